@@ -10,7 +10,8 @@ endfunction()
 
 # px_add_tests(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per library, registered with ctest. Tests run
-# with their own directory of test data as working directory.
+# with their library directory as working directory; PX_TEST_DATA_DIR names
+# the tests/data folder beside them.
 function(px_add_tests name)
   if(NOT PX_BUILD_TESTS)
     return()
@@ -18,7 +19,7 @@ function(px_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE PX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  target_compile_definitions(${name} PRIVATE PX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     DISCOVERY_TIMEOUT 60

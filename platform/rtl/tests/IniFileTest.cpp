@@ -1,0 +1,256 @@
+#include "Exceptions.h"
+#include "IniFiles.h"
+#include "SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+std::vector<UnicodeString> Lines(const TStringList& l) {
+    return {l.begin(), l.end()};
+}
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/pxrtl_ini_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        SetUserFormatSettings(TFormatSettings::English());
+        std::filesystem::remove_all(dir_);
+    }
+    UnicodeString Path(const char* name) const { return UnicodeString(dir_ + "/" + name); }
+    std::string Bytes(const char* name) const {
+        std::ifstream in(dir_ + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Put(const char* name, const std::string& bytes) const {
+        std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+    }
+    std::string dir_;
+};
+
+// Blanks around "=" and around the whole line are trimmed; comments, lines
+// before the first section and lines without "=" are no keys.
+const char* const kSample = "orphan=1\r\n"
+                            "; leading comment\r\n"
+                            "[Device]\r\n"
+                            "  Gain = 5 \r\n"
+                            "; Gain=9\r\n"
+                            "Name=Kanal = A\r\n"
+                            "JustText\r\n"
+                            "gain=7\r\n"
+                            "Empty=\r\n"
+                            "\r\n"
+                            "[ Other ]\r\n"
+                            "x=1\r\n"
+                            "[device]\r\n"
+                            "Late=2\r\n";
+
+} // namespace
+
+TEST_F(IniFileTest, ParsingTrimsAndSkipsCommentsConsistently) {
+    Put("a.ini", kSample);
+    TMemIniFile ini(Path("a.ini"));
+    TStringList l;
+    ini.ReadSections(&l);
+    EXPECT_EQ(Lines(l), (std::vector<UnicodeString>{"Device", "Other"}));
+    ini.ReadSection("DEVICE", &l);
+    EXPECT_EQ(Lines(l), (std::vector<UnicodeString>{"Gain", "Name", "gain", "Empty", "Late"}));
+    ini.ReadSectionValues("device", &l);
+    EXPECT_EQ(Lines(l), (std::vector<UnicodeString>{"Gain=5", "Name=Kanal = A", "gain=7",
+                                                    "Empty=", "Late=2"}));
+    EXPECT_EQ(l.Values("Gain"), "5") << "the values feed name=value lookups";
+
+    struct Case {
+        const char* section;
+        const char* ident;
+        const char* expected;
+    } cases[] = {
+        {"Device", "Gain", "5"},     {"dEvIcE", "GAIN", "5"},       {"Device", "Name", "Kanal = A"},
+        {"Device", "Empty", ""},     {"Device", "JustText", "def"}, {"Device", "; Gain", "def"},
+        {"Device", "orphan", "def"}, {"Other", "x", "1"},           {"Device", "Late", "2"},
+        {"Nope", "Gain", "def"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ini.ReadString(c.section, c.ident, "def"), c.expected)
+            << c.section << "/" << c.ident;
+    }
+    EXPECT_TRUE(ini.ValueExists("device", "empty"));
+    EXPECT_FALSE(ini.ValueExists("device", "JustText"));
+    EXPECT_TRUE(ini.SectionExists("OTHER"));
+    EXPECT_FALSE(ini.SectionExists("orphan"));
+}
+
+TEST_F(IniFileTest, TypedReads) {
+    Put("t.ini", "[S]\nI1=42\nI2= -7 \nI3=$1F\nI4=2.5\nI5=12abc\nI6=\nI7=0x10\n"
+                 "B1=1\nB2=-3\nB3=0\nB4=True\nF1=1.5\nF2=1,5\nF3=x\n");
+    TMemIniFile ini(Path("t.ini"));
+    struct IntCase {
+        const char* ident;
+        int expected;
+    } ints[] = {{"I1", 42}, {"I2", -7}, {"I3", 31}, {"I4", -1},
+                {"I5", -1}, {"I6", -1}, {"I7", 16}, {"Missing", -1}};
+    for (const auto& c : ints) {
+        EXPECT_EQ(ini.ReadInteger("s", c.ident, -1), c.expected) << c.ident;
+    }
+    struct BoolCase {
+        const char* ident;
+        bool def, expected;
+    } bools[] = {{"B1", false, true},  {"B2", false, true}, {"B3", true, false},
+                 {"B4", false, false}, {"B4", true, true},  {"Missing", true, true}};
+    for (const auto& c : bools) {
+        EXPECT_EQ(ini.ReadBool("S", c.ident, c.def), c.expected) << c.ident << c.def;
+    }
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "F1", 9), 1.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "F2", 9), 9);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "F3", 9), 9);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "I6", 9), 9);
+    SetUserFormatSettings(TFormatSettings::German());
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "F2", 9), 1.5) << "floats follow the user settings";
+}
+
+TEST_F(IniFileTest, WritesAndUpdateFileFormat) {
+    TMemIniFile ini(Path("new.ini"));
+    ini.WriteString("Main", "Name", u"K\u20AC");
+    ini.WriteInteger("Main", "Count", 3);
+    ini.WriteBool("Main", "On", true);
+    ini.WriteBool("Main", "Off", false);
+    ini.WriteFloat("Main", "F", 2.5);
+    ini.WriteString("Second", "a", "");
+    ini.WriteString("MAIN", "count", "4"); // replaces, keeps position
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/new.ini")) << "only UpdateFile writes";
+    ini.UpdateFile();
+    EXPECT_EQ(Bytes("new.ini"), "\xEF\xBB\xBF[Main]\r\nName=K\xE2\x82\xAC\r\ncount=4\r\nOn=1\r\n"
+                                "Off=0\r\nF=2.5\r\n\r\n[Second]\r\na=\r\n\r\n");
+    TMemIniFile back(Path("new.ini"));
+    EXPECT_EQ(back.ReadString("Main", "Name", ""), UnicodeString(u"K\u20AC"));
+    EXPECT_EQ(back.ReadInteger("Main", "Count", 0), 4);
+    EXPECT_TRUE(back.ValueExists("Second", "a"));
+    EXPECT_EQ(back.Encoding(), TextEncoding::Utf8);
+
+    TStringList lines;
+    lines.Add("keep");
+    ini.GetStrings(&lines);
+    EXPECT_EQ(lines[0], "keep") << "GetStrings appends";
+    EXPECT_EQ(lines[1], "[Main]");
+}
+
+TEST_F(IniFileTest, UpdateFileKeepsEncodingOfReadFile) {
+    struct Case {
+        std::string bytes;
+        TextEncoding enc;
+    } cases[] = {
+        {"[S]\r\nK=\x80\r\n", TextEncoding::Ansi},
+        {"\xEF\xBB\xBF[S]\nK=\xE2\x82\xAC\n", TextEncoding::Utf8},
+        {EncodeText(u"[S]\nK=\u20AC\n", TextEncoding::Utf16LE, true), TextEncoding::Utf16LE},
+        {EncodeText(u"[S]\nK=\u20AC\n", TextEncoding::Utf16BE, true), TextEncoding::Utf16BE},
+    };
+    for (const auto& c : cases) {
+        Put("e.ini", c.bytes);
+        TMemIniFile ini(Path("e.ini"));
+        EXPECT_EQ(ini.Encoding(), c.enc);
+        EXPECT_EQ(ini.ReadString("S", "K", ""), UnicodeString(u"\u20AC"));
+        ini.WriteString("S", "L", u"\u00E4");
+        ini.UpdateFile();
+        EXPECT_EQ(Bytes("e.ini"), EncodeText(u"[S]\r\nK=\u20AC\r\nL=\u00E4\r\n\r\n", c.enc, true));
+    }
+    // An explicit encoding reads a file without mark and is the one written.
+    Put("u.ini", "[S]\nK=\xE2\x82\xAC\n");
+    TMemIniFile ini(Path("u.ini"), TextEncoding::Utf8);
+    EXPECT_EQ(ini.ReadString("S", "K", ""), UnicodeString(u"\u20AC"));
+    TMemIniFile ansi(Path("new-ansi.ini"), TextEncoding::Ansi);
+    ansi.WriteString("S", "K", u"\u20AC");
+    ansi.UpdateFile();
+    EXPECT_EQ(Bytes("new-ansi.ini"), "[S]\r\nK=\x80\r\n\r\n");
+}
+
+TEST_F(IniFileTest, EraseDeleteClearAndSetStrings) {
+    Put("d.ini", kSample);
+    TMemIniFile ini(Path("d.ini"));
+    ini.DeleteKey("DEVICE", "gain"); // the first one, "Gain"
+    EXPECT_EQ(ini.ReadString("Device", "Gain", ""), "7");
+    ini.DeleteKey("Device", "Missing");
+    ini.DeleteKey("Missing", "x");
+    ini.EraseSection("device");
+    EXPECT_FALSE(ini.SectionExists("Device"));
+    EXPECT_TRUE(ini.SectionExists("Other"));
+    ini.EraseSection("Missing");
+
+    TStringList src;
+    src.SetText("[A]\r\n k = v \r\n");
+    ini.SetStrings(&src);
+    EXPECT_FALSE(ini.SectionExists("Other"));
+    EXPECT_EQ(ini.ReadString("a", "K", ""), "v");
+    ini.Clear();
+    TStringList sections;
+    ini.ReadSections(&sections);
+    EXPECT_EQ(sections.Count(), 0);
+}
+
+TEST_F(IniFileTest, MissingOrEmptyFileIsEmptyAndUnreadableFileThrows) {
+    TMemIniFile missing(Path("none.ini"));
+    EXPECT_EQ(missing.ReadString("S", "K", "d"), "d");
+    EXPECT_EQ(missing.FileName(), Path("none.ini"));
+    TMemIniFile inMissingDir(Path("nodir/x.ini"));
+    EXPECT_FALSE(inMissingDir.SectionExists("S"));
+    EXPECT_THROW(inMissingDir.UpdateFile(), EFOpenError);
+
+    Put("empty.ini", "");
+    TMemIniFile empty(Path("empty.ini"));
+    empty.WriteString("S", "K", "v");
+    empty.UpdateFile();
+    EXPECT_EQ(Bytes("empty.ini").substr(0, 3), "\xEF\xBB\xBF");
+
+    std::filesystem::create_directory(dir_ + "/dir.ini");
+    EXPECT_THROW(TMemIniFile(Path("dir.ini")), EFOpenError);
+}
+
+TEST_F(IniFileTest, FailedUpdateLeavesFileUntouched) {
+    Put("keep.ini", "[S]\r\nK=old\r\n");
+    TMemIniFile ini(Path("keep.ini"));
+    ini.WriteString("S", "K", "a much longer new value");
+    // A file size limit makes the write itself fail.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        ini.UpdateFile();
+    } catch (const EWriteError&) {
+        threw = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(Bytes("keep.ini"), "[S]\r\nK=old\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1)
+        << "no temp file left";
+}
+
+TEST_F(IniFileTest, IniFileWritesThrough) {
+    Put("w.ini", "[S]\r\nA=1\r\nB=2\r\n");
+    TIniFile ini(Path("w.ini"));
+    ini.WriteInteger("S", "A", 5);
+    EXPECT_EQ(Bytes("w.ini"), "[S]\r\nA=5\r\nB=2\r\n\r\n") << "code page file stays code page";
+    ini.DeleteKey("s", "b");
+    EXPECT_EQ(Bytes("w.ini"), "[S]\r\nA=5\r\n\r\n");
+    ini.EraseSection("S");
+    EXPECT_EQ(Bytes("w.ini"), "");
+    TCustomIniFile& base = ini;
+    base.WriteBool("T", "On", true);
+    EXPECT_EQ(TMemIniFile(Path("w.ini")).ReadString("T", "On", ""), "1");
+}

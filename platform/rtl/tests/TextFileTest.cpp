@@ -1,0 +1,176 @@
+#include "Exceptions.h"
+#include "TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/pxrtl_textfile_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Bytes(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Put(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+
+    std::string dir_;
+};
+
+} // namespace
+
+TEST(TextEncodingTest, DecodeFollowsByteOrderMarkElseCodePage) {
+    struct Case {
+        std::string bytes;
+        std::u16string text;
+        TextEncoding enc;
+    } cases[] = {
+        {"\xEF\xBB\xBF"
+         "a\xE2\x82\xAC",
+         u"a\u20AC", TextEncoding::Utf8},
+        {"\xFF\xFE"
+         "a\0\xAC\x20"s,
+         u"a\u20AC", TextEncoding::Utf16LE},
+        {"\xFE\xFF\0a\x20\xAC"s, u"a\u20AC", TextEncoding::Utf16BE},
+        // Without a mark: Windows-1252, where 0x80 is the euro sign.
+        {"a\x80\xE4", u"a\u20AC\u00E4", TextEncoding::Ansi},
+        // UTF-8 without a mark is not guessed.
+        {"\xC3\xA4", u"\u00C3\u00A4", TextEncoding::Ansi},
+        // Broken input after a mark decodes without failing.
+        {"\xEF\xBB\xBF"
+         "a\xFF\xC3",
+         u"a\uFFFD\uFFFD", TextEncoding::Utf8},
+        {"\xFF\xFE"
+         "a\0b"s,
+         u"a\uFFFD", TextEncoding::Utf16LE},
+        {"\xEF\xBB\xBF", u"", TextEncoding::Utf8},
+    };
+    for (const auto& c : cases) {
+        std::u16string text = u"junk";
+        TextEncoding enc = TextEncoding::Ansi;
+        EXPECT_TRUE(DecodeText(c.bytes, text, enc));
+        EXPECT_EQ(text, c.text) << c.bytes;
+        EXPECT_EQ(enc, c.enc) << c.bytes;
+    }
+    std::u16string text = u"junk";
+    TextEncoding enc = TextEncoding::Utf8;
+    EXPECT_FALSE(DecodeText("", text, enc));
+    EXPECT_EQ(text, u"");
+    EXPECT_EQ(enc, TextEncoding::Ansi);
+
+    EXPECT_TRUE(DecodeText("\xC3\xA4", text, enc, TextEncoding::Utf8));
+    EXPECT_EQ(text, u"\u00E4");
+    EXPECT_TRUE(DecodeText("\xFF\xFE\xE4", text, enc, TextEncoding::Utf8));
+    EXPECT_EQ(enc, TextEncoding::Utf16LE) << "a mark beats the fallback";
+}
+
+TEST(TextEncodingTest, EncodeWritesMarkOnlyWhenAsked) {
+    struct Case {
+        TextEncoding enc;
+        bool bom;
+        std::string bytes;
+    } cases[] = {
+        {TextEncoding::Ansi, true, "\x80\xE4?"}, // no mark for the code page; omega unmappable
+        {TextEncoding::Ansi, false, "\x80\xE4?"},
+        {TextEncoding::Utf8, true, "\xEF\xBB\xBF\xE2\x82\xAC\xC3\xA4\xCE\xA9"},
+        {TextEncoding::Utf8, false, "\xE2\x82\xAC\xC3\xA4\xCE\xA9"},
+        {TextEncoding::Utf16LE, true, "\xFF\xFE\xAC\x20\xE4\x00\xA9\x03"s},
+        {TextEncoding::Utf16BE, true, "\xFE\xFF\x20\xAC\x00\xE4\x03\xA9"s},
+        {TextEncoding::Utf16BE, false, "\x20\xAC\x00\xE4\x03\xA9"s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeText(u"\u20AC\u00E4\u03A9", c.enc, c.bom), c.bytes)
+            << static_cast<int>(c.enc) << " " << c.bom;
+    }
+}
+
+TEST_F(TextFileTest, SaveAndLoadKeepEncodingAndMark) {
+    const UnicodeString text(u"Kanal \u20AC\u00E4\r\nzwei\r\n");
+    for (auto enc :
+         {TextEncoding::Ansi, TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
+        SaveTextFile(Path("t.txt"), text, enc, true);
+        EXPECT_EQ(Bytes("t.txt"), EncodeText(text.u16(), enc, true));
+        TextEncoding found = TextEncoding::Ansi;
+        EXPECT_EQ(LoadTextFile(Path("t.txt"), &found), text);
+        EXPECT_EQ(found, enc);
+    }
+    SaveTextFile(Path("e.txt"), UnicodeString(u"\u20AC"), TextEncoding::Ansi, true);
+    EXPECT_EQ(Bytes("e.txt"), "\x80");
+}
+
+TEST_F(TextFileTest, BackslashesInNamesAreSeparators) {
+    std::filesystem::create_directory(Path("sub"));
+    UnicodeString name = UnicodeString(dir_) + "\\sub\\f.txt";
+    EXPECT_EQ(NativePath(name), Path("sub/f.txt"));
+    SaveTextFile(name, "x", TextEncoding::Utf8, false);
+    EXPECT_EQ(Bytes("sub/f.txt"), "x");
+    EXPECT_EQ(LoadTextFile(name), "x");
+}
+
+TEST_F(TextFileTest, OpenFailuresNameTheFile) {
+    const UnicodeString missing = UnicodeString(Path("missing.txt"));
+    try {
+        LoadTextFile(missing);
+        FAIL() << "no exception";
+    } catch (const EFOpenError& e) {
+        EXPECT_GT(e.Message.Pos(missing), 0) << e.Message;
+    }
+    EXPECT_THROW(LoadTextFile(UnicodeString(dir_)), EFOpenError) << "a directory";
+    EXPECT_THROW(LoadTextFile(""), EFOpenError);
+    EXPECT_THROW(SaveTextFile(UnicodeString(Path("nodir/x.txt")), "x", TextEncoding::Utf8, true),
+                 EFOpenError);
+    EXPECT_THROW(SaveTextFile(UnicodeString(dir_), "x", TextEncoding::Utf8, true), EFOpenError);
+}
+
+TEST_F(TextFileTest, FailedWriteLeavesOldFileAndNoTempFile) {
+    Put("keep.txt", "old content");
+    // A file size limit makes the write itself fail.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        SaveTextFile(UnicodeString(Path("keep.txt")), "much longer new content", TextEncoding::Ansi,
+                     false);
+    } catch (const EWriteError&) {
+        threw = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(Bytes("keep.txt"), "old content");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+TEST_F(TextFileTest, SaveKeepsModeOfReplacedFile) {
+    Put("m.txt", "a");
+    std::filesystem::permissions(Path("m.txt"), std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_write |
+                                                    std::filesystem::perms::group_read);
+    SaveTextFile(UnicodeString(Path("m.txt")), "b", TextEncoding::Ansi, false);
+    EXPECT_EQ(std::filesystem::status(Path("m.txt")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_EQ(Bytes("m.txt"), "b");
+}
