@@ -1,0 +1,27 @@
+// Where the system keeps its files: the data, configuration and resources
+// directories under one base directory, the program's own directory, the
+// default installation folder, and the folder a folder chooser opens in.
+#pragma once
+
+#include "UnicodeString.h"
+
+// Sets the three directories under baseDir (data: baseDir/Data, configuration:
+// baseDir/1.9.0/Config, resources: baseDir/Resources) and creates them; a
+// relative base is taken against the current directory, an empty one is
+// ~/Documents/Pexaro. Directories that cannot be created are stored all the
+// same.
+void SetDefaultBaseDir(const UnicodeString& baseDir);
+// Empty until SetDefaultBaseDir has run.
+UnicodeString GetDefaultDataDir();
+UnicodeString GetDefaultConfigDir();
+UnicodeString GetDefaultResourcesDir();
+
+// Directory of the running program's executable, without a trailing "/".
+UnicodeString GetExeDir();
+// Default installation folder of the product family.
+UnicodeString GetDefaultPxDir();
+
+// The folder to open a folder chooser in: path (cut to its directory when
+// isFile), created when missing; the data directory when that leaves nothing.
+// Returns 0, or -102 when the result is empty (dir is then empty).
+int GetStartDirectory(const UnicodeString& path, UnicodeString& dir, bool isFile);

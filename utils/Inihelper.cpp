@@ -1,0 +1,212 @@
+#include "Inihelper.h"
+
+#include <cmath>
+
+namespace {
+
+// Cuts text as a non-strict delimited string list does: blanks and control
+// characters end a field as well, quoted fields keep theirs.
+std::vector<UnicodeString> SplitFields(const UnicodeString& text, char16_t delimiter) {
+    TStringList parts;
+    parts.Delimiter = delimiter;
+    parts.QuoteChar = u'"';
+    parts.StrictDelimiter = false;
+    parts.SetDelimitedText(text);
+    std::vector<UnicodeString> fields;
+    fields.reserve(parts.Count());
+    for (int i = 0; i < parts.Count(); ++i) {
+        fields.push_back(parts.Strings(i));
+    }
+    return fields;
+}
+
+} // namespace
+
+ConfigIOT::ConfigIOT(TMemIniFile* ini, UnicodeString section) {
+    Init();
+    ReadSection(ini, section);
+}
+
+ConfigIOT::ConfigIOT(TStringList* source) {
+    Init();
+    if (source) {
+        lines_->SetText(source->Text());
+    }
+}
+
+ConfigIOT::ConfigIOT(UnicodeString fileName) {
+    Init();
+    lines_->LoadFromFile(fileName);
+}
+
+ConfigIOT::~ConfigIOT() = default;
+
+void ConfigIOT::Init() {
+    formatSettings_ = TFormatSettings::Create();
+    lines_ = std::make_unique<TStringList>();
+    lines_->Duplicates = dupAccept;
+}
+
+void ConfigIOT::ReadSection(TMemIniFile* ini, UnicodeString section) {
+    lines_->Clear();
+    if (ini) {
+        ini->ReadSectionValues(section, lines_.get());
+    }
+}
+
+void ConfigIOT::ChangeDecimal() {
+    formatSettings_.DecimalSeparator = formatSettings_.DecimalSeparator == u'.' ? u',' : u'.';
+}
+
+UnicodeString ConfigIOT::Value(const UnicodeString& key) const {
+    return lines_->Values(key);
+}
+
+bool ConfigIOT::Contains(const UnicodeString& key) const {
+    return !Value(key).IsEmpty();
+}
+
+double ConfigIOT::ToValue(const UnicodeString& text, double def) {
+    if (text.IsEmpty()) {
+        return def;
+    }
+    double value = 0.0;
+    if (TryStrToFloat(text, value, formatSettings_)) {
+        return value;
+    }
+    // Settings written under the other separator; the flip stays so that a
+    // run of such values pays the failed attempt only once.
+    ChangeDecimal();
+    if (TryStrToFloat(text, value, formatSettings_)) {
+        return value;
+    }
+    return def;
+}
+
+std::complex<double> ConfigIOT::ToValue(const UnicodeString& text, std::complex<double> def) {
+    const std::vector<UnicodeString> fields = SplitFields(text, u';');
+    if (fields.size() < 2) {
+        return def;
+    }
+    const double re = ToValue(fields[0], def.real());
+    const double im = ToValue(fields[1], def.imag());
+    return {re, im};
+}
+
+std::uint32_t ConfigIOT::ToCount(const UnicodeString& text, std::uint32_t def) {
+    const double value = std::trunc(ToValue(text, static_cast<double>(def)));
+    // Negative counts wrap as the unsigned read does; beyond 32 bits the
+    // text is unusable.
+    if (!(value >= -2147483648.0 && value <= 4294967295.0)) {
+        return def;
+    }
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
+}
+
+MeanValueT<double> ConfigIOT::ToValue(const UnicodeString& text, const MeanValueT<double>& def) {
+    const std::vector<UnicodeString> fields = SplitFields(text, u' ');
+    if (fields.size() < 2) {
+        return def;
+    }
+    MeanValueT<double> result;
+    result.Mean = ToValue(fields[0], def.Mean);
+    result.Count = ToCount(fields[1], def.Count);
+    return result;
+}
+
+double ConfigIOT::Read(const UnicodeString& key, double def) {
+    return ToValue(Value(key), def);
+}
+
+int ConfigIOT::Read(const UnicodeString& key, int def) {
+    const UnicodeString value = Value(key);
+    int result = 0;
+    if (value.IsEmpty() || !TryStrToInt(value, result)) {
+        return def;
+    }
+    return result;
+}
+
+unsigned int ConfigIOT::Read(const UnicodeString& key, unsigned int def) {
+    return static_cast<unsigned int>(Read(key, static_cast<int>(def)));
+}
+
+bool ConfigIOT::Read(const UnicodeString& key, bool def) {
+    return Read(key, def ? 1 : 0) != 0;
+}
+
+UnicodeString ConfigIOT::Read(const UnicodeString& key, const UnicodeString& def) {
+    UnicodeString value = Value(key);
+    return value.IsEmpty() ? def : value;
+}
+
+UnicodeString ConfigIOT::Read(const UnicodeString& key, const wchar_t* def) {
+    return Read(key, def ? UnicodeString(def) : UnicodeString());
+}
+
+UnicodeString ConfigIOT::Read(const UnicodeString& key, const char* def) {
+    return Read(key, def ? UnicodeString(AnsiString(def)) : UnicodeString());
+}
+
+UnicodeString ConfigIOT::Read(const UnicodeString& key, const char16_t* def) {
+    return Read(key, def ? UnicodeString(def) : UnicodeString());
+}
+
+std::complex<double> ConfigIOT::Read(const UnicodeString& key, std::complex<double> def) {
+    return ToValue(Value(key), def);
+}
+
+MeanValueT<double> ConfigIOT::Read(const UnicodeString& key, const MeanValueT<double>& def) {
+    return ToValue(Value(key), def);
+}
+
+MinMaxMeanValueT<double> ConfigIOT::Read(const UnicodeString& key,
+                                         const MinMaxMeanValueT<double>& def) {
+    const std::vector<UnicodeString> fields = SplitFields(Value(key), u' ');
+    if (fields.size() < 4) {
+        return def;
+    }
+    MinMaxMeanValueT<double> result;
+    result.Min = ToValue(fields[0], def.Min);
+    result.Max = ToValue(fields[1], def.Max);
+    result.Mean = ToValue(fields[2] + " " + fields[3], def.Mean);
+    return result;
+}
+
+MaxValueT<std::complex<double>> ConfigIOT::Read(const UnicodeString& key,
+                                                const MaxValueT<std::complex<double>>& def) {
+    const std::vector<UnicodeString> fields = SplitFields(Value(key), u' ');
+    if (fields.size() < 3) {
+        return def;
+    }
+    MaxValueT<std::complex<double>> result;
+    result.First = ToValue(fields[0], def.First);
+    result.Second = ToValue(fields[1], def.Second);
+    result.Count = ToCount(fields[2], def.Count);
+    return result;
+}
+
+MeanSigmaValueT<std::complex<double>>
+ConfigIOT::Read(const UnicodeString& key, const MeanSigmaValueT<std::complex<double>>& def) {
+    const std::vector<UnicodeString> fields = SplitFields(Value(key), u' ');
+    if (fields.size() < 5) {
+        return def;
+    }
+    MeanSigmaValueT<std::complex<double>> result;
+    result.Mean = ToValue(fields[0], def.Mean);
+    result.Spread1 = ToValue(fields[1], def.Spread1);
+    result.Spread2 = ToValue(fields[2], def.Spread2);
+    result.Spread3 = ToValue(fields[3], def.Spread3);
+    result.Count = ToCount(fields[4], def.Count);
+    return result;
+}
+
+void ConfigIOT::Read(const UnicodeString& key, std::vector<double>& values) {
+    const UnicodeString value = Value(key);
+    if (value.IsEmpty()) {
+        return;
+    }
+    for (const UnicodeString& field : SplitFields(value, u' ')) {
+        values.push_back(ToValue(field, 0.0));
+    }
+}

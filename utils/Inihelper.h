@@ -1,0 +1,70 @@
+// Typed reading of key=value settings lines. Every configurable object writes
+// its settings as key=value lines and reads them back through a ConfigIOT, each
+// value with a default for a missing or unusable value.
+#pragma once
+
+#include "Classes.h"
+#include "IniFiles.h"
+#include "SysUtils.h"
+#include "UnicodeString.h"
+#include "ValueRecords.h"
+
+#include <complex>
+#include <memory>
+#include <vector>
+
+class ConfigIOT {
+public:
+    // One section of an ini object; a null object gives an empty reader.
+    ConfigIOT(TMemIniFile* ini, UnicodeString section);
+    // A copy of the list's lines; the list stays the caller's. Null: empty reader.
+    explicit ConfigIOT(TStringList* source);
+    // The lines of a text file; throws EFOpenError when it cannot be read.
+    explicit ConfigIOT(UnicodeString fileName);
+    ~ConfigIOT();
+
+    ConfigIOT(const ConfigIOT&) = delete;
+    ConfigIOT& operator=(const ConfigIOT&) = delete;
+
+    void Init();
+    // Replaces the lines with the key=value lines of one ini section.
+    void ReadSection(TMemIniFile* ini, UnicodeString section);
+    // Flips the decimal separator between "." and ",".
+    void ChangeDecimal();
+
+    double Read(const UnicodeString& key, double def);
+    int Read(const UnicodeString& key, int def);
+    // The int read on the default's bits; "-1" gives 4294967295.
+    unsigned int Read(const UnicodeString& key, unsigned int def);
+    bool Read(const UnicodeString& key, bool def);
+    UnicodeString Read(const UnicodeString& key, const UnicodeString& def);
+    UnicodeString Read(const UnicodeString& key, const wchar_t* def);
+    // The default is narrow text in the system code page.
+    UnicodeString Read(const UnicodeString& key, const char* def);
+    // Keeps a UTF-16 literal default from decaying to the bool read.
+    UnicodeString Read(const UnicodeString& key, const char16_t* def);
+    std::complex<double> Read(const UnicodeString& key, std::complex<double> def);
+    MeanValueT<double> Read(const UnicodeString& key, const MeanValueT<double>& def);
+    MinMaxMeanValueT<double> Read(const UnicodeString& key, const MinMaxMeanValueT<double>& def);
+    MaxValueT<std::complex<double>> Read(const UnicodeString& key,
+                                         const MaxValueT<std::complex<double>>& def);
+    MeanSigmaValueT<std::complex<double>> Read(const UnicodeString& key,
+                                               const MeanSigmaValueT<std::complex<double>>& def);
+    // Appends the blank-separated numbers of the value; a field that is no
+    // number appends 0.0. The vector is not cleared.
+    void Read(const UnicodeString& key, std::vector<double>& values);
+
+    // Whether the key has a non-empty value.
+    bool Contains(const UnicodeString& key) const;
+
+    double ToValue(const UnicodeString& text, double def);
+    std::complex<double> ToValue(const UnicodeString& text, std::complex<double> def);
+    MeanValueT<double> ToValue(const UnicodeString& text, const MeanValueT<double>& def);
+
+private:
+    UnicodeString Value(const UnicodeString& key) const;
+    std::uint32_t ToCount(const UnicodeString& text, std::uint32_t def);
+
+    TFormatSettings formatSettings_;
+    std::unique_ptr<TStringList> lines_;
+};

@@ -1,0 +1,70 @@
+#include "PathRules.h"
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace PathRules {
+
+bool IsDrivePath(const UnicodeString& path) {
+    return path.Length() >= 2 && path[2] == u':';
+}
+
+bool IsRootedPath(const UnicodeString& path) {
+    return IsDrivePath(path) || (!path.IsEmpty() && (path[1] == u'\\' || path[1] == u'/'));
+}
+
+UnicodeString SlashPath(const UnicodeString& path) {
+    std::u16string s = path.u16();
+    for (auto& c : s)
+        if (c == u'\\')
+            c = u'/';
+    return UnicodeString(std::move(s));
+}
+
+namespace {
+
+std::u16string CurrentDirectory() {
+    std::vector<char> buf(4096);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (buf.size() > (1u << 20))
+            return u"/";
+        buf.resize(buf.size() * 2);
+    }
+    return Utf8ToUtf16(buf.data());
+}
+
+} // namespace
+
+UnicodeString ExpandPath(const UnicodeString& path) {
+    if (path.IsEmpty() || IsDrivePath(path))
+        return path;
+    std::u16string s = SlashPath(path).u16();
+    if (s[0] != u'/')
+        s = CurrentDirectory() + u"/" + s;
+    const bool trailing = s.back() == u'/';
+
+    std::vector<std::u16string> parts;
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t end = s.find(u'/', start);
+        if (end == std::u16string::npos)
+            end = s.size();
+        std::u16string part = s.substr(start, end - start);
+        if (part == u"..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != u".") {
+            parts.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    std::u16string out;
+    for (const auto& p : parts)
+        out += u"/" + p;
+    if (out.empty() || trailing)
+        out += u"/";
+    return UnicodeString(std::move(out));
+}
+
+} // namespace PathRules

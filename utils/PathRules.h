@@ -1,0 +1,19 @@
+// Path rules shared by the directory, file and stream utilities. A path that
+// starts with "/" or "\" is rooted; a drive-letter path ("C:...") is foreign:
+// rooted, never expanded and never created.
+#pragma once
+
+#include "UnicodeString.h"
+
+namespace PathRules {
+
+bool IsDrivePath(const UnicodeString& path);
+bool IsRootedPath(const UnicodeString& path);
+// "\" written as "/".
+UnicodeString SlashPath(const UnicodeString& path);
+// Absolute form against the current directory, with "/" separators and "."
+// and ".." resolved; a trailing "/" stays. Empty and drive paths stay as they
+// are.
+UnicodeString ExpandPath(const UnicodeString& path);
+
+} // namespace PathRules

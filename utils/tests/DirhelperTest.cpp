@@ -1,0 +1,160 @@
+#include "Dirhelper.h"
+
+#include "SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temp directory that is also the current directory for the test.
+class DirhelperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = "/tmp/pxutils-dirs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = fs::canonical(pattern).string();
+        oldCwd_ = fs::current_path();
+        fs::current_path(root_);
+    }
+    void TearDown() override {
+        fs::current_path(oldCwd_);
+        fs::remove_all(root_);
+    }
+    UnicodeString Path(const std::string& rel) const { return UnicodeString(root_ + "/" + rel); }
+    bool IsDir(const std::string& rel) const { return fs::is_directory(root_ + "/" + rel); }
+
+    std::string root_;
+    fs::path oldCwd_;
+};
+
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::string& home) {
+        if (const char* old = std::getenv("HOME")) {
+            old_ = old;
+            hadOld_ = true;
+        }
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome() {
+        if (hadOld_)
+            setenv("HOME", old_.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+
+private:
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+TEST(DirhelperFreshProcess, EverythingIsEmptyBeforeTheBaseIsSet) {
+    // The directories are process-wide: look at them in a fresh process.
+    const std::string oldStyle = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            UnicodeString dir = "untouched";
+            const int rc = GetStartDirectory(UnicodeString(), dir, true);
+            const bool ok = GetDefaultDataDir().IsEmpty() && GetDefaultConfigDir().IsEmpty() &&
+                            GetDefaultResourcesDir().IsEmpty() && rc == -102 && dir.IsEmpty();
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, oldStyle);
+}
+
+TEST_F(DirhelperTest, BaseDirectoryLayoutIsCreated) {
+    struct Case {
+        std::string base; // relative to the temp dir unless absolute
+        std::string expectedBase;
+    };
+    const Case cases[] = {
+        {root_ + "/Meas", root_ + "/Meas"},
+        {"work", root_ + "/work"},           // relative: against the current directory
+        {"./a/../rel", root_ + "/rel"},      // expanded to its plain absolute form
+        {root_ + "\\Back", root_ + "/Back"}, // "\" read as separator
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        SetDefaultBaseDir(UnicodeString(c.base));
+        EXPECT_EQ(GetDefaultDataDir(), UnicodeString(c.expectedBase + "/Data"));
+        EXPECT_EQ(GetDefaultConfigDir(), UnicodeString(c.expectedBase + "/1.9.0/Config"));
+        EXPECT_EQ(GetDefaultResourcesDir(), UnicodeString(c.expectedBase + "/Resources"));
+        EXPECT_TRUE(fs::is_directory(c.expectedBase + "/Data"));
+        EXPECT_TRUE(fs::is_directory(c.expectedBase + "/1.9.0/Config"));
+        EXPECT_TRUE(fs::is_directory(c.expectedBase + "/Resources"));
+    }
+}
+
+TEST_F(DirhelperTest, EmptyBaseFallsBackToDocumentsFolder) {
+    ScopedHome home(root_);
+    SetDefaultBaseDir(UnicodeString());
+    EXPECT_EQ(GetDefaultDataDir(), Path("Documents/Pexaro/Data"));
+    EXPECT_EQ(GetDefaultConfigDir(), Path("Documents/Pexaro/1.9.0/Config"));
+    EXPECT_TRUE(IsDir("Documents/Pexaro/Resources"));
+}
+
+TEST_F(DirhelperTest, UncreatableDirectoriesAreStillStored) {
+    std::ofstream(root_ + "/blocker") << "x";
+    SetDefaultBaseDir(Path("blocker"));
+    EXPECT_EQ(GetDefaultDataDir(), Path("blocker/Data"));
+
+    // A drive-letter base belongs to another system: kept, never created.
+    SetDefaultBaseDir("D:\\Meas");
+    EXPECT_EQ(GetDefaultDataDir(), UnicodeString("D:/Meas/Data"));
+    EXPECT_FALSE(fs::exists(root_ + "/D:"));
+}
+
+TEST_F(DirhelperTest, StartDirectory) {
+    SetDefaultBaseDir(Path("base"));
+    const UnicodeString data = GetDefaultDataDir();
+    std::ofstream(root_ + "/plainfile") << "x";
+
+    struct Case {
+        UnicodeString path;
+        bool isFile;
+        UnicodeString expected;
+        std::string createdDir; // relative to the temp dir, empty for none
+    };
+    const Case cases[] = {
+        {Path("Out/Report.txt"), true, Path("Out"), "Out"},
+        {Path("Out2/Report.txt"), false, Path("Out2/Report.txt"), "Out2/Report.txt"},
+        {"Report.txt", true, data, ""},
+        {UnicodeString(), true, data, ""},
+        {"C:\\Out\\Report.txt", true, data, ""},            // foreign: never created
+        {Path("plainfile/sub/Report.txt"), true, data, ""}, // cannot be created
+        {Path("base"), false, Path("base"), "base"},        // existing directory as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.ToUtf8());
+        UnicodeString dir = "old";
+        EXPECT_EQ(GetStartDirectory(c.path, dir, c.isFile), 0);
+        EXPECT_EQ(dir, c.expected);
+        if (!c.createdDir.empty()) {
+            EXPECT_TRUE(IsDir(c.createdDir));
+        }
+    }
+    EXPECT_FALSE(fs::exists(root_ + "/C:"));
+}
+
+TEST_F(DirhelperTest, ProgramDirectories) {
+    const UnicodeString exeDir = GetExeDir();
+    ASSERT_FALSE(exeDir.IsEmpty());
+    EXPECT_EQ(exeDir[1], u'/');
+    EXPECT_NE(exeDir[exeDir.Length()], u'/');
+    EXPECT_TRUE(FileExists(exeDir + "/PxUtils_tests"));
+
+    // Programs live in <prefix>/bin, the product family below the prefix.
+    EXPECT_EQ(GetDefaultPxDir(), ExtractFileDir(exeDir) + "/brannok/Pexaro/1.8.0");
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+#include "Inihelper.h"
+
+#include "Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Restores the user's format settings after a test that changes them.
+class ConfigIOTTest : public ::testing::Test {
+protected:
+    ConfigIOTTest() : saved_(UserFormatSettings()) {}
+    ~ConfigIOTTest() override { SetUserFormatSettings(saved_); }
+
+    static void UseDecimalSeparator(char16_t separator) {
+        TFormatSettings fs = TFormatSettings::English();
+        fs.DecimalSeparator = separator;
+        SetUserFormatSettings(fs);
+    }
+
+    static std::unique_ptr<ConfigIOT> Reader(std::initializer_list<const char*> lines) {
+        TStringList list;
+        for (const char* line : lines) {
+            list.Add(line);
+        }
+        return std::make_unique<ConfigIOT>(&list);
+    }
+
+    // One key holding the value, for the conversion tables.
+    static std::unique_ptr<ConfigIOT> ValueReader(const std::string& value) {
+        TStringList list;
+        list.Add(UnicodeString("V=") + UnicodeString(value));
+        return std::make_unique<ConfigIOT>(&list);
+    }
+
+private:
+    TFormatSettings saved_;
+};
+
+// A directory of its own per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "pxutils-config-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(File(name), std::ios::binary) << bytes;
+    }
+
+private:
+    std::string path_;
+};
+
+TEST_F(ConfigIOTTest, KeyLookupFollowsNameValueRules) {
+    auto r = Reader(
+        {"Empty=", "NoValue", "Dup=1", "Dup=2", "level=7", "Gain = 5", "Text= x ", "Eq=a=b"});
+    EXPECT_EQ(r->Read("Empty", 9), 9);
+    EXPECT_FALSE(r->Contains("Empty"));
+    EXPECT_EQ(r->Read("NoValue", 9), 9);
+    EXPECT_FALSE(r->Contains("NoValue"));
+    EXPECT_FALSE(r->Contains("Missing"));
+    EXPECT_EQ(r->Read("Dup", 0), 1);
+    EXPECT_EQ(r->Read("LEVEL", 0), 7);
+    EXPECT_TRUE(r->Contains("Level"));
+    // The key of "Gain = 5" carries a trailing blank.
+    EXPECT_EQ(r->Read("Gain", 0), 0);
+    EXPECT_EQ(r->Read("Gain ", 0), 5);
+    EXPECT_EQ(r->Read("Text", UnicodeString("d")), UnicodeString(" x "));
+    EXPECT_EQ(r->Read("Eq", UnicodeString()), UnicodeString("a=b"));
+}
+
+TEST_F(ConfigIOTTest, IntegerReads) {
+    const struct {
+        const char* value;
+        int expected;
+    } cases[] = {
+        {"12", 12},  {" 12", 12}, {"12 ", 42}, {"12abc", 42},
+        {"2.5", 42}, {"-7", -7},  {"$10", 16}, {"2147483648", 42},
+        {"", 42},    {"abc", 42}, {"+3", 3},   {"-2147483648", -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValueReader(c.value)->Read("V", 42), c.expected) << '"' << c.value << '"';
+    }
+}
+
+TEST_F(ConfigIOTTest, BoolAndUnsignedReadsGoThroughTheIntRead) {
+    const struct {
+        const char* value;
+        bool def;
+        bool expected;
+    } cases[] = {
+        {"1", false, true},   {"-3", false, true}, {"0", true, false},    {"True", false, false},
+        {"True", true, true}, {"", true, true},    {"0.5", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValueReader(c.value)->Read("V", c.def), c.expected)
+            << '"' << c.value << "\" default " << c.def;
+    }
+    EXPECT_EQ(ValueReader("-1")->Read("V", 0u), 4294967295u);
+    EXPECT_EQ(ValueReader("17")->Read("V", 0u), 17u);
+    // The default's bits survive the detour through int.
+    EXPECT_EQ(ValueReader("x")->Read("V", 4000000000u), 4000000000u);
+    EXPECT_EQ(ValueReader("4294967295")->Read("V", 5u), 5u);
+}
+
+TEST_F(ConfigIOTTest, TextReadsTakeEveryDefaultForm) {
+    auto r = Reader({"Name=Hallo", "Blank="});
+    EXPECT_EQ(r->Read("Name", UnicodeString("d")), UnicodeString("Hallo"));
+    EXPECT_EQ(r->Read("Name", L"d"), UnicodeString("Hallo"));
+    EXPECT_EQ(r->Read("Blank", UnicodeString("Vorgabe")), UnicodeString("Vorgabe"));
+    EXPECT_EQ(r->Read("Blank", L"Gr\u00fc\u00dfe"), UnicodeString(u"Gr\u00fc\u00dfe"));
+    EXPECT_EQ(r->Read("Blank", u"Gr\u00fc\u00dfe"), UnicodeString(u"Gr\u00fc\u00dfe"));
+    // Narrow defaults are in the system code page: 0xE4 is "a umlaut".
+    EXPECT_EQ(r->Read("Missing", "Ma\xe4"), UnicodeString(u"Ma\u00e4"));
+    EXPECT_EQ(r->Read("Missing", static_cast<const char*>(nullptr)), UnicodeString());
+    EXPECT_EQ(r->Read("Missing", static_cast<const wchar_t*>(nullptr)), UnicodeString());
+}
+
+TEST_F(ConfigIOTTest, DoublesAcceptEitherSeparatorAndKeepTheFlip) {
+    UseDecimalSeparator(u',');
+    auto r = Reader({"A=1.5", "B=2,5", "C=abc", "D= -1.25e2 ", "E=1,000.5", "F="});
+    EXPECT_DOUBLE_EQ(r->Read("A", 0.0), 1.5);
+    EXPECT_DOUBLE_EQ(r->Read("B", 0.0), 2.5);
+    EXPECT_DOUBLE_EQ(r->Read("A", 0.0), 1.5);
+    EXPECT_DOUBLE_EQ(r->Read("C", 7.0), 7.0);
+    EXPECT_DOUBLE_EQ(r->Read("C", 7.0), 7.0);
+    EXPECT_DOUBLE_EQ(r->Read("D", 0.0), -125.0);
+    EXPECT_DOUBLE_EQ(r->Read("E", 3.0), 3.0); // no thousand separators
+    EXPECT_DOUBLE_EQ(r->Read("F", 3.0), 3.0);
+    EXPECT_DOUBLE_EQ(r->Read("Missing", 3.0), 3.0);
+}
+
+TEST_F(ConfigIOTTest, ChangeDecimalSwitchesBetweenPointAndComma) {
+    // A locale separator other than "." or "," becomes "." at the first flip.
+    UseDecimalSeparator(u'\'');
+    ConfigIOT r(static_cast<TStringList*>(nullptr));
+    EXPECT_DOUBLE_EQ(r.ToValue("1'5", 0.0), 1.5);
+    r.ChangeDecimal();
+    EXPECT_DOUBLE_EQ(r.ToValue("1'5", 9.0), 9.0); // "." and "," both fail
+    EXPECT_DOUBLE_EQ(r.ToValue("1.5", 0.0), 1.5);
+    EXPECT_DOUBLE_EQ(r.ToValue("1,5", 0.0), 1.5);
+}
+
+TEST_F(ConfigIOTTest, ComplexValues) {
+    const std::complex<double> def(8.0, 9.0);
+    const struct {
+        const char* value;
+        std::complex<double> expected;
+    } cases[] = {
+        {"1.5;2", {1.5, 2.0}},
+        {"1.5", def},
+        {"1.5;", {1.5, 9.0}},
+        {"1.5; 2", {1.5, 2.0}},
+        {" 1.5 ; 2 ", {1.5, 2.0}},
+        {"x;2", {8.0, 2.0}},
+        {"1;2;3", {1.0, 2.0}},
+        {"", def},
+        {";", def},
+        {"1.5 2", {1.5, 2.0}},
+        {"-1e1;-2,5", {-10.0, -2.5}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValueReader(c.value)->Read("V", def), c.expected) << '"' << c.value << '"';
+    }
+}
+
+TEST_F(ConfigIOTTest, MeanValueRecord) {
+    const MeanValueT<double> def{4.0, 11};
+    const struct {
+        const char* value;
+        double mean;
+        std::uint32_t count;
+    } cases[] = {
+        {"3.5 7", 3.5, 7},
+        {"3.5", 4.0, 11},
+        {"3.5 x", 3.5, 11},
+        {"x 7", 4.0, 7},
+        {"  3.5    7 9", 3.5, 7},
+        {"3.5 7.9", 3.5, 7},
+        {"3.5 -1", 3.5, 4294967295u},
+        {"3.5 1e20", 3.5, 11},
+        {"", 4.0, 11},
+    };
+    for (const auto& c : cases) {
+        const MeanValueT<double> v = ValueReader(c.value)->Read("V", def);
+        EXPECT_DOUBLE_EQ(v.Mean, c.mean) << '"' << c.value << '"';
+        EXPECT_EQ(v.Count, c.count) << '"' << c.value << '"';
+    }
+}
+
+TEST_F(ConfigIOTTest, MinMaxMeanRecord) {
+    const MinMaxMeanValueT<double> def{-1.0, -2.0, {-3.0, 4}};
+    MinMaxMeanValueT<double> v = ValueReader("1 2 3 5")->Read("V", def);
+    EXPECT_EQ(v.Min, 1.0);
+    EXPECT_EQ(v.Max, 2.0);
+    EXPECT_EQ(v.Mean.Mean, 3.0);
+    EXPECT_EQ(v.Mean.Count, 5u);
+
+    v = ValueReader("1 x 3 y")->Read("V", def);
+    EXPECT_EQ(v.Min, 1.0);
+    EXPECT_EQ(v.Max, -2.0);
+    EXPECT_EQ(v.Mean.Mean, 3.0);
+    EXPECT_EQ(v.Mean.Count, 4u);
+
+    v = ValueReader("1 2 3")->Read("V", def);
+    EXPECT_EQ(v.Min, -1.0);
+    EXPECT_EQ(v.Max, -2.0);
+    EXPECT_EQ(v.Mean.Mean, -3.0);
+    EXPECT_EQ(v.Mean.Count, 4u);
+}
+
+TEST_F(ConfigIOTTest, ComplexRecords) {
+    const MaxValueT<std::complex<double>> maxDef{{1, 1}, {2, 2}, 3};
+    MaxValueT<std::complex<double>> m = ValueReader("1;2 3;4 5")->Read("V", maxDef);
+    EXPECT_EQ(m.First, std::complex<double>(1, 2));
+    EXPECT_EQ(m.Second, std::complex<double>(3, 4));
+    EXPECT_EQ(m.Count, 5u);
+    m = ValueReader("1;2 3 5")->Read("V", maxDef); // second complex lacks its ";"
+    EXPECT_EQ(m.First, std::complex<double>(1, 2));
+    EXPECT_EQ(m.Second, std::complex<double>(2, 2));
+    EXPECT_EQ(m.Count, 5u);
+    m = ValueReader("1;2 3;4")->Read("V", maxDef);
+    EXPECT_EQ(m.First, std::complex<double>(1, 1));
+    EXPECT_EQ(m.Count, 3u);
+
+    const MeanSigmaValueT<std::complex<double>> sigmaDef{{7, 7}, 0.7, 0.8, 0.9, 6};
+    MeanSigmaValueT<std::complex<double>> s = ValueReader("1;-2 0.1 0.2 x 9")->Read("V", sigmaDef);
+    EXPECT_EQ(s.Mean, std::complex<double>(1, -2));
+    EXPECT_DOUBLE_EQ(s.Spread1, 0.1);
+    EXPECT_DOUBLE_EQ(s.Spread2, 0.2);
+    EXPECT_DOUBLE_EQ(s.Spread3, 0.9);
+    EXPECT_EQ(s.Count, 9u);
+    s = ValueReader("1;-2 0.1 0.2 0.3")->Read("V", sigmaDef);
+    EXPECT_EQ(s.Mean, std::complex<double>(7, 7));
+    EXPECT_DOUBLE_EQ(s.Spread1, 0.7);
+    EXPECT_EQ(s.Count, 6u);
+}
+
+TEST_F(ConfigIOTTest, VectorReadAppends) {
+    auto r = Reader({"V=1 2 x", "Spaced=  4   5  ", "Empty="});
+    std::vector<double> values{9.0};
+    r->Read("V", values);
+    EXPECT_EQ(values, (std::vector<double>{9.0, 1.0, 2.0, 0.0}));
+    r->Read("Empty", values);
+    r->Read("Missing", values);
+    EXPECT_EQ(values.size(), 4u);
+    values.clear();
+    r->Read("Spaced", values);
+    EXPECT_EQ(values, (std::vector<double>{4.0, 5.0}));
+}
+
+TEST_F(ConfigIOTTest, ListConstructorCopiesTheLines) {
+    TStringList source;
+    source.Add("A=1");
+    source.Add("");
+    source.Add("B=2");
+    ConfigIOT r(&source);
+    source.Clear();
+    source.Add("A=5");
+    EXPECT_EQ(r.Read("A", 0), 1);
+    EXPECT_EQ(r.Read("B", 0), 2);
+
+    ConfigIOT empty(static_cast<TStringList*>(nullptr));
+    EXPECT_EQ(empty.Read("A", 3), 3);
+    EXPECT_FALSE(empty.Contains("A"));
+}
+
+TEST_F(ConfigIOTTest, IniSectionsFillAndRefillTheReader) {
+    TempDir dir;
+    dir.Write("s.ini", "[One]\r\nGain=5\r\nName=erste\r\n\r\n[Two]\r\nGain=7\r\n");
+    TMemIniFile ini(UnicodeString(dir.File("s.ini")));
+
+    ConfigIOT r(&ini, "one"); // sections match as the ini object matches them
+    EXPECT_EQ(r.Read("Gain", 0), 5);
+    EXPECT_EQ(r.Read("Name", UnicodeString()), UnicodeString("erste"));
+
+    r.ReadSection(&ini, "Two");
+    EXPECT_EQ(r.Read("Gain", 0), 7);
+    EXPECT_FALSE(r.Contains("Name"));
+
+    r.ReadSection(&ini, "Missing");
+    EXPECT_EQ(r.Read("Gain", 0), 0);
+    r.ReadSection(&ini, "One");
+    r.ReadSection(nullptr, "One");
+    EXPECT_EQ(r.Read("Gain", 0), 0);
+
+    ConfigIOT none(static_cast<TMemIniFile*>(nullptr), "One");
+    EXPECT_EQ(none.Read("Gain", -1), -1);
+}
+
+TEST_F(ConfigIOTTest, FileConstructorDecodesByByteOrderMark) {
+    TempDir dir;
+    dir.Write("utf8.txt", "\xEF\xBB\xBFName=Gr\xC3\xBC\xC3\x9F"
+                          "e\r\nGain=3\r\n");
+    dir.Write("ansi.txt", "Name=Gr\xFC\xDF"
+                          "e\nGain=4");
+    dir.Write("utf16.txt", std::string("\xFF\xFEN\0=\0\xFC\0", 8));
+
+    ConfigIOT utf8(UnicodeString(dir.File("utf8.txt")));
+    EXPECT_EQ(utf8.Read("Name", UnicodeString()), UnicodeString(u"Gr\u00fc\u00dfe"));
+    EXPECT_EQ(utf8.Read("Gain", 0), 3);
+
+    ConfigIOT ansi(UnicodeString(dir.File("ansi.txt")));
+    EXPECT_EQ(ansi.Read("Name", UnicodeString()), UnicodeString(u"Gr\u00fc\u00dfe"));
+    EXPECT_EQ(ansi.Read("Gain", 0), 4);
+
+    ConfigIOT utf16(UnicodeString(dir.File("utf16.txt")));
+    EXPECT_EQ(utf16.Read("N", UnicodeString()), UnicodeString(u"\u00fc"));
+
+    EXPECT_THROW(ConfigIOT(UnicodeString(dir.File("missing.txt"))), EFOpenError);
+}
+
+} // namespace
