@@ -11,14 +11,15 @@ endfunction()
 # px_add_tests(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per library, registered with ctest. Tests run
 # with their library directory as working directory; PX_TEST_DATA_DIR names
-# the tests/data folder beside them.
+# the tests/data folder beside them. Every test executable gets the shared
+# fixtures of testsupport/ (PxTestSupport).
 function(px_add_tests name)
   if(NOT PX_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} PxTestSupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE PX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

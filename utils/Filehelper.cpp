@@ -23,10 +23,15 @@ bool EntryExists(const UnicodeString& name) {
     return !name.IsEmpty() && lstat(NativePath(name).c_str(), &st) == 0;
 }
 
-// The name split into stem and extension.
-void SplitName(const UnicodeString& fileName, UnicodeString& stem, UnicodeString& ext) {
+// The name split into stem and extension. A name without a stem (".txt")
+// becomes the first of its series, "(1).txt".
+void SplitName(UnicodeString& fileName, UnicodeString& stem, UnicodeString& ext) {
     ext = ExtractFileExt(fileName);
     stem = fileName.SubString(1, fileName.Length() - ext.Length());
+    if (ExtractFileName(stem).IsEmpty()) {
+        stem += "(1)";
+        fileName = stem + ext;
+    }
 }
 
 // A stem "x(n)" carries the series number n; open receives the position of
@@ -105,6 +110,12 @@ void WriteText(const std::string& text, std::wostream& os) {
     os.write(wide.data(), static_cast<std::streamsize>(wide.size()));
 }
 
+// Behind every VectorsToFile overload.
+template <class T, class Os> int WriteVectors(const T* const* vectors, int count, int n, Os& os) {
+    WriteText(VectorsText(vectors, count, n), os);
+    return 0;
+}
+
 int DeleteTree(const std::string& path) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0)
@@ -135,10 +146,6 @@ int DeleteTree(const std::string& path) {
 int GetUniqueFilename(UnicodeString& fileName, bool createDir) {
     UnicodeString stem, ext;
     SplitName(fileName, stem, ext);
-    if (ExtractFileName(stem).IsEmpty()) {
-        stem += "(1)";
-        fileName = stem + ext;
-    }
     const UnicodeString dir = ExtractFileDir(fileName);
     if (dir.IsEmpty() || DirectoryExists(dir)) {
         if (!EntryExists(fileName))
@@ -175,10 +182,6 @@ int GetUniqueFilename(UnicodeString& fileName, bool createDir) {
 int GetLastUniqueFilename(UnicodeString& fileName) {
     UnicodeString stem, ext;
     SplitName(fileName, stem, ext);
-    if (ExtractFileName(stem).IsEmpty()) {
-        stem += "(1)";
-        fileName = stem + ext;
-    }
     const UnicodeString dir = ExtractFileDir(fileName);
     if (!dir.IsEmpty() && !DirectoryExists(dir))
         return -103;
@@ -210,23 +213,19 @@ int GetAbsoluteDataPath(UnicodeString& path) {
 }
 
 int VectorsToFile(const double* const* vectors, int count, int n, std::ostream& os) {
-    WriteText(VectorsText(vectors, count, n), os);
-    return 0;
+    return WriteVectors(vectors, count, n, os);
 }
 
 int VectorsToFile(const float* const* vectors, int count, int n, std::ostream& os) {
-    WriteText(VectorsText(vectors, count, n), os);
-    return 0;
+    return WriteVectors(vectors, count, n, os);
 }
 
 int VectorsToFile(const double* const* vectors, int count, int n, std::wostream& os) {
-    WriteText(VectorsText(vectors, count, n), os);
-    return 0;
+    return WriteVectors(vectors, count, n, os);
 }
 
 int VectorsToFile(const float* const* vectors, int count, int n, std::wostream& os) {
-    WriteText(VectorsText(vectors, count, n), os);
-    return 0;
+    return WriteVectors(vectors, count, n, os);
 }
 
 int RecursiveFileDelete(const UnicodeString& path) {

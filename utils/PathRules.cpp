@@ -14,14 +14,6 @@ bool IsRootedPath(const UnicodeString& path) {
     return IsDrivePath(path) || (!path.IsEmpty() && (path[1] == u'\\' || path[1] == u'/'));
 }
 
-UnicodeString SlashPath(const UnicodeString& path) {
-    std::u16string s = path.u16();
-    for (auto& c : s)
-        if (c == u'\\')
-            c = u'/';
-    return UnicodeString(std::move(s));
-}
-
 namespace {
 
 std::u16string CurrentDirectory() {

@@ -3,6 +3,7 @@
 // rooted, never expanded and never created.
 #pragma once
 
+#include "SysUtils.h"
 #include "UnicodeString.h"
 
 namespace PathRules {
@@ -10,7 +11,7 @@ namespace PathRules {
 bool IsDrivePath(const UnicodeString& path);
 bool IsRootedPath(const UnicodeString& path);
 // "\" written as "/".
-UnicodeString SlashPath(const UnicodeString& path);
+using ::SlashPath;
 // Absolute form against the current directory, with "/" separators and "."
 // and ".." resolved; a trailing "/" stays. Empty and drive paths stay as they
 // are.

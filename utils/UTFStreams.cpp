@@ -230,128 +230,83 @@ FileBufT::pos_type FileBufT::seekpos(pos_type pos, std::ios_base::openmode which
 
 // ---------------------------------------------------------------------------
 
-ifstream::ifstream() : std::istream(nullptr) {
-    rdbuf(&buf_);
+template <class Stream, std::ios_base::openmode Dir>
+FileStreamT<Stream, Dir>::FileStreamT() : Stream(nullptr) {
+    this->rdbuf(&buf_);
 }
 
-ifstream::ifstream(const char* fileName, std::ios_base::openmode mode) : std::istream(nullptr) {
-    rdbuf(&buf_);
+template <class Stream, std::ios_base::openmode Dir>
+FileStreamT<Stream, Dir>::FileStreamT(const char* fileName, std::ios_base::openmode mode)
+    : Stream(nullptr) {
+    this->rdbuf(&buf_);
     Open(fileName ? UnicodeString(fileName) : UnicodeString(), mode);
 }
 
-ifstream::ifstream(const char16_t* fileName, std::ios_base::openmode mode) : std::istream(nullptr) {
-    rdbuf(&buf_);
+template <class Stream, std::ios_base::openmode Dir>
+FileStreamT<Stream, Dir>::FileStreamT(const char16_t* fileName, std::ios_base::openmode mode)
+    : Stream(nullptr) {
+    this->rdbuf(&buf_);
     Open(fileName ? UnicodeString(fileName) : UnicodeString(), mode);
 }
 
-ifstream::ifstream(const wchar_t* fileName, std::ios_base::openmode mode) : std::istream(nullptr) {
-    rdbuf(&buf_);
+template <class Stream, std::ios_base::openmode Dir>
+FileStreamT<Stream, Dir>::FileStreamT(const wchar_t* fileName, std::ios_base::openmode mode)
+    : Stream(nullptr) {
+    this->rdbuf(&buf_);
     Open(fileName ? UnicodeString(fileName) : UnicodeString(), mode);
 }
 
-ifstream::ifstream(const UnicodeString& fileName, std::ios_base::openmode mode)
-    : std::istream(nullptr) {
-    rdbuf(&buf_);
+template <class Stream, std::ios_base::openmode Dir>
+FileStreamT<Stream, Dir>::FileStreamT(const UnicodeString& fileName, std::ios_base::openmode mode)
+    : Stream(nullptr) {
+    this->rdbuf(&buf_);
     Open(fileName, mode);
 }
 
-ifstream::~ifstream() {
+template <class Stream, std::ios_base::openmode Dir> FileStreamT<Stream, Dir>::~FileStreamT() {
     close();
 }
 
-void ifstream::Open(const UnicodeString& fileName, std::ios_base::openmode mode) {
-    file = OpenFile(fileName, OpenModeText(mode | std::ios_base::in));
+template <class Stream, std::ios_base::openmode Dir>
+void FileStreamT<Stream, Dir>::Open(const UnicodeString& fileName, std::ios_base::openmode mode) {
+    file = OpenFile(fileName, OpenModeText(mode | Dir));
     buf_.attach(file, !(mode & std::ios_base::binary));
-    clear();
+    this->clear();
     finish_init(mode);
 }
 
-void ifstream::finish_init(std::ios_base::openmode mode) {
+template <class Stream, std::ios_base::openmode Dir>
+void FileStreamT<Stream, Dir>::finish_init(std::ios_base::openmode mode) {
     if (!file) {
-        setstate(badbit);
+        this->setstate(std::ios_base::badbit);
         return;
     }
-    if (mode & std::ios_base::ate)
-        seekg(0, std::ios_base::end);
+    if (mode & std::ios_base::ate) {
+        if constexpr (Dir == std::ios_base::in)
+            this->seekg(0, std::ios_base::end);
+        else
+            this->seekp(0, std::ios_base::end);
+    }
 }
 
-void ifstream::open(const UnicodeString& fileName, std::ios_base::openmode mode) {
+template <class Stream, std::ios_base::openmode Dir>
+void FileStreamT<Stream, Dir>::open(const UnicodeString& fileName, std::ios_base::openmode mode) {
     close();
     ResetFormatting(*this);
     Open(fileName, mode);
 }
 
-void ifstream::close() {
+template <class Stream, std::ios_base::openmode Dir> void FileStreamT<Stream, Dir>::close() {
     if (!file)
         return;
     const bool written = buf_.detach();
     const bool closed = std::fclose(file) == 0;
     file = nullptr;
     if (!written || !closed)
-        setstate(failbit);
+        this->setstate(std::ios_base::failbit);
 }
 
-// ---------------------------------------------------------------------------
-
-ofstream::ofstream() : std::ostream(nullptr) {
-    rdbuf(&buf_);
-}
-
-ofstream::ofstream(const char* fileName, std::ios_base::openmode mode) : std::ostream(nullptr) {
-    rdbuf(&buf_);
-    Open(fileName ? UnicodeString(fileName) : UnicodeString(), mode);
-}
-
-ofstream::ofstream(const char16_t* fileName, std::ios_base::openmode mode) : std::ostream(nullptr) {
-    rdbuf(&buf_);
-    Open(fileName ? UnicodeString(fileName) : UnicodeString(), mode);
-}
-
-ofstream::ofstream(const wchar_t* fileName, std::ios_base::openmode mode) : std::ostream(nullptr) {
-    rdbuf(&buf_);
-    Open(fileName ? UnicodeString(fileName) : UnicodeString(), mode);
-}
-
-ofstream::ofstream(const UnicodeString& fileName, std::ios_base::openmode mode)
-    : std::ostream(nullptr) {
-    rdbuf(&buf_);
-    Open(fileName, mode);
-}
-
-ofstream::~ofstream() {
-    close();
-}
-
-void ofstream::Open(const UnicodeString& fileName, std::ios_base::openmode mode) {
-    file = OpenFile(fileName, OpenModeText(mode | std::ios_base::out));
-    buf_.attach(file, !(mode & std::ios_base::binary));
-    clear();
-    finish_init(mode);
-}
-
-void ofstream::finish_init(std::ios_base::openmode mode) {
-    if (!file) {
-        setstate(badbit);
-        return;
-    }
-    if (mode & std::ios_base::ate)
-        seekp(0, std::ios_base::end);
-}
-
-void ofstream::open(const UnicodeString& fileName, std::ios_base::openmode mode) {
-    close();
-    ResetFormatting(*this);
-    Open(fileName, mode);
-}
-
-void ofstream::close() {
-    if (!file)
-        return;
-    const bool written = buf_.detach();
-    const bool closed = std::fclose(file) == 0;
-    file = nullptr;
-    if (!written || !closed)
-        setstate(failbit);
-}
+template class FileStreamT<std::istream, std::ios_base::in>;
+template class FileStreamT<std::ostream, std::ios_base::out>;
 
 } // namespace UTF

@@ -64,40 +64,22 @@ private:
     char out_[kSize];
 };
 
-class ifstream : public FILECloserT, public std::istream {
+// What ifstream and ofstream share: Stream is std::istream or std::ostream,
+// Dir the direction always added to the open mode.
+template <class Stream, std::ios_base::openmode Dir>
+class FileStreamT : public FILECloserT, public Stream {
 public:
-    ifstream();
-    explicit ifstream(const char* fileName, std::ios_base::openmode mode = std::ios_base::in);
-    explicit ifstream(const char16_t* fileName, std::ios_base::openmode mode = std::ios_base::in);
-    explicit ifstream(const wchar_t* fileName, std::ios_base::openmode mode = std::ios_base::in);
-    explicit ifstream(const UnicodeString& fileName,
-                      std::ios_base::openmode mode = std::ios_base::in);
-    ~ifstream() override;
+    FileStreamT();
+    explicit FileStreamT(const char* fileName, std::ios_base::openmode mode = Dir);
+    explicit FileStreamT(const char16_t* fileName, std::ios_base::openmode mode = Dir);
+    explicit FileStreamT(const wchar_t* fileName, std::ios_base::openmode mode = Dir);
+    explicit FileStreamT(const UnicodeString& fileName, std::ios_base::openmode mode = Dir);
+    ~FileStreamT() override;
 
     void finish_init(std::ios_base::openmode mode);
     // Closes the current file and opens another; state, position and
     // formatting start afresh.
-    void open(const UnicodeString& fileName, std::ios_base::openmode mode = std::ios_base::in);
-    void close();
-    bool is_open() const { return file != nullptr; }
-
-private:
-    void Open(const UnicodeString& fileName, std::ios_base::openmode mode);
-    FileBufT buf_;
-};
-
-class ofstream : public FILECloserT, public std::ostream {
-public:
-    ofstream();
-    explicit ofstream(const char* fileName, std::ios_base::openmode mode = std::ios_base::out);
-    explicit ofstream(const char16_t* fileName, std::ios_base::openmode mode = std::ios_base::out);
-    explicit ofstream(const wchar_t* fileName, std::ios_base::openmode mode = std::ios_base::out);
-    explicit ofstream(const UnicodeString& fileName,
-                      std::ios_base::openmode mode = std::ios_base::out);
-    ~ofstream() override;
-
-    void finish_init(std::ios_base::openmode mode);
-    void open(const UnicodeString& fileName, std::ios_base::openmode mode = std::ios_base::out);
+    void open(const UnicodeString& fileName, std::ios_base::openmode mode = Dir);
     // Writes out pending bytes and closes the file; the fail bit tells when
     // either failed.
     void close();
@@ -106,6 +88,19 @@ public:
 private:
     void Open(const UnicodeString& fileName, std::ios_base::openmode mode);
     FileBufT buf_;
+};
+
+extern template class FileStreamT<std::istream, std::ios_base::in>;
+extern template class FileStreamT<std::ostream, std::ios_base::out>;
+
+class ifstream : public FileStreamT<std::istream, std::ios_base::in> {
+public:
+    using FileStreamT::FileStreamT;
+};
+
+class ofstream : public FileStreamT<std::ostream, std::ios_base::out> {
+public:
+    using FileStreamT::FileStreamT;
 };
 
 } // namespace UTF

@@ -24,42 +24,59 @@ namespace {
 
 // ------------------------------------------------------------ format settings
 
-void SetEnglishNames(TFormatSettings& fs) {
-    static const char* const shortMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    static const char* const longMonths[12] = {"January",   "February", "March",    "April",
-                                               "May",       "June",     "July",     "August",
-                                               "September", "October",  "November", "December"};
-    static const char* const shortDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const longDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                            "Thursday", "Friday", "Saturday"};
-    for (int i = 0; i < 12; ++i) {
-        fs.ShortMonthNames[i] = shortMonths[i];
-        fs.LongMonthNames[i] = longMonths[i];
-    }
-    for (int i = 0; i < 7; ++i) {
-        fs.ShortDayNames[i] = shortDays[i];
-        fs.LongDayNames[i] = longDays[i];
-    }
-}
+// The fixed parts of a settings preset.
+struct SettingsPreset {
+    char16_t decimal, thousand, date, time;
+    const char *shortDate, *longDate, *shortTime, *longTime, *am, *pm;
+    const char* const* shortMonths; // 12 each, days from Sunday
+    const char* const* longMonths;
+    const char* const* shortDays;
+    const char* const* longDays;
+    const char* currency;
+    unsigned char currencyFormat;
+};
 
-void SetGermanNames(TFormatSettings& fs) {
-    static const char* const shortMonths[12] = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun",
-                                                "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-    static const char* const longMonths[12] = {"Januar",    "Februar", "März",     "April",
-                                               "Mai",       "Juni",    "Juli",     "August",
-                                               "September", "Oktober", "November", "Dezember"};
-    static const char* const shortDays[7] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
-    static const char* const longDays[7] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
-                                            "Donnerstag", "Freitag", "Samstag"};
+const char* const kEnglishShortMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kEnglishLongMonths[12] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
+const char* const kEnglishShortDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kEnglishLongDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                         "Thursday", "Friday", "Saturday"};
+const char* const kGermanShortMonths[12] = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun",
+                                            "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+const char* const kGermanLongMonths[12] = {"Januar",    "Februar", "März",     "April",
+                                           "Mai",       "Juni",    "Juli",     "August",
+                                           "September", "Oktober", "November", "Dezember"};
+const char* const kGermanShortDays[7] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+const char* const kGermanLongDays[7] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
+                                        "Donnerstag", "Freitag", "Samstag"};
+
+TFormatSettings MakeSettings(const SettingsPreset& p) {
+    TFormatSettings fs;
+    fs.DecimalSeparator = p.decimal;
+    fs.ThousandSeparator = p.thousand;
+    fs.DateSeparator = p.date;
+    fs.TimeSeparator = p.time;
+    fs.ShortDateFormat = p.shortDate;
+    fs.LongDateFormat = p.longDate;
+    fs.ShortTimeFormat = p.shortTime;
+    fs.LongTimeFormat = p.longTime;
+    fs.TimeAMString = p.am;
+    fs.TimePMString = p.pm;
     for (int i = 0; i < 12; ++i) {
-        fs.ShortMonthNames[i] = shortMonths[i];
-        fs.LongMonthNames[i] = longMonths[i];
+        fs.ShortMonthNames[i] = p.shortMonths[i];
+        fs.LongMonthNames[i] = p.longMonths[i];
     }
     for (int i = 0; i < 7; ++i) {
-        fs.ShortDayNames[i] = shortDays[i];
-        fs.LongDayNames[i] = longDays[i];
+        fs.ShortDayNames[i] = p.shortDays[i];
+        fs.LongDayNames[i] = p.longDays[i];
     }
+    fs.CurrencyString = p.currency;
+    fs.CurrencyFormat = p.currencyFormat;
+    fs.CurrencyDecimals = 2;
+    return fs;
 }
 
 std::mutex& UserSettingsMutex() {
@@ -550,53 +567,6 @@ bool IsBlank(char16_t c) {
     return c <= u' ';
 }
 
-bool ParseInt64(const std::u16string& s, long long& out) {
-    size_t i = 0;
-    while (i < s.size() && IsBlank(s[i])) {
-        ++i;
-    }
-    bool neg = false;
-    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
-        neg = s[i] == u'-';
-        ++i;
-    }
-    bool hex = false;
-    if (i < s.size() && s[i] == u'$') {
-        hex = true;
-        ++i;
-    } else if (i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
-        hex = true;
-        i += 2;
-    }
-    if (i >= s.size()) {
-        return false;
-    }
-    unsigned long long v = 0;
-    const unsigned long long limit =
-        hex ? ULLONG_MAX : (neg ? 9223372036854775808ULL : 9223372036854775807ULL);
-    for (; i < s.size(); ++i) {
-        char16_t c = s[i];
-        unsigned d;
-        if (c >= u'0' && c <= u'9') {
-            d = c - u'0';
-        } else if (hex && c >= u'a' && c <= u'f') {
-            d = c - u'a' + 10;
-        } else if (hex && c >= u'A' && c <= u'F') {
-            d = c - u'A' + 10;
-        } else {
-            return false;
-        }
-        const unsigned base = hex ? 16 : 10;
-        if (v > (limit - d) / base) {
-            return false;
-        }
-        v = v * base + d;
-    }
-    // Hex text gives the bit pattern; decimal text is range checked above.
-    out = neg ? static_cast<long long>(0ULL - v) : static_cast<long long>(v);
-    return true;
-}
-
 bool ParseFloat(const std::u16string& s, double& out, char16_t sep) {
     size_t i = 0;
     size_t end = s.size();
@@ -724,71 +694,26 @@ size_t ExtensionDot(const std::u16string& s) {
     return dot;
 }
 
-std::string NativeName(const UnicodeString& name) {
-    std::string out = name.ToUtf8();
-    std::replace(out.begin(), out.end(), '\\', '/');
-    return out;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- settings
 
 TFormatSettings TFormatSettings::German() {
-    TFormatSettings fs;
-    fs.DecimalSeparator = u',';
-    fs.ThousandSeparator = u'.';
-    fs.DateSeparator = u'.';
-    fs.TimeSeparator = u':';
-    fs.ShortDateFormat = "dd.mm.yyyy";
-    fs.LongDateFormat = "dddd, d. mmmm yyyy";
-    fs.ShortTimeFormat = "hh:nn";
-    fs.LongTimeFormat = "hh:nn:ss";
-    fs.TimeAMString = "";
-    fs.TimePMString = "";
-    SetGermanNames(fs);
-    fs.CurrencyString = "€";
-    fs.CurrencyFormat = 3;
-    fs.CurrencyDecimals = 2;
-    return fs;
+    return MakeSettings({u',', u'.', u'.', u':', "dd.mm.yyyy", "dddd, d. mmmm yyyy", "hh:nn",
+                         "hh:nn:ss", "", "", kGermanShortMonths, kGermanLongMonths,
+                         kGermanShortDays, kGermanLongDays, "€", 3});
 }
 
 TFormatSettings TFormatSettings::English() {
-    TFormatSettings fs;
-    fs.DecimalSeparator = u'.';
-    fs.ThousandSeparator = u',';
-    fs.DateSeparator = u'/';
-    fs.TimeSeparator = u':';
-    fs.ShortDateFormat = "dd/mm/yyyy";
-    fs.LongDateFormat = "dd mmmm yyyy";
-    fs.ShortTimeFormat = "hh:nn";
-    fs.LongTimeFormat = "hh:nn:ss";
-    fs.TimeAMString = "AM";
-    fs.TimePMString = "PM";
-    SetEnglishNames(fs);
-    fs.CurrencyString = "£";
-    fs.CurrencyFormat = 0;
-    fs.CurrencyDecimals = 2;
-    return fs;
+    return MakeSettings({u'.', u',', u'/', u':', "dd/mm/yyyy", "dd mmmm yyyy", "hh:nn", "hh:nn:ss",
+                         "AM", "PM", kEnglishShortMonths, kEnglishLongMonths, kEnglishShortDays,
+                         kEnglishLongDays, "£", 0});
 }
 
 TFormatSettings TFormatSettings::Invariant() {
-    TFormatSettings fs;
-    fs.DecimalSeparator = u'.';
-    fs.ThousandSeparator = u',';
-    fs.DateSeparator = u'/';
-    fs.TimeSeparator = u':';
-    fs.ShortDateFormat = "MM/dd/yyyy";
-    fs.LongDateFormat = "dddd, dd MMMMM yyyy";
-    fs.ShortTimeFormat = "HH:mm";
-    fs.LongTimeFormat = "HH:mm:ss";
-    fs.TimeAMString = "AM";
-    fs.TimePMString = "PM";
-    SetEnglishNames(fs);
-    fs.CurrencyString = u"\u00A4";
-    fs.CurrencyFormat = 0;
-    fs.CurrencyDecimals = 2;
-    return fs;
+    return MakeSettings({u'.', u',', u'/', u':', "MM/dd/yyyy", "dddd, dd MMMMM yyyy", "HH:mm",
+                         "HH:mm:ss", "AM", "PM", kEnglishShortMonths, kEnglishLongMonths,
+                         kEnglishShortDays, kEnglishLongDays, "\u00A4", 0});
 }
 
 TFormatSettings TFormatSettings::Create() {
@@ -842,13 +767,11 @@ double StrToFloatDef(const UnicodeString& s, double def, const TFormatSettings& 
 }
 
 bool TryStrToInt(const UnicodeString& s, int& value) {
-    // The string's own conversion knows the rules; two different defaults
-    // tell a failure from a text that happens to equal the default.
-    const int a = s.ToIntDef(0);
-    if (a == 0 && s.ToIntDef(1) == 1) {
+    long long v;
+    if (!TryParseInteger(s.u16(), 32, v)) {
         return false;
     }
-    value = a;
+    value = static_cast<int>(v);
     return true;
 }
 
@@ -867,7 +790,7 @@ int StrToIntDef(const UnicodeString& s, int def) {
 
 bool TryStrToInt64(const UnicodeString& s, long long& value) {
     long long v;
-    if (!ParseInt64(s.u16(), v)) {
+    if (!TryParseInteger(s.u16(), 64, v)) {
         return false;
     }
     value = v;
@@ -1172,6 +1095,16 @@ UnicodeString ChangeFileExt(const UnicodeString& fileName, const UnicodeString& 
     return UnicodeString(s.substr(0, dot)) + ext;
 }
 
+UnicodeString SlashPath(const UnicodeString& path) {
+    std::u16string s = path.u16();
+    std::replace(s.begin(), s.end(), u'\\', u'/');
+    return UnicodeString(std::move(s));
+}
+
+std::string NativePath(const UnicodeString& fileName) {
+    return SlashPath(fileName).ToUtf8();
+}
+
 UnicodeString IncludeTrailingPathDelimiter(const UnicodeString& s) {
     if (!s.IsEmpty() && IsPathDelim(s.u16().back())) {
         return s;
@@ -1190,20 +1123,20 @@ UnicodeString ExcludeTrailingPathDelimiter(const UnicodeString& s) {
 
 bool FileExists(const UnicodeString& fileName) {
     struct stat st;
-    return !fileName.IsEmpty() && stat(NativeName(fileName).c_str(), &st) == 0 &&
+    return !fileName.IsEmpty() && stat(NativePath(fileName).c_str(), &st) == 0 &&
            !S_ISDIR(st.st_mode);
 }
 
 bool DirectoryExists(const UnicodeString& dir) {
     struct stat st;
-    return !dir.IsEmpty() && stat(NativeName(dir).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !dir.IsEmpty() && stat(NativePath(dir).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool ForceDirectories(const UnicodeString& dir) {
     if (dir.IsEmpty() || HasDrive(dir.u16())) {
         return false;
     }
-    std::string path = NativeName(dir);
+    std::string path = NativePath(dir);
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
@@ -1230,15 +1163,15 @@ bool DeleteFile(const UnicodeString& fileName) {
     if (fileName.IsEmpty() || DirectoryExists(fileName)) {
         return false;
     }
-    return unlink(NativeName(fileName).c_str()) == 0;
+    return unlink(NativePath(fileName).c_str()) == 0;
 }
 
 bool RenameFile(const UnicodeString& oldName, const UnicodeString& newName) {
     if (oldName.IsEmpty() || newName.IsEmpty()) {
         return false;
     }
-    const std::string from = NativeName(oldName);
-    const std::string to = NativeName(newName);
+    const std::string from = NativePath(oldName);
+    const std::string to = NativePath(newName);
     struct stat st;
     // As on the original platform, an existing target is not replaced.
     if (lstat(to.c_str(), &st) == 0 || lstat(from.c_str(), &st) != 0) {

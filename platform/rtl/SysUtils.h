@@ -132,6 +132,10 @@ UnicodeString Format(const TFormatSettings& fs, const UnicodeString& fmt, const 
 
 // File names: "\" and "/" are both delimiters; names are built with "/".
 const char16_t PathDelim = u'/';
+// The name with every "\" written as "/".
+UnicodeString SlashPath(const UnicodeString& path);
+// The same as UTF-8, the form POSIX calls take.
+std::string NativePath(const UnicodeString& fileName);
 UnicodeString ExtractFilePath(const UnicodeString& fileName); // with the trailing delimiter
 UnicodeString ExtractFileDir(const UnicodeString& fileName);  // without it, except for a root
 UnicodeString ExtractFileName(const UnicodeString& fileName);

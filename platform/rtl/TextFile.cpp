@@ -118,16 +118,6 @@ std::string EncodeText(const std::u16string& text, TextEncoding enc, bool withBo
     return Utf16ToCp1252(text);
 }
 
-std::string NativePath(const UnicodeString& fileName) {
-    std::string path = fileName.ToUtf8();
-    for (char& c : path) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return path;
-}
-
 std::string LoadFileBytes(const UnicodeString& fileName) {
     std::string path = NativePath(fileName);
     int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

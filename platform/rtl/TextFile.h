@@ -2,6 +2,7 @@
 // a byte-order mark decides, otherwise the system code page (Windows-1252).
 #pragma once
 
+#include "SysUtils.h" // NativePath
 #include "UnicodeString.h"
 
 #include <string>
@@ -33,6 +34,3 @@ void SaveTextFile(const UnicodeString& fileName, const UnicodeString& text, Text
 // safe whole-file replacement used by SaveTextFile.
 std::string LoadFileBytes(const UnicodeString& fileName);
 void SaveFileBytes(const UnicodeString& fileName, const std::string& bytes);
-
-// UTF-8 path for POSIX calls; stored names may use "\" as well as "/".
-std::string NativePath(const UnicodeString& fileName);

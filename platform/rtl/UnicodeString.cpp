@@ -86,11 +86,15 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
     }
 }
 
-bool IsBlankOrControl(char16_t c) { return c <= u' '; }
+bool IsBlankOrControl(char16_t c) {
+    return c <= u' ';
+}
 
-bool ParseInt(const std::u16string& s, int& out) {
+} // namespace
+
+bool TryParseInteger(std::u16string_view s, int bits, long long& value) {
     size_t i = 0;
-    while (i < s.size() && s[i] <= u' ') {
+    while (i < s.size() && IsBlankOrControl(s[i])) {
         ++i;
     }
     bool neg = false;
@@ -109,10 +113,21 @@ bool ParseInt(const std::u16string& s, int& out) {
     if (i >= s.size()) {
         return false;
     }
-    long long v = 0;
+    const bool wide = bits > 32;
+    // Hex text may fill every bit; decimal text stays in the signed range.
+    unsigned long long limit;
+    if (hex) {
+        limit = wide ? ULLONG_MAX : 0xFFFFFFFFULL;
+    } else if (wide) {
+        limit = neg ? 9223372036854775808ULL : 9223372036854775807ULL;
+    } else {
+        limit = neg ? 2147483648ULL : 2147483647ULL;
+    }
+    const unsigned base = hex ? 16 : 10;
+    unsigned long long v = 0;
     for (; i < s.size(); ++i) {
         char16_t c = s[i];
-        int d;
+        unsigned d;
         if (c >= u'0' && c <= u'9') {
             d = c - u'0';
         } else if (hex && c >= u'a' && c <= u'f') {
@@ -122,30 +137,18 @@ bool ParseInt(const std::u16string& s, int& out) {
         } else {
             return false;
         }
-        v = v * (hex ? 16 : 10) + d;
-        if (v > (hex ? 0xFFFFFFFFLL : 2147483648LL)) {
+        if (v > (limit - d) / base) {
             return false;
         }
+        v = v * base + d;
     }
-    if (hex) {
-        // Hex text gives the 32-bit pattern, as the class library does.
-        out = static_cast<int>(static_cast<unsigned int>(v));
-        if (neg) {
-            out = static_cast<int>(0u - static_cast<unsigned int>(out));
-        }
-        return true;
-    }
-    if (neg) {
-        v = -v;
-    }
-    if (v > INT_MAX || v < INT_MIN) {
-        return false;
-    }
-    out = static_cast<int>(v);
+    // Two's complement of the magnitude when negative; hex text thereby gives
+    // the bit pattern, as the class library does.
+    const unsigned long long pattern = neg ? 0ULL - v : v;
+    value = wide ? static_cast<long long>(pattern)
+                 : static_cast<int>(static_cast<unsigned int>(pattern));
     return true;
 }
-
-} // namespace
 
 std::u16string Cp1252ToUtf16(std::string_view bytes) {
     std::u16string out;
@@ -280,7 +283,9 @@ UnicodeString UnicodeString::FromUtf8(std::string_view utf8) {
     return UnicodeString(Utf8ToUtf16(utf8));
 }
 
-void UnicodeString::SetLength(int length) { s_.resize(length > 0 ? length : 0); }
+void UnicodeString::SetLength(int length) {
+    s_.resize(length > 0 ? length : 0);
+}
 
 char16_t& UnicodeString::operator[](int index) {
     if (index < 1 || index > Length()) {
@@ -333,7 +338,9 @@ UnicodeString& UnicodeString::Delete(int index, int count) {
     return *this;
 }
 
-UnicodeString UnicodeString::Trim() const { return TrimLeft().TrimRight(); }
+UnicodeString UnicodeString::Trim() const {
+    return TrimLeft().TrimRight();
+}
 
 UnicodeString UnicodeString::TrimLeft() const {
     size_t i = 0;
@@ -351,23 +358,29 @@ UnicodeString UnicodeString::TrimRight() const {
     return UnicodeString(s_.substr(0, n));
 }
 
-UnicodeString UnicodeString::UpperCase() const { return AnsiUpperCase(*this); }
-UnicodeString UnicodeString::LowerCase() const { return AnsiLowerCase(*this); }
+UnicodeString UnicodeString::UpperCase() const {
+    return AnsiUpperCase(*this);
+}
+UnicodeString UnicodeString::LowerCase() const {
+    return AnsiLowerCase(*this);
+}
 
 int UnicodeString::ToInt() const {
-    int v;
-    if (!ParseInt(s_, v)) {
+    long long v;
+    if (!TryParseInteger(s_, 32, v)) {
         throw EConvertError(u"'" + *this + "' is not a valid integer value");
     }
-    return v;
+    return static_cast<int>(v);
 }
 
 int UnicodeString::ToIntDef(int def) const {
-    int v;
-    return ParseInt(s_, v) ? v : def;
+    long long v;
+    return TryParseInteger(s_, 32, v) ? static_cast<int>(v) : def;
 }
 
-std::string UnicodeString::ToUtf8() const { return Utf16ToUtf8(s_); }
+std::string UnicodeString::ToUtf8() const {
+    return Utf16ToUtf8(s_);
+}
 
 std::wstring UnicodeString::ToWString() const {
     std::wstring out;
@@ -483,13 +496,21 @@ int CompareText(const UnicodeString& a, const UnicodeString& b) {
     return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
 }
 
-bool SameText(const UnicodeString& a, const UnicodeString& b) { return CompareText(a, b) == 0; }
+bool SameText(const UnicodeString& a, const UnicodeString& b) {
+    return CompareText(a, b) == 0;
+}
 
-UnicodeString Trim(const UnicodeString& s) { return s.Trim(); }
+UnicodeString Trim(const UnicodeString& s) {
+    return s.Trim();
+}
 
-UnicodeString IntToStr(long long value) { return UnicodeString(std::to_string(value)); }
+UnicodeString IntToStr(long long value) {
+    return UnicodeString(std::to_string(value));
+}
 
-std::ostream& operator<<(std::ostream& os, const UnicodeString& s) { return os << s.ToUtf8(); }
+std::ostream& operator<<(std::ostream& os, const UnicodeString& s) {
+    return os << s.ToUtf8();
+}
 std::ostream& operator<<(std::ostream& os, const AnsiString& s) {
     return os << UnicodeString(s).ToUtf8();
 }

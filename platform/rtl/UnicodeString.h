@@ -79,7 +79,9 @@ public:
     }
     friend bool operator==(const UnicodeString& a, const UnicodeString& b) { return a.s_ == b.s_; }
     friend bool operator==(const UnicodeString& a, const char* b) { return a == UnicodeString(b); }
-    friend auto operator<=>(const UnicodeString& a, const UnicodeString& b) { return a.s_ <=> b.s_; }
+    friend auto operator<=>(const UnicodeString& a, const UnicodeString& b) {
+        return a.s_ <=> b.s_;
+    }
 
 private:
     std::u16string s_;
@@ -140,6 +142,11 @@ int CompareText(const UnicodeString& a, const UnicodeString& b);
 bool SameText(const UnicodeString& a, const UnicodeString& b);
 UnicodeString Trim(const UnicodeString& s);
 UnicodeString IntToStr(long long value);
+// Integer text of the class library: optional blanks, optional sign, then
+// decimal digits or "$"/"0x" hexadecimal, nothing after them. Decimal text
+// must fit the signed range of bits (32, or 64 for anything above); hex text
+// may fill all bits and gives their pattern, so "$FFFFFFFF" is -1 at 32 bits.
+bool TryParseInteger(std::u16string_view text, int bits, long long& value);
 
 std::ostream& operator<<(std::ostream& os, const UnicodeString& s);
 std::ostream& operator<<(std::ostream& os, const AnsiString& s);

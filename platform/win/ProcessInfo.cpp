@@ -1,5 +1,7 @@
 #include "ProcessInfo.h"
 
+#include "SysUtils.h"
+
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 
@@ -178,8 +180,7 @@ bool GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
 
 bool GetDiskFreeSpaceEx(const UnicodeString& directory, unsigned long long* freeBytesToCaller,
                         unsigned long long* totalBytes, unsigned long long* totalFreeBytes) {
-    std::string path = directory.ToUtf8();
-    std::replace(path.begin(), path.end(), '\\', '/');
+    const std::string path = NativePath(directory);
     VolumeSpaceT space{};
     if (path.empty() || !g_volumeQuery(path, space)) {
         return false;

@@ -1,6 +1,7 @@
 #include "Dirhelper.h"
 
 #include "SysUtils.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,43 +18,12 @@ namespace {
 // A temp directory that is also the current directory for the test.
 class DirhelperTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = "/tmp/pxutils-dirs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = fs::canonical(pattern).string();
-        oldCwd_ = fs::current_path();
-        fs::current_path(root_);
-    }
-    void TearDown() override {
-        fs::current_path(oldCwd_);
-        fs::remove_all(root_);
-    }
-    UnicodeString Path(const std::string& rel) const { return UnicodeString(root_ + "/" + rel); }
-    bool IsDir(const std::string& rel) const { return fs::is_directory(root_ + "/" + rel); }
+    UnicodeString Path(const std::string& rel) const { return tmp_.ufile(rel); }
+    bool IsDir(const std::string& rel) const { return fs::is_directory(tmp_.file(rel)); }
 
-    std::string root_;
-    fs::path oldCwd_;
-};
-
-class ScopedHome {
-public:
-    explicit ScopedHome(const std::string& home) {
-        if (const char* old = std::getenv("HOME")) {
-            old_ = old;
-            hadOld_ = true;
-        }
-        setenv("HOME", home.c_str(), 1);
-    }
-    ~ScopedHome() {
-        if (hadOld_)
-            setenv("HOME", old_.c_str(), 1);
-        else
-            unsetenv("HOME");
-    }
-
-private:
-    std::string old_;
-    bool hadOld_ = false;
+    TempDirT tmp_{"pxutils-dirs"};
+    const std::string root_ = tmp_.path();
+    ScopedCurrentDirT cwd_{root_};
 };
 
 TEST(DirhelperFreshProcess, EverythingIsEmptyBeforeTheBaseIsSet) {
@@ -96,7 +66,7 @@ TEST_F(DirhelperTest, BaseDirectoryLayoutIsCreated) {
 }
 
 TEST_F(DirhelperTest, EmptyBaseFallsBackToDocumentsFolder) {
-    ScopedHome home(root_);
+    ScopedEnvT home("HOME", root_.c_str());
     SetDefaultBaseDir(UnicodeString());
     EXPECT_EQ(GetDefaultDataDir(), Path("Documents/Pexaro/Data"));
     EXPECT_EQ(GetDefaultConfigDir(), Path("Documents/Pexaro/1.9.0/Config"));

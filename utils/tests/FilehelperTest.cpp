@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Dirhelper.h"
 #include "UTFStreams.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,29 +24,16 @@ namespace {
 
 class FilehelperTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = "/tmp/pxutils-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = fs::canonical(pattern).string();
-        oldCwd_ = fs::current_path();
-        fs::current_path(root_);
-    }
-    void TearDown() override {
-        fs::current_path(oldCwd_);
-        for (const auto& e : fs::recursive_directory_iterator(root_))
-            if (!e.is_symlink())
-                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(root_);
-    }
-    std::string Abs(const std::string& rel) const { return root_ + "/" + rel; }
-    UnicodeString Path(const std::string& rel) const { return UnicodeString(Abs(rel)); }
+    std::string Abs(const std::string& rel) const { return tmp_.file(rel); }
+    UnicodeString Path(const std::string& rel) const { return tmp_.ufile(rel); }
     void Touch(const std::string& rel, const std::string& bytes = "x") const {
         fs::create_directories(fs::path(Abs(rel)).parent_path());
-        std::ofstream(Abs(rel), std::ios::binary) << bytes;
+        tmp_.write(rel, bytes);
     }
 
-    std::string root_;
-    fs::path oldCwd_;
+    TempDirT tmp_{"pxutils-files"};
+    const std::string root_ = tmp_.path();
+    ScopedCurrentDirT cwd_{root_};
 };
 
 TEST_F(FilehelperTest, UniqueFilenameNumbersTakenNames) {

@@ -1,6 +1,7 @@
 #include "Inihelper.h"
 
 #include "Exceptions.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -40,24 +41,6 @@ protected:
 
 private:
     TFormatSettings saved_;
-};
-
-// A directory of its own per test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pxutils-config-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(File(name), std::ios::binary) << bytes;
-    }
-
-private:
-    std::string path_;
 };
 
 TEST_F(ConfigIOTTest, KeyLookupFollowsNameValueRules) {
@@ -275,9 +258,9 @@ TEST_F(ConfigIOTTest, ListConstructorCopiesTheLines) {
 }
 
 TEST_F(ConfigIOTTest, IniSectionsFillAndRefillTheReader) {
-    TempDir dir;
-    dir.Write("s.ini", "[One]\r\nGain=5\r\nName=erste\r\n\r\n[Two]\r\nGain=7\r\n");
-    TMemIniFile ini(UnicodeString(dir.File("s.ini")));
+    TempDirT dir("pxutils-config");
+    dir.write("s.ini", "[One]\r\nGain=5\r\nName=erste\r\n\r\n[Two]\r\nGain=7\r\n");
+    TMemIniFile ini(UnicodeString(dir.file("s.ini")));
 
     ConfigIOT r(&ini, "one"); // sections match as the ini object matches them
     EXPECT_EQ(r.Read("Gain", 0), 5);
@@ -298,25 +281,25 @@ TEST_F(ConfigIOTTest, IniSectionsFillAndRefillTheReader) {
 }
 
 TEST_F(ConfigIOTTest, FileConstructorDecodesByByteOrderMark) {
-    TempDir dir;
-    dir.Write("utf8.txt", "\xEF\xBB\xBFName=Gr\xC3\xBC\xC3\x9F"
+    TempDirT dir("pxutils-config");
+    dir.write("utf8.txt", "\xEF\xBB\xBFName=Gr\xC3\xBC\xC3\x9F"
                           "e\r\nGain=3\r\n");
-    dir.Write("ansi.txt", "Name=Gr\xFC\xDF"
+    dir.write("ansi.txt", "Name=Gr\xFC\xDF"
                           "e\nGain=4");
-    dir.Write("utf16.txt", std::string("\xFF\xFEN\0=\0\xFC\0", 8));
+    dir.write("utf16.txt", std::string("\xFF\xFEN\0=\0\xFC\0", 8));
 
-    ConfigIOT utf8(UnicodeString(dir.File("utf8.txt")));
+    ConfigIOT utf8(UnicodeString(dir.file("utf8.txt")));
     EXPECT_EQ(utf8.Read("Name", UnicodeString()), UnicodeString(u"Gr\u00fc\u00dfe"));
     EXPECT_EQ(utf8.Read("Gain", 0), 3);
 
-    ConfigIOT ansi(UnicodeString(dir.File("ansi.txt")));
+    ConfigIOT ansi(UnicodeString(dir.file("ansi.txt")));
     EXPECT_EQ(ansi.Read("Name", UnicodeString()), UnicodeString(u"Gr\u00fc\u00dfe"));
     EXPECT_EQ(ansi.Read("Gain", 0), 4);
 
-    ConfigIOT utf16(UnicodeString(dir.File("utf16.txt")));
+    ConfigIOT utf16(UnicodeString(dir.file("utf16.txt")));
     EXPECT_EQ(utf16.Read("N", UnicodeString()), UnicodeString(u"\u00fc"));
 
-    EXPECT_THROW(ConfigIOT(UnicodeString(dir.File("missing.txt"))), EFOpenError);
+    EXPECT_THROW(ConfigIOT(UnicodeString(dir.file("missing.txt"))), EFOpenError);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ProcessInfo.h"
 #include "SysUtils.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -182,12 +183,13 @@ TEST_F(LoggerTest, FreeDiskSizeWithoutDirectoryOrAnswer) {
 
 TEST_F(LoggerTest, FreeDiskSizeOfRealVolumes) {
     InitLogger(AsHook(&FirstCallback));
-    char pattern[] = "/tmp/logger_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path dir = pattern;
-    LogFreeDiskSize(UnicodeString((dir / "file.dat").string()));
-    LogFreeDiskSize(UnicodeString((dir / "missing" / "file.dat").string()));
-    std::filesystem::remove_all(dir);
+    std::filesystem::path dir;
+    {
+        TempDirT tmp("logger_test");
+        dir = tmp.path();
+        LogFreeDiskSize(UnicodeString((dir / "file.dat").string()));
+        LogFreeDiskSize(UnicodeString((dir / "missing" / "file.dat").string()));
+    }
 
     ASSERT_EQ(g_first.size(), 2u);
     EXPECT_EQ(g_first[0].level, 0);

@@ -1,4 +1,5 @@
 #include "RetryStream.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,50 +17,14 @@ namespace {
 
 class RetryStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = "/tmp/pxutils-retry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = fs::canonical(pattern).string();
-        oldCwd_ = fs::current_path();
-        fs::current_path(root_);
-    }
-    void TearDown() override {
-        fs::current_path(oldCwd_);
-        fs::remove_all(root_);
-    }
-    std::string Abs(const std::string& rel) const { return root_ + "/" + rel; }
+    std::string Abs(const std::string& rel) const { return tmp_.file(rel); }
     AnsiString Name(const std::string& rel) const { return AnsiString(Abs(rel)); }
-    std::string Bytes(const std::string& rel) const {
-        std::ifstream in(Abs(rel), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void Put(const std::string& rel, const std::string& bytes) const {
-        std::ofstream(Abs(rel), std::ios::binary) << bytes;
-    }
+    std::string Bytes(const std::string& rel) const { return tmp_.read(rel); }
+    void Put(const std::string& rel, const std::string& bytes) const { tmp_.write(rel, bytes); }
 
-    std::string root_;
-    fs::path oldCwd_;
-};
-
-// Caps the size of files this process may write, so a write fails part way
-// (as on a full disk). Works for root too.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
+    TempDirT tmp_{"pxutils-retry"};
+    const std::string root_ = tmp_.path();
+    ScopedCurrentDirT cwd_{root_};
 };
 
 TEST_F(RetryStreamTest, WritesBufferedTextOnFlush) {
@@ -127,7 +92,7 @@ TEST_F(RetryStreamTest, FailedWriteIsRetriedExactlyOnce) {
 
     s.buffer << "abcdefghijklmnopqrst";
     {
-        ScopedFileSizeLimit limit(15); // room for five more bytes only
+        ScopedFileSizeLimitT limit(15); // room for five more bytes only
         s.flush();
     }
     // The partial write was cut off again; the whole text waits.

@@ -1,4 +1,5 @@
 #include "UTFStreams.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +15,16 @@ namespace {
 
 class UTFStreamsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = "/tmp/pxutils-utf-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
-    std::string Abs(const std::string& rel) const { return root_ + "/" + rel; }
-    UnicodeString Path(const std::string& rel) const { return UnicodeString(Abs(rel)); }
-    std::string Bytes(const std::string& rel) const {
-        std::ifstream in(Abs(rel), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void Put(const std::string& rel, const std::string& bytes) const {
-        std::ofstream(Abs(rel), std::ios::binary) << bytes;
-    }
+    std::string Abs(const std::string& rel) const { return tmp_.file(rel); }
+    UnicodeString Path(const std::string& rel) const { return tmp_.ufile(rel); }
+    std::string Bytes(const std::string& rel) const { return tmp_.read(rel); }
+    void Put(const std::string& rel, const std::string& bytes) const { tmp_.write(rel, bytes); }
     static std::string ReadAll(std::istream& in) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::string root_;
+    TempDirT tmp_{"pxutils-utf"};
+    const std::string root_ = tmp_.path();
 };
 
 TEST(UTFStreamsMode, ModeTexts) {

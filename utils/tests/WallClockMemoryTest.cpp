@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DateUtils.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,29 +24,8 @@ constexpr double kTolerance = 1e-10;
 
 class WallClockMemoryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* tz = std::getenv("TZ");
-        hadTz_ = tz != nullptr;
-        if (hadTz_) {
-            savedTz_ = tz;
-        }
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (hadTz_) {
-            setenv("TZ", savedTz_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
+    ScopedTimeZoneT tz_{"UTC"};
     ScopedManualClock clock_{kNoonUs};
-
-private:
-    bool hadTz_ = false;
-    std::string savedTz_;
 };
 
 void ExpectPairs(const WallClockMemoryT& memory,

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Logger.h"
 #include "Sound.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,10 @@ namespace {
 
 class WaveFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char templ[] = "/tmp/px_wave_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Path(const char* name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    std::string Path(const char* name) const { return tmp_.file(name); }
+
+    TempDirT tmp_{"px_wave"};
+    const fs::path dir_ = tmp_.path();
 };
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
@@ -276,19 +273,16 @@ TEST_F(WaveFileTest, UnopenablePathsGiveMinus102AndNoFile) {
 
 TEST_F(WaveFileTest, FailedWriteGivesMinus102AndRemovesTheFile) {
     // A file size limit makes the writes fail part way.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = old;
-    tiny.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     std::vector<float> s(5000, 0.5f);
     float* signals[] = {s.data()};
     const std::string f = Path("f.wav"), p = Path("p.wav");
-    const int floatResult = CreateWaveFile(s.data(), 5000, 8000, UnicodeString(f.c_str()));
-    const int pcmResult = CreatePCMWaveFile(signals, 5000, 1, 8000, UnicodeString(p.c_str()));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    int floatResult = 0, pcmResult = 0;
+    {
+        ScopedFileSizeLimitT limit(1000);
+        ASSERT_TRUE(limit.ok());
+        floatResult = CreateWaveFile(s.data(), 5000, 8000, UnicodeString(f.c_str()));
+        pcmResult = CreatePCMWaveFile(signals, 5000, 1, 8000, UnicodeString(p.c_str()));
+    }
     EXPECT_EQ(floatResult, -102);
     EXPECT_EQ(pcmResult, -102);
     EXPECT_FALSE(fs::exists(f));

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "DateUtils.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,30 +14,6 @@ namespace {
 
 const TFormatSettings kEn = TFormatSettings::English();
 const TFormatSettings kDe = TFormatSettings::German();
-
-// Sets TZ for one test and restores the previous zone afterwards. POSIX zone
-// rules, so no zone database is needed.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) {
-            saved_ = old;
-        }
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (saved_) {
-            setenv("TZ", saved_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
 
 constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 
@@ -239,11 +216,11 @@ TEST(FormatDateTime, SelfReferringFormatsStop) {
 TEST(Clock, NowFollowsTheManualClockInTheLocalZone) {
     ScopedManualClock clock(1767225600000000LL); // 2026-01-01 00:00 UTC
     {
-        ScopedTimeZone tz("UTC0");
+        ScopedTimeZoneT tz("UTC0");
         EXPECT_EQ(Now().Val, EncodeDate(2026, 1, 1).Val);
         EXPECT_EQ(DateTimeToStr(Now(), kDe), "01.01.2026");
     }
-    ScopedTimeZone tz(kBerlin);
+    ScopedTimeZoneT tz(kBerlin);
     EXPECT_DOUBLE_EQ(Now().Val, EncodeDateTime(2026, 1, 1, 1, 0, 0, 0).Val);
     clock->AdvanceMs(1500);
     EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", Now(), kEn), "01:00:01.500");
@@ -256,7 +233,7 @@ TEST(Clock, NowFollowsTheManualClockInTheLocalZone) {
 }
 
 TEST(Clock, UnixMicrosecondsRoundTrip) {
-    ScopedTimeZone tz(kBerlin);
+    ScopedTimeZoneT tz(kBerlin);
     const std::int64_t samples[] = {
         0,
         1767225600000000LL,

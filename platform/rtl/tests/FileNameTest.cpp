@@ -1,4 +1,5 @@
 #include "SysUtils.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -56,17 +57,11 @@ TEST(FileNames, ChangeExtensionAndDelimiters) {
 
 class FileSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/pxrtl_files_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
+    UnicodeString Path(const std::string& rel) const { return tmp_.ufile(rel); }
+    void Touch(const std::string& rel) const { tmp_.write(rel, "x"); }
 
-    UnicodeString Path(const std::string& rel) const { return UnicodeString(root_ + "/" + rel); }
-    void Touch(const std::string& rel) const { std::ofstream(root_ + "/" + rel) << "x"; }
-
-    std::string root_;
+    TempDirT tmp_{"pxrtl_files"};
+    const std::string root_ = tmp_.path();
 };
 
 TEST_F(FileSystemTest, ExistenceChecks) {
@@ -92,12 +87,10 @@ TEST_F(FileSystemTest, ForceDirectoriesCreatesEveryLevel) {
 
 TEST_F(FileSystemTest, DriveLetterPathsAreForeign) {
     // Run in the temp dir so a mistaken relative creation would show.
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(root_);
+    ScopedCurrentDirT cwd(root_);
     EXPECT_FALSE(ForceDirectories("C:\\Meas\\Data"));
     EXPECT_FALSE(ForceDirectories("d:/x"));
     EXPECT_TRUE(std::filesystem::is_empty(root_));
-    std::filesystem::current_path(cwd);
 }
 
 TEST_F(FileSystemTest, NonAsciiNamesAreUtf8OnDisk) {

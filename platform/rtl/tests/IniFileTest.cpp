@@ -1,6 +1,7 @@
 #include "Exceptions.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +21,13 @@ std::vector<UnicodeString> Lines(const TStringList& l) {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/pxrtl_ini_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        SetUserFormatSettings(TFormatSettings::English());
-        std::filesystem::remove_all(dir_);
-    }
-    UnicodeString Path(const char* name) const { return UnicodeString(dir_ + "/" + name); }
-    std::string Bytes(const char* name) const {
-        std::ifstream in(dir_ + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void Put(const char* name, const std::string& bytes) const {
-        std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string dir_;
+    void TearDown() override { SetUserFormatSettings(TFormatSettings::English()); }
+    UnicodeString Path(const char* name) const { return tmp_.ufile(name); }
+    std::string Bytes(const char* name) const { return tmp_.read(name); }
+    void Put(const char* name, const std::string& bytes) const { tmp_.write(name, bytes); }
+
+    TempDirT tmp_{"pxrtl_ini"};
+    const std::string dir_ = tmp_.path();
 };
 
 // Blanks around "=" and around the whole line are trimmed; comments, lines
@@ -221,20 +211,16 @@ TEST_F(IniFileTest, FailedUpdateLeavesFileUntouched) {
     TMemIniFile ini(Path("keep.ini"));
     ini.WriteString("S", "K", "a much longer new value");
     // A file size limit makes the write itself fail.
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 8;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool threw = false;
-    try {
-        ini.UpdateFile();
-    } catch (const EWriteError&) {
-        threw = true;
+    {
+        ScopedFileSizeLimitT limit(8);
+        ASSERT_TRUE(limit.ok());
+        try {
+            ini.UpdateFile();
+        } catch (const EWriteError&) {
+            threw = true;
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(threw);
     EXPECT_EQ(Bytes("keep.ini"), "[S]\r\nK=old\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1)

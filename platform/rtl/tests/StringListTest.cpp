@@ -1,5 +1,6 @@
 #include "Classes.h"
 #include "Exceptions.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -298,21 +299,12 @@ namespace {
 
 class StringListFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/pxrtl_strlist_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    UnicodeString Path(const char* name) const { return UnicodeString(dir_ + "/" + name); }
-    std::string Bytes(const char* name) const {
-        std::ifstream in(dir_ + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void Put(const char* name, const std::string& bytes) const {
-        std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string dir_;
+    UnicodeString Path(const char* name) const { return tmp_.ufile(name); }
+    std::string Bytes(const char* name) const { return tmp_.read(name); }
+    void Put(const char* name, const std::string& bytes) const { tmp_.write(name, bytes); }
+
+    TempDirT tmp_{"pxrtl_strlist"};
+    const std::string dir_ = tmp_.path();
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Exceptions.h"
 #include "TextFile.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,12 @@ namespace {
 
 class TextFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/pxrtl_textfile_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return tmp_.file(name); }
+    std::string Bytes(const std::string& name) const { return tmp_.read(name); }
+    void Put(const std::string& name, const std::string& bytes) const { tmp_.write(name, bytes); }
 
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    std::string Bytes(const std::string& name) const {
-        std::ifstream in(Path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void Put(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
-    }
-
-    std::string dir_;
+    TempDirT tmp_{"pxrtl_textfile"};
+    const std::string dir_ = tmp_.path();
 };
 
 } // namespace
@@ -143,21 +133,17 @@ TEST_F(TextFileTest, OpenFailuresNameTheFile) {
 TEST_F(TextFileTest, FailedWriteLeavesOldFileAndNoTempFile) {
     Put("keep.txt", "old content");
     // A file size limit makes the write itself fail.
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool threw = false;
-    try {
-        SaveTextFile(UnicodeString(Path("keep.txt")), "much longer new content", TextEncoding::Ansi,
-                     false);
-    } catch (const EWriteError&) {
-        threw = true;
+    {
+        ScopedFileSizeLimitT limit(4);
+        ASSERT_TRUE(limit.ok());
+        try {
+            SaveTextFile(UnicodeString(Path("keep.txt")), "much longer new content",
+                         TextEncoding::Ansi, false);
+        } catch (const EWriteError&) {
+            threw = true;
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(threw);
     EXPECT_EQ(Bytes("keep.txt"), "old content");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
