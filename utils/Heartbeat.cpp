@@ -7,9 +7,9 @@
 
 HeartBeatT::HeartBeatT(int falseInterval, int trueInterval, int defaultLifetime, int startDelay)
     : falseInterval_(falseInterval), trueInterval_(trueInterval), defaultLifetime_(defaultLifetime),
-      startDelay_(startDelay), timer_(std::make_unique<TTimer>()) {
+      startDelay_(startDelay), timer_(std::make_unique<TTimer>(nullptr)) {
     timer_->SetEnabled(false);
-    timer_->OnTimer = [this](TTimer* sender) { timer_callback(sender); };
+    timer_->OnTimer = [this](TObject* sender) { timer_callback(sender); };
 }
 
 HeartBeatT::~HeartBeatT() = default;
@@ -135,7 +135,7 @@ void HeartBeatT::process_callbacks(int elapsed) {
     }
 }
 
-void HeartBeatT::timer_callback(TTimer* /*sender*/) {
+void HeartBeatT::timer_callback(TObject* /*sender*/) {
     phase_ = !phase_;
     // Each tick charges the length of the phase that has just ended.
     int elapsed;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "UnicodeString.h"
-#include "Windows.h"
+#include "ExtCtrls.h"
 
 #include <functional>
 #include <list>
@@ -41,7 +41,7 @@ public:
     // One pass over the entries, charging elapsed ms to the limited ones.
     void process_callbacks(int elapsed);
     // The timer's tick handler.
-    void timer_callback(TTimer* sender);
+    void timer_callback(TObject* sender);
 
 private:
     struct Entry {

@@ -344,7 +344,7 @@ namespace {
 constexpr UINT_PTR kTTimerId = 1;
 }
 
-TTimer::TTimer() {
+TWindowTimer::TWindowTimer() {
     window_ = AllocateHWnd([this](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
         if (msg == WM_TIMER && OnTimer) {
             // A copy: the handler may delete this timer and with it OnTimer.
@@ -356,21 +356,21 @@ TTimer::TTimer() {
     Update();
 }
 
-TTimer::~TTimer() {
+TWindowTimer::~TWindowTimer() {
     DeallocateHWnd(window_);
 }
 
-void TTimer::SetEnabled(bool enabled) {
+void TWindowTimer::SetEnabled(bool enabled) {
     enabled_ = enabled;
     Update();
 }
 
-void TTimer::SetInterval(unsigned ms) {
+void TWindowTimer::SetInterval(unsigned ms) {
     interval_ = ms;
     Update();
 }
 
-void TTimer::Update() {
+void TWindowTimer::Update() {
     if (enabled_ && interval_ > 0) {
         SetTimer(window_, kTTimerId, interval_);
     } else {

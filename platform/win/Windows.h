@@ -102,19 +102,19 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 // waits a full interval from that moment (a late loop gives no burst).
 // Setting Interval or Enabled restarts the period. Disabled or Interval 0:
 // never fires. OnTimer may disable, re-enable or delete its own timer.
-class TTimer {
+class TWindowTimer {
 public:
-    TTimer();
-    ~TTimer();
-    TTimer(const TTimer&) = delete;
-    TTimer& operator=(const TTimer&) = delete;
+    TWindowTimer();
+    ~TWindowTimer();
+    TWindowTimer(const TWindowTimer&) = delete;
+    TWindowTimer& operator=(const TWindowTimer&) = delete;
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     unsigned Interval() const { return interval_; }
     void SetInterval(unsigned ms);
 
-    std::function<void(TTimer*)> OnTimer;
+    std::function<void(TWindowTimer*)> OnTimer;
 
 private:
     void Update();

@@ -296,7 +296,7 @@ TEST_F(WindowsTest, TimerProcedureReplacesWindowProcedure) {
 
 TEST_F(WindowsTest, TTimerDefaultsAndWhenItNeverFires) {
     {
-        TTimer t;
+        TWindowTimer t;
         EXPECT_TRUE(t.Enabled());
         EXPECT_EQ(t.Interval(), 1000u);
     }
@@ -313,9 +313,9 @@ TEST_F(WindowsTest, TTimerDefaultsAndWhenItNeverFires) {
         {"disabled, interval 0", false, 0, 0},
     };
     for (const Case& c : cases) {
-        TTimer t;
+        TWindowTimer t;
         int ticks = 0;
-        t.OnTimer = [&ticks](TTimer*) { ++ticks; };
+        t.OnTimer = [&ticks](TWindowTimer*) { ++ticks; };
         t.SetInterval(c.interval);
         t.SetEnabled(c.enabled);
         for (int i = 0; i < 100; ++i) {
@@ -329,22 +329,22 @@ TEST_F(WindowsTest, TTimerDefaultsAndWhenItNeverFires) {
 TEST_F(WindowsTest, SettingIntervalOrEnabledRestartsThePeriod) {
     struct Case {
         const char* name;
-        std::function<void(TTimer&)> change;
+        std::function<void(TWindowTimer&)> change;
     };
     const Case cases[] = {
-        {"same interval", [](TTimer& t) { t.SetInterval(100); }},
-        {"enabled again", [](TTimer& t) { t.SetEnabled(true); }},
+        {"same interval", [](TWindowTimer& t) { t.SetInterval(100); }},
+        {"enabled again", [](TWindowTimer& t) { t.SetEnabled(true); }},
         {"off and on",
-         [](TTimer& t) {
+         [](TWindowTimer& t) {
              t.SetEnabled(false);
              t.SetEnabled(true);
          }},
     };
     for (const Case& c : cases) {
-        TTimer t;
+        TWindowTimer t;
         t.SetInterval(100);
         std::vector<std::int64_t> at;
-        t.OnTimer = [&](TTimer*) { at.push_back(clock->MonotonicMicroseconds()); };
+        t.OnTimer = [&](TWindowTimer*) { at.push_back(clock->MonotonicMicroseconds()); };
         const std::int64_t start = clock->MonotonicMicroseconds();
         clock->AdvanceMs(60);
         c.change(t);
@@ -355,10 +355,10 @@ TEST_F(WindowsTest, SettingIntervalOrEnabledRestartsThePeriod) {
         EXPECT_EQ(at, (std::vector<std::int64_t>{start + 160000, start + 260000})) << c.name;
     }
 
-    TTimer t;
+    TWindowTimer t;
     t.SetInterval(100);
     int ticks = 0;
-    t.OnTimer = [&ticks](TTimer*) { ++ticks; };
+    t.OnTimer = [&ticks](TWindowTimer*) { ++ticks; };
     clock->AdvanceMs(90);
     t.SetInterval(50); // due 50 ms from now, not 10 ms
     clock->AdvanceMs(40);
@@ -372,10 +372,10 @@ TEST_F(WindowsTest, SettingIntervalOrEnabledRestartsThePeriod) {
 TEST_F(WindowsTest, OnTimerMayStopRestartOrDeleteItsOwnTimer) {
     // Disabled inside its handler: no more ticks.
     {
-        TTimer t;
+        TWindowTimer t;
         t.SetInterval(10);
         int ticks = 0;
-        t.OnTimer = [&ticks](TTimer* self) {
+        t.OnTimer = [&ticks](TWindowTimer* self) {
             ++ticks;
             self->SetEnabled(false);
         };
@@ -388,10 +388,10 @@ TEST_F(WindowsTest, OnTimerMayStopRestartOrDeleteItsOwnTimer) {
     }
     // A new interval set inside the handler holds from that tick on.
     {
-        TTimer t;
+        TWindowTimer t;
         t.SetInterval(10);
         std::vector<std::int64_t> at;
-        t.OnTimer = [&](TTimer* self) {
+        t.OnTimer = [&](TWindowTimer* self) {
             at.push_back(clock->MonotonicMicroseconds() / 1000);
             self->SetEnabled(false);
             self->SetEnabled(true);
@@ -407,10 +407,10 @@ TEST_F(WindowsTest, OnTimerMayStopRestartOrDeleteItsOwnTimer) {
     }
     // Deleted inside its handler, together with the handler itself.
     {
-        auto t = std::make_unique<TTimer>();
+        auto t = std::make_unique<TWindowTimer>();
         t->SetInterval(10);
         auto captured = std::make_shared<int>(0);
-        t->OnTimer = [&t, captured](TTimer*) {
+        t->OnTimer = [&t, captured](TWindowTimer*) {
             t.reset();
             ++*captured; // the running handler is still intact
         };
@@ -424,20 +424,20 @@ TEST_F(WindowsTest, OnTimerMayStopRestartOrDeleteItsOwnTimer) {
 
 TEST_F(WindowsTest, TimersFireInDueOrder) {
     std::vector<std::string> order;
-    TTimer slow, fast, twin;
+    TWindowTimer slow, fast, twin;
     slow.SetInterval(30);
     fast.SetInterval(20);
     twin.SetInterval(30); // same due time as slow, started later
-    slow.OnTimer = [&](TTimer*) { order.push_back("slow"); };
-    fast.OnTimer = [&](TTimer*) { order.push_back("fast"); };
-    twin.OnTimer = [&](TTimer*) { order.push_back("twin"); };
+    slow.OnTimer = [&](TWindowTimer*) { order.push_back("slow"); };
+    fast.OnTimer = [&](TWindowTimer*) { order.push_back("fast"); };
+    twin.OnTimer = [&](TWindowTimer*) { order.push_back("twin"); };
     clock->AdvanceMs(100); // all late: each fires once, earliest due first
     ProcessMessages();
     EXPECT_EQ(order, (std::vector<std::string>{"fast", "slow", "twin"}));
 
     // A handler that kills a timer due later in the same round stops it.
     order.clear();
-    fast.OnTimer = [&](TTimer*) {
+    fast.OnTimer = [&](TWindowTimer*) {
         order.push_back("fast");
         slow.SetEnabled(false);
     };
@@ -448,10 +448,10 @@ TEST_F(WindowsTest, TimersFireInDueOrder) {
 
 TEST_F(WindowsTest, RunMessageLoopAdvancesTheClockToTimersUntilQuit) {
     RecordingWindow w;
-    TTimer t;
+    TWindowTimer t;
     t.SetInterval(100);
     int ticks = 0;
-    t.OnTimer = [&](TTimer*) {
+    t.OnTimer = [&](TWindowTimer*) {
         PostMessage(w.hwnd, WM_USER, static_cast<WPARAM>(++ticks), 0);
         if (ticks == 3) {
             PostQuitMessage(7);

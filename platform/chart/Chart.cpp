@@ -1,0 +1,1298 @@
+#include "Chart.h"
+
+#include "DateUtils.h"
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kMaxLabels = 1000;
+
+// The smallest of 1, 2, 5 times a power of ten not below x.
+double NiceUp(double x) {
+    if (!(x > 0) || !std::isfinite(x))
+        return 1;
+    double e = std::pow(10.0, std::floor(std::log10(x)));
+    double r = x / e;
+    double f = r <= 1 + 1e-9 ? 1 : r <= 2 + 1e-9 ? 2 : r <= 5 + 1e-9 ? 5 : 10;
+    return f * e;
+}
+
+std::vector<UnicodeString> SplitLines(const UnicodeString& text, bool multiLine) {
+    std::vector<UnicodeString> lines;
+    if (!multiLine) {
+        lines.push_back(text);
+        return lines;
+    }
+    UnicodeString cur;
+    for (int i = 1; i <= text.Length(); ++i) {
+        if (text[i] == u' ') {
+            lines.push_back(cur);
+            cur = UnicodeString();
+        } else {
+            cur += text[i];
+        }
+    }
+    lines.push_back(cur);
+    return lines;
+}
+
+} // namespace
+
+// ------------------------------------------------------------- value lists
+
+void TChartValueList::Touch() {
+    modified_ = true;
+    if (series_)
+        series_->Changed();
+}
+
+double TChartValueList::Value(int index) const {
+    return index >= 0 && index < Count() ? values_[index] : 0.0;
+}
+
+void TChartValueList::SetValue(int index, double value) {
+    if (index < 0 || index >= Count())
+        return;
+    values_[index] = value;
+    Touch();
+}
+
+double& TChartValueList::operator[](int index) {
+    if (index < 0 || index >= Count()) {
+        scratch_ = 0;
+        return scratch_;
+    }
+    Touch();
+    return values_[index];
+}
+
+double TChartValueList::MinValue() const {
+    if (modified_) {
+        min_ = max_ = 0;
+        if (!values_.empty()) {
+            auto [lo, hi] = std::minmax_element(values_.begin(), values_.end());
+            min_ = *lo;
+            max_ = *hi;
+        }
+        modified_ = false;
+    }
+    return min_;
+}
+
+double TChartValueList::MaxValue() const {
+    MinValue();
+    return max_;
+}
+
+double TChartValueList::Total() const {
+    double t = 0;
+    for (double v : values_)
+        t += v;
+    return t;
+}
+
+TAxisItem TAxisItems::Item(int index) const {
+    return index >= 0 && index < Count() ? items_[index] : TAxisItem{};
+}
+
+// ------------------------------------------------------------------- axes
+
+TChartAxis::TChartAxis(TChart* chart, bool horizontal, bool otherSide)
+    : chart_(chart), horizontal_(horizontal), otherSide_(otherSide) {
+    Grid.Color = clGray;
+    Grid.Style = psDot;
+    title_.Font.Size = 8;
+}
+
+void TChartAxis::Changed() {
+    if (chart_)
+        chart_->Changed();
+}
+
+void TChartAxis::SetOtherSide(bool v) {
+    otherSide_ = v;
+    Changed();
+}
+void TChartAxis::SetVisible(bool v) {
+    visible_ = v;
+    Changed();
+}
+
+double TChartAxis::Minimum() const {
+    if (automatic_ && chart_)
+        chart_->EnsureLayout();
+    return min_;
+}
+
+double TChartAxis::Maximum() const {
+    if (automatic_ && chart_)
+        chart_->EnsureLayout();
+    return max_;
+}
+
+void TChartAxis::SetMinimum(double v) {
+    SetMinMax(v, Maximum());
+}
+void TChartAxis::SetMaximum(double v) {
+    SetMinMax(Minimum(), v);
+}
+
+void TChartAxis::SetMinMax(double min, double max) {
+    min_ = min;
+    max_ = max;
+    automatic_ = false;
+    rangeSet_ = true;
+    Changed();
+}
+
+void TChartAxis::SetAutomatic(bool v) {
+    automatic_ = v;
+    Changed();
+}
+
+std::vector<TChartSeries*> TChartAxis::SeriesOnAxis() const {
+    std::vector<TChartSeries*> list;
+    if (!chart_)
+        return list;
+    for (int i = 0; i < chart_->SeriesCount(); ++i) {
+        TChartSeries* s = chart_->Series(i);
+        if (s->Active() && s->UsesAxis(this))
+            list.push_back(s);
+    }
+    return list;
+}
+
+void TChartAxis::AdjustMaxMin() {
+    if (!automatic_)
+        return;
+    bool any = false;
+    double lo = 0, hi = 0;
+    for (TChartSeries* s : SeriesOnAxis()) {
+        const TChartValueList* values = horizontal_ ? s->XValues() : s->YValues();
+        for (int i = 0; i < s->Count(); ++i) {
+            if (s->IsNull(i))
+                continue;
+            double v = values->Value(i);
+            if (!any) {
+                lo = hi = v;
+                any = true;
+            } else {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        }
+    }
+    if (any) {
+        min_ = lo;
+        max_ = hi;
+    }
+}
+
+void TChartAxis::SetIncrement(double v) {
+    increment_ = v;
+    Changed();
+}
+void TChartAxis::SetLogarithmic(bool v) {
+    logarithmic_ = v;
+    Changed();
+}
+void TChartAxis::SetInverted(bool v) {
+    inverted_ = v;
+    Changed();
+}
+void TChartAxis::SetStartPosition(double v) {
+    startPosition_ = v;
+    Changed();
+}
+void TChartAxis::SetEndPosition(double v) {
+    endPosition_ = v;
+    Changed();
+}
+void TChartAxis::SetMinimumOffset(int v) {
+    minimumOffset_ = v;
+    Changed();
+}
+void TChartAxis::SetMaximumOffset(int v) {
+    maximumOffset_ = v;
+    Changed();
+}
+void TChartAxis::SetDateTimeFormat(const UnicodeString& v) {
+    dateTimeFormat_ = v;
+    Changed();
+}
+void TChartAxis::SetAxisValuesFormat(const UnicodeString& v) {
+    valuesFormat_ = v;
+    Changed();
+}
+void TChartAxis::SetLabelsSeparation(int v) {
+    labelsSeparation_ = v;
+    Changed();
+}
+void TChartAxis::SetLabelsMultiLine(bool v) {
+    labelsMultiLine_ = v;
+    Changed();
+}
+void TChartAxis::SetLabels(bool v) {
+    labels_ = v;
+    Changed();
+}
+void TChartAxis::SetLabelStyle(TAxisLabelStyle v) {
+    labelStyle_ = v;
+    Changed();
+}
+TFont& TChartAxis::LabelsFont() {
+    Changed();
+    return labelsFont_;
+}
+TAxisItems& TChartAxis::Items() {
+    Changed();
+    return items_;
+}
+TChartAxisTitle& TChartAxis::Title() {
+    Changed();
+    return title_;
+}
+
+UnicodeString TChartAxis::LabelText(double value) const {
+    if (value == 0)
+        value = 0; // no "-0"
+    if (!dateTimeFormat_.IsEmpty())
+        return FormatDateTime(dateTimeFormat_, value);
+    return FormatFloat(valuesFormat_, value);
+}
+
+#define PX_AXIS_GEOMETRY(name, member)                                                             \
+    int TChartAxis::name() const {                                                                 \
+        if (chart_)                                                                                \
+            chart_->EnsureLayout();                                                                \
+        return member;                                                                             \
+    }
+PX_AXIS_GEOMETRY(MaxLabelsWidth, maxLabelsWidth_)
+PX_AXIS_GEOMETRY(LabelsHeight, labelsHeight_)
+PX_AXIS_GEOMETRY(IStartPos, iStart_)
+PX_AXIS_GEOMETRY(IEndPos, iEnd_)
+PX_AXIS_GEOMETRY(PosAxis, posAxis_)
+PX_AXIS_GEOMETRY(PosLabels, posLabels_)
+PX_AXIS_GEOMETRY(PosLabelsOuter, posLabelsOuter_)
+PX_AXIS_GEOMETRY(PosTitle, posTitle_)
+#undef PX_AXIS_GEOMETRY
+
+std::vector<TAxisLabel> TChartAxis::VisibleLabels() const {
+    if (chart_)
+        chart_->EnsureLayout();
+    return labelsPlaced_;
+}
+
+bool TChartAxis::IsShown() const {
+    if (!visible_)
+        return false;
+    if (!otherSide_ || rangeSet_)
+        return true;
+    return !SeriesOnAxis().empty();
+}
+
+bool TChartAxis::Degenerate() const {
+    if (!std::isfinite(min_) || !std::isfinite(max_) || !(max_ > min_))
+        return true;
+    return logarithmic_ && min_ <= 0;
+}
+
+// The pixels of the minimum and the maximum.
+double TChartAxis::LowEnd() const {
+    if (inverted_)
+        return horizontal_ ? iEnd_ - maximumOffset_ : iStart_ + maximumOffset_;
+    return horizontal_ ? iStart_ + minimumOffset_ : iEnd_ - minimumOffset_;
+}
+double TChartAxis::HighEnd() const {
+    if (inverted_)
+        return horizontal_ ? iStart_ + minimumOffset_ : iEnd_ - minimumOffset_;
+    return horizontal_ ? iEnd_ - maximumOffset_ : iStart_ + maximumOffset_;
+}
+
+double TChartAxis::PosOfD(double value) const {
+    double low = LowEnd();
+    if (Degenerate())
+        return low;
+    double lo = min_, hi = max_, x = value;
+    if (logarithmic_) {
+        if (!(value > 0))
+            return low;
+        lo = std::log10(min_);
+        hi = std::log10(max_);
+        x = std::log10(value);
+    }
+    if (std::isnan(x))
+        return low;
+    double p = low + (x - lo) / (hi - lo) * (HighEnd() - low);
+    return std::clamp(p, -1.0e6, 1.0e6);
+}
+
+int TChartAxis::PosOf(double value) const {
+    return static_cast<int>(std::lround(PosOfD(value)));
+}
+
+double TChartAxis::ValueOfD(double pos) const {
+    if (Degenerate())
+        return min_;
+    double low = LowEnd(), high = HighEnd();
+    double f = high != low ? (pos - low) / (high - low) : 0.0;
+    if (logarithmic_) {
+        double lo = std::log10(min_), hi = std::log10(max_);
+        return std::pow(10.0, lo + f * (hi - lo));
+    }
+    return min_ + f * (max_ - min_);
+}
+
+int TChartAxis::CalcPosValue(double value) const {
+    if (chart_)
+        chart_->EnsureLayout();
+    return PosOf(value);
+}
+
+double TChartAxis::CalcPosPoint(int pos) const {
+    if (chart_)
+        chart_->EnsureLayout();
+    return ValueOfD(pos);
+}
+
+bool TChartAxis::Clicked(int x, int y) const {
+    if (chart_)
+        chart_->EnsureLayout();
+    int a = std::min(posLabels_, posLabelsOuter_), b = std::max(posLabels_, posLabelsOuter_);
+    TRect band = horizontal_ ? TRect{iStart_, a, iEnd_, b + 1} : TRect{a, iStart_, b + 1, iEnd_};
+    return band.Contains(TPoint{x, y});
+}
+
+void TChartAxis::ComputeLabels(TCanvas& measure) {
+    labelsPlaced_.clear();
+    maxLabelsWidth_ = 0;
+    labelsHeight_ = 0;
+    if (!labels_ || !visible_)
+        return;
+    measure.Font = labelsFont_;
+    int lineHeight = measure.TextHeight("0");
+
+    std::vector<std::pair<double, UnicodeString>> labels;
+    auto inRange = [&](double v) {
+        double tol = std::abs(max_ - min_) * 1e-9;
+        return v >= std::min(min_, max_) - tol && v <= std::max(min_, max_) + tol;
+    };
+    TAxisLabelStyle style = labelStyle_;
+    std::vector<TChartSeries*> series = SeriesOnAxis();
+    if (style == talAuto) {
+        style = talValue;
+        for (TChartSeries* s : series)
+            for (int i = 0; i < s->Count() && style == talValue; ++i)
+                if (!s->Labels(i).IsEmpty())
+                    style = talText;
+    }
+    if (items_.Count() > 0) {
+        for (int i = 0; i < items_.Count(); ++i)
+            labels.emplace_back(items_.Item(i).Value, items_.Item(i).Text);
+    } else if (style == talText || style == talMark) {
+        for (TChartSeries* s : series)
+            for (int i = 0; i < s->Count() && int(labels.size()) < kMaxLabels; ++i) {
+                double v = horizontal_ ? s->XValue(i) : s->YValue(i);
+                if (!s->IsNull(i) && !s->Labels(i).IsEmpty() && inRange(v))
+                    labels.emplace_back(v, s->Labels(i));
+            }
+    } else if (style != talNone) {
+        std::vector<double> values;
+        if (Degenerate()) {
+            if (std::isfinite(min_))
+                values.push_back(min_);
+        } else if (logarithmic_) {
+            double k0 = std::ceil(std::log10(min_) - 1e-9),
+                   k1 = std::floor(std::log10(max_) + 1e-9);
+            for (double k = k0; k <= k1 && int(values.size()) < kMaxLabels; ++k)
+                values.push_back(std::pow(10.0, k));
+        } else {
+            double range = max_ - min_;
+            double size = std::abs(HighEnd() - LowEnd());
+            double step;
+            if (increment_ > 0 && labelsSeparation_ == 0) {
+                step = increment_;
+            } else {
+                double labelSize;
+                if (horizontal_) {
+                    labelSize = std::max(measure.TextWidth(LabelText(min_)),
+                                         measure.TextWidth(LabelText(max_)));
+                } else {
+                    size_t lines = std::max(SplitLines(LabelText(min_), labelsMultiLine_).size(),
+                                            SplitLines(LabelText(max_), labelsMultiLine_).size());
+                    labelSize = double(lineHeight) * lines;
+                }
+                labelSize *= 1 + std::max(0, labelsSeparation_) / 100.0;
+                double maxCount = std::max(1.0, std::floor(size / std::max(1.0, labelSize)));
+                if (increment_ > 0) {
+                    static const double factors[] = {1, 2, 5};
+                    step = increment_;
+                    for (int k = 0; range / step > maxCount && k < 60; ++k)
+                        step = increment_ * factors[(k + 1) % 3] * std::pow(10.0, (k + 1) / 3);
+                } else {
+                    step = NiceUp(range / maxCount);
+                }
+            }
+            if (range / step > kMaxLabels)
+                step = NiceUp(range / kMaxLabels);
+            double first = std::ceil(min_ / step - 1e-9);
+            for (int n = 0; n < kMaxLabels; ++n) {
+                double v = (first + n) * step;
+                if (v > max_ + step * 1e-9)
+                    break;
+                values.push_back(v);
+            }
+        }
+        for (double v : values)
+            labels.emplace_back(v, LabelText(v));
+    }
+
+    size_t maxLines = 1;
+    for (auto& [value, text] : labels) {
+        std::vector<UnicodeString> lines = SplitLines(text, labelsMultiLine_);
+        maxLines = std::max(maxLines, lines.size());
+        for (const UnicodeString& line : lines)
+            maxLabelsWidth_ = std::max(maxLabelsWidth_, measure.TextWidth(line));
+        labelsPlaced_.push_back(TAxisLabel{value, text, PosOf(value)});
+    }
+    labelsHeight_ = lineHeight * static_cast<int>(maxLines);
+}
+
+// ----------------------------------------------------------------- series
+
+TChartSeries::TChartSeries(TComponent* AOwner) : TComponent(AOwner) {
+    XValues_.Name = "X";
+    YValues_.Name = "Y";
+    XValues_.series_ = this;
+    YValues_.series_ = this;
+}
+
+TChartSeries::~TChartSeries() {
+    SetParentChart(nullptr);
+}
+
+void TChartSeries::SetParentChart(TChart* chart) {
+    if (chart == chart_)
+        return;
+    if (chart_) {
+        auto& list = chart_->series_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        chart_->Changed();
+    }
+    chart_ = chart;
+    if (chart_) {
+        chart_->series_.push_back(this);
+        chart_->Changed();
+    }
+}
+
+void TChartSeries::Changed() {
+    XValues_.modified_ = true;
+    YValues_.modified_ = true;
+    if (chart_)
+        chart_->Changed();
+}
+
+int TChartSeries::AddXY(double x, double y, const UnicodeString& label, TColor color) {
+    XValues_.values_.push_back(x);
+    YValues_.values_.push_back(y);
+    labels_.push_back(label);
+    colors_.push_back(color);
+    nulls_.push_back(false);
+    Changed();
+    return Count() - 1;
+}
+
+int TChartSeries::Add(double y, const UnicodeString& label, TColor color) {
+    return AddXY(Count(), y, label, color);
+}
+
+int TChartSeries::AddNull(const UnicodeString& label) {
+    return AddNullXY(Count(), 0, label);
+}
+
+int TChartSeries::AddNullXY(double x, double y, const UnicodeString& label) {
+    int i = AddXY(x, y, label, clNone);
+    nulls_[i] = true;
+    return i;
+}
+
+void TChartSeries::SetNull(int index, bool isNull) {
+    if (index < 0 || index >= Count())
+        return;
+    nulls_[index] = isNull;
+    Changed();
+}
+
+bool TChartSeries::IsNull(int index) const {
+    return index >= 0 && index < Count() && nulls_[index];
+}
+
+void TChartSeries::Delete(int index) {
+    Delete(index, 1);
+}
+
+void TChartSeries::Delete(int start, int count) {
+    if (start < 0 || start >= Count() || count <= 0)
+        return;
+    int end = start + std::min(count, Count() - start);
+    auto cut = [&](auto& v) { v.erase(v.begin() + start, v.begin() + end); };
+    cut(XValues_.values_);
+    cut(YValues_.values_);
+    cut(labels_);
+    cut(colors_);
+    cut(nulls_);
+    Changed();
+}
+
+void TChartSeries::Clear() {
+    XValues_.values_.clear();
+    YValues_.values_.clear();
+    labels_.clear();
+    colors_.clear();
+    nulls_.clear();
+    Changed();
+}
+
+void TChartSeries::SetXValue(int index, double v) {
+    XValues_.SetValue(index, v);
+}
+void TChartSeries::SetYValue(int index, double v) {
+    YValues_.SetValue(index, v);
+}
+
+UnicodeString TChartSeries::Labels(int index) const {
+    return index >= 0 && index < Count() ? labels_[index] : UnicodeString();
+}
+
+void TChartSeries::SetLabels(int index, const UnicodeString& text) {
+    if (index < 0 || index >= Count())
+        return;
+    labels_[index] = text;
+    Changed();
+}
+
+TColor TChartSeries::ValueColor(int index) const {
+    if (index < 0 || index >= Count())
+        return color_;
+    return colors_[index] == clTeeColor ? color_ : colors_[index];
+}
+
+void TChartSeries::SetValueColor(int index, TColor color) {
+    if (index >= 0 && index < Count())
+        colors_[index] = color;
+}
+
+namespace {
+// Extreme of the non-null values; 0 without any.
+double Extreme(const TChartSeries& s, const TChartValueList& list, bool max) {
+    bool any = false;
+    double r = 0;
+    for (int i = 0; i < s.Count(); ++i) {
+        if (s.IsNull(i))
+            continue;
+        double v = list.Value(i);
+        if (!any || (max ? v > r : v < r))
+            r = v;
+        any = true;
+    }
+    return r;
+}
+} // namespace
+
+double TChartSeries::MinXValue() const {
+    return Extreme(*this, XValues_, false);
+}
+double TChartSeries::MaxXValue() const {
+    return Extreme(*this, XValues_, true);
+}
+double TChartSeries::MinYValue() const {
+    return Extreme(*this, YValues_, false);
+}
+double TChartSeries::MaxYValue() const {
+    return Extreme(*this, YValues_, true);
+}
+
+void TChartSeries::SetActive(bool v) {
+    active_ = v;
+    if (chart_)
+        chart_->Changed();
+}
+
+void TChartSeries::SetVertAxis(TVertAxis v) {
+    vertAxis_ = v;
+    if (chart_)
+        chart_->Changed();
+}
+
+void TChartSeries::SetHorizAxis(THorizAxis v) {
+    horizAxis_ = v;
+    if (chart_)
+        chart_->Changed();
+}
+
+TChartAxis* TChartSeries::GetVertAxis() const {
+    if (!chart_)
+        return nullptr;
+    return vertAxis_ == aRightAxis ? chart_->RightAxis() : chart_->LeftAxis();
+}
+
+TChartAxis* TChartSeries::GetHorizAxis() const {
+    if (!chart_)
+        return nullptr;
+    return horizAxis_ == aTopAxis ? chart_->TopAxis() : chart_->BottomAxis();
+}
+
+bool TChartSeries::UsesAxis(const TChartAxis* axis) const {
+    if (!chart_ || !axis)
+        return false;
+    if (axis == chart_->LeftAxis())
+        return vertAxis_ != aRightAxis;
+    if (axis == chart_->RightAxis())
+        return vertAxis_ != aLeftAxis;
+    if (axis == chart_->BottomAxis())
+        return horizAxis_ != aTopAxis;
+    if (axis == chart_->TopAxis())
+        return horizAxis_ != aBottomAxis;
+    return false;
+}
+
+int TChartSeries::CalcXPos(int index) const {
+    return CalcXPosValue(XValue(index));
+}
+int TChartSeries::CalcYPos(int index) const {
+    return CalcYPosValue(YValue(index));
+}
+int TChartSeries::CalcXPosValue(double v) const {
+    TChartAxis* a = GetHorizAxis();
+    return a ? a->CalcPosValue(v) : 0;
+}
+int TChartSeries::CalcYPosValue(double v) const {
+    TChartAxis* a = GetVertAxis();
+    return a ? a->CalcPosValue(v) : 0;
+}
+
+void TChartSeries::DrawSeries(TCanvas& canvas) {
+    if (!active_ || Count() == 0 || !LinePen.Visible)
+        return;
+    canvas.Pen.Assign(LinePen);
+    canvas.Pen.Color = color_;
+    std::vector<TPoint> line;
+    auto flush = [&] {
+        if (line.size() == 1)
+            line.push_back(TPoint{line[0].X + 1, line[0].Y});
+        canvas.Polyline(line);
+        line.clear();
+    };
+    for (int i = 0; i < Count(); ++i) {
+        if (IsNull(i) && TreatNulls != tnIgnore) {
+            if (TreatNulls == tnDontPaint)
+                flush();
+            continue;
+        }
+        line.push_back(TPoint{CalcXPos(i), CalcYPos(i)});
+    }
+    flush();
+}
+
+// ------------------------------------------------------------------ tools
+
+TTeeCustomTool::TTeeCustomTool(TComponent* AOwner) : TComponent(AOwner) {}
+TTeeCustomTool::~TTeeCustomTool() {
+    SetParentChart(nullptr);
+}
+
+void TTeeCustomTool::SetParentChart(TChart* chart) {
+    if (chart == chart_)
+        return;
+    if (chart_) {
+        auto& list = chart_->tools_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    chart_ = chart;
+    if (chart_)
+        chart_->tools_.push_back(this);
+}
+
+void TTeeCustomTool::SetActive(bool v) {
+    active_ = v;
+}
+
+void TAxisArrowTool::Click(bool atStart) {
+    if (axis_ && chart_) {
+        double mn = axis_->Minimum(), mx = axis_->Maximum();
+        double d = (mx - mn) * ScrollPercent * 0.01;
+        bool larger = axis_->Horizontal() ? atStart : !atStart;
+        if (axis_->Inverted())
+            larger = !larger;
+        if (ScrollInverted)
+            larger = !larger;
+        if (!larger)
+            d = -d;
+        if (d != 0 && std::isfinite(d) && chart_->RequestScroll(axis_, mn + d, mx + d) &&
+            chart_->OnScroll)
+            chart_->OnScroll(chart_);
+    }
+    if (OnClick)
+        OnClick(this, atStart);
+}
+
+TRect TAxisArrowTool::ArrowRect(bool atStart) const {
+    if (!axis_ || !chart_)
+        return TRect{};
+    int s = axis_->IStartPos(), e = axis_->IEndPos(), l = axis_->PosLabels();
+    int a = atStart ? s : e - Length, b = atStart ? s + Length : e;
+    return axis_->Horizontal() ? TRect{a, l - 10, b, l + 11} : TRect{l - 10, a, l + 11, b};
+}
+
+void TAxisArrowTool::Draw(TCanvas& canvas) {
+    if (!active_ || !axis_)
+        return;
+    canvas.Brush.Color = clBlack;
+    canvas.Brush.Style = bsSolid;
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Width = 1;
+    int across = axis_->PosAxis();
+    auto arrow = [&](bool atStart) {
+        TRect r = ArrowRect(atStart);
+        int h = std::max(2, Length / 3);
+        std::vector<TPoint> p;
+        if (axis_->Horizontal()) {
+            int tip = atStart ? r.Left : r.Right - 1, base = atStart ? r.Right - 1 : r.Left;
+            p = {{tip, across}, {base, across - h}, {base, across + h}};
+        } else {
+            int tip = atStart ? r.Top : r.Bottom - 1, base = atStart ? r.Bottom - 1 : r.Top;
+            p = {{across, tip}, {across - h, base}, {across + h, base}};
+        }
+        canvas.Polygon(p);
+    };
+    if (position_ != aaEnd)
+        arrow(true);
+    if (position_ != aaStart)
+        arrow(false);
+}
+
+bool TAxisArrowTool::MouseDown(TMouseButton button, int x, int y) {
+    if (!active_ || !axis_ || button != mbLeft)
+        return false;
+    if (position_ != aaEnd && ArrowRect(true).Contains(TPoint{x, y})) {
+        Click(true);
+        return true;
+    }
+    if (position_ != aaStart && ArrowRect(false).Contains(TPoint{x, y})) {
+        Click(false);
+        return true;
+    }
+    return false;
+}
+
+TChartAxis* TCursorTool::HorizAxis() const {
+    if (Series && Series->ParentChart())
+        return Series->GetHorizAxis();
+    return chart_ ? chart_->BottomAxis() : nullptr;
+}
+
+TChartAxis* TCursorTool::VertAxis() const {
+    if (Series && Series->ParentChart())
+        return Series->GetVertAxis();
+    return chart_ ? chart_->LeftAxis() : nullptr;
+}
+
+void TCursorTool::MoveTo(int x, int y) {
+    TChartAxis* h = HorizAxis();
+    TChartAxis* v = VertAxis();
+    if (!h || !v)
+        return;
+    if (Style != cssHorizontal)
+        x_ = h->CalcPosPoint(x);
+    if (Style != cssVertical)
+        y_ = v->CalcPosPoint(y);
+    snapIndex_ = -1;
+    if (Snap && Series) {
+        double best = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < Series->Count(); ++i) {
+            if (Series->IsNull(i))
+                continue;
+            double d = std::abs(Series->CalcXPos(i) - x);
+            if (d < best) {
+                best = d;
+                snapIndex_ = i;
+            }
+        }
+        if (snapIndex_ >= 0) {
+            x_ = Series->XValue(snapIndex_);
+            y_ = Series->YValue(snapIndex_);
+        }
+    }
+    if (OnChange)
+        OnChange(this, x, y, x_, y_, Series, snapIndex_);
+}
+
+void TCursorTool::Draw(TCanvas& canvas) {
+    TChartAxis* h = HorizAxis();
+    TChartAxis* v = VertAxis();
+    if (!active_ || !h || !v || !Pen.Visible)
+        return;
+    canvas.Pen.Assign(Pen);
+    TRect plot = chart_->ChartRect();
+    if (Style != cssHorizontal) {
+        int px = h->CalcPosValue(x_);
+        canvas.MoveTo(px, plot.Top);
+        canvas.LineTo(px, plot.Bottom);
+    }
+    if (Style != cssVertical) {
+        int py = v->CalcPosValue(y_);
+        canvas.MoveTo(plot.Left, py);
+        canvas.LineTo(plot.Right, py);
+    }
+}
+
+void TAnnotationTool::SetLeft(int v) {
+    if (!custom_) {
+        top_ = Top();
+        custom_ = true;
+    }
+    left_ = v;
+}
+
+void TAnnotationTool::SetTop(int v) {
+    if (!custom_) {
+        left_ = Left();
+        custom_ = true;
+    }
+    top_ = v;
+}
+
+int TAnnotationTool::Width() const {
+    return TextMeasurer::Instance().TextWidth(Font, text_) + 8;
+}
+int TAnnotationTool::Height() const {
+    return TextMeasurer::Instance().TextHeight(Font, text_) + 6;
+}
+
+int TAnnotationTool::Left() const {
+    if (custom_)
+        return left_;
+    int w = chart_ ? chart_->Width() : 0;
+    return Position == ppLeftTop || Position == ppLeftBottom ? 10 : w - Width() - 10;
+}
+
+int TAnnotationTool::Top() const {
+    if (custom_)
+        return top_;
+    int h = chart_ ? chart_->Height() : 0;
+    return Position == ppLeftTop || Position == ppRightTop ? 10 : h - Height() - 10;
+}
+
+TRect TAnnotationTool::Bounds() const {
+    int l = Left(), t = Top();
+    return TRect{l, t, l + Width(), t + Height()};
+}
+
+void TAnnotationTool::Draw(TCanvas& canvas) {
+    if (!active_ || text_.IsEmpty())
+        return;
+    TRect r = Bounds();
+    canvas.Brush.Color = Color;
+    canvas.Brush.Style = bsSolid;
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Width = 1;
+    canvas.Rectangle(r);
+    canvas.Font = Font;
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(r.Left + 4, r.Top + 3, text_);
+}
+
+// ------------------------------------------------------------------ chart
+
+TChart::TChart(TComponent* AOwner)
+    : TCustomControl(AOwner), left_(this, false, false), top_(this, true, true),
+      right_(this, false, true), bottom_(this, true, false) {
+    SetColor(clBtnFace);
+    Title.Visible = false;
+    Title.Font.Size = 10;
+    SetBounds(0, 0, 400, 250);
+}
+
+TChart::~TChart() {
+    for (TChartSeries* s : series_)
+        s->chart_ = nullptr;
+    for (TTeeCustomTool* t : tools_)
+        t->chart_ = nullptr;
+    series_.clear();
+    tools_.clear();
+}
+
+TChartAxis* TChart::Axes(int index) {
+    switch (index) {
+    case 0:
+        return &left_;
+    case 1:
+        return &top_;
+    case 2:
+        return &right_;
+    case 3:
+        return &bottom_;
+    default:
+        return nullptr;
+    }
+}
+
+TChartSeries* TChart::Series(int index) const {
+    return index >= 0 && index < SeriesCount() ? series_[index] : nullptr;
+}
+
+void TChart::RemoveSeries(TChartSeries* series) {
+    if (series && series->ParentChart() == this)
+        series->SetParentChart(nullptr);
+}
+
+TTeeCustomTool* TChart::Tools(int index) const {
+    return index >= 0 && index < ToolsCount() ? tools_[index] : nullptr;
+}
+
+TRect TChart::ChartRect() const {
+    EnsureLayout();
+    return plot_;
+}
+
+int TChart::ChartXCenter() const {
+    TRect r = ChartRect();
+    return r.Left + r.Width() / 2;
+}
+
+int TChart::ChartYCenter() const {
+    TRect r = ChartRect();
+    return r.Top + r.Height() / 2;
+}
+
+void TChart::Resize() {
+    TCustomControl::Resize();
+    Changed();
+}
+
+void TChart::EnsureLayout() const {
+    if (inLayout_ || drawing_)
+        return;
+    TRect bounds = ClientRect();
+    if (!layoutValid_ || !(layoutBounds_ == bounds))
+        Layout(bounds);
+}
+
+void TChart::Layout(const TRect& bounds) const {
+    inLayout_ = true;
+    layoutValid_ = true;
+    layoutBounds_ = bounds;
+    TCanvas measure;
+    TChartAxis* axes[4] = {&left_, &top_, &right_, &bottom_};
+    for (TChartAxis* a : axes)
+        a->AdjustMaxMin();
+
+    TRect r{bounds.Left + MarginLeft, bounds.Top + MarginTop, bounds.Right - MarginRight,
+            bounds.Bottom - MarginBottom};
+    if (Title.Visible && !Title.Text.IsEmpty()) {
+        measure.Font = Title.Font;
+        r.Top += measure.TextHeight(Title.Text) + 4;
+    }
+    auto titleSize = [&](TChartAxis& a) {
+        if (!a.title_.Visible || a.title_.Caption.IsEmpty())
+            return 0;
+        measure.Font = a.title_.Font;
+        return measure.TextHeight(a.title_.Caption) + 2;
+    };
+    auto place = [&](TChartAxis& a, const TRect& plot) {
+        int size = a.horizontal_ ? plot.Width() : plot.Height();
+        int origin = a.horizontal_ ? plot.Left : plot.Top;
+        a.iStart_ = origin + static_cast<int>(size * 0.01 * a.startPosition_);
+        a.iEnd_ = origin + static_cast<int>(size * 0.01 * a.endPosition_);
+    };
+    // Label heights of the horizontal axes do not depend on the plot, the
+    // label widths of the vertical axes depend on its height only.
+    for (TChartAxis* a : {&top_, &bottom_}) {
+        place(*a, r);
+        a->ComputeLabels(measure);
+        if (!a->IsShown())
+            continue;
+        int space = a->TickLength + 1 + a->labelsHeight_ + titleSize(*a);
+        if (a->otherSide_)
+            r.Top += space;
+        else
+            r.Bottom -= space;
+    }
+    if (r.Bottom < r.Top)
+        r.Bottom = r.Top;
+    for (TChartAxis* a : {&left_, &right_}) {
+        place(*a, r);
+        a->ComputeLabels(measure);
+        if (!a->IsShown())
+            continue;
+        int space = a->TickLength + 1 + a->maxLabelsWidth_ + titleSize(*a);
+        if (a->otherSide_)
+            r.Right -= space;
+        else
+            r.Left += space;
+    }
+    if (r.Right < r.Left)
+        r.Right = r.Left;
+    plot_ = r;
+
+    for (TChartAxis* a : axes) {
+        place(*a, r);
+        a->ComputeLabels(measure);
+        int gap = a->TickLength + 1;
+        int outward = a->otherSide_ ? (a->horizontal_ ? -1 : 1) : (a->horizontal_ ? 1 : -1);
+        if (a->horizontal_)
+            a->posAxis_ = a->otherSide_ ? r.Top : r.Bottom;
+        else
+            a->posAxis_ = a->otherSide_ ? r.Right : r.Left;
+        a->posLabels_ = a->posAxis_ + outward * gap;
+        int band = a->horizontal_ ? a->labelsHeight_ : a->maxLabelsWidth_;
+        a->posLabelsOuter_ = a->posLabels_ + outward * band;
+        a->posTitle_ = a->posLabelsOuter_ + outward * titleSize(*a);
+    }
+    inLayout_ = false;
+}
+
+void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
+    if (!a.IsShown())
+        return;
+    bool h = a.horizontal_;
+    int outward = a.otherSide_ ? (h ? -1 : 1) : (h ? 1 : -1);
+    if (a.AxisPen.Visible) {
+        canvas.Pen.Assign(a.AxisPen);
+        if (h) {
+            canvas.MoveTo(a.iStart_, a.posAxis_);
+            canvas.LineTo(a.iEnd_, a.posAxis_);
+        } else {
+            canvas.MoveTo(a.posAxis_, a.iStart_);
+            canvas.LineTo(a.posAxis_, a.iEnd_);
+        }
+    }
+    canvas.Font = a.labelsFont_;
+    canvas.Brush.Style = bsClear;
+    int lineHeight = canvas.TextHeight("0");
+    for (const TAxisLabel& l : a.labelsPlaced_) {
+        canvas.Pen.Assign(a.AxisPen);
+        if (h) {
+            canvas.MoveTo(l.Pos, a.posAxis_);
+            canvas.LineTo(l.Pos, a.posAxis_ + outward * a.TickLength);
+        } else {
+            canvas.MoveTo(a.posAxis_, l.Pos);
+            canvas.LineTo(a.posAxis_ + outward * a.TickLength, l.Pos);
+        }
+        std::vector<UnicodeString> lines = SplitLines(l.Text, a.labelsMultiLine_);
+        int total = lineHeight * static_cast<int>(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            int w = canvas.TextWidth(lines[i]);
+            int x, y;
+            if (h) {
+                x = l.Pos - w / 2;
+                y = (a.otherSide_ ? a.posLabels_ - total : a.posLabels_) + int(i) * lineHeight;
+            } else {
+                x = a.otherSide_ ? a.posLabels_ : a.posLabels_ - w;
+                y = l.Pos - total / 2 + int(i) * lineHeight;
+            }
+            canvas.TextOut(x, y, lines[i]);
+        }
+    }
+    if (a.title_.Visible && !a.title_.Caption.IsEmpty()) {
+        canvas.Font = a.title_.Font;
+        int w = canvas.TextWidth(a.title_.Caption);
+        int th = canvas.TextHeight(a.title_.Caption);
+        int mid = (a.iStart_ + a.iEnd_) / 2;
+        if (h) {
+            canvas.TextOut(mid - w / 2, a.otherSide_ ? a.posTitle_ : a.posTitle_ - th,
+                           a.title_.Caption);
+        } else {
+            canvas.Font.Orientation = a.otherSide_ ? -900 : 900;
+            if (a.otherSide_)
+                canvas.TextOut(a.posTitle_, mid - w / 2, a.title_.Caption);
+            else
+                canvas.TextOut(a.posTitle_, mid + w / 2, a.title_.Caption);
+            canvas.Font.Orientation = 0;
+        }
+    }
+}
+
+void TChart::Draw(TCanvas& canvas, const TRect& r) {
+    Layout(TRect{0, 0, r.Width(), r.Height()});
+    drawing_ = true;
+    canvas.PushView(r);
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = Color();
+    canvas.FillRect(TRect{0, 0, r.Width(), r.Height()});
+    if (Title.Visible && !Title.Text.IsEmpty()) {
+        canvas.Font = Title.Font;
+        canvas.Brush.Style = bsClear;
+        canvas.TextOut((r.Width() - canvas.TextWidth(Title.Text)) / 2, MarginTop, Title.Text);
+    }
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = PlotColor;
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Width = 1;
+    canvas.FillRect(plot_);
+
+    TChartAxis* axes[4] = {&left_, &top_, &right_, &bottom_};
+    for (TChartAxis* a : axes) {
+        if (!a->IsShown() || !a->Grid.Visible)
+            continue;
+        canvas.Pen.Assign(a->Grid);
+        for (const TAxisLabel& l : a->labelsPlaced_) {
+            if (a->horizontal_) {
+                canvas.MoveTo(l.Pos, plot_.Top);
+                canvas.LineTo(l.Pos, plot_.Bottom);
+            } else {
+                canvas.MoveTo(plot_.Left, l.Pos);
+                canvas.LineTo(plot_.Right, l.Pos);
+            }
+        }
+    }
+    // Series and cursors are clipped to the plot, in chart coordinates.
+    canvas.PushView(plot_);
+    canvas.PushView(TRect{-plot_.Left, -plot_.Top, r.Width() - plot_.Left, r.Height() - plot_.Top});
+    for (TChartSeries* s : series_)
+        s->DrawSeries(canvas);
+    for (TTeeCustomTool* t : tools_)
+        if (dynamic_cast<TCursorTool*>(t))
+            t->Draw(canvas);
+    canvas.PopView();
+    canvas.PopView();
+
+    for (TChartAxis* a : axes)
+        DrawAxis(canvas, *a);
+    for (TTeeCustomTool* t : tools_)
+        if (!dynamic_cast<TCursorTool*>(t))
+            t->Draw(canvas);
+    canvas.PopView();
+    drawing_ = false;
+    // The geometry stays that of the control, not of the drawn rectangle.
+    layoutValid_ = false;
+    Fire(OnAfterDraw);
+}
+
+void TChart::Paint(TCanvas& canvas) {
+    Draw(canvas, ClientRect());
+}
+
+bool TChart::RequestScroll(TChartAxis* axis, double newMin, double newMax) {
+    if (!axis)
+        return false;
+    bool allow = true;
+    if (OnAllowScroll)
+        OnAllowScroll(axis, newMin, newMax, allow);
+    if (allow)
+        axis->SetMinMax(newMin, newMax);
+    return allow;
+}
+
+void TChart::PanBy(int dx, int dy) {
+    if (dx == 0 && dy == 0)
+        return;
+    EnsureLayout();
+    TChartAxis* axes[4] = {&left_, &top_, &right_, &bottom_};
+    struct Move {
+        TChartAxis* axis;
+        double min, max;
+    };
+    std::vector<Move> moves;
+    for (TChartAxis* a : axes) {
+        bool h = a->horizontal_;
+        if (!(panning_ & (h ? pmHorizontal : pmVertical)) || !a->IsShown() || a->Degenerate())
+            continue;
+        int d = h ? dx : dy;
+        if (d == 0)
+            continue;
+        moves.push_back(
+            {a, a->ValueOfD(a->PosOfD(a->min_) - d), a->ValueOfD(a->PosOfD(a->max_) - d)});
+    }
+    for (const Move& m : moves)
+        RequestScroll(m.axis, m.min, m.max);
+    Fire(OnScroll);
+}
+
+void TChart::ZoomRect(const TRect& r) {
+    EnsureLayout();
+    TChartAxis* axes[4] = {&left_, &top_, &right_, &bottom_};
+    if (!zoomed_) {
+        for (int i = 0; i < 4; ++i)
+            saved_[i] = SavedRange{axes[i]->automatic_, axes[i]->min_, axes[i]->max_};
+        zoomed_ = true;
+    }
+    struct Move {
+        TChartAxis* axis;
+        double a, b;
+    };
+    std::vector<Move> moves;
+    for (TChartAxis* a : axes) {
+        bool h = a->horizontal_;
+        if (Zoom.Direction != tzdBoth && (Zoom.Direction == tzdHorizontal) != h)
+            continue;
+        if (a->Degenerate())
+            continue;
+        double v1 = a->ValueOfD(h ? r.Left : r.Bottom), v2 = a->ValueOfD(h ? r.Right : r.Top);
+        moves.push_back({a, std::min(v1, v2), std::max(v1, v2)});
+    }
+    for (const Move& m : moves)
+        m.axis->SetMinMax(m.a, m.b);
+    Fire(OnZoom);
+}
+
+void TChart::UndoZoom() {
+    if (zoomed_) {
+        TChartAxis* axes[4] = {&left_, &top_, &right_, &bottom_};
+        for (int i = 0; i < 4; ++i) {
+            if (saved_[i].automatic)
+                axes[i]->SetAutomatic(true);
+            else
+                axes[i]->SetMinMax(saved_[i].min, saved_[i].max);
+        }
+        zoomed_ = false;
+    }
+    Fire(OnUndoZoom);
+}
+
+void TChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TCustomControl::MouseDown(button, shift, x, y);
+    std::vector<TTeeCustomTool*> tools = tools_;
+    for (TTeeCustomTool* t : tools)
+        if (t->Active() && t->MouseDown(button, x, y))
+            return;
+    drag_ = Drag::None;
+    if (Zoom.Allow && button == Zoom.MouseButton)
+        drag_ = Drag::Zoom;
+    else if (panning_ != pmNone && button == ScrollMouseButton)
+        drag_ = Drag::Pan;
+    dragStart_ = dragLast_ = TPoint{x, y};
+}
+
+void TChart::MouseMove(TShiftState shift, int x, int y) {
+    TCustomControl::MouseMove(shift, x, y);
+    if (drag_ == Drag::Pan) {
+        PanBy(x - dragLast_.X, y - dragLast_.Y);
+        dragLast_ = TPoint{x, y};
+    }
+}
+
+void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    TCustomControl::MouseUp(button, shift, x, y);
+    if (drag_ == Drag::Zoom) {
+        int dx = x - dragStart_.X, dy = y - dragStart_.Y;
+        int reach = Zoom.Direction == tzdHorizontal ? dx
+                    : Zoom.Direction == tzdVertical ? dy
+                                                    : std::min(dx, dy);
+        if (dx < 0 || dy < 0) {
+            if (std::max(std::abs(dx), std::abs(dy)) >= Zoom.MinimumPixels)
+                UndoZoom();
+        } else if (reach >= Zoom.MinimumPixels) {
+            ZoomRect(TRect{dragStart_.X, dragStart_.Y, x, y});
+        }
+    }
+    drag_ = Drag::None;
+}

@@ -1,0 +1,612 @@
+// Charts: a chart control with four axes, line series with null points and
+// the arrow, cursor and annotation tools.
+//
+// Data are logic here: series keep their values, labels, colours and null
+// flags, writable in place, and the axes map values to pixels with the plot
+// geometry of the last layout. The layout runs whenever a geometry question
+// is asked after a change (size, range, data), so it is always current.
+//
+// Value-to-pixel rule: pos = start + (v - min) / (max - min) * (end - start),
+// rounded to the nearest pixel; vertical axes run from the bottom (IEndPos)
+// up to the top (IStartPos); Inverted swaps the ends; logarithmic axes map
+// log10 of the values. An axis whose range is empty or reversed (max <= min)
+// or, when logarithmic, not positive (min <= 0) maps every value to its
+// low-value end; on a valid logarithmic axis values <= 0 map to the low-value
+// end as well. Nothing divides by zero.
+#pragma once
+
+#include "Controls.h"
+#include "Graphics.h"
+#include "UnicodeString.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TChart;
+class TChartSeries;
+class TTeeCustomTool;
+
+// A series point or series colour that follows the series' own colour.
+constexpr TColor clTeeColor = clDefault;
+
+// One column of series values (X or Y). Values are kept in the order they
+// were added; writes through Value/operator[] mark the list modified, so
+// MinValue and MaxValue are computed again.
+class TChartValueList {
+public:
+    int Count() const { return static_cast<int>(values_.size()); }
+    // 0 for an index out of range.
+    double Value(int index) const;
+    void SetValue(int index, double value);
+    // Writable element; an index out of range gives a scratch value.
+    double& operator[](int index);
+    double operator[](int index) const { return Value(index); }
+    const std::vector<double>& Values() const { return values_; }
+
+    // Smallest and largest of all values (null points included); 0 for an
+    // empty list.
+    double MinValue() const;
+    double MaxValue() const;
+    double Total() const;
+    bool Modified() const { return modified_; }
+    void SetModified(bool modified) { modified_ = modified; }
+
+    // The values are date-times (labels of an automatic axis are dates).
+    bool DateTime = false;
+    UnicodeString Name;
+
+private:
+    friend class TChartSeries;
+    void Touch();
+    TChartSeries* series_ = nullptr;
+    std::vector<double> values_;
+    mutable double min_ = 0, max_ = 0;
+    mutable bool modified_ = true;
+    double scratch_ = 0;
+};
+
+// A pen with a visibility switch (grid lines, axis lines, series lines).
+struct TChartPen : TPen {
+    bool Visible = true;
+};
+
+enum TAxisLabelStyle { talAuto, talNone, talValue, talMark, talText, talPointValue };
+
+struct TAxisItem {
+    double Value = 0;
+    UnicodeString Text;
+};
+
+// Custom axis labels: when the list is not empty the axis shows exactly
+// these labels.
+class TAxisItems {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    void Add(double value, const UnicodeString& text) { items_.push_back({value, text}); }
+    void Clear() { items_.clear(); }
+    // An empty item for an index out of range.
+    TAxisItem Item(int index) const;
+
+private:
+    std::vector<TAxisItem> items_;
+};
+
+struct TChartAxisTitle {
+    UnicodeString Caption;
+    TFont Font;
+    bool Visible = true;
+};
+
+// One label the layout placed: its value, text and pixel position along
+// the axis.
+struct TAxisLabel {
+    double Value = 0;
+    UnicodeString Text;
+    int Pos = 0;
+};
+
+class TChartAxis {
+public:
+    TChartAxis(TChart* chart, bool horizontal, bool otherSide);
+
+    TChart* ParentChart() const { return chart_; }
+    bool Horizontal() const { return horizontal_; }
+    bool OtherSide() const { return otherSide_; }
+    void SetOtherSide(bool v);
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v);
+
+    // Range. SetMinimum, SetMaximum and SetMinMax switch Automatic off;
+    // while Automatic the range follows the active series on this axis
+    // (their smallest and largest non-null value, no margin).
+    double Minimum() const;
+    double Maximum() const;
+    void SetMinimum(double v);
+    void SetMaximum(double v);
+    void SetMinMax(double min, double max);
+    bool Automatic() const { return automatic_; }
+    void SetAutomatic(bool v);
+    // Recomputes an automatic range from the series now.
+    void AdjustMaxMin();
+
+    // Desired label step; 0 lets the layout choose one.
+    double Increment() const { return increment_; }
+    void SetIncrement(double v);
+    void SetDesiredIncrement(double v) { SetIncrement(v); }
+    bool Logarithmic() const { return logarithmic_; }
+    void SetLogarithmic(bool v);
+    bool Inverted() const { return inverted_; }
+    void SetInverted(bool v);
+    // Part of the plot the axis covers, in percent (0 and 100 by default).
+    double StartPosition() const { return startPosition_; }
+    double EndPosition() const { return endPosition_; }
+    void SetStartPosition(double v);
+    void SetEndPosition(double v);
+    // Pixels kept free before the minimum and after the maximum.
+    int MinimumOffset() const { return minimumOffset_; }
+    int MaximumOffset() const { return maximumOffset_; }
+    void SetMinimumOffset(int v);
+    void SetMaximumOffset(int v);
+    int MinorTickCount() const { return minorTickCount_; }
+    void SetMinorTickCount(int v) { minorTickCount_ = v; }
+
+    // Labels: time axes format with DateTimeFormat when it is not empty,
+    // other axes with the values format (FormatFloat). Multi-line labels
+    // break at blanks. LabelsSeparation is the minimum gap between labels in
+    // percent of a label's size; 0 draws every label at the increment.
+    const UnicodeString& DateTimeFormat() const { return dateTimeFormat_; }
+    void SetDateTimeFormat(const UnicodeString& v);
+    const UnicodeString& AxisValuesFormat() const { return valuesFormat_; }
+    void SetAxisValuesFormat(const UnicodeString& v);
+    int LabelsSeparation() const { return labelsSeparation_; }
+    void SetLabelsSeparation(int v);
+    bool LabelsMultiLine() const { return labelsMultiLine_; }
+    void SetLabelsMultiLine(bool v);
+    bool Labels() const { return labels_; }
+    void SetLabels(bool v);
+    TAxisLabelStyle LabelStyle() const { return labelStyle_; }
+    void SetLabelStyle(TAxisLabelStyle v);
+    TFont& LabelsFont();
+    TAxisItems& Items();
+    TChartAxisTitle& Title();
+    TChartPen Grid;
+    TChartPen AxisPen;
+    int TickLength = 4;
+
+    // The text a value gets as a label.
+    UnicodeString LabelText(double value) const;
+
+    // Geometry of the last layout, in chart client pixels.
+    // Widest label text of the axis (one line).
+    int MaxLabelsWidth() const;
+    // Height of the label band (line height times lines).
+    int LabelsHeight() const;
+    // Ends of the axis along its direction: left/right for horizontal axes,
+    // top/bottom for vertical ones.
+    int IStartPos() const;
+    int IEndPos() const;
+    int IAxisSize() const { return IEndPos() - IStartPos(); }
+    // Across the axis: the axis line, the labels' edge next to the axis line
+    // (labels extend away from the plot from there), the labels' outer edge,
+    // and the title's outer edge.
+    int PosAxis() const;
+    int PosLabels() const;
+    int PosLabelsOuter() const;
+    int PosTitle() const;
+    // Labels the layout placed (value, text, pixel along the axis).
+    std::vector<TAxisLabel> VisibleLabels() const;
+    // The axis takes part in the layout (visible, and for the right and top
+    // axes: used by an active series or given a range).
+    bool IsShown() const;
+
+    int CalcPosValue(double value) const;
+    double CalcPosPoint(int pos) const;
+    // Whether a point lies on the axis' label band.
+    bool Clicked(int x, int y) const;
+
+private:
+    friend class TChart;
+    void Changed();
+    // Value to pixel with the current geometry (no layout run).
+    int PosOf(double value) const;
+    double PosOfD(double value) const;
+    double ValueOfD(double pos) const;
+    double LowEnd() const;
+    double HighEnd() const;
+    bool Degenerate() const;
+    std::vector<TChartSeries*> SeriesOnAxis() const;
+    void ComputeLabels(TCanvas& measure);
+
+    TChart* chart_;
+    bool horizontal_;
+    bool otherSide_;
+    bool visible_ = true;
+    bool automatic_ = true;
+    bool rangeSet_ = false;
+    double min_ = 0, max_ = 0;
+    double increment_ = 0;
+    bool logarithmic_ = false;
+    bool inverted_ = false;
+    double startPosition_ = 0, endPosition_ = 100;
+    int minimumOffset_ = 0, maximumOffset_ = 0;
+    int minorTickCount_ = 3;
+    UnicodeString dateTimeFormat_;
+    UnicodeString valuesFormat_ = "#,##0.###";
+    int labelsSeparation_ = 10;
+    bool labelsMultiLine_ = false;
+    bool labels_ = true;
+    TAxisLabelStyle labelStyle_ = talAuto;
+    TFont labelsFont_;
+    TAxisItems items_;
+    TChartAxisTitle title_;
+
+    // Layout results.
+    int iStart_ = 0, iEnd_ = 0;
+    int posAxis_ = 0, posLabels_ = 0, posLabelsOuter_ = 0, posTitle_ = 0;
+    int maxLabelsWidth_ = 0, labelsHeight_ = 0;
+    std::vector<TAxisLabel> labelsPlaced_;
+};
+
+enum TVertAxis { aLeftAxis, aRightAxis, aBothVertAxis };
+enum THorizAxis { aTopAxis, aBottomAxis, aBothHorizAxis };
+// How null points are drawn: not at all and the line breaks (tnDontPaint),
+// left out with the line joining their neighbours (tnSkip), or as ordinary
+// points (tnIgnore).
+enum TTreatNullsStyle { tnDontPaint, tnSkip, tnIgnore };
+
+class TChartSeries : public TComponent {
+public:
+    explicit TChartSeries(TComponent* AOwner);
+    ~TChartSeries() override;
+    UnicodeString ClassName() const override { return "TChartSeries"; }
+
+    TChart* ParentChart() const { return chart_; }
+    // Adds the series to the chart (out of its former one); nullptr removes it.
+    void SetParentChart(TChart* chart);
+
+    int Count() const { return XValues_.Count(); }
+    // Appends a point; returns its index.
+    int AddXY(double x, double y, const UnicodeString& label = "", TColor color = clTeeColor);
+    // A point at x = Count().
+    int Add(double y, const UnicodeString& label = "", TColor color = clTeeColor);
+    // A null point at x = Count() (y 0), or at (x, y).
+    int AddNull(const UnicodeString& label = "");
+    int AddNullXY(double x, double y, const UnicodeString& label = "");
+    void SetNull(int index, bool isNull = true);
+    bool IsNull(int index) const;
+    // Indexes out of range are ignored.
+    void Delete(int index);
+    void Delete(int start, int count);
+    void Clear();
+
+    TChartValueList* XValues() { return &XValues_; }
+    TChartValueList* YValues() { return &YValues_; }
+    const TChartValueList* XValues() const { return &XValues_; }
+    const TChartValueList* YValues() const { return &YValues_; }
+    double XValue(int index) const { return XValues_.Value(index); }
+    double YValue(int index) const { return YValues_.Value(index); }
+    void SetXValue(int index, double v);
+    void SetYValue(int index, double v);
+    // Point labels; "" for an index out of range.
+    UnicodeString Labels(int index) const;
+    void SetLabels(int index, const UnicodeString& text);
+    // A point's colour; clTeeColor follows SeriesColor.
+    TColor ValueColor(int index) const;
+    void SetValueColor(int index, TColor color);
+
+    // Smallest and largest non-null values; 0 without such points.
+    double MinXValue() const;
+    double MaxXValue() const;
+    double MinYValue() const;
+    double MaxYValue() const;
+
+    bool Active() const { return active_; }
+    void SetActive(bool v);
+    const UnicodeString& Title() const { return title_; }
+    void SetTitle(const UnicodeString& v) { title_ = v; }
+    TColor SeriesColor() const { return color_; }
+    void SetSeriesColor(TColor v) { color_ = v; }
+    TVertAxis VertAxis() const { return vertAxis_; }
+    void SetVertAxis(TVertAxis v);
+    THorizAxis HorizAxis() const { return horizAxis_; }
+    void SetHorizAxis(THorizAxis v);
+    // The axes the series is drawn against (the left one for aBothVertAxis,
+    // the bottom one for aBothHorizAxis); nullptr without a chart.
+    TChartAxis* GetVertAxis() const;
+    TChartAxis* GetHorizAxis() const;
+    bool UsesAxis(const TChartAxis* axis) const;
+    TTreatNullsStyle TreatNulls = tnDontPaint;
+    TChartPen LinePen;
+
+    // Pixel of a point, or of a value, on the series' axes.
+    int CalcXPos(int index) const;
+    int CalcYPos(int index) const;
+    int CalcXPosValue(double v) const;
+    int CalcYPosValue(double v) const;
+
+    // Draws the series into the plot (canvas origin at the chart's origin).
+    virtual void DrawSeries(TCanvas& canvas);
+
+private:
+    friend class TChart;
+    friend class TChartValueList;
+    void Changed();
+    TChart* chart_ = nullptr;
+    TChartValueList XValues_, YValues_;
+    std::vector<UnicodeString> labels_;
+    std::vector<TColor> colors_;
+    std::vector<bool> nulls_;
+    bool active_ = true;
+    UnicodeString title_;
+    TColor color_ = clRed;
+    TVertAxis vertAxis_ = aLeftAxis;
+    THorizAxis horizAxis_ = aBottomAxis;
+};
+
+class TFastLineSeries : public TChartSeries {
+public:
+    using TChartSeries::TChartSeries;
+    UnicodeString ClassName() const override { return "TFastLineSeries"; }
+};
+
+class TLineSeries : public TChartSeries {
+public:
+    using TChartSeries::TChartSeries;
+    UnicodeString ClassName() const override { return "TLineSeries"; }
+};
+
+// ------------------------------------------------------------------- tools
+
+class TTeeCustomTool : public TComponent {
+public:
+    explicit TTeeCustomTool(TComponent* AOwner);
+    ~TTeeCustomTool() override;
+    UnicodeString ClassName() const override { return "TTeeCustomTool"; }
+
+    TChart* ParentChart() const { return chart_; }
+    void SetParentChart(TChart* chart);
+    bool Active() const { return active_; }
+    void SetActive(bool v);
+
+    // Drawing after the series; mouse input in chart pixels, true when the
+    // tool took it.
+    virtual void Draw(TCanvas&) {}
+    virtual bool MouseDown(TMouseButton, int, int) { return false; }
+
+protected:
+    friend class TChart;
+    TChart* chart_ = nullptr;
+    bool active_ = true;
+};
+
+class TTeeCustomToolAxis : public TTeeCustomTool {
+public:
+    using TTeeCustomTool::TTeeCustomTool;
+    TChartAxis* Axis() const { return axis_; }
+    void SetAxis(TChartAxis* axis) { axis_ = axis; }
+
+protected:
+    TChartAxis* axis_ = nullptr;
+};
+
+enum TAxisArrowToolPosition { aaStart, aaEnd, aaBoth };
+
+// Arrows at the ends of an axis; a click scrolls the axis by ScrollPercent
+// of its range through the chart's scroll request (OnAllowScroll, OnScroll),
+// then runs OnClick. The start arrow (left, or top on a vertical axis) moves
+// the range towards larger values on a horizontal axis and towards smaller
+// values on a vertical one, the end arrow the other way; ScrollInverted
+// reverses both.
+class TAxisArrowTool : public TTeeCustomToolAxis {
+public:
+    using TTeeCustomToolAxis::TTeeCustomToolAxis;
+    UnicodeString ClassName() const override { return "TAxisArrowTool"; }
+
+    TAxisArrowToolPosition Position() const { return position_; }
+    void SetPosition(TAxisArrowToolPosition v) { position_ = v; }
+    void SetPosition(int v) {
+        position_ = static_cast<TAxisArrowToolPosition>(v < 0 || v > 2 ? 2 : v);
+    }
+    int Length = 16;
+    double ScrollPercent = 10;
+    bool ScrollInverted = false;
+    std::function<void(TAxisArrowTool* Sender, bool AtStart)> OnClick;
+
+    // What a click on an arrow does (also when that arrow is not shown).
+    void Click(bool atStart);
+    // Hit areas of the arrows in chart pixels (empty without an axis).
+    TRect ArrowRect(bool atStart) const;
+
+    void Draw(TCanvas& canvas) override;
+    bool MouseDown(TMouseButton button, int x, int y) override;
+
+private:
+    TAxisArrowToolPosition position_ = aaBoth;
+};
+
+enum TCursorToolStyle { cssHorizontal, cssVertical, cssBoth };
+
+// A cursor at (XValue, YValue) on the series' axes (the chart's bottom and
+// left axes without a series). MoveTo is the user dragging it.
+class TCursorTool : public TTeeCustomTool {
+public:
+    using TTeeCustomTool::TTeeCustomTool;
+    UnicodeString ClassName() const override { return "TCursorTool"; }
+
+    double XValue() const { return x_; }
+    double YValue() const { return y_; }
+    void SetXValue(double v) { x_ = v; }
+    void SetYValue(double v) { y_ = v; }
+    TCursorToolStyle Style = cssBoth;
+    TChartSeries* Series = nullptr;
+    // With a series, MoveTo snaps to the point nearest in x.
+    bool Snap = false;
+    TChartPen Pen;
+    // Runs after MoveTo with the pixel position and the new values.
+    std::function<void(TCursorTool* Sender, int x, int y, double XValue, double YValue,
+                       TChartSeries* Series, int ValueIndex)>
+        OnChange;
+
+    // Index of the point the last snapping MoveTo chose; -1 if none.
+    int SnapIndex() const { return snapIndex_; }
+    void MoveTo(int x, int y);
+    void Draw(TCanvas& canvas) override;
+
+private:
+    TChartAxis* HorizAxis() const;
+    TChartAxis* VertAxis() const;
+    double x_ = 0, y_ = 0;
+    int snapIndex_ = -1;
+};
+
+enum TAnnotationPosition { ppLeftTop, ppLeftBottom, ppRightTop, ppRightBottom };
+
+// A text box on the chart, at Position in a corner of the chart or, once
+// SetLeft or SetTop was called, at its own place.
+class TAnnotationTool : public TTeeCustomTool {
+public:
+    using TTeeCustomTool::TTeeCustomTool;
+    UnicodeString ClassName() const override { return "TAnnotationTool"; }
+
+    const UnicodeString& Text() const { return text_; }
+    void SetText(const UnicodeString& v) { text_ = v; }
+    TAnnotationPosition Position = ppLeftTop;
+    TFont Font;
+    TColor Color = clWhite;
+    bool CustomPosition() const { return custom_; }
+    void SetLeft(int v);
+    void SetTop(int v);
+    // Box in chart pixels (text extent plus padding).
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    TRect Bounds() const;
+    void Draw(TCanvas& canvas) override;
+
+private:
+    UnicodeString text_;
+    bool custom_ = false;
+    int left_ = 0, top_ = 0;
+};
+
+// ------------------------------------------------------------------- chart
+
+enum TPanningMode { pmNone, pmHorizontal, pmVertical, pmBoth };
+enum TTeeZoomDirection { tzdHorizontal, tzdVertical, tzdBoth };
+
+struct TChartZoom {
+    bool Allow = true;
+    TTeeZoomDirection Direction = tzdBoth;
+    TMouseButton MouseButton = mbLeft;
+    // A drag shorter than this (in both directions) does not zoom.
+    int MinimumPixels = 16;
+};
+
+struct TChartTitle {
+    UnicodeString Text;
+    bool Visible = true;
+    TFont Font;
+};
+
+using TAllowScrollEvent =
+    std::function<void(TChartAxis* Sender, double& AMin, double& AMax, bool& AllowScroll)>;
+
+class TChart : public TCustomControl {
+public:
+    explicit TChart(TComponent* AOwner);
+    ~TChart() override;
+    UnicodeString ClassName() const override { return "TChart"; }
+
+    TChartAxis* LeftAxis() { return &left_; }
+    TChartAxis* RightAxis() { return &right_; }
+    TChartAxis* TopAxis() { return &top_; }
+    TChartAxis* BottomAxis() { return &bottom_; }
+    // The four axes: left, top, right, bottom.
+    TChartAxis* Axes(int index);
+
+    int SeriesCount() const { return static_cast<int>(series_.size()); }
+    TChartSeries* Series(int index) const;
+    void AddSeries(TChartSeries* series) { series->SetParentChart(this); }
+    void RemoveSeries(TChartSeries* series);
+    int ToolsCount() const { return static_cast<int>(tools_.size()); }
+    TTeeCustomTool* Tools(int index) const;
+
+    TPanningMode AllowPanning() const { return panning_; }
+    void SetAllowPanning(TPanningMode v) { panning_ = v; }
+    void SetAllowPanning(int v) { panning_ = static_cast<TPanningMode>(v & 3); }
+    TMouseButton ScrollMouseButton = mbRight;
+    TChartZoom Zoom;
+    TChartTitle Title;
+    // Pixels between the control's edge and the axes' labels.
+    int MarginLeft = 10, MarginTop = 10, MarginRight = 10, MarginBottom = 10;
+    TColor PlotColor = clWhite;
+
+    // Plot rectangle of the current layout and its size and centre.
+    TRect ChartRect() const;
+    int ChartWidth() const { return ChartRect().Width(); }
+    int ChartHeight() const { return ChartRect().Height(); }
+    int ChartXCenter() const;
+    int ChartYCenter() const;
+
+    // Lays the chart out for its client rectangle, if anything changed.
+    void EnsureLayout() const;
+    // Draws the chart into r of the canvas (laid out for r's size).
+    void Draw(TCanvas& canvas, const TRect& r);
+    void Paint(TCanvas& canvas) override;
+
+    // A scroll request for one axis: OnAllowScroll may change or refuse
+    // it; an allowed range is set. Returns whether it was allowed.
+    bool RequestScroll(TChartAxis* axis, double newMin, double newMax);
+    // Moves the axes of the panning directions by a mouse movement of
+    // (dx, dy) pixels, asking OnAllowScroll per axis, then runs OnScroll.
+    void PanBy(int dx, int dy);
+    // Zooms the axes of Zoom.Direction to a pixel rectangle; runs OnZoom.
+    void ZoomRect(const TRect& r);
+    // Gives the axes back the ranges they had before the first zoom
+    // (automatic ones become automatic again); runs OnUndoZoom.
+    void UndoZoom();
+
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TAllowScrollEvent OnAllowScroll;
+    TNotifyEvent OnScroll;
+    TNotifyEvent OnZoom;
+    TNotifyEvent OnUndoZoom;
+    TNotifyEvent OnAfterDraw;
+
+    // Called by axes, series and tools when something the layout reads
+    // changed.
+    void Changed() { layoutValid_ = false; }
+
+protected:
+    void Resize() override;
+
+private:
+    friend class TChartSeries;
+    friend class TTeeCustomTool;
+    void Layout(const TRect& bounds) const;
+    void DrawAxis(TCanvas& canvas, TChartAxis& axis);
+
+    mutable TChartAxis left_, top_, right_, bottom_;
+    std::vector<TChartSeries*> series_;
+    std::vector<TTeeCustomTool*> tools_;
+    TPanningMode panning_ = pmBoth;
+    mutable TRect plot_;
+    mutable bool layoutValid_ = false;
+    mutable bool inLayout_ = false;
+    mutable TRect layoutBounds_;
+    bool drawing_ = false;
+
+    struct SavedRange {
+        bool automatic;
+        double min, max;
+    };
+    bool zoomed_ = false;
+    SavedRange saved_[4] = {};
+    enum class Drag { None, Zoom, Pan } drag_ = Drag::None;
+    TPoint dragStart_, dragLast_;
+};

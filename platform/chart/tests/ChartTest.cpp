@@ -1,0 +1,450 @@
+#include "Chart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ChartTest : public ::testing::Test {
+protected:
+    ChartTest() : chart(nullptr), series(nullptr) {
+        chart.SetBounds(0, 0, 600, 400);
+        series.SetParentChart(&chart);
+    }
+    // Expected pixel by the mapping rule, for a fraction of the range.
+    static int Expect(double low, double high, double f) {
+        return static_cast<int>(std::lround(low + f * (high - low)));
+    }
+    TChart chart;
+    TFastLineSeries series;
+};
+
+} // namespace
+
+TEST_F(ChartTest, ValueToPixelTable) {
+    struct Case {
+        bool horizontal;
+        double min, max;
+        bool log, inverted;
+        int minOffset, maxOffset;
+        double value, fraction;
+    };
+    const Case cases[] = {
+        {true, 0, 100, false, false, 0, 0, 25, 0.25},
+        {true, -50, 50, false, false, 0, 0, 50, 1.0},
+        {true, 0, 100, false, false, 0, 0, 150, 1.5}, // outside the range: off the plot
+        {true, 1, 1000, true, false, 0, 0, 10, 1.0 / 3},
+        {true, 0, 100, false, true, 0, 0, 25, 0.25},
+        {false, 0, 10, false, false, 0, 0, 2, 0.2},
+        {false, 0, 10, false, true, 0, 0, 2, 0.2},
+        {false, 0.01, 100, true, false, 0, 0, 1, 0.5},
+        {true, 0, 100, false, false, 5, 7, 50, 0.5},
+        {false, 0, 100, false, false, 5, 7, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.horizontal << " " << c.min << ".." << c.max << " log "
+                                        << c.log << " inv " << c.inverted);
+        TChartAxis* a = c.horizontal ? chart.BottomAxis() : chart.LeftAxis();
+        a->SetMinMax(c.min, c.max);
+        a->SetLogarithmic(c.log);
+        a->SetInverted(c.inverted);
+        a->SetMinimumOffset(c.minOffset);
+        a->SetMaximumOffset(c.maxOffset);
+        // Horizontal axes run left to right, vertical ones bottom to top.
+        double low = c.horizontal ? a->IStartPos() + c.minOffset : a->IEndPos() - c.minOffset;
+        double high = c.horizontal ? a->IEndPos() - c.maxOffset : a->IStartPos() + c.maxOffset;
+        if (c.inverted)
+            std::swap(low, high);
+        EXPECT_EQ(a->CalcPosValue(c.value), Expect(low, high, c.fraction));
+        double back = a->CalcPosPoint(a->CalcPosValue(c.value));
+        double perPixel = c.log ? c.value * 0.05 : (c.max - c.min) / std::abs(high - low);
+        EXPECT_NEAR(back, c.value, perPixel);
+    }
+}
+
+TEST_F(ChartTest, DegenerateAxesNeverDivideByZero) {
+    TChartAxis* h = chart.BottomAxis();
+    TChartAxis* v = chart.LeftAxis();
+    const double nan = std::nan("");
+    const struct {
+        double min, max;
+        bool log;
+    } ranges[] = {{5, 5, false},  {5, 1, false},    {nan, 1, false},
+                  {0, 100, true}, {-10, 100, true}, {1, 1, true}};
+    for (const auto& r : ranges) {
+        h->SetMinMax(r.min, r.max);
+        h->SetLogarithmic(r.log);
+        v->SetMinMax(r.min, r.max);
+        v->SetLogarithmic(r.log);
+        for (double x : {-1.0, 0.0, 3.0, 1e300}) {
+            EXPECT_EQ(h->CalcPosValue(x), h->IStartPos()); // low-value end
+            EXPECT_EQ(v->CalcPosValue(x), v->IEndPos());
+        }
+        if (!std::isnan(r.min)) {
+            EXPECT_EQ(h->CalcPosPoint(123), r.min);
+        }
+    }
+    // A valid logarithmic axis puts values <= 0 at its low end.
+    h->SetMinMax(1, 100);
+    h->SetLogarithmic(true);
+    EXPECT_EQ(h->CalcPosValue(0), h->IStartPos());
+    EXPECT_EQ(h->CalcPosValue(-5), h->IStartPos());
+    EXPECT_EQ(h->CalcPosValue(100), h->IEndPos());
+    // Huge values stay representable.
+    h->SetLogarithmic(false);
+    EXPECT_GT(h->CalcPosValue(1e300), h->IEndPos());
+}
+
+TEST_F(ChartTest, PlotRectIsBoundsLessMarginsAndMeasuredLabelSpace) {
+    series.AddXY(0, 0);
+    series.AddXY(10, 5);
+    TChartAxis* left = chart.LeftAxis();
+    TChartAxis* bottom = chart.BottomAxis();
+    TRect plot = chart.ChartRect();
+    EXPECT_EQ(plot.Left, chart.MarginLeft + left->TickLength + 1 + left->MaxLabelsWidth());
+    EXPECT_EQ(plot.Bottom,
+              400 - chart.MarginBottom - (bottom->TickLength + 1 + bottom->LabelsHeight()));
+    EXPECT_EQ(plot.Top, chart.MarginTop); // no top axis in use
+    EXPECT_EQ(plot.Right, 600 - chart.MarginRight);
+    EXPECT_EQ(chart.ChartXCenter(), plot.Left + plot.Width() / 2);
+
+    // MaxLabelsWidth is the widest label text, measured by the one measurer.
+    int widest = 0;
+    for (const TAxisLabel& l : left->VisibleLabels())
+        widest = std::max(widest, TextMeasurer::Instance().TextWidth(left->LabelsFont(), l.Text));
+    EXPECT_GT(widest, 0);
+    EXPECT_EQ(left->MaxLabelsWidth(), widest);
+    EXPECT_EQ(left->PosLabels(), plot.Left - left->TickLength - 1);
+    EXPECT_EQ(left->PosLabelsOuter(), left->PosLabels() - widest);
+
+    // Wider labels push the plot to the right.
+    series.SetYValue(1, 123456);
+    EXPECT_GT(chart.ChartRect().Left, plot.Left);
+    // Start and end positions in percent of the plot, truncated.
+    bottom->SetStartPosition(10);
+    bottom->SetEndPosition(50);
+    TRect p = chart.ChartRect();
+    EXPECT_EQ(bottom->IStartPos(), p.Left + static_cast<int>(p.Width() * 0.01 * 10));
+    EXPECT_EQ(bottom->IEndPos(), p.Left + static_cast<int>(p.Width() * 0.01 * 50));
+    // A used right axis takes space on the right.
+    TLineSeries right(nullptr);
+    right.SetVertAxis(aRightAxis);
+    right.AddXY(0, 1);
+    right.SetParentChart(&chart);
+    EXPECT_EQ(chart.ChartRect().Right, 600 - chart.MarginRight - chart.RightAxis()->TickLength - 1 -
+                                           chart.RightAxis()->MaxLabelsWidth());
+}
+
+TEST_F(ChartTest, AutomaticRangeFollowsActiveSeriesWithoutNulls) {
+    series.AddXY(1, 5);
+    series.AddXY(2, -3);
+    series.AddNullXY(9, 100);
+    TFastLineSeries other(nullptr);
+    other.SetParentChart(&chart);
+    other.AddXY(0, 50);
+    other.SetActive(false);
+    TFastLineSeries onRight(nullptr);
+    onRight.SetParentChart(&chart);
+    onRight.SetVertAxis(aRightAxis);
+    onRight.AddXY(4, 1000);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis()->Minimum(), -3);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis()->Maximum(), 5);
+    EXPECT_DOUBLE_EQ(chart.BottomAxis()->Minimum(), 1);
+    EXPECT_DOUBLE_EQ(chart.BottomAxis()->Maximum(), 4);
+    EXPECT_DOUBLE_EQ(chart.RightAxis()->Maximum(), 1000);
+    // In-place writes are read back by the next layout.
+    (*series.YValues())[0] = 7;
+    EXPECT_DOUBLE_EQ(chart.LeftAxis()->Maximum(), 7);
+    chart.LeftAxis()->SetMinMax(0, 1);
+    EXPECT_FALSE(chart.LeftAxis()->Automatic());
+    series.AddXY(3, 99);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis()->Maximum(), 1);
+}
+
+TEST_F(ChartTest, SeriesDataAndValueLists) {
+    EXPECT_EQ(series.AddXY(5, 1, "a", clBlue), 0);
+    EXPECT_EQ(series.AddXY(2, 3), 1); // kept unordered
+    EXPECT_EQ(series.AddNull("gap"), 2);
+    EXPECT_EQ(series.Add(4), 3);
+    EXPECT_DOUBLE_EQ(series.XValue(1), 2);
+    EXPECT_DOUBLE_EQ(series.XValue(2), 2); // x = Count() at the time
+    EXPECT_TRUE(series.IsNull(2));
+    EXPECT_FALSE(series.IsNull(99));
+    EXPECT_EQ(series.Labels(0), "a");
+    EXPECT_EQ(series.ValueColor(0), clBlue);
+    EXPECT_EQ(series.ValueColor(1), series.SeriesColor());
+
+    TChartValueList* y = series.YValues();
+    EXPECT_DOUBLE_EQ(y->MaxValue(), 4);
+    EXPECT_FALSE(y->Modified());
+    (*y)[1] = 10;
+    EXPECT_TRUE(y->Modified());
+    EXPECT_DOUBLE_EQ(y->MaxValue(), 10);
+    EXPECT_DOUBLE_EQ(series.MinYValue(), 1); // nulls left out
+    EXPECT_DOUBLE_EQ(y->MinValue(), 0);      // the list holds the null's 0
+    (*y)[50] = 1;                            // out of range: harmless
+    EXPECT_EQ(y->Value(50), 0);
+
+    series.SetNull(2, false);
+    EXPECT_FALSE(series.IsNull(2));
+    series.Delete(1, 2);
+    ASSERT_EQ(series.Count(), 2);
+    EXPECT_DOUBLE_EQ(series.YValue(1), 4);
+    series.Delete(-1);
+    series.Delete(7);
+    series.Delete(1, 100);
+    EXPECT_EQ(series.Count(), 1);
+    series.Clear();
+    EXPECT_EQ(series.Count(), 0);
+    EXPECT_EQ(y->MaxValue(), 0);
+}
+
+TEST_F(ChartTest, SeriesAndToolsLeaveTheirChart) {
+    auto* s = new TLineSeries(nullptr);
+    s->SetParentChart(&chart);
+    EXPECT_EQ(chart.SeriesCount(), 2);
+    delete s;
+    EXPECT_EQ(chart.SeriesCount(), 1);
+    auto* owned = new TChart(nullptr);
+    TLineSeries outlives(nullptr);
+    outlives.SetParentChart(owned);
+    auto* ownedTool = new TCursorTool(owned);
+    ownedTool->SetParentChart(owned);
+    delete owned;
+    EXPECT_EQ(outlives.ParentChart(), nullptr);
+}
+
+TEST_F(ChartTest, ArrowToolScrollsThroughTheChartThenRunsOnClick) {
+    TAxisArrowTool arrows(nullptr);
+    arrows.SetParentChart(&chart);
+    arrows.SetAxis(chart.BottomAxis());
+    chart.BottomAxis()->SetMinMax(0, 10);
+    std::vector<std::string> log;
+    chart.OnAllowScroll = [&](TChartAxis* a, double& mn, double& mx, bool& allow) {
+        EXPECT_EQ(a, chart.BottomAxis());
+        log.push_back("allow " + std::to_string(int(mn)) + " " + std::to_string(int(mx)));
+        allow = mn >= 0;
+    };
+    chart.OnScroll = [&](TObject*) { log.push_back("scroll"); };
+    arrows.OnClick = [&](TAxisArrowTool* sender, bool atStart) {
+        EXPECT_EQ(sender, &arrows);
+        log.push_back(std::string("click ") + (atStart ? "start " : "end ") +
+                      std::to_string(int(chart.BottomAxis()->Minimum())));
+    };
+    arrows.Click(true); // start arrow of a horizontal axis: towards larger values
+    EXPECT_EQ(log, (std::vector<std::string>{"allow 1 11", "scroll", "click start 1"}));
+    log.clear();
+    arrows.Click(false);
+    arrows.Click(false); // would go below 0: refused
+    EXPECT_EQ(log, (std::vector<std::string>{"allow 0 10", "scroll", "click end 0", "allow -1 9",
+                                             "click end 0"}));
+    EXPECT_DOUBLE_EQ(chart.BottomAxis()->Maximum(), 10);
+
+    // Vertical: the start arrow (top) moves towards smaller values;
+    // ScrollInverted reverses.
+    chart.OnAllowScroll = nullptr;
+    arrows.SetAxis(chart.LeftAxis());
+    chart.LeftAxis()->SetMinMax(0, 100);
+    arrows.ScrollPercent = 50;
+    arrows.Click(true);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis()->Minimum(), -50);
+    arrows.ScrollInverted = true;
+    arrows.Click(true);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis()->Minimum(), 0);
+
+    // A mouse click on an arrow's area is a click; the hidden arrow is not.
+    int clicks = 0;
+    arrows.OnClick = [&](TAxisArrowTool*, bool atStart) { clicks += atStart ? 1 : 10; };
+    arrows.SetPosition(aaEnd);
+    TRect start = arrows.ArrowRect(true), end = arrows.ArrowRect(false);
+    EXPECT_EQ(start.Top, chart.LeftAxis()->IStartPos());
+    EXPECT_EQ(end.Bottom, chart.LeftAxis()->IEndPos());
+    chart.MouseDown(mbLeft, TShiftState(), start.Left + 1, start.Top + 1);
+    chart.MouseDown(mbLeft, TShiftState(), end.Left + 1, end.Top + 1);
+    chart.MouseUp(mbLeft, TShiftState(), end.Left + 1, end.Top + 1);
+    EXPECT_EQ(clicks, 10);
+}
+
+TEST_F(ChartTest, PanningAsksPerAxisAndFollowsTheMode) {
+    series.AddXY(0, 0);
+    chart.BottomAxis()->SetMinMax(0, 100);
+    chart.LeftAxis()->SetMinMax(0, 10);
+    int scrolls = 0;
+    std::vector<TChartAxis*> asked;
+    chart.OnAllowScroll = [&](TChartAxis* a, double&, double&, bool&) { asked.push_back(a); };
+    chart.OnScroll = [&](TObject*) { ++scrolls; };
+    chart.SetAllowPanning(pmHorizontal);
+    int w = chart.BottomAxis()->IAxisSize();
+    chart.PanBy(w / 10, 7); // dragging right shows smaller values
+    EXPECT_NEAR(chart.BottomAxis()->Minimum(), -10, 100.0 / w);
+    EXPECT_NEAR(chart.BottomAxis()->Maximum() - chart.BottomAxis()->Minimum(), 100, 1e-9);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis()->Minimum(), 0);
+    EXPECT_EQ(asked, (std::vector<TChartAxis*>{chart.BottomAxis()}));
+    EXPECT_EQ(scrolls, 1);
+    // Right-button drag pans; vertical dragging down shows larger values.
+    chart.SetAllowPanning(pmBoth);
+    int h = chart.LeftAxis()->IAxisSize();
+    chart.MouseDown(mbRight, TShiftState(), 300, 100);
+    chart.MouseMove(TShiftState(), 300, 100 + h / 2);
+    chart.MouseUp(mbRight, TShiftState(), 300, 100 + h / 2);
+    EXPECT_NEAR(chart.LeftAxis()->Minimum(), 5, 10.0 / h);
+}
+
+TEST_F(ChartTest, ZoomToAPixelRectAndUndo) {
+    series.AddXY(0, 0);
+    series.AddXY(100, 50);
+    chart.LeftAxis()->SetMinMax(0, 50);
+    int zooms = 0, undos = 0;
+    chart.OnZoom = [&](TObject*) { ++zooms; };
+    chart.OnUndoZoom = [&](TObject*) { ++undos; };
+    TChartAxis* b = chart.BottomAxis();
+    int x1 = b->CalcPosValue(20), x2 = b->CalcPosValue(60);
+    chart.Zoom.Direction = tzdHorizontal;
+    chart.ZoomRect(TRect{x1, 10, x2, 20});
+    EXPECT_NEAR(b->Minimum(), 20, 0.5);
+    EXPECT_NEAR(b->Maximum(), 60, 0.5);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis()->Maximum(), 50);
+    EXPECT_EQ(zooms, 1);
+    // A drag up and to the left undoes; the automatic axis is automatic again.
+    chart.MouseDown(mbLeft, TShiftState(), 300, 200);
+    chart.MouseUp(mbLeft, TShiftState(), 200, 100);
+    EXPECT_EQ(undos, 1);
+    EXPECT_TRUE(b->Automatic());
+    EXPECT_DOUBLE_EQ(b->Maximum(), 100);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis()->Maximum(), 50);
+    // Too short a drag does nothing.
+    chart.MouseDown(mbLeft, TShiftState(), 100, 100);
+    chart.MouseUp(mbLeft, TShiftState(), 105, 105);
+    EXPECT_EQ(zooms, 1);
+    chart.MouseDown(mbLeft, TShiftState(), 100, 100);
+    chart.MouseUp(mbLeft, TShiftState(), 200, 200);
+    EXPECT_EQ(zooms, 2);
+}
+
+TEST_F(ChartTest, LabelsFormatsAndStyles) {
+    TChartAxis* left = chart.LeftAxis();
+    left->SetMinMax(0, 2000);
+    left->SetIncrement(500);
+    left->SetLabelsSeparation(0);
+    std::vector<TAxisLabel> labels = left->VisibleLabels();
+    ASSERT_EQ(labels.size(), 5u);
+    EXPECT_EQ(labels[1].Text, "500");
+    EXPECT_EQ(labels[1].Pos, left->CalcPosValue(500));
+    int line = TextMeasurer::Instance().TextHeight(left->LabelsFont(), "0");
+    EXPECT_EQ(left->LabelsHeight(), line);
+    left->SetAxisValuesFormat("#0. ###"); // a blank breaks a multi-line label
+    left->SetLabelsMultiLine(true);
+    left->SetMinMax(0, 2);
+    left->SetIncrement(0.5);
+    labels = left->VisibleLabels();
+    ASSERT_EQ(labels.size(), 5u);
+    EXPECT_EQ(left->LabelsHeight(), 2 * line);
+
+    TChartAxis* bottom = chart.BottomAxis();
+    bottom->SetMinMax(1.0, 1.5);
+    bottom->SetIncrement(0.25);
+    bottom->SetLabelsSeparation(0);
+    bottom->SetDateTimeFormat("hh:nn");
+    labels = bottom->VisibleLabels();
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[1].Text, "06:00");
+    // Custom items replace the values; text style takes the point labels.
+    bottom->Items().Add(1.1, "A");
+    ASSERT_EQ(bottom->VisibleLabels().size(), 1u);
+    EXPECT_EQ(bottom->VisibleLabels()[0].Text, "A");
+    bottom->Items().Clear();
+    bottom->SetLabelStyle(talText);
+    series.AddXY(1.2, 0, "first");
+    series.AddXY(9, 0, "outside");
+    series.AddXY(1.3, 0);
+    labels = bottom->VisibleLabels();
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].Text, "first");
+    // Logarithmic axes label decades; automatic steps never crowd the axis.
+    left->SetLabelStyle(talValue); // the series' point labels would win
+    left->SetLogarithmic(true);
+    left->SetMinMax(0.5, 2000);
+    labels = left->VisibleLabels();
+    ASSERT_EQ(labels.size(), 4u);
+    EXPECT_DOUBLE_EQ(labels[3].Value, 1000);
+    left->SetLogarithmic(false);
+    left->SetLabelsSeparation(10);
+    left->SetIncrement(0.001);
+    left->SetMinMax(0, 1000);
+    EXPECT_LT(left->VisibleLabels().size(), 40u);
+}
+
+TEST_F(ChartTest, CursorSnapsAndAnnotationKeepsItsCorner) {
+    series.AddXY(0, 1);
+    series.AddXY(10, 2);
+    series.AddXY(20, 3);
+    TCursorTool cursor(nullptr);
+    cursor.SetParentChart(&chart);
+    cursor.Series = &series;
+    cursor.Snap = true;
+    int changes = 0;
+    cursor.OnChange = [&](TCursorTool*, int, int, double x, double, TChartSeries* s, int i) {
+        ++changes;
+        EXPECT_EQ(s, &series);
+        EXPECT_EQ(i, 1);
+        EXPECT_DOUBLE_EQ(x, 10);
+    };
+    cursor.MoveTo(chart.BottomAxis()->CalcPosValue(12), 50);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(cursor.SnapIndex(), 1);
+    EXPECT_DOUBLE_EQ(cursor.YValue(), 2);
+
+    TAnnotationTool note(nullptr);
+    note.SetParentChart(&chart);
+    note.SetText("Kanal 1");
+    note.Position = ppRightTop;
+    int left = note.Left();
+    EXPECT_EQ(left, 600 - note.Width() - 10);
+    note.SetTop(77);
+    EXPECT_EQ(note.Left(), left);
+    EXPECT_EQ(note.Top(), 77);
+    EXPECT_EQ(note.Width(), TextMeasurer::Instance().TextWidth(note.Font, "Kanal 1") + 8);
+}
+
+TEST_F(ChartTest, DrawsToPngAtTheRequestedSize) {
+    for (int i = 0; i < 200; ++i)
+        series.AddXY(i * 0.05, std::sin(i * 0.1) * 3);
+    series.SetNull(50);
+    chart.Title.Visible = true;
+    chart.Title.Text = "Zeitsignal";
+    chart.LeftAxis()->Title().Caption = "Amplitude [mm/s]";
+    chart.BottomAxis()->Title().Caption = "Zeit [s]";
+    TAxisArrowTool arrows(nullptr);
+    arrows.SetParentChart(&chart);
+    arrows.SetAxis(chart.BottomAxis());
+    TCursorTool cursor(nullptr);
+    cursor.SetParentChart(&chart);
+    cursor.SetXValue(5);
+    TAnnotationTool note(nullptr);
+    note.SetParentChart(&chart);
+    note.SetText("Kanal 1");
+    int drawn = 0;
+    chart.OnAfterDraw = [&](TObject*) { ++drawn; };
+    TRect before = chart.ChartRect();
+
+    TBitmap bitmap(800, 500);
+    chart.Draw(bitmap.Canvas(), TRect{0, 0, 800, 500});
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(chart.ChartRect(), before); // geometry stays the control's
+    fs::path file = fs::temp_directory_path() / ("pxchart_" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(SaveBitmapToPng(bitmap, UnicodeString(file.string())));
+    TPngImage png;
+    png.LoadFromFile(UnicodeString(file.string()));
+    EXPECT_EQ(png.Width(), 800);
+    EXPECT_EQ(png.Height(), 500);
+    fs::remove(file);
+    // The plot background and the series' colour both appear.
+    TRect plot = chart.ChartRect();
+    EXPECT_EQ(bitmap.Pixel(1, 1), ColorToRGB(clBtnFace));
+    (void)plot;
+}

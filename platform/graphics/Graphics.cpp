@@ -1,0 +1,813 @@
+#include "Graphics.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <tuple>
+
+namespace {
+
+// a * b / c rounded half away from zero, as the window system's MulDiv.
+int MulDiv(int a, int b, int c) {
+    if (c == 0)
+        return -1;
+    return static_cast<int>(std::llround(static_cast<double>(a) * b / c));
+}
+
+// Pixels far outside any surface are clamped so that Cairo never sees
+// coordinates it cannot represent.
+double Px(double v) {
+    return std::clamp(v, -1.0e6, 1.0e6);
+}
+
+} // namespace
+
+TRect IntersectRect(const TRect& a, const TRect& b) {
+    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+    if (r.Right <= r.Left || r.Bottom <= r.Top)
+        return TRect{};
+    return r;
+}
+
+// ------------------------------------------------------------------ colours
+
+TColor ColorToRGB(TColor color) {
+    if (color == clNone || color == clDefault)
+        return clWhite;
+    if (color >= 0)
+        return color & 0xFFFFFF;
+    // A fixed light palette in place of the desktop theme.
+    switch (color & 0xFF) {
+    case 0:
+        return RGB(200, 200, 200); // scroll bar
+    case 1:
+        return RGB(0, 0, 0); // background
+    case 2:
+        return RGB(153, 180, 209); // active caption
+    case 3:
+        return RGB(191, 205, 219); // inactive caption
+    case 4:
+        return RGB(240, 240, 240); // menu
+    case 5:
+        return RGB(255, 255, 255); // window
+    case 6:
+        return RGB(100, 100, 100); // window frame
+    case 7:
+        return RGB(0, 0, 0); // menu text
+    case 8:
+        return RGB(0, 0, 0); // window text
+    case 9:
+        return RGB(0, 0, 0); // caption text
+    case 10:
+        return RGB(180, 180, 180); // active border
+    case 11:
+        return RGB(244, 247, 252); // inactive border
+    case 12:
+        return RGB(171, 171, 171); // application work space
+    case 13:
+        return RGB(0, 120, 215); // highlight
+    case 14:
+        return RGB(255, 255, 255); // highlight text
+    case 15:
+        return RGB(240, 240, 240); // button face
+    case 16:
+        return RGB(160, 160, 160); // button shadow
+    case 17:
+        return RGB(109, 109, 109); // gray text
+    case 18:
+        return RGB(0, 0, 0); // button text
+    case 19:
+        return RGB(0, 0, 0); // inactive caption text
+    case 20:
+        return RGB(255, 255, 255); // button highlight
+    case 21:
+        return RGB(105, 105, 105); // 3D dark shadow
+    case 22:
+        return RGB(227, 227, 227); // 3D light
+    case 23:
+        return RGB(0, 0, 0); // info text
+    case 24:
+        return RGB(255, 255, 225); // info background
+    case 26:
+        return RGB(0, 102, 204); // hot light
+    case 27:
+        return RGB(185, 209, 234); // gradient active caption
+    case 28:
+        return RGB(215, 228, 242); // gradient inactive caption
+    case 29:
+        return RGB(51, 153, 255); // menu highlight
+    case 30:
+        return RGB(240, 240, 240); // menu bar
+    default:
+        return clBlack;
+    }
+}
+
+// -------------------------------------------------------------------- fonts
+
+int TFont::Height() const {
+    return -MulDiv(Size, PixelsPerInch, 72);
+}
+
+void TFont::SetHeight(int height) {
+    Size = -MulDiv(height, 72, PixelsPerInch);
+}
+
+// -------------------------------------------------------------- measurement
+
+struct TextMeasurer::Impl {
+    std::mutex mutex;
+    cairo_font_face_t* faces[4] = {};
+    std::map<std::pair<int, int>, cairo_scaled_font_t*> scaled; // (style, pixels)
+    cairo_font_options_t* options = nullptr;
+
+    Impl() {
+        options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    }
+    ~Impl() {
+        for (auto& [key, font] : scaled)
+            cairo_scaled_font_destroy(font);
+        for (cairo_font_face_t* face : faces)
+            if (face)
+                cairo_font_face_destroy(face);
+        cairo_font_options_destroy(options);
+    }
+
+    cairo_font_face_t* Face(int style) {
+        if (faces[style])
+            return faces[style];
+        // The DejaVu files are loaded directly: the system's font
+        // configuration can neither swap the face nor change the metrics.
+        static const char* const files[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
+                                             "DejaVuSans-Oblique.ttf",
+                                             "DejaVuSans-BoldOblique.ttf"};
+        std::string path = std::string("/usr/share/fonts/truetype/dejavu/") + files[style];
+        FcPattern* pattern = FcPatternCreate();
+        if (std::ifstream(path).good()) {
+            FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(path.c_str()));
+            FcPatternAddInteger(pattern, FC_INDEX, 0);
+            faces[style] = cairo_ft_font_face_create_for_pattern(pattern);
+            FcPatternDestroy(pattern);
+            return faces[style];
+        }
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+        FcPatternAddInteger(pattern, FC_WEIGHT, (style & 1) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, (style & 2) ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
+        FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPatternDestroy(pattern);
+        if (match) {
+            faces[style] = cairo_ft_font_face_create_for_pattern(match);
+            FcPatternDestroy(match);
+        } else {
+            // No font configuration: Cairo's own choice keeps text measurable.
+            faces[style] = cairo_toy_font_face_create(
+                "DejaVu Sans", (style & 2) ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
+                (style & 1) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        }
+        return faces[style];
+    }
+
+    cairo_scaled_font_t* Font(const TFont& font, int dpi) {
+        int style = (font.Style.Contains(fsBold) ? 1 : 0) | (font.Style.Contains(fsItalic) ? 2 : 0);
+        int pixels = std::max(1, PixelSize(font.Size, dpi));
+        auto key = std::make_pair(style, pixels);
+        auto it = scaled.find(key);
+        if (it != scaled.end())
+            return it->second;
+        cairo_matrix_t matrix, ctm;
+        cairo_matrix_init_scale(&matrix, pixels, pixels);
+        cairo_matrix_init_identity(&ctm);
+        cairo_scaled_font_t* sf = cairo_scaled_font_create(Face(style), &matrix, &ctm, options);
+        scaled.emplace(key, sf);
+        return sf;
+    }
+};
+
+TextMeasurer::TextMeasurer() : impl_(std::make_unique<Impl>()) {}
+TextMeasurer::~TextMeasurer() = default;
+
+TextMeasurer& TextMeasurer::Instance() {
+    // Lives until the process ends: fonts may still be measured while
+    // other statics are destroyed.
+    static TextMeasurer* instance = new TextMeasurer;
+    return *instance;
+}
+
+int TextMeasurer::PixelSize(int pointSize, int dpi) {
+    return MulDiv(pointSize < 0 ? -pointSize : pointSize, dpi > 0 ? dpi : 96, 72);
+}
+
+TSize TextMeasurer::TextExtent(const TFont& font, const UnicodeString& text, int dpi) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    cairo_scaled_font_t* sf = impl_->Font(font, dpi);
+    cairo_font_extents_t fe;
+    cairo_scaled_font_extents(sf, &fe);
+    TSize size;
+    size.cy = static_cast<int>(std::ceil(fe.ascent + fe.descent));
+    if (!text.IsEmpty()) {
+        std::string utf8 = text.ToUtf8();
+        cairo_text_extents_t te;
+        cairo_scaled_font_text_extents(sf, utf8.c_str(), &te);
+        size.cx = static_cast<int>(std::lround(te.x_advance));
+    }
+    return size;
+}
+
+int TextMeasurer::TextWidth(const TFont& font, const UnicodeString& text, int dpi) {
+    return TextExtent(font, text, dpi).cx;
+}
+
+int TextMeasurer::TextHeight(const TFont& font, const UnicodeString& text, int dpi) {
+    return TextExtent(font, text, dpi).cy;
+}
+
+double TextMeasurer::Ascent(const TFont& font, int dpi) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    cairo_font_extents_t fe;
+    cairo_scaled_font_extents(impl_->Font(font, dpi), &fe);
+    return fe.ascent;
+}
+
+// ------------------------------------------------------------------- canvas
+
+struct TCanvas::Impl {
+    cairo_surface_t* surface = nullptr; // owned
+    cairo_t* cr = nullptr;              // owned
+    int width = 0, height = 0;
+    // Absolute clip and origin of each pushed view.
+    struct View {
+        TRect clip;
+        TPoint origin;
+    };
+    std::vector<View> views;
+
+    void Release() {
+        if (cr)
+            cairo_destroy(cr);
+        if (surface)
+            cairo_surface_destroy(surface);
+        cr = nullptr;
+        surface = nullptr;
+        width = height = 0;
+        views.clear();
+    }
+    ~Impl() { Release(); }
+    TPoint Origin() const { return views.empty() ? TPoint{} : views.back().origin; }
+    TRect Clip() const { return views.empty() ? TRect{0, 0, width, height} : views.back().clip; }
+};
+
+namespace {
+
+void SetSource(cairo_t* cr, TColor color) {
+    TColor c = ColorToRGB(color);
+    cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+// Applies the pen; false when the pen draws nothing.
+bool UsePen(cairo_t* cr, const TPen& pen) {
+    if (pen.Style == psClear)
+        return false;
+    SetSource(cr, pen.Color);
+    double w = std::max(1, pen.Width);
+    cairo_set_line_width(cr, w);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    static const double dash[] = {6, 2};
+    static const double dot[] = {1, 2};
+    static const double dashDot[] = {6, 2, 1, 2};
+    static const double dashDotDot[] = {6, 2, 1, 2, 1, 2};
+    switch (pen.Style) {
+    case psDash:
+        cairo_set_dash(cr, dash, 2, 0);
+        break;
+    case psDot:
+        cairo_set_dash(cr, dot, 2, 0);
+        break;
+    case psDashDot:
+        cairo_set_dash(cr, dashDot, 4, 0);
+        break;
+    case psDashDotDot:
+        cairo_set_dash(cr, dashDotDot, 6, 0);
+        break;
+    default:
+        cairo_set_dash(cr, nullptr, 0, 0);
+        break;
+    }
+    return true;
+}
+
+// Centre of a pixel for odd pen widths, so that thin lines stay sharp.
+double Mid(int v, const TPen& pen) {
+    return Px(v) + ((std::max(1, pen.Width) % 2) ? 0.5 : 0.0);
+}
+
+} // namespace
+
+TCanvas::TCanvas() : impl_(std::make_unique<Impl>()) {}
+TCanvas::TCanvas(int dpi) : impl_(std::make_unique<Impl>()), dpi_(dpi > 0 ? dpi : 96) {
+    Font.PixelsPerInch = dpi_;
+}
+TCanvas::~TCanvas() = default;
+
+bool TCanvas::HasSurface() const {
+    return impl_->cr != nullptr;
+}
+
+void TCanvas::FillRect(const TRect& r) {
+    cairo_t* cr = impl_->cr;
+    if (!cr || Brush.Style == bsClear)
+        return;
+    SetSource(cr, Brush.Color);
+    cairo_rectangle(cr, Px(r.Left), Px(r.Top), Px(r.Right) - Px(r.Left), Px(r.Bottom) - Px(r.Top));
+    cairo_fill(cr);
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+    cairo_t* cr = impl_->cr;
+    if (!cr || r.IsEmpty())
+        return;
+    SetSource(cr, Brush.Color);
+    cairo_set_line_width(cr, 1);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    cairo_rectangle(cr, Px(r.Left) + 0.5, Px(r.Top) + 0.5, Px(r.Right) - Px(r.Left) - 1,
+                    Px(r.Bottom) - Px(r.Top) - 1);
+    cairo_stroke(cr);
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    cairo_t* cr = impl_->cr;
+    if (!cr)
+        return;
+    FillRect(TRect{x1, y1, x2, y2});
+    if (UsePen(cr, Pen)) {
+        cairo_rectangle(cr, Mid(x1, Pen), Mid(y1, Pen), Px(x2) - Px(x1) - 1, Px(y2) - Px(y1) - 1);
+        cairo_stroke(cr);
+    }
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    cairo_t* cr = impl_->cr;
+    if (!cr || x2 - x1 < 1 || y2 - y1 < 1)
+        return;
+    double cx = (Px(x1) + Px(x2)) / 2.0, cy = (Px(y1) + Px(y2)) / 2.0;
+    double rx = (Px(x2) - Px(x1)) / 2.0, ry = (Px(y2) - Px(y1)) / 2.0;
+    auto path = [&](double shrink) {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, std::max(rx - shrink, 0.1), std::max(ry - shrink, 0.1));
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+    };
+    if (Brush.Style != bsClear) {
+        SetSource(cr, Brush.Color);
+        path(0);
+        cairo_fill(cr);
+    }
+    if (UsePen(cr, Pen)) {
+        path(0.5);
+        cairo_stroke(cr);
+    }
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points) {
+    cairo_t* cr = impl_->cr;
+    if (!cr || points.size() < 2)
+        return;
+    auto path = [&] {
+        cairo_move_to(cr, Mid(points[0].X, Pen), Mid(points[0].Y, Pen));
+        for (size_t i = 1; i < points.size(); ++i)
+            cairo_line_to(cr, Mid(points[i].X, Pen), Mid(points[i].Y, Pen));
+        cairo_close_path(cr);
+    };
+    if (Brush.Style != bsClear) {
+        SetSource(cr, Brush.Color);
+        path();
+        cairo_fill(cr);
+    }
+    if (UsePen(cr, Pen)) {
+        path();
+        cairo_stroke(cr);
+    }
+}
+
+void TCanvas::Polyline(const std::vector<TPoint>& points) {
+    if (points.empty())
+        return;
+    cairo_t* cr = impl_->cr;
+    if (cr && points.size() > 1 && UsePen(cr, Pen)) {
+        cairo_move_to(cr, Mid(points[0].X, Pen), Mid(points[0].Y, Pen));
+        for (size_t i = 1; i < points.size(); ++i)
+            cairo_line_to(cr, Mid(points[i].X, Pen), Mid(points[i].Y, Pen));
+        cairo_stroke(cr);
+    }
+    PenPos = points.back();
+}
+
+void TCanvas::MoveTo(int x, int y) {
+    PenPos = TPoint{x, y};
+}
+
+void TCanvas::LineTo(int x, int y) {
+    cairo_t* cr = impl_->cr;
+    if (cr && UsePen(cr, Pen)) {
+        cairo_move_to(cr, Mid(PenPos.X, Pen), Mid(PenPos.Y, Pen));
+        cairo_line_to(cr, Mid(x, Pen), Mid(y, Pen));
+        cairo_stroke(cr);
+    }
+    PenPos = TPoint{x, y};
+}
+
+void TCanvas::ShowText(int x, int y, const UnicodeString& text, int width) {
+    cairo_t* cr = impl_->cr;
+    TextMeasurer& m = TextMeasurer::Instance();
+    double ascent = m.Ascent(Font, dpi_);
+    int pixels = std::max(1, TextMeasurer::PixelSize(Font.Size, dpi_));
+    {
+        std::lock_guard<std::mutex> lock(m.impl_->mutex);
+        cairo_set_scaled_font(cr, m.impl_->Font(Font, dpi_));
+    }
+    SetSource(cr, Font.Color);
+    std::string utf8 = text.ToUtf8();
+    cairo_save(cr);
+    if (Font.Orientation != 0) {
+        cairo_translate(cr, Px(x), Px(y));
+        cairo_rotate(cr, -Font.Orientation * M_PI / 1800.0);
+        cairo_translate(cr, -Px(x), -Px(y));
+    }
+    cairo_move_to(cr, Px(x), Px(y) + ascent);
+    cairo_show_text(cr, utf8.c_str());
+    cairo_new_path(cr);
+    double line = std::max(1.0, pixels / 14.0);
+    cairo_set_line_width(cr, line);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    if (Font.Style.Contains(fsUnderline)) {
+        cairo_move_to(cr, Px(x), Px(y) + ascent + line + 0.5);
+        cairo_rel_line_to(cr, width, 0);
+        cairo_stroke(cr);
+    }
+    if (Font.Style.Contains(fsStrikeOut)) {
+        cairo_move_to(cr, Px(x), Px(y) + ascent * 0.65);
+        cairo_rel_line_to(cr, width, 0);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+void TCanvas::TextOut(int x, int y, const UnicodeString& text) {
+    TSize size = TextExtent(text);
+    if (impl_->cr) {
+        FillRect(TRect{x, y, x + size.cx, y + size.cy});
+        ShowText(x, y, text, size.cx);
+    }
+    PenPos = TPoint{x + size.cx, y};
+}
+
+void TCanvas::TextRect(const TRect& r, int x, int y, const UnicodeString& text) {
+    cairo_t* cr = impl_->cr;
+    if (!cr)
+        return;
+    cairo_save(cr);
+    cairo_rectangle(cr, Px(r.Left), Px(r.Top), Px(r.Right) - Px(r.Left), Px(r.Bottom) - Px(r.Top));
+    cairo_clip(cr);
+    FillRect(r);
+    ShowText(x, y, text, TextWidth(text));
+    cairo_restore(cr);
+}
+
+int TCanvas::TextWidth(const UnicodeString& text) {
+    return TextExtent(text).cx;
+}
+int TCanvas::TextHeight(const UnicodeString& text) {
+    return TextExtent(text).cy;
+}
+TSize TCanvas::TextExtent(const UnicodeString& text) {
+    return TextMeasurer::Instance().TextExtent(Font, text, dpi_);
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+    StretchDraw(TRect{x, y, x + bitmap.Width(), y + bitmap.Height()}, bitmap);
+}
+
+void TCanvas::StretchDraw(const TRect& r, const TBitmap& bitmap) {
+    cairo_t* cr = impl_->cr;
+    cairo_surface_t* src = bitmap.canvas_.impl_->surface;
+    if (!cr || !src || r.IsEmpty())
+        return;
+    cairo_surface_flush(src);
+    // Drawing a bitmap onto itself reads from a copy.
+    cairo_surface_t* copy = nullptr;
+    if (src == impl_->surface) {
+        copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap.Width(), bitmap.Height());
+        cairo_t* c = cairo_create(copy);
+        cairo_set_source_surface(c, src, 0, 0);
+        cairo_paint(c);
+        cairo_destroy(c);
+        src = copy;
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, Px(r.Left), Px(r.Top), Px(r.Right) - Px(r.Left), Px(r.Bottom) - Px(r.Top));
+    cairo_clip(cr);
+    cairo_translate(cr, Px(r.Left), Px(r.Top));
+    cairo_scale(cr, double(r.Width()) / bitmap.Width(), double(r.Height()) / bitmap.Height());
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    if (copy)
+        cairo_surface_destroy(copy);
+}
+
+TColor TCanvas::Pixel(int x, int y) const {
+    TPoint o = impl_->Origin();
+    x += o.X;
+    y += o.Y;
+    if (!impl_->surface || x < 0 || y < 0 || x >= impl_->width || y >= impl_->height)
+        return clNone;
+    cairo_surface_flush(impl_->surface);
+    const unsigned char* data = cairo_image_surface_get_data(impl_->surface);
+    int stride = cairo_image_surface_get_stride(impl_->surface);
+    std::uint32_t v;
+    std::memcpy(&v, data + y * stride + x * 4, 4);
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+void TCanvas::SetPixel(int x, int y, TColor color) {
+    TPoint o = impl_->Origin();
+    x += o.X;
+    y += o.Y;
+    if (!impl_->surface || x < 0 || y < 0 || x >= impl_->width || y >= impl_->height)
+        return;
+    cairo_surface_flush(impl_->surface);
+    unsigned char* data = cairo_image_surface_get_data(impl_->surface);
+    int stride = cairo_image_surface_get_stride(impl_->surface);
+    TColor c = ColorToRGB(color);
+    std::uint32_t v = (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) |
+                      std::uint32_t(GetBValue(c));
+    std::memcpy(data + y * stride + x * 4, &v, 4);
+    cairo_surface_mark_dirty_rectangle(impl_->surface, x, y, 1, 1);
+}
+
+TRect TCanvas::ClipRect() const {
+    if (!impl_->cr)
+        return TRect{};
+    TRect c = impl_->Clip();
+    TPoint o = impl_->Origin();
+    return TRect{c.Left - o.X, c.Top - o.Y, c.Right - o.X, c.Bottom - o.Y};
+}
+
+void TCanvas::PushView(const TRect& r) {
+    TPoint o = impl_->Origin();
+    TRect abs{r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y};
+    TRect clip = IntersectRect(abs, impl_->Clip());
+    impl_->views.push_back({clip, TPoint{abs.Left, abs.Top}});
+    if (cairo_t* cr = impl_->cr) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, clip.Left, clip.Top, clip.Width(), clip.Height());
+        cairo_clip(cr);
+        cairo_translate(cr, abs.Left, abs.Top);
+    }
+}
+
+void TCanvas::PopView() {
+    if (impl_->views.empty())
+        return;
+    impl_->views.pop_back();
+    if (impl_->cr)
+        cairo_restore(impl_->cr);
+}
+
+// -------------------------------------------------------------------- bitmap
+
+TBitmap::TBitmap() = default;
+TBitmap::TBitmap(int width, int height) {
+    SetSize(width, height);
+}
+TBitmap::~TBitmap() = default;
+
+void TBitmap::Rebind() {
+    TCanvas::Impl& c = *canvas_.impl_;
+    c.Release();
+    if (width_ <= 0 || height_ <= 0)
+        return;
+    c.surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data_.data()),
+                                            CAIRO_FORMAT_RGB24, width_, height_, width_ * 4);
+    c.cr = cairo_create(c.surface);
+    c.width = width_;
+    c.height = height_;
+}
+
+void TBitmap::SetSize(int width, int height) {
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (width == width_ && height == height_)
+        return;
+    // Data above a sane limit would only come from bad input.
+    if (static_cast<long long>(width) * height > (1LL << 28))
+        throw EInvalidGraphic("Bitmap too large");
+    if (canvas_.impl_->surface)
+        cairo_surface_flush(canvas_.impl_->surface);
+    std::vector<std::uint32_t> data(static_cast<size_t>(width) * height, 0xFFFFFF);
+    for (int y = 0; y < std::min(height, height_); ++y)
+        std::copy_n(data_.begin() + static_cast<size_t>(y) * width_, std::min(width, width_),
+                    data.begin() + static_cast<size_t>(y) * width);
+    canvas_.impl_->Release();
+    data_.swap(data);
+    width_ = width;
+    height_ = height;
+    Rebind();
+}
+
+void TBitmap::Assign(const TBitmap& other) {
+    if (&other == this)
+        return;
+    if (other.canvas_.impl_->surface)
+        cairo_surface_flush(other.canvas_.impl_->surface);
+    canvas_.impl_->Release();
+    data_ = other.data_;
+    width_ = other.width_;
+    height_ = other.height_;
+    Rebind();
+}
+
+const std::vector<std::uint32_t>& TBitmap::Data() const {
+    if (canvas_.impl_->surface)
+        cairo_surface_flush(canvas_.impl_->surface);
+    return data_;
+}
+
+TColor TBitmap::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return clNone;
+    std::uint32_t v = Data()[static_cast<size_t>(y) * width_ + x];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+void TBitmap::SetPixel(int x, int y, TColor color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return;
+    if (canvas_.impl_->surface)
+        cairo_surface_flush(canvas_.impl_->surface);
+    TColor c = ColorToRGB(color);
+    data_[static_cast<size_t>(y) * width_ + x] = (std::uint32_t(GetRValue(c)) << 16) |
+                                                 (std::uint32_t(GetGValue(c)) << 8) |
+                                                 std::uint32_t(GetBValue(c));
+    if (canvas_.impl_->surface)
+        cairo_surface_mark_dirty_rectangle(canvas_.impl_->surface, x, y, 1, 1);
+}
+
+namespace {
+
+void Put16(std::string& s, unsigned v) {
+    s += char(v & 0xFF);
+    s += char((v >> 8) & 0xFF);
+}
+void Put32(std::string& s, std::uint32_t v) {
+    Put16(s, v & 0xFFFF);
+    Put16(s, v >> 16);
+}
+std::uint32_t Get32(const std::string& s, size_t at) {
+    return std::uint32_t(std::uint8_t(s[at])) | (std::uint32_t(std::uint8_t(s[at + 1])) << 8) |
+           (std::uint32_t(std::uint8_t(s[at + 2])) << 16) |
+           (std::uint32_t(std::uint8_t(s[at + 3])) << 24);
+}
+unsigned Get16(const std::string& s, size_t at) {
+    return unsigned(std::uint8_t(s[at])) | (unsigned(std::uint8_t(s[at + 1])) << 8);
+}
+
+} // namespace
+
+void TBitmap::SaveToFile(const UnicodeString& file) const {
+    const std::vector<std::uint32_t>& data = Data();
+    size_t rowBytes = (static_cast<size_t>(width_) * 3 + 3) & ~size_t(3);
+    size_t imageBytes = rowBytes * height_;
+    std::string out;
+    out.reserve(54 + imageBytes);
+    out += "BM";
+    Put32(out, static_cast<std::uint32_t>(54 + imageBytes));
+    Put32(out, 0);
+    Put32(out, 54);
+    Put32(out, 40);
+    Put32(out, static_cast<std::uint32_t>(width_));
+    Put32(out, static_cast<std::uint32_t>(height_));
+    Put16(out, 1);
+    Put16(out, 24);
+    Put32(out, 0);
+    Put32(out, static_cast<std::uint32_t>(imageBytes));
+    Put32(out, 3780); // 96 dpi in pixels per metre
+    Put32(out, 3780);
+    Put32(out, 0);
+    Put32(out, 0);
+    for (int y = height_ - 1; y >= 0; --y) {
+        size_t start = out.size();
+        for (int x = 0; x < width_; ++x) {
+            std::uint32_t v = data[static_cast<size_t>(y) * width_ + x];
+            out += char(v & 0xFF);
+            out += char((v >> 8) & 0xFF);
+            out += char((v >> 16) & 0xFF);
+        }
+        out.resize(start + rowBytes, '\0');
+    }
+    std::ofstream f(file.ToUtf8(), std::ios::binary | std::ios::trunc);
+    if (!f || !f.write(out.data(), static_cast<std::streamsize>(out.size())) || !f.flush())
+        throw EFOpenError(UnicodeString("Cannot write file ") + file);
+}
+
+void TBitmap::LoadFromFile(const UnicodeString& file) {
+    std::ifstream f(file.ToUtf8(), std::ios::binary);
+    if (!f)
+        throw EFOpenError(UnicodeString("Cannot open file ") + file);
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto bad = [&] { return EInvalidGraphic(UnicodeString("Not a supported bitmap: ") + file); };
+    if (s.size() < 54 || s[0] != 'B' || s[1] != 'M')
+        throw bad();
+    std::uint32_t offset = Get32(s, 10);
+    std::uint32_t header = Get32(s, 14);
+    if (header < 40 || 14ull + header > s.size())
+        throw bad();
+    auto width = static_cast<std::int32_t>(Get32(s, 18));
+    auto height = static_cast<std::int32_t>(Get32(s, 22));
+    unsigned planes = Get16(s, 26), bits = Get16(s, 28);
+    std::uint32_t compression = Get32(s, 30);
+    if (planes != 1 || (bits != 24 && bits != 32) || compression != 0 || width < 0 ||
+        height == INT32_MIN)
+        throw bad();
+    bool topDown = height < 0;
+    int h = topDown ? -height : height;
+    if (static_cast<long long>(width) * h > (1LL << 28))
+        throw bad();
+    size_t bytesPerPixel = bits / 8;
+    size_t rowBytes = (static_cast<size_t>(width) * bytesPerPixel + 3) & ~size_t(3);
+    if (offset > s.size() || rowBytes * h > s.size() - offset)
+        throw bad();
+    std::vector<std::uint32_t> data(static_cast<size_t>(width) * h);
+    for (int row = 0; row < h; ++row) {
+        int y = topDown ? row : h - 1 - row;
+        size_t at = offset + rowBytes * row;
+        for (int x = 0; x < width; ++x, at += bytesPerPixel)
+            data[static_cast<size_t>(y) * width + x] =
+                std::uint32_t(std::uint8_t(s[at])) | (std::uint32_t(std::uint8_t(s[at + 1])) << 8) |
+                (std::uint32_t(std::uint8_t(s[at + 2])) << 16);
+    }
+    canvas_.impl_->Release();
+    data_.swap(data);
+    width_ = width;
+    height_ = h;
+    Rebind();
+}
+
+bool SaveBitmapToPng(const TBitmap& bitmap, const UnicodeString& file) {
+    if (bitmap.Width() <= 0 || bitmap.Height() <= 0)
+        return false;
+    const std::vector<std::uint32_t>& data = bitmap.Data();
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(data.data())),
+        CAIRO_FORMAT_RGB24, bitmap.Width(), bitmap.Height(), bitmap.Width() * 4);
+    cairo_status_t status = cairo_surface_write_to_png(s, file.ToUtf8().c_str());
+    cairo_surface_destroy(s);
+    return status == CAIRO_STATUS_SUCCESS;
+}
+
+bool LoadBitmapFromPng(TBitmap& bitmap, const UnicodeString& file) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(file.ToUtf8().c_str());
+    bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+    if (ok) {
+        int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        TBitmap loaded(w, h);
+        if (loaded.Canvas().HasSurface()) {
+            cairo_t* cr = cairo_create(cairo_get_target(loaded.Canvas().impl_->cr));
+            cairo_set_source_surface(cr, s, 0, 0);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+        }
+        bitmap.Assign(loaded);
+    }
+    cairo_surface_destroy(s);
+    return ok;
+}
+
+void TPngImage::SaveToFile(const UnicodeString& file) const {
+    if (!SaveBitmapToPng(bitmap_, file))
+        throw EFOpenError(UnicodeString("Cannot write file ") + file);
+}
+
+void TPngImage::LoadFromFile(const UnicodeString& file) {
+    if (!LoadBitmapFromPng(bitmap_, file))
+        throw EInvalidGraphic(UnicodeString("Not a readable PNG file: ") + file);
+}

@@ -1,0 +1,318 @@
+#include "Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() /
+                ("pxgraphics_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    UnicodeString File(const char* name) const { return UnicodeString((path_ / name).string()); }
+    std::string Path(const char* name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& data) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+TColor Pattern(int x, int y) {
+    return RGB(x * 37 % 256, y * 59 % 256, (x + y) * 11 % 256);
+}
+
+} // namespace
+
+TEST(TextMeasurerTest, WidthsAndHeightsFollowTheFont) {
+    TextMeasurer& m = TextMeasurer::Instance();
+    TFont font;
+    font.Size = 10;
+    EXPECT_EQ(m.TextWidth(font, ""), 0);
+    EXPECT_GT(m.TextHeight(font, ""), 0);
+    // Advances add up (each width is rounded on its own).
+    int a = m.TextWidth(font, "Amplitude"), b = m.TextWidth(font, " 12.5 dB");
+    EXPECT_NEAR(m.TextWidth(font, "Amplitude 12.5 dB"), a + b, 1);
+    EXPECT_GT(m.TextWidth(font, "WWW"), m.TextWidth(font, "iii"));
+
+    TFont bold = font;
+    bold.Style << fsBold;
+    EXPECT_GT(m.TextWidth(bold, "Amplitude"), a);
+    TFont big = font;
+    big.Size = 20;
+    EXPECT_GT(m.TextHeight(big, "x"), m.TextHeight(font, "x"));
+    // Twice the resolution, twice the pixels (the pixel size is rounded).
+    double scale = double(TextMeasurer::PixelSize(10, 192)) / TextMeasurer::PixelSize(10, 96);
+    EXPECT_NEAR(m.TextWidth(font, "Amplitude", 192), scale * a, 2);
+    // Every font name is the same face.
+    TFont other = font;
+    other.Name = "Courier New";
+    EXPECT_EQ(m.TextWidth(other, "Amplitude"), a);
+    EXPECT_EQ(m.TextExtent(font, "Amplitude"), (TSize{a, m.TextHeight(font, "Amplitude")}));
+}
+
+TEST(TextMeasurerTest, CanvasMeasuresWithTheSharedMeasurer) {
+    TBitmap bitmap(10, 10);
+    TCanvas bare;
+    for (TCanvas* c : {&bitmap.Canvas(), &bare}) {
+        c->Font.Size = 9;
+        EXPECT_EQ(c->TextWidth("Zeit [s]"),
+                  TextMeasurer::Instance().TextWidth(c->Font, "Zeit [s]"));
+        EXPECT_EQ(c->TextHeight("Zeit [s]"),
+                  TextMeasurer::Instance().TextHeight(c->Font, "Zeit [s]"));
+    }
+    TCanvas printer(600);
+    printer.Font.Size = 9;
+    EXPECT_GT(printer.TextWidth("Zeit [s]"), 5 * bare.TextWidth("Zeit [s]"));
+}
+
+TEST(FontTest, HeightAndSizeConvertAtTheScreenResolution) {
+    TFont f;
+    f.Size = 8;
+    EXPECT_EQ(f.Height(), -11);
+    f.SetHeight(-16);
+    EXPECT_EQ(f.Size, 12);
+    f.SetHeight(-11);
+    EXPECT_EQ(f.Size, 8);
+    TFontStyles s{fsBold, fsUnderline};
+    EXPECT_TRUE(s.Contains(fsBold));
+    EXPECT_FALSE(s.Contains(fsItalic));
+    s >> fsBold;
+    EXPECT_FALSE(s.Contains(fsBold));
+}
+
+TEST(ColorTest, SystemColoursMapToThePalette) {
+    EXPECT_EQ(clBtnFace, -16777201);
+    EXPECT_EQ(ColorToRGB(clBtnFace), RGB(240, 240, 240));
+    EXPECT_EQ(ColorToRGB(clWindow), clWhite);
+    EXPECT_EQ(ColorToRGB(clWindowText), clBlack);
+    EXPECT_EQ(ColorToRGB(clRed), clRed);
+    EXPECT_EQ(ColorToRGB(clNone), clWhite);
+    EXPECT_EQ(GetRValue(clRed), 255);
+    EXPECT_EQ(GetBValue(clNavy), 128);
+}
+
+TEST(CanvasTest, RectanglesExcludeRightAndBottomEdge) {
+    TBitmap b(20, 20);
+    EXPECT_EQ(b.Pixel(0, 0), clWhite);
+    b.Canvas().Brush.Color = clRed;
+    b.Canvas().FillRect(TRect{2, 3, 6, 8});
+    EXPECT_EQ(b.Pixel(2, 3), clRed);
+    EXPECT_EQ(b.Pixel(5, 7), clRed);
+    EXPECT_EQ(b.Pixel(6, 7), clWhite);
+    EXPECT_EQ(b.Pixel(5, 8), clWhite);
+    EXPECT_EQ(b.Pixel(1, 3), clWhite);
+
+    b.Canvas().Brush.Style = bsClear;
+    b.Canvas().Pen.Color = clBlue;
+    b.Canvas().Rectangle(10, 10, 15, 15);
+    EXPECT_EQ(b.Pixel(10, 10), clBlue);
+    EXPECT_EQ(b.Pixel(14, 14), clBlue);
+    EXPECT_EQ(b.Pixel(12, 12), clWhite); // clear brush: inside untouched
+    EXPECT_EQ(b.Pixel(15, 15), clWhite);
+    EXPECT_EQ(b.Pixel(-1, 0), clNone);
+}
+
+TEST(CanvasTest, PushedViewsTranslateAndClip) {
+    TBitmap b(40, 40);
+    TCanvas& c = b.Canvas();
+    EXPECT_EQ(c.ClipRect(), (TRect{0, 0, 40, 40}));
+    c.PushView(TRect{10, 10, 20, 20});
+    EXPECT_EQ(c.ClipRect(), (TRect{0, 0, 10, 10}));
+    c.Brush.Color = clGreen;
+    c.FillRect(TRect{-100, -100, 100, 100});
+    c.PushView(TRect{5, 5, 50, 50}); // nested: clipped by the outer view
+    EXPECT_EQ(c.ClipRect(), (TRect{0, 0, 5, 5}));
+    c.SetPixel(1, 1, clRed);
+    EXPECT_EQ(c.Pixel(1, 1), clRed);
+    c.PopView();
+    c.PopView();
+    EXPECT_EQ(b.Pixel(9, 9), clWhite);
+    EXPECT_EQ(b.Pixel(10, 10), clGreen);
+    EXPECT_EQ(b.Pixel(19, 19), clGreen);
+    EXPECT_EQ(b.Pixel(20, 20), clWhite);
+    EXPECT_EQ(b.Pixel(16, 16), clRed);
+    c.PopView(); // one too many: ignored
+    EXPECT_EQ(c.ClipRect(), (TRect{0, 0, 40, 40}));
+}
+
+TEST(CanvasTest, TextAndShapesDrawAndSurfaceFreeCanvasIgnoresDrawing) {
+    TBitmap b(120, 40);
+    TCanvas& c = b.Canvas();
+    c.Font.Size = 14;
+    c.Font.Color = clBlack;
+    c.Brush.Style = bsClear;
+    c.TextOut(2, 2, "Hg");
+    EXPECT_EQ(c.PenPos, (TPoint{2 + c.TextWidth("Hg"), 2}));
+    bool inked = false;
+    for (int y = 0; y < 40 && !inked; ++y)
+        for (int x = 0; x < 120 && !inked; ++x)
+            inked = b.Pixel(x, y) != clWhite;
+    EXPECT_TRUE(inked);
+    c.Brush.Style = bsSolid;
+    c.Brush.Color = clYellow;
+    c.Ellipse(60, 0, 100, 40);
+    EXPECT_EQ(b.Pixel(80, 20), clYellow);
+    c.Polygon({{100, 0}, {119, 0}, {119, 39}});
+    c.Polyline({});
+    c.Polygon({});
+
+    TCanvas bare;
+    bare.FillRect(TRect{0, 0, 10, 10});
+    bare.TextOut(0, 0, "x");
+    bare.Draw(0, 0, b);
+    EXPECT_FALSE(bare.HasSurface());
+    EXPECT_EQ(bare.Pixel(0, 0), clNone);
+    EXPECT_TRUE(bare.ClipRect().IsEmpty());
+}
+
+TEST(BitmapTest, ResizeKeepsPixelsAndDrawCopies) {
+    TBitmap a(4, 4);
+    a.SetPixel(1, 2, clRed);
+    a.SetSize(8, 3);
+    EXPECT_EQ(a.Width(), 8);
+    EXPECT_EQ(a.Pixel(1, 2), clRed);
+    EXPECT_EQ(a.Pixel(7, 2), clWhite);
+    a.SetSize(-5, 2);
+    EXPECT_EQ(a.Width(), 0);
+    EXPECT_FALSE(a.Canvas().HasSurface());
+
+    TBitmap src(3, 3), dst(10, 10);
+    src.Canvas().Brush.Color = clBlue;
+    src.Canvas().FillRect(TRect{0, 0, 3, 3});
+    dst.Canvas().Draw(5, 5, src);
+    EXPECT_EQ(dst.Pixel(5, 5), clBlue);
+    EXPECT_EQ(dst.Pixel(7, 7), clBlue);
+    EXPECT_EQ(dst.Pixel(8, 8), clWhite);
+    dst.Canvas().StretchDraw(TRect{0, 0, 2, 5}, src);
+    EXPECT_EQ(dst.Pixel(1, 4), clBlue);
+    dst.Canvas().Draw(1, 0, dst); // onto itself
+    TBitmap copy;
+    copy.Assign(dst);
+    EXPECT_EQ(copy.Width(), 10);
+    EXPECT_EQ(copy.Pixel(6, 6), clBlue);
+}
+
+TEST(BitmapTest, BmpRoundTripWithPaddedRows) {
+    TempDir dir;
+    TBitmap b(5, 3); // 15 bytes a row, padded to 16
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            b.SetPixel(x, y, Pattern(x, y));
+    b.SaveToFile(dir.File("a.bmp"));
+    std::string bytes = ReadAll(dir.Path("a.bmp"));
+    ASSERT_EQ(bytes.size(), 54u + 16 * 3);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(bytes[28], 24);
+    // Bottom-up rows, blue first.
+    EXPECT_EQ(static_cast<unsigned char>(bytes[54]), GetBValue(Pattern(0, 2)));
+    EXPECT_EQ(static_cast<unsigned char>(bytes[56]), GetRValue(Pattern(0, 2)));
+
+    TBitmap back;
+    back.LoadFromFile(dir.File("a.bmp"));
+    ASSERT_EQ(back.Width(), 5);
+    ASSERT_EQ(back.Height(), 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(back.Pixel(x, y), Pattern(x, y));
+}
+
+TEST(BitmapTest, ReadsTopDown32BitBmp) {
+    TempDir dir;
+    std::string s = "BM";
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            s += char((v >> (8 * i)) & 0xFF);
+    };
+    auto put16 = [&](unsigned v) {
+        s += char(v & 0xFF);
+        s += char(v >> 8);
+    };
+    put32(54 + 16);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(2);
+    put32(static_cast<std::uint32_t>(-2)); // top-down
+    put16(1);
+    put16(32);
+    for (int i = 0; i < 6; ++i)
+        put32(0);
+    // Rows: (red, green) then (blue, white), as B G R X.
+    s += std::string("\x00\x00\xff\x00\x00\xff\x00\x00", 8);
+    s += std::string("\xff\x00\x00\x00\xff\xff\xff\x00", 8);
+    WriteAll(dir.Path("t.bmp"), s);
+    TBitmap b;
+    b.LoadFromFile(dir.File("t.bmp"));
+    ASSERT_EQ(b.Width(), 2);
+    EXPECT_EQ(b.Pixel(0, 0), clRed);
+    EXPECT_EQ(b.Pixel(1, 0), clLime);
+    EXPECT_EQ(b.Pixel(0, 1), clBlue);
+    EXPECT_EQ(b.Pixel(1, 1), clWhite);
+}
+
+TEST(BitmapTest, BadFilesGiveClearErrorsAndKeepTheBitmap) {
+    TempDir dir;
+    TBitmap b(2, 2);
+    b.SetPixel(0, 0, clRed);
+    EXPECT_THROW(b.LoadFromFile(dir.File("missing.bmp")), EFOpenError);
+    WriteAll(dir.Path("junk.bmp"), "not a bitmap at all, just some text that is long enough...");
+    EXPECT_THROW(b.LoadFromFile(dir.File("junk.bmp")), EInvalidGraphic);
+    // A valid header whose pixel data are cut off.
+    TBitmap big(50, 50);
+    big.SaveToFile(dir.File("big.bmp"));
+    std::string bytes = ReadAll(dir.Path("big.bmp"));
+    WriteAll(dir.Path("cut.bmp"), bytes.substr(0, bytes.size() / 2));
+    EXPECT_THROW(b.LoadFromFile(dir.File("cut.bmp")), EInvalidGraphic);
+    EXPECT_EQ(b.Width(), 2);
+    EXPECT_EQ(b.Pixel(0, 0), clRed);
+    EXPECT_THROW(b.SaveToFile(dir.File("no/such/dir.bmp")), EFOpenError);
+}
+
+TEST(PngTest, RoundTripAndErrors) {
+    TempDir dir;
+    TBitmap b(7, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 7; ++x)
+            b.SetPixel(x, y, Pattern(x, y));
+    TPngImage png;
+    png.Assign(b);
+    png.SaveToFile(dir.File("a.png"));
+    EXPECT_EQ(ReadAll(dir.Path("a.png")).substr(1, 3), "PNG");
+
+    TPngImage back;
+    back.LoadFromFile(dir.File("a.png"));
+    ASSERT_EQ(back.Width(), 7);
+    ASSERT_EQ(back.Height(), 4);
+    TBitmap out;
+    back.AssignTo(out);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(out.Pixel(x, y), Pattern(x, y));
+
+    EXPECT_FALSE(SaveBitmapToPng(TBitmap(), dir.File("empty.png")));
+    WriteAll(dir.Path("junk.png"), "junk");
+    EXPECT_FALSE(LoadBitmapFromPng(out, dir.File("junk.png")));
+    EXPECT_EQ(out.Width(), 7);
+    EXPECT_THROW(back.LoadFromFile(dir.File("missing.png")), EInvalidGraphic);
+    EXPECT_THROW(png.SaveToFile(dir.File("no/such/dir.png")), EFOpenError);
+}

@@ -1,0 +1,115 @@
+#include "Buttons.h"
+
+// ----------------------------------------------------------- TSpeedButton
+
+TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 23, 22);
+}
+
+void TSpeedButton::SetDown(bool down) {
+    if (groupIndex_ == 0)
+        down = false;
+    if (down == down_)
+        return;
+    if (down_ && !allowAllUp_)
+        return;
+    down_ = down;
+    Invalidate();
+    if (down_)
+        UpdateExclusive();
+}
+
+void TSpeedButton::SetGroupIndex(int index) {
+    if (index == groupIndex_)
+        return;
+    groupIndex_ = index;
+    if (groupIndex_ == 0)
+        down_ = false;
+    UpdateExclusive();
+}
+
+void TSpeedButton::SetAllowAllUp(bool allow) {
+    if (allow == allowAllUp_)
+        return;
+    allowAllUp_ = allow;
+    UpdateExclusive();
+}
+
+void TSpeedButton::UpdateExclusive() {
+    if (groupIndex_ == 0 || !Parent())
+        return;
+    TWinControl* parent = Parent();
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* other = dynamic_cast<TSpeedButton*>(parent->Controls(i));
+        if (!other || other == this || other->groupIndex_ != groupIndex_)
+            continue;
+        if (down_ && other->down_) {
+            other->down_ = false;
+            other->Invalidate();
+        }
+        other->allowAllUp_ = allowAllUp_;
+    }
+}
+
+void TSpeedButton::Click() {
+    if (!Enabled())
+        return;
+    if (groupIndex_ != 0)
+        SetDown(!down_);
+    TGraphicControl::Click();
+}
+
+void TSpeedButton::Paint(TCanvas& canvas) {
+    PaintBox(canvas, down_ ? clSilver : color_, !Flat || down_, true);
+    if (Glyph.Width() > 0 && Caption().IsEmpty()) {
+        int w = Glyph.Width() / (NumGlyphs > 0 ? NumGlyphs : 1);
+        TBitmap face(w, Glyph.Height());
+        face.Canvas().Draw(0, 0, Glyph);
+        canvas.Draw((Width() - w) / 2, (Height() - Glyph.Height()) / 2, face);
+    }
+}
+
+// ---------------------------------------------------------------- TBitBtn
+
+TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner) {}
+
+void TBitBtn::SetKind(TBitBtnKind kind) {
+    struct KindInfo {
+        const char* caption;
+        TModalResult result;
+    };
+    static const KindInfo kKinds[] = {
+        {"", mrNone},        {"OK", mrOk},          {"Cancel", mrCancel}, {"&Help", mrNone},
+        {"&Yes", mrYes},     {"&No", mrNo},         {"&Close", mrNone},   {"Abort", mrAbort},
+        {"&Retry", mrRetry}, {"&Ignore", mrIgnore}, {"&All", mrAll}};
+    if (kind < bkCustom || kind > bkAll)
+        kind = bkCustom;
+    kind_ = kind;
+    if (kind == bkCustom)
+        return;
+    SetCaption(kKinds[kind].caption);
+    ModalResult = kKinds[kind].result;
+    Default = kind == bkOK || kind == bkYes;
+    Cancel = kind == bkCancel || kind == bkNo;
+}
+
+void TBitBtn::Click() {
+    if (kind_ == bkClose) {
+        if (TForm* form = GetParentForm(this)) {
+            form->Close();
+            TWinControl::Click();
+            return;
+        }
+    }
+    TButton::Click();
+}
+
+void TBitBtn::Paint(TCanvas& canvas) {
+    PaintBox(canvas, clBtnFace, true, true);
+    if (Glyph.Width() > 0) {
+        int w = Glyph.Width() / (NumGlyphs > 0 ? NumGlyphs : 1);
+        TBitmap face(w, Glyph.Height());
+        face.Canvas().Draw(0, 0, Glyph);
+        canvas.Draw(4, (Height() - Glyph.Height()) / 2, face);
+    }
+}

@@ -1,0 +1,203 @@
+#include "Dialogs.h"
+
+#include <algorithm>
+
+void TDialogService::PushAnswer(int code) {
+    TDialogAnswer a;
+    a.Code = code;
+    answers_.push_back(std::move(a));
+}
+
+void TDialogService::PushFolder(const UnicodeString& folder) {
+    TDialogAnswer a;
+    a.Code = IDOK;
+    a.Text = folder;
+    answers_.push_back(std::move(a));
+}
+
+void TDialogService::PushColor(TColor color) {
+    TDialogAnswer a;
+    a.Code = IDOK;
+    a.Color = color;
+    answers_.push_back(std::move(a));
+}
+
+void TDialogService::PushFont(const TFont& font) {
+    TDialogAnswer a;
+    a.Code = IDOK;
+    a.Font = font;
+    answers_.push_back(std::move(a));
+}
+
+void TDialogService::PushCancel() {
+    PushAnswer(IDCANCEL);
+}
+
+void TDialogService::PushModal(std::function<void(TForm&)> step) {
+    TDialogAnswer a;
+    a.Step = std::move(step);
+    answers_.push_back(std::move(a));
+}
+
+void TDialogService::Reset() {
+    answers_.clear();
+    asked_.clear();
+}
+
+TDialogAnswer TDialogService::Ask(const TDialogQuestion& question) {
+    asked_.push_back(question);
+    bool modal = question.Kind == "ShowModal";
+    if (!answers_.empty()) {
+        const TDialogAnswer& next = answers_.front();
+        bool fits = modal
+                        ? static_cast<bool>(next.Step)
+                        : !next.Step && (question.Buttons.empty() ||
+                                         std::find(question.Buttons.begin(), question.Buttons.end(),
+                                                   next.Code) != question.Buttons.end());
+        if (fits) {
+            TDialogAnswer a = std::move(answers_.front());
+            answers_.pop_front();
+            return a;
+        }
+    }
+    if (OnUnanswered) {
+        UnicodeString line = "Unanswered " + question.Kind + " \"" + question.Caption + "\"";
+        if (!question.Text.IsEmpty())
+            line += ": " + question.Text;
+        line += " -> " + IntToStr(question.DefaultAnswer);
+        OnUnanswered(line);
+    }
+    TDialogAnswer a;
+    a.Code = question.DefaultAnswer;
+    return a;
+}
+
+TDialogService& DialogService() {
+    static TDialogService service;
+    return service;
+}
+
+int MessageBox(HWND, const UnicodeString& text, const UnicodeString& caption, UINT type) {
+    static const std::vector<int> kButtons[] = {{IDOK},
+                                                {IDOK, IDCANCEL},
+                                                {IDABORT, IDRETRY, IDIGNORE},
+                                                {IDYES, IDNO, IDCANCEL},
+                                                {IDYES, IDNO},
+                                                {IDRETRY, IDCANCEL},
+                                                {IDCANCEL, IDTRYAGAIN, IDCONTINUE}};
+    UINT kind = type & 0xF;
+    // An unknown button set shows OK, as the window system does.
+    const std::vector<int>& buttons = kind < 7 ? kButtons[kind] : kButtons[0];
+    size_t def = (type & 0xF00) >> 8;
+    if (def >= buttons.size())
+        def = 0;
+    TDialogQuestion q;
+    q.Kind = "MessageBox";
+    q.Caption = caption;
+    q.Text = text;
+    q.Buttons = buttons;
+    q.DefaultAnswer = buttons[def];
+    return DialogService().Ask(q).Code;
+}
+
+namespace {
+
+const TModalResult kDlgResults[] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+                                    mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone,  mrClose};
+
+int AskDlg(const UnicodeString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
+           std::optional<TMsgDlgBtn> defaultButton) {
+    static const char* const kCaptions[] = {"Warning", "Error", "Information", "Confirm"};
+    if (buttons.Empty())
+        buttons << mbOK;
+    TDialogQuestion q;
+    q.Kind = "MessageDlg";
+    q.Caption =
+        type >= mtWarning && type < mtCustom ? UnicodeString(kCaptions[type]) : Application->Title;
+    q.Text = msg;
+    for (int b = mbYes; b <= mbClose; ++b)
+        if (buttons.Contains(static_cast<TMsgDlgBtn>(b)))
+            q.Buttons.push_back(kDlgResults[b]);
+    TMsgDlgBtn def;
+    if (defaultButton && buttons.Contains(*defaultButton))
+        def = *defaultButton;
+    else if (buttons.Contains(mbOK))
+        def = mbOK;
+    else if (buttons.Contains(mbYes))
+        def = mbYes;
+    else if (buttons.Contains(mbRetry))
+        def = mbRetry;
+    else {
+        def = mbYes;
+        for (int b = mbYes; b <= mbClose; ++b)
+            if (buttons.Contains(static_cast<TMsgDlgBtn>(b))) {
+                def = static_cast<TMsgDlgBtn>(b);
+                break;
+            }
+    }
+    q.DefaultAnswer = kDlgResults[def];
+    return DialogService().Ask(q).Code;
+}
+
+} // namespace
+
+int MessageDlg(const UnicodeString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int) {
+    return AskDlg(msg, type, buttons, std::nullopt);
+}
+
+int MessageDlg(const UnicodeString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int,
+               TMsgDlgBtn defaultButton) {
+    return AskDlg(msg, type, buttons, defaultButton);
+}
+
+void ShowMessage(const UnicodeString& msg) {
+    AskDlg(msg, mtCustom, TMsgDlgButtons{mbOK}, mbOK);
+}
+
+bool BrowseForFolder(HWND, const UnicodeString& title, bool,
+                     const std::function<void(UnicodeString& selection)>& onInitialized,
+                     UnicodeString& folder) {
+    UnicodeString selection;
+    if (onInitialized)
+        onInitialized(selection);
+    TDialogQuestion q;
+    q.Kind = "FolderBrowser";
+    q.Caption = title;
+    q.Initial = selection;
+    q.Buttons = {IDOK, IDCANCEL};
+    q.DefaultAnswer = selection.IsEmpty() ? IDCANCEL : IDOK;
+    TDialogAnswer a = DialogService().Ask(q);
+    if (a.Code != IDOK)
+        return false;
+    // A default answer keeps the opening selection.
+    folder = a.Text.IsEmpty() ? selection : a.Text;
+    return true;
+}
+
+bool TColorDialog::Execute() {
+    TDialogQuestion q;
+    q.Kind = "ColorDialog";
+    q.Initial = IntToStr(Color);
+    q.Buttons = {IDOK, IDCANCEL};
+    q.DefaultAnswer = IDCANCEL;
+    TDialogAnswer a = DialogService().Ask(q);
+    if (a.Code != IDOK)
+        return false;
+    if (a.Color)
+        Color = *a.Color;
+    return true;
+}
+
+bool TFontDialog::Execute() {
+    TDialogQuestion q;
+    q.Kind = "FontDialog";
+    q.Initial = Font.Name + "," + IntToStr(Font.Size);
+    q.Buttons = {IDOK, IDCANCEL};
+    q.DefaultAnswer = IDCANCEL;
+    TDialogAnswer a = DialogService().Ask(q);
+    if (a.Code != IDOK)
+        return false;
+    if (a.Font)
+        Font = *a.Font;
+    return true;
+}

@@ -1,0 +1,172 @@
+// The dialog service: message boxes, modal forms, the folder chooser and the
+// colour and font dialogs all ask it their question. Tests queue the answers
+// in the order the questions come; a question nobody answered takes its
+// default button and is reported through the log hook.
+#pragma once
+
+#include "Controls.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Message box styles and answers of the window system.
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
+constexpr UINT MB_YESNOCANCEL = 0x3;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_RETRYCANCEL = 0x5;
+constexpr UINT MB_CANCELTRYCONTINUE = 0x6;
+constexpr UINT MB_ICONHAND = 0x10;
+constexpr UINT MB_ICONSTOP = 0x10;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONEXCLAMATION = 0x30;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONASTERISK = 0x40;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr UINT MB_DEFBUTTON1 = 0x0;
+constexpr UINT MB_DEFBUTTON2 = 0x100;
+constexpr UINT MB_DEFBUTTON3 = 0x200;
+constexpr UINT MB_APPLMODAL = 0x0;
+constexpr UINT MB_SYSTEMMODAL = 0x1000;
+constexpr UINT MB_TASKMODAL = 0x2000;
+constexpr UINT MB_SETFOREGROUND = 0x10000;
+constexpr UINT MB_TOPMOST = 0x40000;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+constexpr int IDTRYAGAIN = 10;
+constexpr int IDCONTINUE = 11;
+
+// One question put to the user.
+struct TDialogQuestion {
+    // "MessageBox", "MessageDlg", "ShowModal", "FolderBrowser", "ColorDialog",
+    // "FontDialog".
+    UnicodeString Kind;
+    UnicodeString Caption;
+    UnicodeString Text;
+    // Button codes offered (ID* or mr*), in display order; empty: any.
+    std::vector<int> Buttons;
+    int DefaultAnswer = 0;
+    // What the dialog starts with (folder, colour as decimal text ...).
+    UnicodeString Initial;
+};
+
+// A scripted answer: a button code, with a text (folder), a colour or a font
+// for the dialogs that return one, or a step that acts on a modal form.
+struct TDialogAnswer {
+    int Code = 0;
+    UnicodeString Text;
+    std::optional<TColor> Color;
+    std::optional<TFont> Font;
+    std::function<void(TForm&)> Step;
+};
+
+class TDialogService {
+public:
+    // Answers in the order the questions will come.
+    void PushAnswer(int code);
+    void PushFolder(const UnicodeString& folder);
+    void PushColor(TColor color);
+    void PushFont(const TFont& font);
+    // A cancel for the folder, colour or font dialog.
+    void PushCancel();
+    // A step that acts on the next modal form (sets controls, clicks a
+    // button, sets ModalResult ...).
+    void PushModal(std::function<void(TForm&)> step);
+    int PendingAnswers() const { return static_cast<int>(answers_.size()); }
+
+    // Every question asked since the last Reset, in order.
+    const std::vector<TDialogQuestion>& Asked() const { return asked_; }
+    // Drops the queued answers and the record of questions.
+    void Reset();
+
+    // Gets the line that reports an unanswered question; prints nothing when
+    // empty.
+    std::function<void(const UnicodeString&)> OnUnanswered;
+
+    // Records the question and returns the next queued answer when it fits
+    // (a step for a modal form, an offered button otherwise); else the
+    // default, reporting the question.
+    TDialogAnswer Ask(const TDialogQuestion& question);
+
+private:
+    std::deque<TDialogAnswer> answers_;
+    std::vector<TDialogQuestion> asked_;
+};
+
+TDialogService& DialogService();
+
+// The window system's message box: answers IDOK, IDYES ... The buttons come
+// from the low bits of type, the default button from MB_DEFBUTTONn.
+int MessageBox(HWND owner, const UnicodeString& text, const UnicodeString& caption, UINT type);
+inline int MessageBoxW(HWND owner, const UnicodeString& text, const UnicodeString& caption,
+                       UINT type) {
+    return MessageBox(owner, text, caption, type);
+}
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
+};
+using TMsgDlgButtons = TUiSet<TMsgDlgBtn>;
+inline const TMsgDlgButtons mbYesNo{mbYes, mbNo};
+inline const TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
+inline const TMsgDlgButtons mbYesAllNoAllCancel{mbYes, mbYesToAll, mbNo, mbNoToAll, mbCancel};
+inline const TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
+inline const TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
+inline const TMsgDlgButtons mbAbortIgnore{mbAbort, mbIgnore};
+
+// The class library's message dialog: answers mrYes, mrOk ... Without a
+// default button, OK is the default, else Yes, else Retry, else the first
+// button. No buttons at all count as OK.
+int MessageDlg(const UnicodeString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx);
+int MessageDlg(const UnicodeString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
+               TMsgDlgBtn defaultButton);
+// An OK box with the application title as caption.
+void ShowMessage(const UnicodeString& msg);
+
+// The shell's folder chooser. onInitialized may set the selection the
+// chooser opens on. true with the chosen folder, false when cancelled
+// (folder unchanged). Unanswered, OK is taken with the opening selection, or
+// cancel when there is none.
+bool BrowseForFolder(HWND owner, const UnicodeString& title, bool allowNewFolder,
+                     const std::function<void(UnicodeString& selection)>& onInitialized,
+                     UnicodeString& folder);
+
+// The colour dialog: Execute asks; true when confirmed, with Color set.
+class TColorDialog : public TComponent {
+public:
+    using TComponent::TComponent;
+    UnicodeString ClassName() const override { return "TColorDialog"; }
+    bool Execute();
+    TColor Color = clBlack;
+};
+
+// The font dialog: Execute asks; true when confirmed, with Font set.
+class TFontDialog : public TComponent {
+public:
+    using TComponent::TComponent;
+    UnicodeString ClassName() const override { return "TFontDialog"; }
+    bool Execute();
+    TFont Font;
+};

@@ -1,0 +1,168 @@
+#include "ExtCtrls.h"
+
+#include <cstdio>
+#include <fstream>
+
+// ----------------------------------------------------------------- TPanel
+
+TPanel::TPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetBounds(0, 0, 185, 41);
+}
+
+TRect TPanel::AlignRect() const {
+    int inset = BorderWidth;
+    if (BevelOuter != bvNone)
+        inset += BevelWidth;
+    if (BevelInner != bvNone)
+        inset += BevelWidth;
+    TRect r = ClientRect();
+    return TRect{r.Left + inset, r.Top + inset, r.Right - inset, r.Bottom - inset};
+}
+
+void TPanel::Paint(TCanvas& canvas) {
+    PaintBox(canvas, color_, BevelOuter != bvNone || BevelInner != bvNone, true);
+}
+
+// ----------------------------------------------------------------- TBevel
+
+TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 50, 50);
+}
+
+void TBevel::Paint(TCanvas& canvas) {
+    canvas.Pen.Color = Style == bsLowered ? clBtnShadow : clBtnHighlight;
+    canvas.Brush.Color = canvas.Pen.Color;
+    int w = Width(), h = Height();
+    switch (Shape) {
+    case bsBox:
+    case bsFrame:
+        canvas.FrameRect(ClientRect());
+        break;
+    case bsTopLine:
+        canvas.Polyline({{0, 0}, {w, 0}});
+        break;
+    case bsBottomLine:
+        canvas.Polyline({{0, h - 1}, {w, h - 1}});
+        break;
+    case bsLeftLine:
+        canvas.Polyline({{0, 0}, {0, h}});
+        break;
+    case bsRightLine:
+        canvas.Polyline({{w - 1, 0}, {w - 1, h}});
+        break;
+    case bsSpacer:
+        break;
+    }
+}
+
+// ----------------------------------------------------------------- TShape
+
+TShape::TShape(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 65, 65);
+}
+
+void TShape::Paint(TCanvas& canvas) {
+    canvas.Brush = Brush;
+    canvas.Pen = Pen;
+    int w = Width(), h = Height();
+    if (Shape == stSquare || Shape == stRoundSquare || Shape == stCircle) {
+        int s = std::min(w, h);
+        w = h = s;
+    }
+    TRect r{(Width() - w) / 2, (Height() - h) / 2, (Width() + w) / 2, (Height() + h) / 2};
+    if (Shape == stEllipse || Shape == stCircle)
+        canvas.Ellipse(r);
+    else
+        canvas.Rectangle(r);
+}
+
+// --------------------------------------------------------------- TPicture
+
+void TPicture::LoadFromFile(const UnicodeString& file) {
+    std::ifstream in(file.ToUtf8(), std::ios::binary);
+    char magic[2] = {0, 0};
+    if (!in || !in.read(magic, 2))
+        throw EFOpenError("Cannot open file \"" + file + "\"");
+    in.close();
+    if (magic[0] == 'B' && magic[1] == 'M') {
+        bitmap_.LoadFromFile(file);
+        return;
+    }
+    if (static_cast<unsigned char>(magic[0]) == 0x89 && magic[1] == 'P') {
+        if (!LoadBitmapFromPng(bitmap_, file))
+            throw EInvalidGraphic("Invalid PNG image \"" + file + "\"");
+        return;
+    }
+    throw EInvalidGraphic("Unknown picture file format \"" + file + "\"");
+}
+
+// ----------------------------------------------------------------- TImage
+
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 105, 105);
+}
+
+void TImage::Paint(TCanvas& canvas) {
+    const TBitmap& bmp = Picture.Bitmap();
+    if (bmp.Width() == 0 || bmp.Height() == 0)
+        return;
+    if (Stretch) {
+        canvas.StretchDraw(ClientRect(), bmp);
+        return;
+    }
+    int x = Center ? (Width() - bmp.Width()) / 2 : 0;
+    int y = Center ? (Height() - bmp.Height()) / 2 : 0;
+    canvas.Draw(x, y, bmp);
+}
+
+// -------------------------------------------------------------- TSplitter
+
+TSplitter::TSplitter(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 3, 100);
+    SetAlign(alLeft);
+    Cursor = crHSplit;
+}
+
+void TSplitter::Paint(TCanvas& canvas) {
+    canvas.Brush.Color = color_;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(ClientRect());
+}
+
+// ------------------------------------------------------------- TScrollBox
+
+TScrollBox::TScrollBox(TComponent* AOwner) : TWinControl(AOwner) {
+    SetBounds(0, 0, 185, 41);
+}
+
+void TScrollBox::Paint(TCanvas& canvas) {
+    PaintBox(canvas, color_, true, false);
+}
+
+// -------------------------------------------------------- TTimer
+
+TTimer::TTimer(TComponent* AOwner)
+    : TComponent(AOwner), timer_(std::make_unique<TWindowTimer>()) {
+    timer_->OnTimer = [this](TWindowTimer*) {
+        if (OnTimer && !Destroying())
+            OnTimer(this);
+    };
+}
+
+TTimer::~TTimer() = default;
+
+bool TTimer::Enabled() const {
+    return timer_->Enabled();
+}
+
+void TTimer::SetEnabled(bool enabled) {
+    timer_->SetEnabled(enabled);
+}
+
+unsigned TTimer::Interval() const {
+    return timer_->Interval();
+}
+
+void TTimer::SetInterval(unsigned ms) {
+    timer_->SetInterval(ms);
+}

@@ -1,0 +1,137 @@
+#include "Menus.h"
+
+#include <algorithm>
+
+namespace {
+
+// Right clicks on controls open their pop-up menus through this unit.
+const bool popupHandlerInstalled = [] {
+    PopupMenuHandler = [](TPopupMenu* menu, int x, int y) {
+        if (menu && menu->AutoPopup)
+            menu->Popup(x, y);
+    };
+    return true;
+}();
+
+} // namespace
+
+// --------------------------------------------------------------- menu item
+
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {
+    (void)popupHandlerInstalled;
+}
+
+void TMenuItem::BeforeDestruction() {
+    // Sub-items go with their item, whoever owns them.
+    Clear();
+    if (parent_)
+        parent_->Remove(this);
+}
+
+TMenuItem::~TMenuItem() {
+    // Deleted without Free: the same steps, done here.
+    Clear();
+    if (parent_)
+        parent_->Remove(this);
+}
+
+void TMenuItem::SetChecked(bool checked) {
+    if (checked == checked_)
+        return;
+    checked_ = checked;
+    if (checked && RadioItem && parent_) {
+        for (TMenuItem* sibling : parent_->items_)
+            if (sibling != this && sibling->RadioItem && sibling->GroupIndex == GroupIndex)
+                sibling->checked_ = false;
+    }
+}
+
+TMenuItem* TMenuItem::Items(int index) const {
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return items_[static_cast<size_t>(index)];
+}
+
+int TMenuItem::IndexOf(const TMenuItem* item) const {
+    auto it = std::find(items_.begin(), items_.end(), item);
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+int TMenuItem::MenuIndex() const {
+    return parent_ ? parent_->IndexOf(this) : -1;
+}
+
+TMenu* TMenuItem::GetParentMenu() const {
+    const TMenuItem* item = this;
+    while (item->parent_)
+        item = item->parent_;
+    return item->menu_;
+}
+
+void TMenuItem::Add(TMenuItem* item) {
+    Insert(Count(), item);
+}
+
+void TMenuItem::Insert(int index, TMenuItem* item) {
+    if (!item)
+        return;
+    if (item->parent_)
+        throw EMenuError("Menu inserted twice");
+    for (const TMenuItem* p = this; p; p = p->parent_)
+        if (p == item)
+            throw EMenuError("Menu item inserted into itself");
+    index = std::clamp(index, 0, Count());
+    items_.insert(items_.begin() + index, item);
+    item->parent_ = this;
+}
+
+void TMenuItem::Delete(int index) {
+    if (index < 0 || index >= Count())
+        return;
+    TMenuItem* item = items_[static_cast<size_t>(index)];
+    items_.erase(items_.begin() + index);
+    item->parent_ = nullptr;
+}
+
+void TMenuItem::Remove(TMenuItem* item) {
+    const int index = IndexOf(item);
+    if (index >= 0)
+        Delete(index);
+}
+
+void TMenuItem::Clear() {
+    while (!items_.empty()) {
+        TMenuItem* item = items_.back();
+        items_.pop_back();
+        item->parent_ = nullptr;
+        item->Free();
+    }
+}
+
+void TMenuItem::Click() {
+    if (!Enabled)
+        return;
+    if (AutoCheck)
+        SetChecked(!checked_);
+    if (OnClick && !Destroying())
+        OnClick(this);
+}
+
+// -------------------------------------------------------------------- menus
+
+TMenu::TMenu(TComponent* AOwner)
+    : TComponent(AOwner), items_(std::make_unique<TMenuItem>(nullptr)) {
+    items_->menu_ = this;
+}
+
+TMenu::~TMenu() {
+    items_->menu_ = nullptr;
+    items_.reset();
+}
+
+void TPopupMenu::Popup(int x, int y) {
+    popupPoint_ = TPoint{x, y};
+    ++popupCount_;
+    if (OnPopup && !Destroying())
+        OnPopup(this);
+}

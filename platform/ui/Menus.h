@@ -1,0 +1,122 @@
+// Menus: items with captions, state and sub-items, built at design time or
+// at run time; pop-up menus that record where they were opened.
+#pragma once
+
+#include "Controls.h"
+
+#include <memory>
+#include <vector>
+
+class TMenu;
+
+// A misuse of the menu tree (an item inserted twice or into itself).
+class EMenuError : public Exception {
+    using Exception::Exception;
+};
+
+// One menu item. An item holds its sub-items in order; deleting an item
+// deletes its sub-items (whoever owns them) and takes it out of its parent.
+class TMenuItem : public TComponent {
+public:
+    explicit TMenuItem(TComponent* AOwner);
+    ~TMenuItem() override;
+    UnicodeString ClassName() const override { return "TMenuItem"; }
+
+    const UnicodeString& Caption() const { return caption_; }
+    void SetCaption(const UnicodeString& caption) { caption_ = caption; }
+    // A separator line has the caption "-".
+    bool IsLine() const { return caption_ == "-"; }
+
+    bool Visible = true;
+    bool Enabled = true;
+    bool RadioItem = false;
+    bool AutoCheck = false;
+    int GroupIndex = 0;
+    int ImageIndex = -1;
+
+    bool Checked() const { return checked_; }
+    // Checking a radio item unchecks the radio items of its group among its
+    // siblings.
+    void SetChecked(bool checked);
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Sub-item by position; nullptr out of range.
+    TMenuItem* Items(int index) const;
+    TMenuItem* operator[](int index) const { return Items(index); }
+    int IndexOf(const TMenuItem* item) const;
+    TMenuItem* Parent() const { return parent_; }
+    // Position among the parent's sub-items; -1 without a parent.
+    int MenuIndex() const;
+    // The menu at the top of the item tree; nullptr when there is none.
+    TMenu* GetParentMenu() const;
+
+    // EMenuError for an item that already has a parent, or for the item
+    // itself or one of its parents; nullptr is ignored.
+    void Add(TMenuItem* item);
+    void Insert(int index, TMenuItem* item);
+    // Takes the sub-item out without deleting it.
+    void Delete(int index);
+    void Remove(TMenuItem* item);
+    // Deletes every sub-item.
+    void Clear();
+
+    // What choosing the item does: nothing while disabled; otherwise toggles
+    // Checked when AutoCheck is set and runs OnClick.
+    virtual void Click();
+
+    TNotifyEvent OnClick;
+
+protected:
+    void BeforeDestruction() override;
+
+private:
+    friend class TMenu;
+    UnicodeString caption_;
+    bool checked_ = false;
+    TMenuItem* parent_ = nullptr;
+    TMenu* menu_ = nullptr; // set on the root item of a menu
+    std::vector<TMenuItem*> items_;
+};
+
+// A menu: the root item whose sub-items are the menu's entries.
+class TMenu : public TComponent {
+public:
+    explicit TMenu(TComponent* AOwner);
+    ~TMenu() override;
+    UnicodeString ClassName() const override { return "TMenu"; }
+
+    TMenuItem* Items() const { return items_.get(); }
+
+private:
+    std::unique_ptr<TMenuItem> items_;
+};
+
+class TMainMenu : public TMenu {
+public:
+    using TMenu::TMenu;
+    UnicodeString ClassName() const override { return "TMainMenu"; }
+};
+
+// Popup opens the menu: it remembers the screen point and the number of
+// openings and runs OnPopup; a test then chooses an item with Click. A
+// control's right click reaches Popup through its PopupMenu.
+class TPopupMenu : public TMenu {
+public:
+    using TMenu::TMenu;
+    UnicodeString ClassName() const override { return "TPopupMenu"; }
+
+    virtual void Popup(int x, int y);
+
+    // Where the menu was opened last.
+    TPoint PopupPoint() const { return popupPoint_; }
+    int PopupCount() const { return popupCount_; }
+
+    bool AutoPopup = true;
+    TComponent* PopupComponent = nullptr;
+
+    TNotifyEvent OnPopup;
+
+private:
+    TPoint popupPoint_{-1, -1};
+    int popupCount_ = 0;
+};

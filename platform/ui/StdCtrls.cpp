@@ -1,0 +1,341 @@
+#include "StdCtrls.h"
+
+#include <algorithm>
+
+namespace {
+
+// A small square box left of the caption, as check and radio buttons show.
+void PaintMark(TCanvas& canvas, const TRect& r, bool round, TCheckBoxState state) {
+    int size = std::min(13, r.Height());
+    int top = (r.Height() - size) / 2;
+    TRect box{2, top, 2 + size, top + size};
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = state == cbGrayed ? clSilver : clWindow;
+    canvas.Pen.Color = clGray;
+    if (round)
+        canvas.Ellipse(box);
+    else
+        canvas.Rectangle(box);
+    if (state == cbUnchecked)
+        return;
+    canvas.Brush.Color = clWindowText;
+    TRect inner{box.Left + 3, box.Top + 3, box.Right - 3, box.Bottom - 3};
+    if (round)
+        canvas.Ellipse(inner);
+    else
+        canvas.FillRect(inner);
+}
+
+void PaintCaption(TCanvas& canvas, const TControl& c, int x, bool enabled) {
+    if (c.Caption().IsEmpty())
+        return;
+    canvas.Font = c.Font();
+    if (!enabled)
+        canvas.Font.Color = clGrayText;
+    canvas.Brush.Style = bsClear;
+    int y = (c.Height() - canvas.TextHeight(c.Caption())) / 2;
+    canvas.TextRect(c.ClientRect(), x, y, c.Caption());
+}
+
+} // namespace
+
+// ----------------------------------------------------------------- TLabel
+
+TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 65, 13);
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    AdjustSize();
+}
+
+void TLabel::AdjustSize() {
+    if (!autoSize_ || WordWrap)
+        return;
+    TSize size = TextMeasurer::Instance().TextExtent(Font(), text_);
+    SetBounds(Left(), Top(), size.cx, size.cy);
+}
+
+void TLabel::TextChanged() {
+    AdjustSize();
+}
+
+void TLabel::Paint(TCanvas& canvas) {
+    if (!Transparent) {
+        canvas.Brush.Color = color_;
+        canvas.Brush.Style = bsSolid;
+        canvas.FillRect(ClientRect());
+    }
+    canvas.Font = Font();
+    if (!Enabled())
+        canvas.Font.Color = clGrayText;
+    canvas.Brush.Style = bsClear;
+    int w = canvas.TextWidth(text_);
+    int x = Alignment == taLeftJustify ? 0
+            : Alignment == taCenter    ? (Width() - w) / 2
+                                       : Width() - w;
+    int h = canvas.TextHeight(text_);
+    int y = Layout == tlTop ? 0 : Layout == tlCenter ? (Height() - h) / 2 : Height() - h;
+    canvas.TextRect(ClientRect(), x, y, text_);
+}
+
+// ------------------------------------------------------------ TStaticText
+
+TStaticText::TStaticText(TComponent* AOwner) : TWinControl(AOwner) {
+    SetBounds(0, 0, 65, 17);
+}
+
+void TStaticText::Paint(TCanvas& canvas) {
+    PaintBox(canvas, color_, BorderStyle != sbsNone, Alignment == taCenter);
+}
+
+// ---------------------------------------------------------------- TButton
+
+TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
+    SetBounds(0, 0, 75, 25);
+    TabStop = true;
+}
+
+void TButton::Click() {
+    if (TForm* form = GetParentForm(this))
+        form->SetModalResult(ModalResult);
+    TWinControl::Click();
+}
+
+void TButton::Paint(TCanvas& canvas) {
+    PaintBox(canvas, clBtnFace, true, true);
+}
+
+// -------------------------------------------------------------- TCheckBox
+
+TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner) {
+    SetBounds(0, 0, 97, 17);
+    TabStop = true;
+}
+
+void TCheckBox::SetState(TCheckBoxState state) {
+    if (state == state_)
+        return;
+    state_ = state;
+    Invalidate();
+    TWinControl::Click();
+}
+
+void TCheckBox::Click() {
+    switch (state_) {
+    case cbUnchecked:
+        SetState(AllowGrayed ? cbGrayed : cbChecked);
+        break;
+    case cbChecked:
+        SetState(cbUnchecked);
+        break;
+    case cbGrayed:
+        SetState(cbChecked);
+        break;
+    }
+}
+
+void TCheckBox::Paint(TCanvas& canvas) {
+    canvas.Brush.Color = color_;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(ClientRect());
+    PaintMark(canvas, ClientRect(), false, state_);
+    PaintCaption(canvas, *this, 19, Enabled());
+}
+
+// ----------------------------------------------------------- TRadioButton
+
+TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner) {
+    SetBounds(0, 0, 113, 17);
+}
+
+void TRadioButton::SetChecked(bool checked) {
+    if (checked == checked_)
+        return;
+    checked_ = checked;
+    TabStop = checked;
+    Invalidate();
+    if (!checked)
+        return;
+    if (TWinControl* parent = Parent()) {
+        for (int i = 0; i < parent->ControlCount(); ++i) {
+            auto* sibling = dynamic_cast<TRadioButton*>(parent->Controls(i));
+            if (sibling && sibling != this)
+                sibling->SetChecked(false);
+        }
+    }
+    TWinControl::Click();
+}
+
+void TRadioButton::Click() {
+    SetChecked(true);
+}
+
+void TRadioButton::Paint(TCanvas& canvas) {
+    canvas.Brush.Color = color_;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(ClientRect());
+    PaintMark(canvas, ClientRect(), true, checked_ ? cbChecked : cbUnchecked);
+    PaintCaption(canvas, *this, 19, Enabled());
+}
+
+// ------------------------------------------------------------------ TEdit
+
+TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
+    SetBounds(0, 0, 121, 21);
+    color_ = clWindow;
+    TabStop = true;
+}
+
+void TEdit::SetSelStart(int start) {
+    selStart_ = std::clamp(start, 0, text_.Length());
+    selLength_ = 0;
+}
+
+void TEdit::SetSelLength(int length) {
+    selLength_ = std::clamp(length, 0, text_.Length() - selStart_);
+}
+
+UnicodeString TEdit::SelText() const {
+    return text_.SubString(selStart_ + 1, selLength_);
+}
+
+void TEdit::SetSelText(const UnicodeString& text) {
+    UnicodeString s = text_;
+    s.Delete(selStart_ + 1, selLength_);
+    s.Insert(text, selStart_ + 1);
+    int caret = selStart_ + text.Length();
+    SetText(s);
+    selStart_ = std::min(caret, text_.Length());
+    selLength_ = 0;
+}
+
+void TEdit::SelectAll() {
+    selStart_ = 0;
+    selLength_ = text_.Length();
+}
+
+void TEdit::TypeText(const UnicodeString& chars) {
+    for (int i = 1; i <= chars.Length(); ++i) {
+        if (ReadOnly || !Enabled() || Destroying())
+            return;
+        char16_t key = chars[i];
+        KeyPress(key);
+        if (key == 0)
+            continue;
+        if (key == u'\b') {
+            if (selLength_ == 0 && selStart_ > 0) {
+                --selStart_;
+                selLength_ = 1;
+            }
+            if (selLength_ > 0) {
+                SetSelText(UnicodeString());
+                Modified = true;
+            }
+            continue;
+        }
+        if (key < u' ')
+            continue;
+        if (MaxLength > 0 && text_.Length() - selLength_ >= MaxLength)
+            continue;
+        SetSelText(UnicodeString(key, 1));
+        Modified = true;
+    }
+}
+
+void TEdit::TextChanged() {
+    selStart_ = std::min(selStart_, text_.Length());
+    selLength_ = std::min(selLength_, text_.Length() - selStart_);
+    Fire(OnChange);
+}
+
+UnicodeString TEdit::DisplayText() const {
+    if (PasswordChar == 0)
+        return text_;
+    return UnicodeString(PasswordChar, text_.Length());
+}
+
+void TEdit::Paint(TCanvas& canvas) {
+    canvas.Brush.Color = Enabled() ? color_ : clBtnFace;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(ClientRect());
+    canvas.Brush.Color = clGray;
+    canvas.FrameRect(ClientRect());
+    canvas.Font = Font();
+    canvas.Brush.Style = bsClear;
+    UnicodeString shown = DisplayText();
+    int y = (Height() - canvas.TextHeight(shown)) / 2;
+    canvas.TextRect(ClientRect(), 3, y, shown);
+}
+
+// ------------------------------------------------------------------ TMemo
+
+TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner) {
+    SetBounds(0, 0, 185, 89);
+    color_ = clWindow;
+    TabStop = true;
+}
+
+UnicodeString TMemo::Text() const {
+    UnicodeString text = Lines.Text();
+    if (text.Length() >= 2)
+        text.SetLength(text.Length() - 2);
+    return text;
+}
+
+void TMemo::SetText(const UnicodeString& text) {
+    if (text == Text())
+        return;
+    Lines.SetText(text);
+    Changed();
+}
+
+void TMemo::Changed() {
+    Invalidate();
+    Fire(OnChange);
+}
+
+void TMemo::Paint(TCanvas& canvas) {
+    canvas.Brush.Color = Enabled() ? color_ : clBtnFace;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(ClientRect());
+    canvas.Brush.Color = clGray;
+    canvas.FrameRect(ClientRect());
+    canvas.Font = Font();
+    canvas.Brush.Style = bsClear;
+    int y = 2;
+    for (int i = 0; i < Lines.Count() && y < Height(); ++i) {
+        canvas.TextRect(ClientRect(), 3, y, Lines[i]);
+        y += canvas.TextHeight(Lines[i]);
+    }
+}
+
+// -------------------------------------------------------------- TGroupBox
+
+TGroupBox::TGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetBounds(0, 0, 185, 105);
+}
+
+TRect TGroupBox::AlignRect() const {
+    int top = TextMeasurer::Instance().TextHeight(Font(), "0");
+    TRect r = ClientRect();
+    return TRect{r.Left + 2, r.Top + top, r.Right - 2, r.Bottom - 2};
+}
+
+void TGroupBox::Paint(TCanvas& canvas) {
+    canvas.Brush.Color = color_;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(ClientRect());
+    canvas.Font = Font();
+    int th = canvas.TextHeight("0");
+    canvas.Brush.Color = clGray;
+    canvas.FrameRect(TRect{0, th / 2, Width(), Height()});
+    if (Caption().IsEmpty())
+        return;
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = color_;
+    if (!Enabled())
+        canvas.Font.Color = clGrayText;
+    canvas.TextOut(8, 0, Caption());
+}

@@ -1,0 +1,469 @@
+#include "ComCtrls.h"
+#include "Grids.h"
+#include "ListCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// ------------------------------------------------------------ page control
+
+struct PageControlTest : ::testing::Test {
+    TComponent owner{nullptr};
+    TPageControl* pc = new TPageControl(&owner);
+    TTabSheet* pages[3]{};
+    std::string events;
+
+    void SetUp() override {
+        const char* captions[] = {"Basisdaten", "Kalibrierung", "Eigene Messgröße"};
+        for (int i = 0; i < 3; ++i) {
+            pages[i] = new TTabSheet(&owner);
+            pages[i]->SetCaption(captions[i]);
+            pages[i]->SetPageControl(pc);
+        }
+        pc->OnChanging = [this](TObject*, bool&) { events += "changing;"; };
+        pc->OnChange = [this](TObject*) { events += "change;"; };
+    }
+};
+
+TEST_F(PageControlTest, FirstPageShowsAndCodeChangesRunNoHandler) {
+    EXPECT_EQ(pc->PageCount(), 3);
+    EXPECT_EQ(pc->ActivePage(), pages[0]);
+    EXPECT_TRUE(pages[0]->Visible());
+    EXPECT_FALSE(pages[1]->Visible());
+
+    pc->SetActivePage(pages[2]);
+    EXPECT_EQ(pc->ActivePageIndex(), 2);
+    EXPECT_TRUE(pages[2]->Visible());
+    EXPECT_FALSE(pages[0]->Visible());
+    pc->SetActivePageIndex(1);
+    EXPECT_EQ(pc->ActivePage(), pages[1]);
+    EXPECT_EQ(events, "");
+
+    // A page of another control is ignored.
+    TTabSheet stray(nullptr);
+    pc->SetActivePage(&stray);
+    EXPECT_EQ(pc->ActivePage(), pages[1]);
+}
+
+TEST_F(PageControlTest, UserTabClickAsksOnChangingWhichMayRefuse) {
+    pc->UserSelectTab(1);
+    EXPECT_EQ(pc->ActivePage(), pages[1]);
+    EXPECT_EQ(events, "changing;change;");
+
+    events.clear();
+    pc->OnChanging = [this](TObject*, bool& allow) {
+        events += "changing;";
+        allow = false;
+    };
+    pc->UserSelectTab(2);
+    EXPECT_EQ(pc->ActivePage(), pages[1]);
+    EXPECT_EQ(events, "changing;");
+}
+
+TEST_F(PageControlTest, HiddenTabShiftsTabIndexesButNotPageIndexes) {
+    pages[1]->SetTabVisible(false);
+    EXPECT_EQ(pages[1]->PageIndex(), 1);
+    EXPECT_EQ(pages[1]->TabIndex(), -1);
+    EXPECT_EQ(pages[2]->PageIndex(), 2);
+    EXPECT_EQ(pages[2]->TabIndex(), 1);
+    EXPECT_EQ(pc->TabCount(), 2);
+    EXPECT_EQ(pc->TabPage(1), pages[2]);
+
+    // A click on the second tab opens the third page.
+    const TRect tab1 = pc->TabRect(1);
+    const int at = pc->IndexOfTabAt(tab1.Left + 2, tab1.Top + 2);
+    EXPECT_EQ(at, 1);
+    pc->UserSelectTab(at);
+    EXPECT_EQ(pc->ActivePage(), pages[2]);
+    EXPECT_EQ(pc->TabIndex(), 1);
+    EXPECT_EQ(pc->IndexOfTabAt(-5, -5), -1);
+
+    // Tabs lie side by side, each as wide as its caption needs.
+    const TRect tab0 = pc->TabRect(0);
+    EXPECT_EQ(tab0.Right, tab1.Left);
+    EXPECT_GT(tab1.Width(), tab0.Width()); // "Eigene Messgröße" is longer
+}
+
+TEST_F(PageControlTest, HidingTheActiveTabActivatesTheTabThatTakesItsPlace) {
+    struct Case {
+        int alreadyHidden; // -1: none
+        int active;        // hidden next
+        int expected;      // -1: no page
+    };
+    for (Case c : {Case{-1, 1, 2}, Case{-1, 2, 1}, Case{-1, 0, 1}, Case{1, 0, 2}, Case{1, 2, 0},
+                   Case{0, 1, 2}}) {
+        SCOPED_TRACE(std::to_string(c.alreadyHidden) + " " + std::to_string(c.active));
+        for (auto* p : pages)
+            p->SetTabVisible(true);
+        if (c.alreadyHidden >= 0)
+            pages[c.alreadyHidden]->SetTabVisible(false);
+        pc->SetActivePage(pages[c.active]);
+        pages[c.active]->SetTabVisible(false);
+        EXPECT_EQ(pc->ActivePage(), c.expected < 0 ? nullptr : pages[c.expected]);
+    }
+    // No tab left: no page.
+    for (auto* p : pages)
+        p->SetTabVisible(false);
+    EXPECT_EQ(pc->ActivePage(), nullptr);
+    // Hiding a tab that is not active changes nothing.
+    for (auto* p : pages)
+        p->SetTabVisible(true);
+    pc->SetActivePage(pages[0]);
+    pages[2]->SetTabVisible(false);
+    EXPECT_EQ(pc->ActivePage(), pages[0]);
+    EXPECT_EQ(events, "");
+}
+
+TEST_F(PageControlTest, DeletingPagesAndTheControlInEitherOrder) {
+    pc->SetActivePage(pages[1]);
+    delete pages[1];
+    EXPECT_EQ(pc->PageCount(), 2);
+    EXPECT_EQ(pc->ActivePage(), pages[2]);
+    pages[0]->SetPageIndex(5); // clamped to the end
+    EXPECT_EQ(pc->Pages(1), pages[0]);
+    // The control deletes its remaining pages as children.
+    delete pc;
+    EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
+TEST_F(PageControlTest, ActivePageFillsTheAreaBelowTheTabs) {
+    pc->SetBounds(0, 0, 300, 200);
+    pc->Realign();
+    const TRect r = pages[0]->BoundsRect();
+    EXPECT_GE(r.Top, pc->TabRect(0).Bottom);
+    EXPECT_LE(r.Right, 300);
+    EXPECT_GT(r.Height(), 100);
+}
+
+// --------------------------------------------------------------- tree view
+
+struct TreeTest : ::testing::Test {
+    TComponent owner{nullptr};
+    TTreeView* tree = new TTreeView(&owner);
+    TTreeNodes* items = tree->Items();
+    std::vector<std::string> log;
+
+    static std::string Name(TTreeNode* n) { return n ? n->Text().ToUtf8() : "nil"; }
+    // Texts of all nodes in display order, children indented by '.'.
+    std::string Outline() {
+        std::string s;
+        for (TTreeNode* n = items->GetFirstNode(); n; n = n->GetNext())
+            s += std::string(static_cast<size_t>(n->Level()), '.') + Name(n) + " ";
+        return s;
+    }
+};
+
+TEST_F(TreeTest, BuildsNodesWithLevelsParentsAndIndexes) {
+    TTreeNode* a = items->Add(nullptr, "A");
+    TTreeNode* a1 = items->AddChild(a, "A1");
+    TTreeNode* a0 = items->AddChildFirst(a, "A0");
+    TTreeNode* b = items->Add(a, "B");
+    items->Insert(b, "AB");
+    int data = 5;
+    TTreeNode* b1 = items->AddChildObject(b, "B1", &data);
+
+    EXPECT_EQ(Outline(), "A .A0 .A1 AB B .B1 ");
+    EXPECT_EQ(items->Count(), 6);
+    EXPECT_EQ(a1->Level(), 1);
+    EXPECT_EQ(a1->Parent(), a);
+    EXPECT_EQ(a->Parent(), nullptr);
+    EXPECT_EQ(a0->Index(), 0);
+    EXPECT_EQ(b->Index(), 2);
+    EXPECT_EQ(b1->AbsoluteIndex(), 5);
+    EXPECT_EQ(items->Item(5), b1);
+    EXPECT_EQ(items->Item(6), nullptr);
+    EXPECT_EQ(b1->Data(), &data);
+    EXPECT_EQ(a->Count(), 2);
+    EXPECT_EQ(a->getFirstChild(), a0);
+    EXPECT_EQ(a0->getNextSibling(), a1);
+    EXPECT_TRUE(a1->HasAsParent(a));
+    EXPECT_EQ(b1->TreeView(), tree);
+}
+
+TEST_F(TreeTest, DeletionRunsOnDeletionChildrenFirstAndMovesTheSelection) {
+    tree->OnDeletion = [this](TObject*, TTreeNode* n) { log.push_back("del " + Name(n)); };
+    tree->OnChange = [this](TObject*, TTreeNode* n) { log.push_back("change " + Name(n)); };
+    TTreeNode* a = items->Add(nullptr, "A");
+    TTreeNode* a1 = items->AddChild(a, "A1");
+    items->AddChild(a1, "A11");
+    TTreeNode* b = items->Add(nullptr, "B");
+
+    tree->SetSelected(a1);
+    a->Delete();
+    // The selected node went with A: B (the next sibling) is selected.
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"change A1", "del A11", "del A1", "del A", "change B"}));
+    EXPECT_EQ(tree->Selected(), b);
+
+    log.clear();
+    TTreeNode* c = items->AddChild(b, "C");
+    tree->SetSelected(c);
+    items->Delete(c); // no next sibling: the parent
+    EXPECT_EQ(tree->Selected(), b);
+
+    log.clear();
+    items->Clear(); // the selection goes without OnChange
+    EXPECT_EQ(log, (std::vector<std::string>{"del B"}));
+    EXPECT_EQ(tree->Selected(), nullptr);
+    EXPECT_EQ(items->Count(), 0);
+}
+
+TEST_F(TreeTest, OnDeletionFreesNodeDataWhileTheFormIsBeingFreed) {
+    // Trees whose nodes own records free them in OnDeletion; the form
+    // clears the tree in OnDestroy, when its components are already marked
+    // as being destroyed.
+    auto* form = new TForm(nullptr);
+    auto* t = new TTreeView(form);
+    t->OnDeletion = [](TObject*, TTreeNode* n) { delete static_cast<int*>(n->Data()); };
+    TTreeNode* n = t->Items()->AddObject(nullptr, "x", new int(1));
+    t->Items()->AddChildObject(n, "y", new int(2));
+    form->OnDestroy = [t](TObject*) { t->Items()->Clear(); };
+    form->Free(); // leaks show under the sanitizer
+}
+
+TEST_F(TreeTest, SelectionFromCodeAsksOnChanging) {
+    TTreeNode* a = items->Add(nullptr, "A");
+    TTreeNode* b = items->Add(nullptr, "B");
+    bool allow = false;
+    tree->OnChanging = [&](TObject*, TTreeNode*, bool& ok) { ok = allow; };
+    tree->OnChange = [this](TObject*, TTreeNode* n) { log.push_back(Name(n)); };
+    tree->SetSelected(a);
+    EXPECT_EQ(tree->Selected(), nullptr);
+    allow = true;
+    b->SetSelected(true);
+    EXPECT_TRUE(b->Selected());
+    b->SetSelected(false);
+    EXPECT_EQ(tree->Selected(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"B", "nil"}));
+    // A node of another tree is ignored.
+    TTreeView other(nullptr);
+    tree->SetSelected(other.Items()->Add(nullptr, "X"));
+    EXPECT_EQ(tree->Selected(), nullptr);
+}
+
+TEST_F(TreeTest, ExpandingFromCodeAsksTheHandlerEveryTime) {
+    TTreeNode* a = items->Add(nullptr, "A");
+    items->AddChild(a, "A1");
+    TTreeNode* leaf = items->Add(nullptr, "L");
+    bool allowExpand = false;
+    int asked = 0;
+    tree->OnExpanding = [&](TObject*, TTreeNode*, bool& ok) {
+        ++asked;
+        ok = allowExpand;
+    };
+    tree->OnCollapsing = [&](TObject*, TTreeNode*, bool& ok) {
+        ++asked;
+        ok = true;
+    };
+    a->Expand(false);
+    EXPECT_FALSE(a->Expanded());
+    allowExpand = true;
+    tree->FullExpand();
+    EXPECT_TRUE(a->Expanded());
+    a->SetExpanded(true); // asked again although expanded
+    EXPECT_EQ(asked, 3);
+    leaf->Expand(false); // no children: nothing to ask
+    EXPECT_FALSE(leaf->Expanded());
+    EXPECT_EQ(asked, 3);
+    tree->FullCollapse();
+    EXPECT_FALSE(a->Expanded());
+    EXPECT_EQ(asked, 4);
+}
+
+TEST_F(TreeTest, SortingByCompareHandlerIsStableAndFollowsDataChanges) {
+    tree->SetSortType(stBoth);
+    // Ranks by the int in Data; equal ranks keep their order.
+    tree->OnCompare = [](TObject*, TTreeNode* x, TTreeNode* y, int, int& compare) {
+        const int rx = x->Data() ? *static_cast<int*>(x->Data()) : 0;
+        const int ry = y->Data() ? *static_cast<int*>(y->Data()) : 0;
+        compare = rx - ry;
+    };
+    int one = 1, two = 2;
+    items->AddObject(nullptr, "b", &two);
+    TTreeNode* a = items->AddObject(nullptr, "a", &two);
+    items->AddObject(nullptr, "c", &one);
+    EXPECT_EQ(Outline(), "c b a ");
+    a->SetData(&one);
+    EXPECT_EQ(Outline(), "c a b ");
+
+    // Without a handler: by text, case-insensitively.
+    tree->OnCompare = nullptr;
+    tree->SetSortType(stNone);
+    items->Clear();
+    items->Add(nullptr, "b");
+    TTreeNode* z = items->Add(nullptr, "Z");
+    items->Add(nullptr, "A");
+    EXPECT_EQ(Outline(), "b Z A ");
+    tree->SetSortType(stText);
+    EXPECT_EQ(Outline(), "A b Z ");
+    z->SetText("a2");
+    EXPECT_EQ(Outline(), "A a2 b ");
+}
+
+TEST_F(TreeTest, MoveToKeepsChildrenAndRefusesItsOwnSubtree) {
+    TTreeNode* a = items->Add(nullptr, "A");
+    TTreeNode* a1 = items->AddChild(a, "A1");
+    items->AddChild(a1, "A11");
+    TTreeNode* b = items->Add(nullptr, "B");
+
+    a1->MoveTo(b, naAddChild);
+    EXPECT_EQ(Outline(), "A B .A1 ..A11 ");
+    b->MoveTo(a1, naAddChild); // into its own subtree: ignored
+    EXPECT_EQ(Outline(), "A B .A1 ..A11 ");
+    a1->MoveTo(a, naInsert);
+    EXPECT_EQ(Outline(), "A1 .A11 A B ");
+    a1->MoveTo(nullptr, naAdd);
+    EXPECT_EQ(Outline(), "A B A1 .A11 ");
+    EXPECT_EQ(a1->Level(), 0);
+}
+
+TEST_F(TreeTest, HitTestAndDisplayRectFollowTheRowLayout) {
+    tree->SetBounds(0, 0, 200, 200);
+    TImageList images(nullptr);
+    tree->Images = &images;
+    TTreeNode* a = items->Add(nullptr, "Gruppe");
+    TTreeNode* s = items->AddChild(a, "Sensor");
+    // Collapsed: the child has no row.
+    EXPECT_TRUE(s->DisplayRect(true).IsEmpty());
+    EXPECT_EQ(tree->GetNodeAt(5, tree->ItemHeight + 2), nullptr);
+    a->Expand(false);
+
+    const TRect text = s->DisplayRect(true);
+    EXPECT_EQ(text.Top, tree->ItemHeight);
+    EXPECT_EQ(text.Left, 2 * tree->Indent + images.Width + 3);
+    EXPECT_EQ(text.Width(), TextMeasurer::Instance().TextWidth(tree->Font(), "Sensor") + 4);
+    EXPECT_EQ(s->DisplayRect(false).Width(), 200);
+
+    const int y = text.Top + 2;
+    struct Case {
+        int x;
+        THitTest hit;
+        bool onItem;
+    };
+    for (Case c : {Case{2, htOnIndent, false}, Case{tree->Indent + 3, htOnButton, false},
+                   Case{text.Left - 2, htOnIcon, true}, Case{text.Left + 1, htOnLabel, true},
+                   Case{text.Right + 1, htOnRight, false}}) {
+        SCOPED_TRACE(c.x);
+        const THitTests hits = tree->GetHitTestInfoAt(c.x, y);
+        EXPECT_TRUE(hits.Contains(c.hit));
+        EXPECT_EQ(hits.Contains(htOnItem), c.onItem);
+        EXPECT_EQ(tree->GetNodeAt(c.x, y), s);
+    }
+    EXPECT_TRUE(tree->GetHitTestInfoAt(5, 150).Contains(htNowhere));
+    EXPECT_TRUE(tree->GetHitTestInfoAt(5, -1).Contains(htAbove));
+    EXPECT_EQ(tree->GetNodeAt(5, 150), nullptr);
+    tree->Images = nullptr;
+}
+
+TEST_F(TreeTest, ClassNameMarksTheDragSource) {
+    EXPECT_TRUE(tree->ClassNameIs("TTreeView"));
+}
+
+// -------------------------------------------------------------- status bar
+
+TEST(StatusBarTest, OwnerDrawnPanelsGetTheirRectanglesAndTheCanvas) {
+    TComponent owner(nullptr);
+    auto* bar = new TStatusBar(&owner);
+    bar->SetBounds(0, 0, 400, 20);
+    for (int w : {50, 145, 85, 50}) {
+        TStatusPanel* p = bar->Panels()->Add();
+        p->SetWidth(w);
+        p->Style = psOwnerDraw;
+    }
+    bar->Panels()->Items(1)->SetText("Zuletzt gesendet: ");
+    EXPECT_EQ(bar->Panels()->Count(), 4);
+    EXPECT_EQ(bar->Panels()->Items(2)->Index(), 2);
+
+    std::vector<TRect> rects;
+    std::vector<int> widths;
+    bar->OnDrawPanel = [&](TStatusBar* sb, TStatusPanel* panel, const TRect& rect) {
+        rects.push_back(rect);
+        widths.push_back(sb->Canvas().TextWidth(panel->Text()));
+    };
+    TBitmap bitmap(400, 20);
+    bar->Paint(bitmap.Canvas());
+    ASSERT_EQ(rects.size(), 4u);
+    EXPECT_EQ(rects[1].Left, 51);
+    EXPECT_EQ(rects[2].Left, 50 + 145 + 1);
+    EXPECT_EQ(rects[3].Right, 399); // the last panel takes the rest
+    EXPECT_EQ(widths[1], TextMeasurer::Instance().TextWidth(bar->Font(), "Zuletzt gesendet: "));
+    EXPECT_EQ(widths[0], 0);
+
+    bar->Panels()->Delete(0);
+    EXPECT_EQ(bar->PanelRect(0).Left, 1);
+    EXPECT_TRUE(bar->PanelRect(9).IsEmpty());
+}
+
+// --------------------------------------------------------------- track bar
+
+TEST(TrackBarTest, PositionStaysInRangeAndEveryChangeRunsOnChange) {
+    TComponent owner(nullptr);
+    auto* tb = new TTrackBar(&owner);
+    std::vector<int> seen;
+    tb->OnChange = [&](TObject* s) { seen.push_back(static_cast<TTrackBar*>(s)->Position()); };
+    tb->SetMax(2);
+    tb->SetPosition(2);
+    tb->SetPosition(2); // unchanged: nothing
+    tb->SetPosition(9); // clamped to 2: unchanged
+    tb->SetMin(3);      // above Max: ignored
+    EXPECT_EQ(tb->Min(), 0);
+    tb->SetMax(1); // the position follows into the range
+    EXPECT_EQ(tb->Position(), 1);
+    tb->UserSetPosition(1); // the user's move reports even without a change
+    EXPECT_EQ(seen, (std::vector<int>{2, 1, 1}));
+}
+
+// ------------------------------------------------------------------ render
+
+TEST(CommonControlsRender, AFormWithEveryControlDrawsToPng) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("comctrls_render_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 420, 320);
+        auto* pc = new TPageControl(&form);
+        pc->SetParent(&form);
+        pc->SetBounds(0, 0, 420, 200);
+        auto* sheet = new TTabSheet(&form);
+        sheet->SetCaption("Bäume");
+        sheet->SetPageControl(pc);
+        auto* other = new TTabSheet(&form);
+        other->SetCaption("Tabellen");
+        other->SetPageControl(pc);
+        auto* tree = new TTreeView(&form);
+        tree->SetParent(sheet);
+        tree->SetBounds(0, 0, 150, 150);
+        TTreeNode* g = tree->Items()->Add(nullptr, "Gruppe");
+        tree->Items()->AddChild(g, "Sensor");
+        tree->FullExpand();
+        tree->SetSelected(g);
+        auto* grid = new TStringGrid(&form);
+        grid->SetParent(sheet);
+        grid->SetBounds(160, 0, 240, 150);
+        grid->Cells[1][1] = "4711";
+        auto* combo = new TComboBox(&form);
+        combo->SetParent(&form);
+        combo->SetBounds(10, 210, 150, 21);
+        combo->Items()->Add("English");
+        combo->SetItemIndex(0);
+        auto* track = new TTrackBar(&form);
+        track->SetParent(&form);
+        track->SetBounds(170, 205, 150, 40);
+        auto* bar = new TStatusBar(&form);
+        bar->SetParent(&form);
+        bar->Panels()->Add()->SetText("Aus");
+        const auto file = dir / "form.png";
+        ASSERT_TRUE(form.DrawToPng(UnicodeString(file.string())));
+        EXPECT_GT(std::filesystem::file_size(file), 0u);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

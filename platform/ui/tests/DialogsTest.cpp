@@ -1,0 +1,105 @@
+#include "UiCoreTestSupport.h"
+
+namespace {
+
+using DialogsTest = UiCoreTest;
+
+TEST_F(DialogsTest, UnansweredMessageBoxTakesTheDefaultButtonAndIsLogged) {
+    struct Case {
+        UINT type;
+        int expected;
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDOK},
+        {MB_YESNO | MB_ICONQUESTION, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_RETRYCANCEL | MB_DEFBUTTON3, IDRETRY}, // no third button: the first
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+        {0xF, IDOK}, // unknown button set
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MessageBox(0, "Text", "Titel", c.type), c.expected) << c.type;
+    ASSERT_EQ(unanswered.size(), std::size(cases));
+    EXPECT_EQ(unanswered[0], "Unanswered MessageBox \"Titel\": Text -> 1");
+    EXPECT_EQ(DialogService().Asked().size(), std::size(cases));
+}
+
+TEST_F(DialogsTest, ScriptedAnswersAreTakenInOrderWhenTheyFit) {
+    DialogService().PushAnswer(IDNO);
+    DialogService().PushAnswer(IDRETRY);
+    DialogService().PushAnswer(IDCANCEL);
+    EXPECT_EQ(MessageBox(0, "Speichern?", "", MB_YESNO), IDNO);
+    // IDRETRY is not offered: default, logged, and the answer stays queued.
+    EXPECT_EQ(Application->MessageBox("Weiter?", "", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(unanswered.size(), 1u);
+    EXPECT_EQ(DialogService().PendingAnswers(), 2);
+    EXPECT_EQ(MessageBox(0, "Nochmal?", "", MB_RETRYCANCEL), IDRETRY);
+    EXPECT_EQ(MessageBox(0, "Abbrechen?", "", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(DialogService().Asked()[2].Text, "Nochmal?");
+}
+
+TEST_F(DialogsTest, MessageDlgDefaultsAndResults) {
+    struct Case {
+        TMsgDlgButtons buttons;
+        int expected;
+    } cases[] = {
+        {mbYesNo, mrYes},
+        {mbOKCancel, mrOk},
+        {TMsgDlgButtons{mbYes, mbCancel, mbYesToAll}, mrYes},
+        {mbAbortRetryIgnore, mrRetry},
+        {mbAbortIgnore, mrAbort},
+        {TMsgDlgButtons{}, mrOk},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MessageDlg("Frage", mtConfirmation, c.buttons, 0), c.expected);
+    EXPECT_EQ(MessageDlg("Frage", mtWarning, mbYesNo, 0, mbNo), mrNo);
+    EXPECT_EQ(DialogService().Asked().back().Caption, "Warning");
+    DialogService().PushAnswer(mrYesToAll);
+    EXPECT_EQ(MessageDlg("Alle?", mtConfirmation, mbYesAllNoAllCancel, 0), mrYesToAll);
+    ShowMessage("Fertig");
+    EXPECT_EQ(DialogService().Asked().back().Buttons, std::vector<int>{mrOk});
+}
+
+TEST_F(DialogsTest, FolderChooserOpensOnTheSelectionItsCallbackSets) {
+    auto start = [](UnicodeString& selection) { selection = "/data/start"; };
+    UnicodeString folder = "unchanged";
+    DialogService().PushCancel();
+    EXPECT_FALSE(BrowseForFolder(0, "Ordner", false, start, folder));
+    EXPECT_EQ(folder, "unchanged");
+    EXPECT_EQ(DialogService().Asked().back().Initial, "/data/start");
+
+    DialogService().PushFolder("/data/chosen");
+    EXPECT_TRUE(BrowseForFolder(0, "Ordner", true, start, folder));
+    EXPECT_EQ(folder, "/data/chosen");
+
+    // Unanswered: OK on the opening selection; cancel when there is none.
+    EXPECT_TRUE(BrowseForFolder(0, "Ordner", true, start, folder));
+    EXPECT_EQ(folder, "/data/start");
+    EXPECT_FALSE(BrowseForFolder(0, "Ordner", true, nullptr, folder));
+    EXPECT_EQ(unanswered.size(), 2u);
+}
+
+TEST_F(DialogsTest, ColourAndFontDialogsReturnTheScriptedChoice) {
+    TComponent owner(nullptr);
+    auto* colour = new TColorDialog(&owner);
+    colour->Color = clRed;
+    EXPECT_FALSE(colour->Execute()); // unanswered: cancel
+    EXPECT_EQ(colour->Color, clRed);
+    DialogService().PushColor(clBlue);
+    EXPECT_TRUE(colour->Execute());
+    EXPECT_EQ(colour->Color, clBlue);
+
+    auto* font = new TFontDialog(&owner);
+    TFont chosen;
+    chosen.Name = "Arial";
+    chosen.Size = 16;
+    chosen.Style << fsBold;
+    DialogService().PushFont(chosen);
+    EXPECT_TRUE(font->Execute());
+    EXPECT_EQ(font->Font, chosen);
+    DialogService().PushCancel();
+    EXPECT_FALSE(font->Execute());
+}
+
+} // namespace

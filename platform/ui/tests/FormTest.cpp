@@ -1,0 +1,264 @@
+#include "Buttons.h"
+#include "ExtCtrls.h"
+#include "StdCtrls.h"
+#include "UiCoreTestSupport.h"
+
+namespace {
+
+using FormTest = UiCoreTest;
+
+// A form built as the system's forms are: controls owned by the form.
+class TestForm : public TForm {
+public:
+    explicit TestForm(TComponent* owner, bool* destroyed = nullptr) : TForm(owner) {
+        SetCaption("Test");
+        SetBounds(0, 0, 300, 200);
+        Button = new TButton(this);
+        Button->SetName("Button1");
+        Button->SetParent(this);
+        Edit = new TEdit(this);
+        Edit->SetParent(this);
+        Edit->SetTop(40);
+        if (destroyed)
+            OnDestroy = [destroyed, this](TObject*) { *destroyed = Button != nullptr; };
+        DoCreate();
+    }
+    TButton* Button;
+    TEdit* Edit;
+};
+
+struct CloseCase {
+    TCloseAction action;
+    bool visibleAfter;
+    bool freed;
+    TWindowState state;
+};
+
+TEST_F(FormTest, CloseActionsDecideWhatHappensToTheForm) {
+    const CloseCase cases[] = {
+        {caNone, true, false, wsNormal},
+        {caHide, false, false, wsNormal},
+        {caMinimize, true, false, wsMinimized},
+        {caFree, true, true, wsNormal},
+    };
+    for (const CloseCase& c : cases) {
+        bool destroyed = false;
+        auto* form = new TestForm(nullptr, &destroyed);
+        form->Show();
+        form->OnClose = [&](TObject*, TCloseAction& action) {
+            EXPECT_EQ(action, caHide);
+            action = c.action;
+        };
+        form->Close();
+        EXPECT_FALSE(destroyed) << "freed only from the loop";
+        ::ProcessMessages();
+        EXPECT_EQ(destroyed, c.freed) << c.action;
+        if (!c.freed) {
+            EXPECT_EQ(form->Visible(), c.visibleAfter) << c.action;
+            EXPECT_EQ(form->WindowState(), c.state) << c.action;
+            form->Free();
+        }
+    }
+}
+
+TEST_F(FormTest, FormFreedFromItsOwnClickHandlerOutlivesTheHandler) {
+    bool destroyed = false;
+    auto* form = new TestForm(nullptr, &destroyed);
+    form->Show();
+    form->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+    UnicodeString seen;
+    form->Button->OnClick = [form, &seen](TObject*) {
+        form->Close();
+        form->Release(); // a second release is harmless
+        // Still whole until the handler returns to the loop.
+        seen = form->Caption() + form->Button->Caption();
+    };
+    form->Button->Click();
+    EXPECT_EQ(seen, "Test");
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(Screen->FormCount(), 1);
+    ::ProcessMessages();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(Screen->FormCount(), 0);
+    EXPECT_EQ(Screen->ActiveForm(), nullptr);
+}
+
+TEST_F(FormTest, CloseQueryCanRefuseAndMainFormEndsTheApplication) {
+    TestForm form(nullptr);
+    form.Show();
+    bool allow = false;
+    int closes = 0;
+    form.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = allow; };
+    form.OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    form.Close();
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(form.Visible());
+
+    allow = true;
+    Application->SetMainForm(&form);
+    form.Close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_TRUE(form.Visible()); // the main form is not hidden, the program ends
+}
+
+TEST_F(FormTest, OwnerFreesFormsAndClearsTheMainForm) {
+    bool destroyed = false;
+    auto* form = Application->CreateForm<TestForm>(&destroyed);
+    EXPECT_EQ(Application->MainForm(), form);
+    EXPECT_EQ(Application->FindComponent("Button1"), nullptr); // owned by the form
+    EXPECT_EQ(form->FindComponent("Button1"), form->Button);
+    form->Free();
+    EXPECT_TRUE(destroyed); // OnDestroy ran while the form was whole
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    EXPECT_EQ(Application->ComponentCount(), 0);
+}
+
+TEST_F(FormTest, ShowingRunsOnShowAndActivates) {
+    TestForm a(nullptr), b(nullptr);
+    std::vector<std::string> events;
+    a.OnShow = [&](TObject*) { events.push_back("a show"); };
+    a.OnActivate = [&](TObject*) { events.push_back("a activate"); };
+    a.OnDeactivate = [&](TObject*) { events.push_back("a deactivate"); };
+    a.OnHide = [&](TObject*) { events.push_back("a hide"); };
+    b.OnActivate = [&](TObject*) { events.push_back("b activate"); };
+    EXPECT_FALSE(a.Visible());
+    a.Show();
+    b.Show();
+    EXPECT_EQ(Screen->ActiveForm(), &b);
+    b.Hide();
+    EXPECT_EQ(Screen->ActiveForm(), &a);
+    a.Hide();
+    EXPECT_EQ(Screen->ActiveForm(), nullptr);
+    std::vector<std::string> expected = {"a show",     "a activate", "a deactivate", "b activate",
+                                         "a activate", "a hide",     "a deactivate"};
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(FormTest, ShowModalEndsWithTheClickedButtonsResult) {
+    TestForm form(nullptr);
+    form.Button->ModalResult = mrOk;
+    DialogService().PushModal([](TForm& f) {
+        static_cast<TestForm&>(f).Edit->SetText("typed");
+        static_cast<TestForm&>(f).Button->Click();
+    });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_FALSE(form.Visible());
+    EXPECT_FALSE(form.Modal());
+    EXPECT_EQ(form.Edit->Text(), "typed");
+    EXPECT_TRUE(unanswered.empty());
+    EXPECT_EQ(DialogService().PendingAnswers(), 0);
+}
+
+TEST_F(FormTest, UnansweredModalFormIsCancelledAndLogged) {
+    TestForm form(nullptr);
+    DialogService().PushAnswer(IDYES); // meant for a later message box
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    ASSERT_EQ(unanswered.size(), 1u);
+    EXPECT_NE(unanswered[0].Pos("ShowModal"), 0);
+    EXPECT_EQ(DialogService().PendingAnswers(), 1);
+    EXPECT_THROW(
+        {
+            form.Show();
+            form.ShowModal();
+        },
+        EInvalidOperation);
+}
+
+TEST_F(FormTest, ModalCloseRefusedWaitsForTheNextStep) {
+    TestForm form(nullptr);
+    int refusals = 1;
+    form.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = refusals-- <= 0; };
+    DialogService().PushModal([](TForm& f) { f.SetModalResult(mrYes); });
+    DialogService().PushModal([](TForm& f) { f.Close(); }); // Close on a modal form cancels
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_TRUE(unanswered.empty());
+}
+
+TEST_F(FormTest, ModalFormFreedOnCloseIsGoneAfterTheLoop) {
+    bool destroyed = false;
+    auto* form = new TestForm(nullptr, &destroyed);
+    form->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+    DialogService().PushModal([](TForm& f) { f.SetModalResult(mrOk); });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_FALSE(destroyed);
+    ::ProcessMessages();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(FormTest, FocusMovesWithEnterAndExit) {
+    TestForm form(nullptr);
+    std::vector<std::string> events;
+    form.Edit->OnEnter = [&](TObject*) { events.push_back("edit enter"); };
+    form.Edit->OnExit = [&](TObject*) { events.push_back("edit exit"); };
+    form.Button->OnEnter = [&](TObject*) { events.push_back("button enter"); };
+    form.Edit->SetFocus();
+    form.Button->SetFocus();
+    EXPECT_EQ(form.ActiveControl(), form.Button);
+    EXPECT_TRUE(form.Button->Focused());
+    EXPECT_EQ((std::vector<std::string>{"edit enter", "edit exit", "button enter"}), events);
+
+    form.Edit->SetEnabled(false);
+    form.Edit->SetFocus(); // cannot take the focus: ignored
+    EXPECT_EQ(form.ActiveControl(), form.Button);
+
+    delete form.Button;
+    form.Button = nullptr;
+    EXPECT_EQ(form.ActiveControl(), nullptr);
+}
+
+TEST_F(FormTest, KeyPreviewLetsTheFormSeeKeysFirst) {
+    TestForm form(nullptr);
+    form.KeyPreview = true;
+    std::vector<std::string> events;
+    form.OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState) {
+        events.push_back("form");
+        if (key == VK_ESCAPE)
+            key = 0;
+    };
+    form.Edit->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { events.push_back("edit"); };
+    std::uint16_t key = VK_RETURN;
+    form.Edit->KeyDown(key, {});
+    key = VK_ESCAPE;
+    form.Edit->KeyDown(key, {});
+    EXPECT_EQ((std::vector<std::string>{"form", "edit", "form"}), events);
+}
+
+TEST_F(FormTest, FormWithControlsRendersToAPngOfItsSize) {
+    TestForm form(nullptr);
+    form.Button->SetCaption("OK");
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetAlign(alBottom);
+    panel->SetCaption("Status");
+    auto* check = new TCheckBox(&form);
+    check->SetParent(panel);
+    check->SetCaption("Aktiv");
+    check->SetChecked(true);
+    auto* speed = new TSpeedButton(&form);
+    speed->SetParent(&form);
+    speed->SetLeft(200);
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetBounds(100, 80, 0, 0);
+    label->SetCaption("Überschrift");
+    auto* group = new TGroupBox(&form);
+    group->SetParent(&form);
+    group->SetBounds(100, 100, 150, 50);
+    group->SetCaption(" Ziel ");
+    auto* radio = new TRadioButton(&form);
+    radio->SetParent(group);
+    radio->SetAlign(alTop);
+    radio->SetCaption("Datei");
+    radio->SetChecked(true);
+
+    auto file = TempDir() / "form.png";
+    ASSERT_TRUE(form.DrawToPng(file.string()));
+    TBitmap back;
+    ASSERT_TRUE(LoadBitmapFromPng(back, file.string()));
+    EXPECT_EQ(back.Width(), 300);
+    EXPECT_EQ(back.Height(), 200);
+    EXPECT_FALSE(form.DrawToPng((TempDir() / "missing" / "x.png").string()));
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+#include "Buttons.h"
+#include "StdCtrls.h"
+#include "UiCoreTestSupport.h"
+
+#include <functional>
+
+namespace {
+
+using StdCtrlsTest = UiCoreTest;
+
+// Which programmatic change runs which handler, and how often.
+struct HandlerCase {
+    const char* change;
+    std::function<void(TForm&, int& clicks, int& changes)> run;
+    int clicks;
+    int changes;
+};
+
+TEST_F(StdCtrlsTest, ProgrammaticChangesRunExactlyTheHandlersTheyShould) {
+    auto checkBox = [](TForm& f, int& clicks, bool initial) {
+        auto* c = new TCheckBox(&f);
+        c->SetParent(&f);
+        c->SetChecked(initial);
+        c->OnClick = [&clicks](TObject*) { ++clicks; };
+        return c;
+    };
+    auto edit = [](TForm& f, int& changes, const char* initial) {
+        auto* e = new TEdit(&f);
+        e->SetParent(&f);
+        e->SetText(initial);
+        e->OnChange = [&changes](TObject*) { ++changes; };
+        return e;
+    };
+    const HandlerCase cases[] = {
+        {"check box checked",
+         [&](TForm& f, int& c, int&) { checkBox(f, c, false)->SetChecked(true); }, 1, 0},
+        {"check box unchecked",
+         [&](TForm& f, int& c, int&) { checkBox(f, c, true)->SetChecked(false); }, 1, 0},
+        {"check box same state",
+         [&](TForm& f, int& c, int&) { checkBox(f, c, true)->SetChecked(true); }, 0, 0},
+        {"check box grayed",
+         [&](TForm& f, int& c, int&) { checkBox(f, c, false)->SetState(cbGrayed); }, 1, 0},
+        {"edit new text", [&](TForm& f, int&, int& ch) { edit(f, ch, "a")->SetText("b"); }, 0, 1},
+        {"edit same text", [&](TForm& f, int&, int& ch) { edit(f, ch, "a")->SetText("a"); }, 0, 0},
+        {"edit cleared", [&](TForm& f, int&, int& ch) { edit(f, ch, "a")->Clear(); }, 0, 1},
+        {"edit selection replaced",
+         [&](TForm& f, int&, int& ch) {
+             auto* e = edit(f, ch, "abc");
+             e->SetSelStart(1);
+             e->SetSelLength(1);
+             e->SetSelText("X");
+             EXPECT_EQ(e->Text(), "aXc");
+         },
+         0, 1},
+        {"memo text",
+         [&](TForm& f, int&, int& ch) {
+             auto* m = new TMemo(&f);
+             m->OnChange = [&ch](TObject*) { ++ch; };
+             m->SetText("a\r\nb");
+             m->SetText("a\r\nb");
+             EXPECT_EQ(m->Lines.Count(), 2);
+         },
+         0, 1},
+        {"radio checked",
+         [&](TForm& f, int& c, int&) {
+             auto* r = new TRadioButton(&f);
+             r->SetParent(&f);
+             r->OnClick = [&c](TObject*) { ++c; };
+             r->SetChecked(true);
+         },
+         1, 0},
+        {"radio unchecked",
+         [&](TForm& f, int& c, int&) {
+             auto* r = new TRadioButton(&f);
+             r->SetParent(&f);
+             r->SetChecked(true);
+             r->OnClick = [&c](TObject*) { ++c; };
+             r->SetChecked(false);
+         },
+         0, 0},
+        {"speed button down",
+         [&](TForm& f, int& c, int&) {
+             auto* s = new TSpeedButton(&f);
+             s->SetParent(&f);
+             s->SetGroupIndex(1);
+             s->SetAllowAllUp(true);
+             s->OnClick = [&c](TObject*) { ++c; };
+             s->SetDown(true);
+             s->SetDown(false);
+         },
+         0, 0},
+    };
+    for (const HandlerCase& hc : cases) {
+        TForm form(nullptr);
+        int clicks = 0, changes = 0;
+        hc.run(form, clicks, changes);
+        EXPECT_EQ(clicks, hc.clicks) << hc.change;
+        EXPECT_EQ(changes, hc.changes) << hc.change;
+    }
+}
+
+TEST_F(StdCtrlsTest, CheckingARadioButtonQuietlyUnchecksItsSiblingsOnly) {
+    TForm form(nullptr);
+    TRadioButton* r[3];
+    int clicks[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        r[i] = new TRadioButton(&form);
+        r[i]->SetParent(&form);
+        r[i]->OnClick = [&clicks, i](TObject*) { ++clicks[i]; };
+    }
+    auto* group = new TGroupBox(&form);
+    group->SetParent(&form);
+    auto* elsewhere = new TRadioButton(&form);
+    elsewhere->SetParent(group);
+    elsewhere->SetChecked(true);
+
+    r[0]->SetChecked(true);
+    r[1]->Click(); // the user picks the second
+    EXPECT_FALSE(r[0]->Checked());
+    EXPECT_TRUE(r[1]->Checked());
+    EXPECT_TRUE(elsewhere->Checked());
+    EXPECT_EQ(clicks[0], 1);
+    EXPECT_EQ(clicks[1], 1);
+    EXPECT_EQ(clicks[2], 0);
+    r[1]->Click(); // already chosen: nothing
+    EXPECT_EQ(clicks[1], 1);
+}
+
+TEST_F(StdCtrlsTest, UserClicksCycleTheCheckBoxState) {
+    TCheckBox box(nullptr);
+    int clicks = 0;
+    box.OnClick = [&](TObject*) { ++clicks; };
+    box.Click();
+    EXPECT_EQ(box.State(), cbChecked);
+    box.Click();
+    EXPECT_EQ(box.State(), cbUnchecked);
+    box.AllowGrayed = true;
+    box.Click();
+    EXPECT_EQ(box.State(), cbGrayed);
+    EXPECT_FALSE(box.Checked());
+    box.Click();
+    EXPECT_EQ(box.State(), cbChecked);
+    EXPECT_EQ(clicks, 4);
+}
+
+TEST_F(StdCtrlsTest, SpeedButtonGroupsFollowGroupIndexAndAllowAllUp) {
+    TForm form(nullptr);
+    auto make = [&](int group) {
+        auto* b = new TSpeedButton(&form);
+        b->SetParent(&form);
+        b->SetGroupIndex(group);
+        return b;
+    };
+    TSpeedButton* a = make(1);
+    TSpeedButton* b = make(1);
+    TSpeedButton* c = make(2);
+    TSpeedButton* plain = make(0);
+
+    plain->SetDown(true);
+    EXPECT_FALSE(plain->Down()); // group 0 never stays down
+    a->SetDown(true);
+    c->SetDown(true);
+    b->SetDown(true);
+    EXPECT_FALSE(a->Down());
+    EXPECT_TRUE(b->Down());
+    EXPECT_TRUE(c->Down()); // another group
+    b->SetDown(false);
+    EXPECT_TRUE(b->Down()); // the last one cannot come up without AllowAllUp
+
+    a->SetAllowAllUp(true); // shared by the group
+    EXPECT_TRUE(b->AllowAllUp());
+    int clicks = 0;
+    b->OnClick = [&](TObject*) { ++clicks; };
+    b->Click(); // the user raises it
+    EXPECT_FALSE(b->Down());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(StdCtrlsTest, TypingGoesThroughKeyPressAndRespectsMaxLength) {
+    TEdit e(nullptr);
+    int changes = 0;
+    e.OnChange = [&](TObject*) { ++changes; };
+    e.OnKeyPress = [](TObject*, char16_t& key) {
+        if (key == u'x')
+            key = 0; // dropped
+        if (key == u',')
+            key = u'.';
+    };
+    e.MaxLength = 4;
+    e.TypeText("1x,5");
+    EXPECT_EQ(e.Text(), "1.5");
+    EXPECT_EQ(e.SelStart(), 3);
+    EXPECT_TRUE(e.Modified);
+    e.TypeText("678");
+    EXPECT_EQ(e.Text(), "1.56");
+    e.TypeText("\b");
+    EXPECT_EQ(e.Text(), "1.5");
+    EXPECT_EQ(changes, 5);
+    e.SelectAll();
+    e.TypeText("0");
+    EXPECT_EQ(e.Text(), "0");
+    e.ReadOnly = true;
+    e.TypeText("9");
+    EXPECT_EQ(e.Text(), "0");
+    // Programmatic text is not cut to MaxLength.
+    e.SetText("123456");
+    EXPECT_EQ(e.Text(), "123456");
+}
+
+TEST_F(StdCtrlsTest, ButtonsEndModalFormsThroughTheirModalResult) {
+    TForm form(nullptr);
+    auto* ok = new TBitBtn(&form);
+    ok->SetParent(&form);
+    ok->SetKind(bkOK);
+    EXPECT_EQ(ok->Caption(), "OK");
+    EXPECT_EQ(ok->ModalResult, mrOk);
+    auto* close = new TBitBtn(&form);
+    close->SetParent(&form);
+    close->SetKind(bkClose);
+    DialogService().PushModal([ok](TForm&) { ok->Click(); });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    form.Show();
+    close->Click();
+    EXPECT_FALSE(form.Visible());
+}
+
+TEST_F(StdCtrlsTest, AutoSizedLabelTakesTheMeasuredTextSize) {
+    TLabel label(nullptr);
+    label.SetCaption("Messwert 12,5 mV");
+    TSize size = TextMeasurer::Instance().TextExtent(label.Font(), "Messwert 12,5 mV");
+    EXPECT_EQ(label.Width(), size.cx);
+    EXPECT_EQ(label.Height(), size.cy);
+    label.SetAutoSize(false);
+    label.SetCaption("x");
+    EXPECT_EQ(label.Width(), size.cx);
+}
+
+} // namespace
