@@ -1,0 +1,9 @@
+#include "VAZLanguage.h"
+
+#include "Gettext.h"
+
+void VAZSetLanguage(const UnicodeString& language) {
+    if (language.IsEmpty())
+        return;
+    UseLanguage(language);
+}

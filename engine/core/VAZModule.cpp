@@ -1,0 +1,987 @@
+#include "VAZModule.h"
+
+#include "UTFStreams.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kBadArgument = -100;
+constexpr int kNoManager = -102;
+constexpr int kNothingToRead = -103;
+constexpr int kNotSupported = -105;
+constexpr int kWaitingForParents = -2;
+
+constexpr double kPi = 3.141592653589793;
+
+bool IsDataType(int type) {
+    return type >= 0 && type < VAZ_NUM_DATA_TYPES;
+}
+
+// Element size of each data type's buffer.
+constexpr std::size_t kElementSize[VAZ_NUM_DATA_TYPES] = {
+    sizeof(std::int16_t), sizeof(std::int16_t),        sizeof(float),
+    sizeof(double),       sizeof(std::complex<float>), sizeof(std::complex<double>),
+    sizeof(double),       sizeof(std::complex<double>)};
+
+// Rounded to nearest (halves away from zero) and clipped to 16 bits; NaN
+// gives 0.
+std::int16_t ToInt16(double v) {
+    if (std::isnan(v))
+        return 0;
+    if (v >= 32767.0)
+        return 32767;
+    if (v <= -32768.0)
+        return -32768;
+    return static_cast<std::int16_t>(std::round(v));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+VAZModule::VAZModule() {
+    ResizeOutBuffers();
+}
+
+VAZModule::~VAZModule() = default;
+
+// ---------------------------------------------------------------------------
+// Graph
+
+std::list<VAZModule::ModuleInfo>::iterator VAZModule::FindChild(VAZModule* child) {
+    return std::find_if(ConnectedModules.begin(), ConnectedModules.end(),
+                        [child](const ModuleInfo& info) { return info.module == child; });
+}
+
+int VAZModule::ConnectChildModule(VAZModule* child, unsigned char requiredOutputs, bool secondary) {
+    // A module under itself would process forever.
+    if (child == nullptr || child == this || FindChild(child) != ConnectedModules.end())
+        return kBadArgument;
+
+    const int hook = PreConnectChildModule(child, requiredOutputs);
+    if (hook == 0)
+        return kBadArgument;
+
+    if (!secondary) {
+        child->SetParent(this);
+        child->SetManagerHandle(ManagerHandle);
+        child->SetSampleRate(SampleRate);
+        child->SetFrameRate(FrameRate);
+        child->SetFreqAccuracy(FreqAccuracy);
+        child->ResizeOutBuffers();
+    }
+    child->DistributeSIMultiplier();
+
+    ConnectedModules.push_back(ModuleInfo{child, requiredOutputs, secondary});
+
+    const unsigned char before = GetOBConfiguration();
+    for (int t = 0; t < VAZ_NUM_DATA_TYPES; ++t)
+        if (requiredOutputs & (1u << t))
+            ++RequiredCounts[t];
+    if (GetOBConfiguration() != before)
+        ReconfigureOutBuffers();
+
+    if (hook == 2)
+        PostConnectChildModule(child);
+    return 0;
+}
+
+int VAZModule::AddParent(VAZModule* parent) {
+    Parents.push_back(parent);
+    return 0;
+}
+
+VAZModule* VAZModule::GetParent() const {
+    return Parents.empty() ? nullptr : Parents.front();
+}
+
+const std::vector<VAZModule*>& VAZModule::GetParentList() const {
+    return Parents;
+}
+
+unsigned int VAZModule::GetNumConnected() const {
+    return static_cast<unsigned int>(ConnectedModules.size());
+}
+
+int VAZModule::GetConnectedModules(unsigned int type, std::vector<VAZModule*>& modules) {
+    for (const ModuleInfo& info : ConnectedModules) {
+        if (info.module->GetType() != type)
+            continue;
+        if (std::find(modules.begin(), modules.end(), info.module) == modules.end())
+            modules.push_back(info.module);
+    }
+    return 0;
+}
+
+const std::list<VAZModule::ModuleInfo>& VAZModule::GetConnectedModuleList() const {
+    return ConnectedModules;
+}
+
+void VAZModule::LeaveParents() {
+    // A parent can stand more than once in the list; once deleted, it must
+    // not be asked again.
+    std::vector<VAZModule*> deleted;
+    while (!Parents.empty()) {
+        VAZModule* parent = Parents.back();
+        if (parent != nullptr &&
+            std::find(deleted.begin(), deleted.end(), parent) == deleted.end()) {
+            if (parent->DisconnectMe(this) == 1) {
+                deleted.push_back(parent);
+                delete parent;
+            }
+        }
+        Parents.pop_back();
+    }
+}
+
+int VAZModule::DisconnectMe(VAZModule* child) {
+    if (child == nullptr)
+        return kBadArgument;
+    auto it = FindChild(child);
+    if (it == ConnectedModules.end())
+        return kBadArgument;
+    RemoveOutBuffers(it->requiredOutputs);
+    ConnectedModules.erase(it);
+
+    if (DisconnectingAll || Type == VAZModuleType::VAZInput || !ConnectedModules.empty())
+        return 0;
+    LeaveParents();
+    return 1;
+}
+
+int VAZModule::DisconnectFromParent() {
+    LeaveParents();
+    return 0;
+}
+
+int VAZModule::DisconnectAllChildModules() {
+    DisconnectFromParent();
+    const bool outer = DisconnectingAll;
+    DisconnectingAll = true;
+    while (!ConnectedModules.empty()) {
+        ModuleInfo info = ConnectedModules.front();
+        if (Type == VAZModuleType::VAZInput)
+            RemoveOutBuffers(info.requiredOutputs);
+        ConnectedModules.pop_front();
+        if (info.module->DisconnectAllChildModules() == 1)
+            delete info.module;
+    }
+    DisconnectingAll = outer;
+    return 1;
+}
+
+int VAZModule::DistributeSIMultiplier() {
+    VAZModule* parent = GetParent();
+    SetSIMultiplier(parent != nullptr ? parent->GetSIMultiplier() : 1.0);
+    for (ModuleInfo& info : ConnectedModules)
+        if (info.requiredOutputs != 0)
+            info.module->DistributeSIMultiplier();
+    return 0;
+}
+
+int VAZModule::DistributeSynchronize() {
+    Synchronize();
+    for (ModuleInfo& info : ConnectedModules)
+        if (info.requiredOutputs != 0 && !info.secondary)
+            info.module->DistributeSynchronize();
+    return 0;
+}
+
+int VAZModule::SetType(unsigned int type) {
+    Type = type;
+    return 0;
+}
+
+unsigned int VAZModule::GetType() const {
+    return Type;
+}
+
+// ---------------------------------------------------------------------------
+// Processing
+
+int VAZModule::SignalProcessing() {
+    Validity = VAZ_VALIDITY_UNKNOWN;
+    ++PassCounter;
+    if (PassCounter < Parents.size())
+        return kWaitingForParents;
+
+    if (DumpActive && DumpStream && OutBuffers[VAZ_DT_INT16]) {
+        const auto* values = reinterpret_cast<const std::int16_t*>(OutBuffers[VAZ_DT_INT16].get());
+        const unsigned int n = std::min(OBNumValuesAvailable, OBSize);
+        for (unsigned int i = 0; i < n; ++i)
+            *DumpStream << values[i] << '\n';
+        *DumpStream << '\n';
+        DumpStream->flush();
+    }
+
+    ParentValuesConsumed = 0;
+    return 0;
+}
+
+int VAZModule::Synchronize() {
+    PassCounter = 0;
+    return 0;
+}
+
+int VAZModule::TriggerConnectedModules() {
+    for (ModuleInfo& info : ConnectedModules)
+        if (info.requiredOutputs != 0)
+            info.module->SignalProcessing();
+    return 0;
+}
+
+bool VAZModule::IsValid() {
+    if (Validity != VAZ_VALIDITY_UNKNOWN)
+        return Validity == VAZ_VALIDITY_VALID;
+    Validity = VAZ_VALIDITY_VALID;
+    for (VAZModule* parent : Parents) {
+        if (parent != nullptr && !parent->IsValid()) {
+            Validity = VAZ_VALIDITY_INVALID;
+            break;
+        }
+    }
+    return Validity == VAZ_VALIDITY_VALID;
+}
+
+int VAZModule::PreConnectChildModule(VAZModule*, unsigned char&) {
+    return 1;
+}
+
+int VAZModule::PostConnectChildModule(VAZModule*) {
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Rates and multipliers
+
+int VAZModule::SetParent(VAZModule* parent) {
+    if (parent == nullptr)
+        return kBadArgument;
+    Parents.clear();
+    return AddParent(parent);
+}
+
+int VAZModule::SetSampleRate(double rate) {
+    if (!(rate >= 1.0 && rate <= 200000.0))
+        return kBadArgument;
+    if (rate != SampleRate) {
+        SampleRate = rate;
+        ResizeOutBuffers();
+    }
+    return 0;
+}
+
+int VAZModule::SetFrameRate(double rate) {
+    if (!(rate >= 0.1 && rate <= 200.0))
+        return kBadArgument;
+    if (rate != FrameRate) {
+        FrameRate = rate;
+        ResizeOutBuffers();
+        for (ModuleInfo& info : ConnectedModules)
+            info.module->SetFrameRate(rate);
+    }
+    return 0;
+}
+
+int VAZModule::SetFreqAccuracy(double accuracy) {
+    if (Type < VAZModuleType::FirstFrequencyDomain)
+        return kNotSupported;
+    if (!(accuracy > 0.0 && accuracy <= SampleRate / 2.0))
+        return kBadArgument;
+    if (accuracy != FreqAccuracy) {
+        FreqAccuracy = accuracy;
+        ResizeOutBuffers();
+    }
+    return 0;
+}
+
+int VAZModule::SetSIMultiplier(double multiplier) {
+    if (!(multiplier > 0.0) || !std::isfinite(multiplier))
+        return kBadArgument;
+    SIMultiplier = multiplier;
+    return 0;
+}
+
+int VAZModule::SetOBMultiplier(unsigned int multiplier) {
+    if (multiplier == 0 || multiplier > 100)
+        return kBadArgument;
+    if (multiplier != OBMultiplier) {
+        OBMultiplier = multiplier;
+        ResizeOutBuffers();
+    }
+    return 0;
+}
+
+double VAZModule::GetAngleRate() const {
+    return 0.0;
+}
+
+double VAZModule::GetPhaseShift(double f) {
+    return GetPhaseDelay(f) * f * 2.0 * kPi;
+}
+
+double VAZModule::GetPhaseDelay(double f) {
+    VAZModule* parent = GetParent();
+    return parent != nullptr ? parent->GetPhaseDelay(f) : 0.0;
+}
+
+double VAZModule::GetGroupDelay(double f) {
+    VAZModule* parent = GetParent();
+    return parent != nullptr ? parent->GetGroupDelay(f) : 0.0;
+}
+
+double VAZModule::GetAmplitudeResponse(double f) {
+    VAZModule* parent = GetParent();
+    return parent != nullptr ? parent->GetAmplitudeResponse(f) * 1.0 : 1.0;
+}
+
+int VAZModule::GetModuleDomain() {
+    return Type < VAZModuleType::FirstFrequencyDomain ? VAZ_DOMAIN_TIME : VAZ_DOMAIN_FREQUENCY;
+}
+
+double VAZModule::GetSampleRate() const {
+    return SampleRate;
+}
+
+double VAZModule::GetParentsSampleRate() const {
+    VAZModule* parent = GetParent();
+    return parent != nullptr ? parent->GetSampleRate() : SampleRate;
+}
+
+double VAZModule::GetFrameRate() const {
+    return FrameRate;
+}
+
+double VAZModule::GetFreqAccuracy() const {
+    return FreqAccuracy;
+}
+
+double VAZModule::GetSIMultiplier() const {
+    return SIMultiplier;
+}
+
+VAZDataTypeT VAZModule::GetNativeInput() const {
+    return NativeInput;
+}
+
+VAZDataTypeT VAZModule::GetNativeOutput() const {
+    return NativeOutput;
+}
+
+VAZDataTypeT VAZModule::GetParentsNativeOutput() const {
+    VAZModule* parent = GetParent();
+    return parent != nullptr ? parent->GetNativeOutput() : NativeInput;
+}
+
+int VAZModule::SetNativeInput(VAZDataTypeT type) {
+    if (!IsDataType(type))
+        return kBadArgument;
+    NativeInput = type;
+    return 0;
+}
+
+int VAZModule::SetNativeOutput(VAZDataTypeT type) {
+    if (!IsDataType(type))
+        return kBadArgument;
+    NativeOutput = type;
+    return 0;
+}
+
+double VAZModule::GetSampleShiftInPeriod(double f) {
+    double delay = GetPhaseDelay(f);
+    // Without a period to reduce into, the whole delay counts.
+    if (f != 0.0 && std::isfinite(f)) {
+        const double period = 1.0 / f;
+        delay = std::fmod(delay, period);
+        if (delay < 0.0)
+            delay += period;
+    }
+    return delay * SampleRate;
+}
+
+// ---------------------------------------------------------------------------
+// Manager window
+
+int VAZModule::SetManagerHandle(HWND handle) {
+    if (handle == 0)
+        return kBadArgument;
+    ManagerHandle = handle;
+    return 0;
+}
+
+bool VAZModule::HaveManager() const {
+    return ManagerHandle != 0;
+}
+
+HWND VAZModule::GetManagerHandle() const {
+    return ManagerHandle;
+}
+
+int VAZModule::MessageToManager(int code, void* argument) {
+    if (ManagerHandle == 0)
+        return kNoManager;
+    return static_cast<int>(SendMessageW(ManagerHandle, VAZ_WM_NOTIFY, static_cast<WPARAM>(code),
+                                         reinterpret_cast<LPARAM>(argument)));
+}
+
+// ---------------------------------------------------------------------------
+// Diagnostic dump
+
+std::string VAZModule::DumpFileName() const {
+    return "VAZ" + std::to_string(Type) + "-" +
+           std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".txt";
+}
+
+int VAZModule::StartOutput() {
+    // The stream is made on first use: most modules never dump.
+    if (!DumpStream)
+        DumpStream = std::make_unique<UTF::ofstream>();
+    UTF::ofstream& out = *DumpStream;
+    if (out.is_open())
+        out.setstate(std::ios_base::failbit);
+    else
+        out.open(UnicodeString(DumpFileName()), std::ios_base::out | std::ios_base::trunc);
+    out << "Angeschlossene Module:\n";
+    for (const ModuleInfo& info : ConnectedModules)
+        out << info.module->GetType() << '\n';
+    out << '\n';
+    out.flush();
+    DumpActive = true;
+    return 0;
+}
+
+int VAZModule::StopOutput() {
+    if (DumpStream)
+        DumpStream->close();
+    DumpActive = false;
+    return 0;
+}
+
+bool VAZModule::IsOutputActive() const {
+    return DumpActive;
+}
+
+// ---------------------------------------------------------------------------
+// Output buffers
+
+unsigned int VAZModule::CalcOutBufferSize() {
+    double size;
+    if (GetModuleDomain() == VAZ_DOMAIN_TIME) {
+        size = std::ceil(SampleRate / FrameRate) * OBMultiplier;
+    } else {
+        VAZModule* parent = GetParent();
+        size = static_cast<double>(parent != nullptr ? parent->GetOBSize() : OBSize) * OBMultiplier;
+    }
+    if (!(size >= 1.0))
+        return 1;
+    if (size > static_cast<double>(std::numeric_limits<unsigned int>::max()))
+        return std::numeric_limits<unsigned int>::max();
+    return static_cast<unsigned int>(size);
+}
+
+int VAZModule::OBResizeAction() {
+    return 0;
+}
+
+std::size_t VAZModule::BufferLength(int type) const {
+    return type >= VAZ_DT_FRAME_DOUBLE ? OBMultiplier : OBSize;
+}
+
+void VAZModule::AllocateBuffer(int type) {
+    const std::size_t bytes = BufferLength(type) * kElementSize[type];
+    // Zero-filled; the array of bytes provides the storage of the elements.
+    OutBuffers[type].reset(new std::byte[bytes]());
+}
+
+int VAZModule::ResizeOutBuffers() {
+    for (auto& buffer : OutBuffers)
+        buffer.reset();
+    OBNumValuesAvailable = 0;
+    OBSize = CalcOutBufferSize();
+    for (int t = 0; t < VAZ_NUM_DATA_TYPES; ++t)
+        if (RequiredCounts[t] != 0)
+            AllocateBuffer(t);
+    ResizeRingBuffer();
+    OBResizeAction();
+    return 0;
+}
+
+int VAZModule::ReconfigureOutBuffers() {
+    for (int t = 0; t < VAZ_NUM_DATA_TYPES; ++t) {
+        if (RequiredCounts[t] != 0 && !OutBuffers[t])
+            AllocateBuffer(t);
+        else if (RequiredCounts[t] == 0)
+            OutBuffers[t].reset();
+    }
+    return 0;
+}
+
+int VAZModule::AddOutBuffer(VAZDataTypeT type) {
+    if (!IsDataType(type))
+        return kBadArgument;
+    ++RequiredCounts[type];
+    ReconfigureOutBuffers();
+    return 0;
+}
+
+int VAZModule::RemoveOutBuffers(unsigned char types) {
+    for (int t = 0; t < VAZ_NUM_DATA_TYPES; ++t) {
+        if (!(types & (1u << t)))
+            continue;
+        if (RequiredCounts[t] != 0)
+            --RequiredCounts[t];
+        if (RequiredCounts[t] == 0)
+            OutBuffers[t].reset();
+    }
+    return 0;
+}
+
+int VAZModule::UpdateRequiredOutputs(VAZModule* child, unsigned char requiredOutputs) {
+    if (child == nullptr || ConnectedModules.empty())
+        return kBadArgument;
+    auto it = FindChild(child);
+    if (it == ConnectedModules.end())
+        return kBadArgument;
+    for (int t = 0; t < VAZ_NUM_DATA_TYPES; ++t) {
+        if ((it->requiredOutputs & (1u << t)) && RequiredCounts[t] != 0)
+            --RequiredCounts[t];
+        if (requiredOutputs & (1u << t))
+            ++RequiredCounts[t];
+    }
+    it->requiredOutputs = requiredOutputs;
+    ReconfigureOutBuffers();
+    return 0;
+}
+
+unsigned char VAZModule::GetOBConfiguration() const {
+    unsigned char set = 0;
+    for (int t = 0; t < VAZ_NUM_DATA_TYPES; ++t)
+        if (RequiredCounts[t] != 0)
+            set |= static_cast<unsigned char>(1u << t);
+    return set;
+}
+
+unsigned int VAZModule::GetRequiredCount(VAZDataTypeT type) const {
+    return IsDataType(type) ? RequiredCounts[type] : 0;
+}
+
+void* VAZModule::GetOutBuffer(VAZDataTypeT type) {
+    return IsDataType(type) ? OutBuffers[type].get() : nullptr;
+}
+
+void* VAZModule::GetOutBuffer(VAZDataTypeT type, unsigned int& numValuesAvailable) {
+    numValuesAvailable = OBNumValuesAvailable;
+    return GetOutBuffer(type);
+}
+
+void* VAZModule::GetParentsOutBuffer(VAZDataTypeT type) {
+    VAZModule* parent = GetParent();
+    return parent != nullptr ? parent->GetOutBuffer(type) : nullptr;
+}
+
+int VAZModule::SetOBNumValuesAvailable(unsigned int n) {
+    if (n > OBSize)
+        return kBadArgument;
+    OBNumValuesAvailable = n;
+    return 0;
+}
+
+unsigned int VAZModule::GetOBNumValuesAvailable() const {
+    return OBNumValuesAvailable;
+}
+
+unsigned int VAZModule::GetParentsOBNumValuesAvailable() const {
+    VAZModule* parent = GetParent();
+    return parent != nullptr ? parent->GetOBNumValuesAvailable() : 0;
+}
+
+unsigned int VAZModule::GetOBSize() const {
+    return OBSize;
+}
+
+unsigned int VAZModule::GetParentsOBSize() const {
+    VAZModule* parent = GetParent();
+    return parent != nullptr ? parent->GetOBSize() : OBSize;
+}
+
+double VAZModule::GetOBMultiplier() const {
+    return OBMultiplier;
+}
+
+int VAZModule::CopyFromOutBuffer(unsigned char nativeType) {
+    return CopyFromOutBuffer(nativeType, OBNumValuesAvailable);
+}
+
+int VAZModule::CopyFromOutBuffer(unsigned char nativeType, unsigned int count) {
+    if (!IsDataType(nativeType))
+        return kBadArgument;
+    if (count == 0 || !OutBuffers[nativeType])
+        return 0;
+    count = std::min(count, OBSize);
+
+    auto* i16 = reinterpret_cast<std::int16_t*>(OutBuffers[VAZ_DT_INT16].get());
+    auto* f32 = reinterpret_cast<float*>(OutBuffers[VAZ_DT_FLOAT].get());
+    auto* f64 = reinterpret_cast<double*>(OutBuffers[VAZ_DT_DOUBLE].get());
+    auto* c32 = reinterpret_cast<std::complex<float>*>(OutBuffers[VAZ_DT_COMPLEX_FLOAT].get());
+    auto* c64 = reinterpret_cast<std::complex<double>*>(OutBuffers[VAZ_DT_COMPLEX_DOUBLE].get());
+    auto* p64 = reinterpret_cast<double*>(OutBuffers[VAZ_DT_FRAME_DOUBLE].get());
+    auto* pc64 = reinterpret_cast<std::complex<double>*>(OutBuffers[VAZ_DT_FRAME_COMPLEX].get());
+
+    // Real natives share one pattern: every real or complex target takes the
+    // value (complex with imaginary part 0), the per-frame targets the first.
+    auto fromReal = [&](auto* src, bool toInt16) {
+        for (unsigned int i = 0; i < count; ++i) {
+            const double v = static_cast<double>(src[i]);
+            if (toInt16 && i16)
+                i16[i] = ToInt16(v);
+            if (f32 && static_cast<void*>(f32) != static_cast<void*>(src))
+                f32[i] = static_cast<float>(src[i]);
+            if (f64 && static_cast<void*>(f64) != static_cast<void*>(src))
+                f64[i] = v;
+            if (c32)
+                c32[i] = std::complex<float>(static_cast<float>(src[i]), 0.0f);
+            if (c64)
+                c64[i] = std::complex<double>(v, 0.0);
+        }
+        if (p64)
+            p64[0] = static_cast<double>(src[0]);
+        if (pc64)
+            pc64[0] = std::complex<double>(static_cast<double>(src[0]), 0.0);
+    };
+
+    switch (nativeType) {
+    case VAZ_DT_INT16:
+        fromReal(i16, false);
+        break;
+    case VAZ_DT_FLOAT:
+        fromReal(f32, true);
+        break;
+    case VAZ_DT_DOUBLE:
+        fromReal(f64, true);
+        break;
+    case VAZ_DT_COMPLEX_DOUBLE:
+        for (unsigned int i = 0; i < count; ++i) {
+            if (f64)
+                f64[i] = c64[i].real();
+            if (c32)
+                c32[i] = std::complex<float>(static_cast<float>(c64[i].real()),
+                                             static_cast<float>(c64[i].imag()));
+        }
+        if (p64)
+            p64[0] = c64[0].real();
+        if (pc64)
+            pc64[0] = c64[0];
+        break;
+    default:
+        // Digital, complex float and per-frame natives are converted by the
+        // module classes that produce them.
+        break;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Ring buffer
+
+int VAZModule::SetRBUsage(RingBufferUsageT usage) {
+    if (usage < RB_NONE || usage > RB_INT16)
+        return kBadArgument;
+    RBUsage = usage;
+    return 0;
+}
+
+RingBufferUsageT VAZModule::GetRBUsage() const {
+    return RBUsage;
+}
+
+int VAZModule::SetRBReadRequested(bool requested) {
+    RBReadRequested = requested;
+    return 0;
+}
+
+int VAZModule::SetRBProcessTime_sec(double seconds) {
+    if (!(seconds >= 0.001 && seconds <= 100.0))
+        return kBadArgument;
+    RBProcessTime = seconds;
+    ResizeRingBuffer();
+    return 0;
+}
+
+double VAZModule::GetRBProcessTime() const {
+    return RBProcessTime;
+}
+
+unsigned int VAZModule::GetRBProcessSize() const {
+    return RBProcessSize;
+}
+
+unsigned int VAZModule::GetRBSize() const {
+    return RBSize;
+}
+
+bool VAZModule::GetRBOverrun() const {
+    return RBOverrun;
+}
+
+int VAZModule::ResizeRingBuffer() {
+    if (RBUsage == RB_NONE)
+        return kNotSupported;
+    const double framePeriod = 1.0 / FrameRate;
+    if (framePeriod > RBProcessTime)
+        RBProcessTime = framePeriod;
+    const unsigned int processSize =
+        static_cast<unsigned int>(std::floor(RBProcessTime * SampleRate + 0.5));
+    unsigned int size = OBSize + processSize;
+    if (Type >= VAZModuleType::FirstFrequencyDomain && size > 1)
+        size = 2 * OBSize + processSize - 2;
+
+    // Only the pair of the current usage is kept; its storage is reused when
+    // it is large enough, as rates change several times during a connection.
+    if (RBUsage != RB_FLOAT) {
+        RBRing_f = {};
+        RBLinear_f = {};
+    }
+    if (RBUsage != RB_DOUBLE) {
+        RBRing_d = {};
+        RBLinear_d = {};
+    }
+    if (RBUsage != RB_INT16) {
+        RBRing_i = {};
+        RBLinear_i = {};
+    }
+    switch (RBUsage) {
+    case RB_FLOAT:
+        RBRing_f.assign(size, 0.0f);
+        RBLinear_f.assign(size, 0.0f);
+        break;
+    case RB_DOUBLE:
+        RBRing_d.assign(size, 0.0);
+        RBLinear_d.assign(size, 0.0);
+        break;
+    case RB_INT16:
+        RBRing_i.assign(size, 0);
+        RBLinear_i.assign(size, 0);
+        break;
+    default:
+        break;
+    }
+
+    RBProcessSize = processSize;
+    RBSize = size;
+    RBReadIndex = 0;
+    RBWriteIndex = 0;
+    RBWrapped = false;
+    RBOverrun = false;
+    RBLinearValid = false;
+    return 0;
+}
+
+int VAZModule::ProcessRB(RingBufferUsageT usage, unsigned int largestCount) {
+    VAZModule* parent = GetParent();
+    if (parent == nullptr)
+        return 0;
+    const unsigned int available = parent->GetOBNumValuesAvailable();
+    if (available <= ParentValuesConsumed)
+        return 0;
+    const unsigned int fresh = available - ParentValuesConsumed;
+    const unsigned int n = std::min(largestCount, fresh);
+    RBLinearValid = false;
+
+    // The parent's buffer and this ring of the usage's element type.
+    const void* source = nullptr;
+    void* ring = nullptr;
+    std::size_t ringLength = 0;
+    switch (usage) {
+    case RB_FLOAT:
+        source = parent->GetOutBuffer(VAZ_DT_FLOAT);
+        ring = RBRing_f.data();
+        ringLength = RBRing_f.size();
+        break;
+    case RB_DOUBLE:
+        source = parent->GetOutBuffer(VAZ_DT_DOUBLE);
+        ring = RBRing_d.data();
+        ringLength = RBRing_d.size();
+        break;
+    case RB_INT16:
+        source = parent->GetOutBuffer(VAZ_DT_DIGITAL);
+        ring = RBRing_i.data();
+        ringLength = RBRing_i.size();
+        break;
+    default:
+        return kBadArgument;
+    }
+    // A ring not (yet) sized for this usage, or a parent without the buffer,
+    // cannot take values.
+    if (source == nullptr || ringLength != RBSize || RBSize == 0 ||
+        ParentValuesConsumed + n > parent->GetOBSize())
+        return kBadArgument;
+
+    unsigned int remaining = n;
+    unsigned int written = 0;
+    while (remaining > 0) {
+        unsigned int room = RBWrapped ? RBReadIndex - RBWriteIndex : RBSize - RBWriteIndex;
+        if (RBWrapped && remaining > room)
+            RBOverrun = true;
+        const unsigned int take = std::min(room, remaining);
+        if (take == 0) {
+            // The ring is full of unread values: the rest of this delivery is
+            // dropped, so the pass still ends.
+            ParentValuesConsumed += remaining;
+            break;
+        }
+        switch (usage) {
+        case RB_FLOAT:
+            RBFilledWriteAction_f(static_cast<const float*>(source) + ParentValuesConsumed,
+                                  static_cast<float*>(ring) + RBWriteIndex, take);
+            break;
+        case RB_DOUBLE:
+            RBFilledWriteAction_d(static_cast<const double*>(source) + ParentValuesConsumed,
+                                  static_cast<double*>(ring) + RBWriteIndex, take);
+            break;
+        default:
+            RBFilledWriteAction_i(static_cast<const std::int16_t*>(source) + ParentValuesConsumed,
+                                  static_cast<std::int16_t*>(ring) + RBWriteIndex, take);
+            break;
+        }
+        ParentValuesConsumed += take;
+        RBWriteIndex += take;
+        remaining -= take;
+        written += take;
+        if (RBWriteIndex == RBSize) {
+            RBWriteIndex = 0;
+            RBWrapped = true;
+        }
+    }
+
+    if (RBReadRequested && written > 0)
+        ReadRB(usage, written);
+    return 0;
+}
+
+int VAZModule::ReadRB(RingBufferUsageT usage, unsigned int count) {
+    void* dest = nullptr;
+    std::size_t ringLength = 0;
+    switch (usage) {
+    case RB_FLOAT:
+        dest = OutBuffers[VAZ_DT_FLOAT].get();
+        ringLength = RBRing_f.size();
+        break;
+    case RB_DOUBLE:
+        dest = OutBuffers[VAZ_DT_DOUBLE].get();
+        ringLength = RBRing_d.size();
+        break;
+    case RB_INT16:
+        dest = OutBuffers[VAZ_DT_DIGITAL].get();
+        ringLength = RBRing_i.size();
+        break;
+    default:
+        return kBadArgument;
+    }
+    if (ringLength != RBSize || RBSize == 0)
+        return count == 0 ? 0 : kNothingToRead;
+
+    unsigned int remaining = count;
+    while (remaining > 0) {
+        unsigned int readable;
+        if (RBWrapped) {
+            readable = RBSize - RBReadIndex;
+        } else {
+            readable = RBWriteIndex - RBReadIndex;
+            if (readable == 0)
+                return kNothingToRead;
+        }
+        long long start = static_cast<long long>(RBReadIndex) - RBProcessSize;
+        if (start < 0)
+            start += RBSize;
+        const auto windowStart = static_cast<unsigned int>(start);
+        const unsigned int take = std::min({readable, RBSize - windowStart, remaining});
+        const unsigned int position = count - remaining;
+        // A piece that would not fit into the output buffer gets no
+        // destination rather than writing past it.
+        const bool fits = dest != nullptr && static_cast<std::size_t>(position) + take <= OBSize;
+
+        switch (usage) {
+        case RB_FLOAT:
+            RBFilledReadAction_f(RBRing_f.data() + RBReadIndex, RBRing_f.data() + windowStart,
+                                 fits ? static_cast<float*>(dest) + position : nullptr, take);
+            break;
+        case RB_DOUBLE:
+            RBFilledReadAction_d(RBRing_d.data() + RBReadIndex, RBRing_d.data() + windowStart,
+                                 fits ? static_cast<double*>(dest) + position : nullptr, take);
+            break;
+        default:
+            RBFilledReadAction_i(RBRing_i.data() + RBReadIndex, RBRing_i.data() + windowStart,
+                                 fits ? static_cast<std::int16_t*>(dest) + position : nullptr,
+                                 take);
+            break;
+        }
+        RBReadIndex += take;
+        remaining -= take;
+        if (RBReadIndex == RBSize) {
+            RBReadIndex = 0;
+            RBWrapped = false;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// The ring in time order: from the write index (the oldest value) to the end,
+// then from the start up to the write index.
+template <class T>
+T* BuildLinear(const std::vector<T>& ring, std::vector<T>& linear, unsigned int writeIndex,
+               bool& valid, unsigned int* size) {
+    if (size != nullptr)
+        *size = static_cast<unsigned int>(ring.size());
+    if (ring.empty() || linear.size() != ring.size())
+        return nullptr;
+    if (valid)
+        return linear.data();
+    if (writeIndex != 0 && writeIndex < ring.size()) {
+        auto out = std::copy(ring.begin() + writeIndex, ring.end(), linear.begin());
+        std::copy(ring.begin(), ring.begin() + writeIndex, out);
+    } else {
+        std::copy(ring.begin(), ring.end(), linear.begin());
+    }
+    valid = true;
+    return linear.data();
+}
+
+} // namespace
+
+float* VAZModule::BuildLinearMemory_f(unsigned int* size) {
+    return BuildLinear(RBRing_f, RBLinear_f, RBWriteIndex, RBLinearValid, size);
+}
+
+double* VAZModule::BuildLinearMemory_d(unsigned int* size) {
+    return BuildLinear(RBRing_d, RBLinear_d, RBWriteIndex, RBLinearValid, size);
+}
+
+std::int16_t* VAZModule::BuildLinearMemory_i(unsigned int* size) {
+    return BuildLinear(RBRing_i, RBLinear_i, RBWriteIndex, RBLinearValid, size);
+}
+
+int VAZModule::RBFilledWriteAction_f(const float*, float*, unsigned int) {
+    return 0;
+}
+int VAZModule::RBFilledWriteAction_d(const double*, double*, unsigned int) {
+    return 0;
+}
+int VAZModule::RBFilledWriteAction_i(const std::int16_t*, std::int16_t*, unsigned int) {
+    return 0;
+}
+int VAZModule::RBFilledReadAction_f(const float*, const float*, float*, unsigned int) {
+    return 0;
+}
+int VAZModule::RBFilledReadAction_d(const double*, const double*, double*, unsigned int) {
+    return 0;
+}
+int VAZModule::RBFilledReadAction_i(const std::int16_t*, const std::int16_t*, std::int16_t*,
+                                    unsigned int) {
+    return 0;
+}
