@@ -47,11 +47,19 @@ TComponent::TComponent(TComponent* AOwner) {
         AOwner->InsertComponent(this);
 }
 
+namespace {
+TComponent::DestroyedHookT gDestroyedHook = nullptr;
+}
+
+void TComponent::SetDestroyedHook(DestroyedHookT hook) { gDestroyedHook = hook; }
+
 TComponent::~TComponent() {
     MarkDestroying();
     DestroyComponents();
     if (owner_)
         owner_->RemoveComponent(this);
+    if (gDestroyedHook)
+        gDestroyedHook(this);
 }
 
 void TComponent::SetName(const UnicodeString& name) {

@@ -144,6 +144,11 @@ public:
 
     std::intptr_t Tag = 0;
 
+    // Told about every component as it is destroyed, so that tables keyed by
+    // component address (remembered translations) never outlive it.
+    using DestroyedHookT = void (*)(const TComponent*);
+    static void SetDestroyedHook(DestroyedHookT hook);
+
 protected:
     // Runs before the destructors while the object is still whole.
     virtual void BeforeDestruction() {}

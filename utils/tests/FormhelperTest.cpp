@@ -1,0 +1,128 @@
+#include "Formhelper.h"
+
+#include "Grids.h"
+#include "ListCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class PropsGrid : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grid.SetColCount(3);
+        grid.SetRowCount(3);
+        grid.SetFixedCols(1);
+        grid.SetFixedRows(1);
+        grid.FixedColor = clSilver;
+        grid.SetColor(clYellow);
+        grid.SetCell(1, 1, "Amplitude");
+        grid.SetCell(0, 2, "Kanal");
+    }
+    TStringGrid grid{nullptr};
+};
+
+TEST_F(PropsGrid, FixedCellsTakeTheFixedColourAndTextStartsTwoPixelsIn) {
+    struct {
+        int col, row;
+        TColor brush;
+    } const rows[] = {
+        {0, 0, clSilver}, {0, 2, clSilver}, {2, 0, clSilver}, {1, 1, clYellow}, {2, 2, clYellow}};
+    for (const auto& row : rows) {
+        TRect rect{10, 20, 74, 44};
+        StringGrid_PropsDrawCell(&grid, row.col, row.row, rect);
+        TCanvas& canvas = grid.Canvas();
+        EXPECT_EQ(canvas.Brush.Color, row.brush) << row.col << "," << row.row;
+        // The text was written from (left + 2, top): the pen ends behind it.
+        const int width = canvas.TextWidth(grid.GetCell(row.col, row.row));
+        EXPECT_EQ(canvas.PenPos.X, 12 + width);
+        EXPECT_EQ(canvas.PenPos.Y, 20);
+    }
+}
+
+TEST_F(PropsGrid, OtherSendersAreIgnored) {
+    TDrawGrid drawGrid(nullptr);
+    drawGrid.SetColor(clYellow);
+    drawGrid.Canvas().Brush.Color = clRed;
+    TRect rect{0, 0, 50, 20};
+    StringGrid_PropsDrawCell(&drawGrid, 1, 1, rect);
+    StringGrid_PropsDrawCell(nullptr, 1, 1, rect);
+    EXPECT_EQ(drawGrid.Canvas().Brush.Color, clRed);
+}
+
+TEST(ComboRightJustified, TextEndsFourPixelsBeforeTheRightEdge) {
+    TComboBox combo(nullptr);
+    combo.Items()->Add("1 Hz");
+    combo.Items()->Add("10000 Hz");
+    TCanvas& canvas = combo.Canvas();
+    for (int index = 0; index < 2; ++index) {
+        TRect rect{5, 30, 105, 46};
+        ComboBox_DrawItemRightJustified(&combo, index, rect);
+        EXPECT_EQ(canvas.PenPos.X, 101) << index;
+        EXPECT_EQ(canvas.PenPos.Y, 30);
+    }
+    // No item at the index: only the background.
+    canvas.PenPos = TPoint{0, 0};
+    TRect rect{5, 30, 105, 46};
+    ComboBox_DrawItemRightJustified(&combo, 2, rect);
+    ComboBox_DrawItemRightJustified(&combo, -1, rect);
+    EXPECT_EQ(canvas.PenPos.X, 0);
+
+    TListBox list(nullptr);
+    list.Items()->Add("x");
+    list.Canvas().PenPos = TPoint{0, 0};
+    ComboBox_DrawItemRightJustified(&list, 0, rect);
+    ComboBox_DrawItemRightJustified(nullptr, 0, rect);
+    EXPECT_EQ(list.Canvas().PenPos.X, 0);
+}
+
+class FormPosition : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedWidth = Screen->Width();
+        savedHeight = Screen->Height();
+        savedWorkArea = Screen->WorkAreaRect();
+        // A 40-pixel taskbar at the bottom.
+        Screen->SetSize(1920, 1080);
+        Screen->SetWorkArea(TRect{0, 0, 1920, 1040});
+    }
+    void TearDown() override {
+        Screen->SetSize(savedWidth, savedHeight);
+        Screen->SetWorkArea(savedWorkArea);
+    }
+    int savedWidth = 0, savedHeight = 0;
+    TRect savedWorkArea{};
+};
+
+TEST_F(FormPosition, MovesTheWindowBackOntoTheDesktop) {
+    struct {
+        const char* name;
+        TRect before;
+        int left, top;
+    } const rows[] = {
+        {"inside", {100, 100, 400, 300}, 100, 100},
+        {"right", {1800, 100, 2100, 300}, 1620, 100},
+        {"below taskbar", {100, 900, 400, 1100}, 100, 840},
+        {"left", {-50, 100, 250, 300}, 0, 100},
+        {"above", {100, -30, 400, 170}, 100, 0},
+        {"right and below", {1700, 1000, 2000, 1200}, 1620, 840},
+        // Wider than the desktop, starting inside: moved left and left there.
+        {"wide from inside", {100, 100, 2100, 300}, -80, 100},
+        {"wide from outside", {-100, 100, 2000, 300}, 0, 100},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBoundsRect(row.before);
+        CorrectFormPosition(form.get());
+        EXPECT_EQ(form->Left(), row.left);
+        EXPECT_EQ(form->Top(), row.top);
+        EXPECT_EQ(form->Width(), row.before.Width());
+        EXPECT_EQ(form->Height(), row.before.Height());
+    }
+    CorrectFormPosition(nullptr);
+}
+
+} // namespace
