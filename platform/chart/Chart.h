@@ -48,6 +48,8 @@ public:
     // empty list.
     double MinValue() const;
     double MaxValue() const;
+    double GetMinValue() const { return MinValue(); }
+    double GetMaxValue() const { return MaxValue(); }
     double Total() const;
     bool Modified() const { return modified_; }
     void SetModified(bool modified) { modified_ = modified; }
