@@ -1,0 +1,532 @@
+#include "VAZIIR.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kBadArgument = -100;
+constexpr int kInactive = -105;
+constexpr int kNotThisType = -107;
+
+constexpr double kPi = 3.141592653589793;
+
+// Complex division scaled by the larger part of the denominator, so that
+// neither part overflows on the way. A zero or undefined denominator gives
+// NaN.
+std::complex<double> SmithDivide(std::complex<double> num, std::complex<double> den) {
+    const double a = num.real(), b = num.imag();
+    const double c = den.real(), d = den.imag();
+    if (std::isnan(c) || std::isnan(d) || (c == 0.0 && d == 0.0)) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan};
+    }
+    if (std::fabs(c) >= std::fabs(d)) {
+        const double r = d / c;
+        const double s = c + d * r;
+        return {(a + b * r) / s, (b - a * r) / s};
+    }
+    const double r = c / d;
+    const double s = c * r + d;
+    return {(a * r + b) / s, (b * r - a) / s};
+}
+
+// Delays of one factor (1 - rho z^-1) at the normalised frequency w, in
+// samples.
+double RootGroupDelay(std::complex<double> rho, double w) {
+    const double r = std::abs(rho);
+    if (r < 1e-30)
+        return 0.0;
+    const double c = std::cos(std::arg(rho) - w);
+    if (1.0 - r < 1e-20)
+        return 0.5;
+    return r * (r - c) / ((1.0 - r) * (1.0 - r) + 2.0 * r * (1.0 - c));
+}
+
+double RootPhaseDelay(std::complex<double> rho, double w) {
+    const double r = std::abs(rho);
+    if (r < 1e-30)
+        return 0.0;
+    if (std::fabs(w) < 1e-20)
+        return RootGroupDelay(rho, w);
+    const double d = std::arg(rho) - w;
+    return std::atan2(r * std::sin(d), 1.0 - r * std::cos(d)) / w;
+}
+
+// Roots of 1 + t z^-1 + m z^-2 (as a polynomial in z: z^2 + t z + m). With
+// alwaysTwo false a vanishing m leaves one root (-t) or none.
+int QuadraticRoots(double t, double m, bool alwaysTwo, std::complex<double> roots[2]) {
+    if (m == 0.0 && !alwaysTwo) {
+        if (t == 0.0)
+            return 0;
+        roots[0] = -t;
+        return 1;
+    }
+    const double h = -t / 2.0;
+    const double disc = h * h - m;
+    if (disc >= 0.0) {
+        roots[0] = h + std::sqrt(disc);
+        roots[1] = h - std::sqrt(disc);
+    } else {
+        roots[0] = {h, std::sqrt(-disc)};
+        roots[1] = {h, -std::sqrt(-disc)};
+    }
+    return 2;
+}
+
+// One frame of a filter module that reads and writes doubles: filter (or copy
+// when switched off), scale, publish, convert and trigger.
+int FilterFrame(VAZModule& module, DspIIRState& state, bool active, double gain) {
+    unsigned int n = module.GetParentsOBNumValuesAvailable();
+    if (n == 0)
+        return 0;
+    const auto* in = static_cast<const double*>(module.GetParentsOutBuffer(VAZ_DT_DOUBLE));
+    auto* out = static_cast<double*>(module.GetOutBuffer(VAZ_DT_DOUBLE));
+    if (in == nullptr || out == nullptr)
+        return 0;
+    n = std::min(n, module.GetOBSize());
+    const int len = static_cast<int>(n);
+    // Without a design the state is empty; the values then pass unchanged,
+    // as with the filter switched off.
+    if (active && state.IsInitialized()) {
+        state.Filter(in, out, len);
+        dspdMpy1(gain, out, len);
+    } else {
+        dspdCopy(in, out, len);
+    }
+    module.SetOBNumValuesAvailable(n);
+    module.CopyFromOutBuffer(VAZ_DT_DOUBLE);
+    module.TriggerConnectedModules();
+    return 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TVRIIR
+
+TVRIIR::TVRIIR() : taps(kMaxTaps, 0.0), sPlanePoles(kMaxPoles), zPlanePoles(kMaxPoles) {
+    SetNativeInput(VAZ_DT_DOUBLE);
+    SetNativeOutput(VAZ_DT_DOUBLE);
+    SetRBUsage(RB_NONE);
+}
+
+TVRIIR::~TVRIIR() {
+    filterState.Release();
+}
+
+int TVRIIR::SetCutOffFrequency1(double f) {
+    if (f == cutOffFrequency1)
+        return 0;
+    const double previous = cutOffFrequency1;
+    cutOffFrequency1 = f;
+    const int check = CheckFrequencies();
+    if (check != 0) {
+        cutOffFrequency1 = previous;
+        return check;
+    }
+    return ReconfigureFilter();
+}
+
+int TVRIIR::SetCutOffFrequency2(double f) {
+    if (f == cutOffFrequency2)
+        return 0;
+    const double previous = cutOffFrequency2;
+    cutOffFrequency2 = f;
+    const int check = CheckFrequencies();
+    if (check != 0) {
+        cutOffFrequency2 = previous;
+        return check;
+    }
+    return ReconfigureFilter();
+}
+
+int TVRIIR::SetFilterOrder(unsigned char n) {
+    if (n < 1 || n > kMaxOrder)
+        return kBadArgument;
+    if (n == filterOrder)
+        return 0;
+    filterOrder = n;
+    return ReconfigureFilter();
+}
+
+int TVRIIR::SetIntegrationOrder(unsigned char n) {
+    if (Type != VAZModuleType::TVRHPIIR && Type != VAZModuleType::TVRHPCancelIIR)
+        return kNotThisType;
+    if (n > filterOrder)
+        return kBadArgument;
+    integrationOrder = n;
+    return ReconfigureFilter();
+}
+
+int TVRIIR::SetSampleRate(double rate) {
+    const int r = VAZModule::SetSampleRate(rate);
+    if (r != 0)
+        return r;
+    const int check = CheckFrequencies();
+    if (check != 0)
+        return check;
+    return ReconfigureFilter();
+}
+
+int TVRIIR::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    requiredOutputs |= VAZDataTypeBit(VAZ_DT_DOUBLE);
+    return 1;
+}
+
+bool TVRIIR::HighPassNumerators() const {
+    // Only the high-pass family places its zeros at z = 1; every other type
+    // that uses the base design gets the low-pass zeros at z = -1.
+    return Type == VAZModuleType::TVRHPIIR || Type == VAZModuleType::TVRHPCancelIIR;
+}
+
+int TVRIIR::CalcSPlane() {
+    std::fill(sPlanePoles.begin(), sPlanePoles.end(), std::complex<double>(0.0, 0.0));
+    const unsigned int n = filterOrder;
+    const double step = kPi / n;
+    double theta = step * 0.5;
+    for (unsigned int i = 0; i < n / 2; ++i) {
+        sPlanePoles[i] = {-std::sin(theta), std::cos(theta)};
+        theta += step;
+    }
+    if (n % 2 == 1)
+        sPlanePoles[n / 2] = {-1.0, 0.0};
+    return 0;
+}
+
+int TVRIIR::BilinearTransformation() {
+    std::fill(zPlanePoles.begin(), zPlanePoles.end(), std::complex<double>(0.0, 0.0));
+    const double warp = std::tan(kPi * cutOffFrequency1 / GetParentsSampleRate());
+    const unsigned int count = (filterOrder + 1u) / 2u;
+    for (unsigned int i = 0; i < count; ++i) {
+        const std::complex<double> fp = warp * sPlanePoles[i];
+        zPlanePoles[i] = SmithDivide(1.0 + fp, 1.0 - fp);
+    }
+    return 0;
+}
+
+int TVRIIR::CalcTapsForOrderOne() {
+    gain = 1.0;
+    const bool highPass = HighPassNumerators();
+    double b0 = 1.0, b1 = highPass ? -1.0 : 1.0;
+    if (highPass && integrationOrder > 0)
+        b1 = 0.0;
+    if (integrationOrder > 0)
+        gain /= SampleRate;
+    const double a0 = 1.0, a1 = -zPlanePoles[0].real();
+    gain *= 0.5;
+    gain *= highPass ? (1.0 - a1) : (1.0 + a1);
+    taps[0] = b0;
+    taps[1] = b1;
+    taps[2] = a0;
+    taps[3] = a1;
+    return 0;
+}
+
+int TVRIIR::CalcBiquads() {
+    gain = 1.0;
+    const bool highPass = HighPassNumerators();
+    const double tb0 = 1.0, tb1 = highPass ? -2.0 : 2.0, tb2 = 1.0;
+    unsigned int remaining = integrationOrder;
+    const unsigned int sections = filterOrder / 2u;
+    const double dt = 1.0 / SampleRate;
+
+    for (unsigned int i = 0; i < sections; ++i) {
+        const std::complex<double> z = zPlanePoles[i];
+        double b0 = tb0, b1 = tb1, b2 = tb2;
+        if (remaining >= 2) {
+            b1 = 0.0;
+            b2 = 0.0;
+            remaining -= 2;
+            gain *= dt * dt;
+        } else if (remaining == 1) {
+            b1 = -1.0;
+            b2 = 0.0;
+            remaining = 0;
+            gain *= dt;
+        }
+        gain *= 0.25;
+        const double a0 = 1.0;
+        const double a1 = -2.0 * z.real();
+        const double a2 = z.real() * z.real() + z.imag() * z.imag();
+        gain *= highPass ? (1.0 - a1 + a2) : (1.0 + a1 + a2);
+        double* s = &taps[6 * i];
+        s[0] = b0;
+        s[1] = b1;
+        s[2] = b2;
+        s[3] = a0;
+        s[4] = a1;
+        s[5] = a2;
+    }
+
+    if (filterOrder % 2 == 1) {
+        const std::complex<double> z = zPlanePoles[sections];
+        const double a0 = 1.0, a1 = -z.real(), a2 = 0.0;
+        gain *= 0.5;
+        double b0 = 1.0, b1, b2 = 0.0;
+        if (highPass) {
+            b1 = -1.0;
+            gain *= 1.0 - a1;
+        } else {
+            b1 = 1.0;
+            gain *= 1.0 + a1;
+        }
+        if (remaining >= 1) {
+            b1 = 0.0;
+            gain *= dt;
+        }
+        double* s = &taps[6 * sections];
+        s[0] = b0;
+        s[1] = b1;
+        s[2] = b2;
+        s[3] = a0;
+        s[4] = a1;
+        s[5] = a2;
+    }
+    return 0;
+}
+
+int TVRIIR::CalcTaps() {
+    if (!filterActive)
+        return kInactive;
+    CalcSPlane();
+    BilinearTransformation();
+    if (filterOrder == 1)
+        CalcTapsForOrderOne();
+    else
+        CalcBiquads();
+    return 0;
+}
+
+int TVRIIR::ReconfigureFilter() {
+    const int r = CalcTaps();
+    if (r != 0)
+        return r;
+    filterState.Release();
+    if (filterOrder == 1)
+        filterState.InitDirect(taps.data(), 1);
+    else
+        filterState.InitBiquads(taps.data(), (filterOrder + 1) / 2);
+    return 0;
+}
+
+int TVRIIR::SignalProcessing() {
+    VAZModule::SignalProcessing();
+    return FilterFrame(*this, filterState, filterActive, gain);
+}
+
+template <class PerRoot> double TVRIIR::SumRootDelays(PerRoot perRoot) const {
+    double sum = 0.0;
+    std::complex<double> roots[2];
+    const unsigned int sections = filterOrder / 2u;
+    if (filterOrder >= 2) {
+        for (unsigned int i = 0; i < sections; ++i) {
+            const double* s = &taps[6 * i];
+            int count = QuadraticRoots(s[1] / s[0], s[2] / s[0], false, roots);
+            for (int k = 0; k < count; ++k)
+                sum += perRoot(roots[k]);
+            count = QuadraticRoots(s[4] / s[3], s[5] / s[3], true, roots);
+            for (int k = 0; k < count; ++k)
+                sum -= perRoot(roots[k]);
+        }
+    }
+    if (filterOrder % 2 == 1) {
+        // The first-order section: b0 b1 a0 a1 at the start of taps for
+        // order 1, else in the last section's slots.
+        const double* s = &taps[6 * sections];
+        const double b0 = s[0], b1 = s[1];
+        const double a0 = filterOrder == 1 ? s[2] : s[3];
+        const double a1 = filterOrder == 1 ? s[3] : s[4];
+        if (b1 / b0 != 0.0)
+            sum += perRoot(std::complex<double>(-b1 / b0, 0.0));
+        sum -= perRoot(std::complex<double>(-a1 / a0, 0.0));
+    }
+    return sum;
+}
+
+double TVRIIR::GetPhaseDelay(double f) {
+    // A filter that passes its input (switched off, or never designed)
+    // contributes nothing.
+    if (!filterActive || !filterState.IsInitialized())
+        return VAZModule::GetPhaseDelay(f);
+    const double w = 2.0 * kPi * f / SampleRate;
+    const double samples =
+        SumRootDelays([w](std::complex<double> rho) { return RootPhaseDelay(rho, w); });
+    return samples / SampleRate + VAZModule::GetPhaseDelay(f);
+}
+
+double TVRIIR::GetGroupDelay(double f) {
+    if (!filterActive || !filterState.IsInitialized())
+        return VAZModule::GetGroupDelay(f);
+    const double w = 2.0 * kPi * f / SampleRate;
+    const double samples =
+        SumRootDelays([w](std::complex<double> rho) { return RootGroupDelay(rho, w); });
+    return samples / SampleRate + VAZModule::GetGroupDelay(f);
+}
+
+double TVRIIR::GetAmplitudeResponse(double f) {
+    if (!filterActive || !filterState.IsInitialized())
+        return VAZModule::GetAmplitudeResponse(f);
+    const double w = 2.0 * kPi * f / SampleRate;
+    const std::complex<double> e1 = std::polar(1.0, w);
+    const std::complex<double> e2 = std::polar(1.0, 2.0 * w);
+    double q = 1.0;
+    const unsigned int sections = filterOrder / 2u;
+    if (filterOrder >= 2) {
+        for (unsigned int i = 0; i < sections; ++i) {
+            const double* s = &taps[6 * i];
+            q *= std::abs(s[0] + s[1] * e1 + s[2] * e2);
+            q /= std::abs(s[3] + s[4] * e1 + s[5] * e2);
+        }
+    }
+    if (filterOrder % 2 == 1) {
+        const double* s = &taps[6 * sections];
+        const double b0 = s[0], b1 = s[1];
+        const double a0 = filterOrder == 1 ? s[2] : s[3];
+        const double a1 = filterOrder == 1 ? s[3] : s[4];
+        q *= std::abs(b0 + b1 * e1);
+        q /= std::abs(a0 + a1 * e1);
+    }
+    // Report the plain high-pass: undo the integrators' 1/(1 - z^-1) and
+    // their 1/fs factors held in gain.
+    if (integrationOrder > 0 && Type == VAZModuleType::TVRHPIIR)
+        for (unsigned int k = 0; k < integrationOrder; ++k)
+            q *= SampleRate * std::abs(1.0 - e1);
+    q *= VAZModule::GetAmplitudeResponse(f);
+    return q * gain;
+}
+
+// ---------------------------------------------------------------------------
+// High-pass and low-pass
+
+namespace {
+
+// A cut-off must lie in [0, fs/2) of the parent's rate; written so that NaN
+// fails as well.
+bool CutOffInRange(double f, double parentRate) {
+    return f >= 0.0 && f < parentRate * 0.5;
+}
+
+} // namespace
+
+TVRHPIIR::TVRHPIIR() {
+    SetType(VAZModuleType::TVRHPIIR);
+    cutOffFrequency1 = 1.0;
+    cutOffFrequency2 = 0.0;
+}
+
+TVRHPIIR::~TVRHPIIR() = default;
+
+int TVRHPIIR::SetCutOffFrequency2(double) {
+    return 0;
+}
+
+int TVRHPIIR::CheckFrequencies() {
+    if (!CutOffInRange(cutOffFrequency1, GetParentsSampleRate()))
+        return kBadArgument;
+    filterActive = cutOffFrequency1 != 0.0;
+    return 0;
+}
+
+TVRTPIIR::TVRTPIIR() {
+    SetType(VAZModuleType::TVRTPIIR);
+    cutOffFrequency1 = 10.0;
+    cutOffFrequency2 = 0.0;
+}
+
+TVRTPIIR::~TVRTPIIR() = default;
+
+int TVRTPIIR::SetCutOffFrequency2(double) {
+    return 0;
+}
+
+int TVRTPIIR::CheckFrequencies() {
+    if (!CutOffInRange(cutOffFrequency1, GetParentsSampleRate()))
+        return kBadArgument;
+    filterActive = cutOffFrequency1 != 0.0;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// TVRDCRemover
+
+TVRDCRemover::TVRDCRemover() {
+    SetType(VAZModuleType::TVRDCRemover);
+    SetNativeInput(VAZ_DT_DOUBLE);
+    SetNativeOutput(VAZ_DT_DOUBLE);
+    SetRBUsage(RB_NONE);
+}
+
+TVRDCRemover::~TVRDCRemover() {
+    filterState.Release();
+}
+
+int TVRDCRemover::SetCutOffFrequency1(double f) {
+    if (f == cutOffFrequency1)
+        return 0;
+    const double previous = cutOffFrequency1;
+    cutOffFrequency1 = f;
+    const int check = CheckFrequencies();
+    if (check != 0) {
+        cutOffFrequency1 = previous;
+        return check;
+    }
+    return ReconfigureFilter();
+}
+
+int TVRDCRemover::SetCutOffFrequency2(double) {
+    return 0;
+}
+
+int TVRDCRemover::SetFilterOrder(unsigned char n) {
+    return n == 1 ? 0 : kBadArgument;
+}
+
+int TVRDCRemover::CheckFrequencies() {
+    if (!CutOffInRange(cutOffFrequency1, GetParentsSampleRate()))
+        return kBadArgument;
+    filterActive = cutOffFrequency1 != 0.0;
+    return 0;
+}
+
+int TVRDCRemover::CalcTaps() {
+    if (!filterActive)
+        return kInactive;
+    const double x = 1.0 - 2.0 * std::sin(kPi * cutOffFrequency1 / GetParentsSampleRate());
+    taps[0] = 1.0;
+    taps[1] = -1.0;
+    taps[2] = 1.0;
+    taps[3] = -x;
+    gain = 0.5 * x + 0.5;
+    return 0;
+}
+
+int TVRDCRemover::ReconfigureFilter() {
+    const int r = CalcTaps();
+    if (r != 0)
+        return r;
+    filterState.Release();
+    filterState.InitDirect(taps, filterOrder);
+    return 0;
+}
+
+int TVRDCRemover::SetSampleRate(double rate) {
+    int r = VAZModule::SetSampleRate(rate);
+    if (r != 0)
+        return r;
+    r = CheckFrequencies();
+    if (r != 0)
+        return r;
+    return ReconfigureFilter();
+}
+
+int TVRDCRemover::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    requiredOutputs |= VAZDataTypeBit(VAZ_DT_DOUBLE);
+    return 1;
+}
+
+int TVRDCRemover::SignalProcessing() {
+    VAZModule::SignalProcessing();
+    return FilterFrame(*this, filterState, filterActive, gain);
+}
