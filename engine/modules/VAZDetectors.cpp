@@ -1,0 +1,451 @@
+#include "VAZDetectors.h"
+
+#include "Dsp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kBadArgument = -100;
+
+// Data types 0 to 5: streams of values, one per input sample.
+constexpr unsigned char kStreamTypes = 0x3F;
+
+// Frame-wise while any child reads one value per sample.
+bool FrameWise(const VAZModule& module) {
+    return (module.GetOBConfiguration() & kStreamTypes) != 0;
+}
+
+int AddFrameWiseType(unsigned char& requiredOutputs, VAZDataTypeT type) {
+    if (requiredOutputs & kStreamTypes)
+        requiredOutputs |= VAZDataTypeBit(type);
+    return 1;
+}
+
+void SetupDetector(VAZModule& module, unsigned int type, VAZDataTypeT input) {
+    module.SetType(type);
+    module.SetNativeInput(input);
+    module.SetNativeOutput(VAZ_DT_FRAME_DOUBLE);
+}
+
+void WriteSingleValue(VAZModule& module, double value) {
+    if (auto* out = static_cast<double*>(module.GetOutBuffer(VAZ_DT_FRAME_DOUBLE)))
+        out[0] = value;
+}
+
+int Len(unsigned int n) {
+    return static_cast<int>(n);
+}
+
+// The extreme of a window of P values (the maximum when Max).
+template <bool Max> float Extreme(const float* v, unsigned int n) {
+    return Max ? dspsMax(v, Len(n)) : dspsMin(v, Len(n));
+}
+
+template <bool Max> float ExtremeIdx(const float* v, unsigned int n, int& index) {
+    return Max ? dspsMaxIdx(v, Len(n), index) : dspsMinIdx(v, Len(n), index);
+}
+
+// The window extremes of a frame's n new values. L is the ring in time order
+// (R values) whose last n values are the new ones; window k holds the P
+// values that end with new value k. One extreme settles a run of windows:
+// the frame's extreme, once it has entered, until it leaves again; or the
+// extreme of the first window, until it leaves.
+template <bool Max>
+void WindowExtremes(const float* L, unsigned int R, unsigned int n, unsigned int P, float* out) {
+    if (n == 0)
+        return;
+    if (P == 0) {
+        // A window shorter than half a sample holds nothing.
+        dspsZero(out, Len(n));
+        return;
+    }
+    const float* first = L + (R - n) - (P - 1); // start of window 0
+    auto byWindow = [&](unsigned int from, unsigned int to) {
+        for (unsigned int k = from; k < to; ++k)
+            out[k] = Extreme<Max>(first + k, P);
+    };
+
+    int i1 = 0;
+    const float m1 = ExtremeIdx<Max>(first, P, i1);
+    int j = 0;
+    const float m2 = ExtremeIdx<Max>(L + (R - n), n, j);
+    const auto ju = static_cast<unsigned int>(j);
+    if (Max ? m2 > m1 : m2 < m1) {
+        byWindow(0, ju);
+        // Windows that still hold new value j.
+        const unsigned int end = std::min(n, ju + P);
+        dspsSet(m2, out + ju, Len(end - ju));
+        byWindow(end, n);
+    } else {
+        // Windows that still hold the position of m1.
+        const unsigned int run = std::min(static_cast<unsigned int>(i1), n - 1) + 1;
+        dspsSet(m1, out, Len(run));
+        byWindow(run, n);
+    }
+}
+
+// Feeds the ring of an extreme-value detector and returns the number of new
+// values, 0 when the ring could not take them.
+unsigned int FeedRing(VAZModule& module) {
+    const unsigned int n = module.GetParentsOBNumValuesAvailable();
+    if (module.ProcessRB(RB_FLOAT) != 0)
+        return 0;
+    return std::min(n, module.GetOBSize());
+}
+
+// The frame step of the detectors that report an extreme of the window:
+// one extreme for PeakPos and PeakAbs, the minimum for PeakNeg.
+template <bool Max> void ExtremeFrame(VAZModule& module) {
+    const unsigned int n = FeedRing(module);
+    unsigned int R = 0;
+    const float* L = module.BuildLinearMemory_f(&R);
+    const unsigned int P = module.GetRBProcessSize();
+    if (FrameWise(module)) {
+        auto* out = static_cast<float*>(module.GetOutBuffer(VAZ_DT_FLOAT));
+        const bool computed = out != nullptr && L != nullptr && R >= n + P;
+        if (computed)
+            WindowExtremes<Max>(L, R, n, P, out);
+        module.SetOBNumValuesAvailable(computed ? n : 0);
+        module.CopyFromOutBuffer(VAZ_DT_FLOAT);
+    } else {
+        const double v = (L != nullptr && P > 0 && R >= P) ? Extreme<Max>(L + (R - P), P) : 0.0;
+        WriteSingleValue(module, v);
+    }
+    module.TriggerConnectedModules();
+}
+
+template <class T>
+int AutoConnectWindowed(T*& module, VAZModule* parent, double processTime, unsigned int type) {
+    if (parent == nullptr) {
+        module = nullptr;
+        return kBadArgument;
+    }
+    std::vector<VAZModule*> children;
+    parent->GetConnectedModules(type, children);
+    for (VAZModule* child : children) {
+        auto* candidate = dynamic_cast<T*>(child);
+        if (candidate != nullptr &&
+            std::fabs(candidate->GetRBProcessTime() - processTime) < 0.01 * processTime) {
+            module = candidate;
+            return 0;
+        }
+    }
+    auto* created = new T();
+    if (parent->ConnectChildModule(created, VAZDataTypeBit(created->GetNativeInput())) != 0) {
+        delete created;
+        module = nullptr;
+        return kBadArgument;
+    }
+    created->SetRBProcessTime_sec(processTime);
+    module = created;
+    return 1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TVRTRMS
+
+TVRTRMS::TVRTRMS() {
+    SetupDetector(*this, VAZModuleType::TVRTRMS, VAZ_DT_DOUBLE);
+    SetRBUsage(RB_DOUBLE);
+}
+
+TVRTRMS::~TVRTRMS() = default;
+
+int TVRTRMS::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    return AddFrameWiseType(requiredOutputs, VAZ_DT_DOUBLE);
+}
+
+int TVRTRMS::OBResizeAction() {
+    S = 0.0;
+    return 0;
+}
+
+int TVRTRMS::RBFilledWriteAction_d(const double* src, double* ringPos, unsigned int n) {
+    dspdSqr(src, ringPos, Len(n));
+    return 0;
+}
+
+int TVRTRMS::RBFilledReadAction_d(const double* entering, const double* leaving, double* dest,
+                                  unsigned int n) {
+    if (!FrameWise(*this)) {
+        S = S - dspdSum(leaving, Len(n)) + dspdSum(entering, Len(n));
+        return 0;
+    }
+    const double P = RBProcessSize;
+    if (dest != nullptr)
+        dspdZero(dest, Len(n));
+    for (unsigned int i = 0; i < n; ++i) {
+        S = S - leaving[i] + entering[i];
+        // Rounding can leave the sum a little below zero after loud passages.
+        if (dest != nullptr && S >= 0.0 && P > 0.0)
+            dest[i] = std::sqrt(S / P);
+    }
+    return 0;
+}
+
+int TVRTRMS::SignalProcessing() {
+    VAZModule::SignalProcessing();
+    unsigned int n = GetParentsOBNumValuesAvailable();
+    if (ProcessRB(RB_DOUBLE) != 0)
+        n = 0;
+    if (FrameWise(*this)) {
+        SetOBNumValuesAvailable(std::min(n, OBSize));
+        CopyFromOutBuffer(VAZ_DT_DOUBLE);
+    } else {
+        const double P = RBProcessSize;
+        WriteSingleValue(*this, (S > 0.0 && P > 0.0) ? std::sqrt(S / P) : 0.0);
+    }
+    TriggerConnectedModules();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// VAZMean
+
+VAZMean::VAZMean() {
+    SetupDetector(*this, VAZModuleType::VAZMean, VAZ_DT_FLOAT);
+}
+
+VAZMean::~VAZMean() = default;
+
+int VAZMean::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
+}
+
+int VAZMean::OBResizeAction() {
+    S = 0.0;
+    return 0;
+}
+
+int VAZMean::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
+    dspsCopy(src, ringPos, Len(n));
+    return 0;
+}
+
+int VAZMean::RBFilledReadAction_f(const float* entering, const float* leaving, float* dest,
+                                  unsigned int n) {
+    if (!FrameWise(*this)) {
+        S = S - dspsSum(leaving, Len(n)) + dspsSum(entering, Len(n));
+        return 0;
+    }
+    const double P = RBProcessSize;
+    for (unsigned int i = 0; i < n; ++i) {
+        S = S - leaving[i] + entering[i];
+        if (dest != nullptr)
+            dest[i] = P > 0.0 ? static_cast<float>(S / P) : 0.0f;
+    }
+    return 0;
+}
+
+int VAZMean::SignalProcessing() {
+    VAZModule::SignalProcessing();
+    unsigned int n = GetParentsOBNumValuesAvailable();
+    if (ProcessRB(RB_FLOAT) != 0)
+        n = 0;
+    if (FrameWise(*this)) {
+        SetOBNumValuesAvailable(std::min(n, OBSize));
+        CopyFromOutBuffer(VAZ_DT_FLOAT);
+    } else {
+        const double P = RBProcessSize;
+        WriteSingleValue(*this, P > 0.0 ? static_cast<double>(static_cast<float>(S / P)) : 0.0);
+    }
+    TriggerConnectedModules();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Extreme values
+
+VAZPeakPos::VAZPeakPos() {
+    SetupDetector(*this, VAZModuleType::VAZPeakPos, VAZ_DT_FLOAT);
+}
+
+VAZPeakPos::~VAZPeakPos() = default;
+
+int VAZPeakPos::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
+}
+
+int VAZPeakPos::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
+    dspsCopy(src, ringPos, Len(n));
+    return 0;
+}
+
+int VAZPeakPos::SignalProcessing() {
+    VAZModule::SignalProcessing();
+    ExtremeFrame<true>(*this);
+    return 0;
+}
+
+VAZPeakNeg::VAZPeakNeg() {
+    SetupDetector(*this, VAZModuleType::VAZPeakNeg, VAZ_DT_FLOAT);
+}
+
+VAZPeakNeg::~VAZPeakNeg() = default;
+
+int VAZPeakNeg::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
+}
+
+int VAZPeakNeg::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
+    dspsCopy(src, ringPos, Len(n));
+    return 0;
+}
+
+int VAZPeakNeg::SignalProcessing() {
+    VAZModule::SignalProcessing();
+    ExtremeFrame<false>(*this);
+    return 0;
+}
+
+VAZPeakAbs::VAZPeakAbs() {
+    SetupDetector(*this, VAZModuleType::VAZPeakAbs, VAZ_DT_FLOAT);
+}
+
+VAZPeakAbs::~VAZPeakAbs() = default;
+
+int VAZPeakAbs::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
+}
+
+int VAZPeakAbs::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
+    dspsAbs(src, ringPos, Len(n));
+    return 0;
+}
+
+int VAZPeakAbs::SignalProcessing() {
+    VAZModule::SignalProcessing();
+    ExtremeFrame<true>(*this);
+    return 0;
+}
+
+VAZPeakToPeak::VAZPeakToPeak() {
+    SetupDetector(*this, VAZModuleType::VAZPeakToPeak, VAZ_DT_FLOAT);
+}
+
+VAZPeakToPeak::~VAZPeakToPeak() = default;
+
+int VAZPeakToPeak::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
+}
+
+int VAZPeakToPeak::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
+    dspsCopy(src, ringPos, Len(n));
+    return 0;
+}
+
+int VAZPeakToPeak::SignalProcessing() {
+    VAZModule::SignalProcessing();
+    const unsigned int n = FeedRing(*this);
+    unsigned int R = 0;
+    const float* L = BuildLinearMemory_f(&R);
+    const unsigned int P = RBProcessSize;
+    if (FrameWise(*this)) {
+        auto* out = static_cast<float*>(GetOutBuffer(VAZ_DT_FLOAT));
+        const bool computed = out != nullptr && L != nullptr && R >= n + P;
+        if (computed && n > 0) {
+            if (Maxima.size() < n) {
+                Maxima.resize(n);
+                Minima.resize(n);
+            }
+            WindowExtremes<true>(L, R, n, P, Maxima.data());
+            WindowExtremes<false>(L, R, n, P, Minima.data());
+            dspsSub(Maxima.data(), Minima.data(), out, Len(n));
+        }
+        SetOBNumValuesAvailable(computed ? n : 0);
+        CopyFromOutBuffer(VAZ_DT_FLOAT);
+    } else {
+        double v = 0.0;
+        // A float difference, as the frame-wise values are.
+        if (L != nullptr && P > 0 && R >= P)
+            v = dspsMax(L + (R - P), Len(P)) - dspsMin(L + (R - P), Len(P));
+        WriteSingleValue(*this, v);
+    }
+    TriggerConnectedModules();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// VAZRect
+
+VAZRect::VAZRect() {
+    SetType(VAZModuleType::VAZRect);
+    SetNativeInput(VAZ_DT_DOUBLE);
+    SetNativeOutput(VAZ_DT_DOUBLE);
+    SetRBUsage(RB_NONE);
+}
+
+VAZRect::~VAZRect() = default;
+
+int VAZRect::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    requiredOutputs |= VAZDataTypeBit(VAZ_DT_DOUBLE);
+    return 1;
+}
+
+int VAZRect::SignalProcessing() {
+    VAZModule::SignalProcessing();
+    const unsigned int n = std::min(GetParentsOBNumValuesAvailable(), OBSize);
+    const auto* in = static_cast<const double*>(GetParentsOutBuffer(VAZ_DT_DOUBLE));
+    auto* out = static_cast<double*>(GetOutBuffer(VAZ_DT_DOUBLE));
+    if (n == 0 || in == nullptr || out == nullptr)
+        return 0;
+    dspdAbs(in, out, Len(n));
+    SetOBNumValuesAvailable(n);
+    CopyFromOutBuffer(VAZ_DT_DOUBLE);
+    TriggerConnectedModules();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Factories
+
+int VAZAutoConnect(TVRTRMS*& module, VAZModule* parent, double processTime) {
+    return AutoConnectWindowed(module, parent, processTime, VAZModuleType::TVRTRMS);
+}
+
+int VAZAutoConnect(VAZMean*& module, VAZModule* parent, double processTime) {
+    return AutoConnectWindowed(module, parent, processTime, VAZModuleType::VAZMean);
+}
+
+int VAZAutoConnect(VAZPeakPos*& module, VAZModule* parent, double processTime) {
+    return AutoConnectWindowed(module, parent, processTime, VAZModuleType::VAZPeakPos);
+}
+
+int VAZAutoConnect(VAZPeakNeg*& module, VAZModule* parent, double processTime) {
+    return AutoConnectWindowed(module, parent, processTime, VAZModuleType::VAZPeakNeg);
+}
+
+int VAZAutoConnect(VAZPeakAbs*& module, VAZModule* parent, double processTime) {
+    return AutoConnectWindowed(module, parent, processTime, VAZModuleType::VAZPeakAbs);
+}
+
+int VAZAutoConnect(VAZPeakToPeak*& module, VAZModule* parent, double processTime) {
+    return AutoConnectWindowed(module, parent, processTime, VAZModuleType::VAZPeakToPeak);
+}
+
+int VAZAutoConnect(VAZRect*& module, VAZModule* parent) {
+    if (parent == nullptr) {
+        module = nullptr;
+        return kBadArgument;
+    }
+    std::vector<VAZModule*> children;
+    parent->GetConnectedModules(VAZModuleType::VAZRect, children);
+    for (VAZModule* child : children) {
+        if (auto* rect = dynamic_cast<VAZRect*>(child)) {
+            module = rect;
+            return 0;
+        }
+    }
+    auto* created = new VAZRect();
+    if (parent->ConnectChildModule(created, VAZDataTypeBit(VAZ_DT_DOUBLE)) != 0) {
+        delete created;
+        module = nullptr;
+        return kBadArgument;
+    }
+    module = created;
+    return 1;
+}

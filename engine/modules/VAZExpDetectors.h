@@ -1,0 +1,87 @@
+// Exponential detectors: levels that follow a signal with a time constant
+// instead of a fixed window. TVRTRMSExp is the exponentially averaged RMS;
+// VAZPeakExp and VAZPeakRect jump to every new magnitude peak and decay
+// exponentially between peaks (VAZPeakRect delivers the envelope signal).
+//
+// Frame-wise mode (one value per sample in the double buffer) while a child
+// asks for any of data types 0 to 5, else one value per frame in element 0
+// of the per-frame double buffer; the mode is chosen anew in every frame.
+#pragma once
+
+#include "VAZModule.h"
+
+// Exponentially averaged RMS: y <- y + alpha (x^2 - y), the value sqrt(y).
+class TVRTRMSExp : public VAZModule {
+public:
+    TVRTRMSExp();
+    ~TVRTRMSExp() override;
+    int SignalProcessing() override;
+    // The base's rate check, then the coefficients recomputed (even for an
+    // unchanged rate).
+    int SetSampleRate(double rate) override;
+    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
+
+    // 0 < t <= 10000 s, else -100 and nothing changes.
+    int SetDecayTime(double seconds);
+    double GetDecayTime() const;
+    int ReconfigureFilter();
+
+protected:
+    double y = 0.0;
+    double DecayTime = 1.0;
+    // Averaging weight per sample: 1 - exp(-1 / (fs tau)).
+    double Alpha = 0.0;
+};
+
+// Decaying peak value: y <- c y, then y <- |x| when that is larger.
+class VAZPeakExp : public VAZModule {
+public:
+    VAZPeakExp();
+    ~VAZPeakExp() override;
+    int SignalProcessing() override;
+    int SetSampleRate(double rate) override;
+    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
+
+    int SetDecayTime(double seconds);
+    double GetDecayTime() const;
+    int ReconfigureFilter();
+
+protected:
+    double y = 0.0;
+    double DecayTime = 1.0;
+    // Decay factor per sample: exp(-1 / (fs tau)).
+    double DecayFactor = 0.0;
+};
+
+// Envelope follower: the decaying peak with an inrush time that is stored,
+// checked and turned into a weight, while the rise stays immediate.
+class VAZPeakRect : public VAZModule {
+public:
+    VAZPeakRect();
+    ~VAZPeakRect() override;
+    int SignalProcessing() override;
+    int SetSampleRate(double rate) override;
+    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
+
+    int SetDecayTime(double seconds);
+    double GetDecayTime() const;
+    // The same range as the decay time; starts at 0, which it refuses.
+    int SetInrushTime(double seconds);
+    double GetInrushTime() const;
+    int ReconfigureFilter();
+
+protected:
+    double y = 0.0;
+    double DecayTime = 1.0;
+    double InrushTime = 0.0;
+    // 1 - exp(-1 / (fs tau_i)), 1 for an inrush time of 0.
+    double InrushWeight = 1.0;
+    double DecayFactor = 0.0;
+};
+
+// Factories: hand back the parent's first child of the class with exactly
+// the requested time(s) (0), or create, connect and set up a new one (1).
+// -100 for a null parent.
+int VAZAutoConnect(TVRTRMSExp*& module, VAZModule* parent, double decayTime);
+int VAZAutoConnect(VAZPeakExp*& module, VAZModule* parent, double decayTime);
+int VAZAutoConnect(VAZPeakRect*& module, VAZModule* parent, double inrushTime, double decayTime);
