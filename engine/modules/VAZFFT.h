@@ -1,0 +1,76 @@
+// The FFT module: one complex spectrum of the newest block of its parent's
+// samples per processing call, with the block's mean removed and a window
+// applied. Every spectral chain starts here (or at a subclass).
+#pragma once
+
+#include "VAZModule.h"
+
+#include <vector>
+
+class DspRealFFT;
+
+// Window of the FFT module. The analyzer's window list passes its index.
+enum VAZWindowTypeT : int {
+    VAZ_WIN_RECTANGLE = 0,
+    VAZ_WIN_HANN = 1,
+    VAZ_WIN_FLATTOP = 2,
+    VAZ_WIN_BLACKMAN = 3,
+    VAZ_WIN_HAMMING = 4,
+    VAZ_WIN_BARTLETT = 5,
+    VAZ_WIN_PARAMETERISED = 6,
+};
+
+class TVRFFT : public VAZModule {
+public:
+    TVRFFT();
+    ~TVRFFT() override;
+
+    int SignalProcessing() override;
+    // Keeps the requested line spacing: a new rate recomputes the order.
+    int SetSampleRate(double rate) override;
+    // Chooses the block length for the requested line spacing df.
+    int SetFreqAccuracy(double df) override;
+    // Stores the parent's multiplier times this module's own scaling.
+    int SetSIMultiplier(double multiplier) override;
+    // The ring always holds one block plus one frame; nothing to set.
+    int SetRBProcessTime_sec(double seconds) override;
+    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
+    unsigned int CalcOutBufferSize() override;
+    int RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) override;
+
+    // Amplitude scaling of the spectrum: a bin of a sine that lies on it,
+    // multiplied by this, reads the sine's RMS value.
+    virtual double GetOwnSIMultiplier();
+    // Number of block values that the window covers (the block length here).
+    virtual int GetWindowLength();
+
+    int SetWindowType(VAZWindowTypeT type);
+    VAZWindowTypeT GetWindowType() const;
+    int GetOrder() const;
+    int CalcWindow();
+
+    const std::vector<float>& GetWindow() const { return Window; }
+    double GetWindowMean() const { return WindowMean; }
+    // The last line spacing asked for (after clamping to the largest block).
+    double GetRequestedFreqAccuracy() const { return RequestedFreqAccuracy; }
+    // Equivalent noise bandwidth in lines: N * sum(w^2) / sum(w)^2 with N the
+    // transform length; 1 for a window that sums to 0.
+    double GetENBW() const;
+
+protected:
+    int Order = 2;
+    std::vector<float> Window = std::vector<float>(4, 1.0f);
+    VAZWindowTypeT WindowType = VAZ_WIN_RECTANGLE;
+    double RequestedFreqAccuracy = 1.0;
+    double WindowMean = 1.0;
+
+    // Working copy of the block and the transform of the current order, both
+    // set up when the order changes so that processing allocates nothing.
+    std::vector<float> Block = std::vector<float>(4, 0.0f);
+    const DspRealFFT* Transform = nullptr;
+};
+
+// Hands back a child of type 500 of parent with the same window and a line
+// spacing of at most 1.1 * df (returns 0), or creates and connects one
+// (returns 1). A null parent, or a refused connection, gives -100 and null.
+int VAZAutoConnect(TVRFFT*& module, VAZModule* parent, double df, VAZWindowTypeT window);
