@@ -3,6 +3,7 @@
 #include "Buttons.h"
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
+#include "FileCtrl.h"
 #include "Gettext.h"
 #include "Grids.h"
 #include "ListCtrls.h"
@@ -65,7 +66,12 @@ std::vector<TTranslatableProperty> BuiltInProperties() {
              static_cast<TControl*>(c)->Hint = t.at(0);
          }});
     p.push_back(
-        {"TCustomListControl", "Items", IsA<TCustomListControl>(),
+        {"TCustomListControl", "Items",
+         // A file list shows file names: never translated.
+         [](TComponent* c) {
+             return dynamic_cast<TCustomListControl*>(c) != nullptr &&
+                    dynamic_cast<TFileListBox*>(c) == nullptr;
+         },
          [](TComponent* c) { return ListTexts(*static_cast<TCustomListControl*>(c)->Items()); },
          [](TComponent* c, const std::vector<UnicodeString>& t) {
              auto* list = static_cast<TCustomListControl*>(c);

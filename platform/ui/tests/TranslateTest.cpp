@@ -1,3 +1,5 @@
+#include "FileCtrl.h"
+#include "TempDir.h"
 #include "Translate.h"
 
 #include "ComCtrls.h"
@@ -247,6 +249,19 @@ TEST_F(Translation, OtherLibrariesAddPropertiesAndClasses) {
     UseLanguage("de");
     TranslateComponent(form.get(), kOtherDomain);
     EXPECT_EQ(thing->Title, UnicodeString("Title"));
+}
+
+TEST_F(Translation, FileNamesInAFileListStayAsTheyAre) {
+    TempDirT files("px-translate");
+    files.write("Weg", "");
+    auto* list = new TFileListBox(form.get());
+    list->SetParent(form.get());
+    list->SetDirectory(files.upath());
+    ASSERT_EQ(list->Items()->Count(), 1);
+    UseLanguage("en");
+    TranslateComponent(form.get(), kDomain);
+    EXPECT_EQ(combo->Items()->Strings(1), UnicodeString("Distance"));
+    EXPECT_EQ(list->Items()->Strings(0), UnicodeString("Weg"));
 }
 
 TEST_F(Translation, NothingToTranslate) {

@@ -1,0 +1,188 @@
+#include "VrExtra.h"
+
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ------------------------------------------------------------ TVrCopyFile
+
+namespace {
+
+class FdGuard {
+public:
+    explicit FdGuard(int fd) : fd_(fd) {}
+    ~FdGuard() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    int get() const { return fd_; }
+    // Closes now; false when closing reports an error.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool CopyContents(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!WriteAll(to, buffer, static_cast<size_t>(n)))
+            return false;
+    }
+}
+
+} // namespace
+
+TVrCopyFile::TVrCopyFile(TComponent* AOwner) : TComponent(AOwner) {}
+
+bool TVrCopyFile::CopyFile(const UnicodeString& source, const UnicodeString& dest) {
+    if (source.IsEmpty() || dest.IsEmpty())
+        return false;
+    FdGuard in(::open(NativePath(source).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat src {};
+    if (in.get() < 0 || ::fstat(in.get(), &src) != 0 || !S_ISREG(src.st_mode))
+        return false;
+
+    std::string target = NativePath(dest);
+    // Replace the file a link points to, not the link.
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISDIR(old.st_mode))
+        return false;
+
+    std::string temp = target + ".XXXXXX";
+    FdGuard out(::mkostemp(temp.data(), O_CLOEXEC));
+    if (out.get() < 0)
+        return false;
+    const struct timespec times[2] = {src.st_atim, src.st_mtim};
+    // The time goes on after the last write, which would move it again.
+    const bool ok =
+        CopyContents(in.get(), out.get()) && ::fchmod(out.get(), src.st_mode & 0777) == 0 &&
+        (::fsync(out.get()) == 0 || errno == EINVAL) && ::futimens(out.get(), times) == 0;
+    if (!out.Close() || !ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// --------------------------------------------------------- TVrPowerButton
+
+TVrPowerButton::TVrPowerButton(TComponent* AOwner) : TCustomControl(AOwner) {
+    TabStop = true;
+    SetBounds(0, 0, 100, 30);
+}
+
+void TVrPowerButton::SetActive(bool active) {
+    if (active == active_)
+        return;
+    active_ = active;
+    Invalidate();
+}
+
+void TVrPowerButton::Click() {
+    if (Enabled())
+        TCustomControl::Click();
+}
+
+void TVrPowerButton::Paint(TCanvas& canvas) {
+    PaintBox(canvas, clBtnFace, true, true);
+    // The lamp at the left edge.
+    const int size = std::max(0, std::min(Height() - 8, 12));
+    const int top = (Height() - size) / 2;
+    canvas.Brush.Color = active_ ? ActiveColor : InactiveColor;
+    canvas.Brush.Style = bsSolid;
+    canvas.Pen.Color = clGray;
+    canvas.Ellipse(6, top, 6 + size, top + size);
+}
+
+// ------------------------------------------------------------ TVrLevelBar
+
+TVrLevelBar::TVrLevelBar(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 150, 16);
+}
+
+int TVrLevelBar::Clamp(int value) const {
+    return std::max(min_, std::min(value, std::max(min_, max_)));
+}
+
+void TVrLevelBar::SetMinValue(int value) {
+    min_ = value;
+    position_ = Clamp(position_);
+    Invalidate();
+}
+
+void TVrLevelBar::SetMaxValue(int value) {
+    max_ = value;
+    position_ = Clamp(position_);
+    Invalidate();
+}
+
+void TVrLevelBar::SetPosition(int position) {
+    position_ = Clamp(position);
+    Invalidate();
+}
+
+void TVrLevelBar::Paint(TCanvas& canvas) {
+    const TRect r = ClientRect();
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clBlack;
+    canvas.FillRect(r);
+    const int width = r.Width();
+    const long long span = static_cast<long long>(max_) - min_;
+    const int lit =
+        span > 0 ? static_cast<int>((static_cast<long long>(position_) - min_) * width / span) : 0;
+    // Zone edges in pixels; each zone drawn lit up to the position, dark after.
+    const int edge1 = std::clamp(Percent1, 0, 100) * width / 100;
+    const int edge2 = std::min(width, edge1 + std::clamp(Percent2, 0, 100) * width / 100);
+    const struct {
+        int from, to;
+        const TVrPalette& palette;
+    } zones[] = {{0, edge1, Palette1}, {edge1, edge2, Palette2}, {edge2, width, Palette3}};
+    for (const auto& zone : zones) {
+        if (zone.to <= zone.from)
+            continue;
+        const int split = std::clamp(lit, zone.from, zone.to);
+        canvas.Brush.Color = zone.palette.High;
+        canvas.FillRect(TRect{zone.from, r.Top + 1, split, r.Bottom - 1});
+        canvas.Brush.Color = zone.palette.Low;
+        canvas.FillRect(TRect{split, r.Top + 1, zone.to, r.Bottom - 1});
+    }
+}

@@ -1,0 +1,79 @@
+// More value controls: the file copier, the power button and the level bar.
+#pragma once
+
+#include "Controls.h"
+
+// Copies whole files. The copy gets the source's write time and permission
+// bits. It is written beside the target under a temporary name and renamed
+// over the target only when complete, so a failed copy leaves the old target
+// (or nothing) and no partial file.
+class TVrCopyFile : public TComponent {
+public:
+    explicit TVrCopyFile(TComponent* AOwner);
+    UnicodeString ClassName() const override { return "TVrCopyFile"; }
+
+    // false, with the target unchanged, when the source is not a readable
+    // file or the copy cannot be written.
+    bool CopyFile(const UnicodeString& source, const UnicodeString& dest);
+};
+using VrCopyFile = TVrCopyFile;
+
+// A push button with a lamp. Active lights the lamp; it is set by the
+// program only (a click runs OnClick while enabled and leaves the lamp alone).
+class TVrPowerButton : public TCustomControl {
+public:
+    explicit TVrPowerButton(TComponent* AOwner);
+    UnicodeString ClassName() const override { return "TVrPowerButton"; }
+
+    bool Active() const { return active_; }
+    void SetActive(bool active);
+    // Lamp colours, lit and dark.
+    TColor ActiveColor = clLime;
+    TColor InactiveColor = clGreen;
+
+    void Click() override;
+    void Paint(TCanvas& canvas) override;
+
+private:
+    bool active_ = false;
+};
+using VrPowerButton = TVrPowerButton;
+
+// A lit and a dark colour of one zone of the level bar.
+struct TVrPalette {
+    TColor Low;
+    TColor High;
+};
+
+// A bar of segments showing Position between MinValue and MaxValue, in three
+// colour zones: the first Percent1 percent of the range, the next Percent2
+// percent, and the rest.
+class TVrLevelBar : public TGraphicControl {
+public:
+    explicit TVrLevelBar(TComponent* AOwner);
+    UnicodeString ClassName() const override { return "TVrLevelBar"; }
+
+    int MinValue() const { return min_; }
+    int MaxValue() const { return max_; }
+    // Limits in any order are kept; the position is clamped to them (to
+    // MinValue while MaxValue lies below it).
+    void SetMinValue(int value);
+    void SetMaxValue(int value);
+    int Position() const { return position_; }
+    void SetPosition(int position);
+
+    int Percent1 = 60;
+    int Percent2 = 30;
+    TVrPalette Palette1{clGreen, clLime};
+    TVrPalette Palette2{clOlive, clYellow};
+    TVrPalette Palette3{clMaroon, clRed};
+
+    void Paint(TCanvas& canvas) override;
+
+private:
+    int Clamp(int value) const;
+    int min_ = 0;
+    int max_ = 100;
+    int position_ = 0;
+};
+using VrLevelBar = TVrLevelBar;
