@@ -3,10 +3,29 @@
 AnalogChannelBaseT::AnalogChannelBaseT(unsigned char gains)
     : gainMultipliers(gains, 1.0f), gainCount(gains) {}
 
+void AnalogChannelBaseT::Resize(std::uint32_t) {}
+
+int AnalogChannelBaseT::SyncWith(AnalogChannelBaseT*) {
+    return -1;
+}
+
 ZDDevice::ZDDevice() = default;
-ZDDevice::~ZDDevice() = default;
+
+ZDDevice::~ZDDevice() {
+    if (acquisitionMutex)
+        CloseHandle(acquisitionMutex);
+    if (syncMutex)
+        CloseHandle(syncMutex);
+}
 
 int ZDDevice::Init() {
+    // A second Init must not leave the first pair of mutexes behind.
+    if (acquisitionMutex)
+        CloseHandle(acquisitionMutex);
+    if (syncMutex)
+        CloseHandle(syncMutex);
+    acquisitionMutex = CreateMutex(nullptr, FALSE);
+    syncMutex = CreateMutex(nullptr, FALSE);
     channels.assign(channelCount, nullptr);
     return 0;
 }
@@ -17,12 +36,26 @@ namespace {
 unsigned int HPSettings(const AnalogChannelBaseT& c) {
     return c.hpSettingCount < 2 ? c.hpSettingCount : 2u;
 }
+
+// Samples for a buffer length, truncated; false for what no ring can index
+// (bit 31 of a position is its lap bit).
+bool SampleCount(double n, std::uint32_t& count) {
+    if (!(n >= 0.0) || n >= 2147483648.0)
+        return false;
+    count = static_cast<std::uint32_t>(n);
+    return true;
+}
 } // namespace
 
 AnalogChannelBaseT* ZDDevice::Channel(unsigned char ch) const {
     if (ch >= channelCount || ch >= channels.size())
         return nullptr;
     return channels[ch];
+}
+
+int ZDDevice::OpenDevice(const AnsiString& path) {
+    internalName = UnicodeString(path);
+    return 0;
 }
 
 int ZDDevice::GetTransferMethod() {
@@ -46,6 +79,11 @@ int ZDDevice::GetHVKBuffer(unsigned char, ScatterBufferT<char>& out) {
     return 0;
 }
 
+int ZDDevice::GetConfigData(unsigned char, ScatterBufferT<char>& out) {
+    out.Clear();
+    return 0;
+}
+
 int ZDDevice::GetData(unsigned char, float*, unsigned int& count, FrameDataPropertiesT&, ZDDevice*,
                       unsigned char) {
     count = 0;
@@ -62,6 +100,15 @@ int ZDDevice::GetData(unsigned char, float*, unsigned int& count, FrameDataPrope
     return -107;
 }
 
+int ZDDevice::GetData10(unsigned char, short*, unsigned int& count) {
+    count = 0;
+    return -107;
+}
+
+int ZDDevice::AcquireData() {
+    return 0;
+}
+
 int ZDDevice::SyncChannel(unsigned char ch, unsigned char referenceChannel) {
     AnalogChannelBaseT* a = Channel(ch);
     AnalogChannelBaseT* b = Channel(referenceChannel);
@@ -69,7 +116,62 @@ int ZDDevice::SyncChannel(unsigned char ch, unsigned char referenceChannel) {
         return -100;
     if (!a->active || !b->active)
         return -110;
-    // The base records hold no samples, so there is nothing to align.
+    DWORD w = WaitForSingleObject(syncMutex, 1000);
+    if (w != WAIT_OBJECT_0 && w != WAIT_ABANDONED)
+        return -104;
+    int r = a->SyncWith(b);
+    ReleaseMutex(syncMutex);
+    return r;
+}
+
+int ZDDevice::ResizeBuffer(unsigned char ch) {
+    AnalogChannelBaseT* c = Channel(ch);
+    std::uint32_t n = 0;
+    if (!c || !SampleCount(adcSampleRate * bufferSeconds, n))
+        return -100;
+    c->Resize(n);
+    return 0;
+}
+
+int ZDDevice::SetVersion(std::uint32_t v) {
+    version = v;
+    return 0;
+}
+
+int ZDDevice::SetSN(std::uint32_t sn) {
+    serialNumber = sn;
+    return 0;
+}
+
+int ZDDevice::SetCompany(unsigned char code) {
+    if (code > 2)
+        return -100;
+    company = code;
+    return 0;
+}
+
+int ZDDevice::SetYear(unsigned char y) {
+    year = y;
+    return 0;
+}
+
+int ZDDevice::SetBufferSize(double seconds) {
+    if (!(seconds >= 0.001))
+        return -100;
+    bufferSeconds = seconds;
+    for (unsigned char ch = 0; ch < channelCount; ++ch) {
+        AnalogChannelBaseT* c = Channel(ch);
+        if (c && c->active)
+            ResizeBuffer(ch);
+    }
+    return 0;
+}
+
+int ZDDevice::GetChCalDate(unsigned char ch, double& date) {
+    AnalogChannelBaseT* c = Channel(ch);
+    if (!c)
+        return -100;
+    date = c->calibrationDate;
     return 0;
 }
 
@@ -147,6 +249,15 @@ int ZDDevice::GetGain(unsigned char ch, unsigned char& gain) {
     if (!c)
         return -100;
     gain = c->gainIndex;
+    return 0;
+}
+
+int ZDDevice::GetGain(unsigned char ch, unsigned char& gain, std::uint32_t& position) {
+    AnalogChannelBaseT* c = Channel(ch);
+    if (!c)
+        return -100;
+    gain = c->gainIndex;
+    position = c->gainChangePosition;
     return 0;
 }
 

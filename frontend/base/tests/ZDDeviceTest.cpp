@@ -1,4 +1,5 @@
 // Argument checks and base answers of the device interface.
+#include "RingBuffer.h"
 #include "ZDDevice.h"
 #include "ZDQ7.h"
 #include "ZDR5Base.h"
@@ -6,28 +7,44 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <future>
+#include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // A device with channels whose hardware switches answer what the test says.
-class TestDevice : public ZDDevice {
+template <class Record = AnalogChannelBaseT> class TestDeviceT : public ZDDevice {
 public:
-    explicit TestDevice(unsigned char n) {
+    explicit TestDeviceT(unsigned char n) {
         channelCount = n;
         gainCount = 4;
         Init();
         for (unsigned char ch = 0; ch < n; ++ch) {
-            records.push_back(std::make_unique<AnalogChannelBaseT>(4));
+            if constexpr (std::is_constructible_v<Record, unsigned char>)
+                records.push_back(std::make_unique<Record>(4));
+            else
+                records.push_back(std::make_unique<Record>());
             channels[ch] = records.back().get();
         }
         shortDescr = "TD";
         serialNumber = 4711;
     }
-    AnalogChannelBaseT& Rec(unsigned char ch) { return *records.at(ch); }
+    Record& Rec(unsigned char ch) { return *records.at(ch); }
     void SetCanChange(bool b) { canChangeGain = b; }
+    void SetRate(double rate) { adcSampleRate = rate; }
+    HANDLE SyncMutex() const { return syncMutex; }
+    HANDLE AcquisitionMutex() const { return acquisitionMutex; }
+
+    int ResizeBuffer(unsigned char ch) override {
+        resized.push_back(ch);
+        return ZDDevice::ResizeBuffer(ch);
+    }
+    std::vector<unsigned char> resized;
 
     int hwResult = 0;
     int hwCalls = 0;
@@ -43,8 +60,10 @@ protected:
     }
 
 private:
-    std::vector<std::unique_ptr<AnalogChannelBaseT>> records;
+    std::vector<std::unique_ptr<Record>> records;
 };
+using TestDevice = TestDeviceT<>;
+using RingDevice = TestDeviceT<AnalogChannelT<short, 4>>;
 
 TEST(ZDDeviceTest, NewDeviceHasNoChannelsAndAnEmptyDescription) {
     ZDDevice d;
@@ -54,6 +73,57 @@ TEST(ZDDeviceTest, NewDeviceHasNoChannelsAndAnEmptyDescription) {
     EXPECT_EQ(d.GetDeviceDescr(), UnicodeString(" #0"));
     EXPECT_EQ(d.GetTransferMethod(), 0);
     EXPECT_EQ(d.GetAATPCutOffFreq(), 0.0);
+    EXPECT_EQ(d.GetVersion(), 0u);
+    EXPECT_EQ(d.GetSN(), 0u);
+    EXPECT_EQ(d.GetCompany(), 0);
+    EXPECT_EQ(d.GetYear(), 0);
+    EXPECT_EQ(d.GetCachedProductID(), 0);
+    EXPECT_FALSE(d.IsDeviceActive());
+    EXPECT_EQ(d.GetADCSampleRate(), 0.0);
+    EXPECT_TRUE(d.GetShortDescr().IsEmpty());
+    EXPECT_TRUE(d.GetDescr().IsEmpty());
+    EXPECT_EQ(d.AcquireData(), 0);
+}
+
+TEST(ZDDeviceTest, OpenDeviceRecordsThePathAsInternalName) {
+    ZDDevice d;
+    // An 8-bit path in the system code page: 0xE4 is a-umlaut.
+    EXPECT_EQ(d.OpenDevice(AnsiString("\\\\?\\usb#vid_1234\xE4")), 0);
+    EXPECT_EQ(d.GetInternalName(), AnsiString("\\\\?\\usb#vid_1234\xE4"));
+    EXPECT_EQ(UnicodeString(d.GetInternalName()), UnicodeString(u"\\\\?\\usb#vid_1234\u00E4"));
+}
+
+TEST(ZDDeviceTest, IdentitySettersStoreAndCompanyIsChecked) {
+    ZDDevice d;
+    EXPECT_EQ(d.SetVersion(0x0203), 0);
+    EXPECT_EQ(d.SetSN(987654), 0);
+    EXPECT_EQ(d.SetYear(24), 0);
+    EXPECT_EQ(d.GetVersion(), 0x0203u);
+    EXPECT_EQ(d.GetSN(), 987654u);
+    EXPECT_EQ(d.GetYear(), 24);
+    for (unsigned char code : {2, 0, 1}) {
+        EXPECT_EQ(d.SetCompany(code), 0);
+        EXPECT_EQ(d.GetCompany(), code);
+    }
+    EXPECT_EQ(d.SetCompany(3), -100);
+    EXPECT_EQ(d.SetCompany(255), -100);
+    EXPECT_EQ(d.GetCompany(), 1);
+}
+
+TEST(ZDDeviceTest, InitCreatesMutexesThatTheDestructorCloses) {
+    HANDLE sync = nullptr, acq = nullptr;
+    {
+        TestDevice d(1);
+        sync = d.SyncMutex();
+        acq = d.AcquisitionMutex();
+        ASSERT_NE(sync, acq);
+        for (HANDLE h : {sync, acq}) {
+            EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+            EXPECT_EQ(ReleaseMutex(h), TRUE);
+        }
+    }
+    EXPECT_EQ(WaitForSingleObject(sync, 0), WAIT_FAILED);
+    EXPECT_EQ(WaitForSingleObject(acq, 0), WAIT_FAILED);
 }
 
 TEST(ZDDeviceTest, DeviceDescriptionJoinsShortTextAndSerial) {
@@ -86,6 +156,12 @@ TEST(ZDDeviceTest, FreshChannelReportsTheDefaults) {
         EXPECT_EQ(d.GetChf_LP(0, kind, f), 0);
         EXPECT_FLOAT_EQ(f, lp[kind]);
     }
+    double date = 0.0;
+    EXPECT_EQ(d.GetChCalDate(0, date), 0);
+    EXPECT_EQ(date, -1.0);
+    std::uint32_t position = 0;
+    EXPECT_EQ(d.GetGain(0, gain, position), 0);
+    EXPECT_EQ(position, 0xFFFFFFFFu);
     EXPECT_EQ(d.GetChDynamicRange(0, fs, range, under), 0);
     EXPECT_EQ(fs, 32768.0);
     EXPECT_EQ(range, 10000.0);
@@ -106,7 +182,11 @@ TEST(ZDDeviceTest, ChannelOperationsRefuseAChannelBeyondTheTable) {
     float f = -5.0f;
     double x = -1, y = -1, z = -1;
     const float* p = nullptr;
+    std::uint32_t pos = 7;
     std::vector<std::function<int()>> calls = {
+        [&] { return d.GetChCalDate(ch, x); },
+        [&] { return d.GetGain(ch, g, pos); },
+        [&] { return d.ResizeBuffer(ch); },
         [&] { return d.GetChDCCoupling(ch, b); },
         [&] { return d.GetChf_HP_3db_Current(ch, u); },
         [&] { return d.SetChf_HP_3db_Current(ch, 0, true); },
@@ -125,6 +205,7 @@ TEST(ZDDeviceTest, ChannelOperationsRefuseAChannelBeyondTheTable) {
     EXPECT_EQ(u, 7u);
     EXPECT_EQ(f, -5.0f);
     EXPECT_EQ(x, -1.0);
+    EXPECT_EQ(pos, 7u);
     EXPECT_TRUE(d.IsChannelValid(ch));
     d.Rec(1).valid = false;
     EXPECT_FALSE(d.IsChannelValid(1));
@@ -204,6 +285,9 @@ TEST(ZDDeviceTest, UnimplementedOperationsAnswerNotHandled) {
     n = 4;
     EXPECT_EQ(d.GetData(0, fl, n, props, &d, 1), -107);
     EXPECT_EQ(n, 0u);
+    n = 4;
+    EXPECT_EQ(d.GetData10(0, s, n), -107);
+    EXPECT_EQ(n, 0u);
     EXPECT_EQ(d.StartDAQ(0, 1000.0, false), -107);
     EXPECT_EQ(d.StopDAQ(0), -107);
     EXPECT_EQ(d.SyncAllChannels(0), -107);
@@ -212,15 +296,88 @@ TEST(ZDDeviceTest, UnimplementedOperationsAnswerNotHandled) {
     EXPECT_EQ(d.SyncChannel(0, 2), -100);
     EXPECT_EQ(d.SyncChannel(2, 0), -100);
 
-    ScatterBufferT<char> buf;
-    char bytes[8] = {};
-    buf.Add(bytes, 8);
-    buf.Cursor = 1;
-    EXPECT_EQ(d.GetHVKBuffer(0, buf), 0);
-    EXPECT_EQ(buf.Count(), 0);
-    EXPECT_TRUE(buf.Sizes.empty());
-    EXPECT_EQ(buf.TotalSize, 0);
-    EXPECT_EQ(buf.Cursor, 0);
+    for (bool config : {false, true}) {
+        ScatterBufferT<char> buf;
+        char bytes[8] = {};
+        buf.Add(bytes, 8);
+        buf.Cursor = 1;
+        EXPECT_EQ(config ? d.GetConfigData(0, buf) : d.GetHVKBuffer(0, buf), 0);
+        EXPECT_EQ(buf.Count(), 0);
+        EXPECT_TRUE(buf.Sizes.empty());
+        EXPECT_EQ(buf.TotalSize, 0);
+        EXPECT_EQ(buf.Cursor, 0);
+    }
+}
+
+TEST(ZDDeviceTest, BufferSizeResizesTheActiveChannelsOnly) {
+    RingDevice d(3);
+    d.SetRate(12345.67);
+    d.Rec(0).active = true;
+    d.Rec(2).active = true;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double bad : {0.0005, 0.0, -2.0, nan})
+        EXPECT_EQ(d.SetBufferSize(bad), -100) << bad;
+    EXPECT_TRUE(d.resized.empty());
+    EXPECT_EQ(d.SetBufferSize(2.0), 0);
+    EXPECT_EQ(d.resized, (std::vector<unsigned char>{0, 2}));
+    EXPECT_EQ(d.Rec(0).ring.Size(), 24691u);
+    EXPECT_EQ(d.Rec(1).ring.Size(), 0u);
+    EXPECT_EQ(d.Rec(2).ring.Size(), 24691u);
+    // A refused length keeps the old one for later resizes.
+    EXPECT_EQ(d.SetBufferSize(0.0005), -100);
+    d.Rec(1).active = true;
+    EXPECT_EQ(d.ResizeBuffer(1), 0);
+    EXPECT_EQ(d.Rec(1).ring.Size(), 24691u);
+    // A length no ring can index is refused and changes nothing.
+    d.SetRate(1e12);
+    EXPECT_EQ(d.ResizeBuffer(1), -100);
+    EXPECT_EQ(d.Rec(1).ring.Size(), 24691u);
+}
+
+TEST(ZDDeviceTest, SyncChannelCopiesTheReferencePositions) {
+    RingDevice d(2);
+    d.SetRate(100.0);
+    d.SetBufferSize(0.08);
+    for (unsigned char ch : {0, 1})
+        d.Rec(ch).ring.Resize(8, true);
+    d.Rec(1).ring.readPos = 6;
+    d.Rec(1).ring.writePos = 1 | RB_LAP_BIT;
+    EXPECT_EQ(d.SyncChannel(0, 1), -110);
+    d.Rec(0).active = d.Rec(1).active = true;
+    EXPECT_EQ(d.SyncChannel(0, 1), 3);
+    EXPECT_EQ(d.Rec(0).ring.readPos, 6u);
+    EXPECT_EQ(d.Rec(0).ring.writePos, 1u | RB_LAP_BIT);
+    // Records without a ring cannot be aligned.
+    TestDevice plain(2);
+    plain.Rec(0).active = plain.Rec(1).active = true;
+    EXPECT_EQ(plain.SyncChannel(0, 1), -1);
+}
+
+TEST(ZDDeviceTest, SyncChannelGivesUpWhenTheSyncMutexStaysBusy) {
+    ScopedManualClock clock;
+    RingDevice d(2);
+    d.Rec(0).active = d.Rec(1).active = true;
+    std::promise<void> held, done;
+    std::thread holder([&] {
+        WaitForSingleObject(d.SyncMutex(), INFINITE);
+        held.set_value();
+        done.get_future().wait();
+        ReleaseMutex(d.SyncMutex());
+    });
+    held.get_future().wait();
+    EXPECT_EQ(d.SyncChannel(0, 1), -104);
+    done.set_value();
+    holder.join();
+    EXPECT_EQ(d.SyncChannel(0, 1), 0);
+    // Released again: another thread can take it.
+    EXPECT_EQ(std::async(std::launch::async,
+                         [&] {
+                             DWORD r = WaitForSingleObject(d.SyncMutex(), 0);
+                             ReleaseMutex(d.SyncMutex());
+                             return r;
+                         })
+                  .get(),
+              WAIT_OBJECT_0);
 }
 
 class RefusingQ7 : public ZDQ7 {
