@@ -1,0 +1,152 @@
+#include "SensorDBWriter.h"
+
+#include "Classes.h"
+#include "Exceptions.h"
+#include "Inihelper.h"
+#include "ProfileEdit.h"
+#include "Quantity.h"
+#include "Sensor.h"
+#include "SysUtils.h"
+#include "TextFile.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Group {
+    UnicodeString name;
+    UnicodeString note;
+    std::vector<std::unique_ptr<Sensor>> sensors;
+};
+
+UnicodeString GroupSection(int i) {
+    return "G" + IntToStr(i);
+}
+
+UnicodeString SensorSection(int i, int j) {
+    return GroupSection(i) + "_S" + IntToStr(j);
+}
+
+} // namespace
+
+CountState ReadSensorFileCount(const TMemIniFile& ini, const UnicodeString& section,
+                               const UnicodeString& key, int& count) {
+    count = 0;
+    UnicodeString text = ini.ReadString(section, key, UnicodeString());
+    if (text.IsEmpty()) {
+        return CountState::Missing;
+    }
+    int value = 0;
+    if (!TryStrToInt(text, value) || value < 0 || value > MaxSensorFileCount) {
+        return CountState::Corrupt;
+    }
+    count = value;
+    return CountState::Valid;
+}
+
+bool CheckSensorDatabase(const TMemIniFile& ini, UnicodeString& error) {
+    const UnicodeString file = "\"" + ini.FileName() + "\"";
+    int groups = 0;
+    switch (ReadSensorFileCount(ini, "General", "GroupCount", groups)) {
+    case CountState::Missing:
+        error = file + " has no GroupCount.";
+        return false;
+    case CountState::Corrupt:
+        error = file + " is corrupt: GroupCount=" + ini.ReadString("General", "GroupCount", "");
+        return false;
+    case CountState::Valid:
+        break;
+    }
+    for (int i = 0; i < groups; ++i) {
+        int count = 0;
+        if (ReadSensorFileCount(ini, GroupSection(i), "Count", count) == CountState::Corrupt) {
+            error = file + " is corrupt: " + GroupSection(i) +
+                    " Count=" + ini.ReadString(GroupSection(i), "Count", "");
+            return false;
+        }
+    }
+    return true;
+}
+
+int RewriteSensorDatabase(const UnicodeString& path, UnicodeString& error) {
+    if (!FileExists(path)) {
+        return 0;
+    }
+    std::unique_ptr<TMemIniFile> ini;
+    try {
+        ini = std::make_unique<TMemIniFile>(path, TextEncoding::Ansi);
+    } catch (const Exception& e) {
+        error = e.Message;
+        return -1;
+    }
+    const int version = ini->ReadInteger("General", "MajorVersion", 0);
+    if (version >= SensorDBLayoutVersion) {
+        return 0;
+    }
+    if (!CheckSensorDatabase(*ini, error)) {
+        return -1;
+    }
+    if (IsReadOnlyFile(path)) {
+        error = "The file \"" + path + "\" is read-only.";
+        return -1;
+    }
+
+    int groupCount = 0;
+    ReadSensorFileCount(*ini, "General", "GroupCount", groupCount);
+    QuantityDBT catalogue;
+    std::vector<Group> groups(static_cast<size_t>(groupCount));
+    for (int i = 0; i < groupCount; ++i) {
+        Group& group = groups[static_cast<size_t>(i)];
+        group.name = ini->ReadString(GroupSection(i), "Name", "");
+        group.note = ini->ReadString(GroupSection(i), "Note", "");
+        int count = 0;
+        ReadSensorFileCount(*ini, GroupSection(i), "Count", count);
+        for (int j = 0; j < count; ++j) {
+            auto sensor = std::make_unique<Sensor>();
+            sensor->SetQuantityDB(&catalogue);
+            ConfigIOT record(ini.get(), SensorSection(i, j));
+            if (sensor->SetConfig(&record, version) != 0) {
+                continue; // refused by the sensor class, e.g. a non-standard version 1 record
+            }
+            // Records older than the quantity IDs carry their own quantity
+            // list; without the user-defined ID the list would not be written
+            // and the sensor would turn into a catalogue quantity.
+            const int recordVersion = record.Read("MajorVersion", version);
+            if (recordVersion != 1 && recordVersion != 2 && record.Read("QuantityCount", 0) > 0) {
+                sensor->SetQuantityID(UserQuantityID, true);
+            }
+            group.sensors.push_back(std::move(sensor));
+        }
+    }
+
+    TStringList lines;
+    lines.Add("[General]");
+    lines.Add("MajorVersion=" + IntToStr(SensorDBLayoutVersion));
+    lines.Add("MinorVersion=0");
+    lines.Add("GroupCount=" + IntToStr(groupCount));
+    lines.Add("");
+    for (int g = 0; g < groupCount; ++g) {
+        const Group& group = groups[static_cast<size_t>(g)];
+        lines.Add("[" + GroupSection(g) + "]");
+        lines.Add("Name=" + group.name);
+        lines.Add("Note=" + group.note);
+        lines.Add("Count=" + IntToStr(static_cast<long long>(group.sensors.size())));
+        lines.Add("");
+        for (size_t s = 0; s < group.sensors.size(); ++s) {
+            lines.Add("[" + SensorSection(g, static_cast<int>(s)) + "]");
+            group.sensors[s]->GetConfig(&lines, false);
+            lines.Add("");
+        }
+    }
+
+    const UnicodeString text = lines.Text();
+    const TextEncoding enc = IsCp1252Text(text.u16()) ? TextEncoding::Ansi : TextEncoding::Utf8;
+    try {
+        SaveTextFile(path, text, enc, enc != TextEncoding::Ansi);
+    } catch (const Exception& e) {
+        error = e.Message;
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,34 @@
+// The sensor database writer: brings a sensor database of an older layout
+// into layout version 2, every record read by the sensor class under the
+// rules of the version it was stored in, groups and sensors numbered without
+// gaps. Also the count checks that decide whether a sensor file may be
+// rewritten or merged into at all.
+#pragma once
+
+#include "IniFiles.h"
+#include "UnicodeString.h"
+
+// Counts beyond this mark a sensor file as corrupt.
+inline constexpr int MaxSensorFileCount = 10000;
+// The layout version the writer produces.
+inline constexpr int SensorDBLayoutVersion = 2;
+
+enum class CountState { Missing, Valid, Corrupt };
+
+// A count key: Missing (count 0) when absent or empty, Corrupt when its value
+// is no integer or lies outside 0 ... MaxSensorFileCount.
+CountState ReadSensorFileCount(const TMemIniFile& ini, const UnicodeString& section,
+                               const UnicodeString& key, int& count);
+
+// Whether the sensor database may be changed: it needs a "GroupCount", and
+// that count and the "Count" of every group must be valid. False with a
+// one-line reason in error.
+bool CheckSensorDatabase(const TMemIniFile& ini, UnicodeString& error);
+
+// Rewrites the sensor database at path in layout version 2. Returns 0 when it
+// was rewritten or had to stay as it is (no file, layout 2 or later), -1 when
+// it cannot be read, is corrupt, is read-only or cannot be replaced; error
+// then says why and the file is left as it was. The new text is written one
+// byte per character in Windows-1252, or as UTF-8 with a byte-order mark when
+// that code page cannot hold it.
+int RewriteSensorDatabase(const UnicodeString& path, UnicodeString& error);
