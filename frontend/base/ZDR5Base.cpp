@@ -128,6 +128,7 @@ void ZDDeviceDAQ::Pause(std::int64_t microseconds) {
 void ZDDeviceDAQ::Execute() {
     if (!device)
         return;
+    SetPriority(tpHigher);
     std::int64_t t0 = GetClock().MonotonicMicroseconds();
     while (!Terminated()) {
         std::int64_t passed = GetClock().MonotonicMicroseconds() - t0;

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <thread>
 
+enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+
 class TThread {
 public:
     explicit TThread(bool createSuspended);
@@ -41,6 +43,12 @@ public:
     bool Finished() const { return finished_.load(); }
     bool FreeOnTerminate() const { return freeOnTerminate_.load(); }
     void SetFreeOnTerminate(bool value) { freeOnTerminate_.store(value); }
+    // The priority a thread asks for. Kept as a value only: raising a
+    // thread above normal needs privileges a measuring station does not run
+    // with here, and its timing does not depend on it.
+    TThreadPriority Priority() const { return priority_.load(); }
+    void SetPriority(TThreadPriority priority) { priority_.store(priority); }
+
     // What escaped Execute, if anything (the thread then ends normally).
     std::exception_ptr FatalException() const { return fatal_; }
 
@@ -67,6 +75,7 @@ private:
     std::atomic<bool> started_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> freeOnTerminate_{false};
+    std::atomic<TThreadPriority> priority_{tpNormal};
     std::exception_ptr fatal_;
     std::mutex startMutex_; // held while Start sets thread_
     std::mutex joinMutex_;  // one joiner at a time
