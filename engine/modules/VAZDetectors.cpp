@@ -9,30 +9,7 @@ namespace {
 
 constexpr int kBadArgument = -100;
 
-// Data types 0 to 5: streams of values, one per input sample.
-constexpr unsigned char kStreamTypes = 0x3F;
-
-// Frame-wise while any child reads one value per sample.
-bool FrameWise(const VAZModule& module) {
-    return (module.GetOBConfiguration() & kStreamTypes) != 0;
-}
-
-int AddFrameWiseType(unsigned char& requiredOutputs, VAZDataTypeT type) {
-    if (requiredOutputs & kStreamTypes)
-        requiredOutputs |= VAZDataTypeBit(type);
-    return 1;
-}
-
-void SetupDetector(VAZModule& module, unsigned int type, VAZDataTypeT input) {
-    module.SetType(type);
-    module.SetNativeInput(input);
-    module.SetNativeOutput(VAZ_DT_FRAME_DOUBLE);
-}
-
-void WriteSingleValue(VAZModule& module, double value) {
-    if (auto* out = static_cast<double*>(module.GetOutBuffer(VAZ_DT_FRAME_DOUBLE)))
-        out[0] = value;
-}
+using VAZDetectorShared::FrameWise;
 
 int Len(unsigned int n) {
     return static_cast<int>(n);
@@ -107,13 +84,11 @@ template <bool Max> void ExtremeFrame(VAZModule& module) {
         const bool computed = out != nullptr && L != nullptr && R >= n + P;
         if (computed)
             WindowExtremes<Max>(L, R, n, P, out);
-        module.SetOBNumValuesAvailable(computed ? n : 0);
-        module.CopyFromOutBuffer(VAZ_DT_FLOAT);
+        VAZDetectorShared::Deliver(module, true, VAZ_DT_FLOAT, computed ? n : 0, 0.0);
     } else {
         const double v = (L != nullptr && P > 0 && R >= P) ? Extreme<Max>(L + (R - P), P) : 0.0;
-        WriteSingleValue(module, v);
+        VAZDetectorShared::Deliver(module, false, VAZ_DT_FLOAT, 0, v);
     }
-    module.TriggerConnectedModules();
 }
 
 template <class T>
@@ -146,18 +121,55 @@ int AutoConnectWindowed(T*& module, VAZModule* parent, double processTime, unsig
 } // namespace
 
 // ---------------------------------------------------------------------------
+// Shared
+
+bool VAZDetectorShared::FrameWise(const VAZModule& module) {
+    return (module.GetOBConfiguration() & kStreamTypes) != 0;
+}
+
+const void* VAZDetectorShared::FrameInput(VAZModule& module, VAZDataTypeT type, unsigned int& n) {
+    n = module.GetParentsOBNumValuesAvailable();
+    const void* in = module.GetParentsOutBuffer(type);
+    if (in == nullptr)
+        n = 0;
+    return in;
+}
+
+void* VAZDetectorShared::FrameWiseOut(VAZModule& module, VAZDataTypeT type, unsigned int n) {
+    return n <= module.GetOBSize() ? module.GetOutBuffer(type) : nullptr;
+}
+
+void VAZDetectorShared::Deliver(VAZModule& module, bool frameWise, VAZDataTypeT type,
+                                unsigned int written, double single) {
+    if (frameWise) {
+        module.SetOBNumValuesAvailable(written);
+        module.CopyFromOutBuffer(static_cast<unsigned char>(type));
+    } else if (auto* out = static_cast<double*>(module.GetOutBuffer(VAZ_DT_FRAME_DOUBLE))) {
+        out[0] = single;
+    }
+    module.TriggerConnectedModules();
+}
+
+VAZLevelDetector::VAZLevelDetector(unsigned int type, VAZDataTypeT input, VAZDataTypeT output) {
+    SetType(type);
+    SetNativeInput(input);
+    SetNativeOutput(output);
+}
+
+int VAZLevelDetector::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    if (requiredOutputs & VAZDetectorShared::kStreamTypes)
+        requiredOutputs |= VAZDataTypeBit(GetNativeInput());
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
 // TVRTRMS
 
-TVRTRMS::TVRTRMS() {
-    SetupDetector(*this, VAZModuleType::TVRTRMS, VAZ_DT_DOUBLE);
+TVRTRMS::TVRTRMS() : VAZLevelDetector(VAZModuleType::TVRTRMS, VAZ_DT_DOUBLE) {
     SetRBUsage(RB_DOUBLE);
 }
 
 TVRTRMS::~TVRTRMS() = default;
-
-int TVRTRMS::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    return AddFrameWiseType(requiredOutputs, VAZ_DT_DOUBLE);
-}
 
 int TVRTRMS::OBResizeAction() {
     S = 0.0;
@@ -192,29 +204,18 @@ int TVRTRMS::SignalProcessing() {
     unsigned int n = GetParentsOBNumValuesAvailable();
     if (ProcessRB(RB_DOUBLE) != 0)
         n = 0;
-    if (FrameWise(*this)) {
-        SetOBNumValuesAvailable(std::min(n, OBSize));
-        CopyFromOutBuffer(VAZ_DT_DOUBLE);
-    } else {
-        const double P = RBProcessSize;
-        WriteSingleValue(*this, (S > 0.0 && P > 0.0) ? std::sqrt(S / P) : 0.0);
-    }
-    TriggerConnectedModules();
+    const double P = RBProcessSize;
+    VAZDetectorShared::Deliver(*this, FrameWise(*this), VAZ_DT_DOUBLE, std::min(n, OBSize),
+                               (S > 0.0 && P > 0.0) ? std::sqrt(S / P) : 0.0);
     return 0;
 }
 
 // ---------------------------------------------------------------------------
 // VAZMean
 
-VAZMean::VAZMean() {
-    SetupDetector(*this, VAZModuleType::VAZMean, VAZ_DT_FLOAT);
-}
+VAZMean::VAZMean() : VAZLevelDetector(VAZModuleType::VAZMean, VAZ_DT_FLOAT) {}
 
 VAZMean::~VAZMean() = default;
-
-int VAZMean::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
-}
 
 int VAZMean::OBResizeAction() {
     S = 0.0;
@@ -246,92 +247,53 @@ int VAZMean::SignalProcessing() {
     unsigned int n = GetParentsOBNumValuesAvailable();
     if (ProcessRB(RB_FLOAT) != 0)
         n = 0;
-    if (FrameWise(*this)) {
-        SetOBNumValuesAvailable(std::min(n, OBSize));
-        CopyFromOutBuffer(VAZ_DT_FLOAT);
-    } else {
-        const double P = RBProcessSize;
-        WriteSingleValue(*this, P > 0.0 ? static_cast<double>(static_cast<float>(S / P)) : 0.0);
-    }
-    TriggerConnectedModules();
+    const double P = RBProcessSize;
+    VAZDetectorShared::Deliver(*this, FrameWise(*this), VAZ_DT_FLOAT, std::min(n, OBSize),
+                               P > 0.0 ? static_cast<double>(static_cast<float>(S / P)) : 0.0);
     return 0;
 }
 
 // ---------------------------------------------------------------------------
 // Extreme values
 
-VAZPeakPos::VAZPeakPos() {
-    SetupDetector(*this, VAZModuleType::VAZPeakPos, VAZ_DT_FLOAT);
+template <bool Max>
+VAZWindowExtreme<Max>::VAZWindowExtreme(unsigned int type) : VAZLevelDetector(type, VAZ_DT_FLOAT) {}
+
+template <bool Max>
+int VAZWindowExtreme<Max>::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
+    dspsCopy(src, ringPos, Len(n));
+    return 0;
 }
+
+template <bool Max> int VAZWindowExtreme<Max>::SignalProcessing() {
+    VAZModule::SignalProcessing();
+    ExtremeFrame<Max>(*this);
+    return 0;
+}
+
+template class VAZWindowExtreme<true>;
+template class VAZWindowExtreme<false>;
+
+VAZPeakPos::VAZPeakPos() : VAZWindowExtreme(VAZModuleType::VAZPeakPos) {}
 
 VAZPeakPos::~VAZPeakPos() = default;
 
-int VAZPeakPos::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
-}
-
-int VAZPeakPos::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
-    dspsCopy(src, ringPos, Len(n));
-    return 0;
-}
-
-int VAZPeakPos::SignalProcessing() {
-    VAZModule::SignalProcessing();
-    ExtremeFrame<true>(*this);
-    return 0;
-}
-
-VAZPeakNeg::VAZPeakNeg() {
-    SetupDetector(*this, VAZModuleType::VAZPeakNeg, VAZ_DT_FLOAT);
-}
+VAZPeakNeg::VAZPeakNeg() : VAZWindowExtreme(VAZModuleType::VAZPeakNeg) {}
 
 VAZPeakNeg::~VAZPeakNeg() = default;
 
-int VAZPeakNeg::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
-}
-
-int VAZPeakNeg::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
-    dspsCopy(src, ringPos, Len(n));
-    return 0;
-}
-
-int VAZPeakNeg::SignalProcessing() {
-    VAZModule::SignalProcessing();
-    ExtremeFrame<false>(*this);
-    return 0;
-}
-
-VAZPeakAbs::VAZPeakAbs() {
-    SetupDetector(*this, VAZModuleType::VAZPeakAbs, VAZ_DT_FLOAT);
-}
+VAZPeakAbs::VAZPeakAbs() : VAZWindowExtreme(VAZModuleType::VAZPeakAbs) {}
 
 VAZPeakAbs::~VAZPeakAbs() = default;
-
-int VAZPeakAbs::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
-}
 
 int VAZPeakAbs::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
     dspsAbs(src, ringPos, Len(n));
     return 0;
 }
 
-int VAZPeakAbs::SignalProcessing() {
-    VAZModule::SignalProcessing();
-    ExtremeFrame<true>(*this);
-    return 0;
-}
-
-VAZPeakToPeak::VAZPeakToPeak() {
-    SetupDetector(*this, VAZModuleType::VAZPeakToPeak, VAZ_DT_FLOAT);
-}
+VAZPeakToPeak::VAZPeakToPeak() : VAZLevelDetector(VAZModuleType::VAZPeakToPeak, VAZ_DT_FLOAT) {}
 
 VAZPeakToPeak::~VAZPeakToPeak() = default;
-
-int VAZPeakToPeak::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
-}
 
 int VAZPeakToPeak::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
     dspsCopy(src, ringPos, Len(n));
@@ -356,16 +318,14 @@ int VAZPeakToPeak::SignalProcessing() {
             WindowExtremes<false>(L, R, n, P, Minima.data());
             dspsSub(Maxima.data(), Minima.data(), out, Len(n));
         }
-        SetOBNumValuesAvailable(computed ? n : 0);
-        CopyFromOutBuffer(VAZ_DT_FLOAT);
+        VAZDetectorShared::Deliver(*this, true, VAZ_DT_FLOAT, computed ? n : 0, 0.0);
     } else {
         double v = 0.0;
         // A float difference, as the frame-wise values are.
         if (L != nullptr && P > 0 && R >= P)
             v = dspsMax(L + (R - P), Len(P)) - dspsMin(L + (R - P), Len(P));
-        WriteSingleValue(*this, v);
+        VAZDetectorShared::Deliver(*this, false, VAZ_DT_FLOAT, 0, v);
     }
-    TriggerConnectedModules();
     return 0;
 }
 

@@ -12,13 +12,68 @@
 
 #include <vector>
 
+// Helpers shared by the running, interval and exponential detectors.
+namespace VAZDetectorShared {
+
+// Data types 0 to 5: streams of values, one per input sample.
+constexpr unsigned char kStreamTypes = 0x3F;
+
+// Frame-wise while any child reads one value per sample.
+bool FrameWise(const VAZModule& module);
+
+// The parent's values of the given type; n is 0 when there are none.
+const void* FrameInput(VAZModule& module, VAZDataTypeT type, unsigned int& n);
+
+// The module's own buffer of a frame-wise type when it can take n values.
+void* FrameWiseOut(VAZModule& module, VAZDataTypeT type, unsigned int n);
+
+// Ends a frame: in frame-wise mode the count of values written and the
+// conversions from the frame-wise type, else the single value in element 0
+// of the per-frame double buffer; then the children run.
+void Deliver(VAZModule& module, bool frameWise, VAZDataTypeT type, unsigned int written,
+             double single);
+
+// One frame of a detector that writes its frame-wise values itself: the
+// parent's values and, in frame-wise mode, the buffer that takes them.
+template <class T> struct Frame {
+    Frame(VAZModule& m, VAZDataTypeT t)
+        : module(m), type(t), x(static_cast<const T*>(FrameInput(m, t, n))),
+          frameWise(FrameWise(m)),
+          out(frameWise ? static_cast<T*>(FrameWiseOut(m, t, n)) : nullptr) {}
+
+    // Ends the frame with the values written to out, or else single.
+    void Deliver(double single) const {
+        VAZDetectorShared::Deliver(module, frameWise, type, out != nullptr ? n : 0, single);
+    }
+
+    VAZModule& module;
+    VAZDataTypeT type;
+    unsigned int n = 0;
+    const T* x;
+    bool frameWise;
+    T* out;
+};
+
+} // namespace VAZDetectorShared
+
+// Base of the level detectors: a per-frame double output unless told
+// otherwise, and children that read one value per sample get the native
+// input type.
+class VAZLevelDetector : public VAZModule {
+public:
+    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
+
+protected:
+    VAZLevelDetector(unsigned int type, VAZDataTypeT input,
+                     VAZDataTypeT output = VAZ_DT_FRAME_DOUBLE);
+};
+
 // Running true RMS: the ring keeps the squares, S their sum over the window.
-class TVRTRMS : public VAZModule {
+class TVRTRMS : public VAZLevelDetector {
 public:
     TVRTRMS();
     ~TVRTRMS() override;
     int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
     int OBResizeAction() override;
     int RBFilledWriteAction_d(const double* src, double* ringPos, unsigned int n) override;
     int RBFilledReadAction_d(const double* entering, const double* leaving, double* dest,
@@ -30,12 +85,11 @@ protected:
 };
 
 // Running arithmetic mean: the ring keeps the samples, S their sum.
-class VAZMean : public VAZModule {
+class VAZMean : public VAZLevelDetector {
 public:
     VAZMean();
     ~VAZMean() override;
     int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
     int OBResizeAction() override;
     int RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) override;
     int RBFilledReadAction_f(const float* entering, const float* leaving, float* dest,
@@ -46,43 +100,48 @@ protected:
     double S = 0.0;
 };
 
+// An extreme of the window: the highest value when Max, else the lowest.
+// The ring keeps the samples as they come.
+template <bool Max> class VAZWindowExtreme : public VAZLevelDetector {
+public:
+    int SignalProcessing() override;
+    int RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) override;
+
+protected:
+    explicit VAZWindowExtreme(unsigned int type);
+};
+
+extern template class VAZWindowExtreme<true>;
+extern template class VAZWindowExtreme<false>;
+
 // Highest value of the window.
-class VAZPeakPos : public VAZModule {
+class VAZPeakPos : public VAZWindowExtreme<true> {
 public:
     VAZPeakPos();
     ~VAZPeakPos() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
-    int RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) override;
 };
 
 // Lowest value of the window.
-class VAZPeakNeg : public VAZModule {
+class VAZPeakNeg : public VAZWindowExtreme<false> {
 public:
     VAZPeakNeg();
     ~VAZPeakNeg() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
-    int RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) override;
 };
 
 // Highest magnitude of the window: the ring keeps the magnitudes.
-class VAZPeakAbs : public VAZModule {
+class VAZPeakAbs : public VAZWindowExtreme<true> {
 public:
     VAZPeakAbs();
     ~VAZPeakAbs() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
     int RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) override;
 };
 
 // Highest minus lowest value of the window.
-class VAZPeakToPeak : public VAZModule {
+class VAZPeakToPeak : public VAZLevelDetector {
 public:
     VAZPeakToPeak();
     ~VAZPeakToPeak() override;
     int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
     int RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) override;
 
 private:

@@ -8,75 +8,79 @@
 // of the per-frame double buffer; the mode is chosen anew in every frame.
 #pragma once
 
+#include "VAZDetectors.h"
 #include "VAZModule.h"
 
-// Exponentially averaged RMS: y <- y + alpha (x^2 - y), the value sqrt(y).
-class TVRTRMSExp : public VAZModule {
+// Base of the exponential detectors: the level y and its decay time.
+class VAZExpDetector : public VAZLevelDetector {
 public:
-    TVRTRMSExp();
-    ~TVRTRMSExp() override;
-    int SignalProcessing() override;
     // The base's rate check, then the coefficients recomputed (even for an
     // unchanged rate).
     int SetSampleRate(double rate) override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
 
     // 0 < t <= 10000 s, else -100 and nothing changes.
     int SetDecayTime(double seconds);
     double GetDecayTime() const;
-    int ReconfigureFilter();
+    virtual int ReconfigureFilter() = 0;
 
 protected:
+    VAZExpDetector(unsigned int type, VAZDataTypeT output);
+    // Sets a time (decay or inrush) and recomputes the coefficients.
+    int SetTime(double& time, double seconds);
+
     double y = 0.0;
     double DecayTime = 1.0;
+};
+
+// Exponentially averaged RMS: y <- y + alpha (x^2 - y), the value sqrt(y).
+class TVRTRMSExp : public VAZExpDetector {
+public:
+    TVRTRMSExp();
+    ~TVRTRMSExp() override;
+    int SignalProcessing() override;
+    int ReconfigureFilter() override;
+
+protected:
     // Averaging weight per sample: 1 - exp(-1 / (fs tau)).
     double Alpha = 0.0;
 };
 
 // Decaying peak value: y <- c y, then y <- |x| when that is larger.
-class VAZPeakExp : public VAZModule {
+class VAZDecayingPeak : public VAZExpDetector {
 public:
-    VAZPeakExp();
-    ~VAZPeakExp() override;
     int SignalProcessing() override;
-    int SetSampleRate(double rate) override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
-
-    int SetDecayTime(double seconds);
-    double GetDecayTime() const;
-    int ReconfigureFilter();
 
 protected:
-    double y = 0.0;
-    double DecayTime = 1.0;
+    using VAZExpDetector::VAZExpDetector;
+
     // Decay factor per sample: exp(-1 / (fs tau)).
     double DecayFactor = 0.0;
 };
 
+// The decaying peak value, one value per frame unless frame-wise.
+class VAZPeakExp : public VAZDecayingPeak {
+public:
+    VAZPeakExp();
+    ~VAZPeakExp() override;
+    int ReconfigureFilter() override;
+};
+
 // Envelope follower: the decaying peak with an inrush time that is stored,
 // checked and turned into a weight, while the rise stays immediate.
-class VAZPeakRect : public VAZModule {
+class VAZPeakRect : public VAZDecayingPeak {
 public:
     VAZPeakRect();
     ~VAZPeakRect() override;
-    int SignalProcessing() override;
-    int SetSampleRate(double rate) override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
+    int ReconfigureFilter() override;
 
-    int SetDecayTime(double seconds);
-    double GetDecayTime() const;
     // The same range as the decay time; starts at 0, which it refuses.
     int SetInrushTime(double seconds);
     double GetInrushTime() const;
-    int ReconfigureFilter();
 
 protected:
-    double y = 0.0;
-    double DecayTime = 1.0;
     double InrushTime = 0.0;
     // 1 - exp(-1 / (fs tau_i)), 1 for an inrush time of 0.
     double InrushWeight = 1.0;
-    double DecayFactor = 0.0;
 };
 
 // Factories: hand back the parent's first child of the class with exactly

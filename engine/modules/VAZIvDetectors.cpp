@@ -9,55 +9,10 @@
 namespace {
 
 constexpr int kBadArgument = -100;
-constexpr unsigned char kStreamTypes = 0x3F;
-
-bool FrameWise(const VAZModule& module) {
-    return (module.GetOBConfiguration() & kStreamTypes) != 0;
-}
-
-int AddFrameWiseType(unsigned char& requiredOutputs, VAZDataTypeT type) {
-    if (requiredOutputs & kStreamTypes)
-        requiredOutputs |= VAZDataTypeBit(type);
-    return 1;
-}
-
-void Setup(VAZModule& module, unsigned int type, VAZDataTypeT input) {
-    module.SetType(type);
-    module.SetNativeInput(input);
-    module.SetNativeOutput(VAZ_DT_FRAME_DOUBLE);
-    module.SetRBUsage(RB_NONE);
-}
+using VAZDetectorShared::Frame;
 
 int Len(unsigned int n) {
     return static_cast<int>(n);
-}
-
-// The parent's values of the native input type; n is 0 when there are none.
-template <class T> const T* FrameInput(VAZModule& module, VAZDataTypeT type, unsigned int& n) {
-    n = module.GetParentsOBNumValuesAvailable();
-    const auto* in = static_cast<const T*>(module.GetParentsOutBuffer(type));
-    if (in == nullptr)
-        n = 0;
-    return in;
-}
-
-// The module's own buffer of a frame-wise type when it can take n values.
-template <class T> T* FrameWiseOut(VAZModule& module, VAZDataTypeT type, unsigned int n) {
-    return n <= module.GetOBSize() ? static_cast<T*>(module.GetOutBuffer(type)) : nullptr;
-}
-
-// Ends a frame: in frame-wise mode the count of values written and the
-// conversions from the frame-wise type, else the single value; then the
-// children run.
-void Deliver(VAZModule& module, bool frameWise, VAZDataTypeT type, unsigned int written,
-             double single) {
-    if (frameWise) {
-        module.SetOBNumValuesAvailable(written);
-        module.CopyFromOutBuffer(static_cast<unsigned char>(type));
-    } else if (auto* out = static_cast<double*>(module.GetOutBuffer(VAZ_DT_FRAME_DOUBLE))) {
-        out[0] = single;
-    }
-    module.TriggerConnectedModules();
 }
 
 // Updates the running maximum (Max) or minimum E with a frame and, when out
@@ -101,25 +56,33 @@ template <class T> int AutoConnectNew(T*& module, VAZModule* parent) {
 } // namespace
 
 // ---------------------------------------------------------------------------
+// VAZIvDetector
+
+template <class T>
+VAZIvDetector<T>::VAZIvDetector(unsigned int type, VAZDataTypeT input)
+    : VAZLevelDetector(type, input) {
+    SetRBUsage(RB_NONE);
+}
+
+template <class T> int VAZIvDetector<T>::SignalProcessing() {
+    const Frame<T> f(*this, GetNativeInput());
+    if (f.n == 0)
+        return 0;
+    f.Deliver(Update(f.x, f.n, f.out));
+    return 0;
+}
+
+template class VAZIvDetector<double>;
+template class VAZIvDetector<float>;
+
+// ---------------------------------------------------------------------------
 // VAZIvTRMS
 
-VAZIvTRMS::VAZIvTRMS() {
-    Setup(*this, VAZModuleType::VAZIvTRMS, VAZ_DT_DOUBLE);
-}
+VAZIvTRMS::VAZIvTRMS() : VAZIvDetector(VAZModuleType::VAZIvTRMS, VAZ_DT_DOUBLE) {}
 
 VAZIvTRMS::~VAZIvTRMS() = default;
 
-int VAZIvTRMS::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    return AddFrameWiseType(requiredOutputs, VAZ_DT_DOUBLE);
-}
-
-int VAZIvTRMS::SignalProcessing() {
-    unsigned int n = 0;
-    const double* x = FrameInput<double>(*this, VAZ_DT_DOUBLE, n);
-    if (n == 0)
-        return 0;
-    const bool frameWise = FrameWise(*this);
-    double* out = frameWise ? FrameWiseOut<double>(*this, VAZ_DT_DOUBLE, n) : nullptr;
+double VAZIvTRMS::Update(const double* x, unsigned int n, double* out) {
     if (out != nullptr) {
         dspdSqr(x, out, Len(n));
         for (unsigned int k = 0; k < n; ++k) {
@@ -134,30 +97,17 @@ int VAZIvTRMS::SignalProcessing() {
         S += squares;
         N += n;
     }
-    Deliver(*this, frameWise, VAZ_DT_DOUBLE, out != nullptr ? n : 0, std::sqrt(S / N));
-    return 0;
+    return std::sqrt(S / N);
 }
 
 // ---------------------------------------------------------------------------
 // VAZIvMean
 
-VAZIvMean::VAZIvMean() {
-    Setup(*this, VAZModuleType::VAZIvMean, VAZ_DT_FLOAT);
-}
+VAZIvMean::VAZIvMean() : VAZIvDetector(VAZModuleType::VAZIvMean, VAZ_DT_FLOAT) {}
 
 VAZIvMean::~VAZIvMean() = default;
 
-int VAZIvMean::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
-}
-
-int VAZIvMean::SignalProcessing() {
-    unsigned int n = 0;
-    const float* x = FrameInput<float>(*this, VAZ_DT_FLOAT, n);
-    if (n == 0)
-        return 0;
-    const bool frameWise = FrameWise(*this);
-    float* out = frameWise ? FrameWiseOut<float>(*this, VAZ_DT_FLOAT, n) : nullptr;
+double VAZIvMean::Update(const float* x, unsigned int n, float* out) {
     if (out != nullptr) {
         for (unsigned int k = 0; k < n; ++k) {
             S += x[k];
@@ -168,22 +118,21 @@ int VAZIvMean::SignalProcessing() {
         S += dspsSum(x, Len(n));
         N += n;
     }
-    Deliver(*this, frameWise, VAZ_DT_FLOAT, out != nullptr ? n : 0, S / N);
-    return 0;
+    return S / N;
 }
 
 // ---------------------------------------------------------------------------
 // VAZIvVDV
 
-VAZIvVDV::VAZIvVDV() {
-    Setup(*this, VAZModuleType::VAZIvVDV, VAZ_DT_DOUBLE);
+VAZIvVDV::VAZIvVDV() : VAZLevelDetector(VAZModuleType::VAZIvVDV, VAZ_DT_DOUBLE) {
+    SetRBUsage(RB_NONE);
 }
 
 VAZIvVDV::~VAZIvVDV() = default;
 
 int VAZIvVDV::PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) {
     std::erase(StreamChildren, child);
-    if (requiredOutputs & kStreamTypes)
+    if (requiredOutputs & VAZDetectorShared::kStreamTypes)
         StreamChildren.push_back(child);
     if (requiredOutputs != 0)
         requiredOutputs |= VAZDataTypeBit(VAZ_DT_DOUBLE);
@@ -206,16 +155,17 @@ int VAZIvVDV::SetSIMultiplier(double multiplier) {
 
 int VAZIvVDV::SignalProcessing() {
     unsigned int n = 0;
-    const double* x = FrameInput<double>(*this, VAZ_DT_DOUBLE, n);
+    const auto* x =
+        static_cast<const double*>(VAZDetectorShared::FrameInput(*this, VAZ_DT_DOUBLE, n));
     if (n == 0)
         return 0;
     const bool frameWise = FrameWiseRequested();
-    double* work = FrameWiseOut<double>(*this, VAZ_DT_DOUBLE, n);
+    auto* work = static_cast<double*>(VAZDetectorShared::FrameWiseOut(*this, VAZ_DT_DOUBLE, n));
     if (work == nullptr) {
         // No working space: the sum only.
         for (unsigned int k = 0; k < n; ++k)
             S += (x[k] * x[k]) * (x[k] * x[k]);
-        Deliver(*this, frameWise, VAZ_DT_DOUBLE, 0, std::sqrt(std::sqrt(S)));
+        VAZDetectorShared::Deliver(*this, frameWise, VAZ_DT_DOUBLE, 0, std::sqrt(std::sqrt(S)));
         return 0;
     }
     dspdSqr(x, work, Len(n));
@@ -228,99 +178,51 @@ int VAZIvVDV::SignalProcessing() {
     } else {
         S += dspdSum(work, Len(n));
     }
-    Deliver(*this, frameWise, VAZ_DT_DOUBLE, n, std::sqrt(std::sqrt(S)));
+    VAZDetectorShared::Deliver(*this, frameWise, VAZ_DT_DOUBLE, n, std::sqrt(std::sqrt(S)));
     return 0;
 }
 
 // ---------------------------------------------------------------------------
 // Extreme values
 
-VAZIvPeakPos::VAZIvPeakPos() : M(-FLT_MAX) {
-    Setup(*this, VAZModuleType::VAZIvPeakPos, VAZ_DT_FLOAT);
-}
+VAZIvPeakPos::VAZIvPeakPos()
+    : VAZIvDetector(VAZModuleType::VAZIvPeakPos, VAZ_DT_FLOAT), M(-FLT_MAX) {}
 
 VAZIvPeakPos::~VAZIvPeakPos() = default;
 
-int VAZIvPeakPos::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
-}
-
-int VAZIvPeakPos::SignalProcessing() {
-    unsigned int n = 0;
-    const float* x = FrameInput<float>(*this, VAZ_DT_FLOAT, n);
-    if (n == 0)
-        return 0;
-    const bool frameWise = FrameWise(*this);
-    float* out = frameWise ? FrameWiseOut<float>(*this, VAZ_DT_FLOAT, n) : nullptr;
+double VAZIvPeakPos::Update(const float* x, unsigned int n, float* out) {
     RunningExtreme<true>(M, x, n, out);
-    Deliver(*this, frameWise, VAZ_DT_FLOAT, out != nullptr ? n : 0, M);
-    return 0;
+    return M;
 }
 
-VAZIvPeakNeg::VAZIvPeakNeg() : m(FLT_MAX) {
-    Setup(*this, VAZModuleType::VAZIvPeakNeg, VAZ_DT_FLOAT);
-}
+VAZIvPeakNeg::VAZIvPeakNeg()
+    : VAZIvDetector(VAZModuleType::VAZIvPeakNeg, VAZ_DT_FLOAT), m(FLT_MAX) {}
 
 VAZIvPeakNeg::~VAZIvPeakNeg() = default;
 
-int VAZIvPeakNeg::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
-}
-
-int VAZIvPeakNeg::SignalProcessing() {
-    unsigned int n = 0;
-    const float* x = FrameInput<float>(*this, VAZ_DT_FLOAT, n);
-    if (n == 0)
-        return 0;
-    const bool frameWise = FrameWise(*this);
-    float* out = frameWise ? FrameWiseOut<float>(*this, VAZ_DT_FLOAT, n) : nullptr;
+double VAZIvPeakNeg::Update(const float* x, unsigned int n, float* out) {
     RunningExtreme<false>(m, x, n, out);
-    Deliver(*this, frameWise, VAZ_DT_FLOAT, out != nullptr ? n : 0, m);
-    return 0;
+    return m;
 }
 
-VAZIvPeakAbs::VAZIvPeakAbs() {
-    Setup(*this, VAZModuleType::VAZIvPeakAbs, VAZ_DT_FLOAT);
-}
+VAZIvPeakAbs::VAZIvPeakAbs() : VAZIvDetector(VAZModuleType::VAZIvPeakAbs, VAZ_DT_FLOAT) {}
 
 VAZIvPeakAbs::~VAZIvPeakAbs() = default;
 
-int VAZIvPeakAbs::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
-}
-
-int VAZIvPeakAbs::SignalProcessing() {
-    unsigned int n = 0;
-    const float* x = FrameInput<float>(*this, VAZ_DT_FLOAT, n);
-    if (n == 0)
-        return 0;
-    const bool frameWise = FrameWise(*this);
-    float* out = frameWise ? FrameWiseOut<float>(*this, VAZ_DT_FLOAT, n) : nullptr;
+double VAZIvPeakAbs::Update(const float* x, unsigned int n, float* out) {
     if (Magnitudes.size() < n)
         Magnitudes.resize(n);
     dspsAbs(x, Magnitudes.data(), Len(n));
     RunningExtreme<true>(M, Magnitudes.data(), n, out);
-    Deliver(*this, frameWise, VAZ_DT_FLOAT, out != nullptr ? n : 0, M);
-    return 0;
+    return M;
 }
 
-VAZIvPeakToPeak::VAZIvPeakToPeak() : m(FLT_MAX), M(-FLT_MAX) {
-    Setup(*this, VAZModuleType::VAZIvPeakToPeak, VAZ_DT_FLOAT);
-}
+VAZIvPeakToPeak::VAZIvPeakToPeak()
+    : VAZIvDetector(VAZModuleType::VAZIvPeakToPeak, VAZ_DT_FLOAT), m(FLT_MAX), M(-FLT_MAX) {}
 
 VAZIvPeakToPeak::~VAZIvPeakToPeak() = default;
 
-int VAZIvPeakToPeak::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    return AddFrameWiseType(requiredOutputs, VAZ_DT_FLOAT);
-}
-
-int VAZIvPeakToPeak::SignalProcessing() {
-    unsigned int n = 0;
-    const float* x = FrameInput<float>(*this, VAZ_DT_FLOAT, n);
-    if (n == 0)
-        return 0;
-    const bool frameWise = FrameWise(*this);
-    float* out = frameWise ? FrameWiseOut<float>(*this, VAZ_DT_FLOAT, n) : nullptr;
+double VAZIvPeakToPeak::Update(const float* x, unsigned int n, float* out) {
     if (out != nullptr) {
         if (Maxima.size() < n) {
             Maxima.resize(n);
@@ -334,8 +236,7 @@ int VAZIvPeakToPeak::SignalProcessing() {
         RunningExtreme<false>(m, x, n, nullptr);
     }
     // A float difference, as the frame-wise values are.
-    Deliver(*this, frameWise, VAZ_DT_FLOAT, out != nullptr ? n : 0, M - m);
-    return 0;
+    return M - m;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,38 +9,55 @@
 // change continues the same statistic.
 #pragma once
 
+#include "VAZDetectors.h"
 #include "VAZModule.h"
 
 #include <vector>
 
-class VAZIvTRMS : public VAZModule {
+// Base of the interval detectors but VDV: the frame's values go to Update,
+// its result is the single value; RB unused.
+template <class T> class VAZIvDetector : public VAZLevelDetector {
+public:
+    int SignalProcessing() override;
+
+protected:
+    VAZIvDetector(unsigned int type, VAZDataTypeT input);
+    // Takes in the frame's n values; when out is not null, writes the
+    // statistic after each sample there. Returns the statistic.
+    virtual double Update(const T* x, unsigned int n, T* out) = 0;
+};
+
+extern template class VAZIvDetector<double>;
+extern template class VAZIvDetector<float>;
+
+class VAZIvTRMS : public VAZIvDetector<double> {
 public:
     VAZIvTRMS();
     ~VAZIvTRMS() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
 
 protected:
+    double Update(const double* x, unsigned int n, double* out) override;
+
     // Sum of squares and number of samples.
     double S = 0.0;
     double N = 0.0;
 };
 
-class VAZIvMean : public VAZModule {
+class VAZIvMean : public VAZIvDetector<float> {
 public:
     VAZIvMean();
     ~VAZIvMean() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
 
 protected:
+    double Update(const float* x, unsigned int n, float* out) override;
+
     double S = 0.0;
     double N = 0.0;
 };
 
 // Vibration dose value: (sum of x^4)^(1/4) in the parent's sample units; the
 // SI multiplier carries the factor (1/fs)^(1/4).
-class VAZIvVDV : public VAZModule {
+class VAZIvVDV : public VAZLevelDetector {
 public:
     VAZIvVDV();
     ~VAZIvVDV() override;
@@ -60,39 +77,39 @@ private:
     bool FrameWiseRequested() const;
 };
 
-class VAZIvPeakPos : public VAZModule {
+class VAZIvPeakPos : public VAZIvDetector<float> {
 public:
     VAZIvPeakPos();
     ~VAZIvPeakPos() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
 
 protected:
+    double Update(const float* x, unsigned int n, float* out) override;
+
     // Running maximum; starts at the lowest finite float.
     float M;
 };
 
-class VAZIvPeakNeg : public VAZModule {
+class VAZIvPeakNeg : public VAZIvDetector<float> {
 public:
     VAZIvPeakNeg();
     ~VAZIvPeakNeg() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
 
 protected:
+    double Update(const float* x, unsigned int n, float* out) override;
+
     // Running minimum; starts at the largest finite float.
     float m;
 };
 
 // The interval peak: the highest magnitude of the samples.
-class VAZIvPeakAbs : public VAZModule {
+class VAZIvPeakAbs : public VAZIvDetector<float> {
 public:
     VAZIvPeakAbs();
     ~VAZIvPeakAbs() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
 
 protected:
+    double Update(const float* x, unsigned int n, float* out) override;
+
     float M = 0.0f;
 
 private:
@@ -100,14 +117,14 @@ private:
     std::vector<float> Magnitudes;
 };
 
-class VAZIvPeakToPeak : public VAZModule {
+class VAZIvPeakToPeak : public VAZIvDetector<float> {
 public:
     VAZIvPeakToPeak();
     ~VAZIvPeakToPeak() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
 
 protected:
+    double Update(const float* x, unsigned int n, float* out) override;
+
     float m;
     float M;
 

@@ -16,135 +16,94 @@ int Effective(int number) {
     return std::max(number, 1);
 }
 
-// This pass's values of the parent's buffer of the given type, at most len.
-template <class T> const T* ParentValues(VAZModule& module, VAZDataTypeT type, int len, int& n) {
-    VAZModule* parent = module.GetParent();
-    n = 0;
-    if (parent == nullptr)
-        return nullptr;
-    const auto* x = static_cast<const T*>(parent->GetOutBuffer(type));
-    if (x == nullptr)
-        return nullptr;
-    n = static_cast<int>(std::min<unsigned int>(parent->GetOBNumValuesAvailable(),
-                                                static_cast<unsigned int>(std::max(len, 0))));
-    return x;
+// Buffer type and vector operations per value type, so one body serves the
+// real and the complex modules.
+template <class T> constexpr VAZDataTypeT DataTypeOf();
+template <> constexpr VAZDataTypeT DataTypeOf<float>() {
+    return VAZ_DT_FLOAT;
+}
+template <> constexpr VAZDataTypeT DataTypeOf<DspCplxF>() {
+    return VAZ_DT_COMPLEX_FLOAT;
 }
 
-unsigned char AddIfAsked(unsigned char set, VAZDataTypeT type) {
-    return set != 0 ? static_cast<unsigned char>(set | VAZDataTypeBit(type)) : set;
+void Zero(float* v, int n) {
+    dspsZero(v, n);
+}
+void Zero(DspCplxF* v, int n) {
+    dspcZero(v, n);
+}
+void Copy(const float* src, float* dst, int n) {
+    dspsCopy(src, dst, n);
+}
+void Copy(const DspCplxF* src, DspCplxF* dst, int n) {
+    dspcCopy(src, dst, n);
+}
+void Add(const float* src, float* srcDst, int n) {
+    dspsAdd(src, srcDst, n);
+}
+void Add(const DspCplxF* src, DspCplxF* srcDst, int n) {
+    dspcAdd(src, srcDst, n);
+}
+void Sub(const float* src, float* srcDst, int n) {
+    dspsSub(src, srcDst, n);
+}
+void Sub(const DspCplxF* src, DspCplxF* srcDst, int n) {
+    dspcSub(src, srcDst, n);
+}
+
+// The parent's values, at most as many as the buffers sized at len hold.
+template <class T> const T* ParentValues(VAZModule& module, int len, int& n) {
+    return VAZSpecShared::ParentValues<T>(module, DataTypeOf<T>(),
+                                          static_cast<unsigned int>(std::max(len, 0)), n);
+}
+
+template <class T>
+int ConnectAverage(T*& module, VAZModule* parent, unsigned int type, int averageNumber) {
+    return VAZSpectral::AutoConnect(
+        module, parent, type, [&](T& m) { return m.GetAverageNumber() == averageNumber; },
+        [&](T& m) { m.SetAverageNumber(averageNumber); });
+}
+
+template <class T>
+int ConnectHold(T*& module, VAZModule* parent, unsigned int type, int holdNumber) {
+    return VAZSpectral::AutoConnect(
+        module, parent, type, [&](T& m) { return m.GetHoldNumber() == holdNumber; },
+        [&](T& m) { m.SetHoldNumber(holdNumber); });
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------
-// VAZAvgF
+// VAZSpecShared
 
-VAZAvgF::VAZAvgF() {
-    SetType(VAZModuleType::VAZAvgF);
-    SetNativeInput(VAZ_DT_COMPLEX_FLOAT);
-    SetNativeOutput(VAZ_DT_COMPLEX_FLOAT);
-    SetRBUsage(RB_NONE);
+const void* VAZSpecShared::ParentValues(VAZModule& module, VAZDataTypeT type, unsigned int limit,
+                                        int& n) {
+    VAZModule* parent = module.GetParent();
+    n = 0;
+    if (parent == nullptr)
+        return nullptr;
+    const void* x = parent->GetOutBuffer(type);
+    if (x == nullptr)
+        return nullptr;
+    n = static_cast<int>(std::min(parent->GetOBNumValuesAvailable(), limit));
+    return x;
 }
 
-VAZAvgF::~VAZAvgF() = default;
-
-int VAZAvgF::DeleteMem() {
-    History.clear();
-    return 0;
-}
-
-int VAZAvgF::ResizeMem() {
-    DeleteMem();
-    Len = static_cast<int>(GetOBSize());
-    History.assign(static_cast<std::size_t>(Effective(K)),
-                   std::vector<std::complex<float>>(static_cast<std::size_t>(Len)));
-    // The running sum restarts with the history, so both stay in step.
-    dspcZero(static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT)), Len);
-    Slot = 0;
-    Count = 0;
-    return 0;
-}
-
-int VAZAvgF::SetAverageNumber(int k) {
-    if (k < 0 || k > kLargestNumber)
-        return kBadArgument;
-    DeleteMem();
-    K = k;
-    Count = 0;
-    ResizeMem();
-    DistributeSIMultiplier();
-    return 0;
-}
-
-int VAZAvgF::GetAverageNumber() const {
-    return K;
-}
-
-int VAZAvgF::OBResizeAction() {
-    return ResizeMem();
-}
-
-int VAZAvgF::SetSIMultiplier(double multiplier) {
-    return VAZModule::SetSIMultiplier(Count >= 1 ? multiplier / Count : multiplier);
-}
-
-int VAZAvgF::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    requiredOutputs = AddIfAsked(requiredOutputs, VAZ_DT_COMPLEX_FLOAT);
-    return 1;
-}
-
-int VAZAvgF::SignalProcessing() {
-    VAZModule::SignalProcessing();
-    int n = 0;
-    const auto* x = ParentValues<DspCplxF>(*this, VAZ_DT_COMPLEX_FLOAT, Len, n);
-    const int k = Effective(K);
-    if (Count < k) {
-        ++Count;
-        DistributeSIMultiplier();
-    }
-    auto* y = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
-    if (y != nullptr && Slot < static_cast<int>(History.size()) && n > 0) {
-        DspCplxF* oldest = History[static_cast<std::size_t>(Slot)].data();
-        // Running sum: the oldest spectrum leaves, the newest enters.
-        dspcSub(oldest, y, n);
-        dspcCopy(x, oldest, n);
-        dspcAdd(oldest, y, n);
-    }
-    Slot = (Slot + 1) % k;
-    SetOBNumValuesAvailable(static_cast<unsigned int>(n));
-    TriggerConnectedModules();
-    return 0;
+unsigned char VAZSpecShared::AddIfAsked(unsigned char set, VAZDataTypeT type) {
+    return set != 0 ? static_cast<unsigned char>(set | VAZDataTypeBit(type)) : set;
 }
 
 // ---------------------------------------------------------------------------
-// VAZAvgMag
+// VAZMovingAverage
 
-VAZAvgMag::VAZAvgMag() {
-    SetType(VAZModuleType::VAZAvgMag);
-    SetNativeInput(VAZ_DT_FLOAT);
-    SetNativeOutput(VAZ_DT_FLOAT);
+VAZMovingAverage::VAZMovingAverage(unsigned int type, VAZDataTypeT data) {
+    SetType(type);
+    SetNativeInput(data);
+    SetNativeOutput(data);
     SetRBUsage(RB_NONE);
 }
 
-VAZAvgMag::~VAZAvgMag() = default;
-
-int VAZAvgMag::DeleteMem() {
-    History.clear();
-    return 0;
-}
-
-int VAZAvgMag::ResizeMem() {
-    DeleteMem();
-    Len = static_cast<int>(GetOBSize());
-    History.assign(static_cast<std::size_t>(Effective(K)),
-                   std::vector<float>(static_cast<std::size_t>(Len)));
-    dspsZero(static_cast<float*>(GetOutBuffer(VAZ_DT_FLOAT)), Len);
-    Slot = 0;
-    Count = 0;
-    return 0;
-}
-
-int VAZAvgMag::SetAverageNumber(int k) {
+int VAZMovingAverage::SetAverageNumber(int k) {
     if (k < 0 || k > kLargestNumber)
         return kBadArgument;
     DeleteMem();
@@ -155,54 +114,88 @@ int VAZAvgMag::SetAverageNumber(int k) {
     return 0;
 }
 
-int VAZAvgMag::GetAverageNumber() const {
+int VAZMovingAverage::GetAverageNumber() const {
     return K;
 }
 
-int VAZAvgMag::OBResizeAction() {
+int VAZMovingAverage::OBResizeAction() {
     return ResizeMem();
 }
 
-int VAZAvgMag::SetSIMultiplier(double multiplier) {
-    return VAZModule::SetSIMultiplier(Count >= 1 ? multiplier / Count : multiplier);
-}
-
-int VAZAvgMag::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    requiredOutputs = AddIfAsked(requiredOutputs, VAZ_DT_FLOAT);
-    return 1;
-}
-
-int VAZAvgMag::SignalProcessing() {
-    VAZModule::SignalProcessing();
-    int n = 0;
-    const auto* x = ParentValues<float>(*this, VAZ_DT_FLOAT, Len, n);
+int VAZMovingAverage::CountIn() {
     const int k = Effective(K);
     if (Count < k) {
         ++Count;
         DistributeSIMultiplier();
     }
-    auto* y = static_cast<float*>(GetOutBuffer(VAZ_DT_FLOAT));
+    return k;
+}
+
+// ---------------------------------------------------------------------------
+// VAZMovingMean
+
+template <class T>
+VAZMovingMean<T>::VAZMovingMean(unsigned int type) : VAZMovingAverage(type, DataTypeOf<T>()) {}
+
+template <class T> int VAZMovingMean<T>::DeleteMem() {
+    History.clear();
+    return 0;
+}
+
+template <class T> int VAZMovingMean<T>::ResizeMem() {
+    DeleteMem();
+    Len = static_cast<int>(GetOBSize());
+    History.assign(static_cast<std::size_t>(Effective(K)),
+                   std::vector<T>(static_cast<std::size_t>(Len)));
+    // The running sum restarts with the history, so both stay in step.
+    Zero(static_cast<T*>(GetOutBuffer(DataTypeOf<T>())), Len);
+    Slot = 0;
+    Count = 0;
+    return 0;
+}
+
+template <class T> int VAZMovingMean<T>::SetSIMultiplier(double multiplier) {
+    return VAZModule::SetSIMultiplier(Count >= 1 ? multiplier / Count : multiplier);
+}
+
+template <class T>
+int VAZMovingMean<T>::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    requiredOutputs = VAZSpecShared::AddIfAsked(requiredOutputs, DataTypeOf<T>());
+    return 1;
+}
+
+template <class T> int VAZMovingMean<T>::SignalProcessing() {
+    VAZModule::SignalProcessing();
+    int n = 0;
+    const T* x = ParentValues<T>(*this, Len, n);
+    const int k = CountIn();
+    auto* y = static_cast<T*>(GetOutBuffer(DataTypeOf<T>()));
     if (y != nullptr && Slot < static_cast<int>(History.size()) && n > 0) {
-        float* oldest = History[static_cast<std::size_t>(Slot)].data();
-        dspsSub(oldest, y, n);
-        dspsCopy(x, oldest, n);
-        dspsAdd(oldest, y, n);
+        T* oldest = History[static_cast<std::size_t>(Slot)].data();
+        // Running sum: the oldest spectrum leaves, the newest enters.
+        Sub(oldest, y, n);
+        Copy(x, oldest, n);
+        Add(oldest, y, n);
     }
     Slot = (Slot + 1) % k;
     SetOBNumValuesAvailable(static_cast<unsigned int>(n));
     TriggerConnectedModules();
     return 0;
 }
+
+template class VAZMovingMean<DspCplxF>;
+template class VAZMovingMean<float>;
+
+VAZAvgF::VAZAvgF() : VAZMovingMean(VAZModuleType::VAZAvgF) {}
+VAZAvgF::~VAZAvgF() = default;
+
+VAZAvgMag::VAZAvgMag() : VAZMovingMean(VAZModuleType::VAZAvgMag) {}
+VAZAvgMag::~VAZAvgMag() = default;
 
 // ---------------------------------------------------------------------------
 // TVRTRMSF
 
-TVRTRMSF::TVRTRMSF() {
-    SetType(VAZModuleType::TVRTRMSF);
-    SetNativeInput(VAZ_DT_COMPLEX_FLOAT);
-    SetNativeOutput(VAZ_DT_COMPLEX_FLOAT);
-    SetRBUsage(RB_NONE);
-}
+TVRTRMSF::TVRTRMSF() : VAZMovingAverage(VAZModuleType::TVRTRMSF, VAZ_DT_COMPLEX_FLOAT) {}
 
 TVRTRMSF::~TVRTRMSF() = default;
 
@@ -225,44 +218,21 @@ int TVRTRMSF::ResizeMem() {
     return 0;
 }
 
-int TVRTRMSF::SetAverageNumber(int k) {
-    if (k < 0 || k > kLargestNumber)
-        return kBadArgument;
-    DeleteMem();
-    K = k;
-    Count = 0;
-    ResizeMem();
-    DistributeSIMultiplier();
-    return 0;
-}
-
-int TVRTRMSF::GetAverageNumber() const {
-    return K;
-}
-
-int TVRTRMSF::OBResizeAction() {
-    return ResizeMem();
-}
-
 int TVRTRMSF::SetSIMultiplier(double multiplier) {
     return VAZModule::SetSIMultiplier(Count > 0 ? multiplier / std::sqrt(static_cast<double>(Count))
                                                 : multiplier);
 }
 
 int TVRTRMSF::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    requiredOutputs = AddIfAsked(requiredOutputs, VAZ_DT_COMPLEX_FLOAT);
+    requiredOutputs = VAZSpecShared::AddIfAsked(requiredOutputs, VAZ_DT_COMPLEX_FLOAT);
     return 1;
 }
 
 int TVRTRMSF::SignalProcessing() {
     VAZModule::SignalProcessing();
     int n = 0;
-    const auto* x = ParentValues<DspCplxF>(*this, VAZ_DT_COMPLEX_FLOAT, Len, n);
-    const int k = Effective(K);
-    if (Count < k) {
-        ++Count;
-        DistributeSIMultiplier();
-    }
+    const auto* x = ParentValues<DspCplxF>(*this, Len, n);
+    const int k = CountIn();
     auto* y = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
     if (Slot < static_cast<int>(History.size()) && n > 0) {
         float* oldest = History[static_cast<std::size_t>(Slot)].data();
@@ -285,177 +255,101 @@ int TVRTRMSF::SignalProcessing() {
 }
 
 // ---------------------------------------------------------------------------
-// VAZPeakPosF
+// VAZMovingHold
 
-VAZPeakPosF::VAZPeakPosF() {
-    SetType(VAZModuleType::VAZPeakPosF);
-    SetNativeInput(VAZ_DT_COMPLEX_FLOAT);
-    SetNativeOutput(VAZ_DT_COMPLEX_FLOAT);
+template <class T> VAZMovingHold<T>::VAZMovingHold(unsigned int type) {
+    SetType(type);
+    SetNativeInput(DataTypeOf<T>());
+    SetNativeOutput(DataTypeOf<T>());
     SetRBUsage(RB_NONE);
 }
 
+template <class T> int VAZMovingHold<T>::ResizeMem() {
+    History.clear();
+    Len = static_cast<int>(GetOBSize());
+    Total = Effective(H) * Len;
+    if (Total == 0)
+        return 0;
+    History.assign(static_cast<std::size_t>(Total), T(0.0f));
+    Slot = 0;
+    return 0;
+}
+
+template <class T> int VAZMovingHold<T>::SetHoldNumber(int h) {
+    if (h < 0 || h > kLargestNumber)
+        return kBadArgument;
+    H = h;
+    return ResizeMem();
+}
+
+template <class T> int VAZMovingHold<T>::GetHoldNumber() const {
+    return H;
+}
+
+template <class T> int VAZMovingHold<T>::OBResizeAction() {
+    return ResizeMem();
+}
+
+template <class T>
+int VAZMovingHold<T>::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    requiredOutputs = VAZSpecShared::AddIfAsked(requiredOutputs, DataTypeOf<T>());
+    return 1;
+}
+
+template <class T> int VAZMovingHold<T>::SignalProcessing() {
+    VAZModule::SignalProcessing();
+    int n = 0;
+    const T* x = ParentValues<T>(*this, Len, n);
+    const int rows = Effective(H);
+    auto* y = static_cast<T*>(GetOutBuffer(DataTypeOf<T>()));
+    if (!History.empty() && n > 0) {
+        T* history = History.data();
+        Copy(x, history + static_cast<std::size_t>(Slot) * Len, n);
+        if (y != nullptr) {
+            Copy(history, y, n);
+            // Ties keep the lower row.
+            for (int j = 1; j < rows; ++j) {
+                const T* row = history + static_cast<std::size_t>(j) * Len;
+                for (int k = 0; k < n; ++k)
+                    if (VAZSpecShared::Beats(row[k], y[k]))
+                        y[k] = row[k];
+            }
+        }
+    }
+    Slot = (Slot + 1) % rows;
+    SetOBNumValuesAvailable(static_cast<unsigned int>(n));
+    TriggerConnectedModules();
+    return 0;
+}
+
+template class VAZMovingHold<DspCplxF>;
+template class VAZMovingHold<float>;
+
+VAZPeakPosF::VAZPeakPosF() : VAZMovingHold(VAZModuleType::VAZPeakPosF) {}
 VAZPeakPosF::~VAZPeakPosF() = default;
 
-int VAZPeakPosF::ResizeMem() {
-    History.clear();
-    Len = static_cast<int>(GetOBSize());
-    Total = Effective(H) * Len;
-    if (Total == 0)
-        return 0;
-    History.assign(static_cast<std::size_t>(Total), DspCplxF(0.0f, 0.0f));
-    Slot = 0;
-    return 0;
-}
-
-int VAZPeakPosF::SetHoldNumber(int h) {
-    if (h < 0 || h > kLargestNumber)
-        return kBadArgument;
-    H = h;
-    return ResizeMem();
-}
-
-int VAZPeakPosF::GetHoldNumber() const {
-    return H;
-}
-
-int VAZPeakPosF::OBResizeAction() {
-    return ResizeMem();
-}
-
-int VAZPeakPosF::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    requiredOutputs = AddIfAsked(requiredOutputs, VAZ_DT_COMPLEX_FLOAT);
-    return 1;
-}
-
-int VAZPeakPosF::SignalProcessing() {
-    VAZModule::SignalProcessing();
-    int n = 0;
-    const auto* x = ParentValues<DspCplxF>(*this, VAZ_DT_COMPLEX_FLOAT, Len, n);
-    const int rows = Effective(H);
-    auto* y = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
-    if (!History.empty() && n > 0) {
-        DspCplxF* history = History.data();
-        dspcCopy(x, history + static_cast<std::size_t>(Slot) * Len, n);
-        if (y != nullptr) {
-            dspcCopy(history, y, n);
-            for (int j = 1; j < rows; ++j) {
-                const DspCplxF* row = history + static_cast<std::size_t>(j) * Len;
-                for (int k = 0; k < n; ++k)
-                    // Ties keep the lower row; the whole complex value moves,
-                    // so the phase is that of the held spectrum.
-                    if (std::norm(y[k]) < std::norm(row[k]))
-                        y[k] = row[k];
-            }
-        }
-    }
-    Slot = (Slot + 1) % rows;
-    SetOBNumValuesAvailable(static_cast<unsigned int>(n));
-    TriggerConnectedModules();
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
-// VAZPeakPosMag
-
-VAZPeakPosMag::VAZPeakPosMag() {
-    SetType(VAZModuleType::VAZPeakPosMag);
-    SetNativeInput(VAZ_DT_FLOAT);
-    SetNativeOutput(VAZ_DT_FLOAT);
-    SetRBUsage(RB_NONE);
-}
-
+VAZPeakPosMag::VAZPeakPosMag() : VAZMovingHold(VAZModuleType::VAZPeakPosMag) {}
 VAZPeakPosMag::~VAZPeakPosMag() = default;
-
-int VAZPeakPosMag::ResizeMem() {
-    History.clear();
-    Len = static_cast<int>(GetOBSize());
-    Total = Effective(H) * Len;
-    if (Total == 0)
-        return 0;
-    History.assign(static_cast<std::size_t>(Total), 0.0f);
-    Slot = 0;
-    return 0;
-}
-
-int VAZPeakPosMag::SetHoldNumber(int h) {
-    if (h < 0 || h > kLargestNumber)
-        return kBadArgument;
-    H = h;
-    return ResizeMem();
-}
-
-int VAZPeakPosMag::GetHoldNumber() const {
-    return H;
-}
-
-int VAZPeakPosMag::OBResizeAction() {
-    return ResizeMem();
-}
-
-int VAZPeakPosMag::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    requiredOutputs = AddIfAsked(requiredOutputs, VAZ_DT_FLOAT);
-    return 1;
-}
-
-int VAZPeakPosMag::SignalProcessing() {
-    VAZModule::SignalProcessing();
-    int n = 0;
-    const auto* x = ParentValues<float>(*this, VAZ_DT_FLOAT, Len, n);
-    const int rows = Effective(H);
-    auto* y = static_cast<float*>(GetOutBuffer(VAZ_DT_FLOAT));
-    if (!History.empty() && n > 0) {
-        float* history = History.data();
-        dspsCopy(x, history + static_cast<std::size_t>(Slot) * Len, n);
-        if (y != nullptr) {
-            dspsCopy(history, y, n);
-            for (int j = 1; j < rows; ++j) {
-                const float* row = history + static_cast<std::size_t>(j) * Len;
-                for (int k = 0; k < n; ++k)
-                    if (row[k] > y[k])
-                        y[k] = row[k];
-            }
-        }
-    }
-    Slot = (Slot + 1) % rows;
-    SetOBNumValuesAvailable(static_cast<unsigned int>(n));
-    TriggerConnectedModules();
-    return 0;
-}
 
 // ---------------------------------------------------------------------------
 // Factories
 
 int VAZAutoConnect(VAZAvgF*& module, VAZModule* parent, int averageNumber) {
-    return VAZSpectral::AutoConnect(
-        module, parent, VAZModuleType::VAZAvgF,
-        [&](VAZAvgF& m) { return m.GetAverageNumber() == averageNumber; },
-        [&](VAZAvgF& m) { m.SetAverageNumber(averageNumber); });
+    return ConnectAverage(module, parent, VAZModuleType::VAZAvgF, averageNumber);
 }
 
 int VAZAutoConnect(VAZAvgMag*& module, VAZModule* parent, int averageNumber) {
-    return VAZSpectral::AutoConnect(
-        module, parent, VAZModuleType::VAZAvgMag,
-        [&](VAZAvgMag& m) { return m.GetAverageNumber() == averageNumber; },
-        [&](VAZAvgMag& m) { m.SetAverageNumber(averageNumber); });
+    return ConnectAverage(module, parent, VAZModuleType::VAZAvgMag, averageNumber);
 }
 
 int VAZAutoConnect(TVRTRMSF*& module, VAZModule* parent, int averageNumber) {
-    return VAZSpectral::AutoConnect(
-        module, parent, VAZModuleType::TVRTRMSF,
-        [&](TVRTRMSF& m) { return m.GetAverageNumber() == averageNumber; },
-        [&](TVRTRMSF& m) { m.SetAverageNumber(averageNumber); });
+    return ConnectAverage(module, parent, VAZModuleType::TVRTRMSF, averageNumber);
 }
 
 int VAZAutoConnect(VAZPeakPosF*& module, VAZModule* parent, int holdNumber) {
-    return VAZSpectral::AutoConnect(
-        module, parent, VAZModuleType::VAZPeakPosF,
-        [&](VAZPeakPosF& m) { return m.GetHoldNumber() == holdNumber; },
-        [&](VAZPeakPosF& m) { m.SetHoldNumber(holdNumber); });
+    return ConnectHold(module, parent, VAZModuleType::VAZPeakPosF, holdNumber);
 }
 
 int VAZAutoConnect(VAZPeakPosMag*& module, VAZModule* parent, int holdNumber) {
-    return VAZSpectral::AutoConnect(
-        module, parent, VAZModuleType::VAZPeakPosMag,
-        [&](VAZPeakPosMag& m) { return m.GetHoldNumber() == holdNumber; },
-        [&](VAZPeakPosMag& m) { m.SetHoldNumber(holdNumber); });
+    return ConnectHold(module, parent, VAZModuleType::VAZPeakPosMag, holdNumber);
 }

@@ -1,6 +1,7 @@
 #include "VAZSpecStats.h"
 
 #include "Dsp.h"
+#include "VAZSpecAvg.h"
 #include "VAZSpectralFactory.h"
 
 #include <algorithm>
@@ -10,222 +11,165 @@ namespace {
 
 constexpr int kBadArgument = -100;
 
-// This pass's values of the parent's buffer of the given type, at most as
-// many as this module's buffers hold.
-template <class T> const T* ParentValues(VAZModule& module, VAZDataTypeT type, int& n) {
-    VAZModule* parent = module.GetParent();
-    n = 0;
-    if (parent == nullptr)
-        return nullptr;
-    const auto* x = static_cast<const T*>(parent->GetOutBuffer(type));
-    if (x == nullptr)
-        return nullptr;
-    n = static_cast<int>(std::min(parent->GetOBNumValuesAvailable(), module.GetOBSize()));
-    return x;
+template <class T> constexpr VAZDataTypeT DataTypeOf();
+template <> constexpr VAZDataTypeT DataTypeOf<float>() {
+    return VAZ_DT_FLOAT;
+}
+template <> constexpr VAZDataTypeT DataTypeOf<DspCplxF>() {
+    return VAZ_DT_COMPLEX_FLOAT;
 }
 
-unsigned char AddIfAsked(unsigned char set, VAZDataTypeT type) {
-    return set != 0 ? static_cast<unsigned char>(set | VAZDataTypeBit(type)) : set;
+// This pass's values of the parent's buffer, at most as many as this
+// module's buffers hold.
+template <class T> const T* ParentValues(VAZModule& module, int& n) {
+    return VAZSpecShared::ParentValues<T>(module, DataTypeOf<T>(), module.GetOBSize(), n);
+}
+
+// One spectrum's contribution to the accumulated bin.
+void AddTerm(DspCplxD& acc, const DspCplxF& x) {
+    acc += DspCplxD(x.real(), x.imag());
+}
+void AddTerm(double& acc, float x) {
+    acc += x;
+}
+// Energy of a complex bin.
+void AddTerm(double& acc, const DspCplxF& x) {
+    const float re = x.real();
+    const float im = x.imag();
+    acc += static_cast<double>(re * re + im * im);
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------
-// VAZIvAvgF
+// VAZIvAccumulator
 
-VAZIvAvgF::VAZIvAvgF() {
-    SetType(VAZModuleType::VAZIvAvgF);
-    SetNativeInput(VAZ_DT_COMPLEX_FLOAT);
-    SetNativeOutput(VAZ_DT_COMPLEX_DOUBLE);
+template <class In, class Acc>
+VAZIvAccumulator<In, Acc>::VAZIvAccumulator(unsigned int type, VAZDataTypeT output) {
+    SetType(type);
+    SetNativeInput(DataTypeOf<In>());
+    SetNativeOutput(output);
     SetRBUsage(RB_NONE);
 }
 
-VAZIvAvgF::~VAZIvAvgF() = default;
-
-int VAZIvAvgF::DeleteMem() {
+template <class In, class Acc> int VAZIvAccumulator<In, Acc>::DeleteMem() {
     Accumulator.clear();
     return 0;
 }
 
-int VAZIvAvgF::ResizeMem() {
+template <class In, class Acc> int VAZIvAccumulator<In, Acc>::ResizeMem() {
     DeleteMem();
-    Accumulator.assign(GetOBSize(), std::complex<double>(0.0, 0.0));
+    Accumulator.assign(GetOBSize(), Acc(0.0));
     Count = 0;
     return 0;
 }
 
-int VAZIvAvgF::OBResizeAction() {
+template <class In, class Acc> int VAZIvAccumulator<In, Acc>::OBResizeAction() {
     return ResizeMem();
 }
 
-int VAZIvAvgF::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    requiredOutputs = AddIfAsked(requiredOutputs, VAZ_DT_COMPLEX_DOUBLE);
+template <class In, class Acc>
+int VAZIvAccumulator<In, Acc>::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    requiredOutputs = VAZSpecShared::AddIfAsked(requiredOutputs, GetNativeOutput());
     return 1;
 }
 
-int VAZIvAvgF::SignalProcessing() {
+template <class In, class Acc> int VAZIvAccumulator<In, Acc>::SignalProcessing() {
     VAZModule::SignalProcessing();
     int n = 0;
-    const auto* x = ParentValues<DspCplxF>(*this, VAZ_DT_COMPLEX_FLOAT, n);
+    const In* x = ParentValues<In>(*this, n);
     n = std::min(n, static_cast<int>(Accumulator.size()));
     if (n <= 0)
         return 0;
-    DspCplxD* acc = Accumulator.data();
+    Acc* acc = Accumulator.data();
     for (int k = 0; k < n; ++k)
-        acc[k] += DspCplxD(x[k].real(), x[k].imag());
+        AddTerm(acc[k], x[k]);
     ++Count;
-    if (auto* y = static_cast<DspCplxD*>(GetOutBuffer(VAZ_DT_COMPLEX_DOUBLE))) {
-        dspzCopy(acc, y, n);
-        dspdMpy1(1.0 / Count, reinterpret_cast<double*>(y), 2 * n);
-    }
+    if (void* y = GetOutBuffer(GetNativeOutput()))
+        Publish(y, n);
     SetOBNumValuesAvailable(static_cast<unsigned int>(n));
-    CopyFromOutBuffer(VAZ_DT_COMPLEX_DOUBLE);
+    CopyFromOutBuffer(GetNativeOutput());
     TriggerConnectedModules();
     return 0;
+}
+
+template class VAZIvAccumulator<DspCplxF, DspCplxD>;
+template class VAZIvAccumulator<float, double>;
+template class VAZIvAccumulator<DspCplxF, double>;
+
+// ---------------------------------------------------------------------------
+// VAZIvAvgF
+
+VAZIvAvgF::VAZIvAvgF() : VAZIvAccumulator(VAZModuleType::VAZIvAvgF, VAZ_DT_COMPLEX_DOUBLE) {}
+
+VAZIvAvgF::~VAZIvAvgF() = default;
+
+void VAZIvAvgF::Publish(void* out, int n) {
+    auto* y = static_cast<DspCplxD*>(out);
+    dspzCopy(Accumulator.data(), y, n);
+    dspdMpy1(1.0 / Count, reinterpret_cast<double*>(y), 2 * n);
 }
 
 // ---------------------------------------------------------------------------
 // VAZIvAvgMag
 
-VAZIvAvgMag::VAZIvAvgMag() {
-    SetType(VAZModuleType::VAZIvAvgMag);
-    SetNativeInput(VAZ_DT_FLOAT);
-    SetNativeOutput(VAZ_DT_DOUBLE);
-    SetRBUsage(RB_NONE);
-}
+VAZIvAvgMag::VAZIvAvgMag() : VAZIvAccumulator(VAZModuleType::VAZIvAvgMag, VAZ_DT_DOUBLE) {}
 
 VAZIvAvgMag::~VAZIvAvgMag() = default;
 
-int VAZIvAvgMag::DeleteMem() {
-    Accumulator.clear();
-    return 0;
-}
-
-int VAZIvAvgMag::ResizeMem() {
-    DeleteMem();
-    Accumulator.assign(GetOBSize(), 0.0);
-    Count = 0;
-    return 0;
-}
-
-int VAZIvAvgMag::OBResizeAction() {
-    return ResizeMem();
-}
-
-int VAZIvAvgMag::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    requiredOutputs = AddIfAsked(requiredOutputs, VAZ_DT_DOUBLE);
-    return 1;
-}
-
-int VAZIvAvgMag::SignalProcessing() {
-    VAZModule::SignalProcessing();
-    int n = 0;
-    const auto* x = ParentValues<float>(*this, VAZ_DT_FLOAT, n);
-    n = std::min(n, static_cast<int>(Accumulator.size()));
-    if (n <= 0)
-        return 0;
-    double* acc = Accumulator.data();
-    for (int k = 0; k < n; ++k)
-        acc[k] += x[k];
-    ++Count;
-    if (auto* y = static_cast<double*>(GetOutBuffer(VAZ_DT_DOUBLE))) {
-        dspdCopy(acc, y, n);
-        dspdMpy1(1.0 / Count, y, n);
-    }
-    SetOBNumValuesAvailable(static_cast<unsigned int>(n));
-    CopyFromOutBuffer(VAZ_DT_DOUBLE);
-    TriggerConnectedModules();
-    return 0;
+void VAZIvAvgMag::Publish(void* out, int n) {
+    auto* y = static_cast<double*>(out);
+    dspdCopy(Accumulator.data(), y, n);
+    dspdMpy1(1.0 / Count, y, n);
 }
 
 // ---------------------------------------------------------------------------
 // VAZIvTRMSF
 
-VAZIvTRMSF::VAZIvTRMSF() {
-    SetType(VAZModuleType::VAZIvTRMSF);
-    SetNativeInput(VAZ_DT_COMPLEX_FLOAT);
-    SetNativeOutput(VAZ_DT_COMPLEX_DOUBLE);
-    SetRBUsage(RB_NONE);
-}
+VAZIvTRMSF::VAZIvTRMSF() : VAZIvAccumulator(VAZModuleType::VAZIvTRMSF, VAZ_DT_COMPLEX_DOUBLE) {}
 
 VAZIvTRMSF::~VAZIvTRMSF() = default;
 
-int VAZIvTRMSF::DeleteMem() {
-    Accumulator.clear();
-    return 0;
-}
-
 int VAZIvTRMSF::ResizeMem() {
-    DeleteMem();
-    Accumulator.assign(GetOBSize(), 0.0);
+    VAZIvAccumulator::ResizeMem();
     // Kept here rather than per frame: processing allocates nothing.
     Scratch.assign(GetOBSize(), 0.0);
-    Count = 0;
     return 0;
 }
 
-int VAZIvTRMSF::OBResizeAction() {
-    return ResizeMem();
-}
-
-int VAZIvTRMSF::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    requiredOutputs = AddIfAsked(requiredOutputs, VAZ_DT_COMPLEX_DOUBLE);
-    return 1;
-}
-
-int VAZIvTRMSF::SignalProcessing() {
-    VAZModule::SignalProcessing();
-    int n = 0;
-    const auto* x = ParentValues<DspCplxF>(*this, VAZ_DT_COMPLEX_FLOAT, n);
-    n = std::min(n, static_cast<int>(Accumulator.size()));
-    if (n <= 0)
-        return 0;
-    double* acc = Accumulator.data();
-    for (int k = 0; k < n; ++k) {
-        const float re = x[k].real();
-        const float im = x[k].imag();
-        acc[k] += static_cast<double>(re * re + im * im);
-    }
-    ++Count;
-    if (auto* y = static_cast<DspCplxD*>(GetOutBuffer(VAZ_DT_COMPLEX_DOUBLE))) {
-        double* scratch = Scratch.data();
-        dspdThreshLT(acc, scratch, n, 0.0);
-        dspdSqrt(scratch, scratch, n);
-        dspdMpy1(1.0 / std::sqrt(static_cast<double>(Count)), scratch, n);
-        dspdUpSample2(scratch, n, reinterpret_cast<double*>(y));
-    }
-    SetOBNumValuesAvailable(static_cast<unsigned int>(n));
-    CopyFromOutBuffer(VAZ_DT_COMPLEX_DOUBLE);
-    TriggerConnectedModules();
-    return 0;
+void VAZIvTRMSF::Publish(void* out, int n) {
+    double* scratch = Scratch.data();
+    dspdThreshLT(Accumulator.data(), scratch, n, 0.0);
+    dspdSqrt(scratch, scratch, n);
+    dspdMpy1(1.0 / std::sqrt(static_cast<double>(Count)), scratch, n);
+    dspdUpSample2(scratch, n, static_cast<double*>(out));
 }
 
 // ---------------------------------------------------------------------------
-// VAZIvPeakPosF
+// VAZIvHold
 
-VAZIvPeakPosF::VAZIvPeakPosF() {
-    SetType(VAZModuleType::VAZIvPeakPosF);
-    SetNativeInput(VAZ_DT_COMPLEX_FLOAT);
-    SetNativeOutput(VAZ_DT_COMPLEX_FLOAT);
+template <class T> VAZIvHold<T>::VAZIvHold(unsigned int type) {
+    SetType(type);
+    SetNativeInput(DataTypeOf<T>());
+    SetNativeOutput(DataTypeOf<T>());
     SetRBUsage(RB_NONE);
 }
 
-VAZIvPeakPosF::~VAZIvPeakPosF() = default;
-
-int VAZIvPeakPosF::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    requiredOutputs = AddIfAsked(requiredOutputs, VAZ_DT_COMPLEX_FLOAT);
+template <class T>
+int VAZIvHold<T>::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
+    requiredOutputs = VAZSpecShared::AddIfAsked(requiredOutputs, DataTypeOf<T>());
     return 1;
 }
 
-int VAZIvPeakPosF::SignalProcessing() {
+template <class T> int VAZIvHold<T>::SignalProcessing() {
     VAZModule::SignalProcessing();
     int n = 0;
-    const auto* x = ParentValues<DspCplxF>(*this, VAZ_DT_COMPLEX_FLOAT, n);
+    const T* x = ParentValues<T>(*this, n);
     if (n <= 0)
         return kBadArgument;
-    if (auto* y = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT))) {
+    if (auto* y = static_cast<T*>(GetOutBuffer(DataTypeOf<T>()))) {
         for (int k = 0; k < n; ++k)
-            if (std::norm(y[k]) < std::norm(x[k]))
+            if (VAZSpecShared::Beats(x[k], y[k]))
                 y[k] = x[k];
     }
     SetOBNumValuesAvailable(static_cast<unsigned int>(n));
@@ -233,41 +177,19 @@ int VAZIvPeakPosF::SignalProcessing() {
     return 0;
 }
 
-// ---------------------------------------------------------------------------
-// VAZIvPeakPosMag
+template class VAZIvHold<DspCplxF>;
+template class VAZIvHold<float>;
 
-VAZIvPeakPosMag::VAZIvPeakPosMag() {
-    SetType(VAZModuleType::VAZIvPeakPosMag);
-    SetNativeInput(VAZ_DT_FLOAT);
-    SetNativeOutput(VAZ_DT_FLOAT);
-    SetRBUsage(RB_NONE);
-}
+VAZIvPeakPosF::VAZIvPeakPosF() : VAZIvHold(VAZModuleType::VAZIvPeakPosF) {}
+
+VAZIvPeakPosF::~VAZIvPeakPosF() = default;
+
+VAZIvPeakPosMag::VAZIvPeakPosMag() : VAZIvHold(VAZModuleType::VAZIvPeakPosMag) {}
 
 VAZIvPeakPosMag::~VAZIvPeakPosMag() = default;
 
 int VAZIvPeakPosMag::OBResizeAction() {
     // The sizing has just zeroed the held values.
-    return 0;
-}
-
-int VAZIvPeakPosMag::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
-    requiredOutputs = AddIfAsked(requiredOutputs, VAZ_DT_FLOAT);
-    return 1;
-}
-
-int VAZIvPeakPosMag::SignalProcessing() {
-    VAZModule::SignalProcessing();
-    int n = 0;
-    const auto* x = ParentValues<float>(*this, VAZ_DT_FLOAT, n);
-    if (n < 1)
-        return kBadArgument;
-    if (auto* y = static_cast<float*>(GetOutBuffer(VAZ_DT_FLOAT))) {
-        for (int k = 0; k < n; ++k)
-            if (x[k] > y[k])
-                y[k] = x[k];
-    }
-    SetOBNumValuesAvailable(static_cast<unsigned int>(n));
-    TriggerConnectedModules();
     return 0;
 }
 

@@ -7,77 +7,89 @@
 #include <complex>
 #include <vector>
 
+// What every interval statistic keeps: a per-bin accumulator of Acc over
+// the Count spectra of In since the out buffers were last sized.
+template <class In, class Acc> class VAZIvAccumulator : public VAZModule {
+public:
+    int SignalProcessing() override;
+    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
+    int OBResizeAction() override;
+
+    virtual int ResizeMem();
+    virtual int DeleteMem();
+    int GetCount() const { return Count; }
+
+protected:
+    VAZIvAccumulator(unsigned int type, VAZDataTypeT output);
+    // Writes the statistic of the first n accumulated bins to the out buffer.
+    virtual void Publish(void* out, int n) = 0;
+
+    int Count = 0;
+    std::vector<Acc> Accumulator;
+};
+
+extern template class VAZIvAccumulator<std::complex<float>, std::complex<double>>;
+extern template class VAZIvAccumulator<float, double>;
+extern template class VAZIvAccumulator<std::complex<float>, double>;
+
 // Complex mean since the start of the interval, in 64-bit precision.
-class VAZIvAvgF : public VAZModule {
+class VAZIvAvgF : public VAZIvAccumulator<std::complex<float>, std::complex<double>> {
 public:
     VAZIvAvgF();
     ~VAZIvAvgF() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
-    int OBResizeAction() override;
-
-    int ResizeMem();
-    int DeleteMem();
-    int GetCount() const { return Count; }
 
 protected:
-    int Count = 0;
-    std::vector<std::complex<double>> Accumulator;
+    void Publish(void* out, int n) override;
 };
 
 // Mean of real spectra since the start of the interval.
-class VAZIvAvgMag : public VAZModule {
+class VAZIvAvgMag : public VAZIvAccumulator<float, double> {
 public:
     VAZIvAvgMag();
     ~VAZIvAvgMag() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
-    int OBResizeAction() override;
-
-    int ResizeMem();
-    int DeleteMem();
-    int GetCount() const { return Count; }
 
 protected:
-    int Count = 0;
-    std::vector<double> Accumulator;
+    void Publish(void* out, int n) override;
 };
 
 // Energy mean sqrt(mean |X|^2) since the start of the interval, as (value, 0).
-class VAZIvTRMSF : public VAZModule {
+class VAZIvTRMSF : public VAZIvAccumulator<std::complex<float>, double> {
 public:
     VAZIvTRMSF();
     ~VAZIvTRMSF() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
-    int OBResizeAction() override;
-
-    int ResizeMem();
-    int DeleteMem();
-    int GetCount() const { return Count; }
+    int ResizeMem() override;
 
 protected:
-    int Count = 0;
-    std::vector<double> Accumulator;
+    void Publish(void* out, int n) override;
+
     std::vector<double> Scratch;
 };
 
+// The value of T that beats the others per bin; held in the out buffer.
+template <class T> class VAZIvHold : public VAZModule {
+public:
+    int SignalProcessing() override;
+    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
+
+protected:
+    explicit VAZIvHold(unsigned int type);
+};
+
+extern template class VAZIvHold<std::complex<float>>;
+extern template class VAZIvHold<float>;
+
 // The complex value of largest magnitude per bin; held in the out buffer.
-class VAZIvPeakPosF : public VAZModule {
+class VAZIvPeakPosF : public VAZIvHold<std::complex<float>> {
 public:
     VAZIvPeakPosF();
     ~VAZIvPeakPosF() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
 };
 
 // The largest value per bin; held in the out buffer, which starts at 0.
-class VAZIvPeakPosMag : public VAZModule {
+class VAZIvPeakPosMag : public VAZIvHold<float> {
 public:
     VAZIvPeakPosMag();
     ~VAZIvPeakPosMag() override;
-    int SignalProcessing() override;
-    int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
     int OBResizeAction() override;
 };
 
