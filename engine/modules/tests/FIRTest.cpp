@@ -146,8 +146,6 @@ TEST(FIRBuiltInSets, LowpassesMeetTheirStatedResponse) {
 }
 
 TEST(FIRBuiltInSets, HighpassesMeetTheirStatedResponse) {
-    GTEST_SKIP() << "The generated A/B/C high-pass sets do not meet their stated response yet "
-                    "(pass band, stop band and the 0.5/0.75 points); their design is still open.";
     struct Case {
         const VAZFIRTapSet& set;
         int taps;

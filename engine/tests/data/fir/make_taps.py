@@ -3,20 +3,25 @@
 then the module test reference engine/tests/data/fir/reference.txt.
 
 Run once from anywhere:  /usr/bin/python3 make_taps.py [--cache DIR]
-(the minimax designs of the long high-passes take several minutes each; with
---cache a design already saved there as <name>.npy is reused and new ones are
-saved there).
+(the minimax designs of high-passes A and B take ten to twenty minutes each;
+with --cache a design already saved there as <name>.npy is reused and new ones
+are saved there).
 
 Methods
-- Low-passes (64 and 101 taps) and high-passes A, B, C: weighted minimax
+- Low-passes (64 and 101 taps) and high-passes A and B: weighted minimax
   (Chebyshev) design of the zero-phase amplitude by linear programming
   (scipy.optimize.linprog, HiGHS): minimise s subject to |A(f) - 1| <= s * dp
   in the pass band, |A(f)| <= s * ds in the stop band and the stated
   transition-band values held within a small tolerance; the frequency grid is
   refined by adding the worst local maxima of a dense check (cutting planes)
-  until the dense check agrees with s. s <= 1 meets the stated limits. The
-  high-passes also hold A(0) = 0 and get their centre tap reset so that the
-  printed taps sum to 0.
+  until the dense check agrees with s. s <= 1 meets the stated limits
+  (reached: 64 taps 0.83, 101 taps 0.98, A 0.73, B 0.87). The high-passes
+  also hold A(0) = 0.
+- High-pass C (6105 taps, a program too large for the solver): spectral
+  inversion of a window-method low-pass through a piecewise-linear transition
+  (firwin2, Kaiser window) with the breakpoint gains and the window tuned by
+  Nelder-Mead to the same limits (design_shaped_highpass).
+- Every high-pass gets its centre tap reset so that the printed taps sum to 0.
 - Weighting sets (types 1 to 3 at six rates): least squares (scipy.signal.firls)
   to the piecewise-linear response through the amplitude table, weighted by
   the reciprocal target (relative error), the response above 200 Hz held at the
@@ -25,6 +30,8 @@ Methods
 Every set is checked against its stated response before anything is written.
 """
 import os
+import shutil
+import subprocess
 import sys
 
 import numpy as np
@@ -133,28 +140,6 @@ def minimax(n, bands, density, points, equal, rounds=10, model=None):
     sys.exit("no convergence for %d taps" % n)
 
 
-def ifir_model(n, factor, power):
-    """Interpolated FIR: a prototype with its taps spaced factor apart,
-    convolved with ((1 + z^-1 + ...) / factor)^power, which nulls the
-    prototype's images. Amplitude: nulls(f) * prototype(factor f)."""
-    span = (factor - 1) * power + 1
-    proto = (n - span) // factor + 1
-    assert factor * (proto - 1) + span == n and proto % 2 == 1
-    nulls = np.ones(1)
-    for _ in range(power):
-        nulls = np.convolve(nulls, np.ones(factor) / factor)
-
-    def rows(f):
-        return amplitude(nulls, f)[:, None] * basis(proto, factor * np.asarray(f))
-
-    def to_taps(x):
-        spaced = np.zeros(factor * (proto - 1) + 1)
-        spaced[::factor] = full_taps(proto, x)
-        return np.convolve(spaced, nulls)
-
-    return (proto + 1) // 2, rows, to_taps
-
-
 # --- the stated responses -----------------------------------------------------
 # (name, taps, relative frequency r, description used by the design and check)
 
@@ -171,10 +156,10 @@ LOWPASSES = [
 
 HIGHPASSES = [
     # gain 1 within 1 % from r, 0.62 at 0.75 r, 0.10 at 0.5 r, below -35 dB under 0.4 r
-    ("HighpassA", 2553, 0.0014, 0.01, 0.62, 0.10, -35, None),
+    ("HighpassA", 2553, 0.0014, 0.01, 0.62, 0.10, -35, "minimax"),
     # gain 1 within 2 % from r, 0.63 at 0.75 r, 0.14 at 0.5 r, below -29 dB under 0.4 r
-    ("HighpassB", 1887, 0.0014, 0.02, 0.63, 0.14, -29, None),
-    ("HighpassC", 6105, 0.00042, 0.02, 0.63, 0.14, -29, (3, 16)),
+    ("HighpassB", 1887, 0.0014, 0.02, 0.63, 0.14, -29, "minimax"),
+    ("HighpassC", 6105, 0.00042, 0.02, 0.63, 0.14, -29, "shaped"),
 ]
 
 WEIGHT_F = np.array([0, 4, 8, 10, 12.5, 16, 20, 25, 31.5, 40, 50, 63, 80, 100, 125, 200])
@@ -211,23 +196,53 @@ def design_lowpass(n, spec):
     return h
 
 
-def design_highpass(n, r, dp, g75, g50, stop_db, ifir=None):
+def design_highpass(n, r, dp, g75, g50, stop_db, method):
+    if method == "shaped":
+        return design_shaped_highpass(n, r, dp, g75, g50, stop_db)
     bands = [(0.0, 0.4 * r, 0.0, db(stop_db)), (r, 20 * r, 1.0, dp), (20 * r, 0.5, 1.0, dp)]
     points = [(0.5 * r, g50 - 0.004, g50 + 0.004), (0.75 * r, g75 - 0.004, g75 + 0.004)]
-    if ifir:
-        # The structure belongs to the low-pass 1 - A, designed to the
-        # mirrored limits and inverted.
-        bands = [(lo, hi, 1.0 - des, tol) for lo, hi, des, tol in bands]
-        points = [(f, 1.0 - hi, 1.0 - lo) for f, lo, hi in points]
-        lp, s = minimax(n, bands, [8, 8, 0.5], points, [(0.0, 1.0)],
-                        model=ifir_model(n, *ifir))
-        h = -lp
-        h[(n - 1) // 2] += 1.0
-    else:
-        h, s = minimax(n, bands, [8, 8, 0.5], points, [(0.0, 0.0)])
+    h, s = minimax(n, bands, [8, 8, 0.5], points, [(0.0, 0.0)])
     if s > 1.0:
         sys.exit("high-pass of %d taps misses its limits (s=%.3f)" % (n, s))
     return h
+
+
+def design_shaped_highpass(n, r, dp, g75, g50, stop_db):
+    """Spectral inversion of a window-method low-pass (scipy firwin2, Kaiser
+    window) whose desired response falls piecewise linearly through
+    breakpoints around r; the window's beta and the breakpoint gains are tuned
+    by Nelder-Mead to minimise the largest violation of the limits, each
+    measured in its own tolerance. (Used where the linear program of this
+    length is too large.)"""
+    breaks = np.array([0.3, 0.4, 0.5, 0.6, 0.75, 0.9, 1.0, 1.15, 1.3]) * r
+    half = (n + 1) // 2
+    pass_rows = basis(n, np.linspace(r, 20 * r, 800))
+    stop_rows = basis(n, np.linspace(0, 0.4 * r, 40))
+    point_rows = basis(n, np.array([0.5 * r, 0.75 * r]))
+
+    def taps(p):
+        lp = signal.firwin2(n, np.r_[0, breaks, 0.5], np.r_[1, p[1:], 0], nfreqs=2 ** 17 + 1,
+                            window=("kaiser", abs(p[0])), fs=1.0)
+        lp = 0.5 * (lp + lp[::-1])  # exactly symmetric
+        lp /= lp.sum()
+        h = -lp
+        h[(n - 1) // 2] += 1.0
+        return h
+
+    def violation(p):
+        a = taps(p)[:half]
+        at = point_rows @ a
+        return max(np.max(np.abs(pass_rows @ a - 1)) / dp,
+                   np.max(np.abs(stop_rows @ a)) / db(stop_db),
+                   max(abs(at[0] - g50), abs(at[1] - g75)) / 0.004)
+
+    start = np.r_[2.0, 1, 1, 0.86, 0.7, 0.37, 0.1, 0.0, 0.0, 0.0]
+    res = optimize.minimize(violation, start, method="Nelder-Mead",
+                            options=dict(maxfev=1500, xatol=1e-6, fatol=1e-6))
+    print("  n=%d shaped window design: largest violation %.4f" % (n, res.fun), flush=True)
+    if res.fun > 1.0:
+        sys.exit("high-pass of %d taps misses its limits" % n)
+    return taps(res.x)
 
 
 def zero_sum(h):
@@ -311,6 +326,9 @@ def write_cpp(lowpasses, highpasses, weightings):
     out += ["};", ""]
     with open(OUT_CPP, "w") as f:
         f.write("\n".join(out))
+    # In the repository's format when the formatter is at hand.
+    if shutil.which("clang-format"):
+        subprocess.run(["clang-format", "-i", OUT_CPP], check=True)
 
 
 def write_reference():
@@ -356,9 +374,9 @@ def main():
         check_lowpass(name, h, spec)
         lowpasses.append((name, h))
     highpasses = []
-    for name, n, r, dp, g75, g50, stop_db, ifir in HIGHPASSES:
-        h = cached(cache, name, lambda n=n, r=r, dp=dp, g75=g75, g50=g50, s=stop_db, i=ifir:
-                   design_highpass(n, r, dp, g75, g50, s, i))
+    for name, n, r, dp, g75, g50, stop_db, method in HIGHPASSES:
+        h = cached(cache, name, lambda n=n, r=r, dp=dp, g75=g75, g50=g50, s=stop_db, m=method:
+                   design_highpass(n, r, dp, g75, g50, s, m))
         h = zero_sum(h)
         check_highpass(name, h, r, dp, g75, g50, stop_db)
         highpasses.append((name, h))
