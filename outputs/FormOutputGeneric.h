@@ -1,0 +1,33 @@
+// The base window of the reporters' panels: one small window per reporter
+// with a display part and a settings part, its position and view kept in the
+// reporter's settings lines.
+#pragma once
+
+#include "Controls.h"
+
+class ConfigIOT;
+class TStringList;
+
+class TFormGenericOutput : public TForm {
+public:
+    explicit TFormGenericOutput(TComponent* AOwner);
+    UnicodeString ClassName() const override { return "TFormGenericOutput"; }
+
+    // Appends "Top=", "Left=", "Visible=" (1/0) and "Expanded=" (1/0).
+    virtual void GetConfiguration(TStringList* lines);
+    // Visible, Left, Top, then ExpandView or CompressView by "Expanded",
+    // then moves the window back onto the desktop. The version is the
+    // kinds' business.
+    virtual void SetConfiguration(ConfigIOT& config, unsigned int version);
+    virtual void ExpandView() {}
+    virtual void CompressView() {}
+    virtual void SwitchOn() {}
+    virtual void SwitchOff() {}
+
+    bool IsExpanded() const { return Expanded; }
+    bool IsSwitchedOn() const { return SwitchedOn; }
+
+protected:
+    bool Expanded = false;
+    bool SwitchedOn = false;
+};

@@ -1,0 +1,303 @@
+#include "PasswordCipher.h"
+
+#include "Dirhelper.h"
+#include "SysUtils.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t BlockSize = 16;
+constexpr off_t MaxKeyFileSize = 4096;
+
+// Built once per process; the table-driven form keeps one byte per look-up.
+const std::uint32_t* CrcTable() {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+            }
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+struct CtxDeleter {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+
+int HexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9') {
+        return c - u'0';
+    }
+    if (c >= u'a' && c <= u'f') {
+        return c - u'a' + 10;
+    }
+    if (c >= u'A' && c <= u'F') {
+        return c - u'A' + 10;
+    }
+    return -1;
+}
+
+bool ParseHexBlock(std::string_view text, PasswordCipherT::Block& out) {
+    if (text.size() != 32) {
+        return false;
+    }
+    for (std::size_t i = 0; i < 16; ++i) {
+        const int hi = HexDigit(static_cast<unsigned char>(text[2 * i]));
+        const int lo = HexDigit(static_cast<unsigned char>(text[2 * i + 1]));
+        if (hi < 0 || lo < 0) {
+            return false;
+        }
+        out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+    }
+    return true;
+}
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+} // namespace
+
+PasswordCipherT::PasswordCipherT() = default;
+
+int PasswordCipherT::SetEncryptKey(const std::uint8_t* key) {
+    std::memcpy(EncryptKey.data(), key, BlockSize);
+    return 1;
+}
+
+int PasswordCipherT::SetDecryptKey(const std::uint8_t* key) {
+    std::memcpy(DecryptKey.data(), key, BlockSize);
+    return 1;
+}
+
+int PasswordCipherT::SetIV(const std::uint8_t* iv) {
+    if (iv) {
+        std::memcpy(IV.data(), iv, BlockSize);
+    } else {
+        IV.fill(0);
+    }
+    return 0;
+}
+
+int PasswordCipherT::Encrypt(const std::uint8_t* source, int length,
+                             std::uint8_t* destination) const {
+    return Run(true, source, length, destination);
+}
+
+int PasswordCipherT::Decrypt(const std::uint8_t* source, int length,
+                             std::uint8_t* destination) const {
+    return Run(false, source, length, destination);
+}
+
+int PasswordCipherT::Run(bool encrypt, const std::uint8_t* source, int length,
+                         std::uint8_t* destination) const {
+    if (!source || !destination || length <= 0) {
+        return 0;
+    }
+    const int whole = length / static_cast<int>(BlockSize) * static_cast<int>(BlockSize);
+    if (whole == 0) {
+        return 0;
+    }
+    std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) {
+        return 0;
+    }
+    const std::uint8_t* key = encrypt ? EncryptKey.data() : DecryptKey.data();
+    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key, IV.data(), encrypt ? 1 : 0) !=
+            1 ||
+        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) {
+        return 0;
+    }
+    int written = 0;
+    if (EVP_CipherUpdate(ctx.get(), destination, &written, source, whole) != 1 ||
+        written != whole) {
+        return 0;
+    }
+    return whole;
+}
+
+std::uint32_t PasswordCipherT::CalculateCRC32(const std::uint8_t* data, std::uint32_t length) {
+    return UpdateCRC32(data, length, 0);
+}
+
+std::uint32_t PasswordCipherT::UpdateCRC32(const std::uint8_t* data, std::uint32_t length,
+                                           std::uint32_t crc) {
+    const std::uint32_t* table = CrcTable();
+    std::uint32_t c = ~crc;
+    for (std::uint32_t i = 0; data && i < length; ++i) {
+        c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    }
+    return ~c;
+}
+
+PasswordKeyT DefaultPasswordKey() {
+    // Settings written with these must stay readable: never change them.
+    PasswordKeyT k;
+    k.Key = {0x3A, 0x91, 0x5E, 0xC7, 0x08, 0x6D, 0xB2, 0x14,
+             0xF9, 0x47, 0xA0, 0x2B, 0xD6, 0x73, 0x1C, 0x88};
+    k.IV = {0x65, 0x0F, 0xE3, 0x29, 0x9C, 0x51, 0x7A, 0xB4,
+            0x12, 0xCD, 0x86, 0x3E, 0xF0, 0x5B, 0x27, 0x99};
+    return k;
+}
+
+std::string PasswordKeyFilePath() {
+    const UnicodeString dir = GetDefaultConfigDir();
+    if (dir.IsEmpty()) {
+        return std::string();
+    }
+    return NativePath(dir + "/MailKey.ini");
+}
+
+PasswordKeyT LoadPasswordKey(const std::string& path, std::string* error) {
+    const PasswordKeyT defaults = DefaultPasswordKey();
+    const auto refuse = [&](const char* why) {
+        if (error) {
+            *error = std::string(why) + " (" + path + ")";
+        }
+        return defaults;
+    };
+    if (error) {
+        error->clear();
+    }
+    if (path.empty()) {
+        return defaults;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return defaults;
+        }
+        return refuse("the key file cannot be read");
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxKeyFileSize) {
+        ::close(fd);
+        return refuse("the key file is not a valid file");
+    }
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        ::close(fd);
+        return refuse("the key file must be readable by its owner only");
+    }
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    const ssize_t n = ::read(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    if (n != static_cast<ssize_t>(bytes.size())) {
+        return refuse("the key file cannot be read");
+    }
+
+    PasswordKeyT read;
+    bool haveKey = false;
+    bool haveIV = false;
+    std::string_view rest(bytes);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = Trimmed(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.empty() || line.front() == ';' || line.front() == '#') {
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) {
+            return refuse("the key file is malformed");
+        }
+        const std::string_view name = Trimmed(line.substr(0, eq));
+        const std::string_view value = Trimmed(line.substr(eq + 1));
+        bool* seen = name == "PasswordKey" ? &haveKey : name == "PasswordIV" ? &haveIV : nullptr;
+        PasswordCipherT::Block* slot = name == "PasswordKey"  ? &read.Key
+                                       : name == "PasswordIV" ? &read.IV
+                                                              : nullptr;
+        if (!seen || *seen || !ParseHexBlock(value, *slot)) {
+            return refuse("the key file is malformed");
+        }
+        *seen = true;
+    }
+    if (!haveKey || !haveIV) {
+        return refuse("the key file is malformed");
+    }
+    return read;
+}
+
+UnicodeString EncipherPasswordText(const PasswordCipherT& box, const UnicodeString& password) {
+    if (password.IsEmpty()) {
+        return UnicodeString();
+    }
+    std::string plain;
+    for (char16_t unit : password.u16()) {
+        plain += static_cast<char>(unit & 0xFF);
+        plain += static_cast<char>(unit >> 8);
+    }
+    plain.resize((plain.size() + BlockSize - 1) / BlockSize * BlockSize, '\0');
+    std::string coded(plain.size(), '\0');
+    const int done =
+        box.Encrypt(reinterpret_cast<const std::uint8_t*>(plain.data()),
+                    static_cast<int>(plain.size()), reinterpret_cast<std::uint8_t*>(coded.data()));
+    // The clear text must not linger in freed memory.
+    std::fill(plain.begin(), plain.end(), '\0');
+    static const char digits[] = "0123456789ABCDEF";
+    std::u16string hex;
+    for (int i = 0; i < done; ++i) {
+        const auto b = static_cast<unsigned char>(coded[static_cast<std::size_t>(i)]);
+        hex += static_cast<char16_t>(digits[b >> 4]);
+        hex += static_cast<char16_t>(digits[b & 15]);
+    }
+    return UnicodeString(hex);
+}
+
+bool DecipherPasswordText(const PasswordCipherT& box, const UnicodeString& text,
+                          UnicodeString& password) {
+    const std::u16string& hex = text.u16();
+    if (hex.size() % 2 != 0) {
+        return false;
+    }
+    const std::size_t count = hex.size() / 2;
+    if (count == 0 || count % BlockSize != 0) {
+        return false;
+    }
+    std::string coded(count, '\0');
+    for (std::size_t i = 0; i < count; ++i) {
+        const int hi = HexDigit(hex[2 * i]);
+        const int lo = HexDigit(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) {
+            return false;
+        }
+        coded[i] = static_cast<char>(hi * 16 + lo);
+    }
+    std::string plain(count, '\0');
+    if (box.Decrypt(reinterpret_cast<const std::uint8_t*>(coded.data()), static_cast<int>(count),
+                    reinterpret_cast<std::uint8_t*>(plain.data())) != static_cast<int>(count)) {
+        return false;
+    }
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(plain[i]) |
+                                                (static_cast<unsigned char>(plain[i + 1]) << 8));
+        if (unit == 0) {
+            break;
+        }
+        units += unit;
+    }
+    std::fill(plain.begin(), plain.end(), '\0');
+    password = UnicodeString(units);
+    return true;
+}
