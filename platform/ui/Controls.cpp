@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include "Dialogs.h"
+#include "ScreenWatch.h"
 
 #include <algorithm>
 
@@ -805,6 +806,7 @@ TFrame::TFrame(TComponent* AOwner) : TWinControl(AOwner) {
 TApplication::TApplication() : TComponent(nullptr) {}
 
 void TApplication::Run() {
+    TScreenWatch watch;
     if (mainForm_)
         mainForm_->Show();
     while (!terminated_) {

@@ -564,7 +564,9 @@ public:
     TForm* MainForm() const { return mainForm_; }
     void SetMainForm(TForm* form) { mainForm_ = form; }
 
-    // Shows the main form and runs the message loop until Terminate.
+    // Shows the main form and runs the message loop until Terminate. The
+    // display settings PX_SCREEN_DIR and PX_EXIT_AFTER apply while it runs
+    // (ScreenWatch.h).
     void Run();
     void ProcessMessages();
     // Ends the message loop; Terminated stays true.
@@ -583,6 +585,9 @@ public:
 
     UnicodeString Title;
     UnicodeString HelpFile;
+    // Runs when the time of PX_EXIT_AFTER has passed; unset, the main form
+    // is closed.
+    TNotifyEvent OnExitAfter;
     int HintHidePause = 2500;
     int HintPause = 500;
     bool ShowHint = true;

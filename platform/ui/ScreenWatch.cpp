@@ -1,0 +1,102 @@
+#include "ScreenWatch.h"
+
+#include "SysUtils.h"
+
+#include <cmath>
+#include <cstdlib>
+
+UnicodeString SafeScreenFileName(const UnicodeString& caption) {
+    UnicodeString out;
+    bool gap = false;
+    for (int i = 1; i <= caption.Length(); ++i) {
+        char16_t c = caption[i];
+        bool keep = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                    (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u'.';
+        if (keep) {
+            if (gap && !out.IsEmpty())
+                out += u'_';
+            gap = false;
+            out += c;
+        } else {
+            gap = true;
+        }
+    }
+    int first = 1;
+    while (first <= out.Length() && (out[first] == u'_' || out[first] == u'.'))
+        ++first;
+    out = out.SubString(first, out.Length());
+    if (out.Length() > 64)
+        out = out.SubString(1, 64);
+    int last = out.Length();
+    while (last > 0 && (out[last] == u'_' || out[last] == u'.'))
+        --last;
+    out = out.SubString(1, last);
+    return out.IsEmpty() ? UnicodeString("window") : out;
+}
+
+TScreenWatch::TScreenWatch() {
+    if (const char* dir = std::getenv("PX_SCREEN_DIR"); dir && *dir) {
+        screenDir_ = ExcludeTrailingPathDelimiter(UnicodeString(dir));
+        ForceDirectories(screenDir_);
+        drawTimer_ = std::make_unique<TWindowTimer>();
+        drawTimer_->SetInterval(1000);
+        drawTimer_->OnTimer = [this](TWindowTimer*) { DrawForms(); };
+        drawTimer_->SetEnabled(true);
+    }
+    if (const char* after = std::getenv("PX_EXIT_AFTER"); after && *after) {
+        double seconds = 0;
+        if (TryStrToFloat(UnicodeString(after).Trim(), seconds, TFormatSettings::Invariant()) &&
+            std::isfinite(seconds) && seconds > 0 && seconds < 4.0e6)
+            exitAfterMs_ = static_cast<unsigned>(std::ceil(seconds * 1000.0));
+    }
+    if (exitAfterMs_ > 0) {
+        exitTimer_ = std::make_unique<TWindowTimer>();
+        exitTimer_->SetInterval(exitAfterMs_);
+        exitTimer_->OnTimer = [this](TWindowTimer* timer) {
+            timer->SetEnabled(false);
+            if (drawTimer_)
+                DrawForms();
+            if (Application->OnExitAfter)
+                Application->OnExitAfter(Application);
+            else if (TForm* main = Application->MainForm())
+                main->Close();
+        };
+        exitTimer_->SetEnabled(true);
+    }
+}
+
+TScreenWatch::~TScreenWatch() = default;
+
+UnicodeString TScreenWatch::NameFor(TForm* form) {
+    auto it = names_.find(form);
+    if (it != names_.end())
+        return it->second;
+    UnicodeString base = SafeScreenFileName(form->Caption());
+    UnicodeString name = base;
+    for (int n = 2; used_.count(name); ++n)
+        name = base + "_" + IntToStr(n);
+    used_.insert(name);
+    names_[form] = name;
+    return name;
+}
+
+int TScreenWatch::DrawForms() {
+    if (screenDir_.IsEmpty())
+        return 0;
+    // Forms that are gone give their entry up (a new form may get the same
+    // address); their names stay taken.
+    std::set<const TForm*> alive;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        alive.insert(Screen->Forms(i));
+    for (auto it = names_.begin(); it != names_.end();)
+        it = alive.count(it->first) ? std::next(it) : names_.erase(it);
+    int written = 0;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TForm* form = Screen->Forms(i);
+        if (!form || !form->Visible() || form->Width() <= 0 || form->Height() <= 0)
+            continue;
+        if (form->DrawToPng(screenDir_ + "/" + NameFor(form) + ".png"))
+            ++written;
+    }
+    return written;
+}

@@ -1,0 +1,49 @@
+// Two settings of the display stand-in that let a person watch a headless
+// run, read from the environment when the application's message loop starts:
+//
+// - PX_SCREEN_DIR: once per second every visible form is drawn to a PNG in
+//   that directory, named after its caption cleaned to a safe file name; a
+//   form keeps its name for the run, and two forms never share one.
+// - PX_EXIT_AFTER: seconds (a number above 0) after which the application's
+//   OnExitAfter runs, or, without one, its main form is closed.
+//
+// Both run as timers of the message loop, so a manual clock drives them.
+#pragma once
+
+#include "Controls.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+class TWindowTimer;
+
+// The caption as a file name: letters, digits, "-", "_" and "." are kept,
+// every other run of characters becomes one "_", leading and trailing "_" and
+// "." go, at most 64 characters; "window" when nothing is left.
+UnicodeString SafeScreenFileName(const UnicodeString& caption);
+
+class TScreenWatch {
+public:
+    // Reads the two settings; with neither, nothing runs.
+    TScreenWatch();
+    ~TScreenWatch();
+    TScreenWatch(const TScreenWatch&) = delete;
+    TScreenWatch& operator=(const TScreenWatch&) = delete;
+
+    // Draws every visible form now; the number of files written.
+    int DrawForms();
+    UnicodeString ScreenDir() const { return screenDir_; }
+    // 0 when no exit is due.
+    unsigned ExitAfterMs() const { return exitAfterMs_; }
+
+private:
+    UnicodeString NameFor(TForm* form);
+
+    UnicodeString screenDir_;
+    unsigned exitAfterMs_ = 0;
+    std::unique_ptr<TWindowTimer> drawTimer_;
+    std::unique_ptr<TWindowTimer> exitTimer_;
+    std::map<const TForm*, UnicodeString> names_;
+    std::set<UnicodeString> used_;
+};
