@@ -1,0 +1,292 @@
+#include "PellamFrameAcoustic.h"
+
+#include "Classes.h"
+#include "Gettext.h"
+#include "Inihelper.h"
+#include "PellamForm.h"
+#include "VAZEndpoint.h"
+#include "VAZFactories.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+UnicodeString T(const char* text) {
+    return dgettext(MeterDomain, text);
+}
+
+// Settling of the weighting filter before the detector is inserted, in s.
+constexpr double kSettlingTime = 0.25;
+// Time constants of the exponential detectors, in s.
+constexpr double kFast = 0.125;
+constexpr double kSlow = 1.0;
+// Reciprocal of the reference pressure 20 uPa, kept in extended precision.
+constexpr long double kInverseReference = 1.0L / 2.0e-5L;
+// Reference duration of the daily exposure level, in s.
+constexpr double kEightHours = 8.0 * 3600.0;
+// Left edges of the list's columns: name, weighting, time constant.
+constexpr int kNameColumn = 4;
+constexpr int kFilterColumn = 130;
+constexpr int kTimeColumn = 210;
+// Rows of the parameter table.
+constexpr int kRows = 11;
+// Code of the daily exposure row.
+constexpr int kExposureCode = 11;
+
+// The filter type of a weighting, 0 for none.
+unsigned char WeightingFilterType(int weighting) {
+    switch (weighting) {
+    case 1:
+        return TVRIIRWeight::kA;
+    case 2:
+        return TVRIIRWeight::kB;
+    case 3:
+        return TVRIIRWeight::kC;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+TFrame_Acoustic::TFrame_Acoustic(TForm_Pellam* form) : TFrame(form), form(form) {
+    SetName("Frame_Acoustic");
+    SetParent(form);
+    SetBounds(0, 0, 330, 260);
+    cxTreeList_Params = new TTreeView(this);
+    cxTreeList_Params->SetName("cxTreeList_Params");
+    cxTreeList_Params->SetParent(this);
+    Label_ColumnName = new TLabel(this);
+    Label_ColumnFilter = new TLabel(this);
+    Label_ColumnTime = new TLabel(this);
+    const char* const captions[] = {"Kennwert", "Filter", "Zeitk."};
+    const char* const names[] = {"Label_ColumnName", "Label_ColumnFilter", "Label_ColumnTime"};
+    TLabel* const labels[] = {Label_ColumnName, Label_ColumnFilter, Label_ColumnTime};
+    for (int i = 0; i < 3; ++i) {
+        labels[i]->SetName(names[i]);
+        labels[i]->SetParent(this);
+        labels[i]->SetCaption(T(captions[i]));
+    }
+    cxTreeList_Params->ReadOnly = true;
+    cxTreeList_Params->HideSelection = false;
+    cxTreeList_Params->RowSelect = true;
+    cxTreeList_Params->SetSortType(stText);
+    ArrangeList(8);
+    // One row per parameter with its three columns.
+    cxTreeList_Params->OnCustomDrawItem = [](TTreeView* tree, TTreeNode* node, TCustomDrawState,
+                                             bool& defaultDraw) {
+        const auto* row = static_cast<const AcousticParameterT*>(node->Data());
+        if (row == nullptr)
+            return;
+        defaultDraw = false;
+        TCanvas& canvas = tree->Canvas();
+        const TRect r = node->DisplayRect(false);
+        canvas.FillRect(r);
+        const int y = r.Top + (r.Height() - canvas.TextHeight(row->name)) / 2;
+        canvas.TextOut(r.Left + kNameColumn, y, row->name);
+        canvas.TextOut(r.Left + kFilterColumn, y, WeightingText(row->weighting));
+        canvas.TextOut(r.Left + kTimeColumn, y, TimeConstantText(row->timeConstant));
+    };
+}
+
+TFrame_Acoustic::~TFrame_Acoustic() = default;
+
+void TFrame_Acoustic::ArrangeList(int top) {
+    const int width = std::max(Width() - 16, kTimeColumn + 60);
+    Label_ColumnName->SetBounds(8 + kNameColumn, top, 100, 15);
+    Label_ColumnFilter->SetBounds(8 + kFilterColumn, top, 60, 15);
+    Label_ColumnTime->SetBounds(8 + kTimeColumn, top, 60, 15);
+    // Every row visible without scrolling.
+    cxTreeList_Params->SetBounds(8, top + 18, width, kRows * cxTreeList_Params->ItemHeight + 4);
+    SetHeight(cxTreeList_Params->Top() + cxTreeList_Params->Height() + 8);
+}
+
+void TFrame_Acoustic::SetChannel(PellamChannelT* newChannel) {
+    channel = newChannel;
+    FillParameters();
+}
+
+void TFrame_Acoustic::FillParameters() {
+    cxTreeList_Params->OnChange = nullptr;
+    cxTreeList_Params->Items()->Clear();
+    chosen = nullptr;
+    table = {
+        {"LA peak", 1, 1, 1, 0, nullptr},
+        {"LC peak", 3, 3, 1, 0, nullptr},
+        {"LF", 15, 0, 2, 1, nullptr},
+        {"LAF", 16, 1, 2, 1, nullptr},
+        {"LCF", 18, 3, 2, 1, nullptr},
+        {"LS", 20, 0, 2, 2, nullptr},
+        {"LAS", 21, 1, 2, 2, nullptr},
+        {"LCS", 23, 3, 2, 2, nullptr},
+        {"LAeq", 6, 1, 2, 0, nullptr},
+        {"LCeq", 8, 3, 2, 0, nullptr},
+        {"LEX,8h", kExposureCode, 1, 2, 0, nullptr},
+    };
+    // The table never changes after this, so the rows' addresses stay valid
+    // as node data.
+    for (AcousticParameterT& row : table)
+        row.node = cxTreeList_Params->Items()->AddObject(nullptr, row.name, &row);
+
+    if (TTreeNode* first = cxTreeList_Params->Items()->GetFirstNode()) {
+        chosen = static_cast<AcousticParameterT*>(first->Data());
+        cxTreeList_Params->SetSelected(first);
+    }
+    cxTreeList_Params->OnChange = [this](TObject* sender, TTreeNode* node) {
+        cxTreeList_ParamsFocusedNodeChanged(sender, node);
+    };
+}
+
+void TFrame_Acoustic::cxTreeList_ParamsFocusedNodeChanged(TObject*, TTreeNode* Node) {
+    if (Node == nullptr || Node->Data() == nullptr)
+        return;
+    chosen = static_cast<AcousticParameterT*>(Node->Data());
+    if (TStatusPanel* panel = form->StatusBar_Settings->Panels()->Items(1))
+        panel->SetText(chosen->name);
+    form->ApplyChange(true);
+}
+
+void TFrame_Acoustic::EnterAcousticMode() {
+    TGroupBox* group = form->GroupBox_Input;
+    if (group != nullptr) {
+        group->SetParent(this);
+        group->SetLeft(8);
+        group->SetTop(4);
+        SetWidth(std::max(form->ClientWidth(), group->Left() + group->Width() + 8));
+        ArrangeList(group->Top() + group->Height() + 8);
+    }
+    if (chosen != nullptr)
+        if (TStatusPanel* panel = form->StatusBar_Settings->Panels()->Items(1))
+            panel->SetText(chosen->name);
+}
+
+void TFrame_Acoustic::BuildChain() {
+    weightingModule = form->SignalInput();
+    const int weighting = chosen != nullptr ? chosen->weighting : 0;
+    if (const unsigned char type = WeightingFilterType(weighting);
+        type != 0 && weightingModule != nullptr) {
+        TVRIIRWeight* filter = nullptr;
+        VAZAutoConnect(filter, weightingModule, type);
+        weightingModule = filter;
+    }
+    form->ConnectSlot(0, weightingModule);
+    form->waitTime = kSettlingTime;
+    form->slots[0].ready = false;
+}
+
+void TFrame_Acoustic::ConnectDetector() {
+    // The endpoint's parent is the weighting module of the running chain;
+    // asking it instead of trusting the stored pointer survives a chain that
+    // the engine tore down in between.
+    VAZEndpoint* endpoint = form->slots[0].endpoint;
+    weightingModule = endpoint != nullptr ? endpoint->GetParent() : nullptr;
+    VAZModule* w = weightingModule;
+    VAZModule* d = w;
+    if (w != nullptr && chosen != nullptr) {
+        const bool peak = chosen->detector == 1;
+        const bool rms = chosen->detector == 2;
+        switch (chosen->timeConstant) {
+        case 0:
+            if (peak) {
+                VAZIvPeakAbs* m = nullptr;
+                VAZAutoConnect(m, w);
+                d = m;
+            } else if (rms) {
+                VAZIvTRMS* m = nullptr;
+                VAZAutoConnect(m, w);
+                d = m;
+            }
+            break;
+        case 1:
+        case 2: {
+            const double tau = chosen->timeConstant == 1 ? kFast : kSlow;
+            if (peak) {
+                VAZPeakExp* m = nullptr;
+                VAZAutoConnect(m, w, tau);
+                d = m;
+            } else if (rms) {
+                TVRTRMSExp* m = nullptr;
+                VAZAutoConnect(m, w, tau);
+                d = m;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // The detector is in place under w before the endpoint leaves w, so w
+    // keeps a child and stays.
+    if (d != nullptr && d != w) {
+        endpoint->DisconnectFromParent();
+        form->ConnectSlot(0, d);
+    }
+    form->slots[0].ready = true;
+    form->detectorConnected = true;
+    form->acousticTime = 0.0;
+}
+
+double TFrame_Acoustic::ToLevel(double p, bool& invalid) {
+    if (!(p >= 1e-100)) {
+        invalid = true;
+        return 0.0;
+    }
+    double level =
+        static_cast<double>(20.0L * std::log10(static_cast<long double>(p) * kInverseReference));
+    if (chosen != nullptr && chosen->code == kExposureCode) {
+        if (!(form->acousticTime > 0.0)) {
+            invalid = true;
+            return 0.0;
+        }
+        level += 10.0 * std::log10(form->acousticTime / kEightHours);
+    }
+    return level;
+}
+
+void TFrame_Acoustic::GetConfiguration(TStringList* list) {
+    if (list != nullptr && chosen != nullptr)
+        list->Add("AcousticParameter=" + IntToStr(chosen->code));
+}
+
+void TFrame_Acoustic::SetConfiguration(ConfigIOT& config) {
+    const int code = config.Read("AcousticParameter", -1);
+    if (code < 0)
+        return;
+    for (AcousticParameterT& row : table)
+        if (row.code == code) {
+            if (row.node != nullptr)
+                cxTreeList_Params->SetSelected(row.node);
+            return;
+        }
+}
+
+UnicodeString TFrame_Acoustic::WeightingText(int weighting) {
+    switch (weighting) {
+    case 0:
+        return T("Lin");
+    case 1:
+        return "A";
+    case 2:
+        return "B";
+    case 3:
+        return "C";
+    case 4:
+        return "D";
+    default:
+        return "";
+    }
+}
+
+UnicodeString TFrame_Acoustic::TimeConstantText(int timeConstant) {
+    switch (timeConstant) {
+    case 0:
+        return T("Inf.");
+    case 1:
+        return "FAST";
+    case 2:
+        return "SLOW";
+    default:
+        return "";
+    }
+}
