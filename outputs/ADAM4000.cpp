@@ -4,9 +4,11 @@
 #include "Clock.h"
 #include "Gettext.h"
 #include "OutputGeneric.h"
+#include "OutputResults.h"
+#include "OutputUi.h"
 #include "SerialPort.h"
-#include "SysfsTty.h"
 #include "SysUtils.h"
+#include "SysfsTty.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,12 +16,12 @@
 #include <filesystem>
 #include <set>
 
+using namespace OutputResult;
+using namespace OutputUi;
+
 namespace {
 
-constexpr int kBadArgument = -100;
-constexpr int kLockBusy = -102;
 constexpr int kNoAnswer = -103;
-constexpr int kNotReady = -105;
 constexpr int kNoAdapter = -111;
 constexpr int kNoDeviceKey = -112;
 constexpr int kNoPort = -113;
@@ -32,10 +34,6 @@ constexpr int kQueueLockWaitMs = 300;
 constexpr std::int64_t kOpenRateMs = 1000;
 constexpr const char* kLineParameters = "9600,n,8,1";
 constexpr char kEofChar = 13;
-
-UnicodeString Tr(const char* text) {
-    return dgettext(OutputTextDomain, text);
-}
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),

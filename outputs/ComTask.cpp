@@ -2,17 +2,16 @@
 
 #include "Classes.h"
 #include "DateUtils.h"
+#include "OutputResults.h"
 #include "Windows.h"
 
 #include <chrono>
 #include <vector>
 
+using namespace OutputResult;
+
 namespace {
 
-constexpr int kUnsent = -103;
-constexpr int kNotReady = -105;
-constexpr int kBadArgument = -100;
-constexpr int kLockBusy = -102;
 constexpr int kLogLines = 100;
 // The timer's wait for the result lock; on time-out the tick or turn is skipped.
 constexpr auto kTimerLockWait = std::chrono::milliseconds(100);

@@ -4,6 +4,8 @@
 #include "Gettext.h"
 #include "Logger.h"
 #include "OutputGeneric.h"
+#include "OutputResults.h"
+#include "OutputUi.h"
 #include "SmtpClient.h"
 #include "SysUtils.h"
 
@@ -11,21 +13,18 @@
 #include <ctime>
 #include <filesystem>
 
+using namespace OutputResult;
+using namespace OutputUi;
+
 namespace {
 
-constexpr int kBadArgument = -100;
 constexpr int kLockTimeout = -108;
-constexpr int kUnsent = -103;
 constexpr auto kAccessorWait = std::chrono::milliseconds(10);
 // The exports wait longer than the dialog: a busy lock there means a lost setting.
 constexpr int kExportWaitMs = 2000;
 constexpr int kAddTaskWaitMs = 50;
 // The product word in texts.
 constexpr const char* kProduct = "Pexaro";
-
-UnicodeString Tr(const char* text) {
-    return dgettext(OutputTextDomain, text);
-}
 
 std::string Utf8(const UnicodeString& s) {
     return s.ToUtf8();
@@ -202,7 +201,7 @@ int EmailSenderT::WriteSettings(TStringList* lines, int waitMs) {
     lines->Add("SMTPPassword=" + coded);
     lines->Add("SMTPSenderAddress=" + SenderAddress);
     lines->Add("SMTPSenderName=" + SenderName);
-    lines->Add(UnicodeString("SMTPUseQueueLimit=") + (UseQueueLimit ? "1" : "0"));
+    lines->Add("SMTPUseQueueLimit=" + Flag(UseQueueLimit));
     lines->Add("SMTPQueueLimit=" + IntToStr(QueueLimit));
     return 0;
 }

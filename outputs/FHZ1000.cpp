@@ -4,15 +4,17 @@
 #include "DateUtils.h"
 #include "Gettext.h"
 #include "OutputGeneric.h"
+#include "OutputResults.h"
+#include "OutputUi.h"
 
 #include <chrono>
 
+using namespace OutputResult;
+using namespace OutputUi;
+
 namespace {
 
-constexpr int kBadArgument = -100;
 constexpr int kWriteFailed = -102;
-constexpr int kUnsent = -103;
-constexpr int kNotReady = -105;
 constexpr int kNoTransmitter = -106;
 constexpr int kBaudRefused = -110;
 constexpr int kFormatRefused = -111;
@@ -22,10 +24,6 @@ constexpr int kQueueLockWaitMs = 50;
 constexpr std::uint32_t kOpenRateMs = 1000;
 
 const char* const kDescriptions[] = {"ELV FHZ 1000 PC", "ELV FHZ 1300 PC"};
-
-UnicodeString Tr(const char* text) {
-    return dgettext(OutputTextDomain, text);
-}
 
 std::int64_t SteadyUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(

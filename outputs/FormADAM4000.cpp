@@ -7,23 +7,23 @@
 #include "ListCtrls.h"
 #include "OutputExports.h"
 #include "OutputGeneric.h"
+#include "OutputResults.h"
+#include "OutputUi.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "Translate.h"
 #include "Windows.h"
 
+using namespace OutputResult;
+using namespace OutputUi;
+
 namespace {
 
-constexpr int kNotReady = -105;
 constexpr WPARAM kRequestDialogClosed = 2;
 constexpr WPARAM kRequestComResult = 18;
 constexpr LPARAM kAllAdamAddresses = 0x400FF;
 constexpr int kChangeAddresses = 100;
 const char* const kNoModuleType = "????";
-
-UnicodeString Tr(const char* text) {
-    return dgettext(OutputTextDomain, text);
-}
 
 } // namespace
 
@@ -39,85 +39,44 @@ TForm_ADAM4000::TForm_ADAM4000(TComponent* AOwner) : TForm(AOwner) {
     SetClientWidth(343);
     SetClientHeight(528);
 
-    const auto button = [this](TWinControl* parent, const char* name, const char* text, TRect r) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(parent);
-        b->SetBoundsRect(r);
-        b->SetCaption(text);
-        return b;
-    };
-    const auto label = [this](TWinControl* parent, const char* name, const char* text, int x,
-                              int y) {
-        auto* l = new TLabel(this);
-        l->SetName(name);
-        l->SetParent(parent);
-        l->SetLeft(x);
-        l->SetTop(y);
-        l->SetCaption(text);
-        return l;
-    };
-    const auto combo = [this](TWinControl* parent, const char* name, TRect r) {
-        auto* c = new TComboBox(this);
-        c->SetName(name);
-        c->SetParent(parent);
-        c->SetBoundsRect(r);
+    const auto combo = [this](TWinControl* parent, const char* name, int x, int y, int width) {
+        auto* c = Make<TComboBox>(this, parent, name, x, y, width, 21);
         c->SetStyle(csDropDownList);
         return c;
     };
 
-    GroupBox_Connection = new TGroupBox(this);
-    GroupBox_Connection->SetName("GroupBox_Connection");
-    GroupBox_Connection->SetParent(this);
-    GroupBox_Connection->SetBounds(8, 8, 327, 250);
-    GroupBox_Connection->SetCaption(" Verbindung zum ADAM-Netzwerk ");
+    GroupBox_Connection = Make<TGroupBox>(this, this, "GroupBox_Connection", 8, 8, 327, 250,
+                                          " Verbindung zum ADAM-Netzwerk ");
+    Panel_Images = Make<TPanel>(this, GroupBox_Connection, "Panel_Images", 8, 20, 311, 40, "");
+    Image_Connected = Make<TImage>(this, Panel_Images, "Image_Connected", 0, 0, 311, 40);
+    Image_Unconnected = Make<TImage>(this, Panel_Images, "Image_Unconnected", 0, 0, 311, 40);
 
-    Panel_Images = new TPanel(this);
-    Panel_Images->SetName("Panel_Images");
-    Panel_Images->SetParent(GroupBox_Connection);
-    Panel_Images->SetBounds(8, 20, 311, 40);
-    Panel_Images->SetCaption("");
-    Image_Connected = new TImage(this);
-    Image_Connected->SetName("Image_Connected");
-    Image_Connected->SetParent(Panel_Images);
-    Image_Connected->SetBounds(0, 0, 311, 40);
-    Image_Unconnected = new TImage(this);
-    Image_Unconnected->SetName("Image_Unconnected");
-    Image_Unconnected->SetParent(Panel_Images);
-    Image_Unconnected->SetBounds(0, 0, 311, 40);
-
-    Button_Connect = button(GroupBox_Connection, "Button_Connect", "", TRect{8, 66, 321, 95});
+    Button_Connect = Make<TButton>(this, GroupBox_Connection, "Button_Connect", 8, 66, 313, 29, "");
     Button_Connect->OnClick = [this](TObject* s) { Button_ConnectClick(s); };
-    Label_Connection = label(GroupBox_Connection, "Label_Connection",
-                             "Verbindung zum ADAM-Netzwerk hergestellt.", 8, 74);
+    Label_Connection = Make<TLabel>(this, GroupBox_Connection, "Label_Connection", 8, 74, 65, 13,
+                                    "Verbindung zum ADAM-Netzwerk hergestellt.");
 
-    Memo_Log = new TMemo(this);
-    Memo_Log->SetName("Memo_Log");
-    Memo_Log->SetParent(GroupBox_Connection);
-    Memo_Log->SetBounds(8, 102, 311, 140);
+    Memo_Log = Make<TMemo>(this, GroupBox_Connection, "Memo_Log", 8, 102, 311, 140);
     Memo_Log->ReadOnly = true;
     Memo_Log->ScrollBars = ssVertical;
 
-    GroupBox_Modules = new TGroupBox(this);
-    GroupBox_Modules->SetName("GroupBox_Modules");
-    GroupBox_Modules->SetParent(this);
-    GroupBox_Modules->SetBounds(8, 262, 327, 226);
-    GroupBox_Modules->SetCaption(" Gefundene Ausgabemodule im ADAM-Netzwerk ");
+    GroupBox_Modules = Make<TGroupBox>(this, this, "GroupBox_Modules", 8, 262, 327, 226,
+                                       " Gefundene Ausgabemodule im ADAM-Netzwerk ");
     GroupBox_Modules->SetVisible(false);
 
-    Button_Search = button(GroupBox_Modules, "Button_Search", "Neu scannen", TRect{8, 20, 108, 45});
+    Button_Search =
+        Make<TButton>(this, GroupBox_Modules, "Button_Search", 8, 20, 100, 25, "Neu scannen");
     Button_Search->OnClick = [this](TObject* s) { Button_SearchClick(s); };
-    Label_Max = label(GroupBox_Modules, "Label_Max", "max.", 120, 26);
-    ComboBox_AdressRange = combo(GroupBox_Modules, "ComboBox_AdressRange", TRect{150, 22, 210, 43});
+    Label_Max = Make<TLabel>(this, GroupBox_Modules, "Label_Max", 120, 26, 65, 13, "max.");
+    ComboBox_AdressRange = combo(GroupBox_Modules, "ComboBox_AdressRange", 150, 22, 60);
     for (const char* item :
          {"    1", "    2", "    4", "    8", "  16", "  32", "  64", "128", "256"})
         ComboBox_AdressRange->Items()->Add(item);
-    Label_Addresses = label(GroupBox_Modules, "Label_Addresses", "Adressen", 216, 26);
+    Label_Addresses =
+        Make<TLabel>(this, GroupBox_Modules, "Label_Addresses", 216, 26, 65, 13, "Adressen");
 
-    StringGrid_Modules = new TStringGrid(this);
-    StringGrid_Modules->SetName("StringGrid_Modules");
-    StringGrid_Modules->SetParent(GroupBox_Modules);
-    StringGrid_Modules->SetBounds(8, 52, 311, 130);
+    StringGrid_Modules =
+        Make<TStringGrid>(this, GroupBox_Modules, "StringGrid_Modules", 8, 52, 311, 130);
     StringGrid_Modules->SetColCount(3);
     StringGrid_Modules->SetRowCount(2);
     StringGrid_Modules->SetFixedCols(0);
@@ -127,13 +86,13 @@ TForm_ADAM4000::TForm_ADAM4000(TComponent* AOwner) : TForm(AOwner) {
     StringGrid_Modules->ColWidths[2] = 238;
     StringGrid_Modules->Options << goRowSelect;
 
-    ComboBox_SrcAddr = combo(GroupBox_Modules, "ComboBox_SrcAddr", TRect{8, 192, 60, 213});
-    Button_AddrChange = button(GroupBox_Modules, "Button_AddrChange", "--- Adresse ändern auf --->",
-                               TRect{66, 190, 262, 215});
+    ComboBox_SrcAddr = combo(GroupBox_Modules, "ComboBox_SrcAddr", 8, 192, 52);
+    Button_AddrChange = Make<TButton>(this, GroupBox_Modules, "Button_AddrChange", 66, 190, 196, 25,
+                                      "--- Adresse ändern auf --->");
     Button_AddrChange->OnClick = [this](TObject* s) { Button_AddrChangeClick(s); };
-    ComboBox_DstAddr = combo(GroupBox_Modules, "ComboBox_DstAddr", TRect{268, 192, 319, 213});
+    ComboBox_DstAddr = combo(GroupBox_Modules, "ComboBox_DstAddr", 268, 192, 51);
 
-    Button_Close = button(this, "Button_Close", "Schließen", TRect{134, 496, 209, 521});
+    Button_Close = Make<TButton>(this, this, "Button_Close", 134, 496, 75, 25, "Schließen");
     Button_Close->Default = true;
     Button_Close->OnClick = [this](TObject* s) { Button_CloseClick(s); };
 

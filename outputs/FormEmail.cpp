@@ -6,10 +6,13 @@
 #include "ExtCtrls.h"
 #include "Filehelper.h"
 #include "Gettext.h"
+#include "GettextContext.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
 #include "Logger.h"
 #include "OutputGeneric.h"
+#include "OutputResults.h"
+#include "OutputUi.h"
 #include "StdCtrls.h"
 #include "Translate.h"
 #include "Windows.h"
@@ -17,10 +20,11 @@
 #include <algorithm>
 #include <string>
 
+using namespace OutputResult;
+using namespace OutputUi;
+
 namespace {
 
-constexpr int kBadArgument = -100;
-constexpr int kNotReady = -105;
 constexpr int kNoStateMail = -110;
 constexpr int kNoSender = -111;
 constexpr int kOnlyOnStateChange = -111;
@@ -34,29 +38,11 @@ constexpr int kErr = 2;
 constexpr WPARAM kRequestComResult = 18;
 constexpr LPARAM kEmailKindResult = 0x10000;
 
+// Context of the recipient label's text.
+const char* const kRecipientContext = "E-Mail-Adresse";
 const char* const kGroupKeys[3] = {"To", "Cc", "Bcc"};
 const char* const kStateNames[3] = {"OK", "Warnung", "Alarm"};
 const char* const kVariables[4] = {"Messwert", "Status", "Datum", "Zeit"};
-
-UnicodeString Tr(const char* text) {
-    return dgettext(OutputTextDomain, text);
-}
-
-template <class C>
-C* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-        int height, const char* caption = nullptr) {
-    auto* c = new C(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    if (caption != nullptr)
-        c->SetCaption(caption);
-    return c;
-}
-
-UnicodeString Flag(bool b) {
-    return b ? "1" : "0";
-}
 
 // Trimmed, the first CR LF pair turned into ": ".
 UnicodeString LogText(const UnicodeString& text) {
@@ -80,12 +66,7 @@ TForm_Email::TForm_Email(TComponent* AOwner)
     Pending->Duplicates = dupIgnore;
 
     StatusBar_State = Make<TStatusBar>(this, this, "StatusBar_State", 0, 0, 420, 20);
-    const int widths[4] = {50, 100, 100, 50};
-    for (int w : widths) {
-        TStatusPanel* p = StatusBar_State->Panels()->Add();
-        p->SetWidth(w);
-        p->Style = psOwnerDraw;
-    }
+    AddStatusPanels(StatusBar_State, {50, 100, 100, 50});
     StatusBar_State->OnDrawPanel = [this](TStatusBar* b, TStatusPanel* p, const TRect& r) {
         StatusBar_StateDrawPanel(b, p, r);
     };
@@ -211,6 +192,8 @@ TForm_Email::~TForm_Email() {
 
 void TForm_Email::Localize() {
     TranslateComponent(this, OutputTextDomain);
+    // "An" here is the recipient, not the switch state of the same German text.
+    Groups[0].Label->SetCaption(PxPgettext(OutputTextDomain, kRecipientContext, "An"));
     const int chosen = ComboBox_Vars->ItemIndex();
     ComboBox_Vars->Items()->Clear();
     for (const char* v : kVariables)
@@ -231,30 +214,11 @@ int TForm_Email::NumValue(TEdit* edit) const {
 }
 
 void TForm_Email::StatusLook(int index, UnicodeString& text, TColor& brush, TColor& colour) const {
-    brush = clBtnFace;
-    colour = SwitchedOn ? clBlack : clGray;
-    switch (index) {
-    case 0:
-        text = SwitchedOn ? Tr("An") : Tr("Aus");
-        if (SwitchedOn)
-            brush = clLime;
-        break;
-    case 1:
-        if (Valid) {
-            text = Tr("Wartend: ") + IntToStr(Waiting);
-        } else {
-            text = Tr("Störung!");
-            brush = clRed;
-            colour = clWhite;
-        }
-        break;
-    case 2:
-        text = Tr("Gesendet: ") + IntToStr(Sent);
-        break;
-    default:
-        text = Tr("Fehler: ") + IntToStr(Errors);
-        break;
-    }
+    const StatusLookT look = CounterStatusLook(
+        {SwitchedOn, Valid, Tr("Wartend: ") + IntToStr(Waiting), Sent, Errors, clGray}, index);
+    text = look.text;
+    brush = look.brush;
+    colour = look.colour;
 }
 
 void TForm_Email::Redraw() {
@@ -274,19 +238,9 @@ void TForm_Email::StatusBar_StateDrawPanel(TStatusBar* bar, TStatusPanel* panel,
                                            const TRect& rect) {
     if (bar == nullptr || panel == nullptr)
         return;
-    UnicodeString text;
-    TColor brush;
-    TColor colour;
-    StatusLook(panel->Index(), text, brush, colour);
-    TCanvas& canvas = bar->Canvas();
-    canvas.Brush.Color = brush;
-    canvas.FillRect(rect);
-    canvas.Font.Name = bar->Font().Name;
-    canvas.Font.SetHeight(bar->Font().Height());
-    canvas.Font.Color = colour;
-    const int width = canvas.TextWidth(text);
-    const int x = width < rect.Width() ? rect.Left + (rect.Width() - width) / 2 : rect.Left;
-    canvas.TextOut(x, rect.Top, text);
+    StatusLookT look;
+    StatusLook(panel->Index(), look.text, look.brush, look.colour);
+    DrawStatusPanel(bar, rect, look);
 }
 
 void TForm_Email::SetRetryDelays(int firstMs, int capMs) {
@@ -298,10 +252,8 @@ void TForm_Email::SetRetryDelays(int firstMs, int capMs) {
 // ---- reporter calls ----
 
 int TForm_Email::OutputState(int state) {
-    if (!SwitchedOn)
-        return kNotReady;
-    if (state < 0 || state > 2)
-        return kBadArgument;
+    if (const int refused = AcceptState(state); refused != 0)
+        return refused;
     CurrentState = state;
     if (!StateChecks[state]->Checked())
         return kNoStateMail;
@@ -613,13 +565,6 @@ void TForm_Email::Button_CounterResetClick(TObject*) {
     Errors = 0;
     Redraw();
     Button_CounterReset->SetEnabled(false);
-}
-
-void TForm_Email::Button_SettingsClick(TObject*) {
-    if (Expanded)
-        CompressView();
-    else
-        ExpandView();
 }
 
 void TForm_Email::VrNumEdit_Enter(TObject* sender) {

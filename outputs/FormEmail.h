@@ -61,7 +61,6 @@ public:
     void AdressExit(TObject* sender);
     void Button_DelClick(TObject* sender);
     void Button_CounterResetClick(TObject* sender);
-    void Button_SettingsClick(TObject* sender);
     void VrNumEdit_Enter(TObject* sender);
     void VrNumEdit_Exit(TObject* sender);
     void Timer1Timer(TObject* sender);

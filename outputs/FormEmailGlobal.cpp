@@ -6,10 +6,13 @@
 #include "ListCtrls.h"
 #include "Logger.h"
 #include "OutputGeneric.h"
+#include "OutputUi.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "Translate.h"
 #include "Windows.h"
+
+using namespace OutputUi;
 
 namespace {
 
@@ -23,22 +26,6 @@ const char16_t* const kServerChars =
     u"-._~:/?#[]@!$%&'()*+,;=0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 const char16_t* const kAddressChars =
     u".@!#$%&'*+-/=?^_`{|}~0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
-UnicodeString Tr(const char* text) {
-    return dgettext(OutputTextDomain, text);
-}
-
-template <class C>
-C* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-        int height, const char* caption = nullptr) {
-    auto* c = new C(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    if (caption != nullptr)
-        c->SetCaption(caption);
-    return c;
-}
 
 // Typed characters outside the set are dropped; control keys pass.
 void AcceptOnly(TEdit* edit, const char16_t* allowed) {

@@ -5,8 +5,11 @@
 #include "ListCtrls.h"
 #include "OutputExports.h"
 #include "OutputGeneric.h"
+#include "OutputUi.h"
 #include "StdCtrls.h"
 #include "Translate.h"
+
+using namespace OutputUi;
 
 namespace {
 
@@ -15,22 +18,6 @@ constexpr WPARAM kRequestDialogClosed = 2;
 constexpr WPARAM kRequestCheckKind = 18;
 // The radio socket kind (3) in the high 16 bits.
 constexpr LPARAM kRadioSocketKind = 0x30000;
-
-UnicodeString Tr(const char* text) {
-    return dgettext(OutputTextDomain, text);
-}
-
-template <class C>
-C* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-        int height, const char* caption = nullptr) {
-    auto* c = new C(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    if (caption != nullptr)
-        c->SetCaption(caption);
-    return c;
-}
 
 } // namespace
 

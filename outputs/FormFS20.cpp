@@ -8,6 +8,8 @@
 #include "ListCtrls.h"
 #include "OutputExports.h"
 #include "OutputGeneric.h"
+#include "OutputResults.h"
+#include "OutputUi.h"
 #include "StdCtrls.h"
 #include "Translate.h"
 #include "Vr.h"
@@ -15,12 +17,12 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace OutputResult;
+using namespace OutputUi;
+
 namespace {
 
-constexpr int kBadArgument = -100;
 constexpr int kWriteFailed = -102;
-constexpr int kUnsent = -103;
-constexpr int kNotReady = -105;
 constexpr WPARAM kRequestCheckKind = 18;
 constexpr LPARAM kRadioSocketKind = 0x30000;
 // The hold time's range in seconds. The edit itself accepts more, so that a
@@ -28,22 +30,6 @@ constexpr LPARAM kRadioSocketKind = 0x30000;
 // clamped.
 constexpr double kHoldMin = 0;
 constexpr double kHoldMax = 3600;
-
-UnicodeString Tr(const char* text) {
-    return dgettext(OutputTextDomain, text);
-}
-
-template <class C>
-C* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-        int height, const char* caption = nullptr) {
-    auto* c = new C(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    if (caption != nullptr)
-        c->SetCaption(caption);
-    return c;
-}
 
 // The last off telegram of a destroyed panel: it has no owner and frees
 // itself when the transmitter hands it back.
@@ -69,14 +55,8 @@ TForm_FS20::TForm_FS20(TComponent* AOwner) : TFormGenericOutput(AOwner) {
     StatusBar_State = Make<TStatusBar>(this, this, "StatusBar_State", 0, 0, 502, 19);
     StatusBar_State->SetAlign(alTop);
     StatusBar_State->SizeGrip = false;
-    const int widths[4] = {50, 145, 85, 50};
-    const char* texts[4] = {"Aus", "Zuletzt gesendet: ", "Gesendet: ", "Fehler: "};
-    for (int i = 0; i < 4; ++i) {
-        TStatusPanel* p = StatusBar_State->Panels()->Add();
-        p->SetWidth(widths[i]);
-        p->SetText(texts[i]);
-        p->Style = psOwnerDraw;
-    }
+    AddStatusPanels(StatusBar_State, {50, 145, 85, 50},
+                    {"Aus", "Zuletzt gesendet: ", "Gesendet: ", "Fehler: "});
     Button_CounterReset =
         Make<TButton>(this, this, "Button_CounterReset", 8, 26, 130, 25, "Zähler zurücksetzen");
     Button_CounterReset->SetEnabled(false);
@@ -189,10 +169,8 @@ void TForm_FS20::SwitchOff() {
 }
 
 int TForm_FS20::OutputState(int state) {
-    if (!SwitchedOn)
-        return kNotReady;
-    if (state < 0 || state > 2)
-        return kBadArgument;
+    if (const int refused = AcceptState(state); refused != 0)
+        return refused;
     CurrentState = state;
     EvaluateState();
     return 0;
@@ -363,36 +341,11 @@ std::vector<unsigned char> TForm_FS20::PendingCommands() const {
 
 void TForm_FS20::StatusLook(int index, UnicodeString& text, TColor& brush,
                             TColor& textColour) const {
-    const TColor plain = SwitchedOn ? clBlack : clGrayText;
-    brush = clBtnFace;
-    textColour = plain;
-    switch (index) {
-    case 0:
-        text = SwitchedOn ? Tr("An") : Tr("Aus");
-        if (SwitchedOn)
-            brush = clLime;
-        break;
-    case 1:
-        if (Valid) {
-            text = Tr("Zuletzt gesendet: ") + (LastConfirmed < 0
-                                                   ? UnicodeString("--")
-                                                   : (LastConfirmed == 1 ? Tr("An") : Tr("Aus")));
-        } else {
-            text = Tr("Störung!");
-            brush = clRed;
-            textColour = clWhite;
-        }
-        break;
-    case 2:
-        text = Tr("Gesendet: ") + IntToStr(SentCount);
-        break;
-    case 3:
-        text = Tr("Fehler: ") + IntToStr(ErrorCount);
-        break;
-    default:
-        text = UnicodeString();
-        break;
-    }
+    const StatusLookT look = CounterStatusLook(
+        {SwitchedOn, Valid, LastSentText(LastConfirmed), SentCount, ErrorCount}, index);
+    text = look.text;
+    brush = look.brush;
+    textColour = look.colour;
 }
 
 void TForm_FS20::Redraw() {
@@ -409,32 +362,15 @@ void TForm_FS20::Redraw() {
 void TForm_FS20::StatusBar_StateDrawPanel(TStatusBar* bar, TStatusPanel* panel, const TRect& rect) {
     if (bar == nullptr || panel == nullptr)
         return;
-    UnicodeString text;
-    TColor brush;
-    TColor colour;
-    StatusLook(panel->Index(), text, brush, colour);
-    TCanvas& canvas = bar->Canvas();
-    canvas.Brush.Color = brush;
-    canvas.FillRect(rect);
-    canvas.Font.Name = bar->Font().Name;
-    canvas.Font.SetHeight(bar->Font().Height());
-    canvas.Font.Color = colour;
-    const int width = canvas.TextWidth(text);
-    const int x = width < rect.Width() ? rect.Left + (rect.Width() - width) / 2 : rect.Left;
-    canvas.TextOut(x, rect.Top, text);
+    StatusLookT look;
+    StatusLook(panel->Index(), look.text, look.brush, look.colour);
+    DrawStatusPanel(bar, rect, look);
 }
 
 void TForm_FS20::Button_CounterResetClick(TObject*) {
     SentCount = ErrorCount = 0;
     Redraw();
     Button_CounterReset->SetEnabled(false);
-}
-
-void TForm_FS20::Button_SettingsClick(TObject*) {
-    if (Expanded)
-        CompressView();
-    else
-        ExpandView();
 }
 
 void TForm_FS20::CheckBox_StateClick(TObject*) {
@@ -462,8 +398,7 @@ void TForm_FS20::GetConfiguration(TStringList* lines) {
     if (lines == nullptr)
         return;
     TFormGenericOutput::GetConfiguration(lines);
-    for (int s = 0; s < 3; ++s)
-        lines->Add("SwitchAtState_" + IntToStr(s) + "=" + (SwitchBoxes[s]->Checked() ? "1" : "0"));
+    AddSwitchStates(lines, SwitchBoxes);
     lines->Add("HoldTime=" + VrNumEdit_Hold->Text());
     lines->Add("Channel=" + IntToStr(ComboBox_Channel->ItemIndex() + 1));
 }
@@ -472,8 +407,7 @@ void TForm_FS20::SetConfiguration(ConfigIOT& config, unsigned int version) {
     if (version != 1)
         return;
     TFormGenericOutput::SetConfiguration(config, version);
-    for (int s = 0; s < 3; ++s)
-        SwitchBoxes[s]->SetChecked(config.Read("SwitchAtState_" + IntToStr(s), false));
+    ReadSwitchStates(config, SwitchBoxes);
     const double hold = config.Read("HoldTime", 0.0);
     VrNumEdit_Hold->SetValue(hold < kHoldMin ? kHoldMin : (hold > kHoldMax ? kHoldMax : hold));
     const UnicodeString channel = config.Read("Channel", UnicodeString());

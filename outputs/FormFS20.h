@@ -65,7 +65,6 @@ public:
     // Handlers.
     void StatusBar_StateDrawPanel(TStatusBar* bar, TStatusPanel* panel, const TRect& rect);
     void Button_CounterResetClick(TObject* sender);
-    void Button_SettingsClick(TObject* sender);
     void CheckBox_StateClick(TObject* sender);
     void ComboBox_ChannelChange(TObject* sender);
     void VrNumEdit_Enter(TObject* sender);

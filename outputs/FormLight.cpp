@@ -6,37 +6,20 @@
 #include "Gettext.h"
 #include "Inihelper.h"
 #include "OutputGeneric.h"
+#include "OutputResults.h"
+#include "OutputUi.h"
 #include "StdCtrls.h"
 #include "Translate.h"
 
+using namespace OutputResult;
+using namespace OutputUi;
+
 namespace {
 
-constexpr int kBadArgument = -100;
-constexpr int kNotReady = -105;
 constexpr int kTextHasPriority = -111;
-
-UnicodeString Tr(const char* text) {
-    return dgettext(OutputTextDomain, text);
-}
-
-template <class C>
-C* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-        int height, const char* caption = nullptr) {
-    auto* c = new C(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    if (caption != nullptr)
-        c->SetCaption(caption);
-    return c;
-}
 
 UnicodeString Key(const char* word, int state) {
     return UnicodeString(word) + " " + IntToStr(state);
-}
-
-UnicodeString Flag(bool b) {
-    return b ? "1" : "0";
 }
 
 } // namespace
@@ -169,10 +152,8 @@ int TForm_Light::StateOf(TObject* control) const {
 }
 
 int TForm_Light::ShowState(int state) {
-    if (!SwitchedOn)
-        return kNotReady;
-    if (state < 0 || state > 2)
-        return kBadArgument;
+    if (const int refused = AcceptState(state); refused != 0)
+        return refused;
     CurrentState = state;
     const StateRecordT& r = States[state];
     Panel_State->SetColor(r.edit->Color());
@@ -277,13 +258,6 @@ void TForm_Light::SetConfiguration(ConfigIOT& config, unsigned int version) {
         ReadOnly = true;
     }
     CheckBox_Freeze->SetChecked(config.Read("Freeze", false));
-}
-
-void TForm_Light::Button_SettingsClick(TObject*) {
-    if (Expanded)
-        CompressView();
-    else
-        ExpandView();
 }
 
 void TForm_Light::FormClose(TObject*, TCloseAction& action) {

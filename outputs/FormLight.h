@@ -40,7 +40,6 @@ public:
     const TFont& StateFont(int state) const { return *States[state].font; }
 
     // Handlers.
-    void Button_SettingsClick(TObject* sender);
     void FormClose(TObject* sender, TCloseAction& action);
     void VrDemoButton_StateColorClick(TObject* sender);
     void VrDemoButton_TextClick(TObject* sender);

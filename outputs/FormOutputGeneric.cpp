@@ -3,6 +3,10 @@
 #include "Classes.h"
 #include "Formhelper.h"
 #include "Inihelper.h"
+#include "OutputResults.h"
+#include "OutputUi.h"
+
+using OutputUi::Flag;
 
 TFormGenericOutput::TFormGenericOutput(TComponent* AOwner) : TForm(AOwner) {
     SetName("FormGenericOutput");
@@ -16,8 +20,8 @@ void TFormGenericOutput::GetConfiguration(TStringList* lines) {
         return;
     lines->Add("Top=" + IntToStr(Top()));
     lines->Add("Left=" + IntToStr(Left()));
-    lines->Add(UnicodeString("Visible=") + (Visible() ? "1" : "0"));
-    lines->Add(UnicodeString("Expanded=") + (Expanded ? "1" : "0"));
+    lines->Add("Visible=" + Flag(Visible()));
+    lines->Add("Expanded=" + Flag(Expanded));
 }
 
 void TFormGenericOutput::SetConfiguration(ConfigIOT& config, unsigned int) {
@@ -29,4 +33,19 @@ void TFormGenericOutput::SetConfiguration(ConfigIOT& config, unsigned int) {
     else
         CompressView();
     CorrectFormPosition(this);
+}
+
+int TFormGenericOutput::AcceptState(int state) const {
+    if (!SwitchedOn)
+        return OutputResult::kNotReady;
+    if (state < OutputAlarmState::OK || state > OutputAlarmState::Alarm)
+        return OutputResult::kBadArgument;
+    return 0;
+}
+
+void TFormGenericOutput::Button_SettingsClick(TObject*) {
+    if (Expanded)
+        CompressView();
+    else
+        ExpandView();
 }

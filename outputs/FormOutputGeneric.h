@@ -24,6 +24,13 @@ public:
     virtual void SwitchOn() {}
     virtual void SwitchOff() {}
 
+    // The settings button of every panel: the other view.
+    void Button_SettingsClick(TObject* sender);
+
+    // -105 unless switched on, -100 for a state outside 0..2, else 0: what
+    // the panels answer before they take a state.
+    int AcceptState(int state) const;
+
     bool IsExpanded() const { return Expanded; }
     bool IsSwitchedOn() const { return SwitchedOn; }
 

@@ -7,6 +7,8 @@
 #include "Inihelper.h"
 #include "ListCtrls.h"
 #include "OutputExports.h"
+#include "OutputResults.h"
+#include "OutputUi.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "Translate.h"
@@ -15,12 +17,12 @@
 
 #include <algorithm>
 
+using namespace OutputResult;
+using namespace OutputUi;
+
 namespace {
 
-constexpr int kBadArgument = -100;
-constexpr int kLockBusy = -102;
 constexpr int kNoAnswer = -103;
-constexpr int kNotReady = -105;
 constexpr int kQueueAttempts = 10;
 constexpr int kAddresses = 100;
 
@@ -30,10 +32,6 @@ constexpr WPARAM kRequestComResult = 18;
 constexpr WPARAM kRequestAdamUpdate = 19;
 constexpr LPARAM kAllAdamAddresses = 0x400FF;
 constexpr LPARAM kAdamAddress = 0x40000;
-
-UnicodeString Tr(const char* text) {
-    return dgettext(OutputTextDomain, text);
-}
 
 // An off command whose panel is gone: nobody cancels it, it frees itself
 // when it comes back, so a deleted reporter never leaves its output on.
@@ -59,62 +57,31 @@ TForm_ADAM_D::TForm_ADAM_D(TComponent* AOwner, OutputADAM_DT* reporter)
     SetClientWidth(502);
     SetClientHeight(262);
 
-    StatusBar_State = new TStatusBar(this);
-    StatusBar_State->SetName("StatusBar_State");
-    StatusBar_State->SetParent(this);
+    StatusBar_State = Make<TStatusBar>(this, this, "StatusBar_State", 0, 0, 502, 19);
     // At the top, so that the display-only view keeps it.
     StatusBar_State->SetAlign(alTop);
-    StatusBar_State->SetBounds(0, 0, 502, 19);
-    const struct {
-        int width;
-        const char* text;
-    } panels[] = {{50, "Aus"}, {145, "Zuletzt gesendet: "}, {85, "Gesendet: "}, {50, "Fehler: "}};
-    for (const auto& p : panels) {
-        TStatusPanel* panel = StatusBar_State->Panels()->Add();
-        panel->SetWidth(p.width);
-        panel->SetText(p.text);
-        panel->Style = psOwnerDraw;
-    }
+    AddStatusPanels(StatusBar_State, {50, 145, 85, 50},
+                    {"Aus", "Zuletzt gesendet: ", "Gesendet: ", "Fehler: "});
     StatusBar_State->OnDrawPanel = [this](TStatusBar* bar, TStatusPanel* panel, const TRect& r) {
         StatusBar_StateDrawPanel(bar, panel, r);
     };
 
-    Button_CounterReset = new TButton(this);
-    Button_CounterReset->SetName("Button_CounterReset");
-    Button_CounterReset->SetParent(this);
-    Button_CounterReset->SetBounds(8, 23, 150, 25);
-    Button_CounterReset->SetCaption("Zähler zurücksetzen");
+    Button_CounterReset =
+        Make<TButton>(this, this, "Button_CounterReset", 8, 23, 150, 25, "Zähler zurücksetzen");
     Button_CounterReset->SetEnabled(false);
     Button_CounterReset->OnClick = [this](TObject* s) { Button_CounterResetClick(s); };
-
-    Button_Settings = new TButton(this);
-    Button_Settings->SetName("Button_Settings");
-    Button_Settings->SetParent(this);
-    Button_Settings->SetBounds(372, 23, 122, 25);
-    Button_Settings->SetCaption("Einstellungen >>");
+    Button_Settings =
+        Make<TButton>(this, this, "Button_Settings", 372, 23, 122, 25, "Einstellungen >>");
     Button_Settings->OnClick = [this](TObject* s) { Button_SettingsClick(s); };
 
-    GroupBox_Device = new TGroupBox(this);
-    GroupBox_Device->SetName("GroupBox_Device");
-    GroupBox_Device->SetParent(this);
-    GroupBox_Device->SetBounds(8, 52, 486, 90);
-    GroupBox_Device->SetCaption(" Gerät ");
-
+    GroupBox_Device = Make<TGroupBox>(this, this, "GroupBox_Device", 8, 52, 486, 90, " Gerät ");
+    // Labels take the size of their text.
     const auto label = [this](TWinControl* parent, const char* name, const char* text, int x,
                               int y) {
-        auto* l = new TLabel(this);
-        l->SetName(name);
-        l->SetParent(parent);
-        l->SetLeft(x);
-        l->SetTop(y);
-        l->SetCaption(text);
-        return l;
+        return Make<TLabel>(this, parent, name, x, y, 65, 13, text);
     };
     const auto combo = [this](const char* name, int x, int width) {
-        auto* c = new TComboBox(this);
-        c->SetName(name);
-        c->SetParent(GroupBox_Device);
-        c->SetBounds(x, 45, width, 21);
+        auto* c = Make<TComboBox>(this, GroupBox_Device, name, x, 45, width, 21);
         c->SetStyle(csDropDownList);
         c->SetSorted(true);
         return c;
@@ -129,20 +96,13 @@ TForm_ADAM_D::TForm_ADAM_D(TComponent* AOwner, OutputADAM_DT* reporter)
     ComboBox_Address->OnChange = [this](TObject* s) { ComboBox_AddressChange(s); };
     ComboBox_Channel->OnChange = [this](TObject* s) { ComboBox_ChannelChange(s); };
 
-    GroupBox_Function = new TGroupBox(this);
-    GroupBox_Function->SetName("GroupBox_Function");
-    GroupBox_Function->SetParent(this);
-    GroupBox_Function->SetBounds(8, 145, 486, 112);
-    GroupBox_Function->SetCaption(" Funktion ");
+    GroupBox_Function =
+        Make<TGroupBox>(this, this, "GroupBox_Function", 8, 145, 486, 112, " Funktion ");
     Label_SwitchesOn =
         label(GroupBox_Function, "Label_SwitchesOn", "Ausgang schaltet EIN bei:", 12, 22);
 
     const auto stateBox = [this](const char* name, int x) {
-        auto* b = new TCheckBox(this);
-        b->SetName(name);
-        b->SetParent(GroupBox_Function);
-        b->SetBounds(x, 44, 17, 17);
-        b->SetCaption("");
+        auto* b = Make<TCheckBox>(this, GroupBox_Function, name, x, 44, 17, 17, "");
         b->OnClick = [this](TObject* s) { CheckBox_StateClick(s); };
         return b;
     };
@@ -159,10 +119,7 @@ TForm_ADAM_D::TForm_ADAM_D(TComponent* AOwner, OutputADAM_DT* reporter)
 
     Label_Hold =
         label(GroupBox_Function, "Label_Hold", "Haltezeit nach Einschalten mindestens:", 12, 78);
-    VrNumEdit_Hold = new VAzNumEdit(this);
-    VrNumEdit_Hold->SetName("VrNumEdit_Hold");
-    VrNumEdit_Hold->SetParent(GroupBox_Function);
-    VrNumEdit_Hold->SetBounds(260, 74, 80, 21);
+    VrNumEdit_Hold = Make<VAzNumEdit>(this, GroupBox_Function, "VrNumEdit_Hold", 260, 74, 80, 21);
     VrNumEdit_Hold->SetupValues(3600, 0, 0);
     VrNumEdit_Hold->OnEnter = [this](TObject* s) { VrNumEdit_Enter(s); };
     VrNumEdit_Hold->OnExit = [this](TObject* s) { VrNumEdit_Exit(s); };
@@ -338,10 +295,8 @@ int TForm_ADAM_D::SwitchADAM_DOff() {
 }
 
 int TForm_ADAM_D::OutputState(int state) {
-    if (!SwitchedOn)
-        return kNotReady;
-    if (state < 0 || state > 2)
-        return kBadArgument;
+    if (const int refused = AcceptState(state); refused != 0)
+        return refused;
     State = state;
     return SwitchADAM_D();
 }
@@ -557,13 +512,6 @@ void TForm_ADAM_D::VrNumEdit_Exit(TObject*) {
         VrNumEdit_Hold->SetValue(HoldEditValue);
 }
 
-void TForm_ADAM_D::Button_SettingsClick(TObject*) {
-    if (Expanded)
-        CompressView();
-    else
-        ExpandView();
-}
-
 void TForm_ADAM_D::Button_CounterResetClick(TObject*) {
     SentCount = 0;
     ErrorCount = 0;
@@ -602,51 +550,26 @@ void TForm_ADAM_D::SwitchOff() {
 
 // ------------------------------------------------------------ status bar
 
+StatusLookT TForm_ADAM_D::StatusLook(int index) const {
+    return CounterStatusLook({SwitchedOn, Valid, LastSentText(LastSent), SentCount, ErrorCount},
+                             index);
+}
+
 UnicodeString TForm_ADAM_D::StatusText(int index) const {
-    switch (index) {
-    case 0:
-        return SwitchedOn ? Tr("An") : Tr("Aus");
-    case 1:
-        if (!Valid)
-            return Tr("Störung!");
-        return Tr("Zuletzt gesendet: ") + (LastSent < 0    ? UnicodeString("--")
-                                           : LastSent == 0 ? Tr("Aus")
-                                                           : Tr("An"));
-    case 2:
-        return Tr("Gesendet: ") + IntToStr(SentCount);
-    case 3:
-        return Tr("Fehler: ") + IntToStr(ErrorCount);
-    default:
-        return UnicodeString();
-    }
+    return StatusLook(index).text;
 }
 
 void TForm_ADAM_D::StatusColors(int index, TColor& brush, TColor& text) const {
-    brush = clBtnFace;
-    text = SwitchedOn ? clBlack : clGrayText;
-    if (index == 0 && SwitchedOn)
-        brush = clLime;
-    if (index == 1 && !Valid) {
-        brush = clRed;
-        text = clWhite;
-    }
+    const StatusLookT look = StatusLook(index);
+    brush = look.brush;
+    text = look.colour;
 }
 
 void TForm_ADAM_D::StatusBar_StateDrawPanel(TStatusBar* bar, TStatusPanel* panel,
                                             const TRect& rect) {
     if (bar == nullptr || panel == nullptr)
         return;
-    TColor brush, text;
-    StatusColors(panel->Index(), brush, text);
-    const UnicodeString caption = StatusText(panel->Index());
-    TCanvas& canvas = bar->Canvas();
-    canvas.Brush.Color = brush;
-    canvas.FillRect(rect);
-    canvas.Font = bar->Font();
-    canvas.Font.Color = text;
-    const int width = canvas.TextWidth(caption);
-    const int x = width > rect.Width() ? rect.Left : rect.Left + (rect.Width() - width) / 2;
-    canvas.TextOut(x, rect.Top, caption);
+    DrawStatusPanel(bar, rect, StatusLook(panel->Index()));
 }
 
 // ------------------------------------------------------------ settings
@@ -658,8 +581,7 @@ void TForm_ADAM_D::GetConfiguration(TStringList* lines) {
     lines->Add("Address=" + IntToStr(Address));
     lines->Add("Channel=" + IntToStr(Channel));
     lines->Add("AdamType=" + UnicodeString(ModuleType));
-    for (int s = 0; s < 3; ++s)
-        lines->Add("SwitchAtState_" + IntToStr(s) + "=" + (StateBoxes[s]->Checked() ? "1" : "0"));
+    AddSwitchStates(lines, StateBoxes);
     lines->Add("HoldTime=" + VrNumEdit_Hold->Text());
 }
 
@@ -690,94 +612,45 @@ void TForm_ADAM_D::SetConfiguration(ConfigIOT& config, unsigned int version) {
         ExpandView();
     else
         CompressView();
-    for (int s = 0; s < 3; ++s)
-        StateBoxes[s]->SetChecked(config.Read("SwitchAtState_" + IntToStr(s), false));
+    ReadSwitchStates(config, StateBoxes);
     VrNumEdit_Hold->SetValue(config.Read("HoldTime", 0.0));
 }
 
 // ---------------------------------------------------------- the reporter
 
-OutputADAM_DT::OutputADAM_DT(TForm* owner) : OutputGenericT(owner) {
-    Kind = OutputKind::AdamDO;
-    Name = Tr("Digitalausgang");
-    FullName = Name;
-    KindName = Name;
-    Panel = new TForm_ADAM_D(nullptr, this);
-    Panel->SetManager(owner);
+OutputADAM_DT::OutputADAM_DT(TForm* owner)
+    : OutputWithPanelT(owner, OutputKind::AdamDO, Tr("Digitalausgang")) {
+    auto* panel = new TForm_ADAM_D(nullptr, this);
+    Panel = panel;
+    panel->SetManager(owner);
 }
 
-OutputADAM_DT::~OutputADAM_DT() {
-    if (Active)
-        Deactivate();
-    delete Panel;
-    Panel = nullptr;
+TForm_ADAM_D* OutputADAM_DT::GetAdamForm() const {
+    return static_cast<TForm_ADAM_D*>(Panel);
 }
 
 UnicodeString OutputADAM_DT::GetID() {
-    return Panel != nullptr ? Panel->GetID() : UnicodeString();
+    return Panel != nullptr ? GetAdamForm()->GetID() : UnicodeString();
 }
 
 int OutputADAM_DT::Init() {
-    CreateFullName();
-    InitStatus = 0;
-    Panel->CheckValidity();
-    return 0;
-}
-
-int OutputADAM_DT::Activate() {
-    const int result = OutputGenericT::Activate();
-    if (result == 0 && IsRunning())
-        Panel->SwitchOn();
+    const int result = OutputWithPanelT::Init();
+    GetAdamForm()->CheckValidity();
     return result;
-}
-
-int OutputADAM_DT::Deactivate() {
-    const int result = OutputGenericT::Deactivate();
-    if (result == 0)
-        Panel->SwitchOff();
-    return result;
-}
-
-int OutputADAM_DT::SetEnumIndex(int index) {
-    const int result = OutputGenericT::SetEnumIndex(index);
-    if (result == 0)
-        CreateFullName();
-    return result;
-}
-
-void OutputADAM_DT::GetConfiguration(TStringList* lines) {
-    OutputGenericT::GetConfiguration(lines);
-    Panel->GetConfiguration(lines);
 }
 
 void OutputADAM_DT::SetConfiguration(ConfigIOT& config, unsigned int version) {
-    OutputGenericT::SetConfiguration(config, version);
-    Panel->SetConfiguration(config, version);
+    OutputWithPanelT::SetConfiguration(config, version);
     CreateFullName();
 }
 
-int OutputADAM_DT::ShowSettings() {
-    Panel->Show();
-    Panel->BringToFront();
-    Panel->ExpandView();
-    return 0;
-}
-
-int OutputADAM_DT::OutputState(int state) {
-    const int result = OutputGenericT::OutputState(state);
-    if (result < 0)
-        return result;
-    if (result == 1)
-        return 0;
-    return Panel->OutputState(state);
+int OutputADAM_DT::PanelState(int state) {
+    return GetAdamForm()->OutputState(state);
 }
 
 bool OutputADAM_DT::CheckValidity() {
-    const bool valid = Panel->IsModuleValid();
-    if (valid != Valid) {
-        Valid = valid;
-        Panel->SetValidity(valid);
-    }
+    if (StoreValidity(GetAdamForm()->IsModuleValid()))
+        GetAdamForm()->SetValidity(Valid);
     return Valid;
 }
 

@@ -7,7 +7,7 @@
 
 #include "ADAM4000.h"
 #include "FormOutputGeneric.h"
-#include "OutputGeneric.h"
+#include "OutputWithPanel.h"
 
 #include <cstdint>
 #include <deque>
@@ -23,6 +23,9 @@ class TTimer;
 class VAzNumEdit;
 class TForm_ADAM_D;
 class OutputADAM_DT;
+namespace OutputUi {
+struct StatusLookT;
+}
 
 // Kinds of the panel's commands.
 namespace AdamDCommand {
@@ -103,7 +106,6 @@ public:
     // Event handlers of the form.
     void StatusBar_StateDrawPanel(TStatusBar* bar, TStatusPanel* panel, const TRect& rect);
     void Button_CounterResetClick(TObject* Sender);
-    void Button_SettingsClick(TObject* Sender);
     void ComboBox_TypeChange(TObject* Sender);
     void ComboBox_AddressChange(TObject* Sender);
     void ComboBox_ChannelChange(TObject* Sender);
@@ -136,6 +138,7 @@ public:
     TTimer* Timer1;
 
 private:
+    OutputUi::StatusLookT StatusLook(int index) const;
     std::uint32_t Mask(int address) const;
     void SetBit(int address, int channel, bool taken);
     bool BitTaken(int address, int channel) const;
@@ -170,26 +173,24 @@ private:
     double HoldEditValue = 0;
 };
 
-class OutputADAM_DT : public OutputGenericT {
+class OutputADAM_DT : public OutputWithPanelT {
 public:
     // owner: the output manager, which gets the panel's messages.
     explicit OutputADAM_DT(TForm* owner);
-    ~OutputADAM_DT() override;
 
+    // The panel's module type, address and channel; empty without a panel.
     UnicodeString GetID() override;
+    // Also queues a check of the module.
     int Init() override;
-    int Activate() override;
-    int Deactivate() override;
-    int SetEnumIndex(int index) override;
-    void GetConfiguration(TStringList* lines) override;
+    // Also builds the full name again from the module read.
     void SetConfiguration(ConfigIOT& config, unsigned int version) override;
-    int ShowSettings() override;
-    int OutputState(int state) override;
+    // Valid while the module answers; the panel is told of a change.
     bool CheckValidity() override;
+    // "ADAM-" and the ID; the panel's caption follows.
     void CreateFullName() override;
 
-    TForm_ADAM_D* GetAdamForm() { return Panel; }
+    TForm_ADAM_D* GetAdamForm() const;
 
-private:
-    TForm_ADAM_D* Panel = nullptr; // owned
+protected:
+    int PanelState(int state) override;
 };

@@ -2,30 +2,22 @@
 // stored files into e-mails through its panel and the process-wide sender.
 #pragma once
 
-#include "OutputGeneric.h"
+#include "OutputWithPanel.h"
 
 class TForm_Email;
 
-class OutputEmailT : public OutputGenericT {
+class OutputEmailT : public OutputWithPanelT {
 public:
     explicit OutputEmailT(TForm* owner);
-    ~OutputEmailT() override;
 
-    int Init() override;
-    int Activate() override;
-    int Deactivate() override;
-    int SetEnumIndex(int index) override;
-    void GetConfiguration(TStringList* lines) override;
-    void SetConfiguration(ConfigIOT& config, unsigned int version) override;
-    int ShowSettings() override;
-    int OutputState(int state) override;
-    int OutputValue(UnicodeString& text) override;
+    // Straight to the panel.
     int OutputFiles(TStringList* files) override;
+    // Valid while the sender can send; the panel is told of a change.
     bool CheckValidity() override;
-    void CreateFullName() override;
 
-    TForm_Email* GetPanel() const { return Panel; }
+    TForm_Email* GetPanel() const;
 
-private:
-    TForm_Email* Panel;
+protected:
+    int PanelState(int state) override;
+    int PanelValue(UnicodeString& text) override;
 };

@@ -31,21 +31,22 @@ DevicesT& Devices() {
     return devices;
 }
 
+// The device in slot, made on the first request.
+template <class T> T* MadeOnce(std::unique_ptr<T>& slot) {
+    if (!slot)
+        slot = std::make_unique<T>();
+    return slot.get();
+}
+
 } // namespace
 
 int GetADAM(ADAM4000T*& adam) {
-    auto& d = Devices();
-    if (!d.adam)
-        d.adam = std::make_unique<ADAM4000T>();
-    adam = d.adam.get();
+    adam = MadeOnce(Devices().adam);
     return 0;
 }
 
 int GetFHZ(FHZ1000T*& fhz) {
-    auto& d = Devices();
-    if (!d.fhz)
-        d.fhz = std::make_unique<FHZ1000T>();
-    fhz = d.fhz.get();
+    fhz = MadeOnce(Devices().fhz);
     return 0;
 }
 

@@ -4,21 +4,20 @@
 #include "Controls.h"
 #include "Gettext.h"
 #include "Inihelper.h"
+#include "OutputResults.h"
+#include "OutputUi.h"
 #include "Windows.h"
+
+using namespace OutputResult;
+using namespace OutputUi;
 
 namespace {
 
-constexpr int kBadArgument = -100;
-constexpr int kNotReady = -105;
 constexpr int kNotInitialised = -111;
 constexpr int kNotInUse = -112;
 
 // wParam of the on/off notification to the owner window.
 constexpr WPARAM kOnOffNotification = 3;
-
-UnicodeString Tr(const char* text) {
-    return dgettext(OutputTextDomain, text);
-}
 
 } // namespace
 
@@ -66,7 +65,7 @@ void OutputGenericT::GetConfiguration(TStringList* lines) {
     if (lines == nullptr)
         return;
     lines->Add("Type=" + IntToStr(Kind));
-    lines->Add(UnicodeString("Active=") + (Active ? "1" : "0"));
+    lines->Add("Active=" + Flag(Active));
 }
 
 void OutputGenericT::SetConfiguration(ConfigIOT& config, unsigned int) {

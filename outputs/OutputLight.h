@@ -2,29 +2,22 @@
 // big coloured sign on the screen. It needs no device and is always valid.
 #pragma once
 
-#include "OutputGeneric.h"
+#include "OutputWithPanel.h"
 
 class TForm_Light;
 
-class OutputLightT : public OutputGenericT {
+class OutputLightT : public OutputWithPanelT {
 public:
     explicit OutputLightT(TForm* owner);
-    ~OutputLightT() override;
 
-    int Init() override;
-    int Activate() override;
-    int Deactivate() override;
-    int SetEnumIndex(int index) override;
-    void GetConfiguration(TStringList* lines) override;
-    void SetConfiguration(ConfigIOT& config, unsigned int version) override;
+    // Also restores a minimised sign.
     int ShowSettings() override;
+    // The panel shows values when the first flag is set.
     int SetAppCapabilities(bool values, bool states, bool third) override;
-    int OutputState(int state) override;
-    int OutputValue(UnicodeString& text) override;
-    void CreateFullName() override;
 
-    TForm_Light* GetPanel() const { return Panel; }
+    TForm_Light* GetPanel() const;
 
-private:
-    TForm_Light* Panel;
+protected:
+    int PanelState(int state) override;
+    int PanelValue(UnicodeString& text) override;
 };

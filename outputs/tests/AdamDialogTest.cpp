@@ -43,7 +43,7 @@ protected:
     UnicodeString Cell(int col, int row) { return dialog->StringGrid_Modules->Cells[col][row]; }
     int Rows() { return dialog->StringGrid_Modules->RowCount(); }
 
-    AdamRecordingForm manager;
+    RecordingForm manager;
     TForm_ADAM4000* dialog = nullptr;
 };
 

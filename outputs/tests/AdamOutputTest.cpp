@@ -73,7 +73,7 @@ protected:
         return out;
     }
 
-    AdamRecordingForm manager;
+    RecordingForm manager;
     std::uint32_t map[100] = {};
     std::unique_ptr<OutputADAM_DT> reporter;
 };

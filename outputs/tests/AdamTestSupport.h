@@ -1,12 +1,12 @@
 // What the ADAM bus tests share: the process's bus object pointed at a fake
 // tree of USB serial adapters whose device nodes are ptys, each served by a
-// module bus simulator, a manual clock for the timers, and a window that
-// records the requests it is sent.
+// module bus simulator and a manual clock for the timers.
 #pragma once
 
 #include "ADAM4000.h"
 #include "ADAMSimulator.h"
 #include "OutputExports.h"
+#include "OutputTestSupport.h"
 #include "PtyPair.h"
 #include "TempDir.h"
 
@@ -22,24 +22,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-// A window that records the WM_USER+1 requests it gets.
-class AdamRecordingForm : public TForm {
-public:
-    AdamRecordingForm() : TForm(nullptr) {}
-    void Dispatch(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override {
-        if (msg == WM_USER + 1)
-            received.push_back({w, l});
-        TForm::Dispatch(msg, w, l, result);
-    }
-    bool Got(WPARAM w, LPARAM l) const {
-        for (const auto& [rw, rl] : received)
-            if (rw == w && rl == l)
-                return true;
-        return false;
-    }
-    std::vector<std::pair<WPARAM, LPARAM>> received;
-};
 
 // A bus task that records its hand-back.
 class AdamRecordingTask : public ADAMComTaskT {
@@ -81,15 +63,12 @@ protected:
     // Hands back finished tasks (the result timer's work) until pred holds,
     // for at most timeoutMs of real time.
     bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 1500) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            bus->ProcessResults();
-            if (pred())
-                return true;
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return WaitUntil(
+            [&] {
+                bus->ProcessResults();
+                return pred();
+            },
+            timeoutMs);
     }
     // Until the worker has nothing left and every result was handed back.
     bool Drain(int timeoutMs = 1500) {

@@ -7,6 +7,7 @@
 #include "Classes.h"
 #include "Clock.h"
 #include "DateUtils.h"
+#include "OutputTestSupport.h"
 #include "Windows.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +21,6 @@
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-template <class Pred> bool WaitUntil(Pred pred, int timeoutMs = 1000) {
-    const auto until = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (SteadyClock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 long MsSince(SteadyClock::time_point t) {
     return static_cast<long>(

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "ListCtrls.h"
 #include "Logger.h"
+#include "OutputTestSupport.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
 #include "Windows.h"
@@ -17,18 +18,6 @@
 #include <thread>
 
 namespace {
-
-// The output manager's part: records the requests the dialog sends.
-class OwnerWindow : public TForm {
-public:
-    OwnerWindow() : TForm(nullptr) {}
-    void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
-        if (msg == WM_USER + 1)
-            Requests.push_back(static_cast<int>(wParam));
-        TForm::Dispatch(msg, wParam, lParam, result);
-    }
-    std::vector<int> Requests;
-};
 
 std::vector<std::wstring> logLines;
 void Collect(int, int, wchar_t* text) {
@@ -74,7 +63,8 @@ protected:
         }
     }
 
-    OwnerWindow owner;
+    // The output manager's part: records the requests the dialog sends.
+    RecordingForm owner;
     EmailSenderT* sender = nullptr;
     TForm_EmailGlobal* dialog = nullptr;
 };
@@ -171,7 +161,7 @@ TEST_F(EmailGlobalDialogTest, ClosingTellsTheOwnerAndAPendingTestMailIsDropped) 
     ProcessMessages(); // the released dialog goes
     dialog = nullptr;
     EXPECT_TRUE(owner.Enabled());
-    EXPECT_EQ(owner.Requests, std::vector<int>{2});
+    EXPECT_EQ(owner.Requests(), std::vector<WPARAM>{2});
     // The cancelled test e-mail is freed by the sender without a hand-back.
     sender->CloseWorker(0);
     EXPECT_TRUE(DialogService().Asked().empty());

@@ -4,6 +4,7 @@
 #include "OutputEmail.h"
 
 #include "Classes.h"
+#include "Gettext.h"
 #include "Inihelper.h"
 #include "Logger.h"
 #include "Clock.h"
@@ -58,6 +59,20 @@ TEST_F(EmailPanelControlsTest, VariableGoesToTheCaretOfTheLastSubjectOrBody) {
     EXPECT_FALSE(panel->Button_InsertVar->Enabled());
     panel->Button_InsertVar->Click();
     EXPECT_EQ(panel->Edit_Subject->Text(), UnicodeString("a@@Status@@b"));
+}
+
+// German "An" is both the recipient label and the switch state "On".
+TEST_F(EmailPanelControlsTest, RecipientLabelIsTranslatedApartFromTheSwitchState) {
+    UseLanguage("en");
+    panel->Localize();
+    EXPECT_EQ(panel->Groups[0].Label->Caption(), UnicodeString("To"));
+    EXPECT_EQ(panel->Groups[1].Label->Caption(), UnicodeString("Cc"));
+    EXPECT_EQ(dgettext(OutputTextDomain, "An"), UnicodeString("On"));
+    panel->Localize(); // again: still the recipient
+    EXPECT_EQ(panel->Groups[0].Label->Caption(), UnicodeString("To"));
+    UseLanguage("de");
+    panel->Localize();
+    EXPECT_EQ(panel->Groups[0].Label->Caption(), UnicodeString("An"));
 }
 
 TEST_F(EmailPanelControlsTest, AddressesAreAddedOnceAndDeleted) {

@@ -13,6 +13,7 @@
 #include "FormFHZ1000PC.h"
 #include "ListCtrls.h"
 #include "OutputExports.h"
+#include "OutputTestSupport.h"
 #include "PtyPair.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
@@ -25,18 +26,6 @@
 #include <vector>
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-template <class Pred> bool WaitUntil(Pred pred, int timeoutMs = 2000) {
-    const auto until = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (SteadyClock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 struct Returned {
     std::vector<int> results;
@@ -66,41 +55,13 @@ bool LogHas(const TStringList& log, const UnicodeString& text) {
     return false;
 }
 
-// A window that records the requests it is sent.
-class RecordingForm : public TForm {
-public:
-    RecordingForm() : TForm(nullptr) {}
-    void Dispatch(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override {
-        if (msg == WM_USER + 1)
-            received.push_back({w, l});
-        TForm::Dispatch(msg, w, l, result);
-    }
-    std::vector<std::pair<WPARAM, LPARAM>> received;
-};
-
-class FHZ1000Test : public ::testing::Test {
+class FHZ1000Test : public RadioFixture {
 protected:
-    void SetUp() override {
-        clock->AdvanceMs(100000);
-        D2xxSetRoots(tree.SysfsRoot(), tree.DevDir());
-    }
-    void TearDown() override {
-        DestroyOutputDevices();
-        D2xxSetRoots("/sys", "/dev");
-    }
-    void Attach(const char* product = "ELV FHZ 1000 PC") {
-        tree.AddUsbSerial("ttyUSB0", product, pty.SlavePath());
-    }
     void Tick() {
         clock->AdvanceMs(500);
         ProcessMessages();
     }
 
-    ScopedManualClock clock;
-    TempDirT dir;
-    FakeSerialTreeT tree{dir.path()};
-    PtyPairT pty;
-    FHZSimulatorT sim{pty.MasterFd()};
     Returned returned;
 };
 
@@ -214,9 +175,9 @@ TEST_F(FHZ1000Test, CloseSendsWhatIsQueuedThenReturnsUnsent) {
     for (unsigned char a : {0x10, 0x11})
         ASSERT_EQ(fhz.ProcessTask(SwitchTask(&returned, a, 0x11)), 0);
     ASSERT_TRUE(sim.WaitForTelegrams(1, 1000));
-    const auto start = SteadyClock::now();
+    const auto start = std::chrono::steady_clock::now();
     fhz.Close();
-    EXPECT_LT(SteadyClock::now() - start, std::chrono::milliseconds(600));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
     EXPECT_EQ(returned.results, (std::vector<int>{0, -103}));
     EXPECT_EQ(sim.Telegrams().size(), 1u) << "the pause is not cut short by sending";
 }
@@ -231,8 +192,7 @@ TEST_F(FHZ1000Test, DialogConnectsAndTeachesTheChosenChannel) {
     EXPECT_EQ(dlg->Button_Connect->Width(), 313);
 
     dlg->Button_Connect->Click();
-    FHZ1000T* fhz = nullptr;
-    GetFHZ(fhz);
+    FHZ1000T* fhz = &Fhz();
     ASSERT_TRUE(fhz->IsOpen());
     fhz->SetTelegramPauseMs(10);
     EXPECT_TRUE(dlg->Image_Connected->Visible());
@@ -264,8 +224,7 @@ TEST_F(FHZ1000Test, DialogConnectsAndTeachesTheChosenChannel) {
 TEST_F(FHZ1000Test, DialogClosedWithATeachTaskQueuedLeavesItToTheTransmitter) {
     Attach();
     RecordingForm owner;
-    FHZ1000T* fhz = nullptr;
-    GetFHZ(fhz);
+    FHZ1000T* fhz = &Fhz();
     ASSERT_EQ(fhz->Open(), 0);
     fhz->SetTelegramPauseMs(2000);
     fhz->SetCloseDrainMs(0);
@@ -296,8 +255,7 @@ TEST_F(FHZ1000Test, DialogClosedWithATeachTaskQueuedLeavesItToTheTransmitter) {
 TEST_F(FHZ1000Test, DialogHidesTeachingWhileReportersRunAndShowsARefusal) {
     Attach();
     RecordingForm owner;
-    FHZ1000T* fhz = nullptr;
-    GetFHZ(fhz);
+    FHZ1000T* fhz = &Fhz();
     ASSERT_EQ(fhz->Open(), 0);
     {
         auto* running = new TForm_FHZ1000PC(&owner, true);

@@ -13,6 +13,7 @@
 #include "Inihelper.h"
 #include "ListCtrls.h"
 #include "OutputExports.h"
+#include "OutputTestSupport.h"
 #include "PtyPair.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
@@ -28,45 +29,11 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-template <class Pred> bool WaitUntil(Pred pred, int timeoutMs = 2000) {
-    const auto until = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (SteadyClock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-class RecordingForm : public TForm {
-public:
-    RecordingForm() : TForm(nullptr) {}
-    void Dispatch(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override {
-        if (msg == WM_USER + 1)
-            received.push_back({w, l});
-        TForm::Dispatch(msg, w, l, result);
-    }
-    std::vector<std::pair<WPARAM, LPARAM>> received;
-};
-
-class OutputFS20Test : public ::testing::Test {
+class OutputFS20Test : public RadioFixture {
 protected:
-    void SetUp() override {
-        clock->AdvanceMs(100000);
-        D2xxSetRoots(tree.SysfsRoot(), tree.DevDir());
-    }
     void TearDown() override {
         reporter.reset();
-        DestroyOutputDevices();
-        D2xxSetRoots("/sys", "/dev");
-    }
-    void Attach() { tree.AddUsbSerial("ttyUSB0", "ELV FHZ 1000 PC", pty.SlavePath()); }
-    FHZ1000T& Fhz() {
-        FHZ1000T* f = nullptr;
-        GetFHZ(f);
-        return *f;
+        RadioFixture::TearDown();
     }
     // A running reporter whose panel opened the transmitter.
     // boxes: bit s ticks the switch box of state s (alarm only by default).
@@ -105,11 +72,6 @@ protected:
         return c;
     }
 
-    ScopedManualClock clock;
-    TempDirT dir;
-    FakeSerialTreeT tree{dir.path()};
-    PtyPairT pty;
-    FHZSimulatorT sim{pty.MasterFd()};
     RecordingForm owner;
     std::unique_ptr<OutputFS20T> reporter;
 };

@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "Gettext.h"
 #include "Inihelper.h"
+#include "OutputTestSupport.h"
 #include "Windows.h"
 
 #include <gtest/gtest.h>
@@ -42,18 +43,6 @@ public:
     bool failActivate = false;
     std::vector<UnicodeString> values;
     std::vector<int> states;
-};
-
-// A window that records the messages it is sent.
-class RecordingForm : public TForm {
-public:
-    RecordingForm() : TForm(nullptr) {}
-    void Dispatch(UINT msg, WPARAM w, LPARAM l, LRESULT& result) override {
-        if (msg == WM_USER + 1)
-            received.push_back({w, l});
-        TForm::Dispatch(msg, w, l, result);
-    }
-    std::vector<std::pair<WPARAM, LPARAM>> received;
 };
 
 // Initialised, in use and globally on: the state in which a reporter acts.
