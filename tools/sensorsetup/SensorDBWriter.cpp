@@ -20,30 +20,7 @@ struct Group {
     std::vector<std::unique_ptr<Sensor>> sensors;
 };
 
-UnicodeString GroupSection(int i) {
-    return "G" + IntToStr(i);
-}
-
-UnicodeString SensorSection(int i, int j) {
-    return GroupSection(i) + "_S" + IntToStr(j);
-}
-
 } // namespace
-
-CountState ReadSensorFileCount(const TMemIniFile& ini, const UnicodeString& section,
-                               const UnicodeString& key, int& count) {
-    count = 0;
-    UnicodeString text = ini.ReadString(section, key, UnicodeString());
-    if (text.IsEmpty()) {
-        return CountState::Missing;
-    }
-    int value = 0;
-    if (!TryStrToInt(text, value) || value < 0 || value > MaxSensorFileCount) {
-        return CountState::Corrupt;
-    }
-    count = value;
-    return CountState::Valid;
-}
 
 bool CheckSensorDatabase(const TMemIniFile& ini, UnicodeString& error) {
     const UnicodeString file = "\"" + ini.FileName() + "\"";
@@ -60,9 +37,10 @@ bool CheckSensorDatabase(const TMemIniFile& ini, UnicodeString& error) {
     }
     for (int i = 0; i < groups; ++i) {
         int count = 0;
-        if (ReadSensorFileCount(ini, GroupSection(i), "Count", count) == CountState::Corrupt) {
-            error = file + " is corrupt: " + GroupSection(i) +
-                    " Count=" + ini.ReadString(GroupSection(i), "Count", "");
+        if (ReadSensorFileCount(ini, SensorGroupSection(i), "Count", count) ==
+            CountState::Corrupt) {
+            error = file + " is corrupt: " + SensorGroupSection(i) +
+                    " Count=" + ini.ReadString(SensorGroupSection(i), "Count", "");
             return false;
         }
     }
@@ -98,14 +76,14 @@ int RewriteSensorDatabase(const UnicodeString& path, UnicodeString& error) {
     std::vector<Group> groups(static_cast<size_t>(groupCount));
     for (int i = 0; i < groupCount; ++i) {
         Group& group = groups[static_cast<size_t>(i)];
-        group.name = ini->ReadString(GroupSection(i), "Name", "");
-        group.note = ini->ReadString(GroupSection(i), "Note", "");
+        group.name = ini->ReadString(SensorGroupSection(i), "Name", "");
+        group.note = ini->ReadString(SensorGroupSection(i), "Note", "");
         int count = 0;
-        ReadSensorFileCount(*ini, GroupSection(i), "Count", count);
+        ReadSensorFileCount(*ini, SensorGroupSection(i), "Count", count);
         for (int j = 0; j < count; ++j) {
             auto sensor = std::make_unique<Sensor>();
             sensor->SetQuantityDB(&catalogue);
-            ConfigIOT record(ini.get(), SensorSection(i, j));
+            ConfigIOT record(ini.get(), SensorRecordSection(i, j));
             if (sensor->SetConfig(&record, version) != 0) {
                 continue; // refused by the sensor class, e.g. a non-standard version 1 record
             }
@@ -128,22 +106,20 @@ int RewriteSensorDatabase(const UnicodeString& path, UnicodeString& error) {
     lines.Add("");
     for (int g = 0; g < groupCount; ++g) {
         const Group& group = groups[static_cast<size_t>(g)];
-        lines.Add("[" + GroupSection(g) + "]");
+        lines.Add("[" + SensorGroupSection(g) + "]");
         lines.Add("Name=" + group.name);
         lines.Add("Note=" + group.note);
         lines.Add("Count=" + IntToStr(static_cast<long long>(group.sensors.size())));
         lines.Add("");
         for (size_t s = 0; s < group.sensors.size(); ++s) {
-            lines.Add("[" + SensorSection(g, static_cast<int>(s)) + "]");
+            lines.Add("[" + SensorRecordSection(g, static_cast<int>(s)) + "]");
             group.sensors[s]->GetConfig(&lines, false);
             lines.Add("");
         }
     }
 
-    const UnicodeString text = lines.Text();
-    const TextEncoding enc = IsCp1252Text(text.u16()) ? TextEncoding::Ansi : TextEncoding::Utf8;
     try {
-        SaveTextFile(path, text, enc, enc != TextEncoding::Ansi);
+        SaveSensorFileText(path, lines.Text());
     } catch (const Exception& e) {
         error = e.Message;
         return -1;

@@ -6,19 +6,11 @@
 #pragma once
 
 #include "IniFiles.h"
+#include "SensorFile.h"
 #include "UnicodeString.h"
 
-// Counts beyond this mark a sensor file as corrupt.
-inline constexpr int MaxSensorFileCount = 10000;
 // The layout version the writer produces.
 inline constexpr int SensorDBLayoutVersion = 2;
-
-enum class CountState { Missing, Valid, Corrupt };
-
-// A count key: Missing (count 0) when absent or empty, Corrupt when its value
-// is no integer or lies outside 0 ... MaxSensorFileCount.
-CountState ReadSensorFileCount(const TMemIniFile& ini, const UnicodeString& section,
-                               const UnicodeString& key, int& count);
 
 // Whether the sensor database may be changed: it needs a "GroupCount", and
 // that count and the "Count" of every group must be valid. False with a
