@@ -1,0 +1,262 @@
+// The sensor database file "Sensors.ini" with its template and backup
+// companions: reading it into the groups of the sensor manager and writing
+// them back.
+#include "sensormanager.h"
+
+#include "Classes.h"
+#include "ComCtrls.h"
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "Gettext.h"
+#include "IniFiles.h"
+#include "Inihelper.h"
+#include "Logger.h"
+#include "Quantity.h"
+#include "Sensor.h"
+#include "SensorFile.h"
+#include "SysUtils.h"
+#include "VAZInput.h"
+#include "VrExtra.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int NewestLayout = 2;
+constexpr int MaxGroups = 100;
+constexpr int ResultRefused = -105;
+constexpr int ResultFileError = -103;
+constexpr int CommandSensorList = 110;
+
+constexpr int LogWarn = 1;
+constexpr int LogError = 2;
+
+void LogMaster(int level, const UnicodeString& text) {
+    std::wstring wide = text.ToWString();
+    MsgToLogger(3, level, wide.data());
+}
+
+UnicodeString Tr(const char* text) {
+    return dgettext("Master", text);
+}
+
+UnicodeString DatabasePath(const UnicodeString& dir) {
+    return dir + "/Sensors.ini";
+}
+
+UnicodeString TemplatePath(const UnicodeString& dir) {
+    return dir + "/Sensors.Template.ini";
+}
+
+UnicodeString BackupPath(const UnicodeString& dir) {
+    return dir + "/Sensors.Backup.ini";
+}
+
+// Copies with the window's copier when it has one (keeps the file time).
+bool CopyWholeFile(TVrCopyFile* copier, const UnicodeString& from, const UnicodeString& to) {
+    if (copier) {
+        return copier->CopyFile(from, to);
+    }
+    TVrCopyFile local(nullptr);
+    return local.CopyFile(from, to);
+}
+
+// A sensor count of a group; a corrupt value reads as no sensors and is
+// logged, so a damaged file cannot fill the database with empty records.
+int GroupSensorCount(const TMemIniFile& ini, const UnicodeString& section) {
+    int count = 0;
+    if (ReadSensorFileCount(ini, section, "Count", count) == CountState::Corrupt) {
+        LogMaster(LogWarn, "Sensor database: [" + section +
+                               "] Count=" + ini.ReadString(section, "Count", "") +
+                               " is not a valid count (0 to " + IntToStr(MaxSensorFileCount) +
+                               "), the group is read without sensors");
+    }
+    return count;
+}
+
+// Reads one sensor record into a new sensor at the end of the group; false
+// (nothing appended) when the sensor class refuses the record.
+bool ReadSensor(SensorGroup& group, TMemIniFile& ini, const UnicodeString& section, int version,
+                QuantityDBT* catalogue) {
+    Sensor& sensor = group.Sensors.emplace_back();
+    sensor.SetQuantityDB(catalogue);
+    ConfigIOT record(&ini, section);
+    if (sensor.SetConfig(&record, version) != 0) {
+        group.Sensors.pop_back();
+        return false;
+    }
+    // Records older than the quantity IDs carry their own quantities; they
+    // keep them only under the own-quantity ID, or the next save drops them.
+    const int recordVersion = record.Read("MajorVersion", version);
+    if (recordVersion != 1 && recordVersion != 2 && record.Read("QuantityCount", 0) > 0) {
+        sensor.SetQuantityID(UserQuantityID, true);
+    }
+    ++group.Count;
+    return true;
+}
+
+UnicodeString DatabaseText(const std::list<SensorGroup>& groups) {
+    TStringList lines;
+    lines.Add("[General]");
+    lines.Add("MajorVersion=" + IntToStr(NewestLayout));
+    lines.Add("MinorVersion=0");
+    lines.Add("GroupCount=" + IntToStr(static_cast<long long>(groups.size())));
+    lines.Add("");
+    TStringList record;
+    int g = 0;
+    for (const SensorGroup& group : groups) {
+        lines.Add("[" + SensorGroupSection(g) + "]");
+        lines.Add("Name=" + group.Name);
+        lines.Add("Note=" + group.Note);
+        lines.Add("Count=" + IntToStr(group.Count));
+        lines.Add("");
+        int k = 0;
+        for (const Sensor& sensor : group.Sensors) {
+            lines.Add("[" + SensorRecordSection(g, k) + "]");
+            record.Clear();
+            sensor.GetConfig(&record, false);
+            for (int i = 0; i < record.Count(); ++i) {
+                lines.Add(record[i]);
+            }
+            lines.Add("");
+            ++k;
+        }
+        ++g;
+    }
+    return lines.Text();
+}
+
+} // namespace
+
+int TForm_SManager::LoadSensorDatabase() {
+    const UnicodeString dir = ConfigDir();
+    if (dir.IsEmpty()) {
+        FillSensorTree();
+        return 0;
+    }
+    const UnicodeString path = DatabasePath(dir);
+    if (!FileExists(path) && FileExists(TemplatePath(dir)) &&
+        !CopyWholeFile(VrCopyFile1, TemplatePath(dir), path)) {
+        LogMaster(LogWarn,
+                  "Sensor database: cannot copy \"" + TemplatePath(dir) + "\" to \"" + path + "\"");
+    }
+
+    std::unique_ptr<TMemIniFile> ini;
+    try {
+        ini = std::make_unique<TMemIniFile>(path, TextEncoding::Ansi);
+    } catch (const Exception& e) {
+        // What cannot be read must not be overwritten by the next save.
+        FileRefused = true;
+        LogMaster(LogError, "Sensor database: " + e.Message);
+        MessageBox(Handle(),
+                   Tr("Die Sensordatenbank kann nicht gelesen werden:") + "\n" + path + "\n\n" +
+                       Tr("Änderungen an den Sensoren werden nicht in diese Datei gespeichert."),
+                   "Info", MB_OK | MB_ICONWARNING);
+        return ResultFileError;
+    }
+
+    const int version = ini->ReadInteger("General", "MajorVersion", 0);
+    if (version > NewestLayout) {
+        FileRefused = true;
+        LogMaster(LogWarn, "Sensor database: \"" + path + "\" has the newer layout " +
+                               IntToStr(version) + " and is neither read nor overwritten");
+        MessageBox(Handle(),
+                   Tr("Die Sensordatenbank wurde von einer neueren Programmversion geschrieben "
+                      "und kann nicht gelesen werden:") +
+                       "\n" + path + "\n\n" +
+                       Tr("Änderungen an den Sensoren werden nicht in diese Datei gespeichert."),
+                   "Info", MB_OK | MB_ICONWARNING);
+        return ResultRefused;
+    }
+    FileRefused = false;
+
+    int groupCount = 0;
+    if (ReadSensorFileCount(*ini, "General", "GroupCount", groupCount) == CountState::Corrupt) {
+        LogMaster(LogWarn,
+                  "Sensor database: GroupCount=" + ini->ReadString("General", "GroupCount", "") +
+                      " is not a valid count, no groups read");
+    }
+    groupCount = std::min(groupCount, MaxGroups);
+
+    // Nothing may keep pointing at the sensors that go now: the open dialog,
+    // the channel inputs (whose notices still find the tree intact), the
+    // tree and a drag.
+    CloseDialogWhenDisabled();
+    for (SensorGroup& group : Groups) {
+        for (Sensor& sensor : group.Sensors) {
+            if (VAZInput* input = sensor.GetInput()) {
+                input->DisconnectSensor();
+            }
+        }
+    }
+    if (TreeView_Sens) {
+        TreeView_Sens->Items()->Clear();
+    }
+    DraggedSensor = nullptr;
+    DragArmed = false;
+    Groups.clear();
+    // A new catalogue takes the names of the language now chosen.
+    Quantities = std::make_unique<QuantityDBT>();
+
+    for (int g = 0; g < groupCount; ++g) {
+        const UnicodeString section = SensorGroupSection(g);
+        SensorGroup& group = Groups.emplace_back();
+        group.Name = ini->ReadString(section, "Name", Tr("Gruppe ") + IntToStr(g));
+        group.Note = ini->ReadString(section, "Note", "");
+        const int count = GroupSensorCount(*ini, section);
+        for (int k = 0; k < count; ++k) {
+            ReadSensor(group, *ini, SensorRecordSection(g, k), version, Quantities.get());
+        }
+    }
+    ini.reset();
+
+    FillSensorTree();
+    // The instruments held pointers to the sensors just deleted.
+    std::vector<Sensor*> sensors;
+    GetAllSensors(sensors);
+    if (SManagerHost.SendToAllInstruments) {
+        SManagerHost.SendToAllInstruments(CommandSensorList, &sensors);
+    }
+    return 0;
+}
+
+int TForm_SManager::SaveSensorDatabase() {
+    int result = 0;
+    const UnicodeString dir = ConfigDir();
+    if (!dir.IsEmpty()) {
+        const UnicodeString path = DatabasePath(dir);
+        if (FileRefused) {
+            LogMaster(LogWarn, "Sensor database: \"" + path +
+                                   "\" was not read, the sensors are not saved into it");
+            result = ResultRefused;
+        } else {
+            if (FileExists(path) && !CopyWholeFile(VrCopyFile1, path, BackupPath(dir))) {
+                LogMaster(LogWarn,
+                          "Sensor database: cannot keep the backup \"" + BackupPath(dir) + "\"");
+            }
+            try {
+                SaveSensorFileText(path, DatabaseText(Groups));
+            } catch (const Exception& e) {
+                LogMaster(LogError, "Sensor database: " + e.Message);
+                MessageBox(Handle(),
+                           Tr("Die Sensordatenbank kann nicht gespeichert werden:") + "\n" + path,
+                           "Info", MB_OK | MB_ICONWARNING);
+                result = ResultFileError;
+            }
+        }
+    }
+
+    // A change made elsewhere (the calibrator) shows in the open dialog.
+    if (!Enabled()) {
+        RefreshOpenSensorDialog();
+    }
+    std::vector<Sensor*> sensors;
+    GetAllSensors(sensors);
+    if (SManagerHost.SendToAllInstruments) {
+        SManagerHost.SendToAllInstruments(CommandSensorList, &sensors);
+    }
+    return result;
+}

@@ -1,0 +1,171 @@
+// The set-up the sensor database tests share: a sensor manager over a
+// configuration folder of its own, the instruments' sensor lists and the log
+// recorded, English number formats, and an empty dialog script.
+#pragma once
+
+#include "Dialogs.h"
+#include "Gettext.h"
+#include "Logger.h"
+#include "Sensor.h"
+#include "SysUtils.h"
+#include "TempDir.h"
+#include "Windows.h"
+#include "sensormanager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sensordbtest {
+
+struct LogLine {
+    int level;
+    UnicodeString text;
+};
+
+inline std::vector<LogLine>& Logged() {
+    static std::vector<LogLine> lines;
+    return lines;
+}
+
+inline void CollectLog(int source, int level, wchar_t* text) {
+    if (source == 3) {
+        Logged().push_back({level, UnicodeString(std::wstring(text))});
+    }
+}
+
+// Lines joined with CR LF, each one ended.
+inline std::string Crlf(std::initializer_list<const char*> lines) {
+    std::string out;
+    for (const char* line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+// An English catalogue of a text domain in a temp folder, in force while the
+// object lives; afterwards the domain's default place and German again.
+class ScopedCatalogue {
+public:
+    ScopedCatalogue(const char* domain,
+                    const std::vector<std::pair<std::string, std::string>>& entries)
+        : domain_(domain) {
+        const auto folder = std::filesystem::path(dir_.path()) / "en" / "LC_MESSAGES";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / (domain_ + ".mo"), std::ios::binary) << Mo(entries);
+        BindTextDomain(domain, dir_.upath());
+        UseLanguage("en");
+    }
+    ~ScopedCatalogue() {
+        UseLanguage("de");
+        BindTextDomain(domain_.c_str(), UnicodeString());
+    }
+    ScopedCatalogue(const ScopedCatalogue&) = delete;
+    ScopedCatalogue& operator=(const ScopedCatalogue&) = delete;
+
+private:
+    // A little-endian catalogue without hash table.
+    static std::string Mo(const std::vector<std::pair<std::string, std::string>>& entries) {
+        std::string out;
+        auto put = [&out](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        };
+        const auto n = static_cast<std::uint32_t>(entries.size());
+        const std::uint32_t originals = 28;
+        const std::uint32_t translations = originals + 8 * n;
+        const std::uint32_t pool = translations + 8 * n;
+        for (std::uint32_t v : {0x950412deu, 0u, n, originals, translations, 0u, 0u})
+            put(v);
+        std::string texts;
+        for (int side = 0; side < 2; ++side)
+            for (const auto& e : entries) {
+                const std::string& s = side == 0 ? e.first : e.second;
+                put(static_cast<std::uint32_t>(s.size()));
+                put(pool + static_cast<std::uint32_t>(texts.size()));
+                texts += s;
+                texts += '\0';
+            }
+        return out + texts;
+    }
+
+    TempDirT dir_{"pxsdb_catalogue"};
+    std::string domain_;
+};
+
+class SensorDatabaseFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFormat_ = UserFormatSettings();
+        SetUserFormatSettings(TFormatSettings::English());
+        DialogService().Reset();
+        DialogService().OnUnanswered = [](const UnicodeString&) {};
+        Logged().clear();
+        InitLogger(reinterpret_cast<void*>(&CollectLog));
+        SManagerHost = SManagerHostT{};
+        SManagerHost.ConfigDir = [this] { return dir.upath(); };
+        SManagerHost.SendToAllInstruments = [this](int code, void* arg) {
+            if (code == 110)
+                sensorLists.push_back(*static_cast<std::vector<Sensor*>*>(arg));
+            return 0;
+        };
+    }
+    void TearDown() override {
+        form.reset();
+        ::ProcessMessages();
+        InitLogger(nullptr);
+        SManagerHost = SManagerHostT{};
+        DialogService().OnUnanswered = nullptr;
+        DialogService().Reset();
+        SetUserFormatSettings(savedFormat_);
+    }
+
+    // The window, which reads the database as it is built.
+    TForm_SManager& Open() {
+        form = std::make_unique<TForm_SManager>(nullptr);
+        return *form;
+    }
+
+    std::string Db() const { return dir.read("Sensors.ini"); }
+    void WriteDb(const std::string& bytes) const { dir.write("Sensors.ini", bytes); }
+
+    std::vector<UnicodeString> GroupNames() const {
+        std::vector<UnicodeString> names;
+        for (const SensorGroup& g : form->Groups)
+            names.push_back(g.Name);
+        return names;
+    }
+    std::vector<UnicodeString> SensorNames(const SensorGroup& group) const {
+        std::vector<UnicodeString> names;
+        for (const Sensor& s : group.Sensors)
+            names.push_back(s.GetDescription());
+        return names;
+    }
+    SensorGroup& Group(int index) const {
+        auto it = form->Groups.begin();
+        std::advance(it, index);
+        return *it;
+    }
+    bool LoggedAt(int level, const char* part) const {
+        for (const LogLine& l : Logged())
+            if (l.level == level && l.text.Pos(part) > 0)
+                return true;
+        return false;
+    }
+
+    TempDirT dir{"pxsdb"};
+    std::unique_ptr<TForm_SManager> form;
+    std::vector<std::vector<Sensor*>> sensorLists;
+
+private:
+    TFormatSettings savedFormat_;
+};
+
+} // namespace sensordbtest

@@ -1,0 +1,243 @@
+// The instrument manager window: loads the instrument plug-ins, keeps the
+// registry of instrument types, creates and numbers the instrument windows,
+// answers their WM_USER+1 requests and sends commands to chosen sets of them.
+//
+// Everything runs on the main thread. Requests arrive as sent messages, often
+// from inside a command the manager itself is sending, so every walk over the
+// instances works on a snapshot of the list.
+#pragma once
+
+#include "Buttons.h"
+#include "ComCtrls.h"
+#include "Controls.h"
+#include "Heartbeat.h"
+#include "Menus.h"
+#include "UnicodeString.h"
+#include "VAZInstrument.h"
+#include "openerror.h"
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <vector>
+
+class OutputGenericT;
+class Sensor;
+class SoftwareNumbers;
+class TStringList;
+class VAZInput;
+class WallClockT;
+
+// ---- The plug-in export interface ----
+// The exports are extern "C" functions of these names in every ".pxi".
+using CreateInstrumentFuncT = TComInstrument* (*)(TComponent* owner, std::uint32_t number);
+using GetInstrumentFuncT = std::int32_t (*)(std::int32_t index);
+using GetVersionFuncT = std::int32_t (*)(std::int32_t index);
+
+// One loaded plug-in file; shared by every type it offers and never unloaded
+// while the program runs.
+struct InstrumentDLLDataT {
+    UnicodeString FileName;
+    void* Module = nullptr;
+    bool Loaded = false;
+    CreateInstrumentFuncT Create = nullptr;
+};
+
+// One instrument type with its inputs and its live instances.
+struct InstrumentDataT {
+    // Null only in a record that a look-up of an unregistered number made.
+    InstrumentDLLDataT* DLL = nullptr;
+    std::uint32_t SoftwareNumber = 0;
+    // Product name, a blank, major "." minor.
+    UnicodeString Name;
+    // Pointers into the channel manager's inputs; never freed here.
+    std::vector<VAZInput*> AnalogInputs;
+    std::vector<VAZInput*> DigitalInputs;
+    std::vector<VAZInput*> RemovedInputs;
+    // Creation order; position 1, 2, ... is the instance number.
+    std::list<TComInstrument*> Instances;
+    TTreeNode* Node = nullptr;
+    std::int32_t MajorVersion = 0;
+    std::int32_t MinorVersion = 0;
+};
+
+// What the instrument manager needs of the main window and of the other
+// manager windows. The main window implements it; tests give their own.
+class InsManagerHostT {
+public:
+    virtual ~InsManagerHostT() = default;
+
+    // ---- channel manager ----
+    virtual VAZInput* FindInputByChannelID(const UnicodeString& channelID) = 0;
+    // true: the acquisition loop runs no cycle.
+    virtual void SetLoopLock(bool locked) = 0;
+    virtual WallClockT* GetWallClock() = 0;
+
+    // ---- sensor manager ----
+    // Appends every sensor of the sensor database (not owned).
+    virtual void GetAllSensors(std::vector<Sensor*>& sensors) = 0;
+    virtual int SaveSensorDatabase() = 0;
+
+    // ---- output manager ----
+    // Appends every event reporter (not owned).
+    virtual void GetOutputList(std::vector<OutputGenericT*>& outputs) = 0;
+    // A reporter was switched on or off.
+    virtual void OutputStateChanged(OutputGenericT* output) = 0;
+
+    // ---- main window ----
+    // 0 real-time, 1 training, 2 replay.
+    virtual int GetEdition() = 0;
+    // RadioButton_LimitFilter is selected.
+    virtual bool IsLimitFilter() = 0;
+    // CheckBox_MagneticFunction is ticked.
+    virtual bool IsMagneticFunction() = 0;
+    // 2, 3, 16 or 64 from the filter quality setting.
+    virtual std::uint8_t GetFilterOrder() = 0;
+    // Frames per second.
+    virtual float GetNumericRate() = 0;
+    virtual float GetGraphicRate() = 0;
+    // The remote-control shared memory while remote control is active, else
+    // null.
+    virtual void* GetRemoteControlMemory() = 0;
+    // VrPowerButton_StartStop: light and caption.
+    virtual void SetStartStopButton(bool active, const UnicodeString& caption) = 0;
+    virtual void UpdateRawRecording() = 0;
+    // Appends the user file-name variables.
+    virtual void GetUserFileVars(TStringList* list) = 0;
+    // Kept in memory only, never logged or written.
+    virtual void SetManagerPassword(const AnsiString& password) = 0;
+    // The instrument window was closed: SpeedButton_Instruments up and the
+    // "shown" note cleared.
+    virtual void InstrumentWindowClosed() = 0;
+    // ComboBox_Views: remove one name, or all of them.
+    virtual void RemoveViewName(const UnicodeString& name) = 0;
+    virtual void ClearViewNames() = 0;
+    // The manager window moved (WM_MOVE): the main window re-arranges.
+    virtual void ManagerWindowMoved(TForm* window) = 0;
+};
+
+class TForm_InsManager : public TForm {
+public:
+    // One entry of a view.
+    struct InsFormAppearance {
+        TComInstrument* Window = nullptr;
+        std::uint8_t State = 0;
+        std::int32_t Left = 0;
+        std::int32_t Top = 0;
+        std::int32_t Expanded = 0;
+    };
+    using TypeMapT = std::map<std::uint32_t, InstrumentDataT>;
+    using ViewMapT = std::map<UnicodeString, std::list<InsFormAppearance>>;
+
+    // Without a host there are no inputs, sensors or reporters and the
+    // main window's settings take their defaults.
+    explicit TForm_InsManager(TComponent* AOwner, InsManagerHostT* host = nullptr);
+    ~TForm_InsManager() override;
+
+    UnicodeString ClassName() const override { return "TForm_InsManager"; }
+
+    // ---- controls ----
+    TTreeView* TreeView_Ins = nullptr;
+    TSpeedButton* SpeedButton_AllOn = nullptr;
+    TSpeedButton* SpeedButton_OnlineOnly = nullptr;
+    TSpeedButton* SpeedButton_ActiveOnly = nullptr;
+    TPopupMenu* PopupMenu_InsTree = nullptr;
+    TMenuItem* MenuItem_New = nullptr;
+    TMenuItem* MenuItem_NewAtChannel = nullptr;
+
+    // ---- state ----
+    TypeMapT Types;
+    ViewMapT Views;
+    OpenErrorT OpenErrors;
+    std::unique_ptr<SoftwareNumbers> SoftwareNames;
+    bool Scanned = false;
+    bool AnySwitchedOn = false;
+    bool StartStopBusy = false;
+    std::list<TComInstrument*> RestartList;
+    std::unique_ptr<HeartBeatT> HeartBeat;
+
+    // Where the plug-ins are loaded from; the program's own directory unless
+    // the program passes another before the scan.
+    UnicodeString PluginDirectory;
+    void SetPluginDirectory(const UnicodeString& directory) { PluginDirectory = directory; }
+
+    // ---- plug-ins and types ----
+    int ScanPlugins();
+    int LoadPlugins();
+    // The type's record, or null. Look-ups never insert records.
+    InstrumentDataT* FindType(std::uint32_t number);
+    // Translates the window's texts again after a language change.
+    void TranslateForm();
+    void FormClose(TObject* Sender, TCloseAction& Action);
+
+    // ---- instances ----
+    // 0 (out set); -105 refused; -130 no plug-in for the type.
+    int CreateInstrument(std::uint32_t number, TStringList* settings, TComInstrument*& out,
+                         bool secondPass);
+    TComInstrument* CreateInstrumentOfType(std::uint32_t number);
+    int CreateInstrumentByName(const UnicodeString& name, TStringList* settings,
+                               TComInstrument*& out);
+    int DuplicateInstrument(TComInstrument* source);
+    int RemoveInstrument(TComInstrument* instrument);
+    int DetachInstrument(TComInstrument* instrument, bool close);
+    TComInstrument* GetInstrumentInstance(std::uint32_t number, int n);
+    int DeleteAllInstruments();
+    void RefreshTypeInputs(InstrumentDataT& type);
+    // -100 when the number is not registered.
+    int GetInstancesOfType(std::uint32_t number, std::vector<TComInstrument*>& instances);
+    int GetTypeNames(TStringList* list);
+    int GetTypeNamesForInput(VAZInput* input, TStringList* list);
+    // An empty list for a name that no registered type has.
+    const std::vector<VAZInput*>* GetAnalogInputsOfType(const UnicodeString& name);
+    std::uint16_t GetSoftwareNumberOfName(const UnicodeString& name);
+    UnicodeString GetSoftwareNameOfNumber(std::uint32_t number);
+
+    // ---- requests ----
+    void HandleRequest(TMessage& message);
+    void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+    // ---- fan-out, start and stop ----
+    int SendToAllInstruments(int code, void* arg);
+    int SendToInstrumentType(int code, void* arg, std::uint32_t number);
+    int SendToInstrumentsOfInput(int code, void* arg, VAZInput* input);
+    int SendFrameRates();
+    int GetMaxLostTime(void* arg);
+    void StartAllInstruments();
+    void StopAllInstruments();
+    void UpdateStartStopButton();
+    bool IsAnySwitchedOn() const { return AnySwitchedOn; }
+    void StopRunningInstruments();
+    void RestartStoppedInstruments();
+
+    // ---- tree (as far as types and instances show in it) ----
+    // "Neu": a new instrument of the selected node's type.
+    void MenuItem_NewClick(TObject* Sender);
+    // 0; -105 before the plug-in scan.
+    int FillInstrumentTree();
+    int UpdateTypeNode(InstrumentDataT& type);
+    int UpdateTypeNodeOfInstrument(TComInstrument* instrument);
+    // 0 offline, 1 online, 2 active.
+    int GetTypeState(const InstrumentDataT& type);
+    bool PassesFilter(int state) const;
+    // Every instance, types ascending, instances in list order; 0.
+    int GetInstrumentForms(std::vector<TComInstrument*>& forms,
+                           std::vector<std::uint32_t>& numbers);
+
+private:
+    // Calls the function for every instance still listed when its turn
+    // comes, types ascending, each type on a snapshot of its list.
+    void ForEachInstance(InstrumentDataT& type, const std::function<void(TComInstrument*)>& f);
+    void ForEachInstrument(const std::function<void(TComInstrument*)>& f);
+    void SendToType(InstrumentDataT& type, int code, void* arg);
+    void RenumberInstances(InstrumentDataT& type);
+    void SpeedButton_Click(TObject* Sender);
+    void Log(int level, const UnicodeString& text);
+
+    InsManagerHostT* host_;
+    const std::vector<VAZInput*> noInputs_;
+};
+
+// The program's instrument manager (set by the main window).
+extern TForm_InsManager* Form_InsManager;

@@ -1,0 +1,94 @@
+// The system log: the logger callback of the program, the pending list of
+// entries made before the log grid exists, the log file and the about page.
+#include "korvelmain.h"
+
+#include "Dirhelper.h"
+#include "Gettext.h"
+#include "Logger.h"
+#include "SysUtils.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Lives for the whole process; entries still in it at the end are dropped.
+std::vector<LogMessageT>& Pending() {
+    static std::vector<LogMessageT> pending;
+    return pending;
+}
+
+// Appends the bytes to the file; false when it does not open.
+bool WriteFileText(const UnicodeString& fileName, const std::string& bytes, const char* mode) {
+    std::FILE* f = std::fopen(NativePath(fileName).c_str(), mode);
+    if (!f)
+        return false;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return true;
+}
+
+// What the program file tells about itself.
+const char* const FileDescription = "Korvel - RT";
+const char* const LegalCopyright = "";
+
+} // namespace
+
+std::vector<LogMessageT>& PendingLogEntries() {
+    return Pending();
+}
+
+void LogMaster(int level, const UnicodeString& text) {
+    std::wstring wide = text.ToWString();
+    MsgToLogger(3, level, wide.data());
+}
+
+UnicodeString TForm_Korvel_RT::GetLogFileName() const {
+    return GetDefaultDataDir() + "/px_log.txt";
+}
+
+void TForm_Korvel_RT::LogCallback(int source, int level, wchar_t* text) {
+    LogMessageT entry(level, source, text);
+    TForm_Korvel_RT* window = Form_Korvel_RT;
+    if (!window || !window->LogGrid) {
+        Pending().push_back(entry);
+        return;
+    }
+    if (!Pending().empty()) {
+        std::vector<LogMessageT> waiting;
+        waiting.swap(Pending());
+        for (const LogMessageT& e : waiting) {
+            window->LogGrid->Append(e);
+            if (window->CheckBox_SystemLog->Checked())
+                window->WriteLogEntry(e);
+        }
+    }
+    window->LogGrid->Append(entry);
+    if (window->CheckBox_SystemLog->Checked())
+        window->WriteLogEntry(entry);
+}
+
+// The log was a text-mode file: every line ends in CR LF.
+void TForm_Korvel_RT::WriteLogEntry(const LogMessageT& entry) {
+    WriteFileText(GetLogFileName(), FormatLogMessage(entry).ToUtf8() + "\r\n", "ab");
+}
+
+void TForm_Korvel_RT::CheckBox_SystemLogClick(TObject*) {
+    if (!CheckBox_SystemLog->Checked()) {
+        LogMaster(0, "Logging stopped.");
+        return;
+    }
+    std::string text = "Logging started.\r\n";
+    text += Memo_SystemInfo->Text().ToUtf8() + "\r\n";
+    text += LogGrid->GetMessages().ToUtf8() + "\r\n";
+    WriteFileText(GetLogFileName(), text, CheckBox_ClearSystemLog->Checked() ? "wb" : "ab");
+}
+
+void TForm_Korvel_RT::FillAboutText() {
+    PageControl_System->SetActivePage(TabSheet_Info);
+    UnicodeString text =
+        UnicodeString("Korvel - RT    1.9.0") + "\r\n" + FileDescription + "\r\n" + LegalCopyright;
+    Memo_SystemInfo->SetText(text);
+    InitLogger(reinterpret_cast<void*>(&TForm_Korvel_RT::LogCallback));
+    LogMaster(0, dgettext(MasterDomain, "Programmstart"));
+}

@@ -1,0 +1,390 @@
+// The main window of the real-time manager: it creates and owns the four
+// manager windows and the raw-data writer, runs the one-shot start sequence,
+// keeps the program settings and directories, shows the system log and
+// controls the raw-data recording.
+//
+// Everything here runs on the main thread.
+#pragma once
+
+#include "Buttons.h"
+#include "Classes.h"
+#include "ComCtrls.h"
+#include "Controls.h"
+#include "ExtCtrls.h"
+#include "Grids.h"
+#include "ListCtrls.h"
+#include "StdCtrls.h"
+#include "Sync.h"
+#include "TrayIcon.h"
+#include "Vr.h"
+#include "VrExtra.h"
+#include "insmanager.h"
+#include "outputmanager.h"
+#include "PxLogGrid.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class OutStreamerT;
+class TForm_DAQManager;
+class TForm_InsManager;
+class TForm_OutManager;
+class TForm_SManager;
+
+// Text domain of the manager shell.
+inline constexpr const char* MasterDomain = "Master";
+
+// Window messages and system commands of the main window beyond those the
+// platform layer names.
+constexpr UINT WM_MOVE = 0x0003;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr WPARAM SC_MINIMIZE = 0xF020;
+// WM_COPYDATA's record: a code, a byte count and the bytes (the sender's).
+struct COPYDATASTRUCT {
+    std::uintptr_t dwData;
+    DWORD cbData;
+    void* lpData;
+};
+
+// What the program start hands the main window: the command-line arguments
+// (without the program name) and the program directory (where "Pexaro.ini"
+// may name the base directory and the plug-ins live). Tests pass their own.
+struct KorvelStartT {
+    std::vector<UnicodeString> Args;
+    // Empty: the directory of the running executable.
+    UnicodeString ProgramDir;
+};
+
+class TForm_Korvel_RT : public TForm, public InsManagerHostT, public OutManagerHostT {
+public:
+    explicit TForm_Korvel_RT(TComponent* AOwner);
+    TForm_Korvel_RT(TComponent* AOwner, const KorvelStartT& start);
+    ~TForm_Korvel_RT() override;
+    UnicodeString ClassName() const override { return "TForm_Korvel_RT"; }
+
+    // ---- controls ----
+    TGroupBox* GroupBox_Chain = nullptr; // " Messkette "
+    TSpeedButton* SpeedButton_Sensors = nullptr;
+    TSpeedButton* SpeedButton_Channels = nullptr;
+    TSpeedButton* SpeedButton_Instruments = nullptr;
+    TSpeedButton* SpeedButton_Outputs = nullptr;
+    TButton* Button_Instruments2 = nullptr; // "           Instrumente"
+    TButton* Button_Settings = nullptr;
+    TVrPowerButton* VrPowerButton_StartStop = nullptr;
+    TVrPowerButton* VrPowerButton_OutpStartStop = nullptr;
+    TVrLevelBar* VrLevelBar_Load = nullptr;
+    TLabel* Label_LoadCaption = nullptr;
+    TLabel* Label_Load = nullptr;
+    TPageControl* PageControl_Settings = nullptr;
+    TTimer* Timer1 = nullptr;
+    TTrayIcon* TrayIcon1 = nullptr;
+    TVrRunOnce* VrRunOnce1 = nullptr;
+
+    // Page "Anzeige".
+    TTabSheet* TabSheet_Display = nullptr;
+    TGroupBox* GroupBox_Rate = nullptr; // " Aktualisierung "
+    TTrackBar* TrackBar_ActSpeed = nullptr;
+    TLabel* Label_fpsNumeric = nullptr;
+    TLabel* Label_fpsGrafic = nullptr;
+    TLabel* Label_fpsCurrent = nullptr;
+    TCheckBox* CheckBox_Throttle = nullptr;
+    TGroupBox* GroupBox_Views = nullptr; // " Ansichten "
+    TComboBox* ComboBox_Views = nullptr;
+    TButton* Button_SaveView = nullptr;
+    TButton* Button_DeleteView = nullptr;
+    TLabel* Label_Lang = nullptr;
+    TComboBox* ComboBox_Lang = nullptr;
+    TCheckBox* CheckBox_ForeGround = nullptr;
+    TCheckBox* CheckBox_ShowOutputs = nullptr;
+    TCheckBox* CheckBox_ShowSignalProcess = nullptr;
+    TCheckBox* CheckBox_MagneticFunction = nullptr;
+
+    // Page "Signalverarbeitung".
+    TTabSheet* TabSheet_SignalProcess = nullptr;
+    TGroupBox* GroupBox_Filter = nullptr; // " Filtersteilheit "
+    TTrackBar* TrackBar_FilterOrder = nullptr;
+    TLabel* Label_Filterorder = nullptr;
+    TLabel* Label_dBperDecade = nullptr;
+    TGroupBox* GroupBox_FilterLimits = nullptr; // " Filtergrenzen "
+    TRadioButton* RadioButton_LimitFilter = nullptr;
+    TRadioButton* RadioButton_WatchFilter = nullptr;
+    VAzNumEdit* VrNumEdit_dBa = nullptr;
+    VAzNumEdit* VrNumEdit_dBv = nullptr;
+    VAzNumEdit* VrNumEdit_dBx = nullptr;
+
+    // Page "Arbeitsplatz".
+    TTabSheet* TabSheet_Workspace = nullptr;
+    TLabel* Label_Workspace = nullptr;
+    TCheckBox* CheckBox_Templates = nullptr;         // "Vorzugsweise Vorlagen verwenden"
+    TCheckBox* CheckBox_LoadLastWorkspace = nullptr; // "Letzten Arbeitsplatz beim Start ..."
+    TCheckBox* CheckBox_OfferSaving = nullptr;       // "Beim Beenden Speichern ... anbieten"
+    TButton* Button_SaveWorkspaceAs = nullptr;       // "Arbeitsplatz speichern unter..."
+
+    // Page "Rohdaten".
+    TTabSheet* TabSheet_RawData = nullptr;
+    TCheckBox* CheckBox_OutStream = nullptr;
+    TCheckBox* CheckBox_OutStream2GB = nullptr;
+    TCheckBox* CheckBox_CompressOutStream = nullptr;
+    VrStrEdit* VrStrEdit_OutStream_File = nullptr;
+    TButton* Button_OutStream_ChoosePath = nullptr;
+    TLabel* Label_OutStream = nullptr;
+    TMemo* Memo_Msg = nullptr;
+    TButton* Button_SaveMsg = nullptr;
+    TVrLevelBar* VrLevelBar_FreeSpace = nullptr;
+    TLabel* Label_FreeSpaceValue = nullptr;
+
+    // Page "Platzhalter".
+    TTabSheet* TabSheet_Placeholders = nullptr;
+    TStringGrid* StringGrid_DefaultFileVars = nullptr;
+    TStringGrid* StringGrid_UserFileVars = nullptr;
+
+    // Page "System" with its sub-pages.
+    TTabSheet* TabSheet_System = nullptr;
+    TPageControl* PageControl_System = nullptr;
+    TTabSheet* TabSheet_Info = nullptr;
+    TTabSheet* TabSheet_SystemSettings = nullptr;
+    TTabSheet* TabSheet_Log = nullptr;
+    TMemo* Memo_SystemInfo = nullptr;
+    TCheckBox* CheckBox_SystemLog = nullptr;      // "In Datei loggen"
+    TCheckBox* CheckBox_ClearSystemLog = nullptr; // "Log-Datei beim Start leeren"
+    TCheckBox* CheckBox_AutoRestart = nullptr;    // "Nach Unterbrechung neu starten"
+    TPxLogGrid* LogGrid = nullptr;
+
+    // ---- program start, window events and shut-down ----
+    void Timer1Timer(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void SpeedButton_SensorsClick(TObject* Sender);
+    void SpeedButton_ChannelsClick(TObject* Sender);
+    void SpeedButton_InstrumentsClick(TObject* Sender);
+    void SpeedButton_OutputsClick(TObject* Sender);
+    void Button_SettingsClick(TObject* Sender);
+    void FormDblClick(TObject* Sender);
+    void TrayIcon1DblClick(TObject* Sender);
+    void CheckBox_ShowOutputsClick(TObject* Sender);
+    void CheckBox_ShowSignalProcessClick(TObject* Sender);
+    void CheckBox_ForeGroundClick(TObject* Sender);
+    void VrPowerButton_StartStopClick(TObject* Sender);
+    void VrPowerButton_OutpStartStopClick(TObject* Sender);
+    void LogGridLoggedError(TObject* Sender);
+
+    // ---- operations other windows call ----
+    bool IsRemoteControlled() const { return controllerWindow_ != 0; }
+    void* GetSharedMemory() const { return mappedView_; }
+    // Shows the text in an "Info" box when level does not exceed the info
+    // level (0); 0.
+    int ShowInfo(const UnicodeString& text, int level);
+    // -100 for a null text; else closes the settings panel and keeps the
+    // password in memory only; 0.
+    int SetManagerPassword(const char* password);
+    int PlaceWindow();
+    void PlaceManagerWindows();
+    // -105 when the window is hidden and force is false; else 0.
+    int PlaceManagerWindow(TForm* window, bool force) override;
+    void SyncManagerButtons(TForm* window);
+    void SaveManagerButtonStates();
+    // load: fraction of the time per frame; 0, or -105 when the load-meter
+    // mutex is not free within 100 ms.
+    int UpdateLoadMeter(double load);
+    void UpdateFpsDisplay(int passes);
+    void MinimizeToTray();
+    void EnableManagerButtons();
+    TStringList* GetTemplateMessages() { return &templateMessages_; }
+    void GetWorkspaceDirs(UnicodeString& workspaceBase, UnicodeString& templateBase) const;
+    UnicodeString GetLastWorkspace() const { return lastWorkspace_; }
+    // The instrument manager notes whether its window is shown.
+    bool InstrumentWindowShown = false;
+
+    // ---- settings, directories and language ----
+    UnicodeString GetBaseDir() const;
+    UnicodeString GetVersionDir() const;
+    UnicodeString GetEditionConfigDir(int edition) const;
+    UnicodeString GetConfigDir() const;
+    void SetWorkspaceDirs(const UnicodeString& workspaceBase, const UnicodeString& templateBase);
+    void ReadSettings();
+    void WriteSettings();
+    UnicodeString GetLanguageCode() const;
+    void ApplyLanguage();
+    void ComboBox_LangChange(TObject* Sender);
+    void TrackBar_ActSpeedEnter(TObject* Sender);
+    void TrackBar_ActSpeedChange(TObject* Sender);
+    void ShowDisplayRates();
+    void TrackBar_FilterOrderChange(TObject* Sender);
+    void Image_FilterStandardClick(TObject* Sender);
+    void Image_FilterHighClick(TObject* Sender);
+    void Image_FilterMediumClick(TObject* Sender);
+    unsigned GetChosenFilterOrder() const;
+    void ShowFilterOrder();
+    void RadioButton_FilterClick(TObject* Sender);
+    void VrNumEdit_dBaExit(TObject* Sender);
+    void VrNumEdit_dBvExit(TObject* Sender);
+    void VrNumEdit_dBxExit(TObject* Sender);
+    void CheckBox_ThrottleClick(TObject* Sender);
+    void CheckBox_MagneticFunctionClick(TObject* Sender);
+    void CheckBox_TemplatesClick(TObject* Sender);
+    void VrRunOnce1Exists(TObject* Sender, HWND existing);
+    // The least workspace a language change needs: the locks in force,
+    // whether the reporters run and every instrument's settings, one
+    // section each. 0; -102 when it cannot be written, -103 when it cannot
+    // be read.
+    int SaveWorkspace(const UnicodeString& fileName);
+    int LoadWorkspace(const UnicodeString& fileName);
+    // The workspace lock and the settings lock a workspace load sets.
+    bool WriteProtect = false;
+    bool SettingsReadOnly = false;
+    bool ReadOnlyWorkspace = false;
+
+    // ---- system log ----
+    static void LogCallback(int source, int level, wchar_t* text);
+    void FillAboutText();
+    void CheckBox_SystemLogClick(TObject* Sender);
+    UnicodeString GetLogFileName() const;
+
+    // ---- raw-data recording ----
+    void UpdateRawRecording() override;
+    // What the acquisition loop does with the writer's WriteCycle result:
+    // positive asks for the next file, negative ends the recording as a
+    // failure; returns the result.
+    int OnWriteCycleResult(int result);
+    // The file being written; empty while idle.
+    UnicodeString GetRawFileName() const { return rawFileName_; }
+    // 0, or -102 when the directory cannot be created.
+    int ExpandFileNamePattern(UnicodeString& fileName);
+    void CheckRawDataSpace();
+    void CheckBox_OutStreamClick(TObject* Sender);
+    void CheckBox_CompressOutStreamClick(TObject* Sender);
+    void CheckBox_OutStream2GBClick(TObject* Sender);
+    void Button_OutStream_ChoosePathClick(TObject* Sender);
+    void Memo_MsgEnter(TObject* Sender);
+    void Memo_MsgKeyUp(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+    void Button_SaveMsgClick(TObject* Sender);
+    void StringGrid_DefaultFileVarsDrawCell(TObject* Sender, int ACol, int ARow, TRect& Rect,
+                                            TGridDrawState State);
+    // Makes the writer of a recording; tests put in their own.
+    std::function<OutStreamerT*(const UnicodeString& fileName)> MakeStreamWriter;
+
+    // ---- what the instrument manager asks of the main window and the
+    // other manager windows ----
+    VAZInput* FindInputByChannelID(const UnicodeString& channelID) override;
+    void SetLoopLock(bool locked) override;
+    WallClockT* GetWallClock() override;
+    void GetAllSensors(std::vector<Sensor*>& sensors) override;
+    int SaveSensorDatabase() override;
+    void GetOutputList(std::vector<OutputGenericT*>& outputs) override;
+    void OutputStateChanged(OutputGenericT* output) override;
+    int GetEdition() override { return edition_; }
+    // Where the program lives: "Pexaro.ini" may name the base directory there
+    // and the instrument plug-ins are loaded from it.
+    UnicodeString GetProgramDir() const { return programDir_; }
+    bool IsLimitFilter() override;
+    bool IsMagneticFunction() override;
+    std::uint8_t GetFilterOrder() override;
+    float GetNumericRate() override { return static_cast<float>(numericRate_); }
+    float GetGraphicRate() override { return static_cast<float>(graphicRate_); }
+    void* GetRemoteControlMemory() override;
+    void SetStartStopButton(bool active, const UnicodeString& caption) override;
+    void GetUserFileVars(TStringList* list) override;
+    void SetManagerPassword(const AnsiString& password) override;
+    void InstrumentWindowClosed() override;
+    void RemoveViewName(const UnicodeString& name) override;
+    void ClearViewNames() override;
+    void ManagerWindowMoved(TForm* window) override;
+
+    // ---- what the output manager asks of the main window ----
+    int SendToAllInstruments(int code, void* arg) override;
+    void SetOutputsButton(bool active, const UnicodeString& caption) override;
+    void OutputsWindowClosed() override;
+    bool IsLanguageChosen() override { return !language_.IsEmpty(); }
+
+    // Caption, disabled window and the start timer: the last steps of the
+    // program start before the message loop runs.
+    void BeginStart();
+
+    // ---- a headless run ----
+    // Shuts down as a close does, answering the save question with No;
+    // under remote control it allows closing first.
+    void AutoExit();
+
+private:
+    void Construct(const KorvelStartT& start);
+    void CreateControls();
+    void InitEdition();
+    void InitSettings(const KorvelStartT& start);
+    void CreateManagers();
+    void InitDefaults();
+    void CreateMapping();
+    void HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void MainWindowMoved();
+    void ManagerButtonClick(TSpeedButton* button, TForm* window);
+    void AskPassword(TControl* asking);
+    void PasswordAnswered();
+    void OpenSettingsPanel();
+    void InstallNoopWriter();
+    void RawRecordingFailed(const UnicodeString& status);
+    void SetRawStatus(const UnicodeString& text, bool failed);
+    void ApplyDBReference(VAzNumEdit* edit, double& last, int quantityKind);
+    void WriteLogEntry(const LogMessageT& entry);
+
+    int edition_ = 0;
+    int graphicRates_[3] = {1, 8, 16};
+    int numericRates_[3] = {1, 2, 4};
+    int graphicRate_ = 1;
+    int numericRate_ = 1;
+    double loadSum_ = 0.0;
+    std::vector<double> loadRing_;
+    int loadIndex_ = 0;
+    int frameSum_ = 0;
+    std::vector<int> frameRing_;
+    int frameIndex_ = 0;
+    int diskCountdown_ = 0;
+    UnicodeString lastWorkspace_;
+    UnicodeString configDir_;
+    UnicodeString workspaceDir_;
+    UnicodeString templateDir_;
+    UnicodeString mappingName_;
+    UnicodeString managerPassword_;
+    UnicodeString enteredPassword_;
+    UnicodeString workspaceBaseDir_;
+    UnicodeString templateBaseDir_;
+    TStringList templateMessages_;
+    TStringList descriptionLines_;
+    TControl* askingControl_ = nullptr;
+    int lastRatePosition_ = -1;
+    int lastFilterPosition_ = -1;
+    int rememberedLeft_ = 1000000000;
+    int rememberedBottom_ = 1000000000;
+    int infoLevel_ = 0;
+    bool constructed_ = false;
+    bool closingAllowed_ = false;
+    bool languageSwitchRunning_ = false;
+    bool rateChangeRunning_ = false;
+    HANDLE loadMeterMutex_ = nullptr;
+    int mappingFd_ = -1;
+    HWND controllerWindow_ = 0;
+    void* mappedView_ = nullptr;
+    bool closedByController_ = false;
+    bool memoCleared_ = false;
+    bool buttonStates_[4] = {};
+    UnicodeString language_;
+    bool saveAnswered_ = false;
+
+    UnicodeString programDir_;
+    std::unique_ptr<OutStreamerT> writer_;
+    double lastDBa_ = -6.0;
+    double lastDBv_ = -9.0;
+    double lastDBx_ = -12.0;
+    int lastLanguageItem_ = 0;
+    bool autoExit_ = false;
+    UnicodeString rawFileName_;
+};
+
+// The main window, reachable process-wide.
+extern TForm_Korvel_RT* Form_Korvel_RT;
+
+// Logs a text with source Master (level 0 INFO, 1 WARN, 2 ERR).
+void LogMaster(int level, const UnicodeString& text);
+// Entries logged while the main window or its log grid is not reachable;
+// handed on with the next entry that finds the grid.
+std::vector<LogMessageT>& PendingLogEntries();

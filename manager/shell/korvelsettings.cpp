@@ -1,0 +1,530 @@
+// Program settings, directories, language and the processing options the
+// main window hands on to every instrument.
+#include "korvelmain.h"
+
+#include "DateUtils.h"
+#include "Dialogs.h"
+#include "Dirhelper.h"
+#include "Filehelper.h"
+#include "Gettext.h"
+#include "IniFiles.h"
+#include "OutStreamer.h"
+#include "OutputGeneric.h"
+#include "PxComponentsLanguage.h"
+#include "ShellFolders.h"
+#include "SysUtils.h"
+#include "Translate.h"
+#include "VAZInstrument.h"
+#include "VAZLanguage.h"
+#include "daqmanager.h"
+#include "outputmanager.h"
+#include "sensormanager.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+UnicodeString Tr(const char* text) {
+    return dgettext(MasterDomain, text);
+}
+
+const char* const VersionText = "1.9.0";
+
+// Brand codes of the training build's settings, by brand number 0 to 3.
+const char* const CompanyCodes[] = {"ZNDR", "BRNK", "PXRO", "KRVL"};
+
+bool IsDrivePath(const UnicodeString& path) {
+    return path.Length() >= 2 && path[2] == u':' &&
+           ((path[1] >= u'A' && path[1] <= u'Z') || (path[1] >= u'a' && path[1] <= u'z'));
+}
+
+bool IsAbsolute(const UnicodeString& path) {
+    return !path.IsEmpty() && (path[1] == u'/' || path[1] == u'\\');
+}
+
+// The first language of the user's environment: "zh", "de" or anything
+// else as "en".
+UnicodeString UserDefaultLanguage() {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value)
+            continue;
+        std::string v(value);
+        if (v.rfind("zh", 0) == 0)
+            return "zh";
+        if (v.rfind("de", 0) == 0)
+            return "de";
+        return "en";
+    }
+    return "en";
+}
+
+} // namespace
+
+// ---- directories ----
+
+UnicodeString TForm_Korvel_RT::GetBaseDir() const {
+    UnicodeString base;
+    UnicodeString iniName = programDir_ + "/Pexaro.ini";
+    if (FileExists(iniName)) {
+        try {
+            TMemIniFile ini(iniName);
+            base = SlashPath(ini.ReadString("General", "BaseDir", UnicodeString()).Trim());
+        } catch (const Exception&) {
+            base = UnicodeString();
+        }
+    }
+    // A drive-letter path belongs to another system and is never created.
+    if (IsDrivePath(base))
+        base = UnicodeString();
+    if (!base.IsEmpty() && !IsAbsolute(base))
+        base = programDir_ + "/" + base;
+    if (base.IsEmpty()) {
+        UnicodeString documents = GetSharedDocumentsFolder();
+        base = documents.IsEmpty() ? programDir_ : documents + "/Pexaro";
+    }
+    while (base.Length() > 1 && (base[base.Length()] == u'/'))
+        base = base.SubString(1, base.Length() - 1);
+    return base;
+}
+
+UnicodeString TForm_Korvel_RT::GetVersionDir() const {
+    return GetBaseDir() + "/" + VersionText;
+}
+
+UnicodeString TForm_Korvel_RT::GetEditionConfigDir(int edition) const {
+    const char* name = edition == 1   ? "/ConfigTrainer"
+                       : edition == 2 ? "/ConfigReplay"
+                       : edition == 3 ? "/ConfigKonfig"
+                                      : "/ConfigRT";
+    UnicodeString dir = GetVersionDir() + name;
+    ForceDirectories(dir);
+    return dir;
+}
+
+UnicodeString TForm_Korvel_RT::GetConfigDir() const {
+    return GetEditionConfigDir(edition_);
+}
+
+void TForm_Korvel_RT::SetWorkspaceDirs(const UnicodeString& workspaceBase,
+                                       const UnicodeString& templateBase) {
+    workspaceBaseDir_ = workspaceBase;
+    templateBaseDir_ = templateBase;
+    workspaceDir_ = workspaceBase + "/";
+    templateDir_ = templateBase + "/";
+}
+
+// ---- the settings file ----
+
+void TForm_Korvel_RT::ReadSettings() {
+    try {
+        TMemIniFile ini(configDir_ + "Pexaro.ini");
+        if (ini.ReadInteger("General", "MajorVersion", 0) != 1)
+            return;
+        CheckBox_SystemLog->SetChecked(ini.ReadBool("General", "LogToFile", true));
+        CheckBox_AutoRestart->SetChecked(ini.ReadBool("General", "AutoRestart", true));
+        CheckBox_ClearSystemLog->SetChecked(ini.ReadBool("General", "ClearLog", true));
+        CheckBox_Templates->SetChecked(ini.ReadBool("Workspace", "PreferTemplates", true));
+        CheckBox_LoadLastWorkspace->SetChecked(
+            ini.ReadBool("Workspace", "LoadLastWorkspace", true));
+        CheckBox_OfferSaving->SetChecked(ini.ReadBool("Workspace", "OfferSaving", false));
+
+        UnicodeString workspaceBase =
+            SlashPath(ini.ReadString("General", "LastWorkspaceDir", UnicodeString()));
+        UnicodeString templateBase =
+            SlashPath(ini.ReadString("General", "LastTemplateDir", UnicodeString()));
+        if (workspaceBase.IsEmpty() || IsDrivePath(workspaceBase) ||
+            !DirectoryExists(workspaceBase))
+            workspaceBase = GetConfigDir();
+        if (templateBase.IsEmpty() || IsDrivePath(templateBase) || !DirectoryExists(templateBase))
+            templateBase = GetDefaultConfigDir();
+        SetWorkspaceDirs(workspaceBase, templateBase);
+
+        UnicodeString remembered = language_;
+        language_ = ini.ReadString("General", "Language", UnicodeString());
+        int item = language_ == "de" ? 1 : language_ == "en" ? 2 : language_ == "zh" ? 3 : 0;
+        ComboBox_Lang->SetItemIndex(item);
+        if (language_ != remembered)
+            ComboBox_LangChange(ComboBox_Lang);
+        lastLanguageItem_ = ComboBox_Lang->ItemIndex();
+
+        if (CheckBox_LoadLastWorkspace->Checked())
+            lastWorkspace_ = ini.ReadString("Workspace", "LastWorkspace", UnicodeString());
+    } catch (const Exception& e) {
+        LogMaster(1, Tr("Die Programmeinstellungen lassen sich nicht lesen: ") + e.Message);
+    }
+}
+
+void TForm_Korvel_RT::WriteSettings() {
+    try {
+        TMemIniFile ini(configDir_ + "Pexaro.ini", TextEncoding::Utf8);
+        ini.WriteInteger("General", "MajorVersion", 1);
+        ini.WriteInteger("General", "MinorVersion", 1);
+        ini.WriteString("General", "LastWorkspaceDir", workspaceBaseDir_);
+        ini.WriteString("General", "LastTemplateDir", templateBaseDir_);
+        ini.WriteBool("General", "LogToFile", CheckBox_SystemLog->Checked());
+        ini.WriteBool("General", "AutoRestart", CheckBox_AutoRestart->Checked());
+        ini.WriteBool("General", "ClearLog", CheckBox_ClearSystemLog->Checked());
+        ini.WriteString("General", "Language",
+                        ComboBox_Lang->ItemIndex() <= 0 ? UnicodeString() : GetLanguageCode());
+        ini.WriteBool("Workspace", "PreferTemplates", CheckBox_Templates->Checked());
+        ini.WriteBool("Workspace", "LoadLastWorkspace", CheckBox_LoadLastWorkspace->Checked());
+        ini.WriteBool("Workspace", "OfferSaving", CheckBox_OfferSaving->Checked());
+        ini.WriteString("Workspace", "LastWorkspace", lastWorkspace_);
+        ini.UpdateFile();
+    } catch (const Exception& e) {
+        LogMaster(2, Tr("Die Programmeinstellungen lassen sich nicht schreiben: ") + e.Message);
+    }
+
+    if (!Form_DAQManager || Form_DAQManager->DeviceMap.empty())
+        return;
+    const auto& first = Form_DAQManager->DeviceMap.begin()->second;
+    if (!first.device)
+        return;
+    try {
+        TMemIniFile ini(GetEditionConfigDir(1) + "/Pexaro.ini", TextEncoding::Utf8);
+        unsigned brand = first.device->GetCompany();
+        ini.WriteString("General", "Company", brand < 4 ? CompanyCodes[brand] : "");
+        ini.UpdateFile();
+    } catch (const Exception& e) {
+        LogMaster(2, Tr("Die Programmeinstellungen lassen sich nicht schreiben: ") + e.Message);
+    }
+}
+
+// ---- language ----
+
+UnicodeString TForm_Korvel_RT::GetLanguageCode() const {
+    switch (ComboBox_Lang->ItemIndex()) {
+    case 0:
+        return UserDefaultLanguage();
+    case 1:
+        return "de";
+    case 2:
+        return "en";
+    case 3:
+        return "zh";
+    default:
+        return UnicodeString();
+    }
+}
+
+void TForm_Korvel_RT::ApplyLanguage() {
+    if (language_.IsEmpty()) {
+        TranslateComponent(this, MasterDomain);
+    } else {
+        UseLanguage(language_);
+        RetranslateComponent(this, MasterDomain);
+    }
+    const char* captions[] = {"Korvel - RT    1.9.0", "Korvel - RT    Trainer    1.9.0",
+                              "Korvel - Replay    1.9.0", "Korvel Config    1.9.0"};
+    SetCaption(captions[edition_ >= 0 && edition_ <= 3 ? edition_ : 0]);
+    CheckBox_ForeGround->SetCaption("Korvel" + Tr(" immer im Vordergrund"));
+    RadioButton_LimitFilter->SetCaption(Tr("Limitieren auf Eckfrequenzen des ") + "Zondar");
+    RadioButton_WatchFilter->SetCaption(Tr("Warnen wenn Eckfrequenzen des ") + "Zondar" +
+                                        Tr(" überschritten werden"));
+    const char* descriptions[] = {"Jahr der Dateierstellung",   "Monat der Dateierstellung",
+                                  "Tag der Dateierstellung",    "Stunde der Dateierstellung",
+                                  "Minute der Dateierstellung", "Sekunde der Dateierstellung",
+                                  "Name des Instruments",       "Index dex Instruments"};
+    for (int row = 0; row < 8; ++row)
+        StringGrid_DefaultFileVars->SetCell(1, row, Tr(descriptions[row]));
+    Button_Settings->SetCaption(Button_Settings->Tag == 1 ? Tr("<< Einstellungen")
+                                                          : Tr("Einstellungen >>"));
+    Application->HelpFile =
+        programDir_ + (GetLanguageCode() == "de" ? "/Pexaro.chm" : "/Pexaro_en.chm");
+    ShowDisplayRates();
+    ShowFilterOrder();
+}
+
+void TForm_Korvel_RT::ComboBox_LangChange(TObject*) {
+    if (languageSwitchRunning_)
+        return;
+    languageSwitchRunning_ = true;
+
+    // The present state goes to a temporary workspace first: when that
+    // fails, nothing changes.
+    UnicodeString tmp = GetConfigDir() + "/tmp.pws";
+    if (GetUniqueFilename(tmp, true) != 0 || SaveWorkspace(tmp) != 0) {
+        LogMaster(2, Tr("Die Sprache wurde nicht gewechselt, der Arbeitsplatz lässt sich nicht "
+                        "zwischenspeichern: ") +
+                         tmp);
+        ComboBox_Lang->SetItemIndex(lastLanguageItem_);
+        languageSwitchRunning_ = false;
+        return;
+    }
+
+    language_ = GetLanguageCode();
+    _FundelLanguageID = language_;
+    VAZSetLanguage(language_);
+    OutputSetLanguage(language_);
+    PXCSetLanguage(language_);
+    ApplyLanguage();
+    if (Form_SManager)
+        Form_SManager->TranslateForm();
+    if (Form_DAQManager)
+        Form_DAQManager->TranslateForm();
+    if (Form_InsManager)
+        Form_InsManager->TranslateForm();
+    if (Form_OutManager)
+        Form_OutManager->TranslateForm();
+
+    UnicodeString lastWorkspace = lastWorkspace_;
+    bool loadLast = CheckBox_LoadLastWorkspace->Checked();
+    if (Form_InsManager)
+        Form_InsManager->DeleteAllInstruments();
+    if (Form_SManager)
+        Form_SManager->LoadSensorDatabase();
+    LoadWorkspace(tmp);
+    DeleteFile(tmp);
+
+    lastWorkspace_ = lastWorkspace;
+    Label_Workspace->SetCaption(lastWorkspace_);
+    CheckBox_LoadLastWorkspace->SetChecked(loadLast);
+    lastLanguageItem_ = ComboBox_Lang->ItemIndex();
+    languageSwitchRunning_ = false;
+}
+
+int TForm_Korvel_RT::SaveWorkspace(const UnicodeString& fileName) {
+    try {
+        TMemIniFile ini(fileName);
+        ini.Clear();
+        ini.WriteBool("General", "WriteProtect", WriteProtect);
+        ini.WriteBool("General", "SettingsReadOnly", SettingsReadOnly);
+        ini.WriteBool("General", "StartOutputs",
+                      Form_OutManager && Form_OutManager->AreOutputsRunning());
+        if (Form_OutManager)
+            Form_OutManager->SaveOutputs(&ini);
+        std::vector<TComInstrument*> forms;
+        std::vector<std::uint32_t> numbers;
+        if (Form_InsManager)
+            Form_InsManager->GetInstrumentForms(forms, numbers);
+        for (std::size_t i = 0; i < forms.size(); ++i) {
+            TStringList lines;
+            forms[i]->VirtF(200, &lines);
+            UnicodeString section = "Instrument_" + IntToStr(static_cast<long long>(i + 1));
+            ini.WriteString(section, "IDNr", IntToStr(static_cast<long long>(numbers[i])));
+            for (int j = 0; j < lines.Count(); ++j)
+                if (!lines.Names(j).IsEmpty())
+                    ini.WriteString(section, lines.Names(j), lines.ValueFromIndex(j));
+        }
+        ini.UpdateFile();
+    } catch (const Exception&) {
+        return -102;
+    }
+    return 0;
+}
+
+int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
+    if (!FileExists(fileName))
+        return -103;
+    try {
+        TMemIniFile ini(fileName);
+        WriteProtect = ini.ReadBool("General", "WriteProtect", false);
+        SettingsReadOnly = ini.ReadBool("General", "SettingsReadOnly", false);
+        if (Form_OutManager) {
+            // Reporters run unless the workspace says otherwise.
+            if (ini.ReadBool("General", "StartOutputs", true))
+                Form_OutManager->StartAllOutputs();
+            else
+                Form_OutManager->StopAllOutputs();
+            Form_OutManager->LoadOutputs(&ini);
+        }
+        if (!Form_InsManager)
+            return 0;
+        for (int n = 1;; ++n) {
+            UnicodeString section = "Instrument_" + IntToStr(n);
+            if (!ini.SectionExists(section))
+                break;
+            TStringList settings;
+            ini.ReadSectionValues(section, &settings);
+            int number = 0;
+            if (!TryStrToInt(settings.Values("IDNr"), number) || number < 0)
+                continue;
+            TComInstrument* created = nullptr;
+            Form_InsManager->CreateInstrument(static_cast<std::uint32_t>(number), &settings,
+                                              created, true);
+        }
+    } catch (const Exception&) {
+        return -103;
+    }
+    return 0;
+}
+
+void TForm_Korvel_RT::VrRunOnce1Exists(TObject*, HWND existing) {
+    COPYDATASTRUCT data{10, 0, nullptr};
+    SendMessage(existing, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    MessageBox(0,
+               Tr("Es wurde bereits ein Korvel gestartet. Es kann immer nur ein Korvel zur "
+                  "gleichen Zeit laufen."),
+               "Info", MB_OK);
+}
+
+// ---- display rate ----
+
+void TForm_Korvel_RT::TrackBar_ActSpeedEnter(TObject*) {
+    lastRatePosition_ = TrackBar_ActSpeed->Position();
+}
+
+void TForm_Korvel_RT::ShowDisplayRates() {
+    Label_fpsNumeric->SetCaption(IntToStr(numericRate_) + " fps");
+    Label_fpsGrafic->SetCaption(IntToStr(graphicRate_) + " fps");
+    Label_fpsCurrent->SetCaption(IntToStr(graphicRate_) + " fps");
+}
+
+void TForm_Korvel_RT::TrackBar_ActSpeedChange(TObject*) {
+    int position = TrackBar_ActSpeed->Position();
+    if (position == lastRatePosition_ || rateChangeRunning_)
+        return;
+    rateChangeRunning_ = true;
+
+    int held = Form_InsManager ? Form_InsManager->GetMaxLostTime(nullptr) : 0;
+    if (held > 600) {
+        TrackBar_ActSpeed->SetEnabled(false);
+        UnicodeString text =
+            Tr("Die Veränderung der Anzeigegeschwindigkeit führt zu einem Neustart aller "
+               "Instrumente.") +
+            Tr("Gegenwärtig haben Sie Messdaten für bis zu ") +
+            FormatDateTime(UserFormatSettings().LongTimeFormat, held / 86400.0) +
+            Tr(" in den Instrumenten. ") + Tr("Diese werden dann verworfen.") + " " +
+            Tr("Fortfahren?");
+        int answer = MessageBox(0, text, Tr("Messdaten verwerfen?"), MB_YESNO | MB_ICONQUESTION);
+        TrackBar_ActSpeed->SetEnabled(true);
+        if (answer != IDYES) {
+            TrackBar_ActSpeed->SetPosition(lastRatePosition_);
+            rateChangeRunning_ = false;
+            return;
+        }
+    }
+
+    DWORD wait = WaitForSingleObject(loadMeterMutex_, 200);
+    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
+        TrackBar_ActSpeed->SetPosition(lastRatePosition_);
+        rateChangeRunning_ = false;
+        return;
+    }
+    if (Form_InsManager)
+        Form_InsManager->StopRunningInstruments();
+    int index = position < 0 ? 0 : position > 2 ? 2 : position;
+    graphicRate_ = graphicRates_[index];
+    numericRate_ = numericRates_[index];
+    ShowDisplayRates();
+    loadIndex_ = 0;
+    loadSum_ = 0.0;
+    loadRing_.assign(static_cast<std::size_t>(graphicRate_), 0.0);
+    frameIndex_ = 0;
+    frameSum_ = 0;
+    frameRing_.assign(static_cast<std::size_t>(graphicRate_), 0);
+    diskCountdown_ = 0;
+    SetWriterDisplayRate(graphicRate_);
+    if (Form_DAQManager)
+        Form_DAQManager->ApplyDisplayRate();
+    if (Form_InsManager) {
+        Form_InsManager->SendFrameRates();
+        Form_InsManager->RestartStoppedInstruments();
+    }
+    lastRatePosition_ = position;
+    ReleaseMutex(loadMeterMutex_);
+    rateChangeRunning_ = false;
+}
+
+// ---- filter quality, limits and dB references ----
+
+unsigned TForm_Korvel_RT::GetChosenFilterOrder() const {
+    switch (TrackBar_FilterOrder->Position()) {
+    case 0:
+        return 2;
+    case 1:
+        return 3;
+    case 2:
+        return 16;
+    default:
+        return 64;
+    }
+}
+
+void TForm_Korvel_RT::ShowFilterOrder() {
+    unsigned order = GetChosenFilterOrder();
+    Label_Filterorder->SetCaption(IntToStr(order));
+    Label_dBperDecade->SetCaption(IntToStr(order * 20) + " " + Tr("dB/Dekade"));
+}
+
+void TForm_Korvel_RT::TrackBar_FilterOrderChange(TObject*) {
+    int position = TrackBar_FilterOrder->Position();
+    if (position == lastFilterPosition_)
+        return;
+    ShowFilterOrder();
+    std::uint8_t order = static_cast<std::uint8_t>(GetChosenFilterOrder());
+    if (Form_InsManager)
+        Form_InsManager->SendToAllInstruments(104, &order);
+    lastFilterPosition_ = position;
+}
+
+void TForm_Korvel_RT::Image_FilterStandardClick(TObject*) {
+    TrackBar_FilterOrder->SetPosition(0);
+    TrackBar_FilterOrderChange(TrackBar_FilterOrder);
+}
+
+void TForm_Korvel_RT::Image_FilterHighClick(TObject*) {
+    TrackBar_FilterOrder->SetPosition(3);
+    TrackBar_FilterOrderChange(TrackBar_FilterOrder);
+}
+
+void TForm_Korvel_RT::Image_FilterMediumClick(TObject*) {
+    TrackBar_FilterOrder->SetPosition(1);
+    TrackBar_FilterOrderChange(TrackBar_FilterOrder);
+}
+
+void TForm_Korvel_RT::RadioButton_FilterClick(TObject*) {
+    unsigned mode = RadioButton_LimitFilter->Checked() ? 1 : 0;
+    unsigned kind = 0;
+    CornerModeArgT arg{&mode, &kind};
+    if (Form_InsManager)
+        Form_InsManager->SendToAllInstruments(111, &arg);
+}
+
+void TForm_Korvel_RT::ApplyDBReference(VAzNumEdit* edit, double& last, int quantityKind) {
+    double value = edit->Value();
+    if (value == last)
+        return;
+    last = value;
+    if (Form_SManager)
+        Form_SManager->SetdBReference(std::pow(10.0, value), quantityKind);
+    int kind = quantityKind;
+    if (Form_InsManager)
+        Form_InsManager->SendToAllInstruments(314, &kind);
+}
+
+void TForm_Korvel_RT::VrNumEdit_dBaExit(TObject*) {
+    ApplyDBReference(VrNumEdit_dBa, lastDBa_, 1);
+}
+
+void TForm_Korvel_RT::VrNumEdit_dBvExit(TObject*) {
+    ApplyDBReference(VrNumEdit_dBv, lastDBv_, 2);
+}
+
+void TForm_Korvel_RT::VrNumEdit_dBxExit(TObject*) {
+    ApplyDBReference(VrNumEdit_dBx, lastDBx_, 3);
+}
+
+// ---- further options ----
+
+void TForm_Korvel_RT::CheckBox_ThrottleClick(TObject*) {
+    if (Form_DAQManager) {
+        Form_DAQManager->Throttle = CheckBox_Throttle->Checked();
+        Form_DAQManager->ApplyThrottle();
+    }
+    ShowDisplayRates();
+}
+
+void TForm_Korvel_RT::CheckBox_MagneticFunctionClick(TObject*) {
+    bool magnetic = CheckBox_MagneticFunction->Checked();
+    if (Form_InsManager)
+        Form_InsManager->SendToAllInstruments(100, &magnetic);
+}
+
+void TForm_Korvel_RT::CheckBox_TemplatesClick(TObject*) {
+    CheckBox_LoadLastWorkspace->SetCaption(
+        CheckBox_Templates->Checked() ? Tr("Letzte Vorlage beim Start wieder laden")
+                                      : Tr("Letzten Arbeitsplatz beim Start wieder laden"));
+}

@@ -1,0 +1,220 @@
+// Plug-in scan and the registry of instrument types.
+#include "InsManagerFixture.h"
+
+#include "SoftwareNumbers.h"
+#include "SysUtils.h"
+
+#include <fstream>
+
+namespace insmanager_test {
+namespace {
+
+using Perms = fs::perms;
+constexpr Perms OwnerOnly = Perms::owner_read | Perms::owner_write | Perms::owner_exec;
+
+std::string FileNameOf(const InstrumentDataT& type) {
+    return fs::path(type.DLL->FileName.ToUtf8()).filename().string();
+}
+
+TEST_F(InsManagerTest, ScanRegistersTheTypesOfAPluginAscendingWithItsVersions) {
+    plugins.Put(TestPluginFile(), "instruments.pxi");
+    Scan();
+
+    ASSERT_EQ(manager->Types.size(), 2u);
+    std::vector<std::uint32_t> keys;
+    for (const auto& [number, type] : manager->Types)
+        keys.push_back(number);
+    EXPECT_EQ(keys, (std::vector<std::uint32_t>{410, 450}));
+
+    const InstrumentDataT& pro = Type(410);
+    const InstrumentDataT& pro3d = Type(450);
+    EXPECT_EQ(pro.DLL, pro3d.DLL);
+    ASSERT_NE(pro.DLL, nullptr);
+    EXPECT_TRUE(pro.DLL->Loaded);
+    EXPECT_NE(pro.DLL->Module, nullptr);
+    EXPECT_EQ(FileNameOf(pro), "instruments.pxi");
+    EXPECT_EQ(pro.SoftwareNumber, 410u);
+    EXPECT_EQ(pro.Name, UnicodeString(manager->SoftwareNames->GetSoftwareName(410u)) + " 1.9");
+    EXPECT_EQ(pro.MajorVersion, 1);
+    EXPECT_EQ(pro.MinorVersion, 9);
+    EXPECT_TRUE(pro.AnalogInputs.empty());
+    EXPECT_TRUE(pro.Instances.empty());
+    EXPECT_TRUE(manager->Scanned);
+}
+
+TEST_F(InsManagerTest, ALaterPluginReplacesTheRecordOfAnEarlierOneWhole) {
+    plugins.Put(TestPluginFile(), "b.pxi");
+    plugins.Put(TestPluginFile(), "a.pxi");
+    Scan();
+
+    // Names are taken in sorted order, so b.pxi comes last and wins.
+    EXPECT_EQ(FileNameOf(Type(410)), "b.pxi");
+    EXPECT_EQ(FileNameOf(Type(450)), "b.pxi");
+    EXPECT_EQ(Type(410).DLL, Type(450).DLL);
+}
+
+TEST_F(InsManagerTest, OnlyVisibleRegularPluginFilesOfAPrivateFolderAreLoaded) {
+    struct Case {
+        const char* what;
+        std::function<void(TempDir&)> prepare;
+        bool loaded;
+        int level; // expected log level, -1 none
+    };
+    const std::vector<Case> cases = {
+        {"plain file", [](TempDir& d) { d.Put(TestPluginFile(), "p.pxi"); }, true, -1},
+        {"upper-case extension", [](TempDir& d) { d.Put(TestPluginFile(), "P.PXI"); }, true, -1},
+        {"hidden file", [](TempDir& d) { d.Put(TestPluginFile(), ".p.pxi"); }, false, -1},
+        {"other extension", [](TempDir& d) { d.Put(TestPluginFile(), "p.so"); }, false, -1},
+        {"directory named .pxi",
+         [](TempDir& d) {
+             fs::create_directory(d.Path() / "d.pxi");
+             fs::copy_file(TestPluginFile(), d.Path() / "d.pxi" / "inner.pxi");
+         },
+         false, -1},
+        {"world-writable file",
+         [](TempDir& d) { d.Put(TestPluginFile(), "p.pxi", OwnerOnly | Perms::others_write); },
+         false, 2},
+        {"group-writable file",
+         [](TempDir& d) { d.Put(TestPluginFile(), "p.pxi", OwnerOnly | Perms::group_write); }, true,
+         1},
+        {"link to a world-writable file",
+         [](TempDir& d) {
+             const fs::path target =
+                 d.Put(TestPluginFile(), "target.bin", OwnerOnly | Perms::others_write);
+             fs::create_symlink(target, d.Path() / "p.pxi");
+         },
+         false, 2},
+        {"world-writable folder",
+         [](TempDir& d) {
+             d.Put(TestPluginFile(), "p.pxi");
+             fs::permissions(d.Path(), OwnerOnly | Perms::others_write | Perms::others_exec,
+                             fs::perm_options::replace);
+         },
+         false, 2},
+        {"group-writable folder",
+         [](TempDir& d) {
+             d.Put(TestPluginFile(), "p.pxi");
+             fs::permissions(d.Path(), OwnerOnly | Perms::group_write | Perms::group_exec,
+                             fs::perm_options::replace);
+         },
+         true, 1},
+        {"not a library",
+         [](TempDir& d) {
+             std::ofstream(d.Path() / "text.pxi") << "no library";
+             fs::permissions(d.Path() / "text.pxi", OwnerOnly, fs::perm_options::replace);
+         },
+         false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        c.prepare(folder);
+        LogLines().clear();
+        TForm_InsManager scanner(nullptr, &host);
+        scanner.SetPluginDirectory(folder.Text());
+        EXPECT_EQ(scanner.ScanPlugins(), 0);
+        EXPECT_EQ(scanner.FindType(410) != nullptr, c.loaded);
+        if (c.level < 0)
+            EXPECT_TRUE(LogLines().empty());
+        else
+            EXPECT_TRUE(std::any_of(LogLines().begin(), LogLines().end(), [&](const LogLineT& l) {
+                return l.level == c.level && l.source == 3;
+            }));
+    }
+}
+
+TEST_F(InsManagerTest, PluginsThatBreakTheExportContractRegisterNothing) {
+    // Without _CreateInstrument, without _GetInstrument, and with no type.
+    for (int variant : {1, 2, 3}) {
+        SCOPED_TRACE(variant);
+        TempDir folder;
+        folder.Put(VariantFile(variant), "v.pxi");
+        TForm_InsManager scanner(nullptr, &host);
+        scanner.SetPluginDirectory(folder.Text());
+        EXPECT_EQ(scanner.ScanPlugins(), 0);
+        EXPECT_TRUE(scanner.Types.empty());
+    }
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(InsManagerTest, APluginIsAskedForAtMost65535Types) {
+    const fs::path file = plugins.Put(VariantFile(4), "endless.pxi");
+    Scan();
+    EXPECT_EQ(manager->Types.size(), 65535u);
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    auto asked = reinterpret_cast<std::int32_t (*)()>(dlsym(module, "_TimesAsked"));
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked(), 65535);
+    dlclose(module); // only the reference NOLOAD took
+    // Without version exports the names end in 0.0.
+    EXPECT_EQ(Type(5000).Name, "5000 0.0");
+}
+
+TEST_F(InsManagerTest, AnEmptyOrMissingFolderGivesAnEmptyRegistryAndTree) {
+    Scan();
+    EXPECT_TRUE(manager->Types.empty());
+    EXPECT_EQ(manager->TreeView_Ins->Items()->Count(), 0);
+
+    TForm_InsManager missing(nullptr, &host);
+    missing.SetPluginDirectory(plugins.Text() + "/nothing-here");
+    EXPECT_EQ(missing.ScanPlugins(), 0);
+    EXPECT_TRUE(missing.Types.empty());
+}
+
+TEST_F(InsManagerTest, TheTreeShowsTypesByFilterSortedByName) {
+    EXPECT_EQ(manager->FillInstrumentTree(), -105); // before the scan
+    plugins.Put(TestPluginFile(), "instruments.pxi");
+    Scan();
+    // Both types are offline (no inputs): the default filter hides them.
+    EXPECT_TRUE(manager->SpeedButton_OnlineOnly->Down());
+    EXPECT_EQ(manager->TreeView_Ins->Items()->Count(), 0);
+
+    manager->SpeedButton_AllOn->SetDown(true);
+    manager->SpeedButton_AllOn->Click();
+    TTreeNodes* items = manager->TreeView_Ins->Items();
+    ASSERT_EQ(items->Count(), 2);
+    EXPECT_LT(CompareText(items->Item(0)->Text(), items->Item(1)->Text()), 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(items->Item(i)->ImageIndex(), 0);
+        auto* type = static_cast<InstrumentDataT*>(items->Item(i)->Data());
+        EXPECT_EQ(type->Node, items->Item(i));
+    }
+
+    // An input makes a type online; the active-only filter hides it again.
+    Type(410).AnalogInputs = {A1()};
+    manager->SpeedButton_ActiveOnly->SetDown(true);
+    manager->SpeedButton_ActiveOnly->Click();
+    EXPECT_EQ(items->Count(), 0);
+    EXPECT_EQ(Type(410).Node, nullptr);
+    manager->SpeedButton_OnlineOnly->SetDown(true);
+    manager->SpeedButton_OnlineOnly->Click();
+    ASSERT_EQ(items->Count(), 1);
+    EXPECT_EQ(items->Item(0)->Text(), Type(410).Name);
+    EXPECT_EQ(items->Item(0)->ImageIndex(), 1);
+
+    // "Neu" creates an instrument of the selected node's type.
+    manager->TreeView_Ins->SetSelected(items->Item(0));
+    manager->MenuItem_New->Click();
+    EXPECT_EQ(Instances(410).size(), 1u);
+}
+
+TEST_F(InsManagerTest, ConstructionSetsTheButtonAndTheFilter) {
+    EXPECT_EQ(manager->Caption(), "Instrumente");
+    EXPECT_FALSE(host.buttonActive);
+    EXPECT_EQ(host.buttonCaption, "Alle Instrumente starten");
+    EXPECT_EQ(manager->Width(), 200);
+    EXPECT_EQ(Application->HintHidePause, 4000);
+    EXPECT_TRUE(manager->SpeedButton_OnlineOnly->Down());
+    EXPECT_FALSE(manager->SpeedButton_AllOn->Down());
+    EXPECT_FALSE(manager->Scanned);
+
+    // Closing the window only hides it and tells the main window.
+    manager->Show();
+    manager->Close();
+    EXPECT_FALSE(manager->Visible());
+    EXPECT_EQ(host.windowClosed, 1);
+}
+
+} // namespace
+} // namespace insmanager_test

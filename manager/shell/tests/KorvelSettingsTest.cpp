@@ -1,0 +1,261 @@
+// Program settings file, directories, the language change and the options
+// the main window hands on to the instruments.
+#include "KorvelFixture.h"
+
+#include "Dirhelper.h"
+#include "TextFile.h"
+
+namespace korvel_test {
+namespace {
+
+TEST_F(KorvelTest, SettingsFileRoundTrip) {
+    fs::create_directories(tmp.file("workspaces"));
+    WriteSettings("[General]\r\nMajorVersion=1\r\nCustom=keep me\r\nLastWorkspaceDir=" +
+                  tmp.file("workspaces") + "\r\nLastTemplateDir=" + tmp.file("gone") + "\r\n");
+    Start();
+    UnicodeString workspaces, templates;
+    window->GetWorkspaceDirs(workspaces, templates);
+    EXPECT_EQ(workspaces, tmp.file("workspaces"));
+    EXPECT_EQ(templates, GetDefaultConfigDir()); // the remembered one is gone
+    EXPECT_EQ(templates, Base() + "/1.9.0/Config");
+
+    window->CheckBox_AutoRestart->SetChecked(false);
+    window->CheckBox_ClearSystemLog->SetChecked(false);
+    window->CheckBox_Templates->SetChecked(false);
+    window->CheckBox_OfferSaving->SetChecked(true);
+    window->ComboBox_Lang->SetItemIndex(2);
+    Close();
+
+    std::string text = tmp.read("prog/base/1.9.0/ConfigRT/Pexaro.ini");
+    ASSERT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u) << "UTF-8 with a byte-order mark";
+    EXPECT_NE(text.find("Custom=keep me"), std::string::npos);
+    EXPECT_NE(text.find("MinorVersion=1"), std::string::npos);
+    // Keys already in the file keep their places; new ones follow in order.
+    const char* inOrder[] = {"MajorVersion=1",    "Custom=keep me",      "LastWorkspaceDir=",
+                             "LastTemplateDir=",  "LogToFile=1",         "AutoRestart=0",
+                             "ClearLog=0",        "Language=en",         "[Workspace]",
+                             "PreferTemplates=0", "LoadLastWorkspace=1", "OfferSaving=1",
+                             "LastWorkspace="};
+    std::size_t at = 0;
+    for (const char* key : inOrder) {
+        std::size_t found = text.find(key, at);
+        ASSERT_NE(found, std::string::npos) << key;
+        at = found;
+    }
+
+    Start();
+    EXPECT_FALSE(window->CheckBox_AutoRestart->Checked());
+    EXPECT_FALSE(window->CheckBox_Templates->Checked());
+    EXPECT_TRUE(window->CheckBox_OfferSaving->Checked());
+    // A language different from the current one switches at construction.
+    EXPECT_EQ(window->ComboBox_Lang->ItemIndex(), 2);
+    EXPECT_EQ(GetCurrentLanguage(), "en");
+    EXPECT_EQ(Application->HelpFile, UnicodeString(ProgramDir()) + "/Pexaro_en.chm");
+}
+
+TEST_F(KorvelTest, ForeignOrOddSettingsFallBack) {
+    struct Case {
+        const char* file;
+        int languageItem;
+        bool offerSaving;
+    };
+    const Case cases[] = {
+        {"[General]\r\nMajorVersion=2\r\nLanguage=en\r\n[Workspace]\r\nOfferSaving=1\r\n", 0,
+         false},
+        {"[General]\r\nMajorVersion=1\r\nLanguage=fr\r\n", 0, false},
+        {"[General]\r\nMajorVersion=1\r\nLanguage=zh\r\n[Workspace]\r\nOfferSaving=1\r\n", 3, true},
+        {"\xEF\xBB\xBF[General]\r\nMajorVersion=1\r\nLanguage=de\r\n", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteSettings(c.file);
+        Start();
+        EXPECT_EQ(window->ComboBox_Lang->ItemIndex(), c.languageItem);
+        EXPECT_EQ(window->CheckBox_OfferSaving->Checked(), c.offerSaving);
+        Close();
+        UseLanguage("de");
+    }
+}
+
+TEST_F(KorvelTest, SystemLanguageIsStoredEmpty) {
+    ScopedEnvT language("LANGUAGE", "de_DE");
+    Start();
+    EXPECT_EQ(window->GetLanguageCode(), "de");
+    Close();
+    EXPECT_NE(tmp.read("prog/base/1.9.0/ConfigRT/Pexaro.ini").find("Language=\r\n"),
+              std::string::npos);
+}
+
+TEST_F(KorvelTest, BaseDirectoryNeverDependsOnTheCurrentDirectory) {
+    fs::create_directories(tmp.file("elsewhere"));
+    ScopedCurrentDirT cwd(tmp.file("elsewhere"));
+    const std::string documents = tmp.file("home/Documents/Pexaro");
+    struct Case {
+        const char* ini; // nullptr: no Pexaro.ini
+        std::string base;
+    };
+    const Case cases[] = {
+        {"[General]\r\nBaseDir=base\r\n", tmp.file("prog/base")},
+        {"[General]\r\nBaseDir=sub\\dir\\\r\n", tmp.file("prog/sub/dir")},
+        {"[General]\r\nBaseDir=\r\n", documents},
+        {"[General]\r\nBaseDir=C:\\Pexaro\r\n", documents},
+        {nullptr, documents},
+    };
+    std::string absolute = tmp.file("abs");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini ? c.ini : "(none)");
+        if (c.ini)
+            tmp.write("prog/Pexaro.ini", c.ini);
+        else
+            fs::remove(tmp.file("prog/Pexaro.ini"));
+        Start();
+        EXPECT_EQ(window->GetBaseDir(), c.base);
+        EXPECT_EQ(GetDefaultDataDir(), c.base + "/Data");
+        EXPECT_EQ(window->GetConfigDir(), c.base + "/1.9.0/ConfigRT");
+        EXPECT_TRUE(fs::is_directory(c.base + "/1.9.0/ConfigRT"));
+        Close();
+    }
+    tmp.write("prog/Pexaro.ini", "[General]\r\nBaseDir=" + absolute + "\r\n");
+    Start();
+    EXPECT_EQ(window->GetBaseDir(), absolute);
+}
+
+TEST_F(KorvelTest, TrainerSettingsGetTheBrandOnlyWithAFrontEnd) {
+    Start();
+    Close();
+    EXPECT_FALSE(fs::exists(Base() + "/1.9.0/ConfigTrainer/Pexaro.ini"));
+    Start();
+    AddFrontEnd(2);
+    Close();
+    std::string text = tmp.read("prog/base/1.9.0/ConfigTrainer/Pexaro.ini");
+    EXPECT_NE(text.find("Company=PXRO"), std::string::npos);
+}
+
+TEST_F(KorvelTest, LanguageChangeRebuildsInstrumentsThroughATemporaryWorkspace) {
+    InstallTestPlugin();
+    Start();
+    RunStartTimer();
+    ASSERT_NE(CreateTestInstrument(), nullptr);
+    TestPluginControlT* control = PluginControl();
+    ASSERT_NE(control, nullptr);
+    window->WriteProtect = true;
+    Form_OutManager->StopAllOutputs();
+    TakeCommands();
+
+    window->ComboBox_Lang->UserSelect(2);
+    EXPECT_EQ(GetCurrentLanguage(), "en");
+    EXPECT_EQ(_FundelLanguageID, "en");
+    EXPECT_EQ(window->Button_Settings->Caption(), "Settings >>");
+    // The old window went, a new one of the same type came with settings.
+    auto events = control->Events;
+    int destroyed = 0, created = 0;
+    for (const auto& e : events) {
+        destroyed += e.Code == TestPluginEventT::Destroyed;
+        created += e.Code == TestPluginEventT::Created;
+    }
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(control->Alive, 1);
+    // The lock stays in force, the reporters stay as they were, and no
+    // temporary file is left.
+    EXPECT_TRUE(window->WriteProtect);
+    EXPECT_FALSE(Form_OutManager->AreOutputsRunning());
+    for (const auto& entry : fs::directory_iterator(ConfigDir()))
+        EXPECT_EQ(entry.path().extension(), ".ini") << entry.path();
+}
+
+TEST_F(KorvelTest, FailedTemporarySaveChangesNothing) {
+    InstallTestPlugin();
+    Start();
+    RunStartTimer();
+    ASSERT_NE(CreateTestInstrument(), nullptr);
+    TestPluginControlT* control = PluginControl();
+    ASSERT_NE(control, nullptr);
+    // The configuration directory cannot exist any more: a file is in its
+    // place.
+    fs::remove_all(ConfigDir());
+    tmp.write("prog/base/1.9.0/ConfigRT", "in the way");
+
+    window->ComboBox_Lang->UserSelect(2);
+    EXPECT_EQ(window->ComboBox_Lang->ItemIndex(), 0);
+    EXPECT_EQ(GetCurrentLanguage(), "de");
+    // The error entry opened the settings panel, still in German.
+    EXPECT_EQ(window->Button_Settings->Caption(), "<< Einstellungen");
+    EXPECT_EQ(control->Alive, 1);
+    EXPECT_TRUE(GridHas(2, "Die Sprache wurde nicht gewechselt"));
+}
+
+TEST_F(KorvelTest, FilterOptionsReachEveryInstrument) {
+    InstallTestPlugin();
+    Start();
+    RunStartTimer();
+    ASSERT_NE(CreateTestInstrument(), nullptr);
+    TakeCommands();
+
+    window->Image_FilterHighClick(nullptr);
+    EXPECT_EQ(window->Label_Filterorder->Caption(), "64");
+    EXPECT_EQ(window->Label_dBperDecade->Caption(), "1280 dB/Dekade");
+    EXPECT_TRUE(HasCommand(TakeCommands(), 104, "64"));
+    window->TrackBar_FilterOrder->UserSetPosition(3); // unchanged: nothing sent
+    EXPECT_FALSE(HasCommand(TakeCommands(), 104));
+    EXPECT_EQ(window->GetFilterOrder(), 64);
+
+    window->RadioButton_WatchFilter->Click();
+    EXPECT_TRUE(HasCommand(TakeCommands(), 111, "0,0"));
+    window->CheckBox_MagneticFunction->Click();
+    EXPECT_TRUE(HasCommand(TakeCommands(), 100, "1"));
+
+    // A dB reference left unchanged sends nothing; a changed one sends its
+    // quantity kind.
+    window->VrNumEdit_dBv->UserEnter();
+    window->VrNumEdit_dBv->UserExit();
+    EXPECT_FALSE(HasCommand(TakeCommands(), 314));
+    window->VrNumEdit_dBv->UserEnter();
+    window->VrNumEdit_dBv->UserTypes("-3");
+    window->VrNumEdit_dBv->UserExit();
+    EXPECT_TRUE(HasCommand(TakeCommands(), 314));
+}
+
+TEST_F(KorvelTest, DisplayRateChangeAsksAboutLongMeasurements) {
+    InstallTestPlugin();
+    Start();
+    RunStartTimer();
+    auto* instrument = dynamic_cast<TForm_VAZInstrument*>(CreateTestInstrument());
+    ASSERT_NE(instrument, nullptr);
+    instrument->VirtF(400, nullptr);
+
+    struct Case {
+        double held;
+        int answer; // 0: no question expected
+        int position;
+        const char* rate;
+    };
+    const Case cases[] = {
+        {600, 0, 1, "8 fps"},
+        {601, IDNO, 0, "8 fps"},
+        {601, IDYES, 0, "1 fps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        instrument->MeasuringTime = c.held;
+        DialogService().Reset();
+        if (c.answer)
+            DialogService().PushAnswer(c.answer);
+        TakeCommands();
+        window->TrackBar_ActSpeed->UserSetPosition(c.position);
+        EXPECT_EQ(DialogService().Asked().size(), c.answer ? 1u : 0u);
+        EXPECT_EQ(window->Label_fpsGrafic->Caption(), c.rate);
+        auto commands = TakeCommands();
+        bool changed = c.answer != IDNO;
+        EXPECT_EQ(HasCommand(commands, 105), changed);
+        EXPECT_EQ(HasCommand(commands, 401), changed);
+        EXPECT_EQ(HasCommand(commands, 400), changed);
+        if (!changed) {
+            EXPECT_EQ(window->TrackBar_ActSpeed->Position(), 1);
+        }
+    }
+    EXPECT_EQ(Form_DAQManager->TimerInterval, 1000u);
+}
+
+} // namespace
+} // namespace korvel_test
