@@ -4,6 +4,7 @@
 #pragma once
 
 #include "InstrumentChannel.h"
+#include "RecordingManager.h"
 #include "ScriptedDeviceT.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
@@ -23,30 +24,6 @@ public:
     BrandedDevice(unsigned char brand, std::uint32_t serial) : DeviceT(2, serial) {
         company = brand;
     }
-};
-
-// The instrument manager's window: records every request and answers none.
-class RecordingManager : public TForm {
-public:
-    RecordingManager() : TForm(nullptr) {}
-    UnicodeString ClassName() const override { return "RecordingManager"; }
-
-    void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
-        if (msg == WM_INSTRUMENT_REQUEST) {
-            requests.push_back({wParam, lParam});
-            result = 0;
-            return;
-        }
-        TForm::Dispatch(msg, wParam, lParam, result);
-    }
-    int Count(WPARAM code) const {
-        int n = 0;
-        for (const auto& r : requests)
-            n += r.first == code ? 1 : 0;
-        return n;
-    }
-
-    std::vector<std::pair<WPARAM, LPARAM>> requests;
 };
 
 // Records the calls of the base in order ("SwitchOff", "Gain K1 - SCR #1"

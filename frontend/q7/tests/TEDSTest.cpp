@@ -1,4 +1,5 @@
 #include "TEDS.h"
+#include "TedsImage.h"
 
 #include <gtest/gtest.h>
 
@@ -8,70 +9,7 @@
 
 namespace {
 
-// Builds raw TEDS bit by bit, least significant bit first.
-class Bits {
-public:
-    Bits& put(std::uint32_t n, std::uint64_t v) {
-        for (std::uint32_t i = 0; i < n; ++i) {
-            if (bit_ % 8 == 0)
-                bytes_.push_back(0);
-            if ((v >> i) & 1u)
-                bytes_.back() |= static_cast<std::uint8_t>(1u << (bit_ % 8));
-            ++bit_;
-        }
-        return *this;
-    }
-    std::uint32_t pos() const { return bit_; }
-    std::vector<std::uint8_t> bytes(std::size_t minSize = 0) const {
-        auto b = bytes_;
-        if (b.size() < minSize)
-            b.resize(minSize, 0);
-        return b;
-    }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-    std::uint32_t bit_ = 0;
-};
-
-// Standard basic TEDS followed by selector 0 and the template ID.
-Bits Basic(std::uint32_t manufacturer, std::uint32_t model, std::uint32_t letter,
-           std::uint32_t number, std::uint32_t serial, int templateId) {
-    Bits b;
-    b.put(14, manufacturer).put(15, model).put(5, letter).put(6, number).put(24, serial);
-    if (templateId >= 0)
-        b.put(2, 0).put(8, static_cast<std::uint32_t>(templateId));
-    return b;
-}
-
-std::uint32_t SensCode(double voltsPerUnit, double start, double tol) {
-    return static_cast<std::uint32_t>(std::log(voltsPerUnit / start) / std::log(1 + 2 * tol) + 0.5);
-}
-
-struct T25 {
-    bool force = false;
-    std::uint32_t sens = SensCode(0.1, 5e-7, 0.00015); // 100 mV/g
-    std::uint32_t direction = 1;
-    bool transferFunction = false;
-    std::uint32_t date = 8000;
-    const char* initials = "ABC";
-    std::uint32_t period = 365;
-};
-
-std::vector<std::uint8_t> Template25(const T25& t, std::size_t size = 0) {
-    Bits b = Basic(200, 352, 3, 4, 1234, 25);
-    b.put(1, t.force).put(1, 0).put(16, t.sens).put(8, 0x55);
-    if (t.force)
-        b.put(6, 1).put(6, 2);
-    b.put(2, t.direction).put(6, 7).put(1, 0).put(1, t.transferFunction);
-    if (t.transferFunction)
-        b.put(7, 1).put(9, 2).put(9, 3).put(7, 4).put(6, 5);
-    b.put(8, 9).put(5, 10).put(16, t.date);
-    for (int i = 0; i < 3; ++i)
-        b.put(5, BasicTEDSDataT::char_to_char5(t.initials[i]));
-    b.put(12, t.period).put(11, 0).put(2, 0).put(1, 0);
-    return b.bytes(size);
-}
+using namespace teds_image;
 
 std::vector<std::uint8_t> Template24(std::uint32_t sens, std::uint32_t date) {
     // Early layout: 12, 16, 5, 6, 25.
@@ -118,29 +56,6 @@ std::vector<std::uint8_t> Template28(std::uint32_t caseBits, std::uint32_t furth
     b.put(1, 0).put(5, 0).put(6, 0).put(8, 0).put(16, 3000).put(12, 60);
     b.put(11, 0).put(2, 0).put(1, 0);
     return b.bytes();
-}
-
-// The ROM of a chip: family, serial, CRC-8.
-std::vector<std::uint8_t> Rom(std::uint8_t family) {
-    std::vector<std::uint8_t> b = {family, 0x1C, 0xB8, 0x01, 0x00, 0x00, 0x00};
-    b.push_back(TEDS_MaximHardwareT::crc8(b.data(), 7));
-    return b;
-}
-
-std::uint8_t Sum(const std::vector<std::uint8_t>& b, std::size_t from, std::size_t to) {
-    return static_cast<std::uint8_t>(std::accumulate(b.begin() + from, b.begin() + to, 0u));
-}
-
-// A DS2431 image of the raw TEDS with correct page checksums.
-std::vector<std::uint8_t> DS2431(const std::vector<std::uint8_t>& raw) {
-    auto b = Rom(0x2D);
-    b.resize(136, 0);
-    for (std::size_t p = 0; p < 4; ++p) {
-        for (std::size_t i = 0; i < 31 && p * 31 + i < raw.size(); ++i)
-            b[8 + p * 32 + 1 + i] = raw[p * 31 + i];
-        b[8 + p * 32] = static_cast<std::uint8_t>(-Sum(b, 8 + p * 32 + 1, 8 + p * 32 + 32));
-    }
-    return b;
 }
 
 // A DS2430 image: raw TEDS from EEPROM byte 17, register unprogrammed.
@@ -309,21 +224,21 @@ TEST(BasicTEDSTest, Template25AccelerometerDecoded) {
 TEST(BasicTEDSTest, Template25VariantsAndRefusals) {
     struct Case {
         const char* what;
-        T25 t;
+        Accelerometer t;
         bool ok;
         std::uint32_t quantity;
         const char* serial;
         int interval;
     };
-    T25 force;
+    Accelerometer force;
     force.force = true;
     force.direction = 3;
-    T25 tf;
+    Accelerometer tf;
     tf.transferFunction = true;
     tf.period = 4095;
-    T25 noSens;
+    Accelerometer noSens;
     noSens.sens = 0xFFFF;
-    T25 z;
+    Accelerometer z;
     z.direction = 2;
     z.period = 60;
     const Case cases[] = {
@@ -388,7 +303,7 @@ TEST(BasicTEDSTest, BasicTedsOnlyAndUnknownTemplates) {
 
 TEST(BasicTEDSTest, EarlyLayoutTemplates24And0) {
     BasicTEDSDataT d;
-    auto t24 = Template24(SensCode(0.01, 5e-7, 0.00015), 5000);
+    auto t24 = Template24(SensitivityCode(0.01, 5e-7, 0.00015), 5000);
     ASSERT_TRUE(d.assign(t24.data(), static_cast<std::uint32_t>(t24.size())));
     EXPECT_EQ(d.manufacturer_ID(), 300); // 12 bits
     EXPECT_EQ(d.model_number(), 40000);  // 16 bits
@@ -399,7 +314,7 @@ TEST(BasicTEDSTest, EarlyLayoutTemplates24And0) {
     EXPECT_EQ(d.get_serial_number_string(), AnsiString("20000000-Z"));
     EXPECT_DOUBLE_EQ(static_cast<double>(d.get_calibration_date()), 35796.0 + 5000);
 
-    auto t0 = Template0(SensCode(0.05, 0.0001, 0.0001), 100);
+    auto t0 = Template0(SensitivityCode(0.05, 0.0001, 0.0001), 100);
     ASSERT_TRUE(d.assign(t0.data(), static_cast<std::uint32_t>(t0.size())));
     EXPECT_EQ(d.template_ID(), 0);
     EXPECT_NEAR(d.get_sensitivity(), 50.0, 0.05);
@@ -408,7 +323,7 @@ TEST(BasicTEDSTest, EarlyLayoutTemplates24And0) {
 
 TEST(BasicTEDSTest, MicrophoneTemplates27And28) {
     BasicTEDSDataT d;
-    auto t27 = Template27(SensCode(0.05, 0.00001, 0.0001));
+    auto t27 = Template27(SensitivityCode(0.05, 0.00001, 0.0001));
     ASSERT_TRUE(d.assign(t27.data(), static_cast<std::uint32_t>(t27.size())));
     EXPECT_EQ(d.get_quantity_ID(), 6u);
     EXPECT_NEAR(d.get_sensitivity(), 50.0, 0.05);
@@ -416,7 +331,7 @@ TEST(BasicTEDSTest, MicrophoneTemplates27And28) {
     EXPECT_EQ(d.get_calibration_interval(), 24);
     EXPECT_EQ(d.get_serial_number_string(), AnsiString("99")); // no direction
 
-    auto t28 = Template28(1, 0, SensCode(0.012, 0.00001, 0.0001));
+    auto t28 = Template28(1, 0, SensitivityCode(0.012, 0.00001, 0.0001));
     ASSERT_TRUE(d.assign(t28.data(), static_cast<std::uint32_t>(t28.size())));
     EXPECT_EQ(d.get_quantity_ID(), 6u);
     EXPECT_NEAR(d.get_sensitivity(), 12.0, 0.01);
@@ -467,8 +382,8 @@ TEST(BasicTEDSWriteTest, Templates24And0ThroughADS2430) {
         double newSensitivity;
     };
     const Case cases[] = {
-        {Template24(SensCode(0.01, 5e-7, 0.00015), 5000), 20.0},
-        {Template0(SensCode(0.05, 0.0001, 0.0001), 100), 80.0},
+        {Template24(SensitivityCode(0.01, 5e-7, 0.00015), 5000), 20.0},
+        {Template0(SensitivityCode(0.05, 0.0001, 0.0001), 100), 80.0},
     };
     for (const Case& c : cases) {
         auto chip = Chip(DS2430NoAR(c.raw));

@@ -7,6 +7,7 @@
 #include "InstrumentChannel.h"
 #include "PellamForm.h"
 #include "QuantityDB.h"
+#include "RecordingManager.h"
 #include "ScriptedDeviceT.h"
 #include "Sensor.h"
 #include "VAZInput.h"
@@ -21,26 +22,8 @@
 
 namespace pellam_window {
 
-class RecordingManager : public TForm {
-public:
-    RecordingManager() : TForm(nullptr) {}
-    UnicodeString ClassName() const override { return "RecordingManager"; }
-    void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
-        if (msg == WM_INSTRUMENT_REQUEST) {
-            requests.push_back({wParam, lParam});
-            result = 0;
-            return;
-        }
-        TForm::Dispatch(msg, wParam, lParam, result);
-    }
-    int Count(WPARAM code) const {
-        int n = 0;
-        for (const auto& r : requests)
-            n += r.first == code ? 1 : 0;
-        return n;
-    }
-    std::vector<std::pair<WPARAM, LPARAM>> requests;
-};
+// The tests name the shared manager window by this namespace.
+using ::RecordingManager;
 
 // A device whose anti-aliasing cut-off the test chooses.
 class TestDevice : public ScriptedDeviceT<ZDDevice> {

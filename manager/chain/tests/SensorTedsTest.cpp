@@ -7,85 +7,20 @@
 #include "sensorteds.h"
 
 #include "SensorDatabaseTestSupport.h"
+#include "TedsImage.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numeric>
-
 using namespace sensordbtest;
+using namespace teds_image;
 
 namespace {
 
 // ---- TEDS memory images as a sensor's 1-Wire chip holds them
 
-// Raw TEDS built bit by bit, least significant bit first.
-class Bits {
-public:
-    Bits& put(std::uint32_t n, std::uint64_t v) {
-        for (std::uint32_t i = 0; i < n; ++i) {
-            if (bit_ % 8 == 0)
-                bytes_.push_back(0);
-            if ((v >> i) & 1u)
-                bytes_.back() |= static_cast<std::uint8_t>(1u << (bit_ % 8));
-            ++bit_;
-        }
-        return *this;
-    }
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-    std::uint32_t bit_ = 0;
-};
-
-// The sensitivity code of an accelerometer for volts per unit.
-std::uint32_t SensitivityCode(double voltsPerUnit) {
-    return static_cast<std::uint32_t>(std::log(voltsPerUnit / 5e-7) / std::log(1 + 2 * 0.00015) +
-                                      0.5);
-}
-
-// An accelerometer (template 25) of model 352C4.
-struct Accelerometer {
-    std::uint32_t serial = 1234;
-    std::uint32_t sensitivityCode = SensitivityCode(0.1); // 100 mV per unit
-    std::uint32_t date = 8000;                            // days since 1998; 0xFFFF none
-    std::uint32_t period = 365;                           // days; 4095 none
-    // 25; another number names a template the front end does not know.
-    std::uint32_t templateId = 25;
-};
-
-std::vector<std::uint8_t> RawTeds(const Accelerometer& a) {
-    Bits b;
-    b.put(14, 200).put(15, 352).put(5, 3).put(6, 4).put(24, a.serial);
-    b.put(2, 0).put(8, a.templateId);
-    b.put(1, 0).put(1, 0).put(16, a.sensitivityCode).put(8, 0x55);
-    b.put(2, 1).put(6, 7).put(1, 0).put(1, 0);
-    b.put(8, 9).put(5, 10).put(16, a.date);
-    for (char c : {'A', 'B', 'C'})
-        b.put(5, BasicTEDSDataT::char_to_char5(c));
-    b.put(12, a.period).put(11, 0).put(2, 0).put(1, 0);
-    return b.bytes();
-}
-
-// A DS2431 memory image: ROM, then four 32-byte pages led by their checksum.
-std::vector<std::uint8_t> ChipImage(const std::vector<std::uint8_t>& raw) {
-    std::vector<std::uint8_t> b = {0x2D, 0x1C, 0xB8, 0x01, 0x00, 0x00, 0x00};
-    b.push_back(TEDS_MaximHardwareT::crc8(b.data(), 7));
-    b.resize(136, 0);
-    for (std::size_t p = 0; p < 4; ++p) {
-        const std::size_t page = 8 + p * 32;
-        for (std::size_t i = 0; i < 31 && p * 31 + i < raw.size(); ++i)
-            b[page + 1 + i] = raw[p * 31 + i];
-        const unsigned sum = std::accumulate(b.begin() + static_cast<long>(page) + 1,
-                                             b.begin() + static_cast<long>(page) + 32, 0u);
-        b[page] = static_cast<std::uint8_t>(-sum);
-    }
-    return b;
-}
-
+// A DS2431 memory image of an accelerometer's raw TEDS.
 std::vector<std::uint8_t> Image(const Accelerometer& a = {}) {
-    return ChipImage(RawTeds(a));
+    return DS2431(Template25(a));
 }
 
 // What the front end decodes from the image.

@@ -2,6 +2,7 @@
 // what it stands for, and the fallbacks when a pair has no entry.
 #include "GettextContext.h"
 
+#include "MoCatalogue.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,27 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A little-endian catalogue of the given (key, translation) pairs, laid out
-// as msgfmt lays it out but without a hash table.
-std::string CatalogueBytes(const std::vector<std::pair<std::string, std::string>>& entries) {
-    const auto n = static_cast<std::uint32_t>(entries.size());
-    std::vector<std::uint32_t> words = {0x950412de, 0, n, 28, 28 + 8 * n, 0, 0};
-    std::string strings;
-    const std::uint32_t stringsAt = 28 + 16 * n;
-    for (bool translation : {false, true})
-        for (const auto& entry : entries) {
-            const std::string& text = translation ? entry.second : entry.first;
-            words.push_back(static_cast<std::uint32_t>(text.size()));
-            words.push_back(stringsAt + static_cast<std::uint32_t>(strings.size()));
-            strings += text + '\0';
-        }
-    std::string bytes;
-    for (std::uint32_t w : words)
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes += static_cast<char>((w >> shift) & 0xff);
-    return bytes + strings;
-}
-
 // The key under which a catalogue keeps msgid with its context.
 std::string Keyed(const char* context, const char* msgid) {
     return std::string(context) + '\x04' + msgid;
@@ -49,10 +29,10 @@ protected:
         const fs::path messages = fs::path(dir.path()) / "en" / "LC_MESSAGES";
         fs::create_directories(messages);
         std::ofstream(messages / "PxContext.mo", std::ios::binary)
-            << CatalogueBytes({{Keyed("Adresse", "An"), "To"},
-                               {"An", "On"},
-                               {Keyed("Zustand", "Aus"), ""},
-                               {"Größe", "Size"}});
+            << MoCatalogue({{Keyed("Adresse", "An"), "To"},
+                            {"An", "On"},
+                            {Keyed("Zustand", "Aus"), ""},
+                            {"Größe", "Size"}});
         BindTextDomain("PxContext", UnicodeString(dir.path()));
     }
     void TearDown() override {

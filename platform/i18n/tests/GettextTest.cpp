@@ -3,6 +3,7 @@
 #include <libintl.h>
 
 #include "Gettext.h"
+#include "MoCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -26,37 +27,8 @@ namespace {
 // rely on the order.
 std::vector<unsigned char> BuildMo(const std::vector<std::pair<std::string, std::string>>& entries,
                                    bool bigEndian) {
-    std::vector<unsigned char> out;
-    auto put = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            int shift = bigEndian ? 24 - 8 * i : 8 * i;
-            out.push_back(static_cast<unsigned char>(v >> shift));
-        }
-    };
-    const std::uint32_t n = static_cast<std::uint32_t>(entries.size());
-    const std::uint32_t originals = 28, translations = originals + 8 * n;
-    std::uint32_t strings = translations + 8 * n;
-    put(0x950412de);
-    put(0);
-    put(n);
-    put(originals);
-    put(translations);
-    put(0); // no hash table
-    put(0);
-    std::string pool;
-    std::vector<std::uint32_t> table;
-    for (int side = 0; side < 2; ++side)
-        for (const auto& e : entries) {
-            const std::string& s = side == 0 ? e.first : e.second;
-            table.push_back(static_cast<std::uint32_t>(s.size()));
-            table.push_back(strings + static_cast<std::uint32_t>(pool.size()));
-            pool += s;
-            pool += '\0';
-        }
-    for (std::uint32_t v : table)
-        put(v);
-    out.insert(out.end(), pool.begin(), pool.end());
-    return out;
+    const std::string mo = MoCatalogue(entries, bigEndian);
+    return {mo.begin(), mo.end()};
 }
 
 void Patch32(std::vector<unsigned char>& mo, std::size_t pos, std::uint32_t v) {

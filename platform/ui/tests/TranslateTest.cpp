@@ -1,4 +1,5 @@
 #include "FileCtrl.h"
+#include "MoCatalogue.h"
 #include "TempDir.h"
 #include "Translate.h"
 
@@ -27,36 +28,11 @@ namespace {
 const char* const kDomain = "PxUiTranslateTest";
 const char* const kOtherDomain = "PxUiTranslateOther";
 
-// A little-endian .mo catalogue without a hash table.
+// A .mo catalogue of the entries at file.
 void WriteMo(const fs::path& file,
              const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string out;
-    auto put = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    const auto n = static_cast<std::uint32_t>(entries.size());
-    const std::uint32_t originals = 28, translations = originals + 8 * n;
-    const std::uint32_t strings = translations + 8 * n;
-    put(0x950412de);
-    put(0);
-    put(n);
-    put(originals);
-    put(translations);
-    put(0);
-    put(0);
-    std::string pool;
-    for (int side = 0; side < 2; ++side)
-        for (const auto& e : entries) {
-            const std::string& s = side == 0 ? e.first : e.second;
-            put(static_cast<std::uint32_t>(s.size()));
-            put(strings + static_cast<std::uint32_t>(pool.size()));
-            pool += s;
-            pool += '\0';
-        }
-    out += pool;
     fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << out;
+    std::ofstream(file, std::ios::binary) << MoCatalogue(entries);
 }
 
 // A class of another library with a translatable title of its own.
