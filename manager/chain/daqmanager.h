@@ -5,10 +5,13 @@
 
 #include "Controls.h"
 #include "DeviceMapT.h"
+#include "channelressource.h"
 #include "WallClockMemory.h"
 
 #include <cstdint>
 
+class TMemIniFile;
+class TSpeedButton;
 class TStringList;
 class VAZInput;
 
@@ -43,6 +46,28 @@ public:
     void UpdateInputNodes(VAZInput* input);
     // The number of front ends in the device map.
     int GetState() const { return static_cast<int>(DeviceMap.size()); }
+
+    // ---- workspace sections ----
+    // Two entries per channel input in the manager's order: the analog one,
+    // then the digital one.
+    void GetChannelResources(ChannelRessourceListT& list);
+    // "Sensors": channel full name = sensor description, for inputs with a
+    // sensor; with a list only inputs whose analog entry is marked used.
+    void SaveSensorAssignments(TMemIniFile* ini, const ChannelRessourceListT* list);
+    // The channel settings sections keyed by channel full name; with a list
+    // only the inputs marked used in it.
+    void SaveChannelSettings(TMemIniFile* ini, const ChannelRessourceListT* list);
+    // Connects the named sensors to the present channels; keys naming no
+    // channel and values naming no sensor are skipped. 0.
+    int LoadSensorAssignments(TMemIniFile* ini);
+    void LoadChannelSettings(TMemIniFile* ini);
+    void DisconnectAllSensors();
+
+    // Tree filter buttons (one group) and the digital-channel button.
+    TSpeedButton* SpeedButton_AllOn = nullptr;
+    TSpeedButton* SpeedButton_OnlineOnly = nullptr;
+    TSpeedButton* SpeedButton_ActiveOnly = nullptr;
+    TSpeedButton* SpeedButton_DigChannel = nullptr;
 
     DeviceMapT DeviceMap;
     WallClockT WallClock;

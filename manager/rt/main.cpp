@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         auto* form = new TForm_Korvel_RT(Application, start);
         Application->SetMainForm(form);
         form->DoCreate();
-        if (!form->VrRunOnce1->Check(form->Handle())) {
+        if (!form->VrRunOnce1->Check(form->GetRemoteAddress())) {
             form->Free();
             return 0;
         }

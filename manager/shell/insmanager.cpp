@@ -124,6 +124,18 @@ TForm_InsManager::TForm_InsManager(TComponent* AOwner, InsManagerHostT* host)
     TreeView_Ins->SetParent(this);
     TreeView_Ins->SetBounds(0, 24, 192, 214);
     TreeView_Ins->ReadOnly = true;
+    TreeView_Ins->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift,
+                                       int x, int y) {
+        TreeView_InsMouseDown(sender, button, shift, x, y);
+    };
+    TreeView_Ins->OnDblClick = [this](TObject* sender) { TreeView_InsDblClick(sender); };
+    TreeView_Ins->OnContextPopup = [this](TObject* sender, TPoint point, bool& handled) {
+        TreeView_InsContextPopup(sender, point, handled);
+    };
+    TreeView_Ins->OnCustomDrawItem = [this](TTreeView* sender, TTreeNode* node,
+                                            TCustomDrawState state, bool& defaultDraw) {
+        TreeView_InsCustomDrawItem(sender, node, state, defaultDraw);
+    };
 
     PopupMenu_InsTree = new TPopupMenu(this);
     PopupMenu_InsTree->SetName("PopupMenu_InsTree");

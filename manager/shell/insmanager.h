@@ -26,6 +26,8 @@
 class OutputGenericT;
 class Sensor;
 class SoftwareNumbers;
+class TCustomIniFile;
+class TMemIniFile;
 class TStringList;
 class VAZInput;
 class WallClockT;
@@ -116,6 +118,11 @@ public:
     virtual void ClearViewNames() = 0;
     // The manager window moved (WM_MOVE): the main window re-arranges.
     virtual void ManagerWindowMoved(TForm* window) = 0;
+    // ComboBox_Views as a workspace reads and writes it: append a name, the
+    // selected item (-1 none), select an item and show its text.
+    virtual void AddViewName(const UnicodeString& /*name*/) {}
+    virtual int GetViewIndex() { return -1; }
+    virtual void SelectViewIndex(int /*index*/) {}
 };
 
 class TForm_InsManager : public TForm {
@@ -155,6 +162,8 @@ public:
     bool Scanned = false;
     bool AnySwitchedOn = false;
     bool StartStopBusy = false;
+    // The last mouse press in the tree was not on an item.
+    bool LastPressOffItem = false;
     std::list<TComInstrument*> RestartList;
     std::unique_ptr<HeartBeatT> HeartBeat;
 
@@ -224,6 +233,30 @@ public:
     // Every instance, types ascending, instances in list order; 0.
     int GetInstrumentForms(std::vector<TComInstrument*>& forms,
                            std::vector<std::uint32_t>& numbers);
+    void TreeView_InsMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                               int Y);
+    void TreeView_InsDblClick(TObject* Sender);
+    void TreeView_InsContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void TreeView_InsCustomDrawItem(TTreeView* Sender, TTreeNode* Node, TCustomDrawState State,
+                                    bool& DefaultDraw);
+
+    // ---- views ----
+    // 0; -105 for an empty name or without instruments (the name then
+    // stays entered with no entries).
+    int SaveView(const UnicodeString& name);
+    // 0; -100 when there is no such view.
+    int ShowView(const UnicodeString& name);
+    int DeleteView(const UnicodeString& name);
+
+    // ---- workspace sections ----
+    // "OpenInstruments" and one section "Instrument k" per instrument; 0.
+    int SaveInstruments(TCustomIniFile* ini);
+    // "Views", "ViewIndex" and one section "View j" per view; 0.
+    int SaveViews(TCustomIniFile* ini);
+    // Re-creates the stored instruments and views (after
+    // DeleteAllInstruments); missing front ends are reported once at the
+    // end. 0.
+    int LoadInstruments(TMemIniFile* ini);
 
 private:
     // Calls the function for every instance still listed when its turn

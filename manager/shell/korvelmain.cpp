@@ -13,7 +13,6 @@
 #include "outputmanager.h"
 #include "sensormanager.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -189,6 +188,9 @@ void TForm_Korvel_RT::CreateControls() {
         Make<TButton>(GroupBox_Views, this, "Button_SaveView", 8, 40, 88, 22, "Speichern");
     Button_DeleteView =
         Make<TButton>(GroupBox_Views, this, "Button_DeleteView", 104, 40, 88, 22, "Löschen");
+    Button_SaveView->OnClick = [this](TObject* s) { Button_SaveViewClick(s); };
+    ComboBox_Views->OnChange = [this](TObject* s) { ComboBox_ViewsChange(s); };
+    Button_DeleteView->OnClick = [this](TObject* s) { Button_DeleteViewClick(s); };
 
     Label_Lang = Make<TLabel>(TabSheet_Display, this, "Label_Lang", 466, 8, 150, 13,
                               "Sprache (startet neu)");
@@ -277,6 +279,7 @@ void TForm_Korvel_RT::CreateControls() {
                         "Beim Beenden Speichern des Arbeitsplatzes anbieten");
     Button_SaveWorkspaceAs = Make<TButton>(TabSheet_Workspace, this, "Button_SaveWorkspaceAs", 400,
                                            30, 200, 25, "Arbeitsplatz speichern unter...");
+    CreateWorkspaceControls();
 
     // Page "Rohdaten".
     TabSheet_RawData = MakePage(PageControl_Settings, this, "TabSheet_RawData", "Rohdaten");
@@ -437,7 +440,6 @@ void TForm_Korvel_RT::InitSettings(const KorvelStartT& start) {
     loadMeterMutex_ = CreateMutex(nullptr, FALSE);
     loadRing_.clear();
     frameRing_.clear();
-    mappingFd_ = -1;
     controllerWindow_ = 0;
     mappedView_ = nullptr;
 
@@ -509,6 +511,9 @@ void TForm_Korvel_RT::InitDefaults() {
     lastFilterPosition_ = -1;
     TrackBar_FilterOrderChange(TrackBar_FilterOrder);
     lastWorkspace_ = UnicodeString();
+    // Reachable by other processes of the user: a controller may attach
+    // later, and a second start asks this one to the front.
+    remoteAddress_ = PublishCopyDataWindow(Handle());
     if (IsRemoteControlled())
         CreateMapping();
     ReadOnlyWorkspace = false;
@@ -521,25 +526,16 @@ void TForm_Korvel_RT::InitDefaults() {
 }
 
 void TForm_Korvel_RT::CreateMapping() {
-    mappingName_ = "PX_MapFile";
-    // Owner-only memory that no other user and no file in any directory can
-    // reach; the controller gets to it through the remote-control protocol.
-    int fd = memfd_create("PX_MapFile", MFD_CLOEXEC);
-    if (fd >= 0 && ftruncate(fd, static_cast<off_t>(MappingSize)) != 0) {
-        close(fd);
-        fd = -1;
+    // Owner-only shared memory under a name nobody can take beforehand; the
+    // controller learns it with command 1009.
+    if (mapping_.Create("PX_MapFile", MappingSize)) {
+        mappedView_ = mapping_.View();
+        mappingName_ = UnicodeString(mapping_.Name());
+        std::memcpy(mappedView_, Greeting, std::strlen(Greeting) + 1);
     }
-    mappingFd_ = fd;
-    if (fd >= 0) {
-        void* view = mmap(nullptr, MappingSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (view != MAP_FAILED) {
-            mappedView_ = view;
-            std::memcpy(view, Greeting, std::strlen(Greeting) + 1);
-        }
-    }
-    DWORD own = Handle();
+    DWORD own = remoteAddress_;
     COPYDATASTRUCT data{1000, sizeof(own), &own};
-    SendMessage(controllerWindow_, WM_COPYDATA, Handle(), reinterpret_cast<LPARAM>(&data));
+    SendCopyData(controllerWindow_, remoteAddress_, data);
 }
 
 void TForm_Korvel_RT::BeginStart() {
@@ -626,12 +622,9 @@ TForm_Korvel_RT::~TForm_Korvel_RT() {
     loadRing_.clear();
     frameRing_.clear();
     descriptionLines_.Clear();
-    if (mappedView_)
-        munmap(mappedView_, MappingSize);
+    WithdrawCopyDataWindow(Handle());
+    mapping_.Close();
     mappedView_ = nullptr;
-    if (mappingFd_ >= 0)
-        close(mappingFd_);
-    mappingFd_ = -1;
     LogMaster(0, "Program closed.");
     // From here on entries wait in the pending list.
     LogGrid = nullptr;
@@ -668,16 +661,9 @@ void TForm_Korvel_RT::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
         if (wParam == 2)
             PasswordAnswered();
         break;
-    case WM_COPYDATA: {
-        // A second start of the program asks this one to come to the front.
-        auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (data && data->dwData == 10) {
-            Show();
-            SetWindowState(wsNormal);
-            Application->BringToFront();
-        }
+    case WM_COPYDATA:
+        HandleCopyData(wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam), result);
         break;
-    }
     default:
         break;
     }

@@ -8,6 +8,7 @@
 
 #include "Buttons.h"
 #include "Classes.h"
+#include "CopyData.h"
 #include "ComCtrls.h"
 #include "Controls.h"
 #include "ExtCtrls.h"
@@ -21,9 +22,11 @@
 #include "insmanager.h"
 #include "outputmanager.h"
 #include "PxLogGrid.h"
+#include "SharedMapping.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -32,6 +35,8 @@ class TForm_DAQManager;
 class TForm_InsManager;
 class TForm_OutManager;
 class TForm_SManager;
+class TMemIniFile;
+class TForm_OpenWorkspace;
 
 // Text domain of the manager shell.
 inline constexpr const char* MasterDomain = "Master";
@@ -41,12 +46,6 @@ inline constexpr const char* MasterDomain = "Master";
 constexpr UINT WM_MOVE = 0x0003;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr WPARAM SC_MINIMIZE = 0xF020;
-// WM_COPYDATA's record: a code, a byte count and the bytes (the sender's).
-struct COPYDATASTRUCT {
-    std::uintptr_t dwData;
-    DWORD cbData;
-    void* lpData;
-};
 
 // What the program start hands the main window: the command-line arguments
 // (without the program name) and the program directory (where "Pexaro.ini"
@@ -225,16 +224,52 @@ public:
     void CheckBox_MagneticFunctionClick(TObject* Sender);
     void CheckBox_TemplatesClick(TObject* Sender);
     void VrRunOnce1Exists(TObject* Sender, HWND existing);
-    // The least workspace a language change needs: the locks in force,
-    // whether the reporters run and every instrument's settings, one
-    // section each. 0; -102 when it cannot be written, -103 when it cannot
-    // be read.
-    int SaveWorkspace(const UnicodeString& fileName);
+
+    // ---- workspaces (korvelworkspace.cpp, korveltemplate.cpp) ----
+    TButton* Button_OpenWorkspace = nullptr;   // "Arbeitsplatz öffnen..."
+    TButton* Button_SaveWorkspace = nullptr;   // "Arbeitsplatz speichern"
+    TButton* Button_DeleteWorkspace = nullptr; // "Arbeitsplatz löschen..."
+    // Replaces the present state by the file's: 0; -103 no "General" (also a
+    // missing or unreadable file) or a template that does not fit; -102 the
+    // workspace made from a template cannot be written. Nothing changes on
+    // failure.
     int LoadWorkspace(const UnicodeString& fileName);
-    // The workspace lock and the settings lock a workspace load sets.
+    // Writes the present state (a template for ".px_wst"): 0; -102 when the
+    // file cannot be written, the old file then stays as it was.
+    int SaveWorkspace(const UnicodeString& fileName);
+    // Deletes the file; for the current workspace the present state goes to
+    // the standard workspace. 0; -102 when that save fails.
+    int DeleteWorkspace(const UnicodeString& fileName);
+    static bool IsTemplateFile(const UnicodeString& fileName);
+    bool PreferTemplates() const;
+    void Button_OpenWorkspaceClick(TObject* Sender);
+    void Button_SaveWorkspaceClick(TObject* Sender);
+    void Button_SaveWorkspaceAsClick(TObject* Sender);
+    void Button_DeleteWorkspaceClick(TObject* Sender);
+    // The template part of a save: used channels and sensors made device
+    // independent.
+    void SaveTemplate(TMemIniFile* ini);
+    // Maps a template onto the present channels and sensors by rewriting the
+    // document: 0, or -103 (the document then stays as it was).
+    int ApplyTemplate(TMemIniFile* ini);
+    UnicodeString CurrentWorkspace() const { return lastWorkspace_; }
+    TStringList* GetDescriptionLines() { return &descriptionLines_; }
+    // Whether the close question was answered with Yes.
+    bool SaveAnswered() const { return saveAnswered_; }
+    // The save the close question asked for failed: the close is dropped.
+    void DropPendingClose() { saveAnswered_ = false; }
+    // Value of "ReadOnly" of the last workspace loaded.
+    bool ReadOnlyWorkspace = false;
+    // "WriteProtect" and "SettingsReadOnly" of the last workspace loaded: in
+    // force until the next load. Ordinary saves never write them; the
+    // language change's temporary workspace carries them over.
     bool WriteProtect = false;
     bool SettingsReadOnly = false;
-    bool ReadOnlyWorkspace = false;
+    // The open-workspace dialog while it is open (it owns itself).
+    TForm_OpenWorkspace* OpenWorkspaceDialog = nullptr;
+    void AddViewName(const UnicodeString& name) override;
+    int GetViewIndex() override;
+    void SelectViewIndex(int index) override;
 
     // ---- system log ----
     static void LogCallback(int source, int level, wchar_t* text);
@@ -298,6 +333,35 @@ public:
     void OutputsWindowClosed() override;
     bool IsLanguageChosen() override { return !language_.IsEmpty(); }
 
+    // ---- remote control ----
+    // The main window's address for other processes (WM_COPYDATA); 0 when
+    // it could not be published.
+    HWND GetRemoteAddress() const;
+    // The identifier a controller names the instrument by: never 0, never
+    // given to another instrument in this run. 0 for null.
+    std::uint32_t GetRemoteInstrumentID(TComInstrument* instrument);
+    // The live instrument of an identifier; null when none.
+    TComInstrument* FindRemoteInstrument(std::uint32_t id);
+    TComInstrument* InstrumentOfKey(const UnicodeString& id, LRESULT& result);
+
+private:
+    struct RemoteInstrumentT {
+        TComInstrument* Instrument = nullptr;
+        // Tells a new instrument at a freed address from the old one.
+        HWND Handle = 0;
+    };
+    void HandleCopyData(WPARAM sender, const COPYDATASTRUCT* data, LRESULT& result);
+    void SendReply(std::uint32_t code, const UnicodeString& text);
+    void SendValueReply(std::uint32_t code, std::int32_t value);
+    void WriteStatusWords(const std::vector<std::int32_t>& values);
+    void PruneRemoteInstruments();
+    HWND remoteAddress_ = 0;
+    SharedMappingT mapping_;
+    std::map<std::uint32_t, RemoteInstrumentT> remoteInstruments_;
+    std::uint32_t nextRemoteID_ = 1;
+    // ---- end of remote control ----
+
+public:
     // Caption, disabled window and the start timer: the last steps of the
     // program start before the message loop runs.
     void BeginStart();
@@ -316,6 +380,16 @@ private:
     void InitDefaults();
     void CreateMapping();
     void HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // workspaces
+    void CreateWorkspaceControls();
+    void Button_SaveViewClick(TObject* Sender);
+    void ComboBox_ViewsChange(TObject* Sender);
+    void Button_DeleteViewClick(TObject* Sender);
+    bool CarryOverLocks(const UnicodeString& fileName);
+    void ReadTreeFilter(TMemIniFile* ini, const char* key, TSpeedButton* allOn,
+                        TSpeedButton* onlineOnly, TSpeedButton* activeOnly);
+    void ShowManagerFromWorkspace(TMemIniFile* ini, const char* key, TSpeedButton* button,
+                                  void (TForm_Korvel_RT::*click)(TObject*));
     void MainWindowMoved();
     void ManagerButtonClick(TSpeedButton* button, TForm* window);
     void AskPassword(TControl* asking);
@@ -361,7 +435,6 @@ private:
     bool languageSwitchRunning_ = false;
     bool rateChangeRunning_ = false;
     HANDLE loadMeterMutex_ = nullptr;
-    int mappingFd_ = -1;
     HWND controllerWindow_ = 0;
     void* mappedView_ = nullptr;
     bool closedByController_ = false;

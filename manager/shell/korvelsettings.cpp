@@ -2,6 +2,7 @@
 // main window hands on to every instrument.
 #include "korvelmain.h"
 
+#include "CopyData.h"
 #include "DateUtils.h"
 #include "Dialogs.h"
 #include "Dirhelper.h"
@@ -237,6 +238,22 @@ void TForm_Korvel_RT::ApplyLanguage() {
     ShowFilterOrder();
 }
 
+// A language change must not lift a workspace's locks or restart stopped
+// reporters: its temporary workspace states what is in force.
+bool TForm_Korvel_RT::CarryOverLocks(const UnicodeString& fileName) {
+    try {
+        TMemIniFile ini(fileName);
+        ini.WriteBool("General", "WriteProtect", WriteProtect);
+        ini.WriteBool("General", "SettingsReadOnly", SettingsReadOnly);
+        ini.WriteBool("General", "StartOutputs",
+                      Form_OutManager && Form_OutManager->AreOutputsRunning());
+        ini.UpdateFile();
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
+}
+
 void TForm_Korvel_RT::ComboBox_LangChange(TObject*) {
     if (languageSwitchRunning_)
         return;
@@ -245,7 +262,12 @@ void TForm_Korvel_RT::ComboBox_LangChange(TObject*) {
     // The present state goes to a temporary workspace first: when that
     // fails, nothing changes.
     UnicodeString tmp = GetConfigDir() + "/tmp.pws";
-    if (GetUniqueFilename(tmp, true) != 0 || SaveWorkspace(tmp) != 0) {
+    bool saved = GetUniqueFilename(tmp, true) == 0 && SaveWorkspace(tmp) == 0;
+    if (saved && !CarryOverLocks(tmp)) {
+        DeleteFile(tmp);
+        saved = false;
+    }
+    if (!saved) {
         LogMaster(2, Tr("Die Sprache wurde nicht gewechselt, der Arbeitsplatz lässt sich nicht "
                         "zwischenspeichern: ") +
                          tmp);
@@ -285,75 +307,10 @@ void TForm_Korvel_RT::ComboBox_LangChange(TObject*) {
     languageSwitchRunning_ = false;
 }
 
-int TForm_Korvel_RT::SaveWorkspace(const UnicodeString& fileName) {
-    try {
-        TMemIniFile ini(fileName);
-        ini.Clear();
-        ini.WriteBool("General", "WriteProtect", WriteProtect);
-        ini.WriteBool("General", "SettingsReadOnly", SettingsReadOnly);
-        ini.WriteBool("General", "StartOutputs",
-                      Form_OutManager && Form_OutManager->AreOutputsRunning());
-        if (Form_OutManager)
-            Form_OutManager->SaveOutputs(&ini);
-        std::vector<TComInstrument*> forms;
-        std::vector<std::uint32_t> numbers;
-        if (Form_InsManager)
-            Form_InsManager->GetInstrumentForms(forms, numbers);
-        for (std::size_t i = 0; i < forms.size(); ++i) {
-            TStringList lines;
-            forms[i]->VirtF(200, &lines);
-            UnicodeString section = "Instrument_" + IntToStr(static_cast<long long>(i + 1));
-            ini.WriteString(section, "IDNr", IntToStr(static_cast<long long>(numbers[i])));
-            for (int j = 0; j < lines.Count(); ++j)
-                if (!lines.Names(j).IsEmpty())
-                    ini.WriteString(section, lines.Names(j), lines.ValueFromIndex(j));
-        }
-        ini.UpdateFile();
-    } catch (const Exception&) {
-        return -102;
-    }
-    return 0;
-}
-
-int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
-    if (!FileExists(fileName))
-        return -103;
-    try {
-        TMemIniFile ini(fileName);
-        WriteProtect = ini.ReadBool("General", "WriteProtect", false);
-        SettingsReadOnly = ini.ReadBool("General", "SettingsReadOnly", false);
-        if (Form_OutManager) {
-            // Reporters run unless the workspace says otherwise.
-            if (ini.ReadBool("General", "StartOutputs", true))
-                Form_OutManager->StartAllOutputs();
-            else
-                Form_OutManager->StopAllOutputs();
-            Form_OutManager->LoadOutputs(&ini);
-        }
-        if (!Form_InsManager)
-            return 0;
-        for (int n = 1;; ++n) {
-            UnicodeString section = "Instrument_" + IntToStr(n);
-            if (!ini.SectionExists(section))
-                break;
-            TStringList settings;
-            ini.ReadSectionValues(section, &settings);
-            int number = 0;
-            if (!TryStrToInt(settings.Values("IDNr"), number) || number < 0)
-                continue;
-            TComInstrument* created = nullptr;
-            Form_InsManager->CreateInstrument(static_cast<std::uint32_t>(number), &settings,
-                                              created, true);
-        }
-    } catch (const Exception&) {
-        return -103;
-    }
-    return 0;
-}
-
 void TForm_Korvel_RT::VrRunOnce1Exists(TObject*, HWND existing) {
+    // The first instance is another process: its published address.
     COPYDATASTRUCT data{10, 0, nullptr};
-    SendMessage(existing, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    SendCopyData(existing, 0, data);
     MessageBox(0,
                Tr("Es wurde bereits ein Korvel gestartet. Es kann immer nur ein Korvel zur "
                   "gleichen Zeit laufen."),
@@ -527,4 +484,25 @@ void TForm_Korvel_RT::CheckBox_TemplatesClick(TObject*) {
     CheckBox_LoadLastWorkspace->SetCaption(
         CheckBox_Templates->Checked() ? Tr("Letzte Vorlage beim Start wieder laden")
                                       : Tr("Letzten Arbeitsplatz beim Start wieder laden"));
+}
+
+// Views: the instrument manager keeps them, the view box lists their names.
+void TForm_Korvel_RT::Button_SaveViewClick(TObject*) {
+    const UnicodeString name = ComboBox_Views->Text();
+    if (!Form_InsManager || Form_InsManager->SaveView(name) != 0)
+        return;
+    if (ComboBox_Views->Items()->IndexOf(name) < 0)
+        ComboBox_Views->Items()->Add(name);
+}
+
+void TForm_Korvel_RT::ComboBox_ViewsChange(TObject*) {
+    if (Form_InsManager)
+        Form_InsManager->ShowView(ComboBox_Views->Text());
+}
+
+void TForm_Korvel_RT::Button_DeleteViewClick(TObject*) {
+    const UnicodeString name = ComboBox_Views->Text();
+    if (Form_InsManager)
+        Form_InsManager->DeleteView(name);
+    RemoveViewName(name);
 }

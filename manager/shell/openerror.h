@@ -14,6 +14,18 @@ struct OpenErrorEntryT {
     UnicodeString DeviceText;
 };
 
+// True for an entry about the missing front end of exactly this text.
+class FindWrongDevOpenErrorT {
+public:
+    explicit FindWrongDevOpenErrorT(const UnicodeString& deviceText) : deviceText_(deviceText) {}
+    bool operator()(const OpenErrorEntryT& entry) const {
+        return entry.Kind == 2 && entry.DeviceText == deviceText_;
+    }
+
+private:
+    UnicodeString deviceText_;
+};
+
 class OpenErrorT {
 public:
     void Clear() { entries_.clear(); }
@@ -21,6 +33,9 @@ public:
     void AddMissingDevice(const UnicodeString& deviceText, const UnicodeString& instrumentName);
     unsigned int Count() const { return static_cast<unsigned int>(entries_.size()); }
     const std::list<OpenErrorEntryT>& Entries() const { return entries_; }
+    // The summary for the user in the language set now; empty for an empty
+    // log.
+    UnicodeString GetText() const;
 
 private:
     std::list<OpenErrorEntryT> entries_;

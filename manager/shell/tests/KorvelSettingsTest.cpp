@@ -259,3 +259,33 @@ TEST_F(KorvelTest, DisplayRateChangeAsksAboutLongMeasurements) {
 
 } // namespace
 } // namespace korvel_test
+
+namespace korvel_test {
+namespace {
+
+// The view buttons: "Speichern" lists a saved view once, choosing a name
+// shows it, "Löschen" takes it out of the list.
+TEST_F(KorvelTest, ViewButtonsKeepTheViewBoxInStep) {
+    InstallTestPlugin();
+    Start();
+    RunStartTimer();
+    window->ComboBox_Views->SetText("Ansicht A");
+    window->Button_SaveView->Click(); // no instrument yet: nothing to keep
+    EXPECT_EQ(window->ComboBox_Views->Items()->Count(), 0);
+
+    ASSERT_NE(CreateTestInstrument(), nullptr);
+    window->Button_SaveView->Click();
+    window->Button_SaveView->Click();
+    ASSERT_EQ(window->ComboBox_Views->Items()->Count(), 1);
+    EXPECT_EQ(window->ComboBox_Views->Items()->Strings(0), "Ansicht A");
+
+    window->ComboBox_Views->UserSelect(0);
+    EXPECT_EQ(Form_InsManager->ShowView("Ansicht A"), 0);
+
+    window->Button_DeleteView->Click();
+    EXPECT_EQ(window->ComboBox_Views->Items()->Count(), 0);
+    EXPECT_EQ(Form_InsManager->ShowView("Ansicht A"), -100);
+}
+
+} // namespace
+} // namespace korvel_test

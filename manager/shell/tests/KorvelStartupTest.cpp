@@ -316,7 +316,7 @@ TEST_F(KorvelTest, OutputManagementWidensTheWindow) {
 TEST_F(KorvelTest, SecondStartBringsTheFirstToTheFront) {
     Start();
     window->Perform(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    window->VrRunOnce1Exists(window->VrRunOnce1, window->Handle());
+    window->VrRunOnce1Exists(window->VrRunOnce1, window->GetRemoteAddress());
     EXPECT_EQ(window->WindowState(), wsNormal);
     ASSERT_EQ(DialogService().Asked().size(), 1u);
     EXPECT_EQ(DialogService().Asked()[0].Caption, "Info");

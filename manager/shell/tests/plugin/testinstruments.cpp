@@ -65,6 +65,12 @@ public:
             list->Add("Input 0=" + input_);
         return result;
     }
+    // The channel the window was created on is the one it uses.
+    int GetRessources(TStringList* list) override {
+        if (list && !input_.IsEmpty())
+            list->Add(input_);
+        return 0;
+    }
     bool UsesInput(VAZInput* input) override {
         return input && !input_.IsEmpty() && input->GetChannelID() == input_;
     }

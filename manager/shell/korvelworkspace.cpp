@@ -1,0 +1,402 @@
+// Workspace files: the whole working state of the manager in one ini text,
+// written and read section by section by the managers that own them.
+#include "korvelmain.h"
+#include "korveltemplate.h"
+
+#include "Dialogs.h"
+#include "Gettext.h"
+#include "IniFiles.h"
+#include "SysUtils.h"
+#include "TextFile.h"
+#include "daqmanager.h"
+#include "Filehelper.h"
+#include "outputmanager.h"
+#include "sensormanager.h"
+#include "workspacedialog.h"
+
+namespace {
+
+UnicodeString Tr(const char* text) {
+    return dgettext(MasterDomain, text);
+}
+
+constexpr int Unset = 1000000000;
+
+int FilterValue(TSpeedButton* allOn, TSpeedButton* onlineOnly) {
+    if (allOn && allOn->Down())
+        return 0;
+    if (onlineOnly && onlineOnly->Down())
+        return 1;
+    return 2;
+}
+
+TButton* MakeButton(TWinControl* parent, TComponent* owner, const char* name, int left, int top,
+                    const char* caption) {
+    auto* button = new TButton(owner);
+    button->SetName(name);
+    button->SetParent(parent);
+    button->SetBounds(left, top, 200, 25);
+    button->SetCaption(caption);
+    return button;
+}
+
+} // namespace
+
+void TForm_Korvel_RT::CreateWorkspaceControls() {
+    Button_OpenWorkspace = MakeButton(TabSheet_Workspace, this, "Button_OpenWorkspace", 400, 2,
+                                      "Arbeitsplatz öffnen...");
+    Button_OpenWorkspace->OnClick = [this](TObject* s) { Button_OpenWorkspaceClick(s); };
+    Button_SaveWorkspaceAs->OnClick = [this](TObject* s) { Button_SaveWorkspaceAsClick(s); };
+    Button_SaveWorkspace = MakeButton(TabSheet_Workspace, this, "Button_SaveWorkspace", 400, 58,
+                                      "Arbeitsplatz speichern");
+    Button_SaveWorkspace->OnClick = [this](TObject* s) { Button_SaveWorkspaceClick(s); };
+    Button_DeleteWorkspace = MakeButton(TabSheet_Workspace, this, "Button_DeleteWorkspace", 400, 86,
+                                        "Arbeitsplatz löschen...");
+    Button_DeleteWorkspace->OnClick = [this](TObject* s) { Button_DeleteWorkspaceClick(s); };
+}
+
+bool TForm_Korvel_RT::IsTemplateFile(const UnicodeString& fileName) {
+    const int dot = fileName.LastDelimiter(".");
+    if (dot == 0)
+        return false;
+    return LowerCase(fileName.SubString(dot, fileName.Length())) == ".px_wst";
+}
+
+bool TForm_Korvel_RT::PreferTemplates() const {
+    return CheckBox_Templates->Checked();
+}
+
+// ---- view box, for the instrument manager's views ----
+
+void TForm_Korvel_RT::AddViewName(const UnicodeString& name) {
+    ComboBox_Views->Items()->Add(name);
+}
+
+int TForm_Korvel_RT::GetViewIndex() {
+    return ComboBox_Views->ItemIndex();
+}
+
+void TForm_Korvel_RT::SelectViewIndex(int index) {
+    if (index < 0 || index >= ComboBox_Views->Items()->Count())
+        return;
+    ComboBox_Views->SetItemIndex(index);
+    ComboBox_Views->SetText(ComboBox_Views->Items()->Strings(index));
+}
+
+// ---- load ----
+
+void TForm_Korvel_RT::ReadTreeFilter(TMemIniFile* ini, const char* key, TSpeedButton* allOn,
+                                     TSpeedButton* onlineOnly, TSpeedButton* activeOnly) {
+    const int value = ini->ReadInteger("General", key, 0);
+    TSpeedButton* down = value == 0   ? allOn
+                         : value == 1 ? onlineOnly
+                         : value == 2 ? activeOnly
+                                      : nullptr;
+    if (down)
+        down->SetDown(true);
+}
+
+void TForm_Korvel_RT::ShowManagerFromWorkspace(TMemIniFile* ini, const char* key,
+                                               TSpeedButton* button,
+                                               void (TForm_Korvel_RT::*click)(TObject*)) {
+    button->SetDown(ini->ReadInteger("General", key, 0) != 0);
+    (this->*click)(button);
+}
+
+int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
+    std::unique_ptr<TMemIniFile> ini;
+    try {
+        // A file without byte-order mark is in the system code page.
+        ini = std::make_unique<TMemIniFile>(fileName, TextEncoding::Ansi);
+    } catch (const Exception&) {
+        return -103;
+    }
+    if (!ini->SectionExists("General"))
+        return -103;
+
+    UnicodeString path = fileName;
+    if (IsTemplateFile(path)) {
+        int applied = ApplyTemplate(ini.get());
+        if (applied < 0)
+            return applied;
+        if (!PreferTemplates()) {
+            UnicodeString name = ExtractFileName(path);
+            name = name.SubString(1, name.Length() - 6) + "pws";
+            UnicodeString target = GetConfigDir() + "/" + name;
+            if (GetUniqueFilename(target) != 0)
+                return -102;
+            try {
+                TStringList lines;
+                ini->GetStrings(&lines);
+                TMemIniFile out(target, TextEncoding::Utf8);
+                out.SetStrings(&lines);
+                out.UpdateFile();
+            } catch (const Exception& e) {
+                LogMaster(2, Tr("Der Arbeitsplatz lässt sich nicht schreiben: ") + e.Message);
+                return -102;
+            }
+            path = target;
+        }
+    }
+
+    lastWorkspace_ = ExtractFileName(path);
+    Label_Workspace->SetCaption(lastWorkspace_);
+
+    // The present state goes first.
+    if (Form_InsManager)
+        Form_InsManager->DeleteAllInstruments();
+    if (Form_DAQManager) {
+        Form_DAQManager->CloseDialogWhenDisabled();
+        Form_DAQManager->DisconnectAllSensors();
+    }
+    CheckBox_OutStream->SetChecked(false);
+
+    const bool writeProtect = ini->ReadBool("General", "WriteProtect", false);
+    WriteProtect = writeProtect;
+    for (TButton* b : {Button_SaveWorkspace, Button_SaveWorkspaceAs, Button_DeleteWorkspace})
+        b->SetEnabled(!writeProtect);
+    const bool settingsReadOnly = ini->ReadBool("General", "SettingsReadOnly", false);
+    SettingsReadOnly = settingsReadOnly;
+    for (TTabSheet* page : {TabSheet_Display, TabSheet_SignalProcess, TabSheet_Placeholders})
+        page->SetEnabled(!settingsReadOnly);
+    for (int i = 0; i < PageControl_System->PageCount(); ++i)
+        PageControl_System->Pages(i)->SetEnabled(!settingsReadOnly);
+    if (ini->ReadBool("General", "ReadOnly", false)) {
+        ReadOnlyWorkspace = true;
+        EnableManagerButtons();
+    } else {
+        // Controls an earlier read-only workspace disabled stay disabled.
+        ReadOnlyWorkspace = false;
+    }
+
+    TrackBar_ActSpeed->SetPosition(ini->ReadInteger("General", "UpdateSpeed", 2));
+    TrackBar_ActSpeedChange(TrackBar_ActSpeed);
+    TrackBar_FilterOrder->SetPosition(ini->ReadInteger("General", "FilterQuality", 0));
+    TrackBar_FilterOrderChange(TrackBar_FilterOrder);
+    if (ini->ReadBool("General", "LimitCornerFreq", false))
+        RadioButton_LimitFilter->SetChecked(true);
+    else
+        RadioButton_WatchFilter->SetChecked(true);
+    if (Form_OutManager) {
+        if (ini->ReadBool("General", "StartOutputs", true))
+            Form_OutManager->StartAllOutputs();
+        else
+            Form_OutManager->StopAllOutputs();
+    }
+    VrNumEdit_dBa->SetValue(ReadRealEitherSeparator(ini.get(), "General", "dBa", -6));
+    VrNumEdit_dBv->SetValue(ReadRealEitherSeparator(ini.get(), "General", "dBv", -9));
+    VrNumEdit_dBx->SetValue(ReadRealEitherSeparator(ini.get(), "General", "dBx", -12));
+    VrNumEdit_dBaExit(VrNumEdit_dBa);
+    VrNumEdit_dBvExit(VrNumEdit_dBv);
+    VrNumEdit_dBxExit(VrNumEdit_dBx);
+    CheckBox_ShowOutputs->SetChecked(ini->ReadBool("General", "ShowOutputs", false));
+    CheckBox_ForeGround->SetChecked(ini->ReadBool("General", "AlwaysOnTop", false));
+    CheckBox_ShowOutputsClick(CheckBox_ShowOutputs);
+    rememberedLeft_ = ini->ReadInteger("General", "AnchorLeft", Unset);
+    rememberedBottom_ = ini->ReadInteger("General", "AnchorBottom", Unset);
+    PlaceWindow();
+
+    if (Form_SManager)
+        ReadTreeFilter(ini.get(), "SensTreeFilter", Form_SManager->SpeedButton_AllOn,
+                       Form_SManager->SpeedButton_OnlineOnly,
+                       Form_SManager->SpeedButton_ActiveOnly);
+    if (Form_DAQManager) {
+        ReadTreeFilter(ini.get(), "DevTreeFilter", Form_DAQManager->SpeedButton_AllOn,
+                       Form_DAQManager->SpeedButton_OnlineOnly,
+                       Form_DAQManager->SpeedButton_ActiveOnly);
+        Form_DAQManager->SpeedButton_DigChannel->SetDown(
+            ini->ReadInteger("General", "DevTreeDigitalFilter", 0) != 0);
+    }
+    if (Form_InsManager)
+        ReadTreeFilter(ini.get(), "InsTreeFilter", Form_InsManager->SpeedButton_AllOn,
+                       Form_InsManager->SpeedButton_OnlineOnly,
+                       Form_InsManager->SpeedButton_ActiveOnly);
+    if (Form_OutManager)
+        ReadTreeFilter(ini.get(), "OutTreeFilter", Form_OutManager->SpeedButton_AllOn,
+                       Form_OutManager->SpeedButton_OnlineOnly,
+                       Form_OutManager->SpeedButton_ActiveOnly);
+    ShowManagerFromWorkspace(ini.get(), "ShowSensTree", SpeedButton_Sensors,
+                             &TForm_Korvel_RT::SpeedButton_SensorsClick);
+    ShowManagerFromWorkspace(ini.get(), "ShowDevTree", SpeedButton_Channels,
+                             &TForm_Korvel_RT::SpeedButton_ChannelsClick);
+    ShowManagerFromWorkspace(ini.get(), "ShowInsTree", SpeedButton_Instruments,
+                             &TForm_Korvel_RT::SpeedButton_InstrumentsClick);
+    ShowManagerFromWorkspace(ini.get(), "ShowOutTree", SpeedButton_Outputs,
+                             &TForm_Korvel_RT::SpeedButton_OutputsClick);
+    for (int row = 0; row < StringGrid_UserFileVars->RowCount(); ++row) {
+        UnicodeString text =
+            ini->ReadString("General", "Placeholder_" + IntToStr(row), UnicodeString());
+        if (!text.IsEmpty())
+            StringGrid_UserFileVars->SetCell(1, row, text);
+    }
+
+    descriptionLines_.Clear();
+    const int lineCount = ini->ReadInteger("Description", "LineCount", 0);
+    for (int i = 0; i < lineCount; ++i)
+        descriptionLines_.Add(ini->ReadString("Description", "L" + IntToStr(i), UnicodeString()));
+
+    UnicodeString pattern = ini->ReadString("General", "DataFileName", UnicodeString());
+    VrStrEdit_OutStream_File->SetText(pattern.IsEmpty() ? Tr("Rohdaten") : pattern);
+    CheckBox_OutStream->SetChecked(ini->ReadBool("General", "DataExport", false));
+    CheckBox_OutStream2GB->SetChecked(ini->ReadBool("General", "DataExport2GBLimit", true));
+
+    if (Form_DAQManager) {
+        Form_DAQManager->LoadSensorAssignments(ini.get());
+        Form_DAQManager->LoadChannelSettings(ini.get());
+    }
+    if (Form_OutManager)
+        Form_OutManager->LoadOutputs(ini.get());
+    if (Form_InsManager)
+        Form_InsManager->LoadInstruments(ini.get());
+    return 0;
+}
+
+// ---- save ----
+
+int TForm_Korvel_RT::SaveWorkspace(const UnicodeString& fileName) {
+    // The document is written to a temporary file that replaces the old one
+    // only once complete, so a failed save never loses a workspace.
+    TMemIniFile ini(UnicodeString(), TextEncoding::Utf8);
+    ini.Clear();
+    ini.WriteInteger("General", "MajorVersion", 1);
+    ini.WriteInteger("General", "MinorVersion", 0);
+    ini.WriteInteger("General", "UpdateSpeed", TrackBar_ActSpeed->Position());
+    ini.WriteInteger("General", "FilterQuality", TrackBar_FilterOrder->Position());
+    ini.WriteBool("General", "LimitCornerFreq", RadioButton_LimitFilter->Checked());
+    ini.WriteBool("General", "WatchCornerFreq", RadioButton_WatchFilter->Checked());
+    ini.WriteFloat("General", "dBa", VrNumEdit_dBa->Value());
+    ini.WriteFloat("General", "dBv", VrNumEdit_dBv->Value());
+    ini.WriteFloat("General", "dBx", VrNumEdit_dBx->Value());
+    ini.WriteInteger("General", "AnchorLeft", rememberedLeft_);
+    ini.WriteInteger("General", "AnchorBottom", rememberedBottom_);
+    ini.WriteBool("General", "ShowOutputs", CheckBox_ShowOutputs->Checked());
+    ini.WriteBool("General", "AlwaysOnTop", CheckBox_ForeGround->Checked());
+    ini.WriteBool("General", "ReadOnly", ReadOnlyWorkspace);
+    for (int row = 0; row < StringGrid_UserFileVars->RowCount(); ++row)
+        ini.WriteString("General", "Placeholder_" + IntToStr(row),
+                        StringGrid_UserFileVars->GetCell(1, row));
+    ini.WriteInteger("General", "SensTreeFilter",
+                     Form_SManager ? FilterValue(Form_SManager->SpeedButton_AllOn,
+                                                 Form_SManager->SpeedButton_OnlineOnly)
+                                   : 0);
+    ini.WriteInteger("General", "DevTreeFilter",
+                     Form_DAQManager ? FilterValue(Form_DAQManager->SpeedButton_AllOn,
+                                                   Form_DAQManager->SpeedButton_OnlineOnly)
+                                     : 0);
+    ini.WriteInteger("General", "DevTreeDigitalFilter",
+                     Form_DAQManager && Form_DAQManager->SpeedButton_DigChannel->Down() ? 1 : 0);
+    ini.WriteInteger("General", "InsTreeFilter",
+                     Form_InsManager ? FilterValue(Form_InsManager->SpeedButton_AllOn,
+                                                   Form_InsManager->SpeedButton_OnlineOnly)
+                                     : 0);
+    ini.WriteInteger("General", "OutTreeFilter",
+                     Form_OutManager ? FilterValue(Form_OutManager->SpeedButton_AllOn,
+                                                   Form_OutManager->SpeedButton_OnlineOnly)
+                                     : 0);
+    ini.WriteInteger("General", "ShowSensTree", SpeedButton_Sensors->Down() ? 1 : 0);
+    ini.WriteInteger("General", "ShowDevTree", SpeedButton_Channels->Down() ? 1 : 0);
+    ini.WriteInteger("General", "ShowInsTree", SpeedButton_Instruments->Down() ? 1 : 0);
+    ini.WriteInteger("General", "ShowOutTree", SpeedButton_Outputs->Down() ? 1 : 0);
+    ini.WriteBool("General", "DataExport", CheckBox_OutStream->Checked());
+    ini.WriteBool("General", "DataExport2GBLimit", CheckBox_OutStream2GB->Checked());
+    ini.WriteString("General", "DataFileName", VrStrEdit_OutStream_File->Text());
+
+    if (Form_InsManager)
+        Form_InsManager->SaveInstruments(&ini);
+    if (Form_OutManager)
+        Form_OutManager->SaveOutputs(&ini);
+    if (Form_InsManager)
+        Form_InsManager->SaveViews(&ini);
+
+    if (IsTemplateFile(fileName)) {
+        SaveTemplate(&ini);
+    } else if (Form_DAQManager) {
+        Form_DAQManager->SaveSensorAssignments(&ini, nullptr);
+        Form_DAQManager->SaveChannelSettings(&ini, nullptr);
+    }
+
+    // A save-as takes the description typed into the dialog.
+    TStringList lines;
+    if (OpenWorkspaceDialog && OpenWorkspaceDialog->Mode == 1)
+        lines.Assign(OpenWorkspaceDialog->NewDescription(IsTemplateFile(fileName))->Lines);
+    else
+        lines.Assign(descriptionLines_);
+    ini.WriteInteger("Description", "LineCount", lines.Count());
+    for (int i = 0; i < lines.Count(); ++i)
+        ini.WriteString("Description", "L" + IntToStr(i), lines.Strings(i));
+
+    try {
+        TStringList text;
+        ini.GetStrings(&text);
+        SaveTextFile(fileName, text.Text(), TextEncoding::Utf8, true);
+    } catch (const Exception& e) {
+        LogMaster(2, Tr("Der Arbeitsplatz lässt sich nicht schreiben: ") + e.Message);
+        return -102;
+    }
+    descriptionLines_.Assign(lines);
+    lastWorkspace_ = ExtractFileName(fileName);
+    Label_Workspace->SetCaption(lastWorkspace_);
+    return 0;
+}
+
+// ---- delete ----
+
+int TForm_Korvel_RT::DeleteWorkspace(const UnicodeString& fileName) {
+    DeleteFile(fileName);
+    if (ExtractFileName(fileName) != lastWorkspace_)
+        return 0;
+    const UnicodeString standard = Tr("Standard Arbeitsplatz.pws");
+    const UnicodeString target = workspaceDir_ + standard;
+    if (FileExists(target)) {
+        int answer = MessageBox(0,
+                                Tr("Der Standard-Arbeitsplatz existiert bereits. Wollen Sie ihn "
+                                   "überschreiben?"),
+                                Tr("Überschreiben?"), MB_YESNO | MB_ICONQUESTION);
+        if (answer != IDYES) {
+            lastWorkspace_ = UnicodeString();
+            Label_Workspace->SetCaption(lastWorkspace_);
+            return 0;
+        }
+    }
+    lastWorkspace_ = standard;
+    Label_Workspace->SetCaption(lastWorkspace_);
+    return SaveWorkspace(target);
+}
+
+// ---- the workspace buttons ----
+
+void TForm_Korvel_RT::Button_SaveWorkspaceClick(TObject* Sender) {
+    int answer = MessageBox(0, Tr("Wirklich bisherigen Arbeitsplatz überschreiben?"),
+                            Tr("Überschreiben?"), MB_OKCANCEL | MB_ICONQUESTION);
+    if (answer != IDOK)
+        return;
+    if (lastWorkspace_.Length() < 3) {
+        Button_SaveWorkspaceAsClick(Sender);
+        return;
+    }
+    SaveWorkspace((IsTemplateFile(lastWorkspace_) ? templateDir_ : workspaceDir_) + lastWorkspace_);
+}
+
+namespace {
+
+void OpenDialog(TForm_Korvel_RT* window, int mode) {
+    if (window->OpenWorkspaceDialog)
+        return;
+    auto* dialog = new TForm_OpenWorkspace(window);
+    window->OpenWorkspaceDialog = dialog;
+    dialog->ShowForMode(mode, window->PreferTemplates());
+}
+
+} // namespace
+
+void TForm_Korvel_RT::Button_OpenWorkspaceClick(TObject*) {
+    OpenDialog(this, 0);
+}
+
+void TForm_Korvel_RT::Button_SaveWorkspaceAsClick(TObject*) {
+    OpenDialog(this, 1);
+}
+
+void TForm_Korvel_RT::Button_DeleteWorkspaceClick(TObject*) {
+    OpenDialog(this, 2);
+}

@@ -1,0 +1,263 @@
+// Workspace files: what a save writes, what a load restores and in which
+// order, the locks, the standard workspace and failures that keep the old
+// state.
+#include "WorkspaceFixture.h"
+
+namespace korvel_test {
+namespace {
+
+using WorkspaceFileTest = WorkspaceTest;
+
+TEST_F(WorkspaceFileTest, RoundTripRestoresSettingsInstrumentsSensorsAndDescription) {
+    StartWithPlugin();
+    auto inputs = AddDevice("a", 1234, 2);
+    Sensor* sensor = AddSensor("KS80", "77");
+    inputs[1]->ConnectSensor(sensor);
+    UnicodeString descr = "Lager links";
+    inputs[1]->SetChannelDescr(descr);
+    ASSERT_NE(CreateOn(inputs[1]), nullptr);
+    window->TrackBar_ActSpeed->SetPosition(1);
+    window->TrackBar_FilterOrder->SetPosition(3);
+    window->RadioButton_WatchFilter->SetChecked(true);
+    window->VrNumEdit_dBa->SetValue(-5);
+    window->StringGrid_UserFileVars->SetCell(1, 2, "Halle 3");
+    window->VrStrEdit_OutStream_File->SetText("Messung");
+    window->CheckBox_OutStream2GB->SetChecked(false);
+    Form_InsManager->SpeedButton_ActiveOnly->SetDown(true);
+    window->GetDescriptionLines()->Add("Zeile eins");
+    window->GetDescriptionLines()->Add("Zeile zwei");
+
+    ASSERT_EQ(window->SaveWorkspace(File("ws.pws")), 0);
+    EXPECT_EQ(Utf8(window->CurrentWorkspace()), "ws.pws");
+    const std::string text = Read("ws.pws");
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBF[General]\r\n", 0), 0u);
+    EXPECT_NE(text.find("\r\n[Sensors]\r\nK2 - Q7 #1234=KS80 77\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n[ChannelDescriptions]\r\nK2 - Q7 #1234=Lager links\r\n"),
+              std::string::npos);
+    const auto description = text.find("[Description]");
+    ASSERT_NE(description, std::string::npos);
+    EXPECT_EQ(text.find("\r\n[", description), std::string::npos) << "Description comes last";
+
+    // Everything changes, then the file brings it back.
+    window->TrackBar_ActSpeed->SetPosition(2);
+    window->TrackBar_FilterOrder->SetPosition(0);
+    window->RadioButton_LimitFilter->SetChecked(true);
+    window->VrNumEdit_dBa->SetValue(-7);
+    window->StringGrid_UserFileVars->SetCell(1, 2, "anders");
+    window->VrStrEdit_OutStream_File->SetText("x");
+    window->CheckBox_OutStream2GB->SetChecked(true);
+    Form_InsManager->SpeedButton_AllOn->SetDown(true);
+    inputs[1]->DisconnectSensor();
+    window->GetDescriptionLines()->Clear();
+    ASSERT_EQ(window->LoadWorkspace(File("ws.pws")), 0);
+
+    EXPECT_EQ(window->TrackBar_ActSpeed->Position(), 1);
+    EXPECT_EQ(window->GetGraphicRate(), 8.0f);
+    EXPECT_EQ(window->TrackBar_FilterOrder->Position(), 3);
+    EXPECT_TRUE(window->RadioButton_WatchFilter->Checked());
+    EXPECT_EQ(window->VrNumEdit_dBa->Value(), -5);
+    EXPECT_EQ(Utf8(window->StringGrid_UserFileVars->GetCell(1, 2)), "Halle 3");
+    EXPECT_EQ(Utf8(window->VrStrEdit_OutStream_File->Text()), "Messung");
+    EXPECT_FALSE(window->CheckBox_OutStream2GB->Checked());
+    EXPECT_TRUE(Form_InsManager->SpeedButton_ActiveOnly->Down());
+    EXPECT_EQ(inputs[1]->GetSensor(), sensor);
+    EXPECT_EQ(Utf8(inputs[1]->GetChannelDescr()), "Lager links");
+    EXPECT_EQ(InstrumentInputs(), std::vector<std::string>{"K2 - Q7 #1234"});
+    ASSERT_EQ(window->GetDescriptionLines()->Count(), 2);
+    EXPECT_EQ(Utf8(window->GetDescriptionLines()->Strings(1)), "Zeile zwei");
+}
+
+TEST_F(WorkspaceFileTest, FailedSaveKeepsTheOldFileAndTheCurrentName) {
+    StartWithPlugin();
+    ASSERT_EQ(window->SaveWorkspace(File("old.pws")), 0);
+    const std::string before = Read("old.pws");
+    window->GetDescriptionLines()->Add(std::string(5000, 'x').c_str());
+    {
+        ScopedFileSizeLimitT limit(before.size() + 100);
+        EXPECT_LT(window->SaveWorkspace(File("old.pws")), 0);
+    }
+    EXPECT_EQ(Read("old.pws"), before);
+    // A directory that is not there fails too; the current name stays.
+    EXPECT_LT(window->SaveWorkspace(File("missing/new.pws")), 0);
+    EXPECT_EQ(Utf8(window->CurrentWorkspace()), "old.pws");
+}
+
+TEST_F(WorkspaceFileTest, LoadOfAFileWithoutGeneralChangesNothing) {
+    StartWithPlugin();
+    auto inputs = AddDevice("a", 1234);
+    ASSERT_NE(CreateOn(inputs[0]), nullptr);
+    tmp.write("nogeneral.pws",
+              "[Instrument 1]\r\nIDNr=450\r\n\r\n[Description]\r\nLineCount=0\r\n");
+    tmp.write("empty.pws", "");
+    for (const char* name : {"nogeneral.pws", "empty.pws", "absent.pws"}) {
+        EXPECT_EQ(window->LoadWorkspace(File(name)), -103) << name;
+        EXPECT_EQ(InstrumentInputs().size(), 1u) << name;
+    }
+    EXPECT_TRUE(window->CurrentWorkspace().IsEmpty());
+}
+
+TEST_F(WorkspaceFileTest, SensorsAreConnectedBeforeTheInstrumentsAreCreated) {
+    StartWithPlugin();
+    auto inputs = AddDevice("a", 1234, 2);
+    Sensor* sensor = AddSensor("KS80", "77");
+    Sensor* other = AddSensor("KS80", "78");
+    inputs[0]->ConnectSensor(sensor);
+    ASSERT_NE(CreateOn(inputs[0]), nullptr);
+    ASSERT_EQ(window->SaveWorkspace(File("ws.pws")), 0);
+    // A sensor that the workspace does not name goes with the present state.
+    inputs[0]->DisconnectSensor();
+    inputs[1]->ConnectSensor(other);
+
+    Sensor* seenAtCreation = nullptr;
+    PluginControl()->OnCommand = [&](TComInstrument*, int) {
+        if (!seenAtCreation)
+            seenAtCreation = inputs[0]->GetSensor();
+    };
+    ASSERT_EQ(window->LoadWorkspace(File("ws.pws")), 0);
+    PluginControl()->OnCommand = nullptr;
+    EXPECT_EQ(seenAtCreation, sensor);
+    EXPECT_NE(inputs[1]->GetSensor(), other);
+    EXPECT_EQ(InstrumentInputs().size(), 1u);
+}
+
+TEST_F(WorkspaceFileTest, LocksFollowTheLoadedWorkspace) {
+    StartWithPlugin();
+    tmp.write("locked.pws", "[General]\r\nReadOnly=1\r\nWriteProtect=1\r\nSettingsReadOnly=1\r\n");
+    tmp.write("open.pws", "[General]\r\nReadOnly=0\r\n");
+    ASSERT_EQ(window->LoadWorkspace(File("locked.pws")), 0);
+    EXPECT_TRUE(window->ReadOnlyWorkspace);
+    for (TControl* c : std::initializer_list<TControl*>{
+             window->Button_Settings, window->SpeedButton_Sensors, window->VrPowerButton_StartStop,
+             window->Button_SaveWorkspace, window->Button_DeleteWorkspace, window->TabSheet_Display,
+             window->TabSheet_Info})
+        EXPECT_FALSE(c->Enabled()) << Utf8(c->Name());
+
+    ASSERT_EQ(window->LoadWorkspace(File("open.pws")), 0);
+    EXPECT_FALSE(window->ReadOnlyWorkspace);
+    // The write lock and the settings lock go, the read-only lock stays
+    // until the program ends.
+    EXPECT_TRUE(window->Button_SaveWorkspace->Enabled());
+    EXPECT_TRUE(window->Button_SaveWorkspaceAs->Enabled());
+    EXPECT_TRUE(window->TabSheet_Display->Enabled());
+    EXPECT_FALSE(window->Button_Settings->Enabled());
+    EXPECT_FALSE(window->SpeedButton_Sensors->Enabled());
+
+    // A save writes none of the hand-made keys.
+    ASSERT_EQ(window->LoadWorkspace(File("locked.pws")), 0);
+    ASSERT_EQ(window->SaveWorkspace(File("locked.pws")), 0);
+    const std::string text = Read("locked.pws");
+    EXPECT_EQ(text.find("WriteProtect"), std::string::npos);
+    EXPECT_EQ(text.find("SettingsReadOnly"), std::string::npos);
+    EXPECT_EQ(text.find("StartOutputs"), std::string::npos);
+}
+
+TEST_F(WorkspaceFileTest, DefaultsAndValuesThatLeaveControlsAlone) {
+    StartWithPlugin();
+    window->StringGrid_UserFileVars->SetCell(1, 2, "bleibt");
+    window->StringGrid_UserFileVars->SetCell(1, 3, "geht");
+    Form_DAQManager->SpeedButton_ActiveOnly->SetDown(true);
+    tmp.write("hand.pws", "[General]\r\nPlaceholder_2=\r\nPlaceholder_3=neu\r\nDevTreeFilter=5\r\n"
+                          "DataFileName=\r\ndBv=-8,0\r\nAnchorLeft=40\r\n");
+    ASSERT_EQ(window->LoadWorkspace(File("hand.pws")), 0);
+    EXPECT_EQ(Utf8(window->StringGrid_UserFileVars->GetCell(1, 2)), "bleibt");
+    EXPECT_EQ(Utf8(window->StringGrid_UserFileVars->GetCell(1, 3)), "neu");
+    EXPECT_TRUE(Form_DAQManager->SpeedButton_ActiveOnly->Down());
+    EXPECT_EQ(Utf8(window->VrStrEdit_OutStream_File->Text()), "Rohdaten");
+    EXPECT_EQ(window->VrNumEdit_dBv->Value(), -8);
+    EXPECT_EQ(window->Left(), 40);
+}
+
+TEST_F(WorkspaceFileTest, TemplateExtensionIsRecognisedInAnyCase) {
+    const struct {
+        const char* name;
+        bool isTemplate;
+    } cases[] = {{"a.px_wst", true},      {"dir/A.PX_WST", true}, {"a.pws", false},
+                 {"a.px_wst.pws", false}, {"px_wst", false},      {"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TForm_Korvel_RT::IsTemplateFile(c.name), c.isTemplate) << c.name;
+}
+
+TEST_F(WorkspaceFileTest, DeletingTheCurrentWorkspaceSavesTheStandardOne) {
+    StartWithPlugin();
+    const std::string dir = ConfigDir() + "/";
+    window->SetWorkspaceDirs(UnicodeString::FromUtf8(ConfigDir()), File("templates"));
+    const UnicodeString current = UnicodeString::FromUtf8(dir + "mine.pws");
+    ASSERT_EQ(window->SaveWorkspace(current), 0);
+    ASSERT_EQ(window->SaveWorkspace(UnicodeString::FromUtf8(dir + "other.pws")), 0);
+
+    // Another file: only the file goes.
+    ASSERT_EQ(window->DeleteWorkspace(current), 0);
+    EXPECT_FALSE(fs::exists(dir + "mine.pws"));
+    EXPECT_EQ(Utf8(window->CurrentWorkspace()), "other.pws");
+    EXPECT_FALSE(fs::exists(dir + "Standard Arbeitsplatz.pws"));
+    ASSERT_EQ(window->DeleteWorkspace(UnicodeString::FromUtf8(dir + "other.pws")), 0);
+    EXPECT_FALSE(fs::exists(dir + "other.pws"));
+    EXPECT_EQ(Utf8(window->CurrentWorkspace()), "Standard Arbeitsplatz.pws");
+    EXPECT_TRUE(fs::exists(dir + "Standard Arbeitsplatz.pws"));
+
+    // With a standard workspace in place the user is asked first; No saves
+    // nothing and leaves no current name.
+    ASSERT_EQ(window->SaveWorkspace(current), 0);
+    tmp.write("prog/base/1.9.0/ConfigRT/Standard Arbeitsplatz.pws", "[General]\r\nMarker=1\r\n");
+    DialogService().PushAnswer(IDNO);
+    ASSERT_EQ(window->DeleteWorkspace(UnicodeString::FromUtf8(dir + "mine.pws")), 0);
+    EXPECT_NE(Read("prog/base/1.9.0/ConfigRT/Standard Arbeitsplatz.pws").find("Marker"),
+              std::string::npos);
+    EXPECT_TRUE(window->CurrentWorkspace().IsEmpty());
+    ASSERT_EQ(DialogService().Asked().size(), 1u);
+
+    ASSERT_EQ(window->SaveWorkspace(current), 0);
+    DialogService().PushAnswer(IDYES);
+    ASSERT_EQ(window->DeleteWorkspace(current), 0);
+    EXPECT_EQ(Read("prog/base/1.9.0/ConfigRT/Standard Arbeitsplatz.pws").find("Marker"),
+              std::string::npos);
+}
+
+TEST_F(WorkspaceFileTest, SaveButtonAsksAndFallsBackToSaveAsForShortNames) {
+    StartWithPlugin();
+    window->SetWorkspaceDirs(UnicodeString::FromUtf8(ConfigDir()), File("templates"));
+    ASSERT_EQ(window->SaveWorkspace(UnicodeString::FromUtf8(ConfigDir() + "/abc.pws")), 0);
+    const auto before = fs::last_write_time(ConfigDir() + "/abc.pws");
+    fs::last_write_time(ConfigDir() + "/abc.pws", before - std::chrono::hours(1));
+
+    DialogService().PushAnswer(IDCANCEL);
+    window->Button_SaveWorkspace->Click();
+    EXPECT_LT(fs::last_write_time(ConfigDir() + "/abc.pws"), before);
+    DialogService().PushAnswer(IDOK);
+    window->Button_SaveWorkspace->Click();
+    EXPECT_GE(fs::last_write_time(ConfigDir() + "/abc.pws"), before);
+    EXPECT_EQ(window->OpenWorkspaceDialog, nullptr);
+    ASSERT_EQ(DialogService().Asked().size(), 2u);
+    EXPECT_EQ(Utf8(DialogService().Asked()[0].Text),
+              "Wirklich bisherigen Arbeitsplatz überschreiben?");
+
+    ASSERT_EQ(window->SaveWorkspace(UnicodeString::FromUtf8(ConfigDir() + "/ab")), 0);
+    DialogService().PushAnswer(IDOK);
+    window->Button_SaveWorkspace->Click();
+    ASSERT_NE(window->OpenWorkspaceDialog, nullptr);
+    EXPECT_EQ(window->OpenWorkspaceDialog->Mode, 1);
+    window->OpenWorkspaceDialog->Button_EscClick(nullptr);
+    ProcessMessages();
+}
+
+TEST_F(WorkspaceFileTest, TemplateLoadWritesANewWorkspaceUnlessTemplatesArePreferred) {
+    StartWithPlugin();
+    tmp.write("Pumpe.px_wst", "[General]\r\nUpdateSpeed=1\r\n\r\n[UsedChannels]\r\nCount=0\r\n");
+    window->CheckBox_Templates->SetChecked(false);
+    ASSERT_EQ(window->LoadWorkspace(File("Pumpe.px_wst")), 0);
+    ASSERT_EQ(window->LoadWorkspace(File("Pumpe.px_wst")), 0);
+    EXPECT_EQ(Utf8(window->CurrentWorkspace()), "Pumpe(1).pws");
+    for (const char* name : {"/Pumpe.pws", "/Pumpe(1).pws"}) {
+        ASSERT_TRUE(fs::exists(ConfigDir() + name)) << name;
+        std::string text = Read("prog/base/1.9.0/ConfigRT" + std::string(name));
+        EXPECT_EQ(text.rfind("\xEF\xBB\xBF[General]", 0), 0u) << name;
+    }
+
+    window->CheckBox_Templates->SetChecked(true);
+    ASSERT_EQ(window->LoadWorkspace(File("Pumpe.px_wst")), 0);
+    EXPECT_EQ(Utf8(window->CurrentWorkspace()), "Pumpe.px_wst");
+    EXPECT_FALSE(fs::exists(ConfigDir() + "/Pumpe(2).pws"));
+}
+
+} // namespace
+} // namespace korvel_test

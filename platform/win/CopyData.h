@@ -1,0 +1,49 @@
+// WM_COPYDATA between processes of the same user.
+//
+// A window becomes reachable from other processes once it is published: it
+// gets an address, a 32-bit window id that no other published window of the
+// user has, and a Unix socket of that name in a folder of the user's runtime
+// directory that only the user may enter. A sender connects, hands over the
+// message and waits for the window procedure's answer, serving the messages
+// that reach its own published windows meanwhile, so the receiver can reply
+// from inside the handling. Both ends take only peers of their own user.
+//
+// The wParam that arrives is the sender's window as it named it, but only
+// when that window is served by the connecting process; a claim that the
+// process cannot back arrives as 0.
+//
+// Everything runs on the main thread. Programs are served from a 10 ms timer
+// of the message loop; tests call ServeCopyData.
+#pragma once
+
+#include "Windows.h"
+
+#include <cstdint>
+#include <string>
+
+// WM_COPYDATA's record: a code, a byte count and the bytes (the sender's).
+struct COPYDATASTRUCT {
+    std::uintptr_t dwData;
+    DWORD cbData;
+    void* lpData;
+};
+
+// Publishes a local window; its address, or 0 when no socket can be made.
+// Publishing a window again answers the address it has.
+HWND PublishCopyDataWindow(HWND window);
+// The socket goes; the address is not handed out again by this process.
+void WithdrawCopyDataWindow(HWND window);
+// The address of a published local window; 0 when not published.
+HWND CopyDataAddress(HWND window);
+
+// Sends WM_COPYDATA with wParam = sender to the window at that address (of
+// this or another process) and returns its answer; 0 when it cannot be
+// delivered.
+LRESULT SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data);
+
+// Serves the messages waiting for this process's published windows, waiting
+// at most timeoutMs for the first; the number served.
+int ServeCopyData(int timeoutMs);
+
+// The folder of the sockets (created owner-only on first use).
+std::string CopyDataDirectory();
