@@ -1,4 +1,5 @@
 #include "outputmanager.h"
+#include "MasterText.h"
 
 #include "ADAM4000.h"
 #include "Buttons.h"
@@ -28,8 +29,6 @@ TForm_OutManager* Form_OutManager = nullptr;
 
 namespace {
 
-constexpr const char* kDomain = "Master";
-
 // Requests of WM_USER+1.
 constexpr WPARAM kRequestDialogClosed = 2;
 constexpr WPARAM kRequestOnOff = 3;
@@ -49,9 +48,7 @@ constexpr int kUnknownRequest = -107;
 constexpr int kBusScanEnded = 255;
 constexpr int kNewAdamChannels = 8;
 
-UnicodeString Tr(const char* text) {
-    return dgettext(kDomain, UnicodeString(text));
-}
+using master::Tr;
 
 void LogError(const UnicodeString& text) {
     std::wstring wide = text.ToWString();
@@ -187,9 +184,9 @@ void TForm_OutManager::Start() {}
 
 void TForm_OutManager::TranslateForm() {
     if (host_ && host_->IsLanguageChosen())
-        RetranslateComponent(this, kDomain);
+        RetranslateComponent(this, MasterDomain);
     else
-        TranslateComponent(this, kDomain);
+        TranslateComponent(this, MasterDomain);
     for (int k = 1; k < KindCount; ++k) {
         types_[k].Name = Tr(kKinds[k].name);
         if (types_[k].Node)

@@ -2,6 +2,7 @@
 // companions: reading it into the groups of the sensor manager and writing
 // them back.
 #include "sensormanager.h"
+#include "MasterText.h"
 
 #include "Classes.h"
 #include "ComCtrls.h"
@@ -39,9 +40,7 @@ void LogMaster(int level, const UnicodeString& text) {
     MsgToLogger(3, level, wide.data());
 }
 
-UnicodeString Tr(const char* text) {
-    return dgettext("Master", text);
-}
+using master::Tr;
 
 UnicodeString DatabasePath(const UnicodeString& dir) {
     return dir + "/Sensors.ini";

@@ -1,4 +1,5 @@
 #include "sensordialogs.h"
+#include "MasterText.h"
 
 #include "DateUtils.h"
 #include "Dialogs.h"
@@ -29,9 +30,7 @@ constexpr double NoLimit = 1e300;
 constexpr int OwnQuantityID = 255;
 constexpr int CatalogueQuantities = 8;
 
-UnicodeString Tr(const char* text) {
-    return dgettext("Master", text);
-}
+using master::Tr;
 
 TLabel* AddLabel(TComponent* owner, TWinControl* parent, const UnicodeString& caption, int x,
                  int y) {

@@ -1,4 +1,5 @@
 #include "sensormanager.h"
+#include "MasterText.h"
 
 #include "Buttons.h"
 #include "Dialogs.h"
@@ -24,9 +25,7 @@ constexpr int MaxGroups = 100;
 constexpr int MaxSensorsPerGroup = 100;
 constexpr int GroupImage = 3;
 
-UnicodeString Tr(const char* text) {
-    return dgettext("Master", text);
-}
+using master::Tr;
 
 bool IsSensorNode(const TTreeNode* node) {
     return node && node->Level() == 1;

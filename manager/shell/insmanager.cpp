@@ -1,4 +1,5 @@
 #include "insmanager.h"
+#include "MasterText.h"
 
 #include "Classes.h"
 #include "Devicenames.h"
@@ -24,7 +25,6 @@ TForm_InsManager* Form_InsManager = nullptr;
 
 namespace {
 
-constexpr const char* MasterDomain = "Master";
 constexpr UINT WmMove = 3;
 constexpr int SourceMaster = 3;
 constexpr int LevelWarn = 1;
@@ -82,9 +82,7 @@ bool HasPluginSuffix(const std::string& name) {
     });
 }
 
-UnicodeString Tr(const char* text) {
-    return dgettext(MasterDomain, UnicodeString(text));
-}
+using master::Tr;
 
 template <class T> LPARAM AsLParam(T* pointer) {
     return reinterpret_cast<LPARAM>(pointer);

@@ -1,6 +1,7 @@
 // The instrument manager's tree events, its named views and the instrument
 // and view sections of a workspace.
 #include "insmanager.h"
+#include "MasterText.h"
 
 #include "Classes.h"
 #include "Dialogs.h"
@@ -16,9 +17,7 @@
 
 namespace {
 
-UnicodeString Tr(const char* text) {
-    return dgettext("Master", UnicodeString(text));
-}
+using master::Tr;
 
 UnicodeString InstrumentSection(int k) {
     return "Instrument " + IntToStr(k);

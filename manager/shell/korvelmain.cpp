@@ -1,4 +1,5 @@
 #include "korvelmain.h"
+#include "MasterText.h"
 
 #include "Dialogs.h"
 #include "Dirhelper.h"
@@ -29,9 +30,7 @@ constexpr int Unset = 1000000000;
 constexpr std::size_t MappingSize = 0x10000000;
 constexpr const char* Greeting = "You are connected to FileMapping of Korvel.";
 
-UnicodeString Tr(const char* text) {
-    return dgettext(MasterDomain, text);
-}
+using master::Tr;
 
 // The controller's window handle: a decimal number of a 32-bit window id,
 // not 0. false for anything else.

@@ -19,6 +19,7 @@
 #include "TrayIcon.h"
 #include "Vr.h"
 #include "VrExtra.h"
+#include "MasterText.h"
 #include "insmanager.h"
 #include "outputmanager.h"
 #include "PxLogGrid.h"
@@ -37,9 +38,6 @@ class TForm_OutManager;
 class TForm_SManager;
 class TMemIniFile;
 class TForm_OpenWorkspace;
-
-// Text domain of the manager shell.
-inline constexpr const char* MasterDomain = "Master";
 
 // Window messages and system commands of the main window beyond those the
 // platform layer names.

@@ -1,6 +1,7 @@
 // Raw-data recording control: file-name patterns, starting, rolling over and
 // stopping the stream writer, the free-space check and the notes.
 #include "korvelmain.h"
+#include "MasterText.h"
 
 #include "DateUtils.h"
 #include "Dirchooser.h"
@@ -18,9 +19,7 @@
 
 namespace {
 
-UnicodeString Tr(const char* text) {
-    return dgettext(MasterDomain, text);
-}
+using master::Tr;
 
 constexpr TColor NoteStoredColor = 0x228B22; // RGB 34, 139, 34
 

@@ -1,6 +1,7 @@
 // Program settings, directories, language and the processing options the
 // main window hands on to every instrument.
 #include "korvelmain.h"
+#include "MasterText.h"
 
 #include "CopyData.h"
 #include "DateUtils.h"
@@ -26,9 +27,7 @@
 
 namespace {
 
-UnicodeString Tr(const char* text) {
-    return dgettext(MasterDomain, text);
-}
+using master::Tr;
 
 const char* const VersionText = "1.9.0";
 

@@ -1,6 +1,7 @@
 // Workspace files: the whole working state of the manager in one ini text,
 // written and read section by section by the managers that own them.
 #include "korvelmain.h"
+#include "MasterText.h"
 #include "korveltemplate.h"
 
 #include "Dialogs.h"
@@ -16,9 +17,7 @@
 
 namespace {
 
-UnicodeString Tr(const char* text) {
-    return dgettext(MasterDomain, text);
-}
+using master::Tr;
 
 constexpr int Unset = 1000000000;
 

@@ -1,4 +1,5 @@
 #include "openerror.h"
+#include "MasterText.h"
 
 #include "Gettext.h"
 
@@ -7,9 +8,7 @@
 
 namespace {
 
-UnicodeString Tr(const char* text) {
-    return dgettext("Master", UnicodeString(text));
-}
+using master::Tr;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "workspacedialog.h"
+#include "MasterText.h"
 
 #include "Dialogs.h"
 #include "Dirchooser.h"
@@ -15,9 +16,7 @@
 
 namespace {
 
-UnicodeString Tr(const char* text) {
-    return dgettext(MasterDomain, text);
-}
+using master::Tr;
 
 template <class T>
 T* Make(TWinControl* parent, TComponent* owner, const char* name, TAlign align, int left, int top,
