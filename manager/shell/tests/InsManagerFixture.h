@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "Logger.h"
 #include "ShellFolders.h"
+#include "TempDir.h"
 #include "VAZInput.h"
 #include "VAZInstrument.h"
 #include "WallClockMemory.h"
@@ -38,38 +39,28 @@ inline fs::path VariantFile(int variant) {
            ("PxTestPluginVariant" + std::to_string(variant) + ".pxi");
 }
 
-// A private folder under /tmp, removed with everything in it.
-class TempDir {
+// A private folder under /tmp, removed with everything in it; plug-in files
+// are copied in with the permissions a case needs.
+class TempDir : public TempDirT {
 public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "insmgr-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace);
-    }
+    TempDir() : TempDirT("insmgr") {}
     ~TempDir() {
+        // Cases change the folder's own permissions too.
         std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace, ignored);
-        fs::remove_all(path_, ignored);
+        fs::permissions(path(), fs::perms::owner_all, fs::perm_options::replace, ignored);
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
 
-    const fs::path& Path() const { return path_; }
-    UnicodeString Text() const { return UnicodeString::FromUtf8(path_.string()); }
+    fs::path Path() const { return path(); }
+    UnicodeString Text() const { return upath(); }
     // Copies a file in under the name, with exactly these permissions.
     fs::path Put(const fs::path& source, const std::string& name,
                  fs::perms perms = fs::perms::owner_read | fs::perms::owner_write |
                                    fs::perms::owner_exec) {
-        const fs::path target = path_ / name;
+        const fs::path target = Path() / name;
         fs::copy_file(source, target, fs::copy_options::overwrite_existing);
         fs::permissions(target, perms, fs::perm_options::replace);
         return target;
     }
-
-private:
-    fs::path path_;
 };
 
 // What the log received.
