@@ -78,8 +78,6 @@ int ComDeviceT::StartWorker() {
 
 void ComDeviceT::WorkerLoop() {
     while (!Stop.load()) {
-        BeforeTake();
-        ComTaskT* task = nullptr;
         {
             std::unique_lock lock(TaskLock);
             // Checked under the lock QueueTask appends under, so a task
@@ -87,6 +85,15 @@ void ComDeviceT::WorkerLoop() {
             WakeWorker.wait(lock, [this] { return Stop.load() || !TaskQueue.empty(); });
             if (Stop.load())
                 return;
+        }
+        // Every pass, also the first after a wake-up, sees the newest
+        // settings and queue before it takes a task.
+        BeforeTake();
+        ComTaskT* task = nullptr;
+        {
+            std::lock_guard lock(TaskLock);
+            if (TaskQueue.empty())
+                continue;
             task = TaskQueue.front();
             task->State.store(ComTaskState::Transferring);
         }

@@ -127,8 +127,9 @@ protected:
     // While it blocks it must poll StopRequested at least every 100 ms (or
     // use WorkerPause) and give up when it is set.
     virtual int Transfer(ComTaskT& task) = 0;
-    // Worker: runs at the start of every pass, before the worker looks at
-    // the task queue (settings, queue limits). Default: nothing.
+    // Worker: runs in every pass once a task waits (also right after a
+    // wake-up), before the worker takes the front task (settings, queue
+    // limits). Default: nothing.
     virtual void BeforeTake() {}
     // User-interface thread, in CloseWorker right after the worker ended and
     // before anything is handed back (close the port here, so hand-backs

@@ -313,8 +313,6 @@ void EmailSenderT::BeforeTake() {
 }
 
 int EmailSenderT::Transfer(ComTaskT& task) {
-    // Settings changed while the worker slept reach this e-mail.
-    ApplySettings();
     TransmitTask(static_cast<EmailComTaskT&>(task));
     return StopRequested() && static_cast<EmailComTaskT&>(task).SendResult != EmailSendResult::Sent
                ? kUnsent

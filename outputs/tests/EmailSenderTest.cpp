@@ -266,10 +266,13 @@ TEST_F(EmailQueueTest, FailuresGiveTheirSendResult) {
 TEST_F(EmailQueueTest, QueueLimitDropsTheOldestBeforeTheNextMail) {
     StartServer("hang");
     sender.SetQueueLimit(2);
-    // The first mail keeps the worker busy while the others are queued.
-    ASSERT_EQ(sender.AddTask(new RecordingTask(&reports, "busy")), 0);
+    // The first mail keeps the worker busy while the others are queued: they
+    // are queued only once the worker has taken it.
+    auto* busy = new RecordingTask(&reports, "busy");
+    ASSERT_EQ(sender.AddTask(busy), 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-    while (sender.TaskQueueSize() == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (busy->GetState() != ComTaskState::Transferring &&
+           std::chrono::steady_clock::now() < deadline) {
     }
     const std::pair<const char*, int> waiting[] = {
         {"B", 50}, {"C", 10}, {"D", 30}, {"E", 10}, {"F", 90}};
