@@ -1,58 +1,200 @@
+// The channel manager window: its controls, lifetime, message dispatch and
+// the small operations the other managers call.
 #include "daqmanager.h"
+#include "dialogbuild.h"
+#include "MasterText.h"
 
 #include "Buttons.h"
-#include "Classes.h"
-#include "Devicenames.h"
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
 #include "IniFiles.h"
-#include "Sensor.h"
-#include "sensormanager.h"
+#include "Menus.h"
 #include "OutStreamer.h"
+#include "SysUtils.h"
 #include "Translate.h"
 #include "VAZInput.h"
+#include "VAZSync.h"
+#include "ZDUSB.h"
 
-#include <cmath>
+#include <utility>
 
 TForm_DAQManager* Form_DAQManager = nullptr;
 
-TForm_DAQManager::TForm_DAQManager(TComponent* AOwner) : TForm(AOwner) {
+namespace {
+
+int programEdition = 0;
+
+constexpr UINT kWmMove = 0x0003;
+
+// Rows of the type table by type code - 2.
+const char* const kTypeNames[TForm_DAQManager::TypeRows] = {
+    "Zondar R5", "Zondar Q7", "Zondar R7", "Zondar K6", "Zondar P3", "Zondar W8", "Sontrel X"};
+
+} // namespace
+
+int ProgramEdition() {
+    return programEdition;
+}
+void SetProgramEdition(int edition) {
+    programEdition = edition;
+}
+
+TForm_DAQManager::TForm_DAQManager(TComponent* AOwner, DAQManagerHostT* host)
+    : TForm(AOwner), host_(host) {
     SetName("Form_DAQManager");
     SetCaption("Messkanäle");
     BorderStyle = bsToolWindow;
-    SetBounds(0, 0, 200, 300);
-    SetOpenDeviceMap(&DeviceMap);
-    auto filterButton = [this](const char* name, int left) {
-        auto* button = new TSpeedButton(this);
-        button->SetName(name);
-        button->SetParent(this);
-        button->SetBounds(left, 2, 24, 24);
-        button->SetGroupIndex(1);
-        return button;
+    SetClientWidth(192);
+    SetClientHeight(238);
+
+    TreeView_Devs = new TTreeView(this);
+    TreeView_Devs->SetName("TreeView_Devs");
+    TreeView_Devs->SetParent(this);
+    TreeView_Devs->SetBounds(0, 0, 192, 212);
+    TreeView_Devs->SetAnchors({akLeft, akTop, akRight, akBottom});
+    TreeView_Devs->ReadOnly = true;
+    TreeView_Devs->HideSelection = false;
+    TreeView_Devs->Images = host_ ? host_->GetNodeImages() : nullptr;
+    TreeView_Devs->OnContextPopup = [this](TObject* s, TPoint p, bool& h) {
+        TreeView_DevsContextPopup(s, p, h);
     };
-    SpeedButton_AllOn = filterButton("SpeedButton_AllOn", 2);
-    SpeedButton_OnlineOnly = filterButton("SpeedButton_OnlineOnly", 28);
-    SpeedButton_ActiveOnly = filterButton("SpeedButton_ActiveOnly", 54);
-    SpeedButton_OnlineOnly->SetDown(true);
-    SpeedButton_DigChannel = new TSpeedButton(this);
-    SpeedButton_DigChannel->SetName("SpeedButton_DigChannel");
-    SpeedButton_DigChannel->SetParent(this);
-    SpeedButton_DigChannel->SetBounds(90, 2, 24, 24);
-    SpeedButton_DigChannel->SetGroupIndex(2);
+    TreeView_Devs->OnDragOver = [this](TObject* s, TObject* src, int x, int y, TDragState st,
+                                       bool& a) { TreeView_DevsDragOver(s, src, x, y, st, a); };
+    TreeView_Devs->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) {
+        TreeView_DevsDragDrop(s, src, x, y);
+    };
+    TreeView_Devs->OnDblClick = [this](TObject* s) { TreeView_DevsDblClick(s); };
+    TreeView_Devs->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        TreeView_DevsMouseDown(s, b, sh, x, y);
+    };
+    TreeView_Devs->OnExpanding = [this](TObject* s, TTreeNode* n, bool& a) {
+        TreeView_DevsExpanding(s, n, a);
+    };
+    TreeView_Devs->OnCollapsing = [this](TObject* s, TTreeNode* n, bool& a) {
+        TreeView_DevsCollapsing(s, n, a);
+    };
+    TreeView_Devs->OnCustomDrawItem = [this](TTreeView* s, TTreeNode* n, TCustomDrawState st,
+                                             bool& d) { TreeView_DevsCustomDrawItem(s, n, st, d); };
+    TreeView_Devs->OnCompare = [this](TObject* s, TTreeNode* a, TTreeNode* b, int data, int& c) {
+        TreeView_DevsCompare(s, a, b, data, c);
+    };
+    TreeView_Devs->OnDeletion = [this](TObject* s, TTreeNode* n) { TreeView_DevsDeletion(s, n); };
+    TreeView_Devs->SetSortType(stBoth);
+
+    auto filterButton = [this](const char* name, int left, int group, const char* hint) {
+        return dialogbuild::AddFilterButton(this, name, left, 214, 23, 22, group, hint,
+                                            [this](TObject* s) { SpeedButton_Click(s); });
+    };
+    SpeedButton_AllOn =
+        filterButton("SpeedButton_AllOn", 2, 1, "Offline / online / aktive Kanäle anzeigen.");
+    SpeedButton_OnlineOnly =
+        filterButton("SpeedButton_OnlineOnly", 26, 1, "Nur online / aktive Kanäle anzeigen.");
+    SpeedButton_ActiveOnly =
+        filterButton("SpeedButton_ActiveOnly", 50, 1, "Nur aktive Kanäle anzeigen.");
+    SpeedButton_DigChannel =
+        filterButton("SpeedButton_DigChannel", 80, 2, "Digitalkanäle anzeigen");
     SpeedButton_DigChannel->SetAllowAllUp(true);
+
+    PopupMenu_DevTree = new TPopupMenu(this);
+    PopupMenu_DevTree->SetName("PopupMenu_DevTree");
+    auto menuItem = [this](const char* name, const char* caption) {
+        return dialogbuild::AddPopupItem(this, PopupMenu_DevTree, name, caption);
+    };
+    MenuItem_DeleteDevice = menuItem("MenuItem_DeleteDevice", "Löschen");
+    MenuItem_Props = menuItem("MenuItem_Props", "Eigenschaften");
+    MenuItem_RemoveSensor = menuItem("MenuItem_RemoveSensor", "Sensor lösen");
+    MenuItem_DeleteDevice->OnClick = [this](TObject* s) { MenuItem_DeleteDeviceClick(s); };
+    MenuItem_Props->OnClick = [this](TObject* s) { MenuItem_PropsClick(s); };
+    MenuItem_RemoveSensor->OnClick = [this](TObject* s) { MenuItem_RemoveSensorClick(s); };
+
+    Timer1 = new TTimer(this);
+    Timer1->SetName("Timer1");
+    Timer1->SetEnabled(false);
+    Timer1->SetInterval(1000);
+    Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+    Timer2 = new TTimer(this);
+    Timer2->SetName("Timer2");
+    Timer2->SetEnabled(false);
+    Timer2->SetInterval(200);
+    Timer2->OnTimer = [this](TObject* s) { Timer2Timer(s); };
+
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+
+    for (int row = 0; row < TypeRows; ++row)
+        typeTable_[row] = ZDTypeT{kTypeNames[row], nullptr, 0, 0};
+
+    TranslateForm();
+    SetWidth(200);
+    Application->HintHidePause = 4000;
+
+    OpenDialog = nullptr;
+    syncGroupCounter_ = 0;
+    droppingInput_ = nullptr;
+    familyType_ = -1;
+    familyRow_ = -1;
+    loopBusy_ = false;
+    loopPaused_ = false;
+    throttled_ = false;
+    throttleEnabled_ = true;
+    rebuildExpanding_ = false;
+    SpeedButton_OnlineOnly->SetDown(true);
+    // The training build has no trigger channels to show.
+    if (IsTrainingEdition())
+        SpeedButton_DigChannel->Hide();
+    started_ = false;
+    Form_DAQManager = this;
+    SetOpenDeviceMap(&DeviceMap);
+
+    UpdateDeviceList();
+    counterPeriod_ = kCounterPeriod;
+    SyncManagerT::StartUp();
+    DoCreate();
 }
 
 TForm_DAQManager::~TForm_DAQManager() {
+    // Everything runs on the main thread: a tick that is still on the stack
+    // cannot end while we wait, so the timers are stopped and we go on.
+    Timer1->SetEnabled(false);
+    Timer2->SetEnabled(false);
+    if (!IsTrainingEdition())
+        GetOutStreamer()->Close();
+
+    ZDUSB::ClearDeviceChangeCallbacks();
+    ZDUSB::UnregisterDeviceNotification();
+    started_ = false;
+    if (host_)
+        host_->SetInstrumentsReady(false);
+
+    while (!DeviceMap.empty()) {
+        const UnicodeString path = DeviceMap.begin()->first;
+        OnDeviceRemoved(path);
+    }
+
+    if (deviceList_)
+        WriteDeviceList();
+    deviceList_.reset();
+    SyncManagerT::ShutDown();
+
+    // The node records go with their nodes while the handlers still exist.
+    TreeView_Devs->Items()->Clear();
+    for (auto& row : typeTable_)
+        row.Node = nullptr;
     if (GetOpenDeviceMap() == &DeviceMap)
         SetOpenDeviceMap(nullptr);
     if (Form_DAQManager == this)
         Form_DAQManager = nullptr;
 }
 
-void TForm_DAQManager::StartDevices() {
-    ++StartCount;
-}
-
 void TForm_DAQManager::TranslateForm() {
-    TranslateComponent(this, "Master");
+    if (host_ && host_->IsLanguageChosen())
+        RetranslateComponent(this, MasterDomain);
+    else
+        TranslateComponent(this, MasterDomain);
+    for (auto& [path, info] : DeviceMap)
+        for (auto& input : info.inputs)
+            if (input)
+                input->CreateDummySensor();
 }
 
 void TForm_DAQManager::SetStayOnTop(TFormStyle style) {
@@ -66,136 +208,55 @@ void TForm_DAQManager::CloseDialogWhenDisabled() {
         OpenDialog->Close();
 }
 
-void TForm_DAQManager::ApplyDisplayRate() {
-    // The rate arrives through the raw-data writer's display rate, which the
-    // main window sets before it calls here.
-    DisplayRate = GetWriterDisplayRate();
-    TimerInterval = DisplayRate > 0 ? static_cast<unsigned>(std::trunc(1000.0 / DisplayRate)) : 0;
-}
-
-void TForm_DAQManager::ApplyThrottle() {
-    if (!Throttle)
-        Throttled = false;
-}
-
-void TForm_DAQManager::UpdateInputNodes(VAZInput* /*input*/) {}
-
-VAZInput* TForm_DAQManager::FindInputByChannelID(const UnicodeString& channelID) {
-    for (auto& [path, info] : DeviceMap)
-        for (auto& input : info.inputs)
-            if (input && IsChannelDescriptionEqual(input->GetChannelID(), channelID))
-                return input.get();
-    return nullptr;
-}
-
-int TForm_DAQManager::ListChannelIDs(TStringList* list) {
-    if (!list)
-        return 0;
-    for (auto& [path, info] : DeviceMap)
-        for (auto& input : info.inputs)
-            if (input)
-                list->Add(input->GetChannelID());
-    return 0;
-}
-
-// ---- workspace sections ----
-
-void TForm_DAQManager::GetChannelResources(ChannelRessourceListT& list) {
-    for (auto& [path, info] : DeviceMap) {
-        if (!info.device)
-            continue;
-        const int devType = GetDevType(UnicodeString(info.device->GetShortDescr()));
-        const int serial = static_cast<int>(info.device->GetSN());
-        for (auto& input : info.inputs) {
-            if (!input)
-                continue;
-            ChannelRessourceT entry;
-            entry.Input = input.get();
-            entry.FullName = input->GetChannelID();
-            entry.DevType = devType;
-            entry.InputType = 0;
-            entry.Serial = serial;
-            entry.Channel = input->GetChannel();
-            list.push_back(entry);
-            entry.FullName = input->GetDChannelID();
-            entry.InputType = 2;
-            list.push_back(entry);
-        }
-    }
-}
-
-namespace {
-
-// Whether the input's analog entry is in the list and marked used.
-bool IsUsed(const ChannelRessourceListT* list, const VAZInput* input) {
-    if (!list)
-        return true;
-    for (const ChannelRessourceT& entry : *list)
-        if (entry.Input == input && entry.InputType == 0 && entry.FullName == input->GetChannelID())
-            return entry.Used;
-    return false;
-}
-
-} // namespace
-
-void TForm_DAQManager::SaveSensorAssignments(TMemIniFile* ini, const ChannelRessourceListT* list) {
-    if (!ini)
-        return;
-    for (auto& [path, info] : DeviceMap)
-        for (auto& input : info.inputs)
-            if (input && IsUsed(list, input.get()) && !input->GetSensorDescr().IsEmpty())
-                ini->WriteString("Sensors", input->GetChannelID(), input->GetSensorDescr());
-}
-
-void TForm_DAQManager::SaveChannelSettings(TMemIniFile* ini, const ChannelRessourceListT* list) {
-    if (!ini)
-        return;
-    // Only the channel descriptions are kept so far.
-    for (auto& [path, info] : DeviceMap)
-        for (auto& input : info.inputs)
-            if (input && IsUsed(list, input.get()) && !input->GetChannelDescr().IsEmpty())
-                ini->WriteString("ChannelDescriptions", input->GetChannelID(),
-                                 input->GetChannelDescr());
-}
-
-int TForm_DAQManager::LoadSensorAssignments(TMemIniFile* ini) {
-    if (!ini)
-        return 0;
-    std::list<Sensor*> sensors;
-    if (Form_SManager)
-        Form_SManager->ListAllSensors(sensors);
-    TStringList keys;
-    ini->ReadSection("Sensors", &keys);
-    for (int i = 0; i < keys.Count(); ++i) {
-        VAZInput* input = FindInputByChannelID(keys.Strings(i));
-        if (!input)
-            continue;
-        const UnicodeString name = ini->ReadString("Sensors", keys.Strings(i), UnicodeString());
-        for (Sensor* sensor : sensors)
-            if (sensor && !name.IsEmpty() && sensor->GetDescription() == name) {
-                input->ConnectSensor(sensor);
-                break;
-            }
-    }
-    return 0;
-}
-
-void TForm_DAQManager::LoadChannelSettings(TMemIniFile* ini) {
-    if (!ini)
-        return;
-    TStringList keys;
-    ini->ReadSection("ChannelDescriptions", &keys);
-    for (int i = 0; i < keys.Count(); ++i)
-        if (VAZInput* input = FindInputByChannelID(keys.Strings(i))) {
-            UnicodeString descr =
-                ini->ReadString("ChannelDescriptions", keys.Strings(i), UnicodeString());
-            input->SetChannelDescr(descr);
-        }
-}
-
 void TForm_DAQManager::DisconnectAllSensors() {
-    for (auto& [path, info] : DeviceMap)
-        for (auto& input : info.inputs)
-            if (input)
-                input->DisconnectSensor();
+    for (VAZInput* input : inputList_)
+        input->DisconnectSensor();
+}
+
+int TForm_DAQManager::CountDevicesOfModel(const UnicodeString& model) const {
+    const UnicodeString code = "ZD" + model;
+    int count = 0;
+    for (const auto& [path, info] : DeviceMap)
+        if (info.device && UnicodeString(info.device->GetShortDescr()).Pos(code) > 0)
+            ++count;
+    return count;
+}
+
+void TForm_DAQManager::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (msg) {
+    case kWmMove:
+        if (host_)
+            host_->ManagerWindowMoved(this);
+        result = 0;
+        return;
+    case WM_DEVICECHANGE:
+        ZDUSB::OnDeviceChange(msg, wParam, lParam, result);
+        return;
+    case WM_USER + 1:
+        result = HandleRequest(wParam, lParam);
+        return;
+    default:
+        TForm::Dispatch(msg, wParam, lParam, result);
+    }
+}
+
+void TForm_DAQManager::FormShow(TObject*) {
+    if (host_)
+        host_->PlaceManagerWindow(this, false);
+}
+
+void TForm_DAQManager::FormClose(TObject*, TCloseAction&) {
+    if (host_)
+        host_->ChannelsWindowClosed();
+}
+
+TransientNumFormatT::TransientNumFormatT()
+    : decimal_(UserFormatSettings().DecimalSeparator),
+      thousands_(UserFormatSettings().ThousandSeparator) {}
+
+TransientNumFormatT::~TransientNumFormatT() {
+    TFormatSettings settings = UserFormatSettings();
+    settings.DecimalSeparator = decimal_;
+    settings.ThousandSeparator = thousands_;
+    SetUserFormatSettings(settings);
 }

@@ -1,4 +1,5 @@
 #include "outputmanager.h"
+#include "dialogbuild.h"
 #include "MasterText.h"
 
 #include "ADAM4000.h"
@@ -102,17 +103,8 @@ TForm_OutManager::TForm_OutManager(TComponent* AOwner, OutManagerHostT* host)
     };
 
     auto filterButton = [this](const char* name, int left, const char* hint) {
-        auto* b = new TSpeedButton(this);
-        b->SetName(name);
-        b->SetParent(this);
-        b->SetBounds(left, 274, 24, 24);
-        b->SetAnchors({akLeft, akBottom});
-        b->SetGroupIndex(1);
-        b->Hint = hint;
-        b->ShowHint = true;
-        b->Flat = true;
-        b->OnClick = [this](TObject* s) { SpeedButton_Click(s); };
-        return b;
+        return dialogbuild::AddFilterButton(this, name, left, 274, 24, 24, 1, hint,
+                                            [this](TObject* s) { SpeedButton_Click(s); });
     };
     SpeedButton_AllOn =
         filterButton("SpeedButton_AllOn", 2, "Offline / online / aktive Instrumente anzeigen.");
@@ -125,11 +117,7 @@ TForm_OutManager::TForm_OutManager(TComponent* AOwner, OutManagerHostT* host)
     PopupMenu_Outputs = new TPopupMenu(this);
     PopupMenu_Outputs->SetName("PopupMenu_Outputs");
     auto menuItem = [this](const char* name, const char* caption) {
-        auto* item = new TMenuItem(this);
-        item->SetName(name);
-        item->SetCaption(caption);
-        PopupMenu_Outputs->Items()->Add(item);
-        return item;
+        return dialogbuild::AddPopupItem(this, PopupMenu_Outputs, name, caption);
     };
     MenuItem_Props = menuItem("MenuItem_Props", "Eigenschaften");
     MenuItem_NewOutput = menuItem("MenuItem_NewOutput", "Neuer Melder");
@@ -181,6 +169,10 @@ TForm_OutManager::~TForm_OutManager() {
 }
 
 void TForm_OutManager::Start() {}
+
+int TForm_OutManager::OnInputsAdded(const std::vector<VAZInput*>&) {
+    return 0;
+}
 
 void TForm_OutManager::TranslateForm() {
     if (host_ && host_->IsLanguageChosen())

@@ -26,6 +26,7 @@ class TSpeedButton;
 class TStringList;
 class TTreeNode;
 class TTreeView;
+class VAZInput;
 
 // What the output manager needs of the main window and the instrument
 // manager. The manager works without one (nothing is sent then).
@@ -80,6 +81,9 @@ public:
 
     // The start hook of the main window's start timer; does nothing.
     void Start();
+    // The channel inputs of a front end that was just opened. No reporter
+    // depends on a channel, so nothing changes; 0.
+    int OnInputsAdded(const std::vector<VAZInput*>& inputs);
     void TranslateForm();
     void SetStayOnTop(TFormStyle style);
     void CloseDialogWhenDisabled();

@@ -1,5 +1,6 @@
 #include "sensordialogs.h"
 #include "MasterText.h"
+#include "dialogbuild.h"
 
 #include "DateUtils.h"
 #include "Dialogs.h"
@@ -32,25 +33,8 @@ constexpr int CatalogueQuantities = 8;
 
 using master::Tr;
 
-TLabel* AddLabel(TComponent* owner, TWinControl* parent, const UnicodeString& caption, int x,
-                 int y) {
-    auto* label = new TLabel(owner);
-    label->SetParent(parent);
-    label->SetCaption(caption);
-    label->SetLeft(x);
-    label->SetTop(y);
-    return label;
-}
-
-template <class C>
-C* AddControl(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w,
-              int h) {
-    auto* control = new C(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(x, y, w, h);
-    return control;
-}
+using dialogbuild::AddControl;
+using dialogbuild::AddLabel;
 
 TForm_SManager* ManagerOf(TComponent* owner) {
     return dynamic_cast<TForm_SManager*>(owner);
@@ -95,6 +79,26 @@ CalStateT CalibrationState(double lastCal, int intervalMonths, double now) {
     if (due < now)
         return CalStateT::Due;
     return due - now < 3.0 * intervalMonths ? CalStateT::Soon : CalStateT::OK;
+}
+
+void ShowCalibrationStateLabel(TLabel* label, CalStateT state) {
+    switch (state) {
+    case CalStateT::OK:
+        label->SetCaption("OK");
+        label->Font().Color = clWhite;
+        label->SetColor(clGreen);
+        break;
+    case CalStateT::Soon:
+        label->SetCaption(Tr("Bald kalibrieren."));
+        label->Font().Color = clBlack;
+        label->SetColor(clYellow);
+        break;
+    case CalStateT::Due:
+        label->SetCaption(Tr("Kalibrieren !!!"));
+        label->Font().Color = clWhite;
+        label->SetColor(clRed);
+        break;
+    }
 }
 
 // ------------------------------------------------------------ sensor dialog
@@ -284,23 +288,8 @@ void TForm_SensorProps::ShowCalibrationDate(double d) {
     else
         Label_LastCalTime->SetCaption(DateToStr(TDateTime(d)));
     const int interval = static_cast<int>(VrNumEdit_CalInterval->Value());
-    switch (CalibrationState(d, interval, static_cast<double>(Now()))) {
-    case CalStateT::OK:
-        Label_CalState->SetCaption("OK");
-        Label_CalState->Font().Color = clWhite;
-        Label_CalState->SetColor(clGreen);
-        break;
-    case CalStateT::Soon:
-        Label_CalState->SetCaption(Tr("Bald kalibrieren."));
-        Label_CalState->Font().Color = clBlack;
-        Label_CalState->SetColor(clYellow);
-        break;
-    case CalStateT::Due:
-        Label_CalState->SetCaption(Tr("Kalibrieren !!!"));
-        Label_CalState->Font().Color = clWhite;
-        Label_CalState->SetColor(clRed);
-        break;
-    }
+    ShowCalibrationStateLabel(Label_CalState,
+                              CalibrationState(d, interval, static_cast<double>(Now())));
 }
 
 void TForm_SensorProps::ComboBox_QuantitiesChange(TObject*) {
@@ -427,8 +416,9 @@ void TForm_SensorProps::Button_OKClick(TObject*) {
         input->ConnectSensor(sensor_);
         if (SManagerHost.SendToInstrumentsOfInput)
             SManagerHost.SendToInstrumentsOfInput(304, input, input);
-        if (OutStreamerT* writer = GetOutStreamer())
-            writer->ChannelEvent(input, 304);
+        // The training edition records no raw data.
+        if (!IsTrainingEdition())
+            GetOutStreamer()->ChannelEvent(input, 304);
     }
     Close();
 }

@@ -22,6 +22,8 @@ enum class CalStateT { OK, Soon, Due };
 CalStateT CalibrationState(double lastCal, int intervalMonths, double now);
 // d plus whole calendar months, the day clipped to the month's end.
 double AddMonths(double d, int months);
+// The state label of a calibration: its text and colours.
+void ShowCalibrationStateLabel(TLabel* label, CalStateT state);
 
 class TForm_SensorProps : public TForm {
 public:

@@ -12,10 +12,20 @@
 #include <memory>
 #include <vector>
 
-// One open front end.
+class TTreeNode;
+
+// One open front end (or, in the channel manager's known-device map, one
+// listed front end that is not open: no device, one empty input slot per
+// listed channel).
 struct DeviceInfo {
     // The device description; also its section name in the device list.
     UnicodeString name;
+    // The front end's node in the channel tree, or none.
+    TTreeNode* treeNode = nullptr;
+    // 0 none, -1 cannot join a group, 1 and up a synchronisation group.
+    int syncGroup = 0;
+    // The USB driver key; empty when unknown.
+    UnicodeString driverKey;
     std::unique_ptr<ZDDevice> device;
     // One per channel, channel 0 first. Declared after the device so that
     // the inputs go before the device they are bound to.

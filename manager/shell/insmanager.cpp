@@ -636,7 +636,9 @@ void TForm_InsManager::HandleRequest(TMessage& message) {
             if (VAZInput* input = sensor->GetInput()) {
                 input->ConnectSensor(sensor);
                 SendToInstrumentsOfInput(304, input, input);
-                GetOutStreamer()->ChannelEvent(input, 304);
+                // The training build has no raw-data writer to tell.
+                if (host_->GetEdition() != 1)
+                    GetOutStreamer()->ChannelEvent(input, 304);
             }
         }
         return;

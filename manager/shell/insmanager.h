@@ -194,6 +194,12 @@ public:
     TComInstrument* GetInstrumentInstance(std::uint32_t number, int n);
     int DeleteAllInstruments();
     void RefreshTypeInputs(InstrumentDataT& type);
+    // The channel manager's front ends changed: every type's analog and
+    // digital input lists are refilled from `inputs`, `removed` go to the
+    // removed lists, every type is refreshed and the tree rebuilt
+    // (insinputs.cpp).
+    void OnChannelInputsChanged(const std::vector<VAZInput*>& inputs,
+                                const std::vector<VAZInput*>& removed);
     // -100 when the number is not registered.
     int GetInstancesOfType(std::uint32_t number, std::vector<TComInstrument*>& instances);
     int GetTypeNames(TStringList* list);

@@ -84,11 +84,22 @@ void TForm_Korvel_RT::CheckBox_SystemLogClick(TObject*) {
     WriteFileText(GetLogFileName(), text, CheckBox_ClearSystemLog->Checked() ? "wb" : "ab");
 }
 
+void DiscardLogCallback(int, int, wchar_t*) {}
+
 void TForm_Korvel_RT::FillAboutText() {
+    // Without a system log only "Info" is left of the system page.
+    if (IsTraining()) {
+        TabSheet_SystemSettings->SetTabVisible(false);
+        TabSheet_Log->SetTabVisible(false);
+    }
     PageControl_System->SetActivePage(TabSheet_Info);
-    UnicodeString text =
-        UnicodeString("Korvel - RT    1.9.0") + "\r\n" + FileDescription + "\r\n" + LegalCopyright;
+    UnicodeString text = dgettext(MasterDomain, "Programm") + ":\t\t" +
+                         (IsTraining() ? "Korvel - RT    Trainer" : "Korvel - RT") +
+                         "\r\nVersion:\t\tPexaro   1.9.0.7788  \t(trunk)" +
+                         "\r\n\t\t28.10.22   13:02:48  \t(Release)" + "\r\n" + FileDescription +
+                         "\r\n" + LegalCopyright;
     Memo_SystemInfo->SetText(text);
-    InitLogger(reinterpret_cast<void*>(&TForm_Korvel_RT::LogCallback));
+    InitLogger(IsTraining() ? reinterpret_cast<void*>(&DiscardLogCallback)
+                            : reinterpret_cast<void*>(&TForm_Korvel_RT::LogCallback));
     LogMaster(0, dgettext(MasterDomain, "Programmstart"));
 }

@@ -91,6 +91,9 @@ void TForm_Korvel_RT::Construct(const KorvelStartT& start) {
     memoCleared_ = false;
     InitSettings(start);
     CreateManagers();
+    // The training loop runs unthrottled unless the user asks for it.
+    if (IsTraining())
+        CheckBox_Throttle->SetChecked(false);
     constructed_ = true;
     TP_GlobalIgnoreClassProperty(MasterDomain, "TComboBox", "Items");
     ComboBox_Lang->SetItemIndex(0);
@@ -398,7 +401,8 @@ void TForm_Korvel_RT::CreateControls() {
 }
 
 void TForm_Korvel_RT::InitEdition() {
-    edition_ = 0;
+    // The program chose its edition before it created the window.
+    edition_ = ProgramEdition();
 }
 
 void TForm_Korvel_RT::InitSettings(const KorvelStartT& start) {
@@ -472,7 +476,10 @@ void TForm_Korvel_RT::InitSettings(const KorvelStartT& start) {
 }
 
 void TForm_Korvel_RT::CreateManagers() {
-    InstallNoopWriter();
+    // The training build has no raw-data writer at all: channel events go to
+    // the built-in discarding one.
+    if (!IsTraining())
+        InstallNoopWriter();
     Form_InsManager = new TForm_InsManager(nullptr, this);
     Form_InsManager->SetPluginDirectory(programDir_);
     Form_OutManager = new TForm_OutManager(nullptr, this);
@@ -486,20 +493,24 @@ void TForm_Korvel_RT::CreateManagers() {
         return Form_InsManager ? Form_InsManager->SendToInstrumentsOfInput(code, arg, input) : 0;
     };
     SManagerHost.LanguageChosen = [this] { return !language_.IsEmpty(); };
+    // One set of node pictures for the sensor and channel trees.
+    ImageList_Nodes = new TImageList(this);
+    ImageList_Nodes->SetName("ImageList_Nodes");
+    SManagerHost.NodeImages = ImageList_Nodes;
     SManagerHost.ManagerWindowClosed = [this](TForm*) {
         SpeedButton_Sensors->SetDown(false);
         buttonStates_[2] = false;
     };
     Form_SManager = new TForm_SManager(nullptr);
-    Form_DAQManager = new TForm_DAQManager(nullptr);
-    // The channel manager starts from the throttle box's design state.
-    Form_DAQManager->Throttle = CheckBox_Throttle->Checked();
+    Form_DAQManager = new TForm_DAQManager(nullptr, this);
 }
 
 void TForm_Korvel_RT::InitDefaults() {
     Button_Settings->Tag = 0;
     Button_SettingsClick(nullptr);
     TabSheet_SignalProcess->SetTabVisible(false);
+    if (IsTraining())
+        TabSheet_RawData->SetTabVisible(false);
     CheckBox_Templates->SetChecked(true);
     CheckBox_LoadLastWorkspace->SetChecked(true);
     CheckBox_OfferSaving->SetChecked(false);
@@ -538,7 +549,7 @@ void TForm_Korvel_RT::CreateMapping() {
 }
 
 void TForm_Korvel_RT::BeginStart() {
-    SetCaption("Korvel - RT    1.9.0");
+    SetCaption(EditionCaption());
     SetEnabled(false);
     Timer1->SetEnabled(true);
 }
@@ -1049,7 +1060,7 @@ void TForm_Korvel_RT::SetLoopLock(bool locked) {
 }
 
 WallClockT* TForm_Korvel_RT::GetWallClock() {
-    return Form_DAQManager ? &Form_DAQManager->WallClock : nullptr;
+    return Form_DAQManager ? Form_DAQManager->GetWallClock() : nullptr;
 }
 
 void TForm_Korvel_RT::GetAllSensors(std::vector<Sensor*>& sensors) {

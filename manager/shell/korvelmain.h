@@ -20,6 +20,7 @@
 #include "Vr.h"
 #include "VrExtra.h"
 #include "MasterText.h"
+#include "daqmanager.h"
 #include "insmanager.h"
 #include "outputmanager.h"
 #include "PxLogGrid.h"
@@ -54,7 +55,10 @@ struct KorvelStartT {
     UnicodeString ProgramDir;
 };
 
-class TForm_Korvel_RT : public TForm, public InsManagerHostT, public OutManagerHostT {
+class TForm_Korvel_RT : public TForm,
+                        public InsManagerHostT,
+                        public OutManagerHostT,
+                        public DAQManagerHostT {
 public:
     explicit TForm_Korvel_RT(TComponent* AOwner);
     TForm_Korvel_RT(TComponent* AOwner, const KorvelStartT& start);
@@ -202,6 +206,11 @@ public:
     void SetWorkspaceDirs(const UnicodeString& workspaceBase, const UnicodeString& templateBase);
     void ReadSettings();
     void WriteSettings();
+    // The window caption of the running edition.
+    UnicodeString EditionCaption() const;
+    // The training edition: no raw-data writer, no system log, the brand
+    // code in the settings, workspaces without raw-data keys.
+    bool IsTraining() const { return edition_ == 1; }
     UnicodeString GetLanguageCode() const;
     void ApplyLanguage();
     void ComboBox_LangChange(TObject* Sender);
@@ -331,6 +340,23 @@ public:
     void OutputsWindowClosed() override;
     bool IsLanguageChosen() override { return !language_.IsEmpty(); }
 
+    // ---- what the channel manager asks of the main window and the
+    // instrument manager (korveldaqhost.cpp) ----
+    // Node pictures of the channel and sensor trees.
+    TImageList* ImageList_Nodes = nullptr;
+    int GetDisplayRate() override;
+    void ResetLoadDisplay() override;
+    bool IsSystemRestart() override;
+    bool IsThrottleChecked() override;
+    TCustomImageList* GetNodeImages() override;
+    void ChannelsWindowClosed() override;
+    int SendToInstrumentsOfInput(int code, void* arg, VAZInput* input) override;
+    void StopRunningInstruments() override;
+    void RestartStoppedInstruments() override;
+    void SetInstrumentsReady(bool ready) override;
+    void ChannelInputsChanged(const std::vector<VAZInput*>& inputs,
+                              const std::vector<VAZInput*>& removed) override;
+
     // ---- remote control ----
     // The main window's address for other processes (WM_COPYDATA); 0 when
     // it could not be published.
@@ -456,6 +482,16 @@ extern TForm_Korvel_RT* Form_Korvel_RT;
 
 // Logs a text with source Master (level 0 INFO, 1 WARN, 2 ERR).
 void LogMaster(int level, const UnicodeString& text);
+// The logger callback of the training edition: every message is dropped.
+void DiscardLogCallback(int source, int level, wchar_t* text);
+// The brand index 0 to 3 of a brand code of the program settings (exact
+// compare); 0 for an empty or unknown code.
+int CompanyIndexFromCode(const UnicodeString& code);
+// The program entry of a manager program: creates the main window of the
+// edition set with SetProgramEdition, starts it and runs the message loop
+// until the window closes. A second instance hands over to the first and
+// ends at once. Returns 0.
+int RunKorvelProgram(const KorvelStartT& start);
 // Entries logged while the main window or its log grid is not reachable;
 // handed on with the next entry that finds the grid.
 std::vector<LogMessageT>& PendingLogEntries();

@@ -118,7 +118,12 @@ void TForm_Korvel_RT::RawRecordingFailed(const UnicodeString& status) {
     LogMaster(2, status);
 }
 
+// The training build records nothing: every recording operation returns
+// before it touches a writer, a file or the page.
+
 void TForm_Korvel_RT::UpdateRawRecording() {
+    if (IsTraining())
+        return;
     Label_OutStream->Font().Color = clBlue;
     if (writer_ && writer_->IsRecording()) {
         if (!CheckBox_OutStream->Checked()) {
@@ -203,6 +208,8 @@ int TForm_Korvel_RT::OnWriteCycleResult(int result) {
 }
 
 void TForm_Korvel_RT::CheckRawDataSpace() {
+    if (IsTraining())
+        return;
     if (--diskCountdown_ > 0)
         return;
     diskCountdown_ = graphicRate_;
@@ -274,12 +281,14 @@ void TForm_Korvel_RT::CheckBox_OutStreamClick(TObject*) {
 }
 
 void TForm_Korvel_RT::CheckBox_CompressOutStreamClick(TObject*) {
+    if (IsTraining())
+        return;
     if (writer_)
         writer_->SetCompression(CheckBox_CompressOutStream->Checked());
 }
 
 void TForm_Korvel_RT::CheckBox_OutStream2GBClick(TObject*) {
-    if (!writer_ || !writer_->IsRecording())
+    if (IsTraining() || !writer_ || !writer_->IsRecording())
         return;
     UnicodeString dir = ExtractFileDir(VrStrEdit_OutStream_File->Text());
     if (dir.IsEmpty())
@@ -304,6 +313,8 @@ void TForm_Korvel_RT::Button_OutStream_ChoosePathClick(TObject*) {
 }
 
 void TForm_Korvel_RT::Memo_MsgEnter(TObject*) {
+    if (IsTraining())
+        return;
     Memo_Msg->Font().Color = clWindowText;
     Button_SaveMsg->SetEnabled(writer_ && writer_->IsRecording());
     if (!memoCleared_) {
@@ -318,7 +329,7 @@ void TForm_Korvel_RT::Memo_MsgKeyUp(TObject*, std::uint16_t& Key, TShiftState) {
 }
 
 void TForm_Korvel_RT::Button_SaveMsgClick(TObject*) {
-    if (!writer_ || !writer_->IsRecording())
+    if (IsTraining() || !writer_ || !writer_->IsRecording())
         return;
     std::string text = AnsiString(Memo_Msg->Text()).c_str();
     if (text.empty())

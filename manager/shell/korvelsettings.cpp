@@ -31,8 +31,10 @@ using master::Tr;
 
 const char* const VersionText = "1.9.0";
 
-// Brand codes of the training build's settings, by brand number 0 to 3.
-const char* const CompanyCodes[] = {"ZNDR", "BRNK", "PXRO", "KRVL"};
+// Brand codes of the training build's settings, by brand number 0 to 3. The
+// training build lower-cases what it reads before an exact compare, so the
+// codes themselves are lowercase.
+const char* const CompanyCodes[] = {"zndr", "brnk", "pxro", "krvl"};
 
 bool IsDrivePath(const UnicodeString& path) {
     return path.Length() >= 2 && path[2] == u':' &&
@@ -122,9 +124,18 @@ void TForm_Korvel_RT::ReadSettings() {
         TMemIniFile ini(configDir_ + "Pexaro.ini");
         if (ini.ReadInteger("General", "MajorVersion", 0) != 1)
             return;
-        CheckBox_SystemLog->SetChecked(ini.ReadBool("General", "LogToFile", true));
-        CheckBox_AutoRestart->SetChecked(ini.ReadBool("General", "AutoRestart", true));
-        CheckBox_ClearSystemLog->SetChecked(ini.ReadBool("General", "ClearLog", true));
+        if (IsTraining()) {
+            // The brand the real-time build last saw; the channel manager
+            // keeps it for the simulated front ends it opens later.
+            int brand = CompanyIndexFromCode(
+                LowerCase(ini.ReadString("General", "Company", UnicodeString())));
+            if (Form_DAQManager)
+                Form_DAQManager->SetDemoDevicesCompany(brand);
+        } else {
+            CheckBox_SystemLog->SetChecked(ini.ReadBool("General", "LogToFile", true));
+            CheckBox_AutoRestart->SetChecked(ini.ReadBool("General", "AutoRestart", true));
+            CheckBox_ClearSystemLog->SetChecked(ini.ReadBool("General", "ClearLog", true));
+        }
         CheckBox_Templates->SetChecked(ini.ReadBool("Workspace", "PreferTemplates", true));
         CheckBox_LoadLastWorkspace->SetChecked(
             ini.ReadBool("Workspace", "LoadLastWorkspace", true));
@@ -163,9 +174,11 @@ void TForm_Korvel_RT::WriteSettings() {
         ini.WriteInteger("General", "MinorVersion", 1);
         ini.WriteString("General", "LastWorkspaceDir", workspaceBaseDir_);
         ini.WriteString("General", "LastTemplateDir", templateBaseDir_);
-        ini.WriteBool("General", "LogToFile", CheckBox_SystemLog->Checked());
-        ini.WriteBool("General", "AutoRestart", CheckBox_AutoRestart->Checked());
-        ini.WriteBool("General", "ClearLog", CheckBox_ClearSystemLog->Checked());
+        if (!IsTraining()) {
+            ini.WriteBool("General", "LogToFile", CheckBox_SystemLog->Checked());
+            ini.WriteBool("General", "AutoRestart", CheckBox_AutoRestart->Checked());
+            ini.WriteBool("General", "ClearLog", CheckBox_ClearSystemLog->Checked());
+        }
         ini.WriteString("General", "Language",
                         ComboBox_Lang->ItemIndex() <= 0 ? UnicodeString() : GetLanguageCode());
         ini.WriteBool("Workspace", "PreferTemplates", CheckBox_Templates->Checked());
@@ -177,9 +190,10 @@ void TForm_Korvel_RT::WriteSettings() {
         LogMaster(2, Tr("Die Programmeinstellungen lassen sich nicht schreiben: ") + e.Message);
     }
 
-    if (!Form_DAQManager || Form_DAQManager->DeviceMap.empty())
+    // Only the real-time build tells the training build its brand.
+    if (IsTraining() || !Form_DAQManager || Form_DAQManager->GetDevices().empty())
         return;
-    const auto& first = Form_DAQManager->DeviceMap.begin()->second;
+    const auto& first = Form_DAQManager->GetDevices().begin()->second;
     if (!first.device)
         return;
     try {
@@ -192,7 +206,22 @@ void TForm_Korvel_RT::WriteSettings() {
     }
 }
 
+int CompanyIndexFromCode(const UnicodeString& code) {
+    if (code.IsEmpty())
+        return 0;
+    for (int index = 0; index < 4; ++index)
+        if (code == CompanyCodes[index])
+            return index;
+    return 0;
+}
+
 // ---- language ----
+
+UnicodeString TForm_Korvel_RT::EditionCaption() const {
+    const char* captions[] = {"Korvel - RT    1.9.0", "Korvel - RT    Trainer    1.9.0",
+                              "Korvel - Replay    1.9.0", "Korvel Config    1.9.0"};
+    return captions[edition_ >= 0 && edition_ <= 3 ? edition_ : 0];
+}
 
 UnicodeString TForm_Korvel_RT::GetLanguageCode() const {
     switch (ComboBox_Lang->ItemIndex()) {
@@ -216,9 +245,7 @@ void TForm_Korvel_RT::ApplyLanguage() {
         UseLanguage(language_);
         RetranslateComponent(this, MasterDomain);
     }
-    const char* captions[] = {"Korvel - RT    1.9.0", "Korvel - RT    Trainer    1.9.0",
-                              "Korvel - Replay    1.9.0", "Korvel Config    1.9.0"};
-    SetCaption(captions[edition_ >= 0 && edition_ <= 3 ? edition_ : 0]);
+    SetCaption(EditionCaption());
     CheckBox_ForeGround->SetCaption("Korvel" + Tr(" immer im Vordergrund"));
     RadioButton_LimitFilter->SetCaption(Tr("Limitieren auf Eckfrequenzen des ") + "Zondar");
     RadioButton_WatchFilter->SetCaption(Tr("Warnen wenn Eckfrequenzen des ") + "Zondar" +
@@ -466,10 +493,8 @@ void TForm_Korvel_RT::VrNumEdit_dBxExit(TObject*) {
 // ---- further options ----
 
 void TForm_Korvel_RT::CheckBox_ThrottleClick(TObject*) {
-    if (Form_DAQManager) {
-        Form_DAQManager->Throttle = CheckBox_Throttle->Checked();
+    if (Form_DAQManager)
         Form_DAQManager->ApplyThrottle();
-    }
     ShowDisplayRates();
 }
 

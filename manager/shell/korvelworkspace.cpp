@@ -234,10 +234,14 @@ int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
     for (int i = 0; i < lineCount; ++i)
         descriptionLines_.Add(ini->ReadString("Description", "L" + IntToStr(i), UnicodeString()));
 
-    UnicodeString pattern = ini->ReadString("General", "DataFileName", UnicodeString());
-    VrStrEdit_OutStream_File->SetText(pattern.IsEmpty() ? Tr("Rohdaten") : pattern);
-    CheckBox_OutStream->SetChecked(ini->ReadBool("General", "DataExport", false));
-    CheckBox_OutStream2GB->SetChecked(ini->ReadBool("General", "DataExport2GBLimit", true));
+    // The training build has no recording: a real-time workspace's raw-data
+    // keys are ignored.
+    if (!IsTraining()) {
+        UnicodeString pattern = ini->ReadString("General", "DataFileName", UnicodeString());
+        VrStrEdit_OutStream_File->SetText(pattern.IsEmpty() ? Tr("Rohdaten") : pattern);
+        CheckBox_OutStream->SetChecked(ini->ReadBool("General", "DataExport", false));
+        CheckBox_OutStream2GB->SetChecked(ini->ReadBool("General", "DataExport2GBLimit", true));
+    }
 
     if (Form_DAQManager) {
         Form_DAQManager->LoadSensorAssignments(ini.get());
@@ -296,9 +300,11 @@ int TForm_Korvel_RT::SaveWorkspace(const UnicodeString& fileName) {
     ini.WriteInteger("General", "ShowDevTree", SpeedButton_Channels->Down() ? 1 : 0);
     ini.WriteInteger("General", "ShowInsTree", SpeedButton_Instruments->Down() ? 1 : 0);
     ini.WriteInteger("General", "ShowOutTree", SpeedButton_Outputs->Down() ? 1 : 0);
-    ini.WriteBool("General", "DataExport", CheckBox_OutStream->Checked());
-    ini.WriteBool("General", "DataExport2GBLimit", CheckBox_OutStream2GB->Checked());
-    ini.WriteString("General", "DataFileName", VrStrEdit_OutStream_File->Text());
+    if (!IsTraining()) {
+        ini.WriteBool("General", "DataExport", CheckBox_OutStream->Checked());
+        ini.WriteBool("General", "DataExport2GBLimit", CheckBox_OutStream2GB->Checked());
+        ini.WriteString("General", "DataFileName", VrStrEdit_OutStream_File->Text());
+    }
 
     if (Form_InsManager)
         Form_InsManager->SaveInstruments(&ini);

@@ -144,7 +144,7 @@ public:
                const std::vector<std::string>& extra = {}) {
         outdir_ = outdir;
         const std::string script =
-            (std::filesystem::path(__FILE__).parent_path() / "smtp_server.py").string();
+            std::string(PX_TESTSUPPORT_DIR) + "/mail/smtp_server.py";
         std::vector<std::string> args = {"/usr/bin/python3", script, "--mode", mode,
                                          "--outdir",         outdir};
         if (certs) {

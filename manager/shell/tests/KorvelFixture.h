@@ -15,6 +15,7 @@
 #include "VAZInput.h"
 #include "ZDDevice.h"
 #include "daqmanager.h"
+#include "DAQManagerTestAccess.h"
 #include "formedit.h"
 #include "outputmanager.h"
 #include "sensormanager.h"
@@ -113,13 +114,15 @@ protected:
         fs::copy_file(TestPluginFile(), fs::path(ProgramDir()) / "PxTestInstruments.pxi",
                       fs::copy_options::overwrite_existing);
     }
-    // One front end with one channel input in the channel manager's map.
+    // One front end with one channel input in the channel manager's map and
+    // input list (once per test: the entry's key is fixed).
     VAZInput* AddFrontEnd(unsigned char brand = 0) {
-        DeviceInfo& info = Form_DAQManager->DeviceMap["dev"];
+        DeviceInfo& info = DAQManagerTestAccess::DeviceMap(*Form_DAQManager)["dev"];
         info.device = std::make_unique<TestDevice>(4711, brand);
         info.inputs.push_back(std::make_unique<VAZInput>());
         info.inputs.back()->SetDevice(info.device.get());
         info.inputs.back()->SetChannel(0);
+        DAQManagerTestAccess::InputList(*Form_DAQManager).push_back(info.inputs.back().get());
         return info.inputs.back().get();
     }
     // Scans the test plug-in and creates one instrument of its first type

@@ -128,7 +128,7 @@ TEST_F(KorvelTest, TrainerSettingsGetTheBrandOnlyWithAFrontEnd) {
     AddFrontEnd(2);
     Close();
     std::string text = tmp.read("prog/base/1.9.0/ConfigTrainer/Pexaro.ini");
-    EXPECT_NE(text.find("Company=PXRO"), std::string::npos);
+    EXPECT_NE(text.find("Company=pxro"), std::string::npos);
 }
 
 TEST_F(KorvelTest, LanguageChangeRebuildsInstrumentsThroughATemporaryWorkspace) {
@@ -254,7 +254,7 @@ TEST_F(KorvelTest, DisplayRateChangeAsksAboutLongMeasurements) {
             EXPECT_EQ(window->TrackBar_ActSpeed->Position(), 1);
         }
     }
-    EXPECT_EQ(Form_DAQManager->TimerInterval, 1000u);
+    EXPECT_EQ(Form_DAQManager->Timer1->Interval(), 1000u);
 }
 
 } // namespace

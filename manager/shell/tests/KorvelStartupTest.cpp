@@ -30,7 +30,7 @@ TEST_F(KorvelTest, ConstructionShowsTheDesignStateAndWaitsForTheStartTimer) {
     ASSERT_NE(Form_InsManager, nullptr);
     ASSERT_NE(Form_DAQManager, nullptr);
     EXPECT_FALSE(Form_InsManager->Scanned);
-    EXPECT_EQ(Form_DAQManager->StartCount, 0);
+    EXPECT_FALSE(Form_DAQManager->IsStarted());
 
     window->BeginStart();
     EXPECT_EQ(window->Caption(), "Korvel - RT    1.9.0");
@@ -41,12 +41,12 @@ TEST_F(KorvelTest, ConstructionShowsTheDesignStateAndWaitsForTheStartTimer) {
     clock->AdvanceMs(1);
     ProcessMessages();
     EXPECT_TRUE(Form_InsManager->Scanned);
-    EXPECT_EQ(Form_DAQManager->StartCount, 1);
+    EXPECT_TRUE(Form_DAQManager->IsStarted());
     EXPECT_TRUE(window->Enabled());
     EXPECT_FALSE(window->Timer1->Enabled());
     clock->AdvanceMs(100);
     ProcessMessages();
-    EXPECT_EQ(Form_DAQManager->StartCount, 1);
+    EXPECT_TRUE(Form_DAQManager->IsStarted());
 }
 
 // Which remembered workspace the start timer loads: the reporters run from

@@ -2,6 +2,7 @@
 // database and the test plug-in's instruments on given channels.
 #pragma once
 
+#include "DAQManagerTestAccess.h"
 #include "KorvelFixture.h"
 #include "Sensor.h"
 #include "TextFile.h"
@@ -29,11 +30,12 @@ protected:
         RunStartTimer();
         ASSERT_NE(Form_InsManager->FindType(TestPluginTypes[0]), nullptr);
     }
-    // A front end of the serial with channels inputs; the test type may use
-    // every input there is.
+    // A front end of the serial with channels inputs, entered as the channel
+    // manager enters an opened one; the instrument types get the inputs
+    // through the main window as after an opening.
     std::vector<VAZInput*> AddDevice(const std::string& key, std::uint32_t serial, int channels = 2,
                                      const char* type = "Q7") {
-        DeviceInfo& info = Form_DAQManager->DeviceMap[UnicodeString(key)];
+        DeviceInfo& info = DAQManagerTestAccess::DeviceMap(*Form_DAQManager)[UnicodeString(key)];
         info.device = std::make_unique<TypedDevice>(serial, type);
         std::vector<VAZInput*> added;
         for (int ch = 0; ch < channels; ++ch) {
@@ -42,21 +44,20 @@ protected:
             info.inputs.back()->SetChannel(static_cast<unsigned char>(ch));
             added.push_back(info.inputs.back().get());
         }
-        RefreshTypeInputs();
+        auto& inputList = DAQManagerTestAccess::InputList(*Form_DAQManager);
+        inputList.insert(inputList.end(), added.begin(), added.end());
+        window->ChannelInputsChanged(inputList, {});
         return added;
     }
-    void RefreshTypeInputs() {
-        std::vector<VAZInput*> all;
-        for (auto& [path, info] : Form_DAQManager->DeviceMap)
-            for (auto& input : info.inputs)
-                all.push_back(input.get());
-        if (auto* type = Form_InsManager->FindType(TestPluginTypes[0]))
-            type->AnalogInputs = all;
-    }
+    // Every front end goes away as a removal takes it: the types let go of
+    // the inputs while they still exist.
     void RemoveAllDevices() {
         Form_InsManager->DeleteAllInstruments();
-        Form_DAQManager->DeviceMap.clear();
-        RefreshTypeInputs();
+        auto& inputList = DAQManagerTestAccess::InputList(*Form_DAQManager);
+        const std::vector<VAZInput*> removed = inputList;
+        inputList.clear();
+        window->ChannelInputsChanged(inputList, removed);
+        DAQManagerTestAccess::DeviceMap(*Form_DAQManager).clear();
     }
     TComInstrument* CreateOn(VAZInput* input) {
         TStringList settings;
