@@ -83,6 +83,14 @@ int ListADAMPorts(const std::string& sysfsRoot, const std::string& devRoot,
     return ports.empty() ? kNoDeviceKey : 0;
 }
 
+AnsiString ADAMHex2(int address) {
+    return AnsiString(IntToHex(address, 2).UpperCase());
+}
+
+AnsiString ADAMNameRequest(int address) {
+    return "$" + ADAMHex2(address) + "M";
+}
+
 AnsiString ADAMNameFromAnswer(const AnsiString& answer, int address) {
     if (answer.IsEmpty() || answer[1] != '!')
         return AnsiString();
@@ -229,7 +237,7 @@ int ADAM4000T::CommTest() {
         return kNoAnswer;
     for (int i = 0; i < 4; ++i) {
         Port->PurgeRx();
-        const std::string command = "$0" + std::to_string(i) + "M" + Terminator.bytes();
+        const std::string command = (ADAMNameRequest(i) + Terminator).bytes();
         std::size_t written = 0;
         if (!Port->Write(command.data(), command.size(), written) || written != command.size())
             continue;

@@ -51,6 +51,11 @@ struct ADAMPortT {
 int ListADAMPorts(const std::string& sysfsRoot, const std::string& devRoot,
                   std::vector<ADAMPortT>& ports);
 
+// The address as two upper-case hex digits, as the commands carry it.
+AnsiString ADAMHex2(int address);
+// The name request to the module at the address ("$", the address, "M").
+AnsiString ADAMNameRequest(int address);
+
 // The module name in the answer to a name request ("!", the address as two
 // hex digits in either case, the name, the terminator; trailing blanks
 // dropped); empty when the answer is none for that address.

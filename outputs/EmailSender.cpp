@@ -2,7 +2,6 @@
 
 #include "Classes.h"
 #include "Gettext.h"
-#include "Logger.h"
 #include "OutputGeneric.h"
 #include "OutputResults.h"
 #include "OutputUi.h"
@@ -19,6 +18,7 @@ using namespace OutputUi;
 namespace {
 
 constexpr int kLockTimeout = -108;
+constexpr int kLogWarn = 1;
 constexpr auto kAccessorWait = std::chrono::milliseconds(10);
 // The exports wait longer than the dialog: a busy lock there means a lost setting.
 constexpr int kExportWaitMs = 2000;
@@ -56,6 +56,16 @@ EmailComTaskT::~EmailComTaskT() {
     }
 }
 
+UnicodeString EmailComTaskT::ErrorLine() const {
+    UnicodeString line = ErrorText.Trim();
+    const int at = line.Pos("\r\n");
+    if (at > 0) {
+        line.Delete(at, 2);
+        line.Insert(": ", at);
+    }
+    return line;
+}
+
 EmailSenderT::EmailSenderT() {
     Options = {{Tr("keine"), 0, 587}, {Tr("STARTTLS"), 3, 587}, {Tr("SSL/TLS"), 1, 465}};
     std::string keyError;
@@ -63,8 +73,7 @@ EmailSenderT::EmailSenderT() {
     if (!keyError.empty()) {
         // The shipped key holds; the refused file must not pass unnoticed.
         WriteLog(UnicodeString(keyError));
-        std::wstring line = UnicodeString(keyError).ToWString();
-        MsgToLogger(3, 1, line.data());
+        LogMessage(kLogWarn, UnicodeString(keyError));
     }
     Cipher.SetEncryptKey(key.Key.data());
     Cipher.SetDecryptKey(key.Key.data());

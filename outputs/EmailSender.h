@@ -44,6 +44,8 @@ public:
     UnicodeString ErrorText;
 
     const void* GetOwner() const { return Owner; }
+    // ErrorText for one log line: trimmed, its first CR LF turned into ": ".
+    UnicodeString ErrorLine() const;
 
 private:
     friend class EmailSenderT;

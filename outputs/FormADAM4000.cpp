@@ -19,7 +19,6 @@ using namespace OutputUi;
 
 namespace {
 
-constexpr WPARAM kRequestDialogClosed = 2;
 constexpr WPARAM kRequestComResult = 18;
 constexpr LPARAM kAllAdamAddresses = 0x400FF;
 constexpr int kChangeAddresses = 100;
@@ -126,15 +125,6 @@ void TForm_ADAM4000::Localize() {
     ConnectCaption = AnsiString(Tr("Verbinde ") + "Pexaro" + Tr(" mit ADAM-Netzwerk"));
 }
 
-AnsiString TForm_ADAM4000::Hex2(int value) {
-    return AnsiString(IntToHex(value, 2).UpperCase());
-}
-
-void TForm_ADAM4000::SendToOwner(WPARAM wParam, LPARAM lParam) {
-    if (auto* window = dynamic_cast<TControl*>(Owner()))
-        SendMessage(window->Handle(), WM_USER + 1, wParam, lParam);
-}
-
 bool TForm_ADAM4000::IsScanning() const {
     for (const ComTaskFormAdamT* task : ScanTasks)
         if (task != nullptr)
@@ -148,22 +138,13 @@ void TForm_ADAM4000::FormShow(TObject*) {
         return;
     Bus->SetExternLog(&Memo_Log->Lines);
 
-    if (!Bus->IsOpen()) {
-        Image_Unconnected->SetVisible(true);
-        Image_Connected->SetVisible(false);
-        GroupBox_Modules->SetVisible(false);
-        Button_Connect->SetCaption(UnicodeString(ConnectCaption));
-        Button_Connect->SetWidth(313);
-        Button_Connect->SetLeft(8);
+    const bool open = Bus->IsOpen();
+    Image_Connected->SetVisible(open);
+    Image_Unconnected->SetVisible(!open);
+    GroupBox_Modules->SetVisible(open);
+    ShowConnectButton(Button_Connect, open, UnicodeString(ConnectCaption));
+    if (!open)
         return;
-    }
-    Image_Connected->SetVisible(true);
-    Image_Unconnected->SetVisible(false);
-    GroupBox_Modules->SetVisible(true);
-    // A small reconnect button that uncovers the connection label.
-    Button_Connect->SetCaption("");
-    Button_Connect->SetWidth(33);
-    Button_Connect->SetLeft(288);
 
     TStringList addresses;
     TStringList types;
@@ -184,10 +165,7 @@ void TForm_ADAM4000::FormShow(TObject*) {
 }
 
 void TForm_ADAM4000::FormClose(TObject*, TCloseAction& Action) {
-    if (auto* window = dynamic_cast<TControl*>(Owner()))
-        window->SetEnabled(true);
-    SendToOwner(kRequestDialogClosed, reinterpret_cast<LPARAM>(this));
-    Action = caFree;
+    CloseDialog(this, Action);
 }
 
 void TForm_ADAM4000::Button_CloseClick(TObject*) {
@@ -222,7 +200,7 @@ void TForm_ADAM4000::Button_SearchClick(TObject*) {
     ScanTasks.assign(static_cast<std::size_t>(ScanSize), nullptr);
     for (int a = 0; a < ScanSize; ++a) {
         auto* task = new ComTaskFormAdamT(this, AdamDialogCommand::Scan, a);
-        task->command = "$" + Hex2(a) + "M";
+        task->command = ADAMNameRequest(a);
         task->answerLength = 20;
         ScanTasks[static_cast<std::size_t>(a)] = task;
         const int result = Bus->ProcessTask(task);
@@ -257,7 +235,7 @@ void TForm_ADAM4000::FinishScanTask(ComTaskFormAdamT* task) {
             StringGrid_Modules->SetRowCount(StringGrid_Modules->RowCount() - 1);
         Button_Search->SetEnabled(true);
         FillAddresses();
-        SendToOwner(kRequestComResult, kAllAdamAddresses);
+        SendRequest(Owner(), kRequestComResult, kAllAdamAddresses);
         if (RefreshAfterScan)
             FormShow(this);
     }
@@ -288,7 +266,7 @@ int TForm_ADAM4000::FlagComResult(ComTaskFormAdamT* task) {
             AddressControlsBack();
             return 0;
         }
-        ChangeTask->command = "%" + Hex2(ChangeSource) + Hex2(ChangeTarget) + "400600";
+        ChangeTask->command = "%" + ADAMHex2(ChangeSource) + ADAMHex2(ChangeTarget) + "400600";
         ChangeTask->answerLength = 10;
         ChangeTask->Result = 0;
         if (Bus->ProcessTask(ChangeTask) != 0)
@@ -309,7 +287,7 @@ int TForm_ADAM4000::FlagComResult(ComTaskFormAdamT* task) {
         Bus->RemoveDeviceFromMap(ChangeSource, ChangeType);
         Bus->AddDeviceToMap(static_cast<unsigned>(ChangeTarget), ChangeType);
         FormShow(this);
-        SendToOwner(kRequestComResult, kAllAdamAddresses);
+        SendRequest(Owner(), kRequestComResult, kAllAdamAddresses);
         return 0;
     }
     default:
@@ -354,7 +332,7 @@ void TForm_ADAM4000::Button_AddrChangeClick(TObject*) {
     ChangeSource = ComboBox_SrcAddr->Items()->Strings(src).ToIntDef(-1);
     ChangeTarget = ComboBox_DstAddr->Items()->Strings(dst).ToIntDef(-1);
     ChangeType = AnsiString(StringGrid_Modules->Cells[1][src + 1]);
-    ProbeTask->command = "$" + Hex2(ChangeTarget) + "M";
+    ProbeTask->command = ADAMNameRequest(ChangeTarget);
     ProbeTask->answerLength = 10;
     ProbeTask->Result = 0;
     Button_AddrChange->SetEnabled(false);

@@ -83,11 +83,9 @@ public:
     TComboBox* ComboBox_DstAddr;
 
 private:
-    void SendToOwner(WPARAM wParam, LPARAM lParam);
     void SetPlaceholder(int row);
     void AddressControlsBack();
     void FinishScanTask(ComTaskFormAdamT* task);
-    static AnsiString Hex2(int value);
 
     ADAM4000T* Bus = nullptr;
     AnsiString ConnectCaption;

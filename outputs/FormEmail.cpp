@@ -9,7 +9,6 @@
 #include "GettextContext.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
-#include "Logger.h"
 #include "OutputGeneric.h"
 #include "OutputResults.h"
 #include "OutputUi.h"
@@ -30,7 +29,6 @@ constexpr int kNoSender = -111;
 constexpr int kOnlyOnStateChange = -111;
 constexpr int kTooManyPerMinute = -113;
 constexpr int kOverloaded = -114;
-constexpr int kSourceMaster = 3;
 constexpr int kInfo = 0;
 constexpr int kWarn = 1;
 constexpr int kErr = 2;
@@ -43,17 +41,6 @@ const char* const kRecipientContext = "E-Mail-Adresse";
 const char* const kGroupKeys[3] = {"To", "Cc", "Bcc"};
 const char* const kStateNames[3] = {"OK", "Warnung", "Alarm"};
 const char* const kVariables[4] = {"Messwert", "Status", "Datum", "Zeit"};
-
-// Trimmed, the first CR LF pair turned into ": ".
-UnicodeString LogText(const UnicodeString& text) {
-    UnicodeString t = text.Trim();
-    const int at = t.Pos("\r\n");
-    if (at > 0) {
-        t.Delete(at, 2);
-        t.Insert(": ", at);
-    }
-    return t;
-}
 
 } // namespace
 
@@ -203,44 +190,24 @@ void TForm_Email::Localize() {
     Redraw();
 }
 
-void TForm_Email::Log(int level, const UnicodeString& text) {
-    std::wstring w = text.ToWString();
-    MsgToLogger(kSourceMaster, level, w.data());
-}
-
 int TForm_Email::NumValue(TEdit* edit) const {
-    int v = 0;
-    return TryStrToInt(edit->Text().Trim(), v) ? v : 0;
+    return StrToIntDef(edit->Text().Trim(), 0);
 }
 
-void TForm_Email::StatusLook(int index, UnicodeString& text, TColor& brush, TColor& colour) const {
-    const StatusLookT look = CounterStatusLook(
+StatusLookT TForm_Email::StatusLook(int index) const {
+    return CounterStatusLook(
         {SwitchedOn, Valid, Tr("Wartend: ") + IntToStr(Waiting), Sent, Errors, clGray}, index);
-    text = look.text;
-    brush = look.brush;
-    colour = look.colour;
 }
 
 void TForm_Email::Redraw() {
-    TStatusPanels* panels = StatusBar_State->Panels();
-    for (int i = 0; i < panels->Count(); ++i) {
-        UnicodeString text;
-        TColor brush;
-        TColor colour;
-        StatusLook(i, text, brush, colour);
-        // The text is kept on the panel too, where tests and readers see it.
-        panels->Items(i)->SetText(text);
-    }
-    StatusBar_State->Invalidate();
+    ShowStatusTexts(StatusBar_State, [this](int i) { return StatusLook(i); });
 }
 
 void TForm_Email::StatusBar_StateDrawPanel(TStatusBar* bar, TStatusPanel* panel,
                                            const TRect& rect) {
     if (bar == nullptr || panel == nullptr)
         return;
-    StatusLookT look;
-    StatusLook(panel->Index(), look.text, look.brush, look.colour);
-    DrawStatusPanel(bar, rect, look);
+    DrawStatusPanel(bar, rect, StatusLook(panel->Index()));
 }
 
 void TForm_Email::SetRetryDelays(int firstMs, int capMs) {
@@ -331,26 +298,21 @@ UnicodeString TForm_Email::ReplaceVariables(const UnicodeString& text,
 }
 
 int TForm_Email::SendEmail() {
-    if (Sender == nullptr) {
+    const auto refuse = [this](int result, const UnicodeString& text) {
         ++Errors;
         Redraw();
-        Log(kErr, Tr("Das E-Mail-System wurde nicht initialisiert."));
-        return kNoSender;
-    }
+        LogMessage(kErr, text);
+        return result;
+    };
+    if (Sender == nullptr)
+        return refuse(kNoSender, Tr("Das E-Mail-System wurde nicht initialisiert."));
     ++ThisMinute;
-    if (NumValue(VrNumEdit_MailsPerMinute) < ThisMinute) {
-        ++Errors;
-        Redraw();
-        Log(kErr, Tr("Eine E-Mail konnte nicht versendet werden, da die maximale Anzahl von "
-                     "E-Mails pro Minute überschritten wurde."));
-        return kTooManyPerMinute;
-    }
-    if (Busy) {
-        ++Errors;
-        Redraw();
-        Log(kErr, Tr("Das E-Mail-System ist überlastet."));
-        return kOverloaded;
-    }
+    if (NumValue(VrNumEdit_MailsPerMinute) < ThisMinute)
+        return refuse(kTooManyPerMinute,
+                      Tr("Eine E-Mail konnte nicht versendet werden, da die maximale Anzahl von "
+                         "E-Mails pro Minute überschritten wurde."));
+    if (Busy)
+        return refuse(kOverloaded, Tr("Das E-Mail-System ist überlastet."));
     Busy = true;
     auto* task = new ComTaskFormEmailT(this);
     for (int g = 0; g < 3; ++g) {
@@ -372,8 +334,9 @@ int TForm_Email::SendEmail() {
     if (r != 0) {
         delete task;
         ++Errors;
-        Log(kErr, Tr("Eine E-Mail konnte nicht in die Warteschlange eingereiht werden: Fehler ") +
-                      IntToStr(r));
+        LogMessage(kErr,
+                   Tr("Eine E-Mail konnte nicht in die Warteschlange eingereiht werden: Fehler ") +
+                       IntToStr(r));
     } else {
         ++Waiting;
     }
@@ -403,27 +366,27 @@ void TForm_Email::ProcessComResult(EmailComTaskT* task) {
     case EmailSendResult::TryLater: {
         const UnicodeString text = Tr("Eine E-Mail kann derzeit nicht versendet werden, es wird "
                                       "später erneut versucht: ") +
-                                   LogText(task->ErrorText);
+                                   task->ErrorLine();
         if (!FailureSeries) {
-            Log(kWarn, text);
+            LogMessage(kWarn, text);
             FailureSeries = true;
         } else {
             // Later failures of a series stay out of the warnings.
-            Log(kInfo, text);
+            LogMessage(kInfo, text);
         }
         // Held e-mails count as waiting.
         ++Waiting;
         Hold(task);
         const int doubled = std::min(RetryCapMs, RetryDelayMs * 2);
         if (doubled == RetryCapMs && RetryDelayMs != RetryCapMs)
-            Log(kWarn, Tr("E-Mails werden nur noch alle ") + IntToStr(RetryCapMs / 60000) +
-                           Tr(" Minuten erneut versucht."));
+            LogMessage(kWarn, Tr("E-Mails werden nur noch alle ") + IntToStr(RetryCapMs / 60000) +
+                                  Tr(" Minuten erneut versucht."));
         RetryDelayMs = doubled;
         break;
     }
     default:
         ++Errors;
-        Log(kErr, Tr("Eine E-Mail konnte nicht versendet werden: ") + LogText(task->ErrorText));
+        LogMessage(kErr, Tr("Eine E-Mail konnte nicht versendet werden: ") + task->ErrorLine());
         delete task;
         break;
     }
@@ -446,7 +409,8 @@ void TForm_Email::RetryTimerTimer(TObject*) {
         if (r != 0) {
             --Waiting;
             ++Errors;
-            Log(kErr, Tr("Eine E-Mail konnte nicht zur Warteschlange hinzugefügt werden: Fehler ") +
+            LogMessage(
+                kErr, Tr("Eine E-Mail konnte nicht zur Warteschlange hinzugefügt werden: Fehler ") +
                           IntToStr(r));
             delete task;
         }
@@ -474,8 +438,8 @@ void TForm_Email::CompressView() {
 void TForm_Email::SwitchOn() {
     if (Sender == nullptr)
         return;
-    if (Sender->IsAvailable() != Valid && Manager != nullptr)
-        SendMessageW(Manager->Handle(), WM_USER + 1, kRequestComResult, kEmailKindResult);
+    if (Sender->IsAvailable() != Valid)
+        SendRequest(Manager, kRequestComResult, kEmailKindResult);
     SwitchedOn = true;
     ThisMinute = 0;
     Timer1->SetEnabled(true);

@@ -21,6 +21,9 @@ class TMemo;
 class TStatusBar;
 class TStatusPanel;
 class TTimer;
+namespace OutputUi {
+struct StatusLookT;
+}
 
 class TForm_Email : public TFormGenericOutput {
 public:
@@ -109,8 +112,7 @@ public:
 private:
     void Redraw();
     // Text and colours of a status bar panel.
-    void StatusLook(int index, UnicodeString& text, TColor& brush, TColor& colour) const;
-    void Log(int level, const UnicodeString& text);
+    OutputUi::StatusLookT StatusLook(int index) const;
     int NumValue(TEdit* edit) const;
     void Hold(EmailComTaskT* task);
 

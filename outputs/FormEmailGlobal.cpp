@@ -4,7 +4,6 @@
 #include "Dialogs.h"
 #include "Gettext.h"
 #include "ListCtrls.h"
-#include "Logger.h"
 #include "OutputGeneric.h"
 #include "OutputUi.h"
 #include "StdCtrls.h"
@@ -17,8 +16,6 @@ using namespace OutputUi;
 namespace {
 
 constexpr int kLockTimeout = -108;
-constexpr WPARAM kRequestDialogClosed = 2;
-constexpr int kSourceMaster = 3;
 constexpr int kErr = 2;
 constexpr const char* kProduct = "Pexaro";
 
@@ -35,11 +32,6 @@ void AcceptOnly(TEdit* edit, const char16_t* allowed) {
         if (std::u16string_view(allowed).find(key) == std::u16string_view::npos)
             key = 0;
     };
-}
-
-int IntOf(const UnicodeString& text, int def) {
-    int v = 0;
-    return TryStrToInt(text.Trim(), v) ? v : def;
 }
 
 } // namespace
@@ -129,7 +121,7 @@ void TForm_EmailGlobal::Localize() {
 }
 
 int TForm_EmailGlobal::PortValue() const {
-    return IntOf(NumEdit_Port->Text(), 0);
+    return StrToIntDef(NumEdit_Port->Text().Trim(), 0);
 }
 
 bool TForm_EmailGlobal::ReadAll() {
@@ -333,13 +325,13 @@ void TForm_EmailGlobal::CheckBox_UseQueueLimitClick(TObject*) {
 }
 
 void TForm_EmailGlobal::NumEdit_QueueLimitEnter(TObject*) {
-    OldQueueLimit = IntOf(NumEdit_QueueLimit->Text(), 0);
+    OldQueueLimit = StrToIntDef(NumEdit_QueueLimit->Text().Trim(), 0);
 }
 
 void TForm_EmailGlobal::NumEdit_QueueLimitExit(TObject*) {
     if (Sender == nullptr)
         return;
-    const int limit = IntOf(NumEdit_QueueLimit->Text(), -1);
+    const int limit = StrToIntDef(NumEdit_QueueLimit->Text().Trim(), -1);
     if (limit < 0) {
         NumEdit_QueueLimit->SetText(IntToStr(OldQueueLimit));
         return;
@@ -386,14 +378,7 @@ void TForm_EmailGlobal::FlagComResult(EmailComTaskT* task) {
                        Tr("' gesendet.\n\nBitte überprüfen Sie, ob die E-Mail angekommen ist."),
                    Tr("Erfolg"), MB_ICONINFORMATION | MB_OK);
     } else {
-        UnicodeString error = task->ErrorText.Trim();
-        const int at = error.Pos("\r\n");
-        if (at > 0) {
-            error.Delete(at, 2);
-            error.Insert(": ", at);
-        }
-        std::wstring line = (Tr("Test-E-Mail konnte nicht versendet werden: ") + error).ToWString();
-        MsgToLogger(kSourceMaster, kErr, line.data());
+        LogMessage(kErr, Tr("Test-E-Mail konnte nicht versendet werden: ") + task->ErrorLine());
         MessageBox(Handle(),
                    Tr("Die Test-E-Mail konnte nicht versandt werden.\n\nBitte überprüfen sie die "
                       "SMTP-Einstellungen sowie die Netzwerkkonfiguration Ihres Computers."),
@@ -408,10 +393,5 @@ void TForm_EmailGlobal::Button_CloseClick(TObject*) {
 }
 
 void TForm_EmailGlobal::FormClose(TObject*, TCloseAction& action) {
-    if (auto* owner = dynamic_cast<TControl*>(Owner())) {
-        owner->SetEnabled(true);
-        SendMessage(owner->Handle(), WM_USER + 1, kRequestDialogClosed,
-                    reinterpret_cast<LPARAM>(this));
-    }
-    action = caFree;
+    CloseDialog(this, action);
 }

@@ -13,8 +13,7 @@ using namespace OutputUi;
 
 namespace {
 
-// WM_USER+1 requests to the owner window.
-constexpr WPARAM kRequestDialogClosed = 2;
+// WM_USER+1 request to the owner window.
 constexpr WPARAM kRequestCheckKind = 18;
 // The radio socket kind (3) in the high 16 bits.
 constexpr LPARAM kRadioSocketKind = 0x30000;
@@ -27,7 +26,7 @@ void ComTaskFormFHZT::HandBack() {
 }
 
 TForm_FHZ1000PC::TForm_FHZ1000PC(TComponent* AOwner, bool reportersRunning)
-    : TForm(AOwner), TeachAllowed(!reportersRunning), OwnerComponent(AOwner) {
+    : TForm(AOwner), TeachAllowed(!reportersRunning) {
     SetName("Form_FHZ1000PC");
     SetCaption("Einstellungen für die USB-Funkzentrale");
     BorderStyle = bsDialog;
@@ -103,18 +102,14 @@ void TForm_FHZ1000PC::FormShow(TObject*) {
     Image_Disconnected->Hide();
     Image_Connected->Hide();
     GroupBox_Teach->Hide();
-    if (fhz->IsOpen()) {
+    const bool open = fhz->IsOpen();
+    if (open) {
         Image_Connected->Show();
         GroupBox_Teach->SetVisible(TeachAllowed);
-        Button_Connect->SetCaption("");
-        Button_Connect->SetWidth(33);
-        Button_Connect->SetLeft(288);
     } else {
         Image_Disconnected->Show();
-        Button_Connect->SetCaption(ConnectCaption);
-        Button_Connect->SetWidth(313);
-        Button_Connect->SetLeft(8);
     }
+    ShowConnectButton(Button_Connect, open, ConnectCaption);
 }
 
 void TForm_FHZ1000PC::SetTeachAllowed(bool allowed) {
@@ -122,16 +117,8 @@ void TForm_FHZ1000PC::SetTeachAllowed(bool allowed) {
     FormShow(this);
 }
 
-void TForm_FHZ1000PC::NotifyOwner(WPARAM request, LPARAM argument) {
-    if (auto* window = dynamic_cast<TControl*>(OwnerComponent))
-        SendMessage(window->Handle(), WM_USER + 1, request, argument);
-}
-
 void TForm_FHZ1000PC::FormClose(TObject*, TCloseAction& action) {
-    if (auto* window = dynamic_cast<TControl*>(OwnerComponent))
-        window->SetEnabled(true);
-    NotifyOwner(kRequestDialogClosed, reinterpret_cast<LPARAM>(this));
-    action = caFree;
+    CloseDialog(this, action);
 }
 
 void TForm_FHZ1000PC::Button_ConnectClick(TObject*) {
@@ -141,7 +128,7 @@ void TForm_FHZ1000PC::Button_ConnectClick(TObject*) {
     fhz->Open(true);
     FormShow(this);
     if (fhz->IsOpen() != wasOpen)
-        NotifyOwner(kRequestCheckKind, kRadioSocketKind);
+        SendRequest(Owner(), kRequestCheckKind, kRadioSocketKind);
 }
 
 void TForm_FHZ1000PC::Button_TeachClick(TObject*) {

@@ -63,10 +63,7 @@ public:
     TButton* Button_Close;
 
 private:
-    void NotifyOwner(WPARAM request, LPARAM argument);
-
     bool TeachAllowed;
-    TComponent* OwnerComponent;
     UnicodeString ConnectCaption;
     ComTaskFormFHZT* PendingTask = nullptr;
 };

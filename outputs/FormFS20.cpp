@@ -328,8 +328,7 @@ void TForm_FS20::ClearQueues() {
 }
 
 void TForm_FS20::NotifyOwner() {
-    if (OwnerWindow != nullptr)
-        SendMessage(OwnerWindow->Handle(), WM_USER + 1, kRequestCheckKind, kRadioSocketKind);
+    SendRequest(OwnerWindow, kRequestCheckKind, kRadioSocketKind);
 }
 
 std::vector<unsigned char> TForm_FS20::PendingCommands() const {
@@ -339,32 +338,19 @@ std::vector<unsigned char> TForm_FS20::PendingCommands() const {
     return commands;
 }
 
-void TForm_FS20::StatusLook(int index, UnicodeString& text, TColor& brush,
-                            TColor& textColour) const {
-    const StatusLookT look = CounterStatusLook(
+StatusLookT TForm_FS20::StatusLook(int index) const {
+    return CounterStatusLook(
         {SwitchedOn, Valid, LastSentText(LastConfirmed), SentCount, ErrorCount}, index);
-    text = look.text;
-    brush = look.brush;
-    textColour = look.colour;
 }
 
 void TForm_FS20::Redraw() {
-    for (int i = 0; i < StatusBar_State->Panels()->Count(); ++i) {
-        UnicodeString text;
-        TColor brush;
-        TColor colour;
-        StatusLook(i, text, brush, colour);
-        StatusBar_State->Panels()->Items(i)->SetText(text);
-    }
-    StatusBar_State->Invalidate();
+    ShowStatusTexts(StatusBar_State, [this](int i) { return StatusLook(i); });
 }
 
 void TForm_FS20::StatusBar_StateDrawPanel(TStatusBar* bar, TStatusPanel* panel, const TRect& rect) {
     if (bar == nullptr || panel == nullptr)
         return;
-    StatusLookT look;
-    StatusLook(panel->Index(), look.text, look.brush, look.colour);
-    DrawStatusPanel(bar, rect, look);
+    DrawStatusPanel(bar, rect, StatusLook(panel->Index()));
 }
 
 void TForm_FS20::Button_CounterResetClick(TObject*) {

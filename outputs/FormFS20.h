@@ -26,6 +26,9 @@ class TStatusPanel;
 class TTimer;
 class VAzNumEdit;
 class TForm_FS20;
+namespace OutputUi {
+struct StatusLookT;
+}
 
 class ComTaskFormFS20T : public FHZComTaskT {
 public:
@@ -73,7 +76,7 @@ public:
     void Timer_SendClockTimer(TObject* sender);
 
     // What a status panel shows (text, brush, text colour).
-    void StatusLook(int index, UnicodeString& text, TColor& brush, TColor& textColour) const;
+    OutputUi::StatusLookT StatusLook(int index) const;
 
     // Views for tests and the status bar.
     int GetSentCount() const { return SentCount; }

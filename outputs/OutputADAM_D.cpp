@@ -219,10 +219,6 @@ UnicodeString TForm_ADAM_D::FormatAdr(int address) {
     return (address >= 0 && address < 10 ? "  " : "") + IntToStr(address);
 }
 
-AnsiString TForm_ADAM_D::Hex2(int value) const {
-    return AnsiString(IntToHex(value, 2).UpperCase());
-}
-
 int TForm_ADAM_D::ChosenNumber(TComboBox* box) const {
     const int index = box->ItemIndex();
     if (index < 0)
@@ -247,11 +243,6 @@ int TForm_ADAM_D::GetAdamState() const {
     return Bus != nullptr && Bus->IsOpen() ? 0 : kNotReady;
 }
 
-void TForm_ADAM_D::SendToManager(WPARAM wParam, LPARAM lParam) {
-    if (Manager != nullptr)
-        SendMessage(Manager->Handle(), WM_USER + 1, wParam, lParam);
-}
-
 void TForm_ADAM_D::Redraw() {
     StatusBar_State->Invalidate();
 }
@@ -267,7 +258,7 @@ ComTaskFormAdam_DT* TForm_ADAM_D::NewCommand(int kind) {
     Button_CounterReset->SetEnabled(true);
     auto* task = new ComTaskFormAdam_DT(this, kind, SentCount);
     if (kind == AdamDCommand::Check) {
-        task->command = "$" + Hex2(Address) + "M";
+        task->command = ADAMNameRequest(Address);
         task->answerLength = 20;
     } else {
         task->command = SwitchCommand(kind == AdamDCommand::On);
@@ -278,7 +269,7 @@ ComTaskFormAdam_DT* TForm_ADAM_D::NewCommand(int kind) {
 
 AnsiString TForm_ADAM_D::SwitchCommand(bool on) const {
     const bool wide = ModuleType == "4056S" || ModuleType == "4056SO";
-    return "#" + Hex2(Address) + "1" + AnsiString(IntToHex(Channel, 1)) +
+    return "#" + ADAMHex2(Address) + "1" + AnsiString(IntToHex(Channel, 1)) +
            (wide ? (on ? "0001" : "0000") : (on ? "01" : "00"));
 }
 
@@ -336,15 +327,9 @@ int TForm_ADAM_D::QueueCommand(ComTaskFormAdam_DT* task) {
         Bus->Open();
     const bool open = Bus != nullptr && Bus->IsOpen();
     if (open != Valid)
-        SendToManager(kRequestComResult, kAllAdamAddresses);
-    if (!open) {
-        delete task;
-        ++ErrorCount;
-        Redraw();
-        return kNotReady;
-    }
+        SendRequest(Manager, kRequestComResult, kAllAdamAddresses);
     int result = kNotReady;
-    for (int attempt = 0; attempt < kQueueAttempts && result != 0; ++attempt)
+    for (int attempt = 0; open && attempt < kQueueAttempts && result != 0; ++attempt)
         result = Bus->ProcessTask(task);
     if (result != 0) {
         delete task;
@@ -378,13 +363,13 @@ void TForm_ADAM_D::ProcessComResult(ComTaskFormAdam_DT* task) {
         ++ErrorCount;
         if (Valid) {
             Bus->RemoveDeviceFromMap(Address, ModuleType);
-            SendToManager(kRequestComResult, kAdamAddress + Address);
+            SendRequest(Manager, kRequestComResult, kAdamAddress + Address);
         }
     } else if (!Valid || mapChanged) {
         // A check has put the reported type into the map already.
         if (task->kind != AdamDCommand::Check)
             Bus->AddDeviceToMap(static_cast<unsigned>(Address), ModuleType);
-        SendToManager(kRequestComResult, kAdamAddress + Address);
+        SendRequest(Manager, kRequestComResult, kAdamAddress + Address);
     }
     for (auto it = Pending.begin(); it != Pending.end(); ++it) {
         if (*it == task) {
@@ -399,10 +384,10 @@ void TForm_ADAM_D::ProcessComResult(ComTaskFormAdam_DT* task) {
 int TForm_ADAM_D::AnnounceUpdate() {
     if (Reporter != nullptr)
         Reporter->CheckValidity();
-    SendToManager(kRequestAdamUpdate, 4);
+    SendRequest(Manager, kRequestAdamUpdate, 4);
     if (Reporter != nullptr)
         Reporter->CreateFullName();
-    SendToManager(kRequestOnOff, 0);
+    SendRequest(Manager, kRequestOnOff, 0);
     return 0;
 }
 
@@ -608,10 +593,6 @@ void TForm_ADAM_D::SetConfiguration(ConfigIOT& config, unsigned int version) {
         ComboBox_Channel->SetItemIndex(channelIndex);
         ComboBox_ChannelChange(ComboBox_Channel);
     }
-    if (config.Read("Expanded", false))
-        ExpandView();
-    else
-        CompressView();
     ReadSwitchStates(config, StateBoxes);
     VrNumEdit_Hold->SetValue(config.Read("HoldTime", 0.0));
 }

@@ -144,13 +144,11 @@ private:
     bool BitTaken(int address, int channel) const;
     // The lowest channel below count that is free at the address; -1 if none.
     int FreeChannel(int address, int count) const;
-    void SendToManager(WPARAM wParam, LPARAM lParam);
     void Redraw();
     // Null while the panel has no address (or, to switch, no channel).
     ComTaskFormAdam_DT* NewCommand(int kind);
     // "#", address, "1", channel, the on or off value of the module type.
     AnsiString SwitchCommand(bool on) const;
-    AnsiString Hex2(int value) const;
     int ChosenNumber(TComboBox* box) const;
 
     TCheckBox* StateBoxes[3];

@@ -145,10 +145,7 @@ int OutputGenericT::GlobalDeactivate() {
 }
 
 int OutputGenericT::SendOnOffNotification() {
-    if (OwnerWindow == nullptr)
-        return 0;
-    SendMessageW(OwnerWindow->Handle(), WM_USER + 1, kOnOffNotification,
-                 reinterpret_cast<LPARAM>(this));
+    SendRequest(OwnerWindow, kOnOffNotification, reinterpret_cast<LPARAM>(this));
     return 0;
 }
 

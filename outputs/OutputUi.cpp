@@ -3,8 +3,10 @@
 #include "Classes.h"
 #include "ComCtrls.h"
 #include "Inihelper.h"
+#include "Logger.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
+#include "Windows.h"
 
 namespace OutputUi {
 
@@ -15,6 +17,30 @@ UnicodeString SwitchKey(int state) {
 }
 
 } // namespace
+
+void LogMessage(int level, const UnicodeString& text) {
+    constexpr int kSourceMaster = 3;
+    MsgToLogger(kSourceMaster, level, text);
+}
+
+void SendRequest(TComponent* window, WPARAM request, LPARAM argument) {
+    if (auto* control = dynamic_cast<TControl*>(window))
+        SendMessage(control->Handle(), WM_USER + 1, request, argument);
+}
+
+void CloseDialog(TForm* dialog, TCloseAction& action) {
+    constexpr WPARAM kRequestDialogClosed = 2;
+    if (auto* window = dynamic_cast<TControl*>(dialog->Owner()))
+        window->SetEnabled(true);
+    SendRequest(dialog->Owner(), kRequestDialogClosed, reinterpret_cast<LPARAM>(dialog));
+    action = caFree;
+}
+
+void ShowConnectButton(TButton* button, bool connected, const UnicodeString& caption) {
+    button->SetCaption(connected ? UnicodeString() : caption);
+    button->SetWidth(connected ? 33 : 313);
+    button->SetLeft(connected ? 288 : 8);
+}
 
 void AddSwitchStates(TStringList* lines, TCheckBox* const (&boxes)[3]) {
     for (int s = 0; s < 3; ++s)
@@ -71,6 +97,13 @@ void AddStatusPanels(TStatusBar* bar, std::initializer_list<int> widths,
             panel->SetText(*text++);
         panel->Style = psOwnerDraw;
     }
+}
+
+void ShowStatusTexts(TStatusBar* bar, const std::function<StatusLookT(int)>& look) {
+    TStatusPanels* panels = bar->Panels();
+    for (int i = 0; i < panels->Count(); ++i)
+        panels->Items(i)->SetText(look(i).text);
+    bar->Invalidate();
 }
 
 void DrawStatusPanel(TStatusBar* bar, const TRect& rect, const StatusLookT& look) {

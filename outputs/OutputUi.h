@@ -1,16 +1,18 @@
 // Helpers the reporters' panels and the device dialogs share: the library's
-// translation, a named control made in one call, "1"/"0" settings values,
-// the per-state switch settings and the four-part status bar of the panels
-// that send something.
+// translation, the messages to the owner window, a named control made in one
+// call, "1"/"0" settings values, the per-state switch settings and the
+// four-part status bar of the panels that send something.
 #pragma once
 
 #include "Controls.h"
 #include "Gettext.h"
 #include "OutputGeneric.h"
 
+#include <functional>
 #include <initializer_list>
 
 class ConfigIOT;
+class TButton;
 class TCheckBox;
 class TStatusBar;
 class TStringList;
@@ -23,10 +25,28 @@ inline UnicodeString Tr(const char* text) {
     return dgettext(OutputTextDomain, text);
 }
 
+// A line of the library in the process log (source Master; level 0 INFO,
+// 1 WARN, 2 ERR).
+void LogMessage(int level, const UnicodeString& text);
+
 // "1" or "0", as the settings lines keep flags.
 inline UnicodeString Flag(bool b) {
     return b ? "1" : "0";
 }
+
+// WM_USER+1 with the request and its argument to the window (the owner or
+// manager), when there is one.
+void SendRequest(TComponent* window, WPARAM request, LPARAM argument);
+
+// How the device and settings dialogs close: the owner window is enabled
+// again and told (request 2, the dialog) that the dialog goes, which then
+// frees itself.
+void CloseDialog(TForm* dialog, TCloseAction& action);
+
+// The connect button of the device dialogs: while connected a small
+// reconnect button that uncovers the connection label, else the whole width
+// with the caption.
+void ShowConnectButton(TButton* button, bool connected, const UnicodeString& caption);
 
 // A control owned by owner, placed in parent; the caption only when given
 // (a label then takes the size of its text).
@@ -75,6 +95,10 @@ UnicodeString LastSentText(int last);
 // (none when no texts are given).
 void AddStatusPanels(TStatusBar* bar, std::initializer_list<int> widths,
                      std::initializer_list<const char*> texts = {});
+
+// Puts each panel's text on the panel (where tests and readers see it) and
+// repaints the bar.
+void ShowStatusTexts(TStatusBar* bar, const std::function<StatusLookT(int)>& look);
 
 // Fills the rectangle with the brush colour and draws the text in the bar's
 // font name and height, centred, or at the left edge when it does not fit.

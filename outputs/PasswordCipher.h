@@ -58,12 +58,13 @@ struct PasswordKeyT {
 // The shipped key and IV.
 PasswordKeyT DefaultPasswordKey();
 
-// Where the key file lives: $XDG_CONFIG_HOME/Pexaro/mailkey, else
-// ~/.config/Pexaro/mailkey.
+// Where the key file lives: MailKey.ini in the configuration directory;
+// empty while that is not set.
 std::string PasswordKeyFilePath();
 
-// Reads the key file: two lines of 32 hexadecimal digits (key, then IV). A
-// missing file gives the shipped defaults. A file that others may read or
+// Reads the key file: the lines "PasswordKey=" and "PasswordIV=", each with
+// 32 hexadecimal digits (blank lines and lines starting with ";" or "#" are
+// skipped). A missing file gives the shipped defaults. A file that others may read or
 // write, or that does not parse, is not used: the defaults hold and error
 // tells why (empty otherwise).
 PasswordKeyT LoadPasswordKey(const std::string& path, std::string* error = nullptr);

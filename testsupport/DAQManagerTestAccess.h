@@ -1,10 +1,12 @@
 // Test access to the channel manager's private state.
 #pragma once
 
+#include "VAZInput.h"
 #include "daqmanager.h"
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class DAQManagerTestAccess {
 public:
@@ -38,5 +40,22 @@ public:
     static WallClockT& WallClock(M& m) { return m.WallClock; }
     static std::function<std::unique_ptr<ZDDevice>()>& SecondFamilyMaker() {
         return M::makeSecondFamilyDevice_;
+    }
+
+    // Puts a front end straight into the open-device map under key, with one
+    // input per channel also in the input list; no device list, type counts
+    // or tree.
+    static DeviceInfo& PlaceDevice(M& m, const UnicodeString& key,
+                                   std::unique_ptr<ZDDevice> device) {
+        DeviceInfo& info = m.DeviceMap[key];
+        info.device = std::move(device);
+        for (unsigned char ch = 0; ch < info.device->GetNumCh(); ++ch) {
+            auto input = std::make_unique<VAZInput>();
+            input->SetDevice(info.device.get());
+            input->SetChannel(ch);
+            m.inputList_.push_back(input.get());
+            info.inputs.push_back(std::move(input));
+        }
+        return info;
     }
 };

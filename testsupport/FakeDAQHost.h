@@ -62,14 +62,10 @@ public:
     // Called from SendToAllInstruments after recording.
     std::function<int(int, void*)> OnSendToAll;
 
-    // Calls of SendToAllInstruments with this code.
-    int CountSentToAll(int code) const {
-        int n = 0;
-        for (const auto& c : SentToAll)
-            if (c.Code == code)
-                ++n;
-        return n;
-    }
+    // Calls of SendToAllInstruments, or of SendToInstrumentsOfInput, with
+    // this code.
+    int CountSentToAll(int code) const { return CountCode(SentToAll, code); }
+    int CountSentToInput(int code) const { return CountCode(SentToInput, code); }
     void ClearRecords() {
         Infos.clear();
         Loads.clear();
@@ -126,5 +122,14 @@ public:
         InputsChanged.push_back({inputs, removed});
         if (OnInputsChanged)
             OnInputsChanged(inputs, removed);
+    }
+
+private:
+    static int CountCode(const std::vector<SendCall>& calls, int code) {
+        int n = 0;
+        for (const auto& c : calls)
+            if (c.Code == code)
+                ++n;
+        return n;
     }
 };

@@ -14,8 +14,7 @@ constexpr int kLevelInfo = 0;
 constexpr int kLevelWarn = 1;
 
 void Log(int level, const UnicodeString& text) {
-    std::wstring wide = text.ToWString();
-    MsgToLogger(kSourceMaster, level, wide.data());
+    MsgToLogger(kSourceMaster, level, text);
 }
 
 UnicodeString Decimal(std::uint64_t value) {
@@ -32,6 +31,13 @@ void MsgToLogger(int source, int level, wchar_t* text) {
     if (g_callback) {
         g_callback(source, level, text);
     }
+}
+
+void MsgToLogger(int source, int level, const UnicodeString& text) {
+    if (!g_callback)
+        return;
+    std::wstring wide = text.ToWString();
+    g_callback(source, level, wide.data());
 }
 
 UnicodeString file_time_to_string(FILETIME* duration) {

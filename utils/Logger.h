@@ -16,6 +16,8 @@ void InitLogger(void* callback);
 // Source: 0 Device, 1 Signal, 2 Instrument, 3 Master; level: 0 INFO, 1 WARN,
 // 2 ERR. Does nothing while no callback is installed.
 void MsgToLogger(int source, int level, wchar_t* text);
+// The same for a text of ours: converted to the callback's wide text here.
+void MsgToLogger(int source, int level, const UnicodeString& text);
 
 // A duration in 100 ns units as "1 d 2 h 3 m 4.005 s", from the largest
 // nonzero unit down.

@@ -22,8 +22,7 @@ std::uint64_t TickCount64() {
 }
 
 void LogSoundNotice(const char* text) {
-    std::wstring line = UnicodeString(text).ToWString();
-    MsgToLogger(kSourceDevice, kLevelInfo, line.data());
+    MsgToLogger(kSourceDevice, kLevelInfo, UnicodeString(text));
 }
 
 } // namespace

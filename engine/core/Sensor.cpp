@@ -34,8 +34,7 @@ UnicodeString UnitKey(const char* word, int unit, int position) {
 }
 
 void LogWarning(const UnicodeString& text) {
-    std::wstring message = text.ToWString();
-    MsgToLogger(1, 1, message.data());
+    MsgToLogger(1, 1, text);
 }
 
 } // namespace

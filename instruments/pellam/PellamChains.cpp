@@ -13,6 +13,8 @@
 
 namespace {
 
+using meter::Connected;
+
 // The tracking filter's bandwidth in Hz for a bandwidth list item.
 double TrackingBandwidth(int index) {
     switch (index) {
@@ -63,9 +65,7 @@ int TForm_Pellam::BuildWidebandChain() {
         k = 0;
         n = 2;
         m = VAZConnectHPInt(x, fMin, n, 0);
-        VAZPeakRect* rect = nullptr;
-        if (m != nullptr)
-            VAZAutoConnect(rect, m, 1e-10, 0.001);
+        VAZPeakRect* rect = m != nullptr ? Connected<VAZPeakRect>(m, 1e-10, 0.001) : nullptr;
         m = rect != nullptr ? VAZConnectTPDiff(rect, 0.01, 1, 0) : nullptr;
     } else if (p == 6) {
         m = x;
@@ -76,14 +76,10 @@ int TForm_Pellam::BuildWidebandChain() {
     VAZModule* s = nullptr;
     if (p == 6 || p == 7) {
         VAZModule* head = x;
-        if (fMax < TVRTPFIRd::GetLargestDownFrequency(x->GetSampleRate())) {
-            TVRTPFIRd* down = nullptr;
-            VAZAutoConnect(down, x, fMax);
-            head = down;
-        }
-        TVRFFT* fft = nullptr;
-        if (head != nullptr)
-            VAZAutoConnect(fft, head, 1.0 / timeWindow, VAZ_WIN_FLATTOP);
+        if (fMax < TVRTPFIRd::GetLargestDownFrequency(x->GetSampleRate()))
+            head = Connected<TVRTPFIRd>(x, fMax);
+        TVRFFT* fft =
+            head != nullptr ? Connected<TVRFFT>(head, 1.0 / timeWindow, VAZ_WIN_FLATTOP) : nullptr;
         if (fft != nullptr)
             s = VAZConnectFIntDiff(fft, static_cast<signed char>(k), c);
     }
@@ -94,51 +90,29 @@ int TForm_Pellam::BuildWidebandChain() {
         r = m;
         break;
     case 1:
-    case 10: {
-        VAZPeakAbs* peak = nullptr;
-        VAZAutoConnect(peak, m, timeWindow);
-        r = peak;
+    case 10:
+        r = Connected<VAZPeakAbs>(m, timeWindow);
         break;
-    }
-    case 2: {
-        VAZPeakPos* peak = nullptr;
-        VAZAutoConnect(peak, m, timeWindow);
-        r = peak;
+    case 2:
+        r = Connected<VAZPeakPos>(m, timeWindow);
         break;
-    }
-    case 3: {
-        VAZPeakNeg* peak = nullptr;
-        VAZAutoConnect(peak, m, timeWindow);
-        r = peak;
+    case 3:
+        r = Connected<VAZPeakNeg>(m, timeWindow);
         break;
-    }
-    case 4: {
-        VAZPeakToPeak* span = nullptr;
-        VAZAutoConnect(span, m, timeWindow);
-        r = span;
+    case 4:
+        r = Connected<VAZPeakToPeak>(m, timeWindow);
         break;
-    }
-    case 5: {
-        TVRTRMS* rms = nullptr;
-        VAZAutoConnect(rms, m, timeWindow);
-        r = rms;
+    case 5:
+        r = Connected<TVRTRMS>(m, timeWindow);
         break;
-    }
-    case 6: {
-        VAZMagMaxf* line = nullptr;
-        VAZAutoConnect(line, s, fMin, fMax);
-        r = line;
+    case 6:
+        r = Connected<VAZMagMaxf>(s, fMin, fMax);
         break;
-    }
     case 7: {
-        VAZMagMax* line = nullptr;
-        VAZAutoConnect(line, s, fMin, fMax);
-        TVRTRMS* rms = nullptr;
-        if (s != nullptr)
-            VAZAutoConnect(rms, m, 1.0 / s->GetFreqAccuracy());
-        VAZSlowCalc* calc = nullptr;
-        if (line != nullptr && rms != nullptr)
-            VAZAutoConnect(calc, line, rms);
+        VAZMagMax* line = Connected<VAZMagMax>(s, fMin, fMax);
+        TVRTRMS* rms = s != nullptr ? Connected<TVRTRMS>(m, 1.0 / s->GetFreqAccuracy()) : nullptr;
+        VAZSlowCalc* calc =
+            line != nullptr && rms != nullptr ? Connected<VAZSlowCalc>(line, rms) : nullptr;
         Install(calc, VAZCalc::RelativeAgreement);
         monoRms = rms;
         r = calc;
@@ -146,13 +120,10 @@ int TForm_Pellam::BuildWidebandChain() {
     }
     case 8:
     case 9: {
-        VAZPeakAbs* peak = nullptr;
-        VAZAutoConnect(peak, m, timeWindow);
-        TVRTRMS* rms = nullptr;
-        VAZAutoConnect(rms, m, timeWindow);
-        VAZSlowCalc* calc = nullptr;
-        if (peak != nullptr && rms != nullptr)
-            VAZAutoConnect(calc, peak, rms);
+        VAZPeakAbs* peak = Connected<VAZPeakAbs>(m, timeWindow);
+        TVRTRMS* rms = Connected<TVRTRMS>(m, timeWindow);
+        VAZSlowCalc* calc =
+            peak != nullptr && rms != nullptr ? Connected<VAZSlowCalc>(peak, rms) : nullptr;
         Install(calc, p == 8 ? VAZCalc::Quotient : VAZCalc::Product);
         r = calc;
         break;
@@ -166,45 +137,39 @@ int TForm_Pellam::BuildWidebandChain() {
     return r != nullptr ? 0 : -100;
 }
 
-int TForm_Pellam::ConnectStatistics() {
-    VAZModule* source = slots[0].endpoint != nullptr ? slots[0].endpoint->GetParent() : nullptr;
-    const int length = StatisticsLength();
-    if (source != nullptr) {
-        VAZSlowMin* minimum = nullptr;
-        VAZSlowMean* mean = nullptr;
-        VAZSlowMax* maximum = nullptr;
-        VAZAutoConnect(minimum, source, length);
-        VAZAutoConnect(mean, source, length);
-        VAZAutoConnect(maximum, source, length);
-        ConnectSlot(1, minimum);
-        ConnectSlot(2, mean);
-        ConnectSlot(3, maximum);
-    }
-    for (EndpointSlotT& slot : slots)
-        slot.ready = true;
-    return source != nullptr ? 0 : -105;
-}
-
 namespace {
 
-// The momentary endpoint under the result and the three statistics of the
-// result, each with the memory length, under it.
-void ConnectAllSlots(TForm_Pellam& form, VAZModule* result, int length) {
-    if (result == nullptr)
-        return;
-    form.ConnectSlot(0, result);
-    VAZSlowMin* minimum = nullptr;
-    VAZSlowMean* mean = nullptr;
-    VAZSlowMax* maximum = nullptr;
-    VAZAutoConnect(minimum, result, length);
-    VAZAutoConnect(mean, result, length);
-    VAZAutoConnect(maximum, result, length);
+// The minimum, mean and maximum of source, each with the memory length,
+// under the statistics slots.
+void ConnectStatisticSlots(TForm_Pellam& form, VAZModule* source, int length) {
+    VAZSlowMin* minimum = Connected<VAZSlowMin>(source, length);
+    VAZSlowMean* mean = Connected<VAZSlowMean>(source, length);
+    VAZSlowMax* maximum = Connected<VAZSlowMax>(source, length);
     form.ConnectSlot(1, minimum);
     form.ConnectSlot(2, mean);
     form.ConnectSlot(3, maximum);
 }
 
+// The momentary endpoint under the result and the three statistics of the
+// result under it.
+void ConnectAllSlots(TForm_Pellam& form, VAZModule* result, int length) {
+    if (result == nullptr)
+        return;
+    form.ConnectSlot(0, result);
+    ConnectStatisticSlots(form, result, length);
+}
+
 } // namespace
+
+int TForm_Pellam::ConnectStatistics() {
+    VAZModule* source = slots[0].endpoint != nullptr ? slots[0].endpoint->GetParent() : nullptr;
+    const int length = StatisticsLength();
+    if (source != nullptr)
+        ConnectStatisticSlots(*this, source, length);
+    for (EndpointSlotT& slot : slots)
+        slot.ready = true;
+    return source != nullptr ? 0 : -105;
+}
 
 int TForm_Pellam::BuildOrderChain() {
     VAZInput* x = SignalInput();
@@ -222,17 +187,12 @@ int TForm_Pellam::BuildOrderChain() {
         s = VAZConnectBPIntDiff(x, minSpeed / 60.0, 40000.0, 0, 0, c);
 
     const double q = static_cast<double>(o1) / static_cast<double>(o2);
-    if (bandwidthIndex != 3 && s != nullptr) {
-        VAZTrackingBP* tracking = nullptr;
-        VAZAutoConnect(tracking, s, g, 0.1, q, TrackingBandwidth(bandwidthIndex), 4);
-        s = tracking;
-    }
+    if (bandwidthIndex != 3 && s != nullptr)
+        s = Connected<VAZTrackingBP>(s, g, 0.1, q, TrackingBandwidth(bandwidthIndex), 4);
 
     // 1.1 revolutions at the minimum speed.
     const double h = 60.0 / minSpeed * 1.1;
-    VAZVector* vector = nullptr;
-    if (s != nullptr)
-        VAZAutoConnect(vector, s, h, o1, o2, g);
+    VAZVector* vector = s != nullptr ? Connected<VAZVector>(s, h, o1, o2, g) : nullptr;
     if (vector == nullptr)
         return -100;
 
@@ -240,29 +200,20 @@ int TForm_Pellam::BuildOrderChain() {
     const int orderParameter = ComboBox_Parameter_fs->ItemIndex();
     VAZModule* result = nullptr;
     if (orderParameter == 2) {
-        VAZAvgV* phase = nullptr;
-        VAZAutoConnect(phase, vector, frames, VAZAvgV::Phase);
-        VAZSlowCalc* calc = nullptr;
-        if (phase != nullptr)
-            VAZAutoConnect(calc, phase);
+        VAZAvgV* phase = Connected<VAZAvgV>(vector, frames, VAZAvgV::Phase);
+        VAZSlowCalc* calc = phase != nullptr ? Connected<VAZSlowCalc>(phase) : nullptr;
         Install(calc, [k](const double* a, const double*) { return VAZCalc::OrderPhase(a, k); });
         result = calc;
     } else {
-        VAZAvgV* magnitude = nullptr;
-        VAZAutoConnect(magnitude, vector, frames, VAZAvgV::Magnitude);
-        result = magnitude;
+        result = Connected<VAZAvgV>(vector, frames, VAZAvgV::Magnitude);
         if (orderParameter == 1 && result != nullptr) {
-            VAZSlowCalc* rms = nullptr;
-            VAZAutoConnect(rms, result);
+            VAZSlowCalc* rms = Connected<VAZSlowCalc>(result);
             Install(rms, [](const double* a, const double*) { return VAZCalc::AmplitudeToRMS(a); });
             result = rms;
         }
         if (k != 0 && result != nullptr) {
-            VAZSpeed* speed = nullptr;
-            VAZAutoConnect(speed, g, h, 0.0);
-            VAZSlowCalc* calc = nullptr;
-            if (speed != nullptr)
-                VAZAutoConnect(calc, result, speed);
+            VAZSpeed* speed = Connected<VAZSpeed>(g, h, 0.0);
+            VAZSlowCalc* calc = speed != nullptr ? Connected<VAZSlowCalc>(result, speed) : nullptr;
             const double omega = 2.0 * std::numbers::pi * q;
             Install(calc, [k, omega](const double* a, const double* b) {
                 return VAZCalc::OrderAmplitude(a, b, k, omega);
@@ -282,8 +233,7 @@ int TForm_Pellam::BuildSpeedChain() {
     const double minSpeed = std::clamp(VrNumEdit_MinSpeed->Value(), 6.0, 600000.0);
     // One revolution at the minimum speed.
     timeWindow = 60.0 / minSpeed;
-    VAZSpeed* speed = nullptr;
-    VAZAutoConnect(speed, g, timeWindow, speedParameter == 0 ? 0.0 : 1.0);
+    VAZSpeed* speed = Connected<VAZSpeed>(g, timeWindow, speedParameter == 0 ? 0.0 : 1.0);
     ConnectAllSlots(*this, speed, StatisticsLength());
     return speed != nullptr ? 0 : -100;
 }

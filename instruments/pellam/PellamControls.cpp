@@ -2,7 +2,6 @@
 // switching between the four measuring modes.
 #include "PellamForm.h"
 
-#include "Gettext.h"
 #include "Numinputhelper.h"
 #include "PellamFrameAcoustic.h"
 #include "Sensor.h"
@@ -12,12 +11,9 @@
 
 namespace {
 
-UnicodeString T(const char* text) {
-    return dgettext(MeterDomain, text);
-}
+using meter::T;
 
 constexpr int kAcceleration = 1;
-constexpr int kSoundPressure = 6;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
 void Move(TControl* control, TWinControl* parent, int top) {
@@ -46,11 +42,7 @@ void TForm_Pellam::RestartRule(TObject* Sender) {
 }
 
 bool TForm_Pellam::IsModeAllowed() {
-    if (measMode != 3)
-        return true;
-    VAZInput* signal = SignalInput();
-    Sensor* sensor = signal ? signal->GetSensor() : nullptr;
-    return sensor && sensor->GetQuantityID() == kSoundPressure;
+    return measMode != 3 || HasMicrophone();
 }
 
 void TForm_Pellam::UpdateStartButton() {
@@ -63,9 +55,7 @@ void TForm_Pellam::UpdateStartButton() {
 }
 
 void TForm_Pellam::CheckMicrophoneTimeIndex() {
-    VAZInput* signal = SignalInput();
-    if (measMode != 3 || !signal || !signal->GetSensor() ||
-        signal->GetSensor()->GetQuantityID() != kSoundPressure)
+    if (measMode != 3 || !HasMicrophone())
         return;
     InstrumentInput24T* input = channel->GetInput24();
     if (input->GetActiveTimeIndex() != 0)

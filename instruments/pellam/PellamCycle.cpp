@@ -5,7 +5,6 @@
 
 #include "Clipboard.h"
 #include "Formathelper.h"
-#include "Gettext.h"
 #include "PellamFrameAcoustic.h"
 #include "Sensor.h"
 #include "VAZEndpoint.h"
@@ -18,12 +17,7 @@
 
 namespace {
 
-UnicodeString T(const char* text) {
-    return dgettext(MeterDomain, text);
-}
-
-// The sound-pressure quantity of a microphone.
-constexpr int kSoundPressure = 6;
+using meter::T;
 
 // Factor from the rotation frequency in Hz to the chosen speed unit.
 double SpeedUnitFactor(int speedUnit) {
@@ -243,8 +237,7 @@ void TForm_Pellam::ResetDisplay() {
 UnicodeString TForm_Pellam::OrderText() const {
     static const char* const prefixes[] = {"Sp.", "Eff.", "Ph."};
     const int item = std::clamp(ComboBox_Parameter_fs->ItemIndex(), 0, 2);
-    return dgettext(MeterDomain, prefixes[item]) + " " +
-           IntToStr(static_cast<int>(VrNumEdit_Order1->Value())) + ":" +
+    return T(prefixes[item]) + " " + IntToStr(static_cast<int>(VrNumEdit_Order1->Value())) + ":" +
            IntToStr(static_cast<int>(VrNumEdit_Order2->Value()));
 }
 
@@ -256,9 +249,7 @@ bool TForm_Pellam::SensorStateGood() {
     const bool connected = channel->GetInput24()->IsSensorConnected();
     if (measMode != 3)
         return connected;
-    VAZInput* signal = SignalInput();
-    Sensor* sensor = signal ? signal->GetSensor() : nullptr;
-    return connected && sensor && sensor->GetQuantityID() == kSoundPressure;
+    return connected && HasMicrophone();
 }
 
 void TForm_Pellam::StatusBar_DrawPanel(TStatusBar* StatusBar, TStatusPanel* Panel,
@@ -458,7 +449,7 @@ int TForm_Pellam::ReconfigureInput(VAZInput* input) {
     const UnicodeString description = sensor ? sensor->GetDescription() : UnicodeString();
     selection->SetSensorConnected(!description.IsEmpty());
     UnicodeString text = description.IsEmpty() ? T("<kein Sensor>") : description;
-    if (measMode == 3 && (!sensor || sensor->GetQuantityID() != kSoundPressure))
+    if (measMode == 3 && !HasMicrophone())
         text = T("<kein Mikro>");
     StatusBar_SignalSource->Panels()->Items(0)->SetText(text);
     UpdateBearingParameters();

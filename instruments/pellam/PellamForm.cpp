@@ -1,19 +1,20 @@
 // The meter window: construction, set-up per type, settings and brand.
 #include "PellamForm.h"
 
-#include "Gettext.h"
 #include "Inihelper.h"
 #include "Numinputhelper.h"
 #include "PellamFrameAcoustic.h"
+#include "Sensor.h"
 #include "Translate.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
 
 namespace {
 
-UnicodeString T(const char* text) {
-    return dgettext(MeterDomain, text);
-}
+using meter::T;
+
+// The sound-pressure quantity of a microphone.
+constexpr int kSoundPressure = 6;
 
 // Creates a control owned by the form inside parent.
 template <class C>
@@ -712,6 +713,12 @@ void TForm_Pellam::Button_CloneClick(TObject*) {
 
 VAZInput* TForm_Pellam::SignalInput() const {
     return channel ? channel->GetInput24()->GetCurrentInput() : nullptr;
+}
+
+bool TForm_Pellam::HasMicrophone() const {
+    VAZInput* signal = SignalInput();
+    Sensor* sensor = signal ? signal->GetSensor() : nullptr;
+    return sensor && sensor->GetQuantityID() == kSoundPressure;
 }
 
 VAZInput* TForm_Pellam::TachoInput() const {

@@ -11,6 +11,7 @@
 #include "ComCtrls.h"
 #include "ComboBoxWithIndex.h"
 #include "ExtCtrls.h"
+#include "Gettext.h"
 #include "InstrumentChannel.h"
 #include "StdCtrls.h"
 #include "VAZInstrument.h"
@@ -30,6 +31,21 @@ class VAZModule;
 
 // Text domain of the meter.
 inline constexpr const char* MeterDomain = "Meter";
+
+namespace meter {
+// The translation of a German source text of the meter.
+inline UnicodeString T(const char* text) {
+    return dgettext(MeterDomain, text);
+}
+
+// The module of class M that the engine's factory finds or makes under
+// parent with the arguments; null when the parent refuses it or is null.
+template <class M, class... Args> M* Connected(VAZModule* parent, Args... args) {
+    M* module = nullptr;
+    VAZAutoConnect(module, parent, args...);
+    return module;
+}
+} // namespace meter
 
 // The meter's channel: the analog selection is the signal input, the digital
 // one the tacho input.
@@ -229,6 +245,8 @@ public:
     // ---- services for the chain builders ----
     VAZInput* SignalInput() const;
     VAZInput* TachoInput() const;
+    // Whether the signal input's sensor is a microphone (sound pressure).
+    bool HasMicrophone() const;
     // Statistics memory length: the number-of-values edit when the window
     // button is selected, else 0 (all values since connection).
     int StatisticsLength() const;

@@ -1,7 +1,6 @@
 #include "PellamFrameAcoustic.h"
 
 #include "Classes.h"
-#include "Gettext.h"
 #include "Inihelper.h"
 #include "PellamForm.h"
 #include "VAZEndpoint.h"
@@ -12,9 +11,8 @@
 
 namespace {
 
-UnicodeString T(const char* text) {
-    return dgettext(MeterDomain, text);
-}
+using meter::Connected;
+using meter::T;
 
 // Settling of the weighting filter before the detector is inserted, in s.
 constexpr double kSettlingTime = 0.25;
@@ -165,11 +163,8 @@ void TFrame_Acoustic::BuildChain() {
     weightingModule = form->SignalInput();
     const int weighting = chosen != nullptr ? chosen->weighting : 0;
     if (const unsigned char type = WeightingFilterType(weighting);
-        type != 0 && weightingModule != nullptr) {
-        TVRIIRWeight* filter = nullptr;
-        VAZAutoConnect(filter, weightingModule, type);
-        weightingModule = filter;
-    }
+        type != 0 && weightingModule != nullptr)
+        weightingModule = Connected<TVRIIRWeight>(weightingModule, type);
     form->ConnectSlot(0, weightingModule);
     form->waitTime = kSettlingTime;
     form->slots[0].ready = false;
@@ -188,28 +183,18 @@ void TFrame_Acoustic::ConnectDetector() {
         const bool rms = chosen->detector == 2;
         switch (chosen->timeConstant) {
         case 0:
-            if (peak) {
-                VAZIvPeakAbs* m = nullptr;
-                VAZAutoConnect(m, w);
-                d = m;
-            } else if (rms) {
-                VAZIvTRMS* m = nullptr;
-                VAZAutoConnect(m, w);
-                d = m;
-            }
+            if (peak)
+                d = Connected<VAZIvPeakAbs>(w);
+            else if (rms)
+                d = Connected<VAZIvTRMS>(w);
             break;
         case 1:
         case 2: {
             const double tau = chosen->timeConstant == 1 ? kFast : kSlow;
-            if (peak) {
-                VAZPeakExp* m = nullptr;
-                VAZAutoConnect(m, w, tau);
-                d = m;
-            } else if (rms) {
-                TVRTRMSExp* m = nullptr;
-                VAZAutoConnect(m, w, tau);
-                d = m;
-            }
+            if (peak)
+                d = Connected<VAZPeakExp>(w, tau);
+            else if (rms)
+                d = Connected<TVRTRMSExp>(w, tau);
             break;
         }
         default:

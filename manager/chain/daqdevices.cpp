@@ -10,7 +10,6 @@
 #include "Filehelper.h"
 #include "IniFiles.h"
 #include "Inihelper.h"
-#include "Logger.h"
 #include "OutStreamer.h"
 #include "SysUtils.h"
 #include "UsbTopology.h"
@@ -39,7 +38,6 @@ constexpr int kLevelInfo = 0;
 constexpr int kLevelWarn = 1;
 constexpr int kLevelError = 2;
 
-constexpr int kFirstTypeCode = 2;
 constexpr int kSyncNone = 0;
 constexpr int kSyncByManager = 1;
 constexpr int kSyncRegistry = 2;
@@ -47,21 +45,6 @@ constexpr int kNoGroup = -1;
 constexpr std::chrono::milliseconds kMutexWait{2000};
 constexpr double kBufferSeconds = 10.0;
 constexpr int kDemoDeviceCount = 4;
-
-void Log(int source, int level, const UnicodeString& text) {
-    std::wstring wide = text.ToWString();
-    MsgToLogger(source, level, wide.data());
-}
-
-UnicodeString ChannelKey(int channel, const char* suffix) {
-    return "Ch" + IntToStr(channel + 1) + suffix;
-}
-
-// The type-table row of a type code, or -1 outside the table.
-int TypeRow(int typeCode) {
-    const int row = typeCode - kFirstTypeCode;
-    return row >= 0 && row < TForm_DAQManager::TypeRows ? row : -1;
-}
 
 // Holds the device mutex for a change of the open-device map; after the
 // wait the change goes ahead whether or not the mutex was obtained.
@@ -107,8 +90,9 @@ bool BackUpDeviceList(const UnicodeString& path, const UnicodeString& dir) {
     std::filesystem::copy_file(NativePath(path), NativePath(backup), error);
     if (error)
         return false;
-    Log(kSourceMaster, kLevelWarn,
-        "Device list \"" + path + "\" of another version kept as \"" + backup + "\"");
+    TForm_DAQManager::LogLine(kSourceMaster, kLevelWarn,
+                              "Device list \"" + path + "\" of another version kept as \"" +
+                                  backup + "\"");
     return true;
 }
 
@@ -133,7 +117,7 @@ int TForm_DAQManager::UpdateDeviceList() {
         deviceList_ = std::make_unique<TMemIniFile>(path);
     } catch (const Exception& e) {
         // Never overwrite a list we could not read.
-        Log(kSourceMaster, kLevelError, "Device list \"" + path + "\": " + e.Message);
+        LogLine(kSourceMaster, kLevelError, "Device list \"" + path + "\": " + e.Message);
         deviceList_ = std::make_unique<TMemIniFile>(UnicodeString());
         return 0;
     }
@@ -142,15 +126,15 @@ int TForm_DAQManager::UpdateDeviceList() {
         const bool hadContent = GetFileSize(path) > 0;
         deviceList_.reset();
         if (hadContent && !BackUpDeviceList(path, dir)) {
-            Log(kSourceMaster, kLevelError,
-                "Device list \"" + path + "\" of another version cannot be kept aside; it is " +
-                    "left as it is and the list is kept in memory only");
+            LogLine(kSourceMaster, kLevelError,
+                    "Device list \"" + path + "\" of another version cannot be kept aside; it is " +
+                        "left as it is and the list is kept in memory only");
             deviceList_ = std::make_unique<TMemIniFile>(UnicodeString());
         } else {
             try {
                 SaveTextFile(path, UnicodeString(), TextEncoding::Utf8, false);
             } catch (const Exception& e) {
-                Log(kSourceMaster, kLevelError, "Device list \"" + path + "\": " + e.Message);
+                LogLine(kSourceMaster, kLevelError, "Device list \"" + path + "\": " + e.Message);
             }
             deviceList_ = std::make_unique<TMemIniFile>(path, TextEncoding::Utf8);
         }
@@ -178,15 +162,15 @@ int TForm_DAQManager::ReadDeviceEntry(const UnicodeString& section) {
         return -105;
     const int row = TypeRow(type);
     if (row < 0) {
-        Log(kSourceMaster, kLevelWarn,
-            "Device list: section \"" + section + "\" has the unknown type " + IntToStr(type));
+        LogLine(kSourceMaster, kLevelWarn,
+                "Device list: section \"" + section + "\" has the unknown type " + IntToStr(type));
         return -105;
     }
     int channels = reader.Read("NumCh", 2);
     if (channels < 1 || channels > 255) {
-        Log(kSourceMaster, kLevelWarn,
-            "Device list: section \"" + section + "\" has the channel count " + IntToStr(channels) +
-                "; 2 is taken");
+        LogLine(kSourceMaster, kLevelWarn,
+                "Device list: section \"" + section + "\" has the channel count " +
+                    IntToStr(channels) + "; 2 is taken");
         channels = 2;
     }
 
@@ -209,8 +193,8 @@ bool TForm_DAQManager::WriteDeviceList() {
         deviceList_->UpdateFile();
         return true;
     } catch (const Exception& e) {
-        Log(kSourceMaster, kLevelError,
-            "Device list \"" + deviceList_->FileName() + "\": " + e.Message);
+        LogLine(kSourceMaster, kLevelError,
+                "Device list \"" + deviceList_->FileName() + "\": " + e.Message);
         return false;
     }
 }
@@ -337,7 +321,7 @@ int TForm_DAQManager::AddOpenedDevice(const UnicodeString& key, std::unique_ptr<
     if (auto* usb = dynamic_cast<ZDUSBDevice*>(device.get()))
         added += " (driver " + UnicodeString(usb->GetDriverVersion()) + ", " +
                  UnicodeString(usb->GetDriverDate()) + ")";
-    Log(kSourceDevice, kLevelInfo, added);
+    LogLine(kSourceDevice, kLevelInfo, added);
 
     device->SetBufferSize(kBufferSeconds);
     const int typeCode = device->GetCachedProductID();
@@ -437,7 +421,7 @@ int TForm_DAQManager::OnDeviceRemoved(const UnicodeString& path) {
     DeviceInfo& info = it->second;
     const int typeCode = info.device ? info.device->GetCachedProductID() : -1;
     const int row = TypeRow(typeCode);
-    Log(kSourceDevice, kLevelInfo, info.name + " removed");
+    LogLine(kSourceDevice, kLevelInfo, info.name + " removed");
 
     // The instruments let go of the inputs while they are still whole.
     std::vector<VAZInput*> removed;

@@ -357,9 +357,10 @@ bool TForm_DAQChProps::FillProperties(TTreeNode* typeNode, TTreeNode* deviceNode
         lastCal = static_cast<double>(Now());
     } else if (TMemIniFile* list = manager_ ? manager_->GetDeviceList() : nullptr;
                list && record_) {
-        const UnicodeString prefix = "Ch" + IntToStr(channel_ + 1);
-        lastCal = list->ReadFloat(record_->name, prefix + "_LastCal", -1.0);
-        Edit_ChName->SetText(list->ReadString(record_->name, prefix + "_Descr", ""));
+        lastCal = list->ReadFloat(record_->name, TForm_DAQManager::ChannelKey(channel_, "_LastCal"),
+                                  -1.0);
+        Edit_ChName->SetText(
+            list->ReadString(record_->name, TForm_DAQManager::ChannelKey(channel_, "_Descr"), ""));
     }
     ShowCalibrationState(lastCal);
     shownDescr_ = Edit_ChName->Text();

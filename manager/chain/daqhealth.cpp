@@ -53,11 +53,6 @@ const FailureT* FindFailure(int status) {
 
 } // namespace
 
-void TForm_DAQManager::LogLine(int source, int level, const UnicodeString& text) {
-    std::wstring wide = text.ToWString();
-    MsgToLogger(source, level, wide.data());
-}
-
 void TForm_DAQManager::CheckHealth() {
     const bool systemRestart = host_ && host_->IsSystemRestart();
     bool anyFailed = false;

@@ -8,6 +8,7 @@
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "IniFiles.h"
+#include "Logger.h"
 #include "Menus.h"
 #include "OutStreamer.h"
 #include "SysUtils.h"
@@ -16,6 +17,7 @@
 #include "VAZSync.h"
 #include "ZDUSB.h"
 
+#include <string>
 #include <utility>
 
 TForm_DAQManager* Form_DAQManager = nullptr;
@@ -24,9 +26,10 @@ namespace {
 
 int programEdition = 0;
 
-constexpr UINT kWmMove = 0x0003;
 
-// Rows of the type table by type code - 2.
+constexpr int kFirstTypeCode = 2;
+
+// Rows of the type table by type code - kFirstTypeCode.
 const char* const kTypeNames[TForm_DAQManager::TypeRows] = {
     "Zondar R5", "Zondar Q7", "Zondar R7", "Zondar K6", "Zondar P3", "Zondar W8", "Sontrel X"};
 
@@ -37,6 +40,19 @@ int ProgramEdition() {
 }
 void SetProgramEdition(int edition) {
     programEdition = edition;
+}
+
+int TForm_DAQManager::TypeRow(int typeCode) {
+    const int row = typeCode - kFirstTypeCode;
+    return row >= 0 && row < TypeRows ? row : -1;
+}
+
+UnicodeString TForm_DAQManager::ChannelKey(int channel, const char* suffix) {
+    return "Ch" + IntToStr(channel + 1) + suffix;
+}
+
+void TForm_DAQManager::LogLine(int source, int level, const UnicodeString& text) {
+    MsgToLogger(source, level, text);
 }
 
 TForm_DAQManager::TForm_DAQManager(TComponent* AOwner, DAQManagerHostT* host)
@@ -224,7 +240,7 @@ int TForm_DAQManager::CountDevicesOfModel(const UnicodeString& model) const {
 
 void TForm_DAQManager::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (msg) {
-    case kWmMove:
+    case WM_MOVE:
         if (host_)
             host_->ManagerWindowMoved(this);
         result = 0;

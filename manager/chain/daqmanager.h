@@ -100,6 +100,10 @@ public:
         int ListedCount = 0;
     };
     static constexpr int TypeRows = 7;
+    // The type-table row of a type code, or -1 outside the table.
+    static int TypeRow(int typeCode);
+    // A channel's key in the device list: "Ch1" + suffix for channel 0.
+    static UnicodeString ChannelKey(int channel, const char* suffix);
 
     // Channel node record: data of a level-2 node, owned by the node.
     struct ChannelNodeT {
@@ -128,6 +132,8 @@ public:
     TTimer* Timer2 = nullptr;                   // sensor plug poll, 200 ms
 
     // ---- window and small operations (daqmanager.cpp) ----
+    // One line to the process log (source and level as MsgToLogger takes them).
+    static void LogLine(int source, int level, const UnicodeString& text);
     DAQManagerHostT* GetHost() const { return host_; }
     void SetHost(DAQManagerHostT* host) { host_ = host; }
     void TranslateForm();
@@ -327,8 +333,6 @@ private:
     // the achieved passes when not negative, the raw-data space check.
     void ShowLoopLoad(double load, int rate, int passes);
     void RunTrainingTick();
-    // daqhealth.cpp: one line to the log (source, level).
-    static void LogLine(int source, int level, const UnicodeString& text);
     // Runs the pending window messages inside a tick; false when they
     // destroyed the manager (the tick must then leave without touching it).
     bool ProcessLoopMessages();

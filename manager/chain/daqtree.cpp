@@ -32,11 +32,6 @@ bool IsQ7(const ZDDevice* device) {
     return dynamic_cast<const ZDQ7*>(device) != nullptr;
 }
 
-// Type codes that have a row in the type table.
-bool HasTypeRow(int type) {
-    return type >= 2 && type < 2 + TForm_DAQManager::TypeRows;
-}
-
 // 2 active, 1 online.
 int ChannelState(bool active) {
     return active ? 2 : 1;
@@ -136,17 +131,15 @@ TTreeNode* TForm_DAQManager::AddChannelNode(TTreeNode* deviceNode, VAZInput* inp
 void TForm_DAQManager::AddOfflineDevices() {
     TTreeNodes* items = TreeView_Devs->Items();
     for (auto& [section, info] : knownDevices_) {
-        const int type = deviceList_ ? deviceList_->ReadInteger(section, "Type", -1) : -1;
-        if (!HasTypeRow(type) || !typeTable_[type - 2].Node)
+        const int row = TypeRow(deviceList_ ? deviceList_->ReadInteger(section, "Type", -1) : -1);
+        TTreeNode* typeNode = row >= 0 ? typeTable_[row].Node : nullptr;
+        if (!typeNode)
             continue;
-        TTreeNode* typeNode = typeTable_[type - 2].Node;
         TTreeNode* node = items->AddChildObject(typeNode, section, &info);
         SetImages(node, typeNode->ImageIndex());
         info.treeNode = node;
-        // The device list reader counts a channel number it cannot use as 2.
-        int channels = deviceList_->ReadInteger(section, "NumCh", 2);
-        if (channels < 1 || channels > 255)
-            channels = 2;
+        // One placeholder per channel the device list reader took.
+        const int channels = static_cast<int>(info.inputs.size());
         for (int n = 1; n <= channels; ++n)
             SetImages(items->AddChild(node, master::Tr("K") + IntToStr(n) + " ()"), kImageOffline);
     }
@@ -181,8 +174,8 @@ int TForm_DAQManager::FillDeviceTree() {
             for (const auto& input : info.inputs)
                 if (PassesStateFilter(ChannelState(input->IsActive())))
                     shown = true;
-        const int type = info.device ? info.device->GetCachedProductID() : -1;
-        TTreeNode* typeNode = HasTypeRow(type) ? typeTable_[type - 2].Node : nullptr;
+        const int row = TypeRow(info.device ? info.device->GetCachedProductID() : -1);
+        TTreeNode* typeNode = row >= 0 ? typeTable_[row].Node : nullptr;
         if (!shown || !typeNode) {
             info.treeNode = nullptr;
             // The old tree is gone: no input may keep a node of it.
@@ -368,8 +361,9 @@ void TForm_DAQManager::MenuItem_DeleteDeviceClick(TObject*) {
     WriteDeviceList();
     node->Delete();
     knownDevices_.erase(known);
-    if (HasTypeRow(type) && typeTable_[type - 2].ListedCount > 0)
-        --typeTable_[type - 2].ListedCount;
+    const int row = TypeRow(type);
+    if (row >= 0 && typeTable_[row].ListedCount > 0)
+        --typeTable_[row].ListedCount;
     FillDeviceTree();
 }
 

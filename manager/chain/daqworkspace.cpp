@@ -12,7 +12,6 @@
 #include "Devicenames.h"
 #include "IniFiles.h"
 #include "Inihelper.h"
-#include "Logger.h"
 #include "Sensor.h"
 #include "SysUtils.h"
 #include "VAZInput.h"
@@ -21,7 +20,6 @@
 #include "sensormanager.h"
 
 #include <algorithm>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,8 +38,7 @@ const char* const SectionDemoDevices = "DemoDevices";
 const char* const DemoDevicePrefix = "DemoDevice_";
 
 void LogWarning(const UnicodeString& text) {
-    std::wstring wide = text.ToWString();
-    MsgToLogger(LogSourceMaster, LogLevelWarn, wide.data());
+    TForm_DAQManager::LogLine(LogSourceMaster, LogLevelWarn, text);
 }
 
 void LogBadNumber(const UnicodeString& section, const UnicodeString& key,
@@ -296,7 +293,7 @@ int TForm_DAQManager::LoadChannelSettings(TMemIniFile* ini) {
         UnicodeString section;
         std::uint8_t channel = 0;
         if (ParseChannelID(key, section, channel))
-            deviceList_->WriteString(section, "Ch" + IntToStr(channel + 1) + "_Descr", value);
+            deviceList_->WriteString(section, ChannelKey(channel, "_Descr"), value);
     }
     // Once for the whole section rather than after every line.
     if (!descriptions.empty() && deviceList_)

@@ -40,7 +40,6 @@ constexpr WPARAM kRequestAdamUpdate = 19;
 constexpr int kCommandFreeOutputs = 107;
 constexpr int kCommandOutputsStarted = 318;
 
-constexpr UINT kWmMove = 0x0003;
 
 constexpr int kBadArgument = -100;
 constexpr int kNotReady = -105;
@@ -52,8 +51,7 @@ constexpr int kNewAdamChannels = 8;
 using master::Tr;
 
 void LogError(const UnicodeString& text) {
-    std::wstring wide = text.ToWString();
-    MsgToLogger(3, 2, wide.data());
+    MsgToLogger(3, 2, text);
 }
 
 // Display names and icons of the kinds 1 to 4.
@@ -584,7 +582,7 @@ LRESULT TForm_OutManager::HandleRequest(WPARAM code, LPARAM argument) {
 }
 
 void TForm_OutManager::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    if (msg == kWmMove) {
+    if (msg == WM_MOVE) {
         if (host_)
             host_->ManagerWindowMoved(this);
         result = 0;

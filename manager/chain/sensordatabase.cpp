@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int NewestLayout = 2;
-constexpr int MaxGroups = 100;
 constexpr int ResultRefused = -105;
 constexpr int ResultFileError = -103;
 constexpr int CommandSensorList = 110;
@@ -36,8 +35,7 @@ constexpr int LogWarn = 1;
 constexpr int LogError = 2;
 
 void LogMaster(int level, const UnicodeString& text) {
-    std::wstring wide = text.ToWString();
-    MsgToLogger(3, level, wide.data());
+    MsgToLogger(3, level, text);
 }
 
 using master::Tr;
@@ -95,6 +93,15 @@ bool ReadSensor(SensorGroup& group, TMemIniFile& ini, const UnicodeString& secti
     }
     ++group.Count;
     return true;
+}
+
+// Every sensor of the database to the instruments (command 110).
+void SendSensorList(TForm_SManager& manager) {
+    std::vector<Sensor*> sensors;
+    manager.GetAllSensors(sensors);
+    if (SManagerHost.SendToAllInstruments) {
+        SManagerHost.SendToAllInstruments(CommandSensorList, &sensors);
+    }
 }
 
 UnicodeString DatabaseText(const std::list<SensorGroup>& groups) {
@@ -214,11 +221,7 @@ int TForm_SManager::LoadSensorDatabase() {
 
     FillSensorTree();
     // The instruments held pointers to the sensors just deleted.
-    std::vector<Sensor*> sensors;
-    GetAllSensors(sensors);
-    if (SManagerHost.SendToAllInstruments) {
-        SManagerHost.SendToAllInstruments(CommandSensorList, &sensors);
-    }
+    SendSensorList(*this);
     return 0;
 }
 
@@ -249,13 +252,7 @@ int TForm_SManager::SaveSensorDatabase() {
     }
 
     // A change made elsewhere (the calibrator) shows in the open dialog.
-    if (!Enabled()) {
-        RefreshOpenSensorDialog();
-    }
-    std::vector<Sensor*> sensors;
-    GetAllSensors(sensors);
-    if (SManagerHost.SendToAllInstruments) {
-        SManagerHost.SendToAllInstruments(CommandSensorList, &sensors);
-    }
+    RefreshOpenSensorDialog();
+    SendSensorList(*this);
     return result;
 }

@@ -40,24 +40,6 @@ TForm_SManager* ManagerOf(TComponent* owner) {
     return dynamic_cast<TForm_SManager*>(owner);
 }
 
-// Both dialogs: disable the owner while shown, enable it and free the
-// dialog when closed, and let the owner forget it.
-void DisableOwner(TForm* dialog) {
-    if (auto* owner = dynamic_cast<TControl*>(dialog->Owner()))
-        owner->SetEnabled(false);
-}
-
-void ReleaseOwner(TForm* dialog) {
-    if (auto* owner = dynamic_cast<TControl*>(dialog->Owner()))
-        owner->SetEnabled(true);
-}
-
-void ForgetDialog(TForm* dialog) {
-    if (TForm_SManager* manager = ManagerOf(dialog->Owner());
-        manager && manager->OpenDialog == dialog)
-        manager->OpenDialog = nullptr;
-}
-
 } // namespace
 
 double AddMonths(double d, int months) {
@@ -101,9 +83,37 @@ void ShowCalibrationStateLabel(TLabel* label, CalStateT state) {
     }
 }
 
+// ---------------------------------------------------------- both dialogs
+
+TSManagerDialog::TSManagerDialog(TComponent* AOwner) : TForm(AOwner) {
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+}
+
+TSManagerDialog::~TSManagerDialog() {
+    ForgetMe();
+}
+
+void TSManagerDialog::ForgetMe() {
+    if (TForm_SManager* manager = ManagerOf(Owner()); manager && manager->OpenDialog == this)
+        manager->OpenDialog = nullptr;
+}
+
+void TSManagerDialog::FormShow(TObject*) {
+    if (auto* owner = dynamic_cast<TControl*>(Owner()))
+        owner->SetEnabled(false);
+}
+
+void TSManagerDialog::FormClose(TObject*, TCloseAction& Action) {
+    if (auto* owner = dynamic_cast<TControl*>(Owner()))
+        owner->SetEnabled(true);
+    ForgetMe();
+    Action = caFree;
+}
+
 // ------------------------------------------------------------ sensor dialog
 
-TForm_SensorProps::TForm_SensorProps(TComponent* AOwner) : TForm(AOwner) {
+TForm_SensorProps::TForm_SensorProps(TComponent* AOwner) : TSManagerDialog(AOwner) {
     SetName("Form_SensorProps");
     SetCaption("Eigenschaften Sensor");
     BorderStyle = bsDialog;
@@ -206,15 +216,8 @@ TForm_SensorProps::TForm_SensorProps(TComponent* AOwner) : TForm(AOwner) {
     Button_Esc->SetCaption("Abbrechen");
     Button_Esc->OnClick = [this](TObject* s) { Button_EscClick(s); };
 
-    OnShow = [this](TObject* s) { FormShow(s); };
-    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-
     TranslateComponent(this, "Master");
     PageControl_Sensor->SetActivePage(TabSheet_Acc);
-}
-
-TForm_SensorProps::~TForm_SensorProps() {
-    ForgetDialog(this);
 }
 
 void TForm_SensorProps::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -418,7 +421,7 @@ void TForm_SensorProps::Button_OKClick(TObject*) {
             SManagerHost.SendToInstrumentsOfInput(304, input, input);
         // The training edition records no raw data.
         if (!IsTrainingEdition())
-            GetOutStreamer()->ChannelEvent(input, 304);
+            GetOutStreamer()->ChannelEvent(input, OutStreamEvent::SensorChanged);
     }
     Close();
 }
@@ -427,19 +430,9 @@ void TForm_SensorProps::Button_EscClick(TObject*) {
     Close();
 }
 
-void TForm_SensorProps::FormShow(TObject*) {
-    DisableOwner(this);
-}
-
-void TForm_SensorProps::FormClose(TObject*, TCloseAction& Action) {
-    ReleaseOwner(this);
-    ForgetDialog(this);
-    Action = caFree;
-}
-
 // ------------------------------------------------------------- group dialog
 
-TForm_SensorGroupProps::TForm_SensorGroupProps(TComponent* AOwner) : TForm(AOwner) {
+TForm_SensorGroupProps::TForm_SensorGroupProps(TComponent* AOwner) : TSManagerDialog(AOwner) {
     SetName("Form_SensorGroupProps");
     SetCaption("Eigenschaften Sensorgruppe");
     BorderStyle = bsDialog;
@@ -479,17 +472,10 @@ TForm_SensorGroupProps::TForm_SensorGroupProps(TComponent* AOwner) : TForm(AOwne
     Button_ESC->SetCaption("Abbrechen");
     Button_ESC->OnClick = [this](TObject* s) { Button_ESCClick(s); };
 
-    OnShow = [this](TObject* s) { FormShow(s); };
-    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-
     TranslateComponent(this, "Master");
     StringGrid_Statistics->SetCell(0, 0, Tr("Sensoren offline"));
     StringGrid_Statistics->SetCell(0, 1, Tr("Sensoren online"));
     StringGrid_Statistics->SetCell(0, 2, Tr("Sensoren aktiv"));
-}
-
-TForm_SensorGroupProps::~TForm_SensorGroupProps() {
-    ForgetDialog(this);
 }
 
 int TForm_SensorGroupProps::ShowForGroup(SensorGroup* group) {
@@ -532,14 +518,4 @@ void TForm_SensorGroupProps::Button_OKClick(TObject*) {
 
 void TForm_SensorGroupProps::Button_ESCClick(TObject*) {
     Close();
-}
-
-void TForm_SensorGroupProps::FormShow(TObject*) {
-    DisableOwner(this);
-}
-
-void TForm_SensorGroupProps::FormClose(TObject*, TCloseAction& Action) {
-    ReleaseOwner(this);
-    ForgetDialog(this);
-    Action = caFree;
 }

@@ -25,10 +25,23 @@ double AddMonths(double d, int months);
 // The state label of a calibration: its text and colours.
 void ShowCalibrationStateLabel(TLabel* label, CalStateT state);
 
-class TForm_SensorProps : public TForm {
+// What both dialogs share: the owner is disabled while one is shown; closing
+// enables it again and frees the dialog, and the sensor manager forgets it.
+class TSManagerDialog : public TForm {
+public:
+    explicit TSManagerDialog(TComponent* AOwner);
+    ~TSManagerDialog() override;
+
+    void FormShow(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+
+private:
+    void ForgetMe();
+};
+
+class TForm_SensorProps : public TSManagerDialog {
 public:
     explicit TForm_SensorProps(TComponent* AOwner);
-    ~TForm_SensorProps() override;
     UnicodeString ClassName() const override { return "TForm_SensorProps"; }
 
     // Fills the dialog from the sensor and shows it modelessly; 0.
@@ -64,8 +77,6 @@ public:
     TLabel* Label_LastCalTime = nullptr;
     TLabel* Label_CalState = nullptr;
 
-    void FormShow(TObject* Sender);
-    void FormClose(TObject* Sender, TCloseAction& Action);
     void ComboBox_QuantitiesChange(TObject* Sender);
     void Edit_QuantityUnitExit(TObject* Sender);
     void VrNumEdit_SensitivityEnter(TObject* Sender);
@@ -90,10 +101,9 @@ private:
     bool sensitivityEdited_ = false;
 };
 
-class TForm_SensorGroupProps : public TForm {
+class TForm_SensorGroupProps : public TSManagerDialog {
 public:
     explicit TForm_SensorGroupProps(TComponent* AOwner);
-    ~TForm_SensorGroupProps() override;
     UnicodeString ClassName() const override { return "TForm_SensorGroupProps"; }
 
     // Fills the dialog from the group and shows it modelessly; 0.
@@ -105,8 +115,6 @@ public:
     TButton* Button_OK = nullptr;
     TButton* Button_ESC = nullptr;
 
-    void FormShow(TObject* Sender);
-    void FormClose(TObject* Sender, TCloseAction& Action);
     void Button_OKClick(TObject* Sender);
     void Button_ESCClick(TObject* Sender);
 

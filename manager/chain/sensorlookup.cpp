@@ -10,8 +10,15 @@
 
 namespace {
 
-constexpr int MaxGroups = 100;
-constexpr int GroupImage = 3;
+// Empties the container, then a pointer to every sensor in database order.
+template <class Container> void ListSensors(std::list<SensorGroup>& groups, Container& sensors) {
+    sensors.clear();
+    for (SensorGroup& group : groups) {
+        for (Sensor& sensor : group.Sensors) {
+            sensors.push_back(&sensor);
+        }
+    }
+}
 
 } // namespace
 
@@ -64,10 +71,7 @@ SensorGroup* TForm_SManager::FindOrCreateGroup(const UnicodeString& name) {
     SensorGroup& group = Groups.emplace_back();
     group.Name = name;
     if (TreeView_Sens) {
-        TTreeNode* node = TreeView_Sens->Items()->AddObject(nullptr, name, &group);
-        node->SetImageIndex(GroupImage);
-        node->SetSelectedIndex(GroupImage);
-        group.Node = node;
+        AddGroupNode(group);
     }
     return &group;
 }
@@ -91,22 +95,12 @@ Sensor* TForm_SManager::AddSensorToGroup(const UnicodeString& groupName, const U
 }
 
 int TForm_SManager::GetAllSensors(std::vector<Sensor*>& sensors) {
-    sensors.clear();
-    for (SensorGroup& group : Groups) {
-        for (Sensor& sensor : group.Sensors) {
-            sensors.push_back(&sensor);
-        }
-    }
+    ListSensors(Groups, sensors);
     return 0;
 }
 
 int TForm_SManager::GetAllSensorPointers(std::list<Sensor*>& sensors) {
-    sensors.clear();
-    for (SensorGroup& group : Groups) {
-        for (Sensor& sensor : group.Sensors) {
-            sensors.push_back(&sensor);
-        }
-    }
+    ListSensors(Groups, sensors);
     return 0;
 }
 

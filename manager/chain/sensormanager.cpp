@@ -1,5 +1,6 @@
 #include "sensormanager.h"
 #include "MasterText.h"
+#include "dialogbuild.h"
 
 #include "Buttons.h"
 #include "Dialogs.h"
@@ -20,8 +21,6 @@ SManagerHostT SManagerHost;
 
 namespace {
 
-constexpr UINT WmMove = 0x0003;
-constexpr int MaxGroups = 100;
 constexpr int MaxSensorsPerGroup = 100;
 constexpr int GroupImage = 3;
 
@@ -105,12 +104,9 @@ TForm_SManager::TForm_SManager(TComponent* AOwner) : TForm(AOwner) {
     PopupMenu_SensorTree->SetName("PopupMenu_SensorTree");
     auto addItem = [this](const char* name, const char* caption,
                           void (TForm_SManager::*handler)(TObject*)) {
-        auto* item = new TMenuItem(this);
-        item->SetName(name);
-        item->SetCaption(caption);
+        TMenuItem* item = dialogbuild::AddPopupItem(this, PopupMenu_SensorTree, name, caption);
         if (handler)
             item->OnClick = [this, handler](TObject* s) { (this->*handler)(s); };
-        PopupMenu_SensorTree->Items()->Add(item);
         return item;
     };
     MenuItem_NewGroup =
@@ -187,7 +183,7 @@ void TForm_SManager::NotifyMoved() {
 }
 
 void TForm_SManager::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    if (msg == WmMove) {
+    if (msg == WM_MOVE) {
         NotifyMoved();
         result = 0;
         return;
@@ -242,10 +238,7 @@ int TForm_SManager::FillSensorTree() {
                 s.SetNode(nullptr);
             continue;
         }
-        TTreeNode* groupNode = items->AddObject(nullptr, group.Name, &group);
-        groupNode->SetImageIndex(GroupImage);
-        groupNode->SetSelectedIndex(GroupImage);
-        group.Node = groupNode;
+        TTreeNode* groupNode = AddGroupNode(group);
         for (Sensor& s : group.Sensors) {
             const int state = SensorState(&s);
             if (!PassesFilter(state)) {
@@ -263,6 +256,13 @@ int TForm_SManager::FillSensorTree() {
     TreeView_Sens->FullExpand();
     ExpandingByProgram = false;
     return 0;
+}
+
+TTreeNode* TForm_SManager::AddGroupNode(SensorGroup& group) {
+    group.Node = TreeView_Sens->Items()->AddObject(nullptr, group.Name, &group);
+    group.Node->SetImageIndex(GroupImage);
+    group.Node->SetSelectedIndex(GroupImage);
+    return group.Node;
 }
 
 int TForm_SManager::UpdateSensorNode(Sensor* sensor) {

@@ -201,6 +201,12 @@ public:
     void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    // More groups are neither created nor read from the file.
+    static constexpr int MaxGroups = 100;
+
+    // Appends the group's node at the top of the tree and keeps it in the
+    // group.
+    TTreeNode* AddGroupNode(SensorGroup& group);
     // Whether the point lies left of the node's text (expand button, indent).
     bool LeftOfText(TTreeNode* node, int x) const;
     // The mouse position in tree coordinates at the last press or move.

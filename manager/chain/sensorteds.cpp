@@ -27,8 +27,7 @@ constexpr double SensitivityTolerance = 1e-10; // relative to the TEDS value
 constexpr double CalTolerance = 0.00001;       // days, months
 
 void LogWarning(const UnicodeString& text) {
-    std::wstring wide = text.ToWString();
-    MsgToLogger(3, 1, wide.data());
+    MsgToLogger(3, 1, text);
 }
 
 // What taking the values did: whether the sensor changed, and the first value

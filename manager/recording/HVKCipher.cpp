@@ -25,8 +25,7 @@ int BuildStreamKeys(UnicodeString* message) {
     StreamKeysT keys;
     UnicodeString why;
     if (ReadStreamKeyFile(StreamKeyFileName(), keys, why) < 0) {
-        std::wstring text = why.ToWString();
-        MsgToLogger(3, 2, text.data());
+        MsgToLogger(3, 2, why);
         if (message != nullptr) {
             *message = why;
         }

@@ -25,7 +25,6 @@ TForm_InsManager* Form_InsManager = nullptr;
 
 namespace {
 
-constexpr UINT WmMove = 3;
 constexpr int SourceMaster = 3;
 constexpr int LevelWarn = 1;
 constexpr int LevelErr = 2;
@@ -82,10 +81,31 @@ bool HasPluginSuffix(const std::string& name) {
     });
 }
 
+// Loads the library and looks up _CreateInstrument; without that export the
+// library is released again. Null when either fails.
+void* OpenPlugin(const std::string& path, CreateInstrumentFuncT& create) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        return nullptr;
+    create = reinterpret_cast<CreateInstrumentFuncT>(dlsym(module, "_CreateInstrument"));
+    if (!create) {
+        dlclose(module);
+        return nullptr;
+    }
+    return module;
+}
+
 using master::Tr;
 
 template <class T> LPARAM AsLParam(T* pointer) {
     return reinterpret_cast<LPARAM>(pointer);
+}
+
+// An instance of the type is switched on.
+bool AnyInstanceSwitchedOn(const InstrumentDataT& type) {
+    return std::any_of(type.Instances.begin(), type.Instances.end(), [](TComInstrument* instance) {
+        return instance->InternalF(203, nullptr) != 0;
+    });
 }
 
 } // namespace
@@ -189,8 +209,7 @@ void TForm_InsManager::FormClose(TObject*, TCloseAction&) {
 }
 
 void TForm_InsManager::Log(int level, const UnicodeString& text) {
-    std::wstring wide = text.ToWString();
-    MsgToLogger(SourceMaster, level, wide.data());
+    MsgToLogger(SourceMaster, level, text);
 }
 
 // ------------------------------------------------------- plug-ins and types
@@ -246,14 +265,10 @@ int TForm_InsManager::LoadPlugins() {
         if (fileStat.st_mode & S_IWGRP)
             Log(LevelWarn, Tr("Instrument-Plug-in ist für die Gruppe beschreibbar: ") + shownPath);
 
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        CreateInstrumentFuncT create = nullptr;
+        void* module = OpenPlugin(path, create);
         if (!module)
             continue;
-        auto create = reinterpret_cast<CreateInstrumentFuncT>(dlsym(module, "_CreateInstrument"));
-        if (!create) {
-            dlclose(module);
-            continue;
-        }
         auto getMajor = reinterpret_cast<GetVersionFuncT>(dlsym(module, "_GetMajorVersion"));
         auto getMinor = reinterpret_cast<GetVersionFuncT>(dlsym(module, "_GetMinorVersion"));
         auto getInstrument = reinterpret_cast<GetInstrumentFuncT>(dlsym(module, "_GetInstrument"));
@@ -346,14 +361,10 @@ int TForm_InsManager::CreateInstrument(std::uint32_t number, TStringList* settin
 
     InstrumentDLLDataT* dll = type->DLL;
     if (!dll->Loaded) {
-        void* module = dlopen(dll->FileName.ToUtf8().c_str(), RTLD_NOW | RTLD_LOCAL);
+        CreateInstrumentFuncT create = nullptr;
+        void* module = OpenPlugin(dll->FileName.ToUtf8(), create);
         if (!module)
             return -105;
-        auto create = reinterpret_cast<CreateInstrumentFuncT>(dlsym(module, "_CreateInstrument"));
-        if (!create) {
-            dlclose(module);
-            return -105;
-        }
         dll->Module = module;
         dll->Create = create;
         dll->Loaded = true;
@@ -617,7 +628,7 @@ void TForm_InsManager::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
         result = message.Result;
         return;
     }
-    if (msg == WmMove) {
+    if (msg == WM_MOVE) {
         host_->ManagerWindowMoved(this);
         TForm::Dispatch(msg, wParam, lParam, result);
         return;
@@ -690,10 +701,7 @@ void TForm_InsManager::HandleRequest(TMessage& message) {
             message.Result = 0;
             return;
         }
-        std::vector<TComInstrument*> forms;
-        std::vector<std::uint32_t> numbers;
-        GetInstrumentForms(forms, numbers);
-        instrument->SetForms(forms);
+        instrument->SetForms(GetInstrumentForms());
         message.Result = 1;
         return;
     }
@@ -816,16 +824,9 @@ void TForm_InsManager::StopAllInstruments() {
 void TForm_InsManager::UpdateStartStopButton() {
     if (StartStopBusy)
         return;
-    bool found = false;
-    for (auto& [number, type] : Types) {
-        for (TComInstrument* instrument : type.Instances)
-            if (instrument->InternalF(203, nullptr) != 0) {
-                found = true;
-                break;
-            }
-        if (found)
-            break;
-    }
+    const bool found = std::any_of(Types.begin(), Types.end(), [](const auto& entry) {
+        return AnyInstanceSwitchedOn(entry.second);
+    });
     AnySwitchedOn = found;
     if (found) {
         host_->SetStartStopButton(true, Tr("Alle Instrumente stoppen"));
@@ -901,10 +902,7 @@ int TForm_InsManager::UpdateTypeNodeOfInstrument(TComInstrument* instrument) {
 int TForm_InsManager::GetTypeState(const InstrumentDataT& type) {
     if (type.AnalogInputs.empty())
         return 0;
-    for (TComInstrument* instrument : type.Instances)
-        if (instrument->InternalF(203, nullptr) != 0)
-            return 2;
-    return 1;
+    return AnyInstanceSwitchedOn(type) ? 2 : 1;
 }
 
 bool TForm_InsManager::PassesFilter(int state) const {
@@ -926,6 +924,13 @@ int TForm_InsManager::GetInstrumentForms(std::vector<TComInstrument*>& forms,
             numbers.push_back(number);
         }
     return 0;
+}
+
+std::vector<TComInstrument*> TForm_InsManager::GetInstrumentForms() {
+    std::vector<TComInstrument*> forms;
+    std::vector<std::uint32_t> numbers;
+    GetInstrumentForms(forms, numbers);
+    return forms;
 }
 
 void TForm_InsManager::SpeedButton_Click(TObject*) {

@@ -239,6 +239,8 @@ public:
     // Every instance, types ascending, instances in list order; 0.
     int GetInstrumentForms(std::vector<TComInstrument*>& forms,
                            std::vector<std::uint32_t>& numbers);
+    // The same instances without their numbers.
+    std::vector<TComInstrument*> GetInstrumentForms();
     void TreeView_InsMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
                                int Y);
     void TreeView_InsDblClick(TObject* Sender);

@@ -136,9 +136,7 @@ int TForm_InsManager::SaveView(const UnicodeString& name) {
         return -105;
     Views.erase(name);
     auto& entries = Views[name];
-    std::vector<TComInstrument*> forms;
-    std::vector<std::uint32_t> numbers;
-    GetInstrumentForms(forms, numbers);
+    const std::vector<TComInstrument*> forms = GetInstrumentForms();
     if (forms.empty())
         return -105;
     for (TComInstrument* window : forms) {
@@ -190,9 +188,7 @@ int TForm_InsManager::DeleteView(const UnicodeString& name) {
 int TForm_InsManager::SaveInstruments(TCustomIniFile* ini) {
     if (!ini)
         return -100;
-    std::vector<TComInstrument*> forms;
-    std::vector<std::uint32_t> numbers;
-    GetInstrumentForms(forms, numbers);
+    const std::vector<TComInstrument*> forms = GetInstrumentForms();
     ini->WriteInteger("General", "OpenInstruments", static_cast<int>(forms.size()));
     for (std::size_t k = 0; k < forms.size(); ++k) {
         TStringList settings;
@@ -213,9 +209,7 @@ int TForm_InsManager::SaveViews(TCustomIniFile* ini) {
         return -100;
     ini->WriteInteger("General", "Views", static_cast<int>(Views.size()));
     ini->WriteInteger("General", "ViewIndex", host_->GetViewIndex());
-    std::vector<TComInstrument*> forms;
-    std::vector<std::uint32_t> numbers;
-    GetInstrumentForms(forms, numbers);
+    const std::vector<TComInstrument*> forms = GetInstrumentForms();
     int j = 0;
     for (const auto& [name, entries] : Views) {
         const UnicodeString section = ViewSection(++j);
@@ -263,9 +257,7 @@ int TForm_InsManager::LoadInstruments(TMemIniFile* ini) {
 
     // Settings that refer to other instruments need all of them to exist.
     auto alive = [this](TComInstrument* window) {
-        std::vector<TComInstrument*> forms;
-        std::vector<std::uint32_t> numbers;
-        GetInstrumentForms(forms, numbers);
+        const std::vector<TComInstrument*> forms = GetInstrumentForms();
         return std::find(forms.begin(), forms.end(), window) != forms.end();
     };
     for (auto slot = slots.begin(); slot != slots.end();) {

@@ -12,12 +12,6 @@
 
 namespace {
 
-// Lives for the whole process; entries still in it at the end are dropped.
-std::vector<LogMessageT>& Pending() {
-    static std::vector<LogMessageT> pending;
-    return pending;
-}
-
 // Appends the bytes to the file; false when it does not open.
 bool WriteFileText(const UnicodeString& fileName, const std::string& bytes, const char* mode) {
     std::FILE* f = std::fopen(NativePath(fileName).c_str(), mode);
@@ -34,13 +28,14 @@ const char* const LegalCopyright = "";
 
 } // namespace
 
+// Lives for the whole process; entries still in it at the end are dropped.
 std::vector<LogMessageT>& PendingLogEntries() {
-    return Pending();
+    static std::vector<LogMessageT> pending;
+    return pending;
 }
 
 void LogMaster(int level, const UnicodeString& text) {
-    std::wstring wide = text.ToWString();
-    MsgToLogger(3, level, wide.data());
+    MsgToLogger(3, level, text);
 }
 
 UnicodeString TForm_Korvel_RT::GetLogFileName() const {
@@ -48,24 +43,18 @@ UnicodeString TForm_Korvel_RT::GetLogFileName() const {
 }
 
 void TForm_Korvel_RT::LogCallback(int source, int level, wchar_t* text) {
-    LogMessageT entry(level, source, text);
+    // The entry goes after those still waiting.
+    PendingLogEntries().emplace_back(level, source, text);
     TForm_Korvel_RT* window = Form_Korvel_RT;
-    if (!window || !window->LogGrid) {
-        Pending().push_back(entry);
+    if (!window || !window->LogGrid)
         return;
+    std::vector<LogMessageT> waiting;
+    waiting.swap(PendingLogEntries());
+    for (const LogMessageT& e : waiting) {
+        window->LogGrid->Append(e);
+        if (window->CheckBox_SystemLog->Checked())
+            window->WriteLogEntry(e);
     }
-    if (!Pending().empty()) {
-        std::vector<LogMessageT> waiting;
-        waiting.swap(Pending());
-        for (const LogMessageT& e : waiting) {
-            window->LogGrid->Append(e);
-            if (window->CheckBox_SystemLog->Checked())
-                window->WriteLogEntry(e);
-        }
-    }
-    window->LogGrid->Append(entry);
-    if (window->CheckBox_SystemLog->Checked())
-        window->WriteLogEntry(entry);
 }
 
 // The log was a text-mode file: every line ends in CR LF.

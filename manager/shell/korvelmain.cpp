@@ -71,6 +71,14 @@ TTabSheet* MakePage(TPageControl* pages, TComponent* owner, const UnicodeString&
     return page;
 }
 
+// Where a manager window stands above the main window, from its left edge.
+int ManagerWindowOffset(TForm* window) {
+    return window == Form_SManager                          ? 0
+           : window == Form_DAQManager                      ? 200
+           : window == static_cast<TForm*>(Form_InsManager) ? 400
+                                                            : 600;
+}
+
 } // namespace
 
 TForm_Korvel_RT::TForm_Korvel_RT(TComponent* AOwner) : TForm_Korvel_RT(AOwner, KorvelStartT{}) {}
@@ -559,12 +567,9 @@ void TForm_Korvel_RT::Timer1Timer(TObject*) {
     Form_InsManager->ScanPlugins();
     Form_OutManager->Start();
     Form_DAQManager->StartDevices();
-    if (lastWorkspace_.Length() > 3) {
-        if (LowerCase(ExtractFileExt(lastWorkspace_)) == ".px_wst")
-            LoadWorkspace(templateDir_ + lastWorkspace_);
-        else
-            LoadWorkspace(workspaceDir_ + lastWorkspace_);
-    }
+    if (lastWorkspace_.Length() > 3)
+        LoadWorkspace((IsTemplateFile(lastWorkspace_) ? templateDir_ : workspaceDir_) +
+                      lastWorkspace_);
     SetEnabled(true);
 }
 
@@ -574,11 +579,9 @@ void TForm_Korvel_RT::FormClose(TObject*, TCloseAction& Action) {
         return;
     }
     if (!closedByController_ && !closingAllowed_) {
-        std::vector<TComInstrument*> forms;
-        std::vector<std::uint32_t> numbers;
-        if (Form_InsManager)
-            Form_InsManager->GetInstrumentForms(forms, numbers);
-        if (CheckBox_OfferSaving->Checked() && !saveAnswered_ && !forms.empty() && !autoExit_) {
+        const bool anyInstrument =
+            Form_InsManager && !Form_InsManager->GetInstrumentForms().empty();
+        if (CheckBox_OfferSaving->Checked() && !saveAnswered_ && anyInstrument && !autoExit_) {
             int answer =
                 MessageBox(0, Tr("Möchten Sie den Arbeitsplatz speichern?"),
                            "Pexaro" + Tr(" wird beendet"), MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -704,6 +707,10 @@ void TForm_Korvel_RT::ManagerButtonClick(TSpeedButton* button, TForm* window) {
         AskPassword(button);
         return;
     }
+    ShowManagerWindow(window);
+}
+
+void TForm_Korvel_RT::ShowManagerWindow(TForm* window) {
     window->Show();
     if (window == Form_InsManager)
         InstrumentWindowShown = true;
@@ -763,11 +770,7 @@ void TForm_Korvel_RT::PasswordAnswered() {
         button->SetDown(false);
         return;
     }
-    window->Show();
-    if (window == Form_InsManager)
-        InstrumentWindowShown = true;
-    PlaceManagerWindow(window, true);
-    SyncManagerButtons(window);
+    ShowManagerWindow(window);
 }
 
 void TForm_Korvel_RT::OpenSettingsPanel() {
@@ -779,19 +782,16 @@ void TForm_Korvel_RT::OpenSettingsPanel() {
 void TForm_Korvel_RT::Button_SettingsClick(TObject* Sender) {
     if (Sender)
         Button_Settings->Tag = Button_Settings->Tag == 1 ? 0 : 1;
-    if (Button_Settings->Tag == 1) {
-        if (!managerPassword_.IsEmpty()) {
-            AskPassword(Button_Settings);
-            PlaceWindow();
-            return;
-        }
-        SetClientHeight(PageControl_Settings->Top() + PageControl_Settings->Height());
-        Button_Settings->SetCaption(Tr("<< Einstellungen"));
-    } else {
+    if (Button_Settings->Tag != 1) {
         SetClientHeight(PageControl_Settings->Top() - 1);
         Button_Settings->SetCaption(Tr("Einstellungen >>"));
+        PlaceWindow();
+    } else if (!managerPassword_.IsEmpty()) {
+        AskPassword(Button_Settings);
+        PlaceWindow();
+    } else {
+        OpenSettingsPanel();
     }
-    PlaceWindow();
 }
 
 void TForm_Korvel_RT::FormDblClick(TObject*) {
@@ -840,11 +840,8 @@ int TForm_Korvel_RT::PlaceManagerWindow(TForm* window, bool force) {
         return -105;
     if (!window->Visible() && !force)
         return -105;
-    int offset = window == Form_SManager                          ? 0
-                 : window == Form_DAQManager                      ? 200
-                 : window == static_cast<TForm*>(Form_InsManager) ? 400
-                                                                  : 600;
-    window->SetBounds(Left() + offset, Top() - window->Height(), window->Width(), window->Height());
+    window->SetBounds(Left() + ManagerWindowOffset(window), Top() - window->Height(),
+                      window->Width(), window->Height());
     return 0;
 }
 
@@ -872,11 +869,8 @@ void TForm_Korvel_RT::SyncManagerButtons(TForm* window) {
     SaveManagerButtonStates();
     if (justOpened || !window)
         return;
-    int offset = window == Form_SManager                          ? 0
-                 : window == Form_DAQManager                      ? 200
-                 : window == static_cast<TForm*>(Form_InsManager) ? 400
-                                                                  : 600;
-    SetBounds(window->Left() - offset, window->Top() + window->Height(), Width(), Height());
+    SetBounds(window->Left() - ManagerWindowOffset(window), window->Top() + window->Height(),
+              Width(), Height());
     Perform(WM_MOVE, 0, 0);
 }
 

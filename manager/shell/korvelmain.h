@@ -42,7 +42,6 @@ class TForm_OpenWorkspace;
 
 // Window messages and system commands of the main window beyond those the
 // platform layer names.
-constexpr UINT WM_MOVE = 0x0003;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr WPARAM SC_MINIMIZE = 0xF020;
 
@@ -410,12 +409,12 @@ private:
     void ComboBox_ViewsChange(TObject* Sender);
     void Button_DeleteViewClick(TObject* Sender);
     bool CarryOverLocks(const UnicodeString& fileName);
-    void ReadTreeFilter(TMemIniFile* ini, const char* key, TSpeedButton* allOn,
-                        TSpeedButton* onlineOnly, TSpeedButton* activeOnly);
     void ShowManagerFromWorkspace(TMemIniFile* ini, const char* key, TSpeedButton* button,
                                   void (TForm_Korvel_RT::*click)(TObject*));
     void MainWindowMoved();
     void ManagerButtonClick(TSpeedButton* button, TForm* window);
+    // Shows the window in its place above the main window.
+    void ShowManagerWindow(TForm* window);
     void AskPassword(TControl* asking);
     void PasswordAnswered();
     void OpenSettingsPanel();

@@ -66,6 +66,23 @@ UnicodeString FixedOneDecimal(double value) {
     return FloatToStrF(value, ffFixed, 4, 1);
 }
 
+UnicodeString CannotCreateText(const UnicodeString& name) {
+    return Tr("Datei \"") + name + Tr("\" lässt sich nicht anlegen.");
+}
+
+// The status of a file being written; forced: the file system made the
+// split at 2 GB necessary.
+UnicodeString WritingText(const UnicodeString& name, bool split2GB, bool forced) {
+    UnicodeString status = Tr("Datei \"") + name + Tr("\" wird geschrieben.");
+    if (forced)
+        status += Tr(" Bei Erreichen der maximalen Länge von 2 GB wird wegen des Dateisystems "
+                     "automatisch eine neue Datei angelegt");
+    else if (split2GB)
+        status += Tr(" Bei Erreichen der maximalen Länge von 2 GB wird automatisch eine neue "
+                     "Datei angelegt.");
+    return status;
+}
+
 } // namespace
 
 void TForm_Korvel_RT::InstallNoopWriter() {
@@ -137,15 +154,11 @@ void TForm_Korvel_RT::UpdateRawRecording() {
             return;
         UnicodeString name;
         if (ExpandFileNamePattern(name) != 0 || writer_->Open(name) < 0) {
-            RawRecordingFailed(Tr("Datei \"") + name + Tr("\" lässt sich nicht anlegen."));
+            RawRecordingFailed(CannotCreateText(name));
             return;
         }
         rawFileName_ = name;
-        UnicodeString status = Tr("Datei \"") + name + Tr("\" wird geschrieben.");
-        if (CheckBox_OutStream2GB->Checked())
-            status += Tr(" Bei Erreichen der maximalen Länge von 2 GB wird automatisch eine neue "
-                         "Datei angelegt.");
-        SetRawStatus(status, false);
+        SetRawStatus(WritingText(name, CheckBox_OutStream2GB->Checked(), false), false);
         return;
     }
 
@@ -175,7 +188,7 @@ void TForm_Korvel_RT::UpdateRawRecording() {
         if (writer)
             writer->Close();
         writer.reset();
-        RawRecordingFailed(Tr("Datei \"") + name + Tr("\" lässt sich nicht anlegen."));
+        RawRecordingFailed(CannotCreateText(name));
         return;
     }
     writer_ = std::move(writer);
@@ -188,20 +201,13 @@ void TForm_Korvel_RT::UpdateRawRecording() {
         forced = true;
     }
     writer_->SetSplitAt2GB(CheckBox_OutStream2GB->Checked());
-    UnicodeString status = Tr("Datei \"") + name + Tr("\" wird geschrieben.");
-    if (forced)
-        status += Tr(" Bei Erreichen der maximalen Länge von 2 GB wird wegen des Dateisystems "
-                     "automatisch eine neue Datei angelegt");
-    else if (CheckBox_OutStream2GB->Checked())
-        status += Tr(" Bei Erreichen der maximalen Länge von 2 GB wird automatisch eine neue "
-                     "Datei angelegt.");
-    SetRawStatus(status, false);
+    SetRawStatus(WritingText(name, CheckBox_OutStream2GB->Checked(), forced), false);
     Button_SaveMsg->SetEnabled(true);
 }
 
 int TForm_Korvel_RT::OnWriteCycleResult(int result) {
     if (result < 0 && writer_ && writer_->IsRecording())
-        RawRecordingFailed(Tr("Datei \"") + rawFileName_ + Tr("\" lässt sich nicht anlegen."));
+        RawRecordingFailed(CannotCreateText(rawFileName_));
     else if (result != 0)
         UpdateRawRecording();
     return result;

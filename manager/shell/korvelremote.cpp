@@ -87,10 +87,8 @@ TComInstrument* TForm_Korvel_RT::FindRemoteInstrument(std::uint32_t id) {
 }
 
 void TForm_Korvel_RT::PruneRemoteInstruments() {
-    std::vector<TComInstrument*> forms;
-    std::vector<std::uint32_t> numbers;
-    if (Form_InsManager)
-        Form_InsManager->GetInstrumentForms(forms, numbers);
+    const std::vector<TComInstrument*> forms =
+        Form_InsManager ? Form_InsManager->GetInstrumentForms() : std::vector<TComInstrument*>();
     // An entry lives while its instrument is listed with the window handle
     // it had: a new instrument at a freed address has a handle of its own.
     for (auto it = remoteInstruments_.begin(); it != remoteInstruments_.end();) {
@@ -160,7 +158,6 @@ void TForm_Korvel_RT::HandleCopyData(WPARAM sender, const COPYDATASTRUCT* data, 
     if (!ins)
         return;
 
-    auto textList = [](TStringList& list) { return list.Text(); };
     // Commands on one instrument: an identifier that names none is refused.
     if (code >= 1100 && code <= 1112 && code != 1103 && code != 1108) {
         TComInstrument* instrument = FindRemoteInstrument(WordPayload(*data));
@@ -208,7 +205,7 @@ void TForm_Korvel_RT::HandleCopyData(WPARAM sender, const COPYDATASTRUCT* data, 
             instrument->VirtF(200, &settings);
             settings.Add("ConfiguredInstrument=" +
                          IntToStr(static_cast<int>(GetRemoteInstrumentID(instrument))));
-            SendReply(1112, textList(settings));
+            SendReply(1112, settings.Text());
             break;
         }
         default:
@@ -222,24 +219,24 @@ void TForm_Korvel_RT::HandleCopyData(WPARAM sender, const COPYDATASTRUCT* data, 
     case 1001:
         if (Form_DAQManager)
             Form_DAQManager->ListChannelIDs(&list);
-        SendReply(1001, textList(list));
+        SendReply(1001, list.Text());
         break;
     case 1002:
         ins->GetTypeNames(&list);
-        SendReply(1002, textList(list));
+        SendReply(1002, list.Text());
         break;
     case 1003:
         if (const auto* inputs = ins->GetAnalogInputsOfType(TextPayload(*data)))
             for (VAZInput* input : *inputs)
                 list.Add(input->GetChannelID());
-        SendReply(1003, textList(list));
+        SendReply(1003, list.Text());
         break;
     case 1004: {
         VAZInput* input =
             Form_DAQManager ? Form_DAQManager->FindInputByChannelID(AnsiPayload(*data)) : nullptr;
         if (input)
             ins->GetTypeNamesForInput(input, &list);
-        SendReply(1004, textList(list));
+        SendReply(1004, list.Text());
         break;
     }
     case 1005:
@@ -277,7 +274,7 @@ void TForm_Korvel_RT::HandleCopyData(WPARAM sender, const COPYDATASTRUCT* data, 
         if (ins->FindType(number) && ins->GetInstancesOfType(number, instances) == 0)
             for (TComInstrument* instrument : instances)
                 list.Add(IntToStr(static_cast<int>(GetRemoteInstrumentID(instrument))));
-        SendReply(1012, textList(list));
+        SendReply(1012, list.Text());
         break;
     }
     case 1013:

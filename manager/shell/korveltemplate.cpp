@@ -5,7 +5,6 @@
 #include "Classes.h"
 #include "Devicenames.h"
 #include "IniFiles.h"
-#include "Logger.h"
 #include "Sensor.h"
 #include "SysUtils.h"
 #include "VAZInput.h"
@@ -214,8 +213,7 @@ int TForm_Korvel_RT::ApplyTemplate(TMemIniFile* ini) {
     templateMessages_.Clear();
     auto log = [this](const UnicodeString& text, int level = 0) {
         templateMessages_.Add(text);
-        std::wstring wide = text.ToWString();
-        MsgToLogger(3, level, wide.data());
+        LogMaster(level, text);
     };
     if (!ini)
         return -103;
@@ -247,32 +245,29 @@ int TForm_Korvel_RT::ApplyTemplate(TMemIniFile* ini) {
         Form_DAQManager->GetChannelResources(present);
     NumberChannelDevices(present);
     std::vector<std::pair<ChannelRessourceT, ChannelRessourceT>> pairs;
+    // Template channels in order take the first present channel that
+    // matches, until one finds none.
+    auto pairUp = [&](auto matches) {
+        while (!wanted.empty()) {
+            auto p = std::find_if(present.begin(), present.end(), [&](const ChannelRessourceT& c) {
+                return matches(c, wanted.front());
+            });
+            if (p == present.end())
+                break;
+            pairs.emplace_back(wanted.front(), *p);
+            wanted.pop_front();
+            present.erase(p);
+        }
+    };
 
     // Exact partners first, as long as every template channel finds one.
-    while (!wanted.empty()) {
-        auto p = present.begin();
-        while (p != present.end() && !SameChannel(*p, wanted.front()))
-            ++p;
-        if (p == present.end())
-            break;
-        pairs.emplace_back(wanted.front(), *p);
-        wanted.pop_front();
-        present.erase(p);
-    }
+    pairUp(SameChannel);
     if (wanted.empty())
         log("Gleiche Verteilung von Messkanälen gefunden.");
     // Then any channel of the same kind.
-    while (!wanted.empty()) {
-        auto p = present.begin();
-        while (p != present.end() &&
-               !(p->DevType == wanted.front().DevType && p->InputType == wanted.front().InputType))
-            ++p;
-        if (p == present.end())
-            break;
-        pairs.emplace_back(wanted.front(), *p);
-        wanted.pop_front();
-        present.erase(p);
-    }
+    pairUp([](const ChannelRessourceT& a, const ChannelRessourceT& b) {
+        return a.DevType == b.DevType && a.InputType == b.InputType;
+    });
     if (!wanted.empty()) {
         log("Zu wenig Messkanäle vorhanden.");
         return -103;

@@ -17,13 +17,13 @@ struct SensorRessourceT {
     int index = -1;
 };
 
-// "R5-", "Q7-" ... device index, "-", "In24-" ... channel index; empty for a
-// device type or input type without a tag.
 // A real of a workspace or template line in either decimal separator; def
 // when the key is missing or the value malformed.
 double ReadRealEitherSeparator(TMemIniFile* ini, const UnicodeString& section,
                                const UnicodeString& key, double def);
 
+// "R5-", "Q7-" ... device index, "-", "In24-" ... channel index; empty for a
+// device type or input type without a tag.
 UnicodeString MakeTemplateChannelDescription(const ChannelRessourceT& channel);
 // "Sensor-" and the index.
 UnicodeString MakeSensorPlaceholder(const SensorRessourceT& sensor);

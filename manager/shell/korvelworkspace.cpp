@@ -21,12 +21,31 @@ using master::Tr;
 
 constexpr int Unset = 1000000000;
 
-int FilterValue(TSpeedButton* allOn, TSpeedButton* onlineOnly) {
-    if (allOn && allOn->Down())
+// A manager window's tree filter as a workspace keeps it: 0 all, 1 online
+// only, 2 active only; 0 without the window.
+template <class ManagerWindow> int FilterValue(const ManagerWindow* window) {
+    if (!window)
         return 0;
-    if (onlineOnly && onlineOnly->Down())
+    if (window->SpeedButton_AllOn && window->SpeedButton_AllOn->Down())
+        return 0;
+    if (window->SpeedButton_OnlineOnly && window->SpeedButton_OnlineOnly->Down())
         return 1;
     return 2;
+}
+
+// Presses the filter button the workspace names; another value leaves the
+// buttons as they are.
+template <class ManagerWindow>
+void ReadTreeFilter(TMemIniFile* ini, const char* key, ManagerWindow* window) {
+    if (!window)
+        return;
+    const int value = ini->ReadInteger("General", key, 0);
+    TSpeedButton* down = value == 0   ? window->SpeedButton_AllOn
+                         : value == 1 ? window->SpeedButton_OnlineOnly
+                         : value == 2 ? window->SpeedButton_ActiveOnly
+                                      : nullptr;
+    if (down)
+        down->SetDown(true);
 }
 
 TButton* MakeButton(TWinControl* parent, TComponent* owner, const char* name, int left, int top,
@@ -55,10 +74,7 @@ void TForm_Korvel_RT::CreateWorkspaceControls() {
 }
 
 bool TForm_Korvel_RT::IsTemplateFile(const UnicodeString& fileName) {
-    const int dot = fileName.LastDelimiter(".");
-    if (dot == 0)
-        return false;
-    return LowerCase(fileName.SubString(dot, fileName.Length())) == ".px_wst";
+    return LowerCase(ExtractFileExt(fileName)) == ".px_wst";
 }
 
 bool TForm_Korvel_RT::PreferTemplates() const {
@@ -83,17 +99,6 @@ void TForm_Korvel_RT::SelectViewIndex(int index) {
 }
 
 // ---- load ----
-
-void TForm_Korvel_RT::ReadTreeFilter(TMemIniFile* ini, const char* key, TSpeedButton* allOn,
-                                     TSpeedButton* onlineOnly, TSpeedButton* activeOnly) {
-    const int value = ini->ReadInteger("General", key, 0);
-    TSpeedButton* down = value == 0   ? allOn
-                         : value == 1 ? onlineOnly
-                         : value == 2 ? activeOnly
-                                      : nullptr;
-    if (down)
-        down->SetDown(true);
-}
 
 void TForm_Korvel_RT::ShowManagerFromWorkspace(TMemIniFile* ini, const char* key,
                                                TSpeedButton* button,
@@ -195,25 +200,13 @@ int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
     rememberedBottom_ = ini->ReadInteger("General", "AnchorBottom", Unset);
     PlaceWindow();
 
-    if (Form_SManager)
-        ReadTreeFilter(ini.get(), "SensTreeFilter", Form_SManager->SpeedButton_AllOn,
-                       Form_SManager->SpeedButton_OnlineOnly,
-                       Form_SManager->SpeedButton_ActiveOnly);
-    if (Form_DAQManager) {
-        ReadTreeFilter(ini.get(), "DevTreeFilter", Form_DAQManager->SpeedButton_AllOn,
-                       Form_DAQManager->SpeedButton_OnlineOnly,
-                       Form_DAQManager->SpeedButton_ActiveOnly);
+    ReadTreeFilter(ini.get(), "SensTreeFilter", Form_SManager);
+    ReadTreeFilter(ini.get(), "DevTreeFilter", Form_DAQManager);
+    if (Form_DAQManager)
         Form_DAQManager->SpeedButton_DigChannel->SetDown(
             ini->ReadInteger("General", "DevTreeDigitalFilter", 0) != 0);
-    }
-    if (Form_InsManager)
-        ReadTreeFilter(ini.get(), "InsTreeFilter", Form_InsManager->SpeedButton_AllOn,
-                       Form_InsManager->SpeedButton_OnlineOnly,
-                       Form_InsManager->SpeedButton_ActiveOnly);
-    if (Form_OutManager)
-        ReadTreeFilter(ini.get(), "OutTreeFilter", Form_OutManager->SpeedButton_AllOn,
-                       Form_OutManager->SpeedButton_OnlineOnly,
-                       Form_OutManager->SpeedButton_ActiveOnly);
+    ReadTreeFilter(ini.get(), "InsTreeFilter", Form_InsManager);
+    ReadTreeFilter(ini.get(), "OutTreeFilter", Form_OutManager);
     ShowManagerFromWorkspace(ini.get(), "ShowSensTree", SpeedButton_Sensors,
                              &TForm_Korvel_RT::SpeedButton_SensorsClick);
     ShowManagerFromWorkspace(ini.get(), "ShowDevTree", SpeedButton_Channels,
@@ -278,24 +271,12 @@ int TForm_Korvel_RT::SaveWorkspace(const UnicodeString& fileName) {
     for (int row = 0; row < StringGrid_UserFileVars->RowCount(); ++row)
         ini.WriteString("General", "Placeholder_" + IntToStr(row),
                         StringGrid_UserFileVars->GetCell(1, row));
-    ini.WriteInteger("General", "SensTreeFilter",
-                     Form_SManager ? FilterValue(Form_SManager->SpeedButton_AllOn,
-                                                 Form_SManager->SpeedButton_OnlineOnly)
-                                   : 0);
-    ini.WriteInteger("General", "DevTreeFilter",
-                     Form_DAQManager ? FilterValue(Form_DAQManager->SpeedButton_AllOn,
-                                                   Form_DAQManager->SpeedButton_OnlineOnly)
-                                     : 0);
+    ini.WriteInteger("General", "SensTreeFilter", FilterValue(Form_SManager));
+    ini.WriteInteger("General", "DevTreeFilter", FilterValue(Form_DAQManager));
     ini.WriteInteger("General", "DevTreeDigitalFilter",
                      Form_DAQManager && Form_DAQManager->SpeedButton_DigChannel->Down() ? 1 : 0);
-    ini.WriteInteger("General", "InsTreeFilter",
-                     Form_InsManager ? FilterValue(Form_InsManager->SpeedButton_AllOn,
-                                                   Form_InsManager->SpeedButton_OnlineOnly)
-                                     : 0);
-    ini.WriteInteger("General", "OutTreeFilter",
-                     Form_OutManager ? FilterValue(Form_OutManager->SpeedButton_AllOn,
-                                                   Form_OutManager->SpeedButton_OnlineOnly)
-                                     : 0);
+    ini.WriteInteger("General", "InsTreeFilter", FilterValue(Form_InsManager));
+    ini.WriteInteger("General", "OutTreeFilter", FilterValue(Form_OutManager));
     ini.WriteInteger("General", "ShowSensTree", SpeedButton_Sensors->Down() ? 1 : 0);
     ini.WriteInteger("General", "ShowDevTree", SpeedButton_Channels->Down() ? 1 : 0);
     ini.WriteInteger("General", "ShowInsTree", SpeedButton_Instruments->Down() ? 1 : 0);

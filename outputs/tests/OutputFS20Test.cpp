@@ -14,6 +14,7 @@
 #include "ListCtrls.h"
 #include "OutputExports.h"
 #include "OutputTestSupport.h"
+#include "OutputUi.h"
 #include "PtyPair.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
@@ -235,14 +236,10 @@ TEST_F(OutputFS20Test, StatusBarShowsStateCountsAndFault) {
     panel().Button_CounterReset->Click();
     EXPECT_EQ(text(2), "Gesendet: 0");
     EXPECT_FALSE(panel().Button_CounterReset->Enabled());
-    UnicodeString t;
-    TColor brush, colour;
-    panel().StatusLook(0, t, brush, colour);
-    EXPECT_EQ(brush, clLime);
+    EXPECT_EQ(panel().StatusLook(0).brush, clLime);
     ASSERT_EQ(reporter->Deactivate(), 0);
     EXPECT_EQ(text(0), "Aus");
-    panel().StatusLook(2, t, brush, colour);
-    EXPECT_EQ(colour, clGrayText);
+    EXPECT_EQ(panel().StatusLook(2).colour, clGrayText);
 }
 
 TEST_F(OutputFS20Test, SettingsLinesAndChannelRule) {

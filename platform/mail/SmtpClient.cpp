@@ -144,8 +144,6 @@ std::string FromHeader(const MailMessage& m) {
 struct Dialogue {
     SteadyClock::time_point LastActivity = SteadyClock::now();
     std::string LastCommand; // verb of the last command sent; "EOD" after the mail data
-    int LastReplyCode = 0;
-    std::string LastReply;
     // The first negative reply to the login or the mail itself.
     std::string Rejection;
     curl_socket_t Socket = CURL_SOCKET_BAD;
@@ -182,10 +180,8 @@ int DebugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user
         if (line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
             std::isdigit(static_cast<unsigned char>(line[1])) &&
             std::isdigit(static_cast<unsigned char>(line[2]))) {
-            d->LastReplyCode = std::stoi(line.substr(0, 3));
-            d->LastReply = line;
-            if (d->LastReplyCode >= 400 && d->Rejection.empty() &&
-                IsRejectingStep(d->LastCommand)) {
+            const int code = std::stoi(line.substr(0, 3));
+            if (code >= 400 && d->Rejection.empty() && IsRejectingStep(d->LastCommand)) {
                 d->Rejection = line;
             }
         }

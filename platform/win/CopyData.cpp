@@ -130,16 +130,26 @@ bool WriteAll(int fd, const void* buffer, std::size_t size) {
     return true;
 }
 
-void PutU32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
+// n little-endian bytes on the wire (4 for the header's fields, 8 for the
+// answer).
+void PutLE(unsigned char* p, std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i)
         p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-std::uint32_t GetU32(const unsigned char* p) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
+std::uint64_t GetLE(const unsigned char* p, int n) {
+    std::uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
         v = (v << 8) | p[i];
     return v;
+}
+
+// The published window listening on the socket; 0 once it was withdrawn.
+HWND WindowOfSocket(int listenFd) {
+    for (const auto& [w, p] : S().byWindow)
+        if (p.fd == listenFd)
+            return w;
+    return 0;
 }
 
 // The sender's window is backed by the process at the other end.
@@ -156,7 +166,7 @@ bool ServedBy(HWND address, pid_t pid) {
 }
 
 // Takes one message from the socket of a published window and answers it.
-void ServeOne(int listenFd) {
+void ServeOne(int listenFd, HWND window) {
     const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
         return;
@@ -165,7 +175,7 @@ void ServeOne(int listenFd) {
     std::vector<unsigned char> data;
     bool ok = PeerCredentials(fd, peer) && peer.uid == getuid() &&
               ReadAll(fd, header, sizeof(header), TransferMs);
-    std::uint32_t size = ok ? GetU32(header + 8) : 0;
+    const auto size = ok ? static_cast<std::uint32_t>(GetLE(header + 8, 4)) : 0u;
     if (ok && size > MaxData)
         ok = false;
     if (ok && size > 0) {
@@ -176,22 +186,14 @@ void ServeOne(int listenFd) {
         close(fd);
         return;
     }
-    HWND window = 0;
-    for (const auto& [w, p] : S().byWindow)
-        if (p.fd == listenFd)
-            window = w;
-    HWND sender = GetU32(header);
+    HWND sender = static_cast<HWND>(GetLE(header, 4));
     if (sender != 0 && !ServedBy(sender, peer.pid))
         sender = 0;
-    LRESULT result = 0;
-    if (window != 0) {
-        COPYDATASTRUCT cds{GetU32(header + 4), size, size ? data.data() : nullptr};
-        result = SendMessage(window, WM_COPYDATA, sender, reinterpret_cast<LPARAM>(&cds));
-    }
-    const std::int64_t answer = result;
+    COPYDATASTRUCT cds{GetLE(header + 4, 4), size, size ? data.data() : nullptr};
+    const std::int64_t answer =
+        SendMessage(window, WM_COPYDATA, sender, reinterpret_cast<LPARAM>(&cds));
     unsigned char bytes[8];
-    for (int i = 0; i < 8; ++i)
-        bytes[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(answer) >> (8 * i));
+    PutLE(bytes, static_cast<std::uint64_t>(answer), 8);
     WriteAll(fd, bytes, sizeof(bytes));
     close(fd);
 }
@@ -218,11 +220,8 @@ bool PollOnce(int extra, int timeoutMs, int& served) {
             continue;
         }
         // The window may have been withdrawn by an earlier message.
-        bool live = false;
-        for (const auto& [w, pub] : S().byWindow)
-            live = live || pub.fd == p.fd;
-        if (live) {
-            ServeOne(p.fd);
+        if (const HWND window = WindowOfSocket(p.fd)) {
+            ServeOne(p.fd, window);
             ++served;
         }
     }
@@ -318,9 +317,9 @@ LRESULT SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data) {
     if (fd < 0)
         return 0;
     unsigned char header[12];
-    PutU32(header, sender);
-    PutU32(header + 4, static_cast<std::uint32_t>(data.dwData));
-    PutU32(header + 8, data.cbData);
+    PutLE(header, sender, 4);
+    PutLE(header + 4, data.dwData, 4);
+    PutLE(header + 8, data.cbData, 4);
     if (!WriteAll(fd, header, sizeof(header)) ||
         (data.cbData > 0 && !WriteAll(fd, data.lpData, data.cbData))) {
         close(fd);
@@ -333,12 +332,8 @@ LRESULT SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data) {
     }
     unsigned char bytes[8];
     LRESULT result = 0;
-    if (ReadAll(fd, bytes, sizeof(bytes), TransferMs)) {
-        std::uint64_t v = 0;
-        for (int i = 7; i >= 0; --i)
-            v = (v << 8) | bytes[i];
-        result = static_cast<LRESULT>(static_cast<std::int64_t>(v));
-    }
+    if (ReadAll(fd, bytes, sizeof(bytes), TransferMs))
+        result = static_cast<LRESULT>(static_cast<std::int64_t>(GetLE(bytes, 8)));
     close(fd);
     return result;
 }

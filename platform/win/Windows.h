@@ -29,6 +29,7 @@ constexpr BOOL TRUE = 1;
 
 constexpr UINT WM_NULL = 0;
 constexpr UINT WM_DESTROY = 2;
+constexpr UINT WM_MOVE = 3;
 constexpr UINT WM_CLOSE = 0x10;
 constexpr UINT WM_QUERYENDSESSION = 0x11;
 constexpr UINT WM_QUIT = 0x12;

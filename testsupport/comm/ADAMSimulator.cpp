@@ -35,6 +35,12 @@ std::string Hex2(int value) {
     return buf;
 }
 
+// A short real-time wait while the line has nothing to read.
+void Nap() {
+    const timespec ts{0, 5 * 1000 * 1000};
+    ::nanosleep(&ts, nullptr);
+}
+
 int ChannelsOf(const std::string& name) {
     if (name == "4060")
         return 4;
@@ -197,20 +203,14 @@ void ADAMSimulatorT::Serve() {
             break;
         if (!(p.revents & POLLIN)) {
             // Nobody holds the other side yet (or any more): wait.
-            struct timespec ts {
-                0, 5 * 1000 * 1000
-            };
-            ::nanosleep(&ts, nullptr);
+            Nap();
             continue;
         }
         const ssize_t got = ::read(fd_, buf, sizeof buf);
         if (got <= 0) {
             if (got < 0 && errno != EAGAIN && errno != EINTR && errno != EIO)
                 break;
-            struct timespec ts {
-                0, 5 * 1000 * 1000
-            };
-            ::nanosleep(&ts, nullptr);
+            Nap();
             continue;
         }
         pending.append(buf, static_cast<std::size_t>(got));

@@ -6,6 +6,7 @@
 #include "IniFiles.h"
 #include "ProfileEdit.h"
 #include "SensorDBWriter.h"
+#include "SensorFile.h"
 #include "SysUtils.h"
 #include "TextFile.h"
 
@@ -79,20 +80,12 @@ UnicodeString Extension(const UnicodeString& name) {
     return dot == std::u16string::npos ? UnicodeString() : UnicodeString(name.u16().substr(dot));
 }
 
-UnicodeString GroupSection(int i) {
-    return "G" + IntToStr(i);
-}
-
-UnicodeString SensorSection(int i, int j) {
-    return GroupSection(i) + "_S" + IntToStr(j);
-}
-
 // "G" + g or "G" + g + "_S" + k with k in decimal without leading zeros.
 bool IsSectionOfGroup(const UnicodeString& name, int g) {
-    if (SameText(name, GroupSection(g))) {
+    if (SameText(name, SensorGroupSection(g))) {
         return true;
     }
-    const UnicodeString prefix = GroupSection(g) + "_S";
+    const UnicodeString prefix = SensorGroupSection(g) + "_S";
     if (name.Length() <= prefix.Length() || !SameText(name.SubString(1, prefix.Length()), prefix)) {
         return false;
     }
@@ -137,10 +130,10 @@ public:
         ReadSensorFileCount(ini, "General", "GroupCount", groups);
         for (int i = 0; i < groups; ++i) {
             int count = 0;
-            ReadSensorFileCount(ini, GroupSection(i), "Count", count);
+            ReadSensorFileCount(ini, SensorGroupSection(i), "Count", count);
             for (int j = 0; j < count; ++j) {
-                const UnicodeString t = ini.ReadString(SensorSection(i, j), "Type", "");
-                const UnicodeString s = ini.ReadString(SensorSection(i, j), "Serial", "");
+                const UnicodeString t = ini.ReadString(SensorRecordSection(i, j), "Type", "");
+                const UnicodeString s = ini.ReadString(SensorRecordSection(i, j), "Serial", "");
                 if (t + " " + s == key) {
                     group = i;
                     index = j;
@@ -301,9 +294,9 @@ private:
         for (int n = 1; NameTaken(db, name, g); ++n) {
             name = UnicodeString(texts_.groupName) + " " + IntToStr(n);
         }
-        WriteKey(db, GroupSection(g), "Name", name);
-        WriteKey(db, GroupSection(g), "Note", texts_.note + DateTimeToStr(Now()));
-        WriteKey(db, GroupSection(g), "Count", IntToStr(sensorCount));
+        WriteKey(db, SensorGroupSection(g), "Name", name);
+        WriteKey(db, SensorGroupSection(g), "Note", texts_.note + DateTimeToStr(Now()));
+        WriteKey(db, SensorGroupSection(g), "Count", IntToStr(sensorCount));
 
         for (int k = 0; k < sensorCount; ++k) {
             ProfileLines record;
@@ -323,10 +316,10 @@ private:
                 while (db.Find(type + "~" + IntToStr(n) + " " + serial, ig, ii, it)) {
                     ++n;
                 }
-                WriteKey(db, SensorSection(group, index), "Type", type + "~" + IntToStr(n));
+                WriteKey(db, SensorRecordSection(group, index), "Type", type + "~" + IntToStr(n));
             }
             for (const auto& [key, value] : record) {
-                WriteKey(db, SensorSection(g, k), key, value);
+                WriteKey(db, SensorRecordSection(g, k), key, value);
             }
         }
         WriteKey(db, "General", "GroupCount", IntToStr(g + 1));
@@ -334,7 +327,7 @@ private:
 
     static bool NameTaken(SensorDatabase& db, const UnicodeString& name, int groups) {
         for (int i = 0; i < groups; ++i) {
-            if (db.Ini().ReadString(GroupSection(i), "Name", "") == name) {
+            if (db.Ini().ReadString(SensorGroupSection(i), "Name", "") == name) {
                 return true;
             }
         }

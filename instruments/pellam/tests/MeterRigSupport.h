@@ -1,5 +1,5 @@
-// A meter on a scripted test device: a manager window that answers every
-// request with 0, one channel input that serves as signal and (through its
+// A meter on a scripted test device: the shared manager window that answers
+// every request with 0, one channel input that serves as signal and (through its
 // trigger line) as tacho input, and the acquisition pass the manager runs
 // before each cycle step of the meter.
 #pragma once
@@ -7,6 +7,7 @@
 #include "InstrumentChannel.h"
 #include "PellamForm.h"
 #include "QuantityDB.h"
+#include "RecordingManager.h"
 #include "ScriptedDeviceT.h"
 #include "Sensor.h"
 #include "VAZInput.h"
@@ -20,19 +21,6 @@
 #include <numbers>
 
 namespace pellam_rig {
-
-class SilentManager : public TForm {
-public:
-    SilentManager() : TForm(nullptr) {}
-    UnicodeString ClassName() const override { return "SilentManager"; }
-    void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
-        if (msg == WM_INSTRUMENT_REQUEST) {
-            result = 0;
-            return;
-        }
-        TForm::Dispatch(msg, wParam, lParam, result);
-    }
-};
 
 // A full-type meter whose signal input is channel 0 of a scripted device at
 // the given sample rate and 10 frames per second, one display update per
@@ -122,7 +110,7 @@ public:
 
     double Latest(int slot) const { return form->slots[slot].latest; }
 
-    SilentManager manager;
+    RecordingManager manager;
     ScriptedDeviceT<ZDDevice> device{2};
     VAZInput input;
     std::vector<VAZInput*> inputs;

@@ -22,9 +22,6 @@
 
 namespace pellam_window {
 
-// The tests name the shared manager window by this namespace.
-using ::RecordingManager;
-
 // A device whose anti-aliasing cut-off the test chooses.
 class TestDevice : public ScriptedDeviceT<ZDDevice> {
 public:

@@ -47,7 +47,7 @@ TEST_F(PluginTest, TypesAndVersions) {
 }
 
 TEST_F(PluginTest, CreatedWindowTakesTheStartUpCommands) {
-    pellam_window::RecordingManager manager;
+    RecordingManager manager;
     for (unsigned type : {110u, 111u, 120u}) {
         TComInstrument* window = create(&manager, type);
         ASSERT_NE(window, nullptr);

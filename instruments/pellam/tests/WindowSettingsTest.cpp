@@ -39,7 +39,7 @@ std::vector<std::string> Keys(TForm_Pellam* form) {
 }
 
 TEST(PellamWindowTest, ConstructionDefaults) {
-    pellam_window::RecordingManager manager;
+    RecordingManager manager;
     TForm_Pellam form(&manager);
     EXPECT_EQ(form.TypeNumber, 120);
     EXPECT_EQ(form.parameter, 5);
@@ -328,7 +328,7 @@ namespace {
 TEST(PellamWindowTest, WindowTakesTheInstrumentLanguage) {
     _FundelLanguageID = "en";
     {
-        pellam_window::RecordingManager manager;
+        RecordingManager manager;
         TForm_Pellam form(&manager);
         EXPECT_EQ(form.RadioButton_Wideband->Caption(), "Wideband values");
         EXPECT_EQ(form.Button_Settings->Caption(), "Extended >>");

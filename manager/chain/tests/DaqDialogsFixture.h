@@ -59,12 +59,7 @@ protected:
             rows.push_back(grid->GetCell(0, r).ToUtf8() + "=" + grid->GetCell(1, r).ToUtf8());
         return rows;
     }
-    int Sent(int code) const {
-        int n = 0;
-        for (const auto& s : host.SentToInput)
-            n += s.Code == code ? 1 : 0;
-        return n;
-    }
+    int Sent(int code) const { return host.CountSentToInput(code); }
 
     ScopedManualClock clock;
     EventWriter writer;

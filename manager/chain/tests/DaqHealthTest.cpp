@@ -84,7 +84,7 @@ TEST_F(DaqHealthTest, EachFailureIsLoggedWithItsPrefix) {
         Logged().clear();
         device->Status = c.status;
         manager->CheckHealth();
-        const LogLineT* line = FindLogged(c.prefix);
+        const LoggedLineT* line = FindLogged(c.prefix);
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->text,
                   c.prefix + std::string("ZDT #17 (error code: ") + std::to_string(c.status) + ")");
@@ -147,7 +147,7 @@ TEST_F(DaqHealthTest, StateChangesAndTheirLogLines) {
     b->Status = 0;
     manager->CheckHealth();
     EXPECT_EQ(State(), 0);
-    const LogLineT* line = FindLogged("Processing recovered or instruments stopped.");
+    const LoggedLineT* line = FindLogged("Processing recovered or instruments stopped.");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->source, 3);
     EXPECT_EQ(line->level, 0);
@@ -195,7 +195,7 @@ TEST_F(DaqHealthTest, LostDriverIsReopenedOnEveryFailingPass) {
     manager->CheckHealth();
     manager->CheckHealth();
     EXPECT_EQ(usb->Reopens, 2);
-    const LogLineT* line = FindLogged("Driver reconnect for ");
+    const LoggedLineT* line = FindLogged("Driver reconnect for ");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text,
               "Driver reconnect for " + usb->GetDeviceDescr().ToUtf8() + " returned with -5");
@@ -237,7 +237,7 @@ TEST_F(DaqHealthTest, SynchronisationFailureIsLoggedOnceUntilTheStructureChanges
     manager->CheckHealth();
     EXPECT_EQ(State(), 3);
     ASSERT_EQ(CountLogged("Synchronization failure"), 1);
-    const LogLineT* line = FindLogged("Synchronization failure");
+    const LoggedLineT* line = FindLogged("Synchronization failure");
     EXPECT_EQ(line->text, "Synchronization failure (ZDQ): 2 master, ");
     EXPECT_EQ(line->source, 3);
     EXPECT_EQ(line->level, 2);

@@ -7,7 +7,7 @@
 #include "Clock.h"
 #include "DAQManagerTestAccess.h"
 #include "FakeDAQHost.h"
-#include "Logger.h"
+#include "LogCapture.h"
 #include "OutStreamer.h"
 #include "ScriptedDeviceT.h"
 #include "TempDir.h"
@@ -27,32 +27,21 @@ namespace daqloop_test {
 
 using Access = DAQManagerTestAccess;
 
-struct LogLineT {
-    int source;
-    int level;
-    std::string text;
-};
-
-inline std::vector<LogLineT>& Logged() {
-    static std::vector<LogLineT> lines;
-    return lines;
-}
-
-inline void CaptureLog(int source, int level, wchar_t* text) {
-    Logged().push_back({source, level, UnicodeString(text).ToUtf8()});
+inline std::vector<LoggedLineT>& Logged() {
+    return LogCaptureT::Lines();
 }
 
 // Lines that begin with the text.
 inline int CountLogged(const std::string& prefix) {
     int n = 0;
-    for (const LogLineT& line : Logged())
+    for (const LoggedLineT& line : Logged())
         if (line.text.rfind(prefix, 0) == 0)
             ++n;
     return n;
 }
 
-inline const LogLineT* FindLogged(const std::string& prefix) {
-    for (const LogLineT& line : Logged())
+inline const LoggedLineT* FindLogged(const std::string& prefix) {
+    for (const LoggedLineT& line : Logged())
         if (line.text.rfind(prefix, 0) == 0)
             return &line;
     return nullptr;
@@ -128,8 +117,6 @@ constexpr int kCycleCommand = 407;
 class DaqManagerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Logged().clear();
-        InitLogger(reinterpret_cast<void*>(&CaptureLog));
         SetOutStreamer(&writer);
         host.ConfigDir = dir.upath();
         host.OnSendToAll = [this](int code, void* arg) {
@@ -150,9 +137,7 @@ protected:
         host.OnSendToAll = nullptr;
         onCycleCommand = nullptr;
         SetOutStreamer(nullptr);
-        InitLogger(nullptr);
         SetProgramEdition(0);
-        Logged().clear();
     }
 
     // A front end in the open-device map under its internal name, with one
@@ -161,19 +146,14 @@ protected:
     D* AddDevice(std::uint32_t serial, int syncMode = 0, int syncGroup = 0) {
         auto owned = std::make_unique<D>(2, serial);
         D* device = owned.get();
-        DeviceInfo& info = Access::DeviceMap(*manager)[UnicodeString(device->GetInternalName())];
+        DeviceInfo& info = Access::PlaceDevice(*manager, UnicodeString(device->GetInternalName()),
+                                               std::move(owned));
         info.name = device->GetDeviceDescr();
         info.syncGroup = syncGroup;
-        info.device = std::move(owned);
-        for (unsigned char ch = 0; ch < device->GetNumCh(); ++ch) {
-            auto input = std::make_unique<VAZInput>();
-            input->SetDevice(device);
-            input->SetChannel(ch);
+        for (const auto& input : info.inputs) {
             input->SetFrameRate(host.DisplayRate);
             input->SetSampleRate(kSampleRate);
             input->SyncMode = syncMode;
-            Access::InputList(*manager).push_back(input.get());
-            info.inputs.push_back(std::move(input));
         }
         return device;
     }
@@ -214,6 +194,7 @@ protected:
 
     // Declared first: the manager's timers are made on this clock.
     ScopedManualClock clock;
+    LogCaptureT log;
     TempDirT dir{"daqloop"};
     FakeDAQHostT host;
     RecordingWriterT writer;

@@ -357,7 +357,7 @@ TEST_F(DaqLoopTest, LateTickIsLoggedWithProcessTimesInSeconds) {
     clock->AdvanceMs(6000);
     Tick();
     const double after = UserSeconds();
-    const LogLineT* line = FindLogged("DAQ-Loop delay 6 s (kernel: ");
+    const LoggedLineT* line = FindLogged("DAQ-Loop delay 6 s (kernel: ");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->source, 3);
     EXPECT_EQ(line->level, 1);

@@ -139,7 +139,7 @@ TEST_F(DaqLoopTrainingTest, PauseAndReentryFollowTheRealTimeRule) {
 TEST_F(DaqLoopTrainingTest, LateTickIsLogged) {
     clock->AdvanceMs(6000);
     Tick();
-    const LogLineT* line = FindLogged("DAQ-Loop delay 6 s (kernel: ");
+    const LoggedLineT* line = FindLogged("DAQ-Loop delay 6 s (kernel: ");
     ASSERT_NE(line, nullptr);
     EXPECT_NE(line->text.find(", user: "), std::string::npos);
     EXPECT_EQ(line->text.back(), ')');

@@ -118,7 +118,7 @@ TEST_F(DaqManagerWindowTest, MessagesGoToTheirHandlers) {
     TForm_DAQManager& m = Make();
 
     // WM_MOVE moves the main window along and stops there.
-    EXPECT_EQ(m.Perform(0x0003, 0, 0), 0);
+    EXPECT_EQ(m.Perform(WM_MOVE, 0, 0), 0);
     ASSERT_EQ(host.MovedWindows.size(), 1u);
     EXPECT_EQ(host.MovedWindows[0], &m);
 

@@ -76,18 +76,12 @@ protected:
     DeviceInfo& AddDevice(const UnicodeString& name, std::unique_ptr<ZDDevice> device,
                           int syncGroup = 0) {
         const int type = device->GetCachedProductID();
-        DeviceInfo& info = Access::DeviceMap(*manager)["path-" + name];
+        DeviceInfo& info = Access::PlaceDevice(*manager, "path-" + name, std::move(device));
         info.name = name;
         info.syncGroup = syncGroup;
-        info.device = std::move(device);
-        for (unsigned char ch = 0; ch < info.device->GetNumCh(); ++ch) {
-            auto input = std::make_unique<VAZInput>();
-            input->SetDevice(info.device.get());
-            input->SetChannel(ch);
+        for (const auto& input : info.inputs) {
             input->SetFrameRate(10.0);
             input->SetSampleRate(10000.0);
-            Access::InputList(*manager).push_back(input.get());
-            info.inputs.push_back(std::move(input));
         }
         ++Access::TypeTable(*manager)[type - 2].OpenCount;
         if (Access::FamilyRow(*manager) < 0) {
@@ -96,16 +90,15 @@ protected:
         }
         return info;
     }
-    // A front end of the device list that is not present.
+    // A front end of the device list that is not present, read in as the
+    // device list reader does.
     DeviceInfo& AddOffline(const UnicodeString& section, int type, int serial, int channels) {
         TMemIniFile* list = manager->GetDeviceList();
         list->WriteInteger(section, "SN", serial);
         list->WriteInteger(section, "Type", type);
         list->WriteInteger(section, "NumCh", channels);
-        DeviceInfo& info = Access::KnownDevices(*manager)[section];
-        info.name = section;
-        ++Access::TypeTable(*manager)[type - 2].ListedCount;
-        return info;
+        EXPECT_EQ(manager->ReadDeviceEntry(section), 0);
+        return Access::KnownDevices(*manager).at(section);
     }
 
     // A child that takes analog samples, or also the trigger line.

@@ -235,6 +235,7 @@ TEST_F(DaqTreeTest, BadTypeCodesAndChannelCountsShowNothingStale) {
     for (int channels : {100000, 0, -3}) {
         SCOPED_TRACE(channels);
         manager->GetDeviceList()->WriteInteger("ZDK6 #31", "NumCh", channels);
+        ASSERT_EQ(manager->ReadDeviceEntry("ZDK6 #31"), 0);
         manager->FillDeviceTree();
         TTreeNode* offline = FindNode("ZDK6 #31");
         ASSERT_NE(offline, nullptr);

@@ -5,7 +5,7 @@
 #include "Devicenames.h"
 #include "FakeDAQHost.h"
 #include "IniFiles.h"
-#include "Logger.h"
+#include "LogCapture.h"
 #include "ScriptedDeviceT.h"
 #include "Sensor.h"
 #include "SysUtils.h"
@@ -26,14 +26,13 @@ namespace {
 
 using Access = DAQManagerTestAccess;
 
-std::vector<std::wstring>& WorkspaceWarnings() {
-    static std::vector<std::wstring> lines;
+// The warnings and errors logged since the capture was last cleared.
+std::vector<std::string> WorkspaceWarnings() {
+    std::vector<std::string> lines;
+    for (const LoggedLineT& line : LogCaptureT::Lines())
+        if (line.level >= 1)
+            lines.push_back(line.text);
     return lines;
-}
-
-void CaptureWorkspaceLog(int, int level, wchar_t* text) {
-    if (level >= 1)
-        WorkspaceWarnings().push_back(text ? std::wstring(text) : std::wstring());
 }
 
 // The USB front end without hardware, under a type name the channel ID
@@ -76,8 +75,6 @@ class DaqWorkspaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetUserFormatSettings(TFormatSettings::English());
-        WorkspaceWarnings().clear();
-        InitLogger(reinterpret_cast<void*>(&CaptureWorkspaceLog));
         host.ConfigDir = tmp.upath();
         manager = new TForm_DAQManager(nullptr, &host);
         auto list = std::make_unique<CountingIniFile>(tmp.ufile("Devices.ini"));
@@ -93,7 +90,6 @@ protected:
         Access::DeviceMap(*manager).clear();
         manager->Free();
         SetProgramEdition(0);
-        InitLogger(nullptr);
         SetUserFormatSettings(TFormatSettings::English());
     }
 
@@ -105,15 +101,8 @@ protected:
         return ref;
     }
     void AddDevice(const UnicodeString& key, std::unique_ptr<ZDDevice> device) {
-        DeviceInfo& info = Access::DeviceMap(*manager)[key];
-        info.name = device->GetDeviceDescr();
-        info.device = std::move(device);
-        for (unsigned char ch = 0; ch < info.device->GetNumCh(); ++ch) {
-            info.inputs.push_back(std::make_unique<VAZInput>());
-            info.inputs.back()->SetDevice(info.device.get());
-            info.inputs.back()->SetChannel(ch);
-            Access::InputList(*manager).push_back(info.inputs.back().get());
-        }
+        const UnicodeString name = device->GetDeviceDescr();
+        Access::PlaceDevice(*manager, key, std::move(device)).name = name;
     }
     VAZInput& Input(const UnicodeString& key, int ch) {
         return *Access::DeviceMap(*manager).at(key).inputs.at(static_cast<std::size_t>(ch));
@@ -143,6 +132,7 @@ protected:
         ws->WriteString(section, key, value);
     }
 
+    LogCaptureT log;
     TempDirT tmp{"daqws"};
     FakeDAQHostT host;
     TForm_DAQManager* manager = nullptr;
@@ -264,7 +254,7 @@ TEST_F(DaqWorkspaceTest, TriggerValuesNeedExactlyFourFields) {
         SCOPED_TRACE(c.value);
         Q7("usb-a").SetTriggerSettings(0, kept.analog, kept.inverted, kept.level,
                                        kept.hysteresis);
-        WorkspaceWarnings().clear();
+        LogCaptureT::Lines().clear();
         ws->Clear();
         Write("ChannelTriggerSettings", a0, c.value);
         manager->LoadChannelSettings(ws.get());
@@ -317,8 +307,8 @@ TEST_F(DaqWorkspaceTest, BadNumberSkipsOnlyItsLine) {
     EXPECT_TRUE(Trigger("usb-a", 1).analog);
     EXPECT_TRUE(Trigger("usb-a", 1).inverted);
     ASSERT_EQ(WorkspaceWarnings().size(), 4u);
-    EXPECT_NE(WorkspaceWarnings()[0].find(L"ChannelHPConfig"), std::wstring::npos);
-    EXPECT_NE(WorkspaceWarnings()[0].find(L"hoch"), std::wstring::npos);
+    EXPECT_NE(WorkspaceWarnings()[0].find("ChannelHPConfig"), std::string::npos);
+    EXPECT_NE(WorkspaceWarnings()[0].find("hoch"), std::string::npos);
 }
 
 TEST_F(DaqWorkspaceTest, MissingSectionsChangeNothing) {
@@ -361,7 +351,7 @@ TEST_F(DaqWorkspaceTest, DescriptionKeysWithASectionNameReachTheDeviceList) {
     deviceList->ReadSection("ZDQ7 #77", &keys);
     EXPECT_EQ(keys.Count(), 2);
     ASSERT_EQ(WorkspaceWarnings().size(), 2u);
-    EXPECT_NE(WorkspaceWarnings()[0].find(L"Welle"), std::wstring::npos);
+    EXPECT_NE(WorkspaceWarnings()[0].find("Welle"), std::string::npos);
 
     // Written once for the whole load, and what is on disk has every line.
     EXPECT_EQ(deviceList->Writes, 1);
@@ -695,7 +685,7 @@ TEST_F(DaqWorkspaceTrainingTest, MissingOrBadCountLeavesTheGenerators) {
     EXPECT_DOUBLE_EQ(Generator("1", 0, 0).magnitude, 8.0);
     EXPECT_EQ(Input("1", 0).GetChannelDescr(), "geladen");
     ASSERT_EQ(WorkspaceWarnings().size(), 1u);
-    EXPECT_NE(WorkspaceWarnings()[0].find(L"Count"), std::wstring::npos);
+    EXPECT_NE(WorkspaceWarnings()[0].find("Count"), std::string::npos);
 
     // A huge count reads only the sections that are there.
     Write("DemoDevices", "Count", "2147483647");

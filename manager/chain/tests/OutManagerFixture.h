@@ -15,7 +15,7 @@
 #include "Classes.h"
 #include "Clock.h"
 #include "ComCtrls.h"
-#include "Logger.h"
+#include "LogCapture.h"
 #include "Menus.h"
 #include "Windows.h"
 
@@ -23,6 +23,7 @@
 
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,21 +73,6 @@ public:
     int closed = 0;
 };
 
-struct LogLineT {
-    int source;
-    int level;
-    std::wstring text;
-};
-
-inline std::vector<LogLineT>& CapturedLog() {
-    static std::vector<LogLineT> lines;
-    return lines;
-}
-
-inline void CaptureLog(int source, int level, wchar_t* text) {
-    CapturedLog().push_back({source, level, text ? std::wstring(text) : std::wstring()});
-}
-
 class OutManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,14 +81,13 @@ protected:
         clock->AdvanceMs(5000);
         GetADAM(bus);
         bus->SetPortSearch(tmp.path() + "/sys", tmp.path() + "/dev");
-        CapturedLog().clear();
-        InitLogger(reinterpret_cast<void*>(&CaptureLog));
+        log.emplace();
         manager = std::make_unique<TForm_OutManager>(nullptr, &host);
     }
     void TearDown() override {
         manager.reset();
         ProcessMessages();
-        InitLogger(nullptr);
+        log.reset();
         DestroyOutputDevices();
     }
 
@@ -154,4 +139,5 @@ protected:
     ADAM4000T* bus = nullptr;
     OutHostT host;
     std::unique_ptr<TForm_OutManager> manager;
+    std::optional<LogCaptureT> log;
 };

@@ -381,7 +381,7 @@ TEST_F(OutManagerTest, OnlyTheExpandButtonCollapsesAndADoubleClickOnTheTextOpens
 TEST_F(OutManagerTest, WindowEventsReachTheMainWindow) {
     manager->Show();
     EXPECT_EQ(host.placed, 1);
-    manager->Perform(0x0003, 0, 0);
+    manager->Perform(WM_MOVE, 0, 0);
     EXPECT_EQ(host.moved, 1);
     manager->Close();
     EXPECT_EQ(host.closed, 1);

@@ -243,17 +243,17 @@ TEST_F(OutManagerTest, BusyMailSettingsAreLoggedAsErrorsAndTheReportersStillGo) 
     ASSERT_EQ(manager->SaveOutputs(&ini), 0);
     EXPECT_EQ(ini.ReadInteger("Output_0", "Type", 0), 2);
     EXPECT_FALSE(ini.SectionExists("Outputs"));
-    ASSERT_EQ(CapturedLog().size(), 1u);
-    EXPECT_EQ(CapturedLog()[0].source, 3);
-    EXPECT_EQ(CapturedLog()[0].level, 2);
-    EXPECT_NE(CapturedLog()[0].text.find(L"-108"), std::wstring::npos);
+    ASSERT_EQ(LogCaptureT::Lines().size(), 1u);
+    EXPECT_EQ(LogCaptureT::Lines()[0].source, 3);
+    EXPECT_EQ(LogCaptureT::Lines()[0].level, 2);
+    EXPECT_NE(LogCaptureT::Lines()[0].text.find("-108"), std::string::npos);
 
     ini.WriteString("Outputs", "SMTPServer", "x");
     ASSERT_EQ(manager->LoadOutputs(&ini), 0);
     EXPECT_EQ(manager->Outputs().size(), 1u);
-    ASSERT_EQ(CapturedLog().size(), 2u);
-    EXPECT_EQ(CapturedLog()[1].level, 2);
-    EXPECT_NE(CapturedLog()[1].text.find(L"-108"), std::wstring::npos);
+    ASSERT_EQ(LogCaptureT::Lines().size(), 2u);
+    EXPECT_EQ(LogCaptureT::Lines()[1].level, 2);
+    EXPECT_NE(LogCaptureT::Lines()[1].text.find("-108"), std::string::npos);
 }
 
 } // namespace

@@ -172,7 +172,7 @@ TEST_F(SensorDatabaseTest, CountsAndMissingSections) {
     TForm_SManager& f = Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Logged().clear();
+        ClearLog();
         WriteDb(c.file);
         ASSERT_EQ(f.LoadSensorDatabase(), 0);
         ASSERT_EQ(f.Groups.size(), c.groups);

@@ -5,7 +5,7 @@
 
 #include "Dialogs.h"
 #include "Gettext.h"
-#include "Logger.h"
+#include "LogCapture.h"
 #include "MoCatalogue.h"
 #include "Sensor.h"
 #include "SysUtils.h"
@@ -19,27 +19,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace sensordbtest {
-
-struct LogLine {
-    int level;
-    UnicodeString text;
-};
-
-inline std::vector<LogLine>& Logged() {
-    static std::vector<LogLine> lines;
-    return lines;
-}
-
-inline void CollectLog(int source, int level, wchar_t* text) {
-    if (source == 3) {
-        Logged().push_back({level, UnicodeString(std::wstring(text))});
-    }
-}
 
 // Lines joined with CR LF, each one ended.
 inline std::string Crlf(std::initializer_list<const char*> lines) {
@@ -58,8 +43,7 @@ protected:
         SetUserFormatSettings(TFormatSettings::English());
         DialogService().Reset();
         DialogService().OnUnanswered = [](const UnicodeString&) {};
-        Logged().clear();
-        InitLogger(reinterpret_cast<void*>(&CollectLog));
+        log_.emplace();
         SManagerHost = SManagerHostT{};
         SManagerHost.ConfigDir = [this] { return dir.upath(); };
         SManagerHost.SendToAllInstruments = [this](int code, void* arg) {
@@ -71,7 +55,7 @@ protected:
     void TearDown() override {
         form.reset();
         ::ProcessMessages();
-        InitLogger(nullptr);
+        log_.reset();
         SManagerHost = SManagerHostT{};
         DialogService().OnUnanswered = nullptr;
         DialogService().Reset();
@@ -104,12 +88,14 @@ protected:
         std::advance(it, index);
         return *it;
     }
-    bool LoggedAt(int level, const char* part) const {
-        for (const LogLine& l : Logged())
-            if (l.level == level && l.text.Pos(part) > 0)
+    // A line of the manager windows' log source.
+    static bool LoggedAt(int level, const char* part) {
+        for (const LoggedLineT& l : LogCaptureT::Lines())
+            if (l.source == 3 && l.level == level && l.text.find(part) != std::string::npos)
                 return true;
         return false;
     }
+    static void ClearLog() { LogCaptureT::Lines().clear(); }
 
     TempDirT dir{"pxsdb"};
     std::unique_ptr<TForm_SManager> form;
@@ -117,6 +103,7 @@ protected:
 
 private:
     TFormatSettings savedFormat_;
+    std::optional<LogCaptureT> log_;
 };
 
 } // namespace sensordbtest

@@ -295,7 +295,7 @@ TEST_F(SensorTedsTest, ARefusedValueGivesNoSensorAndIsLogged) {
     for (const char* model : {"Known", "New"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(model) + ": " + c.what);
-            Logged().clear();
+            ClearLog();
             TEDSSensorValuesT v = good;
             v.Model = model;
             v.Sensitivity = c.sensitivity;

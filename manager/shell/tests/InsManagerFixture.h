@@ -5,6 +5,7 @@
 
 #include "Classes.h"
 #include "Clock.h"
+#include "LogCapture.h"
 #include "Logger.h"
 #include "ShellFolders.h"
 #include "TempDir.h"
@@ -62,20 +63,6 @@ public:
         return target;
     }
 };
-
-// What the log received.
-struct LogLineT {
-    int source;
-    int level;
-    std::string text;
-};
-inline std::vector<LogLineT>& LogLines() {
-    static std::vector<LogLineT> lines;
-    return lines;
-}
-inline void CaptureLog(int source, int level, wchar_t* text) {
-    LogLines().push_back({source, level, UnicodeString(std::wstring(text)).ToUtf8()});
-}
 
 // A front end without hardware: its inputs only need their texts.
 class TestDevice : public ZDDevice {
@@ -156,8 +143,6 @@ public:
 class InsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LogLines().clear();
-        InitLogger(reinterpret_cast<void*>(&CaptureLog));
         for (unsigned char ch = 0; ch < 2; ++ch) {
             auto input = std::make_unique<VAZInput>();
             input->SetDevice(&device);
@@ -170,7 +155,6 @@ protected:
     void TearDown() override {
         manager.reset();
         Application->ProcessMessages();
-        InitLogger(nullptr);
     }
 
     // Scans a folder holding only the test plug-in and gives type 410 both
@@ -251,12 +235,14 @@ protected:
         return list;
     }
     bool Logged(int level, const std::string& part) const {
-        for (const LogLineT& line : LogLines())
+        for (const LoggedLineT& line : LogCaptureT::Lines())
             if (line.level == level && line.text.find(part) != std::string::npos)
                 return true;
         return false;
     }
 
+    // What the log received since the test began.
+    LogCaptureT logCapture;
     ScopedManualClock clock;
     TempDir plugins;
     FakeHost host;

@@ -109,17 +109,17 @@ TEST_F(InsManagerTest, OnlyVisibleRegularPluginFilesOfAPrivateFolderAreLoaded) {
         SCOPED_TRACE(c.what);
         TempDir folder;
         c.prepare(folder);
-        LogLines().clear();
+        LogCaptureT::Lines().clear();
         TForm_InsManager scanner(nullptr, &host);
         scanner.SetPluginDirectory(folder.Text());
         EXPECT_EQ(scanner.ScanPlugins(), 0);
         EXPECT_EQ(scanner.FindType(410) != nullptr, c.loaded);
         if (c.level < 0)
-            EXPECT_TRUE(LogLines().empty());
+            EXPECT_TRUE(LogCaptureT::Lines().empty());
         else
-            EXPECT_TRUE(std::any_of(LogLines().begin(), LogLines().end(), [&](const LogLineT& l) {
-                return l.level == c.level && l.source == 3;
-            }));
+            EXPECT_TRUE(std::any_of(
+                LogCaptureT::Lines().begin(), LogCaptureT::Lines().end(),
+                [&](const LoggedLineT& l) { return l.level == c.level && l.source == 3; }));
     }
 }
 
@@ -134,7 +134,7 @@ TEST_F(InsManagerTest, PluginsThatBreakTheExportContractRegisterNothing) {
         EXPECT_EQ(scanner.ScanPlugins(), 0);
         EXPECT_TRUE(scanner.Types.empty());
     }
-    EXPECT_TRUE(LogLines().empty());
+    EXPECT_TRUE(LogCaptureT::Lines().empty());
 }
 
 TEST_F(InsManagerTest, APluginIsAskedForAtMost65535Types) {

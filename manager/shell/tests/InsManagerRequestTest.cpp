@@ -59,7 +59,7 @@ TEST_F(InsManagerTest, TheManagerPasswordGoesToTheMainWindowOnly) {
     manager->Dispatch(WM_INSTRUMENT_REQUEST, 1011, 0, result);
     EXPECT_EQ(result, 78);
     EXPECT_EQ(host.password, AnsiString(""));
-    for (const LogLineT& line : LogLines())
+    for (const LoggedLineT& line : LogCaptureT::Lines())
         EXPECT_EQ(line.text.find("Geheim"), std::string::npos);
 }
 

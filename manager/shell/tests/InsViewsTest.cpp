@@ -75,12 +75,7 @@ protected:
             window->SetBounds(left, top, window->Width(), window->Height());
         return window;
     }
-    std::vector<TComInstrument*> All() {
-        std::vector<TComInstrument*> forms;
-        std::vector<std::uint32_t> numbers;
-        manager->GetInstrumentForms(forms, numbers);
-        return forms;
-    }
+    std::vector<TComInstrument*> All() { return manager->GetInstrumentForms(); }
     static std::string Id(VAZInput* input) { return input->GetChannelID().ToUtf8(); }
     // The pass-2 reader's "Input 0" each instrument received.
     std::vector<std::string> SecondPassInputs(TComInstrument* window) const {

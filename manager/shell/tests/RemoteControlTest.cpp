@@ -1,5 +1,6 @@
 // The main window driven by a controller in another process.
 #include "CopyDataPeer.h"
+#include "CopyDataPeerText.h"
 #include "KorvelFixture.h"
 
 #include <cstring>
@@ -8,16 +9,8 @@
 namespace korvel_test {
 namespace {
 
-std::string Hex(const void* data, std::size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-        text += digits[p[i] >> 4];
-        text += digits[p[i] & 15];
-    }
-    return text;
-}
+using copydata_text::Bytes;
+using copydata_text::Hex;
 
 // UTF-16LE with its zero character.
 std::string TextHex(const std::string& utf8) {
@@ -28,13 +21,6 @@ std::string TextHex(const std::string& utf8) {
 
 std::string WordHex(std::uint32_t value) {
     return Hex(&value, 4);
-}
-
-std::vector<unsigned char> Bytes(const std::string& hex) {
-    std::vector<unsigned char> bytes;
-    for (std::size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
 }
 
 struct CopyDataLine {

@@ -82,11 +82,8 @@ protected:
     }
     // The channel IDs that the live instruments were created on.
     std::vector<std::string> InstrumentInputs() {
-        std::vector<TComInstrument*> forms;
-        std::vector<std::uint32_t> numbers;
-        Form_InsManager->GetInstrumentForms(forms, numbers);
         std::vector<std::string> inputs;
-        for (TComInstrument* form : forms) {
+        for (TComInstrument* form : Form_InsManager->GetInstrumentForms()) {
             TStringList lines;
             form->VirtF(200, &lines);
             inputs.push_back(lines.Values("Input 0").ToUtf8());

@@ -3,18 +3,10 @@
 #include "GettextContext.h"
 
 #include "MoCatalogue.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <utility>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,22 +17,11 @@ std::string Keyed(const char* context, const char* msgid) {
 
 class GettextContextTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const fs::path messages = fs::path(dir.path()) / "en" / "LC_MESSAGES";
-        fs::create_directories(messages);
-        std::ofstream(messages / "PxContext.mo", std::ios::binary)
-            << MoCatalogue({{Keyed("Adresse", "An"), "To"},
-                            {"An", "On"},
-                            {Keyed("Zustand", "Aus"), ""},
-                            {"Größe", "Size"}});
-        BindTextDomain("PxContext", UnicodeString(dir.path()));
-    }
-    void TearDown() override {
-        UseLanguage("de");
-        BindTextDomain("PxContext", "");
-    }
-
-    TempDirT dir{"px_i18n_ctx"};
+    ScopedCatalogue catalogue{"PxContext",
+                              {{Keyed("Adresse", "An"), "To"},
+                               {"An", "On"},
+                               {Keyed("Zustand", "Aus"), ""},
+                               {"Größe", "Size"}}};
 };
 
 TEST_F(GettextContextTest, ContextSelectsItsOwnTranslation) {

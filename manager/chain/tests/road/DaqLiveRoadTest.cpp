@@ -7,7 +7,7 @@
 #include "Clock.h"
 #include "FakeDAQHost.h"
 #include "KernelSystem.h"
-#include "Logger.h"
+#include "LogCapture.h"
 #include "Sensor.h"
 #include "ShellFolders.h"
 #include "SysUtils.h"
@@ -38,19 +38,6 @@ extern "C" std::int32_t DriverEntry(_DRIVER_OBJECT* driver, _UNICODE_STRING* reg
 namespace {
 
 constexpr int kCycleComplete = 407;
-
-std::vector<std::pair<int, std::string>>& Logged() {
-    static std::vector<std::pair<int, std::string>> lines;
-    return lines;
-}
-void CaptureLog(int, int level, wchar_t* text) {
-    Logged().emplace_back(level, UnicodeString(text).ToUtf8());
-}
-int CountLogged(const std::string& part) {
-    return static_cast<int>(std::count_if(Logged().begin(), Logged().end(), [&](const auto& l) {
-        return l.second.find(part) != std::string::npos;
-    }));
-}
 
 // The instrument manager's window as far as an instrument asks it: every
 // request is answered with 0.
@@ -99,8 +86,6 @@ private:
 class DaqLiveRoadTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        Logged().clear();
-        InitLogger(reinterpret_cast<void*>(&CaptureLog));
         system = std::make_unique<KernelSystemT>(KernelRunModeT::Step);
         ASSERT_EQ(system->LoadDriver("zondarq7", &DriverEntry,
                                      {"USB\\VID_FD51&PID_0003", "USB\\VID_FD51&PID_0005",
@@ -146,7 +131,6 @@ protected:
         ZDUSB::UnregisterDeviceNotification();
         system.reset();
         ProcessMessages();
-        InitLogger(nullptr);
     }
 
     std::shared_ptr<UsbFrontEndModelT> Model() {
@@ -235,6 +219,7 @@ protected:
     std::int64_t Step() const { return static_cast<std::int64_t>(10000.0 / GetParam() + 0.2); }
 
     ScopedManualClock clock;
+    LogCaptureT log;
     std::unique_ptr<KernelSystemT> system;
     TempDirT dir{"daqroad"};
     FakeDAQHostT host;
@@ -299,15 +284,15 @@ TEST_P(DaqLiveRoadTest, FramesReachTheInstrumentUnplugAndPlugAgain) {
         seen = frames;
         Tick();
     }
-    Logged().clear();
+    LogCaptureT::Lines().clear();
     system->Port(1).Unplug();
     Tick();
     EXPECT_NE(manager->GetHealthState(), 0);
-    EXPECT_EQ(CountLogged("Communication failed with ZDQ7 #41001 (error code: "), 1);
+    EXPECT_EQ(LogCaptureT::Count("Communication failed with ZDQ7 #41001 (error code: "), 1);
     // The driver handle went with the failure: it is tried again at once.
-    EXPECT_EQ(CountLogged("Driver reconnect for ZDQ7 #41001 returned with -"), 1);
-    EXPECT_EQ(CountLogged("Processing stopped."), 1);
-    EXPECT_EQ(CountLogged("All instruments restarted."), 1);
+    EXPECT_EQ(LogCaptureT::Count("Driver reconnect for ZDQ7 #41001 returned with -"), 1);
+    EXPECT_EQ(LogCaptureT::Count("Processing stopped."), 1);
+    EXPECT_EQ(LogCaptureT::Count("All instruments restarted."), 1);
     system->RunPending();
     ProcessMessages();
     EXPECT_EQ(manager->GetDeviceCount(), 0);

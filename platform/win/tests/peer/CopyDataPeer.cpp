@@ -6,6 +6,7 @@
 // <sender> "self" is its own window. Every WM_COPYDATA that reaches its
 // window is printed at once as "copydata <wParam> <code> <hex bytes>".
 #include "CopyData.h"
+#include "CopyDataPeerText.h"
 #include "SharedMapping.h"
 
 #include <poll.h>
@@ -20,25 +21,8 @@
 
 namespace {
 
-std::string Hex(const void* data, std::size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-        text += digits[p[i] >> 4];
-        text += digits[p[i] & 15];
-    }
-    return text.empty() ? "-" : text;
-}
-
-std::vector<unsigned char> Bytes(const std::string& hex) {
-    std::vector<unsigned char> bytes;
-    if (hex == "-")
-        return bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
+using copydata_text::Bytes;
+using copydata_text::Hex;
 
 void Say(const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
