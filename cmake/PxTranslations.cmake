@@ -2,9 +2,10 @@
 
 # px_add_translations(<target> DOMAIN <domain> PO_DIR <dir>)
 # Compiles every <lang>.po in <dir> into
-# ${CMAKE_BINARY_DIR}/bin/locale/<lang>/LC_MESSAGES/<domain>.mo, where the
+# ${PROJECT_BINARY_DIR}/bin/locale/<lang>/LC_MESSAGES/<domain>.mo, where the
 # run-time reader looks by default (beside the executables), and makes
-# <target> depend on them so they are up to date whenever it is built.
+# <target> depend on them so they are up to date whenever it is built; the
+# catalogues of all but test targets are built by the run target px_run too.
 function(px_add_translations target)
   cmake_parse_arguments(ARG "" "DOMAIN;PO_DIR" "" ${ARGN})
   if(NOT TARGET ${target})
@@ -26,7 +27,7 @@ function(px_add_translations target)
   set(mo_files "")
   foreach(po IN LISTS po_files)
     get_filename_component(lang ${po} NAME_WLE)
-    set(mo_dir ${CMAKE_BINARY_DIR}/bin/locale/${lang}/LC_MESSAGES)
+    set(mo_dir ${PROJECT_BINARY_DIR}/bin/locale/${lang}/LC_MESSAGES)
     set(mo ${mo_dir}/${ARG_DOMAIN}.mo)
     add_custom_command(
       OUTPUT ${mo}
@@ -45,4 +46,8 @@ function(px_add_translations target)
   endif()
   add_custom_target(${catalogues} DEPENDS ${mo_files})
   add_dependencies(${target} ${catalogues})
+  get_target_property(for_test ${target} PX_TEST)
+  if(NOT for_test AND COMMAND px_run_target)
+    px_run_target(${catalogues})
+  endif()
 endfunction()
