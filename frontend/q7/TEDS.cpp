@@ -140,12 +140,15 @@ void TEDS_DS2430_T::extract_raw_teds() {
     const auto& b = hardwareBuffer;
     bool programmed = register_programmed();
     std::uint32_t first = programmed ? kRegisterAt : kEepromAt;
-    if (programmed)
-        rawTeds.insert(rawTeds.end(), b.begin() + kRegisterAt, b.begin() + kEepromAt);
     bool eepromBlank = std::all_of(b.begin() + kEepromAt, b.begin() + kEepromEnd,
                                    [](auto v) { return v == 0xFF; });
-    if (!eepromBlank)
-        rawTeds.insert(rawTeds.end(), b.begin() + kEepromAt + 1, b.begin() + kEepromEnd);
+    // Sized once, then filled: two appends to the cleared vector make GCC 12
+    // warn of an overflow that cannot happen.
+    const std::size_t registerBytes = programmed ? kEepromAt - kRegisterAt : 0;
+    const std::size_t eepromBytes = eepromBlank ? 0 : kEepromEnd - kEepromAt - 1;
+    rawTeds.resize(registerBytes + eepromBytes);
+    std::copy_n(b.begin() + kRegisterAt, registerBytes, rawTeds.begin());
+    std::copy_n(b.begin() + kEepromAt + 1, eepromBytes, rawTeds.begin() + registerBytes);
     tedsChecksumCorrect = SumOf(b, first, kEepromEnd) == 0;
 }
 
