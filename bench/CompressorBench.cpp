@@ -3,7 +3,10 @@
 // "bits_per_sample" and "ratio", the coded size over the packed samples) and
 // speed. One second at 48 kHz, cut into cycles of 3000 samples as the
 // recording sees them; the coder runs as the writer runs it (code, then
-// verify by decoding).
+// verify by decoding). Coding and the verifying decode are timed apart:
+// counters "coding_samples_per_s" (coding alone), "with_verify_samples_per_s"
+// (coding and verification, as the writer runs them) and "verify_cost" (the
+// time of both over the time of coding alone).
 //
 // 24-bit samples reach the coder as the front end delivers them: in the top
 // three bytes of a 32-bit word, the low byte clear. libFLAC gets the 24-bit
@@ -13,6 +16,7 @@
 #include <FLAC/stream_encoder.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -65,6 +69,9 @@ template <class T> void RunCoder(benchmark::State& state, const std::vector<T>& 
     std::vector<std::uint32_t> words((kCycle * sizeof(T) + 3) / 4 + 4);
     std::int64_t codedBytes = 0;
     int fallbacks = 0;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration coding{};
+    Clock::duration verifying{};
     for (auto _ : state) {
         codedBytes = 0;
         fallbacks = 0;
@@ -72,8 +79,13 @@ template <class T> void RunCoder(benchmark::State& state, const std::vector<T>& 
             ScatterBufferT<char> buffer;
             buffer.Add(reinterpret_cast<char*>(const_cast<T*>(samples.data() + at)),
                        kCycle * static_cast<int>(sizeof(T)));
+            const auto t0 = Clock::now();
             const int used = coder.Compress(buffer, words.data(), static_cast<int>(words.size()));
-            if (used < 0 || !coder.Verify(buffer, words.data(), used)) {
+            const auto t1 = Clock::now();
+            const bool verified = used >= 0 && coder.Verify(buffer, words.data(), used);
+            verifying += Clock::now() - t1;
+            coding += t1 - t0;
+            if (!verified) {
                 ++fallbacks; // stored as they are
                 codedBytes += buffer.TotalSize;
             } else {
@@ -82,10 +94,18 @@ template <class T> void RunCoder(benchmark::State& state, const std::vector<T>& 
         }
         benchmark::DoNotOptimize(codedBytes);
     }
+    const auto samplesCoded = static_cast<double>(state.iterations()) * kRate;
     state.SetItemsProcessed(state.iterations() * kRate);
     state.counters["bits_per_sample"] = 8.0 * codedBytes / kRate;
     state.counters["ratio"] = static_cast<double>(codedBytes) / (kRate * bits / 8.0);
     state.counters["uncoded_cycles"] = fallbacks;
+    const double codingSeconds = std::chrono::duration<double>(coding).count();
+    const double bothSeconds = std::chrono::duration<double>(coding + verifying).count();
+    if (codingSeconds > 0.0) {
+        state.counters["coding_samples_per_s"] = samplesCoded / codingSeconds;
+        state.counters["with_verify_samples_per_s"] = samplesCoded / bothSeconds;
+        state.counters["verify_cost"] = bothSeconds / codingSeconds;
+    }
 }
 
 void BM_Compressor(benchmark::State& state) {
