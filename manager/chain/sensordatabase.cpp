@@ -70,8 +70,8 @@ int FileCount(const TMemIniFile& ini, const UnicodeString& section, const Unicod
     if (ReadSensorFileCount(ini, section, key, count) == CountState::Corrupt) {
         corrupt = true;
         LogMaster(LogWarn, "Sensor database: [" + section + "] " + key + "=" +
-                                ini.ReadString(section, key, "") + " is not a valid count (0 to " +
-                                IntToStr(MaxSensorFileCount) + "), " + consequence);
+                               ini.ReadString(section, key, "") + " is not a valid count (0 to " +
+                               IntToStr(MaxSensorFileCount) + "), " + consequence);
     }
     return count;
 }

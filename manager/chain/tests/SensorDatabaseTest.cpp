@@ -354,9 +354,9 @@ TEST_F(SensorDatabaseTest, DamagedCountsAreReportedAndNeitherFileNorBackupIsOver
     const std::string backup = Crlf({"[General]", "GroupCount=0"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string damaged = Crlf({"[General]", "MajorVersion=2", c.general, "[G0]",
-                                          "Name=Halle", "Count=1", "[G0_S0]", "Type=Alt",
-                                          "Serial=1", "[G1]", "Name=Zwei", c.secondGroup});
+        const std::string damaged =
+            Crlf({"[General]", "MajorVersion=2", c.general, "[G0]", "Name=Halle", "Count=1",
+                  "[G0_S0]", "Type=Alt", "Serial=1", "[G1]", "Name=Zwei", c.secondGroup});
         WriteDb(damaged);
         dir.write("Sensors.Backup.ini", backup);
         DialogService().Reset();
