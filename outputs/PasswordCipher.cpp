@@ -1,6 +1,7 @@
 #include "PasswordCipher.h"
 
 #include "Dirhelper.h"
+#include "Filehelper.h"
 #include "SysUtils.h"
 
 #include <openssl/evp.h>
@@ -130,21 +131,13 @@ int CreatePasswordKeyFile(const std::string& path) {
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
+        const int err = errno;
         std::fill(text.begin(), text.end(), '\0');
-        return errno;
+        return err;
     }
     int err = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
-    std::size_t done = 0;
-    while (err == 0 && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            err = n < 0 ? errno : EIO;
-        } else {
-            done += static_cast<std::size_t>(n);
-        }
+    if (err == 0) {
+        err = WriteAllBytes(fd, text);
     }
     std::fill(text.begin(), text.end(), '\0');
     if (err == 0 && ::fsync(fd) != 0) {

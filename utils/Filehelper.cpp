@@ -182,6 +182,19 @@ int GetUniqueFilename(UnicodeString& fileName, bool createDir) {
     return ForceDirectories(full) ? 0 : -102;
 }
 
+int WriteAllBytes(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 int KeepNumberedCopy(const UnicodeString& fileName, UnicodeString& backupName) {
     std::string bytes;
     try {
@@ -200,16 +213,7 @@ int KeepNumberedCopy(const UnicodeString& fileName, UnicodeString& backupName) {
     struct stat st {};
     if (::stat(NativePath(fileName).c_str(), &st) == 0)
         ::fchmod(fd, st.st_mode & 0777);
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
+    bool ok = WriteAllBytes(fd, bytes) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(path.c_str());
