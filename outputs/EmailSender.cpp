@@ -69,7 +69,7 @@ UnicodeString EmailComTaskT::ErrorLine() const {
 EmailSenderT::EmailSenderT() {
     Options = {{Tr("keine"), 0, 587}, {Tr("STARTTLS"), 3, 587}, {Tr("SSL/TLS"), 1, 465}};
     std::string keyError;
-    const PasswordKeyT key = LoadPasswordKey(PasswordKeyFilePath(), &keyError);
+    const PasswordKeyT key = LoadOrCreatePasswordKey(PasswordKeyFilePath(), &keyError);
     if (!keyError.empty()) {
         // The shipped key holds; the refused file must not pass unnoticed.
         WriteLog(UnicodeString(keyError));

@@ -1,9 +1,11 @@
 #include "PasswordCipher.h"
 
 #include "Dirhelper.h"
+#include "Filehelper.h"
 #include "SysUtils.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -75,6 +77,80 @@ std::string_view Trimmed(std::string_view s) {
         s.remove_suffix(1);
     }
     return s;
+}
+
+// Printable characters of Latin-1: all a password deciphered from a text
+// without a check value may hold, so that a text of another key (random
+// bytes once deciphered) is not taken for one.
+bool IsPrintableLatin1(char16_t unit) {
+    return (unit >= 0x20 && unit < 0x7F) || (unit >= 0xA0 && unit <= 0xFF);
+}
+
+bool AllZero(const std::string& bytes, std::size_t from) {
+    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(from, bytes.size())),
+                       bytes.end(), [](char c) { return c == 0; });
+}
+
+void PutCrc(std::string& out, std::uint32_t crc) {
+    for (int i = 0; i < 4; ++i) {
+        out += static_cast<char>((crc >> (8 * i)) & 0xFF);
+    }
+}
+
+std::uint32_t Crc(const std::string& bytes, std::size_t length) {
+    return PasswordCipherT::CalculateCRC32(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                           static_cast<std::uint32_t>(length));
+}
+
+std::string HexText(const PasswordCipherT::Block& block) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (std::uint8_t b : block) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
+// Writes a new key file with a random key and IV: owner-only from its
+// creation (a temporary file of mode 0600), put in place by a hard link, so
+// the name never shows a part-written file and a file another process made
+// meanwhile is never replaced. Returns 0, EEXIST when the file came to exist
+// meanwhile, or another errno value.
+int CreatePasswordKeyFile(const std::string& path) {
+    PasswordKeyT key;
+    if (RAND_bytes(key.Key.data(), static_cast<int>(key.Key.size())) != 1 ||
+        RAND_bytes(key.IV.data(), static_cast<int>(key.IV.size())) != 1) {
+        return EIO;
+    }
+    std::string text = "; Key of the stored mail password of this installation. Workspaces\n"
+                       "; keep the password only for the installation that holds this file.\n"
+                       "PasswordKey=" +
+                       HexText(key.Key) + "\nPasswordIV=" + HexText(key.IV) + "\n";
+    key = PasswordKeyT{};
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        const int err = errno;
+        std::fill(text.begin(), text.end(), '\0');
+        return err;
+    }
+    int err = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
+    if (err == 0) {
+        err = WriteAllBytes(fd, text);
+    }
+    std::fill(text.begin(), text.end(), '\0');
+    if (err == 0 && ::fsync(fd) != 0) {
+        err = errno;
+    }
+    if (::close(fd) != 0 && err == 0) {
+        err = errno;
+    }
+    if (err == 0 && ::link(temp.c_str(), path.c_str()) != 0) {
+        err = errno;
+    }
+    ::unlink(temp.c_str());
+    return err;
 }
 
 } // namespace
@@ -238,6 +314,21 @@ PasswordKeyT LoadPasswordKey(const std::string& path, std::string* error) {
     return read;
 }
 
+PasswordKeyT LoadOrCreatePasswordKey(const std::string& path, std::string* error) {
+    struct stat st {};
+    if (!path.empty() && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        const int err = CreatePasswordKeyFile(path);
+        if (err != 0 && err != EEXIST) {
+            if (error) {
+                *error = std::string("the key file cannot be created: ") + std::strerror(err) +
+                         " (" + path + ")";
+            }
+            return DefaultPasswordKey();
+        }
+    }
+    return LoadPasswordKey(path, error);
+}
+
 UnicodeString EncipherPasswordText(const PasswordCipherT& box, const UnicodeString& password) {
     if (password.IsEmpty()) {
         return UnicodeString();
@@ -247,6 +338,11 @@ UnicodeString EncipherPasswordText(const PasswordCipherT& box, const UnicodeStri
         plain += static_cast<char>(unit & 0xFF);
         plain += static_cast<char>(unit >> 8);
     }
+    // A zero unit ends the password for every reader; the check value behind
+    // it tells a text of this key from one of another.
+    const std::uint32_t check = Crc(plain, plain.size());
+    plain.append(2, '\0');
+    PutCrc(plain, check);
     plain.resize((plain.size() + BlockSize - 1) / BlockSize * BlockSize, '\0');
     std::string coded(plain.size(), '\0');
     const int done =
@@ -289,15 +385,31 @@ bool DecipherPasswordText(const PasswordCipherT& box, const UnicodeString& text,
         return false;
     }
     std::u16string units;
-    for (std::size_t i = 0; i + 1 < count; i += 2) {
-        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(plain[i]) |
-                                                (static_cast<unsigned char>(plain[i + 1]) << 8));
+    std::size_t end = 0; // byte offset of the ending zero unit, count without one
+    for (end = 0; end + 1 < count; end += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(plain[end]) |
+                                                (static_cast<unsigned char>(plain[end + 1]) << 8));
         if (unit == 0) {
             break;
         }
         units += unit;
     }
+    // With its check value (this program's form) any text is taken; without
+    // one (texts of older versions) only zero padding and printable Latin-1.
+    bool valid = false;
+    if (end + 6 <= count && plain[end] == 0 && plain[end + 1] == 0) {
+        std::string check;
+        PutCrc(check, Crc(plain, end));
+        valid = plain.compare(end + 2, 4, check) == 0 && AllZero(plain, end + 6);
+    }
+    if (!valid) {
+        valid = AllZero(plain, end) && std::all_of(units.begin(), units.end(),
+                                                   [](char16_t u) { return IsPrintableLatin1(u); });
+    }
     std::fill(plain.begin(), plain.end(), '\0');
-    password = UnicodeString(units);
-    return true;
+    if (valid) {
+        password = UnicodeString(units);
+    }
+    std::fill(units.begin(), units.end(), u'\0');
+    return valid;
 }

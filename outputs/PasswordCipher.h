@@ -6,9 +6,10 @@
 // to call), so the same input always gives the same output.
 //
 // The key and IV the sender uses come from an owner-only key file in the
-// user's configuration directory, shared by every build; without the file
-// the shipped defaults hold, which never change (settings written with them
-// must stay readable).
+// user's configuration directory, shared by every build, made with a random
+// key and IV on first use: a workspace's password text is of use only to the
+// installation that wrote it. The shipped defaults hold only where that file
+// cannot be made or is refused.
 #pragma once
 
 #include "UnicodeString.h"
@@ -69,11 +70,21 @@ std::string PasswordKeyFilePath();
 // tells why (empty otherwise).
 PasswordKeyT LoadPasswordKey(const std::string& path, std::string* error = nullptr);
 
+// The key file of the installation: read as LoadPasswordKey reads it; when
+// it does not exist, first made with a random key and IV from the system's
+// random source (owner-only from the start, never replacing a file another
+// process made meanwhile). When it cannot be made, the defaults hold and
+// error tells why.
+PasswordKeyT LoadOrCreatePasswordKey(const std::string& path, std::string* error = nullptr);
+
 // The password form of the settings lines: UTF-16 code units little-endian,
-// zero-padded to whole blocks, enciphered, upper-case hex; empty for an
-// empty password.
+// a zero unit, the CRC-32 of the units' bytes (4 bytes little-endian),
+// zero-padded to whole blocks, enciphered, upper-case hex; empty for an empty
+// password. Readers that stop at the first zero unit read the password.
 UnicodeString EncipherPasswordText(const PasswordCipherT& box, const UnicodeString& password);
 // The reverse; false (and password untouched) for a text that does not
-// decipher: odd length, not whole blocks, a pair that is not hex.
+// decipher: odd length, not whole blocks, a pair that is not hex, or a text
+// of another key: its check value does not match, or (a text without one)
+// it is not zero-padded printable Latin-1.
 bool DecipherPasswordText(const PasswordCipherT& box, const UnicodeString& text,
                           UnicodeString& password);

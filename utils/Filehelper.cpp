@@ -1,15 +1,18 @@
 #include "Filehelper.h"
 
 #include "Dirhelper.h"
+#include "Exceptions.h"
 #include "FileTimes.h"
 #include "PathRules.h"
 #include "TextFile.h"
 #include "UTFStreams.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,6 +180,47 @@ int GetUniqueFilename(UnicodeString& fileName, bool createDir) {
         return 0;
     const UnicodeString full = PathRules::IsRootedPath(dir) ? dir : PathRules::ExpandPath(dir);
     return ForceDirectories(full) ? 0 : -102;
+}
+
+int WriteAllBytes(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int KeepNumberedCopy(const UnicodeString& fileName, UnicodeString& backupName) {
+    std::string bytes;
+    try {
+        bytes = LoadFileBytes(fileName);
+    } catch (const Exception&) {
+        return -102;
+    }
+    UnicodeString name = backupName;
+    if (GetUniqueFilename(name) != 0)
+        return -102;
+    const std::string path = NativePath(name);
+    // O_EXCL: a name taken since the look-up is never written over.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -102;
+    struct stat st {};
+    if (::stat(NativePath(fileName).c_str(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 0777);
+    bool ok = WriteAllBytes(fd, bytes) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(path.c_str());
+        return -102;
+    }
+    backupName = name;
+    return 0;
 }
 
 int GetLastUniqueFilename(UnicodeString& fileName) {

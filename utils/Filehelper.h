@@ -7,6 +7,7 @@
 #include "UnicodeString.h"
 
 #include <ostream>
+#include <string>
 
 // Makes fileName a name no file has yet: an existing name gets the next
 // running number in parentheses before its extension ("report(8).txt").
@@ -14,6 +15,15 @@
 // stays as it is). Returns 0, or -102 when the directory cannot be created or
 // no number is left.
 int GetUniqueFilename(UnicodeString& fileName, bool createDir = false);
+// Writes all of bytes to the open descriptor (again after interruptions);
+// 0, or the errno value of the failed write.
+int WriteAllBytes(int fd, const std::string& bytes);
+// Copies fileName to a name no file has yet, numbered from backupName as
+// GetUniqueFilename numbers ("Devices.Backup.ini", "Devices.Backup(1).ini"...);
+// backupName receives the name used. Nothing is ever overwritten, and a copy
+// that fails part way is removed again. Returns 0, or -102 when no complete
+// copy could be made.
+int KeepNumberedCopy(const UnicodeString& fileName, UnicodeString& backupName);
 // Sets fileName to the highest-numbered existing member of its series, or to
 // the unnumbered name when the series has no numbered member. Returns 0, or
 // -103 when the directory or the file is missing.

@@ -14,6 +14,13 @@ bool IsRootedPath(const UnicodeString& path) {
     return IsDrivePath(path) || (!path.IsEmpty() && (path[1] == u'\\' || path[1] == u'/'));
 }
 
+bool HasControlCharacters(const UnicodeString& path) {
+    for (char16_t c : path.u16())
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            return true;
+    return false;
+}
+
 namespace {
 
 std::u16string CurrentDirectory() {

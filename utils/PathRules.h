@@ -10,6 +10,9 @@ namespace PathRules {
 
 bool IsDrivePath(const UnicodeString& path);
 bool IsRootedPath(const UnicodeString& path);
+// Whether the path holds a control character (C0, DEL or C1), which no
+// path the system writes or a user types contains.
+bool HasControlCharacters(const UnicodeString& path);
 // "\" written as "/".
 using ::SlashPath;
 // Absolute form against the current directory, with "/" separators and "."

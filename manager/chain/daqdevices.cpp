@@ -22,8 +22,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 std::function<std::unique_ptr<ZDDevice>()> TForm_DAQManager::makeSecondFamilyDevice_;
@@ -84,11 +82,7 @@ UnicodeString OpenFailureText(int code) {
 // false when no copy could be made.
 bool BackUpDeviceList(const UnicodeString& path, const UnicodeString& dir) {
     UnicodeString backup = dir + "/Devices.Backup.ini";
-    if (GetUniqueFilename(backup) != 0)
-        return false;
-    std::error_code error;
-    std::filesystem::copy_file(NativePath(path), NativePath(backup), error);
-    if (error)
+    if (KeepNumberedCopy(path, backup) != 0)
         return false;
     TForm_DAQManager::LogLine(kSourceMaster, kLevelWarn,
                               "Device list \"" + path + "\" of another version kept as \"" +
@@ -112,8 +106,8 @@ int TForm_DAQManager::UpdateDeviceList() {
     }
     const UnicodeString path = dir + "/Devices.ini";
     try {
-        if (!FileExists(path))
-            SaveTextFile(path, UnicodeString(), TextEncoding::Ansi, false);
+        // A missing file reads as an empty list; nothing is created before
+        // the first complete write, so a full disk leaves no empty file.
         deviceList_ = std::make_unique<TMemIniFile>(path);
     } catch (const Exception& e) {
         // Never overwrite a list we could not read.
@@ -124,19 +118,16 @@ int TForm_DAQManager::UpdateDeviceList() {
 
     if (deviceList_->ReadInteger("General", "MajorVersion", 0) != 1) {
         const bool hadContent = GetFileSize(path) > 0;
-        deviceList_.reset();
         if (hadContent && !BackUpDeviceList(path, dir)) {
             LogLine(kSourceMaster, kLevelError,
                     "Device list \"" + path + "\" of another version cannot be kept aside; it is " +
                         "left as it is and the list is kept in memory only");
             deviceList_ = std::make_unique<TMemIniFile>(UnicodeString());
         } else {
-            try {
-                SaveTextFile(path, UnicodeString(), TextEncoding::Utf8, false);
-            } catch (const Exception& e) {
-                LogLine(kSourceMaster, kLevelError, "Device list \"" + path + "\": " + e.Message);
-            }
-            deviceList_ = std::make_unique<TMemIniFile>(path, TextEncoding::Utf8);
+            // Started anew in memory: the old file stays until the new list
+            // is completely written over it.
+            deviceList_->Clear();
+            deviceList_->SetEncoding(TextEncoding::Utf8);
         }
         deviceList_->WriteInteger("General", "MajorVersion", 1);
         deviceList_->WriteInteger("General", "MinorVersion", 0);

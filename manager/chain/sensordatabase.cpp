@@ -61,15 +61,17 @@ bool CopyWholeFile(TVrCopyFile* copier, const UnicodeString& from, const Unicode
     return local.CopyFile(from, to);
 }
 
-// A sensor count of a group; a corrupt value reads as no sensors and is
-// logged, so a damaged file cannot fill the database with empty records.
-int GroupSensorCount(const TMemIniFile& ini, const UnicodeString& section) {
+// A count of the file; a corrupt value reads as 0, is logged and sets
+// corrupt, so a damaged file can neither fill the database with empty records
+// nor be replaced by what was read of it.
+int FileCount(const TMemIniFile& ini, const UnicodeString& section, const UnicodeString& key,
+              const UnicodeString& consequence, bool& corrupt) {
     int count = 0;
-    if (ReadSensorFileCount(ini, section, "Count", count) == CountState::Corrupt) {
-        LogMaster(LogWarn, "Sensor database: [" + section +
-                               "] Count=" + ini.ReadString(section, "Count", "") +
-                               " is not a valid count (0 to " + IntToStr(MaxSensorFileCount) +
-                               "), the group is read without sensors");
+    if (ReadSensorFileCount(ini, section, key, count) == CountState::Corrupt) {
+        corrupt = true;
+        LogMaster(LogWarn, "Sensor database: [" + section + "] " + key + "=" +
+                               ini.ReadString(section, key, "") + " is not a valid count (0 to " +
+                               IntToStr(MaxSensorFileCount) + "), " + consequence);
     }
     return count;
 }
@@ -150,18 +152,22 @@ int TForm_SManager::LoadSensorDatabase() {
                   "Sensor database: cannot copy \"" + TemplatePath(dir) + "\" to \"" + path + "\"");
     }
 
-    std::unique_ptr<TMemIniFile> ini;
-    try {
-        ini = std::make_unique<TMemIniFile>(path, TextEncoding::Ansi);
-    } catch (const Exception& e) {
-        // What cannot be read must not be overwritten by the next save.
+    // What cannot be read (in whole) must not be overwritten by the next
+    // save, nor its backup by a file made from it.
+    const auto refuseUnreadable = [&] {
         FileRefused = true;
-        LogMaster(LogError, "Sensor database: " + e.Message);
         MessageBox(Handle(),
                    Tr("Die Sensordatenbank kann nicht gelesen werden:") + "\n" + path + "\n\n" +
                        Tr("Änderungen an den Sensoren werden nicht in diese Datei gespeichert."),
                    "Info", MB_OK | MB_ICONWARNING);
         return ResultFileError;
+    };
+    std::unique_ptr<TMemIniFile> ini;
+    try {
+        ini = std::make_unique<TMemIniFile>(path, TextEncoding::Ansi);
+    } catch (const Exception& e) {
+        LogMaster(LogError, "Sensor database: " + e.Message);
+        return refuseUnreadable();
     }
 
     const int version = ini->ReadInteger("General", "MajorVersion", 0);
@@ -179,13 +185,9 @@ int TForm_SManager::LoadSensorDatabase() {
     }
     FileRefused = false;
 
-    int groupCount = 0;
-    if (ReadSensorFileCount(*ini, "General", "GroupCount", groupCount) == CountState::Corrupt) {
-        LogMaster(LogWarn,
-                  "Sensor database: GroupCount=" + ini->ReadString("General", "GroupCount", "") +
-                      " is not a valid count, no groups read");
-    }
-    groupCount = std::min(groupCount, MaxGroups);
+    bool corrupt = false;
+    const int groupCount = std::min(
+        FileCount(*ini, "General", "GroupCount", "no groups are read", corrupt), MaxGroups);
 
     // Nothing may keep pointing at the sensors that go now: the open dialog,
     // the channel inputs (whose notices still find the tree intact), the
@@ -212,7 +214,8 @@ int TForm_SManager::LoadSensorDatabase() {
         SensorGroup& group = Groups.emplace_back();
         group.Name = ini->ReadString(section, "Name", Tr("Gruppe ") + IntToStr(g));
         group.Note = ini->ReadString(section, "Note", "");
-        const int count = GroupSensorCount(*ini, section);
+        const int count =
+            FileCount(*ini, section, "Count", "the group is read without sensors", corrupt);
         for (int k = 0; k < count; ++k) {
             ReadSensor(group, *ini, SensorRecordSection(g, k), version, Quantities.get());
         }
@@ -222,7 +225,7 @@ int TForm_SManager::LoadSensorDatabase() {
     FillSensorTree();
     // The instruments held pointers to the sensors just deleted.
     SendSensorList(*this);
-    return 0;
+    return corrupt ? refuseUnreadable() : 0;
 }
 
 int TForm_SManager::SaveSensorDatabase() {

@@ -97,8 +97,10 @@ public:
 
     // ---- database file (sensordatabase.cpp)
 
-    // Reads "Sensors.ini"; 0, or -105 for a file of a newer layout (the
-    // database in memory stays as it was).
+    // Reads "Sensors.ini"; 0, -105 for a file of a newer layout (the
+    // database in memory stays as it was), -103 for a file that cannot be
+    // read or holds a count out of range (what was read of it stays in
+    // memory). Both refuse every later save into the file.
     int LoadSensorDatabase();
     // Writes "Sensors.ini" (keeping "Sensors.Backup.ini"), then hands the
     // sensor list to the instruments; 0, negative when the file could not
@@ -136,8 +138,9 @@ public:
 
     std::list<SensorGroup> Groups;
     std::unique_ptr<QuantityDBT> Quantities;
-    // Set when the file on disk has a layout newer than this program reads:
-    // saves then leave it alone (reported once each).
+    // Set when the file on disk has a layout newer than this program reads,
+    // cannot be read or is damaged: saves then leave it and its backup alone
+    // (reported once each).
     bool FileRefused = false;
 
     // ---- controls

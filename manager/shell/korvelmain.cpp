@@ -478,7 +478,7 @@ void TForm_Korvel_RT::InitSettings(const KorvelStartT& start) {
     infoLevel_ = 0;
     Application->HelpFile = programDir_ + "/Pexaro";
     languageSwitchRunning_ = false;
-    SetDefaultBaseDir(GetBaseDir());
+    SetDefaultBaseDir(GetBaseDir(true));
     SetWorkspaceDirs(GetEditionConfigDir(edition_), GetDefaultConfigDir());
     templateMessages_.Clear();
 }

@@ -198,7 +198,9 @@ public:
     bool InstrumentWindowShown = false;
 
     // ---- settings, directories and language ----
-    UnicodeString GetBaseDir() const;
+    // reportRefusal: a "BaseDir" that is refused goes to the log (once, at
+    // the start).
+    UnicodeString GetBaseDir(bool reportRefusal = false) const;
     UnicodeString GetVersionDir() const;
     UnicodeString GetEditionConfigDir(int edition) const;
     UnicodeString GetConfigDir() const;
@@ -445,6 +447,11 @@ private:
     UnicodeString enteredPassword_;
     UnicodeString workspaceBaseDir_;
     UnicodeString templateBaseDir_;
+    // What ReadSettings made of "Pexaro.ini": written over as usual, never
+    // written (a newer version, or a damaged one that could not be kept
+    // aside), or written anew (a damaged one, kept as a numbered backup).
+    enum class SettingsFileState { Usable, Refused, Anew };
+    SettingsFileState settingsFile_ = SettingsFileState::Usable;
     TStringList templateMessages_;
     TStringList descriptionLines_;
     TControl* askingControl_ = nullptr;

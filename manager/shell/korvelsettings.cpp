@@ -12,6 +12,7 @@
 #include "IniFiles.h"
 #include "OutStreamer.h"
 #include "OutputGeneric.h"
+#include "PathRules.h"
 #include "PxComponentsLanguage.h"
 #include "ShellFolders.h"
 #include "SysUtils.h"
@@ -45,6 +46,27 @@ bool IsAbsolute(const UnicodeString& path) {
     return !path.IsEmpty() && (path[1] == u'/' || path[1] == u'\\');
 }
 
+// The settings are read before the logger is installed: the entry waits in
+// the pending list for the log grid.
+void LogAtStart(int level, const UnicodeString& text) {
+    std::wstring wide = text.ToWString();
+    TForm_Korvel_RT::LogCallback(3, level, wide.data());
+}
+
+enum class SettingsVersionT { Missing, Current, Newer, Damaged };
+
+// The "MajorVersion" of a settings file: missing (a new file), 1, above 1,
+// or damaged (no whole number, or below 1); version receives the number.
+SettingsVersionT SettingsVersion(const TMemIniFile& ini, int& version) {
+    version = 0;
+    if (!ini.ValueExists("General", "MajorVersion"))
+        return SettingsVersionT::Missing;
+    if (!TryStrToInt(ini.ReadString("General", "MajorVersion", UnicodeString()), version) ||
+        version < 1)
+        return SettingsVersionT::Damaged;
+    return version == 1 ? SettingsVersionT::Current : SettingsVersionT::Newer;
+}
+
 // The first language of the user's environment: "zh", "de" or anything
 // else as "en".
 UnicodeString UserDefaultLanguage() {
@@ -66,17 +88,25 @@ UnicodeString UserDefaultLanguage() {
 
 // ---- directories ----
 
-UnicodeString TForm_Korvel_RT::GetBaseDir() const {
+UnicodeString TForm_Korvel_RT::GetBaseDir(bool reportRefusal) const {
     UnicodeString base;
     UnicodeString iniName = programDir_ + "/Pexaro.ini";
     if (FileExists(iniName)) {
         try {
             TMemIniFile ini(iniName);
-            base = SlashPath(ini.ReadString("General", "BaseDir", UnicodeString()).Trim());
+            base = ini.ReadString("General", "BaseDir", UnicodeString());
         } catch (const Exception&) {
             base = UnicodeString();
         }
     }
+    if (PathRules::HasControlCharacters(base)) {
+        if (reportRefusal)
+            LogAtStart(1, "\"BaseDir\" in \"" + iniName +
+                              "\" holds control characters and is not used; the default base "
+                              "directory is used");
+        base = UnicodeString();
+    }
+    base = SlashPath(base.Trim());
     // A drive-letter path belongs to another system and is never created.
     if (IsDrivePath(base))
         base = UnicodeString();
@@ -120,10 +150,45 @@ void TForm_Korvel_RT::SetWorkspaceDirs(const UnicodeString& workspaceBase,
 // ---- the settings file ----
 
 void TForm_Korvel_RT::ReadSettings() {
+    const UnicodeString path = configDir_ + "Pexaro.ini";
+    settingsFile_ = SettingsFileState::Usable;
     try {
-        TMemIniFile ini(configDir_ + "Pexaro.ini");
-        if (ini.ReadInteger("General", "MajorVersion", 0) != 1)
+        TMemIniFile ini(path);
+        int version = 0;
+        switch (SettingsVersion(ini, version)) {
+        case SettingsVersionT::Missing:
             return;
+        case SettingsVersionT::Current:
+            break;
+        case SettingsVersionT::Newer:
+            settingsFile_ = SettingsFileState::Refused;
+            LogAtStart(1, "Settings file \"" + path + "\" has the newer version " +
+                              IntToStr(version) + " and is neither read nor overwritten");
+            MessageBox(Handle(),
+                       Tr("Die Programmeinstellungen wurden von einer neueren Programmversion "
+                          "geschrieben und können nicht gelesen werden:") +
+                           "\n" + path + "\n\n" +
+                           Tr("Änderungen an den Einstellungen werden nicht in diese Datei "
+                              "gespeichert."),
+                       "Info", MB_OK | MB_ICONWARNING);
+            return;
+        case SettingsVersionT::Damaged: {
+            // Started anew, but only once what it holds is kept aside.
+            UnicodeString backup = configDir_ + "Pexaro.Backup.ini";
+            const UnicodeString why = "Settings file \"" + path + "\" has the version \"" +
+                                      ini.ReadString("General", "MajorVersion", UnicodeString()) +
+                                      "\"";
+            if (KeepNumberedCopy(path, backup) == 0) {
+                settingsFile_ = SettingsFileState::Anew;
+                LogAtStart(1, why + "; it is kept as \"" + backup + "\" and started anew");
+            } else {
+                settingsFile_ = SettingsFileState::Refused;
+                LogAtStart(2, why + " and cannot be kept aside; it is left as it is and the "
+                                    "settings are not saved");
+            }
+            return;
+        }
+        }
         if (IsTraining()) {
             // The brand the real-time build last saw; the channel manager
             // keeps it for the simulated front ends it opens later.
@@ -163,31 +228,39 @@ void TForm_Korvel_RT::ReadSettings() {
         if (CheckBox_LoadLastWorkspace->Checked())
             lastWorkspace_ = ini.ReadString("Workspace", "LastWorkspace", UnicodeString());
     } catch (const Exception& e) {
-        LogMaster(1, Tr("Die Programmeinstellungen lassen sich nicht lesen: ") + e.Message);
+        LogAtStart(1, Tr("Die Programmeinstellungen lassen sich nicht lesen: ") + e.Message);
     }
 }
 
 void TForm_Korvel_RT::WriteSettings() {
-    try {
-        TMemIniFile ini(configDir_ + "Pexaro.ini", TextEncoding::Utf8);
-        ini.WriteInteger("General", "MajorVersion", 1);
-        ini.WriteInteger("General", "MinorVersion", 1);
-        ini.WriteString("General", "LastWorkspaceDir", workspaceBaseDir_);
-        ini.WriteString("General", "LastTemplateDir", templateBaseDir_);
-        if (!IsTraining()) {
-            ini.WriteBool("General", "LogToFile", CheckBox_SystemLog->Checked());
-            ini.WriteBool("General", "AutoRestart", CheckBox_AutoRestart->Checked());
-            ini.WriteBool("General", "ClearLog", CheckBox_ClearSystemLog->Checked());
+    // A refused file was reported when it was read; it stays as it is.
+    if (settingsFile_ != SettingsFileState::Refused) {
+        try {
+            TMemIniFile ini(configDir_ + "Pexaro.ini", TextEncoding::Utf8);
+            if (settingsFile_ == SettingsFileState::Anew) {
+                // What the damaged file held is in its backup.
+                ini.Clear();
+                ini.SetEncoding(TextEncoding::Utf8);
+            }
+            ini.WriteInteger("General", "MajorVersion", 1);
+            ini.WriteInteger("General", "MinorVersion", 1);
+            ini.WriteString("General", "LastWorkspaceDir", workspaceBaseDir_);
+            ini.WriteString("General", "LastTemplateDir", templateBaseDir_);
+            if (!IsTraining()) {
+                ini.WriteBool("General", "LogToFile", CheckBox_SystemLog->Checked());
+                ini.WriteBool("General", "AutoRestart", CheckBox_AutoRestart->Checked());
+                ini.WriteBool("General", "ClearLog", CheckBox_ClearSystemLog->Checked());
+            }
+            ini.WriteString("General", "Language",
+                            ComboBox_Lang->ItemIndex() <= 0 ? UnicodeString() : GetLanguageCode());
+            ini.WriteBool("Workspace", "PreferTemplates", CheckBox_Templates->Checked());
+            ini.WriteBool("Workspace", "LoadLastWorkspace", CheckBox_LoadLastWorkspace->Checked());
+            ini.WriteBool("Workspace", "OfferSaving", CheckBox_OfferSaving->Checked());
+            ini.WriteString("Workspace", "LastWorkspace", lastWorkspace_);
+            ini.UpdateFile();
+        } catch (const Exception& e) {
+            LogMaster(2, Tr("Die Programmeinstellungen lassen sich nicht schreiben: ") + e.Message);
         }
-        ini.WriteString("General", "Language",
-                        ComboBox_Lang->ItemIndex() <= 0 ? UnicodeString() : GetLanguageCode());
-        ini.WriteBool("Workspace", "PreferTemplates", CheckBox_Templates->Checked());
-        ini.WriteBool("Workspace", "LoadLastWorkspace", CheckBox_LoadLastWorkspace->Checked());
-        ini.WriteBool("Workspace", "OfferSaving", CheckBox_OfferSaving->Checked());
-        ini.WriteString("Workspace", "LastWorkspace", lastWorkspace_);
-        ini.UpdateFile();
-    } catch (const Exception& e) {
-        LogMaster(2, Tr("Die Programmeinstellungen lassen sich nicht schreiben: ") + e.Message);
     }
 
     // Only the real-time build tells the training build its brand.
@@ -198,6 +271,9 @@ void TForm_Korvel_RT::WriteSettings() {
         return;
     try {
         TMemIniFile ini(GetEditionConfigDir(1) + "/Pexaro.ini", TextEncoding::Utf8);
+        int version = 0;
+        if (SettingsVersion(ini, version) == SettingsVersionT::Newer)
+            throw Exception("\"" + ini.FileName() + "\" of a newer version is not overwritten");
         unsigned brand = first.device->GetCompany();
         ini.WriteString("General", "Company", brand < 4 ? CompanyCodes[brand] : "");
         ini.UpdateFile();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -102,8 +103,10 @@ protected:
 
 TEST_F(PasswordTextTest, LengthFollowsWholeBlocksAndTextRoundTrips) {
     EXPECT_EQ(EncipherPasswordText(box, ""), UnicodeString());
-    EXPECT_EQ(EncipherPasswordText(box, "12345678").Length(), 32);
-    EXPECT_EQ(EncipherPasswordText(box, "123456789").Length(), 64);
+    // The units, a zero unit and the 4 bytes of the check value.
+    EXPECT_EQ(EncipherPasswordText(box, "12345").Length(), 32);
+    EXPECT_EQ(EncipherPasswordText(box, "123456").Length(), 64);
+    EXPECT_EQ(EncipherPasswordText(box, "12345678").Length(), 64);
     for (const char* pw :
          {"a", "12345678", "Grüße €uro ß", "ganz langes Passwort mit 40 Zeichen!!"}) {
         const UnicodeString coded = EncipherPasswordText(box, pw);
@@ -133,6 +136,89 @@ TEST_F(PasswordTextTest, TextsThatDoNotDecipherLeaveThePasswordAlone) {
         EXPECT_FALSE(DecipherPasswordText(box, text, password)) << text.ToUtf8();
         EXPECT_EQ(password, UnicodeString("alt"));
     }
+}
+
+// The form older versions wrote: the units, zero-padded, without check value.
+UnicodeString OlderPasswordText(const PasswordCipherT& box, const std::u16string& password) {
+    std::string plain;
+    for (char16_t unit : password) {
+        plain += static_cast<char>(unit & 0xFF);
+        plain += static_cast<char>(unit >> 8);
+    }
+    plain.resize((plain.size() + 15) / 16 * 16, '\0');
+    std::string coded(plain.size(), '\0');
+    box.Encrypt(reinterpret_cast<const std::uint8_t*>(plain.data()), static_cast<int>(plain.size()),
+                reinterpret_cast<std::uint8_t*>(coded.data()));
+    std::string hex;
+    for (char c : coded) {
+        static const char digits[] = "0123456789ABCDEF";
+        hex += digits[static_cast<unsigned char>(c) >> 4];
+        hex += digits[static_cast<unsigned char>(c) & 15];
+    }
+    return UnicodeString(hex.c_str());
+}
+
+TEST_F(PasswordTextTest, TextOfAnotherKeyLeavesThePasswordAlone) {
+    PasswordCipherT other;
+    const PasswordCipherT::Block key = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    other.SetEncryptKey(key.data());
+    other.SetDecryptKey(key.data());
+    other.SetIV(DefaultPasswordKey().IV.data());
+    // Lengths around the block size, and text beyond Latin-1.
+    const char16_t* passwords[] = {u"a",       u"geheim",          u"12345678", u"1234567890123456",
+                                   u"Grüße €", u"密码密码密码密码"};
+    for (const char16_t* pw : passwords) {
+        SCOPED_TRACE(UnicodeString(pw).ToUtf8());
+        for (const UnicodeString& coded :
+             {EncipherPasswordText(box, UnicodeString(pw)), OlderPasswordText(box, pw)}) {
+            UnicodeString password = "alt";
+            EXPECT_FALSE(DecipherPasswordText(other, coded, password));
+            EXPECT_EQ(password, UnicodeString("alt"));
+        }
+    }
+    // Texts of older versions under the right key still read when they hold
+    // printable Latin-1.
+    for (const char16_t* pw : {u"geheim", u"12345678", u"Grüße 1;2", u"1234567890123456"}) {
+        UnicodeString password;
+        EXPECT_TRUE(DecipherPasswordText(box, OlderPasswordText(box, pw), password));
+        EXPECT_EQ(password, UnicodeString(pw));
+    }
+}
+
+TEST(PasswordKeyFile, FirstUseMakesARandomOwnerOnlyKeyThatStays) {
+    TempDirT dir("pxmailkey");
+    std::string error;
+    const std::string path = dir.file("MailKey.ini");
+    const PasswordKeyT made = LoadOrCreatePasswordKey(path, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_NE(made.Key, DefaultPasswordKey().Key);
+    EXPECT_NE(made.IV, DefaultPasswordKey().IV);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(LoadPasswordKey(path, &error).Key, made.Key);
+    // Later uses read it; nothing is left beside it.
+    const std::string content = dir.read("MailKey.ini");
+    EXPECT_EQ(LoadOrCreatePasswordKey(path, &error).IV, made.IV);
+    EXPECT_EQ(dir.read("MailKey.ini"), content);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++files;
+        EXPECT_EQ(entry.path().filename(), "MailKey.ini");
+    }
+    EXPECT_EQ(files, 1);
+    // Another installation has a key of its own.
+    TempDirT second("pxmailkey");
+    EXPECT_NE(LoadOrCreatePasswordKey(second.file("MailKey.ini"), &error).Key, made.Key);
+
+    // A refused file stays as it is; where none can be made the defaults hold.
+    chmod(path.c_str(), 0644);
+    EXPECT_EQ(LoadOrCreatePasswordKey(path, &error).Key, DefaultPasswordKey().Key);
+    EXPECT_NE(error, "");
+    EXPECT_EQ(dir.read("MailKey.ini"), content);
+    EXPECT_EQ(LoadOrCreatePasswordKey(dir.file("gone/MailKey.ini"), &error).Key,
+              DefaultPasswordKey().Key);
+    EXPECT_NE(error.find("cannot be created"), std::string::npos);
 }
 
 TEST(PasswordKeyFile, MissingFileGivesDefaultsAndOnlyAnOwnerOnlyFileCounts) {

@@ -283,7 +283,10 @@ std::string EncodeHeaderText(const std::string& utf8) {
 SmtpResult SendMail(const SmtpSettings& settings, const MailMessage& message,
                     const std::function<bool()>& stopRequested) {
     SmtpResult result;
-    if (settings.Tls == TlsMode::None && !settings.Username.empty()) {
+    // Only the two TLS modes protect a login; any other value (None or one
+    // outside the table) would send the password in clear text.
+    const bool encrypted = settings.Tls == TlsMode::Implicit || settings.Tls == TlsMode::Explicit;
+    if (!encrypted && !settings.Username.empty()) {
         result.Outcome = SmtpOutcome::Refused;
         result.Message = "login refused over an unencrypted connection";
         return result;

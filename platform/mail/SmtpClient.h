@@ -4,8 +4,9 @@
 // - The server's certificate and host name are always checked, against the
 //   system's CA store plus an optional CA file; there is no switch to turn
 //   the check off.
-// - A login is never sent over an unencrypted connection: with TLS mode None
-//   and a user name the message fails before any connection is made.
+// - A login is never sent over an unencrypted connection: with a TLS mode
+//   other than Implicit or Explicit and a user name the message fails before
+//   any connection is made.
 // - Attachments are named by their base name only.
 // - Every blocking step polls the stop request at least every 50 ms, so a
 //   transfer ends soon after it is asked to.

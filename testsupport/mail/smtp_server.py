@@ -17,8 +17,9 @@ Modes:
   hang      accepts the connection and never says a word
   drop      greets, then closes the connection on the first command
   refuse    greets with 554 and closes
-With --user/--password a login is required (only over TLS); with
---reject-rcpt every recipient is refused with 550.
+With --user/--password a login is required (only over TLS, or over plain
+SMTP too with --plain-auth, so that a test sees a client that would send its
+password in clear); with --reject-rcpt every recipient is refused with 550.
 """
 import argparse
 import asyncio
@@ -122,6 +123,7 @@ async def main():
     p.add_argument("--user")
     p.add_argument("--password", default="")
     p.add_argument("--reject-rcpt", action="store_true")
+    p.add_argument("--plain-auth", action="store_true")
     a = p.parse_args()
 
     context = None
@@ -140,7 +142,7 @@ async def main():
             options.update(tls_context=context, require_starttls=True)
         if a.user is not None:
             options.update(authenticator=Authenticator(a.user, a.password), auth_required=True,
-                           auth_require_tls=True)
+                           auth_require_tls=not a.plain_auth)
         server = await loop.create_server(lambda: SMTP(handler, **options), "127.0.0.1", 0,
                                           ssl=context if a.mode == "tls" else None)
     print(server.sockets[0].getsockname()[1], flush=True)

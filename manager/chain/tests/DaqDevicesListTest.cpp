@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,40 @@ TEST_F(DaqDevicesListTest, KeptCopyHoldsTheOldBytesAndNeverOverwritesAnEarlierOn
     EXPECT_EQ(ReadFile(tmp.file("Devices.Backup.ini")), "earlier");
     EXPECT_EQ(ReadFile(tmp.file("Devices.Backup(1).ini")), old);
     EXPECT_GE(LogCount("Devices.Backup(1).ini"), 1);
+}
+
+TEST_F(DaqDevicesListTest, FailedWriteOnAFullDiskCreatesNothingAndKeepsTheOldFile) {
+    const std::string old = "[General]\r\nMajorVersion=7\r\n";
+    struct Case {
+        const char* what;
+        bool existed;
+    };
+    for (const Case& c : {Case{"no list yet", false}, Case{"a list of another version", true}}) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+            std::filesystem::remove(entry.path());
+        if (c.existed)
+            WriteList(old);
+        {
+            // Room for the kept copy of the old list, not for the new one.
+            ScopedFileSizeLimitT limit(old.size());
+            ASSERT_TRUE(limit.ok());
+            Make();
+        }
+        EXPECT_GE(LogCount("Devices.ini"), 1);
+        if (c.existed) {
+            EXPECT_EQ(ReadFile(ListPath()), old);
+            EXPECT_EQ(ReadFile(tmp.file("Devices.Backup.ini")), old);
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names.size(), c.existed ? 2u : 0u);
+        // With room again the list is written whole.
+        EXPECT_TRUE(manager->WriteDeviceList());
+        EXPECT_EQ(ListOnDisk()->ReadInteger("General", "MajorVersion", 0), 1);
+        manager.reset();
+    }
 }
 
 TEST_F(DaqDevicesListTest, CurrentListFillsTheKnownDevices) {

@@ -134,7 +134,7 @@ TEST_F(SensorDatabaseTest, CountsAndMissingSections) {
         std::string file;
         size_t groups;
         std::vector<int> sensors; // per group, for the first groups
-        bool warned;
+        bool warned;              // a count out of range: the file is refused
     };
     const Case cases[] = {
         {"no General: layout 0 without groups", Crlf({"[G0]", "Name=A", "Count=1"}), 0, {}, false},
@@ -174,7 +174,7 @@ TEST_F(SensorDatabaseTest, CountsAndMissingSections) {
         SCOPED_TRACE(c.what);
         ClearLog();
         WriteDb(c.file);
-        ASSERT_EQ(f.LoadSensorDatabase(), 0);
+        ASSERT_EQ(f.LoadSensorDatabase(), c.warned ? -103 : 0);
         ASSERT_EQ(f.Groups.size(), c.groups);
         for (size_t g = 0; g < c.sensors.size(); ++g) {
             EXPECT_EQ(Group(static_cast<int>(g)).Sensors.size(), static_cast<size_t>(c.sensors[g]));
@@ -337,6 +337,49 @@ TEST_F(SensorDatabaseTest, UnreadableFileIsReportedAndNotOverwritten) {
     EXPECT_EQ(f.LoadSensorDatabase(), 0);
     EXPECT_EQ(f.SaveSensorDatabase(), 0);
     EXPECT_TRUE(fs::is_regular_file(dir.file("Sensors.ini")));
+}
+
+TEST_F(SensorDatabaseTest, DamagedCountsAreReportedAndNeitherFileNorBackupIsOverwritten) {
+    struct Case {
+        const char* what;
+        const char* general;
+        const char* secondGroup;
+    };
+    const Case cases[] = {
+        {"GroupCount beyond 10000", "GroupCount=20000", "Count=0"},
+        {"a group count beyond 10000", "GroupCount=2", "Count=10001"},
+        {"a group count that is no number", "GroupCount=2", "Count=viele"},
+        {"a negative group count", "GroupCount=2", "Count=-1"},
+    };
+    const std::string backup = Crlf({"[General]", "GroupCount=0"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string damaged =
+            Crlf({"[General]", "MajorVersion=2", c.general, "[G0]", "Name=Halle", "Count=1",
+                  "[G0_S0]", "Type=Alt", "Serial=1", "[G1]", "Name=Zwei", c.secondGroup});
+        WriteDb(damaged);
+        dir.write("Sensors.Backup.ini", backup);
+        DialogService().Reset();
+        TForm_SManager& f = Open();
+        ASSERT_EQ(DialogService().Asked().size(), 1u);
+        EXPECT_GT(DialogService().Asked()[0].Text.Pos("Sensors.ini"), 0);
+        EXPECT_TRUE(LoggedAt(1, "is not a valid count"));
+        // What was read before the damage stays in memory.
+        if (std::string(c.general) == "GroupCount=2") {
+            ASSERT_EQ(GroupNames(), (std::vector<UnicodeString>{"Halle", "Zwei"}));
+            EXPECT_EQ(SensorNames(Group(0)), std::vector<UnicodeString>{"Alt 1"});
+            EXPECT_TRUE(Group(1).Sensors.empty());
+        } else {
+            EXPECT_TRUE(f.Groups.empty());
+        }
+
+        // Two saves, as two changes make them: neither reaches either file.
+        ASSERT_NE(f.AddSensorToGroup("Halle", "Neu", "2"), nullptr);
+        EXPECT_EQ(f.SaveSensorDatabase(), -105);
+        EXPECT_EQ(Db(), damaged);
+        EXPECT_EQ(dir.read("Sensors.Backup.ini"), backup);
+        form.reset();
+    }
 }
 
 TEST_F(SensorDatabaseTest, FailedWriteLeavesTheOldFileWhole) {

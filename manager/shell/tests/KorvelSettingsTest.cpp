@@ -77,6 +77,81 @@ TEST_F(KorvelTest, ForeignOrOddSettingsFallBack) {
     }
 }
 
+TEST_F(KorvelTest, NewerSettingsAreReportedOnceAndNeverOverwritten) {
+    const std::string newer = "[General]\r\nMajorVersion=2\r\nLanguage=en\r\n[Workspace]\r\n"
+                              "LastWorkspace=/daten/halle.pws\r\n";
+    WriteSettings(newer);
+    for (int start = 0; start < 2; ++start) {
+        DialogService().Reset();
+        Start();
+        ASSERT_EQ(DialogService().Asked().size(), 1u);
+        EXPECT_GT(DialogService().Asked()[0].Text.Pos("Pexaro.ini"), 0);
+        EXPECT_TRUE(GridHas(1, "newer version 2"));
+        EXPECT_EQ(window->ComboBox_Lang->ItemIndex(), 0);
+        window->ComboBox_Lang->SetItemIndex(1);
+        Close();
+        EXPECT_EQ(tmp.read("prog/base/1.9.0/ConfigRT/Pexaro.ini"), newer);
+        EXPECT_FALSE(fs::exists(ConfigDir() + "/Pexaro.Backup.ini"));
+    }
+}
+
+TEST_F(KorvelTest, DamagedSettingsAreKeptAsideBeforeTheyAreStartedAnew) {
+    const std::string rest = "\r\nLanguage=en\r\nCustom=alt\r\n[Workspace]\r\n"
+                             "LastWorkspace=/daten/halle.pws\r\n";
+    const char* versions[] = {"abc", "", "1.5", "0", "-1"};
+    int number = 0;
+    for (const char* version : versions) {
+        SCOPED_TRACE(version);
+        const std::string damaged = "[General]\r\nMajorVersion=" + std::string(version) + rest;
+        WriteSettings(damaged);
+        Start();
+        EXPECT_EQ(window->ComboBox_Lang->ItemIndex(), 0);
+        const std::string backup =
+            number == 0 ? "Pexaro.Backup.ini" : "Pexaro.Backup(" + std::to_string(number) + ").ini";
+        EXPECT_TRUE(GridHas(1, backup));
+        Close();
+        // Each damaged file has a backup of its own, never one written over.
+        EXPECT_EQ(tmp.read("prog/base/1.9.0/ConfigRT/" + backup), damaged);
+        const std::string anew = tmp.read("prog/base/1.9.0/ConfigRT/Pexaro.ini");
+        EXPECT_NE(anew.find("MajorVersion=1\r\n"), std::string::npos);
+        EXPECT_EQ(anew.find("Custom=alt"), std::string::npos);
+        ++number;
+    }
+    // The file written anew is read without a further copy.
+    Start();
+    Close();
+    EXPECT_FALSE(fs::exists(ConfigDir() + "/Pexaro.Backup(" + std::to_string(number) + ").ini"));
+}
+
+TEST_F(KorvelTest, DamagedSettingsThatCannotBeKeptAsideStayAsTheyAre) {
+    const std::string damaged = "[General]\r\nMajorVersion=abc\r\nLanguage=en\r\n";
+    WriteSettings(damaged);
+    {
+        // No room for the copy.
+        ScopedFileSizeLimitT limit(8);
+        ASSERT_TRUE(limit.ok());
+        Start();
+    }
+    EXPECT_TRUE(GridHas(2, "cannot be kept aside"));
+    Close();
+    EXPECT_EQ(tmp.read("prog/base/1.9.0/ConfigRT/Pexaro.ini"), damaged);
+    for (const auto& entry : fs::directory_iterator(ConfigDir()))
+        EXPECT_EQ(entry.path().filename().string().find("Pexaro.Backup"), std::string::npos);
+}
+
+TEST_F(KorvelTest, BaseDirectoryWithControlCharactersIsRefused) {
+    const std::string documents = tmp.file("home/Documents/Pexaro");
+    for (const char* value : {"ba\x07se", "ba\x1B[1mse", "base\tdir", "ba\x7Fse"}) {
+        SCOPED_TRACE(value);
+        tmp.write("prog/Pexaro.ini", "[General]\r\nBaseDir=" + std::string(value) + "\r\n");
+        Start();
+        EXPECT_EQ(window->GetBaseDir(), documents);
+        EXPECT_EQ(GetDefaultDataDir(), documents + "/Data");
+        EXPECT_TRUE(GridHas(1, "control characters"));
+        Close();
+    }
+}
+
 TEST_F(KorvelTest, SystemLanguageIsStoredEmpty) {
     ScopedEnvT language("LANGUAGE", "de_DE");
     Start();

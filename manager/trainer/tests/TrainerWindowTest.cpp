@@ -44,10 +44,20 @@ TEST_F(TrainerTest, EveryLogMessageIsDropped) {
     EXPECT_FALSE(fs::exists(DataDir() + "/px_log.txt"));
 }
 
-TEST_F(TrainerTest, SettingsOfAnotherMajorVersionAreIgnoredThenRewrittenKeepingOtherKeys) {
-    WriteTrainerSettings("[General]\r\nMajorVersion=2\r\nCompany=krvl\r\nLanguage=en\r\n"
-                         "Custom=keep me\r\n[Workspace]\r\nLoadLastWorkspace=0\r\n"
-                         "OfferSaving=1\r\nLastWorkspace=old.pws\r\n");
+TEST_F(TrainerTest, SettingsWithoutMajorVersionAreIgnoredThenRewrittenKeepingOtherKeys) {
+    const std::string keys = "Company=krvl\r\nLanguage=en\r\n"
+                             "Custom=keep me\r\n[Workspace]\r\nLoadLastWorkspace=0\r\n"
+                             "OfferSaving=1\r\nLastWorkspace=old.pws\r\n";
+    // A newer version's file is neither read nor ever overwritten.
+    const std::string newer = "[General]\r\nMajorVersion=2\r\n" + keys;
+    WriteTrainerSettings(newer);
+    Start();
+    EXPECT_EQ(window->ComboBox_Lang->ItemIndex(), 0);
+    EXPECT_EQ(Form_DAQManager->GetDemoDevicesCompany(), 0);
+    Close();
+    EXPECT_EQ(TrainerSettingsText(), newer);
+
+    WriteTrainerSettings("[General]\r\n" + keys);
     Start();
     EXPECT_TRUE(window->CheckBox_Templates->Checked());
     EXPECT_TRUE(window->CheckBox_LoadLastWorkspace->Checked());

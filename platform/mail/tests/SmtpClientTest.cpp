@@ -142,6 +142,22 @@ TEST_F(SmtpClientTest, LoginIsNeverSentUnencrypted) {
     EXPECT_EQ(r.Message.find("geheim"), std::string::npos);
 }
 
+TEST_F(SmtpClientTest, LoginNeedsATlsModeOfTheTable) {
+    // A peer that would take the login in clear text: only the client's
+    // refusal keeps the password off the wire.
+    StartServer("plain", {"--user", "mess", "--password", "geheim", "--plain-auth"});
+    for (const int mode : {0, 2, 4, 255}) {
+        SCOPED_TRACE(mode);
+        SmtpSettings s = Settings(static_cast<TlsMode>(mode));
+        s.Username = "mess";
+        s.Password = "geheim";
+        const SmtpResult r = SendMail(s, SimpleMail());
+        EXPECT_EQ(r.Outcome, SmtpOutcome::Refused) << r.Message;
+        EXPECT_EQ(r.Message.find("geheim"), std::string::npos);
+    }
+    EXPECT_TRUE(server.WaitForMails(1, 300).empty());
+}
+
 class SmtpUntrustedTest : public SmtpClientTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(SmtpUntrustedTest, CertificateOfAnUnknownCaIsRefused) {
