@@ -379,6 +379,25 @@ void TForm_DAQManager::LoadDemoDevices(TMemIniFile* ini) {
     std::sort(sections.begin(), sections.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
 
+    // Sections the count names that are not there (a file cut short): their
+    // generators keep what they have.
+    constexpr int Named = 8;
+    UnicodeString missing;
+    int missingCount = 0;
+    auto addMissing = [&](int from, int to) {
+        for (int i = from; i < to && missingCount <= Named; ++i, ++missingCount)
+            if (missingCount < Named)
+                missing += (missing.IsEmpty() ? "[" : ", [") + prefix + IntToStr(i) + "]";
+    };
+    int expected = 0;
+    for (const auto& section : sections) {
+        addMissing(expected, section.first);
+        expected = section.first + 1;
+    }
+    addMissing(expected, count);
+    if (!missing.IsEmpty())
+        SkippedWorkspaceLines.push_back(missingCount > Named ? missing + ", ..." : missing);
+
     for (const auto& [index, section] : sections) {
         const UnicodeString deviceName = ini->ReadString(section, "Name", UnicodeString());
         for (auto& [path, info] : DeviceMap) {

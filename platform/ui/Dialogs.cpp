@@ -47,6 +47,15 @@ void DrawQuestionBox(const TDialogQuestion& question, const UnicodeString& file)
     constexpr int Margin = 12;
     int top = Margin;
     int width = 240;
+    // Pictures of windows have no title bar: the caption heads the box.
+    auto* title = new TLabel(&box);
+    title->SetParent(&box);
+    title->Font().Style << fsBold;
+    title->SetCaption(box.Caption());
+    title->SetLeft(Margin);
+    title->SetTop(top);
+    top += std::max(title->Height(), 13) + Margin;
+    width = std::max(width, title->Width() + 2 * Margin);
     for (int i = 0; i < lines.Count(); ++i) {
         auto* label = new TLabel(&box);
         label->SetParent(&box);
