@@ -326,6 +326,18 @@ TEST_F(KorvelTest, SecondStartBringsTheFirstToTheFront) {
               "Zeit laufen.");
 }
 
+// The whole program as the entry runs it; what it wrote on standard error.
+std::string RunProgram(const std::string& programDir) {
+    KorvelStartT start;
+    start.ProgramDir = UnicodeString(programDir);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunKorvelProgram(start), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    Application->SetMainForm(nullptr);
+    Application->ResetTerminated();
+    return err;
+}
+
 TEST_F(KorvelTest, ASecondProgramOfTheUserSaysSoAndHandsOver) {
     ScopedEnvT runtime("XDG_RUNTIME_DIR", nullptr);
     // The first instance, as far as the lock goes.
@@ -335,13 +347,7 @@ TEST_F(KorvelTest, ASecondProgramOfTheUserSaysSoAndHandsOver) {
     ASSERT_TRUE(first.Check(0));
     EXPECT_EQ(ExtractFileDir(first.LockFileName()), tmp.ufile("home/.px-runtime"));
 
-    KorvelStartT start;
-    start.ProgramDir = UnicodeString(ProgramDir());
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(RunKorvelProgram(start), 0);
-    const std::string err = testing::internal::GetCapturedStderr();
-    Application->SetMainForm(nullptr);
-    Application->ResetTerminated();
+    const std::string err = RunProgram(ProgramDir());
     EXPECT_EQ(err, "Es wurde bereits ein Korvel gestartet. Es kann immer nur ein Korvel zur "
                    "gleichen Zeit laufen.\n");
     ASSERT_EQ(DialogService().Asked().size(), 1u);
@@ -358,13 +364,7 @@ TEST_F(KorvelTest, ALockFolderSomeoneElseOwnsIsRefusedAndTheProgramStartsAnyway)
     fs::create_directory(foreign);
     ASSERT_EQ(chown(foreign.c_str(), getuid() + 4711, static_cast<gid_t>(-1)), 0);
 
-    KorvelStartT start;
-    start.ProgramDir = UnicodeString(ProgramDir());
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(RunKorvelProgram(start), 0);
-    const std::string err = testing::internal::GetCapturedStderr();
-    Application->SetMainForm(nullptr);
-    Application->ResetTerminated();
+    const std::string err = RunProgram(ProgramDir());
     // The window ran and was drawn; the folder was named with why, and the
     // start without a lock was said.
     EXPECT_TRUE(fs::exists(tmp.file("screens/Korvel_-_RT_1.9.0.png"))) << err;
