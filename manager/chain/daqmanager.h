@@ -36,7 +36,9 @@ class VAZInput;
 // configuration). The program sets it before it creates its main window.
 int ProgramEdition();
 void SetProgramEdition(int edition);
-inline bool IsTrainingEdition() { return ProgramEdition() == 1; }
+inline bool IsTrainingEdition() {
+    return ProgramEdition() == 1;
+}
 
 // What the channel manager needs of the main window and of the instrument
 // manager. The main window implements it; tests give their own. Without a
@@ -262,8 +264,12 @@ public:
     void GetChannelResources(ChannelRessourceListT& list);
     void SaveSensorAssignments(TMemIniFile* ini, const ChannelRessourceListT* filter);
     int SaveChannelSettings(TMemIniFile* ini, const ChannelRessourceListT* filter);
+    // Loading the sensor assignments starts a workspace read: it empties
+    // SkippedWorkspaceLines, which then collects "[section] key=value" of
+    // every line skipped for a bad number.
     int LoadSensorAssignments(TMemIniFile* ini);
     int LoadChannelSettings(TMemIniFile* ini);
+    std::vector<UnicodeString> SkippedWorkspaceLines;
     int ListChannelIDs(TStringList* list);
     VAZInput* FindInputByChannelID(const UnicodeString& channelID);
     // Splits a "ChannelDescriptions" key naming a device-list section:

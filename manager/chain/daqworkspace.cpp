@@ -41,10 +41,12 @@ void LogWarning(const UnicodeString& text) {
     TForm_DAQManager::LogLine(LogSourceMaster, LogLevelWarn, text);
 }
 
-void LogBadNumber(const UnicodeString& section, const UnicodeString& key,
-                  const UnicodeString& value) {
+// Logs the line and keeps it for the loader's summary.
+void LogBadNumber(std::vector<UnicodeString>& skipped, const UnicodeString& section,
+                  const UnicodeString& key, const UnicodeString& value) {
     LogWarning("Workspace: [" + section + "] " + key + "=" + value +
                " holds no valid number; line skipped");
+    skipped.push_back("[" + section + "] " + key + "=" + value);
 }
 
 // The key=value lines of a section, in file order.
@@ -196,7 +198,8 @@ bool TForm_DAQManager::ParseChannelID(const UnicodeString& key, UnicodeString& s
 
 // ---- writers ----
 
-void TForm_DAQManager::SaveSensorAssignments(TMemIniFile* ini, const ChannelRessourceListT* filter) {
+void TForm_DAQManager::SaveSensorAssignments(TMemIniFile* ini,
+                                             const ChannelRessourceListT* filter) {
     if (!ini)
         return;
     for (auto& [path, info] : DeviceMap)
@@ -250,8 +253,7 @@ int TForm_DAQManager::SaveDemoDevices(TMemIniFile* ini) {
     int n = 0;
     for (auto& [path, info] : DeviceMap) {
         const UnicodeString section = DemoDevicePrefix + IntToStr(n++);
-        ini->WriteString(section, "Name",
-                         info.device ? info.device->GetDeviceDescr() : info.name);
+        ini->WriteString(section, "Name", info.device ? info.device->GetDeviceDescr() : info.name);
         ini->WriteInteger(section, "InputCount", static_cast<int>(info.inputs.size()));
         auto* demo = dynamic_cast<ZDDemo*>(info.device.get());
         if (!demo)
@@ -267,6 +269,7 @@ int TForm_DAQManager::SaveDemoDevices(TMemIniFile* ini) {
 // ---- readers ----
 
 int TForm_DAQManager::LoadSensorAssignments(TMemIniFile* ini) {
+    SkippedWorkspaceLines.clear();
     if (!ini)
         return 0;
     for (const auto& [key, name] : SectionLines(ini, SectionSensors)) {
@@ -307,7 +310,7 @@ int TForm_DAQManager::LoadChannelSettings(TMemIniFile* ini) {
                 continue;
             int number = 0;
             if (!TryStrToInt(value, number)) {
-                LogBadNumber(sectionName, key, value);
+                LogBadNumber(SkippedWorkspaceLines, sectionName, key, value);
                 continue;
             }
             apply(*input, number);
@@ -337,7 +340,7 @@ int TForm_DAQManager::LoadChannelSettings(TMemIniFile* ini) {
                 q7->SetTriggerSettings(input->GetChannel(), analog, inverted, level, hysteresis);
                 break;
             case TriggerParse::BadNumber:
-                LogBadNumber(SectionTrigger, key, value);
+                LogBadNumber(SkippedWorkspaceLines, SectionTrigger, key, value);
                 break;
             case TriggerParse::WrongFieldCount:
                 break;
@@ -355,7 +358,7 @@ void TForm_DAQManager::LoadDemoDevices(TMemIniFile* ini) {
     const UnicodeString countText = ini->ReadString(SectionDemoDevices, "Count", UnicodeString());
     int count = 0;
     if (!countText.IsEmpty() && !TryStrToInt(countText, count)) {
-        LogBadNumber(SectionDemoDevices, "Count", countText);
+        LogBadNumber(SkippedWorkspaceLines, SectionDemoDevices, "Count", countText);
         return;
     }
     // The sections that exist, in index order: a huge count cannot make the
@@ -375,6 +378,25 @@ void TForm_DAQManager::LoadDemoDevices(TMemIniFile* ini) {
     }
     std::sort(sections.begin(), sections.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    // Sections the count names that are not there (a file cut short): their
+    // generators keep what they have.
+    constexpr int Named = 8;
+    UnicodeString missing;
+    int missingCount = 0;
+    auto addMissing = [&](int from, int to) {
+        for (int i = from; i < to && missingCount <= Named; ++i, ++missingCount)
+            if (missingCount < Named)
+                missing += (missing.IsEmpty() ? "[" : ", [") + prefix + IntToStr(i) + "]";
+    };
+    int expected = 0;
+    for (const auto& section : sections) {
+        addMissing(expected, section.first);
+        expected = section.first + 1;
+    }
+    addMissing(expected, count);
+    if (!missing.IsEmpty())
+        SkippedWorkspaceLines.push_back(missingCount > Named ? missing + ", ..." : missing);
 
     for (const auto& [index, section] : sections) {
         const UnicodeString deviceName = ini->ReadString(section, "Name", UnicodeString());

@@ -5,6 +5,7 @@
 #include "Devicenames.h"
 #include "Gettext.h"
 #include "Inihelper.h"
+#include "Library.h"
 #include "Logger.h"
 #include "OutStreamer.h"
 #include "Sensor.h"
@@ -81,15 +82,21 @@ bool HasPluginSuffix(const std::string& name) {
     });
 }
 
-// Loads the library and looks up _CreateInstrument; without that export the
-// library is released again. Null when either fails.
-void* OpenPlugin(const std::string& path, CreateInstrumentFuncT& create) {
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module)
+// Loads the library (a file that is no complete library for this machine is
+// never handed to the loader) and looks up _CreateInstrument; without that
+// export the library is released again. Null with the reason when either
+// fails.
+void* OpenPlugin(const std::string& path, CreateInstrumentFuncT& create, UnicodeString& reason) {
+    std::string why;
+    void* module = OpenLibrary(path, why);
+    if (!module) {
+        reason = UnicodeString::FromUtf8(why);
         return nullptr;
+    }
     create = reinterpret_cast<CreateInstrumentFuncT>(dlsym(module, "_CreateInstrument"));
     if (!create) {
         dlclose(module);
+        reason = master::Tr("der Export _CreateInstrument fehlt");
         return nullptr;
     }
     return module;
@@ -212,6 +219,10 @@ void TForm_InsManager::Log(int level, const UnicodeString& text) {
     MsgToLogger(SourceMaster, level, text);
 }
 
+void TForm_InsManager::LogNotLoaded(const UnicodeString& file, const UnicodeString& reason) {
+    Log(LevelErr, Tr("Instrument-Plug-in nicht geladen: ") + file + ": " + reason);
+}
+
 // ------------------------------------------------------- plug-ins and types
 
 int TForm_InsManager::ScanPlugins() {
@@ -266,14 +277,18 @@ int TForm_InsManager::LoadPlugins() {
             Log(LevelWarn, Tr("Instrument-Plug-in ist für die Gruppe beschreibbar: ") + shownPath);
 
         CreateInstrumentFuncT create = nullptr;
-        void* module = OpenPlugin(path, create);
-        if (!module)
+        UnicodeString reason;
+        void* module = OpenPlugin(path, create, reason);
+        if (!module) {
+            LogNotLoaded(shownPath, reason);
             continue;
+        }
         auto getMajor = reinterpret_cast<GetVersionFuncT>(dlsym(module, "_GetMajorVersion"));
         auto getMinor = reinterpret_cast<GetVersionFuncT>(dlsym(module, "_GetMinorVersion"));
         auto getInstrument = reinterpret_cast<GetInstrumentFuncT>(dlsym(module, "_GetInstrument"));
         if (!getInstrument) {
             dlclose(module);
+            LogNotLoaded(shownPath, Tr("der Export _GetInstrument fehlt"));
             continue;
         }
 
@@ -362,9 +377,12 @@ int TForm_InsManager::CreateInstrument(std::uint32_t number, TStringList* settin
     InstrumentDLLDataT* dll = type->DLL;
     if (!dll->Loaded) {
         CreateInstrumentFuncT create = nullptr;
-        void* module = OpenPlugin(dll->FileName.ToUtf8(), create);
-        if (!module)
+        UnicodeString reason;
+        void* module = OpenPlugin(dll->FileName.ToUtf8(), create, reason);
+        if (!module) {
+            LogNotLoaded(dll->FileName, reason);
             return -105;
+        }
         dll->Module = module;
         dll->Create = create;
         dll->Loaded = true;

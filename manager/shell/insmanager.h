@@ -264,7 +264,9 @@ public:
     // Re-creates the stored instruments and views (after
     // DeleteAllInstruments); missing front ends are reported once at the
     // end. 0.
-    int LoadInstruments(TMemIniFile* ini);
+    // skipped: what the workspace loader already skipped in the file; it
+    // joins the open-error log.
+    int LoadInstruments(TMemIniFile* ini, const std::vector<UnicodeString>& skipped = {});
 
 private:
     // Calls the function for every instance still listed when its turn
@@ -275,6 +277,8 @@ private:
     void RenumberInstances(InstrumentDataT& type);
     void SpeedButton_Click(TObject* Sender);
     void Log(int level, const UnicodeString& text);
+    // A plug-in that is not loaded, with the file and why.
+    void LogNotLoaded(const UnicodeString& file, const UnicodeString& reason);
 
     InsManagerHostT* host_;
     const std::vector<VAZInput*> noInputs_;

@@ -232,15 +232,22 @@ int TForm_InsManager::SaveViews(TCustomIniFile* ini) {
     return 0;
 }
 
-int TForm_InsManager::LoadInstruments(TMemIniFile* ini) {
+int TForm_InsManager::LoadInstruments(TMemIniFile* ini, const std::vector<UnicodeString>& skipped) {
     OpenErrors.Clear();
     if (!ini)
         return -100;
+    for (const UnicodeString& what : skipped)
+        OpenErrors.AddSkipped(what);
 
     const int n = ini->ReadInteger("General", "OpenInstruments", 0);
     const int readOnly = ini->ReadInteger("General", "SettingsReadOnly", 0);
     std::map<int, TComInstrument*> slots;
-    for (const int k : NumberedSections(ini, "Instrument ", n)) {
+    const std::vector<int> stored = NumberedSections(ini, "Instrument ", n);
+    // A file cut short lost the sections of its last instruments.
+    if (const auto missing = MissingNumbers(stored, n); !missing.empty())
+        OpenErrors.AddSkipped(Tr("gespeicherte Instrumente ohne ihren Abschnitt [Instrument n]: ") +
+                              NumberRangesText(missing));
+    for (const int k : stored) {
         const UnicodeString section = InstrumentSection(k);
         const int number = ini->ReadInteger(section, "IDNr", -1);
         if (number == -1)
@@ -278,7 +285,11 @@ int TForm_InsManager::LoadInstruments(TMemIniFile* ini) {
     Views.clear();
     host_->ClearViewNames();
     const int v = ini->ReadInteger("General", "Views", 0);
-    for (const int j : NumberedSections(ini, "View ", v)) {
+    const std::vector<int> views = NumberedSections(ini, "View ", v);
+    if (const auto missing = MissingNumbers(views, v); !missing.empty())
+        OpenErrors.AddSkipped(Tr("Ansichten ohne ihren Abschnitt [View n]: ") +
+                              NumberRangesText(missing));
+    for (const int j : views) {
         const UnicodeString section = ViewSection(j);
         int c = ini->ReadInteger(section, "Instruments", 0);
         // No entry can have more keys than the section holds.

@@ -232,6 +232,9 @@ public:
     void CheckBox_MagneticFunctionClick(TObject* Sender);
     void CheckBox_TemplatesClick(TObject* Sender);
     void VrRunOnce1Exists(TObject* Sender, HWND existing);
+    // The single-instance lock could not be taken (VrRunOnce1->Failure):
+    // said on standard error and in the log; the program starts anyway.
+    void ReportNoSingleInstanceLock();
 
     // ---- workspaces (korvelworkspace.cpp, korveltemplate.cpp) ----
     TButton* Button_OpenWorkspace = nullptr;   // "Arbeitsplatz öffnen..."

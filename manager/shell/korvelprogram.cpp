@@ -13,8 +13,13 @@ int RunKorvelProgram(const KorvelStartT& start) {
         Application->SetMainForm(form);
         form->DoCreate();
         if (!form->VrRunOnce1->Check(form->GetRemoteAddress())) {
-            form->Free();
-            return 0;
+            // Only an instance that runs is a reason not to start; a lock
+            // that cannot be taken is said and the program runs without it.
+            if (form->VrRunOnce1->Failure.IsEmpty()) {
+                form->Free();
+                return 0;
+            }
+            form->ReportNoSingleInstanceLock();
         }
         Application->OnExitAfter = [form](TObject*) { form->AutoExit(); };
         form->BeginStart();

@@ -24,6 +24,7 @@
 #include "sensormanager.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -413,10 +414,22 @@ void TForm_Korvel_RT::VrRunOnce1Exists(TObject*, HWND existing) {
     // The first instance is another process: its published address.
     COPYDATASTRUCT data{10, 0, nullptr};
     SendCopyData(existing, 0, data);
-    MessageBox(0,
-               Tr("Es wurde bereits ein Korvel gestartet. Es kann immer nur ein Korvel zur "
-                  "gleichen Zeit laufen."),
-               "Info", MB_OK);
+    const UnicodeString text = Tr("Es wurde bereits ein Korvel gestartet. Es kann immer nur ein "
+                                  "Korvel zur gleichen Zeit laufen.");
+    // Also for a start without anyone at the screen.
+    std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
+    std::fflush(stderr);
+    MessageBox(0, text, "Info", MB_OK);
+}
+
+void TForm_Korvel_RT::ReportNoSingleInstanceLock() {
+    const UnicodeString text =
+        Tr("Die Sperre gegen einen zweiten Start lässt sich nicht anlegen; Korvel läuft ohne "
+           "sie: ") +
+        VrRunOnce1->Failure;
+    std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
+    std::fflush(stderr);
+    LogMaster(1, text);
 }
 
 // ---- display rate ----

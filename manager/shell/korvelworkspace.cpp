@@ -3,6 +3,7 @@
 #include "korvelmain.h"
 #include "MasterText.h"
 #include "korveltemplate.h"
+#include "openerror.h"
 
 #include "Dialogs.h"
 #include "Gettext.h"
@@ -56,6 +57,37 @@ TButton* MakeButton(TWinControl* parent, TComponent* owner, const char* name, in
     button->SetBounds(left, top, 200, 25);
     button->SetCaption(caption);
     return button;
+}
+
+// The lines (1-based ranges) of an ini file that its reader passes over
+// without taking anything: not blank, no comment, no section header, and
+// without "=" or before the first section. Empty when it cannot be read.
+std::vector<std::pair<int, int>> UnreadableIniLines(const UnicodeString& fileName) {
+    std::vector<std::pair<int, int>> ranges;
+    TStringList lines;
+    try {
+        lines.SetText(LoadTextFile(fileName));
+    } catch (const Exception&) {
+        return ranges;
+    }
+    bool inSection = false;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const UnicodeString line = lines.Strings(i).Trim();
+        if (line.IsEmpty() || line[1] == u';')
+            continue;
+        if (line[1] == u'[' && line[line.Length()] == u']') {
+            inSection = true;
+            continue;
+        }
+        if (inSection && line.Pos("=") > 0)
+            continue;
+        const int number = i + 1;
+        if (!ranges.empty() && ranges.back().second == number - 1)
+            ranges.back().second = number;
+        else
+            ranges.emplace_back(number, number);
+    }
+    return ranges;
 }
 
 } // namespace
@@ -113,10 +145,25 @@ int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
         // A file without byte-order mark is in the system code page.
         ini = std::make_unique<TMemIniFile>(fileName, TextEncoding::Ansi);
     } catch (const Exception&) {
+        ini.reset();
+    }
+    // Every workspace starts with its version: a file without it is no
+    // workspace (random bytes, another file, one cut before it).
+    int major = 0;
+    if (!ini || !ini->SectionExists("General") ||
+        !TryStrToInt(ini->ReadString("General", "MajorVersion", UnicodeString()).Trim(), major)) {
+        // A workspace that is simply not there (any more) is no news.
+        if (FileExists(fileName)) {
+            OpenErrorT log;
+            log.AddUnreadableFile(fileName);
+            Application->MessageBox(log.GetText(), "Info", MB_OK);
+        }
         return -103;
     }
-    if (!ini->SectionExists("General"))
-        return -103;
+    // What the reader had to leave out, for the summary at the end.
+    std::vector<UnicodeString> skipped;
+    if (const auto lines = UnreadableIniLines(fileName); !lines.empty())
+        skipped.push_back(Tr("unlesbare Zeilen ") + NumberRangesText(lines));
 
     UnicodeString path = fileName;
     if (IsTemplateFile(path)) {
@@ -239,11 +286,20 @@ int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
     if (Form_DAQManager) {
         Form_DAQManager->LoadSensorAssignments(ini.get());
         Form_DAQManager->LoadChannelSettings(ini.get());
+        skipped.insert(skipped.end(), Form_DAQManager->SkippedWorkspaceLines.begin(),
+                       Form_DAQManager->SkippedWorkspaceLines.end());
     }
     if (Form_OutManager)
         Form_OutManager->LoadOutputs(ini.get());
-    if (Form_InsManager)
-        Form_InsManager->LoadInstruments(ini.get());
+    // The instrument manager shows the summary with its own findings.
+    if (Form_InsManager) {
+        Form_InsManager->LoadInstruments(ini.get(), skipped);
+    } else if (!skipped.empty()) {
+        OpenErrorT log;
+        for (const UnicodeString& what : skipped)
+            log.AddSkipped(what);
+        Application->MessageBox(log.GetText(), "Info", MB_OK);
+    }
     return 0;
 }
 

@@ -52,7 +52,9 @@ namespace {
 TComponent::DestroyedHookT gDestroyedHook = nullptr;
 }
 
-void TComponent::SetDestroyedHook(DestroyedHookT hook) { gDestroyedHook = hook; }
+void TComponent::SetDestroyedHook(DestroyedHookT hook) {
+    gDestroyedHook = hook;
+}
 
 TComponent::~TComponent() {
     MarkDestroying();
@@ -669,6 +671,7 @@ TModalResult TForm::ShowModal() {
             TDialogQuestion q;
             q.Kind = "ShowModal";
             q.Caption = Caption();
+            q.Form = this;
             q.DefaultAnswer = mrCancel;
             TDialogAnswer a = DialogService().Ask(q);
             if (a.Step) {

@@ -1,8 +1,91 @@
 #include "Dialogs.h"
 
+#include "Classes.h"
+#include "ScreenWatch.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A button's caption; message boxes answer ID* codes, the class library's
+// dialogs mr* codes, which differ above 7.
+UnicodeString ButtonCaption(int code, bool modalResult) {
+    static const char* const common[] = {
+        "", "OK", "Abbrechen", "Abbrechen", "Wiederholen", "Ignorieren", "Ja", "Nein"};
+    if (code >= 1 && code <= 7)
+        return common[code];
+    if (modalResult) {
+        switch (code) {
+        case mrAll:
+            return "Alle";
+        case mrNoToAll:
+            return "Nein für alle";
+        case mrYesToAll:
+            return "Ja für alle";
+        case mrClose:
+            return "Schließen";
+        }
+    } else if (code == IDTRYAGAIN) {
+        return "Wiederholen";
+    } else if (code == IDCONTINUE) {
+        return "Weiter";
+    }
+    return IntToStr(code);
+}
+
+// Draws a question as its box: caption, text lines, buttons.
+void DrawQuestionBox(const TDialogQuestion& question, const UnicodeString& file) {
+    TForm box(nullptr);
+    box.SetCaption(question.Caption.IsEmpty() ? question.Kind : question.Caption);
+    // The text, else what the dialog starts with, one label per line.
+    TStringList lines;
+    lines.SetText(question.Text.IsEmpty() ? question.Initial : question.Text);
+    constexpr int Margin = 12;
+    int top = Margin;
+    int width = 240;
+    // Pictures of windows have no title bar: the caption heads the box.
+    auto* title = new TLabel(&box);
+    title->SetParent(&box);
+    title->Font().Style << fsBold;
+    title->SetCaption(box.Caption());
+    title->SetLeft(Margin);
+    title->SetTop(top);
+    top += std::max(title->Height(), 13) + Margin;
+    width = std::max(width, title->Width() + 2 * Margin);
+    for (int i = 0; i < lines.Count(); ++i) {
+        auto* label = new TLabel(&box);
+        label->SetParent(&box);
+        label->SetCaption(lines.Strings(i).IsEmpty() ? UnicodeString(" ") : lines.Strings(i));
+        label->SetLeft(Margin);
+        label->SetTop(top);
+        top += std::max(label->Height(), 13) + 2;
+        width = std::max(width, label->Width() + 2 * Margin);
+    }
+    std::vector<int> buttons = question.Buttons;
+    if (buttons.empty())
+        buttons.push_back(question.DefaultAnswer);
+    constexpr int ButtonWidth = 88;
+    constexpr int ButtonGap = 8;
+    const int row = static_cast<int>(buttons.size()) * (ButtonWidth + ButtonGap) - ButtonGap;
+    width = std::min(std::max(width, row + 2 * Margin), 1600);
+    int left = (width - row) / 2;
+    top += Margin;
+    for (const int code : buttons) {
+        auto* button = new TButton(&box);
+        button->SetParent(&box);
+        button->SetCaption(ButtonCaption(code, question.Kind != "MessageBox"));
+        button->SetBounds(left, top, ButtonWidth, 25);
+        left += ButtonWidth + ButtonGap;
+    }
+    box.SetBounds(0, 0, width, std::min(top + 25 + Margin + 30, 1200));
+    box.DrawToPng(file);
+}
+
+} // namespace
 
 void TDialogService::PushAnswer(int code) {
     TDialogAnswer a;
@@ -62,16 +145,42 @@ TDialogAnswer TDialogService::Ask(const TDialogQuestion& question) {
             return a;
         }
     }
-    if (OnUnanswered) {
-        UnicodeString line = "Unanswered " + question.Kind + " \"" + question.Caption + "\"";
-        if (!question.Text.IsEmpty())
-            line += ": " + question.Text;
-        line += " -> " + IntToStr(question.DefaultAnswer);
+    UnicodeString line = "Unanswered " + question.Kind + " \"" + question.Caption + "\"";
+    if (!question.Text.IsEmpty())
+        line += ": " + question.Text;
+    line += " -> " + IntToStr(question.DefaultAnswer);
+    if (OnUnanswered)
         OnUnanswered(line);
-    }
+    ShowUnanswered(question, line);
     TDialogAnswer a;
     a.Code = question.DefaultAnswer;
     return a;
+}
+
+void TDialogService::ShowUnanswered(const TDialogQuestion& question, const UnicodeString& line) {
+    const char* dir = std::getenv("PX_SCREEN_DIR");
+    if (!dir || !*dir)
+        return;
+    // One line, whatever line breaks the text has.
+    std::string text = line.ToUtf8();
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+
+    const UnicodeString folder = ExcludeTrailingPathDelimiter(UnicodeString(dir));
+    ForceDirectories(folder);
+    char number[16];
+    std::snprintf(number, sizeof(number), "%03d", ++drawn_);
+    const UnicodeString file =
+        folder + "/Dialog_" + UnicodeString(number) + "_" +
+        SafeScreenFileName(question.Caption.IsEmpty() ? question.Kind : question.Caption) + ".png";
+    if (question.Form) {
+        question.Form->DrawToPng(file);
+        return;
+    }
+    DrawQuestionBox(question, file);
 }
 
 TDialogService& DialogService() {

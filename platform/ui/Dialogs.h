@@ -59,6 +59,8 @@ struct TDialogQuestion {
     int DefaultAnswer = 0;
     // What the dialog starts with (folder, colour as decimal text ...).
     UnicodeString Initial;
+    // The form shown modally (ShowModal); null for the other kinds.
+    TForm* Form = nullptr;
 };
 
 // A scripted answer: a button code, with a text (folder), a colour or a font
@@ -93,7 +95,11 @@ public:
     void Reset();
 
     // Gets the line that reports an unanswered question; prints nothing when
-    // empty.
+    // empty. While PX_SCREEN_DIR is set, the line also goes to standard
+    // error and the question is drawn in that folder as a user would have
+    // seen it ("Dialog_<nnn>_<caption>.png": the modal form itself, or the
+    // box with its text and buttons), so a headless run leaves a trace of
+    // every question nobody answered.
     std::function<void(const UnicodeString&)> OnUnanswered;
 
     // Records the question and returns the next queued answer when it fits
@@ -102,8 +108,11 @@ public:
     TDialogAnswer Ask(const TDialogQuestion& question);
 
 private:
+    void ShowUnanswered(const TDialogQuestion& question, const UnicodeString& line);
+
     std::deque<TDialogAnswer> answers_;
     std::vector<TDialogQuestion> asked_;
+    int drawn_ = 0;
 };
 
 TDialogService& DialogService();

@@ -1,6 +1,7 @@
 #include "Vr.h"
 
 #include "SysUtils.h"
+#include "RuntimeDir.h"
 #include "TextFile.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -350,29 +352,6 @@ void VAzBitmapButton::Paint(TCanvas& canvas) {
 
 namespace {
 
-bool HasRuntimeDirectory() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime && *runtime;
-}
-
-UnicodeString DefaultLockDirectory() {
-    if (HasRuntimeDirectory())
-        return UnicodeString(std::getenv("XDG_RUNTIME_DIR"));
-    return UnicodeString(("/tmp/px-runonce-" + std::to_string(getuid())).c_str());
-}
-
-// The directory exists, is ours and nobody else may write into it.
-bool UsableDirectory(const std::string& dir, bool createPrivate) {
-    if (createPrivate && mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    if (createPrivate)
-        return st.st_uid == getuid() && (st.st_mode & 077) == 0;
-    return true;
-}
-
 std::string SafeName(const UnicodeString& text) {
     std::string name = text.ToUtf8();
     for (char& c : name) {
@@ -393,7 +372,8 @@ TVrRunOnce::~TVrRunOnce() {
 }
 
 UnicodeString TVrRunOnce::LockFileName() const {
-    UnicodeString dir = LockDirectory.IsEmpty() ? DefaultLockDirectory() : LockDirectory;
+    UnicodeString dir =
+        LockDirectory.IsEmpty() ? UnicodeString::FromUtf8(UserRuntimeDirectory()) : LockDirectory;
     std::string name = SafeName(Identifier.IsEmpty() ? UnicodeString("PxRunOnce") : Identifier);
     if (!ClassText.IsEmpty())
         name += "_" + SafeName(ClassText);
@@ -401,22 +381,37 @@ UnicodeString TVrRunOnce::LockFileName() const {
 }
 
 bool TVrRunOnce::Check(HWND ownWindow) {
-    const std::string path = NativePath(LockFileName());
+    Failure = UnicodeString();
     if (fd_ < 0) {
-        const bool ownTmp = LockDirectory.IsEmpty() && !HasRuntimeDirectory();
-        const std::string dir = path.substr(0, path.rfind('/'));
-        if (!UsableDirectory(dir.empty() ? std::string("/") : dir, ownTmp))
+        std::string refusal;
+        std::string dir =
+            LockDirectory.IsEmpty() ? UserRuntimeDirectory(&refusal) : NativePath(LockDirectory);
+        if (dir.empty()) {
+            Failure = UnicodeString::FromUtf8(refusal.empty() ? "no lock folder" : refusal);
             return false;
+        }
+        // The default folder was checked to be private; a folder set by the
+        // program only has to exist.
+        struct stat st {};
+        if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            Failure = UnicodeString::FromUtf8(dir + ": not a folder");
+            return false;
+        }
+        const std::string path = NativePath(LockFileName());
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
+        if (fd < 0) {
+            Failure = UnicodeString::FromUtf8(path + ": " + std::strerror(errno));
             return false;
+        }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int lockError = errno;
             char buf[32] = {};
             const ssize_t n = lockError == EWOULDBLOCK ? pread(fd, buf, sizeof(buf) - 1, 0) : -1;
             close(fd);
-            if (lockError != EWOULDBLOCK)
+            if (lockError != EWOULDBLOCK) {
+                Failure = UnicodeString::FromUtf8(path + ": " + std::strerror(lockError));
                 return false;
+            }
             HWND existing = 0;
             if (n > 0)
                 existing = static_cast<HWND>(std::strtoul(buf, nullptr, 10));

@@ -160,14 +160,19 @@ public:
 
     UnicodeString Identifier;
     UnicodeString ClassText;
-    // Where the lock file lives; empty: $XDG_RUNTIME_DIR, else a private
-    // directory under /tmp.
+    // Where the lock file lives; empty: the user's private run-time folder
+    // (UserRuntimeDirectory: $XDG_RUNTIME_DIR when it is private, else one
+    // below the home folder), never a folder someone else could own.
     UnicodeString LockDirectory;
 
     // true: this is the only instance and now holds the guard (own window id
     // stored); false: another instance holds it, OnExists has run with its
-    // window id. Also false, without OnExists, when no lock file can be made.
+    // window id. Also false, without OnExists and with Failure saying why,
+    // when no lock file can be made: then nothing says another instance runs.
     bool Check(HWND ownWindow);
+    // Why the last Check could not take the lock; empty when it could or
+    // when another instance holds it.
+    UnicodeString Failure;
     bool Holding() const { return fd_ >= 0; }
     // The lock file's path for the current properties.
     UnicodeString LockFileName() const;

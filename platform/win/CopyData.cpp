@@ -1,4 +1,5 @@
 #include "CopyData.h"
+#include "RuntimeDir.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,8 +22,12 @@ namespace {
 
 // Larger messages are refused: nothing the programs send comes near it.
 constexpr std::uint32_t MaxData = 64u << 20;
-// How long a peer may take to hand over the rest of a message it began.
-constexpr int TransferMs = 2000;
+// How long a peer may take to hand over a whole message, from the
+// connection on; the window's own thread waits meanwhile.
+constexpr int DefaultTransferMs = 2000;
+int TransferMs = DefaultTransferMs;
+
+using SteadyClock = std::chrono::steady_clock;
 constexpr UINT_PTR ServeTimerId = 1;
 
 struct Published {
@@ -41,14 +46,6 @@ struct State {
 State& S() {
     static State& state = *new State;
     return state;
-}
-
-bool UsableDirectory(const std::string& dir) {
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-           (st.st_mode & 077) == 0;
 }
 
 std::string SocketPath(HWND address) {
@@ -100,10 +97,14 @@ bool WaitReadable(int fd, int timeoutMs) {
     }
 }
 
-bool ReadAll(int fd, void* buffer, std::size_t size, int timeoutMs) {
+// Reads exactly size bytes unless the deadline passes first.
+bool ReadAll(int fd, void* buffer, std::size_t size, SteadyClock::time_point deadline) {
     auto* p = static_cast<char*>(buffer);
     while (size > 0) {
-        if (!WaitReadable(fd, timeoutMs))
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now())
+                .count();
+        if (left <= 0 || !WaitReadable(fd, static_cast<int>(left)))
             return false;
         const ssize_t n = recv(fd, p, size, 0);
         if (n < 0 && errno == EINTR)
@@ -170,17 +171,20 @@ void ServeOne(int listenFd, HWND window) {
     const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    // One deadline for the whole message: a peer that trickles its bytes
+    // cannot hold the window's thread longer than that.
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(TransferMs);
     ucred peer{};
     unsigned char header[12];
     std::vector<unsigned char> data;
     bool ok = PeerCredentials(fd, peer) && peer.uid == getuid() &&
-              ReadAll(fd, header, sizeof(header), TransferMs);
+              ReadAll(fd, header, sizeof(header), deadline);
     const auto size = ok ? static_cast<std::uint32_t>(GetLE(header + 8, 4)) : 0u;
     if (ok && size > MaxData)
         ok = false;
     if (ok && size > 0) {
         data.resize(size);
-        ok = ReadAll(fd, data.data(), size, TransferMs);
+        ok = ReadAll(fd, data.data(), size, deadline);
     }
     if (!ok) {
         close(fd);
@@ -246,13 +250,13 @@ void UpdateServeTimer() {
 } // namespace
 
 std::string CopyDataDirectory() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string dir;
-    if (runtime && *runtime && UsableDirectory(runtime))
-        dir = std::string(runtime) + "/px-copydata";
-    else
-        dir = "/tmp/px-copydata-" + std::to_string(getuid());
-    return UsableDirectory(dir) ? dir : std::string();
+    return UserRuntimeSubdirectory("px-copydata");
+}
+
+int SetCopyDataTransferLimit(int ms) {
+    const int old = TransferMs;
+    TransferMs = ms > 0 ? ms : DefaultTransferMs;
+    return old;
 }
 
 HWND PublishCopyDataWindow(HWND window) {
@@ -332,7 +336,8 @@ LRESULT SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data) {
     }
     unsigned char bytes[8];
     LRESULT result = 0;
-    if (ReadAll(fd, bytes, sizeof(bytes), TransferMs))
+    if (ReadAll(fd, bytes, sizeof(bytes),
+                SteadyClock::now() + std::chrono::milliseconds(TransferMs)))
         result = static_cast<LRESULT>(static_cast<std::int64_t>(GetLE(bytes, 8)));
     close(fd);
     return result;

@@ -45,5 +45,12 @@ LRESULT SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data);
 // at most timeoutMs for the first; the number served.
 int ServeCopyData(int timeoutMs);
 
-// The folder of the sockets (created owner-only on first use).
+// The folder of the sockets: "px-copydata" in the user's private run-time
+// folder (RuntimeDir.h), created owner-only on first use; empty when there
+// is no such folder, and then no window is published.
 std::string CopyDataDirectory();
+
+// How long a peer may take for a whole message, from its connection on
+// (2000 ms; 0 or less puts that back); a peer that misses it is dropped
+// unanswered. The old value.
+int SetCopyDataTransferLimit(int ms);

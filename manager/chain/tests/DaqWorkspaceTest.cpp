@@ -252,8 +252,7 @@ TEST_F(DaqWorkspaceTest, TriggerValuesNeedExactlyFourFields) {
     };
     for (const CaseT& c : cases) {
         SCOPED_TRACE(c.value);
-        Q7("usb-a").SetTriggerSettings(0, kept.analog, kept.inverted, kept.level,
-                                       kept.hysteresis);
+        Q7("usb-a").SetTriggerSettings(0, kept.analog, kept.inverted, kept.level, kept.hysteresis);
         LogCaptureT::Lines().clear();
         ws->Clear();
         Write("ChannelTriggerSettings", a0, c.value);
@@ -368,16 +367,11 @@ TEST_F(DaqWorkspaceTest, ParseChannelIDNeedsAListedSectionAndANumber) {
         int channel;
     };
     const CaseT cases[] = {
-        {"A.3 / ZDQ7 #77x", true, 3},
-        {"A.0 / ZDQ7 #77 ", true, 0},
-        {"A.255 / ZDQ7 #77x", true, 255},
-        {"A.256 / ZDQ7 #77x", false, 0},
-        {"A.-1 / ZDQ7 #77x", false, 0},
-        {"A.3 / ZDQ7 #77", false, 0},
-        {"K1 - ZDQ7 #77", false, 0},
-        {"A / ZDQ7 #77x", false, 0},
-        {"A.x / ZDQ7 #77x", false, 0},
-        {" / ", false, 0},
+        {"A.3 / ZDQ7 #77x", true, 3},     {"A.0 / ZDQ7 #77 ", true, 0},
+        {"A.255 / ZDQ7 #77x", true, 255}, {"A.256 / ZDQ7 #77x", false, 0},
+        {"A.-1 / ZDQ7 #77x", false, 0},   {"A.3 / ZDQ7 #77", false, 0},
+        {"K1 - ZDQ7 #77", false, 0},      {"A / ZDQ7 #77x", false, 0},
+        {"A.x / ZDQ7 #77x", false, 0},    {" / ", false, 0},
     };
     for (const CaseT& c : cases) {
         SCOPED_TRACE(c.key);
@@ -481,9 +475,9 @@ TEST_F(DaqWorkspaceSensorTest, FilterWritesOnlyTheUsedChannels) {
 
     manager->SaveSensorAssignments(ws.get(), &resources);
     manager->SaveChannelSettings(ws.get(), &resources);
-    for (const char* section : {"Sensors", "ChannelDescriptions", "ChannelHPConfig",
-                                "ChannelIEPEActive", "ChannelTEDSActive",
-                                "ChannelTriggerSettings"}) {
+    for (const char* section :
+         {"Sensors", "ChannelDescriptions", "ChannelHPConfig", "ChannelIEPEActive",
+          "ChannelTEDSActive", "ChannelTriggerSettings"}) {
         SCOPED_TRACE(section);
         EXPECT_EQ(Keys(section), used);
     }
@@ -598,7 +592,7 @@ TEST_F(DaqWorkspaceTrainingTest, GeneratorSettingsRoundTripWithoutTriggerSetting
     const std::vector<std::string> keys = Keys("DemoDevice_0");
     const std::vector<std::string> start(keys.begin(), keys.begin() + 5);
     EXPECT_EQ(start, (std::vector<std::string>{"Name", "InputCount", "PulseSyncIndex_0",
-                                                "PulseAngle_rad_0", "Magnitude_mV_0_0"}));
+                                               "PulseAngle_rad_0", "Magnitude_mV_0_0"}));
     EXPECT_EQ(keys.size(), 2u + 2u * 8u) << "each key once";
     EXPECT_EQ(Value("DemoDevice_0", "Magnitude_mV_0_0"), "100");
     EXPECT_EQ(Value("DemoDevice_0", "Frequency_Hz_0_2"), "1000");
@@ -687,10 +681,26 @@ TEST_F(DaqWorkspaceTrainingTest, MissingOrBadCountLeavesTheGenerators) {
     ASSERT_EQ(WorkspaceWarnings().size(), 1u);
     EXPECT_NE(WorkspaceWarnings()[0].find("Count"), std::string::npos);
 
-    // A huge count reads only the sections that are there.
+    // Skipped lines are kept for the workspace loader's summary.
+    EXPECT_EQ(manager->SkippedWorkspaceLines,
+              std::vector<UnicodeString>{"[DemoDevices] Count=zwei"});
+
+    // A huge count reads only the sections that are there, and names the
+    // first ones it misses.
+    manager->SkippedWorkspaceLines.clear();
     Write("DemoDevices", "Count", "2147483647");
     manager->LoadChannelSettings(ws.get());
     EXPECT_DOUBLE_EQ(Generator("1", 0, 0).magnitude, 55.0);
+    EXPECT_EQ(manager->SkippedWorkspaceLines,
+              std::vector<UnicodeString>{
+                  "[DemoDevice_1], [DemoDevice_2], [DemoDevice_3], [DemoDevice_4], "
+                  "[DemoDevice_5], [DemoDevice_6], [DemoDevice_7], [DemoDevice_8], ..."});
+    manager->SkippedWorkspaceLines.clear();
+    Write("DemoDevices", "Count", "4");
+    Write("DemoDevice_2", "Name", "ZDQ7D #3");
+    manager->LoadChannelSettings(ws.get());
+    EXPECT_EQ(manager->SkippedWorkspaceLines,
+              std::vector<UnicodeString>{"[DemoDevice_1], [DemoDevice_3]"});
 }
 
 TEST_F(DaqWorkspaceTrainingTest, RealTimeWorkspaceTriggerLinesAreIgnored) {

@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 
 #include <fstream>
+#include <iterator>
 
 namespace insmanager_test {
 namespace {
@@ -103,7 +104,7 @@ TEST_F(InsManagerTest, OnlyVisibleRegularPluginFilesOfAPrivateFolderAreLoaded) {
              std::ofstream(d.Path() / "text.pxi") << "no library";
              fs::permissions(d.Path() / "text.pxi", OwnerOnly, fs::perm_options::replace);
          },
-         false, -1},
+         false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,17 +125,70 @@ TEST_F(InsManagerTest, OnlyVisibleRegularPluginFilesOfAPrivateFolderAreLoaded) {
 }
 
 TEST_F(InsManagerTest, PluginsThatBreakTheExportContractRegisterNothing) {
-    // Without _CreateInstrument, without _GetInstrument, and with no type.
-    for (int variant : {1, 2, 3}) {
+    // Without _CreateInstrument, without _GetInstrument (each logged with the
+    // file and the missing export), and with no type (loaded, nothing to log).
+    const std::vector<std::pair<int, std::string>> variants = {
+        {1, "_CreateInstrument"}, {2, "_GetInstrument"}, {3, ""}};
+    for (const auto& [variant, missing] : variants) {
         SCOPED_TRACE(variant);
+        LogCaptureT::Lines().clear();
         TempDir folder;
         folder.Put(VariantFile(variant), "v.pxi");
         TForm_InsManager scanner(nullptr, &host);
         scanner.SetPluginDirectory(folder.Text());
         EXPECT_EQ(scanner.ScanPlugins(), 0);
         EXPECT_TRUE(scanner.Types.empty());
+        if (missing.empty()) {
+            EXPECT_TRUE(LogCaptureT::Lines().empty());
+            continue;
+        }
+        ASSERT_EQ(LogCaptureT::Lines().size(), 1u);
+        const LoggedLineT& line = LogCaptureT::Lines()[0];
+        EXPECT_EQ(line.level, 2);
+        EXPECT_NE(line.text.find(folder.path() + "/v.pxi"), std::string::npos) << line.text;
+        EXPECT_NE(line.text.find(missing), std::string::npos) << line.text;
     }
-    EXPECT_TRUE(LogCaptureT::Lines().empty());
+}
+
+TEST_F(InsManagerTest, BrokenPluginFilesAreSkippedWithTheirNameAndReason) {
+    // An interrupted copy, an empty file, text, a library of another machine:
+    // each is named with why, never handed to the loader, and the good
+    // plug-in beside them still loads.
+    std::ifstream in(TestPluginFile(), std::ios::binary);
+    const std::string real((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(real.size(), 4000u);
+    std::string otherMachine = real;
+    otherMachine[18] = static_cast<char>(otherMachine[18] == 0x3E ? 0xB7 : 0x3E); // e_machine
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"Broken.pxi", real.substr(0, 4000)},
+        {"Empty.pxi", ""},
+        {"Notes.pxi", "just some text\n"},
+        {"Foreign.pxi", otherMachine},
+    };
+    for (const auto& [name, bytes] : files) {
+        std::ofstream(plugins.Path() / name, std::ios::binary) << bytes;
+        fs::permissions(plugins.Path() / name, OwnerOnly, fs::perm_options::replace);
+    }
+    plugins.Put(TestPluginFile(), "Good.pxi");
+    LogCaptureT::Lines().clear();
+    Scan();
+
+    EXPECT_EQ(FileNameOf(Type(410)), "Good.pxi");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Broken.pxi", "truncated"},
+        {"Empty.pxi", "empty file"},
+        {"Foreign.pxi", "another machine"},
+        {"Notes.pxi", "not an ELF file"},
+    };
+    ASSERT_EQ(LogCaptureT::Lines().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const LoggedLineT& line = LogCaptureT::Lines()[i];
+        EXPECT_EQ(line.level, 2);
+        EXPECT_EQ(line.source, 3);
+        EXPECT_NE(line.text.find(plugins.path() + "/" + expected[i].first), std::string::npos)
+            << line.text;
+        EXPECT_NE(line.text.find(expected[i].second), std::string::npos) << line.text;
+    }
 }
 
 TEST_F(InsManagerTest, APluginIsAskedForAtMost65535Types) {

@@ -53,6 +53,8 @@ class KorvelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(ProgramDir());
+        // The run-time folder (lock, remote control) goes below it.
+        fs::create_directories(tmp.file("home"));
         tmp.write("prog/Pexaro.ini", "[General]\r\nBaseDir=base\r\n");
         DialogService().Reset();
         PendingLogEntries().clear();

@@ -3,6 +3,7 @@
 #include "KorvelFixture.h"
 
 #include <cstring>
+#include <unistd.h>
 
 namespace korvel_test {
 namespace {
@@ -70,7 +71,7 @@ TEST_F(KorvelTest, StartTimerLoadsTheRememberedWorkspaceFromItsDirectory) {
             std::strcmp(c.storedIn, "ws") == 0 ? ConfigDir() : Base() + "/1.9.0/Config";
         fs::create_directories(dir);
         tmp.write(fs::relative(dir + "/" + c.name, tmp.path()).string(),
-                  "[General]\r\nStartOutputs=0\r\n");
+                  "[General]\r\nMajorVersion=1\r\nStartOutputs=0\r\n");
         Start();
         EXPECT_EQ(window->GetLastWorkspace(), c.name);
         RunStartTimer();
@@ -323,6 +324,57 @@ TEST_F(KorvelTest, SecondStartBringsTheFirstToTheFront) {
     EXPECT_EQ(DialogService().Asked()[0].Text,
               "Es wurde bereits ein Korvel gestartet. Es kann immer nur ein Korvel zur gleichen "
               "Zeit laufen.");
+}
+
+// The whole program as the entry runs it; what it wrote on standard error.
+std::string RunProgram(const std::string& programDir) {
+    KorvelStartT start;
+    start.ProgramDir = UnicodeString(programDir);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunKorvelProgram(start), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    Application->SetMainForm(nullptr);
+    Application->ResetTerminated();
+    return err;
+}
+
+TEST_F(KorvelTest, ASecondProgramOfTheUserSaysSoAndHandsOver) {
+    ScopedEnvT runtime("XDG_RUNTIME_DIR", nullptr);
+    // The first instance, as far as the lock goes.
+    TVrRunOnce first(nullptr);
+    first.Identifier = "Korvel";
+    first.ClassText = "TForm_Korvel_RT";
+    ASSERT_TRUE(first.Check(0));
+    EXPECT_EQ(ExtractFileDir(first.LockFileName()), tmp.ufile("home/.px-runtime"));
+
+    const std::string err = RunProgram(ProgramDir());
+    EXPECT_EQ(err, "Es wurde bereits ein Korvel gestartet. Es kann immer nur ein Korvel zur "
+                   "gleichen Zeit laufen.\n");
+    ASSERT_EQ(DialogService().Asked().size(), 1u);
+    EXPECT_EQ(DialogService().Asked()[0].Caption, "Info");
+}
+
+TEST_F(KorvelTest, ALockFolderSomeoneElseOwnsIsRefusedAndTheProgramStartsAnyway) {
+    // Another local user made the folder first (here: root's test gives it
+    // away).
+    ScopedEnvT runtime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnvT screens("PX_SCREEN_DIR", tmp.file("screens").c_str());
+    ScopedEnvT exitAfter("PX_EXIT_AFTER", "2");
+    const std::string foreign = tmp.file("home/.px-runtime");
+    fs::create_directory(foreign);
+    ASSERT_EQ(chown(foreign.c_str(), getuid() + 4711, static_cast<gid_t>(-1)), 0);
+
+    const std::string err = RunProgram(ProgramDir());
+    // The window ran and was drawn; the folder was named with why, and the
+    // start without a lock was said.
+    EXPECT_TRUE(fs::exists(tmp.file("screens/Korvel_-_RT_1.9.0.png"))) << err;
+    EXPECT_NE(err.find("Folder not used: " + foreign + ": belongs to user"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Die Sperre gegen einen zweiten Start lässt sich nicht anlegen; Korvel "
+                       "läuft ohne sie: "),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(foreign + "/Korvel_TForm_Korvel_RT.lock"));
 }
 
 TEST_F(KorvelTest, HeadlessRunDrawsTheWindowAndEndsByItself) {

@@ -42,10 +42,20 @@ class RemoteTest : public KorvelTest {
 protected:
     // One controller process serves the whole suite: starting one takes
     // longer than a test should.
-    static void SetUpTestSuite() { shared = new CopyDataPeerT; }
+    // Both ends find each other in one private run-time folder, whatever
+    // home each test gives the manager.
+    static void SetUpTestSuite() {
+        runtime = new TempDirT("remote-run");
+        runtimeEnv = new ScopedEnvT("XDG_RUNTIME_DIR", runtime->path().c_str());
+        shared = new CopyDataPeerT;
+    }
     static void TearDownTestSuite() {
         delete shared;
         shared = nullptr;
+        delete runtimeEnv;
+        runtimeEnv = nullptr;
+        delete runtime;
+        runtime = nullptr;
     }
 
     // The controller starts the manager with its window and receives 1000.
@@ -119,6 +129,8 @@ protected:
     }
 
     static CopyDataPeerT* shared;
+    static TempDirT* runtime;
+    static ScopedEnvT* runtimeEnv;
     CopyDataPeerT& controller = *shared;
     HWND manager = 0;
     std::vector<std::string> replies;
@@ -126,6 +138,8 @@ protected:
 };
 
 CopyDataPeerT* RemoteTest::shared = nullptr;
+TempDirT* RemoteTest::runtime = nullptr;
+ScopedEnvT* RemoteTest::runtimeEnv = nullptr;
 
 TEST_F(RemoteTest, ControllerQueriesChannelsTypesAndTheMapping) {
     StartControlled();

@@ -193,10 +193,13 @@ TEST_F(TemplateTest, TooFewChannelsRefuseTheTemplateAndChangeNothing) {
     StartWithPlugin();
     auto inputs = AddDevice("a", 1234, 2);
     ASSERT_NE(CreateOn(inputs[0]), nullptr);
-    tmp.write("k6.px_wst",
-              "[General]\r\nUpdateSpeed=0\r\n\r\n[UsedChannels]\r\nCh_0=K6-0-In24-0\r\n"
-              "Count=1\r\n");
-    tmp.write("bad.px_wst", "[General]\r\n\r\n[UsedChannels]\r\nCh_0=Q7-0-In10-0\r\nCount=1\r\n");
+    tmp.write(
+        "k6.px_wst",
+        "[General]\r\nMajorVersion=1\r\nUpdateSpeed=0\r\n\r\n[UsedChannels]\r\nCh_0=K6-0-In24-0\r\n"
+        "Count=1\r\n");
+    tmp.write(
+        "bad.px_wst",
+        "[General]\r\nMajorVersion=1\r\n\r\n[UsedChannels]\r\nCh_0=Q7-0-In10-0\r\nCount=1\r\n");
     window->CheckBox_Templates->SetChecked(false);
 
     EXPECT_EQ(window->LoadWorkspace(File("k6.px_wst")), -103);
@@ -225,7 +228,8 @@ TEST_F(TemplateTest, SensorsAreFoundByTypeThenByWideningTolerance) {
         return out.str();
     };
     const std::string body =
-        "[General]\r\n\r\n[UsedChannels]\r\nCh_0=Q7-0-In24-0\r\nCh_1=Q7-0-In24-1\r\n"
+        "[General]\r\nMajorVersion=1\r\n\r\n[UsedChannels]\r\nCh_0=Q7-0-In24-0\r\nCh_1=Q7-0-In24-"
+        "1\r\n"
         "Ch_2=Q7-0-In24-2\r\nCh_3=Q7-0-In24-3\r\nCount=4\r\n\r\n[Sensors]\r\n"
         "Q7-0-In24-0=Sensor-0\r\nQ7-0-In24-1=Sensor-1\r\nQ7-0-In24-2=Sensor-2\r\n"
         "Q7-0-In24-3=Sensor-3\r\nSensCount=4\r\nType_0=KS80\r\nType_1=Fehlt\r\nQID_1=2\r\n"

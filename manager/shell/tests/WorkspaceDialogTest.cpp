@@ -71,9 +71,10 @@ TEST_F(WorkspaceDialogTest, SaveAsAppendsThePagesExtensionOnlyWhenMissing) {
 
 TEST_F(WorkspaceDialogTest, SaveAsStartsFromTheCurrentWorkspaceAndItsDescription) {
     StartDialogWindow();
-    tmp.write("ws/a.pws", "[General]\r\n\r\n[Description]\r\nLineCount=1\r\nL0=erste\r\n");
-    tmp.write("ws/b.pws",
-              "[General]\r\n\r\n[Description]\r\nLineCount=2\r\nL0=Halle\r\nL1=Pumpe\r\n");
+    tmp.write("ws/a.pws",
+              "[General]\r\nMajorVersion=1\r\n\r\n[Description]\r\nLineCount=1\r\nL0=erste\r\n");
+    tmp.write("ws/b.pws", "[General]\r\nMajorVersion=1\r\n\r\n[Description]\r\nLineCount=2\r\nL0="
+                          "Halle\r\nL1=Pumpe\r\n");
     ASSERT_EQ(window->LoadWorkspace(File("ws/b.pws")), 0);
 
     TForm_OpenWorkspace* dialog = Open(window->Button_SaveWorkspaceAs);
@@ -107,7 +108,7 @@ TEST_F(WorkspaceDialogTest, SaveAsStartsFromTheCurrentWorkspaceAndItsDescription
 
 TEST_F(WorkspaceDialogTest, ANameThatCannotBeCreatedOrAnUnwantedOverwriteKeepsTheDialogOpen) {
     StartDialogWindow();
-    tmp.write("ws/da.pws", "[General]\r\nMarker=1\r\n");
+    tmp.write("ws/da.pws", "[General]\r\nMajorVersion=1\r\nMarker=1\r\n");
     for (const char* name : {"", "a:b", "sub/x"}) {
         TForm_OpenWorkspace* dialog = Open(window->Button_SaveWorkspaceAs);
         ASSERT_NE(dialog, nullptr);
@@ -173,8 +174,9 @@ TEST_F(WorkspaceDialogTest, EnterSavesAndRemovesOnlyALineBreakItPutIn) {
 
 TEST_F(WorkspaceDialogTest, FailedTemplateLoadShowsTheCourseAndStaysOpen) {
     StartDialogWindow();
-    tmp.write("tpl/k6.px_wst",
-              "[General]\r\n\r\n[UsedChannels]\r\nCh_0=K6-0-In24-0\r\nCount=1\r\n");
+    tmp.write(
+        "tpl/k6.px_wst",
+        "[General]\r\nMajorVersion=1\r\n\r\n[UsedChannels]\r\nCh_0=K6-0-In24-0\r\nCount=1\r\n");
     tmp.write("ws/broken.pws", "[Instrument 1]\r\nIDNr=450\r\n");
     window->CheckBox_Templates->SetChecked(true);
     TForm_OpenWorkspace* dialog = Open(window->Button_OpenWorkspace);
@@ -189,19 +191,23 @@ TEST_F(WorkspaceDialogTest, FailedTemplateLoadShowsTheCourseAndStaysOpen) {
               "Das Laden der Vorlage schlug fehl.\nDer Verlauf war wie folgt:\n\n"
               "Erforderliche Messkanäle: 1\nZu wenig Messkanäle vorhanden.\n");
 
-    // A workspace that cannot be loaded brings the dialog back silently.
+    // A workspace that cannot be read brings the dialog back after the
+    // loader said so.
     dialog->PageControl_FileType->SetActivePage(dialog->TabSheet_Workspace);
     dialog->Button_OK->Click();
     ProcessMessages();
     EXPECT_EQ(window->OpenWorkspaceDialog, dialog);
-    EXPECT_EQ(DialogService().Asked().size(), 1u);
+    ASSERT_EQ(DialogService().Asked().size(), 2u);
+    EXPECT_EQ(DialogService().Asked()[1].Caption, "Info");
+    EXPECT_NE(Utf8(DialogService().Asked()[1].Text).find("konnte nicht gelesen werden"),
+              std::string::npos);
     dialog->Button_Esc->Click();
     ProcessMessages();
 }
 
 TEST_F(WorkspaceDialogTest, DoubleClickOpensOnlyInOpenMode) {
     StartDialogWindow();
-    tmp.write("ws/a.pws", "[General]\r\nUpdateSpeed=0\r\n");
+    tmp.write("ws/a.pws", "[General]\r\nMajorVersion=1\r\nUpdateSpeed=0\r\n");
     TForm_OpenWorkspace* dialog = Open(window->Button_DeleteWorkspace);
     ASSERT_NE(dialog, nullptr);
     dialog->Frame_Workspace->FileListBox->DblClick();
@@ -212,7 +218,7 @@ TEST_F(WorkspaceDialogTest, DoubleClickOpensOnlyInOpenMode) {
     ProcessMessages();
     EXPECT_FALSE(fs::exists(tmp.file("ws/a.pws")));
 
-    tmp.write("ws/b.pws", "[General]\r\nUpdateSpeed=0\r\n");
+    tmp.write("ws/b.pws", "[General]\r\nMajorVersion=1\r\nUpdateSpeed=0\r\n");
     dialog = Open(window->Button_OpenWorkspace);
     ASSERT_NE(dialog, nullptr);
     dialog->Frame_Workspace->FileListBox->DblClick();
@@ -224,7 +230,8 @@ TEST_F(WorkspaceDialogTest, DoubleClickOpensOnlyInOpenMode) {
 
 TEST_F(WorkspaceDialogTest, DeletingTheCurrentWorkspaceKeepsItsDescription) {
     StartDialogWindow();
-    tmp.write("ws/cur.pws", "[General]\r\n\r\n[Description]\r\nLineCount=1\r\nL0=Halle\r\n");
+    tmp.write("ws/cur.pws",
+              "[General]\r\nMajorVersion=1\r\n\r\n[Description]\r\nLineCount=1\r\nL0=Halle\r\n");
     ASSERT_EQ(window->LoadWorkspace(File("ws/cur.pws")), 0);
     TForm_OpenWorkspace* dialog = Open(window->Button_DeleteWorkspace);
     ASSERT_NE(dialog, nullptr);

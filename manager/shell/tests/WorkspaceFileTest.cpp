@@ -3,6 +3,8 @@
 // state.
 #include "WorkspaceFixture.h"
 
+#include <algorithm>
+
 namespace korvel_test {
 namespace {
 
@@ -96,6 +98,93 @@ TEST_F(WorkspaceFileTest, LoadOfAFileWithoutGeneralChangesNothing) {
     EXPECT_TRUE(window->CurrentWorkspace().IsEmpty());
 }
 
+TEST_F(WorkspaceFileTest, AFileThatIsNoWorkspaceIsSaidToBeUnreadableAndChangesNothing) {
+    StartWithPlugin();
+    auto inputs = AddDevice("a", 1234);
+    ASSERT_NE(CreateOn(inputs[0]), nullptr);
+    std::string noise;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise += static_cast<char>(seed >> 24);
+    }
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"noise.pws", noise},
+        {"noversion.pws", "[General]\r\nUpdateSpeed=1\r\nOpenInstruments=1\r\n"
+                          "[Instrument 1]\r\nIDNr=450\r\n"},
+        {"badversion.pws", "[General]\r\nMajorVersion=abc\r\nUpdateSpeed=1\r\n"},
+        {"cut.pws", "[Gene"},
+        {"empty.pws", ""},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        tmp.write(name, bytes);
+        DialogService().Reset();
+        EXPECT_EQ(window->LoadWorkspace(File(name)), -103);
+        EXPECT_EQ(InstrumentInputs().size(), 1u);
+        EXPECT_EQ(window->TrackBar_ActSpeed->Position(), 2);
+        ASSERT_EQ(DialogService().Asked().size(), 1u);
+        const TDialogQuestion& box = DialogService().Asked()[0];
+        EXPECT_EQ(box.Caption, "Info");
+        EXPECT_EQ(box.Buttons, std::vector<int>{IDOK});
+        EXPECT_EQ(Utf8(box.Text),
+                  "Der gespeicherte Arbeitsplatz kann nicht vollständig wiederhergestellt "
+                  "werden. \r\nDie Datei konnte nicht gelesen werden: " +
+                      tmp.file(name));
+    }
+    EXPECT_TRUE(window->CurrentWorkspace().IsEmpty());
+    // A workspace that is not there says nothing.
+    DialogService().Reset();
+    EXPECT_EQ(window->LoadWorkspace(File("absent.pws")), -103);
+    EXPECT_TRUE(DialogService().Asked().empty());
+}
+
+TEST_F(WorkspaceFileTest, AWorkspaceReadInPartNamesWhatWasSkipped) {
+    StartWithPlugin();
+    auto inputs = AddDevice("a", 1234, 2);
+    ASSERT_NE(CreateOn(inputs[0]), nullptr);
+    ASSERT_NE(CreateOn(inputs[1]), nullptr);
+    ASSERT_EQ(window->SaveWorkspace(File("whole.pws")), 0);
+    const std::string whole = Read("whole.pws");
+    DialogService().Reset();
+    ASSERT_EQ(window->LoadWorkspace(File("whole.pws")), 0);
+    EXPECT_TRUE(DialogService().Asked().empty()) << "a whole workspace reads silently";
+
+    // Cut in the middle of the second instrument's section header, as an
+    // interrupted copy leaves it.
+    const auto second = whole.find("[Instrument 2]");
+    ASSERT_NE(second, std::string::npos);
+    const std::string cut = whole.substr(0, second + 8);
+    const int lastLine = static_cast<int>(std::count(cut.begin(), cut.end(), '\n')) + 1;
+    tmp.write("cut.pws", cut);
+    DialogService().Reset();
+    EXPECT_EQ(window->LoadWorkspace(File("cut.pws")), 0);
+    EXPECT_EQ(InstrumentInputs(), std::vector<std::string>{"K1 - Q7 #1234"});
+    ASSERT_EQ(DialogService().Asked().size(), 1u);
+    EXPECT_EQ(DialogService().Asked()[0].Caption, "Info");
+    EXPECT_EQ(Utf8(DialogService().Asked()[0].Text),
+              "Der gespeicherte Arbeitsplatz kann nicht vollständig wiederhergestellt werden. "
+              "\r\nÜbersprungen: unlesbare Zeilen " +
+                  std::to_string(lastLine) +
+                  "\r\nÜbersprungen: gespeicherte Instrumente ohne ihren Abschnitt "
+                  "[Instrument n]: 2");
+
+    // Lines the reader cannot take, a channel setting that is no number, a
+    // view whose section is gone.
+    tmp.write("hand.pws", "[General]\r\nMajorVersion=1\r\nViews=3\r\n"
+                          "garbage without equals\r\n\xff\xfe\xfd\r\n"
+                          "[View 2]\r\nInstruments=0\r\n"
+                          "[ChannelHPConfig]\r\nK1 - Q7 #1234=viel\r\n");
+    DialogService().Reset();
+    EXPECT_EQ(window->LoadWorkspace(File("hand.pws")), 0);
+    ASSERT_EQ(DialogService().Asked().size(), 1u);
+    EXPECT_EQ(Utf8(DialogService().Asked()[0].Text),
+              "Der gespeicherte Arbeitsplatz kann nicht vollständig wiederhergestellt werden. "
+              "\r\nÜbersprungen: unlesbare Zeilen 4-5"
+              "\r\nÜbersprungen: [ChannelHPConfig] K1 - Q7 #1234=viel"
+              "\r\nÜbersprungen: Ansichten ohne ihren Abschnitt [View n]: 1, 3");
+}
+
 TEST_F(WorkspaceFileTest, SensorsAreConnectedBeforeTheInstrumentsAreCreated) {
     StartWithPlugin();
     auto inputs = AddDevice("a", 1234, 2);
@@ -122,8 +211,10 @@ TEST_F(WorkspaceFileTest, SensorsAreConnectedBeforeTheInstrumentsAreCreated) {
 
 TEST_F(WorkspaceFileTest, LocksFollowTheLoadedWorkspace) {
     StartWithPlugin();
-    tmp.write("locked.pws", "[General]\r\nReadOnly=1\r\nWriteProtect=1\r\nSettingsReadOnly=1\r\n");
-    tmp.write("open.pws", "[General]\r\nReadOnly=0\r\n");
+    tmp.write(
+        "locked.pws",
+        "[General]\r\nMajorVersion=1\r\nReadOnly=1\r\nWriteProtect=1\r\nSettingsReadOnly=1\r\n");
+    tmp.write("open.pws", "[General]\r\nMajorVersion=1\r\nReadOnly=0\r\n");
     ASSERT_EQ(window->LoadWorkspace(File("locked.pws")), 0);
     EXPECT_TRUE(window->ReadOnlyWorkspace);
     for (TControl* c : std::initializer_list<TControl*>{
@@ -156,8 +247,10 @@ TEST_F(WorkspaceFileTest, DefaultsAndValuesThatLeaveControlsAlone) {
     window->StringGrid_UserFileVars->SetCell(1, 2, "bleibt");
     window->StringGrid_UserFileVars->SetCell(1, 3, "geht");
     Form_DAQManager->SpeedButton_ActiveOnly->SetDown(true);
-    tmp.write("hand.pws", "[General]\r\nPlaceholder_2=\r\nPlaceholder_3=neu\r\nDevTreeFilter=5\r\n"
-                          "DataFileName=\r\ndBv=-8,0\r\nAnchorLeft=40\r\n");
+    tmp.write(
+        "hand.pws",
+        "[General]\r\nMajorVersion=1\r\nPlaceholder_2=\r\nPlaceholder_3=neu\r\nDevTreeFilter=5\r\n"
+        "DataFileName=\r\ndBv=-8,0\r\nAnchorLeft=40\r\n");
     ASSERT_EQ(window->LoadWorkspace(File("hand.pws")), 0);
     EXPECT_EQ(Utf8(window->StringGrid_UserFileVars->GetCell(1, 2)), "bleibt");
     EXPECT_EQ(Utf8(window->StringGrid_UserFileVars->GetCell(1, 3)), "neu");
@@ -198,7 +291,8 @@ TEST_F(WorkspaceFileTest, DeletingTheCurrentWorkspaceSavesTheStandardOne) {
     // With a standard workspace in place the user is asked first; No saves
     // nothing and leaves no current name.
     ASSERT_EQ(window->SaveWorkspace(current), 0);
-    tmp.write("prog/base/1.9.0/ConfigRT/Standard Arbeitsplatz.pws", "[General]\r\nMarker=1\r\n");
+    tmp.write("prog/base/1.9.0/ConfigRT/Standard Arbeitsplatz.pws",
+              "[General]\r\nMajorVersion=1\r\nMarker=1\r\n");
     DialogService().PushAnswer(IDNO);
     ASSERT_EQ(window->DeleteWorkspace(UnicodeString::FromUtf8(dir + "mine.pws")), 0);
     EXPECT_NE(Read("prog/base/1.9.0/ConfigRT/Standard Arbeitsplatz.pws").find("Marker"),
@@ -242,7 +336,8 @@ TEST_F(WorkspaceFileTest, SaveButtonAsksAndFallsBackToSaveAsForShortNames) {
 
 TEST_F(WorkspaceFileTest, TemplateLoadWritesANewWorkspaceUnlessTemplatesArePreferred) {
     StartWithPlugin();
-    tmp.write("Pumpe.px_wst", "[General]\r\nUpdateSpeed=1\r\n\r\n[UsedChannels]\r\nCount=0\r\n");
+    tmp.write("Pumpe.px_wst",
+              "[General]\r\nMajorVersion=1\r\nUpdateSpeed=1\r\n\r\n[UsedChannels]\r\nCount=0\r\n");
     window->CheckBox_Templates->SetChecked(false);
     ASSERT_EQ(window->LoadWorkspace(File("Pumpe.px_wst")), 0);
     ASSERT_EQ(window->LoadWorkspace(File("Pumpe.px_wst")), 0);

@@ -1,5 +1,9 @@
 #include "UiCoreTestSupport.h"
 
+#include "Graphics.h"
+
+#include <fstream>
+
 namespace {
 
 using DialogsTest = UiCoreTest;
@@ -23,6 +27,56 @@ TEST_F(DialogsTest, UnansweredMessageBoxTakesTheDefaultButtonAndIsLogged) {
     ASSERT_EQ(unanswered.size(), std::size(cases));
     EXPECT_EQ(unanswered[0], "Unanswered MessageBox \"Titel\": Text -> 1");
     EXPECT_EQ(DialogService().Asked().size(), std::size(cases));
+}
+
+TEST_F(DialogsTest, WithAScreenFolderUnansweredQuestionsGoToStandardErrorAndToPictures) {
+    const std::filesystem::path screens = TempDir() / "screens";
+    const std::string folder = screens.string();
+    setenv("PX_SCREEN_DIR", folder.c_str(), 1);
+    TForm form(nullptr);
+    form.SetCaption("Kanal einstellen");
+    form.SetBounds(0, 0, 200, 120);
+
+    testing::internal::CaptureStderr();
+    DialogService().PushAnswer(IDYES);
+    EXPECT_EQ(MessageBox(0, "Beantwortet?", "Frage", MB_YESNO), IDYES);
+    EXPECT_EQ(MessageBox(0, "Datei fehlt.\r\nZweite Zeile", "Fehler", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(MessageDlg("Speichern?", mtConfirmation, mbYesNoCancel, 0), mrYes);
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("PX_SCREEN_DIR");
+
+    // One line each, the answered one not at all.
+    EXPECT_EQ(err, "Unanswered MessageBox \"Fehler\": Datei fehlt.  Zweite Zeile -> 1\n"
+                   "Unanswered MessageDlg \"Confirm\": Speichern? -> 6\n"
+                   "Unanswered ShowModal \"Kanal einstellen\" -> 2\n");
+    EXPECT_EQ(unanswered.size(), 3u);
+    const char* const files[] = {"Dialog_001_Fehler.png", "Dialog_002_Confirm.png",
+                                 "Dialog_003_Kanal_einstellen.png"};
+    std::size_t pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(screens)) {
+        static_cast<void>(entry);
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, std::size(files));
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        std::ifstream in(screens / name, std::ios::binary);
+        char signature[8] = {};
+        in.read(signature, sizeof(signature));
+        EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1a\n");
+    }
+    // The modal form is drawn as it is: its own size.
+    TBitmap picture;
+    ASSERT_TRUE(LoadBitmapFromPng(picture, UnicodeString((screens / files[2]).string().c_str())));
+    EXPECT_EQ(picture.Width(), 200);
+    EXPECT_EQ(picture.Height(), 120);
+
+    // Without the setting nothing is printed or drawn.
+    testing::internal::CaptureStderr();
+    MessageBox(0, "Leise", "Still", MB_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(screens / "Dialog_004_Still.png"));
 }
 
 TEST_F(DialogsTest, ScriptedAnswersAreTakenInOrderWhenTheyFit) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -415,8 +416,10 @@ TEST_F(RunOnce, NamesAreSafeFileNamesAndMissingDirectoryFails) {
     EXPECT_FALSE(called);
 }
 
-TEST(RunOnceDefault, LivesInTheRuntimeDirectoryElseAPrivateTmpDirectory) {
+TEST(RunOnceDefault, LivesInTheRuntimeDirectoryElseAPrivateFolderBelowHome) {
     TempDirT runtime("vr_runtime");
+    TempDirT home("vr_home");
+    ScopedEnvT homeEnv("HOME", home.path().c_str());
     {
         ScopedEnvT env("XDG_RUNTIME_DIR", runtime.path().c_str());
         TVrRunOnce guard(nullptr);
@@ -427,13 +430,58 @@ TEST(RunOnceDefault, LivesInTheRuntimeDirectoryElseAPrivateTmpDirectory) {
     }
     ScopedEnvT env("XDG_RUNTIME_DIR", nullptr);
     TVrRunOnce guard(nullptr);
-    guard.Identifier = "VrTestGuard_" + IntToStr(getpid());
-    const std::string dir = "/tmp/px-runonce-" + std::to_string(getuid());
+    guard.Identifier = "VrTestGuard";
+    const std::string dir = home.file(".px-runtime");
     EXPECT_EQ(ExtractFileDir(guard.LockFileName()), UnicodeString(dir.c_str()));
     EXPECT_TRUE(guard.Check(8));
+    EXPECT_EQ(guard.Failure, "");
     const auto perms = std::filesystem::status(dir).permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
-    std::filesystem::remove(NativePath(guard.LockFileName()));
+}
+
+TEST(RunOnceDefault, AFolderSomeoneElseCouldOwnIsRefusedAndSaysWhy) {
+    // What another local user could leave where the lock would go: a folder
+    // open to others, one of another user, a link.
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"open to everyone",
+         [](const std::string& d) {
+             std::filesystem::create_directory(d);
+             chmod(d.c_str(), 0777);
+         },
+         "others have access"},
+        {"owned by another user",
+         [](const std::string& d) {
+             std::filesystem::create_directory(d);
+             chmod(d.c_str(), 0700);
+             ASSERT_EQ(chown(d.c_str(), getuid() + 4711, static_cast<gid_t>(-1)), 0);
+         },
+         "belongs to user"},
+        {"a link",
+         [](const std::string& d) { std::filesystem::create_directory_symlink("/tmp", d); },
+         "symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDirT home("vr_home");
+        ScopedEnvT homeEnv("HOME", home.path().c_str());
+        ScopedEnvT env("XDG_RUNTIME_DIR", nullptr);
+        c.make(home.file(".px-runtime"));
+        TVrRunOnce guard(nullptr);
+        guard.Identifier = "VrTestGuard";
+        bool exists = false;
+        guard.OnExists = [&](TObject*, HWND) { exists = true; };
+        EXPECT_FALSE(guard.Check(9));
+        EXPECT_FALSE(exists);
+        EXPECT_FALSE(guard.Holding());
+        EXPECT_NE(guard.Failure.ToUtf8().find(c.reason), std::string::npos)
+            << guard.Failure.ToUtf8();
+        EXPECT_FALSE(std::filesystem::exists(home.file(".px-runtime/VrTestGuard.lock")));
+    }
 }
 
 } // namespace

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -128,6 +133,54 @@ TEST(CopyData, ASenderWindowThePeerDoesNotServeArrivesAsZero) {
     peer.Send("self", address, 1001, "");
     ASSERT_EQ(window.received.size(), 1u);
     EXPECT_EQ(window.received[0].sender, peer.Window());
+}
+
+TEST(CopyData, APeerThatTricklesItsMessageIsDroppedAtOneDeadline) {
+    RecordingWindow window;
+    const HWND address = PublishCopyDataWindow(window.handle);
+    ASSERT_NE(address, 0u);
+    const std::string path = CopyDataDirectory() + "/" + std::to_string(address);
+    // Short, so the test is quick; each byte comes well within it, the whole
+    // message does not.
+    EXPECT_EQ(SetCopyDataTransferLimit(300), 2000);
+
+    std::string message(12, '\0');
+    message[4] = 5;  // code
+    message[8] = 20; // byte count
+    message += std::string(20, 'x');
+    bool dropped = false;
+    std::size_t sent = 0;
+    std::thread peer([&] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un sa{};
+        sa.sun_family = AF_UNIX;
+        std::strncpy(sa.sun_path, path.c_str(), sizeof(sa.sun_path) - 1);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
+            close(fd);
+            return;
+        }
+        for (const char c : message) {
+            if (send(fd, &c, 1, MSG_NOSIGNAL) != 1) {
+                dropped = true;
+                break;
+            }
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        close(fd);
+    });
+    // The first connection is taken and given up on at the deadline.
+    EXPECT_EQ(ServeCopyData(5000), 1);
+    peer.join();
+    EXPECT_TRUE(dropped);
+    EXPECT_LT(sent, message.size());
+    EXPECT_TRUE(window.received.empty());
+
+    EXPECT_EQ(SetCopyDataTransferLimit(0), 300);
+    // A peer in time is still served.
+    CopyDataPeerT other;
+    EXPECT_EQ(other.Send("self", address, 10, "00").back(), "result 11");
+    EXPECT_EQ(window.received.size(), 1u);
 }
 
 TEST(SharedMapping, UniqueOwnerOnlyAndGoneWithItsCreator) {
