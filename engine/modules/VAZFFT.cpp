@@ -169,33 +169,62 @@ int TVRFFT::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int
     return 0;
 }
 
+float TVRFFT::WindowNewestValues(int m, int n, bool padFront) {
+    float* block = Block.data();
+    const float* first = nullptr;
+    const float* second = nullptr;
+    unsigned int firstCount = 0;
+    const unsigned int taken =
+        m > 0 ? NewestRBValues_f(static_cast<unsigned int>(m), first, firstCount, second) : 0;
+    const unsigned int secondCount = taken - firstCount;
+    // Zeros standing in for values never received add nothing to the sum.
+    const double sum = dspsSumD(first, static_cast<int>(firstCount)) +
+                       dspsSumD(second, static_cast<int>(secondCount));
+    const float mean = m > 0 ? static_cast<float>(sum / m) : 0.0f;
+
+    // One pass per piece: mean removed and window applied on the way from
+    // the ring into the block (the window may be shorter than m).
+    const int windowed = std::min(m, static_cast<int>(Window.size()));
+    auto put = [&](const float* src, int pos, int count) {
+        float* __restrict dst = block + pos;
+        const float* __restrict w = Window.data() + pos;
+        const int inWindow = std::clamp(windowed - pos, 0, count);
+        if (src != nullptr) {
+            for (int i = 0; i < inWindow; ++i)
+                dst[i] = (src[i] - mean) * w[i];
+            for (int i = inWindow; i < count; ++i)
+                dst[i] = src[i] - mean;
+        } else {
+            for (int i = 0; i < inWindow; ++i)
+                dst[i] = (0.0f - mean) * w[i];
+            for (int i = inWindow; i < count; ++i)
+                dst[i] = 0.0f - mean;
+        }
+    };
+    const int lead = padFront ? m - static_cast<int>(taken) : 0;
+    put(nullptr, 0, lead);
+    put(first, lead, static_cast<int>(firstCount));
+    put(second, lead + static_cast<int>(firstCount), static_cast<int>(secondCount));
+    const int tail = lead + static_cast<int>(taken);
+    put(nullptr, tail, m - tail);
+    if (n > m)
+        dspsZero(block + m, n - m);
+    return mean;
+}
+
 int TVRFFT::SignalProcessing() {
     VAZModule::SignalProcessing();
     const int n = 1 << Order;
     const unsigned int lines = 1u << (Order - 1);
     ProcessRB(RB_FLOAT, static_cast<unsigned int>(n));
 
-    // The newest n values of the ring, oldest first; the ring itself keeps
-    // the raw samples, so the block is taken afresh on every call.
-    unsigned int ringSize = 0;
-    const float* linear = BuildLinearMemory_f(&ringSize);
-    float* block = Block.data();
-    if (linear == nullptr || ringSize == 0) {
-        dspsZero(block, n);
-    } else if (ringSize >= static_cast<unsigned int>(n)) {
-        dspsCopy(linear + (ringSize - n), block, n);
-    } else {
-        dspsCopy(linear, block, static_cast<int>(ringSize));
-        dspsZero(block + ringSize, n - static_cast<int>(ringSize));
-    }
-
-    const float mean = dspsMean(block, n);
-    dspsSubC(mean, block, n);
-    dspsMul(Window.data(), block, std::min(n, static_cast<int>(Window.size())));
+    // The newest n values of the ring; the ring itself keeps the raw
+    // samples, so the block is taken afresh on every call.
+    const float mean = WindowNewestValues(n, n, false);
 
     auto* out = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
     if (out != nullptr && Transform != nullptr && GetOBSize() >= lines + 1) {
-        Transform->Forward(block, out);
+        Transform->Forward(Block.data(), out);
         // Bin 0 carries the block mean, in the module's scaling.
         out[0] = DspCplxF(static_cast<float>(mean / GetOwnSIMultiplier()), 0.0f);
     }

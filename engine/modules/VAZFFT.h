@@ -58,6 +58,12 @@ public:
     double GetENBW() const;
 
 protected:
+    // Block[0, m) takes the ring's newest m values, oldest first, straight
+    // from the ring (a ring holding fewer leaves zeros after them, or before
+    // them when padFront), Block[m, n) zeros; the m values lose their mean
+    // and take the window. Returns the mean.
+    float WindowNewestValues(int m, int n, bool padFront);
+
     int Order = 2;
     std::vector<float> Window = std::vector<float>(4, 1.0f);
     VAZWindowTypeT WindowType = VAZ_WIN_RECTANGLE;

@@ -41,25 +41,6 @@ void MarkRingRead(VAZModule& module, unsigned int& unread, unsigned int count) {
     unread -= n;
 }
 
-// Fills block[0, n) with the newest m values of the ring, oldest first, and
-// zeros after them; values never received count as 0.
-void NewestValues(VAZModule& module, float* block, int m, int n) {
-    unsigned int size = 0;
-    const float* linear = module.BuildLinearMemory_f(&size);
-    if (linear == nullptr || size == 0) {
-        dspsZero(block, n);
-        return;
-    }
-    const auto ringSize = static_cast<int>(size);
-    if (ringSize >= m) {
-        dspsCopy(linear + (ringSize - m), block, m);
-    } else {
-        dspsZero(block, m - ringSize);
-        dspsCopy(linear, block + (m - ringSize), ringSize);
-    }
-    dspsZero(block + m, n - m);
-}
-
 // When a faster frame rate left the ring's processing time above one frame
 // period, brings it back to one frame.
 void KeepRingAtOneFrame(VAZModule& module) {
@@ -118,16 +99,11 @@ void TVRFFTPad::AnalyseBlock() {
     const int n = 1 << Order;
     const unsigned int lines = 1u << (Order - 1);
     const int m = std::min(NumTimeValues, n);
-    float* block = Block.data();
-    NewestValues(*this, block, m, n);
-
-    const float mean = dspsMean(block, m);
-    dspsSubC(mean, block, m);
-    dspsMul(Window.data(), block, std::min(m, static_cast<int>(Window.size())));
+    WindowNewestValues(m, n, true);
 
     auto* out = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
     if (out != nullptr && Transform != nullptr && GetOBSize() >= lines + 1)
-        Transform->Forward(block, out);
+        Transform->Forward(Block.data(), out);
     SetOBNumValuesAvailable(lines + 1);
     MarkRingRead(*this, Unread, Unread);
     TriggerConnectedModules();
@@ -249,16 +225,11 @@ void TVRFFTPro::MarkRead(unsigned int count) {
 void TVRFFTPro::AnalyseBlock() {
     const int n = 1 << Order;
     const unsigned int lines = 1u << (Order - 1);
-    float* block = Block.data();
-    NewestValues(*this, block, n, n);
-
-    const float mean = dspsMean(block, n);
-    dspsSubC(mean, block, n);
-    dspsMul(Window.data(), block, std::min(n, static_cast<int>(Window.size())));
+    WindowNewestValues(n, n, true);
 
     auto* out = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
     if (out != nullptr && Transform != nullptr && GetOBSize() >= lines + 1)
-        Transform->Forward(block, out);
+        Transform->Forward(Block.data(), out);
     SetOBNumValuesAvailable(lines + 1);
     MarkRead(static_cast<unsigned int>(Hop));
     for (int r = 0; r < RepeatCount; ++r)

@@ -38,18 +38,6 @@ void Copy(const float* src, float* dst, int n) {
 void Copy(const DspCplxF* src, DspCplxF* dst, int n) {
     dspcCopy(src, dst, n);
 }
-void Add(const float* src, float* srcDst, int n) {
-    dspsAdd(src, srcDst, n);
-}
-void Add(const DspCplxF* src, DspCplxF* srcDst, int n) {
-    dspcAdd(src, srcDst, n);
-}
-void Sub(const float* src, float* srcDst, int n) {
-    dspsSub(src, srcDst, n);
-}
-void Sub(const DspCplxF* src, DspCplxF* srcDst, int n) {
-    dspcSub(src, srcDst, n);
-}
 
 // The parent's values, at most as many as the buffers sized at len hold.
 template <class T> const T* ParentValues(VAZModule& module, int len, int& n) {
@@ -171,11 +159,14 @@ template <class T> int VAZMovingMean<T>::SignalProcessing() {
     const int k = CountIn();
     auto* y = static_cast<T*>(GetOutBuffer(DataTypeOf<T>()));
     if (y != nullptr && Slot < static_cast<int>(History.size()) && n > 0) {
-        T* oldest = History[static_cast<std::size_t>(Slot)].data();
-        // Running sum: the oldest spectrum leaves, the newest enters.
-        Sub(oldest, y, n);
-        Copy(x, oldest, n);
-        Add(oldest, y, n);
+        T* __restrict oldest = History[static_cast<std::size_t>(Slot)].data();
+        T* __restrict sum = y;
+        // Running sum: the oldest spectrum leaves, the newest enters and
+        // takes its place in the history, all in one pass.
+        for (int i = 0; i < n; ++i) {
+            sum[i] = (sum[i] - oldest[i]) + x[i];
+            oldest[i] = x[i];
+        }
     }
     Slot = (Slot + 1) % k;
     SetOBNumValuesAvailable(static_cast<unsigned int>(n));
