@@ -15,6 +15,14 @@ constexpr double kMaxLines = 1048576.0;
 // Shape parameter of the parameterised window.
 constexpr double kParameterisedWindow = 0.009;
 
+// The transform input of the calling thread, at least n values long.
+float* BlockScratch(int n) {
+    thread_local std::vector<float> block;
+    if (block.size() < static_cast<std::size_t>(n))
+        block.resize(static_cast<std::size_t>(n));
+    return block.data();
+}
+
 } // namespace
 
 TVRFFT::TVRFFT() {
@@ -136,7 +144,7 @@ int TVRFFT::SetFreqAccuracy(double df) {
     const bool orderChanged = order != Order;
     if (orderChanged) {
         Order = order;
-        Block.assign(static_cast<std::size_t>(1) << Order, 0.0f);
+        BlockScratch(1 << Order);
         Transform = DspRealFFT::ForOrder(Order);
         CalcWindow();
     }
@@ -169,8 +177,8 @@ int TVRFFT::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int
     return 0;
 }
 
-float TVRFFT::WindowNewestValues(int m, int n, bool padFront) {
-    float* block = Block.data();
+const float* TVRFFT::WindowNewestValues(int m, int n, bool padFront, float& mean) {
+    float* block = BlockScratch(n);
     const float* first = nullptr;
     const float* second = nullptr;
     unsigned int firstCount = 0;
@@ -180,7 +188,7 @@ float TVRFFT::WindowNewestValues(int m, int n, bool padFront) {
     // Zeros standing in for values never received add nothing to the sum.
     const double sum = dspsSumD(first, static_cast<int>(firstCount)) +
                        dspsSumD(second, static_cast<int>(secondCount));
-    const float mean = m > 0 ? static_cast<float>(sum / m) : 0.0f;
+    mean = m > 0 ? static_cast<float>(sum / m) : 0.0f;
 
     // One pass per piece: mean removed and window applied on the way from
     // the ring into the block (the window may be shorter than m).
@@ -209,7 +217,7 @@ float TVRFFT::WindowNewestValues(int m, int n, bool padFront) {
     put(nullptr, tail, m - tail);
     if (n > m)
         dspsZero(block + m, n - m);
-    return mean;
+    return block;
 }
 
 int TVRFFT::SignalProcessing() {
@@ -220,11 +228,12 @@ int TVRFFT::SignalProcessing() {
 
     // The newest n values of the ring; the ring itself keeps the raw
     // samples, so the block is taken afresh on every call.
-    const float mean = WindowNewestValues(n, n, false);
+    float mean = 0.0f;
+    const float* block = WindowNewestValues(n, n, false, mean);
 
     auto* out = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
     if (out != nullptr && Transform != nullptr && GetOBSize() >= lines + 1) {
-        Transform->Forward(Block.data(), out);
+        Transform->Forward(block, out);
         // Bin 0 carries the block mean, in the module's scaling.
         out[0] = DspCplxF(static_cast<float>(mean / GetOwnSIMultiplier()), 0.0f);
     }

@@ -58,11 +58,14 @@ public:
     double GetENBW() const;
 
 protected:
-    // Block[0, m) takes the ring's newest m values, oldest first, straight
-    // from the ring (a ring holding fewer leaves zeros after them, or before
-    // them when padFront), Block[m, n) zeros; the m values lose their mean
-    // and take the window. Returns the mean.
-    float WindowNewestValues(int m, int n, bool padFront);
+    // Fills the transform's input block of n values: [0, m) takes the ring's
+    // newest m values, oldest first, straight from the ring (a ring holding
+    // fewer leaves zeros after them, or before them when padFront), [m, n)
+    // zeros; the m values lose their mean (into mean) and take the window.
+    // The block is the calling thread's scratch, shared by every FFT module
+    // (so it stays in the cache from one channel to the next); it holds until
+    // the next call on this thread.
+    const float* WindowNewestValues(int m, int n, bool padFront, float& mean);
 
     int Order = 2;
     std::vector<float> Window = std::vector<float>(4, 1.0f);
@@ -70,9 +73,8 @@ protected:
     double RequestedFreqAccuracy = 1.0;
     double WindowMean = 1.0;
 
-    // Working copy of the block and the transform of the current order, both
-    // set up when the order changes so that processing allocates nothing.
-    std::vector<float> Block = std::vector<float>(4, 0.0f);
+    // The transform of the current order, set up (with the thread's block
+    // scratch) when the order changes so that processing allocates nothing.
     const DspRealFFT* Transform = nullptr;
 };
 

@@ -99,11 +99,12 @@ void TVRFFTPad::AnalyseBlock() {
     const int n = 1 << Order;
     const unsigned int lines = 1u << (Order - 1);
     const int m = std::min(NumTimeValues, n);
-    WindowNewestValues(m, n, true);
+    float mean = 0.0f;
+    const float* block = WindowNewestValues(m, n, true, mean);
 
     auto* out = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
     if (out != nullptr && Transform != nullptr && GetOBSize() >= lines + 1)
-        Transform->Forward(Block.data(), out);
+        Transform->Forward(block, out);
     SetOBNumValuesAvailable(lines + 1);
     MarkRingRead(*this, Unread, Unread);
     TriggerConnectedModules();
@@ -225,11 +226,12 @@ void TVRFFTPro::MarkRead(unsigned int count) {
 void TVRFFTPro::AnalyseBlock() {
     const int n = 1 << Order;
     const unsigned int lines = 1u << (Order - 1);
-    WindowNewestValues(n, n, true);
+    float mean = 0.0f;
+    const float* block = WindowNewestValues(n, n, true, mean);
 
     auto* out = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
     if (out != nullptr && Transform != nullptr && GetOBSize() >= lines + 1)
-        Transform->Forward(Block.data(), out);
+        Transform->Forward(block, out);
     SetOBNumValuesAvailable(lines + 1);
     MarkRead(static_cast<unsigned int>(Hop));
     for (int r = 0; r < RepeatCount; ++r)

@@ -159,13 +159,17 @@ template <class T> int VAZMovingMean<T>::SignalProcessing() {
     const int k = CountIn();
     auto* y = static_cast<T*>(GetOutBuffer(DataTypeOf<T>()));
     if (y != nullptr && Slot < static_cast<int>(History.size()) && n > 0) {
-        T* __restrict oldest = History[static_cast<std::size_t>(Slot)].data();
-        T* __restrict sum = y;
         // Running sum: the oldest spectrum leaves, the newest enters and
-        // takes its place in the history, all in one pass.
-        for (int i = 0; i < n; ++i) {
-            sum[i] = (sum[i] - oldest[i]) + x[i];
-            oldest[i] = x[i];
+        // takes its place in the history, all in one pass. Complex values
+        // add part by part, so they run as pairs of floats (which vectorises).
+        constexpr int kParts = static_cast<int>(sizeof(T) / sizeof(float));
+        float* __restrict oldest =
+            reinterpret_cast<float*>(History[static_cast<std::size_t>(Slot)].data());
+        float* __restrict sum = reinterpret_cast<float*>(y);
+        const float* __restrict newest = reinterpret_cast<const float*>(x);
+        for (int i = 0; i < kParts * n; ++i) {
+            sum[i] = (sum[i] - oldest[i]) + newest[i];
+            oldest[i] = newest[i];
         }
     }
     Slot = (Slot + 1) % k;
