@@ -5,6 +5,7 @@
 
 #include "VAZModule.h"
 
+#include <memory>
 #include <vector>
 
 class DspRealFFT;
@@ -49,7 +50,7 @@ public:
     int GetOrder() const;
     int CalcWindow();
 
-    const std::vector<float>& GetWindow() const { return Window; }
+    const std::vector<float>& GetWindow() const { return *Window; }
     double GetWindowMean() const { return WindowMean; }
     // The last line spacing asked for (after clamping to the largest block).
     double GetRequestedFreqAccuracy() const { return RequestedFreqAccuracy; }
@@ -68,7 +69,9 @@ protected:
     const float* WindowNewestValues(int m, int n, bool padFront, float& mean);
 
     int Order = 2;
-    std::vector<float> Window = std::vector<float>(4, 1.0f);
+    // Shared by the modules with the same window (never changed in place).
+    std::shared_ptr<const std::vector<float>> Window =
+        std::make_shared<const std::vector<float>>(4, 1.0f);
     VAZWindowTypeT WindowType = VAZ_WIN_RECTANGLE;
     double RequestedFreqAccuracy = 1.0;
     double WindowMean = 1.0;

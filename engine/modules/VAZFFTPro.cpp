@@ -77,7 +77,7 @@ int TVRFFTPad::GetWindowLength() {
 }
 
 double TVRFFTPad::GetOwnSIMultiplier() {
-    const double sum = WindowMean * static_cast<double>(Window.size());
+    const double sum = WindowMean * static_cast<double>(Window->size());
     // Before M is set the window is the full block's.
     if (NumTimeValues < 1 || !(sum > 0.0) || !std::isfinite(sum))
         return TVRFFT::GetOwnSIMultiplier();
