@@ -206,8 +206,6 @@ int TVRTRMSF::ResizeMem() {
     Sum.assign(static_cast<std::size_t>(Len), 0.0f);
     History.assign(static_cast<std::size_t>(Effective(K)),
                    std::vector<float>(static_cast<std::size_t>(Len)));
-    // Kept here rather than per frame: processing allocates nothing.
-    Scratch.assign(static_cast<std::size_t>(Len), 0.0f);
     Slot = 0;
     Count = 0;
     return 0;
@@ -230,18 +228,19 @@ int TVRTRMSF::SignalProcessing() {
     const int k = CountIn();
     auto* y = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
     if (Slot < static_cast<int>(History.size()) && n > 0) {
-        float* oldest = History[static_cast<std::size_t>(Slot)].data();
-        float* sum = Sum.data();
-        dspsSub(oldest, sum, n);
-        dspcPower(x, oldest, n);
-        dspsAdd(oldest, sum, n);
-        if (y != nullptr) {
-            // The running sum may drift slightly below 0 by rounding.
-            float* scratch = Scratch.data();
-            dspsThreshLT(sum, scratch, n, 0.0f);
-            dspsSqrt(scratch, scratch, n);
-            dspsUpSample2(scratch, n, reinterpret_cast<float*>(y));
+        float* __restrict oldest = History[static_cast<std::size_t>(Slot)].data();
+        float* __restrict sum = Sum.data();
+        // The oldest power leaves the running sum, the newest enters it and
+        // the history; then the output takes the root of the sum (which may
+        // drift slightly below 0 by rounding).
+        for (int i = 0; i < n; ++i) {
+            const float power = x[i].real() * x[i].real() + x[i].imag() * x[i].imag();
+            sum[i] = (sum[i] - oldest[i]) + power;
+            oldest[i] = power;
         }
+        if (y != nullptr)
+            for (int i = 0; i < n; ++i)
+                y[i] = DspCplxF(std::sqrt(sum[i] < 0.0f ? 0.0f : sum[i]), 0.0f);
     }
     Slot = (Slot + 1) % k;
     SetOBNumValuesAvailable(static_cast<unsigned int>(n));
