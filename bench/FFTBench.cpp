@@ -1,11 +1,13 @@
 // FFT module throughput: an FFT of 8192 lines (blocks of 16384) with a Hann
 // window and a moving average of 10 spectra, fed frames of a 51.2 kHz
-// stream, against the bare real FFT of the same size (FFTW's plan, through
-// the signal library's thin wrapper) once per frame.
+// stream, against the bare work on the same frames: the real FFT of the same
+// size (FFTW's plan, through the signal library's thin wrapper) of the newest
+// block of the stream once per frame, followed by a plain loop that keeps the
+// running sum of the last 10 spectra.
 //
 // Counters: samples_per_s (stream samples per second), fftw_samples_per_s
-// (the bare transforms, at one transform per frame of the same length) and
-// ratio_to_fftw (module / bare; 1 would mean no overhead at all).
+// (the bare transforms and averaging, at one transform per frame of the same
+// length) and ratio_to_fftw (module / bare; 1 would mean no overhead at all).
 #include "Dsp.h"
 #include "VAZFFT.h"
 #include "VAZSpecAvg.h"
@@ -60,17 +62,30 @@ std::vector<float> Signal(std::size_t n) {
     return v;
 }
 
-// One bare transform per frame, timed without the benchmark loop, so that
-// the module's run can report its ratio to it.
-double BareSamplesPerSecond(int frameLength) {
+// The bare work per frame, timed without the benchmark loop, so that the
+// module's run can report its ratio to it: the transform of the stream's
+// newest block, then the running sum of the last kAverages spectra (the
+// oldest leaves, the newest enters and replaces it in the history).
+double BareSamplesPerSecond(unsigned int frameLength) {
     const DspRealFFT* fft = DspRealFFT::ForOrder(kOrder);
-    std::vector<float> in = Signal(std::size_t{1} << kOrder);
-    std::vector<DspCplxF> out((std::size_t{1} << (kOrder - 1)) + 1);
+    const std::size_t n = std::size_t{1} << kOrder;
+    const std::size_t bins = n / 2 + 1;
+    constexpr unsigned int kCycle = 16;
+    const std::vector<float> stream = Signal(n + frameLength * kCycle);
+    std::vector<DspCplxF> out(bins);
+    std::vector<DspCplxF> sum(bins);
+    std::vector<std::vector<DspCplxF>> history(kAverages, std::vector<DspCplxF>(bins));
     const int rounds = 2000;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        fft->Forward(in.data(), out.data());
-        benchmark::DoNotOptimize(out.data());
+    for (int r = 0; r < rounds; ++r) {
+        const float* newest = stream.data() + (r % kCycle) * frameLength;
+        fft->Forward(newest, out.data());
+        DspCplxF* oldest = history[static_cast<std::size_t>(r % kAverages)].data();
+        for (std::size_t i = 0; i < bins; ++i) {
+            sum[i] += out[i] - oldest[i];
+            oldest[i] = out[i];
+        }
+        benchmark::DoNotOptimize(sum.data());
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     return rounds * static_cast<double>(frameLength) / took.count();
@@ -100,7 +115,7 @@ void BM_FFTModule(benchmark::State& state) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const double samples = static_cast<double>(state.iterations()) * frame;
     const double own = samples / took.count();
-    const double bare = BareSamplesPerSecond(static_cast<int>(frame));
+    const double bare = BareSamplesPerSecond(frame);
     state.counters["samples_per_s"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
     state.counters["fftw_samples_per_s"] = bare;
     state.counters["ratio_to_fftw"] = own / bare;

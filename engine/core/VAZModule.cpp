@@ -633,20 +633,23 @@ int VAZModule::CopyFromOutBuffer(unsigned char nativeType, unsigned int count) {
 
     // Real natives share one pattern: every real or complex target takes the
     // value (complex with imaginary part 0), the per-frame targets the first.
+    // One loop per target keeps the per-value work free of branches.
     auto fromReal = [&](auto* src, bool toInt16) {
-        for (unsigned int i = 0; i < count; ++i) {
-            const double v = static_cast<double>(src[i]);
-            if (toInt16 && i16)
-                i16[i] = ToInt16(v);
-            if (f32 && static_cast<void*>(f32) != static_cast<void*>(src))
+        if (toInt16 && i16)
+            for (unsigned int i = 0; i < count; ++i)
+                i16[i] = ToInt16(static_cast<double>(src[i]));
+        if (f32 && static_cast<void*>(f32) != static_cast<void*>(src))
+            for (unsigned int i = 0; i < count; ++i)
                 f32[i] = static_cast<float>(src[i]);
-            if (f64 && static_cast<void*>(f64) != static_cast<void*>(src))
-                f64[i] = v;
-            if (c32)
+        if (f64 && static_cast<void*>(f64) != static_cast<void*>(src))
+            for (unsigned int i = 0; i < count; ++i)
+                f64[i] = static_cast<double>(src[i]);
+        if (c32)
+            for (unsigned int i = 0; i < count; ++i)
                 c32[i] = std::complex<float>(static_cast<float>(src[i]), 0.0f);
-            if (c64)
-                c64[i] = std::complex<double>(v, 0.0);
-        }
+        if (c64)
+            for (unsigned int i = 0; i < count; ++i)
+                c64[i] = std::complex<double>(static_cast<double>(src[i]), 0.0);
         if (p64)
             p64[0] = static_cast<double>(src[0]);
         if (pc64)
@@ -664,13 +667,13 @@ int VAZModule::CopyFromOutBuffer(unsigned char nativeType, unsigned int count) {
         fromReal(f64, true);
         break;
     case VAZ_DT_COMPLEX_DOUBLE:
-        for (unsigned int i = 0; i < count; ++i) {
-            if (f64)
+        if (f64)
+            for (unsigned int i = 0; i < count; ++i)
                 f64[i] = c64[i].real();
-            if (c32)
+        if (c32)
+            for (unsigned int i = 0; i < count; ++i)
                 c32[i] = std::complex<float>(static_cast<float>(c64[i].real()),
                                              static_cast<float>(c64[i].imag()));
-        }
         if (p64)
             p64[0] = c64[0].real();
         if (pc64)
@@ -964,6 +967,25 @@ double* VAZModule::BuildLinearMemory_d(unsigned int* size) {
 
 std::int16_t* VAZModule::BuildLinearMemory_i(unsigned int* size) {
     return BuildLinear(RBRing_i, RBLinear_i, RBWriteIndex, RBLinearValid, size);
+}
+
+unsigned int VAZModule::NewestRBValues_f(unsigned int count, const float*& first,
+                                         unsigned int& firstCount, const float*& second) const {
+    first = nullptr;
+    second = nullptr;
+    firstCount = 0;
+    const auto size = static_cast<unsigned int>(RBRing_f.size());
+    if (size == 0)
+        return 0;
+    // The same order as BuildLinearMemory_f: the oldest value sits at the
+    // write index.
+    const unsigned int taken = std::min(count, size);
+    const unsigned int writeIndex = RBWriteIndex < size ? RBWriteIndex : 0;
+    const unsigned int start = (writeIndex + (size - taken)) % size;
+    first = RBRing_f.data() + start;
+    firstCount = std::min(taken, size - start);
+    second = RBRing_f.data();
+    return taken;
 }
 
 int VAZModule::RBFilledWriteAction_f(const float*, float*, unsigned int) {

@@ -313,6 +313,12 @@ public:
     float* BuildLinearMemory_f(unsigned int* size = nullptr);
     double* BuildLinearMemory_d(unsigned int* size = nullptr);
     std::int16_t* BuildLinearMemory_i(unsigned int* size = nullptr);
+    // The newest count values of the float ring in time order (count limited
+    // to the ring size), in place: first[0, firstCount) and then the ring's
+    // start, second[0, taken - firstCount). Returns the count taken; 0 (and
+    // null pieces) without a float ring. Nothing is copied.
+    unsigned int NewestRBValues_f(unsigned int count, const float*& first,
+                                  unsigned int& firstCount, const float*& second) const;
 
     // Samples delivered since the start (used by the channel input).
     std::int64_t SampleCount = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -98,6 +99,60 @@ double StageMagnitude(const FirTpStageT& s, int length, double r) {
             add(i, s.taps[i]);
     }
     return std::abs(sum);
+}
+
+// count outputs of one stage, output c from x[c * factor, + length). The
+// outputs are computed kWays at a time: their sums are independent, so they
+// overlap instead of waiting on one chain of additions, and each output still
+// adds its terms in the same order.
+void FilterStage(const FirTpStageT& s, int length, const double* x, double* y, int count) {
+    constexpr int kWays = 4;
+    const int f = s.downFactor;
+    const double* taps = s.taps;
+    int c = 0;
+    if (IsHalfBand(s)) {
+        const int half = (s.numTaps - 1) / 2;
+        const int centre = (length - 1) / 2;
+        for (; c + kWays <= count; c += kWays) {
+            const double* w = x + static_cast<std::ptrdiff_t>(c) * f;
+            double sum[kWays];
+            for (int k = 0; k < kWays; ++k)
+                sum[k] = 0.5 * w[k * f + centre];
+            for (int i = 0; i < half; ++i) {
+                const double t = taps[i];
+                for (int k = 0; k < kWays; ++k)
+                    sum[k] += t * (w[k * f + 2 * i] + w[k * f + length - 1 - 2 * i]);
+            }
+            for (int k = 0; k < kWays; ++k)
+                y[c + k] = sum[k];
+        }
+        for (; c < count; ++c) {
+            const double* w = x + static_cast<std::ptrdiff_t>(c) * f;
+            double sum = 0.5 * w[centre];
+            for (int i = 0; i < half; ++i)
+                sum += taps[i] * (w[2 * i] + w[length - 1 - 2 * i]);
+            y[c] = sum;
+        }
+        return;
+    }
+    for (; c + kWays <= count; c += kWays) {
+        const double* w = x + static_cast<std::ptrdiff_t>(c) * f;
+        double sum[kWays] = {};
+        for (int i = 0; i < length; ++i) {
+            const double t = taps[i];
+            for (int k = 0; k < kWays; ++k)
+                sum[k] += t * w[k * f + i];
+        }
+        for (int k = 0; k < kWays; ++k)
+            y[c + k] = sum[k];
+    }
+    for (; c < count; ++c) {
+        const double* w = x + static_cast<std::ptrdiff_t>(c) * f;
+        double sum = 0.0;
+        for (int i = 0; i < length; ++i)
+            sum += taps[i] * w[i];
+        y[c] = sum;
+    }
 }
 
 // Restores the module's own rate after a response query evaluated at another.
@@ -317,27 +372,8 @@ int TVRTPFIRd::SignalProcessing() {
         }
         const double* x = cur.buffer;
         double* y = next.buffer != nullptr ? next.buffer + next.fill : nullptr;
-        if (y != nullptr) {
-            if (IsHalfBand(s)) {
-                const int half = (s.numTaps - 1) / 2;
-                const int centre = (length - 1) / 2;
-                for (int c = 0, p = 0; c < count; ++c, p += f) {
-                    const double* w = x + p;
-                    double sum = 0.5 * w[centre];
-                    for (int i = 0; i < half; ++i)
-                        sum += s.taps[i] * (w[2 * i] + w[length - 1 - 2 * i]);
-                    y[c] = sum;
-                }
-            } else {
-                for (int c = 0, p = 0; c < count; ++c, p += f) {
-                    const double* w = x + p;
-                    double sum = 0.0;
-                    for (int i = 0; i < length; ++i)
-                        sum += s.taps[i] * w[i];
-                    y[c] = sum;
-                }
-            }
-        }
+        if (y != nullptr)
+            FilterStage(s, length, x, y, count);
         const int consumed = count * f;
         const int kept = a - consumed;
         if (kept > 0 && consumed > 0)

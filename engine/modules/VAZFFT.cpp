@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -14,6 +18,63 @@ constexpr int kBadArgument = -100;
 constexpr double kMaxLines = 1048576.0;
 // Shape parameter of the parameterised window.
 constexpr double kParameterisedWindow = 0.009;
+
+// The window of the type and length, periodic, as the modules apply it.
+std::vector<float> MakeWindow(VAZWindowTypeT type, int len) {
+    std::vector<float> window(static_cast<std::size_t>(len), 0.0f);
+    float* w = window.data();
+    dspsSet(1.0f, w, len);
+    switch (type) {
+    case VAZ_WIN_HANN:
+        dspsWinHann(w, len);
+        break;
+    case VAZ_WIN_BLACKMAN:
+        dspsWinBlackman(w, len);
+        break;
+    case VAZ_WIN_HAMMING:
+        dspsWinHamming(w, len);
+        break;
+    case VAZ_WIN_BARTLETT:
+        dspsWinBartlett(w, len);
+        break;
+    case VAZ_WIN_PARAMETERISED:
+        dspsWinKaiserLike(w, len, kParameterisedWindow);
+        break;
+    case VAZ_WIN_FLATTOP:
+        for (int i = 0; i < len; ++i) {
+            const double a = (static_cast<double>(i) / len) * 6.283185307179586;
+            w[i] =
+                static_cast<float>(1.0 - 1.93261719 * std::cos(a) + 1.28613281 * std::cos(2.0 * a) -
+                                   0.38769531 * std::cos(3.0 * a) + 0.03222656 * std::cos(4.0 * a));
+        }
+        break;
+    default:
+        break;
+    }
+    return window;
+}
+
+// Modules with the same window share one copy of it: with many channels one
+// window stays in the cache instead of one per channel passing through it.
+std::shared_ptr<const std::vector<float>> SharedWindow(VAZWindowTypeT type, int len) {
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, std::weak_ptr<const std::vector<float>>> windows;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::weak_ptr<const std::vector<float>>& slot = windows[{static_cast<int>(type), len}];
+    if (auto shared = slot.lock())
+        return shared;
+    auto made = std::make_shared<const std::vector<float>>(MakeWindow(type, len));
+    slot = made;
+    return made;
+}
+
+// The transform input of the calling thread, at least n values long.
+float* BlockScratch(int n) {
+    thread_local std::vector<float> block;
+    if (block.size() < static_cast<std::size_t>(n))
+        block.resize(static_cast<std::size_t>(n));
+    return block.data();
+}
 
 } // namespace
 
@@ -51,37 +112,8 @@ int TVRFFT::CalcWindow() {
     const int len = GetWindowLength();
     if (len < 1)
         return len;
-    Window.assign(static_cast<std::size_t>(len), 0.0f);
-    float* w = Window.data();
-    dspsSet(1.0f, w, len);
-    switch (WindowType) {
-    case VAZ_WIN_HANN:
-        dspsWinHann(w, len);
-        break;
-    case VAZ_WIN_BLACKMAN:
-        dspsWinBlackman(w, len);
-        break;
-    case VAZ_WIN_HAMMING:
-        dspsWinHamming(w, len);
-        break;
-    case VAZ_WIN_BARTLETT:
-        dspsWinBartlett(w, len);
-        break;
-    case VAZ_WIN_PARAMETERISED:
-        dspsWinKaiserLike(w, len, kParameterisedWindow);
-        break;
-    case VAZ_WIN_FLATTOP:
-        for (int i = 0; i < len; ++i) {
-            const double a = (static_cast<double>(i) / len) * 6.283185307179586;
-            w[i] =
-                static_cast<float>(1.0 - 1.93261719 * std::cos(a) + 1.28613281 * std::cos(2.0 * a) -
-                                   0.38769531 * std::cos(3.0 * a) + 0.03222656 * std::cos(4.0 * a));
-        }
-        break;
-    default:
-        break;
-    }
-    WindowMean = dspsMean(w, len);
+    Window = SharedWindow(WindowType, len);
+    WindowMean = dspsMean(Window->data(), len);
     DistributeSIMultiplier();
     return 0;
 }
@@ -89,7 +121,7 @@ int TVRFFT::CalcWindow() {
 double TVRFFT::GetENBW() const {
     double sum = 0.0;
     double sumSq = 0.0;
-    for (float v : Window) {
+    for (float v : *Window) {
         sum += v;
         sumSq += static_cast<double>(v) * v;
     }
@@ -136,7 +168,7 @@ int TVRFFT::SetFreqAccuracy(double df) {
     const bool orderChanged = order != Order;
     if (orderChanged) {
         Order = order;
-        Block.assign(static_cast<std::size_t>(1) << Order, 0.0f);
+        BlockScratch(1 << Order);
         Transform = DspRealFFT::ForOrder(Order);
         CalcWindow();
     }
@@ -169,29 +201,59 @@ int TVRFFT::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int
     return 0;
 }
 
+const float* TVRFFT::WindowNewestValues(int m, int n, bool padFront, float& mean) {
+    float* block = BlockScratch(n);
+    const float* first = nullptr;
+    const float* second = nullptr;
+    unsigned int firstCount = 0;
+    const unsigned int taken =
+        m > 0 ? NewestRBValues_f(static_cast<unsigned int>(m), first, firstCount, second) : 0;
+    const unsigned int secondCount = taken - firstCount;
+    // Zeros standing in for values never received add nothing to the sum.
+    const double sum = dspsSumD(first, static_cast<int>(firstCount)) +
+                       dspsSumD(second, static_cast<int>(secondCount));
+    mean = m > 0 ? static_cast<float>(sum / m) : 0.0f;
+
+    // One pass per piece: mean removed and window applied on the way from
+    // the ring into the block (the window may be shorter than m).
+    const int windowed = std::min(m, static_cast<int>(Window->size()));
+    auto put = [&](const float* src, int pos, int count) {
+        float* __restrict dst = block + pos;
+        const float* __restrict w = Window->data() + pos;
+        const int inWindow = std::clamp(windowed - pos, 0, count);
+        if (src != nullptr) {
+            for (int i = 0; i < inWindow; ++i)
+                dst[i] = (src[i] - mean) * w[i];
+            for (int i = inWindow; i < count; ++i)
+                dst[i] = src[i] - mean;
+        } else {
+            for (int i = 0; i < inWindow; ++i)
+                dst[i] = (0.0f - mean) * w[i];
+            for (int i = inWindow; i < count; ++i)
+                dst[i] = 0.0f - mean;
+        }
+    };
+    const int lead = padFront ? m - static_cast<int>(taken) : 0;
+    put(nullptr, 0, lead);
+    put(first, lead, static_cast<int>(firstCount));
+    put(second, lead + static_cast<int>(firstCount), static_cast<int>(secondCount));
+    const int tail = lead + static_cast<int>(taken);
+    put(nullptr, tail, m - tail);
+    if (n > m)
+        dspsZero(block + m, n - m);
+    return block;
+}
+
 int TVRFFT::SignalProcessing() {
     VAZModule::SignalProcessing();
     const int n = 1 << Order;
     const unsigned int lines = 1u << (Order - 1);
     ProcessRB(RB_FLOAT, static_cast<unsigned int>(n));
 
-    // The newest n values of the ring, oldest first; the ring itself keeps
-    // the raw samples, so the block is taken afresh on every call.
-    unsigned int ringSize = 0;
-    const float* linear = BuildLinearMemory_f(&ringSize);
-    float* block = Block.data();
-    if (linear == nullptr || ringSize == 0) {
-        dspsZero(block, n);
-    } else if (ringSize >= static_cast<unsigned int>(n)) {
-        dspsCopy(linear + (ringSize - n), block, n);
-    } else {
-        dspsCopy(linear, block, static_cast<int>(ringSize));
-        dspsZero(block + ringSize, n - static_cast<int>(ringSize));
-    }
-
-    const float mean = dspsMean(block, n);
-    dspsSubC(mean, block, n);
-    dspsMul(Window.data(), block, std::min(n, static_cast<int>(Window.size())));
+    // The newest n values of the ring; the ring itself keeps the raw
+    // samples, so the block is taken afresh on every call.
+    float mean = 0.0f;
+    const float* block = WindowNewestValues(n, n, false, mean);
 
     auto* out = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
     if (out != nullptr && Transform != nullptr && GetOBSize() >= lines + 1) {

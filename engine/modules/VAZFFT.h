@@ -5,6 +5,7 @@
 
 #include "VAZModule.h"
 
+#include <memory>
 #include <vector>
 
 class DspRealFFT;
@@ -49,7 +50,7 @@ public:
     int GetOrder() const;
     int CalcWindow();
 
-    const std::vector<float>& GetWindow() const { return Window; }
+    const std::vector<float>& GetWindow() const { return *Window; }
     double GetWindowMean() const { return WindowMean; }
     // The last line spacing asked for (after clamping to the largest block).
     double GetRequestedFreqAccuracy() const { return RequestedFreqAccuracy; }
@@ -58,15 +59,25 @@ public:
     double GetENBW() const;
 
 protected:
+    // Fills the transform's input block of n values: [0, m) takes the ring's
+    // newest m values, oldest first, straight from the ring (a ring holding
+    // fewer leaves zeros after them, or before them when padFront), [m, n)
+    // zeros; the m values lose their mean (into mean) and take the window.
+    // The block is the calling thread's scratch, shared by every FFT module
+    // (so it stays in the cache from one channel to the next); it holds until
+    // the next call on this thread.
+    const float* WindowNewestValues(int m, int n, bool padFront, float& mean);
+
     int Order = 2;
-    std::vector<float> Window = std::vector<float>(4, 1.0f);
+    // Shared by the modules with the same window (never changed in place).
+    std::shared_ptr<const std::vector<float>> Window =
+        std::make_shared<const std::vector<float>>(4, 1.0f);
     VAZWindowTypeT WindowType = VAZ_WIN_RECTANGLE;
     double RequestedFreqAccuracy = 1.0;
     double WindowMean = 1.0;
 
-    // Working copy of the block and the transform of the current order, both
-    // set up when the order changes so that processing allocates nothing.
-    std::vector<float> Block = std::vector<float>(4, 0.0f);
+    // The transform of the current order, set up (with the thread's block
+    // scratch) when the order changes so that processing allocates nothing.
     const DspRealFFT* Transform = nullptr;
 };
 

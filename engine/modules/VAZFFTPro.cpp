@@ -41,25 +41,6 @@ void MarkRingRead(VAZModule& module, unsigned int& unread, unsigned int count) {
     unread -= n;
 }
 
-// Fills block[0, n) with the newest m values of the ring, oldest first, and
-// zeros after them; values never received count as 0.
-void NewestValues(VAZModule& module, float* block, int m, int n) {
-    unsigned int size = 0;
-    const float* linear = module.BuildLinearMemory_f(&size);
-    if (linear == nullptr || size == 0) {
-        dspsZero(block, n);
-        return;
-    }
-    const auto ringSize = static_cast<int>(size);
-    if (ringSize >= m) {
-        dspsCopy(linear + (ringSize - m), block, m);
-    } else {
-        dspsZero(block, m - ringSize);
-        dspsCopy(linear, block + (m - ringSize), ringSize);
-    }
-    dspsZero(block + m, n - m);
-}
-
 // When a faster frame rate left the ring's processing time above one frame
 // period, brings it back to one frame.
 void KeepRingAtOneFrame(VAZModule& module) {
@@ -96,7 +77,7 @@ int TVRFFTPad::GetWindowLength() {
 }
 
 double TVRFFTPad::GetOwnSIMultiplier() {
-    const double sum = WindowMean * static_cast<double>(Window.size());
+    const double sum = WindowMean * static_cast<double>(Window->size());
     // Before M is set the window is the full block's.
     if (NumTimeValues < 1 || !(sum > 0.0) || !std::isfinite(sum))
         return TVRFFT::GetOwnSIMultiplier();
@@ -118,12 +99,8 @@ void TVRFFTPad::AnalyseBlock() {
     const int n = 1 << Order;
     const unsigned int lines = 1u << (Order - 1);
     const int m = std::min(NumTimeValues, n);
-    float* block = Block.data();
-    NewestValues(*this, block, m, n);
-
-    const float mean = dspsMean(block, m);
-    dspsSubC(mean, block, m);
-    dspsMul(Window.data(), block, std::min(m, static_cast<int>(Window.size())));
+    float mean = 0.0f;
+    const float* block = WindowNewestValues(m, n, true, mean);
 
     auto* out = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
     if (out != nullptr && Transform != nullptr && GetOBSize() >= lines + 1)
@@ -249,12 +226,8 @@ void TVRFFTPro::MarkRead(unsigned int count) {
 void TVRFFTPro::AnalyseBlock() {
     const int n = 1 << Order;
     const unsigned int lines = 1u << (Order - 1);
-    float* block = Block.data();
-    NewestValues(*this, block, n, n);
-
-    const float mean = dspsMean(block, n);
-    dspsSubC(mean, block, n);
-    dspsMul(Window.data(), block, std::min(n, static_cast<int>(Window.size())));
+    float mean = 0.0f;
+    const float* block = WindowNewestValues(n, n, true, mean);
 
     auto* out = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
     if (out != nullptr && Transform != nullptr && GetOBSize() >= lines + 1)

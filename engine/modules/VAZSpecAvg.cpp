@@ -38,18 +38,6 @@ void Copy(const float* src, float* dst, int n) {
 void Copy(const DspCplxF* src, DspCplxF* dst, int n) {
     dspcCopy(src, dst, n);
 }
-void Add(const float* src, float* srcDst, int n) {
-    dspsAdd(src, srcDst, n);
-}
-void Add(const DspCplxF* src, DspCplxF* srcDst, int n) {
-    dspcAdd(src, srcDst, n);
-}
-void Sub(const float* src, float* srcDst, int n) {
-    dspsSub(src, srcDst, n);
-}
-void Sub(const DspCplxF* src, DspCplxF* srcDst, int n) {
-    dspcSub(src, srcDst, n);
-}
 
 // The parent's values, at most as many as the buffers sized at len hold.
 template <class T> const T* ParentValues(VAZModule& module, int len, int& n) {
@@ -171,11 +159,18 @@ template <class T> int VAZMovingMean<T>::SignalProcessing() {
     const int k = CountIn();
     auto* y = static_cast<T*>(GetOutBuffer(DataTypeOf<T>()));
     if (y != nullptr && Slot < static_cast<int>(History.size()) && n > 0) {
-        T* oldest = History[static_cast<std::size_t>(Slot)].data();
-        // Running sum: the oldest spectrum leaves, the newest enters.
-        Sub(oldest, y, n);
-        Copy(x, oldest, n);
-        Add(oldest, y, n);
+        // Running sum: the oldest spectrum leaves, the newest enters and
+        // takes its place in the history, all in one pass. Complex values
+        // add part by part, so they run as pairs of floats (which vectorises).
+        constexpr int kParts = static_cast<int>(sizeof(T) / sizeof(float));
+        float* __restrict oldest =
+            reinterpret_cast<float*>(History[static_cast<std::size_t>(Slot)].data());
+        float* __restrict sum = reinterpret_cast<float*>(y);
+        const float* __restrict newest = reinterpret_cast<const float*>(x);
+        for (int i = 0; i < kParts * n; ++i) {
+            sum[i] = (sum[i] - oldest[i]) + newest[i];
+            oldest[i] = newest[i];
+        }
     }
     Slot = (Slot + 1) % k;
     SetOBNumValuesAvailable(static_cast<unsigned int>(n));
@@ -211,8 +206,6 @@ int TVRTRMSF::ResizeMem() {
     Sum.assign(static_cast<std::size_t>(Len), 0.0f);
     History.assign(static_cast<std::size_t>(Effective(K)),
                    std::vector<float>(static_cast<std::size_t>(Len)));
-    // Kept here rather than per frame: processing allocates nothing.
-    Scratch.assign(static_cast<std::size_t>(Len), 0.0f);
     Slot = 0;
     Count = 0;
     return 0;
@@ -235,18 +228,19 @@ int TVRTRMSF::SignalProcessing() {
     const int k = CountIn();
     auto* y = static_cast<DspCplxF*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
     if (Slot < static_cast<int>(History.size()) && n > 0) {
-        float* oldest = History[static_cast<std::size_t>(Slot)].data();
-        float* sum = Sum.data();
-        dspsSub(oldest, sum, n);
-        dspcPower(x, oldest, n);
-        dspsAdd(oldest, sum, n);
-        if (y != nullptr) {
-            // The running sum may drift slightly below 0 by rounding.
-            float* scratch = Scratch.data();
-            dspsThreshLT(sum, scratch, n, 0.0f);
-            dspsSqrt(scratch, scratch, n);
-            dspsUpSample2(scratch, n, reinterpret_cast<float*>(y));
+        float* __restrict oldest = History[static_cast<std::size_t>(Slot)].data();
+        float* __restrict sum = Sum.data();
+        // The oldest power leaves the running sum, the newest enters it and
+        // the history; then the output takes the root of the sum (which may
+        // drift slightly below 0 by rounding).
+        for (int i = 0; i < n; ++i) {
+            const float power = x[i].real() * x[i].real() + x[i].imag() * x[i].imag();
+            sum[i] = (sum[i] - oldest[i]) + power;
+            oldest[i] = power;
         }
+        if (y != nullptr)
+            for (int i = 0; i < n; ++i)
+                y[i] = DspCplxF(std::sqrt(sum[i] < 0.0f ? 0.0f : sum[i]), 0.0f);
     }
     Slot = (Slot + 1) % k;
     SetOBNumValuesAvailable(static_cast<unsigned int>(n));

@@ -104,7 +104,6 @@ public:
 protected:
     std::vector<float> Sum;
     std::vector<std::vector<float>> History;
-    std::vector<float> Scratch;
 };
 
 // The value of T that beats the others per bin over the last H spectra.

@@ -330,12 +330,28 @@ void dspzPower(const DspCplxD* src, double* dst, int n) {
 }
 
 // --- reductions ------------------------------------------------------------
-float dspsSum(const float* v, int n) {
+double dspsSumD(const float* v, int n) {
+    // Eight running sums rather than one: a single chain of dependent
+    // additions would make this the slowest pass over a block.
+    constexpr int kLanes = 8;
+    double lanes[kLanes] = {};
+    int i = 0;
+    for (; v && i + kLanes <= n; i += kLanes) {
+        for (int k = 0; k < kLanes; ++k) {
+            lanes[k] += v[i + k];
+        }
+    }
     double s = 0.0;
-    for (int i = 0; v && i < n; ++i) {
+    for (; v && i < n; ++i) {
         s += v[i];
     }
-    return static_cast<float>(s);
+    for (double lane : lanes) {
+        s += lane;
+    }
+    return s;
+}
+float dspsSum(const float* v, int n) {
+    return static_cast<float>(dspsSumD(v, n));
 }
 double dspdSum(const double* v, int n) {
     double s = 0.0;
@@ -362,11 +378,7 @@ float dspsMean(const float* v, int n) {
     if (!Ok(v, n)) {
         return 0.0f;
     }
-    double s = 0.0;
-    for (int i = 0; i < n; ++i) {
-        s += v[i];
-    }
-    return static_cast<float>(s / n);
+    return static_cast<float>(dspsSumD(v, n) / n);
 }
 double dspdMean(const double* v, int n) {
     return Ok(v, n) ? dspdSum(v, n) / n : 0.0;

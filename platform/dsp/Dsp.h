@@ -120,6 +120,9 @@ void dspzPower(const DspCplxD* src, double* dst, int n);
 // ---------------------------------------------------------------------------
 // Reductions. Float sums and means accumulate in double and round once.
 float dspsSum(const float* v, int n);
+// The sum of floats in double precision (partial sums, so the rounding may
+// differ from a strictly sequential sum in the last bits of the double).
+double dspsSumD(const float* v, int n);
 double dspdSum(const double* v, int n);
 DspCplxF dspcSum(const DspCplxF* v, int n);
 DspCplxD dspzSum(const DspCplxD* v, int n);

@@ -33,6 +33,37 @@ template <class T, class C> T Biquad(T x, const C* c, T* z) {
     return y;
 }
 
+// Runs the biquads coef[0, G) (delay values in delay) over n values. The
+// coefficients and delay values sit in locals for the whole block: kept in
+// memory, every store to out could alias them and force a reload on each
+// sample. The arithmetic is Biquad's, term for term.
+template <int G> void RunBiquads(const double* in, double* out, int n, const double* coef,
+                                 double* delay) {
+    double c[G][5];
+    double z[G][2];
+    for (int s = 0; s < G; ++s) {
+        for (int k = 0; k < 5; ++k) {
+            c[s][k] = coef[5 * s + k];
+        }
+        z[s][0] = delay[2 * s];
+        z[s][1] = delay[2 * s + 1];
+    }
+    for (int i = 0; i < n; ++i) {
+        double y = in[i];
+        for (int s = 0; s < G; ++s) {
+            const double x = y;
+            y = c[s][0] * x + z[s][0];
+            z[s][0] = c[s][1] * x - c[s][3] * y + z[s][1];
+            z[s][1] = c[s][2] * x - c[s][4] * y;
+        }
+        out[i] = y;
+    }
+    for (int s = 0; s < G; ++s) {
+        delay[2 * s] = z[s][0];
+        delay[2 * s + 1] = z[s][1];
+    }
+}
+
 } // namespace
 
 // --- IIR -------------------------------------------------------------------
@@ -134,12 +165,27 @@ void DspIIRState::Filter(const double* in, double* out, int n) {
         }
         return;
     case Kind::Biquads:
-        for (int i = 0; i < n; ++i) {
-            double y = in[i];
-            for (int s = 0; s < sections_; ++s) {
-                y = Biquad(y, coef_.data() + 5 * s, delay_.data() + 2 * s);
+        // Up to four sections per pass over the block; a longer cascade runs
+        // the next group over the previous group's output. Within a pass the
+        // sections of one sample overlap with those of the next.
+        for (int first = 0; first < sections_; first += 4) {
+            const double* src = first == 0 ? in : out;
+            const double* c = coef_.data() + 5 * first;
+            double* z = delay_.data() + 2 * first;
+            switch (std::min(4, sections_ - first)) {
+            case 1:
+                RunBiquads<1>(src, out, n, c, z);
+                break;
+            case 2:
+                RunBiquads<2>(src, out, n, c, z);
+                break;
+            case 3:
+                RunBiquads<3>(src, out, n, c, z);
+                break;
+            default:
+                RunBiquads<4>(src, out, n, c, z);
+                break;
             }
-            out[i] = y;
         }
         return;
     case Kind::Direct: {

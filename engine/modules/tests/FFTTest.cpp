@@ -1,5 +1,7 @@
 #include "VAZFFT.h"
 
+#include "Dsp.h"
+
 #include "SpectralTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +251,44 @@ TEST(FFTBlock, ShortFramesSlideTheBlock) {
     chain.source->Deliver(sine.data(), 0);
     EXPECT_EQ(std::vector<Cplx>(chain.Spectrum(), chain.Spectrum() + 9), before);
     EXPECT_EQ(chain.sink->passes, 3);
+}
+
+TEST(FFTBlock, BlockFollowsTheStreamAcrossRingWraps) {
+    // 70 Hz, frames of 7, N = 16 (df 4.375 Hz): the ring of 23 values wraps
+    // at a different place in every pass. Each spectrum must be the windowed,
+    // mean-free transform of the newest 16 stream values (zeros before the
+    // stream began).
+    FFTChain chain(70.0, 10.0, 4.375, VAZ_WIN_HANN);
+    ASSERT_EQ(chain.fft->GetOrder(), 4);
+    ASSERT_EQ(chain.source->GetOBSize(), 7u);
+    const int n = 16;
+    std::vector<float> stream(static_cast<std::size_t>(n), 0.0f);
+    std::vector<float> window(static_cast<std::size_t>(n), 1.0f);
+    dspsWinHann(window.data(), n);
+    const DspRealFFT* transform = DspRealFFT::ForOrder(4);
+    std::vector<Cplx> expected(9);
+    for (int pass = 0; pass < 12; ++pass) {
+        std::vector<float> frame(7);
+        for (int i = 0; i < 7; ++i)
+            frame[i] = static_cast<float>(std::sin(0.7 * (7 * pass + i)) + 0.25 * (pass % 3));
+        stream.insert(stream.end(), frame.begin(), frame.end());
+        chain.source->Deliver(frame);
+
+        std::vector<float> block(stream.end() - n, stream.end());
+        double sum = 0.0;
+        for (float v : block)
+            sum += v;
+        const auto mean = static_cast<float>(sum / n);
+        for (int i = 0; i < n; ++i)
+            block[i] = (block[i] - mean) * window[i];
+        transform->Forward(block.data(), expected.data());
+        const Cplx* bins = chain.Spectrum();
+        for (int k = 1; k <= 8; ++k) {
+            EXPECT_NEAR(bins[k].real(), expected[k].real(), 1e-5) << pass << " " << k;
+            EXPECT_NEAR(bins[k].imag(), expected[k].imag(), 1e-5) << pass << " " << k;
+        }
+        EXPECT_NEAR(bins[0].real() * chain.fft->GetSIMultiplier(), mean, 1e-6) << pass;
+    }
 }
 
 TEST(FFTFactory, ReusesMatchingModules) {
