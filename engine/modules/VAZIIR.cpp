@@ -105,6 +105,17 @@ int FilterFrame(VAZModule& module, DspIIRState& state, bool active, double gain)
 
 } // namespace
 
+double IIRCascadeMagnitude(const double* taps, unsigned int sections, double w) {
+    const std::complex<double> e1 = std::polar(1.0, w);
+    const std::complex<double> e2 = std::polar(1.0, 2.0 * w);
+    double q = 1.0;
+    for (unsigned int i = 0; i < sections; ++i) {
+        const double* s = &taps[6 * i];
+        q *= std::abs(s[0] + s[1] * e1 + s[2] * e2) / std::abs(s[3] + s[4] * e1 + s[5] * e2);
+    }
+    return q;
+}
+
 // ---------------------------------------------------------------------------
 // TVRIIR
 
@@ -372,16 +383,8 @@ double TVRIIR::GetAmplitudeResponse(double f) {
         return VAZModule::GetAmplitudeResponse(f);
     const double w = 2.0 * kPi * f / SampleRate;
     const std::complex<double> e1 = std::polar(1.0, w);
-    const std::complex<double> e2 = std::polar(1.0, 2.0 * w);
-    double q = 1.0;
     const unsigned int sections = filterOrder / 2u;
-    if (filterOrder >= 2) {
-        for (unsigned int i = 0; i < sections; ++i) {
-            const double* s = &taps[6 * i];
-            q *= std::abs(s[0] + s[1] * e1 + s[2] * e2);
-            q /= std::abs(s[3] + s[4] * e1 + s[5] * e2);
-        }
-    }
+    double q = filterOrder >= 2 ? IIRCascadeMagnitude(taps.data(), sections, w) : 1.0;
     if (filterOrder % 2 == 1) {
         const double* s = &taps[6 * sections];
         const double b0 = s[0], b1 = s[1];

@@ -10,6 +10,10 @@
 #include <complex>
 #include <vector>
 
+// Magnitude at the normalised angular frequency w (radians per sample) of a
+// cascade of biquads, six taps per section: b0 b1 b2 a0 a1 a2.
+double IIRCascadeMagnitude(const double* taps, unsigned int sections, double w);
+
 class TVRIIR : public VAZModule {
 public:
     // Room for 100 sections of six coefficients and for the poles of order 100
