@@ -1,6 +1,7 @@
 // IIR and FIR filter states, the window-method FIR design and the tone
 // generator.
 #include "Dsp.h"
+#include "DspCascade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,13 +135,7 @@ void DspIIRState::Filter(const double* in, double* out, int n) {
         }
         return;
     case Kind::Biquads:
-        for (int i = 0; i < n; ++i) {
-            double y = in[i];
-            for (int s = 0; s < sections_; ++s) {
-                y = Biquad(y, coef_.data() + 5 * s, delay_.data() + 2 * s);
-            }
-            out[i] = y;
-        }
+        DspBiquadCascade(coef_.data(), delay_.data(), sections_, in, out, n);
         return;
     case Kind::Direct: {
         const double* b = coef_.data();

@@ -69,6 +69,62 @@ TEST(DspIIR, RealFormsMatchReferenceAcrossFrames) {
     }
 }
 
+// The cascade runs its sections side by side with ramps at both ends of every
+// call; whatever the section count and the frame sizes, it must give exactly
+// what the plain loop over samples and sections gives, carried state included.
+TEST(DspIIR, BiquadCascadeIsThePlainLoopToTheBit) {
+    const std::vector<double>& x = Ref("iir_in");
+    const int frames[] = {1, 0, 5, 8, 9, 16, 17, 2, 100, 3, 64, 75};
+    for (int sections = 1; sections <= 19; ++sections) {
+        SCOPED_TRACE(sections);
+        // Stable sections of differing poles; a0 != 1 in every other one.
+        std::vector<double> taps;
+        for (int s = 0; s < sections; ++s) {
+            const double r = 0.5 + 0.45 * s / sections, a0 = s % 2 == 0 ? 1.0 : 2.0;
+            const double th = 0.2 + 0.13 * s;
+            taps.insert(taps.end(), {0.3 * a0, (0.1 * s - 0.6) * a0, 0.25 * a0, a0,
+                                     -2.0 * r * std::cos(th) * a0, r * r * a0});
+        }
+        std::vector<double> coef, delay(static_cast<std::size_t>(2 * sections), 0.0);
+        for (int s = 0; s < sections; ++s) {
+            const double* t = &taps[static_cast<std::size_t>(6 * s)];
+            coef.insert(coef.end(), {t[0] / t[3], t[1] / t[3], t[2] / t[3], t[4] / t[3], t[5] / t[3]});
+        }
+        std::vector<double> expected(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            double y = x[i];
+            for (int s = 0; s < sections; ++s) {
+                const double* c = &coef[static_cast<std::size_t>(5 * s)];
+                double* z = &delay[static_cast<std::size_t>(2 * s)];
+                const double out = c[0] * y + z[0];
+                z[0] = c[1] * y - c[3] * out + z[1];
+                z[1] = c[2] * y - c[4] * out;
+                y = out;
+            }
+            expected[i] = y;
+        }
+
+        DspIIRState st;
+        ASSERT_EQ(st.InitBiquads(taps.data(), sections), DSP_OK);
+        std::vector<double> got(x.size()), inPlace = x;
+        DspIIRState st2;
+        ASSERT_EQ(st2.InitBiquads(taps.data(), sections), DSP_OK);
+        std::size_t at = 0;
+        for (std::size_t k = 0; at < x.size(); ++k) {
+            const int n = static_cast<int>(
+                std::min<std::size_t>(static_cast<std::size_t>(frames[k % std::size(frames)]),
+                                      x.size() - at));
+            st.Filter(x.data() + at, got.data() + at, n);
+            st2.Filter(inPlace.data() + at, inPlace.data() + at, n);
+            at += static_cast<std::size_t>(n);
+        }
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            ASSERT_EQ(got[i], expected[i]) << "at " << i;
+            ASSERT_EQ(inPlace[i], expected[i]) << "in place at " << i;
+        }
+    }
+}
+
 TEST(DspIIR, ComplexBiquadsMatchReference) {
     const std::vector<double>& x = Ref("iir_in");
     const std::vector<DspCplxD> taps = RefComplex("iir_csos");

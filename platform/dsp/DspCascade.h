@@ -1,0 +1,9 @@
+// Internal to the signal library: the real biquad cascade that DspIIRState
+// runs.
+#pragma once
+
+// sections biquads over n samples; coef: b0 b1 b2 a1 a2 per section (a0 = 1),
+// delay: the two delay values per section, carried from call to call. in and
+// out may be the same array. Bit for bit the plain sample-by-sample loop.
+void DspBiquadCascade(const double* coef, double* delay, int sections, const double* in,
+                      double* out, int n);
