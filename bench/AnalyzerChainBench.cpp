@@ -5,7 +5,8 @@
 //   channel -> high-pass 1 Hz (order 2) -> A weighting -+-> decimating
 //   low-pass at 5 kHz -> FFT of 8192 lines (Hann) -> average of 10 spectra
 //                                                       +-> third-octave
-//   bands 20 Hz to 20 kHz (RMS over 1 s per band)
+//   bands 20 Hz to 20 kHz (the 31 bands of nominal mid frequency 20 Hz to
+//   20 kHz, RMS over 1 s per band)
 //
 // BM_AnalyzerChain runs the whole chain; BM_AnalyzerChainNoBands leaves the
 // band analysis out, so the cost of the bands shows as the difference.
@@ -25,8 +26,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -107,6 +110,9 @@ struct ChainT {
     Endpoint* spectrum = nullptr;
     Endpoint* bands = nullptr;
     int bandCount = 0;
+    // What the bands are: count, nominal mid frequencies of the first and
+    // the last band, detector.
+    std::string bandLabel;
     double decimatedRate = 0.0;
 };
 
@@ -137,9 +143,16 @@ std::string Build(ChainT& c, bool withBands) {
                        kBandDetectorTime);
         if (octave == nullptr || octave->GetParent() == nullptr)
             return "band analysis not built";
-        std::vector<double> mids;
-        octave->GetMidFrequencies(mids);
-        c.bandCount = static_cast<int>(mids.size());
+        std::vector<double> nominal;
+        octave->GetNominalMidFrequencies(nominal);
+        c.bandCount = static_cast<int>(nominal.size());
+        if (nominal.empty())
+            return "band analysis without bands";
+        char label[160];
+        std::snprintf(label, sizeof label,
+                      "%d third-octave bands, nominal %g Hz to %g Hz, RMS over %g s per band",
+                      c.bandCount, nominal.front(), nominal.back(), kBandDetectorTime);
+        c.bandLabel = label;
         c.bands = new Endpoint(VAZModuleType::VAZEndpointTime, VAZ_DT_DOUBLE);
         octave->ConnectChildModule(c.bands, VAZDataTypeBit(VAZ_DT_DOUBLE));
     }
@@ -176,6 +189,7 @@ double RunChain(benchmark::State& state, bool withBands) {
     state.counters["realtime_factor"] = signalSeconds / took.count();
     state.counters["channels"] = kChannels;
     state.counters["bands"] = chains.front().bandCount;
+    state.SetLabel(withBands ? chains.front().bandLabel : "no band analysis");
     state.counters["fft_rate_hz"] = chains.front().decimatedRate;
     if (chains.front().spectrum->frames != static_cast<int>(state.iterations()))
         state.SkipWithError("the spectrum did not arrive every frame");
