@@ -77,6 +77,14 @@ int QuadraticRoots(double t, double m, bool alwaysTwo, std::complex<double> root
     return 2;
 }
 
+// Publishes n values of the double buffer: count, conversions, children.
+int Publish(VAZModule& module, unsigned int n) {
+    module.SetOBNumValuesAvailable(n);
+    module.CopyFromOutBuffer(VAZ_DT_DOUBLE);
+    module.TriggerConnectedModules();
+    return 0;
+}
+
 // One frame of a filter module that reads and writes doubles: filter (or copy
 // when switched off), scale, publish, convert and trigger.
 int FilterFrame(VAZModule& module, DspIIRState& state, bool active, double gain) {
@@ -97,10 +105,7 @@ int FilterFrame(VAZModule& module, DspIIRState& state, bool active, double gain)
     } else {
         dspdCopy(in, out, len);
     }
-    module.SetOBNumValuesAvailable(n);
-    module.CopyFromOutBuffer(VAZ_DT_DOUBLE);
-    module.TriggerConnectedModules();
-    return 0;
+    return Publish(module, n);
 }
 
 } // namespace
@@ -313,6 +318,7 @@ int TVRIIR::CalcTaps() {
 }
 
 int TVRIIR::ReconfigureFilter() {
+    filteredAhead = -1;
     const int r = CalcTaps();
     if (r != 0)
         return r;
@@ -326,7 +332,97 @@ int TVRIIR::ReconfigureFilter() {
 
 int TVRIIR::SignalProcessing() {
     VAZModule::SignalProcessing();
+    if (filteredAhead < 0 && Groupable(this))
+        FilterAhead();
+    if (filteredAhead >= 0) {
+        const auto n = static_cast<unsigned int>(filteredAhead);
+        filteredAhead = -1;
+        return Publish(*this, n);
+    }
     return FilterFrame(*this, filterState, filterActive, gain);
+}
+
+bool TVRIIR::Groupable(const TVRIIR* m) {
+    // Only the plain band filters, whose frame is exactly FilterFrame, and
+    // only with one parent: a module with several waits for all of them.
+    return (m->Type == VAZModuleType::TVRHPIIR || m->Type == VAZModuleType::TVRTPIIR) &&
+           m->Parents.size() == 1 && m->filterActive && m->filterOrder >= 2 &&
+           m->filterState.IsInitialized() && m->filteredAhead < 0 &&
+           m->OutBuffers[VAZ_DT_DOUBLE] != nullptr;
+}
+
+void TVRIIR::FilterAhead() {
+    VAZModule* parent = GetParent();
+    const auto* in0 = static_cast<const double*>(parent->GetOutBuffer(VAZ_DT_DOUBLE));
+    const unsigned int n0 = parent->GetOBNumValuesAvailable();
+    if (in0 == nullptr || n0 == 0)
+        return;
+
+    // First wave: this module and the band filters after it under the same
+    // parent, which the parent runs next in this pass on the same values.
+    struct Job {
+        TVRIIR* module;
+        const double* in;
+        unsigned int n;
+    };
+    std::vector<Job> wave, next;
+    auto add = [](std::vector<Job>& jobs, VAZModule* child, const double* in, unsigned int n) {
+        auto* m = dynamic_cast<TVRIIR*>(child);
+        if (m != nullptr && Groupable(m))
+            jobs.push_back({m, in, std::min(n, m->GetOBSize())});
+    };
+    bool reached = false;
+    for (const ModuleInfo& info : parent->GetConnectedModuleList()) {
+        reached = reached || info.module == this;
+        if (reached && info.requiredOutputs != 0)
+            add(wave, info.module, in0, n0);
+    }
+
+    std::vector<DspIIRState*> states;
+    std::vector<const double*> ins;
+    std::vector<double*> outs;
+    while (!wave.empty()) {
+        // Filters of one section count and frame length go together.
+        for (std::size_t first = 0; first < wave.size(); ++first) {
+            const Job& lead = wave[first];
+            if (lead.module->filteredAhead >= 0)
+                continue;
+            states.clear();
+            ins.clear();
+            outs.clear();
+            std::vector<TVRIIR*> members;
+            for (std::size_t k = first; k < wave.size(); ++k) {
+                TVRIIR* m = wave[k].module;
+                if (m->filteredAhead >= 0 || wave[k].n != lead.n ||
+                    m->filterState.Sections() != lead.module->filterState.Sections())
+                    continue;
+                states.push_back(&m->filterState);
+                ins.push_back(wave[k].in);
+                outs.push_back(static_cast<double*>(m->GetOutBuffer(VAZ_DT_DOUBLE)));
+                members.push_back(m);
+            }
+            const int len = static_cast<int>(lead.n);
+            if (!DspIIRState::FilterGroup(states.data(), ins.data(), outs.data(),
+                                          static_cast<int>(states.size()), len))
+                continue;
+            for (std::size_t k = 0; k < members.size(); ++k) {
+                dspdMpy1(members[k]->gain, outs[k], len);
+                members[k]->filteredAhead = static_cast<int>(lead.n);
+            }
+        }
+        // Next wave: band filters under those filtered now, which these run
+        // when they publish.
+        next.clear();
+        for (const Job& job : wave) {
+            if (job.module->filteredAhead < 0)
+                continue;
+            const auto* out = static_cast<const double*>(job.module->GetOutBuffer(VAZ_DT_DOUBLE));
+            for (const ModuleInfo& info : job.module->GetConnectedModuleList())
+                if (info.requiredOutputs != 0)
+                    add(next, info.module, out, job.n);
+        }
+        wave.swap(next);
+    }
 }
 
 template <class PerRoot> double TVRIIR::SumRootDelays(PerRoot perRoot) const {

@@ -12,12 +12,13 @@ namespace {
 
 // Two sections per vector register (the lanes SSE2 gives every x86-64).
 typedef double V2 __attribute__((vector_size(16)));
+typedef double V4 __attribute__((vector_size(32)));
 typedef long long M2 __attribute__((vector_size(16)));
 
-// At most this many sections run side by side in one pass: four registers of
-// state, coefficients and outputs stay within what the compiler can keep
-// close at hand.
-constexpr int kMaxPairs = 4;
+// At most this many sections run side by side in one pass: the state,
+// coefficients and outputs stay within what the compiler can keep close at
+// hand.
+constexpr int kMaxSections = 8;
 
 // One transposed direct-form II step; c = b0 b1 b2 a1 a2, z = the two delays.
 inline double Step(const double* c, double* z, double x) {
@@ -38,14 +39,11 @@ void Plain(const double* coef, double* delay, int sections, const double* in, do
     }
 }
 
-// S sections (2P - 1 or 2P) over n >= S samples. With an odd S the second
-// lane of the last register runs idle and is never read.
-template <int P>
-void Skewed(const double* coef, double* delay, int S, const double* in, double* out, int n) {
-    // Ramp up: section s takes samples 0 .. S-2-s on its own, so that at the
-    // first full step (t = S-1) it stands at sample S-1-s.
-    double ramp[2 * kMaxPairs];
-    double lastOut[2 * kMaxPairs] = {};
+// Ramp up of a skewed pass of S sections: section s takes samples 0 .. S-2-s
+// on its own, so that at the first full step (t = S-1) it stands at sample
+// S-1-s. lastOut[s] receives its output of sample S-2-s.
+void RampUp(const double* coef, double* delay, int S, const double* in, double* lastOut) {
+    double ramp[kMaxSections];
     for (int i = 0; i < S - 1; ++i)
         ramp[i] = in[i];
     for (int s = 0; s < S - 1; ++s) {
@@ -53,6 +51,29 @@ void Skewed(const double* coef, double* delay, int S, const double* in, double* 
             ramp[i] = Step(coef + 5 * s, delay + 2 * s, ramp[i]);
         lastOut[s] = ramp[S - 2 - s];
     }
+}
+
+// Ramp down: section s still owes samples n-s .. n-1; the first of them takes
+// the last full step's output of section s-1 (final[s-1]), the others what
+// section s-1 made of them here. Writes out[n-S+1 .. n-1].
+void RampDown(const double* coef, double* delay, int S, const double* final, double* out, int n) {
+    double tail[kMaxSections];
+    const int base = n - S;
+    for (int s = 1; s < S; ++s)
+        for (int j = n - s; j < n; ++j)
+            tail[j - base] =
+                Step(coef + 5 * s, delay + 2 * s, j == n - s ? final[s - 1] : tail[j - base]);
+    for (int j = n - S + 1; j < n; ++j)
+        out[j] = tail[j - base];
+}
+
+// S sections (2P - 1 or 2P) of one cascade over n >= S samples, two sections
+// per register. With an odd S the second lane of the last register runs idle
+// and is never read.
+template <int P>
+void Skewed(const double* coef, double* delay, int S, const double* in, double* out, int n) {
+    double lastOut[kMaxSections] = {};
+    RampUp(coef, delay, S, in, lastOut);
 
     V2 c0[P], c1[P], c2[P], c3[P], c4[P], z0[P], z1[P], y[P];
     for (int k = 0; k < P; ++k) {
@@ -88,7 +109,7 @@ void Skewed(const double* coef, double* delay, int S, const double* in, double* 
         out[t - (S - 1)] = y[P - 1][lastLane];
     }
 
-    double final[2 * kMaxPairs];
+    double final[kMaxSections];
     for (int k = 0; k < P; ++k) {
         for (int l = 0; l < 2; ++l) {
             const int s = 2 * k + l;
@@ -99,29 +120,133 @@ void Skewed(const double* coef, double* delay, int S, const double* in, double* 
             }
         }
     }
+    RampDown(coef, delay, S, final, out, n);
+}
 
-    // Ramp down: section s still owes samples n-s .. n-1; the first of them
-    // takes the last full step's output of section s-1, the others what
-    // section s-1 made of them here.
-    double tail[2 * kMaxPairs];
-    const int base = n - S;
-    for (int s = 1; s < S; ++s)
-        for (int j = n - s; j < n; ++j)
-            tail[j - base] =
-                Step(coef + 5 * s, delay + 2 * s, j == n - s ? final[s - 1] : tail[j - base]);
-    for (int j = n - S + 1; j < n; ++j)
-        out[j] = tail[j - base];
+// S sections of up to L cascades (one per lane) over the same n >= S samples.
+// Register s holds section s of every cascade, working on sample t - s at
+// step t; its input is what section s-1 gave one step earlier.
+template <class V, int L, int S>
+[[gnu::always_inline]] inline void GroupSkewed(const double* const* coef, double* const* delay,
+                                               const double* const* in, double* const* out,
+                                               int count, int n) {
+    double lastOut[L][kMaxSections] = {};
+    for (int l = 0; l < count; ++l)
+        RampUp(coef[l], delay[l], S, in[l], lastOut[l]);
+
+    // Idle lanes run on zeros.
+    V c0[S], c1[S], c2[S], c3[S], c4[S], z0[S], z1[S], y[S];
+    for (int s = 0; s < S; ++s) {
+        for (int l = 0; l < L; ++l) {
+            const bool live = l < count;
+            const double* c = live ? coef[l] + 5 * s : nullptr;
+            c0[s][l] = live ? c[0] : 0.0;
+            c1[s][l] = live ? c[1] : 0.0;
+            c2[s][l] = live ? c[2] : 0.0;
+            c3[s][l] = live ? c[3] : 0.0;
+            c4[s][l] = live ? c[4] : 0.0;
+            z0[s][l] = live ? delay[l][2 * s] : 0.0;
+            z1[s][l] = live ? delay[l][2 * s + 1] : 0.0;
+            y[s][l] = lastOut[l][s];
+        }
+    }
+
+    // Idle lanes read and write where the last live one does, before it, so
+    // that the steps need no test per lane (their coefficients are zero).
+    const double* src[L];
+    double* dst[L];
+    for (int l = 0; l < L; ++l) {
+        src[l] = in[std::min(l, count - 1)];
+        dst[l] = out[std::min(l, count - 1)];
+    }
+    for (int t = S - 1; t < n; ++t) {
+        // Last section first, so that y[s-1] still holds the previous step;
+        // unrolled, so that the state stays in registers.
+#pragma GCC unroll 8
+        for (int s = S - 1; s >= 0; --s) {
+            V x;
+            if (s == 0) {
+                for (int l = 0; l < L; ++l)
+                    x[l] = src[l][t];
+            } else {
+                x = y[s - 1];
+            }
+            const V ys = c0[s] * x + z0[s];
+            z0[s] = c1[s] * x - c3[s] * ys + z1[s];
+            z1[s] = c2[s] * x - c4[s] * ys;
+            y[s] = ys;
+        }
+        for (int l = L - 1; l >= 0; --l)
+            dst[l][t - (S - 1)] = y[S - 1][l];
+    }
+
+    for (int l = 0; l < count; ++l) {
+        double final[kMaxSections];
+        for (int s = 0; s < S; ++s) {
+            delay[l][2 * s] = z0[s][l];
+            delay[l][2 * s + 1] = z1[s][l];
+            final[s] = y[s][l];
+        }
+        RampDown(coef[l], delay[l], S, final, out[l], n);
+    }
+}
+
+template <class V, int L>
+[[gnu::always_inline]] inline void GroupPass(const double* const* coef, double* const* delay,
+                                             int S, const double* const* in, double* const* out,
+                                             int count, int n) {
+    switch (S) {
+    case 2:
+        GroupSkewed<V, L, 2>(coef, delay, in, out, count, n);
+        break;
+    case 3:
+        GroupSkewed<V, L, 3>(coef, delay, in, out, count, n);
+        break;
+    case 4:
+        GroupSkewed<V, L, 4>(coef, delay, in, out, count, n);
+        break;
+    case 5:
+        GroupSkewed<V, L, 5>(coef, delay, in, out, count, n);
+        break;
+    case 6:
+        GroupSkewed<V, L, 6>(coef, delay, in, out, count, n);
+        break;
+    case 7:
+        GroupSkewed<V, L, 7>(coef, delay, in, out, count, n);
+        break;
+    default:
+        GroupSkewed<V, L, 8>(coef, delay, in, out, count, n);
+        break;
+    }
+}
+
+void GroupPassSse(const double* const* coef, double* const* delay, int S, const double* const* in,
+                  double* const* out, int count, int n) {
+    GroupPass<V2, 2>(coef, delay, S, in, out, count, n);
+}
+
+// Four lanes where the processor has them; the same operations, so the same
+// results.
+__attribute__((target("avx"))) void GroupPassAvx(const double* const* coef, double* const* delay,
+                                                 int S, const double* const* in,
+                                                 double* const* out, int count, int n) {
+    GroupPass<V4, 4>(coef, delay, S, in, out, count, n);
+}
+
+bool HaveAvx() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
 }
 
 } // namespace
 
 void DspBiquadCascade(const double* coef, double* delay, int sections, const double* in,
                       double* out, int n) {
-    // Groups of up to 2 kMaxPairs sections, each over the whole block; the
+    // Passes of up to kMaxSections sections, each over the whole block; the
     // first reads in, the others work in place in out.
     const double* src = in;
     for (int s = 0; s < sections;) {
-        const int S = std::min(sections - s, 2 * kMaxPairs);
+        const int S = std::min(sections - s, kMaxSections);
         const double* c = coef + 5 * s;
         double* z = delay + 2 * s;
         if (n < S || S == 1) {
@@ -143,6 +268,39 @@ void DspBiquadCascade(const double* coef, double* delay, int sections, const dou
             }
         }
         src = out;
+        s += S;
+    }
+}
+
+int DspBiquadGroupLanes() {
+    return HaveAvx() ? 4 : 2;
+}
+
+void DspBiquadCascadeGroup(int count, const double* const* coef, double* const* delay,
+                           int sections, const double* const* in, double* const* out, int n) {
+    // Passes of up to kMaxSections sections over the whole block; the first
+    // reads in, the others work in place in out.
+    const double* c[4];
+    double* z[4];
+    const double* src[4];
+    for (int l = 0; l < count; ++l)
+        src[l] = in[l];
+    for (int s = 0; s < sections;) {
+        const int S = std::min(sections - s, kMaxSections);
+        for (int l = 0; l < count; ++l) {
+            c[l] = coef[l] + 5 * s;
+            z[l] = delay[l] + 2 * s;
+        }
+        if (n < S || S == 1) {
+            for (int l = 0; l < count; ++l)
+                Plain(c[l], z[l], S, src[l], out[l], n);
+        } else if (HaveAvx()) {
+            GroupPassAvx(c, z, S, src, out, count, n);
+        } else {
+            GroupPassSse(c, z, S, src, out, count, n);
+        }
+        for (int l = 0; l < count; ++l)
+            src[l] = out[l];
         s += S;
     }
 }

@@ -7,3 +7,13 @@
 // out may be the same array. Bit for bit the plain sample-by-sample loop.
 void DspBiquadCascade(const double* coef, double* delay, int sections, const double* in,
                       double* out, int n);
+
+// Lanes of DspBiquadCascadeGroup: 4 with AVX, else 2.
+int DspBiquadGroupLanes();
+
+// count (1 to DspBiquadGroupLanes()) cascades of the same section count over
+// the same n samples at once, cascade l from in[l] into out[l] (in[l] may be
+// out[l]; the inputs may be one array). Bit for bit count calls of
+// DspBiquadCascade.
+void DspBiquadCascadeGroup(int count, const double* const* coef, double* const* delay,
+                           int sections, const double* const* in, double* const* out, int n);

@@ -159,6 +159,34 @@ void DspIIRState::Filter(const double* in, double* out, int n) {
     }
 }
 
+bool DspIIRState::FilterGroup(DspIIRState* const* states, const double* const* in,
+                              double* const* out, int count, int n) {
+    if (!states || !in || !out || count < 1) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!states[i] || states[i]->kind_ != Kind::Biquads ||
+            states[i]->sections_ != states[0]->sections_ || !in[i] || !out[i]) {
+            return false;
+        }
+    }
+    if (n < 1) {
+        return true;
+    }
+    const int lanes = DspBiquadGroupLanes();
+    for (int first = 0; first < count; first += lanes) {
+        const int m = std::min(lanes, count - first);
+        const double* coef[4];
+        double* delay[4];
+        for (int l = 0; l < m; ++l) {
+            coef[l] = states[first + l]->coef_.data();
+            delay[l] = states[first + l]->delay_.data();
+        }
+        DspBiquadCascadeGroup(m, coef, delay, states[0]->sections_, in + first, out + first, n);
+    }
+    return true;
+}
+
 void DspIIRState::Filter(const double* in, DspCplxD* out, int n) {
     if (!in || !out || n < 1) {
         return;

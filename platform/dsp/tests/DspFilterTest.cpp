@@ -125,6 +125,78 @@ TEST(DspIIR, BiquadCascadeIsThePlainLoopToTheBit) {
     }
 }
 
+// Several cascades filtered at once share the vector lanes; each must come
+// out exactly as when filtered alone, whatever the count (more than the
+// lanes included), the sections and the frame sizes, with one input for all
+// or one each.
+TEST(DspIIR, GroupOfCascadesIsEachFilteredAlone) {
+    const std::vector<double>& x = Ref("iir_in");
+    std::vector<double> x2(x.rbegin(), x.rend());
+    const int frames[] = {7, 0, 1, 64, 9, 100, 3, 116};
+    for (int sections : {1, 2, 3, 8, 11}) {
+        for (int count = 1; count <= 7; ++count) {
+            SCOPED_TRACE(std::to_string(sections) + " sections, " + std::to_string(count));
+            std::vector<DspIIRState> alone(static_cast<std::size_t>(count)),
+                group(static_cast<std::size_t>(count));
+            for (int c = 0; c < count; ++c) {
+                std::vector<double> taps;
+                for (int s = 0; s < sections; ++s) {
+                    const double r = 0.6 + 0.03 * s + 0.02 * c, th = 0.3 + 0.1 * s + 0.05 * c;
+                    taps.insert(taps.end(), {0.2 + 0.01 * c, -0.1, 0.3, 1.0,
+                                             -2.0 * r * std::cos(th), r * r});
+                }
+                ASSERT_EQ(alone[static_cast<std::size_t>(c)].InitBiquads(taps.data(), sections),
+                          DSP_OK);
+                ASSERT_EQ(group[static_cast<std::size_t>(c)].InitBiquads(taps.data(), sections),
+                          DSP_OK);
+            }
+            const std::size_t total = x.size();
+            std::vector<std::vector<double>> expected(static_cast<std::size_t>(count),
+                                                      std::vector<double>(total)),
+                got = expected;
+            std::size_t at = 0;
+            for (std::size_t k = 0; at < total; ++k) {
+                const int n = static_cast<int>(std::min<std::size_t>(
+                    static_cast<std::size_t>(frames[k % std::size(frames)]), total - at));
+                std::vector<DspIIRState*> states;
+                std::vector<const double*> in;
+                std::vector<double*> out;
+                for (int c = 0; c < count; ++c) {
+                    const auto i = static_cast<std::size_t>(c);
+                    const double* src = (c % 2 == 0 ? x.data() : x2.data()) + at;
+                    alone[i].Filter(src, expected[i].data() + at, n);
+                    states.push_back(&group[i]);
+                    in.push_back(src);
+                    out.push_back(got[i].data() + at);
+                }
+                ASSERT_TRUE(DspIIRState::FilterGroup(states.data(), in.data(), out.data(), count, n));
+                at += static_cast<std::size_t>(n);
+            }
+            for (int c = 0; c < count; ++c)
+                for (std::size_t i = 0; i < total; ++i)
+                    ASSERT_EQ(got[static_cast<std::size_t>(c)][i],
+                              expected[static_cast<std::size_t>(c)][i])
+                        << "cascade " << c << " at " << i;
+        }
+    }
+
+    // Only real cascades of one section count go together.
+    const double two[12] = {1, 0, 0, 1, 0.1, 0.2, 1, 0, 0, 1, 0.1, 0.2};
+    const double direct[4] = {1, 0.5, 1, -0.5};
+    DspIIRState a, b, d, empty;
+    ASSERT_EQ(a.InitBiquads(two, 2), DSP_OK);
+    ASSERT_EQ(b.InitBiquads(two, 1), DSP_OK);
+    ASSERT_EQ(d.InitDirect(direct, 1), DSP_OK);
+    double buf[4] = {1, 2, 3, 4}, res[2][4] = {};
+    const double* in[2] = {buf, buf};
+    double* out[2] = {res[0], res[1]};
+    for (DspIIRState* other : {&b, &d, &empty}) {
+        DspIIRState* states[2] = {&a, other};
+        EXPECT_FALSE(DspIIRState::FilterGroup(states, in, out, 2, 4));
+    }
+    EXPECT_EQ(res[0][3], 0.0);
+}
+
 TEST(DspIIR, ComplexBiquadsMatchReference) {
     const std::vector<double>& x = Ref("iir_in");
     const std::vector<DspCplxD> taps = RefComplex("iir_csos");
