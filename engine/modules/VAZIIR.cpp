@@ -381,6 +381,7 @@ void TVRIIR::FilterAhead() {
     std::vector<DspIIRState*> states;
     std::vector<const double*> ins;
     std::vector<double*> outs;
+    std::vector<double> gains;
     while (!wave.empty()) {
         // Filters of one section count and frame length go together.
         for (std::size_t first = 0; first < wave.size(); ++first) {
@@ -390,6 +391,7 @@ void TVRIIR::FilterAhead() {
             states.clear();
             ins.clear();
             outs.clear();
+            gains.clear();
             std::vector<TVRIIR*> members;
             for (std::size_t k = first; k < wave.size(); ++k) {
                 TVRIIR* m = wave[k].module;
@@ -399,16 +401,15 @@ void TVRIIR::FilterAhead() {
                 states.push_back(&m->filterState);
                 ins.push_back(wave[k].in);
                 outs.push_back(static_cast<double*>(m->GetOutBuffer(VAZ_DT_DOUBLE)));
+                gains.push_back(m->gain);
                 members.push_back(m);
             }
             const int len = static_cast<int>(lead.n);
             if (!DspIIRState::FilterGroup(states.data(), ins.data(), outs.data(),
-                                          static_cast<int>(states.size()), len))
+                                          static_cast<int>(states.size()), len, gains.data()))
                 continue;
-            for (std::size_t k = 0; k < members.size(); ++k) {
-                dspdMpy1(members[k]->gain, outs[k], len);
-                members[k]->filteredAhead = static_cast<int>(lead.n);
-            }
+            for (TVRIIR* m : members)
+                m->filteredAhead = static_cast<int>(lead.n);
         }
         // Next wave: band filters under those filtered now, which these run
         // when they publish.

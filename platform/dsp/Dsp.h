@@ -243,12 +243,14 @@ public:
     void Filter(const double* in, double* out, int n); // complex states: real part
     void Filter(const double* in, DspCplxD* out, int n);
     // count real biquad cascades of one section count at once, state i from
-    // in[i] into out[i], n values each: the same results as count calls of
-    // Filter, in less time (the cascades share the vector lanes). false,
-    // filtering nothing, when a state is no real biquad cascade or the
-    // section counts differ.
+    // in[i] into out[i], n values each, the outputs times scale[i] when scale
+    // is given: the same results as count calls of Filter, each followed by
+    // that multiplication, in less time (the cascades share the vector
+    // lanes). false, filtering nothing, when a state is no real biquad
+    // cascade or the section counts differ.
     static bool FilterGroup(DspIIRState* const* states, const double* const* in,
-                            double* const* out, int count, int n);
+                            double* const* out, int count, int n,
+                            const double* scale = nullptr);
     int Sections() const { return sections_; }
     void Reset();   // delay line to zero
     void Release(); // back to not initialised

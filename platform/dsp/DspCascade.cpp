@@ -55,8 +55,9 @@ void RampUp(const double* coef, double* delay, int S, const double* in, double* 
 
 // Ramp down: section s still owes samples n-s .. n-1; the first of them takes
 // the last full step's output of section s-1 (final[s-1]), the others what
-// section s-1 made of them here. Writes out[n-S+1 .. n-1].
-void RampDown(const double* coef, double* delay, int S, const double* final, double* out, int n) {
+// section s-1 made of them here. Writes out[n-S+1 .. n-1], times scale.
+void RampDown(const double* coef, double* delay, int S, const double* final, double* out, int n,
+              double scale = 1.0) {
     double tail[kMaxSections];
     const int base = n - S;
     for (int s = 1; s < S; ++s)
@@ -64,7 +65,7 @@ void RampDown(const double* coef, double* delay, int S, const double* final, dou
             tail[j - base] =
                 Step(coef + 5 * s, delay + 2 * s, j == n - s ? final[s - 1] : tail[j - base]);
     for (int j = n - S + 1; j < n; ++j)
-        out[j] = tail[j - base];
+        out[j] = tail[j - base] * scale;
 }
 
 // S sections (2P - 1 or 2P) of one cascade over n >= S samples, two sections
@@ -123,13 +124,14 @@ void Skewed(const double* coef, double* delay, int S, const double* in, double* 
     RampDown(coef, delay, S, final, out, n);
 }
 
-// S sections of up to L cascades (one per lane) over the same n >= S samples.
-// Register s holds section s of every cascade, working on sample t - s at
-// step t; its input is what section s-1 gave one step earlier.
+// S sections of up to L cascades (one per lane) over the same n >= S samples,
+// the outputs times scale[l]. Register s holds section s of every cascade,
+// working on sample t - s at step t; its input is what section s-1 gave one
+// step earlier.
 template <class V, int L, int S>
 [[gnu::always_inline]] inline void GroupSkewed(const double* const* coef, double* const* delay,
                                                const double* const* in, double* const* out,
-                                               int count, int n) {
+                                               const double* scale, int count, int n) {
     double lastOut[L][kMaxSections] = {};
     for (int l = 0; l < count; ++l)
         RampUp(coef[l], delay[l], S, in[l], lastOut[l]);
@@ -155,9 +157,11 @@ template <class V, int L, int S>
     // that the steps need no test per lane (their coefficients are zero).
     const double* src[L];
     double* dst[L];
+    V g;
     for (int l = 0; l < L; ++l) {
         src[l] = in[std::min(l, count - 1)];
         dst[l] = out[std::min(l, count - 1)];
+        g[l] = scale[std::min(l, count - 1)];
     }
     for (int t = S - 1; t < n; ++t) {
         // Last section first, so that y[s-1] still holds the previous step;
@@ -176,8 +180,9 @@ template <class V, int L, int S>
             z1[s] = c2[s] * x - c4[s] * ys;
             y[s] = ys;
         }
+        const V scaled = y[S - 1] * g;
         for (int l = L - 1; l >= 0; --l)
-            dst[l][t - (S - 1)] = y[S - 1][l];
+            dst[l][t - (S - 1)] = scaled[l];
     }
 
     for (int l = 0; l < count; ++l) {
@@ -187,50 +192,51 @@ template <class V, int L, int S>
             delay[l][2 * s + 1] = z1[s][l];
             final[s] = y[s][l];
         }
-        RampDown(coef[l], delay[l], S, final, out[l], n);
+        RampDown(coef[l], delay[l], S, final, out[l], n, scale[l]);
     }
 }
 
 template <class V, int L>
 [[gnu::always_inline]] inline void GroupPass(const double* const* coef, double* const* delay,
                                              int S, const double* const* in, double* const* out,
-                                             int count, int n) {
+                                             const double* scale, int count, int n) {
     switch (S) {
     case 2:
-        GroupSkewed<V, L, 2>(coef, delay, in, out, count, n);
+        GroupSkewed<V, L, 2>(coef, delay, in, out, scale, count, n);
         break;
     case 3:
-        GroupSkewed<V, L, 3>(coef, delay, in, out, count, n);
+        GroupSkewed<V, L, 3>(coef, delay, in, out, scale, count, n);
         break;
     case 4:
-        GroupSkewed<V, L, 4>(coef, delay, in, out, count, n);
+        GroupSkewed<V, L, 4>(coef, delay, in, out, scale, count, n);
         break;
     case 5:
-        GroupSkewed<V, L, 5>(coef, delay, in, out, count, n);
+        GroupSkewed<V, L, 5>(coef, delay, in, out, scale, count, n);
         break;
     case 6:
-        GroupSkewed<V, L, 6>(coef, delay, in, out, count, n);
+        GroupSkewed<V, L, 6>(coef, delay, in, out, scale, count, n);
         break;
     case 7:
-        GroupSkewed<V, L, 7>(coef, delay, in, out, count, n);
+        GroupSkewed<V, L, 7>(coef, delay, in, out, scale, count, n);
         break;
     default:
-        GroupSkewed<V, L, 8>(coef, delay, in, out, count, n);
+        GroupSkewed<V, L, 8>(coef, delay, in, out, scale, count, n);
         break;
     }
 }
 
 void GroupPassSse(const double* const* coef, double* const* delay, int S, const double* const* in,
-                  double* const* out, int count, int n) {
-    GroupPass<V2, 2>(coef, delay, S, in, out, count, n);
+                  double* const* out, const double* scale, int count, int n) {
+    GroupPass<V2, 2>(coef, delay, S, in, out, scale, count, n);
 }
 
 // Four lanes where the processor has them; the same operations, so the same
 // results.
 __attribute__((target("avx"))) void GroupPassAvx(const double* const* coef, double* const* delay,
                                                  int S, const double* const* in,
-                                                 double* const* out, int count, int n) {
-    GroupPass<V4, 4>(coef, delay, S, in, out, count, n);
+                                                 double* const* out, const double* scale,
+                                                 int count, int n) {
+    GroupPass<V4, 4>(coef, delay, S, in, out, scale, count, n);
 }
 
 bool HaveAvx() {
@@ -277,12 +283,15 @@ int DspBiquadGroupLanes() {
 }
 
 void DspBiquadCascadeGroup(int count, const double* const* coef, double* const* delay,
-                           int sections, const double* const* in, double* const* out, int n) {
+                           int sections, const double* const* in, double* const* out, int n,
+                           const double* scale) {
     // Passes of up to kMaxSections sections over the whole block; the first
     // reads in, the others work in place in out.
     const double* c[4];
     double* z[4];
     const double* src[4];
+    // Only the last pass scales; times 1 changes nothing.
+    const double none[4] = {1.0, 1.0, 1.0, 1.0};
     for (int l = 0; l < count; ++l)
         src[l] = in[l];
     for (int s = 0; s < sections;) {
@@ -291,13 +300,17 @@ void DspBiquadCascadeGroup(int count, const double* const* coef, double* const* 
             c[l] = coef[l] + 5 * s;
             z[l] = delay[l] + 2 * s;
         }
+        const double* g = s + S == sections && scale != nullptr ? scale : none;
         if (n < S || S == 1) {
-            for (int l = 0; l < count; ++l)
+            for (int l = 0; l < count; ++l) {
                 Plain(c[l], z[l], S, src[l], out[l], n);
+                for (int i = 0; g != none && i < n; ++i)
+                    out[l][i] *= g[l];
+            }
         } else if (HaveAvx()) {
-            GroupPassAvx(c, z, S, src, out, count, n);
+            GroupPassAvx(c, z, S, src, out, g, count, n);
         } else {
-            GroupPassSse(c, z, S, src, out, count, n);
+            GroupPassSse(c, z, S, src, out, g, count, n);
         }
         for (int l = 0; l < count; ++l)
             src[l] = out[l];

@@ -13,7 +13,9 @@ int DspBiquadGroupLanes();
 
 // count (1 to DspBiquadGroupLanes()) cascades of the same section count over
 // the same n samples at once, cascade l from in[l] into out[l] (in[l] may be
-// out[l]; the inputs may be one array). Bit for bit count calls of
-// DspBiquadCascade.
+// out[l]; the inputs may be one array), each output times scale[l] when scale
+// is given. Bit for bit count calls of DspBiquadCascade, each followed by the
+// multiplication of its outputs.
 void DspBiquadCascadeGroup(int count, const double* const* coef, double* const* delay,
-                           int sections, const double* const* in, double* const* out, int n);
+                           int sections, const double* const* in, double* const* out, int n,
+                           const double* scale = nullptr);

@@ -160,7 +160,7 @@ void DspIIRState::Filter(const double* in, double* out, int n) {
 }
 
 bool DspIIRState::FilterGroup(DspIIRState* const* states, const double* const* in,
-                              double* const* out, int count, int n) {
+                              double* const* out, int count, int n, const double* scale) {
     if (!states || !in || !out || count < 1) {
         return false;
     }
@@ -182,7 +182,8 @@ bool DspIIRState::FilterGroup(DspIIRState* const* states, const double* const* i
             coef[l] = states[first + l]->coef_.data();
             delay[l] = states[first + l]->delay_.data();
         }
-        DspBiquadCascadeGroup(m, coef, delay, states[0]->sections_, in + first, out + first, n);
+        DspBiquadCascadeGroup(m, coef, delay, states[0]->sections_, in + first, out + first, n,
+                              scale != nullptr ? scale + first : nullptr);
     }
     return true;
 }

@@ -126,9 +126,9 @@ TEST(DspIIR, BiquadCascadeIsThePlainLoopToTheBit) {
 }
 
 // Several cascades filtered at once share the vector lanes; each must come
-// out exactly as when filtered alone, whatever the count (more than the
-// lanes included), the sections and the frame sizes, with one input for all
-// or one each.
+// out exactly as when filtered alone and then scaled, whatever the count
+// (more than the lanes included), the sections and the frame sizes, with one
+// input for all or one each.
 TEST(DspIIR, GroupOfCascadesIsEachFilteredAlone) {
     const std::vector<double>& x = Ref("iir_in");
     std::vector<double> x2(x.rbegin(), x.rend());
@@ -161,15 +161,20 @@ TEST(DspIIR, GroupOfCascadesIsEachFilteredAlone) {
                 std::vector<DspIIRState*> states;
                 std::vector<const double*> in;
                 std::vector<double*> out;
+                std::vector<double> scale;
                 for (int c = 0; c < count; ++c) {
                     const auto i = static_cast<std::size_t>(c);
                     const double* src = (c % 2 == 0 ? x.data() : x2.data()) + at;
+                    scale.push_back(0.3 + 0.7 * c);
                     alone[i].Filter(src, expected[i].data() + at, n);
+                    for (int j = 0; j < n; ++j)
+                        expected[i][at + static_cast<std::size_t>(j)] *= scale.back();
                     states.push_back(&group[i]);
                     in.push_back(src);
                     out.push_back(got[i].data() + at);
                 }
-                ASSERT_TRUE(DspIIRState::FilterGroup(states.data(), in.data(), out.data(), count, n));
+                ASSERT_TRUE(DspIIRState::FilterGroup(states.data(), in.data(), out.data(), count, n,
+                                                     scale.data()));
                 at += static_cast<std::size_t>(n);
             }
             for (int c = 0; c < count; ++c)
