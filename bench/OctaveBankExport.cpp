@@ -198,8 +198,8 @@ std::string Export(const std::string& dir) {
             bank.Run(samples);
             bool ok = static_cast<bool>(text) && WriteDoubles(dir + "/input.f64", samples);
             for (std::size_t k = 0; k < recorders.size(); ++k)
-                ok = ok && WriteDoubles(dir + "/band" + std::to_string(k) + ".f64",
-                                        recorders[k]->values);
+                ok = ok &&
+                     WriteDoubles(dir + "/band" + std::to_string(k) + ".f64", recorders[k]->values);
             if (!ok)
                 error = "cannot write to " + dir;
         }

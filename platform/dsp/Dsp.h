@@ -248,9 +248,8 @@ public:
     // that multiplication, in less time (the cascades share the vector
     // lanes). false, filtering nothing, when a state is no real biquad
     // cascade or the section counts differ.
-    static bool FilterGroup(DspIIRState* const* states, const double* const* in,
-                            double* const* out, int count, int n,
-                            const double* scale = nullptr);
+    static bool FilterGroup(DspIIRState* const* states, const double* const* in, double* const* out,
+                            int count, int n, const double* scale = nullptr);
     int Sections() const { return sections_; }
     void Reset();   // delay line to zero
     void Release(); // back to not initialised

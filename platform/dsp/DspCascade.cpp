@@ -127,8 +127,10 @@ void Skewed(const double* coef, double* delay, int S, const double* in, double* 
 // S sections of up to L cascades (one per lane) over the same n >= S samples,
 // the outputs times scale[l]. Register s holds section s of every cascade,
 // working on sample t - s at step t; its input is what section s-1 gave one
-// step earlier.
-template <class V, int L, int S>
+// step earlier. Unit: every b0 and b2 is 1 (the Butterworth band filters),
+// whose products with the input are the input itself, so they are left out:
+// two multiplications fewer per section, the same results.
+template <class V, int L, int S, bool Unit>
 [[gnu::always_inline]] inline void GroupSkewed(const double* const* coef, double* const* delay,
                                                const double* const* in, double* const* out,
                                                const double* scale, int count, int n) {
@@ -136,7 +138,7 @@ template <class V, int L, int S>
     for (int l = 0; l < count; ++l)
         RampUp(coef[l], delay[l], S, in[l], lastOut[l]);
 
-    // Idle lanes run on zeros.
+    // Idle lanes get zero coefficients.
     V c0[S], c1[S], c2[S], c3[S], c4[S], z0[S], z1[S], y[S];
     for (int s = 0; s < S; ++s) {
         for (int l = 0; l < L; ++l) {
@@ -154,7 +156,8 @@ template <class V, int L, int S>
     }
 
     // Idle lanes read and write where the last live one does, before it, so
-    // that the steps need no test per lane (their coefficients are zero).
+    // that the steps need no test per lane; what they compute stays bounded
+    // and is overwritten.
     const double* src[L];
     double* dst[L];
     V g;
@@ -175,9 +178,9 @@ template <class V, int L, int S>
             } else {
                 x = y[s - 1];
             }
-            const V ys = c0[s] * x + z0[s];
+            const V ys = (Unit ? x : c0[s] * x) + z0[s];
             z0[s] = c1[s] * x - c3[s] * ys + z1[s];
-            z1[s] = c2[s] * x - c4[s] * ys;
+            z1[s] = (Unit ? x : c2[s] * x) - c4[s] * ys;
             y[s] = ys;
         }
         const V scaled = y[S - 1] * g;
@@ -196,33 +199,47 @@ template <class V, int L, int S>
     }
 }
 
-template <class V, int L>
-[[gnu::always_inline]] inline void GroupPass(const double* const* coef, double* const* delay,
-                                             int S, const double* const* in, double* const* out,
-                                             const double* scale, int count, int n) {
+template <class V, int L, bool Unit>
+[[gnu::always_inline]] inline void GroupPassOf(const double* const* coef, double* const* delay,
+                                               int S, const double* const* in, double* const* out,
+                                               const double* scale, int count, int n) {
     switch (S) {
     case 2:
-        GroupSkewed<V, L, 2>(coef, delay, in, out, scale, count, n);
+        GroupSkewed<V, L, 2, Unit>(coef, delay, in, out, scale, count, n);
         break;
     case 3:
-        GroupSkewed<V, L, 3>(coef, delay, in, out, scale, count, n);
+        GroupSkewed<V, L, 3, Unit>(coef, delay, in, out, scale, count, n);
         break;
     case 4:
-        GroupSkewed<V, L, 4>(coef, delay, in, out, scale, count, n);
+        GroupSkewed<V, L, 4, Unit>(coef, delay, in, out, scale, count, n);
         break;
     case 5:
-        GroupSkewed<V, L, 5>(coef, delay, in, out, scale, count, n);
+        GroupSkewed<V, L, 5, Unit>(coef, delay, in, out, scale, count, n);
         break;
     case 6:
-        GroupSkewed<V, L, 6>(coef, delay, in, out, scale, count, n);
+        GroupSkewed<V, L, 6, Unit>(coef, delay, in, out, scale, count, n);
         break;
     case 7:
-        GroupSkewed<V, L, 7>(coef, delay, in, out, scale, count, n);
+        GroupSkewed<V, L, 7, Unit>(coef, delay, in, out, scale, count, n);
         break;
     default:
-        GroupSkewed<V, L, 8>(coef, delay, in, out, scale, count, n);
+        GroupSkewed<V, L, 8, Unit>(coef, delay, in, out, scale, count, n);
         break;
     }
+}
+
+template <class V, int L>
+[[gnu::always_inline]] inline void GroupPass(const double* const* coef, double* const* delay, int S,
+                                             const double* const* in, double* const* out,
+                                             const double* scale, int count, int n) {
+    bool unit = true;
+    for (int l = 0; l < count; ++l)
+        for (int k = 0; k < S; ++k)
+            unit = unit && coef[l][5 * k] == 1.0 && coef[l][5 * k + 2] == 1.0;
+    if (unit)
+        GroupPassOf<V, L, true>(coef, delay, S, in, out, scale, count, n);
+    else
+        GroupPassOf<V, L, false>(coef, delay, S, in, out, scale, count, n);
 }
 
 void GroupPassSse(const double* const* coef, double* const* delay, int S, const double* const* in,
@@ -233,9 +250,8 @@ void GroupPassSse(const double* const* coef, double* const* delay, int S, const 
 // Four lanes where the processor has them; the same operations, so the same
 // results.
 __attribute__((target("avx"))) void GroupPassAvx(const double* const* coef, double* const* delay,
-                                                 int S, const double* const* in,
-                                                 double* const* out, const double* scale,
-                                                 int count, int n) {
+                                                 int S, const double* const* in, double* const* out,
+                                                 const double* scale, int count, int n) {
     GroupPass<V4, 4>(coef, delay, S, in, out, scale, count, n);
 }
 
@@ -282,8 +298,8 @@ int DspBiquadGroupLanes() {
     return HaveAvx() ? 4 : 2;
 }
 
-void DspBiquadCascadeGroup(int count, const double* const* coef, double* const* delay,
-                           int sections, const double* const* in, double* const* out, int n,
+void DspBiquadCascadeGroup(int count, const double* const* coef, double* const* delay, int sections,
+                           const double* const* in, double* const* out, int n,
                            const double* scale) {
     // Passes of up to kMaxSections sections over the whole block; the first
     // reads in, the others work in place in out.

@@ -16,6 +16,6 @@ int DspBiquadGroupLanes();
 // out[l]; the inputs may be one array), each output times scale[l] when scale
 // is given. Bit for bit count calls of DspBiquadCascade, each followed by the
 // multiplication of its outputs.
-void DspBiquadCascadeGroup(int count, const double* const* coef, double* const* delay,
-                           int sections, const double* const* in, double* const* out, int n,
+void DspBiquadCascadeGroup(int count, const double* const* coef, double* const* delay, int sections,
+                           const double* const* in, double* const* out, int n,
                            const double* scale = nullptr);
