@@ -352,7 +352,20 @@ bool TVRIIR::Groupable(const TVRIIR* m) {
 }
 
 void TVRIIR::FilterAhead() {
+    // Only under parents known to run every child that asks for values, in
+    // list order, once they have published (a gate holds some back).
     VAZModule* parent = GetParent();
+    switch (parent->GetType()) {
+    case VAZModuleType::VAZInput:
+    case VAZModuleType::TVRTPIIR:
+    case VAZModuleType::TVRHPIIR:
+    case VAZModuleType::TVRIIRWeight:
+    case VAZModuleType::TVRDCRemover:
+    case VAZModuleType::VAZDown:
+        break;
+    default:
+        return;
+    }
     const auto* in0 = static_cast<const double*>(parent->GetOutBuffer(VAZ_DT_DOUBLE));
     const unsigned int n0 = parent->GetOBNumValuesAvailable();
     if (in0 == nullptr || n0 == 0)
