@@ -19,6 +19,7 @@
 // fftw_realtime_factor (the same for the bare transforms) and ratio_to_fftw
 // (chain / bare transforms: the share of the time that the FFTs alone would
 // take).
+#include "BenchChannel.h"
 #include "Dsp.h"
 #include "VAZFactories.h"
 
@@ -27,7 +28,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,28 +53,10 @@ constexpr int kThirdOctave = 3;
 constexpr int kBandDetectorRMS = 100;
 constexpr double kBandDetectorTime = 1.0;
 
-// A channel input stand-in: hands out one frame of doubles (and whatever
-// other types its children asked for) and runs the chain below it.
-class Channel : public VAZModule {
+// A channel input at the chain's rates.
+class Channel : public BenchChannel {
 public:
-    Channel() {
-        SetType(VAZModuleType::VAZInput);
-        SetNativeInput(VAZ_DT_DOUBLE);
-        SetNativeOutput(VAZ_DT_DOUBLE);
-        SetRBUsage(RB_NONE);
-        SetSampleRate(kRate);
-        SetFrameRate(kFrameRate);
-        AddOutBuffer(VAZ_DT_DOUBLE);
-    }
-    ~Channel() override { DisconnectAllChildModules(); }
-    void Deliver(const double* v, unsigned int n) {
-        DistributeSynchronize();
-        std::memcpy(GetOutBuffer(VAZ_DT_DOUBLE), v, n * sizeof(double));
-        SetOBNumValuesAvailable(n);
-        CopyFromOutBuffer(VAZ_DT_DOUBLE);
-        VAZModule::SignalProcessing();
-        TriggerConnectedModules();
-    }
+    Channel() : BenchChannel(kRate, kFrameRate) {}
 };
 
 // The instrument's end of a chain: asks for a data type and touches it.
@@ -94,14 +76,6 @@ public:
     }
     int frames = 0;
 };
-
-std::vector<double> Signal(std::size_t n, int channel) {
-    std::vector<double> v(n);
-    const double f = 100.0 + 37.0 * channel;
-    for (std::size_t i = 0; i < n; ++i)
-        v[i] = std::sin(2.0 * M_PI * f * i / kRate) + 0.1 * std::sin(0.37 * i + channel);
-    return v;
-}
 
 // What one channel's chain is made of, for the checks and the counters.
 struct ChainT {
@@ -175,7 +149,7 @@ double RunChain(benchmark::State& state, bool withBands) {
     constexpr unsigned int kCycle = 8;
     std::vector<std::vector<double>> signal;
     for (int ch = 0; ch < kChannels; ++ch)
-        signal.push_back(Signal(kFrame * kCycle, ch));
+        signal.push_back(BenchSignal(kFrame * kCycle, ch, kRate));
 
     std::size_t frame = 0;
     const auto start = std::chrono::steady_clock::now();

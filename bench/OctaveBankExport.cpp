@@ -18,14 +18,13 @@
 //   DIR/band<k>.f64  what band k's high-pass published for them, from rest.
 // A decimator keeps every factor-th value from the first on, and the bank
 // hands values to it and takes them from it as float32.
+#include "BenchChannel.h"
 #include "VAZFactories.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -44,27 +43,10 @@ constexpr int kThirdOctave = 3;
 constexpr int kBandDetectorRMS = 100;
 constexpr double kBandDetectorTime = 1.0;
 
-// A channel input stand-in, as in the chain bench.
-class Channel : public VAZModule {
+// A channel input at the chain bench's rates.
+class Channel : public BenchChannel {
 public:
-    Channel() {
-        SetType(VAZModuleType::VAZInput);
-        SetNativeInput(VAZ_DT_DOUBLE);
-        SetNativeOutput(VAZ_DT_DOUBLE);
-        SetRBUsage(RB_NONE);
-        SetSampleRate(kRate);
-        SetFrameRate(kFrameRate);
-        AddOutBuffer(VAZ_DT_DOUBLE);
-    }
-    ~Channel() override { DisconnectAllChildModules(); }
-    void Deliver(const double* v, unsigned int n) {
-        DistributeSynchronize();
-        std::memcpy(GetOutBuffer(VAZ_DT_DOUBLE), v, n * sizeof(double));
-        SetOBNumValuesAvailable(n);
-        CopyFromOutBuffer(VAZ_DT_DOUBLE);
-        VAZModule::SignalProcessing();
-        TriggerConnectedModules();
-    }
+    Channel() : BenchChannel(kRate, kFrameRate) {}
 };
 
 // Keeps everything its parent publishes as doubles.
@@ -88,11 +70,7 @@ public:
 
 // The chain bench's test signal of channel 0.
 std::vector<double> Samples() {
-    std::vector<double> v(static_cast<std::size_t>(kFrame) * kFrames);
-    const double f = 100.0;
-    for (std::size_t i = 0; i < v.size(); ++i)
-        v[i] = std::sin(2.0 * M_PI * f * i / kRate) + 0.1 * std::sin(0.37 * i);
-    return v;
+    return BenchSignal(static_cast<std::size_t>(kFrame) * kFrames, 0, kRate);
 }
 
 struct Bank {
