@@ -34,10 +34,9 @@
 
 namespace {
 
+using namespace benchchain;
+
 constexpr int kChannels = 64;
-constexpr double kRate = 51200.0;
-constexpr double kFrameRate = 10.0;
-constexpr unsigned int kFrame = 5120; // samples per channel and frame
 constexpr double kFrameSeconds = 1.0 / kFrameRate;
 
 constexpr double kHighPass = 1.0;
@@ -47,18 +46,6 @@ constexpr double kDecimationCutOff = 5000.0;
 constexpr int kLines = 8192;
 constexpr int kFFTOrder = 14; // 16384 points
 constexpr int kAverages = 10;
-constexpr double kBandsLow = 20.0;
-constexpr double kBandsHigh = 20000.0;
-constexpr int kThirdOctave = 3;
-constexpr int kBandDetectorRMS = 100;
-constexpr double kBandDetectorTime = 1.0;
-
-// A channel input at the chain's rates.
-class Channel : public BenchChannel {
-public:
-    Channel() : BenchChannel(kRate, kFrameRate) {}
-};
-
 // The instrument's end of a chain: asks for a data type and touches it.
 class Endpoint : public VAZModule {
 public:
@@ -79,7 +66,7 @@ public:
 
 // What one channel's chain is made of, for the checks and the counters.
 struct ChainT {
-    std::unique_ptr<Channel> channel;
+    std::unique_ptr<BenchChannel> channel;
     TVRFFT* fft = nullptr;
     Endpoint* spectrum = nullptr;
     Endpoint* bands = nullptr;
@@ -92,7 +79,7 @@ struct ChainT {
 
 // Builds the chain of one channel; an empty message means success.
 std::string Build(ChainT& c, bool withBands) {
-    c.channel = std::make_unique<Channel>();
+    c.channel = std::make_unique<BenchChannel>();
     VAZModule* hp = VAZConnectHPInt(c.channel.get(), kHighPass, kHighPassOrder, 0);
     TVRIIRWeight* weight = nullptr;
     VAZAutoConnect(weight, hp, kWeightA);
@@ -112,10 +99,8 @@ std::string Build(ChainT& c, bool withBands) {
     average->ConnectChildModule(c.spectrum, VAZDataTypeBit(VAZ_DT_COMPLEX_FLOAT));
 
     if (withBands) {
-        VAZSubOctave* octave = nullptr;
-        VAZAutoConnect(octave, weight, kBandsLow, kBandsHigh, kThirdOctave, 0, kBandDetectorRMS,
-                       kBandDetectorTime);
-        if (octave == nullptr || octave->GetParent() == nullptr)
+        VAZSubOctave* octave = ConnectBands(weight);
+        if (octave == nullptr)
             return "band analysis not built";
         std::vector<double> nominal;
         octave->GetNominalMidFrequencies(nominal);

@@ -1,17 +1,42 @@
-// What the engine benches share: a channel input stand-in that hands out
-// frames of doubles and runs the chain below it, and the test signal.
+// What the engine benches share: the standard analyzer chain's rates and its
+// band analysis, a channel input stand-in that hands out frames of doubles
+// and runs the chain below it, and the test signal.
 #pragma once
 
 #include "VAZModule.h"
+#include "VAZSubOctave.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
+namespace benchchain {
+
+constexpr double kRate = 51200.0;
+constexpr double kFrameRate = 10.0;
+constexpr unsigned int kFrame = 5120; // samples per channel and frame
+constexpr double kBandsLow = 20.0;
+constexpr double kBandsHigh = 20000.0;
+constexpr int kThirdOctave = 3;
+constexpr int kBandDetectorRMS = 100;
+constexpr double kBandDetectorTime = 1.0;
+
+// The chain's third-octave bands under parent, through the factory as an
+// instrument builds them; null when refused.
+inline VAZSubOctave* ConnectBands(VAZModule* parent) {
+    VAZSubOctave* octave = nullptr;
+    VAZAutoConnect(octave, parent, kBandsLow, kBandsHigh, kThirdOctave, 0, kBandDetectorRMS,
+                   kBandDetectorTime);
+    return octave != nullptr && octave->GetParent() != nullptr ? octave : nullptr;
+}
+
+} // namespace benchchain
+
 class BenchChannel : public VAZModule {
 public:
-    BenchChannel(double rate, double frameRate) {
+    explicit BenchChannel(double rate = benchchain::kRate,
+                          double frameRate = benchchain::kFrameRate) {
         SetType(VAZModuleType::VAZInput);
         SetNativeInput(VAZ_DT_DOUBLE);
         SetNativeOutput(VAZ_DT_DOUBLE);

@@ -33,21 +33,9 @@
 
 namespace {
 
-constexpr double kRate = 51200.0;
-constexpr double kFrameRate = 10.0;
-constexpr unsigned int kFrame = 5120;
-constexpr unsigned int kFrames = 20; // two seconds of test signal
-constexpr double kBandsLow = 20.0;
-constexpr double kBandsHigh = 20000.0;
-constexpr int kThirdOctave = 3;
-constexpr int kBandDetectorRMS = 100;
-constexpr double kBandDetectorTime = 1.0;
+using namespace benchchain;
 
-// A channel input at the chain bench's rates.
-class Channel : public BenchChannel {
-public:
-    Channel() : BenchChannel(kRate, kFrameRate) {}
-};
+constexpr unsigned int kFrames = 20; // two seconds of test signal
 
 // Keeps everything its parent publishes as doubles.
 class Recorder : public VAZModule {
@@ -74,14 +62,10 @@ std::vector<double> Samples() {
 }
 
 struct Bank {
-    std::unique_ptr<Channel> channel = std::make_unique<Channel>();
-    VAZSubOctave* octave = nullptr;
+    std::unique_ptr<BenchChannel> channel = std::make_unique<BenchChannel>();
+    VAZSubOctave* octave = ConnectBands(channel.get());
 
-    Bank() {
-        VAZAutoConnect(octave, channel.get(), kBandsLow, kBandsHigh, kThirdOctave, 0,
-                       kBandDetectorRMS, kBandDetectorTime);
-    }
-    bool Built() const { return octave != nullptr && octave->GetParent() != nullptr; }
+    bool Built() const { return octave != nullptr; }
     // The band modules, lowest first: the collector's parents' parents.
     std::vector<VAZModule*> Bands() const {
         std::vector<VAZModule*> out;
