@@ -371,71 +371,72 @@ void TVRIIR::FilterAhead() {
     if (in0 == nullptr || n0 == 0)
         return;
 
-    // First wave: this module and the band filters after it under the same
-    // parent, which the parent runs next in this pass on the same values.
+    // Ready to filter: this module and the band filters after it under the
+    // same parent, which the parent runs next in this pass on the same
+    // values; then the band filters under each one filtered, which it runs
+    // when it publishes.
     struct Job {
         TVRIIR* module;
         const double* in;
         unsigned int n;
     };
-    std::vector<Job> wave, next;
-    auto add = [](std::vector<Job>& jobs, VAZModule* child, const double* in, unsigned int n) {
+    std::vector<Job> ready;
+    auto add = [&ready](VAZModule* child, const double* in, unsigned int n) {
         auto* m = dynamic_cast<TVRIIR*>(child);
         if (m != nullptr && Groupable(m))
-            jobs.push_back({m, in, std::min(n, m->GetOBSize())});
+            ready.push_back({m, in, std::min(n, m->GetOBSize())});
     };
     bool reached = false;
     for (const ModuleInfo& info : parent->GetConnectedModuleList()) {
         reached = reached || info.module == this;
         if (reached && info.requiredOutputs != 0)
-            add(wave, info.module, in0, n0);
+            add(info.module, in0, n0);
     }
 
+    // Each round fills the lanes with ready filters of the first one's
+    // section count and frame length; the children of those filtered become
+    // ready in turn, so that the lanes rarely run half empty.
+    const auto lanes = static_cast<std::size_t>(DspIIRState::GroupLanes());
+    std::vector<Job> group;
     std::vector<DspIIRState*> states;
     std::vector<const double*> ins;
     std::vector<double*> outs;
     std::vector<double> gains;
-    while (!wave.empty()) {
-        // Filters of one section count and frame length go together.
-        for (std::size_t first = 0; first < wave.size(); ++first) {
-            const Job& lead = wave[first];
-            if (lead.module->filteredAhead >= 0)
-                continue;
-            states.clear();
-            ins.clear();
-            outs.clear();
-            gains.clear();
-            std::vector<TVRIIR*> members;
-            for (std::size_t k = first; k < wave.size(); ++k) {
-                TVRIIR* m = wave[k].module;
-                if (m->filteredAhead >= 0 || wave[k].n != lead.n ||
-                    m->filterState.Sections() != lead.module->filterState.Sections())
-                    continue;
-                states.push_back(&m->filterState);
-                ins.push_back(wave[k].in);
-                outs.push_back(static_cast<double*>(m->GetOutBuffer(VAZ_DT_DOUBLE)));
-                gains.push_back(m->gain);
-                members.push_back(m);
+    while (!ready.empty()) {
+        group.clear();
+        const Job lead = ready.front();
+        for (std::size_t k = 0; k < ready.size() && group.size() < lanes;) {
+            const Job& job = ready[k];
+            if (job.n == lead.n &&
+                job.module->filterState.Sections() == lead.module->filterState.Sections()) {
+                group.push_back(job);
+                ready.erase(ready.begin() + static_cast<std::ptrdiff_t>(k));
+            } else {
+                ++k;
             }
-            const int len = static_cast<int>(lead.n);
-            if (!DspIIRState::FilterGroup(states.data(), ins.data(), outs.data(),
-                                          static_cast<int>(states.size()), len, gains.data()))
-                continue;
-            for (TVRIIR* m : members)
-                m->filteredAhead = static_cast<int>(lead.n);
         }
-        // Next wave: band filters under those filtered now, which these run
-        // when they publish.
-        next.clear();
-        for (const Job& job : wave) {
-            if (job.module->filteredAhead < 0)
-                continue;
-            const auto* out = static_cast<const double*>(job.module->GetOutBuffer(VAZ_DT_DOUBLE));
-            for (const ModuleInfo& info : job.module->GetConnectedModuleList())
+        states.clear();
+        ins.clear();
+        outs.clear();
+        gains.clear();
+        for (const Job& job : group) {
+            states.push_back(&job.module->filterState);
+            ins.push_back(job.in);
+            outs.push_back(static_cast<double*>(job.module->GetOutBuffer(VAZ_DT_DOUBLE)));
+            gains.push_back(job.module->gain);
+        }
+        // Refused, they filter themselves when their turn comes.
+        if (!DspIIRState::FilterGroup(states.data(), ins.data(), outs.data(),
+                                      static_cast<int>(group.size()), static_cast<int>(lead.n),
+                                      gains.data()))
+            continue;
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            TVRIIR* m = group[k].module;
+            m->filteredAhead = static_cast<int>(group[k].n);
+            for (const ModuleInfo& info : m->GetConnectedModuleList())
                 if (info.requiredOutputs != 0)
-                    add(next, info.module, out, job.n);
+                    add(info.module, outs[k], group[k].n);
         }
-        wave.swap(next);
     }
 }
 

@@ -250,6 +250,8 @@ public:
     // cascade or the section counts differ.
     static bool FilterGroup(DspIIRState* const* states, const double* const* in, double* const* out,
                             int count, int n, const double* scale = nullptr);
+    // States FilterGroup runs at once: 4 with AVX, else 2.
+    static int GroupLanes();
     int Sections() const { return sections_; }
     void Reset();   // delay line to zero
     void Release(); // back to not initialised

@@ -159,6 +159,10 @@ void DspIIRState::Filter(const double* in, double* out, int n) {
     }
 }
 
+int DspIIRState::GroupLanes() {
+    return DspBiquadGroupLanes();
+}
+
 bool DspIIRState::FilterGroup(DspIIRState* const* states, const double* const* in,
                               double* const* out, int count, int n, const double* scale) {
     if (!states || !in || !out || count < 1) {
