@@ -1,16 +1,17 @@
-// The real biquad cascade of DspIIRState, fast: sections run side by side in
-// vector lanes, section s working on sample t - s while section 0 takes
-// sample t, so that one step carries every section one sample on. Each
-// section still does exactly the operations of the plain loop in the same
-// order, so the results are the same to the bit; only the recursions of
-// different sections overlap.
+// The real biquad cascades of DspIIRState, fast. Section s works on sample
+// t - s while section 0 takes sample t, so that one step carries every
+// section one sample on and the recursions of different sections overlap.
+// One cascade puts two sections in each vector register; a group of
+// cascades puts one cascade in each lane, which keeps the multipliers busier
+// still. Each section still does exactly the operations of the plain loop in
+// the same order, so the results are the same to the bit.
 #include "DspCascade.h"
 
 #include <algorithm>
 
 namespace {
 
-// Two sections per vector register (the lanes SSE2 gives every x86-64).
+// The two lanes SSE2 gives every x86-64, and the four of AVX.
 typedef double V2 __attribute__((vector_size(16)));
 typedef double V4 __attribute__((vector_size(32)));
 typedef long long M2 __attribute__((vector_size(16)));
