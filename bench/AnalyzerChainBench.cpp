@@ -5,7 +5,8 @@
 //   channel -> high-pass 1 Hz (order 2) -> A weighting -+-> decimating
 //   low-pass at 5 kHz -> FFT of 8192 lines (Hann) -> average of 10 spectra
 //                                                       +-> third-octave
-//   bands 20 Hz to 20 kHz (RMS over 1 s per band)
+//   bands 20 Hz to 20 kHz (the 31 bands of nominal mid frequency 20 Hz to
+//   20 kHz, RMS over 1 s per band)
 //
 // BM_AnalyzerChain runs the whole chain; BM_AnalyzerChainNoBands leaves the
 // band analysis out, so the cost of the bands shows as the difference.
@@ -18,6 +19,7 @@
 // fftw_realtime_factor (the same for the bare transforms) and ratio_to_fftw
 // (chain / bare transforms: the share of the time that the FFTs alone would
 // take).
+#include "BenchChannel.h"
 #include "Dsp.h"
 #include "VAZFactories.h"
 
@@ -25,16 +27,16 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
+using namespace benchchain;
+
 constexpr int kChannels = 64;
-constexpr double kRate = 51200.0;
-constexpr double kFrameRate = 10.0;
-constexpr unsigned int kFrame = 5120; // samples per channel and frame
 constexpr double kFrameSeconds = 1.0 / kFrameRate;
 
 constexpr double kHighPass = 1.0;
@@ -44,36 +46,6 @@ constexpr double kDecimationCutOff = 5000.0;
 constexpr int kLines = 8192;
 constexpr int kFFTOrder = 14; // 16384 points
 constexpr int kAverages = 10;
-constexpr double kBandsLow = 20.0;
-constexpr double kBandsHigh = 20000.0;
-constexpr int kThirdOctave = 3;
-constexpr int kBandDetectorRMS = 100;
-constexpr double kBandDetectorTime = 1.0;
-
-// A channel input stand-in: hands out one frame of doubles (and whatever
-// other types its children asked for) and runs the chain below it.
-class Channel : public VAZModule {
-public:
-    Channel() {
-        SetType(VAZModuleType::VAZInput);
-        SetNativeInput(VAZ_DT_DOUBLE);
-        SetNativeOutput(VAZ_DT_DOUBLE);
-        SetRBUsage(RB_NONE);
-        SetSampleRate(kRate);
-        SetFrameRate(kFrameRate);
-        AddOutBuffer(VAZ_DT_DOUBLE);
-    }
-    ~Channel() override { DisconnectAllChildModules(); }
-    void Deliver(const double* v, unsigned int n) {
-        DistributeSynchronize();
-        std::memcpy(GetOutBuffer(VAZ_DT_DOUBLE), v, n * sizeof(double));
-        SetOBNumValuesAvailable(n);
-        CopyFromOutBuffer(VAZ_DT_DOUBLE);
-        VAZModule::SignalProcessing();
-        TriggerConnectedModules();
-    }
-};
-
 // The instrument's end of a chain: asks for a data type and touches it.
 class Endpoint : public VAZModule {
 public:
@@ -92,27 +64,22 @@ public:
     int frames = 0;
 };
 
-std::vector<double> Signal(std::size_t n, int channel) {
-    std::vector<double> v(n);
-    const double f = 100.0 + 37.0 * channel;
-    for (std::size_t i = 0; i < n; ++i)
-        v[i] = std::sin(2.0 * M_PI * f * i / kRate) + 0.1 * std::sin(0.37 * i + channel);
-    return v;
-}
-
 // What one channel's chain is made of, for the checks and the counters.
 struct ChainT {
-    std::unique_ptr<Channel> channel;
+    std::unique_ptr<BenchChannel> channel;
     TVRFFT* fft = nullptr;
     Endpoint* spectrum = nullptr;
     Endpoint* bands = nullptr;
     int bandCount = 0;
+    // What the bands are: count, nominal mid frequencies of the first and
+    // the last band, detector.
+    std::string bandLabel;
     double decimatedRate = 0.0;
 };
 
 // Builds the chain of one channel; an empty message means success.
 std::string Build(ChainT& c, bool withBands) {
-    c.channel = std::make_unique<Channel>();
+    c.channel = std::make_unique<BenchChannel>();
     VAZModule* hp = VAZConnectHPInt(c.channel.get(), kHighPass, kHighPassOrder, 0);
     TVRIIRWeight* weight = nullptr;
     VAZAutoConnect(weight, hp, kWeightA);
@@ -132,14 +99,19 @@ std::string Build(ChainT& c, bool withBands) {
     average->ConnectChildModule(c.spectrum, VAZDataTypeBit(VAZ_DT_COMPLEX_FLOAT));
 
     if (withBands) {
-        VAZSubOctave* octave = nullptr;
-        VAZAutoConnect(octave, weight, kBandsLow, kBandsHigh, kThirdOctave, 0, kBandDetectorRMS,
-                       kBandDetectorTime);
-        if (octave == nullptr || octave->GetParent() == nullptr)
+        VAZSubOctave* octave = ConnectBands(weight);
+        if (octave == nullptr)
             return "band analysis not built";
-        std::vector<double> mids;
-        octave->GetMidFrequencies(mids);
-        c.bandCount = static_cast<int>(mids.size());
+        std::vector<double> nominal;
+        octave->GetNominalMidFrequencies(nominal);
+        c.bandCount = static_cast<int>(nominal.size());
+        if (nominal.empty())
+            return "band analysis without bands";
+        char label[160];
+        std::snprintf(label, sizeof label,
+                      "%d third-octave bands, nominal %g Hz to %g Hz, RMS over %g s per band",
+                      c.bandCount, nominal.front(), nominal.back(), kBandDetectorTime);
+        c.bandLabel = label;
         c.bands = new Endpoint(VAZModuleType::VAZEndpointTime, VAZ_DT_DOUBLE);
         octave->ConnectChildModule(c.bands, VAZDataTypeBit(VAZ_DT_DOUBLE));
     }
@@ -162,7 +134,7 @@ double RunChain(benchmark::State& state, bool withBands) {
     constexpr unsigned int kCycle = 8;
     std::vector<std::vector<double>> signal;
     for (int ch = 0; ch < kChannels; ++ch)
-        signal.push_back(Signal(kFrame * kCycle, ch));
+        signal.push_back(BenchSignal(kFrame * kCycle, ch, kRate));
 
     std::size_t frame = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -176,6 +148,7 @@ double RunChain(benchmark::State& state, bool withBands) {
     state.counters["realtime_factor"] = signalSeconds / took.count();
     state.counters["channels"] = kChannels;
     state.counters["bands"] = chains.front().bandCount;
+    state.SetLabel(withBands ? chains.front().bandLabel : "no band analysis");
     state.counters["fft_rate_hz"] = chains.front().decimatedRate;
     if (chains.front().spectrum->frames != static_cast<int>(state.iterations()))
         state.SkipWithError("the spectrum did not arrive every frame");

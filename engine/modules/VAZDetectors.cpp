@@ -156,7 +156,14 @@ int TVRTRMS::RBFilledWriteAction_d(const double* src, double* ringPos, unsigned 
 int TVRTRMS::RBFilledReadAction_d(const double* entering, const double* leaving, double* dest,
                                   unsigned int n) {
     if (!FrameWise(*this)) {
-        S = S - dspdSum(leaving, Len(n)) + dspdSum(entering, Len(n));
+        // Both sums in one pass: two independent chains of additions, each
+        // in the order of a plain sum.
+        double out = 0.0, in = 0.0;
+        for (unsigned int i = 0; i < n; ++i) {
+            out += leaving[i];
+            in += entering[i];
+        }
+        S = S - out + in;
         return 0;
     }
     const double P = RBProcessSize;

@@ -77,6 +77,14 @@ int QuadraticRoots(double t, double m, bool alwaysTwo, std::complex<double> root
     return 2;
 }
 
+// Publishes n values of the double buffer: count, conversions, children.
+int Publish(VAZModule& module, unsigned int n) {
+    module.SetOBNumValuesAvailable(n);
+    module.CopyFromOutBuffer(VAZ_DT_DOUBLE);
+    module.TriggerConnectedModules();
+    return 0;
+}
+
 // One frame of a filter module that reads and writes doubles: filter (or copy
 // when switched off), scale, publish, convert and trigger.
 int FilterFrame(VAZModule& module, DspIIRState& state, bool active, double gain) {
@@ -97,13 +105,21 @@ int FilterFrame(VAZModule& module, DspIIRState& state, bool active, double gain)
     } else {
         dspdCopy(in, out, len);
     }
-    module.SetOBNumValuesAvailable(n);
-    module.CopyFromOutBuffer(VAZ_DT_DOUBLE);
-    module.TriggerConnectedModules();
-    return 0;
+    return Publish(module, n);
 }
 
 } // namespace
+
+double IIRCascadeMagnitude(const double* taps, unsigned int sections, double w) {
+    const std::complex<double> e1 = std::polar(1.0, w);
+    const std::complex<double> e2 = std::polar(1.0, 2.0 * w);
+    double q = 1.0;
+    for (unsigned int i = 0; i < sections; ++i) {
+        const double* s = &taps[6 * i];
+        q *= std::abs(s[0] + s[1] * e1 + s[2] * e2) / std::abs(s[3] + s[4] * e1 + s[5] * e2);
+    }
+    return q;
+}
 
 // ---------------------------------------------------------------------------
 // TVRIIR
@@ -302,6 +318,7 @@ int TVRIIR::CalcTaps() {
 }
 
 int TVRIIR::ReconfigureFilter() {
+    filteredAhead = -1;
     const int r = CalcTaps();
     if (r != 0)
         return r;
@@ -315,7 +332,112 @@ int TVRIIR::ReconfigureFilter() {
 
 int TVRIIR::SignalProcessing() {
     VAZModule::SignalProcessing();
+    if (filteredAhead < 0 && Groupable(this))
+        FilterAhead();
+    if (filteredAhead >= 0) {
+        const auto n = static_cast<unsigned int>(filteredAhead);
+        filteredAhead = -1;
+        return Publish(*this, n);
+    }
     return FilterFrame(*this, filterState, filterActive, gain);
+}
+
+bool TVRIIR::Groupable(const TVRIIR* m) {
+    // Only the plain band filters, whose frame is exactly FilterFrame, and
+    // only with one parent: a module with several waits for all of them.
+    return (m->Type == VAZModuleType::TVRHPIIR || m->Type == VAZModuleType::TVRTPIIR) &&
+           m->Parents.size() == 1 && m->filterActive && m->filterOrder >= 2 &&
+           m->filterState.IsInitialized() && m->filteredAhead < 0 &&
+           m->OutBuffers[VAZ_DT_DOUBLE] != nullptr;
+}
+
+void TVRIIR::FilterAhead() {
+    // Only under parents known to run every child that asks for values, in
+    // list order, once they have published (a gate holds some back).
+    VAZModule* parent = GetParent();
+    switch (parent->GetType()) {
+    case VAZModuleType::VAZInput:
+    case VAZModuleType::TVRTPIIR:
+    case VAZModuleType::TVRHPIIR:
+    case VAZModuleType::TVRIIRWeight:
+    case VAZModuleType::TVRDCRemover:
+    case VAZModuleType::VAZDown:
+        break;
+    default:
+        return;
+    }
+    const auto* in0 = static_cast<const double*>(parent->GetOutBuffer(VAZ_DT_DOUBLE));
+    const unsigned int n0 = parent->GetOBNumValuesAvailable();
+    if (in0 == nullptr || n0 == 0)
+        return;
+
+    // Ready to filter: this module and the band filters after it under the
+    // same parent, which the parent runs next in this pass on the same
+    // values; then the band filters under each one filtered, which it runs
+    // when it publishes.
+    struct Job {
+        TVRIIR* module;
+        const double* in;
+        unsigned int n;
+    };
+    std::vector<Job> ready;
+    auto add = [&ready](VAZModule* child, const double* in, unsigned int n) {
+        auto* m = dynamic_cast<TVRIIR*>(child);
+        if (m != nullptr && Groupable(m))
+            ready.push_back({m, in, std::min(n, m->GetOBSize())});
+    };
+    bool reached = false;
+    for (const ModuleInfo& info : parent->GetConnectedModuleList()) {
+        reached = reached || info.module == this;
+        if (reached && info.requiredOutputs != 0)
+            add(info.module, in0, n0);
+    }
+
+    // Each round fills the lanes with ready filters of the first one's
+    // section count and frame length; the children of those filtered become
+    // ready in turn, so that the lanes rarely run half empty.
+    const auto lanes = static_cast<std::size_t>(DspIIRState::GroupLanes());
+    std::vector<Job> group;
+    std::vector<DspIIRState*> states;
+    std::vector<const double*> ins;
+    std::vector<double*> outs;
+    std::vector<double> gains;
+    while (!ready.empty()) {
+        group.clear();
+        const Job lead = ready.front();
+        for (std::size_t k = 0; k < ready.size() && group.size() < lanes;) {
+            const Job& job = ready[k];
+            if (job.n == lead.n &&
+                job.module->filterState.Sections() == lead.module->filterState.Sections()) {
+                group.push_back(job);
+                ready.erase(ready.begin() + static_cast<std::ptrdiff_t>(k));
+            } else {
+                ++k;
+            }
+        }
+        states.clear();
+        ins.clear();
+        outs.clear();
+        gains.clear();
+        for (const Job& job : group) {
+            states.push_back(&job.module->filterState);
+            ins.push_back(job.in);
+            outs.push_back(static_cast<double*>(job.module->GetOutBuffer(VAZ_DT_DOUBLE)));
+            gains.push_back(job.module->gain);
+        }
+        // Refused, they filter themselves when their turn comes.
+        if (!DspIIRState::FilterGroup(states.data(), ins.data(), outs.data(),
+                                      static_cast<int>(group.size()), static_cast<int>(lead.n),
+                                      gains.data()))
+            continue;
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            TVRIIR* m = group[k].module;
+            m->filteredAhead = static_cast<int>(group[k].n);
+            for (const ModuleInfo& info : m->GetConnectedModuleList())
+                if (info.requiredOutputs != 0)
+                    add(info.module, outs[k], group[k].n);
+        }
+    }
 }
 
 template <class PerRoot> double TVRIIR::SumRootDelays(PerRoot perRoot) const {
@@ -372,16 +494,8 @@ double TVRIIR::GetAmplitudeResponse(double f) {
         return VAZModule::GetAmplitudeResponse(f);
     const double w = 2.0 * kPi * f / SampleRate;
     const std::complex<double> e1 = std::polar(1.0, w);
-    const std::complex<double> e2 = std::polar(1.0, 2.0 * w);
-    double q = 1.0;
     const unsigned int sections = filterOrder / 2u;
-    if (filterOrder >= 2) {
-        for (unsigned int i = 0; i < sections; ++i) {
-            const double* s = &taps[6 * i];
-            q *= std::abs(s[0] + s[1] * e1 + s[2] * e2);
-            q /= std::abs(s[3] + s[4] * e1 + s[5] * e2);
-        }
-    }
+    double q = filterOrder >= 2 ? IIRCascadeMagnitude(taps.data(), sections, w) : 1.0;
     if (filterOrder % 2 == 1) {
         const double* s = &taps[6 * sections];
         const double b0 = s[0], b1 = s[1];

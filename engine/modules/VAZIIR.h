@@ -10,6 +10,10 @@
 #include <complex>
 #include <vector>
 
+// Magnitude at the normalised angular frequency w (radians per sample) of a
+// cascade of biquads, six taps per section: b0 b1 b2 a0 a1 a2.
+double IIRCascadeMagnitude(const double* taps, unsigned int sections, double w);
+
 class TVRIIR : public VAZModule {
 public:
     // Room for 100 sections of six coefficients and for the poles of order 100
@@ -68,6 +72,16 @@ protected:
     std::vector<std::complex<double>> zPlanePoles;
 
 private:
+    // Band filters that hang under one parent, and those under them, filter
+    // the same pass together, several cascades in the vector lanes at once:
+    // the first of them to run filters all and leaves each the count of
+    // values it holds; the others then only publish when their turn comes.
+    // Each cascade does the same operations as alone, so results are the
+    // same to the bit. -1 while nothing was filtered ahead.
+    int filteredAhead = -1;
+    static bool Groupable(const TVRIIR* m);
+    void FilterAhead();
+
     // True when the numerators are those of a high-pass (zeros at z = 1).
     bool HighPassNumerators() const;
     // Sum over the roots of numerators minus denominators of a per-root

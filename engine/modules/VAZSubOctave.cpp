@@ -25,8 +25,22 @@ constexpr double kPositionTolerance = 1e-6;
 // Bands above this sample rate are followed by a decimator where it pays.
 constexpr double kDecimationRateLimit = 1000.0;
 
+// Relative tolerance on the comparison of a nominal mid frequency (a short
+// decimal) with a limit.
+constexpr double kNominalTolerance = 1e-9;
+
 bool ValidDivider(int divider) {
     return divider >= 1 && divider <= 6;
+}
+
+// Exact mid frequency of band n: odd dividers place band 0 at 1000 Hz, even
+// ones bands 0 and -1 half a step above and below it. The exponent is formed
+// from the index in floating point, then raised.
+double BandMid(int divider, int n) {
+    const double b = divider;
+    const double exponent =
+        divider % 2 == 1 ? (3.0 * n) / (10.0 * b) : (6.0 * n + 3.0) / (20.0 * b);
+    return 1000.0 * std::pow(10.0, exponent);
 }
 
 // The detector of one slow-result type under a band module; the band module
@@ -127,11 +141,27 @@ int CalcBandFrequencies(int divider, double fLow, double fHigh, double* firstMid
     // Even dividers place band n at position n + 0.5; both limits select
     // every band whose mid frequency lies inside the range.
     const double shift = odd ? 0.0 : 0.5;
-    const int nLow = static_cast<int>(std::ceil(xLow - shift - kPositionTolerance));
-    const int nHigh = static_cast<int>(std::floor(xHigh - shift + kPositionTolerance));
 
-    const double exponent = odd ? (3.0 * nLow) / (10.0 * b) : (6.0 * nLow + 3.0) / (20.0 * b);
-    first = 1000.0 * std::pow(10.0, exponent);
+    int nLow = static_cast<int>(std::ceil(xLow - shift - kPositionTolerance));
+    int nHigh = static_cast<int>(std::floor(xHigh - shift + kPositionTolerance));
+    // A band whose nominal mid frequency lies in the range is selected as
+    // well: the nominal 20 Hz third octave lies at 19.95 Hz, the nominal
+    // 12500 Hz one at 12589 Hz. Rounding moves a mid frequency by less than
+    // half a band step, so only the neighbours of the exact selection can
+    // join it.
+    auto nominalInRange = [&](int index) {
+        const double mid = BandMid(divider, index);
+        double nominal = 0.0;
+        CalcNominalFrequencies(divider, 1, &mid, &nominal);
+        return nominal >= fLow * (1.0 - kNominalTolerance) &&
+               nominal <= fHigh * (1.0 + kNominalTolerance);
+    };
+    while (nominalInRange(nLow - 1))
+        --nLow;
+    while (nominalInRange(nHigh + 1))
+        ++nHigh;
+
+    first = BandMid(divider, nLow);
     n = nHigh - nLow + 1;
     last = first * std::pow(r, n - 1);
 

@@ -13,14 +13,15 @@
 #include <vector>
 
 // Band selection shared by the static operations and the module: the bands of
-// the divider whose mid frequencies lie between fLow and fHigh (a limit on a
-// mid frequency selects that band). Reports the first and the last selected
-// mid frequency and the band count (0 or negative when the range holds no
-// band); with an array, writes up to min(count, capacity) mid frequencies by
-// repeated multiplication from the first. Returns the number written. Invalid
-// arguments (divider outside 1 to 6, fLow not below fHigh, a limit that is
-// not a positive finite number) zero every output and the array's first
-// capacity entries.
+// the divider whose exact or nominal mid frequencies lie between fLow and
+// fHigh (a limit on a mid frequency selects that band; 20 Hz to 20 kHz holds
+// the 31 third octaves from the nominal 20 Hz band to the 20 kHz one).
+// Reports the first and the last selected mid frequency and the band count (0
+// or negative when the range holds no band); with an array, writes up to
+// min(count, capacity) mid frequencies by repeated multiplication from the
+// first. Returns the number written. Invalid arguments (divider outside 1 to
+// 6, fLow not below fHigh, a limit that is not a positive finite number) zero
+// every output and the array's first capacity entries.
 int CalcBandFrequencies(int divider, double fLow, double fHigh, double* firstMid, double* lastMid,
                         int* count, double* mids = nullptr, int capacity = 0);
 

@@ -2,6 +2,7 @@
 
 #include "Logger.h"
 #include "VAZAutoConnect.h"
+#include "VAZIIR.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,6 +175,14 @@ int TVRIIR8041::SetSampleRate(double rate) {
 int TVRIIR8041::PreConnectChildModule(VAZModule*, unsigned char& requiredOutputs) {
     requiredOutputs |= VAZDataTypeBit(VAZ_DT_DOUBLE);
     return 1;
+}
+
+double TVRIIR8041::GetAmplitudeResponse(double f) {
+    const double parent = VAZModule::GetAmplitudeResponse(f);
+    if (!filterState.IsInitialized())
+        return parent;
+    const double w = 2.0 * kPi * f / SampleRate;
+    return gain * IIRCascadeMagnitude(taps, sectionCount, w) * parent;
 }
 
 int TVRIIR8041::SignalProcessing() {

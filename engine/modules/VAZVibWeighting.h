@@ -48,6 +48,9 @@ public:
     // and designs the cascade anew when the rate changed.
     int SetSampleRate(double rate) override;
     int PreConnectChildModule(VAZModule* child, unsigned char& requiredOutputs) override;
+    // The cascade times the gain, times the parent chain's response; without
+    // a design only the parent chain's.
+    double GetAmplitudeResponse(double f) override;
 
     // Designs the cascade at the parent's rate. -100 for a code that names
     // no weighting (nothing changes) and for a rate below the type's minimum

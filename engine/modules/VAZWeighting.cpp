@@ -135,14 +135,7 @@ int TVRIIRWeight::CalcTaps() {
     }
 
     // Unity gain at 1000 Hz.
-    const double w = kOmega1k / fs;
-    const std::complex<double> e1 = std::polar(1.0, w), e2 = std::polar(1.0, 2.0 * w);
-    double p = 1.0;
-    for (unsigned int i = 0; i < sections; ++i) {
-        const double* s = &taps[6 * i];
-        p *= std::abs(s[0] + s[1] * e1 + s[2] * e2) / std::abs(s[3] + s[4] * e1 + s[5] * e2);
-    }
-    gain = 1.0 / p;
+    gain = 1.0 / IIRCascadeMagnitude(taps.data(), sections, kOmega1k / fs);
     filterOrder = static_cast<unsigned char>(2 * sections);
     designedOrder = filterOrder;
     loggedType = kNoType;

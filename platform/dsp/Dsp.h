@@ -245,6 +245,17 @@ public:
     // in and out may be the same array for the real form.
     void Filter(const double* in, double* out, int n); // complex states: real part
     void Filter(const double* in, DspCplxD* out, int n);
+    // count real biquad cascades of one section count at once, state i from
+    // in[i] into out[i], n values each, the outputs times scale[i] when scale
+    // is given: the same results as count calls of Filter, each followed by
+    // that multiplication, in less time (the cascades share the vector
+    // lanes). false, filtering nothing, when a state is no real biquad
+    // cascade or the section counts differ.
+    static bool FilterGroup(DspIIRState* const* states, const double* const* in, double* const* out,
+                            int count, int n, const double* scale = nullptr);
+    // States FilterGroup runs at once: 4 with AVX, else 2.
+    static int GroupLanes();
+    int Sections() const { return sections_; }
     void Reset();   // delay line to zero
     void Release(); // back to not initialised
     bool IsInitialized() const { return kind_ != Kind::None; }

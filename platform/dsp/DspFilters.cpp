@@ -1,6 +1,7 @@
 // IIR and FIR filter states, the window-method FIR design and the tone
 // generator.
 #include "Dsp.h"
+#include "DspCascade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,37 +32,6 @@ template <class T, class C> T Biquad(T x, const C* c, T* z) {
     z[0] = c[1] * x - c[3] * y + z[1];
     z[1] = c[2] * x - c[4] * y;
     return y;
-}
-
-// Runs the biquads coef[0, G) (delay values in delay) over n values. The
-// coefficients and delay values sit in locals for the whole block: kept in
-// memory, every store to out could alias them and force a reload on each
-// sample. The arithmetic is Biquad's, term for term.
-template <int G> void RunBiquads(const double* in, double* out, int n, const double* coef,
-                                 double* delay) {
-    double c[G][5];
-    double z[G][2];
-    for (int s = 0; s < G; ++s) {
-        for (int k = 0; k < 5; ++k) {
-            c[s][k] = coef[5 * s + k];
-        }
-        z[s][0] = delay[2 * s];
-        z[s][1] = delay[2 * s + 1];
-    }
-    for (int i = 0; i < n; ++i) {
-        double y = in[i];
-        for (int s = 0; s < G; ++s) {
-            const double x = y;
-            y = c[s][0] * x + z[s][0];
-            z[s][0] = c[s][1] * x - c[s][3] * y + z[s][1];
-            z[s][1] = c[s][2] * x - c[s][4] * y;
-        }
-        out[i] = y;
-    }
-    for (int s = 0; s < G; ++s) {
-        delay[2 * s] = z[s][0];
-        delay[2 * s + 1] = z[s][1];
-    }
 }
 
 } // namespace
@@ -165,28 +135,7 @@ void DspIIRState::Filter(const double* in, double* out, int n) {
         }
         return;
     case Kind::Biquads:
-        // Up to four sections per pass over the block; a longer cascade runs
-        // the next group over the previous group's output. Within a pass the
-        // sections of one sample overlap with those of the next.
-        for (int first = 0; first < sections_; first += 4) {
-            const double* src = first == 0 ? in : out;
-            const double* c = coef_.data() + 5 * first;
-            double* z = delay_.data() + 2 * first;
-            switch (std::min(4, sections_ - first)) {
-            case 1:
-                RunBiquads<1>(src, out, n, c, z);
-                break;
-            case 2:
-                RunBiquads<2>(src, out, n, c, z);
-                break;
-            case 3:
-                RunBiquads<3>(src, out, n, c, z);
-                break;
-            default:
-                RunBiquads<4>(src, out, n, c, z);
-                break;
-            }
-        }
+        DspBiquadCascade(coef_.data(), delay_.data(), sections_, in, out, n);
         return;
     case Kind::Direct: {
         const double* b = coef_.data();
@@ -208,6 +157,39 @@ void DspIIRState::Filter(const double* in, double* out, int n) {
         return;
     }
     }
+}
+
+int DspIIRState::GroupLanes() {
+    return DspBiquadGroupLanes();
+}
+
+bool DspIIRState::FilterGroup(DspIIRState* const* states, const double* const* in,
+                              double* const* out, int count, int n, const double* scale) {
+    if (!states || !in || !out || count < 1) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!states[i] || states[i]->kind_ != Kind::Biquads ||
+            states[i]->sections_ != states[0]->sections_ || !in[i] || !out[i]) {
+            return false;
+        }
+    }
+    if (n < 1) {
+        return true;
+    }
+    const int lanes = DspBiquadGroupLanes();
+    for (int first = 0; first < count; first += lanes) {
+        const int m = std::min(lanes, count - first);
+        const double* coef[4];
+        double* delay[4];
+        for (int l = 0; l < m; ++l) {
+            coef[l] = states[first + l]->coef_.data();
+            delay[l] = states[first + l]->delay_.data();
+        }
+        DspBiquadCascadeGroup(m, coef, delay, states[0]->sections_, in + first, out + first, n,
+                              scale != nullptr ? scale + first : nullptr);
+    }
+    return true;
 }
 
 void DspIIRState::Filter(const double* in, DspCplxD* out, int n) {

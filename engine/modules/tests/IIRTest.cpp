@@ -378,3 +378,74 @@ TEST(DCRemover, SettersAndResponses) {
     EXPECT_EQ(dc.SetCutOffFrequency1(5.0), 0);
     EXPECT_TRUE(dc.IsFilterActive());
 }
+
+// Band filters under one parent, and those under them, are filtered together
+// when the first of them runs; each must publish exactly what it publishes
+// alone, frame by frame, with other kinds of children in between.
+TEST(IIRProcessing, FiltersUnderOneParentGiveWhatEachGivesAlone) {
+    struct Spec {
+        unsigned int type;
+        unsigned char order;
+        double fc;
+        int parent; // index into the specs, -1 for the source
+    };
+    const Spec specs[] = {
+        {VAZModuleType::TVRTPIIR, 16, 1000.0, -1}, {VAZModuleType::TVRHPIIR, 4, 100.0, -1},
+        {VAZModuleType::TVRTPIIR, 16, 2000.0, -1}, {VAZModuleType::TVRHPIIR, 16, 800.0, 0},
+        {VAZModuleType::TVRHPIIR, 16, 1600.0, 2},  {VAZModuleType::TVRTPIIR, 6, 700.0, 3},
+        {VAZModuleType::TVRHPIIR, 16, 300.0, -1},
+    };
+    const double fs = 8000.0;
+    std::vector<double> x(3000);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = std::sin(0.05 * i) + 0.5 * std::sin(1.3 * i + 0.2) + 0.25 * std::cos(2.9 * i);
+
+    auto build = [&](Source& src, std::size_t upTo, bool all, std::vector<Sink*>& sinks) {
+        // The chain from the source to spec upTo (all: every spec).
+        std::vector<TVRIIR*> made(std::size(specs), nullptr);
+        for (std::size_t k = 0; k < std::size(specs); ++k) {
+            bool needed = all || k == upTo;
+            for (std::size_t j = upTo; !all && specs[j].parent >= 0;
+                 j = static_cast<std::size_t>(specs[j].parent))
+                needed = needed || static_cast<std::size_t>(specs[j].parent) == k;
+            if (!needed)
+                continue;
+            TVRIIR* f = MakeFilter(specs[k].type).release();
+            VAZModule* parent =
+                specs[k].parent < 0 ? static_cast<VAZModule*>(&src) : made[specs[k].parent];
+            // A sink before the first filter: children of other kinds in between.
+            if (k == 0 && all) {
+                sinks.push_back(new Sink(VAZ_DT_DOUBLE));
+                sinks.back()->Attach(src);
+            }
+            EXPECT_EQ(parent->ConnectChildModule(f, kDouble), 0);
+            EXPECT_EQ(f->SetCutOffFrequency1(specs[k].fc), 0);
+            EXPECT_EQ(f->SetFilterOrder(specs[k].order), 0);
+            made[k] = f;
+            if (all || k == upTo) {
+                sinks.push_back(new Sink(VAZ_DT_DOUBLE));
+                sinks.back()->Attach(*f);
+            }
+        }
+    };
+
+    Source together(fs, 10.0);
+    std::vector<Sink*> sinks;
+    build(together, 0, true, sinks);
+    together.DeliverInFrames(x, kFrameSizes);
+    ASSERT_EQ(sinks.size(), std::size(specs) + 1);
+    EXPECT_EQ(sinks[0]->values, x);
+    for (std::size_t k = 0; k < std::size(specs); ++k) {
+        SCOPED_TRACE(k);
+        Source alone(fs, 10.0);
+        std::vector<Sink*> own;
+        build(alone, k, false, own);
+        alone.DeliverInFrames(x, kFrameSizes);
+        ASSERT_EQ(own.size(), 1u);
+        ASSERT_EQ(own[0]->values.size(), x.size());
+        EXPECT_EQ(sinks[k + 1]->values, own[0]->values);
+        EXPECT_EQ(sinks[k + 1]->frames, own[0]->frames);
+        alone.DisconnectAllChildModules();
+    }
+    together.DisconnectAllChildModules();
+}

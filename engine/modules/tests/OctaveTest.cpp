@@ -124,6 +124,44 @@ TEST(OctaveBands, ModuleListsMatchTheStandardTables) {
     }
 }
 
+// A range selects every band whose nominal mid frequency lies in it, for
+// every divider, also where the exact mid frequency lies just outside (the
+// thirds at 19.95 Hz and 12589 Hz, the octave at 15.85 Hz).
+TEST(OctaveBands, NominalMidFrequenciesInsideTheRangeSelectTheirBands) {
+    struct Case {
+        int divider;
+        double fLow, fHigh;
+        int count;
+        double firstNominal, lastNominal;
+    } cases[] = {
+        {1, 20, 20000, 10, 31.5, 16000}, {2, 20, 20000, 20, 26.6, 18800},
+        {3, 20, 20000, 31, 20, 20000},   {4, 20, 20000, 40, 20.5, 17300},
+        {5, 20, 20000, 50, 20.9, 18200}, {6, 20, 20000, 60, 21.1, 18800},
+        {1, 16, 16000, 11, 16, 16000},   {3, 20, 12500, 29, 20, 12500},
+        {3, 25, 10000, 27, 25, 10000},   {3, 1250, 1260, 1, 1250, 1250},
+        {3, 21, 24000, 30, 25, 20000},   {6, 21.1, 21.2, 1, 21.1, 21.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.divider) + ": " + std::to_string(c.fLow) + " to " +
+                     std::to_string(c.fHigh));
+        VAZSubOctave so;
+        ASSERT_EQ(so.SetOctaveDivider(c.divider), 0);
+        ASSERT_EQ(so.SetFrequencyRange(c.fLow, c.fHigh), 0);
+        std::vector<double> nominal, mids;
+        so.GetNominalMidFrequencies(nominal);
+        so.GetMidFrequencies(mids);
+        ASSERT_EQ(nominal.size(), static_cast<std::size_t>(c.count));
+        EXPECT_NEAR(nominal.front(), c.firstNominal, 1e-9 * c.firstNominal);
+        EXPECT_NEAR(nominal.back(), c.lastNominal, 1e-9 * c.lastNominal);
+        // The static selection agrees with the module's list.
+        double first = 0, last = 0;
+        int count = 0;
+        VAZSubOctave::ProposeFrequencyBounds(c.divider, c.fLow, c.fHigh, first, last, count);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(first, mids.front());
+    }
+}
+
 TEST(OctaveBands, NominalRoundingOfSingleValues) {
     struct Case {
         int divider;
@@ -174,12 +212,12 @@ TEST(OctaveBands, SmallCapacityWritesWhatFitsAndReportsTheFullCount) {
     std::vector<double> mids(10, -1.0);
     int count = 0;
     EXPECT_EQ(VAZSubOctave::GetFrequencyBands(3, 20, 20000, mids.data(), 4, count), 4);
-    EXPECT_EQ(count, 30);
-    EXPECT_NEAR(mids[3], 50.1187, 1e-4);
+    EXPECT_EQ(count, 31);
+    EXPECT_NEAR(mids[3], 39.8107, 1e-4);
     EXPECT_EQ(mids[4], -1.0);
     EXPECT_EQ(VAZSubOctave::GetFrequencyBands(3, 20, 20000, mids.data(), -2, count), 0);
     EXPECT_EQ(VAZSubOctave::GetFrequencyBands(3, 20, 20000, nullptr, 10, count), 0);
-    EXPECT_EQ(count, 30);
+    EXPECT_EQ(count, 31);
 }
 
 TEST(OctaveBands, FilterOrderPerDivider) {
@@ -218,8 +256,8 @@ TEST(OctaveBands, RejectedSettingsKeepTheirPreviousValuesAndLists) {
     const double* mids = nullptr;
     int n = 0;
     so.GetMidFrequencies(mids, n);
-    ASSERT_EQ(n, 30);
-    EXPECT_NEAR(mids[0], 25.1189, 1e-4);
+    ASSERT_EQ(n, 31);
+    EXPECT_NEAR(mids[0], 19.9526, 1e-4);
 
     // The limits themselves are accepted.
     EXPECT_EQ(so.SetFrequencyRange(0.1, 40000), 0);
@@ -390,19 +428,19 @@ TEST(OctaveChain, ThirdOctaveBankFromTheTopEdgeDown) {
     std::vector<double> edges, mids;
     so->GetBandEdgeFrequencies(edges);
     so->GetMidFrequencies(mids);
-    ASSERT_EQ(edges.size(), 31u);
+    ASSERT_EQ(edges.size(), 32u);
 
     VAZModule* collector = so->GetParent();
     ASSERT_NE(collector, nullptr);
     EXPECT_EQ(collector->GetType(), T::VAZStreamCollector);
-    ASSERT_EQ(collector->GetParentList().size(), 30u);
-    EXPECT_EQ(so->GetOBSize(), 30u);
+    ASSERT_EQ(collector->GetParentList().size(), 31u);
+    EXPECT_EQ(so->GetOBSize(), 31u);
 
     const std::vector<VAZModule*> all = Subtree(&ch.in);
-    EXPECT_EQ(OfType(all, T::TVRHPIIR).size(), 30u);
-    EXPECT_EQ(OfType(all, T::TVRTRMS).size(), 30u);
+    EXPECT_EQ(OfType(all, T::TVRHPIIR).size(), 31u);
+    EXPECT_EQ(OfType(all, T::TVRTRMS).size(), 31u);
     EXPECT_EQ(OfType(all, T::VAZStreamCollector).size(), 1u);
-    // Low-pass filters at the edges 22387.2 Hz down to 28.1838 Hz, each once.
+    // Low-pass filters at the edges 22387.2 Hz down to 22.3872 Hz, each once.
     std::vector<double> lowPass;
     for (VAZModule* m : OfType(all, T::TVRTPIIR)) {
         auto* lp = static_cast<TVRTPIIR*>(m);
@@ -452,7 +490,7 @@ TEST(OctaveChain, ThirdOctaveBankFromTheTopEdgeDown) {
     BandSink* sink = ch.Attach(so);
     ch.Run(0.3);
     EXPECT_EQ(sink->frames, 3);
-    EXPECT_EQ(sink->last.size(), 30u);
+    EXPECT_EQ(sink->last.size(), 31u);
 }
 
 TEST(OctaveChain, SingleBandAndLowRates) {
@@ -460,7 +498,7 @@ TEST(OctaveChain, SingleBandAndLowRates) {
         double fs, fLow, fHigh;
         std::size_t bands;
         bool decimates;
-    } cases[] = {{51200, 1000, 1000.5, 1, true}, {1000, 20, 400, 13, false}};
+    } cases[] = {{51200, 1000, 1000.5, 1, true}, {1000, 20, 400, 14, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fs);
         Channel ch(c.fs);
@@ -552,8 +590,8 @@ TEST(OctaveChain, TwoModulesShareTheBankAndKeepTheirOwnDetectors) {
         EXPECT_EQ(OfType(after, type).size(), OfType(before, type).size()) << type;
     EXPECT_EQ(BandModules(a), BandModules(b));
     EXPECT_NE(a->GetParent(), b->GetParent());
-    EXPECT_EQ(OfType(after, T::TVRTRMS).size(), 30u);
-    EXPECT_EQ(OfType(after, T::TVRTRMSExp).size(), 30u);
+    EXPECT_EQ(OfType(after, T::TVRTRMS).size(), 31u);
+    EXPECT_EQ(OfType(after, T::TVRTRMSExp).size(), 31u);
 
     // New interval detectors for a; it hangs under its new collector only,
     // the old one and the running detectors are gone, b is untouched.
@@ -566,16 +604,16 @@ TEST(OctaveChain, TwoModulesShareTheBankAndKeepTheirOwnDetectors) {
     const std::vector<VAZModule*> reset = Subtree(&ch.in);
     EXPECT_EQ(OfType(reset, T::VAZStreamCollector).size(), 2u);
     EXPECT_TRUE(OfType(reset, T::TVRTRMS).empty());
-    EXPECT_EQ(OfType(reset, T::VAZIvTRMS).size(), 30u);
-    EXPECT_EQ(OfType(reset, T::TVRTRMSExp).size(), 30u);
+    EXPECT_EQ(OfType(reset, T::VAZIvTRMS).size(), 31u);
+    EXPECT_EQ(OfType(reset, T::TVRTRMSExp).size(), 31u);
     for (VAZModule* q : a->GetParent()->GetParentList())
         EXPECT_EQ(q->GetType(), T::VAZIvTRMS);
 
     BandSink* sa = ch.Attach(a);
     BandSink* sb = ch.Attach(b);
     ch.Run(0.2);
-    EXPECT_EQ(sa->last.size(), 30u);
-    EXPECT_EQ(sb->last.size(), 30u);
+    EXPECT_EQ(sa->last.size(), 31u);
+    EXPECT_EQ(sb->last.size(), 31u);
 }
 
 TEST(OctaveChain, RebuildWithEqualSettingsReusesTheBank) {

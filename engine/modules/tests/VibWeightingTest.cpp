@@ -2,6 +2,7 @@
 // bilinear design and the weighting functions of the standards, processing
 // across frames, and the rules for types and sample rates.
 #include "IIRTestSupport.h"
+#include "VAZIIR.h"
 #include "VAZVibWeighting.h"
 #include "WeightTestSupport.h"
 
@@ -75,6 +76,44 @@ TEST(IIR8041Design, FollowsTheWeightingFunctions) {
         }
     }
     EXPECT_GT(checked, 70);
+}
+
+// The module reports the weighting's whole magnitude on top of what the chain
+// in front of it reports, as the other filters do: here a band-limiting
+// high-pass, as instruments put in front.
+TEST(IIR8041Design, ReportsTheWeightingTimesTheChainInFront) {
+    const auto& ref = LoadReference();
+    int checked = 0;
+    for (const weighttest::Case* c : ref.Of("vib")) {
+        const std::string name = c->header[0];
+        Source src(c->Num(2), 0.5);
+        TVRHPIIR* hp = nullptr;
+        ASSERT_EQ(VAZAutoConnect(hp, &src, 0.4, 4), 1);
+        TVRIIR8041* weight = nullptr;
+        ASSERT_EQ(VAZAutoConnect(weight, hp, static_cast<unsigned char>(c->Num(1))), 1);
+        ASSERT_TRUE(weight->HasDesign()) << name;
+        for (const auto& r : c->Rows("iso")) {
+            const double f = r[0];
+            const double front = hp->GetAmplitudeResponse(f);
+            EXPECT_NEAR(weight->GetAmplitudeResponse(f), r[1] * front, 0.005 * r[1] * front)
+                << name << " at " << f << " Hz";
+            ++checked;
+        }
+        src.DisconnectAllChildModules();
+    }
+    EXPECT_GT(checked, 70);
+
+    // Without a cascade for the rate it adds nothing of its own.
+    LogCapture log;
+    Source src(2000.0, 0.5);
+    TVRHPIIR* hp = nullptr;
+    ASSERT_EQ(VAZAutoConnect(hp, &src, 0.4, 4), 1);
+    TVRIIR8041* weight = nullptr;
+    ASSERT_EQ(VAZAutoConnect(weight, hp, 10), 1);
+    ASSERT_FALSE(weight->HasDesign());
+    for (double f : {0.2, 1.0, 50.0})
+        EXPECT_EQ(weight->GetAmplitudeResponse(f), hp->GetAmplitudeResponse(f)) << f;
+    src.DisconnectAllChildModules();
 }
 
 TEST(IIR8041Design, GainAtZeroHertz) {

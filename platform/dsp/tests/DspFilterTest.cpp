@@ -69,6 +69,145 @@ TEST(DspIIR, RealFormsMatchReferenceAcrossFrames) {
     }
 }
 
+// The cascade runs its sections side by side with ramps at both ends of every
+// call; whatever the section count and the frame sizes, it must give exactly
+// what the plain loop over samples and sections gives, carried state included.
+TEST(DspIIR, BiquadCascadeIsThePlainLoopToTheBit) {
+    const std::vector<double>& x = Ref("iir_in");
+    const int frames[] = {1, 0, 5, 8, 9, 16, 17, 2, 100, 3, 64, 75};
+    for (int sections = 1; sections <= 19; ++sections) {
+        SCOPED_TRACE(sections);
+        // Stable sections of differing poles; a0 != 1 in every other one.
+        std::vector<double> taps;
+        for (int s = 0; s < sections; ++s) {
+            const double r = 0.5 + 0.45 * s / sections, a0 = s % 2 == 0 ? 1.0 : 2.0;
+            const double th = 0.2 + 0.13 * s;
+            taps.insert(taps.end(), {0.3 * a0, (0.1 * s - 0.6) * a0, 0.25 * a0, a0,
+                                     -2.0 * r * std::cos(th) * a0, r * r * a0});
+        }
+        std::vector<double> coef, delay(static_cast<std::size_t>(2 * sections), 0.0);
+        for (int s = 0; s < sections; ++s) {
+            const double* t = &taps[static_cast<std::size_t>(6 * s)];
+            coef.insert(coef.end(),
+                        {t[0] / t[3], t[1] / t[3], t[2] / t[3], t[4] / t[3], t[5] / t[3]});
+        }
+        std::vector<double> expected(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            double y = x[i];
+            for (int s = 0; s < sections; ++s) {
+                const double* c = &coef[static_cast<std::size_t>(5 * s)];
+                double* z = &delay[static_cast<std::size_t>(2 * s)];
+                const double out = c[0] * y + z[0];
+                z[0] = c[1] * y - c[3] * out + z[1];
+                z[1] = c[2] * y - c[4] * out;
+                y = out;
+            }
+            expected[i] = y;
+        }
+
+        DspIIRState st;
+        ASSERT_EQ(st.InitBiquads(taps.data(), sections), DSP_OK);
+        std::vector<double> got(x.size()), inPlace = x;
+        DspIIRState st2;
+        ASSERT_EQ(st2.InitBiquads(taps.data(), sections), DSP_OK);
+        std::size_t at = 0;
+        for (std::size_t k = 0; at < x.size(); ++k) {
+            const int n = static_cast<int>(std::min<std::size_t>(
+                static_cast<std::size_t>(frames[k % std::size(frames)]), x.size() - at));
+            st.Filter(x.data() + at, got.data() + at, n);
+            st2.Filter(inPlace.data() + at, inPlace.data() + at, n);
+            at += static_cast<std::size_t>(n);
+        }
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            ASSERT_EQ(got[i], expected[i]) << "at " << i;
+            ASSERT_EQ(inPlace[i], expected[i]) << "in place at " << i;
+        }
+    }
+}
+
+// Several cascades filtered at once share the vector lanes; each must come
+// out exactly as when filtered alone and then scaled, whatever the count
+// (more than the lanes included), the sections and the frame sizes, with one
+// input for all or one each.
+TEST(DspIIR, GroupOfCascadesIsEachFilteredAlone) {
+    const std::vector<double>& x = Ref("iir_in");
+    std::vector<double> x2(x.rbegin(), x.rend());
+    const int frames[] = {7, 0, 1, 64, 9, 100, 3, 116};
+    // Butterworth numerators (1, +-2, 1) take a shorter way through the steps.
+    for (int sections : {1, 2, 3, 8, 11})
+        for (bool butterworth : {false, true})
+            for (int count = 1; count <= 7; ++count) {
+                SCOPED_TRACE(std::to_string(sections) + " sections, " + std::to_string(count) +
+                             (butterworth ? ", Butterworth numerators" : ""));
+                std::vector<DspIIRState> alone(static_cast<std::size_t>(count)),
+                    group(static_cast<std::size_t>(count));
+                for (int c = 0; c < count; ++c) {
+                    std::vector<double> taps;
+                    for (int s = 0; s < sections; ++s) {
+                        const double r = 0.6 + 0.03 * s + 0.02 * c, th = 0.3 + 0.1 * s + 0.05 * c;
+                        if (butterworth)
+                            taps.insert(taps.end(), {1.0, (s + c) % 2 == 0 ? 2.0 : -2.0, 1.0, 1.0,
+                                                     -2.0 * r * std::cos(th), r * r});
+                        else
+                            taps.insert(taps.end(), {0.2 + 0.01 * c, -0.1, 0.3, 1.0,
+                                                     -2.0 * r * std::cos(th), r * r});
+                    }
+                    ASSERT_EQ(alone[static_cast<std::size_t>(c)].InitBiquads(taps.data(), sections),
+                              DSP_OK);
+                    ASSERT_EQ(group[static_cast<std::size_t>(c)].InitBiquads(taps.data(), sections),
+                              DSP_OK);
+                }
+                const std::size_t total = x.size();
+                std::vector<std::vector<double>> expected(static_cast<std::size_t>(count),
+                                                          std::vector<double>(total)),
+                    got = expected;
+                std::size_t at = 0;
+                for (std::size_t k = 0; at < total; ++k) {
+                    const int n = static_cast<int>(std::min<std::size_t>(
+                        static_cast<std::size_t>(frames[k % std::size(frames)]), total - at));
+                    std::vector<DspIIRState*> states;
+                    std::vector<const double*> in;
+                    std::vector<double*> out;
+                    std::vector<double> scale;
+                    for (int c = 0; c < count; ++c) {
+                        const auto i = static_cast<std::size_t>(c);
+                        const double* src = (c % 2 == 0 ? x.data() : x2.data()) + at;
+                        scale.push_back(0.3 + 0.7 * c);
+                        alone[i].Filter(src, expected[i].data() + at, n);
+                        for (int j = 0; j < n; ++j)
+                            expected[i][at + static_cast<std::size_t>(j)] *= scale.back();
+                        states.push_back(&group[i]);
+                        in.push_back(src);
+                        out.push_back(got[i].data() + at);
+                    }
+                    ASSERT_TRUE(DspIIRState::FilterGroup(states.data(), in.data(), out.data(),
+                                                         count, n, scale.data()));
+                    at += static_cast<std::size_t>(n);
+                }
+                for (int c = 0; c < count; ++c)
+                    for (std::size_t i = 0; i < total; ++i)
+                        ASSERT_EQ(got[static_cast<std::size_t>(c)][i],
+                                  expected[static_cast<std::size_t>(c)][i])
+                            << "cascade " << c << " at " << i;
+            }
+
+    // Only real cascades of one section count go together.
+    const double two[12] = {1, 0, 0, 1, 0.1, 0.2, 1, 0, 0, 1, 0.1, 0.2};
+    const double direct[4] = {1, 0.5, 1, -0.5};
+    DspIIRState a, b, d, empty;
+    ASSERT_EQ(a.InitBiquads(two, 2), DSP_OK);
+    ASSERT_EQ(b.InitBiquads(two, 1), DSP_OK);
+    ASSERT_EQ(d.InitDirect(direct, 1), DSP_OK);
+    double buf[4] = {1, 2, 3, 4}, res[2][4] = {};
+    const double* in[2] = {buf, buf};
+    double* out[2] = {res[0], res[1]};
+    for (DspIIRState* other : {&b, &d, &empty}) {
+        DspIIRState* states[2] = {&a, other};
+        EXPECT_FALSE(DspIIRState::FilterGroup(states, in, out, 2, 4));
+    }
+    EXPECT_EQ(res[0][3], 0.0);
+}
+
 TEST(DspIIR, ComplexBiquadsMatchReference) {
     const std::vector<double>& x = Ref("iir_in");
     const std::vector<DspCplxD> taps = RefComplex("iir_csos");

@@ -8,8 +8,9 @@ without Python.
 Bands (IEC 61260-1, base 10): G = 10^0.3, reference 1000 Hz; for an odd
 divider b the mid frequency of band n is 1000 * G^(n/b), for an even one
 1000 * G^((2n+1)/(2b)); the edges are fm * 10^(-0.15/b) and fm * 10^(0.15/b).
-A range selects every band whose mid frequency lies within it (both limits
-included). Everything is evaluated in 40-digit decimal arithmetic from the
+A range selects every band whose mid frequency or whose nominal mid frequency
+lies within it (both limits included): 20 Hz to 20 kHz holds the third octave
+at 19.95 Hz, nominally 20 Hz. Everything is evaluated in 40-digit decimal arithmetic from the
 band index, independently of how the engine accumulates its list.
 
 Nominal mid frequencies: for octaves and third octaves the ISO 266 preferred
@@ -21,8 +22,9 @@ half up to three significant digits when its leading digits lie from 1.00 to
 
 Lines:
   case <divider> <fLow> <fHigh> <count> <first> <last>
-      first: the lowest band at or above fLow; last: the band count - 1
-      steps above it (below first when count is 0)
+      first: the lowest selected band (without one, the lowest at or above
+      fLow); last: the band count - 1 steps above it (below first when count
+      is 0)
   mid <values>        count values
   edge <values>       count + 1 values (empty when count is 0)
   nominal <values>    count values
@@ -51,6 +53,13 @@ CASES = [
     (2, "1000", "1100"),
     (4, "12.5", "16000"),
     (5, "100", "8000"),
+    # Limits on nominal mid frequencies that the exact ones miss, and the
+    # other way round.
+    (3, "20", "12500"),
+    (1, "16", "16000"),
+    (3, "19.97", "19960"),
+    (3, "1250", "1260"),
+    (6, "18.8", "1060"),
     # Both limits on mid frequencies of an even divider.
     (2, "1188.5022274370184", "4216.9650342858226"),
     (6, "1059.2537251772889", "1188.5022274370184"),
@@ -90,14 +99,21 @@ def main():
     lines += ["#" + l for l in out]
     for b, lo, hi in CASES:
         f_lo, f_hi = Decimal(lo), Decimal(hi)
-        n = -400
-        while mid(b, n) < f_lo * (1 - TOLERANCE):
-            n += 1
-        n_low = n
-        selected = []
-        while mid(b, n) <= f_hi * (1 + TOLERANCE):
-            selected.append(n)
-            n += 1
+
+        def inside(k):
+            m = mid(b, k)
+            if f_lo * (1 - TOLERANCE) <= m <= f_hi * (1 + TOLERANCE):
+                return True
+            return f_lo * (1 - TOLERANCE) <= nominal(b, k, m) <= f_hi * (1 + TOLERANCE)
+
+        selected = [k for k in range(-400, 400) if inside(k)]
+        assert selected == list(range(selected[0], selected[-1] + 1)) if selected else True
+        if selected:
+            n_low = selected[0]
+        else:
+            n_low = -400
+            while mid(b, n_low) < f_lo * (1 - TOLERANCE):
+                n_low += 1
         count = len(selected)
         r = Decimal(10) ** (Decimal(3) / Decimal(10 * b))
         first = mid(b, n_low)
