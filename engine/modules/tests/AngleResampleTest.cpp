@@ -88,7 +88,7 @@ TEST(AngleResample, ConstantSpeedTakesEquallySpacedPositions) {
     }
 }
 
-// The oracle: a tone locked to a shaft that runs up from 10 to 30
+// Reference case: a tone locked to a shaft that runs up from 10 to 30
 // revolutions per second is, after resampling with four pulses per
 // revolution and 16 samples per pulse, one bin of every revolution's 64
 // samples, with the tone's phase.

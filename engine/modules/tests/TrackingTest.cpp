@@ -140,7 +140,7 @@ TEST(TrackingFilters, SettleToTheFixedDesignsAtAConstantSpeed) {
     }
 }
 
-// The oracle: along a run-up the band-pass keeps the tracked order at
+// Reference case: along a run-up the band-pass keeps the tracked order at
 // its amplitude and the low-pass passes it, while a tone far from it is
 // blocked. The filters are linear in the signal, so each is run twice.
 TEST(TrackingFilters, FollowASpeedRamp) {

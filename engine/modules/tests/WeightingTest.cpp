@@ -115,7 +115,7 @@ TEST(IIRWeightRules, TypeChecksAndSameType) {
     Source src(48000.0, 10.0);
     auto* w = new TVRIIRWeight;
     ASSERT_EQ(src.ConnectChildModule(w, kDouble), 0);
-    // No type chosen yet: the Part's code, nothing logged, nothing designed.
+    // No type chosen yet: the documented code, nothing logged, nothing designed.
     EXPECT_EQ(w->GetFilterType(), 255);
     EXPECT_EQ(w->SetSampleRate(48000.0), -105);
     EXPECT_FALSE(w->HasDesign());
