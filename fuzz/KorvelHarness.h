@@ -62,9 +62,13 @@ public:
         }
     }
 
-    // One instrument of the plug-in's first type on the first channel, as
-    // remote commands expect to find one.
+    // Exactly one instrument of the plug-in's first type on the first
+    // channel, as remote commands expect to find one; those that earlier
+    // inputs created go.
     void EnsureInstrument() {
+        if (Form_InsManager->GetInstrumentForms().size() > 1) {
+            Form_InsManager->DeleteAllInstruments();
+        }
         if (Form_InsManager->GetInstrumentForms().empty()) {
             Form_InsManager->CreateInstrumentOfType(TestPluginTypes[0]);
         }

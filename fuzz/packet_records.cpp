@@ -9,6 +9,7 @@
 // keep the check bytes as given; bit 2: keep the tags as given.
 #include "HVKCipher.h"
 #include "HVKPacketCheck.h"
+#include "PacketTestKit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,17 +17,6 @@
 #include <vector>
 
 namespace {
-
-// The keys the packet_check corpus was written with.
-StreamKeysT FuzzKeys() {
-    StreamKeysT keys;
-    for (int i = 0; i < 16; ++i) {
-        keys.Header[i] = static_cast<std::uint8_t>(0x10 + i);
-        keys.Authentication[i] = static_cast<std::uint8_t>(0x20 + i);
-        keys.Configuration[i] = static_cast<std::uint8_t>(0x30 + i);
-    }
-    return keys;
-}
 
 // Makes the packet at p (size bytes available) pass the header check and the
 // tag under the keys, with the nonce the checker will use.
@@ -57,8 +47,8 @@ void Seal(StreamCryptoT& crypto, std::uint8_t* p, std::size_t size, std::uint8_t
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static StreamCryptoT crypto(FuzzKeys());
-    static HVKPacketCheckT checker(FuzzKeys());
+    static StreamCryptoT crypto(packettest::TestKeys());
+    static HVKPacketCheckT checker(packettest::TestKeys());
     if (size < 1) {
         return 0;
     }
