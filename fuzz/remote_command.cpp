@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (code == 1010 || code == 1005) {
                 break;
             }
-            const std::size_t length = std::min<std::size_t>(12 + Get32(data + pos + 8), size - pos);
+            const std::size_t length =
+                std::min<std::size_t>(std::size_t{12} + Get32(data + pos + 8), size - pos);
             message.assign(data + pos, data + pos + length);
             if (Get32(message.data()) == 1) {
                 for (int i = 0; i < 4; ++i) {

@@ -48,7 +48,9 @@ void SensorDatabase(const std::uint8_t* data, std::size_t size) {
     EmptyFolder("sensors");
     static TForm_SManager* manager = [] {
         SManagerHost = SManagerHostT{};
-        SManagerHost.ConfigDir = [] { return UnicodeString::FromUtf8(fuzz::Folder().file("sensors")); };
+        SManagerHost.ConfigDir = [] {
+            return UnicodeString::FromUtf8(fuzz::Folder().file("sensors"));
+        };
         return new TForm_SManager(nullptr);
     }();
     fuzz::WriteFile("sensors/Sensors.ini", data, size);

@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Change(teds);
         if (teds.apply_changes(chip.get())) {
             const std::vector<std::uint8_t> image = chip->hardware_buffer();
-            auto again = TEDS_MaximHardwareT::create(image.data(),
-                                                      static_cast<std::uint32_t>(image.size()));
+            auto again =
+                TEDS_MaximHardwareT::create(image.data(), static_cast<std::uint32_t>(image.size()));
             BasicTEDSDataT decoded;
             if (again && decoded.assign(again.get())) {
                 Decoded(decoded);
