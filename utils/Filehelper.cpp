@@ -147,6 +147,10 @@ int DeleteTree(const std::string& path) {
 } // namespace
 
 int GetUniqueFilename(UnicodeString& fileName, bool createDir) {
+    // The system sees such a name only up to its zero character, so every
+    // number would seem taken.
+    if (fileName.u16().find(u'\0') != std::u16string::npos)
+        return -102;
     UnicodeString stem, ext;
     SplitName(fileName, stem, ext);
     const UnicodeString dir = ExtractFileDir(fileName);

@@ -12,8 +12,8 @@
 // Makes fileName a name no file has yet: an existing name gets the next
 // running number in parentheses before its extension ("report(8).txt").
 // A missing directory is left alone, or created with createDir (then the name
-// stays as it is). Returns 0, or -102 when the directory cannot be created or
-// no number is left.
+// stays as it is). Returns 0, or -102 when the directory cannot be created,
+// no number is left or the name holds a zero character.
 int GetUniqueFilename(UnicodeString& fileName, bool createDir = false);
 // Writes all of bytes to the open descriptor (again after interruptions);
 // 0, or the errno value of the failed write.

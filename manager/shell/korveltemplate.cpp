@@ -286,7 +286,11 @@ int TForm_Korvel_RT::ApplyTemplate(TMemIniFile* ini) {
         return TextLess(a->GetSerial(), b->GetSerial());
     });
 
-    const int n = ini->ReadInteger("Sensors", "SensCount", 0);
+    // Every sensor of the template has at least its type key: a count beyond
+    // the keys of the section is damage and must not run for ever.
+    TStringList sensorKeys;
+    ini->ReadSection("Sensors", &sensorKeys);
+    const int n = std::clamp(ini->ReadInteger("Sensors", "SensCount", 0), 0, sensorKeys.Count());
     log("Erforderliche Sensoren: " + IntToStr(n));
     std::vector<Sensor*> chosen;
     for (int k = 0; k < n; ++k) {

@@ -769,6 +769,11 @@ void TBitmap::LoadFromFile(const UnicodeString& file) {
     int h = topDown ? -height : height;
     if (static_cast<long long>(width) * h > (1LL << 28))
         throw bad();
+    // An image without pixels is empty, whatever its other side claims:
+    // millions of empty rows would only cost time here and in every later
+    // pass over the rows.
+    if (width == 0 || h == 0)
+        width = h = 0;
     size_t bytesPerPixel = bits / 8;
     size_t rowBytes = (static_cast<size_t>(width) * bytesPerPixel + 3) & ~size_t(3);
     if (offset > s.size() || rowBytes * h > s.size() - offset)

@@ -93,6 +93,14 @@ TEST_F(FilehelperTest, UniqueFilenameFailsWhenNoNumberIsLeft) {
     EXPECT_EQ(name, Path("r.txt"));
 }
 
+TEST_F(FilehelperTest, UniqueFilenameRefusesANameWithAZeroCharacter) {
+    // Up to its zero character the name is the existing directory itself.
+    const std::u16string text = Path("").u16() + u'\0' + u"x.txt";
+    UnicodeString name{std::u16string(text)};
+    EXPECT_EQ(GetUniqueFilename(name, true), -102);
+    EXPECT_EQ(name.u16(), text);
+}
+
 TEST_F(FilehelperTest, UniqueFilenameInMissingDirectory) {
     UnicodeString name = Path("new/sub/report.txt");
     EXPECT_EQ(GetUniqueFilename(name, false), 0);

@@ -213,6 +213,22 @@ TEST_F(TemplateTest, TooFewChannelsRefuseTheTemplateAndChangeNothing) {
     EXPECT_FALSE(fs::exists(ConfigDir() + "/k6.pws"));
 }
 
+TEST_F(TemplateTest, ASensorCountBeyondTheSectionsKeysIsCutToThem) {
+    StartWithPlugin();
+    AddSensor("KS80", "1");
+    tmp.write("huge.px_wst", "[General]\r\n\r\n[UsedChannels]\r\nCount=0\r\n\r\n[Sensors]\r\n"
+                             "SensCount=2147483647\r\nType_0=KS80\r\n");
+
+    ASSERT_EQ(window->LoadWorkspace(File("huge.px_wst")), 0);
+    const TStringList* messages = window->GetTemplateMessages();
+    int listed = 0;
+    for (int i = 0; i < messages->Count(); ++i) {
+        listed += messages->Strings(i).Pos("Erforderliche Sensoren: 2") == 1;
+        listed += messages->Strings(i).Pos("Sensor vom Typ") > 0;
+    }
+    EXPECT_EQ(listed, 3) << Utf8(messages->Text());
+}
+
 TEST_F(TemplateTest, SensorsAreFoundByTypeThenByWideningTolerance) {
     StartWithPlugin();
     auto inputs = AddDevice("a", 1234, 4);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -286,6 +287,34 @@ TEST(BitmapTest, BadFilesGiveClearErrorsAndKeepTheBitmap) {
     EXPECT_EQ(b.Width(), 2);
     EXPECT_EQ(b.Pixel(0, 0), clRed);
     EXPECT_THROW(b.SaveToFile(dir.File("no/such/dir.bmp")), EFOpenError);
+}
+
+TEST(BitmapTest, AnImageWithoutPixelsLoadsEmptyWhateverItsOtherSide) {
+    TempDir dir;
+    // Zero columns of 2^31 - 1 rows, and 2^28 columns of no rows.
+    for (auto [width, height] : {std::pair<std::uint32_t, std::uint32_t>{0, 0x7FFFFFFF},
+                                 {1u << 28, 0}}) {
+        std::string s = "BM";
+        auto put32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                s += char((v >> (8 * i)) & 0xFF);
+        };
+        put32(54);
+        put32(0);
+        put32(54);
+        put32(40);
+        put32(width);
+        put32(height);
+        s += std::string("\x01\x00\x18\x00", 4); // one plane, 24 bits
+        for (int i = 0; i < 6; ++i)
+            put32(0);
+        WriteAll(dir.Path("empty.bmp"), s);
+        TBitmap b(2, 2);
+        b.LoadFromFile(dir.File("empty.bmp"));
+        EXPECT_EQ(b.Width(), 0);
+        EXPECT_EQ(b.Height(), 0);
+        b.SaveToFile(dir.File("again.bmp"));
+    }
 }
 
 TEST(PngTest, RoundTripAndErrors) {
