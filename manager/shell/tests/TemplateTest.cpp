@@ -216,7 +216,7 @@ TEST_F(TemplateTest, TooFewChannelsRefuseTheTemplateAndChangeNothing) {
 TEST_F(TemplateTest, ASensorCountBeyondTheSectionsKeysIsCutToThem) {
     StartWithPlugin();
     AddSensor("KS80", "1");
-    tmp.write("huge.px_wst", "[General]\r\n\r\n[UsedChannels]\r\nCount=0\r\n\r\n[Sensors]\r\n"
+    tmp.write("huge.px_wst", "[General]\r\nMajorVersion=1\r\n\r\n[UsedChannels]\r\nCount=0\r\n\r\n[Sensors]\r\n"
                              "SensCount=2147483647\r\nType_0=KS80\r\n");
 
     ASSERT_EQ(window->LoadWorkspace(File("huge.px_wst")), 0);
