@@ -14,7 +14,6 @@ namespace {
 // The two lanes SSE2 gives every x86-64, and the four of AVX.
 typedef double V2 __attribute__((vector_size(16)));
 typedef double V4 __attribute__((vector_size(32)));
-typedef long long M2 __attribute__((vector_size(16)));
 
 // At most this many sections run side by side in one pass: the state,
 // coefficients and outputs stay within what the compiler can keep close at
@@ -113,7 +112,7 @@ void Skewed(const double* coef, double* delay, int S, const double* in, double* 
         V2 x[P];
         x[0] = V2{in[t], y[0][0]};
         for (int k = 1; k < P; ++k)
-            x[k] = __builtin_shuffle(y[k - 1], y[k], M2{1, 2});
+            x[k] = __builtin_shufflevector(y[k - 1], y[k], 1, 2);
         for (int k = 0; k < P; ++k) {
             const V2 yk = c0[k] * x[k] + z0[k];
             z0[k] = c1[k] * x[k] - c3[k] * yk + z1[k];
