@@ -16,6 +16,17 @@ bool IsEmptyRecord(const MinMaxValueT<float>& r) {
            r.Count == 0;
 }
 
+// A lookup at x found the bin whose maximum is (re, im), or nothing for NaN.
+void ExpectFound(const MinMaxValueT<float>& r, double x, float re, float im) {
+    SCOPED_TRACE(::testing::Message() << "x " << x);
+    if (std::isnan(re)) {
+        EXPECT_TRUE(IsEmptyRecord(r));
+    } else {
+        EXPECT_NE(r.Count, 0u);
+        EXPECT_EQ(r.Maximum, C(re, im));
+    }
+}
+
 // Width 1 from origin 10: bin 0 holds 1, bins 1 and 3 are empty, bin 2 holds
 // 3 and -0.5, bin 4 holds 2i, bin 5 is empty at the end.
 struct BinSetFixture : ::testing::Test {
@@ -131,16 +142,8 @@ TEST_F(BinSetFixture, GetLastBeforeLooksStrictlyBelowTheBinOfX) {
         {15.0, 0, 2},          // bin 5 finds bin 4
         {1e9, 0, 2},           // far past the end: the last non-empty bin
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "x " << c.x);
-        const auto r = bins.GetLastBefore(c.x);
-        if (std::isnan(c.found)) {
-            EXPECT_TRUE(IsEmptyRecord(r));
-        } else {
-            EXPECT_NE(r.Count, 0u);
-            EXPECT_EQ(r.Maximum, C(c.found, c.foundIm));
-        }
-    }
+    for (const auto& c : cases)
+        ExpectFound(bins.GetLastBefore(c.x), c.x, c.found, c.foundIm);
     EXPECT_TRUE(IsEmptyRecord(bins.GetLastBefore(std::numeric_limits<double>::quiet_NaN())));
 }
 
@@ -158,16 +161,8 @@ TEST_F(BinSetFixture, GetFirstFromStartsAtTheBinOfX) {
         {15.0, NAN, 0},        // only the empty last bin is left
         {16.0, NAN, 0},        // past the end
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "x " << c.x);
-        const auto r = bins.GetFirstFrom(c.x);
-        if (std::isnan(c.found)) {
-            EXPECT_TRUE(IsEmptyRecord(r));
-        } else {
-            EXPECT_NE(r.Count, 0u);
-            EXPECT_EQ(r.Maximum, C(c.found, c.foundIm));
-        }
-    }
+    for (const auto& c : cases)
+        ExpectFound(bins.GetFirstFrom(c.x), c.x, c.found, c.foundIm);
     EXPECT_TRUE(IsEmptyRecord(bins.GetFirstFrom(std::numeric_limits<double>::quiet_NaN())));
 }
 
