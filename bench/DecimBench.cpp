@@ -9,6 +9,7 @@
 //
 // Counters: items_per_second (channel samples per second), plain_samples_per_s
 // (the bare loop) and ratio_to_plain (graph / bare; 1 means no overhead).
+#include "BenchChannel.h"
 #include "Dsp.h"
 #include "VAZDecimCascade.h"
 #include "VAZWeighting.h"
@@ -23,31 +24,9 @@
 
 namespace {
 
-constexpr double kRate = 51200.0;
-constexpr double kFrameRate = 10.0;
-constexpr unsigned int kFrame = 5120;
+using benchchain::kFrame;
+using benchchain::kRate;
 constexpr double kCutOff = 500.0; // factor 32: 1600 Hz out
-
-class Source : public VAZModule {
-public:
-    Source() {
-        SetType(VAZModuleType::VAZInput);
-        SetNativeInput(VAZ_DT_DOUBLE);
-        SetNativeOutput(VAZ_DT_DOUBLE);
-        SetRBUsage(RB_NONE);
-        SetSampleRate(kRate);
-        SetFrameRate(kFrameRate);
-        AddOutBuffer(VAZ_DT_DOUBLE);
-    }
-    ~Source() override { DisconnectAllChildModules(); }
-    void Deliver(const double* v, unsigned int n) {
-        DistributeSynchronize();
-        std::memcpy(GetOutBuffer(VAZ_DT_DOUBLE), v, n * sizeof(double));
-        SetOBNumValuesAvailable(n);
-        VAZModule::SignalProcessing();
-        TriggerConnectedModules();
-    }
-};
 
 // The consumer: asks for the doubles and touches them.
 class Sink : public VAZModule {
@@ -82,7 +61,7 @@ class PlainCascade {
 public:
     explicit PlainCascade(double fc) {
         // The same stages as the module chooses.
-        Source s;
+        BenchChannel s;
         auto* m = new TVRTPFIRd();
         s.ConnectChildModule(m, VAZDataTypeBit(VAZ_DT_DOUBLE));
         m->SetCutOffFrequency1(fc);
@@ -155,7 +134,7 @@ private:
 class PlainBiquads {
 public:
     PlainBiquads() {
-        Source s;
+        BenchChannel s;
         auto* w = new TVRIIRWeight();
         s.ConnectChildModule(w, VAZDataTypeBit(VAZ_DT_DOUBLE));
         w->SetFilterType(TVRIIRWeight::kA);
@@ -216,7 +195,7 @@ double PlainSamplesPerSecond(int paths) {
 
 void BM_Graph(benchmark::State& state) {
     const int paths = static_cast<int>(state.range(0));
-    Source source;
+    BenchChannel source;
     if (paths & kCascade) {
         auto* cascade = new TVRTPFIRd();
         source.ConnectChildModule(cascade, VAZDataTypeBit(VAZ_DT_DOUBLE));
