@@ -102,12 +102,13 @@ std::uint32_t Crc(const std::string& bytes, std::size_t length) {
                                            static_cast<std::uint32_t>(length));
 }
 
-std::string HexText(const PasswordCipherT::Block& block) {
+// Upper-case hexadecimal text of n bytes, two digits each.
+std::string HexText(const std::uint8_t* bytes, std::size_t n) {
     static const char digits[] = "0123456789ABCDEF";
     std::string hex;
-    for (std::uint8_t b : block) {
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
+    for (std::size_t i = 0; i < n; ++i) {
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 15];
     }
     return hex;
 }
@@ -126,7 +127,8 @@ int CreatePasswordKeyFile(const std::string& path) {
     std::string text = "; Key of the stored mail password of this installation. Workspaces\n"
                        "; keep the password only for the installation that holds this file.\n"
                        "PasswordKey=" +
-                       HexText(key.Key) + "\nPasswordIV=" + HexText(key.IV) + "\n";
+                       HexText(key.Key.data(), key.Key.size()) +
+                       "\nPasswordIV=" + HexText(key.IV.data(), key.IV.size()) + "\n";
     key = PasswordKeyT{};
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
@@ -350,14 +352,8 @@ UnicodeString EncipherPasswordText(const PasswordCipherT& box, const UnicodeStri
                     static_cast<int>(plain.size()), reinterpret_cast<std::uint8_t*>(coded.data()));
     // The clear text must not linger in freed memory.
     std::fill(plain.begin(), plain.end(), '\0');
-    static const char digits[] = "0123456789ABCDEF";
-    std::u16string hex;
-    for (int i = 0; i < done; ++i) {
-        const auto b = static_cast<unsigned char>(coded[static_cast<std::size_t>(i)]);
-        hex += static_cast<char16_t>(digits[b >> 4]);
-        hex += static_cast<char16_t>(digits[b & 15]);
-    }
-    return UnicodeString(hex);
+    return UnicodeString(HexText(reinterpret_cast<const std::uint8_t*>(coded.data()),
+                                 static_cast<std::size_t>(std::max(done, 0))));
 }
 
 bool DecipherPasswordText(const PasswordCipherT& box, const UnicodeString& text,
