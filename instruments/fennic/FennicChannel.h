@@ -1,0 +1,248 @@
+// One measurement channel of the FFT analyzer window (at most four). Behind
+// its analog input it builds the engine chain of the window's analysis mode,
+// takes the spectra that reach its endpoints into its result sets, and keeps
+// its status bar, its chart objects and its settings.
+#pragma once
+
+#include "FennicChannelStatus.h"
+#include "FennicData.h"
+#include "InstrumentChannel.h"
+
+#include "Axishelper.h"
+#include "Graphics.h"
+#include "UnicodeString.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ConfigIOT;
+class TAnnotationTool;
+class TAxisArrowTool;
+class TBarSeries;
+class TChartAxis;
+class TChartSeries;
+class TColorBandTool;
+class TColorTabSheet;
+class TDragPointTool;
+class TFastLineSeries;
+class TForm_Fennic;
+class TFrame_FFT;
+class TFrame_LimitFyx;
+class TFrame_SignalAcousticsFyx;
+class TFrame_SignalFyx;
+class TLabel;
+class TLineSeries;
+class TStatusBar;
+class TStringList;
+class TVRFFTPro;
+class VAzBitmapButton;
+class VAZEndpoint;
+class VAZGate;
+class VAZInput;
+class VAZModule;
+
+class FennicChannel : public InstrumentChannelT, public FennicStatusHostT {
+public:
+    // Result set indexes.
+    enum : int {
+        kSpectrum = 0, // spectrum, or H0 in the transfer-function mode
+        kH1 = 1,
+        kH2 = 2,
+        kH4 = 3,
+        kCoherence = 4,
+        kOrder = 5,
+        kNumResultSets = 6,
+    };
+
+    explicit FennicChannel(TForm_Fennic* window);
+    ~FennicChannel() override;
+
+    // ---- Life and chains ----
+    // Creates the chart objects, endpoints and limit frames; called once
+    // after construction.
+    void SetupSeries();
+    void ShowChannel();
+    void Hide();
+    // Builds or releases the chain for a measurement and allocates the
+    // result sets.
+    void PrepareMeasurement();
+    // Detaches every endpoint of the channel from its chain.
+    void ReleaseChain();
+    // The chain of the window's analysis mode.
+    void BuildChain();
+    void BuildChainAutomatic();
+    void BuildChainManual();
+    void BuildChainEnvelope();
+    void BuildChainPsd();
+    void BuildChainTransfer();
+    void BuildChainAcoustic();
+    // The trigger gate (or the remote source) in front of the FFT; module is
+    // the current module on entry and the gate (or source) on exit.
+    void ConnectGate(VAZModule*& module);
+    // The analog trigger level path of the trigger channel; starts settling.
+    void BuildLevelPath();
+    // The analog trigger module under the level path's rectifier.
+    void ConnectAnalogTrigger();
+    // The statistics tail between the chain end and the current endpoint.
+    void ConnectResultSinks();
+    // With order analysis only result set 5, else sets 0 to 4.
+    void ClearDataSets();
+    void AllocateDataSets(double spacing, int count);
+    // New data at an endpoint; -105 for an inactive channel or a level
+    // endpoint without buffer, else 0.
+    int ProcessEndpointData(VAZModule* endpoint);
+
+    // ---- Display (spectrum drawing, scaling, cursors) ----
+    void ApplyColor();
+    void ResetResults();
+    void ComputeViewArrays(float* x, float* y, float* phase);
+    void AutoScaleY();
+    void AutoScalePhase();
+    void ApplyPhaseSplit();
+    void ArrangeAnnotations();
+    void ShowHalfValueBands();
+    void HideBands();
+    void ResolveMarkOverlaps(TChartSeries* series);
+    void ColorCursorLabel(int index);
+    void ClearCursorLabel(int index);
+    void FormatCursorValue(int index);
+    void UpdateCursorLabel(int index);
+    void ShowDataProgress(bool write);
+    void ShowTriggerStatus();
+    void UpdateStatus();
+    void ResetStatus();
+    void GreyStatus();
+    void ShowStarted();
+    void UpdatePeakList();
+    // The window's trigger level in the channel's units.
+    double GetTriggerLevel();
+    void CycleDisplayStyle();
+    void CyclePhaseRange();
+    void Redraw();
+    void RefreshDisplay();
+    void UpdateSpectrumSeries();
+    void TransferSpectrum(double lo, double hi, double step, bool labelFrequency,
+                          bool labelAmplitude, const UnicodeString& frequencyPrefix,
+                          const UnicodeString& amplitudePrefix, double xscale, double ampScale,
+                          double& phaseReference);
+    void ClearSpectrum();
+    // Abscissa, amplitude and phase of the visible lines; any array may be
+    // null.
+    void FillExportColumns(float* abscissa, float* amplitude, float* phase);
+
+    // ---- Limit curves ----
+    void SetupLimitFrames();
+    void InitLimitFrames();
+    void CheckLimitCurve();
+    void OnLimitSeriesClicked(int pointIndex);
+    void OnLimitPointSelected(int pointIndex);
+    void OnLimitPointDragged(int pointIndex);
+    void HideLimitEditingOnMiss(int x, int y);
+    void HideLimitCurve();
+    void DrawLimitCurve();
+
+    // ---- Input state and status bar ----
+    void UpdateSensorStatus();
+    void SetAmplitudeParameter(int parameter);
+    void FlashCallback(bool state) override;
+    void UpdateInputStatus(VAZInput* input);
+    void UpdateOverload(VAZInput* input);
+    void UpdateUnderload(VAZInput* input);
+    void UpdateValidity(VAZInput* input);
+
+    // ---- Settings and copies ----
+    // Appends the channel's lines; index < 0: the channel's own index.
+    void WriteSettings(TStringList* lines, int index);
+    void ReadSettings(ConfigIOT& reader);
+    void CopySettingsTo(FennicChannel* target);
+    void CopySignalSettingsTo(FennicChannel* target);
+    void CopyLimitSettingsTo(FennicChannel* target);
+    void ShowOrderData();
+    void ShowFrequencyData();
+
+    // ---- Status host ----
+    InstrumentChannelT* StatusChannel() override { return this; }
+    TStatusBar* StatusBarOfChannel() override { return StatusBar; }
+    int StatusAnalysisMode() const override;
+    void RepaintStatus() override;
+
+    // ---- Helpers ----
+    // The key suffix of a channel index: a blank and the index.
+    static UnicodeString KeySuffix(int index);
+    // The window's analysis mode.
+    int AnalysisMode() const;
+    // The analog selection's engine input; null without one.
+    VAZInput* AnalogInput() const;
+    TForm_Fennic* GetWindow() const { return Window; }
+    FFTDataT* ResultSet(int index) const;
+
+    // ---- State (declaration order of the channel's data) ----
+    TFrame_FFT* FrameFFT = nullptr;
+    TColor Color = 0;
+    TColor Color2 = 0;
+    TFastLineSeries* SpectrumSeries = nullptr;
+    TFastLineSeries* PhaseSeries = nullptr;
+    TBarSeries* BarSeries = nullptr;
+    TChartAxis* ValueAxis = nullptr;
+    TChartAxis* PhaseAxis = nullptr;
+    TAxisArrowTool* ValueArrows = nullptr;
+    TAxisArrowTool* PhaseArrows = nullptr;
+    VAzBitmapButton* ValueZoomIn = nullptr;
+    VAzBitmapButton* ValueZoomOut = nullptr;
+    VAzBitmapButton* PhaseZoomIn = nullptr;
+    VAzBitmapButton* PhaseZoomOut = nullptr;
+    TStatusBar* StatusBar = nullptr;
+    TAnnotationTool* LabelTool = nullptr;
+    int DisplayStyle = 0;
+    std::unique_ptr<AxisNavigatorT> ValueNavigator;
+    std::unique_ptr<AxisNavigatorT> PhaseNavigator;
+    AxisDataRangeT ValueRange;
+    bool ValueAutoScale = false;
+    bool ValueRangeSet = false;
+    AxisDataRangeT PhaseDataRange;
+    bool PhaseAutoScale = false;
+    bool PhaseRangeSet = false;
+    // Phase range: 0 -180..180, 1 0..360, 2 continuous.
+    int PhaseRange = 0;
+    TColorTabSheet* SignalTab = nullptr;
+    TFrame_SignalFyx* SignalFrame = nullptr;
+    TFrame_SignalAcousticsFyx* AcousticFrame = nullptr;
+    TFrame_LimitFyx* FrequencyLimitFrame = nullptr;
+    TFrame_LimitFyx* OrderLimitFrame = nullptr;
+    TFrame_LimitFyx* CurrentLimitFrame = nullptr;
+    TColorTabSheet* LimitsTab = nullptr;
+    TLineSeries* LimitSeries = nullptr;
+    TDragPointTool* DragTool = nullptr;
+    std::array<std::unique_ptr<FFTDataT>, kNumResultSets> ResultSets;
+    FFTDataT* CurrentResult = nullptr;
+    VAZEndpoint* CurrentEndpoint = nullptr;
+    // 1 Hz magnitude spectrum of mode 0 (floats).
+    VAZEndpoint* OverviewEndpoint = nullptr;
+    // One double per frame of the trigger level path.
+    VAZEndpoint* LevelEndpoint = nullptr;
+    TVRFFTPro* ChainFFT = nullptr;
+    VAZGate* ChainGate = nullptr;
+    VAZModule* ChainEnd = nullptr;
+    // Handed over by a main instrument (remote window); else null.
+    VAZModule* RemoteSource = nullptr;
+    int Points = 0;
+    double LowerFrequency = 0.0;
+    double UpperFrequency = 0.0;
+    double ParameterFactor = 1.0;
+    double UnitFactor = 1.0;
+    double LevelFactor = 1.0;
+    bool Shown = false;
+    bool Active = false;
+    bool DataComplete = false;
+    bool DBDisplay = false;
+    std::array<TLabel*, 3> CursorLabels{};
+    std::array<double, 3> CursorValues{};
+    std::vector<PeakDataT> Peaks;
+    std::vector<TColorBandTool*> Bands;
+    bool GridColumnsAdded = false;
+    TForm_Fennic* Window;
+    std::int64_t SampleCounter = 0;
+    bool FlashState = false;
+};
