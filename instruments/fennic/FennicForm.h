@@ -1,0 +1,406 @@
+// The FFT analyzer window: up to four channels whose spectra share one chart,
+// the settings pages around it, and the numeric command interface the
+// manager (and, for remote use, a host instrument) drives it through.
+//
+// One window class serves the three instrument types 401, 400 and 410; the
+// type only decides the feature level (which modes and pages are offered).
+// The running flag is the base's `SwitchedOn`, the type number its
+// `TypeNumber`. Everything runs on the main thread.
+#pragma once
+
+#include "Axishelper.h"
+#include "Buttons.h"
+#include "Chart.h"
+#include "ColorTabPageControl.h"
+#include "ComCtrls.h"
+#include "ComboBoxWithIndex.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "ImgList.h"
+#include "InstrumentOutputs.h"
+#include "Menus.h"
+#include "PxDataGrid.h"
+#include "PxPanels.h"
+#include "ReportTree.h"
+#include "StdCtrls.h"
+#include "UnicodeString.h"
+#include "VAZInstrument.h"
+#include "Vr.h"
+#include "VrExtra.h"
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+class ConfigIOT;
+class FennicChannel;
+class TFrame_Bearing;
+class TFrame_BearingDB;
+class TFrame_ExportFyx;
+class TFrame_FFT;
+class TFrame_LimitFyx;
+class TFrame_Markers;
+class TFrame_Resampling;
+class TFrame_SignalsFyx;
+class TImageComboBox;
+class TPrinter;
+class TVrPowerMeter;
+class TVrWebLabel;
+class VAZEndpoint;
+class VAZInput;
+class VAZModule;
+struct PeakDataT;
+
+// Text domain of the analyzer.
+inline constexpr const char* AnalyzerDomain = "Analyzer";
+
+namespace fennic {
+// The translation of a German source text of the analyzer.
+UnicodeString T(const char* text);
+} // namespace fennic
+
+// Instrument types of the plug-in, in the order of `_GetInstrument`.
+inline constexpr int FennicTypes[3] = {401, 400, 410};
+inline constexpr int FennicMajorVersion = 1;
+inline constexpr int FennicMinorVersion = 9;
+
+// One measuring cursor of the chart and its controls on the cursor page.
+struct CursorT {
+    TCursorTool* Tool = nullptr;
+    TControl* Spinner = nullptr;
+    TLabel* FreqLabel = nullptr;
+    TCheckBox* ActiveBox = nullptr;
+    TGroupBox* GroupBox = nullptr;
+    // Plot x position taken when the cursor lies outside the visible range.
+    double DefaultPixel = 0.0;
+    bool Active = false;
+};
+
+// Ordering predicates for the channels' peak lists; a NaN compares false.
+bool PeakXLess(const PeakDataT& a, const PeakDataT& b);
+bool FloatLess(float a, float b);
+bool FloatLessEqual(float a, float b);
+bool PeakYLess(const PeakDataT& a, const PeakDataT& b);
+bool PeakYGreater(const PeakDataT& a, const PeakDataT& b);
+
+class TForm_Fennic : public TForm_VAZInstrument {
+public:
+    explicit TForm_Fennic(TComponent* AOwner);
+    ~TForm_Fennic() override;
+
+    UnicodeString ClassName() const override { return "TForm_Fennic"; }
+
+    // ---- controls (children of the form; the form frees them) ----
+    // button row
+    TPanel* Panel_Buttons = nullptr;
+    TButton* Button_Settings = nullptr;
+    TButton* Button_Clone = nullptr;
+    TBitBtn* BitBtn_Copy = nullptr;
+    TPanel* Panel_NumChannels = nullptr;
+    TButton* Button_RemoveChannel = nullptr;
+    TButton* Button_AddChannel = nullptr;
+    TVrPowerButton* VrPowerButton1 = nullptr;
+    // settings area
+    TPanel* Panel_Controls = nullptr;
+    TPageControl* PageControl_Settings = nullptr;
+    TTabSheet* TabSheet_Mode = nullptr;
+    TTabSheet* TabSheet_Signal = nullptr;
+    TTabSheet* TabSheet_BearingDiagnostics = nullptr;
+    TTabSheet* TabSheet_Trigger = nullptr;
+    TTabSheet* TabSheet_Resampling = nullptr;
+    TTabSheet* TabSheet_ExtendedFFT = nullptr;
+    TTabSheet* TabSheet_Display = nullptr;
+    TTabSheet* TabSheet_Peak = nullptr;
+    TTabSheet* TabSheet_Markers = nullptr;
+    TTabSheet* TabSheet_Limits = nullptr;
+    TTabSheet* TabSheet_Cursor = nullptr;
+    TTabSheet* TabSheet_DataTransfer = nullptr;
+    TTabSheet* TabSheet_Report = nullptr;
+    TTabSheet* TabSheet_Output = nullptr;
+    // brand panel
+    TPanel* Panel_Copyright = nullptr;
+    TShape* Shape_CopyrightLine = nullptr;
+    TImage* Image_Company = nullptr;
+    TVrWebLabel* VrWebLabel1 = nullptr;
+    TLabel* Label_Copyright = nullptr;
+    // mode page
+    TImageComboBox* cxComboBox_Mode = nullptr;
+    TComboBox* ComboBox_SpeedInputs = nullptr;
+    TLabel* Label_Bearing = nullptr;
+    // signal page (the frame is created with the window)
+    TFrame_SignalsFyx* Frame_Signals = nullptr;
+    // trigger page
+    TCheckBox* CheckBox_TriggerOn = nullptr;
+    TRadioButton* RadioButton_TriggerRepeat = nullptr;
+    TRadioButton* RadioButton_TriggerSingle = nullptr;
+    TRadioButton* RadioButton_analog = nullptr;
+    TRadioButton* RadioButton_digital = nullptr;
+    TComboBoxWithIndex* ComboBoxWithIndex_Trigger = nullptr;
+    VrNumEdit* VrNumEdit_Pretrigger = nullptr;
+    VrNumEdit* VrNumEdit_TriggerLevel = nullptr;
+    TGroupBox* GroupBox_TriggerLevel = nullptr;
+    TLabel* Label_CurrentLevel = nullptr;
+    TVrPowerMeter* VrPowerMeter_TriggerLevel = nullptr;
+    // display page
+    TComboBox* ComboBox_fUnit = nullptr;
+    TCheckBox* CheckBox_fGridFine = nullptr;
+    TComboBox* ComboBox_fDiff = nullptr;
+    TCheckBox* CheckBox_fLockAutoscale = nullptr;
+    TSpeedButton* SpeedButton_fScale = nullptr;
+    TBitBtn* BitBtn_fZoomIn = nullptr;
+    TBitBtn* BitBtn_fZoomOut = nullptr;
+    TCheckBox* CheckBox_YGridFine = nullptr;
+    TComboBox* ComboBox_YDiff = nullptr;
+    TCheckBox* CheckBox_YLockAutoscale = nullptr;
+    TCheckBox* CheckBox_yLogAxis = nullptr;
+    TBitBtn* BitBtn_YZoomIn = nullptr;
+    TBitBtn* BitBtn_YZoomOut = nullptr;
+    TSpeedButton* SpeedButton_ZoomMax = nullptr;
+    TSpeedButton* SpeedButton_ZoomOneScale = nullptr;
+    TSpeedButton* SpeedButton_SplitZoomMax = nullptr;
+    TSpeedButton* SpeedButton_SplitZoomOneScale = nullptr;
+    TComboBox* ComboBox_PhaseSize = nullptr;
+    // peak list page
+    TPageControl* PageControl_Peak = nullptr;
+    TComboBox* ComboBox_PeakListMode = nullptr;
+    TCheckBox* CheckBox_DrawPeak_f = nullptr;
+    TCheckBox* CheckBox_DrawPeak_A = nullptr;
+    TCheckBox* CheckBox_MarksOverlapAxes = nullptr;
+    TCheckBox* CheckBox_HWInterpolation = nullptr;
+    TTrackBar* TrackBar_Valley = nullptr;
+    TTrackBar* TrackBar_SeaLevel = nullptr;
+    TPxDataGrid* PxDataGrid_PeakList = nullptr;
+    TPxDataGrid* PxDataGrid_HW = nullptr;
+    // limits page
+    TColorTabPageControl* PageControl_Limits = nullptr;
+    // cursor page
+    TCheckBox* CheckBox_Cursor1_Active = nullptr;
+    TCheckBox* CheckBox_Cursor2_Active = nullptr;
+    TGroupBox* GroupBox_Cursor1 = nullptr;
+    TGroupBox* GroupBox_Cursor2 = nullptr;
+    TLabel* Label_f1 = nullptr;
+    TLabel* Label_f2 = nullptr;
+    TGroupBox* GroupBox_CursorDiff = nullptr;
+    TLabel* Label_fDiff = nullptr;
+    TCheckBox* CheckBox_ShowCursorTab = nullptr;
+    // report page
+    TReportTree* ReportTree1 = nullptr;
+    TComboBox* ComboBox_Reports = nullptr;
+    TButton* Button_PrinterSettings = nullptr;
+    TButton* Button_Print = nullptr;
+    TLabel* Label_Printer = nullptr;
+    // reporter page
+    TTreeView* TreeView_Outputs = nullptr;
+    // chart area
+    TPanel* Panel_ChartExt = nullptr;
+    TChart* Chart1 = nullptr;
+    TAxisArrowTool* ChartTool_Arrows_f = nullptr;
+    VrBButton* VrBButton_fZoomIn = nullptr;
+    VrBButton* VrBButton_fZoomOut = nullptr;
+    TCursorTool* ChartTool_Cursor1 = nullptr;
+    TCursorTool* ChartTool_Cursor2 = nullptr;
+    TTimerPanel* TimerPanel1 = nullptr;
+    TPanel* Panel_Channels = nullptr;
+    // per channel (index 0 to 3), named with the suffix "_1" to "_4"
+    std::array<TFastLineSeries*, 4> Series{};
+    std::array<TFastLineSeries*, 4> SeriesPhase{};
+    std::array<TStatusBar*, 4> StatusBars{};
+    std::array<VrBButton*, 4> VrBButton_YZoomIn{};
+    std::array<VrBButton*, 4> VrBButton_YZoomOut{};
+    std::array<VrBButton*, 4> VrBButton_PZoomIn{};
+    std::array<VrBButton*, 4> VrBButton_PZoomOut{};
+    std::array<TAxisArrowTool*, 4> ChartTool_YArrows{};
+    std::array<TAxisArrowTool*, 4> ChartTool_PhaseArrows{};
+    std::array<TLabel*, 4> Label_Cursor1{};
+    std::array<TLabel*, 4> Label_Cursor2{};
+    std::array<TLabel*, 4> Label_CursorDiff{};
+    // non-visual
+    TImageList* ImageList_Outputs = nullptr;
+    TImageList* ImageList_Modes = nullptr;
+    TPopupMenu* PopupMenu_Tree = nullptr;
+    TPrinterSetupDialog* PrinterSetupDialog1 = nullptr;
+
+    // ---- frames (components owned by the form) ----
+    TFrame_FFT* FftFrame = nullptr;
+    TFrame_Resampling* ResamplingFrame = nullptr;
+    TFrame_Markers* FreqMarkersFrame = nullptr;
+    TFrame_Markers* OrderMarkersFrame = nullptr;
+    TFrame_Markers* MarkersFrame = nullptr; // the active one, not owned
+    TFrame_Bearing* BearingFrame = nullptr;
+    TFrame_BearingDB* BearingDBFrame = nullptr;
+    TFrame_ExportFyx* ExportFrame = nullptr;
+
+    // ---- main state ----
+    // Owned; created with the window and freed with it, never when hidden.
+    std::array<std::unique_ptr<FennicChannel>, 4> Channels;
+    int NumChannels = 0;
+    int AnalysisMode = 0;
+    int FeatureLevel = 0;
+    bool OrderAxis = false;
+    double InputSampleRate = 1.0;
+    double InputLowPass = 40000.0;
+    double InputHighPass = 0.0;
+    VAZEndpoint* SpeedEndpoint = nullptr;   // owned by channel 1
+    VAZEndpoint* TriggerEndpoint = nullptr; // owned by channel 1
+    double Speed = 0.0;
+    // The digital trigger module of the running trigger path (engine-owned).
+    VAZModule* TriggerModule = nullptr;
+    int TriggerMode = 0;
+    int TriggerChannel = 0;
+    bool TriggerArmed = false;
+    double TriggerLevelValue = 0.0;
+    double TriggerMeterScale = 1.0;
+    double TriggerLevel = 0.0;
+    double Pretrigger = 0.0;
+    double EnvelopeFactor = 1.0;
+    bool Settled = false;
+    int DisplayCounter = 0;
+    bool ExportRequest = false;
+    bool OutputStatesSent = false;
+    std::array<UnicodeString, 28> ReportVariableNames;
+    std::vector<int> GraphicVariables;
+    std::vector<int> OfferedReportVariables;
+    // Reporters shown in the tree and those in use. These hide the base's
+    // list of used reporters, which the base keeps for itself.
+    std::list<OutputInfo> OutputTree;
+    std::list<OutputInfo> UsedOutputs;
+    TTreeNode* OutputsRoot = nullptr;
+    TTreeNode* OutputsUsedRoot = nullptr;
+    int HostChannelLayout = 0;
+    int HostSamplesPerFrame = 0;
+    TPrinter* Printer = nullptr; // not owned
+    // Line spacing that mode 0 asks of the channels (written back by them).
+    double RequestedLineSpacing = 0.0;
+
+    // ---- chart and frequency axis ----
+    std::unique_ptr<AxisConstraintsT> FreqConstraints;
+    std::unique_ptr<AxisNavigatorT> FreqNavigator;
+    std::unique_ptr<AxisConstraintsT> YLinConstraints;
+    std::unique_ptr<AxisConstraintsT> YLogConstraints;
+    std::unique_ptr<AxisConstraintsT> PhaseConstraints;
+    std::array<double, 4> DiffPercent{10, 20, 50, 100};
+    std::array<TSpeedButton*, 4> ZoomButtons{};
+    int ZoomMode = 0;
+    int PhaseAxisPressed = -1;
+    bool QuietCursorMove = false;
+    int FreqUnit = 0;
+    UnicodeString UnitText, UnitSymbol, UnitName;
+    UnicodeString OrderUnitText, OrderSymbol, OrderName;
+    double UnitToHz = 1.0;
+    double HzToUnit = 1.0;
+    int EditDecimals = 3;
+    int CursorDecimals = 3;
+    TChartAxis* ScrollAxis = nullptr;
+    std::array<CursorT, 2> Cursors;
+
+    // ---- peak list ----
+    int PeakListMode = 0;
+    bool PeakMarks = false;
+    bool HWInterpolation = false;
+    double ValleyTolerance = 99.0;
+    double SeaLevel = 0.0;
+    int ValleyPosition = 0;
+    int SeaLevelPosition = 0;
+
+    // ---- overrides of the base ----
+    int VirtF(int code, void* arg) override;
+    void Localize() override;
+    void SetSettingsReadOnly(bool readOnly) override;
+    int SetFilterOrder(std::uint8_t order) override;
+    int SetInputList24(const std::vector<VAZInput*>& inputs) override;
+    int SetInputList1(const std::vector<VAZInput*>& inputs) override;
+    int SetOutputList(const std::vector<OutputGenericT*>& outputs) override;
+    void RefreshBearingDB() override;
+    void NotifyFrequencyRange() override;
+    int NotifyOutputLoss(const std::vector<OutputGenericT*>& lost) override;
+    int NotifydBChange(int kind) override;
+    int NotifySensorChangeCh(VAZInput* input, int channel) override;
+    int ExportData(int kind) override;
+    bool Synchronize() override;
+    void ExitSizeMove() override {}
+    void EnterSizeMove() override {}
+    int ExpandView() override;
+    int CompressView() override;
+    int NotifyInputDescriptionChange(VAZInput* input) override;
+    int NotifyOverload(VAZInput* input) override;
+    int NotifyUnderload(VAZInput* input) override;
+    int NotifyGainChange(VAZInput* input) override;
+    int NotifyAutoRangeChange(VAZInput* input) override;
+    int ReconfigureInput(VAZInput* input) override;
+    int NotifyChannelValidChange(VAZInput* input) override;
+    void NotifyGlobalOutputOn() override;
+    int SwitchOn() override;
+    int SwitchOff() override;
+    // Command 102: the instrument type (ActivateInputs).
+    int ApplyTypeNumber(unsigned typeNumber) override;
+    int ProcessEndpointData(VAZEndpoint* endpoint) override;
+    int ApplyCompany(int brand) override;
+    int GetConfiguration(TStringList* list) override;
+    void SetConfiguration(ConfigIOT* config, unsigned pass) override;
+    int SetMI(TForm_VAZInstrument* main) override;
+    void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+    // Feature level and pages for an instrument type; -100 for a type other
+    // than 400, 401 and 410.
+    int ActivateInputs(int type);
+    // The cycle step with its result (Synchronize keeps the base's bool).
+    int SynchronizeStep();
+
+    // ---- construction steps ----
+    void CreateUnitsAndFftFrame();
+    void CreateChannels();
+    void SetupReport();
+
+    // ---- services for channels, signal pages and frames ----
+    // (the accessors of the analysis parameters, GetChannel, the redraw,
+    // speed-chain and start-button routines are in the (G) block)
+    // Fixed-point text by magnitude (">9999999" from ten million on).
+    UnicodeString FormatAxisValue(double x);
+    // Peak search on (peak-list modes 1 and 2).
+    bool PeakSearchOn() const { return PeakListMode != 0; }
+
+    // ---- later parts: declared for the interface, no effect yet ----
+    void StatusBar_DrawPanel(TStatusBar* /*bar*/, TStatusPanel* /*panel*/, const TRect& /*rect*/) {}
+    void ComboBox_fUnitChange(TObject* /*Sender*/) {}
+    void ComboBox_SpeedInputsChange(TObject* /*Sender*/);
+    void ComboBox_PeakListModeChange(TObject* /*Sender*/) {}
+    void CheckBox_DrawPeakMarkClick(TObject* /*Sender*/) {}
+    void CheckBox_MarksOverlapAxesClick(TObject* /*Sender*/) {}
+    void TrackBar_ValleyChange(TObject* /*Sender*/) {}
+    void TrackBar_SeaLevelChange(TObject* /*Sender*/) {}
+    void CheckBox_TriggerOnClick(TObject* /*Sender*/) {}
+    void RadioButton_TriggerRepeatClick(TObject* /*Sender*/) {}
+    void RadioButton_TriggerSourceClick(TObject* /*Sender*/) {}
+    void ComboBox_TriggerSourceChange(TObject* /*Sender*/) {}
+    void VrNumEdit_PretriggerExit(TObject* /*Sender*/) {}
+    void VrNumEdit_TriggerLevelExit(TObject* /*Sender*/) {}
+    void CheckBox_YGridFineClick(TObject* /*Sender*/) {}
+    void CheckBox_fGridFineClick(TObject* /*Sender*/) {}
+    void ComboBox_YDiffChange(TObject* /*Sender*/) {}
+    void ComboBox_fDiffChange(TObject* /*Sender*/) {}
+    void CheckBox_YLockAutoscaleClick(TObject* /*Sender*/) {}
+    void CheckBox_fLockAutoscaleClick(TObject* /*Sender*/) {}
+    void CheckBox_yLogAxisClick(TObject* /*Sender*/) {}
+    void ComboBox_PhaseSizeChange(TObject* /*Sender*/) {}
+    void CheckBox_Cursor_ActiveClick(TObject* /*Sender*/) {}
+    void ChartTool_CursorChange(TObject* /*Sender*/) {}
+    void UpdateReportVariableList() {}
+    void CreateExampleReport() {}
+
+    // ---- modes, layout, set-up and form-level chains (G) ----
+    // ---- end (G) ----
+
+private:
+    // ---- modes, layout, set-up and form-level chains (G), private ----
+    // ---- end (G), private ----
+
+    // Commands of the analyzer's own dispatcher; -1 when the code is not one.
+    int HandleCommand(int code, void* arg, bool& handled);
+    void ReadPass0(ConfigIOT& config);
+    void ReadPass1(ConfigIOT& config);
+    void StartChannels();
+    void StopChannels();
+    int ExportBlock();
+};
