@@ -1296,3 +1296,96 @@ void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     }
     drag_ = Drag::None;
 }
+
+// ------------------------------------------------------------ additions (stubs)
+
+void TChartAxis::SetPositionPercent(double v) {
+    positionPercent_ = v;
+    Changed();
+}
+
+TChartAxis* TChartCustomAxes::Add() {
+    axes_.push_back(std::make_unique<TChartAxis>(chart_, false, false));
+    axes_.back()->custom_ = true;
+    chart_->Changed();
+    return axes_.back().get();
+}
+
+TChartAxis* TChartCustomAxes::Items(int index) const {
+    return index >= 0 && index < Count() ? axes_[index].get() : nullptr;
+}
+
+int TChartCustomAxes::IndexOf(const TChartAxis* axis) const {
+    for (int i = 0; i < Count(); ++i)
+        if (axes_[i].get() == axis)
+            return i;
+    return -1;
+}
+
+void TChartCustomAxes::Remove(TChartAxis* axis) {
+    int i = IndexOf(axis);
+    if (i < 0)
+        return;
+    chart_->ForgetAxis(axis);
+    axes_.erase(axes_.begin() + i);
+    chart_->Changed();
+}
+
+void TChartCustomAxes::Clear() {
+    while (Count() > 0)
+        Remove(axes_.back().get());
+}
+
+void TChart::ForgetAxis(const TChartAxis* axis) {
+    for (TChartSeries* s : series_)
+        if (s->customVert_ == axis)
+            s->customVert_ = nullptr;
+    for (TTeeCustomTool* t : tools_)
+        if (auto* ta = dynamic_cast<TTeeCustomToolAxis*>(t); ta && ta->Axis() == axis)
+            ta->SetAxis(nullptr);
+}
+
+std::vector<TChartAxis*> TChart::AllAxes() const {
+    std::vector<TChartAxis*> list{&left_, &top_, &right_, &bottom_};
+    for (int i = 0; i < custom_.Count(); ++i)
+        list.push_back(custom_.Items(i));
+    return list;
+}
+
+void TChartSeries::SetCustomVertAxis(TChartAxis* axis) {
+    customVert_ = axis;
+    if (chart_)
+        chart_->Changed();
+}
+
+TMarksItem& TSeriesMarks::Item(int) {
+    scratch_ = TMarksItem{};
+    return scratch_;
+}
+TMarksItem TSeriesMarks::ItemOf(int index) const {
+    return index >= 0 && index < static_cast<int>(items_.size()) ? items_[index] : TMarksItem{};
+}
+TRect TSeriesMarks::Positions(int index) const {
+    return index >= 0 && index < static_cast<int>(positions_.size()) ? positions_[index] : TRect{};
+}
+UnicodeString TSeriesMarks::DefaultText(int) const {
+    return UnicodeString();
+}
+
+std::vector<std::vector<TPoint>> TChartSeries::Polylines(bool) const {
+    return {};
+}
+void TChartSeries::DrawLines(TCanvas& canvas, bool) {
+    TChartSeries::DrawSeries(canvas);
+}
+void TChartSeries::DrawMarks(TCanvas&, bool) {}
+
+TRect TBarSeries::BarBounds(int) const {
+    return TRect{};
+}
+void TBarSeries::DrawSeries(TCanvas&) {}
+
+TRect TColorBandTool::BandRect() const {
+    return TRect{};
+}
+void TColorBandTool::Draw(TCanvas&) {}

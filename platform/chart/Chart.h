@@ -140,11 +140,21 @@ public:
     void SetLogarithmic(bool v);
     bool Inverted() const { return inverted_; }
     void SetInverted(bool v);
-    // Part of the plot the axis covers, in percent (0 and 100 by default).
+    // Part of the plot the axis covers, in percent (0 and 100 by default):
+    // of the plot height from the top for vertical axes, of the plot width
+    // from the left for horizontal ones.
     double StartPosition() const { return startPosition_; }
     double EndPosition() const { return endPosition_; }
     void SetStartPosition(double v);
     void SetEndPosition(double v);
+    // Where the axis line stands, in percent of the plot size across the
+    // axis, measured from its own side of the plot into the plot: 0 is on
+    // the plot's edge, negative values move the axis outwards (the chart's
+    // margins must leave room for it).
+    double PositionPercent() const { return positionPercent_; }
+    void SetPositionPercent(double v);
+    // An axis of the chart's custom axes (owned by the chart).
+    bool IsCustom() const { return custom_; }
     // Pixels kept free before the minimum and after the maximum.
     int MinimumOffset() const { return minimumOffset_; }
     int MaximumOffset() const { return maximumOffset_; }
@@ -179,6 +189,16 @@ public:
     // The text a value gets as a label.
     UnicodeString LabelText(double value) const;
 
+    // Asked for each label the axis is about to draw, with the text's
+    // anchor (x, y: for vertical axes the right end of the text on the left
+    // side, the left end on the right side, at the label's middle line; for
+    // horizontal ones the text's centre at its top), a depth z (always 0),
+    // the text and a draw flag that starts true. The handler may change
+    // anchor, text and flag.
+    std::function<void(TChartAxis* Sender, int& X, int& Y, int& Z, UnicodeString& Text,
+                       bool& DrawLabel)>
+        OnDrawLabel;
+
     // Geometry of the last layout, in chart client pixels.
     // Widest label text of the axis (one line).
     int MaxLabelsWidth() const;
@@ -209,6 +229,7 @@ public:
 
 private:
     friend class TChart;
+    friend class TChartCustomAxes;
     void Changed();
     // Value to pixel with the current geometry (no layout run).
     int PosOf(double value) const;
@@ -231,6 +252,8 @@ private:
     bool logarithmic_ = false;
     bool inverted_ = false;
     double startPosition_ = 0, endPosition_ = 100;
+    double positionPercent_ = 0;
+    bool custom_ = false;
     int minimumOffset_ = 0, maximumOffset_ = 0;
     int minorTickCount_ = 3;
     UnicodeString dateTimeFormat_;
@@ -250,12 +273,102 @@ private:
     std::vector<TAxisLabel> labelsPlaced_;
 };
 
+// The chart's custom axes: vertical axes beside the four standard ones,
+// created, owned and freed by the chart. Series and tools that use a removed
+// axis fall back to the standard axes (or to none).
+class TChartCustomAxes {
+public:
+    explicit TChartCustomAxes(TChart* chart) : chart_(chart) {}
+    TChartCustomAxes(const TChartCustomAxes&) = delete;
+    TChartCustomAxes& operator=(const TChartCustomAxes&) = delete;
+
+    // A new vertical axis on the left side.
+    TChartAxis* Add();
+    int Count() const { return static_cast<int>(axes_.size()); }
+    // nullptr for an index out of range.
+    TChartAxis* Items(int index) const;
+    // Frees the axis; an axis not of this chart is ignored.
+    void Remove(TChartAxis* axis);
+    void Clear();
+    int IndexOf(const TChartAxis* axis) const;
+
+private:
+    TChart* chart_;
+    std::vector<std::unique_ptr<TChartAxis>> axes_;
+};
+
 enum TVertAxis { aLeftAxis, aRightAxis, aBothVertAxis };
 enum THorizAxis { aTopAxis, aBottomAxis, aBothHorizAxis };
 // How null points are drawn: not at all and the line breaks (tnDontPaint),
 // left out with the line joining their neighbours (tnSkip), or as ordinary
 // points (tnIgnore).
 enum TTreatNullsStyle { tnDontPaint, tnSkip, tnIgnore };
+
+// How a mark gets its text when its item has none: the point's label, else
+// its y value (smsLabelOrValue); the label only (smsLabel: points without a
+// label get no mark); the y value only (smsValue).
+enum TSeriesMarksStyle { smsLabelOrValue, smsLabel, smsValue };
+
+// One point's mark. Colours left at clTeeColor follow the series' marks.
+struct TMarksItem {
+    // Own text (lines separated by CR or LF); empty: the marks' style decides.
+    UnicodeString Text;
+    bool Visible = true;
+    // Drawn bold even when the marks' font is not.
+    bool Bold = false;
+    TColor Color = clTeeColor;
+    TColor FrameColor = clTeeColor;
+    TColor FontColor = clTeeColor;
+    bool ShadowVisible = true;
+};
+
+// The text boxes a series draws above its points. A mark stands centred
+// above its point, ArrowLength pixels higher, a line (Arrow) joining them.
+// No mark is drawn for null points, hidden items or an empty final text
+// (after OnGetMarkText). With Clip, marks are cut at the plot's edges and
+// a mark wholly outside the plot is not drawn.
+class TSeriesMarks {
+public:
+    explicit TSeriesMarks(TChartSeries* series) : series_(series) {}
+    TSeriesMarks(const TSeriesMarks&) = delete;
+    TSeriesMarks& operator=(const TSeriesMarks&) = delete;
+
+    bool Visible = false;
+    bool Clip = false;
+    TSeriesMarksStyle Style = smsLabelOrValue;
+    TFont Font;
+    // Background and frame of the boxes.
+    TColor Color = clWhite;
+    TChartPen Frame;
+    TChartPen Arrow;
+    int ArrowLength = 8;
+    // Pixels between the text and the box edges.
+    int MarginLeft = 2, MarginTop = 1, MarginRight = 2, MarginBottom = 1;
+    // Format of y values as mark text.
+    UnicodeString ValueFormat = "#,##0.###";
+
+    // The mark of a point; items exist independently of the points (an
+    // index beyond the points is kept for a point added later). A negative
+    // or absurdly large index gives a scratch item.
+    TMarksItem& Item(int index);
+    // The item as it stands, without creating one.
+    TMarksItem ItemOf(int index) const;
+    // Rectangle the mark of a point took in the last drawing, in chart
+    // pixels; empty when it was not drawn.
+    TRect Positions(int index) const;
+    // All items back to their defaults.
+    void ClearItems() { items_.clear(); }
+
+    // The text the mark of a point gets before OnGetMarkText.
+    UnicodeString DefaultText(int index) const;
+
+private:
+    friend class TChartSeries;
+    TChartSeries* series_;
+    std::vector<TMarksItem> items_;
+    std::vector<TRect> positions_;
+    TMarksItem scratch_;
+};
 
 class TChartSeries : public TComponent {
 public:
@@ -318,8 +431,21 @@ public:
     TChartAxis* GetVertAxis() const;
     TChartAxis* GetHorizAxis() const;
     bool UsesAxis(const TChartAxis* axis) const;
+    // A custom axis of the same chart the series is drawn against instead
+    // of VertAxis(); nullptr gives the standard axis back.
+    TChartAxis* CustomVertAxis() const { return customVert_; }
+    void SetCustomVertAxis(TChartAxis* axis);
     TTreatNullsStyle TreatNulls = tnDontPaint;
     TChartPen LinePen;
+
+    TSeriesMarks* Marks() { return &marks_; }
+    const TSeriesMarks* Marks() const { return &marks_; }
+    std::function<void(TChartSeries* Sender, int ValueIndex, UnicodeString& MarkText)>
+        OnGetMarkText;
+    // Around the drawing of the series' values (not of its marks, which are
+    // drawn after all series).
+    TNotifyEvent OnBeforeDrawValues;
+    TNotifyEvent OnAfterDrawValues;
 
     // Pixel of a point, or of a value, on the series' axes.
     int CalcXPos(int index) const;
@@ -329,11 +455,21 @@ public:
 
     // Draws the series into the plot (canvas origin at the chart's origin).
     virtual void DrawSeries(TCanvas& canvas);
+    // The polylines a line series draws, in chart pixels (a null point
+    // not painted breaks the line).
+    std::vector<std::vector<TPoint>> Polylines(bool stairs = false) const;
+
+protected:
+    // Draws the polylines, as steps when stairs is set.
+    void DrawLines(TCanvas& canvas, bool stairs);
 
 private:
     friend class TChart;
     friend class TChartValueList;
+    friend class TSeriesMarks;
     void Changed();
+    // Draws the marks into canvas; clipped: only those with Clip.
+    void DrawMarks(TCanvas& canvas, bool clipped);
     TChart* chart_ = nullptr;
     TChartValueList XValues_, YValues_;
     std::vector<UnicodeString> labels_;
@@ -344,18 +480,43 @@ private:
     TColor color_ = clRed;
     TVertAxis vertAxis_ = aLeftAxis;
     THorizAxis horizAxis_ = aBottomAxis;
+    TChartAxis* customVert_ = nullptr;
+    TSeriesMarks marks_{this};
 };
 
+// Line series; with Stairs each point is joined to the next by a horizontal
+// line to the next x, then a vertical one to the next y.
 class TFastLineSeries : public TChartSeries {
 public:
     using TChartSeries::TChartSeries;
     UnicodeString ClassName() const override { return "TFastLineSeries"; }
+    bool Stairs = false;
+    void DrawSeries(TCanvas& canvas) override { DrawLines(canvas, Stairs); }
 };
 
 class TLineSeries : public TChartSeries {
 public:
     using TChartSeries::TChartSeries;
     UnicodeString ClassName() const override { return "TLineSeries"; }
+    bool Stairs = false;
+    void DrawSeries(TCanvas& canvas) override { DrawLines(canvas, Stairs); }
+};
+
+// Bars from the axis origin (0, or the axis minimum when 0 lies below it)
+// up to each point's y, centred on its x. The width is BarWidth pixels when
+// that is above 0, else BarWidthPercent of the pixel distance between
+// neighbouring points (of the plot width for a single point), at least 1.
+class TBarSeries : public TChartSeries {
+public:
+    using TChartSeries::TChartSeries;
+    UnicodeString ClassName() const override { return "TBarSeries"; }
+    int BarWidth = 0;
+    int BarWidthPercent = 70;
+    TChartPen BarPen;
+    // Rectangle of a point's bar in chart pixels; empty for a null point or
+    // an index out of range.
+    TRect BarBounds(int index) const;
+    void DrawSeries(TCanvas& canvas) override;
 };
 
 // ------------------------------------------------------------------- tools
@@ -493,6 +654,29 @@ private:
     int left_ = 0, top_ = 0;
 };
 
+// A band across the plot between StartValue and EndValue of its axis: a
+// vertical strip for a horizontal axis, a horizontal one for a vertical
+// axis; Transparency (percent, 0 opaque .. 100 invisible) mixes the colour
+// with what lies below. StartLine and EndLine are drawn at the two values.
+// Drawn after the grid and before the series.
+class TColorBandTool : public TTeeCustomToolAxis {
+public:
+    using TTeeCustomToolAxis::TTeeCustomToolAxis;
+    UnicodeString ClassName() const override { return "TColorBandTool"; }
+
+    double StartValue = 0;
+    double EndValue = 0;
+    TColor Color = clWhite;
+    int Transparency = 0;
+    TChartPen StartLine;
+    TChartPen EndLine;
+
+    // The band in chart pixels, clipped to the plot; empty while inactive or
+    // without an axis.
+    TRect BandRect() const;
+    void Draw(TCanvas& canvas) override;
+};
+
 // ------------------------------------------------------------------- chart
 
 enum TPanningMode { pmNone, pmHorizontal, pmVertical, pmBoth };
@@ -527,6 +711,7 @@ public:
     TChartAxis* BottomAxis() { return &bottom_; }
     // The four axes: left, top, right, bottom.
     TChartAxis* Axes(int index);
+    TChartCustomAxes* CustomAxes() { return &custom_; }
 
     int SeriesCount() const { return static_cast<int>(series_.size()); }
     TChartSeries* Series(int index) const;
@@ -590,10 +775,16 @@ protected:
 private:
     friend class TChartSeries;
     friend class TTeeCustomTool;
+    friend class TChartCustomAxes;
     void Layout(const TRect& bounds) const;
     void DrawAxis(TCanvas& canvas, TChartAxis& axis);
+    // Series and tools let go of an axis about to be freed.
+    void ForgetAxis(const TChartAxis* axis);
+    // The standard axes, then the custom ones.
+    std::vector<TChartAxis*> AllAxes() const;
 
     mutable TChartAxis left_, top_, right_, bottom_;
+    TChartCustomAxes custom_{this};
     std::vector<TChartSeries*> series_;
     std::vector<TTeeCustomTool*> tools_;
     TPanningMode panning_ = pmBoth;

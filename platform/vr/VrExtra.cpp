@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -186,3 +187,43 @@ void TVrLevelBar::Paint(TCanvas& canvas) {
         canvas.FillRect(TRect{split, r.Top + 1, zone.to, r.Bottom - 1});
     }
 }
+
+// ---------------------------------------------------------- TVrPowerMeter
+
+TVrPowerMeter::TVrPowerMeter(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 150, 20);
+}
+void TVrPowerMeter::SetValue(double value) {
+    value_ = std::isfinite(value) ? value : 0;
+    Invalidate();
+}
+void TVrPowerMeter::SetMaxValue(double value) {
+    max_ = value;
+    Invalidate();
+}
+int TVrPowerMeter::XOf(double) const {
+    return 0;
+}
+TRect TVrPowerMeter::BarRect() const {
+    return TRect{};
+}
+TRect TVrPowerMeter::FillRect() const {
+    return TRect{};
+}
+int TVrPowerMeter::MarkerX() const {
+    return -1;
+}
+void TVrPowerMeter::Paint(TCanvas&) {}
+
+// ------------------------------------------------------------ TVrWebLabel
+
+TVrWebLabel::TVrWebLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 100, 16);
+}
+int TVrWebLabel::TextLeft() const {
+    return 0;
+}
+void TVrWebLabel::Click() {
+    TGraphicControl::Click();
+}
+void TVrWebLabel::Paint(TCanvas&) {}

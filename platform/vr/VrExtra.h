@@ -1,7 +1,9 @@
-// More value controls: the file copier, the power button and the level bar.
+// More value controls: the file copier, the power button, the level bar, the
+// power meter and the web label.
 #pragma once
 
 #include "Controls.h"
+#include "StdCtrls.h"
 
 // Copies whole files. The copy gets the source's write time and permission
 // bits. It is written beside the target under a temporary name and renamed
@@ -77,3 +79,64 @@ private:
     int position_ = 0;
 };
 using VrLevelBar = TVrLevelBar;
+
+// A marker line of the power meter at a value of its scale.
+struct TVrPowerMeterMarker {
+    bool Visible = false;
+    double Position = 0;
+    TColor Color = clRed;
+};
+
+// A horizontal level bar: Value between 0 and MaxValue fills a bar of
+// BarWidth pixels height (the control's height when 0) from the left in
+// FillColor; Marker1 draws a vertical line at its position. Values outside
+// the scale are drawn at its ends; the value itself is kept as given.
+class TVrPowerMeter : public TGraphicControl {
+public:
+    explicit TVrPowerMeter(TComponent* AOwner);
+    UnicodeString ClassName() const override { return "TVrPowerMeter"; }
+
+    double Value() const { return value_; }
+    // NaN and infinities count as 0.
+    void SetValue(double value);
+    double MaxValue() const { return max_; }
+    void SetMaxValue(double value);
+    int BarWidth = 0;
+    TColor FillColor = clLime;
+    TColor BackColor = clBlack;
+    // Text after the scale (not drawn when empty).
+    UnicodeString UnitsText;
+    TVrPowerMeterMarker Marker1;
+
+    // Pixels of the bar, of the filled part and of the marker line (x; -1
+    // while hidden), in control coordinates.
+    TRect BarRect() const;
+    TRect FillRect() const;
+    int MarkerX() const;
+
+    void Paint(TCanvas& canvas) override;
+
+private:
+    int XOf(double value) const;
+    double value_ = 0;
+    double max_ = 100;
+};
+using VrPowerMeter = TVrPowerMeter;
+
+// A label that stands for a link. Clicking runs OnClick only; nothing is
+// opened here. HotFont is the font while the mouse is over it.
+class TVrWebLabel : public TGraphicControl {
+public:
+    explicit TVrWebLabel(TComponent* AOwner);
+    UnicodeString ClassName() const override { return "TVrWebLabel"; }
+
+    UnicodeString URL;
+    TFont HotFont;
+    TAlignment Alignment = taLeftJustify;
+
+    // Left edge of the drawn text in control coordinates.
+    int TextLeft() const;
+    void Click() override;
+    void Paint(TCanvas& canvas) override;
+};
+using VrWebLabel = TVrWebLabel;
