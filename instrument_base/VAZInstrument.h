@@ -64,6 +64,7 @@ constexpr WPARAM CreateOfType = 12; // lParam type number; answer new window or 
 constexpr WPARAM FindInstance = 13; // lParam InstanceRequestT*; answer window or 0
 constexpr WPARAM WallClock = 14;    // answer the manager's WallClockT*
 constexpr WPARAM OutputState = 16;  // lParam an OutputGenericT*
+constexpr WPARAM OutputUse = 17;    // lParam an OutputGenericT*; 0 allows its use
 constexpr WPARAM Dock = 22;         // lParam the instrument; non-zero: may dock
 constexpr WPARAM Placeholders = 24; // lParam a TStringList* the manager fills
 } // namespace InstrumentRequest
@@ -264,6 +265,9 @@ public:
     int AddOutput(TTreeView* tree, std::list<OutputInfo>& infos, TTreeNode* parent,
                   TTreeNode*& node, OutputGenericT* output);
     int CheckUsedOutputs(std::list<OutputInfo>& a, std::list<OutputInfo>& b);
+    // Asks the manager whether the reporter may be used (request 17); 0
+    // allows it.
+    int UseOfOutputAllowed(OutputGenericT* output);
     int DeleteUsedOutput(OutputGenericT* output);
     bool IsOutputTypeUsed(int kind);
     int SendOutputState(OutputGenericT* output);

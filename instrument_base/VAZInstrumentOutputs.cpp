@@ -82,6 +82,11 @@ int TForm_VAZInstrument::DeleteUsedOutput(OutputGenericT* output) {
     return 0;
 }
 
+int TForm_VAZInstrument::UseOfOutputAllowed(OutputGenericT* output) {
+    return static_cast<int>(
+        SendRequest(InstrumentRequest::OutputUse, reinterpret_cast<LPARAM>(output)));
+}
+
 bool TForm_VAZInstrument::IsOutputTypeUsed(int kind) {
     return std::any_of(UsedOutputs.begin(), UsedOutputs.end(), [kind](OutputGenericT* output) {
         return output != nullptr && output->GetType() == kind;

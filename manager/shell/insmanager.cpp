@@ -711,6 +711,10 @@ void TForm_InsManager::HandleRequest(TMessage& message) {
         host_->OutputStateChanged(reinterpret_cast<OutputGenericT*>(arg));
         message.Result = 0;
         return;
+    case 17:
+        // Every reporter may be used by any instrument.
+        message.Result = 0;
+        return;
     case 21:
         message.Result = AsLParam(HeartBeat.get());
         return;

@@ -44,6 +44,8 @@ TEST_F(InsManagerTest, SimpleRequestsAnswerFromTheManagerAndTheHost) {
     auto* output = reinterpret_cast<OutputGenericT*>(&reporter);
     EXPECT_EQ(Request(16, P(output)), 0);
     EXPECT_EQ(host.stateChanged, (std::vector<OutputGenericT*>{output}));
+    // Request 17 allows the use of any reporter.
+    EXPECT_EQ(Request(17, P(output)), 0);
 }
 
 TEST_F(InsManagerTest, TheManagerPasswordGoesToTheMainWindowOnly) {
