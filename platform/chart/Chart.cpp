@@ -290,7 +290,7 @@ std::vector<TAxisLabel> TChartAxis::VisibleLabels() const {
 bool TChartAxis::IsShown() const {
     if (!visible_)
         return false;
-    if (!otherSide_ || rangeSet_)
+    if (custom_ || !otherSide_ || rangeSet_)
         return true;
     return !SeriesOnAxis().empty();
 }
@@ -546,6 +546,12 @@ void TChartSeries::Delete(int start, int count) {
     cut(labels_);
     cut(colors_);
     cut(nulls_);
+    // Mark items belong to their points.
+    auto& items = marks_.items_;
+    if (start < static_cast<int>(items.size()))
+        items.erase(items.begin() + start,
+                    items.begin() + std::min(end, static_cast<int>(items.size())));
+    marks_.positions_.clear();
     Changed();
 }
 
@@ -555,6 +561,8 @@ void TChartSeries::Clear() {
     labels_.clear();
     colors_.clear();
     nulls_.clear();
+    marks_.items_.clear();
+    marks_.positions_.clear();
     Changed();
 }
 
@@ -638,6 +646,8 @@ void TChartSeries::SetHorizAxis(THorizAxis v) {
 TChartAxis* TChartSeries::GetVertAxis() const {
     if (!chart_)
         return nullptr;
+    if (customVert_)
+        return customVert_;
     return vertAxis_ == aRightAxis ? chart_->RightAxis() : chart_->LeftAxis();
 }
 
@@ -650,6 +660,8 @@ TChartAxis* TChartSeries::GetHorizAxis() const {
 bool TChartSeries::UsesAxis(const TChartAxis* axis) const {
     if (!chart_ || !axis)
         return false;
+    if (customVert_ && !axis->Horizontal())
+        return axis == customVert_;
     if (axis == chart_->LeftAxis())
         return vertAxis_ != aRightAxis;
     if (axis == chart_->RightAxis())
@@ -676,16 +688,14 @@ int TChartSeries::CalcYPosValue(double v) const {
     return a ? a->CalcPosValue(v) : 0;
 }
 
-void TChartSeries::DrawSeries(TCanvas& canvas) {
-    if (!active_ || Count() == 0 || !LinePen.Visible)
-        return;
-    canvas.Pen.Assign(LinePen);
-    canvas.Pen.Color = color_;
+std::vector<std::vector<TPoint>> TChartSeries::Polylines(bool stairs) const {
+    std::vector<std::vector<TPoint>> lines;
     std::vector<TPoint> line;
     auto flush = [&] {
         if (line.size() == 1)
             line.push_back(TPoint{line[0].X + 1, line[0].Y});
-        canvas.Polyline(line);
+        if (!line.empty())
+            lines.push_back(std::move(line));
         line.clear();
     };
     for (int i = 0; i < Count(); ++i) {
@@ -694,9 +704,27 @@ void TChartSeries::DrawSeries(TCanvas& canvas) {
                 flush();
             continue;
         }
-        line.push_back(TPoint{CalcXPos(i), CalcYPos(i)});
+        TPoint p{CalcXPos(i), CalcYPos(i)};
+        // A step: along at the old height to the new x, then to the new y.
+        if (stairs && !line.empty() && line.back().Y != p.Y)
+            line.push_back(TPoint{p.X, line.back().Y});
+        line.push_back(p);
     }
     flush();
+    return lines;
+}
+
+void TChartSeries::DrawLines(TCanvas& canvas, bool stairs) {
+    if (!active_ || Count() == 0 || !LinePen.Visible)
+        return;
+    canvas.Pen.Assign(LinePen);
+    canvas.Pen.Color = color_;
+    for (const std::vector<TPoint>& line : Polylines(stairs))
+        canvas.Polyline(line);
+}
+
+void TChartSeries::DrawSeries(TCanvas& canvas) {
+    DrawLines(canvas, false);
 }
 
 // ------------------------------------------------------------------ tools
@@ -921,6 +949,8 @@ TChart::TChart(TComponent* AOwner)
 }
 
 TChart::~TChart() {
+    for (int i = 0; i < custom_.Count(); ++i)
+        ForgetAxis(custom_.Items(i));
     for (TChartSeries* s : series_)
         s->chart_ = nullptr;
     for (TTeeCustomTool* t : tools_)
@@ -990,7 +1020,7 @@ void TChart::Layout(const TRect& bounds) const {
     layoutValid_ = true;
     layoutBounds_ = bounds;
     TCanvas measure;
-    TChartAxis* axes[4] = {&left_, &top_, &right_, &bottom_};
+    const std::vector<TChartAxis*> axes = AllAxes();
     for (TChartAxis* a : axes)
         a->AdjustMaxMin();
 
@@ -1051,6 +1081,9 @@ void TChart::Layout(const TRect& bounds) const {
             a->posAxis_ = a->otherSide_ ? r.Top : r.Bottom;
         else
             a->posAxis_ = a->otherSide_ ? r.Right : r.Left;
+        // Positive percentages move the axis into the plot.
+        int across = a->horizontal_ ? r.Height() : r.Width();
+        a->posAxis_ -= outward * static_cast<int>(std::lround(across * 0.01 * a->positionPercent_));
         a->posLabels_ = a->posAxis_ + outward * gap;
         int band = a->horizontal_ ? a->labelsHeight_ : a->maxLabelsWidth_;
         a->posLabelsOuter_ = a->posLabels_ + outward * band;
@@ -1086,17 +1119,30 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
             canvas.MoveTo(a.posAxis_, l.Pos);
             canvas.LineTo(a.posAxis_ + outward * a.TickLength, l.Pos);
         }
-        std::vector<UnicodeString> lines = SplitLines(l.Text, a.labelsMultiLine_);
+        UnicodeString text = l.Text;
+        int ax = h ? l.Pos : a.posLabels_, ay = l.Pos, az = 0;
+        if (h) {
+            size_t n = SplitLines(text, a.labelsMultiLine_).size();
+            ay = a.otherSide_ ? a.posLabels_ - lineHeight * static_cast<int>(n) : a.posLabels_;
+        }
+        bool drawLabel = true;
+        if (a.OnDrawLabel)
+            a.OnDrawLabel(&a, ax, ay, az, text, drawLabel);
+        if (!drawLabel)
+            continue;
+        canvas.Font = a.labelsFont_;
+        canvas.Brush.Style = bsClear;
+        std::vector<UnicodeString> lines = SplitLines(text, a.labelsMultiLine_);
         int total = lineHeight * static_cast<int>(lines.size());
         for (size_t i = 0; i < lines.size(); ++i) {
             int w = canvas.TextWidth(lines[i]);
             int x, y;
             if (h) {
-                x = l.Pos - w / 2;
-                y = (a.otherSide_ ? a.posLabels_ - total : a.posLabels_) + int(i) * lineHeight;
+                x = ax - w / 2;
+                y = ay + int(i) * lineHeight;
             } else {
-                x = a.otherSide_ ? a.posLabels_ : a.posLabels_ - w;
-                y = l.Pos - total / 2 + int(i) * lineHeight;
+                x = a.otherSide_ ? ax : ax - w;
+                y = ay - total / 2 + int(i) * lineHeight;
             }
             canvas.TextOut(x, y, lines[i]);
         }
@@ -1139,36 +1185,60 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
     canvas.Pen.Width = 1;
     canvas.FillRect(plot_);
 
-    TChartAxis* axes[4] = {&left_, &top_, &right_, &bottom_};
+    // Bands lie below grid and series.
+    for (TTeeCustomTool* t : tools_)
+        if (dynamic_cast<TColorBandTool*>(t))
+            t->Draw(canvas);
+    const std::vector<TChartAxis*> axes = AllAxes();
     for (TChartAxis* a : axes) {
         if (!a->IsShown() || !a->Grid.Visible)
             continue;
+        int from = a->horizontal_ ? plot_.Top : plot_.Left;
+        int to = a->horizontal_ ? plot_.Bottom : plot_.Right;
         canvas.Pen.Assign(a->Grid);
         for (const TAxisLabel& l : a->labelsPlaced_) {
+            // Grid lines only where the axis runs (custom labels may lie beyond).
+            if (l.Pos < std::min(a->iStart_, a->iEnd_) || l.Pos > std::max(a->iStart_, a->iEnd_))
+                continue;
             if (a->horizontal_) {
-                canvas.MoveTo(l.Pos, plot_.Top);
-                canvas.LineTo(l.Pos, plot_.Bottom);
+                canvas.MoveTo(l.Pos, from);
+                canvas.LineTo(l.Pos, to);
             } else {
-                canvas.MoveTo(plot_.Left, l.Pos);
-                canvas.LineTo(plot_.Right, l.Pos);
+                canvas.MoveTo(from, l.Pos);
+                canvas.LineTo(to, l.Pos);
             }
         }
     }
     // Series and cursors are clipped to the plot, in chart coordinates.
     canvas.PushView(plot_);
     canvas.PushView(TRect{-plot_.Left, -plot_.Top, r.Width() - plot_.Left, r.Height() - plot_.Top});
-    for (TChartSeries* s : series_)
+    // Handlers may change the series list while it is drawn.
+    const std::vector<TChartSeries*> series = series_;
+    for (TChartSeries* s : series) {
+        if (std::find(series_.begin(), series_.end(), s) == series_.end())
+            continue;
+        if (s->OnBeforeDrawValues)
+            s->OnBeforeDrawValues(s);
         s->DrawSeries(canvas);
+        if (s->OnAfterDrawValues)
+            s->OnAfterDrawValues(s);
+    }
+    // Marks above all series: the clipped ones first (this pass also
+    // forgets the positions of the last drawing).
+    for (TChartSeries* s : series_)
+        s->DrawMarks(canvas, true);
     for (TTeeCustomTool* t : tools_)
         if (dynamic_cast<TCursorTool*>(t))
             t->Draw(canvas);
     canvas.PopView();
     canvas.PopView();
+    for (TChartSeries* s : series_)
+        s->DrawMarks(canvas, false);
 
     for (TChartAxis* a : axes)
         DrawAxis(canvas, *a);
     for (TTeeCustomTool* t : tools_)
-        if (!dynamic_cast<TCursorTool*>(t))
+        if (!dynamic_cast<TCursorTool*>(t) && !dynamic_cast<TColorBandTool*>(t))
             t->Draw(canvas);
     canvas.PopView();
     drawing_ = false;
@@ -1297,7 +1367,7 @@ void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     drag_ = Drag::None;
 }
 
-// ------------------------------------------------------------ additions (stubs)
+// ------------------------------------------------------------ custom axes
 
 void TChartAxis::SetPositionPercent(double v) {
     positionPercent_ = v;
@@ -1353,39 +1423,215 @@ std::vector<TChartAxis*> TChart::AllAxes() const {
 }
 
 void TChartSeries::SetCustomVertAxis(TChartAxis* axis) {
+    // Only a custom axis of this series' chart; anything else would dangle.
+    if (axis && (!chart_ || chart_->custom_.IndexOf(axis) < 0))
+        axis = nullptr;
     customVert_ = axis;
     if (chart_)
         chart_->Changed();
 }
 
-TMarksItem& TSeriesMarks::Item(int) {
-    scratch_ = TMarksItem{};
-    return scratch_;
+// ------------------------------------------------------------------ marks
+
+namespace {
+
+// Mark items beyond the points are kept up to this many.
+constexpr int kMarkItemsAhead = 4096;
+
+std::vector<UnicodeString> MarkLines(const UnicodeString& text) {
+    std::vector<UnicodeString> lines;
+    UnicodeString cur;
+    for (int i = 1; i <= text.Length(); ++i) {
+        char16_t c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            // CR LF is one break.
+            if (c == u'\r' && i < text.Length() && text[i + 1] == u'\n')
+                ++i;
+            lines.push_back(cur);
+            cur = UnicodeString();
+        } else {
+            cur += c;
+        }
+    }
+    lines.push_back(cur);
+    return lines;
 }
+
+} // namespace
+
+TMarksItem& TSeriesMarks::Item(int index) {
+    int limit = std::max(series_->Count(), static_cast<int>(items_.size())) + kMarkItemsAhead;
+    if (index < 0 || index >= limit) {
+        scratch_ = TMarksItem{};
+        return scratch_;
+    }
+    if (index >= static_cast<int>(items_.size()))
+        items_.resize(index + 1);
+    return items_[index];
+}
+
 TMarksItem TSeriesMarks::ItemOf(int index) const {
     return index >= 0 && index < static_cast<int>(items_.size()) ? items_[index] : TMarksItem{};
 }
+
 TRect TSeriesMarks::Positions(int index) const {
     return index >= 0 && index < static_cast<int>(positions_.size()) ? positions_[index] : TRect{};
 }
-UnicodeString TSeriesMarks::DefaultText(int) const {
-    return UnicodeString();
+
+UnicodeString TSeriesMarks::DefaultText(int index) const {
+    if (index < 0 || index >= series_->Count())
+        return UnicodeString();
+    UnicodeString own = ItemOf(index).Text;
+    if (!own.IsEmpty())
+        return own;
+    UnicodeString label = series_->Labels(index);
+    if (Style == smsLabel || (Style == smsLabelOrValue && !label.IsEmpty()))
+        return label;
+    double y = series_->YValue(index);
+    return FormatFloat(ValueFormat, y == 0 ? 0.0 : y);
 }
 
-std::vector<std::vector<TPoint>> TChartSeries::Polylines(bool) const {
-    return {};
+void TChartSeries::DrawMarks(TCanvas& canvas, bool clipped) {
+    if (clipped)
+        marks_.positions_.assign(Count(), TRect{});
+    if (!active_ || !marks_.Visible || marks_.Clip != clipped || !chart_)
+        return;
+    const TRect plot = chart_->plot_;
+    for (int i = 0; i < Count(); ++i) {
+        if (IsNull(i))
+            continue;
+        const TMarksItem item = marks_.ItemOf(i);
+        if (!item.Visible)
+            continue;
+        UnicodeString text = marks_.DefaultText(i);
+        if (OnGetMarkText)
+            OnGetMarkText(this, i, text);
+        if (text.IsEmpty())
+            continue;
+        canvas.Font = marks_.Font;
+        if (item.Bold)
+            canvas.Font.Style << fsBold;
+        if (item.FontColor != clTeeColor)
+            canvas.Font.Color = item.FontColor;
+        std::vector<UnicodeString> lines = MarkLines(text);
+        int lineHeight = canvas.TextHeight("0");
+        int w = 0;
+        for (const UnicodeString& line : lines)
+            w = std::max(w, canvas.TextWidth(line));
+        w += marks_.MarginLeft + marks_.MarginRight;
+        int h = lineHeight * static_cast<int>(lines.size()) + marks_.MarginTop + marks_.MarginBottom;
+        const int px = CalcXPos(i), py = CalcYPos(i);
+        const int bottom = py - std::max(0, marks_.ArrowLength);
+        TRect r{px - w / 2, bottom - h, px - w / 2 + w, bottom};
+        if (clipped && IntersectRect(r, plot).IsEmpty())
+            continue;
+        if (i >= static_cast<int>(marks_.positions_.size()))
+            marks_.positions_.resize(i + 1);
+        marks_.positions_[i] = r;
+        if (marks_.Arrow.Visible && bottom != py) {
+            canvas.Pen.Assign(marks_.Arrow);
+            canvas.MoveTo(px, py);
+            canvas.LineTo(px, bottom);
+        }
+        canvas.Brush.Style = bsSolid;
+        canvas.Brush.Color = item.Color != clTeeColor ? item.Color : marks_.Color;
+        canvas.FillRect(r);
+        if (marks_.Frame.Visible) {
+            canvas.Pen.Assign(marks_.Frame);
+            if (item.FrameColor != clTeeColor)
+                canvas.Pen.Color = item.FrameColor;
+            canvas.Brush.Style = bsClear;
+            canvas.Rectangle(r);
+        }
+        canvas.Brush.Style = bsClear;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            int lw = canvas.TextWidth(lines[k]);
+            canvas.TextOut(r.Left + (r.Width() - lw) / 2,
+                           r.Top + marks_.MarginTop + static_cast<int>(k) * lineHeight, lines[k]);
+        }
+    }
 }
-void TChartSeries::DrawLines(TCanvas& canvas, bool) {
-    TChartSeries::DrawSeries(canvas);
-}
-void TChartSeries::DrawMarks(TCanvas&, bool) {}
 
-TRect TBarSeries::BarBounds(int) const {
-    return TRect{};
+// ------------------------------------------------------------------- bars
+
+TRect TBarSeries::BarBounds(int index) const {
+    if (index < 0 || index >= Count() || IsNull(index) || !ParentChart())
+        return TRect{};
+    int width = BarWidth;
+    if (width <= 0) {
+        // The narrowest gap to a neighbour (the plot width for one point).
+        int gap = ParentChart()->ChartRect().Width();
+        const int x = CalcXPos(index);
+        for (int j : {index - 1, index + 1})
+            if (j >= 0 && j < Count() && !IsNull(j) && CalcXPos(j) != x)
+                gap = std::min(gap, std::abs(CalcXPos(j) - x));
+        width = static_cast<int>(std::lround(gap * std::clamp(BarWidthPercent, 0, 100) / 100.0));
+    }
+    width = std::max(1, width);
+    const int x = CalcXPos(index), y = CalcYPos(index), base = CalcYPosValue(0);
+    const int left = x - width / 2;
+    return TRect{left, std::min(y, base), left + width, std::max(y, base) + (y == base ? 1 : 0)};
 }
-void TBarSeries::DrawSeries(TCanvas&) {}
+
+void TBarSeries::DrawSeries(TCanvas& canvas) {
+    if (!Active())
+        return;
+    for (int i = 0; i < Count(); ++i) {
+        TRect r = BarBounds(i);
+        if (r.IsEmpty())
+            continue;
+        canvas.Brush.Style = bsSolid;
+        canvas.Brush.Color = ValueColor(i);
+        canvas.FillRect(r);
+        if (BarPen.Visible) {
+            canvas.Pen.Assign(BarPen);
+            canvas.Brush.Style = bsClear;
+            canvas.Rectangle(r);
+        }
+    }
+}
+
+// ------------------------------------------------------------ colour band
 
 TRect TColorBandTool::BandRect() const {
-    return TRect{};
+    if (!active_ || !chart_ || !axis_)
+        return TRect{};
+    TRect plot = chart_->ChartRect();
+    int a = axis_->CalcPosValue(StartValue), b = axis_->CalcPosValue(EndValue);
+    TRect r = axis_->Horizontal()
+                  ? TRect{std::min(a, b), plot.Top, std::max(a, b) + 1, plot.Bottom}
+                  : TRect{plot.Left, std::min(a, b), plot.Right, std::max(a, b) + 1};
+    return IntersectRect(r, plot);
 }
-void TColorBandTool::Draw(TCanvas&) {}
+
+void TColorBandTool::Draw(TCanvas& canvas) {
+    TRect r = BandRect();
+    if (r.IsEmpty())
+        return;
+    // Mixed with the plot's colour: the band lies below grid and series.
+    const double t = std::clamp(Transparency, 0, 100) / 100.0;
+    const TColor c = ColorToRGB(Color), under = ColorToRGB(chart_->PlotColor);
+    auto mix = [&](int shift) {
+        double v = ((c >> shift) & 0xFF) * (1 - t) + ((under >> shift) & 0xFF) * t;
+        return static_cast<TColor>(std::lround(v)) << shift;
+    };
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = mix(0) | mix(8) | mix(16);
+    canvas.FillRect(r);
+    const bool h = axis_->Horizontal();
+    const TRect plot = chart_->ChartRect();
+    for (auto [pen, value] : {std::pair<const TChartPen*, double>{&StartLine, StartValue},
+                              std::pair<const TChartPen*, double>{&EndLine, EndValue}}) {
+        if (!pen->Visible)
+            continue;
+        canvas.Pen.Assign(*pen);
+        int p = axis_->CalcPosValue(value);
+        if (h) {
+            canvas.MoveTo(p, plot.Top);
+            canvas.LineTo(p, plot.Bottom);
+        } else {
+            canvas.MoveTo(plot.Left, p);
+            canvas.LineTo(plot.Right, p);
+        }
+    }
+}
