@@ -1,0 +1,127 @@
+// What the analyzers' shared settings frames need of their window and of one
+// channel. Every analyzer (the FFT analyzer and its relatives) implements
+// these two interfaces in its own window and channel classes, so the shared
+// code never depends on a particular analyzer's classes.
+#pragma once
+
+#include "Gettext.h"
+#include "Graphics.h"
+#include "UnicodeString.h"
+
+// Text domain of the analyzers.
+inline constexpr const char* AnalyzerDomain = "Analyzer";
+
+namespace fennic {
+// The translation of a German source text of the analyzers.
+inline UnicodeString T(const char* text) {
+    return dgettext(AnalyzerDomain, text);
+}
+} // namespace fennic
+
+class FennicWindowHost;
+class InstrumentChannelT;
+class TColorTabSheet;
+class TForm;
+class TFrame_SignalAcousticsFyx;
+class TFrame_SignalFyx;
+class VAZInput;
+
+// One analyzer channel as the signal pages and frames see it.
+class FennicChannelHost {
+public:
+    virtual ~FennicChannelHost() = default;
+
+    // The instrument-base side of the channel: its index (0 to 3) and its
+    // three input selections.
+    virtual InstrumentChannelT* GetInstrumentChannel() = 0;
+    // The window the channel belongs to.
+    virtual FennicWindowHost* GetWindowHost() const = 0;
+
+    // ---- Colours ----
+    virtual TColor GetColor() const = 0;
+    virtual void SetColor(TColor color) = 0;
+    virtual TColor GetColor2() const = 0;
+    virtual void SetColor2(TColor color) = 0;
+    // The colour variable the channel's tab pages paint from; lives as long
+    // as the channel.
+    virtual TColor* GetColorRef() = 0;
+    // Colour applied to curves, axes and the rest of the channel's display.
+    virtual void ApplyColor() = 0;
+
+    // True while the channel is among the shown channels.
+    virtual bool IsShown() const = 0;
+    virtual void Hide() = 0;
+
+    // ---- Display of results ----
+    // Text of one panel of the channel's status bar.
+    virtual void SetStatusText(int panel, const UnicodeString& text) = 0;
+    // The first unit multiplier (results) and the second one (trigger level).
+    virtual double GetUnitFactor() const = 0;
+    virtual void SetUnitFactor(double factor) = 0;
+    virtual double GetLevelFactor() const = 0;
+    virtual void SetLevelFactor(double factor) = 0;
+    // Whether the channel shows its values in dB.
+    virtual bool GetShowsDB() const = 0;
+    virtual void SetShowsDB(bool dB) = 0;
+    // The unit text in the chart's annotation of the channel.
+    virtual void SetAnnotationText(const UnicodeString& text) = 0;
+    // The unit caption of the channel's column in the peak list.
+    virtual void SetPeakListUnitCaption(const UnicodeString& text) = 0;
+    // Copies the current spectrum into the chart series again.
+    virtual void UpdateSpectrumSeries() = 0;
+    virtual void Redraw() = 0;
+    // Characteristic value 0 peak, 1 RMS, 2 peak-to-peak.
+    virtual void SetParameter(int position) = 0;
+    // Transfer-function mode: the estimator result shown (0 H0, 1 H1, 2 H2,
+    // 3 H4, 4 coherence).
+    virtual void ShowEstimator(int estimator) = 0;
+    virtual int GetEstimator() const = 0;
+
+    // ---- Inputs ----
+    // Refills the frame's input list and shows the input's description.
+    virtual void UpdateInputStatus(VAZInput* input) = 0;
+    // Sensor description in the status bar; marks the sensor as connected.
+    virtual void UpdateSensorStatus() = 0;
+
+    // ---- Settings ----
+    // Copies this channel's signal settings into the target's signal frame.
+    virtual void CopySignalSettings(FennicChannelHost* target) = 0;
+
+    // ---- Pages ----
+    // The page and the three frames the signal pages made for the channel.
+    virtual void SetSignalPage(TColorTabSheet* page, TFrame_SignalFyx* signal,
+                               TFrame_SignalAcousticsFyx* acoustics,
+                               TFrame_SignalAcousticsFyx* acousticsLF) = 0;
+    virtual TColorTabSheet* GetSignalPage() const = 0;
+    virtual TFrame_SignalFyx* GetSignalFrame() const = 0;
+    // Mode 5 (weighting filter) and mode 6 (low frequency) acoustics frames.
+    virtual TFrame_SignalAcousticsFyx* GetAcousticsFrame() const = 0;
+    virtual TFrame_SignalAcousticsFyx* GetAcousticsLFFrame() const = 0;
+};
+
+// The analyzer window as the shared frames see it.
+class FennicWindowHost {
+public:
+    virtual ~FennicWindowHost() = default;
+
+    // 0 to 6; 4 is the transfer-function mode, 5 and 6 the acoustics modes.
+    virtual int GetAnalysisMode() const = 0;
+    // 0, 1 or 2; level 2 offers every analysis mode.
+    virtual int GetFeatureLevel() const = 0;
+    virtual bool IsRunning() const = 0;
+    // Channel 0 to 3; null for any other index.
+    virtual FennicChannelHost* GetChannel(int index) const = 0;
+    // Number of shown channels (the responses in the transfer-function mode).
+    virtual int GetNumChannels() const = 0;
+    // The window itself (owner of the settings frames).
+    virtual TForm* GetForm() = 0;
+
+    // Enables Start when the window's own condition and the signal pages
+    // allow a start; returns the result.
+    virtual bool UpdateStartEnabled() = 0;
+    // Switches off, rebuilds every chain and switches on again.
+    virtual void SwitchOn() = 0;
+    virtual void RedrawAllChannels() = 0;
+    // Renews the caption of the trigger level group (its unit).
+    virtual void UpdateTriggerLevelCaption() = 0;
+};
