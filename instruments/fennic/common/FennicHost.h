@@ -71,7 +71,7 @@ public:
     virtual void UpdateSpectrumSeries() = 0;
     virtual void Redraw() = 0;
     // Characteristic value 0 peak, 1 RMS, 2 peak-to-peak.
-    virtual void SetParameter(int position) = 0;
+    virtual void SetAmplitudeParameter(int position) = 0;
     // Transfer-function mode: the estimator result shown (0 H0, 1 H1, 2 H2,
     // 3 H4, 4 coherence).
     virtual void ShowEstimator(int estimator) = 0;
@@ -85,7 +85,7 @@ public:
 
     // ---- Settings ----
     // Copies this channel's signal settings into the target's signal frame.
-    virtual void CopySignalSettings(FennicChannelHost* target) = 0;
+    virtual void CopySignalSettingsTo(FennicChannelHost* target) = 0;
 
     // ---- Pages ----
     // The page and the three frames the signal pages made for the channel.
@@ -119,8 +119,9 @@ public:
     // Enables Start when the window's own condition and the signal pages
     // allow a start; returns the result.
     virtual bool UpdateStartEnabled() = 0;
-    // Switches off, rebuilds every chain and switches on again.
-    virtual void SwitchOn() = 0;
+    // Switches off, rebuilds every chain and switches on again (the
+    // instrument base's operation of the same signature).
+    virtual int SwitchOn() = 0;
     virtual void RedrawAllChannels() = 0;
     // Renews the caption of the trigger level group (its unit).
     virtual void UpdateTriggerLevelCaption() = 0;
