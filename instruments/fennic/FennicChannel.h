@@ -6,6 +6,7 @@
 
 #include "FennicChannelStatus.h"
 #include "FennicData.h"
+#include "FennicHost.h"
 #include "InstrumentChannel.h"
 
 #include "Axishelper.h"
@@ -43,7 +44,9 @@ class VAZGate;
 class VAZInput;
 class VAZModule;
 
-class FennicChannel : public InstrumentChannelT, public FennicStatusHostT {
+class FennicChannel : public InstrumentChannelT,
+                      public FennicChannelHost,
+                      public FennicStatusHostT {
 public:
     // Result set indexes.
     enum : int {
@@ -64,7 +67,7 @@ public:
     // after construction.
     void SetupSeries();
     void ShowChannel();
-    void Hide();
+    void Hide() override;
     // Builds or releases the chain for a measurement and allocates the
     // result sets.
     void PrepareMeasurement();
@@ -95,7 +98,7 @@ public:
     int ProcessEndpointData(VAZModule* endpoint);
 
     // ---- Display (spectrum drawing, scaling, cursors) ----
-    void ApplyColor();
+    void ApplyColor() override;
     void ResetResults();
     void ComputeViewArrays(float* x, float* y, float* phase);
     void AutoScaleY();
@@ -120,9 +123,9 @@ public:
     double GetTriggerLevel();
     void CycleDisplayStyle();
     void CyclePhaseRange();
-    void Redraw();
+    void Redraw() override;
     void RefreshDisplay();
-    void UpdateSpectrumSeries();
+    void UpdateSpectrumSeries() override;
     void TransferSpectrum(double lo, double hi, double step, bool labelFrequency,
                           bool labelAmplitude, const UnicodeString& frequencyPrefix,
                           const UnicodeString& amplitudePrefix, double xscale, double ampScale,
@@ -144,10 +147,10 @@ public:
     void DrawLimitCurve();
 
     // ---- Input state and status bar ----
-    void UpdateSensorStatus();
-    void SetAmplitudeParameter(int parameter);
+    void UpdateSensorStatus() override;
+    void SetAmplitudeParameter(int parameter) override;
     void FlashCallback(bool state) override;
-    void UpdateInputStatus(VAZInput* input);
+    void UpdateInputStatus(VAZInput* input) override;
     void UpdateOverload(VAZInput* input);
     void UpdateUnderload(VAZInput* input);
     void UpdateValidity(VAZInput* input);
@@ -157,10 +160,40 @@ public:
     void WriteSettings(TStringList* lines, int index);
     void ReadSettings(ConfigIOT& reader);
     void CopySettingsTo(FennicChannel* target);
-    void CopySignalSettingsTo(FennicChannel* target);
+    // The signal frame's settings only, read by the target's signal frame.
+    void CopySignalSettingsTo(FennicChannelHost* target) override;
     void CopyLimitSettingsTo(FennicChannel* target);
     void ShowOrderData();
     void ShowFrequencyData();
+
+    // ---- Channel host of the signal pages ----
+    InstrumentChannelT* GetInstrumentChannel() override { return this; }
+    FennicWindowHost* GetWindowHost() const override;
+    TColor GetColor() const override { return Color; }
+    void SetColor(TColor color) override { Color = color; }
+    TColor GetColor2() const override { return Color2; }
+    void SetColor2(TColor color) override { Color2 = color; }
+    TColor* GetColorRef() override { return &Color; }
+    bool IsShown() const override { return Shown; }
+    void SetStatusText(int panel, const UnicodeString& text) override;
+    double GetUnitFactor() const override { return UnitFactor; }
+    void SetUnitFactor(double factor) override { UnitFactor = factor; }
+    double GetLevelFactor() const override { return LevelFactor; }
+    void SetLevelFactor(double factor) override { LevelFactor = factor; }
+    bool GetShowsDB() const override { return DBDisplay; }
+    void SetShowsDB(bool dB) override { DBDisplay = dB; }
+    void SetAnnotationText(const UnicodeString& text) override;
+    void SetPeakListUnitCaption(const UnicodeString& text) override;
+    // Transfer-function mode: result set 0 to 4 becomes the current one.
+    void ShowEstimator(int estimator) override;
+    int GetEstimator() const override { return Estimator; }
+    void SetSignalPage(TColorTabSheet* page, TFrame_SignalFyx* signal,
+                       TFrame_SignalAcousticsFyx* acoustics,
+                       TFrame_SignalAcousticsFyx* acousticsLF) override;
+    TColorTabSheet* GetSignalPage() const override { return SignalTab; }
+    TFrame_SignalFyx* GetSignalFrame() const override { return SignalFrame; }
+    TFrame_SignalAcousticsFyx* GetAcousticsFrame() const override { return AcousticFrame; }
+    TFrame_SignalAcousticsFyx* GetAcousticsLFFrame() const override { return AcousticLFFrame; }
 
     // ---- Status host ----
     InstrumentChannelT* StatusChannel() override { return this; }
@@ -209,6 +242,8 @@ public:
     TColorTabSheet* SignalTab = nullptr;
     TFrame_SignalFyx* SignalFrame = nullptr;
     TFrame_SignalAcousticsFyx* AcousticFrame = nullptr;
+    // Acoustics frame of mode 6 (low frequency, linear).
+    TFrame_SignalAcousticsFyx* AcousticLFFrame = nullptr;
     TFrame_LimitFyx* FrequencyLimitFrame = nullptr;
     TFrame_LimitFyx* OrderLimitFrame = nullptr;
     TFrame_LimitFyx* CurrentLimitFrame = nullptr;
@@ -245,4 +280,6 @@ public:
     TForm_Fennic* Window;
     std::int64_t SampleCounter = 0;
     bool FlashState = false;
+    // Shown estimator of the transfer-function mode (0 H0 ... 4 coherence).
+    int Estimator = 0;
 };
