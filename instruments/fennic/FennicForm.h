@@ -16,6 +16,8 @@
 #include "ComboBoxWithIndex.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "FennicHost.h"
+#include "ImageComboBox.h"
 #include "ImgList.h"
 #include "InstrumentOutputs.h"
 #include "Menus.h"
@@ -44,10 +46,7 @@ class TFrame_LimitFyx;
 class TFrame_Markers;
 class TFrame_Resampling;
 class TFrame_SignalsFyx;
-class TImageComboBox;
 class TPrinter;
-class TVrPowerMeter;
-class TVrWebLabel;
 class VAZEndpoint;
 class VAZInput;
 class VAZModule;
@@ -85,7 +84,7 @@ bool FloatLessEqual(float a, float b);
 bool PeakYLess(const PeakDataT& a, const PeakDataT& b);
 bool PeakYGreater(const PeakDataT& a, const PeakDataT& b);
 
-class TForm_Fennic : public TForm_VAZInstrument {
+class TForm_Fennic : public TForm_VAZInstrument, public FennicWindowHost {
 public:
     explicit TForm_Fennic(TComponent* AOwner);
     ~TForm_Fennic() override;
@@ -255,7 +254,10 @@ public:
     double TriggerLevel = 0.0;
     double Pretrigger = 0.0;
     double EnvelopeFactor = 1.0;
+    // The first complete time window has been analysed since switch-on.
     bool Settled = false;
+    // The analog trigger level path is still settling (written by it).
+    bool Settling = false;
     int DisplayCounter = 0;
     bool ExportRequest = false;
     bool OutputStatesSent = false;
@@ -348,6 +350,14 @@ public:
     // The cycle step with its result (Synchronize keeps the base's bool).
     int SynchronizeStep();
 
+    // ---- the window as the shared frames see it ----
+    int GetAnalysisMode() const override { return AnalysisMode; }
+    int GetFeatureLevel() const override { return FeatureLevel; }
+    bool IsRunning() const override { return SwitchedOn; }
+    FennicChannelHost* GetChannel(int index) const override;
+    int GetNumChannels() const override { return NumChannels; }
+    TForm* GetForm() override { return this; }
+
     // ---- construction steps ----
     void CreateUnitsAndFftFrame();
     void CreateChannels();
@@ -390,6 +400,144 @@ public:
     void CreateExampleReport() {}
 
     // ---- modes, layout, set-up and form-level chains (G) ----
+    // Analysis parameters of the active settings frame: the FFT frame, or
+    // the resampling frame while the frequency axis shows orders.
+    int GetNumLines() const;
+    double GetAnalysisFmax() const;
+    double GetAnalysisFmin() const;
+    double GetResolution() const;
+    // The highest frequency the channel chains must keep, in Hz.
+    double GetChainFmax() const;
+    double GetLineSpacing() const;
+    double GetSampleRateUsed() const;
+    double GetMeasuringTime() const;
+    // Hz to axis units, and axis units to Hz (both 1 on the order axis).
+    double GetOrderFactor() const;
+    double GetFrequencyUnitFactor() const;
+    UnicodeString GetAxisSymbol() const;
+    UnicodeString GetAxisUnit() const;
+    // Shown range in Hz, resolution, analysed range and the Hz-to-axis
+    // factor (all in orders on the order axis).
+    void GetFrequencyRange(double& viewLo, double& viewHi, double& resolution, double& analysedLo,
+                           double& analysedHi, double& factor) const;
+    // The channel object 0 to 3 as the window's own class; null otherwise.
+    FennicChannel* Channel(int index) const;
+
+    // Display of all channels.
+    void RedrawAllChannels() override;
+    void UpdateAllLimitCurves();
+    void UpdateEnvelopeFactor();
+
+    // Frequency axis and cursors.
+    void SaveCursorPixels();
+    void RestoreCursorPixels();
+    void UpdateCursorReadouts();
+    void UpdateFrequencyAxisRange();
+    void ApplyFrequencyRange();
+    void ApplyFrequencyAxisRange();
+    void UpdateMinimumSpan();
+    void ArrangeChannelAxes();
+
+    // Chains of the window itself.
+    void UpdateSpeedChain();
+    void RemoveSpeedChain();
+    void ConnectTriggerChain();
+
+    // Start and stop display.
+    bool UpdateStartEnabled() override;
+    bool IsFreeRunning();
+    void ShowRunning();
+    void ShowStopped();
+
+    // Trigger display.
+    void UpdateTriggerLevelDisplay();
+    void UpdateTriggerLevelCaption() override;
+
+    // Evaluation per display refresh.
+    void UpdateSettling();
+    void EvaluateLimitStates();
+    void SendOutputStates();
+    void MailStoredResult();
+    void SendFileToMailOutputs(const UnicodeString& fileName);
+
+    // Buttons, mode, channels, reporters, printing, limit pages.
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void VrPowerButton1Click(TObject* Sender);
+    void Button_SettingsClick(TObject* Sender);
+    void Button_CloneClick(TObject* Sender);
+    void BitBtn_CopyClick(TObject* Sender);
+    void AlignMainInstrument();
+    void ComboBox_ModeChange(TObject* Sender);
+    // A sender means a user's click.
+    void Button_AddChannelClick(TObject* Sender);
+    void Button_RemoveChannelClick(TObject* Sender);
+    void TreeView_OutputsMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                   int Y);
+    void TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void MenuItem_UseClick(TObject* Sender);
+    void MenuItem_ReleaseClick(TObject* Sender);
+    void MenuItem_PropsClick(TObject* Sender);
+    // The brush colour for a node of the reporter tree.
+    TColor OutputNodeColor(TTreeNode* node) const;
+    void Button_PrinterSettingsClick(TObject* Sender);
+    void Button_PrintClick(TObject* Sender);
+    void PageControl_SettingsChanging(TObject* Sender, bool& AllowChange);
+    void PageControl_LimitsChanging(TObject* Sender, bool& AllowChange);
+    void PageControl_LimitsUpdateTabColor(TObject* Sender, int Index);
+    void PageControl_LimitsCopySettings(TObject* Sender, int Index);
+    void Chart1Click(TObject* Sender);
+
+    // Page layout by mode, feature level and remote use.
+    void HideRpmUnits();
+    void ShowRpmUnits();
+    void HideOrderUnits();
+    void ShowOrderUnits();
+    void ResetPhaseSize();
+    void EnablePhaseSize();
+    void UpdateFftPage();
+    void UpdateTriggerPage();
+    void HideTrigger();
+    void ForceTrigger();
+    void AllowTrigger();
+    // -105 when channel 4's input cannot be activated.
+    int EnterTransferMode();
+    void LeaveTransferMode();
+    void EnterOrderAnalysis();
+    void LeaveOrderAnalysis();
+    void SelectSpeedInput(TComboBox* source, bool restart);
+    void ShowBearingImport();
+    void HideBearingImport();
+    bool IsRemote();
+    void EnterRemoteMode();
+    void ApplyHostFrameSize();
+
+    // Set-up steps of the constructor, in this order.
+    void InitOutputs();
+    void InitCursors();
+    void InitFrequencyAxis();
+    void CreateSettingsFrames();
+    void InitTriggerControls();
+    void InitDisplayControls();
+
+    // Analysis routines.
+    void UpdateProcessData();
+    void SettingsChanged();
+    void UpdateDisplayResolution();
+    void UpdateVisibleLines();
+    void ApplyDisplayResolution();
+    void ApplyInputLowPass();
+    // The channel a host instrument means by its channel index; null for
+    // an index it cannot mean.
+    FennicChannel* GetChannelForHostIndex(int hostIndex) const;
+    void ResetLostMeasuringTime();
+
+    // Frequency span of one plot pixel in Hz (never finer than the FFT
+    // resolution outside mode 0).
+    double DisplayResolution = 0.0;
+    // Reporter tree: the view that last got a mouse press, and whether that
+    // press missed every node's text.
+    TTreeView* OutputTreeView = nullptr;
+    bool ClickBesideNode = false;
     // ---- end (G) ----
 
 private:
