@@ -1,8 +1,562 @@
-// Plug-in window of the FFT analyzer: construction, destruction and messages.
+// The analyzer window: its controls as the form stores them, construction,
+// destruction and the window's message map.
 #include "FennicForm.h"
 
+#include "FennicChannel.h"
+#include "FennicFrameFFT.h"
+#include "FennicSignalFrames.h"
 #include "Gettext.h"
+#include "Printers.h"
+#include "VAZEndpoint.h"
 
-UnicodeString fennic::T(const char* text) {
-    return dgettext(AnalyzerDomain, text);
+namespace {
+
+using fennic::T;
+
+// Creates a control owned by the form inside parent.
+template <class C>
+C* Place(TComponent* owner, TWinControl* parent, const UnicodeString& name, int left, int top,
+         int width, int height, const char* caption = nullptr) {
+    C* control = new C(owner);
+    control->SetName(name);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    if (caption)
+        control->SetCaption(caption);
+    return control;
+}
+
+// A page of the settings page control.
+TTabSheet* Page(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
+    auto* page = new TTabSheet(owner);
+    page->SetName(name);
+    page->SetPageControl(pages);
+    page->SetCaption(caption);
+    return page;
+}
+
+// Channel colours, channel 1 to 4.
+constexpr TColor kChannelColors[4] = {clBlue, clPurple, clGreen, static_cast<TColor>(16512)};
+
+// Panels of a channel's status bar and their widths.
+constexpr struct {
+    const char* text;
+    int width;
+} kStatusPanels[8] = {{"Sensor", 90}, {"Gerät", 90}, {"Acc", 50}, {"RMS", 40},
+                      {"V:", 50},     {"<1%", 40},   {">95%", 40}, {"Aus", 90}};
+
+UnicodeString Suffixed(const char* name, int i) {
+    return UnicodeString(name) + "_" + IntToStr(i + 1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- window
+
+TForm_Fennic::TForm_Fennic(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
+    CreateControls();
+
+    NumChannels = 0;
+    FreqConstraints = std::make_unique<AxisConstraintsT>(10, grid_1_2_5, 0.0, 2000.0, 10.0, 2000.0);
+    FreqNavigator = std::make_unique<AxisNavigatorT>(Chart1->BottomAxis(), ChartTool_Arrows_f,
+                                                     nullptr, VrBButton_fZoomIn, VrBButton_fZoomOut,
+                                                     FreqConstraints.get(), Chart1, nullptr);
+    YLinConstraints = std::make_unique<AxisConstraintsT>();
+    YLogConstraints = std::make_unique<AxisConstraintsT>(1, grid_log_decades, 1e-12, 1e12, 100.0,
+                                                         1e10);
+    PhaseConstraints = std::make_unique<AxisConstraintsT>();
+    GraphicVariables.clear();
+    OfferedReportVariables.clear();
+    for (UnicodeString& name : ReportVariableNames)
+        name = "";
+    OutputTree.clear();
+    UsedOutputs.clear();
+
+    Localize();
+
+    TypeNumber = 410;
+    SetMinorVersion(MinorVersion);
+
+    ExportRequest = false;
+    NumChannels = 0;
+    DrawChart();
+
+    CreateUnitsAndFftFrame();
+    CreateChannels();
+
+    Channels[0]->AddEndpoint(TriggerEndpoint);
+    Channels[0]->AddEndpoint(SpeedEndpoint);
+    TriggerEndpoint->SetInstrument(this, 0);
+    SpeedEndpoint->SetInstrument(this, 6);
+
+    InitOutputs();
+    InitCursors();
+    ArrangeChannelAxes();
+    InitFrequencyAxis();
+
+    SetupReport();
+
+    CreateSettingsFrames();
+
+    InitTriggerControls();
+    InitDisplayControls();
+
+    Localize();
+
+    // The stored form is laid out with the settings area open; the window
+    // starts with it closed.
+    Expanded = true;
+    CompressView();
+}
+
+TForm_Fennic::~TForm_Fennic() {
+    Destroying = true;
+    for (auto& channel : Channels) {
+        if (!channel)
+            continue;
+        RemoveChannel(channel.get());
+        channel.reset();
+    }
+    // The endpoints went with channel 1.
+    TriggerEndpoint = nullptr;
+    SpeedEndpoint = nullptr;
+    UsedOutputs.clear();
+    OutputTree.clear();
+    FreqNavigator.reset();
+    FreqConstraints.reset();
+    YLinConstraints.reset();
+    YLogConstraints.reset();
+    PhaseConstraints.reset();
+}
+
+FennicChannelHost* TForm_Fennic::GetChannel(int index) const {
+    if (index < 0 || index > 3)
+        return nullptr;
+    return Channels[index].get();
+}
+
+void TForm_Fennic::DrawChart() {
+    if (!Chart1)
+        return;
+    TBitmap bitmap(std::max(1, Chart1->Width()), std::max(1, Chart1->Height()));
+    Chart1->Draw(bitmap.Canvas(), TRect(0, 0, bitmap.Width(), bitmap.Height()));
+}
+
+void TForm_Fennic::CreateUnitsAndFftFrame() {
+    const int list = ComboBox_fUnit->AppendList();
+    ComboBox_fUnit->AppendItem(list, "Hz", 0, clWindowText, clWindow, true);
+    ComboBox_fUnit->AppendItem(list, "1/min", 1, clWindowText, clWindow, true);
+    ComboBox_fUnit->AppendItem(list, T("Ordnung, Hz"), 2, clWindowText, clWindow, true);
+    ComboBox_fUnit->AppendItem(list, T("Ordnung, 1/min"), 3, clWindowText, clWindow, true);
+    ComboBox_fUnit->ActivateList(list);
+    ComboBox_fUnit->SetItemIndexOf(0);
+    FreqUnit = 0;
+    OrderAxis = false;
+    InputSampleRate = 1.0;
+    InputLowPass = 40000.0;
+    UnitText = "Hz";
+    UnitSymbol = "f";
+    UnitName = T("Frequenz");
+    OrderUnitText = "";
+    OrderSymbol = "";
+    OrderName = "";
+    UnitToHz = 1.0;
+    HzToUnit = 1.0;
+    EditDecimals = 3;
+    CursorDecimals = 3;
+
+    FftFrame = new TFrame_FFT(this);
+    FftFrame->SetName("Frame_FFT");
+    FftFrame->SetParent(TabSheet_ExtendedFFT);
+    FftFrame->SetAlign(alClient);
+    FftFrame->Initialize();
+    FftFrame->SetupAnalysisRange(0.1, 10.0, 1000.0, 40000.0, 1.0);
+    Speed = 0.0;
+}
+
+void TForm_Fennic::CreateChannels() {
+    const int list = ComboBoxWithIndex_Trigger->AppendList();
+    ComboBoxWithIndex_Trigger->InsertItem(list, 0, "In", 3, clWhite, clBlack, false);
+    NumChannels = 1;
+    for (int i = 0; i < 4; ++i) {
+        ComboBoxWithIndex_Trigger->AppendItem(list, IntToStr(i + 1), i, clWhite, kChannelColors[i],
+                                              false);
+        Channels[i] = std::make_unique<FennicChannel>(this);
+        FennicChannel* channel = Channels[i].get();
+        AddChannel(channel);
+        channel->SetIndex(i);
+        channel->Color = kChannelColors[i];
+        channel->ValueAxis = Chart1->CustomAxes()->Items(i);
+        channel->PhaseAxis = Chart1->CustomAxes()->Items(i + 4);
+        channel->SpectrumSeries = Series[i];
+        channel->PhaseSeries = SeriesPhase[i];
+        channel->StatusBar = StatusBars[i];
+        channel->ValueZoomIn = VrBButton_YZoomIn[i];
+        channel->ValueZoomOut = VrBButton_YZoomOut[i];
+        channel->PhaseZoomIn = VrBButton_PZoomIn[i];
+        channel->PhaseZoomOut = VrBButton_PZoomOut[i];
+        channel->ValueArrows = ChartTool_YArrows[i];
+        channel->PhaseArrows = ChartTool_PhaseArrows[i];
+        channel->CursorLabels = {Label_Cursor1[i], Label_Cursor2[i], Label_CursorDiff[i]};
+        channel->SetupSeries();
+    }
+    Channels[0]->ShowChannel();
+    Panel_NumChannels->SetCaption(IntToStr(NumChannels) + " " + T("Kanal"));
+}
+
+void TForm_Fennic::SetupReport() {
+    ReportTree1->SetReportComboBox(ComboBox_Reports);
+    ReportTree1->SetVariableNameArray(ReportVariableNames.data(),
+                                      static_cast<int>(ReportVariableNames.size()));
+    ReportTree1->SetConfigName("");
+    UpdateReportVariableList();
+    GraphicVariables = {24};
+    ReportTree1->SetGraphicVariablesIndexArray(GraphicVariables.data(),
+                                               static_cast<int>(GraphicVariables.size()));
+    CreateExampleReport();
+
+    // The printer set-up dialog is never run on its own here: a printer
+    // that needed it is treated like any other.
+    Printer = ::Printer();
+    if (Printer && Printer->Printers().Count() > 0) {
+        Printer->Title = Caption();
+        Label_Printer->SetCaption(Printer->DeviceName());
+    } else {
+        Printer = nullptr;
+        TabSheet_Report->SetTabVisible(false);
+    }
+}
+
+void TForm_Fennic::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (msg) {
+    case WM_MOVE:
+        AlignMainInstrument();
+        result = 0;
+        return;
+    case WM_COPYDATA:
+    case WM_EXITSIZEMOVE: {
+        TMessage message{msg, wParam, lParam, 0};
+        ProcessMessage(message);
+        result = message.Result;
+        return;
+    }
+    default:
+        TForm::Dispatch(msg, wParam, lParam, result);
+    }
+}
+
+// ---------------------------------------------------------------- controls
+
+// The controls as the form stores them: the chart area on top, the button
+// row and the settings pages below, the brand line at the bottom.
+void TForm_Fennic::CreateControls() {
+    SetCaption("Fennic");
+    SetClientWidth(504);
+    SetClientHeight(613);
+    Constraints.MinWidth = 512;
+    Constraints.MinHeight = 615;
+
+    // ---- lower area ----
+    Panel_Controls = Place<TPanel>(this, this, "Panel_Controls", 0, 373, 504, 240);
+    Panel_Controls->SetAlign(alBottom);
+    Panel_Controls->BevelOuter = bvNone;
+
+    Panel_Buttons = Place<TPanel>(this, Panel_Controls, "Panel_Buttons", 0, 0, 504, 30);
+    Panel_Buttons->SetAlign(alTop);
+    Panel_Buttons->BevelOuter = bvNone;
+    Button_Settings =
+        Place<TButton>(this, Panel_Buttons, "Button_Settings", 4, 3, 96, 24, "Erweitert");
+    Button_Clone = Place<TButton>(this, Panel_Buttons, "Button_Clone", 104, 3, 60, 24, "Klonen");
+    BitBtn_Copy = Place<TBitBtn>(this, Panel_Buttons, "BitBtn_Copy", 168, 3, 34, 24);
+    Panel_NumChannels =
+        Place<TPanel>(this, Panel_Buttons, "Panel_NumChannels", 250, 3, 150, 24, "1 Kanal");
+    Button_RemoveChannel =
+        Place<TButton>(this, Panel_NumChannels, "Button_RemoveChannel", 2, 2, 20, 20, "-");
+    Button_RemoveChannel->SetEnabled(false);
+    Button_AddChannel =
+        Place<TButton>(this, Panel_NumChannels, "Button_AddChannel", 128, 2, 20, 20, "+");
+    VrPowerButton1 =
+        Place<TVrPowerButton>(this, Panel_Buttons, "VrPowerButton1", 424, 2, 76, 26, "Start");
+
+    PageControl_Settings =
+        Place<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 504, 190);
+    PageControl_Settings->SetAlign(alTop);
+    TabSheet_Mode = Page(this, PageControl_Settings, "TabSheet_Mode", "Betriebsart");
+    TabSheet_Signal = Page(this, PageControl_Settings, "TabSheet_Signal", "Signal");
+    TabSheet_BearingDiagnostics =
+        Page(this, PageControl_Settings, "TabSheet_BearingDiagnostics", "Wälzlagerdiagnose");
+    TabSheet_Trigger = Page(this, PageControl_Settings, "TabSheet_Trigger", "Trigger");
+    TabSheet_Resampling = Page(this, PageControl_Settings, "TabSheet_Resampling", "FFT/Ordnung");
+    TabSheet_ExtendedFFT = Page(this, PageControl_Settings, "TabSheet_ExtendedFFT", "FFT");
+    TabSheet_Display = Page(this, PageControl_Settings, "TabSheet_Display", "Anzeige");
+    TabSheet_Peak = Page(this, PageControl_Settings, "TabSheet_Peak", "Amplitudenliste");
+    TabSheet_Markers = Page(this, PageControl_Settings, "TabSheet_Markers", "Markierung");
+    TabSheet_Limits = Page(this, PageControl_Settings, "TabSheet_Limits", "Grenzwerte");
+    TabSheet_Cursor = Page(this, PageControl_Settings, "TabSheet_Cursor", "Cursoren");
+    TabSheet_DataTransfer =
+        Page(this, PageControl_Settings, "TabSheet_DataTransfer", "Datentransfer");
+    TabSheet_Report = Page(this, PageControl_Settings, "TabSheet_Report", "Bericht");
+    TabSheet_Output = Page(this, PageControl_Settings, "TabSheet_Output", "Melder");
+    PageControl_Settings->SetActivePage(TabSheet_ExtendedFFT);
+
+    Panel_Copyright = Place<TPanel>(this, Panel_Controls, "Panel_Copyright", 0, 220, 504, 20);
+    Panel_Copyright->SetAlign(alBottom);
+    Panel_Copyright->BevelOuter = bvNone;
+    Shape_CopyrightLine = Place<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 218, 504, 1);
+    Image_Company = Place<TImage>(this, Panel_Copyright, "Image_Company", 2, 2, 60, 16);
+    VrWebLabel1 = Place<TVrWebLabel>(this, Panel_Copyright, "VrWebLabel1", 66, 2, 160, 16);
+    Label_Copyright = Place<TLabel>(this, Panel_Copyright, "Label_Copyright", 230, 2, 270, 16);
+
+    // ---- mode page ----
+    cxComboBox_Mode = Place<TImageComboBox>(this, TabSheet_Mode, "cxComboBox_Mode", 8, 8, 380, 22);
+    ImageList_Modes = new TImageList(this);
+    ImageList_Modes->SetName("ImageList_Modes");
+    cxComboBox_Mode->Images = ImageList_Modes;
+    const char* modes[7] = {"FFT mit automatischer Einstellung nach Frequenzachse",
+                            "FFT mit manueller Einstellung",
+                            "Hüllkurvenanalyse zur Wälzlagerdiagnose",
+                            "Spektrale Leistungsdichte",
+                            "Frequenzgangfunktion (Übertragungsfunktion)",
+                            "Akustik (FFT mit Bewertungsfilter)",
+                            "Akustik (niederfrequent, linear)"};
+    for (int m = 0; m < 7; ++m)
+        cxComboBox_Mode->Items()->Add(T(modes[m]), m, m);
+    cxComboBox_Mode->SelectByValue(0);
+    ComboBox_SpeedInputs =
+        Place<TComboBox>(this, TabSheet_Mode, "ComboBox_SpeedInputs", 8, 40, 240, 22);
+    Label_Bearing = Place<TLabel>(this, TabSheet_Mode, "Label_Bearing", 8, 70, 380, 16);
+
+    // ---- signal page ----
+    Frame_Signals = new TFrame_SignalsFyx(this);
+    Frame_Signals->SetName("Frame_Signals");
+    Frame_Signals->SetParent(TabSheet_Signal);
+    Frame_Signals->SetAlign(alClient);
+
+    // ---- trigger page ----
+    CheckBox_TriggerOn =
+        Place<TCheckBox>(this, TabSheet_Trigger, "CheckBox_TriggerOn", 8, 8, 120, 17, "Trigger ein");
+    RadioButton_TriggerRepeat = Place<TRadioButton>(this, TabSheet_Trigger,
+                                                    "RadioButton_TriggerRepeat", 8, 32, 140, 17,
+                                                    "Wiederholt triggern");
+    RadioButton_TriggerRepeat->SetChecked(true);
+    RadioButton_TriggerSingle = Place<TRadioButton>(this, TabSheet_Trigger,
+                                                    "RadioButton_TriggerSingle", 8, 52, 140, 17,
+                                                    "Einmalig triggern");
+    RadioButton_analog =
+        Place<TRadioButton>(this, TabSheet_Trigger, "RadioButton_analog", 160, 8, 80, 17, "Analog");
+    RadioButton_analog->SetChecked(true);
+    RadioButton_digital = Place<TRadioButton>(this, TabSheet_Trigger, "RadioButton_digital", 160,
+                                              28, 80, 17, "Digital");
+    ComboBoxWithIndex_Trigger = Place<TComboBoxWithIndex>(this, TabSheet_Trigger,
+                                                          "ComboBoxWithIndex_Trigger", 250, 8, 60, 22);
+    VrNumEdit_Pretrigger =
+        Place<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Pretrigger", 160, 56, 70, 21);
+    GroupBox_TriggerLevel =
+        Place<TGroupBox>(this, TabSheet_Trigger, "GroupBox_TriggerLevel", 320, 4, 170, 100, " Pegel ");
+    VrNumEdit_TriggerLevel =
+        Place<VrNumEdit>(this, GroupBox_TriggerLevel, "VrNumEdit_TriggerLevel", 8, 20, 70, 21);
+    Label_CurrentLevel =
+        Place<TLabel>(this, GroupBox_TriggerLevel, "Label_CurrentLevel", 86, 22, 76, 16, "--");
+    VrPowerMeter_TriggerLevel = Place<TVrPowerMeter>(this, GroupBox_TriggerLevel,
+                                                     "VrPowerMeter_TriggerLevel", 8, 50, 154, 20);
+
+    // ---- display page ----
+    ComboBox_fUnit = Place<TComboBoxWithIndex>(this, TabSheet_Display, "ComboBox_fUnit", 8, 8, 120, 22);
+    CheckBox_fGridFine =
+        Place<TCheckBox>(this, TabSheet_Display, "CheckBox_fGridFine", 8, 36, 100, 17, "Gitter fein");
+    ComboBox_fDiff = Place<TComboBox>(this, TabSheet_Display, "ComboBox_fDiff", 8, 58, 70, 22);
+    CheckBox_fLockAutoscale = Place<TCheckBox>(this, TabSheet_Display, "CheckBox_fLockAutoscale",
+                                               8, 86, 110, 17, "Autoskalierung");
+    SpeedButton_fScale = Place<TSpeedButton>(this, TabSheet_Display, "SpeedButton_fScale", 8, 108,
+                                             24, 24);
+    SpeedButton_fScale->Hint = "Automatisch skalieren";
+    BitBtn_fZoomIn =
+        Place<TBitBtn>(this, TabSheet_Display, "BitBtn_fZoomIn", 36, 108, 60, 24, "Spreizen");
+    BitBtn_fZoomOut =
+        Place<TBitBtn>(this, TabSheet_Display, "BitBtn_fZoomOut", 100, 108, 60, 24, "Stauchen");
+    CheckBox_YGridFine =
+        Place<TCheckBox>(this, TabSheet_Display, "CheckBox_YGridFine", 180, 8, 100, 17, "Gitter fein");
+    ComboBox_YDiff = Place<TComboBox>(this, TabSheet_Display, "ComboBox_YDiff", 180, 30, 70, 22);
+    CheckBox_YLockAutoscale = Place<TCheckBox>(this, TabSheet_Display, "CheckBox_YLockAutoscale",
+                                               180, 56, 110, 17, "Autoskalierung");
+    CheckBox_yLogAxis = Place<TCheckBox>(this, TabSheet_Display, "CheckBox_yLogAxis", 180, 76, 110,
+                                         17, "Log Amplitude");
+    BitBtn_YZoomIn =
+        Place<TBitBtn>(this, TabSheet_Display, "BitBtn_YZoomIn", 180, 108, 60, 24, "Spreizen");
+    BitBtn_YZoomOut =
+        Place<TBitBtn>(this, TabSheet_Display, "BitBtn_YZoomOut", 244, 108, 60, 24, "Stauchen");
+    const char* zoomNames[4] = {"SpeedButton_ZoomMax", "SpeedButton_ZoomOneScale",
+                                "SpeedButton_SplitZoomMax", "SpeedButton_SplitZoomOneScale"};
+    const char* zoomHints[4] = {"Jede Kurve maximiert", "Gleiche Nulllinie, gleiche Skalierung",
+                                "Übereinander, jede Kurve maximiert",
+                                "Übereinander, gleiche Skalierung"};
+    for (int z = 0; z < 4; ++z) {
+        ZoomButtons[z] =
+            Place<TSpeedButton>(this, TabSheet_Display, zoomNames[z], 310 + 28 * z, 8, 24, 24);
+        ZoomButtons[z]->Hint = zoomHints[z];
+    }
+    SpeedButton_ZoomMax = ZoomButtons[0];
+    SpeedButton_ZoomOneScale = ZoomButtons[1];
+    SpeedButton_SplitZoomMax = ZoomButtons[2];
+    SpeedButton_SplitZoomOneScale = ZoomButtons[3];
+    ComboBox_PhaseSize =
+        Place<TComboBox>(this, TabSheet_Display, "ComboBox_PhaseSize", 310, 40, 180, 22);
+
+    // ---- peak list page ----
+    PageControl_Peak = Place<TPageControl>(this, TabSheet_Peak, "PageControl_Peak", 0, 0, 496, 162);
+    PageControl_Peak->SetAlign(alClient);
+    TTabSheet* peakSettings = Page(this, PageControl_Peak, "TabSheet_PeakSettings", "Einstellungen");
+    TTabSheet* peakList = Page(this, PageControl_Peak, "TabSheet_PeakList", "Amplitudenliste");
+    TTabSheet* hwList = Page(this, PageControl_Peak, "TabSheet_HW", "Halbwertsbreite");
+    ComboBox_PeakListMode =
+        Place<TComboBox>(this, peakSettings, "ComboBox_PeakListMode", 8, 8, 140, 22);
+    CheckBox_DrawPeak_f =
+        Place<TCheckBox>(this, peakSettings, "CheckBox_DrawPeak_f", 8, 36, 120, 17, "Frequenz");
+    CheckBox_DrawPeak_A =
+        Place<TCheckBox>(this, peakSettings, "CheckBox_DrawPeak_A", 8, 56, 120, 17, "Amplitude");
+    CheckBox_MarksOverlapAxes = Place<TCheckBox>(this, peakSettings, "CheckBox_MarksOverlapAxes",
+                                                 8, 76, 160, 17, "Über Achsen zeichnen");
+    CheckBox_HWInterpolation = Place<TCheckBox>(this, peakSettings, "CheckBox_HWInterpolation", 8,
+                                                96, 160, 17, "Lineare Interpolation");
+    TrackBar_Valley = Place<TTrackBar>(this, peakSettings, "TrackBar_Valley", 200, 8, 150, 30);
+    TrackBar_SeaLevel = Place<TTrackBar>(this, peakSettings, "TrackBar_SeaLevel", 200, 56, 150, 30);
+    PxDataGrid_PeakList = Place<TPxDataGrid>(this, peakList, "PxDataGrid_PeakList", 0, 0, 488, 134);
+    PxDataGrid_PeakList->SetAlign(alClient);
+    PxDataGrid_HW = Place<TPxDataGrid>(this, hwList, "PxDataGrid_HW", 0, 0, 488, 134);
+    PxDataGrid_HW->SetAlign(alClient);
+
+    // ---- limits page ----
+    PageControl_Limits =
+        Place<TColorTabPageControl>(this, TabSheet_Limits, "PageControl_Limits", 0, 0, 496, 162);
+    PageControl_Limits->SetAlign(alClient);
+
+    // ---- cursor page ----
+    GroupBox_Cursor1 =
+        Place<TGroupBox>(this, TabSheet_Cursor, "GroupBox_Cursor1", 4, 4, 160, 120, " Cursor 1 ");
+    GroupBox_Cursor2 =
+        Place<TGroupBox>(this, TabSheet_Cursor, "GroupBox_Cursor2", 168, 4, 160, 120, " Cursor 2 ");
+    GroupBox_CursorDiff = Place<TGroupBox>(this, TabSheet_Cursor, "GroupBox_CursorDiff", 332, 4,
+                                           160, 120, " Differenz ");
+    CheckBox_Cursor1_Active =
+        Place<TCheckBox>(this, GroupBox_Cursor1, "CheckBox_Cursor1_Active", 8, 16, 60, 17, "Ein");
+    CheckBox_Cursor2_Active =
+        Place<TCheckBox>(this, GroupBox_Cursor2, "CheckBox_Cursor2_Active", 8, 16, 60, 17, "Ein");
+    CheckBox_Cursor1_Active->Tag = 0;
+    CheckBox_Cursor2_Active->Tag = 1;
+    GroupBox_Cursor1->Tag = 0;
+    GroupBox_Cursor2->Tag = 1;
+    Label_f1 = Place<TLabel>(this, GroupBox_Cursor1, "Label_f1", 8, 36, 144, 16);
+    Label_f2 = Place<TLabel>(this, GroupBox_Cursor2, "Label_f2", 8, 36, 144, 16);
+    Label_fDiff = Place<TLabel>(this, GroupBox_CursorDiff, "Label_fDiff", 8, 36, 144, 16);
+    CheckBox_ShowCursorTab = Place<TCheckBox>(this, TabSheet_Cursor, "CheckBox_ShowCursorTab", 4,
+                                              130, 300, 17, "Seite beim Verschieben öffnen");
+    for (int i = 0; i < 4; ++i) {
+        Label_Cursor1[i] =
+            Place<TLabel>(this, GroupBox_Cursor1, Suffixed("Label_Cursor1", i), 8, 54 + 15 * i, 144, 14);
+        Label_Cursor2[i] =
+            Place<TLabel>(this, GroupBox_Cursor2, Suffixed("Label_Cursor2", i), 8, 54 + 15 * i, 144, 14);
+        Label_CursorDiff[i] = Place<TLabel>(this, GroupBox_CursorDiff,
+                                            Suffixed("Label_CursorDiff", i), 8, 54 + 15 * i, 144, 14);
+    }
+
+    // ---- report page ----
+    ReportTree1 = Place<TReportTree>(this, TabSheet_Report, "ReportTree1", 4, 4, 300, 154);
+    ComboBox_Reports = Place<TComboBox>(this, TabSheet_Report, "ComboBox_Reports", 312, 4, 180, 22);
+    Button_PrinterSettings = Place<TButton>(this, TabSheet_Report, "Button_PrinterSettings", 312,
+                                            32, 180, 24, "Druckereinstellungen");
+    Button_Print = Place<TButton>(this, TabSheet_Report, "Button_Print", 312, 60, 180, 24, "Drucken");
+    Label_Printer = Place<TLabel>(this, TabSheet_Report, "Label_Printer", 312, 90, 180, 16);
+
+    // ---- reporter page ----
+    TreeView_Outputs = Place<TTreeView>(this, TabSheet_Output, "TreeView_Outputs", 0, 0, 496, 162);
+    TreeView_Outputs->SetAlign(alClient);
+    ImageList_Outputs = new TImageList(this);
+    ImageList_Outputs->SetName("ImageList_Outputs");
+    PopupMenu_Tree = new TPopupMenu(this);
+    PopupMenu_Tree->SetName("PopupMenu_Tree");
+    for (const char* caption : {"Verwenden", "Freigeben", "Eigenschaften"}) {
+        auto* item = new TMenuItem(this);
+        item->SetCaption(caption);
+        PopupMenu_Tree->Items()->Add(item);
+    }
+    PrinterSetupDialog1 = new TPrinterSetupDialog(this);
+    PrinterSetupDialog1->SetName("PrinterSetupDialog1");
+
+    // ---- chart area ----
+    Panel_ChartExt = Place<TPanel>(this, this, "Panel_ChartExt", 0, 0, 504, 373);
+    Panel_ChartExt->SetAlign(alClient);
+    Panel_ChartExt->BevelOuter = bvNone;
+    Panel_Channels = Place<TPanel>(this, Panel_ChartExt, "Panel_Channels", 0, 293, 504, 80);
+    Panel_Channels->SetAlign(alBottom);
+    Panel_Channels->BevelOuter = bvNone;
+    for (int i = 0; i < 4; ++i) {
+        TStatusBar* bar =
+            Place<TStatusBar>(this, Panel_Channels, Suffixed("StatusBar", i), 0, 20 * i, 504, 20);
+        bar->SetAlign(alTop);
+        bar->SizeGrip = false;
+        bar->Tag = i;
+        for (const auto& p : kStatusPanels) {
+            TStatusPanel* panel = bar->Panels()->Add();
+            panel->SetText(p.text);
+            panel->SetWidth(p.width);
+            panel->Style = psOwnerDraw;
+        }
+        bar->OnDrawPanel = [this](TStatusBar* b, TStatusPanel* p, const TRect& r) {
+            StatusBar_DrawPanel(b, p, r);
+        };
+        bar->SetVisible(i == 0);
+        StatusBars[i] = bar;
+    }
+
+    Chart1 = Place<TChart>(this, Panel_ChartExt, "Chart1", 0, 0, 504, 293);
+    Chart1->SetAlign(alClient);
+    Chart1->BottomAxis()->SetAxisValuesFormat("#0.###");
+    Chart1->BottomAxis()->Title().Caption = "f in Hz";
+    Chart1->MarginLeft = 70;
+    Chart1->MarginRight = 70;
+    // Custom axes: 0 to 3 the amplitude axes of the channels, 4 to 7 their
+    // phase axes; channels 3 and 4 stand on the right.
+    for (int a = 0; a < 8; ++a) {
+        TChartAxis* axis = Chart1->CustomAxes()->Add();
+        axis->SetOtherSide((a % 4) >= 2);
+    }
+    ChartTool_Arrows_f = new TAxisArrowTool(this);
+    ChartTool_Arrows_f->SetName("ChartTool_Arrows_f");
+    ChartTool_Arrows_f->SetParentChart(Chart1);
+    ChartTool_Arrows_f->SetAxis(Chart1->BottomAxis());
+    VrBButton_fZoomIn = Place<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomIn", 440, 270, 16, 16);
+    VrBButton_fZoomOut = Place<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomOut", 70, 270, 16, 16);
+    for (int c = 0; c < 2; ++c) {
+        auto* tool = new TCursorTool(this);
+        tool->SetName(c == 0 ? "ChartTool_Cursor1" : "ChartTool_Cursor2");
+        tool->SetParentChart(Chart1);
+        tool->Tag = c;
+        (c == 0 ? ChartTool_Cursor1 : ChartTool_Cursor2) = tool;
+    }
+    for (int i = 0; i < 4; ++i) {
+        Series[i] = new TFastLineSeries(this);
+        Series[i]->SetName(Suffixed("Series", i));
+        Chart1->AddSeries(Series[i]);
+        SeriesPhase[i] = new TFastLineSeries(this);
+        SeriesPhase[i]->SetName(Suffixed("SeriesPhase", i));
+        Chart1->AddSeries(SeriesPhase[i]);
+        ChartTool_YArrows[i] = new TAxisArrowTool(this);
+        ChartTool_YArrows[i]->SetName(Suffixed("ChartTool_YArrows", i));
+        ChartTool_YArrows[i]->SetParentChart(Chart1);
+        ChartTool_YArrows[i]->SetAxis(Chart1->CustomAxes()->Items(i));
+        ChartTool_PhaseArrows[i] = new TAxisArrowTool(this);
+        ChartTool_PhaseArrows[i]->SetName(Suffixed("ChartTool_PhaseArrows", i));
+        ChartTool_PhaseArrows[i]->SetParentChart(Chart1);
+        ChartTool_PhaseArrows[i]->SetAxis(Chart1->CustomAxes()->Items(i + 4));
+        VrBButton_YZoomIn[i] =
+            Place<VrBButton>(this, Panel_ChartExt, Suffixed("VrBButton_YZoomIn", i), 0, 0, 16, 16);
+        VrBButton_YZoomOut[i] =
+            Place<VrBButton>(this, Panel_ChartExt, Suffixed("VrBButton_YZoomOut", i), 0, 0, 16, 16);
+        VrBButton_PZoomIn[i] =
+            Place<VrBButton>(this, Panel_ChartExt, Suffixed("VrBButton_PZoomIn", i), 0, 0, 16, 16);
+        VrBButton_PZoomOut[i] =
+            Place<VrBButton>(this, Panel_ChartExt, Suffixed("VrBButton_PZoomOut", i), 0, 0, 16, 16);
+    }
+    TimerPanel1 = Place<TTimerPanel>(this, Panel_ChartExt, "TimerPanel1", 150, 100, 200, 30);
+    TimerPanel1->SetVisible(false);
 }

@@ -52,13 +52,7 @@ class VAZInput;
 class VAZModule;
 struct PeakDataT;
 
-// Text domain of the analyzer.
-inline constexpr const char* AnalyzerDomain = "Analyzer";
-
-namespace fennic {
-// The translation of a German source text of the analyzer.
-UnicodeString T(const char* text);
-} // namespace fennic
+// The text domain "Analyzer" and fennic::T come with FennicHost.h.
 
 // Instrument types of the plug-in, in the order of `_GetInstrument`.
 inline constexpr int FennicTypes[3] = {401, 400, 410};
@@ -143,7 +137,7 @@ public:
     TLabel* Label_CurrentLevel = nullptr;
     TVrPowerMeter* VrPowerMeter_TriggerLevel = nullptr;
     // display page
-    TComboBox* ComboBox_fUnit = nullptr;
+    TComboBoxWithIndex* ComboBox_fUnit = nullptr;
     TCheckBox* CheckBox_fGridFine = nullptr;
     TComboBox* ComboBox_fDiff = nullptr;
     TCheckBox* CheckBox_fLockAutoscale = nullptr;
@@ -359,6 +353,9 @@ public:
     TForm* GetForm() override { return this; }
 
     // ---- construction steps ----
+    void CreateControls();
+    // Lays the chart out once so that its axes have their sizes.
+    void DrawChart();
     void CreateUnitsAndFftFrame();
     void CreateChannels();
     void SetupReport();
