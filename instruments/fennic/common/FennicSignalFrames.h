@@ -152,6 +152,12 @@ private:
     TFrame_SignalFyx* ReferenceFrame() const;
     bool CoherenceShown() const;
     void FillMeasurands();
+    // ChangeInput with a position of the input selection.
+    bool ApplyInputPosition(int position, bool force);
+    // The list entry showing a unit of the sensor; -1 when none.
+    int EntryOfUnit(int unit) const;
+    // The sensor's unit shown by the chosen entry; -1 when none.
+    int ChosenUnit() const;
     void SetWarning(TGroupBox* box, TComboBox* list, const UnicodeString& hint);
     void ClearWarning(TGroupBox* box, TComboBox* list);
 
@@ -161,6 +167,8 @@ private:
     InstrumentInputT* input = nullptr;
     InstrumentInputT* input2 = nullptr;
     InstrumentInputT* digitalInput = nullptr;
+    // Sensor unit of each unit list entry: the list can lack "dB".
+    std::vector<int> unitOfEntry;
 };
 
 class TFrame_SignalAcousticsFyx : public TFennicFrame {
