@@ -456,6 +456,26 @@ public:
     void SendOutputStates();
     void MailStoredResult();
     void SendFileToMailOutputs(const UnicodeString& fileName);
+    // What one limit evaluation does, from the limit frames' states (any
+    // shown curve on, any "Melden" box checked, violated before and after
+    // the comparison), whether the reporters were told, the export frame's
+    // storage method and whether an e-mail reporter is in use.
+    struct LimitStateT {
+        bool anyOn = false;
+        bool anyReportBox = false;
+        bool sent = false;
+        int storageMethod = 0;
+        bool mailInUse = false;
+        bool before = false;
+        bool after = false;
+    };
+    struct LimitStepT {
+        bool evaluate = false; // the channels compare their spectra
+        bool mail = false;     // MailStoredResult
+        bool send = false;     // SendOutputStates
+        bool store = false;    // the export frame stores
+    };
+    static LimitStepT DecideLimitStep(const LimitStateT& state);
 
     // Buttons, mode, channels, reporters, printing, limit pages.
     void FormClose(TObject* Sender, TCloseAction& Action) override;

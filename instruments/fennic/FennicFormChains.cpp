@@ -1,0 +1,572 @@
+// Analyzer window: the analysis parameters of the active settings frame, the
+// frequency axis and cursors, the speed and digital trigger chains the window
+// connects itself, start and stop display, and the evaluation that runs once
+// per display refresh (settling, limit states, event reporters).
+#include "FennicForm.h"
+
+#include "Classes.h"
+#include "FennicChainWrappers.h"
+#include "FennicChannel.h"
+#include "FennicFrameFFT.h"
+#include "FennicFrameResampling.h"
+#include "FennicSignalFrames.h"
+#include "Formathelper.h"
+#include "OutputGeneric.h"
+#include "SysUtils.h"
+#include "VAZDecimCascade.h"
+#include "VAZDecimator.h"
+#include "VAZEndpoint.h"
+#include "VAZInput.h"
+#include "VAZSpeed.h"
+#include "VAZTrig.h"
+
+#include <cmath>
+
+using fennic::T;
+
+namespace {
+
+// The output kind of the e-mail reporters.
+constexpr int kMailOutput = 1;
+
+// Export-frame storage methods that store on the limit curve or the trigger.
+constexpr int kStoreOnLimitCross = 2;
+constexpr int kStoreOnLimitExceeded = 3;
+constexpr int kStoreOnTrigger = 4;
+
+// The active module of channel 1's digital input; null while it has none.
+VAZInput* DigitalInputOf(const FennicChannel* channel) {
+    if (!channel || !channel->GetInput1() || !channel->GetInput1()->IsActive())
+        return nullptr;
+    return channel->GetInput1()->GetCurrentInput();
+}
+
+// Connects the endpoint under parent on the endpoint's native input.
+int ConnectEndpoint(VAZModule* parent, VAZEndpoint* endpoint) {
+    if (!parent || !endpoint)
+        return -100;
+    const auto mask = static_cast<unsigned char>(1u << endpoint->GetNativeInput());
+    return parent->ConnectChildModule(endpoint, mask, false);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- parameters
+
+int TForm_Fennic::GetNumLines() const {
+    if (OrderAxis)
+        return ResamplingFrame ? ResamplingFrame->NumLines : 0;
+    return FftFrame ? FftFrame->NumLines : 0;
+}
+
+double TForm_Fennic::GetAnalysisFmax() const {
+    if (OrderAxis)
+        return ResamplingFrame ? ResamplingFrame->MaxOrder : 0.0;
+    return FftFrame ? FftFrame->AnalysisFmax : 0.0;
+}
+
+double TForm_Fennic::GetAnalysisFmin() const {
+    if (OrderAxis)
+        return ResamplingFrame ? ResamplingFrame->MinOrder : 0.0;
+    return FftFrame ? FftFrame->AnalysisFmin : 0.0;
+}
+
+double TForm_Fennic::GetResolution() const {
+    if (OrderAxis)
+        return ResamplingFrame ? ResamplingFrame->OrderResolution : 0.0;
+    return FftFrame ? FftFrame->Resolution : 0.0;
+}
+
+double TForm_Fennic::GetChainFmax() const {
+    if (OrderAxis)
+        return ResamplingFrame ? 3.0 * ResamplingFrame->MaxOrderFrequency : 0.0;
+    return FftFrame ? FftFrame->AnalysisFmax : 0.0;
+}
+
+double TForm_Fennic::GetLineSpacing() const {
+    // A window of no length has no line spacing (rather than an infinity).
+    const double window = OrderAxis ? (ResamplingFrame ? ResamplingFrame->AngleWindow : 0.0)
+                                    : (FftFrame ? FftFrame->TimeWindow : 0.0);
+    return window > 0.0 ? 1.0 / window : 0.0;
+}
+
+double TForm_Fennic::GetSampleRateUsed() const {
+    if (OrderAxis)
+        return ResamplingFrame ? ResamplingFrame->SamplesPerRevolution : 0.0;
+    return FftFrame ? FftFrame->SampleRate : 0.0;
+}
+
+double TForm_Fennic::GetMeasuringTime() const {
+    if (OrderAxis)
+        return ResamplingFrame ? ResamplingFrame->MeasuringRevolutions : 0.0;
+    return FftFrame ? FftFrame->MeasuringTime : 0.0;
+}
+
+double TForm_Fennic::GetOrderFactor() const {
+    return OrderAxis ? 1.0 : HzToUnit;
+}
+
+double TForm_Fennic::GetFrequencyUnitFactor() const {
+    return OrderAxis ? 1.0 : UnitToHz;
+}
+
+UnicodeString TForm_Fennic::GetAxisSymbol() const {
+    return OrderAxis ? OrderSymbol : UnitSymbol;
+}
+
+UnicodeString TForm_Fennic::GetAxisUnit() const {
+    return OrderAxis ? OrderUnitText : UnitText;
+}
+
+void TForm_Fennic::GetFrequencyRange(double& viewLo, double& viewHi, double& resolution,
+                                     double& analysedLo, double& analysedHi,
+                                     double& factor) const {
+    TChartAxis* axis = Chart1 ? Chart1->BottomAxis() : nullptr;
+    const double toHz = GetFrequencyUnitFactor();
+    viewLo = axis ? toHz * axis->Minimum() : 0.0;
+    viewHi = axis ? toHz * axis->Maximum() : 0.0;
+    resolution = GetResolution();
+    analysedLo = GetAnalysisFmin();
+    analysedHi = GetAnalysisFmax();
+    factor = GetOrderFactor();
+}
+
+FennicChannel* TForm_Fennic::Channel(int index) const {
+    if (index < 0 || index > 3)
+        return nullptr;
+    return Channels[static_cast<std::size_t>(index)].get();
+}
+
+// ---------------------------------------------------------------- display
+
+void TForm_Fennic::RedrawAllChannels() {
+    for (int i = 0; i < NumChannels; ++i)
+        if (FennicChannel* channel = Channel(i))
+            channel->UpdateSpectrumSeries();
+    FennicChannel* first = Channel(0);
+    if (CheckBox_YLockAutoscale && CheckBox_YLockAutoscale->Checked() && first &&
+        first->CurrentResult && first->CurrentResult->HasData && ZoomMode >= 0 && ZoomMode < 4) {
+        TSpeedButton* button = ZoomButtons[static_cast<std::size_t>(ZoomMode)];
+        if (button && button->OnClick)
+            button->OnClick(nullptr);
+    }
+}
+
+void TForm_Fennic::UpdateAllLimitCurves() {
+    for (int i = 0; i < NumChannels; ++i)
+        if (FennicChannel* channel = Channel(i))
+            channel->DrawLimitCurve();
+}
+
+void TForm_Fennic::UpdateEnvelopeFactor() {
+    // Rectification (pi/2) is a choice of the bearing frame; without it the
+    // envelope keeps its amplitude.
+    EnvelopeFactor = 1.0;
+}
+
+// ---------------------------------------------------------------- axis and cursors
+
+void TForm_Fennic::SaveCursorPixels() {
+    QuietCursorMove = true;
+    TChartAxis* axis = Chart1 ? Chart1->BottomAxis() : nullptr;
+    if (!axis)
+        return;
+    for (CursorT& cursor : Cursors)
+        if (cursor.Tool)
+            cursor.DefaultPixel = axis->CalcPosValue(cursor.Tool->XValue());
+}
+
+void TForm_Fennic::RestoreCursorPixels() {
+    TChartAxis* axis = Chart1 ? Chart1->BottomAxis() : nullptr;
+    if (axis) {
+        for (CursorT& cursor : Cursors) {
+            if (!cursor.Tool)
+                continue;
+            const double x = cursor.Tool->XValue();
+            if (x < axis->Minimum() || x > axis->Maximum())
+                cursor.Tool->SetXValue(
+                    axis->CalcPosPoint(static_cast<int>(std::lround(cursor.DefaultPixel))));
+        }
+    }
+    QuietCursorMove = false;
+    UpdateCursorReadouts();
+    if (BitBtn_fZoomOut && VrBButton_fZoomOut)
+        BitBtn_fZoomOut->SetEnabled(VrBButton_fZoomOut->Visible());
+    if (BitBtn_fZoomIn && VrBButton_fZoomIn)
+        BitBtn_fZoomIn->SetEnabled(VrBButton_fZoomIn->Visible());
+}
+
+void TForm_Fennic::UpdateCursorReadouts() {
+    TChartAxis* axis = Chart1 ? Chart1->BottomAxis() : nullptr;
+    if (!axis)
+        return;
+    const double lo = axis->Minimum();
+    const double hi = axis->Maximum();
+    auto readout = [this](double value) {
+        return GetAxisSymbol() + ": " + FloatToStrF(value, ffFixed, 10, CursorDecimals) + " " +
+               GetAxisUnit();
+    };
+    for (int c = 0; c < 2; ++c) {
+        CursorT& cursor = Cursors[static_cast<std::size_t>(c)];
+        if (!cursor.Active || !cursor.Tool)
+            continue;
+        double x = cursor.Tool->XValue();
+        if (x < lo || x > hi) {
+            x = lo + (hi - lo) * 0.5;
+            cursor.Tool->SetXValue(x);
+        }
+        if (cursor.FreqLabel)
+            cursor.FreqLabel->SetCaption(readout(x));
+        for (int i = 0; i < NumChannels; ++i)
+            if (FennicChannel* channel = Channel(i))
+                channel->UpdateCursorLabel(c);
+    }
+    const bool both = Cursors[0].Active && Cursors[1].Active && Cursors[0].Tool && Cursors[1].Tool;
+    if (GroupBox_CursorDiff)
+        GroupBox_CursorDiff->SetVisible(both);
+    if (!both)
+        return;
+    if (Label_fDiff)
+        Label_fDiff->SetCaption(readout(Cursors[1].Tool->XValue() - Cursors[0].Tool->XValue()));
+    for (int i = 0; i < NumChannels; ++i)
+        if (FennicChannel* channel = Channel(i))
+            channel->UpdateCursorLabel(2);
+}
+
+void TForm_Fennic::UpdateFrequencyAxisRange() {
+    if (!FreqConstraints || !FreqNavigator || !Chart1)
+        return;
+    const double lo = GetAnalysisFmin() * GetOrderFactor();
+    const double hi = GetAnalysisFmax() * GetOrderFactor();
+    FreqConstraints->set_minmax(lo, hi);
+    FreqConstraints->set_max_range(hi);
+    TChartAxis* axis = Chart1->BottomAxis();
+    const double min = axis->Minimum();
+    const double max = axis->Maximum();
+    const bool minInside = min >= lo && min <= hi;
+    const bool maxInside = max >= lo && max <= hi;
+    if (minInside && maxInside)
+        FreqNavigator->update_visibility();
+    else if (!minInside && maxInside)
+        FreqNavigator->auto_scale(lo, max);
+    else if (minInside)
+        FreqNavigator->auto_scale(min, hi);
+    else
+        FreqNavigator->auto_scale(lo, hi);
+}
+
+void TForm_Fennic::ApplyFrequencyRange() {
+    UpdateProcessData();
+    UpdateFrequencyAxisRange();
+    if (SwitchedOn)
+        SwitchOn();
+}
+
+void TForm_Fennic::ApplyFrequencyAxisRange() {
+    UpdateFrequencyAxisRange();
+    if (SwitchedOn)
+        SwitchOn();
+}
+
+void TForm_Fennic::UpdateMinimumSpan() {
+    if (!FreqConstraints)
+        return;
+    if (OrderAxis) {
+        FreqConstraints->set_min_range(0.01);
+    } else if (AnalysisMode == 0) {
+        FreqConstraints->set_min_range(10.0 * GetOrderFactor());
+        if (FreqNavigator)
+            FreqNavigator->auto_scale();
+    } else {
+        FreqConstraints->set_min_range(1.0 * GetOrderFactor());
+    }
+}
+
+void TForm_Fennic::ArrangeChannelAxes() {
+    if (!Chart1)
+        return;
+    struct LayoutT {
+        int left, right;
+        double position[4];
+    };
+    static constexpr LayoutT kLayouts[4] = {
+        {40, 15, {0, 0, 0, 0}},
+        {80, 15, {-40, 0, 0, 0}},
+        {80, 55, {-40, 0, 0, 0}},
+        {80, 95, {-40, 0, 0, -40}},
+    };
+    const int n = NumChannels < 1 ? 1 : (NumChannels > 4 ? 4 : NumChannels);
+    const LayoutT& layout = kLayouts[n - 1];
+    Chart1->MarginLeft = layout.left;
+    Chart1->MarginRight = layout.right;
+    for (int i = 0; i < n; ++i) {
+        FennicChannel* channel = Channel(i);
+        if (!channel)
+            continue;
+        if (channel->ValueAxis)
+            channel->ValueAxis->SetPositionPercent(layout.position[i]);
+        if (channel->PhaseAxis)
+            channel->PhaseAxis->SetPositionPercent(layout.position[i]);
+    }
+    Chart1->Changed();
+    Chart1->EnsureLayout();
+    if (VrBButton_fZoomOut)
+        VrBButton_fZoomOut->SetLeft(Chart1->MarginLeft);
+    if (VrBButton_fZoomIn)
+        VrBButton_fZoomIn->SetLeft(Chart1->Width() - Chart1->MarginRight -
+                                   VrBButton_fZoomIn->Width());
+}
+
+// ---------------------------------------------------------------- chains of the window
+
+void TForm_Fennic::UpdateSpeedChain() {
+    if (!SpeedEndpoint)
+        return;
+    // The bearing diagnosis and the speed markers ask for the speed too once
+    // their frames exist; today only the order axis does.
+    const bool needed = OrderAxis;
+    const bool connected = SpeedEndpoint->GetParent() != nullptr;
+    if (needed == connected)
+        return;
+    if (!needed) {
+        RemoveSpeedChain();
+        return;
+    }
+    Speed = 0.0;
+    VAZInput* digital = DigitalInputOf(Channel(0));
+    if (!digital)
+        return;
+    double a = 10.0;
+    double b = 1.0;
+    if (OrderAxis) {
+        const double fmin = ResamplingFrame ? ResamplingFrame->RotationFmin : 0.0;
+        // A lowest rotation of 0 would ask for an endless process time.
+        if (fmin > 0.0)
+            a = b = 1.1 / fmin;
+    }
+    VAZSpeed* speed = nullptr;
+    VAZAutoConnect(speed, digital, a, b);
+    if (speed)
+        ConnectEndpoint(speed, SpeedEndpoint);
+}
+
+void TForm_Fennic::RemoveSpeedChain() {
+    if (SpeedEndpoint && SpeedEndpoint->GetParent())
+        SpeedEndpoint->DisconnectFromParent();
+}
+
+void TForm_Fennic::ConnectTriggerChain() {
+    TriggerArmed = false;
+    if (TriggerMode == 0)
+        return;
+    if (RadioButton_analog && RadioButton_analog->Checked()) {
+        if (FennicChannel* channel = Channel(TriggerChannel))
+            channel->BuildLevelPath();
+        return;
+    }
+    VAZInput* digital = DigitalInputOf(Channel(0));
+    if (!digital || !FftFrame)
+        return;
+    VAZModule* parent = digital;
+    const double s = digital->GetSampleRate();
+    const double fmax = FftFrame->AnalysisFmax;
+    if (s * 0.5 * 0.5 > fmax && fmax > 0.0) {
+        const int d = TVRTPFIRd::GetDownFactor(s, fmax);
+        if (d > 1)
+            if (VAZModule* down = ConnectDigitalDown(digital, d))
+                parent = down;
+    }
+    TVRDTrig* trigger = nullptr;
+    VAZAutoConnect(trigger, parent, true, FftFrame->TimeWindow);
+    TriggerModule = trigger;
+    ConnectEndpoint(digital, TriggerEndpoint);
+}
+
+// ---------------------------------------------------------------- start and stop
+
+bool TForm_Fennic::UpdateStartEnabled() {
+    bool ok = AnalysisMode == 0 ? true : (FftFrame && FftFrame->ProcessDataValid);
+    if (OrderAxis)
+        ok = ResamplingFrame && ResamplingFrame->ProcessDataValid;
+    ok = ok && (!Frame_Signals || Frame_Signals->SignalsValid());
+    if (VrPowerButton1)
+        VrPowerButton1->SetEnabled(ok);
+    return ok;
+}
+
+bool TForm_Fennic::IsFreeRunning() {
+    return TriggerMode == 0 && !IsRemote();
+}
+
+void TForm_Fennic::ShowRunning() {
+    if (VrPowerButton1) {
+        VrPowerButton1->SetCaption(T("Stop"));
+        VrPowerButton1->SetActive(SwitchedOn);
+    }
+    for (int i = 0; i < NumChannels; ++i)
+        if (FennicChannel* channel = Channel(i))
+            channel->ShowStarted();
+    for (const OutputInfo& info : UsedOutputs)
+        if (info.Output)
+            info.Output->Activate();
+}
+
+void TForm_Fennic::ShowStopped() {
+    if (VrPowerButton1) {
+        VrPowerButton1->SetCaption(T("Start"));
+        VrPowerButton1->SetActive(SwitchedOn);
+    }
+    if (TimerPanel1)
+        TimerPanel1->Hide();
+    for (const OutputInfo& info : UsedOutputs)
+        if (info.Output)
+            info.Output->Deactivate();
+    if (ResamplingFrame)
+        ResamplingFrame->ClearSpeed();
+}
+
+// ---------------------------------------------------------------- trigger display
+
+void TForm_Fennic::UpdateTriggerLevelDisplay() {
+    if (TriggerMode == 0)
+        return;
+    if (!SwitchedOn) {
+        if (Label_CurrentLevel)
+            Label_CurrentLevel->SetCaption("--");
+        if (VrPowerMeter_TriggerLevel)
+            VrPowerMeter_TriggerLevel->SetValue(0.0);
+        return;
+    }
+    if (RadioButton_analog && RadioButton_analog->Checked()) {
+        if (VrPowerMeter_TriggerLevel)
+            VrPowerMeter_TriggerLevel->SetValue(
+                TriggerMeterScale != 0.0 ? TriggerLevelValue / TriggerMeterScale : 0.0);
+        if (Label_CurrentLevel)
+            Label_CurrentLevel->SetCaption(DoubleToAmp(TriggerLevelValue));
+    } else {
+        if (VrPowerMeter_TriggerLevel)
+            VrPowerMeter_TriggerLevel->SetValue(TriggerLevelValue);
+        if (Label_CurrentLevel)
+            Label_CurrentLevel->SetCaption(TriggerLevelValue != 0.0 ? "High" : "Low");
+    }
+}
+
+void TForm_Fennic::UpdateTriggerLevelCaption() {
+    if (!GroupBox_TriggerLevel)
+        return;
+    if (RadioButton_analog && RadioButton_analog->Checked()) {
+        UnicodeString unit;
+        if (FennicChannel* channel = Channel(TriggerChannel))
+            if (TFrame_SignalFyx* frame = channel->GetSignalFrame())
+                unit = frame->GetUnitText();
+        GroupBox_TriggerLevel->SetCaption(T(" Pegel ") + "[" + unit + "] ");
+    } else {
+        GroupBox_TriggerLevel->SetCaption(T(" Pegel ") + T("<binär> "));
+    }
+}
+
+// ---------------------------------------------------------------- evaluation
+
+void TForm_Fennic::UpdateSettling() {
+    if (!IsFreeRunning() || Settled) {
+        EvaluateLimitStates();
+        return;
+    }
+    if (OrderAxis)
+        return;
+    FennicChannel* first = Channel(0);
+    if (!first || !FftFrame)
+        return;
+    const double fs = FftFrame->SampleRate;
+    const double window = FftFrame->TimeWindow;
+    // Without a sample rate no time has passed.
+    const double elapsed =
+        fs > 0.0 ? static_cast<double>(first->SampleCounter) / fs * (1.0 - FftFrame->Overlap)
+                 : 0.0;
+    if (TimerPanel1)
+        TimerPanel1->ShowTime(window - elapsed);
+    if (elapsed < window)
+        return;
+    if (TimerPanel1)
+        TimerPanel1->Hide();
+    Settled = true;
+    EvaluateLimitStates();
+    const bool averaging = AnalysisMode == 1 || AnalysisMode == 2 || AnalysisMode == 3 ||
+                           AnalysisMode == 5 || AnalysisMode == 6;
+    if (averaging && TriggerMode == 0)
+        for (int i = 0; i < NumChannels; ++i)
+            if (FennicChannel* channel = Channel(i))
+                channel->ConnectResultSinks();
+}
+
+TForm_Fennic::LimitStepT TForm_Fennic::DecideLimitStep(const LimitStateT& s) {
+    LimitStepT step;
+    if (!s.anyOn && s.sent)
+        return step;
+    const bool report = s.anyReportBox || !s.sent;
+    const bool store = s.storageMethod == kStoreOnLimitCross ||
+                       s.storageMethod == kStoreOnLimitExceeded ||
+                       s.storageMethod == kStoreOnTrigger;
+    if (!report && !store)
+        return step;
+    step.evaluate = true;
+    const bool flip = s.before != s.after;
+    if (report) {
+        // Mail goes with the state: only on a change or when the state was
+        // never sent, not on every refresh while the limit stays exceeded.
+        const bool announce = flip || !s.sent;
+        step.mail = s.mailInUse && s.after && announce;
+        step.send = announce;
+    }
+    if (store)
+        step.store = (s.storageMethod == kStoreOnLimitCross && flip) ||
+                     (s.storageMethod == kStoreOnLimitExceeded && s.after);
+    return step;
+}
+
+void TForm_Fennic::EvaluateLimitStates() {
+    // The limit frames of the channels keep the on, violated and report
+    // states, the export frame the storage method; while they are missing
+    // no curve is on, nothing is violated and nothing is stored.
+    LimitStateT state;
+    state.sent = OutputStatesSent;
+    state.mailInUse = IsOutputTypeUsed(kMailOutput);
+    state.before = false;
+    LimitStepT step = DecideLimitStep(state);
+    if (!step.evaluate)
+        return;
+    for (int i = 0; i < NumChannels; ++i)
+        if (FennicChannel* channel = Channel(i))
+            channel->CheckLimitCurve();
+    state.after = false;
+    step = DecideLimitStep(state);
+    if (step.mail)
+        MailStoredResult();
+    if (step.send)
+        SendOutputStates();
+}
+
+void TForm_Fennic::SendOutputStates() {
+    // State 2 while a shown channel's limit frame reports a violation; the
+    // frames come later, so the state is 0 (state 1 is never sent).
+    const int state = 0;
+    for (const OutputInfo& info : UsedOutputs)
+        if (info.Output)
+            info.Output->OutputState(state);
+    OutputStatesSent = true;
+}
+
+void TForm_Fennic::MailStoredResult() {
+    // The export frame writes the result file that is mailed; without it no
+    // file was stored, so there is nothing to send.
+}
+
+void TForm_Fennic::SendFileToMailOutputs(const UnicodeString& fileName) {
+    if (fileName.IsEmpty() || !FileExists(fileName))
+        return;
+    TStringList files;
+    files.Add(fileName);
+    for (const OutputInfo& info : UsedOutputs)
+        if (info.Output && info.Output->GetType() == kMailOutput)
+            info.Output->OutputFiles(&files);
+}
