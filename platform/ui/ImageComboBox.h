@@ -7,6 +7,7 @@
 #include "ImgList.h"
 #include "ListCtrls.h"
 
+#include <memory>
 #include <vector>
 
 class TImageComboBox;
@@ -18,7 +19,8 @@ struct TImageComboBoxItem {
 };
 
 // The items of an image combo box. Texts live in the box's string list, so
-// the chosen item follows inserts and deletions as in any combo box.
+// the chosen item follows inserts, deletions and sorting as in any combo box;
+// value and picture travel with their text as its list object.
 class TImageComboBoxItems {
 public:
     explicit TImageComboBoxItems(TImageComboBox* box) : box_(box) {}
@@ -50,7 +52,7 @@ public:
     UnicodeString ClassName() const override { return "TImageComboBox"; }
 
     // The image items (hides the plain string list of the base; texts
-    // added there get value 0 and no image).
+    // added there read as value 0 without a picture).
     TImageComboBoxItems* Items() { return &imageItems_; }
     const TImageComboBoxItems* Items() const { return &imageItems_; }
 
@@ -74,7 +76,11 @@ private:
         int value = 0;
         int imageIndex = -1;
     };
-    // Value and picture per entry of the base's string list, index for index.
-    std::vector<Extra> extras_;
+    // The value and picture of an entry of the string list; nullptr for an
+    // entry not added through the image items.
+    Extra* ExtraOf(int index) const;
+    // Values and pictures of the entries, owned here; those whose entry is
+    // gone are freed after each change of the list.
+    std::vector<std::unique_ptr<Extra>> extras_;
     TImageComboBoxItems imageItems_{this};
 };
