@@ -42,6 +42,9 @@ bool LineWindow(const SpectrumDataSetT& data, double lo, double hi, std::size_t&
     return true;
 }
 
+// Magnitude in double, so lines near the float limit stay finite.
+double Magnitude(std::complex<float> v) { return std::abs(std::complex<double>(v)); }
+
 double Phase(std::complex<float> v) {
     return std::atan2(static_cast<double>(v.imag()), static_cast<double>(v.real())) * kDegPerRad;
 }
@@ -87,17 +90,17 @@ bool FindSpectrumExtent(const SpectrumDataSetT& data, double fraction, double& l
     if (!LineWindow(data, lo, hi, first, end))
         return false;
     const auto points = data.Points();
-    float peak = 0;
+    double peak = 0;
     for (std::size_t i = first; i < end; ++i)
-        peak = std::max(peak, std::abs(points[i]));
+        peak = std::max(peak, Magnitude(points[i]));
     const double threshold = fraction * peak;
     std::size_t a = first;
-    while (a < end && !(std::abs(points[a]) > threshold))
+    while (a < end && !(Magnitude(points[a]) > threshold))
         ++a;
     if (a == end)
         return false;
     std::size_t b = end - 1;
-    while (!(std::abs(points[b]) > threshold))
+    while (!(Magnitude(points[b]) > threshold))
         --b;
     lo = static_cast<double>(a) * data.Spacing();
     hi = static_cast<double>(b) * data.Spacing();
@@ -137,9 +140,8 @@ unsigned ConvertSpectrumLines(std::span<const std::complex<float>> lines, long l
         const auto v = lines[static_cast<std::size_t>(line)];
         if (x)
             x[i] = static_cast<float>(static_cast<double>(line) * spacing * hzToDisplay);
-        // std::abs of a complex scales its parts, so large lines do not overflow.
         if (amplitude)
-            amplitude[i] = static_cast<float>(DisplayAmplitude(std::abs(v), scale, dB));
+            amplitude[i] = static_cast<float>(DisplayAmplitude(Magnitude(v), scale, dB));
         if (phase)
             phase[i] = static_cast<float>(Phase(v));
         ++converted;
@@ -263,7 +265,7 @@ bool CheckLimitSegments(const SpectrumDataSetT& data, std::span<const LimitSegme
     if (!(d > 0) || points.empty())
         return false;
     const long long last = static_cast<long long>(points.size()) - 1;
-    auto mag = [&](long long i) { return std::abs(points[static_cast<std::size_t>(i)]); };
+    auto mag = [&](long long i) { return Magnitude(points[static_cast<std::size_t>(i)]); };
 
     for (const auto& seg : segments) {
         long long i0 = 0, i1 = 0;

@@ -19,12 +19,7 @@ public:
     explicit TokenReaderT(std::string_view text) : text_(text) {}
 
     bool Next(std::string_view& token) {
-        while (pos_ < text_.size() && IsSpace(text_[pos_])) {
-            if (text_[pos_] == '\n')
-                ++line_;
-            ++pos_;
-        }
-        if (pos_ >= text_.size())
+        if (AtEnd())
             return false;
         const std::size_t start = pos_;
         while (pos_ < text_.size() && !IsSpace(text_[pos_]))
@@ -34,13 +29,19 @@ public:
         return true;
     }
     unsigned Line() const { return tokenLine_; }
-    // Line at which the next token would be looked for.
-    unsigned CurrentLine() const { return line_; }
+    // Line of the next token, or of the end.
+    unsigned CurrentLine() {
+        AtEnd();
+        return line_;
+    }
+    // Skips white space; true when no token is left.
     bool AtEnd() {
-        std::size_t p = pos_;
-        while (p < text_.size() && IsSpace(text_[p]))
-            ++p;
-        return p >= text_.size();
+        while (pos_ < text_.size() && IsSpace(text_[pos_])) {
+            if (text_[pos_] == '\n')
+                ++line_;
+            ++pos_;
+        }
+        return pos_ >= text_.size();
     }
 
 private:
@@ -146,10 +147,11 @@ int ParseLimitFile(const std::string& text, std::initializer_list<int> acceptedT
         }
         LimitRowT row;
         std::string_view tx, ty, ton;
+        const unsigned line = reader.CurrentLine();
         const bool complete = reader.Next(tx) && reader.Next(ty) && reader.Next(ton);
         if (!complete || !ParseNumber(tx, row.x1) || !ParseNumber(ty, row.y1) ||
             !ParseInteger(ton, row.on)) {
-            Fail(status, LimitFileProblem::DamagedPoint, reader.Line(), 0);
+            Fail(status, LimitFileProblem::DamagedPoint, line, 0);
             break;
         }
         read.push_back(row);
