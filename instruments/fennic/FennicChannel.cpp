@@ -1,0 +1,491 @@
+// The analyzer channel: life, result sets, endpoint data, status and
+// settings. The chains are in FennicChannelChains.cpp.
+#include "FennicChannel.h"
+
+#include "FennicForm.h"
+#include "FennicFrameFFT.h"
+#include "FennicSignalFrames.h"
+
+#include "Chart.h"
+#include "ComCtrls.h"
+#include "ComboBoxWithIndex.h"
+#include "ColorTabPageControl.h"
+#include "Inihelper.h"
+#include "PxDataGrid.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
+#include "VAZEndpoint.h"
+#include "VAZInput.h"
+
+#include <cmath>
+
+using fennic::T;
+
+FennicChannel::FennicChannel(TForm_Fennic* window)
+    : InstrumentChannelT(window), Window(window) {
+    for (int i = 0; i < kOrder; ++i)
+        ResultSets[i] = std::make_unique<FFTDataT>(this, i);
+    // The order spectrum keeps index 0: it stands in for the spectrum.
+    ResultSets[kOrder] = std::make_unique<FFTDataT>(this, 0);
+    CurrentResult = ResultSets[kSpectrum].get();
+    CurrentEndpoint = CurrentResult->Endpoint;
+    FrameFFT = window != nullptr ? window->FftFrame : nullptr;
+}
+
+// The result sets go first; the endpoints they used belong to the base,
+// which deletes them (each leaves its chain) afterwards.
+FennicChannel::~FennicChannel() = default;
+
+// ---- Life ----
+
+void FennicChannel::SetupSeries() {
+    Active = true;
+    Shown = false;
+    DBDisplay = false;
+    ParameterFactor = 1.0;
+    UnitFactor = 1.0;
+    LevelFactor = 1.0;
+    LowerFrequency = 0.0;
+    UpperFrequency = FrameFFT != nullptr ? FrameFFT->AnalysisFmax : 0.0;
+
+    if (OverviewEndpoint == nullptr) {
+        AddEndpoint(OverviewEndpoint);
+        OverviewEndpoint->SetType(VAZModuleType::VAZEndpointFreq);
+        if (GetInstrument() != nullptr)
+            OverviewEndpoint->SetInstrument(GetInstrument(), VAZ_DT_FLOAT);
+    }
+    if (LevelEndpoint == nullptr) {
+        AddEndpoint(LevelEndpoint);
+        if (GetInstrument() != nullptr)
+            LevelEndpoint->SetInstrument(GetInstrument(), VAZ_DT_FRAME_DOUBLE);
+    }
+
+    const int i = GetIndex();
+    if (Window != nullptr && i >= 0 && i < 4) {
+        SpectrumSeries = Window->Series[i];
+        PhaseSeries = Window->SeriesPhase[i];
+        StatusBar = Window->StatusBars[i];
+        ValueArrows = Window->ChartTool_YArrows[i];
+        PhaseArrows = Window->ChartTool_PhaseArrows[i];
+        ValueZoomIn = Window->VrBButton_YZoomIn[i];
+        ValueZoomOut = Window->VrBButton_YZoomOut[i];
+        PhaseZoomIn = Window->VrBButton_PZoomIn[i];
+        PhaseZoomOut = Window->VrBButton_PZoomOut[i];
+        CursorLabels = {Window->Label_Cursor1[i], Window->Label_Cursor2[i],
+                        Window->Label_CursorDiff[i]};
+    }
+    TChart* chart = Window != nullptr ? Window->Chart1 : nullptr;
+    if (chart != nullptr && ValueAxis == nullptr) {
+        ValueAxis = chart->CustomAxes()->Add();
+        PhaseAxis = chart->CustomAxes()->Add();
+        // Channels 3 and 4 keep their axes at the right.
+        ValueAxis->SetOtherSide(i > 1);
+        PhaseAxis->SetOtherSide(i > 1);
+        AxisParmsT value(0.0, 10.0);
+        AxisParmsT phase(-180.0, 180.0);
+        if (Window->YLinConstraints)
+            Window->YLinConstraints->bound_minmax(value);
+        if (Window->PhaseConstraints)
+            Window->PhaseConstraints->bound_minmax(phase);
+        value.set_axis(ValueAxis);
+        phase.set_axis(PhaseAxis);
+        if (SpectrumSeries != nullptr)
+            SpectrumSeries->SetCustomVertAxis(ValueAxis);
+        if (PhaseSeries != nullptr)
+            PhaseSeries->SetCustomVertAxis(PhaseAxis);
+        ValueNavigator = std::make_unique<AxisNavigatorT>(
+            ValueAxis, ValueArrows, nullptr, ValueZoomIn, ValueZoomOut,
+            Window->YLinConstraints.get(), chart, &ValueRange);
+        PhaseNavigator = std::make_unique<AxisNavigatorT>(
+            PhaseAxis, PhaseArrows, nullptr, PhaseZoomIn, PhaseZoomOut,
+            Window->PhaseConstraints.get(), chart, &PhaseDataRange);
+    }
+    DisplayStyle = 0;
+    SetupLimitFrames();
+    if (Window != nullptr && Window->Frame_Signals != nullptr)
+        Window->Frame_Signals->AddChannel(this);
+    GetInput24()->SetSensorConnected(false);
+    ClearCursorLabel(0);
+    ClearCursorLabel(1);
+    Hide();
+    GreyStatus();
+}
+
+void FennicChannel::ShowChannel() {
+    Shown = true;
+    if (SignalTab != nullptr)
+        SignalTab->SetTabVisible(true);
+    if (LimitsTab != nullptr)
+        LimitsTab->SetTabVisible(true);
+    if (StatusBar != nullptr)
+        StatusBar->SetVisible(true);
+    if (ValueAxis != nullptr)
+        ValueAxis->SetVisible(true);
+    if (PhaseAxis != nullptr)
+        PhaseAxis->SetVisible(true);
+    if (ValueNavigator)
+        ValueNavigator->set_enabled(true);
+    for (TLabel* label : CursorLabels)
+        if (label != nullptr)
+            label->SetVisible(true);
+    DrawLimitCurve();
+}
+
+void FennicChannel::Hide() {
+    Shown = false;
+    if (SignalTab != nullptr)
+        SignalTab->SetTabVisible(false);
+    if (LimitsTab != nullptr)
+        LimitsTab->SetTabVisible(false);
+    if (StatusBar != nullptr)
+        StatusBar->SetVisible(false);
+    if (ValueAxis != nullptr)
+        ValueAxis->SetVisible(false);
+    if (PhaseAxis != nullptr)
+        PhaseAxis->SetVisible(false);
+    if (ValueNavigator)
+        ValueNavigator->set_enabled(false);
+    for (TLabel* label : CursorLabels)
+        if (label != nullptr)
+            label->SetVisible(false);
+    if (SpectrumSeries != nullptr)
+        SpectrumSeries->Clear();
+    if (PhaseSeries != nullptr)
+        PhaseSeries->Clear();
+    if (LimitSeries != nullptr)
+        LimitSeries->Clear();
+}
+
+// ---- Result sets and endpoint data ----
+
+FFTDataT* FennicChannel::ResultSet(int index) const {
+    return index >= 0 && index < kNumResultSets ? ResultSets[index].get() : nullptr;
+}
+
+void FennicChannel::ClearDataSets() {
+    if (Window != nullptr && Window->OrderAxis) {
+        ResultSets[kOrder]->Clear();
+        return;
+    }
+    for (int i = 0; i < kOrder; ++i)
+        ResultSets[i]->Clear();
+}
+
+void FennicChannel::AllocateDataSets(double spacing, int count) {
+    if (Window != nullptr && Window->OrderAxis) {
+        ResultSets[kOrder]->Allocate(spacing, count);
+        return;
+    }
+    for (int i = 0; i < kOrder; ++i)
+        ResultSets[i]->Allocate(spacing, count);
+}
+
+int FennicChannel::ProcessEndpointData(VAZModule* endpoint) {
+    if (!Active)
+        return -105;
+    if (Window != nullptr && Window->OrderAxis) {
+        ResultSets[kOrder]->TakeData(endpoint);
+    } else {
+        for (int i = 0; i < kOrder; ++i)
+            ResultSets[i]->TakeData(endpoint);
+    }
+    if (Window != nullptr && Window->PeakMarks && SpectrumSeries != nullptr &&
+        !SpectrumSeries->Marks()->Visible)
+        SpectrumSeries->Marks()->Visible = true;
+    if (endpoint != nullptr && endpoint == LevelEndpoint) {
+        unsigned int n = 0;
+        auto* value = static_cast<double*>(LevelEndpoint->GetOutBuffer(VAZ_DT_FRAME_DOUBLE, n));
+        if (value == nullptr || n == 0)
+            return -105;
+        double level = value[0] * LevelFactor * LevelEndpoint->GetSIMultiplier();
+        if (SignalFrame != nullptr && SignalFrame->GetUnitText() == "dB")
+            level = level > 0 ? 20.0 * std::log10(level) : 0.0;
+        if (Window != nullptr)
+            Window->TriggerLevelValue = level;
+    }
+    return 0;
+}
+
+double FennicChannel::GetTriggerLevel() {
+    if (Window == nullptr)
+        return 0.0;
+    double level = Window->TriggerLevel;
+    if (SignalFrame != nullptr && SignalFrame->GetUnitText() == "dB")
+        level = std::pow(10.0, level / 20.0);
+    return LevelFactor != 0.0 ? level / LevelFactor : level;
+}
+
+int FennicChannel::AnalysisMode() const {
+    return Window != nullptr ? Window->AnalysisMode : 0;
+}
+
+VAZInput* FennicChannel::AnalogInput() const {
+    return GetInput24()->GetCurrentInput();
+}
+
+// ---- Input state and status bar ----
+
+int FennicChannel::StatusAnalysisMode() const {
+    return AnalysisMode();
+}
+
+void FennicChannel::RepaintStatus() {
+    if (StatusBar != nullptr)
+        StatusBar->Invalidate();
+}
+
+void FennicChannel::SetStatusText(int panel, const UnicodeString& text) {
+    if (StatusBar == nullptr || panel < 0 || panel >= StatusBar->Panels()->Count())
+        return;
+    StatusBar->Panels()->Items(panel)->SetText(text);
+}
+
+void FennicChannel::UpdateSensorStatus() {
+    ::UpdateSensorStatus(*this);
+}
+
+void FennicChannel::SetAmplitudeParameter(int parameter) {
+    SetAmplitudeMode(*this, parameter, ParameterFactor);
+}
+
+void FennicChannel::FlashCallback(bool state) {
+    FlashState = state;
+    RepaintStatus();
+}
+
+void FennicChannel::UpdateInputStatus(VAZInput* input) {
+    TComboBox* box = SignalFrame != nullptr ? SignalFrame->ComboBox_Inputs : nullptr;
+    // The text shown before the refill.
+    const UnicodeString text = box != nullptr ? box->Text() : UnicodeString();
+    GetInput24()->UpdateInputBox(box);
+    if (input == nullptr || input != GetInput24()->GetCurrentInput())
+        return;
+    SetStatusText(StatusPanel::Input, text);
+    if (Window == nullptr)
+        return;
+    const auto index = static_cast<unsigned>(GetIndex());
+    if (Window->PxDataGrid_PeakList != nullptr)
+        Window->PxDataGrid_PeakList->SetChannelCaption(index, text);
+    if (Window->PxDataGrid_HW != nullptr)
+        Window->PxDataGrid_HW->SetChannelCaption(index, text);
+    if (TComboBoxWithIndex* trigger = Window->ComboBoxWithIndex_Trigger) {
+        trigger->SetString(0, GetIndex() + 1, IntToStr(GetIndex() + 1) + " - " + text);
+        if (GetIndex() == 3)
+            trigger->SetString(0, 0, "In: " + text);
+    }
+}
+
+void FennicChannel::UpdateOverload(VAZInput* input) {
+    ::UpdateOverload(*this, input);
+}
+
+void FennicChannel::UpdateUnderload(VAZInput* input) {
+    ::UpdateUnderload(*this, input);
+}
+
+void FennicChannel::UpdateValidity(VAZInput* input) {
+    ::UpdateValidity(*this, input);
+}
+
+void FennicChannel::GreyStatus() {
+    if (StatusBar != nullptr)
+        StatusBar->Font().Color = clGray;
+}
+
+void FennicChannel::ResetStatus() {
+    if (StatusBar != nullptr)
+        StatusBar->Font().Color = clBlack;
+}
+
+// ---- Channel host of the signal pages ----
+
+FennicWindowHost* FennicChannel::GetWindowHost() const {
+    return dynamic_cast<FennicWindowHost*>(static_cast<TForm_VAZInstrument*>(Window));
+}
+
+void FennicChannel::SetSignalPage(TColorTabSheet* page, TFrame_SignalFyx* signal,
+                                  TFrame_SignalAcousticsFyx* acoustics,
+                                  TFrame_SignalAcousticsFyx* acousticsLF) {
+    SignalTab = page;
+    SignalFrame = signal;
+    AcousticFrame = acoustics;
+    AcousticLFFrame = acousticsLF;
+    if (SignalTab != nullptr)
+        SignalTab->TabColor = &Color;
+}
+
+void FennicChannel::ShowEstimator(int estimator) {
+    if (estimator < kSpectrum || estimator > kCoherence)
+        return;
+    Estimator = estimator;
+    CurrentResult = ResultSets[estimator].get();
+    CurrentEndpoint = CurrentResult->Endpoint;
+}
+
+// ---- Settings ----
+
+UnicodeString FennicChannel::KeySuffix(int index) {
+    return " " + IntToStr(index);
+}
+
+void FennicChannel::WriteSettings(TStringList* lines, int index) {
+    if (lines == nullptr)
+        return;
+    const UnicodeString suffix = KeySuffix(index < 0 ? GetIndex() : index);
+    if (SignalFrame != nullptr)
+        SignalFrame->WriteConfig(lines, suffix);
+    if (Window != nullptr && Window->FeatureLevel == 2 && AcousticFrame != nullptr)
+        AcousticFrame->WriteConfig(lines, suffix);
+    const AxisParmsT value = ValueAxis != nullptr ? AxisParmsT(ValueAxis) : AxisParmsT(0.0, 10.0);
+    const AxisParmsT phase =
+        PhaseAxis != nullptr ? AxisParmsT(PhaseAxis) : AxisParmsT(-180.0, 180.0);
+    lines->Add("YMin" + suffix + "=" + FloatToStr(value.min));
+    lines->Add("YMax" + suffix + "=" + FloatToStr(value.max));
+    lines->Add("PhaseMin" + suffix + "=" + FloatToStr(phase.min));
+    lines->Add("PhaseMax" + suffix + "=" + FloatToStr(phase.max));
+    lines->Add("PhaseRange" + suffix + "=" + IntToStr(PhaseRange));
+    lines->Add("Color" + suffix + "=" + IntToStr(Color));
+    lines->Add("Color2" + suffix + "=" + IntToStr(Color2));
+}
+
+void FennicChannel::ReadSettings(ConfigIOT& reader) {
+    const UnicodeString suffix = KeySuffix(GetIndex());
+    if (SignalFrame != nullptr)
+        SignalFrame->ReadConfig(reader, suffix);
+    if (Window != nullptr && Window->FeatureLevel == 2 && AcousticFrame != nullptr)
+        AcousticFrame->ReadConfig(reader, suffix);
+
+    if (ValueAxis != nullptr) {
+        AxisParmsT value(ValueAxis);
+        value.min = reader.Read("YMin" + suffix, value.min);
+        value.max = reader.Read("YMax" + suffix, value.max);
+        AxisConstraintsT* rules = ValueNavigator ? ValueNavigator->constraints : nullptr;
+        if (rules != nullptr)
+            rules->bound_minmax(value);
+        value.set_axis(ValueAxis);
+        if (ValueNavigator)
+            ValueNavigator->update_visibility();
+    }
+    if (PhaseAxis != nullptr) {
+        AxisParmsT phase(PhaseAxis);
+        phase.min = reader.Read("PhaseMin" + suffix, phase.min);
+        phase.max = reader.Read("PhaseMax" + suffix, phase.max);
+        if (Window != nullptr && Window->PhaseConstraints)
+            Window->PhaseConstraints->bound_minmax(phase);
+        phase.set_axis(PhaseAxis);
+        if (PhaseNavigator)
+            PhaseNavigator->update_visibility();
+    }
+    const int range = reader.Read("PhaseRange" + suffix, PhaseRange);
+    // Only the three known ranges; anything else keeps the current one.
+    if (range >= 0 && range <= 2)
+        PhaseRange = range;
+    Color = reader.Read("Color" + suffix, static_cast<int>(Color));
+    if (SignalTab != nullptr) {
+        SignalTab->TabColor = &Color;
+        SignalTab->Invalidate();
+    }
+    Color2 = reader.Read("Color2" + suffix, static_cast<int>(Color2));
+}
+
+void FennicChannel::CopySettingsTo(FennicChannel* target) {
+    if (target == nullptr || target == this || Window == nullptr)
+        return;
+    TStringList lines;
+    Window->TForm_VAZInstrument::GetConfiguration(&lines);
+    const TColor kept = target->Color;
+    WriteSettings(&lines, target->GetIndex());
+    ConfigIOT reader(&lines);
+    target->ReadSettings(reader);
+    target->Color = kept;
+    target->ApplyColor();
+}
+
+void FennicChannel::CopySignalSettingsTo(FennicChannelHost* target) {
+    if (target == nullptr || target == this || Window == nullptr || SignalFrame == nullptr ||
+        target->GetSignalFrame() == nullptr)
+        return;
+    TStringList lines;
+    Window->TForm_VAZInstrument::GetConfiguration(&lines);
+    SignalFrame->WriteConfig(&lines, UnicodeString());
+    ConfigIOT reader(&lines);
+    target->GetSignalFrame()->ReadConfig(reader, UnicodeString());
+}
+
+// The limit frames come with the limit-curve editing.
+void FennicChannel::CopyLimitSettingsTo(FennicChannel* /*target*/) {}
+
+void FennicChannel::ShowOrderData() {
+    CurrentResult = ResultSets[kOrder].get();
+    CurrentEndpoint = CurrentResult->Endpoint;
+    if (OrderLimitFrame != nullptr)
+        CurrentLimitFrame = OrderLimitFrame;
+}
+
+void FennicChannel::ShowFrequencyData() {
+    CurrentResult = ResultSets[Estimator].get();
+    CurrentEndpoint = CurrentResult->Endpoint;
+    if (FrequencyLimitFrame != nullptr)
+        CurrentLimitFrame = FrequencyLimitFrame;
+}
+
+// ---- Display, peaks, cursors and limit curves: later parts ----
+
+void FennicChannel::ApplyColor() {}
+void FennicChannel::ResetResults() {
+    ClearDataSets();
+    ClearSpectrum();
+}
+void FennicChannel::ComputeViewArrays(float* /*x*/, float* /*y*/, float* /*phase*/) {}
+void FennicChannel::AutoScaleY() {}
+void FennicChannel::AutoScalePhase() {}
+void FennicChannel::ApplyPhaseSplit() {}
+void FennicChannel::ArrangeAnnotations() {}
+void FennicChannel::ShowHalfValueBands() {}
+void FennicChannel::HideBands() {}
+void FennicChannel::ResolveMarkOverlaps(TChartSeries* /*series*/) {}
+void FennicChannel::ColorCursorLabel(int /*index*/) {}
+void FennicChannel::ClearCursorLabel(int index) {
+    if (index >= 0 && index < 3)
+        CursorValues[index] = 0.0;
+}
+void FennicChannel::FormatCursorValue(int /*index*/) {}
+void FennicChannel::UpdateCursorLabel(int /*index*/) {}
+void FennicChannel::ShowDataProgress(bool /*write*/) {}
+void FennicChannel::ShowTriggerStatus() {}
+void FennicChannel::UpdateStatus() {}
+void FennicChannel::ShowStarted() {
+    ResetStatus();
+}
+void FennicChannel::UpdatePeakList() {}
+void FennicChannel::CycleDisplayStyle() {
+    DisplayStyle = (DisplayStyle + 1) % 3;
+}
+void FennicChannel::CyclePhaseRange() {
+    PhaseRange = (PhaseRange + 1) % 3;
+}
+void FennicChannel::Redraw() {}
+void FennicChannel::RefreshDisplay() {}
+void FennicChannel::UpdateSpectrumSeries() {}
+void FennicChannel::TransferSpectrum(double /*lo*/, double /*hi*/, double /*step*/,
+                                     bool /*labelFrequency*/, bool /*labelAmplitude*/,
+                                     const UnicodeString& /*frequencyPrefix*/,
+                                     const UnicodeString& /*amplitudePrefix*/,
+                                     double /*xscale*/, double /*ampScale*/,
+                                     double& /*phaseReference*/) {}
+void FennicChannel::ClearSpectrum() {
+    Peaks.clear();
+}
+void FennicChannel::FillExportColumns(float* /*abscissa*/, float* /*amplitude*/,
+                                      float* /*phase*/) {}
+void FennicChannel::SetAnnotationText(const UnicodeString& /*text*/) {}
+void FennicChannel::SetPeakListUnitCaption(const UnicodeString& /*text*/) {}
+void FennicChannel::SetupLimitFrames() {}
+void FennicChannel::InitLimitFrames() {}
+void FennicChannel::CheckLimitCurve() {}
+void FennicChannel::OnLimitSeriesClicked(int /*pointIndex*/) {}
+void FennicChannel::OnLimitPointSelected(int /*pointIndex*/) {}
+void FennicChannel::OnLimitPointDragged(int /*pointIndex*/) {}
+void FennicChannel::HideLimitEditingOnMiss(int /*x*/, int /*y*/) {}
+void FennicChannel::HideLimitCurve() {}
+void FennicChannel::DrawLimitCurve() {}
