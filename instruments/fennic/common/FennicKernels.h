@@ -99,7 +99,7 @@ struct SpectrumTransferOptionsT {
 // value over a run of empty positions, and peak labels at the first position
 // within one step whose maximum matches the peak to 0.1 %. peaks must be
 // sorted by frequency. A step not above 0, or a data set without bins, gives
-// no points.
+// no points; at most 2^20 positions are drawn (one per pixel is the use).
 SpectrumTransferT TransferSpectrumPoints(const SpectrumDataSetT& data, double lo, double hi,
                                          double step, const SpectrumTransferOptionsT& options,
                                          std::span<const SpectrumPeakT> peaks);

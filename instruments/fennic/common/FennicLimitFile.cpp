@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -54,22 +55,17 @@ private:
     unsigned tokenLine_ = 1;
 };
 
-// The whole token as a finite number.
-bool ParseNumber(std::string_view token, double& value) {
-    const char* end = token.data() + token.size();
+// The whole token as a number (an optional "+" in front); a double must be
+// finite.
+template <class T> bool ParseToken(std::string_view token, T& value) {
     const char* begin = token.data();
+    const char* end = token.data() + token.size();
     if (begin != end && *begin == '+')
         ++begin;
     auto [p, ec] = std::from_chars(begin, end, value);
-    return ec == std::errc() && p == end && std::isfinite(value);
-}
-
-bool ParseInteger(std::string_view token, int& value) {
-    const char* end = token.data() + token.size();
-    const char* begin = token.data();
-    if (begin != end && *begin == '+')
-        ++begin;
-    auto [p, ec] = std::from_chars(begin, end, value);
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value))
+            return false;
     return ec == std::errc() && p == end;
 }
 
@@ -126,7 +122,7 @@ int ParseLimitFile(const std::string& text, std::initializer_list<int> acceptedT
     double version = 0;
     if (!reader.Next(token) || token != "Version")
         return Fail(status, LimitFileProblem::NoVersion, reader.Line(), -100);
-    if (!reader.Next(token) || !ParseNumber(token, version))
+    if (!reader.Next(token) || !ParseToken(token, version))
         return Fail(status, LimitFileProblem::NoVersion, reader.Line(), -100);
     if (version < 0.999 || version > 1.001)
         return Fail(status, LimitFileProblem::WrongVersion, reader.Line(), -100);
@@ -134,7 +130,7 @@ int ParseLimitFile(const std::string& text, std::initializer_list<int> acceptedT
     int type = 0;
     if (!reader.Next(token) || token != "Instrument")
         return Fail(status, LimitFileProblem::NoInstrument, reader.Line(), -100);
-    if (!reader.Next(token) || !ParseInteger(token, type))
+    if (!reader.Next(token) || !ParseToken(token, type))
         return Fail(status, LimitFileProblem::NoInstrument, reader.Line(), -100);
     if (std::find(acceptedTypes.begin(), acceptedTypes.end(), type) == acceptedTypes.end())
         return Fail(status, LimitFileProblem::WrongInstrument, reader.Line(), -100);
@@ -149,8 +145,8 @@ int ParseLimitFile(const std::string& text, std::initializer_list<int> acceptedT
         std::string_view tx, ty, ton;
         const unsigned line = reader.CurrentLine();
         const bool complete = reader.Next(tx) && reader.Next(ty) && reader.Next(ton);
-        if (!complete || !ParseNumber(tx, row.x1) || !ParseNumber(ty, row.y1) ||
-            !ParseInteger(ton, row.on)) {
+        if (!complete || !ParseToken(tx, row.x1) || !ParseToken(ty, row.y1) ||
+            !ParseToken(ton, row.on)) {
             Fail(status, LimitFileProblem::DamagedPoint, line, 0);
             break;
         }
