@@ -561,8 +561,8 @@ private:
     // ---- modes, layout, set-up and form-level chains (G), private ----
     // ---- end (G), private ----
 
-    // Commands of the analyzer's own dispatcher; -1 when the code is not one.
-    int HandleCommand(int code, void* arg, bool& handled);
+    // The main instrument reports that it is switched on (its query 203).
+    bool HostSwitchedOn();
     void ReadPass0(ConfigIOT& config);
     void ReadPass1(ConfigIOT& config);
     void StartChannels();
