@@ -193,37 +193,100 @@ void TVrLevelBar::Paint(TCanvas& canvas) {
 TVrPowerMeter::TVrPowerMeter(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetBounds(0, 0, 150, 20);
 }
+
 void TVrPowerMeter::SetValue(double value) {
     value_ = std::isfinite(value) ? value : 0;
     Invalidate();
 }
+
 void TVrPowerMeter::SetMaxValue(double value) {
-    max_ = value;
+    max_ = std::isfinite(value) ? value : 0;
     Invalidate();
 }
-int TVrPowerMeter::XOf(double) const {
-    return 0;
-}
+
 TRect TVrPowerMeter::BarRect() const {
-    return TRect{};
+    int right = Width();
+    if (!UnitsText.IsEmpty())
+        right -= TextMeasurer::Instance().TextWidth(Font(), UnitsText) + 4;
+    right = std::max(0, right);
+    const int height = BarWidth > 0 ? std::min(BarWidth, Height()) : Height();
+    const int top = (Height() - height) / 2;
+    return TRect{0, top, right, top + height};
 }
+
+int TVrPowerMeter::XOf(double value) const {
+    const TRect bar = BarRect();
+    // An empty or reversed scale shows everything at its start.
+    const double f = max_ > 0 ? std::clamp(value / max_, 0.0, 1.0) : 0.0;
+    return bar.Left + static_cast<int>(std::lround(f * bar.Width()));
+}
+
 TRect TVrPowerMeter::FillRect() const {
-    return TRect{};
+    TRect bar = BarRect();
+    bar.Right = XOf(value_);
+    return bar;
 }
+
 int TVrPowerMeter::MarkerX() const {
-    return -1;
+    return Marker1.Visible ? XOf(Marker1.Position) : -1;
 }
-void TVrPowerMeter::Paint(TCanvas&) {}
+
+void TVrPowerMeter::Paint(TCanvas& canvas) {
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = Color();
+    canvas.FillRect(ClientRect());
+    const TRect bar = BarRect();
+    canvas.Brush.Color = BackColor;
+    canvas.FillRect(bar);
+    canvas.Brush.Color = FillColor;
+    canvas.FillRect(FillRect());
+    const int x = MarkerX();
+    if (x >= 0) {
+        canvas.Pen.Color = Marker1.Color;
+        canvas.Pen.Style = psSolid;
+        canvas.Pen.Width = 1;
+        // On the bar's last pixel when the marker sits at the maximum.
+        const int px = std::min(x, std::max(bar.Left, bar.Right - 1));
+        canvas.MoveTo(px, 0);
+        canvas.LineTo(px, Height());
+    }
+    if (!UnitsText.IsEmpty()) {
+        canvas.Font = Font();
+        canvas.Brush.Style = bsClear;
+        canvas.TextOut(bar.Right + 4, (Height() - canvas.TextHeight(UnitsText)) / 2, UnitsText);
+    }
+}
 
 // ------------------------------------------------------------ TVrWebLabel
 
 TVrWebLabel::TVrWebLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetBounds(0, 0, 100, 16);
+    Font().Color = clBlue;
+    Font().Style << fsUnderline;
+    HotFont = Font();
+    HotFont.Color = clRed;
 }
+
 int TVrWebLabel::TextLeft() const {
-    return 0;
+    const int w = TextMeasurer::Instance().TextWidth(Font(), Caption());
+    switch (Alignment) {
+    case taRightJustify:
+        return Width() - w;
+    case taCenter:
+        return (Width() - w) / 2;
+    default:
+        return 0;
+    }
 }
+
 void TVrWebLabel::Click() {
-    TGraphicControl::Click();
+    // Nothing is opened here: the link is the handler's business.
+    if (Enabled())
+        TGraphicControl::Click();
 }
-void TVrWebLabel::Paint(TCanvas&) {}
+
+void TVrWebLabel::Paint(TCanvas& canvas) {
+    canvas.Font = Font();
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(TextLeft(), 0, Caption());
+}

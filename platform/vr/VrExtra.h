@@ -89,8 +89,9 @@ struct TVrPowerMeterMarker {
 
 // A horizontal level bar: Value between 0 and MaxValue fills a bar of
 // BarWidth pixels height (the control's height when 0) from the left in
-// FillColor; Marker1 draws a vertical line at its position. Values outside
-// the scale are drawn at its ends; the value itself is kept as given.
+// FillColor over BackColor; Marker1 draws a vertical line at its position.
+// Values outside the scale are drawn at its ends; the value itself is kept
+// as given. A maximum not above 0 shows everything at the start.
 class TVrPowerMeter : public TGraphicControl {
 public:
     explicit TVrPowerMeter(TComponent* AOwner);
