@@ -6,6 +6,7 @@
 
 #include "Controls.h"
 #include "ExtCtrls.h"
+#include "FennicHost.h"
 #include "ImgList.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
@@ -60,8 +61,37 @@ public:
     virtual double EnvelopeFmax() const = 0;
 };
 
+// A warning's direction hint: image 0 (a black upward arrow) or 1 (a
+// downward one) of the frame's up/down list, or empty.
+class DirectionImageT : public TImage {
+public:
+    using TImage::TImage;
+    UnicodeString ClassName() const override { return "TImage"; }
+    int ImageIndex() const { return imageIndex_; }
+    // -1 empties the image.
+    void SetImageIndex(int index);
+
+private:
+    int imageIndex_ = -1;
+};
+
 // The window's adapter; the frame keeps it.
 std::unique_ptr<SettingsFrameHostT> MakeSettingsFrameHost(TForm_Fennic* analyzer);
+
+// Pieces both settings frames build with.
+namespace settingsframe {
+TLabel* MakeLabel(TWinControl* parent, const char* name, const UnicodeString& caption, int left,
+                  int top, int tag = 0);
+VAzNumEdit* MakeNumEdit(TWinControl* parent, const char* name, int left, int top, int width);
+DirectionImageT* MakeDirectionImage(TWinControl* parent, const char* name, int left, int top);
+// Every component of frame with Tag 1 in grey font, or back to the window
+// text on the button face.
+void GreyTagged(TComponent* frame, bool grey);
+// Window text on colour.
+void Highlight(TControl* control, TColor colour);
+// Fixed-point text with 6 significant digits and the user's separator.
+UnicodeString Fixed(double value, int decimals);
+} // namespace settingsframe
 
 // Internal lines for a block of samples: the smallest power of two not below
 // samples / 2, in 32-bit arithmetic as the window has always done it (0 and
@@ -183,9 +213,9 @@ public:
     VAzNumEdit* VrNumEdit_fAnalyzedMax = nullptr;
     // Direction hints of the warnings (image 0 up, 1 down, -1 none).
     TImageList* ImageList_UpDown = nullptr;
-    TImage* Image_TimeWindowDir = nullptr;
-    TImage* Image_fmaxDir = nullptr;
-    TImage* Image_AverageDir = nullptr;
+    DirectionImageT* Image_TimeWindowDir = nullptr;
+    DirectionImageT* Image_fmaxDir = nullptr;
+    DirectionImageT* Image_AverageDir = nullptr;
 
     // Process data (Tag 1).
     TLabel* Label_NumLines = nullptr;
@@ -214,10 +244,9 @@ public:
     TLabel* Label_FFTpsValue = nullptr;
 
 private:
-    void CreateControls(TWinControl* parent);
-    // Every Tag-1 component in grey, or back to the window text on the
-    // button face.
-    void GreyProcessData();
+    void CreateControls();
+    // Handlers detached while code sets the controls.
+    void WireHandlers(bool on);
     // The analysis-range entries from AnalysisRange.
     void FillRangeEntries();
     void TakeEditValues();
@@ -226,8 +255,3 @@ private:
     SettingsFrameHostT* host = nullptr;
 };
 
-// Puts image 0 (an upward arrow) or 1 (a downward one) of the frames'
-// up/down list into image; -1 empties it.
-void SetDirectionImage(TImage* image, int index);
-// The image index that image shows, -1 when empty.
-int DirectionImageOf(const TImage* image);

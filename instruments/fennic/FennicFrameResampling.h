@@ -79,8 +79,8 @@ public:
     TLabel* Label_AngleWindow = nullptr;
     TComboBoxWithIndex* ComboBox_AngleWindow = nullptr;
     TImageList* ImageList_UpDown = nullptr;
-    TImage* Image_AngleWindowDir = nullptr;
-    TImage* Image_fmaxDir = nullptr;
+    DirectionImageT* Image_AngleWindowDir = nullptr;
+    DirectionImageT* Image_fmaxDir = nullptr;
 
     // Display (Tag 1).
     TLabel* Label_NumLines = nullptr;
@@ -99,7 +99,6 @@ public:
 
 private:
     void CreateControls();
-    void GreyDisplay();
     void TakeRotationValues();
     void TakeOrderValues();
 
