@@ -1,6 +1,7 @@
 #include "FennicFrameFFT.h"
 
 #include "ComboBoxWithIndex.h"
+#include "FennicForm.h"
 #include "Inihelper.h"
 #include "Numinputhelper.h"
 #include "SysUtils.h"
@@ -8,10 +9,6 @@
 #include "VAZDecimCascade.h"
 #include "Vr.h"
 
-#if __has_include("FennicForm.h")
-#include "FennicForm.h"
-#define FENNIC_HAS_FORM 1
-#endif
 
 #include <cmath>
 #include <cstdint>
@@ -169,7 +166,6 @@ double MemoryLoadPercent(int lines, int spectra) {
                       100.0);
 }
 
-#ifdef FENNIC_HAS_FORM
 namespace {
 
 // The analyzer window as the frames see it.
@@ -212,7 +208,6 @@ TFrame_FFT::TFrame_FFT(TForm_Fennic* analyzer)
     AnalysisRange = std::make_unique<RangeInputT>();
     CreateControls();
 }
-#endif
 
 TFrame_FFT::TFrame_FFT(TWinControl* owner, SettingsFrameHostT* host) : TFrame(owner), host(host) {
     SetParent(owner);

@@ -1,6 +1,7 @@
 #include "FennicFrameResampling.h"
 
 #include "ComboBoxWithIndex.h"
+#include "FennicForm.h"
 #include "Formathelper.h"
 #include "Inihelper.h"
 #include "Numinputhelper.h"
@@ -9,10 +10,6 @@
 #include "VAZDecimCascade.h"
 #include "Vr.h"
 
-#if __has_include("FennicForm.h")
-#include "FennicForm.h"
-#define FENNIC_HAS_FORM 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +54,6 @@ void SetBold(TControl* control, bool bold) {
 
 } // namespace
 
-#ifdef FENNIC_HAS_FORM
 TFrame_Resampling::TFrame_Resampling(TForm_Fennic* analyzer)
     : TFrame(analyzer), analyzer(analyzer), fft(analyzer->FftFrame),
       ownHost(MakeSettingsFrameHost(analyzer)) {
@@ -67,7 +63,6 @@ TFrame_Resampling::TFrame_Resampling(TForm_Fennic* analyzer)
     OrderRange = std::make_unique<RangeInputT>();
     CreateControls();
 }
-#endif
 
 TFrame_Resampling::TFrame_Resampling(TWinControl* owner, SettingsFrameHostT* host, TFrame_FFT* fft)
     : TFrame(owner), fft(fft), host(host) {
