@@ -483,6 +483,8 @@ void TChartSeries::SetParentChart(TChart* chart) {
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         chart_->Changed();
     }
+    // A custom axis belongs to the chart left behind.
+    customVert_ = nullptr;
     chart_ = chart;
     if (chart_) {
         chart_->series_.push_back(this);
@@ -740,6 +742,10 @@ void TTeeCustomTool::SetParentChart(TChart* chart) {
     if (chart_) {
         auto& list = chart_->tools_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        // An axis of the chart left behind would dangle once that chart goes.
+        if (auto* self = dynamic_cast<TTeeCustomToolAxis*>(this);
+            self && self->Axis() && self->Axis()->ParentChart() == chart_)
+            self->SetAxis(nullptr);
     }
     chart_ = chart;
     if (chart_)
@@ -949,8 +955,8 @@ TChart::TChart(TComponent* AOwner)
 }
 
 TChart::~TChart() {
-    for (int i = 0; i < custom_.Count(); ++i)
-        ForgetAxis(custom_.Items(i));
+    for (TChartAxis* a : AllAxes())
+        ForgetAxis(a);
     for (TChartSeries* s : series_)
         s->chart_ = nullptr;
     for (TTeeCustomTool* t : tools_)
@@ -1214,28 +1220,35 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
     canvas.PushView(TRect{-plot_.Left, -plot_.Top, r.Width() - plot_.Left, r.Height() - plot_.Top});
     // Handlers may change the series list while it is drawn.
     const std::vector<TChartSeries*> series = series_;
+    auto stillHere = [this](TChartSeries* s) {
+        return std::find(series_.begin(), series_.end(), s) != series_.end();
+    };
     for (TChartSeries* s : series) {
-        if (std::find(series_.begin(), series_.end(), s) == series_.end())
+        if (!stillHere(s))
             continue;
         if (s->OnBeforeDrawValues)
             s->OnBeforeDrawValues(s);
+        if (!stillHere(s))
+            continue;
         s->DrawSeries(canvas);
         if (s->OnAfterDrawValues)
             s->OnAfterDrawValues(s);
     }
     // Marks above all series: the clipped ones first (this pass also
     // forgets the positions of the last drawing).
-    for (TChartSeries* s : series_)
-        s->DrawMarks(canvas, true);
+    for (TChartSeries* s : series)
+        if (stillHere(s))
+            s->DrawMarks(canvas, true);
     for (TTeeCustomTool* t : tools_)
         if (dynamic_cast<TCursorTool*>(t))
             t->Draw(canvas);
     canvas.PopView();
     canvas.PopView();
-    for (TChartSeries* s : series_)
-        s->DrawMarks(canvas, false);
+    for (TChartSeries* s : series)
+        if (stillHere(s))
+            s->DrawMarks(canvas, false);
 
-    for (TChartAxis* a : axes)
+    for (TChartAxis* a : AllAxes())
         DrawAxis(canvas, *a);
     for (TTeeCustomTool* t : tools_)
         if (!dynamic_cast<TCursorTool*>(t) && !dynamic_cast<TColorBandTool*>(t))

@@ -370,3 +370,30 @@ TEST_F(ChartPartsTest, ColourBandsSpanTheirValuesAcrossThePlot) {
     EXPECT_EQ(v.Right, plot.Right);
     EXPECT_EQ(v.Top, chart.LeftAxis()->CalcPosValue(4));
 }
+
+TEST_F(ChartPartsTest, SeriesAndToolsMovedAwayDropTheOldChartsAxes) {
+    auto* first = new TChart(nullptr);
+    TChart second(nullptr);
+    TLineSeries line(nullptr);
+    TColorBandTool band(nullptr);
+    line.SetParentChart(first);
+    line.SetCustomVertAxis(first->CustomAxes()->Add());
+    band.SetParentChart(first);
+    band.SetAxis(first->CustomAxes()->Items(0));
+    line.SetParentChart(&second);
+    band.SetParentChart(&second);
+    delete first;
+    EXPECT_EQ(line.CustomVertAxis(), nullptr);
+    EXPECT_EQ(line.GetVertAxis(), second.LeftAxis());
+    EXPECT_EQ(band.Axis(), nullptr);
+    TBitmap bitmap(400, 250);
+    second.Draw(bitmap.Canvas(), TRect{0, 0, 400, 250});
+    // A series the handler removes while the chart draws is left alone.
+    TLineSeries other(nullptr);
+    other.SetParentChart(&second);
+    other.AddXY(1, 1);
+    line.OnBeforeDrawValues = [&](TObject*) { other.SetParentChart(nullptr); };
+    line.AddXY(0, 0);
+    second.Draw(bitmap.Canvas(), TRect{0, 0, 400, 250});
+    EXPECT_EQ(second.SeriesCount(), 1);
+}
