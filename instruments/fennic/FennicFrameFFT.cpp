@@ -55,7 +55,7 @@ constexpr int kStatLeft = 140, kStatTop = 72;
 
 // An integer for the display, clear of the int range's ends.
 UnicodeString Whole(double value) {
-    if (!std::isfinite(value))
+    if (!(std::fabs(value) < 9e18))
         return "--";
     return IntToStr(static_cast<long long>(std::trunc(value)));
 }
@@ -429,6 +429,12 @@ bool TFrame_FFT::ComputeProcessData() {
         ProcessDataValid = true;
     }
     double fs = host->InputSampleRate();
+    // Without a usable sample rate no block can be analysed.
+    if (!(fs > 0.0) || !std::isfinite(fs)) {
+        ShowTooFewLines();
+        ProcessDataValid = false;
+        return false;
+    }
     int lines = 1;
     if (!host->HasMainInstrument()) {
         double half = 0.5 * fs;
@@ -450,8 +456,7 @@ bool TFrame_FFT::ComputeProcessData() {
         // A main instrument's record is analysed as one block.
         lines = LinesForBlock(static_cast<double>(host->RecordSamples()));
     }
-    // Without a usable sample rate no block can be analysed.
-    if (lines < 2 || !(fs > 0.0) || !std::isfinite(fs)) {
+    if (lines < 2) {
         ShowTooFewLines();
         ProcessDataValid = false;
         return false;

@@ -210,6 +210,11 @@ bool TFrame_Resampling::ComputeProcessData() {
     }
     MaxOrderFrequency = RotationFmax * MaxOrder;
     double fs = host->InputSampleRate();
+    if (!(fs > 0.0) || !std::isfinite(fs)) {
+        ShowTooFewLines();
+        ProcessDataValid = false;
+        return false;
+    }
     if (MaxOrderFrequency < 0.5 * fs)
         fs /= TVRTPFIRd::GetDownFactor(fs, MaxOrderFrequency);
     double spr = std::floor(fs / RotationFmax);

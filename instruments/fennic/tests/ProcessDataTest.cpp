@@ -257,6 +257,14 @@ TEST_F(Frames, TooFewLinesShowsOneLine) {
     EXPECT_EQ(fft->Label_MemLoad->Font().Color, clGray);
     EXPECT_EQ(fft->Image_TimeWindowDir->ImageIndex(), 0);
     EXPECT_EQ(fft->Image_fmaxDir->ImageIndex(), 0);
+
+    // No usable input rate: nothing to analyse on either page.
+    for (double fs : {0.0, -48000.0, std::nan(""), HUGE_VAL}) {
+        host.sampleRate = fs;
+        SetTimeWindow(3);
+        EXPECT_FALSE(fft->ComputeProcessData()) << fs;
+        EXPECT_FALSE(resampling->ComputeProcessData()) << fs;
+    }
 }
 
 TEST_F(Frames, ProcessDataDisplayUsesTheUsersSeparator) {
