@@ -78,6 +78,11 @@ bool FloatLessEqual(float a, float b);
 bool PeakYLess(const PeakDataT& a, const PeakDataT& b);
 bool PeakYGreater(const PeakDataT& a, const PeakDataT& b);
 
+// Saved "Mode" and "TriggerChannel" values of older settings versions
+// (version as major x 100 + first minor digit) in today's numbering.
+int ConvertSavedMode(int saved, int version);
+int ConvertSavedTriggerChannel(int saved, int version, int build, int mode);
+
 class TForm_Fennic : public TForm_VAZInstrument, public FennicWindowHost {
 public:
     explicit TForm_Fennic(TComponent* AOwner);
@@ -503,6 +508,8 @@ public:
     void PageControl_LimitsUpdateTabColor(TObject* Sender, int Index);
     void PageControl_LimitsCopySettings(TObject* Sender, int Index);
     void Chart1Click(TObject* Sender);
+    // Remembers where a click on the chart began (chart pixels).
+    void Chart1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
     // Page layout by mode, feature level and remote use.
     void HideRpmUnits();
@@ -555,16 +562,24 @@ public:
     // press missed every node's text.
     TTreeView* OutputTreeView = nullptr;
     bool ClickBesideNode = false;
+    // Items of PopupMenu_Tree: "Verwenden", "Freigeben", "Eigenschaften".
+    TMenuItem* MenuItem_Use = nullptr;
+    TMenuItem* MenuItem_Release = nullptr;
+    TMenuItem* MenuItem_Props = nullptr;
+    // Where the last mouse press on the chart was, in chart pixels.
+    TPoint ChartClickPoint{};
     // ---- end (G) ----
 
 private:
     // ---- modes, layout, set-up and form-level chains (G), private ----
+    void BindHandlers();
     // ---- end (G), private ----
 
     // The main instrument reports that it is switched on (its query 203).
     bool HostSwitchedOn();
     void ReadPass0(ConfigIOT& config);
     void ReadPass1(ConfigIOT& config);
+    void ReadSavedOutputs(ConfigIOT& config);
     void StartChannels();
     void StopChannels();
     int ExportBlock();
