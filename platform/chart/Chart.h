@@ -484,22 +484,26 @@ private:
     TSeriesMarks marks_{this};
 };
 
-// Line series; with Stairs each point is joined to the next by a horizontal
-// line to the next x, then a vertical one to the next y.
-class TFastLineSeries : public TChartSeries {
+// What the line series share: with Stairs each point is joined to the next
+// by a horizontal line to the next x, then a vertical one to the next y.
+class TCustomLineSeries : public TChartSeries {
 public:
     using TChartSeries::TChartSeries;
-    UnicodeString ClassName() const override { return "TFastLineSeries"; }
+    UnicodeString ClassName() const override { return "TCustomLineSeries"; }
     bool Stairs = false;
     void DrawSeries(TCanvas& canvas) override { DrawLines(canvas, Stairs); }
 };
 
-class TLineSeries : public TChartSeries {
+class TFastLineSeries : public TCustomLineSeries {
 public:
-    using TChartSeries::TChartSeries;
+    using TCustomLineSeries::TCustomLineSeries;
+    UnicodeString ClassName() const override { return "TFastLineSeries"; }
+};
+
+class TLineSeries : public TCustomLineSeries {
+public:
+    using TCustomLineSeries::TCustomLineSeries;
     UnicodeString ClassName() const override { return "TLineSeries"; }
-    bool Stairs = false;
-    void DrawSeries(TCanvas& canvas) override { DrawLines(canvas, Stairs); }
 };
 
 // Bars from the axis origin (0, or the axis minimum when 0 lies below it)
