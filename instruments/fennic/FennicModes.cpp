@@ -1,0 +1,524 @@
+// Analyzer window: the buttons above the settings pages, the analysis mode
+// switch, adding and removing channels, the event reporters the window uses,
+// report printing, the limit-curve pages and the window's move.
+#include "FennicForm.h"
+
+#include "FennicChannel.h"
+#include "FennicFrameFFT.h"
+#include "FennicSignalFrames.h"
+#include "OutputGeneric.h"
+#include "Printers.h"
+#include "SysUtils.h"
+#include "VAZInput.h"
+
+#include <algorithm>
+
+using fennic::T;
+
+namespace {
+
+// Channel 1's input samples too slowly for the weighting filters below this.
+constexpr double kAcousticMinRate = 40000.0;
+
+} // namespace
+
+// ---------------------------------------------------------------- buttons and window
+
+void TForm_Fennic::FormClose(TObject* Sender, TCloseAction& Action) {
+    if (SwitchedOn)
+        SwitchOff();
+    TForm_VAZInstrument::FormClose(Sender, Action);
+}
+
+void TForm_Fennic::VrPowerButton1Click(TObject* /*Sender*/) {
+    if (!SwitchedOn) {
+        SwitchOn();
+        return;
+    }
+    SwitchOff();
+    RedrawAllChannels();
+}
+
+void TForm_Fennic::Button_SettingsClick(TObject* /*Sender*/) {
+    if (Expanded)
+        CompressView();
+    else
+        ExpandView();
+}
+
+void TForm_Fennic::Button_CloneClick(TObject* /*Sender*/) {
+    Clone();
+}
+
+void TForm_Fennic::BitBtn_CopyClick(TObject* /*Sender*/) {
+    // Exports go through the export frame, which joins with the exports.
+}
+
+void TForm_Fennic::AlignMainInstrument() {
+    if (!Active())
+        return;
+    auto* main = dynamic_cast<TForm_VAZInstrument*>(
+        reinterpret_cast<TComInstrument*>(InternalF(205, nullptr)));
+    if (!main)
+        return;
+    auto* first = reinterpret_cast<TComInstrument*>(main->InternalF(206, nullptr));
+    if (first == static_cast<TComInstrument*>(this))
+        main->AlignToRemoteInstrument(this);
+}
+
+// ---------------------------------------------------------------- analysis mode
+
+void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
+    const bool wasOn = SwitchedOn;
+    if (wasOn)
+        SwitchOff();
+
+    const int old = AnalysisMode;
+    const int chosen = cxComboBox_Mode ? cxComboBox_Mode->Value() : 0;
+    // Nothing chosen (an empty list) keeps the mode.
+    const int mode = chosen >= 0 && chosen <= 6 ? chosen : old;
+    if (old == 4 && mode != 4)
+        LeaveTransferMode();
+    else if ((old == 5 || old == 6) && mode != old && Frame_Signals)
+        Frame_Signals->ShowSignalPages();
+
+    AnalysisMode = mode;
+    // Pages "Amplitudenliste" and "Markierung" stay hidden at feature level 0.
+    const bool tablePages = FeatureLevel != 0;
+    auto showPage = [](TTabSheet* page, bool visible) {
+        if (page)
+            page->SetTabVisible(visible);
+    };
+    auto forEachFrame = [this](auto step) {
+        for (int i = 0; i < 4; ++i)
+            if (FennicChannel* channel = Channel(i))
+                if (TFrame_SignalFyx* frame = channel->GetSignalFrame())
+                    step(frame);
+    };
+    auto enableSelectors = [&] {
+        forEachFrame([](TFrame_SignalFyx* frame) {
+            frame->EnableMeasurand();
+            frame->EnableUnit();
+            frame->EnableParameter();
+        });
+    };
+    auto fftCaption = [this](const char* caption) {
+        if (TabSheet_ExtendedFFT)
+            TabSheet_ExtendedFFT->SetCaption(caption);
+    };
+    // Bearing and marker labels, the bearing envelope band and the marker
+    // frames join with their frames; their steps are left out here.
+    switch (mode) {
+    case 0:
+        if (VrPowerButton1)
+            VrPowerButton1->SetEnabled(true);
+        showPage(TabSheet_BearingDiagnostics, false);
+        showPage(TabSheet_Markers, false);
+        showPage(TabSheet_Peak, tablePages);
+        enableSelectors();
+        ShowRpmUnits();
+        ResetPhaseSize();
+        HideOrderUnits();
+        break;
+    case 1:
+        if (VrPowerButton1)
+            VrPowerButton1->SetEnabled(true);
+        showPage(TabSheet_BearingDiagnostics, false);
+        showPage(TabSheet_Peak, tablePages);
+        showPage(TabSheet_Markers, tablePages);
+        fftCaption("FFT");
+        enableSelectors();
+        if (FftFrame) {
+            FftFrame->ShowAllAveragingFunctions();
+            FftFrame->UpdateAnalysisFmaxLimit();
+            FftFrame->EnableWindowChoice();
+        }
+        ShowRpmUnits();
+        ShowOrderUnits();
+        if (ComboBox_PhaseSize)
+            ComboBox_PhaseSize->SetEnabled(true);
+        break;
+    case 2:
+        if (VrPowerButton1)
+            VrPowerButton1->SetEnabled(true);
+        showPage(TabSheet_Markers, false);
+        showPage(TabSheet_BearingDiagnostics, true);
+        showPage(TabSheet_Peak, tablePages);
+        fftCaption("FFT");
+        forEachFrame([](TFrame_SignalFyx* frame) {
+            frame->LockBaseMeasurand();
+            frame->EnableUnit();
+            frame->EnableParameter();
+        });
+        if (FftFrame) {
+            FftFrame->ShowAllAveragingFunctions();
+            FftFrame->EnableWindowChoice();
+        }
+        ShowOrderUnits();
+        HideRpmUnits();
+        ResetPhaseSize();
+        break;
+    case 3:
+        if (VrPowerButton1)
+            VrPowerButton1->SetEnabled(true);
+        showPage(TabSheet_BearingDiagnostics, false);
+        showPage(TabSheet_Peak, tablePages);
+        showPage(TabSheet_Markers, tablePages);
+        fftCaption("PSD");
+        if (FftFrame)
+            FftFrame->ApplyEditValues();
+        UpdateProcessData();
+        forEachFrame([](TFrame_SignalFyx* frame) {
+            frame->EnableMeasurand();
+            frame->EnableUnit();
+            frame->LockTrueRms();
+        });
+        if (FftFrame) {
+            FftFrame->ShowAllAveragingFunctions();
+            FftFrame->UpdateAnalysisFmaxLimit();
+            FftFrame->HideQuadraticMean();
+        }
+        HideRpmUnits();
+        HideOrderUnits();
+        ResetPhaseSize();
+        if (FftFrame)
+            FftFrame->ForceRectangularWindow();
+        break;
+    case 4:
+        if (EnterTransferMode() != 0) {
+            // Without channel 4's input there is no reference: back to the
+            // previous mode, and on again when it was on.
+            AnalysisMode = old;
+            if (cxComboBox_Mode)
+                cxComboBox_Mode->SelectByValue(old);
+            ComboBox_ModeChange(nullptr);
+            if (wasOn && !SwitchedOn && VrPowerButton1 && VrPowerButton1->Enabled())
+                SwitchOn();
+            return;
+        }
+        fftCaption("FFT");
+        EnablePhaseSize();
+        ShowRpmUnits();
+        HideOrderUnits();
+        if (FftFrame)
+            FftFrame->UpdateAnalysisFmaxLimit();
+        if (VrPowerButton1)
+            VrPowerButton1->SetEnabled(true);
+        showPage(TabSheet_BearingDiagnostics, false);
+        showPage(TabSheet_Peak, tablePages);
+        showPage(TabSheet_Markers, tablePages);
+        if (FftFrame) {
+            FftFrame->HideQuadraticMeanAndMaximum();
+            FftFrame->EnableWindowChoice();
+        }
+        break;
+    default: { // 5 and 6
+        fftCaption("FFT");
+        showPage(TabSheet_BearingDiagnostics, false);
+        showPage(TabSheet_Markers, tablePages);
+        showPage(TabSheet_Peak, tablePages);
+        if (FftFrame)
+            FftFrame->ShowAllAveragingFunctions();
+        forEachFrame([](TFrame_SignalFyx* frame) { frame->LockTrueRms(); });
+        ShowRpmUnits();
+        ShowOrderUnits();
+        if (FftFrame) {
+            FftFrame->UpdateAnalysisFmaxLimit();
+            FftFrame->EnableWindowChoice();
+        }
+        if (mode == 5) {
+            FennicChannel* first = Channel(0);
+            VAZInput* input = first ? first->AnalogInput() : nullptr;
+            if (input && input->GetSampleRate() < kAcousticMinRate)
+                AnalysisMode = 6;
+        }
+        if (Frame_Signals) {
+            if (AnalysisMode == 5)
+                Frame_Signals->ShowAcousticsPages();
+            else
+                Frame_Signals->ShowAcousticsLFPages();
+        }
+        break;
+    }
+    }
+
+    UpdateMinimumSpan();
+    UpdateTriggerPage();
+    UpdateEnvelopeFactor();
+    UpdateFftPage();
+
+    for (int i = 0; i < 4; ++i) {
+        FennicChannel* channel = Channel(i);
+        if (!channel)
+            continue;
+        if (TFrame_SignalFyx* frame = channel->GetSignalFrame())
+            frame->ApplyMeasurand();
+        channel->UpdateSensorStatus();
+    }
+    if (FftFrame)
+        FftFrame->UpdateOverlapEnabled();
+
+    if (AnalysisMode != 0) {
+        if (!OrderAxis && FftFrame)
+            FftFrame->ApplyEditValues();
+        UpdateProcessData();
+    } else if (FftFrame) {
+        // The visible range decides the analysis in mode 0.
+        FftFrame->AnalysisFmin = 0.0;
+        FftFrame->AnalysisFmax = InputLowPass;
+    }
+    UpdateFrequencyAxisRange();
+    UpdateStartEnabled();
+
+    if (wasOn && VrPowerButton1 && VrPowerButton1->Enabled()) {
+        SwitchOn();
+        return;
+    }
+    for (int i = 0; i < NumChannels; ++i)
+        if (FennicChannel* channel = Channel(i))
+            channel->ClearSpectrum();
+}
+
+// ---------------------------------------------------------------- channels
+
+void TForm_Fennic::Button_AddChannelClick(TObject* Sender) {
+    // In the transfer-function mode channel 4 is the reference input.
+    const int maxChannels = AnalysisMode == 4 ? 3 : 4;
+    if (NumChannels >= maxChannels)
+        return;
+    FennicChannel* channel = Channel(NumChannels);
+    if (!channel || ActivateInput(channel->GetInput24()) != 0)
+        return;
+    const bool restart = Sender && SwitchedOn;
+    if (restart)
+        SwitchOff();
+    ++NumChannels;
+    if (Sender)
+        if (FennicChannel* previous = Channel(NumChannels - 2))
+            previous->CopySettingsTo(channel);
+    if (Button_RemoveChannel)
+        Button_RemoveChannel->SetEnabled(true);
+    if (Button_AddChannel && NumChannels >= maxChannels)
+        Button_AddChannel->SetEnabled(false);
+    UpdateReportVariableList();
+    ArrangeChannelAxes();
+    channel->ShowChannel();
+    ComboBox_PhaseSizeChange(nullptr);
+    if (Frame_Signals)
+        Frame_Signals->Validate();
+    if (Panel_NumChannels)
+        Panel_NumChannels->SetCaption(IntToStr(NumChannels) + " " + T("Kanäle"));
+    if (restart)
+        SwitchOn();
+}
+
+void TForm_Fennic::Button_RemoveChannelClick(TObject* /*Sender*/) {
+    if (NumChannels <= 1)
+        return;
+    if (Button_AddChannel)
+        Button_AddChannel->SetEnabled(true);
+    --NumChannels;
+    if (NumChannels == 1) {
+        if (Button_RemoveChannel)
+            Button_RemoveChannel->SetEnabled(false);
+        if (Panel_NumChannels)
+            Panel_NumChannels->SetCaption(UnicodeString("1") + " " + T("Kanal"));
+    } else if (Panel_NumChannels) {
+        Panel_NumChannels->SetCaption(IntToStr(NumChannels) + " " + T("Kanäle"));
+    }
+
+    FennicChannel* removed = Channel(NumChannels);
+    if (removed) {
+        if (SwitchedOn)
+            removed->ReleaseChain();
+        UpdateReportVariableList();
+        removed->Hide();
+        DeactivateInput(removed->GetInput24());
+    }
+    ArrangeChannelAxes();
+    for (int i = 2; i < NumChannels; ++i)
+        if (FennicChannel* channel = Channel(i))
+            channel->ArrangeAnnotations();
+
+    // A removed trigger source hands the trigger to channel 1 (internal
+    // index 1), never to "In": outside the transfer-function mode channel 4
+    // has no active input to trigger on.
+    if (ComboBoxWithIndex_Trigger &&
+        ComboBoxWithIndex_Trigger->GetInternalItemIndex() == NumChannels + 1) {
+        ComboBoxWithIndex_Trigger->SetItemIndex(1);
+        ComboBox_TriggerSourceChange(nullptr);
+    }
+
+    if (Frame_Signals)
+        Frame_Signals->Validate();
+    if (AnalysisMode != 0 || !SwitchedOn) {
+        RedrawAllChannels();
+    } else {
+        if (removed)
+            removed->Redraw();
+        SwitchOn();
+    }
+}
+
+// ---------------------------------------------------------------- event reporters
+
+namespace {
+
+// The reporter a node of the reporter tree stands for.
+OutputGenericT* OutputOfNode(const TTreeNode* node) {
+    return node ? static_cast<OutputGenericT*>(node->Data()) : nullptr;
+}
+
+} // namespace
+
+void TForm_Fennic::TreeView_OutputsMouseDown(TObject* Sender, TMouseButton /*Button*/,
+                                             TShiftState /*Shift*/, int X, int Y) {
+    auto* tree = dynamic_cast<TTreeView*>(Sender);
+    OutputTreeView = tree ? tree : TreeView_Outputs;
+    TTreeNode* node = OutputTreeView ? OutputTreeView->GetNodeAt(X, Y) : nullptr;
+    if (!node) {
+        ClickBesideNode = true;
+        return;
+    }
+    const TRect text = node->DisplayRect(true);
+    ClickBesideNode = X < text.Left || X > text.Right;
+}
+
+void TForm_Fennic::TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos,
+                                                bool& Handled) {
+    auto* tree = dynamic_cast<TTreeView*>(Sender);
+    OutputTreeView = tree ? tree : TreeView_Outputs;
+    Handled = true;
+    if (!OutputTreeView)
+        return;
+    TTreeNode* node = ClickBesideNode ? nullptr : OutputTreeView->GetNodeAt(MousePos.X, MousePos.Y);
+    // Group nodes (level 0) have no reporter of their own.
+    if (!node || node->Level() == 0)
+        return;
+    OutputGenericT* output = OutputOfNode(node);
+    if (!output)
+        return;
+    OutputTreeView->SetSelected(node);
+    if (MenuItem_Use)
+        MenuItem_Use->Visible = !output->IsInUse();
+    if (MenuItem_Release)
+        MenuItem_Release->Visible = output->IsInUse();
+    if (MenuItem_Props)
+        MenuItem_Props->Visible = true;
+    if (PopupMenu_Tree) {
+        const TPoint screen = OutputTreeView->ClientToScreen(MousePos);
+        PopupMenu_Tree->Popup(screen.X, screen.Y);
+    }
+}
+
+void TForm_Fennic::MenuItem_UseClick(TObject* /*Sender*/) {
+    TTreeView* tree = OutputTreeView ? OutputTreeView : TreeView_Outputs;
+    OutputGenericT* output = tree ? OutputOfNode(tree->Selected()) : nullptr;
+    if (!output || output->IsInUse())
+        return;
+    if (UseOfOutputAllowed(output) != 0)
+        return;
+    TTreeNode* node = nullptr;
+    if (tree == TreeView_Outputs) {
+        tree->Items()->BeginUpdate();
+        AddOutput(tree, UsedOutputs, OutputsUsedRoot, node, output);
+        TForm_VAZInstrument::UsedOutputs.push_back(output);
+        tree->Items()->EndUpdate();
+    }
+    output->SetInUse(true);
+    output->SetAppCapabilities(false, false, true);
+    if (SwitchedOn)
+        output->Activate();
+    else
+        output->Deactivate();
+    SendOutputState(output);
+    if (node)
+        tree->SetSelected(node);
+}
+
+void TForm_Fennic::MenuItem_ReleaseClick(TObject* /*Sender*/) {
+    TTreeView* tree = OutputTreeView ? OutputTreeView : TreeView_Outputs;
+    OutputGenericT* output = tree ? OutputOfNode(tree->Selected()) : nullptr;
+    if (!output)
+        return;
+    // The node under "Benutzte Melder" goes, also when the menu was opened
+    // on the reporter's entry among the available ones.
+    auto it = std::find_if(UsedOutputs.begin(), UsedOutputs.end(),
+                           [output](const OutputInfo& info) { return info.Output == output; });
+    if (it != UsedOutputs.end()) {
+        if (it->Node)
+            it->Node->Delete();
+        UsedOutputs.erase(it);
+    }
+    DeleteUsedOutput(output);
+    output->Deactivate();
+    output->SetInUse(false);
+    SendOutputState(output);
+}
+
+void TForm_Fennic::MenuItem_PropsClick(TObject* /*Sender*/) {
+    TTreeView* tree = OutputTreeView ? OutputTreeView : TreeView_Outputs;
+    if (OutputGenericT* output = tree ? OutputOfNode(tree->Selected()) : nullptr)
+        output->ShowSettings();
+}
+
+TColor TForm_Fennic::OutputNodeColor(TTreeNode* node) const {
+    if (!node || !TreeView_Outputs || TreeView_Outputs->Selected() != node)
+        return clWindow;
+    return TreeView_Outputs->Focused() ? clActiveCaption : clInactiveCaption;
+}
+
+// ---------------------------------------------------------------- printing
+
+void TForm_Fennic::Button_PrinterSettingsClick(TObject* /*Sender*/) {
+    if (PrinterSetupDialog1 && PrinterSetupDialog1->Execute() && Printer && Label_Printer)
+        Label_Printer->SetCaption(Printer->DeviceName());
+}
+
+void TForm_Fennic::Button_PrintClick(TObject* /*Sender*/) {
+    if (ReportTree1 && Printer)
+        ReportTree1->Print(Printer);
+}
+
+// ---------------------------------------------------------------- limit pages and chart
+
+void TForm_Fennic::PageControl_SettingsChanging(TObject* /*Sender*/, bool& /*AllowChange*/) {
+    if (!PageControl_Settings || !TabSheet_Limits ||
+        PageControl_Settings->ActivePage() != TabSheet_Limits)
+        return;
+    for (int i = 0; i < 4; ++i)
+        if (FennicChannel* channel = Channel(i))
+            channel->HideLimitCurve();
+}
+
+void TForm_Fennic::PageControl_LimitsChanging(TObject* /*Sender*/, bool& /*AllowChange*/) {
+    for (int i = 0; i < 4; ++i)
+        if (FennicChannel* channel = Channel(i))
+            channel->HideLimitCurve();
+}
+
+void TForm_Fennic::PageControl_LimitsUpdateTabColor(TObject* /*Sender*/, int Index) {
+    if (FennicChannel* channel = Channel(Index))
+        channel->ApplyColor();
+    BringToFront();
+}
+
+void TForm_Fennic::PageControl_LimitsCopySettings(TObject* /*Sender*/, int Index) {
+    FennicChannel* source = Channel(Index);
+    if (!source)
+        return;
+    for (int i = 0; i < NumChannels; ++i)
+        if (FennicChannel* target = Channel(i); target && target != source)
+            source->CopyLimitSettingsTo(target);
+}
+
+void TForm_Fennic::Chart1Click(TObject* /*Sender*/) {
+    for (int i = 0; i < NumChannels; ++i)
+        if (FennicChannel* channel = Channel(i))
+            channel->HideLimitEditingOnMiss(ChartClickPoint.X, ChartClickPoint.Y);
+}
+
+void TForm_Fennic::Chart1MouseDown(TObject* /*Sender*/, TMouseButton /*Button*/,
+                                   TShiftState /*Shift*/, int X, int Y) {
+    ChartClickPoint = TPoint{X, Y};
+}
