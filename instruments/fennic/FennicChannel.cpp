@@ -60,46 +60,60 @@ void FennicChannel::SetupSeries() {
             LevelEndpoint->SetInstrument(GetInstrument(), VAZ_DT_FRAME_DOUBLE);
     }
 
+    // The window may have handed over its per-channel controls already.
     const int i = GetIndex();
     if (Window != nullptr && i >= 0 && i < 4) {
-        SpectrumSeries = Window->Series[i];
-        PhaseSeries = Window->SeriesPhase[i];
-        StatusBar = Window->StatusBars[i];
-        ValueArrows = Window->ChartTool_YArrows[i];
-        PhaseArrows = Window->ChartTool_PhaseArrows[i];
-        ValueZoomIn = Window->VrBButton_YZoomIn[i];
-        ValueZoomOut = Window->VrBButton_YZoomOut[i];
-        PhaseZoomIn = Window->VrBButton_PZoomIn[i];
-        PhaseZoomOut = Window->VrBButton_PZoomOut[i];
-        CursorLabels = {Window->Label_Cursor1[i], Window->Label_Cursor2[i],
-                        Window->Label_CursorDiff[i]};
+        auto take = [](auto*& member, auto* control) {
+            if (member == nullptr)
+                member = control;
+        };
+        take(SpectrumSeries, Window->Series[i]);
+        take(PhaseSeries, Window->SeriesPhase[i]);
+        take(StatusBar, Window->StatusBars[i]);
+        take(ValueArrows, Window->ChartTool_YArrows[i]);
+        take(PhaseArrows, Window->ChartTool_PhaseArrows[i]);
+        take(ValueZoomIn, Window->VrBButton_YZoomIn[i]);
+        take(ValueZoomOut, Window->VrBButton_YZoomOut[i]);
+        take(PhaseZoomIn, Window->VrBButton_PZoomIn[i]);
+        take(PhaseZoomOut, Window->VrBButton_PZoomOut[i]);
+        take(CursorLabels[0], Window->Label_Cursor1[i]);
+        take(CursorLabels[1], Window->Label_Cursor2[i]);
+        take(CursorLabels[2], Window->Label_CursorDiff[i]);
     }
     TChart* chart = Window != nullptr ? Window->Chart1 : nullptr;
     if (chart != nullptr && ValueAxis == nullptr) {
         ValueAxis = chart->CustomAxes()->Add();
-        PhaseAxis = chart->CustomAxes()->Add();
         // Channels 3 and 4 keep their axes at the right.
         ValueAxis->SetOtherSide(i > 1);
-        PhaseAxis->SetOtherSide(i > 1);
-        AxisParmsT value(0.0, 10.0);
-        AxisParmsT phase(-180.0, 180.0);
-        if (Window->YLinConstraints)
-            Window->YLinConstraints->bound_minmax(value);
-        if (Window->PhaseConstraints)
-            Window->PhaseConstraints->bound_minmax(phase);
-        value.set_axis(ValueAxis);
-        phase.set_axis(PhaseAxis);
-        if (SpectrumSeries != nullptr)
-            SpectrumSeries->SetCustomVertAxis(ValueAxis);
-        if (PhaseSeries != nullptr)
-            PhaseSeries->SetCustomVertAxis(PhaseAxis);
-        ValueNavigator = std::make_unique<AxisNavigatorT>(
-            ValueAxis, ValueArrows, nullptr, ValueZoomIn, ValueZoomOut,
-            Window->YLinConstraints.get(), chart, &ValueRange);
-        PhaseNavigator = std::make_unique<AxisNavigatorT>(
-            PhaseAxis, PhaseArrows, nullptr, PhaseZoomIn, PhaseZoomOut,
-            Window->PhaseConstraints.get(), chart, &PhaseDataRange);
     }
+    if (chart != nullptr && PhaseAxis == nullptr) {
+        PhaseAxis = chart->CustomAxes()->Add();
+        PhaseAxis->SetOtherSide(i > 1);
+    }
+    AxisConstraintsT* valueRules = Window != nullptr ? Window->YLinConstraints.get() : nullptr;
+    AxisConstraintsT* phaseRules = Window != nullptr ? Window->PhaseConstraints.get() : nullptr;
+    if (ValueAxis != nullptr) {
+        AxisParmsT value(0.0, 10.0);
+        if (valueRules != nullptr)
+            valueRules->bound_minmax(value);
+        value.set_axis(ValueAxis);
+        ValueNavigator = std::make_unique<AxisNavigatorT>(ValueAxis, ValueArrows, nullptr,
+                                                          ValueZoomIn, ValueZoomOut, valueRules,
+                                                          chart, &ValueRange);
+    }
+    if (PhaseAxis != nullptr) {
+        AxisParmsT phase(-180.0, 180.0);
+        if (phaseRules != nullptr)
+            phaseRules->bound_minmax(phase);
+        phase.set_axis(PhaseAxis);
+        PhaseNavigator = std::make_unique<AxisNavigatorT>(PhaseAxis, PhaseArrows, nullptr,
+                                                          PhaseZoomIn, PhaseZoomOut, phaseRules,
+                                                          chart, &PhaseDataRange);
+    }
+    if (SpectrumSeries != nullptr && ValueAxis != nullptr)
+        SpectrumSeries->SetCustomVertAxis(ValueAxis);
+    if (PhaseSeries != nullptr && PhaseAxis != nullptr)
+        PhaseSeries->SetCustomVertAxis(PhaseAxis);
     DisplayStyle = 0;
     SetupLimitFrames();
     if (Window != nullptr && Window->Frame_Signals != nullptr)
@@ -300,7 +314,7 @@ void FennicChannel::ResetStatus() {
 // ---- Channel host of the signal pages ----
 
 FennicWindowHost* FennicChannel::GetWindowHost() const {
-    return dynamic_cast<FennicWindowHost*>(static_cast<TForm_VAZInstrument*>(Window));
+    return Window;
 }
 
 void FennicChannel::SetSignalPage(TColorTabSheet* page, TFrame_SignalFyx* signal,
