@@ -11,6 +11,7 @@
 
 
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <limits>
 
@@ -20,18 +21,15 @@ using settingsframe::Fixed;
 using settingsframe::Highlight;
 using settingsframe::MakeDirectionImage;
 using settingsframe::MakeLabel;
+using settingsframe::MakeControl;
 using settingsframe::MakeNumEdit;
 using fennic::T;
 
 // Stored lines (lines x spectra) that the memory may hold: the 100 % mark.
 constexpr double kLineBudget = 1048576.0;
 
-struct TimeWindowEntryT {
-    const char* text;
-    double seconds;
-};
 // The texts line the numbers up in the list's font; they are not translated.
-constexpr TimeWindowEntryT kTimeWindows[] = {
+constexpr settingsframe::ChoiceT kTimeWindows[] = {
     {">       0,1 s", 0.1}, {">       0,2 s", 0.2}, {">       0,5 s", 0.5},
     {">       1    s", 1},  {">       2    s", 2},  {">       5    s", 5},
     {">     10    s", 10},  {">     20    s", 20},  {">     50    s", 50},
@@ -60,10 +58,6 @@ UnicodeString Whole(double value) {
     return IntToStr(static_cast<long long>(std::trunc(value)));
 }
 
-UnicodeString PercentText(double load) {
-    return load < 1.0 ? UnicodeString("< 1") : Whole(load);
-}
-
 } // namespace
 
 namespace settingsframe {
@@ -81,20 +75,14 @@ TLabel* MakeLabel(TWinControl* parent, const char* name, const UnicodeString& ca
 }
 
 VAzNumEdit* MakeNumEdit(TWinControl* parent, const char* name, int left, int top, int width) {
-    auto* edit = new VAzNumEdit(parent);
-    edit->SetName(name);
-    edit->SetParent(parent);
-    edit->SetBounds(left, top, width, 21);
+    auto* edit = MakeControl<VAzNumEdit>(parent, parent, name, left, top, width, 21);
     edit->Alignment = taRightJustify;
     edit->SetColor(clWindow);
     return edit;
 }
 
 DirectionImageT* MakeDirectionImage(TWinControl* parent, const char* name, int left, int top) {
-    auto* image = new DirectionImageT(parent);
-    image->SetName(name);
-    image->SetParent(parent);
-    image->SetBounds(left, top, 16, 16);
+    auto* image = MakeControl<DirectionImageT>(parent, parent, name, left, top, 16, 16);
     image->Transparent = true;
     return image;
 }
@@ -117,6 +105,53 @@ void Highlight(TControl* control, TColor colour) {
 
 UnicodeString Fixed(double value, int decimals) {
     return FloatToStrF(value, ffFixed, 6, decimals, UserFormatSettings());
+}
+
+void FillChoices(TComboBoxWithIndex* list, const ChoiceT* choices, int count,
+                 std::vector<double>& values, int chosen) {
+    list->AppendList();
+    values.clear();
+    for (int i = 0; i < count; ++i) {
+        list->AppendItem(0, choices[i].text, i, clWindowText, clWindow, true);
+        values.push_back(choices[i].value);
+    }
+    list->ActivateList(0);
+    list->SetItemIndex(chosen);
+}
+
+double ChosenValue(const TComboBoxWithIndex* list, const std::vector<double>& values) {
+    const int position = list->GetInternalItemIndex();
+    return position >= 0 && position < static_cast<int>(values.size())
+               ? values[static_cast<std::size_t>(position)]
+               : 0.0;
+}
+
+void MarkSetting(TComponent* frame, TControl* list, DirectionImageT* first,
+                 DirectionImageT* second, int direction) {
+    list->SetColor(direction < 0 ? clWindow : clYellow);
+    first->SetImageIndex(direction);
+    second->SetImageIndex(direction);
+    GreyTagged(frame, direction >= 0);
+}
+
+void MarkTooFewLines(TLabel* caption, TLabel* value) {
+    value->SetCaption("1");
+    Highlight(caption, clYellow);
+    Highlight(value, clYellow);
+}
+
+void MarkMemory(TLabel* caption, TLabel* value, TLabel* unit) {
+    Highlight(caption, clYellow);
+    Highlight(value, clYellow);
+    Highlight(unit, clYellow);
+}
+
+UnicodeString PercentText(double load) {
+    return load < 1.0 ? UnicodeString("< 1") : Whole(load);
+}
+
+bool UsableRate(double fs) {
+    return fs > 0.0 && std::isfinite(fs);
 }
 
 } // namespace settingsframe
@@ -201,12 +236,10 @@ std::unique_ptr<SettingsFrameHostT> MakeSettingsFrameHost(TForm_Fennic* analyzer
     return std::make_unique<FormSettingsHostT>(analyzer);
 }
 
-TFrame_FFT::TFrame_FFT(TForm_Fennic* analyzer)
-    : TFrame(analyzer), analyzer(analyzer), ownHost(MakeSettingsFrameHost(analyzer)) {
+TFrame_FFT::TFrame_FFT(TForm_Fennic* analyzer) : TFrame_FFT(analyzer, nullptr) {
+    this->analyzer = analyzer;
+    ownHost = MakeSettingsFrameHost(analyzer);
     host = ownHost.get();
-    SetParent(analyzer);
-    AnalysisRange = std::make_unique<RangeInputT>();
-    CreateControls();
 }
 
 TFrame_FFT::TFrame_FFT(TWinControl* owner, SettingsFrameHostT* host) : TFrame(owner), host(host) {
@@ -220,19 +253,14 @@ TFrame_FFT::~TFrame_FFT() = default;
 void TFrame_FFT::CreateControls() {
     SetBounds(0, 0, 500, 185);
     Label_TimeWindow = MakeLabel(this, "Label_TimeWindow", "Zeitfenster", 8, 8);
-    ComboBox_TimeWindow = new TComboBoxWithIndex(this);
-    ComboBox_TimeWindow->SetName("ComboBox_TimeWindow");
-    ComboBox_TimeWindow->SetParent(this);
-    ComboBox_TimeWindow->SetBounds(8, 24, 110, 21);
+    ComboBox_TimeWindow =
+        MakeControl<TComboBoxWithIndex>(this, this, "ComboBox_TimeWindow", 8, 24, 110, 21);
     ComboBox_TimeWindow->SetColor(clWindow);
     Image_TimeWindowDir = MakeDirectionImage(this, "Image_TimeWindowDir", 120, 26);
 
     Label_Win = MakeLabel(this, "Label_Win", "Fensterfunktion", 8, 64);
-    ComboBox_Win = new TComboBox(this);
-    ComboBox_Win->SetName("ComboBox_Win");
-    ComboBox_Win->SetParent(this);
+    ComboBox_Win = MakeControl<TComboBox>(this, this, "ComboBox_Win", kWinLeft, kWinTop, 110, 21);
     ComboBox_Win->SetStyle(csDropDownList);
-    ComboBox_Win->SetBounds(kWinLeft, kWinTop, 110, 21);
     for (const char* name : kWindowNames)
         ComboBox_Win->Items()->Add(name);
 
@@ -246,31 +274,21 @@ void TFrame_FFT::CreateControls() {
     VrNumEdit_fAnalyzedMax = MakeNumEdit(this, "VrNumEdit_fAnalyzedMax", 216, 24, 70);
     Image_fmaxDir = MakeDirectionImage(this, "Image_fmaxDir", 290, 26);
 
-    Panel_Statistics = new TPanel(this);
-    Panel_Statistics->SetName("Panel_Statistics");
-    Panel_Statistics->SetParent(this);
+    Panel_Statistics =
+        MakeControl<TPanel>(this, this, "Panel_Statistics", kStatLeft, kStatTop, 170, 108);
     Panel_Statistics->SetCaption("");
     Panel_Statistics->BevelOuter = bvNone;
-    Panel_Statistics->SetBounds(kStatLeft, kStatTop, 170, 108);
-    CheckBox_StatOn = new TCheckBox(this);
-    CheckBox_StatOn->SetName("CheckBox_StatOn");
-    CheckBox_StatOn->SetParent(Panel_Statistics);
+    TPanel* stat = Panel_Statistics;
+    CheckBox_StatOn = MakeControl<TCheckBox>(this, stat, "CheckBox_StatOn", 0, 0, 160, 17);
     CheckBox_StatOn->SetCaption("Spektrale Statistik");
-    CheckBox_StatOn->SetBounds(0, 0, 160, 17);
-    ComboBoxWithIndex_StatFunction = new TComboBoxWithIndex(this);
-    ComboBoxWithIndex_StatFunction->SetName("ComboBoxWithIndex_StatFunction");
-    ComboBoxWithIndex_StatFunction->SetParent(Panel_Statistics);
-    ComboBoxWithIndex_StatFunction->SetBounds(0, 20, 160, 21);
-    RadioButton_StatInfinite = new TRadioButton(this);
-    RadioButton_StatInfinite->SetName("RadioButton_StatInfinite");
-    RadioButton_StatInfinite->SetParent(Panel_Statistics);
+    ComboBoxWithIndex_StatFunction = MakeControl<TComboBoxWithIndex>(
+        this, stat, "ComboBoxWithIndex_StatFunction", 0, 20, 160, 21);
+    RadioButton_StatInfinite =
+        MakeControl<TRadioButton>(this, stat, "RadioButton_StatInfinite", 0, 48, 80, 17);
     RadioButton_StatInfinite->SetCaption("dauernd");
-    RadioButton_StatInfinite->SetBounds(0, 48, 80, 17);
-    RadioButton_StatWindow = new TRadioButton(this);
-    RadioButton_StatWindow->SetName("RadioButton_StatWindow");
-    RadioButton_StatWindow->SetParent(Panel_Statistics);
+    RadioButton_StatWindow =
+        MakeControl<TRadioButton>(this, stat, "RadioButton_StatWindow", 0, 72, 16, 17);
     RadioButton_StatWindow->SetCaption("");
-    RadioButton_StatWindow->SetBounds(0, 72, 16, 17);
     VrNumEdit_NumFFTs = MakeNumEdit(Panel_Statistics, "VrNumEdit_NumFFTs", 18, 70, 50);
     VrNumEdit_NumFFTs->SetupValues(1000, 3, 2);
     Label_NumFFTsUnit = MakeLabel(Panel_Statistics, "Label_NumFFTsUnit", "Spektren", 72, 73);
@@ -360,15 +378,8 @@ void TFrame_FFT::WireHandlers(bool on) {
 
 void TFrame_FFT::Initialize() {
     WireHandlers(false);
-    ComboBox_TimeWindow->AppendList();
-    TimeWindows.clear();
-    for (const TimeWindowEntryT& entry : kTimeWindows) {
-        ComboBox_TimeWindow->AppendItem(0, entry.text, static_cast<int>(TimeWindows.size()),
-                                        clWindowText, clWindow, true);
-        TimeWindows.push_back(entry.seconds);
-    }
-    ComboBox_TimeWindow->ActivateList(0);
-    ComboBox_TimeWindow->SetItemIndex(kDefaultTimeWindow);
+    settingsframe::FillChoices(ComboBox_TimeWindow, kTimeWindows, std::size(kTimeWindows),
+                               TimeWindows, kDefaultTimeWindow);
 
     WindowType = 1;
     ComboBox_Win->Items()->Insert(0, T("Rechteck"));
@@ -430,13 +441,10 @@ bool TFrame_FFT::ComputeProcessData() {
     }
     double fs = host->InputSampleRate();
     // Without a usable sample rate no block can be analysed.
-    if (!(fs > 0.0) || !std::isfinite(fs)) {
-        ShowTooFewLines();
-        ProcessDataValid = false;
-        return false;
-    }
     int lines = 1;
-    if (!host->HasMainInstrument()) {
+    if (!settingsframe::UsableRate(fs)) {
+        lines = 1;
+    } else if (!host->HasMainInstrument()) {
         double half = 0.5 * fs;
         if (host->AnalysisMode() == 2) {
             const double envelope = host->EnvelopeFmax();
@@ -447,28 +455,14 @@ bool TFrame_FFT::ComputeProcessData() {
         }
         if (AnalysisFmax < half)
             fs /= TVRTPFIRd::GetDownFactor(fs, AnalysisFmax);
-        const int position = ComboBox_TimeWindow->GetInternalItemIndex();
-        const double seconds =
-            position >= 0 && position < static_cast<int>(TimeWindows.size()) ? TimeWindows[position]
-                                                                               : 0.0;
-        lines = LinesForBlock(seconds * fs);
+        lines = LinesForBlock(settingsframe::ChosenValue(ComboBox_TimeWindow, TimeWindows) * fs);
     } else {
         // A main instrument's record is analysed as one block.
         lines = LinesForBlock(static_cast<double>(host->RecordSamples()));
     }
-    if (lines < 2) {
-        ShowTooFewLines();
-        ProcessDataValid = false;
-        return false;
-    }
     const int e = GetNumAverages();
-    const double load = MemoryLoadPercent(lines, e);
-    ShowMemoryLoad(load);
-    if (load > 100.0) {
-        ShowMemoryOverflow();
-        ProcessDataValid = false;
+    if (!settingsframe::AcceptLines(*this, lines, e))
         return false;
-    }
     NumLines = lines;
     NumAverages = e;
     SampleRate = fs;
@@ -663,42 +657,28 @@ void TFrame_FFT::ReadConfig(ConfigIOT& config) {
 }
 
 void TFrame_FFT::ClearWarnings() {
-    ComboBox_TimeWindow->SetColor(clWindow);
+    settingsframe::MarkSetting(this, ComboBox_TimeWindow, Image_TimeWindowDir, Image_fmaxDir, -1);
     VrNumEdit_NumFFTs->SetColor(clWindow);
-    Image_TimeWindowDir->SetImageIndex(-1);
-    Image_fmaxDir->SetImageIndex(-1);
     Image_AverageDir->SetImageIndex(-1);
-    settingsframe::GreyTagged(this, false);
 }
 
 void TFrame_FFT::ShowTooFewLines() {
-    ComboBox_TimeWindow->SetColor(clYellow);
-    Image_TimeWindowDir->SetImageIndex(0);
-    Image_fmaxDir->SetImageIndex(0);
-    settingsframe::GreyTagged(this, true);
-    Label_NumLinesValue->SetCaption("1");
-    Highlight(Label_NumLines, clYellow);
-    Highlight(Label_NumLinesValue, clYellow);
+    settingsframe::MarkSetting(this, ComboBox_TimeWindow, Image_TimeWindowDir, Image_fmaxDir, 0);
+    settingsframe::MarkTooFewLines(Label_NumLines, Label_NumLinesValue);
 }
 
 void TFrame_FFT::ShowMemoryOverflow() {
-    ComboBox_TimeWindow->SetColor(clYellow);
-    const bool averages = VrNumEdit_NumFFTs->Enabled() && VrNumEdit_NumFFTs->Value() > 1;
-    if (averages)
+    settingsframe::MarkSetting(this, ComboBox_TimeWindow, Image_TimeWindowDir, Image_fmaxDir, 1);
+    if (VrNumEdit_NumFFTs->Enabled() && VrNumEdit_NumFFTs->Value() > 1) {
         VrNumEdit_NumFFTs->SetColor(clYellow);
-    Image_TimeWindowDir->SetImageIndex(1);
-    Image_fmaxDir->SetImageIndex(1);
-    if (averages)
         Image_AverageDir->SetImageIndex(1);
-    settingsframe::GreyTagged(this, true);
-    Highlight(Label_MemLoad, clYellow);
-    Highlight(Label_MemLoadValue, clYellow);
-    Highlight(Label_MemLoadUnit, clYellow);
+    }
+    settingsframe::MarkMemory(Label_MemLoad, Label_MemLoadValue, Label_MemLoadUnit);
 }
 
 void TFrame_FFT::ShowMemoryLoad(double load) {
     MemoryLoad = load;
-    Label_MemLoadValue->SetCaption(PercentText(load));
+    Label_MemLoadValue->SetCaption(settingsframe::PercentText(load));
 }
 
 void TFrame_FFT::ShowProcessData() {

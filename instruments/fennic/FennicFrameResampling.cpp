@@ -13,22 +13,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
 using settingsframe::Fixed;
-using settingsframe::Highlight;
 using settingsframe::MakeDirectionImage;
 using settingsframe::MakeLabel;
+using settingsframe::MakeControl;
 using settingsframe::MakeNumEdit;
 using fennic::T;
 
-struct AngleWindowEntryT {
-    const char* text;
-    double revolutions;
-};
 // Not translated; the blanks line the numbers up.
-constexpr AngleWindowEntryT kAngleWindows[] = {
+constexpr settingsframe::ChoiceT kAngleWindows[] = {
     {"    0,1", 0.1}, {"    0,2", 0.2}, {"    0,5", 0.5}, {"    1  ", 1},
     {"    2  ", 2},   {"    5  ", 5},   {"  10  ", 10},   {"  20  ", 20},
     {"  50  ", 50},   {"100  ", 100},   {"200  ", 200},   {"500  ", 500},
@@ -55,13 +52,10 @@ void SetBold(TControl* control, bool bold) {
 } // namespace
 
 TFrame_Resampling::TFrame_Resampling(TForm_Fennic* analyzer)
-    : TFrame(analyzer), analyzer(analyzer), fft(analyzer->FftFrame),
-      ownHost(MakeSettingsFrameHost(analyzer)) {
+    : TFrame_Resampling(analyzer, nullptr, analyzer->FftFrame) {
+    this->analyzer = analyzer;
+    ownHost = MakeSettingsFrameHost(analyzer);
     host = ownHost.get();
-    SetParent(analyzer);
-    RotationRange = std::make_unique<RangeInputT>();
-    OrderRange = std::make_unique<RangeInputT>();
-    CreateControls();
 }
 
 TFrame_Resampling::TFrame_Resampling(TWinControl* owner, SettingsFrameHostT* host, TFrame_FFT* fft)
@@ -77,11 +71,9 @@ TFrame_Resampling::~TFrame_Resampling() = default;
 void TFrame_Resampling::CreateControls() {
     SetBounds(0, 0, 500, 185);
     Label_SpeedInputs = MakeLabel(this, "Label_SpeedInputs", "Drehfrequenzquelle", 8, 4);
-    ComboBox_SpeedInputs = new TComboBox(this);
-    ComboBox_SpeedInputs->SetName("ComboBox_SpeedInputs");
-    ComboBox_SpeedInputs->SetParent(this);
+    ComboBox_SpeedInputs =
+        MakeControl<TComboBox>(this, this, "ComboBox_SpeedInputs", 8, 20, 168, 21);
     ComboBox_SpeedInputs->SetStyle(csDropDownList);
-    ComboBox_SpeedInputs->SetBounds(8, 20, 168, 21);
 
     Label_Rotf = MakeLabel(this, "Label_Rotf", "Drehfrequenzbereich [Hz]", 8, 48);
     VrNumEdit_Order1min = MakeNumEdit(this, "VrNumEdit_Order1min", 8, 64, 80);
@@ -93,10 +85,8 @@ void TFrame_Resampling::CreateControls() {
     VrNumEdit_OrdersMax = MakeNumEdit(this, "VrNumEdit_OrdersMax", 94, 108, 80);
 
     Label_AngleWindow = MakeLabel(this, "Label_AngleWindow", "Umdrehungen für 1 Spektrum", 8, 136);
-    ComboBox_AngleWindow = new TComboBoxWithIndex(this);
-    ComboBox_AngleWindow->SetName("ComboBox_AngleWindow");
-    ComboBox_AngleWindow->SetParent(this);
-    ComboBox_AngleWindow->SetBounds(8, 152, 80, 21);
+    ComboBox_AngleWindow =
+        MakeControl<TComboBoxWithIndex>(this, this, "ComboBox_AngleWindow", 8, 152, 80, 21);
     ComboBox_AngleWindow->SetColor(clWindow);
     Image_AngleWindowDir = MakeDirectionImage(this, "Image_AngleWindowDir", 92, 154);
 
@@ -151,15 +141,8 @@ void TFrame_Resampling::Initialize() {
     MaxOrder = 10;
     MaxOrderFrequency = RotationFmax * MaxOrder;
 
-    ComboBox_AngleWindow->AppendList();
-    AngleWindows.clear();
-    for (const AngleWindowEntryT& entry : kAngleWindows) {
-        ComboBox_AngleWindow->AppendItem(0, entry.text, static_cast<int>(AngleWindows.size()),
-                                         clWindowText, clWindow, true);
-        AngleWindows.push_back(entry.revolutions);
-    }
-    ComboBox_AngleWindow->ActivateList(0);
-    ComboBox_AngleWindow->SetItemIndex(kDefaultAngleWindow);
+    settingsframe::FillChoices(ComboBox_AngleWindow, kAngleWindows, std::size(kAngleWindows),
+                               AngleWindows, kDefaultAngleWindow);
 
     ComboBox_SpeedInputs->OnChange = [this](TObject* s) { ComboBox_SpeedInputsChange(s); };
     VrNumEdit_Order1min->OnExit = [this](TObject* s) { VrNumEdit_Order1minExit(s); };
@@ -210,36 +193,19 @@ bool TFrame_Resampling::ComputeProcessData() {
     }
     MaxOrderFrequency = RotationFmax * MaxOrder;
     double fs = host->InputSampleRate();
-    if (!(fs > 0.0) || !std::isfinite(fs)) {
-        ShowTooFewLines();
-        ProcessDataValid = false;
-        return false;
-    }
-    if (MaxOrderFrequency < 0.5 * fs)
-        fs /= TVRTPFIRd::GetDownFactor(fs, MaxOrderFrequency);
-    double spr = std::floor(fs / RotationFmax);
-    if (!(spr >= 1.0))
-        spr = 1.0;
-    const int position = ComboBox_AngleWindow->GetInternalItemIndex();
-    const double revolutions = position >= 0 && position < static_cast<int>(AngleWindows.size())
-                                   ? AngleWindows[position]
-                                   : 0.0;
-    const int lines = LinesForBlock(revolutions * spr);
-    if (lines < 2) {
-        ShowTooFewLines();
-        ProcessDataValid = false;
-        return false;
+    double spr = 1.0;
+    int lines = 1;
+    if (settingsframe::UsableRate(fs)) {
+        if (MaxOrderFrequency < 0.5 * fs)
+            fs /= TVRTPFIRd::GetDownFactor(fs, MaxOrderFrequency);
+        spr = std::floor(fs / RotationFmax);
+        if (!(spr >= 1.0))
+            spr = 1.0;
+        lines = LinesForBlock(settingsframe::ChosenValue(ComboBox_AngleWindow, AngleWindows) * spr);
     }
     const int e = fft->GetNumAverages();
-    const double load = MemoryLoadPercent(lines, e);
-    MemoryLoad = load;
-    Label_MemLoadValue->SetCaption(load < 1.0 ? UnicodeString("< 1")
-                                              : IntToStr(static_cast<long long>(load)));
-    if (load > 100.0) {
-        ShowMemoryOverflow();
-        ProcessDataValid = false;
+    if (!settingsframe::AcceptLines(*this, lines, e))
         return false;
-    }
     NumLines = lines;
     SamplesPerRevolution = spr;
     AngleWindow = 2.0 * lines / spr;
@@ -319,31 +285,18 @@ void TFrame_Resampling::TakeOrderValues() {
 }
 
 void TFrame_Resampling::ClearWarnings() {
-    ComboBox_AngleWindow->SetColor(clWindow);
-    Image_AngleWindowDir->SetImageIndex(-1);
-    Image_fmaxDir->SetImageIndex(-1);
-    settingsframe::GreyTagged(this, false);
+    settingsframe::MarkSetting(this, ComboBox_AngleWindow, Image_AngleWindowDir, Image_fmaxDir, -1);
     fft->ClearWarnings();
 }
 
 void TFrame_Resampling::ShowTooFewLines() {
-    ComboBox_AngleWindow->SetColor(clYellow);
-    Image_AngleWindowDir->SetImageIndex(0);
-    Image_fmaxDir->SetImageIndex(0);
-    settingsframe::GreyTagged(this, true);
-    Label_NumLinesValue->SetCaption("1");
-    Highlight(Label_NumLines, clYellow);
-    Highlight(Label_NumLinesValue, clYellow);
+    settingsframe::MarkSetting(this, ComboBox_AngleWindow, Image_AngleWindowDir, Image_fmaxDir, 0);
+    settingsframe::MarkTooFewLines(Label_NumLines, Label_NumLinesValue);
 }
 
 void TFrame_Resampling::ShowMemoryOverflow() {
-    ComboBox_AngleWindow->SetColor(clYellow);
-    Image_AngleWindowDir->SetImageIndex(1);
-    Image_fmaxDir->SetImageIndex(1);
-    settingsframe::GreyTagged(this, true);
-    Highlight(Label_MemLoad, clYellow);
-    Highlight(Label_MemLoadValue, clYellow);
-    Highlight(Label_MemLoadUnit, clYellow);
+    settingsframe::MarkSetting(this, ComboBox_AngleWindow, Image_AngleWindowDir, Image_fmaxDir, 1);
+    settingsframe::MarkMemory(Label_MemLoad, Label_MemLoadValue, Label_MemLoadUnit);
     fft->ShowMemoryOverflow();
 }
 
