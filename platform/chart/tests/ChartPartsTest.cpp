@@ -282,6 +282,13 @@ TEST_F(ChartPartsTest, MarksAreDrawnAboveTheirPointsAfterTheValues) {
     marks->Item(0).Bold = true;
     draw();
     EXPECT_GT(marks->Positions(0).Width(), r0.Width());
+    // Lines of a mark text (CR as the peak labels break them) stack up.
+    const int lineHeight = TextMeasurer::Instance().TextHeight(marks->Font, "0");
+    EXPECT_EQ(r0.Height(), lineHeight + marks->MarginTop + marks->MarginBottom);
+    marks->Item(0).Text = "f: 20\rA: 5";
+    draw();
+    EXPECT_EQ(marks->Positions(0).Height(), 2 * lineHeight + marks->MarginTop + marks->MarginBottom);
+    EXPECT_EQ(marks->Positions(0).Bottom, r0.Bottom);
     marks->Visible = false;
     draw();
     EXPECT_TRUE(marks->Positions(0).IsEmpty());
