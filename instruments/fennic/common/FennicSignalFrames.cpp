@@ -55,6 +55,16 @@ TComboBox* MakeList(TComponent* owner, TWinControl* parent, const char* name, in
     return box;
 }
 
+// A group box across the top of the frame.
+TGroupBox* MakeGroup(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
+                     int height) {
+    auto* box = MakeControl<TGroupBox>(owner, parent, name);
+    box->SetCaption(caption);
+    box->SetAlign(alTop);
+    box->SetHeight(height);
+    return box;
+}
+
 int Clamped(int value, int low, int high) {
     return value < low ? low : (value > high ? high : value);
 }
@@ -68,20 +78,14 @@ TFrame_SignalFyx::TFrame_SignalFyx(TComponent* AOwner, TFrame_SignalsFyx* pages)
     : TFennicFrame(AOwner), pages(pages) {
     SetBounds(0, 0, 300, 220);
 
-    GroupBox_Input = MakeControl<TGroupBox>(this, this, "GroupBox_Input");
-    GroupBox_Input->SetCaption(" Signaleingang ");
-    GroupBox_Input->SetAlign(alTop);
-    GroupBox_Input->SetHeight(80);
+    GroupBox_Input = MakeGroup(this, this, "GroupBox_Input", " Signaleingang ", 80);
     Label_Inputs = MakeLabel(this, GroupBox_Input, "Label_Inputs", "Signalquelle", 8, 20);
     ComboBox_Inputs = MakeList(this, GroupBox_Input, "ComboBox_Inputs", 100, 18);
     Label_Gain = MakeLabel(this, GroupBox_Input, "Label_Gain", "Verstärkung", 8, 48);
     ComboBox_Gain = MakeList(this, GroupBox_Input, "ComboBox_Gain", 100, 46);
     ComboBox_Gain->SetStyle(csOwnerDrawFixed);
 
-    GroupBox_Measuring = MakeControl<TGroupBox>(this, this, "GroupBox_Measuring");
-    GroupBox_Measuring->SetCaption(" Messung ");
-    GroupBox_Measuring->SetAlign(alTop);
-    GroupBox_Measuring->SetHeight(110);
+    GroupBox_Measuring = MakeGroup(this, this, "GroupBox_Measuring", " Messung ", 110);
     Label_Measurand = MakeLabel(this, GroupBox_Measuring, "Label_Measurand", "Messgröße", 8, 20);
     ComboBox_Measurand = MakeList(this, GroupBox_Measuring, "ComboBox_Measurand", 100, 18);
     Label_Unit = MakeLabel(this, GroupBox_Measuring, "Label_Unit", "Einheit", 8, 48);
@@ -631,10 +635,7 @@ TFrame_SignalAcousticsFyx::TFrame_SignalAcousticsFyx(TComponent* AOwner, int mod
                                                      TFrame_SignalsFyx* pages)
     : TFennicFrame(AOwner), Mode(mode), pages(pages) {
     SetBounds(0, 0, 300, 220);
-    GroupBox_Measuring = MakeControl<TGroupBox>(this, this, "GroupBox_Measuring");
-    GroupBox_Measuring->SetCaption(" Messung ");
-    GroupBox_Measuring->SetAlign(alTop);
-    GroupBox_Measuring->SetHeight(56);
+    GroupBox_Measuring = MakeGroup(this, this, "GroupBox_Measuring", " Messung ", 56);
     Label_Weighing = MakeLabel(this, GroupBox_Measuring, "Label_Weighing", "Bewertungsfilter", 8, 20);
     ComboBox_Weighing = MakeControl<TComboBoxWithIndex>(this, GroupBox_Measuring, "ComboBox_Weighing");
     ComboBox_Weighing->SetStyle(csDropDownList);
