@@ -141,5 +141,27 @@ TEST_F(OutputsTest, StateNotifications) {
     inst->UsedOutputs.clear();
 }
 
+// The manager is asked before a reporter is used; its answer decides.
+TEST_F(OutputsTest, UseOfAReporterIsTheManagersChoice) {
+    class AnsweringManager : public RecordingManager {
+    public:
+        void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+            RecordingManager::Dispatch(msg, wParam, lParam, result);
+            if (msg == WM_INSTRUMENT_REQUEST && wParam == InstrumentRequest::OutputUse)
+                result = answer;
+        }
+        LRESULT answer = 0;
+    } asking;
+    ProbeInstrument probe(&asking);
+    for (LRESULT answer : {0, -107, 1}) {
+        asking.answer = answer;
+        asking.requests.clear();
+        EXPECT_EQ(probe.UseOfOutputAllowed(&socket), answer);
+        ASSERT_EQ(asking.requests.size(), 1u);
+        EXPECT_EQ(asking.requests[0].first, 17u);
+        EXPECT_EQ(asking.requests[0].second, reinterpret_cast<LPARAM>(&socket));
+    }
+}
+
 } // namespace
 } // namespace fundel_channel_test
