@@ -77,6 +77,16 @@ inline std::vector<double> CircularFir(const std::vector<double>& x, const std::
     return y;
 }
 
+// Values times amplitude rounded to even integers, halves up: converter
+// counts that the 16-bit transfer (bit 0 carries the trigger line) hands over
+// unchanged.
+inline std::vector<double> EvenCounts(const std::vector<double>& v, double amplitude) {
+    std::vector<double> counts(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i)
+        counts[i] = 2.0 * std::floor(v[i] * amplitude / 2.0 + 0.5);
+    return counts;
+}
+
 // Sum of sines sum(a_k sin(2 pi f_k t + p_k)).
 struct ToneT {
     double amplitude = 1.0;
@@ -131,6 +141,10 @@ public:
         : options_(options) {
         SyncManagerT::StartUp();
         for (int ch = 0; ch < options_.inputs; ++ch) {
+            // The anti-aliasing corner follows the rate, as on the real front
+            // ends: the analysis range may reach up to it.
+            for (float& corner : device.Record(static_cast<unsigned char>(ch))->lpCorners)
+                corner = static_cast<float>(0.45 * options_.sampleRate);
             auto input = std::make_unique<VAZInput>();
             input->SetDevice(&device);
             input->SetChannel(static_cast<unsigned char>(ch));
@@ -252,6 +266,13 @@ public:
     }
     void SetSine(int input, double amplitude, double frequency) {
         SetTones(input, {{amplitude, frequency, 0.0}});
+    }
+    // A repeating record of counts (value i mod its length at sample i).
+    void SetCounts(int input, std::vector<double> counts) {
+        device.SetSignal(static_cast<unsigned char>(input),
+                         [counts = std::move(counts)](std::int64_t i, double) {
+                             return counts[static_cast<std::size_t>(i) % counts.size()];
+                         });
     }
     // A repeating record (value i mod its length at sample i), scaled.
     void SetRecord(int input, std::vector<double> record, double scale = 1.0) {

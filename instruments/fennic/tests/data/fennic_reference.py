@@ -9,8 +9,10 @@ from numpy) and compares its result sets with these values.
 Every signal repeats after one FFT block (or is a sum of tones that lie on
 lines), so a spectrum of one block is the same wherever the block starts and
 whatever the overlap: the analyzer's block positions need not be known.
-Amplitudes are per unit signal amplitude; the test scales them by the
-amplitude it feeds in.
+The noise records are given in converter counts and hold even integers only
+(the 16-bit transfer keeps bit 0 for the trigger line), so the device hands
+them over unchanged; their values are per count (the test multiplies by the
+input's multiplier). Sine amplitudes are per unit signal amplitude.
 
 Lines of the output (whitespace separated, '#' starts a comment):
   param <name> <value>
@@ -20,7 +22,7 @@ Lines of the output (whitespace separated, '#' starts a comment):
       read as peak, RMS and peak-to-peak value
   psd <line> <density>
       mode 3: scipy.signal.welch(scaling="density"), rectangular window, of
-      the noise record (amplitude 1)
+      the noise record (counts^2/Hz)
   frf <line> <H0 re> <H0 im> <H1 re> <H1 im> <H2 re> <H2 im> <coherence>
       mode 4: response over reference (H0 from the block transforms, H1 =
       csd(r, x) / welch(r), H2 = welch(x) / csd(x, r), coherence)
@@ -50,6 +52,9 @@ SINE_F = 125.25
 # Mode 3 noise and mode 4 reference noise.
 PSD_SEED = 12345
 FRF_SEED = 777
+# Peak counts of the noise records.
+PSD_COUNTS = 16000
+FRF_COUNTS = 12000
 # Mode 4: the response is the reference through this FIR filter.
 FRF_TAPS = [0.4, 0.3, -0.2, 0.1, 0.05]
 # Mode 2: carrier, modulation frequency and depth.
@@ -82,7 +87,18 @@ def min_std(seed, n):
 
 def circular_fir(x, taps):
     n = len(x)
-    return np.array([sum(b * x[(i - k) % n] for k, b in enumerate(taps)) for i in range(n)])
+    out = np.empty(n)
+    for i in range(n):
+        y = 0.0
+        for k, b in enumerate(taps):
+            y += b * x[(i - k) % n]
+        out[i] = y
+    return out
+
+
+def even_counts(values, amplitude):
+    """Values times amplitude, rounded to even integers (halves up)."""
+    return np.array([2.0 * math.floor(v * amplitude / 2.0 + 0.5) for v in values])
 
 
 def rms_scale(window):
@@ -106,7 +122,7 @@ def sine_rows():
 
 
 def psd_rows():
-    x = np.tile(min_std(PSD_SEED, N), 4)
+    x = np.tile(even_counts(min_std(PSD_SEED, N), PSD_COUNTS), 4)
     f, p = signal.welch(x, fs=FS, window="boxcar", nperseg=N, noverlap=0,
                         detrend="constant", scaling="density")
     assert abs(f[1] - FS / N) < 1e-12
@@ -115,11 +131,13 @@ def psd_rows():
 
 
 def frf_rows():
-    r1 = min_std(FRF_SEED, N)
-    x1 = circular_fir(r1, FRF_TAPS)
+    r1 = even_counts(min_std(FRF_SEED, N), FRF_COUNTS)
+    x1 = even_counts(circular_fir(r1, FRF_TAPS), 1.0)
     r = np.tile(r1, 4)
     x = np.tile(x1, 4)
     kw = dict(fs=FS, window="boxcar", nperseg=N, noverlap=0, detrend="constant")
+    # Line 0 divides 0 by 0 (the block mean is removed); it is not written.
+    np.seterr(invalid="ignore")
     _, grr = signal.welch(r, **kw)
     _, gxx = signal.welch(x, **kw)
     _, srx = signal.csd(r, x, **kw)
@@ -174,6 +192,8 @@ def main():
              "param blocklength %d" % N,
              "param sine_frequency %.17g" % SINE_F,
              "param psd_seed %d" % PSD_SEED,
+             "param psd_counts %d" % PSD_COUNTS,
+             "param frf_counts %d" % FRF_COUNTS,
              "param frf_seed %d" % FRF_SEED,
              "param frf_taps %s" % ",".join("%.17g" % b for b in FRF_TAPS),
              "param am %.17g %.17g %.17g" % (AM_CARRIER, AM_FREQ, AM_DEPTH),
