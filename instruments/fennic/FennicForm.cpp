@@ -102,11 +102,6 @@ TForm_Fennic::TForm_Fennic(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     InitDisplayControls();
 
     Localize();
-
-    // The stored form is laid out with the settings area open; the window
-    // starts with it closed.
-    Expanded = true;
-    CompressView();
 }
 
 TForm_Fennic::~TForm_Fennic() {

@@ -1,0 +1,82 @@
+// The plug-in as the manager sees it: a module loaded by path whose four
+// exports name the three analyzer types and the version and create windows
+// that learn their type from command 102.
+#include "FennicForm.h"
+#include "RecordingManager.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <climits>
+
+namespace {
+
+using CreateFn = TComInstrument* (*)(TComponent*, unsigned);
+using IndexFn = int (*)(int);
+
+class PluginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        handle = dlopen(FENNIC_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        create = reinterpret_cast<CreateFn>(dlsym(handle, "_CreateInstrument"));
+        getInstrument = reinterpret_cast<IndexFn>(dlsym(handle, "_GetInstrument"));
+        major = reinterpret_cast<IndexFn>(dlsym(handle, "_GetMajorVersion"));
+        minor = reinterpret_cast<IndexFn>(dlsym(handle, "_GetMinorVersion"));
+        ASSERT_TRUE(create && getInstrument && major && minor);
+    }
+    void TearDown() override {
+        if (handle)
+            dlclose(handle);
+    }
+
+    void* handle = nullptr;
+    CreateFn create = nullptr;
+    IndexFn getInstrument = nullptr;
+    IndexFn major = nullptr;
+    IndexFn minor = nullptr;
+};
+
+TEST_F(PluginTest, TypesAndVersions) {
+    const struct {
+        int index;
+        int type;
+    } cases[] = {{0, 401}, {1, 400}, {2, 410}, {3, -1}, {-1, -1}, {INT_MAX, -1}, {INT_MIN, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(getInstrument(c.index), c.type) << c.index;
+        EXPECT_EQ(major(c.index), 1);
+        EXPECT_EQ(minor(c.index), 9);
+    }
+}
+
+// The type argument of the export is not read: the window is type 410 until
+// command 102 and then takes the type it brings; a foreign type is refused.
+TEST_F(PluginTest, WindowsLearnTheirTypeFromCommand102) {
+    RecordingManager manager;
+    const struct {
+        unsigned type;
+        int result;
+        std::intptr_t after;
+    } cases[] = {{401, 0, 401}, {400, 0, 400}, {410, 0, 410}, {120, -100, 410}, {0, -100, 410}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        TComInstrument* window = create(&manager, 400);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->MajorVersion, 1);
+        EXPECT_EQ(window->MinorVersion, 9);
+        EXPECT_EQ(window->MinorVersionText, "9");
+        EXPECT_EQ(window->InternalF(201, nullptr), 410);
+        unsigned t = c.type;
+        EXPECT_EQ(window->VirtF(102, &t), c.result);
+        EXPECT_EQ(window->InternalF(201, nullptr), c.after);
+        EXPECT_EQ(window->InternalF(203, nullptr), 0);
+        TStringList lines;
+        EXPECT_EQ(window->VirtF(200, &lines), 0);
+        EXPECT_EQ(lines.Values("IDNr"), IntToStr(static_cast<int>(c.after)));
+        EXPECT_EQ(lines.Values("Version"), "1.9");
+        delete window;
+    }
+}
+
+} // namespace
