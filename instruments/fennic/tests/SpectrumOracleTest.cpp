@@ -225,6 +225,35 @@ TEST(SpectrumOracle, TransferFunctionEstimatorsAndCoherence) {
     }
 }
 
+// Mode 2 with the envelope band and method the analyzer starts with
+// (1 kHz to 40 kHz, Hilbert envelope): an amplitude-modulated 5 kHz carrier
+// at 96 kHz gives the envelope line at the modulation frequency.
+TEST(SpectrumOracle, EnvelopeLineAtTheModulationFrequency) {
+    const auto& row = Ref().Rows("envelope").at(0);
+    const double fm = Num(row, 0);
+    RigOptions o;
+    o.sampleRate = Ref().Param("fs_envelope");
+    o.frameRate = 10.0;
+    o.inputs = 1;
+    FennicRig rig(o);
+    rig.Apply({"NumChannels=1", rig.InputLine(0, 0), "Mode=2", "TimeWindow=3", "Window=1"});
+    ASSERT_EQ(rig.form->AnalysisMode, 2);
+    const double amplitude = CountsToUnits(rig, 0, 12000.0);
+    rig.SetAm(0, amplitude, Ref().Param("am", 2), fm, Ref().Param("am", 0));
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+    const FFTDataT* set = rig.Result(0, FennicChannel::kSpectrum);
+    ASSERT_TRUE(set && set->HasData && set->Data);
+    // The modulation frequency lies on a line of the analysed spectrum.
+    const double line = fm / set->Data->Spacing();
+    ASSERT_NEAR(line, std::round(line), 1e-6);
+    const auto k = static_cast<unsigned>(std::lround(line));
+    const double expected = amplitude * Num(row, 1);
+    EXPECT_NEAR(rig.Magnitude(0, 0, k) * rig.form->EnvelopeFactor, expected, 5e-3 * expected);
+    // Nothing of the carrier is left near the modulation line.
+    EXPECT_LT(rig.Magnitude(0, 0, 3 * k), 0.01 * expected);
+}
+
 // Mode 5: A and C weighting of tones at the standard's octave frequencies
 // (1 Pa each) at 51200 Hz; "lin" leaves them unweighted.
 TEST(SpectrumOracle, AcousticWeightingAtTheStandardsFrequencies) {

@@ -26,7 +26,7 @@ Lines of the output (whitespace separated, '#' starts a comment):
   frf <line> <H0 re> <H0 im> <H1 re> <H1 im> <H2 re> <H2 im> <coherence>
       mode 4: response over reference (H0 from the block transforms, H1 =
       csd(r, x) / welch(r), H2 = welch(x) / csd(x, r), coherence)
-  envelope <line> <rms>
+  envelope <modulation frequency> <rms>
       mode 2: the envelope line at the modulation frequency (Hilbert
       envelope, Hann window), RMS per unit carrier amplitude
   weight <A|C> <frequency> <dB> <upper tolerance> <lower tolerance>
@@ -57,9 +57,13 @@ PSD_COUNTS = 16000
 FRF_COUNTS = 12000
 # Mode 4: the response is the reference through this FIR filter.
 FRF_TAPS = [0.4, 0.3, -0.2, 0.1, 0.05]
-# Mode 2: carrier, modulation frequency and depth.
-AM_CARRIER = 400.0
-AM_FREQ = 16.0
+# Mode 2: 96 kHz (the envelope band reaches 40 kHz), carrier, modulation
+# depth, and a modulation frequency that repeats 22 times in a block of
+# 131072 samples (the analyzer's block after decimation by 32 to 3 kHz).
+FS_ENVELOPE = 96000.0
+N_ENVELOPE = 131072
+AM_CARRIER = 5000.0
+AM_FREQ = 22 * FS_ENVELOPE / N_ENVELOPE
 AM_DEPTH = 0.5
 # Mode 5: 51200 Hz, time window 0.1 s -> 4096 lines, 6.25 Hz spacing; tones
 # on lines near the standard's octave frequencies.
@@ -155,13 +159,13 @@ def frf_rows():
 
 
 def envelope_rows():
-    t = np.arange(4 * N) / FS
+    t = np.arange(3 * N_ENVELOPE) / FS_ENVELOPE
     x = (1 + AM_DEPTH * np.cos(2 * math.pi * AM_FREQ * t)) * np.sin(2 * math.pi * AM_CARRIER * t)
-    envelope = np.abs(signal.hilbert(x))[N:2 * N]
-    w = signal.get_window("hann", N, fftbins=True)
+    # The middle block, away from the transform's edges.
+    envelope = np.abs(signal.hilbert(x))[N_ENVELOPE:2 * N_ENVELOPE]
+    w = signal.get_window("hann", N_ENVELOPE, fftbins=True)
     spectrum = np.abs(np.fft.rfft((envelope - envelope.mean()) * w)) * rms_scale(w)
-    line = int(round(AM_FREQ * N / FS))
-    return ["envelope %d %.9g" % (line, spectrum[line])]
+    return ["envelope %.17g %.9g" % (AM_FREQ, spectrum[22])]
 
 
 def iec_weight_db(kind, f):
@@ -196,6 +200,7 @@ def main():
              "param frf_counts %d" % FRF_COUNTS,
              "param frf_seed %d" % FRF_SEED,
              "param frf_taps %s" % ",".join("%.17g" % b for b in FRF_TAPS),
+             "param fs_envelope %.17g" % FS_ENVELOPE,
              "param am %.17g %.17g %.17g" % (AM_CARRIER, AM_FREQ, AM_DEPTH),
              "param fs_acoustic %.17g" % FS_ACOUSTIC,
              "param blocklength_acoustic %d" % N_ACOUSTIC]
