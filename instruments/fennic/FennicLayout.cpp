@@ -45,18 +45,8 @@ void SetValueVisible(TComboBoxWithIndex* box, int value, bool visible) {
 
 // ---------------------------------------------------------------- frequency units
 
-namespace {
-
-// The unit list as the indexed combo box it is; null while the form has
-// another kind of list there.
-TComboBoxWithIndex* UnitList(TComboBox* box) {
-    return dynamic_cast<TComboBoxWithIndex*>(box);
-}
-
-} // namespace
-
 void TForm_Fennic::HideRpmUnits() {
-    TComboBoxWithIndex* units = UnitList(ComboBox_fUnit);
+    TComboBoxWithIndex* units = ComboBox_fUnit;
     if (!units)
         return;
     const int value = units->GetValue();
@@ -69,14 +59,14 @@ void TForm_Fennic::HideRpmUnits() {
 }
 
 void TForm_Fennic::ShowRpmUnits() {
-    TComboBoxWithIndex* units = UnitList(ComboBox_fUnit);
+    TComboBoxWithIndex* units = ComboBox_fUnit;
     SetValueVisible(units, kUnitRpm, true);
     if (FeatureLevel == 2)
         SetValueVisible(units, kUnitOrderRpm, true);
 }
 
 void TForm_Fennic::HideOrderUnits() {
-    if (TComboBoxWithIndex* units = UnitList(ComboBox_fUnit)) {
+    if (TComboBoxWithIndex* units = ComboBox_fUnit) {
         const int value = units->GetValue();
         if (value == kUnitOrderHz || value == kUnitOrderRpm) {
             units->SetItemIndexOf(value == kUnitOrderHz ? kUnitHz : kUnitRpm);
@@ -90,7 +80,7 @@ void TForm_Fennic::HideOrderUnits() {
 }
 
 void TForm_Fennic::ShowOrderUnits() {
-    TComboBoxWithIndex* units = UnitList(ComboBox_fUnit);
+    TComboBoxWithIndex* units = ComboBox_fUnit;
     const bool shown = FeatureLevel == 2;
     SetValueVisible(units, kUnitOrderHz, shown);
     SetValueVisible(units, kUnitOrderRpm, shown);

@@ -30,19 +30,30 @@ void TForm_Fennic::InitOutputs() {
 // bound them already; the reporter menu's items are made here.
 void TForm_Fennic::BindHandlers() {
     if (PopupMenu_Tree && !MenuItem_Use) {
-        auto item = [this](const char* name, const char* caption, TNotifyEvent handler) {
-            auto* menuItem = new TMenuItem(this);
-            menuItem->SetName(name);
-            menuItem->SetCaption(T(caption));
-            menuItem->OnClick = std::move(handler);
-            PopupMenu_Tree->Items()->Add(menuItem);
-            return menuItem;
-        };
-        MenuItem_Use = item("MenuItem_Use", "Verwenden", [this](TObject* s) { MenuItem_UseClick(s); });
-        MenuItem_Release =
-            item("MenuItem_Release", "Freigeben", [this](TObject* s) { MenuItem_ReleaseClick(s); });
-        MenuItem_Props =
-            item("MenuItem_Props", "Eigenschaften", [this](TObject* s) { MenuItem_PropsClick(s); });
+        // The form's menu may bring its three items already; they are taken
+        // as they are, else made here.
+        const char* names[3] = {"MenuItem_Use", "MenuItem_Release", "MenuItem_Props"};
+        const char* captions[3] = {"Verwenden", "Freigeben", "Eigenschaften"};
+        TMenuItem* items[3] = {};
+        TMenuItem* root = PopupMenu_Tree->Items();
+        for (int i = 0; i < 3; ++i) {
+            items[i] = i < root->Count() ? root->Items(i) : nullptr;
+            if (!items[i]) {
+                items[i] = new TMenuItem(this);
+                items[i]->SetCaption(T(captions[i]));
+                root->Add(items[i]);
+            }
+            items[i]->SetName(names[i]);
+        }
+        MenuItem_Use = items[0];
+        MenuItem_Release = items[1];
+        MenuItem_Props = items[2];
+        if (!MenuItem_Use->OnClick)
+            MenuItem_Use->OnClick = [this](TObject* s) { MenuItem_UseClick(s); };
+        if (!MenuItem_Release->OnClick)
+            MenuItem_Release->OnClick = [this](TObject* s) { MenuItem_ReleaseClick(s); };
+        if (!MenuItem_Props->OnClick)
+            MenuItem_Props->OnClick = [this](TObject* s) { MenuItem_PropsClick(s); };
     }
     auto bind = [](TNotifyEvent& event, TNotifyEvent handler) {
         if (!event)

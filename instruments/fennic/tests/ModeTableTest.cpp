@@ -1,0 +1,322 @@
+// What the analyzer window offers per analysis mode and feature level: the
+// settings pages, the frequency units, the trigger page and switch and the
+// start button; the unit fall-backs of a mode change; adding and removing
+// channels with the transfer-function mode's limit and the trigger source.
+#include "FennicRigSupport.h"
+
+#include "ComboBoxWithIndex.h"
+#include "FennicSignalFrames.h"
+#include "ImageComboBox.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using fennic_rig::FennicRig;
+using fennic_rig::RigOptions;
+
+// The user picks the mode item with that value.
+void ChooseMode(TForm_Fennic* form, int mode) {
+    const int index = form->cxComboBox_Mode->Items()->IndexOfValue(mode);
+    ASSERT_GE(index, 0) << "mode " << mode << " not offered";
+    form->cxComboBox_Mode->UserSelect(index);
+}
+
+// Values of the frequency-unit list that are offered.
+std::set<int> ShownUnits(TForm_Fennic* form) {
+    std::set<int> values;
+    TComboBoxWithIndex* box = form->ComboBox_fUnit;
+    for (int i = 0;; ++i) {
+        const auto* item = box->GetItem(box->ActiveList(), i);
+        if (!item)
+            break;
+        if (item->Visible)
+            values.insert(item->Value);
+    }
+    return values;
+}
+
+// Captions of the settings pages that have a tab, in order.
+std::string ShownPages(TForm_Fennic* form) {
+    std::string pages;
+    for (int i = 0; i < form->PageControl_Settings->PageCount(); ++i) {
+        TTabSheet* page = form->PageControl_Settings->Pages(i);
+        if (!page->TabVisible())
+            continue;
+        if (!pages.empty())
+            pages += "|";
+        pages += page->Caption().ToUtf8();
+    }
+    return pages;
+}
+
+struct ModeRowT {
+    unsigned type;
+    int mode;      // chosen in the list
+    int analysis;  // the mode the window runs
+    const char* pages;
+    std::set<int> units;
+    bool startEnabled;
+    bool triggerChecked;
+    bool triggerEnabled;
+    bool phaseSizeEnabled;
+    double rate = 2048.0;
+};
+
+// Modes 5 and 6 keep the phase-size list as the mode before (1) left it, and
+// need microphones on the shown channels: the rig's sensors are
+// accelerometers, so the start stays disabled there. Mode 5 is offered only
+// for inputs of 40000 Hz and more, mode 6 only up to 40000 Hz.
+const ModeRowT kModeRows[] = {
+    {410, 0, 0, "Betriebsart|Signal|Anzeige|Amplitudenliste|Grenzwerte|Cursoren|Datentransfer|Bericht|Melder",
+     {0, 1}, true, false, true, false},
+    {410, 1, 1, "Betriebsart|Signal|Trigger|FFT|Anzeige|Amplitudenliste|Markierung|Grenzwerte|Cursoren|Datentransfer|Bericht|Melder",
+     {0, 1, 2, 3}, true, false, true, true},
+    {410, 2, 2, "Betriebsart|Signal|Wälzlagerdiagnose|Trigger|FFT|Anzeige|Amplitudenliste|Grenzwerte|Cursoren|Datentransfer|Bericht|Melder",
+     {0, 2}, true, false, true, false},
+    {410, 3, 3, "Betriebsart|Signal|Trigger|PSD|Anzeige|Amplitudenliste|Markierung|Grenzwerte|Cursoren|Datentransfer|Bericht|Melder",
+     {0}, true, false, true, false},
+    {410, 4, 4, "Betriebsart|Signal|Trigger|FFT|Anzeige|Amplitudenliste|Markierung|Grenzwerte|Cursoren|Datentransfer|Bericht|Melder",
+     {0, 1}, true, true, false, true},
+    {410, 5, 5, "Betriebsart|Signal|Trigger|FFT|Anzeige|Amplitudenliste|Markierung|Grenzwerte|Cursoren|Datentransfer|Bericht|Melder",
+     {0, 1, 2, 3}, false, false, true, true, 48000.0},
+    {410, 6, 6, "Betriebsart|Signal|Trigger|FFT|Anzeige|Amplitudenliste|Markierung|Grenzwerte|Cursoren|Datentransfer|Bericht|Melder",
+     {0, 1, 2, 3}, false, false, true, true},
+    {400, 0, 0, "Betriebsart|Signal|Anzeige|Amplitudenliste|Cursoren|Datentransfer|Bericht|Melder",
+     {0, 1}, true, false, true, false},
+    {400, 1, 1, "Betriebsart|Signal|Trigger|FFT|Anzeige|Amplitudenliste|Markierung|Cursoren|Datentransfer|Bericht|Melder",
+     {0, 1}, true, false, true, true},
+    {400, 6, 6, "Betriebsart|Signal|Trigger|FFT|Anzeige|Amplitudenliste|Markierung|Cursoren|Datentransfer|Bericht|Melder",
+     {0, 1}, false, false, true, true},
+    {401, 0, 0, "Betriebsart|Signal|Anzeige|Cursoren|Datentransfer", {0, 1}, true, false, true, false},
+    {401, 1, 1, "Betriebsart|Signal|FFT|Anzeige|Cursoren|Datentransfer", {0, 1}, true, false, true,
+     true},
+    {401, 6, 6, "Betriebsart|Signal|FFT|Anzeige|Cursoren|Datentransfer", {0, 1}, false, false, true,
+     true},
+};
+
+TEST(ModeTable, PagesUnitsTriggerAndStartPerModeAndFeatureLevel) {
+    for (const ModeRowT& row : kModeRows) {
+        SCOPED_TRACE("type " + std::to_string(row.type) + " mode " + std::to_string(row.mode));
+        RigOptions options;
+        options.type = row.type;
+        options.sampleRate = row.rate;
+        FennicRig rig(options);
+        TForm_Fennic* form = rig.form;
+        // From a mode other than the target, so the switch does something.
+        ChooseMode(form, row.mode == 1 ? 0 : 1);
+        ChooseMode(form, row.mode);
+        EXPECT_EQ(form->AnalysisMode, row.analysis);
+        EXPECT_EQ(form->cxComboBox_Mode->Value(), row.mode);
+        EXPECT_EQ(ShownPages(form), row.pages);
+        EXPECT_EQ(ShownUnits(form), row.units);
+        EXPECT_EQ(form->VrPowerButton1->Enabled(), row.startEnabled);
+        EXPECT_EQ(form->CheckBox_TriggerOn->Checked(), row.triggerChecked);
+        EXPECT_EQ(form->CheckBox_TriggerOn->Enabled(), row.triggerEnabled);
+        EXPECT_EQ(form->ComboBox_PhaseSize->Enabled(), row.phaseSizeEnabled);
+        // Order units are only offered at level 2, rpm orders never without
+        // them.
+        if (row.type != 410) {
+            EXPECT_EQ(ShownUnits(form).count(3), 0u);
+        }
+    }
+}
+
+TEST(ModeTable, WeightedAcousticsOnASlowInputRunsTheLowFrequencyMode) {
+    RigOptions options;
+    options.sampleRate = 40000.0; // both acoustic modes offered
+    FennicRig rig(options);
+    TForm_Fennic* form = rig.form;
+    ChooseMode(form, 5);
+    EXPECT_EQ(form->AnalysisMode, 5);
+    ChooseMode(form, 1);
+    // The front end now samples at 25600 Hz.
+    rig.inputs[0]->SetSampleRate(25600.0);
+    ChooseMode(form, 5);
+    EXPECT_EQ(form->AnalysisMode, 6);
+    EXPECT_EQ(form->cxComboBox_Mode->Value(), 5);
+    // Mode 6 chosen directly stays at any rate.
+    ChooseMode(form, 1);
+    rig.inputs[0]->SetSampleRate(40000.0);
+    ChooseMode(form, 6);
+    EXPECT_EQ(form->AnalysisMode, 6);
+}
+
+TEST(ModeTable, LeavingAModeMovesTheUnitOffHiddenEntries) {
+    struct {
+        int fromUnit;
+        int toMode;
+        int expectedUnit;
+    } cases[] = {
+        {3, 3, 0}, // "Ordnung, 1/min" -> "Ordnung, Hz" -> "Hz"
+        {2, 3, 0}, // "Ordnung, Hz" -> "Hz"
+        {1, 2, 0}, // "1/min" -> "Hz" (rpm units hidden)
+        {3, 2, 2}, // "Ordnung, 1/min" -> "Ordnung, Hz" (order units stay)
+        {3, 4, 1}, // order units hidden: "Ordnung, 1/min" -> "1/min"
+        {1, 4, 1}, // "1/min" stays in mode 4
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("unit " + std::to_string(c.fromUnit) + " mode " + std::to_string(c.toMode));
+        FennicRig rig;
+        ChooseMode(rig.form, 1);
+        rig.form->ComboBox_fUnit->SetItemIndexOf(c.fromUnit);
+        ASSERT_EQ(rig.form->ComboBox_fUnit->GetValue(), c.fromUnit);
+        ChooseMode(rig.form, c.toMode);
+        EXPECT_EQ(rig.form->ComboBox_fUnit->GetValue(), c.expectedUnit);
+    }
+}
+
+TEST(ModeTable, TriggerPageFollowsOrderAxisAndRemoteUse) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    ChooseMode(form, 4);
+    ASSERT_TRUE(form->TabSheet_Trigger->TabVisible());
+    // The order axis never offers the trigger, whatever the mode.
+    form->OrderAxis = true;
+    form->UpdateTriggerPage();
+    EXPECT_FALSE(form->TabSheet_Trigger->TabVisible());
+    EXPECT_FALSE(form->CheckBox_TriggerOn->Checked());
+    form->OrderAxis = false;
+    form->UpdateTriggerPage();
+    EXPECT_TRUE(form->TabSheet_Trigger->TabVisible());
+    EXPECT_TRUE(form->CheckBox_TriggerOn->Checked());
+    // Leaving mode 4 for mode 1 keeps the switch's state but frees it.
+    ChooseMode(form, 1);
+    EXPECT_TRUE(form->TabSheet_Trigger->TabVisible());
+    EXPECT_TRUE(form->CheckBox_TriggerOn->Enabled());
+    // The FFT page goes with the order axis.
+    form->OrderAxis = true;
+    form->UpdateFftPage();
+    EXPECT_FALSE(form->TabSheet_ExtendedFFT->TabVisible());
+}
+
+// ---------------------------------------------------------------- channels
+
+TEST(ModeChannels, AddingAndRemovingChannelsUpdatesButtonsCaptionAndAxes) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    ASSERT_EQ(form->NumChannels, 1);
+    EXPECT_FALSE(form->Button_RemoveChannel->Enabled());
+
+    form->Button_AddChannelClick(nullptr);
+    EXPECT_EQ(form->NumChannels, 2);
+    EXPECT_TRUE(form->Button_RemoveChannel->Enabled());
+    EXPECT_EQ(form->Panel_NumChannels->Caption(), "2 Kanäle");
+    EXPECT_EQ(form->Chart1->MarginLeft, 80);
+    EXPECT_EQ(form->Chart1->MarginRight, 15);
+    EXPECT_TRUE(rig.Channel(1)->IsShown());
+
+    form->Button_AddChannelClick(nullptr);
+    form->Button_AddChannelClick(nullptr);
+    EXPECT_EQ(form->NumChannels, 4);
+    EXPECT_FALSE(form->Button_AddChannel->Enabled());
+    EXPECT_EQ(form->Chart1->MarginRight, 95);
+    EXPECT_DOUBLE_EQ(rig.Channel(0)->ValueAxis->PositionPercent(), -40.0);
+    EXPECT_DOUBLE_EQ(rig.Channel(3)->ValueAxis->PositionPercent(), -40.0);
+    EXPECT_DOUBLE_EQ(rig.Channel(3)->PhaseAxis->PositionPercent(), -40.0);
+    // A fifth is not there to add.
+    form->Button_AddChannelClick(nullptr);
+    EXPECT_EQ(form->NumChannels, 4);
+
+    for (int i = 0; i < 3; ++i)
+        form->Button_RemoveChannelClick(nullptr);
+    EXPECT_EQ(form->NumChannels, 1);
+    EXPECT_FALSE(form->Button_RemoveChannel->Enabled());
+    EXPECT_TRUE(form->Button_AddChannel->Enabled());
+    EXPECT_EQ(form->Panel_NumChannels->Caption(), "1 Kanal");
+    EXPECT_FALSE(rig.Channel(1)->IsShown());
+    EXPECT_FALSE(rig.Channel(1)->GetInput24()->IsActive());
+    EXPECT_EQ(form->Chart1->MarginLeft, 40);
+    // Never below one channel (a host's command 9 may ask for it).
+    form->Button_RemoveChannelClick(nullptr);
+    EXPECT_EQ(form->NumChannels, 1);
+}
+
+TEST(ModeChannels, AddingByTheUserWhileOnRestartsAndCopiesSettings) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    ChooseMode(form, 1);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    ASSERT_TRUE(form->SwitchedOn);
+    const TColor ownColour = rig.Channel(1)->Color;
+    rig.Channel(0)->GetSignalFrame()->ComboBox_Parameter->SetItemIndex(2);
+    rig.Channel(0)->GetSignalFrame()->ApplyParameter();
+    const int before = rig.manager.Count(InstrumentRequest::OnOffChanged);
+
+    form->Button_AddChannelClick(form->Button_AddChannel);
+    EXPECT_TRUE(form->SwitchedOn);
+    EXPECT_EQ(rig.manager.Count(InstrumentRequest::OnOffChanged) - before, 2);
+    EXPECT_EQ(rig.Channel(1)->Color, ownColour);
+    EXPECT_EQ(rig.Channel(1)->GetSignalFrame()->ComboBox_Parameter->ItemIndex(), 2);
+
+    // Added by the program: no copy, no restart.
+    const int now = rig.manager.Count(InstrumentRequest::OnOffChanged);
+    form->Button_AddChannelClick(nullptr);
+    EXPECT_EQ(rig.manager.Count(InstrumentRequest::OnOffChanged), now);
+    EXPECT_NE(rig.Channel(2)->GetSignalFrame()->ComboBox_Parameter->ItemIndex(), 2);
+}
+
+TEST(ModeChannels, TransferModeKeepsChannelFourAsReference) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    for (int i = 0; i < 3; ++i)
+        form->Button_AddChannelClick(nullptr);
+    ASSERT_EQ(form->NumChannels, 4);
+
+    ChooseMode(form, 4);
+    EXPECT_EQ(form->NumChannels, 3);
+    EXPECT_FALSE(rig.Channel(3)->IsShown());
+    EXPECT_TRUE(rig.Channel(3)->GetInput24()->IsActive());
+    EXPECT_FALSE(form->Button_AddChannel->Enabled());
+    // The reference "In" is offered as trigger source only here.
+    TComboBoxWithIndex* trigger = form->ComboBoxWithIndex_Trigger;
+    EXPECT_TRUE(trigger->GetItem(trigger->ActiveList(), 0)->Visible);
+    // "+" stays without effect at three measured channels.
+    form->Button_AddChannelClick(nullptr);
+    EXPECT_EQ(form->NumChannels, 3);
+
+    ChooseMode(form, 1);
+    EXPECT_TRUE(form->Button_AddChannel->Enabled());
+    EXPECT_FALSE(trigger->GetItem(trigger->ActiveList(), 0)->Visible);
+}
+
+TEST(ModeChannels, RemovingTheTriggerChannelHandsTheTriggerToChannelOne) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    ChooseMode(form, 1);
+    form->Button_AddChannelClick(nullptr);
+    form->Button_AddChannelClick(nullptr);
+    TComboBoxWithIndex* trigger = form->ComboBoxWithIndex_Trigger;
+
+    // Channel 3 (internal index 3) triggers; removing it falls back to
+    // channel 1, never to the reference "In".
+    trigger->SetItemIndex(3);
+    form->Button_RemoveChannelClick(nullptr);
+    EXPECT_EQ(trigger->GetInternalItemIndex(), 1);
+
+    // Removing a channel that is not the trigger source leaves it alone.
+    form->Button_AddChannelClick(nullptr);
+    trigger->SetItemIndex(2);
+    form->Button_RemoveChannelClick(nullptr);
+    EXPECT_EQ(trigger->GetInternalItemIndex(), 2);
+}
+
+TEST(ModeChannels, HostIndexesMapByTheHostsLayout) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    form->HostChannelLayout = 2;
+    EXPECT_EQ(form->GetChannelForHostIndex(0), rig.Channel(3));
+    EXPECT_EQ(form->GetChannelForHostIndex(1), rig.Channel(0));
+    EXPECT_EQ(form->GetChannelForHostIndex(4), rig.Channel(3));
+    EXPECT_EQ(form->GetChannelForHostIndex(5), nullptr);
+    form->HostChannelLayout = 0;
+    EXPECT_EQ(form->GetChannelForHostIndex(3), rig.Channel(3));
+    EXPECT_EQ(form->GetChannelForHostIndex(0), rig.Channel(0));
+    EXPECT_EQ(form->GetChannelForHostIndex(4), nullptr);
+    EXPECT_EQ(form->GetChannelForHostIndex(-1), nullptr);
+}
+
+} // namespace
