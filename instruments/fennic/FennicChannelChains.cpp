@@ -38,17 +38,26 @@ constexpr int kStatQuadratic = 2;
 constexpr int kStatMaximum = 3;
 
 // Envelope band and method as long as no bearing frame supplies them: the
-// bearing frame's defaults (1000 Hz to 40 kHz, Hilbert envelope).
+// bearing frame's defaults (1000 Hz to 40 kHz, Hilbert envelope), kept below
+// the input's low-pass and its Nyquist frequency as the frame's limits would
+// keep them (a lower edge at most a quarter of the upper one).
 constexpr double kEnvelopeLow = 1000.0;
 constexpr double kEnvelopeHigh = 40000.0;
+constexpr double kUsableBand = 0.45;
 enum EnvelopeMethodT { EnvelopeRectifier, EnvelopeHilbert, EnvelopeBearingCondition };
 struct EnvelopeT {
     double low = kEnvelopeLow;
     double high = kEnvelopeHigh;
     EnvelopeMethodT method = EnvelopeHilbert;
 };
-EnvelopeT Envelope() {
-    return EnvelopeT{};
+EnvelopeT Envelope(const TForm_Fennic& window, const VAZModule* input) {
+    EnvelopeT band;
+    if (window.InputLowPass > 0.0)
+        band.high = std::min(band.high, window.InputLowPass);
+    if (input != nullptr && input->GetSampleRate() > 0.0)
+        band.high = std::min(band.high, kUsableBand * input->GetSampleRate());
+    band.low = std::min(band.low, 0.25 * band.high);
+    return band;
 }
 
 // Connects the module to the endpoint on the endpoint's native input.
@@ -296,7 +305,7 @@ void FennicChannel::BuildChainManual() {
 
 void FennicChannel::BuildChainEnvelope() {
     const TFrame_FFT& fft = *FrameFFT;
-    const EnvelopeT envelope = Envelope();
+    const EnvelopeT envelope = Envelope(*Window, AnalogInput());
     const unsigned char order = Window->FilterOrder;
     int factor = 1;
     VAZModule* m = nullptr;
@@ -409,7 +418,7 @@ void FennicChannel::BuildLevelPath() {
     VAZModule* m = in.input;
     double edge = 0.0;
     if (mode == 2) {
-        const EnvelopeT envelope = Envelope();
+        const EnvelopeT envelope = Envelope(*Window, AnalogInput());
         m = Decimate(m, envelope.high, factor);
         m = ConnectTPIIR(m, envelope.high, order);
         m = ConnectHPIIR(m, envelope.low, order);
