@@ -79,10 +79,16 @@ std::unique_ptr<FennicRig> Prepare(int mode, std::string& error) {
         return nullptr;
     }
     rig->Run(2.0);
-    if (!rig->Result(0, 0) || !rig->Result(0, 0)->HasData) {
-        error = "no spectrum in mode " + std::to_string(mode);
-        return nullptr;
-    }
+    // Every channel's sets deliver: five per response in mode 4, one else.
+    const int channels = mode == 4 ? 3 : 4;
+    const int sets = mode == 4 ? 5 : 1;
+    for (int ch = 0; ch < channels; ++ch)
+        for (int set = 0; set < sets; ++set)
+            if (!rig->Result(ch, set) || !rig->Result(ch, set)->HasData) {
+                error = "no result set " + std::to_string(set) + " on channel " +
+                        std::to_string(ch + 1) + " in mode " + std::to_string(mode);
+                return nullptr;
+            }
     return rig;
 }
 
