@@ -250,7 +250,11 @@ void TForm_Fennic::ReadPass1(ConfigIOT& config) {
     FreqConstraints->set_minmax(lo, hi);
     const double fMin = config.Read("fMin", lo);
     const double fMax = config.Read("fMax", hi);
-    FreqNavigator->auto_scale(fMin, fMax);
+    // An axis that shows exactly the saved range already is left alone:
+    // scaling it again would move its ends by rounding.
+    TChartAxis* axis = Chart1->BottomAxis();
+    if (axis->Minimum() != fMin || axis->Maximum() != fMax)
+        FreqNavigator->auto_scale(fMin, fMax);
 
     CheckBox_YGridFine->SetChecked(config.Read("YGrid", CheckBox_YGridFine->Checked()));
     CheckBox_YGridFineClick(nullptr);

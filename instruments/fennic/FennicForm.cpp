@@ -330,18 +330,21 @@ void TForm_Fennic::CreateControls() {
     // ---- trigger page ----
     CheckBox_TriggerOn =
         Place<TCheckBox>(this, TabSheet_Trigger, "CheckBox_TriggerOn", 8, 8, 120, 17, "Trigger ein");
-    RadioButton_TriggerRepeat = Place<TRadioButton>(this, TabSheet_Trigger,
-                                                    "RadioButton_TriggerRepeat", 8, 32, 140, 17,
-                                                    "Wiederholt triggern");
+    // Repetition and source are two groups of radio buttons.
+    auto* modeGroup = Place<TPanel>(this, TabSheet_Trigger, "Panel_TriggerMode", 8, 28, 150, 44);
+    modeGroup->BevelOuter = bvNone;
+    RadioButton_TriggerRepeat = Place<TRadioButton>(this, modeGroup, "RadioButton_TriggerRepeat",
+                                                    0, 4, 140, 17, "Wiederholt triggern");
+    RadioButton_TriggerSingle = Place<TRadioButton>(this, modeGroup, "RadioButton_TriggerSingle",
+                                                    0, 24, 140, 17, "Einmalig triggern");
     RadioButton_TriggerRepeat->SetChecked(true);
-    RadioButton_TriggerSingle = Place<TRadioButton>(this, TabSheet_Trigger,
-                                                    "RadioButton_TriggerSingle", 8, 52, 140, 17,
-                                                    "Einmalig triggern");
+    auto* sourceGroup = Place<TPanel>(this, TabSheet_Trigger, "Panel_TriggerSource", 160, 4, 84, 44);
+    sourceGroup->BevelOuter = bvNone;
     RadioButton_analog =
-        Place<TRadioButton>(this, TabSheet_Trigger, "RadioButton_analog", 160, 8, 80, 17, "Analog");
+        Place<TRadioButton>(this, sourceGroup, "RadioButton_analog", 0, 4, 80, 17, "Analog");
+    RadioButton_digital =
+        Place<TRadioButton>(this, sourceGroup, "RadioButton_digital", 0, 24, 80, 17, "Digital");
     RadioButton_analog->SetChecked(true);
-    RadioButton_digital = Place<TRadioButton>(this, TabSheet_Trigger, "RadioButton_digital", 160,
-                                              28, 80, 17, "Digital");
     ComboBoxWithIndex_Trigger = Place<TComboBoxWithIndex>(this, TabSheet_Trigger,
                                                           "ComboBoxWithIndex_Trigger", 250, 8, 60, 22);
     VrNumEdit_Pretrigger =

@@ -1,0 +1,281 @@
+// The analyzer's settings text: written, read into a new window and written
+// again unchanged; the conversions of settings of older versions; what the
+// feature level keeps from being applied; the passes of a new window.
+#include "FennicRigSupport.h"
+
+#include "ComboBoxWithIndex.h"
+#include "ImageComboBox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using fennic_rig::FennicRig;
+using fennic_rig::RigOptions;
+
+std::vector<std::string> Text(const TStringList& lines) {
+    std::vector<std::string> text;
+    for (int i = 0; i < lines.Count(); ++i)
+        text.push_back(lines[i].ToUtf8());
+    return text;
+}
+
+std::string Joined(const std::vector<std::string>& text) {
+    std::string all;
+    for (const std::string& line : text)
+        all += line + "\n";
+    return all;
+}
+
+// A saved text: the window's current text with some keys replaced (or
+// removed when the value is "-").
+std::vector<std::string> Edited(const std::vector<std::string>& text,
+                                const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::vector<std::string> out;
+    for (const std::string& line : text) {
+        const std::string key = line.substr(0, line.find('='));
+        bool dropped = false;
+        for (const auto& [k, v] : changes)
+            if (k == key && v == "-")
+                dropped = true;
+        if (!dropped)
+            out.push_back(line);
+    }
+    for (const auto& [k, v] : changes) {
+        if (v == "-")
+            continue;
+        bool found = false;
+        for (std::string& line : out)
+            if (line.substr(0, line.find('=')) == k) {
+                line = k + "=" + v;
+                found = true;
+            }
+        if (!found)
+            out.push_back(k + "=" + v);
+    }
+    return out;
+}
+
+std::string Value(const TStringList& lines, const char* key) {
+    return lines.Values(key).ToUtf8();
+}
+
+// ---------------------------------------------------------------- round trip
+
+TEST(FennicConfig, WrittenReadAndWrittenAgainIsIdentical) {
+    std::vector<std::string> first;
+    {
+        FennicRig rig;
+        TForm_Fennic* form = rig.form;
+        form->VirtF(8, nullptr);
+        form->VirtF(8, nullptr);
+        // Mode 1 offers the phase chart.
+        form->cxComboBox_Mode->UserSelect(form->cxComboBox_Mode->Items()->IndexOfValue(1));
+        ASSERT_EQ(form->AnalysisMode, 1);
+        form->RadioButton_digital->SetChecked(true);
+        form->CheckBox_YGridFine->SetChecked(true);
+        form->CheckBox_fGridFine->SetChecked(true);
+        form->ComboBox_YDiff->SetItemIndex(2);
+        form->ComboBox_PhaseSize->SetItemIndex(1);
+        form->CheckBox_ShowCursorTab->SetChecked(true);
+        form->PageControl_Settings->SetActivePage(form->TabSheet_Display);
+        first = Text(rig.Written());
+    }
+    ASSERT_FALSE(first.empty());
+    FennicRig again(RigOptions{}, first);
+    EXPECT_EQ(again.form->NumChannels, 3);
+    const std::vector<std::string> second = Text(again.Written());
+    EXPECT_EQ(Joined(second), Joined(first));
+}
+
+TEST(FennicConfig, KeysStandInTheirOrder) {
+    FennicRig rig;
+    const TStringList lines = rig.Written();
+    std::vector<std::string> keys;
+    for (const std::string& line : Text(lines))
+        keys.push_back(line.substr(0, line.find('=')));
+    auto at = [&](const std::string& key) {
+        return std::find(keys.begin(), keys.end(), key) - keys.begin();
+    };
+    // The base's keys first, then the window's in their fixed order.
+    const char* order[] = {"IDNr",       "Version",    "EnumIndex",  "Tab",           "NumChannels",
+                           "Mode",       "YGrid",      "YMove",      "YAutoScale",    "YZoomMode",
+                           "YLog",       "fUnit",      "fGrid",      "fMove",         "fMin",
+                           "fMax",       "fAutoScale", "PhaseChartSize", "PeakMode",  "PeakSortDirAscending",
+                           "TriggerOn",  "TriggerLevel", "DInput 0", "CursorOn 0",    "Cursor_f 0",
+                           "CursorOn 1", "Cursor_f 1", "TabAutoOpen", "Outputs"};
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        ASSERT_LT(at(order[i]), static_cast<std::ptrdiff_t>(keys.size())) << order[i];
+        if (i > 0) {
+            EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
+        }
+    }
+    EXPECT_EQ(Value(lines, "Version"), "1.9");
+    EXPECT_EQ(Value(lines, "fUnit"), "0");
+    EXPECT_EQ(Value(lines, "NumChannels"), "1");
+}
+
+// ---------------------------------------------------------------- versions
+
+TEST(FennicConfig, ConversionsOfOlderVersions) {
+    // version (major x 100 + first minor digit), build, saved, mode -> result
+    const struct {
+        int version;
+        int savedMode;
+        int mode;
+    } modes[] = {
+        {9909, 3, 3}, {107, 3, 2}, {107, 0, 0}, {108, 3, 2}, {108, 2, 2},
+        {108, 5, 4},  {109, 3, 3}, {109, 6, 6},
+    };
+    for (const auto& c : modes)
+        EXPECT_EQ(ConvertSavedMode(c.savedMode, c.version), c.mode)
+            << c.version << " mode " << c.savedMode;
+
+    const struct {
+        int version, build, saved, mode, internal;
+    } triggers[] = {
+        {108, 0, 1, 1, 2},    {109, 7000, 1, 1, 1}, {109, 5000, 1, 1, 2},
+        {108, 0, 0, 4, 0},    {9909, 6393, 3, 1, 3},
+    };
+    for (const auto& c : triggers)
+        EXPECT_EQ(ConvertSavedTriggerChannel(c.saved, c.version, c.build, c.mode), c.internal)
+            << c.version << "/" << c.build << " trigger " << c.saved << " in mode " << c.mode;
+}
+
+// The same mode is set by both mode steps of the pass: version 1.8's mode 5
+// is the transfer function, and channel 4 reads its keys there.
+TEST(FennicConfig, AnOldTransferFunctionSettingReachesChannel4) {
+    FennicRig rig;
+    std::vector<std::string> saved = Text(rig.Written());
+    saved = Edited(saved, {{"Version", "1.8"}, {"Mode", "5"}});
+    rig.Apply(saved, 1);
+    EXPECT_EQ(rig.form->AnalysisMode, 4);
+    EXPECT_EQ(rig.form->cxComboBox_Mode->Value(), 4);
+}
+
+TEST(FennicConfig, TriggerChannelOfOlderBuildsCountsWithoutIn) {
+    const struct {
+        const char* version;
+        const char* build;
+        int internal;
+    } cases[] = {{"1.8", "5000", 2}, {"1.9", "7000", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        FennicRig rig;
+        rig.form->VirtF(8, nullptr);
+        std::vector<std::string> saved = Text(rig.Written());
+        saved = Edited(saved, {{"Version", c.version},
+                               {"Build", c.build},
+                               {"Mode", "1"},
+                               {"TriggerChannel", "1"}});
+        rig.Apply(saved, 1);
+        ASSERT_EQ(rig.form->AnalysisMode, 1);
+        EXPECT_EQ(rig.form->ComboBoxWithIndex_Trigger->GetInternalItemIndex(), c.internal);
+    }
+}
+
+TEST(FennicConfig, PeakListModeOfOlderVersionsAndLowerTypes) {
+    const struct {
+        unsigned type;
+        std::vector<std::pair<std::string, std::string>> keys;
+        int peakMode;
+    } cases[] = {
+        {410, {{"Version", "1.7"}, {"PeakMode", "-"}, {"PeakAnalyze", "1"}}, 1},
+        {410, {{"Version", "1.7"}, {"PeakMode", "-"}, {"PeakAnalyze", "1"}, {"EvalType", "1"}}, 2},
+        {400, {{"PeakMode", "2"}}, 1},
+        {410, {{"PeakMode", "2"}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        FennicRig rig(RigOptions{.type = c.type});
+        rig.Apply(Edited(Text(rig.Written()), c.keys), 1);
+        EXPECT_EQ(rig.form->ComboBox_PeakListMode->ItemIndex(), c.peakMode);
+    }
+}
+
+TEST(FennicConfig, ArrowStepIsTakenOrKept) {
+    FennicRig rig;
+    const std::vector<std::string> text = Text(rig.Written());
+    rig.Apply(Edited(text, {{"YMove", "3"}}), 1);
+    EXPECT_EQ(rig.form->ComboBox_YDiff->ItemIndex(), 3);
+    EXPECT_EQ(rig.form->ComboBox_YDiff->Text(), "100 %");
+    rig.Apply(Edited(text, {{"YMove", "-"}}), 1);
+    EXPECT_EQ(rig.form->ComboBox_YDiff->ItemIndex(), 3);
+}
+
+// Level 0 writes the trigger, peak and reporter keys but does not apply them.
+TEST(FennicConfig, Level0IgnoresTriggerAndPeakKeys) {
+    for (unsigned type : {401u, 400u}) {
+        SCOPED_TRACE(type);
+        FennicRig rig(RigOptions{.type = type});
+        const TStringList before = rig.Written();
+        EXPECT_FALSE(Value(before, "TriggerOn").empty());
+        EXPECT_FALSE(Value(before, "PeakMode").empty());
+        rig.Apply(Edited(Text(before), {{"PeakMode", "1"}, {"PeakXValue", "1"}, {"TabAutoOpen", "1"}}),
+                  1);
+        const bool applied = type != 401;
+        EXPECT_EQ(rig.form->ComboBox_PeakListMode->ItemIndex(), applied ? 1 : 0);
+        EXPECT_EQ(rig.form->CheckBox_DrawPeak_f->Checked(), applied);
+        // Keys of every level are applied at level 0 too.
+        EXPECT_TRUE(rig.form->CheckBox_ShowCursorTab->Checked());
+    }
+}
+
+TEST(FennicConfig, AHugeReporterCountIsReadUpToTheLimit) {
+    FennicRig rig;
+    rig.Apply(Edited(Text(rig.Written()), {{"Outputs", "2147483647"}, {"Output_0", "Pumpe"}}), 1);
+    EXPECT_TRUE(rig.form->UsedOutputs.empty());
+}
+
+TEST(FennicConfig, TabOfOlderVersionsAndHiddenPages) {
+    FennicRig rig(RigOptions{.type = 400});
+    TPageControl* pages = rig.form->PageControl_Settings;
+    const std::vector<std::string> text = Text(rig.Written());
+    const int display = rig.form->TabSheet_Display->PageIndex();
+    rig.Apply(Edited(text, {{"Tab", std::to_string(display)}}), 1);
+    EXPECT_EQ(pages->ActivePage(), rig.form->TabSheet_Display);
+    rig.Apply(Edited(text, {{"Version", "1.8"}, {"Tab", std::to_string(display - 1)}}), 1);
+    EXPECT_EQ(pages->ActivePage(), rig.form->TabSheet_Display);
+    // "Grenzwerte" is hidden at type 400, a page beyond the last is none.
+    const int limits = rig.form->TabSheet_Limits->PageIndex();
+    for (int tab : {limits, 99, -3}) {
+        rig.Apply(Edited(text, {{"Tab", std::to_string(tab)}}), 1);
+        EXPECT_EQ(pages->ActivePage(), rig.form->TabSheet_Display) << tab;
+    }
+}
+
+// ---------------------------------------------------------------- new window
+
+TEST(FennicConfig, TheFirstInputsRateDecidesWhichAcousticsModeIsOffered) {
+    const struct {
+        double rate;
+        bool weighted, linear;
+    } cases[] = {{25600.0, false, true}, {51200.0, true, false}, {40000.0, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        FennicRig rig(RigOptions{.sampleRate = c.rate, .frameRate = 10.0});
+        const TImageComboBoxItems* items = rig.form->cxComboBox_Mode->Items();
+        EXPECT_EQ(items->IndexOfValue(5) >= 0, c.weighted);
+        EXPECT_EQ(items->IndexOfValue(6) >= 0, c.linear);
+        EXPECT_DOUBLE_EQ(rig.form->InputSampleRate, c.rate);
+    }
+}
+
+TEST(FennicConfig, SavedSwitchedOnStateSwitchesOnInPass2) {
+    std::vector<std::string> saved;
+    {
+        FennicRig rig;
+        rig.SetSine(0, 1.0, 100.0);
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        saved = Text(rig.Written());
+    }
+    FennicRig again(RigOptions{}, saved);
+    EXPECT_TRUE(again.form->SwitchedOn);
+    FennicRig off(RigOptions{}, Edited(saved, {{"SwitchedOn", "0"}}));
+    EXPECT_FALSE(off.form->SwitchedOn);
+}
+
+} // namespace
