@@ -285,9 +285,13 @@ void TForm_Fennic::UpdateMinimumSpan() {
 void TForm_Fennic::ArrangeChannelAxes() {
     if (!Chart1)
         return;
+    // Margins and the outward offset of each channel's axes, in pixels: the
+    // margins leave 40 pixels per axis column, so an offset of 40 puts the
+    // first channel's axes outside the second's. (The chart takes offsets in
+    // percent of the plot width; a 40 percent offset would leave the chart.)
     struct LayoutT {
         int left, right;
-        double position[4];
+        int offset[4];
     };
     static constexpr LayoutT kLayouts[4] = {
         {40, 15, {0, 0, 0, 0}},
@@ -299,14 +303,19 @@ void TForm_Fennic::ArrangeChannelAxes() {
     const LayoutT& layout = kLayouts[n - 1];
     Chart1->MarginLeft = layout.left;
     Chart1->MarginRight = layout.right;
-    for (int i = 0; i < n; ++i) {
+    Chart1->Changed();
+    Chart1->EnsureLayout();
+    const int width = Chart1->ChartWidth();
+    for (int i = 0; i < 4; ++i) {
         FennicChannel* channel = Channel(i);
         if (!channel)
             continue;
+        const double percent =
+            i < n && width > 0 ? 100.0 * layout.offset[i] / static_cast<double>(width) : 0.0;
         if (channel->ValueAxis)
-            channel->ValueAxis->SetPositionPercent(layout.position[i]);
+            channel->ValueAxis->SetPositionPercent(percent);
         if (channel->PhaseAxis)
-            channel->PhaseAxis->SetPositionPercent(layout.position[i]);
+            channel->PhaseAxis->SetPositionPercent(percent);
     }
     Chart1->Changed();
     Chart1->EnsureLayout();

@@ -214,9 +214,17 @@ TEST(ModeChannels, AddingAndRemovingChannelsUpdatesButtonsCaptionAndAxes) {
     EXPECT_EQ(form->NumChannels, 4);
     EXPECT_FALSE(form->Button_AddChannel->Enabled());
     EXPECT_EQ(form->Chart1->MarginRight, 95);
-    EXPECT_DOUBLE_EQ(rig.Channel(0)->ValueAxis->PositionPercent(), -40.0);
-    EXPECT_DOUBLE_EQ(rig.Channel(3)->ValueAxis->PositionPercent(), -40.0);
-    EXPECT_DOUBLE_EQ(rig.Channel(3)->PhaseAxis->PositionPercent(), -40.0);
+    // Channels 1 and 4 stand 40 pixels outside channels 2 and 3, amplitude
+    // and phase axis together, all inside the chart.
+    const TRect plot = form->Chart1->ChartRect();
+    auto at = [](TChartAxis* axis) { return axis->PosAxis(); };
+    EXPECT_NEAR(at(rig.Channel(1)->ValueAxis) - at(rig.Channel(0)->ValueAxis), 40, 1);
+    EXPECT_NEAR(at(rig.Channel(3)->ValueAxis) - at(rig.Channel(2)->ValueAxis), 40, 1);
+    EXPECT_EQ(at(rig.Channel(3)->PhaseAxis), at(rig.Channel(3)->ValueAxis));
+    EXPECT_EQ(at(rig.Channel(1)->ValueAxis), plot.Left);
+    EXPECT_EQ(at(rig.Channel(2)->ValueAxis), plot.Right);
+    EXPECT_GT(at(rig.Channel(0)->ValueAxis), 0);
+    EXPECT_LT(at(rig.Channel(3)->ValueAxis), form->Chart1->Width());
     // A fifth is not there to add.
     form->Button_AddChannelClick(nullptr);
     EXPECT_EQ(form->NumChannels, 4);
