@@ -324,57 +324,196 @@ TEST_F(FastChainGraphTest, EnvelopeModeBandHilbertAndFft) {
     EXPECT_EQ("K1\n", Graph(0));
 }
 
-TEST_F(ChainGraphTest, PsdModeEndsInThePowerDensity) {
-    fft().StatFunction = 1;
-    Prepare(3, {0});
-    const std::string graph = Graph(0);
-    EXPECT_NE(std::string::npos, graph.find("VAZWeightF\n")) << graph;
-    EXPECT_NE(std::string::npos, graph.find("TVRPSD\n")) << graph;
-    // No magnitude step in front of the density.
-    EXPECT_EQ(std::string::npos, graph.find("VAZMag")) << graph;
-    EXPECT_EQ("TVRPSD", ClassOf(*rig.Channel(0)->ChainEnd));
+// Behind the gate the envelope is decimated to the analysed range: the gate
+// then copies as many more values as the decimation takes away.
+TEST_F(FastChainGraphTest, EnvelopeGateCoversTheDecimation) {
+    TVRATrig* trigger = nullptr;
+    VAZAutoConnect(trigger, rig.inputs[1].get(), true, 0.5, 1.0);
+    ASSERT_NE(nullptr, trigger);
+    rig.form->TriggerMode = 1;
+    rig.form->TriggerModule = trigger;
+    fft().AnalysisFmax = 1000.0;
+    Prepare(2, {0});
+    VAZGate* gate = rig.Channel(0)->ChainGate;
+    ASSERT_NE(nullptr, gate);
+    ASSERT_EQ(1u, gate->GetConnectedModuleList().size());
+    auto* low = dynamic_cast<TVRTPFIRd*>(gate->GetConnectedModuleList().front().module);
+    ASSERT_NE(nullptr, low) << Graph(0);
+    ASSERT_GT(low->GetDownFactor(), 1);
+    EXPECT_EQ(low->GetDownFactor() * 2 * rig.form->GetNumLines(), gate->GetNumValuesToCopy());
     Release();
-    EXPECT_EQ("K1\n", Graph(0));
+    rig.form->TriggerModule = nullptr;
+    rig.inputs[1]->DisconnectAllChildModules();
 }
 
-TEST_F(ChainGraphTest, TransferModeEstimatorsShareTheReference) {
+// The whole graph behind all four inputs per mode, averaging on (arithmetic
+// mean over 4 spectra, tail attached as after the first time window). "{df}"
+// stands for the FFT spacing the builders ask for.
+TEST_F(ChainGraphTest, SnapshotPerMode) {
     struct Case {
-        int stat;
-        bool infinite;
-        const char* average; // statistics step of every estimator input
-    } cases[] = {{0, false, nullptr}, {1, false, "VAZAvgF"}, {1, true, "VAZIvAvgF"}};
+        int mode;
+        std::initializer_list<int> shown;
+        const char* graph;
+    } cases[] = {
+        {0, {0},
+         "K1\n"
+         "  #1 TVRFFT df=0.5 win=2\n"
+         "    #2 VAZWeightF\n"
+         "      [ch0 set0]\n"
+         "  #3 TVRFFTPro df=1 win=2 ov=0\n"
+         "    #4 VAZWeightF\n"
+         "      #5 VAZMag\n"
+         "        [ch0 overview]\n"
+         "K2\nK3\nK4\n"},
+        {1, {0},
+         "K1\n"
+         "  #1 TVRFFTPro df={df} win=3 ov=0.5\n"
+         "    #2 VAZWeightF\n"
+         "      #3 VAZMag\n"
+         "        #4 VAZAvgF k=4\n"
+         "          [ch0 set0]\n"
+         "K2\nK3\nK4\n"},
+        // The envelope band stays inside the 2048 Hz input: 0.45 fs and a
+        // quarter of it. No integration in this mode.
+        {2, {0},
+         "K1\n"
+         "  #1 TVRTPIIR fc=921.6 n=4\n"
+         "    #2 TVRHPIIR fc=230.4 n=4\n"
+         "      #3 TVRIIRHilbert\n"
+         "        #4 VAZMag\n"
+         "          #5 TVRFFTPro df={df} win=3 ov=0.5\n"
+         "            #6 VAZMag\n"
+         "              #7 VAZAvgF k=4\n"
+         "                [ch0 set0]\n"
+         "K2\nK3\nK4\n"},
+        // The density keeps the complex spectra: no magnitude step.
+        {3, {0},
+         "K1\n"
+         "  #1 TVRFFTPro df={df} win=3 ov=0.5\n"
+         "    #2 VAZWeightF\n"
+         "      #3 TVRPSD\n"
+         "        #4 VAZAvgF k=4\n"
+         "          [ch0 set0]\n"
+         "K2\nK3\nK4\n"},
+        // X on K1, the reference R on K4 (its own endpoints unconnected):
+        // H0 = A(X)/A(R) (#4), H1 = Srx/Grr (#16), H2 = Gxx/Sxr (#7),
+        // H4 (#8), coherence = Srx Sxr / (Grr Gxx) (#10); "~>" marks a
+        // second parent.
+        {4, {0, 3},
+         "K1\n"
+         "  #1 TVRFFTPro df={df} win=3 ov=0.5\n"
+         "    #2 VAZWeightF\n"
+         "      #3 VAZAvgF k=4\n"
+         "        #4 VAZDivF\n"
+         "          [ch0 set0]\n"
+         "      #5 VAZNorm2F\n"
+         "        #6 VAZAvgF k=4\n"
+         "          #7 VAZDivF\n"
+         "            #8 VAZEstTrans\n"
+         "              [ch0 set3]\n"
+         "            [ch0 set2]\n"
+         "          #9 VAZMulF\n"
+         "            #10 VAZDivF\n"
+         "              [ch0 set4]\n"
+         "      #11 VAZMulF\n"
+         "        #12 VAZAvgF k=4\n"
+         "          ~> #7\n"
+         "          #13 VAZMulF\n"
+         "            -> #10\n"
+         "      #14 VAZMulF\n"
+         "        #15 VAZAvgF k=4\n"
+         "          #16 VAZDivF\n"
+         "            -> #8\n"
+         "            [ch0 set1]\n"
+         "          -> #13\n"
+         "K2\nK3\nK4\n"
+         "  #17 TVRFFTPro df={df} win=3 ov=0.5\n"
+         "    #18 VAZWeightF\n"
+         "      #19 VAZAvgF k=4\n"
+         "        ~> #4\n"
+         "      #20 VAZNorm2F\n"
+         "        #21 VAZAvgF k=4\n"
+         "          ~> #16\n"
+         "          -> #9\n"
+         "      ~> #11\n"
+         "      -> #14\n"},
+        // A weighting (A) in front of the plain branch.
+        {5, {0},
+         "K1\n"
+         "  #1 TVRIIRWeight type=13\n"
+         "    #2 TVRFFTPro df={df} win=3 ov=0.5\n"
+         "      #3 VAZWeightF\n"
+         "        #4 VAZMag\n"
+         "          #5 VAZAvgF k=4\n"
+         "            [ch0 set0]\n"
+         "K2\nK3\nK4\n"},
+        // Mode 6 never weights, whatever the mode-5 frame holds.
+        {6, {0},
+         "K1\n"
+         "  #1 TVRFFTPro df={df} win=3 ov=0.5\n"
+         "    #2 VAZWeightF\n"
+         "      #3 VAZMag\n"
+         "        #4 VAZAvgF k=4\n"
+         "          [ch0 set0]\n"
+         "K2\nK3\nK4\n"},
+    };
+    rig.Channel(0)->AcousticFrame->Weighting = 1;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stat);
-        Statistics(c.stat, 4, c.infinite);
-        Prepare(4, {0, 1, 3});
-        const std::string reference = Graph(3);
-        const std::string response = Graphs();
-        // The reference channel's own endpoints stay unconnected.
-        EXPECT_EQ(std::string::npos, reference.find("[ch3 set")) << reference;
-        for (int set = 0; set < 5; ++set) {
-            EXPECT_NE(std::string::npos, response.find("[ch0 set" + std::to_string(set) + "]"))
-                << set;
-            EXPECT_NE(std::string::npos, response.find("[ch1 set" + std::to_string(set) + "]"))
-                << set;
-        }
-        EXPECT_NE(std::string::npos, reference.find("VAZNorm2F"));
-        // Grr is shared: one Norm2F under the reference for both channels.
-        EXPECT_EQ(reference.find("VAZNorm2F"), reference.rfind("VAZNorm2F")) << reference;
-        EXPECT_NE(std::string::npos, response.find("VAZEstTrans")) << response;
-        if (c.average != nullptr && !c.infinite) {
-            EXPECT_NE(std::string::npos, reference.find(std::string(c.average) + " k=4"))
-                << reference;
-        } else if (c.average != nullptr) {
-            EXPECT_NE(std::string::npos, reference.find(c.average)) << reference;
-        } else {
-            EXPECT_EQ(std::string::npos, reference.find("AvgF")) << reference;
-        }
-        // No magnitude step in this mode.
-        EXPECT_EQ(std::string::npos, response.find("VAZMag")) << response;
+        SCOPED_TRACE(c.mode);
+        Statistics(1, 4, false);
+        fft().WindowType = 3;
+        fft().Overlap = 0.5;
+        rig.form->RequestedLineSpacing = 0.5;
+        Prepare(c.mode, c.shown);
+        if (c.mode != 0 && c.mode != 4)
+            rig.Channel(0)->ConnectResultSinks();
+        std::string expected = c.graph;
+        for (std::size_t at; (at = expected.find("{df}")) != std::string::npos;)
+            expected.replace(at, 4, Spacing());
+        EXPECT_EQ(expected, Graphs());
         Release();
-        for (int input = 0; input < 4; ++input)
-            EXPECT_EQ("K" + std::to_string(input + 1) + "\n", Graph(input));
+        EXPECT_EQ("K1\nK2\nK3\nK4\n", Graphs());
+        for (int ch : c.shown)
+            rig.Channel(ch)->Shown = false;
     }
+}
+
+// A remote window analyses its main instrument's block: modes 1 and 4 with
+// the padded FFT on the source; every mode leaves the own input alone.
+TEST_F(ChainGraphTest, RemoteSourceReplacesTheInputPath) {
+    VAZModule* source = rig.inputs[2].get();
+    const std::string n = std::to_string(source->GetOBSize());
+    struct Case {
+        int mode;
+        const char* source; // the graph under the source (K3)
+    } cases[] = {
+        {1, "K3\n  #1 TVRFFTPad df={df} win=1 n={n}\n    #2 VAZMag\n      [ch0 set0]\n"},
+        {3, "K3\n  #1 TVRFFTPro df={df} win=1 ov=0.99\n    #2 VAZWeightF\n      #3 TVRPSD\n"
+            "        [ch0 set0]\n"},
+        // Mode 5 takes the source like mode 1: no weighting in front.
+        {5, "K3\n  #1 TVRFFTPad df={df} win=1 n={n}\n    #2 VAZMag\n      [ch0 set0]\n"},
+    };
+    rig.Channel(0)->AcousticFrame->Weighting = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Statistics(1, 4, false);
+        fft().WindowType = 1;
+        fft().Overlap = 0.99;
+        rig.form->AnalysisMode = c.mode;
+        ASSERT_TRUE(fft().ComputeProcessData());
+        rig.Channel(0)->RemoteSource = source;
+        rig.Channel(0)->BuildChain();
+        std::string expected = c.source;
+        for (const auto& [key, value] :
+             {std::pair<std::string, std::string>{"{df}", Spacing()}, {"{n}", n}})
+            for (std::size_t at; (at = expected.find(key)) != std::string::npos;)
+                expected.replace(at, key.size(), value);
+        EXPECT_EQ(expected, Graph(2));
+        EXPECT_EQ("K1\n", Graph(0));
+        rig.Channel(0)->ReleaseChain();
+        EXPECT_EQ("K3\n", Graph(2));
+    }
+    rig.Channel(0)->RemoteSource = nullptr;
 }
 
 TEST_F(ChainGraphTest, AcousticModeWeightsInFrontOfTheFft) {
