@@ -519,14 +519,18 @@ int TForm_Fennic::SynchronizeStep() {
         return 0;
     }
 
-    // Pre-trigger countdown of the analog trigger path.
-    if (TriggerMode != 0 && RadioButton_analog->Checked() && TimerPanel1->RemainingTime > 0) {
-        TimerPanel1->Clock(FrameRate > 0.0f ? 1.0 / FrameRate : TimerPanel1->RemainingTime);
+    // Pre-trigger countdown of the analog trigger path; a path armed with no
+    // time to settle starts its channels at once.
+    if (TriggerMode != 0 && RadioButton_analog->Checked() &&
+        (TimerPanel1->RemainingTime > 0 || TriggerArmed)) {
+        if (TimerPanel1->RemainingTime > 0)
+            TimerPanel1->Clock(FrameRate > 0.0f ? 1.0 / FrameRate : TimerPanel1->RemainingTime);
         if (TimerPanel1->RemainingTime > 0) {
             UpdateTriggerLevelDisplay();
             return 0;
         }
         TriggerArmed = false;
+        Settling = false;
         if (TriggerChannel >= 0 && TriggerChannel < 4)
             Channels[TriggerChannel]->ConnectAnalogTrigger();
         StartChannels();

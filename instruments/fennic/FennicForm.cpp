@@ -91,7 +91,6 @@ TForm_Fennic::TForm_Fennic(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
 
     InitOutputs();
     InitCursors();
-    ArrangeChannelAxes();
     InitFrequencyAxis();
 
     SetupReport();
@@ -124,7 +123,7 @@ TForm_Fennic::~TForm_Fennic() {
     PhaseConstraints.reset();
 }
 
-FennicChannelHost* TForm_Fennic::GetChannel(int index) const {
+FennicChannel* TForm_Fennic::GetChannel(int index) const {
     if (index < 0 || index > 3)
         return nullptr;
     return Channels[index].get();
@@ -349,6 +348,8 @@ void TForm_Fennic::CreateControls() {
                                                           "ComboBoxWithIndex_Trigger", 250, 8, 60, 22);
     VrNumEdit_Pretrigger =
         Place<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Pretrigger", 160, 56, 70, 21);
+    VrNumEdit_Posttrigger =
+        Place<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Posttrigger", 160, 80, 70, 21);
     GroupBox_TriggerLevel =
         Place<TGroupBox>(this, TabSheet_Trigger, "GroupBox_TriggerLevel", 320, 4, 170, 100, " Pegel ");
     VrNumEdit_TriggerLevel =
@@ -403,7 +404,8 @@ void TForm_Fennic::CreateControls() {
     // ---- peak list page ----
     PageControl_Peak = Place<TPageControl>(this, TabSheet_Peak, "PageControl_Peak", 0, 0, 496, 162);
     PageControl_Peak->SetAlign(alClient);
-    TTabSheet* peakSettings = Page(this, PageControl_Peak, "TabSheet_PeakSettings", "Einstellungen");
+    TabSheet_PeakSettings = Page(this, PageControl_Peak, "TabSheet_PeakSettings", "Einstellungen");
+    TTabSheet* peakSettings = TabSheet_PeakSettings;
     TTabSheet* peakList = Page(this, PageControl_Peak, "TabSheet_PeakList", "Amplitudenliste");
     TTabSheet* hwList = Page(this, PageControl_Peak, "TabSheet_HW", "Halbwertsbreite");
     ComboBox_PeakListMode =

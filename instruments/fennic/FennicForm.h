@@ -16,6 +16,7 @@
 #include "ComboBoxWithIndex.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "FennicChannel.h"
 #include "FennicHost.h"
 #include "ImageComboBox.h"
 #include "ImgList.h"
@@ -37,7 +38,6 @@
 #include <vector>
 
 class ConfigIOT;
-class FennicChannel;
 class TFrame_Bearing;
 class TFrame_BearingDB;
 class TFrame_ExportFyx;
@@ -111,6 +111,7 @@ public:
     TTabSheet* TabSheet_ExtendedFFT = nullptr;
     TTabSheet* TabSheet_Display = nullptr;
     TTabSheet* TabSheet_Peak = nullptr;
+    TTabSheet* TabSheet_PeakSettings = nullptr;
     TTabSheet* TabSheet_Markers = nullptr;
     TTabSheet* TabSheet_Limits = nullptr;
     TTabSheet* TabSheet_Cursor = nullptr;
@@ -137,6 +138,7 @@ public:
     TRadioButton* RadioButton_digital = nullptr;
     TComboBoxWithIndex* ComboBoxWithIndex_Trigger = nullptr;
     VrNumEdit* VrNumEdit_Pretrigger = nullptr;
+    VrNumEdit* VrNumEdit_Posttrigger = nullptr;
     VrNumEdit* VrNumEdit_TriggerLevel = nullptr;
     TGroupBox* GroupBox_TriggerLevel = nullptr;
     TLabel* Label_CurrentLevel = nullptr;
@@ -353,7 +355,8 @@ public:
     int GetAnalysisMode() const override { return AnalysisMode; }
     int GetFeatureLevel() const override { return FeatureLevel; }
     bool IsRunning() const override { return SwitchedOn; }
-    FennicChannelHost* GetChannel(int index) const override;
+    // The channel of index 0 to 3; null for any other index.
+    FennicChannel* GetChannel(int index) const override;
     int GetNumChannels() const override { return NumChannels; }
     TForm* GetForm() override { return this; }
 
