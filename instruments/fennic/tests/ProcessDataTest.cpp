@@ -5,6 +5,7 @@
 #include "ComboBoxWithIndex.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameResampling.h"
+#include "FennicRigSupport.h"
 #include "Inihelper.h"
 #include "Numinputhelper.h"
 #include "SysUtils.h"
@@ -679,6 +680,34 @@ TEST_F(Frames, BadSettingsKeepTheCurrentValues) {
     ConfigIOT withHann(&hann);
     fft->ReadConfig(withHann);
     EXPECT_EQ(fft->WindowType, 0);
+}
+
+// The FFT page inside the analyzer window as the manager creates it: the
+// window's input rate and low-pass corner reach the process data, and the
+// Start button follows their validity.
+TEST(WindowProcessData, FftPageGatesTheStart) {
+    fennic_rig::RigOptions options;
+    options.inputs = 1;
+    options.sampleRate = 2048;
+    fennic_rig::FennicRig rig(options, {"Mode=1", "TimeWindow=3", "fmaxAnalyze=1000"});
+    TFrame_FFT* fft = rig.form->FftFrame;
+    ASSERT_NE(fft, nullptr);
+    // The analysis ends at the input's low-pass corner (the entry keeps 3 decimals).
+    EXPECT_NEAR(fft->AnalysisFmax, rig.form->InputLowPass, 1e-3);
+    const double fs = 2048.0 / TVRTPFIRd::GetDownFactor(2048.0, fft->AnalysisFmax);
+    EXPECT_TRUE(fft->ProcessDataValid);
+    EXPECT_EQ(fft->NumLines, LinesForBlock(fs));
+    EXPECT_DOUBLE_EQ(fft->SampleRate, fs);
+    EXPECT_TRUE(rig.form->VrPowerButton1->Enabled());
+
+    // 1000 s blocks of three spectra overflow the memory.
+    fft->CheckBox_StatOn->Click();
+    fft->ComboBox_TimeWindow->UserSelect(12);
+    EXPECT_FALSE(fft->ProcessDataValid);
+    EXPECT_FALSE(rig.form->VrPowerButton1->Enabled());
+    fft->ComboBox_TimeWindow->UserSelect(3);
+    EXPECT_TRUE(fft->ProcessDataValid);
+    EXPECT_TRUE(rig.form->VrPowerButton1->Enabled());
 }
 
 } // namespace
