@@ -3,6 +3,7 @@
 #include "FennicChannel.h"
 
 #include "FennicForm.h"
+#include "FennicKernels.h"
 #include "FennicFrameFFT.h"
 #include "FennicSignalFrames.h"
 
@@ -142,6 +143,7 @@ void FennicChannel::ShowChannel() {
     for (TLabel* label : CursorLabels)
         if (label != nullptr)
             label->SetVisible(true);
+    ShowTriggerItem(true);
     DrawLimitCurve();
 }
 
@@ -162,12 +164,20 @@ void FennicChannel::Hide() {
     for (TLabel* label : CursorLabels)
         if (label != nullptr)
             label->SetVisible(false);
+    ShowTriggerItem(false);
     if (SpectrumSeries != nullptr)
         SpectrumSeries->Clear();
     if (PhaseSeries != nullptr)
         PhaseSeries->Clear();
     if (LimitSeries != nullptr)
         LimitSeries->Clear();
+}
+
+// The channel's entry in the trigger source list (internal index + 1).
+void FennicChannel::ShowTriggerItem(bool visible) {
+    TComboBoxWithIndex* trigger = Window != nullptr ? Window->ComboBoxWithIndex_Trigger : nullptr;
+    if (trigger != nullptr && trigger->ActiveList() >= 0)
+        trigger->SetVisibility(trigger->ActiveList(), GetIndex() + 1, visible);
 }
 
 // ---- Result sets and endpoint data ----
@@ -443,6 +453,28 @@ void FennicChannel::ShowFrequencyData() {
         CurrentLimitFrame = FrequencyLimitFrame;
 }
 
+// ---- Export ----
+
+// Rows for the lines of the visible frequency range, as many as
+// CountLinesInRange gives for that range (the caller sizes the arrays so).
+void FennicChannel::FillExportColumns(float* abscissa, float* amplitude, float* phase) {
+    if (Window == nullptr || Window->Chart1 == nullptr || CurrentResult == nullptr ||
+        !CurrentResult->Data || CurrentResult->Data->Spacing() <= 0.0)
+        return;
+    const DataSetT<float>& data = *CurrentResult->Data;
+    const double toHz = Window->GetFrequencyUnitFactor();
+    const double lo = Window->Chart1->BottomAxis()->Minimum() * toHz;
+    const double hi = Window->Chart1->BottomAxis()->Maximum() * toHz;
+    const int count = CountLinesInRange(data, lo, hi);
+    if (count <= 0)
+        return;
+    const double scale =
+        UnitFactor * ParameterFactor * CurrentResult->SIMultiplier * Window->EnvelopeFactor;
+    ConvertSpectrumLines(data, static_cast<long long>(std::floor(lo / data.Spacing())),
+                         static_cast<unsigned>(count), abscissa, amplitude, phase,
+                         Window->GetOrderFactor(), scale, DBDisplay);
+}
+
 // ---- Display, peaks, cursors and limit curves: later parts ----
 
 void FennicChannel::ApplyColor() {}
@@ -490,8 +522,6 @@ void FennicChannel::TransferSpectrum(double /*lo*/, double /*hi*/, double /*step
 void FennicChannel::ClearSpectrum() {
     Peaks.clear();
 }
-void FennicChannel::FillExportColumns(float* /*abscissa*/, float* /*amplitude*/,
-                                      float* /*phase*/) {}
 void FennicChannel::SetAnnotationText(const UnicodeString& /*text*/) {}
 void FennicChannel::SetPeakListUnitCaption(const UnicodeString& /*text*/) {}
 void FennicChannel::SetupLimitFrames() {}

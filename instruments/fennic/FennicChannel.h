@@ -210,6 +210,8 @@ public:
     VAZInput* AnalogInput() const;
     TForm_Fennic* GetWindow() const { return Window; }
     FFTDataT* ResultSet(int index) const;
+    // Shows or hides the channel's entry of the trigger source list.
+    void ShowTriggerItem(bool visible);
 
     // ---- State (declaration order of the channel's data) ----
     TFrame_FFT* FrameFFT = nullptr;

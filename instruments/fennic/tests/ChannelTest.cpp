@@ -4,6 +4,7 @@
 #include "FennicRigSupport.h"
 
 #include "FennicChannelStatus.h"
+#include "FennicKernels.h"
 #include "FennicSignalFrames.h"
 #include "VAZEndpoint.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -209,6 +211,47 @@ TEST_F(ChannelTest, TriggerLevelInChannelUnits) {
     ch.SignalFrame->UnitText = "dB";
     EXPECT_DOUBLE_EQ(25.0, ch.GetTriggerLevel());
     ch.SignalFrame->UnitText = unit;
+}
+
+TEST_F(ChannelTest, ExportColumnsOfTheVisibleLines) {
+    FennicChannel& ch = channel(0);
+    ch.AllocateDataSets(2.0, 8);
+    FFTDataT& set = *ch.CurrentResult;
+    set.SIMultiplier = 0.5;
+    set.HasData = true;
+    auto points = set.Data->Points();
+    points[2] = {3.0f, 4.0f};
+    points[3] = {0.0f, -2.0f};
+    points[4] = {0.0f, 0.0f};
+    ch.UnitFactor = 4.0;
+    rig.form->Chart1->BottomAxis()->SetMinMax(4.0 / rig.form->GetFrequencyUnitFactor(),
+                                              9.0 / rig.form->GetFrequencyUnitFactor());
+    // Lines floor(4 / 2) = 2 to ceil(9 / 2) - 1 = 4.
+    ASSERT_EQ(3, CountLinesInRange(*set.Data, 4.0, 9.0));
+    struct Case {
+        bool dB;
+        float amplitude[3];
+    } cases[] = {
+        {false, {10.0f, 4.0f, 0.0f}},
+        {true, {20.0f, static_cast<float>(20.0 * std::log10(4.0)), -1e6f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dB);
+        ch.DBDisplay = c.dB;
+        float x[3] = {}, amplitude[3] = {}, phase[3] = {};
+        ch.FillExportColumns(x, amplitude, phase);
+        const double toUnit = rig.form->GetOrderFactor();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(static_cast<float>((2 + i) * 2.0 * toUnit), x[i]) << i;
+            EXPECT_NEAR(c.amplitude[i], amplitude[i], 1e-4) << i;
+        }
+        EXPECT_NEAR(std::atan2(4.0, 3.0) * 180.0 / std::numbers::pi, phase[0], 1e-4);
+        EXPECT_NEAR(-90.0, phase[1], 1e-4);
+    }
+    // Null columns are skipped.
+    float amplitude[3] = {};
+    ch.FillExportColumns(nullptr, amplitude, nullptr);
+    EXPECT_NEAR(20.0, amplitude[0], 1e-4);
 }
 
 // ---- Status routines ----
