@@ -425,8 +425,8 @@ public:
     // factor (all in orders on the order axis).
     void GetFrequencyRange(double& viewLo, double& viewHi, double& resolution, double& analysedLo,
                            double& analysedHi, double& factor) const;
-    // The channel object 0 to 3 as the window's own class; null otherwise.
-    FennicChannel* Channel(int index) const;
+    // The channel object 0 to 3; null otherwise (short for GetChannel).
+    FennicChannel* Channel(int index) const { return GetChannel(index); }
 
     // Display of all channels.
     void RedrawAllChannels() override;

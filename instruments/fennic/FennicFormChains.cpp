@@ -131,12 +131,6 @@ void TForm_Fennic::GetFrequencyRange(double& viewLo, double& viewHi, double& res
     factor = GetOrderFactor();
 }
 
-FennicChannel* TForm_Fennic::Channel(int index) const {
-    if (index < 0 || index > 3)
-        return nullptr;
-    return Channels[static_cast<std::size_t>(index)].get();
-}
-
 // ---------------------------------------------------------------- display
 
 void TForm_Fennic::RedrawAllChannels() {

@@ -9,6 +9,7 @@
 #include "FennicFrameResampling.h"
 #include "FennicSignalFrames.h"
 #include "Numinputhelper.h"
+#include "SysUtils.h"
 
 #include <cmath>
 
@@ -217,7 +218,15 @@ void TForm_Fennic::InitDisplayControls() {
     AnalysisMode = 0;
     EnvelopeFactor = 1.0;
 
+    // The step lists offer the scroll steps in percent of the axis span.
     DiffPercent = {10, 20, 50, 100};
+    for (TComboBox* steps : {ComboBox_YDiff, ComboBox_fDiff}) {
+        if (!steps)
+            continue;
+        steps->Items()->Clear();
+        for (double percent : DiffPercent)
+            steps->Items()->Add(FloatToStr(percent) + " %");
+    }
     if (ComboBox_YDiff)
         ComboBox_YDiff->SetItemIndex(0);
     ComboBox_YDiffChange(nullptr);
@@ -268,8 +277,8 @@ void TForm_Fennic::InitDisplayControls() {
         TabSheet_Resampling->SetTabVisible(false);
     if (TimerPanel1)
         TimerPanel1->SetPreString(T("Einschwingen:"));
-    if (PageControl_Peak && PageControl_Peak->PageCount() > 0)
-        PageControl_Peak->SetActivePageIndex(0);
+    if (PageControl_Peak && TabSheet_PeakSettings)
+        PageControl_Peak->SetActivePage(TabSheet_PeakSettings);
     if (PageControl_Settings && TabSheet_Mode)
         PageControl_Settings->SetActivePage(TabSheet_Mode);
 
@@ -289,6 +298,8 @@ void TForm_Fennic::UpdateProcessData() {
     } else if (FftFrame) {
         FftFrame->ComputeProcessData();
     }
+    if (VrNumEdit_Posttrigger && FftFrame)
+        VrNumEdit_Posttrigger->SetValue(FftFrame->TimeWindow - Pretrigger);
     UpdateVisibleLines();
     UpdateStartEnabled();
 }
