@@ -173,9 +173,9 @@ struct FftCase {
     const char* memLoad;
 };
 
-TEST_F(Frames, ProcessDataOfTheExamples) {
-    // The cascade's factor for 400 Hz at 2048 Hz; the Part 0.3 function is
-    // the reference.
+TEST_F(Frames, ProcessDataTable) {
+    // The decimation cascade's own factor for 400 Hz at 2048 Hz is the
+    // reference.
     const double decimated = 2048.0 / TVRTPFIRd::GetDownFactor(2048.0, 400.0);
     ASSERT_LT(decimated, 2048.0);
     const double linesDecimated = LinesForBlock(decimated);
@@ -342,7 +342,7 @@ struct OrderCase {
     double angleWindowRevolutions;
 };
 
-TEST_F(Frames, OrderProcessDataOfTheExamples) {
+TEST_F(Frames, OrderProcessDataTable) {
     const double fs500 = 2048.0 / TVRTPFIRd::GetDownFactor(2048.0, 500.0);
     const double spr500 = std::floor(fs500 / 100.0);
     const int lines500 = LinesForBlock(10 * spr500);
