@@ -376,8 +376,10 @@ public:
     // Peak search on (peak-list modes 1 and 2).
     bool PeakSearchOn() const { return PeakListMode != 0; }
 
+    // Paints a panel of a channel's status bar (the bar's Tag is the channel).
+    void StatusBar_DrawPanel(TStatusBar* bar, TStatusPanel* panel, const TRect& rect);
+
     // ---- later parts: declared for the interface, no effect yet ----
-    void StatusBar_DrawPanel(TStatusBar* /*bar*/, TStatusPanel* /*panel*/, const TRect& /*rect*/) {}
     void ComboBox_fUnitChange(TObject* /*Sender*/) {}
     void ComboBox_SpeedInputsChange(TObject* /*Sender*/);
     void ComboBox_PeakListModeChange(TObject* /*Sender*/) {}
@@ -576,6 +578,9 @@ public:
 private:
     // ---- modes, layout, set-up and form-level chains (G), private ----
     void BindHandlers();
+    // The common steps of entering (orders) and leaving the order axis;
+    // with range the axis is fitted to lo .. hi.
+    void SwitchOrderAnalysis(bool orders, bool range, double lo, double hi);
     // ---- end (G), private ----
 
     // The main instrument reports that it is switched on (its query 203).

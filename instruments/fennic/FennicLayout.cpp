@@ -188,49 +188,48 @@ void TForm_Fennic::LeaveTransferMode() {
 // ---------------------------------------------------------------- order analysis
 
 void TForm_Fennic::EnterOrderAnalysis() {
-    if (TabSheet_Resampling)
-        TabSheet_Resampling->SetTabVisible(true);
     if (ResamplingFrame)
         ResamplingFrame->TakeSharedControls();
-    UpdateFftPage();
-    UpdateMinimumSpan();
-    UpdateTriggerPage();
-    MarkersFrame = OrderMarkersFrame;
-    if (ResamplingFrame && ResamplingFrame->VrNumEdit_OrdersMin &&
-        ResamplingFrame->VrNumEdit_OrdersMax && FreqConstraints && FreqNavigator) {
-        const double lo = ResamplingFrame->VrNumEdit_OrdersMin->Value();
-        const double hi = ResamplingFrame->VrNumEdit_OrdersMax->Value();
-        FreqConstraints->set_max_range(hi);
-        FreqConstraints->set_minmax(lo, hi);
-        FreqNavigator->auto_scale(lo, hi);
+    double lo = 0.0, hi = 0.0;
+    const bool range = ResamplingFrame && ResamplingFrame->VrNumEdit_OrdersMin &&
+                       ResamplingFrame->VrNumEdit_OrdersMax;
+    if (range) {
+        lo = ResamplingFrame->VrNumEdit_OrdersMin->Value();
+        hi = ResamplingFrame->VrNumEdit_OrdersMax->Value();
     }
-    UpdateFrequencyAxisRange();
-    for (int i = 0; i < 4; ++i)
-        if (FennicChannel* channel = Channel(i))
-            channel->ShowOrderData();
-    UpdateProcessData();
+    SwitchOrderAnalysis(true, range, lo, hi);
 }
 
 void TForm_Fennic::LeaveOrderAnalysis() {
-    if (TabSheet_Resampling)
-        TabSheet_Resampling->SetTabVisible(false);
     if (FftFrame)
         FftFrame->ReclaimSharedControls();
+    const double lo = FftFrame ? FftFrame->AnalysisFmin * GetOrderFactor() : 0.0;
+    const double hi = FftFrame ? FftFrame->AnalysisFmax * GetOrderFactor() : 0.0;
+    SwitchOrderAnalysis(false, FftFrame != nullptr, lo, hi);
+}
+
+void TForm_Fennic::SwitchOrderAnalysis(bool orders, bool range, double lo, double hi) {
+    if (TabSheet_Resampling)
+        TabSheet_Resampling->SetTabVisible(orders);
     UpdateFftPage();
     UpdateMinimumSpan();
     UpdateTriggerPage();
-    MarkersFrame = FreqMarkersFrame;
-    if (FftFrame && FreqConstraints && FreqNavigator) {
-        const double lo = FftFrame->AnalysisFmin * GetOrderFactor();
-        const double hi = FftFrame->AnalysisFmax * GetOrderFactor();
+    // The bearing frame's speed source and the two marker frames' visibility
+    // follow once those frames exist.
+    MarkersFrame = orders ? OrderMarkersFrame : FreqMarkersFrame;
+    if (range && FreqConstraints && FreqNavigator) {
         FreqConstraints->set_max_range(hi);
         FreqConstraints->set_minmax(lo, hi);
         FreqNavigator->auto_scale(lo, hi);
     }
     UpdateFrequencyAxisRange();
-    for (int i = 0; i < 4; ++i)
-        if (FennicChannel* channel = Channel(i))
+    for (int i = 0; i < 4; ++i) {
+        FennicChannel* channel = Channel(i);
+        if (channel && orders)
+            channel->ShowOrderData();
+        else if (channel)
             channel->ShowFrequencyData();
+    }
     UpdateProcessData();
 }
 

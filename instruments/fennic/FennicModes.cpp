@@ -85,9 +85,18 @@ void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
     AnalysisMode = mode;
     // Pages "Amplitudenliste" and "Markierung" stay hidden at feature level 0.
     const bool tablePages = FeatureLevel != 0;
-    auto showPage = [](TTabSheet* page, bool visible) {
-        if (page)
-            page->SetTabVisible(visible);
+    // The mode's pages: "Wälzlagerdiagnose", "Markierung" and (always, but
+    // not at level 0) "Amplitudenliste"; and the start button where the
+    // mode enables it.
+    auto modePages = [this, tablePages](bool start, bool bearing, bool markers) {
+        if (start && VrPowerButton1)
+            VrPowerButton1->SetEnabled(true);
+        if (TabSheet_BearingDiagnostics)
+            TabSheet_BearingDiagnostics->SetTabVisible(bearing);
+        if (TabSheet_Markers)
+            TabSheet_Markers->SetTabVisible(markers && tablePages);
+        if (TabSheet_Peak)
+            TabSheet_Peak->SetTabVisible(tablePages);
     };
     auto forEachFrame = [this](auto step) {
         for (int i = 0; i < 4; ++i)
@@ -110,22 +119,14 @@ void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
     // frames join with their frames; their steps are left out here.
     switch (mode) {
     case 0:
-        if (VrPowerButton1)
-            VrPowerButton1->SetEnabled(true);
-        showPage(TabSheet_BearingDiagnostics, false);
-        showPage(TabSheet_Markers, false);
-        showPage(TabSheet_Peak, tablePages);
+        modePages(true, false, false);
         enableSelectors();
         ShowRpmUnits();
         ResetPhaseSize();
         HideOrderUnits();
         break;
     case 1:
-        if (VrPowerButton1)
-            VrPowerButton1->SetEnabled(true);
-        showPage(TabSheet_BearingDiagnostics, false);
-        showPage(TabSheet_Peak, tablePages);
-        showPage(TabSheet_Markers, tablePages);
+        modePages(true, false, true);
         fftCaption("FFT");
         enableSelectors();
         if (FftFrame) {
@@ -139,11 +140,7 @@ void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
             ComboBox_PhaseSize->SetEnabled(true);
         break;
     case 2:
-        if (VrPowerButton1)
-            VrPowerButton1->SetEnabled(true);
-        showPage(TabSheet_Markers, false);
-        showPage(TabSheet_BearingDiagnostics, true);
-        showPage(TabSheet_Peak, tablePages);
+        modePages(true, true, false);
         fftCaption("FFT");
         forEachFrame([](TFrame_SignalFyx* frame) {
             frame->LockBaseMeasurand();
@@ -159,11 +156,7 @@ void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
         ResetPhaseSize();
         break;
     case 3:
-        if (VrPowerButton1)
-            VrPowerButton1->SetEnabled(true);
-        showPage(TabSheet_BearingDiagnostics, false);
-        showPage(TabSheet_Peak, tablePages);
-        showPage(TabSheet_Markers, tablePages);
+        modePages(true, false, true);
         fftCaption("PSD");
         if (FftFrame)
             FftFrame->ApplyEditValues();
@@ -202,11 +195,7 @@ void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
         HideOrderUnits();
         if (FftFrame)
             FftFrame->UpdateAnalysisFmaxLimit();
-        if (VrPowerButton1)
-            VrPowerButton1->SetEnabled(true);
-        showPage(TabSheet_BearingDiagnostics, false);
-        showPage(TabSheet_Peak, tablePages);
-        showPage(TabSheet_Markers, tablePages);
+        modePages(true, false, true);
         if (FftFrame) {
             FftFrame->HideQuadraticMeanAndMaximum();
             FftFrame->EnableWindowChoice();
@@ -214,9 +203,7 @@ void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
         break;
     default: { // 5 and 6
         fftCaption("FFT");
-        showPage(TabSheet_BearingDiagnostics, false);
-        showPage(TabSheet_Markers, tablePages);
-        showPage(TabSheet_Peak, tablePages);
+        modePages(false, false, true);
         if (FftFrame)
             FftFrame->ShowAllAveragingFunctions();
         forEachFrame([](TFrame_SignalFyx* frame) { frame->LockTrueRms(); });
