@@ -451,6 +451,7 @@ void FennicChannel::BuildLevelPath() {
     if (Window->TimerPanel1 != nullptr)
         Window->TimerPanel1->Set(settling);
     Window->TriggerArmed = true;
+    Window->Settling = true;
 }
 
 void FennicChannel::ConnectAnalogTrigger() {

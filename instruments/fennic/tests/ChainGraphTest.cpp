@@ -462,6 +462,8 @@ TEST_F(ChainGraphTest, SnapshotPerMode) {
         SCOPED_TRACE(c.mode);
         Statistics(1, 4, false);
         fft().WindowType = 3;
+        // The frame takes the overlap from its edit (percent).
+        fft().VrNumEdit_Overlapping->SetValue(50.0);
         fft().Overlap = 0.5;
         rig.form->RequestedLineSpacing = 0.5;
         Prepare(c.mode, c.shown);
@@ -498,6 +500,7 @@ TEST_F(ChainGraphTest, RemoteSourceReplacesTheInputPath) {
         SCOPED_TRACE(c.mode);
         Statistics(1, 4, false);
         fft().WindowType = 1;
+        fft().VrNumEdit_Overlapping->SetValue(99.0);
         fft().Overlap = 0.99;
         rig.form->AnalysisMode = c.mode;
         ASSERT_TRUE(fft().ComputeProcessData());

@@ -5,6 +5,7 @@
 
 #include "FennicChannelStatus.h"
 #include "FennicKernels.h"
+#include "ComboBoxWithIndex.h"
 #include "FennicSignalFrames.h"
 #include "VAZEndpoint.h"
 
@@ -375,6 +376,41 @@ TEST_F(ChannelTest, ValidityFollowsTheChannelsOwnInput) {
     EXPECT_EQ(1, host.repaints);
     rig.device.SetChannelValid(0, true);
     rig.device.SetChannelValid(1, true);
+}
+
+TEST_F(ChannelTest, InputStatusShowsTheChosenSourceForTheOwnInputOnly) {
+    struct Case {
+        int channel;
+        int item;           // trigger list item that names the channel
+        const char* prefix; // its text before the source
+    } cases[] = {{0, 1, "1 - "}, {3, 4, "4 - "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        FennicChannel& ch = channel(c.channel);
+        ASSERT_NE(nullptr, ch.SignalFrame);
+        TComboBox* box = ch.SignalFrame->ComboBox_Inputs;
+        ASSERT_NE(nullptr, box);
+        VAZInput* own = rig.inputs[static_cast<std::size_t>(c.channel)].get();
+        VAZInput* other = rig.inputs[static_cast<std::size_t>(c.channel == 0 ? 1 : 0)].get();
+        // The panel takes the text the list showed before its refill.
+        box->Items()->Clear();
+        box->Items()->Add("vorher");
+        box->SetItemIndex(0);
+        ch.SetStatusText(StatusPanel::Input, "Gerät");
+        ch.UpdateInputStatus(other);
+        EXPECT_EQ("Gerät", Panel(c.channel, StatusPanel::Input).ToUtf8());
+        const UnicodeString shown = box->Text();
+        EXPECT_EQ(ch.GetInput24()->GetInputDescription(own), shown);
+        ch.UpdateInputStatus(own);
+        EXPECT_EQ(shown, Panel(c.channel, StatusPanel::Input));
+        TComboBoxWithIndex* trigger = rig.form->ComboBoxWithIndex_Trigger;
+        ASSERT_NE(nullptr, trigger->GetItem(0, c.item));
+        EXPECT_EQ(c.prefix + shown.ToUtf8(), trigger->GetItem(0, c.item)->Text.ToUtf8());
+        if (c.channel == 3) {
+            ASSERT_NE(nullptr, trigger->GetItem(0, 0));
+            EXPECT_EQ("In: " + shown.ToUtf8(), trigger->GetItem(0, 0)->Text.ToUtf8());
+        }
+    }
 }
 
 TEST_F(ChannelTest, AmplitudeParameterTextAndFactor) {
