@@ -9,6 +9,8 @@
 #include "Printers.h"
 #include "VAZEndpoint.h"
 
+#include <algorithm>
+
 namespace {
 
 using fennic::T;
@@ -101,6 +103,7 @@ TForm_Fennic::TForm_Fennic(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     InitDisplayControls();
 
     Localize();
+    FitStatusBars();
 }
 
 TForm_Fennic::~TForm_Fennic() {
@@ -237,6 +240,68 @@ void TForm_Fennic::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
     default:
         TForm::Dispatch(msg, wParam, lParam, result);
     }
+}
+
+void TForm_Fennic::FitStatusBars() {
+    int height = 0;
+    for (TStatusBar* bar : StatusBars)
+        if (bar && bar->Visible())
+            height += bar->Height();
+    Panel_Channels->SetHeight(height);
+}
+
+// Colours of a status panel by the state of its channel: sensor and source
+// turn red when missing or invalid while measuring, the range panels show
+// under- and overload, the flash state marks the source.
+void TForm_Fennic::StatusBar_DrawPanel(TStatusBar* bar, TStatusPanel* panel, const TRect& rect) {
+    if (!bar || !panel)
+        return;
+    const int index = static_cast<int>(bar->Tag);
+    FennicChannel* channel = GetChannel(index);
+    if (!channel)
+        return;
+    const InstrumentInputT* input = channel->GetInput24();
+    const bool on = SwitchedOn;
+    TCanvas& canvas = bar->Canvas();
+    canvas.Brush.Style = bsSolid;
+    TColor back = bar->Color();
+    TColor text = bar->Font().Color;
+    switch (panel->Index()) {
+    case 5:
+        back = on && input->IsUnderload() ? clYellow : clWindow;
+        text = on && input->IsUnderload() ? clBlack : clGrayText;
+        break;
+    case 6:
+        back = on && input->IsOverload() ? clRed : clWindow;
+        text = on && input->IsOverload() ? clWhite : clGrayText;
+        break;
+    case 0:
+        if (on) {
+            back = input->IsSensorConnected() ? clWindow : clRed;
+            text = input->IsSensorConnected() ? bar->Font().Color : clWhite;
+        }
+        break;
+    case 1:
+        if (channel->FlashState) {
+            back = clYellow;
+        } else if (on) {
+            const bool valid = GetChannelValid(index) != 0;
+            back = valid ? clWindow : clRed;
+            text = valid ? bar->Font().Color : clWhite;
+        }
+        break;
+    default:
+        back = clBtnFace;
+        break;
+    }
+    canvas.Brush.Color = back;
+    canvas.FillRect(rect);
+    canvas.Font.Name = bar->Font().Name;
+    canvas.Font.SetHeight(bar->Font().Height());
+    canvas.Font.Color = text;
+    const UnicodeString& caption = panel->Text();
+    const int free = (rect.Right - rect.Left) - canvas.TextWidth(caption);
+    canvas.TextOut(rect.Left + std::max(0, free / 2), rect.Top, caption);
 }
 
 // ---------------------------------------------------------------- controls

@@ -376,6 +376,9 @@ public:
     // Peak search on (peak-list modes 1 and 2).
     bool PeakSearchOn() const { return PeakListMode != 0; }
 
+    // Panel_Channels takes the height of the status bars shown (call after a
+    // channel's bar was shown or hidden).
+    void FitStatusBars();
     // Paints a panel of a channel's status bar (the bar's Tag is the channel).
     void StatusBar_DrawPanel(TStatusBar* bar, TStatusPanel* panel, const TRect& rect);
 

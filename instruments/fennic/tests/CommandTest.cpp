@@ -8,6 +8,7 @@
 #include "FennicFrameFFT.h"
 #include "FennicRemote.h"
 #include "ImageComboBox.h"
+#include "TempDir.h"
 #include "VAZEndpoint.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,41 @@ TEST(FennicCommands, ReporterListsAreRefusedWhileTheWindowIsDestroyed) {
     EXPECT_EQ(rig.form->VirtF(107, &outputs), -105);
     EXPECT_EQ(rig.form->VirtF(316, &outputs), -105);
     rig.form->Destroying = false;
+}
+
+// Commands 402 and 403: the settings area opens below the chart and closes
+// again; the window is drawn in both states.
+TEST(FennicCommands, ExpandAndCompressTheSettingsArea) {
+    TempDirT dir("fennic");
+    FennicRig rig;
+    rig.SetSine(0, 1.0, 100.0);
+    TForm_Fennic* form = rig.form;
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(2.0);
+    const int height = form->ClientHeight();
+    const int minimum = form->Constraints.MinHeight;
+    const int pages = form->PageControl_Settings->Height();
+    ASSERT_GT(pages, 0);
+    EXPECT_FALSE(form->PageControl_Settings->Visible());
+    EXPECT_TRUE(form->DrawToPng(dir.ufile("compressed.png")));
+
+    EXPECT_EQ(form->VirtF(402, nullptr), 0);
+    EXPECT_TRUE(form->Expanded);
+    EXPECT_TRUE(form->PageControl_Settings->Visible());
+    EXPECT_EQ(form->ClientHeight(), height + pages);
+    EXPECT_EQ(form->Constraints.MinHeight, minimum + pages);
+    EXPECT_EQ(form->Button_Settings->Caption(), "<< Nur Anzeige");
+    EXPECT_EQ(form->VirtF(402, nullptr), 0);
+    EXPECT_EQ(form->ClientHeight(), height + pages);
+    EXPECT_TRUE(form->DrawToPng(dir.ufile("expanded.png")));
+
+    EXPECT_EQ(form->VirtF(403, nullptr), 0);
+    EXPECT_FALSE(form->Expanded);
+    EXPECT_EQ(form->ClientHeight(), height);
+    EXPECT_EQ(form->Constraints.MinHeight, minimum);
+    EXPECT_EQ(form->Button_Settings->Caption(), "Erweitert >>");
+    for (const char* file : {"compressed.png", "expanded.png"})
+        EXPECT_EQ(dir.read(file).substr(0, 4), "\x89PNG") << file;
 }
 
 // ---------------------------------------------------------------- export

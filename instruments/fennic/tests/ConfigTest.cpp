@@ -5,6 +5,7 @@
 
 #include "ComboBoxWithIndex.h"
 #include "ImageComboBox.h"
+#include "OutputGeneric.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,52 @@ TEST(FennicConfig, SavedSwitchedOnStateSwitchesOnInPass2) {
     EXPECT_TRUE(again.form->SwitchedOn);
     FennicRig off(RigOptions{}, Edited(saved, {{"SwitchedOn", "0"}}));
     EXPECT_FALSE(off.form->SwitchedOn);
+}
+
+} // namespace
+
+namespace {
+
+// A reporter with a name and an identifier.
+class NamedReporter : public OutputGenericT {
+public:
+    NamedReporter(int kind, const char* name, const char* id) : OutputGenericT(nullptr), id(id) {
+        Kind = kind;
+        Name = name;
+        FullName = name;
+        Init();
+    }
+    UnicodeString GetID() override { return id; }
+    UnicodeString id;
+};
+
+// Saved reporters are found by full name or identifier; a reporter matched
+// by two saved entries is used once, an unknown one is skipped.
+TEST(FennicConfig, SavedReportersAreUsedOnce) {
+    NamedReporter mail(1, "Mail Halle 3", "M-17");
+    NamedReporter display(2, "Anzeige Tor", "D-2");
+    NamedReporter socket(3, "Funksteckdose", "S-9");
+    FennicRig rig;
+    std::vector<OutputGenericT*> outputs{&mail, &display, &socket};
+    ASSERT_EQ(rig.form->VirtF(107, &outputs), 0);
+    rig.Apply(Edited(Text(rig.Written()), {{"Outputs", "4"},
+                                           {"Output_0", "Mail Alt"},
+                                           {"OutputID_0", "M-17"},
+                                           {"Output_1", "Mail Halle 3"},
+                                           {"OutputID_1", "M-99"},
+                                           {"Output_2", "Fremd"},
+                                           {"OutputID_2", "X-1"},
+                                           {"Output_3", "Anzeige Tor"},
+                                           {"OutputID_3", ""}}),
+              1);
+    std::vector<OutputGenericT*> used;
+    for (const OutputInfo& info : rig.form->UsedOutputs)
+        used.push_back(info.Output);
+    EXPECT_EQ(used, (std::vector<OutputGenericT*>{&mail, &display}));
+    const TStringList written = rig.Written();
+    EXPECT_EQ(Value(written, "Outputs"), "2");
+    EXPECT_EQ(Value(written, "Output_0"), "Mail Halle 3");
+    EXPECT_EQ(Value(written, "OutputID_0"), "M-17");
 }
 
 } // namespace
