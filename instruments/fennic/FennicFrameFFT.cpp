@@ -439,6 +439,9 @@ bool TFrame_FFT::ComputeProcessData() {
         ClearWarnings();
         ProcessDataValid = true;
     }
+    // The automatic mode leaves its own overlap here; the other modes
+    // analyse with the entered one.
+    Overlap = VrNumEdit_Overlapping->Value() / 100.0;
     double fs = host->InputSampleRate();
     // Without a usable sample rate no block can be analysed.
     int lines = 1;

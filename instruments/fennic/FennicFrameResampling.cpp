@@ -192,6 +192,8 @@ bool TFrame_Resampling::ComputeProcessData() {
         ProcessDataValid = true;
     }
     MaxOrderFrequency = RotationFmax * MaxOrder;
+    // The automatic mode may have left its own overlap in the FFT page.
+    fft->Overlap = fft->VrNumEdit_Overlapping->Value() / 100.0;
     double fs = host->InputSampleRate();
     double spr = 1.0;
     int lines = 1;

@@ -305,6 +305,19 @@ TEST_F(Frames, ProcessDataDisplayUsesTheUsersSeparator) {
     SetUserFormatSettings(saved);
 }
 
+// The automatic mode stores what its chain yields; the manual modes go on
+// with the entered overlap.
+TEST_F(Frames, AutomaticModeLeavesTheSettingsAlone) {
+    fft->SetProcessData(512, 1024, 1, 1, 0.875, 1);
+    EXPECT_EQ(fft->NumLines, 512);
+    EXPECT_EQ(fft->Overlap, 0.875);
+    ASSERT_TRUE(fft->ComputeProcessData());
+    EXPECT_DOUBLE_EQ(fft->Overlap, 0.99);
+    fft->SetProcessData(512, 1024, 1, 1, 0.875, 1);
+    ASSERT_TRUE(resampling->ComputeProcessData());
+    EXPECT_DOUBLE_EQ(fft->Overlap, 0.99);
+}
+
 TEST_F(Frames, MainInstrumentRecordIsOneBlock) {
     host.remote = true;
     host.sampleRate = 51200;
