@@ -187,6 +187,20 @@ protected:
                 rig.Channel(c)->PrepareMeasurement();
     }
 
+    // A trigger module on K2 stands in for the window's trigger path.
+    bool UseTrigger() {
+        TVRATrig* trigger = nullptr;
+        VAZAutoConnect(trigger, rig.inputs[1].get(), true, 0.5, 1.0);
+        rig.form->TriggerMode = 1;
+        rig.form->TriggerModule = trigger;
+        return trigger != nullptr;
+    }
+    void DropTrigger() {
+        rig.form->TriggerMode = 0;
+        rig.form->TriggerModule = nullptr;
+        rig.inputs[1]->DisconnectAllChildModules();
+    }
+
     void Release() {
         for (int c = 0; c < 4; ++c)
             rig.Channel(c)->ReleaseChain();
@@ -327,11 +341,7 @@ TEST_F(FastChainGraphTest, EnvelopeModeBandHilbertAndFft) {
 // Behind the gate the envelope is decimated to the analysed range: the gate
 // then copies as many more values as the decimation takes away.
 TEST_F(FastChainGraphTest, EnvelopeGateCoversTheDecimation) {
-    TVRATrig* trigger = nullptr;
-    VAZAutoConnect(trigger, rig.inputs[1].get(), true, 0.5, 1.0);
-    ASSERT_NE(nullptr, trigger);
-    rig.form->TriggerMode = 1;
-    rig.form->TriggerModule = trigger;
+    ASSERT_TRUE(UseTrigger());
     fft().AnalysisFmax = 1000.0;
     Prepare(2, {0});
     VAZGate* gate = rig.Channel(0)->ChainGate;
@@ -342,8 +352,7 @@ TEST_F(FastChainGraphTest, EnvelopeGateCoversTheDecimation) {
     ASSERT_GT(low->GetDownFactor(), 1);
     EXPECT_EQ(low->GetDownFactor() * 2 * rig.form->GetNumLines(), gate->GetNumValuesToCopy());
     Release();
-    rig.form->TriggerModule = nullptr;
-    rig.inputs[1]->DisconnectAllChildModules();
+    DropTrigger();
 }
 
 // The whole graph behind all four inputs per mode, averaging on (arithmetic
@@ -546,12 +555,7 @@ TEST_F(ChainGraphTest, AcousticModeWeightsInFrontOfTheFft) {
 }
 
 TEST_F(ChainGraphTest, TriggerGateInFrontOfTheFft) {
-    // A trigger module stands in for the window's trigger path.
-    TVRATrig* trigger = nullptr;
-    VAZAutoConnect(trigger, rig.inputs[1].get(), true, 0.5, 1.0);
-    ASSERT_NE(nullptr, trigger);
-    rig.form->TriggerMode = 1;
-    rig.form->TriggerModule = trigger;
+    ASSERT_TRUE(UseTrigger());
     rig.form->Pretrigger = 0.01;
     Prepare(1, {0});
     const std::string graph = Graphs();
@@ -563,7 +567,7 @@ TEST_F(ChainGraphTest, TriggerGateInFrontOfTheFft) {
     EXPECT_NE(std::string::npos, graph.find("TVRATrig level=1 dead=0.5\n    ~> #1\n")) << graph;
     Release();
     EXPECT_EQ("K1\n", Graph(0));
-    rig.inputs[1]->DisconnectAllChildModules();
+    DropTrigger();
 }
 
 TEST_F(ChainGraphTest, LevelPathAndAnalogTrigger) {
