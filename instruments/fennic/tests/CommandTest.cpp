@@ -133,6 +133,20 @@ TEST(FennicCommands, AnUnknownCodeAnswersMinus107) {
         EXPECT_EQ(rig.form->VirtF(code, nullptr), -107) << code;
 }
 
+// The window's message map leaves the end of a session to the class
+// library; moving and docking still reach the instrument base.
+TEST(FennicCommands, MessageMapSkipsTheBasesSessionEnd) {
+    FennicRig rig;
+    LRESULT result = 0;
+    rig.form->Dispatch(WM_QUERYENDSESSION, 0, 0, result);
+    EXPECT_FALSE(rig.form->SessionEnding);
+    bool magnetic = true;
+    rig.form->VirtF(100, &magnetic);
+    const int before = rig.manager.Count(InstrumentRequest::Dock);
+    rig.form->Dispatch(WM_EXITSIZEMOVE, 0, 0, result);
+    EXPECT_EQ(rig.manager.Count(InstrumentRequest::Dock), before + 1);
+}
+
 // ---------------------------------------------------------------- switching
 
 TEST(FennicCommands, SwitchingOnAndOffTellsTheManagerAndRemovesTheChains) {
