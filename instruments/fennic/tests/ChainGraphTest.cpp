@@ -489,6 +489,68 @@ TEST_F(ChainGraphTest, SnapshotPerMode) {
     }
 }
 
+// Order analysis: the band-limited signal is tracked and resampled over the
+// shaft angle of channel 1's digital input (here the same input, "~>"), and
+// the spectrum goes to the order set 5.
+TEST_F(ChainGraphTest, OrderAnalysisResamplesBeforeTheFft) {
+    struct Case {
+        int mode;
+        const char* graph;
+    } cases[] = {
+        {1,
+         "K1\n"
+         "  #1 TVRTPIIR fc={hi} n=4\n"
+         "    #2 TVRHPIIR fc={lo} n=4\n"
+         "      #3 VAZTrackingTP fmin={fmin} q={q} n=8\n"
+         "        #4 VAZAngleResample fmin={fmin} spr={spr}\n"
+         "          #5 TVRFFTPro df={df} win=1 ov=0.99\n"
+         "            [ch0 set5]\n"
+         "  ~> #3\n"
+         "  ~> #4\n"
+         "K2\nK3\nK4\n"},
+        // The envelope replaces the band-pass.
+        {2,
+         "K1\n"
+         "  #1 TVRTPIIR fc=921.6 n=4\n"
+         "    #2 TVRHPIIR fc=230.4 n=4\n"
+         "      #3 TVRIIRHilbert\n"
+         "        #4 VAZMag\n"
+         "          #5 VAZTrackingTP fmin={fmin} q={q} n=8\n"
+         "            #6 VAZAngleResample fmin={fmin} spr={spr}\n"
+         "              #7 TVRFFTPro df={df} win=1 ov=0.99\n"
+         "                [ch0 set5]\n"
+         "  ~> #5\n"
+         "  ~> #6\n"
+         "K2\nK3\nK4\n"},
+    };
+    TFrame_Resampling& resampling = *rig.form->ResamplingFrame;
+    rig.form->OrderAxis = true;
+    rig.Channel(0)->ShowOrderData();
+    ASSERT_TRUE(resampling.ComputeProcessData());
+    ASSERT_GT(rig.form->GetNumLines(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        rig.form->AnalysisMode = c.mode;
+        rig.Channel(0)->Shown = true;
+        rig.Channel(0)->PrepareMeasurement();
+        std::string expected = c.graph;
+        const std::pair<std::string, std::string> values[] = {
+            {"{hi}", Num(resampling.GetUpperFrequencyBound())},
+            {"{lo}", Num(resampling.GetLowerFrequencyBound())},
+            {"{fmin}", Num(resampling.RotationFmin)},
+            {"{q}", Num(rig.form->GetAnalysisFmax())},
+            {"{spr}", std::to_string(static_cast<int>(resampling.SamplesPerRevolution))},
+            {"{df}", Spacing()},
+        };
+        for (const auto& [key, value] : values)
+            for (std::size_t at; (at = expected.find(key)) != std::string::npos;)
+                expected.replace(at, key.size(), value);
+        EXPECT_EQ(expected, Graphs());
+        Release();
+        EXPECT_EQ("K1\nK2\nK3\nK4\n", Graphs());
+    }
+}
+
 // A remote window analyses its main instrument's block: modes 1 and 4 with
 // the padded FFT on the source; every mode leaves the own input alone.
 TEST_F(ChainGraphTest, RemoteSourceReplacesTheInputPath) {
