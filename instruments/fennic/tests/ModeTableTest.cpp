@@ -5,7 +5,9 @@
 #include "FennicRigSupport.h"
 
 #include "ComboBoxWithIndex.h"
+#include "FennicFrameFFT.h"
 #include "FennicSignalFrames.h"
+#include "Numinputhelper.h"
 #include "ImageComboBox.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +327,134 @@ TEST(ModeChannels, HostIndexesMapByTheHostsLayout) {
     EXPECT_EQ(form->GetChannelForHostIndex(0), rig.Channel(0));
     EXPECT_EQ(form->GetChannelForHostIndex(4), nullptr);
     EXPECT_EQ(form->GetChannelForHostIndex(-1), nullptr);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- axis routines
+
+namespace {
+
+class AxisRoutines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form->cxComboBox_Mode->UserSelect(form->cxComboBox_Mode->Items()->IndexOfValue(1));
+        ASSERT_EQ(form->AnalysisMode, 1);
+    }
+    TChartAxis* Axis() { return form->Chart1->BottomAxis(); }
+
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+};
+
+TEST_F(AxisRoutines, DisplayResolutionIsOnePixelNeverFinerThanTheFft) {
+    Axis()->SetMinMax(0.0, 1000.0);
+    const double w = form->Chart1->ChartWidth();
+    ASSERT_GT(w, 100.0);
+    const double pixel = 1000.0 / w;
+    form->FftFrame->Resolution = 2.0 * pixel;
+    form->UpdateDisplayResolution();
+    EXPECT_DOUBLE_EQ(form->DisplayResolution, 2.0 * pixel);
+    form->FftFrame->Resolution = 0.5 * pixel;
+    form->UpdateDisplayResolution();
+    EXPECT_DOUBLE_EQ(form->DisplayResolution, pixel);
+    // Mode 0 follows the pixels whatever the FFT resolution.
+    form->AnalysisMode = 0;
+    form->FftFrame->Resolution = 2.0 * pixel;
+    form->UpdateDisplayResolution();
+    EXPECT_DOUBLE_EQ(form->DisplayResolution, pixel);
+    // The same range in 1/min gives the same span in Hz.
+    form->UnitToHz = 1.0 / 60.0;
+    Axis()->SetMinMax(0.0, 60000.0);
+    form->UpdateDisplayResolution();
+    EXPECT_DOUBLE_EQ(form->DisplayResolution, pixel);
+}
+
+TEST_F(AxisRoutines, VisibleLinesRoundTheSpanInLines) {
+    form->FftFrame->Resolution = 0.625;
+    for (double max : {1000.0, 999.7}) {
+        Axis()->SetMinMax(0.0, max);
+        form->UpdateVisibleLines();
+        EXPECT_EQ(form->FftFrame->Label_NumVisibleLinesValue->Caption(), "1600") << max;
+    }
+    // No resolution, no count.
+    form->FftFrame->Label_NumVisibleLinesValue->SetCaption("x");
+    form->FftFrame->Resolution = 0.0;
+    form->UpdateVisibleLines();
+    EXPECT_EQ(form->FftFrame->Label_NumVisibleLinesValue->Caption(), "x");
+}
+
+TEST_F(AxisRoutines, FrequencyAxisStaysInsideTheAnalysedRange) {
+    form->FftFrame->AnalysisFmin = 10.0;
+    form->FftFrame->AnalysisFmax = 1000.0;
+    Axis()->SetMinMax(500.0, 2000.0);
+    form->UpdateFrequencyAxisRange();
+    EXPECT_DOUBLE_EQ(Axis()->Minimum(), 500.0);
+    EXPECT_DOUBLE_EQ(Axis()->Maximum(), 1000.0);
+    Axis()->SetMinMax(0.0, 2000.0);
+    form->UpdateFrequencyAxisRange();
+    EXPECT_DOUBLE_EQ(Axis()->Minimum(), 10.0);
+    EXPECT_DOUBLE_EQ(Axis()->Maximum(), 1000.0);
+    // In 1/min the analysed range is 600 to 60000 on the axis.
+    form->HzToUnit = 60.0;
+    form->UpdateFrequencyAxisRange();
+    EXPECT_DOUBLE_EQ(Axis()->Minimum(), 600.0);
+    EXPECT_DOUBLE_EQ(Axis()->Maximum(), 1000.0);
+    // A range inside the analysed one stays as it is.
+    form->FftFrame->AnalysisFmin = 1.0;
+    form->FftFrame->AnalysisFmax = 20.0;
+    form->UpdateFrequencyAxisRange();
+    EXPECT_DOUBLE_EQ(Axis()->Minimum(), 600.0);
+    EXPECT_DOUBLE_EQ(Axis()->Maximum(), 1000.0);
+}
+
+TEST_F(AxisRoutines, CursorsOutsideAZoomKeepTheirPlaceOnScreen) {
+    Axis()->SetMinMax(0.0, 1000.0);
+    form->Cursors[0].Tool->SetXValue(500.0);
+    form->Cursors[1].Tool->SetXValue(100.0);
+    form->SaveCursorPixels();
+    EXPECT_TRUE(form->QuietCursorMove);
+    Axis()->SetMinMax(0.0, 200.0);
+    form->RestoreCursorPixels();
+    EXPECT_FALSE(form->QuietCursorMove);
+    EXPECT_NEAR(form->Cursors[0].Tool->XValue(), 100.0, 200.0 / form->Chart1->ChartWidth());
+    EXPECT_DOUBLE_EQ(form->Cursors[1].Tool->XValue(), 100.0);
+
+    // Readouts: only cursor 1 active hides the difference; both active with
+    // cursor 2 below cursor 1 give a negative difference.
+    form->Cursors[0].Active = true;
+    form->Cursors[0].Tool->SetXValue(150.0);
+    form->UpdateCursorReadouts();
+    EXPECT_FALSE(form->GroupBox_CursorDiff->Visible());
+    EXPECT_EQ(form->Label_f1->Caption(), "f: 150.000 Hz");
+    form->Cursors[1].Active = true;
+    form->Cursors[1].Tool->SetXValue(50.0);
+    form->UpdateCursorReadouts();
+    EXPECT_TRUE(form->GroupBox_CursorDiff->Visible());
+    EXPECT_EQ(form->Label_fDiff->Caption(), "f: -100.000 Hz");
+    // An active cursor outside the axis goes to its middle.
+    form->Cursors[1].Tool->SetXValue(900.0);
+    form->UpdateCursorReadouts();
+    EXPECT_DOUBLE_EQ(form->Cursors[1].Tool->XValue(), 100.0);
+}
+
+TEST_F(AxisRoutines, LowPassCornerBoundsTheAnalysisInTheShownUnit) {
+    form->InputLowPass = 20000.0;
+    form->HzToUnit = 60.0;
+    form->UnitToHz = 1.0 / 60.0;
+    form->ApplyInputLowPass();
+    EXPECT_DOUBLE_EQ(form->FftFrame->AnalysisRange->HiMax(), 1200000.0);
+}
+
+TEST_F(AxisRoutines, HostFrameBecomesTheRecordTimeWindow) {
+    form->InputSampleRate = 51200.0;
+    form->HostSamplesPerFrame = 4096;
+    form->ApplyHostFrameSize();
+    EXPECT_DOUBLE_EQ(form->FftFrame->GetRecordTimeWindow(), 0.08);
+    // No frame size yet: nothing to take.
+    form->HostSamplesPerFrame = 0;
+    form->ApplyHostFrameSize();
+    EXPECT_DOUBLE_EQ(form->FftFrame->GetRecordTimeWindow(), 0.08);
 }
 
 } // namespace
