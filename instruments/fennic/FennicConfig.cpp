@@ -26,6 +26,12 @@ UnicodeString Indexed(const char* key, int i) {
     return UnicodeString(key) + " " + IntToStr(i);
 }
 
+// Selects a list entry; an index the list does not have keeps the entry.
+void SelectEntry(TComboBox* box, int index) {
+    if (index >= 0 && index < box->Items()->Count())
+        box->SetItemIndex(index);
+}
+
 } // namespace
 
 // The analysis mode a saved "Mode" means: 1.7 and older counted without the
@@ -260,9 +266,9 @@ void TForm_Fennic::ReadPass1(ConfigIOT& config) {
     CheckBox_YGridFineClick(nullptr);
     CheckBox_fGridFine->SetChecked(config.Read("fGrid", CheckBox_fGridFine->Checked()));
     CheckBox_fGridFineClick(nullptr);
-    ComboBox_YDiff->SetItemIndex(config.Read("YMove", ComboBox_YDiff->ItemIndex()));
+    SelectEntry(ComboBox_YDiff, config.Read("YMove", ComboBox_YDiff->ItemIndex()));
     ComboBox_YDiffChange(nullptr);
-    ComboBox_fDiff->SetItemIndex(config.Read("fMove", ComboBox_fDiff->ItemIndex()));
+    SelectEntry(ComboBox_fDiff, config.Read("fMove", ComboBox_fDiff->ItemIndex()));
     ComboBox_fDiffChange(nullptr);
     ZoomMode = std::clamp(config.Read("YZoomMode", ZoomMode), 0, 3);
     CheckBox_YLockAutoscale->SetChecked(
@@ -271,8 +277,7 @@ void TForm_Fennic::ReadPass1(ConfigIOT& config) {
     CheckBox_fLockAutoscale->SetChecked(
         config.Read("fAutoScale", CheckBox_fLockAutoscale->Checked()));
     CheckBox_fLockAutoscaleClick(nullptr);
-    ComboBox_PhaseSize->SetItemIndex(
-        config.Read("PhaseChartSize", ComboBox_PhaseSize->ItemIndex()));
+    SelectEntry(ComboBox_PhaseSize, config.Read("PhaseChartSize", ComboBox_PhaseSize->ItemIndex()));
     ComboBox_PhaseSizeChange(nullptr);
 
     if (levelOneUp) {
@@ -286,7 +291,7 @@ void TForm_Fennic::ReadPass1(ConfigIOT& config) {
             if (TypeNumber == 410 && config.Read("EvalType", false))
                 peakMode = 2;
         }
-        ComboBox_PeakListMode->SetItemIndex(peakMode);
+        SelectEntry(ComboBox_PeakListMode, peakMode);
         ComboBox_PeakListModeChange(nullptr);
         CheckBox_DrawPeak_f->SetChecked(config.Read("PeakXValue", CheckBox_DrawPeak_f->Checked()));
         CheckBox_DrawPeak_A->SetChecked(config.Read("PeakYValue", CheckBox_DrawPeak_A->Checked()));

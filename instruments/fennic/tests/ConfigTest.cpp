@@ -326,3 +326,38 @@ TEST(FennicConfig, SavedReportersAreUsedOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Values out of every range leave a working window: nothing crashes, the
+// channel count and the mode stay within their ranges and the window still
+// writes and switches on.
+TEST(FennicConfig, ValuesOutOfRangeLeaveAWorkingWindow) {
+    FennicRig rig;
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {"NumChannels", "99"},     {"Mode", "abc"},          {"fUnit", "42"},
+        {"TriggerChannel", "77"},  {"YMove", "1000"},        {"fMove", "-4"},
+        {"PhaseChartSize", "-7"},  {"PeakMode", "9"},        {"YZoomMode", "-3"},
+        {"fMin", "nan"},           {"fMax", "-1e308"},       {"Tab", "2147483647"},
+        {"PeakValley", "-100"},    {"PeakSeaLevel", "1e9"},  {"Cursor_f 0", "inf"},
+        {"PeakSortedColumn", "-1"}, {"HwSortedColumn", "77"}, {"Outputs", "-5"},
+        {"TriggerLevel", "x"},     {"Pretrigger", "-1e300"}, {"DInput 0", "nirgends"},
+    };
+    rig.Apply(Edited(Text(rig.Written()), bad), 1);
+    TForm_Fennic* form = rig.form;
+    EXPECT_GE(form->NumChannels, 1);
+    EXPECT_LE(form->NumChannels, 4);
+    EXPECT_GE(form->AnalysisMode, 0);
+    EXPECT_LE(form->AnalysisMode, 6);
+    const TStringList written = rig.Written();
+    EXPECT_GT(written.Count(), 50);
+    // A list index out of range keeps the current entry.
+    for (const char* key : {"YMove", "fMove", "PhaseChartSize", "PeakMode"})
+        EXPECT_GE(std::stoi(Value(written, key)), 0) << key;
+    rig.SetSine(0, 1.0, 100.0);
+    EXPECT_EQ(rig.SwitchOn(), 0);
+    rig.Run(1.0);
+    EXPECT_EQ(rig.SwitchOff(), 0);
+}
+
+} // namespace
