@@ -17,6 +17,9 @@
 #include "SysUtils.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
+#include "Formathelper.h"
+#include "VAZFFTPro.h"
+#include "VAZGate.h"
 
 #include <cmath>
 
@@ -311,6 +314,8 @@ void FennicChannel::UpdateValidity(VAZInput* input) {
     ::UpdateValidity(*this, input);
 }
 
+// ---- Status bar panel 7: data and trigger progress ----
+
 void FennicChannel::GreyStatus() {
     if (StatusBar != nullptr)
         StatusBar->Font().Color = clGray;
@@ -318,7 +323,60 @@ void FennicChannel::GreyStatus() {
 
 void FennicChannel::ResetStatus() {
     if (StatusBar != nullptr)
-        StatusBar->Font().Color = clBlack;
+        StatusBar->Font().Color = Color;
+    if (SpectrumSeries != nullptr)
+        SpectrumSeries->SetSeriesColor(Color);
+    if (PhaseSeries != nullptr)
+        PhaseSeries->SetSeriesColor(Color);
+    SetStatusText(StatusPanel::Progress, T("Daten") + ": 0 %");
+}
+
+
+void FennicChannel::ShowDataProgress(bool write) {
+    if (DataComplete || Window == nullptr || FrameFFT == nullptr)
+        return;
+    double samples = static_cast<double>(SampleCounter);
+    if (ChainFFT != nullptr)
+        samples += ChainFFT->GetFilled();
+    const double rate = Window->GetSampleRateUsed();
+    const double time = Window->GetMeasuringTime();
+    double percent = 0.0;
+    if (rate > 0.0 && time > 0.0)
+        percent = samples / rate * (1.0 - FrameFFT->Overlap) / time * 100.0;
+    UnicodeString value;
+    if (percent >= 100.0) {
+        DataComplete = true;
+        value = "100";
+    } else {
+        DoubleToEngineering(percent, value);
+    }
+    if (write)
+        SetStatusText(StatusPanel::Progress, T("Daten") + ": " + value + " %");
+}
+
+bool FennicChannel::ShowTriggerStatus() {
+    if (Window == nullptr || Window->TriggerMode == 0 || ChainGate == nullptr)
+        return false;
+    const int total = ChainGate->GetNumValuesToCopy();
+    const double percent = total > 0 ? ChainGate->GetNumCopied() * 100.0 / total : 0.0;
+    if ((percent == 0.0 || percent >= 100.0) && !DataComplete)
+        return false;
+    UnicodeString text = T("Trigger") + ": ";
+    if (percent >= 100.0) {
+        text += T("Bereit");
+    } else {
+        UnicodeString value;
+        DoubleToEngineering(percent, value);
+        text += value + " %";
+    }
+    SetStatusText(StatusPanel::Progress, text);
+    return true;
+}
+
+void FennicChannel::UpdateStatus() {
+    if (!Active)
+        return;
+    ShowDataProgress(!ShowTriggerStatus());
 }
 
 // ---- Channel host of the signal pages ----
@@ -490,16 +548,21 @@ void FennicChannel::ArrangeAnnotations() {}
 void FennicChannel::ShowHalfValueBands() {}
 void FennicChannel::HideBands() {}
 void FennicChannel::ResolveMarkOverlaps(TChartSeries* /*series*/) {}
-void FennicChannel::ColorCursorLabel(int /*index*/) {}
+void FennicChannel::ColorCursorLabel(int index) {
+    if (index >= 0 && index < 3 && CursorLabels[index] != nullptr)
+        CursorLabels[index]->Font().Color = Color;
+}
 void FennicChannel::ClearCursorLabel(int index) {
-    if (index >= 0 && index < 3)
-        CursorValues[index] = 0.0;
+    if (index < 0 || index > 2)
+        return;
+    CursorValues[index] = 0.0;
+    if (TLabel* label = CursorLabels[index]) {
+        label->SetCaption(T("K") + IntToStr(GetIndex() + 1) + ": --");
+        label->Font().Color = clGray;
+    }
 }
 void FennicChannel::FormatCursorValue(int /*index*/) {}
 void FennicChannel::UpdateCursorLabel(int /*index*/) {}
-void FennicChannel::ShowDataProgress(bool /*write*/) {}
-void FennicChannel::ShowTriggerStatus() {}
-void FennicChannel::UpdateStatus() {}
 void FennicChannel::ShowStarted() {
     ResetStatus();
 }

@@ -113,7 +113,8 @@ public:
     void FormatCursorValue(int index);
     void UpdateCursorLabel(int index);
     void ShowDataProgress(bool write);
-    void ShowTriggerStatus();
+    // False when it wrote nothing.
+    bool ShowTriggerStatus();
     void UpdateStatus();
     void ResetStatus();
     void GreyStatus();

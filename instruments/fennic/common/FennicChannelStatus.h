@@ -21,6 +21,8 @@ namespace StatusPanel {
 inline constexpr int Sensor = 0;
 inline constexpr int Input = 1;
 inline constexpr int Parameter = 3;
+// Data and trigger progress.
+inline constexpr int Progress = 7;
 } // namespace StatusPanel
 
 // What the status routines need of a channel.

@@ -4,7 +4,9 @@
 #include "FennicRigSupport.h"
 
 #include "FennicChannelStatus.h"
+#include "FennicFrameFFT.h"
 #include "FennicKernels.h"
+#include "Formathelper.h"
 #include "ComboBoxWithIndex.h"
 #include "FennicSignalFrames.h"
 #include "VAZEndpoint.h"
@@ -433,6 +435,37 @@ TEST_F(ChannelTest, AmplitudeParameterTextAndFactor) {
         EXPECT_DOUBLE_EQ(c.factor, ch.ParameterFactor);
         EXPECT_EQ(c.text, Panel(0, StatusPanel::Parameter).ToUtf8());
     }
+}
+
+TEST_F(ChannelTest, DataProgressInTheLastPanel) {
+    FennicChannel& ch = channel(0);
+    ch.Color = 0x00AA00;
+    ch.ShowStarted();
+    EXPECT_EQ("Daten: 0 %", Panel(0, StatusPanel::Progress).ToUtf8());
+    ASSERT_TRUE(rig.form->FftFrame->ComputeProcessData());
+    const double rate = rig.form->GetSampleRateUsed();
+    const double time = rig.form->GetMeasuringTime();
+    ASSERT_GT(rate, 0.0);
+    ASSERT_GT(time, 0.0);
+    const double overlap = rig.form->FftFrame->Overlap;
+    // Samples for 40 % of the measuring time.
+    ch.SampleCounter = static_cast<std::int64_t>(0.4 * time * rate / (1.0 - overlap));
+    const double percent = ch.SampleCounter / rate * (1.0 - overlap) / time * 100.0;
+    UnicodeString value;
+    DoubleToEngineering(percent, value);
+    ch.UpdateStatus();
+    EXPECT_EQ("Daten: " + value.ToUtf8() + " %", Panel(0, StatusPanel::Progress).ToUtf8());
+    EXPECT_FALSE(ch.DataComplete);
+    ch.SampleCounter *= 3;
+    ch.UpdateStatus();
+    EXPECT_TRUE(ch.DataComplete);
+    EXPECT_EQ("Daten: 100 %", Panel(0, StatusPanel::Progress).ToUtf8());
+    // Complete data are not counted again.
+    ch.SampleCounter = 0;
+    ch.UpdateStatus();
+    EXPECT_EQ("Daten: 100 %", Panel(0, StatusPanel::Progress).ToUtf8());
+    ch.GreyStatus();
+    EXPECT_EQ(clGray, ch.StatusBar->Font().Color);
 }
 
 // ---- Settings ----
