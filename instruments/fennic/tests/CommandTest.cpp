@@ -274,6 +274,11 @@ TEST(FennicCommands, ExportBlockLayout) {
     TForm_Fennic* form = rig.form;
     form->VirtF(kRemoteAddChannel, nullptr);
     ASSERT_EQ(form->NumChannels, 2);
+    // Channel 2 on the second input.
+    FennicChannelRecordT record;
+    record.HostChannel = 1;
+    record.Object = rig.inputs[1].get();
+    ASSERT_EQ(form->VirtF(kRemoteInput, &record), 0);
     rig.SetSine(0, 1.0, 100.0);
     rig.SetSine(1, 0.5, 200.0);
     ASSERT_EQ(rig.SwitchOn(), 0);
@@ -296,6 +301,20 @@ TEST(FennicCommands, ExportBlockLayout) {
         EXPECT_NE(rig.area[end - 1], '\x5a');
         EXPECT_TRUE(std::all_of(rig.area.begin() + static_cast<std::ptrdiff_t>(end), rig.area.end(),
                                 [](char c) { return c == '\x5a'; }));
+
+        // Frequencies ascend; each channel's amplitude peaks at its own tone.
+        std::vector<float> block(static_cast<std::size_t>(head[2]) * n);
+        std::memcpy(block.data(), rig.area.data() + sizeof head, block.size() * sizeof(float));
+        const float* f = block.data();
+        for (int k = 1; k < n; ++k)
+            ASSERT_GT(f[k], f[k - 1]) << k;
+        auto peakOf = [&](int column) {
+            const float* a = block.data() + static_cast<std::size_t>(column) * n;
+            return f[std::max_element(a, a + n) - a];
+        };
+        const int step = phaseSize == 0 ? 1 : 2;
+        EXPECT_NEAR(peakOf(1), 100.0, 2.0);
+        EXPECT_NEAR(peakOf(1 + step), 200.0, 2.0);
     }
 }
 
