@@ -574,7 +574,10 @@ void FennicChannel::CyclePhaseRange() {
     PhaseRange = (PhaseRange + 1) % 3;
 }
 void FennicChannel::Redraw() {}
-void FennicChannel::RefreshDisplay() {}
+// Per display refresh; the spectrum itself is drawn by UpdateSpectrumSeries.
+void FennicChannel::RefreshDisplay() {
+    UpdateStatus();
+}
 void FennicChannel::UpdateSpectrumSeries() {}
 void FennicChannel::TransferSpectrum(double /*lo*/, double /*hi*/, double /*step*/,
                                      bool /*labelFrequency*/, bool /*labelAmplitude*/,
