@@ -135,9 +135,9 @@ void TForm_Fennic::GetFrequencyRange(double& viewLo, double& viewHi, double& res
 
 void TForm_Fennic::RedrawAllChannels() {
     for (int i = 0; i < NumChannels; ++i)
-        if (FennicChannel* channel = Channel(i))
+        if (FennicChannel* channel = GetChannel(i))
             channel->UpdateSpectrumSeries();
-    FennicChannel* first = Channel(0);
+    FennicChannel* first = GetChannel(0);
     if (CheckBox_YLockAutoscale && CheckBox_YLockAutoscale->Checked() && first &&
         first->CurrentResult && first->CurrentResult->HasData && ZoomMode >= 0 && ZoomMode < 4) {
         TSpeedButton* button = ZoomButtons[static_cast<std::size_t>(ZoomMode)];
@@ -148,7 +148,7 @@ void TForm_Fennic::RedrawAllChannels() {
 
 void TForm_Fennic::UpdateAllLimitCurves() {
     for (int i = 0; i < NumChannels; ++i)
-        if (FennicChannel* channel = Channel(i))
+        if (FennicChannel* channel = GetChannel(i))
             channel->DrawLimitCurve();
 }
 
@@ -212,7 +212,7 @@ void TForm_Fennic::UpdateCursorReadouts() {
         if (cursor.FreqLabel)
             cursor.FreqLabel->SetCaption(readout(x));
         for (int i = 0; i < NumChannels; ++i)
-            if (FennicChannel* channel = Channel(i))
+            if (FennicChannel* channel = GetChannel(i))
                 channel->UpdateCursorLabel(c);
     }
     const bool both = Cursors[0].Active && Cursors[1].Active && Cursors[0].Tool && Cursors[1].Tool;
@@ -223,7 +223,7 @@ void TForm_Fennic::UpdateCursorReadouts() {
     if (Label_fDiff)
         Label_fDiff->SetCaption(readout(Cursors[1].Tool->XValue() - Cursors[0].Tool->XValue()));
     for (int i = 0; i < NumChannels; ++i)
-        if (FennicChannel* channel = Channel(i))
+        if (FennicChannel* channel = GetChannel(i))
             channel->UpdateCursorLabel(2);
 }
 
@@ -301,7 +301,7 @@ void TForm_Fennic::ArrangeChannelAxes() {
     Chart1->EnsureLayout();
     const int width = Chart1->ChartWidth();
     for (int i = 0; i < 4; ++i) {
-        FennicChannel* channel = Channel(i);
+        FennicChannel* channel = GetChannel(i);
         if (!channel)
             continue;
         const double percent =
@@ -336,7 +336,7 @@ void TForm_Fennic::UpdateSpeedChain() {
         return;
     }
     Speed = 0.0;
-    VAZInput* digital = DigitalInputOf(Channel(0));
+    VAZInput* digital = DigitalInputOf(GetChannel(0));
     if (!digital)
         return;
     double a = 10.0;
@@ -363,11 +363,11 @@ void TForm_Fennic::ConnectTriggerChain() {
     if (TriggerMode == 0)
         return;
     if (RadioButton_analog && RadioButton_analog->Checked()) {
-        if (FennicChannel* channel = Channel(TriggerChannel))
+        if (FennicChannel* channel = GetChannel(TriggerChannel))
             channel->BuildLevelPath();
         return;
     }
-    VAZInput* digital = DigitalInputOf(Channel(0));
+    VAZInput* digital = DigitalInputOf(GetChannel(0));
     if (!digital || !FftFrame)
         return;
     VAZModule* parent = digital;
@@ -407,7 +407,7 @@ void TForm_Fennic::ShowRunning() {
         VrPowerButton1->SetActive(SwitchedOn);
     }
     for (int i = 0; i < NumChannels; ++i)
-        if (FennicChannel* channel = Channel(i))
+        if (FennicChannel* channel = GetChannel(i))
             channel->ShowStarted();
     for (const OutputInfo& info : UsedOutputs)
         if (info.Output)
@@ -459,7 +459,7 @@ void TForm_Fennic::UpdateTriggerLevelCaption() {
         return;
     if (RadioButton_analog && RadioButton_analog->Checked()) {
         UnicodeString unit;
-        if (FennicChannel* channel = Channel(TriggerChannel))
+        if (FennicChannel* channel = GetChannel(TriggerChannel))
             if (TFrame_SignalFyx* frame = channel->GetSignalFrame())
                 unit = frame->GetUnitText();
         GroupBox_TriggerLevel->SetCaption(T(" Pegel ") + "[" + unit + "] ");
@@ -477,7 +477,7 @@ void TForm_Fennic::UpdateSettling() {
     }
     if (OrderAxis)
         return;
-    FennicChannel* first = Channel(0);
+    FennicChannel* first = GetChannel(0);
     if (!first || !FftFrame)
         return;
     const double fs = FftFrame->SampleRate;
@@ -498,7 +498,7 @@ void TForm_Fennic::UpdateSettling() {
                            AnalysisMode == 5 || AnalysisMode == 6;
     if (averaging && TriggerMode == 0)
         for (int i = 0; i < NumChannels; ++i)
-            if (FennicChannel* channel = Channel(i))
+            if (FennicChannel* channel = GetChannel(i))
                 channel->ConnectResultSinks();
 }
 
@@ -539,7 +539,7 @@ void TForm_Fennic::EvaluateLimitStates() {
     if (!step.evaluate)
         return;
     for (int i = 0; i < NumChannels; ++i)
-        if (FennicChannel* channel = Channel(i))
+        if (FennicChannel* channel = GetChannel(i))
             channel->CheckLimitCurve();
     state.after = false;
     step = DecideLimitStep(state);

@@ -155,7 +155,7 @@ void TForm_Fennic::AllowTrigger() {
 // ---------------------------------------------------------------- transfer function
 
 int TForm_Fennic::EnterTransferMode() {
-    FennicChannel* reference = Channel(3);
+    FennicChannel* reference = GetChannel(3);
     if (!reference)
         return -105;
     if (reference->IsShown() && NumChannels == 4)
@@ -224,7 +224,7 @@ void TForm_Fennic::SwitchOrderAnalysis(bool orders, bool range, double lo, doubl
     }
     UpdateFrequencyAxisRange();
     for (int i = 0; i < 4; ++i) {
-        FennicChannel* channel = Channel(i);
+        FennicChannel* channel = GetChannel(i);
         if (channel && orders)
             channel->ShowOrderData();
         else if (channel)
@@ -244,7 +244,7 @@ void TForm_Fennic::SelectSpeedInput(TComboBox* source, bool restart) {
         ResamplingFrame->ComboBox_SpeedInputs->SetItemIndex(i);
     if (ComboBox_SpeedInputs)
         ComboBox_SpeedInputs->SetItemIndex(i);
-    if (FennicChannel* first = Channel(0))
+    if (FennicChannel* first = GetChannel(0))
         if (InstrumentInputT* digital = first->GetInput1())
             digital->ChangeInput(i);
     if (restart && SwitchedOn)
@@ -304,7 +304,7 @@ void TForm_Fennic::EnterRemoteMode() {
 
     // The host chooses inputs and measurands (commands 307 and 308).
     for (int i = 0; i < 4; ++i)
-        if (FennicChannel* channel = Channel(i))
+        if (FennicChannel* channel = GetChannel(i))
             if (TFrame_SignalFyx* frame = channel->GetSignalFrame()) {
                 if (frame->ComboBox_Inputs)
                     frame->ComboBox_Inputs->SetEnabled(false);

@@ -100,7 +100,7 @@ void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
     };
     auto forEachFrame = [this](auto step) {
         for (int i = 0; i < 4; ++i)
-            if (FennicChannel* channel = Channel(i))
+            if (FennicChannel* channel = GetChannel(i))
                 if (TFrame_SignalFyx* frame = channel->GetSignalFrame())
                     step(frame);
     };
@@ -214,7 +214,7 @@ void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
             FftFrame->EnableWindowChoice();
         }
         if (mode == 5) {
-            FennicChannel* first = Channel(0);
+            FennicChannel* first = GetChannel(0);
             VAZInput* input = first ? first->AnalogInput() : nullptr;
             if (input && input->GetSampleRate() < kAcousticMinRate)
                 AnalysisMode = 6;
@@ -235,7 +235,7 @@ void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
     UpdateFftPage();
 
     for (int i = 0; i < 4; ++i) {
-        FennicChannel* channel = Channel(i);
+        FennicChannel* channel = GetChannel(i);
         if (!channel)
             continue;
         if (TFrame_SignalFyx* frame = channel->GetSignalFrame())
@@ -256,13 +256,15 @@ void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
     }
     UpdateFrequencyAxisRange();
     UpdateStartEnabled();
+    // Channel 4 comes and goes with the transfer-function mode.
+    FitStatusBars();
 
     if (wasOn && VrPowerButton1 && VrPowerButton1->Enabled()) {
         SwitchOn();
         return;
     }
     for (int i = 0; i < NumChannels; ++i)
-        if (FennicChannel* channel = Channel(i))
+        if (FennicChannel* channel = GetChannel(i))
             channel->ClearSpectrum();
 }
 
@@ -273,7 +275,7 @@ void TForm_Fennic::Button_AddChannelClick(TObject* Sender) {
     const int maxChannels = AnalysisMode == 4 ? 3 : 4;
     if (NumChannels >= maxChannels)
         return;
-    FennicChannel* channel = Channel(NumChannels);
+    FennicChannel* channel = GetChannel(NumChannels);
     if (!channel || ActivateInput(channel->GetInput24()) != 0)
         return;
     const bool restart = Sender && SwitchedOn;
@@ -281,7 +283,7 @@ void TForm_Fennic::Button_AddChannelClick(TObject* Sender) {
         SwitchOff();
     ++NumChannels;
     if (Sender)
-        if (FennicChannel* previous = Channel(NumChannels - 2))
+        if (FennicChannel* previous = GetChannel(NumChannels - 2))
             previous->CopySettingsTo(channel);
     if (Button_RemoveChannel)
         Button_RemoveChannel->SetEnabled(true);
@@ -290,6 +292,7 @@ void TForm_Fennic::Button_AddChannelClick(TObject* Sender) {
     UpdateReportVariableList();
     ArrangeChannelAxes();
     channel->ShowChannel();
+    FitStatusBars();
     ComboBox_PhaseSizeChange(nullptr);
     if (Frame_Signals)
         Frame_Signals->Validate();
@@ -314,7 +317,7 @@ void TForm_Fennic::Button_RemoveChannelClick(TObject* /*Sender*/) {
         Panel_NumChannels->SetCaption(IntToStr(NumChannels) + " " + T("Kanäle"));
     }
 
-    FennicChannel* removed = Channel(NumChannels);
+    FennicChannel* removed = GetChannel(NumChannels);
     if (removed) {
         if (SwitchedOn)
             removed->ReleaseChain();
@@ -322,9 +325,10 @@ void TForm_Fennic::Button_RemoveChannelClick(TObject* /*Sender*/) {
         removed->Hide();
         DeactivateInput(removed->GetInput24());
     }
+    FitStatusBars();
     ArrangeChannelAxes();
     for (int i = 2; i < NumChannels; ++i)
-        if (FennicChannel* channel = Channel(i))
+        if (FennicChannel* channel = GetChannel(i))
             channel->ArrangeAnnotations();
 
     // A removed trigger source hands the trigger to channel 1 (internal
@@ -474,34 +478,34 @@ void TForm_Fennic::PageControl_SettingsChanging(TObject* /*Sender*/, bool& /*All
         PageControl_Settings->ActivePage() != TabSheet_Limits)
         return;
     for (int i = 0; i < 4; ++i)
-        if (FennicChannel* channel = Channel(i))
+        if (FennicChannel* channel = GetChannel(i))
             channel->HideLimitCurve();
 }
 
 void TForm_Fennic::PageControl_LimitsChanging(TObject* /*Sender*/, bool& /*AllowChange*/) {
     for (int i = 0; i < 4; ++i)
-        if (FennicChannel* channel = Channel(i))
+        if (FennicChannel* channel = GetChannel(i))
             channel->HideLimitCurve();
 }
 
 void TForm_Fennic::PageControl_LimitsUpdateTabColor(TObject* /*Sender*/, int Index) {
-    if (FennicChannel* channel = Channel(Index))
+    if (FennicChannel* channel = GetChannel(Index))
         channel->ApplyColor();
     BringToFront();
 }
 
 void TForm_Fennic::PageControl_LimitsCopySettings(TObject* /*Sender*/, int Index) {
-    FennicChannel* source = Channel(Index);
+    FennicChannel* source = GetChannel(Index);
     if (!source)
         return;
     for (int i = 0; i < NumChannels; ++i)
-        if (FennicChannel* target = Channel(i); target && target != source)
+        if (FennicChannel* target = GetChannel(i); target && target != source)
             source->CopyLimitSettingsTo(target);
 }
 
 void TForm_Fennic::Chart1Click(TObject* /*Sender*/) {
     for (int i = 0; i < NumChannels; ++i)
-        if (FennicChannel* channel = Channel(i))
+        if (FennicChannel* channel = GetChannel(i))
             channel->HideLimitEditingOnMiss(ChartClickPoint.X, ChartClickPoint.Y);
 }
 

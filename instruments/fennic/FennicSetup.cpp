@@ -123,7 +123,7 @@ void TForm_Fennic::InitCursors() {
     TGroupBox* groups[2] = {GroupBox_Cursor1, GroupBox_Cursor2};
     const TColor pens[2] = {clTeal, clFuchsia};
     const double pixels[2] = {100.0, 200.0};
-    FennicChannel* first = Channel(0);
+    FennicChannel* first = GetChannel(0);
     for (std::size_t c = 0; c < 2; ++c) {
         if (boxes[c])
             boxes[c]->SetChecked(false);
@@ -182,7 +182,7 @@ void TForm_Fennic::CreateSettingsFrames() {
     if (Frame_Signals)
         Frame_Signals->Init();
     for (int i = 0; i < 4; ++i)
-        if (FennicChannel* channel = Channel(i))
+        if (FennicChannel* channel = GetChannel(i))
             channel->InitLimitFrames();
 }
 
@@ -348,7 +348,7 @@ void TForm_Fennic::UpdateVisibleLines() {
 void TForm_Fennic::ApplyDisplayResolution() {
     UpdateDisplayResolution();
     for (int i = 0; i < NumChannels; ++i) {
-        FennicChannel* channel = Channel(i);
+        FennicChannel* channel = GetChannel(i);
         if (!channel)
             continue;
         for (int k = FennicChannel::kSpectrum; k <= FennicChannel::kCoherence; ++k)
@@ -380,12 +380,12 @@ FennicChannel* TForm_Fennic::GetChannelForHostIndex(int hostIndex) const {
     if (HostChannelLayout == 2) {
         // The host's channel 0 is the reference input, channel 4.
         if (hostIndex == 0)
-            return Channel(3);
+            return GetChannel(3);
         if (hostIndex >= 1 && hostIndex <= 4)
-            return Channel(hostIndex - 1);
+            return GetChannel(hostIndex - 1);
         return nullptr;
     }
-    return Channel(hostIndex);
+    return GetChannel(hostIndex);
 }
 
 void TForm_Fennic::ResetLostMeasuringTime() {
