@@ -214,6 +214,38 @@ TEST(FennicCommands, ACycleWithoutDataRestartsTheSampleCounts) {
     }
 }
 
+// With the analog trigger the channels start only after the pre-trigger
+// countdown; "trigger once" switches off after the first complete result,
+// "trigger repeatedly" keeps measuring.
+TEST(FennicCommands, AnalogTriggerStartsAfterTheCountdownAndTriggerOnceStops) {
+    for (int mode : {2, 1}) {
+        SCOPED_TRACE(mode);
+        FennicRig rig;
+        TForm_Fennic* form = rig.form;
+        form->cxComboBox_Mode->UserSelect(form->cxComboBox_Mode->Items()->IndexOfValue(1));
+        rig.SetSine(0, 1.0, 100.0);
+        form->TriggerMode = mode;
+        form->TriggerChannel = 0;
+        form->TriggerLevel = 0.1;
+        form->RadioButton_analog->SetChecked(true);
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        ASSERT_TRUE(form->SwitchedOn);
+        EXPECT_TRUE(form->TriggerArmed);
+        bool started = false;
+        for (int cycle = 0; cycle < 200 && form->SwitchedOn; ++cycle) {
+            rig.Cycle();
+            started = started || !form->TriggerArmed;
+        }
+        EXPECT_TRUE(started);
+        EXPECT_EQ(form->SwitchedOn, mode == 1);
+        if (mode == 2) {
+            ASSERT_NE(form->Channels[0]->CurrentResult, nullptr);
+            EXPECT_TRUE(form->Channels[0]->CurrentResult->HasData);
+            EXPECT_EQ(rig.manager.Count(InstrumentRequest::OnOffChanged), 2);
+        }
+    }
+}
+
 TEST(FennicCommands, ReporterListsAreRefusedWhileTheWindowIsDestroyed) {
     FennicRig rig;
     std::vector<OutputGenericT*> outputs;
