@@ -533,6 +533,30 @@ void FennicChannel::FillExportColumns(float* abscissa, float* amplitude, float* 
                          Window->GetOrderFactor(), scale, DBDisplay);
 }
 
+// A flat zero line in place of the spectrum, no peaks, no marks.
+void FennicChannel::ClearSpectrum() {
+    for (TChartSeries* series : {static_cast<TChartSeries*>(SpectrumSeries),
+                                 static_cast<TChartSeries*>(PhaseSeries)}) {
+        if (series == nullptr)
+            continue;
+        series->Clear();
+        series->AddXY(0.0, 0.0);
+        series->AddXY(100000.0, 0.0);
+    }
+    if (SpectrumSeries != nullptr) {
+        SpectrumSeries->Marks()->Item(0).Text = UnicodeString();
+        SpectrumSeries->Marks()->Item(1).Text = UnicodeString();
+        SpectrumSeries->Marks()->Visible = false;
+    }
+    Peaks.clear();
+    if (Window != nullptr) {
+        const auto index = static_cast<unsigned>(GetIndex());
+        for (TPxDataGrid* grid : {Window->PxDataGrid_PeakList, Window->PxDataGrid_HW})
+            if (grid != nullptr)
+                grid->ClearData(index);
+    }
+}
+
 // ---- Display, peaks, cursors and limit curves: later parts ----
 
 void FennicChannel::ApplyColor() {}
@@ -585,9 +609,6 @@ void FennicChannel::TransferSpectrum(double /*lo*/, double /*hi*/, double /*step
                                      const UnicodeString& /*amplitudePrefix*/,
                                      double /*xscale*/, double /*ampScale*/,
                                      double& /*phaseReference*/) {}
-void FennicChannel::ClearSpectrum() {
-    Peaks.clear();
-}
 void FennicChannel::SetAnnotationText(const UnicodeString& /*text*/) {}
 void FennicChannel::SetPeakListUnitCaption(const UnicodeString& /*text*/) {}
 void FennicChannel::SetupLimitFrames() {}

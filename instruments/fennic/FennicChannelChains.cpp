@@ -119,7 +119,7 @@ static ChainInputT ChainInput(FennicChannel& channel) {
 // The digital speed signal of the first channel, decimated like the signal
 // when the signal was decimated.
 static VAZModule* SpeedSource(TForm_Fennic* window, int factor) {
-    FennicChannel* first = window->Channel(0);
+    FennicChannel* first = window->GetChannel(0);
     VAZModule* speed = first != nullptr ? first->GetInput1()->GetCurrentInput() : nullptr;
     if (speed != nullptr && factor > 1)
         speed = ConnectDigitalDown(speed, factor);
@@ -375,7 +375,7 @@ void FennicChannel::BuildChainTransfer() {
     // Channel 4 is the reference: the others read its chain end.
     if (GetIndex() == 3)
         return;
-    FennicChannel* reference = Window->Channel(3);
+    FennicChannel* reference = Window->GetChannel(3);
     VAZModule* r = reference != nullptr ? reference->ChainEnd : nullptr;
     if (x == nullptr || r == nullptr)
         return;

@@ -257,6 +257,31 @@ TEST_F(ChannelTest, ExportColumnsOfTheVisibleLines) {
     EXPECT_NEAR(20.0, amplitude[0], 1e-4);
 }
 
+TEST_F(ChannelTest, ClearedSpectrumIsAFlatZeroLine) {
+    FennicChannel& ch = channel(0);
+    ASSERT_NE(nullptr, ch.SpectrumSeries);
+    ASSERT_NE(nullptr, ch.PhaseSeries);
+    for (int i = 0; i < 5; ++i) {
+        ch.SpectrumSeries->AddXY(i, 1.0 + i);
+        ch.PhaseSeries->AddXY(i, 10.0);
+    }
+    ch.SpectrumSeries->Marks()->Item(1).Text = "f = 1 Hz";
+    ch.SpectrumSeries->Marks()->Visible = true;
+    ch.Peaks.resize(3);
+    ch.ClearSpectrum();
+    for (TChartSeries* series : {static_cast<TChartSeries*>(ch.SpectrumSeries),
+                                 static_cast<TChartSeries*>(ch.PhaseSeries)}) {
+        ASSERT_EQ(2, series->Count());
+        EXPECT_DOUBLE_EQ(0.0, series->XValues()->Value(0));
+        EXPECT_DOUBLE_EQ(100000.0, series->XValues()->Value(1));
+        EXPECT_DOUBLE_EQ(0.0, series->YValues()->Value(0));
+        EXPECT_DOUBLE_EQ(0.0, series->YValues()->Value(1));
+    }
+    EXPECT_EQ("", ch.SpectrumSeries->Marks()->ItemOf(1).Text.ToUtf8());
+    EXPECT_FALSE(ch.SpectrumSeries->Marks()->Visible);
+    EXPECT_TRUE(ch.Peaks.empty());
+}
+
 // ---- Status routines ----
 
 // A host over a real channel that counts repaints and sets the mode.
