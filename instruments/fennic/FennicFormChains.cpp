@@ -34,9 +34,10 @@ constexpr int kStoreOnLimitCross = 2;
 constexpr int kStoreOnLimitExceeded = 3;
 constexpr int kStoreOnTrigger = 4;
 
-// The active module of channel 1's digital input; null while it has none.
+// The engine input chosen for a channel's digital (speed) selection; null
+// while none is chosen.
 VAZInput* DigitalInputOf(const FennicChannel* channel) {
-    if (!channel || !channel->GetInput1() || !channel->GetInput1()->IsActive())
+    if (!channel || !channel->GetInput1())
         return nullptr;
     return channel->GetInput1()->GetCurrentInput();
 }

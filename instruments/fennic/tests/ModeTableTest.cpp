@@ -6,8 +6,13 @@
 
 #include "ComboBoxWithIndex.h"
 #include "FennicFrameFFT.h"
+#include "FennicFrameResampling.h"
 #include "FennicSignalFrames.h"
 #include "Numinputhelper.h"
+#include "VAZDecimCascade.h"
+#include "VAZDecimator.h"
+#include "VAZEndpoint.h"
+#include "VAZSpeed.h"
 #include "ImageComboBox.h"
 
 #include <gtest/gtest.h>
@@ -455,6 +460,86 @@ TEST_F(AxisRoutines, HostFrameBecomesTheRecordTimeWindow) {
     form->HostSamplesPerFrame = 0;
     form->ApplyHostFrameSize();
     EXPECT_DOUBLE_EQ(form->FftFrame->GetRecordTimeWindow(), 0.08);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- form-level chains
+
+namespace {
+
+// The children of a module that are of class M.
+template <class M> std::vector<M*> ChildrenOf(VAZModule* parent) {
+    std::vector<M*> found;
+    for (const VAZModule::ModuleInfo& info : parent->GetConnectedModuleList())
+        if (auto* m = dynamic_cast<M*>(info.module))
+            found.push_back(m);
+    return found;
+}
+
+TEST(FormChains, SpeedChainOnlyWhileTheOrderAxisNeedsIt) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    VAZInput* digital = rig.Channel(0)->GetInput1()->GetCurrentInput();
+    ASSERT_NE(digital, nullptr);
+    form->UpdateSpeedChain();
+    EXPECT_EQ(form->SpeedEndpoint->GetParent(), nullptr);
+
+    form->OrderAxis = true;
+    form->ResamplingFrame->RotationFmin = 2.0;
+    form->Speed = 7.0;
+    form->UpdateSpeedChain();
+    const std::vector<VAZSpeed*> speeds = ChildrenOf<VAZSpeed>(digital);
+    ASSERT_EQ(speeds.size(), 1u);
+    EXPECT_EQ(form->SpeedEndpoint->GetParent(), speeds[0]);
+    EXPECT_DOUBLE_EQ(speeds[0]->GetProcessTime(), 1.1 / 2.0);
+    EXPECT_DOUBLE_EQ(form->Speed, 0.0);
+    // Still needed: nothing is built again.
+    form->UpdateSpeedChain();
+    EXPECT_EQ(ChildrenOf<VAZSpeed>(digital).size(), 1u);
+    EXPECT_EQ(form->SpeedEndpoint->GetParent(), speeds[0]);
+
+    form->OrderAxis = false;
+    form->UpdateSpeedChain();
+    EXPECT_EQ(form->SpeedEndpoint->GetParent(), nullptr);
+}
+
+TEST(FormChains, DigitalTriggerDecimatesAFastInputFirst) {
+    struct {
+        double rate;
+        bool decimated;
+    } cases[] = {{2048.0, false}, {51200.0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        RigOptions options;
+        options.sampleRate = c.rate;
+        FennicRig rig(options);
+        TForm_Fennic* form = rig.form;
+        VAZInput* digital = rig.Channel(0)->GetInput1()->GetCurrentInput();
+        ASSERT_NE(digital, nullptr);
+        form->FftFrame->AnalysisFmax = 1000.0;
+        form->RadioButton_digital->SetChecked(true);
+        form->TriggerMode = 0;
+        form->ConnectTriggerChain();
+        EXPECT_EQ(form->TriggerModule, nullptr);
+
+        form->TriggerMode = 1;
+        form->TriggerArmed = true;
+        form->ConnectTriggerChain();
+        EXPECT_FALSE(form->TriggerArmed);
+        ASSERT_NE(form->TriggerModule, nullptr);
+        EXPECT_EQ(form->TriggerEndpoint->GetParent(), digital);
+        const std::vector<VAZDigitalDown*> down = ChildrenOf<VAZDigitalDown>(digital);
+        if (c.decimated) {
+            ASSERT_EQ(down.size(), 1u);
+            EXPECT_EQ(down[0]->GetDownFactor(), TVRTPFIRd::GetDownFactor(c.rate, 1000.0));
+            EXPECT_EQ(form->TriggerModule->GetParent(), down[0]);
+        } else {
+            EXPECT_TRUE(down.empty());
+            EXPECT_EQ(form->TriggerModule->GetParent(), digital);
+        }
+        form->TriggerEndpoint->DisconnectFromParent();
+    }
 }
 
 } // namespace
