@@ -1,19 +1,20 @@
 // What the analyzer window offers per analysis mode and feature level: the
 // settings pages, the frequency units, the trigger page and switch and the
 // start button; the unit fall-backs of a mode change; adding and removing
-// channels with the transfer-function mode's limit and the trigger source.
+// channels with the transfer-function mode's limit and the trigger source;
+// the frequency-axis routines and the chains the window connects itself.
 #include "FennicRigSupport.h"
 
 #include "ComboBoxWithIndex.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameResampling.h"
 #include "FennicSignalFrames.h"
+#include "ImageComboBox.h"
 #include "Numinputhelper.h"
 #include "VAZDecimCascade.h"
 #include "VAZDecimator.h"
 #include "VAZEndpoint.h"
 #include "VAZSpeed.h"
-#include "ImageComboBox.h"
 
 #include <gtest/gtest.h>
 
