@@ -280,7 +280,9 @@ void FennicChannel::BuildChainAutomatic() {
     int factor = 1;
     VAZModule* s = Decimate(in.input, UpperFrequency, factor);
     TVRFFT* fft = ConnectFFT(s, Window->RequestedLineSpacing, VAZ_WIN_FLATTOP);
-    if (fft == nullptr)
+    // A spacing or rate the FFT refused leaves no usable transform.
+    if (fft == nullptr || fft->GetOrder() < 1 || fft->GetOrder() > 30 ||
+        !(fft->GetSampleRate() > 0.0))
         return;
     const double actual = fft->GetFreqAccuracy();
     if (actual > Window->RequestedLineSpacing)
@@ -288,7 +290,8 @@ void FennicChannel::BuildChainAutomatic() {
     const int lines = 1 << (fft->GetOrder() - 1);
     const double fs = fft->GetSampleRate();
     const double T = 2.0 * lines / fs;
-    const double overlap = 1.0 - (1.0 / Window->FrameRate) / T;
+    const double overlap =
+        Window->FrameRate > 0.0f ? 1.0 - (1.0 / Window->FrameRate) / T : 0.0;
     if (GetIndex() == 0)
         FrameFFT->SetProcessData(lines, fs, T, T, overlap, actual);
     ConnectTo(FrequencyIntDiff(fft, in.timeIndex, in.correction), CurrentEndpoint);
