@@ -557,9 +557,31 @@ void FennicChannel::ClearSpectrum() {
     }
 }
 
+// The channel colour on its curves, axes, running status and the readouts of
+// active cursors.
+void FennicChannel::ApplyColor() {
+    if (SpectrumSeries != nullptr)
+        SpectrumSeries->SetSeriesColor(Color);
+    if (PhaseSeries != nullptr)
+        PhaseSeries->SetSeriesColor(Color);
+    for (TChartAxis* axis : {ValueAxis, PhaseAxis}) {
+        if (axis == nullptr)
+            continue;
+        axis->AxisPen.Color = Color;
+        axis->LabelsFont().Color = Color;
+    }
+    if (StatusBar != nullptr && Window != nullptr && Window->SwitchedOn)
+        StatusBar->Font().Color = Color;
+    if (Window != nullptr)
+        for (int i = 0; i < 2; ++i)
+            if (Window->Cursors[static_cast<std::size_t>(i)].Active)
+                ColorCursorLabel(i);
+    if (SignalTab != nullptr)
+        SignalTab->Invalidate();
+}
+
 // ---- Display, peaks, cursors and limit curves: later parts ----
 
-void FennicChannel::ApplyColor() {}
 void FennicChannel::ResetResults() {
     ClearDataSets();
     ClearSpectrum();
