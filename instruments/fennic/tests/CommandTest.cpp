@@ -427,6 +427,14 @@ TEST_F(RemoteCommands, FrameSizeRateAndRangeOfTheHost) {
     EXPECT_DOUBLE_EQ(form->FftFrame->AnalysisFmax, 500.0);
     EXPECT_FALSE(form->SwitchedOn);
     EXPECT_EQ(rig.manager.Count(InstrumentRequest::OnOffChanged), 0);
+
+    // A switched-on host restarts its window with the new range.
+    host->SwitchedOn = true;
+    fmax.Frequency = 400.0;
+    EXPECT_EQ(form->VirtF(kRemoteAnalysisFmax, &fmax), 0);
+    EXPECT_DOUBLE_EQ(form->FftFrame->AnalysisFmax, 400.0);
+    EXPECT_TRUE(form->SwitchedOn);
+    host->SwitchedOn = false;
 }
 
 TEST_F(RemoteCommands, InputsAndMeasurandsChosenByTheHost) {
