@@ -430,9 +430,6 @@ public:
     // factor (all in orders on the order axis).
     void GetFrequencyRange(double& viewLo, double& viewHi, double& resolution, double& analysedLo,
                            double& analysedHi, double& factor) const;
-    // The channel object 0 to 3; null otherwise (short for GetChannel;
-    // new code calls GetChannel).
-    FennicChannel* Channel(int index) const { return GetChannel(index); }
 
     // Display of all channels.
     void RedrawAllChannels() override;
