@@ -551,8 +551,8 @@ TEST_F(ChainGraphTest, OrderAnalysisResamplesBeforeTheFft) {
     }
 }
 
-// A remote window analyses its main instrument's block: modes 1 and 4 with
-// the padded FFT on the source; every mode leaves the own input alone.
+// A remote window analyses its main instrument's block: modes 1, 5 and 6
+// with the padded FFT on the source; no mode touches the own input.
 TEST_F(ChainGraphTest, RemoteSourceReplacesTheInputPath) {
     VAZModule* source = rig.inputs[2].get();
     const std::string n = std::to_string(source->GetOBSize());
@@ -563,8 +563,12 @@ TEST_F(ChainGraphTest, RemoteSourceReplacesTheInputPath) {
         {1, "K3\n  #1 TVRFFTPad df={df} win=1 n={n}\n    #2 VAZMag\n      [ch0 set0]\n"},
         {3, "K3\n  #1 TVRFFTPro df={df} win=1 ov=0.99\n    #2 VAZWeightF\n      #3 TVRPSD\n"
             "        [ch0 set0]\n"},
-        // Mode 5 takes the source like mode 1: no weighting in front.
+        // The envelope filters stay off the own input; the source goes
+        // straight to the FFT.
+        {2, "K3\n  #1 TVRFFTPro df={df} win=1 ov=0.99\n    #2 VAZMag\n      [ch0 set0]\n"},
+        // Modes 5 and 6 take the source like mode 1: no weighting in front.
         {5, "K3\n  #1 TVRFFTPad df={df} win=1 n={n}\n    #2 VAZMag\n      [ch0 set0]\n"},
+        {6, "K3\n  #1 TVRFFTPad df={df} win=1 n={n}\n    #2 VAZMag\n      [ch0 set0]\n"},
     };
     rig.Channel(0)->AcousticFrame->Weighting = 1;
     for (const Case& c : cases) {

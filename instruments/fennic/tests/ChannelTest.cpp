@@ -587,6 +587,8 @@ TEST_F(ChannelTest, CopyingSettingsKeepsTheTargetsColour) {
     target.PhaseRange = 0;
     source.CopySettingsTo(&target);
     EXPECT_EQ(0xFF0000, target.Color);
+    ASSERT_NE(nullptr, target.SpectrumSeries);
+    EXPECT_EQ(0xFF0000, target.SpectrumSeries->SeriesColor());
     EXPECT_EQ(0x00FF00, target.Color2);
     EXPECT_EQ(2, target.PhaseRange);
     // The source is left alone.
