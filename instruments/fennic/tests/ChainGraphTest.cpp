@@ -187,6 +187,15 @@ protected:
                 rig.Channel(c)->PrepareMeasurement();
     }
 
+    // Mean over 4 spectra with the window type and overlap (percent, the
+    // frame takes it from its edit).
+    void Averaging(int window, double overlap) {
+        Statistics(1, 4, false);
+        fft().WindowType = window;
+        fft().VrNumEdit_Overlapping->SetValue(overlap);
+        fft().Overlap = overlap / 100.0;
+    }
+
     // A trigger module on K2 stands in for the window's trigger path.
     bool UseTrigger() {
         TVRATrig* trigger = nullptr;
@@ -223,6 +232,15 @@ protected:
 
     FennicRig rig;
 };
+
+// The text with every key replaced by its value.
+std::string Substituted(std::string text,
+                        std::initializer_list<std::pair<std::string, std::string>> values) {
+    for (const auto& [key, value] : values)
+        for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+            text.replace(at, key.size(), value);
+    return text;
+}
 
 // Every step below is indented by its depth under the input; with a
 // decimation step the rest moves one level down and its ids by one.
@@ -469,19 +487,12 @@ TEST_F(ChainGraphTest, SnapshotPerMode) {
     rig.Channel(0)->AcousticFrame->Weighting = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        Statistics(1, 4, false);
-        fft().WindowType = 3;
-        // The frame takes the overlap from its edit (percent).
-        fft().VrNumEdit_Overlapping->SetValue(50.0);
-        fft().Overlap = 0.5;
+        Averaging(3, 50.0);
         rig.form->RequestedLineSpacing = 0.5;
         Prepare(c.mode, c.shown);
         if (c.mode != 0 && c.mode != 4)
             rig.Channel(0)->ConnectResultSinks();
-        std::string expected = c.graph;
-        for (std::size_t at; (at = expected.find("{df}")) != std::string::npos;)
-            expected.replace(at, 4, Spacing());
-        EXPECT_EQ(expected, Graphs());
+        EXPECT_EQ(Substituted(c.graph, {{"{df}", Spacing()}}), Graphs());
         Release();
         EXPECT_EQ("K1\nK2\nK3\nK4\n", Graphs());
         for (int ch : c.shown)
@@ -533,18 +544,14 @@ TEST_F(ChainGraphTest, OrderAnalysisResamplesBeforeTheFft) {
         rig.form->AnalysisMode = c.mode;
         rig.Channel(0)->Shown = true;
         rig.Channel(0)->PrepareMeasurement();
-        std::string expected = c.graph;
-        const std::pair<std::string, std::string> values[] = {
-            {"{hi}", Num(resampling.GetUpperFrequencyBound())},
-            {"{lo}", Num(resampling.GetLowerFrequencyBound())},
-            {"{fmin}", Num(resampling.RotationFmin)},
-            {"{q}", Num(rig.form->GetAnalysisFmax())},
-            {"{spr}", std::to_string(static_cast<int>(resampling.SamplesPerRevolution))},
-            {"{df}", Spacing()},
-        };
-        for (const auto& [key, value] : values)
-            for (std::size_t at; (at = expected.find(key)) != std::string::npos;)
-                expected.replace(at, key.size(), value);
+        const std::string expected = Substituted(
+            c.graph,
+            {{"{hi}", Num(resampling.GetUpperFrequencyBound())},
+             {"{lo}", Num(resampling.GetLowerFrequencyBound())},
+             {"{fmin}", Num(resampling.RotationFmin)},
+             {"{q}", Num(rig.form->GetAnalysisFmax())},
+             {"{spr}", std::to_string(static_cast<int>(resampling.SamplesPerRevolution))},
+             {"{df}", Spacing()}});
         EXPECT_EQ(expected, Graphs());
         Release();
         EXPECT_EQ("K1\nK2\nK3\nK4\n", Graphs());
@@ -573,20 +580,12 @@ TEST_F(ChainGraphTest, RemoteSourceReplacesTheInputPath) {
     rig.Channel(0)->AcousticFrame->Weighting = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        Statistics(1, 4, false);
-        fft().WindowType = 1;
-        fft().VrNumEdit_Overlapping->SetValue(99.0);
-        fft().Overlap = 0.99;
+        Averaging(1, 99.0);
         rig.form->AnalysisMode = c.mode;
         ASSERT_TRUE(fft().ComputeProcessData());
         rig.Channel(0)->RemoteSource = source;
         rig.Channel(0)->BuildChain();
-        std::string expected = c.source;
-        for (const auto& [key, value] :
-             {std::pair<std::string, std::string>{"{df}", Spacing()}, {"{n}", n}})
-            for (std::size_t at; (at = expected.find(key)) != std::string::npos;)
-                expected.replace(at, key.size(), value);
-        EXPECT_EQ(expected, Graph(2));
+        EXPECT_EQ(Substituted(c.source, {{"{df}", Spacing()}, {"{n}", n}}), Graph(2));
         EXPECT_EQ("K1\n", Graph(0));
         rig.Channel(0)->ReleaseChain();
         EXPECT_EQ("K3\n", Graph(2));
