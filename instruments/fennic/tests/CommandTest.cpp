@@ -468,3 +468,25 @@ TEST(FennicCommands, HostChannelsAreAddedAndRemoved) {
 }
 
 } // namespace
+
+namespace {
+
+// The instrument language chosen by the manager translates the window, its
+// lists and the report variable names.
+TEST(FennicCommands, WindowTakesTheInstrumentLanguage) {
+    _FundelLanguageID = "en";
+    {
+        FennicRig rig;
+        TForm_Fennic* form = rig.form;
+        EXPECT_EQ(form->Panel_NumChannels->Caption(), "1 channel");
+        EXPECT_EQ(form->TabSheet_Mode->Caption(), "Mode");
+        EXPECT_EQ(form->Button_Clone->Caption(), "Clone");
+        EXPECT_EQ(form->cxComboBox_Mode->Items()->Item(1).Description, "FFT with manual settings");
+        EXPECT_EQ(form->ReportVariableNames[5], "Signal source channel 2");
+        EXPECT_EQ(form->ReportVariableNames[24], "Measurement chart");
+    }
+    _FundelLanguageID = "";
+    UseLanguage("de");
+}
+
+} // namespace
