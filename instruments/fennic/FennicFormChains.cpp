@@ -54,53 +54,62 @@ int ConnectEndpoint(VAZModule* parent, VAZEndpoint* endpoint) {
 
 // ---------------------------------------------------------------- parameters
 
+namespace {
+
+// A field of the active settings frame: the resampling frame's on the order
+// axis, else the FFT frame's; 0 while that frame does not exist.
+template <class T>
+T ActiveField(bool orders, const TFrame_Resampling* resampling, T TFrame_Resampling::*orderField,
+              const TFrame_FFT* fft, T TFrame_FFT::*fftField) {
+    if (orders)
+        return resampling ? resampling->*orderField : T{};
+    return fft ? fft->*fftField : T{};
+}
+
+} // namespace
+
 int TForm_Fennic::GetNumLines() const {
-    if (OrderAxis)
-        return ResamplingFrame ? ResamplingFrame->NumLines : 0;
-    return FftFrame ? FftFrame->NumLines : 0;
+    return ActiveField(OrderAxis, ResamplingFrame, &TFrame_Resampling::NumLines, FftFrame,
+                       &TFrame_FFT::NumLines);
 }
 
 double TForm_Fennic::GetAnalysisFmax() const {
-    if (OrderAxis)
-        return ResamplingFrame ? ResamplingFrame->MaxOrder : 0.0;
-    return FftFrame ? FftFrame->AnalysisFmax : 0.0;
+    return ActiveField(OrderAxis, ResamplingFrame, &TFrame_Resampling::MaxOrder, FftFrame,
+                       &TFrame_FFT::AnalysisFmax);
 }
 
 double TForm_Fennic::GetAnalysisFmin() const {
-    if (OrderAxis)
-        return ResamplingFrame ? ResamplingFrame->MinOrder : 0.0;
-    return FftFrame ? FftFrame->AnalysisFmin : 0.0;
+    return ActiveField(OrderAxis, ResamplingFrame, &TFrame_Resampling::MinOrder, FftFrame,
+                       &TFrame_FFT::AnalysisFmin);
 }
 
 double TForm_Fennic::GetResolution() const {
-    if (OrderAxis)
-        return ResamplingFrame ? ResamplingFrame->OrderResolution : 0.0;
-    return FftFrame ? FftFrame->Resolution : 0.0;
+    return ActiveField(OrderAxis, ResamplingFrame, &TFrame_Resampling::OrderResolution, FftFrame,
+                       &TFrame_FFT::Resolution);
 }
 
 double TForm_Fennic::GetChainFmax() const {
-    if (OrderAxis)
-        return ResamplingFrame ? 3.0 * ResamplingFrame->MaxOrderFrequency : 0.0;
-    return FftFrame ? FftFrame->AnalysisFmax : 0.0;
+    // Three times the highest order frequency leaves room for resampling.
+    const double f = ActiveField(OrderAxis, ResamplingFrame, &TFrame_Resampling::MaxOrderFrequency,
+                                 FftFrame, &TFrame_FFT::AnalysisFmax);
+    return OrderAxis ? 3.0 * f : f;
 }
 
 double TForm_Fennic::GetLineSpacing() const {
     // A window of no length has no line spacing (rather than an infinity).
-    const double window = OrderAxis ? (ResamplingFrame ? ResamplingFrame->AngleWindow : 0.0)
-                                    : (FftFrame ? FftFrame->TimeWindow : 0.0);
+    const double window = ActiveField(OrderAxis, ResamplingFrame, &TFrame_Resampling::AngleWindow,
+                                      FftFrame, &TFrame_FFT::TimeWindow);
     return window > 0.0 ? 1.0 / window : 0.0;
 }
 
 double TForm_Fennic::GetSampleRateUsed() const {
-    if (OrderAxis)
-        return ResamplingFrame ? ResamplingFrame->SamplesPerRevolution : 0.0;
-    return FftFrame ? FftFrame->SampleRate : 0.0;
+    return ActiveField(OrderAxis, ResamplingFrame, &TFrame_Resampling::SamplesPerRevolution,
+                       FftFrame, &TFrame_FFT::SampleRate);
 }
 
 double TForm_Fennic::GetMeasuringTime() const {
-    if (OrderAxis)
-        return ResamplingFrame ? ResamplingFrame->MeasuringRevolutions : 0.0;
-    return FftFrame ? FftFrame->MeasuringTime : 0.0;
+    return ActiveField(OrderAxis, ResamplingFrame, &TFrame_Resampling::MeasuringRevolutions,
+                       FftFrame, &TFrame_FFT::MeasuringTime);
 }
 
 double TForm_Fennic::GetOrderFactor() const {

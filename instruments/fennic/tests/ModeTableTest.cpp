@@ -353,6 +353,30 @@ protected:
     TForm_Fennic* form = rig.form;
 };
 
+TEST_F(AxisRoutines, ParametersComeFromTheActiveFrame) {
+    form->HzToUnit = 60.0;
+    form->UnitToHz = 1.0 / 60.0;
+    form->FftFrame->TimeWindow = 0.5;
+    form->FftFrame->AnalysisFmax = 800.0;
+    form->ResamplingFrame->AngleWindow = 4.0;
+    form->ResamplingFrame->MaxOrderFrequency = 2000.0;
+    form->ResamplingFrame->MaxOrder = 10.0;
+    EXPECT_DOUBLE_EQ(form->GetOrderFactor(), 60.0);
+    EXPECT_DOUBLE_EQ(form->GetLineSpacing(), 2.0);
+    EXPECT_DOUBLE_EQ(form->GetChainFmax(), 800.0);
+    EXPECT_DOUBLE_EQ(form->GetAnalysisFmax(), 800.0);
+    // On the order axis the unit plays no part.
+    form->OrderAxis = true;
+    EXPECT_DOUBLE_EQ(form->GetOrderFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(form->GetFrequencyUnitFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(form->GetLineSpacing(), 0.25);
+    EXPECT_DOUBLE_EQ(form->GetChainFmax(), 6000.0);
+    EXPECT_DOUBLE_EQ(form->GetAnalysisFmax(), 10.0);
+    // A window of no length gives no line spacing.
+    form->ResamplingFrame->AngleWindow = 0.0;
+    EXPECT_DOUBLE_EQ(form->GetLineSpacing(), 0.0);
+}
+
 TEST_F(AxisRoutines, DisplayResolutionIsOnePixelNeverFinerThanTheFft) {
     Axis()->SetMinMax(0.0, 1000.0);
     const double w = form->Chart1->ChartWidth();
