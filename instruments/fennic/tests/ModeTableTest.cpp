@@ -177,6 +177,22 @@ TEST(ModeTable, LeavingAModeMovesTheUnitOffHiddenEntries) {
     }
 }
 
+TEST(ModeTable, ModeChangeWhileOnRestartsTheMeasurement) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    ChooseMode(form, 1);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    const int before = rig.manager.Count(InstrumentRequest::OnOffChanged);
+    ChooseMode(form, 3);
+    EXPECT_TRUE(form->SwitchedOn);
+    EXPECT_EQ(rig.manager.Count(InstrumentRequest::OnOffChanged) - before, 2);
+    // A mode whose start is refused (acoustics without microphones) stays
+    // off.
+    ChooseMode(form, 6);
+    EXPECT_FALSE(form->SwitchedOn);
+    EXPECT_FALSE(form->VrPowerButton1->Enabled());
+}
+
 TEST(ModeTable, TriggerPageFollowsOrderAxisAndRemoteUse) {
     FennicRig rig;
     TForm_Fennic* form = rig.form;
