@@ -200,8 +200,8 @@ void TForm_Fennic::Localize() {
     for (int b = 0; b < 5; ++b)
         for (int k = 1; k <= 4; ++k)
             ReportVariableNames[4 * b + k - 1] = T(bound[b]) + channel + IntToStr(k);
-    const char* single[8] = {"FFT-Methode",     "Datum",      "Zeit",      "Programmversion",
-                             "Messgrafik",      "Amplitudenliste", "Messdatum", "Messzeit"};
+    const char* single[8] = {"FFT-Methode", "Datum",           "Zeit",      "Programmversion",
+                             "Messgrafik",  "Amplitudenliste", "Messdatum", "Messzeit"};
     for (int s = 0; s < 8; ++s)
         ReportVariableNames[20 + s] = T(single[s]);
     if (ReportTree1)
@@ -603,9 +603,8 @@ int TForm_Fennic::ProcessEndpointData(VAZEndpoint* endpoint) {
             static_cast<const std::uint16_t*>(endpoint->GetOutBuffer(VAZ_DT_DIGITAL, count));
         if (!words || count == 0)
             return -105;
-        TriggerLevelValue = std::any_of(words, words + count, [](std::uint16_t w) { return w != 0; })
-                                ? 1.0
-                                : 0.0;
+        TriggerLevelValue =
+            std::any_of(words, words + count, [](std::uint16_t w) { return w != 0; }) ? 1.0 : 0.0;
     }
     return 0;
 }

@@ -108,8 +108,10 @@ int TForm_Fennic::GetConfiguration(TStringList* list) {
     list->Add("DInput 0=" + (digital ? digital->GetChannelID() : UnicodeString()));
     for (int i = 0; i < 2; ++i) {
         const CursorT& cursor = Cursors[i];
-        list->Add(Indexed("CursorOn", i) + "=" + Flag(cursor.ActiveBox && cursor.ActiveBox->Checked()));
-        list->Add(Indexed("Cursor_f", i) + "=" + FloatToStr(cursor.Tool ? cursor.Tool->XValue() : 0.0));
+        list->Add(Indexed("CursorOn", i) + "=" +
+                  Flag(cursor.ActiveBox && cursor.ActiveBox->Checked()));
+        list->Add(Indexed("Cursor_f", i) + "=" +
+                  FloatToStr(cursor.Tool ? cursor.Tool->XValue() : 0.0));
     }
     list->Add("TabAutoOpen=" + Flag(CheckBox_ShowCursorTab->Checked()));
     list->Add("Outputs=" + IntToStr(static_cast<int>(UsedOutputs.size())));
@@ -217,15 +219,15 @@ void TForm_Fennic::ReadPass1(ConfigIOT& config) {
 
     if (levelOneUp) {
         const int previous = ComboBoxWithIndex_Trigger->GetInternalItemIndex();
-        const int saved = ConvertSavedTriggerChannel(
-            config.Read("TriggerChannel", previous), version, build, AnalysisMode);
+        const int saved = ConvertSavedTriggerChannel(config.Read("TriggerChannel", previous),
+                                                     version, build, AnalysisMode);
         auto visible = [this](int internal) {
             const auto* item = ComboBoxWithIndex_Trigger->GetItem(
                 ComboBoxWithIndex_Trigger->ActiveList(), internal);
             return item && item->Visible;
         };
         // A saved channel that is not offered falls back to the previous one.
-        ComboBoxWithIndex_Trigger->SetItemIndex(visible(saved) ? saved
+        ComboBoxWithIndex_Trigger->SetItemIndex(visible(saved)  ? saved
                                                 : previous >= 0 ? previous
                                                                 : 0);
         ComboBox_TriggerSourceChange(nullptr);
@@ -299,8 +301,8 @@ void TForm_Fennic::ReadPass1(ConfigIOT& config) {
         CheckBox_MarksOverlapAxes->SetChecked(
             config.Read("PeakMarkOverlap", CheckBox_MarksOverlapAxes->Checked()));
         CheckBox_MarksOverlapAxesClick(nullptr);
-        TrackBar_Valley->SetPosition(
-            config.Read(version >= 108 ? "PeakValley" : "PeakCutProz", TrackBar_Valley->Position()));
+        TrackBar_Valley->SetPosition(config.Read(version >= 108 ? "PeakValley" : "PeakCutProz",
+                                                 TrackBar_Valley->Position()));
         TrackBar_ValleyChange(nullptr);
         TrackBar_SeaLevel->SetPosition(config.Read(version >= 108 ? "PeakSeaLevel" : "PeakLowLimit",
                                                    TrackBar_SeaLevel->Position()));

@@ -44,7 +44,7 @@ constexpr TColor kChannelColors[4] = {clBlue, clPurple, clGreen, static_cast<TCo
 constexpr struct {
     const char* text;
     int width;
-} kStatusPanels[8] = {{"Sensor", 90}, {"Gerät", 90}, {"Acc", 50}, {"RMS", 40},
+} kStatusPanels[8] = {{"Sensor", 90}, {"Gerät", 90}, {"Acc", 50},  {"RMS", 40},
                       {"V:", 50},     {"<1%", 40},   {">95%", 40}, {"Aus", 90}};
 
 UnicodeString Suffixed(const char* name, int i) {
@@ -64,8 +64,8 @@ TForm_Fennic::TForm_Fennic(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
                                                      nullptr, VrBButton_fZoomIn, VrBButton_fZoomOut,
                                                      FreqConstraints.get(), Chart1, nullptr);
     YLinConstraints = std::make_unique<AxisConstraintsT>();
-    YLogConstraints = std::make_unique<AxisConstraintsT>(1, grid_log_decades, 1e-12, 1e12, 100.0,
-                                                         1e10);
+    YLogConstraints =
+        std::make_unique<AxisConstraintsT>(1, grid_log_decades, 1e-12, 1e12, 100.0, 1e10);
     PhaseConstraints = std::make_unique<AxisConstraintsT>();
     GraphicVariables.clear();
     OfferedReportVariables.clear();
@@ -361,7 +361,8 @@ void TForm_Fennic::CreateControls() {
     Panel_Copyright = Place<TPanel>(this, Panel_Controls, "Panel_Copyright", 0, 220, 504, 20);
     Panel_Copyright->SetAlign(alBottom);
     Panel_Copyright->BevelOuter = bvNone;
-    Shape_CopyrightLine = Place<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 218, 504, 1);
+    Shape_CopyrightLine =
+        Place<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 218, 504, 1);
     Image_Company = Place<TImage>(this, Panel_Copyright, "Image_Company", 2, 2, 60, 16);
     VrWebLabel1 = Place<TVrWebLabel>(this, Panel_Copyright, "VrWebLabel1", 66, 2, 160, 16);
     Label_Copyright = Place<TLabel>(this, Panel_Copyright, "Label_Copyright", 230, 2, 270, 16);
@@ -392,31 +393,32 @@ void TForm_Fennic::CreateControls() {
     Frame_Signals->SetAlign(alClient);
 
     // ---- trigger page ----
-    CheckBox_TriggerOn =
-        Place<TCheckBox>(this, TabSheet_Trigger, "CheckBox_TriggerOn", 8, 8, 120, 17, "Trigger ein");
+    CheckBox_TriggerOn = Place<TCheckBox>(this, TabSheet_Trigger, "CheckBox_TriggerOn", 8, 8, 120,
+                                          17, "Trigger ein");
     // Repetition and source are two groups of radio buttons.
     auto* modeGroup = Place<TPanel>(this, TabSheet_Trigger, "Panel_TriggerMode", 8, 28, 150, 44);
     modeGroup->BevelOuter = bvNone;
-    RadioButton_TriggerRepeat = Place<TRadioButton>(this, modeGroup, "RadioButton_TriggerRepeat",
-                                                    0, 4, 140, 17, "Wiederholt triggern");
-    RadioButton_TriggerSingle = Place<TRadioButton>(this, modeGroup, "RadioButton_TriggerSingle",
-                                                    0, 24, 140, 17, "Einmalig triggern");
+    RadioButton_TriggerRepeat = Place<TRadioButton>(this, modeGroup, "RadioButton_TriggerRepeat", 0,
+                                                    4, 140, 17, "Wiederholt triggern");
+    RadioButton_TriggerSingle = Place<TRadioButton>(this, modeGroup, "RadioButton_TriggerSingle", 0,
+                                                    24, 140, 17, "Einmalig triggern");
     RadioButton_TriggerRepeat->SetChecked(true);
-    auto* sourceGroup = Place<TPanel>(this, TabSheet_Trigger, "Panel_TriggerSource", 160, 4, 84, 44);
+    auto* sourceGroup =
+        Place<TPanel>(this, TabSheet_Trigger, "Panel_TriggerSource", 160, 4, 84, 44);
     sourceGroup->BevelOuter = bvNone;
     RadioButton_analog =
         Place<TRadioButton>(this, sourceGroup, "RadioButton_analog", 0, 4, 80, 17, "Analog");
     RadioButton_digital =
         Place<TRadioButton>(this, sourceGroup, "RadioButton_digital", 0, 24, 80, 17, "Digital");
     RadioButton_analog->SetChecked(true);
-    ComboBoxWithIndex_Trigger = Place<TComboBoxWithIndex>(this, TabSheet_Trigger,
-                                                          "ComboBoxWithIndex_Trigger", 250, 8, 60, 22);
+    ComboBoxWithIndex_Trigger = Place<TComboBoxWithIndex>(
+        this, TabSheet_Trigger, "ComboBoxWithIndex_Trigger", 250, 8, 60, 22);
     VrNumEdit_Pretrigger =
         Place<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Pretrigger", 160, 56, 70, 21);
     VrNumEdit_Posttrigger =
         Place<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Posttrigger", 160, 80, 70, 21);
-    GroupBox_TriggerLevel =
-        Place<TGroupBox>(this, TabSheet_Trigger, "GroupBox_TriggerLevel", 320, 4, 170, 100, " Pegel ");
+    GroupBox_TriggerLevel = Place<TGroupBox>(this, TabSheet_Trigger, "GroupBox_TriggerLevel", 320,
+                                             4, 170, 100, " Pegel ");
     VrNumEdit_TriggerLevel =
         Place<VrNumEdit>(this, GroupBox_TriggerLevel, "VrNumEdit_TriggerLevel", 8, 20, 70, 21);
     Label_CurrentLevel =
@@ -425,21 +427,22 @@ void TForm_Fennic::CreateControls() {
                                                      "VrPowerMeter_TriggerLevel", 8, 50, 154, 20);
 
     // ---- display page ----
-    ComboBox_fUnit = Place<TComboBoxWithIndex>(this, TabSheet_Display, "ComboBox_fUnit", 8, 8, 120, 22);
-    CheckBox_fGridFine =
-        Place<TCheckBox>(this, TabSheet_Display, "CheckBox_fGridFine", 8, 36, 100, 17, "Gitter fein");
+    ComboBox_fUnit =
+        Place<TComboBoxWithIndex>(this, TabSheet_Display, "ComboBox_fUnit", 8, 8, 120, 22);
+    CheckBox_fGridFine = Place<TCheckBox>(this, TabSheet_Display, "CheckBox_fGridFine", 8, 36, 100,
+                                          17, "Gitter fein");
     ComboBox_fDiff = Place<TComboBox>(this, TabSheet_Display, "ComboBox_fDiff", 8, 58, 70, 22);
-    CheckBox_fLockAutoscale = Place<TCheckBox>(this, TabSheet_Display, "CheckBox_fLockAutoscale",
-                                               8, 86, 110, 17, "Autoskalierung");
-    SpeedButton_fScale = Place<TSpeedButton>(this, TabSheet_Display, "SpeedButton_fScale", 8, 108,
-                                             24, 24);
+    CheckBox_fLockAutoscale = Place<TCheckBox>(this, TabSheet_Display, "CheckBox_fLockAutoscale", 8,
+                                               86, 110, 17, "Autoskalierung");
+    SpeedButton_fScale =
+        Place<TSpeedButton>(this, TabSheet_Display, "SpeedButton_fScale", 8, 108, 24, 24);
     SpeedButton_fScale->Hint = "Automatisch skalieren";
     BitBtn_fZoomIn =
         Place<TBitBtn>(this, TabSheet_Display, "BitBtn_fZoomIn", 36, 108, 60, 24, "Spreizen");
     BitBtn_fZoomOut =
         Place<TBitBtn>(this, TabSheet_Display, "BitBtn_fZoomOut", 100, 108, 60, 24, "Stauchen");
-    CheckBox_YGridFine =
-        Place<TCheckBox>(this, TabSheet_Display, "CheckBox_YGridFine", 180, 8, 100, 17, "Gitter fein");
+    CheckBox_YGridFine = Place<TCheckBox>(this, TabSheet_Display, "CheckBox_YGridFine", 180, 8, 100,
+                                          17, "Gitter fein");
     ComboBox_YDiff = Place<TComboBox>(this, TabSheet_Display, "ComboBox_YDiff", 180, 30, 70, 22);
     CheckBox_YLockAutoscale = Place<TCheckBox>(this, TabSheet_Display, "CheckBox_YLockAutoscale",
                                                180, 56, 110, 17, "Autoskalierung");
@@ -479,8 +482,8 @@ void TForm_Fennic::CreateControls() {
         Place<TCheckBox>(this, peakSettings, "CheckBox_DrawPeak_f", 8, 36, 120, 17, "Frequenz");
     CheckBox_DrawPeak_A =
         Place<TCheckBox>(this, peakSettings, "CheckBox_DrawPeak_A", 8, 56, 120, 17, "Amplitude");
-    CheckBox_MarksOverlapAxes = Place<TCheckBox>(this, peakSettings, "CheckBox_MarksOverlapAxes",
-                                                 8, 76, 160, 17, "Über Achsen zeichnen");
+    CheckBox_MarksOverlapAxes = Place<TCheckBox>(this, peakSettings, "CheckBox_MarksOverlapAxes", 8,
+                                                 76, 160, 17, "Über Achsen zeichnen");
     CheckBox_HWInterpolation = Place<TCheckBox>(this, peakSettings, "CheckBox_HWInterpolation", 8,
                                                 96, 160, 17, "Lineare Interpolation");
     TrackBar_Valley = Place<TTrackBar>(this, peakSettings, "TrackBar_Valley", 200, 8, 150, 30);
@@ -516,12 +519,12 @@ void TForm_Fennic::CreateControls() {
     CheckBox_ShowCursorTab = Place<TCheckBox>(this, TabSheet_Cursor, "CheckBox_ShowCursorTab", 4,
                                               130, 300, 17, "Seite beim Verschieben öffnen");
     for (int i = 0; i < 4; ++i) {
-        Label_Cursor1[i] =
-            Place<TLabel>(this, GroupBox_Cursor1, Suffixed("Label_Cursor1", i), 8, 54 + 15 * i, 144, 14);
-        Label_Cursor2[i] =
-            Place<TLabel>(this, GroupBox_Cursor2, Suffixed("Label_Cursor2", i), 8, 54 + 15 * i, 144, 14);
-        Label_CursorDiff[i] = Place<TLabel>(this, GroupBox_CursorDiff,
-                                            Suffixed("Label_CursorDiff", i), 8, 54 + 15 * i, 144, 14);
+        Label_Cursor1[i] = Place<TLabel>(this, GroupBox_Cursor1, Suffixed("Label_Cursor1", i), 8,
+                                         54 + 15 * i, 144, 14);
+        Label_Cursor2[i] = Place<TLabel>(this, GroupBox_Cursor2, Suffixed("Label_Cursor2", i), 8,
+                                         54 + 15 * i, 144, 14);
+        Label_CursorDiff[i] = Place<TLabel>(
+            this, GroupBox_CursorDiff, Suffixed("Label_CursorDiff", i), 8, 54 + 15 * i, 144, 14);
     }
 
     // ---- report page ----
@@ -529,7 +532,8 @@ void TForm_Fennic::CreateControls() {
     ComboBox_Reports = Place<TComboBox>(this, TabSheet_Report, "ComboBox_Reports", 312, 4, 180, 22);
     Button_PrinterSettings = Place<TButton>(this, TabSheet_Report, "Button_PrinterSettings", 312,
                                             32, 180, 24, "Druckereinstellungen");
-    Button_Print = Place<TButton>(this, TabSheet_Report, "Button_Print", 312, 60, 180, 24, "Drucken");
+    Button_Print =
+        Place<TButton>(this, TabSheet_Report, "Button_Print", 312, 60, 180, 24, "Drucken");
     Label_Printer = Place<TLabel>(this, TabSheet_Report, "Label_Printer", 312, 90, 180, 16);
 
     // ---- reporter page ----
@@ -589,8 +593,10 @@ void TForm_Fennic::CreateControls() {
     ChartTool_Arrows_f->SetName("ChartTool_Arrows_f");
     ChartTool_Arrows_f->SetParentChart(Chart1);
     ChartTool_Arrows_f->SetAxis(Chart1->BottomAxis());
-    VrBButton_fZoomIn = Place<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomIn", 440, 270, 16, 16);
-    VrBButton_fZoomOut = Place<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomOut", 70, 270, 16, 16);
+    VrBButton_fZoomIn =
+        Place<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomIn", 440, 270, 16, 16);
+    VrBButton_fZoomOut =
+        Place<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomOut", 70, 270, 16, 16);
     for (int c = 0; c < 2; ++c) {
         auto* tool = new TCursorTool(this);
         tool->SetName(c == 0 ? "ChartTool_Cursor1" : "ChartTool_Cursor2");

@@ -102,12 +102,13 @@ TEST(FennicConfig, KeysStandInTheirOrder) {
         return std::find(keys.begin(), keys.end(), key) - keys.begin();
     };
     // The base's keys first, then the window's in their fixed order.
-    const char* order[] = {"IDNr",       "Version",    "EnumIndex",  "Tab",           "NumChannels",
-                           "Mode",       "YGrid",      "YMove",      "YAutoScale",    "YZoomMode",
-                           "YLog",       "fUnit",      "fGrid",      "fMove",         "fMin",
-                           "fMax",       "fAutoScale", "PhaseChartSize", "PeakMode",  "PeakSortDirAscending",
-                           "TriggerOn",  "TriggerLevel", "DInput 0", "CursorOn 0",    "Cursor_f 0",
-                           "CursorOn 1", "Cursor_f 1", "TabAutoOpen", "Outputs"};
+    const char* order[] = {
+        "IDNr",       "Version",      "EnumIndex",      "Tab",        "NumChannels",
+        "Mode",       "YGrid",        "YMove",          "YAutoScale", "YZoomMode",
+        "YLog",       "fUnit",        "fGrid",          "fMove",      "fMin",
+        "fMax",       "fAutoScale",   "PhaseChartSize", "PeakMode",   "PeakSortDirAscending",
+        "TriggerOn",  "TriggerLevel", "DInput 0",       "CursorOn 0", "Cursor_f 0",
+        "CursorOn 1", "Cursor_f 1",   "TabAutoOpen",    "Outputs"};
     for (std::size_t i = 0; i < std::size(order); ++i) {
         ASSERT_LT(at(order[i]), static_cast<std::ptrdiff_t>(keys.size())) << order[i];
         if (i > 0) {
@@ -128,8 +129,8 @@ TEST(FennicConfig, ConversionsOfOlderVersions) {
         int savedMode;
         int mode;
     } modes[] = {
-        {9909, 3, 3}, {107, 3, 2}, {107, 0, 0}, {108, 3, 2}, {108, 2, 2},
-        {108, 5, 4},  {109, 3, 3}, {109, 6, 6},
+        {9909, 3, 3}, {107, 3, 2}, {107, 0, 0}, {108, 3, 2},
+        {108, 2, 2},  {108, 5, 4}, {109, 3, 3}, {109, 6, 6},
     };
     for (const auto& c : modes)
         EXPECT_EQ(ConvertSavedMode(c.savedMode, c.version), c.mode)
@@ -138,8 +139,8 @@ TEST(FennicConfig, ConversionsOfOlderVersions) {
     const struct {
         int version, build, saved, mode, internal;
     } triggers[] = {
-        {108, 0, 1, 1, 2},    {109, 7000, 1, 1, 1}, {109, 5000, 1, 1, 2},
-        {108, 0, 0, 4, 0},    {9909, 6393, 3, 1, 3},
+        {108, 0, 1, 1, 2}, {109, 7000, 1, 1, 1},  {109, 5000, 1, 1, 2},
+        {108, 0, 0, 4, 0}, {9909, 6393, 3, 1, 3},
     };
     for (const auto& c : triggers)
         EXPECT_EQ(ConvertSavedTriggerChannel(c.saved, c.version, c.build, c.mode), c.internal)
@@ -168,10 +169,9 @@ TEST(FennicConfig, TriggerChannelOfOlderBuildsCountsWithoutIn) {
         FennicRig rig;
         rig.form->VirtF(8, nullptr);
         std::vector<std::string> saved = Text(rig.Written());
-        saved = Edited(saved, {{"Version", c.version},
-                               {"Build", c.build},
-                               {"Mode", "1"},
-                               {"TriggerChannel", "1"}});
+        saved = Edited(
+            saved,
+            {{"Version", c.version}, {"Build", c.build}, {"Mode", "1"}, {"TriggerChannel", "1"}});
         rig.Apply(saved, 1);
         ASSERT_EQ(rig.form->AnalysisMode, 1);
         EXPECT_EQ(rig.form->ComboBoxWithIndex_Trigger->GetInternalItemIndex(), c.internal);
@@ -215,8 +215,9 @@ TEST(FennicConfig, Level0IgnoresTriggerAndPeakKeys) {
         const TStringList before = rig.Written();
         EXPECT_FALSE(Value(before, "TriggerOn").empty());
         EXPECT_FALSE(Value(before, "PeakMode").empty());
-        rig.Apply(Edited(Text(before), {{"PeakMode", "1"}, {"PeakXValue", "1"}, {"TabAutoOpen", "1"}}),
-                  1);
+        rig.Apply(
+            Edited(Text(before), {{"PeakMode", "1"}, {"PeakXValue", "1"}, {"TabAutoOpen", "1"}}),
+            1);
         const bool applied = type != 401;
         EXPECT_EQ(rig.form->ComboBox_PeakListMode->ItemIndex(), applied ? 1 : 0);
         EXPECT_EQ(rig.form->CheckBox_DrawPeak_f->Checked(), applied);
@@ -335,13 +336,17 @@ namespace {
 TEST(FennicConfig, ValuesOutOfRangeLeaveAWorkingWindow) {
     FennicRig rig;
     const std::vector<std::pair<std::string, std::string>> bad = {
-        {"NumChannels", "99"},     {"Mode", "abc"},          {"fUnit", "42"},
-        {"TriggerChannel", "77"},  {"YMove", "1000"},        {"fMove", "-4"},
-        {"PhaseChartSize", "-7"},  {"PeakMode", "9"},        {"YZoomMode", "-3"},
-        {"fMin", "nan"},           {"fMax", "-1e308"},       {"Tab", "2147483647"},
-        {"PeakValley", "-100"},    {"PeakSeaLevel", "1e9"},  {"Cursor_f 0", "inf"},
-        {"PeakSortedColumn", "-1"}, {"HwSortedColumn", "77"}, {"Outputs", "-5"},
-        {"TriggerLevel", "x"},     {"Pretrigger", "-1e300"}, {"DInput 0", "nirgends"},
+        {"NumChannels", "99"},    {"Mode", "abc"},
+        {"fUnit", "42"},          {"TriggerChannel", "77"},
+        {"YMove", "1000"},        {"fMove", "-4"},
+        {"PhaseChartSize", "-7"}, {"PeakMode", "9"},
+        {"YZoomMode", "-3"},      {"fMin", "nan"},
+        {"fMax", "-1e308"},       {"Tab", "2147483647"},
+        {"PeakValley", "-100"},   {"PeakSeaLevel", "1e9"},
+        {"Cursor_f 0", "inf"},    {"PeakSortedColumn", "-1"},
+        {"HwSortedColumn", "77"}, {"Outputs", "-5"},
+        {"TriggerLevel", "x"},    {"Pretrigger", "-1e300"},
+        {"DInput 0", "nirgends"},
     };
     rig.Apply(Edited(Text(rig.Written()), bad), 1);
     TForm_Fennic* form = rig.form;
