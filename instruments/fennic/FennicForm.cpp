@@ -217,6 +217,7 @@ void TForm_Fennic::SetupReport() {
     Printer = ::Printer();
     if (Printer && Printer->Printers().Count() > 0) {
         Printer->Title = Caption();
+        Printer->SetPrinterIndex(-1);
         Label_Printer->SetCaption(Printer->DeviceName());
     } else {
         Printer = nullptr;

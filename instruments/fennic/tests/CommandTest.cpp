@@ -8,6 +8,7 @@
 #include "FennicFrameFFT.h"
 #include "FennicRemote.h"
 #include "ImageComboBox.h"
+#include "Printers.h"
 #include "TempDir.h"
 #include "VAZEndpoint.h"
 
@@ -119,6 +120,30 @@ TEST(FennicCommands, TypeDecidesFeatureLevelModesAndPages) {
         }
         EXPECT_EQ(form->ReportTree1->InstrumentID, static_cast<int>(c.type));
     }
+}
+
+// The default printer is chosen and named on the report page; without any
+// printer the page is hidden and the window works otherwise.
+TEST(FennicCommands, ReportPageFollowsThePrinters) {
+    TPrinter* printer = Printer();
+    const std::vector<UnicodeString> saved = DefaultPrinters();
+    printer->SetPrinters({"Etikett", "Büro"}, 1);
+    printer->SetPrinterIndex(0);
+    {
+        FennicRig rig;
+        EXPECT_EQ(rig.form->Label_Printer->Caption(), "Büro");
+        EXPECT_TRUE(rig.form->TabSheet_Report->TabVisible());
+    }
+    printer->SetPrinters({});
+    {
+        FennicRig rig;
+        EXPECT_FALSE(rig.form->TabSheet_Report->TabVisible());
+        EXPECT_EQ(rig.form->Printer, nullptr);
+        rig.SetSine(0, 1.0, 100.0);
+        EXPECT_EQ(rig.SwitchOn(), 0);
+        rig.Run(1.0);
+    }
+    printer->SetPrinters(saved);
 }
 
 TEST(FennicCommands, TheUsersChoiceOfTheThirdModeOfType400IsMode6) {
