@@ -129,8 +129,7 @@ UnicodeString TForm_Fennic::GetAxisUnit() const {
 }
 
 void TForm_Fennic::GetFrequencyRange(double& viewLo, double& viewHi, double& resolution,
-                                     double& analysedLo, double& analysedHi,
-                                     double& factor) const {
+                                     double& analysedLo, double& analysedHi, double& factor) const {
     TChartAxis* axis = Chart1 ? Chart1->BottomAxis() : nullptr;
     const double toHz = GetFrequencyUnitFactor();
     viewLo = axis ? toHz * axis->Minimum() : 0.0;
@@ -494,8 +493,7 @@ void TForm_Fennic::UpdateSettling() {
     const double window = FftFrame->TimeWindow;
     // Without a sample rate no time has passed.
     const double elapsed =
-        fs > 0.0 ? static_cast<double>(first->SampleCounter) / fs * (1.0 - FftFrame->Overlap)
-                 : 0.0;
+        fs > 0.0 ? static_cast<double>(first->SampleCounter) / fs * (1.0 - FftFrame->Overlap) : 0.0;
     if (TimerPanel1)
         TimerPanel1->ShowTime(window - elapsed);
     if (elapsed < window)

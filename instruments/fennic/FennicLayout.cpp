@@ -105,8 +105,7 @@ void TForm_Fennic::EnablePhaseSize() {
 
 void TForm_Fennic::UpdateFftPage() {
     if (TabSheet_ExtendedFFT)
-        TabSheet_ExtendedFFT->SetTabVisible(!OrderAxis && AnalysisMode >= 1 &&
-                                            AnalysisMode <= 6);
+        TabSheet_ExtendedFFT->SetTabVisible(!OrderAxis && AnalysisMode >= 1 && AnalysisMode <= 6);
 }
 
 // ---------------------------------------------------------------- trigger page
@@ -178,8 +177,7 @@ void TForm_Fennic::LeaveTransferMode() {
     if (Frame_Signals)
         Frame_Signals->LeaveTransferFunctionMode();
     if (ComboBoxWithIndex_Trigger && ComboBoxWithIndex_Trigger->ActiveList() >= 0)
-        ComboBoxWithIndex_Trigger->SetVisibility(ComboBoxWithIndex_Trigger->ActiveList(), 0,
-                                                 false);
+        ComboBoxWithIndex_Trigger->SetVisibility(ComboBoxWithIndex_Trigger->ActiveList(), 0, false);
     ComboBox_TriggerSourceChange(nullptr);
     if (NumChannels <= 3 && Button_AddChannel)
         Button_AddChannel->SetEnabled(true);
@@ -276,8 +274,8 @@ bool TForm_Fennic::IsRemote() {
 }
 
 void TForm_Fennic::EnterRemoteMode() {
-    for (TControl* control : std::initializer_list<TControl*>{Button_Clone, VrPowerButton1,
-                                                              Panel_NumChannels})
+    for (TControl* control :
+         std::initializer_list<TControl*>{Button_Clone, VrPowerButton1, Panel_NumChannels})
         if (control)
             control->Hide();
 

@@ -375,8 +375,7 @@ void TForm_Fennic::TreeView_OutputsMouseDown(TObject* Sender, TMouseButton /*But
     ClickBesideNode = X < text.Left || X > text.Right;
 }
 
-void TForm_Fennic::TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos,
-                                                bool& Handled) {
+void TForm_Fennic::TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos, bool& Handled) {
     auto* tree = dynamic_cast<TTreeView*>(Sender);
     OutputTreeView = tree ? tree : TreeView_Outputs;
     Handled = true;

@@ -63,8 +63,8 @@ std::string ShownPages(TForm_Fennic* form) {
 
 struct ModeRowT {
     unsigned type;
-    int mode;      // chosen in the list
-    int analysis;  // the mode the window runs
+    int mode;     // chosen in the list
+    int analysis; // the mode the window runs
     const char* pages;
     std::set<int> units;
     bool startEnabled;
@@ -78,6 +78,7 @@ struct ModeRowT {
 // need microphones on the shown channels: the rig's sensors are
 // accelerometers, so the start stays disabled there. Mode 5 is offered only
 // for inputs of 40000 Hz and more, mode 6 only up to 40000 Hz.
+// clang-format off
 const ModeRowT kModeRows[] = {
     {410, 0, 0, "Betriebsart|Signal|Anzeige|Amplitudenliste|Grenzwerte|Cursoren|Datentransfer|Bericht|Melder",
      {0, 1}, true, false, true, false},
@@ -105,6 +106,7 @@ const ModeRowT kModeRows[] = {
     {401, 6, 6, "Betriebsart|Signal|FFT|Anzeige|Cursoren|Datentransfer", {0, 1}, false, false, true,
      true},
 };
+// clang-format on
 
 TEST(ModeTable, PagesUnitsTriggerAndStartPerModeAndFeatureLevel) {
     for (const ModeRowT& row : kModeRows) {

@@ -80,6 +80,9 @@ TEST(LimitStates, OneEvaluationStepPerState) {
         r.store = store;
         return r;
     };
+    // S: curve on, "Melden" checked, state sent, storage method, mail
+    // reporter in use, violated before, after. R: evaluate, mail, send, store.
+    // clang-format off
     const CaseT cases[] = {
         {"no curve, told", S(false, false, true, 0, true, false, false), R(false, false, false, false)},
         {"no curve, never told", S(false, false, false, 0, true, false, false), R(true, false, true, false)},
@@ -94,6 +97,7 @@ TEST(LimitStates, OneEvaluationStepPerState) {
         {"no crossing", S(true, false, true, 2, true, true, true), R(true, false, false, false)},
         {"trigger storage", S(true, false, true, 4, true, false, true), R(true, false, false, false)},
     };
+    // clang-format on
     for (const CaseT& c : cases) {
         SCOPED_TRACE(c.name);
         const Step step = TForm_Fennic::DecideLimitStep(c.state);

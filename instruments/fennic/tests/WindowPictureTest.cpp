@@ -81,8 +81,9 @@ TEST(WindowPicture, MeasuringWindowDrawsChartAndControls) {
     EXPECT_GT(white, area / 2);
     EXPECT_LT(white, area);
     // Axis lines and labels left of the plot.
-    EXPECT_GT(CountColour(picture, clBlack, TRect{chart.Left, plot.Top, plot.Left + 1, plot.Bottom}),
-              plot.Height() / 2);
+    EXPECT_GT(
+        CountColour(picture, clBlack, TRect{chart.Left, plot.Top, plot.Left + 1, plot.Bottom}),
+        plot.Height() / 2);
     // The power button's lamp is lit while measuring.
     EXPECT_GT(CountColour(picture, clLime, InForm(form, form->VrPowerButton1)), 10);
     // A drawn window, not a blank face: many colours.
