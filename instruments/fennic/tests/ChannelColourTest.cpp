@@ -1,0 +1,106 @@
+// Channel 4's colour across the transfer-function mode: as the input channel
+// it shows black and keeps its own colour as the second colour; settings
+// saved in that mode and read into a new window must give the colour back
+// when the mode is left, and written settings stay the same on a second
+// round.
+#include "FennicRigSupport.h"
+
+#include "FennicSignalFrames.h"
+#include "ImageComboBox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using fennic_rig::FennicRig;
+
+constexpr int kReference = 3;
+
+void ChooseMode(TForm_Fennic* form, int mode) {
+    const int index = form->cxComboBox_Mode->Items()->IndexOfValue(mode);
+    ASSERT_GE(index, 0) << "mode " << mode << " not offered";
+    form->cxComboBox_Mode->UserSelect(index);
+}
+
+std::vector<std::string> Text(const TStringList& lines) {
+    std::vector<std::string> text;
+    for (int i = 0; i < lines.Count(); ++i)
+        text.push_back(lines[i].ToUtf8());
+    return text;
+}
+
+// The value of a key in written settings, empty when it is missing.
+std::string Value(const std::vector<std::string>& text, const std::string& key) {
+    for (const std::string& line : text)
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return {};
+}
+
+// Settings saved with channel 4 as the input channel: "Color 3" holds black,
+// "Color2 3" the channel's own colour.
+struct SavedT {
+    std::vector<std::string> text;
+    TColor own = 0;
+};
+
+SavedT SaveInTransferFunctionMode() {
+    SavedT saved;
+    FennicRig rig;
+    saved.own = rig.Channel(kReference)->Color;
+    EXPECT_NE(saved.own, clBlack);
+    ChooseMode(rig.form, 4);
+    EXPECT_EQ(rig.form->AnalysisMode, 4);
+    EXPECT_EQ(rig.Channel(kReference)->Color, clBlack);
+    EXPECT_EQ(rig.Channel(kReference)->Color2, saved.own);
+    saved.text = Text(rig.Written());
+    EXPECT_EQ(Value(saved.text, "Mode"), "4");
+    EXPECT_EQ(Value(saved.text, "Color 3"), "0");
+    return saved;
+}
+
+TEST(ChannelColour, ReferenceColourSurvivesSavingInTransferFunctionMode) {
+    const SavedT saved = SaveInTransferFunctionMode();
+    FennicRig again({}, saved.text);
+    FennicChannel* reference = again.Channel(kReference);
+    ASSERT_EQ(again.form->AnalysisMode, 4);
+    EXPECT_EQ(reference->Color, clBlack);
+    EXPECT_EQ(reference->Color2, saved.own);
+    // Written again unchanged.
+    EXPECT_EQ(Text(again.Written()), saved.text);
+
+    ChooseMode(again.form, 1);
+    EXPECT_EQ(reference->Color, saved.own);
+    // The tab refers to the channel's colour.
+    ASSERT_NE(reference->GetSignalPage(), nullptr);
+    ASSERT_NE(reference->GetSignalPage()->TabColor, nullptr);
+    EXPECT_EQ(*reference->GetSignalPage()->TabColor, saved.own);
+
+    // Into mode 4 and out once more: the colour stays the channel's own.
+    ChooseMode(again.form, 4);
+    EXPECT_EQ(reference->Color, clBlack);
+    ChooseMode(again.form, 1);
+    EXPECT_EQ(reference->Color, saved.own);
+}
+
+// Settings that name four channels with mode 4 read channel 4's keys before
+// the mode is entered (its black colour then is the colour the input role
+// finds); the colour still comes back.
+TEST(ChannelColour, ReferenceColourSurvivesFourChannelsInTransferFunctionSettings) {
+    SavedT saved = SaveInTransferFunctionMode();
+    for (std::string& line : saved.text)
+        if (line.rfind("NumChannels=", 0) == 0)
+            line = "NumChannels=4";
+    FennicRig again({}, saved.text);
+    FennicChannel* reference = again.Channel(kReference);
+    ASSERT_EQ(again.form->AnalysisMode, 4);
+    EXPECT_EQ(reference->Color, clBlack);
+    EXPECT_EQ(reference->Color2, saved.own);
+    ChooseMode(again.form, 1);
+    EXPECT_EQ(reference->Color, saved.own);
+}
+
+} // namespace
