@@ -15,19 +15,6 @@ namespace {
 
 using fennic::T;
 
-// Creates a control owned by the form inside parent.
-template <class C>
-C* Place(TComponent* owner, TWinControl* parent, const UnicodeString& name, int left, int top,
-         int width, int height, const char* caption = nullptr) {
-    C* control = new C(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    if (caption)
-        control->SetCaption(caption);
-    return control;
-}
-
 // A page of the settings page control.
 TTabSheet* Page(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
     auto* page = new TTabSheet(owner);
@@ -317,29 +304,30 @@ void TForm_Fennic::CreateControls() {
     Constraints.MinHeight = 615;
 
     // ---- lower area ----
-    Panel_Controls = Place<TPanel>(this, this, "Panel_Controls", 0, 373, 504, 240);
+    Panel_Controls = PlaceControl<TPanel>(this, this, "Panel_Controls", 0, 373, 504, 240);
     Panel_Controls->SetAlign(alBottom);
     Panel_Controls->BevelOuter = bvNone;
 
-    Panel_Buttons = Place<TPanel>(this, Panel_Controls, "Panel_Buttons", 0, 0, 504, 30);
+    Panel_Buttons = PlaceControl<TPanel>(this, Panel_Controls, "Panel_Buttons", 0, 0, 504, 30);
     Panel_Buttons->SetAlign(alTop);
     Panel_Buttons->BevelOuter = bvNone;
     Button_Settings =
-        Place<TButton>(this, Panel_Buttons, "Button_Settings", 4, 3, 96, 24, "Erweitert");
-    Button_Clone = Place<TButton>(this, Panel_Buttons, "Button_Clone", 104, 3, 60, 24, "Klonen");
-    BitBtn_Copy = Place<TBitBtn>(this, Panel_Buttons, "BitBtn_Copy", 168, 3, 34, 24);
+        PlaceControl<TButton>(this, Panel_Buttons, "Button_Settings", 4, 3, 96, 24, "Erweitert");
+    Button_Clone =
+        PlaceControl<TButton>(this, Panel_Buttons, "Button_Clone", 104, 3, 60, 24, "Klonen");
+    BitBtn_Copy = PlaceControl<TBitBtn>(this, Panel_Buttons, "BitBtn_Copy", 168, 3, 34, 24);
     Panel_NumChannels =
-        Place<TPanel>(this, Panel_Buttons, "Panel_NumChannels", 250, 3, 150, 24, "1 Kanal");
+        PlaceControl<TPanel>(this, Panel_Buttons, "Panel_NumChannels", 250, 3, 150, 24, "1 Kanal");
     Button_RemoveChannel =
-        Place<TButton>(this, Panel_NumChannels, "Button_RemoveChannel", 2, 2, 20, 20, "-");
+        PlaceControl<TButton>(this, Panel_NumChannels, "Button_RemoveChannel", 2, 2, 20, 20, "-");
     Button_RemoveChannel->SetEnabled(false);
     Button_AddChannel =
-        Place<TButton>(this, Panel_NumChannels, "Button_AddChannel", 128, 2, 20, 20, "+");
-    VrPowerButton1 =
-        Place<TVrPowerButton>(this, Panel_Buttons, "VrPowerButton1", 424, 2, 76, 26, "Start");
+        PlaceControl<TButton>(this, Panel_NumChannels, "Button_AddChannel", 128, 2, 20, 20, "+");
+    VrPowerButton1 = PlaceControl<TVrPowerButton>(this, Panel_Buttons, "VrPowerButton1", 424, 2, 76,
+                                                  26, "Start");
 
     PageControl_Settings =
-        Place<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 504, 190);
+        PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 504, 190);
     PageControl_Settings->SetAlign(alTop);
     TabSheet_Mode = Page(this, PageControl_Settings, "TabSheet_Mode", "Betriebsart");
     TabSheet_Signal = Page(this, PageControl_Settings, "TabSheet_Signal", "Signal");
@@ -359,17 +347,20 @@ void TForm_Fennic::CreateControls() {
     TabSheet_Output = Page(this, PageControl_Settings, "TabSheet_Output", "Melder");
     PageControl_Settings->SetActivePage(TabSheet_ExtendedFFT);
 
-    Panel_Copyright = Place<TPanel>(this, Panel_Controls, "Panel_Copyright", 0, 220, 504, 20);
+    Panel_Copyright =
+        PlaceControl<TPanel>(this, Panel_Controls, "Panel_Copyright", 0, 220, 504, 20);
     Panel_Copyright->SetAlign(alBottom);
     Panel_Copyright->BevelOuter = bvNone;
     Shape_CopyrightLine =
-        Place<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 218, 504, 1);
-    Image_Company = Place<TImage>(this, Panel_Copyright, "Image_Company", 2, 2, 60, 16);
-    VrWebLabel1 = Place<TVrWebLabel>(this, Panel_Copyright, "VrWebLabel1", 66, 2, 160, 16);
-    Label_Copyright = Place<TLabel>(this, Panel_Copyright, "Label_Copyright", 230, 2, 270, 16);
+        PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 218, 504, 1);
+    Image_Company = PlaceControl<TImage>(this, Panel_Copyright, "Image_Company", 2, 2, 60, 16);
+    VrWebLabel1 = PlaceControl<TVrWebLabel>(this, Panel_Copyright, "VrWebLabel1", 66, 2, 160, 16);
+    Label_Copyright =
+        PlaceControl<TLabel>(this, Panel_Copyright, "Label_Copyright", 230, 2, 270, 16);
 
     // ---- mode page ----
-    cxComboBox_Mode = Place<TImageComboBox>(this, TabSheet_Mode, "cxComboBox_Mode", 8, 8, 380, 22);
+    cxComboBox_Mode =
+        PlaceControl<TImageComboBox>(this, TabSheet_Mode, "cxComboBox_Mode", 8, 8, 380, 22);
     ImageList_Modes = new TImageList(this);
     ImageList_Modes->SetName("ImageList_Modes");
     cxComboBox_Mode->Images = ImageList_Modes;
@@ -384,8 +375,8 @@ void TForm_Fennic::CreateControls() {
         cxComboBox_Mode->Items()->Add(T(modes[m]), m, m);
     cxComboBox_Mode->SelectByValue(0);
     ComboBox_SpeedInputs =
-        Place<TComboBox>(this, TabSheet_Mode, "ComboBox_SpeedInputs", 8, 40, 240, 22);
-    Label_Bearing = Place<TLabel>(this, TabSheet_Mode, "Label_Bearing", 8, 70, 380, 16);
+        PlaceControl<TComboBox>(this, TabSheet_Mode, "ComboBox_SpeedInputs", 8, 40, 240, 22);
+    Label_Bearing = PlaceControl<TLabel>(this, TabSheet_Mode, "Label_Bearing", 8, 70, 380, 16);
 
     // ---- signal page ----
     Frame_Signals = new TFrame_SignalsFyx(this);
@@ -394,73 +385,76 @@ void TForm_Fennic::CreateControls() {
     Frame_Signals->SetAlign(alClient);
 
     // ---- trigger page ----
-    CheckBox_TriggerOn = Place<TCheckBox>(this, TabSheet_Trigger, "CheckBox_TriggerOn", 8, 8, 120,
-                                          17, "Trigger ein");
+    CheckBox_TriggerOn = PlaceControl<TCheckBox>(this, TabSheet_Trigger, "CheckBox_TriggerOn", 8, 8,
+                                                 120, 17, "Trigger ein");
     // Repetition and source are two groups of radio buttons.
-    auto* modeGroup = Place<TPanel>(this, TabSheet_Trigger, "Panel_TriggerMode", 8, 28, 150, 44);
+    auto* modeGroup =
+        PlaceControl<TPanel>(this, TabSheet_Trigger, "Panel_TriggerMode", 8, 28, 150, 44);
     modeGroup->BevelOuter = bvNone;
-    RadioButton_TriggerRepeat = Place<TRadioButton>(this, modeGroup, "RadioButton_TriggerRepeat", 0,
-                                                    4, 140, 17, "Wiederholt triggern");
-    RadioButton_TriggerSingle = Place<TRadioButton>(this, modeGroup, "RadioButton_TriggerSingle", 0,
-                                                    24, 140, 17, "Einmalig triggern");
+    RadioButton_TriggerRepeat = PlaceControl<TRadioButton>(
+        this, modeGroup, "RadioButton_TriggerRepeat", 0, 4, 140, 17, "Wiederholt triggern");
+    RadioButton_TriggerSingle = PlaceControl<TRadioButton>(
+        this, modeGroup, "RadioButton_TriggerSingle", 0, 24, 140, 17, "Einmalig triggern");
     RadioButton_TriggerRepeat->SetChecked(true);
     auto* sourceGroup =
-        Place<TPanel>(this, TabSheet_Trigger, "Panel_TriggerSource", 160, 4, 84, 44);
+        PlaceControl<TPanel>(this, TabSheet_Trigger, "Panel_TriggerSource", 160, 4, 84, 44);
     sourceGroup->BevelOuter = bvNone;
     RadioButton_analog =
-        Place<TRadioButton>(this, sourceGroup, "RadioButton_analog", 0, 4, 80, 17, "Analog");
-    RadioButton_digital =
-        Place<TRadioButton>(this, sourceGroup, "RadioButton_digital", 0, 24, 80, 17, "Digital");
+        PlaceControl<TRadioButton>(this, sourceGroup, "RadioButton_analog", 0, 4, 80, 17, "Analog");
+    RadioButton_digital = PlaceControl<TRadioButton>(this, sourceGroup, "RadioButton_digital", 0,
+                                                     24, 80, 17, "Digital");
     RadioButton_analog->SetChecked(true);
-    ComboBoxWithIndex_Trigger = Place<TComboBoxWithIndex>(
+    ComboBoxWithIndex_Trigger = PlaceControl<TComboBoxWithIndex>(
         this, TabSheet_Trigger, "ComboBoxWithIndex_Trigger", 250, 8, 60, 22);
     VrNumEdit_Pretrigger =
-        Place<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Pretrigger", 160, 56, 70, 21);
+        PlaceControl<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Pretrigger", 160, 56, 70, 21);
     VrNumEdit_Posttrigger =
-        Place<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Posttrigger", 160, 80, 70, 21);
-    GroupBox_TriggerLevel = Place<TGroupBox>(this, TabSheet_Trigger, "GroupBox_TriggerLevel", 320,
-                                             4, 170, 100, " Pegel ");
-    VrNumEdit_TriggerLevel =
-        Place<VrNumEdit>(this, GroupBox_TriggerLevel, "VrNumEdit_TriggerLevel", 8, 20, 70, 21);
-    Label_CurrentLevel =
-        Place<TLabel>(this, GroupBox_TriggerLevel, "Label_CurrentLevel", 86, 22, 76, 16, "--");
-    VrPowerMeter_TriggerLevel = Place<TVrPowerMeter>(this, GroupBox_TriggerLevel,
-                                                     "VrPowerMeter_TriggerLevel", 8, 50, 154, 20);
+        PlaceControl<VrNumEdit>(this, TabSheet_Trigger, "VrNumEdit_Posttrigger", 160, 80, 70, 21);
+    GroupBox_TriggerLevel = PlaceControl<TGroupBox>(this, TabSheet_Trigger, "GroupBox_TriggerLevel",
+                                                    320, 4, 170, 100, " Pegel ");
+    VrNumEdit_TriggerLevel = PlaceControl<VrNumEdit>(this, GroupBox_TriggerLevel,
+                                                     "VrNumEdit_TriggerLevel", 8, 20, 70, 21);
+    Label_CurrentLevel = PlaceControl<TLabel>(this, GroupBox_TriggerLevel, "Label_CurrentLevel", 86,
+                                              22, 76, 16, "--");
+    VrPowerMeter_TriggerLevel = PlaceControl<TVrPowerMeter>(
+        this, GroupBox_TriggerLevel, "VrPowerMeter_TriggerLevel", 8, 50, 154, 20);
 
     // ---- display page ----
     ComboBox_fUnit =
-        Place<TComboBoxWithIndex>(this, TabSheet_Display, "ComboBox_fUnit", 8, 8, 120, 22);
-    CheckBox_fGridFine = Place<TCheckBox>(this, TabSheet_Display, "CheckBox_fGridFine", 8, 36, 100,
-                                          17, "Gitter fein");
-    ComboBox_fDiff = Place<TComboBox>(this, TabSheet_Display, "ComboBox_fDiff", 8, 58, 70, 22);
-    CheckBox_fLockAutoscale = Place<TCheckBox>(this, TabSheet_Display, "CheckBox_fLockAutoscale", 8,
-                                               86, 110, 17, "Autoskalierung");
+        PlaceControl<TComboBoxWithIndex>(this, TabSheet_Display, "ComboBox_fUnit", 8, 8, 120, 22);
+    CheckBox_fGridFine = PlaceControl<TCheckBox>(this, TabSheet_Display, "CheckBox_fGridFine", 8,
+                                                 36, 100, 17, "Gitter fein");
+    ComboBox_fDiff =
+        PlaceControl<TComboBox>(this, TabSheet_Display, "ComboBox_fDiff", 8, 58, 70, 22);
+    CheckBox_fLockAutoscale = PlaceControl<TCheckBox>(
+        this, TabSheet_Display, "CheckBox_fLockAutoscale", 8, 86, 110, 17, "Autoskalierung");
     SpeedButton_fScale =
-        Place<TSpeedButton>(this, TabSheet_Display, "SpeedButton_fScale", 8, 108, 24, 24);
+        PlaceControl<TSpeedButton>(this, TabSheet_Display, "SpeedButton_fScale", 8, 108, 24, 24);
     SpeedButton_fScale->Hint = "Automatisch skalieren";
-    BitBtn_fZoomIn =
-        Place<TBitBtn>(this, TabSheet_Display, "BitBtn_fZoomIn", 36, 108, 60, 24, "Spreizen");
-    BitBtn_fZoomOut =
-        Place<TBitBtn>(this, TabSheet_Display, "BitBtn_fZoomOut", 100, 108, 60, 24, "Stauchen");
-    CheckBox_YGridFine = Place<TCheckBox>(this, TabSheet_Display, "CheckBox_YGridFine", 180, 8, 100,
-                                          17, "Gitter fein");
-    ComboBox_YDiff = Place<TComboBox>(this, TabSheet_Display, "ComboBox_YDiff", 180, 30, 70, 22);
-    CheckBox_YLockAutoscale = Place<TCheckBox>(this, TabSheet_Display, "CheckBox_YLockAutoscale",
-                                               180, 56, 110, 17, "Autoskalierung");
-    CheckBox_yLogAxis = Place<TCheckBox>(this, TabSheet_Display, "CheckBox_yLogAxis", 180, 76, 110,
-                                         17, "Log Amplitude");
-    BitBtn_YZoomIn =
-        Place<TBitBtn>(this, TabSheet_Display, "BitBtn_YZoomIn", 180, 108, 60, 24, "Spreizen");
-    BitBtn_YZoomOut =
-        Place<TBitBtn>(this, TabSheet_Display, "BitBtn_YZoomOut", 244, 108, 60, 24, "Stauchen");
+    BitBtn_fZoomIn = PlaceControl<TBitBtn>(this, TabSheet_Display, "BitBtn_fZoomIn", 36, 108, 60,
+                                           24, "Spreizen");
+    BitBtn_fZoomOut = PlaceControl<TBitBtn>(this, TabSheet_Display, "BitBtn_fZoomOut", 100, 108, 60,
+                                            24, "Stauchen");
+    CheckBox_YGridFine = PlaceControl<TCheckBox>(this, TabSheet_Display, "CheckBox_YGridFine", 180,
+                                                 8, 100, 17, "Gitter fein");
+    ComboBox_YDiff =
+        PlaceControl<TComboBox>(this, TabSheet_Display, "ComboBox_YDiff", 180, 30, 70, 22);
+    CheckBox_YLockAutoscale = PlaceControl<TCheckBox>(
+        this, TabSheet_Display, "CheckBox_YLockAutoscale", 180, 56, 110, 17, "Autoskalierung");
+    CheckBox_yLogAxis = PlaceControl<TCheckBox>(this, TabSheet_Display, "CheckBox_yLogAxis", 180,
+                                                76, 110, 17, "Log Amplitude");
+    BitBtn_YZoomIn = PlaceControl<TBitBtn>(this, TabSheet_Display, "BitBtn_YZoomIn", 180, 108, 60,
+                                           24, "Spreizen");
+    BitBtn_YZoomOut = PlaceControl<TBitBtn>(this, TabSheet_Display, "BitBtn_YZoomOut", 244, 108, 60,
+                                            24, "Stauchen");
     const char* zoomNames[4] = {"SpeedButton_ZoomMax", "SpeedButton_ZoomOneScale",
                                 "SpeedButton_SplitZoomMax", "SpeedButton_SplitZoomOneScale"};
     const char* zoomHints[4] = {"Jede Kurve maximiert", "Gleiche Nulllinie, gleiche Skalierung",
                                 "Übereinander, jede Kurve maximiert",
                                 "Übereinander, gleiche Skalierung"};
     for (int z = 0; z < 4; ++z) {
-        ZoomButtons[z] =
-            Place<TSpeedButton>(this, TabSheet_Display, zoomNames[z], 310 + 28 * z, 8, 24, 24);
+        ZoomButtons[z] = PlaceControl<TSpeedButton>(this, TabSheet_Display, zoomNames[z],
+                                                    310 + 28 * z, 8, 24, 24);
         ZoomButtons[z]->Hint = zoomHints[z];
     }
     SpeedButton_ZoomMax = ZoomButtons[0];
@@ -468,77 +462,84 @@ void TForm_Fennic::CreateControls() {
     SpeedButton_SplitZoomMax = ZoomButtons[2];
     SpeedButton_SplitZoomOneScale = ZoomButtons[3];
     ComboBox_PhaseSize =
-        Place<TComboBox>(this, TabSheet_Display, "ComboBox_PhaseSize", 310, 40, 180, 22);
+        PlaceControl<TComboBox>(this, TabSheet_Display, "ComboBox_PhaseSize", 310, 40, 180, 22);
 
     // ---- peak list page ----
-    PageControl_Peak = Place<TPageControl>(this, TabSheet_Peak, "PageControl_Peak", 0, 0, 496, 162);
+    PageControl_Peak =
+        PlaceControl<TPageControl>(this, TabSheet_Peak, "PageControl_Peak", 0, 0, 496, 162);
     PageControl_Peak->SetAlign(alClient);
     TabSheet_PeakSettings = Page(this, PageControl_Peak, "TabSheet_PeakSettings", "Einstellungen");
     TTabSheet* peakSettings = TabSheet_PeakSettings;
     TTabSheet* peakList = Page(this, PageControl_Peak, "TabSheet_PeakList", "Amplitudenliste");
     TTabSheet* hwList = Page(this, PageControl_Peak, "TabSheet_HW", "Halbwertsbreite");
     ComboBox_PeakListMode =
-        Place<TComboBox>(this, peakSettings, "ComboBox_PeakListMode", 8, 8, 140, 22);
-    CheckBox_DrawPeak_f =
-        Place<TCheckBox>(this, peakSettings, "CheckBox_DrawPeak_f", 8, 36, 120, 17, "Frequenz");
-    CheckBox_DrawPeak_A =
-        Place<TCheckBox>(this, peakSettings, "CheckBox_DrawPeak_A", 8, 56, 120, 17, "Amplitude");
-    CheckBox_MarksOverlapAxes = Place<TCheckBox>(this, peakSettings, "CheckBox_MarksOverlapAxes", 8,
-                                                 76, 160, 17, "Über Achsen zeichnen");
-    CheckBox_HWInterpolation = Place<TCheckBox>(this, peakSettings, "CheckBox_HWInterpolation", 8,
-                                                96, 160, 17, "Lineare Interpolation");
-    TrackBar_Valley = Place<TTrackBar>(this, peakSettings, "TrackBar_Valley", 200, 8, 150, 30);
-    TrackBar_SeaLevel = Place<TTrackBar>(this, peakSettings, "TrackBar_SeaLevel", 200, 56, 150, 30);
-    PxDataGrid_PeakList = Place<TPxDataGrid>(this, peakList, "PxDataGrid_PeakList", 0, 0, 488, 134);
+        PlaceControl<TComboBox>(this, peakSettings, "ComboBox_PeakListMode", 8, 8, 140, 22);
+    CheckBox_DrawPeak_f = PlaceControl<TCheckBox>(this, peakSettings, "CheckBox_DrawPeak_f", 8, 36,
+                                                  120, 17, "Frequenz");
+    CheckBox_DrawPeak_A = PlaceControl<TCheckBox>(this, peakSettings, "CheckBox_DrawPeak_A", 8, 56,
+                                                  120, 17, "Amplitude");
+    CheckBox_MarksOverlapAxes = PlaceControl<TCheckBox>(
+        this, peakSettings, "CheckBox_MarksOverlapAxes", 8, 76, 160, 17, "Über Achsen zeichnen");
+    CheckBox_HWInterpolation = PlaceControl<TCheckBox>(
+        this, peakSettings, "CheckBox_HWInterpolation", 8, 96, 160, 17, "Lineare Interpolation");
+    TrackBar_Valley =
+        PlaceControl<TTrackBar>(this, peakSettings, "TrackBar_Valley", 200, 8, 150, 30);
+    TrackBar_SeaLevel =
+        PlaceControl<TTrackBar>(this, peakSettings, "TrackBar_SeaLevel", 200, 56, 150, 30);
+    PxDataGrid_PeakList =
+        PlaceControl<TPxDataGrid>(this, peakList, "PxDataGrid_PeakList", 0, 0, 488, 134);
     PxDataGrid_PeakList->SetAlign(alClient);
-    PxDataGrid_HW = Place<TPxDataGrid>(this, hwList, "PxDataGrid_HW", 0, 0, 488, 134);
+    PxDataGrid_HW = PlaceControl<TPxDataGrid>(this, hwList, "PxDataGrid_HW", 0, 0, 488, 134);
     PxDataGrid_HW->SetAlign(alClient);
 
     // ---- limits page ----
-    PageControl_Limits =
-        Place<TColorTabPageControl>(this, TabSheet_Limits, "PageControl_Limits", 0, 0, 496, 162);
+    PageControl_Limits = PlaceControl<TColorTabPageControl>(this, TabSheet_Limits,
+                                                            "PageControl_Limits", 0, 0, 496, 162);
     PageControl_Limits->SetAlign(alClient);
 
     // ---- cursor page ----
-    GroupBox_Cursor1 =
-        Place<TGroupBox>(this, TabSheet_Cursor, "GroupBox_Cursor1", 4, 4, 160, 120, " Cursor 1 ");
-    GroupBox_Cursor2 =
-        Place<TGroupBox>(this, TabSheet_Cursor, "GroupBox_Cursor2", 168, 4, 160, 120, " Cursor 2 ");
-    GroupBox_CursorDiff = Place<TGroupBox>(this, TabSheet_Cursor, "GroupBox_CursorDiff", 332, 4,
-                                           160, 120, " Differenz ");
-    CheckBox_Cursor1_Active =
-        Place<TCheckBox>(this, GroupBox_Cursor1, "CheckBox_Cursor1_Active", 8, 16, 60, 17, "Ein");
-    CheckBox_Cursor2_Active =
-        Place<TCheckBox>(this, GroupBox_Cursor2, "CheckBox_Cursor2_Active", 8, 16, 60, 17, "Ein");
+    GroupBox_Cursor1 = PlaceControl<TGroupBox>(this, TabSheet_Cursor, "GroupBox_Cursor1", 4, 4, 160,
+                                               120, " Cursor 1 ");
+    GroupBox_Cursor2 = PlaceControl<TGroupBox>(this, TabSheet_Cursor, "GroupBox_Cursor2", 168, 4,
+                                               160, 120, " Cursor 2 ");
+    GroupBox_CursorDiff = PlaceControl<TGroupBox>(this, TabSheet_Cursor, "GroupBox_CursorDiff", 332,
+                                                  4, 160, 120, " Differenz ");
+    CheckBox_Cursor1_Active = PlaceControl<TCheckBox>(
+        this, GroupBox_Cursor1, "CheckBox_Cursor1_Active", 8, 16, 60, 17, "Ein");
+    CheckBox_Cursor2_Active = PlaceControl<TCheckBox>(
+        this, GroupBox_Cursor2, "CheckBox_Cursor2_Active", 8, 16, 60, 17, "Ein");
     CheckBox_Cursor1_Active->Tag = 0;
     CheckBox_Cursor2_Active->Tag = 1;
     GroupBox_Cursor1->Tag = 0;
     GroupBox_Cursor2->Tag = 1;
-    Label_f1 = Place<TLabel>(this, GroupBox_Cursor1, "Label_f1", 8, 36, 144, 16);
-    Label_f2 = Place<TLabel>(this, GroupBox_Cursor2, "Label_f2", 8, 36, 144, 16);
-    Label_fDiff = Place<TLabel>(this, GroupBox_CursorDiff, "Label_fDiff", 8, 36, 144, 16);
-    CheckBox_ShowCursorTab = Place<TCheckBox>(this, TabSheet_Cursor, "CheckBox_ShowCursorTab", 4,
-                                              130, 300, 17, "Seite beim Verschieben öffnen");
+    Label_f1 = PlaceControl<TLabel>(this, GroupBox_Cursor1, "Label_f1", 8, 36, 144, 16);
+    Label_f2 = PlaceControl<TLabel>(this, GroupBox_Cursor2, "Label_f2", 8, 36, 144, 16);
+    Label_fDiff = PlaceControl<TLabel>(this, GroupBox_CursorDiff, "Label_fDiff", 8, 36, 144, 16);
+    CheckBox_ShowCursorTab =
+        PlaceControl<TCheckBox>(this, TabSheet_Cursor, "CheckBox_ShowCursorTab", 4, 130, 300, 17,
+                                "Seite beim Verschieben öffnen");
     for (int i = 0; i < 4; ++i) {
-        Label_Cursor1[i] = Place<TLabel>(this, GroupBox_Cursor1, Suffixed("Label_Cursor1", i), 8,
-                                         54 + 15 * i, 144, 14);
-        Label_Cursor2[i] = Place<TLabel>(this, GroupBox_Cursor2, Suffixed("Label_Cursor2", i), 8,
-                                         54 + 15 * i, 144, 14);
-        Label_CursorDiff[i] = Place<TLabel>(
+        Label_Cursor1[i] = PlaceControl<TLabel>(
+            this, GroupBox_Cursor1, Suffixed("Label_Cursor1", i), 8, 54 + 15 * i, 144, 14);
+        Label_Cursor2[i] = PlaceControl<TLabel>(
+            this, GroupBox_Cursor2, Suffixed("Label_Cursor2", i), 8, 54 + 15 * i, 144, 14);
+        Label_CursorDiff[i] = PlaceControl<TLabel>(
             this, GroupBox_CursorDiff, Suffixed("Label_CursorDiff", i), 8, 54 + 15 * i, 144, 14);
     }
 
     // ---- report page ----
-    ReportTree1 = Place<TReportTree>(this, TabSheet_Report, "ReportTree1", 4, 4, 300, 154);
-    ComboBox_Reports = Place<TComboBox>(this, TabSheet_Report, "ComboBox_Reports", 312, 4, 180, 22);
-    Button_PrinterSettings = Place<TButton>(this, TabSheet_Report, "Button_PrinterSettings", 312,
-                                            32, 180, 24, "Druckereinstellungen");
+    ReportTree1 = PlaceControl<TReportTree>(this, TabSheet_Report, "ReportTree1", 4, 4, 300, 154);
+    ComboBox_Reports =
+        PlaceControl<TComboBox>(this, TabSheet_Report, "ComboBox_Reports", 312, 4, 180, 22);
+    Button_PrinterSettings = PlaceControl<TButton>(this, TabSheet_Report, "Button_PrinterSettings",
+                                                   312, 32, 180, 24, "Druckereinstellungen");
     Button_Print =
-        Place<TButton>(this, TabSheet_Report, "Button_Print", 312, 60, 180, 24, "Drucken");
-    Label_Printer = Place<TLabel>(this, TabSheet_Report, "Label_Printer", 312, 90, 180, 16);
+        PlaceControl<TButton>(this, TabSheet_Report, "Button_Print", 312, 60, 180, 24, "Drucken");
+    Label_Printer = PlaceControl<TLabel>(this, TabSheet_Report, "Label_Printer", 312, 90, 180, 16);
 
     // ---- reporter page ----
-    TreeView_Outputs = Place<TTreeView>(this, TabSheet_Output, "TreeView_Outputs", 0, 0, 496, 162);
+    TreeView_Outputs =
+        PlaceControl<TTreeView>(this, TabSheet_Output, "TreeView_Outputs", 0, 0, 496, 162);
     TreeView_Outputs->SetAlign(alClient);
     ImageList_Outputs = new TImageList(this);
     ImageList_Outputs->SetName("ImageList_Outputs");
@@ -553,15 +554,15 @@ void TForm_Fennic::CreateControls() {
     PrinterSetupDialog1->SetName("PrinterSetupDialog1");
 
     // ---- chart area ----
-    Panel_ChartExt = Place<TPanel>(this, this, "Panel_ChartExt", 0, 0, 504, 373);
+    Panel_ChartExt = PlaceControl<TPanel>(this, this, "Panel_ChartExt", 0, 0, 504, 373);
     Panel_ChartExt->SetAlign(alClient);
     Panel_ChartExt->BevelOuter = bvNone;
-    Panel_Channels = Place<TPanel>(this, Panel_ChartExt, "Panel_Channels", 0, 293, 504, 80);
+    Panel_Channels = PlaceControl<TPanel>(this, Panel_ChartExt, "Panel_Channels", 0, 293, 504, 80);
     Panel_Channels->SetAlign(alBottom);
     Panel_Channels->BevelOuter = bvNone;
     for (int i = 0; i < 4; ++i) {
-        TStatusBar* bar =
-            Place<TStatusBar>(this, Panel_Channels, Suffixed("StatusBar", i), 0, 20 * i, 504, 20);
+        TStatusBar* bar = PlaceControl<TStatusBar>(this, Panel_Channels, Suffixed("StatusBar", i),
+                                                   0, 20 * i, 504, 20);
         bar->SetAlign(alTop);
         bar->SizeGrip = false;
         bar->Tag = i;
@@ -578,7 +579,7 @@ void TForm_Fennic::CreateControls() {
         StatusBars[i] = bar;
     }
 
-    Chart1 = Place<TChart>(this, Panel_ChartExt, "Chart1", 0, 0, 504, 293);
+    Chart1 = PlaceControl<TChart>(this, Panel_ChartExt, "Chart1", 0, 0, 504, 293);
     Chart1->SetAlign(alClient);
     Chart1->BottomAxis()->SetAxisValuesFormat("#0.###");
     Chart1->BottomAxis()->Title().Caption = "f in Hz";
@@ -595,9 +596,9 @@ void TForm_Fennic::CreateControls() {
     ChartTool_Arrows_f->SetParentChart(Chart1);
     ChartTool_Arrows_f->SetAxis(Chart1->BottomAxis());
     VrBButton_fZoomIn =
-        Place<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomIn", 440, 270, 16, 16);
+        PlaceControl<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomIn", 440, 270, 16, 16);
     VrBButton_fZoomOut =
-        Place<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomOut", 70, 270, 16, 16);
+        PlaceControl<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomOut", 70, 270, 16, 16);
     for (int c = 0; c < 2; ++c) {
         auto* tool = new TCursorTool(this);
         tool->SetName(c == 0 ? "ChartTool_Cursor1" : "ChartTool_Cursor2");
@@ -620,15 +621,15 @@ void TForm_Fennic::CreateControls() {
         ChartTool_PhaseArrows[i]->SetName(Suffixed("ChartTool_PhaseArrows", i));
         ChartTool_PhaseArrows[i]->SetParentChart(Chart1);
         ChartTool_PhaseArrows[i]->SetAxis(Chart1->CustomAxes()->Items(i + 4));
-        VrBButton_YZoomIn[i] =
-            Place<VrBButton>(this, Panel_ChartExt, Suffixed("VrBButton_YZoomIn", i), 0, 0, 16, 16);
-        VrBButton_YZoomOut[i] =
-            Place<VrBButton>(this, Panel_ChartExt, Suffixed("VrBButton_YZoomOut", i), 0, 0, 16, 16);
-        VrBButton_PZoomIn[i] =
-            Place<VrBButton>(this, Panel_ChartExt, Suffixed("VrBButton_PZoomIn", i), 0, 0, 16, 16);
-        VrBButton_PZoomOut[i] =
-            Place<VrBButton>(this, Panel_ChartExt, Suffixed("VrBButton_PZoomOut", i), 0, 0, 16, 16);
+        VrBButton_YZoomIn[i] = PlaceControl<VrBButton>(
+            this, Panel_ChartExt, Suffixed("VrBButton_YZoomIn", i), 0, 0, 16, 16);
+        VrBButton_YZoomOut[i] = PlaceControl<VrBButton>(
+            this, Panel_ChartExt, Suffixed("VrBButton_YZoomOut", i), 0, 0, 16, 16);
+        VrBButton_PZoomIn[i] = PlaceControl<VrBButton>(
+            this, Panel_ChartExt, Suffixed("VrBButton_PZoomIn", i), 0, 0, 16, 16);
+        VrBButton_PZoomOut[i] = PlaceControl<VrBButton>(
+            this, Panel_ChartExt, Suffixed("VrBButton_PZoomOut", i), 0, 0, 16, 16);
     }
-    TimerPanel1 = Place<TTimerPanel>(this, Panel_ChartExt, "TimerPanel1", 150, 100, 200, 30);
+    TimerPanel1 = PlaceControl<TTimerPanel>(this, Panel_ChartExt, "TimerPanel1", 150, 100, 200, 30);
     TimerPanel1->SetVisible(false);
 }

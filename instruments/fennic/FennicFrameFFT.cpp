@@ -9,7 +9,6 @@
 #include "VAZDecimCascade.h"
 #include "Vr.h"
 
-
 #include <cmath>
 #include <iterator>
 #include <cstdint>
@@ -17,23 +16,21 @@
 
 namespace {
 
+using fennic::T;
 using settingsframe::Fixed;
 using settingsframe::Highlight;
 using settingsframe::MakeDirectionImage;
 using settingsframe::MakeLabel;
-using settingsframe::MakeControl;
 using settingsframe::MakeNumEdit;
-using fennic::T;
 
 // Stored lines (lines x spectra) that the memory may hold: the 100 % mark.
 constexpr double kLineBudget = 1048576.0;
 
 // The texts line the numbers up in the list's font; they are not translated.
 constexpr settingsframe::ChoiceT kTimeWindows[] = {
-    {">       0,1 s", 0.1}, {">       0,2 s", 0.2}, {">       0,5 s", 0.5},
-    {">       1    s", 1},  {">       2    s", 2},  {">       5    s", 5},
-    {">     10    s", 10},  {">     20    s", 20},  {">     50    s", 50},
-    {">   100    s", 100},  {">   200    s", 200},  {">   500    s", 500},
+    {">       0,1 s", 0.1}, {">       0,2 s", 0.2}, {">       0,5 s", 0.5}, {">       1    s", 1},
+    {">       2    s", 2},  {">       5    s", 5},  {">     10    s", 10},  {">     20    s", 20},
+    {">     50    s", 50},  {">   100    s", 100},  {">   200    s", 200},  {">   500    s", 500},
     {"> 1000    s", 1000},
 };
 constexpr int kDefaultTimeWindow = 3;
@@ -41,8 +38,7 @@ constexpr int kDefaultTimeWindow = 3;
 const char* const kWindowNames[] = {"Hann", "Flattop", "Blackman", "Hamming", "Bartlett"};
 constexpr int kWindowTypes = 6;
 // Averaging functions: internal index -> StatFunction value.
-const char* const kAveragingNames[] = {"Arithmetisches Mittel", "Quadratisches Mittel",
-                                       "Maximum"};
+const char* const kAveragingNames[] = {"Arithmetisches Mittel", "Quadratisches Mittel", "Maximum"};
 constexpr int kQuadraticMean = 1;
 constexpr int kMaximum = 2;
 
@@ -75,14 +71,14 @@ TLabel* MakeLabel(TWinControl* parent, const char* name, const UnicodeString& ca
 }
 
 VAzNumEdit* MakeNumEdit(TWinControl* parent, const char* name, int left, int top, int width) {
-    auto* edit = MakeControl<VAzNumEdit>(parent, parent, name, left, top, width, 21);
+    auto* edit = PlaceControl<VAzNumEdit>(parent, parent, name, left, top, width, 21);
     edit->Alignment = taRightJustify;
     edit->SetColor(clWindow);
     return edit;
 }
 
 DirectionImageT* MakeDirectionImage(TWinControl* parent, const char* name, int left, int top) {
-    auto* image = MakeControl<DirectionImageT>(parent, parent, name, left, top, 16, 16);
+    auto* image = PlaceControl<DirectionImageT>(parent, parent, name, left, top, 16, 16);
     image->Transparent = true;
     return image;
 }
@@ -126,8 +122,8 @@ double ChosenValue(const TComboBoxWithIndex* list, const std::vector<double>& va
                : 0.0;
 }
 
-void MarkSetting(TComponent* frame, TControl* list, DirectionImageT* first,
-                 DirectionImageT* second, int direction) {
+void MarkSetting(TComponent* frame, TControl* list, DirectionImageT* first, DirectionImageT* second,
+                 int direction) {
     list->SetColor(direction < 0 ? clWindow : clYellow);
     first->SetImageIndex(direction);
     second->SetImageIndex(direction);
@@ -188,8 +184,8 @@ int LinesForBlock(double samples) {
     int k = 0;
     while (k < 31 && (std::int64_t{1} << (k + 1)) <= b)
         ++k;
-    const std::int64_t lines = (std::int64_t{1} << k) == b ? (std::int64_t{1} << k)
-                                                           : (std::int64_t{1} << (k + 1));
+    const std::int64_t lines =
+        (std::int64_t{1} << k) == b ? (std::int64_t{1} << k) : (std::int64_t{1} << (k + 1));
     // Past the int range the count turns negative, which the callers refuse.
     if (lines > std::numeric_limits<std::int32_t>::max())
         return std::numeric_limits<std::int32_t>::min();
@@ -254,18 +250,19 @@ void TFrame_FFT::CreateControls() {
     SetBounds(0, 0, 500, 185);
     Label_TimeWindow = MakeLabel(this, "Label_TimeWindow", "Zeitfenster", 8, 8);
     ComboBox_TimeWindow =
-        MakeControl<TComboBoxWithIndex>(this, this, "ComboBox_TimeWindow", 8, 24, 110, 21);
+        PlaceControl<TComboBoxWithIndex>(this, this, "ComboBox_TimeWindow", 8, 24, 110, 21);
     ComboBox_TimeWindow->SetColor(clWindow);
     Image_TimeWindowDir = MakeDirectionImage(this, "Image_TimeWindowDir", 120, 26);
 
     Label_Win = MakeLabel(this, "Label_Win", "Fensterfunktion", 8, 64);
-    ComboBox_Win = MakeControl<TComboBox>(this, this, "ComboBox_Win", kWinLeft, kWinTop, 110, 21);
+    ComboBox_Win = PlaceControl<TComboBox>(this, this, "ComboBox_Win", kWinLeft, kWinTop, 110, 21);
     ComboBox_Win->SetStyle(csDropDownList);
     for (const char* name : kWindowNames)
         ComboBox_Win->Items()->Add(name);
 
     Label_Overlapping = MakeLabel(this, "Label_Overlapping", "Überlappung", 8, 108);
-    VrNumEdit_Overlapping = MakeNumEdit(this, "VrNumEdit_Overlapping", kOverlapLeft, kOverlapTop, 60);
+    VrNumEdit_Overlapping =
+        MakeNumEdit(this, "VrNumEdit_Overlapping", kOverlapLeft, kOverlapTop, 60);
     VrNumEdit_Overlapping->SetupValues(99, 99, 0);
     Label_OverlappingUnit = MakeLabel(this, "Label_OverlappingUnit", "%", 72, 127);
 
@@ -275,19 +272,19 @@ void TFrame_FFT::CreateControls() {
     Image_fmaxDir = MakeDirectionImage(this, "Image_fmaxDir", 290, 26);
 
     Panel_Statistics =
-        MakeControl<TPanel>(this, this, "Panel_Statistics", kStatLeft, kStatTop, 170, 108);
+        PlaceControl<TPanel>(this, this, "Panel_Statistics", kStatLeft, kStatTop, 170, 108);
     Panel_Statistics->SetCaption("");
     Panel_Statistics->BevelOuter = bvNone;
     TPanel* stat = Panel_Statistics;
-    CheckBox_StatOn = MakeControl<TCheckBox>(this, stat, "CheckBox_StatOn", 0, 0, 160, 17);
+    CheckBox_StatOn = PlaceControl<TCheckBox>(this, stat, "CheckBox_StatOn", 0, 0, 160, 17);
     CheckBox_StatOn->SetCaption("Spektrale Statistik");
-    ComboBoxWithIndex_StatFunction = MakeControl<TComboBoxWithIndex>(
+    ComboBoxWithIndex_StatFunction = PlaceControl<TComboBoxWithIndex>(
         this, stat, "ComboBoxWithIndex_StatFunction", 0, 20, 160, 21);
     RadioButton_StatInfinite =
-        MakeControl<TRadioButton>(this, stat, "RadioButton_StatInfinite", 0, 48, 80, 17);
+        PlaceControl<TRadioButton>(this, stat, "RadioButton_StatInfinite", 0, 48, 80, 17);
     RadioButton_StatInfinite->SetCaption("dauernd");
     RadioButton_StatWindow =
-        MakeControl<TRadioButton>(this, stat, "RadioButton_StatWindow", 0, 72, 16, 17);
+        PlaceControl<TRadioButton>(this, stat, "RadioButton_StatWindow", 0, 72, 16, 17);
     RadioButton_StatWindow->SetCaption("");
     VrNumEdit_NumFFTs = MakeNumEdit(Panel_Statistics, "VrNumEdit_NumFFTs", 18, 70, 50);
     VrNumEdit_NumFFTs->SetupValues(1000, 3, 2);
@@ -315,9 +312,9 @@ void TFrame_FFT::CreateControls() {
          &Label_NumVisibleLinesValue, "Label_NumVisibleLinesValue", nullptr, nullptr, nullptr},
         {&Label_fmaxFFT, "Label_fmaxFFT", "Max. Frequenz intern:", &Label_fmaxFFTValue,
          "Label_fmaxFFTValue", &Label_fmaxFFTUnit, "Label_fmaxFFTUnit", "Hz"},
-        {&Label_fmaxFFTView, "Label_fmaxFFTView", "Max. Frequenz sichtbar:",
-         &Label_fmaxFFTViewValue, "Label_fmaxFFTViewValue", &Label_fmaxFFTViewUnit,
-         "Label_fmaxFFTViewUnit", "Hz"},
+        {&Label_fmaxFFTView, "Label_fmaxFFTView",
+         "Max. Frequenz sichtbar:", &Label_fmaxFFTViewValue, "Label_fmaxFFTViewValue",
+         &Label_fmaxFFTViewUnit, "Label_fmaxFFTViewUnit", "Hz"},
         {&Label_fres, "Label_fres", "Frequenzauflösung:", &Label_fresValue, "Label_fresValue",
          &Label_fresUnit, "Label_fresUnit", "Hz"},
         {&Label_fsamp, "Label_fsamp", "Abtastrate:", &Label_fsampValue, "Label_fsampValue",

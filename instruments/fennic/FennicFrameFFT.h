@@ -88,16 +88,6 @@ double MemoryLoadPercent(int lines, int spectra);
 
 // Pieces both settings frames build with.
 namespace settingsframe {
-// A control of class C owned by owner on parent.
-template <class C>
-C* MakeControl(TComponent* owner, TWinControl* parent, const char* name, int left, int top,
-               int width, int height) {
-    auto* control = new C(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
 TLabel* MakeLabel(TWinControl* parent, const char* name, const UnicodeString& caption, int left,
                   int top, int tag = 0);
 VAzNumEdit* MakeNumEdit(TWinControl* parent, const char* name, int left, int top, int width);
@@ -124,8 +114,8 @@ double ChosenValue(const TComboBoxWithIndex* list, const std::vector<double>& va
 
 // The warnings of a frame: its setting list (the one to change) marked
 // yellow and both direction images showing where to go (-1 clears).
-void MarkSetting(TComponent* frame, TControl* list, DirectionImageT* first,
-                 DirectionImageT* second, int direction);
+void MarkSetting(TComponent* frame, TControl* list, DirectionImageT* first, DirectionImageT* second,
+                 int direction);
 // "1" internal line, marked.
 void MarkTooFewLines(TLabel* caption, TLabel* value);
 // The memory load with its caption and unit, marked.
@@ -308,4 +298,3 @@ private:
     std::unique_ptr<SettingsFrameHostT> ownHost;
     SettingsFrameHostT* host = nullptr;
 };
-

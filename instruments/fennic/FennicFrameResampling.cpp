@@ -10,19 +10,17 @@
 #include "VAZDecimCascade.h"
 #include "Vr.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
 namespace {
 
+using fennic::T;
 using settingsframe::Fixed;
 using settingsframe::MakeDirectionImage;
 using settingsframe::MakeLabel;
-using settingsframe::MakeControl;
 using settingsframe::MakeNumEdit;
-using fennic::T;
 
 // Not translated; the blanks line the numbers up.
 constexpr settingsframe::ChoiceT kAngleWindows[] = {
@@ -72,7 +70,7 @@ void TFrame_Resampling::CreateControls() {
     SetBounds(0, 0, 500, 185);
     Label_SpeedInputs = MakeLabel(this, "Label_SpeedInputs", "Drehfrequenzquelle", 8, 4);
     ComboBox_SpeedInputs =
-        MakeControl<TComboBox>(this, this, "ComboBox_SpeedInputs", 8, 20, 168, 21);
+        PlaceControl<TComboBox>(this, this, "ComboBox_SpeedInputs", 8, 20, 168, 21);
     ComboBox_SpeedInputs->SetStyle(csDropDownList);
 
     Label_Rotf = MakeLabel(this, "Label_Rotf", "Drehfrequenzbereich [Hz]", 8, 48);
@@ -86,7 +84,7 @@ void TFrame_Resampling::CreateControls() {
 
     Label_AngleWindow = MakeLabel(this, "Label_AngleWindow", "Umdrehungen für 1 Spektrum", 8, 136);
     ComboBox_AngleWindow =
-        MakeControl<TComboBoxWithIndex>(this, this, "ComboBox_AngleWindow", 8, 152, 80, 21);
+        PlaceControl<TComboBoxWithIndex>(this, this, "ComboBox_AngleWindow", 8, 152, 80, 21);
     ComboBox_AngleWindow->SetColor(clWindow);
     Image_AngleWindowDir = MakeDirectionImage(this, "Image_AngleWindowDir", 92, 154);
 
@@ -105,8 +103,8 @@ void TFrame_Resampling::CreateControls() {
     const RowT rows[] = {
         {&Label_NumLines, "Label_NumLines", "Linien intern:", &Label_NumLinesValue,
          "Label_NumLinesValue", 184, 112},
-        {&Label_NumVisibleLines, "Label_NumVisibleLines", "Linien sichtbar:",
-         &Label_NumVisibleLinesValue, "Label_NumVisibleLinesValue", 184, 131},
+        {&Label_NumVisibleLines, "Label_NumVisibleLines",
+         "Linien sichtbar:", &Label_NumVisibleLinesValue, "Label_NumVisibleLinesValue", 184, 131},
         {&Label_OrderRes, "Label_OrderRes", "Auflösung", &Label_OrderResVal, "Label_OrderResVal",
          184, 150},
         {&Label_MemLoad, "Label_MemLoad", "Speicherauslastung:", &Label_MemLoadValue,

@@ -16,22 +16,9 @@ using meter::T;
 // The sound-pressure quantity of a microphone.
 constexpr int kSoundPressure = 6;
 
-// Creates a control owned by the form inside parent.
-template <class C>
-C* Place(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-         int height, const char* caption = nullptr) {
-    C* control = new C(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    if (caption)
-        control->SetCaption(caption);
-    return control;
-}
-
 VrNumEdit* NumEdit(TComponent* owner, TWinControl* parent, const char* name, int left, int top,
                    int width, int decimals, double minValue, double value, double maxValue) {
-    VrNumEdit* edit = Place<VrNumEdit>(owner, parent, name, left, top, width, 21);
+    VrNumEdit* edit = PlaceControl<VrNumEdit>(owner, parent, name, left, top, width, 21);
     edit->SetDecimals(decimals);
     edit->SetupValues(maxValue, value, minValue);
     return edit;
@@ -101,7 +88,7 @@ void TForm_Pellam::CreateControls() {
     SetBounds(100, 100, 308, 400);
 
     // Value display and buttons.
-    Label_Messwert = Place<TLabel>(this, this, "Label_Messwert", 8, 22, 160, 40, "0");
+    Label_Messwert = PlaceControl<TLabel>(this, this, "Label_Messwert", 8, 22, 160, 40, "0");
     Label_Messwert->SetAutoSize(false);
     Label_Messwert->SetBounds(8, 22, 160, 40);
     Label_Messwert->Alignment = taRightJustify;
@@ -109,28 +96,28 @@ void TForm_Pellam::CreateControls() {
     Label_Messwert->Font().Size = 24;
     Label_Messwert->Font().Style = TFontStyles{fsBold};
     Label_Messwert->Font().Color = clGrayText;
-    Label_Unit = Place<TLabel>(this, this, "Label_Unit", 176, 33, 48, 16, "");
+    Label_Unit = PlaceControl<TLabel>(this, this, "Label_Unit", 176, 33, 48, 16, "");
     Label_Unit->Font().Color = clGrayText;
     VrPowerButton_Start =
-        Place<VrPowerButton>(this, this, "VrPowerButton_Start", 228, 6, 72, 28, "Start");
+        PlaceControl<VrPowerButton>(this, this, "VrPowerButton_Start", 228, 6, 72, 28, "Start");
     VrPowerButton_Start->OnClick = [this](TObject* s) { VrPowerButton_StartClick(s); };
-    BitBtn_Copy = Place<TBitBtn>(this, this, "BitBtn_Copy", 228, 38, 34, 24, "");
+    BitBtn_Copy = PlaceControl<TBitBtn>(this, this, "BitBtn_Copy", 228, 38, 34, 24, "");
     BitBtn_Copy->Hint = "Diesen Messwert kopieren";
     BitBtn_Copy->ShowHint = true;
     BitBtn_Copy->OnClick = [this](TObject* s) { BitBtn_CopyClick(s); };
     BitBtn_AddToClipboard =
-        Place<TBitBtn>(this, this, "BitBtn_AddToClipboard", 266, 38, 34, 24, "");
+        PlaceControl<TBitBtn>(this, this, "BitBtn_AddToClipboard", 266, 38, 34, 24, "");
     BitBtn_AddToClipboard->Hint =
         "Diesen Messwert und die Messwerte aller weiteren Pellam kopieren";
     BitBtn_AddToClipboard->ShowHint = true;
     BitBtn_AddToClipboard->OnClick = [this](TObject* s) { BitBtn_AddToClipboardClick(s); };
 
     StatusBar_SignalSource =
-        Place<TStatusBar>(this, this, "StatusBar_SignalSource", 0, 68, 300, 20);
+        PlaceControl<TStatusBar>(this, this, "StatusBar_SignalSource", 0, 68, 300, 20);
     StatusBar_SignalSource->SizeGrip = false;
     StatusBar_SignalSource->SetAlign(alNone);
     StatusBar_SignalSource->SetBounds(0, 68, 300, 20);
-    StatusBar_Settings = Place<TStatusBar>(this, this, "StatusBar_Settings", 0, 90, 300, 20);
+    StatusBar_Settings = PlaceControl<TStatusBar>(this, this, "StatusBar_Settings", 0, 90, 300, 20);
     StatusBar_Settings->SizeGrip = false;
     StatusBar_Settings->SetAlign(alNone);
     StatusBar_Settings->SetBounds(0, 90, 300, 20);
@@ -154,36 +141,38 @@ void TForm_Pellam::CreateControls() {
         };
 
     Button_Settings =
-        Place<TButton>(this, this, "Button_Settings", 8, 116, 100, 22, "Erweitert >>");
+        PlaceControl<TButton>(this, this, "Button_Settings", 8, 116, 100, 22, "Erweitert >>");
     Button_Settings->OnClick = [this](TObject* s) { Button_SettingsClick(s); };
-    Button_Clone = Place<TButton>(this, this, "Button_Clone", 116, 116, 80, 22, "Klonen");
+    Button_Clone = PlaceControl<TButton>(this, this, "Button_Clone", 116, 116, 80, 22, "Klonen");
     Button_Clone->OnClick = [this](TObject* s) { Button_CloneClick(s); };
 
     // Mode and statistics.
-    Bevel_Statistics = Place<TBevel>(this, this, "Bevel_Statistics", 0, 144, 300, 2);
-    Panel_Mode = Place<TGroupBox>(this, this, "Panel_Mode", 8, 148, 144, 96, " Kennwertgruppe ");
-    RadioButton_Wideband = Place<TRadioButton>(this, Panel_Mode, "RadioButton_Wideband", 8, 18, 130,
-                                               17, "Summenkennwerte");
-    RadioButton_fSelective = Place<TRadioButton>(this, Panel_Mode, "RadioButton_fSelective", 8, 36,
-                                                 130, 17, "Ordnungskennwerte");
-    RadioButton_Speed = Place<TRadioButton>(this, Panel_Mode, "RadioButton_Speed", 8, 54, 130, 17,
-                                            "Tachokennwerte");
-    RadioButton_Acoustic = Place<TRadioButton>(this, Panel_Mode, "RadioButton_Acoustic", 8, 72, 130,
-                                               17, "Akustikkennwerte");
+    Bevel_Statistics = PlaceControl<TBevel>(this, this, "Bevel_Statistics", 0, 144, 300, 2);
+    Panel_Mode =
+        PlaceControl<TGroupBox>(this, this, "Panel_Mode", 8, 148, 144, 96, " Kennwertgruppe ");
+    RadioButton_Wideband = PlaceControl<TRadioButton>(this, Panel_Mode, "RadioButton_Wideband", 8,
+                                                      18, 130, 17, "Summenkennwerte");
+    RadioButton_fSelective = PlaceControl<TRadioButton>(this, Panel_Mode, "RadioButton_fSelective",
+                                                        8, 36, 130, 17, "Ordnungskennwerte");
+    RadioButton_Speed = PlaceControl<TRadioButton>(this, Panel_Mode, "RadioButton_Speed", 8, 54,
+                                                   130, 17, "Tachokennwerte");
+    RadioButton_Acoustic = PlaceControl<TRadioButton>(this, Panel_Mode, "RadioButton_Acoustic", 8,
+                                                      72, 130, 17, "Akustikkennwerte");
     RadioButton_Wideband->OnClick = [this](TObject* s) { RadioButton_WidebandClick(s); };
     RadioButton_fSelective->OnClick = [this](TObject* s) { RadioButton_WidebandClick(s); };
     RadioButton_Speed->OnClick = [this](TObject* s) { RadioButton_SpeedClick(s); };
     RadioButton_Acoustic->OnClick = [this](TObject* s) { RadioButton_AcousticClick(s); };
 
     Panel_Statistics =
-        Place<TGroupBox>(this, this, "Panel_Statistics", 158, 148, 142, 64, " Statistik ");
-    RadioButton_AvgIntervall = Place<TRadioButton>(
+        PlaceControl<TGroupBox>(this, this, "Panel_Statistics", 158, 148, 142, 64, " Statistik ");
+    RadioButton_AvgIntervall = PlaceControl<TRadioButton>(
         this, Panel_Statistics, "RadioButton_AvgIntervall", 8, 18, 120, 17, "Messzeit");
-    RadioButton_AvgWindow =
-        Place<TRadioButton>(this, Panel_Statistics, "RadioButton_AvgWindow", 8, 38, 20, 17, "");
+    RadioButton_AvgWindow = PlaceControl<TRadioButton>(this, Panel_Statistics,
+                                                       "RadioButton_AvgWindow", 8, 38, 20, 17, "");
     VrNumEdit_NumAvg =
         NumEdit(this, Panel_Statistics, "VrNumEdit_NumAvg", 30, 36, 50, 0, 1.0, 10.0, 999.0);
-    Label_NumAvg = Place<TLabel>(this, Panel_Statistics, "Label_NumAvg", 84, 40, 10, 13, "x");
+    Label_NumAvg =
+        PlaceControl<TLabel>(this, Panel_Statistics, "Label_NumAvg", 84, 40, 10, 13, "x");
     RadioButton_AvgIntervall->SetChecked(true);
     VrNumEdit_NumAvg->SetEnabled(false);
     RadioButton_AvgIntervall->OnClick = [this](TObject* s) { RadioButton_AvgClick(s); };
@@ -191,7 +180,7 @@ void TForm_Pellam::CreateControls() {
     VrNumEdit_NumAvg->OnExit = [this](TObject* s) { VrNumEdit_SimpleExit(s); };
 
     ComboBox_Averaging =
-        Place<TComboBoxWithIndex>(this, this, "ComboBox_Averaging", 158, 220, 142, 21);
+        PlaceControl<TComboBoxWithIndex>(this, this, "ComboBox_Averaging", 158, 220, 142, 21);
     ComboBox_Averaging->SetStyle(csDropDownList);
     ComboBox_Averaging->AppendItem("Maximum", 3);
     ComboBox_Averaging->AppendItem("Mittel", 2);
@@ -203,33 +192,38 @@ void TForm_Pellam::CreateControls() {
 
     // Signal input.
     GroupBox_Input =
-        Place<TGroupBox>(this, this, "GroupBox_Input", 8, 254, 292, 73, " Signaleingang ");
+        PlaceControl<TGroupBox>(this, this, "GroupBox_Input", 8, 254, 292, 73, " Signaleingang ");
     Label_Inputs =
-        Place<TLabel>(this, GroupBox_Input, "Label_Inputs", 8, 20, 88, 13, "Signalquelle");
-    ComboBox_Inputs = Place<TComboBox>(this, GroupBox_Input, "ComboBox_Inputs", 104, 16, 180, 21);
+        PlaceControl<TLabel>(this, GroupBox_Input, "Label_Inputs", 8, 20, 88, 13, "Signalquelle");
+    ComboBox_Inputs =
+        PlaceControl<TComboBox>(this, GroupBox_Input, "ComboBox_Inputs", 104, 16, 180, 21);
     ComboBox_Inputs->SetStyle(csDropDownList);
     ComboBox_Inputs->OnChange = [this](TObject* s) { ComboBox_InputsChange(s); };
-    Label_Gain = Place<TLabel>(this, GroupBox_Input, "Label_Gain", 8, 47, 88, 13, "Verstärkung");
-    ComboBox_Gain = Place<TComboBox>(this, GroupBox_Input, "ComboBox_Gain", 104, 43, 80, 21);
+    Label_Gain =
+        PlaceControl<TLabel>(this, GroupBox_Input, "Label_Gain", 8, 47, 88, 13, "Verstärkung");
+    ComboBox_Gain = PlaceControl<TComboBox>(this, GroupBox_Input, "ComboBox_Gain", 104, 43, 80, 21);
     ComboBox_Gain->SetStyle(csDropDownList);
     for (const char* gain : {"      1", "    10", "  100", "Auto"})
         ComboBox_Gain->Items()->Add(gain);
     ComboBox_Gain->OnChange = [this](TObject* s) { ComboBox_GainChange(s); };
-    Label_SpeedInputs =
-        Place<TLabel>(this, GroupBox_Input, "Label_SpeedInputs", 8, 78, 88, 13, "Tachoquelle");
+    Label_SpeedInputs = PlaceControl<TLabel>(this, GroupBox_Input, "Label_SpeedInputs", 8, 78, 88,
+                                             13, "Tachoquelle");
     ComboBox_SpeedInputs =
-        Place<TComboBox>(this, GroupBox_Input, "ComboBox_SpeedInputs", 104, 75, 180, 21);
+        PlaceControl<TComboBox>(this, GroupBox_Input, "ComboBox_SpeedInputs", 104, 75, 180, 21);
     ComboBox_SpeedInputs->SetStyle(csDropDownList);
     ComboBox_SpeedInputs->OnChange = [this](TObject* s) { ComboBox_SpeedInputsChange(s); };
     Label_SpeedInputs->Hide();
     ComboBox_SpeedInputs->Hide();
 
     // Filter.
-    GroupBox_Filter = Place<TGroupBox>(this, this, "GroupBox_Filter", 8, 335, 292, 50, " Filter ");
-    Label_fmin = Place<TLabel>(this, GroupBox_Filter, "Label_fmin", 8, 20, 56, 13, "fmin [Hz]");
+    GroupBox_Filter =
+        PlaceControl<TGroupBox>(this, this, "GroupBox_Filter", 8, 335, 292, 50, " Filter ");
+    Label_fmin =
+        PlaceControl<TLabel>(this, GroupBox_Filter, "Label_fmin", 8, 20, 56, 13, "fmin [Hz]");
     VrNumEdit_fmin =
         NumEdit(this, GroupBox_Filter, "VrNumEdit_fmin", 66, 16, 70, 3, 0.1, 10.0, 999.0);
-    Label_fmax = Place<TLabel>(this, GroupBox_Filter, "Label_fmax", 146, 20, 60, 13, "fmax [Hz]");
+    Label_fmax =
+        PlaceControl<TLabel>(this, GroupBox_Filter, "Label_fmax", 146, 20, 60, 13, "fmax [Hz]");
     VrNumEdit_fmax =
         NumEdit(this, GroupBox_Filter, "VrNumEdit_fmax", 208, 16, 76, 3, 11.0, 1000.0, 40000.0);
     VrNumEdit_fmin->OnExit = [this](TObject* s) { VrNumEdit_fminExit(s); };
@@ -237,114 +231,122 @@ void TForm_Pellam::CreateControls() {
 
     // Wideband measuring group.
     GroupBox_Measurement =
-        Place<TGroupBox>(this, this, "GroupBox_Measurement", 8, 393, 292, 130, " Messung ");
-    Label_Measurand =
-        Place<TLabel>(this, GroupBox_Measurement, "Label_Measurand", 8, 20, 88, 13, "Messgröße");
+        PlaceControl<TGroupBox>(this, this, "GroupBox_Measurement", 8, 393, 292, 130, " Messung ");
+    Label_Measurand = PlaceControl<TLabel>(this, GroupBox_Measurement, "Label_Measurand", 8, 20, 88,
+                                           13, "Messgröße");
     ComboBox_Measurand =
-        Place<TComboBox>(this, GroupBox_Measurement, "ComboBox_Measurand", 104, 16, 180, 21);
+        PlaceControl<TComboBox>(this, GroupBox_Measurement, "ComboBox_Measurand", 104, 16, 180, 21);
     ComboBox_Measurand->SetStyle(csDropDownList);
     ComboBox_Measurand->OnChange = [this](TObject* s) { ComboBox_MeasurandChange(s); };
-    Label_UnitList =
-        Place<TLabel>(this, GroupBox_Measurement, "Label_UnitList", 8, 47, 88, 13, "Einheit");
-    ComboBox_Unit = Place<TComboBox>(this, GroupBox_Measurement, "ComboBox_Unit", 104, 43, 100, 21);
+    Label_UnitList = PlaceControl<TLabel>(this, GroupBox_Measurement, "Label_UnitList", 8, 47, 88,
+                                          13, "Einheit");
+    ComboBox_Unit =
+        PlaceControl<TComboBox>(this, GroupBox_Measurement, "ComboBox_Unit", 104, 43, 100, 21);
     ComboBox_Unit->SetStyle(csDropDownList);
     ComboBox_Unit->OnChange = [this](TObject* s) { ComboBox_UnitChange(s); };
-    Label_Parameter =
-        Place<TLabel>(this, GroupBox_Measurement, "Label_Parameter", 8, 74, 88, 13, "Kennwert");
-    ComboBox_Parameter = Place<TComboBoxWithIndex>(this, GroupBox_Measurement, "ComboBox_Parameter",
-                                                   104, 70, 180, 21);
+    Label_Parameter = PlaceControl<TLabel>(this, GroupBox_Measurement, "Label_Parameter", 8, 74, 88,
+                                           13, "Kennwert");
+    ComboBox_Parameter = PlaceControl<TComboBoxWithIndex>(this, GroupBox_Measurement,
+                                                          "ComboBox_Parameter", 104, 70, 180, 21);
     ComboBox_Parameter->SetStyle(csOwnerDrawFixed);
     ComboBox_Parameter->OnChange = [this](TObject* s) { ComboBox_ParameterChange(s); };
-    Label_TimeWindow = Place<TLabel>(this, GroupBox_Measurement, "Label_TimeWindow", 8, 101, 94, 13,
-                                     "Zeitfenster [s]");
+    Label_TimeWindow = PlaceControl<TLabel>(this, GroupBox_Measurement, "Label_TimeWindow", 8, 101,
+                                            94, 13, "Zeitfenster [s]");
     VrNumEdit_TimeWindow = NumEdit(this, GroupBox_Measurement, "VrNumEdit_TimeWindow", 104, 97, 80,
                                    3, 0.1, 1.0, 100.0);
     VrNumEdit_TimeWindow->OnExit = [this](TObject* s) { VrNumEdit_SimpleExit(s); };
 
     // Order measuring group.
-    GroupBox_Order = Place<TGroupBox>(this, this, "GroupBox_Order", 8, 335, 292, 196, " Messung ");
+    GroupBox_Order =
+        PlaceControl<TGroupBox>(this, this, "GroupBox_Order", 8, 335, 292, 196, " Messung ");
     Label_Parameter_fs =
-        Place<TLabel>(this, GroupBox_Order, "Label_Parameter_fs", 8, 20, 88, 13, "Kennwert");
+        PlaceControl<TLabel>(this, GroupBox_Order, "Label_Parameter_fs", 8, 20, 88, 13, "Kennwert");
     ComboBox_Parameter_fs =
-        Place<TComboBox>(this, GroupBox_Order, "ComboBox_Parameter_fs", 104, 16, 180, 21);
+        PlaceControl<TComboBox>(this, GroupBox_Order, "ComboBox_Parameter_fs", 104, 16, 180, 21);
     ComboBox_Parameter_fs->SetStyle(csDropDownList);
     ComboBox_Parameter_fs->OnChange = [this](TObject* s) { ComboBox_Parameter_fsChange(s); };
-    Label_Order = Place<TLabel>(this, GroupBox_Order, "Label_Order", 8, 47, 88, 13, "Ordnung");
+    Label_Order =
+        PlaceControl<TLabel>(this, GroupBox_Order, "Label_Order", 8, 47, 88, 13, "Ordnung");
     VrNumEdit_Order1 =
         NumEdit(this, GroupBox_Order, "VrNumEdit_Order1", 104, 43, 44, 0, 1.0, 1.0, 999.0);
-    Label_OrderColon = Place<TLabel>(this, GroupBox_Order, "Label_OrderColon", 152, 47, 6, 13, ":");
+    Label_OrderColon =
+        PlaceControl<TLabel>(this, GroupBox_Order, "Label_OrderColon", 152, 47, 6, 13, ":");
     VrNumEdit_Order2 =
         NumEdit(this, GroupBox_Order, "VrNumEdit_Order2", 162, 43, 44, 0, 1.0, 1.0, 999.0);
     VrNumEdit_Order1->OnExit = [this](TObject* s) { VrNumEdit_OrderExit(s); };
     VrNumEdit_Order2->OnExit = [this](TObject* s) { VrNumEdit_OrderExit(s); };
-    Label_MinSpeed = Place<TLabel>(this, GroupBox_Order, "Label_MinSpeed", 8, 115, 94, 26,
-                                   "Minimale Drehzahl [1/min]");
+    Label_MinSpeed = PlaceControl<TLabel>(this, GroupBox_Order, "Label_MinSpeed", 8, 115, 94, 26,
+                                          "Minimale Drehzahl [1/min]");
     Label_MinSpeed->WordWrap = true;
     VrNumEdit_MinSpeed =
         NumEdit(this, GroupBox_Order, "VrNumEdit_MinSpeed", 104, 112, 80, 0, 6.0, 30.0, 600000.0);
     VrNumEdit_MinSpeed->OnExit = [this](TObject* s) { VrNumEdit_SimpleExit(s); };
-    Label_BW = Place<TLabel>(this, GroupBox_Order, "Label_BW", 8, 170, 94, 13,
-                             "Bandbreite des Mitlauffilters");
-    ComboBox_BW = Place<TComboBox>(this, GroupBox_Order, "ComboBox_BW", 104, 166, 100, 21);
+    Label_BW = PlaceControl<TLabel>(this, GroupBox_Order, "Label_BW", 8, 170, 94, 13,
+                                    "Bandbreite des Mitlauffilters");
+    ComboBox_BW = PlaceControl<TComboBox>(this, GroupBox_Order, "ComboBox_BW", 104, 166, 100, 21);
     ComboBox_BW->SetStyle(csDropDownList);
     for (const char* bw : {"0,1 Hz", "  1 Hz", "10 Hz", "aus"})
         ComboBox_BW->Items()->Add(bw);
     ComboBox_BW->OnChange = [this](TObject* s) { ComboBox_BWChange(s); };
 
     // Speed measuring group.
-    GroupBox_Speed = Place<TGroupBox>(this, this, "GroupBox_Speed", 8, 262, 292, 240, " Messung ");
-    Label_SpeedMeasurand =
-        Place<TLabel>(this, GroupBox_Speed, "Label_SpeedMeasurand", 8, 20, 88, 13, "Messgröße");
+    GroupBox_Speed =
+        PlaceControl<TGroupBox>(this, this, "GroupBox_Speed", 8, 262, 292, 240, " Messung ");
+    Label_SpeedMeasurand = PlaceControl<TLabel>(this, GroupBox_Speed, "Label_SpeedMeasurand", 8, 20,
+                                                88, 13, "Messgröße");
     ComboBox_SpeedMeasurand =
-        Place<TComboBox>(this, GroupBox_Speed, "ComboBox_SpeedMeasurand", 104, 16, 180, 21);
+        PlaceControl<TComboBox>(this, GroupBox_Speed, "ComboBox_SpeedMeasurand", 104, 16, 180, 21);
     ComboBox_SpeedMeasurand->SetStyle(csDropDownList);
     ComboBox_SpeedMeasurand->OnChange = [this](TObject* s) { ComboBox_SpeedMeasurandChange(s); };
     Label_SpeedUnit =
-        Place<TLabel>(this, GroupBox_Speed, "Label_SpeedUnit", 8, 47, 88, 13, "Einheit");
+        PlaceControl<TLabel>(this, GroupBox_Speed, "Label_SpeedUnit", 8, 47, 88, 13, "Einheit");
     ComboBox_SpeedUnit =
-        Place<TComboBox>(this, GroupBox_Speed, "ComboBox_SpeedUnit", 104, 43, 80, 21);
+        PlaceControl<TComboBox>(this, GroupBox_Speed, "ComboBox_SpeedUnit", 104, 43, 80, 21);
     ComboBox_SpeedUnit->SetStyle(csDropDownList);
     ComboBox_SpeedUnit->OnChange = [this](TObject* s) { ComboBox_SpeedUnitChange(s); };
-    Label_MyMeasurand =
-        Place<TLabel>(this, GroupBox_Speed, "Label_MyMeasurand", 8, 74, 94, 13, "Eigene Messgröße");
-    Edit_MyMeasurand = Place<TEdit>(this, GroupBox_Speed, "Edit_MyMeasurand", 104, 70, 180, 21);
+    Label_MyMeasurand = PlaceControl<TLabel>(this, GroupBox_Speed, "Label_MyMeasurand", 8, 74, 94,
+                                             13, "Eigene Messgröße");
+    Edit_MyMeasurand =
+        PlaceControl<TEdit>(this, GroupBox_Speed, "Edit_MyMeasurand", 104, 70, 180, 21);
     Edit_MyMeasurand->MaxLength = 40;
     Edit_MyMeasurand->OnChange = [this](TObject* s) { Edit_MyMeasurandChange(s); };
-    Label_MyUnit = Place<TLabel>(this, GroupBox_Speed, "Label_MyUnit", 8, 101, 88, 13, "Einheit");
-    Edit_MyUnit = Place<TEdit>(this, GroupBox_Speed, "Edit_MyUnit", 104, 97, 80, 21);
+    Label_MyUnit =
+        PlaceControl<TLabel>(this, GroupBox_Speed, "Label_MyUnit", 8, 101, 88, 13, "Einheit");
+    Edit_MyUnit = PlaceControl<TEdit>(this, GroupBox_Speed, "Edit_MyUnit", 104, 97, 80, 21);
     Edit_MyUnit->MaxLength = 10;
     Edit_MyUnit->OnChange = [this](TObject* s) { Edit_MyUnitChange(s); };
     Label_SrcUnit =
-        Place<TLabel>(this, GroupBox_Speed, "Label_SrcUnit", 8, 128, 88, 13, "1 1/min ->");
+        PlaceControl<TLabel>(this, GroupBox_Speed, "Label_SrcUnit", 8, 128, 88, 13, "1 1/min ->");
     VrNumEdit_PulseMultiplier = NumEdit(this, GroupBox_Speed, "VrNumEdit_PulseMultiplier", 104, 124,
                                         80, 3, 0.001, 1.0, 999999.0);
     VrNumEdit_PulseMultiplier->OnExit = [this](TObject* s) { VrNumEdit_PulseMultiplierExit(s); };
-    Label_DstUnit = Place<TLabel>(this, GroupBox_Speed, "Label_DstUnit", 190, 128, 60, 13, "");
+    Label_DstUnit =
+        PlaceControl<TLabel>(this, GroupBox_Speed, "Label_DstUnit", 190, 128, 60, 13, "");
     VrNumEdit_Offset =
         NumEdit(this, GroupBox_Speed, "VrNumEdit_Offset", 104, 151, 80, 2, -999.0, 0.0, 999.0);
     // Leaving the offset takes both speed factors again.
     VrNumEdit_Offset->OnExit = [this](TObject* s) { VrNumEdit_PulseMultiplierExit(s); };
     Label_MyUnit_Offset =
-        Place<TLabel>(this, GroupBox_Speed, "Label_MyUnit_Offset", 190, 155, 60, 13, "");
-    Label_SpeedParameter =
-        Place<TLabel>(this, GroupBox_Speed, "Label_SpeedParameter", 8, 213, 88, 13, "Kennwert");
+        PlaceControl<TLabel>(this, GroupBox_Speed, "Label_MyUnit_Offset", 190, 155, 60, 13, "");
+    Label_SpeedParameter = PlaceControl<TLabel>(this, GroupBox_Speed, "Label_SpeedParameter", 8,
+                                                213, 88, 13, "Kennwert");
     ComboBox_SpeedParameter =
-        Place<TComboBox>(this, GroupBox_Speed, "ComboBox_SpeedParameter", 104, 209, 120, 21);
+        PlaceControl<TComboBox>(this, GroupBox_Speed, "ComboBox_SpeedParameter", 104, 209, 120, 21);
     ComboBox_SpeedParameter->SetStyle(csDropDownList);
     ComboBox_SpeedParameter->OnChange = [this](TObject* s) { ComboBox_SpeedParameterChange(s); };
 
     Frame_Acoustic = new TFrame_Acoustic(this);
 
     // Footer with its separator line.
-    Panel_Footer = Place<TPanel>(this, this, "Panel_Footer", 0, 380, 300, 20);
+    Panel_Footer = PlaceControl<TPanel>(this, this, "Panel_Footer", 0, 380, 300, 20);
     Panel_Footer->BevelOuter = bvNone;
     Panel_Footer->SetAlign(alBottom);
-    Label_Link = Place<TLabel>(this, Panel_Footer, "Label_Link", 8, 3, 120, 13, "");
-    Label_Company = Place<TLabel>(this, Panel_Footer, "Label_Company", 130, 3, 170, 13, "");
+    Label_Link = PlaceControl<TLabel>(this, Panel_Footer, "Label_Link", 8, 3, 120, 13, "");
+    Label_Company = PlaceControl<TLabel>(this, Panel_Footer, "Label_Company", 130, 3, 170, 13, "");
     Label_Company->SetAutoSize(false);
     Label_Company->SetBounds(130, 3, 170, 13);
     Label_Company->Alignment = taRightJustify;
-    Bevel_Footer = Place<TBevel>(this, this, "Bevel_Footer", 0, 378, 300, 2);
+    Bevel_Footer = PlaceControl<TBevel>(this, this, "Bevel_Footer", 0, 378, 300, 2);
 }
 
 void TForm_Pellam::SetCheckedQuietly(TRadioButton* button, bool checked) {

@@ -642,3 +642,17 @@ private:
 // Created on first use and kept for the whole program.
 extern TApplication* const Application;
 extern TScreen* const Screen;
+
+// A control of class C owned by owner and placed in parent with its bounds;
+// the caption only when given. How forms built in code create their controls.
+template <class C>
+C* PlaceControl(TComponent* owner, TWinControl* parent, const UnicodeString& name, int left,
+                int top, int width, int height, const char* caption = nullptr) {
+    C* control = new C(owner);
+    control->SetName(name);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    if (caption)
+        control->SetCaption(caption);
+    return control;
+}

@@ -6,36 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include "PluginModule.h"
 
 #include <climits>
 
 namespace {
 
-using CreateFn = TComInstrument* (*)(TComponent*, unsigned);
-using IndexFn = int (*)(int);
-
 class PluginTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        handle = dlopen(FENNIC_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
-        create = reinterpret_cast<CreateFn>(dlsym(handle, "_CreateInstrument"));
-        getInstrument = reinterpret_cast<IndexFn>(dlsym(handle, "_GetInstrument"));
-        major = reinterpret_cast<IndexFn>(dlsym(handle, "_GetMajorVersion"));
-        minor = reinterpret_cast<IndexFn>(dlsym(handle, "_GetMinorVersion"));
-        ASSERT_TRUE(create && getInstrument && major && minor);
-    }
-    void TearDown() override {
-        if (handle)
-            dlclose(handle);
-    }
+    void SetUp() override { ASSERT_TRUE(module.Load(FENNIC_MODULE_PATH)) << module.error; }
 
-    void* handle = nullptr;
-    CreateFn create = nullptr;
-    IndexFn getInstrument = nullptr;
-    IndexFn major = nullptr;
-    IndexFn minor = nullptr;
+    PluginModule module;
 };
 
 TEST_F(PluginTest, TypesAndVersions) {
@@ -44,9 +25,9 @@ TEST_F(PluginTest, TypesAndVersions) {
         int type;
     } cases[] = {{0, 401}, {1, 400}, {2, 410}, {3, -1}, {-1, -1}, {INT_MAX, -1}, {INT_MIN, -1}};
     for (const auto& c : cases) {
-        EXPECT_EQ(getInstrument(c.index), c.type) << c.index;
-        EXPECT_EQ(major(c.index), 1);
-        EXPECT_EQ(minor(c.index), 9);
+        EXPECT_EQ(module.GetInstrument(c.index), c.type) << c.index;
+        EXPECT_EQ(module.GetMajorVersion(c.index), 1);
+        EXPECT_EQ(module.GetMinorVersion(c.index), 9);
     }
 }
 
@@ -61,7 +42,7 @@ TEST_F(PluginTest, WindowsLearnTheirTypeFromCommand102) {
     } cases[] = {{401, 0, 401}, {400, 0, 400}, {410, 0, 410}, {120, -100, 410}, {0, -100, 410}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        TComInstrument* window = create(&manager, 400);
+        TComInstrument* window = module.Create(&manager, 400);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->MajorVersion, 1);
         EXPECT_EQ(window->MinorVersion, 9);

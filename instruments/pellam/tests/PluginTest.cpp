@@ -4,34 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include "PluginModule.h"
 
 namespace {
 
-using CreateFn = TComInstrument* (*)(TComponent*, unsigned);
-using IndexFn = int (*)(int);
-
 class PluginTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        handle = dlopen(PELLAM_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
-        create = reinterpret_cast<CreateFn>(dlsym(handle, "_CreateInstrument"));
-        getInstrument = reinterpret_cast<IndexFn>(dlsym(handle, "_GetInstrument"));
-        major = reinterpret_cast<IndexFn>(dlsym(handle, "_GetMajorVersion"));
-        minor = reinterpret_cast<IndexFn>(dlsym(handle, "_GetMinorVersion"));
-        ASSERT_TRUE(create && getInstrument && major && minor);
-    }
-    void TearDown() override {
-        if (handle)
-            dlclose(handle);
-    }
+    void SetUp() override { ASSERT_TRUE(module.Load(PELLAM_MODULE_PATH)) << module.error; }
 
-    void* handle = nullptr;
-    CreateFn create = nullptr;
-    IndexFn getInstrument = nullptr;
-    IndexFn major = nullptr;
-    IndexFn minor = nullptr;
+    PluginModule module;
 };
 
 TEST_F(PluginTest, TypesAndVersions) {
@@ -40,16 +21,16 @@ TEST_F(PluginTest, TypesAndVersions) {
         int type;
     } cases[] = {{0, 111}, {1, 110}, {2, 120}, {3, -1}, {-1, -1}, {65534, -1}};
     for (const auto& c : cases) {
-        EXPECT_EQ(getInstrument(c.index), c.type) << c.index;
-        EXPECT_EQ(major(c.index), 1);
-        EXPECT_EQ(minor(c.index), 9);
+        EXPECT_EQ(module.GetInstrument(c.index), c.type) << c.index;
+        EXPECT_EQ(module.GetMajorVersion(c.index), 1);
+        EXPECT_EQ(module.GetMinorVersion(c.index), 9);
     }
 }
 
 TEST_F(PluginTest, CreatedWindowTakesTheStartUpCommands) {
     RecordingManager manager;
     for (unsigned type : {110u, 111u, 120u}) {
-        TComInstrument* window = create(&manager, type);
+        TComInstrument* window = module.Create(&manager, type);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->MajorVersion, 1);
         EXPECT_EQ(window->MinorVersion, 9);
