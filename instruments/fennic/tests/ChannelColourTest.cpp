@@ -15,15 +15,10 @@
 
 namespace {
 
+using fennic_rig::ChooseMode;
 using fennic_rig::FennicRig;
 
 constexpr int kReference = 3;
-
-void ChooseMode(TForm_Fennic* form, int mode) {
-    const int index = form->cxComboBox_Mode->Items()->IndexOfValue(mode);
-    ASSERT_GE(index, 0) << "mode " << mode << " not offered";
-    form->cxComboBox_Mode->UserSelect(index);
-}
 
 std::vector<std::string> Text(const TStringList& lines) {
     std::vector<std::string> text;

@@ -22,6 +22,8 @@
 #include "VAZInput.h"
 #include "VAZSync.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -347,5 +349,12 @@ private:
     RigOptions options_;
     std::int64_t clock_ = 0;
 };
+
+// Chooses an analysis mode as the user does, through the mode list.
+inline void ChooseMode(TForm_Fennic* form, int mode) {
+    const int index = form->cxComboBox_Mode->Items()->IndexOfValue(mode);
+    ASSERT_GE(index, 0) << "mode " << mode << " not offered";
+    form->cxComboBox_Mode->UserSelect(index);
+}
 
 } // namespace fennic_rig

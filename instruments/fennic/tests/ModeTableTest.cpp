@@ -23,16 +23,11 @@
 
 namespace {
 
+using fennic_rig::ChooseMode;
 using fennic_rig::FennicRig;
 using fennic_rig::RigOptions;
 
 // The user picks the mode item with that value.
-void ChooseMode(TForm_Fennic* form, int mode) {
-    const int index = form->cxComboBox_Mode->Items()->IndexOfValue(mode);
-    ASSERT_GE(index, 0) << "mode " << mode << " not offered";
-    form->cxComboBox_Mode->UserSelect(index);
-}
-
 // Values of the frequency-unit list that are offered.
 std::set<int> ShownUnits(TForm_Fennic* form) {
     std::set<int> values;
