@@ -1,0 +1,53 @@
+// Peak search over a complex spectrum: finds the prominent maxima of the
+// magnitudes inside a frequency band, strongest first, and in the half-value
+// mode also where each peak's flanks cross a level below it.
+#pragma once
+
+#include "DataSets.h"
+
+#include <vector>
+
+// One found peak. Frequencies in Hz; the edges are set in the half-value mode
+// only and stay 0 otherwise.
+struct FoundPeakT {
+    float frequency = 0.0f;
+    float amplitude = 0.0f;
+    float lowerEdge = 0.0f;
+    float upperEdge = 0.0f;
+};
+
+// Peak-list modes of the search.
+enum : int { kPeakSearchOff = 0, kPeakSearchNormal = 1, kPeakSearchHalfValue = 2 };
+
+// Rebuilds peaks from the lines floor(fromHz/Δf) .. ceil(toHz/Δf) − 1 of the
+// spectrum, clipped to its lines. valleyPercent is the share of a peak's
+// height above the sea level that its flanks must fall before the next peak
+// counts; seaLevelPercent places the sea level below the strongest peak.
+// mode 1 measures every candidate against the strongest peak, mode 2 against
+// its own height and records the crossing frequencies (linearly interpolated
+// between lines when interpolate is set). At most maxPeaks records; an empty
+// list for an empty or inverted range and for non-finite arguments.
+void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
+               double seaLevelPercent, std::vector<FoundPeakT>& peaks, int mode, bool interpolate,
+               unsigned maxPeaks);
+
+// The same, filling a list of any record that has the four fields of
+// FoundPeakT (the rest of each record starts value-initialised).
+template <class R>
+void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
+               double seaLevelPercent, std::vector<R>& peaks, int mode, bool interpolate,
+               unsigned maxPeaks) {
+    std::vector<FoundPeakT> found;
+    FindPeaks(data, fromHz, toHz, valleyPercent, seaLevelPercent, found, mode, interpolate,
+              maxPeaks);
+    peaks.clear();
+    peaks.reserve(found.size());
+    for (const FoundPeakT& f : found) {
+        R r{};
+        r.frequency = f.frequency;
+        r.amplitude = f.amplitude;
+        r.lowerEdge = f.lowerEdge;
+        r.upperEdge = f.upperEdge;
+        peaks.push_back(r);
+    }
+}
