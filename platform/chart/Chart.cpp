@@ -472,6 +472,10 @@ TChartSeries::TChartSeries(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TChartSeries::~TChartSeries() {
+    for (TDragPointTool* t : dragTools_) {
+        t->series_ = nullptr;
+        t->index_ = -1;
+    }
     SetParentChart(nullptr);
 }
 
@@ -727,6 +731,178 @@ void TChartSeries::DrawLines(TCanvas& canvas, bool stairs) {
 
 void TChartSeries::DrawSeries(TCanvas& canvas) {
     DrawLines(canvas, false);
+}
+
+TRect TChartSeries::PointerRect(int) const {
+    return TRect{};
+}
+
+namespace {
+// Squared distance from p to the segment a-b.
+double SegmentDistance2(TPoint p, TPoint a, TPoint b) {
+    double dx = b.X - a.X, dy = b.Y - a.Y;
+    double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    double ex = a.X + t * dx - p.X, ey = a.Y + t * dy - p.Y;
+    return ex * ex + ey * ey;
+}
+constexpr int kHitTolerance = 3;
+} // namespace
+
+int TChartSeries::Clicked(int x, int y) const {
+    if (!active_ || !chart_)
+        return -1;
+    chart_->EnsureLayout();
+    const TPoint p{x, y};
+    auto painted = [this](int i) { return !IsNull(i) || TreatNulls == tnIgnore; };
+    // Points first, so that a junction wins over the lines that meet there.
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (!painted(i))
+            continue;
+        TRect r = PointerRect(i);
+        if (r.IsEmpty()) {
+            int px = CalcXPos(i), py = CalcYPos(i);
+            r = TRect{px - kHitTolerance, py - kHitTolerance, px + kHitTolerance + 1,
+                      py + kHitTolerance + 1};
+        }
+        if (r.Contains(p))
+            return i;
+    }
+    if (!LinePen.Visible)
+        return -1;
+    int prev = -1;
+    for (int i = 0; i < Count(); ++i) {
+        if (!painted(i)) {
+            if (TreatNulls == tnDontPaint)
+                prev = -1;
+            continue;
+        }
+        if (prev >= 0) {
+            TPoint a{CalcXPos(prev), CalcYPos(prev)}, b{CalcXPos(i), CalcYPos(i)};
+            if (SegmentDistance2(p, a, b) <= kHitTolerance * kHitTolerance)
+                return prev;
+        }
+        prev = i;
+    }
+    return -1;
+}
+
+TRect TCustomLineSeries::PointerRect(int index) const {
+    if (!pointer_.Visible || index < 0 || index >= Count())
+        return TRect{};
+    int x = CalcXPos(index), y = CalcYPos(index);
+    int h = std::max(0, pointer_.HorizSize), v = std::max(0, pointer_.VertSize);
+    return TRect{x - h, y - v, x + h + 1, y + v + 1};
+}
+
+void TCustomLineSeries::DrawSeries(TCanvas& canvas) {
+    DrawLines(canvas, Stairs);
+    if (!Active() || !pointer_.Visible)
+        return;
+    for (int i = 0; i < Count(); ++i) {
+        if (IsNull(i) && TreatNulls != tnIgnore)
+            continue;
+        TRect r = PointerRect(i);
+        TColor fill = pointer_.Color == clTeeColor ? ValueColor(i) : pointer_.Color;
+        if (fill == clTeeColor)
+            fill = SeriesColor();
+        canvas.Brush.Style = bsSolid;
+        canvas.Brush.Color = fill;
+        canvas.Pen.Assign(pointer_.Pen);
+        if (!pointer_.Pen.Visible)
+            canvas.Pen.Style = psClear;
+        int cx = (r.Left + r.Right - 1) / 2, cy = (r.Top + r.Bottom - 1) / 2;
+        switch (pointer_.Style) {
+        case psCircle:
+            canvas.Ellipse(r);
+            break;
+        case psTriangle:
+            canvas.Polygon({{cx, r.Top}, {r.Right - 1, r.Bottom - 1}, {r.Left, r.Bottom - 1}});
+            break;
+        case psDownTriangle:
+            canvas.Polygon({{r.Left, r.Top}, {r.Right - 1, r.Top}, {cx, r.Bottom - 1}});
+            break;
+        case psDiamond:
+            canvas.Polygon({{cx, r.Top}, {r.Right - 1, cy}, {cx, r.Bottom - 1}, {r.Left, cy}});
+            break;
+        case psCross:
+            canvas.Pen.Color = fill;
+            canvas.MoveTo(r.Left, cy);
+            canvas.LineTo(r.Right, cy);
+            canvas.MoveTo(cx, r.Top);
+            canvas.LineTo(cx, r.Bottom);
+            break;
+        case psRectangle:
+        default:
+            canvas.Rectangle(r);
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------- drag point tool
+
+TDragPointTool::~TDragPointTool() {
+    SetSeries(nullptr);
+}
+
+void TDragPointTool::SetSeries(TChartSeries* series) {
+    if (series == series_)
+        return;
+    if (series_) {
+        auto& list = series_->dragTools_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    series_ = series;
+    index_ = -1;
+    if (series_)
+        series_->dragTools_.push_back(this);
+}
+
+bool TDragPointTool::MouseDown(TMouseButton button, int x, int y) {
+    index_ = -1;
+    if (button != mbLeft || !series_ || !chart_ || series_->ParentChart() != chart_)
+        return false;
+    int i = series_->Clicked(x, y);
+    if (i < 0)
+        return false;
+    // A press on a line piece is no press on a point.
+    int px = series_->CalcXPos(i), py = series_->CalcYPos(i);
+    TRect r = series_->PointerRect(i);
+    if (r.IsEmpty())
+        r = TRect{px - kHitTolerance, py - kHitTolerance, px + kHitTolerance + 1,
+                  py + kHitTolerance + 1};
+    if (!r.Contains(TPoint{x, y}))
+        return false;
+    index_ = i;
+    if (OnSelect)
+        OnSelect(this, i);
+    return true;
+}
+
+bool TDragPointTool::MouseMove(int x, int y) {
+    if (index_ < 0 || !series_ || index_ >= series_->Count())
+        return false;
+    TChartAxis* h = series_->GetHorizAxis();
+    TChartAxis* v = series_->GetVertAxis();
+    if (!h || !v)
+        return false;
+    chart_->EnsureLayout();
+    if (DragStyle != dsY)
+        series_->SetXValue(index_, h->CalcPosPoint(x));
+    if (DragStyle != dsX)
+        series_->SetYValue(index_, v->CalcPosPoint(y));
+    int i = index_;
+    if (OnDrag)
+        OnDrag(this, i);
+    return true;
+}
+
+bool TDragPointTool::MouseUp(TMouseButton, int, int) {
+    bool was = index_ >= 0;
+    index_ = -1;
+    return was;
 }
 
 // ------------------------------------------------------------------ tools
@@ -1132,8 +1308,12 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
             ay = a.otherSide_ ? a.posLabels_ - lineHeight * static_cast<int>(n) : a.posLabels_;
         }
         bool drawLabel = true;
+        // A handler that sets the canvas' alignment places the text itself.
+        canvas.TextAlign = TA_LEFT;
         if (a.OnDrawLabel)
             a.OnDrawLabel(&a, ax, ay, az, text, drawLabel);
+        const int align = canvas.TextAlign;
+        canvas.TextAlign = TA_LEFT;
         if (!drawLabel)
             continue;
         canvas.Font = a.labelsFont_;
@@ -1150,6 +1330,10 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
                 x = a.otherSide_ ? ax : ax - w;
                 y = ay - total / 2 + int(i) * lineHeight;
             }
+            if (align == TA_RIGHT)
+                x = ax - w;
+            else if (align == TA_CENTER)
+                x = ax - w / 2;
             canvas.TextOut(x, y, lines[i]);
         }
     }
@@ -1175,6 +1359,9 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
 void TChart::Draw(TCanvas& canvas, const TRect& r) {
     Layout(TRect{0, 0, r.Width(), r.Height()});
     drawing_ = true;
+    canvas_ = &canvas;
+    const int savedAlign = canvas.TextAlign;
+    canvas.TextAlign = TA_LEFT;
     canvas.PushView(r);
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = Color();
@@ -1255,6 +1442,8 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
             t->Draw(canvas);
     canvas.PopView();
     drawing_ = false;
+    canvas_ = nullptr;
+    canvas.TextAlign = savedAlign;
     // The geometry stays that of the control, not of the drawn rectangle.
     layoutValid_ = false;
     Fire(OnAfterDraw);
@@ -1262,6 +1451,44 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
 
 void TChart::Paint(TCanvas& canvas) {
     Draw(canvas, ClientRect());
+}
+
+namespace {
+// The chart's colour replaced for one drawing.
+class BackColorScope {
+public:
+    BackColorScope(TChart& chart, TColor color) : chart_(chart), saved_(chart.Color()) {
+        chart_.SetColor(color);
+    }
+    ~BackColorScope() { chart_.SetColor(saved_); }
+    BackColorScope(const BackColorScope&) = delete;
+    BackColorScope& operator=(const BackColorScope&) = delete;
+
+private:
+    TChart& chart_;
+    TColor saved_;
+};
+} // namespace
+
+std::unique_ptr<TBitmap> TChart::TeeCreateBitmap(TColor backColor, const TRect& r) {
+    TRect area = r.IsEmpty() ? TRect{0, 0, Width(), Height()} : r;
+    auto bitmap = std::make_unique<TBitmap>(std::max(0, area.Width()), std::max(0, area.Height()));
+    if (bitmap->Width() > 0 && bitmap->Height() > 0) {
+        BackColorScope scope(*this, backColor);
+        Draw(bitmap->Canvas(), TRect{0, 0, bitmap->Width(), bitmap->Height()});
+    }
+    return bitmap;
+}
+
+std::unique_ptr<TMetafile> TChart::TeeCreateMetafile(const TRect& r) {
+    TRect area = r.IsEmpty() ? TRect{0, 0, Width(), Height()} : r;
+    auto picture = std::make_unique<TMetafile>();
+    picture->SetSize(area.Width(), area.Height());
+    if (!picture->Empty()) {
+        TMetafileCanvas canvas(*picture);
+        Draw(canvas, TRect{0, 0, picture->Width(), picture->Height()});
+    }
+    return picture;
 }
 
 bool TChart::RequestScroll(TChartAxis* axis, double newMin, double newMax) {
@@ -1344,10 +1571,26 @@ void TChart::UndoZoom() {
 void TChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TCustomControl::MouseDown(button, shift, x, y);
     std::vector<TTeeCustomTool*> tools = tools_;
-    for (TTeeCustomTool* t : tools)
-        if (t->Active() && t->MouseDown(button, x, y))
-            return;
     drag_ = Drag::None;
+    toolDrag_ = false;
+    for (TTeeCustomTool* t : tools)
+        if (std::find(tools_.begin(), tools_.end(), t) != tools_.end() && t->Active() &&
+            t->MouseDown(button, x, y)) {
+            toolDrag_ = true;
+            return;
+        }
+    // The topmost series under the mouse gets the click.
+    const std::vector<TChartSeries*> series = series_;
+    for (auto it = series.rbegin(); it != series.rend(); ++it) {
+        if (std::find(series_.begin(), series_.end(), *it) == series_.end())
+            continue;
+        int index = (*it)->Clicked(x, y);
+        if (index < 0)
+            continue;
+        if ((*it)->OnClick)
+            (*it)->OnClick(*it, index, button, shift, x, y);
+        break;
+    }
     if (Zoom.Allow && button == Zoom.MouseButton)
         drag_ = Drag::Zoom;
     else if (panning_ != pmNone && button == ScrollMouseButton)
@@ -1357,6 +1600,14 @@ void TChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
 
 void TChart::MouseMove(TShiftState shift, int x, int y) {
     TCustomControl::MouseMove(shift, x, y);
+    if (toolDrag_) {
+        std::vector<TTeeCustomTool*> tools = tools_;
+        for (TTeeCustomTool* t : tools)
+            if (std::find(tools_.begin(), tools_.end(), t) != tools_.end() && t->Active() &&
+                t->MouseMove(x, y))
+                break;
+        return;
+    }
     if (drag_ == Drag::Pan) {
         PanBy(x - dragLast_.X, y - dragLast_.Y);
         dragLast_ = TPoint{x, y};
@@ -1365,6 +1616,15 @@ void TChart::MouseMove(TShiftState shift, int x, int y) {
 
 void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     TCustomControl::MouseUp(button, shift, x, y);
+    if (toolDrag_) {
+        toolDrag_ = false;
+        std::vector<TTeeCustomTool*> tools = tools_;
+        for (TTeeCustomTool* t : tools)
+            if (std::find(tools_.begin(), tools_.end(), t) != tools_.end())
+                t->MouseUp(button, x, y);
+        drag_ = Drag::None;
+        return;
+    }
     if (drag_ == Drag::Zoom) {
         int dx = x - dragStart_.X, dy = y - dragStart_.Y;
         int reach = Zoom.Direction == tzdHorizontal ? dx

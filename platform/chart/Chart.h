@@ -26,6 +26,7 @@
 class TChart;
 class TChartSeries;
 class TTeeCustomTool;
+class TDragPointTool;
 
 // A series point or series colour that follows the series' own colour.
 constexpr TColor clTeeColor = clDefault;
@@ -438,6 +439,16 @@ public:
     TTreatNullsStyle TreatNulls = tnDontPaint;
     TChartPen LinePen;
 
+    // Hit test in chart pixels: the index of the point whose pointer (or,
+    // without a visible pointer, whose pixel within 3 pixels) lies under
+    // (x, y), else the first point of the line piece within 3 pixels of
+    // it; -1 when nothing of the series is there (also while inactive).
+    virtual int Clicked(int x, int y) const;
+    // A click on the series (its hit test found ValueIndex).
+    std::function<void(TChartSeries* Sender, int ValueIndex, TMouseButton Button,
+                       TShiftState Shift, int X, int Y)>
+        OnClick;
+
     TSeriesMarks* Marks() { return &marks_; }
     const TSeriesMarks* Marks() const { return &marks_; }
     std::function<void(TChartSeries* Sender, int ValueIndex, UnicodeString& MarkText)>
@@ -462,6 +473,9 @@ public:
 protected:
     // Draws the polylines, as steps when stairs is set.
     void DrawLines(TCanvas& canvas, bool stairs);
+    // Pixel rectangle a point's pointer covers; empty when the series has
+    // no visible pointer.
+    virtual TRect PointerRect(int index) const;
 
 private:
     friend class TChart;
@@ -482,6 +496,23 @@ private:
     THorizAxis horizAxis_ = aBottomAxis;
     TChartAxis* customVert_ = nullptr;
     TSeriesMarks marks_{this};
+    // Drag tools working on this series; they let go of it when it goes.
+    friend class TDragPointTool;
+    std::vector<TDragPointTool*> dragTools_;
+};
+
+enum TSeriesPointerStyle { psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiamond };
+
+// The symbols a line series draws at its non-null points: centred on the
+// point, 2 * HorizSize + 1 pixels wide and 2 * VertSize + 1 high, filled
+// with Color (clTeeColor: the point's colour) and framed with Pen.
+struct TSeriesPointer {
+    bool Visible = false;
+    TSeriesPointerStyle Style = psRectangle;
+    int HorizSize = 4;
+    int VertSize = 4;
+    TColor Color = clTeeColor;
+    TChartPen Pen;
 };
 
 // What the line series share: with Stairs each point is joined to the next
@@ -491,7 +522,15 @@ public:
     using TChartSeries::TChartSeries;
     UnicodeString ClassName() const override { return "TCustomLineSeries"; }
     bool Stairs = false;
-    void DrawSeries(TCanvas& canvas) override { DrawLines(canvas, Stairs); }
+    void DrawSeries(TCanvas& canvas) override;
+    TSeriesPointer& Pointer() { return pointer_; }
+    const TSeriesPointer& Pointer() const { return pointer_; }
+
+protected:
+    TRect PointerRect(int index) const override;
+
+private:
+    TSeriesPointer pointer_;
 };
 
 class TFastLineSeries : public TCustomLineSeries {
@@ -540,6 +579,8 @@ public:
     // tool took it.
     virtual void Draw(TCanvas&) {}
     virtual bool MouseDown(TMouseButton, int, int) { return false; }
+    virtual bool MouseMove(int, int) { return false; }
+    virtual bool MouseUp(TMouseButton, int, int) { return false; }
 
 protected:
     friend class TChart;
@@ -681,6 +722,39 @@ public:
     void Draw(TCanvas& canvas) override;
 };
 
+enum TDragPointStyle { dsX, dsY, dsBoth };
+
+// Lets the user move the points of a series with the left mouse button: a
+// press on a point (the series' hit test on a point, not on a line piece)
+// selects it and runs OnSelect; moving the mouse then sets the point's x
+// (dsX), y (dsY) or both to the values under the mouse and runs OnDrag;
+// releasing the button ends the drag. Without a series, or while inactive,
+// the tool takes no input.
+class TDragPointTool : public TTeeCustomTool {
+public:
+    using TTeeCustomTool::TTeeCustomTool;
+    ~TDragPointTool() override;
+    UnicodeString ClassName() const override { return "TDragPointTool"; }
+
+    TChartSeries* Series() const { return series_; }
+    void SetSeries(TChartSeries* series);
+    TDragPointStyle DragStyle = dsBoth;
+    std::function<void(TDragPointTool* Sender, int Index)> OnDrag;
+    std::function<void(TDragPointTool* Sender, int Index)> OnSelect;
+
+    // Index of the point being dragged; -1 when none.
+    int DragIndex() const { return index_; }
+
+    bool MouseDown(TMouseButton button, int x, int y) override;
+    bool MouseMove(int x, int y) override;
+    bool MouseUp(TMouseButton button, int x, int y) override;
+
+private:
+    friend class TChartSeries;
+    TChartSeries* series_ = nullptr;
+    int index_ = -1;
+};
+
 // ------------------------------------------------------------------- chart
 
 enum TPanningMode { pmNone, pmHorizontal, pmVertical, pmBoth };
@@ -741,6 +815,16 @@ public:
     int ChartXCenter() const;
     int ChartYCenter() const;
 
+    // The canvas the chart is drawing on (label handlers set its
+    // TextAlign); outside a drawing a canvas that only measures.
+    TCanvas* Canvas() { return canvas_ ? canvas_ : &measure_; }
+
+    // The chart drawn over r (the chart's size when r is empty) on
+    // backColor in place of the chart's colour: a 24-bit bitmap of r's
+    // size, or a picture of r's size.
+    std::unique_ptr<TBitmap> TeeCreateBitmap(TColor backColor, const TRect& r);
+    std::unique_ptr<TMetafile> TeeCreateMetafile(const TRect& r);
+
     // Lays the chart out for its client rectangle, if anything changed.
     void EnsureLayout() const;
     // Draws the chart into r of the canvas (laid out for r's size).
@@ -797,6 +881,8 @@ private:
     mutable bool inLayout_ = false;
     mutable TRect layoutBounds_;
     bool drawing_ = false;
+    TCanvas* canvas_ = nullptr;
+    TCanvas measure_;
 
     struct SavedRange {
         bool automatic;
@@ -805,5 +891,7 @@ private:
     bool zoomed_ = false;
     SavedRange saved_[4] = {};
     enum class Drag { None, Zoom, Pan } drag_ = Drag::None;
+    // A tool took the last press: moves and the release go to the tools.
+    bool toolDrag_ = false;
     TPoint dragStart_, dragLast_;
 };

@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include <cairo-ft.h>
+#include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -470,6 +471,10 @@ void TCanvas::ShowText(int x, int y, const UnicodeString& text, int width) {
 
 void TCanvas::TextOut(int x, int y, const UnicodeString& text) {
     TSize size = TextExtent(text);
+    if (TextAlign == TA_RIGHT)
+        x -= size.cx;
+    else if (TextAlign == TA_CENTER)
+        x -= size.cx / 2;
     if (impl_->cr) {
         FillRect(TRect{x, y, x + size.cx, y + size.cy});
         ShowText(x, y, text, size.cx);
@@ -530,6 +535,17 @@ void TCanvas::StretchDraw(const TRect& r, const TBitmap& bitmap) {
     cairo_restore(cr);
     if (copy)
         cairo_surface_destroy(copy);
+}
+
+void TCanvas::Draw(int x, int y, const TMetafile& picture) {
+    cairo_t* cr = impl_->cr;
+    auto* src = static_cast<cairo_surface_t*>(picture.recording_);
+    if (!cr || !src || src == impl_->surface)
+        return;
+    cairo_save(cr);
+    cairo_set_source_surface(cr, src, Px(x), Px(y));
+    cairo_paint(cr);
+    cairo_restore(cr);
 }
 
 void TCanvas::BindPageSurface(void* cairoSurface, int width, int height) {
@@ -832,4 +848,99 @@ void TPngImage::SaveToFile(const UnicodeString& file) const {
 void TPngImage::LoadFromFile(const UnicodeString& file) {
     if (!LoadBitmapFromPng(bitmap_, file))
         throw EInvalidGraphic(UnicodeString("Not a readable PNG file: ") + file);
+}
+
+// ------------------------------------------------------------------ picture
+
+TMetafile::TMetafile() = default;
+TMetafile::~TMetafile() {
+    if (recording_)
+        cairo_surface_destroy(static_cast<cairo_surface_t*>(recording_));
+}
+
+void* TMetafile::Recording() {
+    // Unbounded, so that a picture made higher after drawing keeps it all.
+    if (!recording_)
+        recording_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    return recording_;
+}
+
+namespace {
+// 0.01 mm per pixel at 96 pixels per inch: 2540 / 96.
+int PixelsToHundredthsMm(int px) {
+    return static_cast<int>(std::lround(px * 2540.0 / 96.0));
+}
+int HundredthsMmToPixels(int v) {
+    return std::max(0, static_cast<int>(std::lround(v * 96.0 / 2540.0)));
+}
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+} // namespace
+
+int TMetafile::MMWidth() const {
+    return PixelsToHundredthsMm(width_);
+}
+int TMetafile::MMHeight() const {
+    return PixelsToHundredthsMm(height_);
+}
+void TMetafile::SetMMWidth(int v) {
+    width_ = HundredthsMmToPixels(v);
+}
+void TMetafile::SetMMHeight(int v) {
+    height_ = HundredthsMmToPixels(v);
+}
+bool TMetafile::Empty() const {
+    return width_ == 0 || height_ == 0;
+}
+
+void TMetafile::Assign(const TMetafile& other) {
+    if (&other == this)
+        return;
+    if (recording_)
+        cairo_surface_destroy(static_cast<cairo_surface_t*>(recording_));
+    recording_ = nullptr;
+    width_ = other.width_;
+    height_ = other.height_;
+    if (other.recording_) {
+        cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(Recording()));
+        cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(other.recording_), 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+}
+
+std::string TMetafile::SvgText() const {
+    std::string out;
+    // Cairo refuses a page of size 0; such a picture is an empty page.
+    cairo_surface_t* svg = cairo_svg_surface_create_for_stream(
+        AppendToString, &out, std::max(1, width_), std::max(1, height_));
+    cairo_svg_surface_set_document_unit(svg, CAIRO_SVG_UNIT_PX);
+    if (recording_) {
+        cairo_t* cr = cairo_create(svg);
+        cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(recording_), 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    cairo_surface_finish(svg);
+    cairo_surface_destroy(svg);
+    return out;
+}
+
+void TMetafile::SaveToFile(const UnicodeString& file) const {
+    std::string text = SvgText();
+    std::ofstream f(file.ToUtf8(), std::ios::binary | std::ios::trunc);
+    if (!f || !f.write(text.data(), static_cast<std::streamsize>(text.size())) || !f.flush())
+        throw EFOpenError(UnicodeString("Cannot write file ") + file);
+}
+
+TMetafileCanvas::TMetafileCanvas(TMetafile& picture) {
+    // Clip and pixel queries of the canvas see the picture's page.
+    BindPageSurface(picture.Recording(), std::max(1, picture.Width()),
+                    std::max(1, picture.Height()));
+}
+TMetafileCanvas::~TMetafileCanvas() {
+    BindPageSurface(nullptr, 0, 0);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // ---------------------------------------------------------------- geometry
@@ -243,6 +244,12 @@ private:
 // ------------------------------------------------------------------- canvas
 
 class TBitmap;
+class TMetafile;
+
+// Text alignment of TextOut: where (x, y) lies on the text's box.
+constexpr int TA_LEFT = 0;
+constexpr int TA_RIGHT = 2;
+constexpr int TA_CENTER = 6;
 
 class EInvalidGraphic : public Exception {
     using Exception::Exception;
@@ -265,6 +272,9 @@ public:
     TBrush Brush;
     TPen Pen;
     TPoint PenPos;
+    // TA_LEFT: x is the text's left end; TA_RIGHT its right end; TA_CENTER
+    // its middle. Other values count as TA_LEFT.
+    int TextAlign = TA_LEFT;
 
     int PixelsPerInch() const { return dpi_; }
     bool HasSurface() const;
@@ -289,6 +299,8 @@ public:
 
     void Draw(int x, int y, const TBitmap& bitmap);
     void StretchDraw(const TRect& r, const TBitmap& bitmap);
+    // Replays a picture's drawing with its top-left corner at (x, y).
+    void Draw(int x, int y, const TMetafile& picture);
 
     TColor Pixel(int x, int y) const; // clNone outside the surface
     void SetPixel(int x, int y, TColor color);
@@ -312,6 +324,7 @@ public:
 
 private:
     friend class TBitmap;
+    friend class TMetafile;
     friend bool LoadBitmapFromPng(TBitmap& bitmap, const UnicodeString& file);
     void ShowText(int x, int y, const UnicodeString& text, int width);
     struct Impl;
@@ -384,4 +397,57 @@ public:
 
 private:
     TBitmap bitmap_;
+};
+
+// ------------------------------------------------------------------ picture
+
+// A vector picture: what a TMetafileCanvas draws is recorded and saved as an
+// SVG file (it stands where the window system has enhanced metafiles). The
+// size in pixels (96 per inch) is the picture's page; drawing outside it is
+// kept but not shown. Copies replay the recording.
+class TMetafile {
+public:
+    TMetafile();
+    ~TMetafile();
+    TMetafile(const TMetafile&) = delete;
+    TMetafile& operator=(const TMetafile&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Negative sizes count as 0.
+    void SetWidth(int width) { width_ = width < 0 ? 0 : width; }
+    void SetHeight(int height) { height_ = height < 0 ? 0 : height; }
+    void SetSize(int width, int height) {
+        SetWidth(width);
+        SetHeight(height);
+    }
+    // Physical size in 0.01 mm at 96 pixels per inch.
+    int MMWidth() const;
+    int MMHeight() const;
+    void SetMMWidth(int v);
+    void SetMMHeight(int v);
+    bool Empty() const;
+
+    // Copies size and drawing of another picture.
+    void Assign(const TMetafile& other);
+    // The picture as SVG text, and saved to a file (EFOpenError when the
+    // file cannot be written).
+    std::string SvgText() const;
+    void SaveToFile(const UnicodeString& file) const;
+
+private:
+    friend class TMetafileCanvas;
+    friend class TCanvas;
+    // The recording surface (a cairo_surface_t), created on first drawing.
+    void* Recording();
+    void* recording_ = nullptr;
+    int width_ = 0, height_ = 0;
+};
+
+// A canvas that records into a picture; the drawing belongs to the picture
+// from the moment it is made, so freeing the canvas only ends the drawing.
+class TMetafileCanvas : public TCanvas {
+public:
+    explicit TMetafileCanvas(TMetafile& picture);
+    ~TMetafileCanvas();
 };
