@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // ------------------------------------------------------------ TVrCopyFile
 
@@ -289,4 +290,68 @@ void TVrWebLabel::Paint(TCanvas& canvas) {
     canvas.Font = Font();
     canvas.Brush.Style = bsClear;
     canvas.TextOut(TextLeft(), 0, Caption());
+}
+
+// ------------------------------------------------------------- TVrSpinner
+
+TVrSpinner::TVrSpinner(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 17, 28);
+}
+
+void TVrSpinner::ClickUp() {
+    if (Enabled())
+        Fire(OnUpClick);
+}
+
+void TVrSpinner::ClickDown() {
+    if (Enabled())
+        Fire(OnDownClick);
+}
+
+TRect TVrSpinner::UpRect() const {
+    if (Orientation == voVertical)
+        return TRect{0, 0, Width(), Height() / 2};
+    return TRect{Width() / 2, 0, Width(), Height()};
+}
+
+TRect TVrSpinner::DownRect() const {
+    if (Orientation == voVertical)
+        return TRect{0, Height() / 2, Width(), Height()};
+    return TRect{0, 0, Width() / 2, Height()};
+}
+
+void TVrSpinner::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TGraphicControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft)
+        return;
+    const TRect up = UpRect();
+    if (x >= up.Left && x < up.Right && y >= up.Top && y < up.Bottom)
+        ClickUp();
+    else if (x >= 0 && x < Width() && y >= 0 && y < Height())
+        ClickDown();
+}
+
+void TVrSpinner::Paint(TCanvas& canvas) {
+    canvas.Brush.Style = bsSolid;
+    canvas.Pen.Color = clGray;
+    const TColor arrow = Enabled() ? ArrowColor : clGray;
+    for (int upper = 0; upper < 2; ++upper) {
+        const TRect r = upper ? UpRect() : DownRect();
+        canvas.Brush.Color = clBtnFace;
+        canvas.Rectangle(r);
+        const int cx = (r.Left + r.Right) / 2;
+        const int cy = (r.Top + r.Bottom) / 2;
+        const int s = std::max(1, std::min(r.Width(), r.Height()) / 4);
+        std::vector<TPoint> tri;
+        if (Orientation == voVertical)
+            tri = upper ? std::vector<TPoint>{{cx - s, cy + s / 2}, {cx + s, cy + s / 2}, {cx, cy - s / 2}}
+                        : std::vector<TPoint>{{cx - s, cy - s / 2}, {cx + s, cy - s / 2}, {cx, cy + s / 2}};
+        else
+            tri = upper ? std::vector<TPoint>{{cx - s / 2, cy - s}, {cx - s / 2, cy + s}, {cx + s / 2, cy}}
+                        : std::vector<TPoint>{{cx + s / 2, cy - s}, {cx + s / 2, cy + s}, {cx - s / 2, cy}};
+        canvas.Brush.Color = arrow;
+        canvas.Pen.Color = arrow;
+        canvas.Polygon(tri);
+        canvas.Pen.Color = clGray;
+    }
 }

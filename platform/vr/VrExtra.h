@@ -141,3 +141,33 @@ public:
     void Paint(TCanvas& canvas) override;
 };
 using VrWebLabel = TVrWebLabel;
+
+enum TVrOrientation { voHorizontal, voVertical };
+
+// A pair of arrow buttons. A click on the up (right) half runs OnUpClick, on
+// the down (left) half OnDownClick, while enabled; vertical spinners have
+// the up button on top.
+class TVrSpinner : public TGraphicControl {
+public:
+    explicit TVrSpinner(TComponent* AOwner);
+    UnicodeString ClassName() const override { return "TVrSpinner"; }
+
+    TVrOrientation Orientation = voVertical;
+    TColor ArrowColor = clBlack;
+
+    // What a user's click on each button does.
+    void ClickUp();
+    void ClickDown();
+
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Paint(TCanvas& canvas) override;
+
+    TNotifyEvent OnUpClick;
+    TNotifyEvent OnDownClick;
+
+private:
+    // The up button's rectangle in control coordinates.
+    TRect UpRect() const;
+    TRect DownRect() const;
+};
+using VrSpinner = TVrSpinner;

@@ -1,0 +1,212 @@
+#include "MaskEdit.h"
+
+#include <cwctype>
+
+TMaskEdit::TMaskEdit(TComponent* AOwner) : TEdit(AOwner) {}
+
+void TMaskEdit::SetEditMask(const UnicodeString& mask) {
+    const std::u16string& m = mask.u16();
+    // The mask is split at the last two field separators; a lone first part
+    // is the whole mask.
+    std::u16string chars = m;
+    saveLiterals_ = true;
+    blank_ = u'_';
+    const auto last = m.rfind(u';');
+    if (last != std::u16string::npos) {
+        const auto prev = last > 0 ? m.rfind(u';', last - 1) : std::u16string::npos;
+        if (prev != std::u16string::npos) {
+            chars = m.substr(0, prev);
+            const std::u16string save = m.substr(prev + 1, last - prev - 1);
+            saveLiterals_ = save != u"0";
+            if (last + 1 < m.size())
+                blank_ = m[last + 1];
+        } else {
+            chars = m.substr(0, last);
+            saveLiterals_ = m.substr(last + 1) != u"0";
+        }
+    }
+
+    const UnicodeString oldValue = Text();
+    mask_ = mask;
+    places_.clear();
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const char16_t c = chars[i];
+        switch (c) {
+        case u'!':
+        case u'>':
+        case u'<':
+            break;
+        case u'\\':
+            if (i + 1 < chars.size())
+                places_.push_back(Place{0, chars[++i], false});
+            break;
+        case u'0':
+        case u'L':
+        case u'A':
+        case u'C':
+            places_.push_back(Place{c, 0, true});
+            break;
+        case u'9':
+        case u'#':
+        case u'l':
+        case u'a':
+        case u'c':
+            places_.push_back(Place{c, 0, false});
+            break;
+        default:
+            places_.push_back(Place{0, c, false});
+        }
+    }
+    MaxLength = static_cast<int>(places_.size());
+    content_.clear();
+    SetText(oldValue);
+}
+
+bool TMaskEdit::Accepts(const Place& place, char16_t c) {
+    const bool digit = c >= u'0' && c <= u'9';
+    const bool letter = c < 0x80 ? std::iswalpha(static_cast<wint_t>(c)) != 0 : c > 0xBF;
+    switch (place.maskChar) {
+    case u'0':
+    case u'9':
+        return digit;
+    case u'#':
+        return digit || c == u'+' || c == u'-';
+    case u'L':
+    case u'l':
+        return letter;
+    case u'A':
+    case u'a':
+        return letter || digit;
+    case u'C':
+    case u'c':
+        return c >= u' ';
+    default:
+        return false;
+    }
+}
+
+void TMaskEdit::Store(const std::u16string& content) {
+    content_ = content;
+    std::u16string value;
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+        if (places_[i].maskChar == 0) {
+            if (saveLiterals_)
+                value += places_[i].literal;
+        } else {
+            value += content_[i] ? content_[i] : u' ';
+        }
+    }
+    TEdit::SetText(UnicodeString(value));
+}
+
+void TMaskEdit::SetText(const UnicodeString& text) {
+    if (places_.empty()) {
+        TEdit::SetText(text);
+        return;
+    }
+    const std::u16string& t = text.u16();
+    std::u16string content(places_.size(), 0);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+        const Place& p = places_[i];
+        if (p.maskChar == 0) {
+            content[i] = p.literal;
+            // Literals are in the text only when the mask keeps them.
+            if (saveLiterals_ && k < t.size() && t[k] == p.literal)
+                ++k;
+            continue;
+        }
+        if (k >= t.size())
+            continue;
+        const char16_t c = t[k++];
+        if (Accepts(p, c))
+            content[i] = c;
+    }
+    Store(content);
+}
+
+UnicodeString TMaskEdit::EditText() const {
+    if (places_.empty())
+        return Text();
+    std::u16string shown = content_;
+    for (char16_t& c : shown)
+        if (c == 0)
+            c = blank_;
+    return UnicodeString(shown);
+}
+
+int TMaskEdit::NextInputPlace(int from) const {
+    for (int i = std::max(from, 0); i < static_cast<int>(places_.size()); ++i)
+        if (places_[i].maskChar != 0)
+            return i;
+    return -1;
+}
+
+void TMaskEdit::TypeText(const UnicodeString& chars) {
+    if (places_.empty()) {
+        TEdit::TypeText(chars);
+        return;
+    }
+    const std::u16string& typed = chars.u16();
+    for (char16_t key : typed) {
+        if (ReadOnly || !Enabled() || Destroying())
+            return;
+        KeyPress(key);
+        if (key == 0)
+            continue;
+        std::u16string content = content_;
+        int caret = SelStart();
+        if (key == u'\b') {
+            int i = caret - 1;
+            while (i >= 0 && places_[i].maskChar == 0)
+                --i;
+            if (i < 0)
+                continue;
+            content[i] = 0;
+            Store(content);
+            Modified = true;
+            SetSelStart(i);
+            continue;
+        }
+        if (caret < static_cast<int>(places_.size()) && places_[caret].maskChar == 0 &&
+            places_[caret].literal == key) {
+            SetSelStart(caret + 1);
+            continue;
+        }
+        const int i = NextInputPlace(caret);
+        if (i < 0 || !Accepts(places_[i], key))
+            continue;
+        content[i] = key;
+        Store(content);
+        Modified = true;
+        // The caret stands after the place and any literals that follow.
+        const int next = NextInputPlace(i + 1);
+        SetSelStart(next < 0 ? static_cast<int>(places_.size()) : next);
+    }
+}
+
+void TMaskEdit::ValidateEdit() {
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+        if (places_[i].required && content_[i] == 0) {
+            SetSelStart(static_cast<int>(i));
+            throw EDBEditError("Invalid input value. Use escape key to abandon changes");
+        }
+    }
+}
+
+void TMaskEdit::Paint(TCanvas& canvas) {
+    if (places_.empty()) {
+        TEdit::Paint(canvas);
+        return;
+    }
+    canvas.Brush.Color = Enabled() ? color_ : clBtnFace;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(ClientRect());
+    canvas.Brush.Color = clGray;
+    canvas.FrameRect(ClientRect());
+    canvas.Font = Font();
+    canvas.Brush.Style = bsClear;
+    const UnicodeString shown = EditText();
+    const int y = (Height() - canvas.TextHeight(shown)) / 2;
+    canvas.TextRect(ClientRect(), 3, y, shown);
+}

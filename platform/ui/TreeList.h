@@ -1,0 +1,269 @@
+// A tree list as the analyzers use it: a flat table of nodes under column
+// bands, with typed columns (text, float or integer spin, check box, colour,
+// buttons, fixed text list), one value per column in each node, ascending
+// sorting by one column, a focused node and column, and a cell editor.
+//
+// Values set from code are stored as given. A user's edit (UserEdit) goes
+// through the editor: OnEditing may refuse it, spin columns clamp the value
+// into their limits, the column's OnEditValueChanged and then the tree's
+// OnEditValueChanged run, the value is posted and a sorted table re-sorts.
+// A table with a sort column sorts at the outermost EndUpdate, on a user's
+// edit and on Sort(); OnSorted runs after each sort.
+#pragma once
+
+#include "Classes.h"
+#include "ControlCanvas.h"
+#include "Controls.h"
+
+#include <functional>
+#include <memory>
+#include <variant>
+#include <vector>
+
+class TcxTreeList;
+class TcxTreeListNode;
+class TcxTreeListColumn;
+
+// A cell value: empty, a number or a text. Numbers read as text in their
+// plain decimal form; texts read as numbers when they parse (else 0).
+class TcxValue {
+public:
+    TcxValue() = default;
+    TcxValue(double v) : v_(v) {}
+    TcxValue(int v) : v_(static_cast<double>(v)) {}
+    TcxValue(const UnicodeString& v) : v_(v) {}
+    TcxValue(const char* v) : v_(UnicodeString(v)) {}
+
+    bool IsNull() const { return std::holds_alternative<std::monostate>(v_); }
+    bool IsNumber() const { return std::holds_alternative<double>(v_); }
+    double AsFloat() const;
+    // Rounded to the nearest integer, clamped into the int range.
+    int AsInteger() const;
+    UnicodeString AsString() const;
+    friend bool operator==(const TcxValue&, const TcxValue&) = default;
+
+private:
+    std::variant<std::monostate, double, UnicodeString> v_;
+};
+
+enum TcxColumnKind {
+    ckText,      // free text
+    ckSpinFloat, // number with limits and a display format
+    ckSpinInt,   // whole number with limits
+    ckCheckBox,  // integer 1 (ticked) or 0
+    ckColor,     // integer colour, drawn as a swatch
+    ckComboText, // text out of Items
+    ckButtons    // ButtonCount buttons, no value
+};
+
+enum TcxSortOrder { soNone, soAscending };
+
+class TcxTreeListBand {
+public:
+    UnicodeString Caption;
+    int Index() const { return index_; }
+
+private:
+    friend class TcxTreeList;
+    int index_ = 0;
+};
+
+using TcxGetDisplayTextEvent =
+    std::function<void(TcxTreeListColumn* Sender, TcxTreeListNode* ANode, UnicodeString& Value)>;
+using TcxButtonClickEvent = std::function<void(TObject* Sender, int AButtonIndex)>;
+
+class TcxTreeListColumn : public TObject {
+public:
+    UnicodeString ClassName() const override { return "TcxTreeListColumn"; }
+
+    TcxTreeList* TreeList() const { return tree_; }
+    // The value index of the column in every node (its creation order).
+    int ItemIndex() const { return index_; }
+    TcxTreeListBand* Band() const { return band_; }
+
+    UnicodeString Caption;
+    TcxColumnKind Kind = ckText;
+    int Width = 80;
+    bool Visible = true;
+    // The user cannot edit the column (editors do not open).
+    bool ReadOnly = false;
+    // Background of the data cells (grey for computed columns).
+    TColor ContentColor = clWindow;
+
+    // Spin columns: limits of a user's edit (none when both are 0), the
+    // display format of float values (FormatFloat; plain when empty), steps.
+    double MinValue = 0;
+    double MaxValue = 0;
+    UnicodeString DisplayFormat;
+    double Increment = 1;
+    double LargeIncrement = 10;
+    // Clamps a number into MinValue..MaxValue (unchanged without limits).
+    double Clamp(double value) const;
+
+    // Fixed text list and button count of the combo and button columns.
+    TStringList Items;
+    int ButtonCount = 0;
+
+    TcxSortOrder SortOrder() const { return sortOrder_; }
+    // Sorting by this column drops sorting by any other.
+    void SetSortOrder(TcxSortOrder order);
+
+    // The text shown for a node's cell: the display format, 1/0 for check
+    // boxes, then OnGetDisplayText.
+    UnicodeString DisplayText(TcxTreeListNode* node);
+
+    // Properties.OnEditValueChanged: the user changed the cell's value
+    // (runs before the tree's OnEditValueChanged).
+    TNotifyEvent OnEditValueChanged;
+    TcxGetDisplayTextEvent OnGetDisplayText;
+    // Properties.OnButtonClick of a button column; Sender is the column.
+    TcxButtonClickEvent OnButtonClick;
+
+private:
+    friend class TcxTreeList;
+    TcxTreeList* tree_ = nullptr;
+    TcxTreeListBand* band_ = nullptr;
+    int index_ = 0;
+    TcxSortOrder sortOrder_ = soNone;
+};
+
+// One row. Owned by the tree list; Delete frees it.
+class TcxTreeListNode {
+public:
+    TcxTreeList* TreeList() const { return tree_; }
+    // Position in table order.
+    int Index() const;
+
+    // Value of the column with this value index (empty outside the columns).
+    TcxValue Values(int index) const;
+    // Stored as given; does not sort and runs no event.
+    void SetValues(int index, const TcxValue& value);
+    // Display text of the cell (TcxTreeListColumn::DisplayText).
+    UnicodeString Texts(int index);
+
+    bool Focused() const;
+    void SetFocused(bool focused);
+    // Scrolls the row into view (the table here shows every row).
+    void MakeVisible() {}
+    TcxTreeListNode* GetPrevSibling() const;
+    TcxTreeListNode* GetNextSibling() const;
+    // Removes the row from the table and frees it.
+    void Delete();
+
+    void* Data = nullptr;
+
+private:
+    friend class TcxTreeList;
+    explicit TcxTreeListNode(TcxTreeList* tree) : tree_(tree) {}
+    TcxTreeList* tree_;
+    std::vector<TcxValue> values_;
+};
+
+using TcxEditingEvent =
+    std::function<void(TcxTreeList* Sender, TcxTreeListColumn* AColumn, bool& Allow)>;
+using TcxEditValueChangedEvent =
+    std::function<void(TcxTreeList* Sender, TcxTreeListColumn* AColumn)>;
+// Before a data cell is drawn: the canvas carries the cell's font and brush,
+// which the handler may change; Done skips the default drawing.
+using TcxCustomDrawDataCellEvent =
+    std::function<void(TcxTreeList* Sender, TCanvas& ACanvas, TcxTreeListNode* ANode,
+                       TcxTreeListColumn* AColumn, const TRect& ARect, bool& Done)>;
+
+class TcxTreeList : public TCustomControl {
+public:
+    explicit TcxTreeList(TComponent* AOwner);
+    ~TcxTreeList() override;
+    UnicodeString ClassName() const override { return "TcxTreeList"; }
+
+    // Bands and columns, owned by the table. A column without a band goes
+    // into the first band (made when there is none).
+    TcxTreeListBand* CreateBand(const UnicodeString& caption = UnicodeString());
+    int BandCount() const { return static_cast<int>(bands_.size()); }
+    TcxTreeListBand* Bands(int index) const;
+    TcxTreeListColumn* CreateColumn(TcxTreeListBand* band = nullptr);
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    TcxTreeListColumn* Columns(int index) const;
+    // The column sorted by, or nullptr.
+    TcxTreeListColumn* SortedColumn() const;
+
+    // Rows in table order.
+    int Count() const { return static_cast<int>(nodes_.size()); }
+    TcxTreeListNode* Items(int index) const;
+    TcxTreeListNode* Root() const { return nullptr; }
+    TcxTreeListNode* LastNode() const { return nodes_.empty() ? nullptr : nodes_.back().get(); }
+    // Appends a row with empty values (sorted at the next sort).
+    TcxTreeListNode* Add();
+    // Removes and frees the row (nothing for nullptr or a foreign node).
+    void Delete(TcxTreeListNode* node);
+    void Clear();
+
+    // While updates are suspended nothing sorts; the outermost EndUpdate
+    // sorts a table with a sort column.
+    void BeginUpdate();
+    void EndUpdate();
+    bool IsUpdating() const { return updateCount_ > 0; }
+    // Sorts stably by the sort column (nothing without one) and runs OnSorted.
+    void Sort();
+
+    TcxTreeListNode* FocusedNode() const { return focused_; }
+    void SetFocusedNode(TcxTreeListNode* node);
+    TcxTreeListColumn* FocusedColumn() const { return focusedColumn_; }
+    void SetFocusedColumn(TcxTreeListColumn* column);
+
+    // The cell editor on the focused cell: ShowEditor asks OnEditing and
+    // opens it (false when refused, read-only, no cell or disabled);
+    // PostEditValue writes the editor's value into the node; HideEditor
+    // posts and closes it (re-sorting a sorted table after a change).
+    bool ShowEditor();
+    bool IsEditing() const { return editing_; }
+    TcxValue EditValue() const { return editValue_; }
+    void PostEditValue();
+    void HideEditor();
+    // Closes the editor without posting.
+    void CancelEdit();
+
+    // What a user does. UserEdit: focuses the cell, opens the editor, enters
+    // the value (spin: rounded for integers and clamped; check box: 1/0;
+    // combo: must be one of Items), runs the column's and the tree's
+    // OnEditValueChanged, then closes the editor. False when the editor did
+    // not open or the value is not acceptable.
+    bool UserEdit(TcxTreeListNode* node, TcxTreeListColumn* column, const TcxValue& value);
+    // Ticks or clears a check box cell (UserEdit with the other state).
+    bool UserToggle(TcxTreeListNode* node, TcxTreeListColumn* column);
+    // Clicks a button of a button column: focuses the row and runs the
+    // column's OnButtonClick. False when there is no such button.
+    bool UserClickButton(TcxTreeListNode* node, TcxTreeListColumn* column, int buttonIndex);
+
+    int RowHeight = 18;
+    int HeaderHeight = 18;
+    // Layout of the drawn grid (control coordinates), empty when hidden.
+    TRect CellRect(TcxTreeListNode* node, TcxTreeListColumn* column) const;
+
+    TNotifyEvent OnSorted;
+    TcxEditingEvent OnEditing;
+    TcxEditValueChangedEvent OnEditValueChanged;
+    TNotifyEvent OnFocusedNodeChanged;
+    TcxCustomDrawDataCellEvent OnCustomDrawDataCell;
+
+    void Paint(TCanvas& canvas) override;
+
+private:
+    friend class TcxTreeListNode;
+    friend class TcxTreeListColumn;
+    int IndexOf(const TcxTreeListNode* node) const;
+    bool EnterValue(const TcxValue& value);
+    void ResortAfterEdit();
+    int ColumnLeft(const TcxTreeListColumn* column) const;
+
+    std::vector<std::unique_ptr<TcxTreeListBand>> bands_;
+    std::vector<std::unique_ptr<TcxTreeListColumn>> columns_;
+    std::vector<std::unique_ptr<TcxTreeListNode>> nodes_;
+    TcxTreeListNode* focused_ = nullptr;
+    TcxTreeListColumn* focusedColumn_ = nullptr;
+    int updateCount_ = 0;
+    bool sorting_ = false;
+    bool editing_ = false;
+    bool editPosted_ = true;
+    bool editChanged_ = false;
+    TcxValue editValue_;
+};
