@@ -1,0 +1,96 @@
+#include "MaskEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct MaskEditTest : ::testing::Test {
+    TComponent owner{nullptr};
+    TMaskEdit* edit = new TMaskEdit(&owner);
+    int changes = 0;
+    void SetUp() override {
+        edit->SetEditMask("!90:00:00;1;");
+        edit->OnChange = [this](TObject*) { ++changes; };
+    }
+};
+
+struct MaskCase {
+    const char* text;
+    const char* editText; // as shown
+    const char* value;    // Text
+    bool valid;
+};
+
+TEST_F(MaskEditTest, TextIsLaidIntoThePlacesAndValidatedAgainstTheRequiredOnes) {
+    const MaskCase cases[] = {
+        {"24:00:00", "24:00:00", "24:00:00", true},
+        {"00:00:01", "00:00:01", "00:00:01", true},
+        {" 1:30:00", "_1:30:00", " 1:30:00", true},   // the first hour digit is optional
+        {"12:3", "12:3_:__", "12:3 :  ", false},       // required places left blank
+        {"", "__:__:__", "  :  :  ", false},
+        {"ab:cd:ef", "__:__:__", "  :  :  ", false},   // letters are not digits
+        {"123456", "12:34:56", "12:34:56", true},      // literals may be left out
+        {"12:34:56:78", "12:34:56", "12:34:56", true}, // surplus is dropped
+    };
+    for (const MaskCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        edit->SetText(c.text);
+        EXPECT_EQ(edit->EditText(), UnicodeString(c.editText));
+        EXPECT_EQ(edit->Text(), UnicodeString(c.value));
+        if (c.valid)
+            EXPECT_NO_THROW(edit->ValidateEdit());
+        else
+            EXPECT_THROW(edit->ValidateEdit(), EDBEditError);
+    }
+    EXPECT_EQ(edit->MaxLength, 8);
+}
+
+TEST_F(MaskEditTest, OnChangeRunsOnlyWhenTheValueChanges) {
+    edit->SetText("24:00:00");
+    EXPECT_EQ(changes, 1);
+    edit->SetText("24:00:00");
+    edit->SetText("24:00:00:99"); // the same value after masking
+    EXPECT_EQ(changes, 1);
+    edit->SetText("01:00:00");
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(MaskEditTest, TypingFillsPlacesAndSkipsLiterals) {
+    edit->SetText("");
+    edit->SetSelStart(0);
+    edit->TypeText("1x2:3");
+    EXPECT_EQ(edit->EditText(), UnicodeString("12:3_:__"));
+    EXPECT_THROW(edit->ValidateEdit(), EDBEditError);
+    edit->TypeText("0001");
+    EXPECT_EQ(edit->EditText(), UnicodeString("12:30:00"));
+    EXPECT_EQ(edit->SelStart(), 8);
+    edit->TypeText("9"); // no place left
+    edit->TypeText("\b\b");
+    EXPECT_EQ(edit->EditText(), UnicodeString("12:30:__"));
+    edit->ReadOnly = true;
+    edit->TypeText("5");
+    EXPECT_EQ(edit->EditText(), UnicodeString("12:30:__"));
+}
+
+TEST_F(MaskEditTest, MaskFieldsSetLiteralsAndBlank) {
+    TMaskEdit plain(nullptr);
+    plain.SetText("frei");
+    EXPECT_FALSE(plain.IsMasked());
+    EXPECT_EQ(plain.EditText(), UnicodeString("frei"));
+    EXPECT_NO_THROW(plain.ValidateEdit());
+
+    // Without saved literals the value holds the places only; the blank
+    // character comes from the third field; \ escapes a mask character.
+    plain.SetEditMask("00\\0-99;0;*");
+    EXPECT_EQ(plain.EditText(), UnicodeString("**0-**"));
+    plain.SetText("123");
+    EXPECT_EQ(plain.EditText(), UnicodeString("120-3*"));
+    EXPECT_EQ(plain.Text(), UnicodeString("123 "));
+    EXPECT_NO_THROW(plain.ValidateEdit());
+    plain.SetText("1");
+    EXPECT_THROW(plain.ValidateEdit(), EDBEditError);
+}
+
+} // namespace
