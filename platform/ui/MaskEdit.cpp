@@ -142,6 +142,31 @@ int TMaskEdit::NextInputPlace(int from) const {
     return -1;
 }
 
+// The caret counts characters of Text; without saved literals that skips
+// the literal places.
+int TMaskEdit::CaretToPlace(int caret) const {
+    if (saveLiterals_)
+        return caret;
+    int chars = 0;
+    for (int i = 0; i < static_cast<int>(places_.size()); ++i) {
+        if (places_[i].maskChar == 0)
+            continue;
+        if (chars++ == caret)
+            return i;
+    }
+    return static_cast<int>(places_.size());
+}
+
+int TMaskEdit::PlaceToCaret(int place) const {
+    if (saveLiterals_)
+        return place;
+    int chars = 0;
+    for (int i = 0; i < place && i < static_cast<int>(places_.size()); ++i)
+        if (places_[i].maskChar != 0)
+            ++chars;
+    return chars;
+}
+
 void TMaskEdit::TypeText(const UnicodeString& chars) {
     if (places_.empty()) {
         TEdit::TypeText(chars);
@@ -155,7 +180,7 @@ void TMaskEdit::TypeText(const UnicodeString& chars) {
         if (key == 0)
             continue;
         std::u16string content = content_;
-        int caret = SelStart();
+        const int caret = CaretToPlace(SelStart());
         if (key == u'\b') {
             int i = caret - 1;
             while (i >= 0 && places_[i].maskChar == 0)
@@ -165,12 +190,12 @@ void TMaskEdit::TypeText(const UnicodeString& chars) {
             content[i] = 0;
             Store(content);
             Modified = true;
-            SetSelStart(i);
+            SetSelStart(PlaceToCaret(i));
             continue;
         }
         if (caret < static_cast<int>(places_.size()) && places_[caret].maskChar == 0 &&
             places_[caret].literal == key) {
-            SetSelStart(caret + 1);
+            SetSelStart(PlaceToCaret(caret + 1));
             continue;
         }
         const int i = NextInputPlace(caret);
@@ -181,14 +206,14 @@ void TMaskEdit::TypeText(const UnicodeString& chars) {
         Modified = true;
         // The caret stands after the place and any literals that follow.
         const int next = NextInputPlace(i + 1);
-        SetSelStart(next < 0 ? static_cast<int>(places_.size()) : next);
+        SetSelStart(PlaceToCaret(next < 0 ? static_cast<int>(places_.size()) : next));
     }
 }
 
 void TMaskEdit::ValidateEdit() {
     for (std::size_t i = 0; i < places_.size(); ++i) {
         if (places_[i].required && content_[i] == 0) {
-            SetSelStart(static_cast<int>(i));
+            SetSelStart(PlaceToCaret(static_cast<int>(i)));
             throw EDBEditError("Invalid input value. Use escape key to abandon changes");
         }
     }

@@ -57,6 +57,8 @@ private:
     // Stores the places' content and the value it gives.
     void Store(const std::u16string& content);
     int NextInputPlace(int from) const;
+    int CaretToPlace(int caret) const;
+    int PlaceToCaret(int place) const;
 
     UnicodeString mask_;
     std::vector<Place> places_;

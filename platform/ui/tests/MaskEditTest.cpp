@@ -91,6 +91,16 @@ TEST_F(MaskEditTest, MaskFieldsSetLiteralsAndBlank) {
     EXPECT_NO_THROW(plain.ValidateEdit());
     plain.SetText("1");
     EXPECT_THROW(plain.ValidateEdit(), EDBEditError);
+
+    // Typing counts the caret in the value's characters.
+    plain.SetText("");
+    plain.SetSelStart(0);
+    plain.TypeText("1234");
+    EXPECT_EQ(plain.EditText(), UnicodeString("120-34"));
+    EXPECT_EQ(plain.Text(), UnicodeString("1234"));
+    plain.TypeText("\b");
+    EXPECT_EQ(plain.EditText(), UnicodeString("120-3*"));
+    EXPECT_EQ(plain.SelStart(), 3);
 }
 
 } // namespace
