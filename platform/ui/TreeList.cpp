@@ -423,6 +423,18 @@ TRect TcxTreeList::CellRect(TcxTreeListNode* node, TcxTreeListColumn* column) co
     return TRect{left, top, left + column->Width, top + RowHeight};
 }
 
+namespace {
+
+void PaintHeader(TCanvas& canvas, const TRect& r, const UnicodeString& caption) {
+    canvas.Brush.Color = clBtnFace;
+    canvas.Rectangle(r);
+    canvas.Brush.Style = bsClear;
+    canvas.TextRect(r, r.Left + 2, r.Top + 2, caption);
+    canvas.Brush.Style = bsSolid;
+}
+
+} // namespace
+
 void TcxTreeList::Paint(TCanvas& canvas) {
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = color_;
@@ -440,23 +452,14 @@ void TcxTreeList::Paint(TCanvas& canvas) {
             }
         if (left > right)
             continue;
-        const TRect r{left, 0, right, HeaderHeight};
-        canvas.Brush.Color = clBtnFace;
-        canvas.Rectangle(r);
-        canvas.Brush.Style = bsClear;
-        canvas.TextRect(r, r.Left + 2, r.Top + 2, band->Caption);
-        canvas.Brush.Style = bsSolid;
+        PaintHeader(canvas, TRect{left, 0, right, HeaderHeight}, band->Caption);
     }
     for (const auto& c : columns_) {
         if (!c->Visible)
             continue;
         const int left = ColumnLeft(c.get());
-        const TRect r{left, HeaderHeight, left + c->Width, 2 * HeaderHeight};
-        canvas.Brush.Color = clBtnFace;
-        canvas.Rectangle(r);
-        canvas.Brush.Style = bsClear;
-        canvas.TextRect(r, r.Left + 2, r.Top + 2, c->Caption);
-        canvas.Brush.Style = bsSolid;
+        PaintHeader(canvas, TRect{left, HeaderHeight, left + c->Width, 2 * HeaderHeight},
+                    c->Caption);
     }
 
     for (const auto& node : nodes_) {
