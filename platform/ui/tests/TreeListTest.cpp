@@ -96,13 +96,25 @@ TEST_F(TreeListTest, SortsOnlyAtTheOutermostEndUpdateAndThenRunsOnSorted) {
     EXPECT_EQ(Column(0), (std::vector<double>{1, 50, 75, 100}));
     EXPECT_EQ(sorts, 2);
 
+    // A handler that sorts again (or updates) does not recurse.
+    auto rechain = tree->OnSorted;
+    tree->OnSorted = [&](TObject* sender) {
+        rechain(sender);
+        tree->BeginUpdate();
+        tree->EndUpdate();
+        tree->Sort();
+    };
+    tree->Sort();
+    EXPECT_EQ(sorts, 3);
+    tree->OnSorted = rechain;
+
     // Without a sort column nothing sorts and OnSorted stays quiet.
     x1->SetSortOrder(soNone);
     tree->Items(0)->SetValues(0, 500.0);
     tree->BeginUpdate();
     tree->EndUpdate();
     EXPECT_EQ(Column(0).front(), 500);
-    EXPECT_EQ(sorts, 2);
+    EXPECT_EQ(sorts, 3);
 }
 
 struct EditCase {
