@@ -119,5 +119,10 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
             break;
         v = MaxInRange(a, static_cast<unsigned>(s), static_cast<unsigned>(e - s), found);
         p = found;
+        // What remains is flattened or below the sea level: no further peak.
+        // Otherwise the half-value mode, which measures a candidate only
+        // against its own height, lists the search's start value as peaks.
+        if (!(at(p) > seaLevel))
+            break;
     }
 }

@@ -1,0 +1,311 @@
+// The peak search: order and prominence of the found peaks in the normal
+// mode, the half-value edges against tests/data/make_peak_reference.py
+// (numpy.interp of the -3 dB crossings of synthetic resonances), and the
+// clipping of the range and the edges at the borders of the search region.
+#include "FennicPeaks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <fstream>
+#include <limits>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Valley percentage at which the half-value level is 1/√2 of a peak above a
+// sea level of 0 (the -3 dB crossing).
+const double kHalfPowerValley = 100.0 - 100.0 / std::numbers::sqrt2;
+
+DataSetT<float> Spectrum(double spacing, const std::vector<float>& magnitudes) {
+    DataSetT<float> data(spacing, static_cast<unsigned>(magnitudes.size()));
+    for (std::size_t i = 0; i < magnitudes.size(); ++i)
+        data.Points()[i] = {magnitudes[i], 0.0f};
+    return data;
+}
+
+struct Expected {
+    float frequency;
+    float amplitude;
+};
+
+std::vector<FoundPeakT> Find(const DataSetT<float>& data, double from, double to, double valley,
+                             double sea, int mode, bool interpolate = false,
+                             unsigned maxPeaks = 20) {
+    std::vector<FoundPeakT> peaks{FoundPeakT{1, 1, 1, 1}}; // must be replaced
+    FindPeaks(data, from, to, valley, sea, peaks, mode, interpolate, maxPeaks);
+    return peaks;
+}
+
+const std::vector<float> kThreePeaks = {0, 1, 5, 1, 0, 2, 8, 2, 0, 1, 3, 1, 0};
+
+struct NormalCase {
+    const char* name;
+    std::vector<float> lines;
+    double from, to, valley, sea;
+    std::vector<Expected> peaks;
+};
+
+TEST(PeakSearch, NormalModeFindsProminentPeaksStrongestFirst) {
+    const float kMin = std::numeric_limits<float>::min();
+    const std::vector<NormalCase> cases = {
+        // Tolerance 4 of the strongest: the 3 at line 10 does not rise enough.
+        {"valley 50", kThreePeaks, 0, 12, 50, 0, {{6, 8}, {2, 5}}},
+        {"valley 25", kThreePeaks, 0, 12, 25, 0, {{6, 8}, {2, 5}, {10, 3}}},
+        // Floor 4, tolerance 2: the 5 no longer rises 2 above the floor.
+        {"sea level 50", kThreePeaks, 0, 12, 50, 50, {{6, 8}}},
+        {"sea level 100", kThreePeaks, 0, 12, 5, 100, {{6, 8}}},
+        {"equal maxima: lower line first", {0, 3, 0, 3, 0}, 0, 4, 50, 0, {{1, 3}, {3, 3}}},
+        {"all zero: the range's first line", {0, 0, 0, 0, 0, 0}, 2, 5, 50, 0, {{2, kMin}}},
+        // Lines 3 .. 8 only: frequencies count from line 0 of the spectrum.
+        {"band inside the spectrum", kThreePeaks, 3, 8.5, 25, 0, {{6, 8}}},
+        {"band ends between lines", kThreePeaks, 1, 9.2, 25, 0, {{6, 8}, {2, 5}}},
+        // A range reaching past both ends is clipped to the lines.
+        {"range past both ends", kThreePeaks, -40, 1e12, 25, 0, {{6, 8}, {2, 5}, {10, 3}}},
+        {"inverted range", kThreePeaks, 8, 2, 25, 0, {}},
+        {"range after the last line", kThreePeaks, 20, 30, 25, 0, {}},
+        {"range before the first line", kThreePeaks, -9, -2, 25, 0, {}},
+        {"range of no line", kThreePeaks, 4, 4, 25, 0, {}},
+    };
+    for (const NormalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto peaks = Find(Spectrum(1.0, c.lines), c.from, c.to, c.valley, c.sea, 1);
+        ASSERT_EQ(peaks.size(), c.peaks.size());
+        for (std::size_t k = 0; k < peaks.size(); ++k) {
+            EXPECT_EQ(peaks[k].frequency, c.peaks[k].frequency) << k;
+            EXPECT_EQ(peaks[k].amplitude, c.peaks[k].amplitude) << k;
+            EXPECT_EQ(peaks[k].lowerEdge, 0.0f) << k;
+            EXPECT_EQ(peaks[k].upperEdge, 0.0f) << k;
+        }
+    }
+}
+
+TEST(PeakSearch, FrequenciesAreLineNumbersTimesSpacing) {
+    const auto peaks = Find(Spectrum(0.3, kThreePeaks), 0.7, 3.7, 25, 0, 1);
+    ASSERT_EQ(peaks.size(), 3u);
+    EXPECT_EQ(peaks[0].frequency, static_cast<float>(6 * 0.3));
+    EXPECT_EQ(peaks[1].frequency, static_cast<float>(2 * 0.3));
+    EXPECT_EQ(peaks[2].frequency, static_cast<float>(10 * 0.3));
+}
+
+TEST(PeakSearch, MagnitudeOfComplexLinesWithoutOverflow) {
+    DataSetT<float> data(1.0, 5);
+    const float big = 3e38f;
+    data.Points()[1] = {big, big}; // |.| overflows float, so clamp is not expected
+    data.Points()[3] = {3e-30f, 4e-30f};
+    const auto peaks = Find(data, 0, 4, 50, 0, 1);
+    ASSERT_FALSE(peaks.empty());
+    EXPECT_EQ(peaks[0].frequency, 1.0f);
+    EXPECT_TRUE(std::isinf(peaks[0].amplitude));
+
+    DataSetT<float> small(1.0, 3);
+    small.Points()[1] = {3e-30f, 4e-30f};
+    const auto tiny = Find(small, 0, 2, 50, 0, 1);
+    ASSERT_EQ(tiny.size(), 1u);
+    EXPECT_FLOAT_EQ(tiny[0].amplitude, 5e-30f);
+}
+
+TEST(PeakSearch, NeverMoreThanMaxPeaks) {
+    std::vector<float> comb;
+    for (int k = 0; k < 30; ++k) {
+        comb.push_back(0.0f);
+        comb.push_back(10.0f + static_cast<float>(k % 7));
+    }
+    for (int mode : {1, 2}) {
+        EXPECT_EQ(Find(Spectrum(1.0, comb), 0, 60, 50, 0, mode).size(), 20u) << mode;
+        EXPECT_EQ(Find(Spectrum(1.0, comb), 0, 60, 50, 0, mode, false, 3).size(), 3u) << mode;
+        EXPECT_TRUE(Find(Spectrum(1.0, comb), 0, 60, 50, 0, mode, false, 0).empty()) << mode;
+    }
+    const auto all = Find(Spectrum(1.0, comb), 0, 60, 50, 0, 1, false, 100);
+    EXPECT_EQ(all.size(), 30u);
+    for (std::size_t k = 1; k < all.size(); ++k)
+        EXPECT_GE(all[k - 1].amplitude, all[k].amplitude) << k;
+}
+
+TEST(PeakSearch, BadArgumentsGiveAnEmptyList) {
+    const auto data = Spectrum(1.0, kThreePeaks);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(Find(data, nan, 12, 50, 0, 1).empty());
+    EXPECT_TRUE(Find(data, 0, inf, 50, 0, 1).empty());
+    EXPECT_TRUE(Find(data, 0, 12, nan, 0, 1).empty());
+    EXPECT_TRUE(Find(data, 0, 12, 50, nan, 1).empty());
+    EXPECT_TRUE(Find(data, 0, 12, 50, 0, 0).empty());
+    EXPECT_TRUE(Find(data, 0, 12, 50, 0, 7).empty());
+    EXPECT_TRUE(Find(Spectrum(0.0, kThreePeaks), 0, 12, 50, 0, 1).empty());
+    EXPECT_TRUE(Find(Spectrum(-1.0, kThreePeaks), 0, 12, 50, 0, 1).empty());
+    EXPECT_TRUE(Find(Spectrum(1.0, {}), 0, 12, 50, 0, 1).empty());
+}
+
+TEST(PeakSearch, NoisyLinesDoNotCrash) {
+    std::vector<float> lines(257);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        lines[i] = i % 5 == 0 ? nan : static_cast<float>((i * 37) % 11);
+    for (int mode : {1, 2})
+        for (bool interpolate : {false, true}) {
+            const auto peaks = Find(Spectrum(1.0, lines), 0, 300, 30, 10, mode, interpolate);
+            EXPECT_LE(peaks.size(), 20u);
+            EXPECT_FALSE(peaks.empty());
+        }
+}
+
+struct EdgeCase {
+    const char* name;
+    std::vector<float> lines;
+    double from, to;
+    bool interpolate;
+    // frequency, amplitude, lower edge, upper edge per peak
+    std::vector<std::vector<float>> peaks;
+};
+
+TEST(PeakSearch, HalfValueEdgesAtTheRegionBorders) {
+    const std::vector<EdgeCase> cases = {
+        // Level 5: the left flank runs out at the first line of the array.
+        {"falling from the first line", {10, 8, 2, 1}, 0, 4, true, {{0, 10, 0, 1.5f}}},
+        {"falling, no interpolation", {10, 8, 2, 1}, 0, 4, false, {{0, 10, 0, 2}}},
+        // The right flank runs out after the last line: the line past it.
+        {"rising to the last line", {1, 2, 8, 10}, 0, 4, true, {{3, 10, 1.5f, 4}}},
+        {"rising, no interpolation", {1, 2, 8, 10}, 0, 4, false, {{3, 10, 2, 4}}},
+        // A band that starts inside the spectrum: the border is the band's
+        // first line, no line before it is read.
+        {"band starts on a flank", {0, 20, 10, 8, 2, 1}, 2, 6, true, {{2, 10, 2, 3.5f}}},
+        // The 10 uses up its right side (region ends before it); the 4 is
+        // searched in what remains, and nothing after it is a peak.
+        {"second peak inside a shrunk region",
+         {0, 4, 3.5f, 10, 9, 8},
+         0,
+         6,
+         true,
+         {{3, 10, 2 + 1.5f / 6.5f, 6}, {1, 4, 0.5f, 1.5f}}},
+        {"same without interpolation",
+         {0, 4, 3.5f, 10, 9, 8},
+         0,
+         6,
+         false,
+         {{3, 10, 3, 6}, {1, 4, 1, 2}}},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto peaks = Find(Spectrum(1.0, c.lines), c.from, c.to, 50, 0, 2, c.interpolate);
+        ASSERT_EQ(peaks.size(), c.peaks.size());
+        for (std::size_t k = 0; k < peaks.size(); ++k) {
+            EXPECT_EQ(peaks[k].frequency, c.peaks[k][0]) << k;
+            EXPECT_EQ(peaks[k].amplitude, c.peaks[k][1]) << k;
+            EXPECT_FLOAT_EQ(peaks[k].lowerEdge, c.peaks[k][2]) << k;
+            EXPECT_FLOAT_EQ(peaks[k].upperEdge, c.peaks[k][3]) << k;
+        }
+    }
+}
+
+// A spectrum of tests/data/peak_reference.txt with the peaks expected in it.
+struct Reference {
+    std::string name;
+    double spacing = 0;
+    std::vector<std::complex<float>> lines;
+    struct Peak {
+        double frequency, amplitude, lower, upper, width, omegaWidth, decay;
+        int linesAbove;
+    };
+    std::vector<Peak> peaks;
+};
+
+std::vector<Reference> ReadReferences() {
+    std::ifstream in(std::string(PX_TEST_DATA_DIR) + "/peak_reference.txt");
+    std::vector<Reference> refs;
+    std::string text;
+    while (std::getline(in, text)) {
+        std::istringstream row(text);
+        std::string key;
+        row >> key;
+        if (key == "spectrum") {
+            refs.emplace_back();
+            std::size_t count = 0;
+            row >> refs.back().name >> refs.back().spacing >> count;
+            refs.back().lines.reserve(count);
+        } else if (key == "line") {
+            float re = 0, im = 0;
+            row >> re >> im;
+            refs.back().lines.emplace_back(re, im);
+        } else if (key == "peak") {
+            Reference::Peak p{};
+            row >> p.frequency >> p.amplitude >> p.lower >> p.upper >> p.width >> p.omegaWidth >>
+                p.decay >> p.linesAbove;
+            refs.back().peaks.push_back(p);
+        }
+    }
+    return refs;
+}
+
+TEST(PeakSearch, HalfValueWidthOfResonancesMatchesReference) {
+    const auto refs = ReadReferences();
+    ASSERT_EQ(refs.size(), 2u);
+    for (const Reference& ref : refs) {
+        SCOPED_TRACE(ref.name);
+        DataSetT<float> data(ref.spacing, static_cast<unsigned>(ref.lines.size()));
+        std::copy(ref.lines.begin(), ref.lines.end(), data.Points().begin());
+        const double top = ref.spacing * static_cast<double>(ref.lines.size());
+
+        std::vector<FoundPeakT> peaks;
+        FindPeaks(data, 0, top, kHalfPowerValley, 0, peaks, 2, true, 20);
+        ASSERT_EQ(peaks.size(), ref.peaks.size());
+        for (std::size_t k = 0; k < peaks.size(); ++k) {
+            const auto& want = ref.peaks[k];
+            const FoundPeakT& got = peaks[k];
+            EXPECT_EQ(got.frequency, static_cast<float>(want.frequency)) << k;
+            EXPECT_EQ(got.amplitude, static_cast<float>(want.amplitude)) << k;
+            EXPECT_NEAR(got.lowerEdge, want.lower, 1e-4) << k;
+            EXPECT_NEAR(got.upperEdge, want.upper, 1e-4) << k;
+            const double width = double{got.upperEdge} - got.lowerEdge;
+            EXPECT_NEAR(width, want.width, 2e-4) << k;
+            EXPECT_NEAR(2 * std::numbers::pi * width, want.omegaWidth, 2e-3) << k;
+            EXPECT_NEAR(std::numbers::pi * width, want.decay, 1e-3) << k;
+        }
+
+        // Without interpolation the edges are whole lines: the first at or
+        // above the level and the first below it.
+        FindPeaks(data, 0, top, kHalfPowerValley, 0, peaks, 2, false, 20);
+        ASSERT_EQ(peaks.size(), ref.peaks.size());
+        for (std::size_t k = 0; k < peaks.size(); ++k) {
+            const auto& want = ref.peaks[k];
+            EXPECT_NEAR(peaks[k].upperEdge - peaks[k].lowerEdge, want.linesAbove * ref.spacing,
+                        1e-4)
+                << k;
+            EXPECT_GE(peaks[k].lowerEdge, want.lower) << k;
+            EXPECT_LT(peaks[k].lowerEdge, want.lower + ref.spacing) << k;
+            EXPECT_GT(peaks[k].upperEdge, want.upper) << k;
+            EXPECT_LE(peaks[k].upperEdge, want.upper + ref.spacing) << k;
+        }
+    }
+}
+
+// Records of another shape are filled field by field; stale ones go.
+struct OtherPeak {
+    float frequency, amplitude, lowerEdge, upperEdge;
+    int labelPoint;
+    bool labelled;
+};
+
+TEST(PeakSearch, FillsOtherRecordsAsNew) {
+    std::vector<OtherPeak> peaks(4, OtherPeak{1, 1, 1, 1, 7, true});
+    FindPeaks(Spectrum(1.0, kThreePeaks), 0, 12, 50, 0, peaks, 2, false, 20);
+    // In this mode each candidate is measured against its own height, so
+    // the 3 at line 10 counts too.
+    ASSERT_EQ(peaks.size(), 3u);
+    EXPECT_EQ(peaks[0].frequency, 6.0f);
+    EXPECT_EQ(peaks[0].lowerEdge, 6.0f);
+    EXPECT_EQ(peaks[0].upperEdge, 7.0f);
+    EXPECT_EQ(peaks[1].frequency, 2.0f);
+    EXPECT_EQ(peaks[2].frequency, 10.0f);
+    for (const OtherPeak& p : peaks) {
+        EXPECT_EQ(p.labelPoint, 0);
+        EXPECT_FALSE(p.labelled);
+    }
+}
+
+} // namespace
