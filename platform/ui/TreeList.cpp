@@ -283,11 +283,13 @@ bool TcxTreeList::ShowEditor() {
     if (!focused_ || !focusedColumn_ || focusedColumn_->ReadOnly || !Enabled() ||
         focusedColumn_->Kind == ckButtons || Destroying())
         return false;
+    TcxTreeListNode* node = focused_;
+    TcxTreeListColumn* column = focusedColumn_;
     bool allow = true;
     if (OnEditing)
-        OnEditing(this, focusedColumn_, allow);
-    // The handler may have moved the focus or cleared the table.
-    if (!allow || !focused_ || !focusedColumn_)
+        OnEditing(this, column, allow);
+    // The handler may have moved the focus or deleted the row.
+    if (!allow || focused_ != node || focusedColumn_ != column)
         return false;
     editing_ = true;
     editPosted_ = true;

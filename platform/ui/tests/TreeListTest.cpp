@@ -228,6 +228,15 @@ TEST_F(TreeListTest, DeletingAndClearingKeepTheFocusOnExistingRows) {
     EXPECT_EQ(tree->FocusedNode(), a);
     EXPECT_FALSE(tree->UserEdit(foreign, x1, 1.0));
 
+    // An editing handler that deletes the row opens no editor on another.
+    TcxTreeListNode* d = Row(4, 4);
+    tree->OnEditing = [&](TcxTreeList*, TcxTreeListColumn*, bool&) { d->Delete(); };
+    EXPECT_FALSE(tree->UserEdit(d, y1, 7.0));
+    EXPECT_FALSE(tree->IsEditing());
+    EXPECT_EQ(tree->FocusedNode(), a);
+    EXPECT_EQ(a->Values(1).AsFloat(), 1);
+    tree->OnEditing = nullptr;
+
     tree->Clear();
     EXPECT_EQ(tree->FocusedNode(), nullptr);
     EXPECT_EQ(tree->Items(0), nullptr);
