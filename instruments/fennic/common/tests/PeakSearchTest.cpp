@@ -73,14 +73,17 @@ TEST(PeakSearch, NormalModeFindsProminentPeaksStrongestFirst) {
         {"range of no line", kThreePeaks, 4, 4, 25, 0, {}},
     };
     for (const NormalCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto peaks = Find(Spectrum(1.0, c.lines), c.from, c.to, c.valley, c.sea, 1);
-        ASSERT_EQ(peaks.size(), c.peaks.size());
-        for (std::size_t k = 0; k < peaks.size(); ++k) {
-            EXPECT_EQ(peaks[k].frequency, c.peaks[k].frequency) << k;
-            EXPECT_EQ(peaks[k].amplitude, c.peaks[k].amplitude) << k;
-            EXPECT_EQ(peaks[k].lowerEdge, 0.0f) << k;
-            EXPECT_EQ(peaks[k].upperEdge, 0.0f) << k;
+        for (bool interpolate : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (interpolate ? ", interpolated" : ""));
+            const auto peaks =
+                Find(Spectrum(1.0, c.lines), c.from, c.to, c.valley, c.sea, 1, interpolate);
+            ASSERT_EQ(peaks.size(), c.peaks.size());
+            for (std::size_t k = 0; k < peaks.size(); ++k) {
+                EXPECT_EQ(peaks[k].frequency, c.peaks[k].frequency) << k;
+                EXPECT_EQ(peaks[k].amplitude, c.peaks[k].amplitude) << k;
+                EXPECT_EQ(peaks[k].lowerEdge, 0.0f) << k;
+                EXPECT_EQ(peaks[k].upperEdge, 0.0f) << k;
+            }
         }
     }
 }
@@ -93,20 +96,20 @@ TEST(PeakSearch, FrequenciesAreLineNumbersTimesSpacing) {
     EXPECT_EQ(peaks[2].frequency, static_cast<float>(10 * 0.3));
 }
 
-TEST(PeakSearch, MagnitudeOfComplexLinesWithoutOverflow) {
-    DataSetT<float> data(1.0, 5);
-    const float big = 3e38f;
-    data.Points()[1] = {big, big}; // |.| overflows float, so clamp is not expected
-    data.Points()[3] = {3e-30f, 4e-30f};
-    const auto peaks = Find(data, 0, 4, 50, 0, 1);
-    ASSERT_FALSE(peaks.empty());
-    EXPECT_EQ(peaks[0].frequency, 1.0f);
-    EXPECT_TRUE(std::isinf(peaks[0].amplitude));
+// Squares of these parts overflow or underflow a float; the magnitude must not.
+TEST(PeakSearch, MagnitudeOfComplexLinesIsScaled) {
+    DataSetT<float> big(1.0, 5);
+    big.Points()[1] = {2e38f, -2e38f};
+    const auto large = Find(big, 0, 4, 50, 0, 2);
+    ASSERT_EQ(large.size(), 1u);
+    EXPECT_EQ(large[0].frequency, 1.0f);
+    EXPECT_FLOAT_EQ(large[0].amplitude, 2e38f * std::numbers::sqrt2_v<float>);
 
-    DataSetT<float> small(1.0, 3);
-    small.Points()[1] = {3e-30f, 4e-30f};
-    const auto tiny = Find(small, 0, 2, 50, 0, 1);
+    DataSetT<float> small(1.0, 5);
+    small.Points()[3] = {3e-30f, 4e-30f};
+    const auto tiny = Find(small, 0, 4, 50, 0, 2);
     ASSERT_EQ(tiny.size(), 1u);
+    EXPECT_EQ(tiny[0].frequency, 3.0f);
     EXPECT_FLOAT_EQ(tiny[0].amplitude, 5e-30f);
 }
 
