@@ -25,8 +25,10 @@ enum : int { kPeakSearchOff = 0, kPeakSearchNormal = 1, kPeakSearchHalfValue = 2
 // counts; seaLevelPercent places the sea level below the strongest peak.
 // mode 1 measures every candidate against the strongest peak, mode 2 against
 // its own height and records the crossing frequencies (linearly interpolated
-// between lines when interpolate is set). At most maxPeaks records; an empty
-// list for an empty or inverted range and for non-finite arguments.
+// between lines when interpolate is set). At most maxPeaks records, the
+// strongest first; a flank that runs into the band's border takes the border
+// line as its edge. An empty list for an empty or inverted range, another
+// mode, a spacing not above 0, maxPeaks 0 and non-finite arguments.
 void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
                double seaLevelPercent, std::vector<FoundPeakT>& peaks, int mode, bool interpolate,
                unsigned maxPeaks);
