@@ -1308,8 +1308,8 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
             ay = a.otherSide_ ? a.posLabels_ - lineHeight * static_cast<int>(n) : a.posLabels_;
         }
         bool drawLabel = true;
-        // A handler that sets the canvas' alignment places the text itself.
-        canvas.TextAlign = TA_LEFT;
+        // The alignment that fits the anchor; a handler may change it.
+        canvas.TextAlign = h ? TA_CENTER : a.otherSide_ ? TA_LEFT : TA_RIGHT;
         if (a.OnDrawLabel)
             a.OnDrawLabel(&a, ax, ay, az, text, drawLabel);
         const int align = canvas.TextAlign;
@@ -1322,18 +1322,8 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
         int total = lineHeight * static_cast<int>(lines.size());
         for (size_t i = 0; i < lines.size(); ++i) {
             int w = canvas.TextWidth(lines[i]);
-            int x, y;
-            if (h) {
-                x = ax - w / 2;
-                y = ay + int(i) * lineHeight;
-            } else {
-                x = a.otherSide_ ? ax : ax - w;
-                y = ay - total / 2 + int(i) * lineHeight;
-            }
-            if (align == TA_RIGHT)
-                x = ax - w;
-            else if (align == TA_CENTER)
-                x = ax - w / 2;
+            int x = align == TA_RIGHT ? ax - w : align == TA_CENTER ? ax - w / 2 : ax;
+            int y = h ? ay + int(i) * lineHeight : ay - total / 2 + int(i) * lineHeight;
             canvas.TextOut(x, y, lines[i]);
         }
     }

@@ -195,7 +195,10 @@ public:
     // side, the left end on the right side, at the label's middle line; for
     // horizontal ones the text's centre at its top), a depth z (always 0),
     // the text and a draw flag that starts true. The handler may change
-    // anchor, text and flag.
+    // anchor, text and flag, and the text alignment of the chart's canvas
+    // (ParentChart()->Canvas()->TextAlign: set to what fits the anchor
+    // before the call, TA_RIGHT or TA_LEFT beside vertical axes, TA_CENTER
+    // for horizontal ones), which then places each line at the anchor.
     std::function<void(TChartAxis* Sender, int& X, int& Y, int& Z, UnicodeString& Text,
                        bool& DrawLabel)>
         OnDrawLabel;

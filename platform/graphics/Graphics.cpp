@@ -256,6 +256,8 @@ struct TCanvas::Impl {
         TPoint origin;
     };
     std::vector<View> views;
+    // The picture a metafile canvas records into.
+    TMetafile* picture = nullptr;
 
     void Release() {
         if (cr)
@@ -266,6 +268,7 @@ struct TCanvas::Impl {
         surface = nullptr;
         width = height = 0;
         views.clear();
+        picture = nullptr;
     }
     ~Impl() { Release(); }
     TPoint Origin() const { return views.empty() ? TPoint{} : views.back().origin; }
@@ -538,14 +541,31 @@ void TCanvas::StretchDraw(const TRect& r, const TBitmap& bitmap) {
 }
 
 void TCanvas::Draw(int x, int y, const TMetafile& picture) {
-    cairo_t* cr = impl_->cr;
-    auto* src = static_cast<cairo_surface_t*>(picture.recording_);
-    if (!cr || !src || src == impl_->surface)
+    TMetafile* target = impl_->picture;
+    if (!impl_->cr || !target || &picture == target)
         return;
-    cairo_save(cr);
-    cairo_set_source_surface(cr, src, Px(x), Px(y));
-    cairo_paint(cr);
-    cairo_restore(cr);
+    // The page drawn so far is closed, the picture's pages join the target's
+    // and this canvas goes on on a new page above them, in the same views.
+    cairo_destroy(impl_->cr);
+    impl_->cr = nullptr;
+    cairo_surface_finish(impl_->surface);
+    cairo_surface_destroy(impl_->surface);
+    const TPoint o = impl_->Origin();
+    std::vector<TMetafile::Piece> pieces = picture.pieces_;
+    for (TMetafile::Piece& p : pieces) {
+        p.dx += o.X + x;
+        p.dy += o.Y + y;
+    }
+    target->pieces_.insert(target->pieces_.end(), pieces.begin(), pieces.end());
+    impl_->surface = static_cast<cairo_surface_t*>(target->OpenPiece());
+    cairo_t* cr = impl_->cr = cairo_create(impl_->surface);
+    for (const Impl::View& v : impl_->views) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, v.clip.Left, v.clip.Top, v.clip.Width(), v.clip.Height());
+        cairo_clip(cr);
+        cairo_translate(cr, v.origin.X, v.origin.Y);
+    }
 }
 
 void TCanvas::BindPageSurface(void* cairoSurface, int width, int height) {
@@ -853,16 +873,31 @@ void TPngImage::LoadFromFile(const UnicodeString& file) {
 // ------------------------------------------------------------------ picture
 
 TMetafile::TMetafile() = default;
-TMetafile::~TMetafile() {
-    if (recording_)
-        cairo_surface_destroy(static_cast<cairo_surface_t*>(recording_));
-}
+TMetafile::~TMetafile() = default;
 
-void* TMetafile::Recording() {
-    // Unbounded, so that a picture made higher after drawing keeps it all.
-    if (!recording_)
-        recording_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
-    return recording_;
+namespace {
+const cairo_user_data_key_t kSinkKey{};
+
+cairo_status_t AppendToSink(void* closure, const unsigned char* data, unsigned int length) {
+    auto* sink = static_cast<std::shared_ptr<std::string>*>(closure);
+    (*sink)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+} // namespace
+
+void* TMetafile::OpenPiece() {
+    auto text = std::make_shared<std::string>();
+    // The surface keeps its own handle on the text, so a picture freed
+    // while a canvas still draws leaves nothing dangling.
+    auto* sink = new std::shared_ptr<std::string>(text);
+    cairo_surface_t* s =
+        cairo_svg_surface_create_for_stream(AppendToSink, sink, std::max(1, width_), std::max(1, height_));
+    cairo_surface_set_user_data(s, &kSinkKey, sink, [](void* p) {
+        delete static_cast<std::shared_ptr<std::string>*>(p);
+    });
+    cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PX);
+    pieces_.push_back({text, 0, 0});
+    return s;
 }
 
 namespace {
@@ -874,10 +909,6 @@ int HundredthsMmToPixels(int v) {
     return std::max(0, static_cast<int>(std::lround(v * 96.0 / 2540.0)));
 }
 
-cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
 } // namespace
 
 int TMetafile::MMWidth() const {
@@ -899,33 +930,46 @@ bool TMetafile::Empty() const {
 void TMetafile::Assign(const TMetafile& other) {
     if (&other == this)
         return;
-    if (recording_)
-        cairo_surface_destroy(static_cast<cairo_surface_t*>(recording_));
-    recording_ = nullptr;
+    pieces_ = other.pieces_;
     width_ = other.width_;
     height_ = other.height_;
-    if (other.recording_) {
-        cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(Recording()));
-        cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(other.recording_), 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-    }
 }
 
-std::string TMetafile::SvgText() const {
-    std::string out;
-    // Cairo refuses a page of size 0; such a picture is an empty page.
-    cairo_surface_t* svg = cairo_svg_surface_create_for_stream(
-        AppendToString, &out, std::max(1, width_), std::max(1, height_));
-    cairo_svg_surface_set_document_unit(svg, CAIRO_SVG_UNIT_PX);
-    if (recording_) {
-        cairo_t* cr = cairo_create(svg);
-        cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(recording_), 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+namespace {
+// One page as an element of a larger document: without its XML
+// declaration, at (dx, dy), its ids made unique by a prefix.
+std::string NestedPage(const std::string& svg, int dx, int dy, const std::string& prefix) {
+    size_t start = svg.find("<svg");
+    if (start == std::string::npos)
+        return {};
+    std::string out = svg.substr(start);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    out.insert(4, " x=\"" + std::to_string(dx) + "\" y=\"" + std::to_string(dy) + "\"");
+    for (const char* mark : {"id=\"", "href=\"#", "url(#"}) {
+        const std::string m = mark;
+        for (size_t at = out.find(m); at != std::string::npos; at = out.find(m, at + 1))
+            out.insert(at + m.size(), prefix);
     }
-    cairo_surface_finish(svg);
-    cairo_surface_destroy(svg);
+    return out;
+}
+} // namespace
+
+std::string TMetafile::SvgText() const {
+    const std::string w = std::to_string(std::max(1, width_));
+    const std::string h = std::to_string(std::max(1, height_));
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
+                      w + "px\" height=\"" + h + "px\" viewBox=\"0 0 " + w + " " + h +
+                      "\" version=\"1.1\">\n";
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        std::string page =
+            NestedPage(*pieces_[i].svg, pieces_[i].dx, pieces_[i].dy, "p" + std::to_string(i) + "-");
+        if (!page.empty())
+            out += page + "\n";
+    }
+    out += "</svg>\n";
     return out;
 }
 
@@ -937,10 +981,19 @@ void TMetafile::SaveToFile(const UnicodeString& file) const {
 }
 
 TMetafileCanvas::TMetafileCanvas(TMetafile& picture) {
-    // Clip and pixel queries of the canvas see the picture's page.
-    BindPageSurface(picture.Recording(), std::max(1, picture.Width()),
-                    std::max(1, picture.Height()));
+    void* page = picture.OpenPiece();
+    BindPageSurface(page, std::max(1, picture.Width()), std::max(1, picture.Height()));
+    cairo_surface_destroy(static_cast<cairo_surface_t*>(page));
+    impl_->picture = &picture;
 }
+
 TMetafileCanvas::~TMetafileCanvas() {
+    // Finishing writes the page's end into its text.
+    if (impl_->cr) {
+        cairo_destroy(impl_->cr);
+        impl_->cr = nullptr;
+    }
+    if (impl_->surface)
+        cairo_surface_finish(impl_->surface);
     BindPageSurface(nullptr, 0, 0);
 }

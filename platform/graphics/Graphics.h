@@ -325,6 +325,7 @@ public:
 private:
     friend class TBitmap;
     friend class TMetafile;
+    friend class TMetafileCanvas;
     friend bool LoadBitmapFromPng(TBitmap& bitmap, const UnicodeString& file);
     void ShowText(int x, int y, const UnicodeString& text, int width);
     struct Impl;
@@ -401,10 +402,13 @@ private:
 
 // ------------------------------------------------------------------ picture
 
-// A vector picture: what a TMetafileCanvas draws is recorded and saved as an
-// SVG file (it stands where the window system has enhanced metafiles). The
-// size in pixels (96 per inch) is the picture's page; drawing outside it is
-// kept but not shown. Copies replay the recording.
+// A vector picture that stands where the window system has enhanced
+// metafiles: what a TMetafileCanvas draws is written as SVG. The size in
+// pixels (96 per inch) is the picture's page; give it before making a
+// canvas, which draws on a page of that size. A picture drawn into a
+// picture's canvas is kept as its own page at its place, in drawing order;
+// drawn onto any other canvas it leaves no trace (only its file and
+// clipboard forms exist). Copies share the finished drawing.
 class TMetafile {
 public:
     TMetafile();
@@ -430,22 +434,30 @@ public:
 
     // Copies size and drawing of another picture.
     void Assign(const TMetafile& other);
-    // The picture as SVG text, and saved to a file (EFOpenError when the
-    // file cannot be written).
+    // The picture as one SVG document (what canvases still drawing on it
+    // have drawn is not in it yet), and saved to a file (EFOpenError when
+    // the file cannot be written).
     std::string SvgText() const;
     void SaveToFile(const UnicodeString& file) const;
 
 private:
     friend class TMetafileCanvas;
     friend class TCanvas;
-    // The recording surface (a cairo_surface_t), created on first drawing.
-    void* Recording();
-    void* recording_ = nullptr;
+    // One page of drawing: SVG text (complete once its canvas let go of it)
+    // at an offset.
+    struct Piece {
+        std::shared_ptr<const std::string> svg;
+        int dx, dy;
+    };
+    // Starts a new page on top; returns its SVG surface (a cairo_surface_t,
+    // the caller owns the reference).
+    void* OpenPiece();
+    std::vector<Piece> pieces_;
     int width_ = 0, height_ = 0;
 };
 
-// A canvas that records into a picture; the drawing belongs to the picture
-// from the moment it is made, so freeing the canvas only ends the drawing.
+// A canvas that draws into a picture. The drawing is complete when the
+// canvas is freed.
 class TMetafileCanvas : public TCanvas {
 public:
     explicit TMetafileCanvas(TMetafile& picture);

@@ -37,6 +37,8 @@ void TClipboard::Clear() {
     text_.reset();
     hasBitmap_ = false;
     bitmap_.SetSize(0, 0);
+    hasMetafile_ = false;
+    metafile_.Assign(TMetafile());
 }
 
 UnicodeString TClipboard::AsText() const {
@@ -70,6 +72,20 @@ void TClipboard::Assign(const TPngImage& png) {
     Assign(png.Bitmap());
 }
 
+void TClipboard::Assign(const TMetafile& picture) {
+    Scope scope(*this);
+    Clear();
+    metafile_.Assign(picture);
+    hasMetafile_ = true;
+}
+
+bool TClipboard::GetMetafile(TMetafile& picture) const {
+    if (!hasMetafile_)
+        return false;
+    picture.Assign(metafile_);
+    return true;
+}
+
 bool TClipboard::GetBitmap(TBitmap& bitmap) const {
     if (!hasBitmap_)
         return false;
@@ -84,6 +100,8 @@ bool TClipboard::HasFormat(unsigned format) const {
         return text_.has_value();
     case CF_BITMAP:
         return hasBitmap_;
+    case CF_ENHMETAFILE:
+        return hasMetafile_;
     default:
         return false;
     }
@@ -95,6 +113,8 @@ void TClipboard::Reset() {
     text_.reset();
     hasBitmap_ = false;
     bitmap_.SetSize(0, 0);
+    hasMetafile_ = false;
+    metafile_.Assign(TMetafile());
 }
 
 TClipboard* Clipboard() {

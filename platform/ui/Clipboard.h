@@ -10,6 +10,8 @@
 constexpr unsigned CF_TEXT = 1;
 constexpr unsigned CF_BITMAP = 2;
 constexpr unsigned CF_UNICODETEXT = 13;
+// The vector picture (TMetafile, held as SVG).
+constexpr unsigned CF_ENHMETAFILE = 14;
 
 // The clipboard cannot be opened (another program holds it).
 class EClipboardException : public Exception {
@@ -40,8 +42,12 @@ public:
     // Replaces the content with a copy of the picture.
     void Assign(const TBitmap& bitmap);
     void Assign(const TPngImage& png);
+    // Replaces the content with a copy of the vector picture.
+    void Assign(const TMetafile& picture);
     // False when no picture is held.
     bool GetBitmap(TBitmap& bitmap) const;
+    // False when no vector picture is held.
+    bool GetMetafile(TMetafile& picture) const;
     bool HasFormat(unsigned format) const;
 
     // For tests: the next `attempts` opens fail as if another program held
@@ -60,6 +66,8 @@ private:
     std::optional<UnicodeString> text_;
     TBitmap bitmap_;
     bool hasBitmap_ = false;
+    TMetafile metafile_;
+    bool hasMetafile_ = false;
 };
 
 TClipboard* Clipboard();
