@@ -750,6 +750,16 @@ double SegmentDistance2(TPoint p, TPoint a, TPoint b) {
 constexpr int kHitTolerance = 3;
 } // namespace
 
+TRect TChartSeries::PointHitRect(int index) const {
+    TRect r = PointerRect(index);
+    if (r.IsEmpty()) {
+        int px = CalcXPos(index), py = CalcYPos(index);
+        r = TRect{px - kHitTolerance, py - kHitTolerance, px + kHitTolerance + 1,
+                  py + kHitTolerance + 1};
+    }
+    return r;
+}
+
 int TChartSeries::Clicked(int x, int y) const {
     if (!active_ || !chart_)
         return -1;
@@ -760,13 +770,7 @@ int TChartSeries::Clicked(int x, int y) const {
     for (int i = Count() - 1; i >= 0; --i) {
         if (!painted(i))
             continue;
-        TRect r = PointerRect(i);
-        if (r.IsEmpty()) {
-            int px = CalcXPos(i), py = CalcYPos(i);
-            r = TRect{px - kHitTolerance, py - kHitTolerance, px + kHitTolerance + 1,
-                      py + kHitTolerance + 1};
-        }
-        if (r.Contains(p))
+        if (PointHitRect(i).Contains(p))
             return i;
     }
     if (!LinePen.Visible)
@@ -868,12 +872,7 @@ bool TDragPointTool::MouseDown(TMouseButton button, int x, int y) {
     if (i < 0)
         return false;
     // A press on a line piece is no press on a point.
-    int px = series_->CalcXPos(i), py = series_->CalcYPos(i);
-    TRect r = series_->PointerRect(i);
-    if (r.IsEmpty())
-        r = TRect{px - kHitTolerance, py - kHitTolerance, px + kHitTolerance + 1,
-                  py + kHitTolerance + 1};
-    if (!r.Contains(TPoint{x, y}))
+    if (!series_->PointHitRect(i).Contains(TPoint{x, y}))
         return false;
     index_ = i;
     if (OnSelect)

@@ -487,6 +487,9 @@ private:
     void Changed();
     // Draws the marks into canvas; clipped: only those with Clip.
     void DrawMarks(TCanvas& canvas, bool clipped);
+    // Where a press counts as one on the point: its pointer, or a few
+    // pixels around it.
+    TRect PointHitRect(int index) const;
     TChart* chart_ = nullptr;
     TChartValueList XValues_, YValues_;
     std::vector<UnicodeString> labels_;

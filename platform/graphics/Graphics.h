@@ -456,8 +456,8 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-// A canvas that draws into a picture. The drawing is complete when the
-// canvas is freed.
+// A canvas that draws into a picture, which must outlive it. The drawing
+// is complete when the canvas is freed.
 class TMetafileCanvas : public TCanvas {
 public:
     explicit TMetafileCanvas(TMetafile& picture);
