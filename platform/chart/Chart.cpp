@@ -1042,6 +1042,31 @@ void TCursorTool::MoveTo(int x, int y) {
         OnChange(this, x, y, x_, y_, Series, snapIndex_);
 }
 
+bool TCursorTool::MouseDown(TMouseButton button, int x, int y) {
+    dragging_ = false;
+    TChartAxis* h = HorizAxis();
+    TChartAxis* v = VertAxis();
+    if (button != mbLeft || !h || !v || !chart_->ChartRect().Contains(TPoint{x, y}))
+        return false;
+    const bool nearX = Style != cssHorizontal && std::abs(h->CalcPosValue(x_) - x) <= 3;
+    const bool nearY = Style != cssVertical && std::abs(v->CalcPosValue(y_) - y) <= 3;
+    dragging_ = nearX || nearY;
+    return dragging_;
+}
+
+bool TCursorTool::MouseMove(int x, int y) {
+    if (!dragging_)
+        return false;
+    MoveTo(x, y);
+    return true;
+}
+
+bool TCursorTool::MouseUp(TMouseButton, int, int) {
+    bool was = dragging_;
+    dragging_ = false;
+    return was;
+}
+
 void TCursorTool::Draw(TCanvas& canvas) {
     TChartAxis* h = HorizAxis();
     TChartAxis* v = VertAxis();

@@ -666,12 +666,18 @@ public:
     int SnapIndex() const { return snapIndex_; }
     void MoveTo(int x, int y);
     void Draw(TCanvas& canvas) override;
+    // The left button pressed within 3 pixels of a cursor line in the plot
+    // takes the cursor; each move then is a MoveTo until the release.
+    bool MouseDown(TMouseButton button, int x, int y) override;
+    bool MouseMove(int x, int y) override;
+    bool MouseUp(TMouseButton button, int x, int y) override;
 
 private:
     TChartAxis* HorizAxis() const;
     TChartAxis* VertAxis() const;
     double x_ = 0, y_ = 0;
     int snapIndex_ = -1;
+    bool dragging_ = false;
 };
 
 enum TAnnotationPosition { ppLeftTop, ppLeftBottom, ppRightTop, ppRightBottom };

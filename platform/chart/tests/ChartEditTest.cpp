@@ -201,6 +201,36 @@ TEST_F(ChartEditTest, DragPointToolSelectsAndMovesPointsByStyle) {
     chart.MouseUp(mbLeft, TShiftState(), p0.X, p0.Y);
 }
 
+TEST_F(ChartEditTest, CursorLineIsDraggedWithTheMouse) {
+    TCursorTool cursor(nullptr);
+    cursor.SetParentChart(&chart);
+    cursor.Style = cssVertical;
+    cursor.SetXValue(40);
+    std::vector<long> moves;
+    cursor.OnChange = [&](TCursorTool*, int, int, double x, double, TChartSeries*, int) {
+        moves.push_back(std::lround(x));
+    };
+    TChartAxis* h = chart.BottomAxis();
+    const int y = chart.ChartYCenter();
+    // Beside the line: a zoom drag of the chart, the cursor stays.
+    chart.MouseDown(mbLeft, TShiftState(), h->CalcPosValue(40) + 5, y);
+    chart.MouseMove(TShiftState(), h->CalcPosValue(60), y);
+    chart.MouseUp(mbLeft, TShiftState(), h->CalcPosValue(40) + 5, y);
+    EXPECT_TRUE(moves.empty());
+    // On the line: it follows the mouse until the release.
+    chart.MouseDown(mbLeft, TShiftState(), h->CalcPosValue(40) + 3, y);
+    chart.MouseMove(TShiftState(), h->CalcPosValue(70), y);
+    chart.MouseUp(mbLeft, TShiftState(), h->CalcPosValue(70), y);
+    chart.MouseMove(TShiftState(), h->CalcPosValue(90), y);
+    EXPECT_EQ(moves, (std::vector<long>{70}));
+    EXPECT_NEAR(cursor.XValue(), 70, 0.3);
+    cursor.SetActive(false);
+    chart.MouseDown(mbLeft, TShiftState(), h->CalcPosValue(70), y);
+    chart.MouseMove(TShiftState(), h->CalcPosValue(20), y);
+    chart.MouseUp(mbLeft, TShiftState(), h->CalcPosValue(20), y);
+    EXPECT_EQ(moves.size(), 1u);
+}
+
 TEST_F(ChartEditTest, LabelHandlerAlignsTextThroughTheChartCanvas) {
     series.SetActive(false);
     TChartAxis* axis = chart.BottomAxis();
