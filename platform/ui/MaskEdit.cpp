@@ -219,19 +219,6 @@ void TMaskEdit::ValidateEdit() {
     }
 }
 
-void TMaskEdit::Paint(TCanvas& canvas) {
-    if (places_.empty()) {
-        TEdit::Paint(canvas);
-        return;
-    }
-    canvas.Brush.Color = Enabled() ? color_ : clBtnFace;
-    canvas.Brush.Style = bsSolid;
-    canvas.FillRect(ClientRect());
-    canvas.Brush.Color = clGray;
-    canvas.FrameRect(ClientRect());
-    canvas.Font = Font();
-    canvas.Brush.Style = bsClear;
-    const UnicodeString shown = EditText();
-    const int y = (Height() - canvas.TextHeight(shown)) / 2;
-    canvas.TextRect(ClientRect(), 3, y, shown);
+UnicodeString TMaskEdit::DisplayText() const {
+    return places_.empty() ? TEdit::DisplayText() : EditText();
 }

@@ -45,7 +45,9 @@ public:
     // Throws EDBEditError when a required place is blank.
     void ValidateEdit();
 
-    void Paint(TCanvas& canvas) override;
+protected:
+    // The edit text with its blank characters while a mask is set.
+    UnicodeString DisplayText() const override;
 
 private:
     struct Place {

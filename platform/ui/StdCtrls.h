@@ -145,7 +145,7 @@ public:
 protected:
     void TextChanged() override;
     // Text as shown (masked by PasswordChar).
-    UnicodeString DisplayText() const;
+    virtual UnicodeString DisplayText() const;
 
 private:
     int selStart_ = 0;
