@@ -4,11 +4,13 @@
 #include "Formhelper.h"
 #include "Inihelper.h"
 #include "InstrumentChannel.h"
+#include "QuantityDB.h"
 #include "Sensor.h"
 #include "Translate.h"
 #include "VAZInput.h"
 #include "VAZInstrument.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -547,12 +549,68 @@ UnicodeString TFrame_SignalFyx::GetMeasurandText() const {
 
 // ------------------------------------------------ transfer-function checks
 
-bool TFrame_SignalFyx::CheckRequiredMeasurand(int /*frfMode*/, UnicodeString& /*name*/) const {
-    return true;
+namespace {
+// Quantity each side must deliver in the transfer-function modes 0 to 5, by
+// mode: input (role 1) and output (role 2).
+constexpr std::array<int, 6> kRequiredInput = {
+    SignalQuantity::Force,        SignalQuantity::Force,    SignalQuantity::Force,
+    SignalQuantity::Acceleration, SignalQuantity::Velocity, SignalQuantity::Displacement};
+constexpr std::array<int, 6> kRequiredOutput = {
+    SignalQuantity::Acceleration, SignalQuantity::Velocity, SignalQuantity::Displacement,
+    SignalQuantity::Force,        SignalQuantity::Force,    SignalQuantity::Force};
+constexpr int kEqualMode = 6;
+constexpr int kProportionalMode = 7;
+constexpr int kAnyMode = 8;
+} // namespace
+
+bool TFrame_SignalFyx::CheckRequiredMeasurand(int frfMode, UnicodeString& name) const {
+    Sensor* sensor = EngineSensor();
+    if (EngineInput() == nullptr)
+        return false;
+    if (sensor == nullptr || Role == 0)
+        return true;
+    const QuantityT* measurand = Measurand();
+    // Without a required quantity the comparison runs against the empty one.
+    QuantityT required;
+    name = UnicodeString();
+    if (frfMode >= 0 && frfMode < static_cast<int>(kRequiredInput.size()) &&
+        (Role == 1 || Role == 2)) {
+        const auto mode = static_cast<std::size_t>(frfMode);
+        const int id = Role == 1 ? kRequiredInput[mode] : kRequiredOutput[mode];
+        if (QuantityDBT* catalogue = sensor->GetQuantityDB())
+            if (catalogue->LoadQuantity(id, 0, required) == 0)
+                name = required.FullName;
+    }
+    const int measured = measurand != nullptr ? measurand->ID : QuantityT().ID;
+    return measured == required.ID;
 }
 
-bool TFrame_SignalFyx::MatchesChannelMeasurand(int /*frfMode*/, int /*channelIndex*/) const {
-    return true;
+bool TFrame_SignalFyx::MatchesChannelMeasurand(int frfMode, int channelIndex) const {
+    if (Role == 0)
+        return true;
+    FennicChannelHost* other = analyzer != nullptr ? analyzer->GetChannel(channelIndex) : nullptr;
+    InstrumentChannelT* otherBase = other != nullptr ? other->GetInstrumentChannel() : nullptr;
+    InstrumentInputT* otherInput = otherBase != nullptr ? otherBase->GetSelection(InputKind::In24) : nullptr;
+    VAZInput* otherEngine = otherInput != nullptr ? otherInput->GetCurrentInput() : nullptr;
+    // Both sides need an engine input; no sensor of a missing input is read.
+    if (EngineInput() == nullptr || otherEngine == nullptr)
+        return false;
+    Sensor* otherSensor = otherEngine->GetSensor();
+    const QuantityT* a = Measurand();
+    const int tB = otherInput->GetActiveTimeIndex();
+    const QuantityT* b = otherSensor != nullptr ? otherSensor->GetQuantity(tB) : nullptr;
+    if (a == nullptr || b == nullptr)
+        return false;
+    switch (frfMode) {
+    case kEqualMode:
+        return a->ID == b->ID;
+    case kProportionalMode:
+        return a->IsProportionalTo(*b, tB);
+    case kAnyMode:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // --------------------------------------------------------------- warnings
@@ -568,7 +626,10 @@ void TFrame_SignalFyx::ClearWarning(TGroupBox* box, TComboBox* list) {
     list->SetColor(clWindow);
 }
 
-void TFrame_SignalFyx::ShowSameSourceWarning() {}
+void TFrame_SignalFyx::ShowSameSourceWarning() {
+    SetWarning(GroupBox_Input, ComboBox_Inputs,
+               T("Signalquelle für Ein- und Ausgang dürfen nicht gleich sein."));
+}
 
 void TFrame_SignalFyx::HideSameSourceWarning() {
     ClearWarning(GroupBox_Input, ComboBox_Inputs);
@@ -583,12 +644,35 @@ void TFrame_SignalFyx::HideMicrophoneWarning() {
     ClearWarning(GroupBox_Input, ComboBox_Inputs);
 }
 
-void TFrame_SignalFyx::ShowRequiredMeasurandWarning(const UnicodeString& /*name*/) {}
+void TFrame_SignalFyx::ShowRequiredMeasurandWarning(const UnicodeString& name) {
+    SetWarning(GroupBox_Measuring, ComboBox_Measurand,
+               T("Die Messgröße ") + name + T(" muss verwendet werden."));
+}
 
-void TFrame_SignalFyx::ShowInputMismatchWarning(int /*frfMode*/) {}
+namespace {
+// How the output must relate to the input in a channel-match mode.
+UnicodeString MismatchWord(int frfMode) {
+    return frfMode == kEqualMode ? T("gleich") : T("proportional");
+}
+} // namespace
 
-void TFrame_SignalFyx::ShowChannelMismatchWarning(int /*frfMode*/,
-                                                  const std::vector<int>& /*channels*/) {}
+void TFrame_SignalFyx::ShowInputMismatchWarning(int frfMode) {
+    SetWarning(GroupBox_Measuring, ComboBox_Measurand,
+               T("Die Messgröße dieses Kanals ist nicht ") + MismatchWord(frfMode) +
+                   T(" zum Eingangssignal."));
+}
+
+void TFrame_SignalFyx::ShowChannelMismatchWarning(int frfMode, const std::vector<int>& channels) {
+    if (channels.empty())
+        return;
+    UnicodeString where = channels.size() == 1 ? T(" auf dem Kanal ") : T(" auf den Kanälen ");
+    where += IntToStr(channels.front() + 1);
+    for (std::size_t i = 1; i < channels.size(); ++i)
+        where += "," + IntToStr(channels[i] + 1);
+    where += " ";
+    SetWarning(GroupBox_Measuring, ComboBox_Measurand,
+               T("Die Messgröße") + where + T("ist nicht ") + MismatchWord(frfMode) + ".");
+}
 
 void TFrame_SignalFyx::HideMeasurandWarning() {
     ClearWarning(GroupBox_Measuring, ComboBox_Measurand);
@@ -863,6 +947,77 @@ void TFrame_SignalsFyx::Validate() {
 void TFrame_SignalsFyx::CheckTransferFunction() {
     InputsDistinct = true;
     MeasurandsFit = true;
+    if (Channels.empty())
+        return;
+    TFrame_SignalFyx* reference = Channels.back().SignalFrame;
+    std::vector<const ChannelT*> shown;
+    for (const ChannelT& record : Channels)
+        if (record.Channel->IsShown())
+            shown.push_back(&record);
+
+    // Input and output must not share one engine input; frames without an
+    // engine input share nothing.
+    InstrumentInputT* referenceInput = reference->GetInput();
+    VAZInput* source = referenceInput != nullptr ? referenceInput->GetCurrentInput() : nullptr;
+    bool conflict = false;
+    if (source != nullptr) {
+        for (const ChannelT* record : shown) {
+            InstrumentInputT* input = record->SignalFrame->GetInput();
+            if (input != nullptr && input->GetCurrentInput() == source &&
+                record->SignalFrame->GetRole() != reference->GetRole())
+                conflict = true;
+        }
+    }
+    if (conflict) {
+        reference->ShowSameSourceWarning();
+        for (const ChannelT* record : shown)
+            record->SignalFrame->ShowSameSourceWarning();
+        InputsDistinct = false;
+    } else {
+        for (const ChannelT& record : Channels)
+            record.SignalFrame->HideSameSourceWarning();
+    }
+
+    if (TransferMode >= 0 && TransferMode < kEqualMode) {
+        std::vector<TFrame_SignalFyx*> frames{reference};
+        for (const ChannelT* record : shown)
+            if (record->SignalFrame != reference)
+                frames.push_back(record->SignalFrame);
+        for (TFrame_SignalFyx* frame : frames) {
+            UnicodeString name;
+            if (frame->CheckRequiredMeasurand(TransferMode, name)) {
+                frame->HideMeasurandWarning();
+            } else {
+                MeasurandsFit = false;
+                frame->ShowRequiredMeasurandWarning(name);
+            }
+        }
+        return;
+    }
+
+    std::vector<int> failed;
+    for (const ChannelT* record : shown) {
+        const int index = record->Channel->GetInstrumentChannel()->GetIndex();
+        if (!reference->MatchesChannelMeasurand(TransferMode, index))
+            failed.push_back(index);
+    }
+    MeasurandsFit = failed.empty();
+    if (failed.empty()) {
+        for (const ChannelT& record : Channels)
+            record.SignalFrame->HideMeasurandWarning();
+        return;
+    }
+    reference->ShowChannelMismatchWarning(TransferMode, failed);
+    // Each failing output names its own fault; the passing ones are clear.
+    for (const ChannelT* record : shown) {
+        if (record->SignalFrame == reference)
+            continue;
+        const int index = record->Channel->GetInstrumentChannel()->GetIndex();
+        if (std::find(failed.begin(), failed.end(), index) != failed.end())
+            record->SignalFrame->ShowInputMismatchWarning(TransferMode);
+        else
+            record->SignalFrame->HideMeasurandWarning();
+    }
 }
 
 void TFrame_SignalsFyx::CheckMicrophones() {

@@ -463,7 +463,9 @@ TEST_F(TransferModeTest, EnteringMovesTheInputToTheFrontAndLeavingRestoresIt) {
         EXPECT_EQ(Frame(i)->ComboBox_Parameter->ItemIndex(), 1);
         EXPECT_EQ(Frame(i)->GroupBox_Measuring->Constraints.MaxHeight, 100);
     }
-    EXPECT_TRUE(pages->SignalsValid());
+    // FRF mode 0 asks acceleration of every output; channel 2 measures
+    // velocity.
+    EXPECT_FALSE(pages->SignalsValid());
 
     window->SetMode(1);
     EXPECT_FALSE(pages->Panel_FRFMode->Visible());
