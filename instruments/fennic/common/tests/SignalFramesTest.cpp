@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -712,6 +713,219 @@ TEST_F(SignalFramesTest, ChannelWithoutEngineInputKeepsItsLists) {
     TStringList lines;
     Frame(0)->WriteConfig(&lines, " 0");
     EXPECT_EQ(lines[0], "Input 0=");
+}
+
+// The transfer-function checks and the page's warnings. Channel 4 (force) is
+// the input, channels 1 (acceleration) and 2 (velocity) are shown outputs.
+class TransferCheckTest : public TransferModeTest {
+protected:
+    void SetUp() override {
+        TransferModeTest::SetUp();
+        Ch(2)->shown = false;
+        window->SetMode(4);
+        Ch(3)->shown = false;
+    }
+    void SelectFrfMode(int mode) { window->Pages->ComboBox_FRFMode->UserSelect(mode); }
+    // The sensor of input i now measures quantity id, shown at its own
+    // quantity (the input otherwise keeps the physical measurand).
+    void Measure(int input, int id) {
+        VAZInput* engine = inputs[static_cast<std::size_t>(input)].get();
+        sensors[static_cast<std::size_t>(input)].SetQuantityID(id, true);
+        for (int c = 0; c < 4; ++c) {
+            if (Ch(c)->GetInput24()->GetCurrentInput() != engine)
+                continue;
+            Ch(c)->GetInput24()->SetActiveTimeIndex(0);
+            window->NotifySensorChangeCh(engine, c);
+        }
+    }
+    // Tooltip of a place, empty when none is shown.
+    static UnicodeString Shown(TGroupBox* box) { return box->ShowHint ? box->Hint : UnicodeString(); }
+    UnicodeString MeasurandHint(int c) { return Shown(Frame(c)->GroupBox_Measuring); }
+    UnicodeString InputHint(int c) { return Shown(Frame(c)->GroupBox_Input); }
+};
+
+// Both checks over every FRF mode and every pair of the four mechanical
+// quantities on input and output.
+TEST_F(TransferCheckTest, ChecksPerModeAndQuantityPair) {
+    const int ids[] = {SignalQuantity::Force, SignalQuantity::Acceleration,
+                       SignalQuantity::Velocity, SignalQuantity::Displacement};
+    const std::map<int, const char*> names = {
+        {1, "Beschleunigung"}, {2, "Geschwindigkeit"}, {3, "Weg"}, {4, "Kraft"}};
+    const int requiredIn[] = {4, 4, 4, 1, 2, 3};
+    const int requiredOut[] = {1, 2, 3, 4, 4, 4};
+    // Quantities proportional to force and to acceleration.
+    const std::map<int, std::vector<int>> proportional = {{4, {1}}, {1, {4}}};
+    for (int in : ids) {
+        Measure(3, in);
+        for (int out : ids) {
+            Measure(0, out);
+            for (int mode = 0; mode <= 9; ++mode) {
+                SCOPED_TRACE(testing::Message() << "in " << in << " out " << out << " mode " << mode);
+                UnicodeString inName;
+                UnicodeString outName;
+                const bool inOk = Frame(3)->CheckRequiredMeasurand(mode, inName);
+                const bool outOk = Frame(0)->CheckRequiredMeasurand(mode, outName);
+                const bool match = Frame(3)->MatchesChannelMeasurand(mode, 0);
+                if (mode < 6) {
+                    EXPECT_EQ(inOk, in == requiredIn[mode]);
+                    EXPECT_EQ(outOk, out == requiredOut[mode]);
+                    EXPECT_EQ(inName, names.at(requiredIn[mode]));
+                    EXPECT_EQ(outName, names.at(requiredOut[mode]));
+                } else {
+                    // No quantity is required: the empty one never matches.
+                    EXPECT_FALSE(inOk);
+                    EXPECT_FALSE(outOk);
+                    EXPECT_TRUE(inName.IsEmpty());
+                    EXPECT_TRUE(outName.IsEmpty());
+                }
+                bool expected = false;
+                if (mode == 6)
+                    expected = in == out;
+                else if (mode == 7) {
+                    const auto it = proportional.find(in);
+                    expected = in == out || (it != proportional.end() &&
+                                             std::find(it->second.begin(), it->second.end(),
+                                                       out) != it->second.end());
+                } else if (mode == 8)
+                    expected = true;
+                EXPECT_EQ(match, expected);
+            }
+        }
+    }
+}
+
+// Derived measurands count with their own quantity; a voltage input is
+// proportional to any output at its own quantity.
+TEST_F(TransferCheckTest, DerivedMeasurandsAndVoltageInput) {
+    Measure(3, SignalQuantity::Acceleration);
+    EXPECT_TRUE(Frame(3)->MatchesChannelMeasurand(6, 0));
+    // The output's accelerometer shows velocity.
+    Frame(0)->ComboBox_Measurand->UserSelect(
+        Frame(0)->ComboBox_Measurand->Items()->IndexOf("Geschwindigkeit"));
+    ASSERT_NE(Ch(0)->GetInput24()->GetActiveTimeIndex(), 0);
+    EXPECT_FALSE(Frame(3)->MatchesChannelMeasurand(6, 0));
+    EXPECT_FALSE(Frame(3)->MatchesChannelMeasurand(7, 0));
+    UnicodeString name;
+    SelectFrfMode(1);
+    EXPECT_TRUE(Frame(0)->CheckRequiredMeasurand(1, name));
+
+    Measure(3, 0); // voltage
+    EXPECT_FALSE(Frame(3)->MatchesChannelMeasurand(7, 0));
+    EXPECT_TRUE(Frame(3)->MatchesChannelMeasurand(7, 1)); // velocity at its own quantity
+}
+
+// The page's warnings and verdict per FRF mode.
+TEST_F(TransferCheckTest, WarningsAndVerdictPerFrfMode) {
+    const UnicodeString req = "Die Messgröße ";
+    const UnicodeString use = " muss verwendet werden.";
+    const UnicodeString notEqual = "Die Messgröße dieses Kanals ist nicht gleich zum Eingangssignal.";
+    const UnicodeString notProp =
+        "Die Messgröße dieses Kanals ist nicht proportional zum Eingangssignal.";
+    struct Case {
+        int mode;
+        UnicodeString input; // channel 4
+        UnicodeString out1;
+        UnicodeString out2;
+    };
+    const Case cases[] = {
+        {0, "", "", req + "Beschleunigung" + use},
+        {1, "", req + "Geschwindigkeit" + use, ""},
+        {2, "", req + "Weg" + use, req + "Weg" + use},
+        {3, req + "Beschleunigung" + use, req + "Kraft" + use, req + "Kraft" + use},
+        {4, req + "Geschwindigkeit" + use, req + "Kraft" + use, req + "Kraft" + use},
+        {5, req + "Weg" + use, req + "Kraft" + use, req + "Kraft" + use},
+        {6, "Die Messgröße auf den Kanälen 1,2 ist nicht gleich.", notEqual, notEqual},
+        {7, "Die Messgröße auf dem Kanal 2 ist nicht proportional.", "", notProp},
+        {8, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SelectFrfMode(c.mode);
+        EXPECT_EQ(MeasurandHint(3), c.input);
+        EXPECT_EQ(MeasurandHint(0), c.out1);
+        EXPECT_EQ(MeasurandHint(1), c.out2);
+        EXPECT_EQ(Frame(1)->ComboBox_Measurand->Color(), c.out2.IsEmpty() ? clWindow : clYellow);
+        const bool valid = c.mode == 8;
+        EXPECT_EQ(window->Pages->MeasurandsFit, valid);
+        EXPECT_TRUE(window->Pages->InputsDistinct);
+        EXPECT_EQ(window->Pages->AreSignalsValid(), valid);
+        EXPECT_EQ(window->startEnabled, valid);
+        for (int i : {0, 1, 3})
+            EXPECT_TRUE(InputHint(i).IsEmpty());
+    }
+    // Outside the transfer-function mode every role is 0: nothing to warn.
+    SelectFrfMode(6);
+    window->SetMode(1);
+    for (int i : {0, 1, 3})
+        EXPECT_TRUE(MeasurandHint(i).IsEmpty());
+    EXPECT_TRUE(window->Pages->SignalsValid());
+}
+
+TEST_F(TransferCheckTest, SameSourceBlocksTheStart) {
+    SelectFrfMode(8);
+    ChooseInput(1, 3); // channel 2 on the input's front-end input
+    window->Pages->ValidateSignals();
+    window->UpdateStartEnabled();
+    const UnicodeString same = "Signalquelle für Ein- und Ausgang dürfen nicht gleich sein.";
+    for (int i : {0, 1, 3}) {
+        EXPECT_EQ(InputHint(i), same);
+        EXPECT_EQ(Frame(i)->ComboBox_Inputs->Color(), clYellow);
+    }
+    EXPECT_FALSE(window->Pages->InputsDistinct);
+    EXPECT_FALSE(window->startEnabled);
+
+    ChooseInput(1, 1);
+    window->Pages->ValidateSignals();
+    window->UpdateStartEnabled();
+    for (int i : {0, 1, 3}) {
+        EXPECT_TRUE(InputHint(i).IsEmpty());
+        EXPECT_EQ(Frame(i)->ComboBox_Inputs->Color(), clWindow);
+    }
+    EXPECT_TRUE(window->startEnabled);
+}
+
+// A channel without an engine input fails both checks and names nothing.
+TEST_F(TransferCheckTest, MissingEngineInput) {
+    Ch(1)->GetInput24()->ClearInput();
+    UnicodeString name = "unchanged";
+    EXPECT_FALSE(Frame(1)->CheckRequiredMeasurand(0, name));
+    EXPECT_EQ(name, "unchanged");
+    SelectFrfMode(8);
+    EXPECT_FALSE(Frame(3)->MatchesChannelMeasurand(8, 1));
+    EXPECT_EQ(MeasurandHint(3), "Die Messgröße auf dem Kanal 2 ist nicht proportional.");
+    EXPECT_FALSE(window->startEnabled);
+    SelectFrfMode(0);
+    EXPECT_EQ(MeasurandHint(1), "Die Messgröße  muss verwendet werden.");
+
+    // Without an input on channel 4 no output matches.
+    Ch(3)->GetInput24()->ClearInput();
+    EXPECT_FALSE(Frame(3)->MatchesChannelMeasurand(8, 0));
+
+    // Outside the transfer-function mode only the missing input fails.
+    window->SetMode(1);
+    EXPECT_FALSE(Frame(1)->CheckRequiredMeasurand(0, name));
+    EXPECT_TRUE(Frame(0)->CheckRequiredMeasurand(0, name));
+    EXPECT_TRUE(Frame(1)->MatchesChannelMeasurand(6, 0));
+}
+
+TEST(SignalFrameWarnings, ChannelListWordingAndReplacement) {
+    RecordingManager owner;
+    UseLanguage("de");
+    auto* frame = new TFrame_SignalFyx(&owner, nullptr);
+    frame->ShowChannelMismatchWarning(7, {0, 2});
+    EXPECT_EQ(frame->GroupBox_Measuring->Hint,
+              "Die Messgröße auf den Kanälen 1,3 ist nicht proportional.");
+    // An empty list keeps what was shown.
+    frame->ShowChannelMismatchWarning(6, {});
+    EXPECT_EQ(frame->GroupBox_Measuring->Hint,
+              "Die Messgröße auf den Kanälen 1,3 ist nicht proportional.");
+    frame->HideMeasurandWarning();
+    EXPECT_FALSE(frame->GroupBox_Measuring->ShowHint);
+    EXPECT_EQ(frame->ComboBox_Measurand->Color(), clWindow);
+    frame->ShowChannelMismatchWarning(6, {1});
+    EXPECT_TRUE(frame->GroupBox_Measuring->ShowHint);
+    EXPECT_EQ(frame->GroupBox_Measuring->Hint, "Die Messgröße auf dem Kanal 2 ist nicht gleich.");
+    EXPECT_EQ(frame->ComboBox_Measurand->Color(), clYellow);
 }
 
 TEST(FrameParentRule, OwnerWindowOnlyWhileLoading) {
