@@ -225,6 +225,13 @@ bool TFrame_SignalFyx::ApplyInputChoice(bool force) {
 void TFrame_SignalFyx::AfterInputChange(bool changed) {
     if (!changed)
         return;
+    // A new source can clash with the other side of the pair even when the
+    // measurand stays the same.
+    if (Role != 0 && pages != nullptr) {
+        pages->Validate();
+        if (analyzer != nullptr)
+            analyzer->UpdateStartEnabled();
+    }
     if (analyzer != nullptr && analyzer->IsRunning())
         analyzer->SwitchOn();
     else

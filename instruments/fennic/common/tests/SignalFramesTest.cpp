@@ -863,9 +863,13 @@ TEST_F(TransferCheckTest, WarningsAndVerdictPerFrfMode) {
 
 TEST_F(TransferCheckTest, SameSourceBlocksTheStart) {
     SelectFrfMode(8);
-    ChooseInput(1, 3); // channel 2 on the input's front-end input
-    window->Pages->ValidateSignals();
-    window->UpdateStartEnabled();
+    // Channel 2 moves to an accelerometer on the input's front-end input:
+    // the measurand stays, the source clashes.
+    Measure(1, SignalQuantity::Acceleration);
+    Measure(3, SignalQuantity::Acceleration);
+    SelectFrfMode(8);
+    ASSERT_TRUE(window->startEnabled);
+    ChooseInput(1, 3);
     const UnicodeString same = "Signalquelle für Ein- und Ausgang dürfen nicht gleich sein.";
     for (int i : {0, 1, 3}) {
         EXPECT_EQ(InputHint(i), same);
@@ -875,8 +879,6 @@ TEST_F(TransferCheckTest, SameSourceBlocksTheStart) {
     EXPECT_FALSE(window->startEnabled);
 
     ChooseInput(1, 1);
-    window->Pages->ValidateSignals();
-    window->UpdateStartEnabled();
     for (int i : {0, 1, 3}) {
         EXPECT_TRUE(InputHint(i).IsEmpty());
         EXPECT_EQ(Frame(i)->ComboBox_Inputs->Color(), clWindow);
