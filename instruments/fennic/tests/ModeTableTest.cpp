@@ -72,7 +72,9 @@ struct ModeRowT {
 // Modes 5 and 6 keep the phase-size list as the mode before (1) left it, and
 // need microphones on the shown channels: the rig's sensors are
 // accelerometers, so the start stays disabled there. Mode 5 is offered only
-// for inputs of 40000 Hz and more, mode 6 only up to 40000 Hz.
+// for inputs of 40000 Hz and more, mode 6 only up to 40000 Hz. Mode 4 starts
+// in the transfer mode that needs a force input, so the start stays disabled
+// on accelerometers too.
 // clang-format off
 const ModeRowT kModeRows[] = {
     {410, 0, 0, "Betriebsart|Signal|Anzeige|Amplitudenliste|Grenzwerte|Cursoren|Datentransfer|Bericht|Melder",
@@ -84,7 +86,7 @@ const ModeRowT kModeRows[] = {
     {410, 3, 3, "Betriebsart|Signal|Trigger|PSD|Anzeige|Amplitudenliste|Markierung|Grenzwerte|Cursoren|Datentransfer|Bericht|Melder",
      {0}, true, false, true, false},
     {410, 4, 4, "Betriebsart|Signal|Trigger|FFT|Anzeige|Amplitudenliste|Markierung|Grenzwerte|Cursoren|Datentransfer|Bericht|Melder",
-     {0, 1}, true, true, false, true},
+     {0, 1}, false, true, false, true},
     {410, 5, 5, "Betriebsart|Signal|Trigger|FFT|Anzeige|Amplitudenliste|Markierung|Grenzwerte|Cursoren|Datentransfer|Bericht|Melder",
      {0, 1, 2, 3}, false, false, true, true, 48000.0},
     {410, 6, 6, "Betriebsart|Signal|Trigger|FFT|Anzeige|Amplitudenliste|Markierung|Grenzwerte|Cursoren|Datentransfer|Bericht|Melder",

@@ -178,6 +178,8 @@ TEST(SpectrumOracle, TransferFunctionEstimatorsAndCoherence) {
         FennicRig rig(BlockRig(4));
         std::vector<std::string> settings = OneChannel(rig, 4);
         settings.push_back(rig.InputLine(3, 3));
+        // Both sides measure acceleration: the pair is checked for equal measurands.
+        settings.push_back("FRFMode=6");
         settings.push_back("Window=0");
         if (averaging) {
             settings.push_back("StatOn=1");
