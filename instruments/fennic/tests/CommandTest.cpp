@@ -247,7 +247,7 @@ TEST(FennicCommands, AnalogTriggerStartsAfterTheCountdownAndTriggerOnceStops) {
         SCOPED_TRACE(mode);
         FennicRig rig;
         TForm_Fennic* form = rig.form;
-        form->cxComboBox_Mode->UserSelect(form->cxComboBox_Mode->Items()->IndexOfValue(1));
+        fennic_rig::ChooseMode(form, 1);
         rig.SetSine(0, 1.0, 100.0);
         form->TriggerMode = mode;
         form->TriggerChannel = 0;

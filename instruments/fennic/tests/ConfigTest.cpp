@@ -74,7 +74,7 @@ TEST(FennicConfig, WrittenReadAndWrittenAgainIsIdentical) {
         form->VirtF(8, nullptr);
         form->VirtF(8, nullptr);
         // Mode 1 offers the phase chart.
-        form->cxComboBox_Mode->UserSelect(form->cxComboBox_Mode->Items()->IndexOfValue(1));
+        fennic_rig::ChooseMode(form, 1);
         ASSERT_EQ(form->AnalysisMode, 1);
         form->RadioButton_digital->SetChecked(true);
         form->CheckBox_YGridFine->SetChecked(true);

@@ -359,7 +359,7 @@ namespace {
 class AxisRoutines : public ::testing::Test {
 protected:
     void SetUp() override {
-        form->cxComboBox_Mode->UserSelect(form->cxComboBox_Mode->Items()->IndexOfValue(1));
+        ChooseMode(form, 1);
         ASSERT_EQ(form->AnalysisMode, 1);
     }
     TChartAxis* Axis() { return form->Chart1->BottomAxis(); }

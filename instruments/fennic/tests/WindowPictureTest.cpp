@@ -52,7 +52,7 @@ TRect InForm(TForm* form, TControl* control) {
 TEST(WindowPicture, MeasuringWindowDrawsChartAndControls) {
     FennicRig rig;
     TForm_Fennic* form = rig.form;
-    form->cxComboBox_Mode->UserSelect(form->cxComboBox_Mode->Items()->IndexOfValue(1));
+    fennic_rig::ChooseMode(form, 1);
     form->Button_AddChannelClick(nullptr);
     rig.SetSine(0, 1.0, 100.0);
     rig.SetSine(1, 0.5, 250.0);
