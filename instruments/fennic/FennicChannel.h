@@ -97,7 +97,7 @@ public:
     // endpoint without buffer, else 0.
     int ProcessEndpointData(VAZModule* endpoint);
 
-    // ---- Display (spectrum drawing, scaling, cursors) ----
+    // ---- Display (spectrum drawing, scaling, cursors) (D) ----
     void ApplyColor() override;
     void ResetResults();
     void ComputeViewArrays(float* x, float* y, float* phase);
@@ -135,8 +135,9 @@ public:
     // Abscissa, amplitude and phase of the visible lines; any array may be
     // null.
     void FillExportColumns(float* abscissa, float* amplitude, float* phase);
+    // ---- end (D) ----
 
-    // ---- Limit curves ----
+    // ---- Limit curves (K) ----
     void SetupLimitFrames();
     void InitLimitFrames();
     void CheckLimitCurve();
@@ -146,6 +147,7 @@ public:
     void HideLimitEditingOnMiss(int x, int y);
     void HideLimitCurve();
     void DrawLimitCurve();
+    // ---- end (K) ----
 
     // ---- Input state and status bar ----
     void UpdateSensorStatus() override;

@@ -382,9 +382,23 @@ public:
     // Paints a panel of a channel's status bar (the bar's Tag is the channel).
     void StatusBar_DrawPanel(TStatusBar* bar, TStatusPanel* panel, const TRect& rect);
 
-    // ---- later parts: declared for the interface, no effect yet ----
-    void ComboBox_fUnitChange(TObject* /*Sender*/) {}
     void ComboBox_SpeedInputsChange(TObject* /*Sender*/);
+
+    // ---- display page: axes, units, zoom and cursors (W) ----
+    void ComboBox_fUnitChange(TObject* /*Sender*/) {}
+    void CheckBox_YGridFineClick(TObject* /*Sender*/) {}
+    void CheckBox_fGridFineClick(TObject* /*Sender*/) {}
+    void ComboBox_YDiffChange(TObject* /*Sender*/) {}
+    void ComboBox_fDiffChange(TObject* /*Sender*/) {}
+    void CheckBox_YLockAutoscaleClick(TObject* /*Sender*/) {}
+    void CheckBox_fLockAutoscaleClick(TObject* /*Sender*/) {}
+    void CheckBox_yLogAxisClick(TObject* /*Sender*/) {}
+    void ComboBox_PhaseSizeChange(TObject* /*Sender*/) {}
+    void CheckBox_Cursor_ActiveClick(TObject* /*Sender*/) {}
+    void ChartTool_CursorChange(TObject* /*Sender*/) {}
+    // ---- end (W) ----
+
+    // ---- peak list and trigger pages (P) ----
     void ComboBox_PeakListModeChange(TObject* /*Sender*/) {}
     void CheckBox_DrawPeakMarkClick(TObject* /*Sender*/) {}
     void CheckBox_MarksOverlapAxesClick(TObject* /*Sender*/) {}
@@ -396,18 +410,15 @@ public:
     void ComboBox_TriggerSourceChange(TObject* /*Sender*/) {}
     void VrNumEdit_PretriggerExit(TObject* /*Sender*/) {}
     void VrNumEdit_TriggerLevelExit(TObject* /*Sender*/) {}
-    void CheckBox_YGridFineClick(TObject* /*Sender*/) {}
-    void CheckBox_fGridFineClick(TObject* /*Sender*/) {}
-    void ComboBox_YDiffChange(TObject* /*Sender*/) {}
-    void ComboBox_fDiffChange(TObject* /*Sender*/) {}
-    void CheckBox_YLockAutoscaleClick(TObject* /*Sender*/) {}
-    void CheckBox_fLockAutoscaleClick(TObject* /*Sender*/) {}
-    void CheckBox_yLogAxisClick(TObject* /*Sender*/) {}
-    void ComboBox_PhaseSizeChange(TObject* /*Sender*/) {}
-    void CheckBox_Cursor_ActiveClick(TObject* /*Sender*/) {}
-    void ChartTool_CursorChange(TObject* /*Sender*/) {}
+    // ---- end (P) ----
+
+    // ---- result exports and report (R) ----
     void UpdateReportVariableList() {}
     void CreateExampleReport() {}
+    // ---- end (R) ----
+
+    // ---- limit pages (K) ----
+    // ---- end (K) ----
 
     // ---- modes, layout, set-up and form-level chains (G) ----
     // Analysis parameters of the active settings frame: the FFT frame, or
