@@ -1,0 +1,168 @@
+// The export and storage settings of the analyzers: where results go
+// (clipboard or file), the file name with placeholders, the data format and
+// when a file is stored (by hand, periodically, on the limit curves or on the
+// trigger). The frame owns the storage timer and builds the file names; what
+// is written is up to the window's writers, reached through ExportHost.
+//
+// Every result file is written to a temporary file in its folder and renamed
+// onto its name only when complete (WriteResultFile), so the e-mail
+// reporters, which read the files later on their own thread, never see a
+// half-written file.
+#pragma once
+
+#include "Buttons.h"
+#include "ExtCtrls.h"
+#include "FennicFrameParent.h"
+#include "ImgList.h"
+#include "ListCtrls.h"
+#include "MaskEdit.h"
+#include "StdCtrls.h"
+#include "UnicodeString.h"
+#include "Vr.h"
+
+#include <functional>
+
+class ConfigIOT;
+class TForm;
+class TStringList;
+
+// What the export frame needs of its window.
+class ExportHost {
+public:
+    virtual ~ExportHost() = default;
+
+    // The writers. destination: 1 the clipboard, 2 a file named by
+    // BuildFileName, 3 the fixed file for the e-mail reporters
+    // (BuildFixedFileName). File writers go through WriteResultFile.
+    virtual void ExportChartImage(int destination, bool png) = 0;
+    virtual void ExportChartMetafile(int destination) = 0;
+    virtual void ExportSpectrumText(int destination) = 0;
+    // Hands a stored file to every e-mail reporter in use.
+    virtual void SendFileToMailOutputs(const UnicodeString& fileName) = 0;
+    // True while the instrument measures.
+    virtual bool IsRunning() const = 0;
+    // Expands the file-name placeholders in place; 0 on success.
+    virtual int ParseExportFilename(UnicodeString& name) = 0;
+    // The window (owner of the folder chooser, brought to the front after
+    // it) and its copy button, whose glyph shows the destination; either
+    // may be null.
+    virtual TForm* GetForm() = 0;
+    virtual TBitBtn* GetCopyButton() = 0;
+};
+
+// Storage methods, in list order (the value stored as "StorageMethod").
+namespace StorageMethod {
+constexpr int Manual = 0;
+constexpr int Periodic = 1;
+constexpr int LimitCrossing = 2;
+constexpr int LimitExceeded = 3;
+constexpr int Trigger = 4;
+} // namespace StorageMethod
+
+// Data formats (the value stored as "DataFormat").
+namespace ExportFormat {
+constexpr int Bitmap = 0;
+constexpr int PNG = 1;
+constexpr int Metafile = 2;
+constexpr int Text = 3;
+} // namespace ExportFormat
+
+// Writes the file at path; true when it is complete.
+using ResultFileWriter = std::function<bool(const UnicodeString& path)>;
+
+class TFrame_ExportFyx : public TFennicFrame {
+public:
+    // The host is the owner when it implements ExportHost, unless given.
+    explicit TFrame_ExportFyx(TComponent* AOwner, ExportHost* host = nullptr);
+    ~TFrame_ExportFyx() override;
+    UnicodeString ClassName() const override { return "TFrame_ExportFyx"; }
+
+    // Translates the frame, restricts the file-name field, fills the two
+    // basic storage methods and runs the destination and clock handlers.
+    void Init();
+    // Level 2 adds the three triggered methods and selects the first one.
+    void FillStorageMethods(int featureLevel);
+    // Runs the timer only while measuring to a file with the periodic method.
+    void UpdateStorageTimer();
+    void StopStorageTimer();
+
+    // The file name of a manual or periodic store: placeholders expanded,
+    // made unique, its folder created; empty when that fails.
+    UnicodeString BuildFileName();
+    // The file name of a store for the e-mail reporters: "data" plus the
+    // extension, in the folder of the expanded name; empty when that fails.
+    UnicodeString BuildFixedFileName();
+
+    // Destination 1 while the clipboard is chosen, else 2.
+    void ExportNow();
+    // Clears LastFileName and calls the writer of the chosen format.
+    void Export(int destination);
+    // A store triggered by the limit curves or the trigger.
+    void TriggerStorage();
+
+    // Writes fileName through a temporary file in its folder, renamed onto
+    // fileName only when write returned true; otherwise the temporary file
+    // is removed and nothing is left. On success LastFileName becomes
+    // fileName. Returns 0, -100 for an empty name, -102 when the write
+    // failed.
+    int WriteResultFile(const UnicodeString& fileName, const ResultFileWriter& write);
+
+    void WriteConfig(TStringList* lines);
+    // Pass 1 reads every key, pass 3 only "Filename"; others read nothing.
+    void ReadConfig(ConfigIOT& reader, int pass);
+
+    // ---- state ----
+    int GetStorageMethod() const { return StorageMethod; }
+    // The file the last export wrote completely; empty when it wrote none.
+    const UnicodeString& GetLastFileName() const { return LastFileName; }
+    bool IsDestinationFile() const;
+    // 0 bitmap, 1 PNG, 2 metafile, 3 text.
+    int GetDataFormat() const;
+    // Extension of the chosen format, with its dot.
+    UnicodeString GetFormatExtension() const;
+    // Glyph of the copy button: 0 clipboard, 1 file.
+    int GetTransferGlyph() const { return TransferGlyph; }
+
+    // ---- event handlers ----
+    void RadioButton_DestinationClick(TObject* Sender);
+    void ComboBox_StorageMethodChange(TObject* Sender);
+    void MaskEdit_StorageClockChange(TObject* Sender);
+    void MaskEdit_ClockEnter(TObject* Sender);
+    void MaskEdit_ClockExit(TObject* Sender);
+    void MaskEdit_ClockKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+    void RadioButton_FormatClick(TObject* Sender);
+    void Button_DirClick(TObject* Sender);
+    void Timer_StorageTimer(TObject* Sender);
+    void CheckBox_LimitStorageFrequencyClick(TObject* Sender);
+    void MaskEdit_BlockStorageTimeChange(TObject* Sender);
+
+    // ---- controls (owned by the frame) ----
+    TGroupBox* GroupBox_Destination = nullptr;
+    TRadioButton* RadioButton_ToClipboard = nullptr;
+    TRadioButton* RadioButton_ToFile = nullptr;
+    TPanel* Panel_SaveToFile = nullptr;
+    TLabel* Label_Filename = nullptr;
+    VrStrEdit* VrStrEdit_File = nullptr;
+    TButton* Button_Dir = nullptr;
+    TComboBox* ComboBox_StorageMethod = nullptr;
+    TLabel* Label_StorageClock = nullptr;
+    TMaskEdit* MaskEdit_StorageClock = nullptr;
+    TLabel* Label_StorageClockUnit = nullptr;
+    TCheckBox* CheckBox_LimitStorageFrequency = nullptr;
+    TMaskEdit* MaskEdit_BlockStorageTime = nullptr;
+    TLabel* Label_BlockStorageTimeUnit = nullptr;
+    TGroupBox* GroupBox_Format = nullptr;
+    TRadioButton* RadioButton_Bitmap = nullptr;
+    TRadioButton* RadioButton_PNG = nullptr;
+    TRadioButton* RadioButton_EMF = nullptr;
+    TRadioButton* RadioButton_Text = nullptr;
+    TImageList* ImageList_TransferAction = nullptr;
+    TTimer* Timer_Storage = nullptr;
+
+private:
+    ExportHost* Host = nullptr;
+    UnicodeString SavedClockText;
+    int StorageMethod = -1;
+    UnicodeString LastFileName;
+    int TransferGlyph = 0;
+};
