@@ -17,6 +17,7 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "FennicChannel.h"
+#include "FennicFrameExport.h"
 #include "FennicHost.h"
 #include "ImageComboBox.h"
 #include "ImgList.h"
@@ -83,7 +84,7 @@ bool PeakYGreater(const PeakDataT& a, const PeakDataT& b);
 int ConvertSavedMode(int saved, int version);
 int ConvertSavedTriggerChannel(int saved, int version, int build, int mode);
 
-class TForm_Fennic : public TForm_VAZInstrument, public FennicWindowHost {
+class TForm_Fennic : public TForm_VAZInstrument, public FennicWindowHost, public ExportHost {
 public:
     explicit TForm_Fennic(TComponent* AOwner);
     ~TForm_Fennic() override;
@@ -385,36 +386,158 @@ public:
     void ComboBox_SpeedInputsChange(TObject* /*Sender*/);
 
     // ---- display page: axes, units, zoom and cursors (W) ----
-    void ComboBox_fUnitChange(TObject* /*Sender*/) {}
-    void CheckBox_YGridFineClick(TObject* /*Sender*/) {}
-    void CheckBox_fGridFineClick(TObject* /*Sender*/) {}
-    void ComboBox_YDiffChange(TObject* /*Sender*/) {}
-    void ComboBox_fDiffChange(TObject* /*Sender*/) {}
-    void CheckBox_YLockAutoscaleClick(TObject* /*Sender*/) {}
-    void CheckBox_fLockAutoscaleClick(TObject* /*Sender*/) {}
-    void CheckBox_yLogAxisClick(TObject* /*Sender*/) {}
-    void ComboBox_PhaseSizeChange(TObject* /*Sender*/) {}
-    void CheckBox_Cursor_ActiveClick(TObject* /*Sender*/) {}
-    void ChartTool_CursorChange(TObject* /*Sender*/) {}
+    // Controls of the display and cursor pages and of the chart made by the
+    // set-up (children of the form).
+    TVrSpinner* VrSpinner_f = nullptr;
+    TVrSpinner* VrSpinner_Y = nullptr;
+    TVrSpinner* VrSpinner_Cursor1 = nullptr;
+    TVrSpinner* VrSpinner_Cursor2 = nullptr;
+    TLabel* Label_YHeader = nullptr;
+    TPanel* Panel_PhaseSplitter = nullptr;
+
+    // Frequency axis.
+    void ComboBox_fUnitChange(TObject* Sender);
+    void CheckBox_fGridFineClick(TObject* Sender);
+    void ComboBox_fDiffChange(TObject* Sender);
+    void VrSpinner_fDownClick(TObject* Sender);
+    void VrSpinner_fUpClick(TObject* Sender);
+    void ChartTool_Arrows_fClick(TAxisArrowTool* Sender, bool AtStart);
+    void VrBButton_fZoomOutClick(TObject* Sender);
+    void VrBButton_fZoomInClick(TObject* Sender);
+    void Button_Scale_fClick(TObject* Sender);
+    void CheckBox_fLockAutoscaleClick(TObject* Sender);
+    void Chart1AllowScroll(TChartAxis* Sender, double& AMin, double& AMax, bool& AllowScroll);
+    void Chart1Scroll(TObject* Sender);
+    void Chart1Zoom(TObject* Sender);
+
+    // Value axes.
+    void CheckBox_YGridFineClick(TObject* Sender);
+    void CheckBox_yLogAxisClick(TObject* Sender);
+    void ComboBox_YDiffChange(TObject* Sender);
+    void BitBtn_YZoomInClick(TObject* Sender);
+    void BitBtn_YZoomOutClick(TObject* Sender);
+    void VrSpinner_YUpClick(TObject* Sender);
+    void VrSpinner_YDownClick(TObject* Sender);
+    void BitBtn_ZoomMaxClick(TObject* Sender);
+    void BitBtn_ZoomOneScaleClick(TObject* Sender);
+    void BitBtn_SplitZoomMaxClick(TObject* Sender);
+    void BitBtn_SplitZoomOneScaleClick(TObject* Sender);
+    void CheckBox_YLockAutoscaleClick(TObject* Sender);
+    void ComboBox_PhaseSizeChange(TObject* Sender);
+
+    // Chart mouse, size and drawing.
+    void Chart1DblClick(TObject* Sender);
+    // The right button's part of a press on the chart (client pixels).
+    void Chart1PhaseAxisMouseDown(TMouseButton Button, int X, int Y);
+    void Chart1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Chart1Resize(TObject* Sender);
+    void Chart1YAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int& Z, UnicodeString& Text,
+                              bool& DrawLabel);
+    void Chart1PhaseAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int& Z,
+                                  UnicodeString& Text, bool& DrawLabel);
+    void SeriesBeforeDrawValues(TObject* Sender);
+
+    // Cursors. The one-argument change takes the tool's own value (settings
+    // and programmatic moves); the tool's event passes the dragged value.
+    void CheckBox_Cursor_ActiveClick(TObject* Sender);
+    void GroupBox_CursorClick(TObject* Sender);
+    void ChartTool_CursorChange(TObject* Sender);
+    void ChartTool_CursorChange(TCursorTool* Sender, int x, int y, double XValue, double YValue,
+                                TChartSeries* Series, int ValueIndex);
+    void VrSpinner_CursorDownClick(TObject* Sender);
+    void VrSpinner_CursorUpClick(TObject* Sender);
+
+    // Chart split: the amplitude start position of channel 1 in percent;
+    // the phase side is active from 50 on.
+    bool PhaseSideActive() const;
+    // Restart rule tails: A after spinners, arrows and the automatic scale,
+    // B after zoom buttons and the mouse.
+    void FrequencyAxisChangedA();
+    void FrequencyAxisChangedB();
+    // Binds the handlers above to their controls and sets the chart up.
+    void BindAxisHandlers();
+    void BindCursorHandlers();
+    // The frequency scroll just ran its tail (an arrow click then needs none).
+    bool FreqScrollTailDone = false;
+    // Narrows lower .. upper (Hz, in and out) to the lines of the spectrum
+    // whose magnitude is above fraction times the largest one in the range.
+    static void FindSignificantRange(const FFTDataT& spectrum, double fraction, double& lower,
+                                     double& upper);
+    // ---- end (W) ----
     // ---- end (W) ----
 
     // ---- peak list and trigger pages (P) ----
-    void ComboBox_PeakListModeChange(TObject* /*Sender*/) {}
-    void CheckBox_DrawPeakMarkClick(TObject* /*Sender*/) {}
-    void CheckBox_MarksOverlapAxesClick(TObject* /*Sender*/) {}
-    void TrackBar_ValleyChange(TObject* /*Sender*/) {}
-    void TrackBar_SeaLevelChange(TObject* /*Sender*/) {}
-    void CheckBox_TriggerOnClick(TObject* /*Sender*/) {}
-    void RadioButton_TriggerRepeatClick(TObject* /*Sender*/) {}
-    void RadioButton_TriggerSourceClick(TObject* /*Sender*/) {}
-    void ComboBox_TriggerSourceChange(TObject* /*Sender*/) {}
-    void VrNumEdit_PretriggerExit(TObject* /*Sender*/) {}
-    void VrNumEdit_TriggerLevelExit(TObject* /*Sender*/) {}
+    // Controls of the two pages beyond those made with the window.
+    TTabSheet* TabSheet_PeakList = nullptr;
+    TTabSheet* TabSheet_HWList = nullptr;
+    TBevel* Bevel_PeakListDiv = nullptr;
+    TPanel* Panel_PeakListDrawSettings = nullptr;
+    TPanel* Panel_PeakListValley = nullptr;
+    TPanel* Panel_PeakListSeaLevel = nullptr;
+    TCheckBox* CheckBox_DrawHW = nullptr;
+    TBitBtn* BitBtn_CopyPeaks = nullptr;
+    TBitBtn* BitBtn_CopyHW = nullptr;
+    TGroupBox* GroupBox_TriggerMode = nullptr;
+    TGroupBox* GroupBox_TriggerTiming = nullptr;
+
+    // Valley percentage of a track bar position (99 at 0 and below).
+    static double ValleyToleranceOf(int position);
+    // The fixed valley percentage of peak-list mode 2: the half-value width
+    // is taken at 1/sqrt(2) of the peak (-3 dB).
+    static double HalfPowerValleyTolerance();
+
+    // Places the pages' extra controls and binds the pages' handlers; once,
+    // before the trigger controls are initialised.
+    void ArrangePeakAndTriggerPages();
+
+    void ComboBox_PeakListModeChange(TObject* Sender);
+    void CheckBox_DrawPeakMarkClick(TObject* Sender);
+    void CheckBox_DrawHWClick(TObject* Sender);
+    void CheckBox_HWInterpolationClick(TObject* Sender);
+    void CheckBox_MarksOverlapAxesClick(TObject* Sender);
+    void TrackBar_ValleyChange(TObject* Sender);
+    void TrackBar_SeaLevelChange(TObject* Sender);
+    void SeriesGetMarkText(TChartSeries* Sender, int ValueIndex, UnicodeString& MarkText);
+    void BitBtn_CopyPeaksClick(TObject* Sender);
+    void BitBtn_CopyHWClick(TObject* Sender);
+    // The table as tab-separated text on the clipboard; -103 while another
+    // program holds the clipboard.
+    int CopyTableToClipboard(TPxDataGrid* grid);
+    void PxDataGrid_MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                              int Y);
+    void CheckBox_TriggerOnClick(TObject* Sender);
+    void RadioButton_TriggerRepeatClick(TObject* Sender);
+    void RadioButton_TriggerSourceClick(TObject* Sender);
+    void ComboBox_TriggerSourceChange(TObject* Sender);
+    void VrNumEdit_PretriggerExit(TObject* Sender);
+    void VrNumEdit_TriggerLevelExit(TObject* Sender);
     // ---- end (P) ----
 
     // ---- result exports and report (R) ----
-    void UpdateReportVariableList() {}
-    void CreateExampleReport() {}
+    // Writers behind the export frame. Destination 1 is the clipboard, 2 the
+    // file the frame names, 3 the fixed file for the e-mail reporters (the
+    // metafile and text writers treat 3 like 2).
+    void ExportChartImage(int destination, bool png) override;
+    void ExportChartMetafile(int destination) override;
+    void ExportSpectrumText(int destination) override;
+    int ParseExportFilename(UnicodeString& name) override { return ParseFilename(name); }
+    TBitBtn* GetCopyButton() override { return BitBtn_Copy; }
+    // The text's UTF-8 bytes without a terminator; returns the stream.
+    static std::ostream& WriteUtf8Text(std::ostream& stream, const UnicodeString& text);
+    // The caption rows under a chart picture whose date line is at y0: the
+    // channel lines, and the cursor columns or the characteristic lines.
+    void DrawExportCaptions(TCanvas& canvas, int y0);
+    // The spectrum table of the shown channels with LF line ends; false
+    // (and nothing) when a shown channel has no spectrum.
+    bool BuildSpectrumText(std::string& text);
+
+    // Offered variables by the shown channels and the manager's build.
+    void UpdateReportVariableList();
+    void CreateExampleReport();
+    // The tree's OnPrintVariable: var stays null or gets a new variable.
+    void ReportTree1PrintVariable(TObject* Sender, int index, PrintableReportVariable*& var);
+    // What a text variable prints; empty for none.
+    UnicodeString ReportVariableText(int index);
     // ---- end (R) ----
 
     // ---- limit pages (K) ----
