@@ -1,0 +1,158 @@
+// Display routines of an analyzer channel over its chart objects and tables.
+#include "FennicDisplay.h"
+
+#include "Axishelper.h"
+#include "Chart.h"
+#include "Formathelper.h"
+#include "PxDataGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+void ApplyAxisSplit(double splitPercent, AxisNavigatorT* value, AxisNavigatorT* phase,
+                    bool firstChannel) {
+    if (!std::isfinite(splitPercent))
+        return;
+    const double p = std::trunc(splitPercent);
+    if (value != nullptr) {
+        const bool logarithmic = (value->constraints != nullptr && value->constraints->is_log()) ||
+                                 (value->axis != nullptr && value->axis->Logarithmic());
+        value->set_enabled(p < 90);
+        value->set_zoom_enabled(p < 50 && (firstChannel || !logarithmic));
+        if (value->axis != nullptr)
+            value->axis->Grid.Visible = p < 50;
+    }
+    if (phase != nullptr) {
+        phase->set_enabled(p > 10);
+        phase->set_zoom_enabled(p > 50);
+        if (phase->axis != nullptr)
+            phase->axis->Grid.Visible = p > 50;
+    }
+}
+
+namespace {
+
+// The lines of a mark text, broken at CR, LF or CR LF.
+std::vector<UnicodeString> MarkTextLines(const UnicodeString& text) {
+    std::vector<UnicodeString> lines;
+    const std::u16string& s = text.u16();
+    std::u16string line;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\r' || s[i] == u'\n') {
+            lines.emplace_back(line);
+            line.clear();
+            if (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n')
+                ++i;
+        } else {
+            line.push_back(s[i]);
+        }
+    }
+    lines.emplace_back(line);
+    return lines;
+}
+
+bool Intersect(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+} // namespace
+
+TRect PeakMarkRect(TChartSeries* series, int point) {
+    if (series == nullptr || series->ParentChart() == nullptr || point < 0 ||
+        point >= series->Count())
+        return TRect{};
+    TSeriesMarks* marks = series->Marks();
+    UnicodeString text = marks->DefaultText(point);
+    if (series->OnGetMarkText)
+        series->OnGetMarkText(series, point, text);
+    if (text.IsEmpty())
+        return TRect{};
+    TChart* chart = series->ParentChart();
+    chart->EnsureLayout();
+    TCanvas* canvas = chart->Canvas();
+    const TFont saved = canvas->Font;
+    canvas->Font = marks->Font;
+    const std::vector<UnicodeString> lines = MarkTextLines(text);
+    const int lineHeight = canvas->TextHeight("0");
+    int w = 0;
+    for (const UnicodeString& line : lines)
+        w = std::max(w, canvas->TextWidth(line));
+    canvas->Font = saved;
+    w += marks->MarginLeft + marks->MarginRight;
+    const int h = lineHeight * static_cast<int>(lines.size()) + marks->MarginTop + marks->MarginBottom;
+    const int px = series->CalcXPos(point);
+    const int bottom = series->CalcYPos(point) - std::max(0, marks->ArrowLength);
+    return TRect{px - w / 2, bottom - h, px - w / 2 + w, bottom};
+}
+
+int ArrangePeakMarks(TChartSeries* series, std::span<const PeakMarkT> peaks, double lo, double hi) {
+    if (series == nullptr)
+        return 0;
+    TSeriesMarks* marks = series->Marks();
+    struct Shown {
+        PeakMarkT peak;
+        TRect rect;
+    };
+    std::vector<Shown> kept;
+    for (const PeakMarkT& p : peaks) {
+        if (!p.Labelled || p.LabelPoint < 0 || p.LabelPoint >= series->Count())
+            continue;
+        TMarksItem& item = marks->Item(p.LabelPoint);
+        item.Visible = false;
+        if (!(p.Frequency >= lo && p.Frequency <= hi))
+            continue;
+        item.Visible = true;
+        item.Bold = false;
+        kept.push_back({p, TRect{}});
+    }
+    int shown = static_cast<int>(kept.size());
+    if (kept.size() < 2)
+        return shown;
+    // Strongest first (stable: equal amplitudes keep their order).
+    std::stable_sort(kept.begin(), kept.end(), [](const Shown& a, const Shown& b) {
+        return a.peak.Amplitude > b.peak.Amplitude;
+    });
+    for (Shown& s : kept)
+        s.rect = PeakMarkRect(series, s.peak.LabelPoint);
+    for (std::size_t first = 0; first + 1 < kept.size(); ++first) {
+        const TRect& r = kept[first].rect;
+        int hidden = 0;
+        for (std::size_t k = first + 1; k < kept.size();) {
+            if (!r.IsEmpty() && Intersect(r, kept[k].rect)) {
+                marks->Item(kept[k].peak.LabelPoint).Visible = false;
+                kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
+                ++hidden;
+                --shown;
+            } else {
+                ++k;
+            }
+        }
+        if (hidden > 0)
+            marks->Item(kept[first].peak.LabelPoint).Bold = true;
+    }
+    return shown;
+}
+
+int NextPhaseRange(int range) {
+    return range >= 0 && range < 2 ? range + 1 : 0;
+}
+
+void UpdatePeakList(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned channel, int mode,
+                    std::span<const PeakRowT> peaks) {
+    TPxDataGrid::RowListT rows;
+    rows.reserve(peaks.size());
+    if (mode == 1 && peakGrid != nullptr) {
+        for (const PeakRowT& p : peaks)
+            rows.push_back({DoubleToHz(p.Frequency), DoubleToAmp(p.Amplitude)});
+        peakGrid->UpdateData(channel, rows);
+    } else if (mode == 2 && halfValueGrid != nullptr) {
+        for (const PeakRowT& p : peaks) {
+            const double width = static_cast<double>(p.UpperEdge) - p.LowerEdge;
+            rows.push_back({DoubleToHz(p.Frequency), DoubleToHz(width),
+                            DoubleToAmp(2.0 * std::numbers::pi * width),
+                            DoubleToAmp(std::numbers::pi * width)});
+        }
+        halfValueGrid->UpdateData(channel, rows);
+    }
+}

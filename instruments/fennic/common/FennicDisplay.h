@@ -1,0 +1,90 @@
+// Display routines of an analyzer channel that work on its chart objects and
+// tables alone: the split of the chart between value and phase area, the
+// peak marks that would overlap, the phase range cycle and the rows of the
+// peak and half-value tables. The analyzers call them with their own series,
+// navigators and grids.
+#pragma once
+
+#include "Graphics.h"
+
+#include <span>
+#include <vector>
+
+class AxisNavigatorT;
+class TChartSeries;
+class TPxDataGrid;
+
+// Enables navigation, zoom and grid of the value and of the phase axis for a
+// split at splitPercent (the value axis' start position; truncated): the
+// value side below 90 %, the phase side above 10 %; zoom and grid only on
+// the side that holds more than half of the chart. On a logarithmic value
+// axis only the first channel offers the value zoom. Null navigators are
+// skipped.
+void ApplyAxisSplit(double splitPercent, AxisNavigatorT* value, AxisNavigatorT* phase,
+                    bool firstChannel);
+
+// A labelled peak as the marks see it: its x in chart units, its amplitude as
+// displayed and the point whose mark carries its label.
+struct PeakMarkT {
+    float Frequency = 0;
+    float Amplitude = 0;
+    int LabelPoint = 0;
+    bool Labelled = false;
+};
+
+// Rectangle the mark of a series point takes when drawn with the marks' font
+// (chart pixels); empty for a point without a mark text.
+TRect PeakMarkRect(TChartSeries* series, int point);
+
+// Shows the marks of the labelled peaks inside lo .. hi (chart x units) and
+// hides the others; of marks that would overlap, the strongest peak keeps
+// its mark, drawn bold when it hides others. Returns the number of marks
+// left shown.
+int ArrangePeakMarks(TChartSeries* series, std::span<const PeakMarkT> peaks, double lo, double hi);
+
+template <class R>
+int ArrangePeakMarks(TChartSeries* series, const std::vector<R>& peaks, double lo, double hi) {
+    std::vector<PeakMarkT> marks;
+    marks.reserve(peaks.size());
+    for (const R& p : peaks)
+        marks.push_back({p.frequency, p.amplitude, p.labelPoint, p.labelled});
+    return ArrangePeakMarks(series, std::span<const PeakMarkT>(marks), lo, hi);
+}
+
+// Drops the peaks whose frequency lies below lower or above upper (or is not
+// a number).
+template <class R> void FilterPeaksToRange(std::vector<R>& peaks, double lower, double upper) {
+    std::erase_if(peaks, [lower, upper](const R& p) {
+        return !(p.frequency >= lower && p.frequency <= upper);
+    });
+}
+
+// The phase range after range: 0 (as computed), 1 (0 to 360), 2 (continuous),
+// then 0 again; any other value starts over at 0.
+int NextPhaseRange(int range);
+
+// One row source of the peak tables: frequency and amplitude as shown, the
+// half-value crossings in Hz.
+struct PeakRowT {
+    float Frequency = 0;
+    float Amplitude = 0;
+    float LowerEdge = 0;
+    float UpperEdge = 0;
+};
+
+// Replaces the rows of the channel's column group: peak-list mode 1 fills
+// the peak grid (frequency, amplitude), mode 2 the half-value grid
+// (frequency, Δf, Δω = 2πΔf, δ = πΔf); other modes change nothing. A null
+// grid is skipped.
+void UpdatePeakList(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned channel, int mode,
+                    std::span<const PeakRowT> peaks);
+
+template <class R>
+void UpdatePeakList(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned channel, int mode,
+                    const std::vector<R>& peaks) {
+    std::vector<PeakRowT> rows;
+    rows.reserve(peaks.size());
+    for (const R& p : peaks)
+        rows.push_back({p.frequency, p.amplitude, p.lowerEdge, p.upperEdge});
+    UpdatePeakList(peakGrid, halfValueGrid, channel, mode, std::span<const PeakRowT>(rows));
+}
