@@ -193,6 +193,10 @@ void TForm_Fennic::SetupReport() {
     ReportTree1->SetVariableNameArray(ReportVariableNames.data(),
                                       static_cast<int>(ReportVariableNames.size()));
     ReportTree1->SetConfigName("");
+    ReportTree1->OnPrintVariable = [this](TObject* sender, int index,
+                                          PrintableReportVariable*& var) {
+        ReportTree1PrintVariable(sender, index, var);
+    };
     UpdateReportVariableList();
     GraphicVariables = {24};
     ReportTree1->SetGraphicVariablesIndexArray(GraphicVariables.data(),

@@ -1,0 +1,176 @@
+// The analyzer's side of the report tree: which variables it offers, the
+// example report every new window starts with, and the printable content of
+// each variable when a report is printed.
+#include "FennicForm.h"
+
+#include "DateUtils.h"
+#include "Dirhelper.h"
+#include "FennicChannel.h"
+#include "FennicSignalFrames.h"
+#include "ReportVariables.h"
+#include "WallClockMemory.h"
+
+#include <algorithm>
+
+using fennic::T;
+
+namespace {
+
+// Variable indexes (the channel kinds take four each, channel 1 first).
+constexpr int kSensor = 0;
+constexpr int kSource = 4;
+constexpr int kQuantityWithUnit = 8;
+constexpr int kUnit = 12;
+constexpr int kParameter = 16;
+constexpr int kFftMethod = 20;
+constexpr int kDate = 21;
+constexpr int kTime = 22;
+constexpr int kProgramVersion = 23;
+constexpr int kChartPicture = 24;
+constexpr int kPeakList = 25;
+constexpr int kMeasuringDate = 26;
+constexpr int kMeasuringTime = 27;
+constexpr int kVariableCount = 28;
+
+// The manager type whose clock is the replayed measurement's.
+constexpr int kReplayManager = 2;
+// Column width of the peak-list table in mm.
+constexpr int kPeakColumnWidth = 20;
+
+} // namespace
+
+void TForm_Fennic::UpdateReportVariableList() {
+    const int shown = std::clamp(NumChannels, 0, 4);
+    OfferedReportVariables.clear();
+    for (int kind : {kSensor, kSource, kQuantityWithUnit, kUnit, kParameter})
+        for (int i = 0; i < shown; ++i)
+            OfferedReportVariables.push_back(kind + i);
+    OfferedReportVariables.insert(OfferedReportVariables.end(), {kFftMethod, kDate, kTime});
+    if (ManagerKind == kReplayManager)
+        OfferedReportVariables.insert(OfferedReportVariables.end(),
+                                      {kMeasuringDate, kMeasuringTime});
+    OfferedReportVariables.insert(OfferedReportVariables.end(),
+                                  {kProgramVersion, kPeakList, kChartPicture});
+    if (ReportTree1)
+        ReportTree1->SetVariableIndexArray(OfferedReportVariables.data(),
+                                           static_cast<int>(OfferedReportVariables.size()));
+}
+
+void TForm_Fennic::CreateExampleReport() {
+    if (ReportTree1 == nullptr)
+        return;
+    TTreeNode* report = ReportTree1->AddReport(T("Beispielbericht"));
+    TFont font;
+    font.Name = "Arial";
+    font.Size = 24;
+    font.Style = TFontStyles{fsBold};
+    font.Color = clNavy;
+    ReportTree1->AddText(report, T("Messbericht"), 75, 13, &font);
+    font.Size = 10;
+    font.Color = clBlack;
+    ReportTree1->AddText(report, T("Messung durchgeführt von:"), 25, 29, &font);
+    font.Style.Clear();
+    ReportTree1->AddText(report, T("Dienstleister Name 1"), 25, 35, &font);
+    ReportTree1->AddText(report, T("Dienstleister Name 2"), 25, 40, &font);
+    ReportTree1->AddText(report, T("Dienstleister Straße"), 25, 45, &font);
+    ReportTree1->AddText(report, T("Dienstleister PLZ Ort"), 25, 52, &font);
+    ReportTree1->AddText(report, T("Dienstleister Tel."), 25, 60, &font);
+    const UnicodeString resources = GetDefaultResourcesDir();
+    ReportTree1->AddPicture(report, resources + "\\Company_Logo.PNG", 82, 35, 15, 100, 100);
+    font.Style = TFontStyles{fsBold};
+    ReportTree1->AddText(report, T("Messung durchgeführt für:"), 115, 29, &font);
+    font.Style.Clear();
+    ReportTree1->AddText(report, T("Kunde Name 1"), 115, 35, &font);
+    ReportTree1->AddText(report, T("Kunde Name 2"), 115, 40, &font);
+    ReportTree1->AddText(report, T("Kunde Straße"), 115, 45, &font);
+    ReportTree1->AddText(report, T("Kunde PLZ / Ort"), 115, 52, &font);
+    ReportTree1->AddVariable(report, kDate, 25, 70, &font);
+    ReportTree1->AddVariable(report, kTime, 45, 70, &font);
+    ReportTree1->AddVariable(report, kQuantityWithUnit, 25, 75, &font);
+    ReportTree1->AddVariable(report, kChartPicture, 25, 90, 125, 300, 300);
+    ReportTree1->AddText(report, T("Mess-System:"), 27, 270, &font);
+    ReportTree1->AddText(report, "Pexaro", 70, 270, &font);
+    ReportTree1->AddText(report, T("Messprogramm:"), 27, 275, &font);
+    ReportTree1->AddVariable(report, kProgramVersion, 70, 275, &font);
+    ReportTree1->AddPicture(report, resources + "\\Pexaro_Logo.PNG", 180, 268, 9, 100, 100);
+    ReportTree1->ExpandReports();
+}
+
+UnicodeString TForm_Fennic::ReportVariableText(int index) {
+    if (index >= 0 && index < kFftMethod) {
+        const FennicChannel* channel = Channels[index % 4].get();
+        if (channel == nullptr)
+            return UnicodeString();
+        const TFrame_SignalFyx* frame = channel->GetSignalFrame();
+        const auto panel = [&](int i) {
+            const TStatusPanel* item =
+                channel->StatusBar ? channel->StatusBar->Panels()->Items(i) : nullptr;
+            return item ? item->Text() : UnicodeString();
+        };
+        const UnicodeString quantity = frame ? frame->GetMeasurandText() : UnicodeString();
+        const UnicodeString unit = frame ? frame->GetUnitTextSingleLine() : UnicodeString();
+        switch (index / 4 * 4) {
+        case kSensor:
+            return panel(0);
+        case kSource:
+            return panel(1);
+        case kQuantityWithUnit:
+            return quantity + "[" + unit + "]";
+        case kUnit:
+            return unit;
+        default: // kParameter
+            return quantity;
+        }
+    }
+    switch (index) {
+    case kDate:
+        return DateToStr(Now());
+    case kTime:
+        return TimeToStr(Now());
+    case kProgramVersion:
+        return Caption();
+    case kMeasuringDate:
+    case kMeasuringTime:
+        if (ManagerKind != kReplayManager || CentralWallClock == nullptr)
+            return UnicodeString();
+        return index == kMeasuringDate ? DateToStr(CentralWallClock->now())
+                                       : TimeToStr(CentralWallClock->now());
+    default:
+        return UnicodeString();
+    }
+}
+
+void TForm_Fennic::ReportTree1PrintVariable(TObject* /*Sender*/, int index,
+                                            PrintableReportVariable*& var) {
+    var = nullptr;
+    if (index < 0 || index >= kVariableCount)
+        return;
+    const bool graphic = ReportTree1 && ReportTree1->IsGraphicVariable(index);
+    if (!graphic) {
+        const UnicodeString text = ReportVariableText(index);
+        if (!text.IsEmpty()) {
+            var = new StringReportVariable(text);
+            return;
+        }
+    }
+    if (index == kChartPicture) {
+        if (Chart1 == nullptr || !Chart1->Visible())
+            return;
+        std::unique_ptr<TBitmap> bitmap =
+            Chart1->TeeCreateBitmap(clWhite, TRect(0, 0, Chart1->Width(), Chart1->Height()));
+        if (bitmap)
+            var = new BMPReportVariable(bitmap.release());
+        return;
+    }
+    if (index == kPeakList) {
+        const TPxDataGrid* grid = PeakListMode == 1   ? PxDataGrid_PeakList
+                                  : PeakListMode == 2 ? PxDataGrid_HW
+                                                      : nullptr;
+        if (grid == nullptr)
+            return;
+        std::vector<TStringList*> columns;
+        grid->CopyToColumnVector(columns);
+        std::vector<int> widths(columns.size(), kPeakColumnWidth);
+        var = new TabbedListReportVariable(std::move(columns), std::move(widths));
+    }
+}
