@@ -97,6 +97,14 @@ public:
     // Mode 5 (weighting filter) and mode 6 (low frequency) acoustics frames.
     virtual TFrame_SignalAcousticsFyx* GetAcousticsFrame() const = 0;
     virtual TFrame_SignalAcousticsFyx* GetAcousticsLFFrame() const = 0;
+
+    // ---- Limit curve ----
+    // Rebuilds the curve in the chart from the current limit frame.
+    virtual void DrawLimitCurve() {}
+    // Ends the editing of the curve in the chart, then draws it again.
+    virtual void HideLimitCurve() {}
+    // Shows or hides the curve's series (with the frame's switch).
+    virtual void ShowLimitSeries(bool /*visible*/) {}
 };
 
 // The analyzer window as the shared frames see it.
@@ -125,4 +133,22 @@ public:
     virtual void RedrawAllChannels() = 0;
     // Renews the caption of the trigger level group (its unit).
     virtual void UpdateTriggerLevelCaption() = 0;
+
+    // ---- Abscissa units and limit curves ----
+    // Factor from Hz to the frequency axis (1 on an order axis).
+    virtual double GetOrderFactor() const { return 1.0; }
+    // Factor from the frequency axis to Hz (1 on an order axis).
+    virtual double GetFrequencyUnitFactor() const { return 1.0; }
+    // Factor from Hz to the chosen frequency unit, also on an order axis.
+    virtual double GetHzToUnit() const { return 1.0; }
+    // Text of the chosen frequency unit ("Hz" or "1/min").
+    virtual UnicodeString GetFrequencyUnitText() const { return "Hz"; }
+    // The highest order the order analysis can be set to.
+    virtual double GetOrderLimitMaximum() const { return 0.0; }
+    // Instrument type number written into limit-curve files.
+    virtual int GetLimitFileType() const { return 410; }
+    // Every shown channel draws its limit curve again.
+    virtual void UpdateAllLimitCurves() {}
+    // The next evaluation sends the reporters' states again.
+    virtual void ClearOutputStatesSent() {}
 };
