@@ -134,8 +134,12 @@ int TForm_Fennic::VirtF(int code, void* arg) {
         ExportRequest = true;
         return 0;
     case 500:
-        // Storing on request needs the export settings, which are not part
-        // of the window yet; nothing is stored.
+        // A stored result on the manager's request, only where the user
+        // chose automatic storing to files.
+        if (ExportFrame && ExportFrame->RadioButton_ToFile &&
+            ExportFrame->RadioButton_ToFile->Checked() &&
+            ExportFrame->GetStorageMethod() != StorageMethod::Manual)
+            ExportRequest = true;
         return 0;
     default:
         return TForm_VAZInstrument::VirtF(code, arg);
@@ -614,8 +618,9 @@ int TForm_Fennic::ProcessEndpointData(VAZEndpoint* endpoint) {
 int TForm_Fennic::ExportData(int kind) {
     if (kind == 0)
         return ExportBlock();
-    // Kinds 1 and 2 go through the export settings, which the window does
-    // not have yet.
+    // 1 the clipboard, 2 a file, in the format the export frame shows.
+    if ((kind == 1 || kind == 2) && ExportFrame)
+        ExportFrame->Export(kind);
     return 0;
 }
 

@@ -51,7 +51,8 @@ void TForm_Fennic::Button_CloneClick(TObject* /*Sender*/) {
 }
 
 void TForm_Fennic::BitBtn_CopyClick(TObject* /*Sender*/) {
-    // Exports go through the export frame, which joins with the exports.
+    if (ExportFrame)
+        ExportFrame->ExportNow();
 }
 
 void TForm_Fennic::AlignMainInstrument() {
