@@ -541,6 +541,8 @@ public:
     // ---- end (R) ----
 
     // ---- limit pages (K) ----
+    // True when the current limit frame of a shown channel passes the test.
+    bool AnyShownLimitFrame(bool (*test)(const TFrame_LimitFyx& frame)) const;
     // ---- end (K) ----
 
     // ---- modes, layout, set-up and form-level chains (G) ----

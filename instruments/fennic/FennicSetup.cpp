@@ -169,8 +169,17 @@ void TForm_Fennic::InitFrequencyAxis() {
 }
 
 void TForm_Fennic::CreateSettingsFrames() {
-    // The markers, export, bearing and bearing catalogue frames join with
-    // the display and bearing functions; the order-analysis frame is here.
+    // The markers, bearing and bearing catalogue frames join with the
+    // display and bearing functions; the export and order-analysis frames
+    // are here.
+    if (!ExportFrame) {
+        ExportFrame = new TFrame_ExportFyx(this);
+        ExportFrame->SetName("Frame_Export");
+        if (TabSheet_DataTransfer)
+            ExportFrame->SetParent(TabSheet_DataTransfer);
+        ExportFrame->SetAlign(alClient);
+        ExportFrame->Init();
+    }
     if (!ResamplingFrame && FftFrame) {
         ResamplingFrame = new TFrame_Resampling(this);
         ResamplingFrame->SetName("Frame_Resampling");
@@ -187,6 +196,7 @@ void TForm_Fennic::CreateSettingsFrames() {
 }
 
 void TForm_Fennic::InitTriggerControls() {
+    ArrangePeakAndTriggerPages();
     TriggerLevelValue = 0.0;
     TriggerLevel = 1.0;
     if (VrNumEdit_TriggerLevel)
