@@ -5,6 +5,7 @@
 #include "FennicForm.h"
 #include "FennicKernels.h"
 #include "FennicFrameFFT.h"
+#include "FennicFrameLimit.h"
 #include "FennicSignalFrames.h"
 
 #include "Chart.h"
@@ -416,8 +417,13 @@ void FennicChannel::WriteSettings(TStringList* lines, int index) {
     const UnicodeString suffix = KeySuffix(index < 0 ? GetIndex() : index);
     if (SignalFrame != nullptr)
         SignalFrame->WriteConfig(lines, suffix);
-    if (Window != nullptr && Window->FeatureLevel == 2 && AcousticFrame != nullptr)
-        AcousticFrame->WriteConfig(lines, suffix);
+    if (Window != nullptr && Window->FeatureLevel == 2) {
+        if (AcousticFrame != nullptr)
+            AcousticFrame->WriteConfig(lines, suffix);
+        for (TFrame_LimitFyx* frame : {FrequencyLimitFrame, OrderLimitFrame})
+            if (frame != nullptr)
+                frame->WriteConfig(lines, suffix);
+    }
     const AxisParmsT value = ValueAxis != nullptr ? AxisParmsT(ValueAxis) : AxisParmsT(0.0, 10.0);
     const AxisParmsT phase =
         PhaseAxis != nullptr ? AxisParmsT(PhaseAxis) : AxisParmsT(-180.0, 180.0);
@@ -434,8 +440,13 @@ void FennicChannel::ReadSettings(ConfigIOT& reader) {
     const UnicodeString suffix = KeySuffix(GetIndex());
     if (SignalFrame != nullptr)
         SignalFrame->ReadConfig(reader, suffix);
-    if (Window != nullptr && Window->FeatureLevel == 2 && AcousticFrame != nullptr)
-        AcousticFrame->ReadConfig(reader, suffix);
+    if (Window != nullptr && Window->FeatureLevel == 2) {
+        if (AcousticFrame != nullptr)
+            AcousticFrame->ReadConfig(reader, suffix);
+        for (TFrame_LimitFyx* frame : {FrequencyLimitFrame, OrderLimitFrame})
+            if (frame != nullptr)
+                frame->ReadConfig(reader, suffix);
+    }
 
     if (ValueAxis != nullptr) {
         AxisParmsT value(ValueAxis);
@@ -500,6 +511,10 @@ void FennicChannel::ShowOrderData() {
     CurrentEndpoint = CurrentResult->Endpoint;
     if (OrderLimitFrame != nullptr)
         CurrentLimitFrame = OrderLimitFrame;
+    if (FrequencyLimitFrame != nullptr)
+        FrequencyLimitFrame->Hide();
+    if (OrderLimitFrame != nullptr)
+        OrderLimitFrame->Show();
 }
 
 void FennicChannel::ShowFrequencyData() {
@@ -507,4 +522,8 @@ void FennicChannel::ShowFrequencyData() {
     CurrentEndpoint = CurrentResult->Endpoint;
     if (FrequencyLimitFrame != nullptr)
         CurrentLimitFrame = FrequencyLimitFrame;
+    if (OrderLimitFrame != nullptr)
+        OrderLimitFrame->Hide();
+    if (FrequencyLimitFrame != nullptr)
+        FrequencyLimitFrame->Show();
 }

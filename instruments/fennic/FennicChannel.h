@@ -145,8 +145,9 @@ public:
     void OnLimitPointSelected(int pointIndex);
     void OnLimitPointDragged(int pointIndex);
     void HideLimitEditingOnMiss(int x, int y);
-    void HideLimitCurve();
-    void DrawLimitCurve();
+    void HideLimitCurve() override;
+    void DrawLimitCurve() override;
+    void ShowLimitSeries(bool visible) override;
     // ---- end (K) ----
 
     // ---- Input state and status bar ----

@@ -8,6 +8,7 @@
 #include "FennicChainWrappers.h"
 #include "FennicChannel.h"
 #include "FennicFrameFFT.h"
+#include "FennicFrameLimit.h"
 #include "FennicFrameResampling.h"
 #include "FennicSignalFrames.h"
 #include "Formathelper.h"
@@ -537,30 +538,41 @@ TForm_Fennic::LimitStepT TForm_Fennic::DecideLimitStep(const LimitStateT& s) {
 
 void TForm_Fennic::EvaluateLimitStates() {
     // The limit frames of the channels keep the on, violated and report
-    // states, the export frame the storage method; while they are missing
-    // no curve is on, nothing is violated and nothing is stored.
+    // states, the export frame the storage method.
+    auto violated = [](const TFrame_LimitFyx& frame) { return frame.LimitViolated; };
     LimitStateT state;
+    state.anyOn = AnyShownLimitFrame([](const TFrame_LimitFyx& frame) { return frame.LimitsOn; });
+    state.anyReportBox = AnyShownLimitFrame([](const TFrame_LimitFyx& frame) {
+        return frame.CheckBox_CheckLimits != nullptr && frame.CheckBox_CheckLimits->Checked();
+    });
     state.sent = OutputStatesSent;
     state.mailInUse = IsOutputTypeUsed(kMailOutput);
-    state.before = false;
+    state.storageMethod = ExportFrame ? ExportFrame->GetStorageMethod() : 0;
+    state.before = AnyShownLimitFrame(violated);
     LimitStepT step = DecideLimitStep(state);
     if (!step.evaluate)
         return;
-    for (int i = 0; i < NumChannels; ++i)
-        if (FennicChannel* channel = GetChannel(i))
+    for (int i = 0; i < 4; ++i)
+        if (FennicChannel* channel = GetChannel(i); channel && channel->Shown)
             channel->CheckLimitCurve();
-    state.after = false;
+    state.after = AnyShownLimitFrame(violated);
     step = DecideLimitStep(state);
     if (step.mail)
         MailStoredResult();
     if (step.send)
         SendOutputStates();
+    if (step.store && ExportFrame)
+        ExportFrame->TriggerStorage();
 }
 
 void TForm_Fennic::SendOutputStates() {
-    // State 2 while a shown channel's limit frame reports a violation; the
-    // frames come later, so the state is 0 (state 1 is never sent).
-    const int state = 0;
+    // State 2 while a shown channel's limit frame reports a violation (state
+    // 1 is never sent).
+    const int state = AnyShownLimitFrame([](const TFrame_LimitFyx& frame) {
+                          return frame.IsReportingViolation();
+                      })
+                          ? 2
+                          : 0;
     for (const OutputInfo& info : UsedOutputs)
         if (info.Output)
             info.Output->OutputState(state);
@@ -568,8 +580,12 @@ void TForm_Fennic::SendOutputStates() {
 }
 
 void TForm_Fennic::MailStoredResult() {
-    // The export frame writes the result file that is mailed; without it no
-    // file was stored, so there is nothing to send.
+    // Only a file this export wrote completely is mailed; an export that
+    // wrote nothing leaves the name empty.
+    if (!ExportFrame)
+        return;
+    ExportFrame->Export(3);
+    SendFileToMailOutputs(ExportFrame->GetLastFileName());
 }
 
 void TForm_Fennic::SendFileToMailOutputs(const UnicodeString& fileName) {
