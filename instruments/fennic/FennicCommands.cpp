@@ -179,6 +179,8 @@ int TForm_Fennic::ActivateInputs(int type) {
     }
     if (type == 410)
         FeatureLevel = 2;
+    if (ExportFrame)
+        ExportFrame->FillStorageMethods(FeatureLevel);
 
     // The brand controls are aligned again by ApplyCompany.
     VrWebLabel1->SetAlign(alNone);
@@ -478,6 +480,8 @@ int TForm_Fennic::SwitchOn() {
     UpdateTriggerLevelDisplay();
     OutputStatesSent = false;
     SendOutputState();
+    if (ExportFrame)
+        ExportFrame->UpdateStorageTimer();
     DisplayCounter = 0;
     for (int i = 0; i < NumChannels && i < 4; ++i)
         for (int k = 0; k < 5; ++k)
@@ -497,6 +501,8 @@ int TForm_Fennic::SwitchOff() {
     if (TriggerEndpoint)
         TriggerEndpoint->DisconnectFromParent();
     TriggerModule = nullptr;
+    if (ExportFrame)
+        ExportFrame->StopStorageTimer();
     ShowStopped();
     UpdateTriggerLevelDisplay();
     // In mode 0 the visible range decides the analysis range.
@@ -561,6 +567,9 @@ int TForm_Fennic::SynchronizeStep() {
         if (PeakMarks)
             PxDataGrid_PeakList->Invalidate();
         UpdateTriggerLevelDisplay();
+        if (TriggerMode != 0 && ExportFrame &&
+            ExportFrame->GetStorageMethod() == StorageMethod::Trigger)
+            ExportFrame->TriggerStorage();
         if (TriggerMode == 2)
             SwitchOff();
     }

@@ -114,6 +114,8 @@ int TForm_Fennic::GetConfiguration(TStringList* list) {
                   FloatToStr(cursor.Tool ? cursor.Tool->XValue() : 0.0));
     }
     list->Add("TabAutoOpen=" + Flag(CheckBox_ShowCursorTab->Checked()));
+    if (ExportFrame)
+        ExportFrame->WriteConfig(list);
     list->Add("Outputs=" + IntToStr(static_cast<int>(UsedOutputs.size())));
     int n = 0;
     for (const OutputInfo& info : UsedOutputs) {
@@ -144,9 +146,12 @@ void TForm_Fennic::SetConfiguration(ConfigIOT* config, unsigned pass) {
         if (config->Read("SwitchedOn", false))
             SwitchOn();
         break;
+    case 3:
+        // The export settings alone.
+        if (ExportFrame)
+            ExportFrame->ReadConfig(*config, 3);
+        break;
     default:
-        // Pass 3 carries the export settings alone, which the window does
-        // not have yet.
         break;
     }
 }
@@ -330,6 +335,9 @@ void TForm_Fennic::ReadPass1(ConfigIOT& config) {
         }
     }
     QuietCursorMove = false;
+
+    if (ExportFrame)
+        ExportFrame->ReadConfig(config, 1);
 
     if (levelOneUp) {
         ReportTree1->SetReportConfig(config);
