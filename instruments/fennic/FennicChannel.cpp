@@ -95,6 +95,21 @@ void FennicChannel::SetupSeries() {
         PhaseAxis = chart->CustomAxes()->Add();
         PhaseAxis->SetOtherSide(i > 1);
     }
+    if (chart != nullptr && LabelTool == nullptr) {
+        LabelTool = new TAnnotationTool(Window);
+        LabelTool->SetParentChart(chart);
+        LabelTool->SetLeft(0);
+        LabelTool->SetTop(0);
+        LabelTool->Font.Color = Color;
+        LabelTool->Color = chart->Color();
+    }
+    if (chart != nullptr && BarSeries == nullptr) {
+        BarSeries = new TBarSeries(Window);
+        chart->AddSeries(BarSeries);
+        if (ValueAxis != nullptr)
+            BarSeries->SetCustomVertAxis(ValueAxis);
+        BarSeries->SetSeriesColor(Color);
+    }
     AxisConstraintsT* valueRules = Window != nullptr ? Window->YLinConstraints.get() : nullptr;
     AxisConstraintsT* phaseRules = Window != nullptr ? Window->PhaseConstraints.get() : nullptr;
     if (ValueAxis != nullptr) {
@@ -102,7 +117,7 @@ void FennicChannel::SetupSeries() {
         if (valueRules != nullptr)
             valueRules->bound_minmax(value);
         value.set_axis(ValueAxis);
-        ValueNavigator = std::make_unique<AxisNavigatorT>(ValueAxis, ValueArrows, nullptr,
+        ValueNavigator = std::make_unique<AxisNavigatorT>(ValueAxis, ValueArrows, LabelTool,
                                                           ValueZoomIn, ValueZoomOut, valueRules,
                                                           chart, &ValueRange);
     }
@@ -115,10 +130,54 @@ void FennicChannel::SetupSeries() {
                                                           PhaseZoomIn, PhaseZoomOut, phaseRules,
                                                           chart, &PhaseDataRange);
     }
+    for (AxisNavigatorT* navigator : {ValueNavigator.get(), PhaseNavigator.get()})
+        if (navigator != nullptr)
+            navigator->activate_std_events();
+    ValueAutoScale = true;
+    PhaseAutoScale = true;
     if (SpectrumSeries != nullptr && ValueAxis != nullptr)
         SpectrumSeries->SetCustomVertAxis(ValueAxis);
     if (PhaseSeries != nullptr && PhaseAxis != nullptr)
         PhaseSeries->SetCustomVertAxis(PhaseAxis);
+    for (TCustomLineSeries* series : {static_cast<TCustomLineSeries*>(SpectrumSeries),
+                                      static_cast<TCustomLineSeries*>(PhaseSeries)}) {
+        if (series == nullptr)
+            continue;
+        series->SetSeriesColor(Color);
+        series->LinePen.Width = 1;
+    }
+    if (SpectrumSeries != nullptr) {
+        // Only points with a label text show a mark.
+        TSeriesMarks* marks = SpectrumSeries->Marks();
+        marks->Style = smsLabel;
+        marks->Color = static_cast<TColor>(0xD0FFFF);
+        marks->MarginTop = 0;
+        marks->MarginBottom = 1;
+        marks->MarginLeft = 2;
+        marks->MarginRight = 2;
+        marks->Frame.Color = Color;
+        marks->Frame.Width = 1;
+        marks->Font.Color = Color;
+        marks->Arrow.Visible = false;
+        marks->ArrowLength = 2;
+        marks->Clip = true;
+        SpectrumSeries->OnBeforeDrawValues = [this](TObject* sender) {
+            ResolveMarkOverlaps(dynamic_cast<TChartSeries*>(sender));
+        };
+    }
+    if (chart != nullptr && Bands.empty()) {
+        for (int k = 0; k < 20; ++k) {
+            auto* band = new TColorBandTool(Window);
+            band->SetParentChart(chart);
+            band->SetAxis(chart->BottomAxis());
+            band->SetActive(false);
+            band->Color = Color;
+            band->Transparency = 85;
+            band->StartLine.Visible = false;
+            band->EndLine.Visible = false;
+            Bands.push_back(band);
+        }
+    }
     DisplayStyle = 0;
     SetupLimitFrames();
     if (Window != nullptr && Window->Frame_Signals != nullptr)
@@ -142,12 +201,26 @@ void FennicChannel::ShowChannel() {
         ValueAxis->SetVisible(true);
     if (PhaseAxis != nullptr)
         PhaseAxis->SetVisible(true);
+    if (LabelTool != nullptr)
+        LabelTool->SetActive(true);
     if (ValueNavigator)
         ValueNavigator->set_enabled(true);
-    for (TLabel* label : CursorLabels)
-        if (label != nullptr)
-            label->SetVisible(true);
+    ArrangeAnnotations();
+    ApplyPhaseSplit();
+    for (int i = 0; i < 3; ++i) {
+        TLabel* label = CursorLabels[static_cast<std::size_t>(i)];
+        if (label == nullptr)
+            continue;
+        label->SetVisible(true);
+        const bool active = Window != nullptr && (i < 2 ? Window->Cursors[static_cast<std::size_t>(i)].Active
+                                                        : Window->Cursors[0].Active && Window->Cursors[1].Active);
+        if (active)
+            ColorCursorLabel(i);
+        else
+            ClearCursorLabel(i);
+    }
     ShowTriggerItem(true);
+    AddGridColumns();
     DrawLimitCurve();
 }
 
@@ -163,6 +236,16 @@ void FennicChannel::Hide() {
         ValueAxis->SetVisible(false);
     if (PhaseAxis != nullptr)
         PhaseAxis->SetVisible(false);
+    for (VAzBitmapButton* button : {ValueZoomIn, ValueZoomOut, PhaseZoomIn, PhaseZoomOut})
+        if (button != nullptr)
+            button->SetVisible(false);
+    if (LabelTool != nullptr)
+        LabelTool->SetActive(false);
+    for (TAxisArrowTool* arrows : {ValueArrows, PhaseArrows})
+        if (arrows != nullptr)
+            arrows->SetActive(false);
+    if (DragTool != nullptr)
+        DragTool->SetActive(false);
     if (ValueNavigator)
         ValueNavigator->set_enabled(false);
     for (TLabel* label : CursorLabels)
@@ -173,8 +256,12 @@ void FennicChannel::Hide() {
         SpectrumSeries->Clear();
     if (PhaseSeries != nullptr)
         PhaseSeries->Clear();
-    if (LimitSeries != nullptr)
+    if (LimitSeries != nullptr) {
         LimitSeries->Clear();
+        LimitSeries->Pointer().Visible = false;
+    }
+    HideBands();
+    RemoveGridColumns();
 }
 
 // The channel's entry in the trigger source list (internal index + 1).

@@ -135,6 +135,18 @@ public:
     // Abscissa, amplitude and phase of the visible lines; any array may be
     // null.
     void FillExportColumns(float* abscissa, float* amplitude, float* phase);
+    // Unit factor x parameter factor x the current set's SI multiplier x the
+    // window's envelope factor.
+    double AmplitudeScale() const;
+    // Peak search on and one of the peak label boxes ticked.
+    bool PeakMarksDrawn() const;
+    bool ValueAxisLogarithmic() const;
+    // The channel's column groups of the peak and half-value tables (the
+    // window always removes the last channel, so removal takes the last).
+    void AddGridColumns();
+    void RemoveGridColumns();
+    // The phase at each cursor (readouts 0 and 1; 2 their difference).
+    std::array<double, 3> CursorPhases{};
     // ---- end (D) ----
 
     // ---- Limit curves (K) ----

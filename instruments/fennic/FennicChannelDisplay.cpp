@@ -3,7 +3,9 @@
 #include "FennicChannel.h"
 
 #include "FennicForm.h"
+#include "FennicDisplay.h"
 #include "FennicKernels.h"
+#include "FennicPeaks.h"
 #include "FennicFrameFFT.h"
 #include "FennicSignalFrames.h"
 
@@ -21,11 +23,63 @@
 #include "VAZFFTPro.h"
 #include "VAZGate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <utility>
 
 using fennic::T;
 
-// ---- Export ----
+namespace {
+
+// Number of colour bands for the half-value widths of one channel.
+constexpr int kBandCount = 20;
+// Peaks searched and labelled per transfer.
+constexpr unsigned kMaxPeaks = 20;
+
+// Fills the area of one colour around (x, y) with color (4-neighbours).
+void FloodFill(TBitmap& bitmap, int x, int y, TColor color) {
+    const TColor from = bitmap.Pixel(x, y);
+    if (from == clNone || from == color)
+        return;
+    std::deque<std::pair<int, int>> open{{x, y}};
+    while (!open.empty()) {
+        const auto [px, py] = open.front();
+        open.pop_front();
+        if (bitmap.Pixel(px, py) != from)
+            continue;
+        bitmap.SetPixel(px, py, color);
+        open.emplace_back(px + 1, py);
+        open.emplace_back(px - 1, py);
+        open.emplace_back(px, py + 1);
+        open.emplace_back(px, py - 1);
+    }
+}
+
+bool IsChecked(const TCheckBox* box) {
+    return box != nullptr && box->Checked();
+}
+
+} // namespace
+
+// ---- Scale and view arrays ----
+
+double FennicChannel::AmplitudeScale() const {
+    const double si = CurrentResult != nullptr ? CurrentResult->SIMultiplier : 1.0;
+    const double envelope = Window != nullptr ? Window->EnvelopeFactor : 1.0;
+    return UnitFactor * ParameterFactor * si * envelope;
+}
+
+bool FennicChannel::PeakMarksDrawn() const {
+    return Window != nullptr && Window->PeakSearchOn() &&
+           (IsChecked(Window->CheckBox_DrawPeak_f) || IsChecked(Window->CheckBox_DrawPeak_A));
+}
+
+bool FennicChannel::ValueAxisLogarithmic() const {
+    return (ValueNavigator && ValueNavigator->constraints != nullptr &&
+            ValueNavigator->constraints->is_log()) ||
+           (ValueAxis != nullptr && ValueAxis->Logarithmic());
+}
 
 // Rows for the lines of the visible frequency range, as many as
 // CountLinesInRange gives for that range (the caller sizes the arrays so).
@@ -40,12 +94,18 @@ void FennicChannel::FillExportColumns(float* abscissa, float* amplitude, float* 
     const int count = CountLinesInRange(data, lo, hi);
     if (count <= 0)
         return;
-    const double scale =
-        UnitFactor * ParameterFactor * CurrentResult->SIMultiplier * Window->EnvelopeFactor;
     ConvertSpectrumLines(data, static_cast<long long>(std::floor(lo / data.Spacing())),
                          static_cast<unsigned>(count), abscissa, amplitude, phase,
-                         Window->GetOrderFactor(), scale, DBDisplay);
+                         Window->GetOrderFactor(), AmplitudeScale(), DBDisplay);
 }
+
+void FennicChannel::ComputeViewArrays(float* x, float* y, float* phase) {
+    if (CurrentResult == nullptr || !CurrentResult->HasData)
+        return;
+    FillExportColumns(x, y, phase);
+}
+
+// ---- Spectrum series ----
 
 // A flat zero line in place of the spectrum, no peaks, no marks.
 void FennicChannel::ClearSpectrum() {
@@ -57,93 +117,493 @@ void FennicChannel::ClearSpectrum() {
         series->AddXY(0.0, 0.0);
         series->AddXY(100000.0, 0.0);
     }
+    if (BarSeries != nullptr)
+        BarSeries->Clear();
     if (SpectrumSeries != nullptr) {
-        SpectrumSeries->Marks()->Item(0).Text = UnicodeString();
-        SpectrumSeries->Marks()->Item(1).Text = UnicodeString();
+        SpectrumSeries->Marks()->ClearItems();
         SpectrumSeries->Marks()->Visible = false;
     }
     Peaks.clear();
     if (Window != nullptr) {
         const auto index = static_cast<unsigned>(GetIndex());
         for (TPxDataGrid* grid : {Window->PxDataGrid_PeakList, Window->PxDataGrid_HW})
-            if (grid != nullptr)
+            if (grid != nullptr) {
                 grid->ClearData(index);
+                grid->Invalidate();
+            }
     }
 }
 
-// The channel colour on its curves, axes, running status and the readouts of
-// active cursors.
+void FennicChannel::UpdateSpectrumSeries() {
+    TChart* chart = Window != nullptr ? Window->Chart1 : nullptr;
+    FFTDataT* set = CurrentResult;
+    if (chart == nullptr || set == nullptr || !set->Data || !set->HasData) {
+        if (chart != nullptr)
+            chart->Invalidate();
+        return;
+    }
+    DataSetT<float>& data = *set->Data;
+    const double toHz = Window->GetFrequencyUnitFactor();
+    const double lo = toHz * chart->BottomAxis()->Minimum();
+    const double hi = toHz * chart->BottomAxis()->Maximum();
+    // A step of one line when the window has no pixel width yet.
+    double step = Window->DisplayResolution;
+    if (!(step > 0.0))
+        step = data.Spacing();
+    data.FillBins(lo, hi);
+    const double xscale = Window->GetOrderFactor();
+    const double ampScale = AmplitudeScale();
+
+    bool labelFrequency = false;
+    bool labelAmplitude = false;
+    if (Window->PeakSearchOn()) {
+        FindPeaks(data, LowerFrequency, UpperFrequency, Window->ValleyTolerance, Window->SeaLevel,
+                  Peaks, Window->PeakListMode, Window->HWInterpolation, kMaxPeaks);
+        const double half = Window->GetResolution() * 0.5;
+        for (PeakDataT& p : Peaks) {
+            p.frequency = static_cast<float>((p.frequency + half) * xscale);
+            p.amplitude = static_cast<float>(DisplayAmplitude(p.amplitude, ampScale, DBDisplay));
+        }
+        labelFrequency = IsChecked(Window->CheckBox_DrawPeak_f);
+        labelAmplitude = IsChecked(Window->CheckBox_DrawPeak_A);
+    } else {
+        Peaks.clear();
+    }
+    double phaseReference = 0.0;
+    TransferSpectrum(lo, hi, step, labelFrequency, labelAmplitude, Window->GetAxisSymbol(), "A",
+                     xscale, ampScale, phaseReference);
+    chart->Invalidate();
+    if (Window->PeakListMode == kPeakSearchHalfValue)
+        ShowHalfValueBands();
+    else
+        HideBands();
+}
+
+void FennicChannel::TransferSpectrum(double lo, double hi, double step, bool labelFrequency,
+                                     bool labelAmplitude, const UnicodeString& frequencyPrefix,
+                                     const UnicodeString& amplitudePrefix, double xscale,
+                                     double ampScale, double& phaseReference) {
+    if (SpectrumSeries == nullptr || PhaseSeries == nullptr || CurrentResult == nullptr ||
+        !CurrentResult->Data)
+        return;
+    std::stable_sort(Peaks.begin(), Peaks.end(), [](const PeakDataT& a, const PeakDataT& b) {
+        return a.frequency < b.frequency;
+    });
+    std::vector<SpectrumPeakT> candidates;
+    candidates.reserve(Peaks.size());
+    for (const PeakDataT& p : Peaks)
+        candidates.push_back({p.frequency, p.amplitude});
+    SpectrumTransferOptionsT options;
+    options.XScale = xscale;
+    options.AmpScale = ampScale;
+    options.dB = DBDisplay;
+    options.PhaseRange = PhaseRange;
+    options.LabelPeaks = labelFrequency || labelAmplitude;
+    const SpectrumTransferT t =
+        TransferSpectrumPoints(*CurrentResult->Data, lo, hi, step, options, candidates);
+
+    TSeriesMarks* marks = SpectrumSeries->Marks();
+    marks->Visible = options.LabelPeaks;
+    // Points are overwritten in place and only appended when more are needed.
+    int index = 0;
+    auto put = [&](double x, double y, double phase, const UnicodeString& label) {
+        if (index < SpectrumSeries->Count()) {
+            (*SpectrumSeries->XValues())[index] = x;
+            (*SpectrumSeries->YValues())[index] = y;
+            (*PhaseSeries->XValues())[index] = x;
+            (*PhaseSeries->YValues())[index] = phase;
+        } else {
+            SpectrumSeries->AddXY(x, y);
+            PhaseSeries->AddXY(x, phase);
+        }
+        TMarksItem& item = marks->Item(index);
+        item.Text = label;
+        item.Bold = false;
+        ++index;
+    };
+    for (const SpectrumPointT& point : t.Points) {
+        UnicodeString label;
+        if (point.Peak >= 0 && static_cast<std::size_t>(point.Peak) < Peaks.size()) {
+            PeakDataT& peak = Peaks[static_cast<std::size_t>(point.Peak)];
+            if (labelFrequency)
+                label = frequencyPrefix + ": " + DoubleToHz(peak.frequency);
+            if (labelAmplitude) {
+                if (!label.IsEmpty())
+                    label += "\r";
+                label += amplitudePrefix + ": " + DoubleToAmp(peak.amplitude);
+            }
+            peak.labelPoint = index;
+            peak.labelled = true;
+        }
+        put(point.X, point.Y, point.Phase, label);
+    }
+    if (!t.Points.empty())
+        phaseReference = t.Points.back().Phase;
+    // Surplus points of a longer earlier transfer stand beyond the range.
+    const int count = std::max(SpectrumSeries->Count(), PhaseSeries->Count());
+    while (index < count)
+        put(t.FillX, t.FillY, t.FillPhase, UnicodeString());
+}
+
+// Hides the marks that would overlap (before the spectrum is drawn).
+void FennicChannel::ResolveMarkOverlaps(TChartSeries* series) {
+    if (series == nullptr || series != SpectrumSeries || Window == nullptr ||
+        Window->Chart1 == nullptr)
+        return;
+    TChartAxis* axis = Window->Chart1->BottomAxis();
+    ArrangePeakMarks(series, Peaks, axis->Minimum(), axis->Maximum());
+}
+
+void FennicChannel::ShowHalfValueBands() {
+    if (Window == nullptr || Window->PeakListMode != kPeakSearchHalfValue) {
+        HideBands();
+        return;
+    }
+    const double xscale = Window->GetOrderFactor();
+    for (std::size_t k = 0; k < Bands.size(); ++k) {
+        TColorBandTool* band = Bands[k];
+        if (band == nullptr)
+            continue;
+        if (k < Peaks.size()) {
+            band->StartValue = xscale * Peaks[k].lowerEdge;
+            band->EndValue = xscale * Peaks[k].upperEdge;
+            band->SetActive(true);
+        } else {
+            band->SetActive(false);
+        }
+    }
+}
+
+void FennicChannel::HideBands() {
+    for (TColorBandTool* band : Bands)
+        if (band != nullptr)
+            band->SetActive(false);
+}
+
+void FennicChannel::UpdatePeakList() {
+    if (Window == nullptr || !Shown)
+        return;
+    ::UpdatePeakList(Window->PxDataGrid_PeakList, Window->PxDataGrid_HW,
+                     static_cast<unsigned>(GetIndex()), Window->PeakListMode, Peaks);
+}
+
+// ---- Axes ----
+
+void FennicChannel::AutoScaleY() {
+    if (CurrentResult == nullptr || !CurrentResult->HasData || SpectrumSeries == nullptr ||
+        !ValueNavigator)
+        return;
+    ValueRange.set_minmax(0.0, 1.0);
+    ValueRange.include(SpectrumSeries->YValues());
+    if (!ValueAutoScale)
+        return;
+    ValueRange.add_margin();
+    const bool marks = PeakMarksDrawn();
+    if (marks)
+        ValueRange.add_securezone(15);
+    if (!ValueAxisLogarithmic()) {
+        ValueNavigator->auto_scale(&ValueRange);
+        return;
+    }
+    const int height = Window != nullptr && Window->Chart1 != nullptr
+                           ? Window->Chart1->ChartHeight()
+                           : 0;
+    AxisPartT part;
+    if (marks && height > 0)
+        part.hi = std::max(0.0, 1.0 - 25.0 / height);
+    ValueRange.min = std::max(ValueRange.min, 1e-6);
+    ValueRange.max = std::max(ValueRange.max, ValueRange.min);
+    ValueNavigator->center_data(ValueRange, part);
+}
+
+void FennicChannel::AutoScalePhase() {
+    if (CurrentResult == nullptr || !CurrentResult->HasData || PhaseSeries == nullptr ||
+        !PhaseNavigator)
+        return;
+    PhaseDataRange.set_minmax(0.0, 1.0);
+    PhaseDataRange.include(PhaseSeries->YValues());
+    if (!PhaseAutoScale)
+        return;
+    PhaseDataRange.add_margin();
+    PhaseNavigator->auto_scale(&PhaseDataRange);
+}
+
+void FennicChannel::ApplyPhaseSplit() {
+    if (ValueAxis == nullptr)
+        return;
+    ApplyAxisSplit(ValueAxis->StartPosition(), ValueNavigator.get(), PhaseNavigator.get(),
+                   GetIndex() == 0);
+}
+
+void FennicChannel::ArrangeAnnotations() {
+    if (ValueAxis == nullptr || Window == nullptr || Window->Chart1 == nullptr)
+        return;
+    TChart* chart = Window->Chart1;
+    const int p = static_cast<int>(std::trunc(ValueAxis->StartPosition()));
+    if (p >= 0) {
+        if (SpectrumSeries != nullptr)
+            SpectrumSeries->SetActive(p < 100);
+        if (PhaseSeries != nullptr)
+            PhaseSeries->SetActive(p > 0);
+    }
+    chart->EnsureLayout();
+    const TRect plot = chart->ChartRect();
+    const int top = plot.Top;
+    const int height = plot.Height();
+    const int split = top + height * p / 100;
+    const bool right = GetIndex() > 1;
+    const int axisPos = ValueAxis->PosAxis();
+    auto place = [&](VAzBitmapButton* button, int y) {
+        if (button == nullptr)
+            return;
+        button->SetLeft(right ? axisPos + 5 : axisPos - button->Width() - 4);
+        button->SetTop(y);
+    };
+    place(ValueZoomIn, split);
+    if (ValueZoomOut != nullptr)
+        place(ValueZoomOut, top + height - ValueZoomOut->Height());
+    place(PhaseZoomIn, top);
+    if (PhaseZoomOut != nullptr)
+        place(PhaseZoomOut, split - PhaseZoomOut->Height());
+    if (LabelTool != nullptr) {
+        const int width = ValueZoomIn != nullptr ? ValueZoomIn->Width() : 0;
+        LabelTool->SetLeft(right ? axisPos + 5 - 9 : axisPos - width - 4 - 15);
+        LabelTool->SetTop(top + height + 1);
+    }
+}
+
+// ---- Colours ----
+
+// The channel colour on its curves, axes, tools, tables and running status.
 void FennicChannel::ApplyColor() {
-    if (SpectrumSeries != nullptr)
+    if (SpectrumSeries != nullptr) {
         SpectrumSeries->SetSeriesColor(Color);
+        TSeriesMarks* marks = SpectrumSeries->Marks();
+        marks->Frame.Color = Color;
+        marks->Font.Color = Color;
+        for (int i = 0; i < SpectrumSeries->Count(); ++i)
+            if (marks->ItemOf(i).FrameColor != clTeeColor)
+                marks->Item(i).FrameColor = Color;
+    }
     if (PhaseSeries != nullptr)
         PhaseSeries->SetSeriesColor(Color);
+    if (BarSeries != nullptr)
+        BarSeries->SetSeriesColor(Color);
     for (TChartAxis* axis : {ValueAxis, PhaseAxis}) {
         if (axis == nullptr)
             continue;
         axis->AxisPen.Color = Color;
         axis->LabelsFont().Color = Color;
+        axis->Grid.Color = Color;
     }
+    if (LabelTool != nullptr)
+        LabelTool->Font.Color = Color;
     if (StatusBar != nullptr && Window != nullptr && Window->SwitchedOn)
         StatusBar->Font().Color = Color;
-    if (Window != nullptr)
+    for (VAzBitmapButton* button : {ValueZoomIn, ValueZoomOut, PhaseZoomIn, PhaseZoomOut})
+        if (button != nullptr && button->Glyph.Width() > 9 && button->Glyph.Height() > 4) {
+            FloodFill(button->Glyph, 9, 4, Color);
+            button->Invalidate();
+        }
+    for (TColorBandTool* band : Bands)
+        if (band != nullptr)
+            band->Color = Color;
+    if (Window != nullptr) {
         for (int i = 0; i < 2; ++i)
             if (Window->Cursors[static_cast<std::size_t>(i)].Active)
                 ColorCursorLabel(i);
+        if (Window->Cursors[0].Active && Window->Cursors[1].Active)
+            ColorCursorLabel(2);
+        if (GridColumnsAdded)
+            for (TPxDataGrid* grid : {Window->PxDataGrid_PeakList, Window->PxDataGrid_HW})
+                if (grid != nullptr)
+                    grid->SetChannelColor(static_cast<unsigned>(GetIndex()), Color);
+        if (Window->TriggerMode != 0 && Window->TriggerChannel == GetIndex() &&
+            Window->RadioButton_analog != nullptr && Window->RadioButton_analog->Checked() &&
+            Window->VrPowerMeter_TriggerLevel != nullptr)
+            Window->VrPowerMeter_TriggerLevel->FillColor = Color;
+        if (Window->Chart1 != nullptr)
+            Window->Chart1->Invalidate();
+    }
     if (SignalTab != nullptr)
         SignalTab->Invalidate();
 }
 
-// ---- Display, peaks, cursors and limit curves: later parts ----
+// ---- Cursor readouts ----
 
-void FennicChannel::ResetResults() {
-    ClearDataSets();
-    ClearSpectrum();
-}
-void FennicChannel::ComputeViewArrays(float* /*x*/, float* /*y*/, float* /*phase*/) {}
-void FennicChannel::AutoScaleY() {}
-void FennicChannel::AutoScalePhase() {}
-void FennicChannel::ApplyPhaseSplit() {}
-void FennicChannel::ArrangeAnnotations() {}
-void FennicChannel::ShowHalfValueBands() {}
-void FennicChannel::HideBands() {}
-void FennicChannel::ResolveMarkOverlaps(TChartSeries* /*series*/) {}
 void FennicChannel::ColorCursorLabel(int index) {
     if (index >= 0 && index < 3 && CursorLabels[index] != nullptr)
         CursorLabels[index]->Font().Color = Color;
 }
+
 void FennicChannel::ClearCursorLabel(int index) {
     if (index < 0 || index > 2)
         return;
     CursorValues[index] = 0.0;
+    CursorPhases[index] = 0.0;
     if (TLabel* label = CursorLabels[index]) {
         label->SetCaption(T("K") + IntToStr(GetIndex() + 1) + ": --");
         label->Font().Color = clGray;
     }
 }
-void FennicChannel::FormatCursorValue(int /*index*/) {}
-void FennicChannel::UpdateCursorLabel(int /*index*/) {}
+
+void FennicChannel::FormatCursorValue(int index) {
+    if (index < 0 || index > 2 || Window == nullptr)
+        return;
+    if (!Window->SwitchedOn && (CurrentResult == nullptr || !CurrentResult->HasData))
+        return;
+    double value = 0.0;
+    double phase = 0.0;
+    if (index < 2) {
+        const TCursorTool* tool = Window->Cursors[static_cast<std::size_t>(index)].Tool;
+        if (tool == nullptr || SpectrumSeries == nullptr)
+            return;
+        const double x = tool->XValue();
+        const int n = SpectrumSeries->Count();
+        int k = -1;
+        for (int i = 0; i < n; ++i)
+            if (SpectrumSeries->XValue(i) <= x)
+                k = i;
+        // The larger of a min/max pair at the same x.
+        if (k > 0 && SpectrumSeries->XValue(k - 1) == SpectrumSeries->XValue(k) &&
+            SpectrumSeries->YValue(k - 1) > SpectrumSeries->YValue(k))
+            --k;
+        // The leading and the trailing point stand for no line.
+        if (k > 0 && k < n - 1) {
+            value = SpectrumSeries->YValue(k);
+            if (PhaseSeries != nullptr && k < PhaseSeries->Count())
+                phase = PhaseSeries->YValue(k);
+        }
+        CursorValues[static_cast<std::size_t>(index)] = value;
+        CursorPhases[static_cast<std::size_t>(index)] = phase;
+    } else {
+        value = CursorValues[1] - CursorValues[0];
+        phase = CursorPhases[1] - CursorPhases[0];
+    }
+    TLabel* label = CursorLabels[static_cast<std::size_t>(index)];
+    if (label == nullptr)
+        return;
+    const double split = ValueAxis != nullptr ? std::trunc(ValueAxis->StartPosition()) : 0.0;
+    const UnicodeString unit = SignalFrame != nullptr ? SignalFrame->GetUnitTextSingleLine()
+                                                      : UnicodeString();
+    const UnicodeString valuePart = Window->FormatAxisValue(value) + " " + unit;
+    // Phases far outside any angle (a broken spectrum) are not converted.
+    const double whole = std::isfinite(phase) && std::fabs(phase) < 1e9 ? std::trunc(phase) : 0.0;
+    const UnicodeString phasePart = IntToStr(static_cast<int>(whole)) + "°";
+    UnicodeString text = T("K") + IntToStr(GetIndex() + 1) + ": ";
+    if (split <= 10)
+        text += valuePart;
+    else if (split >= 90)
+        text += phasePart;
+    else
+        text += valuePart + "   " + phasePart;
+    label->SetCaption(text);
+}
+
+void FennicChannel::UpdateCursorLabel(int index) {
+    if (!Shown)
+        return;
+    FormatCursorValue(index);
+}
+
+// ---- Results, redraw and display refresh ----
+
+void FennicChannel::ResetResults() {
+    ClearDataSets();
+    ClearSpectrum();
+    UpdateSpectrumSeries();
+    for (int i = 0; i < 3; ++i)
+        ClearCursorLabel(i);
+}
+
 void FennicChannel::ShowStarted() {
     ResetStatus();
 }
-void FennicChannel::UpdatePeakList() {}
+
 void FennicChannel::CycleDisplayStyle() {
     DisplayStyle = (DisplayStyle + 1) % 3;
+    UpdateSpectrumSeries();
 }
+
 void FennicChannel::CyclePhaseRange() {
-    PhaseRange = (PhaseRange + 1) % 3;
+    PhaseRange = NextPhaseRange(PhaseRange);
+    UpdateSpectrumSeries();
 }
-void FennicChannel::Redraw() {}
+
+// Spectrum, peaks and limit curve again; the readouts of active cursors
+// follow the new points, the others are cleared.
+void FennicChannel::Redraw() {
+    UpdateSpectrumSeries();
+    UpdatePeakList();
+    DrawLimitCurve();
+    if (Window == nullptr)
+        return;
+    const bool active[3] = {Window->Cursors[0].Active, Window->Cursors[1].Active,
+                            Window->Cursors[0].Active && Window->Cursors[1].Active};
+    for (int i = 0; i < 3; ++i) {
+        if (active[i] && Shown) {
+            FormatCursorValue(i);
+            ColorCursorLabel(i);
+        } else {
+            ClearCursorLabel(i);
+        }
+    }
+}
+
 // Per display refresh; the spectrum itself is drawn by UpdateSpectrumSeries.
 void FennicChannel::RefreshDisplay() {
     UpdateStatus();
 }
-void FennicChannel::UpdateSpectrumSeries() {}
-void FennicChannel::TransferSpectrum(double /*lo*/, double /*hi*/, double /*step*/,
-                                     bool /*labelFrequency*/, bool /*labelAmplitude*/,
-                                     const UnicodeString& /*frequencyPrefix*/,
-                                     const UnicodeString& /*amplitudePrefix*/,
-                                     double /*xscale*/, double /*ampScale*/,
-                                     double& /*phaseReference*/) {}
-void FennicChannel::SetAnnotationText(const UnicodeString& /*text*/) {}
-void FennicChannel::SetPeakListUnitCaption(const UnicodeString& /*text*/) {}
+
+void FennicChannel::SetAnnotationText(const UnicodeString& text) {
+    if (LabelTool != nullptr)
+        LabelTool->SetText(text);
+}
+
+void FennicChannel::SetPeakListUnitCaption(const UnicodeString& text) {
+    if (Window == nullptr || !GridColumnsAdded)
+        return;
+    if (Window->PxDataGrid_PeakList != nullptr)
+        Window->PxDataGrid_PeakList->SetColumnCaption(static_cast<unsigned>(GetIndex()), 1, text);
+}
+
+// ---- Table columns ----
+
+void FennicChannel::AddGridColumns() {
+    if (GridColumnsAdded || Window == nullptr)
+        return;
+    TPxDataGrid* peaks = Window->PxDataGrid_PeakList;
+    TPxDataGrid* widths = Window->PxDataGrid_HW;
+    if (peaks == nullptr || widths == nullptr)
+        return;
+    const auto index = static_cast<unsigned>(GetIndex());
+    const UnicodeString source = SignalFrame != nullptr && SignalFrame->ComboBox_Inputs != nullptr
+                                     ? SignalFrame->ComboBox_Inputs->Text()
+                                     : UnicodeString();
+    const UnicodeString frequencyUnit = Window->GetAxisUnit();
+    const UnicodeString amplitudeUnit =
+        SignalFrame != nullptr ? SignalFrame->GetUnitTextSingleLine() : UnicodeString();
+    GridColumnsAdded = peaks->AddChannel(Color, 2) != nullptr;
+    peaks->SetChannelCaption(index, source);
+    peaks->SetColumnCaption(index, 0, frequencyUnit);
+    peaks->SetColumnCaption(index, 1, amplitudeUnit);
+    if (index == 0) {
+        peaks->SetSortColumn(1);
+        peaks->SetSortDirAscending(false);
+    }
+    widths->AddChannel(Color, 4);
+    widths->SetChannelCaption(index, source);
+    widths->SetColumnCaption(index, 0, frequencyUnit);
+    widths->SetColumnCaption(index, 1, "Δf");
+    widths->SetColumnCaption(index, 2, "Δω");
+    widths->SetColumnCaption(index, 3, "δ");
+}
+
+void FennicChannel::RemoveGridColumns() {
+    if (!GridColumnsAdded || Window == nullptr)
+        return;
+    for (TPxDataGrid* grid : {Window->PxDataGrid_PeakList, Window->PxDataGrid_HW})
+        if (grid != nullptr)
+            grid->RemoveLastChannel();
+    GridColumnsAdded = false;
+}
