@@ -143,9 +143,9 @@ void TFrame_LimitFyx::Init(bool orderMode) {
     CheckBox_LimitsOnClick(CheckBox_LimitsOn);
     LimitViolated = false;
     OrderMode = orderMode;
+    cxCol_Limits_x1->Caption = T(OrderMode ? "Ordnung" : "f in Hz");
+    cxCol_Limits_x2->Caption = cxCol_Limits_x1->Caption;
     if (OrderMode) {
-        cxCol_Limits_x1->Caption = T("Ordnung");
-        cxCol_Limits_x2->Caption = T("Ordnung");
         FennicWindowHost* window = Window();
         // Without a known highest order the initial end stays.
         if (window != nullptr && window->GetOrderLimitMaximum() > 0)
