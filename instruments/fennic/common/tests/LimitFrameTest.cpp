@@ -424,6 +424,32 @@ TEST_F(LimitFrameTest, SettingsRoundTripInHzAndRpmWithEitherSeparator) {
     }
 }
 
+TEST_F(LimitFrameTest, HiddenFrameTakesTheSwitchWithoutTouchingTheChart) {
+    FakeLimitChannel owner(&window);
+    TFrame_LimitFyx* hidden = MakeFrame(owner, true);
+    hidden->Hide();
+    const int draws = owner.draws;
+    auto lines = Lines({"Version=2.0", "Build=7000", "LimitsOn_o 1=1"});
+    ConfigIOT reader(lines.get());
+    hidden->ReadConfig(reader, " 1");
+    EXPECT_TRUE(hidden->LimitsOn);
+    EXPECT_TRUE(hidden->cxTreeList_Limits->Visible());
+    EXPECT_FALSE(owner.seriesVisible);
+    EXPECT_EQ(owner.draws, draws);
+}
+
+TEST_F(LimitFrameTest, PickedPointFocusesItsRowWithoutAColumn) {
+    frame->CheckBox_LimitsOn->Click();
+    EnterPoint(frame, 10, 1);
+    EnterPoint(frame, 20, 2);
+    frame->cxTreeList_Limits->CancelEdit();
+    frame->FocusTreeNode(nullptr);
+    EXPECT_EQ(frame->cxTreeList_Limits->FocusedNode(), frame->RowNode(1));
+    frame->FocusTreeNode(frame->RowNode(0));
+    EXPECT_EQ(frame->cxTreeList_Limits->FocusedNode(), frame->RowNode(0));
+    EXPECT_EQ(frame->cxTreeList_Limits->FocusedColumn(), nullptr);
+}
+
 TEST_F(LimitFrameTest, StoredCountIsHeldToAHundredRows) {
     struct Case {
         int count;
