@@ -98,6 +98,9 @@ std::ostream& TForm_Fennic::WriteUtf8Text(std::ostream& stream, const UnicodeStr
 
 // ---------------------------------------------------------------- pictures
 
+// Clipboard writers give up when another program keeps the clipboard past
+// the base's retries: assigning then would raise in the middle of a store.
+
 void TForm_Fennic::DrawExportCaptions(TCanvas& canvas, int y0) {
     const int shown = std::clamp(NumChannels, 0, 4);
     canvas.Brush.Style = bsClear;
@@ -175,7 +178,8 @@ void TForm_Fennic::ExportChartImage(int destination, bool png) {
     DrawExportCaptions(bitmap->Canvas(), chartHeight + 5);
 
     if (destination == 1) {
-        GatherClipboard();
+        if (GatherClipboard() != 0)
+            return;
         if (png) {
             TPngImage image;
             image.Assign(*bitmap);
@@ -230,7 +234,8 @@ void TForm_Fennic::ExportChartMetafile(int destination) {
     } // the picture is complete once its canvas is gone
 
     if (destination == 1) {
-        GatherClipboard();
+        if (GatherClipboard() != 0)
+            return;
         Clipboard()->Assign(picture);
         Clipboard()->Close();
         return;
@@ -359,7 +364,8 @@ void TForm_Fennic::ExportSpectrumText(int destination) {
     if (!BuildSpectrumText(text))
         return;
     if (destination == 1) {
-        GatherClipboard();
+        if (GatherClipboard() != 0)
+            return;
         Clipboard()->SetAsText(UnicodeString::FromUtf8(text));
         Clipboard()->Close();
         return;

@@ -5,6 +5,7 @@
 #include "FennicRigSupport.h"
 
 #include "Clipboard.h"
+#include "Clock.h"
 #include "FennicFrameExport.h"
 #include "SysUtils.h"
 #include "TempDir.h"
@@ -319,6 +320,24 @@ TEST_F(ExportTest, NoSpectrumOnAShownChannelWritesNothing) {
     Clipboard()->SetAsText("vorher");
     form->ExportData(1);
     EXPECT_EQ(Clipboard()->AsText(), "vorher");
+}
+
+// Another program keeps the clipboard: every writer gives up quietly after
+// the retries, and the clipboard keeps what it had.
+TEST_F(ExportTest, BusyClipboardIsLeftAlone) {
+    ScopedManualClock clock;
+    ShowChannels(1);
+    SetSpectrum(0, 1.0, 100, [](int) { return std::complex<float>(1.0f, 0.0f); });
+    View(0.0, 10.0);
+    Clipboard()->SetAsText("vorher");
+    Clipboard()->SetBusy(-1);
+    EXPECT_NO_THROW(form->ExportSpectrumText(1));
+    EXPECT_NO_THROW(form->ExportChartImage(1, true));
+    EXPECT_NO_THROW(form->ExportChartMetafile(1));
+    Clipboard()->SetBusy(0);
+    EXPECT_FALSE(Clipboard()->IsOpen());
+    EXPECT_EQ(Clipboard()->AsText(), "vorher");
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_BITMAP));
 }
 
 // ---------------------------------------------------------------- pictures
