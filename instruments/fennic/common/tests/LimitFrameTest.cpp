@@ -135,12 +135,13 @@ class LimitFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DialogService().Reset();
+        savedFormat = UserFormatSettings();
         SetUserFormatSettings(TFormatSettings::English());
         form = std::make_unique<TForm>(nullptr);
         frame = MakeFrame(channel);
     }
     void TearDown() override {
-        SetUserFormatSettings(TFormatSettings::Create());
+        SetUserFormatSettings(savedFormat);
         DialogService().Reset();
     }
 
@@ -189,6 +190,7 @@ protected:
         return list;
     }
 
+    TFormatSettings savedFormat;
     FakeLimitWindow window;
     FakeLimitChannel channel{&window};
     std::unique_ptr<TForm> form;
