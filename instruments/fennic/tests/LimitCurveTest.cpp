@@ -8,6 +8,7 @@
 
 #include "FennicFrameFFT.h"
 #include "FennicFrameLimit.h"
+#include "FennicSignalFrames.h"
 #include "InstrumentOutputs.h"
 #include "OutputGeneric.h"
 #include "TreeList.h"
@@ -272,6 +273,27 @@ TEST_F(LimitCheck, SlopedSegmentsOnLinearAndLogarithmicScales) {
                     EXPECT_EQ(Exceeded({{s.x1, c * s.y1, 1}, {s.x2, c * s.y2, 0}}),
                               shown > threshold);
                 }
+        }
+    }
+}
+
+// In dB the rows are levels: a segment from 20 to 40 dB compares with 10 to
+// 100 times the reference, exponentially in between, whatever the axis.
+TEST_F(LimitCheck, SlopedSegmentsInDecibels) {
+    TComboBox* units = r.Channel()->SignalFrame->ComboBox_Unit;
+    const int entry = units->Items()->IndexOf("dB");
+    ASSERT_GE(entry, 0);
+    units->UserSelect(entry);
+    ASSERT_TRUE(r.Channel()->DBDisplay);
+    Measure();
+    for (const SlopeCase& s : kSlopes) {
+        if (!s.dB)
+            continue;
+        for (double ratio : {0.98, 1.02}) {
+            SCOPED_TRACE(::testing::Message() << s.y1 << ".." << s.y2 << " dB, ratio " << ratio);
+            // Shifted so that the threshold at the line is ratio times it.
+            const double shift = 20.0 * std::log10(ratio * shown / s.exponential);
+            EXPECT_EQ(Exceeded({{s.x1, s.y1 + shift, 1}, {s.x2, s.y2 + shift, 0}}), ratio < 1.0);
         }
     }
 }
