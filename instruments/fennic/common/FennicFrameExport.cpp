@@ -285,9 +285,10 @@ UnicodeString TFrame_ExportFyx::BuildFixedFileName() {
     if (!Host || Host->ParseExportFilename(name) != 0 || name.IsEmpty())
         return UnicodeString();
     const UnicodeString folder = ExtractFilePath(name);
-    // The folder is made as for the numbered names, or the write would fail.
-    if (!folder.IsEmpty() && !DirectoryExists(folder) && !ForceDirectories(folder))
-        return UnicodeString();
+    // The folder is made as for the numbered names; where it cannot be, the
+    // write fails and stores nothing.
+    if (!folder.IsEmpty() && !DirectoryExists(folder))
+        ForceDirectories(folder);
     return folder + "data" + ExtractFileExt(name);
 }
 

@@ -68,7 +68,7 @@ public:
             return -100;
         for (std::size_t p; (p = s.find("%i")) != std::string::npos;)
             s.replace(p, 2, "7");
-        if (s.find('/') == std::string::npos)
+        if (s.find_first_of("/\\") == std::string::npos)
             s = folder + "/" + s;
         name = UnicodeString(s);
         return 0;
@@ -198,6 +198,8 @@ TEST_F(ExportFrameTest, FileNamesAreNumberedOrFixedAndEmptyWhenTheyCannotBeBuilt
     EXPECT_EQ(frame->BuildFileName(), Path("Mess/Lauf7.png"));
     EXPECT_TRUE(fs::is_directory(Path("Mess")));
     EXPECT_EQ(frame->BuildFixedFileName(), Path("Mess/data.png"));
+    frame->VrStrEdit_File->SetText("C:\\Mess\\Lauf%i.png");
+    EXPECT_EQ(frame->BuildFixedFileName(), "C:\\Mess\\data.png");
 
     for (const char* bad : {"", "Lauf%?.png"}) {
         frame->VrStrEdit_File->SetText(bad);
