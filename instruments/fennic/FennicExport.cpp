@@ -90,6 +90,38 @@ void ApplyDecimalSeparator(std::string& numbers) {
     numbers.swap(out);
 }
 
+// Stores a result in the file the export frame names (its fixed name for
+// the e-mail reporters); nothing without a frame or a name.
+void StoreResult(TFrame_ExportFyx* frame, bool fixedName, const ResultFileWriter& write) {
+    if (frame == nullptr)
+        return;
+    const UnicodeString name = fixedName ? frame->BuildFixedFileName() : frame->BuildFileName();
+    if (!name.IsEmpty())
+        frame->WriteResultFile(name, write);
+}
+
+// A writer around a platform save, which raises when the file cannot be
+// written.
+template <class Save> ResultFileWriter Saving(Save save) {
+    return [save](const UnicodeString& path) {
+        try {
+            save(path);
+            return true;
+        } catch (const Exception&) {
+            return false;
+        }
+    };
+}
+
+// Clipboard writers give up when another program keeps the clipboard past
+// the base's retries: assigning then would raise in the middle of a store.
+template <class Put> void ToClipboard(TForm_Fennic& window, Put put) {
+    if (window.GatherClipboard() != 0)
+        return;
+    put(*Clipboard());
+    Clipboard()->Close();
+}
+
 } // namespace
 
 std::ostream& TForm_Fennic::WriteUtf8Text(std::ostream& stream, const UnicodeString& text) {
@@ -97,9 +129,6 @@ std::ostream& TForm_Fennic::WriteUtf8Text(std::ostream& stream, const UnicodeStr
 }
 
 // ---------------------------------------------------------------- pictures
-
-// Clipboard writers give up when another program keeps the clipboard past
-// the base's retries: assigning then would raise in the middle of a store.
 
 void TForm_Fennic::DrawExportCaptions(TCanvas& canvas, int y0) {
     const int shown = std::clamp(NumChannels, 0, 4);
@@ -178,38 +207,26 @@ void TForm_Fennic::ExportChartImage(int destination, bool png) {
     DrawExportCaptions(bitmap->Canvas(), chartHeight + 5);
 
     if (destination == 1) {
-        if (GatherClipboard() != 0)
-            return;
-        if (png) {
-            TPngImage image;
-            image.Assign(*bitmap);
-            Clipboard()->Assign(image);
-        } else {
-            Clipboard()->Assign(*bitmap);
-        }
-        Clipboard()->Close();
-        return;
-    }
-    if (ExportFrame == nullptr)
-        return;
-    const UnicodeString name =
-        destination == 2 ? ExportFrame->BuildFileName() : ExportFrame->BuildFixedFileName();
-    if (name.IsEmpty())
-        return;
-    ExportFrame->WriteResultFile(name, [&](const UnicodeString& path) {
-        try {
+        ToClipboard(*this, [&](TClipboard& clipboard) {
             if (png) {
                 TPngImage image;
                 image.Assign(*bitmap);
-                image.SaveToFile(path);
+                clipboard.Assign(image);
             } else {
-                bitmap->SaveToFile(path);
+                clipboard.Assign(*bitmap);
             }
-            return true;
-        } catch (const Exception&) {
-            return false;
-        }
-    });
+        });
+        return;
+    }
+    StoreResult(ExportFrame, destination != 2, Saving([&](const UnicodeString& path) {
+                    if (png) {
+                        TPngImage image;
+                        image.Assign(*bitmap);
+                        image.SaveToFile(path);
+                    } else {
+                        bitmap->SaveToFile(path);
+                    }
+                }));
 }
 
 void TForm_Fennic::ExportChartMetafile(int destination) {
@@ -234,25 +251,11 @@ void TForm_Fennic::ExportChartMetafile(int destination) {
     } // the picture is complete once its canvas is gone
 
     if (destination == 1) {
-        if (GatherClipboard() != 0)
-            return;
-        Clipboard()->Assign(picture);
-        Clipboard()->Close();
+        ToClipboard(*this, [&](TClipboard& clipboard) { clipboard.Assign(picture); });
         return;
     }
-    if (ExportFrame == nullptr)
-        return;
-    const UnicodeString name = ExportFrame->BuildFileName();
-    if (name.IsEmpty())
-        return;
-    ExportFrame->WriteResultFile(name, [&](const UnicodeString& path) {
-        try {
-            picture.SaveToFile(path);
-            return true;
-        } catch (const Exception&) {
-            return false;
-        }
-    });
+    StoreResult(ExportFrame, false,
+                Saving([&](const UnicodeString& path) { picture.SaveToFile(path); }));
 }
 
 // ---------------------------------------------------------------- text table
@@ -364,18 +367,12 @@ void TForm_Fennic::ExportSpectrumText(int destination) {
     if (!BuildSpectrumText(text))
         return;
     if (destination == 1) {
-        if (GatherClipboard() != 0)
-            return;
-        Clipboard()->SetAsText(UnicodeString::FromUtf8(text));
-        Clipboard()->Close();
+        ToClipboard(*this, [&](TClipboard& clipboard) {
+            clipboard.SetAsText(UnicodeString::FromUtf8(text));
+        });
         return;
     }
-    if (ExportFrame == nullptr)
-        return;
-    const UnicodeString name = ExportFrame->BuildFileName();
-    if (name.IsEmpty())
-        return;
-    ExportFrame->WriteResultFile(name, [&](const UnicodeString& path) {
+    StoreResult(ExportFrame, false, [&](const UnicodeString& path) {
         // Text mode: every LF of the table becomes CR LF in the file.
         UTF::ofstream file(path, std::ios_base::out | std::ios_base::trunc);
         if (!file.is_open())

@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <complex>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -24,19 +22,6 @@
 namespace {
 
 using fennic_rig::FennicRig;
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    pclose(p);
-    return out;
-}
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -130,7 +115,7 @@ protected:
         for (const auto& [r, c] : cells)
             command += " " + std::to_string(r) + "," + std::to_string(c);
         TableReadT read;
-        std::istringstream out(Shell(command + " 2>&1"));
+        std::istringstream out(fennic_rig::CommandOutput(command + " 2>&1"));
         std::string word;
         while (out >> word) {
             if (word == "bom") {
@@ -542,7 +527,7 @@ TEST_F(PictureTest, VectorPictureIsAnSvgWithTheCaptionBand) {
     EXPECT_EQ(frame->GetLastFileName(), dir.ufile("grafik.svg"));
     dir.write("svg.py", kReadSvg);
     std::istringstream out(
-        Shell("/usr/bin/python3 " + dir.file("svg.py") + " " + dir.file("grafik.svg") + " 2>&1"));
+        fennic_rig::CommandOutput("/usr/bin/python3 " + dir.file("svg.py") + " " + dir.file("grafik.svg") + " 2>&1"));
     std::string tag;
     double width = 0, height = 0;
     int elements = 0;

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -349,6 +350,21 @@ private:
     RigOptions options_;
     std::int64_t clock_ = 0;
 };
+
+// What a shell command prints on its standard output (the Python and PDF
+// readers of the result tests).
+inline std::string CommandOutput(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
 
 // Chooses an analysis mode as the user does, through the mode list.
 inline void ChooseMode(TForm_Fennic* form, int mode) {

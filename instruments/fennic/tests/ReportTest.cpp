@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,16 +24,7 @@ using fennic::T;
 using fennic_rig::FennicRig;
 
 std::string PdfText(const UnicodeString& file) {
-    std::string out;
-    FILE* p = popen(("pdftotext -layout '" + file.ToUtf8() + "' - 2>/dev/null").c_str(), "r");
-    if (!p)
-        return out;
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    pclose(p);
-    return out;
+    return fennic_rig::CommandOutput("pdftotext -layout '" + file.ToUtf8() + "' - 2>/dev/null");
 }
 
 // A measurement clock that stands still.
