@@ -151,7 +151,8 @@ void TForm_Fennic::ArrangePeakAndTriggerPages() {
             GroupBox_TriggerLevel->SetBounds(320, 24, 170, 104);
     }
     // Times in seconds to the millisecond; the post-trigger time only shows.
-    for (VrNumEdit* edit : {VrNumEdit_Pretrigger, VrNumEdit_Posttrigger})
+    // Levels below 1 are usual in most units.
+    for (VrNumEdit* edit : {VrNumEdit_Pretrigger, VrNumEdit_Posttrigger, VrNumEdit_TriggerLevel})
         if (edit)
             edit->SetDecimals(3);
     if (VrNumEdit_Posttrigger) {

@@ -197,7 +197,9 @@ TEST(SpectrumOracle, TransferFunctionEstimatorsAndCoherence) {
         rig.SetCounts(0, fennic_rig::EvenCounts(fennic_rig::CircularFir(reference, Taps()), 1.0));
         rig.SetCounts(3, reference);
         ASSERT_EQ(rig.SwitchOn(), 0);
-        rig.Run(averaging ? 4.5 : 1.5);
+        // The transfer function is measured on a trigger: the level path
+        // settles first.
+        rig.Run(averaging ? 6.0 : 3.0);
 
         const int sets[] = {FennicChannel::kSpectrum, FennicChannel::kH1, FennicChannel::kH2,
                             FennicChannel::kH4};
