@@ -325,6 +325,35 @@ TEST_F(ExportTest, BusyClipboardIsLeftAlone) {
     EXPECT_FALSE(Clipboard()->HasFormat(CF_BITMAP));
 }
 
+// The manager's store request (500) counts only for automatic storing to
+// files; the request is carried out after the next cycle of the running
+// instrument through the copy button.
+TEST_F(ExportTest, StoreRequestOnlyForAutomaticFileStoring) {
+    ShowChannels(1);
+    struct CaseT {
+        bool file;
+        int method;
+        bool request;
+    };
+    for (const CaseT& c : {CaseT{false, StorageMethod::Periodic, false},
+                           CaseT{true, StorageMethod::Manual, false},
+                           CaseT{true, StorageMethod::Periodic, true}}) {
+        SCOPED_TRACE(c.method);
+        ToFile(ExportFormat::Bitmap, "auftrag.bmp");
+        frame->RadioButton_ToFile->SetChecked(c.file);
+        frame->RadioButton_ToClipboard->SetChecked(!c.file);
+        frame->ComboBox_StorageMethod->SetItemIndex(c.method);
+        frame->ComboBox_StorageMethodChange(nullptr);
+        form->ExportRequest = false;
+        form->VirtF(500, nullptr);
+        EXPECT_EQ(form->ExportRequest, c.request);
+    }
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Cycle();
+    EXPECT_FALSE(form->ExportRequest);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("auftrag.bmp")));
+}
+
 // ---------------------------------------------------------------- pictures
 
 bool Ink(const TBitmap& b, int x, int y) {
