@@ -173,10 +173,7 @@ void FennicChannel::UpdateSpectrumSeries() {
     TransferSpectrum(lo, hi, step, labelFrequency, labelAmplitude, Window->GetAxisSymbol(), "A",
                      xscale, ampScale, phaseReference);
     chart->Invalidate();
-    if (Window->PeakListMode == kPeakSearchHalfValue)
-        ShowHalfValueBands();
-    else
-        HideBands();
+    ShowHalfValueBands();
 }
 
 void FennicChannel::TransferSpectrum(double lo, double hi, double step, bool labelFrequency,
@@ -203,7 +200,8 @@ void FennicChannel::TransferSpectrum(double lo, double hi, double step, bool lab
         TransferSpectrumPoints(*CurrentResult->Data, lo, hi, step, options, candidates);
 
     TSeriesMarks* marks = SpectrumSeries->Marks();
-    marks->Visible = options.LabelPeaks;
+    if (options.LabelPeaks)
+        marks->Visible = true;
     // Points are overwritten in place and only appended when more are needed.
     int index = 0;
     auto put = [&](double x, double y, double phase, const UnicodeString& label) {
@@ -255,7 +253,8 @@ void FennicChannel::ResolveMarkOverlaps(TChartSeries* series) {
 }
 
 void FennicChannel::ShowHalfValueBands() {
-    if (Window == nullptr || Window->PeakListMode != kPeakSearchHalfValue) {
+    if (Window == nullptr || Window->PeakListMode != kPeakSearchHalfValue ||
+        !IsChecked(Window->CheckBox_DrawHW)) {
         HideBands();
         return;
     }
@@ -389,6 +388,10 @@ void FennicChannel::ApplyColor() {
         PhaseSeries->SetSeriesColor(Color);
     if (BarSeries != nullptr)
         BarSeries->SetSeriesColor(Color);
+    if (LimitSeries != nullptr)
+        LimitSeries->SetSeriesColor(Color);
+    if (LimitsTab != nullptr)
+        LimitsTab->Invalidate();
     for (TChartAxis* axis : {ValueAxis, PhaseAxis}) {
         if (axis == nullptr)
             continue;
