@@ -143,9 +143,11 @@ void TForm_Fennic::InitCursors() {
     if (GroupBox_CursorDiff)
         GroupBox_CursorDiff->Hide();
     QuietCursorMove = false;
+    BindCursorHandlers();
 }
 
 void TForm_Fennic::InitFrequencyAxis() {
+    BindAxisHandlers();
     ArrangeChannelAxes();
     if (FreqConstraints)
         FreqConstraints->set_free_grid();
@@ -282,6 +284,7 @@ void TForm_Fennic::InitDisplayControls() {
         TabSheet_Peak->SetTabVisible(true);
     if (CheckBox_HWInterpolation)
         CheckBox_HWInterpolation->SetChecked(false);
+    CheckBox_HWInterpolationClick(nullptr);
 
     if (TabSheet_Resampling)
         TabSheet_Resampling->SetTabVisible(false);

@@ -62,7 +62,12 @@ TEST(PeakListPage, ModeShowsItsPagesPanelsAndMarks) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
+        // Rows of an earlier search go; without a spectrum none come back.
+        form->PxDataGrid_PeakList->UpdateData(1, {{"100", "1"}});
+        form->PxDataGrid_HW->UpdateData(1, {{"100", "1", "2", "3"}});
         form->ComboBox_PeakListMode->UserSelect(row.mode);
+        EXPECT_TRUE(form->PxDataGrid_PeakList->Channels(1)->Rows.empty());
+        EXPECT_TRUE(form->PxDataGrid_HW->Channels(1)->Rows.empty());
         EXPECT_EQ(form->PeakListMode, row.mode);
         EXPECT_EQ(form->PeakSearchOn(), row.marks);
         EXPECT_EQ(form->PeakMarks, row.marks);
@@ -223,6 +228,43 @@ TEST(PeakListPage, PeakTableOfARunningAnalyzerOnTheClipboard) {
     const double spacing = form->GetLineSpacing();
     EXPECT_NEAR(f1, 250.0, spacing);
     EXPECT_NEAR(f2, 100.0, spacing);
+}
+
+// Peak-list mode 2 on a running analyzer with two resonances: the
+// half-value table and the colour bands follow the check boxes.
+TEST(PeakListPage, HalfValueWidthsOfARunningAnalyzer) {
+    Clipboard()->Reset();
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    fennic_rig::ChooseMode(form, 1);
+    form->ComboBox_PeakListMode->UserSelect(2);
+    form->CheckBox_DrawHW->Click();
+    ASSERT_TRUE(form->CheckBox_DrawHW->Checked());
+    rig.SetTones(0, {{2.0, 100.0, 0.0}, {3.0, 250.0, 0.0}});
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(form->FftFrame->TimeWindow + 1.0);
+    FennicChannel* channel = rig.Channel(0);
+    auto activeBands = [channel] {
+        int n = 0;
+        for (TColorBandTool* band : channel->Bands)
+            n += band && band->Active() ? 1 : 0;
+        return n;
+    };
+    const TPxDataGrid::ChannelT* block = form->PxDataGrid_HW->Channels(0);
+    ASSERT_NE(block, nullptr);
+    ASSERT_GE(block->Rows.size(), 2u);
+    EXPECT_EQ(activeBands(), static_cast<int>(channel->Peaks.size()));
+    EXPECT_GE(activeBands(), 2);
+
+    form->BitBtn_CopyHW->Click();
+    const std::string text = ClipboardText();
+    EXPECT_NE(text.find("\tΔf\tΔω\tδ\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(block->Rows.front()[1].ToUtf8()), std::string::npos) << text;
+
+    form->CheckBox_DrawHW->Click();
+    EXPECT_EQ(activeBands(), 0);
+    form->CheckBox_DrawHW->Click();
+    EXPECT_GE(activeBands(), 2);
 }
 
 TEST(PeakListPage, ClickedRowMovesTheCursorOfTheButton) {
