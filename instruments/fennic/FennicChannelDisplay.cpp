@@ -331,7 +331,7 @@ void FennicChannel::ApplyPhaseSplit() {
     if (ValueAxis == nullptr)
         return;
     ApplyAxisSplit(ValueAxis->StartPosition(), ValueNavigator.get(), PhaseNavigator.get(),
-                   GetIndex() == 0);
+                   GetIndex() == 0, Window != nullptr && IsChecked(Window->CheckBox_YGridFine));
 }
 
 void FennicChannel::ArrangeAnnotations() {

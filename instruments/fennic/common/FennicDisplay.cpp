@@ -11,7 +11,7 @@
 #include <numbers>
 
 void ApplyAxisSplit(double splitPercent, AxisNavigatorT* value, AxisNavigatorT* phase,
-                    bool firstChannel) {
+                    bool firstChannel, bool fineGrid) {
     if (!std::isfinite(splitPercent))
         return;
     const double p = std::trunc(splitPercent);
@@ -20,14 +20,18 @@ void ApplyAxisSplit(double splitPercent, AxisNavigatorT* value, AxisNavigatorT* 
                                  (value->axis != nullptr && value->axis->Logarithmic());
         value->set_enabled(p < 90);
         value->set_zoom_enabled(p < 50 && (firstChannel || !logarithmic));
-        if (value->axis != nullptr)
+        if (value->axis != nullptr) {
             value->axis->Grid.Visible = p < 50;
+            value->axis->MinorGrid.Visible = fineGrid && firstChannel && p <= 50;
+        }
     }
     if (phase != nullptr) {
         phase->set_enabled(p > 10);
         phase->set_zoom_enabled(p > 50);
-        if (phase->axis != nullptr)
+        if (phase->axis != nullptr) {
             phase->axis->Grid.Visible = p > 50;
+            phase->axis->MinorGrid.Visible = fineGrid && firstChannel && p > 50;
+        }
     }
 }
 

@@ -18,10 +18,11 @@ class TPxDataGrid;
 // split at splitPercent (the value axis' start position; truncated): the
 // value side below 90 %, the phase side above 10 %; zoom and grid only on
 // the side that holds more than half of the chart. On a logarithmic value
-// axis only the first channel offers the value zoom. Null navigators are
-// skipped.
+// axis only the first channel offers the value zoom. With fineGrid the first
+// channel shows the fine grid on the larger side (the value side up to 50 %).
+// Null navigators are skipped.
 void ApplyAxisSplit(double splitPercent, AxisNavigatorT* value, AxisNavigatorT* phase,
-                    bool firstChannel);
+                    bool firstChannel, bool fineGrid = false);
 
 // A labelled peak as the marks see it: its x in chart units, its amplitude as
 // displayed and the point whose mark carries its label.

@@ -31,23 +31,26 @@ std::string Utf8(const UnicodeString& s) {
 } // namespace
 
 TEST(DisplayRoutines, AxisSplitEnablesTheSideThatIsShown) {
+    // The fine grid is asked for in every case; only the first channel shows
+    // it, on the larger side.
     struct Case {
         double split;
         bool first, logarithmic;
         bool valueOn, valueZoom, valueGrid, phaseOn, phaseZoom, phaseGrid;
+        bool valueFine, phaseFine;
     };
     const Case cases[] = {
-        {0, true, false, true, true, true, false, false, false},
-        {10.9, true, false, true, true, true, false, false, false}, // truncated to 10
-        {11, true, false, true, true, true, true, false, false},
-        {50, true, false, true, false, false, true, false, false},
-        {50, false, false, true, false, false, true, false, false},
-        {49.9, false, true, true, false, true, true, false, false}, // log: only the first zooms
-        {49.9, true, true, true, true, true, true, false, false},
-        {51, true, false, true, false, false, true, true, true},
-        {89.99, true, false, true, false, false, true, true, true},
-        {90, true, false, false, false, false, true, true, true},
-        {100, false, true, false, false, false, true, true, true},
+        {0, true, false, true, true, true, false, false, false, true, false},
+        {10.9, true, false, true, true, true, false, false, false, true, false}, // truncated to 10
+        {11, true, false, true, true, true, true, false, false, true, false},
+        {50, true, false, true, false, false, true, false, false, true, false},
+        {50, false, false, true, false, false, true, false, false, false, false},
+        {49.9, false, true, true, false, true, true, false, false, false, false}, // log: only the first zooms
+        {49.9, true, true, true, true, true, true, false, false, true, false},
+        {51, true, false, true, false, false, true, true, true, false, true},
+        {89.99, true, false, true, false, false, true, true, true, false, true},
+        {90, true, false, false, false, false, true, true, true, false, true},
+        {100, false, true, false, false, false, true, true, true, false, false},
     };
     TChart chart(nullptr);
     chart.SetBounds(0, 0, 600, 400);
@@ -62,13 +65,15 @@ TEST(DisplayRoutines, AxisSplitEnablesTheSideThatIsShown) {
         AxisNavigatorT value(valueAxis, nullptr, nullptr, nullptr, nullptr,
                              c.logarithmic ? &logarithmic : &linear, &chart);
         AxisNavigatorT phase(phaseAxis, nullptr, nullptr, nullptr, nullptr, &phaseRules, &chart);
-        ApplyAxisSplit(c.split, &value, &phase, c.first);
+        ApplyAxisSplit(c.split, &value, &phase, c.first, true);
         EXPECT_EQ(value.enabled, c.valueOn);
         EXPECT_EQ(value.zoom_enabled, c.valueZoom);
         EXPECT_EQ(valueAxis->Grid.Visible, c.valueGrid);
         EXPECT_EQ(phase.enabled, c.phaseOn);
         EXPECT_EQ(phase.zoom_enabled, c.phaseZoom);
         EXPECT_EQ(phaseAxis->Grid.Visible, c.phaseGrid);
+        EXPECT_EQ(valueAxis->MinorGrid.Visible, c.valueFine);
+        EXPECT_EQ(phaseAxis->MinorGrid.Visible, c.phaseFine);
     }
     // Without navigators, or with a split that is no number, nothing happens.
     ApplyAxisSplit(50, nullptr, nullptr, true);
