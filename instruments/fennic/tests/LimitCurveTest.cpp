@@ -40,10 +40,11 @@ std::string Num(double v) {
     return text;
 }
 
-// Settings lines of channel `channel`'s frequency curve (switched on).
+// Settings lines of channel `channel`'s frequency (or order) curve,
+// switched on.
 std::vector<std::string> CurveLines(int channel, const std::vector<LimitPoint>& points,
-                                    bool report = false) {
-    const std::string s = " " + std::to_string(channel) + "=";
+                                    bool report = false, bool order = false) {
+    const std::string s = (order ? "_o " : " ") + std::to_string(channel) + "=";
     std::vector<std::string> lines{"LimitsOn" + s + "1", "CheckLimits" + s + (report ? "1" : "0"),
                                    "LimitCount" + s + std::to_string(points.size())};
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -150,7 +151,7 @@ namespace {
 // The curve of a frame replaced as the settings would replace it.
 void SetCurve(TFrame_LimitFyx* frame, int channel, const std::vector<LimitPoint>& points,
               bool report = false) {
-    TStringList lines = FennicRig::Lines(CurveLines(channel, points, report));
+    TStringList lines = FennicRig::Lines(CurveLines(channel, points, report, frame->OrderMode));
     lines.Add("Version=1.9");
     lines.Add("Build=7000");
     ConfigIOT reader(&lines);
@@ -366,4 +367,244 @@ TEST_F(LimitCheck, ReportersHearTheExceedanceOnlyWithReportingOn) {
     EXPECT_TRUE(frame->LimitViolated);
     EXPECT_EQ(reporter.states, (std::vector<int>{0, 2, 0, 0}));
     form->UsedOutputs.clear();
+}
+
+// ---- Editing with the mouse ----
+
+namespace {
+
+// Channel 1's curve (100, 2) - (200, 4) - (300, 3) on a value axis 0 to
+// 10, the user on the limits page.
+class LimitEditing : public ::testing::Test {
+protected:
+    LimitEditing()
+        : r([] {
+              std::vector<std::string> s =
+                  CurveLines(0, {{100, 2, 1}, {200, 4, 1}, {300, 3, 1}});
+              s.insert(s.end(), {"YMin 0=0", "YMax 0=10"});
+              return s;
+          }()) {}
+    void SetUp() override {
+        form->Button_SettingsClick(form->Button_Settings);
+        form->PageControl_Settings->SetActivePage(form->TabSheet_Limits);
+        form->Chart1->BottomAxis()->SetMinMax(0, 500);
+        form->Chart1->EnsureLayout();
+        ch->DrawLimitCurve();
+        ASSERT_EQ(series->Count(), 6);
+    }
+    TPoint At(double x, double y) const {
+        return TPoint{series->CalcXPosValue(x), series->CalcYPosValue(y)};
+    }
+    void Press(TPoint p) { form->Chart1->MouseDown(mbLeft, TShiftState(), p.X, p.Y); }
+    void Release(TPoint p) { form->Chart1->MouseUp(mbLeft, TShiftState(), p.X, p.Y); }
+    void Click(TPoint p) {
+        Press(p);
+        Release(p);
+        form->Chart1->Click();
+    }
+    void Drag(TPoint from, TPoint to) {
+        Press(from);
+        form->Chart1->MouseMove(TShiftState(), to.X, to.Y);
+        Release(to);
+    }
+    int FocusedRow() const {
+        const TcxTreeListNode* node = frame->cxTreeList_Limits->FocusedNode();
+        return node ? node->Index() : -1;
+    }
+
+    LimitRig r;
+    TForm_Fennic* form = r.rig.form;
+    FennicChannel* ch = r.Channel();
+    TFrame_LimitFyx* frame = r.Frame();
+    TLineSeries* series = ch->LimitSeries;
+};
+
+} // namespace
+
+TEST_F(LimitEditing, AClickOnTheCurveStartsEditingOnlyOnTheLimitsPage) {
+    form->PageControl_Settings->SetActivePage(form->TabSheet_Mode);
+    Click(At(150, 3));
+    EXPECT_FALSE(ch->DragTool->Active());
+    EXPECT_FALSE(series->Pointer().Visible);
+
+    form->PageControl_Settings->SetActivePage(form->TabSheet_Limits);
+    // On the middle of the second segment: its start row is chosen.
+    Click(At(250, 3.5));
+    EXPECT_TRUE(ch->DragTool->Active());
+    EXPECT_TRUE(series->Pointer().Visible);
+    EXPECT_EQ(form->PageControl_Limits->ActivePage(), ch->LimitsTab);
+    EXPECT_EQ(FocusedRow(), 1);
+}
+
+TEST_F(LimitEditing, DraggingAJunctionMovesBothSegmentsAndTheRows) {
+    Click(At(150, 3));
+    ASSERT_TRUE(ch->DragTool->Active());
+    Drag(At(200, 4), At(250, 6));
+    // The junction is one place: the end of row 0 and the start of row 1.
+    const double x = series->XValue(1), y = series->YValue(1);
+    EXPECT_NEAR(x, 250, 2);
+    EXPECT_NEAR(y, 6, 0.1);
+    EXPECT_DOUBLE_EQ(series->XValue(2), x);
+    EXPECT_DOUBLE_EQ(series->YValue(2), y);
+    const std::vector<LimitRowT> rows = frame->GetRows();
+    EXPECT_DOUBLE_EQ(rows[0].x2, x);
+    EXPECT_DOUBLE_EQ(rows[0].y2, y);
+    EXPECT_DOUBLE_EQ(rows[1].x1, x);
+    EXPECT_DOUBLE_EQ(rows[1].y1, y);
+    EXPECT_EQ(FocusedRow(), 1);
+
+    // Left of the previous segment's start it stops at that start; right
+    // of the next point at that point.
+    Drag(At(x, y), At(50, 5));
+    EXPECT_DOUBLE_EQ(series->XValue(1), 100);
+    EXPECT_DOUBLE_EQ(frame->GetRow(1).x1, 100);
+    Drag(At(100, 5), At(400, 5));
+    EXPECT_DOUBLE_EQ(series->XValue(2), 300);
+    EXPECT_DOUBLE_EQ(frame->GetRow(0).x2, 300);
+
+    // A click beside the curve ends the editing and draws the table.
+    Click(At(450, 9));
+    EXPECT_FALSE(ch->DragTool->Active());
+    EXPECT_FALSE(series->Pointer().Visible);
+    ASSERT_EQ(series->Count(), 6);
+    EXPECT_DOUBLE_EQ(series->XValue(1), 300);
+}
+
+TEST_F(LimitEditing, TheEndsOfTheCurve) {
+    Click(At(150, 3));
+    // The first point moves alone and stays right of 0.
+    Drag(At(100, 2), At(-20, 1));
+    EXPECT_DOUBLE_EQ(series->XValue(0), 0);
+    EXPECT_DOUBLE_EQ(frame->GetRow(0).x1, 0);
+    EXPECT_NEAR(frame->GetRow(0).y1, 1, 0.1);
+    EXPECT_DOUBLE_EQ(series->XValue(1), 200);
+
+    // The last point sets the level of the last segment and of the junction
+    // before it; it stays at the end of the range.
+    const double end = frame->MaxAbscissa * form->GetOrderFactor();
+    series->SetYValue(5, 7);
+    ch->OnLimitPointDragged(5);
+    for (int i : {3, 4, 5})
+        EXPECT_DOUBLE_EQ(series->YValue(i), 7);
+    EXPECT_DOUBLE_EQ(series->XValue(5), end);
+    EXPECT_DOUBLE_EQ(frame->GetRow(2).y1, 7);
+    EXPECT_DOUBLE_EQ(frame->GetRow(2).y2, 7);
+    EXPECT_DOUBLE_EQ(frame->GetRow(1).y2, 7);
+    EXPECT_EQ(FocusedRow(), 2);
+
+    // The point before the last one keeps the last segment level.
+    series->SetYValue(3, 5);
+    ch->OnLimitPointDragged(3);
+    EXPECT_DOUBLE_EQ(series->YValue(5), 5);
+    EXPECT_DOUBLE_EQ(frame->GetRow(2).y1, 5);
+    EXPECT_DOUBLE_EQ(frame->GetRow(2).y2, 5);
+}
+
+// ---- Settings, copies and the order curve ----
+
+TEST(LimitSettings, BothCurvesOfEveryChannelAreStoredAtTheFullFeatureLevel) {
+    for (unsigned type : {410u, 400u}) {
+        SCOPED_TRACE(type);
+        RigOptions o = LimitRig::Options();
+        o.type = type;
+        LimitRig r(CurveLines(0, {{100, 2, 1}, {250.5, 0.0001, 0}}, true), o);
+        const TStringList written = r.rig.Written();
+        auto value = [&](const char* key) { return written.Values(key).ToUtf8(); };
+        if (type == 400) {
+            EXPECT_EQ(written.IndexOfName("LimitsOn 0"), -1);
+            EXPECT_EQ(written.IndexOfName("LimitsOn_o 0"), -1);
+            continue;
+        }
+        EXPECT_EQ(value("LimitsOn 0"), "1");
+        EXPECT_EQ(value("CheckLimits 0"), "1");
+        EXPECT_EQ(value("LimitCount 0"), "2");
+        EXPECT_EQ(value("xLimit_1 0"), "250.5");
+        EXPECT_EQ(value("yLimit_1 0"), "0.0001");
+        EXPECT_EQ(value("LimitOn_1 0"), "0");
+        EXPECT_EQ(value("LimitsOn_o 0"), "0");
+        EXPECT_EQ(value("LimitCount_o 0"), "0");
+        // Frequency curve, order curve, then the channel's own keys.
+        EXPECT_LT(written.IndexOfName("LimitOn_1 0"), written.IndexOfName("LimitsOn_o 0"));
+        EXPECT_LT(written.IndexOfName("LimitCount_o 0"), written.IndexOfName("YMin 0"));
+
+        // Read back into a fresh window: the same rows.
+        std::vector<std::string> again;
+        for (int i = 0; i < written.Count(); ++i)
+            again.push_back(written.Strings(i).ToUtf8());
+        LimitRig copy(again, o);
+        const std::vector<LimitRowT> rows = copy.Frame()->GetRows();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_DOUBLE_EQ(rows[1].x1, 250.5);
+        EXPECT_DOUBLE_EQ(rows[1].y1, 0.0001);
+        EXPECT_EQ(rows[1].on, 0);
+        EXPECT_TRUE(copy.Frame()->LimitsOn);
+    }
+}
+
+TEST(LimitSettings, CopyingToTheOtherChannelsKeepsThePointsInEveryUnit) {
+    for (int unit : {0, 1}) {
+        SCOPED_TRACE(unit);
+        RigOptions o = LimitRig::Options();
+        std::vector<std::string> s = CurveLines(0, {{100, 2, 1}, {300, 3, 0}}, true);
+        s.insert(s.end(), {"fUnit=" + std::to_string(unit), "LimitsOn 1=0", "LimitsOn 2=0"});
+        LimitRig r(s, o);
+        TForm_Fennic* form = r.rig.form;
+        r.rig.Apply({r.rig.InputLine(1, 1), r.rig.InputLine(2, 2), "NumChannels=3"});
+        while (form->NumChannels < 3)
+            form->Button_AddChannelClick(nullptr);
+        ASSERT_EQ(form->NumChannels, 3);
+        const std::vector<LimitRowT> source = r.Frame(0)->GetRows();
+        ASSERT_EQ(source.size(), 2u);
+        // Shown in 1/min, stored in Hz.
+        EXPECT_DOUBLE_EQ(source[0].x1, unit == 1 ? 6000 : 100);
+
+        // The copy command of channel 1's tab.
+        form->PageControl_LimitsCopySettings(form->PageControl_Limits, 0);
+        for (int target : {1, 2}) {
+            SCOPED_TRACE(target);
+            const std::vector<LimitRowT> rows = r.Frame(target)->GetRows();
+            ASSERT_EQ(rows.size(), source.size());
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_DOUBLE_EQ(rows[i].x1, source[i].x1);
+                EXPECT_DOUBLE_EQ(rows[i].y1, source[i].y1);
+                EXPECT_DOUBLE_EQ(rows[i].x2, source[i].x2);
+                EXPECT_EQ(rows[i].on, source[i].on);
+            }
+            EXPECT_TRUE(r.Frame(target)->LimitsOn);
+            EXPECT_TRUE(r.Frame(target)->CheckBox_CheckLimits->Checked());
+            // The copy is drawn.
+            EXPECT_EQ(r.Channel(target)->LimitSeries->Count(), 4);
+            EXPECT_DOUBLE_EQ(r.Channel(target)->LimitSeries->XValue(0), source[0].x1);
+        }
+    }
+}
+
+TEST(LimitSettings, OrderAnalysisShowsTheOrderCurve) {
+    LimitRig r;
+    FennicChannel* ch = r.Channel();
+    ASSERT_EQ(ch->CurrentLimitFrame, ch->FrequencyLimitFrame);
+    EXPECT_TRUE(ch->FrequencyLimitFrame->Visible());
+    EXPECT_FALSE(ch->OrderLimitFrame->Visible());
+    EXPECT_TRUE(ch->OrderLimitFrame->OrderMode);
+    EXPECT_FALSE(ch->FrequencyLimitFrame->OrderMode);
+    EXPECT_EQ(ch->OrderLimitFrame->Name(), "Frame_LimitFyx_o1");
+    EXPECT_EQ(ch->FrequencyLimitFrame->Name(), "Frame_LimitFyx_f1");
+    EXPECT_EQ(ch->LimitsTab->Caption(), "1");
+
+    ch->ShowOrderData();
+    EXPECT_EQ(ch->CurrentLimitFrame, ch->OrderLimitFrame);
+    EXPECT_EQ(ch->CurrentResult, ch->ResultSet(FennicChannel::kOrder));
+    EXPECT_FALSE(ch->FrequencyLimitFrame->Visible());
+    EXPECT_TRUE(ch->OrderLimitFrame->Visible());
+    // The order rows are what the curve shows now.
+    SetCurve(ch->OrderLimitFrame, 0, {{1, 2, 1}, {3, 4, 1}});
+    ch->DrawLimitCurve();
+    ASSERT_EQ(ch->LimitSeries->Count(), 4);
+    EXPECT_DOUBLE_EQ(ch->LimitSeries->XValue(2), 3);
+
+    ch->ShowFrequencyData();
+    EXPECT_EQ(ch->CurrentLimitFrame, ch->FrequencyLimitFrame);
+    EXPECT_EQ(ch->CurrentResult, ch->ResultSet(FennicChannel::kSpectrum));
+    EXPECT_TRUE(ch->FrequencyLimitFrame->Visible());
+    EXPECT_FALSE(ch->OrderLimitFrame->Visible());
 }
