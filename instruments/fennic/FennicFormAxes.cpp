@@ -1,42 +1,1017 @@
 // Analyzer window: the frequency axis with its units, the value axes, the
 // zoom modes, the chart split and the chart's mouse and label handlers.
+//
+// The restart rule: in mode 0 the FFT follows the visible frequency range,
+// so while switched on a change of the frequency axis restarts the
+// measurement; otherwise it only redraws.
 #include "FennicForm.h"
 
-void TForm_Fennic::ComboBox_fUnitChange(TObject*) {}
-void TForm_Fennic::CheckBox_fGridFineClick(TObject*) {}
-void TForm_Fennic::ComboBox_fDiffChange(TObject*) {}
-void TForm_Fennic::VrSpinner_fDownClick(TObject*) {}
-void TForm_Fennic::VrSpinner_fUpClick(TObject*) {}
-void TForm_Fennic::ChartTool_Arrows_fClick(TAxisArrowTool*, bool) {}
-void TForm_Fennic::VrBButton_fZoomOutClick(TObject*) {}
-void TForm_Fennic::VrBButton_fZoomInClick(TObject*) {}
-void TForm_Fennic::Button_Scale_fClick(TObject*) {}
-void TForm_Fennic::CheckBox_fLockAutoscaleClick(TObject*) {}
-void TForm_Fennic::Chart1AllowScroll(TChartAxis*, double&, double&, bool&) {}
-void TForm_Fennic::Chart1Scroll(TObject*) {}
-void TForm_Fennic::Chart1Zoom(TObject*) {}
-void TForm_Fennic::CheckBox_YGridFineClick(TObject*) {}
-void TForm_Fennic::CheckBox_yLogAxisClick(TObject*) {}
-void TForm_Fennic::ComboBox_YDiffChange(TObject*) {}
-void TForm_Fennic::BitBtn_YZoomInClick(TObject*) {}
-void TForm_Fennic::BitBtn_YZoomOutClick(TObject*) {}
-void TForm_Fennic::VrSpinner_YUpClick(TObject*) {}
-void TForm_Fennic::VrSpinner_YDownClick(TObject*) {}
-void TForm_Fennic::BitBtn_ZoomMaxClick(TObject*) {}
-void TForm_Fennic::BitBtn_ZoomOneScaleClick(TObject*) {}
-void TForm_Fennic::BitBtn_SplitZoomMaxClick(TObject*) {}
-void TForm_Fennic::BitBtn_SplitZoomOneScaleClick(TObject*) {}
-void TForm_Fennic::CheckBox_YLockAutoscaleClick(TObject*) {}
-void TForm_Fennic::ComboBox_PhaseSizeChange(TObject*) {}
-void TForm_Fennic::Chart1DblClick(TObject*) {}
-void TForm_Fennic::Chart1PhaseAxisMouseDown(TMouseButton, int, int) {}
-void TForm_Fennic::Chart1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {}
-void TForm_Fennic::Chart1Resize(TObject*) {}
-void TForm_Fennic::Chart1YAxesDrawLabel(TChartAxis*, int&, int&, int&, UnicodeString&, bool&) {}
-void TForm_Fennic::Chart1PhaseAxesDrawLabel(TChartAxis*, int&, int&, int&, UnicodeString&, bool&) {}
-void TForm_Fennic::SeriesBeforeDrawValues(TObject*) {}
-bool TForm_Fennic::PhaseSideActive() const { return false; }
-void TForm_Fennic::FrequencyAxisChangedA() {}
-void TForm_Fennic::FrequencyAxisChangedB() {}
-void TForm_Fennic::BindAxisHandlers() {}
-void TForm_Fennic::FindSignificantRange(const FFTDataT&, double, double&, double&) {}
+#include "FennicChannel.h"
+#include "FennicFrameFFT.h"
+#include "FennicFrameLimit.h"
+#include "FennicFrameResampling.h"
+#include "SysUtils.h"
+#include "VAZEndpoint.h"
+#include "VAZInput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using fennic::T;
+
+namespace {
+
+// Units of the frequency axis (values of ComboBox_fUnit).
+struct FrequencyUnitT {
+    const char* text;
+    const char* symbol;
+    const char* name;
+    const char* orderText;
+    double toHz;
+    int editDecimals;
+    int cursorDecimals;
+};
+constexpr FrequencyUnitT kUnits[4] = {
+    {"Hz", "f", "Frequenz", "", 1.0, 3, 3},
+    {"1/min", "n", "Drehzahl", "", 1.0 / 60.0, 0, 0},
+    {"Hz", "f", "Frequenz", "x fn", 1.0, 3, 3},
+    {"1/min", "n", "Drehzahl", "x n", 1.0 / 60.0, 0, 3},
+};
+
+bool IsRpmUnit(int unit) {
+    return unit == 1 || unit == 3;
+}
+
+// Percentages of the chart split for the items of ComboBox_PhaseSize.
+double SplitPercent(int item) {
+    switch (item) {
+    case 1:
+        return 33.0;
+    case 2:
+        return 66.0;
+    case 3:
+        return 100.0;
+    default:
+        return item > 3 ? 100.0 : 0.0;
+    }
+}
+
+// The number a label text shows; false for a text that is none.
+bool LabelValue(const UnicodeString& text, double& value) {
+    return TryStrToFloat(text.Trim(), value) && std::isfinite(value);
+}
+
+bool IsLabelBreak(char c) {
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t';
+}
+
+// The label text without its last blank, CR, LF or tab (a value format may
+// break a number in two lines).
+UnicodeString WithoutLastBreak(const UnicodeString& text) {
+    std::string s = text.ToUtf8();
+    for (std::size_t i = s.size(); i-- > 0;)
+        if (IsLabelBreak(s[i])) {
+            s.erase(i, 1);
+            break;
+        }
+    return UnicodeString::FromUtf8(s);
+}
+
+// A zoom button between eight and 23 pixels below a label's middle line
+// covers it.
+bool ButtonCoversLabel(const VAzBitmapButton* button, int offset, int y) {
+    if (!button || !button->Visible())
+        return false;
+    const int top = button->Top() + offset;
+    return top > y + 8 && top < y + 23;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- restart rule
+
+void TForm_Fennic::FrequencyAxisChangedA() {
+    if (AnalysisMode != 0 || !SwitchedOn)
+        RedrawAllChannels();
+    else
+        SwitchOn();
+}
+
+void TForm_Fennic::FrequencyAxisChangedB() {
+    if (AnalysisMode == 0 && SwitchedOn) {
+        SwitchOn();
+        return;
+    }
+    ApplyDisplayResolution();
+    RedrawAllChannels();
+}
+
+// ---------------------------------------------------------------- frequency unit
+
+void TForm_Fennic::ComboBox_fUnitChange(TObject* /*Sender*/) {
+    if (!ComboBox_fUnit)
+        return;
+    const int oldUnit = FreqUnit;
+    const int unit = ComboBox_fUnit->GetValue();
+    if (unit == oldUnit || unit < 0 || unit > 3)
+        return;
+    FreqUnit = unit;
+    const bool oldOrderAxis = OrderAxis;
+    OrderAxis = unit >= 2;
+    if (TabSheet_Resampling)
+        TabSheet_Resampling->SetTabVisible(OrderAxis);
+
+    const FrequencyUnitT& u = kUnits[unit];
+    UnitText = u.text;
+    UnitSymbol = u.symbol;
+    UnitName = T(u.name);
+    OrderUnitText = u.orderText;
+    OrderSymbol = OrderAxis ? "Ord." : "";
+    OrderName = OrderAxis ? T("Ordnung") : UnicodeString();
+    UnitToHz = u.toHz;
+    EditDecimals = u.editDecimals;
+    CursorDecimals = u.cursorDecimals;
+    HzToUnit = 1.0 / UnitToHz;
+
+    const UnicodeString symbol = GetAxisSymbol();
+    const UnicodeString axisUnit = GetAxisUnit();
+    if (Chart1)
+        Chart1->BottomAxis()->Title().Caption = symbol + " in " + axisUnit;
+    if (!SwitchedOn)
+        for (TLabel* label : {Label_f1, Label_f2, Label_fDiff})
+            if (label)
+                label->SetCaption(symbol + ": -- " + axisUnit);
+    if (CheckBox_DrawPeak_f)
+        CheckBox_DrawPeak_f->SetCaption(UnitName);
+    for (int i = 0; i < NumChannels; ++i)
+        for (TPxDataGrid* grid : {PxDataGrid_PeakList, PxDataGrid_HW})
+            if (grid)
+                grid->SetColumnCaption(static_cast<unsigned>(i), 0, axisUnit);
+
+    double k = 1.0;
+    if (IsRpmUnit(oldUnit) && !IsRpmUnit(unit))
+        k = 1.0 / 60.0;
+    else if (!IsRpmUnit(oldUnit) && IsRpmUnit(unit))
+        k = 60.0;
+
+    if (FftFrame)
+        FftFrame->ApplyFrequencyUnit(axisUnit, k);
+    if (ResamplingFrame)
+        ResamplingFrame->ApplyFrequencyUnit(axisUnit, k);
+    if (!OrderAxis)
+        for (int i = 0; i < 4; ++i)
+            if (FennicChannel* channel = GetChannel(i); channel && channel->FrequencyLimitFrame)
+                channel->FrequencyLimitFrame->RescaleFrequencies(k);
+
+    const bool orderChanged = OrderAxis != oldOrderAxis;
+    const bool wasOn = SwitchedOn;
+    if (orderChanged) {
+        if (SwitchedOn)
+            SwitchOff();
+        if (OrderAxis)
+            EnterOrderAnalysis();
+        else
+            LeaveOrderAnalysis();
+        for (int i = 0; i < 4; ++i)
+            if (FennicChannel* channel = GetChannel(i)) {
+                channel->LowerFrequency = GetAnalysisFmin();
+                channel->UpperFrequency = GetAnalysisFmax();
+            }
+        UpdateDisplayResolution();
+    }
+
+    QuietCursorMove = true;
+    double cursorAt[2] = {};
+    for (std::size_t c = 0; c < 2; ++c)
+        cursorAt[c] = Cursors[c].Tool ? Cursors[c].Tool->XValue() : 0.0;
+    if (!orderChanged && !OrderAxis && FreqConstraints && FreqNavigator && Chart1) {
+        FreqConstraints->rescale(k);
+        AxisDataRangeT visible(Chart1->BottomAxis());
+        visible.rescale(k);
+        FreqNavigator->auto_scale(&visible);
+        // The navigator's callbacks end the quiet span; the move is still
+        // the program's.
+        QuietCursorMove = true;
+        for (std::size_t c = 0; c < 2; ++c)
+            if (Cursors[c].Tool)
+                Cursors[c].Tool->SetXValue(cursorAt[c] * k);
+    }
+
+    RedrawAllChannels();
+    UpdateAllLimitCurves();
+    QuietCursorMove = false;
+    UpdateCursorReadouts();
+    if (wasOn && orderChanged)
+        SwitchOn();
+}
+
+// ---------------------------------------------------------------- frequency axis
+
+void TForm_Fennic::CheckBox_fGridFineClick(TObject* /*Sender*/) {
+    if (Chart1 && CheckBox_fGridFine)
+        Chart1->BottomAxis()->MinorGrid.Visible = CheckBox_fGridFine->Checked();
+    if (Chart1)
+        Chart1->Invalidate();
+}
+
+void TForm_Fennic::ComboBox_fDiffChange(TObject* /*Sender*/) {
+    if (!ComboBox_fDiff || !ChartTool_Arrows_f)
+        return;
+    const int i = ComboBox_fDiff->ItemIndex();
+    if (i >= 0 && i < static_cast<int>(DiffPercent.size()))
+        ChartTool_Arrows_f->ScrollPercent = DiffPercent[static_cast<std::size_t>(i)];
+}
+
+void TForm_Fennic::VrSpinner_fDownClick(TObject* /*Sender*/) {
+    if (!Chart1 || !FreqNavigator || !ChartTool_Arrows_f)
+        return;
+    TChartAxis* axis = Chart1->BottomAxis();
+    const double shift = ChartTool_Arrows_f->ScrollPercent * (axis->Maximum() - axis->Minimum()) * 0.01;
+    FreqNavigator->auto_scale(axis->Minimum() - shift, axis->Maximum() - shift);
+    FrequencyAxisChangedA();
+}
+
+void TForm_Fennic::VrSpinner_fUpClick(TObject* /*Sender*/) {
+    if (!Chart1 || !FreqNavigator || !ChartTool_Arrows_f)
+        return;
+    TChartAxis* axis = Chart1->BottomAxis();
+    const double shift = ChartTool_Arrows_f->ScrollPercent * (axis->Maximum() - axis->Minimum()) * 0.01;
+    FreqNavigator->auto_scale(axis->Minimum() + shift, axis->Maximum() + shift);
+    FrequencyAxisChangedA();
+}
+
+void TForm_Fennic::ChartTool_Arrows_fClick(TAxisArrowTool* /*Sender*/, bool /*AtStart*/) {
+    // The arrow's scroll went through the chart's scroll event, which ran
+    // the tail already; a refused scroll still redraws.
+    if (FreqScrollTailDone) {
+        FreqScrollTailDone = false;
+        return;
+    }
+    FrequencyAxisChangedA();
+}
+
+void TForm_Fennic::VrBButton_fZoomOutClick(TObject* /*Sender*/) {
+    if (!FreqNavigator)
+        return;
+    FreqNavigator->zoom_out();
+    FrequencyAxisChangedB();
+}
+
+void TForm_Fennic::VrBButton_fZoomInClick(TObject* /*Sender*/) {
+    if (!FreqNavigator)
+        return;
+    FreqNavigator->zoom_in();
+    FrequencyAxisChangedB();
+}
+
+void TForm_Fennic::FindSignificantRange(const FFTDataT& spectrum, double fraction, double& lower,
+                                        double& upper) {
+    if (!spectrum.Data)
+        return;
+    const DataSetT<float>& data = *spectrum.Data;
+    const double spacing = data.Spacing();
+    const auto count = static_cast<long long>(data.Count());
+    if (!(spacing > 0.0) || count == 0)
+        return;
+    auto line = [&](double f, bool up) {
+        const double x = up ? std::ceil(f / spacing) : std::floor(f / spacing);
+        if (!(x > 0.0))
+            return 0LL;
+        return x >= static_cast<double>(count) ? count : static_cast<long long>(x);
+    };
+    const long long i0 = line(lower, false);
+    const long long i1 = line(upper, true);
+    const auto points = data.Points();
+    float peak = std::numeric_limits<float>::min();
+    for (long long i = i0; i < i1; ++i)
+        peak = std::max(peak, std::abs(points[static_cast<std::size_t>(i)]));
+    const double threshold = static_cast<double>(peak) * fraction;
+    for (long long i = i0; i < i1; ++i)
+        if (std::abs(points[static_cast<std::size_t>(i)]) > threshold) {
+            lower = static_cast<double>(i) * spacing;
+            break;
+        }
+    for (long long j = i1 - 1; j >= i0; --j)
+        if (std::abs(points[static_cast<std::size_t>(j)]) > threshold) {
+            upper = static_cast<double>(j) * spacing;
+            break;
+        }
+}
+
+void TForm_Fennic::Button_Scale_fClick(TObject* /*Sender*/) {
+    FennicChannel* first = GetChannel(0);
+    if (!first || !first->CurrentResult || !first->CurrentResult->HasData || !FreqNavigator)
+        return;
+    double lower = InputSampleRate;
+    double upper = 0.0;
+    if (AnalysisMode != 0 || !SwitchedOn) {
+        for (int i = 0; i < NumChannels; ++i) {
+            FennicChannel* channel = GetChannel(i);
+            double a = GetResolution();
+            double b = GetAnalysisFmax();
+            if (channel && channel->CurrentResult && channel->CurrentResult->HasData)
+                FindSignificantRange(*channel->CurrentResult, 0.05, a, b);
+            lower = std::min(lower, a);
+            upper = std::max(upper, b);
+        }
+    } else {
+        if (!first->AnalogInput() || !first->OverviewEndpoint)
+            return;
+        const double df = first->OverviewEndpoint->GetFreqAccuracy();
+        for (int i = 0; i < NumChannels; ++i) {
+            FennicChannel* channel = GetChannel(i);
+            VAZEndpoint* endpoint = channel ? channel->OverviewEndpoint : nullptr;
+            if (!endpoint)
+                return;
+            double a = GetResolution();
+            double b = GetAnalysisFmax();
+            unsigned n = 0;
+            const auto* values = static_cast<const float*>(endpoint->GetOutBuffer(VAZ_DT_FLOAT, n));
+            if (!values || n == 0)
+                return;
+            const float largest = *std::max_element(values, values + n);
+            const double threshold = 0.05 * static_cast<double>(largest);
+            for (unsigned j = 1; j < n; ++j)
+                if (values[j] >= threshold) {
+                    a = j * df;
+                    break;
+                }
+            for (unsigned j = n - 1; j >= 1; --j)
+                if (values[j] >= threshold) {
+                    b = j * df;
+                    break;
+                }
+            lower = std::min(lower, a);
+            upper = std::max(upper, b);
+        }
+    }
+    if (upper - lower < 10.0) {
+        upper = lower + 10.0;
+        if (GetAnalysisFmax() < upper) {
+            upper = GetAnalysisFmax();
+            lower = upper - 10.0;
+        }
+    }
+    const double factor = GetOrderFactor();
+    FreqNavigator->auto_scale(lower * factor, upper * factor);
+    FrequencyAxisChangedA();
+}
+
+void TForm_Fennic::CheckBox_fLockAutoscaleClick(TObject* /*Sender*/) {
+    if (!CheckBox_fLockAutoscale || !SpeedButton_fScale)
+        return;
+    if (CheckBox_fLockAutoscale->Checked()) {
+        SpeedButton_fScale->SetGroupIndex(2);
+        SpeedButton_fScale->SetAllowAllUp(false);
+        SpeedButton_fScale->SetDown(true);
+    } else {
+        SpeedButton_fScale->SetAllowAllUp(true);
+        SpeedButton_fScale->SetDown(false);
+        SpeedButton_fScale->SetGroupIndex(0);
+    }
+}
+
+void TForm_Fennic::Chart1AllowScroll(TChartAxis* Sender, double& AMin, double& AMax,
+                                     bool& AllowScroll) {
+    FreqScrollTailDone = false;
+    if (FreqNavigator)
+        FreqNavigator->allow_scroll(Sender, AMin, AMax, AllowScroll);
+    ScrollAxis = Sender;
+}
+
+void TForm_Fennic::Chart1Scroll(TObject* /*Sender*/) {
+    if (!ScrollAxis || !ScrollAxis->Horizontal() || !FreqNavigator)
+        return;
+    FreqNavigator->mouse_scroll();
+    FrequencyAxisChangedB();
+    FreqScrollTailDone = true;
+}
+
+void TForm_Fennic::Chart1Zoom(TObject* /*Sender*/) {
+    if (!Chart1 || !Chart1->Zoom.Allow || !FreqNavigator)
+        return;
+    FreqNavigator->mouse_zoom();
+    FrequencyAxisChangedB();
+}
+
+// ---------------------------------------------------------------- value axes
+
+namespace {
+
+// The phase side of a channel is active while its amplitude axis starts at
+// half the plot height or below.
+bool OnPhaseSide(const FennicChannel* channel) {
+    return channel && channel->ValueAxis && channel->ValueAxis->StartPosition() >= 50.0;
+}
+
+bool IsLogScale(const FennicChannel* channel) {
+    return channel && channel->ValueNavigator && channel->ValueNavigator->constraints &&
+           channel->ValueNavigator->constraints->is_log();
+}
+
+AxisNavigatorT* SideNavigator(FennicChannel* channel, bool phase) {
+    if (!channel)
+        return nullptr;
+    return phase ? channel->PhaseNavigator.get() : channel->ValueNavigator.get();
+}
+
+} // namespace
+
+bool TForm_Fennic::PhaseSideActive() const {
+    return OnPhaseSide(GetChannel(0));
+}
+
+void TForm_Fennic::CheckBox_YGridFineClick(TObject* /*Sender*/) {
+    FennicChannel* first = GetChannel(0);
+    if (!first || !CheckBox_YGridFine)
+        return;
+    for (TChartAxis* axis : {first->ValueAxis, first->PhaseAxis})
+        if (axis)
+            axis->MinorGrid.Visible = CheckBox_YGridFine->Checked() && axis->Grid.Visible;
+    if (Chart1)
+        Chart1->Invalidate();
+}
+
+void TForm_Fennic::CheckBox_yLogAxisClick(TObject* /*Sender*/) {
+    const bool log = CheckBox_yLogAxis && CheckBox_yLogAxis->Checked();
+    for (int i = 0; i < 4; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (!channel || !channel->ValueNavigator)
+            continue;
+        channel->ValueNavigator->set_constraints(log ? YLogConstraints.get()
+                                                     : YLinConstraints.get());
+        channel->ValueNavigator->set_zoom_enabled(!log || i == 0);
+    }
+    // On the logarithmic scale channel 1's buttons zoom every shown channel.
+    if (FennicChannel* first = GetChannel(0)) {
+        AxisNavigatorT* navigator = first->ValueNavigator.get();
+        if (first->ValueZoomOut)
+            first->ValueZoomOut->OnClick = log ? TNotifyEvent([this](TObject* s) { BitBtn_YZoomOutClick(s); })
+                                               : TNotifyEvent([navigator](TObject* s) {
+                                                     if (navigator)
+                                                         navigator->std_zoom_out_click_event(s);
+                                                 });
+        if (first->ValueZoomIn)
+            first->ValueZoomIn->OnClick = log ? TNotifyEvent([this](TObject* s) { BitBtn_YZoomInClick(s); })
+                                              : TNotifyEvent([navigator](TObject* s) {
+                                                    if (navigator)
+                                                        navigator->std_zoom_in_click_event(s);
+                                                });
+    }
+    BitBtn_ZoomOneScaleClick(nullptr);
+}
+
+void TForm_Fennic::ComboBox_YDiffChange(TObject* /*Sender*/) {
+    if (!ComboBox_YDiff)
+        return;
+    const int i = ComboBox_YDiff->ItemIndex();
+    if (i < 0 || i >= static_cast<int>(DiffPercent.size()))
+        return;
+    const double percent = DiffPercent[static_cast<std::size_t>(i)];
+    for (int c = 0; c < 4; ++c)
+        if (FennicChannel* channel = GetChannel(c))
+            for (TAxisArrowTool* arrows : {channel->ValueArrows, channel->PhaseArrows})
+                if (arrows)
+                    arrows->ScrollPercent = percent;
+}
+
+void TForm_Fennic::BitBtn_YZoomInClick(TObject* /*Sender*/) {
+    for (int i = 0; i < NumChannels; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (AxisNavigatorT* navigator = SideNavigator(channel, OnPhaseSide(channel)))
+            navigator->zoom_in();
+    }
+}
+
+void TForm_Fennic::BitBtn_YZoomOutClick(TObject* /*Sender*/) {
+    for (int i = 0; i < NumChannels; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (AxisNavigatorT* navigator = SideNavigator(channel, OnPhaseSide(channel)))
+            navigator->zoom_out();
+    }
+}
+
+namespace {
+
+// The spinner goes by channel 1's phase end position (whole percent).
+bool SpinnerOnPhaseSide(const FennicChannel* first) {
+    return first && first->PhaseAxis && static_cast<int>(first->PhaseAxis->EndPosition()) >= 50;
+}
+
+} // namespace
+
+void TForm_Fennic::VrSpinner_YUpClick(TObject* /*Sender*/) {
+    const bool phase = SpinnerOnPhaseSide(GetChannel(0));
+    for (int i = 0; i < NumChannels; ++i)
+        if (AxisNavigatorT* navigator = SideNavigator(GetChannel(i), phase))
+            navigator->scroll_up();
+}
+
+void TForm_Fennic::VrSpinner_YDownClick(TObject* /*Sender*/) {
+    const bool phase = SpinnerOnPhaseSide(GetChannel(0));
+    for (int i = 0; i < NumChannels; ++i)
+        if (AxisNavigatorT* navigator = SideNavigator(GetChannel(i), phase))
+            navigator->scroll_down();
+}
+
+// ---------------------------------------------------------------- zoom modes
+
+namespace {
+
+struct ZoomContextT {
+    bool phase = false; // the phase side is active
+    bool log = false;   // amplitude side on a logarithmic scale
+    double margin = 0;  // percent of the plot height kept for the peak marks
+};
+
+AxisPartT WholePart(const ZoomContextT& z) {
+    return AxisPartT{0.0, std::max(1.0 - z.margin / 100.0, 0.000001)};
+}
+
+// Channel 1 gets the top stripe.
+AxisPartT Stripe(const ZoomContextT& z, int i, int n) {
+    const double lo = static_cast<double>(n - i - 1) / n;
+    const double hi = std::max(static_cast<double>(n - i) / n - z.margin / 100.0,
+                               lo + 0.000001 * (n - i) / n);
+    return AxisPartT{lo, hi};
+}
+
+// Logarithmic scales need a range above zero and keep their margin below.
+void FitForLogScale(AxisDataRangeT& range) {
+    if (!range.valid || (range.max - range.min == 0.0 && range.min == 0.0))
+        range.set_minmax(0.1, 100.0);
+    range.anchor = 2;
+}
+
+} // namespace
+
+// The data range of a channel on the active side.
+static AxisDataRangeT ChannelRange(FennicChannel* channel, const ZoomContextT& z) {
+    TChartSeries* series = z.phase ? static_cast<TChartSeries*>(channel->PhaseSeries)
+                                   : static_cast<TChartSeries*>(channel->SpectrumSeries);
+    AxisDataRangeT range;
+    if (series)
+        range.include(series->YValues());
+    range.anchor = 1;
+    if (z.log)
+        FitForLogScale(range);
+    return range;
+}
+
+void TForm_Fennic::BitBtn_ZoomMaxClick(TObject* /*Sender*/) {
+    ZoomMode = 0;
+    FennicChannel* first = GetChannel(0);
+    if (!first || !Chart1)
+        return;
+    ZoomContextT z;
+    z.phase = PhaseSideActive();
+    z.log = !z.phase && IsLogScale(first);
+    z.margin = PeakMarks && !z.phase && Chart1->Height() > 0 ? 2500.0 / Chart1->Height() : 0.0;
+    if (!z.log) {
+        for (int i = 0; i < NumChannels; ++i)
+            if (FennicChannel* channel = GetChannel(i)) {
+                if (z.phase)
+                    channel->AutoScalePhase();
+                else
+                    channel->AutoScaleY();
+            }
+        return;
+    }
+    const AxisPartT whole = WholePart(z);
+    AxisParmsT best;
+    for (int i = 0; i < NumChannels; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (!channel)
+            continue;
+        AxisParmsT p;
+        YLogConstraints->auto_scale(p, ChannelRange(channel, z), whole);
+        if (p.valid && (!best.valid || p.increment > best.increment))
+            best = p;
+    }
+    if (!best.valid)
+        return;
+    for (int i = 0; i < NumChannels; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (!channel || !channel->ValueNavigator)
+            continue;
+        AxisParmsT p = best;
+        channel->ValueNavigator->center_data(p, ChannelRange(channel, z), whole);
+    }
+}
+
+void TForm_Fennic::BitBtn_ZoomOneScaleClick(TObject* /*Sender*/) {
+    ZoomMode = 1;
+    FennicChannel* first = GetChannel(0);
+    if (!first || !Chart1)
+        return;
+    ZoomContextT z;
+    z.phase = PhaseSideActive();
+    z.log = !z.phase && IsLogScale(first);
+    z.margin = PeakMarks && !z.phase && Chart1->Height() > 0 ? 2500.0 / Chart1->Height() : 0.0;
+    AxisDataRangeT range;
+    for (int i = 0; i < NumChannels; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        TChartSeries* series = !channel ? nullptr
+                               : z.phase ? static_cast<TChartSeries*>(channel->PhaseSeries)
+                                         : static_cast<TChartSeries*>(channel->SpectrumSeries);
+        if (series)
+            range.include(series->YValues());
+    }
+    range.anchor = 1;
+    if (z.log)
+        FitForLogScale(range);
+    if (!range.valid)
+        return;
+    if (!z.log)
+        range.include_zero();
+    const AxisPartT whole = WholePart(z);
+    for (int i = 0; i < NumChannels; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (!channel)
+            continue;
+        AxisDataRangeT own = range;
+        if (z.phase) {
+            if (channel->PhaseNavigator)
+                channel->PhaseNavigator->auto_scale(&own);
+        } else if (channel->ValueNavigator) {
+            channel->ValueNavigator->auto_scale(&own, whole);
+        }
+    }
+}
+
+void TForm_Fennic::BitBtn_SplitZoomMaxClick(TObject* /*Sender*/) {
+    FennicChannel* first = GetChannel(0);
+    if (!first || !Chart1)
+        return;
+    ZoomContextT z;
+    z.phase = PhaseSideActive();
+    z.log = !z.phase && IsLogScale(first);
+    if (z.log) {
+        BitBtn_SplitZoomOneScaleClick(nullptr);
+        return;
+    }
+    ZoomMode = 2;
+    z.margin = PeakMarks && !z.phase && Chart1->Height() > 0 ? 2500.0 / Chart1->Height() : 0.0;
+    for (int i = 0; i < NumChannels; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (!channel)
+            continue;
+        AxisDataRangeT range = ChannelRange(channel, z);
+        if (AxisNavigatorT* navigator = SideNavigator(channel, z.phase); navigator && range.valid)
+            navigator->auto_scale(&range, Stripe(z, i, NumChannels));
+    }
+}
+
+void TForm_Fennic::BitBtn_SplitZoomOneScaleClick(TObject* /*Sender*/) {
+    ZoomMode = 3;
+    FennicChannel* first = GetChannel(0);
+    if (!first || !Chart1)
+        return;
+    ZoomContextT z;
+    z.phase = PhaseSideActive();
+    z.log = !z.phase && IsLogScale(first);
+    z.margin = PeakMarks && !z.phase && Chart1->Height() > 0 ? 2500.0 / Chart1->Height() : 0.0;
+    const AxisConstraintsT* rules = z.phase ? PhaseConstraints.get()
+                                    : z.log ? YLogConstraints.get()
+                                            : YLinConstraints.get();
+    if (!rules)
+        return;
+    AxisParmsT best;
+    for (int i = 0; i < NumChannels; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (!channel)
+            continue;
+        AxisParmsT p;
+        rules->auto_scale(p, ChannelRange(channel, z), Stripe(z, i, NumChannels));
+        if (p.valid && (!best.valid || p.increment > best.increment))
+            best = p;
+    }
+    if (!best.valid)
+        return;
+    for (int i = 0; i < NumChannels; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (AxisNavigatorT* navigator = SideNavigator(channel, z.phase)) {
+            AxisParmsT p = best;
+            navigator->center_data(p, ChannelRange(channel, z), Stripe(z, i, NumChannels));
+        }
+    }
+}
+
+void TForm_Fennic::CheckBox_YLockAutoscaleClick(TObject* /*Sender*/) {
+    if (!CheckBox_YLockAutoscale)
+        return;
+    const bool locked = CheckBox_YLockAutoscale->Checked();
+    for (TSpeedButton* button : ZoomButtons) {
+        if (!button)
+            continue;
+        if (locked) {
+            button->SetGroupIndex(1);
+            button->SetAllowAllUp(false);
+        } else {
+            button->SetAllowAllUp(true);
+            button->SetDown(false);
+            button->SetGroupIndex(0);
+        }
+    }
+    if (locked && ZoomMode >= 0 && ZoomMode < 4)
+        if (TSpeedButton* button = ZoomButtons[static_cast<std::size_t>(ZoomMode)])
+            button->SetDown(true);
+}
+
+// ---------------------------------------------------------------- chart split and size
+
+void TForm_Fennic::ComboBox_PhaseSizeChange(TObject* /*Sender*/) {
+    const double p = SplitPercent(ComboBox_PhaseSize ? ComboBox_PhaseSize->ItemIndex() : 0);
+    for (int i = 0; i < 4; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (!channel)
+            continue;
+        if (channel->ValueAxis)
+            channel->ValueAxis->SetStartPosition(p);
+        if (channel->PhaseAxis)
+            channel->PhaseAxis->SetEndPosition(p);
+    }
+    if (Panel_PhaseSplitter)
+        Panel_PhaseSplitter->SetVisible(p > 0.0 && p < 100.0);
+    Chart1Resize(nullptr);
+    for (int i = 0; i < NumChannels; ++i)
+        if (FennicChannel* channel = GetChannel(i))
+            channel->ApplyPhaseSplit();
+    if (Label_YHeader)
+        Label_YHeader->SetCaption(p > 49.0 ? T(" Y-Achsen (Phase) ") : T(" Y-Achsen (Amplitude) "));
+}
+
+void TForm_Fennic::Chart1Resize(TObject* /*Sender*/) {
+    if (NumChannels <= 0 || !Chart1 || !FreqNavigator)
+        return;
+    ArrangeChannelAxes();
+    for (VrBButton* button : {VrBButton_fZoomOut, VrBButton_fZoomIn})
+        if (button)
+            button->SetTop(Chart1->Height() - 19);
+    UpdateDisplayResolution();
+    FreqNavigator->arrange_elements();
+    FreqNavigator->update_visibility();
+    for (int i = 0; i < NumChannels; ++i)
+        if (FennicChannel* channel = GetChannel(i))
+            channel->ArrangeAnnotations();
+    RedrawAllChannels();
+    FennicChannel* first = GetChannel(0);
+    if (Panel_PhaseSplitter && first && first->PhaseAxis) {
+        const TRect plot = Chart1->ChartRect();
+        Panel_PhaseSplitter->SetTop(Chart1->Top() + plot.Top +
+                                    static_cast<int>(plot.Height() * first->PhaseAxis->EndPosition() * 0.01));
+        Panel_PhaseSplitter->SetWidth(Chart1->Width());
+    }
+    Chart1->Invalidate();
+}
+
+// ---------------------------------------------------------------- chart mouse
+
+void TForm_Fennic::Chart1DblClick(TObject* /*Sender*/) {
+    if (!Chart1 || !FreqNavigator)
+        return;
+    // A double click follows the press of its second click.
+    const TPoint screen = Chart1->ClientToScreen(ChartClickPoint);
+    if (FreqNavigator->is_on_axis(screen, true)) {
+        Button_Scale_fClick(nullptr);
+        return;
+    }
+    for (int i = 0; i < NumChannels; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (!channel)
+            continue;
+        if (channel->ValueNavigator && channel->ValueNavigator->is_on_axis(screen, true)) {
+            channel->AutoScaleY();
+            return;
+        }
+        if (channel->PhaseNavigator && channel->PhaseNavigator->is_on_axis(screen, true)) {
+            channel->AutoScalePhase();
+            return;
+        }
+    }
+}
+
+void TForm_Fennic::Chart1PhaseAxisMouseDown(TMouseButton Button, int X, int Y) {
+    if (Button != mbRight)
+        return;
+    PhaseAxisPressed = -1;
+    for (int i = 0; i < NumChannels; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (channel && channel->PhaseNavigator &&
+            channel->PhaseNavigator->is_on_axis(TPoint{X, Y}, false)) {
+            PhaseAxisPressed = i;
+            return;
+        }
+    }
+}
+
+void TForm_Fennic::Chart1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/,
+                                 int X, int Y) {
+    if (Button != mbRight)
+        return;
+    for (int i = 0; i < NumChannels; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (channel && i == PhaseAxisPressed && channel->PhaseNavigator &&
+            channel->PhaseNavigator->is_on_axis(TPoint{X, Y}, false))
+            channel->CyclePhaseRange();
+    }
+    PhaseAxisPressed = -1;
+}
+
+// ---------------------------------------------------------------- axis labels
+
+namespace {
+
+// Labels stand right-aligned on both sides of the plot: on the right side
+// the anchor moves right by the widest label.
+void PlaceLabel(TChart* chart, TChartAxis* axis, int& x, bool logAxis) {
+    TCanvas* canvas = chart->Canvas();
+    canvas->TextAlign = TA_RIGHT;
+    if (x > 100)
+        x += logAxis ? canvas->TextWidth("0.0001") : axis->MaxLabelsWidth();
+}
+
+} // namespace
+
+void TForm_Fennic::Chart1YAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int& /*Z*/,
+                                        UnicodeString& Text, bool& DrawLabel) {
+    if (!Sender || !Chart1)
+        return;
+    const bool multiLine = Sender->LabelsMultiLine();
+    double v = 0.0;
+    if (!LabelValue(multiLine ? WithoutLastBreak(Text) : Text, v)) {
+        DrawLabel = false;
+        return;
+    }
+    if (multiLine && ComboBox_PhaseSize && Sender->Increment() > 0.0) {
+        const int item = ComboBox_PhaseSize->ItemIndex();
+        const double n = std::floor((v - Sender->Minimum()) / Sender->Increment() + 0.5);
+        if (item == 1 && std::fmod(n, 2.0) != 0.0)
+            DrawLabel = false;
+        else if (item == 2 && std::fmod(n, 4.0) != 2.0)
+            DrawLabel = false;
+    }
+    if (Sender->Logarithmic() && (v < 0.0001 || v > 10000.0))
+        DrawLabel = false;
+    for (int i = 0; i < NumChannels && DrawLabel; ++i) {
+        FennicChannel* channel = GetChannel(i);
+        if (!channel || channel->ValueAxis != Sender)
+            continue;
+        if (ButtonCoversLabel(channel->ValueZoomOut, 0, Y) ||
+            ButtonCoversLabel(channel->ValueZoomIn, 15, Y) || (v < 0.0 && !channel->DBDisplay))
+            DrawLabel = false;
+        break;
+    }
+    if (DrawLabel)
+        PlaceLabel(Chart1, Sender, X, Sender->Logarithmic());
+}
+
+void TForm_Fennic::Chart1PhaseAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int& /*Z*/,
+                                            UnicodeString& Text, bool& DrawLabel) {
+    if (!Sender || !Chart1)
+        return;
+    FennicChannel* owner = nullptr;
+    for (int i = 0; i < NumChannels && !owner; ++i)
+        if (FennicChannel* channel = GetChannel(i); channel && channel->PhaseAxis == Sender)
+            owner = channel;
+    if (!owner)
+        return;
+    double v = 0.0;
+    if (LabelValue(Text, v)) {
+        if (owner->PhaseRange == 0 && (v < -180.0 || v > 180.0))
+            DrawLabel = false;
+        else if (owner->PhaseRange == 1 && (v < 0.0 || v > 360.0))
+            DrawLabel = false;
+    }
+    if (DrawLabel)
+        Text = Text + "°";
+    if (ButtonCoversLabel(owner->PhaseZoomOut, 0, Y) || ButtonCoversLabel(owner->PhaseZoomIn, 15, Y))
+        DrawLabel = false;
+    if (DrawLabel)
+        PlaceLabel(Chart1, Sender, X, false);
+}
+
+void TForm_Fennic::SeriesBeforeDrawValues(TObject* Sender) {
+    auto* series = dynamic_cast<TChartSeries*>(Sender);
+    for (int i = 0; i < NumChannels; ++i)
+        if (FennicChannel* channel = GetChannel(i))
+            channel->ResolveMarkOverlaps(series);
+}
+
+// ---------------------------------------------------------------- binding
+
+void TForm_Fennic::BindAxisHandlers() {
+    auto bind = [](TNotifyEvent& event, TNotifyEvent handler) {
+        if (!event)
+            event = std::move(handler);
+    };
+    // Spinners, the splitter line and the header of the value-axis group.
+    if (TabSheet_Display && !VrSpinner_f) {
+        VrSpinner_f = PlaceControl<TVrSpinner>(this, TabSheet_Display, "VrSpinner_f", 82, 58, 40, 22);
+        VrSpinner_f->Orientation = voHorizontal;
+        VrSpinner_Y = PlaceControl<TVrSpinner>(this, TabSheet_Display, "VrSpinner_Y", 254, 30, 22, 40);
+        Label_YHeader = PlaceControl<TLabel>(this, TabSheet_Display, "Label_YHeader", 180, 138, 200,
+                                             16, " Y-Achsen (Amplitude) ");
+        Label_YHeader->SetCaption(T(" Y-Achsen (Amplitude) "));
+    }
+    if (Panel_ChartExt && !Panel_PhaseSplitter) {
+        Panel_PhaseSplitter =
+            PlaceControl<TPanel>(this, Panel_ChartExt, "Panel_PhaseSplitter", 0, 0, 504, 2);
+        Panel_PhaseSplitter->BevelOuter = bvNone;
+        Panel_PhaseSplitter->SetColor(clGray);
+        Panel_PhaseSplitter->SetVisible(false);
+    }
+
+    if (ComboBox_fUnit)
+        bind(ComboBox_fUnit->OnChange, [this](TObject* s) { ComboBox_fUnitChange(s); });
+    if (CheckBox_fGridFine)
+        bind(CheckBox_fGridFine->OnClick, [this](TObject* s) { CheckBox_fGridFineClick(s); });
+    if (ComboBox_fDiff)
+        bind(ComboBox_fDiff->OnChange, [this](TObject* s) { ComboBox_fDiffChange(s); });
+    if (VrSpinner_f) {
+        bind(VrSpinner_f->OnDownClick, [this](TObject* s) { VrSpinner_fDownClick(s); });
+        bind(VrSpinner_f->OnUpClick, [this](TObject* s) { VrSpinner_fUpClick(s); });
+    }
+    if (ChartTool_Arrows_f && !ChartTool_Arrows_f->OnClick)
+        ChartTool_Arrows_f->OnClick = [this](TAxisArrowTool* s, bool atStart) {
+            ChartTool_Arrows_fClick(s, atStart);
+        };
+    for (TControl* out : {static_cast<TControl*>(VrBButton_fZoomOut), static_cast<TControl*>(BitBtn_fZoomOut)})
+        if (out)
+            bind(out->OnClick, [this](TObject* s) { VrBButton_fZoomOutClick(s); });
+    for (TControl* in : {static_cast<TControl*>(VrBButton_fZoomIn), static_cast<TControl*>(BitBtn_fZoomIn)})
+        if (in)
+            bind(in->OnClick, [this](TObject* s) { VrBButton_fZoomInClick(s); });
+    if (SpeedButton_fScale)
+        bind(SpeedButton_fScale->OnClick, [this](TObject* s) { Button_Scale_fClick(s); });
+    if (CheckBox_fLockAutoscale)
+        bind(CheckBox_fLockAutoscale->OnClick, [this](TObject* s) { CheckBox_fLockAutoscaleClick(s); });
+
+    if (CheckBox_YGridFine)
+        bind(CheckBox_YGridFine->OnClick, [this](TObject* s) { CheckBox_YGridFineClick(s); });
+    if (CheckBox_yLogAxis)
+        bind(CheckBox_yLogAxis->OnClick, [this](TObject* s) { CheckBox_yLogAxisClick(s); });
+    if (ComboBox_YDiff)
+        bind(ComboBox_YDiff->OnChange, [this](TObject* s) { ComboBox_YDiffChange(s); });
+    if (BitBtn_YZoomIn)
+        bind(BitBtn_YZoomIn->OnClick, [this](TObject* s) { BitBtn_YZoomInClick(s); });
+    if (BitBtn_YZoomOut)
+        bind(BitBtn_YZoomOut->OnClick, [this](TObject* s) { BitBtn_YZoomOutClick(s); });
+    if (VrSpinner_Y) {
+        bind(VrSpinner_Y->OnUpClick, [this](TObject* s) { VrSpinner_YUpClick(s); });
+        bind(VrSpinner_Y->OnDownClick, [this](TObject* s) { VrSpinner_YDownClick(s); });
+    }
+    const TNotifyEvent zoomModes[4] = {[this](TObject* s) { BitBtn_ZoomMaxClick(s); },
+                                       [this](TObject* s) { BitBtn_ZoomOneScaleClick(s); },
+                                       [this](TObject* s) { BitBtn_SplitZoomMaxClick(s); },
+                                       [this](TObject* s) { BitBtn_SplitZoomOneScaleClick(s); }};
+    for (std::size_t z = 0; z < 4; ++z)
+        if (ZoomButtons[z])
+            bind(ZoomButtons[z]->OnClick, zoomModes[z]);
+    if (CheckBox_YLockAutoscale)
+        bind(CheckBox_YLockAutoscale->OnClick, [this](TObject* s) { CheckBox_YLockAutoscaleClick(s); });
+    if (ComboBox_PhaseSize)
+        bind(ComboBox_PhaseSize->OnChange, [this](TObject* s) { ComboBox_PhaseSizeChange(s); });
+
+    if (!Chart1)
+        return;
+    // Panning along the frequency axis with the left button, zooming it
+    // with the right one.
+    Chart1->SetAllowPanning(pmHorizontal);
+    Chart1->ScrollMouseButton = mbLeft;
+    Chart1->Zoom.Direction = tzdHorizontal;
+    Chart1->Zoom.MouseButton = mbRight;
+    if (!Chart1->OnAllowScroll)
+        Chart1->OnAllowScroll = [this](TChartAxis* a, double& lo, double& hi, bool& allow) {
+            Chart1AllowScroll(a, lo, hi, allow);
+        };
+    bind(Chart1->OnScroll, [this](TObject* s) { Chart1Scroll(s); });
+    bind(Chart1->OnZoom, [this](TObject* s) { Chart1Zoom(s); });
+    bind(Chart1->OnUndoZoom, [this](TObject* s) { Button_Scale_fClick(s); });
+    bind(Chart1->OnDblClick, [this](TObject* s) { Chart1DblClick(s); });
+    bind(Chart1->OnResize, [this](TObject* s) { Chart1Resize(s); });
+    if (!Chart1->OnMouseUp)
+        Chart1->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+            Chart1MouseUp(s, b, sh, x, y);
+        };
+    for (int a = 0; a < 8; ++a) {
+        TChartAxis* axis = Chart1->CustomAxes()->Items(a);
+        if (!axis || axis->OnDrawLabel)
+            continue;
+        if (a < 4)
+            axis->OnDrawLabel = [this](TChartAxis* s, int& x, int& y, int& z, UnicodeString& t,
+                                       bool& draw) { Chart1YAxesDrawLabel(s, x, y, z, t, draw); };
+        else
+            axis->OnDrawLabel = [this](TChartAxis* s, int& x, int& y, int& z, UnicodeString& t,
+                                       bool& draw) { Chart1PhaseAxesDrawLabel(s, x, y, z, t, draw); };
+    }
+    for (int i = 0; i < 4; ++i) {
+        for (TAxisArrowTool* arrows : {ChartTool_YArrows[static_cast<std::size_t>(i)],
+                                       ChartTool_PhaseArrows[static_cast<std::size_t>(i)]})
+            if (arrows)
+                arrows->ScrollInverted = true;
+    }
+    if (Series[0])
+        bind(Series[0]->OnBeforeDrawValues, [this](TObject* s) { SeriesBeforeDrawValues(s); });
+}

@@ -509,7 +509,8 @@ void TForm_Fennic::Chart1Click(TObject* /*Sender*/) {
             channel->HideLimitEditingOnMiss(ChartClickPoint.X, ChartClickPoint.Y);
 }
 
-void TForm_Fennic::Chart1MouseDown(TObject* /*Sender*/, TMouseButton /*Button*/,
+void TForm_Fennic::Chart1MouseDown(TObject* /*Sender*/, TMouseButton Button,
                                    TShiftState /*Shift*/, int X, int Y) {
     ChartClickPoint = TPoint{X, Y};
+    Chart1PhaseAxisMouseDown(Button, X, Y);
 }

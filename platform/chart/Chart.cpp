@@ -105,6 +105,9 @@ TChartAxis::TChartAxis(TChart* chart, bool horizontal, bool otherSide)
     : chart_(chart), horizontal_(horizontal), otherSide_(otherSide) {
     Grid.Color = clGray;
     Grid.Style = psDot;
+    MinorGrid.Color = clSilver;
+    MinorGrid.Style = psDot;
+    MinorGrid.Visible = false;
     title_.Font.Size = 8;
 }
 
@@ -1398,10 +1401,35 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
             t->Draw(canvas);
     const std::vector<TChartAxis*> axes = AllAxes();
     for (TChartAxis* a : axes) {
-        if (!a->IsShown() || !a->Grid.Visible)
+        if (!a->IsShown())
             continue;
         int from = a->horizontal_ ? plot_.Top : plot_.Left;
         int to = a->horizontal_ ? plot_.Bottom : plot_.Right;
+        auto line = [&](int pos) {
+            if (a->horizontal_) {
+                canvas.MoveTo(pos, from);
+                canvas.LineTo(pos, to);
+            } else {
+                canvas.MoveTo(from, pos);
+                canvas.LineTo(to, pos);
+            }
+        };
+        const int lo = std::min(a->iStart_, a->iEnd_), hi = std::max(a->iStart_, a->iEnd_);
+        if (a->MinorGrid.Visible && a->minorTickCount_ > 0) {
+            // Evenly between neighbouring labels, within the axis' run.
+            canvas.Pen.Assign(a->MinorGrid);
+            const std::vector<TAxisLabel>& placed = a->labelsPlaced_;
+            for (std::size_t i = 1; i < placed.size(); ++i) {
+                const int p0 = placed[i - 1].Pos, p1 = placed[i].Pos;
+                for (int k = 1; k <= a->minorTickCount_; ++k) {
+                    const int pos = p0 + (p1 - p0) * k / (a->minorTickCount_ + 1);
+                    if (pos >= lo && pos <= hi)
+                        line(pos);
+                }
+            }
+        }
+        if (!a->Grid.Visible)
+            continue;
         canvas.Pen.Assign(a->Grid);
         for (const TAxisLabel& l : a->labelsPlaced_) {
             // Grid lines only where the axis runs (custom labels may lie beyond).

@@ -184,6 +184,9 @@ public:
     TAxisItems& Items();
     TChartAxisTitle& Title();
     TChartPen Grid;
+    // Lines between the grid lines, MinorTickCount between two labels;
+    // hidden by default.
+    TChartPen MinorGrid;
     TChartPen AxisPen;
     int TickLength = 4;
 
