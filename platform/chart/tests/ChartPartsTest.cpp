@@ -404,3 +404,33 @@ TEST_F(ChartPartsTest, SeriesAndToolsMovedAwayDropTheOldChartsAxes) {
     second.Draw(bitmap.Canvas(), TRect{0, 0, 400, 250});
     EXPECT_EQ(second.SeriesCount(), 1);
 }
+
+// The minor grid stands evenly between the labels, MinorTickCount lines
+// per gap, and is drawn only when switched on.
+TEST_F(ChartPartsTest, MinorGridLinesBetweenLabels) {
+    TChartAxis* axis = chart.BottomAxis();
+    axis->SetIncrement(20);
+    axis->Grid.Visible = false;
+    axis->SetMinorTickCount(1);
+    axis->MinorGrid.Color = clRed;
+    axis->MinorGrid.Style = psSolid;
+    auto redColumns = [&]() {
+        TBitmap bitmap(600, 400);
+        chart.Draw(bitmap.Canvas(), TRect{0, 0, 600, 400});
+        const TRect plot = chart.ChartRect();
+        std::vector<int> columns;
+        for (int x = plot.Left; x < plot.Right; ++x)
+            if (bitmap.Pixel(x, plot.Top + plot.Height() / 2) == clRed)
+                columns.push_back(x);
+        return columns;
+    };
+    EXPECT_TRUE(redColumns().empty());
+    axis->MinorGrid.Visible = true;
+    const std::vector<int> columns = redColumns();
+    const std::vector<TAxisLabel> labels = axis->VisibleLabels();
+    ASSERT_GE(labels.size(), 2u);
+    std::vector<int> expected;
+    for (std::size_t i = 1; i < labels.size(); ++i)
+        expected.push_back(labels[i - 1].Pos + (labels[i].Pos - labels[i - 1].Pos) / 2);
+    EXPECT_EQ(columns, expected);
+}
