@@ -79,8 +79,7 @@ void FennicChannel::CheckLimitCurve() {
         !CurrentResult->Data)
         return;
     // The rows hold displayed values; the spectrum holds raw ones in Hz.
-    const double scale =
-        UnitFactor * CurrentResult->SIMultiplier * ParameterFactor * Window->EnvelopeFactor;
+    const double scale = AmplitudeScale();
     if (!(scale > 0.0) || !std::isfinite(scale))
         return;
     const double toHz = Window->GetFrequencyUnitFactor();
@@ -103,12 +102,9 @@ void FennicChannel::CheckLimitCurve() {
     }
     if (segments.empty())
         return;
-    bool logarithmic = DBDisplay;
-    if (const FennicChannel* first = Window->GetChannel(0);
-        first != nullptr && first->ValueNavigator && first->ValueNavigator->constraints) {
-        const AxisGridT grid = first->ValueNavigator->constraints->grid_type;
-        logarithmic = logarithmic || grid == grid_log_decades || grid == grid_log;
-    }
+    // The first channel's axis decides for all: the others follow its scale.
+    const FennicChannel* first = Window->GetChannel(0);
+    const bool logarithmic = DBDisplay || (first != nullptr && first->ValueAxisLogarithmic());
     frame->LimitViolated = CheckLimitSegments(*CurrentResult->Data, segments, logarithmic);
 }
 

@@ -157,8 +157,9 @@ void TForm_Fennic::RedrawAllChannels() {
 }
 
 void TForm_Fennic::UpdateAllLimitCurves() {
-    for (int i = 0; i < NumChannels; ++i)
-        if (FennicChannel* channel = GetChannel(i))
+    // Channel 4 is shown outside the count in the transfer-function mode.
+    for (int i = 0; i < 4; ++i)
+        if (FennicChannel* channel = GetChannel(i); channel && channel->Shown)
             channel->DrawLimitCurve();
 }
 
