@@ -515,14 +515,14 @@ TEST(LimitSettings, BothCurvesOfEveryChannelAreStoredAtTheFullFeatureLevel) {
             EXPECT_EQ(written.IndexOfName("LimitsOn_o 0"), -1);
             continue;
         }
-        EXPECT_EQ(value("LimitsOn 0"), "1");
-        EXPECT_EQ(value("CheckLimits 0"), "1");
-        EXPECT_EQ(value("LimitCount 0"), "2");
-        EXPECT_EQ(value("xLimit_1 0"), "250.5");
-        EXPECT_EQ(value("yLimit_1 0"), "0.0001");
-        EXPECT_EQ(value("LimitOn_1 0"), "0");
-        EXPECT_EQ(value("LimitsOn_o 0"), "0");
-        EXPECT_EQ(value("LimitCount_o 0"), "0");
+        const struct {
+            const char* key;
+            const char* value;
+        } keys[] = {{"LimitsOn 0", "1"},    {"CheckLimits 0", "1"},  {"LimitCount 0", "2"},
+                    {"xLimit_1 0", "250.5"}, {"yLimit_1 0", "0.0001"}, {"LimitOn_1 0", "0"},
+                    {"LimitsOn_o 0", "0"},  {"LimitCount_o 0", "0"}};
+        for (const auto& k : keys)
+            EXPECT_EQ(value(k.key), k.value) << k.key;
         // Frequency curve, order curve, then the channel's own keys.
         EXPECT_LT(written.IndexOfName("LimitOn_1 0"), written.IndexOfName("LimitsOn_o 0"));
         EXPECT_LT(written.IndexOfName("LimitCount_o 0"), written.IndexOfName("YMin 0"));
