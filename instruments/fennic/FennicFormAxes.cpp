@@ -743,7 +743,7 @@ void TForm_Fennic::ComboBox_PhaseSizeChange(TObject* /*Sender*/) {
 }
 
 void TForm_Fennic::Chart1Resize(TObject* /*Sender*/) {
-    if (NumChannels <= 0 || !Chart1 || !FreqNavigator)
+    if (Destroying || NumChannels <= 0 || !Chart1 || !FreqNavigator)
         return;
     ArrangeChannelAxes();
     for (VrBButton* button : {VrBButton_fZoomOut, VrBButton_fZoomIn})

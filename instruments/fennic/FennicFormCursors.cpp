@@ -163,6 +163,8 @@ void TForm_Fennic::BindCursorHandlers() {
             boxes[c]->OnClick = [this](TObject* s) { CheckBox_Cursor_ActiveClick(s); };
         if (groups[c] && !groups[c]->OnClick)
             groups[c]->OnClick = [this](TObject* s) { GroupBox_CursorClick(s); };
+        if (tools[c])
+            tools[c]->Style = cssVertical;
         if (tools[c] && !tools[c]->OnChange)
             tools[c]->OnChange = [this](TCursorTool* s, int x, int y, double xv, double yv,
                                         TChartSeries* series, int index) {
