@@ -27,6 +27,15 @@ void SetShown(TControl* control, bool visible) {
         control->SetVisible(visible);
 }
 
+// Moves a control made with the window into another parent; a width of 0
+// keeps its own.
+void MoveTo(TControl* control, TWinControl* parent, int left, int top, int width = 0) {
+    if (!control)
+        return;
+    control->SetParent(parent);
+    control->SetBounds(left, top, width > 0 ? width : control->Width(), control->Height());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- set-up
@@ -62,29 +71,21 @@ void TForm_Fennic::ArrangePeakAndTriggerPages() {
             panel->BevelOuter = bvNone;
         // The mark options, the two track bars and their captions move into
         // the panels that the peak-list mode shows and hides as groups.
-        auto move = [](TControl* control, TWinControl* parent, int left, int top) {
-            if (!control)
-                return;
-            control->SetParent(parent);
-            control->SetBounds(left, top, control->Width(), control->Height());
-        };
-        move(CheckBox_DrawPeak_f, Panel_PeakListDrawSettings, 0, 0);
-        move(CheckBox_DrawPeak_A, Panel_PeakListDrawSettings, 0, 20);
+        MoveTo(CheckBox_DrawPeak_f, Panel_PeakListDrawSettings, 0, 0);
+        MoveTo(CheckBox_DrawPeak_A, Panel_PeakListDrawSettings, 0, 20);
         CheckBox_DrawHW = PlaceControl<TCheckBox>(this, Panel_PeakListDrawSettings,
                                                   "CheckBox_DrawHW", 0, 40, 160, 17,
                                                   "Halbwertsbreite");
-        move(CheckBox_MarksOverlapAxes, Panel_PeakListDrawSettings, 0, 60);
+        MoveTo(CheckBox_MarksOverlapAxes, Panel_PeakListDrawSettings, 0, 60);
         if (CheckBox_MarksOverlapAxes)
             CheckBox_MarksOverlapAxes->SetCaption("Achsen überlappen");
-        move(CheckBox_HWInterpolation, page, 340, 40);
+        MoveTo(CheckBox_HWInterpolation, page, 340, 40);
         PlaceControl<TLabel>(this, Panel_PeakListValley, "Label_Valley", 0, 0, 150, 16,
                              "Markierungstoleranz");
-        move(TrackBar_Valley, Panel_PeakListValley, 0, 18);
+        MoveTo(TrackBar_Valley, Panel_PeakListValley, 0, 18);
         PlaceControl<TLabel>(this, Panel_PeakListSeaLevel, "Label_SeaLevel", 0, 0, 150, 16,
                              "Teppich ignorieren");
-        move(TrackBar_SeaLevel, Panel_PeakListSeaLevel, 0, 18);
-        if (ComboBox_PeakListMode)
-            ComboBox_PeakListMode->SetStyle(csDropDownList);
+        MoveTo(TrackBar_SeaLevel, Panel_PeakListSeaLevel, 0, 18);
     }
     if (TrackBar_Valley) {
         TrackBar_Valley->SetMin(0);
@@ -118,31 +119,25 @@ void TForm_Fennic::ArrangePeakAndTriggerPages() {
                                                        150, 104, " Triggerquelle ");
         GroupBox_TriggerTiming = PlaceControl<TGroupBox>(this, page, "GroupBox_TriggerTiming",
                                                          158, 24, 158, 104, " Triggermodus ");
-        auto move = [](TControl* control, TWinControl* parent, int left, int top, int width) {
-            if (!control)
-                return;
-            control->SetParent(parent);
-            control->SetBounds(left, top, width, control->Height());
-        };
         // Source: analog or digital, then the analog channel or the digital
         // input in the same place.
-        move(RadioButton_analog, GroupBox_TriggerMode, 8, 18, 64);
-        move(RadioButton_digital, GroupBox_TriggerMode, 76, 18, 64);
+        MoveTo(RadioButton_analog, GroupBox_TriggerMode, 8, 18, 64);
+        MoveTo(RadioButton_digital, GroupBox_TriggerMode, 76, 18, 64);
         if (RadioButton_analog)
             RadioButton_analog->SetCaption("analog");
         if (RadioButton_digital)
             RadioButton_digital->SetCaption("digital");
-        move(ComboBoxWithIndex_Trigger, GroupBox_TriggerMode, 8, 42, 134);
-        move(ComboBox_SpeedInputs, GroupBox_TriggerMode, 8, 42, 134);
+        MoveTo(ComboBoxWithIndex_Trigger, GroupBox_TriggerMode, 8, 42, 134);
+        MoveTo(ComboBox_SpeedInputs, GroupBox_TriggerMode, 8, 42, 134);
         // Repetition and the pre-/post-trigger times.
-        move(RadioButton_TriggerRepeat, GroupBox_TriggerTiming, 8, 18, 140);
-        move(RadioButton_TriggerSingle, GroupBox_TriggerTiming, 8, 36, 140);
-        PlaceControl<TLabel>(this, GroupBox_TriggerTiming, "Label_Pretrigger", 8, 58, 70, 16,
+        MoveTo(RadioButton_TriggerRepeat, GroupBox_TriggerTiming, 8, 18, 140);
+        MoveTo(RadioButton_TriggerSingle, GroupBox_TriggerTiming, 8, 36, 140);
+        PlaceControl<TLabel>(this, GroupBox_TriggerTiming, "Label_Pretrigger", 8, 58, 82, 16,
                              "Pretrigger [s]");
-        move(VrNumEdit_Pretrigger, GroupBox_TriggerTiming, 82, 56, 68);
-        PlaceControl<TLabel>(this, GroupBox_TriggerTiming, "Label_Posttrigger", 8, 80, 70, 16,
+        MoveTo(VrNumEdit_Pretrigger, GroupBox_TriggerTiming, 92, 56, 58);
+        PlaceControl<TLabel>(this, GroupBox_TriggerTiming, "Label_Posttrigger", 8, 80, 82, 16,
                              "Posttrigger [s]");
-        move(VrNumEdit_Posttrigger, GroupBox_TriggerTiming, 82, 78, 68);
+        MoveTo(VrNumEdit_Posttrigger, GroupBox_TriggerTiming, 92, 78, 58);
         if (TControl* panel = dynamic_cast<TControl*>(FindComponent("Panel_TriggerMode")))
             panel->Hide();
         if (TControl* panel = dynamic_cast<TControl*>(FindComponent("Panel_TriggerSource")))
@@ -216,6 +211,9 @@ void TForm_Fennic::ArrangePeakAndTriggerPages() {
              [this](TObject* s) { VrNumEdit_TriggerLevelExit(s); });
     if (VrNumEdit_Pretrigger)
         bind(VrNumEdit_Pretrigger->OnExit, [this](TObject* s) { VrNumEdit_PretriggerExit(s); });
+
+    // The source controls start as the source buttons say.
+    RadioButton_TriggerSourceClick(nullptr);
 }
 
 // ---------------------------------------------------------------- peak list
