@@ -11,6 +11,7 @@
 #include "ComCtrls.h"
 #include "Inihelper.h"
 #include "SysUtils.h"
+#include "TreeList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,7 +149,10 @@ void FennicChannel::OnLimitPointDragged(int pointIndex) {
     const int next = std::max(a, twin);
 
     double x = std::max(series->XValue(a), 0.0);
-    const double y = series->YValue(a);
+    // The table takes no level its cells would refuse.
+    double y = series->YValue(a);
+    if (frame->cxCol_Limits_y1 != nullptr)
+        y = frame->cxCol_Limits_y1->Clamp(y);
     if (previous > 0)
         x = std::max(x, series->XValue(previous - 1));
     if (next < last)

@@ -472,11 +472,15 @@ TEST_F(LimitEditing, DraggingAJunctionMovesBothSegmentsAndTheRows) {
 
 TEST_F(LimitEditing, TheEndsOfTheCurve) {
     Click(At(150, 3));
-    // The first point moves alone and stays right of 0.
+    // The first point moves alone and stays right of 0 and at or above the
+    // lowest level of the table.
     Drag(At(100, 2), At(-20, 1));
     EXPECT_DOUBLE_EQ(series->XValue(0), 0);
     EXPECT_DOUBLE_EQ(frame->GetRow(0).x1, 0);
     EXPECT_NEAR(frame->GetRow(0).y1, 1, 0.1);
+    Drag(At(0, 1), At(50, -1));
+    EXPECT_DOUBLE_EQ(series->YValue(0), 0);
+    EXPECT_DOUBLE_EQ(frame->GetRow(0).y1, 0);
     EXPECT_DOUBLE_EQ(series->XValue(1), 200);
 
     // The last point sets the level of the last segment and of the junction
