@@ -175,6 +175,37 @@ TEST_F(DisplayTest, PhaseRangesAndDecibels) {
     EXPECT_NEAR(Phases()[3], -90, 1e-3);
 }
 
+// The view arrays hold the lines of the visible range: 10.5 .. 20.2 Hz at
+// 1 Hz are lines 10 to 20, x from 10 Hz; a zero line in dB is -1e6.
+TEST_F(DisplayTest, ViewArraysCoverTheVisibleLines) {
+    std::vector<std::complex<float>> lines(30);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        lines[i] = std::polar(static_cast<float>(i), 0.5f);
+    lines[12] = {0, 0};
+    Inject(1.0, lines);
+    channel->DBDisplay = true;
+    rig.form->Chart1->BottomAxis()->SetMinMax(10.5, 20.2);
+    ASSERT_EQ(CountLinesInRange(*channel->CurrentResult->Data, 10.5, 20.2), 11);
+    std::vector<float> x(11), y(11), phase(11);
+    channel->ComputeViewArrays(x.data(), y.data(), phase.data());
+    for (std::size_t i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(x[i], 10.0f + static_cast<float>(i));
+        if (i == 2) {
+            EXPECT_EQ(y[i], -1e6f);
+            EXPECT_EQ(phase[i], 0.0f);
+        } else {
+            EXPECT_NEAR(y[i], 20 * std::log10(10.0 + static_cast<double>(i)), 1e-4);
+            EXPECT_NEAR(phase[i], 0.5 * 180 / std::numbers::pi, 1e-3);
+        }
+    }
+    // Without data nothing is written.
+    channel->CurrentResult->HasData = false;
+    std::vector<float> untouched(11, 7.0f);
+    channel->ComputeViewArrays(untouched.data(), nullptr, nullptr);
+    EXPECT_EQ(untouched, std::vector<float>(11, 7.0f));
+}
+
 // The found peaks are labelled at their maximum's point with the switched
 // lines; a peak at or below 0 dB gets no label.
 TEST_F(PeakDisplayTest, PeakLabelsFollowTheSwitches) {
@@ -434,6 +465,26 @@ TEST_F(PeakDisplayTest, HalfValueRowsMatchTheResonanceOracle) {
     EXPECT_EQ(form->PxDataGrid_PeakList->Channels(0)->Rows.size(), channel->Peaks.size());
     for (const TColorBandTool* b : channel->Bands)
         EXPECT_FALSE(b->Active());
+}
+
+// Status panel 7 counts the data of the first time window up to 100 %.
+TEST(DisplayRunning, DataProgressRunsUpToOneHundredPercent) {
+    FennicRig rig;
+    rig.Apply({"NumChannels=1", rig.InputLine(0, 0), "Mode=1", "TimeWindow=3"});
+    rig.SetSine(0, 1.0, 100.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    TStatusBar* bar = rig.Channel(0)->StatusBar;
+    const std::string data = Utf8(fennic::T("Daten")) + ": ";
+    auto text = [&] { return Utf8(bar->Panels()->Items(7)->Text()); };
+    EXPECT_EQ(text(), data + "0 %");
+    rig.Cycle();
+    const std::string early = text();
+    EXPECT_EQ(early.rfind(data, 0), 0u) << early;
+    EXPECT_NE(early, data + "100 %");
+    EXPECT_NE(early, data + "0 %");
+    rig.Run(3.0);
+    EXPECT_EQ(text(), data + "100 %");
+    EXPECT_TRUE(rig.Channel(0)->DataComplete);
 }
 
 // The window as the manager runs it: a tone drawn with its peak mark, the
