@@ -266,8 +266,10 @@ bool TForm_Fennic::BuildSpectrumText(std::string& text) {
     if (shown == 0 || Chart1 == nullptr)
         return false;
     for (int i = 0; i < shown; ++i) {
+        // A set allocated for a measurement holds no spectrum until the
+        // first one arrives.
         const FFTDataT* set = Channels[i]->CurrentResult;
-        if (set == nullptr || !set->Data || !(set->Data->Spacing() > 0.0))
+        if (set == nullptr || !set->HasData || !set->Data || !(set->Data->Spacing() > 0.0))
             return false;
     }
     const bool phase = ComboBox_PhaseSize && ComboBox_PhaseSize->ItemIndex() > 0;

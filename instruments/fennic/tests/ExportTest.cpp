@@ -186,6 +186,30 @@ TEST_F(ExportTest, TextTableReadsBackWithNumpyOverTheVisibleRange) {
     EXPECT_EQ(lines[4].rfind("Hz\t", 0), 0u) << lines[4];
 }
 
+// A measured spectrum: the row with the largest amplitude is the tone's.
+TEST_F(ExportTest, MeasuredToneStandsInItsRow) {
+    fennic_rig::ChooseMode(form, 1);
+    rig.SetSine(0, 1.0, 100.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(2.0);
+    std::string text;
+    ASSERT_TRUE(form->BuildSpectrumText(text));
+    const std::vector<std::string> lines = Split(text, '\n');
+    ASSERT_GT(lines.size(), 20u);
+    double best = -1.0, at = -1.0;
+    for (size_t l = 6; l + 1 < lines.size(); ++l) {
+        const std::vector<std::string> row = Split(lines[l], '\t');
+        ASSERT_EQ(row.size(), 2u) << lines[l];
+        if (std::stod(row[1]) > best) {
+            best = std::stod(row[1]);
+            at = std::stod(row[0]);
+        }
+    }
+    const double spacing = rig.Result(0, FennicChannel::kSpectrum)->Data->Spacing();
+    EXPECT_NEAR(at, 100.0, spacing);
+    EXPECT_GT(best, 0.0);
+}
+
 TEST_F(ExportTest, PhaseColumnsFollowEveryChannel) {
     ShowChannels(3);
     for (int i = 0; i < 3; ++i)
@@ -296,12 +320,18 @@ TEST_F(ExportTest, NumbersCarryTheUsersDecimalSeparator) {
 TEST_F(ExportTest, NoSpectrumOnAShownChannelWritesNothing) {
     ShowChannels(2);
     SetSpectrum(0, 1.0, 100, [](int) { return std::complex<float>(1.0f, 0.0f); });
-    rig.Channel(1)->CurrentResult->Clear();
     View(0.0, 50.0);
     ToFile(ExportFormat::Text, "leer.txt");
-    form->ExportData(2);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-    EXPECT_TRUE(frame->GetLastFileName().IsEmpty());
+    // No data set at all, and one allocated for a measurement that has not
+    // delivered a spectrum yet.
+    for (bool allocated : {false, true}) {
+        rig.Channel(1)->CurrentResult->Clear();
+        if (allocated)
+            rig.Channel(1)->CurrentResult->Allocate(1.0, 100);
+        form->ExportData(2);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << allocated;
+        EXPECT_TRUE(frame->GetLastFileName().IsEmpty());
+    }
     Clipboard()->SetAsText("vorher");
     form->ExportData(1);
     EXPECT_EQ(Clipboard()->AsText(), "vorher");
