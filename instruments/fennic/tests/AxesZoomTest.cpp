@@ -145,7 +145,8 @@ TEST(FrequencyUnits, OrderUnitsTable) {
 }
 
 // The restart rule: mode 0 while on restarts the measurement (the chain
-// takes the new visible range), other modes or switched off only redraw.
+// takes the new visible range), other modes or switched off only redraw;
+// for the zoom buttons, the spinner and the mouse zoom.
 TEST(FrequencyAxis, RestartRuleOfZoomButtonsAndSpinners) {
     struct CaseT {
         int mode;
@@ -154,9 +155,9 @@ TEST(FrequencyAxis, RestartRuleOfZoomButtonsAndSpinners) {
     };
     const CaseT cases[] = {{0, true, true}, {0, false, false}, {1, true, false}};
     for (const CaseT& c : cases) {
-        for (const bool spinner : {false, true}) {
+        for (const int trigger : {0, 1, 2}) {
             SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.on ? " on" : " off")
-                                            << (spinner ? " spinner" : " zoom button"));
+                                            << " trigger " << trigger);
             FennicRig rig;
             TForm_Fennic* form = rig.form;
             ChooseMode(form, c.mode);
@@ -166,10 +167,17 @@ TEST(FrequencyAxis, RestartRuleOfZoomButtonsAndSpinners) {
             }
             FennicChannel* first = rig.Channel(0);
             const double before = first->UpperFrequency;
-            if (spinner)
-                form->VrSpinner_f->ClickUp();
-            else
+            if (trigger == 0) {
                 form->VrBButton_fZoomIn->Click();
+            } else if (trigger == 1) {
+                form->VrSpinner_f->ClickUp();
+            } else {
+                // A mouse zoom over the middle half of the plot.
+                const TRect plot = form->Chart1->ChartRect();
+                const int quarter = plot.Width() / 4;
+                form->Chart1->ZoomRect(TRect{plot.Left + quarter, plot.Top,
+                                             plot.Right - quarter, plot.Bottom});
+            }
             const double hi = FreqAxis(form)->Maximum();
             ASSERT_NE(hi, 400.0);
             EXPECT_EQ(form->SwitchedOn, c.on);
@@ -610,4 +618,105 @@ TEST(ChartMouse, RightClickOnAPhaseAxisCyclesItsRange) {
     RightClick(form, p2, p2);
     EXPECT_EQ(second->PhaseRange, 1);
     EXPECT_EQ(third->PhaseRange, 0);
+}
+
+// ---------------------------------------------------------------- grids, steps, log scale
+
+TEST(DisplayPage, GridsAndStepsReachTheAxesAndArrows) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    FennicChannel* first = rig.Channel(0);
+    for (const bool fine : {true, false}) {
+        form->CheckBox_fGridFine->SetChecked(fine);
+        form->CheckBox_YGridFine->SetChecked(fine);
+        EXPECT_EQ(FreqAxis(form)->MinorGrid.Visible, fine);
+        EXPECT_EQ(first->ValueAxis->MinorGrid.Visible, fine && first->ValueAxis->Grid.Visible);
+        EXPECT_EQ(first->PhaseAxis->MinorGrid.Visible, fine && first->PhaseAxis->Grid.Visible);
+    }
+    form->ComboBox_YDiff->SetItemIndex(2);
+    form->ComboBox_YDiffChange(nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(rig.Channel(i)->ValueArrows->ScrollPercent, 50.0);
+        EXPECT_DOUBLE_EQ(rig.Channel(i)->PhaseArrows->ScrollPercent, 50.0);
+    }
+}
+
+// On the logarithmic scale only channel 1 zooms, and its buttons zoom all
+// shown channels; back on the linear scale every channel zooms itself.
+TEST(DisplayPage, LogScaleZoomsThroughChannelOne) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    ShowChannels(form, 2);
+    FennicChannel* first = rig.Channel(0);
+    FennicChannel* second = rig.Channel(1);
+    form->CheckBox_yLogAxis->SetChecked(true);
+    EXPECT_TRUE(first->ValueAxis->Logarithmic());
+    EXPECT_TRUE(second->ValueAxis->Logarithmic());
+    EXPECT_TRUE(first->ValueNavigator->zoom_enabled);
+    EXPECT_FALSE(second->ValueNavigator->zoom_enabled);
+    EXPECT_EQ(form->ZoomMode, 1);
+    const double ratio = second->ValueAxis->Maximum() / second->ValueAxis->Minimum();
+    first->ValueZoomIn->Click();
+    EXPECT_LT(second->ValueAxis->Maximum() / second->ValueAxis->Minimum(), ratio);
+
+    form->CheckBox_yLogAxis->SetChecked(false);
+    EXPECT_FALSE(second->ValueAxis->Logarithmic());
+    EXPECT_TRUE(second->ValueNavigator->zoom_enabled);
+    const double span = second->ValueAxis->Maximum() - second->ValueAxis->Minimum();
+    first->ValueZoomIn->Click();
+    EXPECT_EQ(second->ValueAxis->Maximum() - second->ValueAxis->Minimum(), span);
+}
+
+// Zoom mode 0 on a logarithmic scale: one span (the largest step) for all
+// channels, each centred on its own data.
+TEST(ZoomModes, MaximumOnALogScaleSharesOneSpan) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    ShowChannels(form, 2);
+    form->CheckBox_yLogAxis->SetChecked(true);
+    Fill(rig.Channel(0)->SpectrumSeries, {{10, 0.01}, {20, 100.0}});
+    Fill(rig.Channel(1)->SpectrumSeries, {{10, 2.0}, {20, 3.0}});
+    form->SpeedButton_ZoomMax->Click();
+    EXPECT_EQ(form->ZoomMode, 0);
+    TChartAxis* a = rig.Channel(0)->ValueAxis;
+    TChartAxis* b = rig.Channel(1)->ValueAxis;
+    EXPECT_NEAR(a->Maximum() / a->Minimum(), b->Maximum() / b->Minimum(), 1e-6);
+    EXPECT_LE(a->Minimum(), 0.01 * 1.0001);
+    EXPECT_GE(a->Maximum(), 100.0);
+    EXPECT_LE(b->Minimum(), 2.0);
+    EXPECT_GE(b->Maximum(), 3.0);
+}
+
+// With peak marks on the amplitude side 25 pixels stay free at the top.
+TEST(ZoomModes, PeakMarksKeepATopMargin) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    Fill(rig.Channel(0)->SpectrumSeries, {{10, 0.0}, {20, 100.0}});
+    form->PeakMarks = true;
+    form->SpeedButton_ZoomOneScale->Click();
+    const double top = DataFraction(rig.Channel(0)).second;
+    EXPECT_LE(top, 1.0 - 25.0 / form->Chart1->Height() + 1e-9);
+}
+
+// A double click on the frequency axis' labels scales it automatically.
+TEST(ChartMouse, DoubleClickOnTheFrequencyAxisScalesIt) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    ChooseMode(form, 1);
+    SetSpectrum(rig.Channel(0), 1000, {300});
+    form->Chart1->EnsureLayout();
+    TChartAxis* axis = FreqAxis(form);
+    const int x = (axis->IStartPos() + axis->IEndPos()) / 2;
+    const int y = axis->PosLabels() + 3;
+    // Inside the plot nothing happens.
+    form->Chart1->MouseDown(mbLeft, {}, x, form->Chart1->ChartYCenter());
+    form->Chart1->MouseUp(mbLeft, {}, x, form->Chart1->ChartYCenter());
+    const double hi = axis->Maximum();
+    form->Chart1->DblClick();
+    EXPECT_EQ(axis->Maximum(), hi);
+    form->Chart1->MouseDown(mbLeft, {}, x, y);
+    form->Chart1->MouseUp(mbLeft, {}, x, y);
+    form->Chart1->DblClick();
+    EXPECT_NEAR(axis->Minimum(), 300.0, 1e-9);
+    EXPECT_NEAR(axis->Maximum(), 310.0, 1e-9);
 }
