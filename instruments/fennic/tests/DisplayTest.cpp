@@ -359,6 +359,19 @@ TEST_F(PeakDisplayTest, AutoScaleRanges) {
         EXPECT_LE(channel->ValueAxis->Minimum(), c.lo);
         EXPECT_GE(channel->ValueAxis->Maximum(), c.hi);
     }
+    // On a logarithmic axis the range starts at 1e-6 at the lowest; with
+    // marks the data stay 2500 / height percent below the top.
+    rig.form->CheckBox_yLogAxis->SetChecked(true);
+    rig.form->CheckBox_yLogAxisClick(nullptr);
+    ASSERT_TRUE(channel->ValueAxisLogarithmic());
+    Show(0, 9, 1);
+    channel->AutoScaleY();
+    EXPECT_EQ(channel->ValueRange.min, 1e-6);
+    TChartAxis* axis = channel->ValueAxis;
+    rig.form->Chart1->EnsureLayout();
+    EXPECT_GE(axis->Maximum(), channel->ValueRange.max);
+    EXPECT_GE(axis->CalcPosValue(channel->ValueRange.max) - axis->IStartPos(), 25);
+
     Inject(1.0, std::vector<std::complex<float>>{{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 0}});
     Show(0, 4, 1);
     channel->AutoScalePhase();
