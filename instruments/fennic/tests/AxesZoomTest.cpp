@@ -720,3 +720,36 @@ TEST(ChartMouse, DoubleClickOnTheFrequencyAxisScalesIt) {
     EXPECT_NEAR(axis->Minimum(), 300.0, 1e-9);
     EXPECT_NEAR(axis->Maximum(), 310.0, 1e-9);
 }
+
+// Entering or leaving the order axis while measuring switches off, swaps
+// the records and switches on again (settling starts anew); a change
+// between Hz and 1/min keeps the measurement running.
+TEST(FrequencyUnits, OrderAxisChangeWhileOnRestarts) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    ChooseMode(form, 1);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    FennicChannel* first = rig.Channel(0);
+    struct StepT {
+        int unit;
+        bool orders;
+        bool restarts;
+    };
+    const StepT steps[] = {{1, false, false}, {2, true, true}, {3, true, false}, {0, false, true}};
+    for (const StepT& step : steps) {
+        SCOPED_TRACE(step.unit);
+        rig.Run(4.0);
+        // Settling is counted on the frequency axis only.
+        const bool counted = !form->OrderAxis;
+        if (counted) {
+            ASSERT_TRUE(form->Settled);
+        }
+        PickUnit(form, step.unit);
+        EXPECT_EQ(form->OrderAxis, step.orders);
+        EXPECT_TRUE(form->SwitchedOn);
+        if (counted) {
+            EXPECT_EQ(form->Settled, !step.restarts);
+        }
+        EXPECT_EQ(first->CurrentResult == first->ResultSet(FennicChannel::kOrder), step.orders);
+    }
+}
