@@ -500,6 +500,53 @@ TEST(DisplayRunning, DataProgressRunsUpToOneHundredPercent) {
     EXPECT_TRUE(rig.Channel(0)->DataComplete);
 }
 
+// Every shown channel has its column groups in both tables, in its colour
+// and with its captions; removing the last channel removes its groups, and a
+// new colour reaches groups and bands.
+TEST(DisplayTables, ChannelsKeepTheirColumnGroups) {
+    FennicRig rig;
+    rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1), "Mode=1"});
+    TForm_Fennic* form = rig.form;
+    TPxDataGrid* peaks = form->PxDataGrid_PeakList;
+    TPxDataGrid* widths = form->PxDataGrid_HW;
+    ASSERT_EQ(peaks->ChannelCount(), 2);
+    ASSERT_EQ(widths->ChannelCount(), 2);
+    FennicChannel* second = rig.Channel(1);
+    const TPxDataGrid::ChannelT* block = peaks->Channels(1);
+    EXPECT_EQ(block->ColumnCount, 2u);
+    EXPECT_EQ(block->Color, second->Color);
+    EXPECT_EQ(Utf8(block->ColumnCaptions.at(0)), Utf8(form->GetAxisUnit()));
+    EXPECT_EQ(Utf8(block->ColumnCaptions.at(1)),
+              Utf8(second->SignalFrame->GetUnitTextSingleLine()));
+    const TPxDataGrid::ChannelT* hw = widths->Channels(1);
+    ASSERT_EQ(hw->ColumnCount, 4u);
+    EXPECT_EQ(Utf8(hw->ColumnCaptions.at(1)), "Δf");
+    EXPECT_EQ(Utf8(hw->ColumnCaptions.at(2)), "Δω");
+    EXPECT_EQ(Utf8(hw->ColumnCaptions.at(3)), "δ");
+    // The first channel's peaks sort by amplitude, largest first.
+    EXPECT_EQ(peaks->GetSortColumn(), 1u);
+    EXPECT_FALSE(peaks->GetSortDirAscending());
+
+    second->Color = clFuchsia;
+    second->ApplyColor();
+    EXPECT_EQ(peaks->Channels(1)->Color, clFuchsia);
+    EXPECT_EQ(widths->Channels(1)->Color, clFuchsia);
+    ASSERT_EQ(second->Bands.size(), 20u);
+    for (const TColorBandTool* band : second->Bands)
+        EXPECT_EQ(band->Color, clFuchsia);
+    EXPECT_EQ(second->SpectrumSeries->SeriesColor(), clFuchsia);
+    EXPECT_EQ(second->ValueAxis->LabelsFont().Color, clFuchsia);
+
+    form->Button_RemoveChannelClick(nullptr);
+    EXPECT_FALSE(second->IsShown());
+    EXPECT_EQ(peaks->ChannelCount(), 1);
+    EXPECT_EQ(widths->ChannelCount(), 1);
+    EXPECT_EQ(peaks->Channels(0)->Color, rig.Channel(0)->Color);
+    // Hiding again removes nothing more.
+    second->Hide();
+    EXPECT_EQ(peaks->ChannelCount(), 1);
+}
+
 // The window as the manager runs it: a tone drawn with its peak mark, the
 // peak table filled, and a cleared display after a reset.
 TEST(DisplayRunning, ARunningWindowDrawsItsSpectrumWithPeakMarks) {
