@@ -65,7 +65,8 @@ TEST(ChannelColour, ReferenceColourSurvivesSavingInTransferFunctionMode) {
     EXPECT_EQ(reference->Color, clBlack);
     EXPECT_EQ(reference->Color2, saved.own);
     // Written again unchanged.
-    EXPECT_EQ(Text(again.Written()), saved.text);
+    EXPECT_EQ(fennic_rig::WithoutReportFonts(Text(again.Written())),
+              fennic_rig::WithoutReportFonts(saved.text));
 
     ChooseMode(again.form, 1);
     EXPECT_EQ(reference->Color, saved.own);

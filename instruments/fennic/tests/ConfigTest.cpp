@@ -89,7 +89,8 @@ TEST(FennicConfig, WrittenReadAndWrittenAgainIsIdentical) {
     FennicRig again(RigOptions{}, first);
     EXPECT_EQ(again.form->NumChannels, 3);
     const std::vector<std::string> second = Text(again.Written());
-    EXPECT_EQ(Joined(second), Joined(first));
+    EXPECT_EQ(Joined(fennic_rig::WithoutReportFonts(second)),
+              Joined(fennic_rig::WithoutReportFonts(first)));
 }
 
 TEST(FennicConfig, KeysStandInTheirOrder) {

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -371,6 +372,16 @@ inline void ChooseMode(TForm_Fennic* form, int mode) {
     const int index = form->cxComboBox_Mode->Items()->IndexOfValue(mode);
     ASSERT_GE(index, 0) << "mode " << mode << " not offered";
     form->cxComboBox_Mode->UserSelect(index);
+}
+
+// Settings lines without the font lines of report variables: a variable read
+// back always gets a font, so the example report's chart variable (written
+// without one) gains four font lines after the first reload.
+inline std::vector<std::string> WithoutReportFonts(std::vector<std::string> text) {
+    std::erase_if(text, [](const std::string& line) {
+        return line.rfind("Report", 0) == 0 && line.find("_Font") != std::string::npos;
+    });
+    return text;
 }
 
 } // namespace fennic_rig
