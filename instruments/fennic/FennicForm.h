@@ -463,6 +463,13 @@ public:
     // whose magnitude is above fraction times the largest one in the range.
     static void FindSignificantRange(const FFTDataT& spectrum, double fraction, double& lower,
                                      double& upper);
+    // Units and limits the limit frames ask of the window.
+    double GetHzToUnit() const override { return HzToUnit; }
+    UnicodeString GetFrequencyUnitText() const override { return UnitText; }
+    // Highest order the resampling frame allows (0 without that frame).
+    double GetOrderLimitMaximum() const override;
+    int GetLimitFileType() const override { return static_cast<int>(TypeNumber); }
+    void ClearOutputStatesSent() override { OutputStatesSent = false; }
     // ---- end (W) ----
     // ---- end (W) ----
 

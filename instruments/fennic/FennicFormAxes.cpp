@@ -206,6 +206,12 @@ void TForm_Fennic::ComboBox_fUnitChange(TObject* /*Sender*/) {
         SwitchOn();
 }
 
+double TForm_Fennic::GetOrderLimitMaximum() const {
+    if (!ResamplingFrame || !ResamplingFrame->VrNumEdit_Order1max)
+        return 0.0;
+    return ResamplingFrame->VrNumEdit_Order1max->MaxValue();
+}
+
 // ---------------------------------------------------------------- frequency axis
 
 void TForm_Fennic::CheckBox_fGridFineClick(TObject* /*Sender*/) {
