@@ -229,22 +229,27 @@ void TForm_Fennic::ComboBox_fDiffChange(TObject* /*Sender*/) {
         ChartTool_Arrows_f->ScrollPercent = DiffPercent[static_cast<std::size_t>(i)];
 }
 
-void TForm_Fennic::VrSpinner_fDownClick(TObject* /*Sender*/) {
-    if (!Chart1 || !FreqNavigator || !ChartTool_Arrows_f)
+namespace {
+
+// Moves the visible frequency range by the arrow tool's step percentage.
+void ShiftFrequencyAxis(TForm_Fennic& window, double direction) {
+    if (!window.Chart1 || !window.FreqNavigator || !window.ChartTool_Arrows_f)
         return;
-    TChartAxis* axis = Chart1->BottomAxis();
-    const double shift = ChartTool_Arrows_f->ScrollPercent * (axis->Maximum() - axis->Minimum()) * 0.01;
-    FreqNavigator->auto_scale(axis->Minimum() - shift, axis->Maximum() - shift);
-    FrequencyAxisChangedA();
+    TChartAxis* axis = window.Chart1->BottomAxis();
+    const double shift = direction * window.ChartTool_Arrows_f->ScrollPercent *
+                         (axis->Maximum() - axis->Minimum()) * 0.01;
+    window.FreqNavigator->auto_scale(axis->Minimum() + shift, axis->Maximum() + shift);
+    window.FrequencyAxisChangedA();
+}
+
+} // namespace
+
+void TForm_Fennic::VrSpinner_fDownClick(TObject* /*Sender*/) {
+    ShiftFrequencyAxis(*this, -1.0);
 }
 
 void TForm_Fennic::VrSpinner_fUpClick(TObject* /*Sender*/) {
-    if (!Chart1 || !FreqNavigator || !ChartTool_Arrows_f)
-        return;
-    TChartAxis* axis = Chart1->BottomAxis();
-    const double shift = ChartTool_Arrows_f->ScrollPercent * (axis->Maximum() - axis->Minimum()) * 0.01;
-    FreqNavigator->auto_scale(axis->Minimum() + shift, axis->Maximum() + shift);
-    FrequencyAxisChangedA();
+    ShiftFrequencyAxis(*this, 1.0);
 }
 
 void TForm_Fennic::ChartTool_Arrows_fClick(TAxisArrowTool* /*Sender*/, bool /*AtStart*/) {
@@ -531,6 +536,17 @@ struct ZoomContextT {
     double margin = 0;  // percent of the plot height kept for the peak marks
 };
 
+// The side and scale of channel 1 decide; peak marks keep 25 pixels free
+// above the amplitudes.
+ZoomContextT CurrentZoomContext(const TForm_Fennic& window) {
+    ZoomContextT z;
+    z.phase = window.PhaseSideActive();
+    z.log = !z.phase && IsLogScale(window.GetChannel(0));
+    const int height = window.Chart1->Height();
+    z.margin = window.PeakMarks && !z.phase && height > 0 ? 2500.0 / height : 0.0;
+    return z;
+}
+
 AxisPartT WholePart(const ZoomContextT& z) {
     return AxisPartT{0.0, std::max(1.0 - z.margin / 100.0, 0.000001)};
 }
@@ -543,90 +559,90 @@ AxisPartT Stripe(const ZoomContextT& z, int i, int n) {
     return AxisPartT{lo, hi};
 }
 
-// Logarithmic scales need a range above zero and keep their margin below.
-void FitForLogScale(AxisDataRangeT& range) {
+TChartSeries* SideSeries(FennicChannel* channel, bool phase) {
+    if (!channel)
+        return nullptr;
+    return phase ? static_cast<TChartSeries*>(channel->PhaseSeries)
+                 : static_cast<TChartSeries*>(channel->SpectrumSeries);
+}
+
+// Margins go above the data; logarithmic scales need a range above zero
+// and keep their margin below.
+void FinishRange(AxisDataRangeT& range, bool log) {
+    range.anchor = 1;
+    if (!log)
+        return;
     if (!range.valid || (range.max - range.min == 0.0 && range.min == 0.0))
         range.set_minmax(0.1, 100.0);
     range.anchor = 2;
 }
 
-} // namespace
-
 // The data range of a channel on the active side.
-static AxisDataRangeT ChannelRange(FennicChannel* channel, const ZoomContextT& z) {
-    TChartSeries* series = z.phase ? static_cast<TChartSeries*>(channel->PhaseSeries)
-                                   : static_cast<TChartSeries*>(channel->SpectrumSeries);
+AxisDataRangeT ChannelRange(FennicChannel* channel, const ZoomContextT& z) {
     AxisDataRangeT range;
-    if (series)
+    if (TChartSeries* series = SideSeries(channel, z.phase))
         range.include(series->YValues());
-    range.anchor = 1;
-    if (z.log)
-        FitForLogScale(range);
+    FinishRange(range, z.log);
     return range;
 }
 
-void TForm_Fennic::BitBtn_ZoomMaxClick(TObject* /*Sender*/) {
-    ZoomMode = 0;
-    FennicChannel* first = GetChannel(0);
-    if (!first || !Chart1)
-        return;
-    ZoomContextT z;
-    z.phase = PhaseSideActive();
-    z.log = !z.phase && IsLogScale(first);
-    z.margin = PeakMarks && !z.phase && Chart1->Height() > 0 ? 2500.0 / Chart1->Height() : 0.0;
-    if (!z.log) {
-        for (int i = 0; i < NumChannels; ++i)
-            if (FennicChannel* channel = GetChannel(i)) {
-                if (z.phase)
-                    channel->AutoScalePhase();
-                else
-                    channel->AutoScaleY();
-            }
-        return;
-    }
-    const AxisPartT whole = WholePart(z);
+// One scale for all shown channels: the parameters with the largest step
+// any channel needs, centred on each channel's own data in its part.
+template <class PartOf>
+void ZoomToCommonStep(TForm_Fennic& window, const ZoomContextT& z, const AxisConstraintsT& rules,
+                      PartOf partOf) {
     AxisParmsT best;
-    for (int i = 0; i < NumChannels; ++i) {
-        FennicChannel* channel = GetChannel(i);
+    for (int i = 0; i < window.NumChannels; ++i) {
+        FennicChannel* channel = window.GetChannel(i);
         if (!channel)
             continue;
         AxisParmsT p;
-        YLogConstraints->auto_scale(p, ChannelRange(channel, z), whole);
+        rules.auto_scale(p, ChannelRange(channel, z), partOf(i));
         if (p.valid && (!best.valid || p.increment > best.increment))
             best = p;
     }
     if (!best.valid)
         return;
-    for (int i = 0; i < NumChannels; ++i) {
-        FennicChannel* channel = GetChannel(i);
-        if (!channel || !channel->ValueNavigator)
-            continue;
-        AxisParmsT p = best;
-        channel->ValueNavigator->center_data(p, ChannelRange(channel, z), whole);
+    for (int i = 0; i < window.NumChannels; ++i) {
+        FennicChannel* channel = window.GetChannel(i);
+        if (AxisNavigatorT* navigator = SideNavigator(channel, z.phase)) {
+            AxisParmsT p = best;
+            navigator->center_data(p, ChannelRange(channel, z), partOf(i));
+        }
     }
+}
+
+} // namespace
+
+void TForm_Fennic::BitBtn_ZoomMaxClick(TObject* /*Sender*/) {
+    ZoomMode = 0;
+    if (!GetChannel(0) || !Chart1)
+        return;
+    const ZoomContextT z = CurrentZoomContext(*this);
+    if (z.log) {
+        const AxisPartT whole = WholePart(z);
+        ZoomToCommonStep(*this, z, *YLogConstraints, [&](int) { return whole; });
+        return;
+    }
+    for (int i = 0; i < NumChannels; ++i)
+        if (FennicChannel* channel = GetChannel(i)) {
+            if (z.phase)
+                channel->AutoScalePhase();
+            else
+                channel->AutoScaleY();
+        }
 }
 
 void TForm_Fennic::BitBtn_ZoomOneScaleClick(TObject* /*Sender*/) {
     ZoomMode = 1;
-    FennicChannel* first = GetChannel(0);
-    if (!first || !Chart1)
+    if (!GetChannel(0) || !Chart1)
         return;
-    ZoomContextT z;
-    z.phase = PhaseSideActive();
-    z.log = !z.phase && IsLogScale(first);
-    z.margin = PeakMarks && !z.phase && Chart1->Height() > 0 ? 2500.0 / Chart1->Height() : 0.0;
+    const ZoomContextT z = CurrentZoomContext(*this);
     AxisDataRangeT range;
-    for (int i = 0; i < NumChannels; ++i) {
-        FennicChannel* channel = GetChannel(i);
-        TChartSeries* series = !channel ? nullptr
-                               : z.phase ? static_cast<TChartSeries*>(channel->PhaseSeries)
-                                         : static_cast<TChartSeries*>(channel->SpectrumSeries);
-        if (series)
+    for (int i = 0; i < NumChannels; ++i)
+        if (TChartSeries* series = SideSeries(GetChannel(i), z.phase))
             range.include(series->YValues());
-    }
-    range.anchor = 1;
-    if (z.log)
-        FitForLogScale(range);
+    FinishRange(range, z.log);
     if (!range.valid)
         return;
     if (!z.log)
@@ -634,35 +650,28 @@ void TForm_Fennic::BitBtn_ZoomOneScaleClick(TObject* /*Sender*/) {
     const AxisPartT whole = WholePart(z);
     for (int i = 0; i < NumChannels; ++i) {
         FennicChannel* channel = GetChannel(i);
-        if (!channel)
+        AxisNavigatorT* navigator = SideNavigator(channel, z.phase);
+        if (!navigator)
             continue;
         AxisDataRangeT own = range;
-        if (z.phase) {
-            if (channel->PhaseNavigator)
-                channel->PhaseNavigator->auto_scale(&own);
-        } else if (channel->ValueNavigator) {
-            channel->ValueNavigator->auto_scale(&own, whole);
-        }
+        if (z.phase)
+            navigator->auto_scale(&own);
+        else
+            navigator->auto_scale(&own, whole);
     }
 }
 
 void TForm_Fennic::BitBtn_SplitZoomMaxClick(TObject* /*Sender*/) {
-    FennicChannel* first = GetChannel(0);
-    if (!first || !Chart1)
+    if (!GetChannel(0) || !Chart1)
         return;
-    ZoomContextT z;
-    z.phase = PhaseSideActive();
-    z.log = !z.phase && IsLogScale(first);
+    const ZoomContextT z = CurrentZoomContext(*this);
     if (z.log) {
         BitBtn_SplitZoomOneScaleClick(nullptr);
         return;
     }
     ZoomMode = 2;
-    z.margin = PeakMarks && !z.phase && Chart1->Height() > 0 ? 2500.0 / Chart1->Height() : 0.0;
     for (int i = 0; i < NumChannels; ++i) {
         FennicChannel* channel = GetChannel(i);
-        if (!channel)
-            continue;
         AxisDataRangeT range = ChannelRange(channel, z);
         if (AxisNavigatorT* navigator = SideNavigator(channel, z.phase); navigator && range.valid)
             navigator->auto_scale(&range, Stripe(z, i, NumChannels));
@@ -671,37 +680,14 @@ void TForm_Fennic::BitBtn_SplitZoomMaxClick(TObject* /*Sender*/) {
 
 void TForm_Fennic::BitBtn_SplitZoomOneScaleClick(TObject* /*Sender*/) {
     ZoomMode = 3;
-    FennicChannel* first = GetChannel(0);
-    if (!first || !Chart1)
+    if (!GetChannel(0) || !Chart1)
         return;
-    ZoomContextT z;
-    z.phase = PhaseSideActive();
-    z.log = !z.phase && IsLogScale(first);
-    z.margin = PeakMarks && !z.phase && Chart1->Height() > 0 ? 2500.0 / Chart1->Height() : 0.0;
+    const ZoomContextT z = CurrentZoomContext(*this);
     const AxisConstraintsT* rules = z.phase ? PhaseConstraints.get()
                                     : z.log ? YLogConstraints.get()
                                             : YLinConstraints.get();
-    if (!rules)
-        return;
-    AxisParmsT best;
-    for (int i = 0; i < NumChannels; ++i) {
-        FennicChannel* channel = GetChannel(i);
-        if (!channel)
-            continue;
-        AxisParmsT p;
-        rules->auto_scale(p, ChannelRange(channel, z), Stripe(z, i, NumChannels));
-        if (p.valid && (!best.valid || p.increment > best.increment))
-            best = p;
-    }
-    if (!best.valid)
-        return;
-    for (int i = 0; i < NumChannels; ++i) {
-        FennicChannel* channel = GetChannel(i);
-        if (AxisNavigatorT* navigator = SideNavigator(channel, z.phase)) {
-            AxisParmsT p = best;
-            navigator->center_data(p, ChannelRange(channel, z), Stripe(z, i, NumChannels));
-        }
-    }
+    if (rules)
+        ZoomToCommonStep(*this, z, *rules, [&](int i) { return Stripe(z, i, NumChannels); });
 }
 
 void TForm_Fennic::CheckBox_YLockAutoscaleClick(TObject* /*Sender*/) {
