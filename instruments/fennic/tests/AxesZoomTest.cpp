@@ -146,7 +146,7 @@ TEST(FrequencyUnits, OrderUnitsTable) {
 
 // The restart rule: mode 0 while on restarts the measurement (the chain
 // takes the new visible range), other modes or switched off only redraw;
-// for the zoom buttons, the spinner and the mouse zoom.
+// for the zoom buttons, the spinner, the axis arrows and the mouse zoom.
 TEST(FrequencyAxis, RestartRuleOfZoomButtonsAndSpinners) {
     struct CaseT {
         int mode;
@@ -155,7 +155,7 @@ TEST(FrequencyAxis, RestartRuleOfZoomButtonsAndSpinners) {
     };
     const CaseT cases[] = {{0, true, true}, {0, false, false}, {1, true, false}};
     for (const CaseT& c : cases) {
-        for (const int trigger : {0, 1, 2}) {
+        for (const int trigger : {0, 1, 2, 3}) {
             SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.on ? " on" : " off")
                                             << " trigger " << trigger);
             FennicRig rig;
@@ -171,6 +171,8 @@ TEST(FrequencyAxis, RestartRuleOfZoomButtonsAndSpinners) {
                 form->VrBButton_fZoomIn->Click();
             } else if (trigger == 1) {
                 form->VrSpinner_f->ClickUp();
+            } else if (trigger == 2) {
+                form->ChartTool_Arrows_f->Click(true);
             } else {
                 // A mouse zoom over the middle half of the plot.
                 const TRect plot = form->Chart1->ChartRect();
