@@ -406,7 +406,8 @@ TEST(ChartSplit, ItemsSetPositionsHeaderAndSplitter) {
     }
 }
 
-// With the phase side active the zoom buttons act on the phase axes.
+// With the phase side active the zoom buttons and the spinner act on the
+// phase axes.
 TEST(ChartSplit, ZoomButtonsActOnTheActiveSide) {
     FennicRig rig;
     TForm_Fennic* form = rig.form;
@@ -429,6 +430,12 @@ TEST(ChartSplit, ZoomButtonsActOnTheActiveSide) {
             EXPECT_LT(valueAfter, valueSpan);
             EXPECT_EQ(phaseAfter, phaseSpan);
         }
+        // The spinner scrolls the same side.
+        const double valueMin = first->ValueAxis->Minimum();
+        const double phaseMin = first->PhaseAxis->Minimum();
+        form->VrSpinner_Y->ClickUp();
+        EXPECT_EQ(first->ValueAxis->Minimum() != valueMin, item == 1);
+        EXPECT_EQ(first->PhaseAxis->Minimum() != phaseMin, item == 2);
     }
 }
 
