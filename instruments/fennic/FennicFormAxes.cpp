@@ -458,17 +458,19 @@ void TForm_Fennic::CheckBox_yLogAxisClick(TObject* /*Sender*/) {
     if (FennicChannel* first = GetChannel(0)) {
         AxisNavigatorT* navigator = first->ValueNavigator.get();
         if (first->ValueZoomOut)
-            first->ValueZoomOut->OnClick = log ? TNotifyEvent([this](TObject* s) { BitBtn_YZoomOutClick(s); })
-                                               : TNotifyEvent([navigator](TObject* s) {
-                                                     if (navigator)
-                                                         navigator->std_zoom_out_click_event(s);
-                                                 });
+            first->ValueZoomOut->OnClick =
+                log ? TNotifyEvent([this](TObject* s) { BitBtn_YZoomOutClick(s); })
+                    : TNotifyEvent([navigator](TObject* s) {
+                          if (navigator)
+                              navigator->std_zoom_out_click_event(s);
+                      });
         if (first->ValueZoomIn)
-            first->ValueZoomIn->OnClick = log ? TNotifyEvent([this](TObject* s) { BitBtn_YZoomInClick(s); })
-                                              : TNotifyEvent([navigator](TObject* s) {
-                                                    if (navigator)
-                                                        navigator->std_zoom_in_click_event(s);
-                                                });
+            first->ValueZoomIn->OnClick =
+                log ? TNotifyEvent([this](TObject* s) { BitBtn_YZoomInClick(s); })
+                    : TNotifyEvent([navigator](TObject* s) {
+                          if (navigator)
+                              navigator->std_zoom_in_click_event(s);
+                      });
     }
     BitBtn_ZoomOneScaleClick(nullptr);
 }
@@ -554,8 +556,8 @@ AxisPartT WholePart(const ZoomContextT& z) {
 // Channel 1 gets the top stripe.
 AxisPartT Stripe(const ZoomContextT& z, int i, int n) {
     const double lo = static_cast<double>(n - i - 1) / n;
-    const double hi = std::max(static_cast<double>(n - i) / n - z.margin / 100.0,
-                               lo + 0.000001 * (n - i) / n);
+    const double hi =
+        std::max(static_cast<double>(n - i) / n - z.margin / 100.0, lo + 0.000001 * (n - i) / n);
     return AxisPartT{lo, hi};
 }
 
@@ -751,8 +753,9 @@ void TForm_Fennic::Chart1Resize(TObject* /*Sender*/) {
     FennicChannel* first = GetChannel(0);
     if (Panel_PhaseSplitter && first && first->PhaseAxis) {
         const TRect plot = Chart1->ChartRect();
-        Panel_PhaseSplitter->SetTop(Chart1->Top() + plot.Top +
-                                    static_cast<int>(plot.Height() * first->PhaseAxis->EndPosition() * 0.01));
+        Panel_PhaseSplitter->SetTop(
+            Chart1->Top() + plot.Top +
+            static_cast<int>(plot.Height() * first->PhaseAxis->EndPosition() * 0.01));
         Panel_PhaseSplitter->SetWidth(Chart1->Width());
     }
     Chart1->Invalidate();
@@ -878,7 +881,8 @@ void TForm_Fennic::Chart1PhaseAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, 
     }
     if (DrawLabel)
         Text = Text + "°";
-    if (ButtonCoversLabel(owner->PhaseZoomOut, 0, Y) || ButtonCoversLabel(owner->PhaseZoomIn, 15, Y))
+    if (ButtonCoversLabel(owner->PhaseZoomOut, 0, Y) ||
+        ButtonCoversLabel(owner->PhaseZoomIn, 15, Y))
         DrawLabel = false;
     if (DrawLabel)
         PlaceLabel(Chart1, Sender, X, false);
@@ -900,9 +904,11 @@ void TForm_Fennic::BindAxisHandlers() {
     };
     // Spinners, the splitter line and the header of the value-axis group.
     if (TabSheet_Display && !VrSpinner_f) {
-        VrSpinner_f = PlaceControl<TVrSpinner>(this, TabSheet_Display, "VrSpinner_f", 82, 58, 40, 22);
+        VrSpinner_f =
+            PlaceControl<TVrSpinner>(this, TabSheet_Display, "VrSpinner_f", 82, 58, 40, 22);
         VrSpinner_f->Orientation = voHorizontal;
-        VrSpinner_Y = PlaceControl<TVrSpinner>(this, TabSheet_Display, "VrSpinner_Y", 254, 30, 22, 40);
+        VrSpinner_Y =
+            PlaceControl<TVrSpinner>(this, TabSheet_Display, "VrSpinner_Y", 254, 30, 22, 40);
         Label_YHeader = PlaceControl<TLabel>(this, TabSheet_Display, "Label_YHeader", 180, 138, 200,
                                              16, " Y-Achsen (Amplitude) ");
         Label_YHeader->SetCaption(T(" Y-Achsen (Amplitude) "));
@@ -929,16 +935,19 @@ void TForm_Fennic::BindAxisHandlers() {
         ChartTool_Arrows_f->OnClick = [this](TAxisArrowTool* s, bool atStart) {
             ChartTool_Arrows_fClick(s, atStart);
         };
-    for (TControl* out : {static_cast<TControl*>(VrBButton_fZoomOut), static_cast<TControl*>(BitBtn_fZoomOut)})
+    for (TControl* out :
+         {static_cast<TControl*>(VrBButton_fZoomOut), static_cast<TControl*>(BitBtn_fZoomOut)})
         if (out)
             bind(out->OnClick, [this](TObject* s) { VrBButton_fZoomOutClick(s); });
-    for (TControl* in : {static_cast<TControl*>(VrBButton_fZoomIn), static_cast<TControl*>(BitBtn_fZoomIn)})
+    for (TControl* in :
+         {static_cast<TControl*>(VrBButton_fZoomIn), static_cast<TControl*>(BitBtn_fZoomIn)})
         if (in)
             bind(in->OnClick, [this](TObject* s) { VrBButton_fZoomInClick(s); });
     if (SpeedButton_fScale)
         bind(SpeedButton_fScale->OnClick, [this](TObject* s) { Button_Scale_fClick(s); });
     if (CheckBox_fLockAutoscale)
-        bind(CheckBox_fLockAutoscale->OnClick, [this](TObject* s) { CheckBox_fLockAutoscaleClick(s); });
+        bind(CheckBox_fLockAutoscale->OnClick,
+             [this](TObject* s) { CheckBox_fLockAutoscaleClick(s); });
 
     if (CheckBox_YGridFine)
         bind(CheckBox_YGridFine->OnClick, [this](TObject* s) { CheckBox_YGridFineClick(s); });
@@ -962,7 +971,8 @@ void TForm_Fennic::BindAxisHandlers() {
         if (ZoomButtons[z])
             bind(ZoomButtons[z]->OnClick, zoomModes[z]);
     if (CheckBox_YLockAutoscale)
-        bind(CheckBox_YLockAutoscale->OnClick, [this](TObject* s) { CheckBox_YLockAutoscaleClick(s); });
+        bind(CheckBox_YLockAutoscale->OnClick,
+             [this](TObject* s) { CheckBox_YLockAutoscaleClick(s); });
     if (ComboBox_PhaseSize)
         bind(ComboBox_PhaseSize->OnChange, [this](TObject* s) { ComboBox_PhaseSizeChange(s); });
 
@@ -996,7 +1006,9 @@ void TForm_Fennic::BindAxisHandlers() {
                                        bool& draw) { Chart1YAxesDrawLabel(s, x, y, z, t, draw); };
         else
             axis->OnDrawLabel = [this](TChartAxis* s, int& x, int& y, int& z, UnicodeString& t,
-                                       bool& draw) { Chart1PhaseAxesDrawLabel(s, x, y, z, t, draw); };
+                                       bool& draw) {
+                Chart1PhaseAxesDrawLabel(s, x, y, z, t, draw);
+            };
     }
     for (int i = 0; i < 4; ++i) {
         for (TAxisArrowTool* arrows : {ChartTool_YArrows[static_cast<std::size_t>(i)],

@@ -94,8 +94,8 @@ std::optional<double> NeighbourLine(const TChartSeries* series, double c, bool b
         return std::nullopt;
     const std::vector<double>& x = series->XValues()->Values();
     const int count = static_cast<int>(x.size());
-    const auto it = below ? std::lower_bound(x.begin(), x.end(), c)
-                          : std::upper_bound(x.begin(), x.end(), c);
+    const auto it =
+        below ? std::lower_bound(x.begin(), x.end(), c) : std::upper_bound(x.begin(), x.end(), c);
     const int j = static_cast<int>(it - x.begin());
     const int k = below ? j - 1 : j;
     if (k >= 1 && k < count - 1)

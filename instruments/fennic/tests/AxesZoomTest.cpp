@@ -156,8 +156,8 @@ TEST(FrequencyAxis, RestartRuleOfZoomButtonsAndSpinners) {
     const CaseT cases[] = {{0, true, true}, {0, false, false}, {1, true, false}};
     for (const CaseT& c : cases) {
         for (const int trigger : {0, 1, 2, 3}) {
-            SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.on ? " on" : " off")
-                                            << " trigger " << trigger);
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << c.mode << (c.on ? " on" : " off") << " trigger " << trigger);
             FennicRig rig;
             TForm_Fennic* form = rig.form;
             ChooseMode(form, c.mode);
@@ -177,8 +177,8 @@ TEST(FrequencyAxis, RestartRuleOfZoomButtonsAndSpinners) {
                 // A mouse zoom over the middle half of the plot.
                 const TRect plot = form->Chart1->ChartRect();
                 const int quarter = plot.Width() / 4;
-                form->Chart1->ZoomRect(TRect{plot.Left + quarter, plot.Top,
-                                             plot.Right - quarter, plot.Bottom});
+                form->Chart1->ZoomRect(
+                    TRect{plot.Left + quarter, plot.Top, plot.Right - quarter, plot.Bottom});
             }
             const double hi = FreqAxis(form)->Maximum();
             ASSERT_NE(hi, 400.0);
@@ -250,11 +250,11 @@ TEST(FrequencyAxis, SignificantRangeTable) {
         double lo, hi;
     };
     const CaseT cases[] = {
-        {0.0, 100.0, 0.05, 20.0, 70.0},  // whole spectrum
-        {25.0, 60.0, 0.05, 30.0, 30.0},  // one peak inside
-        {40.0, 60.0, 0.05, 40.0, 59.0},  // flat: lines 40 to 59 all count
-        {40.0, 60.0, 2.0, 40.0, 60.0},   // nothing above the threshold: unchanged
-        {-50.0, 1e9, 0.05, 20.0, 70.0},  // ends beyond the lines are bounded
+        {0.0, 100.0, 0.05, 20.0, 70.0}, // whole spectrum
+        {25.0, 60.0, 0.05, 30.0, 30.0}, // one peak inside
+        {40.0, 60.0, 0.05, 40.0, 59.0}, // flat: lines 40 to 59 all count
+        {40.0, 60.0, 2.0, 40.0, 60.0},  // nothing above the threshold: unchanged
+        {-50.0, 1e9, 0.05, 20.0, 70.0}, // ends beyond the lines are bounded
     };
     for (const CaseT& c : cases) {
         double lo = c.lower, hi = c.upper;
@@ -495,8 +495,8 @@ TEST(AxisLabels, AmplitudeLabelTable) {
 
     // A zoom button whose top lies 8 to 23 pixels below the label hides it.
     first->ValueZoomOut->SetVisible(true);
-    for (const auto& [top, draw] : std::vector<std::pair<int, bool>>{{108, true}, {109, false},
-                                                                     {122, false}, {123, true}}) {
+    for (const auto& [top, draw] :
+         std::vector<std::pair<int, bool>>{{108, true}, {109, false}, {122, false}, {123, true}}) {
         first->ValueZoomOut->SetTop(top);
         EXPECT_EQ(AmplitudeLabel(form, axis, "1").draw, draw) << top;
     }
@@ -518,8 +518,11 @@ TEST(AxisLabels, LogarithmicAmplitudeLabelsBetweenTenThousandthAndTenThousand) {
     first->ValueZoomIn->SetTop(400);
     first->ValueZoomOut->SetTop(400);
     ASSERT_TRUE(first->ValueAxis->Logarithmic());
-    for (const auto& [text, draw] : std::vector<std::pair<const char*, bool>>{
-             {"0.00001", false}, {"0.0001", true}, {"100", true}, {"10000", true}, {"100000", false}})
+    for (const auto& [text, draw] : std::vector<std::pair<const char*, bool>>{{"0.00001", false},
+                                                                              {"0.0001", true},
+                                                                              {"100", true},
+                                                                              {"10000", true},
+                                                                              {"100000", false}})
         EXPECT_EQ(AmplitudeLabel(form, first->ValueAxis, text).draw, draw) << text;
     const int width = form->Chart1->Canvas()->TextWidth("0.0001");
     EXPECT_EQ(AmplitudeLabel(form, first->ValueAxis, "1", 300).x, 300 + width);
@@ -570,8 +573,8 @@ TEST(AxisLabels, PhaseLabelsByPhaseRange) {
         const char* shown;
     };
     const CaseT cases[] = {
-        {0, "270", false, "270"}, {1, "270", true, "270°"},  {2, "270", true, "270°"},
-        {0, "-90", true, "-90°"}, {1, "-90", false, "-90"},  {2, "-900", true, "-900°"},
+        {0, "270", false, "270"}, {1, "270", true, "270°"}, {2, "270", true, "270°"},
+        {0, "-90", true, "-90°"}, {1, "-90", false, "-90"}, {2, "-900", true, "-900°"},
         {0, "x", true, "x°"},
     };
     for (const CaseT& c : cases) {

@@ -112,15 +112,14 @@ TEST(Cursors, SpinnerStepsTable) {
         double to;
     };
     const CaseT cases[] = {
-        {10, false, 10},  // left of every first line: stays
-        {22, false, 30},  // next line above of channel 1 before channel 2's 35
-        {32, false, 35},  // channel 2's line is nearer
-        {46, false, 50},  // 60 and 100 are last points, 50 is not
-        {55, false, 55},  // only last points above: stays
-        {33, true, 30},   // largest line below
-        {37, true, 35},
-        {26, true, 26},   // 20 and 25 are first points
-        {95, true, 45},   // 60 and 100 are last points
+        {10, false, 10},                 // left of every first line: stays
+        {22, false, 30},                 // next line above of channel 1 before channel 2's 35
+        {32, false, 35},                 // channel 2's line is nearer
+        {46, false, 50},                 // 60 and 100 are last points, 50 is not
+        {55, false, 55},                 // only last points above: stays
+        {33, true, 30},                  // largest line below
+        {37, true, 35},  {26, true, 26}, // 20 and 25 are first points
+        {95, true, 45},                  // 60 and 100 are last points
     };
     for (const CaseT& c : cases) {
         r.Tool(0)->SetXValue(c.from);
