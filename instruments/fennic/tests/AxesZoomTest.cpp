@@ -765,3 +765,23 @@ TEST(FrequencyUnits, OrderAxisChangeWhileOnRestarts) {
         EXPECT_EQ(first->CurrentResult == first->ResultSet(FennicChannel::kOrder), step.orders);
     }
 }
+
+// Measuring in mode 0, the automatic scale reads the endpoints' overview
+// spectra: a 300 Hz tone gives a narrow range around it and a restart.
+TEST(FrequencyAxis, AutomaticScaleWhileMeasuringInModeZero) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    rig.Apply({"NumChannels=1", rig.InputLine(0, 0), "Mode=0"});
+    rig.SetSine(0, 20.0, 300.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+    ASSERT_TRUE(rig.Channel(0)->CurrentResult && rig.Channel(0)->CurrentResult->HasData);
+    form->SpeedButton_fScale->Click();
+    // The window's flat-top lobe covers 297 to 303 Hz above 5 %; the span
+    // is widened to 10 Hz.
+    const double hi = FreqAxis(form)->Maximum();
+    EXPECT_NEAR(FreqAxis(form)->Minimum(), 297.0, 1e-9);
+    EXPECT_NEAR(hi, 307.0, 1e-9);
+    EXPECT_TRUE(form->SwitchedOn);
+    EXPECT_NEAR(rig.Channel(0)->UpperFrequency, hi, 1e-9);
+}
