@@ -116,6 +116,7 @@ void TForm_Fennic::ComboBox_fUnitChange(TObject* /*Sender*/) {
     const int unit = ComboBox_fUnit->GetValue();
     if (unit == oldUnit || unit < 0 || unit > 3)
         return;
+    const double oldOrderFactor = GetOrderFactor();
     FreqUnit = unit;
     const bool oldOrderAxis = OrderAxis;
     OrderAxis = unit >= 2;
@@ -159,10 +160,14 @@ void TForm_Fennic::ComboBox_fUnitChange(TObject* /*Sender*/) {
         FftFrame->ApplyFrequencyUnit(axisUnit, k);
     if (ResamplingFrame)
         ResamplingFrame->ApplyFrequencyUnit(axisUnit, k);
-    if (!OrderAxis)
-        for (int i = 0; i < 4; ++i)
-            if (FennicChannel* channel = GetChannel(i); channel && channel->FrequencyLimitFrame)
-                channel->FrequencyLimitFrame->RescaleFrequencies(k);
+    // The frequency limit frames hold their points in axis units off the
+    // order axis and in Hz on it (as the frames read and write them), so
+    // they follow the Hz-to-axis factor, also across an order axis: Hz,
+    // orders in 1/min and back to Hz gives the points back unchanged.
+    const double framesFactor = GetOrderFactor() / oldOrderFactor;
+    for (int i = 0; i < 4; ++i)
+        if (FennicChannel* channel = GetChannel(i); channel && channel->FrequencyLimitFrame)
+            channel->FrequencyLimitFrame->RescaleFrequencies(framesFactor);
 
     const bool orderChanged = OrderAxis != oldOrderAxis;
     const bool wasOn = SwitchedOn;

@@ -5,6 +5,7 @@
 #include "Buttons.h"
 #include "ComboBoxWithIndex.h"
 #include "FennicFrameFFT.h"
+#include "FennicFrameLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -784,4 +785,29 @@ TEST(FrequencyAxis, AutomaticScaleWhileMeasuringInModeZero) {
     EXPECT_NEAR(hi, 307.0, 1e-9);
     EXPECT_TRUE(form->SwitchedOn);
     EXPECT_NEAR(rig.Channel(0)->UpperFrequency, hi, 1e-9);
+}
+
+// The frequency limit points follow the axis unit and stand in Hz while
+// the axis shows orders: any way through the units gives them back.
+TEST(FrequencyUnits, LimitPointsFollowTheUnitAcrossOrderAxes) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    ChooseMode(form, 1);
+    TFrame_LimitFyx* frame = rig.Channel(0)->FrequencyLimitFrame;
+    ASSERT_NE(frame, nullptr);
+    frame->BitBtn_NewLimitClick(nullptr);
+    ASSERT_EQ(frame->RowCount(), 1);
+    const double hz = 125.0;
+    frame->SetRowStart(0, hz, 1.0);
+    struct StepT {
+        int unit;
+        double factor; // of the point against Hz
+    };
+    const StepT steps[] = {{1, 60}, {3, 1}, {0, 1}, {3, 1}, {1, 60}, {2, 1}, {1, 60}, {0, 1}};
+    for (const StepT& step : steps) {
+        PickUnit(form, step.unit);
+        ASSERT_EQ(form->FreqUnit, step.unit);
+        EXPECT_NEAR(frame->GetRow(0).x1, hz * step.factor, 1e-9 * hz * step.factor)
+            << "unit " << step.unit;
+    }
 }
