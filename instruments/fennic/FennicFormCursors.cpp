@@ -87,15 +87,16 @@ void TForm_Fennic::ChartTool_CursorChange(TObject* Sender) {
 
 namespace {
 
-// The next line of the amplitude series beside c: above c (up false) or
-// below it (up true); the first and the last point never count.
+// The next line of the amplitude series beside c: above c, or below it
+// when below is set; the first and the last point never count.
 std::optional<double> NeighbourLine(const TChartSeries* series, double c, bool below) {
     if (!series)
         return std::nullopt;
     const std::vector<double>& x = series->XValues()->Values();
     const int count = static_cast<int>(x.size());
+    // The first point at or beyond c, in series order.
     const auto it =
-        below ? std::lower_bound(x.begin(), x.end(), c) : std::upper_bound(x.begin(), x.end(), c);
+        std::find_if(x.begin(), x.end(), [c, below](double v) { return below ? v >= c : v > c; });
     const int j = static_cast<int>(it - x.begin());
     const int k = below ? j - 1 : j;
     if (k >= 1 && k < count - 1)
