@@ -147,7 +147,8 @@ TEST(FrequencyUnits, OrderUnitsTable) {
 
 // The restart rule: mode 0 while on restarts the measurement (the chain
 // takes the new visible range), other modes or switched off only redraw;
-// for the zoom buttons, the spinner, the axis arrows and the mouse zoom.
+// for the zoom buttons, the spinner, the axis arrows, panning and the mouse
+// zoom.
 TEST(FrequencyAxis, RestartRuleOfZoomButtonsAndSpinners) {
     struct CaseT {
         int mode;
@@ -156,7 +157,7 @@ TEST(FrequencyAxis, RestartRuleOfZoomButtonsAndSpinners) {
     };
     const CaseT cases[] = {{0, true, true}, {0, false, false}, {1, true, false}};
     for (const CaseT& c : cases) {
-        for (const int trigger : {0, 1, 2, 3}) {
+        for (const int trigger : {0, 1, 2, 3, 4}) {
             SCOPED_TRACE(testing::Message()
                          << "mode " << c.mode << (c.on ? " on" : " off") << " trigger " << trigger);
             FennicRig rig;
@@ -174,6 +175,9 @@ TEST(FrequencyAxis, RestartRuleOfZoomButtonsAndSpinners) {
                 form->VrSpinner_f->ClickUp();
             } else if (trigger == 2) {
                 form->ChartTool_Arrows_f->Click(true);
+            } else if (trigger == 3) {
+                // Panning with the mouse.
+                form->Chart1->PanBy(-40, 0);
             } else {
                 // A mouse zoom over the middle half of the plot.
                 const TRect plot = form->Chart1->ChartRect();
