@@ -540,8 +540,10 @@ void FennicChannel::ReadSettings(ConfigIOT& reader) {
         value.min = reader.Read("YMin" + suffix, value.min);
         value.max = reader.Read("YMax" + suffix, value.max);
         AxisConstraintsT* rules = ValueNavigator ? ValueNavigator->constraints : nullptr;
+        // The grid step follows the stored range; the one of the range
+        // before would give thousands of labels.
         if (rules != nullptr)
-            rules->bound_minmax(value);
+            rules->bound_axis_parameters(value);
         value.set_axis(ValueAxis);
         if (ValueNavigator)
             ValueNavigator->update_visibility();
@@ -551,7 +553,7 @@ void FennicChannel::ReadSettings(ConfigIOT& reader) {
         phase.min = reader.Read("PhaseMin" + suffix, phase.min);
         phase.max = reader.Read("PhaseMax" + suffix, phase.max);
         if (Window != nullptr && Window->PhaseConstraints)
-            Window->PhaseConstraints->bound_minmax(phase);
+            Window->PhaseConstraints->bound_axis_parameters(phase);
         phase.set_axis(PhaseAxis);
         if (PhaseNavigator)
             PhaseNavigator->update_visibility();
