@@ -34,14 +34,22 @@ template <class T> struct MinMaxValueT {
     std::complex<T> Sum{};
     std::uint32_t Count = 0;
 
+    // Squared magnitude in double: orders like the magnitude, without the
+    // cost of an overflow-safe hypot on every binned line.
+    static double Norm(std::complex<T> v) {
+        const double re = static_cast<double>(v.real());
+        const double im = static_cast<double>(v.imag());
+        return re * re + im * im;
+    }
+
     void Add(std::complex<T> v) { Combine(MinMaxValueT{v, v, v, 1}); }
 
     // A value replaces an extreme only when strictly beyond it, so among
     // equal magnitudes the earlier one stays.
     void Combine(const MinMaxValueT& b) {
-        if (std::abs(Maximum) < std::abs(b.Maximum))
+        if (Norm(Maximum) < Norm(b.Maximum))
             Maximum = b.Maximum;
-        if (std::abs(Minimum) > std::abs(b.Minimum))
+        if (Norm(Minimum) > Norm(b.Minimum))
             Minimum = b.Minimum;
         Sum += b.Sum;
         Count += b.Count;

@@ -43,7 +43,12 @@ bool LineWindow(const SpectrumDataSetT& data, double lo, double hi, std::size_t&
 }
 
 // Magnitude in double, so lines near the float limit stay finite.
-double Magnitude(std::complex<float> v) { return std::abs(std::complex<double>(v)); }
+// Float parts squared cannot overflow a double, so no hypot is needed.
+double Magnitude(std::complex<float> v) {
+    const double re = v.real();
+    const double im = v.imag();
+    return std::sqrt(re * re + im * im);
+}
 
 double Phase(std::complex<float> v) {
     return std::atan2(static_cast<double>(v.imag()), static_cast<double>(v.real())) * kDegPerRad;

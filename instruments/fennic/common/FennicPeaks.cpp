@@ -50,8 +50,12 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
     const auto n = static_cast<Index>(hi - lo);
     const auto lines = data.Points();
     std::vector<float> a(static_cast<std::size_t>(n));
-    for (Index k = 0; k < n; ++k)
-        a[static_cast<std::size_t>(k)] = std::abs(lines[static_cast<std::size_t>(first + k)]);
+    for (Index k = 0; k < n; ++k) {
+        // Float parts squared cannot overflow a double: no hypot needed.
+        const std::complex<float> v = lines[static_cast<std::size_t>(first + k)];
+        const double re = v.real(), im = v.imag();
+        a[static_cast<std::size_t>(k)] = static_cast<float>(std::sqrt(re * re + im * im));
+    }
     auto at = [&a](Index k) -> float& { return a[static_cast<std::size_t>(k)]; };
     auto lineHz = [first, df](Wide line) { return Narrow((static_cast<Wide>(first) + line) * df); };
 
