@@ -547,6 +547,15 @@ public:
     UnicodeString ReportVariableText(int index);
     // ---- end (R) ----
 
+    // ---- frequency markers (M) ----
+    // ---- end (M) ----
+
+    // ---- bearing diagnosis page (F) ----
+    // ---- end (F) ----
+
+    // ---- bearing catalogue (C) ----
+    // ---- end (C) ----
+
     // ---- limit pages (K) ----
     // True when the current limit frame of a shown channel passes the test.
     bool AnyShownLimitFrame(bool (*test)(const TFrame_LimitFyx& frame)) const;
