@@ -167,6 +167,11 @@ public:
     RangeInputT* GetEnvelopeRange() const { return envelope.get(); }
 
     // ---- settings (G) ----
+    // Appends the frame's key=value lines (analyzers of feature level 2).
+    void WriteConfig(TStringList* lines);
+    // Reads them back from a full set of settings (kind 1); older settings
+    // stored the cage row under the suffix 3.
+    void ReadConfig(ConfigIOT& reader, unsigned kind);
     // ---- end (G) ----
 
     // ---- user bearing table (U) ----
