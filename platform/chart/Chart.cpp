@@ -1835,18 +1835,23 @@ void TChartSeries::DrawMarks(TCanvas& canvas, bool clipped) {
             w = std::max(w, canvas.TextWidth(line));
         w += marks_.MarginLeft + marks_.MarginRight;
         int h = lineHeight * static_cast<int>(lines.size()) + marks_.MarginTop + marks_.MarginBottom;
+        const bool upright = marks_.Angle == 90;
+        if (upright)
+            std::swap(w, h);
         const int px = CalcXPos(i), py = CalcYPos(i);
         const int bottom = py - std::max(0, marks_.ArrowLength);
-        TRect r{px - w / 2, bottom - h, px - w / 2 + w, bottom};
+        TRect r = item.Custom ? item.Bounds : TRect{px - w / 2, bottom - h, px - w / 2 + w, bottom};
+        const TPoint from = item.Custom ? item.ArrowFrom : TPoint{px, py};
+        const TPoint to = item.Custom ? item.ArrowTo : TPoint{px, bottom};
         if (clipped && IntersectRect(r, plot).IsEmpty())
             continue;
         if (i >= static_cast<int>(marks_.positions_.size()))
             marks_.positions_.resize(i + 1);
         marks_.positions_[i] = r;
-        if (marks_.Arrow.Visible && bottom != py) {
+        if (marks_.Arrow.Visible && !(from == to)) {
             canvas.Pen.Assign(marks_.Arrow);
-            canvas.MoveTo(px, py);
-            canvas.LineTo(px, bottom);
+            canvas.MoveTo(from.X, from.Y);
+            canvas.LineTo(to.X, to.Y);
         }
         canvas.Brush.Style = bsSolid;
         canvas.Brush.Color = item.Color != clTeeColor ? item.Color : marks_.Color;
@@ -1859,6 +1864,17 @@ void TChartSeries::DrawMarks(TCanvas& canvas, bool clipped) {
             canvas.Rectangle(r);
         }
         canvas.Brush.Style = bsClear;
+        if (upright) {
+            // Lines run upwards from the box's bottom, the first one leftmost.
+            canvas.Font.Orientation = 900;
+            for (size_t k = 0; k < lines.size(); ++k) {
+                int lw = canvas.TextWidth(lines[k]);
+                canvas.TextOut(r.Left + marks_.MarginTop + static_cast<int>(k) * lineHeight,
+                               r.Bottom - (r.Height() - lw) / 2, lines[k]);
+            }
+            canvas.Font.Orientation = 0;
+            continue;
+        }
         for (size_t k = 0; k < lines.size(); ++k) {
             int lw = canvas.TextWidth(lines[k]);
             canvas.TextOut(r.Left + (r.Width() - lw) / 2,

@@ -327,6 +327,11 @@ struct TMarksItem {
     TColor FrameColor = clTeeColor;
     TColor FontColor = clTeeColor;
     bool ShadowVisible = true;
+    // A custom position: the mark's box is Bounds (chart pixels) and its
+    // arrow runs from ArrowFrom to ArrowTo, instead of above the point.
+    bool Custom = false;
+    TRect Bounds;
+    TPoint ArrowFrom, ArrowTo;
 };
 
 // The text boxes a series draws above its points. A mark stands centred
@@ -353,6 +358,9 @@ public:
     int MarginLeft = 2, MarginTop = 1, MarginRight = 2, MarginBottom = 1;
     // Format of y values as mark text.
     UnicodeString ValueFormat = "#,##0.###";
+    // Text direction in degrees; 90 runs the text upwards in a box as wide
+    // as a line is high.
+    int Angle = 0;
 
     // The mark of a point; items exist independently of the points (an
     // index beyond the points is kept for a point added later). A negative

@@ -1,0 +1,53 @@
+// Labelled vertical lines on an analyzer's spectrum chart: one fast line
+// series whose points carry the labels (point n is label n), drawn as
+// vertical text on a coloured tag at the top of the plot with a dotted line
+// down to the frequency axis. The frequency marker rows and the bearing
+// fault-frequency rows build on it. The chart owns the series.
+#pragma once
+
+#include "Graphics.h"
+#include "UnicodeString.h"
+
+class TChart;
+class TFastLineSeries;
+class TObject;
+
+class FennicMarkerT {
+public:
+    // Creates the series on the chart (owner and parent) with the label look.
+    explicit FennicMarkerT(TChart* chart);
+    // The series stays with the chart.
+    virtual ~FennicMarkerT() = default;
+    FennicMarkerT(const FennicMarkerT&) = delete;
+    FennicMarkerT& operator=(const FennicMarkerT&) = delete;
+
+    // Label n at x (frequency-axis units) with the text, made visible; a new
+    // point when the series has none with index n. n is counted up.
+    void SetLabel(double x, const UnicodeString& text, int& n);
+    // Every mark from n on hidden (left over from a larger label count); the
+    // points stay.
+    void HideLabelsFrom(int n);
+    void ShowLabels();
+    void HideLabels();
+    void SetLabelFontColor(TColor color);
+    void SetLabelBackColor(TColor color);
+    // Repaints the chart twice (the second pass places the labels the first
+    // one measured).
+    void RepaintChart();
+
+    // After the series' values are drawn: every visible mark stands
+    // centred on its point's x, its top at the top of the plot, the line
+    // from the frequency axis up to the mark.
+    void PlaceLabels(TObject* Sender);
+
+    // Number of labels (points) and their state, for the frames and tests.
+    int LabelCount() const;
+    double LabelX(int n) const;
+    UnicodeString LabelText(int n) const;
+    bool LabelVisible(int n) const;
+    TColor LabelFontColor() const;
+    TColor LabelBackColor() const;
+
+    TFastLineSeries* Series = nullptr;
+    TChart* Chart = nullptr;
+};
