@@ -52,6 +52,7 @@ enum TcxColumnKind {
     ckSpinInt,   // whole number with limits
     ckCheckBox,  // integer 1 (ticked) or 0
     ckColor,     // integer colour, drawn as a swatch
+    ckColorCombo, // integer colour picked from Colors, swatch and name
     ckComboText, // text out of Items
     ckButtons    // ButtonCount buttons, no value
 };
@@ -68,6 +69,28 @@ private:
     int index_ = 0;
 };
 
+// Editor properties of one cell, as the column's OnGetEditingProperties
+// leaves them (starting from the column's own).
+struct TcxEditProperties {
+    bool ReadOnly = false;
+};
+
+// A named colour of a colour-combo column.
+struct TcxColorItem {
+    TColor Color = clBlack;
+    UnicodeString Name;
+};
+
+// The X11 colour list (names and values as colour numbers, red in the
+// lowest byte), in alphabetical order.
+const std::vector<TcxColorItem>& X11Colors();
+
+using TcxGetEditingPropertiesEvent = std::function<void(
+    TcxTreeListColumn* Sender, TcxTreeListNode* ANode, TcxEditProperties& AProperties)>;
+// The name shown for a colour of a colour-combo column; the handler may
+// change it (an empty name shows the swatch alone).
+using TcxColorNamingConventionEvent =
+    std::function<void(TObject* Sender, TColor AColor, UnicodeString& AColorDescription)>;
 using TcxGetDisplayTextEvent =
     std::function<void(TcxTreeListColumn* Sender, TcxTreeListNode* ANode, UnicodeString& Value)>;
 using TcxButtonClickEvent = std::function<void(TObject* Sender, int AButtonIndex)>;
@@ -104,12 +127,26 @@ public:
     TStringList Items;
     int ButtonCount = 0;
 
+    // Colour-combo columns: the colours offered with their names. A user
+    // may also enter a colour outside the list (it shows without a name).
+    std::vector<TcxColorItem> Colors;
+    // Fills Colors with the X11 colour list.
+    void PrepareX11Colors() { Colors = X11Colors(); }
+    // Name of a colour as shown: from Colors, then OnNamingConvention.
+    UnicodeString ColorName(TColor color);
+    TcxColorNamingConventionEvent OnNamingConvention;
+
+    // Editor properties of a node's cell: ReadOnly of the column, then
+    // OnGetEditingProperties (e.g. a read-only cell in some rows only).
+    TcxEditProperties EditingProperties(TcxTreeListNode* node);
+    TcxGetEditingPropertiesEvent OnGetEditingProperties;
+
     TcxSortOrder SortOrder() const { return sortOrder_; }
     // Sorting by this column drops sorting by any other.
     void SetSortOrder(TcxSortOrder order);
 
     // The text shown for a node's cell: the display format, 1/0 for check
-    // boxes, then OnGetDisplayText.
+    // boxes, the colour name of colour combos, then OnGetDisplayText.
     UnicodeString DisplayText(TcxTreeListNode* node);
 
     // Properties.OnEditValueChanged: the user changed the cell's value
@@ -211,7 +248,8 @@ public:
     void SetFocusedColumn(TcxTreeListColumn* column);
 
     // The cell editor on the focused cell: ShowEditor asks OnEditing and
-    // opens it (false when refused, read-only, no cell or disabled);
+    // opens it (false when refused, the cell is read-only for its row, no
+    // cell or disabled);
     // PostEditValue writes the editor's value into the node; HideEditor
     // posts and closes it (re-sorting a sorted table after a change).
     bool ShowEditor();
@@ -246,6 +284,12 @@ public:
     TcxCustomDrawDataCellEvent OnCustomDrawDataCell;
 
     void Paint(TCanvas& canvas) override;
+
+protected:
+    // For bound tree lists: the focused node changed (before
+    // OnFocusedNodeChanged); an editor value was written into a node.
+    virtual void FocusedNodeChanged() {}
+    virtual void EditValuePosted(TcxTreeListNode* /*node*/, TcxTreeListColumn* /*column*/) {}
 
 private:
     friend class TcxTreeListNode;
