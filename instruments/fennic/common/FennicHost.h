@@ -20,10 +20,13 @@ inline UnicodeString T(const char* text) {
 
 class FennicWindowHost;
 class InstrumentChannelT;
+class TChart;
 class TColorTabSheet;
+class TComboBox;
 class TForm;
 class TFrame_SignalAcousticsFyx;
 class TFrame_SignalFyx;
+class TLabel;
 class VAZInput;
 
 // One analyzer channel as the signal pages and frames see it.
@@ -151,4 +154,33 @@ public:
     virtual void UpdateAllLimitCurves() {}
     // The next evaluation sends the reporters' states again.
     virtual void ClearOutputStatesSent() {}
+
+    // ---- Bearing diagnosis ----
+    // The spectrum chart the fault-frequency markers are drawn on.
+    virtual TChart* GetSpectrumChart() { return nullptr; }
+    // The label that names the selected bearing.
+    virtual TLabel* GetBearingLabel() { return nullptr; }
+    // The rotation frequency the speed measurement gives, in Hz.
+    virtual double GetMeasuredSpeed() const { return 0.0; }
+    // Whether the order analysis runs.
+    virtual bool IsOrderAnalysis() const { return false; }
+    // Connects or removes the speed measurement chain as needed.
+    virtual void UpdateSpeedChain() {}
+    // Makes every speed input list show the source's choice; restarts a
+    // running analysis when restart is set.
+    virtual void SelectSpeedInput(TComboBox* /*source*/, bool /*restart*/) {}
+    // The active analog input (null without one).
+    virtual VAZInput* GetActiveAnalogInput() { return nullptr; }
+    // Limits the analysed range's upper end to maxInUnit (shown unit) and
+    // applies the range when that changed it; returns whether it did.
+    virtual bool LimitAnalysisRange(double /*maxInUnit*/) { return false; }
+    // Shown view lower and upper end, resolution, analysed range ends and the
+    // factor from Hz to the shown unit.
+    virtual void GetFrequencyRange(double& viewLo, double& viewHi, double& resolution,
+                                   double& analysedLo, double& analysedHi, double& factor) const {
+        viewLo = viewHi = resolution = analysedLo = analysedHi = 0.0;
+        factor = 1.0;
+    }
+    // Scales the frequency axis to lo..hi (shown unit).
+    virtual void NavigateFrequency(double /*lo*/, double /*hi*/) {}
 };
