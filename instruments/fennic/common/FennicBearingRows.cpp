@@ -181,6 +181,13 @@ void BearingDiagnosisIOT::UpdateMarkers(bool repaint) {
         RepaintChart();
 }
 
+void BearingDiagnosisIOT::SetSidebandEditing(TcxEditProperties& properties) const {
+    // These rows have no sideband spacing.
+    properties.ReadOnly = Kind == bearing::BPFO || Kind == bearing::FTF;
+}
+
 void BearingDiagnosisIOT::SetSidebandEditing(bool& readOnly) const {
-    readOnly = Kind == bearing::BPFO || Kind == bearing::FTF;
+    TcxEditProperties properties;
+    SetSidebandEditing(properties);
+    readOnly = properties.ReadOnly;
 }

@@ -16,6 +16,7 @@
 class TChart;
 class TcxTreeListColumn;
 class TcxTreeListNode;
+struct TcxEditProperties;
 
 class BearingDiagnosisIOT;
 // The frame's five rows in kind order.
@@ -115,6 +116,7 @@ public:
     // order axis); the distance between two neighbouring lines.
     double GetFaultFrequency() const;
     // The sideband cell is read-only in the outer-ring and cage rows.
+    void SetSidebandEditing(TcxEditProperties& properties) const;
     void SetSidebandEditing(bool& readOnly) const;
 
 private:
