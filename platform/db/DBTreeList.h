@@ -40,8 +40,10 @@ protected:
 
 private:
     friend class TDbDataSet;
-    // From the view: rows changed (all when row < 0), or it went away.
-    void DataChanged(int row);
+    // From the view: its rows changed, its current record moved, or it
+    // went away.
+    void DataChanged();
+    void RecordMoved();
     void DataSetGone() { dataSet_ = nullptr; }
     void FillNode(TcxTreeListNode* node, int row);
     TDbValue RowKey(int row) const;

@@ -35,8 +35,8 @@ public:
 
     int RecordCount() const { return static_cast<int>(rows_.size()); }
     bool IsEmpty() const { return rows_.empty(); }
-    // The current record (0-based), -1 when there is none. Moving posts
-    // nothing: a pending edit is dropped first.
+    // The current record (0-based), -1 when there is none. Moving to
+    // another record posts a pending edit first.
     int RecNo() const { return recNo_; }
     bool SetRecNo(int index);
     // Makes the first record whose field equals the value current.
@@ -54,15 +54,18 @@ protected:
     void SetRows(TDbResult result, int recNo);
     void SetState(TDbDataSetState state) { state_ = state; }
     int RequireField(const UnicodeString& field) const;
-    // Tells bound tree lists that rows changed (all of them when row < 0).
-    void NotifyChanged(int row = -1);
-    // Drops a pending edit or insert (the base has none).
-    virtual void DropEdit() {}
+    // Tells bound tree lists that the rows or the current record changed.
+    void NotifyChanged();
+    void NotifyMoved();
+    // Posts a pending edit or insert (the base has none).
+    virtual void CheckBrowseMode() {}
 
     TDbConnection& connection_;
     std::vector<UnicodeString> fields_;
     std::vector<std::vector<TDbValue>> rows_;
     int recNo_ = -1;
+    // The record being edited or inserted (dsEdit, dsInsert).
+    std::vector<TDbValue> buffer_;
 
 private:
     void Attach(TcxDBTreeList* tree);
@@ -85,12 +88,12 @@ public:
     void Open(const UnicodeString& tableName, const UnicodeString& keyField);
     UnicodeString TableName() const { return table_; }
     UnicodeString KeyField() const { return key_; }
-    // Re-reads all rows; the current record stays on its key when it is
-    // still there. A pending edit is dropped.
+    // Re-reads all rows (a pending edit is posted first); the current
+    // record stays on its key when it is still there.
     void Refresh();
 
-    // A new record after the last, all cells NULL until set; fields left
-    // unset get the table's defaults when posted.
+    // A new record after the last (a pending edit is posted first), all
+    // cells NULL until set; fields left unset get the table's defaults.
     void Append();
     // Starts editing the current record (nothing while already editing).
     void Edit();
@@ -110,15 +113,17 @@ public:
     TDbDataSetNotifyEvent AfterDelete;
 
 protected:
-    void DropEdit() override { Cancel(); }
+    void CheckBrowseMode() override { Post(); }
 
 private:
-    void ReadRows(long long keepKey, int fallbackRecNo);
+    // Reads all rows; the record with the key becomes current, else the
+    // one at the fallback position (clamped).
+    void ReadRows(const TDbValue& keepKey, int fallbackRecNo);
+    UnicodeString Quoted(const UnicodeString& identifier) const;
 
     UnicodeString table_;
     UnicodeString key_;
-    std::vector<TDbValue> buffer_;   // the record being edited
-    std::vector<bool> changed_;      // its cells set since Append or Edit
+    std::vector<bool> changed_; // cells set since Append or Edit
 };
 
 // The rows of one SELECT statement, read-only.

@@ -32,6 +32,167 @@ UnicodeString TcxValue::AsString() const {
     return UnicodeString();
 }
 
+// ---------------------------------------------------------------- X11 colours
+
+namespace {
+
+struct X11Entry {
+    unsigned color; // 0x00BBGGRR
+    const char* name;
+};
+
+// The named colours of the X11 colour database (one spelling each).
+constexpr X11Entry kX11Colors[] = {
+    {0xFFF8F0, "AliceBlue"},
+    {0xD7EBFA, "AntiqueWhite"},
+    {0xD4FF7F, "Aquamarine"},
+    {0xFFFFF0, "Azure"},
+    {0xDCF5F5, "Beige"},
+    {0xC4E4FF, "Bisque"},
+    {0x000000, "Black"},
+    {0xCDEBFF, "BlanchedAlmond"},
+    {0xFF0000, "Blue"},
+    {0xE22B8A, "BlueViolet"},
+    {0x2A2AA5, "Brown"},
+    {0x87B8DE, "Burlywood"},
+    {0xA09E5F, "CadetBlue"},
+    {0x00FF7F, "Chartreuse"},
+    {0x1E69D2, "Chocolate"},
+    {0x507FFF, "Coral"},
+    {0xED9564, "CornflowerBlue"},
+    {0xDCF8FF, "Cornsilk"},
+    {0xFFFF00, "Cyan"},
+    {0x8B0000, "DarkBlue"},
+    {0x8B8B00, "DarkCyan"},
+    {0x0B86B8, "DarkGoldenrod"},
+    {0xA9A9A9, "DarkGray"},
+    {0x006400, "DarkGreen"},
+    {0x6BB7BD, "DarkKhaki"},
+    {0x8B008B, "DarkMagenta"},
+    {0x2F6B55, "DarkOliveGreen"},
+    {0x008CFF, "DarkOrange"},
+    {0xCC3299, "DarkOrchid"},
+    {0x00008B, "DarkRed"},
+    {0x7A96E9, "DarkSalmon"},
+    {0x8FBC8F, "DarkSeaGreen"},
+    {0x8B3D48, "DarkSlateBlue"},
+    {0x4F4F2F, "DarkSlateGray"},
+    {0xD1CE00, "DarkTurquoise"},
+    {0xD30094, "DarkViolet"},
+    {0x9314FF, "DeepPink"},
+    {0xFFBF00, "DeepSkyBlue"},
+    {0x696969, "DimGray"},
+    {0xFF901E, "DodgerBlue"},
+    {0x2222B2, "Firebrick"},
+    {0xF0FAFF, "FloralWhite"},
+    {0x228B22, "ForestGreen"},
+    {0xDCDCDC, "Gainsboro"},
+    {0xFFF8F8, "GhostWhite"},
+    {0x00D7FF, "Gold"},
+    {0x20A5DA, "Goldenrod"},
+    {0xBEBEBE, "Gray"},
+    {0x00FF00, "Green"},
+    {0x2FFFAD, "GreenYellow"},
+    {0xF0FFF0, "Honeydew"},
+    {0xB469FF, "HotPink"},
+    {0x5C5CCD, "IndianRed"},
+    {0xF0FFFF, "Ivory"},
+    {0x8CE6F0, "Khaki"},
+    {0xFAE6E6, "Lavender"},
+    {0xF5F0FF, "LavenderBlush"},
+    {0x00FC7C, "LawnGreen"},
+    {0xCDFAFF, "LemonChiffon"},
+    {0xE6D8AD, "LightBlue"},
+    {0x8080F0, "LightCoral"},
+    {0xFFFFE0, "LightCyan"},
+    {0x82DDEE, "LightGoldenrod"},
+    {0xD2FAFA, "LightGoldenrodYellow"},
+    {0xD3D3D3, "LightGray"},
+    {0x90EE90, "LightGreen"},
+    {0xC1B6FF, "LightPink"},
+    {0x7AA0FF, "LightSalmon"},
+    {0xAAB220, "LightSeaGreen"},
+    {0xFACE87, "LightSkyBlue"},
+    {0xFF7084, "LightSlateBlue"},
+    {0x998877, "LightSlateGray"},
+    {0xDEC4B0, "LightSteelBlue"},
+    {0xE0FFFF, "LightYellow"},
+    {0x32CD32, "LimeGreen"},
+    {0xE6F0FA, "Linen"},
+    {0xFF00FF, "Magenta"},
+    {0x6030B0, "Maroon"},
+    {0xAACD66, "MediumAquamarine"},
+    {0xCD0000, "MediumBlue"},
+    {0xD355BA, "MediumOrchid"},
+    {0xDB7093, "MediumPurple"},
+    {0x71B33C, "MediumSeaGreen"},
+    {0xEE687B, "MediumSlateBlue"},
+    {0x9AFA00, "MediumSpringGreen"},
+    {0xCCD148, "MediumTurquoise"},
+    {0x8515C7, "MediumVioletRed"},
+    {0x701919, "MidnightBlue"},
+    {0xFAFFF5, "MintCream"},
+    {0xE1E4FF, "MistyRose"},
+    {0xB5E4FF, "Moccasin"},
+    {0xADDEFF, "NavajoWhite"},
+    {0x800000, "Navy"},
+    {0x800000, "NavyBlue"},
+    {0xE6F5FD, "OldLace"},
+    {0x238E6B, "OliveDrab"},
+    {0x00A5FF, "Orange"},
+    {0x0045FF, "OrangeRed"},
+    {0xD670DA, "Orchid"},
+    {0xAAE8EE, "PaleGoldenrod"},
+    {0x98FB98, "PaleGreen"},
+    {0xEEEEAF, "PaleTurquoise"},
+    {0x9370DB, "PaleVioletRed"},
+    {0xD5EFFF, "PapayaWhip"},
+    {0xB9DAFF, "PeachPuff"},
+    {0x3F85CD, "Peru"},
+    {0xCBC0FF, "Pink"},
+    {0xDDA0DD, "Plum"},
+    {0xE6E0B0, "PowderBlue"},
+    {0xF020A0, "Purple"},
+    {0x0000FF, "Red"},
+    {0x8F8FBC, "RosyBrown"},
+    {0xE16941, "RoyalBlue"},
+    {0x13458B, "SaddleBrown"},
+    {0x7280FA, "Salmon"},
+    {0x60A4F4, "SandyBrown"},
+    {0x578B2E, "SeaGreen"},
+    {0xEEF5FF, "Seashell"},
+    {0x2D52A0, "Sienna"},
+    {0xEBCE87, "SkyBlue"},
+    {0xCD5A6A, "SlateBlue"},
+    {0x908070, "SlateGray"},
+    {0xFAFAFF, "Snow"},
+    {0x7FFF00, "SpringGreen"},
+    {0xB48246, "SteelBlue"},
+    {0x8CB4D2, "Tan"},
+    {0xD8BFD8, "Thistle"},
+    {0x4763FF, "Tomato"},
+    {0xD0E040, "Turquoise"},
+    {0xEE82EE, "Violet"},
+    {0x9020D0, "VioletRed"},
+    {0xB3DEF5, "Wheat"},
+    {0xFFFFFF, "White"},
+    {0xF5F5F5, "WhiteSmoke"},
+    {0x00FFFF, "Yellow"},
+    {0x32CD9A, "YellowGreen"},
+};
+
+} // namespace
+
+const std::vector<TcxColorItem>& X11Colors() {
+    static const std::vector<TcxColorItem> colors = [] {
+        std::vector<TcxColorItem> list;
+        for (const X11Entry& e : kX11Colors)
+            list.push_back(TcxColorItem{static_cast<TColor>(e.color), e.name});
+        return list;
+    }();
+    return colors;
+}
+
 // --------------------------------------------------------- TcxTreeListColumn
 
 double TcxTreeListColumn::Clamp(double value) const {
@@ -47,6 +208,26 @@ void TcxTreeListColumn::SetSortOrder(TcxSortOrder order) {
     sortOrder_ = order;
 }
 
+UnicodeString TcxTreeListColumn::ColorName(TColor color) {
+    UnicodeString name;
+    for (const TcxColorItem& item : Colors)
+        if (item.Color == color) {
+            name = item.Name;
+            break;
+        }
+    if (OnNamingConvention)
+        OnNamingConvention(this, color, name);
+    return name;
+}
+
+TcxEditProperties TcxTreeListColumn::EditingProperties(TcxTreeListNode* node) {
+    TcxEditProperties properties;
+    properties.ReadOnly = ReadOnly;
+    if (OnGetEditingProperties && node)
+        OnGetEditingProperties(this, node, properties);
+    return properties;
+}
+
 UnicodeString TcxTreeListColumn::DisplayText(TcxTreeListNode* node) {
     UnicodeString text;
     if (node) {
@@ -60,6 +241,9 @@ UnicodeString TcxTreeListColumn::DisplayText(TcxTreeListNode* node) {
             case ckSpinInt:
             case ckColor:
                 text = IntToStr(v.AsInteger());
+                break;
+            case ckColorCombo:
+                text = ColorName(static_cast<TColor>(v.AsInteger()));
                 break;
             case ckCheckBox:
                 text = v.AsInteger() != 0 ? "1" : "0";
@@ -201,6 +385,7 @@ void TcxTreeList::Delete(TcxTreeListNode* node) {
         // The focus moves to the next row, or the previous at the end.
         TcxTreeListNode* next = Items(i + 1) ? Items(i + 1) : Items(i - 1);
         focused_ = next;
+        FocusedNodeChanged();
         Fire(OnFocusedNodeChanged);
     }
     nodes_.erase(nodes_.begin() + i);
@@ -212,8 +397,10 @@ void TcxTreeList::Clear() {
     const bool hadFocus = focused_ != nullptr;
     focused_ = nullptr;
     nodes_.clear();
-    if (hadFocus)
+    if (hadFocus) {
+        FocusedNodeChanged();
         Fire(OnFocusedNodeChanged);
+    }
     Invalidate();
 }
 
@@ -264,6 +451,7 @@ void TcxTreeList::SetFocusedNode(TcxTreeListNode* node) {
         return;
     HideEditor();
     focused_ = node;
+    FocusedNodeChanged();
     Fire(OnFocusedNodeChanged);
     Invalidate();
 }
@@ -280,8 +468,8 @@ void TcxTreeList::SetFocusedColumn(TcxTreeListColumn* column) {
 bool TcxTreeList::ShowEditor() {
     if (editing_)
         return true;
-    if (!focused_ || !focusedColumn_ || focusedColumn_->ReadOnly || !Enabled() ||
-        focusedColumn_->Kind == ckButtons || Destroying())
+    if (!focused_ || !focusedColumn_ || !Enabled() || focusedColumn_->Kind == ckButtons ||
+        Destroying() || focusedColumn_->EditingProperties(focused_).ReadOnly)
         return false;
     TcxTreeListNode* node = focused_;
     TcxTreeListColumn* column = focusedColumn_;
@@ -303,12 +491,19 @@ void TcxTreeList::PostEditValue() {
         return;
     focused_->SetValues(focusedColumn_->index_, editValue_);
     editPosted_ = true;
+    EditValuePosted(focused_, focusedColumn_);
 }
 
 void TcxTreeList::HideEditor() {
     if (!editing_)
         return;
-    PostEditValue();
+    try {
+        PostEditValue();
+    } catch (...) {
+        // A bound table refused the value: the editor closes all the same.
+        CancelEdit();
+        throw;
+    }
     const bool changed = editChanged_;
     const bool sortColumn = focusedColumn_ && focusedColumn_ == SortedColumn();
     editing_ = false;
@@ -346,6 +541,14 @@ bool TcxTreeList::EnterValue(const TcxValue& value) {
     case ckColor:
         v = value.AsInteger();
         break;
+    case ckColorCombo: {
+        // Any colour number; outside the list it shows without a name.
+        const double d = value.AsFloat();
+        if (value.IsNull() || !std::isfinite(d) || d < 0 || d > 0xFFFFFF || d != std::trunc(d))
+            return false;
+        v = value.AsInteger();
+        break;
+    }
     case ckComboText:
         if (focusedColumn_->Items.IndexOf(value.AsString()) < 0)
             return false;
@@ -503,6 +706,21 @@ void TcxTreeList::Paint(TCanvas& canvas) {
                 canvas.Pen.Color = clGray;
                 canvas.Rectangle(r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3);
                 break;
+            case ckColorCombo: {
+                // Swatch, then the name when there is one.
+                const UnicodeString name = c->DisplayText(node.get());
+                const int right = name.IsEmpty() ? r.Right - 3
+                                                 : std::min(r.Right - 3, r.Left + 3 + RowHeight);
+                canvas.Brush.Color = static_cast<TColor>(value);
+                canvas.Pen.Color = clGray;
+                canvas.Rectangle(r.Left + 3, r.Top + 3, right, r.Bottom - 3);
+                if (!name.IsEmpty()) {
+                    canvas.Brush.Style = bsClear;
+                    canvas.TextRect(TRect{right + 2, r.Top, r.Right, r.Bottom}, right + 2,
+                                    r.Top + 2, name);
+                }
+                break;
+            }
             case ckButtons:
                 for (int b = 0; b < c->ButtonCount; ++b) {
                     const int w = r.Width() / std::max(1, c->ButtonCount);
