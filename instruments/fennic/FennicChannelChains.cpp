@@ -6,6 +6,7 @@
 
 #include "FennicChainWrappers.h"
 #include "FennicForm.h"
+#include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameResampling.h"
 #include "FennicSignalFrames.h"
@@ -37,10 +38,10 @@ constexpr int kStatMean = 1;
 constexpr int kStatQuadratic = 2;
 constexpr int kStatMaximum = 3;
 
-// Envelope band and method as long as no bearing frame supplies them: the
-// bearing frame's defaults (1000 Hz to 40 kHz, Hilbert envelope), kept below
-// the input's low-pass and its Nyquist frequency as the frame's limits would
-// keep them (a lower edge at most a quarter of the upper one).
+// Envelope band and method from the bearing frame (its defaults without
+// one: 1000 Hz to 40 kHz, Hilbert envelope), kept below the input's low-pass
+// and its Nyquist frequency (a lower edge at most a quarter of the upper
+// one), since the engine refuses filters beyond them.
 constexpr double kEnvelopeLow = 1000.0;
 constexpr double kEnvelopeHigh = 40000.0;
 constexpr double kUsableBand = 0.45;
@@ -52,6 +53,13 @@ struct EnvelopeT {
 };
 EnvelopeT Envelope(const TForm_Fennic& window, const VAZModule* input) {
     EnvelopeT band;
+    if (const TFrame_Bearing* frame = window.BearingFrame) {
+        band.low = frame->GetEnvelopeMin();
+        band.high = frame->GetEnvelopeMax();
+        band.method = frame->IsBearingCondition() ? EnvelopeBearingCondition
+                      : frame->IsRectifying()     ? EnvelopeRectifier
+                                                  : EnvelopeHilbert;
+    }
     if (window.InputLowPass > 0.0)
         band.high = std::min(band.high, window.InputLowPass);
     if (input != nullptr && input->GetSampleRate() > 0.0)

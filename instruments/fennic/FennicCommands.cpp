@@ -5,6 +5,7 @@
 #include "FennicForm.h"
 
 #include "FennicChannel.h"
+#include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameResampling.h"
 #include "FennicKernels.h"
@@ -210,6 +211,8 @@ void TForm_Fennic::Localize() {
                              "Messgrafik",  "Amplitudenliste", "Messdatum", "Messzeit"};
     for (int s = 0; s < 8; ++s)
         ReportVariableNames[20 + s] = T(single[s]);
+    if (BearingFrame)
+        BearingFrame->Localize();
     if (ReportTree1)
         ReportTree1->Localize();
 }
@@ -241,6 +244,8 @@ void TForm_Fennic::SetSettingsReadOnly(bool readOnly) {
     Button_PrinterSettings->SetEnabled(e);
     TabSheet_Output->SetEnabled(e);
     Panel_NumChannels->SetEnabled(e);
+    if (BearingFrame)
+        BearingFrame->SetReadOnly(readOnly);
 }
 
 int TForm_Fennic::ExpandView() {
@@ -326,6 +331,8 @@ int TForm_Fennic::SetInputList1(const std::vector<VAZInput*>& inputs) {
     // exist; the order page and the window's list are filled here.
     if (ResamplingFrame)
         digital->UpdateInputBox(ResamplingFrame->ComboBox_SpeedInputs);
+    if (digital && BearingFrame)
+        digital->UpdateInputBox(BearingFrame->ComboBox_SpeedInputs);
     digital->UpdateInputBox(ComboBox_SpeedInputs);
     return 0;
 }
@@ -470,6 +477,8 @@ int TForm_Fennic::SwitchOn() {
     if (!TriggerArmed)
         StartChannels();
     UpdateSpeedChain();
+    if (AnalysisMode == 2 && BearingFrame)
+        BearingFrame->TakeMeasuredSpeed();
     UpdateEnvelopeFactor();
     SwitchedOn = true;
     SendOnOffNotification();
@@ -609,6 +618,8 @@ int TForm_Fennic::ProcessEndpointData(VAZEndpoint* endpoint) {
             static_cast<const double*>(endpoint->GetOutBuffer(VAZ_DT_FRAME_DOUBLE, count));
         if (values && count > 0)
             Speed = values[0];
+        if (BearingFrame && AnalysisMode == 2)
+            BearingFrame->UpdateSpeed();
     }
     if (endpoint == TriggerEndpoint) {
         unsigned count = 0;

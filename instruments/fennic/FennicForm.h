@@ -551,6 +551,14 @@ public:
     // ---- end (M) ----
 
     // ---- bearing diagnosis page (F) ----
+    TChart* GetSpectrumChart() override { return Chart1; }
+    TLabel* GetBearingLabel() override { return Label_Bearing; }
+    double GetMeasuredSpeed() const override { return Speed; }
+    bool IsOrderAnalysis() const override { return OrderAxis; }
+    // The current analog input of the first channel.
+    VAZInput* GetActiveAnalogInput() override;
+    bool LimitAnalysisRange(double maxHz) override;
+    void NavigateFrequency(double lo, double hi) override;
     // ---- end (F) ----
 
     // ---- bearing catalogue (C) ----

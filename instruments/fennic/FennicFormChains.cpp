@@ -7,6 +7,7 @@
 #include "Classes.h"
 #include "FennicChainWrappers.h"
 #include "FennicChannel.h"
+#include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameLimit.h"
 #include "FennicFrameResampling.h"
@@ -154,6 +155,8 @@ void TForm_Fennic::RedrawAllChannels() {
         if (button && button->OnClick)
             button->OnClick(nullptr);
     }
+    if (BearingFrame)
+        BearingFrame->UpdateAllMarkers(true);
 }
 
 void TForm_Fennic::UpdateAllLimitCurves() {
@@ -164,9 +167,10 @@ void TForm_Fennic::UpdateAllLimitCurves() {
 }
 
 void TForm_Fennic::UpdateEnvelopeFactor() {
-    // Rectification (pi/2) is a choice of the bearing frame; without it the
-    // envelope keeps its amplitude.
+    // A rectified envelope has 2/pi of the Hilbert envelope's amplitude.
     EnvelopeFactor = 1.0;
+    if (AnalysisMode == 2 && BearingFrame && BearingFrame->IsRectifying())
+        EnvelopeFactor = 1.5707963267948966;
 }
 
 // ---------------------------------------------------------------- axis and cursors
@@ -336,9 +340,9 @@ void TForm_Fennic::ArrangeChannelAxes() {
 void TForm_Fennic::UpdateSpeedChain() {
     if (!SpeedEndpoint)
         return;
-    // The bearing diagnosis and the speed markers ask for the speed too once
-    // their frames exist; today only the order axis does.
-    const bool needed = OrderAxis;
+    // The speed markers ask for the speed too once their frame exists.
+    const bool needed =
+        OrderAxis || (AnalysisMode == 2 && BearingFrame && BearingFrame->IsSpeedMeasured());
     const bool connected = SpeedEndpoint->GetParent() != nullptr;
     if (needed == connected)
         return;

@@ -2,6 +2,7 @@
 
 #include "ComboBoxWithIndex.h"
 #include "FennicForm.h"
+#include "FennicFrameBearing.h"
 #include "Inihelper.h"
 #include "Numinputhelper.h"
 #include "SysUtils.h"
@@ -219,8 +220,9 @@ public:
     double UpperFrequencyLimit() const override { return form->InputLowPass; }
     bool HasMainInstrument() const override { return form->IsRemote(); }
     int RecordSamples() const override { return form->HostSamplesPerFrame; }
-    // The bearing diagnosis comes with its own frame later.
-    double EnvelopeFmax() const override { return 0.0; }
+    double EnvelopeFmax() const override {
+        return form->BearingFrame ? form->BearingFrame->GetEnvelopeMax() : 0.0;
+    }
 
 private:
     TForm_Fennic* form;

@@ -5,6 +5,7 @@
 #include "FennicForm.h"
 
 #include "FennicChannel.h"
+#include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameResampling.h"
 #include "FennicRemote.h"
@@ -212,8 +213,9 @@ void TForm_Fennic::SwitchOrderAnalysis(bool orders, bool range, double lo, doubl
     UpdateFftPage();
     UpdateMinimumSpan();
     UpdateTriggerPage();
-    // The bearing frame's speed source and the two marker frames' visibility
-    // follow once those frames exist.
+    // The two marker frames' visibility follows once those frames exist.
+    if (BearingFrame)
+        BearingFrame->UpdateSpeedSource();
     MarkersFrame = orders ? OrderMarkersFrame : FreqMarkersFrame;
     if (range && FreqConstraints && FreqNavigator) {
         FreqConstraints->set_max_range(hi);
@@ -237,7 +239,9 @@ void TForm_Fennic::SelectSpeedInput(TComboBox* source, bool restart) {
     if (!source)
         return;
     const int i = source->ItemIndex();
-    // The markers and bearing frames keep speed lists too once they exist.
+    // The markers frames keep speed lists too once they exist.
+    if (BearingFrame && BearingFrame->ComboBox_SpeedInputs)
+        BearingFrame->ComboBox_SpeedInputs->SetItemIndex(i);
     if (ResamplingFrame && ResamplingFrame->ComboBox_SpeedInputs)
         ResamplingFrame->ComboBox_SpeedInputs->SetItemIndex(i);
     if (ComboBox_SpeedInputs)

@@ -4,6 +4,7 @@
 #include "FennicForm.h"
 
 #include "FennicChannel.h"
+#include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
 #include "FennicSignalFrames.h"
 #include "OutputGeneric.h"
@@ -94,6 +95,10 @@ void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
             VrPowerButton1->SetEnabled(true);
         if (TabSheet_BearingDiagnostics)
             TabSheet_BearingDiagnostics->SetTabVisible(bearing);
+        if (BearingFrame && bearing)
+            BearingFrame->ShowMarkers();
+        else if (BearingFrame)
+            BearingFrame->HideMarkers();
         if (TabSheet_Markers)
             TabSheet_Markers->SetTabVisible(markers && tablePages);
         if (TabSheet_Peak)
@@ -155,6 +160,8 @@ void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
         ShowOrderUnits();
         HideRpmUnits();
         ResetPhaseSize();
+        if (BearingFrame)
+            BearingFrame->ApplyEnvelopeBand();
         break;
     case 3:
         modePages(true, false, true);

@@ -5,6 +5,7 @@
 #include "FennicForm.h"
 
 #include "FennicChannel.h"
+#include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameResampling.h"
 #include "FennicSignalFrames.h"
@@ -181,6 +182,13 @@ void TForm_Fennic::CreateSettingsFrames() {
             ExportFrame->SetParent(TabSheet_DataTransfer);
         ExportFrame->SetAlign(alClient);
         ExportFrame->Init();
+    }
+    if (!BearingFrame) {
+        BearingFrame = new TFrame_Bearing(this, this);
+        if (TabSheet_BearingDiagnostics)
+            BearingFrame->SetParent(TabSheet_BearingDiagnostics);
+        BearingFrame->SetAlign(alClient);
+        BearingFrame->InitTree();
     }
     if (!ResamplingFrame && FftFrame) {
         ResamplingFrame = new TFrame_Resampling(this);
@@ -376,6 +384,8 @@ void TForm_Fennic::ApplyInputLowPass() {
         FftFrame->AnalysisRange->ChangeHiMax(fc * HzToUnit);
         FftFrame->AnalysisRange->FillValues();
     }
+    if (BearingFrame)
+        BearingFrame->SetEnvelopeMax(fc);
     // The bearing envelope range and the channels' frequency limit frames
     // take fc too once they exist.
     if (FftFrame) {

@@ -1,0 +1,38 @@
+// What the bearing diagnosis page asks of the analyzer window.
+#include "FennicForm.h"
+
+#include "FennicFrameFFT.h"
+#include "Numinputhelper.h"
+
+namespace {
+// Input kind of the analog selection.
+constexpr int kAnalogKind = 0;
+} // namespace
+
+VAZInput* TForm_Fennic::GetActiveAnalogInput() {
+    return GetActiveInput(kAnalogKind, 0);
+}
+
+bool TForm_Fennic::LimitAnalysisRange(double maxHz) {
+    if (!FftFrame || !FftFrame->AnalysisRange || !(maxHz > 0.0))
+        return false;
+    RangeInputT& range = *FftFrame->AnalysisRange;
+    const double lo = range.Lo();
+    const double hi = range.Hi();
+    const double hiMax = range.HiMax();
+    range.ChangeHiMax(maxHz * HzToUnit);
+    if (range.Lo() == lo && range.Hi() == hi && range.HiMax() == hiMax)
+        return false;
+    range.FillValues();
+    if (FftFrame->VrNumEdit_fAnalyzedMin)
+        FftFrame->AnalysisFmin = FftFrame->VrNumEdit_fAnalyzedMin->Value() * UnitToHz;
+    if (FftFrame->VrNumEdit_fAnalyzedMax)
+        FftFrame->AnalysisFmax = FftFrame->VrNumEdit_fAnalyzedMax->Value() * UnitToHz;
+    ApplyFrequencyRange();
+    return true;
+}
+
+void TForm_Fennic::NavigateFrequency(double lo, double hi) {
+    if (FreqNavigator && hi > lo)
+        FreqNavigator->auto_scale(lo, hi);
+}
