@@ -5,6 +5,7 @@
 #include "FennicForm.h"
 
 #include "FennicChannel.h"
+#include "FennicFrameBearingDB.h"
 #include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameResampling.h"
@@ -262,9 +263,14 @@ void TForm_Fennic::ShowBearingImport() {
         Panel_ChartExt->Hide();
     if (Panel_Buttons)
         Panel_Buttons->Hide();
+    BearingDBFrame->Show();
+    BearingDBFrame->BringToFront();
+    BearingDBFrame->Initialize();
 }
 
 void TForm_Fennic::HideBearingImport() {
+    if (BearingDBFrame)
+        BearingDBFrame->Hide();
     if (Panel_ChartExt)
         Panel_ChartExt->Show();
     if (Panel_Buttons)

@@ -5,6 +5,7 @@
 #include "FennicForm.h"
 
 #include "FennicChannel.h"
+#include "FennicFrameBearingDB.h"
 #include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameResampling.h"
@@ -182,6 +183,15 @@ void TForm_Fennic::CreateSettingsFrames() {
             ExportFrame->SetParent(TabSheet_DataTransfer);
         ExportFrame->SetAlign(alClient);
         ExportFrame->Init();
+    }
+    if (!BearingDBFrame) {
+        // Over the whole client area, hidden until the user table's import
+        // button shows it in place of the chart.
+        BearingDBFrame = new TFrame_BearingDB(this);
+        BearingDBFrame->SetName("Frame_BearingDB");
+        BearingDBFrame->SetParent(this);
+        BearingDBFrame->SetAlign(alClient);
+        BearingDBFrame->Hide();
     }
     if (!BearingFrame) {
         BearingFrame = new TFrame_Bearing(this, this);

@@ -1,12 +1,19 @@
 #include "FennicFrameBearingDB.h"
 
 #include "Buttons.h"
+#include "DBTreeList.h"
+#include "DataSets.h"
+#include "Dialogs.h"
 #include "Dirhelper.h"
 #include "ExtCtrls.h"
+#include "FennicFrameBearing.h"
 #include "FennicHost.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
+#include "SysUtils.h"
 #include "TreeList.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -29,7 +36,11 @@ template <class C> C* MakeControl(TComponent* owner, TWinControl* parent, const 
 
 } // namespace
 
-struct TFrame_BearingDB::Catalogue {};
+struct TFrame_BearingDB::Catalogue {
+    TDbConnection connection;
+    TDbQuery brands{connection};
+    TDbQuery bearings{connection};
+};
 
 TFrame_BearingDB::TFrame_BearingDB(TComponent* AOwner) : TFennicFrame(AOwner) {
     SetBounds(0, 0, 600, 400);
@@ -67,18 +78,18 @@ TFrame_BearingDB::TFrame_BearingDB(TComponent* AOwner) : TFennicFrame(AOwner) {
     BitBtn_Use = MakeControl<TBitBtn>(this, Panel_Use, "BitBtn_Use");
     BitBtn_Use->SetBounds(8, 40, 110, 23);
 
-    cxDBTreeList_Bearings = MakeControl<TcxTreeList>(this, this, "cxDBTreeList_Bearings");
+    cxDBTreeList_Bearings = MakeControl<TcxDBTreeList>(this, this, "cxDBTreeList_Bearings");
     cxDBTreeList_Bearings->SetAlign(alClient);
     struct ColumnSpec {
         const char* caption;
+        const char* field;
         int width;
         bool factor;
     };
-    // In the order of CatalogueColumn.
-    const ColumnSpec specs[] = {{"Marke", 50, false}, {"Typ", 90, false}, {"BPFI", 50, true},
-                                {"BPFO", 50, true},   {"BSF", 50, true},  {"RPFB", 50, true},
-                                {"FTFi", 50, true},   {"FTFo", 50, true}, {"year", 40, false},
-                                {"b_id", 40, false}};
+    const ColumnSpec specs[] = {
+        {"Marke", "brand", 50, false}, {"Typ", "type", 90, false},   {"BPFI", "bpfi", 50, true},
+        {"BPFO", "bpfo", 50, true},    {"BSF", "bsf", 50, true},     {"RPFB", "rpfb", 50, true},
+        {"FTFi", "ftf_i", 50, true},   {"FTFo", "ftf_o", 50, true},  {"year", "year", 40, false}};
     for (const ColumnSpec& spec : specs) {
         TcxTreeListColumn* column = cxDBTreeList_Bearings->CreateColumn();
         column->Caption = spec.caption;
@@ -88,12 +99,12 @@ TFrame_BearingDB::TFrame_BearingDB(TComponent* AOwner) : TFennicFrame(AOwner) {
             column->Kind = ckSpinFloat;
             column->DisplayFormat = kFactorFormat;
         }
+        cxDBTreeList_Bearings->SetFieldName(column, spec.field);
     }
-    cxDBTreeList_BearingsBrand = cxDBTreeList_Bearings->Columns(CatalogueColumn::Brand);
-    cxDBTreeList_BearingsType = cxDBTreeList_Bearings->Columns(CatalogueColumn::Type);
-    cxDBTreeList_BearingsYear = cxDBTreeList_Bearings->Columns(CatalogueColumn::Year);
+    cxDBTreeList_BearingsBrand = cxDBTreeList_Bearings->Columns(0);
+    cxDBTreeList_BearingsType = cxDBTreeList_Bearings->Columns(1);
+    cxDBTreeList_BearingsYear = cxDBTreeList_Bearings->Columns(8);
     cxDBTreeList_BearingsYear->Visible = false;
-    cxDBTreeList_Bearings->Columns(CatalogueColumn::Id)->Visible = false;
 
     ComboBox_BrandFilter->OnChange = [this](TObject* s) { ComboBox_BrandFilterChange(s); };
     Edit_TypeFilter->OnChange = [this](TObject* s) { Edit_TypeFilterChange(s); };
@@ -120,30 +131,145 @@ UnicodeString TFrame_BearingDB::CataloguePath() {
     return GetDefaultConfigDir() + "/Pexaro.db";
 }
 
-FennicWindowHost* TFrame_BearingDB::Window() const {
-    return dynamic_cast<FennicWindowHost*>(Owner());
+TFrame_Bearing* TFrame_BearingDB::BearingFrame() const {
+    TComponent* window = Owner();
+    if (window == nullptr)
+        return nullptr;
+    for (int i = 0; i < window->ComponentCount(); ++i)
+        if (auto* frame = dynamic_cast<TFrame_Bearing*>(window->Components(i)))
+            return frame;
+    return nullptr;
 }
 
-void TFrame_BearingDB::Initialize() {}
+void TFrame_BearingDB::Localize() {
+    // Captions only: the filters hold makers and the user's text, which are
+    // never translated.
+    if (!Opened)
+        Label_Error->SetCaption(T(kLoading));
+    BitBtn_ResetFilter->SetCaption(T("Filter zurücksetzen"));
+    RadioButton_FTFi->SetCaption(T(kUseInner));
+    RadioButton_FTFo->SetCaption(T(kUseOuter));
+    BitBtn_Use->SetCaption(T("Übernehmen"));
+    cxDBTreeList_BearingsBrand->Caption = T("Marke");
+    cxDBTreeList_BearingsType->Caption = T("Typ");
+}
+
+void TFrame_BearingDB::Initialize() {
+    Localize();
+    if (Opened)
+        return;
+    int result = 0;
+    try {
+        result = OpenDatabase();
+        if (result == 0) {
+            db->brands.Open("SELECT man_id, brand FROM manufacturer ORDER BY brand");
+            FillBrandFilter();
+            ApplyFilter();
+        }
+    } catch (const Exception& e) {
+        // A damaged or foreign file: the database's own message, the file
+        // stays as it is and the next showing tries again.
+        CloseDatabase();
+        ShowError(e.Message);
+        return;
+    }
+    if (result != 0) {
+        ShowError(T(result == -105 ? kTooNew : kNoCatalogue));
+        return;
+    }
+    Label_Error->Hide();
+    Panel_Filter->Show();
+    Panel_Use->Show();
+    cxDBTreeList_Bearings->Show();
+    Realign();
+    LayoutFilter();
+    Opened = true;
+}
 
 int TFrame_BearingDB::OpenDatabase() {
-    return -103;
+    CloseDatabase();
+    const UnicodeString path = CataloguePath();
+    if (!FileExists(path))
+        return -103;
+    db = std::make_unique<Catalogue>();
+    // Read-only: the catalogue is never written, whatever it holds.
+    db->connection.Open(path, dbReadOnly);
+    if (db->connection.UserVersion() > SupportedVersion) {
+        CloseDatabase();
+        return -105;
+    }
+    return 0;
 }
 
-void TFrame_BearingDB::ApplyFilter() {}
+void TFrame_BearingDB::CloseDatabase() {
+    db.reset();
+}
 
-void TFrame_BearingDB::FillBrandFilter() {}
+void TFrame_BearingDB::ApplyFilter() {
+    if (settingFilters || !db || !db->connection.Connected())
+        return;
+    UnicodeString sql = "SELECT m.brand AS brand, b.type AS type, b.year AS year, b.bpfi AS bpfi,"
+                        " b.bpfo AS bpfo, b.bsf AS bsf, b.rpfb AS rpfb, b.ftf_i AS ftf_i,"
+                        " b.ftf_o AS ftf_o, b.b_id AS b_id, b.man_id AS man_id"
+                        " FROM manufacturer m JOIN bearing b ON m.man_id = b.man_id";
+    TDbParams params;
+    UnicodeString where = " WHERE ";
+    if (ComboBox_BrandFilter->ItemIndex() > 0) {
+        sql += where + "m.brand = ?";
+        params.emplace_back(ComboBox_BrandFilter->Items()->Strings(ComboBox_BrandFilter->ItemIndex()));
+        where = " AND ";
+    }
+    const UnicodeString text = Edit_TypeFilter->Text();
+    if (!text.IsEmpty()) {
+        // "Contains" literally: the pattern's own wildcards in the text are
+        // escaped.
+        UnicodeString escaped;
+        for (int i = 1; i <= text.Length(); ++i) {
+            const char16_t c = text[i];
+            if (c == u'%' || c == u'_' || c == u'\\')
+                escaped += u'\\';
+            escaped += c;
+        }
+        sql += where + "b.type LIKE ? ESCAPE '\\'";
+        params.emplace_back("%" + escaped + "%");
+    }
+    sql += " ORDER BY b.b_id";
+    db->bearings.Open(sql, params);
+    // The list follows the view; its first record is the current one.
+    if (cxDBTreeList_Bearings->DataSet() != &db->bearings)
+        cxDBTreeList_Bearings->SetDataSet(&db->bearings);
+    if (db->bearings.RecordCount() > 0)
+        db->bearings.SetRecNo(0);
+}
 
-void TFrame_BearingDB::LayoutFilter() {}
+void TFrame_BearingDB::FillBrandFilter() {
+    TComboBox* combo = ComboBox_BrandFilter;
+    combo->Clear();
+    combo->Items()->Add(kAnyBrand);
+    if (db) {
+        for (int row = 0; row < db->brands.RecordCount(); ++row)
+            combo->Items()->Add(db->brands.Value(row, "brand").AsString());
+    }
+    combo->SetItemIndex(0);
+}
+
+void TFrame_BearingDB::LayoutFilter() {
+    const int brandWidth = std::max(0, cxDBTreeList_BearingsBrand->Width - 2);
+    ComboBox_BrandFilter->SetBounds(ComboBox_BrandFilter->Left(), ComboBox_BrandFilter->Top(),
+                                    brandWidth, ComboBox_BrandFilter->Height());
+    Edit_TypeFilter->SetBounds(brandWidth + 4, Edit_TypeFilter->Top(),
+                               std::max(0, cxDBTreeList_BearingsType->Width - 2),
+                               Edit_TypeFilter->Height());
+}
 
 void TFrame_BearingDB::ShowError(const UnicodeString& message) {
     Label_Error->SetCaption(message);
     Label_Error->Font().Color = clMaroon;
+    cxDBTreeList_Bearings->Hide();
+    Panel_Filter->Hide();
+    Panel_Use->Hide();
+    Label_Error->Show();
 }
-
-void TFrame_BearingDB::ShowCatalogue() {}
-
-void TFrame_BearingDB::CloseDatabase() {}
 
 void TFrame_BearingDB::ComboBox_BrandFilterChange(TObject*) {
     ApplyFilter();
@@ -163,6 +289,29 @@ void TFrame_BearingDB::cxDBTreeList_BearingsColumnSizeChanged(TcxTreeList*,
         LayoutFilter();
 }
 
-void TFrame_BearingDB::BitBtn_ResetFilterClick(TObject*) {}
+void TFrame_BearingDB::BitBtn_ResetFilterClick(TObject*) {
+    settingFilters = true;
+    ComboBox_BrandFilter->SetItemIndex(0);
+    Edit_TypeFilter->Clear();
+    settingFilters = false;
+    ApplyFilter();
+}
 
-void TFrame_BearingDB::BitBtn_UseClick(TObject*) {}
+void TFrame_BearingDB::BitBtn_UseClick(TObject*) {
+    TFrame_Bearing* target = BearingFrame();
+    if (!db || db->bearings.RecNo() < 0 || cxDBTreeList_Bearings->FocusedNode() == nullptr ||
+        target == nullptr)
+        return;
+    const TDbQuery& row = db->bearings;
+    auto factor = [&row](const char* field) { return row.FieldValue(field).AsFloat(); };
+    try {
+        const double ftf = factor(RadioButton_FTFi->Checked() ? "ftf_i" : "ftf_o");
+        // fav -1: a bearing already in the user's table keeps its mark.
+        target->StoreBearing(row.FieldValue("brand").AsString(), row.FieldValue("type").AsString(),
+                             static_cast<int>(row.FieldValue("year").AsInteger()),
+                             factor("bpfi"), factor("bpfo"), factor("bsf"), ftf, factor("rpfb"),
+                             -1);
+    } catch (const Exception& e) {
+        ShowMessage(e.Message);
+    }
+}

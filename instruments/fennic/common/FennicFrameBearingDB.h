@@ -12,34 +12,21 @@
 
 #include <memory>
 
-class FennicWindowHost;
+class TFrame_Bearing;
 class TBitBtn;
 class TComboBox;
 class TEdit;
 class TLabel;
 class TPanel;
 class TRadioButton;
+class TcxDBTreeList;
 class TcxTreeList;
 class TcxTreeListColumn;
 
-// Value indexes of the list's columns.
-namespace CatalogueColumn {
-constexpr int Brand = 0;
-constexpr int Type = 1;
-constexpr int BPFI = 2;
-constexpr int BPFO = 3;
-constexpr int BSF = 4;
-constexpr int RPFB = 5;
-constexpr int FTFi = 6;
-constexpr int FTFo = 7;
-constexpr int Year = 8;
-constexpr int Id = 9;
-} // namespace CatalogueColumn
-
 class TFrame_BearingDB : public TFennicFrame {
 public:
-    // The owner is the analyzer window; the bearing diagnosis frame it
-    // reaches through FennicWindowHost takes the copied bearings.
+    // The owner is the analyzer window; the bearing diagnosis frame the
+    // window owns takes the copied bearings.
     explicit TFrame_BearingDB(TComponent* AOwner);
     ~TFrame_BearingDB() override;
     UnicodeString ClassName() const override { return "TFrame_BearingDB"; }
@@ -80,7 +67,7 @@ public:
     TComboBox* ComboBox_BrandFilter = nullptr;
     TEdit* Edit_TypeFilter = nullptr;
     TBitBtn* BitBtn_ResetFilter = nullptr;
-    TcxTreeList* cxDBTreeList_Bearings = nullptr;
+    TcxDBTreeList* cxDBTreeList_Bearings = nullptr;
     TcxTreeListColumn* cxDBTreeList_BearingsBrand = nullptr;
     TcxTreeListColumn* cxDBTreeList_BearingsType = nullptr;
     TcxTreeListColumn* cxDBTreeList_BearingsYear = nullptr;
@@ -95,11 +82,16 @@ public:
 private:
     struct Catalogue;
 
-    FennicWindowHost* Window() const;
+    // The bearing diagnosis frame of the same window (null without one).
+    TFrame_Bearing* BearingFrame() const;
+    // The message line in maroon, the list and both panels hidden.
     void ShowError(const UnicodeString& message);
-    void ShowCatalogue();
+    // Sets the texts of the frame in the current language.
+    void Localize();
     void CloseDatabase();
 
     bool Opened = false;
+    // Set while the filters are changed from code: their handlers wait.
+    bool settingFilters = false;
     std::unique_ptr<Catalogue> db;
 };
