@@ -16,6 +16,12 @@
 #include <vector>
 
 class BearingDiagnosisIOT;
+class TBitBtn;
+class TDbDataSet;
+class TMenuItem;
+class TSpeedButton;
+class TcxDBTreeList;
+class UserBearingTableT;
 class ConfigIOT;
 class RangeInputT;
 class TButton;
@@ -175,6 +181,60 @@ public:
     // ---- end (G) ----
 
     // ---- user bearing table (U) ----
+    // Builds the page "Meine Lager"; called while the controls are made,
+    // before InitTree (the rows paint the factor columns).
+    void CreateUserTablePage();
+    // The table view's factor column of a row kind (0 BPFI .. 4 FTF).
+    TcxTreeListColumn* GetUserTableColumn(int kind) const;
+    // Opens or creates "Bearings.db" and imports "MyBearings.txt" once;
+    // errors of the database are shown, and the next entry tries again.
+    void OpenUserDatabase();
+    void CreateUserTable();
+    void CheckUserDatabaseVersion();
+    void ImportLegacyBearings();
+    int FindBearing(const UnicodeString& brand, const UnicodeString& type, int year);
+    void InsertBearing(const UnicodeString& brand, const UnicodeString& type, int year,
+                       double bpfi, double bpfo, double bsf, double ftf, double rpfb, int fav);
+    void UpdateBearing(const UnicodeString& brand, const UnicodeString& type, int year,
+                       double bpfi, double bpfo, double bsf, double ftf, double rpfb, int fav,
+                       int b_id);
+    // Updates the record of this brand, type and year, or inserts one
+    // (fav -1 keeps the favourite mark); always 0.
+    int StoreBearing(const UnicodeString& brand, const UnicodeString& type, int year, double bpfi,
+                     double bpfo, double bsf, double ftf, double rpfb, int fav);
+    // Re-reads the table unless this frame sent the change notification.
+    void RefreshUserTable();
+    void FitUserTableColumns();
+
+    void UniTableBeforePost(TDbDataSet* DataSet);
+    void UniTableAfterPost(TDbDataSet* DataSet);
+    void UniTableAfterDelete(TDbDataSet* DataSet);
+    void SpeedButton_ImportClick(TObject* Sender);
+    void TabSheet_BearingTableHide(TObject* Sender);
+    void BitBtn_NewBearingClick(TObject* Sender);
+    void BitBtn_UseClick(TObject* Sender);
+    void BitBtn_DeleteClick(TObject* Sender);
+    void MenuItem_CopyToMyBearingsClick(TObject* Sender);
+    void cxTreeList_BearingsDBEditValueChanged(TcxTreeList* Sender, TcxTreeListColumn* AColumn);
+    void cxTreeList_BearingsDBResize(TObject* Sender);
+
+    TcxDBTreeList* cxTreeList_BearingsDB = nullptr;
+    TcxTreeListColumn* cxCol_DBBrand = nullptr;
+    TcxTreeListColumn* cxCol_DBType = nullptr;
+    TcxTreeListColumn* cxCol_DBFactor[kBearingRows] = {};
+    TcxTreeListColumn* cxCol_DBFav = nullptr;
+    TSpeedButton* SpeedButton_Import = nullptr;
+    TBitBtn* BitBtn_NewBearing = nullptr;
+    TBitBtn* BitBtn_Use = nullptr;
+    TBitBtn* BitBtn_Delete = nullptr;
+    TPopupMenu* PopupMenu_Markers = nullptr;
+    TMenuItem* MenuItem_CopyToMyBearings = nullptr;
+
+    bool UserTableOpened = false;
+    // Set while this frame's own change notification is out.
+    bool RefreshSender = false;
+    UnicodeString LegacyFileName;
+    UserBearingTableT* GetUserTable() const { return userTable.get(); }
     // ---- end (U) ----
 
 private:
@@ -190,4 +250,11 @@ private:
     std::unique_ptr<RangeInputT> envelope;
     std::vector<std::unique_ptr<BearingDiagnosisIOT>> rows;
     bool markersShown = false;
+    // ---- (U), private ----
+    // Defined with the table, so that this header needs no database header.
+    struct UserTableDeleter {
+        void operator()(UserBearingTableT* table) const;
+    };
+    std::unique_ptr<UserBearingTableT, UserTableDeleter> userTable;
+    // ---- end (U), private ----
 };
