@@ -7,6 +7,7 @@
 #include "FennicChannel.h"
 #include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
+#include "FennicFrameMarkers.h"
 #include "FennicFrameResampling.h"
 #include "FennicKernels.h"
 #include "FennicRemote.h"
@@ -333,6 +334,8 @@ int TForm_Fennic::SetInputList1(const std::vector<VAZInput*>& inputs) {
         digital->UpdateInputBox(ResamplingFrame->ComboBox_SpeedInputs);
     if (digital && BearingFrame)
         digital->UpdateInputBox(BearingFrame->ComboBox_SpeedInputs);
+    if (digital && FreqMarkersFrame)
+        digital->UpdateInputBox(FreqMarkersFrame->ComboBox_SpeedInputs);
     digital->UpdateInputBox(ComboBox_SpeedInputs);
     return 0;
 }
@@ -618,6 +621,8 @@ int TForm_Fennic::ProcessEndpointData(VAZEndpoint* endpoint) {
             static_cast<const double*>(endpoint->GetOutBuffer(VAZ_DT_FRAME_DOUBLE, count));
         if (values && count > 0)
             Speed = values[0];
+        if (MarkersFrame)
+            MarkersFrame->SetSpeed(Speed);
         if (BearingFrame && AnalysisMode == 2)
             BearingFrame->UpdateSpeed();
     }

@@ -5,6 +5,7 @@
 
 #include "FennicChannel.h"
 #include "FennicFrameFFT.h"
+#include "FennicFrameMarkers.h"
 #include "FennicFrameResampling.h"
 #include "FennicSignalFrames.h"
 #include "Inihelper.h"
@@ -104,6 +105,9 @@ int TForm_Fennic::GetConfiguration(TStringList* list) {
     list->Add("TriggerChannel=" + IntToStr(ComboBoxWithIndex_Trigger->GetInternalItemIndex()));
     list->Add("Pretrigger=" + VrNumEdit_Pretrigger->Text());
     list->Add("TriggerLevel=" + VrNumEdit_TriggerLevel->Text());
+    for (TFrame_Markers* frame : {FreqMarkersFrame, OrderMarkersFrame})
+        if (frame)
+            frame->GetConfiguration(list);
     VAZInput* digital = Channels[0]->GetInput1()->GetCurrentInput();
     list->Add("DInput 0=" + (digital ? digital->GetChannelID() : UnicodeString()));
     for (int i = 0; i < 2; ++i) {
@@ -286,6 +290,11 @@ void TForm_Fennic::ReadPass1(ConfigIOT& config) {
     CheckBox_fLockAutoscaleClick(nullptr);
     SelectEntry(ComboBox_PhaseSize, config.Read("PhaseChartSize", ComboBox_PhaseSize->ItemIndex()));
     ComboBox_PhaseSizeChange(nullptr);
+
+    if (levelOneUp)
+        for (TFrame_Markers* frame : {FreqMarkersFrame, OrderMarkersFrame})
+            if (frame)
+                frame->SetConfiguration(config, 1);
 
     if (levelOneUp) {
         int peakMode = 0;

@@ -548,6 +548,9 @@ public:
     // ---- end (R) ----
 
     // ---- frequency markers (M) ----
+    // Labels of the active markers frame shown (those of markers that are
+    // on), or the labels of both frames hidden.
+    void ShowMarkerLabels(bool show);
     // ---- end (M) ----
 
     // ---- bearing diagnosis page (F) ----

@@ -9,6 +9,7 @@
 #include "FennicChannel.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameLimit.h"
+#include "FennicFrameMarkers.h"
 #include "FennicFrameResampling.h"
 #include "SysUtils.h"
 #include "VAZEndpoint.h"
@@ -168,6 +169,11 @@ void TForm_Fennic::ComboBox_fUnitChange(TObject* /*Sender*/) {
     for (int i = 0; i < 4; ++i)
         if (FennicChannel* channel = GetChannel(i); channel && channel->FrequencyLimitFrame)
             channel->FrequencyLimitFrame->RescaleFrequencies(framesFactor);
+    // The frequency markers keep their values in the Hz or 1/min of the
+    // unit, also while the order frame is the active one, so they follow
+    // every change between the two.
+    if (FreqMarkersFrame && k != 1.0)
+        FreqMarkersFrame->ScaleValues(k);
 
     const bool orderChanged = OrderAxis != oldOrderAxis;
     const bool wasOn = SwitchedOn;

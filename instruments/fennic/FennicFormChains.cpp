@@ -10,6 +10,7 @@
 #include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameLimit.h"
+#include "FennicFrameMarkers.h"
 #include "FennicFrameResampling.h"
 #include "FennicSignalFrames.h"
 #include "Formathelper.h"
@@ -155,6 +156,8 @@ void TForm_Fennic::RedrawAllChannels() {
         if (button && button->OnClick)
             button->OnClick(nullptr);
     }
+    if (MarkersFrame)
+        MarkersFrame->UpdateAll(true);
     if (BearingFrame)
         BearingFrame->UpdateAllMarkers(true);
 }
@@ -340,9 +343,8 @@ void TForm_Fennic::ArrangeChannelAxes() {
 void TForm_Fennic::UpdateSpeedChain() {
     if (!SpeedEndpoint)
         return;
-    // The speed markers ask for the speed too once their frame exists.
-    const bool needed =
-        OrderAxis || (AnalysisMode == 2 && BearingFrame && BearingFrame->IsSpeedMeasured());
+    const bool needed = OrderAxis || (MarkersFrame && MarkersFrame->UsesSpeed()) ||
+                        (AnalysisMode == 2 && BearingFrame && BearingFrame->IsSpeedMeasured());
     const bool connected = SpeedEndpoint->GetParent() != nullptr;
     if (needed == connected)
         return;

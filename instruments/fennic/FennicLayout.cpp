@@ -8,6 +8,7 @@
 #include "FennicFrameBearingDB.h"
 #include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
+#include "FennicFrameMarkers.h"
 #include "FennicFrameResampling.h"
 #include "FennicRemote.h"
 #include "FennicSignalFrames.h"
@@ -218,6 +219,15 @@ void TForm_Fennic::SwitchOrderAnalysis(bool orders, bool range, double lo, doubl
     if (BearingFrame)
         BearingFrame->UpdateSpeedSource();
     MarkersFrame = orders ? OrderMarkersFrame : FreqMarkersFrame;
+    // Only the active frame is shown and shows its labels.
+    if (FreqMarkersFrame && OrderMarkersFrame) {
+        TFrame_Markers* idle = orders ? FreqMarkersFrame : OrderMarkersFrame;
+        idle->HideAllLabels();
+        idle->SetVisible(false);
+        MarkersFrame->SetVisible(true);
+        if (TabSheet_Markers && TabSheet_Markers->TabVisible())
+            MarkersFrame->ShowActiveLabels();
+    }
     if (range && FreqConstraints && FreqNavigator) {
         FreqConstraints->set_max_range(hi);
         FreqConstraints->set_minmax(lo, hi);
@@ -245,6 +255,8 @@ void TForm_Fennic::SelectSpeedInput(TComboBox* source, bool restart) {
         BearingFrame->ComboBox_SpeedInputs->SetItemIndex(i);
     if (ResamplingFrame && ResamplingFrame->ComboBox_SpeedInputs)
         ResamplingFrame->ComboBox_SpeedInputs->SetItemIndex(i);
+    if (FreqMarkersFrame)
+        FreqMarkersFrame->ComboBox_SpeedInputs->SetItemIndex(i);
     if (ComboBox_SpeedInputs)
         ComboBox_SpeedInputs->SetItemIndex(i);
     if (FennicChannel* first = GetChannel(0))

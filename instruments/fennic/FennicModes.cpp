@@ -6,6 +6,7 @@
 #include "FennicChannel.h"
 #include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
+#include "FennicFrameMarkers.h"
 #include "FennicSignalFrames.h"
 #include "OutputGeneric.h"
 #include "Printers.h"
@@ -70,6 +71,14 @@ void TForm_Fennic::AlignMainInstrument() {
 
 // ---------------------------------------------------------------- analysis mode
 
+void TForm_Fennic::ShowMarkerLabels(bool show) {
+    for (TFrame_Markers* frame : {FreqMarkersFrame, OrderMarkersFrame})
+        if (frame && !(show && frame == MarkersFrame))
+            frame->HideAllLabels();
+    if (show && MarkersFrame)
+        MarkersFrame->ShowActiveLabels();
+}
+
 void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
     const bool wasOn = SwitchedOn;
     if (wasOn)
@@ -101,6 +110,7 @@ void TForm_Fennic::ComboBox_ModeChange(TObject* /*Sender*/) {
             BearingFrame->HideMarkers();
         if (TabSheet_Markers)
             TabSheet_Markers->SetTabVisible(markers && tablePages);
+        ShowMarkerLabels(markers && tablePages);
         if (TabSheet_Peak)
             TabSheet_Peak->SetTabVisible(tablePages);
     };

@@ -8,6 +8,7 @@
 #include "FennicFrameBearingDB.h"
 #include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
+#include "FennicFrameMarkers.h"
 #include "FennicFrameResampling.h"
 #include "FennicSignalFrames.h"
 #include "Numinputhelper.h"
@@ -176,6 +177,20 @@ void TForm_Fennic::CreateSettingsFrames() {
     // The markers, bearing and bearing catalogue frames join with the
     // display and bearing functions; the export and order-analysis frames
     // are here.
+    if (!OrderMarkersFrame && !FreqMarkersFrame) {
+        OrderMarkersFrame = new TFrame_Markers(this);
+        OrderMarkersFrame->SetName("Frame_Marker_o");
+        FreqMarkersFrame = new TFrame_Markers(this);
+        FreqMarkersFrame->SetName("Frame_Marker_f");
+        for (TFrame_Markers* frame : {OrderMarkersFrame, FreqMarkersFrame}) {
+            if (TabSheet_Markers)
+                frame->SetParent(TabSheet_Markers);
+            frame->SetAlign(alClient);
+            frame->Init(frame == OrderMarkersFrame);
+        }
+        OrderMarkersFrame->SetVisible(false);
+        MarkersFrame = FreqMarkersFrame;
+    }
     if (!ExportFrame) {
         ExportFrame = new TFrame_ExportFyx(this);
         ExportFrame->SetName("Frame_Export");
