@@ -558,8 +558,8 @@ public:
     TLabel* GetBearingLabel() override { return Label_Bearing; }
     double GetMeasuredSpeed() const override { return Speed; }
     bool IsOrderAnalysis() const override { return OrderAxis; }
-    // The current analog input of the first channel.
-    VAZInput* GetActiveAnalogInput() override;
+    // Cut-off of the first channel's current analog input.
+    double GetActiveInputCutOff() override;
     bool LimitAnalysisRange(double maxHz) override;
     void NavigateFrequency(double lo, double hi) override;
     // ---- end (F) ----

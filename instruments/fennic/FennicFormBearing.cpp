@@ -3,14 +3,16 @@
 
 #include "FennicFrameFFT.h"
 #include "Numinputhelper.h"
+#include "VAZInput.h"
 
 namespace {
 // Input kind of the analog selection.
 constexpr int kAnalogKind = 0;
 } // namespace
 
-VAZInput* TForm_Fennic::GetActiveAnalogInput() {
-    return GetActiveInput(kAnalogKind, 0);
+double TForm_Fennic::GetActiveInputCutOff() {
+    const VAZInput* input = GetActiveInput(kAnalogKind, 0);
+    return input ? input->GetAATPCutOffFreqHz() : 0.0;
 }
 
 bool TForm_Fennic::LimitAnalysisRange(double maxHz) {

@@ -9,7 +9,6 @@
 #include "StdCtrls.h"
 #include "Translate.h"
 #include "TreeList.h"
-#include "VAZInput.h"
 #include "Vr.h"
 
 #include <algorithm>
@@ -171,8 +170,15 @@ void TFrame_Bearing::CreateControls() {
     cxCol_FrequencyHarmonics->MaxValue = bearing::MaxHarmonics;
     cxCol_FrequencySidebands = MakeColumn(tree, Band_Settings, "SB", ckSpinInt, 40);
     cxCol_FrequencySidebands->MaxValue = bearing::MaxSidebands;
-    cxCol_FrequencyForeground = MakeColumn(tree, Band_Settings, "VG", ckColor, 40);
-    cxCol_FrequencyBackground = MakeColumn(tree, Band_Settings, "HG", ckColor, 40);
+    cxCol_FrequencyForeground = MakeColumn(tree, Band_Settings, "VG", ckColorCombo, 40);
+    cxCol_FrequencyBackground = MakeColumn(tree, Band_Settings, "HG", ckColorCombo, 40);
+    // The pickers show the swatch alone.
+    for (TcxTreeListColumn* column : {cxCol_FrequencyForeground, cxCol_FrequencyBackground}) {
+        column->PrepareX11Colors();
+        column->OnNamingConvention = [](TObject*, TColor, UnicodeString& name) {
+            name = UnicodeString();
+        };
+    }
     cxCol_FrequencyNav = MakeColumn(tree, Band_Settings, "Navigation", ckButtons, 70);
     cxCol_FrequencyNav->ButtonCount = 3;
 
@@ -224,16 +230,11 @@ void TFrame_Bearing::CreateControls() {
     };
     cxCol_FrequencyHarmonics->OnGetDisplayText = dashForZero;
     cxCol_FrequencySidebands->OnGetDisplayText = dashForZero;
-    tree->OnEditing = [this](TcxTreeList*, TcxTreeListColumn* column, bool& allow) {
-        TcxTreeListNode* node = cxTreeList_BearingDiagMarkers->FocusedNode();
-        if (column != cxCol_FrequencySidebands || !node)
-            return;
-        if (BearingDiagnosisIOT* row = GetRow(node->Index())) {
-            bool readOnly = false;
-            row->SetSidebandEditing(readOnly);
-            allow = allow && !readOnly;
-        }
-    };
+    cxCol_FrequencySidebands->OnGetEditingProperties =
+        [this](TcxTreeListColumn*, TcxTreeListNode* node, TcxEditProperties& properties) {
+            if (BearingDiagnosisIOT* row = node ? GetRow(node->Index()) : nullptr)
+                row->SetSidebandEditing(properties.ReadOnly);
+        };
     tree->OnCustomDrawDataCell = [this](TcxTreeList*, TCanvas& canvas, TcxTreeListNode* node,
                                         TcxTreeListColumn* column, const TRect&, bool&) {
         if (column != cxCol_Components || !node)
@@ -412,10 +413,9 @@ void TFrame_Bearing::RadioButton_MethodClick(TObject* Sender) {
     const bool wasCondition = BearingCondition;
     BearingCondition = Sender == RadioButton_Bearing;
     VrNumEdit_fEnvelopeMax->SetEnabled(!BearingCondition);
-    VAZInput* input = window ? window->GetActiveAnalogInput() : nullptr;
-    if (!input)
+    const double c = window ? window->GetActiveInputCutOff() : 0.0;
+    if (!(c > 0.0))
         return;
-    const double c = input->GetAATPCutOffFreqHz();
     if (BearingCondition != wasCondition) {
         // A range the input cannot carry is refused as a whole: the fields
         // and the range keep what they had.

@@ -169,11 +169,11 @@ public:
     // Makes every speed input list show the source's choice; restarts a
     // running analysis when restart is set.
     virtual void SelectSpeedInput(TComboBox* /*source*/, bool /*restart*/) {}
-    // The active analog input (null without one).
-    virtual VAZInput* GetActiveAnalogInput() { return nullptr; }
-    // Limits the analysed range's upper end to maxInUnit (shown unit) and
-    // applies the range when that changed it; returns whether it did.
-    virtual bool LimitAnalysisRange(double /*maxInUnit*/) { return false; }
+    // Anti-aliasing cut-off of the active analog input in Hz; 0 without one.
+    virtual double GetActiveInputCutOff() { return 0.0; }
+    // Limits the analysed range's upper end to maxHz and applies the range
+    // when that changed it; returns whether it did.
+    virtual bool LimitAnalysisRange(double /*maxHz*/) { return false; }
     // Shown view lower and upper end, resolution, analysed range ends and the
     // factor from Hz to the shown unit.
     virtual void GetFrequencyRange(double& viewLo, double& viewHi, double& resolution,
@@ -183,4 +183,10 @@ public:
     }
     // Scales the frequency axis to lo..hi (shown unit).
     virtual void NavigateFrequency(double /*lo*/, double /*hi*/) {}
+    // Sends a request to the instrument manager (code and argument of
+    // WM_USER+1) and waits for its answer; 0 without a manager.
+    virtual long long SendManagerRequest(unsigned /*code*/, long long /*arg*/) { return 0; }
+    // The bearing catalogue in place of the chart, and the chart back.
+    virtual void ShowBearingImport() {}
+    virtual void HideBearingImport() {}
 };
