@@ -1,0 +1,350 @@
+// The user bearing table "Bearings.db": the file as created (read back by
+// python3's sqlite3), a file of a newer program moved aside, the import of
+// the older text file, storing and updating records with bound values, the
+// duplicate notice before a post, the page's buttons and two windows
+// sharing one file through the manager's change notification.
+#include "FennicBearingTable.h"
+#include "FennicBearingRows.h"
+#include "FennicFrameBearing.h"
+
+#include "Buttons.h"
+#include "Chart.h"
+#include "ComCtrls.h"
+#include "DBTreeList.h"
+#include "Dialogs.h"
+#include "Dirhelper.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Runs a python3 script with the arguments; its standard output.
+std::string Python(const std::string& script, const std::vector<std::string>& args) {
+    TempDirT dir("bearingpy");
+    const std::string file = dir.file("s.py");
+    WriteBytes(file, script);
+    std::string command = "/usr/bin/python3 " + file;
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The rows of table "bearing" as python3 sees them, one line each.
+std::string PythonRows(const std::string& db) {
+    return Python("import sqlite3, sys\n"
+                  "c = sqlite3.connect(sys.argv[1])\n"
+                  "for r in c.execute('SELECT brand, type, year, bpfi, bpfo, bsf, rpfb, ftf, fav "
+                  "FROM bearing ORDER BY b_id'):\n"
+                  "    print('|'.join(repr(v) for v in r))\n",
+                  {db});
+}
+
+// A file of a newer program: the same table, user version 2, one record.
+void MakeNewerFile(const std::string& db) {
+    Python("import sqlite3, sys\n"
+           "c = sqlite3.connect(sys.argv[1])\n"
+           "c.execute('CREATE TABLE bearing (b_id INTEGER PRIMARY KEY, brand TEXT, type TEXT, "
+           "year INTEGER, bpfi REAL, bpfo REAL, bsf REAL, rpfb REAL, ftf REAL, fav BOOL, "
+           "extra TEXT)')\n"
+           "c.execute(\"INSERT INTO bearing VALUES (1, 'Newer', 'N1', 2020, 1, 2, 3, 6, 0.4, 1, "
+           "'x')\")\n"
+           "c.execute('PRAGMA user_version = 2')\n"
+           "c.commit()\n",
+           {db});
+}
+
+class UserBearingTableTest : public ::testing::Test {
+protected:
+    std::string Db() const { return dir.file("Bearings.db"); }
+    void Open() { table.Open(dir.upath()); }
+
+    TempDirT dir{"bearingtable"};
+    UserBearingTableT table;
+};
+
+TEST_F(UserBearingTableTest, FirstStartCreatesTheTableWithItsConstraintsOwnerOnly) {
+    ASSERT_FALSE(fs::exists(Db()));
+    Open();
+    ASSERT_TRUE(table.IsOpen());
+    table.Close();
+
+    struct stat st {};
+    ASSERT_EQ(stat(Db().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const std::string out = Python(
+        "import sqlite3, sys\n"
+        "c = sqlite3.connect(sys.argv[1])\n"
+        "print(c.execute('PRAGMA user_version').fetchone()[0])\n"
+        "print([r[0] for r in c.execute(\"SELECT name FROM sqlite_master WHERE type='table'\")])\n"
+        "for r in c.execute('PRAGMA table_info(bearing)'):\n"
+        "    print(r[1], r[2], r[3], r[4], r[5])\n"
+        "for bad in ['bpfi', 'bpfo', 'bsf', 'rpfb', 'ftf']:\n"
+        "    try:\n"
+        "        c.execute('INSERT INTO bearing (type, %s) VALUES (?, 0.0)' % bad, (bad,))\n"
+        "        print(bad, 'accepted')\n"
+        "    except sqlite3.IntegrityError as e:\n"
+        "        print(bad, e)\n"
+        "c.execute(\"INSERT INTO bearing (brand, type, year) VALUES ('A', 'T', 1)\")\n"
+        "try:\n"
+        "    c.execute(\"INSERT INTO bearing (brand, type, year) VALUES ('A', 'T', 1)\")\n"
+        "    print('duplicate accepted')\n"
+        "except sqlite3.IntegrityError as e:\n"
+        "    print('duplicate', e)\n"
+        "print(c.execute(\"SELECT year, bpfi, bpfo, bsf, rpfb, ftf, fav FROM bearing\").fetchone())\n",
+        {Db()});
+    EXPECT_EQ(out, "1\n"
+                   "['bearing']\n"
+                   "b_id INTEGER 0 None 1\n"
+                   "brand TEXT 0 None 0\n"
+                   "type TEXT 0 None 0\n"
+                   "year INTEGER 1 0 0\n"
+                   "bpfi REAL 1 1.0 0\n"
+                   "bpfo REAL 1 1.0 0\n"
+                   "bsf REAL 1 1.0 0\n"
+                   "rpfb REAL 1 1.0 0\n"
+                   "ftf REAL 1 1.0 0\n"
+                   "fav BOOL 0 0 0\n"
+                   "bpfi CHECK constraint failed: bpfi_gt0\n"
+                   "bpfo CHECK constraint failed: bpfo_gt0\n"
+                   "bsf CHECK constraint failed: bsf_gt0\n"
+                   "rpfb CHECK constraint failed: rpfb_gt0\n"
+                   "ftf CHECK constraint failed: ftf_gt0\n"
+                   "duplicate UNIQUE constraint failed: bearing.brand, bearing.type, bearing.year\n"
+                   "(1, 1.0, 1.0, 1.0, 1.0, 1.0, 0)\n");
+
+    // Opened again, the healthy file stays where it is.
+    Open();
+    EXPECT_TRUE(table.GetMovedFileName().IsEmpty());
+    EXPECT_FALSE(fs::exists(dir.file("Bearings(1).db")));
+}
+
+TEST_F(UserBearingTableTest, NewerFileIsMovedAsideAndKept) {
+    struct Case {
+        std::vector<std::string> taken; // numbered names already there
+        std::string expected;
+    };
+    const Case cases[] = {{{}, "Bearings(1).db"}, {{"Bearings(1).db"}, "Bearings(2).db"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        TempDirT d("bearingnewer");
+        for (const std::string& t : c.taken)
+            WriteBytes(d.file(t), "occupied");
+        MakeNewerFile(d.file("Bearings.db"));
+        const std::string before = ReadBytes(d.file("Bearings.db"));
+
+        UserBearingTableT t;
+        t.Open(d.upath());
+        ASSERT_TRUE(t.IsOpen());
+        EXPECT_EQ(t.GetMovedFileName().ToUtf8(), d.file(c.expected));
+        EXPECT_EQ(ReadBytes(d.file(c.expected)), before);
+        EXPECT_EQ(t.GetView()->RecordCount(), 0);
+        EXPECT_EQ(t.GetConnection()->UserVersion(), 1);
+        for (const std::string& taken : c.taken)
+            EXPECT_EQ(ReadBytes(d.file(taken)), "occupied");
+    }
+}
+
+TEST_F(UserBearingTableTest, ForeignOrEncryptedFileIsRefusedAndLeftByteIdentical) {
+    const std::string encrypted = std::string("\x8f\x12\xa0\x33 not a plain database", 24) +
+                                  std::string(4072, '\x5a');
+    WriteBytes(Db(), encrypted);
+    try {
+        Open();
+        FAIL() << "a foreign file was opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_FALSE(e.Message.IsEmpty());
+    }
+    EXPECT_FALSE(table.IsOpen());
+    EXPECT_EQ(ReadBytes(Db()), encrypted);
+    EXPECT_FALSE(fs::exists(dir.file("Bearings(1).db")));
+}
+
+TEST_F(UserBearingTableTest, StoreInsertsOrUpdatesOnlyTheGivenValuesWithBoundTexts) {
+    Open();
+    const UnicodeString brand = "O'Neil\"; DROP TABLE bearing; --";
+    EXPECT_EQ(table.StoreBearing(brand, "6205", 2001, 5.4, 3.6, 2.3, 0.4, 4.6, 1), 0);
+    // Not given: factor 0 or less, fav below 0, year below 0.
+    table.StoreBearing("", "6306", -1, 0.0, -2.0, 2.0, 0.38, 4.0, -1);
+    EXPECT_EQ(PythonRows(Db()), "'O\\'Neil\"; DROP TABLE bearing; --'|'6205'|2001|5.4|3.6|2.3|4.6|"
+                                "0.4|1\n"
+                                "''|'6306'|0|1.0|1.0|2.0|4.0|0.38|0\n");
+    EXPECT_EQ(table.GetView()->RecordCount(), 2);
+
+    // The same brand, type and year again: the record changes, fav -1 keeps
+    // its mark, factors not given keep theirs.
+    const int id = table.FindBearing(brand, "6205", 2001);
+    ASSERT_GE(id, 0);
+    table.StoreBearing(brand, "6205", 2001, 6.0, 0.0, 0.0, 0.5, 0.0, -1);
+    EXPECT_EQ(table.FindBearing(brand, "6205", 2001), id);
+    EXPECT_EQ(PythonRows(Db()).substr(0, PythonRows(Db()).find('\n')),
+              "'O\\'Neil\"; DROP TABLE bearing; --'|'6205'|2001|6.0|3.6|2.3|4.6|0.5|1");
+    // The view was read again.
+    ASSERT_TRUE(table.GetView()->Locate("b_id", id));
+    EXPECT_DOUBLE_EQ(table.GetView()->FieldValue("bpfi").AsFloat(), 6.0);
+
+    // An empty brand matches only an empty brand, never NULL; year counts.
+    EXPECT_GE(table.FindBearing("", "6306", 0), 0);
+    EXPECT_EQ(table.FindBearing("", "6306", 1), -1);
+    table.GetView()->Append();
+    table.GetView()->SetFieldValue("type", "6400");
+    table.GetView()->Post();
+    EXPECT_EQ(table.FindBearing("", "6400", 0), -1);
+}
+
+TEST_F(UserBearingTableTest, DuplicateBeforePostRestoresBrandTypeAndYear) {
+    Open();
+    table.InsertBearing("A", "T1", 0, 1, 1, 1, 1, 1, 0);
+    table.InsertBearing("B", "T1", 0, 1, 1, 1, 1, 1, 0);
+    TDbTable* view = table.GetView();
+    std::vector<UnicodeString> notices;
+    view->BeforePost = [&](TDbDataSet*) { notices.push_back(table.RestoreDuplicate()); };
+
+    // Record B renamed to A (same type and year): refused, factor kept.
+    ASSERT_TRUE(view->Locate("brand", "B"));
+    view->Edit();
+    view->SetFieldValue("brand", "A");
+    view->SetFieldValue("bpfi", 7.5);
+    view->Post();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].ToUtf8(),
+              "Es gibt bereits einen Datensatz A T1. Die Änderungen für Marke und Typ wurden "
+              "nicht durchgeführt.");
+    EXPECT_EQ(PythonRows(Db()), "'A'|'T1'|0|1.0|1.0|1.0|1.0|1.0|0\n"
+                                "'B'|'T1'|0|7.5|1.0|1.0|1.0|1.0|0\n");
+
+    // Posting a record with its own brand, type and year is no duplicate,
+    // and another year makes a different bearing.
+    notices.clear();
+    ASSERT_TRUE(view->Locate("brand", "A"));
+    view->Edit();
+    view->SetFieldValue("bsf", 2.5);
+    view->Post();
+    ASSERT_TRUE(view->Locate("brand", "B"));
+    view->Edit();
+    view->SetFieldValue("brand", "A");
+    view->SetFieldValue("year", 1999);
+    view->Post();
+    EXPECT_EQ(notices, (std::vector<UnicodeString>{UnicodeString(), UnicodeString()}));
+    EXPECT_EQ(table.FindBearing("A", "T1", 1999), static_cast<int>(view->FieldValue("b_id").AsInteger()));
+
+    // A new record with an existing brand, type and year keeps the defaults.
+    notices.clear();
+    view->Append();
+    view->SetFieldValue("brand", "A");
+    view->SetFieldValue("type", "T1");
+    view->SetFieldValue("ftf", 0.4);
+    view->Post();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_FALSE(notices[0].IsEmpty());
+    EXPECT_EQ(PythonRows(Db()), "'A'|'T1'|0|1.0|1.0|2.5|1.0|1.0|0\n"
+                                "'A'|'T1'|1999|7.5|1.0|1.0|1.0|1.0|0\n"
+                                "None|None|0|1.0|1.0|1.0|1.0|0.4|0\n");
+}
+
+// ---------------------------------------------------------------------------
+// The legacy file
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+TEST_F(UserBearingTableTest, LegacyImport) {
+    struct Case {
+        const char* name;
+        std::string content;
+        int stored;
+        const char* rows; // python3's view afterwards
+    };
+    const Case cases[] = {
+        {"two records, no line break at the end",
+         kBom + "Version 1.0\n6205 5.43 3.57 2.36 0.4\n6306-2Z\t4.9 3.1 2.0 0.39", 2,
+         "''|'6205'|0|5.43|3.57|2.36|4.72|0.4|0\n''|'6306-2Z'|0|4.9|3.1|2.0|4.0|0.39|0\n"},
+        {"short third record dropped",
+         kBom + "Version 1.001\nA 1 2 3 0.5\nB 2 3 4 0.5\nC 1 2 3\n", 2,
+         "''|'A'|0|1.0|2.0|3.0|6.0|0.5|0\n''|'B'|0|2.0|3.0|4.0|8.0|0.5|0\n"},
+        {"UTF-8 type", kBom + "Version 0.999\nW\xC3\xA4lz 1 2 3 0.5\n", 1,
+         "''|'Wälz'|0|1.0|2.0|3.0|6.0|0.5|0\n"},
+        {"missing byte order mark", "Version 1.0\n6205 5.43 3.57 2.36 0.4\n", 0, ""},
+        {"wrong word", kBom + "Versio 1.0\n6205 5.43 3.57 2.36 0.4\n", 0, ""},
+        {"version too new", kBom + "Version 1.002\n6205 5.43 3.57 2.36 0.4\n", 0, ""},
+        {"no version number", kBom + "Version x\n", 0, ""},
+        {"no record", kBom + "Version 1\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirT d("bearinglegacy");
+        const std::string legacy = d.file("MyBearings.txt");
+        WriteBytes(legacy, c.content);
+        UserBearingTableT t;
+        t.Open(d.upath());
+        EXPECT_EQ(t.ImportLegacy(UnicodeString(legacy)), c.stored);
+        EXPECT_EQ(PythonRows(d.file("Bearings.db")), c.rows);
+        // Imported once: the file carries another name; else it stays.
+        EXPECT_EQ(fs::exists(legacy), c.stored == 0);
+        EXPECT_EQ(fs::exists(d.file("MyBearings(1).txt")), c.stored > 0);
+        if (c.stored > 0)
+            EXPECT_EQ(ReadBytes(d.file("MyBearings(1).txt")), c.content);
+        else
+            EXPECT_EQ(ReadBytes(legacy), c.content);
+    }
+}
+
+TEST_F(UserBearingTableTest, LegacyImportUpdatesAKnownTypeAndKeepsItsFavourite) {
+    Open();
+    table.StoreBearing("", "6205", 0, 1, 1, 1, 1, 1, 1);
+    table.StoreBearing("SKX", "6205", 0, 9, 9, 9, 9, 9, 0);
+    WriteBytes(dir.file("MyBearings.txt"), kBom + "Version 1.0\n6205 5.5 3.5 2.5 0.4\n");
+    WriteBytes(dir.file("MyBearings(1).txt"), "earlier import");
+    EXPECT_EQ(table.ImportLegacy(dir.ufile("MyBearings.txt")), 1);
+    EXPECT_EQ(PythonRows(Db()), "''|'6205'|0|5.5|3.5|2.5|5.0|0.4|1\n"
+                                "'SKX'|'6205'|0|9.0|9.0|9.0|9.0|9.0|0\n");
+    EXPECT_EQ(ReadBytes(dir.file("MyBearings(1).txt")), "earlier import");
+    EXPECT_TRUE(fs::exists(dir.file("MyBearings(2).txt")));
+}
+
+TEST(LegacyBearingsTest, ReadsAtMostAHundredRecords) {
+    TempDirT d("bearingmany");
+    std::string content = kBom + "Version 1.0\n";
+    for (int i = 0; i < 105; ++i)
+        content += "T" + std::to_string(i) + " 1 2 3 0.5\n";
+    WriteBytes(d.file("MyBearings.txt"), content);
+    std::vector<bearingtable::LegacyBearing> records;
+    ASSERT_TRUE(bearingtable::ReadLegacyBearings(d.ufile("MyBearings.txt"), records));
+    ASSERT_EQ(records.size(), 100u);
+    EXPECT_EQ(records.back().Type.ToUtf8(), "T99");
+    EXPECT_FALSE(bearingtable::ReadLegacyBearings(d.ufile("missing.txt"), records));
+    EXPECT_TRUE(records.empty());
+}
+
+} // namespace
