@@ -93,12 +93,15 @@ TcxTreeListNode* TcxDBTreeList::FindNodeByKey(const TDbValue& key) const {
 }
 
 void TcxDBTreeList::FillNode(TcxTreeListNode* node, int row) {
+    // The record being edited shows its edited values.
+    const bool edited = dataSet_->State() == dsEdit && row == dataSet_->RecNo();
     for (const auto& f : fields_) {
         if (f.second.IsEmpty())
             continue;
-        const int i = dataSet_->FieldIndex(f.second);
-        node->SetValues(f.first->ItemIndex(),
-                        i >= 0 ? ToCell(dataSet_->Value(row, f.second)) : TcxValue());
+        TcxValue cell;
+        if (dataSet_->FieldIndex(f.second) >= 0)
+            cell = ToCell(edited ? dataSet_->FieldValue(f.second) : dataSet_->Value(row, f.second));
+        node->SetValues(f.first->ItemIndex(), cell);
     }
 }
 

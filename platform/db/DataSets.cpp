@@ -191,6 +191,7 @@ void TDbTable::SetFieldValue(const UnicodeString& field, const TDbValue& value) 
     Edit();
     buffer_[f] = value;
     changed_[f] = true;
+    NotifyChanged();
 }
 
 TDbValue TDbTable::OldValue(const UnicodeString& field) const {

@@ -75,7 +75,8 @@ private:
     std::vector<TcxDBTreeList*> trees_;
 };
 
-// One table, row by row: Append or Edit starts an edit of a record,
+// One table, row by row: Append or Edit starts an edit of a record (bound
+// tree lists show an edited record's new values before it is posted),
 // SetFieldValue changes its cells, Post writes it (BeforePost first, then
 // AfterPost), Cancel drops it; Delete removes the current record (then
 // AfterDelete). Refresh reads the table again.
