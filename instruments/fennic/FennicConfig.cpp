@@ -4,6 +4,7 @@
 #include "FennicForm.h"
 
 #include "FennicChannel.h"
+#include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameMarkers.h"
 #include "FennicFrameResampling.h"
@@ -70,6 +71,8 @@ int TForm_Fennic::GetConfiguration(TStringList* list) {
     const int mode = cxComboBox_Mode->Value();
     list->Add("Mode=" + IntToStr(mode >= 0 ? mode : AnalysisMode));
     if (FeatureLevel == 2) {
+        if (BearingFrame)
+            BearingFrame->WriteConfig(list);
         Frame_Signals->GetConfiguration(list);
         list->Add("HwSortedColumn=" + IntToStr(static_cast<int>(PxDataGrid_HW->GetSortColumn())));
         list->Add("HwSortDirAscending=" + Flag(PxDataGrid_HW->GetSortDirAscending()));
@@ -354,6 +357,8 @@ void TForm_Fennic::ReadPass1(ConfigIOT& config) {
     }
 
     if (FeatureLevel == 2) {
+        if (BearingFrame)
+            BearingFrame->ReadConfig(config, 1);
         Frame_Signals->SetConfiguration(config, 1);
         PxDataGrid_HW->SetSortColumn(config.Read("HwSortedColumn", PxDataGrid_HW->GetSortColumn()));
         PxDataGrid_HW->SetSortDirAscending(
