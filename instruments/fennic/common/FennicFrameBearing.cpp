@@ -244,6 +244,8 @@ void TFrame_Bearing::CreateControls() {
         canvas.Brush.Color =
             static_cast<TColor>(node->Values(cxCol_FrequencyBackground->ItemIndex()).AsInteger());
     };
+
+    CreateUserTablePage();
 }
 
 void TFrame_Bearing::FillKinematics() {
@@ -277,7 +279,7 @@ void TFrame_Bearing::InitTree() {
     for (int kind = 0; kind < kBearingRows; ++kind) {
         TcxTreeListNode* node = tree->Add();
         rows.push_back(std::make_unique<BearingDiagnosisIOT>(static_cast<unsigned>(kind), node,
-                                                             chart, nullptr));
+                                                             chart, GetUserTableColumn(kind)));
         rows.back()->SetRotationFrequency(fn);
     }
     Updating = false;
@@ -327,6 +329,8 @@ BearingDiagnosisIOT* TFrame_Bearing::GetRow(int kind) const {
 }
 
 void TFrame_Bearing::ShowPage(TTabSheet* page) {
+    if (page != TabSheet_BearingTable)
+        TabSheet_BearingTableHide(nullptr);
     PageControl_BearingDiagnostics->SetActivePage(page);
 }
 
@@ -343,10 +347,12 @@ void TFrame_Bearing::ShowMarkers() {
     if (TLabel* label = window ? window->GetBearingLabel() : nullptr)
         label->SetVisible(true);
     UpdateSpeedSource();
+    OpenUserDatabase();
 }
 
 void TFrame_Bearing::HideMarkers() {
     markersShown = false;
+    TabSheet_BearingTableHide(nullptr);
     for (const auto& row : rows)
         row->HideLabels();
     if (TLabel* label = window ? window->GetBearingLabel() : nullptr)

@@ -292,7 +292,7 @@ void TFrame_Bearing::SpeedButton_ImportClick(TObject*) {
 }
 
 void TFrame_Bearing::TabSheet_BearingTableHide(TObject*) {
-    if (!SpeedButton_Import->Down())
+    if (!SpeedButton_Import || !SpeedButton_Import->Down())
         return;
     SpeedButton_Import->SetDown(false);
     if (window)
@@ -347,7 +347,6 @@ void TFrame_Bearing::BitBtn_UseClick(TObject*) {
         row->UpdateMarkers(false);
     }
     RepaintChart();
-    TabSheet_BearingTableHide(this);
     ShowPage(TabSheet_BearingFreqSettings);
     BearingName = node->Texts(cxCol_DBBrand->ItemIndex()) + " " +
                   node->Texts(cxCol_DBType->ItemIndex());
