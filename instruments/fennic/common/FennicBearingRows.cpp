@@ -144,10 +144,24 @@ double BearingDiagnosisIOT::GetFaultFrequency() const {
     return BaseFrequency() * GetFactor();
 }
 
+// Counts from the cells are kept in the editors' limits, also when they come
+// from stored settings.
+int BearingDiagnosisIOT::Harmonics() const {
+    return Node ? std::clamp(Node->Values(bearing::CellHarmonics).AsInteger(), 0,
+                             bearing::MaxHarmonics)
+                : 0;
+}
+
+int BearingDiagnosisIOT::Sidebands() const {
+    return Node ? std::clamp(Node->Values(bearing::CellSidebands).AsInteger(), 0,
+                             bearing::MaxSidebands)
+                : 0;
+}
+
 int BearingDiagnosisIOT::GetMarkerSpan(double& lower, double& upper) const {
     const double f1 = GetFaultFrequency();
     const double d = BaseFrequency() * SidebandFactor;
-    const int sidebands = Node ? Node->Values(bearing::CellSidebands).AsInteger() : 0;
+    const int sidebands = Sidebands();
     lower = f1 - sidebands * d;
     upper = f1 + sidebands * d;
     return 0;
@@ -159,12 +173,8 @@ void BearingDiagnosisIOT::UpdateMarkers(bool repaint) {
     const UnicodeString name = Node->Values(bearing::CellShort).AsString();
     const double f1 = GetFaultFrequency();
     const double d = BaseFrequency() * SidebandFactor;
-    // Counts from the cells are kept in the editors' limits, also when they
-    // come from stored settings.
-    const int harmonics = std::clamp(Node->Values(bearing::CellHarmonics).AsInteger(), 0,
-                                     bearing::MaxHarmonics);
-    const int sidebands = std::clamp(Node->Values(bearing::CellSidebands).AsInteger(), 0,
-                                     bearing::MaxSidebands);
+    const int harmonics = Harmonics();
+    const int sidebands = Sidebands();
     int n = 0;
     double x = 0.0;
     for (int k = 1; k <= harmonics + 1; ++k) {

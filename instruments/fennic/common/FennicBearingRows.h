@@ -121,6 +121,8 @@ public:
 
 private:
     double BaseFrequency() const;
+    int Harmonics() const;
+    int Sidebands() const;
 
     std::uint32_t Kind;
     double SidebandFactor;
