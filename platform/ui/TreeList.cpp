@@ -222,8 +222,9 @@ UnicodeString TcxTreeListColumn::ColorName(TColor color) {
 
 TcxEditProperties TcxTreeListColumn::EditingProperties(TcxTreeListNode* node) {
     TcxEditProperties properties;
+    // A read-only column (settings locked) stays so in every row.
     properties.ReadOnly = ReadOnly;
-    if (OnGetEditingProperties && node)
+    if (OnGetEditingProperties && node && !ReadOnly)
         OnGetEditingProperties(this, node, properties);
     return properties;
 }
@@ -542,11 +543,24 @@ bool TcxTreeList::EnterValue(const TcxValue& value) {
         v = value.AsInteger();
         break;
     case ckColorCombo: {
-        // Any colour number; outside the list it shows without a name.
-        const double d = value.AsFloat();
-        if (value.IsNull() || !std::isfinite(d) || d < 0 || d > 0xFFFFFF || d != std::trunc(d))
+        // A name of the list or any colour number (outside the list it
+        // shows without a name).
+        if (value.IsNull())
             return false;
-        v = value.AsInteger();
+        double d = value.AsFloat();
+        if (!value.IsNumber()) {
+            const UnicodeString text = value.AsString().Trim();
+            const auto named = std::find_if(
+                focusedColumn_->Colors.begin(), focusedColumn_->Colors.end(),
+                [&text](const TcxColorItem& c) { return SameText(c.Name, text); });
+            if (named != focusedColumn_->Colors.end())
+                d = static_cast<double>(named->Color);
+            else if (!TryStrToFloat(text, d))
+                return false;
+        }
+        if (!std::isfinite(d) || d < 0 || d > 0xFFFFFF || d != std::trunc(d))
+            return false;
+        v = static_cast<int>(d);
         break;
     }
     case ckComboText:

@@ -128,7 +128,8 @@ public:
     int ButtonCount = 0;
 
     // Colour-combo columns: the colours offered with their names. A user
-    // may also enter a colour outside the list (it shows without a name).
+    // picks one by name or enters any colour number (one outside the list
+    // shows without a name).
     std::vector<TcxColorItem> Colors;
     // Fills Colors with the X11 colour list.
     void PrepareX11Colors() { Colors = X11Colors(); }
@@ -136,8 +137,9 @@ public:
     UnicodeString ColorName(TColor color);
     TcxColorNamingConventionEvent OnNamingConvention;
 
-    // Editor properties of a node's cell: ReadOnly of the column, then
-    // OnGetEditingProperties (e.g. a read-only cell in some rows only).
+    // Editor properties of a node's cell: a ReadOnly column is read-only in
+    // every row; else OnGetEditingProperties decides (e.g. a read-only cell
+    // in some rows only).
     TcxEditProperties EditingProperties(TcxTreeListNode* node);
     TcxGetEditingPropertiesEvent OnGetEditingProperties;
 

@@ -319,4 +319,118 @@ TEST_F(TreeListTest, DrawsAGridWithGreyComputedCellsAndCustomDrawnCells) {
     EXPECT_TRUE(tree->CellRect(nullptr, x1).IsEmpty());
 }
 
+// The marker tree of the bearing page: the sideband cell is read-only in
+// some rows only, decided per row by the column's handler.
+TEST_F(TreeListTest, EditingPropertiesDecideReadOnlyCellsRowByRow) {
+    TcxTreeListColumn* sidebands = tree->CreateColumn();
+    sidebands->Kind = ckSpinInt;
+    sidebands->MaxValue = 5;
+    std::vector<int> asked;
+    sidebands->OnGetEditingProperties = [&](TcxTreeListColumn*, TcxTreeListNode* node,
+                                            TcxEditProperties& p) {
+        asked.push_back(node->Index());
+        p.ReadOnly = node->Index() == 1 || node->Index() == 4;
+    };
+    tree->BeginUpdate();
+    for (int i = 0; i < 5; ++i)
+        Row(i, 0)->SetValues(sidebands->ItemIndex(), 2);
+    tree->EndUpdate();
+    const struct {
+        int row;
+        TcxTreeListColumn* TreeListTest::*column;
+        bool editable;
+    } cells[] = {
+        {0, nullptr, true}, {1, nullptr, false}, {4, nullptr, false}, {3, nullptr, true},
+        {0, &TreeListTest::x2, false}, // a read-only column without handler
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.row);
+        TcxTreeListColumn* column = c.column ? this->*c.column : sidebands;
+        TcxTreeListNode* node = tree->Items(c.row);
+        const TcxValue before = node->Values(column->ItemIndex());
+        EXPECT_EQ(column->EditingProperties(node).ReadOnly, !c.editable);
+        EXPECT_EQ(tree->UserEdit(node, column, 4), c.editable);
+        EXPECT_EQ(node->Values(column->ItemIndex()), c.editable ? TcxValue(4) : before);
+        EXPECT_FALSE(tree->IsEditing());
+    }
+    // Locked settings: a read-only column stays read-only in every row.
+    sidebands->ReadOnly = true;
+    asked.clear();
+    EXPECT_FALSE(tree->UserEdit(tree->Items(0), sidebands, 1));
+    EXPECT_TRUE(sidebands->EditingProperties(tree->Items(3)).ReadOnly);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(TreeListTest, ColourCombosOfferTheX11ColoursAndMayHideTheirNames) {
+    const std::vector<TcxColorItem>& x11 = X11Colors();
+    ASSERT_GT(x11.size(), 100u);
+    for (size_t i = 1; i < x11.size(); ++i)
+        EXPECT_LT(x11[i - 1].Name.ToUtf8(), x11[i].Name.ToUtf8());
+    const auto find = [&](const char* name) {
+        for (const auto& c : x11)
+            if (c.Name == UnicodeString(name))
+                return static_cast<int>(c.Color);
+        return -1;
+    };
+    // Colour numbers carry red in the lowest byte.
+    EXPECT_EQ(find("Black"), 0x000000);
+    EXPECT_EQ(find("Red"), 0x0000FF);
+    EXPECT_EQ(find("DodgerBlue"), 0xFF901E);
+    EXPECT_EQ(find("Grey"), -1); // one spelling each
+
+    TcxTreeListColumn* fg = tree->CreateColumn();
+    fg->Kind = ckColorCombo;
+    fg->PrepareX11Colors();
+    TcxTreeListNode* n = Row(1, 1);
+    const struct {
+        TcxValue entered;
+        bool accepted;
+        int stored;
+        const char* shown;
+    } edits[] = {
+        {static_cast<int>(clBlack), true, 0, "Black"},
+        {0xFF901E, true, 0xFF901E, "DodgerBlue"},
+        {static_cast<int>(clSilver), true, static_cast<int>(clSilver), ""}, // not in the list
+        {"red", true, 0x0000FF, "Red"},
+        {"12632256", true, 0xC0C0C0, ""},
+        {-1, false, 0xC0C0C0, ""},
+        {0x1000000, false, 0xC0C0C0, ""},
+        {2.5, false, 0xC0C0C0, ""},
+        {"Rot", false, 0xC0C0C0, ""},
+        {TcxValue(), false, 0xC0C0C0, ""},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.entered.AsString().ToUtf8());
+        EXPECT_EQ(tree->UserEdit(n, fg, e.entered), e.accepted);
+        EXPECT_EQ(n->Values(fg->ItemIndex()).AsInteger(), e.stored);
+        EXPECT_EQ(n->Texts(fg->ItemIndex()), UnicodeString(e.shown));
+    }
+
+    // The naming convention empties every name: the swatch alone shows.
+    std::vector<int> named;
+    fg->OnNamingConvention = [&](TObject* sender, TColor color, UnicodeString& name) {
+        EXPECT_EQ(sender, fg);
+        named.push_back(static_cast<int>(color));
+        name = UnicodeString();
+    };
+    n->SetValues(fg->ItemIndex(), 0xFF901E);
+    EXPECT_EQ(n->Texts(fg->ItemIndex()), UnicodeString());
+    EXPECT_EQ(named, std::vector<int>{0xFF901E});
+
+    tree->SetBounds(0, 0, 600, 100);
+    fg->Width = 60;
+    TBitmap bitmap(tree->Width(), tree->Height());
+    tree->Paint(bitmap.Canvas());
+    const TRect cell = tree->CellRect(n, fg);
+    EXPECT_EQ(bitmap.Canvas().Pixel(cell.Right - 6, (cell.Top + cell.Bottom) / 2),
+              ColorToRGB(static_cast<TColor>(0xFF901E)));
+    // With its name, the swatch leaves room for the text.
+    fg->OnNamingConvention = nullptr;
+    tree->Paint(bitmap.Canvas());
+    EXPECT_NE(bitmap.Canvas().Pixel(cell.Right - 6, (cell.Top + cell.Bottom) / 2),
+              ColorToRGB(static_cast<TColor>(0xFF901E)));
+    EXPECT_EQ(bitmap.Canvas().Pixel(cell.Left + 6, (cell.Top + cell.Bottom) / 2),
+              ColorToRGB(static_cast<TColor>(0xFF901E)));
+}
+
 } // namespace
