@@ -271,12 +271,22 @@ void TFrame_BearingDB::ShowError(const UnicodeString& message) {
     Label_Error->Show();
 }
 
+void TFrame_BearingDB::FilterFromHandler() {
+    // A file damaged since it was opened: the database's message, and the
+    // list is left empty.
+    try {
+        ApplyFilter();
+    } catch (const Exception& e) {
+        ShowMessage(e.Message);
+    }
+}
+
 void TFrame_BearingDB::ComboBox_BrandFilterChange(TObject*) {
-    ApplyFilter();
+    FilterFromHandler();
 }
 
 void TFrame_BearingDB::Edit_TypeFilterChange(TObject*) {
-    ApplyFilter();
+    FilterFromHandler();
 }
 
 void TFrame_BearingDB::FrameResize(TObject*) {
@@ -294,7 +304,7 @@ void TFrame_BearingDB::BitBtn_ResetFilterClick(TObject*) {
     ComboBox_BrandFilter->SetItemIndex(0);
     Edit_TypeFilter->Clear();
     settingFilters = false;
-    ApplyFilter();
+    FilterFromHandler();
 }
 
 void TFrame_BearingDB::BitBtn_UseClick(TObject*) {

@@ -89,6 +89,8 @@ private:
     // Sets the texts of the frame in the current language.
     void Localize();
     void CloseDatabase();
+    // ApplyFilter for the handlers: errors of the database are shown.
+    void FilterFromHandler();
 
     bool Opened = false;
     // Set while the filters are changed from code: their handlers wait.

@@ -8,6 +8,7 @@
 #include "Buttons.h"
 #include "DBTreeList.h"
 #include "Database.h"
+#include "Dialogs.h"
 #include "Dirhelper.h"
 #include "ExtCtrls.h"
 #include "FennicFrameBearing.h"
@@ -261,6 +262,18 @@ TEST_F(BearingCatalogueTest, ResetShowsEveryBearingAgain) {
     EXPECT_TRUE(frame->Edit_TypeFilter->Text().IsEmpty());
     EXPECT_EQ(ListedTypes(), kAllTypes);
     EXPECT_EQ(FocusedType(), UnicodeString("6205"));
+}
+
+TEST_F(BearingCatalogueTest, CatalogueDamagedWhileShownGivesTheDatabaseMessage) {
+    OpenCatalogue();
+    dir.write(kCatalogueFile, std::string(8192, 'x'));
+    DialogService().Reset();
+    frame->Edit_TypeFilter->SetText("62");
+    ASSERT_EQ(DialogService().Asked().size(), 1u);
+    EXPECT_FALSE(DialogService().Asked()[0].Text.IsEmpty());
+    EXPECT_TRUE(ListedTypes().empty());
+    EXPECT_EQ(FocusedType(), UnicodeString("<none>"));
+    DialogService().Reset();
 }
 
 // A user table record read back from "Bearings.db".
