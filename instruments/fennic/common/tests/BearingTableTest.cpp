@@ -347,4 +347,265 @@ TEST(LegacyBearingsTest, ReadsAtMostAHundredRecords) {
     EXPECT_TRUE(records.empty());
 }
 
+// ---------------------------------------------------------------------------
+// The page in analyzer windows
+
+class BearingWindows;
+
+// One analyzer window: its requests go to the shared fake manager.
+class UserTableWindow : public TForm, public FennicWindowHost {
+public:
+    explicit UserTableWindow(BearingWindows* manager) : TForm(nullptr), manager(manager) {}
+    UnicodeString ClassName() const override { return "UserTableWindow"; }
+    int GetAnalysisMode() const override { return 2; }
+    int GetFeatureLevel() const override { return 2; }
+    bool IsRunning() const override { return false; }
+    FennicChannelHost* GetChannel(int) const override { return nullptr; }
+    int GetNumChannels() const override { return 1; }
+    TForm* GetForm() override { return this; }
+    bool UpdateStartEnabled() override { return true; }
+    int SwitchOn() override { return 0; }
+    void RedrawAllChannels() override {}
+    void UpdateTriggerLevelCaption() override {}
+    TChart* GetSpectrumChart() override { return chart; }
+    TLabel* GetBearingLabel() override { return label; }
+    long long SendManagerRequest(unsigned code, long long arg) override;
+    void ShowBearingImport() override { ++importShown; }
+    void HideBearingImport() override { ++importHidden; }
+
+    BearingWindows* manager;
+    TChart* chart = nullptr;
+    TLabel* label = nullptr;
+    TFrame_Bearing* frame = nullptr;
+    int importShown = 0;
+    int importHidden = 0;
+};
+
+// Two analyzer windows and the manager between them: request 501 goes to
+// every analyzer, the sender included, as the manager forwards it.
+class BearingWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDefaultBaseDir(dir.upath());
+        db = GetDefaultConfigDir().ToUtf8() + "/Bearings.db";
+        DialogService().Reset();
+        for (int i = 0; i < 2; ++i) {
+            auto& w = windows[i];
+            w.chart = std::make_unique<TChart>(nullptr);
+            w.label = std::make_unique<TLabel>(nullptr);
+            w.window = std::make_unique<UserTableWindow>(this);
+            w.window->chart = w.chart.get();
+            w.window->label = w.label.get();
+            w.window->frame = new TFrame_Bearing(w.window.get(), w.window.get());
+            w.window->frame->SetParent(w.window.get());
+            w.window->frame->InitTree();
+        }
+    }
+    void TearDown() override {
+        for (auto& w : windows)
+            w.window.reset();
+        DialogService().Reset();
+    }
+
+    TFrame_Bearing* Frame(int i) const { return windows[i].window->frame; }
+    TcxDBTreeList* Tree(int i) const { return Frame(i)->cxTreeList_BearingsDB; }
+    TcxTreeListNode* NodeOf(int i, const char* type) const {
+        TcxDBTreeList* tree = Tree(i);
+        for (int n = 0; n < tree->Count(); ++n)
+            if (tree->Items(n)->Texts(Frame(i)->cxCol_DBType->ItemIndex()) == type)
+                return tree->Items(n);
+        return nullptr;
+    }
+    std::vector<std::string> Asked() const {
+        std::vector<std::string> texts;
+        for (const TDialogQuestion& q : DialogService().Asked())
+            texts.push_back(q.Caption.ToUtf8() + ": " + q.Text.ToUtf8());
+        return texts;
+    }
+
+public:
+    // What the manager saw of each request 501: the sender's flag.
+    std::vector<bool> senderFlags;
+    void Forward(UserTableWindow* sender) {
+        senderFlags.push_back(sender->frame->RefreshSender);
+        for (auto& w : windows)
+            w.window->frame->RefreshUserTable();
+    }
+
+protected:
+    struct WindowT {
+        std::unique_ptr<TChart> chart;
+        std::unique_ptr<TLabel> label;
+        std::unique_ptr<UserTableWindow> window;
+    };
+    TempDirT dir{"bearingwindows"};
+    std::string db;
+    WindowT windows[2];
+};
+
+long long UserTableWindow::SendManagerRequest(unsigned code, long long arg) {
+    if (code != 501 || arg != 0)
+        return -107;
+    manager->Forward(this);
+    return 1;
+}
+
+TEST_F(BearingWindows, ChangesOfOneWindowReachTheOtherThroughTheManager) {
+    Frame(0)->ShowMarkers();
+    Frame(1)->ShowMarkers();
+    ASSERT_TRUE(Frame(0)->UserTableOpened);
+    ASSERT_TRUE(Frame(1)->UserTableOpened);
+
+    // "Neu" in the first window: a record with the table's defaults, its
+    // brand cell in editing; the second window re-read the file.
+    Frame(0)->BitBtn_NewBearing->Click();
+    EXPECT_EQ(senderFlags, std::vector<bool>{true});
+    EXPECT_FALSE(Frame(0)->RefreshSender);
+    ASSERT_EQ(Tree(1)->Count(), 1);
+    EXPECT_EQ(PythonRows(db), "None|None|0|1.0|1.0|1.0|1.0|1.0|0\n");
+    EXPECT_EQ(Tree(0)->FocusedColumn(), Frame(0)->cxCol_DBBrand);
+    EXPECT_TRUE(Tree(0)->IsEditing());
+    Tree(0)->CancelEdit();
+
+    // A cell typed in the second window is posted at once.
+    ASSERT_TRUE(Tree(1)->UserEdit(Tree(1)->Items(0), Frame(1)->cxCol_DBType, UnicodeString("6205")));
+    EXPECT_EQ(PythonRows(db), "None|'6205'|0|1.0|1.0|1.0|1.0|1.0|0\n");
+    EXPECT_EQ(senderFlags, (std::vector<bool>{true, true}));
+    ASSERT_NE(NodeOf(0, "6205"), nullptr);
+
+    // A store that inserts posts through the view and notifies; one that
+    // updates runs a statement only: the other window sees it at its next
+    // re-read. An empty brand never matches the NULL brand of "Neu".
+    Frame(1)->StoreBearing("", "6306", 0, 1, 1, 1, 1, 1, 0);
+    EXPECT_EQ(senderFlags.size(), 3u);
+    Frame(1)->StoreBearing("", "6306", 0, 2.5, 0, 0, 0, 0, 1);
+    EXPECT_EQ(senderFlags.size(), 3u);
+    TDbTable* otherView = Frame(0)->GetUserTable()->GetView();
+    ASSERT_TRUE(otherView->Locate("type", "6306"));
+    EXPECT_DOUBLE_EQ(otherView->FieldValue("bpfi").AsFloat(), 1.0);
+
+    // "Löschen" of the focused record, without asking.
+    Tree(0)->SetFocusedNode(NodeOf(0, "6205"));
+    Frame(0)->BitBtn_DeleteClick(nullptr);
+    EXPECT_EQ(senderFlags, (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(Tree(1)->Count(), 1);
+    EXPECT_EQ(NodeOf(1, "6205"), nullptr);
+    EXPECT_EQ(PythonRows(db), "''|'6306'|0|2.5|1.0|1.0|1.0|1.0|1\n");
+    ASSERT_TRUE(otherView->Locate("type", "6306"));
+    EXPECT_DOUBLE_EQ(otherView->FieldValue("bpfi").AsFloat(), 2.5);
+    EXPECT_TRUE(Asked().empty());
+}
+
+TEST_F(BearingWindows, PostingAnotherRecordsBrandAndTypeShowsTheNoticeAndRestores) {
+    TFrame_Bearing* frame = Frame(0);
+    frame->OpenUserDatabase();
+    frame->StoreBearing("SKX", "6205", 0, 5, 3, 2, 0.4, 4, 0);
+    frame->StoreBearing("FAX", "6205", 0, 5, 3, 2, 0.4, 4, 0);
+    TcxTreeListNode* fax = nullptr;
+    for (int n = 0; n < Tree(0)->Count(); ++n)
+        if (Tree(0)->Items(n)->Texts(frame->cxCol_DBBrand->ItemIndex()) == "FAX")
+            fax = Tree(0)->Items(n);
+    ASSERT_NE(fax, nullptr);
+
+    Tree(0)->UserEdit(fax, frame->cxCol_DBBrand, UnicodeString("SKX"));
+    EXPECT_EQ(Asked(), std::vector<std::string>{
+                           "Hinweis: Es gibt bereits einen Datensatz SKX 6205. Die Änderungen für "
+                           "Marke und Typ wurden nicht durchgeführt."});
+    EXPECT_EQ(PythonRows(db), "'SKX'|'6205'|0|5.0|3.0|2.0|4.0|0.4|0\n"
+                              "'FAX'|'6205'|0|5.0|3.0|2.0|4.0|0.4|0\n");
+    int brands = 0;
+    for (int n = 0; n < Tree(0)->Count(); ++n)
+        brands += Tree(0)->Items(n)->Texts(frame->cxCol_DBBrand->ItemIndex()) == "FAX";
+    EXPECT_EQ(brands, 1);
+}
+
+TEST_F(BearingWindows, UseTakesTheFactorsAndNamesTheBearing) {
+    TFrame_Bearing* frame = Frame(0);
+    frame->ShowMarkers();
+    // Nothing focused: nothing happens.
+    frame->BitBtn_Use->Click();
+    EXPECT_TRUE(frame->BearingName.IsEmpty());
+
+    frame->StoreBearing("SKX", "6205", 2001, 5.43, 3.57, 2.36, 0.4, 4.72, 0);
+    frame->FrequenciesModified = true;
+    Tree(0)->SetFocusedNode(NodeOf(0, "6205"));
+    frame->BitBtn_Use->Click();
+    const double expected[5] = {5.43, 3.57, 2.36, 4.72, 0.4};
+    for (int kind = 0; kind < 5; ++kind)
+        EXPECT_DOUBLE_EQ(frame->GetRow(kind)->GetFactor(), expected[kind]) << kind;
+    EXPECT_EQ(windows[0].label->Caption().ToUtf8(), "Lager: SKX 6205");
+    EXPECT_FALSE(frame->FrequenciesModified);
+    EXPECT_EQ(frame->PageControl_BearingDiagnostics->ActivePage(),
+              frame->TabSheet_BearingFreqSettings);
+}
+
+TEST_F(BearingWindows, CopyToMyBearingsStoresTheRowsFactorsAndOpensTheBrand) {
+    TFrame_Bearing* frame = Frame(0);
+    frame->ShowMarkers();
+    const double factors[5] = {5.922, 4.078, 2.619, 5.239, 0.408};
+    for (int kind = 0; kind < 5; ++kind)
+        frame->GetRow(kind)->SetFactorCell(factors[kind], {});
+    frame->MenuItem_CopyToMyBearings->Click();
+
+    EXPECT_EQ(frame->PageControl_BearingDiagnostics->ActivePage(), frame->TabSheet_BearingTable);
+    EXPECT_EQ(PythonRows(db), "None|None|0|5.922|4.078|2.619|5.239|0.408|0\n");
+    ASSERT_TRUE(Tree(0)->IsEditing());
+    EXPECT_EQ(Tree(0)->FocusedColumn(), frame->cxCol_DBBrand);
+    // The user names it; the record is posted with its name.
+    Tree(0)->UserEdit(Tree(0)->FocusedNode(), frame->cxCol_DBBrand, UnicodeString("Eigen"));
+    EXPECT_EQ(PythonRows(db), "'Eigen'|None|0|5.922|4.078|2.619|5.239|0.408|0\n");
+    EXPECT_EQ(Tree(1)->Count(), 0); // the second window never opened its table
+}
+
+TEST_F(BearingWindows, ImportButtonShowsTheCatalogueUntilThePageIsLeft) {
+    TFrame_Bearing* frame = Frame(0);
+    UserTableWindow& window = *windows[0].window;
+    frame->ShowMarkers();
+    frame->PageControl_BearingDiagnostics->SetActivePage(frame->TabSheet_BearingTable);
+    frame->SpeedButton_Import->Click();
+    EXPECT_TRUE(frame->SpeedButton_Import->Down());
+    EXPECT_EQ(window.importShown, 1);
+    frame->SpeedButton_Import->Click();
+    EXPECT_FALSE(frame->SpeedButton_Import->Down());
+    EXPECT_EQ(window.importHidden, 1);
+
+    // Down again, then the user picks another tab.
+    frame->SpeedButton_Import->Click();
+    frame->PageControl_BearingDiagnostics->UserSelectTab(0);
+    EXPECT_FALSE(frame->SpeedButton_Import->Down());
+    EXPECT_EQ(window.importHidden, 2);
+    // Leaving the bearing mode with the button down releases it too.
+    frame->PageControl_BearingDiagnostics->SetActivePage(frame->TabSheet_BearingTable);
+    frame->SpeedButton_Import->Click();
+    frame->HideMarkers();
+    EXPECT_FALSE(frame->SpeedButton_Import->Down());
+    EXPECT_EQ(window.importHidden, 3);
+}
+
+TEST_F(BearingWindows, UnreadableFileShowsTheDatabaseMessageAndIsTriedAgain) {
+    const std::string garbage = "\x01\x02 encrypted page " + std::string(4080, '\xA5');
+    WriteBytes(db, garbage);
+    const fs::perms before = fs::status(db).permissions();
+    Frame(0)->ShowMarkers();
+    EXPECT_FALSE(Frame(0)->UserTableOpened);
+    ASSERT_EQ(DialogService().Asked().size(), 1u);
+    EXPECT_FALSE(DialogService().Asked()[0].Text.IsEmpty());
+    EXPECT_EQ(ReadBytes(db), garbage);
+    EXPECT_EQ(fs::status(db).permissions(), before);
+    EXPECT_FALSE(fs::exists(GetDefaultConfigDir().ToUtf8() + "/Bearings(1).db"));
+    // "Neu" does nothing more than try again.
+    Frame(0)->BitBtn_NewBearing->Click();
+    EXPECT_EQ(ReadBytes(db), garbage);
+
+    // The file gone, the next entry creates it and imports the older file.
+    fs::remove(db);
+    WriteBytes(GetDefaultConfigDir().ToUtf8() + "/MyBearings.txt",
+               kBom + "Version 1.0\n6205 5.43 3.57 2.36 0.4\n");
+    Frame(0)->ShowMarkers();
+    EXPECT_TRUE(Frame(0)->UserTableOpened);
+    EXPECT_EQ(PythonRows(db), "''|'6205'|0|5.43|3.57|2.36|4.72|0.4|0\n");
+    EXPECT_EQ(Tree(0)->Count(), 1);
+    EXPECT_TRUE(fs::exists(GetDefaultConfigDir().ToUtf8() + "/MyBearings(1).txt"));
+}
+
 } // namespace
