@@ -11,8 +11,8 @@
 #include "Dialogs.h"
 #include "Dirhelper.h"
 #include "ExtCtrls.h"
+#include "FakeAnalyzerWindow.h"
 #include "FennicFrameBearing.h"
-#include "FennicHost.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
@@ -35,31 +35,13 @@ std::string DataFile(const char* name) {
     return std::string(PX_TEST_DATA_DIR) + "/" + name;
 }
 
-// The window the frames belong to.
-class CatalogueWindow : public TForm, public FennicWindowHost {
-public:
-    CatalogueWindow() : TForm(nullptr) {}
-    UnicodeString ClassName() const override { return "CatalogueWindow"; }
-
-    int GetAnalysisMode() const override { return 2; }
-    int GetFeatureLevel() const override { return 2; }
-    bool IsRunning() const override { return false; }
-    FennicChannelHost* GetChannel(int) const override { return nullptr; }
-    int GetNumChannels() const override { return 1; }
-    TForm* GetForm() override { return this; }
-    bool UpdateStartEnabled() override { return true; }
-    int SwitchOn() override { return 0; }
-    void RedrawAllChannels() override {}
-    void UpdateTriggerLevelCaption() override {}
-};
-
 class BearingCatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetDefaultBaseDir(dir.upath());
         configDir = GetDefaultConfigDir().ToUtf8();
         catalogue = configDir + "/Pexaro.db";
-        window = new CatalogueWindow();
+        window = new FakeAnalyzerWindow();
         frame = new TFrame_BearingDB(window);
     }
     void TearDown() override { window->Free(); }
@@ -107,7 +89,7 @@ protected:
     TempDirT dir{"bearingcatalogue"};
     std::string configDir;
     std::string catalogue;
-    CatalogueWindow* window = nullptr;
+    FakeAnalyzerWindow* window = nullptr;
     TFrame_BearingDB* frame = nullptr;
 };
 
