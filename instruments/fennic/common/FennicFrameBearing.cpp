@@ -307,6 +307,7 @@ void TFrame_Bearing::Localize() {
         {cxCol_FrequencyNav, "Navigation"}, {cxCol_KinValue, "Wert"}};
     for (const auto& [column, caption] : captions)
         column->Caption = T(caption);
+    LocalizeUserTable();
     for (int i = 0; i < cxTreeList_Kinematics->Count() && i < 4; ++i)
         cxTreeList_Kinematics->Items(i)->SetValues(0, T(kGeometry[i].name));
     for (int i = 0; i < kBearingRows; ++i)

@@ -205,6 +205,8 @@ public:
     // Re-reads the table unless this frame sent the change notification.
     void RefreshUserTable();
     void FitUserTableColumns();
+    // Captions of the table's text columns (buttons and menu go with the frame).
+    void LocalizeUserTable();
 
     void UniTableBeforePost(TDbDataSet* DataSet);
     void UniTableAfterPost(TDbDataSet* DataSet);

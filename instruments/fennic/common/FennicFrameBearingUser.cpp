@@ -117,6 +117,15 @@ void TFrame_Bearing::CreateUserTablePage() {
         cxTreeList_BearingDiagMarkers->PopupMenu = PopupMenu_Markers;
 }
 
+void TFrame_Bearing::LocalizeUserTable() {
+    if (!cxTreeList_BearingsDB)
+        return;
+    cxCol_DBBrand->Caption = fennic::T("Marke");
+    cxCol_DBType->Caption = fennic::T("Typ");
+    cxCol_DBFav->Caption = fennic::T("Fav");
+    FitUserTableColumns();
+}
+
 TcxTreeListColumn* TFrame_Bearing::GetUserTableColumn(int kind) const {
     if (kind < 0 || kind >= kBearingRows)
         return nullptr;
