@@ -246,22 +246,6 @@ Statement Prepare(sqlite3* db, const UnicodeString& sql, const TDbParams& params
 
 } // namespace
 
-int TDbConnection::Execute(const UnicodeString& sql, const TDbParams& params) {
-    sqlite3* db = Handle();
-    UnicodeString error;
-    int code = SQLITE_OK;
-    Statement s = Prepare(db, sql, params, error, code);
-    if (!s)
-        Fail(error, code);
-    int rc;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE)
-        Fail(Message(db), rc);
-    lastError_ = UnicodeString();
-    return sqlite3_changes(db);
-}
-
 TDbResult TDbConnection::Query(const UnicodeString& sql, const TDbParams& params) {
     sqlite3* db = Handle();
     UnicodeString error;
@@ -285,6 +269,12 @@ TDbResult TDbConnection::Query(const UnicodeString& sql, const TDbParams& params
         Fail(Message(db), rc);
     lastError_ = UnicodeString();
     return result;
+}
+
+int TDbConnection::Execute(const UnicodeString& sql, const TDbParams& params) {
+    // Rows a statement may give (a pragma's) are read and dropped.
+    Query(sql, params);
+    return sqlite3_changes(db_);
 }
 
 long long TDbConnection::LastInsertRowId() const {
