@@ -34,14 +34,15 @@ FennicMarkerT::FennicMarkerT(TChart* chart) : Chart(chart) {
 void FennicMarkerT::SetLabel(double x, const UnicodeString& text, int& n) {
     if (n < 0)
         n = 0;
-    if (n < Series->Count()) {
+    // The text is the mark's own, not the point's label: an axis would show
+    // point labels in place of its values.
+    if (n < Series->Count())
         Series->SetXValue(n, x);
-        Series->SetLabels(n, text);
-        Series->Marks()->Item(n).Visible = true;
-    } else {
-        n = Series->AddXY(x, -1.0, text);
-        Series->Marks()->Item(n).Visible = true;
-    }
+    else
+        n = Series->AddXY(x, -1.0);
+    TMarksItem& item = Series->Marks()->Item(n);
+    item.Text = text;
+    item.Visible = true;
     ++n;
 }
 
@@ -90,7 +91,7 @@ void FennicMarkerT::PlaceLabels(TObject* /*Sender*/) {
         TMarksItem& item = marks.Item(n);
         if (!item.Visible)
             continue;
-        const int h = canvas.TextWidth(Series->Labels(n)) + marks.MarginLeft + marks.MarginRight;
+        const int h = canvas.TextWidth(item.Text) + marks.MarginLeft + marks.MarginRight;
         const int xp = Series->CalcXPos(n);
         item.Custom = true;
         item.Bounds = TRect{xp - w / 2, plot.Top, xp - w / 2 + w, plot.Top + h};
@@ -112,7 +113,7 @@ double FennicMarkerT::LabelX(int n) const {
 }
 
 UnicodeString FennicMarkerT::LabelText(int n) const {
-    return Series->Labels(n);
+    return Series->Marks()->ItemOf(n).Text;
 }
 
 bool FennicMarkerT::LabelVisible(int n) const {

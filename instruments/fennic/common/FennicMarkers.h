@@ -1,5 +1,5 @@
 // Labelled vertical lines on an analyzer's spectrum chart: one fast line
-// series whose points carry the labels (point n is label n), drawn as
+// series whose points carry the labels (point n, mark n is label n), drawn as
 // vertical text on a coloured tag at the top of the plot with a dotted line
 // down to the frequency axis. The frequency marker rows and the bearing
 // fault-frequency rows build on it. The chart owns the series.

@@ -458,6 +458,12 @@ TEST_F(MarkersTest, LabelsStandUprightAtTheTopOfThePlot) {
     EXPECT_GT(marks.Positions(1).Height(), marks.Positions(0).Height());
     // A marker switched off leaves no tag in the picture.
     EXPECT_TRUE(Marker(1).Series->Marks()->Positions(0).IsEmpty());
+    // The axes keep their values as labels; the label texts are the marks'.
+    for (TChartAxis* axis : {window.chart.BottomAxis(), window.chart.LeftAxis()}) {
+        ASSERT_FALSE(axis->VisibleLabels().empty());
+        for (const TAxisLabel& label : axis->VisibleLabels())
+            EXPECT_EQ(label.Text, axis->LabelText(label.Value));
+    }
 }
 
 } // namespace
