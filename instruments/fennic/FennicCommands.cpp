@@ -441,8 +441,9 @@ void TForm_Fennic::NotifyGlobalOutputOn() {
 }
 
 void TForm_Fennic::RefreshBearingDB() {
-    // The bearing tables belong to the bearing page, which the window does
-    // not have yet.
+    // Another window changed the user bearing table.
+    if (AnalysisMode == 2 && BearingFrame)
+        BearingFrame->RefreshUserTable();
 }
 
 // ---------------------------------------------------------------- switching

@@ -13,6 +13,7 @@
 #include "DBTreeList.h"
 #include "Dialogs.h"
 #include "Dirhelper.h"
+#include "FakeAnalyzerWindow.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
@@ -353,20 +354,9 @@ TEST(LegacyBearingsTest, ReadsAtMostAHundredRecords) {
 class BearingWindows;
 
 // One analyzer window: its requests go to the shared fake manager.
-class UserTableWindow : public TForm, public FennicWindowHost {
+class UserTableWindow : public FakeAnalyzerWindow {
 public:
-    explicit UserTableWindow(BearingWindows* manager) : TForm(nullptr), manager(manager) {}
-    UnicodeString ClassName() const override { return "UserTableWindow"; }
-    int GetAnalysisMode() const override { return 2; }
-    int GetFeatureLevel() const override { return 2; }
-    bool IsRunning() const override { return false; }
-    FennicChannelHost* GetChannel(int) const override { return nullptr; }
-    int GetNumChannels() const override { return 1; }
-    TForm* GetForm() override { return this; }
-    bool UpdateStartEnabled() override { return true; }
-    int SwitchOn() override { return 0; }
-    void RedrawAllChannels() override {}
-    void UpdateTriggerLevelCaption() override {}
+    explicit UserTableWindow(BearingWindows* manager) : manager(manager) {}
     TChart* GetSpectrumChart() override { return chart; }
     TLabel* GetBearingLabel() override { return label; }
     long long SendManagerRequest(unsigned code, long long arg) override;
