@@ -40,9 +40,11 @@ constexpr int kStatMaximum = 3;
 
 // Envelope band and method from the bearing frame (its defaults without
 // one: 1000 Hz to 40 kHz, Hilbert envelope), kept below the input's low-pass
-// and its Nyquist frequency (a lower edge at most a quarter of the upper
-// one), since the engine refuses filters beyond them.
+// and its Nyquist frequency, since the engine refuses filters beyond them.
+// A band that does not fit below them gets a lower edge of a quarter of the
+// upper one.
 constexpr double kEnvelopeLow = 1000.0;
+constexpr double kEnvelopeMinWidth = 100.0;
 constexpr double kEnvelopeHigh = 40000.0;
 constexpr double kUsableBand = 0.45;
 enum EnvelopeMethodT { EnvelopeRectifier, EnvelopeHilbert, EnvelopeBearingCondition };
@@ -64,7 +66,8 @@ EnvelopeT Envelope(const TForm_Fennic& window, const VAZModule* input) {
         band.high = std::min(band.high, window.InputLowPass);
     if (input != nullptr && input->GetSampleRate() > 0.0)
         band.high = std::min(band.high, kUsableBand * input->GetSampleRate());
-    band.low = std::min(band.low, 0.25 * band.high);
+    if (band.high - band.low < kEnvelopeMinWidth)
+        band.low = std::min(band.low, 0.25 * band.high);
     return band;
 }
 

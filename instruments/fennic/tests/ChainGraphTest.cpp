@@ -400,12 +400,13 @@ TEST_F(ChainGraphTest, SnapshotPerMode) {
          "        #4 VAZAvgF k=4\n"
          "          [ch0 set0]\n"
          "K2\nK3\nK4\n"},
-        // The envelope band stays inside the 2048 Hz input: 0.45 fs and a
-        // quarter of it. No integration in this mode.
+        // The envelope band stays inside the 2048 Hz input: the bearing
+        // page's band is pushed below its low-pass (0.45 fs), its lower
+        // edge to the lowest 500 Hz. No integration in this mode.
         {2, {0},
          "K1\n"
          "  #1 TVRTPIIR fc=921.6 n=4\n"
-         "    #2 TVRHPIIR fc=230.4 n=4\n"
+         "    #2 TVRHPIIR fc=500 n=4\n"
          "      #3 TVRIIRHilbert\n"
          "        #4 VAZMag\n"
          "          #5 TVRFFTPro df={df} win=3 ov=0.5\n"
@@ -523,7 +524,7 @@ TEST_F(ChainGraphTest, OrderAnalysisResamplesBeforeTheFft) {
         {2,
          "K1\n"
          "  #1 TVRTPIIR fc=921.6 n=4\n"
-         "    #2 TVRHPIIR fc=230.4 n=4\n"
+         "    #2 TVRHPIIR fc=500 n=4\n"
          "      #3 TVRIIRHilbert\n"
          "        #4 VAZMag\n"
          "          #5 VAZTrackingTP fmin={fmin} q={q} n=8\n"
