@@ -120,6 +120,8 @@ public:
         maxSampleRate = kHighestRate;
         aaCutOffFrequency = 40000.0;
     }
+    // The anti-aliasing cut-off the inputs report.
+    void SetCutOff(double hz) { aaCutOffFrequency = hz; }
 };
 
 struct RigOptions {
