@@ -160,10 +160,15 @@ void TFrame_Bearing::FitUserTableColumns() {
 void TFrame_Bearing::OpenUserDatabase() {
     if (UserTableOpened)
         return;
+    // Without a configuration directory the file would land in the current
+    // directory.
+    const UnicodeString configDir = GetDefaultConfigDir();
+    if (configDir.IsEmpty())
+        return;
     try {
         if (!userTable)
             userTable.reset(new UserBearingTableT);
-        userTable->Open(GetDefaultConfigDir());
+        userTable->Open(configDir);
         TDbTable* view = userTable->GetView();
         view->BeforePost = [this](TDbDataSet* d) { UniTableBeforePost(d); };
         view->AfterPost = [this](TDbDataSet* d) { UniTableAfterPost(d); };
