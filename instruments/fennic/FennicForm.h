@@ -562,6 +562,7 @@ public:
     double GetActiveInputCutOff() override;
     bool LimitAnalysisRange(double maxHz) override;
     void NavigateFrequency(double lo, double hi) override;
+    long long SendManagerRequest(unsigned code, long long arg) override;
     // ---- end (F) ----
 
     // ---- bearing catalogue (C) ----

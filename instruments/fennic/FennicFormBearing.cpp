@@ -38,3 +38,7 @@ void TForm_Fennic::NavigateFrequency(double lo, double hi) {
     if (FreqNavigator && hi > lo)
         FreqNavigator->auto_scale(lo, hi);
 }
+
+long long TForm_Fennic::SendManagerRequest(unsigned code, long long arg) {
+    return SendInstrumentRequest(ManagerWindow, code, static_cast<LPARAM>(arg));
+}

@@ -233,7 +233,7 @@ void TFrame_Bearing::CreateControls() {
     cxCol_FrequencySidebands->OnGetEditingProperties =
         [this](TcxTreeListColumn*, TcxTreeListNode* node, TcxEditProperties& properties) {
             if (BearingDiagnosisIOT* row = node ? GetRow(node->Index()) : nullptr)
-                row->SetSidebandEditing(properties.ReadOnly);
+                row->SetSidebandEditing(properties);
         };
     tree->OnCustomDrawDataCell = [this](TcxTreeList*, TCanvas& canvas, TcxTreeListNode* node,
                                         TcxTreeListColumn* column, const TRect&, bool&) {
