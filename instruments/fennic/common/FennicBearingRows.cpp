@@ -195,9 +195,3 @@ void BearingDiagnosisIOT::SetSidebandEditing(TcxEditProperties& properties) cons
     // These rows have no sideband spacing.
     properties.ReadOnly = Kind == bearing::BPFO || Kind == bearing::FTF;
 }
-
-void BearingDiagnosisIOT::SetSidebandEditing(bool& readOnly) const {
-    TcxEditProperties properties;
-    SetSidebandEditing(properties);
-    readOnly = properties.ReadOnly;
-}

@@ -117,7 +117,6 @@ public:
     double GetFaultFrequency() const;
     // The sideband cell is read-only in the outer-ring and cage rows.
     void SetSidebandEditing(TcxEditProperties& properties) const;
-    void SetSidebandEditing(bool& readOnly) const;
 
 private:
     double BaseFrequency() const;
