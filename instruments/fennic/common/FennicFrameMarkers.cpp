@@ -1,6 +1,7 @@
 #include "FennicFrameMarkers.h"
 
 #include "Chart.h"
+#include "FennicFrameControls.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
@@ -13,6 +14,8 @@
 
 namespace {
 
+using fennic::MakeColumn;
+using fennic::MakeControl;
 using fennic::T;
 
 constexpr int kRowCount = 4;
@@ -29,22 +32,6 @@ const TColor kRowBackgrounds[kRowCount] = {RGB(173, 216, 230), RGB(216, 191, 216
 // make the marker draw thousands of labels.
 int HarmonicsOf(const TcxTreeListNode* node) {
     return std::clamp(node->Values(MarkerColumn::Harmonics).AsInteger(), 0, kMaxHarmonics);
-}
-
-template <class C> C* MakeControl(TComponent* owner, TWinControl* parent, const char* name) {
-    auto* control = new C(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    return control;
-}
-
-TcxTreeListColumn* MakeColumn(TcxTreeList* tree, TcxTreeListBand* band, const char* caption,
-                              TcxColumnKind kind, int width) {
-    TcxTreeListColumn* column = tree->CreateColumn(band);
-    column->Caption = caption;
-    column->Kind = kind;
-    column->Width = width;
-    return column;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "Chart.h"
 #include "Classes.h"
+#include "FakeAnalyzerWindow.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
@@ -21,8 +22,9 @@
 
 namespace {
 
-// A window with a spectrum chart and a frequency range to navigate in.
-class FakeMarkerWindow : public FennicWindowHost {
+// A window with a spectrum chart and a frequency range to navigate in; it
+// owns the frames made for it.
+class FakeMarkerWindow : public FakeAnalyzerWindow {
 public:
     FakeMarkerWindow() {
         chart.SetBounds(0, 0, 600, 400);
@@ -30,17 +32,7 @@ public:
         chart.LeftAxis()->SetMinMax(-10, 10);
     }
 
-    int GetAnalysisMode() const override { return 0; }
-    int GetFeatureLevel() const override { return 2; }
-    bool IsRunning() const override { return running; }
-    FennicChannelHost* GetChannel(int) const override { return nullptr; }
-    int GetNumChannels() const override { return 1; }
-    TForm* GetForm() override { return nullptr; }
-    bool UpdateStartEnabled() override { return true; }
-    int SwitchOn() override { return 0; }
     void RedrawAllChannels() override { ++redraws; }
-    void UpdateTriggerLevelCaption() override {}
-
     TChart* GetSpectrumChart() override { return &chart; }
     void GetFrequencyRange(double& lo, double& hi, double& resolution, double& analysedLo,
                            double& analysedHi, double& factor) const override {
@@ -59,7 +51,6 @@ public:
     }
 
     TChart chart{nullptr};
-    bool running = false;
     double viewLo = 100, viewHi = 300, res = 1.25, fmin = 0, fmax = 1000, hzToAxis = 1;
     std::optional<std::pair<double, double>> navigated;
     int redraws = 0;
@@ -71,14 +62,14 @@ public:
 class MarkersTest : public testing::Test {
 protected:
     MarkersTest() {
-        frame = std::make_unique<TFrame_Markers>(&window);
+        frame = new TFrame_Markers(&window);
         frame->Init(false);
-        order = std::make_unique<TFrame_Markers>(&window);
+        order = new TFrame_Markers(&window);
         order->Init(true);
     }
 
     TcxTreeListNode* Row(int i, TFrame_Markers* f = nullptr) {
-        return (f ? f : frame.get())->cxTreeList_Markers->Items(i);
+        return (f ? f : frame)->cxTreeList_Markers->Items(i);
     }
     TcxTreeListColumn* Column(int index) {
         return frame->cxTreeList_Markers->Columns(index);
@@ -98,8 +89,8 @@ protected:
     }
 
     FakeMarkerWindow window;
-    std::unique_ptr<TFrame_Markers> frame;
-    std::unique_ptr<TFrame_Markers> order;
+    TFrame_Markers* frame = nullptr;
+    TFrame_Markers* order = nullptr;
 };
 
 using Labels = std::vector<std::pair<double, std::string>>;
@@ -330,7 +321,7 @@ TEST_F(MarkersTest, UnitChangeScalesEveryValueAndTheLimitButNotTheOrderFrame) {
 
     order->ScaleValues(60);
     EXPECT_DOUBLE_EQ(order->cxCol_f->MaxValue, 40000.0);
-    EXPECT_DOUBLE_EQ(Row(0, order.get())->Values(MarkerColumn::Value).AsFloat(), 10.0);
+    EXPECT_DOUBLE_EQ(Row(0, order)->Values(MarkerColumn::Value).AsFloat(), 10.0);
 }
 
 TEST_F(MarkersTest, OrderFrameOffersAbsoluteMarkersOnly) {
@@ -339,7 +330,7 @@ TEST_F(MarkersTest, OrderFrameOffersAbsoluteMarkersOnly) {
     EXPECT_EQ(order->cxCol_fmode->Items[0], "f abs");
     EXPECT_FALSE(order->ComboBox_SpeedInputs->Visible());
     EXPECT_FALSE(order->Label_SpeedInputs->Visible());
-    EXPECT_FALSE(order->cxTreeList_Markers->UserEdit(Row(0, order.get()),
+    EXPECT_FALSE(order->cxTreeList_Markers->UserEdit(Row(0, order),
                                                      order->cxTreeList_Markers->Columns(2), "x fn"));
     EXPECT_FALSE(order->UsesSpeed());
 }
@@ -353,7 +344,7 @@ TEST_F(MarkersTest, KeysRoundTripWithTheOrderSuffix) {
     ASSERT_TRUE(Edit(0, MarkerColumn::FGColor, static_cast<int>(clWhite)));
     ASSERT_TRUE(Edit(0, MarkerColumn::BGColor, static_cast<int>(clNavy)));
     ASSERT_TRUE(frame->cxTreeList_Markers->UserToggle(Row(0), Column(MarkerColumn::On)));
-    Row(3, order.get())->SetValues(MarkerColumn::Value, 4.75);
+    Row(3, order)->SetValues(MarkerColumn::Value, 4.75);
 
     TStringList lines;
     frame->GetConfiguration(&lines);
@@ -372,7 +363,8 @@ TEST_F(MarkersTest, KeysRoundTripWithTheOrderSuffix) {
     EXPECT_EQ(lines[32 + 3 * 8 + 3], "FM_Value_3_o=4.75");
 
     FakeMarkerWindow other;
-    TFrame_Markers f(&other), o(&other);
+    TFrame_Markers& f = *new TFrame_Markers(&other);
+    TFrame_Markers& o = *new TFrame_Markers(&other);
     f.Init(false);
     o.Init(true);
     ConfigIOT reader(&lines);
@@ -384,7 +376,7 @@ TEST_F(MarkersTest, KeysRoundTripWithTheOrderSuffix) {
                       Row(i)->Values(c).AsString())
                 << i << " " << c;
             EXPECT_EQ(o.cxTreeList_Markers->Items(i)->Values(c).AsString(),
-                      Row(i, order.get())->Values(c).AsString())
+                      Row(i, order)->Values(c).AsString())
                 << i << " " << c;
         }
     EXPECT_EQ(f.Markers[0]->GetMode(), 1);
@@ -423,8 +415,8 @@ TEST_F(MarkersTest, SettingsKeepCellsForMissingOrBadKeysAndReadOnlyInPartOne) {
     EXPECT_DOUBLE_EQ(Row(2)->Values(MarkerColumn::Value).AsFloat(), 30.0);
     EXPECT_EQ(Row(2)->Values(MarkerColumn::Harmonics).AsInteger(), 10);
     // The order frame takes no multiple mode, but its other keys.
-    EXPECT_EQ(Row(0, order.get())->Values(MarkerColumn::Mode).AsString(), "f abs");
-    EXPECT_EQ(Row(0, order.get())->Values(MarkerColumn::ShortName).AsString(), "o1");
+    EXPECT_EQ(Row(0, order)->Values(MarkerColumn::Mode).AsString(), "f abs");
+    EXPECT_EQ(Row(0, order)->Values(MarkerColumn::ShortName).AsString(), "o1");
     EXPECT_FALSE(order->UsesSpeed());
 }
 
