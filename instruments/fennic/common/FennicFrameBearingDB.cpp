@@ -87,9 +87,9 @@ TFrame_BearingDB::TFrame_BearingDB(TComponent* AOwner) : TFennicFrame(AOwner) {
         bool factor;
     };
     const ColumnSpec specs[] = {
-        {"Marke", "brand", 50, false}, {"Typ", "type", 90, false},   {"BPFI", "bpfi", 50, true},
-        {"BPFO", "bpfo", 50, true},    {"BSF", "bsf", 50, true},     {"RPFB", "rpfb", 50, true},
-        {"FTFi", "ftf_i", 50, true},   {"FTFo", "ftf_o", 50, true},  {"year", "year", 40, false}};
+        {"Marke", "brand", 50, false}, {"Typ", "type", 90, false},  {"BPFI", "bpfi", 50, true},
+        {"BPFO", "bpfo", 50, true},    {"BSF", "bsf", 50, true},    {"RPFB", "rpfb", 50, true},
+        {"FTFi", "ftf_i", 50, true},   {"FTFo", "ftf_o", 50, true}, {"year", "year", 40, false}};
     for (const ColumnSpec& spec : specs) {
         TcxTreeListColumn* column = cxDBTreeList_Bearings->CreateColumn();
         column->Caption = spec.caption;
@@ -216,7 +216,8 @@ void TFrame_BearingDB::ApplyFilter() {
     UnicodeString where = " WHERE ";
     if (ComboBox_BrandFilter->ItemIndex() > 0) {
         sql += where + "m.brand = ?";
-        params.emplace_back(ComboBox_BrandFilter->Items()->Strings(ComboBox_BrandFilter->ItemIndex()));
+        params.emplace_back(
+            ComboBox_BrandFilter->Items()->Strings(ComboBox_BrandFilter->ItemIndex()));
         where = " AND ";
     }
     const UnicodeString text = Edit_TypeFilter->Text();
@@ -318,9 +319,8 @@ void TFrame_BearingDB::BitBtn_UseClick(TObject*) {
         const double ftf = factor(RadioButton_FTFi->Checked() ? "ftf_i" : "ftf_o");
         // fav -1: a bearing already in the user's table keeps its mark.
         target->StoreBearing(row.FieldValue("brand").AsString(), row.FieldValue("type").AsString(),
-                             static_cast<int>(row.FieldValue("year").AsInteger()),
-                             factor("bpfi"), factor("bpfo"), factor("bsf"), ftf, factor("rpfb"),
-                             -1);
+                             static_cast<int>(row.FieldValue("year").AsInteger()), factor("bpfi"),
+                             factor("bpfo"), factor("bsf"), ftf, factor("rpfb"), -1);
     } catch (const Exception& e) {
         ShowMessage(e.Message);
     }

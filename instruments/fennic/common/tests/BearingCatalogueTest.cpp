@@ -54,8 +54,8 @@ protected:
         std::vector<UnicodeString> types;
         TcxDBTreeList* list = frame->cxDBTreeList_Bearings;
         for (int i = 0; i < list->Count(); ++i)
-            types.push_back(list->Items(i)->Values(frame->cxDBTreeList_BearingsType->ItemIndex())
-                                .AsString());
+            types.push_back(
+                list->Items(i)->Values(frame->cxDBTreeList_BearingsType->ItemIndex()).AsString());
         return types;
     }
     UnicodeString FocusedType() const {
@@ -94,8 +94,8 @@ protected:
 };
 
 const std::vector<UnicodeString> kAllTypes = {
-    "6205", "6206-2RS", "NU 2208", "6205 C3", "7306 B",  "22210",  "6308",
-    "62/22", "K-\"62\"", "3306 %A", "3306 A", "16_004", "1604X"};
+    "6205",  "6206-2RS", "NU 2208", "6205 C3", "7306 B", "22210", "6308",
+    "62/22", "K-\"62\"", "3306 %A", "3306 A",  "16_004", "1604X"};
 
 TEST_F(BearingCatalogueTest, BeforeShowingOnlyTheLoadingLineIsVisible) {
     EXPECT_FALSE(frame->IsOpened());
@@ -166,7 +166,7 @@ TEST_F(BearingCatalogueTest, UnreadableFilesShowTheDatabaseMessageAndStayUntouch
 TEST_F(BearingCatalogueTest, OpeningListsEveryBearingAndTheMakersInOrder) {
     OpenCatalogue();
     EXPECT_EQ(BrandItems(), (std::vector<UnicodeString>{"--", "Kramsfeld", "O'Brask", "Orvask",
-                                                       "Tellunda", "Zibrell"}));
+                                                        "Tellunda", "Zibrell"}));
     EXPECT_EQ(frame->ComboBox_BrandFilter->ItemIndex(), 0);
     EXPECT_EQ(ListedTypes(), kAllTypes);
     EXPECT_EQ(FocusedType(), UnicodeString("6205"));
@@ -222,8 +222,8 @@ TEST_F(BearingCatalogueTest, FiltersByMakerAndByTypeText) {
         int index = 0;
         if (c.brand) {
             const std::vector<UnicodeString> brands = BrandItems();
-            index = static_cast<int>(std::find(brands.begin(), brands.end(), c.brand) -
-                                     brands.begin());
+            index =
+                static_cast<int>(std::find(brands.begin(), brands.end(), c.brand) - brands.begin());
         }
         frame->ComboBox_BrandFilter->UserSelect(index);
         frame->Edit_TypeFilter->SetText(c.text);
