@@ -5,6 +5,7 @@
 
 #include "FennicBearingRows.h"
 #include "FennicBearingTable.h"
+#include "FennicFrameControls.h"
 
 #include "Buttons.h"
 #include "ComCtrls.h"
@@ -32,9 +33,7 @@ void ShowDatabaseError(const Exception& e) {
 
 template <class C> C* MakeUserControl(TComponent* owner, TWinControl* parent, const char* name,
                                       const char* caption, int left, int top, int width) {
-    auto* control = new C(owner);
-    control->SetName(name);
-    control->SetParent(parent);
+    C* control = fennic::MakeControl<C>(owner, parent, name);
     control->SetCaption(caption);
     control->SetBounds(left, top, width, 25);
     return control;
@@ -50,18 +49,14 @@ void TFrame_Bearing::UserTableDeleter::operator()(UserBearingTableT* table) cons
 // The page
 
 void TFrame_Bearing::CreateUserTablePage() {
-    cxTreeList_BearingsDB = new TcxDBTreeList(this);
-    cxTreeList_BearingsDB->SetName("cxTreeList_BearingsDB");
-    cxTreeList_BearingsDB->SetParent(TabSheet_BearingTable);
+    cxTreeList_BearingsDB =
+        fennic::MakeControl<TcxDBTreeList>(this, TabSheet_BearingTable, "cxTreeList_BearingsDB");
     cxTreeList_BearingsDB->SetBounds(4, 4, 420, 264);
     cxTreeList_BearingsDB->SetKeyField(bearingtable::Key);
     TcxDBTreeList* tree = cxTreeList_BearingsDB;
     TcxTreeListBand* band = tree->CreateBand();
     auto column = [&](const char* caption, TcxColumnKind kind, int width, const char* field) {
-        TcxTreeListColumn* c = tree->CreateColumn(band);
-        c->Caption = caption;
-        c->Kind = kind;
-        c->Width = width;
+        TcxTreeListColumn* c = fennic::MakeColumn(tree, band, caption, kind, width);
         tree->SetFieldName(c, field);
         return c;
     };
