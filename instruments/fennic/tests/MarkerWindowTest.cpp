@@ -7,6 +7,7 @@
 #include "Chart.h"
 #include "ComCtrls.h"
 #include "FennicFrameMarkers.h"
+#include "ListCtrls.h"
 #include "TreeList.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,18 @@ TEST(MarkerWindow, TwoFramesOnTheMarkersPageAndTheActiveOneFollowsTheOrderAxis) 
     EXPECT_FALSE(form->OrderMarkersFrame->Visible());
     EXPECT_EQ(VisibleLabels(*form->OrderMarkersFrame->Markers[0]), 0);
     EXPECT_EQ(VisibleLabels(*form->FreqMarkersFrame->Markers[0]), 2);
+}
+
+TEST(MarkerWindow, SpeedSourceListFollowsTheWindowsList) {
+    FennicRig rig;
+    TForm_Fennic* form = rig.form;
+    TComboBox* list = form->FreqMarkersFrame->ComboBox_SpeedInputs;
+    ASSERT_EQ(list->Items()->Count(), form->ComboBox_SpeedInputs->Items()->Count());
+    ASSERT_GE(list->Items()->Count(), 2);
+    list->UserSelect(1);
+    EXPECT_EQ(form->ComboBox_SpeedInputs->ItemIndex(), 1);
+    form->ComboBox_SpeedInputs->UserSelect(0);
+    EXPECT_EQ(list->ItemIndex(), 0);
 }
 
 TEST(MarkerWindow, ModesWithoutMarkersHideTheLabels) {
