@@ -2,11 +2,13 @@
 // the page and the bearing label by mode, the envelope band and method the
 // mode-2 chain is built with against the input's cut-off, the rectified
 // envelope's amplitude factor, the speed chain of the speed source, the
-// analysed range below the band and the frequency axis moved to a row.
+// analysed range below the band, the frequency axis moved to a row and the
+// catalogue shown in the chart's place.
 #include "FennicRigSupport.h"
 
 #include "FennicBearingRows.h"
 #include "FennicFrameBearing.h"
+#include "FennicFrameBearingDB.h"
 #include "FennicFrameFFT.h"
 #include "Numinputhelper.h"
 #include "TreeList.h"
@@ -273,6 +275,33 @@ TEST_F(BearingWindow, RowsAreLabelledWithTheSpectra) {
     EXPECT_TRUE(row->LabelVisible(0));
     ChooseMode(rig.form, 1);
     EXPECT_FALSE(row->LabelVisible(0));
+}
+
+// "Import" on the page "Meine Lager" puts the catalogue in the chart's
+// place; released, the chart comes back. The rig has no catalogue file.
+TEST_F(BearingWindow, ImportShowsTheCatalogueInPlaceOfTheChart) {
+    TForm_Fennic* form = rig.form;
+    ChooseMode(form, 2);
+    ASSERT_NE(form->BearingDBFrame, nullptr);
+    EXPECT_EQ(form->BearingDBFrame->Name(), "Frame_BearingDB");
+    EXPECT_FALSE(form->BearingDBFrame->Visible());
+    TSpeedButton* import = Frame().SpeedButton_Import;
+    ASSERT_NE(import, nullptr);
+
+    import->Click();
+    ASSERT_TRUE(import->Down());
+    EXPECT_TRUE(form->BearingDBFrame->Visible());
+    EXPECT_FALSE(form->Panel_ChartExt->Visible());
+    EXPECT_FALSE(form->Panel_Buttons->Visible());
+    ASSERT_NE(form->BearingDBFrame->Label_Error, nullptr);
+    EXPECT_EQ(form->BearingDBFrame->Label_Error->Caption().ToUtf8(),
+              "Es wurde keine Datenbank gefunden.");
+
+    import->Click();
+    EXPECT_FALSE(import->Down());
+    EXPECT_FALSE(form->BearingDBFrame->Visible());
+    EXPECT_TRUE(form->Panel_ChartExt->Visible());
+    EXPECT_TRUE(form->Panel_Buttons->Visible());
 }
 
 } // namespace
