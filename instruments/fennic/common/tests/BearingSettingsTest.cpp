@@ -5,8 +5,9 @@
 
 #include "Chart.h"
 #include "Classes.h"
-#include "FennicBearingRows.h"
 #include "Controls.h"
+#include "FakeAnalyzerWindow.h"
+#include "FennicBearingRows.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
 #include "Numinputhelper.h"
@@ -23,22 +24,12 @@
 
 namespace {
 
-class FakeBearingWindow : public FennicWindowHost {
+// The window's chart and measured speed; every frame of a test shares them.
+class FakeBearingWindow : public FakeAnalyzerWindow {
 public:
-    int GetAnalysisMode() const override { return 2; }
-    int GetFeatureLevel() const override { return featureLevel; }
-    bool IsRunning() const override { return false; }
-    FennicChannelHost* GetChannel(int) const override { return nullptr; }
-    int GetNumChannels() const override { return 1; }
-    TForm* GetForm() override { return nullptr; }
-    bool UpdateStartEnabled() override { return true; }
-    int SwitchOn() override { return 0; }
-    void RedrawAllChannels() override {}
-    void UpdateTriggerLevelCaption() override {}
     TChart* GetSpectrumChart() override { return &chart; }
     double GetMeasuredSpeed() const override { return measuredSpeed; }
 
-    int featureLevel = 2;
     double measuredSpeed = 30.0;
     TChart chart{nullptr};
 };
