@@ -192,12 +192,17 @@ void TFrame_Bearing::CreateUserTable() {
 }
 
 void TFrame_Bearing::CheckUserDatabaseVersion() {
-    if (!userTable)
+    if (!userTable || !userTable->GetConnection()->Connected())
         return;
     try {
         userTable->CheckVersion();
     } catch (const Exception& e) {
         ShowDatabaseError(e);
+    }
+    // A file moved aside takes the table view with it: open the new one.
+    if (UserTableOpened && !userTable->IsOpen()) {
+        UserTableOpened = false;
+        OpenUserDatabase();
     }
 }
 

@@ -598,4 +598,24 @@ TEST_F(BearingWindows, UnreadableFileShowsTheDatabaseMessageAndIsTriedAgain) {
     EXPECT_TRUE(fs::exists(GetDefaultConfigDir().ToUtf8() + "/MyBearings(1).txt"));
 }
 
+TEST_F(BearingWindows, VersionCheckOfAnOpenTableMovesANewerFileAsideAndGoesOn) {
+    TFrame_Bearing* frame = Frame(0);
+    frame->OpenUserDatabase();
+    frame->StoreBearing("SKX", "6205", 0, 5, 3, 2, 0.4, 4, 0);
+    // A newer program wrote the file meanwhile.
+    Python("import sqlite3, sys\n"
+           "c = sqlite3.connect(sys.argv[1])\n"
+           "c.execute('PRAGMA user_version = 2')\n"
+           "c.commit()\n",
+           {db});
+    frame->CheckUserDatabaseVersion();
+    ASSERT_TRUE(frame->UserTableOpened);
+    EXPECT_EQ(Tree(0)->Count(), 0);
+    EXPECT_EQ(PythonRows(GetDefaultConfigDir().ToUtf8() + "/Bearings(1).db"),
+              "'SKX'|'6205'|0|5.0|3.0|2.0|4.0|0.4|0\n");
+    frame->BitBtn_NewBearing->Click();
+    EXPECT_EQ(Tree(0)->Count(), 1);
+    EXPECT_TRUE(Asked().empty());
+}
+
 } // namespace
