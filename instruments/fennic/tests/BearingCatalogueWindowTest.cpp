@@ -22,15 +22,22 @@ namespace {
 using fennic_rig::ChooseMode;
 using fennic_rig::FennicRig;
 
+// The base directory lasts the whole run: tests after this one may still
+// look into the configuration directory.
+const TempDirT& BaseDir() {
+    static const TempDirT dir{"bearingcatalogue-window"};
+    return dir;
+}
+
 class BearingCatalogueWindow : public ::testing::Test {
 protected:
     BearingCatalogueWindow() {
-        SetDefaultBaseDir(dir.upath());
+        std::filesystem::remove_all(BaseDir().file("1.9.0"));
+        SetDefaultBaseDir(BaseDir().upath());
         rig = std::make_unique<FennicRig>();
         rig->Apply({"NumChannels=1", rig->InputLine(0, 0)});
     }
 
-    TempDirT dir{"bearingcatalogue-window"};
     std::unique_ptr<FennicRig> rig;
 };
 

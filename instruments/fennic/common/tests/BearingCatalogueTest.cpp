@@ -35,10 +35,19 @@ std::string DataFile(const char* name) {
     return std::string(PX_TEST_DATA_DIR) + "/" + name;
 }
 
+// The base directory lasts the whole run: tests after these may still look
+// into the configuration directory.
+const TempDirT& BaseDir() {
+    static const TempDirT dir{"bearingcatalogue"};
+    return dir;
+}
+
 class BearingCatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetDefaultBaseDir(dir.upath());
+        // A fresh configuration directory for every test.
+        std::filesystem::remove_all(BaseDir().file("1.9.0"));
+        SetDefaultBaseDir(BaseDir().upath());
         configDir = GetDefaultConfigDir().ToUtf8();
         catalogue = configDir + "/Pexaro.db";
         window = new FakeAnalyzerWindow();
@@ -86,7 +95,7 @@ protected:
         ASSERT_TRUE(frame->IsOpened()) << frame->Label_Error->Caption();
     }
 
-    TempDirT dir{"bearingcatalogue"};
+    const TempDirT& dir = BaseDir();
     std::string configDir;
     std::string catalogue;
     FakeAnalyzerWindow* window = nullptr;
