@@ -521,8 +521,12 @@ TEST_F(BearingWindows, UseTakesTheFactorsAndNamesTheBearing) {
     Tree(0)->SetFocusedNode(NodeOf(0, "6205"));
     frame->BitBtn_Use->Click();
     const double expected[5] = {5.43, 3.57, 2.36, 4.72, 0.4};
-    for (int kind = 0; kind < 5; ++kind)
+    for (int kind = 0; kind < 5; ++kind) {
         EXPECT_DOUBLE_EQ(frame->GetRow(kind)->GetFactor(), expected[kind]) << kind;
+        // The factor columns carry the rows' names and colours.
+        EXPECT_EQ(frame->cxCol_DBFactor[kind]->Caption, bearing::ShortName(kind));
+        EXPECT_EQ(frame->cxCol_DBFactor[kind]->ContentColor, bearing::DefaultBackground(kind));
+    }
     EXPECT_EQ(windows[0].label->Caption().ToUtf8(), "Lager: SKX 6205");
     EXPECT_FALSE(frame->FrequenciesModified);
     EXPECT_EQ(frame->PageControl_BearingDiagnostics->ActivePage(),
