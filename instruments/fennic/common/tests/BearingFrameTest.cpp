@@ -5,6 +5,7 @@
 #include "FennicFrameBearing.h"
 
 #include "FennicBearingRows.h"
+#include "FakeAnalyzerWindow.h"
 
 #include "Chart.h"
 #include "ComCtrls.h"
@@ -23,18 +24,10 @@
 
 namespace {
 
-class FakeBearingWindow : public FennicWindowHost {
+class FakeBearingWindow : public FakeAnalyzerWindow {
 public:
-    int GetAnalysisMode() const override { return mode; }
-    int GetFeatureLevel() const override { return 2; }
-    bool IsRunning() const override { return running; }
-    FennicChannelHost* GetChannel(int) const override { return nullptr; }
-    int GetNumChannels() const override { return 1; }
-    TForm* GetForm() override { return nullptr; }
-    bool UpdateStartEnabled() override { return true; }
     int SwitchOn() override { return ++restarts, 0; }
     void RedrawAllChannels() override { ++redraws; }
-    void UpdateTriggerLevelCaption() override {}
 
     TChart* GetSpectrumChart() override { return chart; }
     TLabel* GetBearingLabel() override { return label; }
@@ -67,8 +60,6 @@ public:
 
     TChart* chart = nullptr;
     TLabel* label = nullptr;
-    int mode = 2;
-    bool running = false;
     bool orders = false;
     double measured = 12.5;
     double cutOff = 0.0;
@@ -92,16 +83,16 @@ protected:
     void SetUp() override {
         chart = std::make_unique<TChart>(nullptr);
         label = std::make_unique<TLabel>(nullptr);
-        window.chart = chart.get();
-        window.label = label.get();
-        form = std::make_unique<TForm>(nullptr);
-        frame = new TFrame_Bearing(form.get(), &window);
-        frame->SetParent(form.get());
+        window = std::make_unique<FakeBearingWindow>();
+        window->chart = chart.get();
+        window->label = label.get();
+        frame = new TFrame_Bearing(window.get(), window.get());
+        frame->SetParent(window.get());
         frame->InitTree();
     }
     void TearDown() override {
         // The rows' series belong to the chart: the frame goes first.
-        form.reset();
+        window.reset();
     }
 
     // The user types into a field and leaves it.
@@ -133,10 +124,9 @@ protected:
     double Factor(int kind) const { return frame->GetRow(kind)->GetFactor(); }
     std::string LabelText() const { return label->Caption().ToUtf8(); }
 
-    FakeBearingWindow window;
     std::unique_ptr<TChart> chart;
     std::unique_ptr<TLabel> label;
-    std::unique_ptr<TForm> form;
+    std::unique_ptr<FakeBearingWindow> window;
     TFrame_Bearing* frame = nullptr;
 };
 
@@ -166,44 +156,44 @@ TEST_F(BearingFrameTest, SetUpGivesTheDefaults) {
 }
 
 TEST_F(BearingFrameTest, BandLimitsTypedByTheUser) {
-    window.running = true;
+    window->running = true;
     // Less than 100 above the lower limit: the field keeps the band 100 wide.
     Type(frame->VrNumEdit_fEnvelopeMax, 1050.0);
     EXPECT_DOUBLE_EQ(frame->GetEnvelopeMax(), 1100.0);
     EXPECT_DOUBLE_EQ(frame->GetEnvelopeRange()->Hi(), 1100.0);
 
     // A new upper limit limits the analysed range and restarts.
-    window.limits.clear();
-    window.restarts = 0;
+    window->limits.clear();
+    window->restarts = 0;
     Type(frame->VrNumEdit_fEnvelopeMax, 20000.0);
     EXPECT_DOUBLE_EQ(frame->GetEnvelopeMax(), 20000.0);
-    ASSERT_EQ(window.limits.size(), 1u);
-    EXPECT_DOUBLE_EQ(window.limits[0], 20000.0);
-    EXPECT_EQ(window.restarts, 1);
+    ASSERT_EQ(window->limits.size(), 1u);
+    EXPECT_DOUBLE_EQ(window->limits[0], 20000.0);
+    EXPECT_EQ(window->restarts, 1);
     EXPECT_DOUBLE_EQ(frame->VrNumEdit_fEnvelopeMin->MaxValue(), 19900.0);
 
     // The lower limit restarts without touching the analysed range.
     Type(frame->VrNumEdit_fEnvelopeMin, 2000.0);
     EXPECT_DOUBLE_EQ(frame->GetEnvelopeMin(), 2000.0);
     EXPECT_DOUBLE_EQ(frame->VrNumEdit_fEnvelopeMax->MinValue(), 2100.0);
-    EXPECT_EQ(window.limits.size(), 1u);
-    EXPECT_EQ(window.restarts, 2);
+    EXPECT_EQ(window->limits.size(), 1u);
+    EXPECT_EQ(window->restarts, 2);
 
     // Leaving a field unchanged does nothing.
     Type(frame->VrNumEdit_fEnvelopeMin, 2000.0);
-    EXPECT_EQ(window.restarts, 2);
+    EXPECT_EQ(window->restarts, 2);
 }
 
 TEST_F(BearingFrameTest, HighestFrequencyOfTheWindowBecomesTheUpperMaximum) {
     frame->SetEnvelopeMax(25000.0);
     ExpectBand(Band(), {1000, 500, 24900, 25000, 1100, 25000});
     frame->ApplyEnvelopeBand();
-    ASSERT_EQ(window.limits.size(), 1u);
-    EXPECT_DOUBLE_EQ(window.limits[0], 25000.0);
-    EXPECT_EQ(window.restarts, 0);
-    window.running = true;
+    ASSERT_EQ(window->limits.size(), 1u);
+    EXPECT_DOUBLE_EQ(window->limits[0], 25000.0);
+    EXPECT_EQ(window->restarts, 0);
+    window->running = true;
     frame->ApplyEnvelopeBand();
-    EXPECT_EQ(window.restarts, 1);
+    EXPECT_EQ(window->restarts, 1);
 }
 
 // Method clicks against the active input's cut-off (0: no active input).
@@ -247,10 +237,10 @@ TEST_F(BearingFrameTest, MethodsSetTheBandFromTheInputCutOff) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        window.running = c.running;
-        window.restarts = 0;
+        window->running = c.running;
+        window->restarts = 0;
         for (const StepT& step : c.steps) {
-            window.cutOff = step.cutOff;
+            window->cutOff = step.cutOff;
             TRadioButton* button = frame->*step.button;
             button->Click();
             EXPECT_TRUE(button->Checked());
@@ -258,13 +248,13 @@ TEST_F(BearingFrameTest, MethodsSetTheBandFromTheInputCutOff) {
             EXPECT_EQ(frame->VrNumEdit_fEnvelopeMax->Enabled(), step.upperEnabled);
             EXPECT_EQ(frame->IsBearingCondition(), button == frame->RadioButton_Bearing);
             EXPECT_EQ(frame->IsRectifying(), button == frame->RadioButton_Rectify);
-            EXPECT_EQ(window.restarts, step.restarts);
+            EXPECT_EQ(window->restarts, step.restarts);
         }
     }
 }
 
 TEST_F(BearingFrameTest, RefusedConditionBandKeepsTheRange) {
-    window.cutOff = 30000.0;
+    window->cutOff = 30000.0;
     frame->RadioButton_Bearing->Click();
     // The range behind the fields is still the old one: a typed value is
     // judged against it.
@@ -276,7 +266,7 @@ TEST_F(BearingFrameTest, RefusedConditionBandKeepsTheRange) {
 
 TEST_F(BearingFrameTest, SpeedSource) {
     // Measurement: the list is enabled, the field not; fn comes measured.
-    window.running = true;
+    window->running = true;
     frame->RadioButton_SpeedSource_Input->Click();
     EXPECT_TRUE(frame->IsSpeedMeasured());
     EXPECT_TRUE(frame->ComboBox_SpeedInputs->Enabled());
@@ -284,13 +274,13 @@ TEST_F(BearingFrameTest, SpeedSource) {
     EXPECT_FALSE(frame->Label_SpeedUnit->Enabled());
     EXPECT_DOUBLE_EQ(frame->fn, 12.5);
     EXPECT_DOUBLE_EQ(frame->GetRow(bearing::FTF)->GetRotationFrequency(), 12.5);
-    EXPECT_EQ(window.speedChains, 1);
+    EXPECT_EQ(window->speedChains, 1);
 
     // Per block and at switch-on the measured value follows.
-    window.measured = 20.0;
+    window->measured = 20.0;
     frame->UpdateSpeed();
     EXPECT_DOUBLE_EQ(frame->GetRow(bearing::BPFI)->GetRotationFrequency(), 20.0);
-    window.measured = 21.0;
+    window->measured = 21.0;
     frame->TakeMeasuredSpeed();
     EXPECT_DOUBLE_EQ(frame->fn, 21.0);
 
@@ -298,8 +288,8 @@ TEST_F(BearingFrameTest, SpeedSource) {
     // ignored from now on.
     frame->RadioButton_SpeedSource_manual->Click();
     EXPECT_DOUBLE_EQ(frame->fn, 50.0);
-    EXPECT_EQ(window.speedChains, 2);
-    window.measured = 30.0;
+    EXPECT_EQ(window->speedChains, 2);
+    window->measured = 30.0;
     frame->UpdateSpeed();
     frame->TakeMeasuredSpeed();
     EXPECT_DOUBLE_EQ(frame->GetRow(bearing::BSF)->GetRotationFrequency(), 50.0);
@@ -313,14 +303,14 @@ TEST_F(BearingFrameTest, SpeedSource) {
 
     // A chosen input goes to the window, with restart when the user chose.
     frame->ComboBox_SpeedInputsChange(frame->ComboBox_SpeedInputs);
-    EXPECT_EQ(window.selected, frame->ComboBox_SpeedInputs);
-    EXPECT_TRUE(window.selectRestart);
+    EXPECT_EQ(window->selected, frame->ComboBox_SpeedInputs);
+    EXPECT_TRUE(window->selectRestart);
     frame->ComboBox_SpeedInputsChange(nullptr);
-    EXPECT_FALSE(window.selectRestart);
+    EXPECT_FALSE(window->selectRestart);
 }
 
 TEST_F(BearingFrameTest, OrderAnalysisForcesTheMeasuredSpeed) {
-    window.orders = true;
+    window->orders = true;
     frame->UpdateSpeedSource();
     EXPECT_TRUE(frame->IsSpeedMeasured());
     EXPECT_FALSE(frame->RadioButton_SpeedSource_manual->Enabled());
@@ -330,7 +320,7 @@ TEST_F(BearingFrameTest, OrderAnalysisForcesTheMeasuredSpeed) {
         EXPECT_TRUE(frame->GetRow(kind)->GetOrderAxis());
 
     // Off again: manual entry is offered, the chosen source stays.
-    window.orders = false;
+    window->orders = false;
     frame->UpdateSpeedSource();
     EXPECT_TRUE(frame->IsSpeedMeasured());
     EXPECT_TRUE(frame->RadioButton_SpeedSource_manual->Enabled());
@@ -338,8 +328,8 @@ TEST_F(BearingFrameTest, OrderAnalysisForcesTheMeasuredSpeed) {
 
     // Order analysis outside mode 2 leaves the choice free.
     frame->RadioButton_SpeedSource_manual->Click();
-    window.orders = true;
-    window.mode = 1;
+    window->orders = true;
+    window->mode = 1;
     frame->UpdateSpeedSource();
     EXPECT_FALSE(frame->IsSpeedMeasured());
     EXPECT_TRUE(frame->RadioButton_SpeedSource_manual->Enabled());
@@ -499,27 +489,27 @@ TEST_F(BearingFrameTest, NavigationToARow) {
     for (const CaseT& c : cases) {
         SCOPED_TRACE(c.name);
         Node(bearing::BPFI)->SetValues(BearingColumn::Sidebands, c.sidebands);
-        window.view[0] = c.view[0];
-        window.view[1] = c.view[1];
-        window.analysed[0] = c.analysed[0];
-        window.analysed[1] = c.analysed[1];
-        window.hzToUnit = c.hzToUnit;
-        window.navigated = false;
-        const int redraws = window.redraws;
+        window->view[0] = c.view[0];
+        window->view[1] = c.view[1];
+        window->analysed[0] = c.analysed[0];
+        window->analysed[1] = c.analysed[1];
+        window->hzToUnit = c.hzToUnit;
+        window->navigated = false;
+        const int redraws = window->redraws;
         frame->cxCol_NavPropertiesButtonClick(nullptr, c.button);
-        ASSERT_TRUE(window.navigated);
-        EXPECT_NEAR(window.navLo, c.lo, 1e-9);
-        EXPECT_NEAR(window.navHi, c.hi, 1e-9);
-        EXPECT_EQ(window.redraws, redraws + 1);
+        ASSERT_TRUE(window->navigated);
+        EXPECT_NEAR(window->navLo, c.lo, 1e-9);
+        EXPECT_NEAR(window->navHi, c.hi, 1e-9);
+        EXPECT_EQ(window->redraws, redraws + 1);
     }
     // Through the tree's button column.
-    window.view[0] = 1000;
-    window.view[1] = 1500;
-    window.analysed[1] = 40000;
-    window.hzToUnit = 1.0;
+    window->view[0] = 1000;
+    window->view[1] = 1500;
+    window->analysed[1] = 40000;
+    window->hzToUnit = 1.0;
     ASSERT_TRUE(frame->cxTreeList_BearingDiagMarkers->UserClickButton(
         Node(bearing::BPFI), frame->cxCol_FrequencyNav, 2));
-    EXPECT_NEAR(window.navLo, 1200.0, 1e-9);
+    EXPECT_NEAR(window->navLo, 1200.0, 1e-9);
 }
 
 TEST_F(BearingFrameTest, ReadOnlyDisablesEveryPage) {
