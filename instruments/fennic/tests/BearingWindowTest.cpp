@@ -203,7 +203,8 @@ TEST_F(FastBearingWindow, RectifiedEnvelopeKeepsTheAmplitude) {
     EXPECT_NEAR(lines[1], expected, 2e-2 * expected);
 }
 
-// Lowering the upper band limit lowers the analysed range with it.
+// Lowering the upper band limit lowers the analysed range with it, in
+// mode 2 only.
 TEST_F(FastBearingWindow, AnalysedRangeStaysBelowTheBand) {
     ChooseMode(rig.form, 2);
     TFrame_FFT& fft = *rig.form->FftFrame;
@@ -211,6 +212,9 @@ TEST_F(FastBearingWindow, AnalysedRangeStaysBelowTheBand) {
     EXPECT_DOUBLE_EQ(fft.AnalysisRange->HiMax(), 2000.0);
     EXPECT_LE(fft.AnalysisFmax, 2000.0);
     EXPECT_LE(fft.VrNumEdit_fAnalyzedMax->Value(), 2000.0);
+    // Other modes analyse up to the input's limit again.
+    ChooseMode(rig.form, 1);
+    EXPECT_GT(fft.AnalysisRange->HiMax(), 2000.0);
 }
 
 TEST_F(BearingWindow, SpeedSourceConnectsTheSpeedChain) {
