@@ -281,6 +281,30 @@ TEST_F(BearingWindow, RowsAreLabelledWithTheSpectra) {
     EXPECT_FALSE(row->LabelVisible(0));
 }
 
+// The page follows the instrument language, the geometry names and the
+// mounting list included.
+TEST(BearingWindowLanguage, PageTakesTheInstrumentLanguage) {
+    _FundelLanguageID = "en";
+    {
+        FennicRig rig;
+        TFrame_Bearing& frame = *rig.form->BearingFrame;
+        EXPECT_EQ(frame.TabSheet_BearingFrequencyCalculation->Caption(), "Calculate frequencies");
+        EXPECT_EQ(frame.RadioButton_Hilbert->Caption(), "More accurate envelope");
+        EXPECT_EQ(frame.Button_Calc->Caption(), "Calculate!");
+        EXPECT_EQ(frame.cxCol_Components->Caption, "Component");
+        EXPECT_EQ(frame.cxTreeList_Kinematics->Items(0)->Values(0).AsString(),
+                  "Number of rolling elements");
+        EXPECT_EQ(frame.ComboBox_BearingMode->Items()->Strings(1),
+                  "Special case: fixed inner ring, rotating outer ring");
+        EXPECT_EQ(frame.ComboBox_BearingMode->ItemIndex(), 0);
+        frame.BearingName = "6208";
+        frame.UpdateBearingLabel();
+        EXPECT_EQ(rig.form->Label_Bearing->Caption(), "Bearing: 6208");
+    }
+    _FundelLanguageID = "";
+    UseLanguage("de");
+}
+
 // "Import" on the page "Meine Lager" puts the catalogue in the chart's
 // place; released, the chart comes back. The rig has no catalogue file.
 TEST_F(BearingWindow, ImportShowsTheCatalogueInPlaceOfTheChart) {
