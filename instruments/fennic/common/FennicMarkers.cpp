@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-FennicMarkerT::FennicMarkerT(TChart* chart) : Chart(chart) {
-    Series = new TFastLineSeries(chart);
-    chart->AddSeries(Series);
+FennicMarkerT::FennicMarkerT(TChart* chart)
+    : Chart(chart), ownedSeries_(std::make_unique<TFastLineSeries>(nullptr)) {
+    Series = ownedSeries_.get();
+    if (chart != nullptr)
+        chart->AddSeries(Series);
     Series->SetVertAxis(aLeftAxis);
     // Point n keeps label n (the series never sorts); the points themselves
     // are never drawn as a line.
@@ -31,6 +33,8 @@ FennicMarkerT::FennicMarkerT(TChart* chart) : Chart(chart) {
     Series->OnAfterDrawValues = [this](TObject* sender) { PlaceLabels(sender); };
 }
 
+FennicMarkerT::~FennicMarkerT() = default;
+
 void FennicMarkerT::SetLabel(double x, const UnicodeString& text, int& n) {
     if (n < 0)
         n = 0;
@@ -53,12 +57,14 @@ void FennicMarkerT::HideLabelsFrom(int n) {
 
 void FennicMarkerT::ShowLabels() {
     Series->Marks()->Visible = true;
-    Chart->Changed();
+    if (Chart != nullptr)
+        Chart->Changed();
 }
 
 void FennicMarkerT::HideLabels() {
     Series->Marks()->Visible = false;
-    Chart->Changed();
+    if (Chart != nullptr)
+        Chart->Changed();
 }
 
 void FennicMarkerT::SetLabelFontColor(TColor color) {
@@ -70,13 +76,15 @@ void FennicMarkerT::SetLabelBackColor(TColor color) {
 }
 
 void FennicMarkerT::RepaintChart() {
+    if (Chart == nullptr)
+        return;
     Chart->Repaint();
     Chart->Repaint();
 }
 
 void FennicMarkerT::PlaceLabels(TObject* /*Sender*/) {
     TSeriesMarks& marks = *Series->Marks();
-    if (!marks.Visible)
+    if (!marks.Visible || Chart == nullptr)
         return;
     const TRect plot = Chart->ChartRect();
     TCanvas& canvas = *Chart->Canvas();

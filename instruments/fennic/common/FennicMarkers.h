@@ -8,16 +8,20 @@
 #include "Graphics.h"
 #include "UnicodeString.h"
 
+#include <memory>
+
 class TChart;
 class TFastLineSeries;
 class TObject;
 
 class FennicMarkerT {
 public:
-    // Creates the series on the chart (owner and parent) with the label look.
+    // Creates the series on the chart with the label look; the marker owns
+    // it (a null chart gives a series on no chart).
     explicit FennicMarkerT(TChart* chart);
-    // The series stays with the chart.
-    virtual ~FennicMarkerT() = default;
+    // The series leaves the chart with the marker: rows rebuilt or frames
+    // freed before the chart leave no labels and no draw handler behind.
+    virtual ~FennicMarkerT();
     FennicMarkerT(const FennicMarkerT&) = delete;
     FennicMarkerT& operator=(const FennicMarkerT&) = delete;
 
@@ -50,4 +54,7 @@ public:
 
     TFastLineSeries* Series = nullptr;
     TChart* Chart = nullptr;
+
+private:
+    std::unique_ptr<TFastLineSeries> ownedSeries_;
 };

@@ -458,4 +458,36 @@ TEST_F(MarkersTest, LabelsStandUprightAtTheTopOfThePlot) {
     }
 }
 
+// A marker leaves its chart with its series: rows rebuilt while the chart
+// lives leave no labels or draw handler behind, and a marker outliving its
+// chart frees its series alone.
+TEST(MarkerLifetime, SeriesLeavesTheChartWithTheMarker) {
+    TChart chart(nullptr);
+    chart.SetBounds(0, 0, 400, 300);
+    const int before = chart.SeriesCount();
+    {
+        FennicMarkerT marker(&chart);
+        int n = 0;
+        marker.SetLabel(100.0, "fn", n);
+        marker.ShowLabels();
+        EXPECT_EQ(chart.SeriesCount(), before + 1);
+        ASSERT_TRUE(chart.TeeCreateBitmap(clWhite, TRect{}));
+    }
+    EXPECT_EQ(chart.SeriesCount(), before);
+    EXPECT_TRUE(chart.TeeCreateBitmap(clWhite, TRect{})); // nothing freed is drawn
+
+    auto outliving = std::make_unique<FennicMarkerT>(nullptr);
+    int n = 0;
+    outliving->SetLabel(1.0, "x", n);
+    outliving->ShowLabels();
+    outliving->RepaintChart();
+    outliving.reset();
+    {
+        auto* other = new TChart(nullptr);
+        auto marker = std::make_unique<FennicMarkerT>(other);
+        delete other;
+        marker.reset();
+    }
+}
+
 } // namespace
