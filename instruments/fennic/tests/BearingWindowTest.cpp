@@ -3,14 +3,16 @@
 // mode-2 chain is built with against the input's cut-off, the rectified
 // envelope's amplitude factor, the speed chain of the speed source, the
 // analysed range below the band, the frequency axis moved to a row and the
-// catalogue shown in the chart's place.
+// user table's changes through the manager.
 #include "FennicRigSupport.h"
 
 #include "FennicBearingRows.h"
 #include "FennicFrameBearing.h"
-#include "FennicFrameBearingDB.h"
 #include "FennicFrameFFT.h"
+#include "Dirhelper.h"
 #include "Numinputhelper.h"
+#include "TempDir.h"
+#include "DBTreeList.h"
 #include "TreeList.h"
 #include "VAZEndpoint.h"
 #include "VAZDetectors.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -72,9 +75,22 @@ std::string Joined(const std::vector<std::string>& steps) {
     return text;
 }
 
+// The user bearing table of mode 2 lives below this base directory for the
+// whole run: later tests may still look into the configuration directory.
+const TempDirT& BaseDir() {
+    static const TempDirT dir{"bearing-window"};
+    return dir;
+}
+
+RigOptions InBaseDir(RigOptions options) {
+    std::filesystem::remove_all(BaseDir().file("1.9.0"));
+    SetDefaultBaseDir(BaseDir().upath());
+    return options;
+}
+
 class BearingWindow : public ::testing::Test {
 protected:
-    explicit BearingWindow(RigOptions options = RigOptions()) : rig(options) {
+    explicit BearingWindow(RigOptions options = RigOptions()) : rig(InBaseDir(options)) {
         rig.Apply({"NumChannels=1", rig.InputLine(0, 0)});
     }
 
@@ -305,31 +321,30 @@ TEST(BearingWindowLanguage, PageTakesTheInstrumentLanguage) {
     UseLanguage("de");
 }
 
-// "Import" on the page "Meine Lager" puts the catalogue in the chart's
-// place; released, the chart comes back. The rig has no catalogue file.
-TEST_F(BearingWindow, ImportShowsTheCatalogueInPlaceOfTheChart) {
-    TForm_Fennic* form = rig.form;
-    ChooseMode(form, 2);
-    ASSERT_NE(form->BearingDBFrame, nullptr);
-    EXPECT_EQ(form->BearingDBFrame->Name(), "Frame_BearingDB");
-    EXPECT_FALSE(form->BearingDBFrame->Visible());
-    TSpeedButton* import = Frame().SpeedButton_Import;
-    ASSERT_NE(import, nullptr);
+// "Neu" adds a record and tells the other windows through the manager;
+// the manager's request 501 makes a window read the file again.
+TEST_F(BearingWindow, UserTableChangesGoThroughTheManager) {
+    ChooseMode(rig.form, 2);
+    TFrame_Bearing& frame = Frame();
+    ASSERT_TRUE(frame.UserTableOpened);
+    TcxTreeList* table = frame.cxTreeList_BearingsDB;
+    const int before = table->Count();
+    frame.BitBtn_NewBearing->Click();
+    EXPECT_EQ(table->Count(), before + 1);
+    EXPECT_EQ(rig.manager.Count(501), 1);
 
-    import->Click();
-    ASSERT_TRUE(import->Down());
-    EXPECT_TRUE(form->BearingDBFrame->Visible());
-    EXPECT_FALSE(form->Panel_ChartExt->Visible());
-    EXPECT_FALSE(form->Panel_Buttons->Visible());
-    ASSERT_NE(form->BearingDBFrame->Label_Error, nullptr);
-    EXPECT_EQ(form->BearingDBFrame->Label_Error->Caption().ToUtf8(),
-              "Es wurde keine Datenbank gefunden.");
-
-    import->Click();
-    EXPECT_FALSE(import->Down());
-    EXPECT_FALSE(form->BearingDBFrame->Visible());
-    EXPECT_TRUE(form->Panel_ChartExt->Visible());
-    EXPECT_TRUE(form->Panel_Buttons->Visible());
+    // Another program adds a bearing; 501 shows it.
+    const std::string file = BaseDir().file("1.9.0/Config/Bearings.db");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::string script =
+        "/usr/bin/python3 -c \"import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
+        "c.execute('INSERT INTO bearing (brand, type, year) VALUES (?, ?, ?)', "
+        "('Ankor', 'K 17', 2001)); c.commit(); print('ok')\" " + file;
+    ASSERT_EQ(fennic_rig::CommandOutput(script), "ok\n");
+    EXPECT_EQ(table->Count(), before + 1);
+    rig.form->VirtF(501, nullptr);
+    EXPECT_EQ(table->Count(), before + 2);
+    EXPECT_EQ(rig.manager.Count(501), 1);
 }
 
 } // namespace
