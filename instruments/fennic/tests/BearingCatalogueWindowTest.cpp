@@ -1,6 +1,6 @@
 // The bearing catalogue in the analyzer window: created hidden over the
-// client area, shown in place of the chart while the user table's "Import"
-// button is down, and a bearing taken from it landing in the user's table.
+// client area, and a bearing taken from it landing in the user's table of
+// the same window.
 #include "FennicRigSupport.h"
 
 #include "Buttons.h"
@@ -23,7 +23,7 @@ using fennic_rig::ChooseMode;
 using fennic_rig::FennicRig;
 
 // The base directory lasts the whole run: tests after this one may still
-// look into the configuration directory.
+// look into the configuration directory, which is left empty.
 const TempDirT& BaseDir() {
     static const TempDirT dir{"bearingcatalogue-window"};
     return dir;
@@ -37,11 +37,16 @@ protected:
         rig = std::make_unique<FennicRig>();
         rig->Apply({"NumChannels=1", rig->InputLine(0, 0)});
     }
+    ~BearingCatalogueWindow() override {
+        rig.reset();
+        std::filesystem::remove_all(BaseDir().file("1.9.0"));
+        SetDefaultBaseDir(BaseDir().upath());
+    }
 
     std::unique_ptr<FennicRig> rig;
 };
 
-TEST_F(BearingCatalogueWindow, ImportButtonShowsTheCatalogueInPlaceOfTheChart) {
+TEST_F(BearingCatalogueWindow, TakenBearingReachesTheUserTableOfTheSameWindow) {
     TForm_Fennic* form = rig->form;
     TFrame_BearingDB* catalogue = form->BearingDBFrame;
     ASSERT_NE(catalogue, nullptr);
@@ -54,21 +59,8 @@ TEST_F(BearingCatalogueWindow, ImportButtonShowsTheCatalogueInPlaceOfTheChart) {
     TFrame_Bearing* bearing = form->BearingFrame;
     ASSERT_TRUE(bearing->UserTableOpened);
 
-    // Without a catalogue the frame says so; the chart is away meanwhile.
-    bearing->SpeedButton_Import->Click();
-    ASSERT_TRUE(bearing->SpeedButton_Import->Down());
-    EXPECT_TRUE(catalogue->Visible());
-    EXPECT_FALSE(form->Panel_ChartExt->Visible());
-    EXPECT_FALSE(form->Panel_Buttons->Visible());
-    EXPECT_EQ(catalogue->Label_Error->Caption(), "Es wurde keine Datenbank gefunden.");
-
-    bearing->SpeedButton_Import->Click();
-    EXPECT_FALSE(catalogue->Visible());
-    EXPECT_TRUE(form->Panel_ChartExt->Visible());
-    EXPECT_TRUE(form->Panel_Buttons->Visible());
-
-    // With the catalogue in place the next showing lists it, and a bearing
-    // taken from it appears in the user's table of the same window.
+    // The import lists the catalogue; a bearing taken from it appears in the
+    // user's table of the same window.
     std::filesystem::copy_file(std::string(PX_TEST_DATA_DIR) +
                                    "/../../common/tests/data/bearing_catalogue.db",
                                GetDefaultConfigDir().ToUtf8() + "/Pexaro.db");

@@ -36,7 +36,7 @@ std::string DataFile(const char* name) {
 }
 
 // The base directory lasts the whole run: tests after these may still look
-// into the configuration directory.
+// into the configuration directory, which they leave empty.
 const TempDirT& BaseDir() {
     static const TempDirT dir{"bearingcatalogue"};
     return dir;
@@ -53,7 +53,11 @@ protected:
         window = new FakeAnalyzerWindow();
         frame = new TFrame_BearingDB(window);
     }
-    void TearDown() override { window->Free(); }
+    void TearDown() override {
+        window->Free();
+        std::filesystem::remove_all(BaseDir().file("1.9.0"));
+        SetDefaultBaseDir(BaseDir().upath());
+    }
 
     void InstallCatalogue(const char* dataName = "bearing_catalogue.db") {
         fs::copy_file(DataFile(dataName), catalogue, fs::copy_options::overwrite_existing);
