@@ -1,5 +1,6 @@
 // The bearing catalogue in the analyzer window: created hidden over the
-// client area, and a bearing taken from it landing in the user's table of
+// client area, shown in place of the chart while the user table's "Import"
+// button is down, and a bearing taken from it landing in the user's table of
 // the same window.
 #include "FennicRigSupport.h"
 
@@ -46,7 +47,7 @@ protected:
     std::unique_ptr<FennicRig> rig;
 };
 
-TEST_F(BearingCatalogueWindow, TakenBearingReachesTheUserTableOfTheSameWindow) {
+TEST_F(BearingCatalogueWindow, ImportShowsTheCatalogueInPlaceOfTheChart) {
     TForm_Fennic* form = rig->form;
     TFrame_BearingDB* catalogue = form->BearingDBFrame;
     ASSERT_NE(catalogue, nullptr);
@@ -59,8 +60,22 @@ TEST_F(BearingCatalogueWindow, TakenBearingReachesTheUserTableOfTheSameWindow) {
     TFrame_Bearing* bearing = form->BearingFrame;
     ASSERT_TRUE(bearing->UserTableOpened);
 
-    // The import lists the catalogue; a bearing taken from it appears in the
-    // user's table of the same window.
+    // Without a catalogue the frame says so; the chart is away meanwhile.
+    bearing->SpeedButton_Import->Click();
+    ASSERT_TRUE(bearing->SpeedButton_Import->Down());
+    EXPECT_TRUE(catalogue->Visible());
+    EXPECT_FALSE(form->Panel_ChartExt->Visible());
+    EXPECT_FALSE(form->Panel_Buttons->Visible());
+    EXPECT_EQ(catalogue->Label_Error->Caption(), "Es wurde keine Datenbank gefunden.");
+
+    bearing->SpeedButton_Import->Click();
+    EXPECT_FALSE(bearing->SpeedButton_Import->Down());
+    EXPECT_FALSE(catalogue->Visible());
+    EXPECT_TRUE(form->Panel_ChartExt->Visible());
+    EXPECT_TRUE(form->Panel_Buttons->Visible());
+
+    // With the catalogue in place the next showing lists it; a bearing taken
+    // from it appears in the user's table of the same window.
     std::filesystem::copy_file(std::string(PX_TEST_DATA_DIR) +
                                    "/../../common/tests/data/bearing_catalogue.db",
                                GetDefaultConfigDir().ToUtf8() + "/Pexaro.db");
