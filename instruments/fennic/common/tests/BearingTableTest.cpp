@@ -23,10 +23,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -416,8 +418,12 @@ protected:
 public:
     // What the manager saw of each request 501: the sender's flag.
     std::vector<bool> senderFlags;
+    // Runs once before the next forwarding (another program's change).
+    std::function<void()> beforeForward;
     void Forward(UserTableWindow* sender) {
         senderFlags.push_back(sender->frame->RefreshSender);
+        if (beforeForward)
+            std::exchange(beforeForward, nullptr)();
         for (auto& w : windows)
             w.window->frame->RefreshUserTable();
     }
@@ -447,20 +453,33 @@ TEST_F(BearingWindows, ChangesOfOneWindowReachTheOtherThroughTheManager) {
     ASSERT_TRUE(Frame(1)->UserTableOpened);
 
     // "Neu" in the first window: a record with the table's defaults, its
-    // brand cell in editing; the second window re-read the file.
+    // brand cell in editing; the second window re-read the file, the sender
+    // did not (a record written meanwhile by another program shows there
+    // only at its next re-read).
+    beforeForward = [&] {
+        Python("import sqlite3, sys\n"
+               "c = sqlite3.connect(sys.argv[1])\n"
+               "c.execute(\"INSERT INTO bearing (brand, type) VALUES ('X', 'Other')\")\n"
+               "c.commit()\n",
+               {db});
+    };
     Frame(0)->BitBtn_NewBearing->Click();
     EXPECT_EQ(senderFlags, std::vector<bool>{true});
     EXPECT_FALSE(Frame(0)->RefreshSender);
-    ASSERT_EQ(Tree(1)->Count(), 1);
-    EXPECT_EQ(PythonRows(db), "None|None|0|1.0|1.0|1.0|1.0|1.0|0\n");
+    EXPECT_EQ(Tree(1)->Count(), 2);
+    EXPECT_EQ(Tree(0)->Count(), 1);
+    EXPECT_EQ(PythonRows(db), "None|None|0|1.0|1.0|1.0|1.0|1.0|0\n"
+                              "'X'|'Other'|0|1.0|1.0|1.0|1.0|1.0|0\n");
     EXPECT_EQ(Tree(0)->FocusedColumn(), Frame(0)->cxCol_DBBrand);
     EXPECT_TRUE(Tree(0)->IsEditing());
     Tree(0)->CancelEdit();
 
     // A cell typed in the second window is posted at once.
     ASSERT_TRUE(Tree(1)->UserEdit(Tree(1)->Items(0), Frame(1)->cxCol_DBType, UnicodeString("6205")));
-    EXPECT_EQ(PythonRows(db), "None|'6205'|0|1.0|1.0|1.0|1.0|1.0|0\n");
+    EXPECT_EQ(PythonRows(db), "None|'6205'|0|1.0|1.0|1.0|1.0|1.0|0\n"
+                              "'X'|'Other'|0|1.0|1.0|1.0|1.0|1.0|0\n");
     EXPECT_EQ(senderFlags, (std::vector<bool>{true, true}));
+    EXPECT_EQ(Tree(0)->Count(), 2);
     ASSERT_NE(NodeOf(0, "6205"), nullptr);
 
     // A store that inserts posts through the view and notifies; one that
@@ -478,9 +497,10 @@ TEST_F(BearingWindows, ChangesOfOneWindowReachTheOtherThroughTheManager) {
     Tree(0)->SetFocusedNode(NodeOf(0, "6205"));
     Frame(0)->BitBtn_DeleteClick(nullptr);
     EXPECT_EQ(senderFlags, (std::vector<bool>{true, true, true, true}));
-    EXPECT_EQ(Tree(1)->Count(), 1);
+    EXPECT_EQ(Tree(1)->Count(), 2);
     EXPECT_EQ(NodeOf(1, "6205"), nullptr);
-    EXPECT_EQ(PythonRows(db), "''|'6306'|0|2.5|1.0|1.0|1.0|1.0|1\n");
+    EXPECT_EQ(PythonRows(db), "'X'|'Other'|0|1.0|1.0|1.0|1.0|1.0|0\n"
+                              "''|'6306'|0|2.5|1.0|1.0|1.0|1.0|1\n");
     ASSERT_TRUE(otherView->Locate("type", "6306"));
     EXPECT_DOUBLE_EQ(otherView->FieldValue("bpfi").AsFloat(), 2.5);
     EXPECT_TRUE(Asked().empty());
