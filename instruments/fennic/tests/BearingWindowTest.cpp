@@ -258,6 +258,27 @@ TEST_F(BearingWindow, SpeedSourceConnectsTheSpeedChain) {
     EXPECT_EQ(rig.form->ComboBox_SpeedInputs->ItemIndex(), 0);
 }
 
+// The order axis in mode 2 takes the speed from the measurement; the rows
+// mark orders then.
+TEST_F(BearingWindow, OrderAxisForcesTheMeasuredSpeed) {
+    TForm_Fennic* form = rig.form;
+    ChooseMode(form, 2);
+    ASSERT_FALSE(Frame().IsSpeedMeasured());
+    form->ComboBox_fUnit->SetItemIndexOf(2);
+    form->ComboBox_fUnit->Change();
+    ASSERT_TRUE(form->OrderAxis);
+    EXPECT_TRUE(Frame().IsSpeedMeasured());
+    EXPECT_FALSE(Frame().RadioButton_SpeedSource_manual->Enabled());
+    EXPECT_TRUE(Frame().GetRow(bearing::BPFI)->GetOrderAxis());
+
+    form->ComboBox_fUnit->SetItemIndexOf(0);
+    form->ComboBox_fUnit->Change();
+    ASSERT_FALSE(form->OrderAxis);
+    EXPECT_TRUE(Frame().IsSpeedMeasured());
+    EXPECT_TRUE(Frame().RadioButton_SpeedSource_manual->Enabled());
+    EXPECT_FALSE(Frame().GetRow(bearing::BPFI)->GetOrderAxis());
+}
+
 // The navigation buttons move the window's frequency axis to the row.
 TEST_F(BearingWindow, NavigationMovesTheFrequencyAxis) {
     ChooseMode(rig.form, 2);
