@@ -642,4 +642,26 @@ TEST_F(BearingWindows, VersionCheckOfAnOpenTableMovesANewerFileAsideAndGoesOn) {
     EXPECT_TRUE(Asked().empty());
 }
 
+TEST_F(BearingWindows, ARefusedCellShowsTheDatabaseMessageAndKeepsTheStoredValue) {
+    TFrame_Bearing* frame = Frame(0);
+    frame->OpenUserDatabase();
+    frame->StoreBearing("SKX", "6205", 0, 5, 3, 2, 0.4, 4, 0);
+    Python("import sqlite3, sys\n"
+           "c = sqlite3.connect(sys.argv[1])\n"
+           "c.execute(\"CREATE TRIGGER refuse BEFORE UPDATE ON bearing "
+           "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END\")\n"
+           "c.commit()\n",
+           {db});
+    TcxTreeListNode* node = NodeOf(0, "6205");
+    ASSERT_NE(node, nullptr);
+    EXPECT_NO_THROW(Tree(0)->UserEdit(node, frame->cxCol_DBFactor[0], 7.5));
+    ASSERT_EQ(DialogService().Asked().size(), 1u);
+    EXPECT_NE(DialogService().Asked()[0].Text.ToUtf8().find("refused by the test"),
+              std::string::npos);
+    EXPECT_EQ(PythonRows(db), "'SKX'|'6205'|0|5.0|3.0|2.0|4.0|0.4|0\n");
+    node = NodeOf(0, "6205");
+    ASSERT_NE(node, nullptr);
+    EXPECT_DOUBLE_EQ(node->Values(frame->cxCol_DBFactor[0]->ItemIndex()).AsFloat(), 5.0);
+}
+
 } // namespace
