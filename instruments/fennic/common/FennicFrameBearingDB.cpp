@@ -7,6 +7,7 @@
 #include "Dirhelper.h"
 #include "ExtCtrls.h"
 #include "FennicFrameBearing.h"
+#include "FennicFrameControls.h"
 #include "FennicHost.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+using fennic::MakeControl;
 using fennic::T;
 
 const char* const kFactorFormat = "0.###";
@@ -26,13 +28,6 @@ const char* const kNoCatalogue = "Es wurde keine Datenbank gefunden.";
 const char* const kTooNew = "Die gefundene Datenbank ist zu neu für diese Pexaro-Version.";
 const char* const kUseInner = "Käfigfrequenz FTFi verwenden (rotierender Innenring) ";
 const char* const kUseOuter = "Käfigfrequenz FTFo verwenden (rotierender Außenring) ";
-
-template <class C> C* MakeControl(TComponent* owner, TWinControl* parent, const char* name) {
-    auto* control = new C(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    return control;
-}
 
 } // namespace
 
