@@ -312,7 +312,7 @@ void TFrame_Bearing::Localize() {
         cxTreeList_Kinematics->Items(i)->SetValues(0, T(kGeometry[i].name));
     for (int i = 0; i < kBearingRows; ++i)
         if (TcxTreeListNode* node = cxTreeList_BearingDiagMarkers->Items(i))
-            node->SetValues(BearingColumn::Component, T(bearing::ComponentName(i)));
+            node->SetValues(bearing::CellComponent, T(bearing::ComponentName(i)));
     const int mounting = ComboBox_BearingMode->ItemIndex();
     if (ComboBox_BearingMode->Items()->Count() == 2) {
         ComboBox_BearingMode->Items()->Clear();

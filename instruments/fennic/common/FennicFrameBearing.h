@@ -49,19 +49,8 @@ constexpr int Angle = 3;    // alpha, contact angle in degrees
 constexpr int ValueColumn = 2;
 } // namespace BearingGeometry
 
-// Columns of the marker tree (value indexes).
-namespace BearingColumn {
-constexpr int Component = 0;
-constexpr int Short = 1;
-constexpr int Factor = 2;
-constexpr int On = 3;
-constexpr int Harmonics = 4;
-constexpr int Sidebands = 5;
-constexpr int Foreground = 6;
-constexpr int Background = 7;
-constexpr int Navigation = 8;
-} // namespace BearingColumn
-
+// Fault-frequency rows, one per kind; the marker tree's columns are the
+// rows' cells (bearing::Cell).
 constexpr int kBearingRows = 5;
 
 class TFrame_Bearing : public TFennicFrame {

@@ -426,9 +426,9 @@ TEST_F(BearingFrameTest, MarkerTreeCells) {
         EXPECT_EQ(frame->cxCol_FrequencySidebands->DisplayText(Node(kind)).ToUtf8(),
                   readOnly ? "-" : "2");
     }
-    Node(bearing::BPFI)->SetValues(BearingColumn::Harmonics, 0);
+    Node(bearing::BPFI)->SetValues(bearing::CellHarmonics, 0);
     EXPECT_EQ(frame->cxCol_FrequencyHarmonics->DisplayText(Node(bearing::BPFI)).ToUtf8(), "-");
-    Node(bearing::BPFI)->SetValues(BearingColumn::Harmonics, 3);
+    Node(bearing::BPFI)->SetValues(bearing::CellHarmonics, 3);
     EXPECT_EQ(frame->cxCol_FrequencyHarmonics->DisplayText(Node(bearing::BPFI)).ToUtf8(), "3");
     // Colours show without names.
     EXPECT_EQ(frame->cxCol_FrequencyForeground->ColorName(clBlack).ToUtf8(), "");
@@ -437,7 +437,7 @@ TEST_F(BearingFrameTest, MarkerTreeCells) {
 TEST_F(BearingFrameTest, MarkersShownOnlyInTheMode) {
     TcxTreeList* tree = frame->cxTreeList_BearingDiagMarkers;
     BearingDiagnosisIOT* row = frame->GetRow(bearing::BPFI);
-    Node(bearing::BPFI)->SetValues(BearingColumn::Harmonics, 2);
+    Node(bearing::BPFI)->SetValues(bearing::CellHarmonics, 2);
     ASSERT_TRUE(tree->UserToggle(Node(bearing::BPFI), frame->cxCol_FrequenzyMarkers));
     // Outside mode 2 nothing is drawn.
     EXPECT_EQ(row->LabelCount(), 0);
@@ -484,11 +484,11 @@ TEST_F(BearingFrameTest, NavigationToARow) {
         {"up one step", 2, 0, {1000, 1500}, {0, 40000}, 1.0, 1200.0, 1700.0},
         {"up to the analysed end", 2, 0, {1000, 1500}, {0, 1600}, 1.0, 1100.0, 1600.0},
     };
-    Node(bearing::BPFI)->SetValues(BearingColumn::Factor, 4.0);
+    Node(bearing::BPFI)->SetValues(bearing::CellFactor, 4.0);
     frame->cxTreeList_BearingDiagMarkers->SetFocusedNode(Node(bearing::BPFI));
     for (const CaseT& c : cases) {
         SCOPED_TRACE(c.name);
-        Node(bearing::BPFI)->SetValues(BearingColumn::Sidebands, c.sidebands);
+        Node(bearing::BPFI)->SetValues(bearing::CellSidebands, c.sidebands);
         window->view[0] = c.view[0];
         window->view[1] = c.view[1];
         window->analysed[0] = c.analysed[0];
