@@ -5,8 +5,8 @@
 #include "FennicForm.h"
 
 #include "FennicChannel.h"
-#include "FennicFrameBearingDB.h"
 #include "FennicFrameBearing.h"
+#include "FennicFrameBearingDB.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameMarkers.h"
 #include "FennicFrameResampling.h"

@@ -5,8 +5,8 @@
 #include "FennicForm.h"
 
 #include "FennicChannel.h"
-#include "FennicFrameBearingDB.h"
 #include "FennicFrameBearing.h"
+#include "FennicFrameBearingDB.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameMarkers.h"
 #include "FennicFrameResampling.h"
@@ -199,6 +199,13 @@ void TForm_Fennic::CreateSettingsFrames() {
         ExportFrame->SetAlign(alClient);
         ExportFrame->Init();
     }
+    if (!BearingFrame) {
+        BearingFrame = new TFrame_Bearing(this, this);
+        if (TabSheet_BearingDiagnostics)
+            BearingFrame->SetParent(TabSheet_BearingDiagnostics);
+        BearingFrame->SetAlign(alClient);
+        BearingFrame->InitTree();
+    }
     if (!BearingDBFrame) {
         // Over the whole client area, hidden until the user table's import
         // button shows it in place of the chart.
@@ -207,13 +214,6 @@ void TForm_Fennic::CreateSettingsFrames() {
         BearingDBFrame->SetParent(this);
         BearingDBFrame->SetAlign(alClient);
         BearingDBFrame->Hide();
-    }
-    if (!BearingFrame) {
-        BearingFrame = new TFrame_Bearing(this, this);
-        if (TabSheet_BearingDiagnostics)
-            BearingFrame->SetParent(TabSheet_BearingDiagnostics);
-        BearingFrame->SetAlign(alClient);
-        BearingFrame->InitTree();
     }
     if (!ResamplingFrame && FftFrame) {
         ResamplingFrame = new TFrame_Resampling(this);
