@@ -5,7 +5,7 @@
 // view's rows change, the nodes are built again.
 #pragma once
 
-#include "DataSets.h"
+#include "DbDataSets.h"
 #include "TreeList.h"
 
 #include <utility>

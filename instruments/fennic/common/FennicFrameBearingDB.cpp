@@ -2,7 +2,7 @@
 
 #include "Buttons.h"
 #include "DBTreeList.h"
-#include "DataSets.h"
+#include "DbDataSets.h"
 #include "Dialogs.h"
 #include "Dirhelper.h"
 #include "ExtCtrls.h"

@@ -1,4 +1,4 @@
-#include "DataSets.h"
+#include "DbDataSets.h"
 
 #include "TempDir.h"
 
