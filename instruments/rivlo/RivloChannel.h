@@ -16,6 +16,7 @@
 #include <memory>
 
 class ConfigIOT;
+class Sensor;
 class TAnnotationTool;
 class TAxisArrowTool;
 class TChartAxis;
@@ -154,6 +155,39 @@ public:
     double SettlingTime = 0.0;
     TForm_Rivlo* Form = nullptr;
 
+private:
+    // Pages and frames of the limits and the event reporters.
+    void SetUpLimitAndOutputPages(const UnicodeString& caption);
+    void LocalizeLimitAndOutputFrames();
+    // The frame's input choice, then the channel's own notifications for it.
+    void RefreshSignalInput();
+    void BuildAcousticChain();
+    void StartLimits();
+    void ResetLimitHistories();
+    // The channel's event reporters, with the alarm frame's state.
+    void ActivateReporters();
+    void DeactivateReporters();
+    void ShowBand(bool visible);
+    void SetPanelText(int panel, const UnicodeString& text);
+    // Cursor 0 or 1 is switched on in the window.
+    bool CursorActive(int which) const;
+    Sensor* SignalSensor() const;
+    // Alarm frame state, 0 without a frame.
+    int AlarmState() const;
+    // The input is the current input of the channel's signal selection.
+    bool OwnInput(VAZInput* input) const;
+    // Readout 0, 1 (cursors) or 2 (difference) is switched on in the window.
+    bool ReadoutOn(int which) const;
+    void ColourStatistics();
+    void IncludeLimitLines(AxisDataRangeT& range);
+    void ColourLimitLines();
+    // suffix ends with "=" when writing.
+    void GetLimitConfiguration(TStringList* lines, const UnicodeString& suffix);
+    void SetLimitConfiguration(ConfigIOT& config, const UnicodeString& suffix);
+    void GetOutputConfiguration(TStringList* lines, const UnicodeString& suffix);
+    void SetOutputConfiguration(ConfigIOT& config, const UnicodeString& suffix);
+
+public:
     // ---- Measuring chains (K) ----
     void BuildWidebandChain();
     void BuildOrderChain();
