@@ -1192,6 +1192,22 @@ void TChart::RemoveSeries(TChartSeries* series) {
         series->SetParentChart(nullptr);
 }
 
+void TChart::ExchangeSeries(int a, int b) {
+    if (a < 0 || b < 0 || a >= SeriesCount() || b >= SeriesCount() || a == b)
+        return;
+    std::swap(series_[std::size_t(a)], series_[std::size_t(b)]);
+    Changed();
+    Invalidate();
+}
+
+void TChart::ExchangeSeries(TChartSeries* a, TChartSeries* b) {
+    auto indexOf = [this](TChartSeries* s) {
+        auto it = std::find(series_.begin(), series_.end(), s);
+        return it == series_.end() ? -1 : static_cast<int>(it - series_.begin());
+    };
+    ExchangeSeries(indexOf(a), indexOf(b));
+}
+
 TTeeCustomTool* TChart::Tools(int index) const {
     return index >= 0 && index < ToolsCount() ? tools_[index] : nullptr;
 }
@@ -1290,9 +1306,11 @@ void TChart::Layout(const TRect& bounds) const {
             a->posAxis_ = a->otherSide_ ? r.Top : r.Bottom;
         else
             a->posAxis_ = a->otherSide_ ? r.Right : r.Left;
-        // Positive percentages move the axis into the plot.
+        // Positive positions move the axis into the plot.
         int across = a->horizontal_ ? r.Height() : r.Width();
-        a->posAxis_ -= outward * static_cast<int>(std::lround(across * 0.01 * a->positionPercent_));
+        double shift = a->positionUnits_ == muPixels ? a->positionPercent_
+                                                     : across * 0.01 * a->positionPercent_;
+        a->posAxis_ -= outward * static_cast<int>(std::lround(shift));
         a->posLabels_ = a->posAxis_ + outward * gap;
         int band = a->horizontal_ ? a->labelsHeight_ : a->maxLabelsWidth_;
         a->posLabelsOuter_ = a->posLabels_ + outward * band;
@@ -1686,6 +1704,11 @@ void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 
 void TChartAxis::SetPositionPercent(double v) {
     positionPercent_ = v;
+    Changed();
+}
+
+void TChartAxis::SetPositionUnits(TAxisPositionUnits v) {
+    positionUnits_ = v;
     Changed();
 }
 

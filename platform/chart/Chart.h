@@ -109,6 +109,8 @@ struct TAxisLabel {
     int Pos = 0;
 };
 
+enum TAxisPositionUnits { muPercent, muPixels };
+
 class TChartAxis {
 public:
     TChartAxis(TChart* chart, bool horizontal, bool otherSide);
@@ -154,6 +156,11 @@ public:
     // margins must leave room for it).
     double PositionPercent() const { return positionPercent_; }
     void SetPositionPercent(double v);
+    // Unit of PositionPercent: percent of the plot size (the default) or
+    // pixels, so that axes beside each other keep their distance whatever
+    // the chart's size.
+    TAxisPositionUnits PositionUnits() const { return positionUnits_; }
+    void SetPositionUnits(TAxisPositionUnits v);
     // An axis of the chart's custom axes (owned by the chart).
     bool IsCustom() const { return custom_; }
     // Pixels kept free before the minimum and after the maximum.
@@ -260,6 +267,7 @@ private:
     bool inverted_ = false;
     double startPosition_ = 0, endPosition_ = 100;
     double positionPercent_ = 0;
+    TAxisPositionUnits positionUnits_ = muPercent;
     bool custom_ = false;
     int minimumOffset_ = 0, maximumOffset_ = 0;
     int minorTickCount_ = 3;
@@ -818,6 +826,10 @@ public:
     TChartSeries* Series(int index) const;
     void AddSeries(TChartSeries* series) { series->SetParentChart(this); }
     void RemoveSeries(TChartSeries* series);
+    // Swaps two series' places in the list (later ones are drawn on top);
+    // nothing unless both are series of this chart.
+    void ExchangeSeries(int a, int b);
+    void ExchangeSeries(TChartSeries* a, TChartSeries* b);
     int ToolsCount() const { return static_cast<int>(tools_.size()); }
     TTeeCustomTool* Tools(int index) const;
 

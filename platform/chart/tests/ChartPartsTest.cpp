@@ -434,3 +434,40 @@ TEST_F(ChartPartsTest, MinorGridLinesBetweenLabels) {
         expected.push_back(labels[i - 1].Pos + (labels[i].Pos - labels[i - 1].Pos) / 2);
     EXPECT_EQ(columns, expected);
 }
+
+TEST_F(ChartPartsTest, CustomAxesPlacedInPixelsKeepTheirDistanceWhenTheChartResizes) {
+    // Two axes on each side, the outer ones 40 pixels out from the plot.
+    struct Case {
+        bool otherSide;
+        double pixels;
+    };
+    const Case cases[] = {{false, -40}, {false, 0}, {true, 0}, {true, -40}, {false, 12}};
+    std::vector<TChartAxis*> axes;
+    for (const Case& c : cases) {
+        TChartAxis* axis = chart.CustomAxes()->Add();
+        axis->SetOtherSide(c.otherSide);
+        axis->SetPositionUnits(muPixels);
+        axis->SetPositionPercent(c.pixels);
+        axis->SetMinMax(-10, 10);
+        axes.push_back(axis);
+    }
+    chart.MarginLeft = chart.MarginRight = 90;
+    for (int width : {600, 900}) {
+        chart.SetBounds(0, 0, width, 400);
+        const TRect plot = chart.ChartRect();
+        for (size_t i = 0; i < axes.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " axis " << i);
+            const int shift = static_cast<int>(cases[i].pixels);
+            EXPECT_EQ(axes[i]->PosAxis(), cases[i].otherSide ? plot.Right - shift : plot.Left + shift);
+            // Value and pixel map into each other as on the standard axes.
+            EXPECT_EQ(axes[i]->CalcPosValue(10), axes[i]->IStartPos());
+            EXPECT_EQ(axes[i]->CalcPosValue(-10), axes[i]->IEndPos());
+            EXPECT_NEAR(axes[i]->CalcPosPoint(axes[i]->CalcPosValue(2.5)), 2.5,
+                        20.0 / axes[i]->IAxisSize());
+        }
+    }
+    // Back to percent: the same number is a share of the plot width again.
+    axes[0]->SetPositionUnits(muPercent);
+    const TRect plot = chart.ChartRect();
+    EXPECT_EQ(axes[0]->PosAxis(), plot.Left - static_cast<int>(std::lround(plot.Width() * 0.4)));
+}
