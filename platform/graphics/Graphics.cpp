@@ -615,6 +615,62 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
     cairo_surface_mark_dirty_rectangle(impl_->surface, x, y, 1, 1);
 }
 
+void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
+    if (Brush.Style == bsClear || !IsImage(impl_->surface))
+        return;
+    TPoint o = impl_->Origin();
+    x += o.X;
+    y += o.Y;
+    TRect clip = impl_->Clip();
+    clip.Left = std::max(clip.Left, 0);
+    clip.Top = std::max(clip.Top, 0);
+    clip.Right = std::min(clip.Right, impl_->width);
+    clip.Bottom = std::min(clip.Bottom, impl_->height);
+    if (x < clip.Left || y < clip.Top || x >= clip.Right || y >= clip.Bottom)
+        return;
+    cairo_surface_flush(impl_->surface);
+    unsigned char* data = cairo_image_surface_get_data(impl_->surface);
+    const int stride = cairo_image_surface_get_stride(impl_->surface);
+    auto rgbOf = [](TColor c) {
+        c = ColorToRGB(c);
+        return (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) |
+               std::uint32_t(GetBValue(c));
+    };
+    auto at = [&](int px, int py) {
+        std::uint32_t v;
+        std::memcpy(&v, data + py * stride + px * 4, 4);
+        return v & 0xFFFFFFu;
+    };
+    const std::uint32_t key = rgbOf(color);
+    const std::uint32_t fill = rgbOf(Brush.Color);
+    auto fillable = [&](int px, int py) {
+        const std::uint32_t v = at(px, py);
+        return style == fsSurface ? v == key : v != key;
+    };
+    // Each pixel is looked at once, so pixels that already have the fill
+    // colour neither stop a border fill nor make a surface fill loop.
+    const int w = clip.Width();
+    std::vector<char> seen(std::size_t(w) * std::size_t(clip.Height()), 0);
+    std::vector<TPoint> open{{x, y}};
+    while (!open.empty()) {
+        const TPoint p = open.back();
+        open.pop_back();
+        if (p.X < clip.Left || p.Y < clip.Top || p.X >= clip.Right || p.Y >= clip.Bottom)
+            continue;
+        char& visited = seen[std::size_t(p.Y - clip.Top) * std::size_t(w) + std::size_t(p.X - clip.Left)];
+        if (visited || !fillable(p.X, p.Y))
+            continue;
+        visited = 1;
+        std::memcpy(data + p.Y * stride + p.X * 4, &fill, 4);
+        open.push_back({p.X + 1, p.Y});
+        open.push_back({p.X - 1, p.Y});
+        open.push_back({p.X, p.Y + 1});
+        open.push_back({p.X, p.Y - 1});
+    }
+    cairo_surface_mark_dirty_rectangle(impl_->surface, clip.Left, clip.Top, clip.Width(),
+                                       clip.Height());
+}
+
 TRect TCanvas::ClipRect() const {
     if (!impl_->cr)
         return TRect{};

@@ -195,6 +195,10 @@ public:
     friend bool operator==(const TBrush&, const TBrush&) = default;
 };
 
+// FloodFill: fsSurface fills the area of the given colour, fsBorder the area
+// bounded by it.
+enum TFillStyle { fsSurface, fsBorder };
+
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 // pmXor and pmNotXor draw like pmCopy here: nothing is drawn twice to erase.
 enum TPenMode { pmCopy, pmXor, pmNotXor, pmNot, pmMerge, pmMask };
@@ -304,6 +308,10 @@ public:
 
     TColor Pixel(int x, int y) const; // clNone outside the surface
     void SetPixel(int x, int y, TColor color);
+    // Fills with the brush colour the 4-connected area around (x, y) that
+    // has color (fsSurface) or that is bounded by color (fsBorder), within
+    // the clip rectangle. Nothing outside the surface or with a clear brush.
+    void FloodFill(int x, int y, TColor color, TFillStyle style);
 
     // Current clip rectangle in the canvas's coordinates (the whole surface
     // unless a view is pushed).

@@ -219,6 +219,43 @@ TEST_F(ChartTest, SeriesAndToolsLeaveTheirChart) {
     EXPECT_EQ(outlives.ParentChart(), nullptr);
 }
 
+TEST_F(ChartTest, ExchangedSeriesSwapPlacesAndDrawingOrder) {
+    TLineSeries red(nullptr), blue(nullptr);
+    red.SetSeriesColor(clRed);
+    blue.SetSeriesColor(clBlue);
+    for (TLineSeries* s : {&red, &blue}) {
+        s->LinePen.Width = 3;
+        s->AddXY(0, 0);
+        s->AddXY(10, 10);
+        s->SetParentChart(&chart);
+    }
+    ASSERT_EQ(chart.SeriesCount(), 3);
+    auto middle = [&] {
+        TBitmap bitmap(600, 400);
+        chart.Draw(bitmap.Canvas(), TRect{0, 0, 600, 400});
+        return bitmap.Pixel(red.CalcXPosValue(5), red.CalcYPosValue(5));
+    };
+    EXPECT_EQ(middle(), clBlue); // the later series lies on top
+
+    chart.ExchangeSeries(&red, &blue);
+    EXPECT_EQ(chart.Series(1), &blue);
+    EXPECT_EQ(chart.Series(2), &red);
+    EXPECT_EQ(middle(), clRed);
+
+    chart.ExchangeSeries(0, 2);
+    EXPECT_EQ(chart.Series(0), &red);
+    EXPECT_EQ(chart.Series(2), &series);
+
+    // Indexes out of range and foreign series change nothing.
+    TLineSeries stranger(nullptr);
+    chart.ExchangeSeries(&stranger, &blue);
+    chart.ExchangeSeries(-1, 1);
+    chart.ExchangeSeries(1, 3);
+    EXPECT_EQ(chart.Series(0), &red);
+    EXPECT_EQ(chart.Series(1), &blue);
+    EXPECT_EQ(chart.Series(2), &series);
+}
+
 TEST_F(ChartTest, ArrowToolScrollsThroughTheChartThenRunsOnClick) {
     TAxisArrowTool arrows(nullptr);
     arrows.SetParentChart(&chart);

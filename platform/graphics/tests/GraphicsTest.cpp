@@ -156,6 +156,84 @@ TEST(CanvasTest, PushedViewsTranslateAndClip) {
     EXPECT_EQ(c.ClipRect(), (TRect{0, 0, 40, 40}));
 }
 
+// A black frame around (3..8, 3..6) on white with a blue pixel inside at (5, 4).
+void DrawFloodFixture(TBitmap& b) {
+    b.SetSize(14, 10);
+    b.Canvas().Brush.Color = clWhite;
+    b.Canvas().FillRect(TRect{0, 0, 14, 10});
+    b.Canvas().Brush.Style = bsClear;
+    b.Canvas().Pen.Color = clBlack;
+    b.Canvas().Rectangle(2, 2, 10, 8);
+    b.SetPixel(5, 4, clBlue);
+    b.Canvas().Brush.Style = bsSolid;
+}
+
+TEST(CanvasTest, FloodFillBySurfaceOrBorder) {
+    struct Case {
+        const char* name;
+        int x, y;
+        TColor key;
+        TFillStyle style;
+        TColor inside, blueDot, outside;
+    };
+    const Case cases[] = {
+        // Same colour only: the blue dot and the frame stop it.
+        {"surface inside", 4, 3, clWhite, fsSurface, clRed, clBlue, clWhite},
+        {"surface outside", 0, 0, clWhite, fsSurface, clWhite, clBlue, clRed},
+        // Everything up to the border, other colours included.
+        {"border inside", 4, 3, clBlack, fsBorder, clRed, clRed, clWhite},
+        {"border on the border", 2, 2, clBlack, fsBorder, clWhite, clBlue, clWhite},
+        {"surface of another colour", 4, 3, clGreen, fsSurface, clWhite, clBlue, clWhite},
+        {"outside the surface", -1, 4, clWhite, fsSurface, clWhite, clBlue, clWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap b;
+        DrawFloodFixture(b);
+        b.Canvas().Brush.Color = clRed;
+        b.Canvas().FloodFill(c.x, c.y, c.key, c.style);
+        EXPECT_EQ(b.Pixel(3, 3), c.inside);
+        EXPECT_EQ(b.Pixel(8, 6), c.inside);
+        EXPECT_EQ(b.Pixel(5, 4), c.blueDot);
+        EXPECT_EQ(b.Pixel(0, 0), c.outside);
+        EXPECT_EQ(b.Pixel(13, 9), c.outside);
+        EXPECT_EQ(b.Pixel(2, 2), clBlack);
+        EXPECT_EQ(b.Pixel(9, 7), clBlack);
+    }
+}
+
+TEST(CanvasTest, FloodFillKeepsToTheViewAndNeedsABrush) {
+    TBitmap b;
+    DrawFloodFixture(b);
+    TCanvas& c = b.Canvas();
+    c.Brush.Style = bsClear;
+    c.FloodFill(4, 3, clWhite, fsSurface);
+    EXPECT_EQ(b.Pixel(4, 3), clWhite);
+
+    // The fill colour equal to the surface colour changes nothing and ends.
+    c.Brush.Style = bsSolid;
+    c.Brush.Color = clWhite;
+    c.FloodFill(0, 0, clWhite, fsSurface);
+    EXPECT_EQ(b.Pixel(0, 0), clWhite);
+
+    // In a view the point is in view coordinates and the fill stops at its edge.
+    c.Brush.Color = clGreen;
+    c.PushView(TRect{0, 0, 6, 10});
+    c.FloodFill(3, 3, clBlack, fsBorder);
+    c.PopView();
+    EXPECT_EQ(b.Pixel(3, 3), clGreen);
+    EXPECT_EQ(b.Pixel(5, 4), clGreen);
+    EXPECT_EQ(b.Pixel(6, 3), clWhite);
+    EXPECT_EQ(b.Pixel(0, 0), clWhite);
+    c.PushView(TRect{6, 0, 14, 10});
+    c.FloodFill(1, 1, clBlack, fsBorder);
+    c.PopView();
+    EXPECT_EQ(b.Pixel(7, 1), clGreen);
+    EXPECT_EQ(b.Pixel(13, 9), clGreen);
+    EXPECT_EQ(b.Pixel(5, 1), clWhite);
+    EXPECT_EQ(b.Pixel(7, 3), clWhite);
+}
+
 TEST(CanvasTest, TextAndShapesDrawAndSurfaceFreeCanvasIgnoresDrawing) {
     TBitmap b(120, 40);
     TCanvas& c = b.Canvas();
