@@ -7,6 +7,7 @@
 #include "Gettext.h"
 #include "Logger.h"
 #include "OutStreamer.h"
+#include "RemoteDataArea.h"
 #include "SysUtils.h"
 #include "Translate.h"
 #include "daqmanager.h"
@@ -26,8 +27,8 @@ TForm_Korvel_RT* Form_Korvel_RT = nullptr;
 namespace {
 
 constexpr int Unset = 1000000000;
-// Size of the remote-control mapping: 256 MiB.
-constexpr std::size_t MappingSize = 0x10000000;
+// The remote-control mapping is the instruments' remote data area.
+constexpr std::size_t MappingSize = RemoteDataAreaSize;
 constexpr const char* Greeting = "You are connected to FileMapping of Korvel.";
 
 using master::Tr;
