@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 // What a bin set needs of its record: a default-constructed record is the
@@ -52,6 +53,65 @@ template <class T> struct MinMaxValueT {
         if (Norm(Minimum) > Norm(b.Minimum))
             Minimum = b.Minimum;
         Sum += b.Sum;
+        Count += b.Count;
+    }
+};
+
+// One sample of a time series: its value, then its time (days).
+template <class T> struct YtValueT {
+    T Value{};
+    double Time = 0.0;
+};
+
+// Smallest and largest real value, their sum and count: a time series bin.
+// The empty record has the largest finite T as minimum and its negative as
+// maximum, so the first value replaces both.
+template <class T> struct MinMaxSumValueT {
+    T Minimum = std::numeric_limits<T>::max();
+    T Maximum = -std::numeric_limits<T>::max();
+    T Sum{};
+    std::int32_t Count = 0;
+
+    void Add(T v) {
+        if (v < Minimum)
+            Minimum = v;
+        if (v > Maximum)
+            Maximum = v;
+        Sum += v;
+        ++Count;
+    }
+
+    // A bin replaces an extreme only when strictly beyond it.
+    void Combine(const MinMaxSumValueT& b) {
+        if (b.Minimum < Minimum)
+            Minimum = b.Minimum;
+        if (b.Maximum > Maximum)
+            Maximum = b.Maximum;
+        Sum += b.Sum;
+        Count += b.Count;
+    }
+
+    // 0 without values.
+    double Mean() const { return Count == 0 ? 0.0 : static_cast<double>(Sum) / Count; }
+};
+
+// The OR of the bits of all values, the last value and the count: a bin of
+// digital states. The empty record is all zero.
+template <class T> struct OrValueT {
+    T Bits{};
+    T Last{};
+    std::int32_t Count = 0;
+
+    void Add(T v) {
+        Bits |= v;
+        Last = v;
+        ++Count;
+    }
+
+    void Combine(const OrValueT& b) {
+        Bits |= b.Bits;
+        if (b.Count != 0)
+            Last = b.Last;
         Count += b.Count;
     }
 };
@@ -125,6 +185,52 @@ public:
         for (std::size_t i = Clamp(from), end = Clamp(to); i < end; ++i)
             r.Combine(bins_[i]);
         return r;
+    }
+
+    // The last non-empty bin that starts at or before x, and its start;
+    // false when there is none. A start within a millionth of a bin after x
+    // still counts as at x, so a time computed as a bin start finds that bin.
+    bool GetLastBefore(X x, V& bin, X& start) const {
+        double n = std::floor((x + 1e-6 * width_ - origin_) / width_);
+        if (!(n >= 0) || bins_.empty())
+            return false;
+        const std::size_t last = bins_.size() - 1;
+        std::size_t i = n >= static_cast<double>(last) ? last : static_cast<std::size_t>(n);
+        for (++i; i-- > 0;)
+            if (bins_[i].Count != 0) {
+                bin = bins_[i];
+                start = origin_ + static_cast<X>(i) * width_;
+                return true;
+            }
+        return false;
+    }
+
+    // The first non-empty bin that starts at or after x, and its start;
+    // false when there is none. A start within a millionth of a bin before
+    // x still counts as at x.
+    bool GetFirstFrom(X x, V& bin, X& start) const {
+        const double n = std::ceil((x - 1e-6 * width_ - origin_) / width_);
+        if (std::isnan(n))
+            return false;
+        for (std::size_t i = Clamp(n); i < bins_.size(); ++i)
+            if (bins_[i].Count != 0) {
+                bin = bins_[i];
+                start = origin_ + static_cast<X>(i) * width_;
+                return true;
+            }
+        return false;
+    }
+
+    // Drops the bins that end at or before x; the origin moves on by the
+    // whole bins dropped. Returns their number.
+    std::size_t DropBefore(X x) {
+        const double k = std::floor((x - origin_) / width_);
+        if (!(k >= 1))
+            return 0;
+        const std::size_t n = Clamp(k);
+        bins_.erase(bins_.begin(), bins_.begin() + static_cast<std::ptrdiff_t>(n));
+        origin_ += static_cast<X>(n) * width_;
+        return n;
     }
 
 private:
@@ -211,4 +317,85 @@ private:
     std::unique_ptr<BinSetT> binSet_;
     double binWidth_ = 0.0;
     MinMaxValueT<float> summary_;
+};
+
+// What a time series bins: a record that takes a sample value.
+template <class Bin, class T>
+concept SampleBinT = BinRecordT<Bin> && std::is_arithmetic_v<T> && requires(Bin b, T v) { b.Add(v); };
+
+// A time series: one sample per acquisition frame, oldest first, with
+// display bins over the visible part. The samples grow at the back and are
+// dropped at the front; the bins are rebuilt for every new visible range.
+template <class T, class Bin>
+    requires SampleBinT<Bin, T>
+class DataSetT<T, Bin> {
+public:
+    using SampleT = YtValueT<T>;
+    using BinSetT = DataBinSetT<Bin, double>;
+
+    // The frame period (days) decides whether bins are nudged (see BinTime).
+    explicit DataSetT(double framePeriod) : framePeriod_(framePeriod) {}
+
+    const std::deque<SampleT>& Samples() const { return samples_; }
+    double FramePeriod() const { return framePeriod_; }
+    double BinWidth() const { return binWidth_; }
+    // Null until the first rebuild.
+    BinSetT* BinSet() { return bins_.get(); }
+    const BinSetT* BinSet() const { return bins_.get(); }
+
+    void Append(T value, double time) { samples_.push_back(SampleT{value, time}); }
+
+    // Puts a sample into its bin; false without a bin set or when the time
+    // gives no bin.
+    bool AddToBins(T value, double time) {
+        if (!bins_ || !(bins_->Width() > 0))
+            return false;
+        Bin* bin = bins_->BinFor(BinTime(time));
+        if (bin == nullptr)
+            return false;
+        bin->Add(value);
+        return true;
+    }
+
+    // New empty bins of width w from origin 0, filled with the samples of
+    // [tmin, tmax] plus the last one before tmin and the first two after
+    // tmax, so that a drawn line reaches both edges of the range.
+    void RebuildBins(double tmin, double tmax, double w) {
+        binWidth_ = w;
+        bins_ = std::make_unique<BinSetT>(w);
+        if (samples_.empty() || !(w > 0))
+            return;
+        const auto byTime = [](const SampleT& s, double t) { return s.Time < t; };
+        auto lo = std::lower_bound(samples_.begin(), samples_.end(), tmin, byTime);
+        auto hi = std::upper_bound(lo, samples_.end(), tmax,
+                                   [](double t, const SampleT& s) { return t < s.Time; });
+        if (lo != samples_.begin())
+            --lo;
+        for (int k = 0; k < 2 && hi != samples_.end(); ++k)
+            ++hi;
+        for (; lo != hi; ++lo)
+            AddToBins(lo->Value, lo->Time);
+    }
+
+    // Drops the samples before x and the whole bins that end at or before it.
+    void ForgetBefore(double x) {
+        while (!samples_.empty() && samples_.front().Time < x)
+            samples_.pop_front();
+        if (bins_)
+            bins_->DropBefore(x);
+    }
+
+private:
+    // With bins no wider than a frame, a sample computed to lie on a bin edge
+    // may round to just below it; a hundredth of a bin puts it in the bin that
+    // starts there.
+    double BinTime(double time) const {
+        const double w = bins_->Width();
+        return w <= framePeriod_ ? time + 0.01 * w : time;
+    }
+
+    std::deque<SampleT> samples_;
+    double framePeriod_;
+    double binWidth_ = 0.0;
+    std::unique_ptr<BinSetT> bins_;
 };

@@ -304,3 +304,235 @@ TEST(SpectrumDataSet, FillBinsGivesEveryLineItsOwnBin) {
         EXPECT_EQ(wrong, 0u);
     }
 }
+
+namespace {
+using Series = DataSetT<double, MinMaxSumValueT<double>>;
+using Digital = DataSetT<int, OrValueT<int>>;
+
+std::vector<std::int32_t> Counts(const DataBinSetT<MinMaxSumValueT<double>, double>& b) {
+    std::vector<std::int32_t> r;
+    for (const auto& bin : b.Bins())
+        r.push_back(bin.Count);
+    return r;
+}
+} // namespace
+
+TEST(MinMaxSumValue, EmptyRecordAndStrictCombine) {
+    MinMaxSumValueT<double> r;
+    EXPECT_EQ(r.Minimum, DBL_MAX);
+    EXPECT_EQ(r.Maximum, -DBL_MAX);
+    EXPECT_EQ(r.Count, 0);
+    EXPECT_EQ(r.Mean(), 0.0);
+    r.Add(-DBL_MAX);
+    r.Add(2.0);
+    EXPECT_EQ(r.Minimum, -DBL_MAX);
+    EXPECT_EQ(r.Maximum, 2.0);
+    MinMaxSumValueT<double> a;
+    a.Add(1.0);
+    a.Add(3.0);
+    MinMaxSumValueT<double> sum;
+    sum.Combine(MinMaxSumValueT<double>{});
+    sum.Combine(a);
+    EXPECT_EQ(sum.Minimum, 1.0);
+    EXPECT_EQ(sum.Maximum, 3.0);
+    EXPECT_EQ(sum.Count, 2);
+    EXPECT_DOUBLE_EQ(sum.Mean(), 2.0);
+}
+
+TEST(OrValue, OrsBitsKeepsLastAndCombineKeepsLastOfNonEmpty) {
+    OrValueT<int> r;
+    r.Add(1);
+    r.Add(4);
+    r.Add(0);
+    EXPECT_EQ(r.Bits, 5);
+    EXPECT_EQ(r.Last, 0);
+    EXPECT_EQ(r.Count, 3);
+    OrValueT<int> c;
+    c.Add(2);
+    c.Combine(OrValueT<int>{});
+    EXPECT_EQ(c.Last, 2);
+    c.Combine(r);
+    EXPECT_EQ(c.Bits, 7);
+    EXPECT_EQ(c.Last, 0);
+    EXPECT_EQ(c.Count, 4);
+}
+
+// Bins of width 1 from origin 10: data in bins 0 (max 1), 2 (max 3) and 4
+// (max 5); bins 1, 3 and 5 are empty.
+struct SampleBinFixture : ::testing::Test {
+    DataBinSetT<MinMaxSumValueT<double>, double> bins{1.0};
+    void SetUp() override {
+        bins.BinFor(10.5)->Add(1.0);
+        bins.BinFor(12.0)->Add(3.0);
+        bins.BinFor(14.9)->Add(5.0);
+        ASSERT_NE(bins.BinFor(15.0), nullptr);
+        ASSERT_EQ(bins.Origin(), 10.0);
+    }
+};
+
+TEST_F(SampleBinFixture, LookupsWithStartTakeTheBinStartingAtXAndSkipEmptyBins) {
+    struct Case {
+        double x;
+        bool lastFound;
+        double lastStart;
+        bool firstFound;
+        double firstStart;
+    };
+    const Case cases[] = {
+        {9.0, false, 0, true, 10.0},
+        {10.0, true, 10.0, true, 10.0},
+        {10.5, true, 10.0, true, 12.0},
+        {11.9999999, true, 12.0, true, 12.0}, // within a millionth below an edge
+        {12.0, true, 12.0, true, 12.0},
+        {13.5, true, 12.0, true, 14.0},
+        {15.5, true, 14.0, false, 0},
+        {99.0, true, 14.0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "x " << c.x);
+        MinMaxSumValueT<double> bin;
+        double start = -1;
+        ASSERT_EQ(bins.GetLastBefore(c.x, bin, start), c.lastFound);
+        if (c.lastFound) {
+            EXPECT_EQ(start, c.lastStart);
+            EXPECT_EQ(bin.Maximum, c.lastStart - 9.0);
+        }
+        ASSERT_EQ(bins.GetFirstFrom(c.x, bin, start), c.firstFound);
+        if (c.firstFound) {
+            EXPECT_EQ(start, c.firstStart);
+        }
+    }
+}
+
+TEST_F(SampleBinFixture, GetRangeWithSpanOfOneBinAtItsStartIsThatBin) {
+    const auto r = bins.GetRange(12.0, 1.0);
+    EXPECT_EQ(r.Count, 1);
+    EXPECT_EQ(r.Maximum, 3.0);
+    const auto all = bins.GetRange(8.0, 20.0);
+    EXPECT_EQ(all.Count, 3);
+    EXPECT_EQ(all.Minimum, 1.0);
+    EXPECT_EQ(all.Maximum, 5.0);
+    EXPECT_EQ(bins.GetRange(11.0, 1.0).Count, 0);
+}
+
+TEST_F(SampleBinFixture, DropBeforeRemovesWholeBinsOnly) {
+    EXPECT_EQ(bins.DropBefore(10.9), 0u);
+    EXPECT_EQ(bins.Origin(), 10.0);
+    EXPECT_EQ(bins.DropBefore(13.0), 3u);
+    EXPECT_EQ(bins.Origin(), 13.0);
+    EXPECT_EQ(bins.Bins().size(), 3u);
+    EXPECT_EQ(bins.DropBefore(100.0), 3u);
+    EXPECT_TRUE(bins.Bins().empty());
+}
+
+TEST(SampleDataSet, FirstBinnedValueSetsTheOriginOnAMultipleOfTheWidth) {
+    Series s(0.01);
+    s.Append(0.37, 0.37);
+    EXPECT_FALSE(s.AddToBins(0.37, 0.37)); // no bins before the first rebuild
+    s.RebuildBins(0.0, 1.0, 0.1);
+    ASSERT_NE(s.BinSet(), nullptr);
+    EXPECT_NEAR(s.BinSet()->Origin(), 0.3, 1e-12);
+    EXPECT_EQ(Counts(*s.BinSet()), (std::vector<std::int32_t>{1}));
+    // An earlier value grows the bins at the front by whole widths.
+    EXPECT_TRUE(s.AddToBins(5.0, 0.05));
+    EXPECT_NEAR(s.BinSet()->Origin(), 0.0, 1e-12);
+    EXPECT_EQ(Counts(*s.BinSet()), (std::vector<std::int32_t>{1, 0, 0, 1}));
+}
+
+TEST(SampleDataSet, SamplesOnFrameEdgesLandOnePerBinWithTheNudge) {
+    // Times computed as k·Δ may round just below k·Δ; with w = Δ each sample
+    // still gets the bin that starts at its own time.
+    const double frame = 0.1;
+    Series s(frame);
+    double t = 0.0;
+    for (int k = 0; k < 10; ++k, t += frame) // accumulated, as the recorder clock
+        s.Append(k, t);
+    s.RebuildBins(0.0, 1.0, frame);
+    ASSERT_EQ(s.BinSet()->Bins().size(), 10u);
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(s.BinSet()->Bins()[k].Count, 1);
+        EXPECT_EQ(s.BinSet()->Bins()[k].Maximum, k);
+    }
+    // Wider bins take no nudge: 0.1 and 0.2 share the bin [0, 0.25).
+    s.RebuildBins(0.0, 1.0, 0.25);
+    EXPECT_EQ(Counts(*s.BinSet()), (std::vector<std::int32_t>{3, 2, 3, 2}));
+}
+
+TEST(SampleDataSet, RebuildTakesOneSampleBeforeAndTwoAfterTheRange) {
+    Series s(1.0);
+    for (int k = 0; k < 10; ++k)
+        s.Append(k, k);
+    struct Case {
+        double tmin, tmax;
+        double firstValue, lastValue;
+        std::int32_t count;
+    };
+    const Case cases[] = {
+        {3.5, 5.5, 3, 7, 5},   // 3 | 4 5 | 6 7
+        {4.0, 5.0, 3, 7, 5},   // the samples on the edges are inside
+        {-5.0, 1.0, 0, 3, 4},  // nothing before the first sample
+        {8.5, 20.0, 8, 9, 2},  // nothing after the last
+        {20.0, 30.0, 9, 9, 1}, // after the history: the last sample only
+        {-9.0, -8.0, 0, 1, 2}, // before the history: the first two
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.tmin << ".." << c.tmax);
+        s.RebuildBins(c.tmin, c.tmax, 1.0);
+        const auto all = s.BinSet()->GetRange(-100.0, 200.0);
+        EXPECT_EQ(all.Count, c.count);
+        EXPECT_EQ(all.Minimum, c.firstValue);
+        EXPECT_EQ(all.Maximum, c.lastValue);
+    }
+}
+
+TEST(SampleDataSet, EmptyRebuildAndBadWidthLeaveEmptyBinsAtOriginZero) {
+    Series s(1.0);
+    s.RebuildBins(0.0, 1.0, 0.5);
+    ASSERT_NE(s.BinSet(), nullptr);
+    EXPECT_TRUE(s.BinSet()->Bins().empty());
+    EXPECT_EQ(s.BinSet()->Origin(), 0.0);
+    EXPECT_EQ(s.BinWidth(), 0.5);
+    s.Append(1.0, 1.0);
+    for (double w : {0.0, -1.0, std::nan("")}) {
+        s.RebuildBins(0.0, 2.0, w);
+        EXPECT_TRUE(s.BinSet()->Bins().empty());
+        EXPECT_FALSE(s.AddToBins(1.0, 1.0));
+        EXPECT_TRUE(s.BinSet()->Bins().empty());
+    }
+}
+
+TEST(SampleDataSet, ForgetBeforeDropsSamplesAndWholeBins) {
+    Series s(1.0);
+    for (int k = 0; k < 6; ++k)
+        s.Append(k, k);
+    s.RebuildBins(0.0, 6.0, 1.0);
+    s.ForgetBefore(0.5); // inside the first bin: no bin goes
+    EXPECT_EQ(s.Samples().size(), 5u);
+    EXPECT_EQ(s.BinSet()->Bins().size(), 6u);
+    EXPECT_EQ(s.BinSet()->Origin(), 0.0);
+    s.ForgetBefore(3.0);
+    EXPECT_EQ(s.Samples().front().Time, 3.0);
+    EXPECT_EQ(s.BinSet()->Bins().size(), 3u);
+    EXPECT_EQ(s.BinSet()->Origin(), 3.0);
+    EXPECT_EQ(s.BinSet()->Bins()[0].Maximum, 3.0);
+}
+
+TEST(DigitalDataSet, OrBinsOfWideBinsAndTheFirstSampleSetsTheOrigin) {
+    Digital d(1.0);
+    const int values[] = {1, 2, 0, 4, 8, 0};
+    for (int k = 0; k < 6; ++k)
+        d.Append(values[k], 7.0 + k);
+    d.RebuildBins(0.0, 100.0, 3.0);
+    const auto& b = *d.BinSet();
+    EXPECT_EQ(b.Origin(), 6.0);
+    ASSERT_EQ(b.Bins().size(), 3u);
+    EXPECT_EQ(b.Bins()[0].Bits, 3);
+    EXPECT_EQ(b.Bins()[0].Last, 2);
+    EXPECT_EQ(b.Bins()[0].Count, 2); // 7, 8 (9 is the next bin's start)
+    EXPECT_EQ(b.Bins()[1].Bits, 12);
+    EXPECT_EQ(b.Bins()[1].Count, 3);
+    EXPECT_EQ(b.Bins()[1].Last, 8);
+    EXPECT_EQ(b.Bins()[2].Bits, 0);
+    EXPECT_EQ(b.Bins()[2].Count, 1);
+}
