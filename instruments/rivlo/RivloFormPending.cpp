@@ -1,0 +1,77 @@
+// Neutral bodies of window operations whose own files have not landed yet;
+// each is removed here when its real definition is added.
+#include "RivloForm.h"
+
+#include "RivloChannel.h"
+
+// ---- instrument operations and settings ----
+void TForm_Rivlo::Localize() { TForm_VAZInstrument::Localize(); }
+void TForm_Rivlo::SetSettingsReadOnly(bool readOnly) { TForm_VAZInstrument::SetSettingsReadOnly(readOnly); }
+int TForm_Rivlo::SetInputList24(const std::vector<VAZInput*>& inputs) { return TForm_VAZInstrument::SetInputList24(inputs); }
+int TForm_Rivlo::SetInputList1(const std::vector<VAZInput*>& inputs) { return TForm_VAZInstrument::SetInputList1(inputs); }
+int TForm_Rivlo::SetOutputList(const std::vector<OutputGenericT*>& outputs) { return Destroying ? -105 : TForm_VAZInstrument::SetOutputList(outputs); }
+void TForm_Rivlo::NotifyFrequencyRange() {}
+int TForm_Rivlo::NotifyFrameRateChange() { return 0; }
+int TForm_Rivlo::NotifyOutputLoss(const std::vector<OutputGenericT*>&) { return Destroying ? -105 : 0; }
+int TForm_Rivlo::NotifydBChange(int) { return 0; }
+int TForm_Rivlo::ExportData(int) { return 0; }
+bool TForm_Rivlo::Synchronize() { return TForm_VAZInstrument::Synchronize(); }
+int TForm_Rivlo::ExpandView() { Expanded = true; return 0; }
+int TForm_Rivlo::CompressView() { Expanded = false; return 0; }
+int TForm_Rivlo::NotifyInputDescriptionChange(VAZInput*) { return 0; }
+int TForm_Rivlo::NotifyOverload(VAZInput*) { return 0; }
+int TForm_Rivlo::NotifyUnderload(VAZInput*) { return 0; }
+int TForm_Rivlo::NotifyGainChange(VAZInput*) { return 0; }
+int TForm_Rivlo::NotifyAutoRangeChange(VAZInput*) { return 0; }
+int TForm_Rivlo::ReconfigureInput(VAZInput*) { return 0; }
+int TForm_Rivlo::NotifyChannelValidChange(VAZInput*) { return 0; }
+int TForm_Rivlo::SwitchOn() { SwitchedOn = true; return 0; }
+int TForm_Rivlo::SwitchOff() { SwitchedOn = false; return 0; }
+int TForm_Rivlo::ProcessEndpointData(VAZEndpoint*) { return 0; }
+int TForm_Rivlo::ApplyCompany(int) { return 0; }
+int TForm_Rivlo::GetConfiguration(TStringList* list) { return TForm_VAZInstrument::GetConfiguration(list); }
+void TForm_Rivlo::SetConfiguration(ConfigIOT* config, unsigned pass) { TForm_VAZInstrument::SetConfiguration(config, pass); }
+void TForm_Rivlo::InitCursors() {}
+void TForm_Rivlo::CreateOutputPage() {}
+void TForm_Rivlo::InitReport() {}
+void TForm_Rivlo::CreateExportFrame() {}
+void TForm_Rivlo::InitDefaults() {}
+
+// ---- services for channels and panels ----
+bool TForm_Rivlo::AllChannelsReady() const { return true; }
+bool TForm_Rivlo::AllChannelsUsable() const { return true; }
+void TForm_Rivlo::ExportPicture(int, int) {}
+void TForm_Rivlo::ExportMetafile(int) {}
+void TForm_Rivlo::ExportText(int) {}
+void TForm_Rivlo::ForgetBefore() {}
+int TForm_Rivlo::GetOverallState() const { return 0; }
+void TForm_Rivlo::OverallState() {}
+void TForm_Rivlo::Rebin() {}
+void TForm_Rivlo::RedrawChart() {}
+int TForm_Rivlo::SetupChannel(RivloChannelT*) { return 0; }
+void TForm_Rivlo::SetupOutputs() {}
+void TForm_Rivlo::ShowChannel(RivloChannelT*) {}
+void TForm_Rivlo::HideChannel(RivloChannelT*) {}
+int TForm_Rivlo::StartChannel(RivloChannelT*) { return 0; }
+void TForm_Rivlo::StoreData() {}
+void TForm_Rivlo::StoreNow() {}
+void TForm_Rivlo::StoreAndSend() {}
+void TForm_Rivlo::UpdateCursors() {}
+void TForm_Rivlo::UpdateCursorReadouts() {}
+void TForm_Rivlo::UpdateOverallState() {}
+void TForm_Rivlo::UpdateStatistics() {}
+
+// ---- time axis and refresh ----
+void TForm_Rivlo::InitTimeBase() {}
+void TForm_Rivlo::InitTimeAxis() {}
+void TForm_Rivlo::ApplyTimeRange() {}
+void TForm_Rivlo::UpdateBinWidth() {}
+void TForm_Rivlo::BeforeTimeAxisChange(void*) {}
+void TForm_Rivlo::AfterTimeAxisChange(void*) {}
+void TForm_Rivlo::UpdateDisplay(bool) {}
+void TForm_Rivlo::RefreshSeries() {}
+void TForm_Rivlo::ForgetOldData() {}
+UnicodeString TForm_Rivlo::FormatClockTime(double) { return UnicodeString(); }
+void TForm_Rivlo::ArrangeAxes() {}
+void TForm_Rivlo::SnapCursor(int) {}
+double TForm_Rivlo::TimePerPixel() const { return BinWidthDays; }
