@@ -33,6 +33,8 @@ public:
 
     // Binds channel, window and the channel's analog and speed input objects.
     void SetChannel(RivloChannelT* channel);
+    // The input objects alone, for a panel without a channel.
+    void BindInputs(InstrumentInputT* analog, InstrumentInputT* speed);
     // Lists and start values (mode 0, parameter 5); once after SetChannel.
     void Init();
     // Edition 0 SE, 1 standard, 2 Pro.
@@ -201,8 +203,11 @@ private:
     // The sensor's units of the active time index, the active one selected.
     void FillSensorUnits();
     void FillMeasurands();
-    // Band corner range for "Wälzlagerzustand" or back to the normal one.
-    void RangeCorners(bool bearing);
+    // Corner range between the input's high-pass corner and its
+    // anti-aliasing cut-off, fmax at the cut-off.
+    void RangeCorners();
+    // "fmin" and "fmax" through the corner range.
+    void ReadCorners(ConfigIOT& reader, const UnicodeString& suffix);
 
     RivloChannelT* channel = nullptr;
     TForm_Rivlo* window = nullptr;
