@@ -619,12 +619,22 @@ bool TcxTreeList::UserClickButton(TcxTreeListNode* node, TcxTreeListColumn* colu
     return true;
 }
 
+bool TcxTreeListColumn::IsShown() const { return Visible && (!band_ || band_->Visible); }
+
+TColor TcxTreeListColumn::ContentTextColor() const {
+    if (Styles.Content)
+        return Styles.Content->TextColor;
+    if (band_ && band_->Styles.Content)
+        return band_->Styles.Content->TextColor;
+    return tree_ ? tree_->Font().Color : clWindowText;
+}
+
 int TcxTreeList::ColumnLeft(const TcxTreeListColumn* column) const {
     // Columns stand band by band, in creation order within a band.
     int x = 0;
     for (const auto& band : bands_)
         for (const auto& c : columns_) {
-            if (c->band_ != band.get() || !c->Visible)
+            if (c->band_ != band.get() || !c->IsShown())
                 continue;
             if (c.get() == column)
                 return x;
@@ -634,9 +644,17 @@ int TcxTreeList::ColumnLeft(const TcxTreeListColumn* column) const {
 }
 
 TRect TcxTreeList::CellRect(TcxTreeListNode* node, TcxTreeListColumn* column) const {
-    const int row = IndexOf(node);
-    if (row < 0 || !column || column->tree_ != this || !column->Visible)
+    if (IndexOf(node) < 0 || !node->Visible || !column || column->tree_ != this ||
+        !column->IsShown())
         return TRect{};
+    // Hidden rows above take no place.
+    int row = 0;
+    for (const auto& n : nodes_) {
+        if (n.get() == node)
+            break;
+        if (n->Visible)
+            ++row;
+    }
     const int left = ColumnLeft(column);
     const int top = 2 * HeaderHeight + row * RowHeight;
     return TRect{left, top, left + column->Width, top + RowHeight};
@@ -665,7 +683,7 @@ void TcxTreeList::Paint(TCanvas& canvas) {
     for (const auto& band : bands_) {
         int left = INT_MAX, right = INT_MIN;
         for (const auto& c : columns_)
-            if (c->band_ == band.get() && c->Visible) {
+            if (c->band_ == band.get() && c->IsShown()) {
                 left = std::min(left, ColumnLeft(c.get()));
                 right = std::max(right, ColumnLeft(c.get()) + c->Width);
             }
@@ -674,7 +692,7 @@ void TcxTreeList::Paint(TCanvas& canvas) {
         PaintHeader(canvas, TRect{left, 0, right, HeaderHeight}, band->Caption);
     }
     for (const auto& c : columns_) {
-        if (!c->Visible)
+        if (!c->IsShown())
             continue;
         const int left = ColumnLeft(c.get());
         PaintHeader(canvas, TRect{left, HeaderHeight, left + c->Width, 2 * HeaderHeight},
@@ -682,12 +700,15 @@ void TcxTreeList::Paint(TCanvas& canvas) {
     }
 
     for (const auto& node : nodes_) {
+        if (!node->Visible)
+            continue;
         for (const auto& c : columns_) {
-            if (!c->Visible)
+            if (!c->IsShown())
                 continue;
             const TRect r = CellRect(node.get(), c.get());
             const bool focusedCell = node.get() == focused_ && c.get() == focusedColumn_;
             canvas.Font = Font();
+            canvas.Font.Color = c->ContentTextColor();
             canvas.Brush.Style = bsSolid;
             canvas.Brush.Color = focusedCell ? clHighlight : c->ContentColor;
             if (focusedCell)

@@ -59,9 +59,24 @@ enum TcxColumnKind {
 
 enum TcxSortOrder { soNone, soAscending };
 
+// A look shared by cells: the text colour of their content.
+class TcxStyle {
+public:
+    TColor TextColor = clWindowText;
+};
+
+// Styles of a band's or a column's data cells (not owned); a column's own
+// content style wins over its band's.
+struct TcxTreeListStyles {
+    TcxStyle* Content = nullptr;
+};
+
 class TcxTreeListBand {
 public:
     UnicodeString Caption;
+    // A hidden band hides its columns.
+    bool Visible = true;
+    TcxTreeListStyles Styles;
     int Index() const { return index_; }
 
 private:
@@ -112,6 +127,12 @@ public:
     bool ReadOnly = false;
     // Background of the data cells (grey for computed columns).
     TColor ContentColor = clWindow;
+    TcxTreeListStyles Styles;
+    // Visible, and so is its band.
+    bool IsShown() const;
+    // Text colour of the data cells: the column's content style, else its
+    // band's, else the table's font colour.
+    TColor ContentTextColor() const;
 
     // Spin columns: limits of a user's edit (none when both are 0), the
     // display format of float values (FormatFloat; plain when empty), steps.
@@ -190,6 +211,8 @@ public:
     void Delete();
 
     void* Data = nullptr;
+    // A hidden row keeps its values but takes no place in the drawn grid.
+    bool Visible = true;
 
 private:
     friend class TcxTreeList;
@@ -276,7 +299,8 @@ public:
 
     int RowHeight = 18;
     int HeaderHeight = 18;
-    // Layout of the drawn grid (control coordinates), empty when hidden.
+    // Layout of the drawn grid (control coordinates), empty when the row,
+    // the column or its band is hidden.
     TRect CellRect(TcxTreeListNode* node, TcxTreeListColumn* column) const;
 
     TNotifyEvent OnSorted;

@@ -434,3 +434,67 @@ TEST_F(TreeListTest, ColourCombosOfferTheX11ColoursAndMayHideTheirNames) {
 }
 
 } // namespace
+
+// A statistics table: a caption band and one band per channel, rows for
+// maximum, mean and minimum; hidden bands, hidden rows and text colours.
+TEST(TreeListStatisticsTest, HiddenBandsAndRowsGiveUpTheirPlaceAndStylesColourTheText) {
+    TComponent owner{nullptr};
+    TcxTreeList* tree = new TcxTreeList(&owner);
+    tree->SetBounds(0, 0, 400, 200);
+    TcxTreeListColumn* caption = tree->CreateColumn(tree->CreateBand());
+    std::vector<TcxTreeListBand*> bands;
+    std::vector<TcxTreeListColumn*> columns;
+    for (const char* name : {"K1", "K2", "K3"}) {
+        bands.push_back(tree->CreateBand(name));
+        columns.push_back(tree->CreateColumn(bands.back()));
+    }
+    std::vector<TcxTreeListNode*> rows;
+    for (const char* row : {"Maximum", "Mittel", "Minimum"}) {
+        rows.push_back(tree->Add());
+        rows.back()->SetValues(0, TcxValue(UnicodeString(row)));
+    }
+    TcxStyle red, blue;
+    red.TextColor = clRed;
+    blue.TextColor = clBlue;
+    bands[0]->Styles.Content = &red;
+    bands[2]->Styles.Content = &red;
+    columns[2]->Styles.Content = &blue; // the column's own style wins
+    tree->Font().Color = clGreen;
+
+    bands[1]->Visible = false;
+    rows[1]->Visible = false;
+
+    EXPECT_TRUE(tree->CellRect(rows[0], columns[1]).IsEmpty());
+    EXPECT_TRUE(tree->CellRect(rows[1], columns[0]).IsEmpty());
+    // K3 moves next to K1, the minimum row up under the maximum.
+    EXPECT_EQ(tree->CellRect(rows[0], columns[2]).Left, tree->CellRect(rows[0], columns[0]).Right);
+    EXPECT_EQ(tree->CellRect(rows[2], columns[0]).Top, tree->CellRect(rows[0], columns[0]).Bottom);
+    EXPECT_FALSE(columns[1]->IsShown());
+    EXPECT_TRUE(columns[1]->Visible);
+
+    struct Drawn {
+        TcxTreeListNode* node;
+        TcxTreeListColumn* column;
+        TColor text;
+    };
+    std::vector<Drawn> drawn;
+    tree->OnCustomDrawDataCell = [&](TcxTreeList*, TCanvas& canvas, TcxTreeListNode* node,
+                                     TcxTreeListColumn* column, const TRect&, bool&) {
+        drawn.push_back({node, column, canvas.Font.Color});
+    };
+    TBitmap bitmap(tree->Width(), tree->Height());
+    tree->Paint(bitmap.Canvas());
+    ASSERT_EQ(drawn.size(), 6u); // two rows of three columns
+    for (const Drawn& d : drawn) {
+        EXPECT_TRUE(d.node->Visible);
+        EXPECT_NE(d.column, columns[1]);
+        EXPECT_EQ(d.text, d.column == caption ? clGreen : d.column == columns[0] ? clRed : clBlue);
+    }
+
+    // Shown again: everything back in place, values kept.
+    bands[1]->Visible = true;
+    rows[1]->Visible = true;
+    EXPECT_EQ(tree->CellRect(rows[1], columns[0]).Top, tree->CellRect(rows[0], columns[0]).Bottom);
+    EXPECT_EQ(tree->CellRect(rows[0], columns[2]).Left, tree->CellRect(rows[0], columns[1]).Right);
+    EXPECT_EQ(rows[1]->Values(0).AsString(), "Mittel");
+}
