@@ -2,10 +2,13 @@
 #include "RivloChannel.h"
 
 #include "RivloForm.h"
+#include "RivloFrames.h"
 #include "RivloSignalFrame.h"
 
 #include "Chart.h"
+#include "ChartCursor.h"
 #include "ColorTabPageControl.h"
+#include "FrameOutputRvl.h"
 #include "ComCtrls.h"
 #include "Sensor.h"
 #include "StdCtrls.h"
@@ -345,26 +348,109 @@ int RivloChannelT::Stop() {
 }
 
 void RivloChannelT::ShowBand(bool) {}
-
-bool RivloChannelT::CursorActive(int) const { return false; }
-bool RivloChannelT::ReadoutOn(int) const { return false; }
 void RivloChannelT::ColourStatistics() {}
 
-// The limit and reporter frames.
-void RivloChannelT::SetUpLimitAndOutputPages(const UnicodeString&) {}
-void RivloChannelT::LocalizeLimitAndOutputFrames() {}
-void RivloChannelT::BuildAcousticChain() {}
-void RivloChannelT::StartLimits() {}
-void RivloChannelT::ResetLimitHistories() {}
-void RivloChannelT::ActivateReporters() {}
-void RivloChannelT::DeactivateReporters() {}
-int RivloChannelT::AlarmState() const { return 0; }
-void RivloChannelT::IncludeLimitLines(AxisDataRangeT&) {}
+bool RivloChannelT::CursorActive(int which) const {
+    if (Form == nullptr || which < 0 || which > 1 || Form->Cursors[which] == nullptr)
+        return false;
+    return Form->Cursors[which]->IsOn();
+}
+
+bool RivloChannelT::ReadoutOn(int which) const {
+    if (which == kCursorDiff)
+        return Form != nullptr && Form->GroupBox_CursorDiff != nullptr &&
+               Form->GroupBox_CursorDiff->Visible();
+    return CursorActive(which);
+}
+
+// ---- The limit and reporter frames ----
+
+void RivloChannelT::SetUpLimitAndOutputPages(const UnicodeString& caption) {
+    if (Form->PageControl_Alarm != nullptr) {
+        AlarmPage = Form->PageControl_Alarm->AppendPage(&Color, true, true);
+        AlarmPage->SetCaption(caption);
+        AlarmFrame = new TFrame_Alarm(Form);
+        AlarmFrame->SetName("Frame_Alarm_" + caption);
+        AlarmFrame->SetParent(AlarmPage);
+        AlarmFrame->SetAlign(alClient);
+        AlarmFrame->SetChannel(this);
+    }
+    if (Form->PageControl_Output != nullptr) {
+        OutputPage = Form->PageControl_Output->AppendPage(&Color, true, false);
+        OutputPage->SetCaption(caption);
+        OutputFrame = new TFrameOutput_Rvl(OutputPage);
+        OutputFrame->SetName("Frame_Output_" + caption);
+        OutputFrame->SetParent(OutputPage);
+        OutputFrame->SetAlign(alClient);
+        OutputFrame->InitTree();
+    }
+}
+
+void RivloChannelT::LocalizeLimitAndOutputFrames() {
+    if (AlarmFrame != nullptr)
+        TranslateComponent(AlarmFrame, PlotterDomain);
+    if (OutputFrame != nullptr) {
+        TranslateComponent(OutputFrame, PlotterDomain);
+        OutputFrame->Localize();
+    }
+}
+
+void RivloChannelT::BuildAcousticChain() {
+    if (SignalFrame != nullptr && SignalFrame->Frame_Acoustic != nullptr)
+        SignalFrame->Frame_Acoustic->BuildChain();
+}
+
+void RivloChannelT::StartLimits() {
+    if (AlarmFrame != nullptr)
+        AlarmFrame->Start();
+}
+
+void RivloChannelT::ResetLimitHistories() {
+    if (AlarmFrame != nullptr)
+        AlarmFrame->Reset();
+}
+
+void RivloChannelT::ActivateReporters() {
+    if (OutputFrame != nullptr)
+        OutputFrame->ActivateOutputs(AlarmState());
+}
+
+void RivloChannelT::DeactivateReporters() {
+    if (OutputFrame != nullptr)
+        OutputFrame->DeactivateOutputs();
+}
+
+int RivloChannelT::AlarmState() const { return AlarmFrame != nullptr ? AlarmFrame->GetState() : 0; }
+
+void RivloChannelT::IncludeLimitLines(AxisDataRangeT& range) {
+    if (AlarmFrame == nullptr)
+        return;
+    for (TChartSeries* line : {AlarmFrame->GetAlarmSeries(), AlarmFrame->GetWarningSeries()})
+        if (line != nullptr && line->Count() > 0)
+            range.include(line->YValues());
+}
+
 void RivloChannelT::ColourLimitLines() {}
-void RivloChannelT::GetLimitConfiguration(TStringList*, const UnicodeString&) {}
-void RivloChannelT::SetLimitConfiguration(ConfigIOT&, const UnicodeString&) {}
-void RivloChannelT::GetOutputConfiguration(TStringList*, const UnicodeString&) {}
-void RivloChannelT::SetOutputConfiguration(ConfigIOT&, const UnicodeString&) {}
+
+void RivloChannelT::GetLimitConfiguration(TStringList* lines, int index) {
+    if (AlarmFrame != nullptr)
+        AlarmFrame->GetConfiguration(lines, index);
+}
+
+void RivloChannelT::SetLimitConfiguration(ConfigIOT& config) {
+    if (AlarmFrame != nullptr)
+        AlarmFrame->SetConfiguration(config, GetIndex());
+}
+
+void RivloChannelT::GetOutputConfiguration(TStringList* lines, int index) {
+    if (OutputFrame != nullptr)
+        OutputFrame->GetConfiguration(lines, index);
+}
+
+void RivloChannelT::SetOutputConfiguration(ConfigIOT& config) {
+    if (OutputFrame != nullptr)
+        OutputFrame->SetConfiguration(config, GetIndex());
+}
 
 void RivloChannelT::SetPanelText(int panel, const UnicodeString& text) {
     if (StatusBar == nullptr || panel >= StatusBar->Panels()->Count())
@@ -372,14 +458,3 @@ void RivloChannelT::SetPanelText(int panel, const UnicodeString& text) {
     StatusBar->Panels()->Items(panel)->SetText(text);
 }
 
-// Stubs of the chain and value-history operations until their files land.
-void RivloChannelT::ProcessEndpointData(VAZEndpoint*) {}
-void RivloChannelT::Synchronize() {}
-void RivloChannelT::SendValue() {}
-void RivloChannelT::Refresh() {}
-void RivloChannelT::UpdateStatistics(double, double) {}
-void RivloChannelT::UpdateCursorReadout(int) {}
-void RivloChannelT::ForgetTextsBefore(double) {}
-void RivloChannelT::NewHistory(double) {}
-void RivloChannelT::FreeHistory() {}
-bool RivloChannelT::HasHistory() const { return false; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "InstrumentChannel.h"
+#include "RivloHistory.h"
 
 #include "Axishelper.h"
 #include "Graphics.h"
@@ -181,11 +182,11 @@ private:
     void ColourStatistics();
     void IncludeLimitLines(AxisDataRangeT& range);
     void ColourLimitLines();
-    // suffix ends with "=" when writing.
-    void GetLimitConfiguration(TStringList* lines, const UnicodeString& suffix);
-    void SetLimitConfiguration(ConfigIOT& config, const UnicodeString& suffix);
-    void GetOutputConfiguration(TStringList* lines, const UnicodeString& suffix);
-    void SetOutputConfiguration(ConfigIOT& config, const UnicodeString& suffix);
+    // Under the key suffix of index; reading takes the own index.
+    void GetLimitConfiguration(TStringList* lines, int index);
+    void SetLimitConfiguration(ConfigIOT& config);
+    void GetOutputConfiguration(TStringList* lines, int index);
+    void SetOutputConfiguration(ConfigIOT& config);
 
 public:
     // ---- Measuring chains (K) ----
@@ -215,5 +216,11 @@ public:
     void FreeHistory();
     bool HasHistory() const;
     double DisplayValue = 0.0;
+    // The recording's values; null before the first start.
+    std::unique_ptr<YDataSetT> History;
+    // Gain-change texts shown as labels on the line.
+    MessageHistoryT Messages;
+    // Cursor 1, cursor 2 and their difference (2 minus 1), in SI units.
+    double CursorReadouts[kNumCursorLabels] = {};
     // ---- end (H) ----
 };

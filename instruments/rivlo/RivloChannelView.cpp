@@ -253,19 +253,20 @@ void RivloChannelT::ApplyColour() {
 void RivloChannelT::GetConfiguration(TStringList* lines, int index) {
     if (lines == nullptr)
         return;
-    const UnicodeString suffix = KeySuffix(index < 0 ? GetIndex() : index);
+    const int own = index < 0 ? GetIndex() : index;
+    const UnicodeString suffix = KeySuffix(own);
     const int edition = Form != nullptr ? Form->Edition : 0;
     lines->Add("Color" + suffix + "=" + IntToStr(static_cast<int>(Color)));
     if (SignalFrame != nullptr)
         SignalFrame->GetConfiguration(lines, suffix + "=");
     if (edition == 2)
-        GetLimitConfiguration(lines, suffix + "=");
+        GetLimitConfiguration(lines, own);
     if (Axis != nullptr) {
         lines->Add("YMin" + suffix + "=" + FloatToStr(Axis->Minimum()));
         lines->Add("YMax" + suffix + "=" + FloatToStr(Axis->Maximum()));
     }
     if (edition >= 1)
-        GetOutputConfiguration(lines, suffix + "=");
+        GetOutputConfiguration(lines, own);
 }
 
 void RivloChannelT::SetConfiguration(ConfigIOT& config) {
@@ -274,7 +275,7 @@ void RivloChannelT::SetConfiguration(ConfigIOT& config) {
     if (SignalFrame != nullptr)
         SignalFrame->SetConfiguration(config, suffix, 1);
     if (edition == 2)
-        SetLimitConfiguration(config, suffix);
+        SetLimitConfiguration(config);
     Color = static_cast<TColor>(config.Read("Color" + suffix, static_cast<int>(Color)));
     ApplyColour();
 
@@ -294,7 +295,7 @@ void RivloChannelT::SetConfiguration(ConfigIOT& config) {
     if (Navigator != nullptr)
         Navigator->auto_scale(lo, hi);
     if (edition >= 1)
-        SetOutputConfiguration(config, suffix);
+        SetOutputConfiguration(config);
 }
 
 void RivloChannelT::CopySettingsTo(RivloChannelT* other) {
