@@ -4,6 +4,7 @@
 
 #include "Gettext.h"
 #include "RivloChannel.h"
+#include "RivloSignalFrame.h"
 
 // Temporary: empty classes while their headers are not in the tree.
 #if __has_include("ChartCursor.h")
@@ -16,6 +17,10 @@ class ChartCursorT {};
 #define RIVLO_DCHANNEL 1
 #else
 class RivloDChannelT {};
+#endif
+#if __has_include("RivloFrames.h")
+#include "RivloFrames.h"
+#define RIVLO_FRAMES 1
 #endif
 
 namespace {
@@ -409,4 +414,29 @@ void TForm_Rivlo::FormClose(TObject* Sender, TCloseAction& Action) {
 int TForm_Rivlo::ApplyTypeNumber(unsigned typeNumber) {
     ActivateInputs(static_cast<int>(typeNumber));
     return 0;
+}
+
+void TForm_Rivlo::ActivateInputs(int typeNumber) {
+    TypeNumber = typeNumber;
+    Edition = RivloEditionOf(typeNumber);
+    // Report and reporters from the standard edition on, limits and
+    // statistics in the Pro edition only.
+    TabSheet_Report->SetTabVisible(Edition >= 1);
+    TabSheet_Output->SetTabVisible(Edition >= 1);
+    TabSheet_Alarm->SetTabVisible(Edition == 2);
+    TabSheet_Statistics->SetTabVisible(Edition == 2);
+    // The accepted reporter kinds were set once at construction for every
+    // edition; the reporter panels filter by edition.
+#ifdef RIVLO_FRAMES
+    if (ExportFrame)
+        ExportFrame->SetEdition(Edition);
+#endif
+    for (auto& channel : AnalogChannels)
+        if (channel && channel->SignalFrame)
+            channel->SignalFrame->ApplyEdition();
+    if (RivloChannelT* first = GetChannel(1))
+        ActivateInput(first->SignalInput());
+    ReportTree1->InstrumentID = typeNumber;
+    ReportTree1->PrintJobTitle = Caption();
+    SetCaption();
 }

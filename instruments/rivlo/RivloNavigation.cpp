@@ -5,7 +5,6 @@
 
 #include "RivloChannel.h"
 
-void TForm_Rivlo::ActivateInputs(int typeNumber) { TypeNumber = typeNumber; Edition = RivloEditionOf(typeNumber); }
 void TForm_Rivlo::VrPowerButton_StartClick(TObject*) {}
 void TForm_Rivlo::Button_SettingsClick(TObject*) {}
 void TForm_Rivlo::Button_CloneClick(TObject*) {}

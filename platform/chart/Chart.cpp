@@ -1629,7 +1629,14 @@ void TChart::UndoZoom() {
 }
 
 void TChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    mouseDown_ = TPoint{x, y};
     TCustomControl::MouseDown(button, shift, x, y);
+    if (button == mbLeft && shift.Contains(ssDouble)) {
+        drag_ = Drag::None;
+        toolDrag_ = false;
+        DblClick();
+        return;
+    }
     std::vector<TTeeCustomTool*> tools = tools_;
     drag_ = Drag::None;
     toolDrag_ = false;

@@ -878,7 +878,11 @@ public:
     // (automatic ones become automatic again); runs OnUndoZoom.
     void UndoZoom();
 
+    // A left press with ssDouble is the second press of a double click: it
+    // runs DblClick and starts no drag. Every press is remembered.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    // Client point of the last press (so a double-click handler knows where).
+    TPoint MouseDownPoint() const { return mouseDown_; }
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
@@ -929,4 +933,5 @@ private:
     // A tool took the last press: moves and the release go to the tools.
     bool toolDrag_ = false;
     TPoint dragStart_, dragLast_;
+    TPoint mouseDown_;
 };

@@ -349,3 +349,36 @@ TEST_F(ChartEditTest, PictureOfTheChartIsSvgWithCaptionBelow) {
     EXPECT_FALSE(clip->GetMetafile(back));
     clip->Reset();
 }
+
+namespace {
+
+// The second press of a double click runs OnDblClick with its point at hand
+// and starts no zoom drag; plain presses only remember their point.
+TEST(ChartDoubleClickTest, SecondPressRunsDblClickAndStartsNoDrag) {
+    TChart chart(nullptr);
+    chart.SetBounds(0, 0, 600, 400);
+    chart.BottomAxis()->SetMinMax(0, 100);
+    chart.LeftAxis()->SetMinMax(0, 10);
+    std::vector<TPoint> clicks;
+    chart.OnDblClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, &chart);
+        clicks.push_back(chart.MouseDownPoint());
+    };
+    int zooms = 0;
+    chart.OnZoom = [&](TObject*) { ++zooms; };
+    chart.MouseDown(mbLeft, TShiftState(), 200, 150);
+    EXPECT_EQ(chart.MouseDownPoint().X, 200);
+    chart.MouseUp(mbLeft, TShiftState(), 200, 150);
+    EXPECT_TRUE(clicks.empty());
+    chart.MouseDown(mbLeft, TShiftState{ssLeft, ssDouble}, 210, 160);
+    chart.MouseMove(TShiftState{ssLeft}, 400, 300);
+    chart.MouseUp(mbLeft, TShiftState(), 400, 300);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].X, 210);
+    EXPECT_EQ(clicks[0].Y, 160);
+    EXPECT_EQ(zooms, 0);
+    EXPECT_EQ(chart.BottomAxis()->Minimum(), 0.0);
+    EXPECT_EQ(chart.BottomAxis()->Maximum(), 100.0);
+}
+
+} // namespace
