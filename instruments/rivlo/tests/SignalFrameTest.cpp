@@ -1,0 +1,470 @@
+// The channel signal panel on its own: an accelerometer input of a scripted
+// device bound to the panel's input objects, no window and no channel.
+#include "RivloSignalFrame.h"
+
+#include "RivloRigSupport.h"
+
+#include "InstrumentChannel.h"
+#include "Numinputhelper.h"
+#include "Vr.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PanelOptions {
+    int edition = 2;
+    double cutOff = 40000.0;
+    // Quantity identifier of the sensor (1 acceleration, 6 sound pressure).
+    int quantity = 1;
+};
+
+class Panel {
+public:
+    explicit Panel(PanelOptions options = {}) {
+        SyncManagerT::StartUp();
+        device.SetCutOff(options.cutOff);
+        input.SetDevice(&device);
+        input.SetChannel(0);
+        input.SetFrameRate(8.0);
+        input.SetSampleRate(2048.0);
+        sensor.SetQuantityDB(&catalogue);
+        sensor.SetQuantityID(options.quantity, true);
+        input.ConnectSensor(&sensor);
+        list.push_back(&input);
+        analog.ChangeInput(0);
+        analog.NotifySensorChange(false);
+        speed.ChangeInput(0);
+
+        frame = std::make_unique<TSignalFrame_Rvl>(nullptr);
+        frame->BindInputs(&analog, &speed);
+        frame->Init();
+        frame->SetEdition(options.edition);
+        frame->ApplyEdition();
+        analog.UpdateInputBox(frame->ComboBox_Inputs);
+        speed.UpdateInputBox(frame->ComboBox_SpeedInputs);
+        frame->ComboBox_Inputs->SetItemIndex(0);
+        frame->ApplyInput(true);
+        frame->ApplyMeasurand();
+    }
+    ~Panel() {
+        frame.reset();
+        input.DisconnectSensor();
+        SyncManagerT::ShutDown();
+    }
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    // Picks a parameter value as the user does.
+    void ChooseParameter(int value) {
+        frame->ComboBox_Parameter->SetItemIndexOf(value);
+        frame->ComboBox_ParameterChange(frame->ComboBox_Parameter);
+    }
+    void ChooseUnit(int index) {
+        frame->ComboBox_Unit->SetItemIndex(index);
+        frame->ComboBox_UnitChange(frame->ComboBox_Unit);
+    }
+    std::vector<std::string> UnitTexts() const {
+        std::vector<std::string> texts;
+        for (int i = 0; i < frame->ComboBox_Unit->Items()->Count(); ++i)
+            texts.push_back(frame->ComboBox_Unit->Items()->Strings(i).ToUtf8());
+        return texts;
+    }
+    // Values of the parameter items the list shows.
+    std::vector<int> ShownParameters() const {
+        std::vector<int> values;
+        for (int i = 0; auto* item = frame->ComboBox_Parameter->GetItem(0, i); ++i)
+            if (item->Visible)
+                values.push_back(item->Value);
+        return values;
+    }
+    int ActiveUnit() { return analog.GetActiveUnit(analog.GetActiveTimeIndex()); }
+    double UnitMultiplier(int unit) {
+        return sensor.GetQuantityMultiplier(analog.GetActiveTimeIndex(), static_cast<unsigned>(unit));
+    }
+
+    rivlo_rig::RigDevice device;
+    VAZInput input;
+    QuantityDBT catalogue;
+    Sensor sensor;
+    std::vector<VAZInput*> list;
+    InstrumentInput24T analog{&list, nullptr, nullptr};
+    InstrumentInput1T speed{&list, nullptr, nullptr};
+    std::unique_ptr<TSignalFrame_Rvl> frame;
+};
+
+TStringList Written(TSignalFrame_Rvl& frame) {
+    TStringList lines;
+    frame.GetConfiguration(&lines, " 0=");
+    return lines;
+}
+
+bool HasKey(const TStringList& lines, const std::string& key) {
+    for (int i = 0; i < lines.Count(); ++i)
+        if (lines.Strings(i).ToUtf8().rfind(key + " 0=", 0) == 0)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- factors
+
+struct FixedUnitCase {
+    int parameter;
+    int unitIndex;
+    std::vector<std::string> units;
+    double factor;
+};
+
+TEST(SignalFrame, FixedUnitsAndDisplayFactorsOfTheOverallParameters) {
+    const std::vector<FixedUnitCase> cases = {
+        {6, 0, {"kHz", "Hz"}, 0.001},
+        {6, 1, {"kHz", "Hz"}, 1.0},
+        {7, 0, {"%"}, 100.0},
+        {8, 0, {""}, 1.0},
+        {9, 0, {"(m/s²)²"}, 1.0},
+        {10, 0, {""}, 0.2},
+    };
+    Panel panel;
+    for (const FixedUnitCase& c : cases) {
+        SCOPED_TRACE("parameter " + std::to_string(c.parameter));
+        panel.ChooseParameter(c.parameter);
+        panel.ChooseUnit(c.unitIndex);
+        EXPECT_EQ(panel.frame->GetParameter(), c.parameter);
+        EXPECT_EQ(panel.UnitTexts(), c.units);
+        EXPECT_DOUBLE_EQ(panel.frame->GetDisplayFactor(), c.factor);
+        EXPECT_FALSE(panel.frame->IsUnitDB());
+    }
+}
+
+TEST(SignalFrame, CrestAndSEFactorKeepNoFactorOfThePreviousChoiceNorTouchTheInputUnit) {
+    Panel panel;
+    ASSERT_GE(panel.frame->ComboBox_Unit->Items()->Count(), 2);
+    panel.ChooseUnit(1);
+    ASSERT_EQ(panel.ActiveUnit(), 1);
+    for (int parameter : {8, 9}) {
+        SCOPED_TRACE(parameter);
+        // Main frequency in kHz leaves 0.001 behind.
+        panel.ChooseParameter(6);
+        panel.ChooseUnit(0);
+        panel.ChooseParameter(parameter);
+        EXPECT_DOUBLE_EQ(panel.frame->GetDisplayFactor(), 1.0);
+        EXPECT_EQ(panel.ActiveUnit(), 1);
+    }
+}
+
+TEST(SignalFrame, SensorUnitsFollowTheInputsActiveUnit) {
+    Panel panel;
+    panel.ChooseParameter(1);
+    const int count = panel.sensor.GetUnitCount(panel.analog.GetActiveTimeIndex());
+    ASSERT_EQ(panel.frame->ComboBox_Unit->Items()->Count(), count);
+    for (int unit = 0; unit < count; ++unit) {
+        panel.ChooseUnit(unit);
+        EXPECT_EQ(panel.ActiveUnit(), unit);
+        EXPECT_DOUBLE_EQ(panel.frame->GetDisplayFactor(), panel.UnitMultiplier(unit));
+        EXPECT_EQ(panel.frame->GetUnitText(), panel.frame->ComboBox_Unit->Items()->Strings(unit));
+    }
+    // Another sensor parameter shows the unit chosen last.
+    panel.ChooseParameter(4);
+    EXPECT_EQ(panel.frame->ComboBox_Unit->ItemIndex(), count - 1);
+}
+
+TEST(SignalFrame, MainFrequencyReturnsToTheUnitLastChosenForIt) {
+    Panel panel;
+    panel.ChooseParameter(6);
+    panel.ChooseUnit(1);
+    panel.ChooseParameter(5);
+    panel.ChooseParameter(6);
+    EXPECT_EQ(panel.frame->ComboBox_Unit->ItemIndex(), 1);
+    EXPECT_DOUBLE_EQ(panel.frame->GetDisplayFactor(), 1.0);
+}
+
+TEST(SignalFrame, OrderPhaseIsShownInDegrees) {
+    Panel panel;
+    panel.frame->SetMode(1);
+    panel.frame->ComboBox_fsParameter->SetItemIndex(2);
+    EXPECT_TRUE(panel.frame->ApplyOrderParameter());
+    EXPECT_EQ(panel.UnitTexts(), std::vector<std::string>{"°"});
+    EXPECT_DOUBLE_EQ(panel.frame->GetDisplayFactor(), 57.29577951308232);
+
+    panel.frame->ComboBox_fsParameter->SetItemIndex(1);
+    EXPECT_TRUE(panel.frame->ApplyOrderParameter());
+    panel.ChooseUnit(0);
+    EXPECT_DOUBLE_EQ(panel.frame->GetDisplayFactor(), panel.UnitMultiplier(0));
+}
+
+TEST(SignalFrame, SpeedDisplayFactorFromUnitAndPulseMultiplier) {
+    struct Case {
+        int unit;
+        double multiplier;
+        double factor;
+    };
+    const std::vector<Case> cases = {{0, 1.0, 60.0}, {1, 2.0, 2.0}, {2, 2.0, 2.0},
+                                     {3, 2.0, 7200.0}, {0, 0.5, 30.0}};
+    Panel panel;
+    panel.frame->SetMode(2);
+    panel.frame->ComboBox_SpeedMeasurand->SetItemIndex(1);
+    for (const Case& c : cases) {
+        panel.frame->VrNumEdit_PulseMultiplier->SetValue(c.multiplier);
+        panel.frame->ApplySpeedMeasurand();
+        panel.frame->ComboBox_SpeedUnit->SetItemIndex(c.unit);
+        panel.frame->ApplySpeedUnit();
+        EXPECT_DOUBLE_EQ(panel.frame->GetDisplayFactor(), c.factor) << c.unit << " " << c.multiplier;
+    }
+}
+
+TEST(SignalFrame, OwnSpeedMeasurandLabelsAndBackToSpeed) {
+    Panel panel;
+    panel.frame->SetMode(2);
+    panel.frame->Edit_MyUnit->SetText("m/min");
+    panel.frame->ApplyOwnUnit();
+    panel.frame->VrNumEdit_PulseMultiplier->SetValue(3.0);
+    panel.frame->ComboBox_SpeedMeasurand->SetItemIndex(1);
+    panel.frame->ApplySpeedMeasurand();
+    panel.frame->ComboBox_SpeedUnit->SetItemIndex(0);
+    panel.frame->ApplySpeedUnit();
+    EXPECT_EQ(panel.frame->Label_SrcUnit->Caption(), "1 1/min ->");
+    EXPECT_EQ(panel.frame->GetUnitText(), "m/min");
+    EXPECT_TRUE(panel.frame->Edit_MyUnit->Enabled());
+    EXPECT_DOUBLE_EQ(panel.frame->GetPulseMultiplier(), 3.0);
+
+    panel.frame->ComboBox_SpeedMeasurand->SetItemIndex(0);
+    panel.frame->ApplySpeedMeasurand();
+    EXPECT_EQ(panel.frame->GetUnitText(), "1/min");
+    EXPECT_DOUBLE_EQ(panel.frame->GetPulseMultiplier(), 1.0);
+    EXPECT_FALSE(panel.frame->Edit_MyUnit->Enabled());
+}
+
+TEST(SignalFrame, OrderCaption) {
+    Panel panel;
+    panel.frame->ComboBox_fsParameter->SetItemIndex(2);
+    panel.frame->VrNumEdit_OrderNom->SetValue(3);
+    panel.frame->VrNumEdit_OrderDenom->SetValue(2);
+    EXPECT_EQ(panel.frame->GetOrderCaption(), "Ph. 3:2");
+}
+
+// ------------------------------------------------------ parameter choice
+
+TEST(SignalFrame, ParametersOfferedByEditionCutOffAndQuantity) {
+    struct Case {
+        PanelOptions options;
+        std::vector<int> shown;
+    };
+    const std::vector<int> basic = {0, 1, 2, 3, 4, 5};
+    const std::vector<Case> cases = {
+        {{0, 40000.0, 1}, basic},
+        {{1, 40000.0, 1}, basic},
+        {{2, 40000.0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {{2, 10000.0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {{2, 40000.0, 6}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("edition " + std::to_string(c.options.edition) + " cut-off " +
+                     std::to_string(c.options.cutOff) + " quantity " +
+                     std::to_string(c.options.quantity));
+        Panel panel(c.options);
+        EXPECT_EQ(panel.ShownParameters(), c.shown);
+        EXPECT_EQ(panel.frame->GetParameter(), 5);
+    }
+}
+
+TEST(SignalFrame, HiddenBearingChoiceFallsBackToTrueRms) {
+    Panel panel;
+    panel.ChooseParameter(10);
+    ASSERT_EQ(panel.frame->GetParameter(), 10);
+    panel.device.SetCutOff(10000.0);
+    panel.frame->UpdateParameterChoice();
+    EXPECT_EQ(panel.frame->GetParameter(), 5);
+    EXPECT_EQ(panel.frame->ComboBox_Parameter->GetValue(), 5);
+    EXPECT_TRUE(panel.frame->VrNumEdit_fmax->Enabled());
+}
+
+// ----------------------------------------------------------------- corners
+
+TEST(SignalFrame, CornerStartValuesAndLimits) {
+    Panel panel;
+    const TSignalFrame_Rvl& f = *panel.frame;
+    EXPECT_DOUBLE_EQ(f.VrNumEdit_fmin->Value(), 10.0);
+    EXPECT_DOUBLE_EQ(f.VrNumEdit_fmin->MinValue(), 0.1);
+    EXPECT_DOUBLE_EQ(f.VrNumEdit_fmin->MaxValue(), 999.0);
+    EXPECT_DOUBLE_EQ(f.VrNumEdit_fmax->Value(), 1000.0);
+    EXPECT_DOUBLE_EQ(f.VrNumEdit_fmax->MinValue(), 11.0);
+    EXPECT_DOUBLE_EQ(f.VrNumEdit_fmax->MaxValue(), 40000.0);
+    EXPECT_EQ(f.VrNumEdit_fmin->Decimals(), 3);
+    EXPECT_EQ(f.VrNumEdit_fmax->Decimals(), 3);
+}
+
+TEST(SignalFrame, CornerEditsGoThroughTheRange) {
+    struct Case {
+        bool low;
+        double value;
+        bool changed;
+        double shown;
+    };
+    // Starting from 10 / 1000 each time.
+    const std::vector<Case> cases = {
+        {true, 20.0, true, 20.0},
+        {true, 10.0, false, 10.0},
+        {false, 2000.0, true, 2000.0},
+        // Closer than 1 Hz to the other corner: refused, the edit shows the old value.
+        {false, 10.5, false, 1000.0},
+    };
+    for (const Case& c : cases) {
+        Panel panel;
+        VAzNumEdit* edit = c.low ? panel.frame->VrNumEdit_fmin : panel.frame->VrNumEdit_fmax;
+        edit->SetValue(c.value);
+        const bool changed = c.low ? panel.frame->ApplyLowCorner() : panel.frame->ApplyHighCorner();
+        EXPECT_EQ(changed, c.changed) << c.value;
+        EXPECT_DOUBLE_EQ(edit->Value(), c.shown) << c.value;
+    }
+}
+
+TEST(SignalFrame, BearingMovesFmaxToTheCutOffAndBack) {
+    Panel panel;
+    panel.ChooseParameter(10);
+    EXPECT_FALSE(panel.frame->VrNumEdit_fmax->Enabled());
+    EXPECT_DOUBLE_EQ(panel.frame->VrNumEdit_fmax->Value(), 40000.0);
+    EXPECT_DOUBLE_EQ(panel.frame->GetCornerRange()->LoMax(), 39999.0);
+    EXPECT_DOUBLE_EQ(panel.frame->VrNumEdit_fmin->Value(), 10.0);
+
+    panel.ChooseParameter(5);
+    EXPECT_TRUE(panel.frame->VrNumEdit_fmax->Enabled());
+    EXPECT_DOUBLE_EQ(panel.frame->VrNumEdit_fmax->Value(), 40000.0);
+}
+
+// ---------------------------------------------------------------- settings
+
+TEST(SignalFrame, SettingsKeysPerEdition) {
+    const std::vector<std::string> always = {"Input", "Gain", "fmin", "fmax", "Unit", "Parameter",
+                                             "TimeWindow"};
+    const std::vector<std::string> pro = {
+        "MeasMode",  "fsParameter",    "BW",        "OrderNom",       "OrderDenom",
+        "MinSpeed",  "DInput",         "SpeedMeasurand", "SpeedUnit", "SpeedParameter",
+        "MyMeasurand", "MyUnit",       "PulseMultiplier", "Offset"};
+    for (int edition : {0, 1, 2}) {
+        SCOPED_TRACE(edition);
+        Panel panel({edition, 40000.0, 1});
+        const TStringList lines = Written(*panel.frame);
+        ASSERT_GT(lines.Count(), 0);
+        EXPECT_EQ(lines.Strings(0).ToUtf8(), "Input 0=" + panel.input.GetChannelID().ToUtf8());
+        for (const std::string& key : always)
+            EXPECT_TRUE(HasKey(lines, key)) << key;
+        for (const std::string& key : pro)
+            EXPECT_EQ(HasKey(lines, key), edition == 2) << key;
+    }
+}
+
+TEST(SignalFrame, SettingsRoundTripInTheProEdition) {
+    TStringList lines;
+    {
+        Panel panel;
+        panel.frame->ComboBox_Gain->SetItemIndex(2);
+        panel.frame->ApplyGain(panel.frame->ComboBox_Gain);
+        panel.frame->VrNumEdit_fmin->SetValue(25.5);
+        panel.frame->ApplyLowCorner();
+        panel.frame->VrNumEdit_fmax->SetValue(3000.0);
+        panel.frame->ApplyHighCorner();
+        panel.ChooseParameter(6);
+        panel.ChooseUnit(1);
+        panel.frame->VrNumEdit_TimeWindow->SetValue(2.5);
+        panel.frame->ComboBox_BW->SetItemIndex(3);
+        panel.frame->ApplyBandwidth();
+        panel.frame->ComboBox_fsParameter->SetItemIndex(2);
+        panel.frame->VrNumEdit_OrderNom->SetValue(3);
+        panel.frame->VrNumEdit_OrderDenom->SetValue(2);
+        panel.frame->VrNumEdit_MinSpeed->SetValue(120);
+        panel.frame->ComboBox_SpeedMeasurand->SetItemIndex(1);
+        panel.frame->Edit_MyMeasurand->SetText("Vorschub");
+        panel.frame->Edit_MyUnit->SetText("m/min");
+        panel.frame->VrNumEdit_PulseMultiplier->SetValue(2.0);
+        panel.frame->VrNumEdit_Offset->SetValue(1.5);
+        panel.frame->ApplySpeedMeasurand();
+        panel.frame->ComboBox_SpeedUnit->SetItemIndex(3);
+        panel.frame->ApplySpeedUnit();
+        panel.frame->ComboBox_SpeedParameter->SetItemIndex(1);
+        panel.frame->ApplySpeedParameter();
+        lines = Written(*panel.frame);
+    }
+    Panel panel;
+    ConfigIOT reader(&lines);
+    panel.frame->SetConfiguration(reader, " 0", 1);
+    const TSignalFrame_Rvl& f = *panel.frame;
+    EXPECT_EQ(f.ComboBox_Gain->ItemIndex(), 2);
+    EXPECT_DOUBLE_EQ(f.GetLowCorner(), 25.5);
+    EXPECT_DOUBLE_EQ(f.GetHighCorner(), 3000.0);
+    EXPECT_EQ(f.GetParameter(), 6);
+    EXPECT_EQ(f.ComboBox_Unit->ItemIndex(), 1);
+    EXPECT_DOUBLE_EQ(f.GetTimeWindow(), 2.5);
+    EXPECT_EQ(f.GetBandwidth(), 3);
+    EXPECT_EQ(f.ComboBox_fsParameter->ItemIndex(), 2);
+    EXPECT_EQ(f.GetOrderNumerator(), 3);
+    EXPECT_EQ(f.GetOrderDenominator(), 2);
+    EXPECT_DOUBLE_EQ(f.GetMinSpeed(), 120.0);
+    EXPECT_TRUE(f.HasOwnMeasurand());
+    EXPECT_EQ(f.Edit_MyMeasurand->Text(), "Vorschub");
+    EXPECT_EQ(f.Edit_MyUnit->Text(), "m/min");
+    EXPECT_DOUBLE_EQ(f.GetPulseMultiplier(), 2.0);
+    EXPECT_DOUBLE_EQ(f.GetOffset(), 1.5);
+    EXPECT_EQ(f.GetSpeedUnit(), 3);
+    EXPECT_EQ(f.GetSpeedParameter(), 1);
+    EXPECT_EQ(f.GetMode(), 0);
+}
+
+TEST(SignalFrame, StoredGainCodes) {
+    struct Case {
+        const char* stored;
+        int item;
+    };
+    for (const Case& c : std::vector<Case>{{"0", 0}, {"2", 2}, {"3", 3}, {"4", 3}, {"9", 0}}) {
+        Panel panel;
+        TStringList lines;
+        lines.Add(UnicodeString("Gain 0=") + c.stored);
+        ConfigIOT reader(&lines);
+        panel.frame->SetConfiguration(reader, " 0", 1);
+        EXPECT_EQ(panel.frame->ComboBox_Gain->ItemIndex(), c.item) << c.stored;
+    }
+}
+
+TEST(SignalFrame, SettingsOfALesserEditionKeepModeZeroAndMissingParameterSelectsRms) {
+    TStringList lines;
+    {
+        Panel panel({1, 40000.0, 1});
+        panel.ChooseParameter(2);
+        lines = Written(*panel.frame);
+    }
+    Panel panel;
+    panel.frame->SetMode(0);
+    ConfigIOT reader(&lines);
+    panel.frame->SetConfiguration(reader, " 0", 1);
+    EXPECT_EQ(panel.frame->GetMode(), 0);
+    EXPECT_EQ(panel.frame->GetParameter(), 2);
+
+    TStringList empty;
+    ConfigIOT none(&empty);
+    panel.frame->SetConfiguration(none, " 0", 1);
+    EXPECT_EQ(panel.frame->GetParameter(), 5);
+}
+
+TEST(SignalFrame, CornerOnlySettingsPart) {
+    Panel panel;
+    TStringList lines;
+    lines.Add("fmax 0=500");
+    lines.Add("Parameter 0=1");
+    ConfigIOT reader(&lines);
+    panel.frame->SetConfiguration(reader, " 0", 3);
+    EXPECT_TRUE(panel.frame->CornersInSettings());
+    EXPECT_DOUBLE_EQ(panel.frame->GetHighCorner(), 500.0);
+    EXPECT_EQ(panel.frame->GetParameter(), 5);
+
+    TStringList other;
+    other.Add("fmax 1=700");
+    ConfigIOT otherReader(&other);
+    panel.frame->SetConfiguration(otherReader, " 0", 3);
+    EXPECT_FALSE(panel.frame->CornersInSettings());
+    EXPECT_DOUBLE_EQ(panel.frame->GetHighCorner(), 500.0);
+}
+
+} // namespace
