@@ -5,30 +5,6 @@
 #include "RivloChannel.h"
 
 // ---- instrument operations and settings ----
-void TForm_Rivlo::Localize() { TForm_VAZInstrument::Localize(); }
-void TForm_Rivlo::SetSettingsReadOnly(bool readOnly) { TForm_VAZInstrument::SetSettingsReadOnly(readOnly); }
-int TForm_Rivlo::SetInputList24(const std::vector<VAZInput*>& inputs) { return TForm_VAZInstrument::SetInputList24(inputs); }
-int TForm_Rivlo::SetInputList1(const std::vector<VAZInput*>& inputs) { return TForm_VAZInstrument::SetInputList1(inputs); }
-int TForm_Rivlo::SetOutputList(const std::vector<OutputGenericT*>& outputs) { return Destroying ? -105 : TForm_VAZInstrument::SetOutputList(outputs); }
-void TForm_Rivlo::NotifyFrequencyRange() {}
-int TForm_Rivlo::NotifyFrameRateChange() { return 0; }
-int TForm_Rivlo::NotifyOutputLoss(const std::vector<OutputGenericT*>&) { return Destroying ? -105 : 0; }
-int TForm_Rivlo::NotifydBChange(int) { return 0; }
-int TForm_Rivlo::ExportData(int) { return 0; }
-bool TForm_Rivlo::Synchronize() { return TForm_VAZInstrument::Synchronize(); }
-int TForm_Rivlo::ExpandView() { Expanded = true; return 0; }
-int TForm_Rivlo::CompressView() { Expanded = false; return 0; }
-int TForm_Rivlo::NotifyInputDescriptionChange(VAZInput*) { return 0; }
-int TForm_Rivlo::NotifyOverload(VAZInput*) { return 0; }
-int TForm_Rivlo::NotifyUnderload(VAZInput*) { return 0; }
-int TForm_Rivlo::NotifyGainChange(VAZInput*) { return 0; }
-int TForm_Rivlo::NotifyAutoRangeChange(VAZInput*) { return 0; }
-int TForm_Rivlo::ReconfigureInput(VAZInput*) { return 0; }
-int TForm_Rivlo::NotifyChannelValidChange(VAZInput*) { return 0; }
-int TForm_Rivlo::SwitchOn() { SwitchedOn = true; return 0; }
-int TForm_Rivlo::SwitchOff() { SwitchedOn = false; return 0; }
-int TForm_Rivlo::ProcessEndpointData(VAZEndpoint*) { return 0; }
-int TForm_Rivlo::ApplyCompany(int) { return 0; }
 int TForm_Rivlo::GetConfiguration(TStringList* list) { return TForm_VAZInstrument::GetConfiguration(list); }
 void TForm_Rivlo::SetConfiguration(ConfigIOT* config, unsigned pass) { TForm_VAZInstrument::SetConfiguration(config, pass); }
 void TForm_Rivlo::InitCursors() {}
