@@ -7,11 +7,7 @@
 // ---- instrument operations and settings ----
 int TForm_Rivlo::GetConfiguration(TStringList* list) { return TForm_VAZInstrument::GetConfiguration(list); }
 void TForm_Rivlo::SetConfiguration(ConfigIOT* config, unsigned pass) { TForm_VAZInstrument::SetConfiguration(config, pass); }
-void TForm_Rivlo::InitCursors() {}
-void TForm_Rivlo::CreateOutputPage() {}
 void TForm_Rivlo::InitReport() {}
-void TForm_Rivlo::CreateExportFrame() {}
-void TForm_Rivlo::InitDefaults() {}
 
 // ---- services for channels and panels ----
 bool TForm_Rivlo::AllChannelsReady() const { return true; }
@@ -19,11 +15,8 @@ bool TForm_Rivlo::AllChannelsUsable() const { return true; }
 void TForm_Rivlo::ExportPicture(int, int) {}
 void TForm_Rivlo::ExportMetafile(int) {}
 void TForm_Rivlo::ExportText(int) {}
-void TForm_Rivlo::ForgetBefore() {}
 int TForm_Rivlo::GetOverallState() const { return 0; }
 void TForm_Rivlo::OverallState() {}
-void TForm_Rivlo::Rebin() {}
-void TForm_Rivlo::RedrawChart() {}
 int TForm_Rivlo::SetupChannel(RivloChannelT*) { return 0; }
 void TForm_Rivlo::SetupOutputs() {}
 void TForm_Rivlo::ShowChannel(RivloChannelT*) {}
@@ -31,23 +24,8 @@ void TForm_Rivlo::HideChannel(RivloChannelT*) {}
 int TForm_Rivlo::StartChannel(RivloChannelT*) { return 0; }
 void TForm_Rivlo::StoreData() {}
 void TForm_Rivlo::StoreNow() {}
-void TForm_Rivlo::StoreAndSend() {}
-void TForm_Rivlo::UpdateCursors() {}
-void TForm_Rivlo::UpdateCursorReadouts() {}
 void TForm_Rivlo::UpdateOverallState() {}
-void TForm_Rivlo::UpdateStatistics() {}
 
 // ---- time axis and refresh ----
-void TForm_Rivlo::InitTimeBase() {}
-void TForm_Rivlo::InitTimeAxis() {}
-void TForm_Rivlo::ApplyTimeRange() {}
-void TForm_Rivlo::UpdateBinWidth() {}
-void TForm_Rivlo::BeforeTimeAxisChange(void*) {}
-void TForm_Rivlo::AfterTimeAxisChange(void*) {}
-void TForm_Rivlo::UpdateDisplay(bool) {}
-void TForm_Rivlo::RefreshSeries() {}
-void TForm_Rivlo::ForgetOldData() {}
-UnicodeString TForm_Rivlo::FormatClockTime(double) { return UnicodeString(); }
-void TForm_Rivlo::ArrangeAxes() {}
 void TForm_Rivlo::SnapCursor(int) {}
 double TForm_Rivlo::TimePerPixel() const { return BinWidthDays; }
