@@ -1,0 +1,320 @@
+// The recorder's analog channel as the window creates and drives it: set-up
+// and the shown/hidden look, start and stop, cursor labels, axis button
+// placement, colours, input notifications and the settings lines.
+#include "RivloRigSupport.h"
+
+#include "ChartCursor.h"
+#include "ColorTabPageControl.h"
+#include "FrameOutputRvl.h"
+#include "RivloFrames.h"
+#include "RivloSignalFrame.h"
+#include "VAZEndpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using rivlo_rig::RigOptions;
+using rivlo_rig::RivloRig;
+
+namespace {
+
+std::string Text(const UnicodeString& s) { return s.ToUtf8(); }
+
+std::vector<std::string> LinesOf(const TStringList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back(Text(list[i]));
+    return out;
+}
+
+// Position of the first line starting with key; -1 when none.
+int Find(const std::vector<std::string>& lines, const std::string& key) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind(key, 0) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string Panel(RivloChannelT* c, int panel) {
+    return Text(c->StatusBar->Panels()->Items(panel)->Text());
+}
+
+} // namespace
+
+TEST(ChannelSetUp, EachChannelOwnsItsColouredElementsAndStartsHiddenButTheFirst) {
+    RivloRig rig;
+    const TColor colours[4] = {clBlue, clPurple, clGreen, static_cast<TColor>(16512)};
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        RivloChannelT* c = rig.Channel(n);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->Color, colours[n - 1]);
+        EXPECT_EQ(c->Series, rig.form->Series[n - 1]);
+        EXPECT_EQ(c->Series->SeriesColor(), colours[n - 1]);
+        ASSERT_NE(c->Axis, nullptr);
+        EXPECT_EQ(c->Series->GetVertAxis(), c->Axis);
+        ASSERT_NE(c->ValueLabel, nullptr);
+        ASSERT_NE(c->Navigator, nullptr);
+
+        // The three tabs share the channel colour and carry the number.
+        for (TColorTabSheet* page : {c->SignalPage, c->AlarmPage, c->OutputPage}) {
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->TabColor, &c->Color);
+            EXPECT_EQ(Text(page->Caption()), std::to_string(n));
+        }
+        EXPECT_FALSE(c->OutputPage->AllowCopy);
+        EXPECT_EQ(Text(c->SignalFrame->Name()), "Frame_Signal_" + std::to_string(n));
+        EXPECT_EQ(Text(c->AlarmFrame->Name()), "Frame_Alarm_" + std::to_string(n));
+        EXPECT_EQ(Text(c->OutputFrame->Name()), "Frame_Output_" + std::to_string(n));
+
+        ASSERT_NE(c->ValueEndpoint, nullptr);
+        ASSERT_NE(c->SpectralEndpoint, nullptr);
+        EXPECT_NE(c->ValueEndpoint, c->SpectralEndpoint);
+
+        const bool shown = n == 1;
+        EXPECT_EQ(c->IsShown(), shown);
+        EXPECT_EQ(c->SignalPage->TabVisible(), shown);
+        EXPECT_EQ(c->StatusBar->Visible(), shown);
+        EXPECT_EQ(c->Axis->Visible(), shown);
+        EXPECT_EQ(c->ValueLabel->Active(), shown);
+        // No recording yet: the readouts are empty and grey.
+        for (TLabel* label : c->CursorLabels) {
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(Text(label->Caption()), "K" + std::to_string(n) + ": --");
+            EXPECT_EQ(label->Font().Color, clGray);
+        }
+    }
+}
+
+TEST(ChannelStart, HiddenChannelsRefuseAndAStopLeavesAValueToRead) {
+    RivloRig rig;
+    RivloChannelT* hidden = rig.Channel(3);
+    EXPECT_EQ(hidden->Start(1.0 / 86400.0), -105);
+    EXPECT_FALSE(hidden->HasHistory());
+
+    RivloChannelT* c = rig.Channel(1);
+    c->ValuePresent = true;
+    c->GainChanged = 1;
+    EXPECT_EQ(c->Start(1.0 / 86400.0), 0);
+    EXPECT_FALSE(c->ValuePresent);
+    EXPECT_EQ(c->GainChanged, 0);
+
+    EXPECT_EQ(c->Stop(), 0);
+    EXPECT_TRUE(c->ValuePresent);
+    EXPECT_EQ(c->StatusBar->Font().Color, clGray);
+    // With a value to read the label takes the channel colour.
+    c->ShowCursorLabel(RivloChannelT::kCursor1);
+    EXPECT_EQ(c->CursorLabels[0]->Font().Color, c->Color);
+
+    // Hiding drops the recording; showing again brings no data back.
+    c->Hide();
+    EXPECT_FALSE(c->ValuePresent);
+    EXPECT_FALSE(c->HasHistory());
+    EXPECT_EQ(c->Series->Count(), 0);
+    c->Show();
+    EXPECT_FALSE(c->HasHistory());
+    c->ShowCursorLabel(RivloChannelT::kCursor1);
+    EXPECT_EQ(c->CursorLabels[0]->Font().Color, clGray);
+    EXPECT_EQ(Text(c->CursorLabels[0]->Caption()), "K1: --");
+}
+
+TEST(ChannelStart, UsableUnlessAcousticWithoutAMicrophone) {
+    struct Case {
+        bool microphones;
+        int mode;
+        bool usable;
+    } cases[] = {{false, 0, true}, {false, 1, true}, {false, 2, true},
+                 {false, 3, false}, {true, 3, true}, {true, 0, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.mode) + (k.microphones ? " mic" : " acc"));
+        RigOptions options;
+        options.microphones = k.microphones;
+        RivloRig rig(options);
+        RivloChannelT* c = rig.Channel(1);
+        c->SignalFrame->SetMode(k.mode);
+        EXPECT_EQ(c->IsUsable(), k.usable);
+    }
+}
+
+TEST(ChannelView, AxisButtonsSitBesideTheirAxis) {
+    RivloRig rig;
+    TChart* chart = rig.form->Chart1;
+    chart->SetBounds(0, 0, 800, 400);
+    for (int n : {1, 3}) {
+        SCOPED_TRACE(n);
+        RivloChannelT* c = rig.Channel(n);
+        c->Axis->SetPositionPercent(30);
+        c->ZoomInButton->SetBounds(0, 0, 16, 16);
+        c->ZoomOutButton->SetBounds(0, 0, 16, 16);
+        c->PlaceAxisButtons();
+        const int left = n < 3 ? chart->MarginLeft + 30 - 16 - 4 : 800 - chart->MarginRight - 30 + 5;
+        EXPECT_EQ(c->ZoomInButton->Left(), left);
+        EXPECT_EQ(c->ZoomOutButton->Left(), left);
+        EXPECT_EQ(c->ZoomOutButton->Top(), 400 - 16 - 32);
+        EXPECT_EQ(c->ValueLabel->Left(), left + (n < 3 ? -8 : -2));
+        EXPECT_EQ(c->ValueLabel->Top(), 400 - 16 - 32 + 16 + 3);
+    }
+}
+
+TEST(ChannelView, ColourReachesTraceAxisLabelsAndButtonGlyph) {
+    RivloRig rig;
+    RivloChannelT* c = rig.Channel(1);
+    // A glyph with a grey field around (9, 4) inside a black frame.
+    TBitmap& glyph = c->ZoomInButton->Glyph;
+    glyph.SetSize(20, 10);
+    glyph.Canvas().Brush.Color = clBlack;
+    glyph.Canvas().FillRect(TRect{0, 0, 20, 10});
+    glyph.Canvas().Brush.Color = clSilver;
+    glyph.Canvas().FillRect(TRect{2, 2, 18, 8});
+
+    c->Color = clRed;
+    c->ApplyColour();
+    EXPECT_EQ(c->Series->SeriesColor(), clRed);
+    EXPECT_EQ(c->Axis->AxisPen.Color, clRed);
+    EXPECT_EQ(c->Axis->LabelsFont().Color, clRed);
+    EXPECT_EQ(c->ValueLabel->Font.Color, clRed);
+    EXPECT_EQ(glyph.Canvas().Pixel(9, 4), clRed);
+    EXPECT_EQ(glyph.Canvas().Pixel(3, 3), clRed);
+    EXPECT_EQ(glyph.Canvas().Pixel(0, 0), clBlack);
+    // Stopped: the status bar stays grey; no cursor is on, labels stay grey.
+    EXPECT_EQ(c->StatusBar->Font().Color, clGray);
+    EXPECT_EQ(c->CursorLabels[0]->Font().Color, clGray);
+}
+
+TEST(ChannelNotifications, OnlyTheChannelsOwnInputCounts) {
+    RivloRig rig;
+    RivloChannelT* c = rig.Channel(1);
+    VAZInput* own = c->SignalInput()->GetCurrentInput();
+    ASSERT_NE(own, nullptr);
+    VAZInput* other = rig.inputs.at(own == rig.inputs[0].get() ? 1 : 0).get();
+
+    c->GainChanged = 0;
+    c->NotifyGainChange(other);
+    EXPECT_EQ(c->GainChanged, 0);
+    c->NotifyGainChange(own);
+    EXPECT_EQ(c->GainChanged, 1);
+
+    // Another input's sensor text never reaches this channel's status bar.
+    c->StatusBar->Panels()->Items(RivloChannelT::kPanelSensor)->SetText("x");
+    c->ReconfigureInput(other);
+    EXPECT_EQ(Panel(c, RivloChannelT::kPanelSensor), "x");
+    c->ReconfigureInput(own);
+    EXPECT_NE(Panel(c, RivloChannelT::kPanelSensor), "x");
+}
+
+TEST(ChannelNotifications, SensorTextByDescriptionAndMode) {
+    struct Case {
+        bool microphones;
+        bool described;
+        int mode;
+        const char* text; // null: the sensor's description
+    } cases[] = {
+        {false, false, 0, "<kein Sensor>"},
+        {false, false, 3, "<kein Sensor>"},
+        {false, true, 3, "<kein Mikro>"},
+        {false, true, 0, nullptr},
+        {true, true, 3, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.mode) + (k.microphones ? " mic" : " acc") +
+                     (k.described ? " described" : " bare"));
+        RigOptions options;
+        options.microphones = k.microphones;
+        RivloRig rig(options);
+        RivloChannelT* c = rig.Channel(1);
+        VAZInput* own = c->SignalInput()->GetCurrentInput();
+        ASSERT_NE(own, nullptr);
+        Sensor* sensor = own->GetSensor();
+        ASSERT_NE(sensor, nullptr);
+        if (!k.described) {
+            sensor->SetType("");
+            sensor->SetSerial("");
+        }
+        const UnicodeString description = sensor->GetDescription();
+        ASSERT_EQ(description.IsEmpty(), !k.described);
+        c->SignalFrame->SetMode(k.mode);
+        c->ReconfigureInput(own);
+        EXPECT_EQ(Panel(c, RivloChannelT::kPanelSensor), k.text ? k.text : Text(description));
+        EXPECT_EQ(c->SignalInput()->IsSensorConnected(), k.described);
+    }
+}
+
+TEST(ChannelNotifications, OverloadFlagFollowsTheInput) {
+    RivloRig rig;
+    RivloChannelT* c = rig.Channel(1);
+    VAZInput* own = c->SignalInput()->GetCurrentInput();
+    ASSERT_NE(own, nullptr);
+    c->SignalInput()->SetOverload(true);
+    c->NotifyOverload(own);
+    EXPECT_EQ(c->SignalInput()->IsOverload(), own->IsOverload());
+    c->SignalInput()->SetUnderload(!own->IsUnderload());
+    c->NotifyUnderload(own);
+    EXPECT_EQ(c->SignalInput()->IsUnderload(), own->IsUnderload());
+}
+
+TEST(ChannelSettings, KeysCarryTheIndexAndTheAxisRange) {
+    RivloRig rig;
+    RivloChannelT* c = rig.Channel(2);
+    c->Navigator->auto_scale(-3.0, 7.0);
+    TStringList list;
+    c->GetConfiguration(&list, -1);
+    const std::vector<std::string> lines = LinesOf(list);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Color 1=" + std::to_string(static_cast<int>(clPurple)));
+    const int min = Find(lines, "YMin 1=");
+    const int max = Find(lines, "YMax 1=");
+    ASSERT_GE(min, 0);
+    ASSERT_EQ(max, min + 1);
+    // The signal frame's keys come between the colour and the range.
+    const int input = Find(lines, "Input 1=");
+    ASSERT_GT(input, 0);
+    EXPECT_LT(input, min);
+    // Another index writes every key under that index.
+    TStringList other;
+    c->GetConfiguration(&other, 3);
+    for (const std::string& line : LinesOf(other)) {
+        const auto eq = line.find('=');
+        ASSERT_NE(eq, std::string::npos) << line;
+        EXPECT_EQ(line.substr(eq - 2, 2), " 3") << line;
+    }
+}
+
+TEST(ChannelSettings, ReadingSetsColourAndAxisRangeWithinTheRules) {
+    struct Case {
+        const char* min;
+        const char* max;
+        bool taken;
+    } cases[] = {{"-2.5", "12.5", true}, {"5", "5", false}, {"9", "1", false}, {"x", "y", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.min) + ".." + k.max);
+        RivloRig rig;
+        RivloChannelT* c = rig.Channel(2);
+        TStringList lines = RivloRig::Lines({"Color 1=255", std::string("YMin 1=") + k.min,
+                                             std::string("YMax 1=") + k.max});
+        ConfigIOT reader(&lines);
+        c->SetConfiguration(reader);
+        EXPECT_EQ(c->Color, static_cast<TColor>(255));
+        EXPECT_EQ(c->Series->SeriesColor(), static_cast<TColor>(255));
+        EXPECT_LT(c->Axis->Minimum(), c->Axis->Maximum());
+        if (k.taken) {
+            EXPECT_DOUBLE_EQ(c->Axis->Minimum(), -2.5);
+            EXPECT_DOUBLE_EQ(c->Axis->Maximum(), 12.5);
+        }
+    }
+}
+
+TEST(ChannelSettings, CopyGivesEverythingButTheColour) {
+    RivloRig rig;
+    RivloChannelT* from = rig.Channel(1);
+    RivloChannelT* to = rig.Channel(3);
+    from->Navigator->auto_scale(-4.0, 4.0);
+    const TColor own = to->Color;
+    from->CopySettingsTo(to);
+    EXPECT_EQ(to->Color, own);
+    EXPECT_EQ(to->Series->SeriesColor(), own);
+    EXPECT_DOUBLE_EQ(to->Axis->Minimum(), from->Axis->Minimum());
+    EXPECT_DOUBLE_EQ(to->Axis->Maximum(), from->Axis->Maximum());
+    EXPECT_EQ(to->SignalFrame->GetParameter(), from->SignalFrame->GetParameter());
+}
