@@ -341,8 +341,21 @@ public:
     void ScrollTime(bool up);
     // Zoom of the value axes by mode 0 to 3.
     void ApplyZoomMode(int mode);
-    // Cursor stepping from bin to bin (c 0 or 1).
+    // Cursor stepping from bin to bin (c 0 or 1): down to the next bin with
+    // samples after the cursor, up to the one before it.
     void StepCursor(int c, bool down);
+    // Binds the handlers above to their controls; once, at construction.
+    void BindHandlers();
+    // "1 Kanal", else the count and "Kanäle".
+    void UpdateChannelCountCaption();
+    // f(i, channel) for the shown channels, i = 0 for channel 1.
+    template <class F> void ForShownChannels(F&& f);
+    // Band of channel i (0 = channel 1, on top) of n stacked channels.
+    static AxisPartT SplitBand(int i, int n);
+    // Flags and refreshes after the time axis moved by a user action.
+    void TimeAxisChanged();
+    TCursorTool* CursorTool(int c) const;
+    TCheckBox* CursorBox(int c) const;
     // ---- end (W) ----
 
     // ---- operations, settings and set-up (O) ----
@@ -352,6 +365,9 @@ public:
     void InitReport();
     void CreateExportFrame();
     void InitDefaults();
+    // The page "G" of the recorder's own event reporters and its colour.
+    TColorTabSheet* OutputPage = nullptr;
+    TColor OutputPageColor = static_cast<TColor>(0);
     // ---- end (O) ----
 
     // ---- time axis, refresh, cursors and statistics (T) ----
