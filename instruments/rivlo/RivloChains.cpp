@@ -5,6 +5,7 @@
 // endpoint.
 #include "RivloChannel.h"
 #include "RivloForm.h"
+#include "RivloFrames.h"
 #include "RivloSignalFrame.h"
 
 #include "VAZCalcDynamic.h"
@@ -194,6 +195,10 @@ void RivloChannelT::AttachSecondStage() {
     switch (MeasMode()) {
     case 0:
         AttachWidebandDetector();
+        break;
+    case 3:
+        if (SignalFrame != nullptr && SignalFrame->Frame_Acoustic != nullptr)
+            SignalFrame->Frame_Acoustic->AttachSecondStage();
         break;
     default:
         break;
