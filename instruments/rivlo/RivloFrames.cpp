@@ -14,7 +14,7 @@ void Rivlo_TresholdT::Clear() {
 
 void Rivlo_TresholdT::ForgetBefore(double time) {
     // The last entry before the cut still holds at the cut.
-    while (History.size() > 1 && History[1].Time <= time)
+    while (History.size() > 1 && History[1].Time < time)
         History.pop_front();
     if (!History.empty() && History.front().Time < time)
         History.front().Time = time;
