@@ -125,6 +125,8 @@ public:
     X Width() const { return width_; }
     X Origin() const { return origin_; }
     const std::deque<V>& Bins() const { return bins_; }
+    // Bin i, null past the last one.
+    V* BinAt(std::size_t i) { return i < bins_.size() ? &bins_[i] : nullptr; }
 
     // Every bin becomes empty; their number and the origin stay.
     void Reset() { std::fill(bins_.begin(), bins_.end(), V{}); }

@@ -43,25 +43,25 @@ bool YDataSetT::NearestBin(double x, MinMaxSumValueT<double>& bin, double& start
 
 void DigiDataSetT::RebuildDisplayBins(double tmin, double tmax, double w) {
     RebuildBins(tmin, tmax, w);
-    const auto* set = BinSet();
+    auto* set = BinSet();
     if (set == nullptr || !(w > 0))
         return;
-    // The bin set is rebuilt just above, so the carry writes through a
-    // fresh lookup of each bin.
-    auto& bins = const_cast<std::deque<OrValueT<int>>&>(set->Bins());
-    const double origin = set->Origin();
-    const double n = static_cast<double>(bins.size());
-    for (double k0 = std::floor((tmin - origin) / w), j = 0;; ++j) {
-        const double k = k0 + j;
-        if (!(k >= 0 && k < n))
+    // A range that starts before the first bin carries from the first bin
+    // on; otherwise a view that begins before the recording never carries.
+    const double first = std::max(0.0, std::floor((tmin - set->Origin()) / w));
+    if (!(first < static_cast<double>(set->Bins().size())))
+        return;
+    for (auto k = static_cast<std::size_t>(first);; ++k) {
+        const auto* bin = set->BinAt(k);
+        if (bin == nullptr)
             return;
-        HeldBin = bins[static_cast<std::size_t>(k)];
+        HeldBin = *bin;
         if (HeldBin.Count > 1) {
-            if (!(k + 1 < n))
+            auto* next = set->BinAt(k + 1);
+            if (next == nullptr)
                 return;
-            auto& next = bins[static_cast<std::size_t>(k) + 1];
-            if (next.Count == 0)
-                next.Add(HeldBin.Last);
+            if (next->Count == 0)
+                next->Add(HeldBin.Last);
         }
     }
 }
