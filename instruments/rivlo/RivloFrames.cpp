@@ -40,6 +40,9 @@ void TFrame_Alarm::SetChannel(RivloChannelT* channel) {
     Channel = channel;
 }
 
+// No limit lines are drawn in this edition.
+void TFrame_Alarm::ApplyColour() {}
+
 void TFrame_Alarm::Start() {
     Reset();
     if (Form == nullptr || Form->Edition != 2)
@@ -141,6 +144,8 @@ TFrame_Acoustic_Rvl::TFrame_Acoustic_Rvl(TComponent* owner) : TFrame(owner) {
 void TFrame_Acoustic_Rvl::SetChannel(RivloChannelT* channel) {
     Channel = channel;
 }
+
+void TFrame_Acoustic_Rvl::FillParameters() {}
 
 void TFrame_Acoustic_Rvl::ConnectWeighting() {
     if (Channel != nullptr)

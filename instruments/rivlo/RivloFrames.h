@@ -41,6 +41,8 @@ public:
     UnicodeString ClassName() const override { return "TFrame_Alarm"; }
 
     void SetChannel(RivloChannelT* channel);
+    // The channel colour on the limit lines and their labels.
+    void ApplyColour();
     // Starts both limit histories at the current time (Pro edition only).
     void Start();
     // Clears both histories and both limit series.
@@ -114,6 +116,8 @@ public:
     UnicodeString ClassName() const override { return "TFrame_Acoustic_Rvl"; }
 
     void SetChannel(RivloChannelT* channel);
+    // The parameter table for the channel's input.
+    void FillParameters();
     // The first stage of the acoustic chain; 0.25 s of settling.
     void ConnectWeighting();
     void BuildChain() { ConnectWeighting(); }
