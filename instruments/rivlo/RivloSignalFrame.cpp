@@ -7,6 +7,7 @@
 #include "Numinputhelper.h"
 #include "RivloChannel.h"
 #include "RivloForm.h"
+#include "RivloFrames.h"
 #include "Sensor.h"
 #include "Translate.h"
 #include "TreeList.h"
@@ -224,6 +225,11 @@ TSignalFrame_Rvl::TSignalFrame_Rvl(TComponent* AOwner) : TFrame(AOwner) {
     Label_MyUnit_Offset =
         MakeLabel(this, GroupBox_SpeedMeasurement, "Label_MyUnit_Offset", "min", 225, 188);
 
+    Frame_Acoustic = new TFrame_Acoustic_Rvl(this);
+    Frame_Acoustic->SetName("Frame_Acoustic");
+    Frame_Acoustic->SetParent(TabSheet_Acoustic);
+    Frame_Acoustic->SetAlign(alClient);
+
     ComboBox_Inputs->OnChange = [this](TObject* s) { ComboBox_InputsChange(s); };
     ComboBox_Gain->OnChange = [this](TObject* s) { ComboBox_GainChange(s); };
     ComboBox_SpeedInputs->OnChange = [this](TObject* s) { ComboBox_SpeedInputsChange(s); };
@@ -355,6 +361,7 @@ void TSignalFrame_Rvl::Init() {
     Mode = 0;
     Label_DstUnit->SetCaption(Edit_MyUnit->Text());
     Label_MyUnit_Offset->SetCaption(Edit_MyUnit->Text());
+    Frame_Acoustic->SetChannel(channel);
 }
 
 int TSignalFrame_Rvl::Edition() const {
@@ -609,9 +616,10 @@ void TSignalFrame_Rvl::UpdateParameterChoice() {
                       analogInput->GetActiveQuantityID() == kAcceleration;
     if (ComboBox_Parameter->GetItem(0, kBearing) == nullptr)
         return;
+    // Hiding the selected item moves the list's selection: read it first.
+    const int selected = ComboBox_Parameter->GetValue();
     ComboBox_Parameter->SetVisibility(0, kSEFactor, wide);
     ComboBox_Parameter->SetVisibility(0, kBearing, wide);
-    const int selected = ComboBox_Parameter->GetValue();
     if (!wide && (selected == kSEFactor || selected == kBearing)) {
         ComboBox_Parameter->SetItemIndexOf(kTrueRms);
         ComboBox_ParameterChange(nullptr);
@@ -880,6 +888,7 @@ void TSignalFrame_Rvl::GetConfiguration(TStringList* list, const UnicodeString& 
     list->Add("MyUnit" + suffix + Edit_MyUnit->Text());
     list->Add("PulseMultiplier" + suffix + VrNumEdit_PulseMultiplier->Text());
     list->Add("Offset" + suffix + VrNumEdit_Offset->Text());
+    Frame_Acoustic->GetConfiguration(list, suffix);
 }
 
 void TSignalFrame_Rvl::SetConfiguration(ConfigIOT& reader, const UnicodeString& suffix, int part) {
@@ -926,6 +935,7 @@ void TSignalFrame_Rvl::SetConfiguration(ConfigIOT& reader, const UnicodeString& 
 
     if (Edition() != 2)
         return;
+    Frame_Acoustic->SetConfiguration(reader, suffix);
     SelectStored(ComboBox_fsParameter,
                  reader.Read("fsParameter" + suffix, ComboBox_fsParameter->ItemIndex()));
     SelectStored(ComboBox_BW, reader.Read("BW" + suffix, ComboBox_BW->ItemIndex()));

@@ -309,8 +309,8 @@ TEST(SignalFrame, CornerEditsGoThroughTheRange) {
         {true, 20.0, true, 20.0},
         {true, 10.0, false, 10.0},
         {false, 2000.0, true, 2000.0},
-        // Closer than 1 Hz to the other corner: refused, the edit shows the old value.
-        {false, 10.5, false, 1000.0},
+        // The edit keeps fmax at least 1 Hz above fmin.
+        {false, 10.5, true, 11.0},
     };
     for (const Case& c : cases) {
         Panel panel;
@@ -367,12 +367,13 @@ TEST(SignalFrame, SettingsRoundTripInTheProEdition) {
         panel.frame->ApplyLowCorner();
         panel.frame->VrNumEdit_fmax->SetValue(3000.0);
         panel.frame->ApplyHighCorner();
+        panel.frame->ComboBox_fsParameter->SetItemIndex(2);
+        panel.frame->ApplyOrderParameter();
         panel.ChooseParameter(6);
         panel.ChooseUnit(1);
         panel.frame->VrNumEdit_TimeWindow->SetValue(2.5);
         panel.frame->ComboBox_BW->SetItemIndex(3);
         panel.frame->ApplyBandwidth();
-        panel.frame->ComboBox_fsParameter->SetItemIndex(2);
         panel.frame->VrNumEdit_OrderNom->SetValue(3);
         panel.frame->VrNumEdit_OrderDenom->SetValue(2);
         panel.frame->VrNumEdit_MinSpeed->SetValue(120);
@@ -464,6 +465,16 @@ TEST(SignalFrame, CornerOnlySettingsPart) {
     ConfigIOT otherReader(&other);
     panel.frame->SetConfiguration(otherReader, " 0", 3);
     EXPECT_FALSE(panel.frame->CornersInSettings());
+    EXPECT_DOUBLE_EQ(panel.frame->GetHighCorner(), 500.0);
+
+    // A pair the range refuses (fmin above fmax) changes neither corner.
+    TStringList crossed;
+    crossed.Add("fmin 0=800");
+    crossed.Add("fmax 0=600");
+    ConfigIOT crossedReader(&crossed);
+    panel.frame->SetConfiguration(crossedReader, " 0", 3);
+    EXPECT_TRUE(panel.frame->CornersInSettings());
+    EXPECT_DOUBLE_EQ(panel.frame->GetLowCorner(), 10.0);
     EXPECT_DOUBLE_EQ(panel.frame->GetHighCorner(), 500.0);
 }
 
