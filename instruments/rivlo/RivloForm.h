@@ -368,6 +368,10 @@ public:
     // The page "G" of the recorder's own event reporters and its colour.
     TColorTabSheet* OutputPage = nullptr;
     TColor OutputPageColor = static_cast<TColor>(0);
+    // Settings passes 0, 1 and 3.
+    void ReadInputAssignment(ConfigIOT& config);
+    void ReadSavedSettings(ConfigIOT& config);
+    void ReadMeasurementUpdate(ConfigIOT& config);
     // ---- end (O) ----
 
     // ---- time axis, refresh, cursors and statistics (T) ----

@@ -5,8 +5,6 @@
 #include "RivloChannel.h"
 
 // ---- instrument operations and settings ----
-int TForm_Rivlo::GetConfiguration(TStringList* list) { return TForm_VAZInstrument::GetConfiguration(list); }
-void TForm_Rivlo::SetConfiguration(ConfigIOT* config, unsigned pass) { TForm_VAZInstrument::SetConfiguration(config, pass); }
 void TForm_Rivlo::InitReport() {}
 
 // ---- services for channels and panels ----
