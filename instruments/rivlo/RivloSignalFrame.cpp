@@ -284,25 +284,6 @@ void TSignalFrame_Rvl::FillSensorUnits() {
     SelectStored(ComboBox_Unit, analogInput->GetActiveUnit(t));
 }
 
-void TSignalFrame_Rvl::FillMeasurands() {
-    ComboBox_Measurand->Items()->Clear();
-    if (analogInput == nullptr)
-        return;
-    const UnicodeString names = analogInput->GetMeasurandStrings();
-    UnicodeString name;
-    for (int i = 1; i <= names.Length(); ++i) {
-        if (names[i] == u'\n') {
-            ComboBox_Measurand->Items()->Add(name);
-            name = UnicodeString();
-        } else {
-            name += names[i];
-        }
-    }
-    if (!name.IsEmpty())
-        ComboBox_Measurand->Items()->Add(name);
-    SelectStored(ComboBox_Measurand, analogInput->GetActiveMeasurandIndex());
-}
-
 void TSignalFrame_Rvl::RangeCorners() {
     VAZInput* engine = EngineInput();
     if (engine == nullptr || !cornerRange)
@@ -421,7 +402,6 @@ bool TSignalFrame_Rvl::ApplyInput(bool force) {
         channel->NotifyInputDescriptionChange(EngineInput());
     if (window != nullptr)
         window->UpdateCorners(cornerRange.get(), EngineInput());
-    FillMeasurands();
     UpdateParameterChoice();
     DiscardRecording();
     return true;

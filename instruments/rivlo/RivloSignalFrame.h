@@ -202,7 +202,6 @@ private:
     void SetStatus(int panel, const UnicodeString& text);
     // The sensor's units of the active time index, the active one selected.
     void FillSensorUnits();
-    void FillMeasurands();
     // Corner range between the input's high-pass corner and its
     // anti-aliasing cut-off, fmax at the cut-off.
     void RangeCorners();

@@ -49,6 +49,9 @@ public:
         speed.UpdateInputBox(frame->ComboBox_SpeedInputs);
         frame->ComboBox_Inputs->SetItemIndex(0);
         frame->ApplyInput(true);
+        // The channel fills the measurands when it hears of the sensor.
+        frame->ComboBox_Measurand->Items()->SetText(analog.GetMeasurandStrings());
+        frame->ComboBox_Measurand->SetItemIndex(analog.GetActiveMeasurandIndex());
         frame->ApplyMeasurand();
     }
     ~Panel() {
