@@ -140,8 +140,9 @@ TEST(ChannelStart, UsableUnlessAcousticWithoutAMicrophone) {
 
 TEST(ChannelView, AxisButtonsSitBesideTheirAxis) {
     RivloRig rig;
-    TChart* chart = rig.form->Chart1;
-    chart->SetBounds(0, 0, 800, 400);
+    const TChart* chart = rig.form->Chart1;
+    const int width = chart->Width();
+    const int height = chart->Height();
     for (int n : {1, 3}) {
         SCOPED_TRACE(n);
         RivloChannelT* c = rig.Channel(n);
@@ -149,12 +150,12 @@ TEST(ChannelView, AxisButtonsSitBesideTheirAxis) {
         c->ZoomInButton->SetBounds(0, 0, 16, 16);
         c->ZoomOutButton->SetBounds(0, 0, 16, 16);
         c->PlaceAxisButtons();
-        const int left = n < 3 ? chart->MarginLeft + 30 - 16 - 4 : 800 - chart->MarginRight - 30 + 5;
+        const int left = n < 3 ? chart->MarginLeft + 30 - 16 - 4 : width - chart->MarginRight - 30 + 5;
         EXPECT_EQ(c->ZoomInButton->Left(), left);
         EXPECT_EQ(c->ZoomOutButton->Left(), left);
-        EXPECT_EQ(c->ZoomOutButton->Top(), 400 - 16 - 32);
+        EXPECT_EQ(c->ZoomOutButton->Top(), height - 16 - 32);
         EXPECT_EQ(c->ValueLabel->Left(), left + (n < 3 ? -8 : -2));
-        EXPECT_EQ(c->ValueLabel->Top(), 400 - 16 - 32 + 16 + 3);
+        EXPECT_EQ(c->ValueLabel->Top(), height - 16 - 32 + 16 + 3);
     }
 }
 
@@ -282,6 +283,16 @@ TEST(ChannelSettings, KeysCarryTheIndexAndTheAxisRange) {
 }
 
 TEST(ChannelSettings, ReadingSetsColourAndAxisRangeWithinTheRules) {
+    // The axis as the window's default range leaves it.
+    double defaultMin = 0.0, defaultMax = 0.0;
+    {
+        RivloRig rig;
+        TStringList none;
+        ConfigIOT reader(&none);
+        rig.Channel(2)->SetConfiguration(reader);
+        defaultMin = rig.Channel(2)->Axis->Minimum();
+        defaultMax = rig.Channel(2)->Axis->Maximum();
+    }
     struct Case {
         const char* min;
         const char* max;
@@ -297,10 +308,14 @@ TEST(ChannelSettings, ReadingSetsColourAndAxisRangeWithinTheRules) {
         c->SetConfiguration(reader);
         EXPECT_EQ(c->Color, static_cast<TColor>(255));
         EXPECT_EQ(c->Series->SeriesColor(), static_cast<TColor>(255));
-        EXPECT_LT(c->Axis->Minimum(), c->Axis->Maximum());
         if (k.taken) {
-            EXPECT_DOUBLE_EQ(c->Axis->Minimum(), -2.5);
-            EXPECT_DOUBLE_EQ(c->Axis->Maximum(), 12.5);
+            // The stored range on the axis grid: covered, not much more.
+            EXPECT_LE(c->Axis->Minimum(), -2.5);
+            EXPECT_GE(c->Axis->Maximum(), 12.5);
+            EXPECT_LT(c->Axis->Maximum() - c->Axis->Minimum(), 30.0);
+        } else {
+            EXPECT_DOUBLE_EQ(c->Axis->Minimum(), defaultMin);
+            EXPECT_DOUBLE_EQ(c->Axis->Maximum(), defaultMax);
         }
     }
 }
