@@ -212,20 +212,21 @@ TEST_F(ChainGraphTest, ChannelsOnOneInputShareWhatTheyHaveInCommon) {
     EXPECT_EQ(ValueParent(1)->GetParent(), rig.Channel(1)->MainPath);
 }
 
-TEST_F(ChainGraphTest, RestartWithoutStopReusesTheChain) {
+TEST_F(ChainGraphTest, RebuildWithoutStopLeavesOneChain) {
     rig.Wideband(8);
     channel()->BuildWidebandChain();
     channel()->AttachSecondStage();
-    VAZModule* main = channel()->MainPath;
-    // The form rebuilds a running channel's chain on a restart: the old
-    // detector goes, the band-pass stays.
+    // A rebuild of a running channel: the old detector does not stay behind
+    // as a second branch, and the endpoint hangs under the new main path.
     channel()->BuildWidebandChain();
-    EXPECT_EQ(main, channel()->MainPath);
+    VAZModule* main = channel()->MainPath;
     EXPECT_EQ(main, ValueParent());
-    EXPECT_TRUE(Children(main, VAZModuleType::VAZSlowCalc).empty());
+    EXPECT_EQ(1u, rig.input.GetConnectedModuleList().size());
     EXPECT_TRUE(Children(main, VAZModuleType::VAZPeakAbs).empty());
+    EXPECT_TRUE(Children(main, VAZModuleType::TVRTRMS).empty());
     channel()->AttachSecondStage();
     EXPECT_EQ(VAZModuleType::VAZSlowCalc, ValueParent()->GetType());
+    EXPECT_EQ(1u, Children(main, VAZModuleType::VAZPeakAbs).size());
 }
 
 TEST_F(ChainGraphTest, OrderChainWithAndWithoutTrackingFilter) {
