@@ -179,7 +179,7 @@ TSignalFrame_Rvl::TSignalFrame_Rvl(TComponent* AOwner) : TFrame(AOwner) {
         MakeNumber(this, GroupBox_Measuring, "VrNumEdit_TimeWindow", 3, 0.1, 1.0, 100.0, 140, 102);
 
     GroupBox_fs = MakeGroup(this, TabSheet_fs, "GroupBox_fs", " Messung ", 88, 170);
-    Label_fsParameter = MakeLabel(this, GroupBox_fs, "Label_fsParameter", "Kennwert", 8, 76);
+    // Its caption is the overall page's parameter label, moved here in mode 1.
     ComboBox_fsParameter = MakeList(this, GroupBox_fs, "ComboBox_fsParameter", 140, 74);
     Label_Order = MakeLabel(this, GroupBox_fs, "Label_Order", "Ordnung", 8, 142);
     VrNumEdit_OrderNom = MakeNumber(this, GroupBox_fs, "VrNumEdit_OrderNom", 0, 1, 1, 999, 140, 140);

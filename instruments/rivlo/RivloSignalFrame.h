@@ -163,7 +163,6 @@ public:
     VAzNumEdit* VrNumEdit_TimeWindow = nullptr;
 
     TGroupBox* GroupBox_fs = nullptr;
-    TLabel* Label_fsParameter = nullptr;
     TComboBox* ComboBox_fsParameter = nullptr;
     TLabel* Label_Order = nullptr;
     VAzNumEdit* VrNumEdit_OrderNom = nullptr;

@@ -481,4 +481,42 @@ TEST(SignalFrame, CornerOnlySettingsPart) {
     EXPECT_DOUBLE_EQ(panel.frame->GetHighCorner(), 500.0);
 }
 
+// ------------------------------------------------------------ in the window
+
+TEST(SignalFrameInWindow, EditionShapesPanelAndSettings) {
+    struct Case {
+        unsigned type;
+        bool pages;
+        bool proKeys;
+    };
+    for (const Case& c : std::vector<Case>{{601, false, false}, {600, false, false}, {610, true, true}}) {
+        SCOPED_TRACE(c.type);
+        rivlo_rig::RigOptions options;
+        options.type = c.type;
+        rivlo_rig::RivloRig rig(options);
+        TSignalFrame_Rvl* frame = rig.Channel(1)->SignalFrame;
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->PageControl_Signal->Visible(), c.pages);
+        EXPECT_EQ(frame->GetMode(), 0);
+        EXPECT_EQ(frame->GetParameter(), 5);
+        const TStringList lines = rig.Written();
+        EXPECT_TRUE(HasKey(lines, "Input"));
+        EXPECT_TRUE(HasKey(lines, "Parameter"));
+        EXPECT_EQ(HasKey(lines, "MeasMode"), c.proKeys);
+        EXPECT_EQ(HasKey(lines, "SpeedUnit"), c.proKeys);
+    }
+}
+
+TEST(SignalFrameInWindow, SavedChoicesComeBack) {
+    rivlo_rig::RivloRig rig({}, {"Parameter 0=2", "fmin 0=20", "fmax 0=500", "TimeWindow 0=3",
+                                 "BW 0=0", "SpeedUnit 0=3"});
+    const TSignalFrame_Rvl& f = *rig.Channel(1)->SignalFrame;
+    EXPECT_EQ(f.GetParameter(), 2);
+    EXPECT_DOUBLE_EQ(f.GetLowCorner(), 20.0);
+    EXPECT_DOUBLE_EQ(f.GetHighCorner(), 500.0);
+    EXPECT_DOUBLE_EQ(f.GetTimeWindow(), 3.0);
+    EXPECT_EQ(f.GetBandwidth(), 0);
+    EXPECT_EQ(f.GetSpeedUnit(), 3);
+}
+
 } // namespace
