@@ -66,6 +66,7 @@ TEST_F(LineFixture, RebuildThenDrawGivesStrokesAndEdgePointsPerRange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         d.RebuildBins(c.a, c.b, c.w);
+        series.Clear();
         DrawBinnedLine(series, &d, texts, c.a, c.b, c.w, scale);
         EXPECT_EQ(Points(series), c.points);
     }
