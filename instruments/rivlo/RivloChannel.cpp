@@ -35,6 +35,8 @@ RivloChannelT::RivloChannelT(TForm_Rivlo* form) : InstrumentChannelT(form), Form
 RivloChannelT::~RivloChannelT() {
     FreeHistory();
     Navigator.reset();
+    if (StatColumn != nullptr && StatColumn->Styles.Content == OwnStatStyle.get())
+        StatColumn->Styles.Content = nullptr;
 }
 
 int RivloChannelT::MeasMode() const { return SignalFrame != nullptr ? SignalFrame->GetMode() : 0; }
@@ -129,8 +131,18 @@ void RivloChannelT::SetUp() {
         SignalInput()->SetSensorConnected(false);
     ResetCursorLabel(kCursor1);
     ResetCursorLabel(kCursor2);
-    if (Form->cxTreeList_Statistics != nullptr && StatBand == nullptr)
-        StatBand = Form->cxTreeList_Statistics->Bands(n);
+    // The band of the channel's column.
+    if (StatBand == nullptr && StatColumn != nullptr)
+        StatBand = StatColumn->Band();
+    // The column's text style; the channel keeps one when the form has none.
+    if (StatStyle == nullptr && StatColumn != nullptr) {
+        if (StatColumn->Styles.Content == nullptr) {
+            OwnStatStyle = std::make_unique<TcxStyle>();
+            StatColumn->Styles.Content = OwnStatStyle.get();
+        }
+        StatStyle = StatColumn->Styles.Content;
+    }
+    ColourStatistics();
 
     Hide();
     ShowStopped();
@@ -145,6 +157,9 @@ void RivloChannelT::Localize() {
 void RivloChannelT::ActivateInputs() {
     if (SignalFrame != nullptr)
         SignalFrame->ApplyEdition();
+    // The reporters offered follow the edition too.
+    if (OutputFrame != nullptr && Form != nullptr)
+        OutputFrame->SetEdition(Form->Edition);
 }
 
 void RivloChannelT::Show() {
@@ -347,8 +362,15 @@ int RivloChannelT::Stop() {
     return 0;
 }
 
-void RivloChannelT::ShowBand(bool) {}
-void RivloChannelT::ColourStatistics() {}
+void RivloChannelT::ShowBand(bool visible) {
+    if (StatBand != nullptr)
+        StatBand->Visible = visible;
+}
+
+void RivloChannelT::ColourStatistics() {
+    if (StatStyle != nullptr)
+        StatStyle->TextColor = Color;
+}
 
 bool RivloChannelT::CursorActive(int which) const {
     if (Form == nullptr || which < 0 || which > 1 || Form->Cursors[which] == nullptr)
@@ -430,7 +452,10 @@ void RivloChannelT::IncludeLimitLines(AxisDataRangeT& range) {
             range.include(line->YValues());
 }
 
-void RivloChannelT::ColourLimitLines() {}
+void RivloChannelT::ColourLimitLines() {
+    if (AlarmFrame != nullptr)
+        AlarmFrame->ApplyColour();
+}
 
 void RivloChannelT::GetLimitConfiguration(TStringList* lines, int index) {
     if (AlarmFrame != nullptr)

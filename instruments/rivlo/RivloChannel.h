@@ -173,6 +173,8 @@ private:
     // Cursor 0 or 1 is switched on in the window.
     bool CursorActive(int which) const;
     Sensor* SignalSensor() const;
+    // The statistics style when the form gives the column none.
+    std::unique_ptr<TcxStyle> OwnStatStyle;
     // Alarm frame state, 0 without a frame.
     int AlarmState() const;
     // The input is the current input of the channel's signal selection.

@@ -79,6 +79,10 @@ TEST(ChannelSetUp, EachChannelOwnsItsColouredElementsAndStartsHiddenButTheFirst)
         EXPECT_EQ(c->StatusBar->Visible(), shown);
         EXPECT_EQ(c->Axis->Visible(), shown);
         EXPECT_EQ(c->ValueLabel->Active(), shown);
+        ASSERT_NE(c->StatBand, nullptr);
+        EXPECT_EQ(c->StatBand->Visible, shown);
+        ASSERT_NE(c->StatStyle, nullptr);
+        EXPECT_EQ(c->StatStyle->TextColor, colours[n - 1]);
         // No recording yet: the readouts are empty and grey.
         for (TLabel* label : c->CursorLabels) {
             ASSERT_NE(label, nullptr);
@@ -176,6 +180,7 @@ TEST(ChannelView, ColourReachesTraceAxisLabelsAndButtonGlyph) {
     EXPECT_EQ(c->Axis->AxisPen.Color, clRed);
     EXPECT_EQ(c->Axis->LabelsFont().Color, clRed);
     EXPECT_EQ(c->ValueLabel->Font.Color, clRed);
+    EXPECT_EQ(c->StatStyle->TextColor, clRed);
     EXPECT_EQ(glyph.Canvas().Pixel(9, 4), clRed);
     EXPECT_EQ(glyph.Canvas().Pixel(3, 3), clRed);
     EXPECT_EQ(glyph.Canvas().Pixel(0, 0), clBlack);
