@@ -355,4 +355,21 @@ TEST_F(ChainGraphTest, SpeedChainPerParameter) {
     }
 }
 
+TEST_F(ChainGraphTest, SpeedDisplayFactorCountsPulsesAndTimeUnit) {
+    // The chain delivers revolutions per second of the pulses.
+    TSignalFrame_Rvl* f = rig.Frame();
+    f->SetMode(2);
+    f->VrNumEdit_PulseMultiplier->SetValue(2.0);
+    f->VrNumEdit_PulseMultiplierExit(nullptr);
+    struct Case {
+        int unit;
+        double factor;
+    } cases[] = {{0, 120.0}, {3, 7200.0}};
+    for (const Case& c : cases) {
+        f->ComboBox_SpeedUnit->SetItemIndex(c.unit);
+        f->ApplySpeedUnit();
+        EXPECT_DOUBLE_EQ(c.factor, f->GetDisplayFactor()) << c.unit;
+    }
+}
+
 } // namespace
