@@ -38,6 +38,9 @@ void TForm_Rivlo::InitTimeAxis() {
     ClockAxis = Chart1->TopAxis();
     ClockSeries->Clear();
     ArrangeAxes();
+    // Time steps from seconds to days; the general defaults would not zoom
+    // in below a hundredth of a day.
+    *TimeConstraints = AxisConstraintsT(constraint_days);
     TimeConstraints->set_free_grid();
     TimeNavigator->before_change = &TForm_Rivlo::BeforeTimeAxisChange;
     TimeNavigator->before_change_context = this;
@@ -62,8 +65,7 @@ void TForm_Rivlo::ApplyTimeRange() {
     UnicodeString title = rivlo::T("Zeit");
     if (min >= 1.0) {
         const int days = static_cast<int>(std::floor(std::min(min, 1e9)));
-        title += " (" + Format("%i", days) + " " + rivlo::T(days == 1 ? "Tag" : "Tage") +
-                 " + ...)";
+        title += " (" + IntToStr(days) + " " + rivlo::T(days == 1 ? "Tag" : "Tage") + " + ...)";
     }
     TimeAxis->Title().Caption = title;
 

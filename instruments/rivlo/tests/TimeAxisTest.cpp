@@ -1,0 +1,156 @@
+// The recorder's time axis: titles, the first range, clock texts, cursors
+// kept off the edges, automatic scrolling and the one-day horizon.
+#include "ChartCursor.h"
+#include "DateUtils.h"
+#include "RivloChannel.h"
+#include "RivloForm.h"
+#include "RivloHistory.h"
+#include "RivloRigSupport.h"
+#include "SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using rivlo_rig::RivloRig;
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400.0;
+
+class TimeAxisTest : public ::testing::Test {
+protected:
+    RivloRig rig;
+    TForm_Rivlo* form = rig.form;
+
+    void Show(double min, double max) {
+        form->TimeAxis->SetMinMax(min, max);
+        form->ApplyTimeRange();
+    }
+    ChartCursorT& Cursor(int c) { return *form->Cursors[c]; }
+};
+
+} // namespace
+
+TEST_F(TimeAxisTest, FirstRangeIsOneMinuteAndTheClockAxisFollows) {
+    EXPECT_NEAR(form->TimeAxis->Minimum(), 0.0, 1e-12);
+    EXPECT_NEAR(form->TimeAxis->Maximum() * 86400.0, 60.0, 1e-6);
+    EXPECT_EQ(form->ClockAxis->Minimum(), form->TimeAxis->Minimum());
+    EXPECT_EQ(form->ClockAxis->Maximum(), form->TimeAxis->Maximum());
+    EXPECT_NEAR(form->FramePeriodDays, 1.0 / (86400.0 * 8.0), 1e-15);
+    // One bin per pixel column of the plot.
+    ASSERT_GT(form->Chart1->ChartWidth(), 0);
+    EXPECT_DOUBLE_EQ(form->BinWidthDays,
+                     (form->TimeAxis->Maximum() - form->TimeAxis->Minimum()) /
+                         form->Chart1->ChartWidth());
+}
+
+TEST_F(TimeAxisTest, TitleCountsTheWholeDaysOfTheRangeStart) {
+    const UnicodeString zeit = rivlo::T("Zeit");
+    struct Case {
+        double min;
+        UnicodeString title;
+    };
+    const Case cases[] = {
+        {0.0, zeit},
+        {0.999, zeit},
+        {1.0, zeit + " (1 " + rivlo::T("Tag") + " + ...)"},
+        {1.5, zeit + " (1 " + rivlo::T("Tag") + " + ...)"},
+        {2.25, zeit + " (2 " + rivlo::T("Tage") + " + ...)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.min);
+        Show(c.min, c.min + 0.01);
+        EXPECT_EQ(form->TimeAxis->Title().Caption, c.title);
+    }
+}
+
+TEST_F(TimeAxisTest, ClockTextShowsMillisecondsOnlyAboveOneFramePerSecond) {
+    const double t = 0.5 + 0.125 * kSecond; // 12 h 0 min 0.125 s
+    const UnicodeString sep(UserFormatSettings().DecimalSeparator);
+    struct Case {
+        float rate;
+        double t;
+        UnicodeString text;
+    };
+    const Case cases[] = {
+        {8.0f, t, "12:00:00" + sep + "125"},
+        {8.0f, 1.0 + 3725.5 * kSecond, "01:02:05" + sep + "500"},
+        {1.0f, t, "12:00:00"},
+        {0.5f, t, "12:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        form->FrameRate = c.rate;
+        EXPECT_EQ(form->FormatClockTime(c.t), c.text);
+    }
+}
+
+TEST_F(TimeAxisTest, ApplyingARangeKeepsCursorsOffTheEdges) {
+    const double min = 0.0, max = 100 * kSecond, span = max - min;
+    struct Case {
+        double x, expected;
+    };
+    const Case cases[] = {
+        {min + 0.01 * span, min + 0.02 * span}, // into the left margin: pushed out
+        {min + 0.02 * span, min + 0.02 * span}, // on the margin: stays
+        {min + 0.5 * span, min + 0.5 * span},
+        {max, max - 0.02 * span},
+        {max + span, max - 0.02 * span}, // outside the range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x / kSecond);
+        Cursor(0).SetXValue(c.x);
+        Show(min, max);
+        EXPECT_NEAR(Cursor(0).XValue(), c.expected, 1e-15);
+    }
+}
+
+TEST_F(TimeAxisTest, AfterAZoomCursorsInTheMarginsKeepTheirPixel) {
+    Show(0.0, 100 * kSecond);
+    Cursor(0).SetXValue(50 * kSecond); // stays inside the new range
+    Cursor(1).SetXValue(90 * kSecond); // will fall outside
+    TForm_Rivlo::BeforeTimeAxisChange(form);
+    EXPECT_TRUE(form->TimeAxisChanging);
+    const int pixel1 = form->TimeAxis->CalcPosValue(90 * kSecond);
+    form->TimeAxis->SetMinMax(25 * kSecond, 75 * kSecond);
+    TForm_Rivlo::AfterTimeAxisChange(form);
+    EXPECT_FALSE(form->TimeAxisChanging);
+    EXPECT_DOUBLE_EQ(Cursor(0).XValue(), 50 * kSecond);
+    EXPECT_EQ(form->TimeAxis->CalcPosValue(Cursor(1).XValue()), pixel1);
+    EXPECT_LT(Cursor(1).XValue(), 75 * kSecond);
+}
+
+TEST_F(TimeAxisTest, AutomaticScrollingStaysAtTheStartUntilTheSpanIsFilled) {
+    form->SpeedButton_AutoScroll->SetDown(true);
+    const double span = form->TimeAxis->Maximum() - form->TimeAxis->Minimum();
+    form->AxisTimeNow = 0.5 * span;
+    form->UpdateDisplay(false);
+    EXPECT_NEAR(form->TimeAxis->Minimum(), 0.0, 1e-12);
+    EXPECT_NEAR(form->TimeAxis->Maximum(), span, 1e-12);
+
+    // Past the span the newest time stays 2 % of the span before the edge.
+    form->AxisTimeNow = 3.0 * span;
+    form->UpdateDisplay(false);
+    EXPECT_NEAR(form->TimeAxis->Maximum(), 3.02 * span, 1e-9 * span);
+    EXPECT_NEAR(form->TimeAxis->Maximum() - form->TimeAxis->Minimum(), span, 1e-9 * span);
+    EXPECT_FALSE(form->TimeAxisChanging);
+}
+
+TEST_F(TimeAxisTest, ValuesOlderThanOneDayAreForgotten) {
+    RivloChannelT* channel = rig.Channel(1);
+    ASSERT_NE(channel, nullptr);
+    channel->NewHistory(0.25);
+    for (int k = 0; k < 12; ++k)
+        channel->History->Append(k, k * 0.25); // 0 .. 2.75 days
+    auto count = [&] { return channel->History->Samples().size(); };
+    const std::size_t all = count();
+
+    form->AxisTimeNow = 0.99;
+    form->ForgetOldData();
+    EXPECT_EQ(count(), all);
+
+    form->AxisTimeNow = 2.0;
+    form->ForgetOldData();
+    EXPECT_EQ(count(), 8u); // from day 1 on
+}
