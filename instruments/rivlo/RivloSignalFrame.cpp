@@ -404,6 +404,7 @@ bool TSignalFrame_Rvl::ApplyInput(bool force) {
         window->UpdateCorners(cornerRange.get(), EngineInput());
     UpdateParameterChoice();
     DiscardRecording();
+    Frame_Acoustic->FillParameters();
     return true;
 }
 
