@@ -428,9 +428,10 @@ int TForm_Rivlo::CompressView() {
     const int shrink = PageControl_Settings->Height();
     Button_Settings->SetCaption(T("Erweitert >>"));
     PageControl_Settings->SetVisible(false);
+    // The minimum first, or it would hold the window at its expanded height.
+    Constraints.MinHeight = std::max(0, Constraints.MinHeight - shrink);
     Panel_Controls->SetHeight(std::max(0, Panel_Controls->Height() - shrink));
     SetClientHeight(std::max(0, ClientHeight() - shrink));
-    Constraints.MinHeight = std::max(0, Constraints.MinHeight - shrink);
     Invalidate();
     Expanded = false;
     return 0;

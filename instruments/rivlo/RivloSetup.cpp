@@ -88,6 +88,11 @@ void TForm_Rivlo::InitDefaults() {
     YScaleButtonIndex = 0;
     BitBtn_Copy->SetEnabled(false);
 
+    // A toggle of its own: alone in its group, it may come up again.
+    if (SpeedButton_AutoScroll->GroupIndex() == 0) {
+        SpeedButton_AutoScroll->SetGroupIndex(3);
+        SpeedButton_AutoScroll->SetAllowAllUp(true);
+    }
     SpeedButton_AutoScroll->SetDown(true);
     SpeedButton_AutoScrollClick(SpeedButton_AutoScroll);
     TimerPanel1->SetPreString(T("Einschwingen:"));
