@@ -77,51 +77,32 @@ constexpr double kCornerGap = 1.0;
 
 const UnicodeString kDb("dB");
 
-template <class C> C* Make(TComponent* owner, TWinControl* parent, const char* name) {
-    auto* control = new C(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    return control;
-}
-
 TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
                   int left, int top) {
-    auto* label = Make<TLabel>(owner, parent, name);
-    label->SetCaption(caption);
-    label->SetBounds(left, top, 140, 16);
-    return label;
+    return PlaceControl<TLabel>(owner, parent, name, left, top, 140, 16, caption);
 }
 
 TComboBox* MakeList(TComponent* owner, TWinControl* parent, const char* name, int left, int top) {
-    auto* box = Make<TComboBox>(owner, parent, name);
+    auto* box = PlaceControl<TComboBox>(owner, parent, name, left, top, 150, 21);
     box->SetStyle(csDropDownList);
-    box->SetBounds(left, top, 150, 21);
     return box;
 }
 
 VAzNumEdit* MakeNumber(TComponent* owner, TWinControl* parent, const char* name, int decimals,
                        double minValue, double value, double maxValue, int left, int top) {
-    auto* edit = Make<VAzNumEdit>(owner, parent, name);
+    auto* edit = PlaceControl<VAzNumEdit>(owner, parent, name, left, top, 71, 21);
     edit->SetDecimals(decimals);
     edit->SetupValues(maxValue, value, minValue);
-    edit->SetBounds(left, top, 71, 21);
     return edit;
 }
 
 TGroupBox* MakeGroup(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
                      int top, int height) {
-    auto* box = Make<TGroupBox>(owner, parent, name);
-    box->SetCaption(caption);
-    box->SetBounds(4, top, 300, height);
-    return box;
+    return PlaceControl<TGroupBox>(owner, parent, name, 4, top, 300, height, caption);
 }
 
 TTabSheet* MakePage(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
-    auto* page = new TTabSheet(owner);
-    page->SetName(name);
-    page->SetPageControl(pages);
-    page->SetCaption(caption);
-    return page;
+    return PlaceControl<TTabSheet>(owner, pages, name, 0, 0, 0, 0, caption);
 }
 
 void SetItems(TComboBox* box, std::initializer_list<UnicodeString> items) {
@@ -141,7 +122,7 @@ void SelectStored(TComboBox* box, int index) {
 TSignalFrame_Rvl::TSignalFrame_Rvl(TComponent* AOwner) : TFrame(AOwner) {
     SetBounds(0, 0, 320, 300);
 
-    PageControl_Signal = Make<TPageControl>(this, this, "PageControl_Signal");
+    PageControl_Signal = PlaceControl<TPageControl>(this, this, "PageControl_Signal", 0, 0, 320, 300);
     PageControl_Signal->SetAlign(alClient);
     TabSheet_Overall = MakePage(this, PageControl_Signal, "TabSheet_Overall", "Summenkennwerte");
     TabSheet_fs = MakePage(this, PageControl_Signal, "TabSheet_fs", "Ordnungskennwerte");
@@ -170,9 +151,9 @@ TSignalFrame_Rvl::TSignalFrame_Rvl(TComponent* AOwner) : TFrame(AOwner) {
     Label_Unit = MakeLabel(this, GroupBox_Measuring, "Label_Unit", "Einheit", 8, 48);
     ComboBox_Unit = MakeList(this, GroupBox_Measuring, "ComboBox_Unit", 140, 46);
     Label_Parameter = MakeLabel(this, GroupBox_Measuring, "Label_Parameter", "Kennwert", 8, 76);
-    ComboBox_Parameter = Make<TComboBoxWithIndex>(this, GroupBox_Measuring, "ComboBox_Parameter");
+    ComboBox_Parameter =
+        PlaceControl<TComboBoxWithIndex>(this, GroupBox_Measuring, "ComboBox_Parameter", 140, 74, 150, 21);
     ComboBox_Parameter->SetStyle(csDropDownList);
-    ComboBox_Parameter->SetBounds(140, 74, 150, 21);
     Label_TimeWindow =
         MakeLabel(this, GroupBox_Measuring, "Label_TimeWindow", "Zeitfenster [s]", 8, 104);
     VrNumEdit_TimeWindow =
@@ -206,13 +187,12 @@ TSignalFrame_Rvl::TSignalFrame_Rvl(TComponent* AOwner) : TFrame(AOwner) {
         MakeList(this, GroupBox_SpeedMeasurement, "ComboBox_SpeedParameter", 140, 74);
     Label_MyMeasurand =
         MakeLabel(this, GroupBox_SpeedMeasurement, "Label_MyMeasurand", "Eigene Messgröße", 8, 104);
-    Edit_MyMeasurand = Make<TEdit>(this, GroupBox_SpeedMeasurement, "Edit_MyMeasurand");
+    Edit_MyMeasurand =
+        PlaceControl<TEdit>(this, GroupBox_SpeedMeasurement, "Edit_MyMeasurand", 140, 102, 150, 21);
     Edit_MyMeasurand->MaxLength = 40;
-    Edit_MyMeasurand->SetBounds(140, 102, 150, 21);
     Label_MyUnit = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_MyUnit", "Einheit", 8, 132);
-    Edit_MyUnit = Make<TEdit>(this, GroupBox_SpeedMeasurement, "Edit_MyUnit");
+    Edit_MyUnit = PlaceControl<TEdit>(this, GroupBox_SpeedMeasurement, "Edit_MyUnit", 140, 130, 60, 21);
     Edit_MyUnit->MaxLength = 10;
-    Edit_MyUnit->SetBounds(140, 130, 60, 21);
     Label_PulseFactor =
         MakeLabel(this, GroupBox_SpeedMeasurement, "Label_PulseFactor", "Umrechnung", 8, 160);
     Label_SrcUnit = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_SrcUnit", "1 1/min ->", 80, 160);
@@ -225,9 +205,8 @@ TSignalFrame_Rvl::TSignalFrame_Rvl(TComponent* AOwner) : TFrame(AOwner) {
     Label_MyUnit_Offset =
         MakeLabel(this, GroupBox_SpeedMeasurement, "Label_MyUnit_Offset", "min", 225, 188);
 
-    Frame_Acoustic = new TFrame_Acoustic_Rvl(this);
-    Frame_Acoustic->SetName("Frame_Acoustic");
-    Frame_Acoustic->SetParent(TabSheet_Acoustic);
+    Frame_Acoustic =
+        PlaceControl<TFrame_Acoustic_Rvl>(this, TabSheet_Acoustic, "Frame_Acoustic", 0, 0, 300, 260);
     Frame_Acoustic->SetAlign(alClient);
 
     ComboBox_Inputs->OnChange = [this](TObject* s) { ComboBox_InputsChange(s); };
