@@ -47,6 +47,15 @@ void Detach(VAZEndpoint* endpoint) {
         endpoint->DisconnectFromParent();
 }
 
+// Every builder starts from a channel without chain.
+void ForgetChain(RivloChannelT& channel) {
+    Detach(channel.ValueEndpoint);
+    Detach(channel.SpectralEndpoint);
+    channel.MainPath = nullptr;
+    channel.SpectralPath = nullptr;
+    channel.SettlingTime = 0.0;
+}
+
 double TrackingBandwidth(int choice) {
     switch (choice) {
     case 0:
@@ -67,11 +76,7 @@ int TimeIndex(InstrumentInputT* input) {
 } // namespace
 
 void RivloChannelT::BuildWidebandChain() {
-    Detach(ValueEndpoint);
-    Detach(SpectralEndpoint);
-    MainPath = nullptr;
-    SpectralPath = nullptr;
-    SettlingTime = 0.0;
+    ForgetChain(*this);
     if (SignalFrame == nullptr || Form == nullptr)
         return;
     VAZInput* x = SignalInput() != nullptr ? SignalInput()->GetCurrentInput() : nullptr;
@@ -206,11 +211,7 @@ void RivloChannelT::AttachSecondStage() {
 }
 
 void RivloChannelT::BuildOrderChain() {
-    Detach(ValueEndpoint);
-    Detach(SpectralEndpoint);
-    MainPath = nullptr;
-    SpectralPath = nullptr;
-    SettlingTime = 0.0;
+    ForgetChain(*this);
     if (SignalFrame == nullptr || Form == nullptr)
         return;
     VAZInput* g = SpeedInput() != nullptr ? SpeedInput()->GetCurrentInput() : nullptr;
@@ -269,11 +270,7 @@ void RivloChannelT::BuildOrderChain() {
 }
 
 void RivloChannelT::BuildSpeedChain() {
-    Detach(ValueEndpoint);
-    Detach(SpectralEndpoint);
-    MainPath = nullptr;
-    SpectralPath = nullptr;
-    SettlingTime = 0.0;
+    ForgetChain(*this);
     if (SignalFrame == nullptr)
         return;
     VAZInput* g = SpeedInput() != nullptr ? SpeedInput()->GetCurrentInput() : nullptr;
