@@ -154,3 +154,49 @@ TEST_F(TimeAxisTest, ValuesOlderThanOneDayAreForgotten) {
     form->ForgetOldData();
     EXPECT_EQ(count(), 8u); // from day 1 on
 }
+
+TEST_F(TimeAxisTest, WithoutScrollingTheDisplayIsRefreshedOnlyWhenNewDataCanShow) {
+    RivloChannelT* channel = rig.Channel(1);
+    ASSERT_NE(channel->StatColumn, nullptr);
+    TcxTreeList* table = channel->StatColumn->TreeList();
+    ASSERT_NE(table, nullptr);
+    while (table->Count() < 3)
+        table->Add();
+    channel->NewHistory(form->FramePeriodDays); // no samples: the statistics read "--"
+    form->SpeedButton_AutoScroll->SetDown(false);
+    form->CheckBox_tLockAutoscale->SetChecked(false);
+    form->CycleCounter = 0;
+    const int column = channel->StatColumn->ItemIndex();
+
+    struct Case {
+        const char* what;
+        double t;
+        bool force;
+        double lastPoint; // < 0: the trace holds no point
+        bool refreshed;
+    };
+    // Visible range 0.5 .. 0.6 days.
+    const Case cases[] = {
+        {"range lies after the newest data", 0.4, false, -1, false},
+        {"forced", 0.4, true, -1, true},
+        {"newest data visible", 0.55, false, -1, true},
+        {"one-day horizon visible", 1.55, false, 0.59, true},
+        {"no trace holds a point", 0.8, false, -1, true},
+        {"trace reaches the right edge", 0.8, false, 0.6, false},
+        {"trace ends before the right edge", 0.8, false, 0.55, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->TimeAxis->SetMinMax(0.5, 0.6);
+        form->BinWidthDays = 0.1 / 500;
+        channel->Series->Clear();
+        if (c.lastPoint >= 0) {
+            channel->Series->AddXY(0.5, 1.0);
+            channel->Series->AddXY(c.lastPoint, 1.0);
+        }
+        form->AxisTimeNow = c.t;
+        table->Items(0)->SetValues(column, UnicodeString("old"));
+        form->UpdateDisplay(c.force);
+        EXPECT_EQ(table->Items(0)->Values(column).AsString() != "old", c.refreshed);
+    }
+}
