@@ -1,5 +1,8 @@
 #include "RivloHistory.h"
 
+#include "ComCtrls.h"
+#include "RivloRigSupport.h"
+
 #include "Chart.h"
 #include "Formathelper.h"
 
@@ -265,4 +268,68 @@ TEST(RivloHistory, StatisticsTextsOfTheRange) {
     EXPECT_EQ(none.Minimum, "--");
     EXPECT_EQ(none.Mean, "--");
     EXPECT_EQ(none.Maximum, "--");
+}
+
+// ---- The channel's per-cycle value path in a recorder window ----
+
+namespace {
+constexpr double kFrame = 1.0 / 86400.0 / 8.0; // 8 frames per second, in days
+} // namespace
+
+TEST(ChannelValuePath, EachCycleStoresItsValueAndBinsItOnlyWhileVisible) {
+    rivlo_rig::RivloRig rig;
+    RivloChannelT* c = rig.Channel(1);
+    ASSERT_NE(c, nullptr);
+    TForm_Rivlo* form = rig.form;
+    form->FramePeriodDays = kFrame;
+    form->TimeAxis->SetMinMax(0.0, 4 * kFrame);
+    c->NewHistory(kFrame);
+    c->History->RebuildBins(0.0, 4 * kFrame, kFrame);
+    c->StatusBar->Panels()->Items(RivloChannelT::kPanelGain)->SetText("V: 10");
+
+    struct Cycle {
+        int k;            // frame number: the recorder time is k frames
+        bool value;       // the endpoint delivered a value
+        int gainChanged;  // a gain change is pending before the cycle
+        std::size_t samples, binned, texts;
+    };
+    const Cycle cycles[] = {
+        {0, true, 0, 1, 1, 0},
+        {1, false, 0, 1, 1, 0}, // no value: nothing stored
+        {2, true, 1, 2, 2, 1},  // the gain change is recorded with this value
+        {3, true, 1, 3, 3, 2},
+        {9, true, 0, 4, 4, 2},  // the previous frame was in view: binned
+        {10, true, 0, 5, 4, 2}, // neither this nor the previous frame in view
+    };
+    for (const auto& cy : cycles) {
+        SCOPED_TRACE(cy.k);
+        form->AxisTimeNow = cy.k * kFrame;
+        c->CurrentValue = 1.0 + cy.k;
+        c->ValuePresent = cy.value;
+        c->GainChanged = cy.gainChanged;
+        c->Synchronize();
+        EXPECT_FALSE(c->ValuePresent);
+        EXPECT_EQ(c->History->Samples().size(), cy.samples);
+        const auto all = c->History->BinSet()->GetRange(-1.0, 2.0);
+        EXPECT_EQ(static_cast<std::size_t>(all.Count), cy.binned);
+        EXPECT_EQ(c->Messages.Items().size(), cy.texts);
+        if (cy.value) {
+            EXPECT_EQ(c->History->Samples().back().Time, cy.k * kFrame);
+        }
+    }
+    EXPECT_EQ(c->Messages.Items().front().Value, "V: 10");
+    EXPECT_EQ(c->Messages.Items().front().Time, 2 * kFrame);
+    // The value outside the view reaches the bins with the next rebuild.
+    c->History->RebuildBins(0.0, 10 * kFrame, kFrame);
+    EXPECT_EQ(c->History->BinSet()->GetRange(-1.0, 2.0).Count, 5);
+
+    // Without a history nothing is stored and nothing breaks.
+    c->FreeHistory();
+    c->ValuePresent = true;
+    c->Synchronize();
+    c->Refresh();
+    c->UpdateStatistics(0.0, 1.0);
+    for (int which = -1; which <= 3; ++which)
+        c->UpdateCursorReadout(which);
+    EXPECT_FALSE(c->HasHistory());
 }
