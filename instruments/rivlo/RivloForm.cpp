@@ -2,26 +2,13 @@
 // destruction, the channel table, the message map and the type operation.
 #include "RivloForm.h"
 
+#include "ChartCursor.h"
+#include "FrameOutputRvl.h"
 #include "Gettext.h"
 #include "RivloChannel.h"
-#include "RivloSignalFrame.h"
-
-// Temporary: empty classes while their headers are not in the tree.
-#if __has_include("ChartCursor.h")
-#include "ChartCursor.h"
-#else
-class ChartCursorT {};
-#endif
-#if __has_include("RivloDChannel.h")
 #include "RivloDChannel.h"
-#define RIVLO_DCHANNEL 1
-#else
-class RivloDChannelT {};
-#endif
-#if __has_include("RivloFrames.h")
 #include "RivloFrames.h"
-#define RIVLO_FRAMES 1
-#endif
+#include "RivloSignalFrame.h"
 
 namespace {
 
@@ -66,6 +53,7 @@ int RivloEditionOf(int typeNumber) {
 
 TForm_Rivlo::TForm_Rivlo(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    BindHandlers();
     WallClock = std::make_unique<WallClockMemoryT>();
     CursorMargin = 0.02;
     TimeAxis = Chart1->BottomAxis();
@@ -99,12 +87,10 @@ TForm_Rivlo::~TForm_Rivlo() {
             channel.reset();
         }
     }
-#ifdef RIVLO_DCHANNEL
     if (DigitalChannel) {
         RemoveChannel(DigitalChannel.get());
         DigitalChannel.reset();
     }
-#endif
     TimeNavigator.reset();
     WallClock.reset();
 }
@@ -113,6 +99,46 @@ RivloChannelT* TForm_Rivlo::GetChannel(int number) const {
     if (number < 1 || number > 4)
         return nullptr;
     return AnalogChannels[number - 1].get();
+}
+
+double TForm_Rivlo::TimePerPixel() const {
+    return BinWidthDays;
+}
+
+// A recorder with a channel that cannot measure (acoustic mode without a
+// microphone) cannot start.
+bool TForm_Rivlo::AllChannelsReady() const {
+    for (const auto& channel : AnalogChannels)
+        if (channel && !channel->IsUsable())
+            return false;
+    return true;
+}
+
+bool TForm_Rivlo::AllChannelsUsable() const {
+    return AllChannelsReady();
+}
+
+int TForm_Rivlo::SetupChannel(RivloChannelT* channel) {
+    if (!channel)
+        return -100;
+    channel->SetUp();
+    return 0;
+}
+
+void TForm_Rivlo::ShowChannel(RivloChannelT* channel) {
+    if (channel)
+        channel->Show();
+}
+
+void TForm_Rivlo::HideChannel(RivloChannelT* channel) {
+    if (channel)
+        channel->Hide();
+}
+
+int TForm_Rivlo::StartChannel(RivloChannelT* channel) {
+    if (!channel)
+        return -100;
+    return channel->Start(FramePeriodDays);
 }
 
 void TForm_Rivlo::CreateChannels() {
@@ -139,11 +165,9 @@ void TForm_Rivlo::CreateChannels() {
     NumChannels = 1;
     AnalogChannels[0]->Show();
 
-#ifdef RIVLO_DCHANNEL
     DigitalChannel = std::make_unique<RivloDChannelT>(this);
     AddChannel(DigitalChannel.get());
     DigitalChannel->SetUp();
-#endif
 }
 
 void TForm_Rivlo::CreateControls() {
@@ -427,13 +451,16 @@ void TForm_Rivlo::ActivateInputs(int typeNumber) {
     TabSheet_Statistics->SetTabVisible(Edition == 2);
     // The accepted reporter kinds were set once at construction for every
     // edition; the reporter panels filter by edition.
-#ifdef RIVLO_FRAMES
+    if (Frame_Output)
+        Frame_Output->SetEdition(Edition);
     if (ExportFrame)
         ExportFrame->SetEdition(Edition);
-#endif
-    for (auto& channel : AnalogChannels)
+    for (auto& channel : AnalogChannels) {
+        if (channel && channel->OutputFrame)
+            channel->OutputFrame->SetEdition(Edition);
         if (channel && channel->SignalFrame)
             channel->SignalFrame->ApplyEdition();
+    }
     if (RivloChannelT* first = GetChannel(1))
         ActivateInput(first->SignalInput());
     ReportTree1->InstrumentID = typeNumber;

@@ -1,0 +1,295 @@
+// The recorder window as a user drives it: pages per edition, the channel
+// count buttons, the time auto-scale, value-axis bands, label thinning, the
+// cursor controls and the autoscale locks.
+#include "RivloRigSupport.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using rivlo_rig::RigOptions;
+using rivlo_rig::RivloRig;
+
+TEST(WindowEditionTest, PagesFollowTheInstrumentType) {
+    const struct {
+        unsigned type;
+        int edition;
+        bool reportPages;
+        bool proPages;
+    } cases[] = {{600, 1, true, false}, {601, 0, false, false}, {610, 2, true, true},
+                 {999, 0, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        RigOptions options;
+        options.type = c.type;
+        options.inputs = 1;
+        RivloRig rig(options);
+        TForm_Rivlo* form = rig.form;
+        EXPECT_EQ(form->Edition, c.edition);
+        EXPECT_EQ(form->GetTypeNumber(), static_cast<int>(c.type));
+        EXPECT_EQ(form->TabSheet_Report->TabVisible(), c.reportPages);
+        EXPECT_EQ(form->TabSheet_Output->TabVisible(), c.reportPages);
+        EXPECT_EQ(form->TabSheet_Alarm->TabVisible(), c.proPages);
+        EXPECT_EQ(form->TabSheet_Statistics->TabVisible(), c.proPages);
+        for (TTabSheet* always : {form->TabSheet_Signal, form->TabSheet_Display,
+                                  form->TabSheet_Cursor, form->TabSheet_DataTransfer})
+            EXPECT_TRUE(always->TabVisible()) << always->Name().ToUtf8();
+        // The first channel's signal input is active after the type arrived.
+        EXPECT_TRUE(form->GetChannel(1)->SignalInput()->IsActive());
+    }
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    // The time axis may move over the first two weeks (the display step
+    // narrows this to the previous and the current day while recording).
+    void SetUp() override { form->TimeConstraints->set_minmax(0.0, 14.0); }
+
+    RivloRig rig;
+    TForm_Rivlo* form = rig.form;
+};
+
+TEST_F(WindowTest, ChannelCountButtonsAndCaption) {
+    EXPECT_EQ(form->NumChannels, 1);
+    EXPECT_EQ(form->Panel_NumChannels->Caption(), "1 Kanal");
+    EXPECT_FALSE(form->Button_RemoveChannel->Enabled());
+    EXPECT_TRUE(form->Button_AddChannel->Enabled());
+    EXPECT_TRUE(form->GetChannel(1)->Shown);
+
+    const struct {
+        int count;
+        const char* caption;
+        bool add;
+        bool remove;
+    } up[] = {{2, "2 Kanäle", true, true}, {3, "3 Kanäle", true, true}, {4, "4 Kanäle", false, true}};
+    for (const auto& s : up) {
+        SCOPED_TRACE(s.count);
+        form->Button_AddChannel->Click();
+        EXPECT_EQ(form->NumChannels, s.count);
+        EXPECT_EQ(form->Panel_NumChannels->Caption().ToUtf8(), s.caption);
+        EXPECT_EQ(form->Button_AddChannel->Enabled(), s.add);
+        EXPECT_EQ(form->Button_RemoveChannel->Enabled(), s.remove);
+        EXPECT_TRUE(form->GetChannel(s.count)->Shown);
+        EXPECT_TRUE(form->GetChannel(s.count)->SignalInput()->IsActive());
+    }
+    // A fifth click changes nothing.
+    form->Button_AddChannelClick(form->Button_AddChannel);
+    EXPECT_EQ(form->NumChannels, 4);
+
+    const struct {
+        int count;
+        const char* caption;
+        bool remove;
+    } down[] = {{3, "3 Kanäle", true}, {2, "2 Kanäle", true}, {1, "1 Kanal", false}};
+    for (const auto& s : down) {
+        SCOPED_TRACE(s.count);
+        form->Button_RemoveChannel->Click();
+        EXPECT_EQ(form->NumChannels, s.count);
+        EXPECT_EQ(form->Panel_NumChannels->Caption().ToUtf8(), s.caption);
+        EXPECT_TRUE(form->Button_AddChannel->Enabled());
+        EXPECT_EQ(form->Button_RemoveChannel->Enabled(), s.remove);
+        EXPECT_FALSE(form->GetChannel(s.count + 1)->Shown);
+        EXPECT_FALSE(form->GetChannel(s.count + 1)->SignalInput()->IsActive());
+    }
+    // Channel 1 cannot be removed.
+    form->Button_RemoveChannelClick(form->Button_RemoveChannel);
+    EXPECT_EQ(form->NumChannels, 1);
+    EXPECT_TRUE(form->GetChannel(1)->Shown);
+}
+
+// The last day up to the recorder time; nothing while settling.
+TEST_F(WindowTest, TimeAutoScaleShowsTheLastDay) {
+    const struct {
+        double now;
+        double min;
+        double max;
+    } cases[] = {{0.25, 0.0, 0.25}, {3.0, 2.0, 3.0}, {-0.001, 0.5, 0.75}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now);
+        form->TimeAxis->SetMinMax(0.5, 0.75);
+        form->AxisTimeNow = c.now;
+        form->Button_Scale_t->Click();
+        EXPECT_NEAR(form->TimeAxis->Minimum(), c.min, 1e-9);
+        EXPECT_NEAR(form->TimeAxis->Maximum(), c.max, 1e-9);
+    }
+}
+
+TEST_F(WindowTest, TimeSpinnerMovesByTheScrollPercentage) {
+    const struct {
+        int item;
+        double percent;
+    } steps[] = {{0, 1}, {1, 10}, {2, 100}, {3, 1000}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.item);
+        form->ComboBox_tDiff->SetItemIndex(s.item);
+        form->ComboBox_tDiffChange(form->ComboBox_tDiff);
+        EXPECT_EQ(form->ChartTool_Arrows_t->ScrollPercent, s.percent);
+    }
+    form->ComboBox_tDiff->SetItemIndex(1);
+    form->ComboBox_tDiffChange(form->ComboBox_tDiff);
+    // Automatic scrolling locks the spinner.
+    form->SpeedButton_AutoScroll->SetGroupIndex(3);
+    form->SpeedButton_AutoScroll->SetAllowAllUp(true);
+    form->SpeedButton_AutoScroll->SetDown(true);
+    form->SpeedButton_AutoScrollClick(form->SpeedButton_AutoScroll);
+    EXPECT_FALSE(form->VrSpinner_t->Enabled());
+    form->SpeedButton_AutoScroll->SetDown(false);
+    form->SpeedButton_AutoScrollClick(form->SpeedButton_AutoScroll);
+    ASSERT_TRUE(form->VrSpinner_t->Enabled());
+    form->TimeAxis->SetMinMax(1.0, 2.0);
+    form->VrSpinner_t->ClickUp();
+    EXPECT_NEAR(form->TimeAxis->Minimum(), 1.1, 1e-9);
+    EXPECT_NEAR(form->TimeAxis->Maximum(), 2.1, 1e-9);
+    form->VrSpinner_t->ClickDown();
+    form->VrSpinner_t->ClickDown();
+    EXPECT_NEAR(form->TimeAxis->Minimum(), 0.9, 1e-9);
+    EXPECT_NEAR(form->TimeAxis->Maximum(), 1.9, 1e-9);
+    EXPECT_TRUE(form->TimeViewChanged);
+    EXPECT_TRUE(form->CursorChanged);
+
+    const struct {
+        int item;
+        double percent;
+    } ySteps[] = {{0, 10}, {1, 20}, {2, 50}, {3, 100}};
+    for (const auto& s : ySteps) {
+        form->ComboBox_YDiff->SetItemIndex(s.item);
+        form->ComboBox_YDiffChange(form->ComboBox_YDiff);
+        for (TAxisArrowTool* tool : form->ChartTool_YArrows)
+            EXPECT_EQ(tool->ScrollPercent, s.percent) << s.item;
+    }
+}
+
+// Stacked bands: channel 1 on top, each 1/n of the axis height.
+TEST(WindowBandTest, SplitBandsStackChannelOneOnTop) {
+    const struct {
+        int i, n;
+        double lo, hi;
+    } cases[] = {{0, 1, 0.0, 1.0},
+                 {0, 3, 2.0 / 3, 1.0},
+                 {1, 3, 1.0 / 3, 2.0 / 3},
+                 {2, 3, 0.0, 1.0 / 3},
+                 {3, 4, 0.0, 0.25}};
+    for (const auto& c : cases) {
+        const AxisPartT part = TForm_Rivlo::SplitBand(c.i, c.n);
+        EXPECT_NEAR(part.lo, c.lo, 1e-12) << c.i << "/" << c.n;
+        EXPECT_NEAR(part.hi, c.hi, 1e-12) << c.i << "/" << c.n;
+    }
+}
+
+// With thinning on, a label is drawn on every second grid line counted from
+// the axis minimum; one trailing blank is ignored, text is never drawn.
+TEST(WindowLabelTest, ThinnedLabelsOnEverySecondGridLine) {
+    const struct {
+        const char* text;
+        double min, step;
+        bool drawn;
+    } cases[] = {{"0", 0, 1, true},     {"1", 0, 1, false},    {"2 ", 0, 1, true},
+                 {"3\t", 0, 1, false},  {"1.5", 0.5, 0.5, true}, {"1.0", 0.5, 0.5, false},
+                 {"-2", -4, 1, true},   {"abc", 0, 1, false},  {"", 0, 1, false},
+                 {"1.9999999", 0, 1, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TForm_Rivlo::ThinnedLabelDrawn(c.text, c.min, c.step), c.drawn) << c.text;
+}
+
+TEST_F(WindowTest, CustomAxisLabelsThinOnlyWithLabelSeparation) {
+    TChartAxis* axis = form->Chart1->CustomAxes()->Items(0);
+    axis->SetMinMax(0, 10);
+    axis->SetIncrement(1);
+    int x = 0, y = 0, z = 0;
+    const struct {
+        int separation;
+        const char* text;
+        bool drawn;
+    } cases[] = {{0, "1", true}, {0, "x", true}, {10, "1", false}, {10, "2", true}};
+    for (const auto& c : cases) {
+        axis->SetLabelsSeparation(c.separation);
+        UnicodeString text = c.text;
+        bool draw = !c.drawn;
+        form->Chart1CustomAxesDrawLabel(axis, x, y, z, text, draw);
+        EXPECT_EQ(draw, c.drawn) << c.separation << " " << c.text;
+    }
+}
+
+TEST_F(WindowTest, CursorCheckBoxesShowToolsLabelsAndDifference) {
+    form->Button_AddChannel->Click();
+    form->CheckBox_Cursor1_Active->SetChecked(true);
+    EXPECT_TRUE(form->ChartTool_Cursor1->Active());
+    EXPECT_TRUE(form->VrSpinner_Cursor1->Visible());
+    EXPECT_EQ(form->Label_t1->Font().Color, clBlack);
+    EXPECT_FALSE(form->GroupBox_CursorDiff->Visible());
+
+    form->GroupBox_Cursor2->Click();
+    EXPECT_TRUE(form->CheckBox_Cursor2_Active->Checked());
+    EXPECT_TRUE(form->ChartTool_Cursor2->Active());
+    EXPECT_TRUE(form->GroupBox_CursorDiff->Visible());
+
+    form->CheckBox_Cursor1_Active->SetChecked(false);
+    EXPECT_FALSE(form->ChartTool_Cursor1->Active());
+    EXPECT_FALSE(form->VrSpinner_Cursor1->Visible());
+    EXPECT_EQ(form->Label_t1->Caption(), "t    : --");
+    EXPECT_EQ(form->Label_t1->Font().Color, clGray);
+    EXPECT_FALSE(form->GroupBox_CursorDiff->Visible());
+    for (int n = 1; n <= 2; ++n) {
+        const UnicodeString expected = "K" + IntToStr(n) + ": --";
+        EXPECT_EQ(form->Label_Cursor1[static_cast<std::size_t>(n - 1)]->Caption(), expected);
+    }
+}
+
+// A cursor move opens the cursor page when asked to, but not while saved
+// settings are applied.
+TEST_F(WindowTest, CursorMoveOpensTheCursorPage) {
+    form->CheckBox_Cursor1_Active->SetChecked(true);
+    form->CheckBox_ShowCursorTab->SetChecked(true);
+    form->PageControl_Settings->SetActivePage(form->TabSheet_Signal);
+    form->LoadingSettings = true;
+    form->ChartTool_CursorChange(form->ChartTool_Cursor1);
+    EXPECT_EQ(form->PageControl_Settings->ActivePage(), form->TabSheet_Signal);
+    EXPECT_TRUE(form->CursorChanged);
+    form->LoadingSettings = false;
+    form->ChartTool_CursorChange(form->ChartTool_Cursor1);
+    EXPECT_EQ(form->PageControl_Settings->ActivePage(), form->TabSheet_Cursor);
+    EXPECT_TRUE(form->Expanded);
+
+    // Without the box ticked the page stays.
+    form->CheckBox_ShowCursorTab->SetChecked(false);
+    form->PageControl_Settings->SetActivePage(form->TabSheet_Signal);
+    form->ChartTool_CursorChange(form->ChartTool_Cursor1);
+    EXPECT_EQ(form->PageControl_Settings->ActivePage(), form->TabSheet_Signal);
+}
+
+// Stepping with no data anywhere leaves the cursor where it is.
+TEST_F(WindowTest, CursorStepWithoutDataStays) {
+    form->CheckBox_Cursor1_Active->SetChecked(true);
+    form->ChartTool_Cursor1->SetXValue(0.125);
+    form->VrSpinner_Cursor1->ClickDown();
+    form->VrSpinner_Cursor1->ClickUp();
+    EXPECT_EQ(form->ChartTool_Cursor1->XValue(), 0.125);
+}
+
+TEST_F(WindowTest, AutoscaleLocksGroupTheButtons) {
+    form->SpeedButton_SplitZoomMax->Click();
+    EXPECT_EQ(form->YScaleButtonIndex, 2);
+    form->CheckBox_YLockAutoscale->SetChecked(true);
+    for (int z = 0; z < 4; ++z) {
+        EXPECT_EQ(form->YScaleButtons[static_cast<std::size_t>(z)]->GroupIndex(), 1);
+        EXPECT_EQ(form->YScaleButtons[static_cast<std::size_t>(z)]->Down(), z == 2) << z;
+    }
+    form->CheckBox_YLockAutoscale->SetChecked(false);
+    for (TSpeedButton* button : form->YScaleButtons) {
+        EXPECT_EQ(button->GroupIndex(), 0);
+        EXPECT_FALSE(button->Down());
+    }
+
+    form->CheckBox_tLockAutoscale->SetChecked(true);
+    EXPECT_TRUE(form->SpeedButton_tScale->Down());
+    EXPECT_EQ(form->SpeedButton_tScale->GroupIndex(), 2);
+    EXPECT_FALSE(form->SpeedButton_AutoScroll->Down());
+    EXPECT_FALSE(form->SpeedButton_AutoScroll->Enabled());
+    form->CheckBox_tLockAutoscale->SetChecked(false);
+    EXPECT_FALSE(form->SpeedButton_tScale->Down());
+    EXPECT_EQ(form->SpeedButton_tScale->GroupIndex(), 0);
+    EXPECT_TRUE(form->SpeedButton_AutoScroll->Enabled());
+}
+
+} // namespace
