@@ -338,3 +338,38 @@ TEST(ChannelSettings, CopyGivesEverythingButTheColour) {
     EXPECT_DOUBLE_EQ(to->Axis->Maximum(), from->Axis->Maximum());
     EXPECT_EQ(to->SignalFrame->GetParameter(), from->SignalFrame->GetParameter());
 }
+
+TEST(ChannelMode, ThePageShownChoosesModeAndInputs) {
+    struct Case {
+        int page; // 0 overall, 1 orders, 2 speed, 3 acoustic
+        int mode;
+        bool signal;
+        bool speed;
+    } cases[] = {{1, 1, true, true}, {2, 2, false, true}, {3, 3, true, false}, {0, 0, true, false}};
+    RivloRig rig;
+    RivloChannelT* c = rig.Channel(1);
+    TSignalFrame_Rvl* frame = c->SignalFrame;
+    TTabSheet* pages[4] = {frame->TabSheet_Overall, frame->TabSheet_fs, frame->TabSheet_Speed,
+                           frame->TabSheet_Acoustic};
+    int before = frame->GetMode();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.page);
+        frame->PageControl_Signal->SetActivePage(pages[k.page]);
+        EXPECT_EQ(c->ApplyMeasMode(), k.mode != before);
+        EXPECT_EQ(frame->GetMode(), k.mode);
+        EXPECT_EQ(c->SignalInput()->IsActive(), k.signal);
+        EXPECT_EQ(c->SpeedInput()->IsActive(), k.speed);
+        EXPECT_EQ(Panel(c, RivloChannelT::kPanelParameter), Text(frame->GetParameterText()));
+        // The same page again changes nothing.
+        EXPECT_FALSE(c->ApplyMeasMode());
+        before = k.mode;
+    }
+
+    // A hidden channel keeps its mode.
+    RivloChannelT* hidden = rig.Channel(2);
+    const int mode = hidden->SignalFrame->GetMode();
+    hidden->SignalFrame->PageControl_Signal->SetActivePage(
+        mode == 1 ? hidden->SignalFrame->TabSheet_Speed : hidden->SignalFrame->TabSheet_fs);
+    EXPECT_FALSE(hidden->ApplyMeasMode());
+    EXPECT_EQ(hidden->SignalFrame->GetMode(), mode);
+}
