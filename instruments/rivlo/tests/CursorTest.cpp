@@ -4,21 +4,16 @@
 #include "RivloChannel.h"
 #include "RivloForm.h"
 #include "RivloHistory.h"
-#include "RivloRigSupport.h"
+#include "TimeDisplaySupport.h"
 
 #include <gtest/gtest.h>
 
-using rivlo_rig::RivloRig;
+using time_display::kSecond;
 
 namespace {
 
-constexpr double kSecond = 1.0 / 86400.0;
-
-class CursorTest : public ::testing::Test {
+class CursorTest : public time_display::WindowTest {
 protected:
-    RivloRig rig;
-    TForm_Rivlo* form = rig.form;
-
     // Both cursors on at the given times, the difference box shown.
     void Place(double x1, double x2) {
         form->ChartTool_Cursor1->SetActive(true);
@@ -101,24 +96,18 @@ TEST_F(CursorTest, WhileRecordingReadoutsWaitForTheNumericUpdateOrAUserAction) {
 
 TEST_F(CursorTest, StatisticsFollowOnlyOnTheNumericUpdate) {
     RivloChannelT* channel = rig.Channel(1);
-    ASSERT_NE(channel->StatColumn, nullptr);
-    TcxTreeList* table = channel->StatColumn->TreeList();
-    ASSERT_NE(table, nullptr);
-    while (table->Count() < 3)
-        table->Add();
-    channel->NewHistory(kSecond);
+    ASSERT_NE(PrepareStatistics(channel, kSecond), nullptr);
     for (int k = 0; k < 60; ++k)
         channel->History->Append(k % 7, k * kSecond);
     form->ApplyTimeRange();
-    auto maximum = [&] { return table->Items(0)->Values(channel->StatColumn->ItemIndex()).AsString(); };
 
     form->CycleCounter = 2;
-    table->Items(0)->SetValues(channel->StatColumn->ItemIndex(), UnicodeString("old"));
+    SetMaximumCell(channel, "old");
     form->UpdateStatistics();
-    EXPECT_EQ(maximum(), "old");
+    EXPECT_EQ(MaximumCell(channel), "old");
 
     form->CycleCounter = 0;
     form->UpdateStatistics();
-    EXPECT_NE(maximum(), "old");
-    EXPECT_NE(maximum(), "--");
+    EXPECT_NE(MaximumCell(channel), "old");
+    EXPECT_NE(MaximumCell(channel), "--");
 }

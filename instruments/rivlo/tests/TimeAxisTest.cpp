@@ -5,24 +5,19 @@
 #include "RivloChannel.h"
 #include "RivloForm.h"
 #include "RivloHistory.h"
-#include "RivloRigSupport.h"
+#include "TimeDisplaySupport.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using rivlo_rig::RivloRig;
+using time_display::kSecond;
 
 namespace {
 
-constexpr double kSecond = 1.0 / 86400.0;
-
-class TimeAxisTest : public ::testing::Test {
+class TimeAxisTest : public time_display::WindowTest {
 protected:
-    RivloRig rig;
-    TForm_Rivlo* form = rig.form;
-
     void Show(double min, double max) {
         form->TimeAxis->SetMinMax(min, max);
         form->ApplyTimeRange();
@@ -157,16 +152,11 @@ TEST_F(TimeAxisTest, ValuesOlderThanOneDayAreForgotten) {
 
 TEST_F(TimeAxisTest, WithoutScrollingTheDisplayIsRefreshedOnlyWhenNewDataCanShow) {
     RivloChannelT* channel = rig.Channel(1);
-    ASSERT_NE(channel->StatColumn, nullptr);
-    TcxTreeList* table = channel->StatColumn->TreeList();
-    ASSERT_NE(table, nullptr);
-    while (table->Count() < 3)
-        table->Add();
-    channel->NewHistory(form->FramePeriodDays); // no samples: the statistics read "--"
+    // No samples: the statistics read "--" once refreshed.
+    ASSERT_NE(PrepareStatistics(channel, form->FramePeriodDays), nullptr);
     form->SpeedButton_AutoScroll->SetDown(false);
     form->CheckBox_tLockAutoscale->SetChecked(false);
     form->CycleCounter = 0;
-    const int column = channel->StatColumn->ItemIndex();
 
     struct Case {
         const char* what;
@@ -195,8 +185,8 @@ TEST_F(TimeAxisTest, WithoutScrollingTheDisplayIsRefreshedOnlyWhenNewDataCanShow
             channel->Series->AddXY(c.lastPoint, 1.0);
         }
         form->AxisTimeNow = c.t;
-        table->Items(0)->SetValues(column, UnicodeString("old"));
+        SetMaximumCell(channel, "old");
         form->UpdateDisplay(c.force);
-        EXPECT_EQ(table->Items(0)->Values(column).AsString() != "old", c.refreshed);
+        EXPECT_EQ(MaximumCell(channel) != "old", c.refreshed);
     }
 }
