@@ -281,6 +281,9 @@ void TForm_Rivlo::CreateControls() {
     SpeedButton_AutoScroll = PlaceControl<TSpeedButton>(this, TabSheet_Display,
                                                         "SpeedButton_AutoScroll", 278, 80, 24, 24);
     SpeedButton_AutoScroll->Hint = "Automatisch rollen";
+    // A latched button: it stays down until clicked again.
+    SpeedButton_AutoScroll->SetGroupIndex(3);
+    SpeedButton_AutoScroll->SetAllowAllUp(true);
     Button_Scale_t = PlaceControl<TButton>(this, TabSheet_Display, "Button_Scale_t", 306, 80, 150,
                                            24, "Automatisch skalieren");
     BitBtn_tZoomIn = PlaceControl<TBitBtn>(this, TabSheet_Display, "BitBtn_tZoomIn", 250, 108, 60,
@@ -329,9 +332,13 @@ void TForm_Rivlo::CreateControls() {
     cxTreeList_Statistics = PlaceControl<TcxTreeList>(this, TabSheet_Statistics,
                                                       "cxTreeList_Statistics", 0, 0, 496, 162);
     cxTreeList_Statistics->SetAlign(alClient);
-    for (int i = 0; i < 4; ++i) {
+    // Row captions in a band of their own, then one band per channel; the
+    // rows are maximum, mean and minimum (captions by the localisation).
+    cxTreeList_Statistics->CreateColumn(cxTreeList_Statistics->CreateBand());
+    for (int i = 0; i < 4; ++i)
         cxCol_Ch[i] = cxTreeList_Statistics->CreateColumn(cxTreeList_Statistics->CreateBand());
-    }
+    for (const char* row : {"Maximum", "Mittel (arithm.)", "Minimum"})
+        cxTreeList_Statistics->Add()->SetValues(0, TcxValue(UnicodeString(row)));
 
     // ---- report page ----
     ReportTree1 = PlaceControl<TReportTree>(this, TabSheet_Report, "ReportTree1", 4, 4, 300, 154);
@@ -455,12 +462,15 @@ void TForm_Rivlo::ActivateInputs(int typeNumber) {
         Frame_Output->SetEdition(Edition);
     if (ExportFrame)
         ExportFrame->SetEdition(Edition);
-    for (auto& channel : AnalogChannels) {
-        if (channel && channel->OutputFrame)
-            channel->OutputFrame->SetEdition(Edition);
-        if (channel && channel->SignalFrame)
-            channel->SignalFrame->ApplyEdition();
-    }
+    for (auto& channel : AnalogChannels)
+        if (channel)
+            channel->ActivateInputs();
+    // The brand line: both labels free of their alignment, the notice and
+    // the logo one pixel lower.
+    VrWebLabel1->SetAlign(alNone);
+    Label_Copyright->SetAlign(alNone);
+    Label_Copyright->SetTop(Label_Copyright->Top() + 1);
+    Image_Brannok->SetTop(Image_Brannok->Top() + 1);
     if (RivloChannelT* first = GetChannel(1))
         ActivateInput(first->SignalInput());
     ReportTree1->InstrumentID = typeNumber;
