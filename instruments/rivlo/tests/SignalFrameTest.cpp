@@ -519,4 +519,36 @@ TEST(SignalFrameInWindow, SavedChoicesComeBack) {
     EXPECT_EQ(f.GetSpeedUnit(), 3);
 }
 
+TEST(SignalFrameInWindow, ChainChoicesRestartOrDiscardOthersOnlyRelabel) {
+    rivlo_rig::RivloRig rig;
+    rig.SetSine(0, 1.0, 80.0);
+    RivloChannelT* channel = rig.Channel(1);
+    TSignalFrame_Rvl* frame = channel->SignalFrame;
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(4.0);
+    ASSERT_TRUE(rig.form->IsRunning());
+    ASSERT_GT(rig.form->AxisTimeNow, 0.0);
+
+    // While running a chain choice restarts: the recorder time starts again.
+    frame->ComboBox_Parameter->SetItemIndexOf(1);
+    frame->ComboBox_ParameterChange(frame->ComboBox_Parameter);
+    EXPECT_TRUE(rig.form->IsRunning());
+    EXPECT_LE(rig.form->AxisTimeNow, 0.0);
+    EXPECT_EQ(frame->GetParameter(), 1);
+
+    rig.Run(1.0);
+    rig.SwitchOff();
+    ASSERT_TRUE(channel->HasHistory());
+    // Stopped: the unit only rescales, the recording stays.
+    frame->ComboBox_Unit->SetItemIndex(frame->ComboBox_Unit->Items()->Count() - 1);
+    frame->ComboBox_UnitChange(frame->ComboBox_Unit);
+    EXPECT_TRUE(channel->HasHistory());
+    // A new time window discards it.
+    frame->VrNumEdit_TimeWindow->UserEnter();
+    frame->VrNumEdit_TimeWindow->UserTypes("2");
+    frame->VrNumEdit_TimeWindow->UserExit();
+    EXPECT_FALSE(channel->HasHistory());
+    EXPECT_FALSE(rig.form->IsRunning());
+}
+
 } // namespace
