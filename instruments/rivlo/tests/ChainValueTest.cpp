@@ -1,6 +1,7 @@
 // Values of the recorder's chains on known signals of the test device,
 // against values worked out from the signal's own parameters.
 #include "ChainRigSupport.h"
+#include "RivloRigSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,34 @@ TEST_F(ChainValueTest, SpeedOfTheShaft) {
     rig.Cycles(30);
     // Revolutions per second.
     EXPECT_NEAR(25.0, rig.Value(), 0.05);
+}
+
+TEST(ChainThroughTheWindowTest, SwitchOnBuildsTheChainAndSettlingAttachesTheDetector) {
+    rivlo_rig::RivloRig rig;
+    RivloChannelT* channel = rig.Channel(1);
+    ASSERT_TRUE(channel->IsShown());
+    TSignalFrame_Rvl* f = channel->SignalFrame;
+    f->VrNumEdit_fmin->SetValue(10.0);
+    f->VrNumEdit_fmax->SetValue(500.0);
+    f->VrNumEdit_TimeWindow->SetValue(0.5);
+    f->ComboBox_Parameter->SetItemIndexOf(1);
+    f->ApplyParameter();
+    // Some thousand counts of the converter.
+    const double a = 300.0;
+    rig.SetSine(0, a, 100.0);
+
+    ASSERT_EQ(0, rig.SwitchOn());
+    // Band-pass of order 4 from 10 Hz: 0.4 s of settling.
+    EXPECT_NEAR(0.4, channel->SettlingTime, 1e-12);
+    ASSERT_NE(nullptr, channel->MainPath);
+    EXPECT_EQ(channel->MainPath, channel->ValueEndpoint->GetParent());
+    rig.Run(3.0);
+    VAZModule* detector = channel->ValueEndpoint->GetParent();
+    ASSERT_NE(nullptr, detector);
+    EXPECT_EQ(VAZModuleType::VAZPeakAbs, detector->GetType());
+    EXPECT_EQ(channel->MainPath, detector->GetParent());
+    EXPECT_NEAR(a, channel->CurrentValue, 0.01 * a);
+    rig.SwitchOff();
 }
 
 } // namespace
