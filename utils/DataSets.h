@@ -189,11 +189,11 @@ public:
         return r;
     }
 
-    // The last non-empty bin that starts at or before x, and its start;
-    // false when there is none. A start within a millionth of a bin after x
-    // still counts as at x, so a time computed as a bin start finds that bin.
+    // The last non-empty bin that starts before x, and its start; false
+    // when there is none. A start within a millionth of a bin below x counts
+    // as at x and is passed over.
     bool GetLastBefore(X x, V& bin, X& start) const {
-        double n = std::floor((x + 1e-6 * width_ - origin_) / width_);
+        const double n = std::floor((x - 1e-6 * width_ - origin_) / width_);
         if (!(n >= 0) || bins_.empty())
             return false;
         const std::size_t last = bins_.size() - 1;
@@ -207,11 +207,11 @@ public:
         return false;
     }
 
-    // The first non-empty bin that starts at or after x, and its start;
-    // false when there is none. A start within a millionth of a bin before
-    // x still counts as at x.
+    // The first non-empty bin that starts after x, and its start; false when
+    // there is none. A start within a millionth of a bin above x counts as
+    // at x and is passed over.
     bool GetFirstFrom(X x, V& bin, X& start) const {
-        const double n = std::ceil((x - 1e-6 * width_ - origin_) / width_);
+        const double n = std::ceil((x + 1e-6 * width_ - origin_) / width_);
         if (std::isnan(n))
             return false;
         for (std::size_t i = Clamp(n); i < bins_.size(); ++i)

@@ -19,4 +19,3 @@ void TForm_Rivlo::StoreNow() {}
 void TForm_Rivlo::UpdateOverallState() {}
 
 // ---- time axis and refresh ----
-void TForm_Rivlo::SnapCursor(int) {}

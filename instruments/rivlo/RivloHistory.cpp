@@ -23,10 +23,14 @@ bool YDataSetT::NearestBin(double x, MinMaxSumValueT<double>& bin, double& start
     const auto* bins = BinSet();
     if (bins == nullptr)
         return false;
+    // The lookups pass over a bin that starts at x; shifted by two
+    // millionths of a bin they take it, so a cursor on a bin start reads
+    // that bin.
+    const double shift = 2e-6 * bins->Width();
     MinMaxSumValueT<double> before, after;
     double tBefore = 0.0, tAfter = 0.0;
-    const bool hasBefore = bins->GetLastBefore(x, before, tBefore);
-    const bool hasAfter = bins->GetFirstFrom(x, after, tAfter);
+    const bool hasBefore = bins->GetLastBefore(x + shift, before, tBefore);
+    const bool hasAfter = bins->GetFirstFrom(x - shift, after, tAfter);
     const double dBefore = hasBefore ? std::abs(x - tBefore) : DBL_MAX;
     const double dAfter = hasAfter ? std::abs(x - tAfter) : DBL_MAX;
     if (!hasBefore && !hasAfter)
@@ -331,3 +335,28 @@ void RivloChannelT::UpdateCursorReadout(int which) {
 }
 
 void RivloChannelT::ForgetTextsBefore(double t) { Messages.ForgetBefore(t); }
+
+void TForm_Rivlo::SnapCursor(int c) {
+    if (c < 0 || c > 1 || !Cursors[c])
+        return;
+    const double x = Cursors[c]->XValue();
+    bool found = false;
+    double best = 0.0;
+    for (int n = 1; n <= NumChannels; ++n) {
+        RivloChannelT* ch = GetChannel(n);
+        YDataSetT* history = ch != nullptr && ch->IsShown() ? ch->History.get() : nullptr;
+        if (history == nullptr)
+            continue;
+        history->CursorBin = {};
+        double start = 0.0;
+        if (!history->NearestBin(x, history->CursorBin, start) || history->CursorBin.Count == 0)
+            continue;
+        // Of equally near candidates the lowest channel's stays.
+        if (!found || std::abs(start - x) < std::abs(best - x)) {
+            best = start;
+            found = true;
+        }
+    }
+    if (found)
+        Cursors[c]->SetXValue(best);
+}

@@ -370,7 +370,7 @@ struct SampleBinFixture : ::testing::Test {
     }
 };
 
-TEST_F(SampleBinFixture, LookupsWithStartTakeTheBinStartingAtXAndSkipEmptyBins) {
+TEST_F(SampleBinFixture, LookupsWithStartLookStrictlyBeforeAndAfterXAndSkipEmptyBins) {
     struct Case {
         double x;
         bool lastFound;
@@ -380,10 +380,10 @@ TEST_F(SampleBinFixture, LookupsWithStartTakeTheBinStartingAtXAndSkipEmptyBins) 
     };
     const Case cases[] = {
         {9.0, false, 0, true, 10.0},
-        {10.0, true, 10.0, true, 10.0},
+        {10.0, false, 0, true, 12.0},
         {10.5, true, 10.0, true, 12.0},
-        {11.9999999, true, 12.0, true, 12.0}, // within a millionth below an edge
-        {12.0, true, 12.0, true, 12.0},
+        {11.9999999, true, 10.0, true, 14.0}, // within a millionth below an edge: at it
+        {12.0, true, 10.0, true, 14.0},
         {13.5, true, 12.0, true, 14.0},
         {15.5, true, 14.0, false, 0},
         {99.0, true, 14.0, false, 0},

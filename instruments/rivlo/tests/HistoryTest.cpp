@@ -1,5 +1,6 @@
 #include "RivloHistory.h"
 
+#include "ChartCursor.h"
 #include "ComCtrls.h"
 #include "RivloRigSupport.h"
 
@@ -61,7 +62,7 @@ TEST_F(LineFixture, RebuildThenDrawGivesStrokesAndEdgePointsPerRange) {
          {{3.5, 3, ""}, {3, 3, ""}, {4, 4, ""}, {5, 5, ""}, {6, 6, ""}, {6.5, 7, ""}}},
         // Two values per bin: a stroke from max to min in each.
         {"double bins", 4.0, 7.0, 2.0,
-         {{4, 5, ""}, {4, 5, ""}, {4, 4, ""}, {6, 7, ""}, {6, 6, ""}, {7, 9, ""}}},
+         {{4, 3, ""}, {4, 5, ""}, {4, 4, ""}, {6, 7, ""}, {6, 6, ""}, {7, 9, ""}}},
         // Range beyond the history: the last value at the left edge only.
         {"after the end", 20.0, 30.0, 1.0, {{20, 9, ""}}},
     };
@@ -79,12 +80,12 @@ TEST_F(LineFixture, PointsAreReusedAndSurplusOnesCollapseOntoTheLast) {
     YDataSetT d = Ramp(10);
     d.RebuildBins(0.0, 9.0, 1.0);
     DrawBinnedLine(series, &d, texts, 0.0, 9.0, 1.0, scale);
-    ASSERT_EQ(series.Count(), 12); // bins 0..9 and both edge points
+    ASSERT_EQ(series.Count(), 10); // bins 0..9, no neighbours outside
     d.RebuildBins(7.5, 8.5, 1.0);
     DrawBinnedLine(series, &d, texts, 7.5, 8.5, 1.0, scale);
     const std::vector<PointT> head = {{7.5, 7, ""}, {7, 7, ""}, {8, 8, ""}, {8.5, 9, ""}};
     const auto all = Points(series);
-    ASSERT_EQ(all.size(), 12u);
+    ASSERT_EQ(all.size(), 10u);
     EXPECT_EQ(std::vector<PointT>(all.begin(), all.begin() + 4), head);
     for (std::size_t i = 4; i < all.size(); ++i)
         EXPECT_EQ(all[i], (PointT{8.5, 9, ""})) << i;
@@ -103,7 +104,7 @@ TEST_F(LineFixture, PerCycleValuesReachTheLineAndTextsBecomeLabels) {
     texts.Add("V: 10", 1.0);
     texts.Add("V: 100", 1.5); // same bin: the first text wins
     DrawBinnedLine(series, &d, texts, 0.0, 10.0, 1.0, scale);
-    const std::vector<PointT> want = {{0, 2, ""}, {0, 2, ""}, {1, -1, "V: 10"}, {2, 4, ""}};
+    const std::vector<PointT> want = {{0, 2, ""}, {1, -1, "V: 10"}, {2, 4, ""}};
     EXPECT_EQ(Points(series), want);
 }
 
@@ -114,10 +115,7 @@ TEST_F(LineFixture, ScaleAndDecibelOnPoints) {
     d.RebuildBins(0.0, 1.0, 1.0);
     scale = {20.0, true}; // 0.5 × 20 = 10 → 20 dB; 0 has no level
     DrawBinnedLine(series, &d, texts, 0.0, 1.0, 1.0, scale);
-    const std::vector<PointT> want = {{0, 20, ""},
-                                      {0, 20, ""},
-                                      {1, DisplayScaleT::kNoLevel, ""},
-                                      {1, DisplayScaleT::kNoLevel, ""}};
+    const std::vector<PointT> want = {{0, 20, ""}, {1, DisplayScaleT::kNoLevel, ""}};
     EXPECT_EQ(Points(series), want);
 }
 
@@ -332,4 +330,42 @@ TEST(ChannelValuePath, EachCycleStoresItsValueAndBinsItOnlyWhileVisible) {
     for (int which = -1; which <= 3; ++which)
         c->UpdateCursorReadout(which);
     EXPECT_FALSE(c->HasHistory());
+}
+
+TEST(ChannelValuePath, SnapCursorMovesOntoTheNearestBinWithDataAndTheLaterOnATie) {
+    rivlo_rig::RivloRig rig;
+    TForm_Rivlo* form = rig.form;
+    RivloChannelT* c = rig.Channel(1);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->IsShown());
+    ASSERT_NE(form->Cursors[0], nullptr);
+    c->NewHistory(kFrame);
+    c->History->Append(1.0, 2 * kFrame);
+    c->History->Append(5.0, 4 * kFrame);
+    c->History->RebuildBins(0.0, 10 * kFrame, kFrame);
+    struct Case {
+        double at, snapped, readout;
+    };
+    const Case cases[] = {
+        {3.0, 4.0, 5.0}, // exactly between: the later bin
+        {2.9, 2.0, 1.0},
+        {2.0, 2.0, 1.0}, // on a bin start: that bin
+        {-5.0, 2.0, 1.0},
+        {50.0, 4.0, 5.0},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.at);
+        form->Cursors[0]->SetXValue(cs.at * kFrame);
+        form->SnapCursor(0);
+        EXPECT_NEAR(form->Cursors[0]->XValue() / kFrame, cs.snapped, 1e-6);
+        EXPECT_EQ(c->History->CursorBin.Maximum, cs.readout);
+        c->UpdateCursorReadout(0);
+        EXPECT_EQ(c->CursorReadouts[0], cs.readout);
+    }
+    // Without data the cursor stays where it is.
+    c->NewHistory(kFrame);
+    c->History->RebuildBins(0.0, 10 * kFrame, kFrame);
+    form->Cursors[0]->SetXValue(7 * kFrame);
+    form->SnapCursor(0);
+    EXPECT_EQ(form->Cursors[0]->XValue(), 7 * kFrame);
 }
