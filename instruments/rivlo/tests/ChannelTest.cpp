@@ -373,3 +373,28 @@ TEST(ChannelMode, ThePageShownChoosesModeAndInputs) {
     EXPECT_FALSE(hidden->ApplyMeasMode());
     EXPECT_EQ(hidden->SignalFrame->GetMode(), mode);
 }
+
+TEST(ChannelThroughTheWindow, RunStopAndSettingsOfEveryEdition) {
+    for (unsigned type : {600u, 601u, 610u}) {
+        SCOPED_TRACE(type);
+        RigOptions options;
+        options.type = type;
+        RivloRig rig(options, {"Color 0=255", "YMin 0=-1", "YMax 0=1"});
+        RivloChannelT* c = rig.Channel(1);
+        EXPECT_EQ(c->Color, static_cast<TColor>(255));
+
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        rig.Cycles(3);
+        // While recording a switched-on readout shows in the channel colour.
+        c->ShowCursorLabel(RivloChannelT::kCursor2);
+        EXPECT_EQ(c->CursorLabels[1]->Font().Color, c->Color);
+        ASSERT_EQ(rig.SwitchOff(), 0);
+        EXPECT_TRUE(c->ValuePresent);
+        EXPECT_EQ(c->StatusBar->Font().Color, clGray);
+
+        const std::vector<std::string> lines = LinesOf(rig.Written());
+        EXPECT_GE(Find(lines, "Color 0=255"), 0);
+        EXPECT_GE(Find(lines, "YMin 0="), 0);
+        EXPECT_GE(Find(lines, "YMax 0="), 0);
+    }
+}
