@@ -222,6 +222,10 @@ public:
     std::unique_ptr<YDataSetT> History;
     // Gain-change texts shown as labels on the line.
     MessageHistoryT Messages;
+    // The values held on the grid from + i·step (days), in the display unit
+    // (dB when shown in dB); at most count of them; returns how many.
+    std::size_t FillExportColumn(double* column, std::size_t count, double fromDays,
+                                 double stepDays);
     // Cursor 1, cursor 2 and their difference (2 minus 1), in SI units.
     double CursorReadouts[kNumCursorLabels] = {};
     // ---- end (H) ----

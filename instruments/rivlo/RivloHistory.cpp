@@ -194,6 +194,37 @@ void DrawBinnedLine(TChartSeries& series, const YDataSetT* data, const MessageHi
     out.Finish();
 }
 
+std::size_t FillExportColumn(const std::deque<YtValueT<double>>& history, double start,
+                             double end, double step, double* column, std::size_t room,
+                             const DisplayScaleT& scale) {
+    if (history.empty() || column == nullptr || !(step > 0) || !std::isfinite(start))
+        return 0;
+    using ItT = std::deque<YtValueT<double>>::const_iterator;
+    ItT lo = std::lower_bound(history.begin(), history.end(), start,
+                              [](const YtValueT<double>& s, double t) { return s.Time < t; });
+    if (lo == history.end())
+        return 0;
+    ItT hi = std::upper_bound(lo, history.end(), end,
+                              [](double t, const YtValueT<double>& s) { return t < s.Time; });
+    if (hi != history.end())
+        ++hi;
+    if (lo->Time > start && lo != history.begin())
+        --lo;
+    double t = start;
+    std::size_t k = 0;
+    for (ItT s = lo; s != hi && k < room; ++s) {
+        const ItT next = s + 1;
+        double n = 1.0;
+        if (next != history.end())
+            n = std::max(0.0, std::floor((next->Time - t) / step));
+        const auto rows = static_cast<std::size_t>(std::min(n, static_cast<double>(room - k)));
+        std::fill(column + k, column + k + rows, scale(s->Value));
+        k += rows;
+        t += static_cast<double>(rows) * step;
+    }
+    return k;
+}
+
 StatisticsTextsT BinStatistics(const YDataSetT& data, double from, double to,
                                const DisplayScaleT& scale) {
     const auto* bins = data.BinSet();
@@ -335,6 +366,15 @@ void RivloChannelT::UpdateCursorReadout(int which) {
 }
 
 void RivloChannelT::ForgetTextsBefore(double t) { Messages.ForgetBefore(t); }
+
+std::size_t RivloChannelT::FillExportColumn(double* column, std::size_t count, double fromDays,
+                                            double stepDays) {
+    if (!History)
+        return 0;
+    const double end = fromDays + static_cast<double>(count) * stepDays;
+    return ::FillExportColumn(History->Samples(), fromDays, end, stepDays, column, count,
+                              ScaleOf(SignalFrame));
+}
 
 void TForm_Rivlo::SnapCursor(int c) {
     if (c < 0 || c > 1 || !Cursors[c])

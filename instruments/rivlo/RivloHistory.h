@@ -7,6 +7,7 @@
 #include "DataSets.h"
 #include "UnicodeString.h"
 
+#include <cstddef>
 #include <deque>
 
 class TChartSeries;
@@ -72,6 +73,14 @@ double RivloDisplayValue(int mode, int parameter, double d, double factor, bool 
 // Points are overwritten in place; surplus ones collapse onto the last one.
 void DrawBinnedLine(TChartSeries& series, const YDataSetT* data, const MessageHistoryT& texts,
                     double a, double b, double w, const DisplayScaleT& scale);
+
+// Holds each sample of a time-ordered history on the grid start, start +
+// step, ... up to the first sample after end (the sample in force at start
+// first), scaled for display; writes at most `room` values and returns how
+// many it wrote. Nothing without samples from start on or without a step.
+std::size_t FillExportColumn(const std::deque<YtValueT<double>>& history, double start,
+                             double end, double step, double* column, std::size_t room,
+                             const DisplayScaleT& scale);
 
 // Minimum, mean and maximum of the bins from `from` to `to` as texts, "--"
 // without data.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,34 @@ TEST(RivloHistory, StatisticsTextsOfTheRange) {
     EXPECT_EQ(none.Minimum, "--");
     EXPECT_EQ(none.Mean, "--");
     EXPECT_EQ(none.Maximum, "--");
+}
+
+TEST(RivloHistory, ExportColumnHoldsEachSampleOnTheGrid) {
+    const std::deque<YtValueT<double>> history = {{1, 0}, {2, 2}, {3, 3}, {0, 10}};
+    struct Case {
+        const char* name;
+        double start, end, step;
+        std::size_t room;
+        DisplayScaleT scale;
+        std::vector<double> want;
+    };
+    const Case cases[] = {
+        {"from the first", 0, 5, 1, 10, {}, {1, 1, 2, 3, 3, 3, 3, 3, 3, 3}},
+        // The sample in force at 2.5 is followed within a step: it writes nothing.
+        {"between samples", 2.5, 3.5, 1, 3, {2.0, false}, {6, 6, 6}},
+        {"the last sample once", 10, 20, 1, 5, {1.0, true}, {DisplayScaleT::kNoLevel}},
+        {"after the history", 11, 20, 1, 5, {}, {}},
+        {"no step", 0, 5, 0, 5, {}, {}},
+        {"no room", 0, 5, 1, 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> column(c.room + 1, -7.0);
+        const std::size_t n =
+            FillExportColumn(history, c.start, c.end, c.step, column.data(), c.room, c.scale);
+        EXPECT_EQ(std::vector<double>(column.begin(), column.begin() + n), c.want);
+        EXPECT_EQ(column[c.room], -7.0); // nothing beyond the room
+    }
 }
 
 // ---- The channel's per-cycle value path in a recorder window ----
