@@ -15,6 +15,7 @@
 #include "WallClockMemory.h"
 
 #include <algorithm>
+#include <array>
 #include <fenv.h>
 #include <cmath>
 #include <cstdint>
@@ -39,6 +40,27 @@ std::size_t ExportColumn(Channel& channel, double* column, std::size_t count, do
         return 0;
 }
 
+// Runs the operation for every channel, or for every shown one.
+template <class Operation>
+void EachChannel(std::array<std::unique_ptr<RivloChannelT>, 4>& channels, Operation operation) {
+    for (auto& channel : channels)
+        if (channel)
+            operation(*channel);
+}
+template <class Operation>
+void EachShown(std::array<std::unique_ptr<RivloChannelT>, 4>& channels, Operation operation) {
+    for (auto& channel : channels)
+        if (channel && channel->IsShown())
+            operation(*channel);
+}
+
+// Hands an input notification to every channel; the recorder answers 0.
+int ForwardInput(std::array<std::unique_ptr<RivloChannelT>, 4>& channels,
+                 void (RivloChannelT::*notify)(VAZInput*), VAZInput* input) {
+    EachChannel(channels, [notify, input](RivloChannelT& channel) { (channel.*notify)(input); });
+    return 0;
+}
+
 } // namespace
 
 // The wall-clock time of the manager, or the system's without one.
@@ -60,9 +82,9 @@ void TForm_Rivlo::Localize() {
             if (channel)
                 channel->Localize();
 
-    static const char* const kWords[11] = {"Sensor",   "Signalquelle", "Tachoquelle", "Hochpass",
-                                           "Tiefpass", "Ordnung",      "Alarmwert",   "Warnwert",
-                                           "Messgröße", "Einheit",     "Kennwert Kanal"};
+    static const char* const kWords[11] = {"Sensor",    "Signalquelle", "Tachoquelle",   "Hochpass",
+                                           "Tiefpass",  "Ordnung",      "Alarmwert",     "Warnwert",
+                                           "Messgröße", "Einheit",      "Kennwert Kanal"};
     for (int n = 1; n <= 4; ++n) {
         const UnicodeString k = T(" Kanal ") + IntToStr(n);
         for (int w = 0; w < 11; ++w)
@@ -132,9 +154,7 @@ int TForm_Rivlo::SetOutputList(const std::vector<OutputGenericT*>& outputs) {
 }
 
 void TForm_Rivlo::NotifyFrequencyRange() {
-    for (auto& channel : AnalogChannels)
-        if (channel)
-            channel->UpdateCorners();
+    EachChannel(AnalogChannels, [](RivloChannelT& channel) { channel.UpdateCorners(); });
 }
 
 int TForm_Rivlo::NotifyFrameRateChange() {
@@ -163,38 +183,23 @@ int TForm_Rivlo::NotifydBChange(int quantity) {
 // ---------------------------------------------------------------- input notifications
 
 int TForm_Rivlo::NotifyInputDescriptionChange(VAZInput* input) {
-    for (auto& channel : AnalogChannels)
-        if (channel)
-            channel->NotifyInputDescriptionChange(input);
-    return 0;
+    return ForwardInput(AnalogChannels, &RivloChannelT::NotifyInputDescriptionChange, input);
 }
 
 int TForm_Rivlo::NotifyOverload(VAZInput* input) {
-    for (auto& channel : AnalogChannels)
-        if (channel)
-            channel->NotifyOverload(input);
-    return 0;
+    return ForwardInput(AnalogChannels, &RivloChannelT::NotifyOverload, input);
 }
 
 int TForm_Rivlo::NotifyUnderload(VAZInput* input) {
-    for (auto& channel : AnalogChannels)
-        if (channel)
-            channel->NotifyUnderload(input);
-    return 0;
+    return ForwardInput(AnalogChannels, &RivloChannelT::NotifyUnderload, input);
 }
 
 int TForm_Rivlo::NotifyGainChange(VAZInput* input) {
-    for (auto& channel : AnalogChannels)
-        if (channel)
-            channel->NotifyGainChange(input);
-    return 0;
+    return ForwardInput(AnalogChannels, &RivloChannelT::NotifyGainChange, input);
 }
 
 int TForm_Rivlo::NotifyAutoRangeChange(VAZInput* input) {
-    for (auto& channel : AnalogChannels)
-        if (channel)
-            channel->NotifyAutoRangeChange(input);
-    return 0;
+    return ForwardInput(AnalogChannels, &RivloChannelT::NotifyAutoRangeChange, input);
 }
 
 int TForm_Rivlo::ReconfigureInput(VAZInput* input) {
@@ -202,23 +207,17 @@ int TForm_Rivlo::ReconfigureInput(VAZInput* input) {
     VrPowerButton_Start->SetEnabled(usable);
     if (!usable)
         SwitchOff();
-    for (auto& channel : AnalogChannels)
-        if (channel)
-            channel->ReconfigureInput(input);
+    ForwardInput(AnalogChannels, &RivloChannelT::ReconfigureInput, input);
     return 0;
 }
 
 int TForm_Rivlo::NotifyChannelValidChange(VAZInput* input) {
-    for (auto& channel : AnalogChannels)
-        if (channel)
-            channel->NotifyChannelValidChange(input);
-    return 0;
+    return ForwardInput(AnalogChannels, &RivloChannelT::NotifyChannelValidChange, input);
 }
 
 int TForm_Rivlo::ProcessEndpointData(VAZEndpoint* endpoint) {
-    for (auto& channel : AnalogChannels)
-        if (channel && channel->IsShown())
-            channel->ProcessEndpointData(endpoint);
+    EachShown(AnalogChannels,
+              [endpoint](RivloChannelT& channel) { channel.ProcessEndpointData(endpoint); });
     if (DigitalChannel)
         DigitalChannel->ProcessEndpointData(endpoint);
     return 0;
@@ -276,9 +275,7 @@ int TForm_Rivlo::SwitchOn() {
     if (Settled) {
         // Settled at once: the detectors go on now, or no run would ever
         // record the value the chosen parameter names.
-        for (auto& channel : AnalogChannels)
-            if (channel && channel->IsShown())
-                channel->AttachSecondStage();
+        EachShown(AnalogChannels, [](RivloChannelT& channel) { channel.AttachSecondStage(); });
     }
 
     MeasuringTime = 0.0;
@@ -300,9 +297,7 @@ int TForm_Rivlo::SwitchOff() {
         return 0;
     SwitchedOn = false;
     SendOnOffNotification();
-    for (auto& channel : AnalogChannels)
-        if (channel && channel->IsShown())
-            channel->Stop();
+    EachShown(AnalogChannels, [](RivloChannelT& channel) { channel.Stop(); });
     if (DigitalChannel)
         DigitalChannel->Stop();
     if (ExportFrame)
@@ -323,9 +318,7 @@ bool TForm_Rivlo::Synchronize() {
     TimerPanel1->Clock(1.0 / static_cast<double>(FrameRate));
 
     if (!Settled && TimerPanel1->RemainingTime <= 0.0) {
-        for (auto& channel : AnalogChannels)
-            if (channel && channel->IsShown())
-                channel->AttachSecondStage();
+        EachShown(AnalogChannels, [](RivloChannelT& channel) { channel.AttachSecondStage(); });
         Settled = true;
         if (ExportFrame)
             ExportFrame->StartStorage();
@@ -337,9 +330,7 @@ bool TForm_Rivlo::Synchronize() {
         return true;
 
     CycleCounter = CycleCounter + 1 >= std::max(1, FramesPerNumericUpdate) ? 0 : CycleCounter + 1;
-    for (auto& channel : AnalogChannels)
-        if (channel && channel->IsShown())
-            channel->Synchronize();
+    EachShown(AnalogChannels, [](RivloChannelT& channel) { channel.Synchronize(); });
     if (DigitalChannel)
         DigitalChannel->Synchronize();
     ForgetOldData();
@@ -348,9 +339,7 @@ bool TForm_Rivlo::Synchronize() {
     UpdateOverallState();
     if (CycleCounter == 0) {
         OverallState();
-        for (auto& channel : AnalogChannels)
-            if (channel && channel->IsShown())
-                channel->SendValue();
+        EachShown(AnalogChannels, [](RivloChannelT& channel) { channel.SendValue(); });
     }
     AxisTimeNow += FramePeriodDays;
     WallClock->check(AxisTimeNow * 86400.0, RecorderNow(this));
@@ -382,8 +371,9 @@ int TForm_Rivlo::ExportData(int kind) {
     if (FramePeriodDays > 0.0 && tMax > tMin)
         wanted = std::ceil((tMax - tMin) / FramePeriodDays);
     // The rows that fit into the area behind the header.
-    const double fitting = static_cast<double>((RemoteDataAreaSize - kRemoteHeaderBytes) /
-                                               (sizeof(double) * static_cast<std::size_t>(columns)));
+    const double fitting =
+        static_cast<double>((RemoteDataAreaSize - kRemoteHeaderBytes) /
+                            (sizeof(double) * static_cast<std::size_t>(columns)));
     const std::size_t rows =
         std::isfinite(wanted) ? static_cast<std::size_t>(std::min(wanted, fitting)) : 0;
 

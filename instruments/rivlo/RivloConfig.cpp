@@ -22,8 +22,7 @@ UnicodeString Flag(bool on) {
 }
 
 // Selects the list entry when it exists and runs the change handler.
-template <class Handler>
-void SelectIndex(TComboBox* box, int index, Handler&& changed) {
+template <class Handler> void SelectIndex(TComboBox* box, int index, Handler&& changed) {
     if (index < 0 || index >= box->Items()->Count())
         return;
     box->SetItemIndex(index);
@@ -153,7 +152,8 @@ void TForm_Rivlo::ReadSavedSettings(ConfigIOT& config) {
         if (channel && channel->IsShown())
             channel->SetConfiguration(config);
     if (DigitalChannel && DigitalChannel->Frame)
-        DigitalChannel->Frame->SetConfiguration(config, static_cast<unsigned>(std::max(0, version)));
+        DigitalChannel->Frame->SetConfiguration(config,
+                                                static_cast<unsigned>(std::max(0, version)));
     if (ExportFrame)
         ExportFrame->SetConfiguration(config, 1);
 

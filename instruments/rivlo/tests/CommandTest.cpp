@@ -58,8 +58,7 @@ TEST(RecorderCommands, RemoteBlockColumnsAndRows) {
         double tMax;
     } cases[] = {{1, 0.0, 0.0}, {2, 0.0, 0.0}, {2, 0.1, 0.1}, {4, 0.0, 10.0 / 86400.0}};
     for (const auto& c : cases) {
-        RivloRig rig(WithArea(bytes),
-                     {"NumChannels=" + std::to_string(c.channels)});
+        RivloRig rig(WithArea(bytes), {"NumChannels=" + std::to_string(c.channels)});
         rig.form->TimeAxis->SetMinMax(c.tMin, c.tMax);
         // Sentinel bytes show how far the block reaches.
         std::memset(rig.area.data(), 0x5A, rig.area.size());
@@ -180,6 +179,35 @@ TEST(RecorderCommands, ConstructionState) {
     ASSERT_NE(form->OutputPage, nullptr);
     EXPECT_NE(form->Frame_Output, nullptr);
     EXPECT_NE(form->ExportFrame, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RecorderCommands, ReportVariableSlots) {
+    RigOptions options;
+    options.inputs = 1;
+    RivloRig rig(options);
+    const auto& names = rig.form->ReportVariableNames;
+    // Word w of channel n sits in slot 4 w + n - 1; the closing six follow.
+    const struct {
+        int slot;
+        const char* name;
+    } cases[] = {{0, "Sensor Kanal 1"},
+                 {3, "Sensor Kanal 4"},
+                 {5, "Signalquelle Kanal 2"},
+                 {10, "Tachoquelle Kanal 3"},
+                 {40, "Kennwert Kanal Kanal 1"},
+                 {43, "Kennwert Kanal Kanal 4"},
+                 {44, "Datum"},
+                 {45, "Zeit"},
+                 {46, "Programmversion"},
+                 {47, "Messgrafik"},
+                 {48, "Messdatum"},
+                 {49, "Messzeit"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(names[static_cast<std::size_t>(c.slot)].ToUtf8(), c.name) << c.slot;
 }
 
 } // namespace

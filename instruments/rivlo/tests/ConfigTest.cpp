@@ -39,10 +39,10 @@ TEST(RecorderSettings, KeysPerEdition) {
         RivloRig rig(OfType(c.type));
         TStringList written = rig.Written();
         const auto keys = Keys(written);
-        for (const char* key : {"Tab", "NumChannels", "YGrid", "YMove", "YAutoScale", "YZoomMode",
-                                "tGrid", "tMove", "tMin", "tMax", "tAutoScale", "AutoScroll",
-                                "CursorOn 0", "CursorOn 1", "Cursor_t 0", "Cursor_t 1",
-                                "TabAutoOpen", "Color 0"})
+        for (const char* key :
+             {"Tab", "NumChannels", "YGrid", "YMove", "YAutoScale", "YZoomMode", "tGrid", "tMove",
+              "tMin", "tMax", "tAutoScale", "AutoScroll", "CursorOn 0", "CursorOn 1", "Cursor_t 0",
+              "Cursor_t 1", "TabAutoOpen", "Color 0"})
             EXPECT_EQ(keys.count(key), 1u) << c.type << " " << key;
         EXPECT_EQ(keys.count("AlarmAnd"), c.alarmAnd ? 1u : 0u) << c.type;
         // Hidden channels write nothing.
@@ -55,8 +55,8 @@ TEST(RecorderSettings, KeysPerEdition) {
 
 TEST(RecorderSettings, SavedTextComesBack) {
     const std::vector<std::string> saved = {
-        "NumChannels=3", "YGrid=1",    "tGrid=1",       "YMove=2",        "tMove=3",
-        "AutoScroll=0",  "TabAutoOpen=1", "AlarmAnd=1", "YAutoScale=1",  "tAutoScale=1"};
+        "NumChannels=3", "YGrid=1",       "tGrid=1",    "YMove=2",      "tMove=3",
+        "AutoScroll=0",  "TabAutoOpen=1", "AlarmAnd=1", "YAutoScale=1", "tAutoScale=1"};
     RivloRig rig(OfType(610), saved);
     TStringList written = rig.Written();
     const auto keys = Keys(written);
@@ -92,7 +92,7 @@ TEST(RecorderSettings, ChannelCountIsKeptInRange) {
     const struct {
         const char* line;
         int shown;
-    } cases[] = {{"NumChannels=7", 4}, {"NumChannels=4", 4}, {"NumChannels=2", 2},
+    } cases[] = {{"NumChannels=7", 4}, {"NumChannels=4", 4},  {"NumChannels=2", 2},
                  {"NumChannels=0", 1}, {"NumChannels=-3", 1}, {"NumChannels=zwei", 1}};
     for (const auto& c : cases) {
         RivloRig rig(OfType(610), {c.line});
