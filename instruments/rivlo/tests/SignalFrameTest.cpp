@@ -551,4 +551,43 @@ TEST(SignalFrameInWindow, ChainChoicesRestartOrDiscardOthersOnlyRelabel) {
     EXPECT_FALSE(rig.form->IsRunning());
 }
 
+std::string PanelText(RivloChannelT* channel, int panel) {
+    return channel->StatusBar->Panels()->Items(panel)->Text().ToUtf8();
+}
+
+TEST(SignalFrameInWindow, PagesSetModeStatusAndStartButton) {
+    struct Case {
+        int page;
+        bool microphones;
+        std::string sensorPanel;
+        std::string overPanel;
+        bool startEnabled;
+        bool dB;
+    };
+    const std::vector<Case> cases = {
+        {1, false, "", ">95%", true, false},
+        {2, false, "<binär>", "", true, false},
+        {3, false, "", ">95%", false, false},
+        {3, true, "", ">95%", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("page " + std::to_string(c.page) + (c.microphones ? " microphone" : ""));
+        rivlo_rig::RigOptions options;
+        options.microphones = c.microphones;
+        rivlo_rig::RivloRig rig(options);
+        RivloChannelT* channel = rig.Channel(1);
+        TSignalFrame_Rvl* frame = channel->SignalFrame;
+        frame->PageControl_Signal->SetActivePageIndex(c.page);
+        frame->PageControl_SignalChange(frame->PageControl_Signal);
+        EXPECT_EQ(frame->GetMode(), c.page);
+        EXPECT_EQ(frame->GroupBox_Input->Parent(), frame->PageControl_Signal->ActivePage());
+        if (!c.sensorPanel.empty()) {
+            EXPECT_EQ(PanelText(channel, RivloChannelT::kPanelSensor), c.sensorPanel);
+        }
+        EXPECT_EQ(PanelText(channel, RivloChannelT::kPanelOver), c.overPanel);
+        EXPECT_EQ(rig.form->VrPowerButton_Start->Enabled(), c.startEnabled);
+        EXPECT_EQ(frame->IsUnitDB(), c.dB);
+    }
+}
+
 } // namespace
