@@ -175,31 +175,47 @@ TEST_F(ChainValueTest, SpeedOfTheShaft) {
 }
 
 TEST(ChainThroughTheWindowTest, SwitchOnBuildsTheChainAndSettlingAttachesTheDetector) {
-    rivlo_rig::RivloRig rig;
-    RivloChannelT* channel = rig.Channel(1);
-    ASSERT_TRUE(channel->IsShown());
-    TSignalFrame_Rvl* f = channel->SignalFrame;
-    f->VrNumEdit_fmin->SetValue(10.0);
-    f->VrNumEdit_fmax->SetValue(500.0);
-    f->VrNumEdit_TimeWindow->SetValue(0.5);
-    f->ComboBox_Parameter->SetItemIndexOf(1);
-    f->ApplyParameter();
-    // Some thousand counts of the converter.
-    const double a = 300.0;
-    rig.SetSine(0, a, 100.0);
+    struct Case {
+        std::uint8_t filterOrder;
+        double settling;
+    } cases[] = {
+        // Band-pass of order 4 from 10 Hz: 0.4 s of settling.
+        {4, 0.4},
+        // Settled at the start: the detector is attached at once.
+        {0, 0.0},
+    };
+    for (const Case& c : cases) {
+        rivlo_rig::RigOptions options;
+        options.filterOrder = c.filterOrder;
+        rivlo_rig::RivloRig rig(options);
+        RivloChannelT* channel = rig.Channel(1);
+        ASSERT_TRUE(channel->IsShown());
+        TSignalFrame_Rvl* f = channel->SignalFrame;
+        f->VrNumEdit_fmin->SetValue(10.0);
+        f->VrNumEdit_fmax->SetValue(500.0);
+        f->VrNumEdit_TimeWindow->SetValue(0.5);
+        f->ComboBox_Parameter->SetItemIndexOf(1);
+        f->ApplyParameter();
+        // Some thousand counts of the converter.
+        const double a = 300.0;
+        rig.SetSine(0, a, 100.0);
 
-    ASSERT_EQ(0, rig.SwitchOn());
-    // Band-pass of order 4 from 10 Hz: 0.4 s of settling.
-    EXPECT_NEAR(0.4, channel->SettlingTime, 1e-12);
-    ASSERT_NE(nullptr, channel->MainPath);
-    EXPECT_EQ(channel->MainPath, channel->ValueEndpoint->GetParent());
-    rig.Run(3.0);
-    VAZModule* detector = channel->ValueEndpoint->GetParent();
-    ASSERT_NE(nullptr, detector);
-    EXPECT_EQ(VAZModuleType::VAZPeakAbs, detector->GetType());
-    EXPECT_EQ(channel->MainPath, detector->GetParent());
-    EXPECT_NEAR(a, channel->CurrentValue, 0.01 * a);
-    rig.SwitchOff();
+        ASSERT_EQ(0, rig.SwitchOn());
+        EXPECT_NEAR(c.settling, channel->SettlingTime, 1e-12);
+        ASSERT_NE(nullptr, channel->MainPath);
+        VAZModule* atStart = channel->ValueEndpoint->GetParent();
+        ASSERT_NE(nullptr, atStart);
+        EXPECT_EQ(c.settling == 0.0, atStart->GetType() == VAZModuleType::VAZPeakAbs)
+            << int(c.filterOrder);
+        rig.Run(3.0);
+        VAZModule* detector = channel->ValueEndpoint->GetParent();
+        ASSERT_NE(nullptr, detector);
+        EXPECT_EQ(VAZModuleType::VAZPeakAbs, detector->GetType());
+        EXPECT_EQ(channel->MainPath, detector->GetParent());
+        // Without filters the band-pass passes the sine unchanged as well.
+        EXPECT_NEAR(a, channel->CurrentValue, 0.01 * a) << int(c.filterOrder);
+        rig.SwitchOff();
+    }
 }
 
 } // namespace
