@@ -208,6 +208,19 @@ TEST(ChannelNotifications, OnlyTheChannelsOwnInputCounts) {
     EXPECT_EQ(Panel(c, RivloChannelT::kPanelSensor), "x");
     c->ReconfigureInput(own);
     EXPECT_NE(Panel(c, RivloChannelT::kPanelSensor), "x");
+
+    // The input's description goes to panel 1 and the statistics band,
+    // except in the speed mode, where the speed input names the channel.
+    const std::string box = Text(c->SignalFrame->ComboBox_Inputs->Text());
+    ASSERT_FALSE(box.empty());
+    c->StatusBar->Panels()->Items(RivloChannelT::kPanelInput)->SetText("x");
+    c->SignalFrame->SetMode(2);
+    c->NotifyInputDescriptionChange(own);
+    EXPECT_EQ(Panel(c, RivloChannelT::kPanelInput), "x");
+    c->SignalFrame->SetMode(0);
+    c->NotifyInputDescriptionChange(own);
+    EXPECT_EQ(Panel(c, RivloChannelT::kPanelInput), box);
+    EXPECT_EQ(Text(c->StatBand->Caption), box);
 }
 
 TEST(ChannelNotifications, SensorTextByDescriptionAndMode) {
