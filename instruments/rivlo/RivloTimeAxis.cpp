@@ -251,7 +251,15 @@ UnicodeString TForm_Rivlo::FormatClockTime(double t) {
         const double f = t - std::floor(t + 1e-9);
         const double s = (f - std::floor(f + 1e-9)) * kSecondsPerDay;
         const double ms = (s - std::floor(s + 1e-9)) * 1000.0;
-        text += UnicodeString(UserFormatSettings().DecimalSeparator) + FormatFloat("000", ms);
+        // The clock text above is rounded to the millisecond: a fraction that
+        // rounds up to a whole second is already counted there.
+        long whole = std::lround(ms);
+        if (whole >= 1000)
+            whole -= 1000;
+        if (whole < 0)
+            whole = 0;
+        text += UnicodeString(UserFormatSettings().DecimalSeparator) +
+                FormatFloat("000", static_cast<double>(whole));
     }
     return text;
 }

@@ -71,6 +71,8 @@ TEST_F(TimeAxisTest, ClockTextShowsMillisecondsOnlyAboveOneFramePerSecond) {
     const Case cases[] = {
         {8.0f, t, "12:00:00" + sep + "125"},
         {8.0f, 1.0 + 3725.5 * kSecond, "01:02:05" + sep + "500"},
+        // Just below a whole second: the second is complete, not "1000" ms.
+        {8.0f, 0.5 - 0.0003 * kSecond, "12:00:00" + sep + "000"},
         {1.0f, t, "12:00:00"},
         {0.5f, t, "12:00:00"},
     };
