@@ -293,3 +293,134 @@ TEST_F(WindowTest, AutoscaleLocksGroupTheButtons) {
 }
 
 } // namespace
+
+namespace {
+
+// Zoom modes of the value axes on traces with known ranges: each mode must
+// show every trace inside its band (the whole axis, or 1/n stacked with
+// channel 1 on top), with a common scale where the mode asks for one.
+class WindowZoomTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        form->Button_AddChannel->Click();
+        form->Button_AddChannel->Click();
+        const double ranges[3][2] = {{0.0, 10.0}, {100.0, 200.0}, {-5.0, 5.0}};
+        for (int i = 0; i < 3; ++i) {
+            TFastLineSeries* s = form->Series[static_cast<std::size_t>(i)];
+            s->Clear();
+            s->AddXY(0.0, ranges[i][0]);
+            s->AddXY(0.001, ranges[i][1]);
+            lo[i] = ranges[i][0];
+            hi[i] = ranges[i][1];
+            // A channel zooms to its data only while it holds a recording.
+            form->GetChannel(i + 1)->NewHistory(1.0 / 86400);
+        }
+    }
+    // Where the trace of channel i lies on its axis, as fractions of the axis.
+    std::pair<double, double> Place(int i) const {
+        TChartAxis* axis = form->GetChannel(i + 1)->Axis;
+        const double span = axis->Maximum() - axis->Minimum();
+        return {(lo[i] - axis->Minimum()) / span, (hi[i] - axis->Minimum()) / span};
+    }
+    double Span(int i) const {
+        TChartAxis* axis = form->GetChannel(i + 1)->Axis;
+        return axis->Maximum() - axis->Minimum();
+    }
+
+    double lo[3] = {};
+    double hi[3] = {};
+};
+
+TEST_F(WindowZoomTest, EachModeKeepsEveryTraceInItsBand) {
+    const struct {
+        TSpeedButton* TForm_Rivlo::*button;
+        bool split;
+        bool commonSpan;
+    } modes[] = {{&TForm_Rivlo::SpeedButton_ZoomMax, false, false},
+                 {&TForm_Rivlo::SpeedButton_ZoomOneScale, false, true},
+                 {&TForm_Rivlo::SpeedButton_SplitZoomMax, true, false},
+                 {&TForm_Rivlo::SpeedButton_SplitZoomOneScale, true, true}};
+    int index = 0;
+    for (const auto& m : modes) {
+        SCOPED_TRACE(index);
+        (form->*m.button)->Click();
+        EXPECT_EQ(form->YScaleButtonIndex, index);
+        for (int i = 0; i < 3; ++i) {
+            const AxisPartT band = m.split ? TForm_Rivlo::SplitBand(i, 3) : AxisPartT{0, 1};
+            const auto [a, b] = Place(i);
+            EXPECT_GE(a, band.lo - 1e-9) << "channel " << i + 1;
+            EXPECT_LE(b, band.hi + 1e-9) << "channel " << i + 1;
+            EXPECT_LT(a, b);
+        }
+        if (m.commonSpan) {
+            EXPECT_NEAR(Span(0), Span(1), 1e-9 * Span(1));
+            EXPECT_NEAR(Span(1), Span(2), 1e-9 * Span(1));
+        }
+        if (index == 1)
+            for (int i = 0; i < 2; ++i) {
+                TChartAxis* x = form->GetChannel(i + 1)->Axis;
+                TChartAxis* y = form->GetChannel(i + 2)->Axis;
+                EXPECT_EQ(x->Minimum(), y->Minimum());
+                EXPECT_EQ(x->Maximum(), y->Maximum());
+            }
+        ++index;
+    }
+}
+
+// A channel without data keeps its axis in the split mode.
+TEST_F(WindowZoomTest, SplitZoomLeavesChannelsWithoutDataAlone) {
+    form->Series[1]->Clear();
+    TChartAxis* axis = form->GetChannel(2)->Axis;
+    axis->SetMinMax(-7.0, 7.0);
+    form->SpeedButton_SplitZoomMax->Click();
+    EXPECT_EQ(axis->Minimum(), -7.0);
+    EXPECT_EQ(axis->Maximum(), 7.0);
+    const auto [a, b] = Place(0);
+    EXPECT_GE(a, 2.0 / 3 - 1e-9);
+    EXPECT_LE(b, 1.0 + 1e-9);
+}
+
+// Removing a channel while measuring stops that channel only; adding one by
+// a click restarts the recorder with the new channel in it.
+TEST_F(WindowTest, RemovingWhileRunningKeepsTheOthersRunning) {
+    form->Button_AddChannel->Click();
+    form->Button_AddChannel->Click();
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    ASSERT_TRUE(form->SwitchedOn);
+    rig.Cycles(2);
+    form->Button_RemoveChannel->Click();
+    EXPECT_TRUE(form->SwitchedOn);
+    EXPECT_EQ(form->NumChannels, 2);
+    EXPECT_FALSE(form->GetChannel(3)->Shown);
+    EXPECT_TRUE(form->GetChannel(1)->Shown);
+    EXPECT_TRUE(form->GetChannel(2)->Shown);
+    rig.Cycles(2);
+    form->Button_AddChannel->Click();
+    EXPECT_TRUE(form->SwitchedOn);
+    EXPECT_EQ(form->NumChannels, 3);
+    EXPECT_TRUE(form->GetChannel(3)->Shown);
+    rig.Cycles(2);
+    rig.SwitchOff();
+}
+
+TEST_F(WindowTest, DoubleClickOnTheTimeAxisScalesTime) {
+    form->Chart1->EnsureLayout();
+    form->TimeAxis->SetMinMax(0.5, 0.75);
+    form->AxisTimeNow = 3.0;
+    TChartAxis* t = form->TimeAxis;
+    const int x = (t->IStartPos() + t->IEndPos()) / 2;
+    const int y = t->PosLabels() + 2;
+    form->Chart1->MouseDown(mbLeft, TShiftState{ssLeft, ssDouble}, x, y);
+    form->Chart1->MouseUp(mbLeft, TShiftState(), x, y);
+    EXPECT_NEAR(t->Minimum(), 2.0, 1e-9);
+    EXPECT_NEAR(t->Maximum(), 3.0, 1e-9);
+    // Inside the plot the time axis stays.
+    t->SetMinMax(0.5, 0.75);
+    form->Chart1->MouseDown(mbLeft, TShiftState{ssLeft, ssDouble}, x, y - 40);
+    form->Chart1->MouseUp(mbLeft, TShiftState(), x, y - 40);
+    EXPECT_EQ(t->Minimum(), 0.5);
+    EXPECT_EQ(t->Maximum(), 0.75);
+}
+
+} // namespace
