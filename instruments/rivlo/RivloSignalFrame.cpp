@@ -602,16 +602,18 @@ void TSignalFrame_Rvl::ApplySpeedMeasurand() {
           static_cast<TControl*>(VrNumEdit_Offset), static_cast<TControl*>(Label_SrcUnit),
           static_cast<TControl*>(Label_DstUnit), static_cast<TControl*>(Label_MyUnit_Offset)})
         control->SetEnabled(own);
-    if (own) {
-        PulseMultiplier = VrNumEdit_PulseMultiplier->Value();
-        SetStatus(RivloChannelT::kPanelQuantity, Edit_MyMeasurand->Text());
-        SetUnitText(Edit_MyUnit->Text());
-        MeasurandText = Edit_MyMeasurand->Text();
-    } else {
-        PulseMultiplier = 1.0;
-        SetStatus(RivloChannelT::kPanelQuantity, T("Drehz."));
-        SetUnitText(ComboBox_SpeedUnit->Text());
-        MeasurandText = ComboBox_SpeedMeasurand->Text();
+    PulseMultiplier = own ? VrNumEdit_PulseMultiplier->Value() : 1.0;
+    // Texts of the other modes stay while settings are read in them.
+    if (Mode == 2) {
+        if (own) {
+            SetStatus(RivloChannelT::kPanelQuantity, Edit_MyMeasurand->Text());
+            SetUnitText(Edit_MyUnit->Text());
+            MeasurandText = Edit_MyMeasurand->Text();
+        } else {
+            SetStatus(RivloChannelT::kPanelQuantity, T("Drehz."));
+            SetUnitText(ComboBox_SpeedUnit->Text());
+            MeasurandText = ComboBox_SpeedMeasurand->Text();
+        }
     }
     RefreshChart();
 }
@@ -630,12 +632,14 @@ void TSignalFrame_Rvl::ApplySpeedUnit() {
         SpeedUnit = index;
     if (HasOwnMeasurand())
         Label_SrcUnit->SetCaption("1 " + ComboBox_SpeedUnit->Text() + " ->");
-    else
+    else if (Mode == 2)
         SetUnitText(ComboBox_SpeedUnit->Text());
     RefreshChart();
 }
 
 void TSignalFrame_Rvl::ApplyOwnMeasurand() {
+    if (Mode != 2)
+        return;
     SetStatus(RivloChannelT::kPanelQuantity, Edit_MyMeasurand->Text());
     MeasurandText = Edit_MyMeasurand->Text();
 }
@@ -643,7 +647,8 @@ void TSignalFrame_Rvl::ApplyOwnMeasurand() {
 void TSignalFrame_Rvl::ApplyOwnUnit() {
     Label_DstUnit->SetCaption(Edit_MyUnit->Text());
     Label_MyUnit_Offset->SetCaption(Edit_MyUnit->Text());
-    SetUnitText(Edit_MyUnit->Text());
+    if (Mode == 2)
+        SetUnitText(Edit_MyUnit->Text());
 }
 
 // ------------------------------------------------------------- results

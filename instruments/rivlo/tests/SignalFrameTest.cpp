@@ -401,6 +401,9 @@ TEST(SignalFrame, SettingsRoundTripInTheProEdition) {
     EXPECT_DOUBLE_EQ(f.GetHighCorner(), 3000.0);
     EXPECT_EQ(f.GetParameter(), 6);
     EXPECT_EQ(f.ComboBox_Unit->ItemIndex(), 1);
+    // The speed settings read in mode 0 leave the overall unit shown.
+    EXPECT_EQ(f.GetUnitText(), "Hz");
+    EXPECT_DOUBLE_EQ(f.GetDisplayFactor(), 1.0);
     EXPECT_DOUBLE_EQ(f.GetTimeWindow(), 2.5);
     EXPECT_EQ(f.GetBandwidth(), 3);
     EXPECT_EQ(f.ComboBox_fsParameter->ItemIndex(), 2);
