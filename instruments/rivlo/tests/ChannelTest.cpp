@@ -411,3 +411,26 @@ TEST(ChannelThroughTheWindow, RunStopAndSettingsOfEveryEdition) {
         EXPECT_GE(Find(lines, "YMax 0="), 0);
     }
 }
+
+TEST(ChannelView, AutoScaleFollowsTheTraceOnlyWithARecording) {
+    RivloRig rig;
+    RivloChannelT* c = rig.Channel(1);
+    c->Navigator->auto_scale(-100.0, 100.0);
+    const double min = c->Axis->Minimum();
+    const double max = c->Axis->Maximum();
+    c->Series->AddXY(0.0, 3.0);
+    c->Series->AddXY(1.0, 7.0);
+    // No recording: nothing to scale to.
+    c->AutoScaleY();
+    EXPECT_DOUBLE_EQ(c->Axis->Minimum(), min);
+    EXPECT_DOUBLE_EQ(c->Axis->Maximum(), max);
+
+    ASSERT_EQ(c->Start(1.0 / 86400.0), 0);
+    c->Series->AddXY(0.0, 3.0);
+    c->Series->AddXY(1.0, 7.0);
+    c->AutoScaleY();
+    EXPECT_LE(c->Axis->Minimum(), 3.0);
+    EXPECT_GE(c->Axis->Maximum(), 7.0);
+    EXPECT_LT(c->Axis->Maximum() - c->Axis->Minimum(), 20.0);
+    c->Stop();
+}
