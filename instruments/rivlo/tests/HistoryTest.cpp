@@ -2,6 +2,8 @@
 
 #include "ChartCursor.h"
 #include "ComCtrls.h"
+#include "RivloSignalFrame.h"
+#include "TreeList.h"
 #include "RivloRigSupport.h"
 
 #include "Chart.h"
@@ -346,6 +348,21 @@ TEST(ChannelValuePath, EachCycleStoresItsValueAndBinsItOnlyWhileVisible) {
     }
     EXPECT_EQ(c->Messages.Items().front().Value, "V: 10");
     EXPECT_EQ(c->Messages.Items().front().Time, 2 * kFrame);
+
+    // The first four frames hold 1, 3 and 4: rows maximum, mean, minimum.
+    c->UpdateStatistics(0.0, 4 * kFrame);
+    const double m = c->SignalFrame->GetDisplayFactor();
+    ASSERT_FALSE(c->SignalFrame->IsUnitDB());
+    TcxTreeList* table = form->cxTreeList_Statistics;
+    ASSERT_GE(table->Count(), 3);
+    const double want[3] = {4 * m, 8.0 / 3.0 * m, 1 * m};
+    for (int row = 0; row < 3; ++row) {
+        UnicodeString text;
+        DoubleToEngineering(want[row], text);
+        EXPECT_EQ(table->Items(row)->Values(c->StatColumn->ItemIndex()).AsString(), text) << row;
+    }
+    c->UpdateStatistics(50 * kFrame, 60 * kFrame);
+    EXPECT_EQ(table->Items(1)->Values(c->StatColumn->ItemIndex()).AsString(), "--");
     // The value outside the view reaches the bins with the next rebuild.
     c->History->RebuildBins(0.0, 10 * kFrame, kFrame);
     EXPECT_EQ(c->History->BinSet()->GetRange(-1.0, 2.0).Count, 5);
