@@ -4,6 +4,7 @@
 #include "DateUtils.h"
 #include "RivloChannel.h"
 #include "RivloForm.h"
+#include "RivloFrames.h"
 #include "RivloHistory.h"
 #include "TimeDisplaySupport.h"
 #include "SysUtils.h"
@@ -140,16 +141,30 @@ TEST_F(TimeAxisTest, ValuesOlderThanOneDayAreForgotten) {
     channel->NewHistory(0.25);
     for (int k = 0; k < 12; ++k)
         channel->History->Append(k, k * 0.25); // 0 .. 2.75 days
+    for (double t : {0.0, 0.5, 1.5})
+        channel->Messages.Add("x", t);
+    ASSERT_NE(channel->AlarmFrame, nullptr);
+    Rivlo_TresholdT& alarm = channel->AlarmFrame->Alarm;
+    alarm.Clear();
+    alarm.Add(5.0, 0.0);
+    alarm.Add(6.0, 0.5);
+    alarm.Add(7.0, 1.5);
     auto count = [&] { return channel->History->Samples().size(); };
     const std::size_t all = count();
 
     form->AxisTimeNow = 0.99;
     form->ForgetOldData();
     EXPECT_EQ(count(), all);
+    EXPECT_EQ(channel->Messages.Items().size(), 3u);
+    EXPECT_EQ(alarm.History.size(), 3u);
 
     form->AxisTimeNow = 2.0;
     form->ForgetOldData();
     EXPECT_EQ(count(), 8u); // from day 1 on
+    // Texts and limits keep the newest entry before the cut.
+    EXPECT_EQ(channel->Messages.Items().size(), 2u);
+    ASSERT_EQ(alarm.History.size(), 2u);
+    EXPECT_EQ(alarm.History.front().Value, 6.0);
 }
 
 TEST_F(TimeAxisTest, WithoutScrollingTheDisplayIsRefreshedOnlyWhenNewDataCanShow) {
