@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +240,21 @@ TEST(SignalFrame, OwnSpeedMeasurandLabelsAndBackToSpeed) {
     EXPECT_EQ(panel.frame->GetUnitText(), "1/min");
     EXPECT_DOUBLE_EQ(panel.frame->GetPulseMultiplier(), 1.0);
     EXPECT_FALSE(panel.frame->Edit_MyUnit->Enabled());
+}
+
+TEST(SignalFrame, DecibelUnitAnswersReferenceChangesOfItsQuantityOnly) {
+    Panel panel({2, 40000.0, 6});
+    const std::vector<std::string> units = panel.UnitTexts();
+    const auto dB = std::find(units.begin(), units.end(), "dB");
+    ASSERT_NE(dB, units.end());
+    panel.ChooseUnit(static_cast<int>(dB - units.begin()));
+    EXPECT_TRUE(panel.frame->IsUnitDB());
+    EXPECT_EQ(panel.frame->NotifydBChange(6), 1);
+    EXPECT_EQ(panel.frame->NotifydBChange(1), 0);
+
+    panel.ChooseUnit(dB == units.begin() ? 1 : 0);
+    EXPECT_FALSE(panel.frame->IsUnitDB());
+    EXPECT_EQ(panel.frame->NotifydBChange(6), 0);
 }
 
 TEST(SignalFrame, OrderCaption) {
