@@ -478,7 +478,7 @@ void RivloChannelT::SetOutputConfiguration(ConfigIOT& config) {
 }
 
 void RivloChannelT::SetPanelText(int panel, const UnicodeString& text) {
-    if (StatusBar == nullptr || panel >= StatusBar->Panels()->Count())
+    if (StatusBar == nullptr || panel < 0 || panel >= StatusBar->Panels()->Count())
         return;
     StatusBar->Panels()->Items(panel)->SetText(text);
 }

@@ -174,7 +174,9 @@ TEST(ChannelView, ColourReachesTraceAxisLabelsAndButtonGlyph) {
     glyph.Canvas().Brush.Color = clSilver;
     glyph.Canvas().FillRect(TRect{2, 2, 18, 8});
 
-    c->Color = clRed;
+    // A colour chosen on a tab lands in the channel.
+    rig.form->PageControl_Alarm->SetTabColor(c->AlarmPage, clRed);
+    EXPECT_EQ(c->Color, clRed);
     c->ApplyColour();
     EXPECT_EQ(c->Series->SeriesColor(), clRed);
     EXPECT_EQ(c->Axis->AxisPen.Color, clRed);
