@@ -5,6 +5,7 @@
 
 #include "ChartCursor.h"
 #include "RemoteDataArea.h"
+#include "RivloSignalFrame.h"
 
 #include <cstring>
 
@@ -208,6 +209,45 @@ TEST(RecorderCommands, ReportVariableSlots) {
                  {49, "Messzeit"}};
     for (const auto& c : cases)
         EXPECT_EQ(names[static_cast<std::size_t>(c.slot)].ToUtf8(), c.name) << c.slot;
+}
+
+} // namespace
+
+namespace {
+
+TEST(RecorderCommands, RemoteBlockCarriesTheRecording) {
+    RivloRig rig(WithArea(1 << 20));
+    rig.SetSine(0, 2.0, 50.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    while (!rig.form->Settled)
+        rig.Cycle();
+    // The detector's one-second window is full after eight cycles.
+    rig.Cycles(40);
+    const double cycle = rig.form->FramePeriodDays;
+    rig.form->TimeAxis->SetMinMax(20 * cycle, 30 * cycle);
+    ASSERT_EQ(Export(rig, 0), 0);
+    const BlockT block = Header(rig.area);
+    EXPECT_EQ(block.words[2], 2);
+    ASSERT_EQ(block.words[3], 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_NEAR(Cell(rig.area, 10, 0, i), (i + 20) * cycle * 86400.0, 1e-6) << i;
+        // The default characteristic value is the true RMS of the sine.
+        EXPECT_NEAR(Cell(rig.area, 10, 1, i), 2.0 / std::sqrt(2.0), 0.05) << i;
+    }
+}
+
+TEST(RecorderCommands, SpeedOnlyRecorderIsSettledAtStart) {
+    RigOptions options;
+    options.inputs = 1;
+    RivloRig rig(options);
+    TSignalFrame_Rvl* frame = rig.Channel(1)->SignalFrame;
+    frame->PageControl_Signal->SetActivePage(frame->TabSheet_Speed);
+    rig.Channel(1)->ApplyMeasMode();
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    EXPECT_TRUE(rig.form->Settled);
+    EXPECT_EQ(rig.form->AxisTimeNow, 0.0);
+    rig.Cycle();
+    EXPECT_NEAR(rig.form->AxisTimeNow, rig.form->FramePeriodDays, 1e-15);
 }
 
 } // namespace
