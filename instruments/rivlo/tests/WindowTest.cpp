@@ -424,3 +424,90 @@ TEST_F(WindowTest, DoubleClickOnTheTimeAxisScalesTime) {
 }
 
 } // namespace
+
+namespace {
+
+// Colours of the owner-drawn status panels by the input's state; what the
+// canvas holds after drawing is what was painted.
+TEST_F(WindowTest, StatusPanelColoursFollowTheInputState) {
+    RivloChannelT* channel = form->GetChannel(1);
+    InstrumentInputT* input = channel->SignalInput();
+    TStatusBar* bar = form->StatusBars[0];
+    const TColor formColour = form->Color();
+    const TColor normalText = bar->Font().Color;
+    struct Case {
+        const char* name;
+        int panel;
+        bool running, sensor, valid, flash, under, over;
+        TColor back, text;
+    };
+    const Case cases[] = {
+        {"sensor ok", 0, true, true, true, false, false, false, formColour, normalText},
+        {"no sensor", 0, true, false, true, false, false, false, clRed, clWhite},
+        {"no sensor, stopped", 0, false, false, true, false, false, false, formColour, normalText},
+        {"input valid", 1, true, true, true, false, false, false, formColour, normalText},
+        {"input invalid", 1, true, true, false, false, false, false, clRed, clWhite},
+        {"input flashing", 1, true, true, false, true, false, false, clYellow, normalText},
+        {"input invalid, stopped", 1, false, true, false, false, false, false, formColour, normalText},
+        {"underload", 5, true, true, true, false, true, false, clYellow, clBlack},
+        {"underload, stopped", 5, false, true, true, false, true, false, formColour, clGrayText},
+        {"no underload", 5, true, true, true, false, false, false, formColour, clGrayText},
+        {"overload", 6, true, true, true, false, false, true, clRed, clWhite},
+        {"overload, stopped", 6, false, true, true, false, false, true, formColour, clGrayText},
+        {"gain", 4, true, true, true, false, true, true, clBtnFace, normalText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->SwitchedOn = c.running;
+        input->SetSensorConnected(c.sensor);
+        channel->SetValid(c.valid);
+        channel->FlashOn = c.flash;
+        input->SetUnderload(c.under);
+        input->SetOverload(c.over);
+        TStatusPanel* panel = bar->Panels()->Items(c.panel);
+        form->StatusBar_DrawPanel(bar, panel, TRect{0, 0, 60, 18});
+        EXPECT_EQ(bar->Canvas().Brush.Color, c.back);
+        EXPECT_EQ(bar->Canvas().Font.Color, c.text);
+    }
+    form->SwitchedOn = false;
+}
+
+} // namespace
+
+namespace {
+
+// Settings lines of a channel under a fixed index, without its colour.
+std::vector<std::string> KeysOf(RivloChannelT* channel) {
+    TStringList lines;
+    channel->GetConfiguration(&lines, 7);
+    std::vector<std::string> keys;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const std::string line = lines[i].ToUtf8();
+        if (line.rfind("Color", 0) != 0)
+            keys.push_back(line);
+    }
+    return keys;
+}
+
+// Copying from a tab gives every other shown channel the settings of that
+// channel; the colours stay and an index outside the shown ones does nothing.
+TEST_F(WindowTest, CopySettingsFromATab) {
+    form->Button_AddChannel->Click();
+    form->Button_AddChannel->Click();
+    RivloChannelT* source = form->GetChannel(2);
+    source->Axis->SetMinMax(-3.0, 7.0);
+    const TColor colours[3] = {form->GetChannel(1)->Color, source->Color, form->GetChannel(3)->Color};
+    ASSERT_NE(KeysOf(form->GetChannel(1)), KeysOf(source));
+
+    form->PageControl_CopySettings(3);
+    form->PageControl_CopySettings(-1);
+    EXPECT_NE(KeysOf(form->GetChannel(1)), KeysOf(source));
+
+    form->PageControl_CopySettings(1);
+    EXPECT_EQ(KeysOf(form->GetChannel(1)), KeysOf(source));
+    EXPECT_EQ(KeysOf(form->GetChannel(3)), KeysOf(source));
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(form->GetChannel(n)->Color, colours[n - 1]) << n;
+}
+
+} // namespace
