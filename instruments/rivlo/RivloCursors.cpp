@@ -51,7 +51,7 @@ void TForm_Rivlo::UpdateCursorReadouts() {
 void TForm_Rivlo::UpdateCursors() { UpdateCursorReadouts(); }
 
 void TForm_Rivlo::UpdateStatistics() {
-    if (CycleCounter != 0)
+    if (CycleCounter != 0 || !TimeAxis)
         return;
     const double from = TimeAxis->Minimum();
     const double to = TimeAxis->Maximum();

@@ -59,6 +59,8 @@ void TForm_Rivlo::InitTimeAxis() {
 }
 
 void TForm_Rivlo::ApplyTimeRange() {
+    if (!TimeAxis || !ClockAxis || !Chart1)
+        return;
     const double min = TimeAxis->Minimum();
     const double max = TimeAxis->Maximum();
 
@@ -139,6 +141,8 @@ void TForm_Rivlo::AfterTimeAxisChange(void* context) {
 }
 
 void TForm_Rivlo::UpdateDisplay(bool force) {
+    if (!TimeAxis || !TimeConstraints || !TimeNavigator)
+        return;
     const double t = AxisTimeNow;
     double lo = std::floor(t) - 1.0;
     if (lo < 0)
