@@ -3,6 +3,7 @@
 // copying of settings between channels.
 #include "RivloForm.h"
 
+#include "ChartCursor.h"
 #include "RivloChannel.h"
 #include "RivloHistory.h"
 #include "SysUtils.h"
@@ -499,6 +500,8 @@ void TForm_Rivlo::CheckBox_Cursor_ActiveClick(TObject* Sender) {
     const int ci = static_cast<int>(c);
     const bool active = CursorBox(ci)->Checked();
     CursorTool(ci)->SetActive(active);
+    if (Cursors[static_cast<std::size_t>(ci)])
+        Cursors[static_cast<std::size_t>(ci)]->Active = active;
     (ci == 0 ? VrSpinner_Cursor1 : VrSpinner_Cursor2)->SetVisible(active);
     TLabel* timeLabel = ci == 0 ? Label_t1 : Label_t2;
     if (active) {
