@@ -284,6 +284,7 @@ int TForm_Rivlo::SwitchOn() {
     if (Settled && ExportFrame)
         ExportFrame->StartStorage();
 
+    EachShown(AnalogChannels, [](RivloChannelT& channel) { channel.ShowStarted(); });
     ApplyTimeRange();
     RefreshSeries();
     SendOutputState();

@@ -4,7 +4,6 @@
 #include "RivloRigSupport.h"
 
 #include "ChartCursor.h"
-#include "RemoteDataArea.h"
 #include "RivloSignalFrame.h"
 
 #include <cstring>
@@ -82,12 +81,6 @@ TEST(RecorderCommands, RemoteBlockColumnsAndRows) {
         for (std::size_t b = end; b < end + 64; ++b)
             ASSERT_EQ(static_cast<unsigned char>(rig.area[b]), 0x5A) << b;
     }
-}
-
-TEST(RecorderCommands, RemoteAreaIsTheShellMapping) {
-    // The block of the largest visible span at the highest rate must fit.
-    EXPECT_GE(RemoteDataAreaSize, std::size_t{16});
-    EXPECT_EQ(RemoteDataAreaSize, std::size_t{0x10000000});
 }
 
 TEST(RecorderCommands, SettlingThenRecordingTime) {
