@@ -715,6 +715,8 @@ void TSignalFrame_Rvl::SetUnitText(const UnicodeString& text) {
         return;
     if (channel->StatColumn != nullptr)
         channel->StatColumn->Caption = text;
+    if (channel->AlarmFrame != nullptr && channel->AlarmFrame->Label_AlarmUnit != nullptr)
+        channel->AlarmFrame->Label_AlarmUnit->SetCaption(text);
 }
 
 void TSignalFrame_Rvl::SettingChanged(bool changed) {

@@ -2,6 +2,7 @@
 // device bound to the panel's input objects, no window and no channel.
 #include "RivloSignalFrame.h"
 
+#include "RivloFrames.h"
 #include "RivloRigSupport.h"
 
 #include "InstrumentChannel.h"
@@ -606,6 +607,8 @@ TEST(SignalFrameInWindow, PagesSetModeStatusAndStartButton) {
         EXPECT_EQ(PanelText(channel, RivloChannelT::kPanelOver), c.overPanel);
         EXPECT_EQ(rig.form->VrPowerButton_Start->Enabled(), c.startEnabled);
         EXPECT_EQ(frame->IsUnitDB(), c.dB);
+        EXPECT_EQ(channel->StatColumn->Caption, frame->GetUnitText());
+        EXPECT_EQ(channel->AlarmFrame->Label_AlarmUnit->Caption(), frame->GetUnitText());
     }
 }
 
