@@ -1,5 +1,6 @@
-// The channel signal panel on its own: an accelerometer input of a scripted
-// device bound to the panel's input objects, no window and no channel.
+// The channel signal panel on its own (an input of a scripted device bound to
+// the panel's input objects, no window and no channel), then in the recorder
+// window on the test rig.
 #include "RivloSignalFrame.h"
 
 #include "RivloFrames.h"
