@@ -147,3 +147,26 @@ TEST(RecorderSettings, SwitchedOnStartsAfterSavedSettings) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RecorderSettings, MeasurementUpdateRestartsOnlyForCorners) {
+    const struct {
+        const char* line;
+        bool restart;
+    } cases[] = {{"fmin 0=20", true}, {"fmax 0=500", true}, {"fmin 1=20", false}, {"Tab=2", false}};
+    for (const auto& c : cases) {
+        RivloRig rig(OfType(610));
+        rig.SetSine(0, 1.0, 50.0);
+        rig.SwitchOn();
+        while (!rig.form->Settled)
+            rig.Cycle();
+        rig.Cycles(2);
+        rig.Apply({c.line}, 3);
+        EXPECT_TRUE(rig.form->SwitchedOn) << c.line;
+        // A restart settles anew.
+        EXPECT_EQ(!rig.form->Settled, c.restart) << c.line;
+    }
+}
+
+} // namespace
