@@ -350,6 +350,8 @@ public:
     void UpdateChannelCountCaption();
     // f(i, channel) for the shown channels, i = 0 for channel 1.
     template <class F> void ForShownChannels(F&& f);
+    // One navigator step (scroll or zoom) on every shown channel's axis.
+    void StepShownNavigators(void (AxisNavigatorT::*step)());
     // Band of channel i (0 = channel 1, on top) of n stacked channels.
     static AxisPartT SplitBand(int i, int n);
     // Flags and refreshes after the time axis moved by a user action.

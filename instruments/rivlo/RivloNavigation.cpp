@@ -200,32 +200,27 @@ template <class F> void TForm_Rivlo::ForShownChannels(F&& f) {
             f(n - 1, channel);
 }
 
-void TForm_Rivlo::VrSpinner_YDownClick(TObject* /*Sender*/) {
-    ForShownChannels([](int, RivloChannelT* ch) {
+void TForm_Rivlo::StepShownNavigators(void (AxisNavigatorT::*step)()) {
+    ForShownChannels([step](int, RivloChannelT* ch) {
         if (ch->Navigator)
-            ch->Navigator->scroll_down();
+            (ch->Navigator.get()->*step)();
     });
+}
+
+void TForm_Rivlo::VrSpinner_YDownClick(TObject* /*Sender*/) {
+    StepShownNavigators(&AxisNavigatorT::scroll_down);
 }
 
 void TForm_Rivlo::VrSpinner_YUpClick(TObject* /*Sender*/) {
-    ForShownChannels([](int, RivloChannelT* ch) {
-        if (ch->Navigator)
-            ch->Navigator->scroll_up();
-    });
+    StepShownNavigators(&AxisNavigatorT::scroll_up);
 }
 
 void TForm_Rivlo::BitBtn_YZoomInClick(TObject* /*Sender*/) {
-    ForShownChannels([](int, RivloChannelT* ch) {
-        if (ch->Navigator)
-            ch->Navigator->zoom_in();
-    });
+    StepShownNavigators(&AxisNavigatorT::zoom_in);
 }
 
 void TForm_Rivlo::BitBtn_YZoomOutClick(TObject* /*Sender*/) {
-    ForShownChannels([](int, RivloChannelT* ch) {
-        if (ch->Navigator)
-            ch->Navigator->zoom_out();
-    });
+    StepShownNavigators(&AxisNavigatorT::zoom_out);
 }
 
 AxisPartT TForm_Rivlo::SplitBand(int i, int n) {

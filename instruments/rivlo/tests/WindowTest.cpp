@@ -511,3 +511,36 @@ TEST_F(WindowTest, CopySettingsFromATab) {
 }
 
 } // namespace
+
+namespace {
+
+// The Y buttons and spinner move the axes of the shown channels only.
+TEST_F(WindowTest, ValueAxisButtonsMoveTheShownChannelsOnly) {
+    form->Button_AddChannel->Click();
+    auto span = [&](int n) {
+        TChartAxis* a = form->GetChannel(n)->Axis;
+        return std::make_pair(a->Minimum(), a->Maximum());
+    };
+    for (int n = 1; n <= 3; ++n)
+        form->GetChannel(n)->Axis->SetMinMax(0.0, 10.0);
+    const auto hidden = span(3);
+
+    form->BitBtn_YZoomIn->Click();
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_LT(span(n).second - span(n).first, 10.0) << n;
+    EXPECT_EQ(span(3), hidden);
+
+    const auto before = span(1);
+    form->VrSpinner_Y->ClickUp();
+    EXPECT_NE(span(1).first, before.first);
+    EXPECT_EQ(span(3), hidden);
+    form->VrSpinner_Y->ClickDown();
+    EXPECT_NEAR(span(1).first, before.first, 1e-9);
+
+    form->BitBtn_YZoomOut->Click();
+    form->BitBtn_YZoomOut->Click();
+    EXPECT_GT(span(2).second - span(2).first, 10.0);
+    EXPECT_EQ(span(3), hidden);
+}
+
+} // namespace
