@@ -544,3 +544,46 @@ TEST_F(WindowTest, ValueAxisButtonsMoveTheShownChannelsOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// Cursor stepping goes from bin to bin with samples: down to the next one
+// after the cursor, up to the one before it; the nearest bin start over all
+// shown channels wins, and without one the cursor stays.
+TEST_F(WindowTest, CursorStepsToTheNearestBinWithSamples) {
+    form->Button_AddChannel->Click();
+    const double w = 0.1;
+    // Channel 1 holds samples in the bins starting at 0.2 and 0.7, channel 2
+    // in the one starting at 0.5.
+    const struct {
+        int channel;
+        double time;
+        double value;
+    } samples[] = {{1, 0.25, 1.0}, {1, 0.75, 2.0}, {2, 0.55, 3.0}};
+    for (int n = 1; n <= 2; ++n)
+        form->GetChannel(n)->NewHistory(w);
+    for (const auto& s : samples)
+        form->GetChannel(s.channel)->History->Append(s.value, s.time);
+    for (int n = 1; n <= 2; ++n)
+        form->GetChannel(n)->History->RebuildBins(0.0, 1.0, w);
+    form->CheckBox_Cursor1_Active->SetChecked(true);
+    TCursorTool* tool = form->ChartTool_Cursor1;
+
+    const struct {
+        double from;
+        bool down;
+        double to;
+    } steps[] = {{0.0, true, 0.2},  {0.2, true, 0.5},  {0.5, true, 0.7}, {0.7, true, 0.7},
+                 {0.7, false, 0.5}, {0.5, false, 0.2}, {0.2, false, 0.2}, {0.24, false, 0.2}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::to_string(s.from) + (s.down ? " down" : " up"));
+        tool->SetXValue(s.from);
+        if (s.down)
+            form->VrSpinner_Cursor1->ClickDown();
+        else
+            form->VrSpinner_Cursor1->ClickUp();
+        EXPECT_NEAR(tool->XValue(), s.to, 1e-9);
+    }
+}
+
+} // namespace
