@@ -1,13 +1,10 @@
-// Neutral bodies of window operations whose own files have not landed yet;
-// each is removed here when its real definition is added.
+// Window operations of the exports, the report, event storage and the
+// overall limit state. This edition of the recorder has none of them: they
+// answer neutrally (no state, nothing stored or exported).
 #include "RivloForm.h"
 
-#include "RivloChannel.h"
-
-// ---- instrument operations and settings ----
 void TForm_Rivlo::InitReport() {}
 
-// ---- services for channels and panels ----
 void TForm_Rivlo::ExportPicture(int, int) {}
 void TForm_Rivlo::ExportMetafile(int) {}
 void TForm_Rivlo::ExportText(int) {}
@@ -17,5 +14,3 @@ void TForm_Rivlo::SetupOutputs() {}
 void TForm_Rivlo::StoreData() {}
 void TForm_Rivlo::StoreNow() {}
 void TForm_Rivlo::UpdateOverallState() {}
-
-// ---- time axis and refresh ----
