@@ -346,6 +346,8 @@ public:
     void StepCursor(int c, bool down);
     // Binds the handlers above to their controls; once, at construction.
     void BindHandlers();
+    // Status bars in channel order below the chart.
+    void RestackStatusBars();
     // "1 Kanal", else the count and "Kanäle".
     void UpdateChannelCountCaption();
     // f(i, channel) for the shown channels, i = 0 for channel 1.

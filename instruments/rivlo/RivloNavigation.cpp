@@ -112,6 +112,14 @@ void TForm_Rivlo::UpdateChannelCountCaption() {
                                   T(NumChannels == 1 ? "Kanal" : "Kanäle"));
 }
 
+void TForm_Rivlo::RestackStatusBars() {
+    // Top-aligned bars stack by their tops: channel order, whatever the order
+    // in which they were shown.
+    for (std::size_t i = 0; i < StatusBars.size(); ++i)
+        StatusBars[i]->SetTop(static_cast<int>(i) * StatusBars[i]->Height());
+    Panel_Channels->Realign();
+}
+
 void TForm_Rivlo::Button_AddChannelClick(TObject* Sender) {
     if (NumChannels >= 4)
         return;
@@ -134,6 +142,7 @@ void TForm_Rivlo::Button_AddChannelClick(TObject* Sender) {
     RefreshSeries();
     added->Show();
     added->ApplyMeasMode();
+    RestackStatusBars();
     for (int n = 3; n < NumChannels; ++n)
         GetChannel(n)->PlaceAxisButtons();
     if (stopped)
@@ -153,6 +162,7 @@ void TForm_Rivlo::Button_RemoveChannelClick(TObject* /*Sender*/) {
     if (SwitchedOn)
         removed->Stop();
     removed->Hide();
+    RestackStatusBars();
     DeactivateInput(removed->SignalInput());
     DeactivateInput(removed->SpeedInput());
     ArrangeAxes();

@@ -76,6 +76,9 @@ TEST_F(WindowTest, ChannelCountButtonsAndCaption) {
     // A fifth click changes nothing.
     form->Button_AddChannelClick(form->Button_AddChannel);
     EXPECT_EQ(form->NumChannels, 4);
+    // The status bars stand in channel order.
+    for (std::size_t i = 0; i + 1 < 4; ++i)
+        EXPECT_LT(form->StatusBars[i]->Top(), form->StatusBars[i + 1]->Top()) << i;
 
     const struct {
         int count;
