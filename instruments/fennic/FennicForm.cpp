@@ -15,15 +15,6 @@ namespace {
 
 using fennic::T;
 
-// A page of the settings page control.
-TTabSheet* Page(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
-    auto* page = new TTabSheet(owner);
-    page->SetName(name);
-    page->SetPageControl(pages);
-    page->SetCaption(caption);
-    return page;
-}
-
 // Channel colours, channel 1 to 4.
 constexpr TColor kChannelColors[4] = {clBlue, clPurple, clGreen, static_cast<TColor>(16512)};
 
@@ -286,14 +277,7 @@ void TForm_Fennic::StatusBar_DrawPanel(TStatusBar* bar, TStatusPanel* panel, con
         back = clBtnFace;
         break;
     }
-    canvas.Brush.Color = back;
-    canvas.FillRect(rect);
-    canvas.Font.Name = bar->Font().Name;
-    canvas.Font.SetHeight(bar->Font().Height());
-    canvas.Font.Color = text;
-    const UnicodeString& caption = panel->Text();
-    const int free = (rect.Right - rect.Left) - canvas.TextWidth(caption);
-    canvas.TextOut(rect.Left + std::max(0, free / 2), rect.Top, caption);
+    DrawStatusPanelText(canvas, rect, bar, back, text, panel->Text());
 }
 
 // ---------------------------------------------------------------- controls
@@ -333,22 +317,22 @@ void TForm_Fennic::CreateControls() {
     PageControl_Settings =
         PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 504, 190);
     PageControl_Settings->SetAlign(alTop);
-    TabSheet_Mode = Page(this, PageControl_Settings, "TabSheet_Mode", "Betriebsart");
-    TabSheet_Signal = Page(this, PageControl_Settings, "TabSheet_Signal", "Signal");
+    TabSheet_Mode = PlacePage(this, PageControl_Settings, "TabSheet_Mode", "Betriebsart");
+    TabSheet_Signal = PlacePage(this, PageControl_Settings, "TabSheet_Signal", "Signal");
     TabSheet_BearingDiagnostics =
-        Page(this, PageControl_Settings, "TabSheet_BearingDiagnostics", "Wälzlagerdiagnose");
-    TabSheet_Trigger = Page(this, PageControl_Settings, "TabSheet_Trigger", "Trigger");
-    TabSheet_Resampling = Page(this, PageControl_Settings, "TabSheet_Resampling", "FFT/Ordnung");
-    TabSheet_ExtendedFFT = Page(this, PageControl_Settings, "TabSheet_ExtendedFFT", "FFT");
-    TabSheet_Display = Page(this, PageControl_Settings, "TabSheet_Display", "Anzeige");
-    TabSheet_Peak = Page(this, PageControl_Settings, "TabSheet_Peak", "Amplitudenliste");
-    TabSheet_Markers = Page(this, PageControl_Settings, "TabSheet_Markers", "Markierung");
-    TabSheet_Limits = Page(this, PageControl_Settings, "TabSheet_Limits", "Grenzwerte");
-    TabSheet_Cursor = Page(this, PageControl_Settings, "TabSheet_Cursor", "Cursoren");
+        PlacePage(this, PageControl_Settings, "TabSheet_BearingDiagnostics", "Wälzlagerdiagnose");
+    TabSheet_Trigger = PlacePage(this, PageControl_Settings, "TabSheet_Trigger", "Trigger");
+    TabSheet_Resampling = PlacePage(this, PageControl_Settings, "TabSheet_Resampling", "FFT/Ordnung");
+    TabSheet_ExtendedFFT = PlacePage(this, PageControl_Settings, "TabSheet_ExtendedFFT", "FFT");
+    TabSheet_Display = PlacePage(this, PageControl_Settings, "TabSheet_Display", "Anzeige");
+    TabSheet_Peak = PlacePage(this, PageControl_Settings, "TabSheet_Peak", "Amplitudenliste");
+    TabSheet_Markers = PlacePage(this, PageControl_Settings, "TabSheet_Markers", "Markierung");
+    TabSheet_Limits = PlacePage(this, PageControl_Settings, "TabSheet_Limits", "Grenzwerte");
+    TabSheet_Cursor = PlacePage(this, PageControl_Settings, "TabSheet_Cursor", "Cursoren");
     TabSheet_DataTransfer =
-        Page(this, PageControl_Settings, "TabSheet_DataTransfer", "Datentransfer");
-    TabSheet_Report = Page(this, PageControl_Settings, "TabSheet_Report", "Bericht");
-    TabSheet_Output = Page(this, PageControl_Settings, "TabSheet_Output", "Melder");
+        PlacePage(this, PageControl_Settings, "TabSheet_DataTransfer", "Datentransfer");
+    TabSheet_Report = PlacePage(this, PageControl_Settings, "TabSheet_Report", "Bericht");
+    TabSheet_Output = PlacePage(this, PageControl_Settings, "TabSheet_Output", "Melder");
     PageControl_Settings->SetActivePage(TabSheet_ExtendedFFT);
 
     Panel_Copyright =
@@ -472,10 +456,10 @@ void TForm_Fennic::CreateControls() {
     PageControl_Peak =
         PlaceControl<TPageControl>(this, TabSheet_Peak, "PageControl_Peak", 0, 0, 496, 162);
     PageControl_Peak->SetAlign(alClient);
-    TabSheet_PeakSettings = Page(this, PageControl_Peak, "TabSheet_PeakSettings", "Einstellungen");
+    TabSheet_PeakSettings = PlacePage(this, PageControl_Peak, "TabSheet_PeakSettings", "Einstellungen");
     TTabSheet* peakSettings = TabSheet_PeakSettings;
-    TTabSheet* peakList = Page(this, PageControl_Peak, "TabSheet_PeakList", "Amplitudenliste");
-    TTabSheet* hwList = Page(this, PageControl_Peak, "TabSheet_HW", "Halbwertsbreite");
+    TTabSheet* peakList = PlacePage(this, PageControl_Peak, "TabSheet_PeakList", "Amplitudenliste");
+    TTabSheet* hwList = PlacePage(this, PageControl_Peak, "TabSheet_HW", "Halbwertsbreite");
     ComboBox_PeakListMode =
         PlaceControl<TComboBox>(this, peakSettings, "ComboBox_PeakListMode", 8, 8, 140, 22);
     CheckBox_DrawPeak_f = PlaceControl<TCheckBox>(this, peakSettings, "CheckBox_DrawPeak_f", 8, 36,

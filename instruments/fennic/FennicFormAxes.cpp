@@ -706,22 +706,8 @@ void TForm_Fennic::BitBtn_SplitZoomOneScaleClick(TObject* /*Sender*/) {
 void TForm_Fennic::CheckBox_YLockAutoscaleClick(TObject* /*Sender*/) {
     if (!CheckBox_YLockAutoscale)
         return;
-    const bool locked = CheckBox_YLockAutoscale->Checked();
-    for (TSpeedButton* button : ZoomButtons) {
-        if (!button)
-            continue;
-        if (locked) {
-            button->SetGroupIndex(1);
-            button->SetAllowAllUp(false);
-        } else {
-            button->SetAllowAllUp(true);
-            button->SetDown(false);
-            button->SetGroupIndex(0);
-        }
-    }
-    if (locked && ZoomMode >= 0 && ZoomMode < 4)
-        if (TSpeedButton* button = ZoomButtons[static_cast<std::size_t>(ZoomMode)])
-            button->SetDown(true);
+    LockButtonGroup(ZoomButtons.data(), static_cast<int>(ZoomButtons.size()),
+                    CheckBox_YLockAutoscale->Checked(), ZoomMode);
 }
 
 // ---------------------------------------------------------------- chart split and size

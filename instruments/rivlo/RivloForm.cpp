@@ -14,15 +14,6 @@ namespace {
 
 using rivlo::T;
 
-// A page of a page control.
-TTabSheet* Page(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
-    auto* page = new TTabSheet(owner);
-    page->SetName(name);
-    page->SetPageControl(pages);
-    page->SetCaption(caption);
-    return page;
-}
-
 // Channel colours, channel 1 to 4.
 constexpr TColor kChannelColors[4] = {clBlue, clPurple, clGreen, static_cast<TColor>(16512)};
 
@@ -203,15 +194,15 @@ void TForm_Rivlo::CreateControls() {
     PageControl_Settings =
         PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 504, 190);
     PageControl_Settings->SetAlign(alTop);
-    TabSheet_Signal = Page(this, PageControl_Settings, "TabSheet_Signal", "Signal");
-    TabSheet_Alarm = Page(this, PageControl_Settings, "TabSheet_Alarm", "Grenzwerte");
-    TabSheet_Display = Page(this, PageControl_Settings, "TabSheet_Display", "Anzeige");
-    TabSheet_Cursor = Page(this, PageControl_Settings, "TabSheet_Cursor", "Cursor");
-    TabSheet_Statistics = Page(this, PageControl_Settings, "TabSheet_Statistics", "Statistik");
+    TabSheet_Signal = PlacePage(this, PageControl_Settings, "TabSheet_Signal", "Signal");
+    TabSheet_Alarm = PlacePage(this, PageControl_Settings, "TabSheet_Alarm", "Grenzwerte");
+    TabSheet_Display = PlacePage(this, PageControl_Settings, "TabSheet_Display", "Anzeige");
+    TabSheet_Cursor = PlacePage(this, PageControl_Settings, "TabSheet_Cursor", "Cursor");
+    TabSheet_Statistics = PlacePage(this, PageControl_Settings, "TabSheet_Statistics", "Statistik");
     TabSheet_DataTransfer =
-        Page(this, PageControl_Settings, "TabSheet_DataTransfer", "Datentransfer");
-    TabSheet_Report = Page(this, PageControl_Settings, "TabSheet_Report", "Bericht");
-    TabSheet_Output = Page(this, PageControl_Settings, "TabSheet_Output", "Melder");
+        PlacePage(this, PageControl_Settings, "TabSheet_DataTransfer", "Datentransfer");
+    TabSheet_Report = PlacePage(this, PageControl_Settings, "TabSheet_Report", "Bericht");
+    TabSheet_Output = PlacePage(this, PageControl_Settings, "TabSheet_Output", "Melder");
     PageControl_Settings->SetActivePage(TabSheet_Signal);
 
     PageControl_Signal = PlaceControl<TColorTabPageControl>(this, TabSheet_Signal,

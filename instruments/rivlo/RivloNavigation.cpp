@@ -316,19 +316,8 @@ void TForm_Rivlo::BitBtn_SplitZoomOneScaleClick(TObject* /*Sender*/) {
 }
 
 void TForm_Rivlo::CheckBox_YLockAutoscaleClick(TObject* /*Sender*/) {
-    const bool locked = CheckBox_YLockAutoscale->Checked();
-    for (TSpeedButton* button : YScaleButtons) {
-        if (locked) {
-            button->SetGroupIndex(1);
-            button->SetAllowAllUp(false);
-        } else {
-            button->SetAllowAllUp(true);
-            button->SetDown(false);
-            button->SetGroupIndex(0);
-        }
-    }
-    if (locked && YScaleButtonIndex >= 0 && YScaleButtonIndex < 4)
-        YScaleButtons[YScaleButtonIndex]->SetDown(true);
+    LockButtonGroup(YScaleButtons.data(), static_cast<int>(YScaleButtons.size()),
+                    CheckBox_YLockAutoscale->Checked(), YScaleButtonIndex);
 }
 
 // ---------------------------------------------------------------- time axis
@@ -643,14 +632,7 @@ void TForm_Rivlo::StatusBar_DrawPanel(TStatusBar* bar, TStatusPanel* panel, cons
         back = clBtnFace;
         break;
     }
-    canvas.Brush.Color = back;
-    canvas.FillRect(rect);
-    canvas.Font.Name = bar->Font().Name;
-    canvas.Font.SetHeight(bar->Font().Height());
-    canvas.Font.Color = text;
-    const UnicodeString& caption = panel->Text();
-    const int free = (rect.Right - rect.Left) - canvas.TextWidth(caption);
-    canvas.TextOut(rect.Left + std::max(0, free / 2), rect.Top, caption);
+    DrawStatusPanelText(canvas, rect, bar, back, text, panel->Text());
 }
 
 void TForm_Rivlo::PageControl_CopySettings(int index) {

@@ -113,3 +113,21 @@ void TBitBtn::Paint(TCanvas& canvas) {
         canvas.Draw(4, (Height() - Glyph.Height()) / 2, face);
     }
 }
+
+void LockButtonGroup(TSpeedButton* const* buttons, int count, bool locked, int downIndex) {
+    for (int i = 0; i < count; ++i) {
+        TSpeedButton* button = buttons[i];
+        if (!button)
+            continue;
+        if (locked) {
+            button->SetGroupIndex(1);
+            button->SetAllowAllUp(false);
+        } else {
+            button->SetAllowAllUp(true);
+            button->SetDown(false);
+            button->SetGroupIndex(0);
+        }
+    }
+    if (locked && downIndex >= 0 && downIndex < count && buttons[downIndex])
+        buttons[downIndex]->SetDown(true);
+}

@@ -70,3 +70,7 @@ public:
 private:
     TBitBtnKind kind_ = bkCustom;
 };
+
+// Locked: the buttons form group 1 and one of them stays down (the one of
+// index downIndex, when in range); unlocked: all may be up and are released.
+void LockButtonGroup(TSpeedButton* const* buttons, int count, bool locked, int downIndex);

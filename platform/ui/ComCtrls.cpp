@@ -1086,3 +1086,23 @@ void TTrackBar::Paint(TCanvas& canvas) {
     canvas.Brush.Color = Enabled() ? clBtnFace : clSilver;
     canvas.Rectangle(x - 5, cy - 10, x + 6, cy + 10);
 }
+
+TTabSheet* PlacePage(TComponent* owner, TPageControl* pages, const UnicodeString& name,
+                     const char* caption) {
+    auto* page = new TTabSheet(owner);
+    page->SetName(name);
+    page->SetPageControl(pages);
+    page->SetCaption(caption);
+    return page;
+}
+
+void DrawStatusPanelText(TCanvas& canvas, const TRect& rect, TStatusBar* bar, TColor back,
+                         TColor text, const UnicodeString& caption) {
+    canvas.Brush.Color = back;
+    canvas.FillRect(rect);
+    canvas.Font.Name = bar->Font().Name;
+    canvas.Font.SetHeight(bar->Font().Height());
+    canvas.Font.Color = text;
+    const int free = (rect.Right - rect.Left) - canvas.TextWidth(caption);
+    canvas.TextOut(rect.Left + std::max(0, free / 2), rect.Top, caption);
+}

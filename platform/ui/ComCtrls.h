@@ -504,3 +504,12 @@ private:
     int min_ = 0;
     int max_ = 10;
 };
+
+// A page of a page control, made by a form built in code.
+TTabSheet* PlacePage(TComponent* owner, TPageControl* pages, const UnicodeString& name,
+                     const char* caption);
+
+// The text of an owner-drawn status panel, centred in the bar's font on the
+// given colours.
+void DrawStatusPanelText(TCanvas& canvas, const TRect& rect, TStatusBar* bar, TColor back,
+                         TColor text, const UnicodeString& caption);
