@@ -325,22 +325,31 @@ void EditBrandOfCurrent(TcxDBTreeList* tree, TDbTable* view, TcxTreeListColumn* 
     node->MakeVisible();
     tree->ShowEditor();
 }
-} // namespace
 
-void TFrame_Bearing::BitBtn_NewBearingClick(TObject*) {
-    OpenUserDatabase();
-    if (!UserTableOpened)
-        return;
-    TDbTable* view = userTable->GetView();
+// Appends a record with what fill sets, posts it and opens its brand for
+// editing; a refused post is cancelled and its message shown.
+template <class Fill>
+void AppendAndEditBrand(TcxDBTreeList* tree, TDbTable* view, TcxTreeListColumn* brand,
+                        Fill fill) {
     try {
         view->Append();
+        fill(view);
         view->Post();
     } catch (const Exception& e) {
         view->Cancel();
         ShowDatabaseError(e);
         return;
     }
-    EditBrandOfCurrent(cxTreeList_BearingsDB, view, cxCol_DBBrand);
+    EditBrandOfCurrent(tree, view, brand);
+}
+} // namespace
+
+void TFrame_Bearing::BitBtn_NewBearingClick(TObject*) {
+    OpenUserDatabase();
+    if (!UserTableOpened)
+        return;
+    AppendAndEditBrand(cxTreeList_BearingsDB, userTable->GetView(), cxCol_DBBrand,
+                       [](TDbTable*) {});
 }
 
 void TFrame_Bearing::BitBtn_UseClick(TObject*) {
@@ -388,21 +397,16 @@ void TFrame_Bearing::MenuItem_CopyToMyBearingsClick(TObject*) {
     if (!UserTableOpened)
         return;
     ShowPage(TabSheet_BearingTable);
-    TDbTable* view = userTable->GetView();
     // The factors are posted with the new record at once, so that they are
     // kept even when the user never names it.
-    try {
-        view->Append();
-        for (int kind = 0; kind < kBearingRows; ++kind)
-            if (BearingDiagnosisIOT* row = GetRow(kind); row && row->GetFactor() > 0.0)
-                view->SetFieldValue(bearingtable::FactorField[kind], row->GetFactor());
-        view->Post();
-    } catch (const Exception& e) {
-        view->Cancel();
-        ShowDatabaseError(e);
-        return;
-    }
-    EditBrandOfCurrent(cxTreeList_BearingsDB, view, cxCol_DBBrand);
+    AppendAndEditBrand(cxTreeList_BearingsDB, userTable->GetView(), cxCol_DBBrand,
+                       [this](TDbTable* view) {
+                           for (int kind = 0; kind < kBearingRows; ++kind)
+                               if (BearingDiagnosisIOT* row = GetRow(kind);
+                                   row && row->GetFactor() > 0.0)
+                                   view->SetFieldValue(bearingtable::FactorField[kind],
+                                                       row->GetFactor());
+                       });
 }
 
 void TFrame_Bearing::cxTreeList_BearingsDBEditValueChanged(TcxTreeList*, TcxTreeListColumn*) {
