@@ -284,7 +284,7 @@ int TForm_Rivlo::SwitchOn() {
     if (Settled && ExportFrame)
         ExportFrame->StartStorage();
 
-    EachShown(AnalogChannels, [](RivloChannelT& channel) { channel.ShowStarted(); });
+    ShowStarted();
     ApplyTimeRange();
     RefreshSeries();
     SendOutputState();
@@ -303,6 +303,7 @@ int TForm_Rivlo::SwitchOff() {
         DigitalChannel->Stop();
     if (ExportFrame)
         ExportFrame->StopStorage();
+    ShowStopped();
     CycleCounter = 0;
     UpdateCursorReadouts();
     UpdateStatistics();

@@ -29,8 +29,10 @@
 #include "WallClockMemory.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ChartCursorT;
@@ -395,6 +397,96 @@ public:
     void SnapCursor(int c);
     // ---- end (T) ----
 
-    // ---- frames of limits, reporters, storage and acoustics (P) ----
+    // ---- limits (L) ----
+    // ---- end (L) ----
+
+    // ---- start, stop and overall state (S) ----
+    // Running look: "Stop" lit, export allowed, reporters activated with the
+    // overall state, each shown channel's running look.
+    void ShowStarted();
+    // Stopped look: "Start" lit while running only, no countdown, reporters
+    // deactivated, each channel's stopped look.
+    void ShowStopped();
+    // The per-cycle evaluation (UpdateOverallState) and the send of the state
+    // every numeric update (OverallState), under their other names.
+    void UpdateOverallStatus() { UpdateOverallState(); }
+    void SendOverallState() { OverallState(); }
+    // The limit flags of one channel as the overall state reads them.
+    struct ChannelLimitsT {
+        bool alarmReported = false;
+        bool alarmExceeded = false;
+        bool warningReported = false;
+        bool warningExceeded = false;
+    };
+    struct OverallFlagsT {
+        bool alarm = false;
+        bool warning = false;
+    };
+    // Overall alarm and warning of the channels that report a level: any of
+    // them exceeded (or), all of them exceeded (and). A level no channel
+    // reports is never set.
+    static OverallFlagsT CombineLimits(const std::vector<ChannelLimitsT>& channels, bool orLogic);
+    // The limit flags of the shown channels, in channel order.
+    std::vector<ChannelLimitsT> ChannelLimits() const;
+    // "ODER" chosen (the default without the buttons).
+    bool OrLogic() const;
+    // The four overall flags live in AlarmMemory (cleared at switch-on).
+    enum : std::size_t { kRememberedAlarm = 0, kRememberedWarning = 1, kAlarmChanged = 2,
+                         kWarningChanged = 3 };
+    OverallFlagsT RememberedFlags() const {
+        return {AlarmMemory[kRememberedAlarm], AlarmMemory[kRememberedWarning]};
+    }
+    bool AlarmChanged() const { return AlarmMemory[kAlarmChanged]; }
+    bool WarningChanged() const { return AlarmMemory[kWarningChanged]; }
+    // ---- end (S) ----
+
+    // ---- event reporters (R) ----
+    // ---- end (R) ----
+
+    // ---- storage (E) ----
+    // ---- end (E) ----
+
+    // ---- text and picture exports (X) ----
+    // The text export's table: the header lines and the columns (time, then
+    // per shown channel its values and its limit columns), with the number
+    // of rows all columns hold. False when a shown channel holds no
+    // recording: then nothing is exported at all.
+    struct ExportTableT {
+        std::string Header;
+        std::vector<std::vector<double>> Columns;
+        std::size_t Rows = 0;
+    };
+    bool BuildExportTable(ExportTableT& table);
+    // Rows first to first + count - 1 of the columns, tab separated, each
+    // line ending in LF; decimal is the separator the numbers carry.
+    static void WriteExportRows(const std::vector<std::vector<double>>& columns, std::size_t first,
+                                std::size_t count, char16_t decimal, std::string& out);
+    // The legend under an exported chart picture; y0 is its first line.
+    void DrawExportLegend(TCanvas& canvas, int y0);
+    // ---- end (X) ----
+
+    // ---- report (P) ----
+    // Report page controls besides the tree and the two buttons.
+    TComboBox* ComboBox_Reports = nullptr;
+    TLabel* Label_Reports = nullptr;
+    TLabel* Label_Printer = nullptr;
+    // Variable indexes offered to the user, in the report tree's order.
+    std::vector<int> ReportVariableIndexes;
+    // Picture variables: the chart alone.
+    std::vector<int> GraphicVariableIndexes;
+    // Offered variables by shown channels, edition and the manager's build.
+    void UpdateReportVariables();
+    void AddExampleReport();
+    // Text of a text variable at print time; empty outside 0 to 49.
+    UnicodeString ReportVariableText(int index);
+    void ReportTree1PrintVariable(TObject* Sender, int index, PrintableReportVariable*& var);
+    void Button_PrinterSettingsClick(TObject* Sender);
+    void Button_PrintClick(TObject* Sender);
     // ---- end (P) ----
+
+    // ---- acoustic levels (A) ----
+    // ---- end (A) ----
+
+    // ---- digital channel (D) ----
+    // ---- end (D) ----
 };

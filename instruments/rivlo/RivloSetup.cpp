@@ -87,6 +87,7 @@ void TForm_Rivlo::InitDefaults() {
                      SpeedButton_SplitZoomOneScale};
     YScaleButtonIndex = 0;
     BitBtn_Copy->SetEnabled(false);
+    ShowStopped();
 
     // A toggle of its own: alone in its group, it may come up again.
     if (SpeedButton_AutoScroll->GroupIndex() == 0) {
