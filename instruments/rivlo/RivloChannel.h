@@ -229,4 +229,16 @@ public:
     // Cursor 1, cursor 2 and their difference (2 minus 1), in SI units.
     double CursorReadouts[kNumCursorLabels] = {};
     // ---- end (H) ----
+
+    // ---- limits (L) ----
+    // ---- end (L) ----
+
+    // ---- start, stop and overall state (S) ----
+    // ---- end (S) ----
+
+    // ---- event reporters (R) ----
+    // ---- end (R) ----
+
+    // ---- acoustic levels (A) ----
+    // ---- end (A) ----
 };
