@@ -444,6 +444,10 @@ public:
     // ---- end (R) ----
 
     // ---- storage (E) ----
+    // Event storage: when the change of the overall flags from the previous
+    // cycle's to this cycle's is an occasion of the storage method and the
+    // panel is ready, stores now and starts the blocking period.
+    void StoreOnFlagChange(bool alarmBefore, bool warningBefore, bool alarm, bool warning);
     // ---- end (E) ----
 
     // ---- text and picture exports (X) ----

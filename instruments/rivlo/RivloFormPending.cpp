@@ -8,7 +8,3 @@ void TForm_Rivlo::InitReport() {}
 void TForm_Rivlo::ExportPicture(int, int) {}
 void TForm_Rivlo::ExportMetafile(int) {}
 void TForm_Rivlo::ExportText(int) {}
-
-// (E)
-void TForm_Rivlo::StoreData() {}
-void TForm_Rivlo::StoreNow() {}

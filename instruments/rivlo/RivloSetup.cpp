@@ -110,15 +110,3 @@ void TForm_Rivlo::InitDefaults() {
     CompressView();
     SetHeight(Constraints.MinHeight);
 }
-
-void TForm_Rivlo::StoreAndSend() {
-    if (!ExportFrame)
-        return;
-    const UnicodeString before = ExportFrame->LastFileName;
-    ExportFrame->ExportNow();
-    // A storage to the clipboard leaves the last file name as it was: only a
-    // file written now goes to the reporters.
-    const UnicodeString file = ExportFrame->LastFileName;
-    if (Frame_Output && !file.IsEmpty() && file != before && FileExists(file))
-        Frame_Output->SendFiles(file);
-}
