@@ -152,7 +152,7 @@ public:
     TPanel* Panel_Channels = nullptr;
     // Traces of channels 1 to 4 and the digital stairs.
     std::array<TFastLineSeries*, 4> Series{};
-    TFastLineSeries* Series6 = nullptr;
+    TAreaSeries* Series6 = nullptr;
     // per channel (index 0 to 3), named with the suffix "1" to "4"
     std::array<TStatusBar*, 4> StatusBars{};
     std::array<VrBButton*, 4> VrBButton_YZoomIn{};
