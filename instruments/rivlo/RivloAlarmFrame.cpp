@@ -124,7 +124,7 @@ TFrame_Alarm::TFrame_Alarm(TForm_Rivlo* owner) : TFrame(owner), Form(owner) {
     VrNumEdit_Alarm = MakeNumber(this, "VrNumEdit_Alarm", 3, -1000.0, 10.0, 1000.0, 80, 28);
     Label_AlarmUnit = MakeLabel(this, "Label_AlarmUnit", "mm/s²", 156, 30, 90);
     Label_AlarmLineStyle = MakeLabel(this, "Label_AlarmLineStyle", "- - - - -", 250, 24);
-    Label_AlarmLineStyle->Font().Height = 21;
+    Label_AlarmLineStyle->Font().SetHeight(21);
     Label_AlarmLineStyle->Font().Style = TFontStyles{fsBold};
     CheckBox_AlarmVisible = MakeBox(this, "CheckBox_AlarmVisible", 345, 30);
     CheckBox_AlarmMessages = MakeBox(this, "CheckBox_AlarmMessages", 410, 30);
@@ -133,7 +133,7 @@ TFrame_Alarm::TFrame_Alarm(TForm_Rivlo* owner) : TFrame(owner), Form(owner) {
     VrNumEdit_Warning = MakeNumber(this, "VrNumEdit_Warning", 0, 0.0, 50.0, 100.0, 80, 60);
     Label_WarningUnit = MakeLabel(this, "Label_WarningUnit", "% vom Alarm", 156, 62, 90);
     Label_WarningLineStyle = MakeLabel(this, "Label_WarningLineStyle", "............", 250, 56);
-    Label_WarningLineStyle->Font().Height = 21;
+    Label_WarningLineStyle->Font().SetHeight(21);
     CheckBox_WarningVisible = MakeBox(this, "CheckBox_WarningVisible", 345, 62);
     CheckBox_WarningMessages = MakeBox(this, "CheckBox_WarningMessages", 410, 62);
 

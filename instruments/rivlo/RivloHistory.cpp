@@ -275,6 +275,8 @@ void RivloChannelT::ProcessEndpointData(VAZEndpoint* endpoint) {
             v += SignalFrame->GetOffset() / factor;
     }
     CurrentValue = endpoint->GetSIMultiplier() * v;
+    if (SignalFrame != nullptr && SignalFrame->GetMode() == 3 && SignalFrame->Frame_Acoustic != nullptr)
+        CurrentValue = SignalFrame->Frame_Acoustic->TakeValue(CurrentValue);
 }
 
 void RivloChannelT::Synchronize() {
@@ -330,6 +332,10 @@ void RivloChannelT::Refresh() {
     const double b = Form->TimeAxis != nullptr ? Form->TimeAxis->Maximum() : 0.0;
     const double w = std::max(Form->TimePerPixel(), Form->FramePeriodDays);
     DrawBinnedLine(*Series, History.get(), Messages, a, b, w, ScaleOf(SignalFrame));
+    if (AlarmFrame != nullptr) {
+        AlarmFrame->ExtendToNow();
+        AlarmFrame->Draw();
+    }
 }
 
 void RivloChannelT::UpdateStatistics(double from, double to) {
