@@ -333,10 +333,15 @@ void TForm_Rivlo::CreateControls() {
 
     // ---- report page ----
     ReportTree1 = PlaceControl<TReportTree>(this, TabSheet_Report, "ReportTree1", 4, 4, 300, 154);
+    Label_Reports = PlaceControl<TLabel>(this, TabSheet_Report, "Label_Reports", 312, 4, 180, 14,
+                                         "Diesen Bericht verwenden:");
+    ComboBox_Reports =
+        PlaceControl<TComboBox>(this, TabSheet_Report, "ComboBox_Reports", 312, 20, 180, 22);
     Button_PrinterSettings = PlaceControl<TButton>(this, TabSheet_Report, "Button_PrinterSettings",
-                                                   312, 32, 180, 24, "Druckereinstellungen");
-    Button_Print =
-        PlaceControl<TButton>(this, TabSheet_Report, "Button_Print", 312, 60, 180, 24, "Drucken");
+                                                   312, 48, 180, 24, "Drucker einstellen");
+    Button_Print = PlaceControl<TButton>(this, TabSheet_Report, "Button_Print", 312, 76, 180, 24,
+                                         "Bericht drucken");
+    Label_Printer = PlaceControl<TLabel>(this, TabSheet_Report, "Label_Printer", 312, 106, 180, 16);
     PrinterSetupDialog1 = new TPrinterSetupDialog(this);
     PrinterSetupDialog1->SetName("PrinterSetupDialog1");
 
@@ -443,7 +448,7 @@ void TForm_Rivlo::ActivateInputs(int typeNumber) {
     Edition = RivloEditionOf(typeNumber);
     // Report and reporters from the standard edition on, limits and
     // statistics in the Pro edition only.
-    TabSheet_Report->SetTabVisible(Edition >= 1);
+    TabSheet_Report->SetTabVisible(Edition >= 1 && Printer != nullptr);
     TabSheet_Output->SetTabVisible(Edition >= 1);
     TabSheet_Alarm->SetTabVisible(Edition == 2);
     TabSheet_Statistics->SetTabVisible(Edition == 2);
@@ -466,5 +471,6 @@ void TForm_Rivlo::ActivateInputs(int typeNumber) {
         ActivateInput(first->SignalInput());
     ReportTree1->InstrumentID = typeNumber;
     ReportTree1->PrintJobTitle = Caption();
+    UpdateReportVariables();
     SetCaption();
 }

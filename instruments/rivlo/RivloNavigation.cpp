@@ -148,6 +148,7 @@ void TForm_Rivlo::Button_AddChannelClick(TObject* Sender) {
     if (stopped)
         SwitchOn();
     UpdateChannelCountCaption();
+    UpdateReportVariables();
 }
 
 void TForm_Rivlo::Button_RemoveChannelClick(TObject* /*Sender*/) {
@@ -170,6 +171,7 @@ void TForm_Rivlo::Button_RemoveChannelClick(TObject* /*Sender*/) {
     RefreshSeries();
     for (int n = 3; n <= NumChannels; ++n)
         GetChannel(n)->PlaceAxisButtons();
+    UpdateReportVariables();
 }
 
 // ---------------------------------------------------------------- grid and steps

@@ -1,0 +1,65 @@
+#include "ExampleReport.h"
+
+#include "Dirhelper.h"
+#include "Graphics.h"
+#include "Printers.h"
+#include "ReportTree.h"
+#include "StdCtrls.h"
+
+TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslator& translate,
+                                    const ExampleReportVariables& variables) {
+    if (tree == nullptr)
+        return nullptr;
+    const auto T = [&translate](const char* text) {
+        return translate ? translate(text) : UnicodeString(text);
+    };
+    TTreeNode* report = tree->AddReport(T("Beispielbericht"));
+    // One font, changed between the items.
+    TFont font;
+    font.Name = "Arial";
+    font.Size = 24;
+    font.Style = TFontStyles{fsBold};
+    font.Color = clNavy;
+    tree->AddText(report, T("Messbericht"), 75, 13, &font);
+    font.Size = 10;
+    font.Color = clBlack;
+    tree->AddText(report, T("Messung durchgeführt von:"), 25, 29, &font);
+    font.Style.Clear();
+    tree->AddText(report, T("Dienstleister Name 1"), 25, 35, &font);
+    tree->AddText(report, T("Dienstleister Name 2"), 25, 40, &font);
+    tree->AddText(report, T("Dienstleister Straße"), 25, 45, &font);
+    tree->AddText(report, T("Dienstleister PLZ Ort"), 25, 52, &font);
+    tree->AddText(report, T("Dienstleister Tel."), 25, 60, &font);
+    const UnicodeString resources = GetDefaultResourcesDir();
+    tree->AddPicture(report, resources + "\\Company_Logo.PNG", 82, 35, 15, 100, 100);
+    font.Style = TFontStyles{fsBold};
+    tree->AddText(report, T("Messung durchgeführt für:"), 115, 29, &font);
+    font.Style.Clear();
+    tree->AddText(report, T("Kunde Name 1"), 115, 35, &font);
+    tree->AddText(report, T("Kunde Name 2"), 115, 40, &font);
+    tree->AddText(report, T("Kunde Straße"), 115, 45, &font);
+    tree->AddText(report, T("Kunde PLZ / Ort"), 115, 52, &font);
+    tree->AddVariable(report, variables.date, 25, 70, &font);
+    tree->AddVariable(report, variables.time, 45, 70, &font);
+    tree->AddVariable(report, variables.quantity, 25, 75, &font);
+    tree->AddVariable(report, variables.chart, 25, 90, 125, 300, 300);
+    tree->AddText(report, T("Mess-System:"), 27, 270, &font);
+    // The system's name is the same in every language.
+    tree->AddText(report, "Pexaro", 70, 270, &font);
+    tree->AddText(report, T("Messprogramm:"), 27, 275, &font);
+    tree->AddVariable(report, variables.programVersion, 70, 275, &font);
+    tree->AddPicture(report, resources + "\\Pexaro_Logo.PNG", 180, 268, 9, 100, 100);
+    tree->ExpandReports();
+    return report;
+}
+
+TPrinter* ChooseReportPrinter(const UnicodeString& jobTitle, TLabel* deviceLabel) {
+    TPrinter* printer = Printer();
+    if (printer == nullptr || printer->Printers().Count() == 0)
+        return nullptr;
+    printer->Title = jobTitle;
+    printer->SetPrinterIndex(-1);
+    if (deviceLabel)
+        deviceLabel->SetCaption(printer->DeviceName());
+    return printer;
+}

@@ -1,0 +1,34 @@
+// What every instrument's report page starts with: the example report of a
+// new window (the same layout in every instrument, with the instrument's own
+// variable indexes and text domain) and the printer the reports go to.
+#pragma once
+
+#include "UnicodeString.h"
+
+#include <functional>
+
+class TLabel;
+class TPrinter;
+class TReportTree;
+class TTreeNode;
+
+// Variable indexes the example report places.
+struct ExampleReportVariables {
+    int date = 0;           // date of printing
+    int time = 0;           // time of printing
+    int quantity = 0;       // measurand of the first channel
+    int chart = 0;          // picture of the chart
+    int programVersion = 0; // the window's caption
+};
+
+// Translation of a German text in the instrument's text domain.
+using ReportTextTranslator = std::function<UnicodeString(const char*)>;
+
+// Adds the example report named "Beispielbericht" (translated) to tree and
+// expands all reports; returns its node (null without a tree).
+TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslator& translate,
+                                    const ExampleReportVariables& variables);
+
+// The process's printer with its default printer chosen, titled jobTitle,
+// and its device name on deviceLabel; null when there is no printer.
+TPrinter* ChooseReportPrinter(const UnicodeString& jobTitle, TLabel* deviceLabel);
