@@ -1,57 +1,351 @@
 #include "FrameOutputRvl.h"
 
 #include "Classes.h"
+#include "Gettext.h"
+#include "ImgList.h"
+#include "Inihelper.h"
+#include "Menus.h"
 #include "OutputGeneric.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
+#include "Translate.h"
 
 #include <algorithm>
 
-TFrameOutput_Rvl::TFrameOutput_Rvl(TComponent* AOwner) : TFrame(AOwner) {}
+namespace {
 
-void TFrameOutput_Rvl::Localize() {}
+// More stored entries than this are taken for damaged settings.
+constexpr int kMaxStoredOutputs = 256;
 
-void TFrameOutput_Rvl::InitTree() {
+const char* const kFormLabel = "Sendet Statusänderungen und aktuelle Messwerte.";
+
+} // namespace
+
+TFrameOutput_Rvl::TFrameOutput_Rvl(TComponent* AOwner) : TFrame(AOwner) {
+    SetBounds(0, 0, 496, 162);
+    ImageList_Outputs = new TImageList(this);
+    ImageList_Outputs->SetName("ImageList_Outputs");
+
+    TreeView_Outputs = PlaceControl<TTreeView>(this, this, "TreeView_Outputs", 0, 0, 250, 162);
+    TreeView_Outputs->SetAlign(alLeft);
+    TreeView_Outputs->ReadOnly = true;
+    TreeView_Outputs->Images = ImageList_Outputs;
+    TreeView_Outputs->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x,
+                                           int y) { TreeView_OutputsMouseDown(s, b, sh, x, y); };
+    TreeView_Outputs->OnContextPopup = [this](TObject* s, TPoint p, bool& handled) {
+        TreeView_OutputsContextPopup(s, p, handled);
+    };
+    TreeView_Outputs->OnCustomDrawItem = [this](TTreeView* s, TTreeNode* n, TCustomDrawState st,
+                                                bool& draw) {
+        TreeView_OutputsCustomDrawItem(s, n, st, draw);
+    };
+
+    Label_SendData = PlaceControl<TLabel>(this, this, "Label_SendData", 258, 8, 230, 60,
+                                          kFormLabel);
+    Label_SendData->WordWrap = true;
+
+    PopupMenu_Tree = new TPopupMenu(this);
+    PopupMenu_Tree->SetName("PopupMenu_Tree");
+    struct ItemT {
+        TMenuItem** item;
+        const char* name;
+        const char* caption;
+        void (TFrameOutput_Rvl::*click)(TObject*);
+    };
+    for (const ItemT& it : {ItemT{&MenuItem_Use, "MenuItem_Use", "Verwenden",
+                                  &TFrameOutput_Rvl::MenuItem_UseClick},
+                            ItemT{&MenuItem_Release, "MenuItem_Release", "Freigeben",
+                                  &TFrameOutput_Rvl::MenuItem_ReleaseClick},
+                            ItemT{&MenuItem_Props, "MenuItem_Props", "Eigenschaften",
+                                  &TFrameOutput_Rvl::MenuItem_PropsClick}}) {
+        auto* item = new TMenuItem(this);
+        item->SetName(it.name);
+        item->SetCaption(it.caption);
+        item->OnClick = [this, click = it.click](TObject* s) { (this->*click)(s); };
+        PopupMenu_Tree->Items()->Add(item);
+        *it.item = item;
+    }
+}
+
+TFrameOutput_Rvl::~TFrameOutput_Rvl() {
+    // The reporters belong to the manager.
     Available.clear();
     Used.clear();
 }
 
+// ---------------------------------------------------------------- what differs
+
+void TFrameOutput_Rvl::SetInstrumentSource(std::function<int()> state) {
+    ChannelIndex = -1;
+    StateSource = std::move(state);
+    ValueSource = nullptr;
+}
+
+void TFrameOutput_Rvl::SetChannel(int channelIndex, std::function<int()> state,
+                                  std::function<UnicodeString()> value) {
+    ChannelIndex = std::max(0, channelIndex);
+    StateSource = std::move(state);
+    ValueSource = std::move(value);
+}
+
+void TFrameOutput_Rvl::SetEdition(int edition) {
+    if (edition == 2)
+        SetOfferedKinds({1, 2, 3, 4});
+    else
+        SetOfferedKinds({2});
+}
+
+bool TFrameOutput_Rvl::Offers(int kind) const {
+    return std::find(OfferedKinds.begin(), OfferedKinds.end(), kind) != OfferedKinds.end();
+}
+
+UnicodeString TFrameOutput_Rvl::Tr(const char* text) const { return dgettext(TextDomain, text); }
+
+// ---------------------------------------------------------------- tree
+
+void TFrameOutput_Rvl::InitTree() {
+    Available.clear();
+    Used.clear();
+    TreeView_Outputs->Items()->Clear();
+    AvailableNode = TreeView_Outputs->Items()->Add(nullptr, "Verfügbare Melder");
+    AvailableNode->SetImageIndex(0);
+    UsedNode = TreeView_Outputs->Items()->Add(nullptr, "Benutzte Melder");
+    UsedNode->SetImageIndex(0);
+    OutsideClick = false;
+    if (!IsChannelPanel() && !InstrumentLabel.IsEmpty())
+        Label_SendData->SetCaption(InstrumentLabel);
+    Localize();
+}
+
+void TFrameOutput_Rvl::Localize() {
+    TranslateComponent(this, TextDomain);
+    if (AvailableNode != nullptr)
+        AvailableNode->SetText(Tr("Verfügbare Melder"));
+    if (UsedNode != nullptr)
+        UsedNode->SetText(Tr("Benutzte Melder"));
+}
+
+namespace {
+
+TTreeNode* AddNode(TTreeView* tree, TTreeNode* parent, OutputGenericT* output) {
+    TTreeNode* node = tree->Items()->AddChildObject(parent, output->GetFullName(), output);
+    node->SetImageIndex(output->GetType());
+    node->SetSelectedIndex(output->GetType());
+    tree->FullExpand();
+    return node;
+}
+
+} // namespace
+
 void TFrameOutput_Rvl::SetOutputList(const std::vector<OutputGenericT*>& outputs) {
+    if (AvailableNode != nullptr)
+        AvailableNode->DeleteChildren();
     Available.clear();
     for (OutputGenericT* output : outputs) {
-        if (output == nullptr)
+        if (output == nullptr || !Offers(output->GetType()) || Holds(Available, output))
             continue;
-        const int kind = output->GetType();
-        const bool offered = kind == 2 || (Edition == 2 && (kind == 1 || kind == 3 || kind == 4));
-        if (offered && std::find(Available.begin(), Available.end(), output) == Available.end())
-            Available.push_back(output);
+        TTreeNode* node = AvailableNode != nullptr
+                              ? AddNode(TreeView_Outputs, AvailableNode, output)
+                              : nullptr;
+        Available.push_back({output, node});
     }
     // A reporter the manager no longer offers may be gone: never keep a
     // pointer to it.
-    std::erase_if(Used, [this](OutputGenericT* output) {
-        return std::find(Available.begin(), Available.end(), output) == Available.end();
-    });
+    std::vector<OutputGenericT*> gone;
+    for (const OutputPanelEntryT& entry : Used)
+        if (!Holds(Available, entry.Output) &&
+            std::find(gone.begin(), gone.end(), entry.Output) == gone.end())
+            gone.push_back(entry.Output);
+    for (OutputGenericT* output : gone)
+        ForgetUsed(output);
 }
 
-void TFrameOutput_Rvl::ActivateOutputs(int state) {
-    for (OutputGenericT* output : Used) {
+void TFrameOutput_Rvl::DropOutputs(const std::vector<OutputGenericT*>& lost) {
+    for (OutputGenericT* output : lost) {
+        if (output == nullptr)
+            continue;
+        while (ForgetUsed(output)) {
+        }
+        for (auto it = Available.begin(); it != Available.end();) {
+            if (it->Output != output) {
+                ++it;
+                continue;
+            }
+            if (it->Node != nullptr)
+                it->Node->Delete();
+            it = Available.erase(it);
+        }
+    }
+}
+
+std::vector<OutputGenericT*> TFrameOutput_Rvl::AvailableOutputs() const {
+    std::vector<OutputGenericT*> list;
+    for (const OutputPanelEntryT& entry : Available)
+        list.push_back(entry.Output);
+    return list;
+}
+
+std::vector<OutputGenericT*> TFrameOutput_Rvl::UsedOutputs() const {
+    std::vector<OutputGenericT*> list;
+    for (const OutputPanelEntryT& entry : Used)
+        list.push_back(entry.Output);
+    return list;
+}
+
+TTreeNode* TFrameOutput_Rvl::NodeOf(const OutputGenericT* output, bool used) const {
+    for (const OutputPanelEntryT& entry : used ? Used : Available)
+        if (entry.Output == output)
+            return entry.Node;
+    return nullptr;
+}
+
+bool TFrameOutput_Rvl::Holds(const std::list<OutputPanelEntryT>& list,
+                             const OutputGenericT* output) {
+    return std::any_of(list.begin(), list.end(),
+                       [output](const OutputPanelEntryT& entry) { return entry.Output == output; });
+}
+
+OutputGenericT* TFrameOutput_Rvl::OutputOfNode(const TTreeNode* node) const {
+    if (node == nullptr)
+        return nullptr;
+    for (const std::list<OutputPanelEntryT>* list : {&Available, &Used})
+        for (const OutputPanelEntryT& entry : *list)
+            if (entry.Node == node)
+                return entry.Output;
+    return nullptr;
+}
+
+bool TFrameOutput_Rvl::IsUsedHere(const OutputGenericT* output) const { return Holds(Used, output); }
+
+bool TFrameOutput_Rvl::ForgetUsed(OutputGenericT* output) {
+    auto it = std::find_if(Used.begin(), Used.end(), [output](const OutputPanelEntryT& entry) {
+        return entry.Output == output;
+    });
+    if (it == Used.end())
+        return false;
+    if (it->Node != nullptr)
+        it->Node->Delete();
+    Used.erase(it);
+    if (Host != nullptr)
+        Host->DeleteUsedOutput(output);
+    return true;
+}
+
+// ---------------------------------------------------------------- use and release
+
+void TFrameOutput_Rvl::UseOutput(OutputGenericT* output) {
+    // Listed twice in one panel, a reporter would get everything twice.
+    if (output == nullptr || IsUsedHere(output))
+        return;
+    if (Host != nullptr && Host->UseOfOutputAllowed(output) != 0)
+        return;
+    const int state = StateSource ? StateSource() : 0;
+    UnicodeString value = ValueSource ? ValueSource() : UnicodeString();
+
+    TTreeNode* node = UsedNode != nullptr ? AddNode(TreeView_Outputs, UsedNode, output) : nullptr;
+    Used.push_back({output, node});
+    if (Host != nullptr)
+        Host->AddUsedOutput(output);
+
+    output->SetInUse(true);
+    output->SetAppCapabilities(static_cast<bool>(ValueSource), static_cast<bool>(StateSource),
+                               !IsChannelPanel());
+    if (Host != nullptr && Host->IsRecording()) {
         output->Activate();
-        output->OutputState(state);
+        if (StateSource)
+            output->OutputState(state);
+        if (ValueSource)
+            output->OutputValue(value);
+    } else {
+        output->Deactivate();
+    }
+    if (Host != nullptr)
+        Host->SendOutputState(output);
+    if (node != nullptr)
+        TreeView_Outputs->SetSelected(node);
+}
+
+void TFrameOutput_Rvl::MenuItem_UseClick(TObject*) {
+    UseOutput(OutputOfNode(TreeView_Outputs->Selected()));
+}
+
+void TFrameOutput_Rvl::MenuItem_ReleaseClick(TObject*) {
+    OutputGenericT* output = OutputOfNode(TreeView_Outputs->Selected());
+    // A reporter another panel uses stays with it.
+    if (output == nullptr || !ForgetUsed(output))
+        return;
+    output->Deactivate();
+    output->SetInUse(false);
+    if (Host != nullptr)
+        Host->SendOutputState(output);
+}
+
+void TFrameOutput_Rvl::MenuItem_PropsClick(TObject*) {
+    if (OutputGenericT* output = OutputOfNode(TreeView_Outputs->Selected()))
+        output->ShowSettings();
+}
+
+void TFrameOutput_Rvl::TreeView_OutputsMouseDown(TObject*, TMouseButton, TShiftState, int X,
+                                                 int Y) {
+    TTreeNode* node = TreeView_Outputs->GetNodeAt(X, Y);
+    if (node == nullptr) {
+        OutsideClick = true;
+        return;
+    }
+    const TRect text = node->DisplayRect(true);
+    OutsideClick = X < text.Left || X > text.Right;
+}
+
+void TFrameOutput_Rvl::TreeView_OutputsContextPopup(TObject*, TPoint MousePos, bool& Handled) {
+    Handled = true;
+    TTreeNode* node = OutsideClick ? nullptr : TreeView_Outputs->GetNodeAt(MousePos.X, MousePos.Y);
+    if (node == nullptr || node->Level() == 0)
+        return;
+    OutputGenericT* output = OutputOfNode(node);
+    if (output == nullptr)
+        return;
+    TreeView_Outputs->SetSelected(node);
+    MenuItem_Use->Visible = !output->IsInUse();
+    // Only the panel that uses a reporter can release it.
+    MenuItem_Release->Visible = output->IsInUse() && IsUsedHere(output);
+    MenuItem_Props->Visible = true;
+    const TPoint screen = TreeView_Outputs->ClientToScreen(MousePos);
+    PopupMenu_Tree->Popup(screen.X, screen.Y);
+}
+
+void TFrameOutput_Rvl::TreeView_OutputsCustomDrawItem(TTreeView* Sender, TTreeNode* Node,
+                                                      TCustomDrawState, bool&) {
+    if (Sender == nullptr)
+        return;
+    if (Node != nullptr && Node == Sender->Selected())
+        Sender->Canvas().Brush.Color = Sender->Focused() ? clActiveCaption : clInactiveCaption;
+    else
+        Sender->Canvas().Brush.Color = clWindow;
+}
+
+// ---------------------------------------------------------------- states, values, files
+
+void TFrameOutput_Rvl::ActivateOutputs(int state) {
+    for (const OutputPanelEntryT& entry : Used) {
+        entry.Output->Activate();
+        entry.Output->OutputState(state);
         UnicodeString none = "--";
-        output->OutputValue(none);
+        entry.Output->OutputValue(none);
     }
 }
 
 void TFrameOutput_Rvl::DeactivateOutputs() {
-    for (OutputGenericT* output : Used)
-        output->Deactivate();
+    for (const OutputPanelEntryT& entry : Used)
+        entry.Output->Deactivate();
 }
 
 void TFrameOutput_Rvl::SendState(const UnicodeString& text, int state) {
-    for (OutputGenericT* output : Used) {
+    for (const OutputPanelEntryT& entry : Used) {
         if (!text.IsEmpty()) {
             UnicodeString value = text;
-            output->OutputValue(value);
+            entry.Output->OutputValue(value);
         }
-        output->OutputState(state);
+        entry.Output->OutputState(state);
     }
 }
 
@@ -60,10 +354,42 @@ void TFrameOutput_Rvl::SendFiles(const UnicodeString& fileName) {
         return;
     TStringList files;
     files.Add(fileName);
-    for (OutputGenericT* output : Used)
-        output->OutputFiles(&files);
+    for (const OutputPanelEntryT& entry : Used)
+        entry.Output->OutputFiles(&files);
 }
 
-void TFrameOutput_Rvl::GetConfiguration(TStringList*, int) {}
+// ---------------------------------------------------------------- settings
 
-void TFrameOutput_Rvl::SetConfiguration(ConfigIOT&, int) {}
+void TFrameOutput_Rvl::GetConfiguration(TStringList* list, int index) {
+    if (list == nullptr)
+        return;
+    const UnicodeString suffix = (index >= 0 ? " " + IntToStr(index) : UnicodeString()) + "=";
+    list->Add("Outputs" + suffix + IntToStr(static_cast<int>(Used.size())));
+    int i = 0;
+    for (const OutputPanelEntryT& entry : Used) {
+        list->Add("Output_" + IntToStr(i) + suffix + entry.Output->GetFullName());
+        list->Add("OutputID_" + IntToStr(i) + suffix + entry.Output->GetID());
+        ++i;
+    }
+}
+
+void TFrameOutput_Rvl::SetConfiguration(ConfigIOT& config, int index) {
+    const UnicodeString suffix = index >= 0 ? " " + IntToStr(index) : UnicodeString();
+    const int count = std::clamp(config.Read("Outputs" + suffix, 0), 0, kMaxStoredOutputs);
+    for (int i = 0; i < count; ++i) {
+        const UnicodeString name = config.Read("Output_" + IntToStr(i) + suffix, "");
+        const UnicodeString id = config.Read("OutputID_" + IntToStr(i) + suffix, "");
+        if (name.IsEmpty())
+            continue;
+        auto it = std::find_if(Available.begin(), Available.end(),
+                               [&](const OutputPanelEntryT& entry) {
+                                   return entry.Output->GetFullName() == name ||
+                                          (!id.IsEmpty() && entry.Output->GetID() == id);
+                               });
+        if (it == Available.end())
+            continue;
+        if (it->Node != nullptr)
+            TreeView_Outputs->SetSelected(it->Node);
+        UseOutput(it->Output);
+    }
+}

@@ -1,32 +1,97 @@
-// The assignment of event reporters to the chart recorder or one of its
-// channels: the reporters on offer, the ones in use, and the hand-over of
-// states, values and stored files to the ones in use. Reporters are owned by
-// the manager; the frame only points to them.
+// The assignment of event reporters to an instrument or to one of its
+// channels: a tree with the reporters on offer and the ones in use, a context
+// menu to take reporters into use and release them, the hand-over of states,
+// values and stored files to the ones in use, and the assignment's settings.
+// Reporters are owned by the manager; the panel only points to them.
+//
+// One panel serves several instruments: what differs between them (the
+// reporter kinds offered, what a panel sends, the label text, the text
+// domain) is set by the owner; what the panel needs of the instrument window
+// comes through OutputPanelHostT.
 #pragma once
 
+#include "ComCtrls.h"
 #include "Controls.h"
 #include "UnicodeString.h"
 
+#include <functional>
+#include <list>
 #include <vector>
 
 class ConfigIOT;
 class OutputGenericT;
+class TImageList;
+class TLabel;
+class TMenuItem;
+class TPopupMenu;
 class TStringList;
+
+// What a panel asks of the instrument window it belongs to.
+class OutputPanelHostT {
+public:
+    virtual ~OutputPanelHostT() = default;
+    // The manager's answer whether the reporter may be used; 0 allows it.
+    virtual int UseOfOutputAllowed(OutputGenericT* output) = 0;
+    // The instrument's list of every reporter any of its panels uses.
+    virtual void AddUsedOutput(OutputGenericT* output) = 0;
+    virtual void DeleteUsedOutput(OutputGenericT* output) = 0;
+    // Tells the manager that the reporter's use changed.
+    virtual void SendOutputState(OutputGenericT* output) = 0;
+    virtual bool IsRecording() = 0;
+};
+
+// One reporter and its node in the panel's tree.
+struct OutputPanelEntryT {
+    OutputGenericT* Output = nullptr;
+    TTreeNode* Node = nullptr;
+};
 
 class TFrameOutput_Rvl : public TFrame {
 public:
     explicit TFrameOutput_Rvl(TComponent* AOwner);
+    ~TFrameOutput_Rvl() override;
     UnicodeString ClassName() const override { return "TFrameOutput_Rvl"; }
 
-    // 0 SE, 1 standard, 2 Pro: which reporter kinds are offered.
-    void SetEdition(int edition) { Edition = edition; }
-    void Localize();
-    // Empties the lists of available and used reporters.
+    TLabel* Label_SendData = nullptr;
+    TTreeView* TreeView_Outputs = nullptr;
+    TPopupMenu* PopupMenu_Tree = nullptr;
+    TMenuItem* MenuItem_Use = nullptr;
+    TMenuItem* MenuItem_Release = nullptr;
+    TMenuItem* MenuItem_Props = nullptr;
+    TImageList* ImageList_Outputs = nullptr;
+
+    // ---- what differs between the instruments that use the panel ----
+    // Not owned; without a host every use is allowed and nothing records.
+    void SetHost(OutputPanelHostT* host) { Host = host; }
+    // A panel of the instrument as a whole: sends states (when state is
+    // given; the current state at taking a reporter into use) and files.
+    void SetInstrumentSource(std::function<int()> state);
+    // A channel's panel: sends states and values, no files; the settings
+    // keys carry the channel index.
+    void SetChannel(int channelIndex, std::function<int()> state,
+                    std::function<UnicodeString()> value);
+    bool IsChannelPanel() const { return ChannelIndex >= 0; }
+    int GetChannelIndex() const { return ChannelIndex; }
+    // The reporter kinds offered, in any order; others are never listed.
+    void SetOfferedKinds(std::vector<int> kinds) { OfferedKinds = std::move(kinds); }
+    // The recorder's editions: 2 (Pro) offers every kind, the others the
+    // on-screen display only.
+    void SetEdition(int edition);
+    // The label of an instrument's panel (German; translated); empty keeps
+    // the form's text.
+    void SetInstrumentLabel(const UnicodeString& text) { InstrumentLabel = text; }
+    void SetTextDomain(const char* domain) { TextDomain = domain; }
+
+    // ---- the panel's operations ----
+    // Builds the two roots, forgets every reporter, sets the label.
     void InitTree();
-    // The available reporters out of the offered list: kind 2 always, kinds
-    // 1, 3 and 4 in the Pro edition only. Used reporters no longer offered
-    // are dropped.
+    // Translates the panel's texts and the roots.
+    void Localize();
+    // The available reporters out of the offered list, in its order. Used
+    // reporters no longer offered are released from the panel.
     void SetOutputList(const std::vector<OutputGenericT*>& outputs);
+    // The lost reporters leave both lists and the instrument's used list.
+    void DropOutputs(const std::vector<OutputGenericT*>& lost);
     // Every used reporter is activated and gets the state and the value "--".
     void ActivateOutputs(int state);
     void DeactivateOutputs();
@@ -34,15 +99,54 @@ public:
     void SendState(const UnicodeString& text, int state);
     // Each used reporter gets a list holding the one file.
     void SendFiles(const UnicodeString& fileName);
+    // Settings keys "Outputs", "Output_<i>", "OutputID_<i>"; a channel index
+    // of 0 or more adds " <index>" to each key, a negative one nothing.
     void GetConfiguration(TStringList* list, int index);
     void SetConfiguration(ConfigIOT& config, int index);
 
     bool HasUsedOutputs() const { return !Used.empty(); }
-    const std::vector<OutputGenericT*>& AvailableOutputs() const { return Available; }
-    const std::vector<OutputGenericT*>& UsedOutputs() const { return Used; }
+    std::vector<OutputGenericT*> AvailableOutputs() const;
+    std::vector<OutputGenericT*> UsedOutputs() const;
+    TTreeNode* AvailableRoot() const { return AvailableNode; }
+    TTreeNode* UsedRoot() const { return UsedNode; }
+    // The node of a reporter among the available (or used) ones; nullptr
+    // when it is not there.
+    TTreeNode* NodeOf(const OutputGenericT* output, bool used) const;
+
+    // ---- handlers ----
+    void TreeView_OutputsMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                   int Y);
+    void TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void TreeView_OutputsCustomDrawItem(TTreeView* Sender, TTreeNode* Node, TCustomDrawState State,
+                                        bool& DefaultDraw);
+    // Takes the selected reporter into use.
+    void MenuItem_UseClick(TObject* Sender);
+    // Releases the selected reporter, when this panel uses it.
+    void MenuItem_ReleaseClick(TObject* Sender);
+    void MenuItem_PropsClick(TObject* Sender);
 
 private:
-    int Edition = 0;
-    std::vector<OutputGenericT*> Available;
-    std::vector<OutputGenericT*> Used;
+    OutputGenericT* OutputOfNode(const TTreeNode* node) const;
+    void UseOutput(OutputGenericT* output);
+    bool IsUsedHere(const OutputGenericT* output) const;
+    static bool Holds(const std::list<OutputPanelEntryT>& list, const OutputGenericT* output);
+    // Takes the reporter out of the used list, the tree and the
+    // instrument's used list; false when the panel did not use it.
+    bool ForgetUsed(OutputGenericT* output);
+    bool Offers(int kind) const;
+    UnicodeString Tr(const char* text) const;
+
+    OutputPanelHostT* Host = nullptr;
+    int ChannelIndex = -1;
+    std::function<int()> StateSource;
+    std::function<UnicodeString()> ValueSource;
+    std::vector<int> OfferedKinds{2};
+    UnicodeString InstrumentLabel;
+    const char* TextDomain = "PXC";
+
+    bool OutsideClick = false;
+    TTreeNode* AvailableNode = nullptr;
+    TTreeNode* UsedNode = nullptr;
+    std::list<OutputPanelEntryT> Available;
+    std::list<OutputPanelEntryT> Used;
 };
