@@ -230,7 +230,12 @@ void RivloChannelT::ShowStopped() {
 }
 
 void RivloChannelT::UpdateParameterPanel() {
-    if (SignalFrame != nullptr)
+    if (SignalFrame == nullptr)
+        return;
+    // The acoustic mode shows its chosen level instead.
+    if (MeasMode() == 3 && SignalFrame->Frame_Acoustic != nullptr && SignalFrame->Frame_Acoustic->Chosen())
+        SignalFrame->Frame_Acoustic->ShowParameter();
+    else
         SetPanelText(kPanelParameter, SignalFrame->GetParameterText());
 }
 

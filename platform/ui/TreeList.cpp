@@ -630,6 +630,30 @@ TColor TcxTreeListColumn::ContentTextColor() const {
 }
 
 int TcxTreeList::ColumnLeft(const TcxTreeListColumn* column) const {
+    const int raw = RawColumnLeft(column);
+    return raw < 0 ? raw : StretchedX(raw);
+}
+
+int TcxTreeList::ColumnWidth(const TcxTreeListColumn* column) const {
+    const int raw = RawColumnLeft(column);
+    if (raw < 0)
+        return 0;
+    return StretchedX(raw + column->Width) - StretchedX(raw);
+}
+
+int TcxTreeList::StretchedX(int x) const {
+    if (!ColumnAutoWidth)
+        return x;
+    long long total = 0;
+    for (const auto& c : columns_)
+        if (c->IsShown())
+            total += std::max(c->Width, 0);
+    if (total <= 0)
+        return x;
+    return static_cast<int>(static_cast<long long>(x) * std::max(ClientWidth(), 0) / total);
+}
+
+int TcxTreeList::RawColumnLeft(const TcxTreeListColumn* column) const {
     // Columns stand band by band, in creation order within a band.
     int x = 0;
     for (const auto& band : bands_)
@@ -657,7 +681,7 @@ TRect TcxTreeList::CellRect(TcxTreeListNode* node, TcxTreeListColumn* column) co
     }
     const int left = ColumnLeft(column);
     const int top = 2 * HeaderHeight + row * RowHeight;
-    return TRect{left, top, left + column->Width, top + RowHeight};
+    return TRect{left, top, left + ColumnWidth(column), top + RowHeight};
 }
 
 namespace {
@@ -685,7 +709,7 @@ void TcxTreeList::Paint(TCanvas& canvas) {
         for (const auto& c : columns_)
             if (c->band_ == band.get() && c->IsShown()) {
                 left = std::min(left, ColumnLeft(c.get()));
-                right = std::max(right, ColumnLeft(c.get()) + c->Width);
+                right = std::max(right, ColumnLeft(c.get()) + ColumnWidth(c.get()));
             }
         if (left > right)
             continue;
@@ -695,7 +719,7 @@ void TcxTreeList::Paint(TCanvas& canvas) {
         if (!c->IsShown())
             continue;
         const int left = ColumnLeft(c.get());
-        PaintHeader(canvas, TRect{left, HeaderHeight, left + c->Width, 2 * HeaderHeight},
+        PaintHeader(canvas, TRect{left, HeaderHeight, left + ColumnWidth(c.get()), 2 * HeaderHeight},
                     c->Caption);
     }
 
@@ -765,10 +789,17 @@ void TcxTreeList::Paint(TCanvas& canvas) {
                                      r.Bottom - 1);
                 }
                 break;
-            default:
+            default: {
                 canvas.Brush.Style = bsClear;
-                canvas.TextRect(r, r.Left + 2, r.Top + 2, c->DisplayText(node.get()));
+                const UnicodeString text = c->DisplayText(node.get());
+                int x = r.Left + 2;
+                if (c->Alignment != taLeftJustify) {
+                    const int free = r.Width() - 4 - canvas.TextWidth(text);
+                    x += c->Alignment == taCenter ? free / 2 : free;
+                }
+                canvas.TextRect(r, std::max(x, r.Left + 2), r.Top + 2, text);
                 break;
+            }
             }
         }
     }

@@ -14,6 +14,7 @@
 #include "Classes.h"
 #include "ControlCanvas.h"
 #include "Controls.h"
+#include "StdCtrls.h"
 
 #include <functional>
 #include <memory>
@@ -122,6 +123,8 @@ public:
     UnicodeString Caption;
     TcxColumnKind Kind = ckText;
     int Width = 80;
+    // Placement of the text in the data cells of text-like columns.
+    TAlignment Alignment = taLeftJustify;
     bool Visible = true;
     // The user cannot edit the column (editors do not open).
     bool ReadOnly = false;
@@ -299,6 +302,11 @@ public:
 
     int RowHeight = 18;
     int HeaderHeight = 18;
+    // Columns share the client width in proportion to their Width.
+    bool ColumnAutoWidth = false;
+    // Drawn width of a shown column (its Width, or its share of the client
+    // width with ColumnAutoWidth); 0 for a hidden or foreign column.
+    int ColumnWidth(const TcxTreeListColumn* column) const;
     // Layout of the drawn grid (control coordinates), empty when the row,
     // the column or its band is hidden.
     TRect CellRect(TcxTreeListNode* node, TcxTreeListColumn* column) const;
@@ -324,6 +332,10 @@ private:
     bool EnterValue(const TcxValue& value);
     void ResortAfterEdit();
     int ColumnLeft(const TcxTreeListColumn* column) const;
+    // Left edge of a column before any stretching, -1 when not shown.
+    int RawColumnLeft(const TcxTreeListColumn* column) const;
+    // An unstretched x position on the stretched grid.
+    int StretchedX(int x) const;
 
     std::vector<std::unique_ptr<TcxTreeListBand>> bands_;
     std::vector<std::unique_ptr<TcxTreeListColumn>> columns_;
