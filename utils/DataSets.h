@@ -387,6 +387,25 @@ public:
             bins_->DropBefore(x);
     }
 
+    // The newest sample, for histories that move it on in place (a run
+    // that goes on); null when there is none.
+    SampleT* LastSample() { return samples_.empty() ? nullptr : &samples_.back(); }
+
+    // For histories that keep a sample only where the value changes: drops
+    // the samples before x except the last of them, which holds at x and
+    // moves there, and the whole bins that end at or before x.
+    void ForgetBeforeKeepingLast(double x) {
+        std::size_t older = 0;
+        while (older < samples_.size() && samples_[older].Time < x)
+            ++older;
+        if (older > 0) {
+            samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(older - 1));
+            samples_.front().Time = x;
+        }
+        if (bins_)
+            bins_->DropBefore(x);
+    }
+
 private:
     // With bins no wider than a frame, a sample computed to lie on a bin edge
     // may round to just below it; a hundredth of a bin puts it in the bin that

@@ -140,6 +140,8 @@ int TForm_Rivlo::SetInputList1(const std::vector<VAZInput*>& inputs) {
             channel->SpeedInput()->UpdateInputBox(channel->SignalFrame->ComboBox_SpeedInputs);
     return 0;
 }
+    if (DigitalChannel && DigitalChannel->Frame)
+        DigitalChannel->Frame->RefreshInputs();
 
 int TForm_Rivlo::SetOutputList(const std::vector<OutputGenericT*>& outputs) {
     if (Destroying)

@@ -413,7 +413,7 @@ void TForm_Rivlo::CreateControls() {
     ClockSeries = new TFastLineSeries(this);
     ClockSeries->SetName("Series5");
     Chart1->AddSeries(ClockSeries);
-    Series6 = new TFastLineSeries(this);
+    Series6 = new TAreaSeries(this);
     Series6->SetName("Series6");
     Chart1->AddSeries(Series6);
     TimerPanel1 = PlaceControl<TTimerPanel>(this, chartPanel, "TimerPanel1", 150, 100, 200, 30);

@@ -245,8 +245,8 @@ void TForm_Rivlo::ForgetOldData() {
             channel->AlarmFrame->Warning.ForgetBefore(h);
         }
     }
-    if (DigitalChannel && DigitalChannel->DataSet && DigitalChannel->IsEnabled())
-        DigitalChannel->DataSet->ForgetBefore(h);
+    if (DigitalChannel && DigitalChannel->IsEnabled())
+        DigitalChannel->ForgetBefore(h);
 }
 
 UnicodeString TForm_Rivlo::FormatClockTime(double t) {

@@ -1952,6 +1952,66 @@ void TBarSeries::DrawSeries(TCanvas& canvas) {
     }
 }
 
+// ------------------------------------------------------------ area
+
+std::vector<TAreaPiece> TAreaSeries::AreaPieces() const {
+    std::vector<TAreaPiece> pieces;
+    const TChartAxis* axis = GetVertAxis();
+    if (!Active() || axis == nullptr)
+        return pieces;
+    double base = 0.0;
+    const double lo = std::min(axis->Minimum(), axis->Maximum());
+    const double hi = std::max(axis->Minimum(), axis->Maximum());
+    if (!(base >= lo))
+        base = lo;
+    else if (!(base <= hi))
+        base = hi;
+    const int baseY = CalcYPosValue(base);
+    auto painted = [this](int i) { return !IsNull(i) || TreatNulls == tnIgnore; };
+    int prev = -1;
+    for (int i = 0; i < Count(); ++i) {
+        if (!painted(i)) {
+            if (TreatNulls == tnDontPaint)
+                prev = -1;
+            continue;
+        }
+        if (prev >= 0) {
+            const int x0 = CalcXPos(prev), y0 = CalcYPos(prev);
+            const int x1 = CalcXPos(i), y1 = Stairs ? y0 : CalcYPos(i);
+            if (x0 != x1) {
+                TColor colour = ColorEachPoint ? ValueColor(prev) : SeriesColor();
+                if (colour == clTeeColor)
+                    colour = SeriesColor();
+                pieces.push_back(TAreaPiece{{{x0, y0}, {x1, y1}, {x1, baseY}, {x0, baseY}}, colour});
+            }
+        }
+        prev = i;
+    }
+    return pieces;
+}
+
+void TAreaSeries::DrawSeries(TCanvas& canvas) {
+    if (!Active())
+        return;
+    for (const TAreaPiece& piece : AreaPieces()) {
+        canvas.Brush.Style = bsSolid;
+        canvas.Brush.Color = piece.Color;
+        const TPoint& a = piece.Points[0];
+        const TPoint& b = piece.Points[1];
+        if (a.Y == b.Y) {
+            // A step: exactly the columns up to the next point, so that
+            // neighbouring steps tile without overlap.
+            const int base = piece.Points[2].Y;
+            canvas.FillRect(TRect{std::min(a.X, b.X), std::min(a.Y, base), std::max(a.X, b.X),
+                                  std::max(a.Y, base)});
+        } else {
+            canvas.Pen.Style = psClear;
+            canvas.Polygon(piece.Points);
+        }
+    }
+    TCustomLineSeries::DrawSeries(canvas);
+}
+
 // ------------------------------------------------------------ colour band
 
 TRect TColorBandTool::BandRect() const {

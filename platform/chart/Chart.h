@@ -587,6 +587,30 @@ public:
     void DrawSeries(TCanvas& canvas) override;
 };
 
+// One filled piece of an area series: the outline in chart pixels and its
+// fill colour.
+struct TAreaPiece {
+    std::vector<TPoint> Points;
+    TColor Color = clTeeColor;
+};
+
+// The area between the line and the axis origin (0, or the nearer end of
+// the vertical axis when 0 lies outside it). Each piece runs from a point
+// to the next one; with Stairs it keeps the point's height up to the next
+// x. With ColorEachPoint a piece takes the colour of the point that starts
+// it, else the series colour. A null point not painted breaks the area; the
+// line itself is drawn on top while LinePen is visible.
+class TAreaSeries : public TCustomLineSeries {
+public:
+    using TCustomLineSeries::TCustomLineSeries;
+    UnicodeString ClassName() const override { return "TAreaSeries"; }
+    bool ColorEachPoint = false;
+    // The pieces the series fills, in point order; pieces without width are
+    // left out.
+    std::vector<TAreaPiece> AreaPieces() const;
+    void DrawSeries(TCanvas& canvas) override;
+};
+
 // ------------------------------------------------------------------- tools
 
 class TTeeCustomTool : public TComponent {
