@@ -702,11 +702,12 @@ double TSignalFrame_Rvl::GetMinSpeed() const {
 double TSignalFrame_Rvl::GetOffset() const {
     return VrNumEdit_Offset->Value();
 }
+// The orders are whole numbers: a fraction is cut off, not rounded.
 int TSignalFrame_Rvl::GetOrderNumerator() const {
-    return static_cast<int>(std::lround(VrNumEdit_OrderNom->Value()));
+    return static_cast<int>(std::trunc(VrNumEdit_OrderNom->Value()));
 }
 int TSignalFrame_Rvl::GetOrderDenominator() const {
-    return static_cast<int>(std::lround(VrNumEdit_OrderDenom->Value()));
+    return static_cast<int>(std::trunc(VrNumEdit_OrderDenom->Value()));
 }
 
 void TSignalFrame_Rvl::SetUnitText(const UnicodeString& text) {
@@ -911,7 +912,9 @@ void TSignalFrame_Rvl::SetConfiguration(ConfigIOT& reader, const UnicodeString& 
         const UnicodeString key = edit == VrNumEdit_OrderNom     ? "OrderNom"
                                   : edit == VrNumEdit_OrderDenom ? "OrderDenom"
                                                                  : "MinSpeed";
-        edit->SetValue(reader.Read(key + suffix, edit->Value()));
+        const double stored = reader.Read(key + suffix, edit->Value());
+        // The whole-number edits would round a stored fraction; the orders cut it off.
+        edit->SetValue(edit == VrNumEdit_MinSpeed ? stored : std::trunc(stored));
     }
     if (speedInput != nullptr) {
         const UnicodeString dinput = reader.Read("DInput" + suffix, UnicodeString());
