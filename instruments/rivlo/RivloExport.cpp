@@ -196,6 +196,7 @@ void SavePicture(TFrame_ExportRvl* frame, const std::function<void(const Unicode
     if (frame == nullptr)
         return;
     const UnicodeString name = frame->GetFileName();
+    frame->LastFileName = UnicodeString();
     if (name.IsEmpty())
         return;
     UnicodeString reason;
@@ -249,9 +250,7 @@ bool TForm_Rivlo::BuildExportTable(ExportTableT& table) {
     const double grid = step > 0.0 ? std::ceil(span / step) : 0.0;
     const std::size_t n = std::isfinite(grid) && grid > 0.0 ? static_cast<std::size_t>(grid) : 0;
 
-    const bool limits = ExportFrame != nullptr && ExportFrame->CheckBox_ExportLimits != nullptr &&
-                        ExportFrame->CheckBox_ExportLimits->Visible() &&
-                        ExportFrame->CheckBox_ExportLimits->Checked();
+    const bool limits = ExportFrame != nullptr && ExportFrame->ExportsLimits();
 
     // Header: date and time of recording time 0, then the channels' texts.
     const TDateTime origin = WallClock ? WallClock->axis_to_wall_clock(0.0) : StartTime;
@@ -327,6 +326,7 @@ void TForm_Rivlo::ExportText(int destination) {
     if (ExportFrame == nullptr)
         return;
     const UnicodeString name = ExportFrame->GetFileName();
+    ExportFrame->LastFileName = UnicodeString();
     if (name.IsEmpty())
         return;
     bool written = false;
