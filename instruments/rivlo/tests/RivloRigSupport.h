@@ -73,6 +73,8 @@ struct RigOptions {
     std::uint8_t filterOrder = 4;
     // Microphones in place of accelerometers (the acoustic modes need them).
     bool microphones = false;
+    // Anti-aliasing cut-off the inputs report, Hz.
+    double cutOff = 40000.0;
     // Size of the manager's export area for command 109 (0: none sent).
     std::size_t exportArea = 0;
 };
@@ -86,6 +88,7 @@ public:
     explicit RivloRig(RigOptions options = {}, const std::vector<std::string>& saved = {})
         : options_(options) {
         SyncManagerT::StartUp();
+        device.SetCutOff(options_.cutOff);
         for (int ch = 0; ch < options_.inputs; ++ch) {
                 // The anti-aliasing corner follows the rate, as on the real front
             // ends.
@@ -219,6 +222,12 @@ public:
     int SwitchOff() { return form->VirtF(401, nullptr); }
     // One acquisition pass of every input and the cycle command 407.
     int Cycle() {
+        AcquisitionPass();
+        return form->VirtF(407, nullptr);
+    }
+    // The inputs' acquisition pass alone: the chains run down to the
+    // endpoints, the window gets no cycle command.
+    void AcquisitionPass() {
         const auto perFrame = static_cast<std::int64_t>(options_.sampleRate / options_.frameRate);
         device.Produce(perFrame);
         for (auto& input : inputs) {
@@ -230,7 +239,6 @@ public:
         for (auto& input : inputs)
             if (input->IsActive() && input->IsReady())
                 input->SignalProcessing();
-        return form->VirtF(407, nullptr);
     }
     void Cycles(int n) {
         for (int i = 0; i < n; ++i)
