@@ -5,10 +5,10 @@
 #include "RivloForm.h"
 
 #include "FrameOutputRvl.h"
+#include "RivloAlarmFrame.h"
 #include "RivloChannel.h"
-#include "RivloFrames.h"
 
-#include <memory>
+#include <vector>
 
 namespace {
 
@@ -109,13 +109,7 @@ void TForm_Rivlo::UpdateOverallState() {
     AlarmMemory[kWarningChanged] = after.warning != before.warning;
 
     // While the blocking timer runs the panel refuses, and the edge is lost.
-    if (ExportFrame &&
-        rivlo_storage::IsStorageEvent(ExportFrame->StorageMethod(), before.alarm, before.warning,
-                                      after.alarm, after.warning) &&
-        ExportFrame->IsEventStorageReady()) {
-        StoreAndSend();
-        ExportFrame->StartBlocking();
-    }
+    StoreOnFlagChange(before.alarm, before.warning, after.alarm, after.warning);
 
     AlarmMemory[kRememberedAlarm] = after.alarm;
     AlarmMemory[kRememberedWarning] = after.warning;
