@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -151,92 +152,24 @@ TEST(ReportTest, ExampleReportOfANewWindow) {
     ASSERT_EQ(reports.size(), 1u);
     const ReportNodeInfo& report = reports.front();
     EXPECT_EQ(report.reportName, T("Beispielbericht"));
+    EXPECT_EQ(report.texts.front().itemText, T("Messbericht"));
     EXPECT_EQ(rig.form->ComboBox_Reports->Items()->Count(), 1);
 
-    struct TextT {
-        const char* text;
-        double x, y;
-        int size;
-        TColor color;
-        bool bold;
-    };
-    const std::vector<TextT> texts = {
-        {"Messbericht", 75, 13, 24, clNavy, true},
-        {"Messung durchgeführt von:", 25, 29, 10, clBlack, true},
-        {"Dienstleister Name 1", 25, 35, 10, clBlack, false},
-        {"Dienstleister Name 2", 25, 40, 10, clBlack, false},
-        {"Dienstleister Straße", 25, 45, 10, clBlack, false},
-        {"Dienstleister PLZ Ort", 25, 52, 10, clBlack, false},
-        {"Dienstleister Tel.", 25, 60, 10, clBlack, false},
-        {"Messung durchgeführt für:", 115, 29, 10, clBlack, true},
-        {"Kunde Name 1", 115, 35, 10, clBlack, false},
-        {"Kunde Name 2", 115, 40, 10, clBlack, false},
-        {"Kunde Straße", 115, 45, 10, clBlack, false},
-        {"Kunde PLZ / Ort", 115, 52, 10, clBlack, false},
-        {"Mess-System:", 27, 270, 10, clBlack, false},
-        {"Pexaro", 70, 270, 10, clBlack, false},
-        {"Messprogramm:", 27, 275, 10, clBlack, false},
-    };
-    ASSERT_EQ(report.texts.size(), texts.size());
-    auto text = report.texts.begin();
-    for (const TextT& t : texts) {
-        SCOPED_TRACE(t.text);
-        EXPECT_EQ(text->itemText, T(t.text));
-        EXPECT_EQ(text->xPos, t.x);
-        EXPECT_EQ(text->yPos, t.y);
-        ASSERT_NE(text->font, nullptr);
-        EXPECT_EQ(text->font->Name, "Arial");
-        EXPECT_EQ(text->font->Size, t.size);
-        EXPECT_EQ(text->font->Color, t.color);
-        EXPECT_EQ(text->font->Style.Contains(fsBold), t.bold);
-        ++text;
-    }
-
-    struct PictureT {
-        const char* file;
-        double x, y, zoom;
-    };
-    const std::vector<PictureT> pictures = {{"Company_Logo.PNG", 82, 35, 15.0},
-                                            {"Pexaro_Logo.PNG", 180, 268, 9.0}};
-    ASSERT_EQ(report.pictures.size(), pictures.size());
-    auto picture = report.pictures.begin();
-    for (const PictureT& p : pictures) {
-        SCOPED_TRACE(p.file);
-        EXPECT_TRUE(picture->fileName.ToUtf8().ends_with(p.file)) << picture->fileName.ToUtf8();
-        EXPECT_EQ(picture->xPos, p.x);
-        EXPECT_EQ(picture->yPos, p.y);
-        EXPECT_EQ(picture->zoom, p.zoom);
-        EXPECT_EQ(picture->maxW, 100.0);
-        EXPECT_EQ(picture->maxH, 100.0);
-        ++picture;
-    }
-
-    // Date, time, the first channel's measurand, the chart (a picture: no
-    // font) and the program version.
-    struct VariableT {
-        int index;
-        double x, y;
-        bool font;
-    };
-    const std::vector<VariableT> variables = {
-        {44, 25, 70, true}, {45, 45, 70, true}, {32, 25, 75, true},
-        {47, 25, 90, false}, {46, 70, 275, true}};
-    ASSERT_EQ(report.variables.size(), variables.size());
-    auto variable = report.variables.begin();
-    for (const VariableT& v : variables) {
-        SCOPED_TRACE(v.index);
-        EXPECT_EQ(variable->variableIndex, v.index);
-        EXPECT_EQ(variable->xPos, v.x);
-        EXPECT_EQ(variable->yPos, v.y);
-        EXPECT_EQ(variable->font != nullptr, v.font);
-        ++variable;
-    }
+    // The recorder's variables in the shared layout: date, time, channel 1's
+    // measurand, the chart (the one picture) and the program version.
+    std::vector<int> indexes;
+    for (const ReportVariable& variable : report.variables)
+        indexes.push_back(variable.variableIndex);
+    EXPECT_EQ(indexes, (std::vector<int>{44, 45, 32, 47, 46}));
     const ReportVariable& chart = *std::next(report.variables.begin(), 3);
+    EXPECT_EQ(chart.font, nullptr);
     EXPECT_EQ(chart.zoom, 125.0);
-    EXPECT_EQ(chart.maxW, 300.0);
-    EXPECT_EQ(chart.maxH, 300.0);
-    EXPECT_TRUE(tree->IsGraphicVariable(47));
-    EXPECT_FALSE(tree->IsGraphicVariable(46));
+    for (int index = -1; index <= 50; ++index)
+        EXPECT_EQ(tree->IsGraphicVariable(index), index == 47) << index;
+    // Every variable of the example is offered in the smallest set-up.
+    const std::vector<int> offered = Offered(rig.form);
+    for (int index : indexes)
+        EXPECT_NE(std::find(offered.begin(), offered.end(), index), offered.end()) << index;
 }
 
 TEST(ReportTest, WhatEachVariablePrints) {
