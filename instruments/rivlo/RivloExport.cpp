@@ -124,11 +124,14 @@ void AppendNumber(std::string& out, double v, bool fixed, const std::string& dec
         out += fixed ? "0.0000" : "+0.0000e+00";
         return;
     }
-    for (const char* c = buffer; c != r.ptr; ++c) {
-        if (*c == '.')
-            out += decimal;
-        else
-            out += *c;
+    char* point = std::find(buffer, r.ptr, '.');
+    if (point == r.ptr || decimal == ".") {
+        out.append(buffer, r.ptr);
+    } else if (decimal.size() == 1) {
+        *point = decimal[0];
+        out.append(buffer, r.ptr);
+    } else {
+        out.append(buffer, point).append(decimal).append(point + 1, r.ptr);
     }
 }
 
