@@ -53,7 +53,7 @@ TEST(StandInTest, LimitHistoryForgetsAllButTheLastEntryBeforeTheCut) {
         SCOPED_TRACE(c.name);
         Rivlo_TresholdT limit;
         for (const auto& [value, time] : c.history)
-            limit.Add(value, time);
+            limit.History.push_back(YtValueT<double>{value, time});
         limit.ForgetBefore(c.cut);
         EXPECT_EQ(EntriesOf(limit), c.expected);
     }
@@ -98,20 +98,21 @@ TEST(StandInTest, LimitFrameStartsItsHistoriesOnlyInTheProEdition) {
         options.type = type;
         RivloRig rig(options);
         auto* frame = new TFrame_Alarm(rig.form);
-        frame->AlarmValue = 4.0;
-        frame->WarningPercent = 75.0;
+        frame->VrNumEdit_Alarm->SetValue(4.0);
+        frame->VrNumEdit_Warning->SetValue(75.0);
         rig.form->AxisTimeNow = 0.25;
         frame->Start();
         const bool pro = rig.form->Edition == 2;
-        const Entries alarm = pro ? Entries{{4.0, 0.25}} : Entries{};
-        const Entries warning = pro ? Entries{{3.0, 0.25}} : Entries{};
+        // A started limit is constant: its segment start and its trailing record.
+        const Entries alarm = pro ? Entries{{4.0, 0.25}, {4.0, 0.25}} : Entries{};
+        const Entries warning = pro ? Entries{{3.0, 0.25}, {3.0, 0.25}} : Entries{};
         EXPECT_EQ(EntriesOf(frame->Alarm), alarm);
         EXPECT_EQ(EntriesOf(frame->Warning), warning);
         EXPECT_DOUBLE_EQ(frame->GetWarningValue(), 3.0);
-        // No limit is checked here, so nothing is ever reported.
+        // Only the Pro edition checks limits and reports them.
         frame->CheckBox_AlarmMessages->SetChecked(true);
         frame->Evaluate(100.0);
-        EXPECT_EQ(frame->GetState(), 0);
+        EXPECT_EQ(frame->GetState(), pro ? 2 : 0);
         frame->Reset();
         EXPECT_TRUE(frame->Alarm.History.empty());
         EXPECT_TRUE(frame->Warning.History.empty());

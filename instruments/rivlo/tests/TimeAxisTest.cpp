@@ -146,9 +146,10 @@ TEST_F(TimeAxisTest, ValuesOlderThanOneDayAreForgotten) {
     ASSERT_NE(channel->AlarmFrame, nullptr);
     Rivlo_TresholdT& alarm = channel->AlarmFrame->Alarm;
     alarm.Clear();
-    alarm.Add(5.0, 0.0);
-    alarm.Add(6.0, 0.5);
-    alarm.Add(7.0, 1.5);
+    alarm.Add(0.0, 5.0);
+    alarm.Add(0.0, 5.0);
+    alarm.Add(0.5, 6.0);
+    alarm.Add(1.5, 7.0); // segments 5, 6, 7 and the trailing record
     auto count = [&] { return channel->History->Samples().size(); };
     const std::size_t all = count();
 
@@ -156,14 +157,14 @@ TEST_F(TimeAxisTest, ValuesOlderThanOneDayAreForgotten) {
     form->ForgetOldData();
     EXPECT_EQ(count(), all);
     EXPECT_EQ(channel->Messages.Items().size(), 3u);
-    EXPECT_EQ(alarm.History.size(), 3u);
+    EXPECT_EQ(alarm.History.size(), 4u);
 
     form->AxisTimeNow = 2.0;
     form->ForgetOldData();
     EXPECT_EQ(count(), 8u); // from day 1 on
     // Texts and limits keep the newest entry before the cut.
     EXPECT_EQ(channel->Messages.Items().size(), 2u);
-    ASSERT_EQ(alarm.History.size(), 2u);
+    ASSERT_EQ(alarm.History.size(), 3u);
     EXPECT_EQ(alarm.History.front().Value, 6.0);
 }
 
