@@ -467,3 +467,46 @@ TEST(LimitPanel, LinesFollowTheChannel) {
     EXPECT_EQ(frame->Label_AlarmLineStyle->Font().Color, clFuchsia);
     EXPECT_EQ(frame->Label_WarningLineStyle->Font().Color, clFuchsia);
 }
+
+TEST(LimitPanel, RecordingWindowShowsTheLimitLinesInTheirPatterns) {
+    RivloRig rig(OfType(610));
+    TForm_Rivlo* form = rig.form;
+    RivloChannelT* channel = rig.Channel(1);
+    TFrame_Alarm* frame = channel->AlarmFrame;
+    RecordRms(rig);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+    const double v = channel->DisplayValue;
+    ASSERT_GT(v, 0.01);
+    // Alarm at 3 v, warning at 1.5 v: both well clear of the trace.
+    frame->VrNumEdit_Alarm->SetValue(3.0 * v);
+    frame->VrNumEdit_Warning->SetValue(50.0);
+    frame->Start();
+    rig.Run(4.0);
+    frame->CheckBox_AlarmVisible->SetChecked(true);
+    frame->CheckBox_WarningVisible->SetChecked(true);
+    form->RedrawChart();
+    channel->AutoScaleY();
+
+    TBitmap picture;
+    form->PaintTo(picture);
+    const TPoint at = form->ScreenToClient(form->Chart1->ClientToScreen(TPoint{0, 0}));
+    const int left = at.X + form->TimeAxis->CalcPosValue(frame->Alarm.History.front().Time) + 3;
+    const int right = at.X + form->TimeAxis->CalcPosValue(frame->Alarm.History.back().Time) - 3;
+    ASSERT_GT(right - left, 20);
+    // Share of the channel colour along the line's row (a pen of two pixels).
+    auto share = [&](double level) {
+        const int row = at.Y + channel->Axis->CalcPosValue(level);
+        int hits = 0;
+        for (int x = left; x < right; ++x)
+            hits += picture.Pixel(x, row) == channel->Color || picture.Pixel(x, row - 1) == channel->Color;
+        return static_cast<double>(hits) / (right - left);
+    };
+    const double dashed = share(frame->GetAlarmLevel());
+    const double dotted = share(frame->GetWarningLevel());
+    EXPECT_GT(dashed, 0.5);
+    EXPECT_LT(dashed, 0.95);
+    EXPECT_GT(dotted, 0.1);
+    EXPECT_LT(dotted, dashed);
+    rig.SwitchOff();
+}
