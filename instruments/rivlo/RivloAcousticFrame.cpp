@@ -147,8 +147,6 @@ void TFrame_Acoustic_Rvl::cxTreeList_ParamsFocusedNodeChanged(TObject*) {
     if (node == nullptr || node->Data == nullptr)
         return;
     ChosenLevel = static_cast<AcousticParameterT*>(node->Data);
-    if (Channel != nullptr && Channel->MeasMode() == 3)
-        ShowParameter();
     if (SignalFrame != nullptr)
         SignalFrame->SettingChanged(true);
 }

@@ -230,12 +230,7 @@ void RivloChannelT::ShowStopped() {
 }
 
 void RivloChannelT::UpdateParameterPanel() {
-    if (SignalFrame == nullptr)
-        return;
-    // The acoustic mode shows its chosen level instead.
-    if (MeasMode() == 3 && SignalFrame->Frame_Acoustic != nullptr && SignalFrame->Frame_Acoustic->Chosen())
-        SignalFrame->Frame_Acoustic->ShowParameter();
-    else
+    if (SignalFrame != nullptr)
         SetPanelText(kPanelParameter, SignalFrame->GetParameterText());
 }
 
