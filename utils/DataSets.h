@@ -393,12 +393,15 @@ public:
 
     // For histories that keep a sample only where the value changes: drops
     // the samples before x except the last of them, which holds at x and
-    // moves there, and the whole bins that end at or before x.
+    // moves there (unless a sample starts at x itself), and the whole bins
+    // that end at or before x.
     void ForgetBeforeKeepingLast(double x) {
         std::size_t older = 0;
         while (older < samples_.size() && samples_[older].Time < x)
             ++older;
-        if (older > 0) {
+        if (older < samples_.size() && samples_[older].Time == x) {
+            samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(older));
+        } else if (older > 0) {
             samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(older - 1));
             samples_.front().Time = x;
         }
