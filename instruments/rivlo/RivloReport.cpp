@@ -56,6 +56,8 @@ template <class Control> UnicodeString TextOf(const Control* control) {
 } // namespace
 
 void TForm_Rivlo::InitReport() {
+    // The user picks one of the tree's reports; nothing to type.
+    ComboBox_Reports->SetStyle(csDropDownList);
     ReportTree1->SetReportComboBox(ComboBox_Reports);
     ReportTree1->SetVariableNameArray(ReportVariableNames.data(),
                                       static_cast<int>(ReportVariableNames.size()));
