@@ -12,6 +12,7 @@
 #include "VAZInput.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -58,6 +59,17 @@ unsigned char WeightingFilterType(int weighting) {
     default:
         return 0;
     }
+}
+
+// Column texts by value; the letters and time weightings pass the catalogue
+// unchanged.
+const char* const kWeightingTexts[] = {"Lin", "A", "B", "C", "D"};
+const char* const kTimeConstantTexts[] = {"Inf.", "FAST", "SLOW"};
+
+template <std::size_t N> UnicodeString ListText(const char* const (&texts)[N], int value) {
+    if (value < 0 || static_cast<std::size_t>(value) >= N)
+        return UnicodeString();
+    return T(texts[value]);
 }
 
 template <class M, class... Args> M* Connected(VAZModule* parent, Args... args) {
@@ -264,31 +276,9 @@ void TFrame_Acoustic_Rvl::SetConfiguration(ConfigIOT& config, const UnicodeStrin
 }
 
 UnicodeString TFrame_Acoustic_Rvl::WeightingText(int weighting) {
-    switch (weighting) {
-    case kLin:
-        return T("Lin");
-    case kA:
-        return "A";
-    case kB:
-        return "B";
-    case kC:
-        return "C";
-    case 4:
-        return "D";
-    default:
-        return "";
-    }
+    return ListText(kWeightingTexts, weighting);
 }
 
 UnicodeString TFrame_Acoustic_Rvl::TimeConstantText(int timeConstant) {
-    switch (timeConstant) {
-    case kWhole:
-        return T("Inf.");
-    case kFastTime:
-        return "FAST";
-    case kSlowTime:
-        return "SLOW";
-    default:
-        return "";
-    }
+    return ListText(kTimeConstantTexts, timeConstant);
 }
