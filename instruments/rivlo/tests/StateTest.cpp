@@ -3,9 +3,17 @@
 // their changes, the code the reporters get.
 #include "RivloRigSupport.h"
 
+#include "FrameOutputRvl.h"
+#include "Inihelper.h"
+#include "OutputGeneric.h"
 #include "RivloFrames.h"
 #include "RivloSignalFrame.h"
+#include "TempDir.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -164,6 +172,190 @@ TEST_F(OverallStateRig, SwitchOnClearsTheFlagsSoAStandingAlarmCountsAsAChange) {
     form->UpdateOverallState();
     EXPECT_TRUE(form->AlarmChanged());
     EXPECT_EQ(form->GetOverallState(), 2);
+}
+
+// ---------------------------------------------------------------- recordings
+
+// A reporter that logs what the recorder hands it.
+class ReporterLog : public OutputGenericT {
+public:
+    ReporterLog(int kind, const char* name) : OutputGenericT(nullptr) {
+        Kind = kind;
+        Name = FullName = name;
+        Init();
+    }
+    int Activate() override {
+        log.push_back("on");
+        return OutputGenericT::Activate();
+    }
+    int Deactivate() override {
+        log.push_back("off");
+        return OutputGenericT::Deactivate();
+    }
+    int OutputState(int state) override {
+        log.push_back("state " + std::to_string(state));
+        return 0;
+    }
+    int OutputValue(UnicodeString& text) override {
+        log.push_back("value " + text.ToUtf8());
+        return 0;
+    }
+    int OutputFiles(TStringList* list) override {
+        for (int i = 0; i < list->Count(); ++i)
+            files.push_back(list->Strings(i).ToUtf8());
+        return 0;
+    }
+    std::vector<std::string> log;
+    std::vector<std::string> files;
+};
+
+// A Pro recorder with two channels recording the true RMS of a sine on
+// inputs 1 and 2 whose amplitudes the test sets, and a reporter on the
+// recorder's own page.
+class RecordingState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RigOptions options;
+        options.inputs = 2;
+        rig = std::make_unique<RivloRig>(options);
+        std::vector<OutputGenericT*> outputs{&lamp};
+        rig->form->VirtF(107, &outputs);
+        TStringList lines = RivloRig::Lines({"Outputs=1", "Output_0=Lampe"});
+        ConfigIOT config(&lines);
+        rig->form->Frame_Output->SetConfiguration(config, -1);
+        ASSERT_TRUE(rig->form->Frame_Output->HasUsedOutputs());
+        rig->Apply({"NumChannels=2", rig->InputLine(0, 0), rig->InputLine(1, 1), "Parameter 0=5",
+                    "Parameter 1=5"});
+        ASSERT_EQ(rig->form->NumChannels, 2);
+        for (int input = 0; input < 2; ++input) {
+            auto amplitude = amplitudes[input];
+            rig->SetSignal(input, [amplitude](std::int64_t i, double rate) {
+                return *amplitude * std::sin(2.0 * std::numbers::pi * 80.0 * i / rate);
+            });
+        }
+        // The shown value of amplitude 1, for levels relative to it.
+        Amplitudes(1.0, 1.0);
+        rig->SwitchOn();
+        rig->Run(4.0);
+        unit = rig->Channel(1)->DisplayValue;
+        ASSERT_GT(unit, 0.0);
+        ASSERT_NEAR(rig->Channel(2)->DisplayValue, unit, 1e-3 * unit);
+        rig->SwitchOff();
+    }
+    void Amplitudes(double first, double second) {
+        *amplitudes[0] = first;
+        *amplitudes[1] = second;
+    }
+    // Alarm at 1.5 and warning at 0.75 times the value of amplitude 1.
+    std::vector<std::string> Levels() const {
+        std::vector<std::string> lines;
+        for (int ch = 0; ch < 2; ++ch) {
+            const std::string s = " " + std::to_string(ch) + "=";
+            lines.push_back("AlarmLevel" + s + std::to_string(1.5 * unit));
+            lines.push_back("WarningLevel" + s + "50");
+        }
+        return lines;
+    }
+    // Past the 1 s detector window after a change of amplitude.
+    void Settle() { rig->Run(2.5); }
+
+    std::shared_ptr<double> amplitudes[2] = {std::make_shared<double>(0.0),
+                                             std::make_shared<double>(0.0)};
+    ReporterLog lamp{2, "Lampe"};
+    std::unique_ptr<RivloRig> rig;
+    double unit = 0.0;
+};
+
+TEST_F(RecordingState, OverallStateOverRecordedValues) {
+    // Amplitude 0.5 lies below both levels, 1 above the warning, 2 above
+    // both.
+    struct Step {
+        double first, second;
+        int state;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> settings;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"or, all boxes",
+         {"AlarmAnd=0", "AlarmMessages 0=1", "WarningMessages 0=1", "AlarmMessages 1=1",
+          "WarningMessages 1=1"},
+         {{0.5, 0.5, 0}, {1, 0.5, 1}, {0.5, 2, 2}, {1, 1, 1}, {0.5, 0.5, 0}}},
+        {"and, all boxes",
+         {"AlarmAnd=1", "AlarmMessages 0=1", "WarningMessages 0=1", "AlarmMessages 1=1",
+          "WarningMessages 1=1"},
+         {{0.5, 0.5, 0}, {1, 0.5, 0}, {2, 1, 1}, {2, 2, 2}, {0.5, 2, 0}}},
+        {"and, only channel 2 reports",
+         {"AlarmAnd=1", "AlarmMessages 0=0", "WarningMessages 0=0", "AlarmMessages 1=1",
+          "WarningMessages 1=1"},
+         {{2, 0.5, 0}, {0.5, 1, 1}, {0.5, 2, 2}}},
+        {"or, warnings only",
+         {"AlarmAnd=0", "AlarmMessages 0=0", "WarningMessages 0=1", "AlarmMessages 1=0",
+          "WarningMessages 1=1"},
+         {{2, 2, 1}, {0.5, 0.5, 0}}},
+        {"and, no box at all",
+         {"AlarmAnd=1", "AlarmMessages 0=0", "WarningMessages 0=0", "AlarmMessages 1=0",
+          "WarningMessages 1=0"},
+         {{0.5, 0.5, 0}, {2, 2, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> settings = Levels();
+        settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+        rig->Apply(settings);
+        Amplitudes(c.steps.front().first, c.steps.front().second);
+        rig->SwitchOn();
+        rig->Run(2.0);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(testing::Message() << step.first << " " << step.second);
+            Amplitudes(step.first, step.second);
+            Settle();
+            EXPECT_EQ(rig->form->GetOverallState(), step.state);
+            // Every numeric update hands the state on.
+            ASSERT_FALSE(lamp.log.empty());
+            EXPECT_EQ(lamp.log.back(), "state " + std::to_string(step.state));
+        }
+        rig->SwitchOff();
+    }
+}
+
+TEST_F(RecordingState, ReportersAreActivatedWithStateZeroAndGetTheStateWithoutAValue) {
+    rig->Apply({"AlarmMessages 0=1", "AlarmLevel 0=-10", "WarningLevel 0=50"});
+    // An alarm from the last run does not reach the new one.
+    Amplitudes(1.0, 1.0);
+    rig->SwitchOn();
+    rig->Run(3.0);
+    ASSERT_EQ(rig->form->GetOverallState(), 2);
+    rig->SwitchOff();
+    lamp.log.clear();
+
+    rig->SwitchOn();
+    ASSERT_GE(lamp.log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lamp.log.begin(), lamp.log.begin() + 3),
+              (std::vector<std::string>{"on", "state 0", "value --"}));
+    rig->Run(3.0);
+    EXPECT_EQ(lamp.log.back(), "state 2");
+    // The recorder's own state comes without a value text.
+    EXPECT_EQ(std::count(lamp.log.begin(), lamp.log.end(), "value --"), 1);
+    EXPECT_EQ(std::count_if(lamp.log.begin(), lamp.log.end(),
+                            [](const std::string& s) { return s.rfind("value", 0) == 0; }),
+              1);
+    rig->SwitchOff();
+    EXPECT_EQ(lamp.log.back(), "off");
+}
+
+TEST_F(RecordingState, AStandingAlarmStoresOnceRightAfterTheStart) {
+    TempDirT dir{"rivlo-state"};
+    rig->Apply({"AlarmMessages 0=1", "AlarmLevel 0=-10", "DataDestination=1", "DataFormat=1",
+                "Filename=" + dir.path() + "/Zustand.png", "StorageMethod=2",
+                "LimitStorageFrequency=0"});
+    Amplitudes(1.0, 1.0);
+    rig->SwitchOn();
+    rig->Run(5.0);
+    EXPECT_EQ(rig->form->GetOverallState(), 2);
+    EXPECT_EQ(lamp.files, std::vector<std::string>{dir.path() + "/Zustand.png"});
+    rig->SwitchOff();
 }
 
 // ---------------------------------------------------------------- look
