@@ -223,9 +223,15 @@ TEST_F(StorageTest, PeriodicStorageRunsWhileTheRecorderRunsSettled) {
     Settings({"DataDestination=1", "StorageMethod=1", "StorageClock=00:01:00"});
     EXPECT_FALSE(frame->Timer_Storage->Enabled());
     rig->SwitchOn();
-    for (int i = 0; i < 200 && !rig->form->Settled; ++i)
+    // Not while the channels settle, not even after a method change then.
+    frame->ComboBox_StorageMethodChange(nullptr);
+    int settling = 0;
+    for (; settling < 200 && !rig->form->Settled; ++settling) {
+        EXPECT_FALSE(frame->Timer_Storage->Enabled());
         rig->Cycle();
+    }
     ASSERT_TRUE(rig->form->Settled);
+    EXPECT_GT(settling, 0);
     EXPECT_TRUE(frame->Timer_Storage->Enabled());
     EXPECT_EQ(frame->Timer_Storage->Interval(), 60000u);
 
@@ -379,4 +385,37 @@ TEST(StoragePanelTest, MethodChoiceShowsItsEntries) {
     // Unticking the limit box disables the blocking-time entry.
     frame->CheckBox_LimitStorageFrequency->SetChecked(false);
     EXPECT_FALSE(frame->MaskEdit_BlockStorageTime->Enabled());
+}
+
+TEST_F(StorageTest, LimitChangesOfTheRunningRecorderStoreOnRisingEdges) {
+    // The value a sine of amplitude 1 gives, to place the limits by it.
+    rig->SetSine(0, 1.0, 80.0);
+    rig->SwitchOn();
+    rig->Run(3.0);
+    const double quiet = rig->Channel(1)->DisplayValue;
+    rig->SwitchOff();
+    ASSERT_GT(quiet, 0.0);
+
+    Settings({"DataDestination=1", "StorageMethod=3", "LimitStorageFrequency=1",
+              "BlockStorageTime=00:00:10", "AlarmLevel 0=" + std::to_string(4.0 * quiet),
+              "WarningLevel 0=50", "AlarmMessages 0=1", "WarningMessages 0=1"});
+    rig->SwitchOn();
+    rig->Run(3.0);
+    ASSERT_EQ(rig->form->GetOverallState(), 0);
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
+
+    auto phase = [&](double amplitude, int state) {
+        rig->SetSine(0, amplitude, 80.0);
+        rig->Run(3.0);
+        EXPECT_EQ(rig->form->GetOverallState(), state);
+        return FilesIn(dir.path()).size();
+    };
+    EXPECT_EQ(phase(10.0, 2), 1u); // rising: stored
+    EXPECT_EQ(phase(1.0, 0), 1u);  // falling: not stored
+    Seconds(3);
+    EXPECT_EQ(phase(10.0, 2), 1u); // rising, but within the blocking time
+    Seconds(9);
+    EXPECT_EQ(phase(1.0, 0), 1u);
+    EXPECT_EQ(phase(3.0, 1), 2u); // OK to warning: stored
+    EXPECT_EQ(mail.files.size(), 2u);
 }
