@@ -404,6 +404,7 @@ void RivloChannelT::SetUpLimitAndOutputPages(const UnicodeString& caption) {
         OutputFrame->SetName("Frame_Output_" + caption);
         OutputFrame->SetParent(OutputPage);
         OutputFrame->SetAlign(alClient);
+        Form->BindReporterPanel(*OutputFrame, this);
         OutputFrame->InitTree();
     }
 }

@@ -237,6 +237,11 @@ public:
     // ---- end (S) ----
 
     // ---- event reporters (R) ----
+    // The display value in engineering notation with the unit, as the
+    // channel's reporters get it.
+    UnicodeString ReporterValueText() const;
+    // The panel sends this channel's limit state and value text.
+    void BindReporters(TFrameOutput_Rvl& panel);
     // ---- end (R) ----
 
     // ---- acoustic levels (A) ----

@@ -97,6 +97,8 @@ void TForm_Rivlo::Localize() {
 
     if (ReportTree1)
         ReportTree1->Localize();
+    if (Frame_Output)
+        Frame_Output->Localize();
 }
 
 // ---------------------------------------------------------------- lists
@@ -169,6 +171,7 @@ int TForm_Rivlo::NotifyOutputLoss(const std::vector<OutputGenericT*>& lost) {
     if (Destroying)
         return -105;
     TForm_VAZInstrument::NotifyOutputLoss(lost);
+    DropLostReporters(lost);
     return 0;
 }
 

@@ -441,6 +441,18 @@ public:
     // ---- end (S) ----
 
     // ---- event reporters (R) ----
+    // What the reporter panels ask of the window: the manager's consent, the
+    // window's list of used reporters, the running flag.
+    struct ReporterHostT;
+    struct ReporterHostDeleter {
+        void operator()(ReporterHostT* host) const;
+    };
+    std::unique_ptr<ReporterHostT, ReporterHostDeleter> ReporterHost;
+    // Binds a panel to the window and, for a channel's panel, to the channel;
+    // before the panel's InitTree.
+    void BindReporterPanel(TFrameOutput_Rvl& panel, RivloChannelT* channel);
+    // Every panel forgets the reporters the manager lost.
+    void DropLostReporters(const std::vector<OutputGenericT*>& lost);
     // ---- end (R) ----
 
     // ---- storage (E) ----

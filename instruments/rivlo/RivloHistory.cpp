@@ -315,14 +315,7 @@ void RivloChannelT::Synchronize() {
 void RivloChannelT::SendValue() {
     if (OutputFrame == nullptr)
         return;
-    UnicodeString text;
-    // A dB value without a level is reported as the smallest number.
-    const bool noLevel = DisplayValue == DisplayScaleT::kNoLevel && SignalFrame != nullptr &&
-                         SignalFrame->IsUnitDB();
-    DoubleToEngineering(noLevel ? 1e-100 : DisplayValue, text);
-    if (SignalFrame != nullptr)
-        text += " " + SignalFrame->GetUnitText();
-    OutputFrame->SendState(text, AlarmFrame != nullptr ? AlarmFrame->GetState() : 0);
+    OutputFrame->SendState(ReporterValueText(), AlarmFrame != nullptr ? AlarmFrame->GetState() : 0);
 }
 
 void RivloChannelT::Refresh() {

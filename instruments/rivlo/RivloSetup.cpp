@@ -62,7 +62,7 @@ void TForm_Rivlo::CreateOutputPage() {
     Frame_Output->SetParent(OutputPage);
     Frame_Output->SetName("Frame_Output");
     Frame_Output->SetAlign(alClient);
-    Frame_Output->SetEdition(Edition);
+    BindReporterPanel(*Frame_Output, nullptr);
     Frame_Output->InitTree();
 }
 
