@@ -119,6 +119,30 @@ TEST(LimitHistory, AddKeepsOneRecordPerSegmentAndATrailingOne) {
     }
 }
 
+TEST(LimitHistory, ForgetsAllButTheLastEntryBeforeTheCut) {
+    struct Case {
+        const char* name;
+        Records history;
+        double cut;
+        Records expected;
+    };
+    const Case cases[] = {
+        {"the last before the cut moves to it", {{5, 0.0}, {6, 0.5}, {7, 2.0}}, 1.0,
+         {{6, 1.0}, {7, 2.0}}},
+        {"all before the cut: one entry left", {{5, 0.0}, {6, 0.5}}, 1.0, {{6, 1.0}}},
+        {"an entry on the cut keeps the one before", {{5, 0.0}, {6, 1.0}}, 1.0,
+         {{5, 1.0}, {6, 1.0}}},
+        {"nothing before the cut", {{5, 1.5}, {6, 2.0}}, 1.0, {{5, 1.5}, {6, 2.0}}},
+        {"empty", {}, 1.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rivlo_TresholdT limit = LimitOf(c.history);
+        limit.ForgetBefore(c.cut);
+        EXPECT_EQ(RecordsOf(limit), c.expected);
+    }
+}
+
 TEST(LimitHistory, DrawWritesTheSegmentsOverTheRange) {
     // 10 from 0, 20 from 0.4, 30 from 0.6, drawn up to 1.0.
     const Records history = {{10, 0.0}, {20, 0.4}, {30, 0.6}, {30, 1.0}};
@@ -180,6 +204,34 @@ TEST(LimitHistory, AfterTrimmingTheLineStartsAtTheCut) {
     TFastLineSeries line(nullptr);
     limit.Draw(&line, 0.0, 1.5);
     EXPECT_EQ(PointsOf(line), (Points{{0.5, 20}, {1.5, 20}}));
+}
+
+TEST(LimitPanel, StartsItsHistoriesOnlyInTheProEdition) {
+    for (unsigned type : {601u, 600u, 610u}) {
+        SCOPED_TRACE(type);
+        RigOptions options;
+        options.type = type;
+        RivloRig rig(options);
+        auto* frame = new TFrame_Alarm(rig.form);
+        frame->VrNumEdit_Alarm->SetValue(4.0);
+        frame->VrNumEdit_Warning->SetValue(75.0);
+        rig.form->AxisTimeNow = 0.25;
+        frame->Start();
+        const bool pro = rig.form->Edition == 2;
+        // A started limit is constant: its segment start and its trailing record.
+        const Records alarm = pro ? Records{{4.0, 0.25}, {4.0, 0.25}} : Records{};
+        const Records warning = pro ? Records{{3.0, 0.25}, {3.0, 0.25}} : Records{};
+        EXPECT_EQ(RecordsOf(frame->Alarm), alarm);
+        EXPECT_EQ(RecordsOf(frame->Warning), warning);
+        EXPECT_DOUBLE_EQ(frame->GetWarningValue(), 3.0);
+        // Only the Pro edition checks limits and reports them.
+        frame->CheckBox_AlarmMessages->SetChecked(true);
+        frame->Evaluate(100.0);
+        EXPECT_EQ(frame->GetState(), pro ? 2 : 0);
+        frame->Reset();
+        EXPECT_TRUE(frame->Alarm.History.empty());
+        EXPECT_TRUE(frame->Warning.History.empty());
+    }
 }
 
 TEST(LimitPanel, LevelsAndReportedState) {

@@ -20,45 +20,6 @@
 using rivlo_rig::RigOptions;
 using rivlo_rig::RivloRig;
 
-namespace {
-
-using Entries = std::vector<std::pair<double, double>>; // value, time
-
-Entries EntriesOf(const Rivlo_TresholdT& limit) {
-    Entries out;
-    for (const auto& e : limit.History)
-        out.emplace_back(e.Value, e.Time);
-    return out;
-}
-
-} // namespace
-
-TEST(StandInTest, LimitHistoryForgetsAllButTheLastEntryBeforeTheCut) {
-    struct Case {
-        const char* name;
-        Entries history;
-        double cut;
-        Entries expected;
-    };
-    const Case cases[] = {
-        {"the last before the cut moves to it", {{5, 0.0}, {6, 0.5}, {7, 2.0}}, 1.0,
-         {{6, 1.0}, {7, 2.0}}},
-        {"all before the cut: one entry left", {{5, 0.0}, {6, 0.5}}, 1.0, {{6, 1.0}}},
-        {"an entry on the cut keeps the one before", {{5, 0.0}, {6, 1.0}}, 1.0,
-         {{5, 1.0}, {6, 1.0}}},
-        {"nothing before the cut", {{5, 1.5}, {6, 2.0}}, 1.0, {{5, 1.5}, {6, 2.0}}},
-        {"empty", {}, 1.0, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rivlo_TresholdT limit;
-        for (const auto& [value, time] : c.history)
-            limit.History.push_back(YtValueT<double>{value, time});
-        limit.ForgetBefore(c.cut);
-        EXPECT_EQ(EntriesOf(limit), c.expected);
-    }
-}
-
 TEST(StandInTest, StorageMethodsByEdition) {
     struct Case {
         int edition;
@@ -88,34 +49,6 @@ TEST(StandInTest, StorageMethodsByEdition) {
         frame.ExportNow();
         EXPECT_TRUE(frame.LastFileName.IsEmpty());
         EXPECT_FALSE(frame.Timer_Storage->Enabled());
-    }
-}
-
-TEST(StandInTest, LimitFrameStartsItsHistoriesOnlyInTheProEdition) {
-    for (unsigned type : {601u, 600u, 610u}) {
-        SCOPED_TRACE(type);
-        RigOptions options;
-        options.type = type;
-        RivloRig rig(options);
-        auto* frame = new TFrame_Alarm(rig.form);
-        frame->VrNumEdit_Alarm->SetValue(4.0);
-        frame->VrNumEdit_Warning->SetValue(75.0);
-        rig.form->AxisTimeNow = 0.25;
-        frame->Start();
-        const bool pro = rig.form->Edition == 2;
-        // A started limit is constant: its segment start and its trailing record.
-        const Entries alarm = pro ? Entries{{4.0, 0.25}, {4.0, 0.25}} : Entries{};
-        const Entries warning = pro ? Entries{{3.0, 0.25}, {3.0, 0.25}} : Entries{};
-        EXPECT_EQ(EntriesOf(frame->Alarm), alarm);
-        EXPECT_EQ(EntriesOf(frame->Warning), warning);
-        EXPECT_DOUBLE_EQ(frame->GetWarningValue(), 3.0);
-        // Only the Pro edition checks limits and reports them.
-        frame->CheckBox_AlarmMessages->SetChecked(true);
-        frame->Evaluate(100.0);
-        EXPECT_EQ(frame->GetState(), pro ? 2 : 0);
-        frame->Reset();
-        EXPECT_TRUE(frame->Alarm.History.empty());
-        EXPECT_TRUE(frame->Warning.History.empty());
     }
 }
 
