@@ -199,6 +199,38 @@ TEST(AcousticLevelList, StaysAsBuiltWhenTheInputChanges) {
     EXPECT_EQ(ChosenName(rig.Channel()), "LCS");
 }
 
+TEST(AcousticLevelList, WithoutAnEngineInputNothingIsBuiltOrConnected) {
+    SyncManagerT::StartUp();
+    {
+        RecordingManager manager;
+        TForm_Rivlo form(&manager);
+        form.ApplyTypeNumber(610);
+        RivloChannelT* channel = form.GetChannel(1);
+        ASSERT_EQ(channel->SignalInput()->GetCurrentInput(), nullptr);
+        TFrame_Acoustic_Rvl& panel = Panel(channel);
+        panel.FillParameters();
+        EXPECT_FALSE(panel.IsBuilt());
+        EXPECT_TRUE(panel.Parameters().empty());
+        EXPECT_EQ(panel.Chosen(), nullptr);
+        EXPECT_EQ(panel.cxTreeList_Params->FocusedNode(), nullptr);
+        // Settings name no level then; the chain stages connect nothing.
+        TStringList lines;
+        lines.Add("AcousticParameter 0=6");
+        ConfigIOT config(&lines);
+        panel.SetConfiguration(config, " 0");
+        EXPECT_EQ(panel.Chosen(), nullptr);
+        TStringList out;
+        panel.GetConfiguration(&out, " 0=");
+        EXPECT_EQ(out.Count(), 0);
+        panel.ConnectWeighting();
+        EXPECT_DOUBLE_EQ(channel->SettlingTime, 0.25);
+        EXPECT_EQ(channel->ValueEndpoint->GetParent(), nullptr);
+        panel.ConnectDetector();
+        EXPECT_EQ(channel->ValueEndpoint->GetParent(), nullptr);
+    }
+    SyncManagerT::ShutDown();
+}
+
 TEST(AcousticChain, EveryLevelBuildsItsWeightingAndDetector) {
     namespace M = VAZModuleType;
     struct Chain {
