@@ -34,16 +34,16 @@ constexpr double kFrameRate = 8.0;
 constexpr int kSamples = static_cast<int>(86400 * kFrameRate);
 
 // The recorder, stopped, with four shown channels, a day of values each and
-// the whole day in view, exporting text to the directory; null with a
-// reason when a step did not take.
-std::unique_ptr<RivloRig> Prepare(const TempDirT& dir, std::string& error) {
+// the whole day in view, exporting text to the directory; null (the bench
+// skipped with the reason) when a step did not take.
+std::unique_ptr<RivloRig> Prepare(benchmark::State& state, const TempDirT& dir) {
     RigOptions options;
     options.frameRate = kFrameRate;
     options.inputs = 4;
     auto rig = std::make_unique<RivloRig>(options, std::vector<std::string>{"NumChannels=4"});
     TForm_Rivlo* form = rig->form;
     if (form->NumChannels != 4 || !(form->FramePeriodDays > 0.0) || form->ExportFrame == nullptr) {
-        error = "four channels with a frame period and a storage panel were not set up";
+        state.SkipWithError("four channels with a frame period and a storage panel were not set up");
         return nullptr;
     }
     const double period = form->FramePeriodDays;
@@ -51,7 +51,7 @@ std::unique_ptr<RivloRig> Prepare(const TempDirT& dir, std::string& error) {
         RivloChannelT* channel = rig->Channel(n);
         channel->NewHistory(period);
         if (!channel->History) {
-            error = "no value history on channel " + std::to_string(n);
+            state.SkipWithError("a channel got no value history");
             return nullptr;
         }
         // Values of changing sign and magnitude, as a recording has them.
@@ -115,12 +115,9 @@ template <class F> double SecondsPer(F&& f, int n) {
 
 void BM_RivloExportTextDay(benchmark::State& state) {
     TempDirT dir("rivlo-bench");
-    std::string error;
-    std::unique_ptr<RivloRig> rig = Prepare(dir, error);
-    if (!rig) {
-        state.SkipWithError(error.c_str());
+    std::unique_ptr<RivloRig> rig = Prepare(state, dir);
+    if (!rig)
         return;
-    }
     TForm_Rivlo* form = rig->form;
     std::uintmax_t bytes = 0;
     for (auto _ : state)
@@ -141,12 +138,9 @@ void BM_RivloExportTextDay(benchmark::State& state) {
 
 void BM_PlainWrite(benchmark::State& state) {
     TempDirT dir("rivlo-bench");
-    std::string error;
-    std::unique_ptr<RivloRig> rig = Prepare(dir, error);
-    if (!rig) {
-        state.SkipWithError(error.c_str());
+    std::unique_ptr<RivloRig> rig = Prepare(state, dir);
+    if (!rig)
         return;
-    }
     const std::string text = ExportedText(rig->form, dir);
     for (auto _ : state)
         WritePlain(text, dir);

@@ -211,6 +211,28 @@ void SavePicture(TFrame_ExportRvl* frame, const std::function<void(const Unicode
     frame->LastFileName = name;
 }
 
+// The course of a picture export: make the picture (false when the chart
+// gives none), then put it on the clipboard (destination 1) or save it under
+// the storage panel's name. Whatever fails is logged and ends the export.
+void ExportChartPicture(TForm_Rivlo& form, int destination, const std::function<bool()>& make,
+                        const std::function<void(TClipboard&)>& put,
+                        const std::function<void(const UnicodeString&)>& save) {
+    if (form.ExportFrame != nullptr)
+        form.ExportFrame->LastFileName = UnicodeString();
+    if (form.Chart1 == nullptr)
+        return;
+    bool made = false;
+    UnicodeString reason;
+    if (!Attempt([&] { made = make(); }, reason) || !made) {
+        LogExportError(T("Bild nicht erstellt"), reason);
+        return;
+    }
+    if (destination == 1)
+        ToClipboard(form, put);
+    else
+        SavePicture(form.ExportFrame, save);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- text table
@@ -307,21 +329,27 @@ void TForm_Rivlo::ExportText(int destination) {
     if (ExportFrame != nullptr)
         ExportFrame->LastFileName = UnicodeString();
     ExportTableT table;
-    if (!BuildExportTable(table))
+    bool built = false;
+    UnicodeString reason;
+    // A table too large for the memory ends the export like any failure.
+    if (!Attempt([&] { built = BuildExportTable(table); }, reason)) {
+        LogExportError(T("Datei nicht geschrieben"), reason);
+        return;
+    }
+    if (!built)
         return;
     const char16_t decimal = UserFormatSettings().DecimalSeparator;
 
     if (destination == 1) {
-        std::string text = table.Header;
-        WriteExportRows(table.Columns, 0, table.Rows, decimal, text);
-        UnicodeString ignored;
         Attempt(
             [&] {
+                std::string text = table.Header;
+                WriteExportRows(table.Columns, 0, table.Rows, decimal, text);
                 if (GatherClipboard() != 0)
                     return;
                 Clipboard()->SetAsText(UnicodeString::FromUtf8(text));
             },
-            ignored);
+            reason);
         Clipboard()->Close();
         return;
     }
@@ -332,27 +360,33 @@ void TForm_Rivlo::ExportText(int destination) {
     ExportFrame->LastFileName = UnicodeString();
     if (name.IsEmpty())
         return;
+    bool opened = false;
     bool written = false;
-    {
-        // Text mode: every LF becomes CR LF in the file.
-        UTF::ofstream file(name, std::ios_base::out | std::ios_base::trunc);
-        if (!file.is_open())
-            return;
-        file.write("\xEF\xBB\xBF", 3);
-        file.write(table.Header.data(), static_cast<std::streamsize>(table.Header.size()));
-        std::string block;
-        for (std::size_t first = 0; first < table.Rows && file; first += kRowBlock) {
-            block.clear();
-            WriteExportRows(table.Columns, first, std::min(kRowBlock, table.Rows - first), decimal,
-                            block);
-            file.write(block.data(), static_cast<std::streamsize>(block.size()));
-        }
-        file.close();
-        written = !file.fail();
-    }
+    Attempt(
+        [&] {
+            // Text mode: every LF becomes CR LF in the file.
+            UTF::ofstream file(name, std::ios_base::out | std::ios_base::trunc);
+            opened = file.is_open();
+            if (!opened)
+                return;
+            file.write("\xEF\xBB\xBF", 3);
+            file.write(table.Header.data(), static_cast<std::streamsize>(table.Header.size()));
+            std::string block;
+            for (std::size_t first = 0; first < table.Rows && file; first += kRowBlock) {
+                block.clear();
+                WriteExportRows(table.Columns, first, std::min(kRowBlock, table.Rows - first),
+                                decimal, block);
+                file.write(block.data(), static_cast<std::streamsize>(block.size()));
+            }
+            file.close();
+            written = !file.fail();
+        },
+        reason);
+    if (!opened)
+        return;
     if (!written) {
         RemoveFile(name);
-        LogExportError(T("Datei nicht geschrieben") + " " + name, UnicodeString());
+        LogExportError(T("Datei nicht geschrieben") + " " + name, reason);
         return;
     }
     ExportFrame->LastFileName = name;
@@ -410,19 +444,15 @@ void TForm_Rivlo::DrawExportLegend(TCanvas& canvas, int y0) {
 }
 
 void TForm_Rivlo::ExportPicture(int destination, int kind) {
-    if (ExportFrame != nullptr)
-        ExportFrame->LastFileName = UnicodeString();
-    if (Chart1 == nullptr)
-        return;
     const bool png = kind == 1;
     std::unique_ptr<TBitmap> bitmap;
-    UnicodeString reason;
-    const bool drawn = Attempt(
+    ExportChartPicture(
+        *this, destination,
         [&] {
             bitmap = Chart1->TeeCreateBitmap(
                 clWhite, TRect(0, 0, Chart1->Width() - 1, Chart1->Height() - 1));
             if (!bitmap)
-                return;
+                return false;
             const int chartHeight = bitmap->Height();
             const int lines = static_cast<int>(ShownChannels(*this).size());
             // The added rows are white: new pixels of a bitmap are.
@@ -431,73 +461,46 @@ void TForm_Rivlo::ExportPicture(int destination, int kind) {
             canvas.Font.Size = 8;
             canvas.Font.Name = kLegendFont;
             DrawExportLegend(canvas, chartHeight + kLegendGap);
+            return true;
         },
-        reason);
-    if (!drawn || !bitmap) {
-        LogExportError(T("Bild nicht erstellt"), reason);
-        return;
-    }
-
-    if (destination == 1) {
-        ToClipboard(*this, [&](TClipboard& clipboard) {
-            if (png) {
-                TPngImage image;
-                image.Assign(*bitmap);
-                clipboard.Assign(image);
-            } else {
+        [&](TClipboard& clipboard) {
+            if (!png) {
                 clipboard.Assign(*bitmap);
+                return;
             }
-        });
-        return;
-    }
-    SavePicture(ExportFrame, [&](const UnicodeString& name) {
-        if (png) {
             TPngImage image;
             image.Assign(*bitmap);
-            image.SaveToFile(name);
-        } else {
-            bitmap->SaveToFile(name);
-        }
-    });
+            clipboard.Assign(image);
+        },
+        [&](const UnicodeString& name) {
+            if (!png)
+                bitmap->SaveToFile(name);
+            else if (!SaveBitmapToPng(*bitmap, name))
+                throw EFOpenError(name);
+        });
 }
 
 void TForm_Rivlo::ExportMetafile(int destination) {
-    if (ExportFrame != nullptr)
-        ExportFrame->LastFileName = UnicodeString();
-    if (Chart1 == nullptr)
-        return;
     TMetafile picture;
-    UnicodeString reason;
-    bool made = false;
-    const bool drawn = Attempt(
+    ExportChartPicture(
+        *this, destination,
         [&] {
             std::unique_ptr<TMetafile> chart =
                 Chart1->TeeCreateMetafile(TRect(0, 0, Chart1->Width(), Chart1->Height()));
             if (!chart)
-                return;
+                return false;
             const int chartHeight = chart->Height();
             const int lines = static_cast<int>(ShownChannels(*this).size());
             picture.SetWidth(chart->Width());
             picture.SetMMWidth(chart->MMWidth());
             picture.SetHeight(chartHeight + kLegendBand + kLineHeight * lines);
-            {
-                TMetafileCanvas canvas(picture);
-                canvas.Draw(0, 0, *chart);
-                chart.reset();
-                canvas.Font.SetHeight(kMetafileFontHeight);
-                DrawExportLegend(canvas, chartHeight + kLegendGap);
-            } // the picture is complete once its canvas is gone
-            made = true;
+            TMetafileCanvas canvas(picture);
+            canvas.Draw(0, 0, *chart);
+            chart.reset();
+            canvas.Font.SetHeight(kMetafileFontHeight);
+            DrawExportLegend(canvas, chartHeight + kLegendGap);
+            return true; // the picture is complete once its canvas is gone
         },
-        reason);
-    if (!drawn || !made) {
-        LogExportError(T("Bild nicht erstellt"), reason);
-        return;
-    }
-
-    if (destination == 1) {
-        ToClipboard(*this, [&](TClipboard& clipboard) { clipboard.Assign(picture); });
-        return;
-    }
-    SavePicture(ExportFrame, [&](const UnicodeString& name) { picture.SaveToFile(name); });
+        [&](TClipboard& clipboard) { clipboard.Assign(picture); },
+        [&](const UnicodeString& name) { picture.SaveToFile(name); });
 }

@@ -11,7 +11,7 @@
 #include "Clock.h"
 #include "DateUtils.h"
 #include "Graphics.h"
-#include "Logger.h"
+#include "LogCapture.h"
 #include "RivloAlarmFrame.h"
 #include "RivloExportFrame.h"
 #include "RivloSignalFrame.h"
@@ -69,31 +69,13 @@ struct OracleT {
     std::string text;
 };
 
-// Lines written by the error log, captured while a test holds the guard.
-struct LogLineT {
-    int source, level;
-};
-std::vector<LogLineT>& LogLines() {
-    static std::vector<LogLineT> lines;
-    return lines;
+// Lines logged with source "Instrument" and level "ERR".
+int LoggedErrors() {
+    int n = 0;
+    for (const LoggedLineT& line : LogCaptureT::Lines())
+        n += line.source == 2 && line.level == 2 ? 1 : 0;
+    return n;
 }
-void CaptureLog(int source, int level, wchar_t*) {
-    LogLines().push_back({source, level});
-}
-class ScopedLogCaptureT {
-public:
-    ScopedLogCaptureT() {
-        LogLines().clear();
-        InitLogger(reinterpret_cast<void*>(&CaptureLog));
-    }
-    ~ScopedLogCaptureT() { InitLogger(nullptr); }
-    int Errors() const {
-        int n = 0;
-        for (const LogLineT& line : LogLines())
-            n += line.source == 2 && line.level == 2 ? 1 : 0;
-        return n;
-    }
-};
 
 // One column as the oracle is told about it.
 struct ColumnT {
@@ -450,7 +432,7 @@ TEST_F(TextExport, FailedOrUnnamedFilesAreNotHandedOn) {
     Hold(1, SparseValues());
     Hold(2, DenseValues());
     View(0.0, 80.0);
-    ScopedLogCaptureT log;
+    LogCaptureT log;
     struct CaseT {
         int format;
         const char* name;
@@ -470,7 +452,7 @@ TEST_F(TextExport, FailedOrUnnamedFilesAreNotHandedOn) {
         EXPECT_TRUE(frame->LastFileName.IsEmpty());
     }
     // Each picture's failure is logged as an error.
-    EXPECT_GE(log.Errors(), 3);
+    EXPECT_GE(LoggedErrors(), 3);
 
     frame->VrStrEdit_File->SetText("");
     for (int format : {rivlo_storage::Text, rivlo_storage::PNG, rivlo_storage::Metafile}) {
@@ -693,7 +675,7 @@ TEST_F(PictureExport, VectorPictureIsAnSvgFileWithTheLegendBand) {
 // return; nothing reaches the acquisition cycle.
 TEST_F(PictureExport, BusyClipboardEndsTheExportWithALoggedError) {
     ScopedManualClock clock;
-    ScopedLogCaptureT log;
+    LogCaptureT log;
     Clipboard()->SetAsText("vorher");
     Clipboard()->SetBusy(-1);
     EXPECT_NO_THROW(form->ExportPicture(1, 1));
@@ -701,7 +683,7 @@ TEST_F(PictureExport, BusyClipboardEndsTheExportWithALoggedError) {
     EXPECT_NO_THROW(form->ExportMetafile(1));
     EXPECT_NO_THROW(form->ExportText(1));
     Clipboard()->SetBusy(0);
-    EXPECT_EQ(log.Errors(), 3);
+    EXPECT_EQ(LoggedErrors(), 3);
     EXPECT_FALSE(Clipboard()->IsOpen());
     EXPECT_EQ(Clipboard()->AsText(), "vorher");
     EXPECT_FALSE(Clipboard()->HasFormat(CF_BITMAP));
