@@ -3,6 +3,7 @@
 #include "Classes.h"
 #include "Inihelper.h"
 #include "Menus.h"
+#include "MoCatalogue.h"
 #include "StdCtrls.h"
 #include "OutputGeneric.h"
 
@@ -105,7 +106,7 @@ std::vector<std::string> Lines(const TStringList& list) {
 
 // A recorder-like set of reporters: e-mail, two displays, a radio socket and
 // a digital output, on a panel of the Pro edition with a host.
-class PanelTest : public ::testing::Test {
+class FrameOutputRvlPanel : public ::testing::Test {
 protected:
     void SetUp() override {
         panel.SetHost(&host);
@@ -180,7 +181,7 @@ TEST(FrameOutputRvlTest, WithoutUsedReportersNothingIsHandedOver) {
     EXPECT_EQ(light.calls, 0);
 }
 
-TEST_F(PanelTest, TreeShowsTheOfferedReportersUnderTheFirstRoot) {
+TEST_F(FrameOutputRvlPanel, TreeShowsTheOfferedReportersUnderTheFirstRoot) {
     EXPECT_EQ(panel.AvailableRoot()->Text(), UnicodeString("Verfügbare Melder"));
     EXPECT_EQ(panel.UsedRoot()->Text(), UnicodeString("Benutzte Melder"));
     EXPECT_EQ(Texts(panel.AvailableRoot()),
@@ -240,7 +241,7 @@ TEST(FrameOutputRvlUse, WhatTheReporterIsTold) {
     }
 }
 
-TEST_F(PanelTest, RefusedUseLeavesTheReporterAvailableOnly) {
+TEST_F(FrameOutputRvlPanel, RefusedUseLeavesTheReporterAvailableOnly) {
     host.answer = 1;
     Use(mail);
     EXPECT_EQ(host.asked, std::vector<OutputGenericT*>{&mail});
@@ -253,7 +254,7 @@ TEST_F(PanelTest, RefusedUseLeavesTheReporterAvailableOnly) {
     EXPECT_EQ(panel.AvailableRoot()->Count(), 5);
 }
 
-TEST_F(PanelTest, ReleaseTakesTheReporterOutOfUse) {
+TEST_F(FrameOutputRvlPanel, ReleaseTakesTheReporterOutOfUse) {
     Use(mail);
     Use(display);
     mail.events.clear();
@@ -281,7 +282,7 @@ TEST_F(PanelTest, ReleaseTakesTheReporterOutOfUse) {
     EXPECT_EQ(host.used, std::vector<OutputGenericT*>{&display});
 }
 
-TEST_F(PanelTest, ReporterIsUsedOncePerPanel) {
+TEST_F(FrameOutputRvlPanel, ReporterIsUsedOncePerPanel) {
     Use(display);
     Use(display);
     Choose(display, panel.MenuItem_Use, true);
@@ -289,14 +290,14 @@ TEST_F(PanelTest, ReporterIsUsedOncePerPanel) {
     EXPECT_EQ(host.used, std::vector<OutputGenericT*>{&display});
 }
 
-TEST_F(PanelTest, PropertiesOpenTheReportersOwnSettings) {
+TEST_F(FrameOutputRvlPanel, PropertiesOpenTheReportersOwnSettings) {
     Choose(socket, panel.MenuItem_Props);
     EXPECT_EQ(socket.events, std::vector<std::string>{"settings"});
 }
 
 // Right click: the menu opens on a reporter's text only, and offers what
 // fits the reporter's use.
-TEST_F(PanelTest, ContextMenuOnReporterTextsOnly) {
+TEST_F(FrameOutputRvlPanel, ContextMenuOnReporterTextsOnly) {
     Use(display);
     panel.SetBounds(0, 0, 496, 162);
     auto centre = [this](TTreeNode* node, int dx = 0) {
@@ -340,7 +341,7 @@ TEST_F(PanelTest, ContextMenuOnReporterTextsOnly) {
     }
 }
 
-TEST_F(PanelTest, SelectedNodeColourFollowsTheFocus) {
+TEST_F(FrameOutputRvlPanel, SelectedNodeColourFollowsTheFocus) {
     TTreeNode* node = panel.AvailableRoot()->Item(0);
     panel.TreeView_Outputs->SetSelected(node);
     bool draw = true;
@@ -360,7 +361,7 @@ TEST_F(PanelTest, SelectedNodeColourFollowsTheFocus) {
     panel.SetParent(nullptr);
 }
 
-TEST_F(PanelTest, StatesValuesAndFilesGoToEveryUsedReporterInOrder) {
+TEST_F(FrameOutputRvlPanel, StatesValuesAndFilesGoToEveryUsedReporterInOrder) {
     Use(mail);
     Use(display);
     mail.events.clear();
@@ -377,7 +378,7 @@ TEST_F(PanelTest, StatesValuesAndFilesGoToEveryUsedReporterInOrder) {
     EXPECT_EQ(display.events, expected);
 }
 
-TEST_F(PanelTest, NewOutputListKeepsUsedReportersStillOffered) {
+TEST_F(FrameOutputRvlPanel, NewOutputListKeepsUsedReportersStillOffered) {
     Use(mail);
     Use(socket);
     // The socket is gone from the manager's list: the panel lets go of it.
@@ -395,7 +396,7 @@ TEST_F(PanelTest, NewOutputListKeepsUsedReportersStillOffered) {
     EXPECT_TRUE(host.used.empty());
 }
 
-TEST_F(PanelTest, SettingsLinesPerPanel) {
+TEST_F(FrameOutputRvlPanel, SettingsLinesPerPanel) {
     Use(display);
     Use(mail);
     struct Case {
@@ -520,4 +521,36 @@ TEST(FrameOutputRvlTexts, LabelOfTheInstrumentPanelOnly) {
     EXPECT_EQ(channel.Label_SendData->Caption(),
               UnicodeString("Sendet Statusänderungen und aktuelle Messwerte."));
     EXPECT_EQ(instrument.Label_SendData->Caption(), UnicodeString("Zentrale Meldungen"));
+}
+
+// The owner's text domain translates the roots, the menu and the label, and
+// a language switch back translates them again.
+TEST(FrameOutputRvlTexts, TranslatedInTheOwnersDomain) {
+    TFrameOutput_Rvl panel(nullptr);
+    panel.SetTextDomain("PxOutputPanelTest");
+    panel.SetInstrumentSource(nullptr);
+    panel.SetInstrumentLabel("Sendet Statusänderungen und gespeicherte Daten.");
+    {
+        ScopedCatalogue english("PxOutputPanelTest",
+                                {{"Verfügbare Melder", "Available reporters"},
+                                 {"Benutzte Melder", "Used reporters"},
+                                 {"Verwenden", "Use"},
+                                 {"Freigeben", "Release"},
+                                 {"Eigenschaften", "Properties"},
+                                 {"Sendet Statusänderungen und gespeicherte Daten.",
+                                  "Sends state changes and stored data."}});
+        panel.InitTree();
+        EXPECT_EQ(panel.AvailableRoot()->Text(), UnicodeString("Available reporters"));
+        EXPECT_EQ(panel.UsedRoot()->Text(), UnicodeString("Used reporters"));
+        EXPECT_EQ(panel.MenuItem_Use->Caption(), UnicodeString("Use"));
+        EXPECT_EQ(panel.MenuItem_Release->Caption(), UnicodeString("Release"));
+        EXPECT_EQ(panel.MenuItem_Props->Caption(), UnicodeString("Properties"));
+        EXPECT_EQ(panel.Label_SendData->Caption(),
+                  UnicodeString("Sends state changes and stored data."));
+    }
+    panel.Localize();
+    EXPECT_EQ(panel.AvailableRoot()->Text(), UnicodeString("Verfügbare Melder"));
+    EXPECT_EQ(panel.MenuItem_Use->Caption(), UnicodeString("Verwenden"));
+    EXPECT_EQ(panel.Label_SendData->Caption(),
+              UnicodeString("Sendet Statusänderungen und gespeicherte Daten."));
 }
