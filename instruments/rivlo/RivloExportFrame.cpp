@@ -10,6 +10,7 @@
 #include "Translate.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 namespace {
@@ -166,8 +167,7 @@ TFrame_ExportRvl::TFrame_ExportRvl(TForm_Rivlo* owner) : TFrame(owner), Form(own
             MaskEdit_KeyDown(s, key, shift);
         };
     }
-    for (TRadioButton* format :
-         {RadioButton_Bitmap, RadioButton_PNG, RadioButton_EMF, RadioButton_Text})
+    for (TRadioButton* format : FormatButtons())
         format->OnClick = [this](TObject* s) { RadioButton_FormatClick(s); };
     Timer_Storage->OnTimer = [this](TObject* s) { Timer_StorageTimer(s); };
 }
@@ -226,14 +226,15 @@ bool TFrame_ExportRvl::IsDestinationFile() const {
     return RadioButton_ToFile->Checked();
 }
 
+std::array<TRadioButton*, 4> TFrame_ExportRvl::FormatButtons() const {
+    return {RadioButton_Bitmap, RadioButton_PNG, RadioButton_EMF, RadioButton_Text};
+}
+
 int TFrame_ExportRvl::DataFormat() const {
-    if (RadioButton_PNG->Checked())
-        return rs::PNG;
-    if (RadioButton_EMF->Checked())
-        return rs::Metafile;
-    if (RadioButton_Text->Checked())
-        return rs::Text;
-    return rs::Bitmap;
+    const auto buttons = FormatButtons();
+    const auto checked = std::find_if(buttons.begin(), buttons.end(),
+                                      [](const TRadioButton* b) { return b->Checked(); });
+    return checked == buttons.end() ? rs::Bitmap : static_cast<int>(checked - buttons.begin());
 }
 
 UnicodeString TFrame_ExportRvl::FormatExtension() const {
@@ -490,22 +491,10 @@ void TFrame_ExportRvl::SetConfiguration(ConfigIOT& config, int part) {
         config.Read("ExportLimits", CheckBox_ExportLimits->Checked()));
     VrStrEdit_File->SetText(config.Read("Filename", VrStrEdit_File->Text()));
 
-    switch (config.Read("DataFormat", 0)) {
-    case rs::Bitmap:
-        RadioButton_Bitmap->SetChecked(true);
-        break;
-    case rs::PNG:
-        RadioButton_PNG->SetChecked(true);
-        break;
-    case rs::Metafile:
-        RadioButton_EMF->SetChecked(true);
-        break;
-    case rs::Text:
-        RadioButton_Text->SetChecked(true);
-        break;
-    default:
-        break;
-    }
+    // A format outside the four keeps the current one.
+    const int format = config.Read("DataFormat", 0);
+    if (format >= rs::Bitmap && format <= rs::Text)
+        FormatButtons()[static_cast<std::size_t>(format)]->SetChecked(true);
     RadioButton_FormatClick(nullptr);
 
     MaskEdit_StorageClock->SetText(config.Read(current ? "StorageClock" : "PeriodOfSave",

@@ -16,6 +16,7 @@
 #include "UnicodeString.h"
 #include "Vr.h"
 
+#include <array>
 #include <cstdint>
 
 class ConfigIOT;
@@ -134,6 +135,9 @@ public:
     UnicodeString LastFileName;
 
 private:
+    // The format buttons in the order of the formats.
+    std::array<TRadioButton*, 4> FormatButtons() const;
+
     TForm_Rivlo* Form;
     int Method = 0;
     int Glyph = 0;

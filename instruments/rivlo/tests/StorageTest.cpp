@@ -291,6 +291,10 @@ TEST_F(StorageTest, SettingsRoundTripAndOlderKeys) {
     for (int i = 0; i < written.Count(); ++i)
         lines.push_back(written.Strings(i).ToUtf8());
     EXPECT_EQ(lines, expected);
+    // A format outside the four keeps the current one.
+    rig->Apply({"DataDestination=1", "DataFormat=7"}, 1);
+    EXPECT_EQ(frame->DataFormat(), rs::Text);
+    EXPECT_EQ(frame->VrStrEdit_File->Text().ToUtf8(), dir.path() + "/Daten.txt");
 
     // The same keys restore the same panel in a new window.
     RivloRig other;
