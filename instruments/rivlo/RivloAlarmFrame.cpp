@@ -37,6 +37,12 @@ void Rivlo_TresholdT::ForgetBefore(double t) {
     const auto first = std::lower_bound(History.begin(), History.end(), t, TimeBefore);
     if (first == History.begin())
         return;
+    // A segment starting exactly at the cut needs nothing from before it; the
+    // trailing record alone never starts one.
+    if (first->Time == t && first + 1 != History.end()) {
+        History.erase(History.begin(), first);
+        return;
+    }
     History.erase(History.begin(), first - 1);
     History.front().Time = t;
 }

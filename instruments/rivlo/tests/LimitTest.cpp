@@ -130,8 +130,12 @@ TEST(LimitHistory, ForgetsAllButTheLastEntryBeforeTheCut) {
         {"the last before the cut moves to it", {{5, 0.0}, {6, 0.5}, {7, 2.0}}, 1.0,
          {{6, 1.0}, {7, 2.0}}},
         {"all before the cut: one entry left", {{5, 0.0}, {6, 0.5}}, 1.0, {{6, 1.0}}},
-        {"an entry on the cut keeps the one before", {{5, 0.0}, {6, 1.0}}, 1.0,
+        {"a trailing record on the cut keeps the segment before", {{5, 0.0}, {6, 1.0}}, 1.0,
          {{5, 1.0}, {6, 1.0}}},
+        {"a segment starting on the cut needs nothing before",
+         {{5, 0.0}, {6, 1.0}, {6, 2.0}},
+         1.0,
+         {{6, 1.0}, {6, 2.0}}},
         {"nothing before the cut", {{5, 1.5}, {6, 2.0}}, 1.0, {{5, 1.5}, {6, 2.0}}},
         {"empty", {}, 1.0, {}},
     };
