@@ -91,20 +91,15 @@ TFrame_Acoustic_Rvl::TFrame_Acoustic_Rvl(TComponent* owner)
     cxTreeList_Params->OnEditing = [](TcxTreeList*, TcxTreeListColumn*, bool& allow) {
         allow = false;
     };
-    struct ColumnT {
-        TcxTreeListColumn** column;
-        const char* caption;
-        TAlignment alignment;
-    };
-    const ColumnT columns[] = {{&cxCol_Param, "Kennwert", taLeftJustify},
-                               {&cxCol_Weighing, "Filter", taCenter},
-                               {&cxCol_Timeconst, "Zeitk.", taCenter}};
-    for (const ColumnT& c : columns) {
-        *c.column = cxTreeList_Params->CreateColumn();
-        (*c.column)->Caption = T(c.caption);
-        (*c.column)->ReadOnly = true;
-        (*c.column)->Alignment = c.alignment;
+    for (TAlignment alignment : {taLeftJustify, taCenter, taCenter}) {
+        TcxTreeListColumn* column = cxTreeList_Params->CreateColumn();
+        column->ReadOnly = true;
+        column->Alignment = alignment;
     }
+    cxCol_Param = cxTreeList_Params->Columns(0);
+    cxCol_Weighing = cxTreeList_Params->Columns(1);
+    cxCol_Timeconst = cxTreeList_Params->Columns(2);
+    Localize();
     cxCol_Param->SetSortOrder(soAscending);
     cxTreeList_Params->OnFocusedNodeChanged = [this](TObject* sender) {
         cxTreeList_ParamsFocusedNodeChanged(sender);
@@ -142,12 +137,11 @@ void TFrame_Acoustic_Rvl::FillParameters() {
     for (AcousticParameterT& level : Levels) {
         TcxTreeListNode* node = cxTreeList_Params->Add();
         node->SetValues(cxCol_Param->ItemIndex(), level.name);
-        node->SetValues(cxCol_Weighing->ItemIndex(), WeightingText(level.weighting));
-        node->SetValues(cxCol_Timeconst->ItemIndex(), TimeConstantText(level.timeConstant));
         node->Data = &level;
         level.node = node;
     }
     cxTreeList_Params->EndUpdate();
+    Localize();
     Built = true;
     // Focusing chooses the level through the handler.
     if (TcxTreeListNode* first = cxTreeList_Params->Items(0))
@@ -256,6 +250,17 @@ void TFrame_Acoustic_Rvl::ShowParameter() {
     TStatusPanels* panels = Channel->StatusBar->Panels();
     if (RivloChannelT::kPanelParameter < panels->Count())
         panels->Items(RivloChannelT::kPanelParameter)->SetText(ChosenLevel->name);
+}
+
+void TFrame_Acoustic_Rvl::Localize() {
+    cxCol_Param->Caption = T("Kennwert");
+    cxCol_Weighing->Caption = T("Filter");
+    cxCol_Timeconst->Caption = T("Zeitk.");
+    for (const AcousticParameterT& level : Levels) {
+        level.node->SetValues(cxCol_Weighing->ItemIndex(), WeightingText(level.weighting));
+        level.node->SetValues(cxCol_Timeconst->ItemIndex(), TimeConstantText(level.timeConstant));
+    }
+    cxTreeList_Params->Invalidate();
 }
 
 void TFrame_Acoustic_Rvl::GetConfiguration(TStringList* list, const UnicodeString& suffix) {

@@ -65,6 +65,8 @@ public:
     void AttachSecondStage() { ConnectDetector(); }
     // Status panel 3 of the channel := the chosen level's name.
     void ShowParameter();
+    // Column captions and row texts in the current language.
+    void Localize();
     // "AcousticParameter" + suffix + id; suffix " n=" when writing, " n"
     // when reading.
     void GetConfiguration(TStringList* list, const UnicodeString& suffix);

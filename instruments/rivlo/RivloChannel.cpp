@@ -151,6 +151,9 @@ void RivloChannelT::SetUp() {
 void RivloChannelT::Localize() {
     if (SignalFrame != nullptr)
         TranslateComponent(SignalFrame, PlotterDomain);
+    // Tree list columns are no components: the panel words them itself.
+    if (SignalFrame != nullptr && SignalFrame->Frame_Acoustic != nullptr)
+        SignalFrame->Frame_Acoustic->Localize();
     LocalizeLimitAndOutputFrames();
 }
 

@@ -5,12 +5,14 @@
 // FAST and SLOW) and against the definition of the daily exposure level.
 #include "RivloRigSupport.h"
 
+#include "Gettext.h"
 #include "Inihelper.h"
 #include "RivloAcousticFrame.h"
 #include "RivloSignalFrame.h"
 #include "TreeList.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
+#include "VAZInstrument.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,24 @@ TEST(AcousticLevelList, RowsShowWeightingAndTimeConstant) {
     // The user cannot edit a row.
     EXPECT_FALSE(panel.cxTreeList_Params->UserEdit(panel.cxTreeList_Params->Items(0),
                                                    panel.cxCol_Param, "LX"));
+}
+
+TEST(AcousticLevelList, ColumnsFollowTheLanguage) {
+    _FundelLanguageID = "en";
+    {
+        AcousticRig rig;
+        TFrame_Acoustic_Rvl& panel = Panel(rig.Channel());
+        EXPECT_EQ(panel.cxCol_Param->Caption.ToUtf8(), "Parameter");
+        EXPECT_EQ(panel.cxCol_Timeconst->Caption.ToUtf8(), "Time c.");
+        _FundelLanguageID = "";
+        UseLanguage("de");
+        rig.rig.form->Localize();
+        EXPECT_EQ(panel.cxCol_Param->Caption.ToUtf8(), "Kennwert");
+        EXPECT_EQ(panel.cxCol_Timeconst->Caption.ToUtf8(), "Zeitk.");
+        EXPECT_EQ(panel.cxCol_Weighing->Caption.ToUtf8(), "Filter");
+    }
+    _FundelLanguageID = "";
+    UseLanguage("de");
 }
 
 TEST(AcousticLevelList, StaysAsBuiltWhenTheInputChanges) {
