@@ -532,14 +532,18 @@ protected:
         ASSERT_EQ(form->Cursors[1]->IsOn(), second);
     }
     TColor PenOf(int k) { return form->Cursors[static_cast<std::size_t>(k)]->Tool->Pen.Color; }
-    // Where the read-outs of cursor k start: after its heading and three
-    // blanks in the legend font.
-    int ValueColumn(int k) {
+    // Width of a text in the legend font.
+    static int TextWidth(const UnicodeString& text) {
         TBitmap probe(10, 10);
         probe.Canvas().Font.Size = 8;
         probe.Canvas().Font.Name = "Microsoft Sans Serif";
+        return probe.Canvas().TextWidth(text);
+    }
+    // Where the read-outs of cursor k start: after its heading and three
+    // blanks.
+    int ValueColumn(int k) {
         const UnicodeString caption = form->Cursors[static_cast<std::size_t>(k)]->GroupBox->Caption();
-        return 200 + 150 * k + probe.Canvas().TextWidth(caption.Trim() + "   ");
+        return 200 + 150 * k + TextWidth(caption.Trim() + "   ");
     }
     void Load(TBitmap& b, const std::string& name, bool png) {
         if (png)
@@ -582,9 +586,13 @@ TEST_F(PictureExport, FilesAreTheChartWithOneLegendLinePerChannel) {
         EXPECT_LE(FirstColumnOf(b, clRed, y0 + 15, 0, w), 2);
         EXPECT_EQ(HasColour(b, clBlue, TRect(0, y0 + 30, w, y0 + 45)), c.channels == 2);
         EXPECT_FALSE(HasColour(b, clRed, TRect(0, y0, w, y0 + 15)));
-        // Without cursors a channel line runs on past the cursor columns
-        // when its texts are long enough; here it holds measurand and unit.
+        // Without cursors the channel line goes on after its source with
+        // measurand and unit, and no cursor colour shows.
+        ASSERT_FALSE(Channel(1)->SignalFrame->GetMeasurandText().IsEmpty());
+        const int source = TextWidth("S -> E");
+        EXPECT_GT(FirstColumnOf(b, clRed, y0 + 15, source + 2, w), source + 2);
         EXPECT_FALSE(HasColour(b, PenOf(0), TRect(0, y0, w, b.Height())));
+        EXPECT_FALSE(HasColour(b, PenOf(1), TRect(0, y0, w, b.Height())));
     }
 }
 
