@@ -4,6 +4,7 @@
 // settings.
 #include "RivloExportFrame.h"
 
+#include "Dialogs.h"
 #include "FrameOutputRvl.h"
 #include "Inihelper.h"
 #include "OutputGeneric.h"
@@ -422,4 +423,21 @@ TEST_F(StorageTest, LimitChangesOfTheRunningRecorderStoreOnRisingEdges) {
     EXPECT_EQ(phase(1.0, 0), 1u);
     EXPECT_EQ(phase(3.0, 1), 2u); // OK to warning: stored
     EXPECT_EQ(mail.files.size(), 2u);
+}
+
+TEST_F(StorageTest, FolderChoiceKeepsNameAndExtension) {
+    DialogService().Reset();
+    frame->VrStrEdit_File->SetText(UnicodeString(dir.path() + "/alt/Lauf.png"));
+    DialogService().PushFolder(UnicodeString(dir.path() + "/neu"));
+    frame->Button_DirClick(nullptr);
+    EXPECT_EQ(frame->VrStrEdit_File->Text().ToUtf8(), dir.path() + "/neu/Lauf.png");
+    ASSERT_EQ(DialogService().Asked().size(), 1u);
+    EXPECT_EQ(DialogService().Asked()[0].Caption.ToUtf8(), "Verzeichnis wählen");
+    // The chooser opens on the file's folder, made when missing.
+    EXPECT_EQ(DialogService().Asked()[0].Initial.ToUtf8(), dir.path() + "/alt");
+
+    DialogService().PushCancel();
+    frame->Button_DirClick(nullptr);
+    EXPECT_EQ(frame->VrStrEdit_File->Text().ToUtf8(), dir.path() + "/neu/Lauf.png");
+    DialogService().Reset();
 }
