@@ -11,23 +11,21 @@
 // Counters: realtime_factor (seconds of signal per second of wall time) and,
 // for the cycle, ratio_to_chains (time of a recorder cycle over the time of
 // the chains' pass alone, both timed on the same rig after the loop).
-#include "RivloRigSupport.h"
-
-#include <benchmark/benchmark.h>
+#include "RivloBenchSupport.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
+using rivlo_bench::kFrameRate;
+using rivlo_bench::SecondsPer;
+using rivlo_bench::TimedLoop;
 using rivlo_rig::RigDevice;
 using rivlo_rig::RigOptions;
 using rivlo_rig::RivloRig;
-
-constexpr double kFrameRate = 8.0;
 
 // The recorder with four wideband channels on the four inputs, switched on
 // and run past its settling time; null with a reason when a step did not
@@ -74,14 +72,6 @@ std::unique_ptr<RivloRig> Prepare(std::string& error) {
     return rig;
 }
 
-template <class Step> double SecondsPer(Step step, int n) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i)
-        step();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count() / n;
-}
-
 void BM_RivloCycle(benchmark::State& state) {
     std::string error;
     std::unique_ptr<RivloRig> rig = Prepare(error);
@@ -89,11 +79,7 @@ void BM_RivloCycle(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rig->Cycle());
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const double perCycle = took.count() / static_cast<double>(state.iterations());
+    const double perCycle = TimedLoop(state, [&rig] { benchmark::DoNotOptimize(rig->Cycle()); });
     state.counters["realtime_factor"] = 1.0 / kFrameRate / perCycle;
 
     // The chains alone on the same rig, as many passes as the loop ran (at
@@ -111,12 +97,8 @@ void BM_RivloChainsOnly(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        rig->AcquisitionPass();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    state.counters["realtime_factor"] =
-        1.0 / kFrameRate / (took.count() / static_cast<double>(state.iterations()));
+    const double perPass = TimedLoop(state, [&rig] { rig->AcquisitionPass(); });
+    state.counters["realtime_factor"] = 1.0 / kFrameRate / perPass;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 namespace {
 
+using rivlo_rig::ReporterLog;
 using rivlo_rig::RigOptions;
 using rivlo_rig::RivloRig;
 using Limits = TForm_Rivlo::ChannelLimitsT;
@@ -176,39 +177,6 @@ TEST_F(OverallStateRig, SwitchOnClearsTheFlagsSoAStandingAlarmCountsAsAChange) {
 
 // ---------------------------------------------------------------- recordings
 
-// A reporter that logs what the recorder hands it.
-class ReporterLog : public OutputGenericT {
-public:
-    ReporterLog(int kind, const char* name) : OutputGenericT(nullptr) {
-        Kind = kind;
-        Name = FullName = name;
-        Init();
-    }
-    int Activate() override {
-        log.push_back("on");
-        return OutputGenericT::Activate();
-    }
-    int Deactivate() override {
-        log.push_back("off");
-        return OutputGenericT::Deactivate();
-    }
-    int OutputState(int state) override {
-        log.push_back("state " + std::to_string(state));
-        return 0;
-    }
-    int OutputValue(UnicodeString& text) override {
-        log.push_back("value " + text.ToUtf8());
-        return 0;
-    }
-    int OutputFiles(TStringList* list) override {
-        for (int i = 0; i < list->Count(); ++i)
-            files.push_back(list->Strings(i).ToUtf8());
-        return 0;
-    }
-    std::vector<std::string> log;
-    std::vector<std::string> files;
-};
-
 // A Pro recorder with two channels recording the true RMS of a sine on
 // inputs 1 and 2 whose amplitudes the test sets, and a reporter on the
 // recorder's own page.
@@ -220,7 +188,7 @@ protected:
         rig = std::make_unique<RivloRig>(options);
         std::vector<OutputGenericT*> outputs{&lamp};
         rig->form->VirtF(107, &outputs);
-        TStringList lines = RivloRig::Lines({"Outputs=1", "Output_0=Lampe"});
+        TStringList lines = RivloRig::Lines({"Outputs=1", "Output_0=Lampe 1"});
         ConfigIOT config(&lines);
         rig->form->Frame_Output->SetConfiguration(config, -1);
         ASSERT_TRUE(rig->form->Frame_Output->HasUsedOutputs());
@@ -313,8 +281,8 @@ TEST_F(RecordingState, OverallStateOverRecordedValues) {
             Settle();
             EXPECT_EQ(rig->form->GetOverallState(), step.state);
             // Every numeric update hands the state on.
-            ASSERT_FALSE(lamp.log.empty());
-            EXPECT_EQ(lamp.log.back(), "state " + std::to_string(step.state));
+            ASSERT_FALSE(lamp.events.empty());
+            EXPECT_EQ(lamp.events.back(), "state " + std::to_string(step.state));
         }
         rig->SwitchOff();
     }
@@ -328,21 +296,21 @@ TEST_F(RecordingState, ReportersAreActivatedWithStateZeroAndGetTheStateWithoutAV
     rig->Run(3.0);
     ASSERT_EQ(rig->form->GetOverallState(), 2);
     rig->SwitchOff();
-    lamp.log.clear();
+    lamp.events.clear();
 
     rig->SwitchOn();
-    ASSERT_GE(lamp.log.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(lamp.log.begin(), lamp.log.begin() + 3),
+    ASSERT_GE(lamp.events.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lamp.events.begin(), lamp.events.begin() + 3),
               (std::vector<std::string>{"on", "state 0", "value --"}));
     rig->Run(3.0);
-    EXPECT_EQ(lamp.log.back(), "state 2");
+    EXPECT_EQ(lamp.events.back(), "state 2");
     // The recorder's own state comes without a value text.
-    EXPECT_EQ(std::count(lamp.log.begin(), lamp.log.end(), "value --"), 1);
-    EXPECT_EQ(std::count_if(lamp.log.begin(), lamp.log.end(),
+    EXPECT_EQ(std::count(lamp.events.begin(), lamp.events.end(), "value --"), 1);
+    EXPECT_EQ(std::count_if(lamp.events.begin(), lamp.events.end(),
                             [](const std::string& s) { return s.rfind("value", 0) == 0; }),
               1);
     rig->SwitchOff();
-    EXPECT_EQ(lamp.log.back(), "off");
+    EXPECT_EQ(lamp.events.back(), "off");
 }
 
 TEST_F(RecordingState, AStandingAlarmStoresOnceRightAfterTheStart) {
@@ -354,7 +322,11 @@ TEST_F(RecordingState, AStandingAlarmStoresOnceRightAfterTheStart) {
     rig->SwitchOn();
     rig->Run(5.0);
     EXPECT_EQ(rig->form->GetOverallState(), 2);
-    EXPECT_EQ(lamp.files, std::vector<std::string>{dir.path() + "/Zustand.png"});
+    EXPECT_EQ(std::count(lamp.events.begin(), lamp.events.end(), "file " + dir.path() + "/Zustand.png"),
+              1);
+    EXPECT_EQ(std::count_if(lamp.events.begin(), lamp.events.end(),
+                            [](const std::string& e) { return e.rfind("file", 0) == 0; }),
+              1);
     rig->SwitchOff();
 }
 
