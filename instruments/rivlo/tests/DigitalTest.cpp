@@ -89,6 +89,8 @@ TEST(DigitalChannel, ConstantAndToggledLinesKeepTwoRecordsAndOneColour) {
 
         const std::vector<BandPointT> band = Band(*r.digital->Series);
         ASSERT_FALSE(band.empty());
+        // Nothing before the recording: the band starts at its first bin.
+        EXPECT_DOUBLE_EQ(band.front().x, 0.0);
         for (const BandPointT& p : band)
             EXPECT_EQ(p.colour, c.colour) << p.x;
         for (int i = 0; i < r.digital->Series->Count(); ++i)
@@ -105,6 +107,13 @@ TEST(DigitalChannel, ChangingLineStartsARunAndTurnsTheBandAtItsBin) {
     bool high = false;
     DigitalRig r([&high](std::int64_t) { return high; });
     r.Start();
+    // The very first frame counts twice in its bin.
+    OrValueT<int> first;
+    double at = 0.0;
+    ASSERT_NE(r.digital->DataSet->BinSet(), nullptr);
+    ASSERT_TRUE(r.digital->DataSet->BinSet()->GetFirstFrom(-1.0, first, at));
+    EXPECT_EQ(first.Count, 2);
+    EXPECT_EQ(first.Bits, 1);
     r.rig.Cycles(15);
     const double change = r.rig.form->AxisTimeNow;
     high = true;
