@@ -10,7 +10,7 @@
 // Counters: rows_per_second of the export, and ratio_to_plain: time of one
 // export over the time of the plain write, both timed in the same process
 // after the loop.
-#include "RivloRigSupport.h"
+#include "RivloBenchSupport.h"
 
 #include "RivloExportFrame.h"
 #include "TempDir.h"
@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -27,41 +26,27 @@
 
 namespace {
 
-using rivlo_rig::RigOptions;
+using rivlo_bench::kDaySamples;
+using rivlo_bench::SecondsPer;
 using rivlo_rig::RivloRig;
-
-constexpr double kFrameRate = 8.0;
-constexpr int kSamples = static_cast<int>(86400 * kFrameRate);
 
 // The recorder, stopped, with four shown channels, a day of values each and
 // the whole day in view, exporting text to the directory; null (the bench
 // skipped with the reason) when a step did not take.
 std::unique_ptr<RivloRig> Prepare(benchmark::State& state, const TempDirT& dir) {
-    RigOptions options;
-    options.frameRate = kFrameRate;
-    options.inputs = 4;
-    auto rig = std::make_unique<RivloRig>(options, std::vector<std::string>{"NumChannels=4"});
-    TForm_Rivlo* form = rig->form;
-    if (form->NumChannels != 4 || !(form->FramePeriodDays > 0.0) || form->ExportFrame == nullptr) {
-        state.SkipWithError("four channels with a frame period and a storage panel were not set up");
+    std::string error;
+    // Values of changing sign and magnitude, as a recording has them.
+    std::unique_ptr<RivloRig> rig =
+        rivlo_bench::RecorderWithADay(error, [](int n, int i, double t) {
+            return std::pow(10.0, n - 3) * std::sin(6.0 * t * n + i * 1e-3);
+        });
+    if (!rig || rig->form->ExportFrame == nullptr) {
+        state.SkipWithError(rig ? "no storage panel" : error.c_str());
         return nullptr;
     }
-    const double period = form->FramePeriodDays;
-    for (int n = 1; n <= 4; ++n) {
-        RivloChannelT* channel = rig->Channel(n);
-        channel->NewHistory(period);
-        if (!channel->History) {
-            state.SkipWithError("a channel got no value history");
-            return nullptr;
-        }
-        // Values of changing sign and magnitude, as a recording has them.
-        for (int i = 0; i < kSamples; ++i) {
-            const double t = i * period;
-            channel->History->Append(std::pow(10.0, n - 3) * std::sin(6.0 * t * n + i * 1e-3), t);
-        }
-    }
+    TForm_Rivlo* form = rig->form;
     form->SpeedButton_AutoScroll->SetDown(false);
-    form->TimeAxis->SetMinMax(0.0, kSamples * period);
+    form->TimeAxis->SetMinMax(0.0, kDaySamples * form->FramePeriodDays);
     TFrame_ExportRvl* frame = form->ExportFrame;
     frame->RadioButton_Text->SetChecked(true);
     frame->RadioButton_Bitmap->SetChecked(false);
@@ -105,14 +90,6 @@ std::string ExportedText(TForm_Rivlo* form, const TempDirT& dir) {
     return text;
 }
 
-template <class F> double SecondsPer(F&& f, int n) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i)
-        f();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count() / n;
-}
-
 void BM_RivloExportTextDay(benchmark::State& state) {
     TempDirT dir("rivlo-bench");
     std::unique_ptr<RivloRig> rig = Prepare(state, dir);
@@ -132,7 +109,7 @@ void BM_RivloExportTextDay(benchmark::State& state) {
     const double exportSeconds = SecondsPer([&] { ExportOnce(form, dir); }, n);
     const std::string text = ExportedText(form, dir);
     const double plainSeconds = SecondsPer([&] { WritePlain(text, dir); }, n);
-    state.counters["rows_per_second"] = kSamples / exportSeconds;
+    state.counters["rows_per_second"] = kDaySamples / exportSeconds;
     state.counters["ratio_to_plain"] = exportSeconds / plainSeconds;
 }
 

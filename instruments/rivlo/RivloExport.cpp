@@ -414,8 +414,9 @@ void TForm_Rivlo::DrawExportLegend(TCanvas& canvas, int y0) {
             (cursor->GroupBox != nullptr ? cursor->GroupBox->Caption().Trim() : UnicodeString()) +
             "   ";
         canvas.Font.Color = cursor->Tool != nullptr ? cursor->Tool->Pen.Color : clBlack;
-        canvas.TextOut(x, y0, head + (cursor->TimeLabel != nullptr ? cursor->TimeLabel->Caption()
-                                                                   : UnicodeString()));
+        canvas.TextOut(
+            x, y0,
+            head + (cursor->TimeLabel != nullptr ? cursor->TimeLabel->Caption() : UnicodeString()));
         valueX[k] = x + canvas.TextWidth(head);
     }
 

@@ -240,8 +240,8 @@ TEST_F(TextExport, TextFileHoldsTheHistoriesOnTheFrameGrid) {
         bool limits;
         bool dB;
         bool autoScroll;
-        double from, to;          // the chart's window (frames)
-        double expFrom, expTo;    // the exported window (frames)
+        double from, to;       // the chart's window (frames)
+        double expFrom, expTo; // the exported window (frames)
     };
     const CaseT cases[] = {
         {"window starts on a sample", '.', false, false, false, 0.0, 60.0, 0.0, 60.0},
@@ -348,8 +348,8 @@ TEST_F(TextExport, HeaderNamesEveryColumn) {
     using V = std::vector<std::string>;
     EXPECT_EQ(cells[0], (V{text(DateToStr(origin)), text(Panel(1, 0)), "", "", text(Panel(2, 0))}));
     EXPECT_EQ(cells[1], (V{text(TimeToStr(origin)), text(Panel(1, 1)), "", "", text(Panel(2, 1))}));
-    EXPECT_EQ(cells[2], (V{"Zeit", text(s1->GetMeasurandText()), "", "",
-                           text(s2->GetMeasurandText())}));
+    EXPECT_EQ(cells[2],
+              (V{"Zeit", text(s1->GetMeasurandText()), "", "", text(s2->GetMeasurandText())}));
     EXPECT_EQ(cells[3], (V{"", text(s1->GetParameterText()), "Alarm", "Warnung",
                            text(s2->GetParameterText())}));
     EXPECT_EQ(cells[4], (V{"s", text(s1->GetUnitText()), text(s1->GetUnitText()),
@@ -437,9 +437,9 @@ TEST_F(TextExport, FailedOrUnnamedFilesAreNotHandedOn) {
         int format;
         const char* name;
     };
-    for (const CaseT& c : {CaseT{rivlo_storage::Text, "voll.txt"}, CaseT{rivlo_storage::PNG, "voll.png"},
-                           CaseT{rivlo_storage::Bitmap, "voll.bmp"},
-                           CaseT{rivlo_storage::Metafile, "voll.svg"}}) {
+    for (const CaseT& c :
+         {CaseT{rivlo_storage::Text, "voll.txt"}, CaseT{rivlo_storage::PNG, "voll.png"},
+          CaseT{rivlo_storage::Bitmap, "voll.bmp"}, CaseT{rivlo_storage::Metafile, "voll.svg"}}) {
         SCOPED_TRACE(c.name);
         ToFile(c.format, c.name);
         frame->LastFileName = "alt.txt";
@@ -542,7 +542,8 @@ protected:
     // Where the read-outs of cursor k start: after its heading and three
     // blanks.
     int ValueColumn(int k) {
-        const UnicodeString caption = form->Cursors[static_cast<std::size_t>(k)]->GroupBox->Caption();
+        const UnicodeString caption =
+            form->Cursors[static_cast<std::size_t>(k)]->GroupBox->Caption();
         return 200 + 150 * k + TextWidth(caption.Trim() + "   ");
     }
     void Load(TBitmap& b, const std::string& name, bool png) {
@@ -561,9 +562,9 @@ TEST_F(PictureExport, FilesAreTheChartWithOneLegendLinePerChannel) {
         const char* name;
         int channels;
     };
-    for (const CaseT& c : {CaseT{rivlo_storage::PNG, "bild.png", 2},
-                           CaseT{rivlo_storage::Bitmap, "bild.bmp", 2},
-                           CaseT{rivlo_storage::PNG, "eins.png", 1}}) {
+    for (const CaseT& c :
+         {CaseT{rivlo_storage::PNG, "bild.png", 2}, CaseT{rivlo_storage::Bitmap, "bild.bmp", 2},
+          CaseT{rivlo_storage::PNG, "eins.png", 1}}) {
         SCOPED_TRACE(c.name);
         if (c.channels == 1)
             form->Button_RemoveChannelClick(nullptr);
@@ -652,8 +653,8 @@ TEST_F(PictureExport, ClipboardTakesThePictureOfItsKind) {
     EXPECT_TRUE(Clipboard()->HasFormat(CF_ENHMETAFILE));
     TMetafile picture;
     ASSERT_TRUE(Clipboard()->GetMetafile(picture));
-    const std::unique_ptr<TMetafile> chart = form->Chart1->TeeCreateMetafile(
-        TRect(0, 0, form->Chart1->Width(), form->Chart1->Height()));
+    const std::unique_ptr<TMetafile> chart =
+        form->Chart1->TeeCreateMetafile(TRect(0, 0, form->Chart1->Width(), form->Chart1->Height()));
     EXPECT_EQ(picture.Height(), chart->Height() + 20 + 30);
     EXPECT_EQ(picture.Width(), chart->Width());
 }
@@ -665,17 +666,16 @@ TEST_F(PictureExport, VectorPictureIsAnSvgFileWithTheLegendBand) {
     frame->Export(2);
     ASSERT_TRUE(std::filesystem::exists(dir.file("bild.svg")));
     EXPECT_EQ(frame->LastFileName, dir.ufile("bild.svg"));
-    const std::unique_ptr<TMetafile> chart = form->Chart1->TeeCreateMetafile(
-        TRect(0, 0, form->Chart1->Width(), form->Chart1->Height()));
+    const std::unique_ptr<TMetafile> chart =
+        form->Chart1->TeeCreateMetafile(TRect(0, 0, form->Chart1->Width(), form->Chart1->Height()));
     const std::string svg = dir.read("bild.svg");
     const std::string size = "width=\"" + std::to_string(chart->Width()) + "px\" height=\"" +
                              std::to_string(chart->Height() + 20 + 30) + "px\"";
     EXPECT_NE(svg.find(size), std::string::npos) << svg.substr(0, 400);
     // The legend draws below the chart: a page drawn at the chart's height.
-    const std::string out =
-        Output("/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; "
-               "E.parse(sys.argv[1]); print('xml ok')\" " +
-               dir.file("bild.svg") + " 2>&1");
+    const std::string out = Output("/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; "
+                                   "E.parse(sys.argv[1]); print('xml ok')\" " +
+                                   dir.file("bild.svg") + " 2>&1");
     EXPECT_EQ(out, "xml ok\n");
 }
 
