@@ -229,3 +229,25 @@ TEST(RecorderReporters, LostReporterLeavesEveryPanel) {
     rig.SwitchOff();
     EXPECT_TRUE(reporters.display.events.empty());
 }
+
+// The manager's language reaches the reporter panels of the window and of
+// the channels.
+TEST(RecorderReporters, PanelsSpeakTheInstrumentLanguage) {
+    _FundelLanguageID = "en";
+    {
+        RivloRig rig(Type(610));
+        TFrameOutput_Rvl* own = rig.form->Frame_Output;
+        TFrameOutput_Rvl* channel = rig.Channel(1)->OutputFrame;
+        EXPECT_EQ(own->Label_SendData->Caption(), "Sends state changes and stored data.");
+        EXPECT_EQ(channel->Label_SendData->Caption(), "Sends state changes and current values.");
+        for (TFrameOutput_Rvl* panel : {own, channel}) {
+            EXPECT_EQ(panel->AvailableRoot()->Text(), "Available reporters");
+            EXPECT_EQ(panel->UsedRoot()->Text(), "Used reporters");
+            EXPECT_EQ(panel->MenuItem_Use->Caption(), "Use");
+            EXPECT_EQ(panel->MenuItem_Release->Caption(), "Release");
+            EXPECT_EQ(panel->MenuItem_Props->Caption(), "Properties");
+        }
+    }
+    _FundelLanguageID = "";
+    UseLanguage("de");
+}
