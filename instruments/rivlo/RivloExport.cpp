@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -172,7 +171,7 @@ bool Attempt(const std::function<void()>& step, UnicodeString& reason) {
 
 void RemoveFile(const UnicodeString& name) {
     std::error_code ignored;
-    std::filesystem::remove(std::filesystem::path(name.ToUtf8()), ignored);
+    std::filesystem::remove(NativePath(name), ignored);
 }
 
 // Takes the clipboard through the window, lets put fill it and closes it;
