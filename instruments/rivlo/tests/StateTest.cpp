@@ -342,14 +342,20 @@ TEST(RecorderLookTest, StartButtonAndCopyButtonFollowTheRun) {
                (form->VrPowerButton_Start->Active() ? " lit" : " dark") +
                (form->BitBtn_Copy->Enabled() ? " copy" : " -");
     };
+    RivloChannelT* channel = rig.Channel(1);
+    const auto barColour = [channel] { return channel->StatusBar->Font().Color; };
     EXPECT_EQ(look(), "Start dark -");
+    EXPECT_EQ(barColour(), clGray);
     ASSERT_EQ(rig.SwitchOn(), 0);
     EXPECT_EQ(look(), "Stop lit copy");
+    // The channel shows its running look too: its status bar in its colour.
+    EXPECT_EQ(barColour(), channel->Color);
     rig.Run(1.0);
     EXPECT_EQ(look(), "Stop lit copy");
     ASSERT_EQ(rig.SwitchOff(), 0);
     // Exporting stays possible after the first run.
     EXPECT_EQ(look(), "Start dark copy");
+    EXPECT_EQ(barColour(), clGray);
     EXPECT_FALSE(form->TimerPanel1->Visible());
     // The button toggles the run.
     form->VrPowerButton_Start->Click();
