@@ -6,6 +6,7 @@
 #include "MoCatalogue.h"
 #include "StdCtrls.h"
 #include "OutputGeneric.h"
+#include "ReporterLog.h"
 
 #include <gtest/gtest.h>
 
@@ -27,48 +28,15 @@ public:
     int calls = 0;
 };
 
-// Writes down what it is told, in order, as short words.
-class RecordingReporter : public OutputGenericT {
+// Writes down what it is told, in order, as short words; opening its
+// settings too.
+class RecordingReporter : public ReporterLog {
 public:
-    RecordingReporter(int kind, const char* name, int index = 1) : OutputGenericT(nullptr) {
-        Kind = kind;
-        Name = name;
-        EnumIndex = index;
-        CreateFullName();
-        Init();
-    }
-    int Activate() override {
-        events.push_back("on");
-        return OutputGenericT::Activate();
-    }
-    int Deactivate() override {
-        events.push_back("off");
-        return OutputGenericT::Deactivate();
-    }
-    int OutputState(int state) override {
-        events.push_back("state " + std::to_string(state));
-        return 0;
-    }
-    int OutputValue(UnicodeString& text) override {
-        events.push_back("value " + text.ToUtf8());
-        return 0;
-    }
-    int OutputFiles(TStringList* files) override {
-        std::string all = "files";
-        for (int i = 0; i < files->Count(); ++i)
-            all += " " + files->Strings(i).ToUtf8();
-        events.push_back(all);
-        return 0;
-    }
+    using ReporterLog::ReporterLog;
     int ShowSettings() override {
         events.push_back("settings");
         return 0;
     }
-    void Rename(const char* name) {
-        Name = name;
-        CreateFullName();
-    }
-    std::vector<std::string> events;
 };
 
 // The instrument window as the panel sees it.
@@ -373,7 +341,7 @@ TEST_F(FrameOutputRvlPanel, StatesValuesAndFilesGoToEveryUsedReporterInOrder) {
     panel.DeactivateOutputs();
     const std::vector<std::string> expected = {"on",      "state 1", "value --",
                                                "state 2", "value 4.5 mm/s", "state 0",
-                                               "files /daten/a.txt", "off"};
+                                               "file /daten/a.txt", "off"};
     EXPECT_EQ(mail.events, expected);
     EXPECT_EQ(display.events, expected);
 }

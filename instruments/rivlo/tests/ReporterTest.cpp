@@ -20,39 +20,7 @@ namespace {
 using rivlo_rig::RigOptions;
 using rivlo_rig::RivloRig;
 
-// A reporter that writes down what the recorder tells it.
-class RecordingReporter : public OutputGenericT {
-public:
-    RecordingReporter(int kind, const char* name, int index = 1) : OutputGenericT(nullptr) {
-        Kind = kind;
-        Name = name;
-        EnumIndex = index;
-        CreateFullName();
-        Init();
-    }
-    int Activate() override {
-        events.push_back("on");
-        return OutputGenericT::Activate();
-    }
-    int Deactivate() override {
-        events.push_back("off");
-        return OutputGenericT::Deactivate();
-    }
-    int OutputState(int state) override {
-        events.push_back("state " + std::to_string(state));
-        return 0;
-    }
-    int OutputValue(UnicodeString& text) override {
-        events.push_back("value " + text.ToUtf8());
-        return 0;
-    }
-    int OutputFiles(TStringList* files) override {
-        for (int i = 0; i < files->Count(); ++i)
-            events.push_back("file " + files->Strings(i).ToUtf8());
-        return 0;
-    }
-    std::vector<std::string> events;
-};
+using RecordingReporter = rivlo_rig::ReporterLog;
 
 RigOptions Type(unsigned type) {
     RigOptions options;

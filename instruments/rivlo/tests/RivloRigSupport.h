@@ -16,6 +16,7 @@
 #include "OutputGeneric.h"
 #include "QuantityDB.h"
 #include "RecordingManager.h"
+#include "ReporterLog.h"
 #include "ScriptedDeviceT.h"
 #include "Sensor.h"
 #include "VAZInput.h"
@@ -53,41 +54,7 @@ inline double Tones(const std::vector<ToneT>& tones, double t) {
 
 // ---- A reporter ----
 
-// An event reporter that logs what it is handed: "on", "off", "state <n>",
-// "value <text>" and "file <name>", in order. Full name: name, a blank, the
-// index.
-class ReporterLog : public OutputGenericT {
-public:
-    ReporterLog(int kind, const char* name, int index = 1) : OutputGenericT(nullptr) {
-        Kind = kind;
-        Name = name;
-        EnumIndex = index;
-        CreateFullName();
-        Init();
-    }
-    int Activate() override {
-        events.push_back("on");
-        return OutputGenericT::Activate();
-    }
-    int Deactivate() override {
-        events.push_back("off");
-        return OutputGenericT::Deactivate();
-    }
-    int OutputState(int state) override {
-        events.push_back("state " + std::to_string(state));
-        return 0;
-    }
-    int OutputValue(UnicodeString& text) override {
-        events.push_back("value " + text.ToUtf8());
-        return 0;
-    }
-    int OutputFiles(TStringList* files) override {
-        for (int i = 0; i < files->Count(); ++i)
-            events.push_back("file " + files->Strings(i).ToUtf8());
-        return 0;
-    }
-    std::vector<std::string> events;
-};
+using ::ReporterLog;
 
 // ---- The device ----
 

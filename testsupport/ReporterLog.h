@@ -1,0 +1,43 @@
+// An event reporter for tests that logs what it is handed: "on", "off",
+// "state <n>", "value <text>" and "file <name>", in order. Full name: name,
+// a blank, the index.
+#pragma once
+
+#include "Classes.h"
+#include "OutputGeneric.h"
+
+#include <string>
+#include <vector>
+
+class ReporterLog : public OutputGenericT {
+public:
+    ReporterLog(int kind, const char* name, int index = 1) : OutputGenericT(nullptr) {
+        Kind = kind;
+        Name = name;
+        EnumIndex = index;
+        CreateFullName();
+        Init();
+    }
+    int Activate() override {
+        events.push_back("on");
+        return OutputGenericT::Activate();
+    }
+    int Deactivate() override {
+        events.push_back("off");
+        return OutputGenericT::Deactivate();
+    }
+    int OutputState(int state) override {
+        events.push_back("state " + std::to_string(state));
+        return 0;
+    }
+    int OutputValue(UnicodeString& text) override {
+        events.push_back("value " + text.ToUtf8());
+        return 0;
+    }
+    int OutputFiles(TStringList* files) override {
+        for (int i = 0; i < files->Count(); ++i)
+            events.push_back("file " + files->Strings(i).ToUtf8());
+        return 0;
+    }
+    std::vector<std::string> events;
+};
