@@ -200,8 +200,13 @@ void RivloDChannelT::RefreshSeries() {
         c = edge.Bits;
         out.Write(a, c);
     }
-    for (double k = std::floor(a / w); k * w <= b; ++k) {
-        const double x = k * w;
+    // Counted steps: far from 0 a step of one bin may not change k at all.
+    const double k0 = std::floor(a / w);
+    const auto steps = static_cast<long>((b - a) / w) + 2;
+    for (long i = 0; i <= steps; ++i) {
+        const double x = (k0 + static_cast<double>(i)) * w;
+        if (x > b)
+            break;
         const OrValueT<int> q = bins->GetRange(x, w);
         if (q.Count == 0)
             continue;

@@ -146,6 +146,31 @@ TEST(DigitalChannel, ChangingLineStartsARunAndTurnsTheBandAtItsBin) {
     }
 }
 
+// A line that changes from frame to frame keeps one record per change; in
+// bins wider than a frame both states meet and the band turns grey.
+TEST(DigitalChannel, LineTogglingWithinABinDrawsItGrey) {
+    bool high = false;
+    DigitalRig r([&high](std::int64_t) { return high; });
+    r.Start();
+    const int frames = 200;
+    for (int i = 0; i < frames; ++i) {
+        high = !high;
+        r.rig.Cycle();
+    }
+    // The first frame's run start, one per change, the trailing record.
+    EXPECT_EQ(r.History().size(), static_cast<std::size_t>(frames) + 2);
+
+    TForm_Rivlo* form = r.rig.form;
+    form->TimeAxis->SetMinMax(0.0, 1.0 / 24.0);
+    form->ApplyTimeRange();
+    ASSERT_GT(form->TimePerPixel(), 8 * form->FramePeriodDays);
+    r.digital->RefreshSeries();
+    const std::vector<BandPointT> band = Band(*r.digital->Series);
+    ASSERT_FALSE(band.empty());
+    for (const BandPointT& p : band)
+        EXPECT_EQ(p.colour, kGrey) << p.x;
+}
+
 TEST(DigitalChannel, FramesWithoutSamplesRepeatTheLastValue) {
     DigitalRig r([](std::int64_t) { return true; });
     r.Start();
