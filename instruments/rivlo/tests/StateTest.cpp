@@ -226,7 +226,14 @@ protected:
     }
     // Past the 1 s detector window after a change of amplitude.
     void Settle() { rig->Run(2.5); }
+    // Files handed to the reporter.
+    std::size_t Files() const {
+        return static_cast<std::size_t>(
+            std::count_if(lamp.events.begin(), lamp.events.end(),
+                          [](const std::string& e) { return e.rfind("file ", 0) == 0; }));
+    }
 
+    ScopedManualClock clock;
     std::shared_ptr<double> amplitudes[2] = {std::make_shared<double>(0.0),
                                              std::make_shared<double>(0.0)};
     ReporterLog lamp{2, "Lampe"};
@@ -314,19 +321,49 @@ TEST_F(RecordingState, ReportersAreActivatedWithStateZeroAndGetTheStateWithoutAV
 }
 
 TEST_F(RecordingState, AStandingAlarmStoresOnceRightAfterTheStart) {
+    // The first evaluation compares with the flags cleared at switch-on.
+    const struct {
+        int method;
+        std::size_t files;
+    } cases[] = {{2, 1}, {3, 1}, {4, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        TempDirT dir{"rivlo-state"};
+        lamp.events.clear();
+        rig->Apply({"AlarmMessages 0=1", "AlarmLevel 0=-10", "DataDestination=1", "DataFormat=1",
+                    "Filename=" + dir.path() + "/Zustand.png",
+                    "StorageMethod=" + std::to_string(c.method), "LimitStorageFrequency=0"});
+        Amplitudes(1.0, 1.0);
+        rig->SwitchOn();
+        rig->Run(5.0);
+        EXPECT_EQ(rig->form->GetOverallState(), 2);
+        EXPECT_EQ(Files(), c.files);
+        rig->SwitchOff();
+    }
+}
+
+TEST_F(RecordingState, AnEdgeWhileBlockedIsLostForGood) {
     TempDirT dir{"rivlo-state"};
     rig->Apply({"AlarmMessages 0=1", "AlarmLevel 0=-10", "DataDestination=1", "DataFormat=1",
                 "Filename=" + dir.path() + "/Zustand.png", "StorageMethod=2",
-                "LimitStorageFrequency=0"});
+                "LimitStorageFrequency=1", "BlockStorageTime=00:00:10"});
     Amplitudes(1.0, 1.0);
     rig->SwitchOn();
     rig->Run(5.0);
-    EXPECT_EQ(rig->form->GetOverallState(), 2);
-    EXPECT_EQ(std::count(lamp.events.begin(), lamp.events.end(), "file " + dir.path() + "/Zustand.png"),
-              1);
-    EXPECT_EQ(std::count_if(lamp.events.begin(), lamp.events.end(),
-                            [](const std::string& e) { return e.rfind("file", 0) == 0; }),
-              1);
+    ASSERT_EQ(Files(), 1u);
+    // The alarm goes while the blocking timer runs (the manual clock stands).
+    TFrame_Alarm* limits = rig->Channel(1)->AlarmFrame;
+    limits->VrNumEdit_Alarm->SetValue(1000.0);
+    limits->VrNumEdit_AlarmExit(limits->VrNumEdit_Alarm);
+    rig->Run(2.0);
+    EXPECT_EQ(rig->form->GetOverallState(), 0);
+    EXPECT_EQ(Files(), 1u);
+    // Once the timer has stopped, the state it missed is not stored later.
+    clock->AdvanceMs(11000);
+    ::ProcessMessages();
+    ASSERT_FALSE(rig->form->ExportFrame->Timer_Storage->Enabled());
+    rig->Run(2.0);
+    EXPECT_EQ(Files(), 1u);
     rig->SwitchOff();
 }
 
