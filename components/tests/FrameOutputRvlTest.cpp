@@ -72,6 +72,15 @@ std::vector<std::string> Lines(const TStringList& list) {
     return lines;
 }
 
+// A panel of the edition, with the host (when given), offering the list.
+void Prepare(TFrameOutput_Rvl& panel, int edition, const std::vector<OutputGenericT*>& offered,
+             FakeHost* host = nullptr) {
+    panel.SetHost(host);
+    panel.SetEdition(edition);
+    panel.InitTree();
+    panel.SetOutputList(offered);
+}
+
 // A recorder-like set of reporters: e-mail, two displays, a radio socket and
 // a digital output, on a panel of the Pro edition with a host.
 class FrameOutputRvlPanel : public ::testing::Test {
@@ -239,10 +248,7 @@ TEST_F(FrameOutputRvlPanel, ReleaseTakesTheReporterOutOfUse) {
 
     // A reporter another panel uses is not released from here.
     TFrameOutput_Rvl other(nullptr);
-    other.SetHost(&host);
-    other.SetEdition(2);
-    other.InitTree();
-    other.SetOutputList(Offered());
+    Prepare(other, 2, Offered(), &host);
     other.TreeView_Outputs->SetSelected(other.NodeOf(&display, false));
     other.MenuItem_Release->Click();
     EXPECT_TRUE(display.IsInUse());
@@ -429,10 +435,7 @@ TEST(FrameOutputRvlSettings, StoredReportersAreTakenIntoUse) {
         std::vector<OutputGenericT*> offered = {&mail, &first, &second};
         FakeHost host;
         TFrameOutput_Rvl panel(nullptr);
-        panel.SetHost(&host);
-        panel.SetEdition(c.edition);
-        panel.InitTree();
-        panel.SetOutputList(offered);
+        Prepare(panel, c.edition, offered, &host);
 
         TStringList lines;
         for (const std::string& line : c.lines)
@@ -454,9 +457,7 @@ TEST(FrameOutputRvlSettings, RoundTripThroughTheSettings) {
     RecordingReporter mail(OutputKind::Email, "Mail");
     RecordingReporter display(OutputKind::Light, "Anzeige");
     TFrameOutput_Rvl written(nullptr);
-    written.SetEdition(2);
-    written.InitTree();
-    written.SetOutputList({&mail, &display});
+    Prepare(written, 2, {&mail, &display});
     for (OutputGenericT* output : {static_cast<OutputGenericT*>(&display),
                                    static_cast<OutputGenericT*>(&mail)}) {
         written.TreeView_Outputs->SetSelected(written.NodeOf(output, false));
@@ -468,9 +469,7 @@ TEST(FrameOutputRvlSettings, RoundTripThroughTheSettings) {
     RecordingReporter mailAgain(OutputKind::Email, "Mail");
     RecordingReporter displayRenamed(OutputKind::Light, "Großanzeige");
     TFrameOutput_Rvl read(nullptr);
-    read.SetEdition(2);
-    read.InitTree();
-    read.SetOutputList({&mailAgain, &displayRenamed});
+    Prepare(read, 2, {&mailAgain, &displayRenamed});
     ConfigIOT config(&lines);
     read.SetConfiguration(config, 2);
     EXPECT_EQ(read.UsedOutputs(), (std::vector<OutputGenericT*>{&displayRenamed, &mailAgain}));
