@@ -187,7 +187,7 @@ void RivloDChannelT::RefreshSeries() {
     const double a = Form->TimeAxis->Minimum();
     const double b = Form->TimeAxis->Maximum();
     const double w = std::max(Form->TimePerPixel(), Form->FramePeriodDays);
-    if (bins == nullptr || !(w > 0) || !std::isfinite(a) || !std::isfinite(b) ||
+    if (bins == nullptr || !(w > 0) || !std::isfinite(a) || !std::isfinite(b) || !(a <= b) ||
         (b - a) / w > kMaxBinsDrawn) {
         Series->Clear();
         return;
