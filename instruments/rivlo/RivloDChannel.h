@@ -52,6 +52,9 @@ public:
     void Synchronize();
     // Redraws the band over the visible range.
     void RefreshSeries();
+    // The same two steps under the names the window's cycle and redraw use.
+    void Update() { Synchronize(); }
+    void RefreshDisplay() { RefreshSeries(); }
     // Drops the history before t (days) but keeps the run in force there,
     // which starts at t from then on, and the whole bins before t.
     void ForgetBefore(double t);
