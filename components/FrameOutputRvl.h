@@ -80,7 +80,8 @@ public:
     // The label of an instrument's panel (German; translated); empty keeps
     // the form's text.
     void SetInstrumentLabel(const UnicodeString& text) { InstrumentLabel = text; }
-    void SetTextDomain(const char* domain) { TextDomain = domain; }
+    // The domain's name is kept, not copied: a constant of the owner.
+    void SetTextDomain(const char* domain) { TextDomain = domain != nullptr ? domain : "PXC"; }
 
     // ---- the panel's operations ----
     // Builds the two roots, forgets every reporter, sets the label.
