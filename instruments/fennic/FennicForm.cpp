@@ -2,6 +2,7 @@
 // destruction and the window's message map.
 #include "FennicForm.h"
 
+#include "ExampleReport.h"
 #include "FennicChannel.h"
 #include "FennicFrameFFT.h"
 #include "FennicSignalFrames.h"
@@ -196,15 +197,9 @@ void TForm_Fennic::SetupReport() {
 
     // The printer set-up dialog is never run on its own here: a printer
     // that needed it is treated like any other.
-    Printer = ::Printer();
-    if (Printer && Printer->Printers().Count() > 0) {
-        Printer->Title = Caption();
-        Printer->SetPrinterIndex(-1);
-        Label_Printer->SetCaption(Printer->DeviceName());
-    } else {
-        Printer = nullptr;
+    Printer = ChooseReportPrinter(Caption(), Label_Printer);
+    if (Printer == nullptr)
         TabSheet_Report->SetTabVisible(false);
-    }
 }
 
 void TForm_Fennic::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {

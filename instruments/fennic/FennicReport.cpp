@@ -4,7 +4,7 @@
 #include "FennicForm.h"
 
 #include "DateUtils.h"
-#include "Dirhelper.h"
+#include "ExampleReport.h"
 #include "FennicChannel.h"
 #include "FennicSignalFrames.h"
 #include "ReportVariables.h"
@@ -57,43 +57,8 @@ void TForm_Fennic::UpdateReportVariableList() {
 }
 
 void TForm_Fennic::CreateExampleReport() {
-    if (ReportTree1 == nullptr)
-        return;
-    TTreeNode* report = ReportTree1->AddReport(T("Beispielbericht"));
-    TFont font;
-    font.Name = "Arial";
-    font.Size = 24;
-    font.Style = TFontStyles{fsBold};
-    font.Color = clNavy;
-    ReportTree1->AddText(report, T("Messbericht"), 75, 13, &font);
-    font.Size = 10;
-    font.Color = clBlack;
-    ReportTree1->AddText(report, T("Messung durchgeführt von:"), 25, 29, &font);
-    font.Style.Clear();
-    ReportTree1->AddText(report, T("Dienstleister Name 1"), 25, 35, &font);
-    ReportTree1->AddText(report, T("Dienstleister Name 2"), 25, 40, &font);
-    ReportTree1->AddText(report, T("Dienstleister Straße"), 25, 45, &font);
-    ReportTree1->AddText(report, T("Dienstleister PLZ Ort"), 25, 52, &font);
-    ReportTree1->AddText(report, T("Dienstleister Tel."), 25, 60, &font);
-    const UnicodeString resources = GetDefaultResourcesDir();
-    ReportTree1->AddPicture(report, resources + "\\Company_Logo.PNG", 82, 35, 15, 100, 100);
-    font.Style = TFontStyles{fsBold};
-    ReportTree1->AddText(report, T("Messung durchgeführt für:"), 115, 29, &font);
-    font.Style.Clear();
-    ReportTree1->AddText(report, T("Kunde Name 1"), 115, 35, &font);
-    ReportTree1->AddText(report, T("Kunde Name 2"), 115, 40, &font);
-    ReportTree1->AddText(report, T("Kunde Straße"), 115, 45, &font);
-    ReportTree1->AddText(report, T("Kunde PLZ / Ort"), 115, 52, &font);
-    ReportTree1->AddVariable(report, kDate, 25, 70, &font);
-    ReportTree1->AddVariable(report, kTime, 45, 70, &font);
-    ReportTree1->AddVariable(report, kQuantityWithUnit, 25, 75, &font);
-    ReportTree1->AddVariable(report, kChartPicture, 25, 90, 125, 300, 300);
-    ReportTree1->AddText(report, T("Mess-System:"), 27, 270, &font);
-    ReportTree1->AddText(report, "Pexaro", 70, 270, &font);
-    ReportTree1->AddText(report, T("Messprogramm:"), 27, 275, &font);
-    ReportTree1->AddVariable(report, kProgramVersion, 70, 275, &font);
-    ReportTree1->AddPicture(report, resources + "\\Pexaro_Logo.PNG", 180, 268, 9, 100, 100);
-    ReportTree1->ExpandReports();
+    AddStandardExampleReport(ReportTree1, &fennic::T,
+                             {kDate, kTime, kQuantityWithUnit, kChartPicture, kProgramVersion});
 }
 
 UnicodeString TForm_Fennic::ReportVariableText(int index) {
