@@ -140,10 +140,10 @@ int TForm_Rivlo::SetInputList1(const std::vector<VAZInput*>& inputs) {
     for (auto& channel : AnalogChannels)
         if (channel && channel->SpeedInput() && channel->SignalFrame)
             channel->SpeedInput()->UpdateInputBox(channel->SignalFrame->ComboBox_SpeedInputs);
-    return 0;
-}
     if (DigitalChannel && DigitalChannel->Frame)
         DigitalChannel->Frame->RefreshInputs();
+    return 0;
+}
 
 int TForm_Rivlo::SetOutputList(const std::vector<OutputGenericT*>& outputs) {
     if (Destroying)
