@@ -39,5 +39,21 @@ public:
             events.push_back("file " + files->Strings(i).ToUtf8());
         return 0;
     }
+    // The states told, in order.
+    std::vector<int> States() const {
+        std::vector<int> states;
+        for (const std::string& event : events)
+            if (event.rfind("state ", 0) == 0)
+                states.push_back(std::stoi(event.substr(6)));
+        return states;
+    }
+    // The files handed on, in order.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> files;
+        for (const std::string& event : events)
+            if (event.rfind("file ", 0) == 0)
+                files.push_back(event.substr(5));
+        return files;
+    }
     std::vector<std::string> events;
 };

@@ -16,44 +16,15 @@ namespace {
 // More steps than this are no pixel columns but a broken range or width.
 constexpr double kMaxBinsDrawn = 1e6;
 
-// Writes the band's points over the series' old ones, in place; surplus old
-// points collapse onto the last one written.
+// Writes the band's points, one colour each, over the series' old ones.
 class BandWriterT {
 public:
-    explicit BandWriterT(TChartSeries& series) : series_(series) {}
-
-    void Write(double x, int value) {
-        const TColor colour = RivloDChannelT::BandColour(value);
-        if (n_ < series_.Count()) {
-            series_.SetXValue(n_, x);
-            series_.SetYValue(n_, 1.0);
-            series_.SetValueColor(n_, colour);
-            series_.SetNull(n_, false);
-        } else {
-            series_.AddXY(x, 1.0, "", colour);
-        }
-        lastX_ = x;
-        lastColour_ = colour;
-        ++n_;
-    }
-
-    void Finish() {
-        if (n_ == 0) {
-            series_.Clear();
-            return;
-        }
-        for (int i = n_; i < series_.Count(); ++i) {
-            series_.SetXValue(i, lastX_);
-            series_.SetYValue(i, 1.0);
-            series_.SetValueColor(i, lastColour_);
-        }
-    }
+    explicit BandWriterT(TChartSeries& series) : out_(series) {}
+    void Write(double x, int value) { out_.Write(x, 1.0, "", RivloDChannelT::BandColour(value)); }
+    void Finish() { out_.Finish(); }
 
 private:
-    TChartSeries& series_;
-    int n_ = 0;
-    double lastX_ = 0.0;
-    TColor lastColour_ = RivloDChannelT::kMixedColour;
+    SeriesRewriterT out_;
 };
 
 } // namespace

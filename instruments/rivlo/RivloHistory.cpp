@@ -119,46 +119,46 @@ double RivloDisplayValue(int mode, int parameter, double d, double factor, bool 
     }
 }
 
+void SeriesRewriterT::Write(double x, double y, const UnicodeString& label, TColor colour) {
+    if (n_ < series_.Count()) {
+        series_.SetXValue(n_, x);
+        series_.SetYValue(n_, y);
+        series_.SetLabels(n_, label);
+        series_.SetValueColor(n_, colour);
+        series_.SetNull(n_, false);
+    } else {
+        series_.AddXY(x, y, label, colour);
+    }
+    lastX_ = x;
+    lastY_ = y;
+    lastColour_ = colour;
+    ++n_;
+}
+
+void SeriesRewriterT::Finish() {
+    if (n_ == 0) {
+        series_.Clear();
+        return;
+    }
+    for (int i = n_; i < series_.Count(); ++i) {
+        series_.SetXValue(i, lastX_);
+        series_.SetYValue(i, lastY_);
+        series_.SetLabels(i, "");
+        series_.SetValueColor(i, lastColour_);
+    }
+}
+
 namespace {
-// Writes the points of one pass, reusing the series' points in order.
+// Writes the points of one pass, scaled for display.
 class PointWriterT {
 public:
-    PointWriterT(TChartSeries& series, const DisplayScaleT& scale) : series_(series), scale_(scale) {}
-
-    void Write(double x, double y, const UnicodeString& label = "") {
-        const double shown = scale_(y);
-        if (n_ < series_.Count()) {
-            series_.SetXValue(n_, x);
-            series_.SetYValue(n_, shown);
-            series_.SetLabels(n_, label);
-        } else {
-            series_.AddXY(x, shown, label);
-        }
-        lastX_ = x;
-        lastY_ = shown;
-        ++n_;
-    }
-
-    // Old points beyond this pass collapse onto its last point; without any
-    // point written the series is emptied.
-    void Finish() {
-        if (n_ == 0) {
-            series_.Clear();
-            return;
-        }
-        for (int i = n_; i < series_.Count(); ++i) {
-            series_.SetXValue(i, lastX_);
-            series_.SetYValue(i, lastY_);
-            series_.SetLabels(i, "");
-        }
-    }
+    PointWriterT(TChartSeries& series, const DisplayScaleT& scale) : out_(series), scale_(scale) {}
+    void Write(double x, double y, const UnicodeString& label = "") { out_.Write(x, scale_(y), label); }
+    void Finish() { out_.Finish(); }
 
 private:
-    TChartSeries& series_;
+    SeriesRewriterT out_;
     const DisplayScaleT& scale_;
-    int n_ = 0;
-    double lastX_ = 0.0;
-    double lastY_ = 0.0;
 };
 
 // More strokes than this are no pixel columns but a broken range or width.

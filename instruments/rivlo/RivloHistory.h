@@ -4,6 +4,7 @@
 // read-outs.
 #pragma once
 
+#include "Chart.h"
 #include "DataSets.h"
 #include "UnicodeString.h"
 
@@ -67,6 +68,24 @@ struct DisplayScaleT {
 // measuring mode (0 overall, 1 order, 2 speed, 3 acoustic) and the mode's
 // parameter.
 double RivloDisplayValue(int mode, int parameter, double d, double factor, bool decibel);
+
+// Writes the points of one drawing pass over a series' old ones, in place;
+// surplus old points collapse onto the last one written, and a pass that
+// writes none empties the series.
+class SeriesRewriterT {
+public:
+    explicit SeriesRewriterT(TChartSeries& series) : series_(series) {}
+    // The next point of the pass; clTeeColor draws it in the series' colour.
+    void Write(double x, double y, const UnicodeString& label = "", TColor colour = clTeeColor);
+    void Finish();
+
+private:
+    TChartSeries& series_;
+    int n_ = 0;
+    double lastX_ = 0.0;
+    double lastY_ = 0.0;
+    TColor lastColour_ = clTeeColor;
+};
 
 // Draws the bins of [a, b] at width w into the series: per bin a stroke from
 // its maximum to its minimum, the neighbours outside the range at the edges.

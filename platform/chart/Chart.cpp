@@ -753,6 +753,26 @@ double SegmentDistance2(TPoint p, TPoint a, TPoint b) {
 constexpr int kHitTolerance = 3;
 } // namespace
 
+bool TChartSeries::IsPainted(int index) const {
+    return !IsNull(index) || TreatNulls == tnIgnore;
+}
+
+std::vector<std::pair<int, int>> TChartSeries::PaintedSegments() const {
+    std::vector<std::pair<int, int>> segments;
+    int prev = -1;
+    for (int i = 0; i < Count(); ++i) {
+        if (!IsPainted(i)) {
+            if (TreatNulls == tnDontPaint)
+                prev = -1;
+            continue;
+        }
+        if (prev >= 0)
+            segments.emplace_back(prev, i);
+        prev = i;
+    }
+    return segments;
+}
+
 TRect TChartSeries::PointHitRect(int index) const {
     TRect r = PointerRect(index);
     if (r.IsEmpty()) {
@@ -768,29 +788,19 @@ int TChartSeries::Clicked(int x, int y) const {
         return -1;
     chart_->EnsureLayout();
     const TPoint p{x, y};
-    auto painted = [this](int i) { return !IsNull(i) || TreatNulls == tnIgnore; };
     // Points first, so that a junction wins over the lines that meet there.
     for (int i = Count() - 1; i >= 0; --i) {
-        if (!painted(i))
+        if (!IsPainted(i))
             continue;
         if (PointHitRect(i).Contains(p))
             return i;
     }
     if (!LinePen.Visible)
         return -1;
-    int prev = -1;
-    for (int i = 0; i < Count(); ++i) {
-        if (!painted(i)) {
-            if (TreatNulls == tnDontPaint)
-                prev = -1;
-            continue;
-        }
-        if (prev >= 0) {
-            TPoint a{CalcXPos(prev), CalcYPos(prev)}, b{CalcXPos(i), CalcYPos(i)};
-            if (SegmentDistance2(p, a, b) <= kHitTolerance * kHitTolerance)
-                return prev;
-        }
-        prev = i;
+    for (const auto& [prev, i] : PaintedSegments()) {
+        TPoint a{CalcXPos(prev), CalcYPos(prev)}, b{CalcXPos(i), CalcYPos(i)};
+        if (SegmentDistance2(p, a, b) <= kHitTolerance * kHitTolerance)
+            return prev;
     }
     return -1;
 }
@@ -1967,25 +1977,15 @@ std::vector<TAreaPiece> TAreaSeries::AreaPieces() const {
     else if (!(base <= hi))
         base = hi;
     const int baseY = CalcYPosValue(base);
-    auto painted = [this](int i) { return !IsNull(i) || TreatNulls == tnIgnore; };
-    int prev = -1;
-    for (int i = 0; i < Count(); ++i) {
-        if (!painted(i)) {
-            if (TreatNulls == tnDontPaint)
-                prev = -1;
-            continue;
+    for (const auto& [prev, i] : PaintedSegments()) {
+        const int x0 = CalcXPos(prev), y0 = CalcYPos(prev);
+        const int x1 = CalcXPos(i), y1 = Stairs ? y0 : CalcYPos(i);
+        if (x0 != x1) {
+            TColor colour = ColorEachPoint ? ValueColor(prev) : SeriesColor();
+            if (colour == clTeeColor)
+                colour = SeriesColor();
+            pieces.push_back(TAreaPiece{{{x0, y0}, {x1, y1}, {x1, baseY}, {x0, baseY}}, colour});
         }
-        if (prev >= 0) {
-            const int x0 = CalcXPos(prev), y0 = CalcYPos(prev);
-            const int x1 = CalcXPos(i), y1 = Stairs ? y0 : CalcYPos(i);
-            if (x0 != x1) {
-                TColor colour = ColorEachPoint ? ValueColor(prev) : SeriesColor();
-                if (colour == clTeeColor)
-                    colour = SeriesColor();
-                pieces.push_back(TAreaPiece{{{x0, y0}, {x1, y1}, {x1, baseY}, {x0, baseY}}, colour});
-            }
-        }
-        prev = i;
     }
     return pieces;
 }

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TChart;
@@ -498,6 +499,11 @@ protected:
     // Pixel rectangle a point's pointer covers; empty when the series has
     // no visible pointer.
     virtual TRect PointerRect(int index) const;
+    // Whether the point is drawn: not null, or nulls are ignored.
+    bool IsPainted(int index) const;
+    // The pairs of painted points a line joins, in order (previous, next); a
+    // null point that is not painted breaks the line.
+    std::vector<std::pair<int, int>> PaintedSegments() const;
 
 private:
     friend class TChart;

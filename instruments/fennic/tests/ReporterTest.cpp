@@ -6,6 +6,7 @@
 
 #include "FennicFrameFFT.h"
 #include "OutputGeneric.h"
+#include "ReporterLog.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,38 +20,6 @@ namespace {
 using fennic_rig::FennicRig;
 using Step = TForm_Fennic::LimitStepT;
 using State = TForm_Fennic::LimitStateT;
-
-// A reporter that records what the analyzer tells it.
-class RecordingReporter : public OutputGenericT {
-public:
-    RecordingReporter(int kind, const char* name) : OutputGenericT(nullptr) {
-        Kind = kind;
-        Name = name;
-        FullName = name;
-        Init();
-    }
-    int Activate() override {
-        events.push_back("on");
-        return OutputGenericT::Activate();
-    }
-    int Deactivate() override {
-        events.push_back("off");
-        return OutputGenericT::Deactivate();
-    }
-    int OutputState(int state) override {
-        states.push_back(state);
-        return 0;
-    }
-    int OutputFiles(TStringList* list) override {
-        for (int i = 0; i < list->Count(); ++i)
-            files.push_back(list->Strings(i).ToUtf8());
-        return 0;
-    }
-
-    std::vector<std::string> events;
-    std::vector<int> states;
-    std::vector<std::string> files;
-};
 
 constexpr int kMail = 1;
 constexpr int kDisplay = 2;
@@ -151,8 +120,8 @@ protected:
     }
 
     // The reporters outlive the window, as the manager's do.
-    RecordingReporter display{kDisplay, "Anzeige"};
-    RecordingReporter mail{kMail, "Post"};
+    ReporterLog display{kDisplay, "Anzeige"};
+    ReporterLog mail{kMail, "Post"};
     FennicRig rig;
     TForm_Fennic* form = rig.form;
 };
@@ -167,24 +136,24 @@ TEST_F(ReporterRig, UsedReportersFollowTheInstrumentAndHearTheStateOnce) {
 
     ASSERT_EQ(rig.SwitchOn(), 0);
     EXPECT_EQ(display.events.back(), "on");
-    EXPECT_TRUE(display.states.empty());
+    EXPECT_TRUE(display.States().empty());
 
     // The state goes out once the first time window is complete.
     Settle(500);
     EXPECT_FALSE(form->Settled);
-    EXPECT_TRUE(display.states.empty());
+    EXPECT_TRUE(display.States().empty());
     Settle(1000);
     EXPECT_TRUE(form->Settled);
-    EXPECT_EQ(display.states, (std::vector<int>{0}));
-    EXPECT_TRUE(mail.states.empty());
+    EXPECT_EQ(display.States(), (std::vector<int>{0}));
+    EXPECT_TRUE(mail.States().empty());
     // Nothing new to tell on the following refreshes.
     form->UpdateSettling();
     form->EvaluateLimitStates();
-    EXPECT_EQ(display.states.size(), 1u);
+    EXPECT_EQ(display.States().size(), 1u);
     // Reporters switched on globally hear it again.
     form->NotifyGlobalOutputOn();
     form->EvaluateLimitStates();
-    EXPECT_EQ(display.states, (std::vector<int>{0, 0}));
+    EXPECT_EQ(display.States(), (std::vector<int>{0, 0}));
 
     ASSERT_EQ(rig.SwitchOff(), 0);
     EXPECT_EQ(display.events.back(), "off");
@@ -192,7 +161,7 @@ TEST_F(ReporterRig, UsedReportersFollowTheInstrumentAndHearTheStateOnce) {
     ASSERT_EQ(rig.SwitchOn(), 0);
     EXPECT_FALSE(form->Settled);
     Settle(1000);
-    EXPECT_EQ(display.states.size(), 3u);
+    EXPECT_EQ(display.States().size(), 3u);
 }
 
 TEST_F(ReporterRig, ReleasedReporterLeavesTreeAndInstrument) {
@@ -269,11 +238,11 @@ TEST_F(ReporterRig, StoredFileGoesToTheMailReportersOnly) {
     TempDirT dir;
     const std::string name = dir.file("Spektrum.txt");
     form->SendFileToMailOutputs(UnicodeString::FromUtf8(name));
-    EXPECT_TRUE(mail.files.empty()); // no such file yet
+    EXPECT_TRUE(mail.Files().empty()); // no such file yet
     std::ofstream(name) << "x";
     form->SendFileToMailOutputs(UnicodeString::FromUtf8(name));
-    EXPECT_EQ(mail.files, (std::vector<std::string>{name}));
-    EXPECT_TRUE(display.files.empty());
+    EXPECT_EQ(mail.Files(), (std::vector<std::string>{name}));
+    EXPECT_TRUE(display.Files().empty());
 }
 
 } // namespace

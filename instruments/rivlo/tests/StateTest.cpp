@@ -227,11 +227,7 @@ protected:
     // Past the 1 s detector window after a change of amplitude.
     void Settle() { rig->Run(2.5); }
     // Files handed to the reporter.
-    std::size_t Files() const {
-        return static_cast<std::size_t>(
-            std::count_if(lamp.events.begin(), lamp.events.end(),
-                          [](const std::string& e) { return e.rfind("file ", 0) == 0; }));
-    }
+    std::size_t Files() const { return lamp.Files().size(); }
 
     ScopedManualClock clock;
     std::shared_ptr<double> amplitudes[2] = {std::make_shared<double>(0.0),

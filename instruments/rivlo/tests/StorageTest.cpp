@@ -26,15 +26,6 @@ namespace rs = rivlo_storage;
 
 namespace {
 
-// The files an e-mail reporter was handed, in order.
-std::vector<std::string> FilesSent(const ReporterLog& mail) {
-    std::vector<std::string> files;
-    for (const std::string& event : mail.events)
-        if (event.rfind("file ", 0) == 0)
-            files.push_back(event.substr(5));
-    return files;
-}
-
 // Overall flags: OK, warning, alarm (an alarm level lies above the warning
 // level, so both are exceeded).
 struct FlagsT {
@@ -152,7 +143,7 @@ TEST_F(StorageTest, EventStorageWaitsOutTheBlockingTime) {
     EXPECT_FALSE(frame->Timer_Storage->Enabled());
     Change(kOk, kWarning);
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"Daten(1).png", "Daten.png"}));
-    EXPECT_EQ(FilesSent(mail), (std::vector<std::string>{dir.path() + "/Daten.png",
+    EXPECT_EQ(mail.Files(), (std::vector<std::string>{dir.path() + "/Daten.png",
                                                      dir.path() + "/Daten(1).png"}));
 }
 
@@ -165,7 +156,7 @@ TEST_F(StorageTest, WithoutBlockingEveryOccasionStores) {
     Change(kOk, kAlarm);
     EXPECT_FALSE(frame->Timer_Storage->Enabled());
     EXPECT_EQ(FilesIn(dir.path()).size(), 3u);
-    EXPECT_EQ(FilesSent(mail).size(), 3u);
+    EXPECT_EQ(mail.Files().size(), 3u);
 }
 
 TEST_F(StorageTest, NoEventStorageToTheClipboardOrByHandOrPeriodically) {
@@ -182,26 +173,26 @@ TEST_F(StorageTest, NoEventStorageToTheClipboardOrByHandOrPeriodically) {
         Change(kAlarm, kOk);
     }
     EXPECT_TRUE(FilesIn(dir.path()).empty());
-    EXPECT_TRUE(FilesSent(mail).empty());
+    EXPECT_TRUE(mail.Files().empty());
 }
 
 TEST_F(StorageTest, OnlyAFileWrittenByThisStorageIsSent) {
     Settings({"DataDestination=1", "StorageMethod=0"});
     rig->form->StoreNow();
-    ASSERT_EQ(FilesSent(mail).size(), 1u);
+    ASSERT_EQ(mail.Files().size(), 1u);
 
     // The clipboard: the earlier file stays where it is and is not sent
     // again.
     Settings({"DataDestination=0", "StorageMethod=0"});
     rig->form->StoreNow();
     EXPECT_TRUE(frame->LastFileName.IsEmpty());
-    EXPECT_EQ(FilesSent(mail).size(), 1u);
+    EXPECT_EQ(mail.Files().size(), 1u);
 
     // A text export without a recording ends early: no file, nothing sent.
     Settings({"DataDestination=1", "StorageMethod=0"});
     rig->Apply({"DataDestination=1", "DataFormat=3"}, 1);
     rig->form->StoreNow();
-    EXPECT_EQ(FilesSent(mail).size(), 1u);
+    EXPECT_EQ(mail.Files().size(), 1u);
 
     // A name whose folder cannot be made gives no file either.
     const std::string blocker = dir.path() + "/plain";
@@ -210,7 +201,7 @@ TEST_F(StorageTest, OnlyAFileWrittenByThisStorageIsSent) {
                1);
     EXPECT_TRUE(frame->BuildFileName().IsEmpty());
     rig->form->StoreNow();
-    EXPECT_EQ(FilesSent(mail).size(), 1u);
+    EXPECT_EQ(mail.Files().size(), 1u);
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"Daten.png", "plain"}));
 }
 
@@ -231,16 +222,16 @@ TEST_F(StorageTest, PeriodicStorageRunsWhileTheRecorderRunsSettled) {
     EXPECT_EQ(frame->Timer_Storage->Interval(), 60000u);
 
     Seconds(59);
-    EXPECT_TRUE(FilesSent(mail).empty());
+    EXPECT_TRUE(mail.Files().empty());
     Seconds(1);
-    EXPECT_EQ(FilesSent(mail).size(), 1u);
+    EXPECT_EQ(mail.Files().size(), 1u);
     Seconds(60);
-    EXPECT_EQ(FilesSent(mail).size(), 2u);
+    EXPECT_EQ(mail.Files().size(), 2u);
 
     rig->SwitchOff();
     EXPECT_FALSE(frame->Timer_Storage->Enabled());
     Seconds(120);
-    EXPECT_EQ(FilesSent(mail).size(), 2u);
+    EXPECT_EQ(mail.Files().size(), 2u);
     EXPECT_EQ(FilesIn(dir.path()).size(), 2u);
 }
 
@@ -416,7 +407,7 @@ TEST_F(StorageTest, LimitChangesOfTheRunningRecorderStoreOnRisingEdges) {
     Seconds(9);
     EXPECT_EQ(phase(1.0, 0), 1u);
     EXPECT_EQ(phase(3.0, 1), 2u); // OK to warning: stored
-    EXPECT_EQ(FilesSent(mail).size(), 2u);
+    EXPECT_EQ(mail.Files().size(), 2u);
 }
 
 TEST_F(StorageTest, FolderChoiceKeepsNameAndExtension) {
