@@ -11,14 +11,9 @@
 #pragma once
 
 #include "Buttons.h"
-#include "ExtCtrls.h"
 #include "FennicFrameParent.h"
-#include "ImgList.h"
-#include "ListCtrls.h"
-#include "MaskEdit.h"
-#include "StdCtrls.h"
+#include "StorageExportPanel.h"
 #include "UnicodeString.h"
-#include "Vr.h"
 
 #include <functional>
 
@@ -61,20 +56,19 @@ constexpr int Trigger = 4;
 
 // Data formats (the value stored as "DataFormat").
 namespace ExportFormat {
-constexpr int Bitmap = 0;
-constexpr int PNG = 1;
-constexpr int Metafile = 2;
-constexpr int Text = 3;
+constexpr int Bitmap = storage_panel::Bitmap;
+constexpr int PNG = storage_panel::PNG;
+constexpr int Metafile = storage_panel::Metafile;
+constexpr int Text = storage_panel::Text;
 } // namespace ExportFormat
 
 // Writes the file at path; true when it is complete.
 using ResultFileWriter = std::function<bool(const UnicodeString& path)>;
 
-class TFrame_ExportFyx : public TFennicFrame {
+class TFrame_ExportFyx : public TFennicFrame, public StorageExportPanel {
 public:
     // The host is the owner when it implements ExportHost, unless given.
     explicit TFrame_ExportFyx(TComponent* AOwner, ExportHost* host = nullptr);
-    ~TFrame_ExportFyx() override;
     UnicodeString ClassName() const override { return "TFrame_ExportFyx"; }
 
     // Translates the frame, restricts the file-name field, fills the two
@@ -83,7 +77,7 @@ public:
     // Level 2 adds the three triggered methods and selects the first one.
     void FillStorageMethods(int featureLevel);
     // Runs the timer only while measuring to a file with the periodic method.
-    void UpdateStorageTimer();
+    void UpdateStorageTimer() override;
     void StopStorageTimer();
 
     // The file name of a manual or periodic store: placeholders expanded,
@@ -93,10 +87,6 @@ public:
     // extension, in the folder of the expanded name; empty when that fails.
     UnicodeString BuildFixedFileName();
 
-    // Destination 1 while the clipboard is chosen, else 2.
-    void ExportNow();
-    // Clears LastFileName and calls the writer of the chosen format.
-    void Export(int destination);
     // A store triggered by the limit curves or the trigger.
     void TriggerStorage();
 
@@ -112,57 +102,25 @@ public:
     void ReadConfig(ConfigIOT& reader, int pass);
 
     // ---- state ----
-    int GetStorageMethod() const { return StorageMethod; }
+    int GetStorageMethod() const { return Method; }
     // The file the last export wrote completely; empty when it wrote none.
     const UnicodeString& GetLastFileName() const { return LastFileName; }
-    bool IsDestinationFile() const;
-    // 0 bitmap, 1 PNG, 2 metafile, 3 text.
-    int GetDataFormat() const;
-    // Extension of the chosen format, with its dot.
-    UnicodeString GetFormatExtension() const;
-    // Glyph of the copy button: 0 clipboard, 1 file.
-    int GetTransferGlyph() const { return TransferGlyph; }
+    int GetDataFormat() const { return DataFormat(); }
+    UnicodeString GetFormatExtension() const { return FormatExtension(); }
+    int GetTransferGlyph() const { return TransferGlyph(); }
 
     // ---- event handlers ----
-    void RadioButton_DestinationClick(TObject* Sender);
-    void ComboBox_StorageMethodChange(TObject* Sender);
-    void MaskEdit_StorageClockChange(TObject* Sender);
-    void MaskEdit_ClockEnter(TObject* Sender);
-    void MaskEdit_ClockExit(TObject* Sender);
-    void MaskEdit_ClockKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
-    void RadioButton_FormatClick(TObject* Sender);
-    void Button_DirClick(TObject* Sender);
-    void Timer_StorageTimer(TObject* Sender);
-    void CheckBox_LimitStorageFrequencyClick(TObject* Sender);
-    void MaskEdit_BlockStorageTimeChange(TObject* Sender);
+    void Button_DirClick(TObject* Sender) override;
+    void Timer_StorageTimer(TObject* Sender) override;
 
-    // ---- controls (owned by the frame) ----
-    TGroupBox* GroupBox_Destination = nullptr;
-    TRadioButton* RadioButton_ToClipboard = nullptr;
-    TRadioButton* RadioButton_ToFile = nullptr;
-    TPanel* Panel_SaveToFile = nullptr;
-    TLabel* Label_Filename = nullptr;
-    VrStrEdit* VrStrEdit_File = nullptr;
-    TButton* Button_Dir = nullptr;
-    TComboBox* ComboBox_StorageMethod = nullptr;
-    TLabel* Label_StorageClock = nullptr;
-    TMaskEdit* MaskEdit_StorageClock = nullptr;
-    TLabel* Label_StorageClockUnit = nullptr;
-    TCheckBox* CheckBox_LimitStorageFrequency = nullptr;
-    TMaskEdit* MaskEdit_BlockStorageTime = nullptr;
-    TLabel* Label_BlockStorageTimeUnit = nullptr;
-    TGroupBox* GroupBox_Format = nullptr;
-    TRadioButton* RadioButton_Bitmap = nullptr;
-    TRadioButton* RadioButton_PNG = nullptr;
-    TRadioButton* RadioButton_EMF = nullptr;
-    TRadioButton* RadioButton_Text = nullptr;
-    TImageList* ImageList_TransferAction = nullptr;
-    TTimer* Timer_Storage = nullptr;
+protected:
+    void ExportPicture(int destination, bool png) override;
+    void ExportMetafile(int destination) override;
+    void ExportText(int destination) override;
+    int ParseFileName(UnicodeString& name) override;
+    TBitBtn* CopyButton() override;
+    void ClockEntryConfirmed(TWinControl* edit) override;
 
 private:
     ExportHost* Host = nullptr;
-    UnicodeString SavedClockText;
-    int StorageMethod = -1;
-    UnicodeString LastFileName;
-    int TransferGlyph = 0;
 };
