@@ -14,36 +14,18 @@ namespace {
 using meter::Connected;
 using meter::T;
 
-// Settling of the weighting filter before the detector is inserted, in s.
-constexpr double kSettlingTime = 0.25;
-// Time constants of the exponential detectors, in s.
-constexpr double kFast = 0.125;
-constexpr double kSlow = 1.0;
 // Reciprocal of the reference pressure 20 uPa, kept in extended precision.
 constexpr long double kInverseReference = 1.0L / 2.0e-5L;
-// Reference duration of the daily exposure level, in s.
-constexpr double kEightHours = 8.0 * 3600.0;
 // Left edges of the list's columns: name, weighting, time constant.
 constexpr int kNameColumn = 4;
 constexpr int kFilterColumn = 130;
 constexpr int kTimeColumn = 210;
 // Rows of the parameter table.
 constexpr int kRows = 11;
-// Code of the daily exposure row.
-constexpr int kExposureCode = 11;
 
-// The filter type of a weighting, 0 for none.
-unsigned char WeightingFilterType(int weighting) {
-    switch (weighting) {
-    case 1:
-        return TVRIIRWeight::kA;
-    case 2:
-        return TVRIIRWeight::kB;
-    case 3:
-        return TVRIIRWeight::kC;
-    default:
-        return 0;
-    }
+// A column text in the meter's language; empty for an unknown value.
+UnicodeString ColumnText(const char* name) {
+    return name != nullptr ? T(name) : UnicodeString();
 }
 
 } // namespace
@@ -109,19 +91,9 @@ void TFrame_Acoustic::FillParameters() {
     cxTreeList_Params->OnChange = nullptr;
     cxTreeList_Params->Items()->Clear();
     chosen = nullptr;
-    table = {
-        {"LA peak", 1, 1, 1, 0, nullptr},
-        {"LC peak", 3, 3, 1, 0, nullptr},
-        {"LF", 15, 0, 2, 1, nullptr},
-        {"LAF", 16, 1, 2, 1, nullptr},
-        {"LCF", 18, 3, 2, 1, nullptr},
-        {"LS", 20, 0, 2, 2, nullptr},
-        {"LAS", 21, 1, 2, 2, nullptr},
-        {"LCS", 23, 3, 2, 2, nullptr},
-        {"LAeq", 6, 1, 2, 0, nullptr},
-        {"LCeq", 8, 3, 2, 0, nullptr},
-        {"LEX,8h", kExposureCode, 1, 2, 0, nullptr},
-    };
+    table.clear();
+    for (const VAZAcousticLevelT& level : VAZWideBandLevels())
+        table.push_back({level, nullptr});
     // The table never changes after this, so the rows' addresses stay valid
     // as node data.
     for (AcousticParameterT& row : table)
@@ -162,11 +134,11 @@ void TFrame_Acoustic::EnterAcousticMode() {
 void TFrame_Acoustic::BuildChain() {
     weightingModule = form->SignalInput();
     const int weighting = chosen != nullptr ? chosen->weighting : 0;
-    if (const unsigned char type = WeightingFilterType(weighting);
+    if (const unsigned char type = VAZWeightingFilterType(weighting);
         type != 0 && weightingModule != nullptr)
         weightingModule = Connected<TVRIIRWeight>(weightingModule, type);
     form->ConnectSlot(0, weightingModule);
-    form->waitTime = kSettlingTime;
+    form->waitTime = VAZAcousticLevelT::kSettlingTime;
     form->slots[0].ready = false;
 }
 
@@ -177,33 +149,10 @@ void TFrame_Acoustic::ConnectDetector() {
     VAZEndpoint* endpoint = form->slots[0].endpoint;
     weightingModule = endpoint != nullptr ? endpoint->GetParent() : nullptr;
     VAZModule* w = weightingModule;
-    VAZModule* d = w;
-    if (w != nullptr && chosen != nullptr) {
-        const bool peak = chosen->detector == 1;
-        const bool rms = chosen->detector == 2;
-        switch (chosen->timeConstant) {
-        case 0:
-            if (peak)
-                d = Connected<VAZIvPeakAbs>(w);
-            else if (rms)
-                d = Connected<VAZIvTRMS>(w);
-            break;
-        case 1:
-        case 2: {
-            const double tau = chosen->timeConstant == 1 ? kFast : kSlow;
-            if (peak)
-                d = Connected<VAZPeakExp>(w, tau);
-            else if (rms)
-                d = Connected<TVRTRMSExp>(w, tau);
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    VAZModule* d = chosen != nullptr ? VAZConnectLevelDetector(w, *chosen) : nullptr;
     // The detector is in place under w before the endpoint leaves w, so w
     // keeps a child and stays.
-    if (d != nullptr && d != w) {
+    if (d != nullptr) {
         endpoint->DisconnectFromParent();
         form->ConnectSlot(0, d);
     }
@@ -219,19 +168,19 @@ double TFrame_Acoustic::ToLevel(double p, bool& invalid) {
     }
     double level =
         static_cast<double>(20.0L * std::log10(static_cast<long double>(p) * kInverseReference));
-    if (chosen != nullptr && chosen->code == kExposureCode) {
+    if (chosen != nullptr && chosen->id == VAZAcousticLevelT::kExposureId) {
         if (!(form->acousticTime > 0.0)) {
             invalid = true;
             return 0.0;
         }
-        level += 10.0 * std::log10(form->acousticTime / kEightHours);
+        level += 10.0 * std::log10(form->acousticTime / VAZAcousticLevelT::kEightHours);
     }
     return level;
 }
 
 void TFrame_Acoustic::GetConfiguration(TStringList* list) {
     if (list != nullptr && chosen != nullptr)
-        list->Add("AcousticParameter=" + IntToStr(chosen->code));
+        list->Add("AcousticParameter=" + IntToStr(chosen->id));
 }
 
 void TFrame_Acoustic::SetConfiguration(ConfigIOT& config) {
@@ -239,7 +188,7 @@ void TFrame_Acoustic::SetConfiguration(ConfigIOT& config) {
     if (code < 0)
         return;
     for (AcousticParameterT& row : table)
-        if (row.code == code) {
+        if (row.id == code) {
             if (row.node != nullptr)
                 cxTreeList_Params->SetSelected(row.node);
             return;
@@ -247,31 +196,9 @@ void TFrame_Acoustic::SetConfiguration(ConfigIOT& config) {
 }
 
 UnicodeString TFrame_Acoustic::WeightingText(int weighting) {
-    switch (weighting) {
-    case 0:
-        return T("Lin");
-    case 1:
-        return "A";
-    case 2:
-        return "B";
-    case 3:
-        return "C";
-    case 4:
-        return "D";
-    default:
-        return "";
-    }
+    return ColumnText(VAZWeightingName(weighting));
 }
 
 UnicodeString TFrame_Acoustic::TimeConstantText(int timeConstant) {
-    switch (timeConstant) {
-    case 0:
-        return T("Inf.");
-    case 1:
-        return "FAST";
-    case 2:
-        return "SLOW";
-    default:
-        return "";
-    }
+    return ColumnText(VAZTimeConstantName(timeConstant));
 }

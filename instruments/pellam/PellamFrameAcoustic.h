@@ -8,6 +8,7 @@
 #include "Controls.h"
 #include "StdCtrls.h"
 #include "UnicodeString.h"
+#include "VAZAcousticLevels.h"
 
 #include <vector>
 
@@ -18,16 +19,7 @@ class TStringList;
 class VAZModule;
 
 // One row of the parameter table.
-struct AcousticParameterT {
-    UnicodeString name;
-    // Identifier stored in the settings.
-    int code = 0;
-    // 0 linear, 1 A, 2 B, 3 C, 4 D.
-    int weighting = 0;
-    // 1 peak, 2 RMS.
-    int detector = 2;
-    // 0 none (the whole measuring time), 1 FAST, 2 SLOW.
-    int timeConstant = 0;
+struct AcousticParameterT : VAZAcousticLevelT {
     TTreeNode* node = nullptr;
 };
 

@@ -12,64 +12,26 @@
 #include "VAZInput.h"
 
 #include <cmath>
-#include <cstddef>
+#include <span>
+#include <vector>
 
 namespace {
 
 using rivlo::T;
 
-// Settling of the weighting filter before the detector follows, in s.
-constexpr double kSettlingTime = 0.25;
-// Time constants of the exponential detectors, in s.
-constexpr double kFast = 0.125;
-constexpr double kSlow = 1.0;
-// Reference duration of the daily exposure level, in s.
-constexpr double kEightHours = 8.0 * 3600.0;
 constexpr double kSecondsPerDay = 86400.0;
 
-enum : int { kLin = 0, kA = 1, kB = 2, kC = 3 };
-enum : int { kPeak = 1, kRms = 2 };
-enum : int { kWhole = 0, kFastTime = 1, kSlowTime = 2 };
-
-// In the order they are added; the list shows them sorted by name.
-const AcousticParameterT kWideBandLevels[] = {
-    {"LA peak", 1, kA, kPeak, kWhole},       {"LC peak", 3, kC, kPeak, kWhole},
-    {"LF", 15, kLin, kRms, kFastTime},       {"LAF", 16, kA, kRms, kFastTime},
-    {"LCF", 18, kC, kRms, kFastTime},        {"LS", 20, kLin, kRms, kSlowTime},
-    {"LAS", 21, kA, kRms, kSlowTime},        {"LCS", 23, kC, kRms, kSlowTime},
-    {"LAeq", 6, kA, kRms, kWhole},           {"LCeq", 8, kC, kRms, kWhole},
-    {"LEX,8h", TFrame_Acoustic_Rvl::kExposureId, kA, kRms, kWhole},
-};
-const AcousticParameterT kNarrowBandLevels[] = {
-    {"L peak", 0, kLin, kPeak, kWhole},
-    {"LF", 15, kLin, kRms, kFastTime},
-    {"LS", 20, kLin, kRms, kSlowTime},
-    {"Leq", 5, kLin, kRms, kWhole},
-};
-
-// The engine's filter type of a weighting; 0 for none (Lin and D).
-unsigned char WeightingFilterType(int weighting) {
-    switch (weighting) {
-    case kA:
-        return TVRIIRWeight::kA;
-    case kB:
-        return TVRIIRWeight::kB;
-    case kC:
-        return TVRIIRWeight::kC;
-    default:
-        return 0;
-    }
+// The list's copy of the offered levels.
+void Offer(std::vector<AcousticParameterT>& rows, std::span<const VAZAcousticLevelT> levels) {
+    rows.clear();
+    rows.reserve(levels.size());
+    for (const VAZAcousticLevelT& level : levels)
+        rows.push_back({level, nullptr});
 }
 
-// Column texts by value; the letters and time weightings pass the catalogue
-// unchanged.
-const char* const kWeightingTexts[] = {"Lin", "A", "B", "C", "D"};
-const char* const kTimeConstantTexts[] = {"Inf.", "FAST", "SLOW"};
-
-template <std::size_t N> UnicodeString ListText(const char* const (&texts)[N], int value) {
-    if (value < 0 || static_cast<std::size_t>(value) >= N)
-        return UnicodeString();
-    return T(texts[value]);
+// A column text in the window's language; empty for an unknown value.
+UnicodeString ColumnText(const char* name) {
+    return name != nullptr ? T(name) : UnicodeString();
 }
 
 template <class M, class... Args> M* Connected(VAZModule* parent, Args... args) {
@@ -128,10 +90,8 @@ void TFrame_Acoustic_Rvl::FillParameters() {
     VAZInput* input = Channel->SignalInput()->GetCurrentInput();
     if (input == nullptr)
         return;
-    if (input->GetAATPCutOffFreqHz() >= kWideBandCutOff)
-        Levels.assign(std::begin(kWideBandLevels), std::end(kWideBandLevels));
-    else
-        Levels.assign(std::begin(kNarrowBandLevels), std::end(kNarrowBandLevels));
+    Offer(Levels, input->GetAATPCutOffFreqHz() >= kWideBandCutOff ? VAZWideBandLevels()
+                                                                  : VAZNarrowBandLevels());
 
     cxTreeList_Params->BeginUpdate();
     for (AcousticParameterT& level : Levels) {
@@ -171,7 +131,7 @@ void TFrame_Acoustic_Rvl::ConnectWeighting() {
     Channel->SpectralPath = nullptr;
 
     Chain = Channel->SignalInput() != nullptr ? Channel->SignalInput()->GetCurrentInput() : nullptr;
-    if (const unsigned char type = ChosenLevel != nullptr ? WeightingFilterType(ChosenLevel->weighting) : 0;
+    if (const unsigned char type = ChosenLevel != nullptr ? VAZWeightingFilterType(ChosenLevel->weighting) : 0;
         type != 0 && Chain != nullptr) {
         // No filter from the engine leaves the chain on the input.
         if (TVRIIRWeight* filter = Connected<TVRIIRWeight>(Chain, type))
@@ -183,34 +143,12 @@ void TFrame_Acoustic_Rvl::ConnectWeighting() {
         Chain->ConnectChildModule(endpoint, mask, false);
     }
     Channel->MainPath = Chain;
-    Channel->SettlingTime = kSettlingTime;
+    Channel->SettlingTime = VAZAcousticLevelT::kSettlingTime;
     ShowParameter();
 }
 
 VAZModule* TFrame_Acoustic_Rvl::CreateDetector(VAZModule* under) const {
-    if (ChosenLevel == nullptr)
-        return nullptr;
-    const bool peak = ChosenLevel->detector == kPeak;
-    const bool rms = ChosenLevel->detector == kRms;
-    switch (ChosenLevel->timeConstant) {
-    case kWhole:
-        if (peak)
-            return Connected<VAZIvPeakAbs>(under);
-        if (rms)
-            return Connected<VAZIvTRMS>(under);
-        return nullptr;
-    case kFastTime:
-    case kSlowTime: {
-        const double tau = ChosenLevel->timeConstant == kFastTime ? kFast : kSlow;
-        if (peak)
-            return Connected<VAZPeakExp>(under, tau);
-        if (rms)
-            return Connected<TVRTRMSExp>(under, tau);
-        return nullptr;
-    }
-    default:
-        return nullptr;
-    }
+    return ChosenLevel != nullptr ? VAZConnectLevelDetector(under, *ChosenLevel) : nullptr;
 }
 
 void TFrame_Acoustic_Rvl::ConnectDetector() {
@@ -241,7 +179,7 @@ double TFrame_Acoustic_Rvl::TakeValue(double pressure) {
     ++DetectorFrames;
     const double period = Window != nullptr ? Window->FramePeriodDays * kSecondsPerDay : 0.0;
     const double t = static_cast<double>(DetectorFrames) * period;
-    return pressure * std::sqrt(t / kEightHours);
+    return pressure * std::sqrt(t / VAZAcousticLevelT::kEightHours);
 }
 
 void TFrame_Acoustic_Rvl::ShowParameter() {
@@ -281,9 +219,9 @@ void TFrame_Acoustic_Rvl::SetConfiguration(ConfigIOT& config, const UnicodeStrin
 }
 
 UnicodeString TFrame_Acoustic_Rvl::WeightingText(int weighting) {
-    return ListText(kWeightingTexts, weighting);
+    return ColumnText(VAZWeightingName(weighting));
 }
 
 UnicodeString TFrame_Acoustic_Rvl::TimeConstantText(int timeConstant) {
-    return ListText(kTimeConstantTexts, timeConstant);
+    return ColumnText(VAZTimeConstantName(timeConstant));
 }

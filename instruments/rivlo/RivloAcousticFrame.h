@@ -11,6 +11,7 @@
 #include "ListCtrls.h"
 #include "StdCtrls.h"
 #include "UnicodeString.h"
+#include "VAZAcousticLevels.h"
 
 #include <vector>
 
@@ -24,26 +25,15 @@ class TSignalFrame_Rvl;
 class TStringList;
 class VAZModule;
 
-// One offered level.
-struct AcousticParameterT {
-    // Shown in the list and in the channel's status bar.
-    UnicodeString name;
-    // Stored in the settings.
-    int id = 0;
-    // 0 Lin, 1 A, 2 B, 3 C, 4 D.
-    int weighting = 0;
-    // 1 peak, 2 RMS.
-    int detector = 2;
-    // 0 over the whole interval, 1 FAST, 2 SLOW.
-    int timeConstant = 0;
-    // The level's row in the list (owned by the list).
+// One offered level and its row in the list (owned by the list).
+struct AcousticParameterT : VAZAcousticLevelT {
     TcxTreeListNode* node = nullptr;
 };
 
 class TFrame_Acoustic_Rvl : public TFrame {
 public:
     // Level identifiers the panel treats apart.
-    static constexpr int kExposureId = 11; // "LEX,8h"
+    static constexpr int kExposureId = VAZAcousticLevelT::kExposureId;
     // Anti-aliasing cut-off from which the wide-band levels are offered, Hz.
     static constexpr double kWideBandCutOff = 20000.0;
 
