@@ -1,10 +1,14 @@
 #include "ExampleReport.h"
 
+#include "Chart.h"
 #include "Dirhelper.h"
 #include "Graphics.h"
 #include "Printers.h"
 #include "ReportTree.h"
+#include "ReportVariables.h"
 #include "StdCtrls.h"
+
+#include <memory>
 
 TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslator& translate,
                                     const ExampleReportVariables& variables) {
@@ -62,4 +66,12 @@ TPrinter* ChooseReportPrinter(const UnicodeString& jobTitle, TLabel* deviceLabel
     if (deviceLabel)
         deviceLabel->SetCaption(printer->DeviceName());
     return printer;
+}
+
+PrintableReportVariable* ChartReportPicture(TChart* chart) {
+    if (chart == nullptr)
+        return nullptr;
+    std::unique_ptr<TBitmap> bitmap =
+        chart->TeeCreateBitmap(clWhite, TRect(0, 0, chart->Width(), chart->Height()));
+    return bitmap ? new BMPReportVariable(bitmap.release()) : nullptr;
 }

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class PrintableReportVariable;
+class TChart;
 class TLabel;
 class TPrinter;
 class TReportTree;
@@ -32,3 +34,7 @@ TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslato
 // The process's printer with its default printer chosen, titled jobTitle,
 // and its device name on deviceLabel; null when there is no printer.
 TPrinter* ChooseReportPrinter(const UnicodeString& jobTitle, TLabel* deviceLabel);
+
+// The chart as it stands, as a picture to print (owned by the caller); null
+// without a chart or when no picture could be made.
+PrintableReportVariable* ChartReportPicture(TChart* chart);

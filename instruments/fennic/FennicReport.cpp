@@ -119,12 +119,8 @@ void TForm_Fennic::ReportTree1PrintVariable(TObject* /*Sender*/, int index,
         }
     }
     if (index == kChartPicture) {
-        if (Chart1 == nullptr || !Chart1->Visible())
-            return;
-        std::unique_ptr<TBitmap> bitmap =
-            Chart1->TeeCreateBitmap(clWhite, TRect(0, 0, Chart1->Width(), Chart1->Height()));
-        if (bitmap)
-            var = new BMPReportVariable(bitmap.release());
+        if (Chart1 != nullptr && Chart1->Visible())
+            var = ChartReportPicture(Chart1);
         return;
     }
     if (index == kPeakList) {

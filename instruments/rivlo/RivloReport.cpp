@@ -174,12 +174,10 @@ void TForm_Rivlo::ReportTree1PrintVariable(TObject* /*Sender*/, int index,
         var = new StringReportVariable(ReportVariableText(index));
         return;
     }
-    if (index != kChartPicture || Chart1 == nullptr)
+    if (index != kChartPicture)
         return;
-    std::unique_ptr<TBitmap> bitmap =
-        Chart1->TeeCreateBitmap(clWhite, TRect(0, 0, Chart1->Width(), Chart1->Height()));
-    if (bitmap)
-        var = new BMPReportVariable(bitmap.release());
+    if (PrintableReportVariable* picture = ChartReportPicture(Chart1))
+        var = picture;
 }
 
 void TForm_Rivlo::Button_PrinterSettingsClick(TObject* /*Sender*/) {
