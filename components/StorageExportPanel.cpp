@@ -20,21 +20,9 @@ const char* const kClockMask = "!90:00:00;1;";
 constexpr int kMaxClockSeconds = 99 * 3600 + 59 * 60 + 59;
 constexpr int kEnterKey = 13;
 
-template <class C>
-C* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-        int height, const char* caption = nullptr) {
-    auto* control = new C(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    if (caption)
-        control->SetCaption(caption);
-    return control;
-}
-
 TMaskEdit* MakeClock(TComponent* owner, TWinControl* parent, const char* name, const char* text,
                      int left, int top) {
-    auto* edit = Make<TMaskEdit>(owner, parent, name, left, top, 60, 21);
+    auto* edit = PlaceControl<TMaskEdit>(owner, parent, name, left, top, 60, 21);
     edit->SetEditMask(kClockMask);
     edit->MaxLength = 8;
     edit->SetText(text);
@@ -112,52 +100,55 @@ void StorageExportPanel::BuildStorageControls(TFrame* frame, const StoragePanelL
     NoChoiceIsManual = layout.noChoiceIsManual;
 
     GroupBox_Destination =
-        Make<TGroupBox>(frame, frame, "GroupBox_Destination", 0, 0, 365, 148, " Ziel ");
+        PlaceControl<TGroupBox>(frame, frame, "GroupBox_Destination", 0, 0, 365, 148, " Ziel ");
     RadioButton_ToClipboard =
-        Make<TRadioButton>(frame, GroupBox_Destination, "RadioButton_ToClipboard", 10, 18, 220,
-                           17, "In die Zwischenablage kopieren");
-    RadioButton_ToFile = Make<TRadioButton>(frame, GroupBox_Destination, "RadioButton_ToFile", 10,
-                                            38, 220, 17, "In eine Datei speichern");
+        PlaceControl<TRadioButton>(frame, GroupBox_Destination, "RadioButton_ToClipboard", 10, 18,
+                                   220, 17, "In die Zwischenablage kopieren");
+    RadioButton_ToFile =
+        PlaceControl<TRadioButton>(frame, GroupBox_Destination, "RadioButton_ToFile", 10, 38, 220,
+                                   17, "In eine Datei speichern");
     RadioButton_ToClipboard->SetChecked(true);
 
     Panel_SaveToFile =
-        Make<TPanel>(frame, GroupBox_Destination, "Panel_SaveToFile", 2, 58, 360, 88);
+        PlaceControl<TPanel>(frame, GroupBox_Destination, "Panel_SaveToFile", 2, 58, 360, 88);
     if (layout.fileAreaAtBottom)
         Panel_SaveToFile->SetAlign(alBottom);
-    Label_File =
-        Make<TLabel>(frame, Panel_SaveToFile, layout.fileLabelName, 8, 4, 60, 16, "Dateiname");
-    VrStrEdit_File = Make<VrStrEdit>(frame, Panel_SaveToFile, "VrStrEdit_File", 70, 2, 240, 21);
+    Label_File = PlaceControl<TLabel>(frame, Panel_SaveToFile, layout.fileLabelName, 8, 4, 60, 16,
+                                      "Dateiname");
+    VrStrEdit_File =
+        PlaceControl<VrStrEdit>(frame, Panel_SaveToFile, "VrStrEdit_File", 70, 2, 240, 21);
     VrStrEdit_File->SetText("Daten.bmp");
-    Button_Dir = Make<TButton>(frame, Panel_SaveToFile, "Button_Dir", 314, 2, 40, 21, "(...)");
+    Button_Dir =
+        PlaceControl<TButton>(frame, Panel_SaveToFile, "Button_Dir", 314, 2, 40, 21, "(...)");
     ComboBox_StorageMethod =
-        Make<TComboBox>(frame, Panel_SaveToFile, "ComboBox_StorageMethod", 8, 28, 346, 21);
+        PlaceControl<TComboBox>(frame, Panel_SaveToFile, "ComboBox_StorageMethod", 8, 28, 346, 21);
     ComboBox_StorageMethod->SetStyle(csDropDownList);
     Label_StorageClock =
-        Make<TLabel>(frame, Panel_SaveToFile, "Label_StorageClock", 8, 58, 30, 16, "alle");
+        PlaceControl<TLabel>(frame, Panel_SaveToFile, "Label_StorageClock", 8, 58, 30, 16, "alle");
     MaskEdit_StorageClock =
         MakeClock(frame, Panel_SaveToFile, "MaskEdit_StorageClock", "24:00:00", 40, 55);
-    Label_StorageClockUnit = Make<TLabel>(frame, Panel_SaveToFile, "Label_StorageClockUnit", 104,
-                                          58, 60, 16, "hh:mm:ss");
+    Label_StorageClockUnit = PlaceControl<TLabel>(frame, Panel_SaveToFile, "Label_StorageClockUnit",
+                                                  104, 58, 60, 16, "hh:mm:ss");
     CheckBox_LimitStorageFrequency =
-        Make<TCheckBox>(frame, Panel_SaveToFile, "CheckBox_LimitStorageFrequency", 8, 57,
-                        layout.limitWidth, 17, layout.limitCaption);
+        PlaceControl<TCheckBox>(frame, Panel_SaveToFile, "CheckBox_LimitStorageFrequency", 8, 57,
+                                layout.limitWidth, 17, layout.limitCaption);
     const int holdLeft = 8 + layout.limitWidth + 2;
     MaskEdit_BlockStorageTime =
         MakeClock(frame, Panel_SaveToFile, "MaskEdit_BlockStorageTime", "00:00:01", holdLeft, 55);
-    Label_BlockStorageTimeUnit = Make<TLabel>(frame, Panel_SaveToFile,
-                                              "Label_BlockStorageTimeUnit", holdLeft + 64, 58, 60,
-                                              16, "hh:mm:ss");
+    Label_BlockStorageTimeUnit =
+        PlaceControl<TLabel>(frame, Panel_SaveToFile, "Label_BlockStorageTimeUnit", holdLeft + 64,
+                             58, 60, 16, "hh:mm:ss");
 
     GroupBox_Format =
-        Make<TGroupBox>(frame, frame, "GroupBox_Format", 369, 0, 124, 148, " Format ");
-    RadioButton_Bitmap = Make<TRadioButton>(frame, GroupBox_Format, "RadioButton_Bitmap", 10, 18,
-                                            110, 17, "Bitmap");
-    RadioButton_PNG =
-        Make<TRadioButton>(frame, GroupBox_Format, "RadioButton_PNG", 10, 38, 110, 17, "PNG");
-    RadioButton_EMF = Make<TRadioButton>(frame, GroupBox_Format, "RadioButton_EMF", 10, 58, 110,
-                                         17, "Enhanced Metafile");
-    RadioButton_Text =
-        Make<TRadioButton>(frame, GroupBox_Format, "RadioButton_Text", 10, 78, 110, 17, "Text");
+        PlaceControl<TGroupBox>(frame, frame, "GroupBox_Format", 369, 0, 124, 148, " Format ");
+    RadioButton_Bitmap = PlaceControl<TRadioButton>(frame, GroupBox_Format, "RadioButton_Bitmap",
+                                                    10, 18, 110, 17, "Bitmap");
+    RadioButton_PNG = PlaceControl<TRadioButton>(frame, GroupBox_Format, "RadioButton_PNG", 10, 38,
+                                                 110, 17, "PNG");
+    RadioButton_EMF = PlaceControl<TRadioButton>(frame, GroupBox_Format, "RadioButton_EMF", 10, 58,
+                                                 110, 17, "Enhanced Metafile");
+    RadioButton_Text = PlaceControl<TRadioButton>(frame, GroupBox_Format, "RadioButton_Text", 10,
+                                                  78, 110, 17, "Text");
     RadioButton_Bitmap->SetChecked(true);
 
     ImageList_TransferAction = new TImageList(frame);

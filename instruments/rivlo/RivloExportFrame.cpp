@@ -37,15 +37,11 @@ TFrame_ExportRvl::TFrame_ExportRvl(TForm_Rivlo* owner) : TFrame(owner), Form(own
     layout.timerInterval = 100000000;
     layout.minStorageSeconds = kMinStorageSeconds;
     BuildStorageControls(this, layout);
-    Bevel_ExportLimits = new TBevel(this);
-    Bevel_ExportLimits->SetName("Bevel_ExportLimits");
-    Bevel_ExportLimits->SetParent(GroupBox_Destination);
-    Bevel_ExportLimits->SetBounds(236, 14, 2, 44);
-    CheckBox_ExportLimits = new TCheckBox(this);
-    CheckBox_ExportLimits->SetName("CheckBox_ExportLimits");
-    CheckBox_ExportLimits->SetParent(GroupBox_Destination);
-    CheckBox_ExportLimits->SetBounds(244, 18, 118, 30);
-    CheckBox_ExportLimits->SetCaption("Alarm- und Warnwerte ausgeben");
+    Bevel_ExportLimits =
+        PlaceControl<TBevel>(this, GroupBox_Destination, "Bevel_ExportLimits", 236, 14, 2, 44);
+    CheckBox_ExportLimits =
+        PlaceControl<TCheckBox>(this, GroupBox_Destination, "CheckBox_ExportLimits", 244, 18, 118,
+                                30, "Alarm- und Warnwerte ausgeben");
     BindStorageHandlers();
 }
 
@@ -124,8 +120,8 @@ UnicodeString TFrame_ExportRvl::GetFileName() {
 // ---------------------------------------------------------------- timer
 
 void TFrame_ExportRvl::UpdateStorageTimer() {
-    const bool run = Form && Form->IsRunning() && Form->Settled && IsDestinationFile() &&
-                     Method == rs::Periodic;
+    const bool run =
+        Form && Form->IsRunning() && Form->Settled && IsDestinationFile() && Method == rs::Periodic;
     if (!run) {
         Timer_Storage->SetEnabled(false);
         return;
@@ -190,8 +186,7 @@ void TFrame_ExportRvl::SetConfiguration(ConfigIOT& config, int part) {
         return;
     const bool current = Form && Form->GetConfigVersion(&config) > 107;
 
-    const bool toFile =
-        config.Read(current ? "DataDestination" : "ExportLWValues", 0) != 0;
+    const bool toFile = config.Read(current ? "DataDestination" : "ExportLWValues", 0) != 0;
     (toFile ? RadioButton_ToFile : RadioButton_ToClipboard)->SetChecked(true);
     RadioButton_DestinationClick(nullptr);
 
