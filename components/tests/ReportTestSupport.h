@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "CommandOutput.h"
 #include "Dialogs.h"
 #include "Gettext.h"
 #include "Printers.h"
@@ -28,16 +29,7 @@ namespace reporttest {
 namespace fs = std::filesystem;
 
 inline std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        out.append(buf.data(), n);
-    pclose(p);
-    return out;
+    return CommandOutput(command);
 }
 
 inline std::string Quote(const std::string& s) {

@@ -32,11 +32,16 @@ template <std::size_t N> const char* NameOf(const char* const (&names)[N], int v
 
 std::span<const VAZAcousticLevelT> VAZWideBandLevels() {
     static const VAZAcousticLevelT levels[] = {
-        {"LA peak", 1, L::kA, L::kPeak, L::kWhole},   {"LC peak", 3, L::kC, L::kPeak, L::kWhole},
-        {"LF", 15, L::kLin, L::kRms, L::kFast},       {"LAF", 16, L::kA, L::kRms, L::kFast},
-        {"LCF", 18, L::kC, L::kRms, L::kFast},        {"LS", 20, L::kLin, L::kRms, L::kSlow},
-        {"LAS", 21, L::kA, L::kRms, L::kSlow},        {"LCS", 23, L::kC, L::kRms, L::kSlow},
-        {"LAeq", 6, L::kA, L::kRms, L::kWhole},       {"LCeq", 8, L::kC, L::kRms, L::kWhole},
+        {"LA peak", 1, L::kA, L::kPeak, L::kWhole},
+        {"LC peak", 3, L::kC, L::kPeak, L::kWhole},
+        {"LF", 15, L::kLin, L::kRms, L::kFast},
+        {"LAF", 16, L::kA, L::kRms, L::kFast},
+        {"LCF", 18, L::kC, L::kRms, L::kFast},
+        {"LS", 20, L::kLin, L::kRms, L::kSlow},
+        {"LAS", 21, L::kA, L::kRms, L::kSlow},
+        {"LCS", 23, L::kC, L::kRms, L::kSlow},
+        {"LAeq", 6, L::kA, L::kRms, L::kWhole},
+        {"LCeq", 8, L::kC, L::kRms, L::kWhole},
         {"LEX,8h", L::kExposureId, L::kA, L::kRms, L::kWhole},
     };
     return levels;

@@ -131,7 +131,8 @@ void TFrame_Acoustic_Rvl::ConnectWeighting() {
     Channel->SpectralPath = nullptr;
 
     Chain = Channel->SignalInput() != nullptr ? Channel->SignalInput()->GetCurrentInput() : nullptr;
-    if (const unsigned char type = ChosenLevel != nullptr ? VAZWeightingFilterType(ChosenLevel->weighting) : 0;
+    if (const unsigned char type =
+            ChosenLevel != nullptr ? VAZWeightingFilterType(ChosenLevel->weighting) : 0;
         type != 0 && Chain != nullptr) {
         // No filter from the engine leaves the chain on the input.
         if (TVRIIRWeight* filter = Connected<TVRIIRWeight>(Chain, type))

@@ -153,7 +153,9 @@ namespace {
 class PointWriterT {
 public:
     PointWriterT(TChartSeries& series, const DisplayScaleT& scale) : out_(series), scale_(scale) {}
-    void Write(double x, double y, const UnicodeString& label = "") { out_.Write(x, scale_(y), label); }
+    void Write(double x, double y, const UnicodeString& label = "") {
+        out_.Write(x, scale_(y), label);
+    }
     void Finish() { out_.Finish(); }
 
 private:

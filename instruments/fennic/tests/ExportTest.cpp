@@ -6,6 +6,7 @@
 
 #include "Clipboard.h"
 #include "Clock.h"
+#include "CommandOutput.h"
 #include "FennicFrameExport.h"
 #include "SysUtils.h"
 #include "TempDir.h"
@@ -22,17 +23,6 @@
 namespace {
 
 using fennic_rig::FennicRig;
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator))
-        parts.push_back(part);
-    if (!text.empty() && text.back() == separator)
-        parts.emplace_back();
-    return parts;
-}
 
 // Reads a text table the way a user's script would; prints the checks of the
 // file's form, the shape and the requested cells.

@@ -11,6 +11,7 @@
 // sample for sample by tests/data/fennic_reference.py.
 #pragma once
 
+#include "CommandOutput.h"
 #include "FennicChannel.h"
 #include "FennicData.h"
 #include "FennicForm.h"
@@ -356,18 +357,7 @@ private:
 
 // What a shell command prints on its standard output (the Python and PDF
 // readers of the result tests).
-inline std::string CommandOutput(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
+using ::CommandOutput;
 
 // Chooses an analysis mode as the user does, through the mode list.
 inline void ChooseMode(TForm_Fennic* form, int mode) {

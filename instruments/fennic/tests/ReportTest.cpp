@@ -6,6 +6,7 @@
 
 #include "DateUtils.h"
 #include "FennicSignalFrames.h"
+#include "FixedWallClock.h"
 #include "Printers.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
@@ -26,16 +27,6 @@ using fennic_rig::FennicRig;
 std::string PdfText(const UnicodeString& file) {
     return fennic_rig::CommandOutput("pdftotext -layout '" + file.ToUtf8() + "' - 2>/dev/null");
 }
-
-// A measurement clock that stands still.
-class FixedClock : public WallClockT {
-public:
-    explicit FixedClock(TDateTime at) : at_(at) {}
-    TDateTime now() override { return at_; }
-
-private:
-    TDateTime at_;
-};
 
 class ReportTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "ChartCursor.h"
 #include "Clipboard.h"
 #include "Clock.h"
+#include "CommandOutput.h"
 #include "DateUtils.h"
 #include "Graphics.h"
 #include "LogCapture.h"
@@ -36,30 +37,6 @@ namespace {
 using rivlo_rig::RigOptions;
 using rivlo_rig::RivloRig;
 using HistoryT = std::deque<YtValueT<double>>;
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator))
-        parts.push_back(part);
-    if (!text.empty() && text.back() == separator)
-        parts.emplace_back();
-    return parts;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 // What the oracle script printed.
 struct OracleT {
@@ -170,9 +147,10 @@ protected:
         }
         dir.write("oracle.txt", d.str());
         OracleT r;
-        r.text = Output("/usr/bin/python3 " PX_TEST_DATA_DIR "/export_oracle.py " +
-                        dir.file("oracle.txt") + " " + dir.file(file) + " '" +
-                        std::string(1, decimal) + "'" + (clipboard ? " clipboard" : "") + " 2>&1");
+        r.text = CommandOutput("/usr/bin/python3 " PX_TEST_DATA_DIR "/export_oracle.py " +
+                               dir.file("oracle.txt") + " " + dir.file(file) + " '" +
+                               std::string(1, decimal) + "'" + (clipboard ? " clipboard" : "") +
+                               " 2>&1");
         std::istringstream out(r.text);
         std::string word;
         while (out >> word) {
@@ -673,9 +651,10 @@ TEST_F(PictureExport, VectorPictureIsAnSvgFileWithTheLegendBand) {
                              std::to_string(chart->Height() + 20 + 30) + "px\"";
     EXPECT_NE(svg.find(size), std::string::npos) << svg.substr(0, 400);
     // The legend draws below the chart: a page drawn at the chart's height.
-    const std::string out = Output("/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; "
-                                   "E.parse(sys.argv[1]); print('xml ok')\" " +
-                                   dir.file("bild.svg") + " 2>&1");
+    const std::string out =
+        CommandOutput("/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; "
+                      "E.parse(sys.argv[1]); print('xml ok')\" " +
+                      dir.file("bild.svg") + " 2>&1");
     EXPECT_EQ(out, "xml ok\n");
 }
 

@@ -13,6 +13,7 @@
 #include "Printers.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
+#include "FixedWallClock.h"
 #include "TempDir.h"
 #include "WallClockMemory.h"
 
@@ -72,16 +73,6 @@ std::string PdfText(const TempDirT& dir, const UnicodeString& pdf) {
         return std::string();
     return dir.read("text.txt");
 }
-
-// A measurement clock that stands still.
-class FixedClock : public WallClockT {
-public:
-    explicit FixedClock(TDateTime at) : at_(at) {}
-    TDateTime now() override { return at_; }
-
-private:
-    TDateTime at_;
-};
 
 // The process printer's list for one test, restored afterwards.
 class PrinterListScope {
