@@ -20,6 +20,15 @@
 #include <utility>
 #include <vector>
 
+// The module of class M that the factory finds or makes under parent with
+// the arguments; null when the parent is null or refuses it.
+template <class M, class... Args> M* VAZConnected(VAZModule* parent, Args... args) {
+    M* module = nullptr;
+    if (VAZAutoConnect(module, parent, args...) < 0)
+        return nullptr;
+    return module;
+}
+
 namespace VAZFactory {
 
 // ---- Tolerance tests: they read the value a candidate actually holds ----

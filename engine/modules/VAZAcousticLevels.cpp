@@ -16,12 +16,6 @@ using L = VAZAcousticLevelT;
 constexpr double kFastSeconds = 0.125;
 constexpr double kSlowSeconds = 1.0;
 
-template <class M, class... Args> M* Connected(VAZModule* parent, Args... args) {
-    M* module = nullptr;
-    VAZAutoConnect(module, parent, args...);
-    return module;
-}
-
 template <std::size_t N> const char* NameOf(const char* const (&names)[N], int value) {
     if (value < 0 || static_cast<std::size_t>(value) >= N)
         return nullptr;
@@ -78,17 +72,17 @@ VAZModule* VAZConnectLevelDetector(VAZModule* parent, const VAZAcousticLevelT& l
     switch (level.timeConstant) {
     case L::kWhole:
         if (peak)
-            return Connected<VAZIvPeakAbs>(parent);
+            return VAZConnected<VAZIvPeakAbs>(parent);
         if (rms)
-            return Connected<VAZIvTRMS>(parent);
+            return VAZConnected<VAZIvTRMS>(parent);
         return nullptr;
     case L::kFast:
     case L::kSlow: {
         const double tau = level.timeConstant == L::kFast ? kFastSeconds : kSlowSeconds;
         if (peak)
-            return Connected<VAZPeakExp>(parent, tau);
+            return VAZConnected<VAZPeakExp>(parent, tau);
         if (rms)
-            return Connected<TVRTRMSExp>(parent, tau);
+            return VAZConnected<TVRTRMSExp>(parent, tau);
         return nullptr;
     }
     default:

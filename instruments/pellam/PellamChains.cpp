@@ -13,8 +13,6 @@
 
 namespace {
 
-using meter::Connected;
-
 // The tracking filter's bandwidth in Hz for a bandwidth list item.
 double TrackingBandwidth(int index) {
     switch (index) {
@@ -65,7 +63,7 @@ int TForm_Pellam::BuildWidebandChain() {
         k = 0;
         n = 2;
         m = VAZConnectHPInt(x, fMin, n, 0);
-        VAZPeakRect* rect = m != nullptr ? Connected<VAZPeakRect>(m, 1e-10, 0.001) : nullptr;
+        VAZPeakRect* rect = m != nullptr ? VAZConnected<VAZPeakRect>(m, 1e-10, 0.001) : nullptr;
         m = rect != nullptr ? VAZConnectTPDiff(rect, 0.01, 1, 0) : nullptr;
     } else if (p == 6) {
         m = x;
@@ -77,9 +75,10 @@ int TForm_Pellam::BuildWidebandChain() {
     if (p == 6 || p == 7) {
         VAZModule* head = x;
         if (fMax < TVRTPFIRd::GetLargestDownFrequency(x->GetSampleRate()))
-            head = Connected<TVRTPFIRd>(x, fMax);
-        TVRFFT* fft =
-            head != nullptr ? Connected<TVRFFT>(head, 1.0 / timeWindow, VAZ_WIN_FLATTOP) : nullptr;
+            head = VAZConnected<TVRTPFIRd>(x, fMax);
+        TVRFFT* fft = head != nullptr
+                          ? VAZConnected<TVRFFT>(head, 1.0 / timeWindow, VAZ_WIN_FLATTOP)
+                          : nullptr;
         if (fft != nullptr)
             s = VAZConnectFIntDiff(fft, static_cast<signed char>(k), c);
     }
@@ -91,28 +90,29 @@ int TForm_Pellam::BuildWidebandChain() {
         break;
     case 1:
     case 10:
-        r = Connected<VAZPeakAbs>(m, timeWindow);
+        r = VAZConnected<VAZPeakAbs>(m, timeWindow);
         break;
     case 2:
-        r = Connected<VAZPeakPos>(m, timeWindow);
+        r = VAZConnected<VAZPeakPos>(m, timeWindow);
         break;
     case 3:
-        r = Connected<VAZPeakNeg>(m, timeWindow);
+        r = VAZConnected<VAZPeakNeg>(m, timeWindow);
         break;
     case 4:
-        r = Connected<VAZPeakToPeak>(m, timeWindow);
+        r = VAZConnected<VAZPeakToPeak>(m, timeWindow);
         break;
     case 5:
-        r = Connected<TVRTRMS>(m, timeWindow);
+        r = VAZConnected<TVRTRMS>(m, timeWindow);
         break;
     case 6:
-        r = Connected<VAZMagMaxf>(s, fMin, fMax);
+        r = VAZConnected<VAZMagMaxf>(s, fMin, fMax);
         break;
     case 7: {
-        VAZMagMax* line = Connected<VAZMagMax>(s, fMin, fMax);
-        TVRTRMS* rms = s != nullptr ? Connected<TVRTRMS>(m, 1.0 / s->GetFreqAccuracy()) : nullptr;
+        VAZMagMax* line = VAZConnected<VAZMagMax>(s, fMin, fMax);
+        TVRTRMS* rms =
+            s != nullptr ? VAZConnected<TVRTRMS>(m, 1.0 / s->GetFreqAccuracy()) : nullptr;
         VAZSlowCalc* calc =
-            line != nullptr && rms != nullptr ? Connected<VAZSlowCalc>(line, rms) : nullptr;
+            line != nullptr && rms != nullptr ? VAZConnected<VAZSlowCalc>(line, rms) : nullptr;
         Install(calc, VAZCalc::RelativeAgreement);
         monoRms = rms;
         r = calc;
@@ -120,10 +120,10 @@ int TForm_Pellam::BuildWidebandChain() {
     }
     case 8:
     case 9: {
-        VAZPeakAbs* peak = Connected<VAZPeakAbs>(m, timeWindow);
-        TVRTRMS* rms = Connected<TVRTRMS>(m, timeWindow);
+        VAZPeakAbs* peak = VAZConnected<VAZPeakAbs>(m, timeWindow);
+        TVRTRMS* rms = VAZConnected<TVRTRMS>(m, timeWindow);
         VAZSlowCalc* calc =
-            peak != nullptr && rms != nullptr ? Connected<VAZSlowCalc>(peak, rms) : nullptr;
+            peak != nullptr && rms != nullptr ? VAZConnected<VAZSlowCalc>(peak, rms) : nullptr;
         Install(calc, p == 8 ? VAZCalc::Quotient : VAZCalc::Product);
         r = calc;
         break;
@@ -142,9 +142,9 @@ namespace {
 // The minimum, mean and maximum of source, each with the memory length,
 // under the statistics slots.
 void ConnectStatisticSlots(TForm_Pellam& form, VAZModule* source, int length) {
-    VAZSlowMin* minimum = Connected<VAZSlowMin>(source, length);
-    VAZSlowMean* mean = Connected<VAZSlowMean>(source, length);
-    VAZSlowMax* maximum = Connected<VAZSlowMax>(source, length);
+    VAZSlowMin* minimum = VAZConnected<VAZSlowMin>(source, length);
+    VAZSlowMean* mean = VAZConnected<VAZSlowMean>(source, length);
+    VAZSlowMax* maximum = VAZConnected<VAZSlowMax>(source, length);
     form.ConnectSlot(1, minimum);
     form.ConnectSlot(2, mean);
     form.ConnectSlot(3, maximum);
@@ -188,11 +188,11 @@ int TForm_Pellam::BuildOrderChain() {
 
     const double q = static_cast<double>(o1) / static_cast<double>(o2);
     if (bandwidthIndex != 3 && s != nullptr)
-        s = Connected<VAZTrackingBP>(s, g, 0.1, q, TrackingBandwidth(bandwidthIndex), 4);
+        s = VAZConnected<VAZTrackingBP>(s, g, 0.1, q, TrackingBandwidth(bandwidthIndex), 4);
 
     // 1.1 revolutions at the minimum speed.
     const double h = 60.0 / minSpeed * 1.1;
-    VAZVector* vector = s != nullptr ? Connected<VAZVector>(s, h, o1, o2, g) : nullptr;
+    VAZVector* vector = s != nullptr ? VAZConnected<VAZVector>(s, h, o1, o2, g) : nullptr;
     if (vector == nullptr)
         return -100;
 
@@ -200,20 +200,21 @@ int TForm_Pellam::BuildOrderChain() {
     const int orderParameter = ComboBox_Parameter_fs->ItemIndex();
     VAZModule* result = nullptr;
     if (orderParameter == 2) {
-        VAZAvgV* phase = Connected<VAZAvgV>(vector, frames, VAZAvgV::Phase);
-        VAZSlowCalc* calc = phase != nullptr ? Connected<VAZSlowCalc>(phase) : nullptr;
+        VAZAvgV* phase = VAZConnected<VAZAvgV>(vector, frames, VAZAvgV::Phase);
+        VAZSlowCalc* calc = phase != nullptr ? VAZConnected<VAZSlowCalc>(phase) : nullptr;
         Install(calc, [k](const double* a, const double*) { return VAZCalc::OrderPhase(a, k); });
         result = calc;
     } else {
-        result = Connected<VAZAvgV>(vector, frames, VAZAvgV::Magnitude);
+        result = VAZConnected<VAZAvgV>(vector, frames, VAZAvgV::Magnitude);
         if (orderParameter == 1 && result != nullptr) {
-            VAZSlowCalc* rms = Connected<VAZSlowCalc>(result);
+            VAZSlowCalc* rms = VAZConnected<VAZSlowCalc>(result);
             Install(rms, [](const double* a, const double*) { return VAZCalc::AmplitudeToRMS(a); });
             result = rms;
         }
         if (k != 0 && result != nullptr) {
-            VAZSpeed* speed = Connected<VAZSpeed>(g, h, 0.0);
-            VAZSlowCalc* calc = speed != nullptr ? Connected<VAZSlowCalc>(result, speed) : nullptr;
+            VAZSpeed* speed = VAZConnected<VAZSpeed>(g, h, 0.0);
+            VAZSlowCalc* calc =
+                speed != nullptr ? VAZConnected<VAZSlowCalc>(result, speed) : nullptr;
             const double omega = 2.0 * std::numbers::pi * q;
             Install(calc, [k, omega](const double* a, const double* b) {
                 return VAZCalc::OrderAmplitude(a, b, k, omega);
@@ -233,7 +234,7 @@ int TForm_Pellam::BuildSpeedChain() {
     const double minSpeed = std::clamp(VrNumEdit_MinSpeed->Value(), 6.0, 600000.0);
     // One revolution at the minimum speed.
     timeWindow = 60.0 / minSpeed;
-    VAZSpeed* speed = Connected<VAZSpeed>(g, timeWindow, speedParameter == 0 ? 0.0 : 1.0);
+    VAZSpeed* speed = VAZConnected<VAZSpeed>(g, timeWindow, speedParameter == 0 ? 0.0 : 1.0);
     ConnectAllSlots(*this, speed, StatisticsLength());
     return speed != nullptr ? 0 : -100;
 }

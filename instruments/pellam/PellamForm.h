@@ -37,14 +37,6 @@ namespace meter {
 inline UnicodeString T(const char* text) {
     return dgettext(MeterDomain, text);
 }
-
-// The module of class M that the engine's factory finds or makes under
-// parent with the arguments; null when the parent refuses it or is null.
-template <class M, class... Args> M* Connected(VAZModule* parent, Args... args) {
-    M* module = nullptr;
-    VAZAutoConnect(module, parent, args...);
-    return module;
-}
 } // namespace meter
 
 // The meter's channel: the analog selection is the signal input, the digital

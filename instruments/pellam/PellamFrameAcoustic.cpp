@@ -11,7 +11,6 @@
 
 namespace {
 
-using meter::Connected;
 using meter::T;
 
 // Reciprocal of the reference pressure 20 uPa, kept in extended precision.
@@ -136,7 +135,7 @@ void TFrame_Acoustic::BuildChain() {
     const int weighting = chosen != nullptr ? chosen->weighting : 0;
     if (const unsigned char type = VAZWeightingFilterType(weighting);
         type != 0 && weightingModule != nullptr)
-        weightingModule = Connected<TVRIIRWeight>(weightingModule, type);
+        weightingModule = VAZConnected<TVRIIRWeight>(weightingModule, type);
     form->ConnectSlot(0, weightingModule);
     form->waitTime = VAZAcousticLevelT::kSettlingTime;
     form->slots[0].ready = false;

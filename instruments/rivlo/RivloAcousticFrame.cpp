@@ -34,13 +34,6 @@ UnicodeString ColumnText(const char* name) {
     return name != nullptr ? T(name) : UnicodeString();
 }
 
-template <class M, class... Args> M* Connected(VAZModule* parent, Args... args) {
-    M* module = nullptr;
-    if (parent != nullptr)
-        VAZAutoConnect(module, parent, args...);
-    return module;
-}
-
 } // namespace
 
 TFrame_Acoustic_Rvl::TFrame_Acoustic_Rvl(TComponent* owner)
@@ -135,7 +128,7 @@ void TFrame_Acoustic_Rvl::ConnectWeighting() {
             ChosenLevel != nullptr ? VAZWeightingFilterType(ChosenLevel->weighting) : 0;
         type != 0 && Chain != nullptr) {
         // No filter from the engine leaves the chain on the input.
-        if (TVRIIRWeight* filter = Connected<TVRIIRWeight>(Chain, type))
+        if (TVRIIRWeight* filter = VAZConnected<TVRIIRWeight>(Chain, type))
             Chain = filter;
     }
     VAZEndpoint* endpoint = Channel->ValueEndpoint;

@@ -19,13 +19,6 @@
 
 namespace {
 
-template <class M, class... Args> M* Connected(VAZModule* parent, Args... args) {
-    M* module = nullptr;
-    if (parent != nullptr)
-        VAZAutoConnect(module, parent, args...);
-    return module;
-}
-
 // Installs an expression; a null one leaves the module as it is.
 void Install(VAZSlowCalc* calc, VAZCalc::CalcPtr expression) {
     if (calc != nullptr && expression != nullptr)
@@ -100,7 +93,7 @@ void RivloChannelT::BuildWidebandChain() {
         n = 2;
         k = 0;
         main = VAZConnectHPInt(x, fMin, n, 0);
-        VAZPeakRect* rect = Connected<VAZPeakRect>(main, 1e-10, 0.001);
+        VAZPeakRect* rect = VAZConnected<VAZPeakRect>(main, 1e-10, 0.001);
         main = rect != nullptr ? VAZConnectTPDiff(rect, 0.01, 1, 0) : nullptr;
     }
     MainPath = main;
@@ -108,8 +101,8 @@ void RivloChannelT::BuildWidebandChain() {
     if (p == 6 || p == 7) {
         VAZModule* head = x;
         if (fMax < TVRTPFIRd::GetLargestDownFrequency(x->GetSampleRate()))
-            head = Connected<TVRTPFIRd>(x, fMax);
-        TVRFFT* fft = t > 0.0 ? Connected<TVRFFT>(head, 1.0 / t, VAZ_WIN_FLATTOP) : nullptr;
+            head = VAZConnected<TVRTPFIRd>(x, fMax);
+        TVRFFT* fft = t > 0.0 ? VAZConnected<TVRFFT>(head, 1.0 / t, VAZ_WIN_FLATTOP) : nullptr;
         SpectralPath =
             fft != nullptr ? VAZConnectFIntDiff(fft, static_cast<signed char>(k), c) : nullptr;
         ConnectEndpoint(SpectralPath, SpectralEndpoint);
@@ -139,29 +132,30 @@ void RivloChannelT::AttachWidebandDetector() {
     switch (p) {
     case 1:
     case 10:
-        detector = Connected<VAZPeakAbs>(main, t);
+        detector = VAZConnected<VAZPeakAbs>(main, t);
         break;
     case 2:
-        detector = Connected<VAZPeakPos>(main, t);
+        detector = VAZConnected<VAZPeakPos>(main, t);
         break;
     case 3:
-        detector = Connected<VAZPeakNeg>(main, t);
+        detector = VAZConnected<VAZPeakNeg>(main, t);
         break;
     case 4:
-        detector = Connected<VAZPeakToPeak>(main, t);
+        detector = VAZConnected<VAZPeakToPeak>(main, t);
         break;
     case 5:
-        detector = Connected<TVRTRMS>(main, t);
+        detector = VAZConnected<TVRTRMS>(main, t);
         break;
     case 6:
-        detector = Connected<VAZMagMaxf>(spectral, fMin, fMax);
+        detector = VAZConnected<VAZMagMaxf>(spectral, fMin, fMax);
         dropSpectral = true;
         break;
     case 7: {
-        VAZMagMax* line = Connected<VAZMagMax>(spectral, fMin, fMax);
+        VAZMagMax* line = VAZConnected<VAZMagMax>(spectral, fMin, fMax);
         const double df = spectral != nullptr ? spectral->GetFreqAccuracy() : 0.0;
-        TVRTRMS* rms = line != nullptr && df > 0.0 ? Connected<TVRTRMS>(main, 1.0 / df) : nullptr;
-        VAZSlowCalc* calc = rms != nullptr ? Connected<VAZSlowCalc>(line, rms) : nullptr;
+        TVRTRMS* rms =
+            line != nullptr && df > 0.0 ? VAZConnected<TVRTRMS>(main, 1.0 / df) : nullptr;
+        VAZSlowCalc* calc = rms != nullptr ? VAZConnected<VAZSlowCalc>(line, rms) : nullptr;
         if (calc != nullptr)
             Install(calc,
                     VAZCalc::RelativeAgreement(calc->GetInputVariable(0), calc->GetInputVariable(1)));
@@ -171,9 +165,9 @@ void RivloChannelT::AttachWidebandDetector() {
     }
     case 8:
     case 9: {
-        VAZPeakAbs* peak = Connected<VAZPeakAbs>(main, t);
-        TVRTRMS* rms = peak != nullptr ? Connected<TVRTRMS>(main, t) : nullptr;
-        VAZSlowCalc* calc = rms != nullptr ? Connected<VAZSlowCalc>(peak, rms) : nullptr;
+        VAZPeakAbs* peak = VAZConnected<VAZPeakAbs>(main, t);
+        TVRTRMS* rms = peak != nullptr ? VAZConnected<TVRTRMS>(main, t) : nullptr;
+        VAZSlowCalc* calc = rms != nullptr ? VAZConnected<VAZSlowCalc>(peak, rms) : nullptr;
         if (calc != nullptr) {
             const double* a = calc->GetInputVariable(0);
             const double* b = calc->GetInputVariable(1);
@@ -232,31 +226,31 @@ void RivloChannelT::BuildOrderChain() {
     const double q = static_cast<double>(numerator) / static_cast<double>(denominator);
     const int bandwidth = SignalFrame->GetBandwidth();
     if (bandwidth != 3)
-        s = Connected<VAZTrackingBP>(s, g, 0.1, q, TrackingBandwidth(bandwidth), 4);
+        s = VAZConnected<VAZTrackingBP>(s, g, 0.1, q, TrackingBandwidth(bandwidth), 4);
 
     // 1.1 revolutions at the minimum speed.
     const double h = 1.1 * 60.0 / minSpeed;
-    VAZVector* v = Connected<VAZVector>(s, h, numerator, denominator, g);
+    VAZVector* v = VAZConnected<VAZVector>(s, h, numerator, denominator, g);
     const int frames = std::max(Form->FramesPerNumericUpdate, 1);
 
     VAZModule* m = nullptr;
     if (SignalFrame->GetOrderParameter() == 2) {
-        VAZAvgV* phase = Connected<VAZAvgV>(v, frames, VAZAvgV::Phase);
-        VAZSlowCalc* calc = Connected<VAZSlowCalc>(phase);
+        VAZAvgV* phase = VAZConnected<VAZAvgV>(v, frames, VAZAvgV::Phase);
+        VAZSlowCalc* calc = VAZConnected<VAZSlowCalc>(phase);
         if (calc != nullptr)
             Install(calc, VAZCalc::OrderPhase(calc->GetInputVariable(0), k));
         m = calc;
     } else {
-        m = Connected<VAZAvgV>(v, frames, VAZAvgV::Magnitude);
+        m = VAZConnected<VAZAvgV>(v, frames, VAZAvgV::Magnitude);
         if (SignalFrame->GetOrderParameter() == 1) {
-            VAZSlowCalc* rms = Connected<VAZSlowCalc>(m);
+            VAZSlowCalc* rms = VAZConnected<VAZSlowCalc>(m);
             if (rms != nullptr)
                 Install(rms, VAZCalc::AmplitudeToRMS(rms->GetInputVariable(0)));
             m = rms;
         }
         if (k != 0 && m != nullptr) {
-            VAZSpeed* speed = Connected<VAZSpeed>(g, h, 0.0);
-            VAZSlowCalc* calc = speed != nullptr ? Connected<VAZSlowCalc>(m, speed) : nullptr;
+            VAZSpeed* speed = VAZConnected<VAZSpeed>(g, h, 0.0);
+            VAZSlowCalc* calc = speed != nullptr ? VAZConnected<VAZSlowCalc>(m, speed) : nullptr;
             if (calc != nullptr) {
                 const double omega = 2.0 * std::numbers::pi * q;
                 Install(calc, VAZCalc::OrderAmplitude(calc->GetInputVariable(0),
@@ -279,6 +273,6 @@ void RivloChannelT::BuildSpeedChain() {
         return;
     const double minSpeed = std::clamp(SignalFrame->GetMinSpeed(), 6.0, 600000.0);
     // One revolution at the minimum speed.
-    MainPath = Connected<VAZSpeed>(g, 60.0 / minSpeed, parameter == 0 ? 0.0 : 1.0);
+    MainPath = VAZConnected<VAZSpeed>(g, 60.0 / minSpeed, parameter == 0 ? 0.0 : 1.0);
     ConnectEndpoint(MainPath, ValueEndpoint);
 }
