@@ -126,6 +126,7 @@ private:
     // "fmin" and "fmax" through the range.
     void ReadBandLimits(ConfigIOT& reader, const UnicodeString& suffix);
     void ShowPlaySymbol(bool enabled);
+    void SetStatChecked(bool on);
 
     OskelChannel* channel = nullptr;
     TForm_Oskel* window = nullptr;
