@@ -1,0 +1,209 @@
+// Record statistics against numpy: the stream of gated samples of
+// data/record_statistics.py is fed through the record memory and the
+// combined records are compared with the script's values.
+#include "OskelRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Scenario {
+    std::string name;
+    int R = 0;
+    int L = 0;
+    int T = 0;
+    int offset = 0;
+    std::map<std::string, std::vector<float>> rows;
+};
+
+std::vector<Scenario> LoadScenarios() {
+    std::vector<Scenario> out;
+    std::ifstream in(PX_TEST_DATA_DIR "/record_statistics.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "scenario") {
+            Scenario s;
+            words >> s.name >> s.R >> s.L >> s.T >> s.offset;
+            out.push_back(s);
+            continue;
+        }
+        if (out.empty())
+            continue;
+        std::vector<float>& row = out.back().rows[key];
+        for (float v; words >> v;)
+            row.push_back(v);
+    }
+    return out;
+}
+
+// A record memory filled the way the gate delivers: deliveries of a fixed
+// size, each cut at the end of the current record and the rest handed on.
+struct Memory {
+    RecordArrayT records;
+    int recordCount = 0;
+    int recordLength = 0;
+    int completeRecords = 0;
+    int currentRecord = 0;
+    int fillPosition = 0;
+
+    Memory(int R, int L) : records(R, std::vector<float>(L, 0.0f)), recordCount(R), recordLength(L) {}
+
+    void Feed(const std::vector<float>& samples, int delivery) {
+        for (std::size_t at = 0; at < samples.size();) {
+            int n = std::min<int>(delivery, static_cast<int>(samples.size() - at));
+            while (n > 0) {
+                const RecordAppendT a = AppendToRecord(records, recordCount, recordLength,
+                                                       currentRecord, completeRecords,
+                                                       fillPosition, samples.data() + at, n);
+                ASSERT_GT(a.taken, 0);
+                at += a.taken;
+                n -= a.taken;
+            }
+        }
+    }
+    RecordStateT State() const {
+        return RecordStateT{records, recordCount, recordLength, completeRecords, currentRecord,
+                            fillPosition};
+    }
+};
+
+void ExpectRow(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-6) << what << " at " << i;
+}
+
+TEST(RecordStatisticsData, ScriptOutputIsPresent) {
+    const auto scenarios = LoadScenarios();
+    ASSERT_FALSE(scenarios.empty());
+    for (const Scenario& s : scenarios) {
+        EXPECT_EQ(static_cast<int>(s.rows.at("samples").size()), s.T) << s.name;
+        EXPECT_EQ(static_cast<int>(s.rows.at("mean").size()), s.L) << s.name;
+    }
+}
+
+// Every combination over the whole record, for deliveries of several sizes
+// (one value, within a record, across record ends).
+TEST(RecordStatistics, CombinedRecordsMatchNumpy) {
+    for (const Scenario& s : LoadScenarios()) {
+        for (int delivery : {1, 5, s.L + 3}) {
+            SCOPED_TRACE(s.name + " delivery " + std::to_string(delivery));
+            Memory m(s.R, s.L);
+            m.Feed(s.rows.at("samples"), delivery);
+            EXPECT_EQ(m.completeRecords, std::min(s.T / s.L, s.R));
+            EXPECT_EQ(m.fillPosition, s.T % s.L);
+            const RecordStateT st = m.State();
+            std::vector<float> d(s.L, 0.0f);
+            RecordsCopyLatest(st, d.data(), 0, 0, s.L);
+            ExpectRow(d, s.rows.at("latest"), "latest");
+            std::fill(d.begin(), d.end(), 0.0f);
+            RecordsCombineMean(st, d.data(), 0, 0, s.L);
+            ExpectRow(d, s.rows.at("mean"), "mean");
+            std::fill(d.begin(), d.end(), 0.0f);
+            RecordsCombineExtreme(st, true, d.data(), 0, 0, s.L);
+            ExpectRow(d, s.rows.at("min"), "min");
+            std::fill(d.begin(), d.end(), 0.0f);
+            RecordsCombineExtreme(st, false, d.data(), 0, 0, s.L);
+            ExpectRow(d, s.rows.at("max"), "max");
+        }
+    }
+}
+
+// A display window that starts inside the record and a range inside the
+// display buffer: only that range is written, from the shifted positions.
+TEST(RecordStatistics, DisplayRangeTakesShiftedPositionsAndLeavesTheRest) {
+    constexpr float kUntouched = 99.0f;
+    for (const Scenario& s : LoadScenarios()) {
+        SCOPED_TRACE(s.name);
+        Memory m(s.R, s.L);
+        m.Feed(s.rows.at("samples"), 4);
+        const int start = 3, first = 2, n = s.L - 7;
+        for (const char* what : {"latest", "mean", "min", "max"}) {
+            // Inside the range a fresh buffer's zeros, which stay where no
+            // record has samples yet.
+            std::vector<float> d(s.L - start, kUntouched);
+            std::fill(d.begin() + first, d.begin() + first + n, 0.0f);
+            const std::string w = what;
+            if (w == "latest")
+                RecordsCopyLatest(m.State(), d.data(), start, first, n);
+            else if (w == "mean")
+                RecordsCombineMean(m.State(), d.data(), start, first, n);
+            else
+                RecordsCombineExtreme(m.State(), w == "min", d.data(), start, first, n);
+            const auto& want = s.rows.at(w);
+            for (int i = 0; i < static_cast<int>(d.size()); ++i) {
+                if (i < first || i >= first + n)
+                    EXPECT_EQ(d[i], kUntouched) << w << " outside at " << i;
+                else
+                    EXPECT_NEAR(d[i], want[start + i], 1e-6) << w << " at " << i;
+            }
+        }
+    }
+}
+
+// Before the first complete record only the filled positions change: the
+// rest keeps what the display buffer held.
+TEST(RecordStatistics, BeforeTheFirstRecordOnlyFilledPositionsChange) {
+    Memory m(3, 8);
+    m.Feed({1, 2, 3}, 3);
+    for (int mode = 0; mode < 3; ++mode) {
+        std::vector<float> d(8, -5.0f);
+        if (mode == 0)
+            RecordsCopyLatest(m.State(), d.data(), 0, 0, 8);
+        else if (mode == 1)
+            RecordsCombineMean(m.State(), d.data(), 0, 0, 8);
+        else
+            RecordsCombineExtreme(m.State(), true, d.data(), 0, 0, 8);
+        EXPECT_EQ(d, (std::vector<float>{1, 2, 3, -5, -5, -5, -5, -5})) << mode;
+    }
+}
+
+TEST(RecordStatistics, EvaluationBlocksMatchNumpy) {
+    for (const Scenario& s : LoadScenarios()) {
+        if (!s.rows.count("lastblock"))
+            continue;
+        SCOPED_TRACE(s.name);
+        Memory m(s.R, s.L);
+        m.Feed(s.rows.at("samples"), 6);
+        const int len = s.L - s.offset;
+        std::vector<float> b(len, 0.0f);
+        RecordsLastBlock(m.State(), b.data(), len, s.offset);
+        ExpectRow(b, s.rows.at("lastblock"), "lastblock");
+        RecordsMeanBlock(m.State(), b.data(), len, s.offset);
+        ExpectRow(b, s.rows.at("meanblock"), "meanblock");
+        RecordsExtremeBlock(m.State(), true, b.data(), len, s.offset);
+        ExpectRow(b, s.rows.at("minblock"), "minblock");
+        RecordsExtremeBlock(m.State(), false, b.data(), len, s.offset);
+        ExpectRow(b, s.rows.at("maxblock"), "maxblock");
+    }
+}
+
+// Blocks reaching past the record are cut; nothing without a complete
+// record or with an offset outside the record.
+TEST(RecordStatistics, EvaluationBlockBoundaries) {
+    Memory m(2, 6);
+    m.Feed({1, 2, 3, 4, 5, 6, 7}, 7);
+    std::vector<float> b(5, -1.0f);
+    RecordsLastBlock(m.State(), b.data(), 5, 3);
+    EXPECT_EQ(b, (std::vector<float>{4, 5, 6, -1, -1}));
+    std::fill(b.begin(), b.end(), -1.0f);
+    RecordsMeanBlock(m.State(), b.data(), 5, 6);
+    EXPECT_EQ(b, std::vector<float>(5, -1.0f));
+    Memory empty(2, 6);
+    empty.Feed({1, 2}, 2);
+    RecordsExtremeBlock(empty.State(), false, b.data(), 5, 0);
+    EXPECT_EQ(b, std::vector<float>(5, -1.0f));
+}
+
+} // namespace
