@@ -12,6 +12,7 @@
 #pragma once
 
 #include "InstrumentChannel.h"
+#include "OskelRecords.h"
 #include "OskelTrigger.h"
 
 #include "Axishelper.h"
@@ -231,8 +232,3 @@ public:
     // ---- Timing (T) ----
     // ---- end (T) ----
 };
-
-// Reduction to two points per display step (start, end, s and d in ms): each
-// step of the series gets the maximum and the minimum of its samples × K.
-void DrawEnvelope(double start, double end, double s, TChartSeries* series, bool wantMin,
-                  bool wantMax, const float* samples, int count, double d, double dt, double K);

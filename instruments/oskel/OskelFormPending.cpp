@@ -125,8 +125,6 @@ void TForm_Oskel::UpdateTriggerTimingOptions() {}
 void TForm_Oskel::DragTriggerLevel(int /*y*/) {}
 
 // ---- (S) ----
-void TForm_Oskel::PageControl_SignalCopySettings(int /*index*/) {}
-void TForm_Oskel::PageControl_SignalUpdateTabColor(int /*index*/) {}
 
 // ---- (T) ----
 int TForm_Oskel::SwitchOn() {
@@ -179,8 +177,6 @@ bool TForm_Oskel::IsTriggerChannel(const OskelChannel* /*channel*/) const {
 void TForm_Oskel::BeforeTimeAxisChange(void* /*form*/) {}
 void TForm_Oskel::AfterTimeAxisChange(void* /*form*/) {}
 void TForm_Oskel::Chart1Resize(TObject* /*Sender*/) {}
-void TForm_Oskel::Button_AddChannelClick(TObject* /*Sender*/) {}
-void TForm_Oskel::Button_RemoveChannelClick(TObject* /*Sender*/) {}
 void TForm_Oskel::cxButton_Mode_ytClick(TObject* /*Sender*/) {}
 void TForm_Oskel::cxButton_Mode_xyClick(TObject* /*Sender*/) {}
 void TForm_Oskel::ComboBox_StatModeChange(TObject* /*Sender*/) {}
