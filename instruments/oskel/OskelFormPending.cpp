@@ -126,30 +126,6 @@ void TForm_Oskel::DragTriggerLevel(int /*y*/) {}
 
 // ---- (S) ----
 
-// ---- (T) ----
-int TForm_Oskel::SwitchOn() {
-    return 0;
-}
-int TForm_Oskel::SwitchOff() {
-    return 0;
-}
-void TForm_Oskel::ComputeRecordTiming() {}
-double TForm_Oskel::ExtendPosttriggerTo2n() {
-    return posttriggerTime * 1000.0;
-}
-void TForm_Oskel::ApplyMemoryDepth() {}
-int TForm_Oskel::ConnectDominantFrequency() {
-    return 0;
-}
-void TForm_Oskel::SetLostTimeLimit() {}
-void TForm_Oskel::UpdateStartEnabled() {}
-void TForm_Oskel::ShowRunning() {}
-void TForm_Oskel::ShowStopped() {}
-void TForm_Oskel::SendRecordLength() {}
-void TForm_Oskel::SendSampleRate() {}
-void TForm_Oskel::SendHighPassMinimum() {}
-void TForm_Oskel::SendLowPassMaximum() {}
-
 // ---- (Y) ----
 void TForm_Oskel::UpdateDisplay() {}
 void TForm_Oskel::RedrawTraces() {}
