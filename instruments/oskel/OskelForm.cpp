@@ -9,9 +9,19 @@ namespace {
 
 using oskel::T;
 
-[[maybe_unused]] UnicodeString Suffixed(const char* name, int i) {
+UnicodeString Suffixed(const char* name, int i) {
     return UnicodeString(name) + "_" + IntToStr(i + 1);
 }
+
+// Channel colours, channel 1 to 4.
+constexpr TColor kChannelColors[4] = {clBlue, clPurple, clGreen, static_cast<TColor>(0x004080)};
+
+// The seven owner-drawn panels of a channel's status bar.
+constexpr struct {
+    const char* text;
+    int width;
+} kStatusPanels[7] = {{"Sensor", 90}, {"Input", 90}, {"Acc", 50},  {"V:", 50},
+                      {"<1%", 40},    {">95%", 40},  {"TRIG", 144}};
 
 } // namespace
 
@@ -55,7 +65,340 @@ OskelChannel* TForm_Oskel::GetChannel(int index) const {
 }
 
 void TForm_Oskel::CreateControls() {
+    SetName("Form_Oskel");
     SetCaption("Oskel");
+    SetClientWidth(507);
+    SetClientHeight(594);
+    Constraints.MinWidth = 515;
+    Constraints.MinHeight = 621;
+
+    // ---- lower area: buttons, settings pages, brand row ----
+    Panel_Controls = PlaceControl<TPanel>(this, this, "Panel_Controls", 0, 378, 507, 216);
+    Panel_Controls->SetAlign(alBottom);
+    Panel_Controls->BevelOuter = bvNone;
+    Panel_Buttons = PlaceControl<TPanel>(this, Panel_Controls, "Panel_Buttons", 0, 0, 507, 30);
+    Panel_Buttons->SetAlign(alTop);
+    Panel_Buttons->BevelOuter = bvNone;
+    Button_Settings = PlaceControl<TButton>(this, Panel_Buttons, "Button_Settings", 4, 3, 96, 24,
+                                            "Erweitert >>");
+    Button_Clone =
+        PlaceControl<TButton>(this, Panel_Buttons, "Button_Clone", 104, 3, 60, 24, "Klonen");
+    BitBtn_Copy = PlaceControl<TBitBtn>(this, Panel_Buttons, "BitBtn_Copy", 168, 3, 34, 24);
+    Panel_NumChannels =
+        PlaceControl<TPanel>(this, Panel_Buttons, "Panel_NumChannels", 250, 3, 150, 24, "1 Kanal");
+    Button_RemoveChannel =
+        PlaceControl<TButton>(this, Panel_NumChannels, "Button_RemoveChannel", 2, 2, 20, 20, "-");
+    Button_RemoveChannel->SetEnabled(false);
+    Button_AddChannel =
+        PlaceControl<TButton>(this, Panel_NumChannels, "Button_AddChannel", 128, 2, 20, 20, "+");
+    VrPowerButton1 =
+        PlaceControl<TVrPowerButton>(this, Panel_Buttons, "VrPowerButton1", 426, 2, 76, 26, "Start");
+
+    PageControl_Settings =
+        PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 507, 176);
+    PageControl_Settings->SetAlign(alTop);
+    PageControl_Settings->Constraints.MaxHeight = 176;
+    struct PageT {
+        TTabSheet** page;
+        const char* name;
+        const char* caption;
+    };
+    const PageT pages[] = {
+        {&TabSheet_Mode, "TabSheet_Mode", "Betriebsart"},
+        {&TabSheet_MemDepth, "TabSheet_MemDepth", "Speichertiefe"},
+        {&TabSheet_Signal, "TabSheet_Signal", "Signal"},
+        {&TabSheet_Display, "TabSheet_Display", "Anzeige"},
+        {&TabSheet_Trigger, "TabSheet_Trigger", "Trigger"},
+        {&TabSheet_Cursor, "TabSheet_Cursor", "Cursor"},
+        {&TabSheet_DataTransfer, "TabSheet_DataTransfer", "Datentransfer"},
+        {&TabSheet_Evaluation, "TabSheet_Evaluation", "Auswertung"},
+        {&TabSheet_AddedInstruments, "TabSheet_AddedInstruments", "FFT"},
+        {&TabSheet_Report, "TabSheet_Report", "Bericht"},
+        {&TabSheet_Output, "TabSheet_Output", "Melder"},
+        {&TabSheet_DSP, "TabSheet_DSP", "DSP"},
+    };
+    for (const PageT& p : pages)
+        *p.page = PlacePage(this, PageControl_Settings, p.name, p.caption);
+    PageControl_Signal = PlaceControl<TColorTabPageControl>(this, TabSheet_Signal,
+                                                            "PageControl_Signal", 0, 0, 499, 148);
+    PageControl_Signal->SetAlign(alClient);
+
+    Shape_CopyrightLine =
+        PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 195, 507, 1);
+    Shape_CopyrightLine->SetAlign(alBottom);
+    Panel_Copyright = PlaceControl<TPanel>(this, Panel_Controls, "Panel_Copyright", 0, 196, 507, 20);
+    Panel_Copyright->SetAlign(alBottom);
+    Panel_Copyright->BevelOuter = bvNone;
+    Image_Brannok = PlaceControl<TImage>(this, Panel_Copyright, "Image_Brannok", 2, 2, 60, 16);
+    Image_Brannok->SetAlign(alLeft);
+    VrWebLabel1 = PlaceControl<TVrWebLabel>(this, Panel_Copyright, "VrWebLabel1", 66, 2, 160, 16);
+    VrWebLabel1->SetAlign(alLeft);
+    Label_Copyright =
+        PlaceControl<TLabel>(this, Panel_Copyright, "Label_Copyright", 230, 2, 270, 16);
+    Label_Copyright->SetAlign(alRight);
+
+    // ---- mode page ----
+    cxButton_Mode_yt =
+        PlaceControl<TSpeedButton>(this, TabSheet_Mode, "cxButton_Mode_yt", 8, 8, 120, 40, "y-t");
+    cxButton_Mode_xy =
+        PlaceControl<TSpeedButton>(this, TabSheet_Mode, "cxButton_Mode_xy", 136, 8, 120, 40, "x-y");
+
+    // ---- display page ----
+    Panel_DisplaySettingsYT =
+        PlaceControl<TPanel>(this, TabSheet_Display, "Panel_DisplaySettingsYT", 0, 0, 499, 148);
+    Panel_DisplaySettingsYT->SetAlign(alClient);
+    Panel_DisplaySettingsYT->BevelOuter = bvNone;
+    TPanel* d = Panel_DisplaySettingsYT;
+    CheckBox_YGridFine =
+        PlaceControl<TCheckBox>(this, d, "CheckBox_YGridFine", 8, 8, 100, 17, "Gitter fein");
+    ComboBox_YDiff = PlaceControl<TComboBox>(this, d, "ComboBox_YDiff", 8, 30, 70, 22);
+    VrSpinner_Y = PlaceControl<TVrSpinner>(this, d, "VrSpinner_Y", 84, 30, 20, 22);
+    CheckBox_YLockAutoscale = PlaceControl<TCheckBox>(this, d, "CheckBox_YLockAutoscale", 8, 56,
+                                                      110, 17, "Autoskalierung");
+    const char* zoomNames[4] = {"SpeedButton_ZoomMax", "SpeedButton_ZoomOneScale",
+                                "SpeedButton_SplitZoomMax", "SpeedButton_SplitZoomOneScale"};
+    TSpeedButton** zoomButtons[4] = {&SpeedButton_ZoomMax, &SpeedButton_ZoomOneScale,
+                                     &SpeedButton_SplitZoomMax, &SpeedButton_SplitZoomOneScale};
+    for (int z = 0; z < 4; ++z) {
+        *zoomButtons[z] = PlaceControl<TSpeedButton>(this, d, zoomNames[z], 8 + 28 * z, 80, 24, 24);
+        (*zoomButtons[z])->Tag = z;
+    }
+    BitBtn_YZoomIn = PlaceControl<TBitBtn>(this, d, "BitBtn_YZoomIn", 8, 108, 60, 24, "Spreizen");
+    BitBtn_YZoomOut =
+        PlaceControl<TBitBtn>(this, d, "BitBtn_YZoomOut", 72, 108, 60, 24, "Stauchen");
+    Label_Stat = PlaceControl<TLabel>(this, d, "Label_Stat", 140, 8, 60, 14, "Statistik");
+    ComboBox_StatisticMode =
+        PlaceControl<TComboBox>(this, d, "ComboBox_StatisticMode", 140, 24, 100, 22);
+    ComboBox_StatisticMode->SetStyle(csDropDownList);
+    CheckBox_tGridFine =
+        PlaceControl<TCheckBox>(this, d, "CheckBox_tGridFine", 250, 8, 100, 17, "Gitter fein");
+    ComboBox_tDiff = PlaceControl<TComboBox>(this, d, "ComboBox_tDiff", 250, 30, 70, 22);
+    VrSpinner_t = PlaceControl<TVrSpinner>(this, d, "VrSpinner_t", 326, 30, 20, 22);
+    CheckBox_tLockAutoscale = PlaceControl<TCheckBox>(this, d, "CheckBox_tLockAutoscale", 250, 56,
+                                                      110, 17, "Autoskalierung");
+    BitBtn_tZoomIn = PlaceControl<TBitBtn>(this, d, "BitBtn_tZoomIn", 250, 108, 60, 24, "Spreizen");
+    BitBtn_tZoomOut =
+        PlaceControl<TBitBtn>(this, d, "BitBtn_tZoomOut", 314, 108, 60, 24, "Stauchen");
+
+    // ---- trigger page ----
+    TTabSheet* t = TabSheet_Trigger;
+    GroupBox_TriggerSource =
+        PlaceControl<TGroupBox>(this, t, "GroupBox_TriggerSource", 4, 4, 160, 140, " Quelle ");
+    RadioButton_analog = PlaceControl<TRadioButton>(this, GroupBox_TriggerSource,
+                                                    "RadioButton_analog", 8, 16, 70, 17, "analog");
+    RadioButton_analog->SetChecked(true);
+    RadioButton_digital = PlaceControl<TRadioButton>(
+        this, GroupBox_TriggerSource, "RadioButton_digital", 80, 16, 70, 17, "digital");
+    ComboBox_TriggerSource = PlaceControl<TComboBox>(this, GroupBox_TriggerSource,
+                                                     "ComboBox_TriggerSource", 8, 38, 144, 22);
+    ComboBox_TriggerSource->SetStyle(csDropDownList);
+    ComboBox_dTriggerSource = PlaceControl<TComboBox>(this, GroupBox_TriggerSource,
+                                                      "ComboBox_dTriggerSource", 8, 64, 144, 22);
+    ComboBox_dTriggerSource->SetStyle(csDropDownList);
+    GroupBox_TriggerLevel =
+        PlaceControl<TGroupBox>(this, t, "GroupBox_TriggerLevel", 168, 4, 160, 80, " Pegel ");
+    Label_TriggerLevel =
+        PlaceControl<TLabel>(this, GroupBox_TriggerLevel, "Label_TriggerLevel", 96, 20, 60, 14);
+    VrNumEdit_TriggerLevel = PlaceControl<VrNumEdit>(this, GroupBox_TriggerLevel,
+                                                     "VrNumEdit_TriggerLevel", 8, 16, 84, 22);
+    RadioButton_Rising = PlaceControl<TRadioButton>(
+        this, GroupBox_TriggerLevel, "RadioButton_Rising", 8, 44, 70, 17, "steigend");
+    RadioButton_Rising->SetChecked(true);
+    RadioButton_Falling = PlaceControl<TRadioButton>(
+        this, GroupBox_TriggerLevel, "RadioButton_Falling", 80, 44, 70, 17, "fallend");
+    GroupBox_TriggerMode =
+        PlaceControl<TGroupBox>(this, t, "GroupBox_TriggerMode", 332, 4, 160, 80, " Modus ");
+    RadioButton_TriggerFree = PlaceControl<TRadioButton>(
+        this, GroupBox_TriggerMode, "RadioButton_TriggerFree", 8, 16, 140, 17, "Freilaufend");
+    RadioButton_TriggerNormal = PlaceControl<TRadioButton>(
+        this, GroupBox_TriggerMode, "RadioButton_TriggerNormal", 8, 36, 140, 17, "Normal");
+    RadioButton_TriggerSingle = PlaceControl<TRadioButton>(
+        this, GroupBox_TriggerMode, "RadioButton_TriggerSingle", 8, 56, 140, 17, "Einzel");
+    VrNumEdit_Pretrigger =
+        PlaceControl<VrNumEdit>(this, t, "VrNumEdit_Pretrigger", 172, 92, 80, 22);
+    VrNumEdit_Posttrigger =
+        PlaceControl<VrNumEdit>(this, t, "VrNumEdit_Posttrigger", 260, 92, 80, 22);
+    CheckBox_Posttrigger =
+        PlaceControl<TCheckBox>(this, t, "CheckBox_Posttrigger", 172, 120, 320, 17,
+                                "Nachtrigger bis zum rechten Rand der grafischen Anzeige");
+    CheckBox_2n = PlaceControl<TCheckBox>(this, t, "CheckBox_2n", 172, 140, 320, 17, "2^n");
+    CheckBox_OneTriggerPerFrame = PlaceControl<TCheckBox>(
+        this, t, "CheckBox_OneTriggerPerFrame", 348, 92, 144, 17, "Ein Trigger pro Bild");
+
+    // ---- cursor page ----
+    Panel_Cursor = PlaceControl<TPanel>(this, TabSheet_Cursor, "Panel_Cursor", 0, 0, 499, 148);
+    Panel_Cursor->SetAlign(alClient);
+    Panel_Cursor->BevelOuter = bvNone;
+    GroupBox_Cursor1 = PlaceControl<TGroupBox>(this, Panel_Cursor, "GroupBox_Cursor1", 4, 4, 160,
+                                               120, " Cursor 1 ");
+    GroupBox_Cursor2 = PlaceControl<TGroupBox>(this, Panel_Cursor, "GroupBox_Cursor2", 168, 4, 160,
+                                               120, " Cursor 2 ");
+    GroupBox_CursorDiff = PlaceControl<TGroupBox>(this, Panel_Cursor, "GroupBox_CursorDiff", 332, 4,
+                                                  160, 120, " Differenz ");
+    CheckBox_Cursor1_Active = PlaceControl<TCheckBox>(this, GroupBox_Cursor1,
+                                                      "CheckBox_Cursor1_Active", 8, 16, 60, 17, "Ein");
+    CheckBox_Cursor2_Active = PlaceControl<TCheckBox>(this, GroupBox_Cursor2,
+                                                      "CheckBox_Cursor2_Active", 8, 16, 60, 17, "Ein");
+    VrSpinner_Cursor1 =
+        PlaceControl<TVrSpinner>(this, GroupBox_Cursor1, "VrSpinner_Cursor1", 120, 14, 32, 18);
+    VrSpinner_Cursor2 =
+        PlaceControl<TVrSpinner>(this, GroupBox_Cursor2, "VrSpinner_Cursor2", 120, 14, 32, 18);
+    Label_t1 = PlaceControl<TLabel>(this, GroupBox_Cursor1, "Label_t1", 8, 36, 144, 16);
+    Label_t2 = PlaceControl<TLabel>(this, GroupBox_Cursor2, "Label_t2", 8, 36, 144, 16);
+    Label_tDiff = PlaceControl<TLabel>(this, GroupBox_CursorDiff, "Label_tDiff", 8, 36, 144, 16);
+    CheckBox_ShowCursorTab =
+        PlaceControl<TCheckBox>(this, Panel_Cursor, "CheckBox_ShowCursorTab", 4, 128, 300, 17,
+                                "Bei Cursorbewegung diese Tafel aufklappen");
+    for (int i = 0; i < 4; ++i) {
+        Label_Cursor1[i] = PlaceControl<TLabel>(this, GroupBox_Cursor1,
+                                                Suffixed("Label_Cursor1", i), 8, 54 + 15 * i, 144, 14);
+        Label_Cursor2[i] = PlaceControl<TLabel>(this, GroupBox_Cursor2,
+                                                Suffixed("Label_Cursor2", i), 8, 54 + 15 * i, 144, 14);
+        Label_CursorDiff[i] = PlaceControl<TLabel>(
+            this, GroupBox_CursorDiff, Suffixed("Label_CursorDiff", i), 8, 54 + 15 * i, 144, 14);
+    }
+
+    // ---- data transfer page ----
+    TTabSheet* x = TabSheet_DataTransfer;
+    RadioButton_ToClipboard = PlaceControl<TRadioButton>(this, x, "RadioButton_ToClipboard", 8, 8,
+                                                         160, 17, "Zwischenablage");
+    RadioButton_ToClipboard->SetChecked(true);
+    RadioButton_ToFile =
+        PlaceControl<TRadioButton>(this, x, "RadioButton_ToFile", 8, 28, 160, 17, "Datei");
+    VrStrEdit_File = PlaceControl<VrStrEdit>(this, x, "VrStrEdit_File", 8, 50, 300, 22);
+    CheckBox_SaveAtTrigger = PlaceControl<TCheckBox>(this, x, "CheckBox_SaveAtTrigger", 8, 78, 300,
+                                                     17, "Bei jedem Trigger speichern");
+    MaskEdit_BlockStorageTime =
+        PlaceControl<TMaskEdit>(this, x, "MaskEdit_BlockStorageTime", 8, 100, 80, 22);
+
+    // ---- evaluation page ----
+    Panel_Evaluation =
+        PlaceControl<TPanel>(this, TabSheet_Evaluation, "Panel_Evaluation", 0, 0, 499, 148);
+    Panel_Evaluation->SetAlign(alClient);
+    Panel_Evaluation->BevelOuter = bvNone;
+    ComboBox_Evaluation =
+        PlaceControl<TComboBox>(this, Panel_Evaluation, "ComboBox_Evaluation", 8, 8, 220, 22);
+    ComboBox_Evaluation->SetStyle(csDropDownList);
+    CheckBox_KeepEval = PlaceControl<TCheckBox>(this, Panel_Evaluation, "CheckBox_KeepEval", 236,
+                                                10, 200, 17, "Ergebnis halten");
+
+    // ---- FFT page ----
+    SpeedButton_FFT = PlaceControl<TSpeedButton>(this, TabSheet_AddedInstruments, "SpeedButton_FFT",
+                                                 8, 8, 200, 28, "Frequenzanalyse einschalten");
+    SpeedButton_FRF = PlaceControl<TSpeedButton>(this, TabSheet_AddedInstruments, "SpeedButton_FRF",
+                                                 8, 40, 200, 28, "FRF einschalten");
+
+    // ---- report page ----
+    ReportTree1 = PlaceControl<TReportTree>(this, TabSheet_Report, "ReportTree1", 4, 4, 300, 140);
+    ComboBox_Reports =
+        PlaceControl<TComboBox>(this, TabSheet_Report, "ComboBox_Reports", 312, 20, 180, 22);
+    ComboBox_Reports->SetStyle(csDropDownList);
+    Button_PrinterSettings = PlaceControl<TButton>(this, TabSheet_Report, "Button_PrinterSettings",
+                                                   312, 48, 180, 24, "Drucker einstellen");
+    Button_Print = PlaceControl<TButton>(this, TabSheet_Report, "Button_Print", 312, 76, 180, 24,
+                                         "Bericht drucken");
+    Label_Printer = PlaceControl<TLabel>(this, TabSheet_Report, "Label_Printer", 312, 106, 180, 16);
+    PrinterSetupDialog1 = new TPrinterSetupDialog(this);
+    PrinterSetupDialog1->SetName("PrinterSetupDialog1");
+
+    // ---- output page ----
+    TreeView_Outputs =
+        PlaceControl<TTreeView>(this, TabSheet_Output, "TreeView_Outputs", 0, 0, 499, 148);
+    TreeView_Outputs->SetAlign(alClient);
+    PopupMenu_Tree = new TPopupMenu(this);
+    PopupMenu_Tree->SetName("PopupMenu_Tree");
+    for (const char* item : {"Verwenden", "Freigeben", "Eigenschaften"}) {
+        auto* menuItem = new TMenuItem(this);
+        menuItem->SetCaption(item);
+        PopupMenu_Tree->Items()->Add(menuItem);
+    }
+    Timer_Storage = new TTimer(this);
+    Timer_Storage->SetName("Timer_Storage");
+    Timer_Storage->SetEnabled(false);
+
+    // ---- chart area ----
+    auto* chartPanel = PlaceControl<TPanel>(this, this, "Panel_ChartExt", 0, 0, 507, 378);
+    chartPanel->SetAlign(alClient);
+    chartPanel->BevelOuter = bvNone;
+    Panel_Channels = PlaceControl<TPanel>(this, chartPanel, "Panel_Channels", 0, 358, 507, 20);
+    Panel_Channels->SetAlign(alBottom);
+    Panel_Channels->BevelOuter = bvNone;
+    for (int i = 0; i < 4; ++i) {
+        TStatusBar* bar = PlaceControl<TStatusBar>(this, Panel_Channels, Suffixed("StatusBar", i),
+                                                   0, 20 * i, 507, 20);
+        bar->SetAlign(alTop);
+        bar->SizeGrip = false;
+        bar->Tag = i;
+        for (const auto& p : kStatusPanels) {
+            TStatusPanel* panel = bar->Panels()->Add();
+            panel->SetText(p.text);
+            panel->SetWidth(p.width);
+            panel->Style = psOwnerDraw;
+        }
+        bar->SetVisible(i == 0);
+        StatusBars[i] = bar;
+    }
+    Panel_DTrigger = PlaceControl<TPanel>(this, Panel_Channels, "Panel_DTrigger", 363, 0, 144, 20);
+    Panel_DTrigger->SetVisible(false);
+
+    Chart1 = PlaceControl<TChart>(this, chartPanel, "Chart1", 0, 0, 507, 358);
+    Chart1->SetAlign(alClient);
+    Chart1->MarginLeft = 70;
+    Chart1->MarginRight = 80;
+    Chart1->MarginTop = 20;
+    Chart1->MarginBottom = 3;
+    Chart1->BottomAxis()->Title().Caption = "t in ms";
+    Chart1->BottomAxis()->SetAxisValuesFormat("#0.###");
+    Chart1->BottomAxis()->SetMinMax(-1000.0, 1000.0);
+    for (int a = 0; a < 4; ++a) {
+        TChartAxis* axis = Chart1->CustomAxes()->Add();
+        axis->SetOtherSide(a >= 2);
+        axis->SetMinMax(-100.0, 100.0);
+    }
+    ChartTool_Arrows_t = new TAxisArrowTool(this);
+    ChartTool_Arrows_t->SetName("ChartTool_Arrows_t");
+    ChartTool_Arrows_t->SetParentChart(Chart1);
+    ChartTool_Arrows_t->SetAxis(Chart1->BottomAxis());
+    VrBButton_tZoomIn =
+        PlaceControl<VrBButton>(this, chartPanel, "VrBButton_tZoomIn", 440, 336, 16, 16);
+    VrBButton_tZoomOut =
+        PlaceControl<VrBButton>(this, chartPanel, "VrBButton_tZoomOut", 70, 336, 16, 16);
+    for (int i = 0; i < 4; ++i) {
+        Series[i] = new TFastLineSeries(this);
+        Series[i]->SetName(UnicodeString("Series") + IntToStr(i + 1));
+        Chart1->AddSeries(Series[i]);
+        Series[i]->SetSeriesColor(kChannelColors[i]);
+        Series[i]->SetCustomVertAxis(Chart1->CustomAxes()->Items(i));
+        ChartTool_YArrows[i] = new TAxisArrowTool(this);
+        ChartTool_YArrows[i]->SetName(Suffixed("ChartTool_YArrows", i));
+        ChartTool_YArrows[i]->SetParentChart(Chart1);
+        ChartTool_YArrows[i]->SetAxis(Chart1->CustomAxes()->Items(i));
+        VrBButton_YZoomIn[i] = PlaceControl<VrBButton>(
+            this, chartPanel, Suffixed("VrBButton_YZoomIn", i), 0, 0, 16, 16);
+        VrBButton_YZoomOut[i] = PlaceControl<VrBButton>(
+            this, chartPanel, Suffixed("VrBButton_YZoomOut", i), 0, 0, 16, 16);
+    }
+    ChartTool_TriggerLine = new TColorLineTool(this);
+    ChartTool_TriggerLine->SetName("ChartTool_TriggerLine");
+    ChartTool_TriggerLine->SetParentChart(Chart1);
+    ChartTool_TriggerLine->Pen.Style = psDot;
+    ChartTool_TriggerLine->SetActive(false);
+    for (int c = 0; c < 2; ++c) {
+        auto* tool = new TCursorTool(this);
+        tool->SetName(c == 0 ? "ChartTool_Cursor1" : "ChartTool_Cursor2");
+        tool->SetParentChart(Chart1);
+        tool->Tag = c;
+        tool->SetActive(false);
+        (c == 0 ? ChartTool_Cursor1 : ChartTool_Cursor2) = tool;
+    }
+    ChartTool_UpdateLine = new TCursorTool(this);
+    ChartTool_UpdateLine->SetName("ChartTool_UpdateLine");
+    ChartTool_UpdateLine->SetParentChart(Chart1);
+    ChartTool_UpdateLine->SetActive(false);
+    Image_Trigger_Y = PlaceControl<TImage>(this, chartPanel, "Image_Trigger_Y", 58, 150, 12, 12);
+    Image_Trigger_t = PlaceControl<TImage>(this, chartPanel, "Image_Trigger_t", 250, 8, 12, 12);
+    TimerPanel1 = PlaceControl<TTimerPanel>(this, chartPanel, "TimerPanel1", 150, 100, 200, 30);
+    TimerPanel1->SetVisible(false);
 }
 
 void TForm_Oskel::CreateFrames() {}
