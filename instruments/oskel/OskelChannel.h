@@ -196,6 +196,8 @@ public:
     int NotifyGainChange(VAZInput* input);
     int NotifyAutoRangeChange(VAZInput* input);
     int NotifySensorChange(VAZInput* input);
+    // Cursor 1 or 2 active; for the difference read-out both.
+    bool CursorActive(int label) const;
 
     TFastLineSeries* mainSeries = nullptr;
     TFastLineSeries* maxSeries = nullptr;
