@@ -134,7 +134,39 @@ void RecordsCopyLatest(const RecordStateT& s, float* display, int startIndex, in
     }
 }
 
-void RecordsCombineMean(const RecordStateT& s, float* display, int startIndex, int first, int n) {
+namespace {
+
+// Sum and count of the values at a record position over the complete
+// records, plus the current record's new sample where asked.
+double SumAt(const RecordStateT& s, int pos, bool withCurrent, int& count) {
+    const int complete = std::min(s.completeRecords, s.recordCount);
+    double sum = 0.0;
+    for (int r = 0; r < complete; ++r)
+        sum += Record(s, r)[pos];
+    count = complete;
+    if (withCurrent && pos < s.fillPosition) {
+        sum += Record(s, s.currentRecord)[pos];
+        ++count;
+    }
+    return sum;
+}
+
+float ExtremeAt(const RecordStateT& s, bool minimum, int pos, bool withCurrent) {
+    const int complete = std::min(s.completeRecords, s.recordCount);
+    float v = Record(s, 0)[pos];
+    for (int r = 1; r < complete; ++r)
+        v = minimum ? std::min(v, Record(s, r)[pos]) : std::max(v, Record(s, r)[pos]);
+    if (withCurrent && pos < s.fillPosition) {
+        const float c = Record(s, s.currentRecord)[pos];
+        v = minimum ? std::min(v, c) : std::max(v, c);
+    }
+    return v;
+}
+
+// Writes at(position) for the display indexes the records cover; with no
+// complete record yet the newest samples instead.
+template <class At>
+void CombineInto(const RecordStateT& s, float* display, int startIndex, int first, int n, At&& at) {
     if (s.completeRecords <= 0) {
         RecordsCopyLatest(s, display, startIndex, first, n);
         return;
@@ -142,46 +174,29 @@ void RecordsCombineMean(const RecordStateT& s, float* display, int startIndex, i
     const SpanT span = ClampSpan(s, startIndex, first, n);
     if (display == nullptr || span.end <= span.begin || !RecordsSized(s))
         return;
-    const int complete = std::min(s.completeRecords, s.recordCount);
-    const bool full = complete == s.recordCount;
-    const float* current = Record(s, s.currentRecord);
-    for (int i = span.begin; i < span.end; ++i) {
-        const int pos = startIndex + i;
-        double sum = 0.0;
-        for (int r = 0; r < complete; ++r)
-            sum += Record(s, r)[pos];
-        int divisor = complete;
-        // Before the memory is full the record being filled is not among the
-        // complete ones; its new samples count as one more record.
-        if (!full && pos < s.fillPosition) {
-            sum += current[pos];
-            ++divisor;
-        }
-        display[i] = static_cast<float>(sum / divisor);
-    }
+    for (int i = span.begin; i < span.end; ++i)
+        display[i] = at(startIndex + i);
+}
+
+} // namespace
+
+void RecordsCombineMean(const RecordStateT& s, float* display, int startIndex, int first, int n) {
+    // Before the memory is full the record being filled is not among the
+    // complete ones; its new samples count as one more record. Once full,
+    // the record being refilled takes part with its new and old samples.
+    const bool withCurrent = s.completeRecords < s.recordCount;
+    CombineInto(s, display, startIndex, first, n, [&](int pos) {
+        int count = 0;
+        const double sum = SumAt(s, pos, withCurrent, count);
+        return static_cast<float>(sum / count);
+    });
 }
 
 void RecordsCombineExtreme(const RecordStateT& s, bool minimum, float* display, int startIndex,
                            int first, int n) {
-    if (s.completeRecords <= 0) {
-        RecordsCopyLatest(s, display, startIndex, first, n);
-        return;
-    }
-    const SpanT span = ClampSpan(s, startIndex, first, n);
-    if (display == nullptr || span.end <= span.begin || !RecordsSized(s))
-        return;
-    const int complete = std::min(s.completeRecords, s.recordCount);
-    const bool withCurrent = complete < s.recordCount;
-    const float* current = Record(s, s.currentRecord);
-    for (int i = span.begin; i < span.end; ++i) {
-        const int pos = startIndex + i;
-        float v = Record(s, 0)[pos];
-        for (int r = 1; r < complete; ++r)
-            v = minimum ? std::min(v, Record(s, r)[pos]) : std::max(v, Record(s, r)[pos]);
-        if (withCurrent && pos < s.fillPosition)
-            v = minimum ? std::min(v, current[pos]) : std::max(v, current[pos]);
-        display[i] = v;
-    }
+    const bool withCurrent = s.completeRecords < s.recordCount;
+    CombineInto(s, display, startIndex, first, n,
+                [&](int pos) { return ExtremeAt(s, minimum, pos, withCurrent); });
 }
 
 namespace {
@@ -207,30 +222,18 @@ void RecordsLastBlock(const RecordStateT& s, float* block, int length, int offse
 
 void RecordsMeanBlock(const RecordStateT& s, float* block, int length, int offset) {
     const int count = BlockCount(s, block, length, offset);
-    if (count == 0)
-        return;
-    const int complete = std::min(s.completeRecords, s.recordCount);
     for (int i = 0; i < count; ++i) {
-        double sum = 0.0;
-        for (int r = 0; r < complete; ++r)
-            sum += Record(s, r)[offset + i];
-        block[i] = static_cast<float>(sum / complete);
+        int k = 0;
+        const double sum = SumAt(s, offset + i, false, k);
+        block[i] = static_cast<float>(sum / k);
     }
 }
 
 void RecordsExtremeBlock(const RecordStateT& s, bool minimum, float* block, int length,
                          int offset) {
     const int count = BlockCount(s, block, length, offset);
-    if (count == 0)
-        return;
-    const int complete = std::min(s.completeRecords, s.recordCount);
-    for (int i = 0; i < count; ++i) {
-        float v = Record(s, 0)[offset + i];
-        for (int r = 1; r < complete; ++r)
-            v = minimum ? std::min(v, Record(s, r)[offset + i])
-                        : std::max(v, Record(s, r)[offset + i]);
-        block[i] = v;
-    }
+    for (int i = 0; i < count; ++i)
+        block[i] = ExtremeAt(s, minimum, offset + i, false);
 }
 
 // ---- Display window and reduction ----
