@@ -385,6 +385,27 @@ public:
     void UpdateTriggerTimingOptions();
     // The level line follows a drag of the marker to pixel y.
     void DragTriggerLevel(int y);
+    // Same as Panel_DTriggerClick.
+    void Label_DTriggerClick(TObject* Sender);
+    void ComboBox_TriggerSourceDrawItem(TWinControl* Control, int Index, TRect& Rect,
+                                        TOwnerDrawState State);
+    // Where the mouse went down on a status bar, in the bar's client
+    // coordinates; StatusBar_Click tests it against the "TRIG" strip.
+    void StatusBar_MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                             int Y);
+    // The analog channel whose trigger part is the trigger channel; null
+    // while the digital channel triggers.
+    OskelChannel* TriggerSourceChannel() const;
+    // Binds the trigger page's, the marker's and the status bars' handlers
+    // and gives every channel its marker images; once, after the channels
+    // and controls exist.
+    void InitTrigger();
+    TPoint statusBarMouse{-1, -1};
+    // The values the level, pre- and post-trigger exits last acted on; an
+    // exit with the same value does nothing (before the first exit the
+    // edit's own change test decides).
+    bool levelSeenKnown = false, pretriggerSeenKnown = false, posttriggerSeenKnown = false;
+    double levelSeen = 0.0, pretriggerSeen = 0.0, posttriggerSeen = 0.0;
     // ---- end (G) ----
 
     // ---- signal panel (S) ----

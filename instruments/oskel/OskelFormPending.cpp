@@ -100,29 +100,6 @@ void TForm_Oskel::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resu
 void TForm_Oskel::ApplyVariant() {}
 
 // ---- (G) ----
-void TForm_Oskel::RadioButton_analogClick(TObject* /*Sender*/) {}
-void TForm_Oskel::RadioButton_digitalClick(TObject* /*Sender*/) {}
-void TForm_Oskel::ComboBox_TriggerSourceChange(TObject* /*Sender*/) {}
-void TForm_Oskel::ComboBox_dTriggerSourceChange(TObject* /*Sender*/) {}
-void TForm_Oskel::VrNumEdit_TriggerLevelExit(TObject* /*Sender*/) {}
-void TForm_Oskel::RadioButton_TriggerClick(TObject* /*Sender*/) {}
-void TForm_Oskel::RadioButton_TriggerModeClick(TObject* /*Sender*/) {}
-void TForm_Oskel::VrNumEdit_PretriggerExit(TObject* /*Sender*/) {}
-void TForm_Oskel::VrNumEdit_PosttriggerExit(TObject* /*Sender*/) {}
-void TForm_Oskel::CheckBox_PosttriggerClick(TObject* /*Sender*/) {}
-void TForm_Oskel::CheckBox_2nClick(TObject* /*Sender*/) {}
-void TForm_Oskel::CheckBox_OneTriggerPerFrameClick(TObject* /*Sender*/) {}
-void TForm_Oskel::Panel_DTriggerClick(TObject* /*Sender*/) {}
-void TForm_Oskel::StatusBar_Click(TObject* /*Sender*/) {}
-void TForm_Oskel::Image_Trigger_YMouseDown(TObject* /*Sender*/, TMouseButton /*Button*/,
-                                           TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
-void TForm_Oskel::Image_Trigger_YMouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int /*X*/,
-                                           int /*Y*/) {}
-void TForm_Oskel::Image_Trigger_YMouseUp(TObject* /*Sender*/, TMouseButton /*Button*/,
-                                         TShiftState /*Shift*/, int /*X*/, int /*Y*/) {}
-void TForm_Oskel::SetDigitalTrigger(bool /*digital*/) {}
-void TForm_Oskel::UpdateTriggerTimingOptions() {}
-void TForm_Oskel::DragTriggerLevel(int /*y*/) {}
 
 // ---- (S) ----
 
