@@ -357,6 +357,19 @@ public:
     // The controls that only the full variant, or the standard and full
     // variants, offer.
     void ApplyVariant();
+    // The remote data record: four int32 words, then the values.
+    static constexpr std::size_t kRemoteHeaderBytes = 16;
+    static constexpr std::size_t kOrbitResults = 12;
+    // Bytes of a time-signal record of rows rows with n float values each.
+    static std::size_t TimeSignalRecordBytes(std::size_t n, std::size_t rows);
+    // Export format of the data transfer page as the settings store it:
+    // 0 bitmap, 1 PNG, 2 enhanced metafile, 3 text, 4 wave.
+    int dataFormat = 0;
+    // Settings passes 0 to 3.
+    void ReadInputAssignment(ConfigIOT& config);
+    void ReadSavedSettings(ConfigIOT& config);
+    void ReadRemoteState(ConfigIOT& config);
+    void ReadBandLimits(ConfigIOT& config);
     // ---- end (O) ----
 
     // ---- trigger (G) ----
