@@ -452,25 +452,33 @@ public:
     // ---- end (T) ----
 
     // ---- y-t display, channel count and channel pages (Y) ----
+    // Once per acquisition cycle in which every active input delivered,
+    // while running: trigger status, evaluation, redraw.
     void UpdateDisplay();
-    void RedrawTraces();
+    // Full: every shown channel draws its whole display window; otherwise
+    // only what this cycle added. Nothing before synchronised and settled.
+    void RedrawTraces(bool full = true);
+    // Cursor time labels and the channels' cursor values; force shows the
+    // time of a cursor off its series too.
+    void UpdateCursorReadouts(bool force);
     void RefreshTimeAxis();
     void ArrangeChannelAxes();
     void PlaceDigitalTriggerPanel();
     void PlaceTriggerTimeMarker();
     void UpdateChannelButtons();
     void UpdateTimeScale();
-    void UpdateCursorReadouts();
     void ShowYtLayout();
     void ShowOrbitLayout();
     void ApplyDisplayMode();
-    void UpdateOrbit();
-    void EvaluateIfEnabled();
+    // Every shown channel's record to the evaluations; storage at trigger.
+    void EvaluateRecord();
     void ResetEvaluation();
-    void ResetResults();
-    void ClearEvaluation();
+    // Whether evaluation results stay when the trigger status changes.
+    bool KeepEvaluation() const;
+    // Time step of one display column in ms, never finer than one sample.
     double GetTimeResolution() const;
-    bool IsTriggerChannel(const OskelChannel* channel) const;
+    // Whether channel 0 to 3 is the current trigger source.
+    bool IsTriggerChannel(int index) const;
     static void BeforeTimeAxisChange(void* form);
     static void AfterTimeAxisChange(void* form);
     void Chart1Resize(TObject* Sender);
@@ -479,15 +487,29 @@ public:
     void Button_RemoveChannelClick(TObject* Sender);
     void cxButton_Mode_ytClick(TObject* Sender);
     void cxButton_Mode_xyClick(TObject* Sender);
+    // Visible time span / plotting width in ms per pixel.
+    double msPerPixel = 0.0;
+    // Set while the chart is being resized.
+    bool resizing = false;
     // ---- end (Y) ----
 
-    // ---- handlers of the second issue's pages, kept callable (Y) ----
+    // ---- handlers of pages not built yet, kept callable (Y) ----
     void ComboBox_StatModeChange(TObject* Sender);
     void ComboBox_YDiffChange(TObject* Sender);
     void ComboBox_tDiffChange(TObject* Sender);
     void ComboBox_EvaluationChange(TObject* Sender);
     void RadioButton_DestinationClick(TObject* Sender);
     void MaskEdit_BlockStorageTimeChange(TObject* Sender);
+    // Export of the chosen format (the storage at trigger calls it with no
+    // sender); remembers the file name in exportFileName.
+    void BitBtn_CopyClick(TObject* Sender);
+    // The four vertical zoom kinds, in the order of yZoomButtons.
+    void BitBtn_ZoomMaxClick(TObject* Sender);
+    void BitBtn_ZoomOneScaleClick(TObject* Sender);
+    void BitBtn_SplitZoomMaxClick(TObject* Sender);
+    void BitBtn_SplitZoomOneScaleClick(TObject* Sender);
+    // Automatic time scaling: three periods of the dominant frequency.
+    void Button_Scale_tClick(TObject* Sender);
     void BuildReportVariableList();
     void BuildSampleReport();
     // ---- end (Y) ----
