@@ -2,6 +2,7 @@
 
 #include "FennicRemote.h"
 #include "Formhelper.h"
+#include "Heartbeat.h"
 #include "Inihelper.h"
 #include "InstrumentChannel.h"
 #include "Numinputhelper.h"
@@ -141,7 +142,7 @@ bool TFrame_SignalOsk::Running() const {
 }
 
 int TFrame_SignalOsk::Variant() const {
-    return window != nullptr ? window->variant : 0;
+    return window != nullptr ? window->variant : variantWithoutWindow;
 }
 
 bool TFrame_SignalOsk::XYMode() const {
@@ -521,7 +522,10 @@ void TFrame_SignalOsk::SetConfiguration(ConfigIOT& reader, const UnicodeString& 
     SetStatChecked(reader.Read("StatisticsOn" + suffix, CheckBox_Stat->Checked() ? 1 : 0) != 0);
     VrNumEdit_Stat->SetText(reader.Read("StatCount" + suffix, VrNumEdit_Stat->Text()));
     VrNumEdit_StatExit(nullptr);
-    const bool recent = window != nullptr && window->GetConfigVersion(&reader) > kInvertKeyVersion;
+    // Read as the window reads it: without a version the settings count as new.
+    const int version = window != nullptr ? window->GetConfigVersion(&reader)
+                                          : GetIntVersion(reader.Read("Version", "99.99"));
+    const bool recent = version > kInvertKeyVersion;
     const UnicodeString invertKey = recent ? "Invert" : "Reverse";
     CheckBox_Invert->SetChecked(reader.Read(invertKey + suffix, CheckBox_Invert->Checked() ? 1 : 0) != 0);
 }

@@ -37,6 +37,8 @@ public:
     void BindInput(InstrumentInputT* analog) { analogInput = analog; }
     void Init();
     void ApplyVariant();
+    // Variant used while no window is bound (0 basic, 1 standard, 2 full).
+    void SetVariant(int v) { variantWithoutWindow = v; }
 
     // ---- Choices; the bool results are "changed" ----
     bool ApplyInput(bool forced);
@@ -144,4 +146,5 @@ private:
     bool bandLimitsFound = false;
     // Receives the end of a playback on the main thread.
     HWND notice = 0;
+    int variantWithoutWindow = 0;
 };
