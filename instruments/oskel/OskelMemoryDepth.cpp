@@ -309,6 +309,13 @@ void TFrame_MemSize::PresetPosttrigger() {
     const int index = IndexOf(posttriggerChoices, 100);
     if (index >= 0)
         ComboBox_MaxPosttriggers->SetItemIndex(index);
+    // These variants keep one record per trigger (no statistics): bounding
+    // the averages to 1 keeps 100 s within the memory limit, and the need is
+    // recomputed so that the start gate sees the selection as it stands.
+    const int single = IndexOf(averagingChoices, 1);
+    if (single >= 0)
+        ComboBox_MaxAverages->SetItemIndex(single);
+    Recompute();
 }
 
 void TFrame_MemSize::GetConfiguration(TStringList* list, const UnicodeString& prefix) const {

@@ -97,7 +97,8 @@ public:
     // Memory need, bar, exceeded flag and the button's enabled state.
     void Recompute();
     void UpdateLockState();
-    // Outside the full variant the post-trigger bound becomes 100 s.
+    // Outside the full variant the post-trigger bound becomes 100 s (with one
+    // record per trigger, as those variants keep no statistics).
     void PresetPosttrigger();
     void GetConfiguration(TStringList* list, const UnicodeString& prefix) const;
     void SetConfiguration(ConfigIOT& config, const UnicodeString& prefix);

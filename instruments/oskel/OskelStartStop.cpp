@@ -4,6 +4,7 @@
 #include "OskelChannel.h"
 #include "OskelForm.h"
 #include "OskelMemoryDepth.h"
+#include "OskelPending.h"
 #include "OskelSignalFrame.h"
 #include "OskelTiming.h"
 #include "OskelTrigger.h"
@@ -87,8 +88,11 @@ void TForm_Oskel::ApplyMemoryDepth() {
 
     if (!changed)
         return;
-    if (displayMode == 1)
-        return; // the orbit chart keeps nothing to clear yet
+    if (displayMode == 1) {
+        if (orbitChartFrame != nullptr)
+            orbitChartFrame->Clear();
+        return;
+    }
     for (OskelChannel* channel : ShownChannels(*this))
         channel->ClearData();
     if (timeConstraints) {
@@ -194,8 +198,10 @@ void TForm_Oskel::SetLostTimeLimit() {
 }
 
 void TForm_Oskel::UpdateStartEnabled() {
-    const bool allowed = memSizeFrame != nullptr && memSizeFrame->Finished() &&
-                         !memSizeFrame->Exceeded();
+    bool allowed = memSizeFrame != nullptr && memSizeFrame->Finished() &&
+                   !memSizeFrame->Exceeded();
+    if (displayMode == 1 && signalOrbitFrame != nullptr && !signalOrbitFrame->IsSameQuantity())
+        allowed = false;
     if (IsRunning() && !allowed)
         SwitchOff();
     if (VrPowerButton1 != nullptr)
@@ -243,6 +249,8 @@ int TForm_Oskel::SwitchOn() {
         RefreshTimeAxis();
         if (Chart1 != nullptr)
             Chart1->Invalidate();
+    } else if (orbitChartFrame != nullptr) {
+        orbitChartFrame->Reset();
     }
     synchronised = false;
 
