@@ -295,8 +295,9 @@ void LayoutSeriesPoints(TChartSeries* series, int points, double s, double stepS
 
 void DrawEnvelope(double start, double end, double s, TChartSeries* series, bool wantMin,
                   bool wantMax, const float* samples, int count, double d, double dt, double K) {
-    if (series == nullptr)
+    if (series == nullptr || series->Count() == 0)
         return;
-    ReduceToSteps(start, end, s, wantMin, wantMax, samples, count, d, dt, K, series->Count(),
-                  [series](int i, double y) { series->SetYValue(i, y); });
+    const double gridStart = series->XValue(0) - 0.0001 * s;
+    ReduceToSteps(start, end, s, wantMin, wantMax, samples, count, d, dt, K, gridStart,
+                  series->Count(), [series](int i, double y) { series->SetYValue(i, y); });
 }

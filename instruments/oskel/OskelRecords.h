@@ -113,14 +113,17 @@ void LayoutSeriesPoints(TChartSeries* series, int points, double s, double stepS
 // Reduces samples (samples[0] at time d) to two values per display step
 // from start to end, through set(pointIndex, y) for points below
 // pointCount; each step holds its maximum and minimum (or one of them twice).
+// The steps of the series begin at gridStart (its first point's time): the
+// first step drawn is the one holding start, found on that grid rather than
+// from d, so a start on a step border never lands one step early.
 template <class SetY>
 void ReduceToSteps(double start, double end, double s, bool wantMin, bool wantMax,
                    const float* samples, int count, double d, double dt, double K,
-                   int pointCount, SetY&& set) {
+                   double gridStart, int pointCount, SetY&& set) {
     if (samples == nullptr || count <= 0 || !(s > 0.0) || !(dt > 0.0))
         return;
     const double tol = 0.1 * dt;
-    long long u = static_cast<long long>(std::floor((start - d - tol) / s));
+    long long u = static_cast<long long>(std::floor((start - gridStart) / s + 1e-6));
     if (u < 0)
         u = 0;
     double t = start;

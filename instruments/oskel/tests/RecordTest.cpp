@@ -239,7 +239,7 @@ TEST(Reduction, EachStepKeepsItsMaximumAndMinimum) {
         const DisplayWindowT w = LayoutDisplayWindow(d, d + 103 * dt, dt, d, c.s, 103);
         std::vector<double> y(w.points, 0.0);
         ReduceToSteps(w.stepStart, d + 103 * dt, c.s, true, true, x.data(), 103, d, dt, 2.0,
-                      w.points, [&](int i, double v) { y[i] = v; });
+                      w.stepStart, w.points, [&](int i, double v) { y[i] = v; });
         if (c.aligned) {
             const auto want = BruteSteps(x, d, dt, w.stepStart, c.s, w.points / 2, 2.0);
             for (int i = 0; i < w.points; ++i)
@@ -259,7 +259,7 @@ TEST(Reduction, OneSidedEnvelopesRepeatTheirValue) {
     const std::vector<float> x = {1, 5, -2, 3, 0, 4, -6, 2};
     for (bool wantMin : {false, true}) {
         std::vector<double> y(4, 99.0);
-        ReduceToSteps(0.0, 2.0, 1.0, wantMin, !wantMin, x.data(), 8, 0.0, 0.25, 1.0, 4,
+        ReduceToSteps(0.0, 2.0, 1.0, wantMin, !wantMin, x.data(), 8, 0.0, 0.25, 1.0, 0.0, 4,
                       [&](int i, double v) { y[i] = v; });
         if (wantMin)
             EXPECT_EQ(y, (std::vector<double>{-2, -2, -6, -6}));
@@ -284,6 +284,22 @@ TEST(Reduction, StopsAtTheSeriesEndAndSkipsStepsWithoutSamples) {
     DrawEnvelope(0.0, 10.0, 1.0, &series, true, true, nullptr, 4, 2.0, 0.5, 10.0);
     DrawEnvelope(0.0, 10.0, 1.0, nullptr, true, true, x.data(), 4, 2.0, 0.5, 10.0);
     EXPECT_EQ(series.YValue(5), 10.0);
+}
+
+// A redraw that starts on a step border writes that step, not the one
+// before it (partial redraws start on the step grid).
+TEST(Reduction, StartOnAStepBorderDrawsThatStep) {
+    const std::vector<float> x = {0, 1, 2, 3, 4};
+    for (double gridStart : {0.0, -2.0}) {
+        TFastLineSeries series(nullptr);
+        LayoutSeriesPoints(&series, 14, 1.0, gridStart);
+        DrawEnvelope(3.0, 4.0, 1.0, &series, true, true, x.data(), 5, 0.0, 1.0, 1.0);
+        for (int i = 0; i < 14; ++i) {
+            const int step = i / 2 + static_cast<int>(gridStart);
+            const double want = step >= 3 && step <= 4 ? step : 0.0;
+            EXPECT_EQ(series.YValue(i), want) << "grid " << gridStart << " point " << i;
+        }
+    }
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 // Record statistics against numpy: the stream of gated samples of
 // data/record_statistics.py is fed through the record memory and the
 // combined records are compared with the script's values.
+#include "OskelChannel.h"
+#include "OskelForm.h"
 #include "OskelRecords.h"
+
+#include "Chart.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,6 +210,134 @@ TEST(RecordStatistics, EvaluationBlockBoundaries) {
     empty.Feed({1, 2}, 2);
     RecordsExtremeBlock(empty.State(), false, b.data(), 5, 0);
     EXPECT_EQ(b, std::vector<float>(5, -1.0f));
+}
+
+// ---- The channel's statistics modes on its series ----
+
+// A window with channel 1 holding two records of 40 samples at 1 ms, 10 ms
+// before the trigger, drawn on series of the test's own at one sample per
+// display step.
+class ChannelStatistics : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TForm_Oskel>(nullptr);
+        ch = form->GetChannel(0);
+        ASSERT_NE(ch, nullptr);
+        saved = {ch->mainSeries, ch->maxSeries, ch->minSeries};
+        ch->mainSeries = &mainSeries;
+        ch->maxSeries = &maxSeries;
+        ch->minSeries = &minSeries;
+        form->sampleIntervalMs = 1.0;
+        form->msPerPixel = 0.5;
+        form->pretriggerTime = 0.010;
+        form->recordSamples = 40;
+        form->posttriggerSamples = 30;
+        form->timeAxis->SetMinMax(-10.0, 29.0);
+        ch->AllocateRecords();
+        ch->records.assign(2, std::vector<float>(40, 0.0f));
+        ch->recordCount = 2;
+        ch->UpdateDisplayWindow();
+        ASSERT_GT(mainSeries.Count(), 0);
+    }
+    void TearDown() override {
+        if (ch != nullptr) {
+            ch->mainSeries = saved[0];
+            ch->maxSeries = saved[1];
+            ch->minSeries = saved[2];
+        }
+    }
+    // Values as drawn, per display step (the first of its two points).
+    static std::vector<double> Steps(const TChartSeries& s) {
+        std::vector<double> y;
+        for (int i = 0; i < s.Count(); i += 2)
+            y.push_back(s.YValue(i));
+        return y;
+    }
+    void Fill(int record, float value, int upTo = 40) {
+        std::fill(ch->records[record].begin(), ch->records[record].begin() + upTo, value);
+    }
+
+    std::unique_ptr<TForm_Oskel> form;
+    OskelChannel* ch = nullptr;
+    TFastLineSeries mainSeries{nullptr}, maxSeries{nullptr}, minSeries{nullptr};
+    std::array<TFastLineSeries*, 3> saved{};
+};
+
+TEST_F(ChannelStatistics, DisplayWindowCoversTheRecordWithTwoPointsPerSample) {
+    EXPECT_EQ(ch->displayStartIndex, 0);
+    EXPECT_DOUBLE_EQ(ch->displayStartTime, -10.0);
+    EXPECT_EQ(ch->displayCount, 40);
+    EXPECT_EQ(mainSeries.Count(), 80);
+    EXPECT_EQ(maxSeries.Count(), 80);
+    EXPECT_NEAR(mainSeries.XValue(2), -9.0 + 0.0001, 1e-9);
+}
+
+TEST_F(ChannelStatistics, ModesPickTraceAndEnvelope) {
+    // Two complete records, the second (index 1) the newest.
+    Fill(0, 1.0f);
+    Fill(1, 3.0f);
+    ch->completeRecords = 2;
+    ch->currentRecord = 0;
+    ch->fillPosition = 0;
+    const double K = ch->DisplayScale();
+    struct Case {
+        int mode;
+        double trace;
+        bool envelope;
+    };
+    for (const Case& c : {Case{0, 3.0, false}, Case{1, 1.0, false}, Case{2, 2.0, false},
+                          Case{3, 3.0, false}, Case{4, 2.0, true}, Case{5, 3.0, true}}) {
+        ch->statisticsMode = c.mode;
+        ch->DrawRecords();
+        for (double y : Steps(mainSeries))
+            ASSERT_NEAR(y, K * c.trace, 1e-6) << "mode " << c.mode;
+        EXPECT_EQ(maxSeries.Active(), c.envelope) << c.mode;
+        EXPECT_EQ(minSeries.Active(), c.envelope) << c.mode;
+        if (c.envelope) {
+            for (double y : Steps(maxSeries))
+                ASSERT_NEAR(y, K * 3.0, 1e-6) << "mode " << c.mode;
+            for (double y : Steps(minSeries))
+                ASSERT_NEAR(y, K * 1.0, 1e-6) << "mode " << c.mode;
+        }
+    }
+}
+
+TEST_F(ChannelStatistics, EnvelopeHiddenUntilARecordIsComplete) {
+    Fill(0, 4.0f, 10);
+    ch->fillPosition = 10;
+    ch->statisticsMode = 4;
+    ch->DrawRecords();
+    EXPECT_FALSE(maxSeries.Active());
+    EXPECT_NEAR(Steps(mainSeries)[0], ch->DisplayScale() * 4.0, 1e-6);
+}
+
+TEST_F(ChannelStatistics, ProgressRedrawsOnlyTheStepsFilledThisCycle) {
+    ch->statisticsMode = 0;
+    Fill(0, 5.0f, 25);
+    ch->fillAtCycleStart = 10;
+    ch->fillPosition = 25;
+    ch->receivedThisCycle = 15;
+    ch->DrawProgress();
+    const auto y = Steps(mainSeries);
+    const double K = ch->DisplayScale();
+    for (int i = 0; i < static_cast<int>(y.size()); ++i) {
+        // The step before the new samples is drawn again as well.
+        const bool drawn = i >= 9 && i < 25;
+        EXPECT_NEAR(y[i], drawn ? 5.0 * K : 0.0, 1e-6) << "step " << i;
+    }
+}
+
+TEST_F(ChannelStatistics, ProgressBeforeTheDisplayWindowDrawsNothing) {
+    form->timeAxis->SetMinMax(20.0, 29.0);
+    ch->UpdateDisplayWindow();
+    ASSERT_GT(ch->displayStartIndex, 15);
+    Fill(0, 5.0f, 15);
+    ch->fillAtCycleStart = 0;
+    ch->fillPosition = 15;
+    ch->receivedThisCycle = 15;
+    ch->DrawProgress();
+    for (double y : Steps(mainSeries))
+        EXPECT_EQ(y, 0.0);
 }
 
 } // namespace
