@@ -2,8 +2,15 @@
 // construction and destruction.
 #include "OskelForm.h"
 
+#include "ExampleReport.h"
 #include "OskelChannel.h"
+#include "OskelMemoryDepth.h"
+#include "OskelPending.h"
 #include "OskelTrigger.h"
+#include "VAZEndpoint.h"
+
+#include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -40,7 +47,72 @@ int OskelVariantOf(int typeNumber) {
 
 TForm_Oskel::TForm_Oskel(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    exportFileName = "";
+    storageTimeText = "";
+    for (UnicodeString& name : reportVariableNames)
+        name = "";
+    timeAxis = Chart1->BottomAxis();
+    timeConstraints = std::make_unique<AxisConstraintsT>(10, grid_1_2_5, -1000.0, 10000.0, 1.0,
+                                                         11000.0);
+    timeNavigator = std::make_unique<AxisNavigatorT>(timeAxis, ChartTool_Arrows_t, nullptr,
+                                                     VrBButton_tZoomIn, VrBButton_tZoomOut,
+                                                     timeConstraints.get(), Chart1, nullptr);
+    yConstraints = std::make_unique<AxisConstraintsT>();
+    // The manager's command 102 gives the real type.
     TypeNumber = 310;
+    channelCount = 0;
+    Chart1->EnsureLayout();
+
+    CreateFrames();
+    CreateChannels();
+    channelCount = 1;
+    ArrangeChannelAxes();
+    channels[0]->Show();
+
+    digitalChannel = std::make_unique<OskelDChannelT>(this);
+    AddChannel(digitalChannel.get());
+    digitalChannel->window = this;
+    digitalChannel->panel = Panel_DTrigger;
+    digitalChannel->Init();
+
+    for (OskelOrbitFrame* frame : std::initializer_list<OskelOrbitFrame*>{
+             signalOrbitFrame, orbitChartFrame, evalOrbitFrame, cursorOrbitFrame})
+        frame->SetChannels(channels[0].get(), channels[1].get());
+
+    Localize();
+
+    sampleIntervalMs = 0.1;
+    pretriggerTime = 1.0;
+    posttriggerTime = 1.0;
+    channels[0]->AddEndpoint(frequencyEndpoint);
+    frequencyEndpoint->SetInstrument(this, 2);
+    frequencyEndpoint->SetType(999);
+
+    InitCursorRecords();
+
+    // The time axis from -1 s to 1 s (the axes are always drawn behind the
+    // series).
+    timeAxis = Chart1->BottomAxis();
+    ChartTool_TriggerLine->SetActive(false);
+    ArrangeChannelAxes();
+    timeConstraints->set_free_grid();
+    timeNavigator->before_change = &TForm_Oskel::BeforeTimeAxisChange;
+    timeNavigator->before_change_context = this;
+    timeNavigator->after_change = &TForm_Oskel::AfterTimeAxisChange;
+    timeNavigator->after_change_context = this;
+    timeAxis->SetMinMax(-1000.0, 1000.0);
+    RefreshTimeAxis();
+    BitBtn_tZoomOut->SetEnabled(VrBButton_tZoomOut->Visible());
+    BitBtn_tZoomIn->SetEnabled(VrBButton_tZoomIn->Visible());
+    scrolling = false;
+
+    InitPrinter();
+
+    InitTree(TreeView_Outputs, availableOutputsNode, usedOutputsNode);
+    outputTreeBusy = false;
+    SupportedOutputKinds.push_back(1);
+
+    InitDefaults();
 }
 
 TForm_Oskel::~TForm_Oskel() {
@@ -401,11 +473,215 @@ void TForm_Oskel::CreateControls() {
     TimerPanel1->SetVisible(false);
 }
 
-void TForm_Oskel::CreateFrames() {}
-void TForm_Oskel::CreateChannels() {}
-void TForm_Oskel::InitCursorRecords() {}
-void TForm_Oskel::InitPrinter() {}
-void TForm_Oskel::InitDefaults() {}
+void TForm_Oskel::CreateFrames() {
+    decayFrame = new TFrame_Decay(this);
+    decayFrame->window = this;
+    decayFrame->SetParent(Panel_Evaluation);
+    decayFrame->SetVisible(false);
+    decayFrame->SetAlign(alBottom);
+    decayFrame->RefreshTree();
+    hicFrame = new TFrame_HIC(this);
+    hicFrame->window = this;
+    hicFrame->SetParent(Panel_Evaluation);
+    hicFrame->SetVisible(false);
+    hicFrame->SetAlign(alBottom);
+
+    // The x-y panels lie hidden behind the y-t controls of their pages.
+    auto behind = [this](OskelPanelFrame* frame, TWinControl* parent) {
+        frame->window = this;
+        frame->SetParent(parent);
+        frame->SendToBack();
+        frame->SetVisible(false);
+        frame->SetAlign(alClient);
+    };
+    signalOrbitFrame = new TFrame_SignalOrbit(this);
+    behind(signalOrbitFrame, TabSheet_Signal);
+    orbitChartFrame = new TFrame_OrbitChart(this);
+    behind(orbitChartFrame, this);
+    displaySettingsOrbitFrame = new TFrame_DisplaySettingsOrbit(this);
+    behind(displaySettingsOrbitFrame, TabSheet_Display);
+
+    memSizeFrameYt = new TFrame_MemSize(this, TFrame_MemSize::kModeYt);
+    memSizeFrameYt->SetName("MemSizeFrame_yt");
+    memSizeFrameYt->SetParent(TabSheet_MemDepth);
+    memSizeFrameYt->SetVisible(true);
+    memSizeFrameYt->SetAlign(alClient);
+    memSizeFrameXy = new TFrame_MemSize(this, TFrame_MemSize::kModeXy);
+    memSizeFrameXy->SetName("MemSizeFrame_xy");
+    memSizeFrameXy->SetParent(TabSheet_MemDepth);
+    memSizeFrameXy->SendToBack();
+    memSizeFrameXy->SetVisible(false);
+    memSizeFrameXy->SetAlign(alClient);
+    memSizeFrame = memSizeFrameYt;
+    memSizeFrameYt->UpdateLockState();
+    memSizeFrameXy->UpdateLockState();
+
+    evalOrbitFrame = new TFrame_EvalOrbit(this);
+    evalOrbitFrame->window = this;
+    evalOrbitFrame->SetParent(TabSheet_Evaluation);
+    evalOrbitFrame->SetVisible(false);
+    evalOrbitFrame->Localize();
+    evalOrbitFrame->SetAlign(alClient);
+    cursorOrbitFrame = new TFrame_CursorOrbit(this);
+    cursorOrbitFrame->window = this;
+    cursorOrbitFrame->SetParent(TabSheet_Cursor);
+    cursorOrbitFrame->SetVisible(false);
+    cursorOrbitFrame->SetAlign(alClient);
+}
+
+void TForm_Oskel::CreateChannels() {
+    for (int i = 0; i < 4; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        channels[slot] = std::make_unique<OskelChannel>(this);
+        OskelChannel* ch = channels[slot].get();
+        AddChannel(ch);
+        ch->index = static_cast<unsigned char>(i);
+        ch->window = this;
+        ch->colour = kChannelColors[i];
+        ch->userColour = kChannelColors[i];
+        ch->mainSeries = Series[slot];
+        ch->axis = Chart1->CustomAxes()->Items(i);
+        ch->statusBar = StatusBars[slot];
+        ch->zoomInButton = VrBButton_YZoomIn[slot];
+        ch->zoomOutButton = VrBButton_YZoomOut[slot];
+        ch->arrowTool = ChartTool_YArrows[slot];
+        ch->cursorLabels[OskelChannel::kCursor1] = Label_Cursor1[slot];
+        ch->cursorLabels[OskelChannel::kCursor2] = Label_Cursor2[slot];
+        ch->cursorLabels[OskelChannel::kCursorDiff] = Label_CursorDiff[slot];
+        ch->Init();
+    }
+}
+
+void TForm_Oskel::InitCursorRecords() {
+    struct CursorDesignT {
+        TCursorTool* tool;
+        TLabel* timeLabel;
+        TCheckBox* activeBox;
+        TGroupBox* groupBox;
+        TVrSpinner* spinner;
+        TColor pen;
+        int pixelX;
+    };
+    const CursorDesignT design[2] = {
+        {ChartTool_Cursor1, Label_t1, CheckBox_Cursor1_Active, GroupBox_Cursor1,
+         VrSpinner_Cursor1, clTeal, 100},
+        {ChartTool_Cursor2, Label_t2, CheckBox_Cursor2_Active, GroupBox_Cursor2,
+         VrSpinner_Cursor2, clFuchsia, 200},
+    };
+    for (std::size_t c = 0; c < 2; ++c) {
+        const CursorDesignT& d = design[c];
+        d.activeBox->SetChecked(false);
+        d.tool->SetActive(false);
+        d.tool->Series = Series[0];
+        d.tool->Pen.Color = d.pen;
+        cursors[c] = CursorT{d.tool, d.timeLabel, d.activeBox, d.groupBox, d.spinner, d.pixelX, 0,
+                             false};
+    }
+    GroupBox_CursorDiff->SetVisible(false);
+    suppressReadouts = false;
+}
+
+void TForm_Oskel::InitPrinter() {
+    ReportTree1->SetReportComboBox(ComboBox_Reports);
+    ReportTree1->SetVariableNameArray(reportVariableNames.data(),
+                                      static_cast<int>(reportVariableNames.size()));
+    ReportTree1->SetConfigName("");
+    BuildReportVariableList();
+    graphicVariableIndexes = {82};
+    ReportTree1->SetGraphicVariablesIndexArray(graphicVariableIndexes.data(), 1);
+    BuildSampleReport();
+    // The default printer is taken as it stands; its set-up is never
+    // confirmed on the user's behalf.
+    printer = ChooseReportPrinter(Caption(), Label_Printer);
+    if (printer == nullptr)
+        TabSheet_Report->SetTabVisible(false);
+}
+
+void TForm_Oskel::InitDefaults() {
+    UnicodeString allowed;
+    for (char16_t c = 32; c <= 254; ++c)
+        if (FileNameCharAllowed(c))
+            allowed += UnicodeString(std::u16string(1, c));
+    VrStrEdit_File->SetValidChars(allowed);
+    Panel_NumChannels->SetCaption(IntToStr(channelCount) + " " + T("Kanal"));
+    SetWidth(512);
+    yZoomButtons = {SpeedButton_ZoomMax, SpeedButton_ZoomOneScale, SpeedButton_SplitZoomMax,
+                    SpeedButton_SplitZoomOneScale};
+    yZoomMode = 0;
+    PlaceDigitalTriggerPanel();
+
+    ComboBox_TriggerSource->Items()->Clear();
+    ComboBox_TriggerSource->Items()->Add("1 - ");
+    ComboBox_TriggerSource->SetItemIndex(0);
+    triggerChannel = channels[0].get();
+
+    VrNumEdit_TriggerLevel->SetValue(0.0);
+    VrNumEdit_Posttrigger->SetMaxValue(100000.0);
+    VrNumEdit_Pretrigger->SetMaxValue(1000.0);
+    VrNumEdit_Pretrigger->SetValue(pretriggerTime * 1000.0);
+    VrNumEdit_Posttrigger->SetValue(posttriggerTime * 1000.0);
+    CheckBox_Posttrigger->SetChecked(false);
+    VrNumEdit_Posttrigger->SetEnabled(true);
+    triggerMode = 1;
+    RadioButton_TriggerNormal->SetChecked(true);
+    CheckBox_2n->SetLeft(CheckBox_Posttrigger->Left());
+    CheckBox_2n->SetTop(CheckBox_Posttrigger->Top());
+    CheckBox_2n->SetVisible(false);
+    CheckBox_2n->SetChecked(false);
+
+    ComboBox_StatisticMode->SetItemIndex(0);
+    ComboBox_StatModeChange(nullptr);
+
+    auto fillSteps = [](TComboBox* box, const std::vector<int>& steps) {
+        box->Items()->Clear();
+        for (int step : steps)
+            box->Items()->Add(IntToStr(step) + " %");
+    };
+    yMoveSteps = {10, 20, 50, 100};
+    fillSteps(ComboBox_YDiff, yMoveSteps);
+    ComboBox_YDiff->SetItemIndex(0);
+    ComboBox_YDiffChange(nullptr);
+    timeMoveSteps = {1, 10, 100, 1000};
+    fillSteps(ComboBox_tDiff, timeMoveSteps);
+    ComboBox_tDiff->SetItemIndex(1);
+    ComboBox_tDiffChange(nullptr);
+
+    displaySettingsOrbitFrame->FillScrollSteps();
+    displayMode = 0;
+
+    ComboBox_Evaluation->Items()->Clear();
+    for (const char* item : {"Keine Auswertung", "Abklingzeit", "Head Injury Criterion (HIC)"})
+        ComboBox_Evaluation->Items()->Add(T(item));
+    ComboBox_Evaluation->SetItemIndex(0);
+    ComboBox_EvaluationChange(nullptr);
+
+    RadioButton_DestinationClick(nullptr);
+    MaskEdit_BlockStorageTimeChange(nullptr);
+    TabSheet_DSP->SetTabVisible(false);
+
+    VrWebLabel1->SetAlign(alNone);
+    Label_Copyright->SetAlign(alNone);
+    Image_Brannok->SetAlign(alNone);
+    Label_Copyright->SetTop(Label_Copyright->Top() + 1);
+    Image_Brannok->SetTop(Image_Brannok->Top() + 1);
+
+    PageControl_Settings->SetActivePage(TabSheet_Signal);
+
+    TStatusPanels* panels = StatusBars[0]->Panels();
+    int fixed = 0;
+    for (int i = 0; i + 1 < panels->Count(); ++i)
+        fixed += panels->Items(i)->Width();
+    triggerPanelWidth = StatusBars[0]->Width() - fixed;
+
+    TimerPanel1->SetPreString(T("Einschwingen:"));
+
+    // Starts compressed: the second call finds the view expanded.
+    CompressView();
+    Expanded = true;
+    CompressView();
+    SetHeight(Constraints.MinHeight);
+}
+
 void TForm_Oskel::BindHandlers() {}
 
 bool TForm_Oskel::FileNameCharAllowed(char16_t c) {
