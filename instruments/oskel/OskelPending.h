@@ -179,4 +179,6 @@ public:
     UnicodeString ClassName() const override { return "TFrame_CursorOrbit"; }
     void UpdateReadouts() {}
     void CursorMoved(TCursorTool* /*tool*/) {}
+    void GetConfiguration(TStringList* /*list*/) const {}
+    void SetConfiguration(ConfigIOT& /*config*/) {}
 };
