@@ -74,6 +74,7 @@ TForm_Oskel::TForm_Oskel(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     digitalChannel->window = this;
     digitalChannel->panel = Panel_DTrigger;
     digitalChannel->Init();
+    InitTrigger();
 
     for (OskelOrbitFrame* frame : std::initializer_list<OskelOrbitFrame*>{
              signalOrbitFrame, orbitChartFrame, evalOrbitFrame, cursorOrbitFrame})
@@ -113,6 +114,7 @@ TForm_Oskel::TForm_Oskel(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     SupportedOutputKinds.push_back(1);
 
     InitDefaults();
+    BindHandlers();
 }
 
 TForm_Oskel::~TForm_Oskel() {
@@ -274,10 +276,10 @@ void TForm_Oskel::CreateControls() {
     VrNumEdit_TriggerLevel = PlaceControl<VrNumEdit>(this, GroupBox_TriggerLevel,
                                                      "VrNumEdit_TriggerLevel", 8, 16, 84, 22);
     RadioButton_Rising = PlaceControl<TRadioButton>(
-        this, GroupBox_TriggerLevel, "RadioButton_Rising", 8, 44, 70, 17, "steigend");
+        this, GroupBox_TriggerLevel, "RadioButton_Rising", 8, 44, 70, 17, "_/¯");
     RadioButton_Rising->SetChecked(true);
     RadioButton_Falling = PlaceControl<TRadioButton>(
-        this, GroupBox_TriggerLevel, "RadioButton_Falling", 80, 44, 70, 17, "fallend");
+        this, GroupBox_TriggerLevel, "RadioButton_Falling", 80, 44, 70, 17, "¯\\_");
     GroupBox_TriggerMode =
         PlaceControl<TGroupBox>(this, t, "GroupBox_TriggerMode", 332, 4, 160, 80, " Modus ");
     RadioButton_TriggerFree = PlaceControl<TRadioButton>(
@@ -285,17 +287,31 @@ void TForm_Oskel::CreateControls() {
     RadioButton_TriggerNormal = PlaceControl<TRadioButton>(
         this, GroupBox_TriggerMode, "RadioButton_TriggerNormal", 8, 36, 140, 17, "Normal");
     RadioButton_TriggerSingle = PlaceControl<TRadioButton>(
-        this, GroupBox_TriggerMode, "RadioButton_TriggerSingle", 8, 56, 140, 17, "Einzel");
+        this, GroupBox_TriggerMode, "RadioButton_TriggerSingle", 8, 56, 140, 17, "Einmal");
+    VrNumEdit_TriggerLevel->SetDecimals(3);
+    VrNumEdit_TriggerLevel->SetMinValue(-10000.0);
+    VrNumEdit_TriggerLevel->SetMaxValue(10000.0);
+    PlaceControl<TLabel>(this, t, "Label_Pretrigger", 172, 90, 80, 14, "Vortrigger [ms]");
+    PlaceControl<TLabel>(this, t, "Label_Posttrigger", 260, 90, 80, 14, "Nachtrigger [ms]");
     VrNumEdit_Pretrigger =
-        PlaceControl<VrNumEdit>(this, t, "VrNumEdit_Pretrigger", 172, 92, 80, 22);
+        PlaceControl<VrNumEdit>(this, t, "VrNumEdit_Pretrigger", 172, 104, 80, 22);
+    VrNumEdit_Pretrigger->SetMinValue(0.0);
+    VrNumEdit_Pretrigger->SetMaxValue(1000.0);
     VrNumEdit_Posttrigger =
-        PlaceControl<VrNumEdit>(this, t, "VrNumEdit_Posttrigger", 260, 92, 80, 22);
+        PlaceControl<VrNumEdit>(this, t, "VrNumEdit_Posttrigger", 260, 104, 80, 22);
+    // Three decimals keep an extended post-trigger time exact enough for
+    // the next pass of the 2^n rule.
+    VrNumEdit_Posttrigger->SetDecimals(3);
+    VrNumEdit_Posttrigger->SetMinValue(50.0);
+    VrNumEdit_Posttrigger->SetMaxValue(60000.0);
     CheckBox_Posttrigger =
         PlaceControl<TCheckBox>(this, t, "CheckBox_Posttrigger", 172, 120, 320, 17,
                                 "Nachtrigger bis zum rechten Rand der grafischen Anzeige");
-    CheckBox_2n = PlaceControl<TCheckBox>(this, t, "CheckBox_2n", 172, 140, 320, 17, "2^n");
+    CheckBox_2n = PlaceControl<TCheckBox>(this, t, "CheckBox_2n", 172, 140, 320, 17,
+                                          "Nachtrigger auf 2^n Werte erweitern");
     CheckBox_OneTriggerPerFrame = PlaceControl<TCheckBox>(
-        this, t, "CheckBox_OneTriggerPerFrame", 348, 92, 144, 17, "Ein Trigger pro Bild");
+        this, t, "CheckBox_OneTriggerPerFrame", 4, 148, 300, 17,
+        "Nur 1 Trigger pro Anzeigetakt zulassen");
 
     // ---- cursor page ----
     Panel_Cursor = PlaceControl<TPanel>(this, TabSheet_Cursor, "Panel_Cursor", 0, 0, 499, 148);
@@ -682,7 +698,13 @@ void TForm_Oskel::InitDefaults() {
     SetHeight(Constraints.MinHeight);
 }
 
-void TForm_Oskel::BindHandlers() {}
+void TForm_Oskel::BindHandlers() {
+    OnResize = [this](TObject* sender) { FormResize(sender); };
+    Button_Settings->OnClick = [this](TObject* sender) { Button_SettingsClick(sender); };
+    Button_Clone->OnClick = [this](TObject* sender) { Button_CloneClick(sender); };
+    VrPowerButton1->OnClick = [this](TObject* sender) { VrPowerButton1Click(sender); };
+    Chart1->OnResize = [this](TObject* sender) { Chart1Resize(sender); };
+}
 
 bool TForm_Oskel::FileNameCharAllowed(char16_t c) {
     return c >= 32 && c <= 254 && c != u'*' && c != u'/' && c != u'?';
@@ -694,7 +716,20 @@ void TForm_Oskel::FormClose(TObject* Sender, TCloseAction& Action) {
     TForm_VAZInstrument::FormClose(Sender, Action);
 }
 
-void TForm_Oskel::FormResize(TObject* /*Sender*/) {}
+void TForm_Oskel::FormResize(TObject* /*Sender*/) {
+    PlaceDigitalTriggerPanel();
+}
+
+void TForm_Oskel::VrPowerButton1Click(TObject* /*Sender*/) {
+    if (SwitchedOn)
+        SwitchOff();
+    else
+        SwitchOn();
+}
+
+void TForm_Oskel::Button_CloneClick(TObject* /*Sender*/) {
+    Clone();
+}
 
 void TForm_Oskel::Button_SettingsClick(TObject* /*Sender*/) {
     if (Expanded)

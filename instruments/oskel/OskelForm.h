@@ -316,6 +316,8 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void FormResize(TObject* Sender);
     void Button_SettingsClick(TObject* Sender);
+    void VrPowerButton1Click(TObject* Sender);
+    void Button_CloneClick(TObject* Sender);
     // ---- end (W) ----
 
     // ---- interface, settings and texts (O) ----

@@ -19,6 +19,7 @@
 #include "ReporterLog.h"
 #include "ScriptedDeviceT.h"
 #include "Sensor.h"
+#include "VAZEndpoint.h"
 #include "VAZInput.h"
 #include "VAZSync.h"
 
