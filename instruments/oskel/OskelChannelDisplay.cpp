@@ -292,6 +292,9 @@ void OskelChannel::UpdateCursorLabel(int label) {
         return;
     UnicodeString text;
     if (label == kCursorDiff) {
+        // The difference needs both cursors.
+        if (!CursorActive(kCursorDiff))
+            return;
         text = DoubleToAmp(cursorValues[kCursor2] - cursorValues[kCursor1]);
     } else {
         const int snap = window->cursors[static_cast<std::size_t>(label)].snapIndex;
