@@ -6,6 +6,7 @@
 #include "OskelRecords.h"
 
 #include "Chart.h"
+#include "VAZEndpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,103 @@ TEST_F(ChannelStatistics, ProgressBeforeTheDisplayWindowDrawsNothing) {
     ch->DrawProgress();
     for (double y : Steps(mainSeries))
         EXPECT_EQ(y, 0.0);
+}
+
+// ---- Deliveries through the channel's endpoints ----
+
+// Puts values into an endpoint's float buffer as the engine would.
+bool Deliver(OskelChannel& ch, VAZEndpoint* endpoint, const std::vector<float>& values) {
+    if (endpoint == nullptr || endpoint->GetOBSize() < values.size())
+        return false;
+    auto* out = static_cast<float*>(endpoint->GetOutBuffer(VAZ_DT_FLOAT));
+    if (out == nullptr)
+        return false;
+    std::copy(values.begin(), values.end(), out);
+    endpoint->SetOBNumValuesAvailable(static_cast<unsigned int>(values.size()));
+    ch.ProcessEndpointData(endpoint);
+    return true;
+}
+
+std::vector<float> Count(int from, int n) {
+    std::vector<float> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<std::size_t>(i)] = static_cast<float>(from + i);
+    return v;
+}
+
+class ChannelDeliveries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TForm_Oskel>(nullptr);
+        ch = form->GetChannel(0);
+        ASSERT_NE(ch, nullptr);
+        form->recordSamples = 40;
+        form->posttriggerSamples = 30;
+        form->pretriggerSamples = 10;
+        ch->AllocateRecords();
+        ASSERT_EQ(ch->recordLength, 40);
+    }
+    std::unique_ptr<TForm_Oskel> form;
+    OskelChannel* ch = nullptr;
+};
+
+TEST_F(ChannelDeliveries, AllocationFollowsTheWindowsRecordTiming) {
+    EXPECT_EQ(ch->recordCount, 1);
+    ASSERT_EQ(ch->records.size(), 1u);
+    EXPECT_EQ(ch->records[0].size(), 40u);
+    EXPECT_EQ(ch->stream.Size(), 40u);
+    EXPECT_EQ(ch->evalLength, 30);
+    EXPECT_EQ(ch->evalBuffer.size(), 30u);
+    ch->FreeRecords();
+    EXPECT_TRUE(ch->records.empty());
+    EXPECT_EQ(ch->recordLength, 0);
+    EXPECT_EQ(ch->evalLength, 0);
+}
+
+TEST_F(ChannelDeliveries, GatedDeliveryIsCutAtTheRecordEnd) {
+    ASSERT_TRUE(Deliver(*ch, ch->gatedEndpoint, Count(1, 25)));
+    EXPECT_EQ(ch->fillPosition, 25);
+    // Only 15 values fit; the other 15 of this delivery are dropped.
+    ASSERT_TRUE(Deliver(*ch, ch->gatedEndpoint, Count(26, 30)));
+    EXPECT_EQ(ch->completeRecords, 1);
+    EXPECT_EQ(ch->fillPosition, 0);
+    EXPECT_EQ(ch->records[0], Count(1, 40));
+    EXPECT_EQ(ch->receivedThisCycle, 40);
+    // The next delivery of the same cycle begins a new cycle and record.
+    ASSERT_TRUE(Deliver(*ch, ch->gatedEndpoint, Count(100, 5)));
+    EXPECT_EQ(ch->fillAtCycleStart, 0);
+    EXPECT_EQ(ch->receivedThisCycle, 5);
+    EXPECT_EQ(ch->fillPosition, 5);
+    EXPECT_EQ(ch->records[0][4], 104.0f);
+    EXPECT_EQ(ch->records[0][5], 6.0f);
+}
+
+TEST_F(ChannelDeliveries, StreamKeepsTheNewestRecordLength) {
+    ASSERT_TRUE(Deliver(*ch, ch->streamEndpoint, Count(1, 30)));
+    ASSERT_TRUE(Deliver(*ch, ch->streamEndpoint, Count(31, 30)));
+    ch->UpdateDisplayWindowXY();
+    ASSERT_EQ(ch->displayCount, 40);
+    EXPECT_EQ(ch->CopyStream(), 40);
+    EXPECT_EQ(ch->displayBuffer, Count(21, 40));
+    // The gated memory is untouched by continuous samples.
+    EXPECT_EQ(ch->fillPosition, 0);
+    ch->ReleaseStream();
+    EXPECT_EQ(ch->stream.Size(), 0u);
+    EXPECT_EQ(ch->CopyStream(), 0);
+}
+
+TEST_F(ChannelDeliveries, ForeignEndpointsAndEmptyDeliveriesChangeNothing) {
+    VAZEndpoint foreign;
+    foreign.SetInstrument(form.get(), 2);
+    ASSERT_TRUE(Deliver(*ch, &foreign, Count(1, 10)));
+    ASSERT_TRUE(Deliver(*ch, ch->gatedEndpoint, {}));
+    EXPECT_EQ(ch->fillPosition, 0);
+    EXPECT_EQ(ch->receivedThisCycle, 0);
+    EXPECT_EQ(ch->stream.FilledCount(), 0u);
+    // Without records gated values go nowhere.
+    ch->FreeRecords();
+    ASSERT_TRUE(Deliver(*ch, ch->gatedEndpoint, Count(1, 10)));
+    EXPECT_EQ(ch->fillPosition, 0);
 }
 
 } // namespace
