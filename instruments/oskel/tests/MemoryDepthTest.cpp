@@ -1,13 +1,14 @@
 // The memory-depth panel: its frequency table from an input's rate and the
 // decimator, the list that always shows exactly the table's rows, the memory
-// need with its bar and limit, the lock, and its settings keys. The panel is
-// driven on its own here (no window).
+// need with its bar and limit, the lock, and its settings keys: first the
+// panel on its own, then in the window, where the lock gates the start.
 #include "OskelMemoryDepth.h"
 
 #include "Buttons.h"
 #include "Classes.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
+#include "OskelRigSupport.h"
 #include "PxPanels.h"
 #include "StdCtrls.h"
 #include "VrExtra.h"
@@ -304,6 +305,101 @@ TEST(MemoryDepthSettings, ReadingRules) {
         EXPECT_DOUBLE_EQ(s.maxPosttriggerTime, c.post) << c.lines;
         EXPECT_DOUBLE_EQ(s.maxAverages, c.averages) << c.lines;
     }
+}
+
+} // namespace
+
+// ---- in the window ----
+
+namespace {
+
+using oskel_rig::OskelRig;
+
+int IndexOfText(const TComboBox* box, const char* text) {
+    for (int i = 0; i < box->Items()->Count(); ++i)
+        if (box->Items()->Strings(i).ToUtf8() == text)
+            return i;
+    return -1;
+}
+
+TEST(MemoryDepthWindow, TablesFromTheFirstInput) {
+    OskelRig rig;
+    for (TFrame_MemSize* panel : {rig.form->memSizeFrameYt, rig.form->memSizeFrameXy}) {
+        const std::vector<RateRowT>& rows = panel->FrequencyTable();
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_DOUBLE_EQ(rows[0].sampleRate, 96000);
+        ASSERT_EQ(panel->ComboBox_MaxFrequencies->Items()->Count(), static_cast<int>(rows.size()));
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            EXPECT_EQ(panel->ComboBox_MaxFrequencies->Items()->Strings(static_cast<int>(k)),
+                      FrequencyText(rows[k].maxFrequency));
+            // Each row halves the rate: the decimation is the power of two.
+            if (k > 0) {
+                EXPECT_DOUBLE_EQ(rows[k].sampleRate * 2, rows[k - 1].sampleRate);
+            }
+        }
+    }
+    EXPECT_DOUBLE_EQ(rig.form->memSizeFrameYt->GetSampleRate(), 96000);
+    const TFrame_MemSize* xy = rig.form->memSizeFrameXy;
+    EXPECT_TRUE(xy->GetMaxFrequency() <= kXyMaxFrequency ||
+                xy->ComboBox_MaxFrequencies->ItemIndex() ==
+                    static_cast<int>(xy->FrequencyTable().size()) - 1);
+    EXPECT_EQ(xy->GetDecimation() * xy->GetSampleRate(), 96000);
+}
+
+TEST(MemoryDepthWindow, LockGatesTheStart) {
+    OskelRig rig;
+    TForm_Oskel& form = *rig.form;
+    TFrame_MemSize* panel = form.memSizeFrameYt;
+    ASSERT_EQ(form.memSizeFrame, panel);
+    EXPECT_TRUE(form.VrPowerButton1->Enabled());
+    rig.SwitchOn();
+    ASSERT_TRUE(form.SwitchedOn);
+
+    // Unlocking stops a running scope and keeps the start closed.
+    panel->cxButton_MemoryDepthEdit->Click();
+    EXPECT_FALSE(panel->Finished());
+    EXPECT_FALSE(form.SwitchedOn);
+    EXPECT_FALSE(form.VrPowerButton1->Enabled());
+
+    // Too much memory: the panel cannot be confirmed.
+    panel->ComboBox_MaxAverages->UserSelect(IndexOfText(panel->ComboBox_MaxAverages, "20"));
+    EXPECT_TRUE(panel->Exceeded());
+    EXPECT_FALSE(panel->cxButton_MemoryDepthEdit->Enabled());
+    panel->UpdateLockState();
+    EXPECT_FALSE(form.VrPowerButton1->Enabled());
+
+    panel->ComboBox_MaxAverages->UserSelect(IndexOfText(panel->ComboBox_MaxAverages, "10"));
+    panel->cxButton_MemoryDepthEdit->Click();
+    EXPECT_TRUE(panel->Finished());
+    EXPECT_TRUE(form.VrPowerButton1->Enabled());
+    // The outer start command honours the button.
+    form.VrPowerButton1->SetEnabled(false);
+    form.SwitchOnExt(0);
+    EXPECT_FALSE(form.SwitchedOn);
+}
+
+TEST(MemoryDepthWindow, ConfirmingClampsTheEditsAndTheTimeAxis) {
+    OskelRig rig;
+    TForm_Oskel& form = *rig.form;
+    TFrame_MemSize* panel = form.memSizeFrameYt;
+    form.VrNumEdit_Posttrigger->SetValue(5000);
+    panel->cxButton_MemoryDepthEdit->Click();
+    panel->ComboBox_MaxPosttriggers->UserSelect(IndexOfText(panel->ComboBox_MaxPosttriggers, "2 s"));
+    panel->cxButton_MemoryDepthEdit->Click();
+    EXPECT_DOUBLE_EQ(form.VrNumEdit_Posttrigger->MaxValue(), 2000);
+    EXPECT_DOUBLE_EQ(form.VrNumEdit_Posttrigger->Value(), 2000);
+    EXPECT_DOUBLE_EQ(form.VrNumEdit_Pretrigger->MaxValue(), 1000);
+    EXPECT_DOUBLE_EQ(form.timeConstraints->min, -1000);
+    EXPECT_DOUBLE_EQ(form.timeConstraints->max, 2000);
+    EXPECT_DOUBLE_EQ(form.timeConstraints->max_range, 3000);
+    EXPECT_LE(form.timeAxis->Maximum(), 2000 + 1e-9);
+
+    // Wider bounds widen the limits; the edit keeps its value.
+    panel->cxButton_MemoryDepthEdit->Click();
+    panel->ComboBox_MaxPosttriggers->UserSelect(IndexOfText(panel->ComboBox_MaxPosttriggers, "5 s"));
+    panel->cxButton_MemoryDepthEdit->Click();
+    EXPECT_DOUBLE_EQ(form.VrNumEdit_Posttrigger->MaxValue(), 5000);
+    EXPECT_DOUBLE_EQ(form.VrNumEdit_Posttrigger->Value(), 2000);
 }
 
 } // namespace

@@ -3,10 +3,19 @@
 // frequency, the lost-time limit and the trigger's dead time.
 #include "OskelTiming.h"
 
+#include "FennicRemote.h"
+#include "OskelMemoryDepth.h"
+#include "OskelRigSupport.h"
+#include "OskelSignalFrame.h"
+#include "RemoteInstrument.h"
+#include "VAZEndpoint.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -134,6 +143,202 @@ TEST(RecordTiming, TriggerDeadTime) {
     EXPECT_DOUBLE_EQ(TriggerDeadTime(1.0, true, 8.0), 0.125);
     EXPECT_DOUBLE_EQ(TriggerDeadTime(1.0, false, 8.0), 1.0);
     EXPECT_DOUBLE_EQ(TriggerDeadTime(0.3, true, 0.0), 0.3);
+}
+
+} // namespace
+
+// ---- on the window ----
+
+namespace {
+
+using oskel_rig::OskelRig;
+
+// A remote analyzer that notes what its host sends: "310 <samples>",
+// "311 <rate> <max frequency>", "312 <f>", "313 <f>", and the bare code of
+// any other command.
+class RemoteProbe : public TForm_VAZInstrument {
+public:
+    explicit RemoteProbe(TComponent* owner) : TForm_VAZInstrument(owner) {}
+    UnicodeString ClassName() const override { return "RemoteProbe"; }
+
+    std::vector<std::string> log;
+
+    int VirtF(int code, void* arg) override {
+        std::string entry = std::to_string(code);
+        if (code == kRemoteSamplesPerFrame)
+            entry += " " + std::to_string(static_cast<FennicFrameSizeRecordT*>(arg)->SamplesPerFrame);
+        else if (code == kRemoteSampleRate) {
+            const auto* r = static_cast<FennicSampleRateRecordT*>(arg);
+            entry += " " + Num(*r->SampleRate) + " " + Num(*r->LowPass);
+        } else if (code == kRemoteAnalysisFmin || code == kRemoteAnalysisFmax)
+            entry += " " + Num(static_cast<FennicFrequencyRecordT*>(arg)->Frequency);
+        log.push_back(entry);
+        return 0;
+    }
+    // The entries of one code, in order.
+    std::vector<std::string> Of(int code) const {
+        std::vector<std::string> out;
+        const std::string prefix = std::to_string(code);
+        for (const std::string& e : log)
+            if (e.rfind(prefix, 0) == 0)
+                out.push_back(e);
+        return out;
+    }
+
+    int NotifyInputDescriptionChange(VAZInput*) override { return 0; }
+    int NotifyOverload(VAZInput*) override { return 0; }
+    int NotifyUnderload(VAZInput*) override { return 0; }
+    int NotifyGainChange(VAZInput*) override { return 0; }
+    int NotifyAutoRangeChange(VAZInput*) override { return 0; }
+    int ReconfigureInput(VAZInput*) override { return 0; }
+    int SwitchOn() override { return 0; }
+    int SwitchOff() override { return 0; }
+    int ApplyTypeNumber(unsigned) override { return 0; }
+    int ProcessEndpointData(VAZEndpoint*) override { return 0; }
+    int ApplyCompany(int) override { return 0; }
+
+private:
+    static std::string Num(double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", v);
+        return text;
+    }
+};
+
+// The rig with one remote analyzer registered (the host frees it).
+struct RigWithRemote {
+    RigWithRemote() {
+        probe = new RemoteProbe(&rig.manager);
+        rig.form->RemoteInstruments->AddRI(120, probe);
+    }
+    OskelRig rig;
+    RemoteProbe* probe = nullptr;
+};
+
+TEST(ScopeTiming, RecordLengthPlainAndExtended) {
+    RigWithRemote r;
+    TForm_Oskel& form = *r.rig.form;
+    form.VrNumEdit_Pretrigger->SetValue(500);
+    form.VrNumEdit_Posttrigger->SetValue(500);
+    form.SendRecordLength();
+    // Ticking the box extends the record and tells the remotes.
+    form.CheckBox_2n->SetChecked(true);
+    EXPECT_EQ(form.powerOfTwoSamples, 131072);
+    EXPECT_EQ(r.probe->Of(kRemoteSamplesPerFrame),
+              (std::vector<std::string>{"310 96000", "310 131072"}));
+    // The same times extend to the same record again.
+    form.VrNumEdit_Posttrigger->SetValue(500);
+    EXPECT_NEAR(form.ExtendPosttriggerTo2n(), 865.333, 1e-3);
+    EXPECT_EQ(form.powerOfTwoSamples, 131072);
+
+    // Start: the record is the power of two, whatever the edit shows.
+    form.VrNumEdit_Posttrigger->SetValue(865);
+    form.ComputeRecordTiming();
+    EXPECT_EQ(form.recordSamples, 131072);
+    EXPECT_EQ(form.pretriggerSamples, 48000);
+    EXPECT_NEAR(form.posttriggerTime, 83072.0 / 96000, 1e-12);
+    EXPECT_NEAR(form.sampleIntervalMs, 1000.0 / 96000, 1e-12);
+}
+
+TEST(ScopeTiming, ExtensionHalvedUnderTheEditsMaximum) {
+    OskelRig rig;
+    TForm_Oskel& form = *rig.form;
+    form.VrNumEdit_Posttrigger->SetMaxValue(1000);
+    form.VrNumEdit_Pretrigger->SetValue(1000);
+    form.VrNumEdit_Posttrigger->SetValue(1000);
+    EXPECT_NEAR(form.ExtendPosttriggerTo2n(), 365.333, 1e-3);
+    EXPECT_EQ(form.powerOfTwoSamples, 131072);
+}
+
+TEST(ScopeTiming, FrequencyMessagesToTheRemotes) {
+    RigWithRemote r;
+    TForm_Oskel& form = *r.rig.form;
+    form.Button_AddChannelClick(nullptr);
+    ASSERT_EQ(form.channelCount, 2);
+    TFrame_SignalOsk* first = form.channels[0]->signalFrame;
+    TFrame_SignalOsk* second = form.channels[1]->signalFrame;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    r.probe->log.clear();
+    form.SendHighPassMinimum();
+    form.SendLowPassMaximum();
+    form.SendSampleRate();
+    const double fmin = std::min(first->Fmin(), second->Fmin());
+    const double fmax = std::max(first->Fmax(), second->Fmax());
+    char expected[3][64];
+    std::snprintf(expected[0], sizeof expected[0], "312 %g", fmin);
+    std::snprintf(expected[1], sizeof expected[1], "313 %g", fmax);
+    std::snprintf(expected[2], sizeof expected[2], "311 %g %g", form.memSizeFrame->GetSampleRate(),
+                  form.memSizeFrame->GetMaxFrequency());
+    EXPECT_EQ(r.probe->log, (std::vector<std::string>{expected[0], expected[1], expected[2]}));
+}
+
+TEST(ScopeStartStop, CaptionsReportersAndRemotes) {
+    RigWithRemote r;
+    TForm_Oskel& form = *r.rig.form;
+    ReporterLog reporter(1, "Mail");
+    form.usedOutputs.push_back({&reporter, nullptr});
+    r.probe->log.clear();
+
+    ASSERT_EQ(r.rig.SwitchOn(), 0);
+    EXPECT_TRUE(form.SwitchedOn);
+    EXPECT_EQ(form.VrPowerButton1->Caption(), "Stop");
+    EXPECT_TRUE(form.VrPowerButton1->Active());
+    EXPECT_EQ(reporter.events, std::vector<std::string>{"on"});
+    EXPECT_EQ(r.probe->Of(400).size(), 1u);
+    // The spectrum chain of the dominant frequency hangs under channel 1.
+    EXPECT_NE(form.frequencyEndpoint->GetParent(), nullptr);
+
+    // Starting again stops first.
+    ASSERT_EQ(r.rig.SwitchOn(), 0);
+    EXPECT_EQ(reporter.events, (std::vector<std::string>{"on", "off", "on"}));
+
+    ASSERT_EQ(r.rig.SwitchOff(), 0);
+    EXPECT_FALSE(form.SwitchedOn);
+    EXPECT_EQ(form.VrPowerButton1->Caption(), "Start");
+    EXPECT_FALSE(form.VrPowerButton1->Active());
+    EXPECT_FALSE(form.TimerPanel1->Visible());
+    EXPECT_EQ(reporter.events.back(), "off");
+    EXPECT_EQ(form.frequencyEndpoint->GetParent(), nullptr);
+    EXPECT_EQ(r.probe->Of(401).size(), 2u);
+
+    // Stopping a stopped scope sends nothing.
+    r.probe->log.clear();
+    reporter.events.clear();
+    EXPECT_EQ(r.rig.SwitchOff(), 0);
+    EXPECT_TRUE(r.probe->log.empty());
+    EXPECT_TRUE(reporter.events.empty());
+    form.usedOutputs.clear();
+}
+
+TEST(ScopeStartStop, LostTimeLimitFromCountdownAndStatistics) {
+    OskelRig rig;
+    TForm_Oskel& form = *rig.form;
+    form.Button_AddChannelClick(nullptr);
+    form.VrNumEdit_Pretrigger->SetValue(250);
+    form.VrNumEdit_Posttrigger->SetValue(250);
+    rig.SwitchOn();
+    const double countdown = std::max(0.0, form.TimerPanel1->RemainingTime);
+    EXPECT_NEAR(form.MaxMeasuringTime, countdown + 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(form.MeasuringTime, 0.0);
+    rig.SwitchOff();
+
+    struct {
+        bool on0, on1;
+        double count0, count1, records;
+    } const cases[] = {{true, true, 10, 20, 20}, {true, false, 10, 20, 10}, {false, false, 10, 20, 1}};
+    for (const auto& c : cases) {
+        TFrame_SignalOsk* f0 = form.channels[0]->signalFrame;
+        TFrame_SignalOsk* f1 = form.channels[1]->signalFrame;
+        f0->CheckBox_Stat->SetChecked(c.on0);
+        f0->VrNumEdit_Stat->SetValue(c.count0);
+        f1->CheckBox_Stat->SetChecked(c.on1);
+        f1->VrNumEdit_Stat->SetValue(c.count1);
+        form.SetLostTimeLimit();
+        EXPECT_NEAR(form.MaxMeasuringTime,
+                    std::max(0.0, form.TimerPanel1->RemainingTime) + c.records * 0.5, 1e-9)
+            << c.records;
+    }
 }
 
 } // namespace
