@@ -336,6 +336,8 @@ int TForm_Oskel::ExportData(int kind) {
             row[i] = t;
             t += step;
         }
+        if (n == 0)
+            return 0;
         unsigned char* out = area + kRemoteHeaderBytes;
         std::memcpy(out, row.data(), sizeof(float) * n);
         for (int c = 0; c < shown; ++c) {

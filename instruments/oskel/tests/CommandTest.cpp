@@ -1,0 +1,332 @@
+// The oscilloscope's answers to the manager's numeric commands: the analyzer
+// question 209, the type and what each variant offers, the remote data
+// record of command 406, notifications, the view commands and the names of
+// the report variables.
+#include "OskelRigSupport.h"
+
+#include "OskelSignalFrame.h"
+#include "OskelTrigger.h"
+#include "VAZTrig.h"
+
+#include <cstring>
+
+namespace {
+
+using oskel_rig::OskelRig;
+using oskel_rig::RigOptions;
+
+RigOptions OfType(unsigned type, std::size_t exportArea = 0) {
+    RigOptions options;
+    options.type = type;
+    options.inputs = 4;
+    options.exportArea = exportArea;
+    return options;
+}
+
+// Reads the little-endian words and values of the remote data area.
+struct AreaReader {
+    const std::vector<char>& area;
+    std::int32_t Word(std::size_t i) const {
+        std::int32_t v = 0;
+        std::memcpy(&v, area.data() + 4 * i, sizeof v);
+        return v;
+    }
+    float Float(std::size_t i) const {
+        float v = 0;
+        std::memcpy(&v, area.data() + 16 + 4 * i, sizeof v);
+        return v;
+    }
+    double Double(std::size_t i) const {
+        double v = 0;
+        std::memcpy(&v, area.data() + 16 + 8 * i, sizeof v);
+        return v;
+    }
+};
+
+// Gives channel c a display buffer of the values, starting at t0 ms.
+void SetDisplay(OskelChannel& channel, std::vector<float> values, double t0) {
+    channel.displayCount = static_cast<int>(values.size());
+    channel.displayBuffer = std::move(values);
+    channel.displayStartTime = t0;
+}
+
+int Export(OskelRig& rig, int kind) {
+    return rig.form->VirtF(406, &kind);
+}
+
+// ---------------------------------------------------------------- 209
+
+TEST(ScopeCommands, AnalyzerAsksForSpectrumOrTransferFunction) {
+    OskelRig rig(OfType(310));
+    int answer = 0;
+    EXPECT_EQ(rig.form->VirtF(209, &answer), 0);
+    EXPECT_EQ(answer, 1);
+    rig.form->SpeedButton_FRF->SetDown(true);
+    EXPECT_EQ(rig.form->VirtF(209, &answer), 0);
+    EXPECT_EQ(answer, 2);
+    // A question without a place for the answer is refused.
+    EXPECT_EQ(rig.form->VirtF(209, nullptr), -100);
+}
+
+// ---------------------------------------------------------------- type
+
+TEST(ScopeCommands, VariantDecidesWhatIsOffered) {
+    const struct {
+        unsigned type;
+        int variant;
+        bool full;   // evaluation, memory depth, statistics choice
+        bool modeAndFrf;
+        bool reportAndOutputs;
+    } cases[] = {
+        {301, 0, false, false, false},
+        {300, 1, false, false, true},
+        {310, 2, true, true, true},
+    };
+    for (const auto& c : cases) {
+        OskelRig rig(OfType(c.type));
+        TForm_Oskel& form = *rig.form;
+        EXPECT_EQ(form.TypeNumber, static_cast<int>(c.type));
+        EXPECT_EQ(form.variant, c.variant) << c.type;
+        EXPECT_EQ(form.TabSheet_Evaluation->TabVisible(), c.full) << c.type;
+        EXPECT_EQ(form.TabSheet_MemDepth->TabVisible(), c.full) << c.type;
+        EXPECT_EQ(form.ComboBox_StatisticMode->Visible(), c.full) << c.type;
+        EXPECT_EQ(form.Label_Stat->Visible(), c.full) << c.type;
+        EXPECT_EQ(form.TabSheet_Mode->TabVisible(), c.modeAndFrf) << c.type;
+        EXPECT_EQ(form.SpeedButton_FRF->Visible(), c.modeAndFrf) << c.type;
+        EXPECT_EQ(form.TabSheet_Output->TabVisible(), c.reportAndOutputs) << c.type;
+        if (form.printer) {
+            EXPECT_EQ(form.TabSheet_Report->TabVisible(), c.reportAndOutputs) << c.type;
+        }
+    }
+}
+
+TEST(ScopeCommands, ForeignTypeIsRefusedAndChangesNothingShown) {
+    OskelRig rig(OfType(310));
+    TForm_Oskel& form = *rig.form;
+    unsigned type = 600;
+    EXPECT_EQ(form.VirtF(102, &type), -100);
+    EXPECT_EQ(form.TypeNumber, 600);
+    EXPECT_EQ(form.variant, 1);
+    // The pages of the full variant stay as they were.
+    EXPECT_TRUE(form.TabSheet_Evaluation->TabVisible());
+    EXPECT_TRUE(form.TabSheet_MemDepth->TabVisible());
+}
+
+// ---------------------------------------------------------------- 406
+
+TEST(ScopeRemoteData, WithoutAreaNothingIsWritten) {
+    OskelRig rig(OfType(310));
+    for (int kind : {0, 4})
+        EXPECT_EQ(Export(rig, kind), -105) << kind;
+}
+
+TEST(ScopeRemoteData, TimeSignalsOfThreeChannels) {
+    OskelRig rig(OfType(310, 4096));
+    TForm_Oskel& form = *rig.form;
+    form.Button_AddChannelClick(nullptr);
+    form.Button_AddChannelClick(nullptr);
+    ASSERT_EQ(form.channelCount, 3);
+    form.sampleIntervalMs = 0.5;
+    SetDisplay(*rig.Channel(0), {1.0f, 2.0f, 3.0f, 4.0f}, -1.0);
+    // Channel 1 has fewer values than channel 0, channel 2 more.
+    SetDisplay(*rig.Channel(1), {5.0f, 6.0f}, -1.0);
+    SetDisplay(*rig.Channel(2), {7.0f, 8.0f, 9.0f, 10.0f, 11.0f}, -1.0);
+    // A hidden channel's values never appear.
+    SetDisplay(*rig.Channel(3), {99.0f, 99.0f, 99.0f, 99.0f}, -1.0);
+    rig.Channel(2)->signalFrame->CheckBox_Invert->SetChecked(true);
+    std::vector<double> scale;
+    for (int c = 0; c < 3; ++c)
+        scale.push_back(rig.Channel(c)->DisplayScale());
+    ASSERT_LT(scale[2], 0.0);
+
+    std::fill(rig.area.begin(), rig.area.end(), char(0x55));
+    EXPECT_EQ(Export(rig, 0), 0);
+    const AreaReader r{rig.area};
+    EXPECT_EQ(r.Word(0), 4);
+    EXPECT_EQ(r.Word(1), 2);
+    EXPECT_EQ(r.Word(2), 4);
+    EXPECT_EQ(r.Word(3), 4);
+    const float times[4] = {-1.0f, -0.5f, 0.0f, 0.5f};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(r.Float(i), times[i]) << i;
+    const std::vector<std::vector<float>> expected = {
+        {1.0f, 2.0f, 3.0f, 4.0f}, {5.0f, 6.0f, 0.0f, 0.0f}, {7.0f, 8.0f, 9.0f, 10.0f}};
+    for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(r.Float(4 * (c + 1) + i),
+                            static_cast<float>(expected[c][i] * scale[c]))
+                << "channel " << c << " value " << i;
+    // Nothing past the record: 16 + 4 * 4 * 4 bytes.
+    EXPECT_EQ(rig.area[16 + 64], char(0x55));
+}
+
+TEST(ScopeRemoteData, OtherKindsWriteNothing) {
+    OskelRig rig(OfType(310, 256));
+    SetDisplay(*rig.Channel(0), {1.0f, 2.0f}, 0.0);
+    for (int kind : {1, 2, 3, 5, -1}) {
+        std::fill(rig.area.begin(), rig.area.end(), char(0x55));
+        EXPECT_EQ(Export(rig, kind), 0) << kind;
+        EXPECT_TRUE(std::all_of(rig.area.begin(), rig.area.end(),
+                                [](char b) { return b == char(0x55); }))
+            << kind;
+    }
+}
+
+TEST(ScopeRemoteData, EmptyDisplayWritesHeaderOnly) {
+    OskelRig rig(OfType(310, 256));
+    std::fill(rig.area.begin(), rig.area.end(), char(0x55));
+    SetDisplay(*rig.Channel(0), {}, 0.0);
+    EXPECT_EQ(Export(rig, 0), 0);
+    const AreaReader r{rig.area};
+    EXPECT_EQ(r.Word(0), 4);
+    EXPECT_EQ(r.Word(2), 2);
+    EXPECT_EQ(r.Word(3), 0);
+    EXPECT_EQ(rig.area[16], char(0x55));
+}
+
+TEST(ScopeRemoteData, OrbitRecordHasTwelveResults) {
+    OskelRig rig(OfType(310, 256));
+    std::fill(rig.area.begin(), rig.area.end(), char(0x55));
+    EXPECT_EQ(Export(rig, 4), 0);
+    const AreaReader r{rig.area};
+    EXPECT_EQ(r.Word(0), 5);
+    EXPECT_EQ(r.Word(1), 2);
+    EXPECT_EQ(r.Word(2), 1);
+    EXPECT_EQ(r.Word(3), 12);
+    // No evaluation ran: all results are 0.
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(r.Double(i), 0.0) << i;
+    EXPECT_EQ(rig.area[112], char(0x55));
+}
+
+TEST(ScopeRemoteData, RecordSizeAgainstArea) {
+    const struct {
+        std::size_t n, rows, bytes;
+    } cases[] = {{0, 2, 16}, {4, 4, 80}, {1000, 5, 20016}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TForm_Oskel::TimeSignalRecordBytes(c.n, c.rows), c.bytes) << c.n << " " << c.rows;
+}
+
+// ---------------------------------------------------------------- notifications
+
+TEST(ScopeCommands, NotificationsForAnUnusedInputChangeNothing) {
+    OskelRig rig(OfType(310));
+    VAZInput stranger;
+    for (int code : {301, 302, 303, 305, 306, 315})
+        EXPECT_EQ(rig.form->VirtF(code, &stranger), 0) << code;
+    EXPECT_EQ(rig.form->NotifySensorChangeCh(&stranger, 7), 0);
+    EXPECT_EQ(rig.form->NotifySensorChangeCh(&stranger, -1), 0);
+    EXPECT_EQ(rig.form->channelCount, 1);
+}
+
+TEST(ScopeCommands, ClosingWindowRefusesOutputChanges) {
+    OskelRig rig(OfType(310));
+    std::vector<OutputGenericT*> none;
+    rig.form->Destroying = true;
+    EXPECT_EQ(rig.form->VirtF(107, &none), -105);
+    EXPECT_EQ(rig.form->VirtF(316, &none), -105);
+    rig.form->Destroying = false;
+    EXPECT_EQ(rig.form->VirtF(107, &none), 0);
+    EXPECT_EQ(rig.form->VirtF(316, &none), 0);
+}
+
+TEST(ScopeCommands, CycleWhileStoppedDoesNothing) {
+    OskelRig rig(OfType(310));
+    EXPECT_EQ(rig.Cycle(), 0);
+    EXPECT_FALSE(rig.form->synchronised);
+    EXPECT_EQ(rig.form->cycleCounter, 0);
+}
+
+// The first complete cycle after a start without settling arms the trigger:
+// count 1 in single mode, unlimited otherwise; dead time the post-trigger
+// time, or one frame period with one trigger per display frame.
+TEST(ScopeCommands, CycleArmsTheTrigger) {
+    const struct {
+        int mode;
+        bool onePerFrame;
+        int count;
+        double deadTime;
+    } cases[] = {
+        {0, false, -1, 1.0},
+        {1, false, -1, 1.0},
+        {2, false, 1, 1.0},
+        {1, true, -1, 0.125},
+    };
+    for (const auto& c : cases) {
+        OskelRig rig(OfType(310));
+        TForm_Oskel& form = *rig.form;
+        form.triggerMode = c.mode;
+        form.CheckBox_OneTriggerPerFrame->SetChecked(c.onePerFrame);
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        for (int i = 0; i < 40 && !form.triggerChannel->armed; ++i)
+            rig.Cycle();
+        ASSERT_TRUE(form.triggerChannel->armed) << c.mode;
+        EXPECT_TRUE(form.synchronised);
+        ASSERT_NE(form.triggerChannel->triggerModule, nullptr);
+        EXPECT_EQ(form.triggerChannel->triggerModule->GetTriggerCount(), c.count) << c.mode;
+        EXPECT_NEAR(form.triggerChannel->triggerModule->GetDeadTime(), c.deadTime, 1e-9)
+            << c.mode << " " << c.onePerFrame;
+    }
+}
+
+// ---------------------------------------------------------------- view
+
+TEST(ScopeCommands, ExpandAndCompressAreInverse) {
+    OskelRig rig(OfType(310));
+    TForm_Oskel& form = *rig.form;
+    ASSERT_FALSE(form.Expanded);
+    const int height = form.ClientHeight();
+    const int minimum = form.Constraints.MinHeight;
+    const int controls = form.Panel_Controls->Height();
+    EXPECT_EQ(form.VirtF(402, nullptr), 0);
+    EXPECT_TRUE(form.Expanded);
+    EXPECT_TRUE(form.PageControl_Settings->Visible());
+    EXPECT_EQ(form.Button_Settings->Caption().ToUtf8(), "<< Nur Anzeige");
+    const int grow = form.PageControl_Settings->Height();
+    EXPECT_EQ(form.ClientHeight(), height + grow);
+    EXPECT_EQ(form.Panel_Controls->Height(), controls + grow);
+    // A second expansion changes nothing.
+    EXPECT_EQ(form.VirtF(402, nullptr), 0);
+    EXPECT_EQ(form.ClientHeight(), height + grow);
+
+    EXPECT_EQ(form.VirtF(403, nullptr), 0);
+    EXPECT_FALSE(form.Expanded);
+    EXPECT_FALSE(form.PageControl_Settings->Visible());
+    EXPECT_EQ(form.Button_Settings->Caption().ToUtf8(), "Erweitert >>");
+    EXPECT_EQ(form.ClientHeight(), height);
+    EXPECT_EQ(form.Constraints.MinHeight, minimum);
+    EXPECT_EQ(form.Panel_Controls->Height(), controls);
+}
+
+// ---------------------------------------------------------------- texts
+
+TEST(ScopeTexts, ReportVariableNames) {
+    OskelRig rig(OfType(310));
+    const auto& names = rig.form->reportVariableNames;
+    const struct {
+        std::size_t index;
+        const char* name;
+    } cases[] = {{0, "Sensor Kanal 1"},
+                 {7, "Signalquelle Kanal 4"},
+                 {19, "Messgröße Kanal 4"},
+                 {64, "HIC-Wert Kanal 1"},
+                 {67, "HIC-Wert Kanal 4"},
+                 {68, "Bewerteter Zeitraum für HIC"},
+                 {82, "Messgrafik"},
+                 {83, "Log. Dekrement Kanal 1"},
+                 {86, "Log. Dekrement Kanal 4"},
+                 {87, "Messdatum"},
+                 {88, "Messzeit"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(names[c.index].ToUtf8(), c.name) << c.index;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_FALSE(names[i].IsEmpty()) << i;
+
+    // Localizing again gives the same names.
+    const auto before = names;
+    rig.form->Localize();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(names[i], before[i]) << i;
+}
+
+} // namespace
