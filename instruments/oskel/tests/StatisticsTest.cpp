@@ -4,6 +4,7 @@
 #include "OskelChannel.h"
 #include "OskelForm.h"
 #include "OskelRecords.h"
+#include "OskelSignalFrame.h"
 
 #include "Chart.h"
 #include "VAZEndpoint.h"
@@ -436,6 +437,60 @@ TEST_F(ChannelDeliveries, ForeignEndpointsAndEmptyDeliveriesChangeNothing) {
     ch->FreeRecords();
     ASSERT_TRUE(Deliver(*ch, ch->gatedEndpoint, Count(1, 10)));
     EXPECT_EQ(ch->fillPosition, 0);
+}
+
+// The statistics choice counts only while the panel keeps several records;
+// the memory then holds that many.
+TEST_F(ChannelDeliveries, StatisticsModeNeedsSeveralRecords) {
+    TComboBox* combo = form->ComboBox_StatisticMode;
+    ASSERT_NE(combo, nullptr);
+    while (combo->Items()->Count() < 6)
+        combo->Items()->Add("mode");
+    combo->SetItemIndex(4);
+    TFrame_SignalOsk* panel = ch->signalFrame;
+    ASSERT_NE(panel, nullptr);
+    panel->CheckBox_Stat->SetChecked(false);
+    ch->UpdateStatisticsMode();
+    EXPECT_EQ(ch->statisticsMode, 0);
+    panel->CheckBox_Stat->SetChecked(true);
+    panel->VrNumEdit_Stat->SetMaxValue(100.0);
+    panel->VrNumEdit_Stat->SetValue(3.0);
+    ch->UpdateStatisticsMode();
+    EXPECT_EQ(ch->statisticsMode, 4);
+    ch->AllocateRecords();
+    EXPECT_EQ(ch->recordCount, 3);
+    EXPECT_EQ(ch->records.size(), 3u);
+}
+
+// Free-running: the trace shows the continuous memory from the display
+// window's first position on, without envelope.
+TEST_F(ChannelDeliveries, LiveTraceShowsTheContinuousMemory) {
+    form->sampleIntervalMs = 1.0;
+    form->msPerPixel = 0.5;
+    form->pretriggerTime = 0.010;
+    form->timeAxis->SetMinMax(-10.0, 29.0);
+    TFastLineSeries series(nullptr), upper(nullptr);
+    // The window's own series come back even when an assertion ends the test.
+    struct Restore {
+        OskelChannel* c;
+        TFastLineSeries* main;
+        TFastLineSeries* max;
+        ~Restore() {
+            c->mainSeries = main;
+            c->maxSeries = max;
+        }
+    } restore{ch, ch->mainSeries, ch->maxSeries};
+    ch->mainSeries = &series;
+    ch->maxSeries = &upper;
+    upper.SetActive(true);
+    ch->UpdateDisplayWindow();
+    ASSERT_TRUE(Deliver(*ch, ch->streamEndpoint, Count(1, 40)));
+    ch->DrawLive();
+    const double K = ch->DisplayScale();
+    ASSERT_EQ(series.Count(), 80);
+    for (int i = 0; i < 80; i += 2)
+        EXPECT_NEAR(series.YValue(i), K * (1 + i / 2), 1e-6) << i;
+    EXPECT_FALSE(upper.Active());
 }
 
 } // namespace
