@@ -3,6 +3,7 @@
 #include "OskelChannel.h"
 
 #include "OskelForm.h"
+#include "OskelPending.h"
 #include "OskelSignalFrame.h"
 
 #include "Chart.h"
@@ -484,5 +485,7 @@ int OskelChannel::NotifySensorChange(VAZInput* input) {
     if (text.IsEmpty())
         text = T("<kein Sensor>");
     SetPanel(statusBar, kPanelSensor, text);
+    if (window != nullptr && window->displayMode == 1 && index < 2 && window->signalOrbitFrame != nullptr)
+        window->signalOrbitFrame->CheckQuantities();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "OskelChannel.h"
 #include "OskelForm.h"
 #include "OskelMemoryDepth.h"
+#include "OskelPending.h"
 #include "RemoteInstrument.h"
 #include "Sensor.h"
 #include "Translate.h"
@@ -149,6 +150,13 @@ bool TFrame_SignalOsk::XYMode() const {
     return window != nullptr && window->displayMode == 1;
 }
 
+// In x-y mode the orbit's signal settings follow channels 1 and 2.
+TFrame_SignalOrbit* TFrame_SignalOsk::OrbitSettings(int highestIndex) const {
+    if (!XYMode() || channel == nullptr || channel->index > highestIndex)
+        return nullptr;
+    return window->signalOrbitFrame;
+}
+
 bool TFrame_SignalOsk::Inverted() const {
     return CheckBox_Invert->Checked();
 }
@@ -241,6 +249,8 @@ bool TFrame_SignalOsk::ApplyInput(bool forced) {
             if (frame != nullptr)
                 frame->BuildFrequencyTable(input);
     }
+    if (TFrame_SignalOrbit* orbit = OrbitSettings(1))
+        orbit->CheckQuantities();
     SendInput();
     return true;
 }
@@ -285,6 +295,8 @@ bool TFrame_SignalOsk::ApplyMeasurand() {
     ComboBox_Unit->SetItemIndexOf(analogInput->GetActiveUnit(t));
     ApplyUnit();
     ClearIfStopped();
+    if (TFrame_SignalOrbit* orbit = OrbitSettings(0))
+        orbit->FollowMeasurand();
     SendTimeIndex();
     return changed;
 }
@@ -305,6 +317,8 @@ void TFrame_SignalOsk::ApplyUnit() {
     RedrawIfData();
     if (window != nullptr && window->VrNumEdit_TriggerLevel != nullptr)
         window->VrNumEdit_TriggerLevelExit(nullptr);
+    if (TFrame_SignalOrbit* orbit = OrbitSettings(0))
+        orbit->FollowMeasurand();
 }
 
 bool TFrame_SignalOsk::FminChanged(bool forced) {
@@ -318,6 +332,8 @@ bool TFrame_SignalOsk::FminChanged(bool forced) {
     fmin = VrNumEdit_fmin->Value();
     if (window != nullptr)
         window->SendHighPassMinimum();
+    if (TFrame_SignalOrbit* orbit = OrbitSettings(0))
+        orbit->FollowBandLimits();
     return true;
 }
 
@@ -330,6 +346,8 @@ bool TFrame_SignalOsk::FmaxChanged(bool forced) {
     fmax = VrNumEdit_fmax->Value();
     if (window != nullptr)
         window->SendLowPassMaximum();
+    if (TFrame_SignalOrbit* orbit = OrbitSettings(0))
+        orbit->FollowBandLimits();
     return true;
 }
 

@@ -20,6 +20,7 @@ class OskelChannel;
 class PlayThreadT;
 class RangeInputT;
 class TForm_Oskel;
+class TFrame_SignalOrbit;
 class TStringList;
 class VAZInput;
 class VAzNumEdit;
@@ -124,6 +125,9 @@ private:
     bool Running() const;
     int Variant() const;
     bool XYMode() const;
+    // The orbit's signal settings when this is one of channels 0 ... highestIndex
+    // in x-y mode; null otherwise.
+    TFrame_SignalOrbit* OrbitSettings(int highestIndex) const;
     void SetStatus(int panel, const UnicodeString& text);
     // "fmin" and "fmax" through the range.
     void ReadBandLimits(ConfigIOT& reader, const UnicodeString& suffix);
