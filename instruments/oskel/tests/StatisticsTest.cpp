@@ -439,6 +439,22 @@ TEST_F(ChannelDeliveries, ForeignEndpointsAndEmptyDeliveriesChangeNothing) {
     EXPECT_EQ(ch->fillPosition, 0);
 }
 
+// In x-y mode with one trigger per display cycle a completed record goes to
+// the display buffer at once; without the option it waits for the display.
+TEST_F(ChannelDeliveries, XyModeWithOneTriggerPerCycleCopiesTheRecordAtOnce) {
+    form->displayMode = 1;
+    for (bool onePerCycle : {false, true}) {
+        ch->AllocateRecords();
+        ch->UpdateDisplayWindowXY();
+        ch->StartCycle();
+        form->CheckBox_OneTriggerPerFrame->SetChecked(onePerCycle);
+        ASSERT_TRUE(Deliver(*ch, ch->gatedEndpoint, Count(1, 40)));
+        EXPECT_EQ(ch->completeRecords, 1);
+        EXPECT_EQ(ch->displayBuffer, onePerCycle ? Count(1, 40) : std::vector<float>(40, 0.0f))
+            << onePerCycle;
+    }
+}
+
 // The statistics choice counts only while the panel keeps several records;
 // the memory then holds that many.
 TEST_F(ChannelDeliveries, StatisticsModeNeedsSeveralRecords) {
