@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,39 @@ TEST(ScopeStartStop, LostTimeLimitFromCountdownAndStatistics) {
                     std::max(0.0, form.TimerPanel1->RemainingTime) + c.records * 0.5, 1e-9)
             << c.records;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The dominant frequency of a sine on channel 1 against a flat-top spectrum
+// computed apart (data/dominant_frequency.py) at the chain's rate and block.
+TEST(ScopeDominantFrequency, FlatTopPeakOfASine) {
+    std::ifstream in(PX_TEST_DATA_DIR "/dominant_frequency.txt");
+    ASSERT_TRUE(in.good());
+    std::string word;
+    double rate = 0.0;
+    int block = 0;
+    in >> word >> rate >> word >> block;
+    ASSERT_GT(block, 0);
+    double frequency = 0.0, expected = 0.0;
+    int cases = 0;
+    while (in >> word >> frequency >> expected) {
+        ++cases;
+        OskelRig rig;
+        rig.SetSine(0, 1.0, frequency);
+        rig.form->VrNumEdit_Pretrigger->SetValue(500);
+        rig.form->VrNumEdit_Posttrigger->SetValue(500);
+        rig.SwitchOn();
+        // Behind the decimating low-pass at the channel's upper band limit,
+        // with the line spacing of a 1 s record (1 Hz, or the next finer).
+        ASSERT_DOUBLE_EQ(rig.form->frequencyEndpoint->GetSampleRate(), rate);
+        ASSERT_DOUBLE_EQ(rig.form->frequencyEndpoint->GetFreqAccuracy(), rate / block);
+        rig.Run(2.0);
+        EXPECT_NEAR(rig.form->dominantFrequency, expected, 1e-3) << frequency;
+    }
+    EXPECT_EQ(cases, 4);
 }
 
 } // namespace
