@@ -3,6 +3,10 @@
 // crossing search over the same samples (tests/data/trigger_crossings.py).
 #include "OskelChannel.h"
 #include "OskelForm.h"
+#include "OskelMemoryDepth.h"
+#include "OskelPending.h"
+#include "OskelRigSupport.h"
+#include "OskelSignalFrame.h"
 #include "OskelTrigger.h"
 #include "VAZTrig.h"
 
@@ -299,5 +303,344 @@ TEST(TriggerInstants, AnalogTriggerOfAChannelMatchesTheCrossingSearch) {
         EXPECT_EQ(found, c.expected);
         channel->Detach();
         channel->chainEnd = nullptr;
+    }
+}
+
+// ------------------------------------------------- the window's trigger page
+
+namespace {
+
+using oskel_rig::OskelRig;
+using oskel_rig::RigOptions;
+
+// A scope on two inputs at 4096 Hz, 512 samples per cycle; input 0 carries a
+// 5 Hz sine (a rising zero crossing every 200 ms), input 1 a 7 Hz one.
+class TriggerPage : public ::testing::Test {
+protected:
+    static RigOptions Options(double rate) {
+        RigOptions o;
+        o.sampleRate = rate;
+        o.inputs = 2;
+        return o;
+    }
+    void SetUp() override { Make(4096.0); }
+    void Make(double rate) {
+        rig = std::make_unique<OskelRig>(Options(rate));
+        f = rig->form;
+        f->InitTrigger();
+        rig->SetSine(0, 1.0, 5.0);
+        rig->SetSine(1, 1.0, 7.0);
+    }
+    // Cycles until the trigger is armed (at most two seconds of signal).
+    void RunUntilArmed() {
+        for (int i = 0; i < 16 && !f->triggerChannel->armed; ++i)
+            rig->Cycle();
+        ASSERT_TRUE(f->triggerChannel->armed);
+    }
+    std::string TrigPanel(int channel) const {
+        return f->StatusBars[static_cast<std::size_t>(channel)]->Panels()->Items(6)->Text().ToUtf8();
+    }
+    // A user's click at x on the status bar of a channel.
+    void ClickStatusBar(int channel, int x) {
+        TStatusBar* bar = f->StatusBars[static_cast<std::size_t>(channel)];
+        bar->MouseDown(mbLeft, TShiftState(), x, 5);
+        bar->MouseUp(mbLeft, TShiftState(), x, 5);
+        bar->Click();
+    }
+    void EnterValue(VrNumEdit* edit, double value, void (TForm_Oskel::*exitHandler)(TObject*)) {
+        edit->SetValue(value);
+        (f->*exitHandler)(edit);
+    }
+    std::unique_ptr<OskelRig> rig;
+    TForm_Oskel* f = nullptr;
+};
+
+} // namespace
+
+TEST_F(TriggerPage, SingleModeHolds100PercentUntilTheTrigStripIsClicked) {
+    f->RadioButton_TriggerSingle->SetChecked(true);
+    EXPECT_EQ(f->triggerMode, 2);
+    ASSERT_EQ(rig->SwitchOn(), 0);
+    RunUntilArmed();
+    VAZTrig* module = f->triggerChannel->triggerModule;
+    ASSERT_NE(module, nullptr);
+    // A record is 2 s: 16 cycles fill it and a few more show it stays.
+    rig->Cycles(24);
+    EXPECT_TRUE(f->triggerChannel->complete);
+    EXPECT_EQ(module->GetTriggerCount(), 0);
+    EXPECT_EQ(TrigPanel(0), "Trigger: 100%");
+
+    const int width = f->StatusBars[0]->ClientWidth();
+    // Left of the "TRIG" strip, or on the bar of a channel that does not
+    // trigger: nothing.
+    ClickStatusBar(0, width - f->triggerPanelWidth - 10);
+    EXPECT_EQ(module->GetTriggerCount(), 0);
+    f->StatusBars[1]->Show();
+    ClickStatusBar(1, width - 5);
+    EXPECT_EQ(module->GetTriggerCount(), 0);
+
+    ClickStatusBar(0, width - 5);
+    EXPECT_EQ(module->GetTriggerCount(), 1);
+    EXPECT_FALSE(f->triggerChannel->complete);
+    EXPECT_EQ(TrigPanel(0).rfind("Trigger: ", 0), 0u);
+    EXPECT_NE(TrigPanel(0), "Trigger: 100%");
+}
+
+TEST_F(TriggerPage, ModeChoiceReachesTheRunningTriggerCountOnlyOnceSettled) {
+    ASSERT_EQ(rig->SwitchOn(), 0);
+    // Before the trigger is armed there is no module to tell.
+    f->RadioButton_TriggerFree->SetChecked(true);
+    EXPECT_EQ(f->triggerMode, 0);
+    RunUntilArmed();
+    VAZTrig* module = f->triggerChannel->triggerModule;
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->GetTriggerCount(), -1);
+
+    f->RadioButton_TriggerSingle->SetChecked(true);
+    EXPECT_EQ(module->GetTriggerCount(), 1);
+    f->RadioButton_TriggerNormal->SetChecked(true);
+    EXPECT_EQ(f->triggerMode, 1);
+    EXPECT_EQ(module->GetTriggerCount(), -1);
+
+    // Not settled: the count waits for the arming.
+    module->SetTriggerCount(1);
+    f->settled = false;
+    f->RadioButton_TriggerFree->SetChecked(true);
+    EXPECT_EQ(module->GetTriggerCount(), 1);
+}
+
+TEST_F(TriggerPage, LevelGoesToTheRunningTriggerOfTheSourceChannelOnly) {
+    f->Button_AddChannelClick(nullptr);
+    ASSERT_EQ(f->channelCount, 2);
+    ASSERT_GE(f->ComboBox_TriggerSource->Items()->Count(), 2);
+    f->ComboBox_TriggerSource->UserSelect(1);
+    OskelChannel* source = f->GetChannel(1);
+    ASSERT_EQ(f->triggerChannel, static_cast<TriggerChannelT*>(source));
+    ASSERT_EQ(rig->SwitchOn(), 0);
+    RunUntilArmed();
+    auto* analog = dynamic_cast<TVRATrig*>(f->triggerChannel->triggerModule);
+    ASSERT_NE(analog, nullptr);
+    EXPECT_EQ(analog->GetParent(), source->chainEnd);
+
+    EnterValue(f->VrNumEdit_TriggerLevel, 0.25, &TForm_Oskel::VrNumEdit_TriggerLevelExit);
+    const double factor = source->signalFrame->UnitFactor();
+    EXPECT_DOUBLE_EQ(analog->GetTriggerLevel(), 0.25 / factor);
+    // Every channel keeps the level for when it becomes the source.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(f->GetChannel(i)->level, 0.25) << i;
+    // The running module is the source's: another channel's level stays its own.
+    f->GetChannel(0)->SetLevel(-0.5);
+    f->GetChannel(0)->ApplyLevel();
+    EXPECT_DOUBLE_EQ(analog->GetTriggerLevel(), 0.25 / factor);
+    EXPECT_TRUE(f->IsRunning());
+}
+
+TEST_F(TriggerPage, MarkerSitsAtTheLevelOrAtTheEdgeOutsideTheAxis) {
+    OskelChannel* ch = f->GetChannel(0);
+    ASSERT_NE(ch->axis, nullptr);
+    ch->axis->SetMinMax(-2.0, 2.0);
+    TImage* marker = f->Image_Trigger_Y;
+    struct Case {
+        double level;
+        int top;
+    };
+    const int chartHeight = f->Chart1->Height();
+    const Case cases[] = {
+        {3.0, 0},
+        {-3.0, chartHeight - marker->Height()},
+        {1.0, ch->axis->CalcPosValue(1.0) - marker->Height() / 2},
+        {-1.5, ch->axis->CalcPosValue(-1.5) - marker->Height() / 2},
+    };
+    for (const Case& c : cases) {
+        EnterValue(f->VrNumEdit_TriggerLevel, c.level, &TForm_Oskel::VrNumEdit_TriggerLevelExit);
+        EXPECT_EQ(marker->Top(), c.top) << c.level;
+        EXPECT_TRUE(marker->Visible());
+    }
+    // The picture follows the slope.
+    f->RadioButton_Falling->SetChecked(true);
+    EXPECT_FALSE(ch->risingEdge);
+    const TBitmap* falling = ch->markerImages->Get(0, 1);
+    EXPECT_EQ(marker->Picture.Bitmap().Pixel(5, 3), falling->Pixel(5, 3));
+    EXPECT_EQ(marker->Picture.Bitmap().Pixel(5, 8), falling->Pixel(5, 8));
+}
+
+TEST_F(TriggerPage, DraggingTheMarkerSetsTheLevelOnTheSourceAxis) {
+    OskelChannel* ch = f->GetChannel(0);
+    ch->axis->SetMinMax(-2.0, 2.0);
+    TImage* marker = f->Image_Trigger_Y;
+    marker->SetTop(ch->axis->CalcPosValue(0.0) - 5);
+    // Other buttons do nothing.
+    marker->MouseDown(mbRight, TShiftState(), 5, 5);
+    EXPECT_FALSE(f->ChartTool_TriggerLine->Active());
+
+    // Mouse positions are the marker's; the marker follows the level.
+    const int y0 = marker->Top() + 5;
+    marker->MouseDown(mbLeft, TShiftState() << ssLeft, 5, 5);
+    EXPECT_TRUE(f->ChartTool_TriggerLine->Active());
+    EXPECT_EQ(f->ChartTool_TriggerLine->Axis(), ch->axis);
+    EXPECT_DOUBLE_EQ(f->ChartTool_TriggerLine->Value, ch->axis->CalcPosPoint(y0));
+    const int y1 = marker->Top() - 30;
+    marker->MouseMove(TShiftState() << ssLeft, 5, -30);
+    const double expected = ch->axis->CalcPosPoint(y1);
+    EXPECT_GT(expected, 0.0);
+    EXPECT_EQ(marker->Top(), ch->axis->CalcPosValue(ch->level) - marker->Height() / 2);
+    EXPECT_NEAR(f->VrNumEdit_TriggerLevel->Value(), expected, 0.0005);
+    EXPECT_NEAR(ch->level, expected, 0.0005);
+    marker->MouseUp(mbLeft, TShiftState(), 5, -30);
+    EXPECT_FALSE(f->ChartTool_TriggerLine->Active());
+}
+
+TEST_F(TriggerPage, DigitalSourceTriggersOnTheInputsPulses) {
+    // A pulse every 300 ms on the digital line of input 0.
+    rig->device.SetTrigger(0, [](std::int64_t i) { return i % 1229 >= 1200; });
+    f->RadioButton_digital->SetChecked(true);
+    OskelDChannelT* digital = f->digitalChannel.get();
+    EXPECT_EQ(f->triggerChannel, static_cast<TriggerChannelT*>(digital));
+    EXPECT_TRUE(digital->GetInput1()->IsActive());
+    EXPECT_TRUE(f->Panel_DTrigger->Visible());
+    EXPECT_EQ(f->Panel_DTrigger->Caption().ToUtf8(), "Digitaltrigger: Bereit");
+    EXPECT_EQ(TrigPanel(0), "Trigger: Inaktiv");
+    EXPECT_FALSE(f->VrNumEdit_TriggerLevel->Visible());
+    EXPECT_FALSE(f->ComboBox_TriggerSource->Visible());
+    EXPECT_TRUE(f->ComboBox_dTriggerSource->Visible());
+
+    ASSERT_EQ(rig->SwitchOn(), 0);
+    RunUntilArmed();
+    ASSERT_NE(digital->digitalTrigger, nullptr);
+    EXPECT_EQ(digital->triggerModule, digital->digitalTrigger);
+    EXPECT_EQ(digital->signalEndpoint->GetParent(), nullptr);
+    // y-t mode: no speed measurement.
+    EXPECT_EQ(digital->speedEndpoint->GetParent(), nullptr);
+    rig->Cycles(4);
+    EXPECT_TRUE(digital->seen);
+    EXPECT_GT(f->GetChannel(0)->fillPosition + f->GetChannel(0)->completeRecords, 0);
+    const std::string text = f->Panel_DTrigger->Caption().ToUtf8();
+    EXPECT_EQ(text.rfind("Trigger: ", 0), 0u) << text;
+    EXPECT_NE(text, "Trigger: Bereit");
+    EXPECT_EQ(f->Panel_DTrigger->Color(), clBlack);
+
+    // Back to analog: the running scope restarts on channel 1's trigger.
+    f->RadioButton_analog->SetChecked(true);
+    EXPECT_TRUE(f->IsRunning());
+    EXPECT_EQ(f->triggerChannel, static_cast<TriggerChannelT*>(f->GetChannel(0)));
+    EXPECT_FALSE(f->Panel_DTrigger->Visible());
+    EXPECT_FALSE(digital->GetInput1()->IsActive());
+    EXPECT_FALSE(digital->armed);
+    EXPECT_TRUE(f->VrNumEdit_TriggerLevel->Visible());
+}
+
+TEST_F(TriggerPage, DigitalConnectBuildsTheSpeedMeasurementOnlyForOrbitTracking) {
+    f->RadioButton_digital->SetChecked(true);
+    OskelDChannelT* digital = f->digitalChannel.get();
+    VAZInput* input = rig->inputs[0].get();
+    struct Case {
+        int displayMode, filterMode;
+        bool speed;
+    };
+    const Case cases[] = {{0, 1, false}, {1, 0, false}, {1, 1, true}};
+    for (const Case& c : cases) {
+        f->displayMode = c.displayMode;
+        f->signalOrbitFrame->filterMode = c.filterMode;
+        digital->ConnectDisplay();
+        EXPECT_EQ(digital->signalEndpoint->GetParent(), input);
+        digital->SetRisingEdge(false);
+        digital->Connect(0.25);
+        ASSERT_NE(digital->digitalTrigger, nullptr);
+        EXPECT_EQ(digital->digitalTrigger->GetParent(), input);
+        EXPECT_FALSE(digital->digitalTrigger->GetEdgePolarity());
+        EXPECT_DOUBLE_EQ(digital->digitalTrigger->GetDeadTime(), 0.25);
+        EXPECT_EQ(digital->signalEndpoint->GetParent(), nullptr);
+        VAZModule* speed = digital->speedEndpoint->GetParent();
+        EXPECT_EQ(speed != nullptr, c.speed) << c.displayMode << c.filterMode;
+        if (speed != nullptr) {
+            EXPECT_EQ(speed->GetParent(), input);
+            EXPECT_EQ(digital->rotationFrequency, -1.0);
+        }
+        digital->Detach();
+        EXPECT_EQ(digital->speedEndpoint->GetParent(), nullptr);
+        EXPECT_EQ(digital->triggerModule, nullptr);
+        EXPECT_FALSE(digital->armed);
+    }
+    f->displayMode = 0;
+}
+
+TEST_F(TriggerPage, DigitalInputIsWrittenAndReadByItsIdentifier) {
+    OskelDChannelT* digital = f->digitalChannel.get();
+    TStringList lines;
+    digital->GetConfiguration(&lines);
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(lines[0], "DInput 0=" + rig->inputs[0]->GetDChannelID());
+
+    TStringList other;
+    other.Add("DInput 0=" + rig->inputs[1]->GetDChannelID());
+    ConfigIOT second(&other);
+    digital->SetConfiguration(second);
+    EXPECT_EQ(f->ComboBox_dTriggerSource->ItemIndex(), 1);
+    EXPECT_EQ(digital->GetInput1()->GetCurrentIndex(), 1);
+
+    // An input that is not there leaves the choice alone.
+    TStringList unknown;
+    unknown.Add("DInput 0=nowhere");
+    ConfigIOT third(&unknown);
+    digital->SetConfiguration(third);
+    EXPECT_EQ(digital->GetInput1()->GetCurrentIndex(), 1);
+}
+
+TEST_F(TriggerPage, RecordTimesSetTheTimeAxisLimitsOnlyOnAChangeAndOnlyInYtMode) {
+    AxisConstraintsT& limits = *f->timeConstraints;
+    EnterValue(f->VrNumEdit_Pretrigger, 200.0, &TForm_Oskel::VrNumEdit_PretriggerExit);
+    EXPECT_DOUBLE_EQ(limits.min, -200.0);
+    EXPECT_DOUBLE_EQ(limits.max, 1000.0);
+    EXPECT_DOUBLE_EQ(limits.max_range, 1200.0);
+    EnterValue(f->VrNumEdit_Posttrigger, 300.0, &TForm_Oskel::VrNumEdit_PosttriggerExit);
+    EXPECT_DOUBLE_EQ(limits.max, 300.0);
+    EXPECT_DOUBLE_EQ(limits.max_range, 500.0);
+
+    // The same values again: nothing happens.
+    limits.set_minmax(-5.0, 5.0);
+    f->VrNumEdit_PretriggerExit(nullptr);
+    f->VrNumEdit_PosttriggerExit(nullptr);
+    EXPECT_DOUBLE_EQ(limits.min, -5.0);
+    EXPECT_DOUBLE_EQ(limits.max, 5.0);
+
+    // The post-trigger follows the right edge: its upper limit bounds the axis.
+    f->CheckBox_Posttrigger->SetChecked(true);
+    EXPECT_FALSE(f->VrNumEdit_Posttrigger->Enabled());
+    EXPECT_DOUBLE_EQ(limits.max, f->VrNumEdit_Posttrigger->MaxValue());
+    f->CheckBox_Posttrigger->SetChecked(false);
+    EXPECT_TRUE(f->VrNumEdit_Posttrigger->Enabled());
+
+    // x-y mode leaves the time axis alone.
+    f->displayMode = 1;
+    limits.set_minmax(-5.0, 5.0);
+    EnterValue(f->VrNumEdit_Pretrigger, 400.0, &TForm_Oskel::VrNumEdit_PretriggerExit);
+    EnterValue(f->VrNumEdit_Posttrigger, 600.0, &TForm_Oskel::VrNumEdit_PosttriggerExit);
+    EXPECT_DOUBLE_EQ(limits.min, -5.0);
+    EXPECT_DOUBLE_EQ(limits.max, 5.0);
+    f->displayMode = 0;
+}
+
+TEST_F(TriggerPage, PowerOfTwoOptionExtendsThePosttriggerAt96kHz) {
+    Make(96000.0);
+    ASSERT_DOUBLE_EQ(f->memSizeFrame->GetSampleRate(), 96000.0);
+    struct Case {
+        double pre, post, postMax, extended;
+        int samples;
+    };
+    const Case cases[] = {
+        {500.0, 500.0, 60000.0, 865.333, 131072},
+        // 262144 samples would need 1730.667 ms: halved under a 1000 ms limit.
+        {1000.0, 1000.0, 1000.0, 365.333, 131072},
+    };
+    for (const Case& c : cases) {
+        f->CheckBox_2n->SetChecked(false);
+        f->VrNumEdit_Posttrigger->SetMaxValue(c.postMax);
+        EnterValue(f->VrNumEdit_Pretrigger, c.pre, &TForm_Oskel::VrNumEdit_PretriggerExit);
+        EnterValue(f->VrNumEdit_Posttrigger, c.post, &TForm_Oskel::VrNumEdit_PosttriggerExit);
+        f->CheckBox_2n->SetChecked(true);
+        EXPECT_NEAR(f->VrNumEdit_Posttrigger->Value(), c.extended, 0.0005) << c.pre;
+        EXPECT_EQ(f->powerOfTwoSamples, c.samples) << c.pre;
+        // The axis follows the extended record.
+        EXPECT_NEAR(f->timeConstraints->max, c.extended, 0.0005) << c.pre;
     }
 }
