@@ -242,6 +242,47 @@ TEST(ScopeChannelDisplay, AxisButtonsSitBesideTheirAxisOnEitherSide) {
     }
 }
 
+TEST(ScopeChannelDisplay, ChosenInputReachesStatusBarAndTriggerSourceList) {
+    OskelRig rig;
+    OskelChannel* ch = rig.Channel(0);
+    TFrame_SignalOsk* frame = ch->signalFrame;
+    ASSERT_GE(frame->ComboBox_Inputs->Items()->Count(), 3);
+    const int selected = rig.form->ComboBox_TriggerSource->ItemIndex();
+    frame->ComboBox_Inputs->SetItemIndex(2);
+    frame->ComboBox_InputsChange(frame->ComboBox_Inputs);
+    EXPECT_EQ(ch->ActiveInput(), rig.inputs[2].get());
+    const UnicodeString text = frame->ComboBox_Inputs->Text();
+    EXPECT_EQ(ch->statusBar->Panels()->Items(OskelChannel::kPanelInput)->Text(), text);
+    EXPECT_EQ(rig.form->ComboBox_TriggerSource->Items()->Strings(0), "1 - " + text);
+    EXPECT_EQ(rig.form->ComboBox_TriggerSource->ItemIndex(), selected);
+
+    // The user's gain choice goes to the input and the status bar.
+    frame->ComboBox_Gain->SetItemIndex(1);
+    frame->ComboBox_GainChange(frame->ComboBox_Gain);
+    EXPECT_EQ(rig.inputs[2]->GetGain(), 1);
+    EXPECT_EQ(PanelText(ch, OskelChannel::kPanelGain), "V: 10");
+}
+
+TEST(ScopeChannelDisplay, ChangedBandLimitClearsAStoppedChannelsRecordsAndPlayback) {
+    OskelRig rig;
+    OskelChannel* ch = rig.Channel(0);
+    ch->recordLength = 4;
+    ch->recordCount = 1;
+    ch->records.assign(1, std::vector<float>(4, 1.0f));
+    ch->completeRecords = 1;
+    ch->mainSeries->AddXY(0.0, 1.0);
+    ch->signalFrame->EnablePlayback();
+    // Unchanged: nothing is cleared.
+    ch->signalFrame->VrNumEdit_fmaxExit(nullptr);
+    EXPECT_EQ(ch->completeRecords, 1);
+    ch->signalFrame->VrNumEdit_fmax->SetValue(2000.0);
+    ch->signalFrame->VrNumEdit_fmaxExit(nullptr);
+    EXPECT_EQ(ch->completeRecords, 0);
+    EXPECT_EQ(ch->mainSeries->Count(), 0);
+    EXPECT_EQ(ch->signalFrame->PlayState(), 0);
+    EXPECT_FALSE(ch->signalFrame->MediaButton->Enabled());
+}
+
 // ------------------------------------------------------------- playback
 
 // Waits for the posted end of a playback (the sound is a few milliseconds).
