@@ -402,4 +402,28 @@ TEST(MemoryDepthWindow, ConfirmingClampsTheEditsAndTheTimeAxis) {
     EXPECT_DOUBLE_EQ(form.VrNumEdit_Posttrigger->Value(), 2000);
 }
 
+TEST(MemoryDepthWindow, XyModeReadsItsOwnPanel) {
+    OskelRig rig;
+    TForm_Oskel& form = *rig.form;
+    form.displayMode = 1;
+    form.ShowOrbitLayout();
+    form.ApplyDisplayMode();
+    TFrame_MemSize* xy = form.memSizeFrameXy;
+    ASSERT_EQ(form.memSizeFrame, xy);
+    // 43 200 Hz anti-aliasing cut-off: the first row at or below 5 kHz is
+    // the third halving, 12 000 Hz, and its decimation 8 bounds the
+    // pre-trigger time to 10 000 × 8 / 100 000 s.
+    EXPECT_DOUBLE_EQ(xy->GetSampleRate(), 12000);
+    EXPECT_EQ(xy->GetDecimation(), 8);
+    EXPECT_DOUBLE_EQ(form.VrNumEdit_Pretrigger->MaxValue(), 800);
+    EXPECT_DOUBLE_EQ(form.VrNumEdit_Pretrigger->Value(), 800);
+    EXPECT_DOUBLE_EQ(form.VrNumEdit_Posttrigger->MaxValue(), 1000);
+
+    // Its lock now gates the start; the y-t panel's does not.
+    form.memSizeFrameYt->cxButton_MemoryDepthEdit->Click();
+    EXPECT_TRUE(form.VrPowerButton1->Enabled());
+    xy->cxButton_MemoryDepthEdit->Click();
+    EXPECT_FALSE(form.VrPowerButton1->Enabled());
+}
+
 } // namespace
