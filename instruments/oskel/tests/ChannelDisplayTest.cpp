@@ -283,6 +283,34 @@ TEST(ScopeChannelDisplay, ChangedBandLimitClearsAStoppedChannelsRecordsAndPlayba
     EXPECT_FALSE(ch->signalFrame->MediaButton->Enabled());
 }
 
+TEST(ScopeChannelDisplay, AutoScaleTakesTraceAndShownEnvelopeOnlyWithRecords) {
+    OskelRig rig;
+    OskelChannel* ch = rig.Channel(0);
+    ch->axis->SetMinMax(-100.0, 100.0);
+    for (double y : {-1.0, 2.0})
+        ch->mainSeries->AddXY(0.0, y);
+    ch->maxSeries->AddXY(0.0, 30.0);
+    ch->minSeries->AddXY(0.0, -3.0);
+    ch->completeRecords = 0;
+    ch->AutoScaleY();
+    EXPECT_DOUBLE_EQ(ch->axis->Minimum(), -100.0); // nothing recorded yet
+
+    struct Case {
+        bool envelope;
+        double low, high; // the data the axis has to show
+    };
+    for (const Case c : {Case{false, -1.0, 2.0}, Case{true, -3.0, 30.0}}) {
+        ch->maxSeries->SetActive(c.envelope);
+        ch->completeRecords = 1;
+        ch->axis->SetMinMax(-100.0, 100.0);
+        ch->AutoScaleY();
+        EXPECT_LE(ch->axis->Minimum(), c.low) << c.envelope;
+        EXPECT_GE(ch->axis->Maximum(), c.high) << c.envelope;
+        // Scaled to the data, not left at the wide range.
+        EXPECT_LT(ch->axis->Maximum() - ch->axis->Minimum(), 4.0 * (c.high - c.low)) << c.envelope;
+    }
+}
+
 // ------------------------------------------------------------- playback
 
 // Waits for the posted end of a playback (the sound is a few milliseconds).
