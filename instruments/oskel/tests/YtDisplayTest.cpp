@@ -444,3 +444,56 @@ TEST(YtDisplay, WindowPictureShowsTheTracesOfTheShownChannels) {
         rig.SwitchOff();
     }
 }
+
+namespace {
+
+std::vector<double> Trace(const OskelChannel* channel) {
+    return channel->mainSeries->YValues()->Values();
+}
+
+} // namespace
+
+TEST(YtDisplay, CyclesRedrawUnlessThrottledAndOnlyOnceReady) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    rig.SetSine(0, 2.0, 37.0);
+    // A level the signal never reaches: no trigger is ever pending.
+    form->VrNumEdit_TriggerLevel->SetValue(50.0);
+    form->VrNumEdit_TriggerLevelExit(nullptr);
+    form->RadioButton_TriggerFree->SetChecked(true);
+    form->RadioButton_TriggerModeClick(nullptr);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(2.0);
+    OskelChannel* channel = form->GetChannel(0);
+    // Free-running without a trigger: the continuous memory is drawn live.
+    ASSERT_TRUE(form->synchronised && form->settled);
+    const std::vector<double> live = Trace(channel);
+    ASSERT_FALSE(live.empty());
+    rig.Cycle();
+    EXPECT_NE(Trace(channel), live) << "the next cycle shows newer samples";
+
+    // Throttled: the picture stands still while acquisition goes on.
+    form->Throttled = true;
+    const std::vector<double> still = Trace(channel);
+    rig.Cycles(3);
+    EXPECT_EQ(Trace(channel), still);
+    form->Throttled = false;
+    form->ThrottleChanged = true;
+    rig.Cycle();
+    EXPECT_NE(Trace(channel), still);
+
+    // Nothing is drawn before the first cycle and the end of the countdown:
+    // newer samples wait in the memory until both hold.
+    rig.AcquisitionPass();
+    const std::vector<double> shown = Trace(channel);
+    for (auto [synchronised, settled] : {std::pair{false, true}, std::pair{true, false}}) {
+        form->synchronised = synchronised;
+        form->settled = settled;
+        form->RedrawTraces(true);
+        EXPECT_EQ(Trace(channel), shown) << synchronised << settled;
+    }
+    form->synchronised = form->settled = true;
+    form->RedrawTraces(true);
+    EXPECT_NE(Trace(channel), shown);
+    rig.SwitchOff();
+}
