@@ -330,3 +330,90 @@ TEST(ScopeTexts, ReportVariableNames) {
 }
 
 } // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- pass 0 and 3
+
+TEST(ScopeSettings, InputAssignmentSelectsChannelOnesInput) {
+    OskelRig rig(OfType(310));
+    ASSERT_EQ(rig.Channel(0)->ActiveInput(), rig.inputs[0].get());
+    rig.Apply({"Input 0=" + rig.InputID(2).ToUtf8()}, 0);
+    EXPECT_EQ(rig.Channel(0)->ActiveInput(), rig.inputs[2].get());
+    // An identifier no input has changes nothing.
+    rig.Apply({"Input 0=no such input"}, 0);
+    EXPECT_EQ(rig.Channel(0)->ActiveInput(), rig.inputs[2].get());
+}
+
+TEST(ScopeSettings, BandLimitsOfAllFourChannels) {
+    OskelRig rig(OfType(310));
+    rig.Apply({"fmin 0=20", "fmax 3=500", "NumChannels=4"}, 3);
+    EXPECT_DOUBLE_EQ(rig.Channel(0)->signalFrame->Fmin(), 20.0);
+    EXPECT_DOUBLE_EQ(rig.Channel(3)->signalFrame->Fmax(), 500.0);
+    // Pass 3 reads nothing but the band limits.
+    EXPECT_EQ(rig.form->channelCount, 1);
+}
+
+// ---------------------------------------------------------------- spectrum
+
+TEST(ScopeCommands, DominantFrequencyOfASine) {
+    for (double frequency : {125.0, 310.0}) {
+        RigOptions options = OfType(310);
+        options.inputs = 1;
+        OskelRig rig(options);
+        rig.SetSine(0, 1.0, frequency);
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        ASSERT_NE(rig.form->frequencyEndpoint, nullptr);
+        for (int i = 0; i < 48 && rig.form->dominantFrequency == 0.0f; ++i)
+            rig.Cycle();
+        const double resolution = rig.form->frequencyEndpoint->GetFreqAccuracy();
+        ASSERT_GT(resolution, 0.0);
+        EXPECT_NEAR(rig.form->dominantFrequency, frequency, resolution) << frequency;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- reporters
+
+TEST(ScopeCommands, OnlyEmailReportersAreOffered) {
+    // The reporters outlive the window, as the manager's do.
+    ReporterLog mail1(1, "Mail", 1), screen(2, "Screen"), mail2(1, "Mail", 2), module(4, "Module");
+    OskelRig rig(OfType(310));
+    std::vector<OutputGenericT*> outputs = {&mail1, &screen, &mail2, &module};
+    // Twice: the second list replaces the first.
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(rig.form->VirtF(107, &outputs), 0);
+        std::vector<OutputGenericT*> offered;
+        for (const OutputInfo& entry : rig.form->availableOutputs)
+            offered.push_back(entry.Output);
+        EXPECT_EQ(offered, (std::vector<OutputGenericT*>{&mail1, &mail2})) << pass;
+        ASSERT_NE(rig.form->availableOutputsNode, nullptr);
+        EXPECT_EQ(rig.form->availableOutputsNode->Count(), 2) << pass;
+    }
+}
+
+TEST(ScopeCommands, LossReleasesOnlyTheLostReporter) {
+    ReporterLog mail1(1, "Mail", 1), mail2(1, "Mail", 2), other(1, "Other");
+    OskelRig rig(OfType(310));
+    std::vector<OutputGenericT*> outputs = {&mail1, &mail2};
+    ASSERT_EQ(rig.form->VirtF(107, &outputs), 0);
+    // Both in use, as the output tree's "Verwenden" leaves them.
+    for (OutputGenericT* output : outputs) {
+        rig.form->UsedOutputs.push_back(output);
+        rig.form->usedOutputs.push_back(OutputInfo{output, nullptr});
+    }
+    std::vector<OutputGenericT*> lost = {&mail2};
+    EXPECT_EQ(rig.form->VirtF(316, &lost), 0);
+    ASSERT_EQ(rig.form->usedOutputs.size(), 1u);
+    EXPECT_EQ(rig.form->usedOutputs.front().Output, &mail1);
+    EXPECT_EQ(rig.form->UsedOutputs, (std::list<OutputGenericT*>{&mail1}));
+    // A loss of a reporter not in use changes nothing.
+    lost = {&other};
+    EXPECT_EQ(rig.form->VirtF(316, &lost), 0);
+    EXPECT_EQ(rig.form->usedOutputs.size(), 1u);
+}
+
+} // namespace
