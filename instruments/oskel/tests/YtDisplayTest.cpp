@@ -6,37 +6,15 @@
 #include "Graphics.h"
 #include "OskelPending.h"
 #include "OskelSignalFrame.h"
+#include "PictureCheck.h"
 #include "TempDir.h"
 
-#include <fstream>
 #include <string>
 #include <utility>
 
 namespace {
 
 using oskel_rig::OskelRig;
-
-// Width and height from a PNG file's header; zeros when it is no PNG.
-std::pair<int, int> PngSize(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char header[24] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!in || !std::equal(kSignature, kSignature + 8, header))
-        return {0, 0};
-    auto be = [&](int at) {
-        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
-    };
-    return {be(16), be(20)};
-}
-
-int CountColour(const TBitmap& bitmap, TColor colour, const TRect& r) {
-    int n = 0;
-    for (int y = r.Top; y < r.Bottom; ++y)
-        for (int x = r.Left; x < r.Right; ++x)
-            n += bitmap.Pixel(x, y) == colour ? 1 : 0;
-    return n;
-}
 
 // The window's channel count set for the layout alone.
 void ShowChannels(TForm_Oskel* form, int n) {
@@ -425,7 +403,7 @@ TEST(YtDisplay, WindowPictureShowsTheTracesOfTheShownChannels) {
         TempDirT dir("oskel");
         const std::string file = dir.file("oskel.png");
         ASSERT_TRUE(form->DrawToPng(UnicodeString(file)));
-        EXPECT_EQ(PngSize(file), std::make_pair(form->Width(), form->Height()));
+        EXPECT_EQ(PngFileSize(file), std::make_pair(form->Width(), form->Height()));
 
         TBitmap picture;
         form->PaintTo(picture);
@@ -434,7 +412,7 @@ TEST(YtDisplay, WindowPictureShowsTheTracesOfTheShownChannels) {
         const TRect plot{at.X + inner.Left, at.Y + inner.Top, at.X + inner.Right,
                          at.Y + inner.Bottom};
         for (int i = 0; i < 4; ++i) {
-            const int pixels = CountColour(picture, ColorToRGB(form->GetChannel(i)->colour), plot);
+            const int pixels = CountPixelsOfColour(picture, ColorToRGB(form->GetChannel(i)->colour), plot);
             if (i < shown) {
                 EXPECT_GT(pixels, 0) << "channel " << i + 1;
             } else {
