@@ -16,8 +16,9 @@ class TCursorTool;
 class TForm_Oskel;
 class TStringList;
 
-// Decay-time evaluation of one channel's records.
-class DecayT {
+// An evaluation of one channel's complete records, switched on by the
+// window's evaluation choice.
+class OskelEvaluationT {
 public:
     void Init(OskelChannel* owner) { channel = owner; }
     void SwitchOn() {}
@@ -26,38 +27,25 @@ public:
     void Evaluate() {}
     void ShowResults() {}
     void UpdateChart() {}
+    void AllocateBuffer() {}
+    void FreeBuffer() {}
+    UnicodeString GetReportText() const { return UnicodeString(); }
+    void GetConfiguration(TStringList* /*list*/, const UnicodeString& /*suffix*/) const {}
+    void SetConfiguration(ConfigIOT& /*config*/, const UnicodeString& /*suffix*/) {}
+
+    OskelChannel* channel = nullptr;
+    bool active = false;
+    bool valid = false;
+};
+
+// Decay time of the record's envelope.
+class DecayT : public OskelEvaluationT {
+public:
     void LayoutCurve() {}
-    void AllocateBuffer() {}
-    void FreeBuffer() {}
-    UnicodeString GetReportText() const { return UnicodeString(); }
-    void GetConfiguration(TStringList* /*list*/, const UnicodeString& /*suffix*/) const {}
-    void SetConfiguration(ConfigIOT& /*config*/, const UnicodeString& /*suffix*/) {}
-
-    OskelChannel* channel = nullptr;
-    bool active = false;
-    bool valid = false;
 };
 
-// Head injury criterion of one channel's records.
-class HICT {
-public:
-    void Init(OskelChannel* owner) { channel = owner; }
-    void SwitchOn() {}
-    void SwitchOff() {}
-    void Reset() {}
-    void Evaluate() {}
-    void ShowResults() {}
-    void UpdateChart() {}
-    void AllocateBuffer() {}
-    void FreeBuffer() {}
-    UnicodeString GetReportText() const { return UnicodeString(); }
-    void GetConfiguration(TStringList* /*list*/, const UnicodeString& /*suffix*/) const {}
-    void SetConfiguration(ConfigIOT& /*config*/, const UnicodeString& /*suffix*/) {}
-
-    OskelChannel* channel = nullptr;
-    bool active = false;
-    bool valid = false;
-};
+// Head injury criterion of the record.
+class HICT : public OskelEvaluationT {};
 
 // Common ground of the window's panels: the owner is the window.
 class OskelPanelFrame : public TFrame {
