@@ -352,6 +352,31 @@ TEST(ScopeSettings, BandLimitsOfAllFourChannels) {
     EXPECT_DOUBLE_EQ(rig.Channel(3)->signalFrame->Fmax(), 500.0);
     // Pass 3 reads nothing but the band limits.
     EXPECT_EQ(rig.form->channelCount, 1);
+
+    // A running scope starts again with the new limits.
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Cycles(2);
+    ASSERT_TRUE(rig.form->synchronised);
+    rig.Apply({"fmax 0=800"}, 3);
+    EXPECT_TRUE(rig.form->SwitchedOn);
+    EXPECT_FALSE(rig.form->synchronised);
+    EXPECT_DOUBLE_EQ(rig.Channel(0)->signalFrame->Fmax(), 800.0);
+}
+
+TEST(ScopeSettings, ReadOnlySettingsLockTheControls) {
+    OskelRig rig(OfType(310), {"SettingsReadOnly=1"});
+    TForm_Oskel& form = *rig.form;
+    for (TControl* control : {static_cast<TControl*>(form.TabSheet_Trigger),
+                              static_cast<TControl*>(form.TabSheet_Display),
+                              static_cast<TControl*>(form.Panel_NumChannels),
+                              static_cast<TControl*>(form.Chart1)})
+        EXPECT_FALSE(control->Enabled()) << control->Name().ToUtf8();
+    EXPECT_FALSE(form.PageControl_Signal->Pages(0)->Enabled());
+    // The window itself stays usable: start and the view button work.
+    EXPECT_TRUE(form.Enabled());
+    form.SetSettingsReadOnly(false);
+    EXPECT_TRUE(form.TabSheet_Trigger->Enabled());
+    EXPECT_TRUE(form.PageControl_Signal->Pages(0)->Enabled());
 }
 
 // ---------------------------------------------------------------- spectrum
