@@ -219,12 +219,19 @@ void TForm_Oskel::ComboBox_TriggerSourceChange(TObject* /*Sender*/) {
     OskelChannel* channel = GetChannel(index);
     if (channel == nullptr)
         return;
+    const bool restart = IsRunning();
+    // The old source's trigger is detached while it still is the source:
+    // stopping detaches only the trigger channel and the shown channels, and
+    // an old source no longer shown would keep its module after the engine
+    // freed it.
+    if (restart && static_cast<TriggerChannelT*>(channel) != triggerChannel)
+        SwitchOff();
     triggerChannel = channel;
     if (Label_TriggerLevel != nullptr && channel->signalFrame != nullptr &&
         channel->signalFrame->ComboBox_Unit != nullptr)
         Label_TriggerLevel->SetCaption(channel->signalFrame->ComboBox_Unit->Text());
     triggerChannel->EdgeChanged();
-    if (IsRunning())
+    if (restart)
         SwitchOn();
 }
 

@@ -644,3 +644,44 @@ TEST_F(TriggerPage, PowerOfTwoOptionExtendsThePosttriggerAt96kHz) {
         EXPECT_NEAR(f->timeConstraints->max, c.extended, 0.0005) << c.pre;
     }
 }
+
+TEST_F(TriggerPage, DeadTimeIsThePosttriggerOrOneDisplayCycle) {
+    struct Case {
+        bool onePerFrame;
+        double deadTime;
+    };
+    // 8 cycles per second; the post-trigger time is 1000 ms.
+    const Case cases[] = {{false, 1.0}, {true, 0.125}, {false, 1.0}};
+    ASSERT_EQ(rig->SwitchOn(), 0);
+    for (const Case& c : cases) {
+        // A running scope restarts on the change.
+        f->CheckBox_OneTriggerPerFrame->SetChecked(c.onePerFrame);
+        EXPECT_FALSE(f->triggerChannel->armed);
+        RunUntilArmed();
+        ASSERT_NE(f->triggerChannel->triggerModule, nullptr);
+        EXPECT_DOUBLE_EQ(f->triggerChannel->triggerModule->GetDeadTime(), c.deadTime)
+            << c.onePerFrame;
+    }
+}
+
+TEST_F(TriggerPage, DigitalPanelClickReArmsASingleTrigger) {
+    rig->device.SetTrigger(0, [](std::int64_t i) { return i % 1229 >= 1200; });
+    f->RadioButton_digital->SetChecked(true);
+    f->RadioButton_TriggerSingle->SetChecked(true);
+    ASSERT_EQ(rig->SwitchOn(), 0);
+    RunUntilArmed();
+    rig->Cycles(24);
+    OskelDChannelT* digital = f->digitalChannel.get();
+    ASSERT_TRUE(digital->complete);
+    EXPECT_EQ(f->Panel_DTrigger->Caption().ToUtf8(), "Trigger: 100%");
+    EXPECT_EQ(f->Panel_DTrigger->Color(), clBlack);
+    EXPECT_EQ(digital->triggerModule->GetTriggerCount(), 0);
+    // Normal mode: a click does nothing.
+    f->triggerMode = 1;
+    f->Panel_DTrigger->Click();
+    EXPECT_EQ(digital->triggerModule->GetTriggerCount(), 0);
+    f->triggerMode = 2;
+    f->Panel_DTrigger->Click();
+    EXPECT_EQ(digital->triggerModule->GetTriggerCount(), 1);
+    EXPECT_FALSE(digital->complete);
+}
