@@ -25,18 +25,6 @@
 
 namespace {
 
-void ConnectEndpoint(VAZModule* parent, VAZEndpoint* endpoint) {
-    if (parent == nullptr || endpoint == nullptr)
-        return;
-    const auto mask = static_cast<unsigned char>(1u << endpoint->GetNativeInput());
-    parent->ConnectChildModule(endpoint, mask, false);
-}
-
-void LeaveGraph(VAZEndpoint* endpoint) {
-    if (endpoint != nullptr && endpoint->GetParent() != nullptr)
-        endpoint->DisconnectFromParent();
-}
-
 // The time index of the analog choice; 0 without an input or out of range.
 int TimeIndexOf(InstrumentInputT* input) {
     if (input == nullptr || input->GetCurrentInput() == nullptr)
@@ -55,6 +43,18 @@ VAZModule* AppendIntDiff(VAZModule* chain, int k) {
 }
 
 } // namespace
+
+void ConnectEndpointUnder(VAZModule* parent, VAZEndpoint* endpoint) {
+    if (parent == nullptr || endpoint == nullptr)
+        return;
+    const auto mask = static_cast<unsigned char>(1u << endpoint->GetNativeInput());
+    parent->ConnectChildModule(endpoint, mask, false);
+}
+
+void LeaveGraph(VAZEndpoint* endpoint) {
+    if (endpoint != nullptr && endpoint->GetParent() != nullptr)
+        endpoint->DisconnectFromParent();
+}
 
 void OskelChannel::BuildChain() {
     if (!shown) {
@@ -112,7 +112,7 @@ void OskelChannel::BuildChain() {
     }
 
     chainEnd = chain;
-    ConnectEndpoint(chainEnd, streamEndpoint);
+    ConnectEndpointUnder(chainEnd, streamEndpoint);
 
     AllocateRecords();
     if (window != nullptr && window->displayMode == 1)
@@ -138,5 +138,5 @@ void OskelChannel::ConnectGate() {
         record.Object = gateModule;
         window->RemoteInstruments->SendMessageToRIs(kRemoteDataModule, &record);
     }
-    ConnectEndpoint(gateModule, gatedEndpoint);
+    ConnectEndpointUnder(gateModule, gatedEndpoint);
 }

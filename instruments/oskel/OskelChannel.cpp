@@ -22,11 +22,6 @@ constexpr int kEvalNone = 0;
 constexpr int kEvalDecay = 1;
 constexpr int kEvalHIC = 2;
 
-void LeaveGraph(VAZEndpoint* endpoint) {
-    if (endpoint != nullptr && endpoint->GetParent() != nullptr)
-        endpoint->DisconnectFromParent();
-}
-
 } // namespace
 
 OskelChannel::OskelChannel(TForm_Oskel* owner) : InstrumentChannelT(owner), window(owner) {}
@@ -189,28 +184,29 @@ void OskelChannel::PrepareEvaluation() {
         hic->Evaluate();
 }
 
+namespace {
+
+// An evaluation runs while chosen for a shown channel, and evaluates at once
+// when a block is ready; otherwise it is reset and off.
+template <class Evaluation> void SwitchOne(Evaluation* evaluation, bool on, bool ready) {
+    if (evaluation == nullptr)
+        return;
+    if (on) {
+        evaluation->SwitchOn();
+        if (ready)
+            evaluation->Evaluate();
+    } else {
+        evaluation->Reset();
+        evaluation->SwitchOff();
+    }
+}
+
+} // namespace
+
 void OskelChannel::SwitchEvaluation() {
     const int choice = EvaluationChoice(window);
-    if (decay != nullptr) {
-        if (choice == kEvalDecay && shown) {
-            decay->SwitchOn();
-            if (evalReady)
-                decay->Evaluate();
-        } else {
-            decay->Reset();
-            decay->SwitchOff();
-        }
-    }
-    if (hic != nullptr) {
-        if (choice == kEvalHIC && shown) {
-            hic->SwitchOn();
-            if (evalReady)
-                hic->Evaluate();
-        } else {
-            hic->Reset();
-            hic->SwitchOff();
-        }
-    }
+    SwitchOne(decay.get(), choice == kEvalDecay && shown, evalReady);
+    SwitchOne(hic.get(), choice == kEvalHIC && shown, evalReady);
 }
 
 void OskelChannel::ShowEvaluation() {

@@ -234,3 +234,10 @@ public:
     // ---- Timing (T) ----
     // ---- end (T) ----
 };
+
+// The endpoint under parent, asking for its native input; nothing for a null
+// parent or endpoint.
+void ConnectEndpointUnder(VAZModule* parent, VAZEndpoint* endpoint);
+// The endpoint leaves the graph when it is in it; parents left without
+// children go with it.
+void LeaveGraph(VAZEndpoint* endpoint);

@@ -28,18 +28,6 @@ double DisplayFactorOf(const OskelChannel& channel) {
     return std::isfinite(f) && f != 0.0 ? f : 1.0;
 }
 
-void ConnectEndpointUnder(VAZModule* parent, VAZEndpoint* endpoint) {
-    if (parent == nullptr || endpoint == nullptr)
-        return;
-    const auto mask = static_cast<unsigned char>(1u << endpoint->GetNativeInput());
-    parent->ConnectChildModule(endpoint, mask, false);
-}
-
-void LeaveGraph(VAZEndpoint* endpoint) {
-    if (endpoint != nullptr && endpoint->GetParent() != nullptr)
-        endpoint->DisconnectFromParent();
-}
-
 } // namespace
 
 // ------------------------------------------------------------ trigger part

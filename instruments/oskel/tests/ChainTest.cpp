@@ -46,16 +46,11 @@ std::vector<VAZModule*> PathTo(VAZModule* module) {
     return path;
 }
 
-// Records of 0.1 s on either side keep the runs short.
-RigOptions ShortRecords() {
-    RigOptions options;
-    options.sampleRate = 24000.0;
-    return options;
-}
 
 class ChainTest : public ::testing::Test {
 protected:
-    explicit ChainTest(RigOptions options = ShortRecords()) : rig(options) {}
+    // A lower rate than the front end's highest keeps the runs short.
+    ChainTest() : rig(RigOptions{.sampleRate = 24000.0}) {}
 
     TForm_Oskel* form() { return rig.form; }
     OskelChannel* channel(int i = 0) { return rig.Channel(i); }

@@ -16,15 +16,10 @@ namespace {
 using oskel_rig::OskelRig;
 using oskel_rig::RigOptions;
 
-RigOptions ShortRecords() {
-    RigOptions options;
-    options.sampleRate = 24000.0;
-    return options;
-}
 
 class ChannelCountTest : public ::testing::Test {
 protected:
-    ChannelCountTest() : rig(ShortRecords()) {}
+    ChannelCountTest() : rig(RigOptions{.sampleRate = 24000.0}) {}
 
     TForm_Oskel* form() { return rig.form; }
     OskelChannel* channel(int i) { return rig.Channel(i); }

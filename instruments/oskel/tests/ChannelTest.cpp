@@ -14,11 +14,6 @@ namespace {
 using oskel_rig::OskelRig;
 using oskel_rig::RigOptions;
 
-RigOptions ShortRecords() {
-    RigOptions options;
-    options.sampleRate = 24000.0;
-    return options;
-}
 
 TEST(ChannelSettings, AxisRangeAndColoursReadBackAndABadRangeFallsBackToTheBounds) {
     struct Case {
@@ -33,7 +28,7 @@ TEST(ChannelSettings, AxisRangeAndColoursReadBackAndABadRangeFallsBackToTheBound
         {nullptr, nullptr, false},
     };
     for (const Case& c : cases) {
-        OskelRig rig(ShortRecords());
+        OskelRig rig(RigOptions{.sampleRate = 24000.0});
         std::vector<std::string> lines = {"NumChannels=2", "Color 1=255", "UserColor 1=65280"};
         if (c.yMin != nullptr) {
             lines.push_back(std::string("YMin 1=") + c.yMin);
@@ -56,7 +51,7 @@ TEST(ChannelSettings, WrittenKeysRestoreTheChannelInANewWindow) {
     double lo = 0.0;
     double hi = 0.0;
     {
-        OskelRig rig(ShortRecords());
+        OskelRig rig(RigOptions{.sampleRate = 24000.0});
         rig.Apply({"NumChannels=3", "YMin 2=-0.5", "YMax 2=1.5", "Color 2=4227072",
                    "UserColor 2=32768"});
         // The navigator scales to whole grid steps around the stored range.
@@ -68,7 +63,7 @@ TEST(ChannelSettings, WrittenKeysRestoreTheChannelInANewWindow) {
         for (int i = 0; i < lines.Count(); ++i)
             written.push_back(lines[i].ToUtf8());
     }
-    OskelRig rig(ShortRecords(), written);
+    OskelRig rig(RigOptions{.sampleRate = 24000.0}, written);
     OskelChannel* ch = rig.Channel(2);
     ASSERT_TRUE(ch->shown);
     EXPECT_DOUBLE_EQ(lo, ch->axis->Minimum());
@@ -81,7 +76,7 @@ TEST(ChannelSettings, WrittenKeysRestoreTheChannelInANewWindow) {
 // evaluation block is positions 2 to 5.
 class EvaluationBlockTest : public ::testing::Test {
 protected:
-    EvaluationBlockTest() : rig(ShortRecords()) {
+    EvaluationBlockTest() : rig(RigOptions{.sampleRate = 24000.0}) {
         OskelChannel* c = ch();
         c->records = {{9, 9, 1, 5, -2, 7}, {9, 9, 3, 1, -6, 4}, {9, 9, 2, 3, -1, 1}};
         c->recordCount = 3;
