@@ -475,3 +475,25 @@ TEST(YtDisplay, CyclesRedrawUnlessThrottledAndOnlyOnceReady) {
     EXPECT_NE(Trace(channel), shown);
     rig.SwitchOff();
 }
+
+TEST(YtDisplay, FreeRunningWithoutTriggerClearsResultsUnlessHeld) {
+    for (bool hold : {false, true}) {
+        SCOPED_TRACE(hold ? "held" : "not held");
+        OskelRig rig;
+        TForm_Oskel* form = rig.form;
+        rig.SetSine(0, 2.0, 37.0);
+        form->VrNumEdit_TriggerLevel->SetValue(50.0);
+        form->VrNumEdit_TriggerLevelExit(nullptr);
+        form->RadioButton_TriggerFree->SetChecked(true);
+        form->RadioButton_TriggerModeClick(nullptr);
+        form->CheckBox_KeepEval->SetChecked(hold);
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        rig.Run(1.0);
+        ASSERT_TRUE(form->triggerChannel->armed);
+        OskelChannel* channel = form->GetChannel(0);
+        channel->evalReady = true;
+        rig.Cycle();
+        EXPECT_EQ(channel->evalReady, hold);
+        rig.SwitchOff();
+    }
+}
