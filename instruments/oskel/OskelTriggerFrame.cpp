@@ -353,6 +353,25 @@ void ConstrainTimeAxis(AxisConstraintsT* constraints, double preMs, double maxMs
     constraints->set_max_range(maxMs + preMs);
 }
 
+// The rest of a record-time change: in y-t mode the time axis may cover the
+// record, -pre ... +post ms, and keeps its visible range within that (a
+// stopped scope redraws); a running scope restarts.
+void FinishRecordTimeChange(TForm_Oskel& w, bool constrainAxis) {
+    if (constrainAxis && w.displayMode != 1 && w.VrNumEdit_Pretrigger != nullptr &&
+        w.VrNumEdit_Posttrigger != nullptr) {
+        ConstrainTimeAxis(w.timeConstraints.get(), w.VrNumEdit_Pretrigger->Value(),
+                          w.VrNumEdit_Posttrigger->Value());
+        if (w.timeNavigator != nullptr && w.timeAxis != nullptr)
+            w.timeNavigator->auto_scale(w.timeAxis->Minimum(), w.timeAxis->Maximum());
+        if (!w.IsRunning()) {
+            w.RefreshTimeAxis();
+            w.RedrawTraces();
+        }
+    }
+    if (w.IsRunning())
+        w.SwitchOn();
+}
+
 } // namespace
 
 void TForm_Oskel::VrNumEdit_PretriggerExit(TObject* /*Sender*/) {
@@ -365,19 +384,7 @@ void TForm_Oskel::VrNumEdit_PretriggerExit(TObject* /*Sender*/) {
         posttriggerSeen = VrNumEdit_Posttrigger->Value();
     }
     SendRecordLength();
-    if (displayMode != 1 && VrNumEdit_Posttrigger != nullptr) {
-        const double pre = VrNumEdit_Pretrigger->Value();
-        const double post = VrNumEdit_Posttrigger->Value();
-        ConstrainTimeAxis(timeConstraints.get(), pre, post);
-        if (timeNavigator != nullptr && timeAxis != nullptr)
-            timeNavigator->auto_scale(timeAxis->Minimum(), timeAxis->Maximum());
-        if (!IsRunning()) {
-            RefreshTimeAxis();
-            RedrawTraces();
-        }
-    }
-    if (IsRunning())
-        SwitchOn();
+    FinishRecordTimeChange(*this, true);
 }
 
 void TForm_Oskel::VrNumEdit_PosttriggerExit(TObject* /*Sender*/) {
@@ -388,20 +395,9 @@ void TForm_Oskel::VrNumEdit_PosttriggerExit(TObject* /*Sender*/) {
         posttriggerSeen = VrNumEdit_Posttrigger->Value();
     }
     SendRecordLength();
-    const bool followsEdge = CheckBox_Posttrigger != nullptr && CheckBox_Posttrigger->Checked();
-    if (!followsEdge && displayMode != 1 && VrNumEdit_Pretrigger != nullptr) {
-        const double pre = VrNumEdit_Pretrigger->Value();
-        const double post = VrNumEdit_Posttrigger->Value();
-        ConstrainTimeAxis(timeConstraints.get(), pre, post);
-        if (timeNavigator != nullptr && timeAxis != nullptr)
-            timeNavigator->auto_scale(timeAxis->Minimum(), timeAxis->Maximum());
-        if (!IsRunning()) {
-            RefreshTimeAxis();
-            RedrawTraces();
-        }
-    }
-    if (IsRunning())
-        SwitchOn();
+    // Following the right edge, the axis limits are the edit's upper limit.
+    FinishRecordTimeChange(*this,
+                           CheckBox_Posttrigger == nullptr || !CheckBox_Posttrigger->Checked());
 }
 
 void TForm_Oskel::CheckBox_PosttriggerClick(TObject* /*Sender*/) {
