@@ -5,6 +5,8 @@
 #include "OskelRigSupport.h"
 
 #include "OskelSignalFrame.h"
+#include "QuietInstrument.h"
+#include "RemoteInstrument.h"
 #include "OskelTrigger.h"
 #include "VAZTrig.h"
 
@@ -439,6 +441,45 @@ TEST(ScopeCommands, LossReleasesOnlyTheLostReporter) {
     lost = {&other};
     EXPECT_EQ(rig.form->VirtF(316, &lost), 0);
     EXPECT_EQ(rig.form->usedOutputs.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- remote analyzers
+
+// An analyzer window opened from the scope: it records the commands it gets.
+class LoggingAnalyzer : public QuietInstrument {
+public:
+    using QuietInstrument::QuietInstrument;
+    int VirtF(int code, void* /*arg*/) override {
+        codes.push_back(code);
+        return 0;
+    }
+    std::vector<int> codes;
+};
+
+TEST(ScopeSettings, PassTwoBringsRemoteAnalyzersUpToDate) {
+    OskelRig rig(OfType(310));
+    TForm_Oskel& form = *rig.form;
+    LoggingAnalyzer analyzer(&rig.manager);
+    form.RemoteInstruments->AddRI(410, &analyzer);
+    rig.Apply({"SwitchedOn=0"}, 2);
+    // Band limits, record length and sample rate, then channel 1's input and
+    // time index.
+    EXPECT_EQ(analyzer.codes, (std::vector<int>{312, 313, 310, 311, 307, 308}));
+    EXPECT_FALSE(form.CheckBox_Posttrigger->Visible());
+    EXPECT_TRUE(form.CheckBox_2n->Visible());
+
+    // The analyzer closes: the scope forgets it and offers its own timing
+    // choices again.
+    form.CheckBox_2n->SetChecked(true);
+    EXPECT_EQ(form.NotifyRIClose(&analyzer), 0);
+    EXPECT_EQ(form.RemoteInstruments->GetFirstRI(), nullptr);
+    EXPECT_FALSE(form.CheckBox_2n->Checked());
+    EXPECT_FALSE(form.SpeedButton_FFT->Down());
+    EXPECT_FALSE(form.SpeedButton_FRF->Down());
 }
 
 } // namespace
