@@ -2,14 +2,18 @@
 // follows them, and the channel tabs' colour choice and settings copy.
 #include "OskelRigSupport.h"
 
+#include "FennicRemote.h"
 #include "OskelSignalFrame.h"
 #include "OskelTrigger.h"
+#include "QuietInstrument.h"
+#include "RemoteInstrument.h"
 
 #include "VAZEndpoint.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -174,6 +178,62 @@ TEST_F(ChannelCountTest, ATabColourBecomesTheShownChannelsOwnColour) {
         EXPECT_EQ(c.applied ? clRed : before, ch->userColour) << c.index;
         if (c.applied) {
             EXPECT_EQ(clRed, ch->mainSeries->SeriesColor()) << c.index;
+        }
+    }
+}
+
+// A remote window that notes the channel commands of its host with the
+// host's channel count at that moment, and the gates it is told about.
+class ChannelProbe : public QuietInstrument {
+public:
+    ChannelProbe(TComponent* owner, const TForm_Oskel* host, std::vector<std::string>* log,
+                 unsigned type)
+        : QuietInstrument(owner), host_(host), log_(log), type_(type) {}
+    UnicodeString ClassName() const override { return "ChannelProbe"; }
+
+    int VirtF(int code, void* arg) override {
+        if (code == kRemoteAddChannel || code == kRemoteRemoveChannel)
+            log_->push_back(std::to_string(type_) + ":" + std::to_string(code) + "@" +
+                            std::to_string(host_->channelCount));
+        if (code == kRemoteDataModule)
+            gates.push_back(*static_cast<FennicChannelRecordT*>(arg));
+        return 0;
+    }
+
+    std::vector<FennicChannelRecordT> gates;
+
+private:
+    const TForm_Oskel* host_;
+    std::vector<std::string>* log_;
+    unsigned type_;
+};
+
+TEST_F(ChannelCountTest, OpenAnalyzersFollowTheChannelCount) {
+    std::vector<std::string> log;
+    std::vector<ChannelProbe*> probes;
+    // A type that is no analyzer gets no channel of its own.
+    for (unsigned type : {410u, 400u, 120u, 401u}) {
+        probes.push_back(new ChannelProbe(&rig.manager, form(), &log, type));
+        form()->RemoteInstruments->AddRI(type, probes.back());
+    }
+    Add();
+    // Each analyzer gets its channel before the scope counts it; removing
+    // tells every remote window after the scope removed its own.
+    EXPECT_EQ((std::vector<std::string>{"401:8@1", "400:8@1", "410:8@1"}), log);
+    log.clear();
+    Remove();
+    EXPECT_EQ((std::vector<std::string>{"120:9@1", "400:9@1", "401:9@1", "410:9@1"}), log);
+
+    // A start tells every remote window each shown channel's gate.
+    Add();
+    ASSERT_EQ(0, rig.SwitchOn());
+    rig.Run(1.0);
+    for (ChannelProbe* probe : probes) {
+        ASSERT_EQ(2u, probe->gates.size());
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(i, probe->gates[static_cast<std::size_t>(i)].HostChannel);
+            EXPECT_EQ(channel(i)->gatedEndpoint->GetParent(),
+                      probe->gates[static_cast<std::size_t>(i)].DataModule());
         }
     }
 }
