@@ -201,6 +201,44 @@ TEST(OskelWindow, ReportPageFollowsThePrinters) {
     }
 }
 
+// What each variant offers; the report page also needs a printer.
+TEST(OskelWindow, VariantDecidesPagesAndControls) {
+    PrintersGuard guard;
+    Printer()->SetPrinters({"Büro"}, 0);
+    const struct {
+        unsigned type;
+        bool full;
+        bool reportAndOutputs;
+    } cases[] = {{301, false, false}, {300, false, true}, {310, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        OskelRig rig(RigOptions{.type = c.type});
+        TForm_Oskel* form = rig.form;
+        EXPECT_EQ(form->TabSheet_Mode->TabVisible(), c.full);
+        EXPECT_EQ(form->TabSheet_MemDepth->TabVisible(), c.full);
+        EXPECT_EQ(form->TabSheet_Evaluation->TabVisible(), c.full);
+        EXPECT_EQ(form->ComboBox_StatisticMode->Visible(), c.full);
+        EXPECT_EQ(form->Label_Stat->Visible(), c.full);
+        EXPECT_EQ(form->SpeedButton_FRF->Visible(), c.full);
+        EXPECT_EQ(form->TabSheet_Report->TabVisible(), c.reportAndOutputs);
+        EXPECT_EQ(form->TabSheet_Output->TabVisible(), c.reportAndOutputs);
+        TStringList written = rig.Written();
+        EXPECT_EQ(written.IndexOfName("StatMode") >= 0, c.full);
+    }
+}
+
+// A window that never learns its type keeps every page as designed and
+// writes no key of the full variant.
+TEST(OskelWindow, UntypedWindowWritesNoFullVariantKeys) {
+    RecordingManager manager;
+    TForm_Oskel form(&manager);
+    TStringList lines;
+    EXPECT_EQ(form.VirtF(200, &lines), 0);
+    EXPECT_GT(lines.Count(), 0);
+    for (const char* key : {"StatMode", "EvalType", "ytHoldResult"})
+        EXPECT_LT(lines.IndexOfName(key), 0) << key;
+}
+
 // The manager's creation sequence and a type per variant leave a window
 // that writes and reads its settings and closes cleanly, with and without
 // every channel shown.
