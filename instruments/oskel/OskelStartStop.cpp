@@ -36,6 +36,26 @@ std::vector<OskelChannel*> ShownChannels(const TForm_Oskel& window) {
     return shown;
 }
 
+// The lowest lower band limit (or the highest upper one) of the shown
+// channels to the remote analyzers under the code.
+void SendBandLimit(TForm_Oskel& window, int code, bool upper) {
+    const std::vector<OskelChannel*> shown = ShownChannels(window);
+    if (!window.RemoteInstruments || shown.empty() || shown.front()->signalFrame == nullptr)
+        return;
+    auto limit = [upper](const TFrame_SignalOsk* frame) {
+        return upper ? frame->Fmax() : frame->Fmin();
+    };
+    FennicFrequencyRecordT record{limit(shown.front()->signalFrame)};
+    for (OskelChannel* channel : shown) {
+        if (channel->signalFrame == nullptr)
+            continue;
+        const double value = limit(channel->signalFrame);
+        record.Frequency = upper ? std::max(record.Frequency, value)
+                                 : std::min(record.Frequency, value);
+    }
+    window.RemoteInstruments->SendMessageToRIs(code, &record);
+}
+
 } // namespace
 
 // ---- record timing ----
@@ -132,27 +152,11 @@ void TForm_Oskel::SendSampleRate() {
 }
 
 void TForm_Oskel::SendHighPassMinimum() {
-    const std::vector<OskelChannel*> shown = ShownChannels(*this);
-    if (!RemoteInstruments || shown.empty() || shown.front()->signalFrame == nullptr)
-        return;
-    FennicFrequencyRecordT record{shown.front()->signalFrame->Fmin()};
-    for (OskelChannel* channel : shown) {
-        if (channel->signalFrame != nullptr)
-            record.Frequency = std::min(record.Frequency, channel->signalFrame->Fmin());
-    }
-    RemoteInstruments->SendMessageToRIs(kRemoteAnalysisFmin, &record);
+    SendBandLimit(*this, kRemoteAnalysisFmin, false);
 }
 
 void TForm_Oskel::SendLowPassMaximum() {
-    const std::vector<OskelChannel*> shown = ShownChannels(*this);
-    if (!RemoteInstruments || shown.empty() || shown.front()->signalFrame == nullptr)
-        return;
-    FennicFrequencyRecordT record{shown.front()->signalFrame->Fmax()};
-    for (OskelChannel* channel : shown) {
-        if (channel->signalFrame != nullptr)
-            record.Frequency = std::max(record.Frequency, channel->signalFrame->Fmax());
-    }
-    RemoteInstruments->SendMessageToRIs(kRemoteAnalysisFmax, &record);
+    SendBandLimit(*this, kRemoteAnalysisFmax, true);
 }
 
 // ---- dominant frequency ----

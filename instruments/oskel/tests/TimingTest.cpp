@@ -7,6 +7,7 @@
 #include "OskelMemoryDepth.h"
 #include "OskelRigSupport.h"
 #include "OskelSignalFrame.h"
+#include "QuietInstrument.h"
 #include "RemoteInstrument.h"
 #include "VAZEndpoint.h"
 
@@ -157,9 +158,9 @@ using oskel_rig::OskelRig;
 // A remote analyzer that notes what its host sends: "310 <samples>",
 // "311 <rate> <max frequency>", "312 <f>", "313 <f>", and the bare code of
 // any other command.
-class RemoteProbe : public TForm_VAZInstrument {
+class RemoteProbe : public QuietInstrument {
 public:
-    explicit RemoteProbe(TComponent* owner) : TForm_VAZInstrument(owner) {}
+    explicit RemoteProbe(TComponent* owner) : QuietInstrument(owner) {}
     UnicodeString ClassName() const override { return "RemoteProbe"; }
 
     std::vector<std::string> log;
@@ -185,18 +186,6 @@ public:
                 out.push_back(e);
         return out;
     }
-
-    int NotifyInputDescriptionChange(VAZInput*) override { return 0; }
-    int NotifyOverload(VAZInput*) override { return 0; }
-    int NotifyUnderload(VAZInput*) override { return 0; }
-    int NotifyGainChange(VAZInput*) override { return 0; }
-    int NotifyAutoRangeChange(VAZInput*) override { return 0; }
-    int ReconfigureInput(VAZInput*) override { return 0; }
-    int SwitchOn() override { return 0; }
-    int SwitchOff() override { return 0; }
-    int ApplyTypeNumber(unsigned) override { return 0; }
-    int ProcessEndpointData(VAZEndpoint*) override { return 0; }
-    int ApplyCompany(int) override { return 0; }
 
 private:
     static std::string Num(double v) {
