@@ -233,7 +233,11 @@ TEST_F(ChainTest, DetachingLeavesTheGraphAndForgetsTheTrigger) {
     Trigger();
     ASSERT_TRUE(channel(0)->armed);
     const int length = channel(0)->recordLength;
+    // A complete record can be played once the run has ended.
+    channel(0)->completeRecords = 1;
+    ASSERT_NE(2, channel(0)->signalFrame->PlayState());
     channel(0)->Detach();
+    EXPECT_EQ(2, channel(0)->signalFrame->PlayState());
     EXPECT_EQ(nullptr, channel(0)->streamEndpoint->GetParent());
     EXPECT_EQ(nullptr, channel(0)->gatedEndpoint->GetParent());
     EXPECT_EQ(nullptr, channel(0)->triggerModule);
@@ -243,6 +247,9 @@ TEST_F(ChainTest, DetachingLeavesTheGraphAndForgetsTheTrigger) {
     // The other channel goes on.
     EXPECT_NE(nullptr, channel(1)->streamEndpoint->GetParent());
     EXPECT_NE(nullptr, channel(1)->gatedEndpoint->GetParent());
+    // Without a complete record there is nothing to play.
+    channel(1)->Detach();
+    EXPECT_NE(2, channel(1)->signalFrame->PlayState());
 }
 
 TEST_F(ChainTest, AHiddenChannelBuildsNothing) {
