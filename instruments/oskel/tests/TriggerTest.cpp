@@ -425,6 +425,8 @@ TEST_F(TriggerPage, LevelGoesToTheRunningTriggerOfTheSourceChannelOnly) {
     EnterValue(f->VrNumEdit_TriggerLevel, 0.25, &TForm_Oskel::VrNumEdit_TriggerLevelExit);
     const double factor = source->signalFrame->UnitFactor();
     EXPECT_DOUBLE_EQ(analog->GetTriggerLevel(), 0.25 / factor);
+    EXPECT_FALSE(source->signalFrame->ComboBox_Unit->Text().IsEmpty());
+    EXPECT_EQ(f->Label_TriggerLevel->Caption(), source->signalFrame->ComboBox_Unit->Text());
     // Every channel keeps the level for when it becomes the source.
     for (int i = 0; i < 4; ++i)
         EXPECT_DOUBLE_EQ(f->GetChannel(i)->level, 0.25) << i;
@@ -631,6 +633,9 @@ TEST_F(TriggerPage, PowerOfTwoOptionExtendsThePosttriggerAt96kHz) {
         {500.0, 500.0, 60000.0, 865.333, 131072},
         // 262144 samples would need 1730.667 ms: halved under a 1000 ms limit.
         {1000.0, 1000.0, 1000.0, 365.333, 131072},
+        // Halving would leave less than the edit's 50 ms minimum: the times
+        // stay as entered and the record keeps its plain length.
+        {1000.0, 50.0, 100.0, 50.0, 100800},
     };
     for (const Case& c : cases) {
         f->CheckBox_2n->SetChecked(false);
