@@ -497,3 +497,32 @@ TEST(YtDisplay, FreeRunningWithoutTriggerClearsResultsUnlessHeld) {
         rig.SwitchOff();
     }
 }
+
+TEST(YtDisplay, ResizeLaysOutAgainAndSnapsActiveCursorsToTheirNearestPoint) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    TFastLineSeries* series = form->GetChannel(0)->mainSeries;
+    series->Clear();
+    for (int i = 0; i <= 20; ++i)
+        series->AddXY(-1000.0 + i * 100.0, i);
+    auto& active = form->cursors[0];
+    auto& idle = form->cursors[1];
+    active.tool->SetActive(true);
+    active.tool->SetXValue(-640.0);
+    idle.tool->SetActive(false);
+    idle.tool->SetXValue(-640.0);
+    form->timeAxis->SetMinMax(-1000.0, 1000.0);
+    const double before = form->msPerPixel;
+    const int chartWidth = form->Chart1->Width();
+    form->SetWidth(form->Width() + 200);
+    ASSERT_EQ(form->Chart1->Width(), chartWidth + 200);
+    form->Chart1Resize(nullptr);
+    EXPECT_EQ(active.snapIndex, 4);
+    EXPECT_DOUBLE_EQ(active.tool->XValue(), -600.0);
+    EXPECT_DOUBLE_EQ(idle.tool->XValue(), -640.0);
+    EXPECT_LT(form->msPerPixel, before);
+    EXPECT_DOUBLE_EQ(form->msPerPixel, 2000.0 / form->Chart1->ChartWidth());
+    EXPECT_FALSE(form->resizing);
+    VrBButton* in = form->VrBButton_tZoomIn;
+    EXPECT_EQ(in->Left() + in->Width(), form->Chart1->Width() - form->Chart1->MarginRight);
+}
