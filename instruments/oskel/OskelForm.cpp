@@ -9,6 +9,7 @@
 #include "OskelTrigger.h"
 #include "VAZEndpoint.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -66,6 +67,7 @@ TForm_Oskel::TForm_Oskel(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     CreateFrames();
     CreateChannels();
     channelCount = 1;
+    FitChannelPanel();
     ArrangeChannelAxes();
     channels[0]->Show();
 
@@ -718,6 +720,11 @@ void TForm_Oskel::FormClose(TObject* Sender, TCloseAction& Action) {
 
 void TForm_Oskel::FormResize(TObject* /*Sender*/) {
     PlaceDigitalTriggerPanel();
+}
+
+void TForm_Oskel::FitChannelPanel() {
+    const int shown = std::clamp(channelCount, 1, 4);
+    Panel_Channels->SetHeight(StatusBars[0]->Height() * shown);
 }
 
 void TForm_Oskel::VrPowerButton1Click(TObject* /*Sender*/) {

@@ -318,6 +318,9 @@ public:
     void Button_SettingsClick(TObject* Sender);
     void VrPowerButton1Click(TObject* Sender);
     void Button_CloneClick(TObject* Sender);
+    // The status area under the chart takes exactly the shown channels'
+    // status bars.
+    void FitChannelPanel();
     // ---- end (W) ----
 
     // ---- interface, settings and texts (O) ----
