@@ -156,7 +156,15 @@ void TForm_Oskel::StatusBar_Click(TObject* Sender) {
 void TForm_Oskel::RadioButton_TriggerClick(TObject* /*Sender*/) {
     if (triggerChannel == nullptr)
         return;
-    triggerChannel->SetRisingEdge(RadioButton_Rising != nullptr && RadioButton_Rising->Checked());
+    const bool rising = RadioButton_Rising != nullptr && RadioButton_Rising->Checked();
+    // Like the level, the slope is every channel's, so that a channel that
+    // becomes the source later triggers on the slope the page shows.
+    for (const auto& channel : channels)
+        if (channel != nullptr)
+            channel->risingEdge = rising;
+    if (digitalChannel != nullptr)
+        digitalChannel->risingEdge = rising;
+    triggerChannel->SetRisingEdge(rising);
     if (IsRunning())
         SwitchOn();
 }

@@ -690,3 +690,17 @@ TEST_F(TriggerPage, DigitalPanelClickReArmsASingleTrigger) {
     EXPECT_EQ(digital->triggerModule->GetTriggerCount(), 1);
     EXPECT_FALSE(digital->complete);
 }
+
+TEST_F(TriggerPage, EverySourceTriggersOnTheSlopeThePageShows) {
+    f->Button_AddChannelClick(nullptr);
+    f->RadioButton_Falling->SetChecked(true);
+    EXPECT_FALSE(f->GetChannel(0)->risingEdge);
+    f->ComboBox_TriggerSource->UserSelect(1);
+    EXPECT_FALSE(f->GetChannel(1)->risingEdge);
+    f->RadioButton_digital->SetChecked(true);
+    EXPECT_FALSE(f->digitalChannel->risingEdge);
+    f->RadioButton_Rising->SetChecked(true);
+    EXPECT_TRUE(f->digitalChannel->risingEdge);
+    f->RadioButton_analog->SetChecked(true);
+    EXPECT_TRUE(f->GetChannel(1)->risingEdge);
+}
