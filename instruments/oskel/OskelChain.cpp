@@ -11,6 +11,7 @@
 #include "OskelPending.h"
 #include "OskelSignalFrame.h"
 
+#include "RemoteInstrument.h"
 #include "VAZChainBuilders.h"
 #include "VAZDecimCascade.h"
 #include "VAZDecimator.h"
@@ -21,7 +22,6 @@
 #include "VAZIntDiff.h"
 #include "VAZTracking.h"
 #include "VAZTrig.h"
-#include "RemoteInstrument.h"
 
 namespace {
 
