@@ -80,8 +80,6 @@ double MaxPretriggerTime(int mode, int decimation, double rateDecade) {
 
 namespace {
 
-using oskel::T;
-
 constexpr int kAveragingChoices[] = {1, 2, 5, 10, 20, 50, 100};
 constexpr int kPosttriggerChoices[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000};
 // x-y mode keeps the first entries of each list.
@@ -183,7 +181,7 @@ TFrame_MemSize::TFrame_MemSize(TComponent* AOwner, int mode_)
     rateDecade = 100000.0;
     FillFrequencyList();
     finished = true;
-    Localize();
+    SetGermanTexts();
     Recompute();
 }
 
@@ -194,16 +192,17 @@ TFrame_MemSize::~TFrame_MemSize() {
     cxButton_MemoryDepthEdit->OnClick = nullptr;
 }
 
-void TFrame_MemSize::Localize() {
+void TFrame_MemSize::SetGermanTexts() {
+    // The window's translation walk takes these as the originals.
     Label_MemConf->SetCaption(
-        T("Der Speicherverbrauch ist durch nachstehende Einstellungen anpassbar. Alle Werte "
-          "können im Instrument noch fein eingestellt werden. Hier werden nur die Maximalwerte "
-          "vorgegeben."));
-    Label_MaxSignalFreq->SetCaption(T("Maximale Signalfrequenz"));
-    Label_MaxPosttriggerTime->SetCaption(T("Maximale Nachtriggerzeit"));
-    Label_MaxAverages->SetCaption(T("Maximale Mittelungsanzahl"));
-    Label_MaxMemLoad->SetCaption(T("Maximaler Speicherverbrauch"));
-    Label_ScaleValues->SetCaption(T("Messwerte"));
+        "Der Speicherverbrauch ist durch nachstehende Einstellungen anpassbar. Alle Werte "
+        "können im Instrument noch fein eingestellt werden. Hier werden nur die Maximalwerte "
+        "vorgegeben.");
+    Label_MaxSignalFreq->SetCaption("Maximale Signalfrequenz");
+    Label_MaxPosttriggerTime->SetCaption("Maximale Nachtriggerzeit");
+    Label_MaxAverages->SetCaption("Maximale Mittelungsanzahl");
+    Label_MaxMemLoad->SetCaption("Maximaler Speicherverbrauch");
+    Label_ScaleValues->SetCaption("Messwerte");
 }
 
 void TFrame_MemSize::FillFrequencyList() {

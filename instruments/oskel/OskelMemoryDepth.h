@@ -102,7 +102,6 @@ public:
     void PresetPosttrigger();
     void GetConfiguration(TStringList* list, const UnicodeString& prefix) const;
     void SetConfiguration(ConfigIOT& config, const UnicodeString& prefix);
-    void Localize();
 
     // Handlers.
     void ComboBox_MemDepthChange(TObject* Sender);
@@ -134,6 +133,7 @@ public:
     TLabel* Label_ScaleValue[kNumScaleLabels] = {};
 
 private:
+    void SetGermanTexts();
     void FillFrequencyList();
     int SelectedRow() const;
 

@@ -61,6 +61,8 @@ void SendBandLimit(TForm_Oskel& window, int code, bool upper) {
 // ---- record timing ----
 
 void TForm_Oskel::ComputeRecordTiming() {
+    if (memSizeFrame == nullptr)
+        return;
     const oskel::RecordTimingT timing = oskel::ComputeRecordTiming(
         memSizeFrame->GetSampleRate(), VrNumEdit_Pretrigger->Value(),
         VrNumEdit_Posttrigger->Value(), CheckBox_2n->Checked(), powerOfTwoSamples);
@@ -73,6 +75,8 @@ void TForm_Oskel::ComputeRecordTiming() {
 }
 
 double TForm_Oskel::ExtendPosttriggerTo2n() {
+    if (memSizeFrame == nullptr)
+        return VrNumEdit_Posttrigger->Value();
     const oskel::PowerOfTwoRecordT record = oskel::PowerOfTwoRecord(
         memSizeFrame->GetSampleRate(), VrNumEdit_Pretrigger->Value(),
         VrNumEdit_Posttrigger->Value(), VrNumEdit_Posttrigger->MinValue(),

@@ -6,6 +6,7 @@
 
 #include "Buttons.h"
 #include "Classes.h"
+#include "Gettext.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
 #include "OskelRigSupport.h"
@@ -424,6 +425,24 @@ TEST(MemoryDepthWindow, XyModeReadsItsOwnPanel) {
     EXPECT_TRUE(form.VrPowerButton1->Enabled());
     xy->cxButton_MemoryDepthEdit->Click();
     EXPECT_FALSE(form.VrPowerButton1->Enabled());
+}
+
+TEST(MemoryDepthWindow, TextsFollowTheLanguage) {
+    _FundelLanguageID = "en";
+    {
+        OskelRig rig;
+        TFrame_MemSize* panel = rig.form->memSizeFrameYt;
+        EXPECT_EQ(panel->Label_MaxSignalFreq->Caption().ToUtf8(), "Maximum signal frequency");
+        EXPECT_EQ(panel->Label_MaxMemLoad->Caption().ToUtf8(), "Maximum memory use");
+        EXPECT_EQ(rig.form->VrPowerButton1->Caption().ToUtf8(), "Start");
+        _FundelLanguageID = "";
+        UseLanguage("de");
+        rig.form->Localize();
+        EXPECT_EQ(panel->Label_MaxSignalFreq->Caption().ToUtf8(), "Maximale Signalfrequenz");
+        EXPECT_EQ(panel->Label_MaxMemLoad->Caption().ToUtf8(), "Maximaler Speicherverbrauch");
+    }
+    _FundelLanguageID = "";
+    UseLanguage("de");
 }
 
 } // namespace
