@@ -246,6 +246,9 @@ void TForm_Oskel::CreateControls() {
     ComboBox_StatisticMode =
         PlaceControl<TComboBox>(this, d, "ComboBox_StatisticMode", 140, 24, 100, 22);
     ComboBox_StatisticMode->SetStyle(csDropDownList);
+    for (const char* item : {"Momentan", "Maximum", "Mittel", "Minimum", "Min, Momentan, Max",
+                             "Min, Mittel, Max"})
+        ComboBox_StatisticMode->Items()->Add(item);
     CheckBox_tGridFine =
         PlaceControl<TCheckBox>(this, d, "CheckBox_tGridFine", 250, 8, 100, 17, "Gitter fein");
     ComboBox_tDiff = PlaceControl<TComboBox>(this, d, "ComboBox_tDiff", 250, 30, 70, 22);
@@ -377,6 +380,11 @@ void TForm_Oskel::CreateControls() {
                                                  8, 8, 200, 28, "Frequenzanalyse einschalten");
     SpeedButton_FRF = PlaceControl<TSpeedButton>(this, TabSheet_AddedInstruments, "SpeedButton_FRF",
                                                  8, 40, 200, 28, "FRF einschalten");
+    // Latched buttons: each stays down until clicked again.
+    SpeedButton_FFT->SetGroupIndex(1);
+    SpeedButton_FFT->SetAllowAllUp(true);
+    SpeedButton_FRF->SetGroupIndex(2);
+    SpeedButton_FRF->SetAllowAllUp(true);
 
     // ---- report page ----
     ReportTree1 = PlaceControl<TReportTree>(this, TabSheet_Report, "ReportTree1", 4, 4, 300, 140);

@@ -73,6 +73,29 @@ TEST(OskelWindow, NewWindowShowsOneChannelNormalTriggerAndOneSecondEachSide) {
     EXPECT_EQ(form.ComboBox_TriggerSource->Items()->Count(), 1);
     EXPECT_EQ(form.ComboBox_TriggerSource->ItemIndex(), 0);
     EXPECT_EQ(form.triggerChannel, static_cast<TriggerChannelT*>(form.channels[0].get()));
+    EXPECT_EQ(form.ComboBox_StatisticMode->Items()->Count(), 6);
+    EXPECT_EQ(form.ComboBox_StatisticMode->ItemIndex(), 0);
+    EXPECT_EQ(form.ComboBox_YDiff->Items()->Strings(0), "10 %");
+    EXPECT_EQ(form.ComboBox_tDiff->Items()->Count(), 4);
+    EXPECT_EQ(form.ComboBox_tDiff->Items()->Strings(3), "1000 %");
+    EXPECT_EQ(form.ComboBox_Evaluation->Items()->Count(), 3);
+    EXPECT_EQ(form.ComboBox_Evaluation->ItemIndex(), 0);
+}
+
+// The two analyzer buttons latch, so the window can tell whether the
+// transfer function is on.
+TEST(OskelWindow, AnalyzerButtonsStayDown) {
+    RecordingManager manager;
+    TForm_Oskel form(&manager);
+    for (TSpeedButton* button : {form.SpeedButton_FFT, form.SpeedButton_FRF}) {
+        SCOPED_TRACE(button->Name().ToUtf8());
+        button->SetDown(true);
+        EXPECT_TRUE(button->Down());
+        button->SetDown(false);
+        EXPECT_FALSE(button->Down());
+    }
+    form.SpeedButton_FRF->SetDown(true);
+    EXPECT_FALSE(form.SpeedButton_FFT->Down());
 }
 
 TEST(OskelWindow, PagesInIndexOrderAllShownButDsp) {
