@@ -292,4 +292,32 @@ TEST_F(ChainTest, OrderTrackingFollowsTheDecimatedSpeedInput) {
     }
 }
 
+TEST_F(ChainTest, RecordsOfTwoInputsStartAtTheSameTriggerInstant) {
+    // Sine on the first input, cosine on the second, through equal chains:
+    // at the rising zero crossing that triggers, the cosine is at its peak.
+    constexpr double a = 1000.0;
+    constexpr double f = 50.0;
+    rig.SetTones(0, {{a, f, 0.0}});
+    rig.SetTones(1, {{a, f, std::numbers::pi / 2.0}});
+    TwoChannels(0, 1);
+    // Two records each, so that the next trigger fills the other one.
+    rig.Apply({"StatisticsOn 0=1", "StatCount 0=2", "StatisticsOn 1=1", "StatCount 1=2"});
+    ASSERT_EQ(0, rig.SwitchOn());
+    ASSERT_EQ(2, channel(0)->recordCount);
+    for (int cycle = 0; cycle < 40 && channel(1)->completeRecords == 0; ++cycle)
+        rig.Cycle();
+    ASSERT_EQ(1, channel(0)->completeRecords);
+    ASSERT_EQ(1, channel(1)->completeRecords);
+    const int pre = form()->pretriggerSamples;
+    ASSERT_GT(pre, 0);
+    const std::vector<float>& x = channel(0)->records[0];
+    const std::vector<float>& y = channel(1)->records[0];
+    const double kx = channel(0)->streamEndpoint->GetSIMultiplier();
+    const double ky = channel(1)->streamEndpoint->GetSIMultiplier();
+    EXPECT_LT(x[static_cast<std::size_t>(pre - 1)], 0.0f);
+    EXPECT_GE(x[static_cast<std::size_t>(pre)], 0.0f);
+    EXPECT_NEAR(a, y[static_cast<std::size_t>(pre)] * ky, 0.01 * a);
+    EXPECT_NEAR(a, *std::max_element(x.begin(), x.end()) * kx, 0.02 * a);
+}
+
 } // namespace
