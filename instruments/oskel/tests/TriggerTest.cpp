@@ -704,3 +704,22 @@ TEST_F(TriggerPage, EverySourceTriggersOnTheSlopeThePageShows) {
     f->RadioButton_analog->SetChecked(true);
     EXPECT_TRUE(f->GetChannel(1)->risingEdge);
 }
+
+TEST_F(TriggerPage, RotationFrequencyComesFromTheSpeedMeasurementOfTheDigitalInput) {
+    // One pulse per 1229 samples at 4096 Hz: 3.333 Hz.
+    rig->device.SetTrigger(0, [](std::int64_t i) { return i % 1229 >= 1200; });
+    f->RadioButton_digital->SetChecked(true);
+    OskelDChannelT* digital = f->digitalChannel.get();
+    f->displayMode = 1;
+    f->signalOrbitFrame->filterMode = 1;
+    digital->ConnectDisplay();
+    digital->Connect(0.1);
+    ASSERT_NE(digital->speedEndpoint->GetParent(), nullptr);
+    EXPECT_EQ(digital->rotationFrequency, -1.0);
+    // The measurement reports 0 until it has seen enough pulses.
+    for (int i = 0; i < 16; ++i)
+        rig->AcquisitionPass();
+    EXPECT_NEAR(digital->rotationFrequency, 4096.0 / 1229.0, 0.05);
+    digital->Detach();
+    f->displayMode = 0;
+}
