@@ -284,9 +284,8 @@ void OskelChannel::CopySettingsTo(OskelChannel* target) {
     GetConfiguration(&lines, target->index);
     ConfigIOT reader(&lines);
     const TColor ownColour = target->colour;
-    const TColor ownUserColour = target->userColour;
     target->SetConfiguration(reader);
     target->colour = ownColour;
-    target->userColour = ownUserColour;
+    target->userColour = ownColour;
     target->ApplyColour();
 }
