@@ -723,3 +723,16 @@ TEST_F(TriggerPage, RotationFrequencyComesFromTheSpeedMeasurementOfTheDigitalInp
     digital->Detach();
     f->displayMode = 0;
 }
+
+TEST_F(TriggerPage, RecordOptionsWithoutAnalyzersFollowTheDisplayMode) {
+    struct Case {
+        int displayMode;
+        bool posttriggerShown;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}, Case{0, true}}) {
+        f->displayMode = c.displayMode;
+        f->UpdateTriggerTimingOptions();
+        EXPECT_EQ(f->CheckBox_Posttrigger->Visible(), c.posttriggerShown) << c.displayMode;
+        EXPECT_FALSE(f->CheckBox_2n->Visible()) << c.displayMode;
+    }
+}
