@@ -84,8 +84,10 @@ void TriggerChannelT::UpdateProgress(int total, int done) {
         return;
     int value = 100;
     if (done != total) {
-        // 64 bits: records reach millions of samples, times 100.
-        value = static_cast<int>(std::floor(static_cast<double>(done) * 100.0 / total));
+        // In floating point: done × 100 leaves int for records of millions
+        // of samples. A fill outside the record shows as its nearest end.
+        const double share = std::floor(static_cast<double>(done) * 100.0 / total);
+        value = static_cast<int>(std::clamp(share, 0.0, 100.0));
     }
     if (value != progress)
         changed = true;
