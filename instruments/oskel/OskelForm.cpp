@@ -445,6 +445,11 @@ void TForm_Oskel::CreateControls() {
     Chart1->MarginRight = 80;
     Chart1->MarginTop = 20;
     Chart1->MarginBottom = 3;
+    Chart1->Title.Visible = false;
+    // Panning with the left button along the time axis; zoom by the right.
+    Chart1->SetAllowPanning(pmHorizontal);
+    Chart1->ScrollMouseButton = mbLeft;
+    Chart1->Zoom.MouseButton = mbRight;
     Chart1->BottomAxis()->Title().Caption = "t in ms";
     Chart1->BottomAxis()->SetAxisValuesFormat("#0.###");
     Chart1->BottomAxis()->SetMinMax(-1000.0, 1000.0);
