@@ -159,7 +159,8 @@ int TForm_Oskel::GetConfiguration(TStringList* list) {
             displaySettingsOrbitFrame->GetConfiguration(list);
         if (signalOrbitFrame)
             signalOrbitFrame->GetConfiguration(list);
-        // (the orbit cursor panel's keys follow the display settings' here)
+        if (cursorOrbitFrame)
+            cursorOrbitFrame->GetConfiguration(list);
         if (evalOrbitFrame)
             evalOrbitFrame->GetConfiguration(list);
     }
@@ -281,7 +282,8 @@ void TForm_Oskel::ReadSavedSettings(ConfigIOT& config) {
             displaySettingsOrbitFrame->SetConfiguration(config);
         if (signalOrbitFrame)
             signalOrbitFrame->SetConfiguration(config);
-        // (the orbit cursor panel's keys follow the signal panel's here)
+        if (cursorOrbitFrame)
+            cursorOrbitFrame->SetConfiguration(config);
         if (evalOrbitFrame)
             evalOrbitFrame->SetConfiguration(config);
     }
