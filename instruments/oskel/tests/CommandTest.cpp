@@ -232,11 +232,19 @@ TEST(ScopeCommands, ClosingWindowRefusesOutputChanges) {
     EXPECT_EQ(rig.form->VirtF(316, &none), 0);
 }
 
-TEST(ScopeCommands, CycleWhileStoppedDoesNothing) {
+TEST(ScopeCommands, CycleWithoutDataDoesNothing) {
     OskelRig rig(OfType(310));
+    // Stopped: a complete acquisition cycle is not looked at.
     EXPECT_EQ(rig.Cycle(), 0);
     EXPECT_FALSE(rig.form->synchronised);
     EXPECT_EQ(rig.form->cycleCounter, 0);
+    // Running, but the inputs delivered nothing in this cycle: the trigger
+    // stays unarmed.
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rig.form->VirtF(407, nullptr), 0);
+    EXPECT_FALSE(rig.form->synchronised);
+    EXPECT_FALSE(rig.form->triggerChannel->armed);
 }
 
 // The first complete cycle after a start without settling arms the trigger:
