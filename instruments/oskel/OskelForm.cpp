@@ -736,6 +736,8 @@ void TForm_Oskel::FormResize(TObject* /*Sender*/) {
 }
 
 void TForm_Oskel::FitChannelPanel() {
+    if (!Panel_Channels || !StatusBars[0])
+        return;
     const int shown = std::clamp(channelCount, 1, 4);
     Panel_Channels->SetHeight(StatusBars[0]->Height() * shown);
 }

@@ -74,6 +74,8 @@ template <class F> static void ForEachShown(TForm_Oskel& w, F f) {
 }
 
 void TForm_Oskel::ArrangeChannelAxes() {
+    // The status area does not size itself: one status bar per channel.
+    FitChannelPanel();
     if (!Chart1)
         return;
     const AxisLayoutT& layout = kAxisLayouts[std::clamp(channelCount, 1, 4) - 1];
