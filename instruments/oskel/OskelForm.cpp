@@ -433,6 +433,10 @@ void TForm_Oskel::CreateControls() {
             panel->SetWidth(p.width);
             panel->Style = psOwnerDraw;
         }
+        // Owner-drawn panels stay blank without the drawing handler.
+        bar->OnDrawPanel = [this](TStatusBar* b, TStatusPanel* p, const TRect& r) {
+            StatusBar_DrawPanel(b, p, r);
+        };
         bar->SetVisible(i == 0);
         StatusBars[i] = bar;
     }
@@ -740,6 +744,63 @@ void TForm_Oskel::FitChannelPanel() {
         return;
     const int shown = std::clamp(channelCount, 1, 4);
     Panel_Channels->SetHeight(StatusBars[0]->Height() * shown);
+}
+
+void TForm_Oskel::StatusBar_DrawPanel(TStatusBar* bar, TStatusPanel* panel, const TRect& rect) {
+    if (bar == nullptr || panel == nullptr)
+        return;
+    OskelChannel* channel = bar->Tag >= 0 ? GetChannel(static_cast<int>(bar->Tag)) : nullptr;
+    if (channel == nullptr)
+        return;
+    const InstrumentInputT* input = channel->GetSelection(InputKind::In24);
+    const bool running = SwitchedOn;
+    const bool sensor = input != nullptr && input->IsSensorConnected();
+    const bool underload = input != nullptr && input->IsUnderload();
+    const bool overload = input != nullptr && input->IsOverload();
+    TCanvas& canvas = bar->Canvas();
+    canvas.Brush.Style = bsSolid;
+    // Stopped, the sensor and input panels keep the bar's own colours.
+    TColor back = canvas.Brush.Color;
+    TColor text = canvas.Font.Color;
+    const TColor barText = bar->Font().Color;
+    switch (panel->Index()) {
+    case OskelChannel::kPanelSensor:
+        if (running) {
+            back = sensor ? Color() : clRed;
+            text = sensor ? barText : clWhite;
+        }
+        break;
+    case OskelChannel::kPanelInput:
+        if (channel->flashOn) {
+            back = clYellow;
+            text = barText;
+        } else if (running) {
+            back = channel->IsValid() ? Color() : clRed;
+            text = channel->IsValid() ? barText : clWhite;
+        }
+        break;
+    case OskelChannel::kPanelUnder:
+        back = running && underload ? clYellow : Color();
+        text = running && underload ? clBlack : clGrayText;
+        break;
+    case OskelChannel::kPanelOver:
+        back = running && overload ? clRed : Color();
+        text = running && overload ? clWhite : clGrayText;
+        break;
+    case OskelChannel::kPanelTrigger: {
+        const bool triggers = running && IsTriggerChannel(channel->index);
+        const bool lit = triggers && (channel->found || channel->collecting ||
+                                      (triggerMode == 2 && channel->complete));
+        back = lit ? channel->colour : Color();
+        text = lit ? clWhite : (triggers ? barText : clGrayText);
+        break;
+    }
+    default:
+        back = clBtnFace;
+        text = barText;
+        break;
+    }
+    DrawStatusPanelText(canvas, rect, bar, back, text, panel->Text());
 }
 
 void TForm_Oskel::VrPowerButton1Click(TObject* /*Sender*/) {

@@ -321,6 +321,9 @@ public:
     // The status area under the chart takes exactly the shown channels'
     // status bars.
     void FitChannelPanel();
+    // Paints one owner-drawn status panel in the colours of its channel's
+    // input and trigger state.
+    void StatusBar_DrawPanel(TStatusBar* bar, TStatusPanel* panel, const TRect& rect);
     // ---- end (W) ----
 
     // ---- interface, settings and texts (O) ----

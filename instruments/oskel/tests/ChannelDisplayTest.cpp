@@ -4,6 +4,7 @@
 #include "OskelRigSupport.h"
 
 #include "OskelSignalFrame.h"
+#include "PictureCheck.h"
 
 #include "Chart.h"
 #include "ColorTabPageControl.h"
@@ -173,6 +174,112 @@ TEST(ScopeChannelDisplay, GainAndSensorNotificationsReachPanelAndStatusBar) {
     EXPECT_EQ(ch->NotifySensorChange(in), 0);
     EXPECT_EQ(PanelText(ch, OskelChannel::kPanelSensor), "<kein Sensor>");
     EXPECT_FALSE(ch->GetInput24()->IsSensorConnected());
+}
+
+// Pixels of r in the picture that differ from the colour at its top-left
+// corner: what was written on the panel's background.
+int MarkedPixels(const TBitmap& picture, const TRect& r) {
+    const TColor background = picture.Pixel(r.Left, r.Top);
+    return r.Width() * r.Height() - CountPixelsOfColour(picture, background, r);
+}
+
+TEST(ScopeChannelDisplay, RunningWithTwoChannelsShowsBothStatusBarsWithTheirTexts) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    form->Button_AddChannelClick(nullptr);
+    ASSERT_EQ(form->channelCount, 2);
+    for (int i : {0, 1})
+        rig.SetSine(i, 1.0, 50.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(1.0);
+
+    TBitmap picture;
+    form->PaintTo(picture);
+    const TRect chart = form->Chart1->BoundsRect();
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        OskelChannel* ch = rig.Channel(i);
+        TStatusBar* bar = ch->statusBar;
+        ASSERT_TRUE(bar->Visible());
+        const TPoint at = form->ScreenToClient(bar->ClientToScreen(TPoint{0, 0}));
+        // The whole bar lies inside the window, below the chart.
+        EXPECT_GE(at.Y, form->ScreenToClient(form->Chart1->ClientToScreen(TPoint{0, chart.Height()})).Y);
+        EXPECT_LE(at.Y + bar->Height(), form->ClientHeight());
+        EXPECT_EQ(PanelText(ch, OskelChannel::kPanelSensor),
+                  ch->ActiveInput()->GetSensor()->GetDescription().ToUtf8());
+        // Every panel but the trigger column (under the digital panel when
+        // that triggers) carries its text in the picture.
+        for (int p = OskelChannel::kPanelSensor; p < OskelChannel::kPanelTrigger; ++p) {
+            SCOPED_TRACE(p);
+            ASSERT_FALSE(bar->Panels()->Items(p)->Text().IsEmpty());
+            TRect r = bar->PanelRect(p);
+            r = TRect{at.X + r.Left, at.Y + r.Top, at.X + r.Right, at.Y + r.Bottom};
+            EXPECT_GT(MarkedPixels(picture, r), 0);
+        }
+    }
+    EXPECT_EQ(rig.Channel(1)->statusBar->Top(),
+              rig.Channel(0)->statusBar->Top() + rig.Channel(0)->statusBar->Height());
+    rig.SwitchOff();
+}
+
+// The panel colours by input and trigger state; what the canvas holds after
+// drawing is what was painted.
+TEST(ScopeChannelDisplay, StatusPanelColoursFollowInputAndTriggerState) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    OskelChannel* ch = rig.Channel(0);
+    ASSERT_TRUE(form->IsTriggerChannel(0));
+    InstrumentInputT* input = ch->GetSelection(InputKind::In24);
+    TStatusBar* bar = ch->statusBar;
+    const TColor window = form->Color();
+    const TColor barBack = bar->Color();
+    const TColor barText = bar->Font().Color;
+    struct Case {
+        const char* name;
+        int panel;
+        bool running, sensor, valid, flash, under, over, found;
+        TColor back, text;
+    };
+    const Case cases[] = {
+        {"sensor", 0, true, true, true, false, false, false, false, window, barText},
+        {"no sensor", 0, true, false, true, false, false, false, false, clRed, clWhite},
+        {"no sensor, stopped", 0, false, false, true, false, false, false, false, barBack, barText},
+        {"valid", 1, true, true, true, false, false, false, false, window, barText},
+        {"invalid", 1, true, true, false, false, false, false, false, clRed, clWhite},
+        {"flashing", 1, false, true, false, true, false, false, false, clYellow, barText},
+        {"invalid, stopped", 1, false, true, false, false, false, false, false, barBack, barText},
+        {"quantity", 2, true, true, true, false, true, true, false, clBtnFace, barText},
+        {"underload", 4, true, true, true, false, true, false, false, clYellow, clBlack},
+        {"underload, stopped", 4, false, true, true, false, true, false, false, window, clGrayText},
+        {"overload", 5, true, true, true, false, false, true, false, clRed, clWhite},
+        {"no overload", 5, true, true, true, false, false, false, false, window, clGrayText},
+        {"trigger found", 6, true, true, true, false, false, false, true, ch->colour, clWhite},
+        {"trigger waiting", 6, true, true, true, false, false, false, false, window, barText},
+        {"trigger, stopped", 6, false, true, true, false, false, false, true, window, clGrayText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->SwitchedOn = c.running;
+        input->SetSensorConnected(c.sensor);
+        ch->SetValid(c.valid);
+        ch->flashOn = c.flash;
+        input->SetUnderload(c.under);
+        input->SetOverload(c.over);
+        ch->found = c.found;
+        bar->Canvas().Brush.Color = barBack;
+        bar->Canvas().Font.Color = barText;
+        form->StatusBar_DrawPanel(bar, bar->Panels()->Items(c.panel), TRect{0, 0, 60, 18});
+        EXPECT_EQ(bar->Canvas().Brush.Color, c.back);
+        EXPECT_EQ(bar->Canvas().Font.Color, c.text);
+    }
+    // Another channel's trigger column stays grey while running.
+    form->SwitchedOn = true;
+    OskelChannel* other = rig.Channel(1);
+    other->found = true;
+    form->StatusBar_DrawPanel(other->statusBar, other->statusBar->Panels()->Items(6),
+                              TRect{0, 0, 60, 18});
+    EXPECT_EQ(other->statusBar->Canvas().Font.Color, clGrayText);
+    form->SwitchedOn = false;
 }
 
 TEST(ScopeChannelDisplay, CursorReadOutsNeedRecordsAndTheDifferenceBothCursors) {
