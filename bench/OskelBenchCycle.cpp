@@ -18,8 +18,6 @@
 // rig after the loop).
 #include "OskelBenchSupport.h"
 
-#include "OskelTrigger.h"
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -50,6 +48,11 @@ std::unique_ptr<OskelRig> Prepare(std::string& error) {
         return nullptr;
     if (rig->form->triggerMode != 1) {
         error = "the trigger is not in normal mode";
+        return nullptr;
+    }
+    if (rig->Channel(0)->statisticsMode != 5) {
+        error = "channel 0 is in statistics mode " +
+                std::to_string(rig->Channel(0)->statisticsMode);
         return nullptr;
     }
     if (rig->SwitchOn() != 0 || !rig->form->SwitchedOn) {
@@ -86,25 +89,19 @@ void BM_OskelCycle(benchmark::State& state) {
     state.counters["records"] = rig->Channel(0)->completeRecords;
 
     const OskelChannel* first = rig->Channel(0);
+    state.counters["statistics_mode"] = rig->Channel(0)->statisticsMode;
     state.counters["points"] = first->mainSeries != nullptr ? first->mainSeries->Count() : 0;
 
-    // The chains alone on the same rig against scope cycles, in alternating
-    // rounds of as many steps as the loop ran (at least 40 in all); the
-    // fastest round of each counts, so load from elsewhere on the machine
-    // weighs on neither side.
+    // The chains alone on the same rig against scope cycles, as many steps
+    // of each as the loop ran (at least 40).
     const int n = std::max<int>(40, static_cast<int>(state.iterations()));
-    constexpr int kRounds = 5;
-    const int perRound = (n + kRounds - 1) / kRounds;
-    double chains = 1e300;
-    double cycle = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        {
+    state.counters["ratio_to_chains"] = oskel_bench::FastestRatio(
+        [&rig] { rig->Cycle(); },
+        [&rig](int steps) {
             const oskel_bench::ChainsAlone alone(*rig);
-            chains = std::min(chains, SecondsPer([&rig] { rig->AcquisitionPass(); }, perRound));
-        }
-        cycle = std::min(cycle, SecondsPer([&rig] { rig->Cycle(); }, perRound));
-    }
-    state.counters["ratio_to_chains"] = cycle / chains;
+            return SecondsPer([&rig] { rig->AcquisitionPass(); }, steps);
+        },
+        n);
 }
 
 void BM_OskelChainsOnly(benchmark::State& state) {

@@ -42,6 +42,10 @@ inline std::unique_ptr<oskel_rig::OskelRig> FourChannels(const std::vector<std::
         error = "four channels were not shown";
         return nullptr;
     }
+    // The window's statistics choice reaches the channels only through its
+    // combo box's handler, which does not pass it on yet; ask each channel.
+    for (int ch = 0; ch < 4; ++ch)
+        rig->Channel(ch)->UpdateStatisticsMode();
     if (rig->form->memSizeFrame == nullptr ||
         rig->form->memSizeFrame->GetSampleRate() != oskel_rig::RigDevice::kHighestRate) {
         error = "the memory depth is not at the highest sample rate";
@@ -104,6 +108,24 @@ template <class Step> double SecondsPer(Step&& step, int n) {
         step();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     return took.count() / n;
+}
+
+// Seconds per step of `measured` over seconds per step of `reference`, n
+// steps of each in alternating rounds; the fastest round of each side counts,
+// so load from elsewhere on the machine weighs on neither. `reference` is a
+// callable taking the steps to time and returning seconds per step, so it
+// can set up around its timing.
+template <class Measured, class Reference>
+double FastestRatio(Measured&& measured, Reference&& reference, int n) {
+    constexpr int kRounds = 5;
+    const int perRound = std::max(1, (n + kRounds - 1) / kRounds);
+    double best = 1e300;
+    double bestReference = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        bestReference = std::min(bestReference, reference(perRound));
+        best = std::min(best, SecondsPer(measured, perRound));
+    }
+    return best / bestReference;
 }
 
 // The benchmark's loop over the step; seconds per iteration.
