@@ -27,19 +27,6 @@ constexpr int kEnvelopeLuma = 100;
 constexpr int kGlyphX = 9;
 constexpr int kGlyphY = 4;
 
-void FillGlyph(VAzBitmapButton* button, TColor color) {
-    if (button == nullptr || button->Glyph.Width() <= kGlyphX || button->Glyph.Height() <= kGlyphY)
-        return;
-    TCanvas& canvas = button->Glyph.Canvas();
-    const TColor old = canvas.Pixel(kGlyphX, kGlyphY);
-    if (old == color || old == clNone)
-        return;
-    canvas.Brush.Color = color;
-    canvas.Brush.Style = bsSolid;
-    canvas.FloodFill(kGlyphX, kGlyphY, old, fsSurface);
-    button->Invalidate();
-}
-
 void SetPanel(TStatusBar* bar, int panel, const UnicodeString& text) {
     if (bar == nullptr)
         return;
@@ -209,8 +196,8 @@ void OskelChannel::ApplyColour() {
         statusBar->Font().Color = colour;
         statusBar->Invalidate();
     }
-    FillGlyph(zoomInButton, colour);
-    FillGlyph(zoomOutButton, colour);
+    FillGlyphArea(zoomInButton, kGlyphX, kGlyphY, colour);
+    FillGlyphArea(zoomOutButton, kGlyphX, kGlyphY, colour);
     if (markerImages)
         markerImages->Colourize(colour);
     if (window != nullptr && window->IsTriggerChannel(index))
