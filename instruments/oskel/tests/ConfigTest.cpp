@@ -4,6 +4,7 @@
 #include "OskelRigSupport.h"
 
 #include "OskelTrigger.h"
+#include "SettingsKeys.h"
 
 #include <map>
 #include <string>
@@ -12,18 +13,6 @@ namespace {
 
 using oskel_rig::OskelRig;
 using oskel_rig::RigOptions;
-
-// key -> value of the written lines.
-std::map<std::string, std::string> Keys(TStringList& lines) {
-    std::map<std::string, std::string> keys;
-    for (int i = 0; i < lines.Count(); ++i) {
-        const std::string line = lines[i].ToUtf8();
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            keys[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return keys;
-}
 
 std::vector<std::string> AsText(TStringList& lines) {
     std::vector<std::string> text;
@@ -63,7 +52,7 @@ TEST(ScopeSettings, KeysPerVariant) {
     for (const auto& c : cases) {
         OskelRig rig(OfType(c.type));
         TStringList written = rig.Written();
-        const auto keys = Keys(written);
+        const auto keys = SettingsKeys(written);
         for (const char* key : always)
             EXPECT_EQ(keys.count(key), 1u) << c.type << " " << key;
         for (const char* key : fullOnly)
@@ -128,7 +117,7 @@ TEST(ScopeSettings, WrittenTextReadsBackUnchanged) {
     EXPECT_EQ(form.dataFormat, 2);
 
     TStringList written = rig.Written();
-    const auto keys = Keys(written);
+    const auto keys = SettingsKeys(written);
     for (const std::string& line : saved) {
         const auto eq = line.find('=');
         const std::string key = line.substr(0, eq);
@@ -142,7 +131,7 @@ TEST(ScopeSettings, WrittenTextReadsBackUnchanged) {
     // What the window wrote makes a second window write the same again.
     OskelRig again(OfType(310), AsText(written));
     TStringList rewritten = again.Written();
-    auto second = Keys(rewritten);
+    auto second = SettingsKeys(rewritten);
     auto first = keys;
     // Window placement and numbering may differ between two windows.
     for (const char* volatileKey : {"Left", "Top", "EnumIndex"}) {
@@ -188,7 +177,7 @@ TEST(ScopeSettings, DataFormatValues) {
         OskelRig rig(OfType(310), {c.line});
         EXPECT_EQ(rig.form->dataFormat, c.format) << c.line;
         TStringList written = rig.Written();
-        EXPECT_EQ(Keys(written).at("DataFormat"), std::to_string(c.format)) << c.line;
+        EXPECT_EQ(SettingsKeys(written).at("DataFormat"), std::to_string(c.format)) << c.line;
     }
 }
 
