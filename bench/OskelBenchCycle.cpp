@@ -15,7 +15,7 @@
 // Counters: realtime_factor (seconds of signal per second of wall time) and,
 // for the cycle, points (of channel 0's trace) and ratio_to_chains (time of a
 // scope cycle over the time of the chains' pass alone, both timed on the same
-// rig after the loop).
+// rig after the loop, the fastest of alternating rounds of each).
 #include "OskelBenchSupport.h"
 
 #include <algorithm>
@@ -71,7 +71,7 @@ std::unique_ptr<OskelRig> Prepare(std::string& error) {
         rig->Cycle();
     for (int ch = 0; ch < 4; ++ch)
         if (rig->Channel(ch)->completeRecords < 3) {
-            error = "channel " + std::to_string(ch) + " completed no records";
+            error = "channel " + std::to_string(ch) + " completed fewer than 3 records";
             return nullptr;
         }
     return rig;

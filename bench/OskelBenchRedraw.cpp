@@ -11,7 +11,7 @@
 //
 // Counter ratio_to_pass: time of one redraw over the time of the plain pass
 // over the records it draws from, both timed in the same process after the
-// loop.
+// loop, the fastest of alternating rounds of each.
 #include "OskelBenchSupport.h"
 
 #include <algorithm>
