@@ -2,6 +2,7 @@
 // four channels, and the timing of a step.
 #pragma once
 
+#include "BenchTiming.h"
 #include "RivloRigSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -49,22 +50,7 @@ RecorderWithADay(std::string& error, const std::function<double(int, int, double
     return rig;
 }
 
-// Seconds per step over n steps.
-template <class Step> double SecondsPer(Step&& step, int n) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i)
-        step();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count() / n;
-}
-
-// The benchmark's loop over the step; seconds per iteration.
-template <class Step> double TimedLoop(benchmark::State& state, Step&& step) {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        step();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count() / static_cast<double>(state.iterations());
-}
+using bench_timing::SecondsPer;
+using bench_timing::TimedLoop;
 
 } // namespace rivlo_bench

@@ -61,6 +61,10 @@ int PlayThreadT::CreateWav(float* samples, unsigned n, unsigned rate) {
     return 0;
 }
 
+void PlayThreadT::PostTerminationNotice(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    OnTerminate = [hwnd, msg, wParam, lParam](TThread*) { PostMessage(hwnd, msg, wParam, lParam); };
+}
+
 void PlayThreadT::Execute() {
     if (wave_.empty() || Terminated()) {
         return;

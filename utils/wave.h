@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Thread.h"
+#include "Windows.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,6 +23,11 @@ public:
     // The image (empty when none, or after a played run) and its duration.
     const std::vector<std::uint8_t>& WaveImage() const { return wave_; }
     std::uint32_t Duration() const { return duration_; }
+
+    // Hands the end of the run to the main thread: OnTerminate becomes a
+    // PostMessage of msg (wParam, lParam) to hwnd, so the window handles it
+    // in its message loop. Set before Start.
+    void PostTerminationNotice(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
 protected:
     void Execute() override;

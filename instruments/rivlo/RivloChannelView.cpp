@@ -28,18 +28,6 @@ constexpr int kAutoRangeGainIndex = 3;
 constexpr int kGlyphX = 9;
 constexpr int kGlyphY = 4;
 
-void FillGlyph(VAzBitmapButton* button, TColor color) {
-    if (button == nullptr || button->Glyph.Width() <= kGlyphX || button->Glyph.Height() <= kGlyphY)
-        return;
-    TCanvas& canvas = button->Glyph.Canvas();
-    const TColor old = canvas.Pixel(kGlyphX, kGlyphY);
-    if (old == color || old == clNone)
-        return;
-    canvas.Brush.Color = color;
-    canvas.Brush.Style = bsSolid;
-    canvas.FloodFill(kGlyphX, kGlyphY, old, fsSurface);
-    button->Invalidate();
-}
 } // namespace
 
 void RivloChannelT::FlashCallback(bool on) {
@@ -239,8 +227,8 @@ void RivloChannelT::ApplyColour() {
         StatusBar->Invalidate();
     }
     ColourStatistics();
-    FillGlyph(ZoomInButton, c);
-    FillGlyph(ZoomOutButton, c);
+    FillGlyphArea(ZoomInButton, kGlyphX, kGlyphY, c);
+    FillGlyphArea(ZoomOutButton, kGlyphX, kGlyphY, c);
     for (int which = 0; which < kNumCursorLabels; ++which)
         if (CursorLabels[which] != nullptr && ReadoutOn(which))
             CursorLabels[which]->Font().Color = c;

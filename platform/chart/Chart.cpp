@@ -479,6 +479,10 @@ TChartSeries::~TChartSeries() {
         t->series_ = nullptr;
         t->index_ = -1;
     }
+    for (TSeriesBandTool* t : bandTools_)
+        for (TChartSeries*& bound : t->series_)
+            if (bound == this)
+                bound = nullptr;
     SetParentChart(nullptr);
 }
 
@@ -1480,6 +1484,9 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
     auto stillHere = [this](TChartSeries* s) {
         return std::find(series_.begin(), series_.end(), s) != series_.end();
     };
+    for (TTeeCustomTool* t : tools_)
+        if (t->DrawsBehindSeries())
+            t->Draw(canvas);
     for (TChartSeries* s : series) {
         if (!stillHere(s))
             continue;
@@ -1508,7 +1515,8 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
     for (TChartAxis* a : AllAxes())
         DrawAxis(canvas, *a);
     for (TTeeCustomTool* t : tools_)
-        if (!dynamic_cast<TCursorTool*>(t) && !dynamic_cast<TColorBandTool*>(t))
+        if (!dynamic_cast<TCursorTool*>(t) && !dynamic_cast<TColorBandTool*>(t) &&
+            !t->DrawsBehindSeries())
             t->Draw(canvas);
     canvas.PopView();
     drawing_ = false;
@@ -2055,4 +2063,99 @@ void TColorBandTool::Draw(TCanvas& canvas) {
             canvas.LineTo(plot.Right, p);
         }
     }
+}
+
+// ------------------------------------------------------------ colour line
+
+TColorLineTool::TColorLineTool(TComponent* AOwner) : TTeeCustomToolAxis(AOwner) {
+    Pen.Color = clRed;
+}
+
+int TColorLineTool::LinePos() const {
+    if (!active_ || !chart_ || !axis_ || axis_->Horizontal() || !Pen.Visible)
+        return -1;
+    chart_->EnsureLayout();
+    const double lo = std::min(axis_->Minimum(), axis_->Maximum());
+    const double hi = std::max(axis_->Minimum(), axis_->Maximum());
+    if (!(Value >= lo && Value <= hi))
+        return -1;
+    return axis_->CalcPosValue(Value);
+}
+
+void TColorLineTool::Draw(TCanvas& canvas) {
+    const int y = LinePos();
+    if (y < 0)
+        return;
+    const TRect plot = chart_->ChartRect();
+    canvas.Pen.Assign(Pen);
+    canvas.MoveTo(plot.Left, y);
+    canvas.LineTo(plot.Right, y);
+}
+
+// ------------------------------------------------------------ series band
+
+TSeriesBandTool::TSeriesBandTool(TComponent* AOwner) : TTeeCustomTool(AOwner) {
+    Brush.Style = bsSolid;
+}
+
+TSeriesBandTool::~TSeriesBandTool() {
+    Bind(0, nullptr);
+    Bind(1, nullptr);
+}
+
+void TSeriesBandTool::Bind(int which, TChartSeries* series) {
+    TChartSeries*& slot = series_[which];
+    if (slot == series)
+        return;
+    TChartSeries* old = slot;
+    slot = series;
+    // A series is registered once however many slots it fills.
+    if (old && series_[1 - which] != old) {
+        auto& list = old->bandTools_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    if (series && series_[1 - which] != series)
+        series->bandTools_.push_back(this);
+}
+
+std::vector<std::vector<TPoint>> TSeriesBandTool::BandPolygons() const {
+    std::vector<std::vector<TPoint>> pieces;
+    TChartSeries* a = series_[0];
+    TChartSeries* b = series_[1];
+    if (!active_ || !chart_ || !a || !b || a->ParentChart() != chart_ ||
+        b->ParentChart() != chart_ || !a->Active() || !b->Active())
+        return pieces;
+    chart_->EnsureLayout();
+    const int n = std::min(a->Count(), b->Count());
+    auto flush = [&](int from, int to) {
+        if (to - from < 2)
+            return;
+        std::vector<TPoint> poly;
+        poly.reserve(2 * static_cast<std::size_t>(to - from));
+        for (int i = from; i < to; ++i)
+            poly.push_back(TPoint{a->CalcXPos(i), a->CalcYPos(i)});
+        for (int i = to - 1; i >= from; --i)
+            poly.push_back(TPoint{b->CalcXPos(i), b->CalcYPos(i)});
+        pieces.push_back(std::move(poly));
+    };
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+        if (a->IsPainted(i) && b->IsPainted(i))
+            continue;
+        flush(start, i);
+        start = i + 1;
+    }
+    flush(start, n);
+    return pieces;
+}
+
+void TSeriesBandTool::Draw(TCanvas& canvas) {
+    canvas.Brush = Brush;
+    if (Pen.Visible)
+        canvas.Pen.Assign(Pen);
+    else
+        canvas.Pen.Style = psClear;
+    for (const std::vector<TPoint>& poly : BandPolygons())
+        canvas.Polygon(poly);
+    canvas.Pen.Style = psSolid;
 }

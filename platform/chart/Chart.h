@@ -28,6 +28,7 @@ class TChart;
 class TChartSeries;
 class TTeeCustomTool;
 class TDragPointTool;
+class TSeriesBandTool;
 
 // A series point or series colour that follows the series' own colour.
 constexpr TColor clTeeColor = clDefault;
@@ -530,6 +531,9 @@ private:
     // Drag tools working on this series; they let go of it when it goes.
     friend class TDragPointTool;
     std::vector<TDragPointTool*> dragTools_;
+    // Band tools filling from or to this series; they let go of it when it goes.
+    friend class TSeriesBandTool;
+    std::vector<TSeriesBandTool*> bandTools_;
 };
 
 enum TSeriesPointerStyle { psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiamond };
@@ -633,6 +637,9 @@ public:
     // Drawing after the series; mouse input in chart pixels, true when the
     // tool took it.
     virtual void Draw(TCanvas&) {}
+    // A tool that answers true is drawn before the series, clipped to the
+    // plot, instead of over everything.
+    virtual bool DrawsBehindSeries() const { return false; }
     virtual bool MouseDown(TMouseButton, int, int) { return false; }
     virtual bool MouseMove(int, int) { return false; }
     virtual bool MouseUp(TMouseButton, int, int) { return false; }
@@ -781,6 +788,55 @@ public:
     // without an axis.
     TRect BandRect() const;
     void Draw(TCanvas& canvas) override;
+};
+
+// A line across the plot at Value of its axis: a horizontal line for a
+// vertical axis (standard or custom). Drawn over the series while active;
+// nothing is drawn for a horizontal axis, without an axis, or when the value
+// lies outside the axis' visible range.
+class TColorLineTool : public TTeeCustomToolAxis {
+public:
+    explicit TColorLineTool(TComponent* AOwner);
+    UnicodeString ClassName() const override { return "TColorLineTool"; }
+
+    double Value = 0;
+    TChartPen Pen;
+
+    // Pixel row of the line in chart pixels; -1 when nothing would be drawn.
+    int LinePos() const;
+    void Draw(TCanvas& canvas) override;
+};
+
+// Fills the area between two series of one chart (an envelope of minima and
+// maxima), below the series and clipped to the plot. Each series is drawn
+// against its own axes; the band joins the painted points of Series in
+// order and those of Series2 in reverse, so both should run over the same
+// x range. A null point that is not painted breaks the band: each run of
+// painted points of the two series, paired by index, is one piece. Nothing
+// is drawn while inactive, without both series, or when either is not a
+// series of the tool's chart or not active.
+class TSeriesBandTool : public TTeeCustomTool {
+public:
+    explicit TSeriesBandTool(TComponent* AOwner);
+    ~TSeriesBandTool() override;
+    UnicodeString ClassName() const override { return "TSeriesBandTool"; }
+
+    TChartSeries* Series() const { return series_[0]; }
+    TChartSeries* Series2() const { return series_[1]; }
+    void SetSeries(TChartSeries* series) { Bind(0, series); }
+    void SetSeries2(TChartSeries* series) { Bind(1, series); }
+    TBrush Brush;
+    TChartPen Pen;
+
+    // The polygons the tool fills, in chart pixels.
+    std::vector<std::vector<TPoint>> BandPolygons() const;
+    bool DrawsBehindSeries() const override { return true; }
+    void Draw(TCanvas& canvas) override;
+
+private:
+    friend class TChartSeries;
+    void Bind(int which, TChartSeries* series);
+    TChartSeries* series_[2] = {nullptr, nullptr};
 };
 
 enum TDragPointStyle { dsX, dsY, dsBoth };

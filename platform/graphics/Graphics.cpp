@@ -1053,3 +1053,47 @@ TMetafileCanvas::~TMetafileCanvas() {
         cairo_surface_finish(impl_->surface);
     BindPageSurface(nullptr, 0, 0);
 }
+
+TColor ColorAdjustLuma(TColor color, int n, bool scale) {
+    const TColor rgb = ColorToRGB(color);
+    n = std::clamp(n, -1000, 1000);
+    if (n == 0)
+        return rgb;
+    const double r = GetRValue(rgb) / 255.0, g = GetGValue(rgb) / 255.0, b = GetBValue(rgb) / 255.0;
+    const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    const double l = (hi + lo) / 2;
+    double h = 0, sat = 0;
+    if (hi > lo) {
+        const double d = hi - lo;
+        sat = l <= 0.5 ? d / (hi + lo) : d / (2 - hi - lo);
+        if (hi == r)
+            h = (g - b) / d + (g < b ? 6 : 0);
+        else if (hi == g)
+            h = (b - r) / d + 2;
+        else
+            h = (r - g) / d + 4;
+        h /= 6;
+    }
+    const double k = n / 1000.0;
+    const double l2 = std::clamp(scale ? (k > 0 ? l + (1 - l) * k : l * (1 + k)) : l + k, 0.0, 1.0);
+    double r2 = l2, g2 = l2, b2 = l2;
+    if (sat > 0) {
+        const double q = l2 <= 0.5 ? l2 * (1 + sat) : l2 + sat - l2 * sat;
+        const double p = 2 * l2 - q;
+        auto channel = [&](double t) {
+            t -= std::floor(t);
+            if (t < 1.0 / 6)
+                return p + (q - p) * 6 * t;
+            if (t < 0.5)
+                return q;
+            if (t < 2.0 / 3)
+                return p + (q - p) * (2.0 / 3 - t) * 6;
+            return p;
+        };
+        r2 = channel(h + 1.0 / 3);
+        g2 = channel(h);
+        b2 = channel(h - 1.0 / 3);
+    }
+    auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    return RGB(byte(r2), byte(g2), byte(b2));
+}

@@ -127,6 +127,14 @@ inline int GetBValue(TColor c) {
     return (c >> 16) & 0xFF;
 }
 
+// The colour with its luminance (of hue, luminance, saturation) changed by n
+// thousandths, n limited to -1000 .. 1000; hue and saturation stay. Without
+// scale n is added to the luminance (0 black .. 1000 white); with scale it
+// moves the luminance by n thousandths of the way towards white (n > 0) or
+// towards black (n < 0). System colours are resolved first (ColorToRGB);
+// n = 0 returns the resolved colour unchanged.
+TColor ColorAdjustLuma(TColor color, int n, bool scale);
+
 // -------------------------------------------------------- fonts, pens, brushes
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };

@@ -348,6 +348,20 @@ void VAzBitmapButton::Paint(TCanvas& canvas) {
     canvas.Draw((Width() - face.Width()) / 2, (Height() - face.Height()) / 2, face);
 }
 
+void FillGlyphArea(VAzBitmapButton* button, int x, int y, TColor color) {
+    if (button == nullptr || x < 0 || y < 0 || button->Glyph.Width() <= x ||
+        button->Glyph.Height() <= y)
+        return;
+    TCanvas& canvas = button->Glyph.Canvas();
+    const TColor old = canvas.Pixel(x, y);
+    if (old == color || old == clNone)
+        return;
+    canvas.Brush.Color = color;
+    canvas.Brush.Style = bsSolid;
+    canvas.FloodFill(x, y, old, fsSurface);
+    button->Invalidate();
+}
+
 // ------------------------------------------------------------- TVrRunOnce
 
 namespace {

@@ -148,6 +148,11 @@ public:
 };
 using VrBButton = VAzBitmapButton;
 
+// Gives the glyph's area around (x, y) (the pixels of its colour joined to
+// it) the colour and repaints the button. Nothing for a null button, a point
+// outside the glyph, or an area already of that colour or transparent.
+void FillGlyphArea(VAzBitmapButton* button, int x, int y, TColor color);
+
 // The single-instance guard. Check takes an exclusive lock on a file named
 // after Identifier and ClassText, so programs that share both exclude each
 // other; the first one leaves its window id in the file. A later one gets

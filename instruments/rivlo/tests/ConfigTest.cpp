@@ -2,6 +2,7 @@
 // edition writes, what a saved text restores, and how unusable values are
 // kept out.
 #include "RivloRigSupport.h"
+#include "SettingsKeys.h"
 
 #include <map>
 #include <string>
@@ -10,18 +11,6 @@ namespace {
 
 using rivlo_rig::RigOptions;
 using rivlo_rig::RivloRig;
-
-// key -> value of the written lines.
-std::map<std::string, std::string> Keys(TStringList& lines) {
-    std::map<std::string, std::string> keys;
-    for (int i = 0; i < lines.Count(); ++i) {
-        const std::string line = lines[i].ToUtf8();
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            keys[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return keys;
-}
 
 RigOptions OfType(unsigned type) {
     RigOptions options;
@@ -38,7 +27,7 @@ TEST(RecorderSettings, KeysPerEdition) {
     for (const auto& c : cases) {
         RivloRig rig(OfType(c.type));
         TStringList written = rig.Written();
-        const auto keys = Keys(written);
+        const auto keys = SettingsKeys(written);
         for (const char* key :
              {"Tab", "NumChannels", "YGrid", "YMove", "YAutoScale", "YZoomMode", "tGrid", "tMove",
               "tMin", "tMax", "tAutoScale", "AutoScroll", "CursorOn 0", "CursorOn 1", "Cursor_t 0",
@@ -59,7 +48,7 @@ TEST(RecorderSettings, SavedTextComesBack) {
         "AutoScroll=0",  "TabAutoOpen=1", "AlarmAnd=1", "YAutoScale=1", "tAutoScale=1"};
     RivloRig rig(OfType(610), saved);
     TStringList written = rig.Written();
-    const auto keys = Keys(written);
+    const auto keys = SettingsKeys(written);
     EXPECT_EQ(rig.form->NumChannels, 3);
     for (const auto& line : saved) {
         const auto eq = line.find('=');
@@ -82,7 +71,7 @@ TEST(RecorderSettings, SavedTextComesBack) {
     TStringList rewritten = copy.Written();
     // A report variable read back always carries a font, so the example
     // report's chart picture comes back with the default one.
-    auto reread = Keys(rewritten);
+    auto reread = SettingsKeys(rewritten);
     std::erase_if(reread, [&keys](const auto& entry) {
         const std::string& key = entry.first;
         return keys.count(key) == 0 && key.starts_with("Report") &&

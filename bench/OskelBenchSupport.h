@@ -1,0 +1,105 @@
+// What the oscilloscope's benchmarks share: the window with four shown
+// channels at the device's highest sample rate.
+#pragma once
+
+#include "BenchTiming.h"
+#include "OskelRigSupport.h"
+
+#include "OskelMemoryDepth.h"
+#include "QuietInstrument.h"
+#include "VAZEndpoint.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace oskel_bench {
+
+constexpr double kFrameRate = 8.0;
+
+// Four channels on the four inputs, each a different sine, with the settings
+// lines `extra` after them; null with the reason when the channels or the
+// sample rate were not set up.
+inline std::unique_ptr<oskel_rig::OskelRig> FourChannels(const std::vector<std::string>& extra,
+                                                         std::string& error) {
+    oskel_rig::RigOptions options;
+    options.sampleRate = oskel_rig::RigDevice::kHighestRate;
+    options.frameRate = kFrameRate;
+    options.inputs = 4;
+    auto rig = std::make_unique<oskel_rig::OskelRig>(options);
+    std::vector<std::string> lines = {"NumChannels=4"};
+    for (int ch = 0; ch < 4; ++ch) {
+        lines.push_back(rig->InputLine(ch, ch));
+        rig->SetTones(ch, {{1.0 + ch, 50.0 * (ch + 1), 0.0}, {0.2, 3000.0, 0.3 * ch}});
+    }
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    rig->Apply(lines);
+    if (rig->form->channelCount != 4) {
+        error = "four channels were not shown";
+        return nullptr;
+    }
+    // The window's statistics choice reaches the channels only through its
+    // combo box's handler, which does not pass it on yet; ask each channel.
+    for (int ch = 0; ch < 4; ++ch)
+        rig->Channel(ch)->UpdateStatisticsMode();
+    if (rig->form->memSizeFrame == nullptr ||
+        rig->form->memSizeFrame->GetSampleRate() != oskel_rig::RigDevice::kHighestRate) {
+        error = "the memory depth is not at the highest sample rate";
+        return nullptr;
+    }
+    return rig;
+}
+
+// Hands every endpoint below the rig's inputs that delivers to `from` over to
+// `to`: with a quiet instrument the same chains run without the window's
+// work. The endpoint's extra need for its output buffer is given back, so
+// handing over and back leaves the graph as it was. Returns how many.
+inline int RebindEndpoints(const oskel_rig::OskelRig& rig, TForm_VAZInstrument* from,
+                           TForm_VAZInstrument* to) {
+    int count = 0;
+    std::vector<VAZModule*> pending;
+    for (VAZInput* input : rig.Inputs())
+        pending.push_back(input);
+    std::vector<VAZModule*> seen;
+    while (!pending.empty()) {
+        VAZModule* module = pending.back();
+        pending.pop_back();
+        if (std::find(seen.begin(), seen.end(), module) != seen.end())
+            continue;
+        seen.push_back(module);
+        for (const VAZModule::ModuleInfo& info : module->GetConnectedModuleList())
+            pending.push_back(info.module);
+        auto* endpoint = dynamic_cast<VAZEndpoint*>(module);
+        if (endpoint == nullptr || endpoint->GetInstrument() != from)
+            continue;
+        const auto type = static_cast<unsigned int>(endpoint->GetNativeInput());
+        endpoint->SetInstrument(to, type);
+        endpoint->RemoveOutBuffers(static_cast<unsigned char>(1u << type));
+        ++count;
+    }
+    return count;
+}
+
+// The rig's chains delivering to a quiet instrument for the object's life.
+class ChainsAlone {
+public:
+    explicit ChainsAlone(const oskel_rig::OskelRig& rig)
+        : rig_(rig), rebound_(RebindEndpoints(rig, rig.form, &quiet_)) {}
+    ~ChainsAlone() { RebindEndpoints(rig_, &quiet_, rig_.form); }
+    ChainsAlone(const ChainsAlone&) = delete;
+    ChainsAlone& operator=(const ChainsAlone&) = delete;
+    // Endpoints handed over.
+    int Rebound() const { return rebound_; }
+
+private:
+    const oskel_rig::OskelRig& rig_;
+    QuietInstrument quiet_{nullptr};
+    int rebound_ = 0;
+};
+
+using bench_timing::FastestRatio;
+using bench_timing::SecondsPer;
+using bench_timing::TimedLoop;
+
+} // namespace oskel_bench

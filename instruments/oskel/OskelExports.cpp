@@ -1,0 +1,48 @@
+// The plug-in's exports: the manager loads the module, lists the oscilloscope's
+// three instrument types and creates oscilloscope windows through it.
+#include "OskelForm.h"
+
+#include "Translate.h"
+
+#include <iterator>
+
+namespace {
+
+// Properties the window translation leaves alone, set once when the module
+// is loaded.
+__attribute__((constructor)) void OskelAttach() {
+    TP_GlobalIgnoreClassProperty(ScopeDomain, "TAction", "Category");
+    TP_GlobalIgnoreClassProperty(ScopeDomain, "TControl", "HelpKeyword");
+    TP_GlobalIgnoreClassProperty(ScopeDomain, "TNotebook", "Pages");
+    TP_GlobalIgnoreClassProperty(ScopeDomain, "TComboBox", "Items");
+}
+
+} // namespace
+
+extern "C" {
+
+// Only the owner is read: the type arrives later with command 102.
+__attribute__((visibility("default"))) TComInstrument* _CreateInstrument(TComponent* owner,
+                                                                         unsigned /*type*/) {
+    auto* form = new TForm_Oskel(owner);
+    form->SetMajorVersion(OskelMajorVersion);
+    form->SetMinorVersion(OskelMinorVersion);
+    return form;
+}
+
+// Compared unsigned, so a negative index is past the end as well.
+__attribute__((visibility("default"))) int _GetInstrument(unsigned index) {
+    if (index >= std::size(OskelTypes))
+        return -1;
+    return OskelTypes[index];
+}
+
+__attribute__((visibility("default"))) int _GetMajorVersion(int /*index*/) {
+    return OskelMajorVersion;
+}
+
+__attribute__((visibility("default"))) int _GetMinorVersion(int /*index*/) {
+    return OskelMinorVersion;
+}
+
+} // extern "C"

@@ -1,0 +1,9 @@
+// Window operations whose full behaviour is not built yet: they answer
+// neutrally. Each block is replaced by its owner's implementation.
+#include "OskelForm.h"
+
+// ---- (G) ----
+
+// ---- (S) ----
+
+// ---- (Y) ---- in OskelYtDisplay.cpp and OskelPending.cpp
