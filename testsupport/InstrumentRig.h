@@ -8,7 +8,7 @@
 // Up to four analog inputs of one device share the device's sample clock.
 // The signals are functions of the sample index in physical units of the
 // connected sensor. Options: an aggregate with type, inputs, sampleRate,
-// frameRate, filterOrder, microphones, cutOff and exportArea.
+// frameRate, filterOrder, microphones, exportArea and optionally cutOff.
 #pragma once
 
 #include "Inihelper.h"
@@ -79,7 +79,9 @@ public:
     explicit InstrumentRigT(Options options = {}, const std::vector<std::string>& saved = {})
         : options_(options) {
         SyncManagerT::StartUp();
-        device.SetCutOff(options_.cutOff);
+        // Options without a cut-off keep the device's own.
+        if constexpr (requires { options_.cutOff; })
+            device.SetCutOff(options_.cutOff);
         for (int ch = 0; ch < options_.inputs; ++ch) {
                     // The anti-aliasing corner follows the rate, as on the real front
             // ends.

@@ -15,24 +15,16 @@
 #include "FennicChannel.h"
 #include "FennicData.h"
 #include "FennicForm.h"
-#include "Inihelper.h"
-#include "QuantityDB.h"
-#include "RecordingManager.h"
-#include "ScriptedDeviceT.h"
-#include "Sensor.h"
-#include "VAZInput.h"
-#include "VAZSync.h"
+#include "InstrumentRig.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <initializer_list>
-#include <memory>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -92,18 +84,8 @@ inline std::vector<double> EvenCounts(const std::vector<double>& v, double ampli
     return counts;
 }
 
-// Sum of sines sum(a_k sin(2 pi f_k t + p_k)).
-struct ToneT {
-    double amplitude = 1.0;
-    double frequency = 0.0;
-    double phase = 0.0;
-};
-inline double Tones(const std::vector<ToneT>& tones, double t) {
-    double v = 0.0;
-    for (const ToneT& tone : tones)
-        v += tone.amplitude * std::sin(2.0 * std::numbers::pi * tone.frequency * t + tone.phase);
-    return v;
-}
+using instrument_rig::ToneT;
+using instrument_rig::Tones;
 
 // Amplitude-modulated carrier: a (1 + m cos(2 pi fm t)) sin(2 pi fc t).
 inline double AmSignal(double a, double m, double fm, double fc, double t) {
@@ -113,17 +95,7 @@ inline double AmSignal(double a, double m, double fm, double fc, double t) {
 
 // ---- The device ----
 
-// Four channels; the highest sample rate the system's front ends offer.
-class RigDevice : public ScriptedDeviceT<ZDDevice> {
-public:
-    static constexpr double kHighestRate = 96000.0;
-    RigDevice() : ScriptedDeviceT<ZDDevice>(4) {
-        maxSampleRate = kHighestRate;
-        aaCutOffFrequency = 40000.0;
-    }
-    // The anti-aliasing cut-off the inputs report.
-    void SetCutOff(double hz) { aaCutOffFrequency = hz; }
-};
+using instrument_rig::RigDevice;
 
 struct RigOptions {
     unsigned type = 410;
@@ -140,140 +112,11 @@ struct RigOptions {
 
 // ---- The rig ----
 
-class FennicRig {
+class FennicRig : public instrument_rig::InstrumentRigT<TForm_Fennic, RigOptions> {
 public:
-    // The window after the creation sequence; `saved` goes in as settings
-    // passes 1 and 2 (pass 2 switches on when it holds "SwitchedOn=1").
-    explicit FennicRig(RigOptions options = {}, const std::vector<std::string>& saved = {})
-        : options_(options) {
-        SyncManagerT::StartUp();
-        for (int ch = 0; ch < options_.inputs; ++ch) {
-            // The anti-aliasing corner follows the rate, as on the real front
-            // ends: the analysis range may reach up to it.
-            for (float& corner : device.Record(static_cast<unsigned char>(ch))->lpCorners)
-                corner = static_cast<float>(0.45 * options_.sampleRate);
-            auto input = std::make_unique<VAZInput>();
-            input->SetDevice(&device);
-            input->SetChannel(static_cast<unsigned char>(ch));
-            input->SetFrameRate(options_.frameRate);
-            input->SetSampleRate(options_.sampleRate);
-            auto sensor = std::make_unique<Sensor>();
-            sensor->SetQuantityDB(&catalogue);
-            if (options_.microphones) {
-                sensor->SetQuantityID(6, true);
-                sensor->SetType("MK250");
-                // 50 mV/Pa: a few pascals stay well inside the converter.
-                sensor->SetSensitivity(50.0, true);
-            } else {
-                sensor->SetQuantityID(1, true);
-                sensor->SetType("KS80");
-            }
-            sensor->SetSerial(UnicodeString::FromUtf8(std::to_string(1001 + ch)));
-            input->ConnectSensor(sensor.get());
-            sensors.push_back(std::move(sensor));
-            inputs.push_back(std::move(input));
-        }
-        area.resize(options_.exportArea);
+    using InstrumentRigT::InstrumentRigT;
 
-        form = new TForm_Fennic(&manager);
-        form->SetMajorVersion(1);
-        form->SetMinorVersion(9);
-        form->VirtF(410, nullptr);
-        std::vector<VAZInput*> analog = Inputs();
-        form->VirtF(112, &analog);
-        std::vector<VAZInput*> digital = Inputs();
-        form->VirtF(114, &digital);
-        std::vector<Sensor*> sensorList;
-        for (auto& s : sensors)
-            sensorList.push_back(s.get());
-        form->VirtF(110, &sensorList);
-        unsigned type = options_.type;
-        form->VirtF(102, &type);
-        std::vector<OutputGenericT*> outputs;
-        form->VirtF(107, &outputs);
-        int instance = 1;
-        form->VirtF(106, &instance);
-        if (!area.empty())
-            form->VirtF(109, area.data());
-        unsigned limitMode = 0, cornerKind = 0;
-        CornerModeArgT corner{&limitMode, &cornerKind};
-        form->VirtF(111, &corner);
-
-        TStringList first;
-        first.Add("Input 0=" + inputs.front()->GetChannelID());
-        first.Add("DInput 0=" + inputs.front()->GetDChannelID());
-        Apply(first, 0);
-        if (!saved.empty()) {
-            TStringList lines = Lines(saved);
-            Apply(lines, 1);
-            Apply(lines, 2);
-        }
-        bool magnetic = false;
-        form->VirtF(100, &magnetic);
-        std::uint8_t order = options_.filterOrder;
-        form->VirtF(104, &order);
-        float rates[2] = {static_cast<float>(options_.frameRate),
-                          static_cast<float>(options_.frameRate)};
-        form->VirtF(105, rates);
-    }
-    ~FennicRig() {
-        if (form->SwitchedOn)
-            form->VirtF(401, nullptr);
-        delete form;
-        for (auto& input : inputs) {
-            input->DisconnectAllChildModules();
-            input->DisconnectSensor();
-        }
-        SyncManagerT::ShutDown();
-    }
-    FennicRig(const FennicRig&) = delete;
-    FennicRig& operator=(const FennicRig&) = delete;
-
-    // ---- Settings ----
-    static TStringList Lines(const std::vector<std::string>& text) {
-        TStringList lines;
-        for (const std::string& line : text)
-            lines.Add(UnicodeString::FromUtf8(line));
-        return lines;
-    }
-    // A settings pass (command 101).
-    void Apply(TStringList& lines, unsigned pass) {
-        ConfigIOT config(&lines);
-        ConfigPassArgT arg{&config, &pass};
-        form->VirtF(101, &arg);
-    }
-    void Apply(const std::vector<std::string>& text, unsigned pass = 1) {
-        TStringList lines = Lines(text);
-        Apply(lines, pass);
-    }
-    // The settings the window writes (command 200).
-    TStringList Written() {
-        TStringList lines;
-        form->VirtF(200, &lines);
-        return lines;
-    }
-    // The channel identifier of input i ("Input <channel>=" takes it).
-    UnicodeString InputID(int i) const { return inputs.at(static_cast<std::size_t>(i))->GetChannelID(); }
-    std::string InputLine(int channel, int input) const {
-        return "Input " + std::to_string(channel) + "=" + InputID(input).ToUtf8();
-    }
-
-    // ---- Signals in physical units of the sensor ----
-    void SetSignal(int input, std::function<double(std::int64_t index, double rate)> physical) {
-        const VAZInput* in = inputs.at(static_cast<std::size_t>(input)).get();
-        device.SetSignal(static_cast<unsigned char>(input),
-                         [physical = std::move(physical), in](std::int64_t i, double rate) {
-                             return physical(i, rate) / in->GetSIMultiplier();
-                         });
-    }
-    void SetTones(int input, std::vector<ToneT> tones) {
-        SetSignal(input, [tones = std::move(tones)](std::int64_t i, double rate) {
-            return Tones(tones, static_cast<double>(i) / rate);
-        });
-    }
-    void SetSine(int input, double amplitude, double frequency) {
-        SetTones(input, {{amplitude, frequency, 0.0}});
-    }
+    // ---- Signals ----
     // A repeating record of counts (value i mod its length at sample i).
     void SetCounts(int input, std::vector<double> counts) {
         device.SetSignal(static_cast<unsigned char>(input),
@@ -293,31 +136,6 @@ public:
         });
     }
 
-    // ---- Running ----
-    int SwitchOn() { return form->VirtF(400, nullptr); }
-    int SwitchOff() { return form->VirtF(401, nullptr); }
-    // One acquisition pass of every input and the cycle command 407.
-    int Cycle() {
-        const auto perFrame = static_cast<std::int64_t>(options_.sampleRate / options_.frameRate);
-        device.Produce(perFrame);
-        for (auto& input : inputs) {
-            input->DistributeSynchronize();
-            if (input->IsActive())
-                input->AcquireData(clock_);
-        }
-        clock_ += static_cast<std::int64_t>(10000.0 / options_.frameRate + 0.2);
-        for (auto& input : inputs)
-            if (input->IsActive() && input->IsReady())
-                input->SignalProcessing();
-        return form->VirtF(407, nullptr);
-    }
-    void Cycles(int n) {
-        for (int i = 0; i < n; ++i)
-            Cycle();
-    }
-    // Cycles covering the given seconds of signal.
-    void Run(double seconds) { Cycles(static_cast<int>(std::ceil(seconds * options_.frameRate))); }
-
     // ---- Results ----
     FennicChannel* Channel(int index) const {
         return form->Channels.at(static_cast<std::size_t>(index)).get();
@@ -334,25 +152,7 @@ public:
     }
     double Magnitude(int channel, int set, unsigned k) const { return std::abs(Line(channel, set, k)); }
 
-    const RigOptions& Options() const { return options_; }
-    std::vector<VAZInput*> Inputs() const {
-        std::vector<VAZInput*> list;
-        for (const auto& input : inputs)
-            list.push_back(input.get());
-        return list;
-    }
-
-    RecordingManager manager;
-    RigDevice device;
-    QuantityDBT catalogue;
-    std::vector<std::unique_ptr<Sensor>> sensors;
-    std::vector<std::unique_ptr<VAZInput>> inputs;
-    std::vector<char> area;
-    TForm_Fennic* form = nullptr;
-
-private:
-    RigOptions options_;
-    std::int64_t clock_ = 0;
+    const RigOptions& Options() const { return GetOptions(); }
 };
 
 // What a shell command prints on its standard output (the Python and PDF
