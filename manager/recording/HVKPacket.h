@@ -30,6 +30,8 @@ inline constexpr std::uint64_t CommentTimeFactor = 65536;
 
 enum PacketType : std::uint8_t {
     ptStreamStart = 1,
+    // Sent in front of comments written back into a recording.
+    ptCommit = 2,
     ptIndex = 3,
     ptDescription = 4,
     ptData = 5,

@@ -177,3 +177,28 @@ int RawByteFileT::Seek(std::int64_t offset, int origin) {
 void RawByteFileT::Skip(int n) {
     Seek(n, 1);
 }
+
+std::int64_t RawByteFileT::GetSize() {
+    if (sizeCache_ >= 0 || handle_ < 0) {
+        return sizeCache_;
+    }
+    struct stat st {};
+    sizeCache_ = ::fstat(handle_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+    return sizeCache_;
+}
+
+void RawByteFileT::Truncate(std::int64_t position) {
+    if (position < 0 || GetSize() <= position) {
+        return;
+    }
+    if (position_ != static_cast<std::uint64_t>(position)) {
+        ClearErrorAndSeek(position);
+    }
+    if (handle_ < 0 || ::ftruncate(handle_, static_cast<off_t>(position)) != 0) {
+        state_ |= StateFailed;
+    }
+}
+
+void RawByteFileT::ClearErrorAndSeek(std::int64_t position) {
+    Seek(position, 0);
+}

@@ -68,6 +68,14 @@ public:
     // resets it.
     std::int64_t GetSizeCache() const { return sizeCache_; }
     void SetSizeCache(std::int64_t size) { sizeCache_ = size; }
+    // The file's size, asked of the system once and kept; the kept value
+    // when the file is not open; 0 (kept) when the system refuses.
+    std::int64_t GetSize();
+    // Cuts the file at position when it is longer (moving there first); a
+    // refused cut sets the failed state. The kept size is not updated.
+    void Truncate(std::int64_t position);
+    // Forgets end of file and failures, then moves to position.
+    void ClearErrorAndSeek(std::int64_t position);
 
 private:
     UnicodeString name_;
