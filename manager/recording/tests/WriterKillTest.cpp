@@ -18,78 +18,6 @@ using namespace writertest;
 
 namespace {
 
-// One front end with both inputs in use, run as the acquisition loop does.
-struct RigT {
-    RigT() {
-        dev = &AddDevice(devices, "/dev/kill", 77);
-        for (auto& in : devices.begin()->second.inputs)
-            Activate(*in);
-        SetOpenDeviceMap(&devices);
-    }
-    ~RigT() { SetOpenDeviceMap(nullptr); }
-    int Cycle(OutStreamerT& w) {
-        auto& inputs = devices.begin()->second.inputs;
-        for (auto& in : inputs)
-            in->DistributeSynchronize();
-        dev->Produce(1000);
-        for (auto& in : inputs)
-            if (in->AcquireData(sampleClock) == 0 && in->IsReady())
-                in->SignalProcessing();
-        return w.WriteCycle(-1.0, static_cast<double>(cycles++) / 16.0);
-    }
-
-    DeviceMapT devices;
-    RecDeviceT* dev = nullptr;
-    std::int64_t sampleClock = 0;
-    int cycles = 0;
-};
-
-std::string FileName(const TempDirT& dir, unsigned n) {
-    return dir.file("rec-" + std::to_string(n) + ".hvk");
-}
-
-// How far the recording is complete: the current file and its length.
-struct ReportT {
-    std::uint32_t file = 0;
-    std::uint64_t position = 0;
-};
-
-// The child: records until it is killed, reporting after every cycle.
-[[noreturn]] void RecordUntilKilled(const TempDirT& dir, int fd, bool compress) {
-    RigT rig;
-    unsigned file = 0;
-    HVKOutStreamerT w(UnicodeString(FileName(dir, file)));
-    w.SetSplitSize(40000);
-    w.SetCompression(compress);
-    for (int i = 0; i < 100000; ++i) {
-        int r = rig.Cycle(w);
-        if (r == 1)
-            w.Open(UnicodeString(FileName(dir, ++file)));
-        if (r < 0)
-            break;
-        std::uint8_t report[12];
-        HVK::PutU32(report, file);
-        HVK::PutU64(report + 4, w.Sender().GetStreamPosition());
-        if (::write(fd, report, sizeof report) != static_cast<ssize_t>(sizeof report))
-            break;
-    }
-    ::_exit(3);
-}
-
-bool ReadReport(int fd, ReportT& out) {
-    std::uint8_t report[12];
-    std::size_t have = 0;
-    while (have < sizeof report) {
-        ssize_t n = ::read(fd, report + have, sizeof report - have);
-        if (n <= 0)
-            return false;
-        have += static_cast<std::size_t>(n);
-    }
-    out.file = HVK::GetU32(report);
-    out.position = HVK::GetU64(report + 4);
-    return true;
-}
-
 // Accepted packets tile the file from its start, in sequence; whatever the
 // checker refused lies behind them.
 void ExpectWholePacketsThenTail(const RecordingT& r, const std::string& what) {
@@ -116,45 +44,20 @@ protected:
 class WriterKillRunTest : public WriterKillTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WriterKillRunTest, KilledRecordingLeavesOnlyVerifiablePackets) {
-    const int run = GetParam();
-    std::mt19937 rng(static_cast<unsigned>(run));
     TempDirT dir("pxkill");
-    const bool compress = run % 2 == 0;
-    const int reports = std::uniform_int_distribution<int>(2, 25)(rng);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(fds[0]);
-        RecordUntilKilled(dir, fds[1], compress);
-    }
-    ::close(fds[1]);
-    ReportT last;
-    bool reading = true;
-    for (int i = 0; i < reports && reading; ++i)
-        reading = ReadReport(fds[0], last);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(fds[0]);
-    ASSERT_TRUE(reading) << "the recording stopped by itself, status " << status;
-    ASSERT_TRUE(WIFSIGNALED(status));
-
-    unsigned files = 0;
-    while (std::filesystem::exists(FileName(dir, files)))
-        ++files;
-    ASSERT_GT(files, last.file);
-    for (unsigned n = 0; n < files; ++n) {
-        RecordingT r = ReadRecording(FileName(dir, n));
+    KilledRecordingT killed = RecordAndKill(dir, GetParam());
+    ASSERT_TRUE(killed.error.empty()) << killed.error;
+    ASSERT_GT(killed.files.size(), killed.last.file);
+    for (std::size_t n = 0; n < killed.files.size(); ++n) {
+        RecordingT r = ReadRecording(killed.files[n]);
         std::string what = "file " + std::to_string(n);
         ExpectWholePacketsThenTail(r, what);
         // A file with a successor was closed before it was opened.
-        if (n + 1 < files) {
+        if (n + 1 < killed.files.size()) {
             EXPECT_TRUE(r.Clean()) << what;
         }
-        if (n == last.file) {
-            EXPECT_GE(r.scan.GoodEnd, last.position) << what;
+        if (n == killed.last.file) {
+            EXPECT_GE(r.scan.GoodEnd, killed.last.position) << what;
         }
     }
 }
@@ -164,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, WriterKillRunTest, ::testing::Values(15, 16, 17)
 TEST_F(WriterKillTest, FileCutAtAnyByteKeepsThePacketsBeforeTheCut) {
     TempDirT dir("pxcut");
     {
-        RigT rig;
+        KillRigT rig;
         HVKOutStreamerT w(UnicodeString(dir.file("cut.hvk")));
         w.SetCompression(false);
         w.AddComment("Anfang", 4);

@@ -1,18 +1,26 @@
 // Helpers of the writer tests: a front end with product code, company and
 // configuration bytes, a consumer module that makes an input active, a
-// channel manager's device map with its inputs, and a recorded file read
-// back through the packet checker.
+// channel manager's device map with its inputs, a recorded file read back
+// through the packet checker, and a recording process killed at a random
+// moment.
 #pragma once
 
 #include "DeviceMapT.h"
+#include "HVKOutStreamer.h"
 #include "HVKPacketCheck.h"
 #include "PacketTestKit.h"
 #include "ScriptedDeviceT.h"
+#include "TempDir.h"
 #include "VAZInput.h"
 
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace writertest {
@@ -125,6 +133,133 @@ inline RecordingT ReadRecording(const std::string& path) {
     HVKPacketCheckT checker(packettest::TestKeys());
     r.scan = ScanStream(r.bytes.data(), r.bytes.size(), checker);
     return r;
+}
+
+// One front end with both inputs in use, run as the acquisition loop does.
+struct KillRigT {
+    KillRigT() {
+        dev = &AddDevice(devices, "/dev/kill", 77);
+        for (auto& in : devices.begin()->second.inputs)
+            Activate(*in);
+        SetOpenDeviceMap(&devices);
+    }
+    ~KillRigT() { SetOpenDeviceMap(nullptr); }
+    KillRigT(const KillRigT&) = delete;
+    KillRigT& operator=(const KillRigT&) = delete;
+    int Cycle(OutStreamerT& w) {
+        auto& inputs = devices.begin()->second.inputs;
+        for (auto& in : inputs)
+            in->DistributeSynchronize();
+        dev->Produce(1000);
+        for (auto& in : inputs)
+            if (in->AcquireData(sampleClock) == 0 && in->IsReady())
+                in->SignalProcessing();
+        return w.WriteCycle(-1.0, static_cast<double>(cycles++) / 16.0);
+    }
+
+    DeviceMapT devices;
+    RecDeviceT* dev = nullptr;
+    std::int64_t sampleClock = 0;
+    int cycles = 0;
+};
+
+// File n of a killed recording.
+inline std::string KillFileName(const TempDirT& dir, unsigned n) {
+    return dir.file("rec-" + std::to_string(n) + ".hvk");
+}
+
+// How far the recording is complete: the current file and its length.
+struct KillReportT {
+    std::uint32_t file = 0;
+    std::uint64_t position = 0;
+};
+
+// The child: records (files of about 40000 bytes, each following on from
+// the one before) until it is killed, reporting after every cycle.
+[[noreturn]] inline void RecordUntilKilled(const TempDirT& dir, int fd, bool compress) {
+    KillRigT rig;
+    unsigned file = 0;
+    HVKOutStreamerT w(UnicodeString(KillFileName(dir, file)));
+    w.SetSplitSize(40000);
+    w.SetCompression(compress);
+    for (int i = 0; i < 100000; ++i) {
+        int r = rig.Cycle(w);
+        if (r == 1)
+            w.Open(UnicodeString(KillFileName(dir, ++file)));
+        if (r < 0)
+            break;
+        std::uint8_t report[12];
+        HVK::PutU32(report, file);
+        HVK::PutU64(report + 4, w.Sender().GetStreamPosition());
+        if (::write(fd, report, sizeof report) != static_cast<ssize_t>(sizeof report))
+            break;
+    }
+    ::_exit(3);
+}
+
+inline bool ReadKillReport(int fd, KillReportT& out) {
+    std::uint8_t report[12];
+    std::size_t have = 0;
+    while (have < sizeof report) {
+        ssize_t n = ::read(fd, report + have, sizeof report - have);
+        if (n <= 0)
+            return false;
+        have += static_cast<std::size_t>(n);
+    }
+    out.file = HVK::GetU32(report);
+    out.position = HVK::GetU64(report + 4);
+    return true;
+}
+
+// What a killed recording left behind.
+struct KilledRecordingT {
+    // Empty when the run went as planned, else what went wrong.
+    std::string error;
+    // The last report before the kill.
+    KillReportT last;
+    // rec-0.hvk, rec-1.hvk, ... as far as they exist.
+    std::vector<std::string> files;
+};
+
+// Records in a child process (the stream keys must be built) and kills it
+// after a number of cycles drawn from the seed (2 to 25); compression on for
+// even seeds.
+inline KilledRecordingT RecordAndKill(const TempDirT& dir, int seed) {
+    KilledRecordingT out;
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    const bool compress = seed % 2 == 0;
+    const int reports = std::uniform_int_distribution<int>(2, 25)(rng);
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        out.error = "no pipe";
+        return out;
+    }
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        out.error = "no fork";
+        return out;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        RecordUntilKilled(dir, fds[1], compress);
+    }
+    ::close(fds[1]);
+    bool reading = true;
+    for (int i = 0; i < reports && reading; ++i)
+        reading = ReadKillReport(fds[0], out.last);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(fds[0]);
+    if (!reading)
+        out.error = "the recording stopped by itself, status " + std::to_string(status);
+    else if (!WIFSIGNALED(status))
+        out.error = "the recording was not killed";
+    for (unsigned n = 0; std::filesystem::exists(KillFileName(dir, n)); ++n)
+        out.files.push_back(KillFileName(dir, n));
+    return out;
 }
 
 } // namespace writertest
