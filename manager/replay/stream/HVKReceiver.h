@@ -155,9 +155,11 @@ private:
     int SyncSearch(int allowance);
     bool TestCounter(std::uint32_t& last, std::uint32_t counter) const;
     int HandleChannelRecord(HVKChannelT& channel, const HVKPacketHeaderT& record);
-    int HandleStreamRecord(const HVKPacketHeaderT& record);
+    // headOffset: buffer offset of the record head.
+    int HandleStreamRecord(const HVKPacketHeaderT& record, std::size_t headOffset);
     HVKChannelT* AddChannel(std::uint32_t id);
     void EndOfWalk(int selection);
+    void ResetChannelCounters();
 
     RawByteFileT* file_ = nullptr;
     int state_ = HVKRx::stNoPacket;
@@ -186,5 +188,7 @@ private:
     std::vector<std::uint8_t> buffer_;
     std::vector<std::unique_ptr<HVKChannelT>> channels_;
     std::map<std::uint32_t, HVKChannelT*> channelIndex_;
+    // Last record counter per channel id (0 = none).
+    std::map<std::uint32_t, std::uint32_t> channelCounters_;
     std::unique_ptr<HVKCommentSetT> comments_;
 };

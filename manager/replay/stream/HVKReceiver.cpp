@@ -1,0 +1,840 @@
+#include "HVKReceiver.h"
+
+#include "HVKCipher.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+using namespace HVKRx;
+
+namespace {
+
+// Hand-offs to the reading members of the shared record classes.
+void TakeBlock(HVKChannelT& channel, const std::uint8_t* data, int bytes) {
+    (void)channel;
+    (void)data;
+    (void)bytes;
+}
+int TakeCompressedBlock(HVKChannelT& channel, const std::uint8_t* data, int bytes,
+                        std::uint64_t duration) {
+    (void)channel;
+    (void)data;
+    (void)bytes;
+    (void)duration;
+    return 0;
+}
+int TakeDescription(HVKChannelT& channel, const HVKPacketHeaderT& record) {
+    (void)channel;
+    (void)record;
+    return 0;
+}
+int TakeSettings(HVKChannelT& channel, const HVKPacketHeaderT& record) {
+    (void)channel;
+    (void)record;
+    return 0;
+}
+int TakeSensor(HVKChannelT& channel, const HVKPacketHeaderT& record, int version) {
+    (void)channel;
+    (void)record;
+    (void)version;
+    return 0;
+}
+int TakeAmplitude(HVKChannelT& channel, const HVKPacketHeaderT& record) {
+    (void)channel;
+    (void)record;
+    return 0;
+}
+void DropBlock(HVKChannelT& channel) {
+    (void)channel;
+}
+void SetChannelPacketEnd(HVKChannelT& channel, std::uint64_t time) {
+    (void)channel;
+    (void)time;
+}
+std::uint64_t ChannelRemainingTime(const HVKChannelT& channel) {
+    (void)channel;
+    return 0;
+}
+void ChannelSkipTo(HVKChannelT& channel, std::uint64_t time) {
+    (void)channel;
+    (void)time;
+}
+void LinkChannel(HVKChannelT& channel, HVKReceiverT* receiver) {
+    (void)channel;
+    (void)receiver;
+}
+int TakeComment(HVKCommentSetT& set, const HVKPacketHeaderT& record, std::uint64_t packetTime) {
+    (void)set;
+    (void)record;
+    (void)packetTime;
+    return 0;
+}
+void MarkCommentsCommitted(HVKCommentSetT& set) {
+    (void)set;
+}
+// The text of a record 23 or 24 read as a comment; false when it does not
+// parse.
+bool CommentText(const HVKPacketHeaderT& record, std::string& text) {
+    (void)record;
+    (void)text;
+    return false;
+}
+
+bool KnownPacketType(std::uint8_t type) {
+    switch (type) {
+    case HVK::ptStreamStart:
+    case HVK::ptCommit:
+    case HVK::ptIndex:
+    case HVK::ptDescription:
+    case HVK::ptData:
+    case HVK::ptAmplitude:
+    case HVK::ptEmpty:
+    case HVK::ptComments:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+HVKReceiverT::HVKReceiverT(RawByteFileT* file)
+    : file_(file), comments_(std::make_unique<HVKCommentSetT>()) {
+    Reset(false);
+}
+
+HVKReceiverT::~HVKReceiverT() = default;
+
+void HVKReceiverT::SetFile(RawByteFileT* file) {
+    file_ = file;
+    committedPosition_ = 0;
+    Reset(true);
+}
+
+void HVKReceiverT::Reset(bool keepTime) {
+    state_ = stNoPacket;
+    syncMatched_ = 0;
+    tornTail_ = false;
+    packetType_ = 0;
+    streamIdSeen_ = false;
+    wallClock_ = -1.0;
+    followOnName_ = nullptr;
+    followOnNameLength_ = 0;
+    if (!keepTime) {
+        packetTime_ = 0;
+    }
+    lastSequence_ = 0;
+    lastStreamCounter_ = 0;
+    ResetChannelCounters();
+}
+
+void HVKReceiverT::ResetChannelCounters() {
+    for (auto& c : channels_) {
+        c->ResetRecordCount();
+    }
+    channelCounters_.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Reading packets
+
+int HVKReceiverT::SyncSearch(int allowance) {
+    if (file_ == nullptr) {
+        return rcNoPacket;
+    }
+    int matched = 0;
+    int bytesRead = 0;
+    while ((allowance + 4 - bytesRead) + matched >= 4) {
+        std::uint8_t b = 0;
+        file_->Read(&b, 1);
+        ++bytesRead;
+        if (file_->GetState() != 0) {
+            // Part of a sync word before the end: the file was cut there.
+            if (matched > 0 && (file_->GetState() & RawByteStreamT::StateEof) != 0) {
+                tornTail_ = true;
+            }
+            return rcNoPacket;
+        }
+        if (b == HVK::SyncWord[matched]) {
+            if (++matched == HVK::SyncSize) {
+                syncMatched_ = matched;
+                return rcOk;
+            }
+        } else {
+            matched = b == HVK::SyncWord[0] ? 1 : 0;
+        }
+    }
+    return rcNoPacket;
+}
+
+int HVKReceiverT::ResyncAndReadHeader(int allowance) {
+    packetType_ = 0;
+    streamIdSeen_ = false;
+    wallClock_ = -1.0;
+    followOnName_ = nullptr;
+    followOnNameLength_ = 0;
+    tornTail_ = false;
+    if (state_ != stSyncFound) {
+        const int r = SyncSearch(allowance);
+        if (r != rcOk) {
+            state_ = stNoPacket;
+            packetPosition_ = 0;
+            return r;
+        }
+    }
+    state_ = stSyncFound;
+    packetPosition_ = file_->GetPosition() - HVK::SyncSize;
+    int r = ReadHeader();
+    if (r < rcFirstError) {
+        state_ = stHeader;
+        return r;
+    }
+    if (r == rcBadCheckByte) {
+        r = rcNoPacket;
+    }
+    packetType_ = 0;
+    state_ = stNoPacket;
+    return r;
+}
+
+int HVKReceiverT::ReadHeader() {
+    if (file_ == nullptr) {
+        return rcFileFailed;
+    }
+    buffer_.assign(HVK::HeaderSize, 0);
+    const std::uint8_t previousVersion = version_;
+    const std::uint64_t previousTime = packetTime_;
+    const std::uint32_t previousSequence = lastSequence_;
+    const std::int64_t size = file_->GetSize();
+    file_->Read(buffer_.data(), HVK::HeaderSize);
+    if (file_->GetState() != 0) {
+        // A header cut short by the end of the file ends that file.
+        if (size > 0 && packetPosition_ + HVK::SyncSize + HVK::HeaderSize >
+                            static_cast<std::uint64_t>(size)) {
+            tornTail_ = true;
+            return rcNoPacket;
+        }
+        return rcFileFailed;
+    }
+    std::uint8_t clear[HVK::HeaderSize];
+    std::memcpy(clear, buffer_.data(), HVK::HeaderSize);
+    StreamCryptoT* crypto = StreamCrypto();
+    if (crypto == nullptr) {
+        return rcBadCheckByte;
+    }
+    crypto->DecipherHeader(clear);
+    const HVKHeaderT h = HVKHeaderT::Parse(clear);
+    version_ = h.Version;
+    packetType_ = h.Type;
+    sequence_ = h.Sequence;
+    length_ = h.Length;
+    packetTime_ = h.Time;
+    if (HeaderChecksum(clear, 15) != clear[15]) {
+        return rcBadCheckByte;
+    }
+    if (version_ > HVK::MaxFormatVersion) {
+        return rcNewerFormat;
+    }
+    if ((previousVersion <= HVK::MaxFormatVersion && previousVersion != version_) ||
+        packetType_ == 0 || length_ < HVK::HeaderSize) {
+        return rcFormatError;
+    }
+    bodyLength_ = length_ - HVK::HeaderSize;
+    int result = rcOk;
+    if (!TestCounter(lastSequence_, sequence_)) {
+        result |= rcSequenceGap;
+    }
+    if (packetTime_ < previousTime) {
+        result |= rcSequenceGap;
+    }
+    // A packet running past the end of its file: the writer died while
+    // writing it. Nothing of it counts.
+    if (size > 0 && packetPosition_ + HVK::SyncSize + length_ > static_cast<std::uint64_t>(size)) {
+        version_ = previousVersion;
+        packetTime_ = previousTime;
+        lastSequence_ = previousSequence;
+        tornTail_ = true;
+        return rcNoPacket;
+    }
+    return result;
+}
+
+bool HVKReceiverT::TestCounter(std::uint32_t& last, std::uint32_t counter) const {
+    const bool ok = counter != 0 && (last == 0 || counter == last + 1);
+    last = counter;
+    return ok;
+}
+
+int HVKReceiverT::ReadBody() {
+    if (state_ >= stBodyRead) {
+        return rcOk;
+    }
+    if (state_ != stHeader) {
+        return rcWrongState;
+    }
+    buffer_.resize(static_cast<std::size_t>(bodyLength_) + HVK::HeaderSize);
+    file_->Read(buffer_.data() + HVK::HeaderSize, static_cast<int>(bodyLength_));
+    state_ = stBodyRead;
+    return file_->GetState() != 0 ? rcFileFailed : rcOk;
+}
+
+int HVKReceiverT::AuthenticateBody() {
+    if (state_ >= stAuthenticated) {
+        return rcOk;
+    }
+    if (state_ == stHeader) {
+        const int r = ReadBody();
+        if (r >= rcFirstError) {
+            return r;
+        }
+    }
+    if (state_ != stBodyRead) {
+        return rcWrongState;
+    }
+    if (bodyLength_ < static_cast<std::uint32_t>(HVK::TagSize)) {
+        return rcFormatError;
+    }
+    StreamCryptoT* crypto = StreamCrypto();
+    if (crypto == nullptr) {
+        return rcBadTag;
+    }
+    const std::uint8_t* body = buffer_.data() + HVK::HeaderSize;
+    HVKHeaderT h;
+    h.Type = packetType_;
+    h.Sequence = sequence_;
+    h.SegmentId = streamId_;
+    StreamMacT mac(crypto->Mac());
+    mac.Reset();
+    mac.Update(body, bodyLength_ - HVK::TagSize);
+    const std::uint8_t* tag = mac.Final(h);
+    if (std::memcmp(tag, body + bodyLength_ - HVK::TagSize, HVK::TagSize) != 0) {
+        return rcBadTag;
+    }
+    // The closing record's head must lie inside the body.
+    if (bodyLength_ < static_cast<std::uint32_t>(HVK::ClosingRecordSize)) {
+        return rcFormatError;
+    }
+    const std::uint8_t* closing = body + bodyLength_ - HVK::ClosingRecordSize;
+    if (closing[0] != HVK::rtClosing || HVK::GetU32(closing + 1) != 0 ||
+        HVK::GetU32(closing + 5) != sequence_ ||
+        HVK::GetU24(closing + 9) != static_cast<std::uint32_t>(HVK::ClosingRecordSize)) {
+        return rcFormatError;
+    }
+    bodyLength_ -= HVK::ClosingRecordSize;
+    state_ = stAuthenticated;
+    return rcOk;
+}
+
+int HVKReceiverT::NextHeader() {
+    if (state_ == stHeader) {
+        SkipBody();
+    }
+    return ResyncAndReadHeader(0);
+}
+
+int HVKReceiverT::SkipBody() {
+    if (state_ >= stBodySkipped) {
+        return rcOk;
+    }
+    if (state_ != stHeader) {
+        return rcWrongState;
+    }
+    file_->Skip(static_cast<int>(bodyLength_));
+    state_ = stBodySkipped;
+    lastStreamCounter_ = 0;
+    ResetChannelCounters();
+    return rcOk;
+}
+
+int HVKReceiverT::SkipPacket() {
+    if (state_ == stNoPacket) {
+        return rcWrongState;
+    }
+    if (state_ >= stBodySkipped) {
+        return rcOk;
+    }
+    if (state_ == stSyncFound) {
+        const int r = NextHeader();
+        if (r >= rcFirstError) {
+            state_ = stNoPacket;
+            return r;
+        }
+    }
+    packetType_ = 0;
+    const int r = SkipBody();
+    if (r >= rcFirstError) {
+        state_ = stNoPacket;
+        return r;
+    }
+    return rcOk;
+}
+
+const std::vector<std::uint8_t>* HVKReceiverT::GetPacketData() {
+    if (state_ == stHeader) {
+        ReadBody();
+    }
+    return state_ >= stBodyRead ? &buffer_ : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Walking the records
+
+HVKChannelT* HVKReceiverT::AddChannel(std::uint32_t id) {
+    channels_.push_back(std::make_unique<HVKChannelT>(id));
+    HVKChannelT* c = channels_.back().get();
+    LinkChannel(*c, this);
+    channelIndex_[id] = c;
+    return c;
+}
+
+int HVKReceiverT::DispatchPacket(PacketPoolT* collect, int selection) {
+    if (state_ == stWalked && collect == nullptr && (selection & selOncePerChannel) == 0) {
+        return rcOk;
+    }
+    int result = rcOk;
+    if (state_ == stSyncFound) {
+        const int r = NextHeader();
+        if (r >= rcFirstError) {
+            return r;
+        }
+        result |= r;
+    }
+    if (state_ == stHeader) {
+        const int r = AuthenticateBody();
+        if (r >= rcFirstError) {
+            state_ = stNoPacket;
+            return r;
+        }
+    }
+    if (state_ < stAuthenticated) {
+        return result | rcWrongState;
+    }
+    packetDuration_ = 0;
+    durationSet_ = false;
+    readEndTime_ = 0;
+    if ((selection & selHousekeeping) != 0 && packetType_ == HVK::ptData) {
+        ClearChannelBlocks();
+    }
+    const bool known = KnownPacketType(packetType_);
+    if (!known) {
+        if (version_ >= 2 && packetType_ >= 5 && packetType_ <= 17) {
+            return result | rcNewerFormat;
+        }
+        result |= rcUnknownPacketType;
+    }
+    const bool handOn = known && packetType_ != HVK::ptEmpty;
+    int channelBit = selOther;
+    if (packetType_ == HVK::ptData) {
+        channelBit = selData;
+    } else if (packetType_ == HVK::ptDescription) {
+        channelBit = selDescription;
+    } else if (packetType_ == HVK::ptAmplitude) {
+        channelBit = selAmplitude;
+    }
+    std::set<std::uint32_t> seen;
+    std::size_t pos = HVK::HeaderSize;
+    const std::size_t end = HVK::HeaderSize + static_cast<std::size_t>(bodyLength_);
+    for (;;) {
+        const std::size_t left = end - pos;
+        if (left < static_cast<std::size_t>(HVK::RecordHeadSize)) {
+            if (left == 0) {
+                state_ = stWalked;
+            } else {
+                result |= rcFormatError;
+            }
+            EndOfWalk(selection);
+            return result;
+        }
+        const std::uint8_t* head = buffer_.data() + pos;
+        const std::uint8_t type = head[0];
+        const std::uint32_t id = HVK::GetU32(head + 1);
+        const std::uint32_t counter = HVK::GetU32(head + 5);
+        const std::uint32_t length = HVK::GetU24(head + 9);
+        if (length < static_cast<std::uint32_t>(HVK::RecordHeadSize) || length > left) {
+            return result | rcBadRecordLength;
+        }
+        HVKPacketHeaderT local(type, id, counter);
+        HVKPacketHeaderT& record = collect != nullptr ? collect->AddRecord(type, id, counter) : local;
+        record.Length = length;
+        record.SetBody(head + HVK::RecordHeadSize, static_cast<int>(length) - HVK::RecordHeadSize);
+        pos += length;
+
+        if ((selection & selOncePerChannel) != 0 && !seen.insert(id).second) {
+            continue;
+        }
+        if (type == HVK::rtClosing) {
+            result |= rcFormatError;
+        }
+        const bool handled = handOn && type != HVK::rtStreamStartText;
+        if (id != 0) {
+            if (packetType_ == HVK::ptIndex) {
+                result |= rcFormatError;
+            } else {
+                HVKChannelT* channel = FindChannel(id);
+                if (channel == nullptr) {
+                    if (version_ >= 2 && id > 65535) {
+                        return result | rcNewerFormat;
+                    }
+                    channel = AddChannel(id);
+                }
+                std::uint32_t& last = channelCounters_[id];
+                const bool ok = TestCounter(last, counter);
+                if (!ok && (selection & selNoCounterWarning) == 0) {
+                    result |= rcCounterGap;
+                }
+                if (handled && (selection & channelBit) != 0) {
+                    result |= HandleChannelRecord(*channel, record);
+                }
+            }
+        } else {
+            if (!TestCounter(lastStreamCounter_, counter)) {
+                result |= rcCounterGap;
+            }
+            bool take = false;
+            if (packetType_ == HVK::ptIndex) {
+                take = (selection & selIndex) != 0;
+            } else if (packetType_ == HVK::ptAmplitude) {
+                take = (selection & selAmplitude) != 0;
+            } else {
+                take = type == HVK::rtSegmentId || type == HVK::rtCycleDuration ||
+                       (selection & selOther) != 0;
+            }
+            if (handled && take) {
+                result |= HandleStreamRecord(record, pos - length);
+            }
+        }
+        if (result >= rcFirstError) {
+            return result;
+        }
+    }
+}
+
+void HVKReceiverT::EndOfWalk(int selection) {
+    if ((selection & selHousekeeping) == 0) {
+        return;
+    }
+    if (packetType_ == HVK::ptData) {
+        const std::uint64_t end = packetDuration_ * FineTicksPerTick;
+        for (auto& c : channels_) {
+            SetChannelPacketEnd(*c, end);
+        }
+    } else if (packetType_ == HVK::ptCommit && packetPosition_ > committedPosition_) {
+        committedPosition_ = packetPosition_;
+        MarkCommentsCommitted(*comments_);
+    }
+}
+
+int HVKReceiverT::HandleChannelRecord(HVKChannelT& channel, const HVKPacketHeaderT& record) {
+    const std::uint8_t pt = packetType_;
+    const std::uint8_t* payload = record.Body();
+    const int bytes = record.BodyLength();
+    const int elsewhere = pt == HVK::ptData ? rcNewerFormat : rcUnexpectedRecord;
+    switch (record.Type) {
+    case HVK::rtRawSamples:
+        if (pt == HVK::ptData) {
+            TakeBlock(channel, payload, bytes);
+            if (version_ < 2 && channel.GetSampleRate() != 0) {
+                const std::uint64_t samples =
+                    static_cast<std::uint64_t>(bytes) / std::max<std::uint32_t>(channel.GetSampleWidth(), 1);
+                packetDuration_ = std::max(packetDuration_,
+                                           samples * HVK::TicksPerSecond / channel.GetSampleRate());
+            }
+            return rcOk;
+        }
+        return pt == HVK::ptDescription ? rcFormatError : rcUnexpectedRecord;
+    case HVK::rtCompressedSamples:
+        if (version_ < 2) {
+            return elsewhere;
+        }
+        if (pt == HVK::ptData) {
+            return TakeCompressedBlock(channel, payload, bytes, packetDuration_);
+        }
+        return pt == HVK::ptDescription ? rcFormatError : rcUnexpectedRecord;
+    case HVK::rtChannelDescription:
+        return pt == HVK::ptDescription ? TakeDescription(channel, record) : elsewhere;
+    case HVK::rtGainFilter:
+        return pt == HVK::ptDescription ? TakeSettings(channel, record) : elsewhere;
+    case HVK::rtSensor:
+        return pt == HVK::ptDescription ? TakeSensor(channel, record, version_) : elsewhere;
+    case HVK::rtAmplitude:
+        return pt == HVK::ptAmplitude ? TakeAmplitude(channel, record) : elsewhere;
+    default:
+        return elsewhere;
+    }
+}
+
+int HVKReceiverT::HandleStreamRecord(const HVKPacketHeaderT& record, std::size_t headOffset) {
+    const std::uint8_t pt = packetType_;
+    const std::uint8_t* payload = record.Body();
+    const std::size_t bytes = static_cast<std::size_t>(record.BodyLength());
+    const int elsewhere = pt == HVK::ptData ? rcNewerFormat : rcUnexpectedRecord;
+    switch (record.Type) {
+    case HVK::rtSegmentId:
+        if (pt != HVK::ptDescription) {
+            return pt == HVK::ptData ? rcFormatError : rcUnexpectedRecord;
+        }
+        if (bytes != 4) {
+            return rcBadRecordLength;
+        }
+        streamId_ = HVK::GetU32(payload);
+        streamIdSeen_ = true;
+        return rcOk;
+    case HVK::rtWallClock:
+        if (pt != HVK::ptDescription) {
+            return rcUnexpectedRecord;
+        }
+        if (bytes != 8) {
+            return rcBadRecordLength;
+        }
+        wallClock_ = HVK::GetF64(payload);
+        return rcOk;
+    case HVK::rtCycleDuration:
+        if (version_ < 2) {
+            return elsewhere;
+        }
+        if (pt != HVK::ptData) {
+            return pt == HVK::ptDescription ? rcFormatError : rcUnexpectedRecord;
+        }
+        if (bytes != 2) {
+            return rcBadRecordLength;
+        }
+        if (durationSet_) {
+            return rcFormatError;
+        }
+        packetDuration_ = HVK::GetU16(payload);
+        durationSet_ = true;
+        return rcOk;
+    case HVK::rtComment:
+        if (pt != HVK::ptComments) {
+            return rcUnexpectedRecord;
+        }
+        return TakeComment(*comments_, record, packetTime_);
+    case HVK::rtContinuationName:
+        if (pt != HVK::ptIndex && pt != HVK::ptComments) {
+            return rcUnexpectedRecord;
+        }
+        followOnName_ = payload;
+        followOnNameLength_ = bytes;
+        return rcOk;
+    case HVK::rtDescriptionIndex:
+    case HVK::rtDataIndex:
+    case HVK::rtOtherIndex: {
+        if (pt != HVK::ptIndex) {
+            return rcUnexpectedRecord;
+        }
+        const std::size_t unit = record.Type == HVK::rtDescriptionIndex ? 11
+                                 : record.Type == HVK::rtDataIndex      ? 10
+                                                                         : 4;
+        return bytes % unit == 0 ? rcOk : rcBadRecordLength;
+    }
+    case HVK::rtIndexTrailer:
+        if (pt != HVK::ptIndex) {
+            return rcUnexpectedRecord;
+        }
+        if (bytes != 8) {
+            return rcBadRecordLength;
+        }
+        // Offset of this record's end from the sync word.
+        return HVK::GetU32(payload + 4) == HVK::SyncSize + headOffset + record.Length
+                   ? rcOk
+                   : rcFormatError;
+    case HVK::rtRawSamples:
+    case HVK::rtChannelDescription:
+    case HVK::rtCompressedSamples:
+        return rcFormatError;
+    default:
+        return elsewhere;
+    }
+}
+
+int HVKReceiverT::DispatchCurrentPacket() {
+    if (state_ == stNoPacket) {
+        return rcWrongState;
+    }
+    if (state_ != stHeader) {
+        const int r = NextHeader();
+        if (r >= rcFirstError) {
+            state_ = stNoPacket;
+            return r;
+        }
+    }
+    if (state_ != stHeader) {
+        return rcNoHeader;
+    }
+    const int r = DispatchPacket(nullptr, selData | selDescription | selOther | selAmplitude |
+                                              selHousekeeping);
+    if (r >= rcFirstError) {
+        state_ = stNoPacket;
+    }
+    return r;
+}
+
+int HVKReceiverT::CollectChannelRecords(PacketPoolT& pool) {
+    return DispatchPacket(&pool, selDescription | selData);
+}
+
+int HVKReceiverT::ScanRecords() {
+    return DispatchPacket(nullptr, selOncePerChannel | selNoCounterWarning);
+}
+
+int HVKReceiverT::ReadIndexPacket(std::uint32_t& count15, const std::uint8_t*& data15,
+                                  std::uint32_t& count14, const std::uint8_t*& data14,
+                                  std::uint32_t& count16, const std::uint8_t*& data16,
+                                  std::uint32_t& value13) {
+    count15 = count14 = count16 = 0;
+    data15 = data14 = data16 = nullptr;
+    value13 = 0;
+    if (state_ == stNoPacket) {
+        return rcWrongState;
+    }
+    if (state_ != stHeader) {
+        const int r = NextHeader();
+        if (r >= rcFirstError) {
+            state_ = stNoPacket;
+            return r;
+        }
+    }
+    PacketPoolT pool;
+    int result = DispatchPacket(&pool, selIndex);
+    if (result >= rcFirstError) {
+        state_ = stNoPacket;
+        return result;
+    }
+    if (packetType_ != HVK::ptIndex) {
+        state_ = stNoPacket;
+        return rcNoHeader;
+    }
+    for (const auto& r : pool) {
+        const auto n = static_cast<std::uint32_t>(r.BodyLength());
+        switch (r.Type) {
+        case HVK::rtDescriptionIndex:
+            if (n % 11 == 0) {
+                count15 = n / 11;
+                data15 = r.Body();
+            } else {
+                result |= rcBadRecordLength;
+            }
+            break;
+        case HVK::rtDataIndex:
+            if (n % 10 == 0) {
+                count14 = n / 10;
+                data14 = r.Body();
+            } else {
+                result |= rcBadRecordLength;
+            }
+            break;
+        case HVK::rtOtherIndex:
+            if (n % 4 == 0) {
+                count16 = n / 4;
+                data16 = r.Body();
+            } else {
+                result |= rcBadRecordLength;
+            }
+            break;
+        case HVK::rtIndexTrailer:
+            if (n >= 4) {
+                value13 = HVK::GetU32(r.Body());
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (result >= rcFirstError) {
+        state_ = stNoPacket;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+std::uint64_t HVKReceiverT::GetPacketTime() const {
+    return state_ < stHeader ? 0 : packetTime_;
+}
+
+std::uint64_t HVKReceiverT::GetPacketPosition() const {
+    return state_ == stNoPacket ? 0 : packetPosition_;
+}
+
+std::uint64_t HVKReceiverT::GetPacketDuration() const {
+    return packetType_ == HVK::ptData && state_ == stWalked ? packetDuration_ : 0;
+}
+
+bool HVKReceiverT::HasStreamId() const {
+    return state_ == stWalked && streamIdSeen_;
+}
+
+HVKChannelT* HVKReceiverT::FindChannel(std::uint32_t id) const {
+    const auto it = channelIndex_.find(id);
+    return it == channelIndex_.end() ? nullptr : it->second;
+}
+
+std::string HVKReceiverT::GetFollowOnNameText() const {
+    if (followOnName_ == nullptr) {
+        return {};
+    }
+    const auto* zero = static_cast<const std::uint8_t*>(
+        std::memchr(followOnName_, 0, followOnNameLength_));
+    const std::size_t n = zero != nullptr ? static_cast<std::size_t>(zero - followOnName_)
+                                          : followOnNameLength_;
+    return std::string(reinterpret_cast<const char*>(followOnName_), n);
+}
+
+std::string HVKReceiverT::GetStreamHeaderText() {
+    if (packetType_ != HVK::ptStreamStart) {
+        return {};
+    }
+    PacketPoolT pool;
+    if (DispatchPacket(&pool, 0) != rcOk) {
+        return {};
+    }
+    std::string text;
+    for (const auto& r : pool) {
+        if (r.Type == HVK::rtStreamStartText || r.Type == HVK::rtComment) {
+            std::string t;
+            if (CommentText(r, t)) {
+                text = t;
+            }
+        }
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Channel-wide operations
+
+void HVKReceiverT::ClearChannelBlocks() {
+    for (auto& c : channels_) {
+        DropBlock(*c);
+    }
+}
+
+void HVKReceiverT::RestartChannels(std::uint64_t time) {
+    for (auto& c : channels_) {
+        DropBlock(*c);
+        SetChannelPacketEnd(*c, time);
+    }
+    readEndTime_ = 0;
+}
+
+std::uint64_t HVKReceiverT::GetLatestChannelEnd() const {
+    std::uint64_t latest = 0;
+    for (const auto& c : channels_) {
+        latest = std::max(latest, ChannelRemainingTime(*c));
+    }
+    return latest;
+}
+
+void HVKReceiverT::SkipChannelsTo(std::uint64_t time) {
+    for (auto& c : channels_) {
+        ChannelSkipTo(*c, time);
+    }
+}
+
+void HVKReceiverT::ClearChannels() {
+    channelCounters_.clear();
+    channelIndex_.clear();
+    channels_.clear();
+}
