@@ -68,18 +68,27 @@ HVKPacketCheckT::~HVKPacketCheckT() = default;
 
 std::size_t HVKPacketCheckT::FindSync(const std::uint8_t* data, std::size_t size,
                                       std::size_t from) {
-    std::size_t matched = 0;
+    int matched = 0;
     for (std::size_t i = from; i < size; ++i) {
-        if (data[i] == HVK::SyncWord[matched]) {
-            if (++matched == 4) {
-                return i - 3;
-            }
-        } else {
-            // An "H" after a mismatch starts a new match.
-            matched = data[i] == HVK::SyncWord[0] ? 1 : 0;
+        matched = SyncMatchStep(matched, data[i]);
+        if (matched == HVK::SyncSize) {
+            return i - 3;
         }
     }
     return size;
+}
+
+int SyncMatchStep(int matched, std::uint8_t b) {
+    if (matched >= 0 && matched < HVK::SyncSize && b == HVK::SyncWord[matched]) {
+        return matched + 1;
+    }
+    return b == HVK::SyncWord[0] ? 1 : 0;
+}
+
+bool ClosingHeadOk(const std::uint8_t* head, std::uint32_t sequence) {
+    return head[0] == HVK::rtClosing && HVK::GetU32(head + 1) == 0 &&
+           HVK::GetU32(head + 5) == sequence &&
+           HVK::GetU24(head + 9) == static_cast<std::uint32_t>(HVK::ClosingRecordSize);
 }
 
 void HVKPacketCheckT::Reset() {
@@ -134,9 +143,7 @@ PacketStatusT HVKPacketCheckT::Check(const std::uint8_t* data, std::size_t size,
         return PacketStatusT::BadTag;
     }
     const std::uint8_t* closing = data + total - HVK::ClosingRecordSize;
-    if (closing[0] != HVK::rtClosing || HVK::GetU32(closing + 1) != 0 ||
-        HVK::GetU32(closing + 5) != h.Sequence ||
-        HVK::GetU24(closing + 9) != static_cast<std::uint32_t>(HVK::ClosingRecordSize)) {
+    if (!ClosingHeadOk(closing, h.Sequence)) {
         return PacketStatusT::BadClosingRecord;
     }
     if (!WalkRecordHeads(records, covered - HVK::RecordHeadSize, static_cast<std::uint32_t>(lead),

@@ -62,6 +62,14 @@ struct CheckedPacketT {
 bool WalkRecordHeads(const std::uint8_t* area, std::size_t size, std::uint32_t firstOffset,
                      std::vector<HVKRecordHeadT>& heads);
 
+// One byte of a sync-word search: how many sync characters are matched after
+// byte b when matched were before it (4: found). An "H" after a mismatch
+// starts a new match.
+int SyncMatchStep(int matched, std::uint8_t b);
+
+// The closing record's 12-byte head for a packet of this sequence number.
+bool ClosingHeadOk(const std::uint8_t* head, std::uint32_t sequence);
+
 class HVKPacketCheckT {
 public:
     // With a copy of the process keys (StreamKeysBuilt must hold; without

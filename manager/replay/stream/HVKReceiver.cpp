@@ -1,6 +1,7 @@
 #include "HVKReceiver.h"
 
 #include "HVKCipher.h"
+#include "HVKPacketCheck.h"
 
 #include <algorithm>
 #include <cstring>
@@ -156,13 +157,10 @@ int HVKReceiverT::SyncSearch(int allowance) {
             }
             return rcNoPacket;
         }
-        if (b == HVK::SyncWord[matched]) {
-            if (++matched == HVK::SyncSize) {
-                syncMatched_ = matched;
-                return rcOk;
-            }
-        } else {
-            matched = b == HVK::SyncWord[0] ? 1 : 0;
+        matched = SyncMatchStep(matched, b);
+        if (matched == HVK::SyncSize) {
+            syncMatched_ = matched;
+            return rcOk;
         }
     }
     return rcNoPacket;
@@ -304,10 +302,10 @@ int HVKReceiverT::AuthenticateBody() {
     h.Type = packetType_;
     h.Sequence = sequence_;
     h.SegmentId = streamId_;
-    StreamMacT mac(crypto->Mac());
-    mac.Reset();
-    mac.Update(body, bodyLength_ - HVK::TagSize);
-    const std::uint8_t* tag = mac.Final(h);
+    std::uint8_t nonce[8];
+    PacketNonce(h, nonce);
+    std::uint8_t tag[HVK::TagSize];
+    crypto->Mac().Tag(body, bodyLength_ - HVK::TagSize, nonce, tag);
     if (std::memcmp(tag, body + bodyLength_ - HVK::TagSize, HVK::TagSize) != 0) {
         return rcBadTag;
     }
@@ -316,9 +314,7 @@ int HVKReceiverT::AuthenticateBody() {
         return rcFormatError;
     }
     const std::uint8_t* closing = body + bodyLength_ - HVK::ClosingRecordSize;
-    if (closing[0] != HVK::rtClosing || HVK::GetU32(closing + 1) != 0 ||
-        HVK::GetU32(closing + 5) != sequence_ ||
-        HVK::GetU24(closing + 9) != static_cast<std::uint32_t>(HVK::ClosingRecordSize)) {
+    if (!ClosingHeadOk(closing, sequence_)) {
         return rcFormatError;
     }
     bodyLength_ -= HVK::ClosingRecordSize;
@@ -432,41 +428,30 @@ int HVKReceiverT::DispatchPacket(PacketPoolT* collect, int selection) {
     } else if (packetType_ == HVK::ptAmplitude) {
         channelBit = selAmplitude;
     }
+    // Record heads that lie inside the body; a walk that breaks off leaves the
+    // heads before the break.
+    std::vector<HVKRecordHeadT> heads;
+    const bool tiled = WalkRecordHeads(buffer_.data() + HVK::HeaderSize, bodyLength_,
+                                       HVK::SyncSize + HVK::HeaderSize, heads);
     std::set<std::uint32_t> seen;
-    std::size_t pos = HVK::HeaderSize;
-    const std::size_t end = HVK::HeaderSize + static_cast<std::size_t>(bodyLength_);
-    for (;;) {
-        const std::size_t left = end - pos;
-        if (left < static_cast<std::size_t>(HVK::RecordHeadSize)) {
-            if (left == 0) {
-                state_ = stWalked;
-            } else {
-                result |= rcFormatError;
-            }
-            EndOfWalk(selection);
-            return result;
-        }
-        const std::uint8_t* head = buffer_.data() + pos;
-        const std::uint8_t type = head[0];
-        const std::uint32_t id = HVK::GetU32(head + 1);
-        const std::uint32_t counter = HVK::GetU32(head + 5);
-        const std::uint32_t length = HVK::GetU24(head + 9);
-        if (length < static_cast<std::uint32_t>(HVK::RecordHeadSize) || length > left) {
-            return result | rcBadRecordLength;
-        }
-        HVKPacketHeaderT local(type, id, counter);
-        HVKPacketHeaderT& record = collect != nullptr ? collect->AddRecord(type, id, counter) : local;
-        record.Length = length;
-        record.SetBody(head + HVK::RecordHeadSize, static_cast<int>(length) - HVK::RecordHeadSize);
-        pos += length;
+    for (const HVKRecordHeadT& h : heads) {
+        // Buffer offset of the head (the buffer starts behind the sync word).
+        const std::size_t at = h.Offset - HVK::SyncSize;
+        HVKPacketHeaderT local(h.Type, h.FirstTag, h.SecondTag);
+        HVKPacketHeaderT& record =
+            collect != nullptr ? collect->AddRecord(h.Type, h.FirstTag, h.SecondTag) : local;
+        record.Length = h.Length;
+        record.SetBody(buffer_.data() + at + HVK::RecordHeadSize,
+                       static_cast<int>(h.Length) - HVK::RecordHeadSize);
 
+        const std::uint32_t id = h.FirstTag;
         if ((selection & selOncePerChannel) != 0 && !seen.insert(id).second) {
             continue;
         }
-        if (type == HVK::rtClosing) {
+        if (h.Type == HVK::rtClosing) {
             result |= rcFormatError;
         }
-        const bool handled = handOn && type != HVK::rtStreamStartText;
+        const bool handled = handOn && h.Type != HVK::rtStreamStartText;
         if (id != 0) {
             if (packetType_ == HVK::ptIndex) {
                 result |= rcFormatError;
@@ -478,8 +463,7 @@ int HVKReceiverT::DispatchPacket(PacketPoolT* collect, int selection) {
                     }
                     channel = AddChannel(id);
                 }
-                std::uint32_t& last = channelCounters_[id];
-                const bool ok = TestCounter(last, counter);
+                const bool ok = TestCounter(channelCounters_[id], h.SecondTag);
                 if (!ok && (selection & selNoCounterWarning) == 0) {
                     result |= rcCounterGap;
                 }
@@ -488,7 +472,7 @@ int HVKReceiverT::DispatchPacket(PacketPoolT* collect, int selection) {
                 }
             }
         } else {
-            if (!TestCounter(lastStreamCounter_, counter)) {
+            if (!TestCounter(lastStreamCounter_, h.SecondTag)) {
                 result |= rcCounterGap;
             }
             bool take = false;
@@ -497,17 +481,34 @@ int HVKReceiverT::DispatchPacket(PacketPoolT* collect, int selection) {
             } else if (packetType_ == HVK::ptAmplitude) {
                 take = (selection & selAmplitude) != 0;
             } else {
-                take = type == HVK::rtSegmentId || type == HVK::rtCycleDuration ||
+                take = h.Type == HVK::rtSegmentId || h.Type == HVK::rtCycleDuration ||
                        (selection & selOther) != 0;
             }
             if (handled && take) {
-                result |= HandleStreamRecord(record, pos - length);
+                result |= HandleStreamRecord(record, at);
             }
         }
         if (result >= rcFirstError) {
             return result;
         }
     }
+    if (tiled) {
+        state_ = stWalked;
+    } else {
+        // Where the walk broke off: fewer bytes than a record head are stray
+        // bytes, anything else a head whose length does not fit.
+        std::size_t walked = HVK::HeaderSize;
+        if (!heads.empty()) {
+            walked = heads.back().Offset - HVK::SyncSize + heads.back().Length;
+        }
+        const std::size_t end = HVK::HeaderSize + static_cast<std::size_t>(bodyLength_);
+        if (end - walked >= static_cast<std::size_t>(HVK::RecordHeadSize)) {
+            return result | rcBadRecordLength;
+        }
+        result |= rcFormatError;
+    }
+    EndOfWalk(selection);
+    return result;
 }
 
 void HVKReceiverT::EndOfWalk(int selection) {
