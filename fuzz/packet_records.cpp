@@ -9,42 +9,13 @@
 // keep the check bytes as given; bit 2: keep the tags as given.
 #include "HVKCipher.h"
 #include "HVKPacketCheck.h"
+#include "PacketSeal.h"
 #include "PacketTestKit.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-// Makes the packet at p (size bytes available) pass the header check and the
-// tag under the keys, with the nonce the checker will use.
-void Seal(StreamCryptoT& crypto, std::uint8_t* p, std::size_t size, std::uint8_t flags,
-          std::uint32_t segmentId) {
-    constexpr std::size_t lead = HVK::SyncSize + HVK::HeaderSize;
-    if (size < lead) {
-        return;
-    }
-    std::uint8_t* head = p + HVK::SyncSize;
-    if (flags & 1) {
-        crypto.DecipherHeader(head);
-    }
-    if (!(flags & 2)) {
-        head[15] = HeaderChecksum(head, 15);
-    }
-    HVKHeaderT h = HVKHeaderT::Parse(head);
-    const std::size_t total = HVK::SyncSize + static_cast<std::size_t>(h.Length);
-    if (!(flags & 4) && h.Length >= HVK::HeaderSize + HVK::ClosingRecordSize && total <= size) {
-        h.SegmentId = segmentId;
-        std::uint8_t nonce[8];
-        PacketNonce(h, nonce);
-        crypto.Mac().Tag(p + lead, total - lead - HVK::TagSize, nonce, p + total - HVK::TagSize);
-    }
-    crypto.EncipherHeader(head);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static StreamCryptoT crypto(packettest::TestKeys());
@@ -62,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checker.Reset();
     std::size_t pos = HVKPacketCheckT::FindSync(s, n, 0);
     while (pos < n) {
-        Seal(crypto, s + pos, n - pos, flags, checker.SegmentId());
+        fuzzseal::SealPacket(crypto, s + pos, n - pos, flags, checker.SegmentId());
         CheckedPacketT packet;
         const PacketStatusT status = checker.Check(s + pos, n - pos, packet);
         if (status != PacketStatusT::Ok) {
