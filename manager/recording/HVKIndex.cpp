@@ -1,5 +1,10 @@
 #include "HVKIndex.h"
 
+#include "HVKRecords.h"
+
+#include <algorithm>
+#include <vector>
+
 void AmplitudeArrayT::WriteRecordBody(std::uint8_t* out) const {
     HVK::PutU48(out, StartTime);
     HVK::PutU48(out + 6, EndTime);
@@ -95,4 +100,139 @@ void NavigationDataT::ClearEntries() {
 void NavigationDataT::StartStream() {
     lastIndexPosition_ = 0;
     nextDataTime_ = 0;
+}
+
+// ---------------------------------------------------------------- amplitude summaries (reading side)
+
+AmplitudeArrayT::AmplitudeArrayT(std::uint64_t start, std::uint64_t step, const std::uint8_t* bytes,
+                                 std::size_t count)
+    : Values(bytes, bytes + count), StartTime(start), CycleLength(step),
+      EndTime(start + step * count) {}
+
+bool AmplitudeArrayT::Append(std::uint64_t start, std::uint64_t step, const std::uint8_t* bytes,
+                             std::size_t count) {
+    if (step != CycleLength || start != EndTime) {
+        return false;
+    }
+    Values.insert(Values.end(), bytes, bytes + count);
+    EndTime += step * count;
+    return true;
+}
+
+namespace {
+
+void AddAmplitudeRecord(PacketPoolT& pool, HVKChannelT& channel, std::uint64_t start,
+                        std::uint64_t end, const std::deque<std::uint8_t>& values,
+                        std::size_t first, std::size_t last) {
+    auto& r = pool.AddRecord(HVK::rtAmplitude, channel.GetChannelNumber(), channel.NextRecordNumber());
+    std::uint8_t* out = r.AllocBody(static_cast<int>(12 + (last - first)));
+    HVK::PutU48(out, start);
+    HVK::PutU48(out + 6, end);
+    std::copy(values.begin() + static_cast<std::ptrdiff_t>(first),
+              values.begin() + static_cast<std::ptrdiff_t>(last), out + 12);
+}
+
+} // namespace
+
+bool AmplitudeArrayT::WriteRange(PacketPoolT& pool, HVKChannelT& channel, std::uint64_t from,
+                                 std::uint64_t to) const {
+    if (StartTime >= to || from >= EndTime) {
+        return false;
+    }
+    if (StartTime >= from && EndTime <= to) {
+        AddAmplitudeRecord(pool, channel, StartTime, EndTime, Values, 0, Values.size());
+        return true;
+    }
+    if (CycleLength == 0) {
+        // No entry can be located; nothing of the array is written.
+        return true;
+    }
+    std::uint64_t first = 0;
+    std::uint64_t cutStart = StartTime;
+    if (from > StartTime) {
+        first = (from - StartTime) / CycleLength;
+        cutStart = StartTime + first * CycleLength;
+    }
+    std::uint64_t last = Values.size();
+    std::uint64_t cutEnd = EndTime;
+    if (to < EndTime) {
+        last = std::min<std::uint64_t>((to - StartTime) / CycleLength, Values.size());
+        cutEnd = StartTime + last * CycleLength;
+    }
+    if (first < last) {
+        AddAmplitudeRecord(pool, channel, cutStart, cutEnd, Values, first, last);
+    }
+    return true;
+}
+
+int AmplitudeSummary::AddRecord(std::vector<AmplitudeArrayT>& summary,
+                                const HVKPacketHeaderT& record) {
+    if (record.Type != HVK::rtAmplitude) {
+        return 16;
+    }
+    if (record.BodyLength() <= 12 || record.Body() == nullptr) {
+        return 256;
+    }
+    const std::uint8_t* body = record.Body();
+    const std::uint64_t start = HVK::GetU48(body);
+    const std::uint64_t end = HVK::GetU48(body + 6);
+    const std::size_t n = static_cast<std::size_t>(record.BodyLength()) - 12;
+    if (end <= start) {
+        return 0;
+    }
+    const std::uint64_t step = (end - start) / n;
+    if (step == 0) {
+        return 0;
+    }
+    if (summary.empty() || !summary.back().Append(start, step, body + 12, n)) {
+        summary.emplace_back(start, step, body + 12, n);
+    }
+    return 0;
+}
+
+void AmplitudeSummary::WriteRange(const std::vector<AmplitudeArrayT>& summary, PacketPoolT& pool,
+                                  HVKChannelT& channel, std::uint64_t from, std::uint64_t to) {
+    bool wrote = false;
+    for (const AmplitudeArrayT& a : summary) {
+        if (a.WriteRange(pool, channel, from, to)) {
+            wrote = true;
+        } else if (wrote) {
+            break;
+        }
+    }
+}
+
+int TrimAmplitudeRecord(HVKPacketHeaderT& record, std::uint64_t from) {
+    if (record.Type != HVK::rtAmplitude) {
+        return 16;
+    }
+    if (record.BodyLength() <= 12 || record.Body() == nullptr) {
+        return 256;
+    }
+    const std::uint8_t* body = record.Body();
+    const std::uint64_t start = HVK::GetU48(body);
+    const std::uint64_t end = HVK::GetU48(body + 6);
+    if (start >= from) {
+        return 0;
+    }
+    const std::uint64_t n = static_cast<std::uint64_t>(record.BodyLength()) - 12;
+    const std::uint64_t step = end > start ? (end - start) / n : 0;
+    if (end <= from || step == 0) {
+        // Wholly before from, or no step to cut by: no reader hands it on.
+        record.Type = HVK::rtStreamStartText;
+        record.SetBody(nullptr, 0);
+        record.Length = HVK::RecordHeadSize;
+        return 0;
+    }
+    const std::uint64_t k = (end - from + step - 1) / step;
+    if (k >= n) {
+        return 0;
+    }
+    std::vector<std::uint8_t> kept(body + 12 + (n - k), body + 12 + n);
+    std::uint8_t* out = record.AllocBody(static_cast<int>(k + 12));
+    HVK::PutU48(out, end - step * k);
+    HVK::PutU48(out + 6, end);
+    std::copy(kept.begin(), kept.end(), out + 12);
+    record.Length = static_cast<std::uint32_t>(HVK::RecordHeadSize + k + 12);
+    return 0;
 }

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
+
+class HVKChannelT;
 
 // One acquisition cycle in stream ticks: End = Start + Length.
 struct CycleRecordT {
@@ -16,6 +19,11 @@ struct CycleRecordT {
 
 // Coded peak levels of contiguous cycles of one length.
 struct AmplitudeArrayT {
+    AmplitudeArrayT() = default;
+    // Start = end = start, then count bytes appended at step each.
+    AmplitudeArrayT(std::uint64_t start, std::uint64_t step, const std::uint8_t* bytes,
+                    std::size_t count);
+
     std::deque<std::uint8_t> Values;
     std::uint64_t StartTime = 0;
     std::uint64_t CycleLength = 0;
@@ -24,7 +32,31 @@ struct AmplitudeArrayT {
     // Body of record 22: u48 start, u48 end, the levels oldest first.
     std::uint64_t RecordBodySize() const { return 12 + Values.size(); }
     void WriteRecordBody(std::uint8_t* out) const;
+
+    // Appends when step is this array's and start is its end; else false and
+    // nothing changes.
+    bool Append(std::uint64_t start, std::uint64_t step, const std::uint8_t* bytes,
+                std::size_t count);
+    // The entries within [from, to] (stream ticks) as one record 22 of the
+    // channel (its next record number); false when the array lies outside.
+    bool WriteRange(PacketPoolT& pool, HVKChannelT& channel, std::uint64_t from,
+                    std::uint64_t to) const;
 };
+
+// A channel's amplitude summary: arrays in time order.
+namespace AmplitudeSummary {
+// Record 22 into the summary; a record whose end is not after its start or
+// whose step comes out 0 is left out (result 0).
+int AddRecord(std::vector<AmplitudeArrayT>& summary, const HVKPacketHeaderT& record);
+// The arrays' parts within [from, to] as records 22 of the channel.
+void WriteRange(const std::vector<AmplitudeArrayT>& summary, PacketPoolT& pool,
+                HVKChannelT& channel, std::uint64_t from, std::uint64_t to);
+} // namespace AmplitudeSummary
+
+// Cuts a record 22 so that it starts at or after from (stream ticks); a
+// record that would lie wholly before from, or that has no usable step, turns
+// into an empty record 23. Returns a receiver result code.
+int TrimAmplitudeRecord(HVKPacketHeaderT& record, std::uint64_t from);
 
 class NavigationDataT {
 public:

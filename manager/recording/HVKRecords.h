@@ -17,6 +17,7 @@
 #include <vector>
 
 class HVKChannelT;
+class HVKReceiverT;
 
 // The sensor of a channel (record 10).
 class HVKSensorT {
@@ -51,6 +52,11 @@ public:
     const std::string& GetSerial() const { return serial_; }
     const std::string& GetConfigText() const { return config_; }
 
+    // Reading side: record 10 as recorded, through the setters. In streams of
+    // version 0 a quantity above 1 becomes 255. Returns a receiver result code
+    // (256 when a field runs past the payload; the fields before it stay).
+    int ReadSensorRecord(const HVKPacketHeaderT& record, int version);
+
 private:
     void AddRecord(PacketPoolT& pool, HVKChannelT& channel, std::uint32_t s) const;
 
@@ -70,6 +76,7 @@ public:
     static constexpr std::uint32_t cmChannelIndex = 0x02;
     static constexpr std::uint32_t cmSampleRate = 0x04;
     static constexpr std::uint32_t cmGain = 0x08;
+    static constexpr std::uint32_t cmConfigBytes = 0x10;
     static constexpr std::uint32_t cmText = 0x20;
     static constexpr std::uint32_t cmDeviceData = 0x40;
     static constexpr std::uint32_t cmReady = 0x80;
@@ -135,6 +142,37 @@ public:
     // same bytes.
     void AddCompressedData(PacketPoolT& pool);
 
+    // ---- Reading side (bodies in the replay stream library). Handlers take
+    // records whose payload lies in the receiver's packet buffer and return
+    // receiver result codes; they never read outside the payload.
+    int ReadDescriptionRecord(const HVKPacketHeaderT& record);
+    int ReadSettingsRecord(const HVKPacketHeaderT& record);
+    // Record 26; duration is the packet duration in stream ticks.
+    int DecodeCompressedBlock(const std::uint8_t* payload, int length, std::uint64_t duration);
+    // Record 7: the payload becomes the pending block (not copied).
+    void SetBlockPosition(const std::uint8_t* data, int bytes);
+    void ClearBlock();
+    // Takes up to count samples of the pending block (zeros without one) into
+    // destination (may be null); count becomes the number taken.
+    void ReadSamples(void* destination, int& count, bool& hasData);
+    // Times in 1/524,288,000 s.
+    void SetPacketEnd(std::uint64_t time);
+    std::uint64_t GetRemainingTime() const;
+    void SkipTo(std::uint64_t time);
+    void CatchUpToReadEnd();
+    // Record 22 of an amplitude packet into the amplitude summary.
+    int AddAmplitudeRecord(const HVKPacketHeaderT& record);
+    // Samples in time (1/524,288,000 s) at this channel's rate, rounded down;
+    // 0 for rate 0 or a result of 2^31 or more.
+    std::uint64_t TimeToSamples(std::uint64_t time) const;
+
+    void SetReceiver(HVKReceiverT* receiver) { receiver_ = receiver; }
+    HVKReceiverT* GetReceiver() const { return receiver_; }
+    bool HasBlock() const { return blockKind_ != BlockKind::None; }
+    std::uint32_t GetRemaining() const { return remaining_; }
+    std::uint64_t GetConsumedBytes() const { return consumed_; }
+    const std::vector<std::uint8_t>& GetConfigBytes() const { return configBytes_; }
+
     std::uint32_t GetChangeMask() const { return mask_; }
     void SetChangeMask(std::uint32_t mask) { mask_ = mask; }
     HVKSensorT& Sensor() { return sensor_; }
@@ -177,6 +215,20 @@ private:
     // Block coders; they keep only scratch space from call to call.
     CompressorT<short> coder16_;
     CompressorT<int> coder32_;
+
+    // Reading side. The pending block lies outside (raw block) or in the
+    // decode buffer; the latter is found again through the kind, so copies
+    // never refer to another channel's buffer.
+    enum class BlockKind : std::uint8_t { None, Outside, Decoded };
+    std::vector<std::uint8_t> configBytes_ = std::vector<std::uint8_t>(1, 0);
+    HVKReceiverT* receiver_ = nullptr;
+    BlockKind blockKind_ = BlockKind::None;
+    const std::uint8_t* block_ = nullptr;
+    std::uint64_t blockBytes_ = 0;
+    std::uint64_t consumed_ = 0;
+    std::uint32_t remaining_ = 0;
+    // Words, so that the coders' samples are aligned.
+    std::vector<std::uint32_t> decodeBuffer_;
 };
 
 // One comment (record 24; the stream start text is record 23 with the same
@@ -188,12 +240,27 @@ public:
     static constexpr std::uint8_t cfTime = 0x08;
     static constexpr std::uint8_t cfEndTime = 0x10;
     static constexpr std::uint8_t cfReference = 0x20;
+    // The text goes on from the referenced comment's text.
+    static constexpr std::uint8_t cfContinues = 0x40;
+    // The comment replaces the referenced one.
+    static constexpr std::uint8_t cfReplaces = 0x80;
+
+    // Comment states of the reading side (bits).
+    static constexpr std::uint32_t csCommitted = 1;
+    static constexpr std::uint32_t csReplaced = 2;
+    static constexpr std::uint32_t csChanged = 4;
+    static constexpr std::uint32_t csNew = 8;
+    static constexpr std::uint32_t csExport = 16;
+    // Kinds (second byte) from this value on are never written out again.
+    static constexpr std::uint8_t FirstHiddenKind = 192;
 
     HVKCommentT(std::string_view text, std::uint8_t kind, std::uint8_t secondByte);
     HVKCommentT(std::string_view text, std::uint8_t kind, std::uint8_t secondByte,
                 std::uint64_t id);
 
     void SetText(std::string_view text);
+    // Stores the text and sets or clears cfContinues.
+    void SetText(std::string_view text, bool continues);
     // Times in 1/524288000 s (stream ticks * 65536).
     void SetTime(std::uint64_t time);
     void SetEndTime(std::uint64_t time);
@@ -206,6 +273,36 @@ public:
     // given in stream ticks.
     HVKPacketHeaderT& AddRecord(PacketPoolT& pool, std::uint64_t packetTime) const;
     std::vector<std::uint8_t> RecordBody(std::uint64_t packetTime) const;
+
+    // ---- Reading side ----
+    // Fills the comment from the payload of a record 23 or 24 read in a
+    // packet of the given time (stream ticks): 0, or 256 when the payload
+    // ends inside a field (the comment is then not to be used). The link to
+    // a referenced comment is cleared; the set resolves it.
+    int ReadRecord(const HVKPacketHeaderT& record, std::uint64_t packetTime);
+    // Effective times (1/524288000 s) and text, taken along the chain of
+    // referenced comments; walked without recursion.
+    std::uint64_t GetStart() const;
+    std::uint64_t GetEnd() const;
+    std::string GetFullText() const;
+    // Appends record 24 with the given counter (stream record, channel 0).
+    HVKPacketHeaderT& AddRecord(PacketPoolT& pool, std::uint64_t packetTime,
+                                std::uint32_t counter) const;
+    // Appends this comment as the stream's next record 24: the counter is
+    // incremented and becomes the written id; the reference written is the
+    // written id of the referenced comment (0 without one).
+    void WriteRenumbered(PacketPoolT& pool, std::uint32_t& recordCounter,
+                         std::uint64_t packetTime);
+
+    // Record counter the comment was read from (renumbered on append).
+    std::uint32_t GetRecordId() const { return recordId_; }
+    void SetRecordId(std::uint32_t id) { recordId_ = id; }
+    std::uint32_t GetWrittenId() const { return writtenId_; }
+    std::uint32_t GetState() const { return state_; }
+    void SetState(std::uint32_t state) { state_ = state; }
+    // The referenced comment, or none; it is always earlier in its set.
+    const HVKCommentT* GetReferenced() const { return referenced_; }
+    void SetFlags(std::uint8_t flags) { flags_ = flags; }
 
     std::uint8_t GetFlags() const { return flags_; }
     std::uint8_t GetSecondByte() const { return second_; }
@@ -225,12 +322,46 @@ private:
     std::uint32_t reference_ = 0;
     std::string text_;
     std::string attachment_;
+    std::uint32_t recordId_ = 0;
+    std::uint32_t writtenId_ = 0;
+    std::uint32_t state_ = 0;
+    const HVKCommentT* referenced_ = nullptr;
+
+    friend class HVKCommentSetT;
+    std::vector<std::uint8_t> RecordBody(std::uint64_t packetTime,
+                                         std::uint32_t reference) const;
 };
 
 // Comments waiting for the next comments packet, oldest first; owns them.
 class HVKCommentSetT {
 public:
+    // Goes to the end; a record id not above the last comment's becomes
+    // that id + 1, so that ids ascend through the set.
     void Append(std::unique_ptr<HVKCommentT> comment);
+
+    // ---- Reading side ----
+    // The handler of record 24: reads a new comment (a code of 32 or more
+    // drops it and is returned), appends it and links its reference. Links
+    // go only to comments before it; with cfReplaces the referenced comment
+    // is marked replaced.
+    int AddFromRecord(const HVKPacketHeaderT& record, std::uint64_t packetTime);
+    // Id 0: the last comment whose flags byte is 0; else the comment with
+    // exactly that record id; none: null.
+    HVKCommentT* FindReferenced(std::uint32_t id);
+    // Every comment after the last committed id becomes committed; the last
+    // committed id becomes the last comment's.
+    void MarkCommitted();
+    // Comments after the last committed id that replace one or are not of a
+    // hidden kind, each as record 24 with its record id as counter and its
+    // stored reference.
+    void WriteUncommitted(PacketPoolT& pool, std::uint64_t packetTime) const;
+    // The comments that lie in [from, to] (stream ticks) with the comments
+    // they refer to, renumbered from the stream record counter.
+    void WriteRange(PacketPoolT& pool, std::uint32_t& recordCounter,
+                    std::uint64_t packetTime, std::uint64_t from, std::uint64_t to);
+    std::uint32_t GetLastCommittedId() const { return lastCommittedId_; }
+    HVKCommentT& operator[](std::size_t i) { return *comments_[i]; }
+
     // One record 24 per comment, oldest first; packet time in stream ticks.
     void AddRecords(PacketPoolT& pool, std::uint64_t packetTime) const;
     void Clear() { comments_.clear(); }
@@ -240,4 +371,5 @@ public:
 
 private:
     std::deque<std::unique_ptr<HVKCommentT>> comments_;
+    std::uint32_t lastCommittedId_ = 0;
 };
