@@ -462,6 +462,11 @@ HVKPacketHeaderT& HVKCommentT::AddRecord(PacketPoolT& pool, std::uint64_t packet
 
 void HVKCommentSetT::Append(std::unique_ptr<HVKCommentT> comment) {
     if (comment) {
+        // Record ids ascend through the set; the highest id stays put.
+        if (!comments_.empty() && comments_.back()->recordId_ >= comment->recordId_) {
+            const std::uint32_t last = comments_.back()->recordId_;
+            comment->recordId_ = last == UINT32_MAX ? last : last + 1;
+        }
         comments_.push_back(std::move(comment));
     }
 }

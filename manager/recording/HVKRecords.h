@@ -253,6 +253,8 @@ public:
     static constexpr std::uint32_t csExport = 16;
     // Kinds (second byte) from this value on are never written out again.
     static constexpr std::uint8_t FirstHiddenKind = 192;
+    // ReadRecord's code for a payload that ends inside a field.
+    static constexpr int rcPayloadShort = 256;
 
     HVKCommentT(std::string_view text, std::uint8_t kind, std::uint8_t secondByte);
     HVKCommentT(std::string_view text, std::uint8_t kind, std::uint8_t secondByte,
@@ -325,11 +327,9 @@ private:
     std::uint32_t recordId_ = 0;
     std::uint32_t writtenId_ = 0;
     std::uint32_t state_ = 0;
-    const HVKCommentT* referenced_ = nullptr;
+    HVKCommentT* referenced_ = nullptr;
 
     friend class HVKCommentSetT;
-    std::vector<std::uint8_t> RecordBody(std::uint64_t packetTime,
-                                         std::uint32_t reference) const;
 };
 
 // Comments waiting for the next comments packet, oldest first; owns them.
@@ -364,7 +364,10 @@ public:
 
     // One record 24 per comment, oldest first; packet time in stream ticks.
     void AddRecords(PacketPoolT& pool, std::uint64_t packetTime) const;
-    void Clear() { comments_.clear(); }
+    void Clear() {
+        comments_.clear();
+        lastCommittedId_ = 0;
+    }
     bool Empty() const { return comments_.empty(); }
     std::size_t Count() const { return comments_.size(); }
     const HVKCommentT& operator[](std::size_t i) const { return *comments_[i]; }
