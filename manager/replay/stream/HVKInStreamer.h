@@ -129,6 +129,23 @@ public:
     void RebuildIntervals();
 
     // ---- (N) navigation and history ----
+    // Builds the index from the chain of index packets at the end of the
+    // current file: 0 done (or ready before), -1 not usable.
+    int LoadNavigation();
+    // Builds the index by reading the recording packet by packet.
+    void ScanNavigation();
+    // Takes the index packet whose header is held; previousEnd: where the
+    // previously applied one ended, receives where this one ends.
+    int ApplyIndexPacket(std::uint64_t& previousEnd);
+    // With an index packet's header read, moves to the previous index packet:
+    // 0 moved, 1 none before, -1 body too short or file failure, 16 the back
+    // reference cannot be read.
+    int GoToPreviousIndexPacket();
+    // The ready changes of the description packet just read become events.
+    void RecordChannelEvents();
+    // Not owned, may be null (no progress reports, never stopped).
+    void SetNavigationProgress(NavigationProgressT* report) { navigationProgress = report; }
+    NavigationProgressT* navigationProgress = nullptr;
 
     // ---- (Q) test hooks ----
 
