@@ -11,77 +11,6 @@ using namespace HVKRx;
 
 namespace {
 
-// Hand-offs to the reading members of the shared record classes.
-void TakeBlock(HVKChannelT& channel, const std::uint8_t* data, int bytes) {
-    (void)channel;
-    (void)data;
-    (void)bytes;
-}
-int TakeCompressedBlock(HVKChannelT& channel, const std::uint8_t* data, int bytes,
-                        std::uint64_t duration) {
-    (void)channel;
-    (void)data;
-    (void)bytes;
-    (void)duration;
-    return 0;
-}
-int TakeDescription(HVKChannelT& channel, const HVKPacketHeaderT& record) {
-    (void)channel;
-    (void)record;
-    return 0;
-}
-int TakeSettings(HVKChannelT& channel, const HVKPacketHeaderT& record) {
-    (void)channel;
-    (void)record;
-    return 0;
-}
-int TakeSensor(HVKChannelT& channel, const HVKPacketHeaderT& record, int version) {
-    (void)channel;
-    (void)record;
-    (void)version;
-    return 0;
-}
-int TakeAmplitude(HVKChannelT& channel, const HVKPacketHeaderT& record) {
-    (void)channel;
-    (void)record;
-    return 0;
-}
-void DropBlock(HVKChannelT& channel) {
-    (void)channel;
-}
-void SetChannelPacketEnd(HVKChannelT& channel, std::uint64_t time) {
-    (void)channel;
-    (void)time;
-}
-std::uint64_t ChannelRemainingTime(const HVKChannelT& channel) {
-    (void)channel;
-    return 0;
-}
-void ChannelSkipTo(HVKChannelT& channel, std::uint64_t time) {
-    (void)channel;
-    (void)time;
-}
-void LinkChannel(HVKChannelT& channel, HVKReceiverT* receiver) {
-    (void)channel;
-    (void)receiver;
-}
-int TakeComment(HVKCommentSetT& set, const HVKPacketHeaderT& record, std::uint64_t packetTime) {
-    (void)set;
-    (void)record;
-    (void)packetTime;
-    return 0;
-}
-void MarkCommentsCommitted(HVKCommentSetT& set) {
-    (void)set;
-}
-// The text of a record 23 or 24 read as a comment; false when it does not
-// parse.
-bool CommentText(const HVKPacketHeaderT& record, std::string& text) {
-    (void)record;
-    (void)text;
-    return false;
-}
-
 bool KnownPacketType(std::uint8_t type) {
     switch (type) {
     case HVK::ptStreamStart:
@@ -115,7 +44,6 @@ void HVKReceiverT::SetFile(RawByteFileT* file) {
 
 void HVKReceiverT::Reset(bool keepTime) {
     state_ = stNoPacket;
-    syncMatched_ = 0;
     tornTail_ = false;
     packetType_ = 0;
     streamIdSeen_ = false;
@@ -159,7 +87,6 @@ int HVKReceiverT::SyncSearch(int allowance) {
         }
         matched = SyncMatchStep(matched, b);
         if (matched == HVK::SyncSize) {
-            syncMatched_ = matched;
             return rcOk;
         }
     }
@@ -379,7 +306,7 @@ const std::vector<std::uint8_t>* HVKReceiverT::GetPacketData() {
 HVKChannelT* HVKReceiverT::AddChannel(std::uint32_t id) {
     channels_.push_back(std::make_unique<HVKChannelT>(id));
     HVKChannelT* c = channels_.back().get();
-    LinkChannel(*c, this);
+    c->SetReceiver(this);
     channelIndex_[id] = c;
     return c;
 }
@@ -518,11 +445,11 @@ void HVKReceiverT::EndOfWalk(int selection) {
     if (packetType_ == HVK::ptData) {
         const std::uint64_t end = packetDuration_ * FineTicksPerTick;
         for (auto& c : channels_) {
-            SetChannelPacketEnd(*c, end);
+            c->SetPacketEnd(end);
         }
     } else if (packetType_ == HVK::ptCommit && packetPosition_ > committedPosition_) {
         committedPosition_ = packetPosition_;
-        MarkCommentsCommitted(*comments_);
+        comments_->MarkCommitted();
     }
 }
 
@@ -534,10 +461,9 @@ int HVKReceiverT::HandleChannelRecord(HVKChannelT& channel, const HVKPacketHeade
     switch (record.Type) {
     case HVK::rtRawSamples:
         if (pt == HVK::ptData) {
-            TakeBlock(channel, payload, bytes);
+            channel.SetBlockPosition(payload, bytes);
             if (version_ < 2 && channel.GetSampleRate() != 0) {
-                const std::uint64_t samples =
-                    static_cast<std::uint64_t>(bytes) / std::max<std::uint32_t>(channel.GetSampleWidth(), 1);
+                const std::uint64_t samples = channel.GetRemaining();
                 packetDuration_ = std::max(packetDuration_,
                                            samples * HVK::TicksPerSecond / channel.GetSampleRate());
             }
@@ -549,17 +475,17 @@ int HVKReceiverT::HandleChannelRecord(HVKChannelT& channel, const HVKPacketHeade
             return elsewhere;
         }
         if (pt == HVK::ptData) {
-            return TakeCompressedBlock(channel, payload, bytes, packetDuration_);
+            return channel.DecodeCompressedBlock(payload, bytes, packetDuration_);
         }
         return pt == HVK::ptDescription ? rcFormatError : rcUnexpectedRecord;
     case HVK::rtChannelDescription:
-        return pt == HVK::ptDescription ? TakeDescription(channel, record) : elsewhere;
+        return pt == HVK::ptDescription ? channel.ReadDescriptionRecord(record) : elsewhere;
     case HVK::rtGainFilter:
-        return pt == HVK::ptDescription ? TakeSettings(channel, record) : elsewhere;
+        return pt == HVK::ptDescription ? channel.ReadSettingsRecord(record) : elsewhere;
     case HVK::rtSensor:
-        return pt == HVK::ptDescription ? TakeSensor(channel, record, version_) : elsewhere;
+        return pt == HVK::ptDescription ? channel.Sensor().ReadSensorRecord(record, version_) : elsewhere;
     case HVK::rtAmplitude:
-        return pt == HVK::ptAmplitude ? TakeAmplitude(channel, record) : elsewhere;
+        return pt == HVK::ptAmplitude ? channel.AddAmplitudeRecord(record) : elsewhere;
     default:
         return elsewhere;
     }
@@ -610,7 +536,7 @@ int HVKReceiverT::HandleStreamRecord(const HVKPacketHeaderT& record, std::size_t
         if (pt != HVK::ptComments) {
             return rcUnexpectedRecord;
         }
-        return TakeComment(*comments_, record, packetTime_);
+        return comments_->AddFromRecord(record, packetTime_);
     case HVK::rtContinuationName:
         if (pt != HVK::ptIndex && pt != HVK::ptComments) {
             return rcUnexpectedRecord;
@@ -794,9 +720,9 @@ std::string HVKReceiverT::GetStreamHeaderText() {
     std::string text;
     for (const auto& r : pool) {
         if (r.Type == HVK::rtStreamStartText || r.Type == HVK::rtComment) {
-            std::string t;
-            if (CommentText(r, t)) {
-                text = t;
+            HVKCommentT comment("", 0, 0);
+            if (comment.ReadRecord(r, 0) < rcFirstError) {
+                text = comment.GetText();
             }
         }
     }
@@ -808,14 +734,14 @@ std::string HVKReceiverT::GetStreamHeaderText() {
 
 void HVKReceiverT::ClearChannelBlocks() {
     for (auto& c : channels_) {
-        DropBlock(*c);
+        c->ClearBlock();
     }
 }
 
 void HVKReceiverT::RestartChannels(std::uint64_t time) {
     for (auto& c : channels_) {
-        DropBlock(*c);
-        SetChannelPacketEnd(*c, time);
+        c->ClearBlock();
+        c->SetPacketEnd(time);
     }
     readEndTime_ = 0;
 }
@@ -823,14 +749,14 @@ void HVKReceiverT::RestartChannels(std::uint64_t time) {
 std::uint64_t HVKReceiverT::GetLatestChannelEnd() const {
     std::uint64_t latest = 0;
     for (const auto& c : channels_) {
-        latest = std::max(latest, ChannelRemainingTime(*c));
+        latest = std::max(latest, c->GetRemainingTime());
     }
     return latest;
 }
 
 void HVKReceiverT::SkipChannelsTo(std::uint64_t time) {
     for (auto& c : channels_) {
-        ChannelSkipTo(*c, time);
+        c->SkipTo(time);
     }
 }
 

@@ -120,6 +120,7 @@ public:
     std::uint8_t GetVersion() const { return version_; }
     std::uint32_t GetSequence() const { return sequence_; }
     std::uint32_t GetLastSequence() const { return lastSequence_; }
+    std::uint32_t GetLastStreamCounter() const { return lastStreamCounter_; }
     std::uint32_t GetPacketLength() const { return length_; }
     // Body length as the current state sees it (without the closing record
     // once authenticated).
@@ -163,7 +164,6 @@ private:
 
     RawByteFileT* file_ = nullptr;
     int state_ = HVKRx::stNoPacket;
-    int syncMatched_ = 0;
     bool tornTail_ = false;
 
     std::uint8_t version_ = 6;
