@@ -3,6 +3,7 @@
 // and the per-channel start and stop events.
 #include "HVKInStreamer.h"
 
+#include "HVKPacket.h"
 #include "HVKRecords.h"
 
 #include <cstring>
@@ -17,18 +18,6 @@ constexpr std::uint32_t MaxTrailerOffset = 0x800000;
 constexpr std::uint32_t IndexTailSize = 36;
 constexpr std::int64_t TrailerBack = 32;
 constexpr std::uint64_t HeaderEnd = 20; // sync word and header
-
-std::uint64_t Read48(const std::uint8_t* p) {
-    std::uint64_t v = 0;
-    for (int i = 5; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
-std::uint32_t Read32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 struct IndexEntryT {
     std::uint64_t timeBack = 0;
@@ -102,7 +91,7 @@ int HVKInStreamerT::LoadNavigation() {
     std::uint8_t word[4] = {0, 0, 0, 0};
     if (currentFile->Read(word, 4) != 4)
         return -1;
-    const std::uint32_t v = Read32(word);
+    const std::uint32_t v = HVK::GetU32(word);
     if (v > MaxTrailerOffset || v > size)
         return -1;
     currentFile->Seek(-static_cast<std::int64_t>(v), 1);
@@ -205,7 +194,7 @@ int HVKInStreamerT::GoToPreviousIndexPacket() {
     std::uint8_t word[4] = {0, 0, 0, 0};
     if (currentFile->Read(word, 4) != 4)
         return 16;
-    const std::uint32_t d = Read32(word);
+    const std::uint32_t d = HVK::GetU32(word);
     if (d == 0)
         return 1;
     if (d > p)
@@ -241,19 +230,19 @@ int HVKInStreamerT::ApplyIndexPacket(std::uint64_t& previousEnd) {
 
     for (std::uint32_t k = 0; k < count14; ++k) {
         const std::uint8_t* e = data14 + static_cast<std::size_t>(k) * 10;
-        history.AddDataFrame(p - Read32(e + 6),
-                             packetSeconds - static_cast<double>(Read48(e)) * SecondsPerTick, file);
+        history.AddDataFrame(p - HVK::GetU32(e + 6),
+                             packetSeconds - static_cast<double>(HVK::GetU48(e)) * SecondsPerTick, file);
     }
 
     // The entries lie in the packet buffer, which the reads below reuse.
     std::vector<IndexEntryT> descriptions(count15);
     for (std::uint32_t k = 0; k < count15; ++k) {
         const std::uint8_t* e = data15 + static_cast<std::size_t>(k) * 11;
-        descriptions[k] = {Read48(e), Read32(e + 6), e[10]};
+        descriptions[k] = {HVK::GetU48(e), HVK::GetU32(e + 6), e[10]};
     }
     std::vector<std::uint32_t> others(count16);
     for (std::uint32_t k = 0; k < count16; ++k)
-        others[k] = Read32(data16 + static_cast<std::size_t>(k) * 4);
+        others[k] = HVK::GetU32(data16 + static_cast<std::size_t>(k) * 4);
 
     for (const IndexEntryT& entry : descriptions) {
         const double t = packetSeconds - static_cast<double>(entry.timeBack) * SecondsPerTick;
