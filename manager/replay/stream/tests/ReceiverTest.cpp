@@ -254,6 +254,23 @@ TEST_F(ReceiverTest, ResultCodesPerPacket) {
                                 .records = Rec(40, 4, 1, {}) + Rec(40, 4, 4, {})});
          },
          {rcCounterGap | rcUnexpectedRecord}},
+        {"description payload ended early",
+         [&] { return make_.Seal({.type = HVK::ptDescription, .records = Rec(HVK::rtChannelDescription, 2, 1, {0x01, 5})}); },
+         {rcPayloadShort}},
+        {"comment payload ended early",
+         [&] { return make_.Seal({.records = Rec(HVK::rtComment, 0, 1, {0x04, 0, 1, 2})}); },
+         {rcPayloadShort}},
+        {"compressed block without duration",
+         [&] { return make_.Seal({.type = HVK::ptData, .records = Rec(HVK::rtCompressedSamples, 2, 1, {1, 2, 3})}); },
+         {rcFormatError}},
+        {"compressed block decoding short",
+         [&] {
+             return Join({make_.Seal({.type = HVK::ptDescription,
+                                      .records = Rec(HVK::rtChannelDescription, 2, 1, Bytes{0x04} + U32(8000))}),
+                          make_.Seal({.type = HVK::ptData, .sequence = 2,
+                                      .records = dur + Rec(HVK::rtCompressedSamples, 2, 2, {})})});
+         },
+         {0, rcShortDecode}},
         {"empty packet", [&] { return make_.Seal({.type = HVK::ptEmpty, .records = Rec(40, 4, 1, {})}); },
          {0}},
     };
@@ -583,6 +600,12 @@ TEST_F(ReceiverTest, ReferenceStream) {
         EXPECT_EQ(rx.GetPacketType(), type);
         EXPECT_EQ(rx.GetVersion(), 4);
         positions.push_back(rx.GetPacketPosition());
+        if (type == HVK::ptStreamStart) {
+            EXPECT_EQ(rx.GetStreamHeaderText(),
+                      "RPV 1.9.0.7788\tS trunk\tB Release\tD 28.10.22\tT 13:02:48");
+            continue;
+        }
+        EXPECT_EQ(rx.GetStreamHeaderText(), "");
         EXPECT_EQ(rx.DispatchCurrentPacket(), 0);
         if (type == HVK::ptDescription) {
             EXPECT_EQ(rx.GetWallClock(), 44927.5);
@@ -593,8 +616,41 @@ TEST_F(ReceiverTest, ReferenceStream) {
         if (type == HVK::ptData) {
             EXPECT_EQ(rx.GetPacketTime(), t0);
             EXPECT_EQ(rx.GetPacketDuration(), 500u);
+            // The block of 24 four-byte samples, taken out of the packet.
+            HVKChannelT& c = *rx.FindChannel(1);
+            ASSERT_EQ(c.GetRemaining(), 24u);
+            std::int32_t samples[24] = {};
+            int count = 30;
+            bool hasData = false;
+            c.ReadSamples(samples, count, hasData);
+            ASSERT_EQ(count, 24);
+            EXPECT_TRUE(hasData);
+            for (std::uint32_t i = 0; i < 24; ++i) {
+                EXPECT_EQ(static_cast<std::uint32_t>(samples[i]), (i * 2654435761u) & 0x7FFFFFFFu);
+            }
+            // 24 samples at 51,200 per second moved the read end.
+            EXPECT_EQ(rx.GetReadEndTime(), 24ull * 524288000ull / 51200ull);
         }
     }
+    const HVKChannelT& c = *rx.FindChannel(1);
+    EXPECT_EQ(c.GetDeviceWord(), 0x01000005u);
+    EXPECT_EQ(c.GetSerialNumber(), 12345u);
+    EXPECT_EQ(c.GetSampleRate(), 51200u);
+    EXPECT_EQ(c.GetSampleWidth(), 4u);
+    EXPECT_EQ(c.GetGainCode(), 2);
+    EXPECT_EQ(c.GetHighPassCode(), 1);
+    EXPECT_TRUE(c.IsReady());
+    EXPECT_EQ(c.GetDescriptionText(), "Kanal 1");
+    EXPECT_EQ(c.GetDeviceData(), (Bytes{1, 2, 3}));
+    EXPECT_EQ(c.Sensor().GetQuantity(), 255);
+    EXPECT_EQ(c.Sensor().GetScale(), 100.0);
+    EXPECT_EQ(c.Sensor().GetType(), "ACC");
+    EXPECT_EQ(c.Sensor().GetSerial(), "4711");
+    ASSERT_EQ(c.GetAmplitudes().size(), 1u);
+    EXPECT_EQ(c.GetAmplitudes()[0].Values.size(), 1u);
+    EXPECT_EQ(c.GetAmplitudes()[0].Values[0], 0x40);
+    ASSERT_EQ(rx.Comments().Count(), 1u);
+    EXPECT_EQ(rx.Comments()[0].GetText(), "Notiz");
     EXPECT_EQ(rx.GetChannelCount(), 1u);
     std::uint32_t n15 = 0, n14 = 0, n16 = 0, v13 = 9;
     const std::uint8_t *d15 = nullptr, *d14 = nullptr, *d16 = nullptr;
