@@ -11,6 +11,20 @@ using namespace HVKRx;
 
 namespace {
 
+// Bytes of one entry of index records 15, 14 and 16; 0 for other records.
+std::uint32_t IndexEntrySize(std::uint8_t recordType) {
+    switch (recordType) {
+    case HVK::rtDescriptionIndex:
+        return 11;
+    case HVK::rtDataIndex:
+        return 10;
+    case HVK::rtOtherIndex:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 bool KnownPacketType(std::uint8_t type) {
     switch (type) {
     case HVK::ptStreamStart:
@@ -550,10 +564,7 @@ int HVKReceiverT::HandleStreamRecord(const HVKPacketHeaderT& record, std::size_t
         if (pt != HVK::ptIndex) {
             return rcUnexpectedRecord;
         }
-        const std::size_t unit = record.Type == HVK::rtDescriptionIndex ? 11
-                                 : record.Type == HVK::rtDataIndex      ? 10
-                                                                         : 4;
-        return bytes % unit == 0 ? rcOk : rcBadRecordLength;
+        return bytes % IndexEntrySize(record.Type) == 0 ? rcOk : rcBadRecordLength;
     }
     case HVK::rtIndexTrailer:
         if (pt != HVK::ptIndex) {
@@ -634,39 +645,28 @@ int HVKReceiverT::ReadIndexPacket(std::uint32_t& count15, const std::uint8_t*& d
     }
     for (const auto& r : pool) {
         const auto n = static_cast<std::uint32_t>(r.BodyLength());
-        switch (r.Type) {
-        case HVK::rtDescriptionIndex:
-            if (n % 11 == 0) {
-                count15 = n / 11;
-                data15 = r.Body();
-            } else {
-                result |= rcBadRecordLength;
-            }
-            break;
-        case HVK::rtDataIndex:
-            if (n % 10 == 0) {
-                count14 = n / 10;
-                data14 = r.Body();
-            } else {
-                result |= rcBadRecordLength;
-            }
-            break;
-        case HVK::rtOtherIndex:
-            if (n % 4 == 0) {
-                count16 = n / 4;
-                data16 = r.Body();
-            } else {
-                result |= rcBadRecordLength;
-            }
-            break;
-        case HVK::rtIndexTrailer:
+        if (r.Type == HVK::rtIndexTrailer) {
             if (n >= 4) {
                 value13 = HVK::GetU32(r.Body());
             }
-            break;
-        default:
-            break;
+            continue;
         }
+        const std::uint32_t unit = IndexEntrySize(r.Type);
+        if (unit == 0) {
+            continue;
+        }
+        if (n % unit != 0) {
+            result |= rcBadRecordLength;
+            continue;
+        }
+        std::uint32_t& count = r.Type == HVK::rtDescriptionIndex ? count15
+                               : r.Type == HVK::rtDataIndex      ? count14
+                                                                 : count16;
+        const std::uint8_t*& data = r.Type == HVK::rtDescriptionIndex ? data15
+                                    : r.Type == HVK::rtDataIndex      ? data14
+                                                                      : data16;
+        count = n / unit;
+        data = r.Body();
     }
     if (result >= rcFirstError) {
         state_ = stNoPacket;
