@@ -96,12 +96,15 @@ int HVKInStreamerT::ReadHeaderOrNextFile() {
         return rcNotAllowed;
     if (headerPending)
         return 0;
+    std::uint64_t from = SearchStart();
     int code = receiver.NextHeader();
     while (code == HVKRx::rcNoPacket) {
-        bool torn = receiver.IsTornTail();
-        if (!torn && (currentFile->GetState() & RawByteStreamT::StateEof) == 0)
+        bool atEnd = (currentFile->GetState() & RawByteStreamT::StateEof) != 0;
+        if (!receiver.IsTornTail() && !atEnd)
             break; // bytes that are no packet
-        if (torn)
+        // A packet cut short, or the start of one (part of a sync word).
+        std::int64_t size = currentFile->GetSize();
+        if (receiver.IsTornTail() || (size > 0 && from < static_cast<std::uint64_t>(size)))
             endedEarly = true;
         std::size_t next = static_cast<std::size_t>(files.currentFileIndex) + 1;
         if (next >= files.Count()) {
@@ -109,11 +112,19 @@ int HVKInStreamerT::ReadHeaderOrNextFile() {
             break;
         }
         ChangeToFile(next);
+        from = 0;
         code = receiver.NextHeader();
     }
     status |= code;
     headerPending = true;
     return code;
+}
+
+std::uint64_t HVKInStreamerT::SearchStart() const {
+    // A header whose body was neither read nor skipped: the receiver skips it.
+    if (receiver.GetState() == HVKRx::stHeader)
+        return receiver.GetPacketPosition() + HVK::SyncSize + receiver.GetPacketLength();
+    return currentFile->GetPosition();
 }
 
 std::uint8_t HVKInStreamerT::PacketAvailable() const { return receiver.GetPacketType(); }

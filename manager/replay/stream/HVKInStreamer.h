@@ -126,6 +126,12 @@ public:
     ReplayHostT* GetHost() const { return host; }
 
     // ---- (C) blanked ranges ----
+    // Seconds from the recording start, the earlier time first; rebuilds.
+    void AddBlankedInterval(double begin, double end);
+    // Empties the ranges only; the caller adds the remaining ones again.
+    void ClearBlankedRanges();
+    // Merges the ranges into blankedIntervals and hands that set to every
+    // replay device behind a mapped input.
     void RebuildIntervals();
 
     // ---- (N) navigation and history ----
@@ -178,6 +184,8 @@ private:
     // The sensor step: takes the recorded sensor's changes into the sensor
     // database and, with connect, into the input.
     void ApplySensor(HVKSensorT& recorded, VAZInput* input, bool connect);
+    // Where the next header search of the receiver begins in the file.
+    std::uint64_t SearchStart() const;
     // Makes file i current and positions it at its start.
     void ChangeToFile(std::size_t i);
 

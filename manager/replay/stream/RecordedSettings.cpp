@@ -66,7 +66,8 @@ void ApplyTemplate(Sensor& sensor) {
     for (const char* line : SensorTemplate)
         lines.Add(UnicodeString(line));
     ConfigIOT reader(&lines);
-    sensor.SetConfig(&reader, 1);
+    // Version 0: the template carries its own quantities.
+    sensor.SetConfig(&reader, 0);
 }
 
 } // namespace
