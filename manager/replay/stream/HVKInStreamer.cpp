@@ -33,6 +33,19 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
     return r;
 }
 
+// floor(x) as a 64-bit count; times from a file can be anything, so the
+// conversion saturates (NaN gives 0).
+std::int64_t FloorToCount(double x) {
+    if (std::isnan(x))
+        return 0;
+    x = std::floor(x);
+    if (x >= 9.2e18)
+        return std::numeric_limits<std::int64_t>::max();
+    if (x <= -9.2e18)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(x);
+}
+
 } // namespace
 
 HVKInStreamerT::HVKInStreamerT(const UnicodeString& firstFileName) : receiver(nullptr) {
@@ -158,7 +171,7 @@ std::int64_t HVKInStreamerT::GetStreamTime() const {
     if (t > 0)
         return t - static_cast<std::int64_t>(startTime);
     if (headerPending && PacketAvailable() == 0)
-        return static_cast<std::int64_t>(std::floor((GetEndSeconds() + 1.0) * 8000.0));
+        return FloorToCount((GetEndSeconds() + 1.0) * 8000.0);
     return t;
 }
 
@@ -261,7 +274,7 @@ void HVKInStreamerT::SeekToTime(double seconds, bool noPosition) {
     if (seconds + Tolerance < GetStartSeconds())
         seconds = 0.0;
     SeekToNavigationEntry(seconds);
-    AdvanceTo(static_cast<std::uint64_t>(std::floor(seconds * static_cast<double>(OneSecond))),
+    AdvanceTo(static_cast<std::uint64_t>(FloorToCount(seconds * static_cast<double>(OneSecond))),
               noPosition);
 }
 

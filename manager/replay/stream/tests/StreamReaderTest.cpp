@@ -23,44 +23,6 @@ void WriteBytes(const std::string& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Start and end of a recording as the navigation pass finds them, read by
-// a reader of its own over every file; the index lists from the first file
-// only (an appended file adds no entries).
-void Navigate(HVKInStreamerT& reader, const KitRecordingT& kit) {
-    std::uint64_t start = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        HVKInStreamerT scan{UnicodeString(kit.files[0])};
-        for (std::size_t i = 1; i < kit.files.size(); ++i)
-            scan.AppendFile(UnicodeString(kit.files[i]));
-        scan.startTime = start;
-        bool started = false;
-        while (scan.ReadHeaderOrNextFile() <= 3 && scan.PacketAvailable() != 0) {
-            std::uint8_t type = scan.PacketAvailable();
-            if (!started && type == HVK::ptData) {
-                start = scan.receiver.GetPacketTime();
-                started = true;
-            }
-            if (started)
-                reader.endTime = static_cast<std::uint64_t>(scan.GetRelativePacketTime());
-            std::uint64_t position = scan.receiver.GetPacketPosition();
-            double seconds = static_cast<double>(scan.GetStreamTime()) * 1.25e-4;
-            bool index = pass == 1 && scan.GetCurrentFileIndex() == 0;
-            if (type == HVK::ptDescription) {
-                scan.ReadPacket();
-                if (index)
-                    reader.history.AddFrame(position, seconds, scan.receiver.HasStreamId());
-            } else {
-                if (index && type == HVK::ptData)
-                    reader.history.AddDataFrame(position, seconds);
-                scan.SkipCurrentPacket();
-            }
-        }
-        ASSERT_LE(scan.status, 3);
-    }
-    reader.startTime = start;
-    reader.navigationReady = true;
-}
-
 // Plays as the acquisition loop does, every channel taking all it holds in
 // each round; the samples that came with data per channel number, and the
 // length of each round that played a gap.
@@ -105,7 +67,9 @@ protected:
         if (allFiles)
             for (std::size_t i = 1; i < kit.files.size(); ++i)
                 reader->AppendFile(UnicodeString(kit.files[i]));
-        Navigate(*reader, kit);
+        reader->ScanNavigation();
+        EXPECT_TRUE(reader->navigationReady);
+        EXPECT_LE(reader->status, 3);
         reader->Rewind();
         return reader;
     }
