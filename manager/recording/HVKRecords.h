@@ -110,6 +110,8 @@ public:
     void MarkStreamStart();
     // The second tag of the channel's next record.
     std::uint32_t NextRecordNumber() { return ++recordCount_; }
+    // The reading side keeps the last record counter read.
+    void SetRecordCount(std::uint32_t n) { recordCount_ = n; }
 
     // Record 8 / record 9 from the current mask or from all bits.
     void SendDescription(PacketPoolT& pool);
