@@ -18,8 +18,8 @@ inline constexpr std::uint8_t KeepTag = 4;          // leave the tag as given
 
 // Seals the packet whose sync word is at p (size bytes available) with the
 // nonce of segmentId; leaves its header enciphered.
-inline void SealPacket(StreamCryptoT& crypto, std::uint8_t* p, std::size_t size,
-                       std::uint8_t flags, std::uint32_t segmentId) {
+inline void SealPacket(StreamCryptoT& crypto, std::uint8_t* p, std::size_t size, std::uint8_t flags,
+                       std::uint32_t segmentId) {
     constexpr std::size_t lead = HVK::SyncSize + HVK::HeaderSize;
     if (size < lead) {
         return;

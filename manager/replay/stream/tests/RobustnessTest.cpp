@@ -4,15 +4,339 @@
 // writer wrote, since the reader's tests rely on it.
 #include "Clock.h"
 #include "Compressor.h"
+#include "HVKInStreamer.h"
 #include "ReplayTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <map>
+#include <random>
+#include <set>
+#include <tuple>
 
 using namespace replaytest;
 
 namespace {
+
+constexpr std::uint64_t kFinePerTick = 65536;
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// What ScanStream accepts of one file: the time of its last packet and the
+// end (time + cycle duration) of its last data packet; 0 without one.
+struct AcceptedT {
+    std::uint64_t firstDataTime = 0;
+    std::uint64_t lastTime = 0;
+    std::uint64_t lastDataEnd = 0;
+    bool tornTail = false;
+    bool any = false;
+};
+
+AcceptedT Accepted(const writertest::RecordingT& r) {
+    AcceptedT a;
+    a.tornTail = r.scan.TornTail;
+    for (std::size_t i = 0; i < r.Count(); ++i) {
+        const HVKHeaderT& h = r.Packet(i).Header;
+        a.any = true;
+        a.lastTime = h.Time;
+        if (h.Type != HVK::ptData)
+            continue;
+        if (a.firstDataTime == 0)
+            a.firstDataTime = h.Time;
+        std::uint64_t duration = 0;
+        for (std::size_t k = 0; k < r.Packet(i).Records.size(); ++k)
+            if (r.Packet(i).Records[k].Type == HVK::rtCycleDuration)
+                duration = HVK::GetU16(r.Body(i, k).data());
+        a.lastDataEnd = h.Time + duration;
+    }
+    return a;
+}
+
+// A reader opened on a file whose navigation index is built as the timeline
+// builds it: the fast load, else the full pass.
+std::unique_ptr<HVKInStreamerT> OpenReader(const std::string& file, bool fastLoad = true) {
+    auto reader = std::make_unique<HVKInStreamerT>(UnicodeString(file));
+    if (!fastLoad || reader->LoadNavigation() != 0)
+        reader->ScanNavigation();
+    return reader;
+}
+
+// Plays from where the reader stands in steps of 1/16 s, as the acquisition
+// rounds move the target, until the end or for at most rounds steps; returns
+// the furthest step end.
+std::uint64_t Play(HVKInStreamerT& reader, int rounds) {
+    const std::uint64_t step = HVKInStreamerT::FineTicksPerSecond / 16;
+    std::uint64_t end = 0;
+    for (int i = 0; i < rounds && !reader.IsAtEnd(); ++i) {
+        reader.ReadUntil(false, false);
+        end = std::max(end, reader.stepEnd);
+        // The devices took the step: the next one starts where it ended.
+        reader.target = std::max(reader.stepEnd, reader.target + step);
+    }
+    return end;
+}
+
+std::uint64_t PlayToEnd(HVKInStreamerT& reader) {
+    std::uint64_t end = Play(reader, 4000);
+    EXPECT_TRUE(reader.IsAtEnd()) << "still playing after 4000 rounds";
+    return end;
+}
+
+std::string ToText(const std::string& s) {
+    return "'" + s + "'";
+}
+template <class T> std::string ToText(const T& v) {
+    return std::to_string(v);
+}
+
+// Everything a reading left in the reader's lists, channels and comments.
+struct SeenT {
+    std::set<std::tuple<double, std::uint64_t, int>> frames, keyFrames, dataFrames;
+    std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::string,
+                        std::string, int>>
+        channels;
+    std::set<std::tuple<std::string, std::uint64_t>> comments;
+    std::string startComment;
+};
+
+SeenT Observe(HVKInStreamerT& reader) {
+    SeenT seen;
+    const HVKHistoryT& h = reader.history;
+    for (const auto& f : h.frameList)
+        seen.frames.insert({f.time, f.position, f.file});
+    for (const auto& f : h.dataFrameList)
+        seen.dataFrames.insert({f.time, f.position, f.file});
+    for (auto k : h.keyFrameList)
+        if (k < h.frameList.size())
+            seen.keyFrames.insert(
+                {h.frameList[k].time, h.frameList[k].position, h.frameList[k].file});
+    for (const auto& c : reader.GetChannels())
+        seen.channels.insert({c->GetChannelNumber(), c->GetDeviceWord(), c->GetSerialNumber(),
+                              c->GetSampleRate(), c->GetDescriptionText(), c->Sensor().GetType(),
+                              c->Sensor().GetQuantity()});
+    const HVKCommentSetT& comments = reader.GetReceiver().Comments();
+    for (std::size_t i = 0; i < comments.Count(); ++i)
+        seen.comments.insert({comments[i].GetFullText(), comments[i].GetStart()});
+    seen.startComment = reader.startComment;
+    return seen;
+}
+
+void Merge(SeenT& into, const SeenT& more) {
+    into.frames.insert(more.frames.begin(), more.frames.end());
+    into.keyFrames.insert(more.keyFrames.begin(), more.keyFrames.end());
+    into.dataFrames.insert(more.dataFrames.begin(), more.dataFrames.end());
+    into.channels.insert(more.channels.begin(), more.channels.end());
+    into.comments.insert(more.comments.begin(), more.comments.end());
+    if (into.startComment.empty())
+        into.startComment = more.startComment;
+}
+
+template <class SetT> bool Within(const SetT& part, const SetT& whole) {
+    return std::includes(whole.begin(), whole.end(), part.begin(), part.end());
+}
+
+template <class SetT> bool AtPosition(const SetT& entries, std::uint64_t position) {
+    for (const auto& e : entries)
+        if (std::get<1>(e) == position)
+            return true;
+    return false;
+}
+
+template <class SetT> std::string Describe(const SetT& set) {
+    std::string out = "{";
+    for (const auto& e : set) {
+        std::apply([&](const auto&... f) { ((out += " " + ToText(f)), ...); }, e);
+        out += ";";
+    }
+    return out + "}";
+}
+
+class ReplayRobustnessTest : public ::testing::Test {
+protected:
+    void SetUp() override { BuildStreamKeys(packettest::TestKeys()); }
+    ScopedManualClock clock;
+    TempDirT dir{"pxreplayrob"};
+};
+
+// Any single bit flipped makes its packet fail a check; the reader reports it
+// and keeps nothing of it, and nothing it keeps differs from the whole
+// stream's reading.
+TEST_F(ReplayRobustnessTest, FlippedBitLeavesNothingOfItsPacket) {
+    const std::string reference =
+        std::string(PX_RECORDING_TEST_DATA_DIR) + "/packets/reference_stream.hvk";
+    const Bytes clean = packettest::ReadBytes(reference);
+    ASSERT_EQ(clean.size(), 808u);
+    HVKPacketCheckT checker(packettest::TestKeys());
+    const StreamScanT scan = ScanStream(clean.data(), clean.size(), checker);
+    ASSERT_FALSE(scan.TornTail);
+
+    // What a reading holds after the navigation index is built, after the
+    // rewind that precedes playing, and after playing.
+    auto whole = OpenReader(reference);
+    ASSERT_TRUE(whole->navigationReady);
+    SeenT all = Observe(*whole);
+    ASSERT_FALSE(all.frames.empty());
+    ASSERT_FALSE(all.channels.empty());
+    ASSERT_FALSE(all.comments.empty());
+    ASSERT_FALSE(all.startComment.empty());
+    whole->Rewind();
+    Merge(all, Observe(*whole));
+    PlayToEnd(*whole);
+    ASSERT_LE(whole->status, 3);
+    Merge(all, Observe(*whole));
+
+    const std::string file = dir.file("flipped.hvk");
+    for (std::size_t at = 0; at < clean.size(); ++at) {
+        std::size_t packet = 0;
+        while (packet + 1 < scan.Packets.size() && scan.Packets[packet + 1].Position <= at)
+            ++packet;
+        const std::uint64_t position = scan.Packets[packet].Position;
+        const int type = scan.Packets[packet].Packet.Header.Type;
+        for (int bit = 0; bit < 8; ++bit) {
+            Bytes copy = clean;
+            copy[at] ^= static_cast<std::uint8_t>(1u << bit);
+            WriteBytes(file, copy);
+            auto reader = OpenReader(file);
+            SeenT seen = Observe(*reader);
+            reader->Rewind();
+            Play(*reader, 64);
+            Merge(seen, Observe(*reader));
+            const std::string what = "byte " + std::to_string(at) + " bit " + std::to_string(bit);
+            EXPECT_TRUE(Within(seen.frames, all.frames)) << what;
+            EXPECT_TRUE(Within(seen.keyFrames, all.keyFrames)) << what;
+            EXPECT_TRUE(Within(seen.dataFrames, all.dataFrames)) << what;
+            EXPECT_TRUE(Within(seen.channels, all.channels))
+                << what << Describe(seen.channels) << " not within " << Describe(all.channels);
+            EXPECT_TRUE(Within(seen.comments, all.comments)) << what;
+            EXPECT_TRUE(seen.startComment.empty() || seen.startComment == all.startComment) << what;
+            // The records of the damaged packet itself: a description packet
+            // (the stream's only one) leaves no frame and no channel, the
+            // comment packet no comment, the header packet no start text.
+            if (type == HVK::ptDescription) {
+                EXPECT_FALSE(AtPosition(seen.frames, position)) << what;
+                EXPECT_TRUE(seen.channels.empty()) << what;
+            }
+            if (type == HVK::ptComments) {
+                EXPECT_TRUE(seen.comments.empty()) << what;
+            }
+            if (type == HVK::ptStreamStart) {
+                EXPECT_TRUE(seen.startComment.empty()) << what;
+            }
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
+// Recordings of a writer killed at random moments, split into files of about
+// 40 kB: each follow-on file added by OpenFile, played to the last packet
+// that the scan accepts, ending at the end, early exactly when the last file
+// has a torn tail.
+TEST_F(ReplayRobustnessTest, KilledRecordingPlaysToTheLastAcceptedPacket) {
+    for (int seed : {15, 16, 17, 18, 21, 24}) {
+        TempDirT where("pxreplaykill");
+        writertest::KilledRecordingT killed = writertest::RecordAndKill(where, seed);
+        ASSERT_TRUE(killed.error.empty()) << killed.error;
+        ASSERT_FALSE(killed.files.empty());
+        std::vector<AcceptedT> accepted;
+        for (const auto& f : killed.files)
+            accepted.push_back(Accepted(writertest::ReadRecording(f)));
+        const std::string what = "seed " + std::to_string(seed);
+        ASSERT_NE(accepted[0].firstDataTime, 0u) << what;
+        const std::uint64_t start = accepted[0].firstDataTime;
+
+        auto reader = OpenReader(killed.files[0]);
+        EXPECT_LE(reader->status, 3) << what;
+        EXPECT_TRUE(reader->navigationReady) << what;
+        EXPECT_EQ(reader->startTime, start) << what;
+        EXPECT_EQ(reader->endTime, accepted[0].lastTime - start) << what;
+        reader->Rewind();
+        for (std::size_t k = 0; k < killed.files.size(); ++k) {
+            if (k > 0) {
+                reader->OpenFile(UnicodeString(killed.files[k]));
+                EXPECT_EQ(reader->GetCurrentFileIndex(), static_cast<int>(k)) << what;
+            }
+            const std::uint64_t end = PlayToEnd(*reader);
+            if (accepted[k].lastDataEnd != 0) {
+                EXPECT_EQ(end, (accepted[k].lastDataEnd - start) * kFinePerTick)
+                    << what << " file " << k;
+            }
+            EXPECT_LE(reader->status, 3) << what << " file " << k;
+        }
+        EXPECT_EQ(reader->EndedEarly(), accepted.back().tornTail) << what;
+    }
+}
+
+// A closed recording cut at chosen bytes (in the sync word, the header and
+// the body of its last data, description and index packet) and at random
+// ones: the full pass and playback end where the scan's last accepted packet
+// does, early exactly when bytes of a packet are left over.
+TEST_F(ReplayRobustnessTest, CutRecordingEndsWhereTheScanEnds) {
+    KitOptionsT o;
+    o.compress = false;
+    o.cycles = 12;
+    o.comments = {{0, "Anfang", 4}};
+    KitRecordingT kit = WriteRecording(dir, o);
+    ASSERT_FALSE(kit.failed);
+    const writertest::RecordingT full = writertest::ReadRecording(kit.files[0]);
+    ASSERT_TRUE(full.Clean());
+    const std::size_t size = full.bytes.size();
+
+    std::vector<std::size_t> cuts = {0, 1, 3, 4, 19, 20, size - 1, size};
+    cuts.push_back(static_cast<std::size_t>(full.Position(0) + full.Packet(0).Size()));
+    for (int type : {HVK::ptData, HVK::ptDescription, HVK::ptIndex}) {
+        std::size_t last = full.Count();
+        for (std::size_t i = 0; i < full.Count(); ++i)
+            if (full.Packet(i).Header.Type == type)
+                last = i;
+        ASSERT_LT(last, full.Count()) << type;
+        const std::size_t p = static_cast<std::size_t>(full.Position(last));
+        const std::size_t n = full.Packet(last).Size();
+        cuts.push_back(p + 2);                 // in the sync word
+        cuts.push_back(p + 4 + 9);             // in the header
+        cuts.push_back(p + 20 + (n - 20) / 2); // in the body
+    }
+    std::mt19937 rng(4);
+    for (int i = 0; i < 40; ++i)
+        cuts.push_back(std::uniform_int_distribution<std::size_t>(0, size)(rng));
+
+    const std::string file = dir.file("cut.hvk");
+    for (std::size_t cut : cuts) {
+        const std::string what = "cut at " + std::to_string(cut);
+        writertest::RecordingT part;
+        part.bytes.assign(full.bytes.begin(), full.bytes.begin() + static_cast<long>(cut));
+        HVKPacketCheckT checker(packettest::TestKeys());
+        part.scan = ScanStream(part.bytes.data(), part.bytes.size(), checker);
+        const AcceptedT accepted = Accepted(part);
+        WriteBytes(file, part.bytes);
+
+        auto reader = OpenReader(file);
+        EXPECT_LE(reader->status, 3) << what;
+        if (accepted.firstDataTime == 0) {
+            // No data packet: the stream has no start.
+            EXPECT_EQ(reader->startTime, 0u) << what;
+            continue;
+        }
+        const std::uint64_t start = accepted.firstDataTime;
+        EXPECT_EQ(reader->startTime, start) << what;
+        EXPECT_EQ(reader->endTime, accepted.lastTime - start) << what;
+        reader->Rewind();
+        EXPECT_EQ(PlayToEnd(*reader), (accepted.lastDataEnd - start) * kFinePerTick) << what;
+        EXPECT_LE(reader->status, 3) << what;
+        EXPECT_EQ(reader->EndedEarly(), accepted.tornTail) << what;
+
+        // The full pass alone agrees with whatever the fast load found.
+        auto scanned = OpenReader(file, false);
+        EXPECT_EQ(scanned->endTime, reader->endTime) << what;
+        EXPECT_EQ(scanned->startTime, reader->startTime) << what;
+    }
+}
 
 class RecordingKitTest : public ::testing::Test {
 protected:
