@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <random>
@@ -458,6 +459,90 @@ TEST_F(RecordingKitTest, KeepsDescriptionsSensorsCommentsAndWallClocks) {
     EXPECT_EQ(kit.cycles.at(1).wallClock, -1.0);
     EXPECT_EQ(kit.describedWallClock, static_cast<double>(Now()));
     EXPECT_TRUE(writertest::ReadRecording(kit.files[0]).Clean());
+}
+
+} // namespace
+
+namespace {
+
+// The fuzz targets' input for a stream file: records as stored, packet by
+// packet, with type and time (the harness seals them again).
+Bytes AsRecordsInput(const Bytes& file, std::uint8_t seek) {
+    HVKPacketCheckT checker(packettest::TestKeys());
+    const StreamScanT scan = ScanStream(file.data(), file.size(), checker);
+    Bytes out{seek};
+    for (const auto& p : scan.Packets) {
+        out.push_back(p.Packet.Header.Type);
+        std::uint8_t time[6];
+        HVK::PutU48(time, p.Packet.Header.Time);
+        out.insert(out.end(), time, time + 6);
+        const std::size_t count = std::min<std::size_t>(p.Packet.Records.size(), 255);
+        out.push_back(static_cast<std::uint8_t>(count));
+        for (std::size_t k = 0; k < count; ++k) {
+            const HVKRecordHeadT& head = p.Packet.Records[k];
+            const auto from = file.begin() + static_cast<long>(p.Position + head.Offset);
+            out.insert(out.end(), from, from + head.Length);
+        }
+    }
+    return out;
+}
+
+// Writes the seed corpora of the replay fuzz targets into the folder named by
+// PX_REPLAY_SEED_DIR (the fuzz corpus folder of the source tree); run with
+// --gtest_also_run_disabled_tests --gtest_filter='*WriteFuzzSeeds'.
+TEST_F(ReplayRobustnessTest, DISABLED_WriteFuzzSeeds) {
+    const char* root = std::getenv("PX_REPLAY_SEED_DIR");
+    ASSERT_NE(root, nullptr);
+    std::map<std::string, Bytes> files;
+    files["reference"] = packettest::ReadBytes(std::string(PX_RECORDING_TEST_DATA_DIR) +
+                                               "/packets/reference_stream.hvk");
+
+    KitOptionsT small;
+    small.sampleRate = 1600.0;
+    small.cycles = 4;
+    small.compress = false;
+    small.descriptions = {"Lager", "Welle"};
+    small.sensors = {{1, "KS80", "4711", 10.0}, {255, "MIC", "12", 50.0}};
+    small.comments = {{1, "Anfang", 4}, {9, "Ende", 4 | 1}};
+    small.wallClockCycles = {2};
+    KitOptionsT wide = small;
+    wide.wide = true;
+    wide.compress = true;
+    wide.frontEnds = 2;
+    KitOptionsT packed = small;
+    packed.compress = true;
+    KitOptionsT gaps = small;
+    gaps.cycles = 8;
+    gaps.starvedCycles = {3, 4};
+    gaps.pauses = {{5, 3.5}};
+    KitOptionsT split = small;
+    split.cycles = 8;
+    split.splitSize = 2500;
+    const std::pair<const char*, KitOptionsT*> kits[] = {{"raw16", &small},
+                                                         {"compressed16", &packed},
+                                                         {"compressed32_two", &wide},
+                                                         {"gaps", &gaps},
+                                                         {"split", &split}};
+    for (const auto& [name, options] : kits) {
+        TempDirT where("pxseeds");
+        options->baseName = name;
+        KitRecordingT kit = WriteRecording(where, *options);
+        ASSERT_FALSE(kit.failed) << name;
+        files[name] = packettest::ReadBytes(kit.files[0]);
+        if (kit.files.size() > 1)
+            files[std::string(name) + "_next"] = packettest::ReadBytes(kit.files[1]);
+    }
+    Bytes raw = files["raw16"];
+    files["raw16_torn"] = Bytes(raw.begin(), raw.end() - 300);
+
+    std::uint8_t seek = 0;
+    for (const auto& [name, bytes] : files) {
+        seek = static_cast<std::uint8_t>(seek + 97);
+        Bytes fileInput{seek};
+        fileInput.insert(fileInput.end(), bytes.begin(), bytes.end());
+        WriteBytes(std::string(root) + "/replay_file/" + name, fileInput);
+        WriteBytes(std::string(root) + "/replay_records/" + name, AsRecordsInput(bytes, seek));
+    }
 }
 
 } // namespace
