@@ -64,13 +64,17 @@ inline void Activate(VAZInput& input) {
     input.ConnectChildModule(new SinkT, VAZDataTypeBit(VAZ_DT_FLOAT));
 }
 
-// Adds an open front end with its two inputs (16000 samples per second,
-// frames of 1/16 s) under path; returns the device.
+// Adds an open front end with its two inputs (16000 samples per second
+// unless given, frames of 1/16 s) under path; returns the device. A transfer
+// method of 1 hands the samples over as floats (32-bit recordings).
 inline RecDeviceT& AddDevice(DeviceMapT& map, const std::string& path, std::uint32_t serial,
-                             int productId = 1) {
+                             int productId = 1, double sampleRate = 16000.0,
+                             int transferMethod = 0) {
     DeviceInfo& info = map[UnicodeString(path)];
     auto device = std::make_unique<RecDeviceT>(serial, productId);
     RecDeviceT& dev = *device;
+    // The inputs learn the transfer method when they attach.
+    dev.SetTransferMethod(transferMethod);
     info.name = UnicodeString("REC #") + IntToStr(serial);
     info.device = std::move(device);
     for (unsigned char ch = 0; ch < 2; ++ch) {
@@ -78,7 +82,7 @@ inline RecDeviceT& AddDevice(DeviceMapT& map, const std::string& path, std::uint
         input->SetDevice(&dev);
         input->SetChannel(ch);
         input->SetFrameRate(16.0);
-        input->SetSampleRate(16000.0);
+        input->SetSampleRate(sampleRate);
         info.inputs.push_back(std::move(input));
     }
     dev.SetRamp(0);

@@ -164,20 +164,12 @@ struct KitRigT {
         db.reset(new QuantityDBT);
         for (int f = 0; f < o.frontEnds; ++f) {
             std::uint32_t serial = 4100u + static_cast<std::uint32_t>(f);
+            RecDeviceT& dev =
+                writertest::AddDevice(devices, "/dev/kit-" + std::to_string(f), serial,
+                                      o.wide ? 3 : 1, o.sampleRate, o.wide ? 1 : 0);
             DeviceInfo& info = devices[UnicodeString("/dev/kit-" + std::to_string(f))];
-            auto device = std::make_unique<RecDeviceT>(serial, o.wide ? 3 : 1);
-            RecDeviceT& dev = *device;
-            // Float transfer must be known before the inputs attach.
-            if (o.wide)
-                dev.SetTransferMethod(1);
-            info.name = UnicodeString("KIT #") + IntToStr(serial);
-            info.device = std::move(device);
             for (unsigned char ch = 0; ch < 2; ++ch) {
-                auto input = std::make_unique<VAZInput>();
-                input->SetDevice(&dev);
-                input->SetChannel(ch);
-                input->SetFrameRate(16.0);
-                input->SetSampleRate(o.sampleRate);
+                VAZInput* input = info.inputs[ch].get();
                 std::size_t k = static_cast<std::size_t>(f * 2 + ch);
                 if (k < o.descriptions.size() && !o.descriptions[k].empty()) {
                     UnicodeString d(o.descriptions[k]);
@@ -194,7 +186,6 @@ struct KitRigT {
                     input->ConnectSensor(s.get());
                     sensors.push_back(std::move(s));
                 }
-                info.inputs.push_back(std::move(input));
             }
             // Distinct, recognisable signals per input.
             dev.SetRamp(0);
