@@ -251,14 +251,16 @@ void HVKCommentSetT::WriteRange(PacketPoolT& pool, std::uint32_t& recordCounter,
         if ((c->state_ & HVKCommentT::csReplaced) || c->second_ >= HVKCommentT::FirstHiddenKind) {
             continue;
         }
+        // Only own times are tested, and with them the effective times are
+        // the own ones: no chain is walked here.
         bool inRange;
         if ((c->flags_ & kStartAndEnd) != kStartAndEnd) {
-            const std::uint64_t start = c->GetStart();
             inRange = (c->flags_ & HVKCommentT::cfTime) == 0 ||
-                      (CompareFineToTicks(start, from) >= 0 && CompareFineToTicks(start, to) <= 0);
+                      (CompareFineToTicks(c->time_, from) >= 0 &&
+                       CompareFineToTicks(c->time_, to) <= 0);
         } else {
-            inRange = CompareFineToTicks(c->GetStart(), to) < 0 &&
-                      CompareFineToTicks(c->GetEnd(), from) > 0;
+            inRange = CompareFineToTicks(c->time_, to) < 0 &&
+                      CompareFineToTicks(c->endTime_, from) > 0;
         }
         if (!inRange) {
             continue;
