@@ -68,23 +68,41 @@ std::unique_ptr<HVKInStreamerT> OpenReader(const std::string& file, bool fastLoa
     return reader;
 }
 
+// Sample bytes taken out of the channels while playing, by channel number.
+using TakenT = std::map<std::uint32_t, Bytes>;
+
 // Plays from where the reader stands in steps of 1/16 s, as the acquisition
-// rounds move the target, until the end or for at most rounds steps; returns
-// the furthest step end.
-std::uint64_t Play(HVKInStreamerT& reader, int rounds) {
+// rounds move the target, until the end or for at most rounds steps: after
+// each step every channel hands over what it holds. Returns the furthest
+// step end.
+std::uint64_t Play(HVKInStreamerT& reader, int rounds, TakenT* taken = nullptr) {
     const std::uint64_t step = HVKInStreamerT::FineTicksPerSecond / 16;
     std::uint64_t end = 0;
+    Bytes buffer;
     for (int i = 0; i < rounds && !reader.IsAtEnd(); ++i) {
         reader.ReadUntil(false, false);
         end = std::max(end, reader.stepEnd);
+        for (const auto& channel : reader.GetChannels()) {
+            const std::size_t width = std::max<std::uint32_t>(channel->GetSampleWidth(), 1);
+            int count = 1 << 16;
+            buffer.resize(static_cast<std::size_t>(count) * width);
+            bool hasData = false;
+            channel->ReadSamples(buffer.data(), count, hasData);
+            if (taken != nullptr && hasData && count > 0) {
+                Bytes& to = (*taken)[channel->GetChannelNumber()];
+                to.insert(to.end(), buffer.begin(),
+                          buffer.begin() +
+                              static_cast<long>(static_cast<std::size_t>(count) * width));
+            }
+        }
         // The devices took the step: the next one starts where it ended.
         reader.target = std::max(reader.stepEnd, reader.target + step);
     }
     return end;
 }
 
-std::uint64_t PlayToEnd(HVKInStreamerT& reader) {
-    std::uint64_t end = Play(reader, 4000);
+std::uint64_t PlayToEnd(HVKInStreamerT& reader, TakenT* taken = nullptr) {
+    std::uint64_t end = Play(reader, 4000, taken);
     EXPECT_TRUE(reader.IsAtEnd()) << "still playing after 4000 rounds";
     return end;
 }
@@ -188,8 +206,10 @@ TEST_F(ReplayRobustnessTest, FlippedBitLeavesNothingOfItsPacket) {
     ASSERT_FALSE(all.startComment.empty());
     whole->Rewind();
     Merge(all, Observe(*whole));
-    PlayToEnd(*whole);
+    TakenT allSamples;
+    PlayToEnd(*whole, &allSamples);
     ASSERT_LE(whole->status, 3);
+    ASSERT_FALSE(allSamples.empty());
     Merge(all, Observe(*whole));
 
     const std::string file = dir.file("flipped.hvk");
@@ -206,7 +226,8 @@ TEST_F(ReplayRobustnessTest, FlippedBitLeavesNothingOfItsPacket) {
             auto reader = OpenReader(file);
             SeenT seen = Observe(*reader);
             reader->Rewind();
-            Play(*reader, 64);
+            TakenT samples;
+            Play(*reader, 64, &samples);
             Merge(seen, Observe(*reader));
             const std::string what = "byte " + std::to_string(at) + " bit " + std::to_string(bit);
             EXPECT_TRUE(Within(seen.frames, all.frames)) << what;
@@ -222,6 +243,12 @@ TEST_F(ReplayRobustnessTest, FlippedBitLeavesNothingOfItsPacket) {
             if (type == HVK::ptDescription) {
                 EXPECT_FALSE(AtPosition(seen.frames, position)) << what;
                 EXPECT_TRUE(seen.channels.empty()) << what;
+            }
+            // Samples come only from whole data packets: the stream's one, or
+            // none when that is the damaged one.
+            for (const auto& [number, bytes] : samples) {
+                EXPECT_EQ(bytes, allSamples[number]) << what << " channel " << number;
+                EXPECT_NE(type, HVK::ptData) << what;
             }
             if (type == HVK::ptComments) {
                 EXPECT_TRUE(seen.comments.empty()) << what;
@@ -328,7 +355,21 @@ TEST_F(ReplayRobustnessTest, CutRecordingEndsWhereTheScanEnds) {
         EXPECT_EQ(reader->startTime, start) << what;
         EXPECT_EQ(reader->endTime, accepted.lastTime - start) << what;
         reader->Rewind();
-        EXPECT_EQ(PlayToEnd(*reader), (accepted.lastDataEnd - start) * kFinePerTick) << what;
+        TakenT taken;
+        EXPECT_EQ(PlayToEnd(*reader, &taken), (accepted.lastDataEnd - start) * kFinePerTick)
+            << what;
+        // Every sample of the accepted data packets, and no other.
+        std::size_t dataPackets = 0;
+        for (const auto& p : part.scan.Packets)
+            dataPackets += p.Packet.Header.Type == HVK::ptData ? 1 : 0;
+        for (const auto& ch : kit.channels) {
+            std::size_t n = 0;
+            for (std::size_t c = 0; c < dataPackets && c < ch.cycleSamples.size(); ++c)
+                n += ch.cycleSamples[c];
+            const Bytes expected(ch.samples.begin(),
+                                 ch.samples.begin() + static_cast<long>(n * ch.sampleWidth));
+            EXPECT_EQ(taken[ch.number], expected) << what << " channel " << ch.number;
+        }
         EXPECT_LE(reader->status, 3) << what;
         EXPECT_EQ(reader->EndedEarly(), accepted.tornTail) << what;
 
