@@ -385,3 +385,53 @@ TEST_F(CommentLinkTest, WriteRangeRenumbersTheCommentsOfTheSpanWithTheirChains) 
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- recordings
+
+#include "Clock.h"
+#include "HVKInStreamer.h"
+#include "ReplayTestKit.h"
+
+namespace {
+
+class RecordedCommentTest : public ::testing::Test {
+protected:
+    void SetUp() override { BuildStreamKeys(packettest::TestKeys()); }
+    ScopedManualClock clock;
+    TempDirT dir{"pxcomments"};
+};
+
+// Comments the writer stored (kinds, identifiers, with the closing packets)
+// come back from the fast load with text, flags, tag value and time, in
+// order, with ascending record ids, and committed (no comment block ends the
+// file).
+TEST_F(RecordedCommentTest, WriterCommentsReadBackInOrder) {
+    replaytest::KitOptionsT o;
+    o.cycles = 24;
+    o.comments = {{0, "am Anfang", 0}, {5, "mit Kennung", 4 | 1}, {5, "Maske", 3},
+                  {20, "weiter hinten", 2}, {24, "am Ende", 4}};
+    const replaytest::KitRecordingT rec = replaytest::WriteRecording(dir, o);
+    ASSERT_EQ(rec.files.size(), 1u);
+    ASSERT_EQ(rec.comments.size(), o.comments.size());
+
+    HVKInStreamerT reader{UnicodeString(rec.files[0])};
+    ASSERT_EQ(reader.LoadNavigation(), 0);
+    const HVKCommentSetT& set = reader.GetReceiver().Comments();
+    ASSERT_EQ(set.Count(), rec.comments.size());
+    for (std::size_t i = 0; i < set.Count(); ++i) {
+        SCOPED_TRACE(rec.comments[i].text);
+        const HVKCommentT& c = set[i];
+        EXPECT_EQ(c.GetFullText(), rec.comments[i].text);
+        EXPECT_EQ(c.GetFlags() & C::cfKindMask, rec.comments[i].flags & C::cfKindMask);
+        EXPECT_EQ(c.GetFlags() & C::cfId, rec.comments[i].flags & C::cfId);
+        EXPECT_EQ(c.GetId(), rec.comments[i].id);
+        EXPECT_EQ(c.GetStart(), rec.comments[i].streamTime * 65536);
+        EXPECT_EQ(c.GetReferenced(), nullptr);
+        EXPECT_EQ(c.GetState(), C::csCommitted);
+        if (i > 0) {
+            EXPECT_GT(c.GetRecordId(), set[i - 1].GetRecordId());
+        }
+    }
+}
+
+} // namespace
