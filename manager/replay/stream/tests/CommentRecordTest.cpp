@@ -382,6 +382,13 @@ TEST_F(CommentLinkTest, WriteRangeRenumbersTheCommentsOfTheSpanWithTheirChains) 
     for (std::size_t i = 0; i < set.Count(); ++i) {
         EXPECT_EQ(set[i].GetState() & C::csExport, 0u);
     }
+    // Read into a new stream, the renumbered reference finds its comment.
+    HVKCommentSetT exported;
+    for (const auto& r : pool) {
+        ASSERT_EQ(exported.AddFromRecord(r, PacketTime), 0);
+    }
+    EXPECT_EQ(exported[5].GetReferenced(), &exported[0]);
+    EXPECT_EQ(exported[5].GetFullText(), "older, continuedcontinues 1");
 }
 
 } // namespace
