@@ -76,7 +76,6 @@ void HVKReceiverT::ResetChannelCounters() {
     for (auto& c : channels_) {
         c->ResetRecordCount();
     }
-    channelCounters_.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -404,7 +403,9 @@ int HVKReceiverT::DispatchPacket(PacketPoolT* collect, int selection) {
                     }
                     channel = AddChannel(id);
                 }
-                const bool ok = TestCounter(channelCounters_[id], h.SecondTag);
+                std::uint32_t last = channel->GetRecordCount();
+                const bool ok = TestCounter(last, h.SecondTag);
+                channel->SetRecordCount(last);
                 if (!ok && (selection & selNoCounterWarning) == 0) {
                     result |= rcCounterGap;
                 }
@@ -761,7 +762,6 @@ void HVKReceiverT::SkipChannelsTo(std::uint64_t time) {
 }
 
 void HVKReceiverT::ClearChannels() {
-    channelCounters_.clear();
     channelIndex_.clear();
     channels_.clear();
 }

@@ -188,7 +188,5 @@ private:
     std::vector<std::uint8_t> buffer_;
     std::vector<std::unique_ptr<HVKChannelT>> channels_;
     std::map<std::uint32_t, HVKChannelT*> channelIndex_;
-    // Last record counter per channel id (0 = none).
-    std::map<std::uint32_t, std::uint32_t> channelCounters_;
     std::unique_ptr<HVKCommentSetT> comments_;
 };
