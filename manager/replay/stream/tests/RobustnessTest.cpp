@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 using namespace replaytest;
@@ -577,6 +578,55 @@ TEST_F(ReplayRobustnessTest, DISABLED_WriteFuzzSeeds) {
     files["raw16_torn"] = Bytes(raw.begin(), raw.end() - 300);
 
     std::uint8_t seek = 0;
+    // Configuration-byte chains (n = 0 to 32) in a description record, with a
+    // data packet behind it, as records for the sealing target.
+    std::ifstream chains(std::string(PX_TEST_DATA_DIR) + "/config_blocks.txt");
+    ASSERT_TRUE(chains.is_open());
+    std::string line;
+    while (std::getline(chains, line)) {
+        std::istringstream fields(line);
+        std::string name, plain, cipher;
+        std::uint32_t channel = 0, counter = 0;
+        if (!(fields >> name >> channel >> counter >> plain >> cipher))
+            continue;
+        Bytes input{static_cast<std::uint8_t>(seek += 97)};
+        auto record = [&](std::uint8_t type, std::uint32_t tag1, std::uint32_t tag2,
+                          const Bytes& body) {
+            std::uint8_t head[12];
+            head[0] = type;
+            HVK::PutU32(head + 1, tag1);
+            HVK::PutU32(head + 5, tag2);
+            HVK::PutU24(head + 9, static_cast<std::uint32_t>(12 + body.size()));
+            input.insert(input.end(), head, head + 12);
+            input.insert(input.end(), body.begin(), body.end());
+        };
+        auto packet = [&](std::uint8_t type, int records) {
+            input.push_back(type);
+            std::uint8_t time[6];
+            HVK::PutU48(time, 0x123456789Aull);
+            input.insert(input.end(), time, time + 6);
+            input.push_back(static_cast<std::uint8_t>(records));
+        };
+        Bytes description(13);
+        description[0] = 0x01 | 0x04 | 0x10; // device, rate, configuration bytes
+        HVK::PutU32(&description[1], 3);
+        HVK::PutU32(&description[5], 4711);
+        HVK::PutU32(&description[9], 1600);
+        const Bytes blocks = packettest::FromHex(cipher);
+        description.insert(description.end(), blocks.begin(), blocks.end());
+        Bytes segment(4);
+        HVK::PutU32(segment.data(), 0x5EC01D42);
+        packet(HVK::ptDescription, 2);
+        record(HVK::rtSegmentId, 0, 1, segment);
+        record(HVK::rtChannelDescription, channel, counter, description);
+        Bytes duration(2);
+        HVK::PutU16(duration.data(), 500);
+        packet(HVK::ptData, 2);
+        record(HVK::rtCycleDuration, 0, 2, duration);
+        record(HVK::rtRawSamples, channel, counter + 1, Bytes(400, 0x21));
+        WriteBytes(std::string(root) + "/replay_records/config_" + name, input);
+    }
+
     for (const auto& [name, bytes] : files) {
         seek = static_cast<std::uint8_t>(seek + 97);
         Bytes fileInput{seek};
