@@ -149,7 +149,10 @@ public:
             records = records + StreamRecord(HVK::rtOtherIndex, e);
         }
         Bytes trailer(8);
-        HVK::PutU32(trailer.data(), haveIndex_ ? static_cast<std::uint32_t>(at - lastIndex_) : 0);
+        HVK::PutU32(trailer.data(), forcedDistance >= 0 ? static_cast<std::uint32_t>(forcedDistance)
+                                    : haveIndex_    ? static_cast<std::uint32_t>(at - lastIndex_)
+                                                    : 0);
+        forcedDistance = -1;
         const std::size_t end = HVK::SyncSize + HVK::HeaderSize + records.size() + 12 + 8;
         HVK::PutU32(trailer.data() + 4, static_cast<std::uint32_t>(end));
         records = records + StreamRecord(HVK::rtIndexTrailer, trailer);
@@ -181,7 +184,27 @@ public:
         return at;
     }
 
+    // Lists a packet in the next index packet as if it were of type, at
+    // position and time, besides what was really written.
+    void ListAs(std::uint8_t type, std::uint64_t position, std::uint64_t time,
+                std::uint8_t kind = 0) {
+        if (type == HVK::ptDescription)
+            descriptions_.push_back({time, position, kind});
+        else if (type == HVK::ptData)
+            data_.push_back({time, position, 0});
+        else
+            others_.push_back(position);
+    }
+    // Forgets what the next index packet would list of the packets so far.
+    void ForgetListed() {
+        descriptions_.clear();
+        data_.clear();
+        others_.clear();
+    }
+
     Bytes bytes;
+    // The next index packet's distance back to the previous one, when set.
+    std::int64_t forcedDistance = -1;
 
 private:
     struct EntryT {

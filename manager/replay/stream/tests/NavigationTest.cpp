@@ -1,0 +1,319 @@
+// The navigation index: the fast load from the chain of index packets and the
+// full scan of the same recording agree; the comment block at the end is
+// found; unusable chains leave the reader ready for the scan; follow-on files.
+#include "HVKInStreamer.h"
+#include "HVKRecords.h"
+#include "HandStreamKit.h"
+#include "ReplayTestKit.h"
+
+#include "Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using handstream::HandStreamT;
+using handstream::Ticks;
+using replaytest::KitOptionsT;
+using replaytest::KitRecordingT;
+
+namespace {
+
+using FramesT = std::vector<std::tuple<double, std::uint64_t, int>>;
+using EventsT = std::map<std::uint32_t, std::vector<std::pair<double, int>>>;
+
+FramesT Frames(const std::deque<HVKHistoryT::FrameListElemT>& list) {
+    FramesT out;
+    for (const auto& e : list)
+        out.emplace_back(e.time, e.position, e.file);
+    return out;
+}
+
+FramesT KeyFrames(const HVKHistoryT& h) {
+    FramesT out;
+    for (auto k : h.keyFrameList)
+        out.emplace_back(h.frameList.at(k).time, h.frameList.at(k).position, h.frameList.at(k).file);
+    return out;
+}
+
+EventsT Events(const HVKInStreamerT& r) {
+    EventsT out;
+    for (const auto& [channel, list] : r.history.channelEvents)
+        for (const auto& ev : list)
+            out[channel->GetChannelNumber()].push_back({ev.time, ev.kind});
+    return out;
+}
+
+// Frame times are sums of back-offsets in the fast load and differences in
+// the scan: compare them to a microsecond.
+void ExpectSameFrames(const FramesT& a, const FramesT& b, const std::string& what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(std::get<0>(a[i]), std::get<0>(b[i]), 1e-6) << what << " #" << i;
+        EXPECT_EQ(std::get<1>(a[i]), std::get<1>(b[i])) << what << " #" << i;
+        EXPECT_EQ(std::get<2>(a[i]), std::get<2>(b[i])) << what << " #" << i;
+    }
+}
+
+// What both builders must agree on.
+void ExpectSameIndex(const HVKInStreamerT& fast, const HVKInStreamerT& scan,
+                     const std::string& what, bool sameDataFrames) {
+    EXPECT_EQ(fast.startTime, scan.startTime) << what;
+    EXPECT_EQ(fast.endTime, scan.endTime) << what;
+    EXPECT_EQ(fast.startComment, scan.startComment) << what;
+    ExpectSameFrames(Frames(fast.history.frameList), Frames(scan.history.frameList),
+                     what + " frames");
+    ExpectSameFrames(KeyFrames(fast.history), KeyFrames(scan.history), what + " key frames");
+    if (sameDataFrames)
+        ExpectSameFrames(Frames(fast.history.dataFrameList), Frames(scan.history.dataFrameList),
+                         what + " data frames");
+    EXPECT_EQ(Events(fast), Events(scan)) << what;
+    EXPECT_EQ(fast.history.wallClock.get_pairs().size(), scan.history.wallClock.get_pairs().size())
+        << what;
+}
+
+class ProgressT : public NavigationProgressT {
+public:
+    explicit ProgressT(int stopAt = -1) : stopAt_(stopAt) {}
+    bool ShowScanProgress(double seconds, double fraction) override {
+        reports.push_back({seconds, fraction});
+        return stopAt_ >= 0 && static_cast<int>(reports.size()) > stopAt_;
+    }
+    std::vector<std::pair<double, double>> reports;
+
+private:
+    int stopAt_;
+};
+
+class NavigationTest : public ::testing::Test {
+protected:
+    void SetUp() override { BuildStreamKeys(packettest::TestKeys()); }
+    void TearDown() override { FreeStreamKeys(); }
+
+    std::string Put(const std::string& name, const packettest::Bytes& bytes) {
+        dir.write(name, std::string(bytes.begin(), bytes.end()));
+        return dir.file(name);
+    }
+    static std::unique_ptr<HVKInStreamerT> Reader(const std::string& file) {
+        return std::make_unique<HVKInStreamerT>(UnicodeString(file));
+    }
+    static std::unique_ptr<HVKInStreamerT> Scanned(const std::string& file) {
+        auto r = Reader(file);
+        r->ScanNavigation();
+        EXPECT_TRUE(r->navigationReady);
+        EXPECT_LE(r->status, 3);
+        return r;
+    }
+
+    // start, full description (key frame) with a wall clock, data every
+    // 1/4 s, a change at 1.5 s, index packets after 2 s and at the end.
+    static HandStreamT SmallStream(std::uint64_t* lastIndex = nullptr) {
+        HandStreamT s;
+        s.Start("Messung 7");
+        s.Description(0, {{1, true}, {2, false}}, true, 46000.5);
+        for (int i = 0; i < 12; ++i) {
+            if (i == 6)
+                s.Description(1.5, {{2, true}});
+            if (i == 9)
+                s.Index(2.2);
+            s.Data(0.25 * i, {1, 2});
+        }
+        const std::uint64_t at = s.Index(3.0);
+        if (lastIndex != nullptr)
+            *lastIndex = at;
+        return s;
+    }
+
+    ScopedManualClock clock;
+    TempDirT dir{"pxnavigation"};
+};
+
+} // namespace
+
+TEST_F(NavigationTest, FastLoadAndScanAgreeOnWriterRecordings) {
+    struct CaseT {
+        const char* name;
+        KitOptionsT options;
+    };
+    std::vector<CaseT> cases(3);
+    cases[0].name = "one front end, raw, wall clocks and a comment";
+    cases[0].options.compress = false;
+    cases[0].options.cycles = 40;
+    cases[0].options.wallClockCycles = {0, 20};
+    cases[0].options.comments = {{3, "Hier", 4}};
+    cases[1].name = "two 32-bit front ends, compressed, with starved cycles";
+    cases[1].options.frontEnds = 2;
+    cases[1].options.wide = true;
+    cases[1].options.cycles = 36;
+    cases[1].options.starvedCycles = {10, 11, 12};
+    cases[2].name = "a pause of 3 s";
+    cases[2].options.cycles = 24;
+    cases[2].options.pauses = {{12, 3.0}};
+    for (auto& c : cases) {
+        c.options.baseName = std::string("rec") + std::to_string(&c - cases.data());
+        const KitRecordingT kit = replaytest::WriteRecording(dir, c.options);
+        ASSERT_FALSE(kit.failed) << c.name;
+        ASSERT_EQ(kit.files.size(), 1u) << c.name;
+        const writertest::RecordingT written = writertest::ReadRecording(kit.files[0]);
+        ASSERT_TRUE(written.Clean()) << c.name;
+
+        auto fast = Reader(kit.files[0]);
+        ASSERT_EQ(fast->LoadNavigation(), 0) << c.name;
+        EXPECT_EQ(fast->status, 0) << c.name;
+        auto scan = Scanned(kit.files[0]);
+        ExpectSameIndex(*fast, *scan, c.name, false);
+
+        // Against the file: the first data packet starts the recording, the
+        // last packet ends it, every description packet is a frame, and the
+        // ones with the stream identifier are key frames.
+        std::uint64_t start = 0;
+        std::set<std::uint64_t> data;
+        FramesT frames, keys;
+        for (std::size_t i = 0; i < written.Count(); ++i) {
+            const auto& h = written.Packet(i).Header;
+            if (h.Type == HVK::ptData) {
+                if (start == 0)
+                    start = h.Time;
+                data.insert(written.Position(i));
+            }
+        }
+        for (std::size_t i = 0; i < written.Count(); ++i) {
+            const auto& h = written.Packet(i).Header;
+            if (h.Type != HVK::ptDescription)
+                continue;
+            const double t = (static_cast<double>(h.Time) - static_cast<double>(start)) / 8000.0;
+            frames.emplace_back(t, written.Position(i), 0);
+            const auto types = written.RecordTypes(i);
+            if (std::find(types.begin(), types.end(), HVK::rtSegmentId) != types.end())
+                keys.emplace_back(t, written.Position(i), 0);
+        }
+        EXPECT_EQ(scan->startTime, start) << c.name;
+        EXPECT_EQ(scan->endTime, written.Packet(written.Count() - 1).Header.Time - start) << c.name;
+        ExpectSameFrames(Frames(scan->history.frameList), frames, std::string(c.name) + " file");
+        ExpectSameFrames(KeyFrames(scan->history), keys, std::string(c.name) + " file keys");
+        ASSERT_FALSE(keys.empty()) << c.name;
+        // Both data-frame lists name data packets, more than a second apart.
+        for (const HVKInStreamerT* r : {fast.get(), scan.get()}) {
+            const auto& list = r->history.dataFrameList;
+            ASSERT_FALSE(list.empty()) << c.name;
+            EXPECT_EQ(list.front().time, 0.0) << c.name;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                EXPECT_TRUE(data.count(list[i].position)) << c.name << " #" << i;
+                if (i > 0) {
+                    EXPECT_GT(list[i].time, list[i - 1].time + 1.0) << c.name << " #" << i;
+                }
+            }
+        }
+        // No comment block: comments go after the last index packet.
+        EXPECT_EQ(fast->commitMark.time, 0u) << c.name;
+        EXPECT_EQ(fast->commentAppendPosition, written.Position(written.Count() - 1)) << c.name;
+        EXPECT_EQ(scan->commentAppendPosition, 0u) << c.name;
+    }
+}
+
+TEST_F(NavigationTest, ChainOfIndexPacketsGivesTheScansLists) {
+    HandStreamT s = SmallStream();
+    const std::uint64_t lastIndex = s.Index(3.5, "rec-1.hvk");
+    const std::string file = Put("chain.hvk", s.bytes);
+
+    auto fast = Reader(file);
+    ProgressT progress;
+    fast->SetNavigationProgress(&progress);
+    ASSERT_EQ(fast->LoadNavigation(), 0);
+    EXPECT_EQ(fast->status, 0);
+    EXPECT_EQ(progress.reports.size(), 3u); // once per index packet
+    auto scan = Scanned(file);
+    ExpectSameIndex(*fast, *scan, "chain", true);
+
+    EXPECT_EQ(fast->startTime, HandStreamT::Origin);
+    EXPECT_EQ(fast->endTime, Ticks(3.5));
+    EXPECT_EQ(fast->startComment, "Messung 7");
+    EXPECT_EQ(fast->history.frameList.size(), 2u);
+    EXPECT_EQ(fast->history.keyFrameList.size(), 1u);
+    // Data every 1/4 s, one kept a second: 0, 1.25, 2.5.
+    ASSERT_EQ(fast->history.dataFrameList.size(), 3u);
+    EXPECT_NEAR(fast->history.dataFrameList[2].time, 2.5, 1e-9);
+    EXPECT_EQ(fast->commentAppendPosition, lastIndex);
+    EXPECT_EQ(fast->followOnFileName, UnicodeString("rec-1.hvk"));
+    EXPECT_EQ(fast->GetChannels().size(), 2u);
+    // Built once: a second call changes nothing.
+    EXPECT_EQ(fast->LoadNavigation(), 0);
+    fast->ScanNavigation();
+    EXPECT_EQ(fast->history.frameList.size(), 2u);
+}
+
+TEST_F(NavigationTest, CommentBlockAtTheEndSetsTheCommitMark) {
+    // What follows the index packet at 3 s of the small stream.
+    struct CaseT {
+        const char* name;
+        std::vector<char> tail; // c commit, m comment, d description, a amplitude-like
+        bool marked;
+    };
+    const CaseT cases[] = {
+        {"commit and comment", {'c', 'm'}, true},
+        {"commit and two comment packets", {'c', 'm', 'm'}, true},
+        {"comments without commit", {'m'}, false},
+        {"commit after a comment", {'m', 'c', 'm'}, false},
+        {"commit, description, comment", {'c', 'd', 'm'}, false},
+        {"commit and another packet type", {'c', 'a'}, false},
+        {"nothing after the index packet", {}, false},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t index3 = 0;
+        HandStreamT s = SmallStream(&index3);
+        std::uint64_t commit = 0, commitTime = 0;
+        double t = 10.0;
+        for (char k : c.tail) {
+            t += 1.0;
+            if (k == 'c') {
+                commit = s.Commit(t);
+                commitTime = HandStreamT::Origin + Ticks(t);
+            } else if (k == 'm') {
+                s.Comment(t, "Kommentar");
+            } else if (k == 'd') {
+                s.Description(t, {{1, true}});
+            } else {
+                s.Add(HVK::ptEmpty, HandStreamT::Origin + Ticks(t), s.StreamRecord(23, {}));
+            }
+        }
+        std::uint64_t last = 0;
+        if (!c.tail.empty())
+            last = s.Index(t);
+        const std::string file = Put("block.hvk", s.bytes);
+
+        auto fast = Reader(file);
+        ASSERT_EQ(fast->LoadNavigation(), 0) << c.name;
+        EXPECT_LE(fast->status, 3) << c.name;
+        const HVKCommentSetT& comments = fast->GetReceiver().Comments();
+        if (c.marked) {
+            // The block is replaced by the next write-back: it goes where
+            // the block begins, and the block's comments are written again.
+            EXPECT_EQ(fast->commitMark.position, commit) << c.name;
+            EXPECT_EQ(fast->commitMark.time, commitTime) << c.name;
+            EXPECT_EQ(fast->commentAppendPosition, index3) << c.name;
+            ASSERT_FALSE(comments.Empty()) << c.name;
+            EXPECT_LT(comments.GetLastCommittedId(),
+                      comments[comments.Count() - 1].GetRecordId())
+                << c.name;
+        } else {
+            EXPECT_EQ(fast->commitMark.time, 0u) << c.name;
+            EXPECT_EQ(fast->commitMark.position, 0u) << c.name;
+            EXPECT_EQ(fast->commentAppendPosition, last != 0 ? last : index3) << c.name;
+            if (!comments.Empty()) {
+                EXPECT_EQ(comments.GetLastCommittedId(),
+                          comments[comments.Count() - 1].GetRecordId())
+                    << c.name;
+            }
+        }
+        // The full scan never finds a block and never lets comments be
+        // written back.
+        auto scan = Scanned(file);
+        EXPECT_EQ(scan->commitMark.time, 0u) << c.name;
+        EXPECT_EQ(scan->commentAppendPosition, 0u) << c.name;
+    }
+}
