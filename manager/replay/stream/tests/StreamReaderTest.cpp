@@ -225,7 +225,16 @@ TEST_F(StreamReaderTest, SeeksPlayFromTheRightSample) {
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(got[i], k->Sample(index + static_cast<std::size_t>(i))) << i;
     }
-    reader->ClearInputMap();
+    // The export's jumps stop at the start of the step that holds the time.
+    reader->SeekToTime(0.53, true);
+    EXPECT_EQ(reader->stepStart, Second / 2);
+    EXPECT_EQ(reader->target, Second / 2);
+    ASSERT_FALSE(device.positions.empty());
+    EXPECT_EQ(device.positions.back().second, Second / 2);
+    // A reader that goes away detaches the devices that feed its inputs.
+    EXPECT_EQ(device.detached, 0);
+    reader.reset();
+    EXPECT_EQ(device.detached, 1);
 }
 
 TEST_F(StreamReaderTest, JumpFindsItsFileInARecordingOfTwo) {
