@@ -370,7 +370,7 @@ int HVKReceiverT::DispatchPacket(PacketPoolT* collect, int selection) {
     }
     // Record heads that lie inside the body; a walk that breaks off leaves the
     // heads before the break.
-    std::vector<HVKRecordHeadT> heads;
+    std::vector<HVKRecordHeadT>& heads = heads_;
     const bool tiled = WalkRecordHeads(buffer_.data() + HVK::HeaderSize, bodyLength_,
                                        HVK::SyncSize + HVK::HeaderSize, heads);
     std::set<std::uint32_t> seen;

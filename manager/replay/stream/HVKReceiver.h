@@ -6,6 +6,7 @@
 #pragma once
 
 #include "HVKPacket.h"
+#include "HVKPacketCheck.h"
 #include "HVKRecords.h"
 #include "Rawstream.h"
 
@@ -186,6 +187,8 @@ private:
     std::uint64_t committedPosition_ = 0;
 
     std::vector<std::uint8_t> buffer_;
+    // Record heads of the packet being walked (kept for their capacity).
+    std::vector<HVKRecordHeadT> heads_;
     std::vector<std::unique_ptr<HVKChannelT>> channels_;
     std::map<std::uint32_t, HVKChannelT*> channelIndex_;
     std::unique_ptr<HVKCommentSetT> comments_;
