@@ -46,6 +46,12 @@ std::int64_t FloorToCount(double x) {
     return static_cast<std::int64_t>(x);
 }
 
+// Collects a read's code; true when reading must stop.
+bool Stops(int& result, int code) {
+    result |= code;
+    return result > 3;
+}
+
 } // namespace
 
 HVKInStreamerT::HVKInStreamerT(const UnicodeString& firstFileName) : receiver(nullptr) {
@@ -213,12 +219,8 @@ int HVKInStreamerT::ReadUntil(bool force, bool exact) {
             return result;
         }
         if (type == HVK::ptDescription) {
-            int code = ReadPacket();
-            if (code != 0) {
-                result |= code;
-                if (result > 3)
-                    return result;
-            }
+            if (Stops(result, ReadPacket()))
+                return result;
             continue;
         }
         if (type != HVK::ptData) {
@@ -226,20 +228,12 @@ int HVKInStreamerT::ReadUntil(bool force, bool exact) {
             continue;
         }
         if (goal > SaturatingAdd(tFine, SkipLead)) {
-            int code = SkipCurrentPacket();
-            if (code != 0) {
-                result |= code;
-                if (result > 3)
-                    return result;
-            }
+            if (Stops(result, SkipCurrentPacket()))
+                return result;
             continue;
         }
-        int code = ReadPacket();
-        if (code != 0) {
-            result |= code;
-            if (result > 3)
-                return result;
-        }
+        if (Stops(result, ReadPacket()))
+            return result;
         std::int64_t endFine =
             ToFine(SaturatingAdd(t, static_cast<std::int64_t>(GetPacketDuration())));
         if (endFine > goal) {

@@ -62,6 +62,15 @@ protected:
         EXPECT_FALSE(kit.failed);
         return kit;
     }
+    // A recording that the writer split into two files.
+    KitRecordingT WriteTwoFiles() {
+        KitOptionsT o;
+        o.cycles = 24;
+        o.splitSize = 40000;
+        o.compress = false;
+        o.comments = {{2, "vorher", 0}};
+        return Write(o);
+    }
     std::unique_ptr<HVKInStreamerT> Open(const KitRecordingT& kit, bool allFiles = true) {
         auto reader = std::make_unique<HVKInStreamerT>(UnicodeString(kit.files[0]));
         if (allFiles)
@@ -125,12 +134,7 @@ TEST_F(StreamReaderTest, PlaysEverySampleToTheEnd) {
 }
 
 TEST_F(StreamReaderTest, GoesOnInTheNextFileWithChannelsKept) {
-    KitOptionsT o;
-    o.cycles = 24;
-    o.splitSize = 40000;
-    o.compress = false;
-    o.comments = {{2, "vorher", 0}};
-    auto kit = Write(o);
+    auto kit = WriteTwoFiles();
     ASSERT_GE(kit.files.size(), 2u);
     auto reader = Open(kit);
     PlayedT played = Play(*reader);
@@ -238,11 +242,7 @@ TEST_F(StreamReaderTest, SeeksPlayFromTheRightSample) {
 }
 
 TEST_F(StreamReaderTest, JumpFindsItsFileInARecordingOfTwo) {
-    KitOptionsT o;
-    o.cycles = 24;
-    o.splitSize = 40000;
-    o.compress = false;
-    auto kit = Write(o);
+    auto kit = WriteTwoFiles();
     ASSERT_GE(kit.files.size(), 2u);
     auto reader = Open(kit);
     Play(*reader);
@@ -310,11 +310,7 @@ TEST_F(StreamReaderTest, MissingFirstFileRefusesEveryRead) {
 }
 
 TEST_F(StreamReaderTest, OpenFileGoesOnThereAtOnce) {
-    KitOptionsT o;
-    o.cycles = 24;
-    o.splitSize = 40000;
-    o.compress = false;
-    auto kit = Write(o);
+    auto kit = WriteTwoFiles();
     ASSERT_GE(kit.files.size(), 2u);
     auto reader = Open(kit, false);
     reader->target = Cycle * 2;
