@@ -25,9 +25,6 @@ struct IndexEntryT {
     std::uint8_t kind = 0;
 };
 
-// The receiver's last stream record counter, for the counter map.
-std::uint32_t LastStreamCounter(const HVKReceiverT& /*receiver*/) { return 0; }
-
 } // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -224,7 +221,7 @@ int HVKInStreamerT::ApplyIndexPacket(std::uint64_t& previousEnd) {
     std::uint64_t chainEnd = previousEnd;
     previousEnd = currentFile->GetPosition();
     const double packetSeconds = static_cast<double>(GetStreamTime()) * SecondsPerTick;
-    history.packetNumbers.NoteRecordCounter(receiver.GetPacketTime(), LastStreamCounter(receiver));
+    history.packetNumbers.NoteRecordCounter(receiver.GetPacketTime(), receiver.GetLastStreamCounter());
     if (receiver.GetFollowOnName() != nullptr)
         followOnFileName = UnicodeString(AnsiString(receiver.GetFollowOnNameText()));
 
@@ -254,7 +251,7 @@ int HVKInStreamerT::ApplyIndexPacket(std::uint64_t& previousEnd) {
         if (status > 3)
             return rcNotAllowed;
         history.packetNumbers.NoteRecordCounter(receiver.GetPacketTime(),
-                                                LastStreamCounter(receiver));
+                                                receiver.GetLastStreamCounter());
         RecordChannelEvents();
         const double w = receiver.GetWallClock();
         if (w > 0)
@@ -276,7 +273,7 @@ int HVKInStreamerT::ApplyIndexPacket(std::uint64_t& previousEnd) {
         ReadPacket();
         if (status > 3)
             return rcNotAllowed;
-        history.packetNumbers.NoteRecordCounter(time, LastStreamCounter(receiver));
+        history.packetNumbers.NoteRecordCounter(time, receiver.GetLastStreamCounter());
         if (receiver.GetFollowOnName() != nullptr)
             followOnFileName = UnicodeString(AnsiString(receiver.GetFollowOnNameText()));
         if (!candidate)
@@ -367,12 +364,12 @@ void HVKInStreamerT::ScanNavigation() {
             const double w = receiver.GetWallClock();
             if (w > 0)
                 history.wallClock.check(SecondsT(seconds), TDateTime(w));
-            history.packetNumbers.NoteRecordCounter(packetTime, LastStreamCounter(receiver));
+            history.packetNumbers.NoteRecordCounter(packetTime, receiver.GetLastStreamCounter());
             break;
         }
         case HVK::ptIndex:
             if (ReadPacket() <= 3)
-                history.packetNumbers.NoteRecordCounter(packetTime, LastStreamCounter(receiver));
+                history.packetNumbers.NoteRecordCounter(packetTime, receiver.GetLastStreamCounter());
             break;
         case HVK::ptCommit:
             ReadPacket();

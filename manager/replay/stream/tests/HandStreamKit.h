@@ -202,6 +202,9 @@ public:
         others_.clear();
     }
 
+    // The last stream record counter given out.
+    std::uint32_t StreamCounter() const { return streamCounter_; }
+
     Bytes bytes;
     // The next index packet's distance back to the previous one, when set.
     std::int64_t forcedDistance = -1;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -241,6 +242,10 @@ TEST_F(NavigationTest, ChainOfIndexPacketsGivesTheScansLists) {
     EXPECT_EQ(fast->commentAppendPosition, lastIndex);
     EXPECT_EQ(fast->followOnFileName, UnicodeString("rec-1.hvk"));
     EXPECT_EQ(fast->GetChannels().size(), 2u);
+    // The stream record counter after the last index packet, noted by both.
+    for (const HVKInStreamerT* r : {fast.get(), scan.get()})
+        EXPECT_EQ(r->history.packetNumbers.CounterAt(HandStreamT::Origin + Ticks(3.5)),
+                  s.StreamCounter());
     // Built once: a second call changes nothing.
     EXPECT_EQ(fast->LoadNavigation(), 0);
     fast->ScanNavigation();
@@ -316,4 +321,201 @@ TEST_F(NavigationTest, CommentBlockAtTheEndSetsTheCommitMark) {
         EXPECT_EQ(scan->commitMark.time, 0u) << c.name;
         EXPECT_EQ(scan->commentAppendPosition, 0u) << c.name;
     }
+}
+
+TEST_F(NavigationTest, UnusableChainLeavesTheScanToBuildTheIndex) {
+    using packettest::Bytes;
+    struct CaseT {
+        const char* name;
+        std::function<Bytes()> bytes;
+        // Status right after the failed load, or -1 when not fixed.
+        int statusAfterLoad = -1;
+        // The progress report asks to stop at this report.
+        int stopAt = -1;
+    };
+    // Data at 0 .. 2.75 s, an index packet at 2.2 s, more data, then tail.
+    auto body = [](const std::function<void(HandStreamT&)>& tail) {
+        HandStreamT s;
+        s.Start("kaputt");
+        s.Description(0, {{1, true}}, true, 46000.5);
+        for (int i = 0; i < 12; ++i) {
+            if (i == 9)
+                s.Index(2.2);
+            s.Data(0.25 * i, {1});
+        }
+        tail(s);
+        return s.bytes;
+    };
+    const std::vector<CaseT> cases = {
+        {"no index packet at the end", [&] { return body([](HandStreamT&) {}); }},
+        {"shorter than the trailer",
+         [&] {
+             Bytes b = body([](HandStreamT& s) { s.Index(3.0); });
+             b.resize(10);
+             return b;
+         },
+         0x180},
+        {"trailer beyond its limit",
+         [&] {
+             Bytes b = body([](HandStreamT& s) { s.Index(3.0); });
+             Bytes tail(32, 0);
+             HVK::PutU32(tail.data(), 0x900000);
+             b.insert(b.end(), tail.begin(), tail.end());
+             return b;
+         },
+         0},
+        {"data packet listed as a description packet",
+         [&] {
+             return body([](HandStreamT& s) {
+                 const std::uint64_t at = s.Data(3.0, {1});
+                 s.ListAs(HVK::ptDescription, at, HandStreamT::Origin + Ticks(3.0), 1);
+                 s.Index(3.1);
+             });
+         }},
+        {"description packet listed among the other packets",
+         [&] {
+             return body([](HandStreamT& s) {
+                 const std::uint64_t at = s.Description(3.0, {{1, false}});
+                 s.ListAs(HVK::ptComments, at, 0);
+                 s.Index(3.1);
+             });
+         }},
+        {"back reference to no index packet",
+         [&] {
+             return body([](HandStreamT& s) {
+                 s.forcedDistance = 7;
+                 s.Index(3.0);
+             });
+         }},
+        {"progress report asks to stop", [&] { return body([](HandStreamT& s) { s.Index(3.0); }); },
+         -1, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string file = Put("bad.hvk", c.bytes());
+        auto r = Reader(file);
+        ProgressT progress(c.stopAt);
+        r->SetNavigationProgress(&progress);
+        EXPECT_EQ(r->LoadNavigation(), -1) << c.name;
+        if (c.statusAfterLoad >= 0) {
+            EXPECT_EQ(r->status, c.statusAfterLoad) << c.name;
+        }
+        EXPECT_FALSE(r->navigationReady) << c.name;
+        EXPECT_TRUE(r->history.frameList.empty()) << c.name;
+        EXPECT_TRUE(r->history.keyFrameList.empty()) << c.name;
+        EXPECT_TRUE(r->history.dataFrameList.empty()) << c.name;
+        EXPECT_TRUE(r->history.channelEvents.empty()) << c.name;
+        EXPECT_TRUE(r->GetChannels().empty()) << c.name;
+        EXPECT_EQ(r->commentAppendPosition, 0u) << c.name;
+        EXPECT_EQ(r->commitMark.time, 0u) << c.name;
+        EXPECT_FALSE(r->EndedEarly()) << c.name;
+
+        // Nothing of the failed load shows in the scan that follows.
+        r->SetNavigationProgress(nullptr);
+        r->ScanNavigation();
+        auto fresh = Reader(file);
+        fresh->ScanNavigation();
+        EXPECT_TRUE(r->navigationReady) << c.name;
+        EXPECT_EQ(r->status, fresh->status) << c.name;
+        EXPECT_EQ(r->EndedEarly(), fresh->EndedEarly()) << c.name;
+        ExpectSameIndex(*r, *fresh, c.name, true);
+        EXPECT_EQ(r->commentAppendPosition, 0u) << c.name;
+    }
+}
+
+TEST_F(NavigationTest, ScanReportsOncePerMinuteAndStopsWhenAsked) {
+    HandStreamT s;
+    s.Start("lang");
+    s.Description(0, {{1, true}}, true);
+    for (double t : {0.0, 30.0, 61.0, 90.0, 125.0})
+        s.Data(t, {1});
+    const std::string file = Put("long.hvk", s.bytes);
+
+    auto r = Reader(file);
+    ProgressT counting;
+    r->SetNavigationProgress(&counting);
+    r->ScanNavigation();
+    EXPECT_TRUE(r->navigationReady);
+    ASSERT_EQ(counting.reports.size(), 2u);
+    EXPECT_DOUBLE_EQ(counting.reports[0].first, 61.0);
+    EXPECT_DOUBLE_EQ(counting.reports[1].first, 125.0);
+    EXPECT_GT(counting.reports[1].second, counting.reports[0].second);
+    EXPECT_LE(counting.reports[1].second, 1.0);
+    EXPECT_EQ(r->endTime, Ticks(125.0));
+
+    auto stopped = Reader(file);
+    ProgressT stop(0);
+    stopped->SetNavigationProgress(&stop);
+    stopped->ScanNavigation();
+    EXPECT_FALSE(stopped->navigationReady);
+    EXPECT_EQ(stop.reports.size(), 1u);
+}
+
+TEST_F(NavigationTest, FollowOnFiles) {
+    KitOptionsT o;
+    o.cycles = 24;
+    o.splitSize = 40000;
+    o.compress = false;
+    const KitRecordingT kit = replaytest::WriteRecording(dir, o);
+    ASSERT_FALSE(kit.failed);
+    ASSERT_GE(kit.files.size(), 2u);
+    std::vector<writertest::RecordingT> written;
+    for (const auto& f : kit.files)
+        written.push_back(writertest::ReadRecording(f));
+
+    // Built from the first file, the index keeps describing it after the
+    // follow-on file is opened.
+    auto first = Reader(kit.files[0]);
+    ASSERT_EQ(first->LoadNavigation(), 0);
+    EXPECT_EQ(first->followOnFileName, UnicodeString(kit.files[1]));
+    const FramesT frames = Frames(first->history.frameList);
+    const FramesT data = Frames(first->history.dataFrameList);
+    const writertest::RecordingT& w0 = written[0];
+    EXPECT_EQ(first->endTime, w0.Packet(w0.Count() - 1).Header.Time - first->startTime);
+    first->OpenFile(UnicodeString(kit.files[1]));
+    EXPECT_EQ(first->LoadNavigation(), 0);
+    first->ScanNavigation();
+    EXPECT_EQ(Frames(first->history.frameList), frames);
+    EXPECT_EQ(Frames(first->history.dataFrameList), data);
+    for (const auto& e : frames)
+        EXPECT_EQ(std::get<2>(e), 0);
+
+    // Scanned with every file added, each entry names the file its packet is
+    // in, and the reader is back on the first file for playing.
+    auto all = Reader(kit.files[0]);
+    for (std::size_t i = 1; i < kit.files.size(); ++i)
+        all->AppendFile(UnicodeString(kit.files[i]));
+    all->ScanNavigation();
+    ASSERT_TRUE(all->navigationReady);
+    EXPECT_EQ(all->status, 0);
+    EXPECT_EQ(all->GetCurrentFileIndex(), 0);
+    EXPECT_EQ(all->startTime, first->startTime);
+    const writertest::RecordingT& wl = written.back();
+    EXPECT_EQ(all->endTime, wl.Packet(wl.Count() - 1).Header.Time - all->startTime);
+    std::set<int> keyFiles;
+    for (auto k : all->history.keyFrameList)
+        keyFiles.insert(all->history.frameList[k].file);
+    EXPECT_EQ(keyFiles.size(), kit.files.size());
+    auto packetAt = [&](int file, std::uint64_t position) {
+        const writertest::RecordingT& w = written.at(static_cast<std::size_t>(file));
+        for (std::size_t i = 0; i < w.Count(); ++i)
+            if (w.Position(i) == position)
+                return static_cast<int>(w.Packet(i).Header.Type);
+        return 0;
+    };
+    for (const auto& e : all->history.frameList)
+        EXPECT_EQ(packetAt(e.file, e.position), HVK::ptDescription) << e.file << " " << e.position;
+    // The data packets of all files, one a second.
+    FramesT expected;
+    for (std::size_t f = 0; f < written.size(); ++f) {
+        for (std::size_t i = 0; i < written[f].Count(); ++i) {
+            const auto& h = written[f].Packet(i).Header;
+            if (h.Type != HVK::ptData)
+                continue;
+            const double t = static_cast<double>(h.Time - all->startTime) / 8000.0;
+            if (expected.empty() || t > std::get<0>(expected.back()) + 1.0 + 1e-6)
+                expected.emplace_back(t, written[f].Position(i), static_cast<int>(f));
+        }
+    }
+    ExpectSameFrames(Frames(all->history.dataFrameList), expected, "data frames of all files");
+    EXPECT_GT(std::get<2>(expected.back()), 0);
 }
