@@ -132,6 +132,21 @@ void AddAmplitudeRecord(PacketPoolT& pool, HVKChannelT& channel, std::uint64_t s
               values.begin() + static_cast<std::ptrdiff_t>(last), out + 12);
 }
 
+// Start, end and entry count of a record 22: 0, or the code that refuses it.
+int ReadAmplitudeHead(const HVKPacketHeaderT& record, std::uint64_t& start, std::uint64_t& end,
+                      std::uint64_t& n) {
+    if (record.Type != HVK::rtAmplitude) {
+        return 16;
+    }
+    if (record.BodyLength() <= 12 || record.Body() == nullptr) {
+        return 256;
+    }
+    start = HVK::GetU48(record.Body());
+    end = HVK::GetU48(record.Body() + 6);
+    n = static_cast<std::uint64_t>(record.BodyLength()) - 12;
+    return 0;
+}
+
 } // namespace
 
 bool AmplitudeArrayT::WriteRange(PacketPoolT& pool, HVKChannelT& channel, std::uint64_t from,
@@ -167,19 +182,14 @@ bool AmplitudeArrayT::WriteRange(PacketPoolT& pool, HVKChannelT& channel, std::u
 
 int AmplitudeSummary::AddRecord(std::vector<AmplitudeArrayT>& summary,
                                 const HVKPacketHeaderT& record) {
-    if (record.Type != HVK::rtAmplitude) {
-        return 16;
+    std::uint64_t start = 0, end = 0, n = 0;
+    if (const int code = ReadAmplitudeHead(record, start, end, n); code != 0) {
+        return code;
     }
-    if (record.BodyLength() <= 12 || record.Body() == nullptr) {
-        return 256;
-    }
-    const std::uint8_t* body = record.Body();
-    const std::uint64_t start = HVK::GetU48(body);
-    const std::uint64_t end = HVK::GetU48(body + 6);
-    const std::size_t n = static_cast<std::size_t>(record.BodyLength()) - 12;
     if (end <= start) {
         return 0;
     }
+    const std::uint8_t* body = record.Body();
     const std::uint64_t step = (end - start) / n;
     if (step == 0) {
         return 0;
@@ -203,19 +213,14 @@ void AmplitudeSummary::WriteRange(const std::vector<AmplitudeArrayT>& summary, P
 }
 
 int TrimAmplitudeRecord(HVKPacketHeaderT& record, std::uint64_t from) {
-    if (record.Type != HVK::rtAmplitude) {
-        return 16;
+    std::uint64_t start = 0, end = 0, n = 0;
+    if (const int code = ReadAmplitudeHead(record, start, end, n); code != 0) {
+        return code;
     }
-    if (record.BodyLength() <= 12 || record.Body() == nullptr) {
-        return 256;
-    }
-    const std::uint8_t* body = record.Body();
-    const std::uint64_t start = HVK::GetU48(body);
-    const std::uint64_t end = HVK::GetU48(body + 6);
     if (start >= from) {
         return 0;
     }
-    const std::uint64_t n = static_cast<std::uint64_t>(record.BodyLength()) - 12;
+    const std::uint8_t* body = record.Body();
     const std::uint64_t step = end > start ? (end - start) / n : 0;
     if (end <= from || step == 0) {
         // Wholly before from, or no step to cut by: no reader hands it on.
