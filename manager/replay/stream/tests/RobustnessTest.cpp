@@ -268,6 +268,9 @@ TEST_F(ReplayRobustnessTest, FlippedBitLeavesNothingOfItsPacket) {
 // that the scan accepts, ending at the end, early exactly when the last file
 // has a torn tail.
 TEST_F(ReplayRobustnessTest, KilledRecordingPlaysToTheLastAcceptedPacket) {
+    // The seeds must reach a follow-on file. (A kill seldom tears a packet;
+    // torn tails are the cut test's.)
+    bool followOn = false;
     for (int seed : {15, 16, 17, 18, 21, 24}) {
         TempDirT where("pxreplaykill");
         writertest::KilledRecordingT killed = writertest::RecordAndKill(where, seed);
@@ -299,7 +302,9 @@ TEST_F(ReplayRobustnessTest, KilledRecordingPlaysToTheLastAcceptedPacket) {
             EXPECT_LE(reader->status, 3) << what << " file " << k;
         }
         EXPECT_EQ(reader->EndedEarly(), accepted.back().tornTail) << what;
+        followOn = followOn || killed.files.size() > 1;
     }
+    EXPECT_TRUE(followOn);
 }
 
 // A closed recording cut at chosen bytes (in the sync word, the header and
