@@ -670,3 +670,23 @@ TEST_F(ReceiverTest, ReferenceStream) {
     EXPECT_EQ(rx.NextHeader(), rcNoPacket);
     EXPECT_FALSE(rx.IsTornTail());
 }
+
+// A data packet that fails its tag is reported and nothing of it is used:
+// no channel, no block, no duration; every single bit flipped in its body
+// gives the same.
+TEST_F(ReceiverTest, TamperedPacketReachesNoChannel) {
+    const Bytes good = make_.Seal({.type = HVK::ptData,
+                                   .records = Rec(HVK::rtCycleDuration, 0, 1, {100, 0}) +
+                                              Rec(HVK::rtRawSamples, 2, 1, Bytes(40, 7))});
+    for (std::size_t bit = 20 * 8; bit < good.size() * 8; ++bit) {
+        Bytes bad = good;
+        bad[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+        HVKReceiverT& rx = Open(bad);
+        ASSERT_EQ(rx.NextHeader(), 0);
+        const int r = rx.DispatchCurrentPacket();
+        ASSERT_EQ(r, rcBadTag) << bit;
+        EXPECT_EQ(rx.GetChannelCount(), 0u);
+        EXPECT_EQ(rx.GetPacketDuration(), 0u);
+        EXPECT_EQ(rx.GetState(), stNoPacket);
+    }
+}
