@@ -531,10 +531,13 @@ TEST_F(ChannelReadingTest, ShortDecodeIsUsedAsFarAsItGoes) {
     EXPECT_EQ(c.DecodeCompressedBlock(reinterpret_cast<const std::uint8_t*>(words), bytes, 500),
               544);
     ASSERT_EQ(c.GetRemaining(), 20u);
+    // A copy reads from its own decode buffer, whatever becomes of the original.
+    HVKChannelT copy = c;
+    c = DescribedChannel(8000);
     std::vector<std::int16_t> got(40, 77);
     int n = 40;
     bool hasData = false;
-    c.ReadSamples(got.data(), n, hasData);
+    copy.ReadSamples(got.data(), n, hasData);
     EXPECT_EQ(n, 20);
     EXPECT_TRUE(hasData);
     got.resize(20);
