@@ -161,12 +161,19 @@ TEST_F(StreamReaderTest, GapPlaysAsZerosAtMostOneSecondARound) {
 }
 
 TEST_F(StreamReaderTest, TargetInsideADataPacketStartsTheStepThere) {
-    auto kit = Write(KitOptionsT{});
+    KitOptionsT o;
+    o.cycles = 48;
+    auto kit = Write(o);
     auto reader = Open(kit);
     struct CaseT {
         std::uint64_t target;
         std::uint64_t packet; // index of the packet holding it
-    } cases[] = {{0, 0}, {262144000, 8}, {262144000 + 1000, 8}, {Cycle - 1, 0}};
+    } cases[] = {{0, 0},
+                 {262144000, 8},
+                 {262144000 + 1000, 8},
+                 {Cycle - 1, 0},
+                 // Read from the start: the packets up to 1.3 s are passed unread.
+                 {Second * 5 / 2 + 5, 40}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         reader->Rewind();
@@ -184,6 +191,15 @@ TEST_F(StreamReaderTest, TargetInsideADataPacketStartsTheStepThere) {
         reader->target = c.target;
         reader->ReadUntil(false, true);
         EXPECT_EQ(reader->target, c.target - c.target % 32768) << "whole samples at 16 kHz";
+        HVKChannelT& channel = *reader->GetChannels().at(0);
+        const KitChannelT* k = kit.Channel(channel.GetChannelNumber());
+        ASSERT_NE(k, nullptr);
+        std::int16_t sample = 0;
+        int count = 1;
+        bool hasData = false;
+        channel.ReadSamples(&sample, count, hasData);
+        ASSERT_TRUE(hasData);
+        EXPECT_EQ(sample, k->Sample(reader->target / 32768));
     }
 }
 
@@ -297,6 +313,28 @@ TEST_F(StreamReaderTest, RewindPlaysTheSameAgainAndMarksSettings) {
     PlayedT twice = Play(*reader);
     EXPECT_TRUE(once.samples == twice.samples);
     EXPECT_EQ(reader->GetChannels()[0]->Sensor().GetQuantity(), 7);
+
+    // After a rewind the recorded settings are taken over again.
+    replayfake::FakeReplayDeviceT device;
+    replayfake::FakeHostT host;
+    VAZInput input;
+    input.SetDevice(&device);
+    reader->SetHost(&host);
+    reader->SetInputForChannel(reader->GetChannels()[0].get(), &input);
+    reader->ApplyRecordedSettings(false);
+    reader->Rewind();
+    reader->target = Cycle;
+    reader->ReadUntil(false, false);
+    device.configData.clear();
+    host.labelUpdates.clear();
+    reader->ApplyRecordedSettings(false);
+    EXPECT_EQ(device.configData.size(), 1u);
+    EXPECT_EQ(host.labelUpdates.size(), 1u);
+    ASSERT_NE(input.GetSensor(), nullptr);
+    EXPECT_EQ(input.GetSensor()->GetDescription().ToUtf8(), "Acc 5");
+    EXPECT_EQ(reader->status & 32, 0);
+    reader.reset();
+    input.DisconnectSensor();
 }
 
 TEST_F(StreamReaderTest, MissingFirstFileRefusesEveryRead) {
