@@ -25,6 +25,15 @@ std::uint32_t IndexEntrySize(std::uint8_t recordType) {
     }
 }
 
+// A stream record of fixed size: wrongPlace outside its own packet type, 224
+// for another size, else 0.
+int CheckPlaceAndSize(bool ownPacket, int wrongPlace, std::size_t bytes, std::size_t size) {
+    if (!ownPacket) {
+        return wrongPlace;
+    }
+    return bytes == size ? rcOk : rcBadRecordLength;
+}
+
 bool KnownPacketType(std::uint8_t type) {
     switch (type) {
     case HVK::ptStreamStart:
@@ -513,21 +522,17 @@ int HVKReceiverT::HandleStreamRecord(const HVKPacketHeaderT& record, std::size_t
     const int elsewhere = pt == HVK::ptData ? rcNewerFormat : rcUnexpectedRecord;
     switch (record.Type) {
     case HVK::rtSegmentId:
-        if (pt != HVK::ptDescription) {
-            return pt == HVK::ptData ? rcFormatError : rcUnexpectedRecord;
-        }
-        if (bytes != 4) {
-            return rcBadRecordLength;
+        if (const int r = CheckPlaceAndSize(pt == HVK::ptDescription,
+                                            pt == HVK::ptData ? rcFormatError : rcUnexpectedRecord,
+                                            bytes, 4)) {
+            return r;
         }
         streamId_ = HVK::GetU32(payload);
         streamIdSeen_ = true;
         return rcOk;
     case HVK::rtWallClock:
-        if (pt != HVK::ptDescription) {
-            return rcUnexpectedRecord;
-        }
-        if (bytes != 8) {
-            return rcBadRecordLength;
+        if (const int r = CheckPlaceAndSize(pt == HVK::ptDescription, rcUnexpectedRecord, bytes, 8)) {
+            return r;
         }
         wallClock_ = HVK::GetF64(payload);
         return rcOk;
@@ -535,11 +540,10 @@ int HVKReceiverT::HandleStreamRecord(const HVKPacketHeaderT& record, std::size_t
         if (version_ < 2) {
             return elsewhere;
         }
-        if (pt != HVK::ptData) {
-            return pt == HVK::ptDescription ? rcFormatError : rcUnexpectedRecord;
-        }
-        if (bytes != 2) {
-            return rcBadRecordLength;
+        if (const int r = CheckPlaceAndSize(pt == HVK::ptData,
+                                            pt == HVK::ptDescription ? rcFormatError : rcUnexpectedRecord,
+                                            bytes, 2)) {
+            return r;
         }
         if (durationSet_) {
             return rcFormatError;
@@ -568,11 +572,8 @@ int HVKReceiverT::HandleStreamRecord(const HVKPacketHeaderT& record, std::size_t
         return bytes % IndexEntrySize(record.Type) == 0 ? rcOk : rcBadRecordLength;
     }
     case HVK::rtIndexTrailer:
-        if (pt != HVK::ptIndex) {
-            return rcUnexpectedRecord;
-        }
-        if (bytes != 8) {
-            return rcBadRecordLength;
+        if (const int r = CheckPlaceAndSize(pt == HVK::ptIndex, rcUnexpectedRecord, bytes, 8)) {
+            return r;
         }
         // Offset of this record's end from the sync word.
         return HVK::GetU32(payload + 4) == HVK::SyncSize + headOffset + record.Length
