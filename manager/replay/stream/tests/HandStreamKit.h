@@ -118,27 +118,23 @@ public:
             name.push_back(0);
             records = records + StreamRecord(HVK::rtContinuationName, name);
         }
-        if (!descriptions_.empty()) {
+        // Entries of 10 bytes, and the kind byte as the eleventh when wanted.
+        auto timed = [&](const std::vector<EntryT>& list, bool withKind) {
             Bytes e;
-            for (const auto& d : descriptions_) {
-                Bytes one(11);
+            for (const auto& d : list) {
+                Bytes one(withKind ? 11 : 10);
                 HVK::PutU48(one.data(), time - d.time);
                 HVK::PutU32(one.data() + 6, static_cast<std::uint32_t>(at - d.position));
-                one[10] = d.kind;
+                if (withKind)
+                    one[10] = d.kind;
                 e = e + one;
             }
-            records = records + StreamRecord(HVK::rtDescriptionIndex, e);
-        }
-        if (!data_.empty()) {
-            Bytes e;
-            for (const auto& d : data_) {
-                Bytes one(10);
-                HVK::PutU48(one.data(), time - d.time);
-                HVK::PutU32(one.data() + 6, static_cast<std::uint32_t>(at - d.position));
-                e = e + one;
-            }
-            records = records + StreamRecord(HVK::rtDataIndex, e);
-        }
+            return e;
+        };
+        if (!descriptions_.empty())
+            records = records + StreamRecord(HVK::rtDescriptionIndex, timed(descriptions_, true));
+        if (!data_.empty())
+            records = records + StreamRecord(HVK::rtDataIndex, timed(data_, false));
         if (!others_.empty()) {
             Bytes e;
             for (std::uint64_t p : others_) {
