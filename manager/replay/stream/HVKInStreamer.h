@@ -49,10 +49,10 @@ struct CommitMarkT {
 class HVKInStreamerT {
 public:
     // Reader codes besides the receiver's.
-    static constexpr int rcNotAllowed = 16;
+    static constexpr int rcNotAllowed = HVKRx::rcWrongState;
     static constexpr int rcSettingsChanged = 32;
     static constexpr int rcCannotOpen = 352;
-    static constexpr int rcFileFailed = 384;
+    static constexpr int rcFileFailed = HVKRx::rcFileFailed;
     static constexpr int rcCannotWrite = 416;
 
     // Fine ticks (1/524,288,000 s) per second and per stream tick.
