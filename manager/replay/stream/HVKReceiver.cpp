@@ -588,7 +588,7 @@ int HVKReceiverT::HandleStreamRecord(const HVKPacketHeaderT& record, std::size_t
     }
 }
 
-int HVKReceiverT::DispatchCurrentPacket() {
+int HVKReceiverT::EnsureHeader() {
     if (state_ == stNoPacket) {
         return rcWrongState;
     }
@@ -598,6 +598,13 @@ int HVKReceiverT::DispatchCurrentPacket() {
             state_ = stNoPacket;
             return r;
         }
+    }
+    return rcOk;
+}
+
+int HVKReceiverT::DispatchCurrentPacket() {
+    if (const int r = EnsureHeader()) {
+        return r;
     }
     if (state_ != stHeader) {
         return rcNoHeader;
@@ -625,15 +632,8 @@ int HVKReceiverT::ReadIndexPacket(std::uint32_t& count15, const std::uint8_t*& d
     count15 = count14 = count16 = 0;
     data15 = data14 = data16 = nullptr;
     value13 = 0;
-    if (state_ == stNoPacket) {
-        return rcWrongState;
-    }
-    if (state_ != stHeader) {
-        const int r = NextHeader();
-        if (r >= rcFirstError) {
-            state_ = stNoPacket;
-            return r;
-        }
+    if (const int r = EnsureHeader()) {
+        return r;
     }
     PacketPoolT pool;
     int result = DispatchPacket(&pool, selIndex);

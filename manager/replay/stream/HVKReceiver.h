@@ -162,6 +162,9 @@ private:
     HVKChannelT* AddChannel(std::uint32_t id);
     void EndOfWalk(int selection);
     void ResetChannelCounters();
+    // State 0: 16; unless a header waits, reads the next one (its warning
+    // dropped; an error sets state 0 and is returned).
+    int EnsureHeader();
 
     RawByteFileT* file_ = nullptr;
     int state_ = HVKRx::stNoPacket;
