@@ -94,6 +94,21 @@ int HVKReceiverT::SyncSearch(int allowance) {
     if (file_ == nullptr) {
         return rcNoPacket;
     }
+    if (allowance == 0) {
+        // No bytes may be passed over: the four bytes at the read position
+        // are the sync word or there is no packet, so one read does.
+        std::uint8_t word[HVK::SyncSize] = {};
+        const int got = file_->Read(word, HVK::SyncSize);
+        if (got == HVK::SyncSize && file_->GetState() == 0) {
+            return std::memcmp(word, HVK::SyncWord, HVK::SyncSize) == 0 ? rcOk : rcNoPacket;
+        }
+        // Fewer bytes than a sync word before the end: the file was cut
+        // inside it (no byte at all is a clean end).
+        if ((file_->GetState() & RawByteStreamT::StateEof) == 0 && got > 0 && got < HVK::SyncSize) {
+            tornTail_ = true;
+        }
+        return rcNoPacket;
+    }
     int matched = 0;
     int bytesRead = 0;
     while ((allowance + 4 - bytesRead) + matched >= 4) {
