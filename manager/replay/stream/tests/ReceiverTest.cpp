@@ -690,3 +690,36 @@ TEST_F(ReceiverTest, TamperedPacketReachesNoChannel) {
         EXPECT_EQ(rx.GetState(), stNoPacket);
     }
 }
+
+// The sync search passes over at most the allowance of extra bytes; a broken
+// match that ends in "H" starts a new one.
+TEST_F(ReceiverTest, SyncSearchAllowance) {
+    const Bytes packet = make_.Seal({});
+    struct CaseT {
+        const char* name;
+        Bytes lead;
+        int allowance;
+        int code;
+    };
+    const CaseT cases[] = {
+        {"no extra byte", {}, 0, 0},
+        {"two extra bytes allowed", {'x', 'y'}, 2, 0},
+        {"broken match ending in H", {'H', 'v', 'H'}, 3, 0},
+        {"more extra bytes than allowed", {'x', 'y', 'z'}, 2, rcNoPacket},
+        {"an extra byte without allowance", {'x'}, 0, rcNoPacket},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVKReceiverT& rx = Open(c.lead + packet);
+        EXPECT_EQ(rx.ResyncAndReadHeader(c.allowance), c.code);
+        EXPECT_FALSE(rx.IsTornTail());
+        if (c.code == 0) {
+            EXPECT_EQ(rx.GetPacketPosition(), c.lead.size());
+            EXPECT_EQ(rx.DispatchCurrentPacket(), 0);
+        }
+    }
+    // Only extra bytes before the end: no packet, a clean end.
+    HVKReceiverT& rx = Open({'x', 'y'});
+    EXPECT_EQ(rx.ResyncAndReadHeader(4), rcNoPacket);
+    EXPECT_NE(file_.GetState() & RawByteStreamT::StateEof, 0);
+}
