@@ -241,9 +241,23 @@ int HVKInStreamerT::ApplyIndexPacket(std::uint64_t& previousEnd) {
     for (std::uint32_t k = 0; k < count16; ++k)
         others[k] = HVK::GetU32(data16 + static_cast<std::size_t>(k) * 4);
 
+    // Listed packets lie in file order between the previous index packet and
+    // this one, as the writer lists them; so no file can make the load read
+    // a packet more than once.
+    const std::uint64_t stretchStart = chainEnd;
+    auto inStretch = [p](std::uint64_t q, std::uint64_t& lowest) {
+        if (q < lowest || q >= p)
+            return false;
+        lowest = q + 1;
+        return true;
+    };
+
+    std::uint64_t lowest = stretchStart;
     for (const IndexEntryT& entry : descriptions) {
         const double t = packetSeconds - static_cast<double>(entry.timeBack) * SecondsPerTick;
         const std::uint64_t q = p - entry.positionBack;
+        if (!inStretch(q, lowest))
+            return rcNotAllowed;
         history.AddFrame(q, t, (entry.kind & 1) != 0, file);
         if (!ReadHeaderAt(*this, q) || PacketAvailable() != HVK::ptDescription)
             return rcNotAllowed;
@@ -261,9 +275,10 @@ int HVKInStreamerT::ApplyIndexPacket(std::uint64_t& previousEnd) {
     // A comment block lists a commit packet and comment packets only, back
     // to back from the end of the previous index packet up to this one.
     bool candidate = count15 == 0 && count14 == 0 && count16 != 0;
+    lowest = stretchStart;
     for (std::size_t k = 0; k < others.size(); ++k) {
         const std::uint64_t q = p - others[k];
-        if (!ReadHeaderAt(*this, q))
+        if (!inStretch(q, lowest) || !ReadHeaderAt(*this, q))
             return rcNotAllowed;
         const std::uint8_t type = PacketAvailable();
         if (type == 0 || type == HVK::ptDescription || type == HVK::ptData)

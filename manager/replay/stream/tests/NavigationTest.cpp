@@ -380,6 +380,21 @@ TEST_F(NavigationTest, UnusableChainLeavesTheScanToBuildTheIndex) {
                  s.Index(3.1);
              });
          }},
+        {"description packet listed twice",
+         [&] {
+             return body([](HandStreamT& s) {
+                 const std::uint64_t at = s.Description(3.0, {{1, false}});
+                 s.ListAs(HVK::ptDescription, at, HandStreamT::Origin + Ticks(3.0), 2);
+                 s.Index(3.1);
+             });
+         }},
+        {"packet before the previous index packet listed again",
+         [&] {
+             return body([](HandStreamT& s) {
+                 s.ListAs(HVK::ptComments, 0, 0); // the stream start packet
+                 s.Index(3.0);
+             });
+         }},
         {"back reference to no index packet",
          [&] {
              return body([](HandStreamT& s) {
