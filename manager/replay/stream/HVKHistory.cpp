@@ -82,8 +82,3 @@ std::uint64_t HVKHistoryT::FindDataFrame(double& s, int* file) const {
         *file = elem.file;
     return elem.position;
 }
-
-const std::vector<StreamHistoryEventT>* HVKHistoryT::EventsOf(const HVKChannelT* channel) const {
-    auto it = channelEvents.find(const_cast<HVKChannelT*>(channel));
-    return it == channelEvents.end() ? nullptr : &it->second;
-}

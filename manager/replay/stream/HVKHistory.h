@@ -79,9 +79,6 @@ public:
     // s and file unchanged when the list is empty.
     std::uint64_t FindDataFrame(double& s, int* file = nullptr) const;
 
-    // The events of a channel, or none when the channel has no list.
-    const std::vector<StreamHistoryEventT>* EventsOf(const HVKChannelT* channel) const;
-
     StreamPacketNumberMapT packetNumbers;
     WallClockMemoryT wallClock;
     std::map<HVKChannelT*, std::vector<StreamHistoryEventT>> channelEvents;
