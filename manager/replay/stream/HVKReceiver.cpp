@@ -67,6 +67,7 @@ void HVKReceiverT::SetFile(RawByteFileT* file) {
 
 void HVKReceiverT::Reset(bool keepTime) {
     state_ = stNoPacket;
+    headerPending_ = false;
     tornTail_ = false;
     packetType_ = 0;
     streamIdSeen_ = false;
@@ -95,19 +96,34 @@ int HVKReceiverT::SyncSearch(int allowance) {
         return rcNoPacket;
     }
     if (allowance == 0) {
-        // No bytes may be passed over: the four bytes at the read position
-        // are the sync word or there is no packet, so one read does.
-        std::uint8_t word[HVK::SyncSize] = {};
-        const int got = file_->Read(word, HVK::SyncSize);
-        if (got == HVK::SyncSize && file_->GetState() == 0) {
-            return std::memcmp(word, HVK::SyncWord, HVK::SyncSize) == 0 ? rcOk : rcNoPacket;
+        // No byte may be passed over: the sync word stands at the read
+        // position or there is no packet, so sync word and header come in
+        // one read.
+        std::uint8_t lead[HVK::SyncSize + HVK::HeaderSize] = {};
+        const std::uint64_t start = file_->GetPosition();
+        const int got = file_->Read(lead, static_cast<int>(sizeof(lead)));
+        if (got == static_cast<int>(sizeof(lead)) && file_->GetState() == 0) {
+            if (std::memcmp(lead, HVK::SyncWord, HVK::SyncSize) != 0) {
+                return rcNoPacket;
+            }
+            std::memcpy(pendingHeader_, lead + HVK::SyncSize, HVK::HeaderSize);
+            headerPending_ = true;
+            return rcOk;
         }
-        // Fewer bytes than a sync word before the end: the file was cut
-        // inside it (no byte at all is a clean end).
-        if ((file_->GetState() & RawByteStreamT::StateEof) == 0 && got > 0 && got < HVK::SyncSize) {
+        // No byte at all is a clean end; fewer bytes than sync word and
+        // header that begin as a packet do are a packet cut by the end.
+        if ((file_->GetState() & RawByteStreamT::StateEof) != 0 || got <= 0 ||
+            got >= static_cast<int>(sizeof(lead)) ||
+            std::memcmp(lead, HVK::SyncWord, std::min(got, HVK::SyncSize)) != 0) {
+            return rcNoPacket;
+        }
+        const std::int64_t size = file_->GetSize();
+        if (got < HVK::SyncSize ||
+            (size > 0 && start + sizeof(lead) > static_cast<std::uint64_t>(size))) {
             tornTail_ = true;
+            return rcNoPacket;
         }
-        return rcNoPacket;
+        return rcFileFailed;
     }
     int matched = 0;
     int bytesRead = 0;
@@ -146,7 +162,7 @@ int HVKReceiverT::ResyncAndReadHeader(int allowance) {
         }
     }
     state_ = stSyncFound;
-    packetPosition_ = file_->GetPosition() - HVK::SyncSize;
+    packetPosition_ = file_->GetPosition() - HVK::SyncSize - (headerPending_ ? HVK::HeaderSize : 0);
     int r = ReadHeader();
     if (r < rcFirstError) {
         state_ = stHeader;
@@ -169,7 +185,12 @@ int HVKReceiverT::ReadHeader() {
     const std::uint64_t previousTime = packetTime_;
     const std::uint32_t previousSequence = lastSequence_;
     const std::int64_t size = file_->GetSize();
-    file_->Read(buffer_.data(), HVK::HeaderSize);
+    if (headerPending_) {
+        std::memcpy(buffer_.data(), pendingHeader_, HVK::HeaderSize);
+        headerPending_ = false;
+    } else {
+        file_->Read(buffer_.data(), HVK::HeaderSize);
+    }
     if (file_->GetState() != 0) {
         // A header cut short by the end of the file ends that file.
         if (size > 0 && packetPosition_ + HVK::SyncSize + HVK::HeaderSize >

@@ -169,6 +169,9 @@ private:
     RawByteFileT* file_ = nullptr;
     int state_ = HVKRx::stNoPacket;
     bool tornTail_ = false;
+    // The header read together with the sync word, for ReadHeader.
+    std::uint8_t pendingHeader_[HVK::HeaderSize] = {};
+    bool headerPending_ = false;
 
     std::uint8_t version_ = 6;
     std::uint8_t packetType_ = 0;
