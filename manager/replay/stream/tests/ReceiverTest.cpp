@@ -340,13 +340,22 @@ TEST_F(ReceiverTest, CutFiles) {
         // no sequence gap and the earlier time no warning.
         EXPECT_EQ(rx.GetLastSequence(), 1u);
     }
-    // The file's kept size claims the bytes: a short body read is a failure.
-    HVKReceiverT& rx = Open(first + Bytes(last.begin(), last.begin() + 50));
-    file_.SetSizeCache(10000);
+    // Bytes that do not begin a packet are no torn tail but damage.
+    HVKReceiverT& rx = Open(first + Bytes{'x', 'y'});
     EXPECT_EQ(ReadOne(), 0);
-    EXPECT_EQ(rx.NextHeader(), 0);
-    EXPECT_EQ(rx.DispatchCurrentPacket(), rcFileFailed);
+    EXPECT_EQ(rx.NextHeader(), rcNoPacket);
     EXPECT_FALSE(rx.IsTornTail());
+    EXPECT_EQ(file_.GetState() & RawByteStreamT::StateEof, 0);
+    // The file's kept size claims the bytes: a short header or body read is
+    // a failure.
+    for (std::size_t keep : {11, 50}) {
+        SCOPED_TRACE(keep);
+        Open(first + Bytes(last.begin(), last.begin() + static_cast<long>(keep)));
+        file_.SetSizeCache(10000);
+        EXPECT_EQ(ReadOne(), 0);
+        EXPECT_EQ(ReadOne(), rcFileFailed);
+        EXPECT_FALSE(rx_->IsTornTail());
+    }
 }
 
 // Operations out of order answer 16 or do nothing.
