@@ -231,6 +231,30 @@ public:
     std::unique_ptr<TriggerBitmapCollectionT> markerImages;
     // ---- end (G) ----
 
+    // ---- Axes, zoom and cursors (Z) ----
+    // ---- end (Z) ----
+
+    // ---- Orbit (X) ----
+    // ---- end (X) ----
+
+    // ---- Orbit evaluation and filter (E) ----
+    // ---- end (E) ----
+
+    // ---- Decay (D) ----
+    // ---- end (D) ----
+
+    // ---- HIC (H) ----
+    // ---- end (H) ----
+
+    // ---- Remote analyzers (R) ----
+    // ---- end (R) ----
+
+    // ---- Export and report (P) ----
+    // ---- end (P) ----
+
+    // ---- Shared construction (F) ----
+    // ---- end (F) ----
+
     // ---- Timing (T) ----
     // ---- end (T) ----
 };

@@ -2,7 +2,7 @@
 // combination into the display buffer and its reduction into the series.
 #include "OskelChannel.h"
 #include "OskelForm.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelRecords.h"
 #include "OskelSignalFrame.h"
 

@@ -11,7 +11,7 @@
 #include "InstrumentChannel.h"
 #include "OskelChannel.h"
 #include "OskelMemoryDepth.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 #include "OskelTrigger.h"
 #include "OutputGeneric.h"

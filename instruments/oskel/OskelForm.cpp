@@ -5,7 +5,7 @@
 #include "ExampleReport.h"
 #include "OskelChannel.h"
 #include "OskelMemoryDepth.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelTrigger.h"
 #include "VAZEndpoint.h"
 

@@ -501,7 +501,7 @@ public:
     bool resizing = false;
     // ---- end (Y) ----
 
-    // ---- handlers of pages not built yet, kept callable (Y) ----
+    // ---- page handlers: stubs in OskelFormPending.cpp, owners Z and P ----
     void ComboBox_StatModeChange(TObject* Sender);
     void ComboBox_YDiffChange(TObject* Sender);
     void ComboBox_tDiffChange(TObject* Sender);
@@ -520,7 +520,31 @@ public:
     void Button_Scale_tClick(TObject* Sender);
     void BuildReportVariableList();
     void BuildSampleReport();
-    // ---- end (Y) ----
+    // ---- end of the page handlers ----
+
+    // ---- axes, zoom, scroll, cursors, data transfer, printing, mode, window controls (Z) ----
+    // ---- end (Z) ----
+
+    // ---- orbit chart and orbit display settings (X) ----
+    // ---- end (X) ----
+
+    // ---- orbit evaluation, orbit signal panel, orbit cursors (E) ----
+    // ---- end (E) ----
+
+    // ---- decay evaluation (D) ----
+    // ---- end (D) ----
+
+    // ---- head injury criterion (H) ----
+    // ---- end (H) ----
+
+    // ---- remote analyzers (R) ----
+    // ---- end (R) ----
+
+    // ---- export, report, output tree (P) ----
+    // ---- end (P) ----
+
+    // ---- shared construction (F) ----
+    // ---- end (F) ----
 
     // ---- channel (C) ----
     // ---- end (C) ----

@@ -9,7 +9,7 @@
 #include "OskelChannel.h"
 #include "OskelForm.h"
 #include "OskelMemoryDepth.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "RemoteInstrument.h"
 #include "Sensor.h"
 #include "Translate.h"

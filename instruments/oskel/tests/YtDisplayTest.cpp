@@ -4,7 +4,7 @@
 #include "OskelRigSupport.h"
 
 #include "Graphics.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 #include "PictureCheck.h"
 #include "TempDir.h"
