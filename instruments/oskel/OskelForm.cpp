@@ -723,6 +723,7 @@ void TForm_Oskel::BindHandlers() {
     Button_Clone->OnClick = [this](TObject* sender) { Button_CloneClick(sender); };
     VrPowerButton1->OnClick = [this](TObject* sender) { VrPowerButton1Click(sender); };
     Chart1->OnResize = [this](TObject* sender) { Chart1Resize(sender); };
+    BindRemoteHandlers();
 }
 
 bool TForm_Oskel::FileNameCharAllowed(char16_t c) {

@@ -538,6 +538,21 @@ public:
     // ---- end (H) ----
 
     // ---- remote analyzers (R) ----
+    void SpeedButton_FFTClick(TObject* Sender);
+    void SpeedButton_FRFClick(TObject* Sender);
+    void BindRemoteHandlers();
+    // The analyzer type of this variant for spectra (0 when none), and its
+    // fallback when that type cannot be created (0 when none).
+    unsigned RemoteSpectrumType() const;
+    unsigned RemoteSpectrumFallbackType() const;
+    // Closes every analyzer opened from here at once: each leaves the lists
+    // and forgets this window before it closes, so its later release does
+    // not report back into a remote mode opened meanwhile.
+    void CloseRemoteAnalyzers();
+    // The steps after the analyzer exists: main instrument, record options,
+    // placement, channel count, inputs, rates, band limits, restart.
+    void ConnectRemoteAnalyzer(TForm_VAZInstrument* analyzer, unsigned type, int channelsToAdd,
+                               bool wasRunning);
     // ---- end (R) ----
 
     // ---- export, report, output tree (P) ----
