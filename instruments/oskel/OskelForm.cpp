@@ -117,6 +117,7 @@ TForm_Oskel::TForm_Oskel(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
 
     InitDefaults();
     BindHandlers();
+    InitDisplayPage();
 }
 
 TForm_Oskel::~TForm_Oskel() {
@@ -690,6 +691,7 @@ void TForm_Oskel::InitDefaults() {
     ComboBox_Evaluation->SetItemIndex(0);
     ComboBox_EvaluationChange(nullptr);
 
+    BuildTransferControls();
     RadioButton_DestinationClick(nullptr);
     MaskEdit_BlockStorageTimeChange(nullptr);
     TabSheet_DSP->SetTabVisible(false);

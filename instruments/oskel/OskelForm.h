@@ -523,6 +523,54 @@ public:
     // ---- end of the page handlers ----
 
     // ---- axes, zoom, scroll, cursors, data transfer, printing, mode, window controls (Z) ----
+    // Binds the display, cursor, mode and evaluation pages' handlers; once.
+    void InitDisplayPage();
+    void CheckBox_YGridFineClick(TObject* Sender);
+    void CheckBox_tGridFineClick(TObject* Sender);
+    void VrSpinner_YDownClick(TObject* Sender);
+    void VrSpinner_YUpClick(TObject* Sender);
+    void VrSpinner_tDownClick(TObject* Sender);
+    void VrSpinner_tUpClick(TObject* Sender);
+    void BitBtn_YZoomInClick(TObject* Sender);
+    void BitBtn_YZoomOutClick(TObject* Sender);
+    void BitBtn_tZoomInClick(TObject* Sender);
+    void BitBtn_tZoomOutClick(TObject* Sender);
+    void CheckBox_YLockAutoscaleClick(TObject* Sender);
+    void CheckBox_tLockAutoscaleClick(TObject* Sender);
+    void Chart1DblClick(TObject* Sender);
+    void Chart1Zoom(TObject* Sender);
+    void Chart1AllowScroll(TChartAxis* Sender, double& newMin, double& newMax, bool& allow);
+    void Chart1Scroll(TObject* Sender);
+    void Series1AfterDrawValues(TObject* Sender);
+    // Sender's Tag is the cursor (0 or 1).
+    void CheckBox_Cursor_ActiveClick(TObject* Sender);
+    void GroupBox_CursorClick(TObject* Sender);
+    void ChartTool_CursorSnapChange(TObject* Sender, int valueIndex);
+    void ChartTool_CursorChange(TObject* Sender);
+    void VrSpinner_CursorDownClick(TObject* Sender);
+    void VrSpinner_CursorUpClick(TObject* Sender);
+    void PageControl_SettingsChanging(TObject* Sender, bool& allowChange);
+    void ComboBox_FIRChange(TObject* Sender);
+    void VrNumEdit_FIRExit(TObject* Sender);
+    void CheckBox_FIRClick(TObject* Sender);
+    void ComboBox_DSPPresetChange(TObject* Sender);
+    // Puts an out-of-range entry to the nearer limit.
+    void VrNumEdit_Error(VrNumEdit* edit, bool& handled);
+    void CheckBox_Decay_ChannelOptions_Click(TObject* Sender);
+    void CheckBox_fmin_active_Click(TObject* Sender);
+    void CheckBox_fmax_active_Click(TObject* Sender);
+    void CheckBox_first_order_Click(TObject* Sender);
+    // After a time-axis change: the post-trigger exit when it follows the
+    // right edge while running, else a full redraw.
+    void PosttriggerFollowUp();
+    // Moves cursor k by a spinner click; down is to the right.
+    void StepCursor(int k, bool down);
+    // Shows the cursor page, expanding the settings area first when needed.
+    void ShowCursorPage();
+    // "Automatisch skalieren" of the time axis; created by InitDisplayPage.
+    TSpeedButton* SpeedButton_tScale = nullptr;
+    // Last mouse-down position in the chart's client pixels (double clicks).
+    TPoint chartMouse{-1, -1};
     // ---- end (Z) ----
 
     // ---- orbit chart and orbit display settings (X) ----
@@ -556,6 +604,43 @@ public:
     // ---- end (R) ----
 
     // ---- export, report, output tree (P) ----
+    // Exports of the data transfer page; each chooses clipboard or file by
+    // the destination buttons.
+    void ExportImage();
+    void ExportMetafile();
+    void ExportText();
+    void ExportWave();
+    // Caption under a chart picture whose own height is chartHeight.
+    void DrawImageCaption(TCanvas* canvas, int chartHeight);
+    void DrawOrbitImageCaption(TCanvas* canvas, int chartHeight);
+    // Adds the caption's height to height.
+    void GetCaptionHeight(int& height);
+    // Rows firstRow ... firstRow + rowCount - 1 of the text export, appended
+    // to out with the user's decimal separator.
+    void WriteTextRows(int firstRow, int rowCount, std::string& out);
+    // The extension of the chosen format on the file name.
+    void RadioButton_FormatClick(TObject* Sender);
+    void Button_DirClick(TObject* Sender);
+    void MaskEdit_BlockStorageTimeEnter(TObject* Sender);
+    void MaskEdit_BlockStorageTimeExit(TObject* Sender);
+    void MaskEdit_BlockStorageTimeKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+    void Timer_StorageTimer(TObject* Sender);
+    void Button_PrinterSettingsClick(TObject* Sender);
+    void Button_PrintClick(TObject* Sender);
+    void ReportTree1PrintVariable(TObject* Sender, int index, PrintableReportVariable*& var);
+    // The printed text of report variable index (empty for pictures and
+    // numbers outside 0 to 88).
+    UnicodeString ReportVariableText(int index);
+    // The format buttons, Bitmap, PNG, Enhanced Metafile, Text, Wave.
+    std::array<TRadioButton*, 5> formatButtons{};
+    TLabel* Label_Filename = nullptr;
+    TButton* Button_Dir = nullptr;
+    TLabel* Label_BlockStorageTimeUnit = nullptr;
+    // Image of the copy button: 0 clipboard, 1 file.
+    int transferGlyph = 0;
+    // The format buttons and the handlers of the data transfer and report
+    // pages; once, at construction.
+    void BuildTransferControls();
     // ---- end (P) ----
 
     // ---- shared construction (F) ----
