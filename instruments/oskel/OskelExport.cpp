@@ -175,8 +175,18 @@ void TForm_Oskel::DrawOrbitImageCaption(TCanvas* canvas, int chartHeight) {
     int y = chartHeight + kCaptionGap;
     canvas->Font.Color = clBlack;
     canvas->TextOut(0, y, DateTimeToStr(Now()));
-    // The orbit cursors' read-outs are the orbit cursor panel's to print.
-    const bool anyCursor = false;
+    // Each active orbit cursor's read-out panel prints itself.
+    bool anyCursor = false;
+    if (cursorOrbitFrame != nullptr) {
+        const TFrame_Cursor* panels[] = {cursorOrbitFrame->Frame_Cursor1,
+                                         cursorOrbitFrame->Frame_Cursor2};
+        for (int k = 0; k < 2; ++k) {
+            if (panels[k] == nullptr || !panels[k]->Active())
+                continue;
+            anyCursor = true;
+            panels[k]->PrintCursor(*canvas, kCursorColumnLeft + kCursorColumnGap * k, y);
+        }
+    }
     for (OskelChannel* channel : Shown(*this)) {
         y += kLineHeight;
         canvas->Font.Color = channel->colour;

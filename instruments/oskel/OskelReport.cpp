@@ -87,6 +87,31 @@ UnicodeString PanelText(const OskelChannel& channel, int panel) {
     return item != nullptr ? item->Text() : UnicodeString();
 }
 
+// A decay result cell of the channel's row as the panel shows it.
+UnicodeString DecayCell(const OskelChannel& channel, TcxTreeListColumn* DecayT::*column) {
+    const DecayT* decay = channel.decay.get();
+    if (decay == nullptr || decay->row == nullptr || decay->*column == nullptr)
+        return UnicodeString();
+    return decay->row->Texts((decay->*column)->ItemIndex());
+}
+
+// The maximum duration of the HIC type: 15, 36, the user's time or the
+// post-trigger time.
+UnicodeString HicTypeText(const TFrame_HIC& panel, const TControl* posttrigger) {
+    switch (panel.ComboBox_HICType ? panel.ComboBox_HICType->ItemIndex() : -1) {
+    case TFrame_HIC::kTypeHIC15:
+        return "15";
+    case TFrame_HIC::kTypeHIC36:
+        return "36";
+    case TFrame_HIC::kTypeUserTime:
+        return TextOf(panel.VrNumEdit_HICTime);
+    case TFrame_HIC::kTypeWholeTime:
+        return TextOf(posttrigger);
+    default:
+        return UnicodeString();
+    }
+}
+
 } // namespace
 
 void TForm_Oskel::BuildReportVariableList() {
@@ -167,12 +192,32 @@ UnicodeString TForm_Oskel::ReportVariableText(int index) {
             return s ? Flag(s->CheckBox_Stat) : UnicodeString();
         case kAverages:
             return s ? TextOf(s->VrNumEdit_Stat) : UnicodeString();
-        default:
-            // Decay and HIC cells are their panels' to print.
-            return UnicodeString();
+        case kDecayUpper:
+            return DecayCell(*channel, &DecayT::colUpperLimit);
+        case kDecayLower:
+            return DecayCell(*channel, &DecayT::colLowerLimit);
+        case kDecayTime:
+            return DecayCell(*channel, &DecayT::colTime);
+        case kDecayExp:
+            return DecayCell(*channel, &DecayT::colTimeConstant);
+        case kDecrement:
+            return DecayCell(*channel, &DecayT::colLogDecrement);
+        case kHicBegin:
+            return channel->hic ? channel->hic->CellText(HICT::kColBegin) : UnicodeString();
+        case kHicEnd:
+            return channel->hic ? channel->hic->CellText(HICT::kColEnd) : UnicodeString();
+        case kHicDuration:
+            return channel->hic ? channel->hic->CellText(HICT::kColDuration) : UnicodeString();
+        default: // kHicValue
+            return channel->hic ? channel->hic->CellText(HICT::kColHIC) : UnicodeString();
         }
     }
     switch (index) {
+    case kHicRange:
+        return hicFrame ? TextOf(hicFrame->ComboBox_HICRange) : UnicodeString();
+    case kHicType:
+        return hicFrame ? "HIC" + HicTypeText(*hicFrame, VrNumEdit_Posttrigger) + " (ms)"
+                        : UnicodeString();
     case kEvaluation:
         return TextOf(ComboBox_Evaluation);
     case kTriggerKind:
@@ -201,7 +246,7 @@ UnicodeString TForm_Oskel::ReportVariableText(int index) {
     case kMeasuringTime:
         return CentralWallClock ? TimeToStr(CentralWallClock->now()) : UnicodeString();
     default:
-        // 68, 69 (HIC panel), 78 (never offered) and the picture.
+        // 78 (never offered) and the picture.
         return UnicodeString();
     }
 }
