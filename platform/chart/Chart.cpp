@@ -1038,6 +1038,7 @@ void TCursorTool::MoveTo(int x, int y) {
         x_ = h->CalcPosPoint(x);
     if (Style != cssVertical)
         y_ = v->CalcPosPoint(y);
+    const int previous = snapIndex_;
     snapIndex_ = -1;
     if (Snap && Series) {
         double best = std::numeric_limits<double>::infinity();
@@ -1057,6 +1058,8 @@ void TCursorTool::MoveTo(int x, int y) {
     }
     if (OnChange)
         OnChange(this, x, y, x_, y_, Series, snapIndex_);
+    if (OnSnapChange && snapIndex_ >= 0 && snapIndex_ != previous)
+        OnSnapChange(this, snapIndex_);
 }
 
 bool TCursorTool::MouseDown(TMouseButton button, int x, int y) {

@@ -717,6 +717,9 @@ public:
     std::function<void(TCursorTool* Sender, int x, int y, double XValue, double YValue,
                        TChartSeries* Series, int ValueIndex)>
         OnChange;
+    // Runs after OnChange when a snapping MoveTo chose another point than
+    // the one before, with the new point's index.
+    std::function<void(TCursorTool* Sender, int ValueIndex)> OnSnapChange;
 
     // Index of the point the last snapping MoveTo chose; -1 if none.
     int SnapIndex() const { return snapIndex_; }
