@@ -437,10 +437,12 @@ void TForm_Oskel::ReadSavedSettings(ConfigIOT& config) {
                                       });
             if (match == availableOutputs.end())
                 continue;
-            // Selected for the output tree's "Verwenden", which takes it into
-            // use once that page is built.
-            if (match->Node)
-                match->Node->SetSelected(true);
+            // Taken into use as by "Verwenden" on its node.
+            if (match->Node && TreeView_Outputs) {
+                currentTree = TreeView_Outputs;
+                TreeView_Outputs->SetSelected(match->Node);
+                MenuItem_UseClick(nullptr);
+            }
         }
     }
 

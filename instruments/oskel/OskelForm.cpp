@@ -692,6 +692,7 @@ void TForm_Oskel::InitDefaults() {
     ComboBox_EvaluationChange(nullptr);
 
     BuildTransferControls();
+    BuildOutputTreeControls();
     RadioButton_DestinationClick(nullptr);
     MaskEdit_BlockStorageTimeChange(nullptr);
     TabSheet_DSP->SetTabVisible(false);

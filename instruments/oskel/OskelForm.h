@@ -641,6 +641,28 @@ public:
     // The format buttons and the handlers of the data transfer and report
     // pages; once, at construction.
     void BuildTransferControls();
+    // The reporter tree of the page "Melder": only e-mail reporters, which
+    // get the automatically stored files.
+    void TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void TreeView_OutputsCustomDrawItem(TTreeView* Sender, TTreeNode* Node, TCustomDrawState State,
+                                        bool& DefaultDraw);
+    void TreeView_OutputsMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                   int Y);
+    void MenuItem_UseClick(TObject* Sender);
+    void MenuItem_ReleaseClick(TObject* Sender);
+    void MenuItem_PropsClick(TObject* Sender);
+    // The reporter of a node of the tree (available or used); null for the
+    // roots and unknown nodes.
+    OutputGenericT* OutputOfNode(const TTreeNode* node) const;
+    // Label, menu items and the tree's handlers; once, at construction.
+    void BuildOutputTreeControls();
+    TLabel* Label_SendData = nullptr;
+    TMenuItem* MenuItem_Use = nullptr;
+    TMenuItem* MenuItem_Release = nullptr;
+    TMenuItem* MenuItem_Props = nullptr;
+    // The tree of the last mouse press or context popup.
+    TTreeView* currentTree = nullptr;
+    bool outsideClick = false;
     // ---- end (P) ----
 
     // ---- shared construction (F) ----
