@@ -1479,6 +1479,11 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
             }
         }
     }
+    if (OnBeforeDrawSeries) {
+        OnBeforeDrawSeries(this);
+        while (clipDepth_ > 0)
+            UnClipCanvas();
+    }
     // Series and cursors are clipped to the plot, in chart coordinates.
     canvas.PushView(plot_);
     canvas.PushView(TRect{-plot_.Left, -plot_.Top, r.Width() - plot_.Left, r.Height() - plot_.Top});
@@ -1528,6 +1533,23 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
     // The geometry stays that of the control, not of the drawn rectangle.
     layoutValid_ = false;
     Fire(OnAfterDraw);
+}
+
+void TChart::ClipCanvas(const TRect& r) {
+    if (!drawing_ || canvas_ == nullptr)
+        return;
+    // A view moves the origin to its corner: the second one moves it back.
+    canvas_->PushView(r);
+    canvas_->PushView(TRect{-r.Left, -r.Top, 1 << 20, 1 << 20});
+    ++clipDepth_;
+}
+
+void TChart::UnClipCanvas() {
+    if (!drawing_ || canvas_ == nullptr || clipDepth_ <= 0)
+        return;
+    canvas_->PopView();
+    canvas_->PopView();
+    --clipDepth_;
 }
 
 void TChart::Paint(TCanvas& canvas) {
