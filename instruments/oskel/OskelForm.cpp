@@ -3,6 +3,7 @@
 #include "OskelForm.h"
 
 #include "ExampleReport.h"
+#include "InstrumentFormParts.h"
 #include "OskelChannel.h"
 #include "OskelMemoryDepth.h"
 #include "OskelPanels.h"
@@ -25,11 +26,9 @@ UnicodeString Suffixed(const char* name, int i) {
 constexpr TColor kChannelColors[4] = {clBlue, clPurple, clGreen, static_cast<TColor>(0x004080)};
 
 // The seven owner-drawn panels of a channel's status bar.
-constexpr struct {
-    const char* text;
-    int width;
-} kStatusPanels[7] = {{"Sensor", 90}, {"Input", 90}, {"Acc", 50},  {"V:", 50},
-                      {"<1%", 40},    {">95%", 40},  {"TRIG", 144}};
+constexpr StatusPanelSpec kStatusPanels[7] = {{"Sensor", 90}, {"Input", 90}, {"Acc", 50},
+                                              {"V:", 50},     {"<1%", 40},   {">95%", 40},
+                                              {"TRIG", 144}};
 
 } // namespace
 
@@ -153,23 +152,16 @@ void TForm_Oskel::CreateControls() {
     Panel_Controls = PlaceControl<TPanel>(this, this, "Panel_Controls", 0, 378, 507, 216);
     Panel_Controls->SetAlign(alBottom);
     Panel_Controls->BevelOuter = bvNone;
-    Panel_Buttons = PlaceControl<TPanel>(this, Panel_Controls, "Panel_Buttons", 0, 0, 507, 30);
-    Panel_Buttons->SetAlign(alTop);
-    Panel_Buttons->BevelOuter = bvNone;
-    Button_Settings = PlaceControl<TButton>(this, Panel_Buttons, "Button_Settings", 4, 3, 96, 24,
-                                            "Erweitert >>");
-    Button_Clone =
-        PlaceControl<TButton>(this, Panel_Buttons, "Button_Clone", 104, 3, 60, 24, "Klonen");
-    BitBtn_Copy = PlaceControl<TBitBtn>(this, Panel_Buttons, "BitBtn_Copy", 168, 3, 34, 24);
-    Panel_NumChannels =
-        PlaceControl<TPanel>(this, Panel_Buttons, "Panel_NumChannels", 250, 3, 150, 24, "1 Kanal");
-    Button_RemoveChannel =
-        PlaceControl<TButton>(this, Panel_NumChannels, "Button_RemoveChannel", 2, 2, 20, 20, "-");
-    Button_RemoveChannel->SetEnabled(false);
-    Button_AddChannel =
-        PlaceControl<TButton>(this, Panel_NumChannels, "Button_AddChannel", 128, 2, 20, 20, "+");
-    VrPowerButton1 =
-        PlaceControl<TVrPowerButton>(this, Panel_Buttons, "VrPowerButton1", 426, 2, 76, 26, "Start");
+    const InstrumentButtonRow row =
+        PlaceInstrumentButtonRow(this, Panel_Controls, 507, "Erweitert >>", "VrPowerButton1", 426);
+    Panel_Buttons = row.panel;
+    Button_Settings = row.settings;
+    Button_Clone = row.clone;
+    BitBtn_Copy = row.copy;
+    Panel_NumChannels = row.numChannels;
+    Button_RemoveChannel = row.removeChannel;
+    Button_AddChannel = row.addChannel;
+    VrPowerButton1 = row.power;
 
     PageControl_Settings =
         PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 507, 176);
@@ -203,15 +195,14 @@ void TForm_Oskel::CreateControls() {
     Shape_CopyrightLine =
         PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 195, 507, 1);
     Shape_CopyrightLine->SetAlign(alBottom);
-    Panel_Copyright = PlaceControl<TPanel>(this, Panel_Controls, "Panel_Copyright", 0, 196, 507, 20);
-    Panel_Copyright->SetAlign(alBottom);
-    Panel_Copyright->BevelOuter = bvNone;
-    Image_Brannok = PlaceControl<TImage>(this, Panel_Copyright, "Image_Brannok", 2, 2, 60, 16);
+    const InstrumentBrandPanel brand =
+        PlaceInstrumentBrandPanel(this, Panel_Controls, 196, 507, "Image_Brannok");
+    Panel_Copyright = brand.panel;
+    Image_Brannok = brand.image;
+    VrWebLabel1 = brand.webLabel;
+    Label_Copyright = brand.label;
     Image_Brannok->SetAlign(alLeft);
-    VrWebLabel1 = PlaceControl<TVrWebLabel>(this, Panel_Copyright, "VrWebLabel1", 66, 2, 160, 16);
     VrWebLabel1->SetAlign(alLeft);
-    Label_Copyright =
-        PlaceControl<TLabel>(this, Panel_Copyright, "Label_Copyright", 230, 2, 270, 16);
     Label_Copyright->SetAlign(alRight);
 
     // ---- mode page ----
@@ -422,25 +413,10 @@ void TForm_Oskel::CreateControls() {
     Panel_Channels = PlaceControl<TPanel>(this, chartPanel, "Panel_Channels", 0, 358, 507, 20);
     Panel_Channels->SetAlign(alBottom);
     Panel_Channels->BevelOuter = bvNone;
-    for (int i = 0; i < 4; ++i) {
-        TStatusBar* bar = PlaceControl<TStatusBar>(this, Panel_Channels, Suffixed("StatusBar", i),
-                                                   0, 20 * i, 507, 20);
-        bar->SetAlign(alTop);
-        bar->SizeGrip = false;
-        bar->Tag = i;
-        for (const auto& p : kStatusPanels) {
-            TStatusPanel* panel = bar->Panels()->Add();
-            panel->SetText(p.text);
-            panel->SetWidth(p.width);
-            panel->Style = psOwnerDraw;
-        }
-        // Owner-drawn panels stay blank without the drawing handler.
-        bar->OnDrawPanel = [this](TStatusBar* b, TStatusPanel* p, const TRect& r) {
-            StatusBar_DrawPanel(b, p, r);
-        };
-        bar->SetVisible(i == 0);
-        StatusBars[i] = bar;
-    }
+    PlaceChannelStatusBars(
+        this, Panel_Channels, 507, kStatusPanels,
+        [this](TStatusBar* b, TStatusPanel* p, const TRect& r) { StatusBar_DrawPanel(b, p, r); },
+        true, StatusBars);
     Panel_DTrigger = PlaceControl<TPanel>(this, Panel_Channels, "Panel_DTrigger", 363, 0, 144, 20);
     Panel_DTrigger->SetVisible(false);
 
