@@ -4,10 +4,13 @@
 // reporters taken into use again with the settings.
 #include "OskelRigSupport.h"
 
+#include "OskelChannel.h"
 #include "ReporterLog.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -120,4 +123,43 @@ TEST(ScopeOutputTree, StoredReportersTakenIntoUseAgain) {
     EXPECT_EQ(rig.form->usedOutputs.front().Output, &reporters.second);
     EXPECT_TRUE(reporters.second.IsInUse());
     EXPECT_FALSE(reporters.mail.IsInUse());
+}
+
+// A reporter in use gets each file stored at trigger, and only those.
+TEST(ScopeOutputTree, StoredFilesGoToReportersInUse) {
+    ReportersT reporters;
+    TempDirT dir("oskeloutputs");
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    reporters.Offer(rig);
+    form->TreeView_Outputs->SetSelected(NodeOf(form->availableOutputs, &reporters.mail));
+    form->MenuItem_UseClick(nullptr);
+    ASSERT_TRUE(reporters.mail.IsInUse());
+
+    OskelChannel* channel = form->GetChannel(0);
+    channel->displayBuffer = {1.0f, -1.0f, 0.5f};
+    channel->displayCount = 3;
+    form->RadioButton_ToFile->SetChecked(true);
+    form->dataFormat = 3;
+    form->VrStrEdit_File->SetText(dir.upath() + "/record.txt");
+    form->RadioButton_DestinationClick(nullptr);
+    form->CheckBox_SaveAtTrigger->SetChecked(true);
+    form->Timer_Storage->SetEnabled(false);
+
+    // A manual export is no stored file.
+    form->BitBtn_CopyClick(form->BitBtn_Copy);
+    EXPECT_TRUE(reporters.mail.Files().empty());
+
+    form->SwitchedOn = true;
+    form->EvaluateRecord();
+    const std::vector<std::string> files = reporters.mail.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0], dir.path() + "/record(1).txt");
+    EXPECT_TRUE(std::filesystem::exists(files[0]));
+    // Within the minimum interval nothing more is stored.
+    form->EvaluateRecord();
+    EXPECT_EQ(reporters.mail.Files().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/record(2).txt"));
+    form->SwitchedOn = false;
+    EXPECT_TRUE(reporters.display.Files().empty());
 }
