@@ -226,7 +226,7 @@ UnicodeString HICT::GetReportText() const {
     const TFrame_HIC* panel = PanelOf(window);
     return "HIC= " + CellText(kColHIC) + "  t1=" + CellText(kColBegin) +
            "  t2=" + CellText(kColEnd) + "  dt=" + CellText(kColDuration) + " (max=" +
-           (panel != nullptr ? panel->MaximumDurationText() : UnicodeString()) + " ms)";
+           (panel != nullptr ? panel->TypeText() : UnicodeString()) + " ms)";
 }
 
 void HICT::GetConfiguration(TStringList* list, const UnicodeString& suffix) const {
@@ -249,9 +249,9 @@ int HICT::ShowState() const {
 }
 
 UnicodeString HICT::CellText(int column) const {
-    if (row == nullptr || column < kColBegin || column > kColHIC)
-        return UnicodeString();
-    return row->Values(column).AsString();
+    const TFrame_HIC* panel = PanelOf(window);
+    return panel != nullptr && channel != nullptr ? panel->CellText(channel->index, column)
+                                                  : UnicodeString();
 }
 
 void HICT::SetCell(int column, const UnicodeString& text) {
@@ -294,11 +294,13 @@ TFrame_HIC::TFrame_HIC(TComponent* AOwner) : OskelPanelFrame(AOwner) {
     cxCol_HIC = columns[HICT::kColHIC];
     cxCol_Show = columns[HICT::kColShow];
     cxCol_Show->Kind = ckCheckBox;
+    cxCol_Show->AllowGrayed = true;
     for (int r = 0; r < kRows; ++r) {
         TcxTreeListNode* node = cxTreeList_HIC->Add();
         for (int c = HICT::kColBegin; c <= HICT::kColHIC; ++c)
             node->SetValues(c, "--");
         node->SetValues(HICT::kColShow, 1);
+        node->Visible = false;
     }
 
     ComboBox_HICRange->OnChange = [this](TObject* s) { ComboBox_HICRangeChange(s); };
@@ -370,6 +372,10 @@ void TFrame_HIC::VrNumEdit_HICTimeExit(TObject* /*Sender*/) {
 }
 
 void TFrame_HIC::cxCol_ShowPropertiesEditValueChanged(TObject* /*Sender*/) {
+    // The handler runs while the editor is open: the cell takes the new
+    // state first, which the band then reads.
+    if (cxTreeList_HIC->IsEditing())
+        cxTreeList_HIC->PostEditValue();
     TcxTreeListNode* node = cxTreeList_HIC->FocusedNode();
     if (window == nullptr || node == nullptr)
         return;
@@ -423,7 +429,21 @@ double TFrame_HIC::MaximumDurationMs() const {
     }
 }
 
-UnicodeString TFrame_HIC::MaximumDurationText() const {
+UnicodeString TFrame_HIC::RangeText() const {
+    const int range = ComboBox_HICRange->ItemIndex();
+    return range >= 0 && range < ComboBox_HICRange->Items()->Count()
+               ? ComboBox_HICRange->Items()->Strings(range)
+               : UnicodeString();
+}
+
+UnicodeString TFrame_HIC::CellText(int row, int column) const {
+    if (row < 0 || row >= cxTreeList_HIC->Count() || column < HICT::kColBegin ||
+        column > HICT::kColHIC)
+        return UnicodeString();
+    return cxTreeList_HIC->Items(row)->Values(column).AsString();
+}
+
+UnicodeString TFrame_HIC::TypeText() const {
     switch (ComboBox_HICType->ItemIndex()) {
     case kTypeHIC15:
         return "15";
@@ -441,10 +461,10 @@ UnicodeString TFrame_HIC::MaximumDurationText() const {
 }
 
 void TFrame_HIC::SetRowVisible(int index, bool visible) {
-    if (index >= 0 && index < kRows)
-        rowVisible_[index] = visible;
+    if (index >= 0 && index < cxTreeList_HIC->Count())
+        cxTreeList_HIC->Items(index)->Visible = visible;
 }
 
 bool TFrame_HIC::RowVisible(int index) const {
-    return index >= 0 && index < kRows && rowVisible_[index];
+    return index >= 0 && index < cxTreeList_HIC->Count() && cxTreeList_HIC->Items(index)->Visible;
 }

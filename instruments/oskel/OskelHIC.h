@@ -140,7 +140,12 @@ public:
     double MaximumDurationMs() const;
     // The maximum duration as the report line names it ("15", "36", the
     // edit's or the post-trigger edit's text; empty for another index).
-    UnicodeString MaximumDurationText() const;
+    UnicodeString TypeText() const;
+    // The evaluated range's item text.
+    UnicodeString RangeText() const;
+    // A result cell's text of a channel's row (HICT::kColBegin .. kColHIC);
+    // empty outside.
+    UnicodeString CellText(int row, int column) const;
     // Rows are shown only for channels whose evaluation is on.
     void SetRowVisible(int index, bool visible);
     bool RowVisible(int index) const;
@@ -160,5 +165,4 @@ public:
 
 private:
     void EvaluateAll();
-    bool rowVisible_[4] = {};
 };
