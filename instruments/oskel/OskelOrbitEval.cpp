@@ -130,7 +130,12 @@ OrbitFitT ComputeOrbitFit(const float* x, const float* y, int n, double T) {
     const double res = e - 0.5 * L * (P + Q) + q * (0.5 * c * (Q - P) - s * C);
     const double sigma2 = 2.0 * res / (n - 4);
 
-    const double theta = 0.5 * std::atan2(2.0 * C, Q - P);
+    // A circle has no axis direction: when both terms are rounding noise of
+    // the float samples, take the direction the exact circle gives (0).
+    const double roundoff = 1e-6 * (P + Q);
+    const double theta = std::fabs(2.0 * C) <= roundoff && std::fabs(Q - P) <= roundoff
+                             ? 0.0
+                             : 0.5 * std::atan2(2.0 * C, Q - P);
     const double tt = std::tan(theta);
     double psi = std::atan2(ay * tt + by, ax * tt + bx);
     if (psi > kPi / 2)
@@ -263,6 +268,9 @@ void TFrame_EvalOrbit::ComputeOrbitFit() {
 }
 
 void TFrame_EvalOrbit::Evaluate() {
+    // A held result keeps its numbers too, so that the export and the
+    // ellipse still describe what the labels show.
+    const OrbitFitT previous = fit;
     ComputeOrbitFit();
     if (OrbitFitValid(fit)) {
         Label_FreqResult->SetCaption(Engineering(fit.frequency) + " Hz");
@@ -276,6 +284,8 @@ void TFrame_EvalOrbit::Evaluate() {
         Label_PhaseTolerance->SetCaption("");
         Label_AngleResult->SetCaption("");
         resultValid = false;
+    } else {
+        fit = previous;
     }
     ellipseActive = resultValid && CheckBox_ShowEllipse->Checked();
 }

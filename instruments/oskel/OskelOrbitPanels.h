@@ -46,7 +46,7 @@ class TFrame_SignalOrbit : public OskelOrbitFrame {
 public:
     explicit TFrame_SignalOrbit(TComponent* AOwner);
     UnicodeString ClassName() const override { return "TFrame_SignalOrbit"; }
-    void SetChannels(OskelChannel* x, OskelChannel* y);
+    void SetChannels(OskelChannel* x, OskelChannel* y) override;
     void CheckQuantities();
     void FollowMeasurand();
     void FollowBandLimits();
@@ -94,7 +94,7 @@ public:
     explicit TFrame_EvalOrbit(TComponent* AOwner);
     UnicodeString ClassName() const override { return "TFrame_EvalOrbit"; }
     void Localize();
-    void SetChannels(OskelChannel* x, OskelChannel* y);
+    void SetChannels(OskelChannel* x, OskelChannel* y) override;
     void ResetResults();
     void EvaluateIfEnabled();
     // Fits the X and Y channels' evaluation blocks and shows the result.
@@ -179,7 +179,7 @@ class TFrame_CursorOrbit : public OskelOrbitFrame {
 public:
     explicit TFrame_CursorOrbit(TComponent* AOwner);
     UnicodeString ClassName() const override { return "TFrame_CursorOrbit"; }
-    void SetChannels(OskelChannel* x, OskelChannel* y);
+    void SetChannels(OskelChannel* x, OskelChannel* y) override;
     void UpdateReadouts();
     void CursorMoved(TCursorTool* tool);
     // A cursor was moved by the user to (x, y) in display units.

@@ -48,7 +48,8 @@ class OskelOrbitFrame : public OskelPanelFrame {
 public:
     using OskelPanelFrame::OskelPanelFrame;
     UnicodeString ClassName() const override { return "OskelOrbitFrame"; }
-    void SetChannels(OskelChannel* x, OskelChannel* y);
+    // The window binds every x-y panel through this base.
+    virtual void SetChannels(OskelChannel* x, OskelChannel* y);
     OskelChannel* xChannel = nullptr;
     OskelChannel* yChannel = nullptr;
 };
