@@ -30,6 +30,25 @@ InstrumentButtonRow PlaceInstrumentButtonRow(TComponent* owner, TWinControl* par
                                              const char* settingsCaption,
                                              const UnicodeString& powerName, int powerLeft);
 
+// Places the row into the form's members of the same names (Panel_Buttons,
+// Button_Settings, ...); the power button, named differently per window, is
+// returned.
+template <class Form>
+TVrPowerButton* PlaceButtonRowOf(Form& form, TWinControl* parent, int width,
+                                 const char* settingsCaption, const UnicodeString& powerName,
+                                 int powerLeft) {
+    const InstrumentButtonRow row =
+        PlaceInstrumentButtonRow(&form, parent, width, settingsCaption, powerName, powerLeft);
+    form.Panel_Buttons = row.panel;
+    form.Button_Settings = row.settings;
+    form.Button_Clone = row.clone;
+    form.BitBtn_Copy = row.copy;
+    form.Panel_NumChannels = row.numChannels;
+    form.Button_RemoveChannel = row.removeChannel;
+    form.Button_AddChannel = row.addChannel;
+    return row.power;
+}
+
 // The brand panel at the bottom of the lower area: logo, web link, copyright.
 struct InstrumentBrandPanel {
     TPanel* panel = nullptr;
@@ -42,6 +61,19 @@ struct InstrumentBrandPanel {
 // unaligned, windows that want them aligned set that themselves.
 InstrumentBrandPanel PlaceInstrumentBrandPanel(TComponent* owner, TWinControl* parent, int top,
                                                int width, const UnicodeString& imageName);
+
+// Places the panel into the form's members Panel_Copyright, VrWebLabel1 and
+// Label_Copyright; the logo, named differently per window, is returned.
+template <class Form>
+TImage* PlaceBrandPanelOf(Form& form, TWinControl* parent, int top, int width,
+                          const UnicodeString& imageName) {
+    const InstrumentBrandPanel brand =
+        PlaceInstrumentBrandPanel(&form, parent, top, width, imageName);
+    form.Panel_Copyright = brand.panel;
+    form.VrWebLabel1 = brand.webLabel;
+    form.Label_Copyright = brand.label;
+    return brand.image;
+}
 
 // One owner-drawn panel of a channel's status bar.
 struct StatusPanelSpec {

@@ -290,16 +290,8 @@ void TForm_Fennic::CreateControls() {
     Panel_Controls->SetAlign(alBottom);
     Panel_Controls->BevelOuter = bvNone;
 
-    const InstrumentButtonRow row =
-        PlaceInstrumentButtonRow(this, Panel_Controls, 504, "Erweitert", "VrPowerButton1", 424);
-    Panel_Buttons = row.panel;
-    Button_Settings = row.settings;
-    Button_Clone = row.clone;
-    BitBtn_Copy = row.copy;
-    Panel_NumChannels = row.numChannels;
-    Button_RemoveChannel = row.removeChannel;
-    Button_AddChannel = row.addChannel;
-    VrPowerButton1 = row.power;
+    VrPowerButton1 =
+        PlaceButtonRowOf(*this, Panel_Controls, 504, "Erweitert", "VrPowerButton1", 424);
 
     PageControl_Settings =
         PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 504, 190);
@@ -322,12 +314,7 @@ void TForm_Fennic::CreateControls() {
     TabSheet_Output = PlacePage(this, PageControl_Settings, "TabSheet_Output", "Melder");
     PageControl_Settings->SetActivePage(TabSheet_ExtendedFFT);
 
-    const InstrumentBrandPanel brand =
-        PlaceInstrumentBrandPanel(this, Panel_Controls, 220, 504, "Image_Company");
-    Panel_Copyright = brand.panel;
-    Image_Company = brand.image;
-    VrWebLabel1 = brand.webLabel;
-    Label_Copyright = brand.label;
+    Image_Company = PlaceBrandPanelOf(*this, Panel_Controls, 220, 504, "Image_Company");
     Shape_CopyrightLine =
         PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 218, 504, 1);
 

@@ -152,16 +152,8 @@ void TForm_Oskel::CreateControls() {
     Panel_Controls = PlaceControl<TPanel>(this, this, "Panel_Controls", 0, 378, 507, 216);
     Panel_Controls->SetAlign(alBottom);
     Panel_Controls->BevelOuter = bvNone;
-    const InstrumentButtonRow row =
-        PlaceInstrumentButtonRow(this, Panel_Controls, 507, "Erweitert >>", "VrPowerButton1", 426);
-    Panel_Buttons = row.panel;
-    Button_Settings = row.settings;
-    Button_Clone = row.clone;
-    BitBtn_Copy = row.copy;
-    Panel_NumChannels = row.numChannels;
-    Button_RemoveChannel = row.removeChannel;
-    Button_AddChannel = row.addChannel;
-    VrPowerButton1 = row.power;
+    VrPowerButton1 =
+        PlaceButtonRowOf(*this, Panel_Controls, 507, "Erweitert >>", "VrPowerButton1", 426);
 
     PageControl_Settings =
         PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 507, 176);
@@ -195,12 +187,7 @@ void TForm_Oskel::CreateControls() {
     Shape_CopyrightLine =
         PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 195, 507, 1);
     Shape_CopyrightLine->SetAlign(alBottom);
-    const InstrumentBrandPanel brand =
-        PlaceInstrumentBrandPanel(this, Panel_Controls, 196, 507, "Image_Brannok");
-    Panel_Copyright = brand.panel;
-    Image_Brannok = brand.image;
-    VrWebLabel1 = brand.webLabel;
-    Label_Copyright = brand.label;
+    Image_Brannok = PlaceBrandPanelOf(*this, Panel_Controls, 196, 507, "Image_Brannok");
     Image_Brannok->SetAlign(alLeft);
     VrWebLabel1->SetAlign(alLeft);
     Label_Copyright->SetAlign(alRight);

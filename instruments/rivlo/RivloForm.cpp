@@ -170,16 +170,8 @@ void TForm_Rivlo::CreateControls() {
     Panel_Controls->SetAlign(alBottom);
     Panel_Controls->BevelOuter = bvNone;
 
-    const InstrumentButtonRow row = PlaceInstrumentButtonRow(
-        this, Panel_Controls, 504, "Erweitert >>", "VrPowerButton_Start", 424);
-    Panel_Buttons = row.panel;
-    Button_Settings = row.settings;
-    Button_Clone = row.clone;
-    BitBtn_Copy = row.copy;
-    Panel_NumChannels = row.numChannels;
-    Button_RemoveChannel = row.removeChannel;
-    Button_AddChannel = row.addChannel;
-    VrPowerButton_Start = row.power;
+    VrPowerButton_Start =
+        PlaceButtonRowOf(*this, Panel_Controls, 504, "Erweitert >>", "VrPowerButton_Start", 424);
 
     PageControl_Settings =
         PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 504, 190);
@@ -214,12 +206,7 @@ void TForm_Rivlo::CreateControls() {
                                                             "PageControl_Output", 0, 0, 496, 162);
     PageControl_Output->SetAlign(alClient);
 
-    const InstrumentBrandPanel brand =
-        PlaceInstrumentBrandPanel(this, Panel_Controls, 220, 504, "Image_Brannok");
-    Panel_Copyright = brand.panel;
-    Image_Brannok = brand.image;
-    VrWebLabel1 = brand.webLabel;
-    Label_Copyright = brand.label;
+    Image_Brannok = PlaceBrandPanelOf(*this, Panel_Controls, 220, 504, "Image_Brannok");
 
     // ---- display page: value axes on the left, time axis on the right ----
     CheckBox_YGridFine = PlaceControl<TCheckBox>(this, TabSheet_Display, "CheckBox_YGridFine", 8,
