@@ -361,7 +361,7 @@ void TForm_Oskel::CheckBox_Cursor_ActiveClick(TObject* Sender) {
     } else {
         if (cursor.timeLabel) {
             cursor.timeLabel->Font().Color = clGrayText;
-            cursor.timeLabel->SetCaption("t    : --");
+            cursor.timeLabel->SetCaption(T("t    : --"));
         }
         for (auto& c : channels)
             if (c)
@@ -494,6 +494,9 @@ void TForm_Oskel::InitDisplayPage() {
         Chart1->OnScroll = [this](TObject* s) { Chart1Scroll(s); };
         Chart1->OnZoom = [this](TObject* s) { Chart1Zoom(s); };
     }
+    // A moved cursor opens its page unless the user turns that off.
+    if (CheckBox_ShowCursorTab)
+        CheckBox_ShowCursorTab->SetChecked(true);
     for (int k = 0; k < 2; ++k) {
         CursorT& cursor = cursors[k];
         if (cursor.activeBox) {
@@ -511,6 +514,7 @@ void TForm_Oskel::InitDisplayPage() {
         }
         if (cursor.tool) {
             cursor.tool->Tag = k;
+            cursor.tool->Snap = true;
             cursor.tool->OnSnapChange = [this](TCursorTool* s, int i) {
                 ChartTool_CursorSnapChange(s, i);
             };
