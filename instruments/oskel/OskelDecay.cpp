@@ -429,6 +429,15 @@ TcxTreeListNode* TFrame_Decay::Row(int index) const {
     return cxTreeList_Decay->Items(index);
 }
 
+UnicodeString TFrame_Decay::CellText(int row, int column) const {
+    TcxTreeListNode* node = Row(row);
+    const TcxTreeListColumn* const columns[] = {cxCol_UpperLimit, cxCol_LowerLimit, cxCol_t,
+                                                cxCol_texp, cxCol_LogDecrement};
+    if (node == nullptr || column < 0 || column >= 5)
+        return UnicodeString();
+    return node->Texts(columns[column]->ItemIndex());
+}
+
 void TFrame_Decay::RefreshTree() {
     cxTreeList_Decay->Invalidate();
 }

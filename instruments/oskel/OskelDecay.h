@@ -107,6 +107,10 @@ public:
 
     // Row of a channel slot (0..3), null outside.
     TcxTreeListNode* Row(int index) const;
+    // Text of a cell as shown: row = channel index; column 0 upper limit,
+    // 1 lower limit, 2 decay time, 3 time constant, 4 log decrement (empty
+    // outside).
+    UnicodeString CellText(int row, int column) const;
 
     void cxTreeList_DecayCustomDrawDataCell(TcxTreeList* Sender, TCanvas& ACanvas,
                                             TcxTreeListNode* ANode, TcxTreeListColumn* AColumn,

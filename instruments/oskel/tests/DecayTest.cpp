@@ -230,6 +230,13 @@ TEST_F(DecayWindow, ResultsReachThePanelTheReportAndTheChart) {
     EXPECT_NE(Text(frame->cxCol_t).Pos(" ms"), 0);
     EXPECT_EQ(Text(frame->cxCol_LogDecrement), DoubleTo10PPM(r.logDecrement));
     EXPECT_NEAR(StrToFloat(Text(frame->cxCol_LogDecrement)), c.Value("decrement"), 0.005);
+    // What the report prints of the row.
+    const UnicodeString printed[] = {"90.0", "10.0", Text(frame->cxCol_t),
+                                     Text(frame->cxCol_texp), Text(frame->cxCol_LogDecrement)};
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(frame->CellText(0, column), printed[column]) << column;
+    EXPECT_EQ(frame->CellText(0, 5), "");
+    EXPECT_EQ(frame->CellText(4, 0), "");
     EXPECT_EQ(decay->GetReportText(), "Abklingzeit von 90.0 bis 10.0 % = " +
                                           Text(frame->cxCol_t) + " (exp. Konst. " +
                                           Text(frame->cxCol_texp) + ")");
