@@ -3,8 +3,10 @@
 
 #include "OskelChannel.h"
 #include "OskelForm.h"
+#include "OskelOrbitChart.h"
 #include "OskelSignalFrame.h"
 
+#include "Chart.h"
 #include "ExtCtrls.h"
 #include "Formathelper.h"
 #include "Inihelper.h"
@@ -226,12 +228,29 @@ void TFrame_EvalOrbit::Localize() {
 
 void TFrame_EvalOrbit::SetChannels(OskelChannel* x, OskelChannel* y) {
     OskelOrbitFrame::SetChannels(x, y);
+    if (ellipseSeries == nullptr && window != nullptr && window->orbitChartFrame != nullptr &&
+        window->orbitChartFrame->Chart1 != nullptr) {
+        orbitChart = window->orbitChartFrame;
+        ellipseSeries = new TFastLineSeries(orbitChart);
+        ellipseSeries->SetName("EllipseSeries");
+        orbitChart->Chart1->AddSeries(ellipseSeries);
+        ellipseSeries->SetSeriesColor(static_cast<TColor>(0xFF00FF));
+        ellipseSeries->LinePen.Width = 3;
+        if (orbitChart->yAxis != nullptr)
+            ellipseSeries->SetCustomVertAxis(orbitChart->yAxis);
+        ellipseSeries->SetActive(false);
+    }
     ResetResults();
 }
 
 void TFrame_EvalOrbit::ClearEllipse() {
-    ellipseX.clear();
-    ellipseY.clear();
+    if (ellipseSeries != nullptr)
+        ellipseSeries->Clear();
+}
+
+void TFrame_EvalOrbit::ShowEllipse(bool on) {
+    if (ellipseSeries != nullptr)
+        ellipseSeries->SetActive(on);
 }
 
 void TFrame_EvalOrbit::ResetResults() {
@@ -287,7 +306,7 @@ void TFrame_EvalOrbit::Evaluate() {
     } else {
         fit = previous;
     }
-    ellipseActive = resultValid && CheckBox_ShowEllipse->Checked();
+    ShowEllipse(resultValid && CheckBox_ShowEllipse->Checked());
 }
 
 double TFrame_EvalOrbit::Scale() const {
@@ -302,14 +321,25 @@ double TFrame_EvalOrbit::Scale() const {
 void TFrame_EvalOrbit::DrawEllipse() {
     if (!resultValid || !CheckBox_ShowEllipse->Checked() || !OrbitFitValid(fit))
         return;
+    if (ellipseSeries == nullptr)
+        return;
     const double k = Scale();
-    ellipseX.resize(kEllipsePoints);
-    ellipseY.resize(kEllipsePoints);
+    const bool inPlace = ellipseSeries->Count() == kEllipsePoints;
+    if (!inPlace)
+        ellipseSeries->Clear();
     for (int i = 0; i < kEllipsePoints; ++i) {
         const double t = i * 2.0 * kPi / (kEllipsePoints - 1);
-        ellipseX[static_cast<std::size_t>(i)] = k * fit.amplitudeX * std::sin(t + fit.phaseX);
-        ellipseY[static_cast<std::size_t>(i)] = k * fit.amplitudeY * std::sin(t + fit.phaseY);
+        const double x = k * fit.amplitudeX * std::sin(t + fit.phaseX);
+        const double y = k * fit.amplitudeY * std::sin(t + fit.phaseY);
+        if (inPlace) {
+            ellipseSeries->SetXValue(i, x);
+            ellipseSeries->SetYValue(i, y);
+        } else {
+            ellipseSeries->AddXY(x, y, "", clTeeColor);
+        }
     }
+    if (orbitChart != nullptr && orbitChart->Chart1 != nullptr)
+        orbitChart->Chart1->Invalidate();
 }
 
 int TFrame_EvalOrbit::GetResults(double* results, int count) const {
@@ -355,14 +385,14 @@ void TFrame_EvalOrbit::ApplyResultColor() {
 
 void TFrame_EvalOrbit::ComboBox_EvaluationChange(TObject* /*Sender*/) {
     Panel->SetVisible(ComboBox_Evaluation->ItemIndex() != 0);
-    ellipseActive = EllipseWanted();
+    ShowEllipse(EllipseWanted());
     if (ComboBox_Evaluation->ItemIndex() == 0)
         ResetResults();
 }
 
 void TFrame_EvalOrbit::CheckBox_ShowEllipseClick(TObject* /*Sender*/) {
-    ellipseActive = EllipseWanted();
-    if (ellipseActive)
+    ShowEllipse(EllipseWanted());
+    if (EllipseWanted())
         DrawEllipse();
     else
         ClearEllipse();

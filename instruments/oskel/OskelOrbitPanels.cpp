@@ -2,8 +2,10 @@
 
 #include "OskelChannel.h"
 #include "OskelForm.h"
+#include "OskelOrbitChart.h"
 #include "OskelSignalFrame.h"
 
+#include "Chart.h"
 #include "ComCtrls.h"
 #include "ComboBoxWithIndex.h"
 #include "ExtCtrls.h"
@@ -289,6 +291,20 @@ void TFrame_Cursor::UpdateReadout() {
     Label_Y->SetCaption("Y: " + DoubleToAmp(yValue) + " " + unit);
 }
 
+void TFrame_Cursor::AdjustStyle(double xMin, double xMax, double yMin, double yMax) {
+    if (!Active() || tool == nullptr)
+        return;
+    const bool xInside = xMin < xValue && xValue < xMax;
+    const bool yInside = yMin < yValue && yValue < yMax;
+    if (xInside && yInside)
+        tool->Style = cssBoth;
+    else if (xInside)
+        tool->Style = cssVertical;
+    else if (yInside)
+        tool->Style = cssHorizontal;
+    tool->SetActive(xInside || yInside);
+}
+
 void TFrame_Cursor::PrintCursor(TCanvas& canvas, int x, int y) const {
     if (!Active())
         return;
@@ -307,6 +323,11 @@ void TFrame_Cursor::CheckBox_ActiveClick(TObject* /*Sender*/) {
             Label_X->Font().Color = xChannel->colour;
         if (yChannel != nullptr)
             Label_Y->Font().Color = yChannel->colour;
+        if (tool != nullptr && window != nullptr && window->orbitChartFrame != nullptr) {
+            window->orbitChartFrame->KeepCursorInView(tool);
+            xValue = tool->XValue();
+            yValue = tool->YValue();
+        }
         if (cursorOrbit != nullptr)
             cursorOrbit->UpdateReadouts();
     } else {
@@ -374,9 +395,11 @@ TFrame_CursorOrbit::TFrame_CursorOrbit(TComponent* AOwner) : OskelOrbitFrame(AOw
 
 void TFrame_CursorOrbit::SetChannels(OskelChannel* x, OskelChannel* y) {
     OskelOrbitFrame::SetChannels(x, y);
-    // The orbit chart's cursor tools join through Bind once it has them.
-    Frame_Cursor1->Bind(x, y, Frame_Cursor1->tool, 0);
-    Frame_Cursor2->Bind(x, y, Frame_Cursor2->tool, 1);
+    TFrame_OrbitChart* chart = window != nullptr ? window->orbitChartFrame : nullptr;
+    for (TFrame_Cursor* frame : {Frame_Cursor1, Frame_Cursor2})
+        frame->window = window;
+    Frame_Cursor1->Bind(x, y, chart != nullptr ? chart->ChartTool_Cursor1 : nullptr, 0);
+    Frame_Cursor2->Bind(x, y, chart != nullptr ? chart->ChartTool_Cursor2 : nullptr, 1);
     UpdateDifferenceState();
 }
 
@@ -397,6 +420,32 @@ void TFrame_CursorOrbit::CursorMoved(TCursorTool* tool) {
     Frame_Cursor1->CursorMoved(tool);
     Frame_Cursor2->CursorMoved(tool);
     UpdateDifference();
+    if (tool != nullptr && (tool == Frame_Cursor1->tool || tool == Frame_Cursor2->tool))
+        ShowCursorPage();
+}
+
+void TFrame_CursorOrbit::ShowCursorPage() {
+    // As on the y-t cursor page.
+    if (!CheckBox_ShowCursorTab->Checked() || window == nullptr)
+        return;
+    if (!window->Expanded)
+        window->ExpandView();
+    if (window->PageControl_Settings != nullptr && window->TabSheet_Cursor != nullptr)
+        window->PageControl_Settings->SetActivePage(window->TabSheet_Cursor);
+}
+
+void TFrame_CursorOrbit::ChartDrawn(double xMin, double xMax, double yMin, double yMax) {
+    Frame_Cursor1->AdjustStyle(xMin, xMax, yMin, yMax);
+    Frame_Cursor2->AdjustStyle(xMin, xMax, yMin, yMax);
+}
+
+bool TFrame_CursorOrbit::AnyCursorActive() const {
+    return Frame_Cursor1->Active() || Frame_Cursor2->Active();
+}
+
+void TFrame_CursorOrbit::PrintCursors(TCanvas& canvas, int left, int gap, int y) const {
+    Frame_Cursor1->PrintCursor(canvas, left, y);
+    Frame_Cursor2->PrintCursor(canvas, left + gap, y);
 }
 
 void TFrame_CursorOrbit::MoveCursor(int index, double x, double y) {
@@ -411,12 +460,7 @@ void TFrame_CursorOrbit::MoveCursor(int index, double x, double y) {
     }
     frame->UpdateReadout();
     UpdateDifference();
-    // As on the y-t cursor page: a moved cursor opens the view on its page.
-    if (CheckBox_ShowCursorTab->Checked() && window != nullptr) {
-        window->ExpandView();
-        if (window->PageControl_Settings != nullptr && window->TabSheet_Cursor != nullptr)
-            window->PageControl_Settings->SetActivePage(window->TabSheet_Cursor);
-    }
+    ShowCursorPage();
 }
 
 void TFrame_CursorOrbit::UpdateDifference() {

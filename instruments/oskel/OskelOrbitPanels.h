@@ -8,6 +8,8 @@
 #include <vector>
 
 class TComboBox;
+class TFastLineSeries;
+class TFrame_OrbitChart;
 class TLabel;
 class TPanel;
 class VAzNumEdit;
@@ -118,13 +120,12 @@ public:
     // display-unit factor.
     double Scale() const;
 
+    TFrame_OrbitChart* orbitChart = nullptr;
+    // The fitted ellipse on the orbit chart, in display units; owned by the
+    // chart frame, so that it goes with the chart.
+    TFastLineSeries* ellipseSeries = nullptr;
     bool resultValid = false;
     OrbitFitT fit;
-    // The fitted ellipse in display units while it is shown; the orbit
-    // chart draws it.
-    bool ellipseActive = false;
-    std::vector<double> ellipseX;
-    std::vector<double> ellipseY;
 
     TComboBox* ComboBox_Evaluation = nullptr;
     TPanel* Panel = nullptr;
@@ -141,6 +142,7 @@ public:
 
 private:
     void ClearEllipse();
+    void ShowEllipse(bool on);
 };
 
 class TFrame_CursorOrbit;
@@ -155,6 +157,9 @@ public:
     void CursorMoved(TCursorTool* cursorTool);
     void UpdateReadout();
     bool Active() const;
+    // The cursor line style for the visible window (bounds excluded); an
+    // inactive cursor is left alone.
+    void AdjustStyle(double xMin, double xMax, double yMin, double yMax);
     void PrintCursor(TCanvas& canvas, int x, int y) const;
     void CheckBox_ActiveClick(TObject* Sender);
     void GroupBox_CursorClick(TObject* Sender);
@@ -186,6 +191,11 @@ public:
     void MoveCursor(int index, double x, double y);
     void UpdateDifference();
     void UpdateDifferenceState();
+    // After each chart paint: the visible window for both cursors' styles.
+    void ChartDrawn(double xMin, double xMax, double yMin, double yMax);
+    bool AnyCursorActive() const;
+    // Each active cursor's read-out at (left + gap * k, y), k = 0, 1.
+    void PrintCursors(TCanvas& canvas, int left, int gap, int y) const;
     // The X channel's unit text.
     UnicodeString UnitText() const;
     void GetConfiguration(TStringList* list) const;
@@ -198,4 +208,9 @@ public:
     TCheckBox* CheckBox_ShowCursorTab = nullptr;
     TFrame_Cursor* Frame_Cursor1 = nullptr;
     TFrame_Cursor* Frame_Cursor2 = nullptr;
+
+private:
+    // A cursor moved by the user: the view opens on the cursor page when
+    // "Bei Cursorbewegung diese Tafel aufklappen" is ticked.
+    void ShowCursorPage();
 };

@@ -4,6 +4,7 @@
 #include "OskelOrbitPanels.h"
 #include "OskelRigSupport.h"
 
+#include "Chart.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
 
@@ -202,11 +203,18 @@ TEST_F(OrbitEvalPanel, ShowsAndExportsTheFittedOrbit) {
         EXPECT_GE(v[10], v[11]);
 
         // The ellipse closes on itself and spans the fitted amplitudes.
-        ASSERT_EQ(frame->ellipseX.size(), 1001u);
-        EXPECT_TRUE(frame->ellipseActive);
-        EXPECT_NEAR(frame->ellipseX.front(), frame->ellipseX.back(), 1e-9 * k);
-        const auto [lo, hi] = std::minmax_element(frame->ellipseX.begin(), frame->ellipseX.end());
-        EXPECT_NEAR(*hi - *lo, 2.0 * k, 2.0 * k * tol);
+        const TFastLineSeries* ellipse = frame->ellipseSeries;
+        ASSERT_NE(ellipse, nullptr);
+        ASSERT_EQ(ellipse->Count(), 1001);
+        EXPECT_TRUE(ellipse->Active());
+        EXPECT_NEAR(ellipse->XValue(0), ellipse->XValue(1000), 1e-9 * k);
+        EXPECT_NEAR(ellipse->YValue(0), ellipse->YValue(1000), 1e-9 * k);
+        double lo = 0.0, hi = 0.0;
+        for (int i = 0; i < ellipse->Count(); ++i) {
+            lo = std::min(lo, ellipse->XValue(i));
+            hi = std::max(hi, ellipse->XValue(i));
+        }
+        EXPECT_NEAR(hi - lo, 2.0 * k, 2.0 * k * tol);
     }
 }
 
@@ -259,13 +267,14 @@ TEST_F(OrbitEvalPanel, NoEvaluationResetsEverything) {
     Load(cases.at(0));
     frame->EvaluateIfEnabled();
     ASSERT_TRUE(frame->resultValid);
-    ASSERT_FALSE(frame->ellipseX.empty());
+    ASSERT_NE(frame->ellipseSeries, nullptr);
+    ASSERT_EQ(frame->ellipseSeries->Count(), 1001);
 
     Choose(0);
     EXPECT_FALSE(frame->Panel->Visible());
     EXPECT_FALSE(frame->resultValid);
-    EXPECT_FALSE(frame->ellipseActive);
-    EXPECT_TRUE(frame->ellipseX.empty());
+    EXPECT_FALSE(frame->ellipseSeries->Active());
+    EXPECT_EQ(frame->ellipseSeries->Count(), 0);
     for (const TLabel* label : {frame->Label_FreqResult, frame->Label_PhaseResult, frame->Label_AngleResult})
         EXPECT_EQ(Caption(label), "--");
     // Not chosen: a new block is not evaluated.

@@ -6,6 +6,7 @@
 
 #include "OskelSignalFrame.h"
 
+#include "Chart.h"
 #include "ComCtrls.h"
 #include "ListCtrls.h"
 #include "Sensor.h"
@@ -224,6 +225,42 @@ TEST(OrbitCursors, ReadoutsAndDifference) {
     EXPECT_FALSE(c1->Active());
     EXPECT_EQ(c1->Label_X->Caption().ToUtf8(), "X: --");
     EXPECT_EQ(cursors->Label_DiffY->Caption().ToUtf8(), "Y2-Y1: --");
+}
+
+TEST(OrbitCursors, StyleFollowsTheVisibleWindow) {
+    OskelRig rig(RigOptions{.sampleRate = 24000.0});
+    TFrame_CursorOrbit* cursors = rig.form->cursorOrbitFrame;
+    TFrame_Cursor* c1 = cursors->Frame_Cursor1;
+    ASSERT_NE(c1->tool, nullptr);
+    c1->CheckBox_Active->SetChecked(true);
+    cursors->MoveCursor(0, 0.5, 0.5);
+    struct Case {
+        double xMin, xMax, yMin, yMax;
+        TCursorToolStyle style;
+        bool active;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 1, cssBoth, true},
+        {0, 1, 0.6, 1, cssVertical, true},
+        {0.6, 1, 0, 1, cssHorizontal, true},
+        // The bounds themselves count as outside.
+        {0.5, 1, 0, 0.5, cssHorizontal, false},
+    };
+    for (const Case& c : cases) {
+        cursors->ChartDrawn(c.xMin, c.xMax, c.yMin, c.yMax);
+        EXPECT_EQ(c1->tool->Active(), c.active) << c.xMin << " " << c.yMin;
+        if (c.active) {
+            EXPECT_EQ(c1->tool->Style, c.style) << c.xMin << " " << c.yMin;
+        }
+        // The box stays ticked: the cursor is still on.
+        EXPECT_TRUE(c1->Active());
+    }
+    // An inactive cursor is left alone.
+    TFrame_Cursor* c2 = cursors->Frame_Cursor2;
+    c2->tool->Style = cssBoth;
+    cursors->ChartDrawn(5, 6, 5, 6);
+    EXPECT_EQ(c2->tool->Style, cssBoth);
+    EXPECT_FALSE(cursors->AnyCursorActive() && c2->Active());
 }
 
 TEST(OrbitCursors, MovedCursorOpensTheCursorPageWhenAsked) {
