@@ -219,6 +219,14 @@ TEST_F(RemoteTest, SpectrumAnalyzerOpensAsRemoteWindowWithEveryChannel) {
     EXPECT_EQ(0, form()->VirtF(kRemoteHostLayout, &answer));
     EXPECT_EQ(1, answer);
     EXPECT_EQ(-100, form()->VirtF(kRemoteHostLayout, nullptr));
+
+    // Released: the analyzer closes, the record options go back.
+    Press(form()->SpeedButton_FFT);
+    ProcessMessages();
+    EXPECT_EQ(0, Remotes());
+    EXPECT_FALSE(form()->CheckBox_2n->Visible());
+    EXPECT_FALSE(form()->CheckBox_2n->Checked());
+    EXPECT_TRUE(form()->CheckBox_Posttrigger->Visible());
 }
 
 TEST_F(RemoteTest, CommandsInOrderWhenOpening) {
