@@ -109,6 +109,17 @@ void PutOnClipboard(TForm_Oskel& form, const std::function<void(TClipboard&)>& p
     Clipboard()->Close();
 }
 
+// The caption's type and its first line, the date and time; returns the
+// line's top.
+int BeginCaption(TCanvas& canvas, int chartHeight) {
+    canvas.Font.Size = kCaptionPoints;
+    canvas.Brush.Style = bsClear;
+    const int y = chartHeight + kCaptionGap;
+    canvas.Font.Color = clBlack;
+    canvas.TextOut(0, y, DateTimeToStr(Now()));
+    return y;
+}
+
 } // namespace
 
 void TForm_Oskel::GetCaptionHeight(int& height) {
@@ -122,11 +133,7 @@ void TForm_Oskel::GetCaptionHeight(int& height) {
 void TForm_Oskel::DrawImageCaption(TCanvas* canvas, int chartHeight) {
     if (canvas == nullptr)
         return;
-    canvas->Font.Size = kCaptionPoints;
-    canvas->Brush.Style = bsClear;
-    int y = chartHeight + kCaptionGap;
-    canvas->Font.Color = clBlack;
-    canvas->TextOut(0, y, DateTimeToStr(Now()));
+    int y = BeginCaption(*canvas, chartHeight);
 
     std::array<bool, 2> on{};
     std::array<int, 2> valueX{};
@@ -170,11 +177,7 @@ void TForm_Oskel::DrawImageCaption(TCanvas* canvas, int chartHeight) {
 void TForm_Oskel::DrawOrbitImageCaption(TCanvas* canvas, int chartHeight) {
     if (canvas == nullptr)
         return;
-    canvas->Font.Size = kCaptionPoints;
-    canvas->Brush.Style = bsClear;
-    int y = chartHeight + kCaptionGap;
-    canvas->Font.Color = clBlack;
-    canvas->TextOut(0, y, DateTimeToStr(Now()));
+    int y = BeginCaption(*canvas, chartHeight);
     // Each active orbit cursor's read-out panel prints itself.
     bool anyCursor = false;
     if (cursorOrbitFrame != nullptr) {
