@@ -979,11 +979,14 @@ TFrame_DisplaySettingsOrbit::TFrame_DisplaySettingsOrbit(TComponent* AOwner)
     Panel_Cross = PlaceControl<TPanel>(this, this, "Panel_Cross", 100, 84, 72, 72);
     Panel_Cross->BevelOuter = bvNone;
     BitBtn_Center = PlaceControl<TBitBtn>(this, Panel_Cross, "BitBtn_Center", 24, 24, 24, 24);
+    // The zoom buttons form their own group, apart from the polar grid's.
+    Panel_Zoom = PlaceControl<TPanel>(this, this, "Panel_Zoom", 8, 150, 56, 24);
+    Panel_Zoom->BevelOuter = bvNone;
     SpeedButton_ZoomMax =
-        PlaceControl<TSpeedButton>(this, this, "SpeedButton_ZoomMax", 8, 150, 24, 24);
+        PlaceControl<TSpeedButton>(this, Panel_Zoom, "SpeedButton_ZoomMax", 0, 0, 24, 24);
     SpeedButton_ZoomMax->Hint = "Kurve maximieren";
     SpeedButton_ZoomOneScale =
-        PlaceControl<TSpeedButton>(this, this, "SpeedButton_ZoomOneScale", 36, 150, 24, 24);
+        PlaceControl<TSpeedButton>(this, Panel_Zoom, "SpeedButton_ZoomOneScale", 28, 0, 24, 24);
     SpeedButton_ZoomOneScale->Hint = "Kurve maximieren, gleiche Skalierung";
     zoomButtons[0] = SpeedButton_ZoomMax;
     zoomButtons[1] = SpeedButton_ZoomOneScale;

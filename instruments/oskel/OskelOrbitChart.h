@@ -205,6 +205,7 @@ public:
     TBitBtn* BitBtn_YZoomOut = nullptr;
     TPanel* Panel_Cross = nullptr;
     TBitBtn* BitBtn_Center = nullptr;
+    TPanel* Panel_Zoom = nullptr;
     TSpeedButton* SpeedButton_ZoomMax = nullptr;
     TSpeedButton* SpeedButton_ZoomOneScale = nullptr;
 

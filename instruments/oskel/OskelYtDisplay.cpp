@@ -430,6 +430,8 @@ void TForm_Oskel::ShowOrbitLayout() {
     if (orbitChartFrame) {
         orbitChartFrame->SetTop(0);
         orbitChartFrame->SetVisible(true);
+        // Over the y-t chart's panel, which stays in place.
+        orbitChartFrame->BringToFront();
     }
     SetShown(displaySettingsOrbitFrame, true);
     SetShown(evalOrbitFrame, true);
