@@ -7,6 +7,7 @@
 
 #include "Clipboard.h"
 #include "CommandOutput.h"
+#include "Dialogs.h"
 #include "Graphics.h"
 #include "OskelChannel.h"
 #include "OskelMemoryDepth.h"
@@ -303,6 +304,22 @@ TEST_F(ScopeExport, TransferPageFormatsAndStorageTime) {
         EXPECT_EQ(form->dataFormat, c.button);
         EXPECT_EQ(form->VrStrEdit_File->Text().ToUtf8(), c.after);
     }
+
+    // The folder chooser keeps name and extension and replaces the folder;
+    // cancelled, it changes nothing.
+    form->VrStrEdit_File->SetText("/tmp/Daten/Messung.png");
+    DialogService().Reset();
+    DialogService().PushFolder(dir.upath() + "/Export");
+    form->Button_DirClick(form->Button_Dir);
+    EXPECT_EQ(form->VrStrEdit_File->Text().ToUtf8(), dir.path() + "/Export/Messung.png");
+    ASSERT_FALSE(DialogService().Asked().empty());
+    EXPECT_EQ(DialogService().Asked().back().Caption.ToUtf8(),
+              oskel::T("Verzeichnis wählen").ToUtf8());
+    DialogService().PushCancel();
+    form->Button_DirClick(form->Button_Dir);
+    EXPECT_EQ(form->VrStrEdit_File->Text().ToUtf8(), dir.path() + "/Export/Messung.png");
+    DialogService().Reset();
+    form->VrStrEdit_File->SetText(".bmp");
 
     // The file controls follow the destination; the name and storage stay.
     form->CheckBox_SaveAtTrigger->SetChecked(true);
