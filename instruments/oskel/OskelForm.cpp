@@ -689,6 +689,8 @@ void TForm_Oskel::BindHandlers() {
     Button_Clone->OnClick = [this](TObject* sender) { Button_CloneClick(sender); };
     VrPowerButton1->OnClick = [this](TObject* sender) { VrPowerButton1Click(sender); };
     Chart1->OnResize = [this](TObject* sender) { Chart1Resize(sender); };
+    Button_AddChannel->OnClick = [this](TObject* sender) { Button_AddChannelClick(sender); };
+    Button_RemoveChannel->OnClick = [this](TObject* sender) { Button_RemoveChannelClick(sender); };
     BindRemoteHandlers();
 }
 
