@@ -29,8 +29,17 @@ AxisPartT Band(int i, int n) {
     return part;
 }
 
-// Index of the point nearest to x in the series; -1 for none.
-int NearestIndex(const TChartSeries* series, double x) {
+// The cursor (0 or 1) a control's Tag names; -1 otherwise.
+int CursorOf(const TObject* sender) {
+    const auto* c = dynamic_cast<const TComponent*>(sender);
+    if (!c || c->Tag < 0 || c->Tag > 1)
+        return -1;
+    return static_cast<int>(c->Tag);
+}
+
+} // namespace
+
+int TForm_Oskel::NearestPoint(const TChartSeries* series, double x) {
     if (!series)
         return -1;
     int best = -1;
@@ -44,16 +53,6 @@ int NearestIndex(const TChartSeries* series, double x) {
     }
     return best;
 }
-
-// The cursor (0 or 1) a control's Tag names; -1 otherwise.
-int CursorOf(const TObject* sender) {
-    const auto* c = dynamic_cast<const TComponent*>(sender);
-    if (!c || c->Tag < 0 || c->Tag > 1)
-        return -1;
-    return static_cast<int>(c->Tag);
-}
-
-} // namespace
 
 void TForm_Oskel::PosttriggerFollowUp() {
     if (CheckBox_Posttrigger && CheckBox_Posttrigger->Checked() && SwitchedOn)
@@ -352,7 +351,7 @@ void TForm_Oskel::CheckBox_Cursor_ActiveClick(TObject* Sender) {
             if (c)
                 c->HighlightCursorLabel(k);
         if (cursor.tool) {
-            const int i = NearestIndex(cursor.tool->Series, cursor.tool->XValue());
+            const int i = NearestPoint(cursor.tool->Series, cursor.tool->XValue());
             if (i >= 0)
                 cursor.tool->SetXValue(cursor.tool->Series->XValue(i));
             cursor.snapIndex = i;

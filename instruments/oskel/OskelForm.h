@@ -569,6 +569,9 @@ public:
     void ShowCursorPage();
     // "Automatisch skalieren" of the time axis; created by InitDisplayPage.
     TSpeedButton* SpeedButton_tScale = nullptr;
+    // Index of the point of the series nearest in x (the first of equals);
+    // -1 for an empty series.
+    static int NearestPoint(const TChartSeries* series, double x);
     // Last mouse-down position in the chart's client pixels (double clicks).
     TPoint chartMouse{-1, -1};
     // ---- end (Z) ----

@@ -47,22 +47,6 @@ bool Ticked(const TCheckBox* box) {
     return box && box->Checked();
 }
 
-// Index of the point of the series nearest in x; -1 for an empty series.
-int NearestPoint(const TChartSeries* series, double x) {
-    if (!series)
-        return -1;
-    int best = -1;
-    double bestDistance = 0.0;
-    for (int i = 0; i < series->Count(); ++i) {
-        const double d = std::fabs(series->XValue(i) - x);
-        if (best < 0 || d < bestDistance) {
-            best = i;
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
 } // namespace
 
 // Runs f on every shown channel, in index order.
