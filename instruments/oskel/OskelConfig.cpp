@@ -9,6 +9,7 @@
 #include "ChartCursor.h"
 #include "Inihelper.h"
 #include "InstrumentChannel.h"
+#include "InstrumentFormSize.h"
 #include "OskelChannel.h"
 #include "OskelMemoryDepth.h"
 #include "OskelPanels.h"
@@ -173,12 +174,7 @@ void TForm_Oskel::SetConfiguration(ConfigIOT* config, unsigned pass) {
     TForm_VAZInstrument::SetConfiguration(config, pass);
     if (!config)
         return;
-    const int width = config->Read("SizeW", ClientWidth());
-    const int height = config->Read("SizeH", ClientHeight());
-    if (width > 0)
-        SetClientWidth(width);
-    if (height > 0)
-        SetClientHeight(height);
+    ReadStoredClientSize(*this, *config);
 
     switch (pass) {
     case 0:
@@ -355,6 +351,7 @@ void TForm_Oskel::ReadSavedSettings(ConfigIOT& config) {
     const int format = config.Read("DataFormat", 0);
     if (format >= 0 && format <= 4)
         dataFormat = format;
+    ShowDataFormat();
     const bool newKeys = version >= 108;
     if (MaskEdit_BlockStorageTime)
         MaskEdit_BlockStorageTime->SetText(

@@ -636,6 +636,10 @@ public:
     UnicodeString ReportVariableText(int index);
     // The format buttons, Bitmap, PNG, Enhanced Metafile, Text, Wave.
     std::array<TRadioButton*, 5> formatButtons{};
+    // Checks the button of dataFormat and leaves the file name as it is
+    // (after the settings gave both).
+    void ShowDataFormat();
+    bool showingFormat = false;
     TLabel* Label_Filename = nullptr;
     TButton* Button_Dir = nullptr;
     TLabel* Label_BlockStorageTimeUnit = nullptr;

@@ -87,7 +87,20 @@ void TForm_Oskel::RadioButton_DestinationClick(TObject* /*Sender*/) {
         RadioButton_FormatClick(nullptr);
 }
 
+void TForm_Oskel::ShowDataFormat() {
+    if (dataFormat < 0 || dataFormat > kWaveFormat)
+        return;
+    TRadioButton* button = formatButtons[static_cast<std::size_t>(dataFormat)];
+    if (button == nullptr || button->Checked())
+        return;
+    showingFormat = true;
+    button->SetChecked(true);
+    showingFormat = false;
+}
+
 void TForm_Oskel::RadioButton_FormatClick(TObject* Sender) {
+    if (showingFormat)
+        return;
     const auto clicked = std::find(formatButtons.begin(), formatButtons.end(), Sender);
     if (Sender != nullptr && clicked != formatButtons.end()) {
         // Bitmap, PNG, Enhanced Metafile, Text in this order; else Wave.

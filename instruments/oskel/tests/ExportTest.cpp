@@ -362,3 +362,19 @@ TEST_F(ScopeExport, TransferPageFormatsAndStorageTime) {
 }
 
 } // namespace
+
+// The stored format is the one checked, and the stored name keeps its text.
+TEST(ScopeTransferSettings, StoredFormatAndName) {
+    for (int format : {0, 2, 4}) {
+        SCOPED_TRACE(format);
+        oskel_rig::RigOptions options;
+        OskelRig rig(options, {"DataDestination=1", "Filename=scope_%n",
+                               "DataFormat=" + std::to_string(format)});
+        TForm_Oskel* form = rig.form;
+        EXPECT_EQ(form->dataFormat, format);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(form->formatButtons[static_cast<std::size_t>(i)]->Checked(), i == format) << i;
+        EXPECT_EQ(form->VrStrEdit_File->Text().ToUtf8(), "scope_%n");
+        EXPECT_TRUE(form->VrStrEdit_File->Visible());
+    }
+}
