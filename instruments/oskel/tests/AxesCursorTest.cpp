@@ -362,3 +362,32 @@ TEST(AxesCursor, StatisticsChoiceReachesTheChannels) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(form->GetChannel(i)->statisticsMode, 0) << i;
 }
+
+TEST(AxesCursor, DoubleClickScalesTheAxisUnderTheMouse) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    rig.SetSine(0, 1.0, 50.0);
+    form->RadioButton_TriggerFree->SetChecked(true);
+    form->RadioButton_TriggerModeClick(nullptr);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(1.0);
+    SetTimeRange(form, -100.0, 400.0);
+    const TRect plot = form->Chart1->ChartRect();
+    OskelChannel* channel = form->GetChannel(0);
+    channel->axis->SetMinMax(-50.0, 50.0);
+
+    // Inside the plot, away from every axis: nothing changes.
+    form->chartMouse = TPoint{(plot.Left + plot.Right) / 2, (plot.Top + plot.Bottom) / 2};
+    form->Chart1DblClick(nullptr);
+    EXPECT_DOUBLE_EQ(form->timeAxis->Minimum(), -100.0);
+    EXPECT_DOUBLE_EQ(form->timeAxis->Maximum(), 400.0);
+    EXPECT_DOUBLE_EQ(channel->axis->Minimum(), -50.0);
+
+    // On the time axis: three periods of the dominant frequency.
+    form->dominantFrequency = 50.0f;
+    form->chartMouse = TPoint{(plot.Left + plot.Right) / 2, plot.Bottom + 6};
+    form->Chart1DblClick(nullptr);
+    EXPECT_DOUBLE_EQ(form->timeAxis->Minimum(), 0.0);
+    EXPECT_NEAR(form->timeAxis->Maximum(), 60.0, 1e-3);
+    rig.SwitchOff();
+}
