@@ -108,7 +108,8 @@ TEST(ScopeMode, OutOfRangeEntryGoesToTheNearerLimit) {
 TEST(ScopeMode, SettingsRestoreModeEvaluationAndDisplayPage) {
     const std::vector<std::string> saved = {"NumChannels=3", "ScopeMode=1", "EvalType=2",
                                             "YMove=2",       "tMove=3",     "YZoomMode=1",
-                                            "YAutoScale=1",  "tAutoScale=1"};
+                                            "YAutoScale=1",  "tAutoScale=1", "YGrid=1",
+                                            "tGrid=1"};
     RigOptions options;
     OskelRig rig(options, saved);
     TForm_Oskel* form = rig.form;
@@ -123,4 +124,11 @@ TEST(ScopeMode, SettingsRestoreModeEvaluationAndDisplayPage) {
     EXPECT_EQ(form->yZoomMode, 1);
     EXPECT_TRUE(form->yZoomButtons[1]->Down());
     EXPECT_TRUE(form->SpeedButton_tScale->Down());
+    EXPECT_TRUE(form->GetChannel(0)->axis->MinorGrid.Visible);
+    EXPECT_TRUE(form->timeAxis->MinorGrid.Visible);
+    // Unticked again: the fine grids go.
+    form->CheckBox_YGridFine->SetChecked(false);
+    form->CheckBox_tGridFine->SetChecked(false);
+    EXPECT_FALSE(form->GetChannel(0)->axis->MinorGrid.Visible);
+    EXPECT_FALSE(form->timeAxis->MinorGrid.Visible);
 }
