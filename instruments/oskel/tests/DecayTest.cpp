@@ -365,3 +365,61 @@ TEST_F(DecayWindow, SettingsRoundTripAndRestoreRowByRow) {
 }
 
 } // namespace
+
+namespace {
+
+// Decaying bursts every 500 ms on input 0 through the whole window: every
+// complete record is measured as it arrives, and the panel and the chart
+// show the measurement of the channel's last evaluation block.
+TEST(DecayRun, TriggeredRecordsOfDecayingBurstsAreMeasured) {
+    oskel_rig::RigOptions options;
+    options.sampleRate = 4096.0;
+    options.inputs = 2;
+    OskelRig rig(options);
+    TForm_Oskel* f = rig.form;
+    constexpr double kTau = 0.050, kFreq = 40.0, kRepeat = 0.5;
+    rig.SetSignal(0, [](std::int64_t i, double rate) {
+        const double t = std::fmod(static_cast<double>(i) / rate, kRepeat);
+        return 2.0 * std::exp(-t / kTau) * std::sin(2 * M_PI * kFreq * t);
+    });
+    rig.SetSine(1, 1.0, 7.0);
+    f->InitTrigger();
+    f->VrNumEdit_Pretrigger->SetValue(20.0);
+    f->VrNumEdit_PretriggerExit(f->VrNumEdit_Pretrigger);
+    f->VrNumEdit_Posttrigger->SetValue(300.0);
+    f->VrNumEdit_PosttriggerExit(f->VrNumEdit_Posttrigger);
+    f->ComboBox_Evaluation->SetItemIndex(1);
+    f->ComboBox_EvaluationChange(nullptr);
+    // The result stays between records.
+    f->CheckBox_KeepEval->SetChecked(true);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+
+    OskelChannel* ch = rig.Channel(0);
+    ASSERT_GT(ch->completeRecords, 0);
+    DecayT* decay = ch->decay.get();
+    ASSERT_TRUE(decay->active);
+    ASSERT_TRUE(decay->valid);
+    ASSERT_EQ(ch->evalLength, static_cast<int>(ch->evalBuffer.size()));
+    std::vector<float> env(ch->evalBuffer.size());
+    const DecayResultT expected = MeasureDecay(ch->evalBuffer.data(), ch->evalLength,
+                                               f->sampleIntervalMs, 90, 10, env.data());
+    const DecayResultT& r = decay->Result();
+    EXPECT_EQ(r.t1, expected.t1);
+    EXPECT_EQ(r.t2, expected.t2);
+    EXPECT_EQ(r.logDecrement, expected.logDecrement);
+    EXPECT_GT(r.decayTime, 0.0);
+    // The evaluation block is 300 ms from the trigger instant.
+    EXPECT_NEAR(ch->evalLength * f->sampleIntervalMs, 300.0, 1.0);
+    TFrame_Decay* frame = f->decayFrame;
+    EXPECT_TRUE(frame->Visible());
+    EXPECT_TRUE(frame->Row(0)->Visible);
+    EXPECT_FALSE(frame->Row(1)->Visible);
+    EXPECT_EQ(frame->CellText(0, 2), DecayTimeText(r.decayTime));
+    EXPECT_EQ(frame->CellText(0, 3), DecayTimeText(r.timeConstant));
+    EXPECT_TRUE(decay->upperBand->Active());
+    EXPECT_EQ(decay->t2Marker->Value, r.t2);
+    ASSERT_EQ(rig.SwitchOff(), 0);
+}
+
+} // namespace
