@@ -399,7 +399,10 @@ void TForm_Oskel::ExportWave() {
         if (name.IsEmpty())
             return;
     } else {
-        name = IncludeTrailingPathDelimiter(GetDefaultDataDir()) + "signal.wav";
+        // Without a data directory the file stays in the current one, never
+        // at the file system's root.
+        const UnicodeString folder = GetDefaultDataDir();
+        name = (folder.IsEmpty() ? folder : IncludeTrailingPathDelimiter(folder)) + "signal.wav";
     }
     CreatePCMWaveFile(signals.data(), n, static_cast<int>(signals.size()), wholeRate, name);
     if (!ToFile(*this)) {

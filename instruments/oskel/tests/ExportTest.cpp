@@ -209,11 +209,14 @@ TEST_F(ScopeExport, WaveFileThreeChannels) {
     EXPECT_EQ(sox, std::to_string(dataBytes / 2) + "\n");
 
     // Clipboard: the file goes to the data directory and its path to the
-    // clipboard.
+    // clipboard. A test has no data directory: the file lands in the
+    // current one.
+    ScopedCurrentDirT here(dir.path());
     ToClipboard(4);
     form->BitBtn_CopyClick(nullptr);
     const std::string clip = Clipboard()->AsText().ToUtf8();
-    EXPECT_TRUE(clip.size() > 10 && clip.substr(clip.size() - 10) == "signal.wav") << clip;
+    EXPECT_EQ(std::filesystem::path(clip).filename().string(), "signal.wav");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/signal.wav"));
     EXPECT_TRUE(std::filesystem::exists(NativePath(Clipboard()->AsText()))) << clip;
 }
 
