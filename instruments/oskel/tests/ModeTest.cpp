@@ -132,3 +132,24 @@ TEST(ScopeMode, SettingsRestoreModeEvaluationAndDisplayPage) {
     EXPECT_FALSE(form->GetChannel(0)->axis->MinorGrid.Visible);
     EXPECT_FALSE(form->timeAxis->MinorGrid.Visible);
 }
+
+TEST(ScopeMode, ChannelButtonsAddAndRemoveChannels) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    ASSERT_EQ(form->channelCount, 1);
+    struct Step {
+        TButton* button;
+        int count;
+    };
+    const Step steps[] = {
+        {form->Button_AddChannel, 2}, {form->Button_AddChannel, 3},    {form->Button_AddChannel, 4},
+        {form->Button_AddChannel, 4}, {form->Button_RemoveChannel, 3}, {form->Button_RemoveChannel, 2},
+        {form->Button_RemoveChannel, 1}, {form->Button_RemoveChannel, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.button->Name().ToUtf8());
+        if (s.button->Enabled())
+            s.button->Click();
+        EXPECT_EQ(form->channelCount, s.count);
+    }
+}
