@@ -828,7 +828,8 @@ void TFrame_OrbitChart::Chart1AfterDraw(TObject*) {
     if (!Bound() || cursorFrame == nullptr)
         return;
     // The cursor frames choose their style from the visible window.
-    cursorFrame->UpdateReadouts();
+    cursorFrame->ChartDrawn(xAxis->Minimum(), xAxis->Maximum(), yAxis->Minimum(),
+                            yAxis->Maximum());
 }
 
 void TFrame_OrbitChart::Chart1BeforeDrawSeries(TObject*) {

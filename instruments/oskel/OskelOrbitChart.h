@@ -66,7 +66,7 @@ public:
     ~TFrame_OrbitChart() override;
     UnicodeString ClassName() const override { return "TFrame_OrbitChart"; }
 
-    void SetChannels(OskelChannel* x, OskelChannel* y);
+    void SetChannels(OskelChannel* x, OskelChannel* y) override;
     void Clear();
     void Reset();
     void UpdateOrbit(bool full);

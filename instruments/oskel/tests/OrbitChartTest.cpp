@@ -15,6 +15,7 @@
 #include "SettingsKeys.h"
 #include "TempDir.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -502,5 +503,42 @@ TEST(OrbitChart, XyWindowDrawnToPng) {
         }
     EXPECT_GT(inside, 500);
     EXPECT_EQ(outside, 0);
+    rig.SwitchOff();
+}
+
+TEST(OrbitChart, DisplayCycleDrawsTriggeredRecords) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    form->cxButton_Mode_xyClick(nullptr);
+    ASSERT_EQ(form->displayMode, 1);
+    rig.SetTones(0, {{1.0, 20.0, 0.0}});
+    rig.SetTones(1, {{0.5, 20.0, 0.0}});
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    ASSERT_NE(form->triggerMode, 0);
+    rig.Run(2.0);
+    TFrame_OrbitChart* chart = form->orbitChartFrame;
+    ASSERT_GT(chart->writePosition, 1);
+    // Every drawn point lies within the channels' sample ranges (the tones
+    // are stationary, so every record spans the same range).
+    OskelChannel* xc = form->GetChannel(0);
+    OskelChannel* yc = form->GetChannel(1);
+    ASSERT_FALSE(xc->displayBuffer.empty());
+    const auto [xl, xh] = std::minmax_element(xc->displayBuffer.begin(), xc->displayBuffer.end());
+    const auto [yl, yh] = std::minmax_element(yc->displayBuffer.begin(), yc->displayBuffer.end());
+    const double sx = xc->DisplayScale(), sy = yc->DisplayScale();
+    int checked = 0;
+    for (int i = 0; i < chart->writePosition; ++i) {
+        if (chart->Series1->IsNull(i))
+            continue;
+        const double x = chart->Series1->XValue(i) / sx;
+        const double y = chart->Series1->YValue(i) / sy;
+        EXPECT_GE(x, *xl - 1e-3) << i;
+        EXPECT_LE(x, *xh + 1e-3) << i;
+        EXPECT_GE(y, *yl - 1e-3) << i;
+        EXPECT_LE(y, *yh + 1e-3) << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_FALSE(chart->busy);
     rig.SwitchOff();
 }
