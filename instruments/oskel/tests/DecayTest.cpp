@@ -290,6 +290,48 @@ TEST_F(DecayWindow, ResultsReachThePanelTheReportAndTheChart) {
     EXPECT_TRUE(decay->envelope.empty());
 }
 
+TEST_F(DecayWindow, CurvePointsCoverTheVisibleTimeRangeInBins) {
+    Load(cases[2]); // 2 kHz, 1.5 s: dt 0.5 ms
+    const int n = ch->evalLength;
+    struct Case {
+        double tMin, tMax, msPerPixel;
+        double start;  // first bin start
+        int first;     // first displayed envelope sample
+        int count;     // displayed samples
+    } layouts[] = {
+        // Bins of 2 ms (4 samples) from 0: the bin before the axis start too.
+        {-10.0, 100.0, 2.0, 0.0, 0, 204},
+        {50.0, 150.0, 2.0, 48.0, 96, 208},
+        // One sample per bin.
+        {20.0, 40.0, 0.25, 19.5, 39, 42},
+        // The axis runs past the block: the count ends with the envelope.
+        {1400.0, 1700.0, 2.0, 1398.0, 2796, n - 2796},
+    };
+    for (const Case& c : layouts) {
+        SCOPED_TRACE(c.tMin);
+        rig.form->timeAxis->SetMinMax(c.tMin, c.tMax);
+        rig.form->msPerPixel = c.msPerPixel;
+        decay->LayoutCurve();
+        const double bw = rig.form->GetTimeResolution();
+        const double dt = rig.form->sampleIntervalMs;
+        EXPECT_EQ(decay->firstDisplayed, c.first);
+        EXPECT_DOUBLE_EQ(decay->firstDisplayedTime, c.first * dt);
+        EXPECT_EQ(decay->displayedCount, c.count);
+        const int points = 2 * static_cast<int>(std::floor(c.count / (bw / dt)));
+        for (TLineSeries* curve : {decay->positiveCurve, decay->negativeCurve}) {
+            ASSERT_EQ(curve->Count(), points);
+            for (int i : {0, 1, points - 2, points - 1})
+                EXPECT_NEAR(curve->XValue(i), (i / 2) * bw + c.start + 0.0001 * bw, 1e-9) << i;
+        }
+        // Drawn: every bin's maximum of the envelope, never above the peak.
+        decay->UpdateChart();
+        const double k = ch->DisplayScale();
+        for (int i = 0; i < points; i += 2)
+            EXPECT_LE(std::fabs(decay->positiveCurve->YValue(i)),
+                      decay->envelope[0] * std::fabs(k) * (1 + 1e-6));
+    }
+}
+
 TEST_F(DecayWindow, EditedLimitsStayApartAndEvaluateAgain) {
     Load(cases[0]);
     TcxTreeList* tree = frame->cxTreeList_Decay;
