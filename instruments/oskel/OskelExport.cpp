@@ -178,18 +178,10 @@ void TForm_Oskel::DrawOrbitImageCaption(TCanvas* canvas, int chartHeight) {
     if (canvas == nullptr)
         return;
     int y = BeginCaption(*canvas, chartHeight);
-    // Each active orbit cursor's read-out panel prints itself.
-    bool anyCursor = false;
-    if (cursorOrbitFrame != nullptr) {
-        const TFrame_Cursor* panels[] = {cursorOrbitFrame->Frame_Cursor1,
-                                         cursorOrbitFrame->Frame_Cursor2};
-        for (int k = 0; k < 2; ++k) {
-            if (panels[k] == nullptr || !panels[k]->Active())
-                continue;
-            anyCursor = true;
-            panels[k]->PrintCursor(*canvas, kCursorColumnLeft + kCursorColumnGap * k, y);
-        }
-    }
+    // The orbit cursor panel prints the active cursors' read-outs.
+    const bool anyCursor = cursorOrbitFrame != nullptr && cursorOrbitFrame->AnyCursorActive();
+    if (cursorOrbitFrame != nullptr)
+        cursorOrbitFrame->PrintCursors(*canvas, kCursorColumnLeft, kCursorColumnGap, y);
     for (OskelChannel* channel : Shown(*this)) {
         y += kLineHeight;
         canvas->Font.Color = channel->colour;

@@ -87,31 +87,6 @@ UnicodeString PanelText(const OskelChannel& channel, int panel) {
     return item != nullptr ? item->Text() : UnicodeString();
 }
 
-// A decay result cell of the channel's row as the panel shows it.
-UnicodeString DecayCell(const OskelChannel& channel, TcxTreeListColumn* DecayT::*column) {
-    const DecayT* decay = channel.decay.get();
-    if (decay == nullptr || decay->row == nullptr || decay->*column == nullptr)
-        return UnicodeString();
-    return decay->row->Texts((decay->*column)->ItemIndex());
-}
-
-// The maximum duration of the HIC type: 15, 36, the user's time or the
-// post-trigger time.
-UnicodeString HicTypeText(const TFrame_HIC& panel, const TControl* posttrigger) {
-    switch (panel.ComboBox_HICType ? panel.ComboBox_HICType->ItemIndex() : -1) {
-    case TFrame_HIC::kTypeHIC15:
-        return "15";
-    case TFrame_HIC::kTypeHIC36:
-        return "36";
-    case TFrame_HIC::kTypeUserTime:
-        return TextOf(panel.VrNumEdit_HICTime);
-    case TFrame_HIC::kTypeWholeTime:
-        return TextOf(posttrigger);
-    default:
-        return UnicodeString();
-    }
-}
-
 } // namespace
 
 void TForm_Oskel::BuildReportVariableList() {
@@ -193,31 +168,23 @@ UnicodeString TForm_Oskel::ReportVariableText(int index) {
         case kAverages:
             return s ? TextOf(s->VrNumEdit_Stat) : UnicodeString();
         case kDecayUpper:
-            return DecayCell(*channel, &DecayT::colUpperLimit);
         case kDecayLower:
-            return DecayCell(*channel, &DecayT::colLowerLimit);
         case kDecayTime:
-            return DecayCell(*channel, &DecayT::colTime);
         case kDecayExp:
-            return DecayCell(*channel, &DecayT::colTimeConstant);
+            return decayFrame ? decayFrame->CellText(index - base, (base - kDecayUpper) / 4)
+                              : UnicodeString();
         case kDecrement:
-            return DecayCell(*channel, &DecayT::colLogDecrement);
-        case kHicBegin:
-            return channel->hic ? channel->hic->CellText(HICT::kColBegin) : UnicodeString();
-        case kHicEnd:
-            return channel->hic ? channel->hic->CellText(HICT::kColEnd) : UnicodeString();
-        case kHicDuration:
-            return channel->hic ? channel->hic->CellText(HICT::kColDuration) : UnicodeString();
-        default: // kHicValue
-            return channel->hic ? channel->hic->CellText(HICT::kColHIC) : UnicodeString();
+            return decayFrame ? decayFrame->CellText(index - base, 4) : UnicodeString();
+        default: // the HIC columns, begin, end, duration, value
+            return hicFrame ? hicFrame->CellText(index - base, (base - kHicBegin) / 4)
+                            : UnicodeString();
         }
     }
     switch (index) {
     case kHicRange:
-        return hicFrame ? TextOf(hicFrame->ComboBox_HICRange) : UnicodeString();
+        return hicFrame ? hicFrame->RangeText() : UnicodeString();
     case kHicType:
-        return hicFrame ? "HIC" + HicTypeText(*hicFrame, VrNumEdit_Posttrigger) + " (ms)"
-                        : UnicodeString();
+        return hicFrame ? "HIC" + hicFrame->TypeText() + " (ms)" : UnicodeString();
     case kEvaluation:
         return TextOf(ComboBox_Evaluation);
     case kTriggerKind:
