@@ -136,7 +136,8 @@ void TFrame_SignalOrbit::CheckQuantities() {
     if (sameQuantity) {
         FollowMeasurand();
     } else if (window != nullptr) {
-        window->ExpandView();
+        if (!window->Expanded)
+            window->ExpandView();
         if (window->PageControl_Settings != nullptr && window->TabSheet_Signal != nullptr)
             window->PageControl_Settings->SetActivePage(window->TabSheet_Signal);
     }
