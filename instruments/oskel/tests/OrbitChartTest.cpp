@@ -542,3 +542,36 @@ TEST(OrbitChart, DisplayCycleDrawsTriggeredRecords) {
     EXPECT_FALSE(chart->busy);
     rig.SwitchOff();
 }
+
+TEST(OrbitChart, WrittenSettingsReadBackUnchanged) {
+    // The state after construction and a changed one.
+    const std::vector<std::string> changed = {"xyXMin=-3", "xyXMax=7",     "xyYMin=-0.2",
+                                              "xyYMax=0.6", "xyZoomMode=0", "xyFineGrid=1",
+                                              "xyDiff=3",   "xyAutoScale=1", "Polargrid=1"};
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        OskelRig rig;
+        TFrame_OrbitChart* chart = rig.form->orbitChartFrame;
+        TFrame_DisplaySettingsOrbit* page = rig.form->displaySettingsOrbitFrame;
+        if (change) {
+            TStringList lines;
+            for (const std::string& line : changed)
+                lines.Add(UnicodeString(line));
+            ConfigIOT config(&lines);
+            chart->SetConfiguration(config);
+            page->SetConfiguration(config);
+        }
+        TStringList first;
+        chart->GetConfiguration(&first);
+        page->GetConfiguration(&first);
+        {
+            ConfigIOT config(&first);
+            chart->SetConfiguration(config);
+            page->SetConfiguration(config);
+        }
+        TStringList second;
+        chart->GetConfiguration(&second);
+        page->GetConfiguration(&second);
+        EXPECT_EQ(SettingsKeys(first), SettingsKeys(second));
+    }
+}
