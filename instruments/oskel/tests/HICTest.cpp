@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -454,6 +455,60 @@ TEST(HICSettings, ValuesOutsideTheChoicesKeepTheCurrentOnes) {
     EXPECT_DOUBLE_EQ(1.0, panel->VrNumEdit_HICTime->Value());
     EXPECT_EQ(1, rig.Channel(0)->hic->ShowState());
     EXPECT_EQ(1, rig.Channel(1)->hic->ShowState());
+}
+
+// ---- A running window ----
+
+// Half-sine pulses of 40 ms every 500 ms on input 0, the scope triggered on
+// them: over the first 300 ms of each block the HIC 15 window covers the
+// block's largest magnitude, its value bounded by it.
+TEST(HICRun, TriggeredPulsesAreEvaluated) {
+    RigOptions options;
+    options.sampleRate = 4096.0;
+    options.inputs = 2;
+    OskelRig rig(options);
+    TForm_Oskel* f = rig.form;
+    constexpr double kRepeat = 0.5, kLength = 0.040, kPeak = 2.0 * kG;
+    rig.SetSignal(0, [](std::int64_t i, double rate) {
+        const double t = std::fmod(static_cast<double>(i) / rate, kRepeat) - 0.1;
+        return t >= 0.0 && t <= kLength ? kPeak * std::sin(M_PI * t / kLength) : 0.0;
+    });
+    rig.SetSine(1, 1.0, 7.0);
+    f->InitTrigger();
+    f->VrNumEdit_Pretrigger->SetValue(20.0);
+    f->VrNumEdit_PretriggerExit(f->VrNumEdit_Pretrigger);
+    f->VrNumEdit_Posttrigger->SetValue(300.0);
+    f->VrNumEdit_PosttriggerExit(f->VrNumEdit_Posttrigger);
+    f->hicFrame->ComboBox_HICRange->SetItemIndex(3);
+    f->ComboBox_Evaluation->SetItemIndex(2);
+    f->ComboBox_EvaluationChange(nullptr);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+
+    OskelChannel* ch = rig.Channel(0);
+    ASSERT_GT(ch->completeRecords, 0);
+    const HICT& h = *ch->hic;
+    ASSERT_TRUE(h.active);
+    EXPECT_TRUE(f->hicFrame->RowVisible(0));
+    ASSERT_TRUE(h.valid);
+    // The largest magnitude of the block (the chain's filters add lobes of
+    // either sign to the pulse), in g.
+    const auto top = std::max_element(ch->evalBuffer.begin(), ch->evalBuffer.end(),
+                                      [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    const double peakMs = static_cast<double>(top - ch->evalBuffer.begin()) * f->sampleIntervalMs;
+    const double peakG = std::fabs(*top) * ch->streamEndpoint->GetSIMultiplier() / kG;
+    ASSERT_GT(peakG, 0.1);
+    // No 15 ms window has a mean above the peak; the one around the peak of
+    // a pulse this wide keeps a good part of it.
+    const double bound = 0.015 * std::pow(peakG, 2.5);
+    EXPECT_LE(h.hic, bound * (1.0 + 1e-6));
+    EXPECT_GE(h.hic, 0.1 * bound);
+    EXPECT_NEAR(15.0, h.duration, 0.5);
+    // The window covers the peak, counted from the trigger.
+    EXPECT_LE(h.t1, peakMs);
+    EXPECT_GE(h.t2 + f->sampleIntervalMs, peakMs);
+    EXPECT_EQ(h.CellText(HICT::kColHIC), f->hicFrame->CellText(0, HICT::kColHIC));
+    ASSERT_EQ(rig.SwitchOff(), 0);
 }
 
 } // namespace
