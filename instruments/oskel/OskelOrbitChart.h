@@ -154,9 +154,9 @@ public:
     int zoomMode = 1;
     int writePosition = 0;
 
-    // Writes the n sample pairs from display index first into Series1 from
-    // writePosition on (walk and series bounds), with the visible window in
-    // display units and the two scale factors. Used by UpdateOrbit.
+    // Walks the n raw sample pairs against the visible window and writes
+    // what it yields into Series1 from writePosition on (scaled by the two
+    // factors), then pads and bounds the series. Used by UpdateOrbit.
     void FillSeries(const float* xs, const float* ys, int n, double xScale, double yScale);
     // Draws the polar grid on the canvas (chart coordinates).
     void DrawPolarGrid(TCanvas& canvas);
