@@ -10,6 +10,7 @@
 #include "FennicSignalFrames.h"
 #include "OutputGeneric.h"
 #include "Printers.h"
+#include "ReportPrinting.h"
 #include "SysUtils.h"
 #include "VAZInput.h"
 
@@ -479,13 +480,11 @@ TColor TForm_Fennic::OutputNodeColor(TTreeNode* node) const {
 // ---------------------------------------------------------------- printing
 
 void TForm_Fennic::Button_PrinterSettingsClick(TObject* /*Sender*/) {
-    if (PrinterSetupDialog1 && PrinterSetupDialog1->Execute() && Printer && Label_Printer)
-        Label_Printer->SetCaption(Printer->DeviceName());
+    ChooseReportPrinter(PrinterSetupDialog1, Printer, Label_Printer);
 }
 
 void TForm_Fennic::Button_PrintClick(TObject* /*Sender*/) {
-    if (ReportTree1 && Printer)
-        ReportTree1->Print(Printer);
+    PrintReportTree(ReportTree1, Printer);
 }
 
 // ---------------------------------------------------------------- limit pages and chart
