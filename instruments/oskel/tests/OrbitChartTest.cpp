@@ -575,3 +575,51 @@ TEST(OrbitChart, WrittenSettingsReadBackUnchanged) {
         EXPECT_EQ(SettingsKeys(first), SettingsKeys(second));
     }
 }
+
+TEST(OrbitChart, TriggerPointMarksThePretriggerSample) {
+    OskelRig rig;
+    TForm_Oskel* form = rig.form;
+    form->cxButton_Mode_xyClick(nullptr);
+    TFrame_OrbitChart* chart = form->orbitChartFrame;
+    OskelChannel* x = form->GetChannel(0);
+    OskelChannel* y = form->GetChannel(1);
+    std::vector<float> xs, ys;
+    for (int i = 0; i < 20; ++i) {
+        xs.push_back(static_cast<float>(i));
+        ys.push_back(static_cast<float>(-i));
+    }
+    SetRecordData(x, xs);
+    SetRecordData(y, ys);
+    x->receivedThisCycle = 20;
+    ASSERT_NE(form->signalOrbitFrame, nullptr);
+    ASSERT_NE(form->digitalChannel, nullptr);
+    // Order tracking before the first speed value: no shift.
+    form->signalOrbitFrame->filterMode = 1;
+    form->digitalChannel->rotationFrequency = -1.0;
+    struct Case {
+        bool digital;
+        int pre;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, 5, true},    // at the pre-trigger index
+        {true, 0, true},    // the first sample
+        {true, 20, false},  // beyond the display buffer
+        {true, 25, false},  // fewer samples arrived than the pre-trigger count
+        {false, 5, false},  // analog trigger: no marker
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.digital << " " << c.pre);
+        chart->Series2->SetActive(false);
+        chart->SetDigitalTrigger(c.digital);
+        form->pretriggerSamples = c.pre;
+        x->receivedThisCycle = std::max(20, c.pre == 25 ? 24 : 20);
+        chart->UpdateTriggerPoint();
+        EXPECT_EQ(chart->Series2->Active(), c.shown);
+        if (c.shown) {
+            ASSERT_EQ(chart->Series2->Count(), 1);
+            EXPECT_DOUBLE_EQ(chart->Series2->XValue(0), xs[c.pre] * x->DisplayScale());
+            EXPECT_DOUBLE_EQ(chart->Series2->YValue(0), ys[c.pre] * y->DisplayScale());
+        }
+    }
+}
