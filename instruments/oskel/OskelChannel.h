@@ -164,6 +164,9 @@ public:
     double displayStartTime = 0.0;
     int displayStartIndex = 0;
     int receivedThisCycle = 0;
+    // Statistics mode of an item of the window's statistics list ("Momentan",
+    // "Maximum", "Mittel", "Minimum", "Min, Momentan, Max", "Min, Mittel, Max").
+    static int StatisticsModeOfItem(int item);
     int statisticsMode = 0;
     // ---- end (M) ----
 

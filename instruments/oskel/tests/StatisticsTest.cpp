@@ -472,7 +472,15 @@ TEST_F(ChannelDeliveries, StatisticsModeNeedsSeveralRecords) {
     panel->VrNumEdit_Stat->SetMaxValue(100.0);
     panel->VrNumEdit_Stat->SetValue(3.0);
     ch->UpdateStatisticsMode();
-    EXPECT_EQ(ch->statisticsMode, 4);
+    // Item 4 is "Min, Momentan, Max".
+    EXPECT_EQ(ch->statisticsMode, 5);
+    // Each item of the list reaches its own mode.
+    const int modes[6] = {0, 3, 2, 1, 5, 4};
+    for (int item = 0; item < 6; ++item) {
+        combo->SetItemIndex(item);
+        ch->UpdateStatisticsMode();
+        EXPECT_EQ(ch->statisticsMode, modes[item]) << item;
+    }
     ch->AllocateRecords();
     EXPECT_EQ(ch->recordCount, 3);
     EXPECT_EQ(ch->records.size(), 3u);
