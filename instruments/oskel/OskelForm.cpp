@@ -484,6 +484,12 @@ void TForm_Oskel::CreateFrames() {
     hicFrame->SetParent(Panel_Evaluation);
     hicFrame->SetVisible(false);
     hicFrame->SetAlign(alBottom);
+    // Both panels fill the designed page below the evaluation choice (the
+    // page itself is not laid out yet).
+    constexpr int kEvaluationPageHeight = 148, kChoiceRowHeight = 36;
+    const int below = kEvaluationPageHeight - kChoiceRowHeight;
+    for (TFrame* frame : {static_cast<TFrame*>(decayFrame), static_cast<TFrame*>(hicFrame)})
+        frame->SetHeight(below);
 
     // The x-y panels lie hidden behind the y-t controls of their pages.
     auto behind = [this](OskelPanelFrame* frame, TWinControl* parent) {
