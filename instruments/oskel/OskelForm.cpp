@@ -352,7 +352,7 @@ void TForm_Oskel::CreateControls() {
         PlaceControl<TComboBox>(this, Panel_Evaluation, "ComboBox_Evaluation", 8, 8, 220, 22);
     ComboBox_Evaluation->SetStyle(csDropDownList);
     CheckBox_KeepEval = PlaceControl<TCheckBox>(this, Panel_Evaluation, "CheckBox_KeepEval", 236,
-                                                10, 200, 17, "Ergebnis halten");
+                                                10, 200, 17, "Letztes Ergebnis halten");
 
     // ---- FFT page ----
     SpeedButton_FFT = PlaceControl<TSpeedButton>(this, TabSheet_AddedInstruments, "SpeedButton_FFT",
