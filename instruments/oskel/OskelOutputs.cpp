@@ -3,6 +3,7 @@
 // values nor states.
 #include "OskelForm.h"
 
+#include "FrameOutputRvl.h"
 #include "OutputGeneric.h"
 
 #include <algorithm>
@@ -45,15 +46,7 @@ void TForm_Oskel::BuildOutputTreeControls() {
         item->OnClick = [this, click = clicks[i]](TObject* s) { (this->*click)(s); };
         *items[i] = item;
     }
-    TreeView_Outputs->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x,
-                                           int y) { TreeView_OutputsMouseDown(s, b, sh, x, y); };
-    TreeView_Outputs->OnContextPopup = [this](TObject* s, TPoint p, bool& handled) {
-        TreeView_OutputsContextPopup(s, p, handled);
-    };
-    TreeView_Outputs->OnCustomDrawItem = [this](TTreeView* s, TTreeNode* n, TCustomDrawState st,
-                                                bool& draw) {
-        TreeView_OutputsCustomDrawItem(s, n, st, draw);
-    };
+    OutputTree::BindHandlers(TreeView_Outputs, this);
 }
 
 OutputGenericT* TForm_Oskel::OutputOfNode(const TTreeNode* node) const {
@@ -70,14 +63,7 @@ void TForm_Oskel::TreeView_OutputsMouseDown(TObject* Sender, TMouseButton /*Butt
                                             TShiftState /*Shift*/, int X, int Y) {
     if (auto* tree = dynamic_cast<TTreeView*>(Sender))
         currentTree = tree;
-    TTreeView* tree = currentTree ? currentTree : TreeView_Outputs;
-    TTreeNode* node = tree ? tree->GetNodeAt(X, Y) : nullptr;
-    if (node == nullptr) {
-        outsideClick = true;
-        return;
-    }
-    const TRect text = node->DisplayRect(true);
-    outsideClick = X < text.Left || X > text.Right;
+    outsideClick = OutputTree::ClickBesideText(currentTree ? currentTree : TreeView_Outputs, X, Y);
 }
 
 void TForm_Oskel::TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos, bool& Handled) {
@@ -87,32 +73,18 @@ void TForm_Oskel::TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos,
     TTreeView* tree = currentTree ? currentTree : TreeView_Outputs;
     if (tree == nullptr || PopupMenu_Tree == nullptr)
         return;
-    TTreeNode* node = outsideClick ? nullptr : tree->GetNodeAt(MousePos.X, MousePos.Y);
-    // The roots open no menu.
-    if (node == nullptr || node->Level() == 0)
-        return;
+    TTreeNode* node = OutputTree::MenuNode(tree, MousePos, outsideClick);
     OutputGenericT* output = OutputOfNode(node);
     if (output == nullptr)
         return;
-    tree->SetSelected(node);
-    if (MenuItem_Use)
-        MenuItem_Use->Visible = !output->IsInUse();
-    if (MenuItem_Release)
-        MenuItem_Release->Visible = output->IsInUse() && Holds(usedOutputs, output);
-    if (MenuItem_Props)
-        MenuItem_Props->Visible = true;
-    const TPoint screen = tree->ClientToScreen(MousePos);
-    PopupMenu_Tree->Popup(screen.X, screen.Y);
+    OutputTree::PopupFor(tree, node, MousePos, output->IsInUse(),
+                         output->IsInUse() && Holds(usedOutputs, output), PopupMenu_Tree,
+                         MenuItem_Use, MenuItem_Release, MenuItem_Props);
 }
 
 void TForm_Oskel::TreeView_OutputsCustomDrawItem(TTreeView* Sender, TTreeNode* Node,
                                                  TCustomDrawState /*State*/, bool& /*DefaultDraw*/) {
-    if (Sender == nullptr)
-        return;
-    if (Node != nullptr && Node == Sender->Selected())
-        Sender->Canvas().Brush.Color = Sender->Focused() ? clActiveCaption : clInactiveCaption;
-    else
-        Sender->Canvas().Brush.Color = clWindow;
+    OutputTree::DrawItem(Sender, Node);
 }
 
 void TForm_Oskel::MenuItem_UseClick(TObject* /*Sender*/) {
