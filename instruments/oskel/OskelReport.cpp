@@ -8,6 +8,7 @@
 #include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 #include "Printers.h"
+#include "ReportPrinting.h"
 #include "ReportVariables.h"
 #include "WallClockMemory.h"
 
@@ -231,16 +232,9 @@ void TForm_Oskel::ReportTree1PrintVariable(TObject* /*Sender*/, int index,
 
 void TForm_Oskel::Button_PrinterSettingsClick(TObject* /*Sender*/) {
     // The set-up is the user's to confirm: no key press is sent for them.
-    if (PrinterSetupDialog1 && PrinterSetupDialog1->Execute() && printer && Label_Printer)
-        Label_Printer->SetCaption(printer->DeviceName());
+    ChooseReportPrinter(PrinterSetupDialog1, printer, Label_Printer);
 }
 
 void TForm_Oskel::Button_PrintClick(TObject* /*Sender*/) {
-    if (ReportTree1 == nullptr || printer == nullptr)
-        return;
-    try {
-        ReportTree1->Print(printer);
-    } catch (const Exception& e) {
-        MessageDlg(e.Message, mtError, TMsgDlgButtons{mbOK}, 0);
-    }
+    PrintReportTree(ReportTree1, printer);
 }
