@@ -4,6 +4,7 @@
 #include "OskelRigSupport.h"
 
 #include "Chart.h"
+#include "DataTable.h"
 #include "Formathelper.h"
 #include "Inihelper.h"
 #include "OskelPanels.h"
@@ -29,26 +30,18 @@ struct DecayCase {
 
 std::vector<DecayCase> LoadCases() {
     std::vector<DecayCase> out;
-    std::ifstream in(PX_TEST_DATA_DIR "/decay_sine.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        std::string key;
-        words >> key;
-        if (key == "case") {
-            DecayCase c;
-            words >> c.name >> c.rate >> c.upper >> c.lower;
-            out.push_back(c);
-        } else if (!out.empty() && key == "samples") {
-            for (float v; words >> v;)
-                out.back().samples.push_back(v);
-        } else if (!out.empty()) {
-            for (double v; words >> v;)
-                out.back().rows[key].push_back(v);
-        }
-    }
+    testdata::ForEachRow(PX_TEST_DATA_DIR "/decay_sine.txt",
+                         [&out](const std::string& key, std::istream& words) {
+                             if (key == "case") {
+                                 DecayCase c;
+                                 words >> c.name >> c.rate >> c.upper >> c.lower;
+                                 out.push_back(c);
+                             } else if (!out.empty() && key == "samples") {
+                                 testdata::AppendFields(words, out.back().samples);
+                             } else if (!out.empty()) {
+                                 testdata::AppendFields(words, out.back().rows[key]);
+                             }
+                         });
     return out;
 }
 

@@ -1,6 +1,7 @@
 // Head injury criterion: the window search against numpy
 // (data/hic_windows.py), the channel's evaluation on its evaluation block,
 // the panel's cells, band, report line and settings.
+#include "DataTable.h"
 #include "OskelChannel.h"
 #include "OskelForm.h"
 #include "OskelHIC.h"
@@ -43,12 +44,9 @@ struct OracleCase {
 
 std::vector<OracleCase> LoadOracle() {
     std::vector<OracleCase> out;
-    std::ifstream in(PX_TEST_DATA_DIR "/hic_windows.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string tag, key;
-        words >> tag;
+    testdata::ForEachRow(PX_TEST_DATA_DIR "/hic_windows.txt", [&out](const std::string& tag,
+                                                                     std::istream& words) {
+        std::string key;
         if (tag == "case") {
             OracleCase c;
             words >> c.name >> key >> c.dtMs >> key >> c.range >> key >> c.type >> key >> c.timeMs;
@@ -62,7 +60,7 @@ std::vector<OracleCase> LoadOracle() {
         } else if (tag == "expect" && !out.empty()) {
             words >> out.back().hic >> out.back().start >> out.back().end;
         }
-    }
+    });
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "OskelRigSupport.h"
 
 #include "Chart.h"
+#include "DataTable.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
 
@@ -36,42 +37,35 @@ struct FitCase {
 };
 
 std::vector<FitCase> ReadFitCases() {
-    std::ifstream in(PX_TEST_DATA_DIR "/orbit_fit.txt");
     std::vector<FitCase> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string tag;
-        fields >> tag;
-        if (tag == "case") {
-            FitCase c;
-            int n = 0;
-            fields >> c.name >> c.period >> n;
-            cases.push_back(c);
-        } else if ((tag == "x" || tag == "y") && !cases.empty()) {
-            auto& v = tag == "x" ? cases.back().x : cases.back().y;
-            for (double s; fields >> s;)
-                v.push_back(static_cast<float>(s));
-        } else if (tag == "expect" && !cases.empty()) {
-            for (double r; fields >> r;)
-                cases.back().expected.push_back(r);
-            cases.back().expectResult = cases.back().expected.size() == 10;
-        }
-    }
+    testdata::ForEachRow(PX_TEST_DATA_DIR "/orbit_fit.txt",
+                         [&cases](const std::string& tag, std::istream& fields) {
+                             if (tag == "case") {
+                                 FitCase c;
+                                 int n = 0;
+                                 fields >> c.name >> c.period >> n;
+                                 cases.push_back(c);
+                             } else if ((tag == "x" || tag == "y") && !cases.empty()) {
+                                 auto& v = tag == "x" ? cases.back().x : cases.back().y;
+                                 // Read as written, then narrowed like a device sample.
+                                 for (double s; fields >> s;)
+                                     v.push_back(static_cast<float>(s));
+                             } else if (tag == "expect" && !cases.empty()) {
+                                 testdata::AppendFields(fields, cases.back().expected);
+                                 cases.back().expectResult = cases.back().expected.size() == 10;
+                             }
+                         });
     return cases;
 }
 
 std::vector<std::pair<double, double>> ReadWrapCases() {
-    std::ifstream in(PX_TEST_DATA_DIR "/orbit_fit.txt");
     std::vector<std::pair<double, double>> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string tag;
-        double rad = 0.0, deg = 0.0;
-        if (fields >> tag && tag == "wrap" && fields >> rad >> deg)
-            cases.emplace_back(rad, deg);
-    }
+    testdata::ForEachRow(PX_TEST_DATA_DIR "/orbit_fit.txt",
+                         [&cases](const std::string& tag, std::istream& fields) {
+                             double rad = 0.0, deg = 0.0;
+                             if (tag == "wrap" && fields >> rad >> deg)
+                                 cases.emplace_back(rad, deg);
+                         });
     return cases;
 }
 
