@@ -7,6 +7,7 @@
 #include "Clipboard.h"
 #include "DateUtils.h"
 #include "Dirhelper.h"
+#include "ExportLegend.h"
 #include "Filehelper.h"
 #include "Graphics.h"
 #include "OskelChannel.h"
@@ -27,11 +28,7 @@ using oskel::T;
 
 namespace {
 
-constexpr int kCaptionBand = 20;
-constexpr int kCaptionGap = 5;
-constexpr int kLineHeight = 15;
-constexpr int kCursorColumnLeft = 200;
-constexpr int kCursorColumnGap = 150;
+using ExportLegend::kLineHeight;
 constexpr int kCaptionPoints = 8;
 // Rows of a text file are formatted and written this many at a time.
 constexpr int kRowBlock = 1000;
@@ -113,17 +110,15 @@ void PutOnClipboard(TForm_Oskel& form, const std::function<void(TClipboard&)>& p
 // line's top.
 int BeginCaption(TCanvas& canvas, int chartHeight) {
     canvas.Font.Size = kCaptionPoints;
-    canvas.Brush.Style = bsClear;
-    const int y = chartHeight + kCaptionGap;
-    canvas.Font.Color = clBlack;
-    canvas.TextOut(0, y, DateTimeToStr(Now()));
+    const int y = chartHeight + ExportLegend::kGap;
+    ExportLegend::DrawDateLine(canvas, y);
     return y;
 }
 
 } // namespace
 
 void TForm_Oskel::GetCaptionHeight(int& height) {
-    height += kCaptionBand + kLineHeight * channelCount;
+    height += ExportLegend::kBand + kLineHeight * channelCount;
     if (displayMode == 1)
         height += kLineHeight;
     else if (ComboBox_Evaluation && ComboBox_Evaluation->ItemIndex() > 0)
@@ -135,20 +130,19 @@ void TForm_Oskel::DrawImageCaption(TCanvas* canvas, int chartHeight) {
         return;
     int y = BeginCaption(*canvas, chartHeight);
 
-    std::array<bool, 2> on{};
-    std::array<int, 2> valueX{};
+    std::array<ExportLegend::CursorHeadT, 2> heads;
     for (std::size_t k = 0; k < cursors.size(); ++k) {
         const CursorT& cursor = cursors[k];
-        on[k] = CursorOn(cursor);
-        if (!on[k])
-            continue;
-        const UnicodeString head =
-            (cursor.groupBox ? cursor.groupBox->Caption().Trim() : UnicodeString()) + "   ";
-        const int x = kCursorColumnLeft + kCursorColumnGap * static_cast<int>(k);
-        canvas->Font.Color = cursor.tool ? cursor.tool->Pen.Color : clBlack;
-        canvas->TextOut(x, y, head + (cursor.timeLabel ? cursor.timeLabel->Caption() : UnicodeString()));
-        valueX[k] = x + canvas->TextWidth(head);
+        heads[k].on = CursorOn(cursor);
+        if (cursor.groupBox)
+            heads[k].caption = cursor.groupBox->Caption();
+        if (cursor.timeLabel)
+            heads[k].time = cursor.timeLabel->Caption();
+        if (cursor.tool)
+            heads[k].colour = cursor.tool->Pen.Color;
     }
+    const std::array<int, 2> valueX = ExportLegend::DrawCursorHeads(*canvas, y, heads);
+    const std::array<bool, 2> on{heads[0].on, heads[1].on};
     const bool anyCursor = on[0] || on[1];
     for (OskelChannel* channel : Shown(*this)) {
         y += kLineHeight;
@@ -181,7 +175,8 @@ void TForm_Oskel::DrawOrbitImageCaption(TCanvas* canvas, int chartHeight) {
     // The orbit cursor panel prints the active cursors' read-outs.
     const bool anyCursor = cursorOrbitFrame != nullptr && cursorOrbitFrame->AnyCursorActive();
     if (cursorOrbitFrame != nullptr)
-        cursorOrbitFrame->PrintCursors(*canvas, kCursorColumnLeft, kCursorColumnGap, y);
+        cursorOrbitFrame->PrintCursors(*canvas, ExportLegend::kCursorLeft, ExportLegend::kCursorGap,
+                                       y);
     for (OskelChannel* channel : Shown(*this)) {
         y += kLineHeight;
         canvas->Font.Color = channel->colour;
