@@ -37,7 +37,7 @@ constexpr int kRecords = 10;
 std::unique_ptr<OskelRig> Prepare(std::string& error) {
     std::vector<std::string> lines = {"TriggerSources=0", "TriggerSource=0", "TriggerMode=1",
                                       "TriggerEdge=1",    "TriggerLevel=0",  "PreTrigger=50",
-                                      "PostTrigger=500",  "PostTrigger2n=0", "StatMode=5"};
+                                      "PostTrigger=500",  "PostTrigger2n=0", "StatMode=5" /* "Min, Mittel, Max" */};
     for (int ch = 0; ch < 4; ++ch) {
         const std::string s = " " + std::to_string(ch) + "=";
         lines.push_back("StatisticsOn" + s + "1");
@@ -50,7 +50,7 @@ std::unique_ptr<OskelRig> Prepare(std::string& error) {
         error = "the trigger is not in normal mode";
         return nullptr;
     }
-    if (rig->Channel(0)->statisticsMode != 5) {
+    if (rig->Channel(0)->statisticsMode != 4) {
         error = "channel 0 is in statistics mode " +
                 std::to_string(rig->Channel(0)->statisticsMode);
         return nullptr;

@@ -51,7 +51,7 @@ std::unique_ptr<OskelRig> Prepare(int records, int mode, std::string& error) {
     if (!rig)
         return nullptr;
     TForm_Oskel* form = rig->form;
-    if (rig->Channel(0)->statisticsMode != mode) {
+    if (rig->Channel(0)->statisticsMode != OskelChannel::StatisticsModeOfItem(mode)) {
         error = "channel 0 is in statistics mode " +
                 std::to_string(rig->Channel(0)->statisticsMode);
         return nullptr;
@@ -134,7 +134,7 @@ void BM_OskelRedrawTrace(benchmark::State& state) {
 }
 
 void BM_OskelRedrawEnvelope(benchmark::State& state) {
-    RunRedraw(state, 2, 5);
+    RunRedraw(state, 2, 4); // "Min, Momentan, Max"
 }
 
 void BM_PlainPass(benchmark::State& state) {

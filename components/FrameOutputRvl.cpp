@@ -30,15 +30,7 @@ TFrameOutput_Rvl::TFrameOutput_Rvl(TComponent* AOwner) : TFrame(AOwner) {
     TreeView_Outputs->SetAlign(alLeft);
     TreeView_Outputs->ReadOnly = true;
     TreeView_Outputs->Images = ImageList_Outputs;
-    TreeView_Outputs->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x,
-                                           int y) { TreeView_OutputsMouseDown(s, b, sh, x, y); };
-    TreeView_Outputs->OnContextPopup = [this](TObject* s, TPoint p, bool& handled) {
-        TreeView_OutputsContextPopup(s, p, handled);
-    };
-    TreeView_Outputs->OnCustomDrawItem = [this](TTreeView* s, TTreeNode* n, TCustomDrawState st,
-                                                bool& draw) {
-        TreeView_OutputsCustomDrawItem(s, n, st, draw);
-    };
+    OutputTree::BindHandlers(TreeView_Outputs, this);
 
     Label_SendData = PlaceControl<TLabel>(this, this, "Label_SendData", 258, 8, 230, 60,
                                           kFormLabel);
@@ -72,6 +64,55 @@ TFrameOutput_Rvl::~TFrameOutput_Rvl() {
     Available.clear();
     Used.clear();
 }
+
+// ---------------------------------------------------------------- tree rules
+
+namespace OutputTree {
+
+bool ClickBesideText(const TTreeView* tree, int X, int Y) {
+    TTreeNode* node = tree != nullptr ? tree->GetNodeAt(X, Y) : nullptr;
+    if (node == nullptr)
+        return true;
+    const TRect text = node->DisplayRect(true);
+    return X < text.Left || X > text.Right;
+}
+
+TTreeNode* MenuNode(const TTreeView* tree, TPoint MousePos, bool clickBeside) {
+    if (tree == nullptr || clickBeside)
+        return nullptr;
+    TTreeNode* node = tree->GetNodeAt(MousePos.X, MousePos.Y);
+    return node != nullptr && node->Level() != 0 ? node : nullptr;
+}
+
+void PopupFor(TTreeView* tree, TTreeNode* node, TPoint MousePos, bool inUse, bool releasable,
+              TPopupMenu* menu, TMenuItem* use, TMenuItem* release, TMenuItem* props) {
+    if (tree == nullptr)
+        return;
+    tree->SetSelected(node);
+    if (use != nullptr)
+        use->Visible = !inUse;
+    if (release != nullptr)
+        release->Visible = releasable;
+    if (props != nullptr)
+        props->Visible = true;
+    if (menu != nullptr) {
+        const TPoint screen = tree->ClientToScreen(MousePos);
+        menu->Popup(screen.X, screen.Y);
+    }
+}
+
+TColor NodeColor(const TTreeView* tree, const TTreeNode* node) {
+    if (tree == nullptr || node == nullptr || node != tree->Selected())
+        return clWindow;
+    return tree->Focused() ? clActiveCaption : clInactiveCaption;
+}
+
+void DrawItem(TTreeView* tree, const TTreeNode* node) {
+    if (tree != nullptr)
+        tree->Canvas().Brush.Color = NodeColor(tree, node);
+}
+
+} // namespace OutputTree
 
 // ---------------------------------------------------------------- what differs
 
@@ -287,40 +328,24 @@ void TFrameOutput_Rvl::MenuItem_PropsClick(TObject*) {
 
 void TFrameOutput_Rvl::TreeView_OutputsMouseDown(TObject*, TMouseButton, TShiftState, int X,
                                                  int Y) {
-    TTreeNode* node = TreeView_Outputs->GetNodeAt(X, Y);
-    if (node == nullptr) {
-        OutsideClick = true;
-        return;
-    }
-    const TRect text = node->DisplayRect(true);
-    OutsideClick = X < text.Left || X > text.Right;
+    OutsideClick = OutputTree::ClickBesideText(TreeView_Outputs, X, Y);
 }
 
 void TFrameOutput_Rvl::TreeView_OutputsContextPopup(TObject*, TPoint MousePos, bool& Handled) {
     Handled = true;
-    TTreeNode* node = OutsideClick ? nullptr : TreeView_Outputs->GetNodeAt(MousePos.X, MousePos.Y);
-    if (node == nullptr || node->Level() == 0)
-        return;
+    TTreeNode* node = OutputTree::MenuNode(TreeView_Outputs, MousePos, OutsideClick);
     OutputGenericT* output = OutputOfNode(node);
     if (output == nullptr)
         return;
-    TreeView_Outputs->SetSelected(node);
-    MenuItem_Use->Visible = !output->IsInUse();
     // Only the panel that uses a reporter can release it.
-    MenuItem_Release->Visible = output->IsInUse() && IsUsedHere(output);
-    MenuItem_Props->Visible = true;
-    const TPoint screen = TreeView_Outputs->ClientToScreen(MousePos);
-    PopupMenu_Tree->Popup(screen.X, screen.Y);
+    OutputTree::PopupFor(TreeView_Outputs, node, MousePos, output->IsInUse(),
+                         output->IsInUse() && IsUsedHere(output), PopupMenu_Tree, MenuItem_Use,
+                         MenuItem_Release, MenuItem_Props);
 }
 
 void TFrameOutput_Rvl::TreeView_OutputsCustomDrawItem(TTreeView* Sender, TTreeNode* Node,
                                                       TCustomDrawState, bool&) {
-    if (Sender == nullptr)
-        return;
-    if (Node != nullptr && Node == Sender->Selected())
-        Sender->Canvas().Brush.Color = Sender->Focused() ? clActiveCaption : clInactiveCaption;
-    else
-        Sender->Canvas().Brush.Color = clWindow;
+    OutputTree::DrawItem(Sender, Node);
 }
 
 // ---------------------------------------------------------------- states, values, files

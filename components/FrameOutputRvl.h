@@ -40,6 +40,41 @@ public:
     virtual bool IsRecording() = 0;
 };
 
+// The rules of a reporter tree, shared by the panel and by instrument windows
+// that keep their own tree and lists.
+namespace OutputTree {
+// Whether a mouse-down at (X, Y) lands on no node or beside a node's text: a
+// context menu opened after such a click acts on no node.
+bool ClickBesideText(const TTreeView* tree, int X, int Y);
+// The node a context menu at MousePos acts on: nullptr after a click beside
+// the text and on the roots, which stand for no reporter.
+TTreeNode* MenuNode(const TTreeView* tree, TPoint MousePos, bool clickBeside);
+// Selects the node of the reporter, shows "Verwenden" for a reporter nobody
+// uses, "Freigeben" when releasable, always "Eigenschaften", and opens the
+// menu at MousePos. Missing items or a missing menu are skipped.
+void PopupFor(TTreeView* tree, TTreeNode* node, TPoint MousePos, bool inUse, bool releasable,
+              TPopupMenu* menu, TMenuItem* use, TMenuItem* release, TMenuItem* props);
+// The background of a node: the caption colours for the selected one.
+TColor NodeColor(const TTreeView* tree, const TTreeNode* node);
+// Custom drawing with NodeColor.
+void DrawItem(TTreeView* tree, const TTreeNode* node);
+// Routes the tree's mouse-down, context-popup and custom-draw events to the
+// owner's handlers of the same names.
+template <class OwnerT>
+void BindHandlers(TTreeView* tree, OwnerT* owner) {
+    tree->OnMouseDown = [owner](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        owner->TreeView_OutputsMouseDown(s, b, sh, x, y);
+    };
+    tree->OnContextPopup = [owner](TObject* s, TPoint p, bool& handled) {
+        owner->TreeView_OutputsContextPopup(s, p, handled);
+    };
+    tree->OnCustomDrawItem = [owner](TTreeView* s, TTreeNode* n, TCustomDrawState st,
+                                     bool& draw) {
+        owner->TreeView_OutputsCustomDrawItem(s, n, st, draw);
+    };
+}
+} // namespace OutputTree
+
 // One reporter and its node in the panel's tree.
 struct OutputPanelEntryT {
     OutputGenericT* Output = nullptr;

@@ -1,9 +1,11 @@
 // The instrument manager's window for instrument tests: records every request
-// an instrument sends it and answers each with 0.
+// an instrument sends it and answers each with 0, or with what `answer`
+// gives when a test sets it.
 #pragma once
 
 #include "VAZInstrument.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -15,7 +17,7 @@ public:
     void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
         if (msg == WM_INSTRUMENT_REQUEST) {
             requests.push_back({wParam, lParam});
-            result = 0;
+            result = answer ? answer(wParam, lParam) : 0;
             return;
         }
         TForm::Dispatch(msg, wParam, lParam, result);
@@ -29,4 +31,6 @@ public:
     }
 
     std::vector<std::pair<WPARAM, LPARAM>> requests;
+    // The answer to a request (code, argument); unset answers 0.
+    std::function<LRESULT(WPARAM, LPARAM)> answer;
 };

@@ -136,11 +136,12 @@ int TForm_Fennic::VirtF(int code, void* arg) {
         ExportRequest = true;
         return 0;
     case 500:
-        // A stored result on the manager's request, only where the user
-        // chose automatic storing to files.
+        // A stored result on the host's request, only where the results go to
+        // files automatically: as a remote window the first method means
+        // storing together with the host.
         if (ExportFrame && ExportFrame->RadioButton_ToFile &&
             ExportFrame->RadioButton_ToFile->Checked() &&
-            ExportFrame->GetStorageMethod() != StorageMethod::Manual)
+            (ExportFrame->GetStorageMethod() != StorageMethod::Manual || IsRemote()))
             ExportRequest = true;
         return 0;
     default:

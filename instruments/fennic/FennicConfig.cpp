@@ -6,6 +6,7 @@
 #include "FennicChannel.h"
 #include "FennicFrameBearing.h"
 #include "FennicFrameFFT.h"
+#include "InstrumentFormSize.h"
 #include "FennicFrameMarkers.h"
 #include "FennicFrameResampling.h"
 #include "FennicSignalFrames.h"
@@ -140,8 +141,7 @@ void TForm_Fennic::SetConfiguration(ConfigIOT* config, unsigned pass) {
     if (!config)
         return;
     TForm_VAZInstrument::SetConfiguration(config, pass);
-    SetClientWidth(config->Read("SizeW", ClientWidth()));
-    SetClientHeight(config->Read("SizeH", ClientHeight()));
+    ReadStoredClientSize(*this, *config);
     switch (pass) {
     case 0:
         ReadPass0(*config);

@@ -7,6 +7,7 @@
 #include "FennicFrameFFT.h"
 #include "FennicSignalFrames.h"
 #include "Gettext.h"
+#include "InstrumentFormParts.h"
 #include "Printers.h"
 #include "VAZEndpoint.h"
 
@@ -20,11 +21,9 @@ using fennic::T;
 constexpr TColor kChannelColors[4] = {clBlue, clPurple, clGreen, static_cast<TColor>(16512)};
 
 // Panels of a channel's status bar and their widths.
-constexpr struct {
-    const char* text;
-    int width;
-} kStatusPanels[8] = {{"Sensor", 90}, {"Gerät", 90}, {"Acc", 50},  {"RMS", 40},
-                      {"V:", 50},     {"<1%", 40},   {">95%", 40}, {"Aus", 90}};
+constexpr StatusPanelSpec kStatusPanels[8] = {{"Sensor", 90}, {"Gerät", 90}, {"Acc", 50},
+                                              {"RMS", 40},    {"V:", 50},    {"<1%", 40},
+                                              {">95%", 40},   {"Aus", 90}};
 
 UnicodeString Suffixed(const char* name, int i) {
     return UnicodeString(name) + "_" + IntToStr(i + 1);
@@ -291,23 +290,8 @@ void TForm_Fennic::CreateControls() {
     Panel_Controls->SetAlign(alBottom);
     Panel_Controls->BevelOuter = bvNone;
 
-    Panel_Buttons = PlaceControl<TPanel>(this, Panel_Controls, "Panel_Buttons", 0, 0, 504, 30);
-    Panel_Buttons->SetAlign(alTop);
-    Panel_Buttons->BevelOuter = bvNone;
-    Button_Settings =
-        PlaceControl<TButton>(this, Panel_Buttons, "Button_Settings", 4, 3, 96, 24, "Erweitert");
-    Button_Clone =
-        PlaceControl<TButton>(this, Panel_Buttons, "Button_Clone", 104, 3, 60, 24, "Klonen");
-    BitBtn_Copy = PlaceControl<TBitBtn>(this, Panel_Buttons, "BitBtn_Copy", 168, 3, 34, 24);
-    Panel_NumChannels =
-        PlaceControl<TPanel>(this, Panel_Buttons, "Panel_NumChannels", 250, 3, 150, 24, "1 Kanal");
-    Button_RemoveChannel =
-        PlaceControl<TButton>(this, Panel_NumChannels, "Button_RemoveChannel", 2, 2, 20, 20, "-");
-    Button_RemoveChannel->SetEnabled(false);
-    Button_AddChannel =
-        PlaceControl<TButton>(this, Panel_NumChannels, "Button_AddChannel", 128, 2, 20, 20, "+");
-    VrPowerButton1 = PlaceControl<TVrPowerButton>(this, Panel_Buttons, "VrPowerButton1", 424, 2, 76,
-                                                  26, "Start");
+    VrPowerButton1 =
+        PlaceButtonRowOf(*this, Panel_Controls, 504, "Erweitert", "VrPowerButton1", 424);
 
     PageControl_Settings =
         PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 504, 190);
@@ -330,16 +314,9 @@ void TForm_Fennic::CreateControls() {
     TabSheet_Output = PlacePage(this, PageControl_Settings, "TabSheet_Output", "Melder");
     PageControl_Settings->SetActivePage(TabSheet_ExtendedFFT);
 
-    Panel_Copyright =
-        PlaceControl<TPanel>(this, Panel_Controls, "Panel_Copyright", 0, 220, 504, 20);
-    Panel_Copyright->SetAlign(alBottom);
-    Panel_Copyright->BevelOuter = bvNone;
+    Image_Company = PlaceBrandPanelOf(*this, Panel_Controls, 220, 504, "Image_Company");
     Shape_CopyrightLine =
         PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 218, 504, 1);
-    Image_Company = PlaceControl<TImage>(this, Panel_Copyright, "Image_Company", 2, 2, 60, 16);
-    VrWebLabel1 = PlaceControl<TVrWebLabel>(this, Panel_Copyright, "VrWebLabel1", 66, 2, 160, 16);
-    Label_Copyright =
-        PlaceControl<TLabel>(this, Panel_Copyright, "Label_Copyright", 230, 2, 270, 16);
 
     // ---- mode page ----
     cxComboBox_Mode =
@@ -543,24 +520,10 @@ void TForm_Fennic::CreateControls() {
     Panel_Channels = PlaceControl<TPanel>(this, Panel_ChartExt, "Panel_Channels", 0, 293, 504, 80);
     Panel_Channels->SetAlign(alBottom);
     Panel_Channels->BevelOuter = bvNone;
-    for (int i = 0; i < 4; ++i) {
-        TStatusBar* bar = PlaceControl<TStatusBar>(this, Panel_Channels, Suffixed("StatusBar", i),
-                                                   0, 20 * i, 504, 20);
-        bar->SetAlign(alTop);
-        bar->SizeGrip = false;
-        bar->Tag = i;
-        for (const auto& p : kStatusPanels) {
-            TStatusPanel* panel = bar->Panels()->Add();
-            panel->SetText(p.text);
-            panel->SetWidth(p.width);
-            panel->Style = psOwnerDraw;
-        }
-        bar->OnDrawPanel = [this](TStatusBar* b, TStatusPanel* p, const TRect& r) {
-            StatusBar_DrawPanel(b, p, r);
-        };
-        bar->SetVisible(i == 0);
-        StatusBars[i] = bar;
-    }
+    PlaceChannelStatusBars(
+        this, Panel_Channels, 504, kStatusPanels,
+        [this](TStatusBar* b, TStatusPanel* p, const TRect& r) { StatusBar_DrawPanel(b, p, r); },
+        true, StatusBars);
 
     Chart1 = PlaceControl<TChart>(this, Panel_ChartExt, "Chart1", 0, 0, 504, 293);
     Chart1->SetAlign(alClient);

@@ -331,7 +331,17 @@ void TForm_Fennic::EnterRemoteMode() {
                 if (frame->ComboBox_Measurand)
                     frame->ComboBox_Measurand->SetEnabled(false);
             }
-    // The export frame's storage follows the host once that frame exists.
+    // Results are stored together with the host's records (command 500):
+    // the first storage method stands for that and cannot be changed.
+    if (ExportFrame && ExportFrame->ComboBox_StorageMethod) {
+        TComboBox* methods = ExportFrame->ComboBox_StorageMethod;
+        if (methods->Items()->Count() > 0)
+            methods->Items()->Delete(0);
+        methods->Items()->Insert(0, T("Automatisch gemeinsam mit Oskel speichern"));
+        methods->SetItemIndex(0);
+        ExportFrame->ComboBox_StorageMethodChange(methods);
+        methods->SetEnabled(false);
+    }
 
     if (PageControl_Settings && TabSheet_ExtendedFFT)
         PageControl_Settings->SetActivePage(TabSheet_ExtendedFFT);

@@ -8,8 +8,10 @@
 #include "FennicFrameFFT.h"
 #include "FennicFrameMarkers.h"
 #include "FennicSignalFrames.h"
+#include "FrameOutputRvl.h"
 #include "OutputGeneric.h"
 #include "Printers.h"
+#include "ReportPrinting.h"
 #include "SysUtils.h"
 #include "VAZInput.h"
 
@@ -384,13 +386,7 @@ void TForm_Fennic::TreeView_OutputsMouseDown(TObject* Sender, TMouseButton /*But
                                              TShiftState /*Shift*/, int X, int Y) {
     auto* tree = dynamic_cast<TTreeView*>(Sender);
     OutputTreeView = tree ? tree : TreeView_Outputs;
-    TTreeNode* node = OutputTreeView ? OutputTreeView->GetNodeAt(X, Y) : nullptr;
-    if (!node) {
-        ClickBesideNode = true;
-        return;
-    }
-    const TRect text = node->DisplayRect(true);
-    ClickBesideNode = X < text.Left || X > text.Right;
+    ClickBesideNode = OutputTree::ClickBesideText(OutputTreeView, X, Y);
 }
 
 void TForm_Fennic::TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos, bool& Handled) {
@@ -399,24 +395,12 @@ void TForm_Fennic::TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos
     Handled = true;
     if (!OutputTreeView)
         return;
-    TTreeNode* node = ClickBesideNode ? nullptr : OutputTreeView->GetNodeAt(MousePos.X, MousePos.Y);
-    // Group nodes (level 0) have no reporter of their own.
-    if (!node || node->Level() == 0)
-        return;
+    TTreeNode* node = OutputTree::MenuNode(OutputTreeView, MousePos, ClickBesideNode);
     OutputGenericT* output = OutputOfNode(node);
     if (!output)
         return;
-    OutputTreeView->SetSelected(node);
-    if (MenuItem_Use)
-        MenuItem_Use->Visible = !output->IsInUse();
-    if (MenuItem_Release)
-        MenuItem_Release->Visible = output->IsInUse();
-    if (MenuItem_Props)
-        MenuItem_Props->Visible = true;
-    if (PopupMenu_Tree) {
-        const TPoint screen = OutputTreeView->ClientToScreen(MousePos);
-        PopupMenu_Tree->Popup(screen.X, screen.Y);
-    }
+    OutputTree::PopupFor(OutputTreeView, node, MousePos, output->IsInUse(), output->IsInUse(),
+                         PopupMenu_Tree, MenuItem_Use, MenuItem_Release, MenuItem_Props);
 }
 
 void TForm_Fennic::MenuItem_UseClick(TObject* /*Sender*/) {
@@ -471,21 +455,17 @@ void TForm_Fennic::MenuItem_PropsClick(TObject* /*Sender*/) {
 }
 
 TColor TForm_Fennic::OutputNodeColor(TTreeNode* node) const {
-    if (!node || !TreeView_Outputs || TreeView_Outputs->Selected() != node)
-        return clWindow;
-    return TreeView_Outputs->Focused() ? clActiveCaption : clInactiveCaption;
+    return OutputTree::NodeColor(TreeView_Outputs, node);
 }
 
 // ---------------------------------------------------------------- printing
 
 void TForm_Fennic::Button_PrinterSettingsClick(TObject* /*Sender*/) {
-    if (PrinterSetupDialog1 && PrinterSetupDialog1->Execute() && Printer && Label_Printer)
-        Label_Printer->SetCaption(Printer->DeviceName());
+    ChooseReportPrinter(PrinterSetupDialog1, Printer, Label_Printer);
 }
 
 void TForm_Fennic::Button_PrintClick(TObject* /*Sender*/) {
-    if (ReportTree1 && Printer)
-        ReportTree1->Print(Printer);
+    PrintReportTree(ReportTree1, Printer);
 }
 
 // ---------------------------------------------------------------- limit pages and chart

@@ -1,7 +1,7 @@
 // The scope channel's life cycle, its settings and its evaluation blocks.
 #include "OskelChannel.h"
 #include "OskelForm.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 
 #include "ComCtrls.h"

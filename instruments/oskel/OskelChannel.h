@@ -164,6 +164,9 @@ public:
     double displayStartTime = 0.0;
     int displayStartIndex = 0;
     int receivedThisCycle = 0;
+    // Statistics mode of an item of the window's statistics list ("Momentan",
+    // "Maximum", "Mittel", "Minimum", "Min, Momentan, Max", "Min, Mittel, Max").
+    static int StatisticsModeOfItem(int item);
     int statisticsMode = 0;
     // ---- end (M) ----
 
@@ -230,6 +233,30 @@ public:
     void DrawMarker() override;
     std::unique_ptr<TriggerBitmapCollectionT> markerImages;
     // ---- end (G) ----
+
+    // ---- Axes, zoom and cursors (Z) ----
+    // ---- end (Z) ----
+
+    // ---- Orbit (X) ----
+    // ---- end (X) ----
+
+    // ---- Orbit evaluation and filter (E) ----
+    // ---- end (E) ----
+
+    // ---- Decay (D) ----
+    // ---- end (D) ----
+
+    // ---- HIC (H) ----
+    // ---- end (H) ----
+
+    // ---- Remote analyzers (R) ----
+    // ---- end (R) ----
+
+    // ---- Export and report (P) ----
+    // ---- end (P) ----
+
+    // ---- Shared construction (F) ----
+    // ---- end (F) ----
 
     // ---- Timing (T) ----
     // ---- end (T) ----

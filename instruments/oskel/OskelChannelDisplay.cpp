@@ -3,7 +3,7 @@
 #include "OskelChannel.h"
 
 #include "OskelForm.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 
 #include "Chart.h"

@@ -4,7 +4,7 @@
 #include "FennicRemote.h"
 #include "OskelChannel.h"
 #include "OskelForm.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 
 #include "RemoteInstrument.h"

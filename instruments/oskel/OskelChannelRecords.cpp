@@ -2,7 +2,7 @@
 // combination into the display buffer and its reduction into the series.
 #include "OskelChannel.h"
 #include "OskelForm.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelRecords.h"
 #include "OskelSignalFrame.h"
 
@@ -217,9 +217,13 @@ void OskelChannel::UpdateStatisticsMode() {
     if (signalFrame == nullptr || signalFrame->GetRecordCount() < 2 || window == nullptr ||
         window->ComboBox_StatisticMode == nullptr)
         return;
-    const int item = window->ComboBox_StatisticMode->ItemIndex();
-    if (item >= 0 && item <= 5)
-        statisticsMode = item;
+    statisticsMode = StatisticsModeOfItem(window->ComboBox_StatisticMode->ItemIndex());
+}
+
+int OskelChannel::StatisticsModeOfItem(int item) {
+    // The list shows the modes in another order than their values.
+    static constexpr int kModes[6] = {0, 3, 2, 1, 5, 4};
+    return item >= 0 && item <= 5 ? kModes[item] : 0;
 }
 
 double OskelChannel::DisplayScale() const {

@@ -7,7 +7,7 @@
 #include "InstrumentChannel.h"
 #include "OskelChannel.h"
 #include "OskelMemoryDepth.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 #include "OskelTiming.h"
 #include "OskelTrigger.h"

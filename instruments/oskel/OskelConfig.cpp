@@ -9,9 +9,10 @@
 #include "ChartCursor.h"
 #include "Inihelper.h"
 #include "InstrumentChannel.h"
+#include "InstrumentFormSize.h"
 #include "OskelChannel.h"
 #include "OskelMemoryDepth.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 #include "OskelTrigger.h"
 #include "OutputGeneric.h"
@@ -173,12 +174,7 @@ void TForm_Oskel::SetConfiguration(ConfigIOT* config, unsigned pass) {
     TForm_VAZInstrument::SetConfiguration(config, pass);
     if (!config)
         return;
-    const int width = config->Read("SizeW", ClientWidth());
-    const int height = config->Read("SizeH", ClientHeight());
-    if (width > 0)
-        SetClientWidth(width);
-    if (height > 0)
-        SetClientHeight(height);
+    ReadStoredClientSize(*this, *config);
 
     switch (pass) {
     case 0:
@@ -355,6 +351,7 @@ void TForm_Oskel::ReadSavedSettings(ConfigIOT& config) {
     const int format = config.Read("DataFormat", 0);
     if (format >= 0 && format <= 4)
         dataFormat = format;
+    ShowDataFormat();
     const bool newKeys = version >= 108;
     if (MaskEdit_BlockStorageTime)
         MaskEdit_BlockStorageTime->SetText(
@@ -437,10 +434,12 @@ void TForm_Oskel::ReadSavedSettings(ConfigIOT& config) {
                                       });
             if (match == availableOutputs.end())
                 continue;
-            // Selected for the output tree's "Verwenden", which takes it into
-            // use once that page is built.
-            if (match->Node)
-                match->Node->SetSelected(true);
+            // Taken into use as by "Verwenden" on its node.
+            if (match->Node && TreeView_Outputs) {
+                currentTree = TreeView_Outputs;
+                TreeView_Outputs->SetSelected(match->Node);
+                MenuItem_UseClick(nullptr);
+            }
         }
     }
 

@@ -3,9 +3,10 @@
 #include "OskelForm.h"
 
 #include "ExampleReport.h"
+#include "InstrumentFormParts.h"
 #include "OskelChannel.h"
 #include "OskelMemoryDepth.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelTrigger.h"
 #include "VAZEndpoint.h"
 
@@ -25,11 +26,9 @@ UnicodeString Suffixed(const char* name, int i) {
 constexpr TColor kChannelColors[4] = {clBlue, clPurple, clGreen, static_cast<TColor>(0x004080)};
 
 // The seven owner-drawn panels of a channel's status bar.
-constexpr struct {
-    const char* text;
-    int width;
-} kStatusPanels[7] = {{"Sensor", 90}, {"Input", 90}, {"Acc", 50},  {"V:", 50},
-                      {"<1%", 40},    {">95%", 40},  {"TRIG", 144}};
+constexpr StatusPanelSpec kStatusPanels[7] = {{"Sensor", 90}, {"Input", 90}, {"Acc", 50},
+                                              {"V:", 50},     {"<1%", 40},   {">95%", 40},
+                                              {"TRIG", 144}};
 
 } // namespace
 
@@ -117,6 +116,7 @@ TForm_Oskel::TForm_Oskel(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
 
     InitDefaults();
     BindHandlers();
+    InitDisplayPage();
 }
 
 TForm_Oskel::~TForm_Oskel() {
@@ -152,23 +152,8 @@ void TForm_Oskel::CreateControls() {
     Panel_Controls = PlaceControl<TPanel>(this, this, "Panel_Controls", 0, 378, 507, 216);
     Panel_Controls->SetAlign(alBottom);
     Panel_Controls->BevelOuter = bvNone;
-    Panel_Buttons = PlaceControl<TPanel>(this, Panel_Controls, "Panel_Buttons", 0, 0, 507, 30);
-    Panel_Buttons->SetAlign(alTop);
-    Panel_Buttons->BevelOuter = bvNone;
-    Button_Settings = PlaceControl<TButton>(this, Panel_Buttons, "Button_Settings", 4, 3, 96, 24,
-                                            "Erweitert >>");
-    Button_Clone =
-        PlaceControl<TButton>(this, Panel_Buttons, "Button_Clone", 104, 3, 60, 24, "Klonen");
-    BitBtn_Copy = PlaceControl<TBitBtn>(this, Panel_Buttons, "BitBtn_Copy", 168, 3, 34, 24);
-    Panel_NumChannels =
-        PlaceControl<TPanel>(this, Panel_Buttons, "Panel_NumChannels", 250, 3, 150, 24, "1 Kanal");
-    Button_RemoveChannel =
-        PlaceControl<TButton>(this, Panel_NumChannels, "Button_RemoveChannel", 2, 2, 20, 20, "-");
-    Button_RemoveChannel->SetEnabled(false);
-    Button_AddChannel =
-        PlaceControl<TButton>(this, Panel_NumChannels, "Button_AddChannel", 128, 2, 20, 20, "+");
     VrPowerButton1 =
-        PlaceControl<TVrPowerButton>(this, Panel_Buttons, "VrPowerButton1", 426, 2, 76, 26, "Start");
+        PlaceButtonRowOf(*this, Panel_Controls, 507, "Erweitert >>", "VrPowerButton1", 426);
 
     PageControl_Settings =
         PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 507, 176);
@@ -202,15 +187,9 @@ void TForm_Oskel::CreateControls() {
     Shape_CopyrightLine =
         PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 195, 507, 1);
     Shape_CopyrightLine->SetAlign(alBottom);
-    Panel_Copyright = PlaceControl<TPanel>(this, Panel_Controls, "Panel_Copyright", 0, 196, 507, 20);
-    Panel_Copyright->SetAlign(alBottom);
-    Panel_Copyright->BevelOuter = bvNone;
-    Image_Brannok = PlaceControl<TImage>(this, Panel_Copyright, "Image_Brannok", 2, 2, 60, 16);
+    Image_Brannok = PlaceBrandPanelOf(*this, Panel_Controls, 196, 507, "Image_Brannok");
     Image_Brannok->SetAlign(alLeft);
-    VrWebLabel1 = PlaceControl<TVrWebLabel>(this, Panel_Copyright, "VrWebLabel1", 66, 2, 160, 16);
     VrWebLabel1->SetAlign(alLeft);
-    Label_Copyright =
-        PlaceControl<TLabel>(this, Panel_Copyright, "Label_Copyright", 230, 2, 270, 16);
     Label_Copyright->SetAlign(alRight);
 
     // ---- mode page ----
@@ -373,7 +352,7 @@ void TForm_Oskel::CreateControls() {
         PlaceControl<TComboBox>(this, Panel_Evaluation, "ComboBox_Evaluation", 8, 8, 220, 22);
     ComboBox_Evaluation->SetStyle(csDropDownList);
     CheckBox_KeepEval = PlaceControl<TCheckBox>(this, Panel_Evaluation, "CheckBox_KeepEval", 236,
-                                                10, 200, 17, "Ergebnis halten");
+                                                10, 200, 17, "Letztes Ergebnis halten");
 
     // ---- FFT page ----
     SpeedButton_FFT = PlaceControl<TSpeedButton>(this, TabSheet_AddedInstruments, "SpeedButton_FFT",
@@ -421,25 +400,10 @@ void TForm_Oskel::CreateControls() {
     Panel_Channels = PlaceControl<TPanel>(this, chartPanel, "Panel_Channels", 0, 358, 507, 20);
     Panel_Channels->SetAlign(alBottom);
     Panel_Channels->BevelOuter = bvNone;
-    for (int i = 0; i < 4; ++i) {
-        TStatusBar* bar = PlaceControl<TStatusBar>(this, Panel_Channels, Suffixed("StatusBar", i),
-                                                   0, 20 * i, 507, 20);
-        bar->SetAlign(alTop);
-        bar->SizeGrip = false;
-        bar->Tag = i;
-        for (const auto& p : kStatusPanels) {
-            TStatusPanel* panel = bar->Panels()->Add();
-            panel->SetText(p.text);
-            panel->SetWidth(p.width);
-            panel->Style = psOwnerDraw;
-        }
-        // Owner-drawn panels stay blank without the drawing handler.
-        bar->OnDrawPanel = [this](TStatusBar* b, TStatusPanel* p, const TRect& r) {
-            StatusBar_DrawPanel(b, p, r);
-        };
-        bar->SetVisible(i == 0);
-        StatusBars[i] = bar;
-    }
+    PlaceChannelStatusBars(
+        this, Panel_Channels, 507, kStatusPanels,
+        [this](TStatusBar* b, TStatusPanel* p, const TRect& r) { StatusBar_DrawPanel(b, p, r); },
+        true, StatusBars);
     Panel_DTrigger = PlaceControl<TPanel>(this, Panel_Channels, "Panel_DTrigger", 363, 0, 144, 20);
     Panel_DTrigger->SetVisible(false);
 
@@ -520,6 +484,12 @@ void TForm_Oskel::CreateFrames() {
     hicFrame->SetParent(Panel_Evaluation);
     hicFrame->SetVisible(false);
     hicFrame->SetAlign(alBottom);
+    // Both panels fill the designed page below the evaluation choice (the
+    // page itself is not laid out yet).
+    constexpr int kEvaluationPageHeight = 148, kChoiceRowHeight = 36;
+    const int below = kEvaluationPageHeight - kChoiceRowHeight;
+    for (TFrame* frame : {static_cast<TFrame*>(decayFrame), static_cast<TFrame*>(hicFrame)})
+        frame->SetHeight(below);
 
     // The x-y panels lie hidden behind the y-t controls of their pages.
     auto behind = [this](OskelPanelFrame* frame, TWinControl* parent) {
@@ -690,6 +660,8 @@ void TForm_Oskel::InitDefaults() {
     ComboBox_Evaluation->SetItemIndex(0);
     ComboBox_EvaluationChange(nullptr);
 
+    BuildTransferControls();
+    BuildOutputTreeControls();
     RadioButton_DestinationClick(nullptr);
     MaskEdit_BlockStorageTimeChange(nullptr);
     TabSheet_DSP->SetTabVisible(false);
@@ -723,6 +695,9 @@ void TForm_Oskel::BindHandlers() {
     Button_Clone->OnClick = [this](TObject* sender) { Button_CloneClick(sender); };
     VrPowerButton1->OnClick = [this](TObject* sender) { VrPowerButton1Click(sender); };
     Chart1->OnResize = [this](TObject* sender) { Chart1Resize(sender); };
+    Button_AddChannel->OnClick = [this](TObject* sender) { Button_AddChannelClick(sender); };
+    Button_RemoveChannel->OnClick = [this](TObject* sender) { Button_RemoveChannelClick(sender); };
+    BindRemoteHandlers();
 }
 
 bool TForm_Oskel::FileNameCharAllowed(char16_t c) {

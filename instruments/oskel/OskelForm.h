@@ -501,7 +501,7 @@ public:
     bool resizing = false;
     // ---- end (Y) ----
 
-    // ---- handlers of pages not built yet, kept callable (Y) ----
+    // ---- page handlers: stubs in OskelFormPending.cpp, owners Z and P ----
     void ComboBox_StatModeChange(TObject* Sender);
     void ComboBox_YDiffChange(TObject* Sender);
     void ComboBox_tDiffChange(TObject* Sender);
@@ -520,7 +520,160 @@ public:
     void Button_Scale_tClick(TObject* Sender);
     void BuildReportVariableList();
     void BuildSampleReport();
-    // ---- end (Y) ----
+    // ---- end of the page handlers ----
+
+    // ---- axes, zoom, scroll, cursors, data transfer, printing, mode, window controls (Z) ----
+    // Binds the display, cursor, mode and evaluation pages' handlers; once.
+    void InitDisplayPage();
+    void CheckBox_YGridFineClick(TObject* Sender);
+    void CheckBox_tGridFineClick(TObject* Sender);
+    void VrSpinner_YDownClick(TObject* Sender);
+    void VrSpinner_YUpClick(TObject* Sender);
+    void VrSpinner_tDownClick(TObject* Sender);
+    void VrSpinner_tUpClick(TObject* Sender);
+    void BitBtn_YZoomInClick(TObject* Sender);
+    void BitBtn_YZoomOutClick(TObject* Sender);
+    void BitBtn_tZoomInClick(TObject* Sender);
+    void BitBtn_tZoomOutClick(TObject* Sender);
+    void CheckBox_YLockAutoscaleClick(TObject* Sender);
+    void CheckBox_tLockAutoscaleClick(TObject* Sender);
+    void Chart1DblClick(TObject* Sender);
+    void Chart1Zoom(TObject* Sender);
+    void Chart1AllowScroll(TChartAxis* Sender, double& newMin, double& newMax, bool& allow);
+    void Chart1Scroll(TObject* Sender);
+    void Series1AfterDrawValues(TObject* Sender);
+    // Sender's Tag is the cursor (0 or 1).
+    void CheckBox_Cursor_ActiveClick(TObject* Sender);
+    void GroupBox_CursorClick(TObject* Sender);
+    void ChartTool_CursorSnapChange(TObject* Sender, int valueIndex);
+    void ChartTool_CursorChange(TObject* Sender);
+    void VrSpinner_CursorDownClick(TObject* Sender);
+    void VrSpinner_CursorUpClick(TObject* Sender);
+    void PageControl_SettingsChanging(TObject* Sender, bool& allowChange);
+    void ComboBox_FIRChange(TObject* Sender);
+    void VrNumEdit_FIRExit(TObject* Sender);
+    void CheckBox_FIRClick(TObject* Sender);
+    void ComboBox_DSPPresetChange(TObject* Sender);
+    // Puts an out-of-range entry to the nearer limit.
+    void VrNumEdit_Error(VrNumEdit* edit, bool& handled);
+    void CheckBox_Decay_ChannelOptions_Click(TObject* Sender);
+    void CheckBox_fmin_active_Click(TObject* Sender);
+    void CheckBox_fmax_active_Click(TObject* Sender);
+    void CheckBox_first_order_Click(TObject* Sender);
+    // After a time-axis change: the post-trigger exit when it follows the
+    // right edge while running, else a full redraw.
+    void PosttriggerFollowUp();
+    // Moves cursor k by a spinner click; down is to the right.
+    void StepCursor(int k, bool down);
+    // Shows the cursor page, expanding the settings area first when needed.
+    void ShowCursorPage();
+    // "Automatisch skalieren" of the time axis; created by InitDisplayPage.
+    TSpeedButton* SpeedButton_tScale = nullptr;
+    // Index of the point of the series nearest in x (the first of equals);
+    // -1 for an empty series.
+    static int NearestPoint(const TChartSeries* series, double x);
+    // Last mouse-down position in the chart's client pixels (double clicks).
+    TPoint chartMouse{-1, -1};
+    // ---- end (Z) ----
+
+    // ---- orbit chart and orbit display settings (X) ----
+    // ---- end (X) ----
+
+    // ---- orbit evaluation, orbit signal panel, orbit cursors (E) ----
+    // ---- end (E) ----
+
+    // ---- decay evaluation (D) ----
+    // ---- end (D) ----
+
+    // ---- head injury criterion (H) ----
+    // ---- end (H) ----
+
+    // ---- remote analyzers (R) ----
+    void SpeedButton_FFTClick(TObject* Sender);
+    void SpeedButton_FRFClick(TObject* Sender);
+    void BindRemoteHandlers();
+    // The analyzer type of this variant for spectra (0 when none), and its
+    // fallback when that type cannot be created (0 when none).
+    unsigned RemoteSpectrumType() const;
+    unsigned RemoteSpectrumFallbackType() const;
+    // Closes every analyzer opened from here at once: each leaves the lists
+    // and forgets this window before it closes, so its later release does
+    // not report back into a remote mode opened meanwhile.
+    void CloseRemoteAnalyzers();
+    // The steps after the analyzer exists: main instrument, record options,
+    // placement, channel count, inputs, rates, band limits, restart.
+    void ConnectRemoteAnalyzer(TForm_VAZInstrument* analyzer, unsigned type, int channelsToAdd,
+                               bool wasRunning);
+    // ---- end (R) ----
+
+    // ---- export, report, output tree (P) ----
+    // Exports of the data transfer page; each chooses clipboard or file by
+    // the destination buttons.
+    void ExportImage();
+    void ExportMetafile();
+    void ExportText();
+    void ExportWave();
+    // Caption under a chart picture whose own height is chartHeight.
+    void DrawImageCaption(TCanvas* canvas, int chartHeight);
+    void DrawOrbitImageCaption(TCanvas* canvas, int chartHeight);
+    // Adds the caption's height to height.
+    void GetCaptionHeight(int& height);
+    // Rows firstRow ... firstRow + rowCount - 1 of the text export, appended
+    // to out with the user's decimal separator.
+    void WriteTextRows(int firstRow, int rowCount, std::string& out);
+    // The extension of the chosen format on the file name.
+    void RadioButton_FormatClick(TObject* Sender);
+    void Button_DirClick(TObject* Sender);
+    void MaskEdit_BlockStorageTimeEnter(TObject* Sender);
+    void MaskEdit_BlockStorageTimeExit(TObject* Sender);
+    void MaskEdit_BlockStorageTimeKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+    void Timer_StorageTimer(TObject* Sender);
+    void Button_PrinterSettingsClick(TObject* Sender);
+    void Button_PrintClick(TObject* Sender);
+    void ReportTree1PrintVariable(TObject* Sender, int index, PrintableReportVariable*& var);
+    // The printed text of report variable index (empty for pictures and
+    // numbers outside 0 to 88).
+    UnicodeString ReportVariableText(int index);
+    // The format buttons, Bitmap, PNG, Enhanced Metafile, Text, Wave.
+    std::array<TRadioButton*, 5> formatButtons{};
+    // Checks the button of dataFormat and leaves the file name as it is
+    // (after the settings gave both).
+    void ShowDataFormat();
+    bool showingFormat = false;
+    TLabel* Label_Filename = nullptr;
+    TButton* Button_Dir = nullptr;
+    TLabel* Label_BlockStorageTimeUnit = nullptr;
+    // Image of the copy button: 0 clipboard, 1 file.
+    int transferGlyph = 0;
+    // The format buttons and the handlers of the data transfer and report
+    // pages; once, at construction.
+    void BuildTransferControls();
+    // The reporter tree of the page "Melder": only e-mail reporters, which
+    // get the automatically stored files.
+    void TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void TreeView_OutputsCustomDrawItem(TTreeView* Sender, TTreeNode* Node, TCustomDrawState State,
+                                        bool& DefaultDraw);
+    void TreeView_OutputsMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                   int Y);
+    void MenuItem_UseClick(TObject* Sender);
+    void MenuItem_ReleaseClick(TObject* Sender);
+    void MenuItem_PropsClick(TObject* Sender);
+    // The reporter of a node of the tree (available or used); null for the
+    // roots and unknown nodes.
+    OutputGenericT* OutputOfNode(const TTreeNode* node) const;
+    // Label, menu items and the tree's handlers; once, at construction.
+    void BuildOutputTreeControls();
+    TLabel* Label_SendData = nullptr;
+    TMenuItem* MenuItem_Use = nullptr;
+    TMenuItem* MenuItem_Release = nullptr;
+    TMenuItem* MenuItem_Props = nullptr;
+    // The tree of the last mouse press or context popup.
+    TTreeView* currentTree = nullptr;
+    bool outsideClick = false;
+    // ---- end (P) ----
+
+    // ---- shared construction (F) ----
+    // ---- end (F) ----
 
     // ---- channel (C) ----
     // ---- end (C) ----

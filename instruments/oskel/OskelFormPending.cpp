@@ -6,4 +6,6 @@
 
 // ---- (S) ----
 
-// ---- (Y) ---- in OskelYtDisplay.cpp and OskelPending.cpp
+// ---- (Z) ----
+
+// ---- (P) ----

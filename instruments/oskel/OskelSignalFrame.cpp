@@ -2,6 +2,7 @@
 
 #include "FennicRemote.h"
 #include "Formhelper.h"
+#include "FrameControls.h"
 #include "Heartbeat.h"
 #include "Inihelper.h"
 #include "InstrumentChannel.h"
@@ -9,7 +10,7 @@
 #include "OskelChannel.h"
 #include "OskelForm.h"
 #include "OskelMemoryDepth.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "RemoteInstrument.h"
 #include "Sensor.h"
 #include "Translate.h"
@@ -44,25 +45,6 @@ TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, cons
     return PlaceControl<TLabel>(owner, parent, name, left, top, 120, 16, caption);
 }
 
-TComboBox* MakeList(TComponent* owner, TWinControl* parent, const char* name, int left, int top) {
-    auto* box = PlaceControl<TComboBox>(owner, parent, name, left, top, 150, 21);
-    box->SetStyle(csDropDownList);
-    return box;
-}
-
-VAzNumEdit* MakeNumber(TComponent* owner, TWinControl* parent, const char* name, int decimals,
-                       double minValue, double value, double maxValue, int left, int top) {
-    auto* edit = PlaceControl<VAzNumEdit>(owner, parent, name, left, top, 71, 21);
-    edit->SetDecimals(decimals);
-    edit->SetupValues(maxValue, value, minValue);
-    return edit;
-}
-
-void SelectStored(TComboBox* box, int index) {
-    if (index >= 0 && index < box->Items()->Count())
-        box->SetItemIndex(index);
-}
-
 } // namespace
 
 TFrame_SignalOsk::TFrame_SignalOsk(TComponent* AOwner) : TFrame(AOwner) {
@@ -70,23 +52,24 @@ TFrame_SignalOsk::TFrame_SignalOsk(TComponent* AOwner) : TFrame(AOwner) {
     GroupBox_Input = PlaceControl<TGroupBox>(this, this, "GroupBox_Input", 4, 4, 300, 80,
                                              " Signaleingang ");
     Label_Input = MakeLabel(this, GroupBox_Input, "Label_Input", "Signalquelle", 8, 20);
-    ComboBox_Inputs = MakeList(this, GroupBox_Input, "ComboBox_Inputs", 140, 18);
+    ComboBox_Inputs = PlaceDropDownList(this, GroupBox_Input, "ComboBox_Inputs", 140, 18);
     Label_Gain = MakeLabel(this, GroupBox_Input, "Label_Gain", "Verstärkung", 8, 48);
-    ComboBox_Gain = MakeList(this, GroupBox_Input, "ComboBox_Gain", 140, 46);
+    ComboBox_Gain = PlaceDropDownList(this, GroupBox_Input, "ComboBox_Gain", 140, 46);
     ComboBox_Gain->SetStyle(csOwnerDrawFixed);
 
     GroupBox_Filter =
         PlaceControl<TGroupBox>(this, this, "GroupBox_Filter", 4, 88, 300, 52, " Filter ");
     Label_fMin = MakeLabel(this, GroupBox_Filter, "Label_fMin", "fmin [Hz]", 8, 20);
-    VrNumEdit_fmin = MakeNumber(this, GroupBox_Filter, "VrNumEdit_fmin", 3, 0.1, 10.0, 999.0, 70, 18);
+    VrNumEdit_fmin =
+        PlaceNumberEdit(this, GroupBox_Filter, "VrNumEdit_fmin", 3, 0.1, 10.0, 999.0, 70, 18);
     Label_fMax = MakeLabel(this, GroupBox_Filter, "Label_fMax", "fmax [Hz]", 150, 20);
     VrNumEdit_fmax =
-        MakeNumber(this, GroupBox_Filter, "VrNumEdit_fmax", 3, 11.0, 1000.0, 40000.0, 220, 18);
+        PlaceNumberEdit(this, GroupBox_Filter, "VrNumEdit_fmax", 3, 11.0, 1000.0, 40000.0, 220, 18);
 
     GroupBox_Measuring =
         PlaceControl<TGroupBox>(this, this, "GroupBox_Measuring", 4, 144, 300, 80, " Messung ");
     Label_Measurand = MakeLabel(this, GroupBox_Measuring, "Label_Measurand", "Messgröße", 8, 20);
-    ComboBox_Measurand = MakeList(this, GroupBox_Measuring, "ComboBox_Measurand", 140, 18);
+    ComboBox_Measurand = PlaceDropDownList(this, GroupBox_Measuring, "ComboBox_Measurand", 140, 18);
     Label_Unit = MakeLabel(this, GroupBox_Measuring, "Label_Unit", "Einheit", 8, 48);
     ComboBox_Unit =
         PlaceControl<TComboBoxWithIndex>(this, GroupBox_Measuring, "ComboBox_Unit", 140, 46, 150, 21);
@@ -96,7 +79,7 @@ TFrame_SignalOsk::TFrame_SignalOsk(TComponent* AOwner) : TFrame(AOwner) {
         PlaceControl<TCheckBox>(this, this, "CheckBox_Invert", 12, 230, 200, 17, "Signal invertieren");
     CheckBox_Stat =
         PlaceControl<TCheckBox>(this, this, "CheckBox_Stat", 12, 254, 140, 17, "Signalstatistik");
-    VrNumEdit_Stat = MakeNumber(this, this, "VrNumEdit_Stat", 0, 2, 2, 1000, 160, 252);
+    VrNumEdit_Stat = PlaceNumberEdit(this, this, "VrNumEdit_Stat", 0, 2, 2, 1000, 160, 252);
     Label_StatCountUnit = MakeLabel(this, this, "Label_StatCountUnit", "x", 236, 254);
     Bevel_Play = PlaceControl<TBevel>(this, this, "Bevel_Play", 4, 280, 300, 2);
     MediaButton = PlaceControl<VrMediaButton>(this, this, "VrMediaButton", 12, 290, 25, 25);
@@ -522,13 +505,14 @@ void TFrame_SignalOsk::SetConfiguration(ConfigIOT& reader, const UnicodeString& 
     int gain = reader.Read("Gain" + suffix, ComboBox_Gain->ItemIndex());
     if (gain == kAutoGainCode)
         gain = kAutoGainItem;
-    SelectStored(ComboBox_Gain, gain);
+    SelectStoredIndex(ComboBox_Gain, gain);
     GainChanged(ComboBox_Gain);
 
     ReadBandLimits(reader, suffix);
 
     if (analogInput != nullptr && EngineInput() != nullptr) {
-        SelectStored(ComboBox_Measurand, analogInput->SetTimeIndexConfiguration(reader, suffix));
+        SelectStoredIndex(ComboBox_Measurand,
+                          analogInput->SetTimeIndexConfiguration(reader, suffix));
         ApplyMeasurand();
     }
 

@@ -3,7 +3,7 @@
 #include "OskelForm.h"
 
 #include "OskelChannel.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 
 using oskel::T;
 

@@ -5,7 +5,7 @@
 #include "OskelChannel.h"
 #include "OskelForm.h"
 #include "OskelMemoryDepth.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 #include "VAZDecimator.h"
 #include "VAZEndpoint.h"

@@ -6,7 +6,7 @@
 #include "OskelChannel.h"
 #include "OskelForm.h"
 #include "OskelMemoryDepth.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 #include "OskelTiming.h"
 #include "OskelTrigger.h"

@@ -7,7 +7,7 @@
 
 #include "OskelChannel.h"
 #include "OskelMemoryDepth.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 #include "OskelTrigger.h"
 
@@ -45,22 +45,6 @@ UnicodeString TimeCaption(double ms) {
 
 bool Ticked(const TCheckBox* box) {
     return box && box->Checked();
-}
-
-// Index of the point of the series nearest in x; -1 for an empty series.
-int NearestPoint(const TChartSeries* series, double x) {
-    if (!series)
-        return -1;
-    int best = -1;
-    double bestDistance = 0.0;
-    for (int i = 0; i < series->Count(); ++i) {
-        const double d = std::fabs(series->XValue(i) - x);
-        if (best < 0 || d < bestDistance) {
-            best = i;
-            bestDistance = d;
-        }
-    }
-    return best;
 }
 
 } // namespace
@@ -430,6 +414,8 @@ void TForm_Oskel::ShowOrbitLayout() {
     if (orbitChartFrame) {
         orbitChartFrame->SetTop(0);
         orbitChartFrame->SetVisible(true);
+        // Over the y-t chart's panel, which stays in place.
+        orbitChartFrame->BringToFront();
     }
     SetShown(displaySettingsOrbitFrame, true);
     SetShown(evalOrbitFrame, true);

@@ -1,6 +1,7 @@
 #include "RivloAlarmFrame.h"
 
 #include "Chart.h"
+#include "FrameControls.h"
 #include "Inihelper.h"
 #include "RivloChannel.h"
 #include "RivloForm.h"
@@ -95,10 +96,7 @@ TCheckBox* MakeBox(TFrame* frame, const char* name, int left, int top) {
 
 VAzNumEdit* MakeNumber(TFrame* frame, const char* name, int decimals, double minValue,
                        double value, double maxValue, int left, int top) {
-    auto* edit = PlaceControl<VAzNumEdit>(frame, frame, name, left, top, 71, 21);
-    edit->SetDecimals(decimals);
-    edit->SetupValues(maxValue, value, minValue);
-    return edit;
+    return PlaceNumberEdit(frame, frame, name, decimals, minValue, value, maxValue, left, top);
 }
 
 UnicodeString Flag(bool on) { return on ? "1" : "0"; }

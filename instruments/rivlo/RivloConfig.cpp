@@ -6,6 +6,7 @@
 #include "ChartCursor.h"
 #include "FrameOutputRvl.h"
 #include "InstrumentChannel.h"
+#include "InstrumentFormSize.h"
 #include "Inihelper.h"
 #include "RivloChannel.h"
 #include "RivloDChannel.h"
@@ -82,12 +83,7 @@ void TForm_Rivlo::SetConfiguration(ConfigIOT* config, unsigned pass) {
     TForm_VAZInstrument::SetConfiguration(config, pass);
     if (!config)
         return;
-    const int width = config->Read("SizeW", ClientWidth());
-    const int height = config->Read("SizeH", ClientHeight());
-    if (width > 0)
-        SetClientWidth(width);
-    if (height > 0)
-        SetClientHeight(height);
+    ReadStoredClientSize(*this, *config);
 
     switch (pass) {
     case 0:

@@ -9,6 +9,7 @@
 #include "ChartCursor.h"
 #include "Clipboard.h"
 #include "DateUtils.h"
+#include "ExportLegend.h"
 #include "Logger.h"
 #include "RivloAlarmFrame.h"
 #include "RivloChannel.h"
@@ -32,11 +33,7 @@ using rivlo::T;
 namespace {
 
 // Legend under an exported picture.
-constexpr int kLegendBand = 20;
-constexpr int kLegendGap = 5;
-constexpr int kLineHeight = 15;
-constexpr int kCursorColumnLeft = 200;
-constexpr int kCursorColumnGap = 150;
+using ExportLegend::kLineHeight;
 constexpr const char* kLegendFont = "Microsoft Sans Serif";
 constexpr int kMetafileFontHeight = 12;
 
@@ -394,30 +391,25 @@ void TForm_Rivlo::ExportText(int destination) {
 // ---------------------------------------------------------------- pictures
 
 void TForm_Rivlo::DrawExportLegend(TCanvas& canvas, int y0) {
-    canvas.Brush.Style = bsClear;
-    canvas.Font.Color = clBlack;
-    canvas.TextOut(0, y0, DateTimeToStr(Now()));
+    ExportLegend::DrawDateLine(canvas, y0);
 
     // Each cursor's heading, and where its values start on the channel lines.
-    bool anyCursor = false;
-    std::array<int, 2> valueX{};
-    std::array<bool, 2> on{};
-    for (int k = 0; k < 2; ++k) {
-        const ChartCursorT* cursor = Cursors[static_cast<std::size_t>(k)].get();
-        on[k] = cursor != nullptr && cursor->IsOn();
-        if (!on[k])
+    std::array<ExportLegend::CursorHeadT, 2> heads;
+    for (std::size_t k = 0; k < heads.size(); ++k) {
+        const ChartCursorT* cursor = Cursors[k].get();
+        heads[k].on = cursor != nullptr && cursor->IsOn();
+        if (!heads[k].on)
             continue;
-        anyCursor = true;
-        const int x = kCursorColumnLeft + kCursorColumnGap * k;
-        const UnicodeString head =
-            (cursor->GroupBox != nullptr ? cursor->GroupBox->Caption().Trim() : UnicodeString()) +
-            "   ";
-        canvas.Font.Color = cursor->Tool != nullptr ? cursor->Tool->Pen.Color : clBlack;
-        canvas.TextOut(
-            x, y0,
-            head + (cursor->TimeLabel != nullptr ? cursor->TimeLabel->Caption() : UnicodeString()));
-        valueX[k] = x + canvas.TextWidth(head);
+        if (cursor->GroupBox != nullptr)
+            heads[k].caption = cursor->GroupBox->Caption();
+        if (cursor->TimeLabel != nullptr)
+            heads[k].time = cursor->TimeLabel->Caption();
+        if (cursor->Tool != nullptr)
+            heads[k].colour = cursor->Tool->Pen.Color;
     }
+    const std::array<int, 2> valueX = ExportLegend::DrawCursorHeads(canvas, y0, heads);
+    const std::array<bool, 2> on{heads[0].on, heads[1].on};
+    const bool anyCursor = on[0] || on[1];
 
     int y = y0;
     for (const RivloChannelT* channel : ShownChannels(*this)) {
@@ -456,11 +448,11 @@ void TForm_Rivlo::ExportPicture(int destination, int kind) {
             const int chartHeight = bitmap->Height();
             const int lines = static_cast<int>(ShownChannels(*this).size());
             // The added rows are white: new pixels of a bitmap are.
-            bitmap->SetHeight(chartHeight + kLegendBand + kLineHeight * lines);
+            bitmap->SetHeight(chartHeight + ExportLegend::kBand + kLineHeight * lines);
             TCanvas& canvas = bitmap->Canvas();
             canvas.Font.Size = 8;
             canvas.Font.Name = kLegendFont;
-            DrawExportLegend(canvas, chartHeight + kLegendGap);
+            DrawExportLegend(canvas, chartHeight + ExportLegend::kGap);
             return true;
         },
         [&](TClipboard& clipboard) {
@@ -493,12 +485,12 @@ void TForm_Rivlo::ExportMetafile(int destination) {
             const int lines = static_cast<int>(ShownChannels(*this).size());
             picture.SetWidth(chart->Width());
             picture.SetMMWidth(chart->MMWidth());
-            picture.SetHeight(chartHeight + kLegendBand + kLineHeight * lines);
+            picture.SetHeight(chartHeight + ExportLegend::kBand + kLineHeight * lines);
             TMetafileCanvas canvas(picture);
             canvas.Draw(0, 0, *chart);
             chart.reset();
             canvas.Font.SetHeight(kMetafileFontHeight);
-            DrawExportLegend(canvas, chartHeight + kLegendGap);
+            DrawExportLegend(canvas, chartHeight + ExportLegend::kGap);
             return true; // the picture is complete once its canvas is gone
         },
         [&](TClipboard& clipboard) { clipboard.Assign(picture); },

@@ -5,6 +5,7 @@
 #include "ChartCursor.h"
 #include "FrameOutputRvl.h"
 #include "Gettext.h"
+#include "InstrumentFormParts.h"
 #include "RivloChannel.h"
 #include "RivloDChannel.h"
 #include "RivloFrames.h"
@@ -19,12 +20,8 @@ constexpr TColor kChannelColors[4] = {clBlue, clPurple, clGreen, static_cast<TCo
 
 // Panels of a channel's status bar: sensor, input, measurand, parameter,
 // gain, underload, overload.
-constexpr struct {
-    const char* text;
-    int width;
-} kStatusPanels[RivloChannelT::kNumPanels] = {{"Sensor", 90}, {"Gerät", 110}, {"", 70},
-                                              {"", 60},       {"", 50},      {"<1%", 36},
-                                              {">95%", 40}};
+constexpr StatusPanelSpec kStatusPanels[RivloChannelT::kNumPanels] = {
+    {"Sensor", 90}, {"Gerät", 110}, {"", 70}, {"", 60}, {"", 50}, {"<1%", 36}, {">95%", 40}};
 
 UnicodeString Suffixed(const char* name, int i) {
     return UnicodeString(name) + "_" + IntToStr(i + 1);
@@ -173,23 +170,8 @@ void TForm_Rivlo::CreateControls() {
     Panel_Controls->SetAlign(alBottom);
     Panel_Controls->BevelOuter = bvNone;
 
-    Panel_Buttons = PlaceControl<TPanel>(this, Panel_Controls, "Panel_Buttons", 0, 0, 504, 30);
-    Panel_Buttons->SetAlign(alTop);
-    Panel_Buttons->BevelOuter = bvNone;
-    Button_Settings = PlaceControl<TButton>(this, Panel_Buttons, "Button_Settings", 4, 3, 96, 24,
-                                            "Erweitert >>");
-    Button_Clone =
-        PlaceControl<TButton>(this, Panel_Buttons, "Button_Clone", 104, 3, 60, 24, "Klonen");
-    BitBtn_Copy = PlaceControl<TBitBtn>(this, Panel_Buttons, "BitBtn_Copy", 168, 3, 34, 24);
-    Panel_NumChannels =
-        PlaceControl<TPanel>(this, Panel_Buttons, "Panel_NumChannels", 250, 3, 150, 24, "1 Kanal");
-    Button_RemoveChannel =
-        PlaceControl<TButton>(this, Panel_NumChannels, "Button_RemoveChannel", 2, 2, 20, 20, "-");
-    Button_RemoveChannel->SetEnabled(false);
-    Button_AddChannel =
-        PlaceControl<TButton>(this, Panel_NumChannels, "Button_AddChannel", 128, 2, 20, 20, "+");
-    VrPowerButton_Start = PlaceControl<TVrPowerButton>(this, Panel_Buttons, "VrPowerButton_Start",
-                                                       424, 2, 76, 26, "Start");
+    VrPowerButton_Start =
+        PlaceButtonRowOf(*this, Panel_Controls, 504, "Erweitert >>", "VrPowerButton_Start", 424);
 
     PageControl_Settings =
         PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 504, 190);
@@ -224,13 +206,7 @@ void TForm_Rivlo::CreateControls() {
                                                             "PageControl_Output", 0, 0, 496, 162);
     PageControl_Output->SetAlign(alClient);
 
-    Panel_Copyright = PlaceControl<TPanel>(this, Panel_Controls, "Panel_Copyright", 0, 220, 504, 20);
-    Panel_Copyright->SetAlign(alBottom);
-    Panel_Copyright->BevelOuter = bvNone;
-    Image_Brannok = PlaceControl<TImage>(this, Panel_Copyright, "Image_Brannok", 2, 2, 60, 16);
-    VrWebLabel1 = PlaceControl<TVrWebLabel>(this, Panel_Copyright, "VrWebLabel1", 66, 2, 160, 16);
-    Label_Copyright =
-        PlaceControl<TLabel>(this, Panel_Copyright, "Label_Copyright", 230, 2, 270, 16);
+    Image_Brannok = PlaceBrandPanelOf(*this, Panel_Controls, 220, 504, "Image_Brannok");
 
     // ---- display page: value axes on the left, time axis on the right ----
     CheckBox_YGridFine = PlaceControl<TCheckBox>(this, TabSheet_Display, "CheckBox_YGridFine", 8,
@@ -352,24 +328,10 @@ void TForm_Rivlo::CreateControls() {
     Panel_Channels = PlaceControl<TPanel>(this, chartPanel, "Panel_Channels", 0, 293, 504, 80);
     Panel_Channels->SetAlign(alBottom);
     Panel_Channels->BevelOuter = bvNone;
-    for (int i = 0; i < 4; ++i) {
-        TStatusBar* bar = PlaceControl<TStatusBar>(this, Panel_Channels, Suffixed("StatusBar", i),
-                                                   0, 20 * i, 504, 20);
-        bar->SetAlign(alTop);
-        bar->SizeGrip = false;
-        bar->Tag = i;
-        for (const auto& p : kStatusPanels) {
-            TStatusPanel* panel = bar->Panels()->Add();
-            panel->SetText(p.text);
-            panel->SetWidth(p.width);
-            panel->Style = psOwnerDraw;
-        }
-        bar->OnDrawPanel = [this](TStatusBar* b, TStatusPanel* p, const TRect& r) {
-            StatusBar_DrawPanel(b, p, r);
-        };
-        bar->SetVisible(false);
-        StatusBars[i] = bar;
-    }
+    PlaceChannelStatusBars(
+        this, Panel_Channels, 504, kStatusPanels,
+        [this](TStatusBar* b, TStatusPanel* p, const TRect& r) { StatusBar_DrawPanel(b, p, r); },
+        false, StatusBars);
 
     Chart1 = PlaceControl<TChart>(this, chartPanel, "Chart1", 0, 0, 504, 293);
     Chart1->SetAlign(alClient);

@@ -7,6 +7,7 @@
 #include "ExampleReport.h"
 #include "Formathelper.h"
 #include "Printers.h"
+#include "ReportPrinting.h"
 #include "ReportVariables.h"
 #include "RivloAlarmFrame.h"
 #include "RivloChannel.h"
@@ -181,18 +182,9 @@ void TForm_Rivlo::ReportTree1PrintVariable(TObject* /*Sender*/, int index,
 }
 
 void TForm_Rivlo::Button_PrinterSettingsClick(TObject* /*Sender*/) {
-    if (PrinterSetupDialog1 && PrinterSetupDialog1->Execute() && Printer && Label_Printer)
-        Label_Printer->SetCaption(Printer->DeviceName());
+    ChooseReportPrinter(PrinterSetupDialog1, Printer, Label_Printer);
 }
 
 void TForm_Rivlo::Button_PrintClick(TObject* /*Sender*/) {
-    if (ReportTree1 == nullptr || Printer == nullptr)
-        return;
-    // A job that fails (spool folder not writable) is already aborted; the
-    // user learns why instead of the error leaving the button.
-    try {
-        ReportTree1->Print(Printer);
-    } catch (const Exception& e) {
-        MessageDlg(e.Message, mtError, TMsgDlgButtons{mbOK}, 0);
-    }
+    PrintReportTree(ReportTree1, Printer);
 }

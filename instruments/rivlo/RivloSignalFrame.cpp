@@ -2,6 +2,7 @@
 
 #include <libintl.h>
 
+#include "FrameControls.h"
 #include "Inihelper.h"
 #include "InstrumentChannel.h"
 #include "Numinputhelper.h"
@@ -82,20 +83,6 @@ TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, cons
     return PlaceControl<TLabel>(owner, parent, name, left, top, 140, 16, caption);
 }
 
-TComboBox* MakeList(TComponent* owner, TWinControl* parent, const char* name, int left, int top) {
-    auto* box = PlaceControl<TComboBox>(owner, parent, name, left, top, 150, 21);
-    box->SetStyle(csDropDownList);
-    return box;
-}
-
-VAzNumEdit* MakeNumber(TComponent* owner, TWinControl* parent, const char* name, int decimals,
-                       double minValue, double value, double maxValue, int left, int top) {
-    auto* edit = PlaceControl<VAzNumEdit>(owner, parent, name, left, top, 71, 21);
-    edit->SetDecimals(decimals);
-    edit->SetupValues(maxValue, value, minValue);
-    return edit;
-}
-
 TGroupBox* MakeGroup(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
                      int top, int height) {
     return PlaceControl<TGroupBox>(owner, parent, name, 4, top, 300, height, caption);
@@ -109,12 +96,6 @@ void SetItems(TComboBox* box, std::initializer_list<UnicodeString> items) {
     box->Items()->Clear();
     for (const auto& item : items)
         box->Items()->Add(item);
-}
-
-// A stored list index, taken only when the list has it.
-void SelectStored(TComboBox* box, int index) {
-    if (index >= 0 && index < box->Items()->Count())
-        box->SetItemIndex(index);
 }
 
 } // namespace
@@ -131,60 +112,63 @@ TSignalFrame_Rvl::TSignalFrame_Rvl(TComponent* AOwner) : TFrame(AOwner) {
 
     GroupBox_Input = MakeGroup(this, TabSheet_Overall, "GroupBox_Input", " Signaleingang ", 4, 80);
     Label_Inputs = MakeLabel(this, GroupBox_Input, "Label_Inputs", "Signalquelle", 8, 20);
-    ComboBox_Inputs = MakeList(this, GroupBox_Input, "ComboBox_Inputs", 140, 18);
+    ComboBox_Inputs = PlaceDropDownList(this, GroupBox_Input, "ComboBox_Inputs", 140, 18);
     Label_Gain = MakeLabel(this, GroupBox_Input, "Label_Gain", "Verstärkung", 8, 48);
-    ComboBox_Gain = MakeList(this, GroupBox_Input, "ComboBox_Gain", 140, 46);
+    ComboBox_Gain = PlaceDropDownList(this, GroupBox_Input, "ComboBox_Gain", 140, 46);
     Label_SpeedInputs = MakeLabel(this, GroupBox_Input, "Label_SpeedInputs", "Tachoquelle", 8, 76);
-    ComboBox_SpeedInputs = MakeList(this, GroupBox_Input, "ComboBox_SpeedInputs", 140, 74);
+    ComboBox_SpeedInputs = PlaceDropDownList(this, GroupBox_Input, "ComboBox_SpeedInputs", 140, 74);
 
     GroupBox_Filter = MakeGroup(this, TabSheet_Overall, "GroupBox_Filter", " Filter ", 88, 52);
     Label_fmin = MakeLabel(this, GroupBox_Filter, "Label_fmin", "fmin [Hz]", 8, 20);
-    VrNumEdit_fmin = MakeNumber(this, GroupBox_Filter, "VrNumEdit_fmin", 3, 0.1, 10.0, 999.0, 70, 18);
+    VrNumEdit_fmin =
+        PlaceNumberEdit(this, GroupBox_Filter, "VrNumEdit_fmin", 3, 0.1, 10.0, 999.0, 70, 18);
     Label_fmax = MakeLabel(this, GroupBox_Filter, "Label_fmax", "fmax [Hz]", 150, 20);
     VrNumEdit_fmax =
-        MakeNumber(this, GroupBox_Filter, "VrNumEdit_fmax", 3, 11.0, 1000.0, 40000.0, 220, 18);
+        PlaceNumberEdit(this, GroupBox_Filter, "VrNumEdit_fmax", 3, 11.0, 1000.0, 40000.0, 220, 18);
 
     GroupBox_Measuring =
         MakeGroup(this, TabSheet_Overall, "GroupBox_Measuring", " Messung ", 144, 130);
     Label_Measurand = MakeLabel(this, GroupBox_Measuring, "Label_Measurand", "Messgröße", 8, 20);
-    ComboBox_Measurand = MakeList(this, GroupBox_Measuring, "ComboBox_Measurand", 140, 18);
+    ComboBox_Measurand = PlaceDropDownList(this, GroupBox_Measuring, "ComboBox_Measurand", 140, 18);
     Label_Unit = MakeLabel(this, GroupBox_Measuring, "Label_Unit", "Einheit", 8, 48);
-    ComboBox_Unit = MakeList(this, GroupBox_Measuring, "ComboBox_Unit", 140, 46);
+    ComboBox_Unit = PlaceDropDownList(this, GroupBox_Measuring, "ComboBox_Unit", 140, 46);
     Label_Parameter = MakeLabel(this, GroupBox_Measuring, "Label_Parameter", "Kennwert", 8, 76);
     ComboBox_Parameter =
         PlaceControl<TComboBoxWithIndex>(this, GroupBox_Measuring, "ComboBox_Parameter", 140, 74, 150, 21);
     ComboBox_Parameter->SetStyle(csDropDownList);
     Label_TimeWindow =
         MakeLabel(this, GroupBox_Measuring, "Label_TimeWindow", "Zeitfenster [s]", 8, 104);
-    VrNumEdit_TimeWindow =
-        MakeNumber(this, GroupBox_Measuring, "VrNumEdit_TimeWindow", 3, 0.1, 1.0, 100.0, 140, 102);
+    VrNumEdit_TimeWindow = PlaceNumberEdit(this, GroupBox_Measuring, "VrNumEdit_TimeWindow", 3, 0.1,
+                                           1.0, 100.0, 140, 102);
 
     GroupBox_fs = MakeGroup(this, TabSheet_fs, "GroupBox_fs", " Messung ", 88, 170);
     // Its caption is the overall page's parameter label, moved here in mode 1.
-    ComboBox_fsParameter = MakeList(this, GroupBox_fs, "ComboBox_fsParameter", 140, 74);
+    ComboBox_fsParameter = PlaceDropDownList(this, GroupBox_fs, "ComboBox_fsParameter", 140, 74);
     Label_Order = MakeLabel(this, GroupBox_fs, "Label_Order", "Ordnung", 8, 142);
-    VrNumEdit_OrderNom = MakeNumber(this, GroupBox_fs, "VrNumEdit_OrderNom", 0, 1, 1, 999, 140, 140);
+    VrNumEdit_OrderNom =
+        PlaceNumberEdit(this, GroupBox_fs, "VrNumEdit_OrderNom", 0, 1, 1, 999, 140, 140);
     VrNumEdit_OrderDenom =
-        MakeNumber(this, GroupBox_fs, "VrNumEdit_OrderDenom", 0, 1, 1, 999, 220, 140);
+        PlaceNumberEdit(this, GroupBox_fs, "VrNumEdit_OrderDenom", 0, 1, 1, 999, 220, 140);
     Label_MinSpeed =
         MakeLabel(this, GroupBox_fs, "Label_MinSpeed", "Minimale Drehzahl [1/min]", 8, 114);
     VrNumEdit_MinSpeed =
-        MakeNumber(this, GroupBox_fs, "VrNumEdit_MinSpeed", 0, 6, 30, 600000, 158, 112);
+        PlaceNumberEdit(this, GroupBox_fs, "VrNumEdit_MinSpeed", 0, 6, 30, 600000, 158, 112);
     Label_BW = MakeLabel(this, GroupBox_fs, "Label_BW", "Bandbreite des Mitlauffilters", 8, 170);
-    ComboBox_BW = MakeList(this, GroupBox_fs, "ComboBox_BW", 140, 168);
+    ComboBox_BW = PlaceDropDownList(this, GroupBox_fs, "ComboBox_BW", 140, 168);
 
     GroupBox_SpeedMeasurement =
         MakeGroup(this, TabSheet_Speed, "GroupBox_SpeedMeasurement", " Messung ", 88, 200);
     Label_SpeedMeasurand =
         MakeLabel(this, GroupBox_SpeedMeasurement, "Label_SpeedMeasurand", "Messgröße", 8, 20);
     ComboBox_SpeedMeasurand =
-        MakeList(this, GroupBox_SpeedMeasurement, "ComboBox_SpeedMeasurand", 140, 18);
+        PlaceDropDownList(this, GroupBox_SpeedMeasurement, "ComboBox_SpeedMeasurand", 140, 18);
     Label_SpeedUnit = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_SpeedUnit", "Einheit", 8, 48);
-    ComboBox_SpeedUnit = MakeList(this, GroupBox_SpeedMeasurement, "ComboBox_SpeedUnit", 140, 46);
+    ComboBox_SpeedUnit =
+        PlaceDropDownList(this, GroupBox_SpeedMeasurement, "ComboBox_SpeedUnit", 140, 46);
     Label_SpeedParameter =
         MakeLabel(this, GroupBox_SpeedMeasurement, "Label_SpeedParameter", "Kennwert", 8, 76);
     ComboBox_SpeedParameter =
-        MakeList(this, GroupBox_SpeedMeasurement, "ComboBox_SpeedParameter", 140, 74);
+        PlaceDropDownList(this, GroupBox_SpeedMeasurement, "ComboBox_SpeedParameter", 140, 74);
     Label_MyMeasurand =
         MakeLabel(this, GroupBox_SpeedMeasurement, "Label_MyMeasurand", "Eigene Messgröße", 8, 104);
     Edit_MyMeasurand =
@@ -196,12 +180,13 @@ TSignalFrame_Rvl::TSignalFrame_Rvl(TComponent* AOwner) : TFrame(AOwner) {
     Label_PulseFactor =
         MakeLabel(this, GroupBox_SpeedMeasurement, "Label_PulseFactor", "Umrechnung", 8, 160);
     Label_SrcUnit = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_SrcUnit", "1 1/min ->", 80, 160);
-    VrNumEdit_PulseMultiplier = MakeNumber(this, GroupBox_SpeedMeasurement,
-                                           "VrNumEdit_PulseMultiplier", 3, 0.001, 1, 999999, 150, 158);
+    VrNumEdit_PulseMultiplier =
+        PlaceNumberEdit(this, GroupBox_SpeedMeasurement, "VrNumEdit_PulseMultiplier", 3, 0.001, 1,
+                        999999, 150, 158);
     Label_DstUnit = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_DstUnit", "m/min", 225, 160);
     Label_Offset = MakeLabel(this, GroupBox_SpeedMeasurement, "Label_Offset", "Offset", 8, 188);
-    VrNumEdit_Offset =
-        MakeNumber(this, GroupBox_SpeedMeasurement, "VrNumEdit_Offset", 2, -999, 0, 999, 150, 186);
+    VrNumEdit_Offset = PlaceNumberEdit(this, GroupBox_SpeedMeasurement, "VrNumEdit_Offset", 2, -999,
+                                       0, 999, 150, 186);
     Label_MyUnit_Offset =
         MakeLabel(this, GroupBox_SpeedMeasurement, "Label_MyUnit_Offset", "min", 225, 188);
 
@@ -260,7 +245,7 @@ void TSignalFrame_Rvl::FillSensorUnits() {
     const int count = sensor->GetUnitCount(t);
     for (int unit = 0; unit < count; ++unit)
         ComboBox_Unit->Items()->Add(sensor->GetQuantityUnit(t, static_cast<unsigned>(unit)));
-    SelectStored(ComboBox_Unit, analogInput->GetActiveUnit(t));
+    SelectStoredIndex(ComboBox_Unit, analogInput->GetActiveUnit(t));
 }
 
 void TSignalFrame_Rvl::RangeCorners() {
@@ -879,13 +864,14 @@ void TSignalFrame_Rvl::SetConfiguration(ConfigIOT& reader, const UnicodeString& 
     int gain = reader.Read("Gain" + suffix, ComboBox_Gain->ItemIndex());
     if (gain == kAutoGainCode)
         gain = kAutoGainItem;
-    SelectStored(ComboBox_Gain, gain);
+    SelectStoredIndex(ComboBox_Gain, gain);
     ApplyGain(ComboBox_Gain);
 
     ReadCorners(reader, suffix);
 
     if (analogInput != nullptr && EngineInput() != nullptr) {
-        SelectStored(ComboBox_Measurand, analogInput->SetTimeIndexConfiguration(reader, suffix));
+        SelectStoredIndex(ComboBox_Measurand,
+                          analogInput->SetTimeIndexConfiguration(reader, suffix));
         ApplyMeasurand();
     }
 
@@ -896,7 +882,7 @@ void TSignalFrame_Rvl::SetConfiguration(ConfigIOT& reader, const UnicodeString& 
         ComboBox_Parameter->SetItemIndexOf(kTrueRms);
     ApplyParameter();
 
-    SelectStored(ComboBox_Unit, reader.Read("Unit" + suffix, ComboBox_Unit->ItemIndex()));
+    SelectStoredIndex(ComboBox_Unit, reader.Read("Unit" + suffix, ComboBox_Unit->ItemIndex()));
     ApplyUnit();
 
     VrNumEdit_TimeWindow->SetValue(reader.Read("TimeWindow" + suffix, VrNumEdit_TimeWindow->Value()));
@@ -904,9 +890,9 @@ void TSignalFrame_Rvl::SetConfiguration(ConfigIOT& reader, const UnicodeString& 
     if (Edition() != 2)
         return;
     Frame_Acoustic->SetConfiguration(reader, suffix);
-    SelectStored(ComboBox_fsParameter,
-                 reader.Read("fsParameter" + suffix, ComboBox_fsParameter->ItemIndex()));
-    SelectStored(ComboBox_BW, reader.Read("BW" + suffix, ComboBox_BW->ItemIndex()));
+    SelectStoredIndex(ComboBox_fsParameter,
+                      reader.Read("fsParameter" + suffix, ComboBox_fsParameter->ItemIndex()));
+    SelectStoredIndex(ComboBox_BW, reader.Read("BW" + suffix, ComboBox_BW->ItemIndex()));
     ApplyBandwidth();
     for (VAzNumEdit* edit : {VrNumEdit_OrderNom, VrNumEdit_OrderDenom, VrNumEdit_MinSpeed}) {
         const UnicodeString key = edit == VrNumEdit_OrderNom     ? "OrderNom"
@@ -919,16 +905,17 @@ void TSignalFrame_Rvl::SetConfiguration(ConfigIOT& reader, const UnicodeString& 
     if (speedInput != nullptr) {
         const UnicodeString dinput = reader.Read("DInput" + suffix, UnicodeString());
         const int found = dinput.IsEmpty() ? -1 : speedInput->IndexOfInputID(dinput);
-        SelectStored(ComboBox_SpeedInputs, found >= 0 ? found : 0);
+        SelectStoredIndex(ComboBox_SpeedInputs, found >= 0 ? found : 0);
         ApplySpeedInput();
     }
-    SelectStored(ComboBox_SpeedMeasurand,
-                 reader.Read("SpeedMeasurand" + suffix, ComboBox_SpeedMeasurand->ItemIndex()));
+    SelectStoredIndex(ComboBox_SpeedMeasurand,
+                      reader.Read("SpeedMeasurand" + suffix, ComboBox_SpeedMeasurand->ItemIndex()));
     ApplySpeedMeasurand();
-    SelectStored(ComboBox_SpeedParameter,
-                 reader.Read("SpeedParameter" + suffix, ComboBox_SpeedParameter->ItemIndex()));
+    SelectStoredIndex(ComboBox_SpeedParameter,
+                      reader.Read("SpeedParameter" + suffix, ComboBox_SpeedParameter->ItemIndex()));
     ComboBox_SpeedParameterChange(nullptr);
-    SelectStored(ComboBox_SpeedUnit, reader.Read("SpeedUnit" + suffix, ComboBox_SpeedUnit->ItemIndex()));
+    SelectStoredIndex(ComboBox_SpeedUnit,
+                      reader.Read("SpeedUnit" + suffix, ComboBox_SpeedUnit->ItemIndex()));
     ApplySpeedUnit();
     if (HasOwnMeasurand()) {
         Edit_MyMeasurand->SetText(reader.Read("MyMeasurand" + suffix, UnicodeString()));

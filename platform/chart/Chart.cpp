@@ -1038,6 +1038,7 @@ void TCursorTool::MoveTo(int x, int y) {
         x_ = h->CalcPosPoint(x);
     if (Style != cssVertical)
         y_ = v->CalcPosPoint(y);
+    const int previous = snapIndex_;
     snapIndex_ = -1;
     if (Snap && Series) {
         double best = std::numeric_limits<double>::infinity();
@@ -1057,6 +1058,8 @@ void TCursorTool::MoveTo(int x, int y) {
     }
     if (OnChange)
         OnChange(this, x, y, x_, y_, Series, snapIndex_);
+    if (OnSnapChange && snapIndex_ >= 0 && snapIndex_ != previous)
+        OnSnapChange(this, snapIndex_);
 }
 
 bool TCursorTool::MouseDown(TMouseButton button, int x, int y) {
@@ -1476,6 +1479,11 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
             }
         }
     }
+    if (OnBeforeDrawSeries) {
+        OnBeforeDrawSeries(this);
+        while (clipDepth_ > 0)
+            UnClipCanvas();
+    }
     // Series and cursors are clipped to the plot, in chart coordinates.
     canvas.PushView(plot_);
     canvas.PushView(TRect{-plot_.Left, -plot_.Top, r.Width() - plot_.Left, r.Height() - plot_.Top});
@@ -1525,6 +1533,23 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
     // The geometry stays that of the control, not of the drawn rectangle.
     layoutValid_ = false;
     Fire(OnAfterDraw);
+}
+
+void TChart::ClipCanvas(const TRect& r) {
+    if (!drawing_ || canvas_ == nullptr)
+        return;
+    // A view moves the origin to its corner: the second one moves it back.
+    canvas_->PushView(r);
+    canvas_->PushView(TRect{-r.Left, -r.Top, 1 << 20, 1 << 20});
+    ++clipDepth_;
+}
+
+void TChart::UnClipCanvas() {
+    if (!drawing_ || canvas_ == nullptr || clipDepth_ <= 0)
+        return;
+    canvas_->PopView();
+    canvas_->PopView();
+    --clipDepth_;
 }
 
 void TChart::Paint(TCanvas& canvas) {

@@ -717,6 +717,9 @@ public:
     std::function<void(TCursorTool* Sender, int x, int y, double XValue, double YValue,
                        TChartSeries* Series, int ValueIndex)>
         OnChange;
+    // Runs after OnChange when a snapping MoveTo chose another point than
+    // the one before, with the new point's index.
+    std::function<void(TCursorTool* Sender, int ValueIndex)> OnSnapChange;
 
     // Index of the point the last snapping MoveTo chose; -1 if none.
     int SnapIndex() const { return snapIndex_; }
@@ -977,6 +980,13 @@ public:
     TNotifyEvent OnZoom;
     TNotifyEvent OnUndoZoom;
     TNotifyEvent OnAfterDraw;
+    // Runs while the chart draws, after the grid and before the series,
+    // with Canvas() in chart pixels and not clipped.
+    TNotifyEvent OnBeforeDrawSeries;
+    // While drawing: clips Canvas() to r (chart pixels), keeping the
+    // origin; UnClipCanvas removes one such clipping. Nothing otherwise.
+    void ClipCanvas(const TRect& r);
+    void UnClipCanvas();
 
     // Called by axes, series and tools when something the layout reads
     // changed.
@@ -1008,6 +1018,7 @@ private:
     bool drawing_ = false;
     TCanvas* canvas_ = nullptr;
     TCanvas measure_;
+    int clipDepth_ = 0;
 
     struct SavedRange {
         bool automatic;

@@ -220,8 +220,17 @@ UnicodeString TcxTreeListColumn::ColorName(TColor color) {
     return name;
 }
 
+double TcxEditProperties::Clamp(double value) const {
+    if (!Limited)
+        return value;
+    return std::max(MinValue, std::min(value, std::max(MinValue, MaxValue)));
+}
+
 TcxEditProperties TcxTreeListColumn::EditingProperties(TcxTreeListNode* node) {
     TcxEditProperties properties;
+    properties.MinValue = MinValue;
+    properties.MaxValue = MaxValue;
+    properties.Limited = !(MinValue == 0 && MaxValue == 0);
     // A read-only column (settings locked) stays so in every row.
     properties.ReadOnly = ReadOnly;
     if (OnGetEditingProperties && node && !ReadOnly)
@@ -247,7 +256,7 @@ UnicodeString TcxTreeListColumn::DisplayText(TcxTreeListNode* node) {
                 text = ColorName(static_cast<TColor>(v.AsInteger()));
                 break;
             case ckCheckBox:
-                text = v.AsInteger() != 0 ? "1" : "0";
+                text = AllowGrayed && v.AsInteger() < 0 ? "-1" : v.AsInteger() != 0 ? "1" : "0";
                 break;
             case ckButtons:
                 break;
@@ -470,7 +479,10 @@ bool TcxTreeList::ShowEditor() {
     if (editing_)
         return true;
     if (!focused_ || !focusedColumn_ || !Enabled() || focusedColumn_->Kind == ckButtons ||
-        Destroying() || focusedColumn_->EditingProperties(focused_).ReadOnly)
+        Destroying())
+        return false;
+    TcxEditProperties properties = focusedColumn_->EditingProperties(focused_);
+    if (properties.ReadOnly)
         return false;
     TcxTreeListNode* node = focused_;
     TcxTreeListColumn* column = focusedColumn_;
@@ -484,6 +496,14 @@ bool TcxTreeList::ShowEditor() {
     editPosted_ = true;
     editChanged_ = false;
     editValue_ = focused_->Values(focusedColumn_->index_);
+    if (OnInitEdit) {
+        OnInitEdit(this, column, properties);
+        if (focused_ != node || focusedColumn_ != column) {
+            CancelEdit();
+            return false;
+        }
+    }
+    editProperties_ = properties;
     return true;
 }
 
@@ -526,18 +546,20 @@ bool TcxTreeList::EnterValue(const TcxValue& value) {
         const double d = value.AsFloat();
         if (!std::isfinite(d))
             return false;
-        v = focusedColumn_->Clamp(d);
+        v = editProperties_.Clamp(d);
         break;
     }
     case ckSpinInt: {
         const double d = value.AsFloat();
         if (!std::isfinite(d))
             return false;
-        v = focusedColumn_->Clamp(std::round(d));
+        v = editProperties_.Clamp(std::round(d));
         break;
     }
     case ckCheckBox:
-        v = value.AsInteger() != 0 ? 1 : 0;
+        v = focusedColumn_->AllowGrayed && value.AsInteger() < 0 ? -1
+            : value.AsInteger() != 0                             ? 1
+                                                                 : 0;
         break;
     case ckColor:
         v = value.AsInteger();
@@ -603,7 +625,9 @@ bool TcxTreeList::UserEdit(TcxTreeListNode* node, TcxTreeListColumn* column,
 bool TcxTreeList::UserToggle(TcxTreeListNode* node, TcxTreeListColumn* column) {
     if (!node || !column || column->Kind != ckCheckBox)
         return false;
-    return UserEdit(node, column, node->Values(column->index_).AsInteger() != 0 ? 0 : 1);
+    const int state = node->Values(column->index_).AsInteger();
+    const bool checked = column->AllowGrayed ? state > 0 : state != 0;
+    return UserEdit(node, column, checked ? 0 : 1);
 }
 
 bool TcxTreeList::UserClickButton(TcxTreeListNode* node, TcxTreeListColumn* column,
@@ -752,7 +776,10 @@ void TcxTreeList::Paint(TCanvas& canvas) {
                 canvas.Brush.Color = clWindow;
                 canvas.Pen.Color = clGray;
                 canvas.Rectangle(x, y, x + s, y + s);
-                if (value != 0) {
+                if (c->AllowGrayed && value < 0) {
+                    canvas.Brush.Color = clSilver;
+                    canvas.Rectangle(x + 3, y + 3, x + s - 3, y + s - 3);
+                } else if (value != 0) {
                     canvas.Pen.Color = clBlack;
                     canvas.MoveTo(x + 2, y + s / 2);
                     canvas.LineTo(x + s / 2 - 1, y + s - 3);

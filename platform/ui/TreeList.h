@@ -89,6 +89,14 @@ private:
 // leaves them (starting from the column's own).
 struct TcxEditProperties {
     bool ReadOnly = false;
+    // Spin editors: the limits of the value entered (the column's at
+    // first). Limited says whether they apply, so that a handler may set
+    // 0..0 as a real range.
+    double MinValue = 0;
+    double MaxValue = 0;
+    bool Limited = false;
+    // MinValue..MaxValue when Limited, else the value unchanged.
+    double Clamp(double value) const;
 };
 
 // A named colour of a colour-combo column.
@@ -146,6 +154,9 @@ public:
     double LargeIncrement = 10;
     // Clamps a number into MinValue..MaxValue (unchanged without limits).
     double Clamp(double value) const;
+    // Check box columns: a third, grayed state with the value -1 (any
+    // negative value); a user's toggle leaves it checked.
+    bool AllowGrayed = false;
 
     // Fixed text list and button count of the combo and button columns.
     TStringList Items;
@@ -226,6 +237,10 @@ private:
 
 using TcxEditingEvent =
     std::function<void(TcxTreeList* Sender, TcxTreeListColumn* AColumn, bool& Allow)>;
+// An editor opens on the focused cell: the handler may change its
+// properties (e.g. the limits of a spin editor) for this edit only.
+using TcxInitEditEvent = std::function<void(TcxTreeList* Sender, TcxTreeListColumn* AColumn,
+                                            TcxEditProperties& AEdit)>;
 using TcxEditValueChangedEvent =
     std::function<void(TcxTreeList* Sender, TcxTreeListColumn* AColumn)>;
 // Before a data cell is drawn: the canvas carries the cell's font and brush,
@@ -282,6 +297,8 @@ public:
     // posts and closes it (re-sorting a sorted table after a change).
     bool ShowEditor();
     bool IsEditing() const { return editing_; }
+    // Properties of the open editor (after OnInitEdit).
+    const TcxEditProperties& EditProperties() const { return editProperties_; }
     TcxValue EditValue() const { return editValue_; }
     void PostEditValue();
     void HideEditor();
@@ -313,6 +330,7 @@ public:
 
     TNotifyEvent OnSorted;
     TcxEditingEvent OnEditing;
+    TcxInitEditEvent OnInitEdit;
     TcxEditValueChangedEvent OnEditValueChanged;
     TNotifyEvent OnFocusedNodeChanged;
     TcxCustomDrawDataCellEvent OnCustomDrawDataCell;
@@ -348,4 +366,5 @@ private:
     bool editPosted_ = true;
     bool editChanged_ = false;
     TcxValue editValue_;
+    TcxEditProperties editProperties_;
 };

@@ -8,6 +8,7 @@
 #include "FennicRigSupport.h"
 #include "FennicSignalFrames.h"
 
+#include "DataTable.h"
 #include "Formathelper.h"
 #include "PxDataGrid.h"
 #include "StdCtrls.h"
@@ -392,29 +393,25 @@ struct Resonance {
 
 Resonance LoadResonance() {
     Resonance r;
-    std::ifstream in(PX_TEST_DATA_DIR "/../../common/tests/data/peak_reference.txt");
-    std::string line;
     bool inside = false;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string kind;
-        words >> kind;
-        if (kind == "spectrum") {
-            std::string name;
-            double spacing = 0;
-            words >> name >> spacing;
-            inside = name == "single";
-            if (inside)
-                r.spacing = spacing;
-        } else if (inside && kind == "line") {
-            float re = 0, im = 0;
-            words >> re >> im;
-            r.lines.emplace_back(re, im);
-        } else if (inside && kind == "peak") {
-            double f, a, lower, upper;
-            words >> f >> a >> lower >> upper >> r.width >> r.omega >> r.decay;
-        }
-    }
+    testdata::ForEachRow(PX_TEST_DATA_DIR "/../../common/tests/data/peak_reference.txt",
+                         [&r, &inside](const std::string& kind, std::istream& words) {
+                             if (kind == "spectrum") {
+                                 std::string name;
+                                 double spacing = 0;
+                                 words >> name >> spacing;
+                                 inside = name == "single";
+                                 if (inside)
+                                     r.spacing = spacing;
+                             } else if (inside && kind == "line") {
+                                 float re = 0, im = 0;
+                                 words >> re >> im;
+                                 r.lines.emplace_back(re, im);
+                             } else if (inside && kind == "peak") {
+                                 double f, a, lower, upper;
+                                 words >> f >> a >> lower >> upper >> r.width >> r.omega >> r.decay;
+                             }
+                         });
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "FennicRigSupport.h"
 
 #include "DateUtils.h"
+#include "Dialogs.h"
 #include "FennicSignalFrames.h"
 #include "FixedWallClock.h"
 #include "Printers.h"
@@ -246,3 +247,22 @@ TEST_F(ReportTest, ReportsPrintToPdf) {
 }
 
 } // namespace
+
+TEST_F(ReportTest, AFailedPrintJobIsReportedToTheUser) {
+    ASSERT_NE(form->Printer, nullptr);
+    TempDirT dir("fennic-report-fail");
+    // A spool folder below a plain file cannot be created.
+    dir.write("file", "x");
+    form->Printer->SetSpoolFolder(UnicodeString::FromUtf8(dir.file("file") + "/spool"));
+    struct Restore {
+        TPrinter* printer;
+        ~Restore() { printer->SetSpoolFolder(UnicodeString()); }
+    } restore{form->Printer};
+    form->ComboBox_Reports->SetItemIndex(0);
+    DialogService().Reset();
+    EXPECT_NO_THROW(form->Button_PrintClick(nullptr));
+    EXPECT_FALSE(form->Printer->Printing());
+    ASSERT_FALSE(DialogService().Asked().empty());
+    EXPECT_EQ(DialogService().Asked().back().Kind, "MessageDlg");
+    DialogService().Reset();
+}

@@ -5,6 +5,8 @@
 // does not depend on where the analyzer's blocks begin.
 #include "FennicRigSupport.h"
 
+#include "DataTable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,22 +38,17 @@ struct Reference {
 const Reference& Ref() {
     static const Reference ref = [] {
         Reference r;
-        std::ifstream in(PX_TEST_DATA_DIR "/fennic_reference.txt");
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#')
-                continue;
-            std::istringstream words(line);
+        testdata::ForEachRow(PX_TEST_DATA_DIR "/fennic_reference.txt", [&r](const std::string& kind,
+                                                                            std::istream& words) {
             std::vector<std::string> w;
-            for (std::string s; words >> s;)
-                w.push_back(s);
-            if (w.size() < 2)
-                continue;
-            if (w[0] == "param")
-                r.params[w[1]] = std::vector<std::string>(w.begin() + 2, w.end());
+            testdata::AppendFields(words, w);
+            if (w.empty())
+                return;
+            if (kind == "param")
+                r.params[w[0]] = std::vector<std::string>(w.begin() + 1, w.end());
             else
-                r.rows[w[0]].push_back(std::vector<std::string>(w.begin() + 1, w.end()));
-        }
+                r.rows[kind].push_back(w);
+        });
         return r;
     }();
     return ref;

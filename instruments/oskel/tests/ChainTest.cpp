@@ -5,7 +5,7 @@
 #include "OskelRigSupport.h"
 
 #include "OskelMemoryDepth.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 #include "OskelTrigger.h"
 

@@ -1,6 +1,7 @@
 // Record statistics against numpy: the stream of gated samples of
 // data/record_statistics.py is fed through the record memory and the
 // combined records are compared with the script's values.
+#include "DataTable.h"
 #include "OskelChannel.h"
 #include "OskelForm.h"
 #include "OskelRecords.h"
@@ -32,26 +33,16 @@ struct Scenario {
 
 std::vector<Scenario> LoadScenarios() {
     std::vector<Scenario> out;
-    std::ifstream in(PX_TEST_DATA_DIR "/record_statistics.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        std::string key;
-        words >> key;
-        if (key == "scenario") {
-            Scenario s;
-            words >> s.name >> s.R >> s.L >> s.T >> s.offset;
-            out.push_back(s);
-            continue;
-        }
-        if (out.empty())
-            continue;
-        std::vector<float>& row = out.back().rows[key];
-        for (float v; words >> v;)
-            row.push_back(v);
-    }
+    testdata::ForEachRow(PX_TEST_DATA_DIR "/record_statistics.txt",
+                         [&out](const std::string& key, std::istream& words) {
+                             if (key == "scenario") {
+                                 Scenario s;
+                                 words >> s.name >> s.R >> s.L >> s.T >> s.offset;
+                                 out.push_back(s);
+                             } else if (!out.empty()) {
+                                 testdata::AppendFields(words, out.back().rows[key]);
+                             }
+                         });
     return out;
 }
 
@@ -472,7 +463,15 @@ TEST_F(ChannelDeliveries, StatisticsModeNeedsSeveralRecords) {
     panel->VrNumEdit_Stat->SetMaxValue(100.0);
     panel->VrNumEdit_Stat->SetValue(3.0);
     ch->UpdateStatisticsMode();
-    EXPECT_EQ(ch->statisticsMode, 4);
+    // Item 4 is "Min, Momentan, Max".
+    EXPECT_EQ(ch->statisticsMode, 5);
+    // Each item of the list reaches its own mode.
+    const int modes[6] = {0, 3, 2, 1, 5, 4};
+    for (int item = 0; item < 6; ++item) {
+        combo->SetItemIndex(item);
+        ch->UpdateStatisticsMode();
+        EXPECT_EQ(ch->statisticsMode, modes[item]) << item;
+    }
     ch->AllocateRecords();
     EXPECT_EQ(ch->recordCount, 3);
     EXPECT_EQ(ch->records.size(), 3u);

@@ -1,10 +1,11 @@
 // The trigger part of the scope: status bookkeeping and texts, the marker
 // images, and the trigger instants of a channel's analog trigger against a
 // crossing search over the same samples (tests/data/trigger_crossings.py).
+#include "DataTable.h"
 #include "OskelChannel.h"
 #include "OskelForm.h"
 #include "OskelMemoryDepth.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelRigSupport.h"
 #include "OskelSignalFrame.h"
 #include "OskelTrigger.h"
@@ -250,13 +251,9 @@ struct CrossingCase {
 };
 
 std::vector<CrossingCase> ReadCrossingCases() {
-    std::ifstream in(PX_TEST_DATA_DIR "/trigger_crossings.txt");
     std::vector<CrossingCase> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string tag;
-        fields >> tag;
+    testdata::ForEachRow(PX_TEST_DATA_DIR "/trigger_crossings.txt", [&cases](const std::string& tag,
+                                                                             std::istream& fields) {
         if (tag == "case") {
             CrossingCase c;
             int rising = 0;
@@ -264,13 +261,11 @@ std::vector<CrossingCase> ReadCrossingCases() {
             c.rising = rising != 0;
             cases.push_back(c);
         } else if (tag == "samples" && !cases.empty()) {
-            for (double v; fields >> v;)
-                cases.back().samples.push_back(v);
+            testdata::AppendFields(fields, cases.back().samples);
         } else if (tag == "expected" && !cases.empty()) {
-            for (int p; fields >> p;)
-                cases.back().expected.push_back(p);
+            testdata::AppendFields(fields, cases.back().expected);
         }
-    }
+    });
     return cases;
 }
 

@@ -4,7 +4,7 @@
 #include "OskelRigSupport.h"
 
 #include "Graphics.h"
-#include "OskelPending.h"
+#include "OskelPanels.h"
 #include "OskelSignalFrame.h"
 #include "PictureCheck.h"
 #include "TempDir.h"
@@ -297,8 +297,11 @@ TEST(YtDisplay, DigitalTriggerPanelCoversTheLastColumnOfTheShownBars) {
 TEST(YtDisplay, StorageAtTriggerWaitsForTheMinimumInterval) {
     OskelRig rig;
     TForm_Oskel* form = rig.form;
+    // Stored files go to a folder of the test's own.
+    TempDirT dir("oskelstore");
     form->CheckBox_SaveAtTrigger->SetChecked(true);
     form->RadioButton_ToFile->SetChecked(true);
+    form->VrStrEdit_File->SetText(dir.upath() + "/Daten.bmp");
     form->Timer_Storage->SetEnabled(false);
     // Stopped: records are evaluated but never stored.
     form->EvaluateRecord();

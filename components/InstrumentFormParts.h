@@ -1,0 +1,89 @@
+// Construction of the parts the instrument windows share below and above
+// their chart: the button row, the brand panel and the channels' status bars.
+#pragma once
+
+#include "Buttons.h"
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
+#include "StdCtrls.h"
+#include "VrExtra.h"
+
+#include <array>
+#include <span>
+
+// The row above the settings pages: settings, clone, copy, channel count and
+// the power button.
+struct InstrumentButtonRow {
+    TPanel* panel = nullptr;
+    TButton* settings = nullptr;
+    TButton* clone = nullptr;
+    TBitBtn* copy = nullptr;
+    TPanel* numChannels = nullptr;
+    TButton* removeChannel = nullptr;
+    TButton* addChannel = nullptr;
+    TVrPowerButton* power = nullptr;
+};
+
+// Places the row at the top of parent, width pixels wide; the channel count
+// starts at one, so removing is disabled.
+InstrumentButtonRow PlaceInstrumentButtonRow(TComponent* owner, TWinControl* parent, int width,
+                                             const char* settingsCaption,
+                                             const UnicodeString& powerName, int powerLeft);
+
+// Places the row into the form's members of the same names (Panel_Buttons,
+// Button_Settings, ...); the power button, named differently per window, is
+// returned.
+template <class Form>
+TVrPowerButton* PlaceButtonRowOf(Form& form, TWinControl* parent, int width,
+                                 const char* settingsCaption, const UnicodeString& powerName,
+                                 int powerLeft) {
+    const InstrumentButtonRow row =
+        PlaceInstrumentButtonRow(&form, parent, width, settingsCaption, powerName, powerLeft);
+    form.Panel_Buttons = row.panel;
+    form.Button_Settings = row.settings;
+    form.Button_Clone = row.clone;
+    form.BitBtn_Copy = row.copy;
+    form.Panel_NumChannels = row.numChannels;
+    form.Button_RemoveChannel = row.removeChannel;
+    form.Button_AddChannel = row.addChannel;
+    return row.power;
+}
+
+// The brand panel at the bottom of the lower area: logo, web link, copyright.
+struct InstrumentBrandPanel {
+    TPanel* panel = nullptr;
+    TImage* image = nullptr;
+    TVrWebLabel* webLabel = nullptr;
+    TLabel* label = nullptr;
+};
+
+// Places the panel bottom-aligned in parent at top; the children are left
+// unaligned, windows that want them aligned set that themselves.
+InstrumentBrandPanel PlaceInstrumentBrandPanel(TComponent* owner, TWinControl* parent, int top,
+                                               int width, const UnicodeString& imageName);
+
+// Places the panel into the form's members Panel_Copyright, VrWebLabel1 and
+// Label_Copyright; the logo, named differently per window, is returned.
+template <class Form>
+TImage* PlaceBrandPanelOf(Form& form, TWinControl* parent, int top, int width,
+                          const UnicodeString& imageName) {
+    const InstrumentBrandPanel brand =
+        PlaceInstrumentBrandPanel(&form, parent, top, width, imageName);
+    form.Panel_Copyright = brand.panel;
+    form.VrWebLabel1 = brand.webLabel;
+    form.Label_Copyright = brand.label;
+    return brand.image;
+}
+
+// One owner-drawn panel of a channel's status bar.
+struct StatusPanelSpec {
+    const char* text;
+    int width;
+};
+
+// Places one status bar per channel, stacked top-aligned in parent and named
+// StatusBar_1...; each has the given owner-drawn panels, drawn by draw (the
+// panels stay blank without it). Only the first is visible when firstVisible.
+void PlaceChannelStatusBars(TComponent* owner, TWinControl* parent, int width,
+                            std::span<const StatusPanelSpec> panels, const TDrawPanelEvent& draw,
+                            bool firstVisible, std::array<TStatusBar*, 4>& bars);

@@ -1,0 +1,10 @@
+// The window size every instrument stores as "SizeW"/"SizeH".
+#pragma once
+
+class ConfigIOT;
+class TForm;
+
+// Applies the stored client size; a missing key keeps the current size, and a
+// size that is not positive is ignored, so bad settings never collapse the
+// window.
+void ReadStoredClientSize(TForm& form, ConfigIOT& config);
