@@ -5,7 +5,7 @@
 //
 //   BM_OskelOrbitUpdate: one full update of the orbit (walk, series writes,
 //   padding) as the display cycle runs it with "one trigger per display
-//   cycle" ticked. Counters: points (written into the orbit series) and
+//   cycle" ticked. Counters: points (in the orbit series after the update) and
 //   ratio_to_one_pass: its time over the time of one pass over the same
 //   sample pairs (their smallest and largest values), the fastest of
 //   alternating rounds of each.
@@ -99,7 +99,9 @@ void BM_OskelOrbitUpdate(benchmark::State& state) {
     }
     TFrame_OrbitChart* chart = rig->form->orbitChartFrame;
     const double perUpdate = TimedLoop(state, [chart] { chart->UpdateOrbit(true); });
-    state.counters["points"] = chart->writePosition;
+    // The write position starts again after a complete record; the series
+    // keeps what the update wrote.
+    state.counters["points"] = chart->Series1->Count();
     state.counters["seconds_per_update"] = perUpdate;
 
     const std::vector<float>& x = rig->Channel(0)->displayBuffer;
