@@ -39,6 +39,10 @@ void SetProgramEdition(int edition);
 inline bool IsTrainingEdition() {
     return ProgramEdition() == 1;
 }
+// ---- replay (LP) ----
+inline bool IsReplayEdition() {
+    return ProgramEdition() == 2;
+}
 
 // What the channel manager needs of the main window and of the instrument
 // manager. The main window implements it; tests give their own. Without a
