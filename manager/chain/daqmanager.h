@@ -23,8 +23,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
+class HVKChannelT;
 class Sensor;
 class TCustomImageList;
 class TMemIniFile;
@@ -216,6 +218,11 @@ public:
     bool IsThrottleEnabled() const { return throttleEnabled_; }
     bool IsThrottled() const { return throttled_; }
 
+    // ---- replay (LP) ----
+    // One timer event of the replay build: plays the open recording for as
+    // many cycles as the timeline's play state asks (daqreplayloop.cpp).
+    void ReplayTick();
+
     // ---- health monitor (daqhealth.cpp) ----
     void CheckHealth();
     int GetHealthState() const { return healthState_; }
@@ -281,6 +288,20 @@ public:
     bool ParseChannelID(const UnicodeString& key, UnicodeString& section,
                         std::uint8_t& channel) const;
 
+    // ---- replay (RM) ----
+    // Replay edition: devices and inputs from the recorded channels of the
+    // timeline's reader (daqreplay.cpp). Without a reader nothing happens.
+    void CreateDevicesFromStream();
+    // Always 0; a channel whose device cannot be made, or whose channel
+    // number lies outside its device, gets no input and no mapping.
+    int AttachRecordedChannel(HVKChannelT* channel);
+    void MarkDeviceChanged(std::uint32_t deviceType, std::uint32_t serialNumber);
+    void ApplyDeviceChanges();
+    const std::set<std::pair<std::uint32_t, std::uint32_t>>& GetChangedDevices() const {
+        return changedDevices_;
+    }
+    // ---- end replay (RM) ----
+
     // The properties dialog opened from the tree, or none.
     TForm* OpenDialog = nullptr;
 
@@ -292,6 +313,16 @@ protected:
 
 private:
     friend class DAQManagerTestAccess;
+
+    // ---- replay (RM) ----
+    // (device type number, serial number) of the replay devices touched
+    // since the last ApplyDeviceChanges.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> changedDevices_;
+    // The engine input of a replay device channel, set up as the device
+    // tables make them.
+    std::unique_ptr<VAZInput> MakeReplayInput(ZDDevice* device, unsigned char channel,
+                                              double sampleRate);
+    // ---- end replay (RM) ----
 
     DAQManagerHostT* host_ = nullptr;
     // Device list section name -> listed front end that is not open.
@@ -343,6 +374,13 @@ private:
     // the achieved passes when not negative, the raw-data space check.
     void ShowLoopLoad(double load, int rate, int passes);
     void RunTrainingTick();
+    // ---- replay (LP) ----
+    // Every input of every device, device keys in order, inputs in list
+    // order, empty slots passed over.
+    void CollectReplayInputs(std::vector<VAZInput*>& inputs) const;
+    // Synchronise and acquire; when every synchronised active input is
+    // ready, the frames go through the engine.
+    void RunReplayCycle(const std::vector<VAZInput*>& inputs, bool& anyActive, bool& allReady);
     // Runs the pending window messages inside a tick; false when they
     // destroyed the manager (the tick must then leave without touching it).
     bool ProcessLoopMessages();
@@ -381,6 +419,15 @@ private:
 
 // The one channel manager of the process, or null.
 extern TForm_DAQManager* Form_DAQManager;
+
+// ---- replay (RM) ----
+// The key of a replay device: type number and serial number in decimal,
+// joined by "-" (3-1234).
+UnicodeString MakeDeviceKey(std::uint32_t deviceType, std::uint32_t serialNumber);
+// The device type number of a recorded device type code: its low 16 bits,
+// every unit of the SRX line (16 to 31) counted as 8.
+std::uint32_t ReplayDeviceTypeNumber(std::uint32_t typeCode);
+// ---- end replay (RM) ----
 
 // Holds the process-wide decimal and thousands separators; the destructor
 // puts both back.
