@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+class HVKReceiverT;
 class RawByteFileT;
 class StreamMacT;
 
@@ -90,6 +91,24 @@ public:
     // The version text of the stream start packet.
     static const char* VersionText();
 
+    // ---- replay (XS) ----
+    // Bodies in the replay stream library.
+    // A sender that continues the stream of the receiver's current packet
+    // (version, header, last sequence number and stream record counter,
+    // packet time, stream identifier, comment set) and writes at the file's
+    // current position; writePosition, the index packet it writes after,
+    // becomes the previous index packet of its navigation data.
+    HVKSenderT(RawByteFileT* file, HVKReceiverT& receiver, std::uint64_t writePosition);
+    // A packet of type 2 with one empty record 23; the result of SendPacket.
+    int SendCommitPacket();
+    // The uncommitted comments of the comment set as a comments packet at
+    // the stream time; 0 without a comment set.
+    int SendUncommittedComments();
+    // Record 13 of the next index packet refers back to the index packet at
+    // this stream position.
+    void SetPreviousIndexPosition(std::uint64_t position);
+    std::uint64_t GetWritePosition() const { return writePosition_; }
+
 private:
     // Writes n bytes and counts them into the stream position. Small pieces
     // are gathered and go out with the next large one or at the packet end.
@@ -117,4 +136,10 @@ private:
     bool compressionOff_ = false;
     bool refused_ = false;
     std::vector<std::uint8_t> gathered_;
+
+    // ---- replay (XS) ----
+    friend class HVKExportSenderT;
+    // The comment set of a sender that continues a recording; not owned.
+    HVKCommentSetT* commentSet_ = nullptr;
+    std::uint64_t writePosition_ = 0;
 };
