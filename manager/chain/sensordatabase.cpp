@@ -18,6 +18,7 @@
 #include "SysUtils.h"
 #include "VAZInput.h"
 #include "VrExtra.h"
+#include "daqmanager.h"
 
 #include <algorithm>
 #include <memory>
@@ -140,6 +141,9 @@ UnicodeString DatabaseText(const std::list<SensorGroup>& groups) {
 } // namespace
 
 int TForm_SManager::LoadSensorDatabase() {
+    // The replay build's sensors come from the recording only.
+    if (IsReplayEdition())
+        return 0;
     const UnicodeString dir = ConfigDir();
     if (dir.IsEmpty()) {
         FillSensorTree();
@@ -231,7 +235,7 @@ int TForm_SManager::LoadSensorDatabase() {
 int TForm_SManager::SaveSensorDatabase() {
     int result = 0;
     const UnicodeString dir = ConfigDir();
-    if (!dir.IsEmpty()) {
+    if (!dir.IsEmpty() && !IsReplayEdition()) {
         const UnicodeString path = DatabasePath(dir);
         if (FileRefused) {
             LogMaster(LogWarn, "Sensor database: \"" + path +

@@ -218,6 +218,8 @@ TForm_SensorProps::TForm_SensorProps(TComponent* AOwner) : TSManagerDialog(AOwne
 
     TranslateComponent(this, "Master");
     PageControl_Sensor->SetActivePage(TabSheet_Acc);
+    if (IsReplayEdition())
+        SetUpForReplay();
 }
 
 void TForm_SensorProps::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -286,6 +288,10 @@ int TForm_SensorProps::ShowSensitivity() {
 }
 
 void TForm_SensorProps::ShowCalibrationDate(double d) {
+    if (IsReplayEdition()) {
+        ShowReplayCalibrationDate(d);
+        return;
+    }
     if (!(d > 0))
         Label_LastCalTime->SetCaption("<" + Tr("unbekannt") + ">");
     else

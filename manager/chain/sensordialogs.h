@@ -58,6 +58,12 @@ public:
     // answers -107.
     void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
+    // ---- replay (IS) ----
+    // The replay build's sensors come from the recording: the dialog only
+    // shows them and judges no calibration age (daqreplaydialogs.cpp).
+    void SetUpForReplay();
+    void ShowReplayCalibrationDate(double d);
+
     TButton* Button_OK = nullptr;
     TButton* Button_Esc = nullptr;
     TPageControl* PageControl_Sensor = nullptr;

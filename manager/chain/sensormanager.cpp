@@ -12,6 +12,7 @@
 #include "Translate.h"
 #include "VAZInput.h"
 #include "VrExtra.h"
+#include "daqmanager.h"
 #include "sensordialogs.h"
 
 #include <cstdlib>
@@ -365,6 +366,10 @@ void TForm_SManager::TreeView_SensDblClick(TObject*) {
 
 void TForm_SManager::TreeView_SensContextPopup(TObject*, TPoint MousePos, bool& Handled) {
     Handled = true;
+    if (IsReplayEdition()) {
+        ReplaySensContextPopup(MousePos);
+        return;
+    }
     TTreeNode* node = ClickOffItem ? nullptr : TreeView_Sens->GetNodeAt(MousePos.X, MousePos.Y);
     if (node)
         TreeView_Sens->SetSelected(node);

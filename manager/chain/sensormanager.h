@@ -134,6 +134,18 @@ public:
     // Sets the dB reference of every quantity slot of that quantity id; 0.
     int SetdBReference(double reference, int quantityID);
 
+    // ---- replay (IS) ----
+    // The replay build keeps no database file: its sensors come from the
+    // recording and live in one group of their own (sensorreplay.cpp).
+
+    // A new sensor of the recording in the recorded sensors' group (made on
+    // first use); kind 1 only, none for every other kind.
+    Sensor* AddRecordedSensor(int kind, const UnicodeString& type, const UnicodeString& serial);
+    // The recorded sensors' group name, translated.
+    static UnicodeString RecordedSensorGroupName();
+    // The replay tree menu: a sensor's properties and nothing else.
+    void ReplaySensContextPopup(TPoint MousePos);
+
     // ---- the database
 
     std::list<SensorGroup> Groups;
