@@ -318,6 +318,8 @@ private:
     // (device type number, serial number) of the replay devices touched
     // since the last ApplyDeviceChanges.
     std::set<std::pair<std::uint32_t, std::uint32_t>> changedDevices_;
+    // Inputs were made or renamed since the instruments last heard of them.
+    bool replayInputsChanged_ = false;
     // The engine input of a replay device channel, set up as the device
     // tables make them.
     std::unique_ptr<VAZInput> MakeReplayInput(ZDDevice* device, unsigned char channel,
@@ -427,6 +429,12 @@ UnicodeString MakeDeviceKey(std::uint32_t deviceType, std::uint32_t serialNumber
 // The device type number of a recorded device type code: its low 16 bits,
 // every unit of the SRX line (16 to 31) counted as 8.
 std::uint32_t ReplayDeviceTypeNumber(std::uint32_t typeCode);
+// The trigger settings a workspace keeps for a replayed channel, from the
+// start values analog 0, falling 0, threshold 2, hysteresis 1: 0 when the
+// device answered; -107 for a device without trigger settings, or the
+// device's code (-100 for a channel it does not have).
+int ReplayTriggerSettings(ZDDevice* device, unsigned char channel, bool& analog, bool& falling,
+                          double& threshold, double& hysteresis);
 // ---- end replay (RM) ----
 
 // Holds the process-wide decimal and thousands separators; the destructor

@@ -229,15 +229,22 @@ int TForm_DAQManager::SaveChannelSettings(TMemIniFile* ini, const ChannelRessour
             ini->WriteString(SectionTEDS, id, Flag(input->GetTEDSDetectionActive()));
             if (training)
                 continue;
-            auto* q7 = dynamic_cast<ZDQ7*>(input->GetDevice());
-            if (!q7)
-                continue;
             bool analog = false;
             bool inverted = false;
             double level = 2.0;
             double hysteresis = 1.0;
-            if (q7->GetTriggerSettings(input->GetChannel(), analog, inverted, level, hysteresis) ==
-                0)
+            int answer = -107;
+            if (IsReplayEdition()) { // (RM)
+                answer = ReplayTriggerSettings(input->GetDevice(), input->GetChannel(), analog,
+                                               inverted, level, hysteresis);
+            } else {
+                auto* q7 = dynamic_cast<ZDQ7*>(input->GetDevice());
+                if (!q7)
+                    continue;
+                answer = q7->GetTriggerSettings(input->GetChannel(), analog, inverted, level,
+                                                hysteresis);
+            }
+            if (answer == 0)
                 ini->WriteString(SectionTrigger, id,
                                  TriggerText(analog, inverted, level, hysteresis));
         }
