@@ -141,6 +141,10 @@ void TForm_DAQManager::Timer1Timer(TObject* /*Sender*/) {
         RunTrainingTick();
         return;
     }
+    if (IsReplayEdition()) {
+        ReplayTick();
+        return;
+    }
     loopBusy_ = true;
 
     const int rate = LoopDisplayRate();

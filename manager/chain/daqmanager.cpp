@@ -173,7 +173,7 @@ TForm_DAQManager::~TForm_DAQManager() {
     // cannot end while we wait, so the timers are stopped and we go on.
     Timer1->SetEnabled(false);
     Timer2->SetEnabled(false);
-    if (!IsTrainingEdition())
+    if (!IsTrainingEdition() && !IsReplayEdition())
         GetOutStreamer()->Close();
 
     ZDUSB::ClearDeviceChangeCallbacks();

@@ -47,8 +47,9 @@ public:
         const HVKInStreamerT* reader = GetStreamer();
         if (!reader)
             return 0;
-        constexpr std::int64_t fine = HVKInStreamerT::FineTicksPerSecond / HVKInStreamerT::StreamTicksPerSecond;
-        return reader->GetStreamTime() * fine;
+        constexpr std::int64_t finePerStreamTick =
+            HVKInStreamerT::FineTicksPerSecond / HVKInStreamerT::StreamTicksPerSecond;
+        return reader->GetStreamTime() * finePerStreamTick;
     }
 };
 
