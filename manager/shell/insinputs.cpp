@@ -19,7 +19,10 @@ void TForm_InsManager::OnChannelInputsChanged(const std::vector<VAZInput*>& inpu
 
     for (auto& [number, type] : Types) {
         type.AnalogInputs = present;
-        type.DigitalInputs = present;
+        if (host_->GetEdition() == 2)
+            BuildDigitalInputList(type);
+        else
+            type.DigitalInputs = present;
         for (VAZInput* input : removed)
             if (input && std::find(type.RemovedInputs.begin(), type.RemovedInputs.end(), input) ==
                              type.RemovedInputs.end())

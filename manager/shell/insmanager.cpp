@@ -655,6 +655,8 @@ void TForm_InsManager::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
 }
 
 void TForm_InsManager::HandleRequest(TMessage& message) {
+    if (host_->GetEdition() == 2 && HandleReplayRequest(message))
+        return;
     const LPARAM arg = message.LParam;
     auto* instrument = reinterpret_cast<TComInstrument*>(arg);
     switch (message.WParam) {

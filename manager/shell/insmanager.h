@@ -211,6 +211,22 @@ public:
 
     // ---- requests ----
     void HandleRequest(TMessage& message);
+
+    // ---- replay (IS) ----
+    // The replay build's answers where they differ from the shared ones;
+    // false leaves the request to the shared handler (instrumentsreplay.cpp).
+    bool HandleReplayRequest(TMessage& message);
+    // Request 6: the engine input and the type's software number; the answer
+    // is 1 when the type's channel list holds the input.
+    using TypeListsRequestT = std::pair<VAZInput*, unsigned*>;
+    LRESULT TypeListsValue(const TypeListsRequestT* request);
+    // Every type's digital input list rebuilt and sent (command 114) to its
+    // instruments; 0. Called after replay devices came or went.
+    int RefreshDigitalInputs();
+    // One type's digital inputs from its channel list: one input per trigger
+    // input of a replayed unit, ordered by trigger number, every other input
+    // as it is.
+    void BuildDigitalInputList(InstrumentDataT& type);
     void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
     // ---- fan-out, start and stop ----
