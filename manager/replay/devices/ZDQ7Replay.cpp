@@ -249,11 +249,26 @@ int ZDQ7Replay::GetData10(unsigned char ch, short* dst, unsigned int& count) {
         std::fill(dst, dst + count, short(0));
         return 0;
     }
+    // A value stands at the time of the first sample of its pair: it is
+    // blanked when that sample was.
+    const ReplayChannelT& c = replayChannels[ch];
     const std::uint32_t pairs = n / 2;
-    valueWork_.resize(pairs);
-    for (std::uint32_t k = 0; k < pairs; ++k)
-        valueWork_[k] = AuxValue(words[2 * k], words[2 * k + 1]);
-    DeliverFrameValues(ch, dst, count);
+    unsigned int m = 0;
+    std::size_t blank = 0;
+    for (std::uint32_t k = 0; k < pairs; ++k) {
+        const std::uint32_t first = 2 * k;
+        while (blank < c.frameBlanks.size() && c.frameBlanks[blank].second <= first)
+            ++blank;
+        const bool blanked = blank < c.frameBlanks.size() && c.frameBlanks[blank].first <= first;
+        if (blanked && c.frameBlankMode == bmSkip)
+            continue;
+        const short v = blanked && c.frameBlankMode == bmZeros ? short(0)
+                                                               : AuxValue(words[first], words[first + 1]);
+        if (m < count)
+            dst[m] = v;
+        ++m;
+    }
+    count = std::min(count, m);
     return 0;
 }
 
