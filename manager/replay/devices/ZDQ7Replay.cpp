@@ -15,9 +15,6 @@ constexpr double kTapsA[5] = {-0.0021896199323236942, 0.014450153335928917, 0.97
 constexpr double kTapsB[5] = {0.0014349209377542138, -0.009469601325690746, 1.0160694122314453,
                               -0.009469601325690746, 0.0014349209377542138};
 
-constexpr std::uint16_t kIdentityMinimum = 32;
-constexpr std::uint16_t kGainTableMinimum = 20;
-constexpr std::uint16_t kScaleMinimum = 12;
 
 bool LowRateModel(std::uint32_t model) {
     return model == 5 || model == 7;
@@ -275,45 +272,20 @@ int ZDQ7Replay::GetData10(unsigned char ch, short* dst, unsigned int& count) {
 // ---------------------------------------------------------------- configuration
 
 int ZDQ7Replay::ApplyConfigData(unsigned char ch, const std::uint8_t* data, std::size_t n) {
-    if (ch >= channelCount)
-        return -100;
-    if (data == nullptr)
-        n = 0;
-    const std::uint8_t* at = data;
-    std::size_t remaining = n;
-    while (remaining > 0) {
-        const std::uint8_t* item = at;
-        const int r = NextConfigItem(at, remaining);
-        if (r < 0)
-            return r;
-        const std::uint16_t length = ConfigItemLength(item);
-        switch (ConfigItemType(item)) {
-        case ciIdentity:
-            if (length < kIdentityMinimum)
-                return -110;
-            ApplyIdentityItem(item);
+    return WalkConfigItems(ch, data, n, [this, ch](const std::uint8_t* item) {
+        const int r = ApplyCommonItem(ch, item, Gains, offsets[ch]);
+        if (r == 1 && ConfigItemType(item) == ciIdentity) {
+            // Old calibrations had no filter; newer front ends correct in
+            // the converter itself.
             if (version < 2)
                 correctionFilter = false;
             if (version > 4) {
                 correctionFilter = false;
                 noCorrection = true;
             }
-            break;
-        case ciGainTable:
-            if (length < kGainTableMinimum)
-                return -110;
-            ApplyGainTableItem(ch, item, Gains, offsets[ch]);
-            break;
-        case ciScale:
-            if (length < kScaleMinimum)
-                return -110;
-            ApplyScaleItem(ch, item);
-            break;
-        default:
-            break;
         }
-    }
-    return 0;
+        return r < 0 ? r : 0;
+    });
 }
 
 // ---------------------------------------------------------------- trigger
