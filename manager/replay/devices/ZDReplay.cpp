@@ -342,11 +342,7 @@ template <class T> int ZDReplay::ReadFrame(unsigned char ch, T* buffer, unsigned
         if (got == 0)
             break;
         valid = valid && hasData;
-        if (c.blankedIntervals == nullptr) {
-            delivered += got;
-            taken += got;
-            break;
-        }
+        // Without blanked intervals this only moves the position on.
         const std::uint32_t start = taken;
         taken += got;
         const int b = ApplyBlankedRanges(c, blankingMode, out, got, &c.frameBlanks, start);
