@@ -1,16 +1,11 @@
 #include "ReplayDeviceFactory.h"
 
 #include "SRXReplay.h"
-
-#if __has_include("ZDQ7Replay.h") && __has_include("ZDR5Replay.h")
 #include "ZDQ7Replay.h"
 #include "ZDR5Replay.h"
-#define PX_REPLAY_HAS_FAMILIES 1
-#endif
 
 std::unique_ptr<ZDReplay> ReplayDeviceFactory(std::uint32_t code) {
     switch (code & 0xFFFFu) {
-#ifdef PX_REPLAY_HAS_FAMILIES
     case 0:
     case 2:
         return std::make_unique<ZDR5Replay>(code);
@@ -19,7 +14,6 @@ std::unique_ptr<ZDReplay> ReplayDeviceFactory(std::uint32_t code) {
     case 6:
     case 7:
         return std::make_unique<ZDQ7Replay>(code);
-#endif
     case 8:
     case 24:
     case 25:

@@ -4,6 +4,7 @@
 // configuration block.
 #pragma once
 
+#include "HVKExporter.h"
 #include "RingBuffer.h"
 #include "ZDReplay.h"
 
@@ -11,7 +12,7 @@
 #include <memory>
 #include <string>
 
-class SRXReplay : public ZDReplay {
+class SRXReplay : public ZDReplay, public ReplayCalibrationT {
 public:
     static constexpr unsigned char ChannelCount = 8;
     static constexpr unsigned char GainCount = 2;
@@ -44,7 +45,7 @@ public:
     // "Trig<n>" with the input's name in brackets, or "Kein".
     std::string TriggerChannelName(unsigned char ch) const;
     int GetChannelCalibration(unsigned char ch, unsigned char gain, float& factor,
-                              float& offset);
+                              float& offset) override;
 
     unsigned char GetKind() const { return kind; }
     unsigned char GetTriggerAssignment(unsigned char ch) const {

@@ -5,6 +5,8 @@
 #include "ReplayDeviceFactory.h"
 #include "ReplayDeviceKit.h"
 #include "SRXReplay.h"
+#include "ZDQ7Replay.h"
+#include "ZDR5Replay.h"
 
 #include "HVKCryptoBox.h"
 
@@ -24,6 +26,37 @@ TEST(ReplayDeviceFactoryTest, TypeNumbersWithoutADevice) {
     for (std::uint32_t code : {1u, 4u, 9u, 15u, 16u, 23u, 26u, 28u, 32u, 0xFFFFu, 0x00010001u,
                                0x01000004u})
         EXPECT_EQ(ReplayDeviceFactory(code), nullptr) << code;
+}
+
+TEST(ReplayDeviceFactoryTest, FamiliesByTypeNumber) {
+    struct Case {
+        std::uint32_t code;
+        bool q7;
+        const char* shortDescr;
+        int company;
+    };
+    const Case cases[] = {
+        {0, false, "ZDR5m", 0},          {2, false, "ZDR5", 0},
+        {0x00010002u, false, "ZDR5", 1}, {3, true, "ZDQ7", 0},
+        {5, true, "ZDK6", 0},            {6, true, "ZDP3", 0},
+        {7, true, "ZDW8", 0},            {0x01020003u, true, "ZDQ7", 2},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ZDReplay> d = ReplayDeviceFactory(c.code);
+        ASSERT_NE(d, nullptr) << c.code;
+        EXPECT_EQ(dynamic_cast<ZDQ7Replay*>(d.get()) != nullptr, c.q7) << c.code;
+        EXPECT_EQ(dynamic_cast<ZDR5Replay*>(d.get()) != nullptr, !c.q7) << c.code;
+        EXPECT_EQ(d->GetShortDescr(), c.shortDescr) << c.code;
+        // The base's share of the set-up.
+        EXPECT_EQ(d->GetTypeCode(), c.code);
+        EXPECT_EQ(d->GetCachedProductID(), static_cast<std::int32_t>(c.code & 0xFFFF));
+        EXPECT_EQ(d->GetCompany(), c.company) << c.code;
+        EXPECT_EQ(d->GetNumCh(), 2);
+        EXPECT_FALSE(d->CanChangeGain());
+        EXPECT_FALSE(d->HasChannels());
+    }
+    auto q7 = ReplayDeviceFactory(0x01000003u);
+    EXPECT_FALSE(dynamic_cast<ZDQ7Replay&>(*q7).IsCorrectionFilterOn());
 }
 
 TEST(ReplayDeviceFactoryTest, EveryUnitNumberMakesTheSameUnit) {
