@@ -322,7 +322,8 @@ void HVKExportSenderT::RebuildIndexRecords(PacketPoolT& pool) {
     PacketPoolT rebuilt;
     std::uint64_t leading = pending_.TotalLength();
     for (const HVKPacketHeaderT& r : pool) {
-        if (r.FirstTag == 0 && IsIndexRecord(r.Type))
+        // The new file goes on in no other file: a follow-on name stays behind.
+        if (r.FirstTag == 0 && (IsIndexRecord(r.Type) || r.Type == HVK::rtContinuationName))
             continue;
         rebuilt.AddRecord(r.Type, r.FirstTag, r.SecondTag) = r;
         leading += r.TotalLength();
