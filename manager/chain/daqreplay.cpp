@@ -177,10 +177,11 @@ void TForm_DAQManager::ApplyDeviceChanges() {
             UnicodeString name;
             if (srx->GetTriggerAssignment(k) != SRXReplay::NoTrigger)
                 name = UnicodeString(srx->TriggerChannelName(k));
-            if (input->GetDChannelID() != name) {
-                input->SetDChannelID(name);
+            // An empty name reads back as the input's default digital name.
+            const UnicodeString before = input->GetDChannelID();
+            input->SetDChannelID(name);
+            if (input->GetDChannelID() != before)
                 replayInputsChanged_ = true;
-            }
         }
 
         auto* device = dynamic_cast<ZDReplay*>(info.device.get());
@@ -194,6 +195,10 @@ void TForm_DAQManager::ApplyDeviceChanges() {
                     continue;
                 }
                 if (input) {
+                    // The reader must not keep a channel mapped to it.
+                    if (HVKInStreamerT* reader = TimelineReader())
+                        std::erase_if(reader->inputMap,
+                                      [input](const auto& entry) { return entry.second == input; });
                     std::erase(inputList_, input);
                     released.push_back(std::move(*slot));
                 }
