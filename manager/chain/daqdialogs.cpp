@@ -393,6 +393,10 @@ bool TForm_DAQChProps::FillProperties(TTreeNode* typeNode, TTreeNode* deviceNode
 }
 
 void TForm_DAQChProps::FillTrigger(TTreeNode* typeNode, TTreeNode* deviceNode) {
+    if (IsReplayEdition()) {
+        FillReplayTrigger(typeNode, deviceNode);
+        return;
+    }
     Label_TriggerDevName->SetCaption(typeNode->Text() + " " + deviceNode->Text());
     GroupBox_Trigger->SetCaption(Tr(" Triggerkanal ") + "Sys" + IntToStr(channel_ + 1) + " ");
 
@@ -461,6 +465,10 @@ int TForm_DAQChProps::ApplySignalSimulation() {
 }
 
 void TForm_DAQChProps::ShowCalibrationState(double lastCal) {
+    if (IsReplayEdition()) {
+        ShowCalibrationDate(lastCal);
+        return;
+    }
     if (lastCal < 0.0)
         Label_LastCalTime->SetCaption(Tr("<unbekannt>"));
     else
@@ -545,6 +553,10 @@ void TForm_DAQChProps::RadioButton_TriggerSourceChange(TObject*) {
     VrNumEdit_TriggerHysteresis->SetEnabled(analog);
     if (IsTrainingEdition() || !TabSheet_DigitalTrigger->Enabled())
         return;
+    if (IsReplayEdition()) {
+        ApplyReplayTrigger(analog, inverted);
+        return;
+    }
     if (auto* q7 = dynamic_cast<ZDQ7*>(Device()))
         q7->SetTriggerSettings(channel_, analog, inverted, VrNumEdit_TriggerThreshold->Value(),
                                VrNumEdit_TriggerHysteresis->Value());

@@ -115,6 +115,13 @@ public:
     void ComboBox_Speed_fChange(TObject* Sender);
     void ComboBox_Change(TObject* Sender);
 
+    // ---- replay (IS) ----
+    // The replay build's name of the fill: the selected channel node of the
+    // owner's tree, shown modelessly; 0.
+    int FillChannelTable();
+    // Last calibration (negative: unknown) with no judgement of its age.
+    void ShowCalibrationDate(double date);
+
     // ---- what the dialog was filled from ----
     VAZInput* Input() const { return input_; }
     DeviceInfo* DeviceRecord() const { return record_; }
@@ -146,6 +153,14 @@ private:
     double triggerMax_ = 0.0;
     // The program moves the high-pass buttons: their click handlers keep off.
     bool showingHP_ = false;
+
+    // ---- replay (IS) ----
+    // The trigger page from the replay device (daqreplaydialogs.cpp).
+    void FillReplayTrigger(TTreeNode* typeNode, TTreeNode* deviceNode);
+    // The trigger buttons and edits into the replay device.
+    void ApplyReplayTrigger(bool analog, bool falling);
+    // The channel's device: the input's, else the device node's.
+    ZDDevice* ReplayDevice() const;
 };
 
 // The device and type dialogs: a read-only two-column property grid and
