@@ -195,7 +195,7 @@ bool TForm_DAQManager::WriteDeviceList() {
 int TForm_DAQManager::StartDevices() {
     if (IsTrainingEdition()) {
         OpenDemoDevices();
-    } else {
+    } else if (!IsReplayEdition()) {
         if (ZDUSB::RegisterDeviceNotificationW(this) != 0) {
             MessageBox(Handle(),
                        Tr("RegisterDeviceNotification hat versagt: ") +

@@ -162,7 +162,9 @@ TForm_DAQManager::TForm_DAQManager(TComponent* AOwner, DAQManagerHostT* host)
     Form_DAQManager = this;
     SetOpenDeviceMap(&DeviceMap);
 
-    UpdateDeviceList();
+    // The replay build keeps no device list.
+    if (!IsReplayEdition())
+        UpdateDeviceList();
     counterPeriod_ = kCounterPeriod;
     SyncManagerT::StartUp();
     DoCreate();

@@ -222,6 +222,18 @@ public:
     // One timer event of the replay build: plays the open recording for as
     // many cycles as the timeline's play state asks (daqreplayloop.cpp).
     void ReplayTick();
+    // Replay tree (daqreplaytree.cpp): whether the input shows a trigger
+    // node: every channel of a replayed Q7, the first shown channel of each
+    // trigger input of a replayed eight-channel unit.
+    bool ReplayTriggerNodeShown(const VAZInput* input) const;
+    // The replayed Q7 and eight-channel units carry trigger nodes.
+    static bool ReplayHasTriggerNodes(const ZDDevice* device);
+    UnicodeString ReplayTriggerCaption(const VAZInput* input) const;
+    // Order of two primary channel nodes: -1, 0 or 1.
+    int ReplayChannelOrder(const ChannelNodeT& a, const ChannelNodeT& b) const;
+    // Two entries per input (analog, then digital), devices in key order,
+    // sorted by device type, serial number, channel and input type.
+    void FillChannelResources(ChannelRessourceListT& list);
 
     // ---- health monitor (daqhealth.cpp) ----
     void CheckHealth();

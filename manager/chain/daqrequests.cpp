@@ -39,6 +39,11 @@ LRESULT TForm_DAQManager::HandleRequest(WPARAM code, LPARAM arg) {
     case N::AutoRangeOn:
     case N::HighPassChanged:
         break;
+    case N::ValidityChanged:
+        // The replay build forwards it like a filter change.
+        if (IsReplayEdition())
+            break;
+        return kUnknownRequest;
     default:
         return kUnknownRequest;
     }
@@ -46,7 +51,7 @@ LRESULT TForm_DAQManager::HandleRequest(WPARAM code, LPARAM arg) {
         return kBadArgument;
 
     // The training build has no raw-data writer to tell.
-    const bool report = !IsTrainingEdition();
+    const bool report = !IsTrainingEdition() && !IsReplayEdition();
     VAZInput* input = nullptr;
     LRESULT result = 0;
     switch (request) {
@@ -59,7 +64,7 @@ LRESULT TForm_DAQManager::HandleRequest(WPARAM code, LPARAM arg) {
         const UnicodeString name = record->second ? *record->second : UnicodeString();
         if (request == N::Connection)
             result = OnInputActivityChanged(input, name);
-        else if (IsTrainingEdition())
+        else if (IsTrainingEdition() || IsReplayEdition())
             return ClearSyncInput(input);
         else
             return ChooseSyncInput(input, name);

@@ -107,7 +107,7 @@ UnicodeString TForm_DAQManager::ChannelCaption(const ChannelNodeT* record) const
     VAZInput* input = record->Input;
     const UnicodeString number = IntToStr(input->GetChannel() + 1);
     if (!record->Analog)
-        return "Sys" + number;
+        return IsReplayEdition() ? ReplayTriggerCaption(input) : "Sys" + number;
     const UnicodeString description = input->GetChannelDescr();
     const UnicodeString name = description.IsEmpty() ? master::Tr("K") + number : description;
     return name + " (" + input->GetSensorDescr() + ")";
@@ -172,7 +172,7 @@ int TForm_DAQManager::FillDeviceTree() {
         bool shown = allOn;
         if (!allOn)
             for (const auto& input : info.inputs)
-                if (PassesStateFilter(ChannelState(input->IsActive())))
+                if (input && PassesStateFilter(ChannelState(input->IsActive())))
                     shown = true;
         const int row = TypeRow(info.device ? info.device->GetCachedProductID() : -1);
         TTreeNode* typeNode = row >= 0 ? typeTable_[row].Node : nullptr;
@@ -180,7 +180,8 @@ int TForm_DAQManager::FillDeviceTree() {
             info.treeNode = nullptr;
             // The old tree is gone: no input may keep a node of it.
             for (const auto& input : info.inputs)
-                input->SetNodes(nullptr, nullptr);
+                if (input)
+                    input->SetNodes(nullptr, nullptr);
             continue;
         }
         UnicodeString caption = info.name;
@@ -190,13 +191,17 @@ int TForm_DAQManager::FillDeviceTree() {
         SetImages(deviceNode, typeNode->ImageIndex());
         info.treeNode = deviceNode;
 
-        const bool q7 = IsQ7(info.device.get());
+        const bool replay = IsReplayEdition();
+        const bool q7 = replay ? ReplayHasTriggerNodes(info.device.get()) : IsQ7(info.device.get());
         for (const auto& input : info.inputs) {
+            if (!input)
+                continue;
             TTreeNode* analogNode = nullptr;
             TTreeNode* digitalNode = nullptr;
             if (PassesStateFilter(ChannelState(input->IsActive()))) {
                 const int digitalState = ChannelState(input->IsTriggerActive());
-                if (digital && q7 && PassesStateFilter(digitalState))
+                const bool trigger = replay ? ReplayTriggerNodeShown(input.get()) : q7;
+                if (digital && trigger && PassesStateFilter(digitalState))
                     digitalNode = AddChannelNode(deviceNode, input.get(), true, false, digitalState);
                 const int analogState = ChannelState(input->IsAnalogActive());
                 if (PassesStateFilter(analogState))
@@ -220,7 +225,8 @@ int TForm_DAQManager::UpdateInputNodes(VAZInput* input) {
         return 0;
     void** nodes = input->GetNodes();
     const bool digitalShown =
-        ShowsDigitalChannels() && SpeedButton_DigChannel->Down() && IsQ7(input->GetDevice());
+        ShowsDigitalChannels() && SpeedButton_DigChannel->Down() &&
+        (IsReplayEdition() ? ReplayTriggerNodeShown(input) : IsQ7(input->GetDevice()));
     for (int k = 0; k < 2; ++k) {
         auto* node = static_cast<TTreeNode*>(nodes[k]);
         if (node && node->Deleting())
@@ -281,6 +287,8 @@ void TForm_DAQManager::TreeView_DevsCompare(TObject*, TTreeNode* Node1, TTreeNod
         const ChannelNodeT* b = RecordOf(Node2);
         if (a && b && a->LastNode != b->LastNode)
             Compare = a->LastNode ? -1 : 1;
+        else if (a && b && a->LastNode && IsReplayEdition())
+            Compare = ReplayChannelOrder(*a, *b);
     }
 }
 
