@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Dsp.h"
+#include "HVKExporter.h"
 #include "RingBuffer.h"
 #include "ZDReplay.h"
 
@@ -13,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-class ZDQ7Replay : public ZDReplay {
+class ZDQ7Replay : public ZDReplay, public ReplayCalibrationT {
 public:
     using ChannelRecordT = AnalogChannelWithRB_T<int, 4, RingBufferWithMutexT<int>>;
 
@@ -48,7 +49,8 @@ public:
     int SetTriggerSettings(int ch, unsigned char analog, unsigned char falling, double threshold,
                            double hysteresis);
     // Multiplier (with the scale) and offset of a gain index, for the exporters.
-    int GetChannelCalibration(unsigned char ch, unsigned char gain, float& factor, float& offset);
+    int GetChannelCalibration(unsigned char ch, unsigned char gain, float& factor,
+                              float& offset) override;
 
     bool IsCorrectionFilterOn() const { return correctionFilter; }
     bool IsNoCorrection() const { return noCorrection; }

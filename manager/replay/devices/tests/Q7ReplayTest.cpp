@@ -328,7 +328,9 @@ TEST(Q7ReplayConfig, GainTableAndScaleReachCalibrationOfTheirChannelOnly) {
                              ScaleItem(1, 2.0f), GainTableItem(0, {{1, 99.0f, 0.5f}})});
     ASSERT_EQ(d.ApplyConfigData(1, block.data(), block.size()), 0);
     float factor = 0, offset = 0;
-    ASSERT_EQ(d.GetChannelCalibration(1, 0, factor, offset), 0);
+    // The exporters reach it through the calibration interface.
+    ReplayCalibrationT& calibration = d;
+    ASSERT_EQ(calibration.GetChannelCalibration(1, 0, factor, offset), 0);
     EXPECT_EQ(factor, 0.004f);
     EXPECT_EQ(offset, 10.0f);
     ASSERT_EQ(d.GetChannelCalibration(1, 2, factor, offset), 0);
