@@ -594,8 +594,8 @@ void TForm_DAQChProps::Button_OKClick(TObject*) {
             host->SendToInstrumentsOfInput(OutStreamEvent::DescriptionChanged, input_, input_);
         if (manager_)
             manager_->UpdateInputNodes(input_);
-        // The training edition records no raw data.
-        if (!IsTrainingEdition())
+        // The training and replay editions record no raw data.
+        if (!IsTrainingEdition() && !IsReplayEdition())
             GetOutStreamer()->ChannelEvent(input_, OutStreamEvent::DescriptionChanged);
     }
     Close();

@@ -425,8 +425,8 @@ void TForm_SensorProps::Button_OKClick(TObject*) {
         input->ConnectSensor(sensor_);
         if (SManagerHost.SendToInstrumentsOfInput)
             SManagerHost.SendToInstrumentsOfInput(304, input, input);
-        // The training edition records no raw data.
-        if (!IsTrainingEdition())
+        // The training and replay editions record no raw data.
+        if (!IsTrainingEdition() && !IsReplayEdition())
             GetOutStreamer()->ChannelEvent(input, OutStreamEvent::SensorChanged);
     }
     Close();

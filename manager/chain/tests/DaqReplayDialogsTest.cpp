@@ -177,6 +177,18 @@ TEST_F(DaqReplayDialogsTest, Q7TriggerPageShowsAndAppliesTheStoredSettings) {
     CloseDialog(dialog);
 }
 
+TEST_F(DaqReplayDialogsTest, OkTellsTheInstrumentsButNoRawDataWriter) {
+    DeviceInfo& info = Place("Q7", "Q7 #3", std::make_unique<ZDQ7Replay>(3));
+    VAZInput* input = Input(info, 0);
+    TForm_DAQChProps* dialog = OpenOn(NodeOf(input), false);
+    dialog->Edit_ChName->SetText("Links");
+    dialog->Button_OK->Click();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(input->GetChannelDescr(), UnicodeString("Links"));
+    EXPECT_EQ(Sent(OutStreamEvent::DescriptionChanged), 1);
+    EXPECT_TRUE(writer.events.empty());
+}
+
 TEST_F(DaqReplayDialogsTest, ChannelWithoutInputShowsOnlyTheGeneralFields) {
     DeviceInfo& info = Place("Q7", "Q7 #2", std::make_unique<ZDQ7Replay>(3));
     TTreeNode* node = NodeOf(Input(info, 1));
