@@ -173,15 +173,25 @@ int ZDQ7Replay::ReadPass(unsigned char ch, float* out, unsigned int wanted, unsi
 
 // ---------------------------------------------------------------- second reads
 
-const std::int32_t* ZDQ7Replay::FrameWords(unsigned char ch, std::uint32_t& n) const {
+int ZDQ7Replay::BeginSecondRead(unsigned char ch, short* dst, unsigned int& count,
+                                const std::int32_t*& words, std::uint32_t& n) const {
+    const int check = CheckRead(ch, dst, true, count);
+    if (check <= 0) {
+        if (check < 0)
+            count = 0;
+        return check;
+    }
     n = 0;
-    if (!IsChannelBound(ch) || RecordedRate(ch) == 0)
-        return nullptr;
+    words = nullptr;
     const auto& ring = channelRecords[ch].ring;
-    if (ring.Size() == 0)
-        return nullptr;
+    if (!IsChannelBound(ch) || RecordedRate(ch) == 0 || ring.Size() == 0) {
+        // The float read gave zeros.
+        std::fill(dst, dst + count, short(0));
+        return 0;
+    }
     n = ring.ReadablePiece();
-    return ring.Data() + RBIndex(ring.readPos);
+    words = ring.Data() + RBIndex(ring.readPos);
+    return 1;
 }
 
 void ZDQ7Replay::DeliverFrameValues(unsigned char ch, short* dst, unsigned int& count) {
@@ -192,19 +202,10 @@ void ZDQ7Replay::DeliverFrameValues(unsigned char ch, short* dst, unsigned int& 
 }
 
 int ZDQ7Replay::GetData(unsigned char ch, short* dst, unsigned int& count) {
-    const int check = CheckRead(ch, dst, true, count);
-    if (check <= 0) {
-        if (check < 0)
-            count = 0;
-        return check;
-    }
     std::uint32_t n = 0;
-    const std::int32_t* words = FrameWords(ch, n);
-    if (words == nullptr) {
-        // Unbound or without a recorded rate: the float read gave zeros.
-        std::fill(dst, dst + count, short(0));
-        return 0;
-    }
+    const std::int32_t* words = nullptr;
+    if (const int r = BeginSecondRead(ch, dst, count, words, n); r != 1)
+        return r;
     valueWork_.assign(n, 0);
     short* v = valueWork_.data();
     if (triggerAnalog[ch]) {
@@ -234,18 +235,10 @@ int ZDQ7Replay::GetData(unsigned char ch, short* dst, unsigned int& count) {
 }
 
 int ZDQ7Replay::GetData10(unsigned char ch, short* dst, unsigned int& count) {
-    const int check = CheckRead(ch, dst, true, count);
-    if (check <= 0) {
-        if (check < 0)
-            count = 0;
-        return check;
-    }
     std::uint32_t n = 0;
-    const std::int32_t* words = FrameWords(ch, n);
-    if (words == nullptr) {
-        std::fill(dst, dst + count, short(0));
-        return 0;
-    }
+    const std::int32_t* words = nullptr;
+    if (const int r = BeginSecondRead(ch, dst, count, words, n); r != 1)
+        return r;
     // A value stands at the time of the first sample of its pair: it is
     // blanked when that sample was.
     const ReplayChannelT& c = replayChannels[ch];

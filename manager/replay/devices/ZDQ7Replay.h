@@ -61,9 +61,11 @@ protected:
                  bool& hasData) override;
     void BeginFrame(unsigned char ch) override;
 
-    // The raw words of the channel's last float frame, null when there are
-    // none (unbound, rate 0, nothing read); n is their count.
-    const std::int32_t* FrameWords(unsigned char ch, std::uint32_t& n) const;
+    // Checks of a trigger or 10-bit read; then the raw words of the
+    // channel's last float frame and their count. 1 goes on; otherwise the
+    // read is done with that result (zeros for a channel without samples).
+    int BeginSecondRead(unsigned char ch, short* dst, unsigned int& count,
+                        const std::int32_t*& words, std::uint32_t& n) const;
     // Puts values (indexed like the frame's samples) through the frame's
     // blanking and hands at most count of them to dst.
     void DeliverFrameValues(unsigned char ch, short* dst, unsigned int& count);
