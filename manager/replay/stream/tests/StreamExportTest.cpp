@@ -6,6 +6,7 @@
 #include "HVKInStreamer.h"
 #include "HVKPacketCheck.h"
 #include "ReplayTestKit.h"
+#include "StreamExportKit.h"
 #include "StreamExporter.h"
 
 #include <gtest/gtest.h>
@@ -14,63 +15,9 @@
 #include <map>
 
 using namespace replaytest;
+using namespace exportkit;
 
 namespace {
-
-// Drives an export as the timeline's export page does: seek to the start,
-// Start, one packet after the other up to the end of the span, Finish.
-void RunExport(HVKInStreamerT& reader, HVKExporterT& exporter, double start, double end,
-               const HVKChannelListT* selection) {
-    reader.SeekToTime(start, true);
-    ASSERT_EQ(exporter.Start(selection), 0);
-    const auto stop = static_cast<std::int64_t>(std::floor(end * 8000.0));
-    for (;;) {
-        reader.ReadHeaderOrNextFile();
-        if (reader.PacketAvailable() == 0 || reader.GetStreamTime() >= stop)
-            break;
-        if (exporter.HandleNextPacket() > 3)
-            break;
-    }
-    exporter.Finish();
-}
-
-// Reads a file packet after packet as playback does and gathers each
-// channel's samples; the reader's status is left as it ended.
-std::map<std::uint32_t, Bytes> ReadAll(HVKInStreamerT& reader) {
-    std::map<std::uint32_t, Bytes> out;
-    reader.Rewind();
-    std::vector<std::uint8_t> buffer;
-    while (reader.status <= 3) {
-        reader.ReadHeaderOrNextFile();
-        const std::uint8_t type = reader.PacketAvailable();
-        if (type == 0)
-            break;
-        if (type != HVK::ptData && type != HVK::ptDescription) {
-            reader.SkipCurrentPacket();
-            continue;
-        }
-        reader.ReadPacket();
-        if (type != HVK::ptData)
-            continue;
-        for (const auto& channel : reader.GetChannels()) {
-            int count = static_cast<int>(channel->GetRemaining());
-            buffer.assign(static_cast<std::size_t>(count) * channel->GetSampleWidth(), 0);
-            bool hasData = false;
-            channel->ReadSamples(buffer.data(), count, hasData);
-            if (hasData) {
-                Bytes& to = out[channel->GetChannelNumber()];
-                to.insert(to.end(), buffer.begin(),
-                          buffer.begin() + static_cast<long>(count * channel->GetSampleWidth()));
-            }
-        }
-    }
-    return out;
-}
-
-StreamScanT Scan(const Bytes& bytes) {
-    HVKPacketCheckT checker(packettest::TestKeys());
-    return ScanStream(bytes.data(), bytes.size(), checker);
-}
 
 class StreamExportTest : public ::testing::Test {
 protected:
@@ -123,13 +70,8 @@ TEST_F(StreamExportTest, SpanOfAllChannelsOpensAndPlaysLikeTheRecording) {
         const Bytes exported = packettest::ReadBytes(outName);
         const StreamScanT sourceScan = Scan(source);
         const StreamScanT scan = Scan(exported);
-        EXPECT_TRUE(scan.Rejects.empty());
-        EXPECT_FALSE(scan.TornTail);
+        ExpectClean(scan);
         ASSERT_GE(scan.Packets.size(), 2u);
-        for (const auto& p : scan.Packets) {
-            EXPECT_FALSE(p.Packet.SequenceWarning) << "at " << p.Position;
-            EXPECT_FALSE(p.Packet.TimeWarning) << "at " << p.Position;
-        }
 
         // Data and description packets after the start descriptions are the
         // recording's bytes; the others are rebuilt under their numbers.
