@@ -189,6 +189,9 @@ int ZDReplay::Blank(ReplayChannelT& c, int mode, T* buffer, unsigned int& n, boo
     const std::uint64_t e = p + d + 1;
     const unsigned int total = n;
     unsigned int removed = 0;
+    // Samples before this one are dealt with: a set out of order never
+    // blanks a sample twice.
+    std::uint32_t done = 0;
     int result = 0;
     const BlankedIntervalSetT* set = c.blankedIntervals;
     while (set != nullptr && c.nextInterval < set->Size()) {
@@ -200,10 +203,12 @@ int ZDReplay::Blank(ReplayChannelT& c, int mode, T* buffer, unsigned int& n, boo
         if (t > p) {
             const std::uint64_t a = std::max(p, s);
             const std::uint64_t z = std::min(e, t);
-            const std::uint32_t first = std::min<std::uint32_t>(SampleIndex(a - p, r), total);
+            const std::uint32_t first =
+                std::max(done, std::min<std::uint32_t>(SampleIndex(a - p, r), total));
             const std::uint32_t last =
                 z > a ? std::min<std::uint32_t>(SampleIndex(z - p, r), total) : first;
             if (last > first) {
+                done = last;
                 if (blanks != nullptr)
                     blanks->emplace_back(blankOffset + first, blankOffset + last);
                 if (mode == bmZeros && !advanceOnly) {
@@ -255,11 +260,13 @@ void ZDReplay::ApplyFrameBlanks(unsigned char ch, short* values, unsigned int& c
         return;
     const unsigned int total = count;
     unsigned int removed = 0;
+    unsigned int done = 0;
     for (const auto& [b, f] : c->frameBlanks) {
-        const unsigned int first = std::min<unsigned int>(b, total);
+        const unsigned int first = std::max(done, std::min<unsigned int>(b, total));
         const unsigned int last = std::min<unsigned int>(f, total);
         if (last <= first)
             continue;
+        done = last;
         if (c->frameBlankMode == bmZeros) {
             if (values != nullptr)
                 std::fill(values + first, values + last, short(0));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <cmath>
 #include <thread>
 
@@ -469,6 +470,97 @@ TEST(ReplayConfigItemTest, GainTableAndScale) {
         // Other channels keep their defaults.
         ASSERT_EQ(d.GetChannelCalibration(2, 0, m, o), 0);
         EXPECT_FLOAT_EQ(m, def) << c.name;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- hostile input
+
+namespace {
+
+// Bytes as a damaged file could give them: valid items cut, bent or mixed
+// with noise. The walk must end with a code and read nothing outside.
+TEST(ReplayRobustnessTest, DamagedConfigurationBlocks) {
+    std::mt19937 rng(7);
+    // Devices are reused: what earlier blocks set must not matter either.
+    std::unique_ptr<ZDReplay> devices[] = {ReplayDeviceFactory(8), ReplayDeviceFactory(3)};
+    std::vector<std::vector<std::uint8_t>> seeds;
+    for (const auto& [name, bytes] : Items())
+        seeds.push_back(bytes);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::uint8_t> block;
+        const int parts = 1 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < parts; ++i) {
+            const auto& s = seeds[rng() % seeds.size()];
+            block.insert(block.end(), s.begin(), s.end());
+        }
+        switch (rng() % 4) {
+        case 0: // cut anywhere
+            block.resize(rng() % (block.size() + 1));
+            break;
+        case 1: // a length field bent
+            if (block.size() > 3)
+                block[2] = static_cast<std::uint8_t>(rng());
+            break;
+        case 2: // noise
+            for (auto& b : block)
+                if (rng() % 8 == 0)
+                    b = static_cast<std::uint8_t>(rng());
+            break;
+        default: // noise with the checked bit and a plausible length
+            block.assign(4 + rng() % 60, 0);
+            for (auto& b : block)
+                b = static_cast<std::uint8_t>(rng());
+            block[1] |= 0x80;
+            block[2] = static_cast<std::uint8_t>(block.size());
+            block[3] = 0;
+            break;
+        }
+        // Each block gets a buffer of exactly its size, so ASan sees any
+        // read past it.
+        auto heap = std::make_unique<std::uint8_t[]>(block.size());
+        std::copy(block.begin(), block.end(), heap.get());
+        for (auto& d : devices) {
+            const unsigned char ch = static_cast<unsigned char>(rng() % 9);
+            const int r = d->ApplyConfigData(ch, heap.get(), block.size());
+            EXPECT_TRUE(r == 0 || r == -110 || r == -100) << r;
+        }
+    }
+}
+
+// Blanked sets in any order, frames of any size, both modes: counts stay
+// within the request and both reads of a frame agree.
+TEST(ReplayRobustnessTest, BlankedSetsOutOfOrder) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 200; ++round) {
+        SRXReplay d(8);
+        std::vector<int> raw;
+        for (int i = 0; i < 300; ++i)
+            raw.push_back(Raw(i + 1, 1));
+        RecordedT r(raw, 1 + rng() % 96000);
+        d.SetChannelInput(0, &r.channel);
+        d.StartDAQ(0, 1000.0, false);
+        d.SetBlankingMode(2 + static_cast<int>(rng() % 3));
+        BlankedIntervalSetT set;
+        for (int i = 0; i < 6; ++i) {
+            const std::int64_t b = static_cast<std::int64_t>(rng() % 40) * 6553600 - 6553600;
+            const std::int64_t e = b + static_cast<std::int64_t>(rng() % 30) * 6553600 - 13107200;
+            set.Add({FixedRateCounterT<524288000>(b), FixedRateCounterT<524288000>(e)});
+        }
+        d.SetBlankedIntervals(0, set);
+        FrameDataPropertiesT props;
+        for (int frame = 0; frame < 6; ++frame) {
+            const unsigned int want = rng() % 80;
+            auto f = std::make_unique<float[]>(want + 1);
+            auto s = std::make_unique<short[]>(want + 1);
+            unsigned int nf = want;
+            ASSERT_EQ(d.GetData(0, f.get(), nf, props), 0);
+            unsigned int ns = want;
+            ASSERT_EQ(d.GetData(0, s.get(), ns), 0);
+            EXPECT_LE(nf, want);
+            EXPECT_EQ(ns, nf);
+        }
     }
 }
 
