@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -329,6 +330,135 @@ TEST_F(ResenderTest, ExportTakesTheSpansCommentsWithTheirChains) {
     EXPECT_EQ(comments[1].GetReferenced(), &comments[0]);
     EXPECT_EQ(comments[1].GetFullText(), "Anfang und mehr");
     EXPECT_EQ(comments[1].GetStart(), (HandStreamT::Origin + Ticks(6 / 16.0)) * Fine);
+}
+
+// Full description records as the export writes them: configuration bytes
+// enciphered under the record's own counter (the chain the openssl command
+// made), and read back by the reading side; without configuration bytes the
+// writer's full record.
+TEST_F(ResenderTest, FullDescriptionCarriesTheConfigurationBytes) {
+    std::ifstream in(std::string(PX_TEST_DATA_DIR) + "/config_blocks.txt");
+    std::string line, name, plainHex, cipherHex;
+    std::uint32_t channel = 0, counter = 0;
+    while (std::getline(in, line) && line.rfind("two ", 0) != 0) {
+    }
+    std::istringstream(line) >> name >> channel >> counter >> plainHex >> cipherHex;
+    ASSERT_EQ(name, "two");
+    const Bytes plain = packettest::FromHex(plainHex);
+    const Bytes cipher = packettest::FromHex(cipherHex);
+
+    HVKChannelT source(channel);
+    Bytes given{0x10};
+    given.insert(given.end(), cipher.begin(), cipher.end());
+    HVKPacketHeaderT record(HVK::rtChannelDescription, channel, counter);
+    record.SetBody(given.data(), static_cast<int>(given.size()));
+    ASSERT_EQ(source.ReadDescriptionRecord(record), 0);
+    ASSERT_EQ(source.GetConfigBytes(), plain);
+    source.SetDevice(0x00030005, 77);
+    source.SetChannelIndex(1);
+    source.SetSampleRate(48000);
+    source.SetReady(1);
+    source.SetDescriptionText("Kanal");
+
+    struct CaseT {
+        std::uint32_t counter;
+        bool sameCipher;
+    };
+    for (const CaseT c : {CaseT{counter, true}, CaseT{counter + 1, false}}) {
+        SCOPED_TRACE(c.counter);
+        HVKPacketHeaderT full(HVK::rtChannelDescription, channel, c.counter);
+        FillFullDescription(full, source);
+        ASSERT_GE(full.BodyLength(), 15 + 32);
+        EXPECT_EQ(full.Body()[0], 0xFF);
+        const Bytes sealed(full.Body() + 15, full.Body() + 15 + 32);
+        EXPECT_EQ(sealed == cipher, c.sameCipher);
+        HVKChannelT back(channel);
+        EXPECT_EQ(back.ReadDescriptionRecord(full), 0);
+        EXPECT_EQ(back.GetConfigBytes(), plain);
+        EXPECT_EQ(back.GetDeviceWord(), 0x00030005u);
+        EXPECT_EQ(back.GetSerialNumber(), 77u);
+        EXPECT_EQ(back.GetChannelIndex(), 1);
+        EXPECT_EQ(back.GetSampleRate(), 48000u);
+        EXPECT_TRUE(back.IsReady());
+        EXPECT_EQ(back.GetDescriptionText(), "Kanal");
+    }
+
+    HVKChannelT plainChannel(channel);
+    plainChannel.SetSampleRate(8000);
+    HVKPacketHeaderT full(HVK::rtChannelDescription, channel, 1);
+    FillFullDescription(full, plainChannel);
+    const std::vector<std::uint8_t> writer = plainChannel.DescriptionBody(HVKChannelT::cmAll);
+    EXPECT_EQ(Bytes(full.Body(), full.Body() + full.BodyLength()), writer);
+}
+
+// A stream of version 1 numbers no stream record in its data packets: an
+// export that starts after the description packets takes the stream record
+// counter noted at or before its start, so that the recording's next stream
+// record follows on in the new file.
+TEST_F(ResenderTest, OldStreamExportContinuesTheNotedCounter) {
+    StreamCryptoT crypto(packettest::TestKeys());
+    HandStreamT records;
+    Bytes bytes;
+    std::uint32_t sequence = 0;
+    auto add = [&](std::uint8_t type, double seconds, const Bytes& body) {
+        HVKHeaderT h;
+        h.Version = 1;
+        h.Type = type;
+        h.Sequence = ++sequence;
+        h.Time = HandStreamT::Origin + Ticks(seconds);
+        h.SegmentId = type == HVK::ptData ? HandStreamT::StreamId : 0;
+        const Bytes packet = packettest::SealPacket(crypto, h, body);
+        bytes.insert(bytes.end(), packet.begin(), packet.end());
+    };
+    Bytes id(4);
+    HVK::PutU32(id.data(), HandStreamT::StreamId);
+    Bytes rate{0x84, 0, 0, 0, 0};
+    HVK::PutU32(rate.data() + 1, 16000);
+    const Bytes wall = [] {
+        Bytes w(8);
+        HVK::PutF64(w.data(), 46023.5);
+        return w;
+    }();
+    add(HVK::ptDescription, 0.0,
+        handstream::operator+(records.StreamRecord(HVK::rtSegmentId, id),
+                              records.ChannelRecord(HVK::rtChannelDescription, 1, rate)));
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4)
+            add(HVK::ptDescription, i / 16.0, records.StreamRecord(HVK::rtWallClock, wall));
+        if (i == 12)
+            add(HVK::ptDescription, i / 16.0, records.StreamRecord(HVK::rtWallClock, wall));
+        add(HVK::ptData, i / 16.0, records.ChannelRecord(HVK::rtRawSamples, 1, Bytes(2000, 0x33)));
+    }
+    const std::string file = dir.file("old.hvk");
+    WriteBytes(file, bytes);
+
+    const std::string name = file + ".export.hvk";
+    {
+        HVKInStreamerT reader{UnicodeString(file)};
+        reader.ScanNavigation();
+        ASSERT_EQ(reader.status, 0);
+        RawByteFileT out;
+        ASSERT_EQ(out.Open(UnicodeString(name), RawByteFileT::ModeWrite | 128), 0);
+        HVK_HVKExporterT exporter(&out, &reader);
+        RunExport(reader, exporter, 0.5, 1.0, nullptr);
+    }
+    const StreamScanT scan = Scan(packettest::ReadBytes(name));
+    ExpectClean(scan);
+    ASSERT_FALSE(scan.Packets.empty());
+    EXPECT_EQ(scan.Packets[0].Packet.Header.Version, 1);
+    // Wall clock and stream identifier of the start descriptions, the wall
+    // clock at 0.75 s, then the closing commit and index records.
+    const std::vector<std::uint32_t> counters = StreamCounters(scan, 0);
+    ASSERT_GE(counters.size(), 3u);
+    EXPECT_EQ(counters[0], 1u);
+    for (std::size_t i = 1; i < counters.size(); ++i)
+        EXPECT_EQ(counters[i], counters[i - 1] + 1) << i;
+
+    HVKInStreamerT again{UnicodeString(name)};
+    again.ScanNavigation();
+    EXPECT_EQ(again.status, 0);
+    exportkit::ReadAll(again);
+    EXPECT_EQ(again.status, 0);
 }
 
 } // namespace
