@@ -529,6 +529,30 @@ TEST(ReplayRobustnessTest, DamagedConfigurationBlocks) {
     }
 }
 
+// A later range before an earlier one in the same frame.
+TEST(ReplayRobustnessTest, RangeBeforeTheOneBefore) {
+    for (int mode : {2, 3}) {
+        SRXReplay d(8);
+        RecordedT r(Ramp(64));
+        d.SetChannelInput(0, &r.channel);
+        d.StartDAQ(0, 1000.0, false);
+        d.SetBlankingMode(mode);
+        BlankedIntervalSetT set = SampleIntervals({{20, 30}});
+        set.Add({FixedRateCounterT<524288000>(0),
+                 FixedRateCounterT<524288000>(5 * static_cast<std::int64_t>(TicksPerSample))});
+        d.SetBlankedIntervals(0, set);
+        std::vector<float> f(40, -1.0f);
+        unsigned int n = 40;
+        FrameDataPropertiesT props;
+        ASSERT_EQ(d.GetData(0, f.data(), n, props), 0);
+        EXPECT_EQ(n, 40u) << mode;
+        short bits[40];
+        unsigned int nb = 40;
+        ASSERT_EQ(d.GetData(0, bits, nb), 0);
+        EXPECT_EQ(nb, n) << mode;
+    }
+}
+
 // Blanked sets in any order, frames of any size, both modes: counts stay
 // within the request and both reads of a frame agree.
 TEST(ReplayRobustnessTest, BlankedSetsOutOfOrder) {
