@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 // ---------------------------------------------------------------- base
 
@@ -49,6 +50,17 @@ constexpr int ChunkSamples = 10000;
 constexpr double CountsPerMillivolt = 3.2768;
 // Volts per count of a 24-bit channel without a device calibration.
 constexpr std::uint32_t DefaultScaleBits = 0x3AF0CE2D;
+
+// Single precision of a recorded value; magnitudes beyond its range become
+// infinite rather than undefined.
+float ToSingle(double v) {
+    constexpr double top = std::numeric_limits<float>::max();
+    if (v > top)
+        return std::numeric_limits<float>::infinity();
+    if (v < -top)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
+}
 
 bool IsWideChannel(const HVKChannelT& channel) {
     return (channel.GetDeviceWord() & 0xFFFF) > 2;
@@ -132,9 +144,12 @@ int HVKTableExporterT::WriteDataPacket() {
     const std::uint32_t rate = list.front()->GetSampleRate();
     // A channel without a rate has no time step; its rows share one time.
     const double dt = rate != 0 ? 1.0 / rate : 0.0;
+    // Rows as far as the longest pending block goes; a channel without one
+    // only fills its column with zeros.
     std::uint32_t total = 0;
     for (const HVKChannelT* channel : list)
-        total = std::max(total, channel->GetRemaining());
+        if (channel->HasBlock())
+            total = std::max(total, channel->GetRemaining());
     std::vector<std::uint8_t> raw;
     while (total > 0) {
         const int count = static_cast<int>(std::min<std::uint32_t>(total, ChunkSamples));
@@ -184,8 +199,8 @@ void HVKTableExporterT::ConvertChunk(std::size_t k, const std::uint8_t* raw, int
         if (auto* device = dynamic_cast<ReplayCalibrationT*>(input->GetDevice()))
             device->GetChannelCalibration(input->GetChannel(), static_cast<unsigned char>(gain), scale, offset);
     }
-    scale = scale / static_cast<float>(channel->Sensor().GetScale());
-    scale = scale / static_cast<float>(std::pow(10.0, gain));
+    scale = scale / ToSingle(channel->Sensor().GetScale());
+    scale = scale / ToSingle(std::pow(10.0, gain));
     for (int i = 0; i < taken; ++i) {
         std::int32_t s = 0;
         std::memcpy(&s, raw + 4 * i, sizeof s);
@@ -231,7 +246,7 @@ void HVKBinaryExporterT::WriteRows(double& t, double dt, int count) {
         std::memcpy(p, &t, 8);
         p += 8;
         for (std::size_t k = 0; k < n; ++k) {
-            const float v = static_cast<float>(values[k * static_cast<std::size_t>(count) + static_cast<std::size_t>(i)]);
+            const float v = ToSingle(values[k * static_cast<std::size_t>(count) + static_cast<std::size_t>(i)]);
             std::memcpy(p, &v, 4);
             p += 4;
         }

@@ -23,7 +23,8 @@ namespace {
 // raw-file:width:sensitivity:gain:factor:offset:bit. Prints the row count
 // and the rows whose time or values differ from the script's conversion.
 constexpr const char* OracleScript = R"PY(
-import sys, numpy as np
+import sys, warnings, numpy as np
+warnings.simplefilter('ignore')
 kind, digital, path, rate = sys.argv[1], sys.argv[2] == '1', sys.argv[3], float(sys.argv[4])
 exp = []
 for spec in sys.argv[5:]:
@@ -218,10 +219,14 @@ TEST_F(TableExportTest, BinaryRowsOfThirtyTwoBitChannelsWithCalibration) {
     struct CaseT {
         bool digital;
         bool mapped; // both channels on a calibrated device
-    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+        // Recorded factors beyond single precision: a huge sensitivity on
+        // the first channel, a gain code far past the tables on the second.
+        bool extreme = false;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}, {false, true, true}};
     const float defaultFactor = 0.0018371992f;
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "digital " << c.digital << " mapped " << c.mapped);
+        SCOPED_TRACE(testing::Message() << "digital " << c.digital << " mapped " << c.mapped
+                                        << " extreme " << c.extreme);
         CalibratedDeviceT device;
         VAZInput inputs[2];
         auto reader = Open(kit);
@@ -233,7 +238,12 @@ TEST_F(TableExportTest, BinaryRowsOfThirtyTwoBitChannelsWithCalibration) {
             if (c.mapped)
                 reader->SetInputForChannel(channels[ch].get(), &inputs[ch]);
         }
-        const std::string stem = dir.file(std::string("bin-") + (c.digital ? "d" : "a") + (c.mapped ? "m" : "u"));
+        if (c.extreme) {
+            channels[0]->Sensor().SetScale(1e300);
+            channels[1]->SetGain(250, channels[1]->GetRangeValue());
+        }
+        const std::string stem = dir.file(std::string("bin-") + (c.digital ? "d" : "a") + (c.mapped ? "m" : "u") +
+                                          (c.extreme ? "x" : ""));
         {
             RawByteFileT file;
             RawByteFileT header;
