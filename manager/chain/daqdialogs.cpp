@@ -405,18 +405,26 @@ void TForm_DAQChProps::FillTrigger(TTreeNode* typeNode, TTreeNode* deviceNode) {
     double threshold = 2.0;
     double hysteresis = 1.0;
     if (auto* q7 = dynamic_cast<ZDQ7*>(Device())) {
-        if (q7->GetAnalogTriggerRange(channel_, triggerMin_, triggerMax_) == 0) {
-            Label_TriggerRange->SetCaption(FloatToStrF(triggerMin_, ffFixed, 3, 1) + "  ..  " +
-                                           FloatToStrF(triggerMax_, ffFixed, 3, 1) + " V");
-            VrNumEdit_TriggerThreshold->SetMinValue(triggerMin_);
-            VrNumEdit_TriggerThreshold->SetMaxValue(triggerMax_);
-        }
+        if (q7->GetAnalogTriggerRange(channel_, triggerMin_, triggerMax_) == 0)
+            ShowTriggerRange();
         q7->GetTriggerSettings(channel_, analog, inverted, threshold, hysteresis);
     }
+    ShowTriggerValues(analog, inverted, threshold, hysteresis);
+}
+
+void TForm_DAQChProps::ShowTriggerRange() {
+    Label_TriggerRange->SetCaption(FloatToStrF(triggerMin_, ffFixed, 3, 1) + "  ..  " +
+                                   FloatToStrF(triggerMax_, ffFixed, 3, 1) + " V");
+    VrNumEdit_TriggerThreshold->SetMinValue(triggerMin_);
+    VrNumEdit_TriggerThreshold->SetMaxValue(triggerMax_);
+}
+
+void TForm_DAQChProps::ShowTriggerValues(bool analog, bool falling, double threshold,
+                                         double hysteresis) {
     // With the page disabled the source handler writes nothing back.
     TabSheet_DigitalTrigger->SetEnabled(false);
     (analog ? RadioButton_TriggerSourceAnalog : RadioButton_TriggerSourceDigital)->SetChecked(true);
-    (inverted ? RadioButton_TriggerHL : RadioButton_TriggerLH)->SetChecked(true);
+    (falling ? RadioButton_TriggerHL : RadioButton_TriggerLH)->SetChecked(true);
     VrNumEdit_TriggerThreshold->SetValue(threshold);
     VrNumEdit_TriggerHysteresis->SetValue(hysteresis);
     RadioButton_TriggerSourceChange(nullptr);

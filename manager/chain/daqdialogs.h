@@ -161,6 +161,12 @@ private:
     void ApplyReplayTrigger(bool analog, bool falling);
     // The channel's device: the input's, else the device node's.
     ZDDevice* ReplayDevice() const;
+    // The threshold range of the trigger page from triggerMin_ and
+    // triggerMax_.
+    void ShowTriggerRange();
+    // The trigger page's values, set while the page is disabled so that
+    // nothing is written back to the device.
+    void ShowTriggerValues(bool analog, bool falling, double threshold, double hysteresis);
 };
 
 // The device and type dialogs: a read-only two-column property grid and

@@ -16,6 +16,7 @@
 #include "Menus.h"
 #include "WallClockMemory.h"
 #include "channelressource.h"
+#include "ReplayHost.h"
 
 #include <array>
 #include <cstdint>
@@ -448,6 +449,24 @@ std::uint32_t ReplayDeviceTypeNumber(std::uint32_t typeCode);
 int ReplayTriggerSettings(ZDDevice* device, unsigned char channel, bool& analog, bool& falling,
                           double& threshold, double& hysteresis);
 // ---- end replay (RM) ----
+
+// ---- replay (IS) ----
+// The replay build's windows as the stream reader's host: the channel
+// manager, the instruments through the channel manager's host and the sensor
+// manager, each only while it exists (sensorreplay.cpp).
+class ReplayWindowsHostT : public ReplayHostT {
+public:
+    void MarkDeviceChanged(std::uint32_t deviceType, std::uint32_t serialNumber) override;
+    void UpdateInputNodes(VAZInput* input) override;
+    void SendToInstrumentsOfInput(int code, VAZInput* input) override;
+    void UpdateChannelLabel(VAZInput* input) override;
+    Sensor* FindSensor(const UnicodeString& description) override;
+    Sensor* AddRecordedSensor(int group, const UnicodeString& type,
+                              const UnicodeString& serial) override;
+    // The timeline's row label of an input; unset until there is a timeline.
+    std::function<void(VAZInput*)> ChannelLabelChanged;
+};
+// ---- end replay (IS) ----
 
 // Holds the process-wide decimal and thousands separators; the destructor
 // puts both back.

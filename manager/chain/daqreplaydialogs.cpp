@@ -72,23 +72,11 @@ void TForm_DAQChProps::FillReplayTrigger(TTreeNode* typeNode, TTreeNode* deviceN
         GroupBox_Trigger->SetCaption(Tr(" Triggerkanal ") + "Sys" + IntToStr(channel_ + 1) + " ");
     }
     if (q7) {
-        if (q7->GetAnalogTriggerRange(channel_, triggerMin_, triggerMax_) == 0) {
-            Label_TriggerRange->SetCaption(FloatToStrF(triggerMin_, ffFixed, 3, 1) + "  ..  " +
-                                           FloatToStrF(triggerMax_, ffFixed, 3, 1) + " V");
-            VrNumEdit_TriggerThreshold->SetMinValue(triggerMin_);
-            VrNumEdit_TriggerThreshold->SetMaxValue(triggerMax_);
-        }
+        if (q7->GetAnalogTriggerRange(channel_, triggerMin_, triggerMax_) == 0)
+            ShowTriggerRange();
         q7->GetTriggerSettings(channel_, analog, falling, threshold, hysteresis);
     }
-
-    // With the page disabled the source handler writes nothing back.
-    TabSheet_DigitalTrigger->SetEnabled(false);
-    (analog ? RadioButton_TriggerSourceAnalog : RadioButton_TriggerSourceDigital)->SetChecked(true);
-    (falling ? RadioButton_TriggerHL : RadioButton_TriggerLH)->SetChecked(true);
-    VrNumEdit_TriggerThreshold->SetValue(threshold);
-    VrNumEdit_TriggerHysteresis->SetValue(hysteresis);
-    RadioButton_TriggerSourceChange(nullptr);
-    TabSheet_DigitalTrigger->SetEnabled(true);
+    ShowTriggerValues(analog, falling, threshold, hysteresis);
 }
 
 void TForm_DAQChProps::ApplyReplayTrigger(bool analog, bool falling) {

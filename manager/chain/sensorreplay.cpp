@@ -1,8 +1,10 @@
 // The replay build's sensor window: the sensors of a replay are the sensors
 // of the recording, gathered in one group of their own, and the window only
-// shows them.
+// shows them. Also the windows' side of the stream reader's host, through
+// which recorded settings reach the sensors and the other windows.
 #include "sensormanager.h"
 #include "MasterText.h"
+#include "daqmanager.h"
 
 #include "ComCtrls.h"
 #include "Menus.h"
@@ -40,4 +42,35 @@ void TForm_SManager::ReplaySensContextPopup(TPoint MousePos) {
 
     const TPoint screen = TreeView_Sens->ClientToScreen(MousePos);
     PopupMenu_SensorTree->Popup(screen.X, screen.Y);
+}
+
+// ---- the windows as the reader's host
+
+void ReplayWindowsHostT::MarkDeviceChanged(std::uint32_t deviceType, std::uint32_t serialNumber) {
+    if (Form_DAQManager)
+        Form_DAQManager->MarkDeviceChanged(deviceType, serialNumber);
+}
+
+void ReplayWindowsHostT::UpdateInputNodes(VAZInput* input) {
+    if (Form_DAQManager)
+        Form_DAQManager->UpdateInputNodes(input);
+}
+
+void ReplayWindowsHostT::SendToInstrumentsOfInput(int code, VAZInput* input) {
+    if (DAQManagerHostT* host = Form_DAQManager ? Form_DAQManager->GetHost() : nullptr)
+        host->SendToInstrumentsOfInput(code, input, input);
+}
+
+void ReplayWindowsHostT::UpdateChannelLabel(VAZInput* input) {
+    if (ChannelLabelChanged)
+        ChannelLabelChanged(input);
+}
+
+Sensor* ReplayWindowsHostT::FindSensor(const UnicodeString& description) {
+    return Form_SManager ? Form_SManager->FindSensor(description) : nullptr;
+}
+
+Sensor* ReplayWindowsHostT::AddRecordedSensor(int group, const UnicodeString& type,
+                                              const UnicodeString& serial) {
+    return Form_SManager ? Form_SManager->AddRecordedSensor(group, type, serial) : nullptr;
 }

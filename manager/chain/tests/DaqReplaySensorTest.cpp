@@ -114,4 +114,31 @@ TEST_F(DaqReplaySensorTest, ContextMenuOffersOnlyASensorsProperties) {
     EXPECT_FALSE(manager->MenuItem_PropsGroup->Visible);
 }
 
+TEST_F(DaqReplaySensorTest, ReaderHostReachesTheSensorManagerWhileItExists) {
+    ReplayWindowsHostT host;
+    ASSERT_EQ(Form_DAQManager, nullptr);
+    Form_SManager = nullptr;
+    EXPECT_EQ(host.AddRecordedSensor(1, "Acc", "17"), nullptr);
+    EXPECT_EQ(host.FindSensor("Acc 17"), nullptr);
+    // Without the other windows the calls go nowhere.
+    host.MarkDeviceChanged(3, 17);
+    host.UpdateInputNodes(nullptr);
+    host.SendToInstrumentsOfInput(306, nullptr);
+    host.UpdateChannelLabel(nullptr);
+
+    Form_SManager = manager;
+    EXPECT_EQ(host.AddRecordedSensor(2, "Acc", "17"), nullptr);
+    Sensor* made = host.AddRecordedSensor(1, "Acc", "17");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(host.FindSensor(made->GetDescription()), made);
+    EXPECT_EQ(manager->Groups.front().Name, TForm_SManager::RecordedSensorGroupName());
+
+    VAZInput* labelled = nullptr;
+    host.ChannelLabelChanged = [&labelled](VAZInput* input) { labelled = input; };
+    VAZInput input;
+    host.UpdateChannelLabel(&input);
+    EXPECT_EQ(labelled, &input);
+    Form_SManager = nullptr;
+}
+
 } // namespace
