@@ -76,7 +76,8 @@ inline const std::map<std::string, std::vector<std::uint8_t>>& Items() {
     return items;
 }
 
-inline std::vector<std::uint8_t> Block(std::initializer_list<const char*> names) {
+// The named items one after another.
+inline std::vector<std::uint8_t> Block(const std::vector<const char*>& names) {
     std::vector<std::uint8_t> b;
     for (const char* n : names) {
         auto it = Items().find(n);
@@ -85,6 +86,13 @@ inline std::vector<std::uint8_t> Block(std::initializer_list<const char*> names)
             b.insert(b.end(), it->second.begin(), it->second.end());
     }
     return b;
+}
+
+// Binds channel 0 of d to the recording and starts it.
+inline void StartBound(SRXReplay& d, RecordedT& r, int mode = 2) {
+    ASSERT_EQ(d.SetChannelInput(0, &r.channel), 0);
+    ASSERT_EQ(d.StartDAQ(0, 1000.0, false), 0);
+    d.SetBlankingMode(mode);
 }
 
 } // namespace replaykit

@@ -87,11 +87,7 @@ TEST(SRXReplayConfigTest, KindTriggerAndFactorItems) {
     };
     for (const Case& c : cases) {
         SRXReplay d(8);
-        std::vector<std::uint8_t> block;
-        for (const char* n : c.items) {
-            const auto b = Block({n});
-            block.insert(block.end(), b.begin(), b.end());
-        }
+        const std::vector<std::uint8_t> block = Block(c.items);
         EXPECT_EQ(d.ApplyConfigData(5, block.data(), block.size()), 0) << c.name;
         EXPECT_EQ(d.GetShortDescr(), c.shortDescr) << c.name;
         EXPECT_EQ(d.GetDescr(), c.descr) << c.name;

@@ -210,9 +210,7 @@ TEST_F(ReplayFrameTest, WholeFrameBlankedZerosOrSkips) {
     // the samples after them.
     SRXReplay skip(8);
     RecordedT r(Ramp(64));
-    skip.SetChannelInput(0, &r.channel);
-    skip.StartDAQ(0, 96000.0, false);
-    skip.SetBlankingMode(3);
+    StartBound(skip, r, 3);
     skip.SetBlankedIntervals(0, set);
     std::vector<float> v(10, -1.0f);
     unsigned int n = 10;
@@ -224,9 +222,7 @@ TEST_F(ReplayFrameTest, WholeFrameBlankedZerosOrSkips) {
     // Mode 3 with nothing after the range in the block: nothing delivered.
     SRXReplay empty(8);
     RecordedT few(Ramp(10));
-    empty.SetChannelInput(0, &few.channel);
-    empty.StartDAQ(0, 96000.0, false);
-    empty.SetBlankingMode(3);
+    StartBound(empty, few, 3);
     empty.SetBlankedIntervals(0, set);
     n = 10;
     ASSERT_EQ(empty.GetData(0, v.data(), n, props), 0);
@@ -246,9 +242,7 @@ TEST_F(ReplayFrameTest, RangesInsideTheFrame) {
     for (const Case& c : cases) {
         SRXReplay d(8);
         RecordedT r(Ramp(64));
-        d.SetChannelInput(0, &r.channel);
-        d.StartDAQ(0, 96000.0, false);
-        d.SetBlankingMode(c.mode);
+        StartBound(d, r, c.mode);
         const BlankedIntervalSetT set = SampleIntervals({{2, 4}, {6, 7}, {12, 20}});
         d.SetBlankedIntervals(0, set);
         std::vector<float> v(8, -1.0f);
@@ -338,9 +332,7 @@ TEST_F(ReplayFrameTest, SecondReadBlanksAsTheFirst) {
         for (int i = 0; i < 64; ++i)
             raw.push_back(Raw(i + 1, 1));
         RecordedT r(raw);
-        d.SetChannelInput(0, &r.channel);
-        d.StartDAQ(0, 96000.0, false);
-        d.SetBlankingMode(mode);
+        StartBound(d, r, mode);
         const BlankedIntervalSetT set = SampleIntervals({{3, 5}, {9, 30}});
         d.SetBlankedIntervals(0, set);
         std::vector<float> f(8, -1.0f);
@@ -454,11 +446,7 @@ TEST(ReplayConfigItemTest, GainTableAndScale) {
     };
     for (const Case& c : cases) {
         SRXReplay d(8);
-        std::vector<std::uint8_t> block;
-        for (const char* n : c.items) {
-            const auto b = Block({n});
-            block.insert(block.end(), b.begin(), b.end());
-        }
+        const std::vector<std::uint8_t> block = Block(c.items);
         ASSERT_EQ(d.ApplyConfigData(3, block.data(), block.size()), 0) << c.name;
         float m = 0, o = 0;
         ASSERT_EQ(d.GetChannelCalibration(3, 0, m, o), 0);
@@ -534,9 +522,7 @@ TEST(ReplayRobustnessTest, RangeBeforeTheOneBefore) {
     for (int mode : {2, 3}) {
         SRXReplay d(8);
         RecordedT r(Ramp(64));
-        d.SetChannelInput(0, &r.channel);
-        d.StartDAQ(0, 1000.0, false);
-        d.SetBlankingMode(mode);
+        StartBound(d, r, mode);
         BlankedIntervalSetT set = SampleIntervals({{20, 30}});
         set.Add({FixedRateCounterT<524288000>(0),
                  FixedRateCounterT<524288000>(5 * static_cast<std::int64_t>(TicksPerSample))});
@@ -563,9 +549,7 @@ TEST(ReplayRobustnessTest, BlankedSetsOutOfOrder) {
         for (int i = 0; i < 300; ++i)
             raw.push_back(Raw(i + 1, 1));
         RecordedT r(raw, 1 + rng() % 96000);
-        d.SetChannelInput(0, &r.channel);
-        d.StartDAQ(0, 1000.0, false);
-        d.SetBlankingMode(2 + static_cast<int>(rng() % 3));
+        StartBound(d, r, 2 + static_cast<int>(rng() % 3));
         BlankedIntervalSetT set;
         for (int i = 0; i < 6; ++i) {
             const std::int64_t b = static_cast<std::int64_t>(rng() % 40) * 6553600 - 6553600;
