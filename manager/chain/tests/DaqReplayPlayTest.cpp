@@ -7,8 +7,8 @@
 #include "FakeDAQHost.h"
 #include "HVKInStreamer.h"
 #include "LogCapture.h"
+#include "ReplayPlayDriver.h"
 #include "ReplayTestKit.h"
-#include "ReplayTimeline.h"
 #include "TempDir.h"
 #include "VAZInput.h"
 #include "ZDQ7Replay.h"
@@ -27,51 +27,6 @@ using replaytest::KitRecordingT;
 using replaytest::WriteRecording;
 
 constexpr int kCycleCommand = 407;
-
-// The timeline's cycle calls, on the reader it owns.
-class PlayingTimelineT : public ReplayTimelineT {
-public:
-    int GetState() override { return state; }
-    void SetState(int s) override { state = s; }
-    HVKInStreamerT* GetStreamer() override { return reader; }
-    void PrepareCycle() override { Read(false); }
-    void ContinueCycle() override {
-        ++continues;
-        reader->UpdateTarget();
-        Read(true);
-    }
-    void SyncReplayDevices() override {
-        manager->CreateDevicesFromStream();
-        if (reader)
-            reader->ApplyRecordedSettings(false);
-        manager->ApplyDeviceChanges();
-    }
-    void FinishCycle(int cyclesPerSecond, bool anyInputActive) override {
-        ++finishes;
-        if (state == stSingleStep)
-            state = stPaused;
-        if (reader->IsAtEnd())
-            state = stEnd;
-        if (anyInputActive)
-            reader->UpdateTarget();
-        else
-            reader->AdvanceTo(reader->target + HVKInStreamerT::FineTicksPerSecond / cyclesPerSecond,
-                              false);
-    }
-
-    int state = stPaused;
-    int continues = 0;
-    int finishes = 0;
-    HVKInStreamerT* reader = nullptr;
-    TForm_DAQManager* manager = nullptr;
-
-private:
-    void Read(bool force) {
-        reader->ReadUntil(force, false);
-        if (reader->PacketAvailable() == 0)
-            state = stEnd;
-    }
-};
 
 // Counts the frames pushed to it and the values they held.
 class FrameSinkT : public VAZModule {
