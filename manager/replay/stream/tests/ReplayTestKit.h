@@ -67,6 +67,9 @@ struct KitOptionsT {
     std::vector<int> starvedCycles;
     // Extra seconds of cycle time before a cycle (a longer pause).
     std::vector<std::pair<int, double>> pauses;
+    // Per front end its product code (the recorded device type number); a
+    // code above 2 makes it a 32-bit front end. Missing ones follow `wide`.
+    std::vector<int> productIds;
 };
 
 struct KitChannelT {
@@ -164,9 +167,12 @@ struct KitRigT {
         db.reset(new QuantityDBT);
         for (int f = 0; f < o.frontEnds; ++f) {
             std::uint32_t serial = 4100u + static_cast<std::uint32_t>(f);
+            const bool chosen = static_cast<std::size_t>(f) < o.productIds.size();
+            const int product = chosen ? o.productIds[static_cast<std::size_t>(f)] : (o.wide ? 3 : 1);
+            const bool wide = chosen ? product > 2 : o.wide;
             RecDeviceT& dev =
-                writertest::AddDevice(devices, "/dev/kit-" + std::to_string(f), serial,
-                                      o.wide ? 3 : 1, o.sampleRate, o.wide ? 1 : 0);
+                writertest::AddDevice(devices, "/dev/kit-" + std::to_string(f), serial, product,
+                                      o.sampleRate, wide ? 1 : 0);
             DeviceInfo& info = devices[UnicodeString("/dev/kit-" + std::to_string(f))];
             for (unsigned char ch = 0; ch < 2; ++ch) {
                 VAZInput* input = info.inputs[ch].get();

@@ -1,0 +1,374 @@
+// The first whole replay: a recording of three front ends of the three
+// device kinds, written by the stream writer, is played by the channel
+// manager's replay loop against a small timeline driver. Devices and inputs
+// come from the recording, the frames reaching the chain are the recorded
+// samples, blanked ranges give zeros or are skipped, and the devices go with
+// the reader.
+#include "Clock.h"
+#include "DAQManagerTestAccess.h"
+#include "FakeDAQHost.h"
+#include "HVKInStreamer.h"
+#include "HVKRecords.h"
+#include "LogCapture.h"
+#include "ReplayTestKit.h"
+#include "ReplayTimeline.h"
+#include "SRXReplay.h"
+#include "TempDir.h"
+#include "VAZInput.h"
+#include "ZDQ7Replay.h"
+#include "ZDR5Replay.h"
+#include "daqmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Access = DAQManagerTestAccess;
+using namespace replaytest;
+
+constexpr int kCycleCommand = 407;
+
+// The timeline's side of the loop, as the timeline window plays a reader.
+class PlayingTimelineT : public ReplayTimelineT {
+public:
+    int GetState() override { return state; }
+    void SetState(int s) override { state = s; }
+    HVKInStreamerT* GetStreamer() override { return reader; }
+    void PrepareCycle() override {
+        ++prepares;
+        reader->ReadUntil(false, false);
+        if (reader->PacketAvailable() == 0)
+            state = stEnd;
+    }
+    void ContinueCycle() override {
+        ++continues;
+        reader->UpdateTarget();
+        reader->ReadUntil(true, false);
+        if (reader->PacketAvailable() == 0)
+            state = stEnd;
+    }
+    void SyncReplayDevices() override {
+        manager->CreateDevicesFromStream();
+        if (reader)
+            reader->ApplyRecordedSettings(false);
+        manager->ApplyDeviceChanges();
+    }
+    void FinishCycle(int cyclesPerSecond, bool anyInputActive) override {
+        ++finishes;
+        if (state == stSingleStep)
+            state = stPaused;
+        if (reader->IsAtEnd())
+            state = stEnd;
+        if (anyInputActive)
+            reader->UpdateTarget();
+        else
+            reader->AdvanceTo(reader->target + static_cast<std::uint64_t>(
+                                                   HVKInStreamerT::FineTicksPerSecond /
+                                                   cyclesPerSecond),
+                              false);
+    }
+
+    HVKInStreamerT* reader = nullptr;
+    TForm_DAQManager* manager = nullptr;
+    int state = stClosed;
+    int prepares = 0;
+    int continues = 0;
+    int finishes = 0;
+};
+
+// An instrument's endpoint on one input: keeps every float frame it is given.
+class FrameSinkT : public VAZModule {
+public:
+    explicit FrameSinkT(VAZInput* input) : source(input) {
+        SetType(VAZModuleType::VAZEndpointTime);
+        SetRBUsage(RB_NONE);
+    }
+    int SignalProcessing() override {
+        if (VAZModule::SignalProcessing() < 0)
+            return -2;
+        unsigned int n = 0;
+        const auto* values = static_cast<const float*>(source->GetOutBuffer(VAZ_DT_FLOAT, n));
+        if (values)
+            frames.emplace_back(values, values + n);
+        TriggerConnectedModules();
+        return 0;
+    }
+    std::vector<float> All() const {
+        std::vector<float> all;
+        for (const auto& f : frames)
+            all.insert(all.end(), f.begin(), f.end());
+        return all;
+    }
+
+    VAZInput* source;
+    std::vector<std::vector<float>> frames;
+};
+
+class DaqReplayEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetProgramEdition(2);
+        KitOptionsT o;
+        o.frontEnds = 3;
+        // An R5, a Q7 and an SRX unit.
+        o.productIds = {2, 3, 8};
+        o.cycles = 12;
+        // Within every kind's rates (the R5 runs at most 10240 Hz).
+        o.sampleRate = 8000.0;
+        o.compress = false;
+        kit = WriteRecording(dir, o);
+        ASSERT_FALSE(kit.failed);
+
+        host.DisplayRate = 16;
+        host.OnSendToAll = [this](int code, void*) {
+            if (code == kCycleCommand)
+                ++cycleCommands;
+            return 0;
+        };
+        manager = new TForm_DAQManager(nullptr, &host);
+        timeline.manager = manager;
+        SetReplayTimeline(&timeline);
+        Open();
+    }
+    void TearDown() override {
+        SetReplayTimeline(nullptr);
+        host.OnSendToAll = nullptr;
+        CloseReader();
+        for (VAZInput* input : manager->GetInputList())
+            input->SetManagerHandle(0);
+        Access::InputList(*manager).clear();
+        Access::DeviceMap(*manager).clear();
+        manager->Free();
+        SetProgramEdition(0);
+    }
+
+    // As the timeline opens a recording: the reader, its index, the start,
+    // the devices.
+    void Open() {
+        reader = std::make_unique<HVKInStreamerT>(UnicodeString(kit.files[0]));
+        if (reader->LoadNavigation() != 0)
+            reader->ScanNavigation();
+        reader->Rewind();
+        reader->ReadUntil(false, false);
+        timeline.reader = reader.get();
+        timeline.SyncReplayDevices();
+        timeline.state = ReplayTimelineT::stPaused;
+    }
+    void CloseReader() {
+        // The inputs own their endpoints.
+        for (FrameSinkT* sink : sinks)
+            sink->source->DisconnectAllChildModules();
+        sinks.clear();
+        sinkOf.clear();
+        timeline.reader = nullptr;
+        reader.reset();
+    }
+    // Every input of the manager gets an endpoint, which starts its channel.
+    void ConnectAll() {
+        for (VAZInput* input : manager->GetInputList()) {
+            auto* sink = new FrameSinkT(input);
+            ASSERT_EQ(input->ConnectChildModule(sink, VAZDataTypeBit(VAZ_DT_FLOAT)), 0);
+            sinkOf[input] = sink;
+            sinks.push_back(sink);
+        }
+    }
+    VAZInput* InputOf(const std::string& key, unsigned char channel) {
+        auto& map = Access::DeviceMap(*manager);
+        auto it = map.find(UnicodeString(key));
+        if (it == map.end())
+            return nullptr;
+        for (auto& input : it->second.inputs)
+            if (input && input->GetChannel() == channel)
+                return input.get();
+        return nullptr;
+    }
+    const KitChannelT& Recorded(int frontEnd, int channel) {
+        for (const auto& c : kit.channels)
+            if (c.frontEnd == frontEnd && c.channel == channel)
+                return c;
+        ADD_FAILURE() << "no recorded channel";
+        return kit.channels.front();
+    }
+    void Play(int state, int maxTicks = 200) {
+        timeline.state = state;
+        for (int i = 0; i < maxTicks && timeline.state == state; ++i)
+            manager->ReplayTick();
+    }
+
+    ScopedManualClock clock;
+    LogCaptureT log;
+    TempDirT dir{"daqreplayend"};
+    KitRecordingT kit;
+    FakeDAQHostT host;
+    PlayingTimelineT timeline;
+    TForm_DAQManager* manager = nullptr;
+    std::unique_ptr<HVKInStreamerT> reader;
+    std::vector<FrameSinkT*> sinks;
+    std::map<VAZInput*, FrameSinkT*> sinkOf;
+    int cycleCommands = 0;
+};
+
+TEST_F(DaqReplayEndToEndTest, DevicesAndInputsOncePerFrontEndAndChannel) {
+    const auto& devices = Access::DeviceMap(*manager);
+    ASSERT_EQ(devices.size(), 3u);
+    struct Row {
+        const char* key;
+        int frontEnd;
+    };
+    for (const Row& r : {Row{"2-4100", 0}, Row{"3-4101", 1}, Row{"8-4102", 2}}) {
+        SCOPED_TRACE(r.key);
+        ASSERT_EQ(devices.count(UnicodeString(r.key)), 1u);
+        EXPECT_EQ(devices.at(UnicodeString(r.key)).inputs.size(), 2u);
+        for (unsigned char ch = 0; ch < 2; ++ch) {
+            VAZInput* input = InputOf(r.key, ch);
+            ASSERT_NE(input, nullptr);
+            // The reader maps the recorded channel to exactly this input.
+            int mapped = 0;
+            for (const auto& [channel, to] : reader->inputMap)
+                mapped += to == input;
+            EXPECT_EQ(mapped, 1);
+            EXPECT_DOUBLE_EQ(input->GetSampleRate(), Recorded(r.frontEnd, ch).sampleRate);
+        }
+    }
+    EXPECT_NE(dynamic_cast<ZDR5Replay*>(devices.at(UnicodeString("2-4100")).device.get()), nullptr);
+    EXPECT_NE(dynamic_cast<ZDQ7Replay*>(devices.at(UnicodeString("3-4101")).device.get()), nullptr);
+    EXPECT_NE(dynamic_cast<SRXReplay*>(devices.at(UnicodeString("8-4102")).device.get()), nullptr);
+    EXPECT_EQ(manager->GetInputList().size(), 6u);
+    EXPECT_TRUE(manager->Timer1->Enabled());
+
+    // Syncing again (every cycle does) makes nothing new.
+    timeline.SyncReplayDevices();
+    EXPECT_EQ(devices.size(), 3u);
+    EXPECT_EQ(manager->GetInputList().size(), 6u);
+}
+
+TEST_F(DaqReplayEndToEndTest, NormalSpeedDeliversTheRecordedSamples) {
+    ConnectAll();
+    Play(ReplayTimelineT::stNormal);
+    EXPECT_EQ(timeline.state, ReplayTimelineT::stEnd);
+    EXPECT_EQ(cycleCommands, timeline.finishes);
+    EXPECT_GT(cycleCommands, 0);
+
+    // The R5's 16-bit samples reach the chain unchanged but for the input's
+    // one scale factor.
+    const KitChannelT& ramp = Recorded(0, 0);
+    const std::vector<float> got = sinkOf.at(InputOf("2-4100", 0))->All();
+    // Every recorded cycle played as one complete cycle, nothing more.
+    EXPECT_EQ(cycleCommands, static_cast<int>(kit.cycles.size()));
+    ASSERT_EQ(got.size(), ramp.Count());
+    double scale = 0.0;
+    for (std::size_t i = 0; i < got.size() && scale == 0.0; ++i)
+        if (ramp.Sample(i) != 0)
+            scale = got[i] / static_cast<double>(ramp.Sample(i));
+    ASSERT_NE(scale, 0.0);
+    int mismatches = 0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (std::fabs(got[i] - scale * ramp.Sample(i)) > 1e-6 * (1.0 + std::fabs(got[i])))
+            ++mismatches;
+    EXPECT_EQ(mismatches, 0);
+    // Every complete frame of every input has the frame size of its rate.
+    for (const auto& [input, sink] : sinkOf) {
+        SCOPED_TRACE(input->GetChannelID().ToUtf8());
+        // One frame a complete cycle, none from an incomplete one.
+        EXPECT_EQ(sink->frames.size(), static_cast<std::size_t>(cycleCommands));
+        for (const auto& f : sink->frames)
+            EXPECT_EQ(f.size(), static_cast<std::size_t>(input->GetSampleRate() / 16.0));
+    }
+}
+
+TEST_F(DaqReplayEndToEndTest, SingleStepAndMaximumSpeed) {
+    ConnectAll();
+    timeline.state = ReplayTimelineT::stSingleStep;
+    manager->ReplayTick();
+    EXPECT_EQ(cycleCommands, 1);
+    EXPECT_EQ(timeline.state, ReplayTimelineT::stPaused);
+    // Paused: a tick reads nothing.
+    const int prepares = timeline.prepares;
+    manager->ReplayTick();
+    EXPECT_EQ(timeline.prepares, prepares);
+    EXPECT_EQ(cycleCommands, 1);
+
+    // Maximum speed: one tick plays to the end, one command per cycle.
+    timeline.state = ReplayTimelineT::stMaximum;
+    manager->ReplayTick();
+    EXPECT_EQ(timeline.state, ReplayTimelineT::stEnd);
+    EXPECT_EQ(cycleCommands, static_cast<int>(kit.cycles.size()));
+    EXPECT_EQ(cycleCommands, timeline.finishes);
+}
+
+TEST_F(DaqReplayEndToEndTest, BlankedRangesAreZerosOrSkipped) {
+    ConnectAll();
+    VAZInput* input = InputOf("2-4100", 0);
+    const KitChannelT& ramp = Recorded(0, 0);
+    const double rate = ramp.sampleRate;
+    // Zeros: from 0.25 s to 0.375 s of the recording.
+    reader->SetReplayDeviceMode(2);
+    reader->AddBlankedInterval(0.25, 0.375);
+    Play(ReplayTimelineT::stNormal);
+    const std::vector<float> zeroed = sinkOf.at(input)->All();
+    ASSERT_GT(zeroed.size(), static_cast<std::size_t>(0.5 * rate));
+    const auto first = static_cast<std::size_t>(0.25 * rate);
+    const auto last = static_cast<std::size_t>(0.375 * rate);
+    int nonZeroInside = 0;
+    int zeroOutside = 0;
+    for (std::size_t i = 0; i < zeroed.size(); ++i) {
+        const bool inside = i >= first + 1 && i + 1 < last;
+        if (inside && zeroed[i] != 0.0f)
+            ++nonZeroInside;
+        if (!inside && (i < first - 1 || i > last + 1) && ramp.Sample(i) != 0 && zeroed[i] == 0.0f)
+            ++zeroOutside;
+    }
+    EXPECT_EQ(nonZeroInside, 0);
+    EXPECT_EQ(zeroOutside, 0);
+}
+
+TEST_F(DaqReplayEndToEndTest, SkippedRangeShortensTheSignal) {
+    ConnectAll();
+    VAZInput* input = InputOf("2-4100", 0);
+    const KitChannelT& ramp = Recorded(0, 0);
+    reader->SetReplayDeviceMode(3);
+    reader->AddBlankedInterval(0.25, 0.375);
+    Play(ReplayTimelineT::stNormal);
+    const std::vector<float> played = sinkOf.at(input)->All();
+    ASSERT_GT(played.size(), 0u);
+    // The values after the range follow the values before it: the ramp jumps
+    // by the skipped samples once.
+    double scale = 0.0;
+    for (std::size_t i = 0; i < played.size() && scale == 0.0; ++i)
+        if (ramp.Sample(i) != 0)
+            scale = played[i] / static_cast<double>(ramp.Sample(i));
+    ASSERT_NE(scale, 0.0);
+    std::size_t matched = 0;
+    while (matched < played.size() &&
+           std::fabs(played[matched] - scale * ramp.Sample(matched)) <= 1e-6 * (1.0 + std::fabs(played[matched])))
+        ++matched;
+    EXPECT_LT(matched, played.size()) << "nothing was skipped";
+    EXPECT_NEAR(static_cast<double>(matched), 0.25 * ramp.sampleRate, 2.0);
+}
+
+TEST_F(DaqReplayEndToEndTest, DevicesGoWithTheReader) {
+    ConnectAll();
+    timeline.state = ReplayTimelineT::stSingleStep;
+    manager->ReplayTick();
+    CloseReader();
+    manager->ApplyDeviceChanges();
+    // Nothing was marked: the devices stay until a pass looks at them.
+    EXPECT_EQ(Access::DeviceMap(*manager).size(), 3u);
+    for (const char* key : {"2-4100", "3-4101", "8-4102"}) {
+        const int dash = UnicodeString(key).Pos("-");
+        manager->MarkDeviceChanged(static_cast<std::uint32_t>(std::stoul(std::string(key, dash - 1))),
+                                   static_cast<std::uint32_t>(std::stoul(std::string(key + dash))));
+    }
+    manager->ApplyDeviceChanges();
+    EXPECT_TRUE(Access::DeviceMap(*manager).empty());
+    EXPECT_TRUE(manager->GetInputList().empty());
+    EXPECT_FALSE(manager->Timer1->Enabled());
+}
+
+} // namespace
