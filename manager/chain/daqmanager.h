@@ -232,8 +232,8 @@ public:
     UnicodeString ReplayTriggerCaption(const VAZInput* input) const;
     // Order of two primary channel nodes: -1, 0 or 1.
     int ReplayChannelOrder(const ChannelNodeT& a, const ChannelNodeT& b) const;
-    // Two entries per input (analog, then digital), devices in key order,
-    // sorted by device type, serial number, channel and input type.
+    // Two entries per input (analog, then digital), sorted by device type,
+    // serial number, channel and input type.
     void FillChannelResources(ChannelRessourceListT& list);
 
     // ---- health monitor (daqhealth.cpp) ----

@@ -4,7 +4,6 @@
 // resources follow the devices rather than the opening order.
 #include "daqmanager.h"
 
-#include "Devicenames.h"
 #include "SRXReplay.h"
 #include "SysUtils.h"
 #include "VAZInput.h"
@@ -85,25 +84,9 @@ int TForm_DAQManager::ReplayChannelOrder(const ChannelNodeT& a, const ChannelNod
 }
 
 void TForm_DAQManager::FillChannelResources(ChannelRessourceListT& list) {
-    for (const auto& [key, info] : DeviceMap) {
-        for (const auto& input : info.inputs) {
-            if (!input)
-                continue;
-            ChannelRessourceT entry;
-            entry.Input = input.get();
-            entry.FullName = input->GetChannelID();
-            if (info.device) {
-                entry.DevType = GetDevType(UnicodeString(info.device->GetShortDescr()));
-                entry.Serial = static_cast<int>(info.device->GetSN());
-            }
-            entry.InputType = 0;
-            entry.Channel = input->GetChannel();
-            list.push_back(entry);
-            entry.FullName = input->GetDChannelID();
-            entry.InputType = 2;
-            list.push_back(entry);
-        }
-    }
+    // Every input of every device is in the input list; the sort, not the
+    // walk, gives the order.
+    GetChannelResources(list);
     list.sort([](const ChannelRessourceT& x, const ChannelRessourceT& y) {
         return std::tie(x.DevType, x.Serial, x.Channel, x.InputType) <
                std::tie(y.DevType, y.Serial, y.Channel, y.InputType);
