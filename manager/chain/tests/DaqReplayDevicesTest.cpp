@@ -7,6 +7,7 @@
 #include "HVKInStreamer.h"
 #include "HVKRecords.h"
 #include "LogCapture.h"
+#include "ReplayManagerRig.h"
 #include "ReplayTimeline.h"
 #include "SRXReplay.h"
 #include "TempDir.h"
@@ -50,12 +51,7 @@ protected:
     void TearDown() override {
         SetReplayTimeline(nullptr);
         reader.reset();
-        for (VAZInput* input : manager->GetInputList())
-            input->SetManagerHandle(0);
-        Access::InputList(*manager).clear();
-        Access::DeviceMap(*manager).clear();
-        manager->Free();
-        SetProgramEdition(0);
+        FreeReplayManager(manager);
     }
 
     HVKChannelT* Recorded(std::uint32_t code, std::uint32_t serial, std::uint8_t channel,

@@ -10,6 +10,8 @@
 #include "HVKInStreamer.h"
 #include "HVKRecords.h"
 #include "LogCapture.h"
+#include "ReplayManagerRig.h"
+#include "ReplayPlayDriver.h"
 #include "ReplayTestKit.h"
 #include "ReplayTimeline.h"
 #include "SRXReplay.h"
@@ -33,54 +35,6 @@ using Access = DAQManagerTestAccess;
 using namespace replaytest;
 
 constexpr int kCycleCommand = 407;
-
-// The timeline's side of the loop, as the timeline window plays a reader.
-class PlayingTimelineT : public ReplayTimelineT {
-public:
-    int GetState() override { return state; }
-    void SetState(int s) override { state = s; }
-    HVKInStreamerT* GetStreamer() override { return reader; }
-    void PrepareCycle() override {
-        ++prepares;
-        reader->ReadUntil(false, false);
-        if (reader->PacketAvailable() == 0)
-            state = stEnd;
-    }
-    void ContinueCycle() override {
-        ++continues;
-        reader->UpdateTarget();
-        reader->ReadUntil(true, false);
-        if (reader->PacketAvailable() == 0)
-            state = stEnd;
-    }
-    void SyncReplayDevices() override {
-        manager->CreateDevicesFromStream();
-        if (reader)
-            reader->ApplyRecordedSettings(false);
-        manager->ApplyDeviceChanges();
-    }
-    void FinishCycle(int cyclesPerSecond, bool anyInputActive) override {
-        ++finishes;
-        if (state == stSingleStep)
-            state = stPaused;
-        if (reader->IsAtEnd())
-            state = stEnd;
-        if (anyInputActive)
-            reader->UpdateTarget();
-        else
-            reader->AdvanceTo(reader->target + static_cast<std::uint64_t>(
-                                                   HVKInStreamerT::FineTicksPerSecond /
-                                                   cyclesPerSecond),
-                              false);
-    }
-
-    HVKInStreamerT* reader = nullptr;
-    TForm_DAQManager* manager = nullptr;
-    int state = stClosed;
-    int prepares = 0;
-    int continues = 0;
-    int finishes = 0;
-};
 
 // An instrument's endpoint on one input: keeps every float frame it is given.
 class FrameSinkT : public VAZModule {
@@ -140,12 +94,7 @@ protected:
         SetReplayTimeline(nullptr);
         host.OnSendToAll = nullptr;
         CloseReader();
-        for (VAZInput* input : manager->GetInputList())
-            input->SetManagerHandle(0);
-        Access::InputList(*manager).clear();
-        Access::DeviceMap(*manager).clear();
-        manager->Free();
-        SetProgramEdition(0);
+        FreeReplayManager(manager);
     }
 
     // As the timeline opens a recording: the reader, its index, the start,

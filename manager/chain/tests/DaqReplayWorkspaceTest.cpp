@@ -7,6 +7,7 @@
 #include "HVKRecords.h"
 #include "IniFiles.h"
 #include "LogCapture.h"
+#include "ReplayManagerRig.h"
 #include "SRXReplay.h"
 #include "SysUtils.h"
 #include "TempDir.h"
@@ -47,12 +48,7 @@ protected:
     }
     void TearDown() override {
         SetUserFormatSettings(savedFormat);
-        for (VAZInput* input : manager->GetInputList())
-            input->SetManagerHandle(0);
-        Access::InputList(*manager).clear();
-        Access::DeviceMap(*manager).clear();
-        manager->Free();
-        SetProgramEdition(0);
+        FreeReplayManager(manager);
     }
 
     VAZInput& Input(const char* key, std::size_t i) {
