@@ -52,14 +52,19 @@ if kind == 'text':
     t = a[:, 0]
     got = [a[:, k + 1] for k in range(len(exp))]
     bad = [not np.allclose(got[k], exp[k], rtol=6e-5, atol=0) for k in range(len(exp))]
-    tbad = not np.allclose(t, t0 + np.arange(len(t)) / rate, rtol=1e-7, atol=1e-9)
 else:
     dt = np.dtype([('t', '<f8')] + [('c%d' % k, '<f4') for k in range(len(exp))])
     a = np.fromfile(path, dtype=dt)
     t = a['t']
     bad = [not np.array_equal(a['c%d' % k], exp[k].astype(np.float32)) for k in range(len(exp))]
-    tbad = not np.allclose(t, t0 + np.arange(len(t)) / rate, rtol=0, atol=1e-9)
-print('rows', len(t), 'expected', n, 'from', skip, 'time', 'bad' if tbad else 'ok', 'values', ' '.join('bad' if b else 'ok' for b in bad))
+# Each packet's rows start at its own time: steps of one sample, or jumps
+# where the stream has a gap (row index and the extra seconds).
+d = np.diff(t) - 1.0 / rate
+at = np.nonzero(np.abs(d) > 1e-6)[0]
+jumps = ''.join(' %d:%.4f' % (i + 1, d[i]) for i in at)
+tadj = t - np.concatenate([[0.0], np.cumsum(np.where(np.abs(d) > 1e-6, d, 0.0))])
+tbad = not np.allclose(tadj, t0 + np.arange(len(t)) / rate, rtol=1e-7, atol=1e-9)
+print('rows', len(t), 'expected', n, 'from', skip, 'time', 'bad' if tbad else 'ok', 'values', ' '.join('bad' if b else 'ok' for b in bad), 'jumps' + jumps)
 )PY";
 
 // A replay device with a calibration per channel and gain.
@@ -133,10 +138,11 @@ protected:
     }
     // What the oracle prints for a complete export from where the seek left
     // the reader.
-    std::string Complete(const KitChannelT& k) const {
+    std::string Complete(const KitChannelT& k, const std::string& jumps = "") const {
         const std::uint64_t skip = seekEnd * k.sampleRate / HVKInStreamerT::FineTicksPerSecond;
         const std::string n = std::to_string(k.Count() - skip);
-        return "rows " + n + " expected " + n + " from " + std::to_string(skip) + " time ok values ok ok\n";
+        return "rows " + n + " expected " + n + " from " + std::to_string(skip) +
+               " time ok values ok ok jumps" + jumps + "\n";
     }
     std::string Oracle(const std::string& kind, bool digital, const std::string& path, double rate,
                        const std::vector<std::string>& channels) {
@@ -208,6 +214,40 @@ TEST_F(TableExportTest, TextRowsAndHeaderOfSixteenBitChannels) {
         EXPECT_EQ(Oracle("text", c.digital, path, kit.channels[0].sampleRate, args),
                   Complete(kit.channels[0]));
     }
+}
+
+TEST_F(TableExportTest, RowTimesFollowEachPacketAcrossAGap) {
+    KitOptionsT o;
+    o.cycles = 10;
+    o.starvedCycles = {5};
+    auto kit = Write(o);
+    auto reader = Open(kit);
+    const std::string path = dir.file("gap.bin");
+    {
+        RawByteFileT file;
+        RawByteFileT header;
+        ASSERT_EQ(file.Open(UnicodeString(path), RawByteFileT::ModeWrite), 0);
+        ASSERT_EQ(header.Open(UnicodeString(path + ".txt"), RawByteFileT::ModeWrite), 0);
+        HVKBinaryExporterT exporter(&file, &header, reader.get(), false);
+        ASSERT_EQ(exporter.Start(nullptr), 0);
+        EXPECT_EQ(Drive(*reader, exporter), HVKExporterT::rcNoPacket);
+    }
+    const auto& channels = reader->GetChannels();
+    std::vector<std::string> args{ChannelArg(kit.channels[0], *channels[0], 0, 0, 0),
+                                  ChannelArg(kit.channels[1], *channels[1], 0, 0, 0)};
+    // The rows before the starved cycle, and the stream time it left out.
+    const KitChannelT& k = kit.channels[0];
+    std::size_t before = 0;
+    for (int c = 0; c < 5; ++c)
+        before += k.cycleSamples[static_cast<std::size_t>(c)];
+    before -= seekEnd * k.sampleRate / HVKInStreamerT::FineTicksPerSecond;
+    // The resuming cycle's packet ends where the writer's time stands after it.
+    const std::uint64_t resumed = kit.cycles[6].streamTimeAfter - k.cycleSamples[6] * 8000 / k.sampleRate;
+    const double gap = static_cast<double>(resumed - kit.cycles[4].streamTimeAfter) / 8000.0;
+    ASSERT_GT(gap, 0.0);
+    char jump[64];
+    std::snprintf(jump, sizeof jump, " %zu:%.4f", before, gap);
+    EXPECT_EQ(Oracle("binary", false, path, k.sampleRate, args), Complete(k, jump));
 }
 
 TEST_F(TableExportTest, BinaryRowsOfThirtyTwoBitChannelsWithCalibration) {
