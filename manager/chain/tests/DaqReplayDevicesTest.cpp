@@ -319,6 +319,22 @@ TEST_F(DaqReplayDevicesTest, SrxUnitNamesItsTypeRowAndDigitalChannels) {
               UnicodeString("Sys1 ") + Entry("8-5")->device->GetDeviceDescr());
     EXPECT_EQ(Entry("8-5")->name, Entry("8-5")->device->GetDeviceDescr());
 
+    // The recorded configuration assigns trigger input 2 named "Pedal" (an
+    // item 0x801B with its CRC-32): the digital channel takes its name.
+    const std::uint8_t pedal[] = {0x1b, 0x80, 0x0f, 0x00, 0xb8, 0x30, 0x36, 0x21,
+                                  0x02, 0x50, 0x65, 0x64, 0x61, 0x6c, 0x00};
+    auto* srx = dynamic_cast<SRXReplay*>(Entry("8-5")->device.get());
+    ASSERT_EQ(srx->ApplyConfigData(0, pedal, sizeof pedal), 0);
+    host.InputsChanged.clear();
+    manager->MarkDeviceChanged(8, 5);
+    manager->ApplyDeviceChanges();
+    EXPECT_EQ(srxInput->GetDChannelID(), UnicodeString("Trig3 (Pedal)"));
+    // The instruments hear of the new name once.
+    EXPECT_EQ(host.InputsChanged.size(), 1u);
+    manager->MarkDeviceChanged(8, 5);
+    manager->ApplyDeviceChanges();
+    EXPECT_EQ(host.InputsChanged.size(), 1u);
+
     // "3-6" sorts before "8-5": the first entry is no SRX unit, the row keeps
     // its name.
     manager->AttachRecordedChannel(Recorded(3, 6, 0));
