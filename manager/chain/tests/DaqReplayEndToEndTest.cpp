@@ -36,6 +36,33 @@ using namespace replaytest;
 
 constexpr int kCycleCommand = 407;
 
+// What a device hands on of each recorded sample, before the input's scale:
+// the R5 its 16-bit sample, the SRX unit the analog value in bits 8-31.
+std::vector<double> DeviceValues(const KitChannelT& c, bool unit) {
+    std::vector<double> v;
+    for (std::size_t k = 0; k < c.Count(); ++k)
+        v.push_back(unit ? static_cast<double>(c.Sample(k) >> 8) : static_cast<double>(c.Sample(k)));
+    return v;
+}
+
+// The input's one scale factor, from the first value that is not 0.
+double ScaleOf(const std::vector<float>& got, const std::vector<double>& expected) {
+    for (std::size_t i = 0; i < got.size() && i < expected.size(); ++i)
+        if (expected[i] != 0.0)
+            return got[i] / expected[i];
+    return 0.0;
+}
+
+// How many leading values are the expected ones times the scale.
+std::size_t MatchingPrefix(const std::vector<float>& got, const std::vector<double>& expected,
+                           double scale) {
+    std::size_t n = 0;
+    while (n < got.size() && n < expected.size() &&
+           std::fabs(got[n] - scale * expected[n]) <= 1e-6 * (1.0 + std::fabs(got[n])))
+        ++n;
+    return n;
+}
+
 // An instrument's endpoint on one input: keeps every float frame it is given.
 class FrameSinkT : public VAZModule {
 public:
@@ -204,23 +231,26 @@ TEST_F(DaqReplayEndToEndTest, NormalSpeedDeliversTheRecordedSamples) {
     EXPECT_EQ(cycleCommands, timeline.finishes);
     EXPECT_GT(cycleCommands, 0);
 
-    // The R5's 16-bit samples reach the chain unchanged but for the input's
-    // one scale factor.
-    const KitChannelT& ramp = Recorded(0, 0);
-    const std::vector<float> got = sinkOf.at(InputOf("2-4100", 0))->All();
     // Every recorded cycle played as one complete cycle, nothing more.
     EXPECT_EQ(cycleCommands, static_cast<int>(kit.cycles.size()));
-    ASSERT_EQ(got.size(), ramp.Count());
-    double scale = 0.0;
-    for (std::size_t i = 0; i < got.size() && scale == 0.0; ++i)
-        if (ramp.Sample(i) != 0)
-            scale = got[i] / static_cast<double>(ramp.Sample(i));
-    ASSERT_NE(scale, 0.0);
-    int mismatches = 0;
-    for (std::size_t i = 0; i < got.size(); ++i)
-        if (std::fabs(got[i] - scale * ramp.Sample(i)) > 1e-6 * (1.0 + std::fabs(got[i])))
-            ++mismatches;
-    EXPECT_EQ(mismatches, 0);
+    // The R5's and the SRX unit's samples reach the chain whole and in order,
+    // changed only by the input's one scale factor.
+    struct Row {
+        const char* key;
+        int frontEnd;
+        unsigned char channel;
+        bool unit;
+    };
+    for (const Row& r : {Row{"2-4100", 0, 0, false}, Row{"2-4100", 0, 1, false},
+                         Row{"8-4102", 2, 0, true}, Row{"8-4102", 2, 1, true}}) {
+        SCOPED_TRACE(std::string(r.key) + " channel " + std::to_string(r.channel));
+        const std::vector<double> expected = DeviceValues(Recorded(r.frontEnd, r.channel), r.unit);
+        const std::vector<float> got = sinkOf.at(InputOf(r.key, r.channel))->All();
+        ASSERT_EQ(got.size(), expected.size());
+        const double scale = ScaleOf(got, expected);
+        ASSERT_NE(scale, 0.0);
+        EXPECT_EQ(MatchingPrefix(got, expected, scale), expected.size());
+    }
     // Every complete frame of every input has the frame size of its rate.
     for (const auto& [input, sink] : sinkOf) {
         SCOPED_TRACE(input->GetChannelID().ToUtf8());
@@ -288,17 +318,31 @@ TEST_F(DaqReplayEndToEndTest, SkippedRangeShortensTheSignal) {
     ASSERT_GT(played.size(), 0u);
     // The values after the range follow the values before it: the ramp jumps
     // by the skipped samples once.
-    double scale = 0.0;
-    for (std::size_t i = 0; i < played.size() && scale == 0.0; ++i)
-        if (ramp.Sample(i) != 0)
-            scale = played[i] / static_cast<double>(ramp.Sample(i));
+    const std::vector<double> expected = DeviceValues(ramp, false);
+    const double scale = ScaleOf(played, expected);
     ASSERT_NE(scale, 0.0);
-    std::size_t matched = 0;
-    while (matched < played.size() &&
-           std::fabs(played[matched] - scale * ramp.Sample(matched)) <= 1e-6 * (1.0 + std::fabs(played[matched])))
-        ++matched;
+    const std::size_t matched = MatchingPrefix(played, expected, scale);
     EXPECT_LT(matched, played.size()) << "nothing was skipped";
     EXPECT_NEAR(static_cast<double>(matched), 0.25 * ramp.sampleRate, 2.0);
+    // After the gap the recording goes on where the range ends: the rest is
+    // the recording shifted by the range's 0.125 s of samples.
+    const auto skipped = static_cast<std::size_t>(0.125 * ramp.sampleRate);
+    const std::size_t after = matched + 4;
+    ASSERT_LT(after + 100, played.size());
+    const std::vector<float> tail(played.begin() + static_cast<long>(after), played.end());
+    std::size_t bestShift = 0;
+    std::size_t bestRun = 0;
+    for (std::size_t shift = skipped - 4; shift <= skipped + 4; ++shift) {
+        const std::vector<double> rest(expected.begin() + static_cast<long>(after + shift),
+                                       expected.end());
+        const std::size_t run = MatchingPrefix(tail, rest, scale);
+        if (run > bestRun) {
+            bestRun = run;
+            bestShift = shift;
+        }
+    }
+    EXPECT_EQ(bestRun, tail.size());
+    EXPECT_NEAR(static_cast<double>(bestShift), static_cast<double>(skipped), 2.0);
 }
 
 TEST_F(DaqReplayEndToEndTest, DevicesGoWithTheReader) {
