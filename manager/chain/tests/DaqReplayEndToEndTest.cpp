@@ -128,6 +128,8 @@ protected:
     // the devices.
     void Open() {
         reader = std::make_unique<HVKInStreamerT>(UnicodeString(kit.files[0]));
+        // Recorded setting changes reach the windows as in the program.
+        reader->SetHost(&windowsHost);
         if (reader->LoadNavigation() != 0)
             reader->ScanNavigation();
         reader->Rewind();
@@ -183,6 +185,7 @@ protected:
     KitRecordingT kit;
     FakeDAQHostT host;
     PlayingTimelineT timeline;
+    ReplayWindowsHostT windowsHost;
     TForm_DAQManager* manager = nullptr;
     std::unique_ptr<HVKInStreamerT> reader;
     std::vector<FrameSinkT*> sinks;
