@@ -31,6 +31,13 @@ HVKInStreamerT* TimelineReader() {
     return timeline ? timeline->GetStreamer() : nullptr;
 }
 
+// An input about to be freed: the reader must not keep a channel mapped to it.
+void ForgetInReader(VAZInput* input) {
+    if (HVKInStreamerT* reader = TimelineReader())
+        std::erase_if(reader->inputMap,
+                      [input](const auto& entry) { return entry.second == input; });
+}
+
 } // namespace
 
 UnicodeString MakeDeviceKey(std::uint32_t deviceType, std::uint32_t serialNumber) {
@@ -195,16 +202,15 @@ void TForm_DAQManager::ApplyDeviceChanges() {
                     continue;
                 }
                 if (input) {
-                    // The reader must not keep a channel mapped to it.
-                    if (HVKInStreamerT* reader = TimelineReader())
-                        std::erase_if(reader->inputMap,
-                                      [input](const auto& entry) { return entry.second == input; });
+                    ForgetInReader(input);
                     std::erase(inputList_, input);
                     released.push_back(std::move(*slot));
                 }
                 slot = info.inputs.erase(slot);
             }
         } else {
+            for (auto& input : info.inputs)
+                ForgetInReader(input.get());
             OnDeviceRemoved(key);
         }
     }

@@ -284,6 +284,18 @@ TEST_F(DaqReplayDevicesTest, ChangePassDropsWhatIsNoLongerBound) {
     ASSERT_EQ(Entry("3-10")->inputs.size(), 1u);
     EXPECT_EQ(Entry("3-10")->inputs[0].get(), kept);
     EXPECT_EQ(manager->GetInputList().size(), 2u);
+    // The reader keeps no channel mapped to a freed input.
+    EXPECT_EQ(reader->GetInputForChannel(q1), nullptr);
+    EXPECT_EQ(reader->GetInputForChannel(q0), kept);
+
+    // Every channel of the R5 released while the reader stays: the device
+    // goes, and with it the reader's mapping.
+    static_cast<ZDReplay*>(Entry("2-11")->device.get())->SetChannelInput(0, nullptr);
+    manager->MarkDeviceChanged(2, 11);
+    manager->ApplyDeviceChanges();
+    EXPECT_EQ(Entry("2-11"), nullptr);
+    EXPECT_EQ(reader->GetInputForChannel(r5), nullptr);
+    EXPECT_EQ(manager->GetInputList().size(), 1u);
 
     // Unchanged pass: no word to the instruments.
     host.InputsChanged.clear();
