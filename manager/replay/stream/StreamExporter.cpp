@@ -29,10 +29,18 @@ void HVK_HVKExporterT::WriteHeader() {
 }
 
 int HVK_HVKExporterT::HandleNextPacket() {
-    if (reader->PacketAvailable() == 0)
+    // A stopped reader keeps its last packet type; it holds no packet to
+    // hand on, and a caller that goes on would get the same one for ever.
+    if (reader->PacketAvailable() == 0 || reader->status > 3)
         return rcNoPacket;
     sender->HandlePacket();
-    reader->SkipCurrentPacket();
+    // A packet the sender could not read leaves the receiver without one;
+    // its body was read, so the next header follows and the reader only has
+    // to let go of this one (a skip would stop it).
+    if (reader->GetReceiver().GetState() == HVKRx::stNoPacket)
+        reader->headerPending = false;
+    else
+        reader->SkipCurrentPacket();
     return 0;
 }
 

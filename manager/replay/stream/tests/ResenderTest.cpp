@@ -461,4 +461,35 @@ TEST_F(ResenderTest, OldStreamExportContinuesTheNotedCounter) {
     EXPECT_EQ(again.status, 0);
 }
 
+// A packet that fails its authentication is left out; the export goes on
+// with the packets after it and ends with the closing packets.
+TEST_F(ResenderTest, ExportLeavesOutAPacketThatCannotBeRead) {
+    HandStreamT s;
+    s.Start("Kopf");
+    s.Description(0.0, {{1, true}}, true);
+    std::uint64_t damaged = 0;
+    for (int i = 0; i < 8; ++i) {
+        const std::uint64_t at = s.Data(i / 16.0, {1});
+        if (i == 4)
+            damaged = at;
+    }
+    s.Index(0.5);
+    s.bytes[damaged + HVK::SyncSize + HVK::HeaderSize + 14] ^= 0x40;
+    const std::string file = dir.file("damaged.hvk");
+    WriteBytes(file, s.bytes);
+
+    const std::string name = Export(file, 0.0, 1.0, {});
+    const StreamScanT scan = Scan(packettest::ReadBytes(name));
+    EXPECT_TRUE(scan.Rejects.empty());
+    std::vector<std::uint64_t> dataTimes;
+    for (const auto& p : scan.Packets)
+        if (p.Packet.Header.Type == HVK::ptData)
+            dataTimes.push_back(p.Packet.Header.Time - HandStreamT::Origin);
+    const std::vector<std::uint64_t> expected{0, 500, 1000, 1500, 2500, 3000, 3500};
+    EXPECT_EQ(dataTimes, expected);
+    ASSERT_GE(scan.Packets.size(), 2u);
+    EXPECT_EQ(scan.Packets[scan.Packets.size() - 2].Packet.Header.Type, HVK::ptCommit);
+    EXPECT_EQ(scan.Packets.back().Packet.Header.Type, HVK::ptIndex);
+}
+
 } // namespace

@@ -163,6 +163,7 @@ TEST_F(StreamExportTest, StoppedReaderFinishesWithoutClosingPackets) {
     EXPECT_EQ(exporter.HandleNextPacket(), 0);
     const std::uint64_t written = out.GetPosition();
     reader.status |= HVKInStreamerT::rcFileFailed;
+    EXPECT_EQ(exporter.HandleNextPacket(), HVKExporterT::rcNoPacket);
     exporter.Finish();
     EXPECT_EQ(out.GetPosition(), written);
     out.Close();
