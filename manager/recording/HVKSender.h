@@ -139,6 +139,8 @@ private:
 
     // ---- replay (XS) ----
     friend class HVKExportSenderT;
+    // Version, header and clock of the receiver's current packet.
+    void ContinueHeader(const HVKReceiverT& receiver);
     // The comment set of a sender that continues a recording; not owned.
     HVKCommentSetT* commentSet_ = nullptr;
     std::uint64_t writePosition_ = 0;

@@ -78,6 +78,16 @@ void FillFullSensor(HVKPacketHeaderT& record, const HVKChannelT& channel) {
 
 HVKSenderT::HVKSenderT(RawByteFileT* file, HVKReceiverT& receiver, std::uint64_t writePosition)
     : HVKSenderT(file) {
+    ContinueHeader(receiver);
+    packetCount_ = receiver.GetLastSequence();
+    streamRecordCount_ = receiver.GetLastStreamCounter();
+    streamPosition_ = file != nullptr ? file->GetPosition() : 0;
+    commentSet_ = &receiver.Comments();
+    writePosition_ = writePosition;
+    SetPreviousIndexPosition(writePosition);
+}
+
+void HVKSenderT::ContinueHeader(const HVKReceiverT& receiver) {
     formatVersion_ = receiver.GetVersion();
     header_.Version = receiver.GetVersion();
     header_.Type = receiver.GetPacketType();
@@ -85,14 +95,8 @@ HVKSenderT::HVKSenderT(RawByteFileT* file, HVKReceiverT& receiver, std::uint64_t
     header_.Length = receiver.GetPacketLength();
     header_.Time = receiver.GetPacketTime();
     header_.SegmentId = receiver.GetStreamId();
-    packetCount_ = receiver.GetLastSequence();
-    streamRecordCount_ = receiver.GetLastStreamCounter();
     streamTime_ = receiver.GetPacketTime();
     streamStartTime_ = streamTime_;
-    streamPosition_ = file != nullptr ? file->GetPosition() : 0;
-    commentSet_ = &receiver.Comments();
-    writePosition_ = writePosition;
-    SetPreviousIndexPosition(writePosition);
 }
 
 int HVKSenderT::SendCommitPacket() {
@@ -141,15 +145,7 @@ void HVKExportSenderT::PrepareFromReceiver() {
         channels_.push_back(*c);
 
     StartStream(true);
-    formatVersion_ = receiver_.GetVersion();
-    header_.Version = receiver_.GetVersion();
-    header_.Type = receiver_.GetPacketType();
-    header_.Sequence = receiver_.GetSequence();
-    header_.Length = receiver_.GetPacketLength();
-    header_.Time = receiver_.GetPacketTime();
-    header_.SegmentId = receiver_.GetStreamId();
-    streamTime_ = receiver_.GetPacketTime();
-    streamStartTime_ = streamTime_;
+    ContinueHeader(receiver_);
     packetCount_ = receiver_.GetSequence() - 1;
 
     std::uint32_t counter = receiver_.GetLastStreamCounter();
