@@ -233,6 +233,8 @@ void HVKExportSenderT::SetStartTime() {
 
 int HVKExportSenderT::HandlePacket() {
     const std::uint8_t type = receiver_.GetPacketType();
+    if (type == 0)
+        return 0;
     const std::uint64_t packetTime = receiver_.GetPacketTime();
     streamTime_ = packetTime;
     BeginPacket(type);
