@@ -44,8 +44,8 @@ public:
     // SelectChannels, then (unless CheckSelection refuses) WriteHeader:
     // 0, or the refusal's code with nothing written.
     int Start(const HVKChannelListT* selection);
-    // The selection when given, otherwise every recorded channel of the
-    // reader in list order.
+    // The selection when given (kept by reference: it must outlive the
+    // export), otherwise every recorded channel of the reader in list order.
     void SelectChannels(const HVKChannelListT* selection);
 
     const HVKChannelListT& GetSelectedChannels() const { return *channels; }

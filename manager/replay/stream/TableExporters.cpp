@@ -35,8 +35,9 @@ void HVKExporterT::SelectChannels(const HVKChannelListT* selection) {
         return;
     }
     allChannels.clear();
-    for (const auto& channel : reader->GetChannels())
-        allChannels.push_back(channel.get());
+    if (reader != nullptr)
+        for (const auto& channel : reader->GetChannels())
+            allChannels.push_back(channel.get());
     channels = &allChannels;
 }
 
@@ -106,12 +107,15 @@ void HVKTableExporterT::WriteHeader() {
     }
     names += '\n';
     units += '\n';
-    RawByteFileT* target = headerFile != nullptr ? headerFile : output;
-    target->Write(names.data(), static_cast<int>(names.size()));
-    target->Write(units.data(), static_cast<int>(units.size()));
+    if (headerFile != nullptr) {
+        headerFile->Write(names.data(), static_cast<int>(names.size()));
+        headerFile->Write(units.data(), static_cast<int>(units.size()));
+    }
 }
 
 int HVKTableExporterT::HandleNextPacket() {
+    if (reader == nullptr)
+        return rcNoPacket;
     switch (reader->PacketAvailable()) {
     case 0:
         return rcNoPacket;
@@ -211,7 +215,7 @@ void HVKTableExporterT::ConvertChunk(std::size_t k, const std::uint8_t* raw, int
 // ---------------------------------------------------------------- text
 
 HVKTextExporterT::HVKTextExporterT(RawByteFileT* output, HVKInStreamerT* reader, bool digital)
-    : HVKTableExporterT(output, nullptr, reader, digital) {}
+    : HVKTableExporterT(output, output, reader, digital) {}
 
 void HVKTextExporterT::WriteRows(double& t, double dt, int count) {
     const std::size_t n = channels->size();

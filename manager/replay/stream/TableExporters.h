@@ -31,6 +31,8 @@ protected:
     virtual void WriteRows(double& t, double dt, int count) = 0;
 
     bool digital;
+    // Receives the two header lines: the output itself for text, the
+    // separate header file for binary rows; not owned.
     RawByteFileT* headerFile;
     // One data packet's chunk of converted values, channel after channel.
     std::vector<double> values;
