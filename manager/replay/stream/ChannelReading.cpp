@@ -4,6 +4,7 @@
 #include "HVKRecords.h"
 
 #include "AES128.h"
+#include "ConfigChain.h"
 #include "HVKCipher.h"
 #include "HVKReceiver.h"
 
@@ -168,13 +169,8 @@ int HVKChannelT::ReadDescriptionRecord(const HVKPacketHeaderT& record) {
             return HVKRx::rcFormatError;
         }
         const Aes128T aes(crypto->ConfigurationKey().data());
-        // Chaining value of the first block: record type, channel id, record
-        // counter and 23.
         std::uint8_t chain[16];
-        HVK::PutU32(chain, record.Type);
-        HVK::PutU32(chain + 4, record.FirstTag);
-        HVK::PutU32(chain + 8, record.SecondTag);
-        HVK::PutU32(chain + 12, 23);
+        ConfigChainStart(record, chain);
         int n = -1;
         bool differs = false;
         std::size_t offset = 0;

@@ -1,6 +1,7 @@
 #include "HVKResender.h"
 
 #include "AES128.h"
+#include "ConfigChain.h"
 #include "HVKCipher.h"
 #include "HVKPacketCheck.h"
 #include "HVKReceiver.h"
@@ -46,10 +47,7 @@ void FillFullDescription(HVKPacketHeaderT& record, const HVKChannelT& channel) {
     if (blocks > 0 && crypto != nullptr && body.size() >= kConfigOffset) {
         const Aes128T aes(crypto->ConfigurationKey().data());
         std::uint8_t chain[16];
-        HVK::PutU32(chain, record.Type);
-        HVK::PutU32(chain + 4, record.FirstTag);
-        HVK::PutU32(chain + 8, record.SecondTag);
-        HVK::PutU32(chain + 12, 23);
+        ConfigChainStart(record, chain);
         std::vector<std::uint8_t> sealed(blocks * 16);
         for (std::size_t b = 0; b < blocks; ++b) {
             std::uint8_t block[16];
