@@ -8,6 +8,7 @@
 // The recording is raw 32-bit words written by the stream sender; its
 // length is PX_REPLAY_BENCH_SECONDS (default 20 s, about 60 MB).
 #include "BenchTiming.h"
+#include "ReplayBenchSupport.h"
 #include "HVKInStreamer.h"
 #include "HVKRecords.h"
 #include "HVKSender.h"
@@ -37,11 +38,7 @@ constexpr int kChannels = 8;
 // The unit's type code in the device word.
 constexpr std::uint32_t kUnitCode = 8;
 
-int Seconds() {
-    const char* s = std::getenv("PX_REPLAY_BENCH_SECONDS");
-    const int v = s != nullptr ? std::atoi(s) : 0;
-    return v > 0 ? v : 20;
-}
+int Seconds() { return replay_bench::Seconds(20); }
 
 std::string FileName() { return "/tmp/pxreplaycycle-" + std::to_string(::getpid()) + ".hvk"; }
 
@@ -50,9 +47,7 @@ std::string FileName() { return "/tmp/pxreplaycycle-" + std::to_string(::getpid(
 // repeated.
 const std::string& Recording() {
     static const std::string name = [] {
-        BuildStreamKeys(ShippedStreamKeys());
         const std::string path = FileName();
-        ::unlink(path.c_str());
         std::vector<std::vector<std::int32_t>> signals(kChannels, std::vector<std::int32_t>(kRate));
         for (int c = 0; c < kChannels; ++c)
             for (int i = 0; i < kRate; ++i) {
@@ -60,34 +55,13 @@ const std::string& Recording() {
                 signals[c][i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(std::lround(v)) << 8) |
                                 ((i / 480) % 2 ? 0x20 : 0);
             }
-        RawByteFileT file;
-        file.Open(UnicodeString(path), RawByteFileT::ModeWrite);
-        HVKSenderT sender(&file);
-        sender.SetCompression(false);
-        std::vector<HVKChannelT*> records;
-        for (int c = 0; c < kChannels; ++c) {
-            HVKChannelT& ch = sender.NewChannel();
-            ch.SetDevice(kUnitCode, 2001);
-            ch.SetChannelIndex(static_cast<std::uint8_t>(c));
-            ch.SetSampleRate(kRate);
-            ch.SetReady(1);
-            records.push_back(&ch);
-        }
-        sender.StartStream(false);
-        sender.WriteStreamStart();
-        sender.SendDescriptionPacket(true, false);
-        for (int cycle = 0; cycle < Seconds() * kCyclesPerSecond; ++cycle) {
-            const int offset = (cycle % kCyclesPerSecond) * kCycleSamples;
-            CycleRecordT range{sender.GetStreamTime(), 8000 / kCyclesPerSecond,
-                               sender.GetStreamTime() + 8000 / kCyclesPerSecond};
-            for (int c = 0; c < kChannels; ++c)
-                records[c]->SampleBuffer().Add(
-                    reinterpret_cast<char*>(signals[c].data() + offset), kCycleSamples * 4);
-            sender.SendDataPacket(range, true);
-        }
-        sender.SendIndexPacket();
-        file.Flush();
-        file.Close();
+        replay_bench::RecordingSpecT spec;
+        for (int c = 0; c < kChannels; ++c)
+            spec.sources.push_back({kUnitCode, 2001, static_cast<std::uint8_t>(c)});
+        spec.signals = std::move(signals);
+        spec.rate = kRate;
+        spec.seconds = Seconds();
+        replay_bench::WriteRecording(path, spec);
         std::atexit([] { ::unlink(FileName().c_str()); });
         return path;
     }();

@@ -10,6 +10,7 @@
 // length is PX_REPLAY_BENCH_SECONDS (default 120 s, so that the two files
 // stay near 300 MB; 600 gives the ten minutes the sizing assumes).
 #include "BenchTiming.h"
+#include "ReplayBenchSupport.h"
 #include "HVKCipher.h"
 #include "HVKInStreamer.h"
 #include "HVKRecords.h"
@@ -37,11 +38,7 @@ constexpr int kRate = 96000;
 constexpr int kCycleSamples = kRate / 16;
 constexpr int kChannels = 4;
 
-int Seconds() {
-    const char* s = std::getenv("PX_REPLAY_BENCH_SECONDS");
-    int v = s != nullptr ? std::atoi(s) : 0;
-    return v > 0 ? v : 120;
-}
+int Seconds() { return replay_bench::Seconds(120); }
 
 std::string FileName(bool compress) {
     return "/tmp/pxreplaybench-" + std::to_string(::getpid()) + (compress ? "-c" : "-r") + ".hvk";
@@ -70,43 +67,16 @@ const std::string& Recording(bool compress) {
     auto it = made.find(compress);
     if (it != made.end())
         return it->second;
-    BuildStreamKeys(ShippedStreamKeys());
     const std::string name = FileName(compress);
-    ::unlink(name.c_str());
-    RawByteFileT file;
-    file.Open(UnicodeString(name), RawByteFileT::ModeWrite);
-    HVKSenderT sender(&file);
-    sender.SetCompression(compress);
-    std::vector<HVKChannelT*> records;
-    for (int c = 0; c < kChannels; ++c) {
-        HVKChannelT& ch = sender.NewChannel();
-        ch.SetDevice(3, 1000 + c / 2); // 32-bit front ends
-        ch.SetChannelIndex(static_cast<std::uint8_t>(c % 2));
-        ch.SetSampleRate(kRate);
-        ch.SetReady(1);
-        records.push_back(&ch);
-    }
-    sender.StartStream(false);
-    sender.WriteStreamStart();
-    sender.SendDescriptionPacket(true, false);
-    const auto signals = Signals();
-    const int cycles = Seconds() * 16;
-    for (int cycle = 0; cycle < cycles; ++cycle) {
-        const int offset = (cycle % 16) * kCycleSamples;
-        CycleRecordT range{sender.GetStreamTime(), 500, sender.GetStreamTime() + 500};
-        for (int c = 0; c < kChannels; ++c) {
-            // The sample buffer borrows the pieces until the packet is sent.
-            records[c]->SampleBuffer().Add(
-                reinterpret_cast<char*>(const_cast<std::int32_t*>(signals[c].data() + offset)),
-                kCycleSamples * 4);
-            records[c]->AddAmplitude(range, static_cast<std::uint8_t>(100 + c));
-        }
-        sender.SendDataPacket(range, true);
-    }
-    sender.SendAmplitudePacket();
-    sender.SendIndexPacket();
-    file.Flush();
-    file.Close();
+    replay_bench::RecordingSpecT spec;
+    for (int c = 0; c < kChannels; ++c) // 32-bit front ends, two channels each
+        spec.sources.push_back({3, static_cast<std::uint32_t>(1000 + c / 2), static_cast<std::uint8_t>(c % 2)});
+    spec.signals = Signals();
+    spec.rate = kRate;
+    spec.seconds = Seconds();
+    spec.compress = compress;
+    spec.amplitudes = true;
+    replay_bench::WriteRecording(name, spec);
     made[compress] = name;
     static bool cleanup = [] {
         std::atexit([] {
