@@ -1,6 +1,8 @@
 // Construction, open and the configuration block of the USB front end.
 #include "ZDQ7.h"
 
+#include "Q7Models.h"
+
 #include "HVKCryptoBox.h"
 
 #include <cstring>
@@ -60,24 +62,12 @@ ZDQ7::ZDQ7(std::uint32_t productType, std::uint32_t)
       micStream(this, 5, 512, 5120), bulkInStream(this, 0, 8192, 81920), sdOutStream(this, 1, 8192),
       outStream(this, 4, 8192) {
     cachedProductID = static_cast<std::int32_t>(productType);
-    switch (productType) {
-    case 5:
-        shortDescr = "ZDK6";
-        descr = "Zondar K6";
-        break;
-    case 6:
-        shortDescr = "ZDP3";
-        descr = "Zondar P3";
-        break;
-    case 7:
-        shortDescr = "ZDW8";
-        descr = "Zondar W8";
-        break;
-    default:
-        shortDescr = "ZDQ7";
-        descr = "Zondar Q7";
-        break;
-    }
+    // Any other number is taken for the Q7 itself.
+    const Q7ModelNameT* names = Q7ModelName(productType);
+    if (names == nullptr)
+        names = Q7ModelName(3);
+    shortDescr = names->shortDescr;
+    descr = names->descr;
     syncStatus = 0x10;
     Init();
 }

@@ -1,5 +1,7 @@
 #include "ZDQ7Replay.h"
 
+#include "Q7Models.h"
+
 #include "HVKRecords.h"
 
 #include <algorithm>
@@ -40,26 +42,11 @@ short AuxValue(std::int32_t even, std::int32_t odd) {
 
 ZDQ7Replay::ZDQ7Replay(std::uint32_t code) : ZDReplay(code, Channels) {
     const std::uint32_t model = code & 0xFFFFu;
-    switch (model) {
-    case 3:
-        shortDescr = "ZDQ7";
-        descr = "Zondar Q7";
-        break;
-    case 5:
-        shortDescr = "ZDK6";
-        descr = "Zondar K6";
-        break;
-    case 6:
-        shortDescr = "ZDP3";
-        descr = "Zondar P3";
-        break;
-    case 7:
-        shortDescr = "ZDW8";
-        descr = "Zondar W8";
-        break;
-    default:
+    if (const Q7ModelNameT* names = Q7ModelName(model)) {
+        shortDescr = names->shortDescr;
+        descr = names->descr;
+    } else {
         SetPlaceholderNames();
-        break;
     }
     gainCount = Gains;
     const bool lowRate = LowRateModel(model);
