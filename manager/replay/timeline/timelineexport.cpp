@@ -1,0 +1,3 @@
+#include "timelinereplay.h"
+
+void TForm_TimeLine::CreateExportControls() {}

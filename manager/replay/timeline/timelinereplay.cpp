@@ -1,0 +1,3 @@
+#include "timelinereplay.h"
+
+TForm_TimeLine* Form_TimeLine = nullptr;
