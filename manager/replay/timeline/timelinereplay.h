@@ -17,25 +17,300 @@
 #include "StdCtrls.h"
 #include "Vr.h"
 #include "VrExtra.h"
+#include "VrDisplay.h"
 #include "VrMediaButton.h"
 
+#include "Axishelper.h"
+#include "Timehelper.h"
+#include "WallClockMemory.h"
+
+#include "Axishelper.h"
 #include "HVKInStreamer.h"
+#include "SeriesData.h"
 #include "ReplayTimeline.h"
+#include "TimelineHost.h"
 
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
 
-class TForm_TimeLine : public TForm, public ReplayTimelineT {
+class TMemIniFile;
+class BlankedRangeDataT;
+class CommentDataT;
+class VAZInput;
+struct AmplitudeArrayT;
+class TCheckListBox;
+
+class TForm_TimeLine;
+
+// The clock instruments read during replay: the recorded wall-clock time at
+// the replay position, or the system time while no readable recording is
+// open.
+class ReplayWallClockT : public WallClockT {
+public:
+    explicit ReplayWallClockT(TForm_TimeLine& owner) : owner_(owner) {}
+    TDateTime now() override;
+
+private:
+    TForm_TimeLine& owner_;
+};
+
+class TForm_TimeLine : public TForm, public ReplayTimelineT, public NavigationProgressT {
 public:
     // ---- window, play states, open and close, cycle calls, next file (TL) ----
+    explicit TForm_TimeLine(TComponent* AOwner);
+    ~TForm_TimeLine() override;
+    UnicodeString ClassName() const override { return "TForm_TimeLine"; }
+
+    // Fine ticks of the stream per second (the replay position's unit).
+    static constexpr double FineTicksPerSecond = 524288000.0;
+    // The display colours of a readable file and of an error.
+    static constexpr TColor DisplayColorOk = static_cast<TColor>(8165509);
+    static constexpr TColor DisplayShadowOk = static_cast<TColor>(6190950);
+    static constexpr TColor DisplayColorError = static_cast<TColor>(255);
+    // The colour of the time labels while a file is being opened.
+    static constexpr TColor TimeLabelBusyColor = static_cast<TColor>(4210752);
+    // Results of opening besides the reader's status.
+    static constexpr int rcScanAborted = 480;
+    static constexpr int rcNoData = 512;
+
+    // The main window's side; not owned, may be null (nothing is asked).
+    void SetHost(TimelineHostT* newHost) { host = newHost; }
+    TimelineHostT* GetHost() const { return host; }
+
+    // Play state and the transport bar.
+    int GetState() override;
+    void SetState(int newState) override;
+    HVKInStreamerT* GetStreamer() override { return reader.get(); }
+    void UpdateMediaButtons();
+    void UpdatePanelVisibility(TTabSheet* page);
+
+    // Opening and closing a recording.
+    void OpenFile(const UnicodeString& fileName);
+    int OpenRecording(const UnicodeString& fileName);
+    int AppendRecordingFile(const UnicodeString& fileName);
+    void CloseRecording();
+    int RewindAndShowStart();
+    bool IsRecordingOpen() const;
+
+    // Messages, file state, time display.
+    void ShowMessage(const UnicodeString& text);
+    void ShowFileState(int code);
+    void ShowReplayTime(double seconds, bool moveCursor);
+    bool ShowScanProgress(double dataTime, double fraction) override;
+    // The replay position in seconds (the reader's target); 0 without reader.
+    double GetPositionSeconds() const;
+
+    // The replay loop's calls.
+    void PrepareCycle() override;
+    void ContinueCycle() override;
+    void SyncReplayDevices() override;
+    void FinishCycle(int cyclesPerSecond, bool anyInputActive) override;
+
+    // Moving the replay position.
+    void SeekTo(double seconds, bool updateInstruments);
+    void SeekToPosition(double seconds);
+
+    WallClockT& GetWallClock() { return wallClock; }
+    void TranslateTexts();
+    void RequestRelayout() { relayoutRequested = true; }
+
+    // Handlers.
+    void VrMediaButton_OnOffClick(TObject* Sender);
+    void VrMediaButton_PlayClick(TObject* Sender);
+    void VrMediaButton_StepClick(TObject* Sender);
+    void VrDisplay_ReplayControlClick(TObject* Sender);
+    void Button_AbortClick(TObject* Sender);
+    void Button_ReadNextFileClick(TObject* Sender);
+
+    // Controls.
+    TPanel* Panel_TimeLine = nullptr;
+    TPanel* Panel_ReplayControl = nullptr;
+    VrMediaButton* VrMediaButton_OnOff = nullptr;
+    VrMediaButton* VrMediaButton_Prev = nullptr;
+    VrMediaButton* VrMediaButton_Play = nullptr;
+    VrMediaButton* VrMediaButton_Step = nullptr;
+    VrMediaButton* VrMediaButton_Next = nullptr;
+    TVrDisplay* VrDisplay_ReplayControl = nullptr;
+    TLabel* Label_ReplayControl = nullptr;
+    TLabel* Label_ReplayMilliSeconds = nullptr;
+    TPageControl* PageControl1 = nullptr;
+    TTabSheet* TabSheet_Grafik = nullptr;
+    TTabSheet* TabSheet_Info = nullptr;
+    TTabSheet* TabSheet_Msgs = nullptr;
+    TPanel* Panel_ErrorMessage = nullptr;
+    TLabel* Label_ErrorMessage = nullptr;
+    TCheckBox* CheckBox_ShowTimeLine = nullptr;
+    TButton* Button_Abort = nullptr;
+    TButton* Button_ReadNextFile = nullptr;
+    TOpenDialog* OpenDialog_TimeLine = nullptr;
+
+    // Window state.
+    int state = stClosed;
+    int savedState = stClosed;
+    bool suppressCursorEvents = false;
+    bool cursorDragActive = false;
+    bool leftClickOnTimeAxis = false;
+    bool rightClickOnTimeAxis = false;
+    bool relayoutRequested = false;
+    bool abortRequested = false;
+    UnicodeString openMessage;
+
+    // The navigators of the time axis (bottom) and of the rows (left), with
+    // their constraints and data ranges; built by the constructor over the
+    // chart's axes, tools and zoom buttons.
+    AxisConstraintsT timeConstraints;
+    AxisConstraintsT rowConstraints;
+    AxisDataRangeT timeDataRange;
+    AxisDataRangeT rowDataRange;
+    AxisNavigatorT timeNavigator;
+    AxisNavigatorT rowNavigator;
+
+    ReplayWallClockT wallClock{*this};
+
+    static constexpr double amplitudeTarget = 0.3;
+    static constexpr double amplitudeCap = 0.9;
+
+private:
+    // The controls of the transport bar, the pages and the "Info" page.
+    void CreateWindowControls();
+    // The time and row navigators over the chart's axes (after the chart).
+    void CreateNavigators();
+    // Enables or disables a control of another section by its name.
+    void EnableNamed(const char* name, bool enabled);
+    // The opening message of a readable file: its name and recorded span,
+    // with the warning text behind it for a warning code; logs the start
+    // comment.
+    void ReportOpened(const UnicodeString& fileName, int code);
+    // The message of a file that failed: no data, or the error text.
+    void ReportFailed(const UnicodeString& fileName, int code);
+    // Steps shared by opening and appending: the opening message, the
+    // navigation data (or the scan), the status.
+    int ReadNavigation(const UnicodeString& fileName);
+    // Instruments stopped, devices brought in line, instruments restarted.
+    void SyncWithInstruments();
+    // The result handling of the two reading calls of a cycle.
+    void AfterCycleRead(int result);
+
+    std::unique_ptr<HVKInStreamerT> reader;
+    TimelineHostT* host = nullptr;
     // ---- end (TL) ----
 
     // ---- chart rows, envelopes, navigation, comment marks, blanked ranges (CH) ----
     // Builds the chart, its tools, the row and time navigators' controls and
     // the pop-up menus "Achsen" and "Masken"; called by the constructor.
     void CreateChartControls();
+
+    // The chart and its tools. The time unit of the bottom axis is the day.
+    TChart* Chart_TimeLine = nullptr;
+    TCursorTool* ChartTool_CursorTimeLine = nullptr;
+    TAxisArrowTool* ChartTool_Arrows_t = nullptr;
+    TAxisArrowTool* ChartTool_Arrows_y = nullptr;
+    TDragMarksTool* ChartTool_DragMarks = nullptr;
+    // The band shown while a blanked range is being placed.
+    TColorBandTool* ChartTool_ColorBand = nullptr;
+    VAzBitmapButton* VrBButton_tZoomIn = nullptr;
+    VAzBitmapButton* VrBButton_tZoomOut = nullptr;
+    VAzBitmapButton* VrBButton_YZoomIn = nullptr;
+    VAzBitmapButton* VrBButton_YZoomOut = nullptr;
+    // Wall-clock labels of the time axis, and the comment marks.
+    TFastLineSeries* LabelSeries = nullptr;
+    TFastLineSeries* CommentSeries = nullptr;
+
+    TBitBtn* BitBtn_Graph = nullptr;
+    TPopupMenu* PopupMenu_Graph = nullptr;
+    TMenuItem* MenuItem_Graph_Automaximize = nullptr;
+    TMenuItem* MenuItem_Graph_Maximize = nullptr;
+    TMenuItem* MenuItem_Graph_Normalize = nullptr;
+    TMenuItem* MenuItem_Graph_MeasureTime = nullptr;
+    TMenuItem* MenuItem_Graph_WallClockTime = nullptr;
+
+    TBitBtn* BitBtn_Masks = nullptr;
+    TPopupMenu* PopupMenu_Masks = nullptr;
+    TMenuItem* MenuItem_InsertMask = nullptr;
+    TMenuItem* MenuItem_FinishMasking = nullptr;
+    TMenuItem* MenuItem_AbortMasking = nullptr;
+    TMenuItem* MenuItem_ZeroMasks = nullptr;
+    TMenuItem* MenuItem_OmitMasks = nullptr;
+
+    // The navigators of the bottom (time) and left (row) axes, with their
+    // rules and data ranges; built by CreateChartControls.
+    AxisConstraintsT timeConstraints;
+    AxisConstraintsT rowConstraints;
+    AxisDataRangeT timeDataRange;
+    AxisDataRangeT rowDataRange;
+    AxisNavigatorT timeNavigator;
+    AxisNavigatorT rowNavigator;
+
+    // One record per chart row, in row order.
+    std::vector<std::unique_ptr<SeriesDataT>> rows;
+    static constexpr double amplitudeTarget = 0.3;
+    static constexpr double amplitudeCap = 0.9;
+
+    // Mouse handling of the chart.
+    bool cursorDragActive = false;
+    int savedState = 0;
+    bool leftClickOnTimeAxis = false;
+    bool rightClickOnTimeAxis = false;
+    // The comment row whose mark is shown alone; null for none.
+    CommentDataT* shownComment = nullptr;
+
+    // Rows: built while a recording is opened (after the time axis is set);
+    // true when any row holds a data segment.
+    bool BuildRows();
+    void FreeRows();
+    void LabelRows();
+    void UpdateChannelLabel(VAZInput* input);
+    void DrawChannelEnvelopes();
+    void DrawEnvelopeSegment(SeriesDataT* row, double from, double to, double step);
+    static void SetRowPoint(TChartSeries* series, int& count, double x, double y);
+    static void SetRowGap(TChartSeries* series, int& count, double x, double y);
+    std::uint8_t MaxAmplitudeCode(double from, double to,
+                                  const std::vector<AmplitudeArrayT>& amplitudes) const;
+    void ScaleAmplitudes(bool maximiseInView);
+    void Button_ScaleAmplitudeClick(TObject* Sender);
+    // "Messzeit anzeigen" / "Uhrzeit anzeigen" of the time axis.
+    void SetWallClockAxis(bool wallClock);
+    bool IsWallClockAxis() const;
+
+    // Navigation and comment marks.
+    void ChartTool_CursorTimeLineChange(TCursorTool* Sender, int x, int y, double XValue,
+                                        double YValue, TChartSeries* Series, int ValueIndex);
+    void Chart_TimeLineMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                 int Y);
+    void Chart_TimeLineMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                               int Y);
+    void VrBButton_tZoomInClick(TObject* Sender);
+    void VrBButton_tZoomOutClick(TObject* Sender);
+    void VrBButton_YZoomInClick(TObject* Sender);
+    void VrBButton_YZoomOutClick(TObject* Sender);
+    void ChartTool_Arrows_tClick(TAxisArrowTool* Sender, bool AtStart);
+    void ChartTool_Arrows_yClick(TAxisArrowTool* Sender, bool AtStart);
+    void Chart_TimeLineAllowScroll(TChartAxis* Sender, double& AMin, double& AMax,
+                                   bool& AllowScroll);
+    void Chart_TimeLineScroll(TObject* Sender);
+    void Chart_TimeLineZoom(TObject* Sender);
+    void Chart_TimeLineDblClick(TObject* Sender);
+    void Chart_TimeLineResize(TObject* Sender);
+    void Chart_TimeLineAfterDraw(TObject* Sender);
+    void VrMediaButton_PrevClick(TObject* Sender);
+    void VrMediaButton_NextClick(TObject* Sender);
+    // The cursor at the start of a freshly opened recording (active when
+    // any row holds data).
+    void ResetCursor(bool hasData);
+    void AddCommentMark(double seconds, const UnicodeString& text);
+    void RebuildCommentMarks();
+    void UpdateCommentMarks(bool rebuild);
+    void KeepCommentMarksAtBottom();
+
+    // Blanked ranges.
+    void Button_BlankRangeClick(TObject* Sender);
+    BlankedRangeDataT* AddBlankedRange(double beginSeconds, double endSeconds);
+    BlankedRangeDataT* AddRecordedBlankedRange(CommentDataT* item);
+    // The behaviour chosen in "Masken": 2 zeros, 3 skipped.
+    int GetBlankedBehavior() const;
+    void SetBlankedBehavior(int behavior);
     // ---- end (CH) ----
 
     // ---- comment rows and the comments page (CM) ----
@@ -48,9 +323,54 @@ public:
     // Builds the export channel choice, the menu "Export" and the save
     // dialog; called by the constructor.
     void CreateExportControls();
+
+    // Opens PopupMenu_Export (on the page "Navigator").
+    TBitBtn* BitBtn_Export = nullptr;
+    TPopupMenu* PopupMenu_Export = nullptr;
+    TMenuItem* MenuItem_ExportHVK = nullptr;
+    TMenuItem* MenuItem_ExportText = nullptr;
+    TMenuItem* MenuItem_ExportDigText = nullptr;
+    TMenuItem* MenuItem_ExportBinary = nullptr;
+    // The channel choice, laid over the whole window while shown.
+    TGroupBox* GroupBox_ExportChannelChoice = nullptr;
+    TCheckListBox* CheckListBox_ExportChannels = nullptr;
+    TButton* Button_ExportAllChannels = nullptr;
+    TButton* Button_ExportNoChannels = nullptr;
+    TButton* Button_StartExport = nullptr;
+    TButton* Button_AbortExport = nullptr;
+    TSaveDialog* SaveDialog_TimeLine = nullptr;
+
+    // One of the four export items: shows the channel choice (play state 7).
+    void Button_ExportClick(TObject* Sender);
+    // "Alle markieren" ticks every channel, "Keinen markieren" none.
+    void Button_ExportChannelsChoiceClick(TObject* Sender);
+    // Leaves the channel choice and returns to the saved play state; also
+    // the common end of every export.
+    void Button_AbortExportClick(TObject* Sender);
+    // Button_Abort on "Info": asks a running scan or export to stop.
+    void Button_AbortClick(TObject* Sender);
+    // Runs the chosen export over the chart's visible time span.
+    void Button_StartExportClick(TObject* Sender);
+
+    // The export item chosen, null while no export is being prepared.
+    TMenuItem* exportItem = nullptr;
+    // The play state to return to after the export.
+    int exportSavedState = 0;
+
+    // A written byte count for the export progress: divided by 1024 while
+    // above 1024, one decimal, then " B", " kB", " MB" ... " EB".
+    static UnicodeString ExportSizeText(std::uint64_t bytes);
     // ---- end (EX) ----
 
     // ---- workspace section (PG) ----
+    // Writes the section "Replay" of a workspace: the file being read (full
+    // and relative to the workspace's folder), the replay position in
+    // seconds and whether the time axis shows wall-clock time.
+    void SaveWorkspace(TMemIniFile* writer, const UnicodeString& workspaceFileName);
+    // Reads the section "Replay": opens the recording by its full path, else
+    // by its path relative to the workspace, else by asking the user; then
+    // restores the position and the time axis mode.
+    void LoadWorkspace(TMemIniFile* store, const UnicodeString& workspaceFileName);
     // ---- end (PG) ----
 };
 
