@@ -1432,7 +1432,7 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
 
     // Bands lie below grid and series.
     for (TTeeCustomTool* t : tools_)
-        if (dynamic_cast<TColorBandTool*>(t))
+        if (auto* band = dynamic_cast<TColorBandTool*>(t); band && band->DrawBehind)
             t->Draw(canvas);
     const std::vector<TChartAxis*> axes = AllAxes();
     for (TChartAxis* a : axes) {
@@ -1522,10 +1522,12 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
 
     for (TChartAxis* a : AllAxes())
         DrawAxis(canvas, *a);
-    for (TTeeCustomTool* t : tools_)
-        if (!dynamic_cast<TCursorTool*>(t) && !dynamic_cast<TColorBandTool*>(t) &&
+    for (TTeeCustomTool* t : tools_) {
+        auto* band = dynamic_cast<TColorBandTool*>(t);
+        if (!dynamic_cast<TCursorTool*>(t) && (!band || !band->DrawBehind) &&
             !t->DrawsBehindSeries())
             t->Draw(canvas);
+    }
     canvas.PopView();
     drawing_ = false;
     canvas_ = nullptr;
@@ -1862,6 +1864,12 @@ TMarksItem TSeriesMarks::ItemOf(int index) const {
     return index >= 0 && index < static_cast<int>(items_.size()) ? items_[index] : TMarksItem{};
 }
 
+void TSeriesMarks::ResetPositions() {
+    for (TMarksItem& item : items_)
+        item.Custom = false;
+    positions_.clear();
+}
+
 TRect TSeriesMarks::Positions(int index) const {
     return index >= 0 && index < static_cast<int>(positions_.size()) ? positions_[index] : TRect{};
 }
@@ -2069,9 +2077,20 @@ void TColorBandTool::Draw(TCanvas& canvas) {
         double v = ((c >> shift) & 0xFF) * (1 - t) + ((under >> shift) & 0xFF) * t;
         return static_cast<TColor>(std::lround(v)) << shift;
     };
-    canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = mix(0) | mix(8) | mix(16);
-    canvas.FillRect(r);
+    if (DrawBehind) {
+        canvas.Brush.Style = bsSolid;
+        canvas.Brush.Color = mix(0) | mix(8) | mix(16);
+        canvas.FillRect(r);
+    } else {
+        // Pixels cannot be read back, so a band in front is a frame in the
+        // full colour: what lies below stays visible.
+        canvas.Brush.Style = bsClear;
+        canvas.Pen.Style = psSolid;
+        canvas.Pen.Width = 2;
+        canvas.Pen.Color = c;
+        canvas.Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+        canvas.Brush.Style = bsSolid;
+    }
     const bool h = axis_->Horizontal();
     const TRect plot = chart_->ChartRect();
     for (auto [pen, value] : {std::pair<const TChartPen*, double>{&StartLine, StartValue},
@@ -2183,4 +2202,38 @@ void TSeriesBandTool::Draw(TCanvas& canvas) {
     for (const std::vector<TPoint>& poly : BandPolygons())
         canvas.Polygon(poly);
     canvas.Pen.Style = psSolid;
+}
+
+bool TColorBandTool::MouseDown(TMouseButton button, int x, int y) {
+    dragEdge_ = 0;
+    if (button != mbLeft || !active_ || !chart_ || !axis_)
+        return false;
+    const int along = axis_->Horizontal() ? x : y;
+    const TRect plot = chart_->ChartRect();
+    if (!plot.Contains(TPoint{x, y}))
+        return false;
+    // The end wins when both edges lie within reach (a band just placed).
+    if (ResizeEnd && std::abs(along - axis_->CalcPosValue(EndValue)) <= 3)
+        dragEdge_ = 2;
+    else if (ResizeStart && std::abs(along - axis_->CalcPosValue(StartValue)) <= 3)
+        dragEdge_ = 1;
+    return dragEdge_ != 0;
+}
+
+bool TColorBandTool::MouseMove(int x, int y) {
+    if (dragEdge_ == 0 || !axis_)
+        return false;
+    const double v = axis_->CalcPosPoint(axis_->Horizontal() ? x : y);
+    (dragEdge_ == 1 ? StartValue : EndValue) = v;
+    if (chart_)
+        chart_->Changed();
+    if (OnResized)
+        OnResized(this);
+    return true;
+}
+
+bool TColorBandTool::MouseUp(TMouseButton, int, int) {
+    const bool took = dragEdge_ != 0;
+    dragEdge_ = 0;
+    return took;
 }

@@ -383,6 +383,8 @@ public:
     TRect Positions(int index) const;
     // All items back to their defaults.
     void ClearItems() { items_.clear(); }
+    // Every mark back above its point (custom positions dropped), texts kept.
+    void ResetPositions();
 
     // The text the mark of a point gets before OnGetMarkText.
     UnicodeString DefaultText(int index) const;
@@ -786,11 +788,29 @@ public:
     int Transparency = 0;
     TChartPen StartLine;
     TChartPen EndLine;
+    // Behind the series (the default) or in front of them; in front only the
+    // edges and a frame are drawn so the series stay readable.
+    bool DrawBehind = true;
+    // With a flag set, the left button pressed within 3 pixels of that edge
+    // drags it: each move sets its value to the one under the mouse and runs
+    // OnResized.
+    bool ResizeStart = false;
+    bool ResizeEnd = false;
+    std::function<void(TColorBandTool* Sender)> OnResized;
 
     // The band in chart pixels, clipped to the plot; empty while inactive or
     // without an axis.
     TRect BandRect() const;
+    // The edge being dragged: 0 none, 1 start, 2 end.
+    int DraggedEdge() const { return dragEdge_; }
+    bool DrawsBehindSeries() const override { return false; }
     void Draw(TCanvas& canvas) override;
+    bool MouseDown(TMouseButton button, int x, int y) override;
+    bool MouseMove(int x, int y) override;
+    bool MouseUp(TMouseButton button, int x, int y) override;
+
+private:
+    int dragEdge_ = 0;
 };
 
 // A line across the plot at Value of its axis: a horizontal line for a
@@ -873,6 +893,15 @@ private:
     friend class TChartSeries;
     TChartSeries* series_ = nullptr;
     int index_ = -1;
+};
+
+// Marks the user may drag; it keeps its flag only (active or not) and the
+// series it is meant for.
+class TDragMarksTool : public TTeeCustomTool {
+public:
+    using TTeeCustomTool::TTeeCustomTool;
+    UnicodeString ClassName() const override { return "TDragMarksTool"; }
+    TChartSeries* Series = nullptr;
 };
 
 // ------------------------------------------------------------------- chart

@@ -24,7 +24,7 @@
 #include "Timehelper.h"
 #include "WallClockMemory.h"
 
-#include "Axishelper.h"
+#include "CommentRows.h"
 #include "HVKInStreamer.h"
 #include "SeriesData.h"
 #include "ReplayTimeline.h"
@@ -234,25 +234,9 @@ private:
     TMenuItem* MenuItem_ZeroMasks = nullptr;
     TMenuItem* MenuItem_OmitMasks = nullptr;
 
-    // The navigators of the bottom (time) and left (row) axes, with their
-    // rules and data ranges; built by CreateChartControls.
-    AxisConstraintsT timeConstraints;
-    AxisConstraintsT rowConstraints;
-    AxisDataRangeT timeDataRange;
-    AxisDataRangeT rowDataRange;
-    AxisNavigatorT timeNavigator;
-    AxisNavigatorT rowNavigator;
-
-    // One record per chart row, in row order.
+    // One record per chart row, in row order (the navigators, the mouse
+    // flags and the amplitude constants are declared with the window).
     std::vector<std::unique_ptr<SeriesDataT>> rows;
-    static constexpr double amplitudeTarget = 0.3;
-    static constexpr double amplitudeCap = 0.9;
-
-    // Mouse handling of the chart.
-    bool cursorDragActive = false;
-    int savedState = 0;
-    bool leftClickOnTimeAxis = false;
-    bool rightClickOnTimeAxis = false;
     // The comment row whose mark is shown alone; null for none.
     CommentDataT* shownComment = nullptr;
 
@@ -317,6 +301,80 @@ private:
     // Builds the page "Notizen und Masken" and the menu "Notizen"; called by
     // the constructor.
     void CreateCommentControls();
+
+    // The comment rows, ordered by (begin, end) with a tolerance of 1e-6 s,
+    // equal ones in the order they came; grid row r shows element r - 1.
+    std::deque<std::unique_ptr<CommentDataT>> comments;
+    // The text column is 17 pixels narrower while the grid scrolls.
+    bool textColumnNarrowed = false;
+    // The grid row whose text cell was typed into and not yet applied.
+    int pendingEditRow = 0;
+
+    TStringGrid* StringGrid_Comments = nullptr;
+    TPanel* Panel_CommentButtons = nullptr;
+    TButton* Button_EditComment = nullptr;
+    TButton* Button_JumpToComment = nullptr;
+    TButton* Button_SaveComments = nullptr;
+    TButton* Button_EraseComment = nullptr;
+    // "Notizen" on the page "Navigator" and its menu.
+    TBitBtn* BitBtn_Comment = nullptr;
+    TPopupMenu* PopupMenu_Comments = nullptr;
+    TMenuItem* MenuItem_CommentAtCursor = nullptr;
+    TMenuItem* MenuItem_CommentShow = nullptr;
+    TMenuItem* MenuItem_CommentHide = nullptr;
+    TMenuItem* MenuItem_CommentShowAtCursor = nullptr;
+    TMenuItem* MenuItem_CommentShowFokus = nullptr;
+    TMenuItem* MenuItem_CommentShowHidden = nullptr;
+    TMenuItem* MenuItem_AbortPlayAtNotes = nullptr;
+
+    // The grid's tag: 0 while the list is empty (one blank body row), else
+    // the grid's row count.
+    int RowsInUse() const;
+    void SetRowsInUse(int n);
+
+    // Takes the row, puts it into the list, the grid and the chart's marks;
+    // returns it.
+    CommentDataT* InsertComment(std::unique_ptr<CommentDataT> row);
+    // Columns "Anfang" and "Ende" again for the current time display.
+    void RefreshCommentTimes();
+    // Column "Typ": "O" from the recording, "M" blanked range, "U" unsaved.
+    static AnsiString CommentTypeText(const CommentDataT* row);
+    void FitCommentColumns();
+    // Applies a text typed into a cell of column "Text".
+    void ApplyCommentEdit();
+    // Marks an erased row and hands it to the reader (not freed here).
+    void HandOverErasedComment(CommentDataT* row);
+    // 2 "Maskierungen mit Nullen füllen", 3 "Maskierungen überspringen", else 0.
+    int GetBlankedRangeBehavior() const;
+    void SetBlankedRangeBehavior(int behaviour);
+
+    void StringGrid_CommentsClick(TObject* Sender);
+    void StringGrid_CommentsDrawCell(TObject* Sender, int ACol, int ARow, TRect& Rect,
+                                     TGridDrawState State);
+    void StringGrid_CommentsMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void StringGrid_CommentsSelectCell(TObject* Sender, int ACol, int ARow, bool& CanSelect);
+    void StringGrid_CommentsGetEditText(TObject* Sender, int ACol, int ARow, UnicodeString& Value);
+    void StringGrid_CommentsSetEditText(TObject* Sender, int ACol, int ARow,
+                                        const UnicodeString& Value);
+    void StringGrid_CommentsExit(TObject* Sender);
+    void StringGrid_CommentsDblClick(TObject* Sender);
+    void StringGrid_CommentsTopLeftChanged(TObject* Sender);
+    void Button_EditCommentClick(TObject* Sender);
+    void Button_EraseCommentClick(TObject* Sender);
+    void Button_SaveCommentsClick(TObject* Sender);
+    void Button_JumpToCommentClick(TObject* Sender);
+    // The four pop-up buttons of "Navigator": their menu below the button.
+    void Button_PopupClick(TObject* Sender);
+    void MenuItem_CommentAtCursorClick(TObject* Sender);
+    // All six display items of "Notizen".
+    void MenuItem_CommentShowFokusClick(TObject* Sender);
+    void MenuItem_Graph_MeasureTimeClick(TObject* Sender);
+    void MenuItem_Graph_WallClockTimeClick(TObject* Sender);
+    // Both behaviour items of "Masken".
+    void RadioButton_BlankedRangeBehaviorClick(TObject* Sender);
+    void TabSheet_MsgsResize(TObject* Sender);
+    void TabSheet_GrafikExit(TObject* Sender);
+    void PageControl1Change(TObject* Sender);
     // ---- end (CM) ----
 
     // ---- export page (EX) ----
@@ -347,8 +405,6 @@ private:
     // Leaves the channel choice and returns to the saved play state; also
     // the common end of every export.
     void Button_AbortExportClick(TObject* Sender);
-    // Button_Abort on "Info": asks a running scan or export to stop.
-    void Button_AbortClick(TObject* Sender);
     // Runs the chosen export over the chart's visible time span.
     void Button_StartExportClick(TObject* Sender);
 

@@ -1,0 +1,5 @@
+#include "SeriesData.h"
+
+SeriesDataT::~SeriesDataT() {
+    delete series;
+}
