@@ -3,7 +3,96 @@
 #include "timelinereplay.h"
 
 #include "IniFiles.h"
+#include "Inihelper.h"
+#include "Rawstream.h"
+#include "SysUtils.h"
 
-void TForm_TimeLine::SaveWorkspace(TMemIniFile*, const UnicodeString&) {}
+#include <filesystem>
 
-void TForm_TimeLine::LoadWorkspace(TMemIniFile*, const UnicodeString&) {}
+namespace {
+
+constexpr const char* Section = "Replay";
+
+std::filesystem::path PathOf(const UnicodeString& name) {
+    return std::filesystem::path(NativePath(name));
+}
+
+UnicodeString NameOf(const std::filesystem::path& path) {
+    return UnicodeString::FromUtf8(path.generic_string());
+}
+
+// The file's name relative to the workspace file's folder; the full name
+// when there is no relative way (another root).
+UnicodeString RelativeToWorkspace(const UnicodeString& fileName,
+                                  const UnicodeString& workspaceFileName) {
+    const auto base = PathOf(ExtractFileDir(workspaceFileName)).lexically_normal();
+    const auto relative = PathOf(fileName).lexically_normal().lexically_relative(base);
+    return relative.empty() ? fileName : NameOf(relative);
+}
+
+// The workspace file's folder combined with a relative name, "." and ".."
+// steps resolved; a full name stays as it is.
+UnicodeString CombineWithWorkspace(const UnicodeString& relative,
+                                   const UnicodeString& workspaceFileName) {
+    const auto name = PathOf(relative);
+    if (name.is_absolute())
+        return NameOf(name.lexically_normal());
+    return NameOf((PathOf(ExtractFileDir(workspaceFileName)) / name).lexically_normal());
+}
+
+} // namespace
+
+void TForm_TimeLine::SaveWorkspace(TMemIniFile* writer, const UnicodeString& workspaceFileName) {
+    UnicodeString fullName;
+    UnicodeString relative;
+    double position = 0.0;
+    if (IsRecordingOpen() && reader && reader->GetCurrentFile()) {
+        fullName = reader->GetCurrentFile()->GetName();
+        relative = RelativeToWorkspace(fullName, workspaceFileName);
+        position = GetPositionSeconds();
+    }
+    writer->WriteString(Section, "DataFileName", fullName);
+    writer->WriteString(Section, "DataFileRelative", relative);
+    writer->WriteFloat(Section, "ReplayPosition", position);
+    writer->WriteBool(Section, "WallClock", IsWallClockAxis());
+}
+
+void TForm_TimeLine::LoadWorkspace(TMemIniFile* store, const UnicodeString& workspaceFileName) {
+    ConfigIOT config(store, Section);
+    UnicodeString name = config.Read("DataFileName", UnicodeString());
+    bool opened = false;
+    if (!name.IsEmpty()) {
+        OpenDialog_TimeLine->FileName = name;
+        OpenFile(name);
+        opened = IsRecordingOpen();
+    }
+    if (!opened) {
+        const UnicodeString relative = config.Read("DataFileRelative", UnicodeString());
+        // Without a relative name there is nothing left to look for.
+        if (relative.IsEmpty())
+            return;
+        name = CombineWithWorkspace(relative, workspaceFileName);
+        if (!name.IsEmpty()) {
+            OpenDialog_TimeLine->FileName = name;
+            OpenFile(name);
+            opened = IsRecordingOpen();
+        }
+    }
+    if (!opened) {
+        OpenDialog_TimeLine->FileName = ExtractFileName(name);
+        if (!OpenDialog_TimeLine->Execute())
+            return;
+        OpenFile(OpenDialog_TimeLine->FileName);
+    }
+    const double position = config.Read("ReplayPosition", 0.0);
+    if (position - 1e-6 > 0)
+        SeekToPosition(position);
+    const bool wallClockMode = config.Read("WallClock", IsWallClockAxis());
+    // Through the menu handlers: they also relabel the comment times.
+    if (wallClockMode != IsWallClockAxis()) {
+        if (wallClockMode)
+            MenuItem_Graph_WallClockTimeClick(nullptr);
+        else
+            MenuItem_Graph_MeasureTimeClick(nullptr);
+    }
+}
