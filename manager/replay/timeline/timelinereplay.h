@@ -35,6 +35,8 @@
 #include <memory>
 #include <vector>
 
+class TCheckListBox;
+
 class TMemIniFile;
 class BlankedRangeDataT;
 class CommentDataT;
