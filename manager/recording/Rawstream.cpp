@@ -91,6 +91,9 @@ int RawByteFileT::Open(const UnicodeString& name, int mode) {
     }
     if (write) {
         flags |= O_CREAT; // never O_TRUNC: the replay build writes comments back into a recording
+        if (mode & ModeEmpty) {
+            flags |= O_TRUNC; // export files: nothing of an older file may remain behind
+        }
     }
     const std::string path = NativePath(name);
     int fd = ::open(path.c_str(), flags, 0666);
@@ -101,6 +104,7 @@ int RawByteFileT::Open(const UnicodeString& name, int mode) {
     }
     handle_ = fd;
     position_ = 0;
+    bytesWritten_ = 0;
     state_ = fd >= 0 ? 0 : StateFailed;
     return fd >= 0 ? 0 : -1;
 }
@@ -128,12 +132,14 @@ int RawByteFileT::Write(const void* buffer, int n) {
         }
         if (w <= 0) {
             position_ += static_cast<std::uint64_t>(done);
+            bytesWritten_ += static_cast<std::uint64_t>(done);
             state_ |= StateFailed;
             return -1;
         }
         done += static_cast<int>(w);
     }
     position_ += static_cast<std::uint64_t>(n);
+    bytesWritten_ += static_cast<std::uint64_t>(n);
     return 0;
 }
 

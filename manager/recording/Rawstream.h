@@ -44,6 +44,8 @@ public:
     static constexpr int ModeWrite = 2; // creates a missing file, never truncates
     static constexpr int ModeWrite8 = 8;
     static constexpr int ModeWrite16 = 16;
+    // With write access: the file starts empty (an existing one is cut).
+    static constexpr int ModeEmpty = 128;
 
     RawByteFileT() = default;
     ~RawByteFileT() override;
@@ -64,6 +66,8 @@ public:
     void Skip(int n) override;
 
     const UnicodeString& GetName() const { return name_; }
+    // Bytes written since the file was opened (the export's progress).
+    std::uint64_t GetBytesWritten() const { return bytesWritten_; }
     // File size cache for readers: -1 until filled; every Open and Close
     // resets it.
     std::int64_t GetSizeCache() const { return sizeCache_; }
@@ -80,4 +84,5 @@ public:
 private:
     UnicodeString name_;
     std::int64_t sizeCache_ = -1;
+    std::uint64_t bytesWritten_ = 0;
 };
