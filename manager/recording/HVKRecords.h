@@ -307,6 +307,11 @@ public:
     // The referenced comment, or none; it is always earlier in its set.
     const HVKCommentT* GetReferenced() const { return referenced_; }
     void SetFlags(std::uint8_t flags) { flags_ = flags; }
+    // ---- comment rows (CM) ----
+    void SetSecondByte(std::uint8_t kind) { second_ = kind; }
+    // Links the referenced comment (an earlier one of the same set), as the
+    // set does for comments it reads.
+    void LinkReference(HVKCommentT* comment) { referenced_ = comment; }
 
     std::uint8_t GetFlags() const { return flags_; }
     std::uint8_t GetSecondByte() const { return second_; }

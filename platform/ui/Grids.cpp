@@ -60,6 +60,7 @@ void TDrawGrid::SetFixedCols(int count) {
     if (count < 0 || count >= colCount_)
         throw EInvalidGridOperation("Fixed column count must be less than column count");
     fixedCols_ = count;
+    leftCol_ = count;
     ClampCurrent();
     Invalidate();
 }
@@ -68,6 +69,7 @@ void TDrawGrid::SetFixedRows(int count) {
     if (count < 0 || count >= rowCount_)
         throw EInvalidGridOperation("Fixed row count must be less than row count");
     fixedRows_ = count;
+    topRow_ = count;
     ClampCurrent();
     Invalidate();
 }
@@ -88,6 +90,28 @@ void TDrawGrid::ClampCurrent() {
     // The current cell stays among the scrollable cells (or the last one).
     col_ = std::clamp(col_, std::min(fixedCols_, colCount_ - 1), colCount_ - 1);
     row_ = std::clamp(row_, std::min(fixedRows_, rowCount_ - 1), rowCount_ - 1);
+    leftCol_ = std::clamp(leftCol_, std::min(fixedCols_, colCount_ - 1), colCount_ - 1);
+    topRow_ = std::clamp(topRow_, std::min(fixedRows_, rowCount_ - 1), rowCount_ - 1);
+}
+
+void TDrawGrid::SetLeftCol(int col) {
+    col = std::clamp(col, std::min(fixedCols_, colCount_ - 1), colCount_ - 1);
+    if (col == leftCol_)
+        return;
+    leftCol_ = col;
+    Invalidate();
+    if (OnTopLeftChanged && !Destroying())
+        OnTopLeftChanged(this);
+}
+
+void TDrawGrid::SetTopRow(int row) {
+    row = std::clamp(row, std::min(fixedRows_, rowCount_ - 1), rowCount_ - 1);
+    if (row == topRow_)
+        return;
+    topRow_ = row;
+    Invalidate();
+    if (OnTopLeftChanged && !Destroying())
+        OnTopLeftChanged(this);
 }
 
 bool TDrawGrid::SelectCell(int col, int row) {

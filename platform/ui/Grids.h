@@ -135,6 +135,15 @@ public:
     TSetEditEvent OnSetEditText;
     TFixedCellClickEvent OnFixedCellClick;
 
+    // The first scrollable column and row shown. The stand-in lays cells out
+    // from the corner whatever they are; they are kept for the program and
+    // a change runs OnTopLeftChanged. Held within the scrollable cells.
+    int LeftCol() const { return leftCol_; }
+    void SetLeftCol(int col);
+    int TopRow() const { return topRow_; }
+    void SetTopRow(int row);
+    TNotifyEvent OnTopLeftChanged;
+
     void Paint(TCanvas& canvas) override;
 
 protected:
@@ -165,6 +174,8 @@ private:
     std::vector<int> rowHeights_;
     int col_ = 1;
     int row_ = 1;
+    int leftCol_ = 1;
+    int topRow_ = 1;
     TControlCanvas canvas_;
 };
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class CommentDataT;
 class HVKChannelT;
 class HVKSensorT;
 class ReplayHostT;
@@ -152,6 +153,27 @@ public:
     // Not owned, may be null (no progress reports, never stopped).
     void SetNavigationProgress(NavigationProgressT* report) { navigationProgress = report; }
     NavigationProgressT* navigationProgress = nullptr;
+
+    // ---- comment exchange (CM) ----
+    // Appends one row per comment of the receiver's set that makes one, in
+    // the set's order; the caller owns the rows. Clears commentsChanged.
+    void GetCommentRows(std::deque<std::unique_ptr<CommentDataT>>& rows);
+    // Takes a new, edited or erased row into the recording's comments.
+    void AddComment(CommentDataT* row);
+    bool CommentsChanged() const { return commentsChanged; }
+    // Writes the comment block after the index packet at
+    // commentAppendPosition of the current file (nothing without one); the
+    // outcome shows in status and commentsChanged. The file is readable
+    // again afterwards.
+    void SaveComments();
+    // The file (index in files) whose index packets gave
+    // commentAppendPosition; set by the fast load.
+    int commentAppendFile = -1;
+    // How the last SaveComments ended: 0 written or nothing to do, 416 the
+    // file cannot be opened for writing, 448 a write failed, else the
+    // reader's code for the index packet at commentAppendPosition.
+    int saveResult = 0;
+    static constexpr int rcWriteFailed = 448;
 
     // ---- (Q) test hooks ----
 

@@ -163,6 +163,8 @@ int HVKInStreamerT::LoadNavigation() {
             commentAppendPosition = chain[n - 1];
             receiver.Comments().MarkCommitted();
         }
+        // The write-back goes into this file only (CM).
+        commentAppendFile = file;
         navigationReady = true;
         return 0;
     }
