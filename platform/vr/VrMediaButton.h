@@ -1,10 +1,19 @@
-// A media button: shows a play triangle or a stop square. The symbol is set by
-// the program; a click runs OnClick while enabled and leaves the symbol alone.
+// A media button: shows a play triangle or a stop square, or, once a button
+// type is set, that type's glyph. Symbol and type are set by the program; a
+// click runs OnClick while enabled and leaves them alone.
 #pragma once
 
 #include "Controls.h"
 
 enum TVrMediaSymbol { msPlay, msStop };
+
+// Glyph types of a media button; 0 draws the symbol instead.
+constexpr int mbtNone = 0;
+constexpr int mbtPlay = 1;
+constexpr int mbtPause = 2;
+constexpr int mbtFastForward = 6;
+constexpr int mbtStep = 11;
+constexpr int mbtOpen = 12;
 
 class VrMediaButton : public TGraphicControl {
 public:
@@ -13,6 +22,8 @@ public:
 
     TVrMediaSymbol Symbol() const { return symbol_; }
     void SetSymbol(TVrMediaSymbol symbol);
+    int ButtonType() const { return buttonType_; }
+    void SetButtonType(int type);
     // Symbol colours while enabled; disabled it is drawn grey.
     TColor PlayColor = clGreen;
     TColor StopColor = clMaroon;
@@ -21,5 +32,9 @@ public:
     void Paint(TCanvas& canvas) override;
 
 private:
+    // The glyph of a button type in the square at (left, top) of that side.
+    void PaintGlyph(TCanvas& canvas, int left, int top, int side) const;
+
     TVrMediaSymbol symbol_ = msPlay;
+    int buttonType_ = mbtNone;
 };

@@ -35,8 +35,6 @@
 #include <memory>
 #include <vector>
 
-class TCheckListBox;
-
 class TMemIniFile;
 class BlankedRangeDataT;
 class CommentDataT;
@@ -78,7 +76,8 @@ public:
     static constexpr int rcNoData = 512;
 
     // The main window's side; not owned, may be null (nothing is asked).
-    void SetHost(TimelineHostT* newHost) { host = newHost; }
+    // Also hands the open reader the windows it reports to.
+    void SetHost(TimelineHostT* newHost);
     TimelineHostT* GetHost() const { return host; }
 
     // Play state and the transport bar.
@@ -115,6 +114,11 @@ public:
     void SeekToPosition(double seconds);
 
     WallClockT& GetWallClock() { return wallClock; }
+    // A component of this window by its name and kind, or null: the sections
+    // reach each other's controls this way.
+    template <class T> T* Named(const char* name) const {
+        return dynamic_cast<T*>(FindComponent(name));
+    }
     void TranslateTexts();
     void RequestRelayout() { relayoutRequested = true; }
 
@@ -194,12 +198,18 @@ private:
     void SyncWithInstruments();
     // The result handling of the two reading calls of a cycle.
     void AfterCycleRead(int result);
+    // At normal or maximum speed with "pause at notes" ticked: pauses in the
+    // cycle whose end passed a comment's begin.
+    void PauseAtComment(double now, int cyclesPerSecond);
 
     std::unique_ptr<HVKInStreamerT> reader;
     TimelineHostT* host = nullptr;
+
+public:
     // ---- end (TL) ----
 
     // ---- chart rows, envelopes, navigation, comment marks, blanked ranges (CH) ----
+public:
     // Builds the chart, its tools, the row and time navigators' controls and
     // the pop-up menus "Achsen" and "Masken"; called by the constructor.
     void CreateChartControls();
@@ -239,6 +249,8 @@ private:
     // One record per chart row, in row order (the navigators, the mouse
     // flags and the amplitude constants are declared with the window).
     std::vector<std::unique_ptr<SeriesDataT>> rows;
+    // The time axis shows wall-clock time; kept over a change of recording.
+    bool wallClockAxis = false;
     // The comment row whose mark is shown alone; null for none.
     CommentDataT* shownComment = nullptr;
 
@@ -255,6 +267,12 @@ private:
     std::uint8_t MaxAmplitudeCode(double from, double to,
                                   const std::vector<AmplitudeArrayT>& amplitudes) const;
     void ScaleAmplitudes(bool maximiseInView);
+    // The visible part of the recording on the time axis, in days.
+    void VisibleDataSpan(double& left, double& right) const;
+    // One arrow click of the row axis moves by one row.
+    void SetRowScrollStep();
+    // Snaps the row axis so that rows sit between grid lines.
+    void SnapRowAxis();
     void Button_ScaleAmplitudeClick(TObject* Sender);
     // "Messzeit anzeigen" / "Uhrzeit anzeigen" of the time axis.
     void SetWallClockAxis(bool wallClock);
@@ -294,9 +312,6 @@ private:
     void Button_BlankRangeClick(TObject* Sender);
     BlankedRangeDataT* AddBlankedRange(double beginSeconds, double endSeconds);
     BlankedRangeDataT* AddRecordedBlankedRange(CommentDataT* item);
-    // The behaviour chosen in "Masken": 2 zeros, 3 skipped.
-    int GetBlankedBehavior() const;
-    void SetBlankedBehavior(int behavior);
     // ---- end (CH) ----
 
     // ---- comment rows and the comments page (CM) ----
@@ -421,6 +436,7 @@ private:
     // ---- end (EX) ----
 
     // ---- workspace section (PG) ----
+public:
     // Writes the section "Replay" of a workspace: the file being read (full
     // and relative to the workspace's folder), the replay position in
     // seconds and whether the time axis shows wall-clock time.
