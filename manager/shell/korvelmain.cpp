@@ -14,6 +14,7 @@
 #include "formedit.h"
 #include "outputmanager.h"
 #include "sensormanager.h"
+#include "timelinereplay.h"
 
 #include <unistd.h>
 
@@ -105,6 +106,11 @@ void TForm_Korvel_RT::Construct(const KorvelStartT& start) {
         CheckBox_Throttle->SetChecked(false);
     constructed_ = true;
     TP_GlobalIgnoreClassProperty(MasterDomain, "TComboBox", "Items");
+    // The timeline chart's series keep their formats and values.
+    if (IsReplay())
+        for (const char* property : {"PercentFormat", "ValueFormat", "Title", "XValues",
+                                     "YValues", "Marks"})
+            TP_GlobalIgnoreClassProperty(MasterDomain, "TFastLineSeries", property);
     ComboBox_Lang->SetItemIndex(0);
     lastLanguageItem_ = 0;
     ApplyLanguage();
@@ -485,10 +491,13 @@ void TForm_Korvel_RT::InitSettings(const KorvelStartT& start) {
 }
 
 void TForm_Korvel_RT::CreateManagers() {
-    // The training build has no raw-data writer at all: channel events go to
-    // the built-in discarding one.
-    if (!IsTraining())
+    // The training and replay builds have no raw-data writer at all: channel
+    // events go to the built-in discarding one.
+    if (!IsTraining() && !IsReplay())
         InstallNoopWriter();
+    // The timeline comes first: the managers find its reader.
+    if (IsReplay())
+        CreateReplayTimeline();
     Form_InsManager = new TForm_InsManager(nullptr, this);
     Form_InsManager->SetPluginDirectory(programDir_);
     Form_OutManager = new TForm_OutManager(nullptr, this);
@@ -521,7 +530,8 @@ void TForm_Korvel_RT::InitDefaults() {
     if (IsTraining())
         TabSheet_RawData->SetTabVisible(false);
     CheckBox_Templates->SetChecked(true);
-    CheckBox_LoadLastWorkspace->SetChecked(true);
+    // A replay starts with no workspace: its recording may be gone.
+    CheckBox_LoadLastWorkspace->SetChecked(!IsReplay());
     CheckBox_OfferSaving->SetChecked(false);
     CheckBox_TemplatesClick(CheckBox_Templates);
     PageControl_Settings->SetActivePage(TabSheet_Display);
@@ -625,6 +635,7 @@ TForm_Korvel_RT::~TForm_Korvel_RT() {
         Form_OutManager->Free();
         Form_OutManager = nullptr;
     }
+    FreeReplayTimeline();
     if (writer_) {
         writer_->Close();
         SetOutStreamer(nullptr);
@@ -976,6 +987,8 @@ void TForm_Korvel_RT::CheckBox_ShowOutputsClick(TObject*) {
             SpeedButton_OutputsClick(SpeedButton_Outputs);
         }
     }
+    if (constructed_ && IsReplay() && Form_TimeLine)
+        Form_TimeLine->RequestRelayout();
     if (constructed_ && SpeedButton_Outputs->Down())
         PlaceManagerWindows();
 }

@@ -25,6 +25,7 @@
 #include "outputmanager.h"
 #include "PxLogGrid.h"
 #include "SharedMapping.h"
+#include "TimelineHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -484,6 +485,35 @@ private:
     int lastLanguageItem_ = 0;
     bool autoExit_ = false;
     UnicodeString rawFileName_;
+
+public:
+    // ---- replay (PG) ----
+    // The replay edition: the timeline window stands in for the raw-data
+    // writer, channels and sensors come from the recording.
+    bool IsReplay() const { return edition_ == 2; }
+    // What the timeline asks of the main window; null outside the replay
+    // edition.
+    TimelineHostT* GetTimelineHost() const { return timelineHost_.get(); }
+
+private:
+    // Hides what the replay edition does not use (load display, raw-data
+    // controls, overload reaction), creates the timeline window and puts
+    // its panels onto the "Rohdaten" page and onto the main window.
+    void CreateReplayTimeline();
+    // The timeline window goes last, after the manager windows.
+    void FreeReplayTimeline();
+    // The keys "ShowReplayGraph" and "ReplayBlankedBehavior" of "Pexaro.ini".
+    void ReadReplaySettings(TMemIniFile& ini);
+    void WriteReplaySettings(TMemIniFile& ini);
+    // Workspace parts of the replay edition (korvelworkspacereplay.cpp).
+    void WriteExpandedSize(TMemIniFile* ini);
+    void ReadExpandedSize(TMemIniFile* ini);
+    void SaveReplaySection(TMemIniFile* ini, const UnicodeString& fileName);
+    // Opens the recording the workspace names; whether one is open then.
+    bool LoadReplaySection(TMemIniFile* ini, const UnicodeString& fileName);
+    std::unique_ptr<TimelineHostT> timelineHost_;
+    std::unique_ptr<ReplayWindowsHostT> replayWindowsHost_;
+    // ---- end replay (PG) ----
 };
 
 // The main window, reachable process-wide.

@@ -139,7 +139,7 @@ void TForm_Korvel_RT::RawRecordingFailed(const UnicodeString& status) {
 // before it touches a writer, a file or the page.
 
 void TForm_Korvel_RT::UpdateRawRecording() {
-    if (IsTraining())
+    if (IsTraining() || IsReplay())
         return;
     Label_OutStream->Font().Color = clBlue;
     if (writer_ && writer_->IsRecording()) {
@@ -319,7 +319,7 @@ void TForm_Korvel_RT::Button_OutStream_ChoosePathClick(TObject*) {
 }
 
 void TForm_Korvel_RT::Memo_MsgEnter(TObject*) {
-    if (IsTraining())
+    if (IsTraining() || IsReplay())
         return;
     Memo_Msg->Font().Color = clWindowText;
     Button_SaveMsg->SetEnabled(writer_ && writer_->IsRecording());

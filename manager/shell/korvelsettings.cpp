@@ -22,6 +22,7 @@
 #include "daqmanager.h"
 #include "outputmanager.h"
 #include "sensormanager.h"
+#include "timelinereplay.h"
 
 #include <cmath>
 #include <cstdio>
@@ -197,7 +198,7 @@ void TForm_Korvel_RT::ReadSettings() {
                 LowerCase(ini.ReadString("General", "Company", UnicodeString())));
             if (Form_DAQManager)
                 Form_DAQManager->SetDemoDevicesCompany(brand);
-        } else {
+        } else if (!IsReplay()) {
             CheckBox_SystemLog->SetChecked(ini.ReadBool("General", "LogToFile", true));
             CheckBox_AutoRestart->SetChecked(ini.ReadBool("General", "AutoRestart", true));
             CheckBox_ClearSystemLog->SetChecked(ini.ReadBool("General", "ClearLog", true));
@@ -217,6 +218,8 @@ void TForm_Korvel_RT::ReadSettings() {
         if (templateBase.IsEmpty() || IsDrivePath(templateBase) || !DirectoryExists(templateBase))
             templateBase = GetDefaultConfigDir();
         SetWorkspaceDirs(workspaceBase, templateBase);
+        if (IsReplay())
+            ReadReplaySettings(ini);
 
         UnicodeString remembered = language_;
         language_ = ini.ReadString("General", "Language", UnicodeString());
@@ -247,7 +250,7 @@ void TForm_Korvel_RT::WriteSettings() {
             ini.WriteInteger("General", "MinorVersion", 1);
             ini.WriteString("General", "LastWorkspaceDir", workspaceBaseDir_);
             ini.WriteString("General", "LastTemplateDir", templateBaseDir_);
-            if (!IsTraining()) {
+            if (!IsTraining() && !IsReplay()) {
                 ini.WriteBool("General", "LogToFile", CheckBox_SystemLog->Checked());
                 ini.WriteBool("General", "AutoRestart", CheckBox_AutoRestart->Checked());
                 ini.WriteBool("General", "ClearLog", CheckBox_ClearSystemLog->Checked());
@@ -258,6 +261,8 @@ void TForm_Korvel_RT::WriteSettings() {
             ini.WriteBool("Workspace", "LoadLastWorkspace", CheckBox_LoadLastWorkspace->Checked());
             ini.WriteBool("Workspace", "OfferSaving", CheckBox_OfferSaving->Checked());
             ini.WriteString("Workspace", "LastWorkspace", lastWorkspace_);
+            if (IsReplay())
+                WriteReplaySettings(ini);
             ini.UpdateFile();
         } catch (const Exception& e) {
             LogMaster(2, Tr("Die Programmeinstellungen lassen sich nicht schreiben: ") + e.Message);
@@ -265,7 +270,7 @@ void TForm_Korvel_RT::WriteSettings() {
     }
 
     // Only the real-time build tells the training build its brand.
-    if (IsTraining() || !Form_DAQManager || Form_DAQManager->GetDevices().empty())
+    if (IsTraining() || IsReplay() || !Form_DAQManager || Form_DAQManager->GetDevices().empty())
         return;
     const auto& first = Form_DAQManager->GetDevices().begin()->second;
     if (!first.device)
@@ -393,6 +398,8 @@ void TForm_Korvel_RT::ComboBox_LangChange(TObject*) {
         Form_InsManager->TranslateForm();
     if (Form_OutManager)
         Form_OutManager->TranslateForm();
+    if (IsReplay() && Form_TimeLine)
+        Form_TimeLine->TranslateTexts();
 
     UnicodeString lastWorkspace = lastWorkspace_;
     bool loadLast = CheckBox_LoadLastWorkspace->Checked();

@@ -210,6 +210,8 @@ int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
     SettingsReadOnly = settingsReadOnly;
     for (TTabSheet* page : {TabSheet_Display, TabSheet_SignalProcess, TabSheet_Placeholders})
         page->SetEnabled(!settingsReadOnly);
+    if (IsReplay())
+        TabSheet_RawData->SetEnabled(!settingsReadOnly);
     for (int i = 0; i < PageControl_System->PageCount(); ++i)
         PageControl_System->Pages(i)->SetEnabled(!settingsReadOnly);
     if (ini->ReadBool("General", "ReadOnly", false)) {
@@ -240,6 +242,8 @@ int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
     VrNumEdit_dBaExit(VrNumEdit_dBa);
     VrNumEdit_dBvExit(VrNumEdit_dBv);
     VrNumEdit_dBxExit(VrNumEdit_dBx);
+    if (IsReplay())
+        ReadExpandedSize(ini.get());
     CheckBox_ShowOutputs->SetChecked(ini->ReadBool("General", "ShowOutputs", false));
     CheckBox_ForeGround->SetChecked(ini->ReadBool("General", "AlwaysOnTop", false));
     CheckBox_ShowOutputsClick(CheckBox_ShowOutputs);
@@ -274,16 +278,21 @@ int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
     for (int i = 0; i < lineCount; ++i)
         descriptionLines_.Add(ini->ReadString("Description", "L" + IntToStr(i), UnicodeString()));
 
-    // The training build has no recording: a real-time workspace's raw-data
-    // keys are ignored.
-    if (!IsTraining()) {
+    // The training and replay builds record nothing: a real-time workspace's
+    // raw-data keys are ignored.
+    if (!IsTraining() && !IsReplay()) {
         UnicodeString pattern = ini->ReadString("General", "DataFileName", UnicodeString());
         VrStrEdit_OutStream_File->SetText(pattern.IsEmpty() ? Tr("Rohdaten") : pattern);
         CheckBox_OutStream->SetChecked(ini->ReadBool("General", "DataExport", false));
         CheckBox_OutStream2GB->SetChecked(ini->ReadBool("General", "DataExport2GBLimit", true));
     }
 
-    if (Form_DAQManager) {
+    // The replay build takes channels and sensors from the recording, and
+    // the workspace's instruments need one to be open.
+    bool instrumentsWanted = true;
+    if (IsReplay())
+        instrumentsWanted = LoadReplaySection(ini.get(), path);
+    else if (Form_DAQManager) {
         Form_DAQManager->LoadSensorAssignments(ini.get());
         Form_DAQManager->LoadChannelSettings(ini.get());
         skipped.insert(skipped.end(), Form_DAQManager->SkippedWorkspaceLines.begin(),
@@ -292,7 +301,7 @@ int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
     if (Form_OutManager)
         Form_OutManager->LoadOutputs(ini.get());
     // The instrument manager shows the summary with its own findings.
-    if (Form_InsManager) {
+    if (Form_InsManager && instrumentsWanted) {
         Form_InsManager->LoadInstruments(ini.get(), skipped);
     } else if (!skipped.empty()) {
         OpenErrorT log;
@@ -323,6 +332,8 @@ int TForm_Korvel_RT::SaveWorkspace(const UnicodeString& fileName) {
     ini.WriteInteger("General", "AnchorBottom", rememberedBottom_);
     ini.WriteBool("General", "ShowOutputs", CheckBox_ShowOutputs->Checked());
     ini.WriteBool("General", "AlwaysOnTop", CheckBox_ForeGround->Checked());
+    if (IsReplay())
+        WriteExpandedSize(&ini);
     ini.WriteBool("General", "ReadOnly", ReadOnlyWorkspace);
     for (int row = 0; row < StringGrid_UserFileVars->RowCount(); ++row)
         ini.WriteString("General", "Placeholder_" + IntToStr(row),
@@ -337,12 +348,14 @@ int TForm_Korvel_RT::SaveWorkspace(const UnicodeString& fileName) {
     ini.WriteInteger("General", "ShowDevTree", SpeedButton_Channels->Down() ? 1 : 0);
     ini.WriteInteger("General", "ShowInsTree", SpeedButton_Instruments->Down() ? 1 : 0);
     ini.WriteInteger("General", "ShowOutTree", SpeedButton_Outputs->Down() ? 1 : 0);
-    if (!IsTraining()) {
+    if (!IsTraining() && !IsReplay()) {
         ini.WriteBool("General", "DataExport", CheckBox_OutStream->Checked());
         ini.WriteBool("General", "DataExport2GBLimit", CheckBox_OutStream2GB->Checked());
         ini.WriteString("General", "DataFileName", VrStrEdit_OutStream_File->Text());
     }
 
+    if (IsReplay())
+        SaveReplaySection(&ini, fileName);
     if (Form_InsManager)
         Form_InsManager->SaveInstruments(&ini);
     if (Form_OutManager)
