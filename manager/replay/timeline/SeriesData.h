@@ -37,4 +37,6 @@ public:
     TFastLineSeries* series = nullptr;
     // Rows per amplitude unit.
     double scale = 0;
+    // Points the current drawing has written so far (overwritten in place).
+    int pointCount = 0;
 };

@@ -1,3 +1,542 @@
+// The timeline chart: its controls, one row per recorded channel that feeds
+// an engine input, and the amplitude envelopes drawn one column per pixel.
 #include "timelinereplay.h"
 
-void TForm_TimeLine::CreateChartControls() {}
+#include "ChannelCursor.h"
+#include "Gettext.h"
+#include "HVKRecords.h"
+#include "MasterText.h"
+#include "Timehelper.h"
+#include "VAZInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double SecondsPerDay = 86400.0;
+constexpr double StreamTicksPerDay = SecondsPerDay * 8000.0;
+constexpr TColor RowColor = static_cast<TColor>(32768);
+constexpr TColor CursorColor = static_cast<TColor>(4210816);
+constexpr TColor PlacingBandColor = static_cast<TColor>(33023);
+
+TMenuItem* AddItem(TComponent* owner, TMenuItem* parent, const char* name,
+                   const UnicodeString& caption, TNotifyEvent onClick) {
+    auto* item = new TMenuItem(owner);
+    item->SetName(name);
+    item->SetCaption(caption);
+    item->OnClick = std::move(onClick);
+    parent->Add(item);
+    return item;
+}
+
+} // namespace
+
+void TForm_TimeLine::CreateChartControls() {
+    TWinControl* parent = TabSheet_Grafik ? static_cast<TWinControl*>(TabSheet_Grafik) : this;
+
+    Chart_TimeLine = new TChart(this);
+    Chart_TimeLine->SetName("Chart_TimeLine");
+    Chart_TimeLine->SetParent(parent);
+    Chart_TimeLine->SetAlign(alClient);
+    Chart_TimeLine->PlotColor = clWhite;
+    Chart_TimeLine->Title.Visible = false;
+    Chart_TimeLine->MarginLeft = 4;
+    Chart_TimeLine->SetAllowPanning(pmHorizontal);
+    Chart_TimeLine->ScrollMouseButton = mbLeft;
+    Chart_TimeLine->Zoom.Allow = true;
+    Chart_TimeLine->Zoom.Direction = tzdHorizontal;
+    Chart_TimeLine->Zoom.MouseButton = mbRight;
+    Chart_TimeLine->Zoom.MinimumPixels = 5;
+
+    TChartAxis* bottom = Chart_TimeLine->BottomAxis();
+    bottom->Title().Caption = "Zeit seit Start";
+    bottom->SetDateTimeFormat("hh:nn:ss");
+    bottom->Grid.Color = clSilver;
+    bottom->Grid.Style = psSolid;
+    bottom->SetMinMax(0, 1);
+    TChartAxis* left = Chart_TimeLine->LeftAxis();
+    left->SetMinMax(0, 1);
+
+    LabelSeries = new TFastLineSeries(Chart_TimeLine);
+    LabelSeries->SetName("LabelSeries");
+    LabelSeries->XValues()->DateTime = true;
+    LabelSeries->LinePen.Visible = false;
+    LabelSeries->SetParentChart(Chart_TimeLine);
+
+    CommentSeries = new TFastLineSeries(Chart_TimeLine);
+    CommentSeries->SetName("CommentSeries");
+    CommentSeries->XValues()->DateTime = true;
+    CommentSeries->LinePen.Visible = false;
+    CommentSeries->Marks()->Visible = true;
+    CommentSeries->Marks()->Arrow.Color = clBlack;
+    CommentSeries->SetParentChart(Chart_TimeLine);
+
+    ChartTool_CursorTimeLine = new TCursorTool(Chart_TimeLine);
+    ChartTool_CursorTimeLine->SetName("ChartTool_CursorTimeLine");
+    ChartTool_CursorTimeLine->Style = cssVertical;
+    ChartTool_CursorTimeLine->Pen.Color = CursorColor;
+    ChartTool_CursorTimeLine->SetParentChart(Chart_TimeLine);
+    ChartTool_CursorTimeLine->SetActive(false);
+    ChartTool_CursorTimeLine->OnChange = [this](TCursorTool* s, int x, int y, double xv, double yv,
+                                                TChartSeries* series, int index) {
+        ChartTool_CursorTimeLineChange(s, x, y, xv, yv, series, index);
+    };
+
+    ChartTool_Arrows_t = new TAxisArrowTool(Chart_TimeLine);
+    ChartTool_Arrows_t->SetName("ChartTool_Arrows_t");
+    ChartTool_Arrows_t->SetAxis(bottom);
+    ChartTool_Arrows_t->SetParentChart(Chart_TimeLine);
+    ChartTool_Arrows_t->OnClick = [this](TAxisArrowTool* s, bool atStart) {
+        ChartTool_Arrows_tClick(s, atStart);
+    };
+    ChartTool_Arrows_y = new TAxisArrowTool(Chart_TimeLine);
+    ChartTool_Arrows_y->SetName("ChartTool_Arrows_y");
+    ChartTool_Arrows_y->SetAxis(left);
+    ChartTool_Arrows_y->ScrollInverted = true;
+    ChartTool_Arrows_y->SetParentChart(Chart_TimeLine);
+    ChartTool_Arrows_y->OnClick = [this](TAxisArrowTool* s, bool atStart) {
+        ChartTool_Arrows_yClick(s, atStart);
+    };
+
+    ChartTool_DragMarks = new TDragMarksTool(Chart_TimeLine);
+    ChartTool_DragMarks->SetName("ChartTool_DragMarks");
+    ChartTool_DragMarks->Series = CommentSeries;
+    ChartTool_DragMarks->SetParentChart(Chart_TimeLine);
+
+    ChartTool_ColorBand = new TColorBandTool(Chart_TimeLine);
+    ChartTool_ColorBand->SetName("ChartTool_ColorBand");
+    ChartTool_ColorBand->SetAxis(bottom);
+    ChartTool_ColorBand->Color = PlacingBandColor;
+    ChartTool_ColorBand->Transparency = 70;
+    ChartTool_ColorBand->DrawBehind = false;
+    ChartTool_ColorBand->ResizeStart = true;
+    ChartTool_ColorBand->ResizeEnd = true;
+    ChartTool_ColorBand->SetParentChart(Chart_TimeLine);
+    ChartTool_ColorBand->SetActive(false);
+
+    auto zoomButton = [&](const char* name, TNotifyEvent onClick) {
+        auto* b = new VAzBitmapButton(this);
+        b->SetName(name);
+        b->SetParent(parent);
+        b->SetBounds(0, 0, 16, 16);
+        b->OnClick = std::move(onClick);
+        return b;
+    };
+    VrBButton_tZoomIn = zoomButton("VrBButton_tZoomIn", [this](TObject* s) { VrBButton_tZoomInClick(s); });
+    VrBButton_tZoomOut =
+        zoomButton("VrBButton_tZoomOut", [this](TObject* s) { VrBButton_tZoomOutClick(s); });
+    VrBButton_YZoomIn = zoomButton("VrBButton_YZoomIn", [this](TObject* s) { VrBButton_YZoomInClick(s); });
+    VrBButton_YZoomOut =
+        zoomButton("VrBButton_YZoomOut", [this](TObject* s) { VrBButton_YZoomOutClick(s); });
+
+    Chart_TimeLine->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        Chart_TimeLineMouseDown(s, b, sh, x, y);
+    };
+    Chart_TimeLine->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        Chart_TimeLineMouseUp(s, b, sh, x, y);
+    };
+    Chart_TimeLine->OnAllowScroll = [this](TChartAxis* a, double& lo, double& hi, bool& allow) {
+        Chart_TimeLineAllowScroll(a, lo, hi, allow);
+    };
+    Chart_TimeLine->OnScroll = [this](TObject* s) { Chart_TimeLineScroll(s); };
+    Chart_TimeLine->OnZoom = [this](TObject* s) { Chart_TimeLineZoom(s); };
+    Chart_TimeLine->OnDblClick = [this](TObject* s) { Chart_TimeLineDblClick(s); };
+    Chart_TimeLine->OnResize = [this](TObject* s) { Chart_TimeLineResize(s); };
+    Chart_TimeLine->OnAfterDraw = [this](TObject* s) { Chart_TimeLineAfterDraw(s); };
+
+    // "Achsen": amplitude scaling and the time axis' mode.
+    PopupMenu_Graph = new TPopupMenu(this);
+    PopupMenu_Graph->SetName("PopupMenu_Graph");
+    TMenuItem* g = PopupMenu_Graph->Items();
+    auto scale = [this](TObject* s) { Button_ScaleAmplitudeClick(s); };
+    MenuItem_Graph_Automaximize =
+        AddItem(this, g, "MenuItem_Graph_Automaximize", "Automatisch maximieren", scale);
+    MenuItem_Graph_Automaximize->SetChecked(true);
+    MenuItem_Graph_Maximize =
+        AddItem(this, g, "MenuItem_Graph_Maximize", "Maximieren im angezeigten Ausschnitt", scale);
+    MenuItem_Graph_Maximize->Enabled = false;
+    MenuItem_Graph_Normalize =
+        AddItem(this, g, "MenuItem_Graph_Normalize", "Skalieren auf vollen Aussteuerbereich", scale);
+    MenuItem_Graph_Normalize->Enabled = false;
+    MenuItem_Graph_MeasureTime = AddItem(this, g, "MenuItem_Graph_MeasureTime", "Messzeit anzeigen",
+                                         [this](TObject* s) { MenuItem_Graph_MeasureTimeClick(s); });
+    MenuItem_Graph_WallClockTime = AddItem(this, g, "MenuItem_Graph_WallClockTime", "Uhrzeit anzeigen",
+                                           [this](TObject* s) { MenuItem_Graph_WallClockTimeClick(s); });
+    for (TMenuItem* item : {MenuItem_Graph_MeasureTime, MenuItem_Graph_WallClockTime}) {
+        item->RadioItem = true;
+        item->GroupIndex = 1;
+    }
+    MenuItem_Graph_MeasureTime->SetChecked(true);
+    BitBtn_Graph = new TBitBtn(this);
+    BitBtn_Graph->SetName("BitBtn_Graph");
+    BitBtn_Graph->SetParent(parent);
+    BitBtn_Graph->SetCaption("Achsen");
+    BitBtn_Graph->OnClick = [this](TObject*) {
+        const TPoint p = BitBtn_Graph->ClientToScreen(TPoint{0, BitBtn_Graph->Height()});
+        PopupMenu_Graph->Popup(p.X, p.Y);
+    };
+
+    // "Masken": placing blanked ranges and what replay does in them.
+    PopupMenu_Masks = new TPopupMenu(this);
+    PopupMenu_Masks->SetName("PopupMenu_Masks");
+    TMenuItem* m = PopupMenu_Masks->Items();
+    auto blank = [this](TObject* s) { Button_BlankRangeClick(s); };
+    MenuItem_InsertMask = AddItem(this, m, "MenuItem_InsertMask", "Maskierung einfügen", blank);
+    MenuItem_FinishMasking =
+        AddItem(this, m, "MenuItem_FinishMasking", "Maskierung fertigstellen", blank);
+    MenuItem_FinishMasking->Enabled = false;
+    MenuItem_AbortMasking = AddItem(this, m, "MenuItem_AbortMasking", "Maskierung abbrechen", blank);
+    MenuItem_AbortMasking->Enabled = false;
+    auto behaviour = [this](TObject* s) { RadioButton_BlankedRangeBehaviorClick(s); };
+    MenuItem_ZeroMasks =
+        AddItem(this, m, "MenuItem_ZeroMasks", "Maskierungen mit Nullen füllen", behaviour);
+    MenuItem_OmitMasks =
+        AddItem(this, m, "MenuItem_OmitMasks", "Maskierungen überspringen", behaviour);
+    for (TMenuItem* item : {MenuItem_ZeroMasks, MenuItem_OmitMasks}) {
+        item->RadioItem = true;
+        item->GroupIndex = 24;
+    }
+    MenuItem_OmitMasks->SetChecked(true);
+    BitBtn_Masks = new TBitBtn(this);
+    BitBtn_Masks->SetName("BitBtn_Masks");
+    BitBtn_Masks->SetParent(parent);
+    BitBtn_Masks->SetCaption("Masken");
+    BitBtn_Masks->OnClick = [this](TObject*) {
+        const TPoint p = BitBtn_Masks->ClientToScreen(TPoint{0, BitBtn_Masks->Height()});
+        PopupMenu_Masks->Popup(p.X, p.Y);
+    };
+}
+
+// ------------------------------------------------------------------ rows
+
+bool TForm_TimeLine::BuildRows() {
+    FreeRows();
+    HVKInStreamerT* reader = GetStreamer();
+    bool hasData = false;
+    double value = 0;
+    if (reader) {
+        for (const std::unique_ptr<HVKChannelT>& channel : reader->GetChannels()) {
+            VAZInput* input = reader->GetInputForChannel(channel.get());
+            if (!input)
+                continue;
+            const std::vector<StreamHistoryEventT>& events =
+                reader->history.channelEvents[channel.get()];
+            if (events.empty())
+                continue;
+            auto row = std::make_unique<SeriesDataT>();
+            value -= 1;
+            row->rowValue = value;
+            row->channel = channel.get();
+            row->input = input;
+            row->history = &events;
+            row->amplitudes = &channel->GetAmplitudes();
+            row->series = new TFastLineSeries(Chart_TimeLine);
+            row->series->XValues()->DateTime = true;
+            row->series->Marks()->Visible = false;
+            row->series->SetSeriesColor(RowColor);
+            row->series->TreatNulls = tnDontPaint;
+            row->series->LinePen.Width = 1;
+            row->series->SetParentChart(Chart_TimeLine);
+            for (const StreamHistoryEventT& e : events)
+                hasData = hasData || e.kind == StreamHistoryEventT::kindStart;
+            rows.push_back(std::move(row));
+        }
+    }
+    LabelRows();
+
+    const double n = static_cast<double>(rows.size());
+    const double lo = rows.empty() ? 0.0 : -n - 0.5;
+    const double hi = rows.empty() ? 1.0 : -0.5;
+    double maxRange = hi - lo;
+    const int shown = Chart_TimeLine->ChartHeight() / 14;
+    // A chart not laid out yet keeps the whole range.
+    if (shown >= 1)
+        maxRange = std::min(maxRange, static_cast<double>(shown));
+    rowConstraints.set_min_range(1);
+    rowConstraints.set_max_range(maxRange);
+    rowConstraints.set_minmax(lo, hi);
+    rowDataRange.set_minmax(lo, hi);
+    rowConstraints.auto_scale(Chart_TimeLine->LeftAxis(), rowDataRange, AxisPartT{});
+    SetRowScrollStep();
+    return hasData;
+}
+
+void TForm_TimeLine::SetRowScrollStep() {
+    TChartAxis* left = Chart_TimeLine->LeftAxis();
+    const double width = left->Maximum() - left->Minimum();
+    if (width > 0)
+        ChartTool_Arrows_y->ScrollPercent = std::trunc(100.0 / width);
+}
+
+void TForm_TimeLine::FreeRows() {
+    rows.clear();
+    if (Chart_TimeLine)
+        Chart_TimeLine->LeftAxis()->Items().Clear();
+}
+
+namespace {
+
+UnicodeString RowLabel(VAZInput* input) {
+    if (!input)
+        return UnicodeString();
+    UnicodeString text = input->GetChannelDescr();
+    return text.IsEmpty() ? input->GetChannelID() : text;
+}
+
+} // namespace
+
+void TForm_TimeLine::LabelRows() {
+    TAxisItems& items = Chart_TimeLine->LeftAxis()->Items();
+    items.Clear();
+    for (const std::unique_ptr<SeriesDataT>& row : rows) {
+        row->label = RowLabel(row->input);
+        row->axisItem = items.Count();
+        items.Add(row->rowValue, row->label);
+    }
+}
+
+void TForm_TimeLine::UpdateChannelLabel(VAZInput* input) {
+    bool any = false;
+    for (const std::unique_ptr<SeriesDataT>& row : rows)
+        any = any || row->input == input;
+    if (!any)
+        return;
+    // The axis' items cannot be edited one by one: they are written again.
+    LabelRows();
+    Chart_TimeLine->Invalidate();
+    DrawChannelEnvelopes();
+    timeNavigator.arrange_elements();
+}
+
+// ------------------------------------------------------------- envelopes
+
+namespace {
+
+// The start of the recording in stream ticks, which amplitude entries count from.
+std::uint64_t StartTick(HVKInStreamerT* reader) {
+    return reader ? reader->startTime : 0;
+}
+
+std::int64_t Rel(std::uint64_t tick, std::uint64_t offset) {
+    return static_cast<std::int64_t>(tick) - static_cast<std::int64_t>(offset);
+}
+
+// The largest code of the entries from the cursor on that start before e
+// (stream ticks from the start); stops on an entry reaching beyond e.
+std::uint8_t CodeUpTo(ChannelCursorT& cursor, std::int64_t e) {
+    std::uint8_t code = 0;
+    while (!cursor.Exhausted() && Rel(cursor.EntryStart(), cursor.Offset()) < e) {
+        code = std::max(code, cursor.Value());
+        if (Rel(cursor.EntryEnd(), cursor.Offset()) > e)
+            break;
+        cursor.Next();
+    }
+    return code;
+}
+
+void PassEntriesEndingBy(ChannelCursorT& cursor, std::int64_t tick) {
+    while (!cursor.Exhausted() && Rel(cursor.EntryEnd(), cursor.Offset()) <= tick)
+        cursor.Next();
+}
+
+std::int64_t TickOfDays(double days) {
+    return static_cast<std::int64_t>(std::floor(days * StreamTicksPerDay));
+}
+
+} // namespace
+
+void TForm_TimeLine::VisibleDataSpan(double& left, double& right) const {
+    const TChartAxis* bottom = Chart_TimeLine->BottomAxis();
+    left = std::max(bottom->Minimum(), timeDataRange.min);
+    right = std::min(bottom->Maximum(), timeDataRange.max);
+}
+
+void TForm_TimeLine::DrawChannelEnvelopes() {
+    if (!Chart_TimeLine)
+        return;
+    if (MenuItem_Graph_Automaximize->Checked())
+        ScaleAmplitudes(true);
+    double left = 0, right = 0;
+    VisibleDataSpan(left, right);
+    const int width = Chart_TimeLine->ChartWidth();
+    if (width <= 0)
+        return;
+    TChartAxis* bottom = Chart_TimeLine->BottomAxis();
+    const double step = std::fabs(bottom->Maximum() - bottom->Minimum()) / width;
+    if (!(step > 0))
+        return;
+    left += 0.0001 * step;
+    right += 0.0001 * step;
+    auto snap = [&](double seconds) {
+        return left + step * std::trunc((seconds / SecondsPerDay - left) / step + 0.5);
+    };
+    for (const std::unique_ptr<SeriesDataT>& row : rows) {
+        row->pointCount = 0;
+        bool open = false;
+        double start = 0;
+        for (const StreamHistoryEventT& e : *row->history) {
+            if (e.kind == StreamHistoryEventT::kindStart) {
+                if (!open) {
+                    open = true;
+                    start = e.time;
+                }
+            } else if (e.kind == StreamHistoryEventT::kindStop && open) {
+                const double s = snap(start), t = snap(e.time);
+                if (t > left && s < right)
+                    DrawEnvelopeSegment(row.get(), std::max(s, left), std::min(t, right), step);
+                open = false;
+            }
+        }
+        if (open) {
+            const double s = snap(start);
+            if (s < right)
+                DrawEnvelopeSegment(row.get(), std::max(s, left), right, step);
+        }
+        TChartSeries* series = row->series;
+        if (series->Count() > row->pointCount)
+            series->Delete(row->pointCount, series->Count() - row->pointCount);
+    }
+    Chart_TimeLine->Invalidate();
+    CommentSeries->Marks()->ResetPositions();
+    KeepCommentMarksAtBottom();
+}
+
+void TForm_TimeLine::DrawEnvelopeSegment(SeriesDataT* row, double from, double to, double step) {
+    TChartSeries* series = row->series;
+    int& count = row->pointCount;
+    SetRowGap(series, count, from, row->rowValue);
+    static const std::vector<AmplitudeArrayT> none;
+    ChannelCursorT cursor(row->amplitudes ? *row->amplitudes : none, StartTick(GetStreamer()));
+    cursor.Seek(from * SecondsPerDay);
+    // Columns by index: adding step over and over would drift past the end.
+    const double last = to + step * 1e-9;
+    for (long i = 0;; ++i) {
+        const double x = from + step * static_cast<double>(i);
+        if (x > last)
+            break;
+        std::uint8_t code = 255;
+        if (!cursor.Exhausted()) {
+            PassEntriesEndingBy(cursor, TickOfDays(x));
+            code = CodeUpTo(cursor, TickOfDays(x + step));
+        }
+        const double half = std::min(row->scale * u8_amplitude_to_u32(code), amplitudeCap);
+        SetRowPoint(series, count, x, row->rowValue - half);
+        SetRowPoint(series, count, x, row->rowValue + half);
+    }
+    SetRowGap(series, count, to, row->rowValue);
+}
+
+void TForm_TimeLine::SetRowPoint(TChartSeries* series, int& count, double x, double y) {
+    if (count < series->Count()) {
+        series->SetXValue(count, x);
+        series->SetYValue(count, y);
+        series->SetNull(count, false);
+        series->SetValueColor(count, clTeeColor);
+    } else {
+        series->AddXY(x, y, "", clTeeColor);
+    }
+    ++count;
+}
+
+void TForm_TimeLine::SetRowGap(TChartSeries* series, int& count, double x, double y) {
+    if (count < series->Count()) {
+        series->SetXValue(count, x);
+        series->SetYValue(count, y);
+        series->SetNull(count, true);
+        series->SetValueColor(count, clNone);
+    } else {
+        series->AddNullXY(x, y, "");
+    }
+    ++count;
+}
+
+std::uint8_t TForm_TimeLine::MaxAmplitudeCode(double from, double to,
+                                              const std::vector<AmplitudeArrayT>& amplitudes) const {
+    ChannelCursorT cursor(amplitudes, StartTick(const_cast<TForm_TimeLine*>(this)->GetStreamer()));
+    cursor.Seek(from * SecondsPerDay);
+    if (cursor.Exhausted())
+        return 255;
+    PassEntriesEndingBy(cursor, TickOfDays(from));
+    std::uint8_t code = 0;
+    const std::int64_t end = TickOfDays(to);
+    while (!cursor.Exhausted() && Rel(cursor.EntryStart(), cursor.Offset()) < end) {
+        code = std::max(code, cursor.Value());
+        cursor.Next();
+    }
+    return code;
+}
+
+void TForm_TimeLine::ScaleAmplitudes(bool maximiseInView) {
+    double left = 0, right = 0;
+    VisibleDataSpan(left, right);
+    static const std::vector<AmplitudeArrayT> none;
+    for (const std::unique_ptr<SeriesDataT>& row : rows) {
+        std::uint8_t code = 0;
+        if (maximiseInView) {
+            const std::vector<AmplitudeArrayT>& amplitudes =
+                row->amplitudes ? *row->amplitudes : none;
+            auto take = [&](double s, double e) {
+                const double a = std::max(s, left), b = std::min(e, right);
+                if (a < b)
+                    code = std::max(code, MaxAmplitudeCode(a, b, amplitudes));
+            };
+            bool open = false;
+            double start = 0;
+            for (const StreamHistoryEventT& e : *row->history) {
+                if (e.kind == StreamHistoryEventT::kindStart && !open) {
+                    open = true;
+                    start = e.time / SecondsPerDay;
+                } else if (e.kind == StreamHistoryEventT::kindStop && open) {
+                    take(start, e.time / SecondsPerDay);
+                    open = false;
+                }
+            }
+            if (open)
+                take(start, right);
+        }
+        row->scale = amplitudeTarget / (code != 0 ? static_cast<double>(u8_amplitude_to_u32(code))
+                                                  : 4294967295.0);
+    }
+}
+
+void TForm_TimeLine::Button_ScaleAmplitudeClick(TObject* Sender) {
+    if (Sender == MenuItem_Graph_Automaximize) {
+        const bool on = !MenuItem_Graph_Automaximize->Checked();
+        MenuItem_Graph_Automaximize->SetChecked(on);
+        MenuItem_Graph_Maximize->Enabled = !on;
+        MenuItem_Graph_Normalize->Enabled = !on;
+        if (on)
+            DrawChannelEnvelopes();
+    } else if (Sender == MenuItem_Graph_Normalize) {
+        MenuItem_Graph_Automaximize->SetChecked(false);
+        ScaleAmplitudes(false);
+        DrawChannelEnvelopes();
+    } else if (Sender == MenuItem_Graph_Maximize) {
+        ScaleAmplitudes(true);
+        DrawChannelEnvelopes();
+    }
+}
+
+// ------------------------------------------------------ time axis mode
+
+bool TForm_TimeLine::IsWallClockAxis() const {
+    return wallClockAxis;
+}
+
+void TForm_TimeLine::SetWallClockAxis(bool wallClock) {
+    wallClockAxis = wallClock;
+    HVKInStreamerT* reader = GetStreamer();
+    TChartAxis* bottom = Chart_TimeLine->BottomAxis();
+    if (wallClock && reader) {
+        timeNavigator.set_wall_clock(&reader->history.wallClock, LabelSeries);
+    } else {
+        timeNavigator.set_wall_clock(nullptr, nullptr);
+    }
+    bottom->Title().Caption =
+        dgettext(MasterDomain, wallClock ? "Uhrzeit" : "Zeit seit Start");
+    MenuItem_Graph_WallClockTime->SetChecked(wallClock);
+    MenuItem_Graph_MeasureTime->SetChecked(!wallClock);
+    ShowReplayTime(GetPositionSeconds(), false);
+    Chart_TimeLine->Invalidate();
+}

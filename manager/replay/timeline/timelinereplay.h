@@ -312,6 +312,8 @@ public:
     void Button_BlankRangeClick(TObject* Sender);
     BlankedRangeDataT* AddBlankedRange(double beginSeconds, double endSeconds);
     BlankedRangeDataT* AddRecordedBlankedRange(CommentDataT* item);
+    // The band that shows a range on the chart; null for none.
+    static TColorBandTool* BandOf(const BlankedRangeDataT* range);
     // ---- end (CH) ----
 
     // ---- comment rows and the comments page (CM) ----
@@ -395,6 +397,7 @@ public:
     // ---- end (CM) ----
 
     // ---- export page (EX) ----
+public:
     // Builds the export channel choice, the menu "Export" and the save
     // dialog; called by the constructor.
     void CreateExportControls();
