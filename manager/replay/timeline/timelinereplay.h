@@ -328,6 +328,8 @@ public:
     bool textColumnNarrowed = false;
     // The grid row whose text cell was typed into and not yet applied.
     int pendingEditRow = 0;
+    // Where the mouse was last over the grid (client pixels).
+    TPoint commentGridMouse{-1, -1};
 
     TStringGrid* StringGrid_Comments = nullptr;
     TPanel* Panel_CommentButtons = nullptr;
@@ -356,6 +358,8 @@ public:
     CommentDataT* InsertComment(std::unique_ptr<CommentDataT> row);
     // Columns "Anfang" and "Ende" again for the current time display.
     void RefreshCommentTimes();
+    // Frees every row and leaves the grid with one blank body row.
+    void ClearCommentRows();
     // Column "Typ": "O" from the recording, "M" blanked range, "U" unsaved.
     static AnsiString CommentTypeText(const CommentDataT* row);
     void FitCommentColumns();
