@@ -63,6 +63,39 @@ TScreenWatch::TScreenWatch() {
         };
         exitTimer_->SetEnabled(true);
     }
+    if (const char* target = std::getenv("PX_CLICK"); target && *target) {
+        const UnicodeString text = UnicodeString(target).Trim();
+        const int dot = text.Pos(".");
+        if (dot > 1 && dot < text.Length()) {
+            clickForm_ = text.SubString(1, dot - 1);
+            clickControl_ = text.SubString(dot + 1, text.Length() - dot);
+            // Looked for often enough to press it soon after it can be.
+            clickTimer_ = std::make_unique<TWindowTimer>();
+            clickTimer_->SetInterval(100);
+            clickTimer_->OnTimer = [this](TWindowTimer* timer) {
+                if (TryClick())
+                    timer->SetEnabled(false);
+            };
+            clickTimer_->SetEnabled(true);
+        }
+    }
+}
+
+bool TScreenWatch::TryClick() {
+    if (clicked_ || clickControl_.IsEmpty())
+        return false;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TForm* form = Screen->Forms(i);
+        if (!form || form->Name() != clickForm_)
+            continue;
+        auto* control = dynamic_cast<TControl*>(form->FindComponent(clickControl_));
+        if (!control || !control->Showing() || !control->Enabled())
+            return false;
+        clicked_ = true;
+        control->Click();
+        return true;
+    }
+    return false;
 }
 
 TScreenWatch::~TScreenWatch() = default;

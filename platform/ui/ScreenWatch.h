@@ -1,4 +1,4 @@
-// Two settings of the display stand-in that let a person watch a headless
+// Settings of the display stand-in that let a person watch a headless
 // run, read from the environment when the application's message loop starts:
 //
 // - PX_SCREEN_DIR: once per second every visible form is drawn to a PNG in
@@ -6,8 +6,11 @@
 //   form keeps its name for the run, and two forms never share one.
 // - PX_EXIT_AFTER: seconds (a number above 0) after which the application's
 //   OnExitAfter runs, or, without one, its main form is closed.
+// - PX_CLICK: "form name.control name" (component names): that control is
+//   clicked once, the first time it is showing and enabled; never when it
+//   never is.
 //
-// Both run as timers of the message loop, so a manual clock drives them.
+// All run as timers of the message loop, so a manual clock drives them.
 #pragma once
 
 #include "Controls.h"
@@ -25,7 +28,7 @@ UnicodeString SafeScreenFileName(const UnicodeString& caption);
 
 class TScreenWatch {
 public:
-    // Reads the two settings; with neither, nothing runs.
+    // Reads the settings; with none, nothing runs.
     TScreenWatch();
     ~TScreenWatch();
     TScreenWatch(const TScreenWatch&) = delete;
@@ -36,6 +39,10 @@ public:
     UnicodeString ScreenDir() const { return screenDir_; }
     // 0 when no exit is due.
     unsigned ExitAfterMs() const { return exitAfterMs_; }
+    // Clicks the control of PX_CLICK when it is showing and enabled and was
+    // not clicked yet; whether it clicked now.
+    bool TryClick();
+    bool Clicked() const { return clicked_; }
 
 private:
     UnicodeString NameFor(TForm* form);
@@ -44,6 +51,10 @@ private:
     unsigned exitAfterMs_ = 0;
     std::unique_ptr<TWindowTimer> drawTimer_;
     std::unique_ptr<TWindowTimer> exitTimer_;
+    UnicodeString clickForm_;
+    UnicodeString clickControl_;
+    bool clicked_ = false;
+    std::unique_ptr<TWindowTimer> clickTimer_;
     std::map<const TForm*, UnicodeString> names_;
     std::set<UnicodeString> used_;
 };
