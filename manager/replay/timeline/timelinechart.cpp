@@ -249,6 +249,7 @@ bool TForm_TimeLine::BuildRows() {
     const double lo = rows.empty() ? 0.0 : -n - 0.5;
     const double hi = rows.empty() ? 1.0 : -0.5;
     double maxRange = hi - lo;
+    Chart_TimeLine->EnsureLayout();
     const int shown = Chart_TimeLine->ChartHeight() / 14;
     // A chart not laid out yet keeps the whole range.
     if (shown >= 1)
@@ -359,6 +360,7 @@ void TForm_TimeLine::DrawChannelEnvelopes() {
         ScaleAmplitudes(true);
     double left = 0, right = 0;
     VisibleDataSpan(left, right);
+    Chart_TimeLine->EnsureLayout();
     const int width = Chart_TimeLine->ChartWidth();
     if (width <= 0)
         return;
