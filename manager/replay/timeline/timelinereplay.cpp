@@ -321,6 +321,8 @@ void TForm_TimeLine::SetState(int newState) {
     if (state == stClosed)
         ShowReplayTime(0.0, false);
     const bool browsing = state == stEnd || state == stPaused;
+    // A recording that goes on in a further file ends at this file's end.
+    Button_ReadNextFile->SetVisible(state == stEnd);
     timeNavigator.set_enabled(browsing);
     for (const char* name : {"BitBtn_Comment", "BitBtn_Masks", "BitBtn_Export"})
         EnableNamed(name, browsing);
@@ -622,8 +624,9 @@ int TForm_TimeLine::OpenRecording(const UnicodeString& fileName) {
     if (code >= 4)
         return code;
 
+    // A file with packets but no data packet has no span either.
     const double end = reader->GetEndSeconds();
-    if (!(end > 0.0))
+    if (!(end > reader->GetStartSeconds()) || reader->history.dataFrameList.empty())
         return rcNoData;
 
     const double endDays = end / kSecondsPerDay;
