@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::uint64_t FinePerTick = 65536;
 constexpr double SecondsPerFine = 1.0 / 524288000.0;
+// The high bits of the kind that mark an erased comment.
+constexpr std::uint8_t ErasedKindBits = 0xC0;
 
 // Seconds of a fine-tick time relative to the start offset; the difference
 // is taken in 64-bit integers first, so it may be negative.
@@ -67,7 +69,10 @@ std::uint64_t CommentRowTicks(double seconds, std::uint64_t start) {
 }
 
 std::unique_ptr<CommentDataT> MakeCommentRow(HVKCommentT* comment, std::uint64_t start) {
-    if (comment == nullptr || (comment->GetState() & HVKCommentT::csReplaced) != 0) {
+    // A replaced comment lives on in its replacement; one marked erased
+    // (both high bits of its kind) is no note at all.
+    if (comment == nullptr || (comment->GetState() & HVKCommentT::csReplaced) != 0 ||
+        (comment->GetSecondByte() & ErasedKindBits) == ErasedKindBits) {
         return nullptr;
     }
     const std::uint64_t offset = start * FinePerTick;
@@ -126,7 +131,7 @@ std::unique_ptr<HVKCommentT> WriteCommentRow(CommentDataT& row, std::uint64_t st
         target.SetSecondByte(row.kind);
     }
     if (row.changes & CommentDataT::chErased) {
-        target.SetSecondByte(static_cast<std::uint8_t>(target.GetSecondByte() | 0xC0));
+        target.SetSecondByte(static_cast<std::uint8_t>(target.GetSecondByte() | ErasedKindBits));
     }
     row.changes = CommentDataT::chHandedOver;
     return made;
