@@ -58,13 +58,13 @@ void TForm_TimeLine::CreateChartControls() {
     TChartAxis* left = Chart_TimeLine->LeftAxis();
     left->SetMinMax(0, 1);
 
-    LabelSeries = new TFastLineSeries(Chart_TimeLine);
+    LabelSeries = new TFastLineSeries(this);
     LabelSeries->SetName("LabelSeries");
     LabelSeries->XValues()->DateTime = true;
     LabelSeries->LinePen.Visible = false;
     LabelSeries->SetParentChart(Chart_TimeLine);
 
-    CommentSeries = new TFastLineSeries(Chart_TimeLine);
+    CommentSeries = new TFastLineSeries(this);
     CommentSeries->SetName("CommentSeries");
     CommentSeries->XValues()->DateTime = true;
     CommentSeries->LinePen.Visible = false;
@@ -72,7 +72,7 @@ void TForm_TimeLine::CreateChartControls() {
     CommentSeries->Marks()->Arrow.Color = clBlack;
     CommentSeries->SetParentChart(Chart_TimeLine);
 
-    ChartTool_CursorTimeLine = new TCursorTool(Chart_TimeLine);
+    ChartTool_CursorTimeLine = new TCursorTool(this);
     ChartTool_CursorTimeLine->SetName("ChartTool_CursorTimeLine");
     ChartTool_CursorTimeLine->Style = cssVertical;
     ChartTool_CursorTimeLine->Pen.Color = CursorColor;
@@ -83,14 +83,14 @@ void TForm_TimeLine::CreateChartControls() {
         ChartTool_CursorTimeLineChange(s, x, y, xv, yv, series, index);
     };
 
-    ChartTool_Arrows_t = new TAxisArrowTool(Chart_TimeLine);
+    ChartTool_Arrows_t = new TAxisArrowTool(this);
     ChartTool_Arrows_t->SetName("ChartTool_Arrows_t");
     ChartTool_Arrows_t->SetAxis(bottom);
     ChartTool_Arrows_t->SetParentChart(Chart_TimeLine);
     ChartTool_Arrows_t->OnClick = [this](TAxisArrowTool* s, bool atStart) {
         ChartTool_Arrows_tClick(s, atStart);
     };
-    ChartTool_Arrows_y = new TAxisArrowTool(Chart_TimeLine);
+    ChartTool_Arrows_y = new TAxisArrowTool(this);
     ChartTool_Arrows_y->SetName("ChartTool_Arrows_y");
     ChartTool_Arrows_y->SetAxis(left);
     ChartTool_Arrows_y->ScrollInverted = true;
@@ -99,12 +99,12 @@ void TForm_TimeLine::CreateChartControls() {
         ChartTool_Arrows_yClick(s, atStart);
     };
 
-    ChartTool_DragMarks = new TDragMarksTool(Chart_TimeLine);
+    ChartTool_DragMarks = new TDragMarksTool(this);
     ChartTool_DragMarks->SetName("ChartTool_DragMarks");
     ChartTool_DragMarks->Series = CommentSeries;
     ChartTool_DragMarks->SetParentChart(Chart_TimeLine);
 
-    ChartTool_ColorBand = new TColorBandTool(Chart_TimeLine);
+    ChartTool_ColorBand = new TColorBandTool(this);
     ChartTool_ColorBand->SetName("ChartTool_ColorBand");
     ChartTool_ColorBand->SetAxis(bottom);
     ChartTool_ColorBand->Color = PlacingBandColor;
@@ -145,6 +145,12 @@ void TForm_TimeLine::CreateChartControls() {
     Chart_TimeLine->OnResize = [this](TObject* s) { Chart_TimeLineResize(s); };
     Chart_TimeLine->OnAfterDraw = [this](TObject* s) { Chart_TimeLineAfterDraw(s); };
 
+    // The jump buttons of the transport bar (built before the chart).
+    if (VrMediaButton_Prev)
+        VrMediaButton_Prev->OnClick = [this](TObject* s) { VrMediaButton_PrevClick(s); };
+    if (VrMediaButton_Next)
+        VrMediaButton_Next->OnClick = [this](TObject* s) { VrMediaButton_NextClick(s); };
+
     // "Achsen": amplitude scaling and the time axis' mode.
     PopupMenu_Graph = new TPopupMenu(this);
     PopupMenu_Graph->SetName("PopupMenu_Graph");
@@ -172,10 +178,7 @@ void TForm_TimeLine::CreateChartControls() {
     BitBtn_Graph->SetName("BitBtn_Graph");
     BitBtn_Graph->SetParent(parent);
     BitBtn_Graph->SetCaption("Achsen");
-    BitBtn_Graph->OnClick = [this](TObject*) {
-        const TPoint p = BitBtn_Graph->ClientToScreen(TPoint{0, BitBtn_Graph->Height()});
-        PopupMenu_Graph->Popup(p.X, p.Y);
-    };
+    BitBtn_Graph->OnClick = [this](TObject* s) { Button_PopupClick(s); };
 
     // "Masken": placing blanked ranges and what replay does in them.
     PopupMenu_Masks = new TPopupMenu(this);
@@ -202,10 +205,7 @@ void TForm_TimeLine::CreateChartControls() {
     BitBtn_Masks->SetName("BitBtn_Masks");
     BitBtn_Masks->SetParent(parent);
     BitBtn_Masks->SetCaption("Masken");
-    BitBtn_Masks->OnClick = [this](TObject*) {
-        const TPoint p = BitBtn_Masks->ClientToScreen(TPoint{0, BitBtn_Masks->Height()});
-        PopupMenu_Masks->Popup(p.X, p.Y);
-    };
+    BitBtn_Masks->OnClick = [this](TObject* s) { Button_PopupClick(s); };
 }
 
 // ------------------------------------------------------------------ rows
