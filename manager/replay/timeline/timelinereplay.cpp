@@ -287,6 +287,14 @@ void TForm_TimeLine::CreateNavigators() {
                                chart, &rowDataRange);
     timeNavigator.set_inout_buttons_fixed(false);
     rowNavigator.set_inout_buttons_fixed(false);
+    timeNavigator.after_change = [](void* window) {
+        static_cast<TForm_TimeLine*>(window)->DrawChannelEnvelopes();
+    };
+    timeNavigator.after_change_context = this;
+    rowNavigator.after_change = [](void* window) {
+        static_cast<TForm_TimeLine*>(window)->KeepCommentMarksAtBottom();
+    };
+    rowNavigator.after_change_context = this;
 }
 
 void TForm_TimeLine::EnableNamed(const char* name, bool enabled) {
@@ -327,6 +335,8 @@ void TForm_TimeLine::SetState(int newState) {
     for (const char* name : {"BitBtn_Comment", "BitBtn_Masks", "BitBtn_Export"})
         EnableNamed(name, browsing);
     if (browsing) {
+        if (StringGrid_Comments)
+            StringGrid_CommentsClick(nullptr);
         EnableNamed("Button_SaveComments", reader && reader->commentsChanged);
     } else {
         for (const char* name : {"Button_EditComment", "Button_JumpToComment",
@@ -635,18 +645,18 @@ int TForm_TimeLine::OpenRecording(const UnicodeString& fileName) {
     timeConstraints.set_minmax(0.0, limitDays);
     if (Usable(timeNavigator))
         timeNavigator.auto_scale(0.0, limitDays);
-    if (wallClockAxis)
-        timeNavigator.set_wall_clock(&reader->history.wallClock,
-                                     Named<TFastLineSeries>("LabelSeries"));
+    if (wallClockAxis && Chart_TimeLine)
+        SetWallClockAxis(true);
 
     code |= RewindAndShowStart();
     if (code >= 4)
         return code;
 
+    const bool hasData = Chart_TimeLine && BuildRows();
     suppressCursorEvents = true;
-    if (auto* cursor = Named<TCursorTool>("ChartTool_CursorTimeLine")) {
-        cursor->SetActive(!reader->GetChannels().empty());
-        cursor->SetXValue(0.0);
+    if (Chart_TimeLine) {
+        Chart_TimeLine->Invalidate();
+        ResetCursor(hasData);
     }
     cursorDragActive = false;
     for (AxisNavigatorT* navigator : {&timeNavigator, &rowNavigator})
@@ -654,7 +664,13 @@ int TForm_TimeLine::OpenRecording(const UnicodeString& fileName) {
             navigator->arrange_elements();
     relayoutRequested = true;
 
+    if (CommentSeries)
+        CommentSeries->Clear();
+    TakeRecordedComments();
+
     EnableNamed("Button_SaveComments", reader->commentsChanged);
+    if (const int behaviour = GetBlankedRangeBehavior(); behaviour != 0)
+        reader->SetReplayDeviceMode(behaviour);
     return code;
 }
 
@@ -671,12 +687,28 @@ int TForm_TimeLine::AppendRecordingFile(const UnicodeString& fileName) {
     return ReadNavigation(fileName);
 }
 
+void TForm_TimeLine::TakeRecordedComments() {
+    std::deque<std::unique_ptr<CommentDataT>> items;
+    reader->GetCommentRows(items);
+    for (auto& item : items) {
+        if (!item || item->kind >= 64)
+            continue;
+        if ((item->kind & CommentDataT::KindMask) == CommentDataT::BlankedKind)
+            AddRecordedBlankedRange(item.get());
+        else
+            InsertComment(std::move(item));
+    }
+}
+
 void TForm_TimeLine::CloseRecording() {
+    FreeRows();
+    if (StringGrid_Comments)
+        ClearCommentRows();
+    else
+        comments.clear();
+    shownComment = nullptr;
     // The navigator must not keep the memory of the reader that goes; the
     // mode stays and the next opening attaches the new reader's memory.
-    if (timeNavigator.get_wall_clock()) {
-        wallClockAxis = true;
-        timeNavigator.wall_clock = nullptr;
-    }
+    timeNavigator.wall_clock = nullptr;
     reader.reset();
 }

@@ -194,6 +194,8 @@ private:
     // Steps shared by opening and appending: the opening message, the
     // navigation data (or the scan), the status.
     int ReadNavigation(const UnicodeString& fileName);
+    // The recording's comments become comment rows and blanked ranges.
+    void TakeRecordedComments();
     // Instruments stopped, devices brought in line, instruments restarted.
     void SyncWithInstruments();
     // The result handling of the two reading calls of a cycle.
