@@ -1,0 +1,413 @@
+// Exports from the page "Navigator" driven as a user does: the menu item,
+// the channel choice, the save dialog, and the files read back by numpy and
+// by the stream reader.
+#include "CheckLst.h"
+#include "CommandOutput.h"
+#include "TimelineRig.h"
+#include "Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace timelinetest;
+
+namespace {
+
+// numpy's view of an exported table: rows, first and last time, the largest
+// step between rows, and whether every value is finite.
+constexpr const char* TableScript = R"PY(
+import sys, warnings, numpy as np
+warnings.simplefilter('ignore')
+kind, path, columns = sys.argv[1], sys.argv[2], int(sys.argv[3])
+if kind == 'text':
+    a = np.loadtxt(path, delimiter='\t', skiprows=2, usecols=range(columns + 1), ndmin=2, encoding='latin-1')
+    t, v = a[:, 0], a[:, 1:]
+else:
+    dt = np.dtype([('t', '<f8')] + [('c%d' % k, '<f4') for k in range(columns)])
+    a = np.fromfile(path, dtype=dt)
+    t = a['t']
+    v = np.stack([a['c%d' % k] for k in range(columns)], axis=1)
+print('%d %.9f %.9f %.9f %d' % (len(t), t[0], t[-1], np.max(np.diff(t)), int(np.all(np.isfinite(v)))))
+)PY";
+
+struct TableViewT {
+    int rows = 0;
+    double first = 0, last = 0, maxStep = 0;
+    int finite = 0;
+};
+
+// Posted to itself each time it runs, so it runs once in every message
+// processing of the export; records what the page shows then and clicks
+// "Abbruch" at the chosen run.
+class MessagePumpT {
+public:
+    explicit MessagePumpT(std::function<void(int run)> onRun) : onRun_(std::move(onRun)) {
+        hwnd_ = AllocateHWnd([this](HWND h, UINT msg, WPARAM, LPARAM) -> LRESULT {
+            if (msg == WM_USER) {
+                PostMessage(h, WM_USER, 0, 0);
+                onRun_(runs_++);
+            }
+            return 0;
+        });
+        PostMessage(hwnd_, WM_USER, 0, 0);
+    }
+    ~MessagePumpT() { DeallocateHWnd(hwnd_); }
+    int Runs() const { return runs_; }
+
+private:
+    std::function<void(int)> onRun_;
+    HWND hwnd_ = 0;
+    int runs_ = 0;
+};
+
+class TimelineExportTest : public TimelineRigT {
+protected:
+    void SetUp() override {
+        TimelineRigT::SetUp();
+        std::ofstream(dir.file("table.py")) << TableScript;
+    }
+
+    // Opens a recording of `cycles` sixteenths of a second with two
+    // front ends (four channels).
+    void OpenRecording(int cycles) {
+        KitOptionsT o;
+        o.cycles = cycles;
+        o.frontEnds = 2;
+        o.productIds = {2, 2}; // front ends the replay devices stand in for
+        recording = Record(o);
+        OpenByButton(recording);
+        ASSERT_EQ(window->GetState(), ReplayTimelineT::stPaused) << Message();
+        // The replay devices of the recorded front ends, as the main window
+        // has them made when a recording opens.
+        if (window->rows.empty()) {
+            manager->CreateDevicesFromStream();
+            manager->ApplyDeviceChanges();
+            window->BuildRows();
+        }
+        ASSERT_EQ(window->rows.size(), window->GetStreamer()->GetChannels().size());
+    }
+    // What the chart shows, in seconds.
+    void ShowSpan(double start, double end) {
+        window->Chart_TimeLine->BottomAxis()->SetMinMax(start / 86400.0, end / 86400.0);
+    }
+    // The export item as a user chooses it: the button, then the menu item.
+    void Choose(TMenuItem* item) {
+        window->BitBtn_Export->Click();
+        item->Click();
+    }
+    double Position() const {
+        return static_cast<double>(window->GetStreamer()->target) /
+               static_cast<double>(HVKInStreamerT::FineTicksPerSecond);
+    }
+    TableViewT ReadTable(const std::string& kind, const std::string& path, int columns) {
+        std::istringstream out(CommandOutput("/usr/bin/python3 " + dir.file("table.py") + " " +
+                                             kind + " " + path + " " + std::to_string(columns)));
+        TableViewT v;
+        out >> v.rows >> v.first >> v.last >> v.maxStep >> v.finite;
+        return v;
+    }
+    // The page is back as before the export.
+    void ExpectIdle(int state) {
+        EXPECT_EQ(window->GetState(), state);
+        EXPECT_EQ(window->exportItem, nullptr);
+        EXPECT_FALSE(window->GroupBox_ExportChannelChoice->Visible());
+        EXPECT_FALSE(window->Button_Abort->Visible());
+        EXPECT_TRUE(window->CheckBox_ShowTimeLine->Visible());
+        EXPECT_TRUE(window->Panel_ReplayControl->Enabled());
+        EXPECT_TRUE(window->TabSheet_Grafik->Enabled());
+        EXPECT_TRUE(window->TabSheet_Msgs->Enabled());
+    }
+
+    std::string recording;
+};
+
+TEST_F(TimelineExportTest, ChoosingShowsTheChannelChoiceAndAbbrechenRestoresThePage) {
+    OpenRecording(16);
+    Choose(window->MenuItem_ExportText);
+    EXPECT_EQ(window->GetState(), ReplayTimelineT::stExporting);
+    EXPECT_EQ(window->exportItem, window->MenuItem_ExportText);
+    EXPECT_TRUE(window->GroupBox_ExportChannelChoice->Visible());
+    EXPECT_EQ(window->GroupBox_ExportChannelChoice->Align(), alClient);
+    EXPECT_TRUE(window->Button_Abort->Visible());
+    EXPECT_FALSE(window->CheckBox_ShowTimeLine->Visible());
+    EXPECT_FALSE(window->Panel_ReplayControl->Enabled());
+    EXPECT_FALSE(window->TabSheet_Grafik->Enabled());
+    TCheckListBox* list = window->CheckListBox_ExportChannels;
+    ASSERT_EQ(list->Items()->Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(list->Checked(i));
+        EXPECT_EQ((*list->Items())[i], window->rows[static_cast<std::size_t>(i)]->label);
+    }
+    window->Button_ExportNoChannels->Click();
+    EXPECT_FALSE(list->Checked(0) || list->Checked(3));
+    window->Button_ExportAllChannels->Click();
+    EXPECT_TRUE(list->Checked(0) && list->Checked(3));
+    window->Button_AbortExport->Click();
+    ExpectIdle(ReplayTimelineT::stPaused);
+
+    // Nothing ticked: "Start Export" only leaves the choice, no dialog.
+    Choose(window->MenuItem_ExportBinary);
+    window->Button_ExportNoChannels->Click();
+    window->Button_StartExport->Click();
+    ExpectIdle(ReplayTimelineT::stPaused);
+    EXPECT_TRUE(DialogService().Asked().empty() ||
+                DialogService().Asked().back().Kind != "SaveDialog");
+
+    // Outside states 1 and 2 the items do nothing.
+    window->SetState(ReplayTimelineT::stNormal);
+    window->MenuItem_ExportHVK->Click();
+    EXPECT_EQ(window->exportItem, nullptr);
+    EXPECT_FALSE(window->GroupBox_ExportChannelChoice->Visible());
+}
+
+TEST_F(TimelineExportTest, DigitalTextChoiceNamesTheMappedInputsByTheirIds) {
+    OpenRecording(16);
+    Choose(window->MenuItem_ExportDigText);
+    const auto& channels = window->GetStreamer()->GetChannels();
+    TCheckListBox* list = window->CheckListBox_ExportChannels;
+    ASSERT_EQ(list->Items()->Count(), static_cast<int>(channels.size()));
+    int mapped = 0;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        VAZInput* input = window->GetStreamer()->GetInputForChannel(channels[i].get());
+        const UnicodeString expected = input ? input->GetDChannelID() : window->rows[i]->label;
+        mapped += input ? 1 : 0;
+        EXPECT_EQ((*list->Items())[static_cast<int>(i)], expected) << i;
+    }
+    EXPECT_GT(mapped, 0) << "the replay devices feed the recorded channels";
+    window->Button_AbortExport->Click();
+}
+
+// Text and binary rows cover what the chart shows, and the replay position
+// is where it was.
+TEST_F(TimelineExportTest, TableExportsCoverTheVisibleSpanAndKeepThePosition) {
+    OpenRecording(32);
+    window->SeekToPosition(1.25);
+    const double before = Position();
+    struct CaseT {
+        TMenuItem* item;
+        const char* kind;
+        const char* file;
+        int ticked; // entries left ticked (from the top)
+    } cases[] = {
+        {window->MenuItem_ExportText, "text", "a.txt", 4},
+        {window->MenuItem_ExportBinary, "binary", "a.bin", 2},
+    };
+    for (const CaseT& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ShowSpan(0.5, 1.0);
+        Choose(c.item);
+        for (int i = c.ticked; i < 4; ++i)
+            window->CheckListBox_ExportChannels->SetChecked(i, false);
+        const std::string path = dir.file(c.file);
+        DialogService().PushFile(UnicodeString(path));
+        window->Button_StartExport->Click();
+        ExpectIdle(ReplayTimelineT::stPaused);
+        EXPECT_NEAR(Position(), before, 1e-9);
+        EXPECT_NE(Message().find("Daten für "), std::string::npos) << Message();
+        EXPECT_NE(Message().find(path + " geschrieben."), std::string::npos) << Message();
+
+        const TableViewT v = ReadTable(c.kind, path, c.ticked);
+        ASSERT_GT(v.rows, 0);
+        EXPECT_EQ(v.finite, 1);
+        // From where the seek to 0.5 s landed (within a packet of it), in
+        // steps of one sample, up to the end of the packet that reaches 1.0 s.
+        EXPECT_NEAR(v.first, 0.5, 0.0625 + 1e-9);
+        EXPECT_GE(v.last, 1.0 - 0.0625);
+        EXPECT_LT(v.last, 1.0 + 1e-9);
+        EXPECT_NEAR(v.maxStep, 1.0 / 16000.0, 1e-7);
+        EXPECT_EQ(v.rows, static_cast<int>(std::lround((v.last - v.first) * 16000.0)) + 1);
+        if (std::string(c.kind) == "binary") {
+            // The header lines go to a text file beside it, under a name
+            // not yet taken ("a.txt" is the text export's).
+            std::ifstream header(dir.file("a(1).txt"), std::ios::binary);
+            std::string names;
+            std::getline(header, names);
+            EXPECT_EQ(names.rfind("Zeit\t", 0), 0u) << names;
+        }
+    }
+    // Zooming the chart changes the span.
+    ShowSpan(0.25, 0.5);
+    Choose(window->MenuItem_ExportText);
+    DialogService().PushFile(UnicodeString(dir.file("zoomed.txt")));
+    window->Button_StartExport->Click();
+    const TableViewT z = ReadTable("text", dir.file("zoomed.txt"), 4);
+    EXPECT_NEAR(z.first, 0.25, 0.0625 + 1e-9);
+    EXPECT_LT(z.last, 0.5 + 1e-9);
+    EXPECT_GE(z.last, 0.5 - 0.0625);
+}
+
+TEST_F(TimelineExportTest, StreamExportReadsBackAsARecordingOfTheSpan) {
+    OpenRecording(32);
+    ShowSpan(0.5, 1.5);
+    Choose(window->MenuItem_ExportHVK);
+    // The proposal is the recording's own name made unique.
+    const std::string path = dir.file("part.hvk");
+    DialogService().PushFile(UnicodeString(path));
+    window->Button_StartExport->Click();
+    ExpectIdle(ReplayTimelineT::stPaused);
+    ASSERT_FALSE(DialogService().Asked().empty());
+    const TDialogQuestion& asked = DialogService().Asked().back();
+    EXPECT_EQ(asked.Text, UnicodeString("*.hvk|*.hvk|(*.*)|*.*"));
+    const std::string proposed = asked.Initial.ToUtf8();
+    EXPECT_NE(proposed, recording);
+    EXPECT_EQ(std::filesystem::path(proposed).extension(), ".hvk");
+    EXPECT_FALSE(std::filesystem::exists(proposed));
+
+    HVKInStreamerT part{UnicodeString(path)};
+    part.ScanNavigation();
+    ASSERT_TRUE(part.navigationReady);
+    EXPECT_LE(part.status, 3);
+    EXPECT_EQ(part.GetChannels().size(), 4u);
+    EXPECT_GT(part.GetEndSeconds(), 1.0 - 0.0625 - 1e-9);
+    EXPECT_LT(part.GetEndSeconds(), 1.0 + 0.0625 + 1e-9);
+}
+
+// A progress message once per second of stream time after the first
+// second; "Abbruch" during the first processing of a progress point ends
+// the export there with a shorter, readable file.
+TEST_F(TimelineExportTest, ProgressOncePerSecondAndAbortLeavesAShorterFile) {
+    OpenRecording(64); // four seconds
+    ShowSpan(0.0, 4.0);
+    std::vector<std::string> shown;
+    const std::string path = dir.file("long.txt");
+    {
+        Choose(window->MenuItem_ExportText);
+        DialogService().PushFile(UnicodeString(path));
+        MessagePumpT pump([&](int) { shown.push_back(Message()); });
+        window->Button_StartExport->Click();
+    }
+    // Runs come in pairs per progress point: before and after the message.
+    // A progress text stays shown into the next progress point.
+    std::vector<std::string> progress;
+    for (const std::string& s : shown)
+        if (s.rfind("Exportiere Daten in " + path + "\n", 0) == 0 &&
+            (progress.empty() || progress.back() != s))
+            progress.push_back(s);
+    ASSERT_EQ(progress.size(), 3u) << "at 1, 2 and 3 seconds";
+    // Percent of the span and the written size, one decimal each.
+    const std::regex line(R"(\d+(\.\d)?% \(\d+\.\d (kB|MB)\) geschrieben\.)");
+    for (const std::string& s : progress)
+        EXPECT_TRUE(std::regex_match(s.substr(s.find('\n') + 1), line)) << s;
+    // The first point comes once more than a second past the start is
+    // exported: the packet ending at 1.0625 s, of a span of 4 s.
+    EXPECT_NE(progress[0].find("\n26.5% ("), std::string::npos) << progress[0];
+    const TableViewT all = ReadTable("text", path, 4);
+    EXPECT_NEAR(all.last, 4.0 - 1.0 / 16000.0, 1e-6);
+    EXPECT_EQ(all.rows, static_cast<int>(std::lround((all.last - all.first) * 16000.0)) + 1);
+
+    // Now abort at the first processing of the first progress point.
+    const std::string shortPath = dir.file("short.txt");
+    Choose(window->MenuItem_ExportText);
+    DialogService().PushFile(UnicodeString(shortPath));
+    {
+        MessagePumpT pump([&](int run) {
+            if (run == 0)
+                window->Button_Abort->Click();
+        });
+        window->Button_StartExport->Click();
+    }
+    ExpectIdle(ReplayTimelineT::stPaused);
+    // Seconds from where the seek landed (0) to the end of the last packet
+    // exported; the rows begin with the packet after the landing one.
+    EXPECT_EQ(Message(), "Export vorzeitig beendet: Daten für 1.0625 Sekunden in Datei " + shortPath +
+                             " geschrieben.");
+    EXPECT_EQ(ReadTable("text", shortPath, 4).rows, 16000);
+}
+
+TEST_F(TimelineExportTest, WrittenCountsShowInBinaryUnits) {
+    const struct {
+        std::uint64_t bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0.0 B"},
+        {1024, "1024.0 B"},
+        {1536, "1.5 kB"},
+        {1048576, "1024.0 kB"},
+        {1048577, "1.0 MB"},
+        {5ull << 40, "5.0 TB"},
+        {~0ull, "16.0 EB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TForm_TimeLine::ExportSizeText(c.bytes), UnicodeString(c.text)) << c.bytes;
+}
+
+TEST_F(TimelineExportTest, RefusalsLeaveThePageAsItWas) {
+    OpenRecording(16);
+    window->SeekToPosition(0.5);
+    const double before = Position();
+    ShowSpan(0.25, 0.75);
+    const auto size = std::filesystem::file_size(recording);
+
+    // A file of the open recording as target.
+    Choose(window->MenuItem_ExportHVK);
+    DialogService().PushFile(UnicodeString(recording));
+    window->Button_StartExport->Click();
+    EXPECT_EQ(Message(), "Datei lässt sich nicht schreiben.");
+    EXPECT_EQ(std::filesystem::file_size(recording), size);
+    ExpectIdle(ReplayTimelineT::stPaused);
+    EXPECT_NEAR(Position(), before, 1e-9);
+
+    // A cancelled save dialog moves the reader back too.
+    Choose(window->MenuItem_ExportText);
+    DialogService().PushCancel();
+    window->Button_StartExport->Click();
+    ExpectIdle(ReplayTimelineT::stPaused);
+    EXPECT_NEAR(Position(), before, 1e-9);
+
+    // Channels of different rates: refused before the dialog, the choice
+    // stays open.
+    // (Reading a description packet sets the recorded rate again.)
+    const auto oddRate = [&] { window->GetStreamer()->GetChannels()[1]->SetSampleRate(8000); };
+    for (TMenuItem* item : {window->MenuItem_ExportText, window->MenuItem_ExportBinary}) {
+        const std::size_t asked = DialogService().Asked().size();
+        Choose(item);
+        oddRate();
+        window->Button_StartExport->Click();
+        EXPECT_EQ(Message(), "Die gewählten Kanäle haben unterschiedliche Abtastraten.");
+        EXPECT_EQ(DialogService().Asked().size(), asked);
+        EXPECT_TRUE(window->GroupBox_ExportChannelChoice->Visible());
+        EXPECT_EQ(window->GetState(), ReplayTimelineT::stExporting);
+        // Leaving out the odd channel lets the export go on.
+        window->CheckListBox_ExportChannels->SetChecked(1, false);
+        DialogService().PushCancel();
+        window->Button_StartExport->Click();
+        EXPECT_EQ(DialogService().Asked().size(), asked + 1);
+        ExpectIdle(ReplayTimelineT::stPaused);
+    }
+    // The stream export takes every rate.
+    const std::size_t asked = DialogService().Asked().size();
+    Choose(window->MenuItem_ExportHVK);
+    oddRate();
+    DialogService().PushCancel();
+    window->Button_StartExport->Click();
+    EXPECT_EQ(DialogService().Asked().size(), asked + 1);
+    ExpectIdle(ReplayTimelineT::stPaused);
+}
+
+TEST_F(TimelineExportTest, AWriteErrorReplacesTheClosingText) {
+    OpenRecording(16);
+    ShowSpan(0.25, 0.75);
+    Choose(window->MenuItem_ExportText);
+    DialogService().PushFile("/dev/full");
+    window->Button_StartExport->Click();
+    EXPECT_EQ(Message(), "Fehler beim Schreiben der Datei.");
+    ExpectIdle(ReplayTimelineT::stPaused);
+}
+
+TEST_F(TimelineExportTest, ChannelChoiceDrawsToPng) {
+    OpenRecording(16);
+    Choose(window->MenuItem_ExportText);
+    window->CheckListBox_ExportChannels->SetChecked(2, false);
+    const UnicodeString file = PicturePath("Timeline_Export.png");
+    ASSERT_TRUE(window->DrawToPng(file));
+    EXPECT_GT(std::filesystem::file_size(file.ToUtf8()), 0u);
+    window->Button_AbortExport->Click();
+}
+
+} // namespace
