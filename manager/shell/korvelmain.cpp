@@ -618,6 +618,10 @@ TForm_Korvel_RT::~TForm_Korvel_RT() {
     // Instruments hang under the channel manager's inputs: they go first.
     if (Form_InsManager)
         Form_InsManager->DeleteAllInstruments();
+    // The reader's channels point at the channel manager's inputs: it lets
+    // go of them while they are there.
+    if (IsReplay() && Form_TimeLine)
+        Form_TimeLine->CloseRecording();
     if (Form_DAQManager) {
         Form_DAQManager->Free();
         Form_DAQManager = nullptr;

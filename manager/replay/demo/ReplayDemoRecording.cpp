@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr double SampleRate = 16000.0;
+// Within both kinds' rates (the R5 runs at most 10240 Hz).
+constexpr double SampleRate = 8000.0;
 constexpr double CyclesPerSecond = 16.0;
 // 2025-01-01 06:00 as a date time in days.
 constexpr double WallClockStart = 45658.25;

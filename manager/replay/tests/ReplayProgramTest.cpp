@@ -42,7 +42,7 @@ protected:
         fs::create_directories(Config());
         for (const char* name : {"Pexaro.ini", "ReplayDemo.pws"})
             fs::copy_file(fs::path(PX_REPLAY_DEMO_DIR) / name, fs::path(Config()) / name);
-        ASSERT_EQ(WriteReplayDemoRecording(UnicodeString(Config() + "/ReplayDemo.hvk"), 4), 0);
+        ASSERT_EQ(WriteReplayDemoRecording(UnicodeString(Config() + "/ReplayDemo.hvk"), 10), 0);
         fs::create_directory(tmp.file("runtime"));
         fs::permissions(tmp.file("runtime"), fs::perms::owner_all, fs::perm_options::replace);
     }
