@@ -680,6 +680,10 @@ int TForm_TimeLine::AppendRecordingFile(const UnicodeString& fileName) {
     if (!reader)
         return HVKInStreamerT::rcNotAllowed;
     reader->OpenFile(fileName);
+    // A file that cannot be opened stops the reader as it does for the first.
+    const RawByteFileT* added = reader->GetFile(reader->GetFileCount() - 1);
+    if (added && added->GetState() != 0)
+        reader->status |= HVKInStreamerT::rcCannotOpen;
     if (reader->status != 0) {
         ShowFileState(reader->status);
         return reader->status;
