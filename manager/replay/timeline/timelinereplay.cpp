@@ -91,9 +91,9 @@ TForm_TimeLine::TForm_TimeLine(TComponent* AOwner) : TForm(AOwner) {
     if (host)
         reader->SetHost(host->GetReaderHost());
 
-    if (auto* cursor = Named<TCursorTool>("ChartTool_CursorTimeLine")) {
-        cursor->SetActive(false);
-        timeNavigator.add_cursor(cursor);
+    if (ChartTool_CursorTimeLine) {
+        ChartTool_CursorTimeLine->SetActive(false);
+        timeNavigator.add_cursor(ChartTool_CursorTimeLine);
     }
     cursorDragActive = leftClickOnTimeAxis = rightClickOnTimeAxis = false;
     for (AxisNavigatorT* navigator : {&timeNavigator, &rowNavigator}) {
@@ -455,12 +455,15 @@ void TForm_TimeLine::ShowReplayTime(double seconds, bool moveCursor) {
     }
     if (moveCursor) {
         suppressCursorEvents = true;
-        if (auto* cursor = Named<TCursorTool>("ChartTool_CursorTimeLine")) {
-            cursor->SetXValue(seconds / kSecondsPerDay);
+        if (ChartTool_CursorTimeLine) {
+            ChartTool_CursorTimeLine->SetXValue(seconds / kSecondsPerDay);
             if (Usable(timeNavigator))
                 timeNavigator.force_visible(seconds / kSecondsPerDay);
-            if (cursor->ParentChart())
-                cursor->ParentChart()->Invalidate();
+            // A cursor moved by the program signals no change: the marks
+            // follow here.
+            UpdateCommentMarks(false);
+            if (Chart_TimeLine)
+                Chart_TimeLine->Invalidate();
         }
         suppressCursorEvents = false;
     }

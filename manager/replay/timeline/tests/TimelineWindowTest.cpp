@@ -350,6 +350,37 @@ TEST_F(TimelineWindowTest, PlayStepAndMaximumSpeedThroughTheReplayLoop) {
     EXPECT_FALSE(window->VrMediaButton_Play->Enabled());
 }
 
+TEST_F(TimelineWindowTest, PlayingPausesInTheCycleThatPassesANoteWhenAsked) {
+    KitOptionsT o;
+    o.cycles = 32;
+    o.comments = {{0, "am Anfang", 4}, {12, "Mitte", 4}};
+    window->OpenFile(UnicodeString(Record(o)));
+    ASSERT_EQ(window->GetState(), ReplayTimelineT::stPaused);
+    ASSERT_EQ(window->comments.size(), 2u);
+    const double note = window->comments.back()->GetBegin().seconds;
+    ASSERT_GT(note, 0.5);
+    ASSERT_NE(window->MenuItem_AbortPlayAtNotes, nullptr);
+
+    // Not ticked: plays through to the end.
+    window->SetState(ReplayTimelineT::stNormal);
+    PlayOut();
+    EXPECT_EQ(window->GetState(), ReplayTimelineT::stEnd);
+
+    // Ticked: the note at 0 s is passed over, the timed one pauses the cycle
+    // that reaches it, and playing on goes past it.
+    window->SeekToPosition(0.0);
+    window->MenuItem_AbortPlayAtNotes->SetChecked(true);
+    window->SetState(ReplayTimelineT::stNormal);
+    PlayOut();
+    EXPECT_EQ(window->GetState(), ReplayTimelineT::stPaused);
+    const double now = window->GetPositionSeconds();
+    EXPECT_GE(now + 1e-6, note);
+    EXPECT_LT(now - 0.125, note);
+    window->SetState(ReplayTimelineT::stMaximum);
+    PlayOut();
+    EXPECT_EQ(window->GetState(), ReplayTimelineT::stEnd);
+}
+
 TEST_F(TimelineWindowTest, WithoutActiveInputsACycleMovesAnEighthOfASecondAtEightPerSecond) {
     window->OpenFile(UnicodeString(SmallRecording()));
     HVKInStreamerT* reader = window->GetStreamer();
