@@ -150,12 +150,20 @@ TEST_F(ReplayMainWindowTest, WorkspaceFindsItsRecordingByFullPathThenRelativePat
     Start();
     Form_TimeLine->OpenFile(UnicodeString(recording));
     ASSERT_TRUE(Form_TimeLine->IsRecordingOpen());
+    // Paused somewhere inside, the time axis on wall-clock time.
+    Form_TimeLine->SeekToPosition(1.0);
+    const double position = Form_TimeLine->GetPositionSeconds();
+    EXPECT_GT(position, 0.5);
+    Form_TimeLine->MenuItem_Graph_WallClockTimeClick(nullptr);
+    ASSERT_TRUE(Form_TimeLine->IsWallClockAxis());
     ASSERT_EQ(window->SaveWorkspace(UnicodeString(workspace)), 0);
+    Form_TimeLine->MenuItem_Graph_MeasureTimeClick(nullptr);
 
     const std::string text = tmp.read("work/replay.pws");
     EXPECT_EQ(ReplayValue(workspace, "DataFileName"), recording);
     EXPECT_EQ(ReplayValue(workspace, "DataFileRelative"), "rec.hvk");
-    EXPECT_EQ(ReplayValue(workspace, "WallClock"), "0");
+    EXPECT_EQ(ReplayValue(workspace, "WallClock"), "1");
+    EXPECT_NEAR(std::stod(ReplayValue(workspace, "ReplayPosition")), position, 1e-6);
     EXPECT_TRUE(Has(text, "ExpandedSizeW=")) << text;
     EXPECT_TRUE(Has(text, "ExpandedSizeH=")) << text;
     // No raw-data keys, and channels come from the recording.
@@ -166,6 +174,8 @@ TEST_F(ReplayMainWindowTest, WorkspaceFindsItsRecordingByFullPathThenRelativePat
     ASSERT_FALSE(Form_TimeLine->IsRecordingOpen());
     ASSERT_EQ(window->LoadWorkspace(UnicodeString(workspace)), 0);
     EXPECT_TRUE(Form_TimeLine->IsRecordingOpen());
+    EXPECT_NEAR(Form_TimeLine->GetPositionSeconds(), position, 1.0 / 16);
+    EXPECT_TRUE(Form_TimeLine->IsWallClockAxis());
     Close();
 
     // Moved together: the full path fails, the relative one finds it.
