@@ -98,7 +98,9 @@ protected:
     }
     // The export item as a user chooses it: the button, then the menu item.
     void Choose(TMenuItem* item) {
+        const int opened = window->PopupMenu_Export->PopupCount();
         window->BitBtn_Export->Click();
+        EXPECT_EQ(window->PopupMenu_Export->PopupCount(), opened + 1);
         item->Click();
     }
     double Position() const {
@@ -205,6 +207,8 @@ TEST_F(TimelineExportTest, TableExportsCoverTheVisibleSpanAndKeepThePosition) {
         for (int i = c.ticked; i < 4; ++i)
             window->CheckListBox_ExportChannels->SetChecked(i, false);
         const std::string path = dir.file(c.file);
+        // The user chose an existing, longer file: nothing of it may remain.
+        std::ofstream(path) << std::string(3 << 20, '#');
         DialogService().PushFile(UnicodeString(path));
         window->Button_StartExport->Click();
         ExpectIdle(ReplayTimelineT::stPaused);
@@ -318,6 +322,32 @@ TEST_F(TimelineExportTest, ProgressOncePerSecondAndAbortLeavesAShorterFile) {
     EXPECT_EQ(Message(), "Export vorzeitig beendet: Daten für 1.0625 Sekunden in Datei " + shortPath +
                              " geschrieben.");
     EXPECT_EQ(ReadTable("text", shortPath, 4).rows, 16000);
+}
+
+// A program that is ending stops the export at its next progress point
+// without touching the window or the position any more; the file keeps
+// what was written.
+TEST_F(TimelineExportTest, TerminatingProgramLeavesTheExportAtOnce) {
+    OpenRecording(48);
+    ShowSpan(0.0, 3.0);
+    const std::string path = dir.file("ending.txt");
+    Choose(window->MenuItem_ExportBinary);
+    DialogService().PushFile(UnicodeString(path));
+    const std::string shownBefore = Message();
+    {
+        MessagePumpT pump([&](int run) {
+            if (run == 0)
+                Application->Terminate();
+        });
+        window->Button_StartExport->Click();
+        Application->ProcessMessages(); // takes the quit message
+        Application->ResetTerminated();
+    }
+    EXPECT_EQ(window->GetState(), ReplayTimelineT::stExporting);
+    EXPECT_EQ(Message(), shownBefore) << "no progress or closing text";
+    EXPECT_EQ(ReadTable("binary", path, 4).rows, 16000);
+    window->Button_AbortExport->Click();
+    ExpectIdle(ReplayTimelineT::stPaused);
 }
 
 TEST_F(TimelineExportTest, WrittenCountsShowInBinaryUnits) {
