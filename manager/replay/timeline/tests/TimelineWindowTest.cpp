@@ -5,6 +5,7 @@
 #include "TimelineRig.h"
 
 #include "DateUtils.h"
+#include "Gettext.h"
 #include "HVKPacket.h"
 
 #include <gtest/gtest.h>
@@ -428,6 +429,23 @@ TEST_F(TimelineWindowTest, WallClockIsTheRecordedTimeWhileARecordingIsReadable) 
     EXPECT_EQ(window->GetStreamer(), nullptr);
     EXPECT_DOUBLE_EQ(double(window->GetWallClock().now()), double(system));
     window->ShowReplayTime(1.0, true);
+}
+
+TEST_F(TimelineWindowTest, ALanguageChangeTranslatesTheWindowAgain) {
+    host.language = "en";
+    UseLanguage("en");
+    window->TranslateTexts();
+    const std::string message = Message();
+    const std::string button = window->Button_ReadNextFile->Caption().ToUtf8();
+    const std::string check = window->CheckBox_ShowTimeLine->Caption().ToUtf8();
+    host.language = "de";
+    UseLanguage("de");
+    window->TranslateTexts();
+    EXPECT_EQ(message, "Please open a measurement file.");
+    EXPECT_EQ(button, "Read follow-on file");
+    EXPECT_EQ(check, "Show the navigator automatically when a file is opened.");
+    EXPECT_EQ(Message(), "Bitte öffnen Sie eine Messwertdatei.");
+    EXPECT_EQ(window->Button_ReadNextFile->Caption().ToUtf8(), "Folgedatei einlesen");
 }
 
 TEST_F(TimelineWindowTest, WindowDrawnToPng) {
