@@ -230,10 +230,11 @@ CommentDataT* TForm_TimeLine::InsertComment(std::unique_ptr<CommentDataT> row) {
 
     SetRowsInUse(grid->RowCount());
     FitCommentColumns();
-    if (grid->Row() == r)
-        StringGrid_CommentsClick(nullptr);
-    else
+    // Setting the row from code asks OnSelectCell only; the click's refresh
+    // follows in either case.
+    if (grid->Row() != r)
         grid->SetRow(r);
+    StringGrid_CommentsClick(nullptr);
 
     if (b - kTolerance > 0.0)
         AddCommentMark(b, UnicodeString(replace_newline(inserted->text, kChartLineSeparator)));
@@ -354,7 +355,9 @@ void TForm_TimeLine::StringGrid_CommentsSelectCell(TObject*, int ACol, int ARow,
     ApplyCommentEdit();
 }
 
-void TForm_TimeLine::StringGrid_CommentsGetEditText(TObject*, int ACol, int ARow, UnicodeString&) {
+void TForm_TimeLine::StringGrid_CommentsGetEditText(TObject*, int ACol, int ARow,
+                                                    UnicodeString& Value) {
+    commentEditOriginal = Value;
     if (ACol != colText || ARow < 1 || ARow > static_cast<int>(comments.size()))
         StringGrid_Comments->EditorMode = false;
     ApplyCommentEdit();
@@ -362,6 +365,12 @@ void TForm_TimeLine::StringGrid_CommentsGetEditText(TObject*, int ACol, int ARow
 
 void TForm_TimeLine::StringGrid_CommentsSetEditText(TObject*, int ACol, int ARow,
                                                     const UnicodeString&) {
+    TStringGrid* grid = StringGrid_Comments;
+    if (!grid->EditorMode) {
+        // The editor was closed for this cell: it keeps its text.
+        grid->Cells[ACol][ARow] = commentEditOriginal;
+        return;
+    }
     if (ACol == colText)
         pendingEditRow = ARow;
 }
@@ -584,29 +593,19 @@ void TForm_TimeLine::MenuItem_CommentShowFokusClick(TObject* Sender) {
     UpdateCommentMarks(true);
 }
 
+// The chart's axis switch (title, labels, ticks, time display) does the
+// rest; the comment times follow it.
 void TForm_TimeLine::MenuItem_Graph_MeasureTimeClick(TObject*) {
-    if (auto* item = Named<TMenuItem>("MenuItem_Graph_MeasureTime"))
-        item->SetChecked(true);
     if (!timeNavigator.get_wall_clock())
         return;
-    timeNavigator.set_wall_clock(nullptr, nullptr);
-    if (auto* chart = Named<TChart>("Chart_TimeLine"))
-        chart->BottomAxis()->Title().Caption = Tr("Zeit seit Start");
-    ShowReplayTime(GetPositionSeconds(), false);
+    SetWallClockAxis(false);
     RefreshCommentTimes();
 }
 
 void TForm_TimeLine::MenuItem_Graph_WallClockTimeClick(TObject*) {
-    if (auto* item = Named<TMenuItem>("MenuItem_Graph_WallClockTime"))
-        item->SetChecked(true);
-    HVKInStreamerT* streamer = GetStreamer();
-    if (timeNavigator.get_wall_clock() || !streamer)
+    if (timeNavigator.get_wall_clock() || !GetStreamer())
         return;
-    timeNavigator.set_wall_clock(&streamer->history.wallClock,
-                                 Named<TFastLineSeries>("LabelSeries"));
-    if (auto* chart = Named<TChart>("Chart_TimeLine"))
-        chart->BottomAxis()->Title().Caption = Tr("Uhrzeit");
-    ShowReplayTime(GetPositionSeconds(), false);
+    SetWallClockAxis(true);
     RefreshCommentTimes();
 }
 

@@ -332,6 +332,8 @@ public:
     int pendingEditRow = 0;
     // Where the mouse was last over the grid (client pixels).
     TPoint commentGridMouse{-1, -1};
+    // The text of the cell the editor opened on.
+    UnicodeString commentEditOriginal;
 
     TStringGrid* StringGrid_Comments = nullptr;
     TPanel* Panel_CommentButtons = nullptr;
