@@ -20,7 +20,7 @@ using namespace timelinetest;
 namespace {
 
 // numpy's view of an exported table: rows, first and last time, the largest
-// step between rows, and whether every value is finite.
+// step between rows, whether every value is finite, whether all are 0 or 1.
 constexpr const char* TableScript = R"PY(
 import sys, warnings, numpy as np
 warnings.simplefilter('ignore')
@@ -33,13 +33,14 @@ else:
     a = np.fromfile(path, dtype=dt)
     t = a['t']
     v = np.stack([a['c%d' % k] for k in range(columns)], axis=1)
-print('%d %.9f %.9f %.9f %d' % (len(t), t[0], t[-1], np.max(np.diff(t)), int(np.all(np.isfinite(v)))))
+print('%d %.9f %.9f %.9f %d %d' % (len(t), t[0], t[-1], np.max(np.diff(t)), int(np.all(np.isfinite(v))), int(np.all((v == 0) | (v == 1)))))
 )PY";
 
 struct TableViewT {
     int rows = 0;
     double first = 0, last = 0, maxStep = 0;
     int finite = 0;
+    int bits = 0;
 };
 
 // Posted to itself each time it runs, so it runs once in every message
@@ -111,7 +112,7 @@ protected:
         std::istringstream out(CommandOutput("/usr/bin/python3 " + dir.file("table.py") + " " +
                                              kind + " " + path + " " + std::to_string(columns)));
         TableViewT v;
-        out >> v.rows >> v.first >> v.last >> v.maxStep >> v.finite;
+        out >> v.rows >> v.first >> v.last >> v.maxStep >> v.finite >> v.bits;
         return v;
     }
     // The page is back as before the export.
@@ -196,9 +197,11 @@ TEST_F(TimelineExportTest, TableExportsCoverTheVisibleSpanAndKeepThePosition) {
         const char* kind;
         const char* file;
         int ticked; // entries left ticked (from the top)
+        bool digital;
     } cases[] = {
-        {window->MenuItem_ExportText, "text", "a.txt", 4},
-        {window->MenuItem_ExportBinary, "binary", "a.bin", 2},
+        {window->MenuItem_ExportText, "text", "a.txt", 4, false},
+        {window->MenuItem_ExportBinary, "binary", "a.bin", 2, false},
+        {window->MenuItem_ExportDigText, "text", "d.txt", 3, true},
     };
     for (const CaseT& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -219,6 +222,7 @@ TEST_F(TimelineExportTest, TableExportsCoverTheVisibleSpanAndKeepThePosition) {
         const TableViewT v = ReadTable(c.kind, path, c.ticked);
         ASSERT_GT(v.rows, 0);
         EXPECT_EQ(v.finite, 1);
+        EXPECT_EQ(v.bits, c.digital ? 1 : 0) << "speed channels give bits, analog ones signals";
         // From where the seek to 0.5 s landed (within a packet of it), in
         // steps of one sample, up to the end of the packet that reaches 1.0 s.
         EXPECT_NEAR(v.first, 0.5, 0.0625 + 1e-9);
