@@ -247,3 +247,36 @@ TEST_F(TimelineBlankedTest, StoredRangeComesBackAndReplaysAsZerosOrIsSkipped) {
     EXPECT_GE(missing, (end - begin) * rate);
     EXPECT_LE(missing, (end - begin) * rate + 2 * rate / 16);
 }
+
+TEST_F(TimelineBlankedTest, RecordedRangeItemsBecomeRowsOnlyWithBeginAndEnd) {
+    Open(Recording());
+    // A note at an instant has no range: nothing is made.
+    CommentData1T instant(0.5);
+    instant.kind = CommentDataT::BlankedKind;
+    EXPECT_EQ(window->AddRecordedBlankedRange(&instant), nullptr);
+    EXPECT_TRUE(Ranges().empty());
+    EXPECT_TRUE(window->GetStreamer()->blankedRanges.empty());
+
+    // A range item is copied (the caller keeps the item) with its band.
+    CommentData2T item(0.25, 0.75);
+    item.kind = CommentDataT::BlankedKind | 0x40;
+    item.SetText("vom Band");
+    item.changes = CommentDataT::chEdited;
+    BlankedRangeDataT* range = window->AddRecordedBlankedRange(&item);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->kind, item.kind);
+    EXPECT_EQ(std::string(range->text.c_str()), "vom Band");
+    EXPECT_EQ(range->changes, CommentDataT::chEdited);
+    EXPECT_DOUBLE_EQ(range->begin, 0.25);
+    EXPECT_DOUBLE_EQ(range->end, 0.75);
+    ASSERT_NE(TForm_TimeLine::BandOf(range), nullptr);
+    EXPECT_NEAR(TForm_TimeLine::BandOf(range)->EndValue * Day, 0.75, 1e-12);
+    EXPECT_EQ(window->GetStreamer()->blankedRanges.size(), 1u);
+    EXPECT_EQ(window->comments.size(), 1u);
+
+    // The behaviour items are one radio group; skipping is ticked at start.
+    EXPECT_TRUE(window->MenuItem_OmitMasks->Checked());
+    window->MenuItem_ZeroMasks->Click();
+    EXPECT_TRUE(window->MenuItem_ZeroMasks->Checked());
+    EXPECT_FALSE(window->MenuItem_OmitMasks->Checked());
+}
