@@ -301,7 +301,7 @@ TEST_F(TimelineCommentsTest, TextColumnGivesWayToTheScrollBarOnce) {
     EXPECT_EQ(Grid().LeftCol(), 0);
 }
 
-TEST_F(TimelineCommentsTest, DisplayModesAndBlankedRangeBehaviour) {
+TEST_F(TimelineCommentsTest, DisplayModesBlankedRangeBehaviourAndLeavingTheNavigator) {
     OpenWithNote();
     window->MenuItem_CommentHide->Click();
     EXPECT_TRUE(window->MenuItem_CommentHide->Checked());
@@ -323,6 +323,16 @@ TEST_F(TimelineCommentsTest, DisplayModesAndBlankedRangeBehaviour) {
     }
     window->MenuItem_ZeroMasks->Click();
     EXPECT_EQ(window->GetBlankedRangeBehavior(), 2);
+
+    // Leaving "Navigator" by a tab while a range is being placed abandons it.
+    window->PageControl1->SetActivePage(window->TabSheet_Grafik);
+    window->MenuItem_InsertMask->Click();
+    ASSERT_TRUE(window->ChartTool_ColorBand->Active());
+    window->PageControl1->UserSelectTab(window->TabSheet_Msgs->TabIndex());
+    EXPECT_EQ(window->PageControl1->ActivePage(), window->TabSheet_Msgs);
+    EXPECT_FALSE(window->ChartTool_ColorBand->Active());
+    EXPECT_TRUE(window->MenuItem_InsertMask->Enabled);
+    EXPECT_TRUE(window->GetStreamer()->blankedRanges.empty());
 }
 
 // Erasing one blanked range leaves the others in force with the reader.
