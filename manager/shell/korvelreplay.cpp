@@ -2,6 +2,7 @@
 // of the raw-data writer, and its settings go to the program settings.
 #include "korvelmain.h"
 
+#include "HVKCipher.h"
 #include "IniFiles.h"
 #include "timelinereplay.h"
 
@@ -45,6 +46,11 @@ void TForm_Korvel_RT::CreateReplayTimeline() {
     // Nothing to react to: the replay loop never overruns.
     CheckBox_AutoRestart->SetVisible(false);
     CheckBox_Throttle->SetVisible(false);
+
+    // Recordings are read with the keys of the key file in the default
+    // configuration directory (known from here on), or the shipped ones; a
+    // refused file is logged and leaves every recording unreadable.
+    BuildStreamKeys();
 
     replayWindowsHost_ = std::make_unique<ReplayWindowsHostT>();
     timelineHost_ = std::make_unique<MainWindowTimelineHostT>(*this, replayWindowsHost_.get());

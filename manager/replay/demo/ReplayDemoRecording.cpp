@@ -111,7 +111,8 @@ int WriteReplayDemoRecording(const UnicodeString& fileName, int seconds) {
     const auto perCycle = static_cast<std::int64_t>(SampleRate / CyclesPerSecond);
     for (int cycle = 0; cycle < cycles; ++cycle) {
         if (cycle == cycles / 2)
-            writer.AddComment("Demo: Lagergeräusch", 4);
+            // Notes are stored in the system code page, as the manager writes them.
+            writer.AddComment(AnsiString(UnicodeString("Demo: Lagergeräusch")).c_str(), 4);
         for (auto& [path, info] : rig.devices) {
             for (auto& in : info.inputs)
                 in->DistributeSynchronize();

@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "HVKCipher.h"
 #include "Logger.h"
 #include "ReplayDemoRecording.h"
 #include "StdCtrls.h"
@@ -43,6 +44,8 @@ protected:
         for (const char* name : {"Pexaro.ini", "ReplayDemo.pws"})
             fs::copy_file(fs::path(PX_REPLAY_DEMO_DIR) / name, fs::path(Config()) / name);
         ASSERT_EQ(WriteReplayDemoRecording(UnicodeString(Config() + "/ReplayDemo.hvk"), 10), 0);
+        // The program finds the keys on its own, as a separate run does.
+        FreeStreamKeys();
         fs::create_directory(tmp.file("runtime"));
         fs::permissions(tmp.file("runtime"), fs::perms::owner_all, fs::perm_options::replace);
     }
