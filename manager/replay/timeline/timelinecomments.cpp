@@ -7,6 +7,7 @@
 #include "DateUtils.h"
 #include "Formathelper.h"
 #include "MasterText.h"
+#include "TimelineMenuItem.h"
 
 #include <cmath>
 
@@ -25,16 +26,6 @@ constexpr int colType = 2;
 constexpr int colText = 3;
 // The text column gives way to the vertical scroll bar by this much.
 constexpr int kScrollBarWidth = 17;
-
-TMenuItem* AddMenuItem(TComponent* owner, TMenuItem* parent, const char* name, const char* caption,
-                       TNotifyEvent onClick) {
-    auto* item = new TMenuItem(owner);
-    item->SetName(name);
-    item->SetCaption(caption);
-    item->OnClick = std::move(onClick);
-    parent->Add(item);
-    return item;
-}
 
 TButton* AddButton(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
                    int left, TNotifyEvent onClick) {
@@ -117,16 +108,16 @@ void TForm_TimeLine::CreateCommentControls() {
     PopupMenu_Comments->SetName("PopupMenu_Comments");
     TMenuItem* m = PopupMenu_Comments->Items();
     MenuItem_CommentAtCursor =
-        AddMenuItem(this, m, "MenuItem_CommentAtCursor", "Notiz beim Cursor einfügen",
+        AddTimelineMenuItem(this, m, "MenuItem_CommentAtCursor", "Notiz beim Cursor einfügen",
                     [this](TObject* s) { MenuItem_CommentAtCursorClick(s); });
     auto display = [this](TObject* s) { MenuItem_CommentShowFokusClick(s); };
     MenuItem_CommentShow =
-        AddMenuItem(this, m, "MenuItem_CommentShow", "Alle Notizen anzeigen", display);
+        AddTimelineMenuItem(this, m, "MenuItem_CommentShow", "Alle Notizen anzeigen", display);
     MenuItem_CommentHide =
-        AddMenuItem(this, m, "MenuItem_CommentHide", "Alle Notizen ausblenden", display);
-    MenuItem_CommentShowAtCursor = AddMenuItem(this, m, "MenuItem_CommentShowAtCursor",
+        AddTimelineMenuItem(this, m, "MenuItem_CommentHide", "Alle Notizen ausblenden", display);
+    MenuItem_CommentShowAtCursor = AddTimelineMenuItem(this, m, "MenuItem_CommentShowAtCursor",
                                                "Nur Notiz beim Cursor anzeigen", display);
-    MenuItem_CommentShowFokus = AddMenuItem(this, m, "MenuItem_CommentShowFokus",
+    MenuItem_CommentShowFokus = AddTimelineMenuItem(this, m, "MenuItem_CommentShowFokus",
                                             "Nur Notiz aus Tabellenzeile anzeigen", display);
     for (TMenuItem* item : {MenuItem_CommentShow, MenuItem_CommentHide,
                             MenuItem_CommentShowAtCursor, MenuItem_CommentShowFokus}) {
@@ -134,10 +125,10 @@ void TForm_TimeLine::CreateCommentControls() {
         item->GroupIndex = 2;
     }
     MenuItem_CommentShow->SetChecked(true);
-    MenuItem_CommentShowHidden = AddMenuItem(this, m, "MenuItem_CommentShowHidden",
+    MenuItem_CommentShowHidden = AddTimelineMenuItem(this, m, "MenuItem_CommentShowHidden",
                                              "Verborgene Notizen andeuten", display);
     MenuItem_CommentShowHidden->SetChecked(true);
-    MenuItem_AbortPlayAtNotes = AddMenuItem(this, m, "MenuItem_AbortPlayAtNotes",
+    MenuItem_AbortPlayAtNotes = AddTimelineMenuItem(this, m, "MenuItem_AbortPlayAtNotes",
                                             "Abspielen an Notizen unterbrechen.", display);
 
     BitBtn_Comment = new TBitBtn(this);
