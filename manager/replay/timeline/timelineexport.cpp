@@ -46,8 +46,8 @@ const UnicodeString& BinaryFilter() {
 // path once made absolute).
 bool SameFile(const UnicodeString& a, const UnicodeString& b) {
     namespace fs = std::filesystem;
-    const fs::path pa(a.c_str());
-    const fs::path pb(b.c_str());
+    const fs::path pa(NativePath(a));
+    const fs::path pb(NativePath(b));
     std::error_code ec;
     if (fs::equivalent(pa, pb, ec) && !ec)
         return true;
