@@ -335,14 +335,24 @@ void TForm_TimeLine::SetState(int newState) {
     for (const char* name : {"BitBtn_Comment", "BitBtn_Masks", "BitBtn_Export"})
         EnableNamed(name, browsing);
     if (browsing) {
-        if (StringGrid_Comments)
-            StringGrid_CommentsClick(nullptr);
-        EnableNamed("Button_SaveComments", reader && reader->commentsChanged);
+        RefreshCommentButtons();
     } else {
         for (const char* name : {"Button_EditComment", "Button_JumpToComment",
                                  "Button_SaveComments", "Button_EraseComment"})
             EnableNamed(name, false);
     }
+}
+
+void TForm_TimeLine::RefreshCommentButtons() {
+    EnableNamed("Button_SaveComments", reader && reader->commentsChanged);
+    if (!StringGrid_Comments)
+        return;
+    const int r = RowsInUse() != 0 ? StringGrid_Comments->Row() : 0;
+    const bool onRow = r >= 1 && r <= static_cast<int>(comments.size());
+    EnableNamed("Button_EditComment", onRow);
+    EnableNamed("Button_EraseComment", onRow);
+    EnableNamed("Button_JumpToComment",
+                onRow && comments[static_cast<std::size_t>(r - 1)]->GetBegin().seconds - 1e-6 > 0.0);
 }
 
 void TForm_TimeLine::UpdateMediaButtons() {

@@ -194,6 +194,8 @@ private:
     // Steps shared by opening and appending: the opening message, the
     // navigation data (or the scan), the status.
     int ReadNavigation(const UnicodeString& fileName);
+    // The four comment buttons for the selected grid row (states 1 and 2).
+    void RefreshCommentButtons();
     // The recording's comments become comment rows and blanked ranges.
     void TakeRecordedComments();
     // Instruments stopped, devices brought in line, instruments restarted.
@@ -255,6 +257,12 @@ public:
     bool wallClockAxis = false;
     // The comment row whose mark is shown alone; null for none.
     CommentDataT* shownComment = nullptr;
+
+    // A named menu item under parent that runs onClick (for every section's menus).
+    static TMenuItem* AddMenuItem(TComponent* owner, TMenuItem* parent, const char* name,
+                                  const UnicodeString& caption, TNotifyEvent onClick);
+    // A pop-up button of the page "Navigator" that opens its menu.
+    TBitBtn* MakePopupButton(TWinControl* parent, const char* name, const char* caption);
 
     // Rows: built while a recording is opened (after the time axis is set);
     // true when any row holds a data segment.

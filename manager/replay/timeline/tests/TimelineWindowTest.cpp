@@ -288,7 +288,20 @@ TEST_F(TimelineWindowTest, TransportBarFollowsThePlayState) {
         EXPECT_EQ(window->VrMediaButton_Play->Hint.ToUtf8(), r.playHint);
         EXPECT_EQ(window->VrMediaButton_Step->Hint.ToUtf8(), r.stepHint);
         // Browsing the recording only while paused or at the end.
-        EXPECT_EQ(window->timeNavigator.enabled, r.state == 1 || r.state == 2);
+        const bool browsing = r.state == 1 || r.state == 2;
+        EXPECT_EQ(window->timeNavigator.enabled, browsing);
+        for (TControl* popup : {static_cast<TControl*>(window->BitBtn_Comment),
+                                static_cast<TControl*>(window->BitBtn_Masks),
+                                static_cast<TControl*>(window->BitBtn_Export)}) {
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(popup->Enabled(), browsing) << popup->Name().ToUtf8();
+        }
+        // Outside browsing the comment buttons are off; "Speichern" follows
+        // the reader's flag (nothing changed here).
+        if (!browsing) {
+            EXPECT_FALSE(window->Button_EditComment->Enabled());
+        }
+        EXPECT_FALSE(window->Button_SaveComments->Enabled());
         EXPECT_EQ(window->TabSheet_Grafik->TabVisible(), r.state != 0);
     }
     // Busy with a long operation: every button off, the glyphs as they were.
