@@ -20,8 +20,10 @@ constexpr TColor RowColor = static_cast<TColor>(32768);
 constexpr TColor CursorColor = static_cast<TColor>(4210816);
 constexpr TColor PlacingBandColor = static_cast<TColor>(33023);
 
-TMenuItem* AddItem(TComponent* owner, TMenuItem* parent, const char* name,
-                   const UnicodeString& caption, TNotifyEvent onClick) {
+} // namespace
+
+TMenuItem* TForm_TimeLine::AddMenuItem(TComponent* owner, TMenuItem* parent, const char* name,
+                                       const UnicodeString& caption, TNotifyEvent onClick) {
     auto* item = new TMenuItem(owner);
     item->SetName(name);
     item->SetCaption(caption);
@@ -30,7 +32,34 @@ TMenuItem* AddItem(TComponent* owner, TMenuItem* parent, const char* name,
     return item;
 }
 
+namespace {
+
+// Items of one radio group; the first is ticked.
+void MakeRadioGroup(std::initializer_list<TMenuItem*> items, int group) {
+    for (TMenuItem* item : items) {
+        item->RadioItem = true;
+        item->GroupIndex = group;
+    }
+    (*items.begin())->SetChecked(true);
+}
+
+TPopupMenu* MakePopupMenu(TComponent* owner, const char* name) {
+    auto* menu = new TPopupMenu(owner);
+    menu->SetName(name);
+    return menu;
+}
+
 } // namespace
+
+TBitBtn* TForm_TimeLine::MakePopupButton(TWinControl* parent, const char* name,
+                                         const char* caption) {
+    auto* button = new TBitBtn(this);
+    button->SetName(name);
+    button->SetParent(parent);
+    button->SetCaption(caption);
+    button->OnClick = [this](TObject* s) { Button_PopupClick(s); };
+    return button;
+}
 
 void TForm_TimeLine::CreateChartControls() {
     TWinControl* parent = TabSheet_Grafik ? static_cast<TWinControl*>(TabSheet_Grafik) : this;
@@ -152,60 +181,43 @@ void TForm_TimeLine::CreateChartControls() {
         VrMediaButton_Next->OnClick = [this](TObject* s) { VrMediaButton_NextClick(s); };
 
     // "Achsen": amplitude scaling and the time axis' mode.
-    PopupMenu_Graph = new TPopupMenu(this);
-    PopupMenu_Graph->SetName("PopupMenu_Graph");
+    PopupMenu_Graph = MakePopupMenu(this, "PopupMenu_Graph");
     TMenuItem* g = PopupMenu_Graph->Items();
     auto scale = [this](TObject* s) { Button_ScaleAmplitudeClick(s); };
     MenuItem_Graph_Automaximize =
-        AddItem(this, g, "MenuItem_Graph_Automaximize", "Automatisch maximieren", scale);
+        AddMenuItem(this, g, "MenuItem_Graph_Automaximize", "Automatisch maximieren", scale);
     MenuItem_Graph_Automaximize->SetChecked(true);
     MenuItem_Graph_Maximize =
-        AddItem(this, g, "MenuItem_Graph_Maximize", "Maximieren im angezeigten Ausschnitt", scale);
+        AddMenuItem(this, g, "MenuItem_Graph_Maximize", "Maximieren im angezeigten Ausschnitt", scale);
     MenuItem_Graph_Maximize->Enabled = false;
     MenuItem_Graph_Normalize =
-        AddItem(this, g, "MenuItem_Graph_Normalize", "Skalieren auf vollen Aussteuerbereich", scale);
+        AddMenuItem(this, g, "MenuItem_Graph_Normalize", "Skalieren auf vollen Aussteuerbereich", scale);
     MenuItem_Graph_Normalize->Enabled = false;
-    MenuItem_Graph_MeasureTime = AddItem(this, g, "MenuItem_Graph_MeasureTime", "Messzeit anzeigen",
+    MenuItem_Graph_MeasureTime = AddMenuItem(this, g, "MenuItem_Graph_MeasureTime", "Messzeit anzeigen",
                                          [this](TObject* s) { MenuItem_Graph_MeasureTimeClick(s); });
-    MenuItem_Graph_WallClockTime = AddItem(this, g, "MenuItem_Graph_WallClockTime", "Uhrzeit anzeigen",
+    MenuItem_Graph_WallClockTime = AddMenuItem(this, g, "MenuItem_Graph_WallClockTime", "Uhrzeit anzeigen",
                                            [this](TObject* s) { MenuItem_Graph_WallClockTimeClick(s); });
-    for (TMenuItem* item : {MenuItem_Graph_MeasureTime, MenuItem_Graph_WallClockTime}) {
-        item->RadioItem = true;
-        item->GroupIndex = 1;
-    }
-    MenuItem_Graph_MeasureTime->SetChecked(true);
-    BitBtn_Graph = new TBitBtn(this);
-    BitBtn_Graph->SetName("BitBtn_Graph");
-    BitBtn_Graph->SetParent(parent);
-    BitBtn_Graph->SetCaption("Achsen");
-    BitBtn_Graph->OnClick = [this](TObject* s) { Button_PopupClick(s); };
+    MakeRadioGroup({MenuItem_Graph_MeasureTime, MenuItem_Graph_WallClockTime}, 1);
+    BitBtn_Graph = MakePopupButton(parent, "BitBtn_Graph", "Achsen");
 
     // "Masken": placing blanked ranges and what replay does in them.
-    PopupMenu_Masks = new TPopupMenu(this);
-    PopupMenu_Masks->SetName("PopupMenu_Masks");
+    PopupMenu_Masks = MakePopupMenu(this, "PopupMenu_Masks");
     TMenuItem* m = PopupMenu_Masks->Items();
     auto blank = [this](TObject* s) { Button_BlankRangeClick(s); };
-    MenuItem_InsertMask = AddItem(this, m, "MenuItem_InsertMask", "Maskierung einfügen", blank);
+    MenuItem_InsertMask = AddMenuItem(this, m, "MenuItem_InsertMask", "Maskierung einfügen", blank);
     MenuItem_FinishMasking =
-        AddItem(this, m, "MenuItem_FinishMasking", "Maskierung fertigstellen", blank);
+        AddMenuItem(this, m, "MenuItem_FinishMasking", "Maskierung fertigstellen", blank);
     MenuItem_FinishMasking->Enabled = false;
-    MenuItem_AbortMasking = AddItem(this, m, "MenuItem_AbortMasking", "Maskierung abbrechen", blank);
+    MenuItem_AbortMasking = AddMenuItem(this, m, "MenuItem_AbortMasking", "Maskierung abbrechen", blank);
     MenuItem_AbortMasking->Enabled = false;
     auto behaviour = [this](TObject* s) { RadioButton_BlankedRangeBehaviorClick(s); };
     MenuItem_ZeroMasks =
-        AddItem(this, m, "MenuItem_ZeroMasks", "Maskierungen mit Nullen füllen", behaviour);
+        AddMenuItem(this, m, "MenuItem_ZeroMasks", "Maskierungen mit Nullen füllen", behaviour);
     MenuItem_OmitMasks =
-        AddItem(this, m, "MenuItem_OmitMasks", "Maskierungen überspringen", behaviour);
-    for (TMenuItem* item : {MenuItem_ZeroMasks, MenuItem_OmitMasks}) {
-        item->RadioItem = true;
-        item->GroupIndex = 24;
-    }
-    MenuItem_OmitMasks->SetChecked(true);
-    BitBtn_Masks = new TBitBtn(this);
-    BitBtn_Masks->SetName("BitBtn_Masks");
-    BitBtn_Masks->SetParent(parent);
-    BitBtn_Masks->SetCaption("Masken");
-    BitBtn_Masks->OnClick = [this](TObject* s) { Button_PopupClick(s); };
+        AddMenuItem(this, m, "MenuItem_OmitMasks", "Maskierungen überspringen", behaviour);
+    // Skipping is the choice at start.
+    MakeRadioGroup({MenuItem_OmitMasks, MenuItem_ZeroMasks}, 24);
+    BitBtn_Masks = MakePopupButton(parent, "BitBtn_Masks", "Masken");
 }
 
 // ------------------------------------------------------------------ rows
