@@ -99,6 +99,24 @@ TEST_F(ReplayMainWindowTest, WorkspaceFindsItsRecordingByFullPathThenRelativePat
     EXPECT_FALSE(Form_TimeLine->IsRecordingOpen());
 }
 
+TEST_F(ReplayMainWindowTest, RelativePathStepsOutOfTheWorkspaceFolder) {
+    const std::string recording = MakeRecording("site/data", "rec.hvk");
+    fs::create_directories(tmp.file("site/ws"));
+    Start();
+    Form_TimeLine->OpenFile(UnicodeString(recording));
+    ASSERT_TRUE(Form_TimeLine->IsRecordingOpen());
+    ASSERT_EQ(window->SaveWorkspace(UnicodeString(tmp.file("site/ws/a.pws"))), 0);
+    EXPECT_EQ(ReplayValue(tmp.file("site/ws/a.pws"), "DataFileRelative"), "../data/rec.hvk");
+    Close();
+
+    fs::rename(tmp.file("site"), tmp.file("elsewhere"));
+    DialogService().Reset();
+    Start();
+    ASSERT_EQ(window->LoadWorkspace(UnicodeString(tmp.file("elsewhere/ws/a.pws"))), 0);
+    EXPECT_TRUE(Form_TimeLine->IsRecordingOpen());
+    EXPECT_TRUE(DialogService().Asked().empty());
+}
+
 TEST_F(ReplayMainWindowTest, WorkspaceWithoutRecordingOrAsTemplateAsksNothing) {
     Start();
     const std::string empty = tmp.file("empty.pws");
