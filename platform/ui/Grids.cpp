@@ -94,21 +94,15 @@ void TDrawGrid::ClampCurrent() {
     topRow_ = std::clamp(topRow_, std::min(fixedRows_, rowCount_ - 1), rowCount_ - 1);
 }
 
-void TDrawGrid::SetLeftCol(int col) {
-    col = std::clamp(col, std::min(fixedCols_, colCount_ - 1), colCount_ - 1);
-    if (col == leftCol_)
-        return;
-    leftCol_ = col;
-    Invalidate();
-    if (OnTopLeftChanged && !Destroying())
-        OnTopLeftChanged(this);
-}
+void TDrawGrid::SetLeftCol(int col) { MoveTopLeft(leftCol_, col, fixedCols_, colCount_); }
 
-void TDrawGrid::SetTopRow(int row) {
-    row = std::clamp(row, std::min(fixedRows_, rowCount_ - 1), rowCount_ - 1);
-    if (row == topRow_)
+void TDrawGrid::SetTopRow(int row) { MoveTopLeft(topRow_, row, fixedRows_, rowCount_); }
+
+void TDrawGrid::MoveTopLeft(int& field, int value, int fixed, int count) {
+    value = std::clamp(value, std::min(fixed, count - 1), count - 1);
+    if (value == field)
         return;
-    topRow_ = row;
+    field = value;
     Invalidate();
     if (OnTopLeftChanged && !Destroying())
         OnTopLeftChanged(this);

@@ -161,6 +161,9 @@ private:
     bool SelectCell(int col, int row);
     void MoveCurrent(int col, int row);
     void ClampCurrent();
+    // Sets the first shown column or row (field) within the scrollable
+    // cells; a change runs OnTopLeftChanged.
+    void MoveTopLeft(int& field, int value, int fixed, int count);
     int ColLeft(int col) const;
     int RowTop(int row) const;
 
