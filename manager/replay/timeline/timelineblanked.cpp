@@ -80,10 +80,13 @@ void TForm_TimeLine::Button_BlankRangeClick(TObject* Sender) {
     MenuItem_FinishMasking->Enabled = false;
     MenuItem_AbortMasking->Enabled = false;
     MenuItem_InsertMask->Enabled = true;
-    for (TControl* c : {static_cast<TControl*>(BitBtn_Export), static_cast<TControl*>(BitBtn_Comment),
-                        static_cast<TControl*>(BitBtn_Graph)})
+    // "Notizen" and "Export" only where the play state allows them (the
+    // page's exit handler comes here while playing too).
+    const bool browsing = state == stEnd || state == stPaused;
+    for (TControl* c : {static_cast<TControl*>(BitBtn_Export), static_cast<TControl*>(BitBtn_Comment)})
         if (c)
-            c->SetEnabled(true);
+            c->SetEnabled(browsing);
+    BitBtn_Graph->SetEnabled(true);
     Chart_TimeLine->Invalidate();
 }
 

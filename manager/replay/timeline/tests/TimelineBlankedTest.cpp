@@ -182,6 +182,13 @@ TEST_F(TimelineBlankedTest, NoRangeWhenAbandonedOrTooNarrow) {
         EXPECT_TRUE(window->BitBtn_Export->Enabled()) << c.what;
     }
     EXPECT_TRUE(window->GetStreamer()->blankedRanges.empty());
+    // Leaving the page while playing keeps "Export" and "Notizen" off.
+    window->SetState(ReplayTimelineT::stNormal);
+    window->Button_BlankRangeClick(nullptr);
+    EXPECT_FALSE(window->BitBtn_Export->Enabled());
+    EXPECT_FALSE(window->BitBtn_Comment->Enabled());
+    EXPECT_TRUE(window->BitBtn_Graph->Enabled());
+    window->SetState(ReplayTimelineT::stPaused);
 
     // While placing, moving the cursor moves the band's end with it.
     window->MenuItem_InsertMask->Click();
