@@ -1,6 +1,8 @@
 #include "ReplayDemoRecording.h"
 
+#include "CommentRows.h"
 #include "DeviceMapT.h"
+#include "HVKInStreamer.h"
 #include "HVKCipher.h"
 #include "HVKOutStreamer.h"
 #include "Quantity.h"
@@ -10,6 +12,7 @@
 #include "VAZInput.h"
 #include "VAZModule.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -96,6 +99,24 @@ struct DemoRigT {
     std::int64_t sampleClock = 0;
 };
 
+// Blanked ranges are comments the replay build writes back: one over a
+// second of the middle of the recording. 0, or -1 when it was not written.
+int AddBlankedRange(const UnicodeString& fileName, int seconds) {
+    HVKInStreamerT reader(fileName);
+    if (reader.LoadNavigation() != 0)
+        return -1;
+    std::deque<std::unique_ptr<CommentDataT>> rows;
+    reader.GetCommentRows(rows);
+    const double begin = seconds / 4.0;
+    BlankedRangeDataT range(begin, begin + 1.0);
+    range.kind = CommentDataT::BlankedKind;
+    range.SetText("Ausgeblendeter Bereich");
+    range.changes = CommentDataT::chNew;
+    reader.AddComment(&range);
+    reader.SaveComments();
+    return reader.saveResult == 0 ? 0 : -1;
+}
+
 } // namespace
 
 int WriteReplayDemoRecording(const UnicodeString& fileName, int seconds) {
@@ -130,5 +151,7 @@ int WriteReplayDemoRecording(const UnicodeString& fileName, int seconds) {
     }
     const bool failed = writer.Failed();
     writer.Close();
-    return failed ? -1 : 0;
+    if (failed)
+        return -1;
+    return AddBlankedRange(fileName, seconds);
 }
