@@ -17,8 +17,9 @@ namespace {
 
 constexpr double kTolerance = 1e-6;
 constexpr double kSecondsPerDay = 86400.0;
-// Line break inside a chart mark's text.
-constexpr char kChartLineSeparator = '\r';
+// Line break inside a chart mark's text (the marks break lines there, as
+// the chart's own rebuild of the marks writes them).
+constexpr char kChartLineSeparator = '\n';
 // Columns of the comment grid.
 constexpr int colBegin = 0;
 constexpr int colEnd = 1;

@@ -87,6 +87,13 @@ TEST_F(TimelineCommentsTest, RecordedNoteIsShownAndTheListKeepsTimeOrder) {
     EXPECT_EQ(window->RowsInUse(), 7);
     EXPECT_EQ(Grid().Row(), 1); // the row just inserted is the current one
 
+    // Every timed row has a chart mark at its begin; the row without a time
+    // has none.
+    TFastLineSeries* marks = window->CommentSeries;
+    ASSERT_EQ(marks->Count(), 5);
+    EXPECT_DOUBLE_EQ(marks->XValue(0), 0.125 / kDay);
+    EXPECT_DOUBLE_EQ(marks->XValue(4), 0.5 / kDay);
+
     // A row at time 0 cannot be jumped to; a timed one can.
     EXPECT_FALSE(Enabled(window->Button_JumpToComment));
     Grid().UserSelectCell(3, 3);
