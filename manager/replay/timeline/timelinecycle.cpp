@@ -50,8 +50,8 @@ void TForm_TimeLine::FinishCycle(int cyclesPerSecond, bool anyInputActive) {
     if (anyInputActive) {
         reader->UpdateTarget();
     } else if (cyclesPerSecond > 0) {
-        const auto step = static_cast<std::uint64_t>(HVKInStreamerT::FineTicksPerSecond /
-                                                     cyclesPerSecond);
+        const auto step =
+            static_cast<std::uint64_t>(HVKInStreamerT::FineTicksPerSecond / cyclesPerSecond);
         reader->AdvanceTo(reader->target + step, false);
         if (reader->status > 3)
             ShowFileState(reader->status);

@@ -17,8 +17,8 @@ using master::Tr;
 namespace {
 
 // The time axis' grid steps in seconds; the axis counts in days.
-constexpr double kTimeGridSeconds[] = {1,    2,    5,    10,   20,   30,   60,    90,
-                                       120,  180,  300,  450,  600,  900,  1200,  1800,
+constexpr double kTimeGridSeconds[] = {1,    2,    5,    10,   20,    30,   60,   90,
+                                       120,  180,  300,  450,  600,   900,  1200, 1800,
                                        2700, 3600, 5400, 7200, 10800, 14400};
 constexpr double kSecondsPerDay = 86400.0;
 constexpr const char* kPleaseOpen = "Bitte öffnen Sie eine Messwertdatei.";
@@ -58,6 +58,14 @@ const char* ErrorText(int code) {
     default:
         return "Fehler beim Lesen der Datei.";
     }
+}
+
+// A control of the window, named and placed on its parent.
+template <class T> T* Place(TForm_TimeLine* owner, const char* name, TWinControl* parent) {
+    auto* control = new T(owner);
+    control->SetName(name);
+    control->SetParent(parent);
+    return control;
 }
 
 // The navigator has an axis and rules to work on.
@@ -129,15 +137,11 @@ TForm_TimeLine::~TForm_TimeLine() {
 }
 
 void TForm_TimeLine::CreateWindowControls() {
-    Panel_TimeLine = new TPanel(this);
-    Panel_TimeLine->SetName("Panel_TimeLine");
-    Panel_TimeLine->SetParent(this);
+    Panel_TimeLine = Place<TPanel>(this, "Panel_TimeLine", this);
     Panel_TimeLine->SetAlign(alClient);
     Panel_TimeLine->BevelOuter = bvNone;
 
-    Panel_ReplayControl = new TPanel(this);
-    Panel_ReplayControl->SetName("Panel_ReplayControl");
-    Panel_ReplayControl->SetParent(Panel_TimeLine);
+    Panel_ReplayControl = Place<TPanel>(this, "Panel_ReplayControl", Panel_TimeLine);
     Panel_ReplayControl->SetAlign(alTop);
     Panel_ReplayControl->SetHeight(34);
 
@@ -159,9 +163,7 @@ void TForm_TimeLine::CreateWindowControls() {
     };
     int left = 4;
     for (const ButtonSpec& spec : buttons) {
-        auto* button = new VrMediaButton(this);
-        button->SetName(spec.name);
-        button->SetParent(Panel_ReplayControl);
+        auto* button = Place<VrMediaButton>(this, spec.name, Panel_ReplayControl);
         button->SetBounds(left, 4, 26, 26);
         button->SetButtonType(spec.type);
         button->Hint = spec.hint;
@@ -175,24 +177,20 @@ void TForm_TimeLine::CreateWindowControls() {
     VrMediaButton_Play->OnClick = [this](TObject* s) { VrMediaButton_PlayClick(s); };
     VrMediaButton_Step->OnClick = [this](TObject* s) { VrMediaButton_StepClick(s); };
 
-    VrDisplay_ReplayControl = new TVrDisplay(this);
-    VrDisplay_ReplayControl->SetName("VrDisplay_ReplayControl");
-    VrDisplay_ReplayControl->SetParent(Panel_ReplayControl);
+    VrDisplay_ReplayControl =
+        Place<TVrDisplay>(this, "VrDisplay_ReplayControl", Panel_ReplayControl);
     VrDisplay_ReplayControl->SetBounds(left + 4, 3, 110, 28);
     VrDisplay_ReplayControl->Hint = "Mausklick öffnet Zeitgrafik";
     VrDisplay_ReplayControl->ShowHint = true;
     VrDisplay_ReplayControl->OnClick = [this](TObject* s) { VrDisplay_ReplayControlClick(s); };
 
-    Label_ReplayControl = new TLabel(this);
-    Label_ReplayControl->SetName("Label_ReplayControl");
-    Label_ReplayControl->SetParent(VrDisplay_ReplayControl);
+    Label_ReplayControl = Place<TLabel>(this, "Label_ReplayControl", VrDisplay_ReplayControl);
     Label_ReplayControl->SetBounds(6, 5, 70, 18);
     Label_ReplayControl->Font().Style = TFontStyles{fsBold};
     Label_ReplayControl->Transparent = true;
     Label_ReplayControl->SetCaption("00:00:00");
-    Label_ReplayMilliSeconds = new TLabel(this);
-    Label_ReplayMilliSeconds->SetName("Label_ReplayMilliSeconds");
-    Label_ReplayMilliSeconds->SetParent(VrDisplay_ReplayControl);
+    Label_ReplayMilliSeconds =
+        Place<TLabel>(this, "Label_ReplayMilliSeconds", VrDisplay_ReplayControl);
     Label_ReplayMilliSeconds->SetBounds(78, 9, 28, 14);
     Label_ReplayMilliSeconds->Font().Size = 7;
     Label_ReplayMilliSeconds->Transparent = true;
@@ -200,9 +198,7 @@ void TForm_TimeLine::CreateWindowControls() {
     for (TLabel* label : {Label_ReplayControl, Label_ReplayMilliSeconds})
         label->OnClick = [this](TObject* s) { VrDisplay_ReplayControlClick(s); };
 
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetName("PageControl1");
-    PageControl1->SetParent(Panel_TimeLine);
+    PageControl1 = Place<TPageControl>(this, "PageControl1", Panel_TimeLine);
     PageControl1->SetAlign(alClient);
     struct PageSpec {
         TTabSheet** page;
@@ -222,40 +218,28 @@ void TForm_TimeLine::CreateWindowControls() {
         *spec.page = page;
     }
 
-    Panel_ErrorMessage = new TPanel(this);
-    Panel_ErrorMessage->SetName("Panel_ErrorMessage");
-    Panel_ErrorMessage->SetParent(TabSheet_Info);
+    Panel_ErrorMessage = Place<TPanel>(this, "Panel_ErrorMessage", TabSheet_Info);
     Panel_ErrorMessage->SetAlign(alClient);
     Panel_ErrorMessage->BevelOuter = bvNone;
-    Label_ErrorMessage = new TLabel(this);
-    Label_ErrorMessage->SetName("Label_ErrorMessage");
-    Label_ErrorMessage->SetParent(Panel_ErrorMessage);
+    Label_ErrorMessage = Place<TLabel>(this, "Label_ErrorMessage", Panel_ErrorMessage);
     Label_ErrorMessage->SetBounds(8, 8, 400, 60);
     Label_ErrorMessage->WordWrap = true;
     Label_ErrorMessage->SetCaption(UnicodeString());
 
-    auto* bottom = new TPanel(this);
-    bottom->SetName("Panel_InfoButtons");
-    bottom->SetParent(TabSheet_Info);
+    auto* bottom = Place<TPanel>(this, "Panel_InfoButtons", TabSheet_Info);
     bottom->SetAlign(alBottom);
     bottom->SetHeight(30);
     bottom->BevelOuter = bvNone;
-    CheckBox_ShowTimeLine = new TCheckBox(this);
-    CheckBox_ShowTimeLine->SetName("CheckBox_ShowTimeLine");
-    CheckBox_ShowTimeLine->SetParent(bottom);
+    CheckBox_ShowTimeLine = Place<TCheckBox>(this, "CheckBox_ShowTimeLine", bottom);
     CheckBox_ShowTimeLine->SetBounds(8, 6, 330, 18);
     CheckBox_ShowTimeLine->SetCaption("Navigator automatisch anzeigen beim Öffnen einer Datei.");
     CheckBox_ShowTimeLine->SetChecked(true);
-    Button_Abort = new TButton(this);
-    Button_Abort->SetName("Button_Abort");
-    Button_Abort->SetParent(bottom);
+    Button_Abort = Place<TButton>(this, "Button_Abort", bottom);
     Button_Abort->SetBounds(8, 3, 90, 24);
     Button_Abort->SetCaption("Abbruch");
     Button_Abort->Hide();
     Button_Abort->OnClick = [this](TObject* s) { Button_AbortClick(s); };
-    Button_ReadNextFile = new TButton(this);
-    Button_ReadNextFile->SetName("Button_ReadNextFile");
-    Button_ReadNextFile->SetParent(bottom);
+    Button_ReadNextFile = Place<TButton>(this, "Button_ReadNextFile", bottom);
     Button_ReadNextFile->SetBounds(344, 3, 130, 24);
     Button_ReadNextFile->SetCaption("Folgedatei einlesen");
     Button_ReadNextFile->Hide();
@@ -275,16 +259,14 @@ void TForm_TimeLine::CreateNavigators() {
     rowConstraints.set_free_grid();
 
     auto* chart = Named<TChart>("Chart_TimeLine");
-    timeNavigator.set_parameter(chart ? chart->BottomAxis() : nullptr,
-                                Named<TAxisArrowTool>("ChartTool_Arrows_t"), nullptr,
-                                Named<VAzBitmapButton>("VrBButton_tZoomIn"),
-                                Named<VAzBitmapButton>("VrBButton_tZoomOut"), &timeConstraints,
-                                chart, &timeDataRange);
-    rowNavigator.set_parameter(chart ? chart->LeftAxis() : nullptr,
-                               Named<TAxisArrowTool>("ChartTool_Arrows_y"), nullptr,
-                               Named<VAzBitmapButton>("VrBButton_YZoomIn"),
-                               Named<VAzBitmapButton>("VrBButton_YZoomOut"), &rowConstraints,
-                               chart, &rowDataRange);
+    timeNavigator.set_parameter(
+        chart ? chart->BottomAxis() : nullptr, Named<TAxisArrowTool>("ChartTool_Arrows_t"), nullptr,
+        Named<VAzBitmapButton>("VrBButton_tZoomIn"), Named<VAzBitmapButton>("VrBButton_tZoomOut"),
+        &timeConstraints, chart, &timeDataRange);
+    rowNavigator.set_parameter(
+        chart ? chart->LeftAxis() : nullptr, Named<TAxisArrowTool>("ChartTool_Arrows_y"), nullptr,
+        Named<VAzBitmapButton>("VrBButton_YZoomIn"), Named<VAzBitmapButton>("VrBButton_YZoomOut"),
+        &rowConstraints, chart, &rowDataRange);
     timeNavigator.set_inout_buttons_fixed(false);
     rowNavigator.set_inout_buttons_fixed(false);
     timeNavigator.after_change = [](void* window) {
@@ -352,7 +334,8 @@ void TForm_TimeLine::RefreshCommentButtons() {
     EnableNamed("Button_EditComment", onRow);
     EnableNamed("Button_EraseComment", onRow);
     EnableNamed("Button_JumpToComment",
-                onRow && comments[static_cast<std::size_t>(r - 1)]->GetBegin().seconds - 1e-6 > 0.0);
+                onRow &&
+                    comments[static_cast<std::size_t>(r - 1)]->GetBegin().seconds - 1e-6 > 0.0);
 }
 
 void TForm_TimeLine::UpdateMediaButtons() {
@@ -482,8 +465,8 @@ void TForm_TimeLine::ShowReplayTime(double seconds, bool moveCursor) {
 bool TForm_TimeLine::ShowScanProgress(double dataTime, double fraction) {
     UnicodeString text = openMessage;
     if (fraction > 0)
-        text += " " + UnicodeString(std::to_string(static_cast<int>(std::floor(fraction * 100)))) +
-                "%";
+        text +=
+            " " + UnicodeString(std::to_string(static_cast<int>(std::floor(fraction * 100)))) + "%";
     const UnicodeString clock(SecondsT(dataTime).asString(SecondsT::print_hms));
     text += " (" + Tr("Datenzeit") + ": " + clock + ")";
     ShowMessage(text);
@@ -539,11 +522,11 @@ void TForm_TimeLine::Button_AbortClick(TObject*) {
 
 void TForm_TimeLine::ReportOpened(const UnicodeString& fileName, int code) {
     const WallClockMemoryT& memory = reader->history.wallClock;
-    UnicodeString message = Tr("Die Datei \"") + fileName + Tr("\" wurde geöffnet.") + "\n" +
-                            Tr("Die Daten wurden aufgenommen von ") +
-                            DateTimeToStr(memory.sec_to_date_time(SecondsT(0.0))) + Tr(" bis ") +
-                            DateTimeToStr(memory.sec_to_date_time(SecondsT(reader->GetEndSeconds()))) +
-                            "\n";
+    UnicodeString message =
+        Tr("Die Datei \"") + fileName + Tr("\" wurde geöffnet.") + "\n" +
+        Tr("Die Daten wurden aufgenommen von ") +
+        DateTimeToStr(memory.sec_to_date_time(SecondsT(0.0))) + Tr(" bis ") +
+        DateTimeToStr(memory.sec_to_date_time(SecondsT(reader->GetEndSeconds()))) + "\n";
     if (code != 0)
         message += " " + Label_ErrorMessage->Caption();
     if (reader->EndedEarly())
@@ -559,8 +542,8 @@ void TForm_TimeLine::ReportOpened(const UnicodeString& fileName, int code) {
 void TForm_TimeLine::ReportFailed(const UnicodeString& fileName, int code) {
     if (code == rcScanAborted)
         return;
-    const char* tail = code == rcNoData ? "\" enthält keine Daten."
-                                        : "\" kann nicht erfolgreich gelesen werden: ";
+    const char* tail =
+        code == rcNoData ? "\" enthält keine Daten." : "\" kann nicht erfolgreich gelesen werden: ";
     ShowMessage(Tr("Die Datei \"") + fileName + Tr(tail) + Label_ErrorMessage->Caption());
     SetState(stClosed);
 }
@@ -570,8 +553,8 @@ void TForm_TimeLine::OpenFile(const UnicodeString& fileName) {
     if (reader && Form_DAQManager) {
         for (const auto& channel : reader->GetChannels())
             if (channel)
-                Form_DAQManager->MarkDeviceChanged(
-                    ReplayDeviceTypeNumber(channel->GetDeviceWord()), channel->GetSerialNumber());
+                Form_DAQManager->MarkDeviceChanged(ReplayDeviceTypeNumber(channel->GetDeviceWord()),
+                                                   channel->GetSerialNumber());
     }
     CloseRecording();
     ShowFileState(0);

@@ -15,10 +15,9 @@ struct GlyphProbe {
 GlyphProbe Probe(VrMediaButton& button) {
     TBitmap bitmap(button.Width(), button.Height());
     button.Paint(bitmap.Canvas());
-    const TColor ink = ColorToRGB(button.Enabled() ? (button.ButtonType() == mbtPause
-                                                          ? button.StopColor
-                                                          : button.PlayColor)
-                                                   : clGray);
+    const TColor ink = ColorToRGB(
+        button.Enabled() ? (button.ButtonType() == mbtPause ? button.StopColor : button.PlayColor)
+                         : clGray);
     auto at = [&](int x, int y) { return bitmap.Pixel(x, y) == ink; };
     return {at(7, 12), at(12, 12), at(13, 8), at(17, 7)};
 }

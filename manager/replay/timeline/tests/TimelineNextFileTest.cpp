@@ -48,8 +48,9 @@ TEST_F(TimelineNextFileTest, ProposedFollowOnFileIsAddedAndPlayGoesOnThere) {
     EXPECT_EQ(std::string(DialogService().Asked().back().Initial.ToUtf8()), kit.files[1]);
 
     EXPECT_EQ(window->GetState(), ReplayTimelineT::stPaused);
-    EXPECT_EQ(Message().rfind("Die Datei \"" + kit.files[1] + "\" wurde geöffnet.\n"
-                              "Die Daten wurden aufgenommen von ",
+    EXPECT_EQ(Message().rfind("Die Datei \"" + kit.files[1] +
+                                  "\" wurde geöffnet.\n"
+                                  "Die Daten wurden aufgenommen von ",
                               0),
               0u)
         << Message();
@@ -77,9 +78,9 @@ TEST_F(TimelineNextFileTest, CancelKeepsTheEndStateAndAFileThatFailsClosesThePla
     DialogService().PushFile(UnicodeString(missing));
     window->Button_ReadNextFile->Click();
     EXPECT_EQ(window->GetState(), ReplayTimelineT::stClosed);
-    EXPECT_EQ(Message().rfind("Die Datei \"" + missing + "\" kann nicht erfolgreich gelesen werden: ",
-                              0),
-              0u)
+    EXPECT_EQ(
+        Message().rfind("Die Datei \"" + missing + "\" kann nicht erfolgreich gelesen werden: ", 0),
+        0u)
         << Message();
     EXPECT_FALSE(window->VrMediaButton_Play->Enabled());
 }

@@ -74,8 +74,9 @@ TEST_F(TimelineWindowTest, OpensWithFastLoadDataPausedAtTheStart) {
     EXPECT_EQ(window->GetState(), ReplayTimelineT::stPaused);
     EXPECT_TRUE(window->IsRecordingOpen());
     const std::string message = Message();
-    EXPECT_EQ(message.rfind("Die Datei \"" + file + "\" wurde geöffnet.\n"
-                            "Die Daten wurden aufgenommen von ",
+    EXPECT_EQ(message.rfind("Die Datei \"" + file +
+                                "\" wurde geöffnet.\n"
+                                "Die Daten wurden aufgenommen von ",
                             0),
               0u)
         << message;
@@ -131,10 +132,10 @@ TEST_F(TimelineWindowTest, WithoutFastLoadDataTheScanShowsItsProgressAndCanBeAbo
     EXPECT_EQ(window->GetState(), ReplayTimelineT::stPaused);
     bool progress = false;
     for (const std::string& m : seen)
-        progress = progress ||
-                   (Contains(m, "Datei \"" + file + "\" wird geöffnet.\nSuche Schnellladeinformationen"
-                                                    "\n ... nicht gefunden.\n") &&
-                    Contains(m, "% (Datenzeit: 00:01:"));
+        progress = progress || (Contains(m, "Datei \"" + file +
+                                                "\" wird geöffnet.\nSuche Schnellladeinformationen"
+                                                "\n ... nicht gefunden.\n") &&
+                                Contains(m, "% (Datenzeit: 00:01:"));
     EXPECT_TRUE(progress) << (seen.empty() ? std::string() : seen.back());
     EXPECT_FALSE(window->Button_Abort->Visible());
     EXPECT_TRUE(window->CheckBox_ShowTimeLine->Visible());
@@ -249,7 +250,8 @@ TEST_F(TimelineWindowTest, FileStateTextsAndColours) {
         EXPECT_EQ(window->VrDisplay_ReplayControl->ShadowColor1, c.red ? kRed : kOkShadow);
         EXPECT_EQ(window->Label_ErrorMessage->Font().Color, c.red ? clRed : clWindowText);
         // Errors stop the replay; a warning leaves state and page alone.
-        EXPECT_EQ(window->GetState(), c.red ? ReplayTimelineT::stClosed : ReplayTimelineT::stPaused);
+        EXPECT_EQ(window->GetState(),
+                  c.red ? ReplayTimelineT::stClosed : ReplayTimelineT::stPaused);
         if (c.code >= 1 && c.code <= 3) {
             EXPECT_EQ(window->PageControl1->ActivePage(), window->TabSheet_Grafik);
         }
@@ -271,7 +273,8 @@ TEST_F(TimelineWindowTest, TransportBarFollowsThePlayState) {
         {1, true, true, false, false, false, 1, 11, "Daten abspielen", "Einzelschritt"},
         {2, true, true, true, true, true, 1, 11, "Daten abspielen", "Einzelschritt"},
         {3, false, false, false, false, false, 1, 11, "Daten abspielen", "Einzelschritt"},
-        {4, false, true, true, true, true, 2, 6, "Pause", "Mit maximaler Geschwindigkeit abspielen"},
+        {4, false, true, true, true, true, 2, 6, "Pause",
+         "Mit maximaler Geschwindigkeit abspielen"},
         {5, false, true, true, true, true, 2, 1, "Pause", "Mit normaler Geschwindigkeit abspielen"},
         {6, false, false, false, false, false, 2, 11, "Pause", "Einzelschritt"},
     };
@@ -333,10 +336,10 @@ TEST_F(TimelineWindowTest, PlayStepAndMaximumSpeedThroughTheReplayLoop) {
     EXPECT_EQ(window->GetState(), ReplayTimelineT::stPaused);
     EXPECT_EQ(daqHost.CountSentToAll(kCycleCommand), 1);
     EXPECT_GT(reader->target, start);
-    EXPECT_EQ(TimeText(), std::string("00:00:00.") +
-                              SecondsT(window->GetPositionSeconds() + 5e-7)
-                                  .asString(SecondsT::print_ms)
-                                  .bytes());
+    EXPECT_EQ(
+        TimeText(),
+        std::string("00:00:00.") +
+            SecondsT(window->GetPositionSeconds() + 5e-7).asString(SecondsT::print_ms).bytes());
 
     // Normal speed: a cycle a tick; the play button now pauses.
     window->VrMediaButton_Play->Click();
