@@ -79,12 +79,15 @@ protected:
 TEST_F(ReplayProgramTest, PlaysTheDemoRecordingIntoItsMetersAndLeavesPictures) {
     std::vector<MeterReadingT> meters;
     int playState = -1;
+    std::size_t commentRows = 0;
     TTimer probe(nullptr);
     probe.SetInterval(2500);
     probe.OnTimer = [&](TObject*) {
         probe.SetEnabled(false);
-        if (Form_TimeLine)
+        if (Form_TimeLine) {
             playState = Form_TimeLine->GetState();
+            commentRows = Form_TimeLine->comments.size();
+        }
         for (int i = 0; i < Screen->FormCount(); ++i) {
             TForm* form = Screen->Forms(i);
             if (form->ClassName() != "TForm_Pellam")
@@ -117,6 +120,8 @@ TEST_F(ReplayProgramTest, PlaysTheDemoRecordingIntoItsMetersAndLeavesPictures) {
     // Playing at normal speed when looked at, and every meter shows
     // its replayed channel.
     EXPECT_EQ(playState, ReplayTimelineT::stNormal);
+    // The recorded note and the blanked range.
+    EXPECT_EQ(commentRows, 2u);
     ASSERT_EQ(meters.size(), 4u);
     for (const MeterReadingT& meter : meters) {
         SCOPED_TRACE(meter.caption);
