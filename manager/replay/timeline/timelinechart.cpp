@@ -7,6 +7,7 @@
 #include "HVKRecords.h"
 #include "MasterText.h"
 #include "Timehelper.h"
+#include "TimelineMenuItem.h"
 #include "VAZInput.h"
 
 #include <algorithm>
@@ -19,20 +20,6 @@ constexpr double StreamTicksPerDay = SecondsPerDay * 8000.0;
 constexpr TColor RowColor = static_cast<TColor>(32768);
 constexpr TColor CursorColor = static_cast<TColor>(4210816);
 constexpr TColor PlacingBandColor = static_cast<TColor>(33023);
-
-} // namespace
-
-TMenuItem* TForm_TimeLine::AddMenuItem(TComponent* owner, TMenuItem* parent, const char* name,
-                                       const UnicodeString& caption, TNotifyEvent onClick) {
-    auto* item = new TMenuItem(owner);
-    item->SetName(name);
-    item->SetCaption(caption);
-    item->OnClick = std::move(onClick);
-    parent->Add(item);
-    return item;
-}
-
-namespace {
 
 // Items of one radio group; the first is ticked.
 void MakeRadioGroup(std::initializer_list<TMenuItem*> items, int group) {
@@ -185,17 +172,17 @@ void TForm_TimeLine::CreateChartControls() {
     TMenuItem* g = PopupMenu_Graph->Items();
     auto scale = [this](TObject* s) { Button_ScaleAmplitudeClick(s); };
     MenuItem_Graph_Automaximize =
-        AddMenuItem(this, g, "MenuItem_Graph_Automaximize", "Automatisch maximieren", scale);
+        AddTimelineMenuItem(this, g, "MenuItem_Graph_Automaximize", "Automatisch maximieren", scale);
     MenuItem_Graph_Automaximize->SetChecked(true);
     MenuItem_Graph_Maximize =
-        AddMenuItem(this, g, "MenuItem_Graph_Maximize", "Maximieren im angezeigten Ausschnitt", scale);
+        AddTimelineMenuItem(this, g, "MenuItem_Graph_Maximize", "Maximieren im angezeigten Ausschnitt", scale);
     MenuItem_Graph_Maximize->Enabled = false;
     MenuItem_Graph_Normalize =
-        AddMenuItem(this, g, "MenuItem_Graph_Normalize", "Skalieren auf vollen Aussteuerbereich", scale);
+        AddTimelineMenuItem(this, g, "MenuItem_Graph_Normalize", "Skalieren auf vollen Aussteuerbereich", scale);
     MenuItem_Graph_Normalize->Enabled = false;
-    MenuItem_Graph_MeasureTime = AddMenuItem(this, g, "MenuItem_Graph_MeasureTime", "Messzeit anzeigen",
+    MenuItem_Graph_MeasureTime = AddTimelineMenuItem(this, g, "MenuItem_Graph_MeasureTime", "Messzeit anzeigen",
                                          [this](TObject* s) { MenuItem_Graph_MeasureTimeClick(s); });
-    MenuItem_Graph_WallClockTime = AddMenuItem(this, g, "MenuItem_Graph_WallClockTime", "Uhrzeit anzeigen",
+    MenuItem_Graph_WallClockTime = AddTimelineMenuItem(this, g, "MenuItem_Graph_WallClockTime", "Uhrzeit anzeigen",
                                            [this](TObject* s) { MenuItem_Graph_WallClockTimeClick(s); });
     MakeRadioGroup({MenuItem_Graph_MeasureTime, MenuItem_Graph_WallClockTime}, 1);
     BitBtn_Graph = MakePopupButton(parent, "BitBtn_Graph", "Achsen");
@@ -204,17 +191,17 @@ void TForm_TimeLine::CreateChartControls() {
     PopupMenu_Masks = MakePopupMenu(this, "PopupMenu_Masks");
     TMenuItem* m = PopupMenu_Masks->Items();
     auto blank = [this](TObject* s) { Button_BlankRangeClick(s); };
-    MenuItem_InsertMask = AddMenuItem(this, m, "MenuItem_InsertMask", "Maskierung einfügen", blank);
+    MenuItem_InsertMask = AddTimelineMenuItem(this, m, "MenuItem_InsertMask", "Maskierung einfügen", blank);
     MenuItem_FinishMasking =
-        AddMenuItem(this, m, "MenuItem_FinishMasking", "Maskierung fertigstellen", blank);
+        AddTimelineMenuItem(this, m, "MenuItem_FinishMasking", "Maskierung fertigstellen", blank);
     MenuItem_FinishMasking->Enabled = false;
-    MenuItem_AbortMasking = AddMenuItem(this, m, "MenuItem_AbortMasking", "Maskierung abbrechen", blank);
+    MenuItem_AbortMasking = AddTimelineMenuItem(this, m, "MenuItem_AbortMasking", "Maskierung abbrechen", blank);
     MenuItem_AbortMasking->Enabled = false;
     auto behaviour = [this](TObject* s) { RadioButton_BlankedRangeBehaviorClick(s); };
     MenuItem_ZeroMasks =
-        AddMenuItem(this, m, "MenuItem_ZeroMasks", "Maskierungen mit Nullen füllen", behaviour);
+        AddTimelineMenuItem(this, m, "MenuItem_ZeroMasks", "Maskierungen mit Nullen füllen", behaviour);
     MenuItem_OmitMasks =
-        AddMenuItem(this, m, "MenuItem_OmitMasks", "Maskierungen überspringen", behaviour);
+        AddTimelineMenuItem(this, m, "MenuItem_OmitMasks", "Maskierungen überspringen", behaviour);
     // Skipping is the choice at start.
     MakeRadioGroup({MenuItem_OmitMasks, MenuItem_ZeroMasks}, 24);
     BitBtn_Masks = MakePopupButton(parent, "BitBtn_Masks", "Masken");

@@ -258,9 +258,6 @@ public:
     // The comment row whose mark is shown alone; null for none.
     CommentDataT* shownComment = nullptr;
 
-    // A named menu item under parent that runs onClick (for every section's menus).
-    static TMenuItem* AddMenuItem(TComponent* owner, TMenuItem* parent, const char* name,
-                                  const UnicodeString& caption, TNotifyEvent onClick);
     // A pop-up button of the page "Navigator" that opens its menu.
     TBitBtn* MakePopupButton(TWinControl* parent, const char* name, const char* caption);
 
