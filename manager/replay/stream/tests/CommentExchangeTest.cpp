@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -403,6 +404,34 @@ TEST_F(CommentExchangeTest, FileThatCannotBeWritten) {
         EXPECT_EQ(std::filesystem::is_directory(name), c.directory);
         EXPECT_EQ(std::filesystem::exists(name), c.directory);
     }
+}
+
+// An index packet at the write-back position that no longer authenticates:
+// nothing is written, the reader's code is the save's result, the reader
+// reads on.
+TEST_F(CommentExchangeTest, DamagedIndexPacketWritesNothing) {
+    const std::string name = Record("damaged");
+    Rows rows;
+    auto reader = Open(name, rows);
+    const std::uint64_t at = reader->commentAppendPosition;
+    Bytes bytes = packettest::ReadBytes(name);
+    ASSERT_LT(at + 40, bytes.size());
+    bytes[at + 30] ^= 0x5A; // inside the body: the tag no longer matches
+    {
+        std::FILE* f = std::fopen(name.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, static_cast<long>(at + 30), SEEK_SET);
+        std::fputc(bytes[at + 30], f);
+        std::fclose(f);
+    }
+    auto note = AddNote(*reader, 0.1, "neu");
+    reader->SaveComments();
+    EXPECT_GT(reader->saveResult, 3);
+    EXPECT_EQ(reader->status, 0);
+    EXPECT_TRUE(reader->CommentsChanged());
+    EXPECT_EQ(packettest::ReadBytes(name), bytes);
+    reader->SeekToTime(0.0, true);
+    EXPECT_LE(reader->ReadUntil(false, false), 3);
 }
 
 // A write that fails half-way (a file-size limit in a child process) leaves
