@@ -464,6 +464,34 @@ TEST_F(TimelineWindowTest, ALanguageChangeTranslatesTheWindowAgain) {
     EXPECT_EQ(window->Button_ReadNextFile->Caption().ToUtf8(), "Folgedatei einlesen");
 }
 
+TEST_F(TimelineWindowTest, WallClockAxisModeOutlivesTheReaderWithoutUsingItsMemory) {
+    KitOptionsT o;
+    o.cycles = 16;
+    o.wallClockCycles = {0};
+    const std::string file = Record(o);
+    window->OpenFile(UnicodeString(file));
+    window->SetWallClockAxis(true);
+    HVKInStreamerT* first = window->GetStreamer();
+    ASSERT_EQ(window->timeNavigator.get_wall_clock(), &first->history.wallClock);
+    window->ShowReplayTime(0.5, false);
+    EXPECT_FALSE(window->Label_ReplayMilliSeconds->Visible());
+    EXPECT_EQ(window->Label_ReplayControl->Caption(),
+              TimeToStr(first->history.wallClock.sec_to_date_time(SecondsT(0.5))));
+
+    // A failed opening shows the time between closing and the new reader:
+    // the old memory is gone, the mode stays.
+    window->OpenFile(UnicodeString(dir.file("missing.hvk")));
+    EXPECT_EQ(window->timeNavigator.get_wall_clock(), nullptr);
+    EXPECT_TRUE(window->IsWallClockAxis());
+    EXPECT_EQ(TimeText(), "00:00:00.000");
+
+    // The next recording gets its own memory attached.
+    window->OpenFile(UnicodeString(file));
+    ASSERT_EQ(window->GetState(), ReplayTimelineT::stPaused);
+    EXPECT_EQ(window->timeNavigator.get_wall_clock(), &window->GetStreamer()->history.wallClock);
+    EXPECT_FALSE(window->Label_ReplayMilliSeconds->Visible());
+}
+
 TEST_F(TimelineWindowTest, WindowDrawnToPng) {
     window->OpenFile(UnicodeString(SmallRecording()));
     window->SetState(ReplayTimelineT::stPaused);
