@@ -428,28 +428,32 @@ void TForm_TimeLine::DrawEnvelopeSegment(SeriesDataT* row, double from, double t
     SetRowGap(series, count, to, row->rowValue);
 }
 
-void TForm_TimeLine::SetRowPoint(TChartSeries* series, int& count, double x, double y) {
+namespace {
+
+// Point `count` of a row series: an existing one is overwritten (its mark
+// text stays), else one is appended; a gap is a null point.
+void WriteRowPoint(TChartSeries* series, int& count, double x, double y, bool gap) {
     if (count < series->Count()) {
         series->SetXValue(count, x);
         series->SetYValue(count, y);
-        series->SetNull(count, false);
-        series->SetValueColor(count, clTeeColor);
+        series->SetNull(count, gap);
+        series->SetValueColor(count, gap ? clNone : clTeeColor);
+    } else if (gap) {
+        series->AddNullXY(x, y, "");
     } else {
         series->AddXY(x, y, "", clTeeColor);
     }
     ++count;
 }
 
+} // namespace
+
+void TForm_TimeLine::SetRowPoint(TChartSeries* series, int& count, double x, double y) {
+    WriteRowPoint(series, count, x, y, false);
+}
+
 void TForm_TimeLine::SetRowGap(TChartSeries* series, int& count, double x, double y) {
-    if (count < series->Count()) {
-        series->SetXValue(count, x);
-        series->SetYValue(count, y);
-        series->SetNull(count, true);
-        series->SetValueColor(count, clNone);
-    } else {
-        series->AddNullXY(x, y, "");
-    }
-    ++count;
+    WriteRowPoint(series, count, x, y, true);
 }
 
 std::uint8_t TForm_TimeLine::MaxAmplitudeCode(double from, double to,
