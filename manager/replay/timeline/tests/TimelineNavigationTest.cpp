@@ -167,11 +167,14 @@ TEST_F(TimelineNavigationTest, TimeAxisClicksSeekAndRightClicksSwitchWallClock) 
     EXPECT_FALSE(window->Label_ReplayMilliSeconds->Visible());
     EXPECT_NE(window->timeNavigator.get_wall_clock(), nullptr);
     EXPECT_TRUE(window->MenuItem_Graph_WallClockTime->Checked());
+    // The axis is labelled with times of day through the label series.
+    EXPECT_GT(window->LabelSeries->Count(), 0);
     rightClick();
     EXPECT_FALSE(window->IsWallClockAxis());
     EXPECT_EQ(std::string(chart->BottomAxis()->Title().Caption.ToUtf8()), "Zeit seit Start");
     EXPECT_TRUE(window->Label_ReplayMilliSeconds->Visible());
     EXPECT_EQ(window->timeNavigator.get_wall_clock(), nullptr);
+    EXPECT_EQ(window->LabelSeries->Count(), 0);
 
     // Playing: neither click acts.
     window->SetState(ReplayTimelineT::stNormal);
