@@ -38,6 +38,8 @@ TEST_F(TimelineNextFileTest, ProposedFollowOnFileIsAddedAndPlayGoesOnThere) {
     OpenSplitAndPlayToEnd();
     const std::size_t comments = window->comments.size();
     const std::size_t rows = window->rows.size();
+    ASSERT_EQ(comments, 1u);
+    ASSERT_EQ(rows, kit.channels.size());
     HVKInStreamerT* reader = window->GetStreamer();
 
     // OK without a typed name takes the proposed follow-on file.

@@ -118,6 +118,9 @@ protected:
     std::string Record(const KitOptionsT& options, const std::string& base = "rec") {
         KitOptionsT o = options;
         o.baseName = base;
+        // Front ends the replay build has devices for: R5 (16-bit) or Q7.
+        if (o.productIds.empty())
+            o.productIds.assign(static_cast<std::size_t>(o.frontEnds), o.wide ? 3 : 2);
         kit = replaytest::WriteRecording(dir, o);
         EXPECT_FALSE(kit.failed);
         return kit.files.empty() ? std::string() : kit.files.front();

@@ -96,6 +96,10 @@ TEST_F(TimelineWindowTest, OpensWithFastLoadDataPausedAtTheStart) {
     EXPECT_GE(host.stops, 1);
     EXPECT_EQ(host.stops, host.restarts);
     EXPECT_EQ(window->GetStreamer()->GetFileCount(), 1u);
+    // The devices of the recording exist from the start, one chart row per
+    // recorded channel.
+    EXPECT_EQ(manager->GetDeviceCount(), 1);
+    EXPECT_EQ(window->rows.size(), kit.channels.size());
 }
 
 TEST_F(TimelineWindowTest, CancelledDialogRestoresTheStateBefore) {
