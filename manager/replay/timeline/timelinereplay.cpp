@@ -8,6 +8,7 @@
 #include "Translate.h"
 #include "daqmanager.h"
 
+#include <algorithm>
 #include <cmath>
 
 TForm_TimeLine* Form_TimeLine = nullptr;
@@ -224,6 +225,12 @@ void TForm_TimeLine::CreateWindowControls() {
     Label_ErrorMessage = Place<TLabel>(this, "Label_ErrorMessage", Panel_ErrorMessage);
     Label_ErrorMessage->SetBounds(8, 8, 400, 60);
     Label_ErrorMessage->WordWrap = true;
+    // The message wraps at the panel's width less a margin.
+    Panel_ErrorMessage->OnResize = [this](TObject*) {
+        const int width = std::max(0, Panel_ErrorMessage->Width() - 16);
+        Label_ErrorMessage->Constraints.MinWidth = width;
+        Label_ErrorMessage->SetWidth(width);
+    };
     Label_ErrorMessage->SetCaption(UnicodeString());
 
     auto* bottom = Place<TPanel>(this, "Panel_InfoButtons", TabSheet_Info);

@@ -42,6 +42,10 @@ TEST_F(TimelineNextFileTest, ProposedFollowOnFileIsAddedAndPlayGoesOnThere) {
     ASSERT_EQ(rows, kit.channels.size());
     HVKInStreamerT* reader = window->GetStreamer();
 
+    // The recording's start comment goes to the log with the message.
+    reader->startComment = "Versuch 3";
+    LogCaptureT::Lines().clear();
+
     // OK without a typed name takes the proposed follow-on file.
     DialogService().PushAnswer(IDOK);
     window->Button_ReadNextFile->Click();
@@ -62,6 +66,13 @@ TEST_F(TimelineNextFileTest, ProposedFollowOnFileIsAddedAndPlayGoesOnThere) {
     EXPECT_EQ(window->comments.size(), comments);
     EXPECT_EQ(window->rows.size(), rows);
     EXPECT_FALSE(window->suppressCursorEvents);
+    ASSERT_EQ(LogCaptureT::Lines().size(), 2u);
+    EXPECT_EQ(LogCaptureT::Lines()[0].text, Message());
+    EXPECT_EQ(LogCaptureT::Lines()[1].text, "StartKommentar: Versuch 3");
+    for (const LoggedLineT& line : LogCaptureT::Lines()) {
+        EXPECT_EQ(line.source, 3);
+        EXPECT_EQ(line.level, 0);
+    }
 
     window->SetState(ReplayTimelineT::stMaximum);
     PlayOut();

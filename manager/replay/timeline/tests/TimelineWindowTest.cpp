@@ -55,6 +55,12 @@ TEST_F(TimelineWindowTest, StartsClosedAskingForAFileAndInstallsItselfForTheLoop
     EXPECT_FALSE(window->Button_Abort->Visible());
     EXPECT_FALSE(window->Button_ReadNextFile->Visible());
     EXPECT_EQ(GetReplayTimeline(), window);
+    // The message wraps at the width of its panel less 16 pixels.
+    window->SetBounds(0, 0, 400, 300);
+    EXPECT_LT(window->Panel_ErrorMessage->Width(), 400);
+    EXPECT_EQ(window->Label_ErrorMessage->Constraints.MinWidth,
+              window->Panel_ErrorMessage->Width() - 16);
+    EXPECT_TRUE(window->Label_ErrorMessage->WordWrap);
     // A reader exists without a recording; it reads nothing.
     ASSERT_NE(window->GetStreamer(), nullptr);
     EXPECT_FALSE(window->IsRecordingOpen());
