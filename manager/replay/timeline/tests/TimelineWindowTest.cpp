@@ -122,6 +122,22 @@ TEST_F(TimelineWindowTest, CancelledDialogRestoresTheStateBefore) {
     EXPECT_EQ(DialogService().Asked().back().Caption, "Messdatei einlesen");
 }
 
+TEST_F(TimelineWindowTest, ClickOnTheTimeDisplayBringsUpTheReplayPageAndTheGraph) {
+    // Nothing open: the main window's page opens, the graph tab is hidden.
+    window->VrDisplay_ReplayControl->Click();
+    EXPECT_EQ(host.replayPageOpened, 1);
+    EXPECT_EQ(window->PageControl1->ActivePage(), window->TabSheet_Info);
+
+    window->OpenFile(UnicodeString(SmallRecording()));
+    const int opened = host.replayPageOpened;
+    window->PageControl1->SetActivePage(window->TabSheet_Info);
+    // The page already shown is not opened again; a click on a time label
+    // does the same as one on the display.
+    window->Label_ReplayMilliSeconds->Click();
+    EXPECT_EQ(host.replayPageOpened, opened);
+    EXPECT_EQ(window->PageControl1->ActivePage(), window->TabSheet_Grafik);
+}
+
 TEST_F(TimelineWindowTest, WithoutFastLoadDataTheScanShowsItsProgressAndCanBeAborted) {
     // The scan reports every minute of data time: a slow minute and a bit.
     KitOptionsT o;
