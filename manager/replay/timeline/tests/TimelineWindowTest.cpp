@@ -108,6 +108,24 @@ TEST_F(TimelineWindowTest, OpensWithFastLoadDataPausedAtTheStart) {
     EXPECT_EQ(window->rows.size(), kit.channels.size());
 }
 
+TEST_F(TimelineWindowTest, OpeningAnotherRecordingReplacesTheDevicesOfTheFirst) {
+    window->OpenFile(UnicodeString(SmallRecording("r5")));
+    ASSERT_EQ(manager->GetDeviceCount(), 1);
+    const UnicodeString r5Key = manager->GetDevices().begin()->first;
+
+    KitOptionsT o;
+    o.cycles = 8;
+    o.wide = true;
+    o.frontEnds = 2;
+    window->OpenFile(UnicodeString(Record(o, "q7")));
+    ASSERT_EQ(window->GetState(), ReplayTimelineT::stPaused);
+    EXPECT_EQ(manager->GetDeviceCount(), 2);
+    EXPECT_EQ(manager->GetDevices().count(r5Key), 0u);
+    EXPECT_EQ(window->rows.size(), kit.channels.size());
+    // Every mapped input of the new reader belongs to a device of the manager.
+    EXPECT_EQ(window->GetStreamer()->inputMap.size(), kit.channels.size());
+}
+
 TEST_F(TimelineWindowTest, CancelledDialogRestoresTheStateBefore) {
     const std::string file = SmallRecording();
     OpenByButton(file);
