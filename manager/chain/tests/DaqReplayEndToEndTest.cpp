@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "DAQManagerTestAccess.h"
 #include "FakeDAQHost.h"
+#include "FrameSink.h"
 #include "HVKInStreamer.h"
 #include "HVKRecords.h"
 #include "LogCapture.h"
@@ -62,34 +63,6 @@ std::size_t MatchingPrefix(const std::vector<float>& got, const std::vector<doub
         ++n;
     return n;
 }
-
-// An instrument's endpoint on one input: keeps every float frame it is given.
-class FrameSinkT : public VAZModule {
-public:
-    explicit FrameSinkT(VAZInput* input) : source(input) {
-        SetType(VAZModuleType::VAZEndpointTime);
-        SetRBUsage(RB_NONE);
-    }
-    int SignalProcessing() override {
-        if (VAZModule::SignalProcessing() < 0)
-            return -2;
-        unsigned int n = 0;
-        const auto* values = static_cast<const float*>(source->GetOutBuffer(VAZ_DT_FLOAT, n));
-        if (values)
-            frames.emplace_back(values, values + n);
-        TriggerConnectedModules();
-        return 0;
-    }
-    std::vector<float> All() const {
-        std::vector<float> all;
-        for (const auto& f : frames)
-            all.insert(all.end(), f.begin(), f.end());
-        return all;
-    }
-
-    VAZInput* source;
-    std::vector<std::vector<float>> frames;
-};
 
 class DaqReplayEndToEndTest : public ::testing::Test {
 protected:

@@ -3,8 +3,8 @@
 #include "TimelineRig.h"
 
 #include "CommentRows.h"
+#include "FrameSink.h"
 #include "VAZInput.h"
-#include "VAZModule.h"
 
 #include <memory>
 
@@ -13,27 +13,6 @@ using namespace timelinetest;
 namespace {
 
 constexpr double Day = 86400.0;
-
-// An instrument's endpoint on one input: keeps every value it is given.
-class ValueSinkT : public VAZModule {
-public:
-    explicit ValueSinkT(VAZInput* input) : source(input) {
-        SetType(VAZModuleType::VAZEndpointTime);
-        SetRBUsage(RB_NONE);
-    }
-    int SignalProcessing() override {
-        if (VAZModule::SignalProcessing() < 0)
-            return -2;
-        unsigned int n = 0;
-        const auto* v = static_cast<const float*>(source->GetOutBuffer(VAZ_DT_FLOAT, n));
-        if (v)
-            values.insert(values.end(), v, v + n);
-        TriggerConnectedModules();
-        return 0;
-    }
-    VAZInput* source;
-    std::vector<float> values;
-};
 
 class TimelineBlankedTest : public TimelineRigT {
 protected:
@@ -85,11 +64,11 @@ protected:
         EXPECT_FALSE(inputs.empty());
         if (inputs.empty())
             return {};
-        auto* sink = new ValueSinkT(inputs.front());
+        auto* sink = new FrameSinkT(inputs.front());
         EXPECT_EQ(inputs.front()->ConnectChildModule(sink, VAZDataTypeBit(VAZ_DT_FLOAT)), 0);
         window->SetState(ReplayTimelineT::stNormal);
         PlayOut(400);
-        std::vector<float> values = sink->values;
+        std::vector<float> values = sink->All();
         inputs.front()->DisconnectAllChildModules();
         return values;
     }

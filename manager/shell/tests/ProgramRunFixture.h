@@ -1,0 +1,135 @@
+// A program run as its main runs it: headless in a program folder of its own
+// in a temp directory, laid out as the run scripts lay it out (the meter
+// plug-in beside the program, a "Pexaro.ini" that puts the base directory
+// below it, the shipped files in the edition's configuration folder), with
+// a manual clock, an empty dialog script, and the pictures of the windows
+// written to a folder of their own.
+#pragma once
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "Logger.h"
+#include "StdCtrls.h"
+#include "TempDir.h"
+#include "daqmanager.h"
+#include "korvelmain.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace program_run_test {
+
+// What a meter window shows.
+struct MeterReadingT {
+    std::string caption;
+    std::string value;
+};
+
+// The captions and values of the meter windows open now.
+inline std::vector<MeterReadingT> ReadMeters() {
+    std::vector<MeterReadingT> meters;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TForm* form = Screen->Forms(i);
+        if (form->ClassName() != "TForm_Pellam")
+            continue;
+        auto* label = dynamic_cast<TLabel*>(form->FindComponent("Label_Messwert"));
+        meters.push_back(
+            {form->Caption().ToUtf8(), label ? label->Caption().ToUtf8() : std::string()});
+    }
+    return meters;
+}
+
+// The names of the pictures in one line, for a failure's message.
+inline std::string Listed(const std::set<std::string>& pictures) {
+    std::string listed;
+    for (const std::string& name : pictures)
+        listed += name + " ";
+    return listed;
+}
+
+// How many of the pictures are of meter windows.
+inline int MeterPictures(const std::set<std::string>& pictures) {
+    int count = 0;
+    for (const std::string& name : pictures)
+        count += name.rfind("Pellam", 0) == 0 ? 1 : 0;
+    return count;
+}
+
+class ProgramRunFixtureT : public ::testing::Test {
+protected:
+    // tmpName names the temp directory, configFolder the edition's folder
+    // below the base directory's version, and files what is copied into it
+    // from demoDir.
+    ProgramRunFixtureT(const char* tmpName, std::string configFolder, std::string demoDir,
+                       std::vector<std::string> files)
+        : tmp(tmpName), configFolder_(std::move(configFolder)), demoDir_(std::move(demoDir)),
+          files_(std::move(files)) {}
+
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        DialogService().Reset();
+        fs::create_directories(Prog());
+        fs::copy_file(PX_METER_PLUGIN, Prog() + "/Pellam.pxi");
+        tmp.write("prog/Pexaro.ini", "[General]\r\nBaseDir=base\r\n");
+        fs::create_directories(Config());
+        for (const std::string& name : files_)
+            fs::copy_file(fs::path(demoDir_) / name, fs::path(Config()) / name);
+        // The single-instance lock of this run only.
+        fs::create_directory(tmp.file("runtime"));
+        fs::permissions(tmp.file("runtime"), fs::perms::owner_all, fs::perm_options::replace);
+    }
+    void TearDown() override {
+        Application->SetMainForm(nullptr);
+        Application->ResetTerminated();
+        InitLogger(nullptr);
+        SetProgramEdition(0);
+        DialogService().Reset();
+    }
+
+    // Runs the program from the program folder with run, calling look once
+    // shortly before the program closes itself; returns what run returns.
+    int RunLooking(int (*run)(const KorvelStartT&), const std::function<void()>& look) {
+        TTimer probe(nullptr);
+        probe.SetInterval(2500);
+        probe.OnTimer = [&](TObject*) {
+            probe.SetEnabled(false);
+            look();
+        };
+        probe.SetEnabled(true);
+        KorvelStartT start;
+        start.ProgramDir = UnicodeString(Prog());
+        return run(start);
+    }
+
+    std::string Prog() const { return tmp.file("prog"); }
+    std::string Config() const { return tmp.file("prog/base/1.9.0/" + configFolder_); }
+    // The names of the pictures the run left.
+    std::set<std::string> Pictures() const {
+        std::set<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.file("screens"), ec))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    ScopedManualClock clock;
+    TempDirT tmp;
+    ScopedEnvT home{"HOME", tmp.file("home").c_str()};
+    ScopedEnvT runtime{"XDG_RUNTIME_DIR", tmp.file("runtime").c_str()};
+    ScopedEnvT screens{"PX_SCREEN_DIR", tmp.file("screens").c_str()};
+    ScopedEnvT exitAfter{"PX_EXIT_AFTER", "3"};
+
+private:
+    std::string configFolder_;
+    std::string demoDir_;
+    std::vector<std::string> files_;
+};
+
+} // namespace program_run_test
