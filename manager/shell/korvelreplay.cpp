@@ -63,6 +63,14 @@ void TForm_Korvel_RT::CreateReplayTimeline() {
             Form_TimeLine->UpdateChannelLabel(input);
     };
     Form_TimeLine->Panel_TimeLine->SetParent(TabSheet_RawData);
+    // The transport bar takes a row of its own above the chain buttons; the
+    // settings pages move down with them, so the collapsed and expanded
+    // heights follow.
+    const int barHeight = Form_TimeLine->Panel_ReplayControl->Height();
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* control = Controls(i);
+        control->SetTop(control->Top() + barHeight);
+    }
     Form_TimeLine->Panel_ReplayControl->SetParent(this);
 }
 

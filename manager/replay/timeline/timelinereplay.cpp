@@ -83,6 +83,20 @@ TDateTime ReplayWallClockT::now() {
     return reader->history.wallClock.sec_to_date_time(SecondsT(owner_.GetPositionSeconds()));
 }
 
+void TForm_TimeLine::ArrangePopupButtons() {
+    constexpr int left = 4, width = 75, height = 25, gap = 2;
+    int top = 4;
+    for (TBitBtn* button : {BitBtn_Graph, BitBtn_Masks, BitBtn_Comment, BitBtn_Export}) {
+        if (!button)
+            continue;
+        button->SetBounds(left, top, width, height);
+        top += height + gap;
+    }
+    // The chart's row labels start right of the column.
+    if (Chart_TimeLine)
+        Chart_TimeLine->MarginLeft = left + width + 4;
+}
+
 TForm_TimeLine::TForm_TimeLine(TComponent* AOwner) : TForm(AOwner) {
     SetName("Form_TimeLine");
     BorderStyle = bsNone;
@@ -92,6 +106,7 @@ TForm_TimeLine::TForm_TimeLine(TComponent* AOwner) : TForm(AOwner) {
     CreateNavigators();
     CreateCommentControls();
     CreateExportControls();
+    ArrangePopupButtons();
 
     TranslateTexts();
     SetState(stClosed);

@@ -183,6 +183,8 @@ private:
     void CreateWindowControls();
     // The time and row navigators over the chart's axes (after the chart).
     void CreateNavigators();
+    // The pop-up buttons of the graph page in one column left of the chart.
+    void ArrangePopupButtons();
     // Enables or disables a control of another section by its name.
     void EnableNamed(const char* name, bool enabled);
     // The opening message of a readable file: its name and recorded span,
