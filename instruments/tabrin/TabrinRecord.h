@@ -74,6 +74,28 @@ struct TabrinRecordSettingsT {
     UnicodeString targetFilename = UnicodeString(TabrinRecord::DefaultNamePattern);
 };
 
+// The progress bar with its label on panel 0 of the window's status bar:
+// state 0 hidden, 1 "Einschwingen", 2 "Vorlaufspeicher füllen", 3 "Speichern".
+class RecordGaugeT {
+public:
+    void SetState(int newState);
+    void StartCountdown(double seconds);
+    void CountDown(double elapsed);
+    void SetProgress(int percent);
+    void Reset();
+    void Show() { visible = true; }
+    void Hide() { visible = false; }
+
+    int state = 0;
+    int position = 0;
+    double total = 0.0;
+    double remaining = 0.0;
+    bool visible = false;
+    // White once progress was set above 0, else the face colour.
+    bool whiteBackground = false;
+    UnicodeString label;
+};
+
 // One channel's samples for signals mode, as the channel hands them over.
 struct TabrinSignalViewT {
     const float* samples = nullptr;      // sensor channels
