@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -218,18 +219,40 @@ TRect TVrPowerMeter::BarRect() const {
 int TVrPowerMeter::XOf(double value) const {
     const TRect bar = BarRect();
     // An empty or reversed scale shows everything at its start.
-    const double f = max_ > 0 ? std::clamp(value / max_, 0.0, 1.0) : 0.0;
+    const double span = max_ - min_;
+    const double f = span > 0 ? std::clamp((value - min_) / span, 0.0, 1.0) : 0.0;
     return bar.Left + static_cast<int>(std::lround(f * bar.Width()));
+}
+
+void TVrPowerMeter::SetMinValue(double value) {
+    min_ = std::isfinite(value) ? value : 0;
+    Invalidate();
+}
+
+void TVrPowerMeter::SetStep(double value) {
+    step_ = std::isfinite(value) && value > 0 ? value : 0;
+    Invalidate();
 }
 
 TRect TVrPowerMeter::FillRect() const {
     TRect bar = BarRect();
-    bar.Right = XOf(value_);
+    double shown = value_;
+    if (step_ > 0 && shown > min_) {
+        // Whole steps only; the small allowance keeps a value that sits on a
+        // step (up to rounding) on it.
+        const double steps = std::floor((shown - min_) / step_ + 1e-9);
+        shown = min_ + steps * step_;
+    }
+    bar.Right = XOf(shown);
     return bar;
 }
 
 int TVrPowerMeter::MarkerX() const {
     return Marker1.Visible ? XOf(Marker1.Position) : -1;
+}
+
+int TVrPowerMeter::Marker2X() const {
+    return Marker2.Visible ? XOf(Marker2.Position) : -1;
 }
 
 void TVrPowerMeter::Paint(TCanvas& canvas) {
@@ -241,9 +264,11 @@ void TVrPowerMeter::Paint(TCanvas& canvas) {
     canvas.FillRect(bar);
     canvas.Brush.Color = FillColor;
     canvas.FillRect(FillRect());
-    const int x = MarkerX();
-    if (x >= 0) {
-        canvas.Pen.Color = Marker1.Color;
+    for (const auto& [x, colour] : {std::pair{MarkerX(), Marker1.Color},
+                                    std::pair{Marker2X(), Marker2.Color}}) {
+        if (x < 0)
+            continue;
+        canvas.Pen.Color = colour;
         canvas.Pen.Style = psSolid;
         canvas.Pen.Width = 1;
         // On the bar's last pixel when the marker sits at the maximum.

@@ -87,11 +87,13 @@ struct TVrPowerMeterMarker {
     TColor Color = clRed;
 };
 
-// A horizontal level bar: Value between 0 and MaxValue fills a bar of
-// BarWidth pixels height (the control's height when 0) from the left in
-// FillColor over BackColor; Marker1 draws a vertical line at its position.
-// Values outside the scale are drawn at its ends; the value itself is kept
-// as given. A maximum not above 0 shows everything at the start.
+// A horizontal level bar: Value between MinValue (0 unless set) and MaxValue
+// fills a bar of BarWidth pixels height (the control's height when 0) from
+// the left in FillColor over BackColor; Marker1 and Marker2 draw vertical
+// lines at their positions. Values outside the scale are drawn at their ends;
+// the value itself is kept as given. A maximum not above the minimum shows
+// everything at the start. With a Step above 0 the fill grows in whole steps
+// from the minimum.
 class TVrPowerMeter : public TGraphicControl {
 public:
     explicit TVrPowerMeter(TComponent* AOwner);
@@ -102,18 +104,26 @@ public:
     void SetValue(double value);
     double MaxValue() const { return max_; }
     void SetMaxValue(double value);
+    double MinValue() const { return min_; }
+    // NaN and infinities count as 0.
+    void SetMinValue(double value);
+    double Step() const { return step_; }
+    // 0 (the default), negative, NaN and infinities: a continuous fill.
+    void SetStep(double value);
     int BarWidth = 0;
     TColor FillColor = clLime;
     TColor BackColor = clBlack;
     // Text after the scale (not drawn when empty).
     UnicodeString UnitsText;
     TVrPowerMeterMarker Marker1;
+    TVrPowerMeterMarker Marker2;
 
-    // Pixels of the bar, of the filled part and of the marker line (x; -1
+    // Pixels of the bar, of the filled part and of the marker lines (x; -1
     // while hidden), in control coordinates.
     TRect BarRect() const;
     TRect FillRect() const;
     int MarkerX() const;
+    int Marker2X() const;
 
     void Paint(TCanvas& canvas) override;
 
@@ -121,6 +131,8 @@ private:
     int XOf(double value) const;
     double value_ = 0;
     double max_ = 100;
+    double min_ = 0;
+    double step_ = 0;
 };
 using VrPowerMeter = TVrPowerMeter;
 
