@@ -12,6 +12,7 @@
 #include "Graphics.h"
 #include "UnicodeString.h"
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -29,10 +30,12 @@ class TTabSheet;
 class VAZEndpoint;
 class VAZInput;
 class VAZModule;
-class VrPowerMeter;
+class TVrPowerMeter;
 
 // Level of a sound pressure in Pa re 20 uPa; invalid (and 0) below 1e-100.
 double TabrinSoundLevel(double pressure, bool& invalid);
+// Seconds a band-pass chain settles: (1 / fmin) * order * max(t + 1, 1).
+double TabrinChainSettleTime(double fmin, int order, int timeIndex);
 
 class TabrinChannel : public InstrumentChannelT {
 public:
@@ -99,6 +102,7 @@ public:
     void NotifyInputChange(VAZInput* input);
     void NotifySensorChange(VAZInput* input);
     void SelectDecibel();
+    void NotifyDecibelChange(int quantity);
     void NotifyFrequencyRange();
 
     // Alarm condition of one value in display units.
@@ -109,8 +113,45 @@ public:
     int GetPage() const;
     static UnicodeString KeySuffix(int index);
 
+    // Chains of SwitchOn by recording mode and page.
+    int BuildOverallChain();
+    int BuildOrderChain();
+    int BuildSpeedChain();
+    int BuildSensorSignalChain();
+    int BuildTachoSignalChain();
+    int BuildAcousticChain();
+
+    // Pieces of the value handling.
+    double RawFromEndpoint(double v, VAZEndpoint* endpoint) const;
+    void AdvanceDelay(double seconds);
+    void ClearAlarm();
+    void FillPretrigger(int received);
+    bool DecibelDisplay() const;
+    // Level bar between bottom and top, marks at the limits.
+    void LevelBarRange(double bottom, double top);
+    // Of the analog input: its sensor's quantity (-1 without), its name and
+    // its sensor's description.
+    int AnalogSensorQuantity() const;
+    UnicodeString AnalogInputName() const;
+    UnicodeString AnalogSensorDescription() const;
+    void SetStatusText(int panel, const UnicodeString& text);
+    void RepaintStatus();
+
+    // The acoustic page's frame plugs in here: the weighting chain at
+    // switch-on, the detector after settling and the level of a value
+    // (TabrinSoundLevel when empty).
+    struct AcousticHooksT {
+        std::function<int(TabrinChannel*)> build;
+        std::function<void(TabrinChannel*)> attach;
+        std::function<double(double, bool&)> level;
+        std::function<void(TStringList*, const UnicodeString&)> getConfiguration;
+        std::function<void(ConfigIOT&, const UnicodeString&)> setConfiguration;
+    } AcousticHooks;
+    // The unit text beside the alarm frame's two limits.
+    void ShowUnitInAlarmFrame(const UnicodeString& text);
+
     TPanel* ChannelPanel = nullptr;
-    VrPowerMeter* LevelBar = nullptr;
+    TVrPowerMeter* LevelBar = nullptr;
     TLabel* NumberLabel = nullptr;
     TLabel* ValueLabel = nullptr;
     TLabel* UnitLabel = nullptr;

@@ -187,4 +187,6 @@ private:
     void ShowUnitText(const UnicodeString& text);
     bool Running() const;
     void ResetIfStopped();
+    // The sensor's units at the active measurand into the unit list.
+    void FillSensorUnits();
 };
