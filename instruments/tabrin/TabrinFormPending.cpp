@@ -8,10 +8,3 @@
 // ---- (C) ----
 
 // ---- (W) ----
-int TForm_Tabrin::GetConfiguration(TStringList* list) {
-    return TForm_VAZInstrument::GetConfiguration(list);
-}
-
-void TForm_Tabrin::SetConfiguration(ConfigIOT* config, unsigned pass) {
-    TForm_VAZInstrument::SetConfiguration(config, pass);
-}

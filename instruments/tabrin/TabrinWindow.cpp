@@ -635,8 +635,11 @@ void TForm_Tabrin::CheckBox_DeadTimeClick(TObject* /*Sender*/) {
     const bool on = CheckBox_DeadTime->Checked();
     VrNumEdit_DeadTime->SetEnabled(on);
     Label_DeadTime->SetEnabled(on);
-    if (!on)
+    if (!on) {
         Timer_DeadTime->SetEnabled(false);
+        if (recorder)
+            recorder->StopDeadTime();
+    }
 }
 
 void TForm_Tabrin::Timer_DeadTimeTimer(TObject* /*Sender*/) { Timer_DeadTime->SetEnabled(false); }
