@@ -344,6 +344,7 @@ void TForm_Tabrin::CreateOutputPage() {
     Frame_Output->SetName("Frame_Output");
     Frame_Output->SetParent(TabSheet_OutputAll);
     Frame_Output->SetAlign(alClient);
+    Frame_Output->BindWindow(this);
     Frame_Output->MakeInstrumentPanel([this] { return GetOverallState(); });
 }
 

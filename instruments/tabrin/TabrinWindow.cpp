@@ -108,11 +108,15 @@ int TForm_Tabrin::SetOutputList(const std::vector<OutputGenericT*>& outputs) {
     if (closing || Destroying)
         return -105;
     TForm_VAZInstrument::SetOutputList(outputs);
-    if (Frame_Output != nullptr)
+    if (Frame_Output != nullptr) {
+        Frame_Output->BindWindow(this);
         Frame_Output->FillTree(AvailableOutputs);
+    }
     for (auto& channel : channels)
-        if (channel && channel->OutputFrame != nullptr)
+        if (channel && channel->OutputFrame != nullptr) {
+            channel->OutputFrame->BindWindow(this);
             channel->OutputFrame->FillTree(AvailableOutputs);
+        }
     return 0;
 }
 
