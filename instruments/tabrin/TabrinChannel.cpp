@@ -246,8 +246,11 @@ void TabrinChannel::PreparePretrigger() {
     } else {
         PreLength = length;
         VAZEndpoint* ring = GetPage() == PageSpeed ? TachoEndpoint : SignalEndpoint;
+        // The ring holds the pretrigger and the current frame, which the
+        // record reads as one piece.
+        const double frame = Form != nullptr && Form->FrameRate > 0.0f ? 1.0 / Form->FrameRate : 0.0;
         if (ring != nullptr)
-            ring->SetRBProcessTime_sec(pre);
+            ring->SetRBProcessTime_sec(pre > 0.0 ? pre + frame : 0.0);
     }
 }
 
@@ -464,12 +467,18 @@ void TabrinChannel::NotifyFrequencyRange() {
 void TabrinChannel::LevelBarRange(double bottom, double top) {
     if (LevelBar == nullptr)
         return;
+    // Position kept across the rescale, so the bar does not jump.
     const double position = LevelBar->Value();
+    LevelBar->SetValue((bottom + top) * 0.5);
+    LevelBar->SetMinValue(bottom);
     LevelBar->SetMaxValue(top);
     LevelBar->SetValue(position);
+    LevelBar->SetStep((top - bottom) * 0.1);
     LevelBar->Marker1.Visible = true;
     LevelBar->Marker1.Position = LimitMax;
-    (void)bottom;
+    LevelBar->Marker2.Visible = true;
+    LevelBar->Marker2.Position = LimitMin;
+    LevelBar->Invalidate();
 }
 
 void TabrinChannel::ShowUnitInAlarmFrame(const UnicodeString& text) {

@@ -163,6 +163,8 @@ int TabrinChannel::ProcessSignal(VAZEndpoint* endpoint) {
     }
     FrameData = samples;
     FrameCount = static_cast<int>(n);
+    // Every frame is scanned from its first sample.
+    ScanIndex = 0;
     const double m = SignalFrame != nullptr ? SignalFrame->GetValueFactor() : 1.0;
     const float c = static_cast<float>(endpoint->GetSIMultiplier() * m);
     const auto [minIt, maxIt] = std::minmax_element(samples, samples + n);
@@ -246,6 +248,7 @@ int TabrinChannel::ProcessTacho(VAZEndpoint* endpoint) {
         }
         FrameData = words;
         FrameCount = static_cast<int>(n);
+        ScanIndex = 0;
         FillPretrigger(FrameCount);
         return 0;
     }
