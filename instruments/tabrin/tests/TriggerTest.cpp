@@ -1,0 +1,245 @@
+// The trigger state machine: when records start and finish, which rows they
+// hold, what blocks them and what the reporters are handed.
+#include "RecordHostSupport.h"
+
+#include "Clock.h"
+#include "Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using Rows = std::vector<long long>;
+
+struct ValueScenario {
+    const char* name;
+    double pre, post, rate;
+    int logEvent, logic, channels;
+    bool lastValueOnly;
+    std::function<bool(int, long long)> fired;
+    int ticks;
+    std::vector<Rows> records; // ticks of the rows of each finished record
+    bool openAtEnd;
+    // Blocking.
+    int maxFiles = 0;          // file-count rule when above 0
+    long long fit = 1000;
+    int lowMemRule = 0;        // megabytes, rule ticked when above 0
+    std::uint64_t freeBytes = 1ULL << 40;
+};
+
+// Runs the ticks of a scenario; pre-fill ends after the tick that fills the
+// rings, as the window's cycle does.
+void RunValueTicks(RecordHostT& host, TabrinRecorderT& rec, int ticks) {
+    for (int k = 0; k < ticks; ++k) {
+        host.Advance();
+        rec.ProcessValueTick();
+        if (rec.prePending && host.RingsFull())
+            rec.prePending = false;
+    }
+}
+
+TEST(TriggerTest, CharacteristicValueScenarios) {
+    auto at = [](long long t) { return [t](int, long long k) { return k == t; }; };
+    auto range = [](long long a, long long b) {
+        Rows r;
+        for (long long k = a; k <= b; ++k)
+            r.push_back(k);
+        return r;
+    };
+    const ValueScenario scenarios[] = {
+        {"post 10 s at 2/s starts after the alarm tick", 0, 10, 2, 1, 0, 1, false, at(5), 30,
+         {range(6, 25)}, false},
+        {"pre 5 s at 4/s: 21 rows ending with the start tick; no start while filling", 5, 1, 4, 1,
+         0, 1, false, [](int, long long k) { return k == 3 || k == 30; }, 40,
+         {range(10, 34)}, false},
+        {"always: records follow one another", 0, 2, 1, 0, 0, 1, false, at(-1), 10,
+         {range(1, 2), range(4, 5), range(7, 8)}, true},
+        {"persistent alarm restarts at each finish", 0, 1, 1, 1, 0, 1, false,
+         [](int, long long) { return true; }, 7, {{1}, {3}, {5}}, true},
+        {"UND waits for every channel", 0, 1, 1, 1, 1, 2, false,
+         [](int c, long long k) { return c == 0 ? k >= 2 : k == 4; }, 8, {{5}}, false},
+        {"ODER takes any channel", 0, 1, 1, 1, 0, 2, false,
+         [](int c, long long k) { return c == 1 && k == 3; }, 8, {{4}}, false},
+        {"UND with one channel is ODER", 0, 1, 1, 1, 1, 1, false, at(2), 6, {{3}}, false},
+        {"last value only keeps the tenth post value", 0, 10, 1, 1, 0, 1, true, at(0), 12,
+         {{10}}, false},
+        {"post 0 holds the pre part and ends on the next tick", 1, 0, 2, 1, 0, 1, false, at(5), 8,
+         {range(3, 5)}, false},
+        {"pre 0 and post 0 never record", 0, 0, 1, 0, 0, 1, false, at(-1), 5, {}, false},
+        {"file-count rule 1 stops after one record", 0, 1, 1, 0, 0, 1, false, at(-1), 8, {{1}},
+         false, 1},
+        {"no record fits", 0, 1, 1, 0, 0, 1, false, at(-1), 5, {}, false, 0, 0},
+        {"low free space", 0, 1, 1, 0, 0, 1, false, at(-1), 5, {}, false, 0, 1000, 10,
+         5ULL * 1048576},
+        {"free space just enough", 0, 1, 1, 0, 0, 1, false, at(-1), 3, {{1}}, true, 0, 1000, 10,
+         10ULL * 1048576},
+    };
+    for (const ValueScenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        TempDirT dir("tabrin-trigger");
+        RecordHostT host(dir.path());
+        host.channels = s.channels;
+        host.fired = s.fired;
+        host.ringLength = static_cast<std::size_t>(std::ceil(s.pre * s.rate)) + 1;
+        host.fitCount = s.fit;
+        host.freeBytes = s.freeBytes;
+        TabrinRecorderT rec(host);
+        rec.settings.pre = s.pre;
+        rec.settings.post = s.post;
+        rec.settings.logEvent = s.logEvent;
+        rec.settings.overallLogic = s.logic;
+        rec.settings.lastValueOnly = s.lastValueOnly;
+        rec.settings.blockByFileCount = s.maxFiles > 0;
+        rec.settings.maxFileCount = s.maxFiles;
+        rec.settings.blockByLowMem = s.lowMemRule > 0;
+        rec.settings.minFreeMegabytes = s.lowMemRule;
+        rec.valueRate = s.rate;
+        rec.Start(s.pre > 0);
+        RunValueTicks(host, rec, s.ticks);
+
+        EXPECT_EQ(rec.RecordCount, static_cast<int>(s.records.size()));
+        EXPECT_EQ(rec.Recording(), s.openAtEnd);
+        ASSERT_EQ(host.handedOver.size(), s.records.size());
+        for (std::size_t r = 0; r < s.records.size(); ++r) {
+            std::vector<double> expected;
+            for (long long k : s.records[r])
+                for (int c = 0; c < s.channels; ++c)
+                    expected.push_back(RecordHostT::ValueOf(c, k));
+            EXPECT_EQ(DoubleData(host.handedOver[r]), expected) << "record " << r;
+        }
+        EXPECT_TRUE(host.errors.empty());
+    }
+}
+
+TEST(TriggerTest, DeadTimeDelaysTheNextRecordUntilItsTimerFires) {
+    ScopedManualClock clock;
+    TempDirT dir("tabrin-dead");
+    RecordHostT host(dir.path());
+    host.fired = [](int, long long) { return true; };
+    TabrinRecorderT rec(host);
+    rec.settings.post = 1;
+    rec.settings.blockByDeadTime = true;
+    rec.settings.deadTime = 2.0;
+    rec.valueRate = 1;
+    rec.Start(false);
+    std::vector<long long> startTicks;
+    for (int k = 0; k < 10; ++k) {
+        const int before = host.started;
+        host.Advance();
+        rec.ProcessValueTick();
+        if (host.started != before)
+            startTicks.push_back(k);
+        clock->AdvanceMs(1000);
+        ::ProcessMessages();
+    }
+    // Finish on tick 2 starts two seconds of dead time; the start follows on
+    // the first tick after the timer fired.
+    EXPECT_EQ(startTicks, (std::vector<long long>{0, 4, 8}));
+    EXPECT_EQ(rec.RecordCount, 2);
+    ASSERT_EQ(host.handedOver.size(), 2u);
+    EXPECT_EQ(DoubleData(host.handedOver[1]), std::vector<double>{5.0});
+    // Unticking the rule ends a running dead time at once.
+    EXPECT_FALSE(rec.DeadTimeRunning());
+    rec.FinishRecord();
+    EXPECT_TRUE(rec.DeadTimeRunning());
+    rec.StopDeadTime();
+    EXPECT_FALSE(rec.DeadTimeRunning());
+}
+
+struct SignalScenario {
+    const char* name;
+    int logic, channels;
+    double pre, post;
+    std::vector<int> fireAt; // per channel, -1 none
+    long long triggerFrame;
+    std::vector<long long> samples; // sample numbers of the rows
+    int framesAfter;
+};
+
+TEST(TriggerTest, SignalScenarios) {
+    // Frames of 8 samples at 8 samples per second; sample n of channel c is
+    // 1000 c + n.
+    constexpr int kFrame = 8;
+    auto range = [](long long a, long long b) {
+        std::vector<long long> r;
+        for (long long n = a; n <= b; ++n)
+            r.push_back(n);
+        return r;
+    };
+    const SignalScenario scenarios[] = {
+        {"ODER: pre part ends before the trigger sample, post spans frames", 0, 1, 1, 1, {5}, 3,
+         range(21, 36), 3},
+        {"ODER: the earliest channel triggers", 0, 2, 0, 0.5, {6, 3}, 1, range(11, 14), 2},
+        {"UND: the first sample at which every channel has fired", 1, 2, 0, 0.5, {2, 6}, 1,
+         range(14, 17), 2},
+        {"UND: one channel without violation starts nothing", 1, 2, 0, 0.5, {2, -1}, 1, {}, 2},
+        {"post 0 finishes at once", 0, 1, 0.5, 0, {4}, 2, range(16, 19), 1},
+    };
+    for (const SignalScenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        TempDirT dir("tabrin-signals");
+        RecordHostT host(dir.path());
+        host.channels = s.channels;
+        TabrinRecorderT rec(host);
+        rec.settings.signals = true;
+        rec.settings.format = TabrinRecord::HeaderPlusI32;
+        rec.settings.overallLogic = s.logic;
+        rec.settings.pre = s.pre;
+        rec.settings.post = s.post;
+        rec.valueRate = kFrame;
+        rec.Start(false);
+        for (long long k = 0; k <= s.triggerFrame + s.framesAfter; ++k) {
+            host.SetFrame(k, kFrame, 2);
+            if (k == s.triggerFrame)
+                for (int c = 0; c < s.channels; ++c) {
+                    host.violation[c] = s.fireAt[c] >= 0;
+                    host.scanFired[c] = s.fireAt[c];
+                }
+            rec.ProcessSignalTick();
+        }
+        const int expectedRecords = s.samples.empty() ? 0 : 1;
+        EXPECT_EQ(rec.RecordCount, expectedRecords);
+        EXPECT_FALSE(rec.Recording());
+        ASSERT_EQ(host.handedOver.size(), static_cast<std::size_t>(expectedRecords));
+        if (!expectedRecords)
+            continue;
+        EXPECT_NE(host.handedOver[0].find(".i32"), std::string::npos);
+        const std::string bytes = FileBytes(host.handedOver[0]);
+        std::vector<float> data(bytes.size() / 4);
+        std::memcpy(data.data(), bytes.data(), data.size() * 4);
+        std::vector<float> expected;
+        for (long long n : s.samples)
+            for (int c = 0; c < s.channels; ++c)
+                expected.push_back(static_cast<float>(1000 * c + n));
+        EXPECT_EQ(data, expected);
+    }
+}
+
+TEST(TriggerTest, AlwaysInSignalsModeStartsAtTheFrameStart) {
+    TempDirT dir("tabrin-always");
+    RecordHostT host(dir.path());
+    TabrinRecorderT rec(host);
+    rec.settings.signals = true;
+    rec.settings.logEvent = 0;
+    rec.settings.post = 1.5;
+    rec.valueRate = 8;
+    rec.Start(false);
+    for (long long k = 0; k < 3; ++k) {
+        host.SetFrame(k, 8, 1);
+        rec.ProcessSignalTick();
+    }
+    // 12 samples from 0, finished in frame 1, which starts the next record
+    // at its first sample; that one finishes in frame 2 and a third starts.
+    EXPECT_EQ(rec.RecordCount, 2);
+    EXPECT_TRUE(rec.Recording());
+    ASSERT_EQ(host.handedOver.size(), 2u);
+    const std::string data = FileBytes(host.handedOver[0]);
+    ASSERT_EQ(data.size(), 4096u + 12 * 4);
+    float last;
+    std::memcpy(&last, data.data() + data.size() - 4, 4);
+    EXPECT_EQ(last, 11.0f);
+}
+
+} // namespace
