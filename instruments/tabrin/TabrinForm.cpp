@@ -89,6 +89,9 @@ void TForm_Tabrin::CreateControls() {
 
     // ---- top row ----
     StatusBar_Record = PlaceControl<TStatusBar>(this, this, "StatusBar_Record", 0, 0, 340, 20);
+    // A status bar sits at the bottom unless told otherwise; this one shares
+    // the top row with the channel count.
+    StatusBar_Record->SetAlign(alNone);
     StatusBar_Record->SizeGrip = false;
     for (int width : {224, 65, 50}) {
         TStatusPanel* panel = StatusBar_Record->Panels()->Add();

@@ -176,6 +176,7 @@ public:
     bool closing = false;
     // Set while a handler runs on behalf of the program, not the user.
     bool programmatic = false;
+    bool updatingTabColor = false;
 
     // Channel 0 to 3; null for any other index.
     TabrinChannel* GetChannel(int index) const;

@@ -371,8 +371,14 @@ void TForm_Tabrin::PageControl_CopySettings(TObject* Sender, int index) {
 }
 
 void TForm_Tabrin::PageControl_UpdateTabColor(TObject* /*Sender*/, int index) {
+    // The channel colours its tabs through the page controls, which report
+    // that again: once is enough.
+    if (updatingTabColor)
+        return;
+    updatingTabColor = true;
     if (index >= 0 && index < numChannels)
         GetChannel(index)->UpdateTabColor();
+    updatingTabColor = false;
     BringToFront();
 }
 
