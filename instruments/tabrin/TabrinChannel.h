@@ -126,6 +126,10 @@ public:
     void AdvanceDelay(double seconds);
     void ClearAlarm();
     void FillPretrigger(int received);
+    // Of ProcessValue: Value into the pretrigger ring, then the alarm
+    // condition with its delay at the base's value rate.
+    void StorePretrigger();
+    void ApplyValueAlarm();
     bool DecibelDisplay() const;
     // Level bar between bottom and top, marks at the limits.
     void LevelBarRange(double bottom, double top);
@@ -202,6 +206,9 @@ public:
     // ---- end (C) ----
 
     // ---- Recording (R) ----
+    // Puts the acoustic level list on the signal frame's acoustic page and
+    // hands this channel its chain, level and settings operations.
+    void AttachAcousticFrame();
     // ---- end (R) ----
 
     // ---- Window (W) ----
