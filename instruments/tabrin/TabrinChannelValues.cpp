@@ -111,27 +111,37 @@ int TabrinChannel::ProcessValue(VAZEndpoint* endpoint) {
     ValueValid = true;
     ScaleValue();
 
-    if (PreFilling && PreValues != nullptr && PreLength > 1) {
-        PrePercent = PreCount * 100 / (PreLength - 1);
+    StorePretrigger();
+    ApplyValueAlarm();
+    return 0;
+}
+
+void TabrinChannel::StorePretrigger() {
+    if (PreValues == nullptr || PreLength <= 0) {
+        PreFilling = false;
+        return;
+    }
+    if (PreFilling) {
+        PrePercent = PreLength > 1 ? PreCount * 100 / (PreLength - 1) : 100;
         PreValues[static_cast<std::size_t>(PreCount)] = Value;
         if (++PreCount >= PreLength) {
             PreFilling = false;
             PreCount = 0;
         }
-    } else if (PreValues != nullptr && PreLength > 0) {
-        PreFilling = false;
-        PreValues[static_cast<std::size_t>(PreCount)] = Value;
-        if (++PreCount >= PreLength)
-            PreCount = 0;
+        return;
     }
+    PreValues[static_cast<std::size_t>(PreCount)] = Value;
+    if (++PreCount >= PreLength)
+        PreCount = 0;
+}
 
+void TabrinChannel::ApplyValueAlarm() {
     if (ConditionHolds(Value)) {
         const double rate = Form != nullptr ? Form->NumericRate : 1.0f;
         AdvanceDelay(rate > 0.0 ? 1.0 / rate : 0.0);
     } else if (TimeOverLimit > 0.0) {
         ClearAlarm();
     }
-    return 0;
 }
 
 void TabrinChannel::FillPretrigger(int received) {
