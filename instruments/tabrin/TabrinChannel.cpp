@@ -105,6 +105,7 @@ void TabrinChannel::Init() {
         SignalFrame->SetAlign(alClient);
         SignalFrame->SetChannel(this);
         SignalFrame->Init();
+        AttachAcousticFrame();
     }
     if (AlarmTab != nullptr) {
         AlarmFrame = new TAlarmFrame(AlarmTab);
