@@ -1,0 +1,124 @@
+// The data logger's reporter panels: every reporter kind on offer, the
+// window's label, taking reporters into use through the window and the
+// manager, and the window panel's settings keys.
+#include "TabrinOutputFrame.h"
+#include "TabrinRigSupport.h"
+
+#include "Menus.h"
+#include "OutputGeneric.h"
+#include "ReporterLog.h"
+#include "VAZInstrument.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tabrin_rig::TabrinRig;
+
+// A rig whose manager offers one reporter of each kind.
+class OutputFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override { Offer(); }
+    void Offer() {
+        std::vector<OutputGenericT*> offered = {&mail, &display, &socket, &module};
+        ASSERT_EQ(rig.form->VirtF(107, &offered), 0);
+    }
+    void Use(TFrameOutput* frame, OutputGenericT& output) {
+        TTreeNode* node = frame->NodeOf(&output, false);
+        ASSERT_NE(node, nullptr);
+        frame->TreeView_Outputs->SetSelected(node);
+        frame->MenuItem_Use->Click();
+    }
+    static std::vector<std::string> Names(const TTreeNode* root) {
+        std::vector<std::string> names;
+        for (int i = 0; i < root->Count(); ++i)
+            names.push_back(root->Item(i)->Text().ToUtf8());
+        return names;
+    }
+
+    ReporterLog mail{OutputKind::Email, "Mail"};
+    ReporterLog display{OutputKind::Light, "Anzeige"};
+    ReporterLog socket{OutputKind::FS20, "Steckdose"};
+    ReporterLog module{OutputKind::AdamDO, "Modul"};
+    TabrinRig rig;
+};
+
+} // namespace
+
+TEST_F(OutputFrameTest, EveryPanelOffersEveryKind) {
+    TForm_Tabrin& f = *rig.form;
+    const std::vector<std::string> all = {mail.GetFullName().ToUtf8(),
+                                          display.GetFullName().ToUtf8(),
+                                          socket.GetFullName().ToUtf8(),
+                                          module.GetFullName().ToUtf8()};
+    EXPECT_EQ(Names(f.Frame_Output->AvailableRoot()), all);
+    ASSERT_NE(rig.Channel(0)->OutputFrame, nullptr);
+    EXPECT_EQ(Names(rig.Channel(0)->OutputFrame->AvailableRoot()), all);
+    EXPECT_EQ(f.Frame_Output->Label_SendData->Caption().ToUtf8(), "Zentrale Meldungen");
+    EXPECT_NE(rig.Channel(0)->OutputFrame->Label_SendData->Caption().ToUtf8(),
+              "Zentrale Meldungen");
+    EXPECT_EQ(f.Frame_Output->AvailableRoot()->Text().ToUtf8(), "Verfügbare Melder");
+    EXPECT_EQ(f.Frame_Output->UsedRoot()->Text().ToUtf8(), "Benutzte Melder");
+    // A new list replaces the offer.
+    std::vector<OutputGenericT*> fewer = {&display};
+    f.VirtF(107, &fewer);
+    EXPECT_EQ(Names(f.Frame_Output->AvailableRoot()),
+              (std::vector<std::string>{display.GetFullName().ToUtf8()}));
+}
+
+TEST_F(OutputFrameTest, ReporterTakenIntoUseWhileStoppedStaysOff) {
+    TForm_Tabrin& f = *rig.form;
+    const int told = rig.manager.Count(InstrumentRequest::OutputState);
+    Use(f.Frame_Output, socket);
+    EXPECT_TRUE(f.Frame_Output->HasUsedOutputs());
+    EXPECT_TRUE(socket.IsInUse());
+    EXPECT_EQ(socket.events, (std::vector<std::string>{"off"}));
+    // The window's panel: states and files, no values.
+    EXPECT_FALSE(socket.HasValueCapability());
+    EXPECT_TRUE(socket.HasStateCapability());
+    EXPECT_TRUE(socket.HasThirdCapability());
+    EXPECT_EQ(std::count(f.UsedOutputs.begin(), f.UsedOutputs.end(), &socket), 1);
+    EXPECT_EQ(rig.manager.Count(InstrumentRequest::OutputState), told + 1);
+
+    // A channel's panel: values and states, no files.
+    Use(rig.Channel(0)->OutputFrame, module);
+    EXPECT_TRUE(module.HasValueCapability());
+    EXPECT_TRUE(module.HasStateCapability());
+    EXPECT_FALSE(module.HasThirdCapability());
+    EXPECT_EQ(module.events, (std::vector<std::string>{"off"}));
+}
+
+TEST_F(OutputFrameTest, ReporterTheManagerRefusesStaysUnassigned) {
+    TForm_Tabrin& f = *rig.form;
+    rig.manager.answer = [](WPARAM code, LPARAM) -> LRESULT {
+        return code == InstrumentRequest::OutputUse ? 1 : 0;
+    };
+    Use(f.Frame_Output, mail);
+    EXPECT_FALSE(f.Frame_Output->HasUsedOutputs());
+    EXPECT_FALSE(mail.IsInUse());
+    EXPECT_TRUE(mail.events.empty());
+    EXPECT_TRUE(f.UsedOutputs.empty());
+}
+
+TEST_F(OutputFrameTest, WindowPanelKeysLoadBackIntoUse) {
+    TForm_Tabrin& f = *rig.form;
+    Use(f.Frame_Output, display);
+    Use(f.Frame_Output, module);
+    EXPECT_EQ(rig.WrittenValue("Outputs"), "2");
+    EXPECT_EQ(rig.WrittenValue("Output_0"), display.GetFullName().ToUtf8());
+    EXPECT_EQ(rig.WrittenValue("OutputID_1"), module.GetID().ToUtf8());
+
+    ReporterLog otherDisplay{OutputKind::Light, "Anzeige"};
+    ReporterLog otherModule{OutputKind::AdamDO, "Modul"};
+    ReporterLog otherMail{OutputKind::Email, "Mail"};
+    TabrinRig loaded;
+    std::vector<OutputGenericT*> offered = {&otherMail, &otherDisplay, &otherModule};
+    loaded.form->VirtF(107, &offered);
+    loaded.Apply(rig.WrittenLines(), 1);
+    EXPECT_EQ(loaded.form->Frame_Output->UsedOutputs(),
+              (std::vector<OutputGenericT*>{&otherDisplay, &otherModule}));
+    EXPECT_FALSE(otherMail.IsInUse());
+}
