@@ -1,6 +1,9 @@
 // The trigger state machine: when records start and finish, which rows they
 // hold, what blocks them and what the reporters are handed.
 #include "RecordHostSupport.h"
+#include "TabrinRigSupport.h"
+
+#include "CommandOutput.h"
 
 #include "Clock.h"
 #include "Windows.h"
@@ -8,8 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+std::string Reader(const std::string& file) {
+    return CommandOutput("/usr/bin/python3 " + std::string(PX_TEST_DATA_DIR) + "/read_record.py '" + file + "'");
+}
 
 using Rows = std::vector<long long>;
 
@@ -240,6 +250,83 @@ TEST(TriggerTest, AlwaysInSignalsModeStartsAtTheFrameStart) {
     float last;
     std::memcpy(&last, data.data() + data.size() - 4, 4);
     EXPECT_EQ(last, 11.0f);
+}
+
+} // namespace
+
+// ---- the window's cycle on the scripted device ----
+
+namespace {
+
+struct WindowRecordingTest : ::testing::Test {
+    WindowRecordingTest() {
+        rig.SetSine(0, 1.0, 100.0);
+        TForm_Tabrin& f = *rig.form;
+        f.CheckBox_DefaultFilename->SetChecked(false);
+        f.Edit_Filename->SetText(dir.ufile("w"));
+        f.ComboBox_LogEvent->SetItemIndex(0);
+    }
+
+    TempDirT dir{"tabrin-window"};
+    tabrin_rig::TabrinRig rig;
+};
+
+TEST_F(WindowRecordingTest, AlwaysRecordsOneFileAfterAnother) {
+    TForm_Tabrin& f = *rig.form;
+    f.ComboBox_Format->SetItemIndex(TabrinRecord::HeaderText);
+    f.posttriggerTime = 1.0;
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(5.0);
+    EXPECT_GE(f.RecordCount, 2);
+    const std::string text = FileBytes(dir.file("w.txt"));
+    const std::string rate = TabrinRecord::FormatHeaderNumber(f.ValueRate);
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBFID=210\r\nVersion=1.9\r\nPretrigger=0\r\nPosttrigger=1\r\nSampleRate=" + rate
+                             + "\r\nNumChannels=1\r\n",
+                         0),
+              0u)
+        << text;
+    const std::string read = Reader(dir.file("w.txt"));
+    EXPECT_NE(read.find("rows " + std::to_string(static_cast<int>(f.ValueRate)) + " cols 1\n"), std::string::npos)
+        << read;
+    EXPECT_TRUE(fs::exists(dir.file("w(1).txt")));
+    rig.SwitchOff();
+}
+
+TEST_F(WindowRecordingTest, SwitchOffClosesTheOpenRecordAsIncomplete) {
+    TForm_Tabrin& f = *rig.form;
+    f.posttriggerTime = 100.0;
+    for (bool deleteIncomplete : {false, true}) {
+        SCOPED_TRACE(deleteIncomplete);
+        f.CheckBox_DeleteIncomplete->SetChecked(deleteIncomplete);
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        rig.Run(2.0);
+        ASSERT_TRUE(f.recorder->Recording());
+        const std::string name = f.recordFileName.ToUtf8();
+        EXPECT_TRUE(fs::exists(name));
+        rig.SwitchOff();
+        EXPECT_FALSE(f.recorder->Recording());
+        EXPECT_EQ(f.RecordCount, 0);
+        EXPECT_EQ(fs::exists(name), !deleteIncomplete);
+        EXPECT_TRUE(f.Button_Settings->Enabled());
+    }
+}
+
+TEST_F(WindowRecordingTest, EstimateOfTheWindow) {
+    TForm_Tabrin& f = *rig.form;
+    f.pretriggerTime = 5.0;
+    f.posttriggerTime = 60.0;
+    f.UpdateEstimate();
+    EXPECT_EQ(f.ValueRate, f.NumericRate);
+    EXPECT_EQ(f.EstimateDuration.ToUtf8(), "00:01:05");
+    const std::uint64_t size = TabrinRecord::RecordSize(5, 60, f.ValueRate, 1, 8, 0);
+    EXPECT_EQ(f.EstimateSize, TabrinRecord::SizeText(size, UserFormatSettings().DecimalSeparator));
+    EXPECT_GT(f.freeBytes, 0u);
+    EXPECT_EQ(f.FitCount, static_cast<long long>(f.freeBytes / size));
+    // The folder the records go to is asked, even before it exists.
+    f.Edit_Filename->SetText(dir.ufile("new/sub/w"));
+    f.UpdateEstimate();
+    EXPECT_GT(f.freeBytes, 0u);
+    EXPECT_FALSE(fs::exists(dir.file("new")));
 }
 
 } // namespace
