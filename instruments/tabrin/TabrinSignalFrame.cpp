@@ -225,18 +225,31 @@ void TSignalFrame::Init() {
 
 void TSignalFrame::SetInstrumentType(int type) {
     InstrumentType = type;
-    if (type != 210) {
-        // Only overall values: page 0 without the page control.
-        for (TTabSheet* page : {TabSheet_Orders, TabSheet_Speed, TabSheet_Acoustic})
-            page->SetTabVisible(false);
+    const bool extended = type == 210;
+    // The parameter list is rebuilt, so a second call adds nothing twice.
+    const int chosen = ParameterCode;
+    ComboBox_Parameter->ClearList(0);
+    for (int v = 0; v <= (extended ? 10 : 5); ++v)
+        ComboBox_Parameter->AppendItem(T(ParameterNames[v]), v);
+    ComboBox_Parameter->ActivateList(0);
+    ComboBox_Parameter->SetItemIndexOf(chosen <= (extended ? 10 : 5) ? chosen : 5);
+    ParameterCode = ComboBox_Parameter->GetValue();
+    // The basic logger has overall values only: their groups sit on the
+    // channel's tab itself, without the page control.
+    TWinControl* home = extended ? static_cast<TWinControl*>(TabSheet_Overall) : this;
+    for (TWinControl* group : {GroupBox_Input, GroupBox_Filter, GroupBox_Measuring})
+        if (group->Parent() != home)
+            group->SetParent(home);
+    PageControl_Signal->SetVisible(extended);
+    for (TTabSheet* page : {TabSheet_Orders, TabSheet_Speed, TabSheet_Acoustic})
+        page->SetTabVisible(extended);
+    if (!extended) {
         PageControl_Signal->SetActivePageIndex(PageOverall);
         PageIndex = PageOverall;
         return;
     }
-    for (int v = 6; v <= 10; ++v)
-        ComboBox_Parameter->AppendItem(T(ParameterNames[v]), v);
-    ComboBox_Parameter->ActivateList(0);
     ComboBox_Parameter->SetItemIndexOf(5);
+    ParameterCode = 5;
     FillList(ComboBox_fsParameter, {"Spitzenwert", "Effektivwert", "Phasenwinkel"}, true);
     ComboBox_fsParameter->SetItemIndex(1);
     FillList(ComboBox_SpeedMeasurand, {"Drehzahl", "Eigene Messgröße"}, true);
@@ -245,8 +258,6 @@ void TSignalFrame::SetInstrumentType(int type) {
     ComboBox_SpeedParameter->SetItemIndex(1);
     FillList(ComboBox_SpeedUnit, {SpeedUnits[0], SpeedUnits[1], SpeedUnits[2], SpeedUnits[3]}, false);
     ComboBox_SpeedUnit->SetItemIndex(0);
-    for (TTabSheet* page : {TabSheet_Orders, TabSheet_Speed, TabSheet_Acoustic})
-        page->SetTabVisible(true);
 }
 
 double TSignalFrame::GetValueFactor() const {
@@ -317,7 +328,7 @@ void TSignalFrame::SetModeSignals() {
 
 void TSignalFrame::ArrangePage() {
     TTabSheet* page = PageControl_Signal->ActivePage();
-    if (page != nullptr && GroupBox_Input->Parent() != page)
+    if (InstrumentType == 210 && page != nullptr && GroupBox_Input->Parent() != page)
         GroupBox_Input->SetParent(page);
     if (Form != nullptr && Form->VrPowerButton_Start != nullptr) {
         bool suitable = true;

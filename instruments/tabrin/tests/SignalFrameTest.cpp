@@ -1,0 +1,215 @@
+// The data logger's signal settings panel: lists and defaults per type,
+// the display factor per page, the units of the characteristic values, the
+// bearing parameter's band, the shared upper band edge at the adaptive data
+// rate and the settings keys.
+#include "TabrinRigSupport.h"
+
+#include "TabrinSignalFrame.h"
+
+#include "Numinputhelper.h"
+#include "Vr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tabrin_rig::RigOptions;
+using tabrin_rig::TabrinRig;
+
+std::vector<std::string> Items(TComboBox* box) {
+    std::vector<std::string> out;
+    for (int i = 0; i < box->Items()->Count(); ++i)
+        out.push_back(box->Items()->Strings(i).ToUtf8());
+    return out;
+}
+
+bool HasKey(const std::vector<std::string>& lines, const std::string& key) {
+    for (const std::string& line : lines)
+        if (line.rfind(key + "=", 0) == 0)
+            return true;
+    return false;
+}
+
+TEST(SignalFrameTest, DefaultsAndListsOfTheExtendedType) {
+    TabrinRig rig;
+    TSignalFrame* f = rig.Channel(0)->SignalFrame;
+    EXPECT_EQ(f->InstrumentType, 210);
+    EXPECT_EQ(f->ParameterCode, 5);
+    EXPECT_EQ(f->ComboBox_Parameter->GetValue(), 5);
+    EXPECT_EQ(f->StatIndex, 0);
+    EXPECT_EQ(f->BwIndex, 2);
+    EXPECT_EQ(f->ComboBox_fsParameter->ItemIndex(), 1);
+    EXPECT_EQ(f->ComboBox_SpeedParameter->ItemIndex(), 1);
+    EXPECT_EQ(Items(f->ComboBox_Gain),
+              (std::vector<std::string>{"        1", "      10", "    100", "  Auto"}));
+    EXPECT_EQ(Items(f->ComboBox_SpeedUnit), (std::vector<std::string>{"1/min", "1/s", "Hz", "1/h"}));
+    EXPECT_EQ(Items(f->ComboBox_BW), (std::vector<std::string>{"0,1 Hz", "  1 Hz", "10 Hz", "aus"}));
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_fmin->Value(), 10.0);
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_fmax->Value(), 1000.0);
+    EXPECT_EQ(f->GetOrderText().ToUtf8(), "Eff. 1:1");
+    f->FsParameterIndex = 0;
+    EXPECT_EQ(f->GetOrderText().ToUtf8(), "Sp. 1:1");
+    for (TTabSheet* page : {f->TabSheet_Orders, f->TabSheet_Speed, f->TabSheet_Acoustic})
+        EXPECT_TRUE(page->TabVisible());
+}
+
+TEST(SignalFrameTest, BasicTypeKeepsOnlyOverallValues) {
+    RigOptions options;
+    options.type = 200;
+    TabrinRig rig(options);
+    TSignalFrame* f = rig.Channel(0)->SignalFrame;
+    EXPECT_EQ(f->InstrumentType, 200);
+    EXPECT_FALSE(f->PageControl_Signal->Visible());
+    EXPECT_EQ(f->GroupBox_Measuring->Parent(), f);
+    EXPECT_EQ(f->ComboBox_Parameter->GetItem(0, 6), nullptr) << "no values of the extended type";
+    TStringList lines;
+    f->GetConfiguration(&lines, " 0=");
+    std::vector<std::string> text;
+    for (int i = 0; i < lines.Count(); ++i)
+        text.push_back(lines[i].ToUtf8());
+    EXPECT_TRUE(HasKey(text, "Parameter 0"));
+    for (const char* key : {"MeasMode 0", "OrderNom 0", "DInput 0", "SpeedUnit 0", "Offset 0"})
+        EXPECT_FALSE(HasKey(text, key)) << key;
+}
+
+TEST(SignalFrameTest, ValueFactorByPage) {
+    TabrinRig rig;
+    TSignalFrame* f = rig.Channel(0)->SignalFrame;
+    f->UnitFactor = 0.5;
+    f->PulseMultiplier = 2.0;
+    const struct {
+        int page;
+        int fsParameter;
+        int speedUnit;
+        double expected;
+    } cases[] = {
+        {0, 1, 0, 0.5},   {3, 1, 0, 0.5},    {1, 0, 0, 0.5}, {1, 2, 0, 57.29577951308232},
+        {2, 1, 0, 120.0}, {2, 1, 3, 7200.0}, {2, 1, 1, 2.0}, {2, 1, 2, 2.0},
+        {7, 1, 0, 1.0},
+    };
+    for (const auto& c : cases) {
+        f->PageIndex = c.page;
+        f->FsParameterIndex = c.fsParameter;
+        f->SpeedUnitIndex = c.speedUnit;
+        EXPECT_DOUBLE_EQ(f->GetValueFactor(), c.expected) << c.page << "/" << c.speedUnit;
+    }
+}
+
+TEST(SignalFrameTest, UnitsOfTheCharacteristicValues) {
+    TabrinRig rig;
+    TabrinChannel* ch = rig.Channel(0);
+    TSignalFrame* f = ch->SignalFrame;
+    const struct {
+        int parameter;
+        std::vector<std::string> units;
+        double factor;
+    } cases[] = {
+        {6, {"kHz", "Hz"}, 0.001},
+        {7, {"%"}, 100.0},
+        {8, {""}, -1.0}, // a plain ratio: the factor is not used
+        {9, {"(m/s²)²"}, -1.0},
+        {10, {""}, 0.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        f->ComboBox_Parameter->SetItemIndexOf(c.parameter);
+        f->ParameterChange();
+        EXPECT_EQ(f->ParameterCode, c.parameter);
+        EXPECT_EQ(Items(f->ComboBox_Unit), c.units);
+        EXPECT_FALSE(f->Decibel);
+        if (c.factor > 0) {
+            EXPECT_DOUBLE_EQ(f->UnitFactor, c.factor);
+        }
+        EXPECT_EQ(ch->UnitLabel->Caption().ToUtf8(), c.units.front());
+    }
+}
+
+TEST(SignalFrameTest, BearingParameterPinsTheUpperEdgeToTheCutOff) {
+    TabrinRig rig;
+    TSignalFrame* f = rig.Channel(0)->SignalFrame;
+    const double cutOff = rig.inputs.front()->GetAATPCutOffFreqHz();
+    ASSERT_GT(cutOff, 10000.0);
+    f->ComboBox_Parameter->SetItemIndexOf(10);
+    EXPECT_TRUE(f->ParameterChange());
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_fmax->Value(), cutOff);
+    EXPECT_FALSE(f->VrNumEdit_fmax->Enabled());
+    f->ComboBox_Parameter->SetItemIndexOf(5);
+    EXPECT_TRUE(f->ParameterChange());
+    EXPECT_TRUE(f->VrNumEdit_fmax->Enabled());
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_fmax->Value(), cutOff);
+}
+
+TEST(SignalFrameTest, AdaptiveRateSharesTheUpperEdgeOfChannelOne) {
+    TabrinRig rig;
+    rig.form->dataRateMode = 1;
+    TSignalFrame* first = rig.Channel(0)->SignalFrame;
+    first->VrNumEdit_fmax->SetValue(2500.0);
+    EXPECT_TRUE(first->FmaxExit());
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(rig.Channel(i)->SignalFrame->VrNumEdit_fmax->Value(), 2500.0) << i;
+        EXPECT_DOUBLE_EQ(rig.Channel(i)->SignalFrame->FilterRange->Hi(), 2500.0) << i;
+    }
+    // Channel 2's edit stays its own.
+    rig.Channel(1)->SignalFrame->VrNumEdit_fmax->SetValue(3000.0);
+    rig.Channel(1)->SignalFrame->FmaxExit();
+    EXPECT_DOUBLE_EQ(rig.Channel(2)->SignalFrame->VrNumEdit_fmax->Value(), 2500.0);
+}
+
+TEST(SignalFrameTest, SettingsRoundTrip) {
+    std::vector<std::string> written;
+    {
+        TabrinRig rig;
+        TSignalFrame* f = rig.Channel(0)->SignalFrame;
+        f->VrNumEdit_fmin->SetValue(20.0);
+        f->FminExit();
+        f->VrNumEdit_fmax->SetValue(2000.0);
+        f->FmaxExit();
+        f->ComboBox_Parameter->SetItemIndexOf(4);
+        f->ParameterChange();
+        f->ComboBox_Stat->SetItemIndex(3);
+        f->StatChange();
+        f->VrNumEdit_TimeWindow->SetValue(2.5);
+        f->VrNumEdit_OrderNom->SetValue(3);
+        f->VrNumEdit_OrderDenom->SetValue(2);
+        f->VrNumEdit_MinSpeed->SetValue(120);
+        f->ComboBox_SpeedUnit->SetItemIndex(2);
+        f->SpeedUnitChange();
+        TStringList lines;
+        f->GetConfiguration(&lines, " 0=");
+        for (int i = 0; i < lines.Count(); ++i)
+            written.push_back(lines[i].ToUtf8());
+    }
+    TabrinRig rig;
+    TSignalFrame* f = rig.Channel(0)->SignalFrame;
+    TStringList lines;
+    for (const std::string& line : written)
+        lines.Add(UnicodeString::FromUtf8(line));
+    ConfigIOT config(&lines);
+    f->SetConfiguration(config, " 0");
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_fmin->Value(), 20.0);
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_fmax->Value(), 2000.0);
+    EXPECT_EQ(f->ParameterCode, 4);
+    EXPECT_EQ(f->StatIndex, 3);
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_TimeWindow->Value(), 2.5);
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_OrderNom->Value(), 3);
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_OrderDenom->Value(), 2);
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_MinSpeed->Value(), 120);
+    EXPECT_EQ(f->SpeedUnitIndex, 2);
+
+    // A refused band (low above high) and unknown values leave the choices.
+    TStringList bad;
+    bad.Add("fmin 0=5000");
+    bad.Add("fmax 0=100");
+    bad.Add("Parameter 0=77");
+    bad.Add("Stat 0=9");
+    ConfigIOT badConfig(&bad);
+    f->SetConfiguration(badConfig, " 0");
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_fmin->Value(), 20.0);
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_fmax->Value(), 2000.0);
+    EXPECT_EQ(f->StatIndex, 3);
+}
+
+} // namespace
