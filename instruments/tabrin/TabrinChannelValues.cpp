@@ -266,9 +266,10 @@ int TabrinChannel::ProcessTacho(VAZEndpoint* endpoint) {
 }
 
 void TabrinChannel::ScanSignalAlarm(int count) {
-    const auto* samples = static_cast<const float*>(FrameData);
-    if (samples == nullptr || count <= 0)
+    // Tacho frames hold 16-bit words, never read as floats.
+    if (FrameData == nullptr || count <= 0 || GetPage() == PageSpeed)
         return;
+    const auto* samples = static_cast<const float*>(FrameData);
     const double rate = Form != nullptr ? Form->ValueRate : 1.0;
     const double step = rate > 0.0 ? 1.0 / rate : 0.0;
     const bool alarmOutside = AlarmFrame == nullptr || AlarmFrame->AlarmOutside();
@@ -421,7 +422,7 @@ void TabrinChannel::UpdateLimits() {
 bool TabrinChannel::HasSuitableSensor() {
     if (GetPage() != PageAcoustic)
         return true;
-    return GetInput24()->GetActiveQuantityID() == 6 || AnalogSensorQuantity() == 6;
+    return AnalogSensorQuantity() == 6;
 }
 
 void TabrinChannel::WriteHeaderKeys(int& lineCount) {

@@ -338,6 +338,8 @@ void TSignalFrame::ArrangePage() {
                 suitable = false;
         }
         Form->VrPowerButton_Start->SetEnabled(suitable);
+        if (!suitable && Running())
+            Form->SwitchOff();
     }
     const bool analog = PageIndex != PageSpeed;
     Label_Inputs->SetVisible(analog);

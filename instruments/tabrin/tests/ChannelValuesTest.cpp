@@ -171,6 +171,13 @@ TEST_F(ChannelValuesTest, SampleScanStopsAtTheFiringSampleAndNeverPastTheFrame) 
     EXPECT_EQ(Ch()->ScanIndex, Ch()->FrameCount);
     EXPECT_EQ(Ch()->GetAlarmState(), 0) << "the last sample is inside";
 
+    // On the tacho page the frame holds 16-bit words: no sample scan.
+    Ch()->SignalFrame->PageIndex = TabrinChannel::PageSpeed;
+    Ch()->ScanIndex = 0;
+    Ch()->ScanSignalAlarm(4);
+    EXPECT_EQ(Ch()->ScanIndex, 0);
+    Ch()->SignalFrame->PageIndex = TabrinChannel::PageOverall;
+
     // The tacho scan counts whole frames.
     Ch()->ClearAlarm();
     Ch()->Violation = true;
