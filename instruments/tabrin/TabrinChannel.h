@@ -126,6 +126,9 @@ public:
     void AdvanceDelay(double seconds);
     void ClearAlarm();
     void FillPretrigger(int received);
+    // The endpoint's samples of the data type as the current frame; false
+    // when it holds none.
+    bool TakeFrame(VAZEndpoint* endpoint, int dataType);
     // Of ProcessValue: Value into the pretrigger ring, then the alarm
     // condition with its delay at the base's value rate.
     void StorePretrigger();

@@ -161,20 +161,24 @@ bool TabrinChannel::DecibelDisplay() const {
     return SignalFrame != nullptr && SignalFrame->Decibel;
 }
 
+bool TabrinChannel::TakeFrame(VAZEndpoint* endpoint, int dataType) {
+    unsigned int n = 0;
+    const void* data = endpoint->GetOutBuffer(static_cast<VAZDataTypeT>(dataType), n);
+    const bool any = data != nullptr && n > 0;
+    FrameData = any ? data : nullptr;
+    FrameCount = any ? static_cast<int>(n) : 0;
+    // Every frame is scanned from its first sample.
+    ScanIndex = 0;
+    return any;
+}
+
 int TabrinChannel::ProcessSignal(VAZEndpoint* endpoint) {
     if (endpoint == nullptr || endpoint != SignalEndpoint)
         return -100;
-    unsigned int n = 0;
-    const auto* samples = static_cast<const float*>(endpoint->GetOutBuffer(VAZ_DT_FLOAT, n));
-    if (samples == nullptr || n == 0) {
-        FrameData = nullptr;
-        FrameCount = 0;
+    if (!TakeFrame(endpoint, VAZ_DT_FLOAT))
         return -105;
-    }
-    FrameData = samples;
-    FrameCount = static_cast<int>(n);
-    // Every frame is scanned from its first sample.
-    ScanIndex = 0;
+    const auto* samples = static_cast<const float*>(FrameData);
+    const auto n = static_cast<std::size_t>(FrameCount);
     const double m = SignalFrame != nullptr ? SignalFrame->GetValueFactor() : 1.0;
     const float c = static_cast<float>(endpoint->GetSIMultiplier() * m);
     const auto [minIt, maxIt] = std::minmax_element(samples, samples + n);
@@ -249,16 +253,8 @@ int TabrinChannel::ProcessTacho(VAZEndpoint* endpoint) {
         return 0;
     }
     if (endpoint == TachoEndpoint) {
-        unsigned int n = 0;
-        const void* words = endpoint->GetOutBuffer(VAZ_DT_DIGITAL, n);
-        if (words == nullptr || n == 0) {
-            FrameData = nullptr;
-            FrameCount = 0;
+        if (!TakeFrame(endpoint, VAZ_DT_DIGITAL))
             return -105;
-        }
-        FrameData = words;
-        FrameCount = static_cast<int>(n);
-        ScanIndex = 0;
         FillPretrigger(FrameCount);
         return 0;
     }
