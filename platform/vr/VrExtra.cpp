@@ -236,15 +236,23 @@ void TVrPowerMeter::SetStep(double value) {
 
 TRect TVrPowerMeter::FillRect() const {
     TRect bar = BarRect();
-    double shown = value_;
-    if (step_ > 0 && shown > min_) {
-        // Whole steps only; the small allowance keeps a value that sits on a
-        // step (up to rounding) on it.
-        const double steps = std::floor((shown - min_) / step_ + 1e-9);
-        shown = min_ + steps * step_;
-    }
-    bar.Right = XOf(shown);
+    bar.Right = XOf(value_);
     return bar;
+}
+
+std::vector<int> TVrPowerMeter::TickXs() const {
+    std::vector<int> xs;
+    const double span = max_ - min_;
+    const TRect bar = BarRect();
+    if (step_ <= 0 || span <= 0 || bar.Width() <= 0)
+        return xs;
+    // Steps finer than a pixel would only blacken the scale.
+    if (step_ / span * bar.Width() < 1.0)
+        return xs;
+    const auto count = static_cast<long long>(std::floor(span / step_ + 1e-9));
+    for (long long i = 0; i <= count; ++i)
+        xs.push_back(XOf(min_ + static_cast<double>(i) * step_));
+    return xs;
 }
 
 int TVrPowerMeter::MarkerX() const {
@@ -264,6 +272,18 @@ void TVrPowerMeter::Paint(TCanvas& canvas) {
     canvas.FillRect(bar);
     canvas.Brush.Color = FillColor;
     canvas.FillRect(FillRect());
+    const std::vector<int> ticks = TickXs();
+    if (!ticks.empty()) {
+        canvas.Pen.Color = TickColor;
+        canvas.Pen.Style = psSolid;
+        canvas.Pen.Width = 1;
+        const int from = bar.Top + (bar.Height() * 3) / 4;
+        for (int x : ticks) {
+            const int px = std::min(x, std::max(bar.Left, bar.Right - 1));
+            canvas.MoveTo(px, from);
+            canvas.LineTo(px, bar.Bottom);
+        }
+    }
     for (const auto& [x, colour] : {std::pair{MarkerX(), Marker1.Color},
                                     std::pair{Marker2X(), Marker2.Color}}) {
         if (x < 0)

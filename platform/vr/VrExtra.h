@@ -5,6 +5,8 @@
 #include "Controls.h"
 #include "StdCtrls.h"
 
+#include <vector>
+
 // Copies whole files. The copy gets the source's write time and permission
 // bits. It is written beside the target under a temporary name and renamed
 // over the target only when complete, so a failed copy leaves the old target
@@ -92,8 +94,8 @@ struct TVrPowerMeterMarker {
 // the left in FillColor over BackColor; Marker1 and Marker2 draw vertical
 // lines at their positions. Values outside the scale are drawn at their ends;
 // the value itself is kept as given. A maximum not above the minimum shows
-// everything at the start. With a Step above 0 the fill grows in whole steps
-// from the minimum.
+// everything at the start. With a Step above 0 a scale tick is drawn at the
+// minimum and at every step above it, in TickColor below the bar's middle.
 class TVrPowerMeter : public TGraphicControl {
 public:
     explicit TVrPowerMeter(TComponent* AOwner);
@@ -108,8 +110,9 @@ public:
     // NaN and infinities count as 0.
     void SetMinValue(double value);
     double Step() const { return step_; }
-    // 0 (the default), negative, NaN and infinities: a continuous fill.
+    // 0 (the default), negative, NaN and infinities: no scale ticks.
     void SetStep(double value);
+    TColor TickColor = clGray;
     int BarWidth = 0;
     TColor FillColor = clLime;
     TColor BackColor = clBlack;
@@ -124,6 +127,9 @@ public:
     TRect FillRect() const;
     int MarkerX() const;
     int Marker2X() const;
+    // The x of every scale tick, left to right; at most one per pixel of the
+    // bar, none without a step or with an empty scale.
+    std::vector<int> TickXs() const;
 
     void Paint(TCanvas& canvas) override;
 

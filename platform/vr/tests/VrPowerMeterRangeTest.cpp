@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -19,26 +20,53 @@ TVrPowerMeter* MakeMeter(TComponent& owner) {
 
 } // namespace
 
-TEST(VrPowerMeterRangeTest, FillStartsAtTheMinimumAndSnapsToSteps) {
+TEST(VrPowerMeterRangeTest, FillStartsAtTheMinimum) {
+    TComponent owner(nullptr);
+    TVrPowerMeter* meter = MakeMeter(owner);
+    const struct {
+        double value;
+        int fillRight;
+    } cases[] = {{-50, 0}, {0, 50}, {49.6, 100}, {-80, 0}, {400, 200}};
+    for (const auto& c : cases) {
+        meter->SetValue(c.value);
+        EXPECT_EQ(meter->FillRect().Right, c.fillRight) << c.value;
+        EXPECT_EQ(meter->Value(), c.value) << "the value is kept as given";
+    }
+    // A step only adds scale ticks: the fill stays continuous.
+    meter->SetStep(40);
+    meter->SetValue(1.4);
+    EXPECT_EQ(meter->FillRect().Right, 51);
+}
+
+TEST(VrPowerMeterRangeTest, TicksFromTheMinimumEveryStep) {
     TComponent owner(nullptr);
     TVrPowerMeter* meter = MakeMeter(owner);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
-        double step, value;
-        int fillRight;
+        double step;
+        std::vector<int> xs;
     };
     const Case cases[] = {
-        {0, -50, 0},     {0, 0, 50},      {0, 49.6, 100},  {0, -80, 0},    {0, 400, 200},
-        {25, 49, 75},    {25, 50, 100},   {25, -50, 0},    {25, -60, 0},   {25, 149.9, 175},
-        {nan, 49.6, 100}, {-5, 49.6, 100}, // a step that is none: continuous
-        {0.1, 0.3, 50},  // 0.3 sits on a step despite binary rounding
+        {20, {0, 20, 40, 60, 80, 100, 120, 140, 160, 180, 200}}, // a tenth of the span
+        {75, {0, 75, 150}},
+        {0.1 * 200, {0, 20, 40, 60, 80, 100, 120, 140, 160, 180, 200}},
+        {0, {}},
+        {-5, {}},
+        {nan, {}},
+        {0.5, {}}, // finer than a pixel
     };
     for (const Case& c : cases) {
         meter->SetStep(c.step);
-        meter->SetValue(c.value);
-        EXPECT_EQ(meter->FillRect().Right, c.fillRight) << "step " << c.step << " value " << c.value;
-        EXPECT_EQ(meter->Value(), c.value) << "the value is kept as given";
+        EXPECT_EQ(meter->TickXs(), c.xs) << c.step;
     }
+    meter->SetStep(20);
+    meter->TickColor = clBlue;
+    meter->SetValue(-50);
+    TBitmap bitmap(200, 20);
+    meter->Paint(bitmap.Canvas());
+    EXPECT_EQ(bitmap.Pixel(100, 18), ColorToRGB(clBlue)) << "tick in the lower quarter";
+    EXPECT_EQ(bitmap.Pixel(100, 5), ColorToRGB(clBlack)) << "not above it";
+    EXPECT_EQ(bitmap.Pixel(110, 18), ColorToRGB(clBlack));
 }
 
 TEST(VrPowerMeterRangeTest, ReversedOrEmptyScaleShowsEverythingAtTheStart) {

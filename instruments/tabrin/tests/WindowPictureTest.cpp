@@ -1,0 +1,91 @@
+// The data logger window drawn to pictures: a PNG of the window's size in
+// both views, the level bars of exactly the shown channels filled while the
+// logger runs on sine signals.
+#include "TabrinRigSupport.h"
+
+#include "Graphics.h"
+#include "TempDir.h"
+
+#include <fstream>
+#include <string>
+#include <utility>
+
+namespace {
+
+using tabrin_rig::TabrinRig;
+
+// Width and height from a PNG file's header; zeros when it is no PNG.
+std::pair<int, int> PngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!in || !std::equal(kSignature, kSignature + 8, header))
+        return {0, 0};
+    auto be = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    return {be(16), be(20)};
+}
+
+int CountColour(const TBitmap& bitmap, TColor colour, const TRect& r) {
+    int n = 0;
+    for (int y = std::max(0, r.Top); y < std::min(bitmap.Height(), r.Bottom); ++y)
+        for (int x = std::max(0, r.Left); x < std::min(bitmap.Width(), r.Right); ++x)
+            n += bitmap.Pixel(x, y) == colour ? 1 : 0;
+    return n;
+}
+
+// The control's rectangle in the form's client coordinates.
+TRect OnForm(const TForm& form, const TControl* control) {
+    const TPoint at = form.ScreenToClient(control->ClientToScreen(TPoint{0, 0}));
+    return TRect{at.X, at.Y, at.X + control->Width(), at.Y + control->Height()};
+}
+
+} // namespace
+
+TEST(WindowPicture, BothViewsDrawToPngOfTheWindowsSize) {
+    TabrinRig rig;
+    TForm_Tabrin* form = rig.form;
+    form->Button_AddChannel->Click();
+    TempDirT dir("tabrin");
+    int compressedHeight = 0;
+    for (bool expanded : {false, true}) {
+        SCOPED_TRACE(expanded);
+        if (expanded)
+            form->Button_Settings->Click();
+        const std::string file = dir.file(expanded ? "expanded.png" : "compressed.png");
+        ASSERT_TRUE(form->DrawToPng(UnicodeString(file)));
+        EXPECT_EQ(PngSize(file), std::make_pair(form->Width(), form->Height()));
+        if (!expanded)
+            compressedHeight = form->Height();
+    }
+    EXPECT_GT(form->Height(), compressedHeight + form->PageControl_Settings->Height() - 10);
+}
+
+TEST(WindowPicture, RunningLoggerFillsTheShownLevelBars) {
+    TabrinRig rig;
+    TForm_Tabrin* form = rig.form;
+    form->Button_AddChannel->Click();
+    for (int i = 0; i < 4; ++i)
+        rig.SetSine(i, 2.0 + i, 80.0 + 20.0 * i);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(6.0);
+    TBitmap picture;
+    form->PaintTo(picture);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const TVrPowerMeter* bar = form->VrPowerMeter[static_cast<std::size_t>(i)];
+        if (i < 2) {
+            EXPECT_GT(bar->Value(), 0.0);
+            EXPECT_GT(CountColour(picture, bar->FillColor, OnForm(*form, bar)), 0);
+        } else {
+            EXPECT_FALSE(form->Panel[static_cast<std::size_t>(i)]->Visible());
+        }
+    }
+    TempDirT dir("tabrin");
+    const std::string file = dir.file("running.png");
+    ASSERT_TRUE(form->DrawToPng(UnicodeString(file)));
+    EXPECT_EQ(PngSize(file), std::make_pair(form->Width(), form->Height()));
+    rig.SwitchOff();
+}
