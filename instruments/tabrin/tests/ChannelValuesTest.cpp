@@ -4,6 +4,7 @@
 // pretrigger ring and the record-file header keys.
 #include "TabrinRigSupport.h"
 
+#include "TabrinAcousticFrame.h"
 #include "TabrinAlarmFrame.h"
 #include "TabrinSignalFrame.h"
 
@@ -245,6 +246,64 @@ TEST_F(ChannelValuesTest, PretriggerRingFillsOncePerPass) {
     rig.form->pretriggerTime = 1e12;
     Ch()->PreparePretrigger();
     EXPECT_EQ(Ch()->PreLength, 0);
+}
+
+// The frequency weightings of IEC 61672-1 from their defining poles, in dB.
+double WeightingA(double f) {
+    const double f2 = f * f;
+    const double r = 12194.0 * 12194.0 * f2 * f2 /
+                     ((f2 + 20.6 * 20.6) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9)) *
+                      (f2 + 12194.0 * 12194.0));
+    return 20.0 * std::log10(r) + 2.0;
+}
+double WeightingC(double f) {
+    const double f2 = f * f;
+    const double r = 12194.0 * 12194.0 * f2 / ((f2 + 20.6 * 20.6) * (f2 + 12194.0 * 12194.0));
+    return 20.0 * std::log10(r) + 0.062;
+}
+
+TEST(ChannelAcousticTest, WeightedLevelsOfSines) {
+    tabrin_rig::RigOptions options;
+    options.microphones = true;
+    TabrinRig rig(options);
+    TabrinChannel* ch = rig.Channel(0);
+    TSignalFrame* f = ch->SignalFrame;
+    ASSERT_NE(f->Frame_Acoustic, nullptr);
+    f->PageControl_Signal->SetActivePageIndex(TabrinChannel::PageAcoustic);
+    f->ActivatePage();
+    ASSERT_EQ(f->PageIndex, TabrinChannel::PageAcoustic);
+    ASSERT_TRUE(ch->HasSuitableSensor());
+
+    auto row = [&](const char* name) {
+        for (const auto& r : f->Frame_Acoustic->Table())
+            if (r.Name.ToUtf8() == name)
+                return r.Node;
+        return static_cast<TTreeNode*>(nullptr);
+    };
+    const double p = 1.0; // Pa amplitude: 90.97 dB unweighted RMS
+    const double lin = 20.0 * std::log10(p / std::sqrt(2.0) / 2e-5);
+    const struct {
+        const char* row;
+        double frequency;
+        double expected;
+    } cases[] = {
+        {"LAeq", 1000.0, lin + WeightingA(1000.0)}, {"LAeq", 100.0, lin + WeightingA(100.0)},
+        {"LAeq", 4000.0, lin + WeightingA(4000.0)}, {"LCeq", 100.0, lin + WeightingC(100.0)},
+        {"LCeq", 4000.0, lin + WeightingC(4000.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.row << " " << c.frequency);
+        TTreeNode* node = row(c.row);
+        ASSERT_NE(node, nullptr);
+        f->Frame_Acoustic->cxTreeList_ParamsFocusedNodeChanged(nullptr, node);
+        rig.SetSine(0, p, c.frequency);
+        ASSERT_EQ(0, rig.SwitchOn());
+        rig.Run(3.0);
+        ASSERT_TRUE(ch->ValueValid);
+        EXPECT_FALSE(ch->ValueError);
+        EXPECT_NEAR(ch->Value, c.expected, 0.3);
+        rig.SwitchOff();
+    }
 }
 
 std::vector<std::string> HeaderLines(TabrinChannel* ch, int& count) {
