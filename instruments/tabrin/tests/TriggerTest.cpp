@@ -329,4 +329,42 @@ TEST_F(WindowRecordingTest, EstimateOfTheWindow) {
     EXPECT_FALSE(fs::exists(dir.file("new")));
 }
 
+TEST(WindowSignalsTest, FourChannelsOfSamplesWithTheirPreTriggerPart) {
+    TempDirT dir("tabrin-window-signals");
+    tabrin_rig::RigOptions options;
+    options.inputs = 4;
+    tabrin_rig::TabrinRig rig(options);
+    std::vector<std::string> lines = {"NumChannels=4", "FastLogging=1", "FastLoggingType=0", "LogEvent=0",
+                                      "Pretrigger_s=0.5", "Posttrigger_s=1", "CreateDefaultFilenames=0",
+                                      "TargetFilename=" + dir.file("s"), "TargetFileformat=2"};
+    for (int ch = 0; ch < 4; ++ch) {
+        lines.push_back(rig.InputLine(ch, ch));
+        rig.SetSine(ch, 1.0 + ch, 50.0 * (ch + 1));
+    }
+    rig.Apply(lines);
+    TForm_Tabrin& f = *rig.form;
+    ASSERT_EQ(f.GetNumChannels(), 4);
+    ASSERT_EQ(f.signalsMode, 1);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    for (int cycle = 0; cycle < 200 && f.RecordCount == 0; ++cycle)
+        rig.Cycle();
+    rig.SwitchOff();
+    ASSERT_GE(f.RecordCount, 1);
+    const long long rows = static_cast<long long>(std::ceil(0.5 * f.ValueRate)) + static_cast<long long>(f.ValueRate);
+    EXPECT_EQ(FileBytes(dir.file("s.i32")).size(), static_cast<std::size_t>(rows * 4 * 4));
+    const std::string header = FileBytes(dir.file("s.txt"));
+    EXPECT_NE(header.find("NumChannels=4\r\n"), std::string::npos);
+    EXPECT_NE(header.find("DataType=binary\r\nDataStart=0\r\nDataSize=4\r\n"), std::string::npos);
+    const std::string read = CommandOutput("/usr/bin/python3 " + std::string(PX_TEST_DATA_DIR) + "/read_record.py '"
+                                           + dir.file("s.txt") + "' '" + dir.file("s.i32") + "'");
+    EXPECT_NE(read.find("rows " + std::to_string(rows) + " cols 4\n"), std::string::npos) << read.substr(0, 400);
+    // Every channel keeps the scale of its own sine (room for the front end's
+    // overshoot and the band-pass settling in the pre-trigger part).
+    const std::string bytes = FileBytes(dir.file("s.i32"));
+    std::vector<float> data(bytes.size() / 4);
+    std::memcpy(data.data(), bytes.data(), data.size() * 4);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        ASSERT_LE(std::fabs(data[i]), 1.3f * static_cast<float>(1 + i % 4)) << i;
+}
+
 } // namespace
