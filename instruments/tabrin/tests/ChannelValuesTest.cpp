@@ -10,6 +10,7 @@
 
 #include "VAZEndpoint.h"
 #include "Vr.h"
+#include "VrExtra.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,41 @@ TEST_F(ChannelValuesTest, ScalingByPageAndDecibel) {
     EXPECT_EQ(Ch()->ValueLabel->Caption().ToUtf8(), "Fehler");
     Ch()->ResetValue();
     EXPECT_EQ(Ch()->ValueLabel->Caption().ToUtf8(), "--");
+}
+
+TEST_F(ChannelValuesTest, LevelBarFollowsLimitsAndAlarmState) {
+    TAlarmFrame* a = Ch()->AlarmFrame;
+    a->VrNumEdit_ExtendMin->SetValue(10.0);
+    a->VrNumEdit_ExtendMax->SetValue(20.0);
+    Ch()->LevelBar->SetValue(42.0);
+    SetLimits(20.0, 120.0, 0.0);
+    TVrPowerMeter* bar = Ch()->LevelBar;
+    EXPECT_DOUBLE_EQ(bar->MinValue(), 10.0);
+    EXPECT_DOUBLE_EQ(bar->MaxValue(), 140.0);
+    EXPECT_DOUBLE_EQ(bar->Value(), 42.0) << "the position survives the new scale";
+    EXPECT_DOUBLE_EQ(bar->Marker1.Position, 120.0);
+    EXPECT_DOUBLE_EQ(bar->Marker2.Position, 20.0);
+    EXPECT_DOUBLE_EQ(bar->Step(), 13.0);
+
+    const struct {
+        bool pending;
+        bool fired;
+        TColor colour;
+    } cases[] = {{false, false, clLime}, {true, false, clYellow}, {true, true, clRed}};
+    Frame()->PageIndex = 0;
+    Frame()->ParameterCode = 5;
+    Frame()->UnitFactor = 1.0;
+    Frame()->Decibel = false;
+    for (const auto& c : cases) {
+        Ch()->AlarmPending = c.pending;
+        Ch()->AlarmFired = c.fired;
+        Ch()->RawValue = 55.5;
+        Ch()->ValueValid = true;
+        Ch()->ShowValue();
+        EXPECT_EQ(bar->FillColor, c.colour);
+        EXPECT_DOUBLE_EQ(bar->Value(), 55.5);
+        EXPECT_EQ(Ch()->ValueLabel->Caption().ToUtf8(), "55.500");
+    }
 }
 
 TEST_F(ChannelValuesTest, AlarmDelayAndLogic) {
