@@ -333,8 +333,11 @@ void TForm_Tabrin::CreateChannels() {
     digitalChannel = std::make_unique<InstrumentChannelT>(this);
     AddChannel(digitalChannel.get());
     digitalChannel->AddEndpoint(digitalEndpoint);
-    if (digitalEndpoint != nullptr)
-        digitalEndpoint->SetInstrument(this, 1);
+    // The start/stop line arrives as the digital input's own words.
+    if (digitalEndpoint != nullptr) {
+        digitalEndpoint->SetInstrument(this, VAZ_DT_DIGITAL);
+        digitalEndpoint->SetNativeInput(VAZ_DT_DIGITAL);
+    }
 }
 
 void TForm_Tabrin::CreateOutputPage() {

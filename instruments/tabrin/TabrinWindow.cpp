@@ -539,9 +539,8 @@ void TForm_Tabrin::CheckBox_DInputClick(TObject* /*Sender*/) {
         ComboBox_DInputs->SetEnabled(false);
         return;
     }
-    if (ComboBox_DInputs->ItemIndex() >= 0)
-        ChangeInput(InputKind::In1, static_cast<int>(Channels.size()) - 1,
-                    ComboBox_DInputs->ItemIndex());
+    if (digital != nullptr && ComboBox_DInputs->ItemIndex() >= 0)
+        digital->ChangeInput(ComboBox_DInputs->ItemIndex());
     ConnectDigitalInput();
 }
 
@@ -560,6 +559,8 @@ void TForm_Tabrin::ConnectDigitalInput() {
     digitalEndpoint->DisconnectFromParent();
     if (InstrumentInputT* digital = digitalChannel->GetSelection(InputKind::In1))
         digital->ConnectToActiveInput(digitalEndpoint);
+    // Connecting must not toggle the logger: the line starts in its state.
+    digitalState = SwitchedOn;
 }
 
 // ---------------------------------------------------------------- record page

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -311,4 +312,82 @@ TEST(WindowTest, ReporterListsAreRefusedOnceDestructionBegan) {
     EXPECT_EQ(f.SetOutputList({}), -105);
     EXPECT_EQ(f.NotifyOutputLoss({}), -105);
     f.closing = false;
+}
+
+// Restarts while running show as an off and an on notification to the
+// manager; a change that needs none sends nothing.
+TEST(WindowTest, RunningLoggerRestartsOnlyForChangesThatNeedIt) {
+    TabrinRig rig;
+    TForm_Tabrin& f = *rig.form;
+    rig.SetSine(0, 1.0, 100.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    auto notifications = [&] { return rig.manager.Count(InstrumentRequest::OnOffChanged); };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool restarts;
+    };
+    const Change changes[] = {
+        {"the selected data rate again", [&] {
+             f.ComboBox_SampleRate->SetItemIndex(0);
+             f.ChangeSpeed(f.ComboBox_SampleRate);
+         }, false},
+        {"another data rate", [&] {
+             f.ComboBox_SampleRate->SetItemIndex(1);
+             f.ChangeSpeed(f.ComboBox_SampleRate);
+         }, true},
+        {"the same pre-trigger time", [&] {
+             f.VrNumEdit_Pretrigger_s->SetValue(0);
+             f.VrNumEdit_TriggerExit(f.VrNumEdit_Pretrigger_s);
+         }, false},
+        {"another pre-trigger time", [&] {
+             f.VrNumEdit_Pretrigger_s->SetValue(2);
+             f.VrNumEdit_TriggerExit(f.VrNumEdit_Pretrigger_s);
+         }, true},
+        {"another post-trigger time", [&] {
+             f.MaskEdit_PosttriggerEnter(f.MaskEdit_Posttrigger);
+             f.MaskEdit_Posttrigger->SetText("00:00:05");
+             f.MaskEdit_PosttriggerExit(f.MaskEdit_Posttrigger);
+         }, false},
+        {"the file format", [&] {
+             f.ComboBox_Format->SetItemIndex(1);
+             f.ComboBox_FormatChange(f.ComboBox_Format);
+         }, false},
+        {"a second channel", [&] { f.Button_AddChannel->Click(); }, true},
+        {"the second channel removed", [&] { f.Button_RemoveChannel->Click(); }, true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const int before = notifications();
+        c.apply();
+        EXPECT_TRUE(f.SwitchedOn);
+        EXPECT_EQ(notifications() - before, c.restarts ? 2 : 0);
+    }
+    rig.SwitchOff();
+}
+
+TEST(WindowTest, DigitalInputSwitchesTheLoggerOnAndOff) {
+    TabrinRig rig;
+    TForm_Tabrin& f = *rig.form;
+    rig.SetSine(0, 1.0, 100.0);
+    bool high = false;
+    rig.device.SetTrigger(1, [&high](std::int64_t) { return high; });
+    f.ComboBox_DInputs->SetItemIndex(1);
+    f.CheckBox_DInput->Click();
+    ASSERT_TRUE(f.CheckBox_DInput->Checked());
+    EXPECT_TRUE(f.ComboBox_DInputs->Enabled());
+    rig.Cycles(4);
+    EXPECT_FALSE(f.SwitchedOn) << "connecting does not toggle the logger";
+    high = true;
+    rig.Cycles(4);
+    EXPECT_TRUE(f.SwitchedOn);
+    high = false;
+    rig.Cycles(4);
+    EXPECT_FALSE(f.SwitchedOn);
+    // Unticked, the digital input no longer switches anything.
+    f.CheckBox_DInput->Click();
+    EXPECT_FALSE(f.ComboBox_DInputs->Enabled());
+    high = true;
+    rig.Cycles(4);
+    EXPECT_FALSE(f.SwitchedOn);
 }
