@@ -136,11 +136,7 @@ TEST(RecordFileTest, SignalsInDecibelKeepTheFloor) {
     host.dB = true;
     host.factor = 0.0;
     TabrinRecorderT rec(host);
-    rec.settings.signals = true;
-    rec.settings.logEvent = 0;
-    rec.settings.post = 0.5;
-    rec.valueRate = 8;
-    rec.Start(false);
+    StartSignalsAlways(rec, 0.5, 8);
     host.SetFrame(0, 8, 1);
     rec.ProcessSignalTick();
     ASSERT_EQ(host.handedOver.size(), 1u);

@@ -171,3 +171,12 @@ inline std::vector<double> DoubleData(const std::string& path) {
     }
     return values;
 }
+
+// Starts recording signals always: post seconds at rate samples per second.
+inline void StartSignalsAlways(TabrinRecorderT& rec, double post, double rate) {
+    rec.settings.signals = true;
+    rec.settings.logEvent = 0;
+    rec.settings.post = post;
+    rec.valueRate = rate;
+    rec.Start(false);
+}

@@ -231,11 +231,7 @@ TEST(TriggerTest, AlwaysInSignalsModeStartsAtTheFrameStart) {
     TempDirT dir("tabrin-always");
     RecordHostT host(dir.path());
     TabrinRecorderT rec(host);
-    rec.settings.signals = true;
-    rec.settings.logEvent = 0;
-    rec.settings.post = 1.5;
-    rec.valueRate = 8;
-    rec.Start(false);
+    StartSignalsAlways(rec, 1.5, 8);
     for (long long k = 0; k < 3; ++k) {
         host.SetFrame(k, 8, 1);
         rec.ProcessSignalTick();
