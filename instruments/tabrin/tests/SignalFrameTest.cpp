@@ -213,3 +213,32 @@ TEST(SignalFrameTest, SettingsRoundTrip) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SignalFrameTest, ChannelCopyTakesTheSettingsButKeepsItsColour) {
+    TabrinRig rig;
+    TabrinChannel* source = rig.Channel(0);
+    TabrinChannel* target = rig.Channel(3);
+    source->SignalFrame->ComboBox_Parameter->SetItemIndexOf(2);
+    source->SignalFrame->ParameterChange();
+    source->SignalFrame->VrNumEdit_TimeWindow->SetValue(7.0);
+    const TColor own = target->Colour;
+    ASSERT_NE(own, source->Colour);
+    source->CopySettingsTo(target);
+    EXPECT_EQ(target->SignalFrame->ParameterCode, 2);
+    EXPECT_DOUBLE_EQ(target->SignalFrame->VrNumEdit_TimeWindow->Value(), 7.0);
+    EXPECT_EQ(target->Colour, own);
+
+    // The channel's keys carry its index; the colour comes first.
+    TStringList lines;
+    target->GetConfiguration(&lines, -1);
+    ASSERT_GT(lines.Count(), 0);
+    EXPECT_EQ(lines[0].ToUtf8(), "Color 3=" + std::to_string(static_cast<long long>(own)));
+    bool parameter = false;
+    for (int i = 0; i < lines.Count(); ++i)
+        parameter = parameter || lines[i].ToUtf8() == "Parameter 3=2";
+    EXPECT_TRUE(parameter);
+}
+
+} // namespace
