@@ -145,16 +145,20 @@ int TForm_Tabrin::NotifyOutputLoss(const std::vector<OutputGenericT*>& lost) {
     return 0;
 }
 
-int TForm_Tabrin::NotifydBChange(int /*kind*/) {
-    // The frames re-read their decibel choice when the chain is rebuilt; a
-    // running logger restarts so that the values follow the new reference.
-    bool uses = false;
-    for (int i = 0; i < numChannels; ++i)
-        if (TabrinChannel* channel = GetChannel(i)) {
-            channel->SelectDecibel();
-            uses = true;
-        }
-    if (uses && SwitchedOn)
+int TForm_Tabrin::NotifydBChange(int kind) {
+    // A channel shows the new reference when it shows that quantity in dB; a
+    // running logger restarts so that its records use it too.
+    bool changed = false;
+    for (int i = 0; i < TabrinChannelCount; ++i) {
+        TabrinChannel* channel = GetChannel(i);
+        const TSignalFrame* frame = channel->SignalFrame;
+        const bool affected = frame != nullptr && frame->ComboBox_Unit != nullptr &&
+                              frame->ComboBox_Unit->Text() == "dB" &&
+                              channel->GetInput24()->GetActiveQuantityID() == kind;
+        channel->NotifyDecibelChange(kind);
+        changed = changed || (affected && i < numChannels);
+    }
+    if (changed && SwitchedOn)
         SwitchOn();
     return 0;
 }
