@@ -1,6 +1,7 @@
 // The data logger window through the manager's commands: construction, the
 // channel count, the two views, read-only settings, the channel page colours,
 // the post-trigger field and the export record.
+#include "TabrinOutputFrame.h"
 #include "TabrinRigSupport.h"
 
 #include <gtest/gtest.h>
@@ -390,4 +391,26 @@ TEST(WindowTest, DigitalInputSwitchesTheLoggerOnAndOff) {
     high = true;
     rig.Cycles(4);
     EXPECT_FALSE(f.SwitchedOn);
+}
+
+// The instrument language chosen by the manager translates the window, its
+// lists and the reporter panel.
+TEST(WindowTest, WindowTakesTheInstrumentLanguage) {
+    _FundelLanguageID = "en";
+    {
+        TabrinRig rig;
+        TForm_Tabrin& f = *rig.form;
+        EXPECT_EQ(Caption(f.Label_NumChannels), "1 channel");
+        f.Button_AddChannel->Click();
+        EXPECT_EQ(Caption(f.Label_NumChannels), "2 channels");
+        EXPECT_EQ(Caption(f.TabSheet_Mode), "Mode");
+        EXPECT_EQ(Caption(f.Button_Clone), "Clone");
+        EXPECT_EQ(Caption(f.Button_Settings), "Advanced >>");
+        EXPECT_EQ(Items(f.ComboBox_LogEvent),
+                  (std::vector<std::string>{"always record", "record on alarm only"}));
+        EXPECT_EQ(Caption(f.Frame_Output->Label_SendData), "Central messages");
+        EXPECT_EQ(f.Frame_Output->UsedRoot()->Text().ToUtf8(), "Used reporters");
+    }
+    _FundelLanguageID = "";
+    UseLanguage("de");
 }
