@@ -220,3 +220,26 @@ TEST(SettingsTest, FirstPassChoosesChannelOnesInput) {
     EXPECT_EQ(f.numChannels, 1);
     EXPECT_EQ(rig.WrittenLines(), before);
 }
+
+TEST(SettingsTest, AcousticPageNeedsABandwidthBeyondTheAudibleRange) {
+    for (double cutOff : {40000.0, 20000.0, 15000.0}) {
+        SCOPED_TRACE(cutOff);
+        tabrin_rig::RigOptions options;
+        options.cutOff = cutOff;
+        TabrinRig rig(options);
+        for (int i = 0; i < TabrinChannelCount; ++i) {
+            const TSignalFrame* frame = rig.Channel(i)->SignalFrame;
+            ASSERT_NE(frame, nullptr);
+            ASSERT_NE(frame->TabSheet_Acoustic, nullptr);
+            EXPECT_EQ(frame->TabSheet_Acoustic->TabVisible(), cutOff > 20000.0) << i;
+        }
+    }
+}
+
+TEST(SettingsTest, SavedRunningLoggerSwitchesOnAfterLoading) {
+    TabrinRig stopped({}, {"Version=1.9", "SwitchedOn=0"});
+    EXPECT_FALSE(stopped.form->SwitchedOn);
+    TabrinRig running({}, {"Version=1.9", "SwitchedOn=1"});
+    EXPECT_TRUE(running.form->SwitchedOn);
+    EXPECT_TRUE(running.form->Visible()) << "the window is shown";
+}
