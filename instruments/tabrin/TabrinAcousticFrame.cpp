@@ -150,7 +150,6 @@ void TFrame_Acoustic_Tbr::cxTreeList_ParamsFocusedNodeChanged(TObject*, TTreeNod
 
 int TFrame_Acoustic_Tbr::SwitchOn() {
     attached = false;
-    ExposureTime = 0.0;
     ChainEnd = channel ? channel->AnalogInput() : nullptr;
     if (ChainEnd == nullptr || Selected == nullptr)
         return -105;
@@ -177,7 +176,11 @@ void TFrame_Acoustic_Tbr::AttachDetector() {
         ChainEnd->DisconnectMe(endpoint);
     ConnectEndpoint(detector, endpoint);
     attached = true;
-    ExposureTime = 0.0;
+    attachedAt = form ? form->signalTime : 0.0;
+}
+
+double TFrame_Acoustic_Tbr::ExposureTime() const {
+    return attached && form ? std::max(0.0, form->signalTime - attachedAt) : 0.0;
 }
 
 double TFrame_Acoustic_Tbr::ToLevel(double p, bool& invalid) {
@@ -187,14 +190,12 @@ double TFrame_Acoustic_Tbr::ToLevel(double p, bool& invalid) {
     }
     double level = 20.0 * std::log10(p / 2.0e-5);
     if (Selected != nullptr && Selected->Id == VAZAcousticLevelT::kExposureId) {
-        const double rate = form && form->ValueRate > 0.0 ? form->ValueRate : 1.0;
-        if (attached)
-            ExposureTime += 1.0 / rate;
-        if (!(ExposureTime > 0.0)) {
+        const double t = ExposureTime();
+        if (!(t > 0.0)) {
             invalid = true;
             return 0.0;
         }
-        level += 10.0 * std::log10(ExposureTime / VAZAcousticLevelT::kEightHours);
+        level += 10.0 * std::log10(t / VAZAcousticLevelT::kEightHours);
     }
     return level;
 }

@@ -66,7 +66,7 @@ public:
     const tabrin::AcousticParameterT* Selected = nullptr;
     VAZModule* ChainEnd = nullptr;
     // Signal time since the detector was attached, s.
-    double ExposureTime = 0.0;
+    double ExposureTime() const;
 
 private:
     void Fill();
@@ -76,4 +76,6 @@ private:
     TabrinChannel* channel = nullptr;
     std::vector<tabrin::AcousticParameterT> table;
     bool attached = false;
+    // The window's signal time when the detector was attached.
+    double attachedAt = 0.0;
 };

@@ -311,7 +311,8 @@ public:
     int valueDecimator = 0;
     bool digitalState = false;
     bool settingsWereShown = false;
-    int recordRefusal = 0;
+    // Seconds of signal in the cycles completed since switch-on.
+    double signalTime = 0.0;
     // The estimate's labels: duration, rate, size, free space.
     UnicodeString EstimateDuration, EstimateRate, EstimateSize, EstimateFree;
     TColor EstimateFreeColor = clGreen;

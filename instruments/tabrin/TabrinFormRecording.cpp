@@ -283,6 +283,7 @@ int TForm_Tabrin::SwitchOn() {
     SwitchedOn = true;
     SendOnOffNotification();
     valueDecimator = 0;
+    signalTime = 0.0;
     recorder->Start(prePending);
     Host(*this).Mirror();
     ShowStarted();
@@ -416,7 +417,8 @@ bool TForm_Tabrin::Synchronize() {
     if (!TForm_VAZInstrument::Synchronize())
         return true;
     EnsureRecorder(*this);
-    RecordGauge.CountDown(FrameRate > 0.0f ? 1.0 / FrameRate : 0.0);
+    const double frameTime = FrameRate > 0.0f ? 1.0 / FrameRate : 0.0;
+    RecordGauge.CountDown(frameTime);
     if (!settled && RecordGauge.remaining <= 0.0) {
         for (int i = 0; i < GetNumChannels(); ++i)
             if (TabrinChannel* ch = GetChannel(i))
@@ -424,8 +426,10 @@ bool TForm_Tabrin::Synchronize() {
         settled = true;
         RecordGauge.SetState(prePending ? 2 : 0);
     }
-    if (!settled)
+    if (!settled) {
+        signalTime += frameTime;
         return true;
+    }
     const bool alarmBefore = recorder->overallAlarm;
     const bool triggerBefore = recorder->overallTrigger;
     recorder->prePending = prePending;
@@ -457,6 +461,7 @@ bool TForm_Tabrin::Synchronize() {
         Frame_Output->SendState(UnicodeString(), GetOverallState());
     if (++valueDecimator >= std::max(1, FramesPerNumericUpdate))
         valueDecimator = 0;
+    signalTime += frameTime;
     return true;
 }
 

@@ -1,6 +1,11 @@
 // The acoustic level list of a channel: its rows, its settings key and the
 // conversion of a sound pressure into a level.
 #include "TabrinAcousticFrame.h"
+#include "TabrinRigSupport.h"
+#include "TabrinSignalFrame.h"
+
+#include "VAZEndpoint.h"
+#include "VAZWeighting.h"
 
 #include "Classes.h"
 #include "Inihelper.h"
@@ -99,6 +104,81 @@ TEST_F(AcousticFrameTest, LevelsOfSoundPressures) {
     invalid = false;
     EXPECT_EQ(frame->ToLevel(1.0, invalid), 0.0);
     EXPECT_TRUE(invalid);
+}
+
+struct AcousticChainTest : ::testing::Test {
+    AcousticChainTest() : rig(Options()) {
+        TSignalFrame* f = Ch()->SignalFrame;
+        f->PageControl_Signal->SetActivePageIndex(TabrinChannel::PageAcoustic);
+        f->ActivatePage();
+        rig.SetSine(0, 1.0, 1000.0);
+    }
+    static tabrin_rig::RigOptions Options() {
+        tabrin_rig::RigOptions options;
+        options.microphones = true;
+        return options;
+    }
+    TabrinChannel* Ch() { return rig.Channel(0); }
+    TFrame_Acoustic_Tbr* Frame() { return Ch()->SignalFrame->Frame_Acoustic; }
+    void Choose(const char* name) {
+        for (const auto& r : Frame()->Table())
+            if (r.Name.ToUtf8() == name)
+                Frame()->cxTreeList_ParamsFocusedNodeChanged(nullptr, r.Node);
+        ASSERT_EQ(Frame()->Selected->Name.ToUtf8(), name);
+    }
+
+    tabrin_rig::TabrinRig rig;
+};
+
+TEST_F(AcousticChainTest, WeightingAtSwitchOnDetectorAfterSettling) {
+    ASSERT_NE(Frame(), nullptr);
+    const struct {
+        const char* row;
+        bool weighted;
+    } cases[] = {{"LF", false}, {"LS", false}, {"LAF", true}, {"LC peak", true}, {"LAeq", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        Choose(c.row);
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        EXPECT_EQ(Ch()->SettleTime, 0.25);
+        EXPECT_EQ(Frame()->ChainEnd == Ch()->AnalogInput(), !c.weighted);
+        EXPECT_EQ(dynamic_cast<TVRIIRWeight*>(Frame()->ChainEnd) != nullptr, c.weighted);
+        // Until settled the value endpoint hangs under the chain's end.
+        EXPECT_EQ(Ch()->ValueEndpoint->GetParent(), Frame()->ChainEnd);
+        rig.Run(1.0);
+        VAZModule* detector = Ch()->ValueEndpoint->GetParent();
+        ASSERT_NE(detector, nullptr);
+        EXPECT_NE(detector, Frame()->ChainEnd);
+        EXPECT_EQ(detector->GetParent(), Frame()->ChainEnd);
+        rig.SwitchOff();
+    }
+}
+
+TEST_F(AcousticChainTest, ExposureLevelAddsItsTimeToTheEquivalentLevel) {
+    Choose("LAeq");
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+    ASSERT_TRUE(Ch()->ValueValid);
+    const double laeq = Ch()->Value;
+    rig.SwitchOff();
+    Choose("LEX,8h");
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+    ASSERT_TRUE(Ch()->ValueValid);
+    EXPECT_FALSE(Ch()->ValueError);
+    // The value was evaluated as the last frame arrived, before that frame's
+    // time was counted.
+    const double t = Frame()->ExposureTime() - 1.0 / rig.form->FrameRate;
+    EXPECT_GT(t, 2.0);
+    EXPECT_LT(t, 3.0);
+    EXPECT_NEAR(Ch()->Value, laeq + 10.0 * std::log10(t / 28800.0), 0.05);
+    // Another row while running restarts with its own chain.
+    VAZModule* before = Frame()->ChainEnd;
+    Choose("LF");
+    EXPECT_TRUE(rig.form->SwitchedOn);
+    EXPECT_NE(Frame()->ChainEnd, before);
+    EXPECT_EQ(Frame()->ChainEnd, Ch()->AnalogInput());
+    rig.SwitchOff();
 }
 
 } // namespace
