@@ -52,6 +52,9 @@ inline constexpr int TabrinTypes[2] = {200, 210};
 inline constexpr int TabrinMajorVersion = 1;
 inline constexpr int TabrinMinorVersion = 9;
 inline constexpr int TabrinChannelCount = 4;
+// Longest pre-trigger time and post-trigger time (four days), s.
+inline constexpr double TabrinMaxPretrigger = 30.0;
+inline constexpr double TabrinMaxPosttrigger = 345600.0;
 
 class TForm_Tabrin : public TForm_VAZInstrument {
 public:
@@ -311,6 +314,9 @@ public:
     int valueDecimator = 0;
     bool digitalState = false;
     bool settingsWereShown = false;
+    // The start/stop level after a frame of the digital input: all samples 0
+    // low, all 1 high, anything else keeps the previous level.
+    static bool DigitalInputLevel(const std::uint16_t* words, unsigned n, bool previous);
     // Seconds of signal in the cycles completed since switch-on.
     double signalTime = 0.0;
     // The estimate's labels: duration, rate, size, free space.

@@ -370,14 +370,7 @@ int TForm_Tabrin::ProcessEndpointData(VAZEndpoint* endpoint) {
             static_cast<const std::uint16_t*>(endpoint->GetOutBuffer(VAZ_DT_DIGITAL, n));
         if (!words || n == 0)
             return -105;
-        unsigned long long sum = 0;
-        for (unsigned i = 0; i < n; ++i)
-            sum += words[i];
-        // Mixed levels within a frame keep the last state.
-        if (sum == 0)
-            digitalState = false;
-        else if (sum == n)
-            digitalState = true;
+        digitalState = DigitalInputLevel(words, n, digitalState);
         return 0;
     }
     if (!settled)
@@ -397,6 +390,20 @@ int TForm_Tabrin::ProcessEndpointData(VAZEndpoint* endpoint) {
             return result == -105 ? -105 : 0;
     }
     return 0;
+}
+
+bool TForm_Tabrin::DigitalInputLevel(const std::uint16_t* words, unsigned n, bool previous) {
+    if (!words || n == 0)
+        return previous;
+    unsigned long long sum = 0;
+    for (unsigned i = 0; i < n; ++i)
+        sum += words[i];
+    // Mixed levels within a frame keep the last state.
+    if (sum == 0)
+        return false;
+    if (sum == n)
+        return true;
+    return previous;
 }
 
 bool TForm_Tabrin::Synchronize() {

@@ -363,4 +363,46 @@ TEST(WindowSignalsTest, FourChannelsOfSamplesWithTheirPreTriggerPart) {
         ASSERT_LE(std::fabs(data[i]), 1.3f * static_cast<float>(1 + i % 4)) << i;
 }
 
+TEST(DigitalInputTest, LevelOfAFrame) {
+    const std::uint16_t low[] = {0, 0, 0, 0};
+    const std::uint16_t high[] = {1, 1, 1, 1};
+    const std::uint16_t mixed[] = {0, 1, 1, 1};
+    for (bool previous : {false, true}) {
+        SCOPED_TRACE(previous);
+        EXPECT_FALSE(TForm_Tabrin::DigitalInputLevel(low, 4, previous));
+        EXPECT_TRUE(TForm_Tabrin::DigitalInputLevel(high, 4, previous));
+        EXPECT_EQ(TForm_Tabrin::DigitalInputLevel(mixed, 4, previous), previous);
+        EXPECT_EQ(TForm_Tabrin::DigitalInputLevel(high, 0, previous), previous);
+    }
+}
+
+TEST_F(WindowRecordingTest, DigitalInputSwitchesOnAndOff) {
+    TForm_Tabrin& f = *rig.form;
+    f.posttriggerTime = 100.0;
+    f.CheckBox_DeleteIncomplete->SetChecked(true);
+    f.CheckBox_DInput->SetChecked(true);
+    f.CheckBox_DInputClick(nullptr);
+    ASSERT_TRUE(f.CheckBox_DInput->Checked());
+    // The level is set here; the input's own frames would set it otherwise.
+    if (f.digitalEndpoint)
+        f.digitalEndpoint->DisconnectFromParent();
+    f.digitalState = false;
+    rig.Cycle();
+    EXPECT_FALSE(f.SwitchedOn);
+    f.digitalState = true;
+    rig.Cycle();
+    EXPECT_TRUE(f.SwitchedOn);
+    // A record is open when the level falls: it is closed as incomplete.
+    f.recorder->settings.pre = 0;
+    ASSERT_EQ(f.WriteRecordFile(0), 0);
+    const std::string name = f.recordFileName.ToUtf8();
+    EXPECT_TRUE(fs::exists(name));
+    f.digitalState = false;
+    rig.Cycle();
+    EXPECT_FALSE(f.SwitchedOn);
+    EXPECT_FALSE(f.recorder->Recording());
+    EXPECT_FALSE(fs::exists(name));
+    EXPECT_EQ(f.RecordCount, 0);
+}
+
 } // namespace
