@@ -405,4 +405,58 @@ TEST_F(WindowRecordingTest, DigitalInputSwitchesOnAndOff) {
     EXPECT_EQ(f.RecordCount, 0);
 }
 
+TEST(ProgressBarTest, CountdownStatesAndProgress) {
+    RecordGaugeT gauge;
+    gauge.StartCountdown(2.0);
+    EXPECT_EQ(gauge.position, 0);
+    gauge.CountDown(0.5);
+    EXPECT_EQ(gauge.position, 25);
+    gauge.CountDown(0.125);
+    EXPECT_EQ(gauge.position, 31);
+    gauge.CountDown(5.0);
+    EXPECT_EQ(gauge.remaining, 0.0);
+    EXPECT_EQ(gauge.position, 100);
+    // Nothing left to count: the position stays.
+    gauge.SetProgress(40);
+    gauge.CountDown(0.5);
+    EXPECT_EQ(gauge.position, 40);
+
+    const char* labels[] = {"", "Einschwingen", "Vorlaufspeicher füllen", "Speichern"};
+    for (int state = 3; state >= 0; --state) {
+        SCOPED_TRACE(state);
+        gauge.SetProgress(70);
+        EXPECT_TRUE(gauge.whiteBackground);
+        gauge.SetState(state);
+        EXPECT_EQ(gauge.label.ToUtf8(), labels[state]);
+        EXPECT_EQ(gauge.visible, state != 0);
+        EXPECT_EQ(gauge.position, 0);
+        EXPECT_FALSE(gauge.whiteBackground);
+    }
+    gauge.SetProgress(0);
+    EXPECT_FALSE(gauge.whiteBackground);
+    gauge.SetProgress(250);
+    EXPECT_EQ(gauge.position, 100);
+}
+
+TEST_F(WindowRecordingTest, ProgressTimesOfTheBase) {
+    TForm_Tabrin& f = *rig.form;
+    f.posttriggerTime = 2.0;
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    EXPECT_EQ(f.MaxMeasuringTime, f.settleTime);
+    EXPECT_EQ(f.MeasuringTime, 0.0);
+    for (int cycle = 0; cycle < 100 && !f.recorder->Recording(); ++cycle)
+        rig.Cycle();
+    ASSERT_TRUE(f.recorder->Recording());
+    EXPECT_EQ(f.MaxMeasuringTime, f.settleTime + 2.0);
+    EXPECT_EQ(f.RecordGauge.state, 3);
+    for (int cycle = 0; cycle < 100 && f.RecordCount == 0; ++cycle)
+        rig.Cycle();
+    ASSERT_EQ(f.RecordCount, 1);
+    // The next record started on the tick the first one finished.
+    EXPECT_TRUE(f.recorder->Recording());
+    rig.SwitchOff();
+    EXPECT_EQ(f.RecordGauge.state, 0);
+    EXPECT_FALSE(f.RecordGauge.visible);
+}
+
 } // namespace
