@@ -45,8 +45,6 @@ void ReadNumberText(ConfigIOT& config, const char* key, VrNumEdit* edit) {
 // Configurations up to this version store the post-trigger time split into
 // hours, minutes and seconds.
 constexpr int kSplitPosttriggerVersion = 107;
-constexpr double kMaxPretrigger = 30.0;
-constexpr double kMaxPosttrigger = 345600.0;
 
 } // namespace
 
@@ -185,7 +183,7 @@ void TForm_Tabrin::ReadSettings(ConfigIOT& config) {
               [this] { CheckBox_DInputClick(CheckBox_DInput); });
 
     pretriggerTime =
-        std::clamp(config.Read("Pretrigger_s", pretriggerTime), 0.0, kMaxPretrigger);
+        std::clamp(config.Read("Pretrigger_s", pretriggerTime), 0.0, TabrinMaxPretrigger);
     VrNumEdit_Pretrigger_s->SetValue(pretriggerTime);
 
     double post = posttriggerTime;
@@ -195,7 +193,7 @@ void TForm_Tabrin::ReadSettings(ConfigIOT& config) {
         post = config.Read("Posttrigger_s", 0.0) + 60.0 * config.Read("Posttrigger_m", 0.0) +
                3600.0 * config.Read("Posttrigger_h", 0.0);
     // A negative or absurd time from a damaged file stays inside the range.
-    posttriggerTime = std::isfinite(post) ? std::clamp(post, 0.0, kMaxPosttrigger) : 0.0;
+    posttriggerTime = std::isfinite(post) ? std::clamp(post, 0.0, TabrinMaxPosttrigger) : 0.0;
     MaskEdit_Posttrigger->SetText(SecondsToTimeString(posttriggerTime));
     savedPosttriggerText = MaskEdit_Posttrigger->Text();
 

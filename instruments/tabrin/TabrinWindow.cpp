@@ -33,9 +33,6 @@ void EnableTabs(TPageControl* pages, bool enabled) {
         pages->Pages(i)->SetEnabled(enabled);
 }
 
-// Longest post-trigger time, s (four days).
-constexpr double kMaxPosttrigger = 345600.0;
-
 } // namespace
 
 // ---------------------------------------------------------------- base overrides
@@ -599,8 +596,8 @@ void TForm_Tabrin::ComboBox_FormatChange(TObject* /*Sender*/) { UpdateEstimate()
 
 void TForm_Tabrin::MaskEdit_PosttriggerChange(TObject* /*Sender*/) {
     const double seconds = TimeStringToSeconds(MaskEdit_Posttrigger->Text(), ":");
-    if (seconds > kMaxPosttrigger) {
-        const UnicodeString capped = SecondsToTimeString(kMaxPosttrigger);
+    if (seconds > TabrinMaxPosttrigger) {
+        const UnicodeString capped = SecondsToTimeString(TabrinMaxPosttrigger);
         if (capped != MaskEdit_Posttrigger->Text())
             MaskEdit_Posttrigger->SetText(capped);
     }
@@ -621,7 +618,7 @@ void TForm_Tabrin::MaskEdit_PosttriggerExit(TObject* /*Sender*/) {
     if (text == savedPosttriggerText)
         return;
     savedPosttriggerText = text;
-    posttriggerTime = std::min(kMaxPosttrigger, static_cast<double>(TimeStringToSeconds(text, ":")));
+    posttriggerTime = std::min(TabrinMaxPosttrigger, static_cast<double>(TimeStringToSeconds(text, ":")));
     // No restart: the next record uses the new time.
     UpdateEstimate();
 }

@@ -4,9 +4,10 @@
 #include "TabrinRigSupport.h"
 
 #include "Graphics.h"
+#include "PictureCheck.h"
 #include "TempDir.h"
 
-#include <fstream>
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -14,26 +15,13 @@ namespace {
 
 using tabrin_rig::TabrinRig;
 
-// Width and height from a PNG file's header; zeros when it is no PNG.
-std::pair<int, int> PngSize(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char header[24] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!in || !std::equal(kSignature, kSignature + 8, header))
-        return {0, 0};
-    auto be = [&](int at) {
-        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
-    };
-    return {be(16), be(20)};
-}
-
-int CountColour(const TBitmap& bitmap, TColor colour, const TRect& r) {
-    int n = 0;
-    for (int y = std::max(0, r.Top); y < std::min(bitmap.Height(), r.Bottom); ++y)
-        for (int x = std::max(0, r.Left); x < std::min(bitmap.Width(), r.Right); ++x)
-            n += bitmap.Pixel(x, y) == colour ? 1 : 0;
-    return n;
+// The control's part of the bitmap, clipped to it.
+TRect Clipped(const TBitmap& bitmap, TRect r) {
+    r.Left = std::max(0, r.Left);
+    r.Top = std::max(0, r.Top);
+    r.Right = std::min(bitmap.Width(), r.Right);
+    r.Bottom = std::min(bitmap.Height(), r.Bottom);
+    return r;
 }
 
 // The control's rectangle in the form's client coordinates.
@@ -56,7 +44,7 @@ TEST(WindowPicture, BothViewsDrawToPngOfTheWindowsSize) {
             form->Button_Settings->Click();
         const std::string file = dir.file(expanded ? "expanded.png" : "compressed.png");
         ASSERT_TRUE(form->DrawToPng(UnicodeString(file)));
-        EXPECT_EQ(PngSize(file), std::make_pair(form->Width(), form->Height()));
+        EXPECT_EQ(PngFileSize(file), std::make_pair(form->Width(), form->Height()));
         if (!expanded)
             compressedHeight = form->Height();
     }
@@ -78,7 +66,7 @@ TEST(WindowPicture, RunningLoggerFillsTheShownLevelBars) {
         const TVrPowerMeter* bar = form->VrPowerMeter[static_cast<std::size_t>(i)];
         if (i < 2) {
             EXPECT_GT(bar->Value(), 0.0);
-            EXPECT_GT(CountColour(picture, bar->FillColor, OnForm(*form, bar)), 0);
+            EXPECT_GT(CountPixelsOfColour(picture, bar->FillColor, Clipped(picture, OnForm(*form, bar))), 0);
         } else {
             EXPECT_FALSE(form->Panel[static_cast<std::size_t>(i)]->Visible());
         }
@@ -86,6 +74,6 @@ TEST(WindowPicture, RunningLoggerFillsTheShownLevelBars) {
     TempDirT dir("tabrin");
     const std::string file = dir.file("running.png");
     ASSERT_TRUE(form->DrawToPng(UnicodeString(file)));
-    EXPECT_EQ(PngSize(file), std::make_pair(form->Width(), form->Height()));
+    EXPECT_EQ(PngFileSize(file), std::make_pair(form->Width(), form->Height()));
     rig.SwitchOff();
 }
