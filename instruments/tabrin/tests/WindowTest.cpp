@@ -3,6 +3,7 @@
 // the post-trigger field and the export record.
 #include "TabrinOutputFrame.h"
 #include "TabrinRigSupport.h"
+#include "TabrinSignalFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -413,4 +414,28 @@ TEST(WindowTest, WindowTakesTheInstrumentLanguage) {
     }
     _FundelLanguageID = "";
     UseLanguage("de");
+}
+
+// A channel recording acoustic values needs a microphone: without one the
+// power button is locked and a running logger stops.
+TEST(WindowTest, PowerButtonOnlyWhileEveryShownChannelHasASuitableSensor) {
+    for (bool microphones : {false, true}) {
+        SCOPED_TRACE(microphones);
+        RigOptions options;
+        options.microphones = microphones;
+        TabrinRig rig(options);
+        TForm_Tabrin& f = *rig.form;
+        rig.SetSine(0, 1.0, 1000.0);
+        f.ReconfigureInput(rig.inputs[0].get());
+        EXPECT_TRUE(f.VrPowerButton_Start->Enabled()) << "overall values suit any sensor";
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        TSignalFrame* frame = f.GetChannel(0)->SignalFrame;
+        frame->PageControl_Signal->SetActivePage(frame->TabSheet_Acoustic);
+        frame->PageControl_SignalChange(frame->PageControl_Signal);
+        ASSERT_EQ(f.GetChannel(0)->GetPage(), TabrinChannel::PageAcoustic);
+        f.ReconfigureInput(rig.inputs[0].get());
+        EXPECT_EQ(f.VrPowerButton_Start->Enabled(), microphones);
+        EXPECT_EQ(f.SwitchedOn, microphones);
+        rig.SwitchOff();
+    }
 }
