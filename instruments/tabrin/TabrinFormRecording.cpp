@@ -82,7 +82,7 @@ public:
             return v;
         v.factor = (ch->SignalEndpoint ? ch->SignalEndpoint->GetSIMultiplier() : 1.0)
                    * (ch->SignalFrame ? ch->SignalFrame->GetValueFactor() : 1.0);
-        v.dB = ch->UnitLabel && ch->UnitLabel->Caption() == UnicodeString("dB");
+        v.dB = ch->DecibelDisplay();
         return v;
     }
 
