@@ -243,3 +243,22 @@ TEST(SettingsTest, SavedRunningLoggerSwitchesOnAfterLoading) {
     EXPECT_TRUE(running.form->SwitchedOn);
     EXPECT_TRUE(running.form->Visible()) << "the window is shown";
 }
+
+// The manager's band limits (pass 3) reach every channel's filter and
+// restart a running logger; a stopped one stays stopped.
+TEST(SettingsTest, BandLimitsPassRestartsOnlyARunningLogger) {
+    TabrinRig rig;
+    TForm_Tabrin& f = *rig.form;
+    rig.SetSine(0, 1.0, 100.0);
+    auto notifications = [&] { return rig.manager.Count(InstrumentRequest::OnOffChanged); };
+    int before = notifications();
+    rig.Apply(std::vector<std::string>{"Version=1.9"}, 3);
+    EXPECT_EQ(notifications(), before);
+    EXPECT_FALSE(f.SwitchedOn);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    before = notifications();
+    rig.Apply(std::vector<std::string>{"Version=1.9"}, 3);
+    EXPECT_EQ(notifications() - before, 2);
+    EXPECT_TRUE(f.SwitchedOn);
+    rig.SwitchOff();
+}
