@@ -686,6 +686,11 @@ void TForm_Tabrin::InitLists() {
     MaskEdit_Posttrigger->SetText("00:00:00");
     savedPosttriggerText = "00:00:00";
     posttriggerTime = 0.0;
+    UnicodeString nameChars;
+    for (char16_t c = 32; c <= 254; ++c)
+        if (FileNameCharAllowed(c))
+            nameChars += UnicodeString(std::u16string(1, c));
+    Edit_Filename->SetValidChars(nameChars);
     Edit_Filename->SetText(TabrinRecord::DefaultNamePattern);
     CheckBox_DefaultFilename->SetChecked(true);
     CheckBox_DefaultFilenameClick(CheckBox_DefaultFilename);
@@ -743,8 +748,4 @@ void TForm_Tabrin::BindHandlers() {
     Timer_DeadTime->OnTimer = [this](TObject* s) { Timer_DeadTimeTimer(s); };
     RadioButton_And->OnClick = [this](TObject* s) { RadioButton_LogicClick(s); };
     RadioButton_Or->OnClick = [this](TObject* s) { RadioButton_LogicClick(s); };
-    Edit_Filename->OnKeyPress = [](TObject*, char16_t& key) {
-        if (key >= 32 && !FileNameCharAllowed(key))
-            key = 0;
-    };
 }

@@ -255,6 +255,12 @@ TEST(WindowTest, DefaultNameBoxLocksTheNameAndBlockingRulesTheirFields) {
     EXPECT_TRUE(f.Edit_Filename->Enabled());
     EXPECT_TRUE(f.Button_ChoosePath->Enabled());
     EXPECT_TRUE(f.Label_Filename->Enabled());
+    // The name takes codes 32 to 254 but "/", "?" and "*".
+    f.Edit_Filename->SetText("");
+    f.Edit_Filename->UserEnter();
+    f.Edit_Filename->UserTypes(u"Lauf 1/2?*_\u00e4\u00fe\u20ac\u0007.dat");
+    f.Edit_Filename->UserExit();
+    EXPECT_EQ(f.Edit_Filename->Text().ToUtf8(), "Lauf 12_\u00e4\u00fe.dat");
     const struct {
         TCheckBox* box;
         VrNumEdit* field;
