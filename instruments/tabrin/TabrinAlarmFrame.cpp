@@ -1,6 +1,7 @@
 // The limit panel of one data logger channel.
 #include "TabrinAlarmFrame.h"
 
+#include "Gettext.h"
 #include "Inihelper.h"
 #include "Numinputhelper.h"
 #include "SysUtils.h"
@@ -9,6 +10,10 @@
 #include "Vr.h"
 
 namespace {
+
+// Items of the alarm logic: alarm outside, alarm inside the limits.
+constexpr const char* kLogicItems[2] = {"Alarm: Messwert liegt außerhalb der Grenzen",
+                                        "Alarm: Messwert liegt innerhalb der Grenzen"};
 
 // The smallest distance between the lower and the upper limit.
 constexpr double kLimitGap = 0.1;
@@ -43,8 +48,8 @@ TAlarmFrame::TAlarmFrame(TComponent* AOwner) : TFrame(AOwner) {
     ComboBoxEx_AlarmLogic =
         PlaceControl<TComboBox>(this, this, "ComboBoxEx_AlarmLogic", 100, 6, 360, 21);
     ComboBoxEx_AlarmLogic->SetStyle(csDropDownList);
-    ComboBoxEx_AlarmLogic->Items()->Add("Alarm: Messwert liegt außerhalb der Grenzen");
-    ComboBoxEx_AlarmLogic->Items()->Add("Alarm: Messwert liegt innerhalb der Grenzen");
+    for (const char* text : kLogicItems)
+        ComboBoxEx_AlarmLogic->Items()->Add(text);
     ComboBoxEx_AlarmLogic->SetItemIndex(0);
 
     Label_LimitMin = PlaceText(this, "Label_LimitMin", 8, 42, 80, "Limit");
@@ -85,6 +90,12 @@ void TAlarmFrame::InitRanges() {
 
 void TAlarmFrame::Localize(const char* domain) {
     TranslateComponent(this, domain);
+    // List items are left alone by the window translation.
+    const int item = ComboBoxEx_AlarmLogic->ItemIndex();
+    ComboBoxEx_AlarmLogic->Items()->Clear();
+    for (const char* text : kLogicItems)
+        ComboBoxEx_AlarmLogic->Items()->Add(dgettext(domain, text));
+    ComboBoxEx_AlarmLogic->SetItemIndex(item);
 }
 
 void TAlarmFrame::NotifyLimits() {

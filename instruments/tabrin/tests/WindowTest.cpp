@@ -1,6 +1,7 @@
 // The data logger window through the manager's commands: construction, the
 // channel count, the two views, read-only settings, the channel page colours,
 // the post-trigger field and the export record.
+#include "TabrinAlarmFrame.h"
 #include "TabrinOutputFrame.h"
 #include "TabrinRigSupport.h"
 #include "TabrinSignalFrame.h"
@@ -417,6 +418,10 @@ TEST(WindowTest, WindowTakesTheInstrumentLanguage) {
                   (std::vector<std::string>{"always record", "record on alarm only"}));
         EXPECT_EQ(Caption(f.Frame_Output->Label_SendData), "Central messages");
         EXPECT_EQ(f.Frame_Output->UsedRoot()->Text().ToUtf8(), "Used reporters");
+        TComboBox* logic = f.GetChannel(0)->AlarmFrame->ComboBoxEx_AlarmLogic;
+        EXPECT_EQ(Items(logic), (std::vector<std::string>{"Alarm: value outside the limits",
+                                                          "Alarm: value inside the limits"}));
+        EXPECT_EQ(logic->ItemIndex(), 0);
     }
     _FundelLanguageID = "";
     UseLanguage("de");
