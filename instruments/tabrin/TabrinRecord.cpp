@@ -175,14 +175,15 @@ int TabrinRecordFileT::Open(int format, const UnicodeString& headerName,
     return failed_ ? -104 : 0;
 }
 
-void TabrinRecordFileT::WriteDoubleRows(const double* values, int rows, int channels,
-                                        int textDecimals, char decimalSeparator)
+template <class V>
+void TabrinRecordFileT::WriteRows(const V* values, int rows, int channels, int textDecimals,
+                                  char decimalSeparator)
 {
     if (rows <= 0 || channels <= 0)
         return;
     const std::size_t count = static_cast<std::size_t>(rows) * channels;
     if (format_ != HeaderText) {
-        Put(values, count * sizeof(double));
+        Put(values, count * sizeof(V));
         return;
     }
     std::string text;
@@ -193,22 +194,17 @@ void TabrinRecordFileT::WriteDoubleRows(const double* values, int rows, int chan
     Put(text.data(), text.size());
 }
 
+void TabrinRecordFileT::WriteDoubleRows(const double* values, int rows, int channels,
+                                        int textDecimals, char decimalSeparator)
+{
+    WriteRows(values, rows, channels, textDecimals, decimalSeparator);
+}
+
 void TabrinRecordFileT::WriteFloatRows(const float* values, int rows, int channels,
                                        char decimalSeparator)
 {
-    if (rows <= 0 || channels <= 0)
-        return;
-    const std::size_t count = static_cast<std::size_t>(rows) * channels;
-    if (format_ != HeaderText) {
-        Put(values, count * sizeof(float));
-        return;
-    }
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        text += FormatValue(values[i], 4, decimalSeparator);
-        text += (i + 1) % channels == 0 ? "\r\n" : "\t";
-    }
-    Put(text.data(), text.size());
+    // Samples are written with four decimals in the text format.
+    WriteRows(values, rows, channels, 4, decimalSeparator);
 }
 
 bool TabrinRecordFileT::Close()

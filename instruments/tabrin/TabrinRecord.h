@@ -178,6 +178,8 @@ public:
 
 private:
     void Put(const void* bytes, std::size_t n);
+    template <class V> void WriteRows(const V* values, int rows, int channels, int textDecimals,
+                                      char decimalSeparator);
 
     std::FILE* file_ = nullptr;
     int format_ = 0;
