@@ -617,8 +617,11 @@ void TForm_Tabrin::MaskEdit_PosttriggerExit(TObject* /*Sender*/) {
     const UnicodeString text = MaskEdit_Posttrigger->Text();
     if (text == savedPosttriggerText)
         return;
-    savedPosttriggerText = text;
-    posttriggerTime = std::min(TabrinMaxPosttrigger, static_cast<double>(TimeStringToSeconds(text, ":")));
+    posttriggerTime =
+        std::min(TabrinMaxPosttrigger, static_cast<double>(TimeStringToSeconds(text, ":")));
+    // Shown as the time it counts as ("00:90:00" reads "01:30:00").
+    MaskEdit_Posttrigger->SetText(SecondsToTimeString(posttriggerTime));
+    savedPosttriggerText = MaskEdit_Posttrigger->Text();
     // No restart: the next record uses the new time.
     UpdateEstimate();
 }

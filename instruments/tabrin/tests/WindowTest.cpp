@@ -216,6 +216,7 @@ TEST(WindowTest, PosttriggerFieldIsCappedRestoredWhenBrokenAndTakenOnExit) {
         {"96:00:00", "96:00:00", 345600},
         {"99:59:59", "96:00:00", 345600}, // above four days: capped
         {"01:  :00", "96:00:00", 345600}, // incomplete: the saved text comes back
+        {"00:90:00", "01:30:00", 5400},   // shown as the time it counts as
         {"00:00:10", "00:00:10", 10},
     };
     for (const auto& c : cases) {
