@@ -5,6 +5,7 @@
 #include "Numinputhelper.h"
 #include "PellamFrameAcoustic.h"
 #include "Sensor.h"
+#include "SignalFrameRules.h"
 #include "VAZInput.h"
 
 #include <cmath>
@@ -14,7 +15,6 @@ namespace {
 using meter::T;
 
 constexpr int kAcceleration = 1;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 void Move(TControl* control, TWinControl* parent, int top) {
     control->SetParent(parent);
@@ -326,30 +326,8 @@ void TForm_Pellam::ComboBox_ParameterChange(TObject*) {
         return;
     if (measMode != 3)
         StatusBar_Settings->Panels()->Items(1)->SetText(ParameterStatusText(code));
-    ComboBox_Unit->Items()->Clear();
-    switch (code) {
-    case 6:
-        ComboBox_Unit->Items()->Add("kHz");
-        ComboBox_Unit->Items()->Add("Hz");
-        ComboBox_Unit->SetItemIndex(frequencyUnit);
-        break;
-    case 7:
-        ComboBox_Unit->Items()->Add("%");
-        ComboBox_Unit->SetItemIndex(0);
-        break;
-    case 8:
-    case 10:
-        ComboBox_Unit->Items()->Add("");
-        ComboBox_Unit->SetItemIndex(0);
-        break;
-    case 9:
-        ComboBox_Unit->Items()->Add("(m/s²)²");
-        ComboBox_Unit->SetItemIndex(0);
-        break;
-    default:
+    if (!signalrules::FillFixedUnits(ComboBox_Unit, code, frequencyUnit))
         FillMeasurandUnits();
-        break;
-    }
     const int previous = parameter;
     parameter = code;
     if (measMode == 0) {
@@ -394,7 +372,7 @@ void TForm_Pellam::ComboBox_UnitChange(TObject*) {
     if (fixedWideband || fixedOrder) {
         dBScale = false;
         if (fixedOrder) {
-            unitMultiplier = kDegreesPerRadian;
+            unitMultiplier = signalrules::kRadiansToDegrees;
         } else if (parameter == 6) {
             frequencyUnit = ComboBox_Unit->ItemIndex() == 1 ? 1 : 0;
             unitMultiplier = frequencyUnit == 0 ? 0.001 : 1.0;

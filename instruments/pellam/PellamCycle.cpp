@@ -7,6 +7,7 @@
 #include "Formathelper.h"
 #include "PellamFrameAcoustic.h"
 #include "Sensor.h"
+#include "SignalFrameRules.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
 
@@ -18,18 +19,6 @@
 namespace {
 
 using meter::T;
-
-// Factor from the rotation frequency in Hz to the chosen speed unit.
-double SpeedUnitFactor(int speedUnit) {
-    switch (speedUnit) {
-    case 0:
-        return 60.0;
-    case 3:
-        return 3600.0;
-    default:
-        return 1.0;
-    }
-}
 
 } // namespace
 
@@ -149,7 +138,7 @@ int TForm_Pellam::SynchronizeStep() {
             continue;
         const double m = slot.endpoint->GetSIMultiplier();
         if (ownSpeed) {
-            const double ku = SpeedUnitFactor(speedUnit);
+            const double ku = signalrules::SpeedUnitFactor(speedUnit);
             const double pulses = VrNumEdit_PulseMultiplier->Value();
             const double offset = VrNumEdit_Offset->Value();
             slot.latest = m * (values[0] + (pulses != 0.0 ? offset / (pulses * ku) : 0.0));
@@ -201,7 +190,7 @@ double TForm_Pellam::DisplayValue(const EndpointSlotT& slot, bool& invalid) {
     if (RadioButton_Acoustic->Checked())
         return Frame_Acoustic->ToLevel(v, invalid);
     if (RadioButton_Speed->Checked())
-        return std::max(v, 0.0) * SpeedUnitFactor(speedUnit) * userFactor;
+        return std::max(v, 0.0) * signalrules::SpeedUnitFactor(speedUnit) * userFactor;
     if (RadioButton_fSelective->Checked())
         return fsParameter == 2 ? v * unitMultiplier : scaled(v * unitMultiplier);
     switch (parameter) {
@@ -235,9 +224,9 @@ void TForm_Pellam::ResetDisplay() {
 }
 
 UnicodeString TForm_Pellam::OrderText() const {
-    static const char* const prefixes[] = {"Sp.", "Eff.", "Ph."};
-    const int item = std::clamp(ComboBox_Parameter_fs->ItemIndex(), 0, 2);
-    return T(prefixes[item]) + " " + IntToStr(static_cast<int>(VrNumEdit_Order1->Value())) + ":" +
+    const int item = std::clamp(ComboBox_Parameter_fs->ItemIndex(), 0, signalrules::kOrderPhase);
+    return T(signalrules::OrderParameterShortText(item)) + " " +
+           IntToStr(static_cast<int>(VrNumEdit_Order1->Value())) + ":" +
            IntToStr(static_cast<int>(VrNumEdit_Order2->Value()));
 }
 

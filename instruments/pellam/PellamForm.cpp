@@ -5,6 +5,7 @@
 #include "Numinputhelper.h"
 #include "PellamFrameAcoustic.h"
 #include "Sensor.h"
+#include "SignalFrameRules.h"
 #include "Translate.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
@@ -285,7 +286,7 @@ void TForm_Pellam::CreateControls() {
                                     "Bandbreite des Mitlauffilters");
     ComboBox_BW = PlaceControl<TComboBox>(this, GroupBox_Order, "ComboBox_BW", 104, 166, 100, 21);
     ComboBox_BW->SetStyle(csDropDownList);
-    for (const char* bw : {"0,1 Hz", "  1 Hz", "10 Hz", "aus"})
+    for (const char* bw : signalrules::kBandwidthTexts)
         ComboBox_BW->Items()->Add(bw);
     ComboBox_BW->OnChange = [this](TObject* s) { ComboBox_BWChange(s); };
 
@@ -385,18 +386,13 @@ void TForm_Pellam::LayoutAfterConstruction() {
 }
 
 UnicodeString TForm_Pellam::ParameterText(int code) {
-    static const char* const texts[] = {
-        "Momentanwert",        "Spitzenwert absolut", "Spitzenwert positiv",
-        "Spitzenwert negativ", "Spitze-Spitze Wert",  "Echter Effektivwert",
-        "Hauptfrequenz",       "Monoharmonie",        "Scheitelfaktor (Crest)",
-        "SE-Faktor",           "Wälzlagerzustand"};
-    return code >= 0 && code <= 10 ? T(texts[code]) : UnicodeString();
+    const char* text = signalrules::ParameterText(code);
+    return text != nullptr ? T(text) : UnicodeString();
 }
 
 UnicodeString TForm_Pellam::ParameterStatusText(int code) {
-    static const char* const texts[] = {"Mom.", "Sp. abs", "Sp. (+)", "Sp. (-)",  "Sp.-Sp.", "Eff.",
-                                        "Freq", "MH",      "S.fakt.", "SE-Fakt.", "Bearing"};
-    return code >= 0 && code <= 10 ? T(texts[code]) : UnicodeString();
+    const char* text = signalrules::ParameterShortText(code);
+    return text != nullptr ? T(text) : UnicodeString();
 }
 
 // Stacks the groups below the input group, 8 pixels apart; the order group
@@ -452,7 +448,7 @@ int TForm_Pellam::ActivateInputs(int type) {
         ComboBox_Parameter->SetItemIndexOf(5);
         parameter = 5;
         ComboBox_Parameter_fs->Items()->Clear();
-        for (const char* text : {"Spitzenwert", "Effektivwert", "Phasenwinkel"})
+        for (const char* text : signalrules::kOrderParameterTexts)
             ComboBox_Parameter_fs->Items()->Add(T(text));
         ComboBox_Parameter_fs->SetItemIndex(1);
         fsParameter = 1;
@@ -468,7 +464,7 @@ int TForm_Pellam::ActivateInputs(int type) {
         userFactor = 1.0;
         userOffset = 0.0;
         ComboBox_SpeedUnit->Items()->Clear();
-        for (const char* unit : {"1/min", "1/s", "Hz", "1/h"})
+        for (const char* unit : signalrules::kSpeedUnitTexts)
             ComboBox_SpeedUnit->Items()->Add(unit);
         ComboBox_SpeedUnit->SetItemIndex(0);
         speedUnit = 0;

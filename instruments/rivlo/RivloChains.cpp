@@ -7,6 +7,7 @@
 #include "RivloForm.h"
 #include "RivloFrames.h"
 #include "RivloSignalFrame.h"
+#include "SignalFrameRules.h"
 
 #include "VAZCalcDynamic.h"
 #include "VAZChainBuilders.h"
@@ -47,17 +48,6 @@ void ForgetChain(RivloChannelT& channel) {
     channel.MainPath = nullptr;
     channel.SpectralPath = nullptr;
     channel.SettlingTime = 0.0;
-}
-
-double TrackingBandwidth(int choice) {
-    switch (choice) {
-    case 0:
-        return 0.1;
-    case 1:
-        return 1.0;
-    default:
-        return 10.0;
-    }
 }
 
 // The measurand's integration index; 0 when the input gives none.
@@ -226,7 +216,7 @@ void RivloChannelT::BuildOrderChain() {
     const double q = static_cast<double>(numerator) / static_cast<double>(denominator);
     const int bandwidth = SignalFrame->GetBandwidth();
     if (bandwidth != 3)
-        s = VAZConnected<VAZTrackingBP>(s, g, 0.1, q, TrackingBandwidth(bandwidth), 4);
+        s = VAZConnected<VAZTrackingBP>(s, g, 0.1, q, signalrules::TrackingBandwidth(bandwidth), 4);
 
     // 1.1 revolutions at the minimum speed.
     const double h = 1.1 * 60.0 / minSpeed;

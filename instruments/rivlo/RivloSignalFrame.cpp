@@ -10,6 +10,7 @@
 #include "RivloForm.h"
 #include "RivloFrames.h"
 #include "Sensor.h"
+#include "SignalFrameRules.h"
 #include "Translate.h"
 #include "TreeList.h"
 #include "Vr.h"
@@ -17,7 +18,6 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -29,43 +29,14 @@ constexpr std::array<unsigned char, 4> kGainCodes = {0, 1, 2, 4};
 constexpr int kAutoGainItem = 3;
 constexpr int kAutoGainCode = 4;
 
-// The characteristic values of mode 0: list text and status abbreviation.
-struct ParameterT {
-    const char* text;
-    const char* status;
-};
-constexpr std::array<ParameterT, 11> kParameters = {{
-    {"Momentanwert", "Mom."},
-    {"Spitzenwert absolut", "Sp. abs"},
-    {"Spitzenwert positiv", "Sp. (+)"},
-    {"Spitzenwert negativ", "Sp. (-)"},
-    {"Spitze-Spitze Wert", "Sp.-Sp."},
-    {"Echter Effektivwert", "Eff."},
-    {"Hauptfrequenz", "Freq"},
-    {"Monoharmonie", "MH"},
-    {"Scheitelfaktor (Crest)", "S.fakt."},
-    {"SE-Faktor", "SE-Fakt."},
-    {"Wälzlagerzustand", "Bearing"},
-}};
+// The characteristic values of mode 0 by their code.
 constexpr int kBasicParameters = 6;
-constexpr int kTrueRms = 5;
-constexpr int kMainFrequency = 6;
-constexpr int kMonoHarmonic = 7;
-constexpr int kCrest = 8;
-constexpr int kSEFactor = 9;
-constexpr int kBearing = 10;
-
-constexpr std::array<ParameterT, 3> kOrderParameters = {{
-    {"Spitzenwert", "Sp."},
-    {"Effektivwert", "Eff."},
-    {"Phasenwinkel", "Ph."},
-}};
-constexpr int kOrderPhase = 2;
-
-constexpr std::array<const char*, 4> kBandwidths = {"0,1 Hz", "  1 Hz", "10 Hz", "aus"};
-constexpr std::array<const char*, 4> kSpeedUnits = {"1/min", "1/s", "Hz", "1/h"};
-constexpr int kSpeedUnitPerMinute = 0;
-constexpr int kSpeedUnitPerHour = 3;
+using signalrules::kBearing;
+using signalrules::kMainFrequency;
+using signalrules::kMonoHarmonic;
+using signalrules::kOrderPhase;
+using signalrules::kSEFactor;
+using signalrules::kTrueRms;
 
 // Quantity identifiers of the catalogue.
 constexpr int kAcceleration = 1;
@@ -73,7 +44,6 @@ constexpr int kSoundPressure = 6;
 // "SE-Faktor" and "Wälzlagerzustand" need an anti-aliasing cut-off above this.
 constexpr double kWideBandCutOff = 10000.0;
 
-constexpr double kRadiansToDegrees = 180.0 / std::numbers::pi;
 constexpr double kCornerGap = 1.0;
 
 const UnicodeString kDb("dB");
@@ -285,14 +255,14 @@ void TSignalFrame_Rvl::Init() {
         ComboBox_Parameter->AppendList();
     ComboBox_Parameter->ClearList(0);
     for (int value = 0; value < kBasicParameters; ++value)
-        ComboBox_Parameter->AppendItem(T(kParameters[static_cast<std::size_t>(value)].text), value);
+        ComboBox_Parameter->AppendItem(T(signalrules::ParameterText(value)), value);
     ComboBox_Parameter->ActivateList(0);
     ComboBox_Parameter->SetItemIndexOf(kTrueRms);
     Parameter = kTrueRms;
     ParameterText = ComboBox_Parameter->Text();
 
     ComboBox_BW->Items()->Clear();
-    for (const char* bandwidth : kBandwidths)
+    for (const char* bandwidth : signalrules::kBandwidthTexts)
         ComboBox_BW->Items()->Add(T(bandwidth));
     Bandwidth = 2;
     ComboBox_BW->SetItemIndex(Bandwidth);
@@ -329,15 +299,15 @@ void TSignalFrame_Rvl::ApplyEdition() {
         return;
     }
     ComboBox_Parameter->ClearList(0);
-    for (int value = 0; value < static_cast<int>(kParameters.size()); ++value)
-        ComboBox_Parameter->AppendItem(T(kParameters[static_cast<std::size_t>(value)].text), value);
+    for (int value = 0; value < signalrules::kParameterCount; ++value)
+        ComboBox_Parameter->AppendItem(T(signalrules::ParameterText(value)), value);
     ComboBox_Parameter->ActivateList(0);
     ComboBox_Parameter->SetItemIndexOf(kTrueRms);
     Parameter = kTrueRms;
 
     ComboBox_fsParameter->Items()->Clear();
-    for (const auto& order : kOrderParameters)
-        ComboBox_fsParameter->Items()->Add(T(order.text));
+    for (const char* order : signalrules::kOrderParameterTexts)
+        ComboBox_fsParameter->Items()->Add(T(order));
     ComboBox_fsParameter->SetItemIndex(1);
     OrderParameter = 1;
 
@@ -347,7 +317,7 @@ void TSignalFrame_Rvl::ApplyEdition() {
     ComboBox_SpeedParameter->SetItemIndex(1);
     SpeedParameter = 0;
     ComboBox_SpeedUnit->Items()->Clear();
-    for (const char* unit : kSpeedUnits)
+    for (const char* unit : signalrules::kSpeedUnitTexts)
         ComboBox_SpeedUnit->Items()->Add(unit);
     ComboBox_SpeedUnit->SetItemIndex(0);
     SpeedUnit = 0;
@@ -441,35 +411,13 @@ bool TSignalFrame_Rvl::ApplyMeasurand() {
 
 bool TSignalFrame_Rvl::ApplyParameter() {
     const int value = ComboBox_Parameter->GetValue();
-    if (value >= 0 && value < static_cast<int>(kParameters.size()))
-        SetStatus(RivloChannelT::kPanelParameter,
-                  T(kParameters[static_cast<std::size_t>(value)].status));
+    if (const char* status = signalrules::ParameterShortText(value))
+        SetStatus(RivloChannelT::kPanelParameter, T(status));
     if (EngineInput() == nullptr || value < 0)
         return false;
 
-    ComboBox_Unit->Items()->Clear();
-    switch (value) {
-    case kMainFrequency:
-        SetItems(ComboBox_Unit, {"kHz", "Hz"});
-        ComboBox_Unit->SetItemIndex(MainFrequencyUnit);
-        break;
-    case kMonoHarmonic:
-        SetItems(ComboBox_Unit, {"%"});
-        ComboBox_Unit->SetItemIndex(0);
-        break;
-    case kSEFactor:
-        SetItems(ComboBox_Unit, {"(m/s²)²"});
-        ComboBox_Unit->SetItemIndex(0);
-        break;
-    case kCrest:
-    case kBearing:
-        SetItems(ComboBox_Unit, {""});
-        ComboBox_Unit->SetItemIndex(0);
-        break;
-    default:
+    if (!signalrules::FillFixedUnits(ComboBox_Unit, value, MainFrequencyUnit))
         FillSensorUnits();
-        break;
-    }
 
     const int previous = Parameter;
     Parameter = value;
@@ -613,7 +561,7 @@ bool TSignalFrame_Rvl::ApplySpeedParameter() {
 
 void TSignalFrame_Rvl::ApplySpeedUnit() {
     const int index = ComboBox_SpeedUnit->ItemIndex();
-    if (index >= 0 && index < static_cast<int>(kSpeedUnits.size()))
+    if (index >= 0 && index < static_cast<int>(signalrules::kSpeedUnitTexts.size()))
         SpeedUnit = index;
     if (HasOwnMeasurand())
         Label_SrcUnit->SetCaption("1 " + ComboBox_SpeedUnit->Text() + " ->");
@@ -640,10 +588,8 @@ void TSignalFrame_Rvl::ApplyOwnUnit() {
 
 UnicodeString TSignalFrame_Rvl::GetOrderCaption() const {
     const int index = ComboBox_fsParameter->ItemIndex();
-    const UnicodeString status =
-        index >= 0 && index < static_cast<int>(kOrderParameters.size())
-            ? T(kOrderParameters[static_cast<std::size_t>(index)].status)
-            : UnicodeString();
+    const char* kind = signalrules::OrderParameterShortText(index);
+    const UnicodeString status = kind != nullptr ? T(kind) : UnicodeString();
     return status + " " + VrNumEdit_OrderNom->Text() + ":" + VrNumEdit_OrderDenom->Text();
 }
 
@@ -653,13 +599,9 @@ double TSignalFrame_Rvl::GetDisplayFactor() const {
     case 3:
         return DisplayFactor;
     case 1:
-        return OrderParameter == kOrderPhase ? kRadiansToDegrees : DisplayFactor;
+        return OrderParameter == kOrderPhase ? signalrules::kRadiansToDegrees : DisplayFactor;
     case 2:
-        if (SpeedUnit == kSpeedUnitPerMinute)
-            return PulseMultiplier * 60.0;
-        if (SpeedUnit == kSpeedUnitPerHour)
-            return PulseMultiplier * 3600.0;
-        return PulseMultiplier;
+        return PulseMultiplier * signalrules::SpeedUnitFactor(SpeedUnit);
     default:
         return 1.0;
     }

@@ -129,6 +129,9 @@ public:
     // The endpoint's samples of the data type as the current frame; false
     // when it holds none.
     bool TakeFrame(VAZEndpoint* endpoint, int dataType);
+    // The endpoint's first value as the scaled Value; false when it holds
+    // none.
+    bool TakeValue(VAZEndpoint* endpoint);
     // Of ProcessValue: Value into the pretrigger ring, then the alarm
     // condition with its delay at the base's value rate.
     void StorePretrigger();

@@ -6,6 +6,7 @@
 #include "TabrinForm.h"
 #include "TabrinSignalFrame.h"
 
+#include "SignalFrameRules.h"
 #include "VAZCalcDynamic.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
@@ -15,18 +16,6 @@
 #include <numbers>
 
 namespace {
-
-// The tracking filter's bandwidth in Hz for a bandwidth list item.
-double TrackingBandwidth(int index) {
-    switch (index) {
-    case 0:
-        return 0.1;
-    case 1:
-        return 1.0;
-    default:
-        return 10.0;
-    }
-}
 
 int WholeEditValue(const VAzNumEdit* edit, int lo, int hi) {
     if (edit == nullptr)
@@ -157,8 +146,8 @@ int TabrinChannel::BuildOrderChain() {
     const int m = WholeEditValue(SignalFrame->VrNumEdit_OrderDenom, 1, 999);
     const double ratio = static_cast<double>(k) / static_cast<double>(m);
     if (SignalFrame->BwIndex != 3 && s != nullptr)
-        s = VAZConnected<VAZTrackingBP>(s, g, 0.1, ratio, TrackingBandwidth(SignalFrame->BwIndex),
-                                        4);
+        s = VAZConnected<VAZTrackingBP>(s, g, 0.1, ratio,
+                                        signalrules::TrackingBandwidth(SignalFrame->BwIndex), 4);
     // 1.1 revolutions at the minimum speed.
     const double processTime = 60.0 / minSpeed * 1.1;
     VAZVector* vector = s != nullptr ? VAZConnected<VAZVector>(s, processTime, k, m, g) : nullptr;

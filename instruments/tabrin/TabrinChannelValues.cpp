@@ -101,15 +101,21 @@ void TabrinChannel::ClearAlarm() {
     AlarmFired = false;
 }
 
-int TabrinChannel::ProcessValue(VAZEndpoint* endpoint) {
-    if (endpoint == nullptr || endpoint != ValueEndpoint)
-        return -100;
+bool TabrinChannel::TakeValue(VAZEndpoint* endpoint) {
     double v = 0.0;
     if (!FirstValue(endpoint, v))
-        return -105;
+        return false;
     RawValue = RawFromEndpoint(v, endpoint);
     ValueValid = true;
     ScaleValue();
+    return true;
+}
+
+int TabrinChannel::ProcessValue(VAZEndpoint* endpoint) {
+    if (endpoint == nullptr || endpoint != ValueEndpoint)
+        return -100;
+    if (!TakeValue(endpoint))
+        return -105;
 
     StorePretrigger();
     ApplyValueAlarm();
@@ -237,12 +243,8 @@ int TabrinChannel::ProcessTacho(VAZEndpoint* endpoint) {
     if (endpoint == nullptr)
         return -100;
     if (endpoint == ValueEndpoint) {
-        double v = 0.0;
-        if (!FirstValue(endpoint, v))
+        if (!TakeValue(endpoint))
             return -105;
-        RawValue = RawFromEndpoint(v, endpoint);
-        ValueValid = true;
-        ScaleValue();
         if (ConditionHolds(Value)) {
             ScanIndex = 0;
             Violation = true;
@@ -447,14 +449,21 @@ void TabrinChannel::WriteHeaderKeys(std::ostream& out, const char* lineEnd, int&
 
     TSignalFrame* f = SignalFrame;
     if (f != nullptr) {
-        switch (GetPage()) {
-        case PageOverall:
+        // The analog input and its measurand, for overall and order values.
+        auto writeInput = [&] {
             text("InputID_", GetInput24()->GetActiveChannelID());
             text("InputName_", AnalogInputName());
-            text("Sensor_", AnalogSensorDescription());
+        };
+        auto writeMeasurand = [&] {
             integer("Measurand_", GetInput24()->GetActiveTimeIndex());
             text("MeasurandName_", listText(f->ComboBox_Measurand));
             integer("Unit_", listIndex(f->ComboBox_Unit));
+        };
+        switch (GetPage()) {
+        case PageOverall:
+            writeInput();
+            text("Sensor_", AnalogSensorDescription());
+            writeMeasurand();
             integer("Parameter_", f->ParameterCode);
             text("ParameterName_", listText(f->ComboBox_Parameter));
             integer("Stat_", f->StatIndex);
@@ -463,12 +472,9 @@ void TabrinChannel::WriteHeaderKeys(std::ostream& out, const char* lineEnd, int&
             number("fmax_", EditValue(f->VrNumEdit_fmax, 0.0));
             break;
         case PageOrders:
-            text("InputID_", GetInput24()->GetActiveChannelID());
-            text("InputName_", AnalogInputName());
+            writeInput();
             text("DInputID_", GetInput1()->GetActiveChannelID());
-            integer("Measurand_", GetInput24()->GetActiveTimeIndex());
-            text("MeasurandName_", listText(f->ComboBox_Measurand));
-            integer("Unit_", listIndex(f->ComboBox_Unit));
+            writeMeasurand();
             integer("Parameter_", f->FsParameterIndex);
             text("ParameterName_", listText(f->ComboBox_fsParameter));
             number("OrderN_", EditValue(f->VrNumEdit_OrderNom, 1.0));

@@ -10,6 +10,7 @@
 #include "InstrumentChannel.h"
 #include "Numinputhelper.h"
 #include "Sensor.h"
+#include "SignalFrameRules.h"
 #include "VAZInput.h"
 #include "Vr.h"
 
@@ -20,23 +21,15 @@ using tabrin::T;
 
 namespace {
 
-constexpr double RadiansToDegrees = 57.29577951308232;
-
-const char* const ParameterNames[] = {
-    "Momentanwert",        "Spitzenwert absolut",   "Spitzenwert positiv", "Spitzenwert negativ",
-    "Spitze-Spitze Wert",  "Echter Effektivwert",   "Hauptfrequenz",       "Monoharmonie",
-    "Scheitelfaktor (Crest)", "SE-Faktor",          "Wälzlagerzustand"};
-const char* const ParameterShort[] = {"Mom.", "Sp. abs", "Sp. (+)", "Sp. (-)", "Sp.-Sp.", "Eff.",
-                                      "Freq", "MH",      "S.fakt.", "SE-Fakt.", "Bearing"};
 const char* const GainTexts[] = {"        1", "      10", "    100", "  Auto"};
-const char* const SpeedUnits[] = {"1/min", "1/s", "Hz", "1/h"};
 
 TLabel* MakeCaption(TComponent* owner, TWinControl* parent, const char* name, const char* text, int left,
                 int top) {
     return PlaceControl<TLabel>(owner, parent, name, left, top, 130, 13, text);
 }
 
-void FillList(TComboBox* box, std::initializer_list<const char*> items, bool translate) {
+template <class Items = std::initializer_list<const char*>>
+void FillList(TComboBox* box, const Items& items, bool translate) {
     box->Clear();
     for (const char* item : items)
         box->Items()->Add(translate ? T(item) : UnicodeString(item));
@@ -205,13 +198,13 @@ void TSignalFrame::Init() {
     GainChange(nullptr);
     ComboBox_Parameter->ClearList(0);
     for (int v = 0; v <= 5; ++v)
-        ComboBox_Parameter->AppendItem(T(ParameterNames[v]), v);
+        ComboBox_Parameter->AppendItem(T(signalrules::ParameterText(v)), v);
     ComboBox_Parameter->ActivateList(0);
     ComboBox_Parameter->SetItemIndexOf(5);
     ParameterCode = 5;
     FillList(ComboBox_Stat, {"Momentan", "Minimum", "Mittelwert", "Maximum"}, true);
     ComboBox_Stat->SetItemIndex(0);
-    FillList(ComboBox_BW, {"0,1 Hz", "  1 Hz", "10 Hz", "aus"}, true);
+    FillList(ComboBox_BW, signalrules::kBandwidthTexts, true);
     ComboBox_BW->SetItemIndex(2);
     VrNumEdit_fmin->SetupValues(999, 10, 0.1);
     VrNumEdit_fmax->SetupValues(40000, 1000, 11);
@@ -230,7 +223,7 @@ void TSignalFrame::SetInstrumentType(int type) {
     const int chosen = ParameterCode;
     ComboBox_Parameter->ClearList(0);
     for (int v = 0; v <= (extended ? 10 : 5); ++v)
-        ComboBox_Parameter->AppendItem(T(ParameterNames[v]), v);
+        ComboBox_Parameter->AppendItem(T(signalrules::ParameterText(v)), v);
     ComboBox_Parameter->ActivateList(0);
     ComboBox_Parameter->SetItemIndexOf(chosen <= (extended ? 10 : 5) ? chosen : 5);
     ParameterCode = ComboBox_Parameter->GetValue();
@@ -250,13 +243,13 @@ void TSignalFrame::SetInstrumentType(int type) {
     }
     ComboBox_Parameter->SetItemIndexOf(5);
     ParameterCode = 5;
-    FillList(ComboBox_fsParameter, {"Spitzenwert", "Effektivwert", "Phasenwinkel"}, true);
+    FillList(ComboBox_fsParameter, signalrules::kOrderParameterTexts, true);
     ComboBox_fsParameter->SetItemIndex(1);
     FillList(ComboBox_SpeedMeasurand, {"Drehzahl", "Eigene Messgröße"}, true);
     ComboBox_SpeedMeasurand->SetItemIndex(0);
     FillList(ComboBox_SpeedParameter, {"Momentanwert", "Mittelwert"}, true);
     ComboBox_SpeedParameter->SetItemIndex(1);
-    FillList(ComboBox_SpeedUnit, {SpeedUnits[0], SpeedUnits[1], SpeedUnits[2], SpeedUnits[3]}, false);
+    FillList(ComboBox_SpeedUnit, signalrules::kSpeedUnitTexts, false);
     ComboBox_SpeedUnit->SetItemIndex(0);
 }
 
@@ -266,31 +259,23 @@ double TSignalFrame::GetValueFactor() const {
     case PageAcoustic:
         return UnitFactor;
     case PageOrders:
-        return FsParameterIndex == 2 ? RadiansToDegrees : UnitFactor;
+        return FsParameterIndex == signalrules::kOrderPhase ? signalrules::kRadiansToDegrees
+                                                            : UnitFactor;
     case PageSpeed:
-        switch (SpeedUnitIndex) {
-        case 0:
-            return PulseMultiplier * 60.0;
-        case 3:
-            return PulseMultiplier * 3600.0;
-        default:
-            return PulseMultiplier;
-        }
+        return PulseMultiplier * signalrules::SpeedUnitFactor(SpeedUnitIndex);
     default:
         return 1.0;
     }
 }
 
 UnicodeString TSignalFrame::ParameterShortText(int code) {
-    if (code < 0 || code > 10)
-        return UnicodeString();
-    return T(ParameterShort[code]);
+    const char* text = signalrules::ParameterShortText(code);
+    return text != nullptr ? T(text) : UnicodeString();
 }
 
 UnicodeString TSignalFrame::GetOrderText() const {
-    static const char* const kinds[] = {"Sp.", "Eff.", "Ph."};
-    const int kind = std::clamp(FsParameterIndex, 0, 2);
-    return T(kinds[kind]) + " " + VrNumEdit_OrderNom->Text() + ":" + VrNumEdit_OrderDenom->Text();
+    const int kind = std::clamp(FsParameterIndex, 0, signalrules::kOrderPhase);
+    return T(signalrules::OrderParameterShortText(kind)) + " " + VrNumEdit_OrderNom->Text() + ":" + VrNumEdit_OrderDenom->Text();
 }
 
 void TSignalFrame::SetModeCharacteristicValues() {
@@ -503,30 +488,8 @@ bool TSignalFrame::ParameterChange() {
     VAZInput* input = EngineInput();
     if (input == nullptr || code < 0)
         return false;
-    ComboBox_Unit->Clear();
-    switch (code) {
-    case 6:
-        ComboBox_Unit->Items()->Add("kHz");
-        ComboBox_Unit->Items()->Add("Hz");
-        ComboBox_Unit->SetItemIndex(FreqUnitIndex);
-        break;
-    case 7:
-        ComboBox_Unit->Items()->Add("%");
-        ComboBox_Unit->SetItemIndex(0);
-        break;
-    case 8:
-    case 10:
-        ComboBox_Unit->Items()->Add("");
-        ComboBox_Unit->SetItemIndex(0);
-        break;
-    case 9:
-        ComboBox_Unit->Items()->Add("(m/s²)²");
-        ComboBox_Unit->SetItemIndex(0);
-        break;
-    default:
+    if (!signalrules::FillFixedUnits(ComboBox_Unit, code, FreqUnitIndex))
         FillSensorUnits();
-        break;
-    }
     const bool changed = code != ParameterCode;
     const bool bearingToggled = changed && (code == 10 || ParameterCode == 10);
     ParameterCode = code;

@@ -1,0 +1,85 @@
+#include "SignalFrameRules.h"
+
+#include "GridsTestSupport.h"
+#include "ListCtrls.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class SignalFrameRulesTest : public ComponentsTest {
+protected:
+    void SetUp() override {
+        ComponentsTest::SetUp();
+        owner = std::make_unique<TComponent>(nullptr);
+        units = new TComboBox(owner.get());
+    }
+    void TearDown() override {
+        owner.reset();
+        ComponentsTest::TearDown();
+    }
+    std::string Item(int i) const { return units->Items()->Strings(i).ToUtf8(); }
+
+    std::unique_ptr<TComponent> owner;
+    TComboBox* units = nullptr;
+};
+
+TEST_F(SignalFrameRulesTest, ParameterTextsCoverTheElevenCodesOnly) {
+    EXPECT_STREQ("Momentanwert", signalrules::ParameterText(0));
+    EXPECT_STREQ("Echter Effektivwert", signalrules::ParameterText(signalrules::kTrueRms));
+    EXPECT_STREQ("Wälzlagerzustand", signalrules::ParameterText(signalrules::kBearing));
+    EXPECT_STREQ("Mom.", signalrules::ParameterShortText(0));
+    EXPECT_STREQ("SE-Fakt.", signalrules::ParameterShortText(signalrules::kSEFactor));
+    EXPECT_EQ(nullptr, signalrules::ParameterText(-1));
+    EXPECT_EQ(nullptr, signalrules::ParameterText(11));
+    EXPECT_EQ(nullptr, signalrules::ParameterShortText(11));
+    EXPECT_STREQ("Ph.", signalrules::OrderParameterShortText(signalrules::kOrderPhase));
+    EXPECT_EQ(nullptr, signalrules::OrderParameterShortText(3));
+    EXPECT_EQ(nullptr, signalrules::OrderParameterShortText(-1));
+}
+
+TEST_F(SignalFrameRulesTest, MainFrequencyOffersKilohertzAndHertzAtTheChosenUnit) {
+    units->Items()->Add("m/s²");
+    ASSERT_TRUE(signalrules::FillFixedUnits(units, signalrules::kMainFrequency, 1));
+    ASSERT_EQ(2, units->Items()->Count());
+    EXPECT_EQ("kHz", Item(0));
+    EXPECT_EQ("Hz", Item(1));
+    EXPECT_EQ(1, units->ItemIndex());
+}
+
+TEST_F(SignalFrameRulesTest, FixedUnitsReplaceTheListAndSensorValuesLeaveItEmpty) {
+    const struct {
+        int code;
+        const char* unit;
+    } fixed[] = {{signalrules::kMonoHarmonic, "%"},
+                 {signalrules::kCrest, ""},
+                 {signalrules::kSEFactor, "(m/s²)²"},
+                 {signalrules::kBearing, ""}};
+    for (const auto& c : fixed) {
+        units->Items()->Add("mm/s");
+        ASSERT_TRUE(signalrules::FillFixedUnits(units, c.code, 0)) << c.code;
+        ASSERT_EQ(1, units->Items()->Count()) << c.code;
+        EXPECT_EQ(c.unit, Item(0)) << c.code;
+        EXPECT_EQ(0, units->ItemIndex()) << c.code;
+    }
+    for (int code : {0, 4, signalrules::kTrueRms, -1}) {
+        units->Items()->Add("mm/s");
+        EXPECT_FALSE(signalrules::FillFixedUnits(units, code, 0)) << code;
+        EXPECT_EQ(0, units->Items()->Count()) << code;
+    }
+}
+
+TEST_F(SignalFrameRulesTest, SpeedUnitsAndTrackingBandwidths) {
+    EXPECT_DOUBLE_EQ(60.0, signalrules::SpeedUnitFactor(0));
+    EXPECT_DOUBLE_EQ(1.0, signalrules::SpeedUnitFactor(1));
+    EXPECT_DOUBLE_EQ(1.0, signalrules::SpeedUnitFactor(2));
+    EXPECT_DOUBLE_EQ(3600.0, signalrules::SpeedUnitFactor(3));
+    EXPECT_DOUBLE_EQ(0.1, signalrules::TrackingBandwidth(0));
+    EXPECT_DOUBLE_EQ(1.0, signalrules::TrackingBandwidth(1));
+    EXPECT_DOUBLE_EQ(10.0, signalrules::TrackingBandwidth(2));
+    EXPECT_DOUBLE_EQ(10.0, signalrules::TrackingBandwidth(3));
+    EXPECT_DOUBLE_EQ(10.0, signalrules::TrackingBandwidth(-1));
+}
+
+} // namespace
