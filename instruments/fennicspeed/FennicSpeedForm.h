@@ -1,0 +1,315 @@
+// The order analyzer window: up to four channels whose order, band or
+// acoustic values are collected in bins over the machine speed, shown as
+// amplitude and phase over speed beside a speed-versus-time diagram.
+//
+// One window class serves the instrument types 420 and 430 (the "Pro"
+// edition, which offers integrated and differentiated measurands). The
+// running flag is the base's `SwitchedOn`, the type number its `TypeNumber`.
+// Everything runs on the main thread.
+//
+// The sections marked with a letter belong to one developer each; add
+// declarations only inside your own section.
+#pragma once
+
+#include "Axishelper.h"
+#include "Buttons.h"
+#include "Chart.h"
+#include "ColorTabPageControl.h"
+#include "ComCtrls.h"
+#include "ComboBoxWithIndex.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "Gettext.h"
+#include "MaskEdit.h"
+#include "Menus.h"
+#include "Numinputhelper.h"
+#include "ReportTree.h"
+#include "StdCtrls.h"
+#include "UnicodeString.h"
+#include "VAZInstrument.h"
+#include "Vr.h"
+#include "VrExtra.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ConfigIOT;
+class FennicSpeedChannel;
+class FrequencyHistoryT;
+class VAZEndpoint;
+class VAZInput;
+
+// Text domain of the order analyzer.
+inline constexpr const char* SpeedDomain = "AnalyzerSpeed";
+
+namespace fennicspeed {
+// The translation of a German source text of the order analyzer.
+inline UnicodeString T(const char* text) {
+    return dgettext(SpeedDomain, text);
+}
+} // namespace fennicspeed
+
+// Instrument types of the plug-in, in the order of `_GetInstrument`.
+inline constexpr int FennicSpeedTypes[2] = {420, 430};
+inline constexpr int FennicSpeedMajorVersion = 1;
+inline constexpr int FennicSpeedMinorVersion = 9;
+
+// Frees a speed history; defined beside the history class.
+struct FrequencyHistoryDeleter {
+    void operator()(FrequencyHistoryT* history) const;
+};
+
+class TForm_FennicSpeed : public TForm_VAZInstrument {
+public:
+    explicit TForm_FennicSpeed(TComponent* AOwner);
+    ~TForm_FennicSpeed() override;
+
+    UnicodeString ClassName() const override { return "TForm_FennicSpeed"; }
+
+    // ---- controls (W) (children of the form; the form frees them) ----
+    // chart area
+    TPanel* Panel_Charts = nullptr;
+    TChart* Chart1 = nullptr;
+    // Series1 to Series8: amplitude of channel n at n-1, phase at n+3.
+    std::array<TFastLineSeries*, 8> Series{};
+    TCursorTool* ChartTool_Cursor1 = nullptr;
+    TCursorTool* ChartTool_Cursor2 = nullptr;
+    TAxisArrowTool* ChartTool_Arrows_f = nullptr;
+    VrBButton* VrBButton_fZoomIn = nullptr;
+    VrBButton* VrBButton_fZoomOut = nullptr;
+    TChart* Chart_Time = nullptr;
+    TFastLineSeries* Series_Time = nullptr;
+    TCursorTool* ChartTool_CursorTime1 = nullptr;
+    TCursorTool* ChartTool_CursorTime2 = nullptr;
+    // per channel (index 0 to 3), named with the suffix "_1" to "_4"
+    TPanel* Panel_Channels = nullptr;
+    std::array<TStatusBar*, 4> StatusBars{};
+    std::array<VrBButton*, 4> VrBButton_YZoomIn{};
+    std::array<VrBButton*, 4> VrBButton_YZoomOut{};
+    std::array<VrBButton*, 4> VrBButton_PZoomIn{};
+    std::array<VrBButton*, 4> VrBButton_PZoomOut{};
+    std::array<TAxisArrowTool*, 4> ChartTool_YArrows{};
+    std::array<TAxisArrowTool*, 4> ChartTool_PhaseArrows{};
+    std::array<TLabel*, 4> Label_Cursor1{};
+    std::array<TLabel*, 4> Label_Cursor2{};
+    std::array<TLabel*, 4> Label_CursorDiff{};
+    // button row
+    TPanel* Panel_Controls = nullptr;
+    TPanel* Panel_Buttons = nullptr;
+    TButton* Button_Settings = nullptr;
+    TButton* Button_Clone = nullptr;
+    TBitBtn* BitBtn_Copy = nullptr;
+    TPanel* Panel_NumChannels = nullptr;
+    TButton* Button_RemoveChannel = nullptr;
+    TButton* Button_AddChannel = nullptr;
+    TVrPowerButton* VrPowerButton1 = nullptr;
+    // settings pages
+    TPageControl* PageControl_Settings = nullptr;
+    TTabSheet* TabSheet_Signal = nullptr;
+    TTabSheet* TabSheet_Run = nullptr;
+    TTabSheet* TabSheet_Display = nullptr;
+    TTabSheet* TabSheet_Cursor = nullptr;
+    TTabSheet* TabSheet_DataTransfer = nullptr;
+    TTabSheet* TabSheet_Report = nullptr;
+    // brand row
+    TPanel* Panel_Copyright = nullptr;
+    TShape* Shape_CopyrightLine = nullptr;
+    TImage* Image_Brannok = nullptr;
+    TVrWebLabel* VrWebLabel1 = nullptr;
+    TLabel* Label_Copyright = nullptr;
+    // signal page
+    TColorTabPageControl* PageControl_Signal = nullptr;
+    TLabel* Label_Trigger = nullptr;
+    TComboBox* ComboBox_Trigger = nullptr;
+    TLabel* Label_SpeedFactor = nullptr;
+    VrNumEdit* VrNumEdit_SpeedNom = nullptr;
+    VrNumEdit* VrNumEdit_SpeedDenom = nullptr;
+    // run page
+    TComboBoxWithIndex* ComboBox_Mode = nullptr;
+    TComboBox* ComboBox_DeltaFMin = nullptr;
+    TGroupBox* GroupBox_SpeedRange = nullptr;
+    VrNumEdit* VrNumEdit_RotFmin = nullptr;
+    VrNumEdit* VrNumEdit_RotFmax = nullptr;
+    TTrackBar* TrackBar_NumRev = nullptr;
+    TCheckBox* CheckBox_IgnoreSpeedArtefacts = nullptr;
+    TPanel* Panel_MaxSpeedChange = nullptr;
+    VrNumEdit* VrNumEdit_MaxSpeedChange = nullptr;
+    // display page
+    TComboBox* ComboBox_PhaseSize = nullptr;
+    TComboBox* ComboBox_YDiff = nullptr;
+    TComboBox* ComboBox_fDiff = nullptr;
+    // data transfer page
+    TRadioButton* RadioButton_ToClipboard = nullptr;
+    TRadioButton* RadioButton_ToFile = nullptr;
+    TRadioButton* RadioButton_Bitmap = nullptr;
+    TRadioButton* RadioButton_PNG = nullptr;
+    TRadioButton* RadioButton_Metafile = nullptr;
+    TRadioButton* RadioButton_Text = nullptr;
+    VrStrEdit* VrStrEdit_File = nullptr;
+    TMaskEdit* MaskEdit_StorageClock = nullptr;
+    // report page
+    TReportTree* ReportTree1 = nullptr;
+    TButton* Button_PrinterSettings = nullptr;
+    TPrinterSetupDialog* PrinterSetupDialog1 = nullptr;
+    // non-visual
+    TTimer* Timer_Storage = nullptr;
+    // ---- end controls (W) ----
+
+    // ---- window data (W) ----
+    // The four channels, all exist from construction to destruction.
+    std::array<std::unique_ptr<FennicSpeedChannel>, 4> Channels;
+    int NumChannels = 1;
+    // 1 for type 420, 2 for 430, 0 after any other type number.
+    int Variant = 0;
+    // Owned by channel 1's input selection (the base frees them).
+    VAZEndpoint* VectorEndpoint = nullptr;
+    VAZEndpoint* SpeedEndpoint = nullptr;
+    // Speeds (Hz) of the current acquisition cycle.
+    std::vector<double> CycleSpeeds;
+    double LastSpeed = -1.0;
+    int SpeedTrend = 0;
+    double SpeedResolution = 0.2;
+    std::unique_ptr<FrequencyHistoryT, FrequencyHistoryDeleter> History;
+    int Method = 2;
+    double UnitFactor = 1.0;
+    double UnitScale = 1.0;
+    double MinSpeedHz = 1.0;
+    double MaxSpeedHz = 50.0;
+    double SpeedFactor = 1.0;
+    double MeasurementClock = 0.0;
+    int DisplayCycleCounter = 0;
+    double SignalSampleRate = 1.0;
+    bool ApplyingSettings = false;
+    std::array<UnicodeString, 34> ReportLabels;
+    std::array<UnicodeString, 6> ValueKindNames;
+    std::array<UnicodeString, 2> UnitNames;
+    std::array<UnicodeString, 2> UnitLetters;
+    int UnitIndex = 0;
+    // Percentages of the move steps.
+    std::vector<int> MoveSteps;
+    std::vector<int> ReportVariableIndexes;
+    std::vector<int> GraphicVariableIndexes;
+    double PixelStep = 0.0;
+    double PixelStepHz = 0.0;
+    TChartAxis* FreqAxis = nullptr;
+    TChartAxis* TimeAxis = nullptr;
+    std::unique_ptr<AxisConstraintsT> FreqAxisConstraints;
+    std::unique_ptr<AxisConstraintsT> TimeAxisConstraints;
+    std::unique_ptr<AxisConstraintsT> AmplitudeAxisConstraints;
+    std::unique_ptr<AxisConstraintsT> PhaseAxisConstraints;
+    std::unique_ptr<AxisNavigatorT> FreqAxisNavigator;
+    std::unique_ptr<RangeInputT> SpeedRangeInput;
+    // Text of the storage-clock edit when it got the focus.
+    UnicodeString StorageClockText;
+
+    // Channel 0 to 3; null for any other index.
+    FennicSpeedChannel* GetChannel(int index) const;
+    bool IsRunning() const { return SwitchedOn; }
+    // Whether a character may be typed into the file-name edit.
+    static bool FileNameCharAllowed(char16_t c);
+
+    // Base interface overridden by the window itself.
+    void Localize() override;
+    void SetSettingsReadOnly(bool readOnly) override;
+    int SetFilterOrder(std::uint8_t order) override;
+    int SetInputList24(const std::vector<VAZInput*>& inputs) override;
+    int SetInputList1(const std::vector<VAZInput*>& inputs) override;
+    void RefreshBearingDB() override {}
+    void NotifyFrequencyRange() override;
+    int NotifydBChange(int kind) override;
+    int ExportData(int destination) override;
+    void ExitSizeMove() override {}
+    void EnterSizeMove() override {}
+    int ExpandView() override;
+    int CompressView() override;
+    int NotifyInputDescriptionChange(VAZInput* input) override;
+    int NotifyOverload(VAZInput* input) override;
+    int NotifyUnderload(VAZInput* input) override;
+    int NotifyGainChange(VAZInput* input) override;
+    int NotifyAutoRangeChange(VAZInput* input) override;
+    int ReconfigureInput(VAZInput* input) override;
+    int NotifyChannelValidChange(VAZInput* input) override;
+    void NotifyGlobalOutputOn() override {}
+    // Command 102: the type number 420 or 430.
+    int ApplyTypeNumber(unsigned typeNumber) override;
+    int ApplyCompany(int brand) override;
+
+    // Window controls.
+    void FormShow(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void VrPowerButton1Click(TObject* Sender);
+    void Button_SettingsClick(TObject* Sender);
+    void Button_CloneClick(TObject* Sender);
+    void BitBtn_CopyClick(TObject* Sender);
+    // Sender null: called by the stored settings (no copy of settings, no
+    // restart of their own).
+    void Button_AddChannelClick(TObject* Sender);
+    void Button_RemoveChannelClick(TObject* Sender);
+    void StatusBar_DrawPanel(TStatusBar* bar, TStatusPanel* panel, const TRect& rect);
+    void PageControl_SignalUpdateTabColor(int index);
+    void PageControl_SignalCopySettings(int index);
+    void ComboBox_TriggerChange(TObject* Sender);
+    void VrNumEdit_SpeedFactorExit(TObject* Sender);
+    void CheckBox_IgnoreSpeedArtefactsClick(TObject* Sender);
+    void VrNumEdit_RotFminExit(TObject* Sender);
+    void VrNumEdit_RotFmaxExit(TObject* Sender);
+    void TrackBar_NumRevChange(TObject* Sender);
+    void ComboBox_ModeChange(TObject* Sender);
+    void MaskEdit_Enter(TObject* Sender);
+    void MaskEdit_Exit(TObject* Sender);
+    void MaskEdit_KeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+
+    // Construction steps of the window.
+    void CreateControls();
+    void BindHandlers();
+    // ---- end (W) ----
+
+    // ---- start, speed path, processing cycle, history (S) ----
+    int SwitchOn() override;
+    int SwitchOff() override;
+    bool Synchronize() override;
+    int ProcessEndpointData(VAZEndpoint* endpoint) override;
+    // ---- end (S) ----
+
+    // ---- settings, export and storage, report (K) ----
+    int GetConfiguration(TStringList* list) override;
+    void SetConfiguration(ConfigIOT* config, unsigned kind) override;
+    // Copy button by format: pictures, metafile (SVG), text table.
+    void ExportPicture();
+    void ExportMetafile();
+    void ExportText();
+    // Names and order of the report variables after a channel-count change.
+    void UpdateReportVariables();
+    // Report lists and variables of a new window (constructor step).
+    void InitReport();
+    // ---- end (K) ----
+
+    // ---- channel (C) ----
+    // ---- end (C) ----
+
+    // ---- data sets, signal frame (F) ----
+    // ---- end (F) ----
+
+    // ---- charts, axes, layout, time chart, Y scaling (X) ----
+    // Creates the four channels and binds them to their axes and controls.
+    void CreateChannels();
+    // Chart heights, the speed-versus-time diagram, window defaults.
+    void InitLayout();
+    void UpdatePixelStep();
+    void ApplySpeedRange();
+    void RedrawCurves();
+    void ComboBox_PhaseSizeChange(TObject* Sender);
+    // The start button and charts in the running or stopped look.
+    void ShowRunState();
+    // ---- end (X) ----
+
+    // ---- run-up modes, frequency ramp, cursors (Y) ----
+    // Speed unit, resolution list, method list and their defaults.
+    void InitRunUp();
+    void UpdateRampSuggestion();
+    // The two cursor records (teal, fuchsia), inactive.
+    void InitCursors();
+    // ---- end (Y) ----
+};

@@ -1,0 +1,45 @@
+// Window operations whose full behaviour is not built yet: they answer
+// neutrally. Each block is replaced by its owner's implementation.
+#include "FennicSpeedForm.h"
+
+// ---- (S) ----
+void FrequencyHistoryDeleter::operator()(FrequencyHistoryT* /*history*/) const {}
+int TForm_FennicSpeed::SwitchOn() {
+    return 0;
+}
+int TForm_FennicSpeed::SwitchOff() {
+    return 0;
+}
+bool TForm_FennicSpeed::Synchronize() {
+    return true;
+}
+int TForm_FennicSpeed::ProcessEndpointData(VAZEndpoint* /*endpoint*/) {
+    return 0;
+}
+
+// ---- (K) ----
+int TForm_FennicSpeed::GetConfiguration(TStringList* list) {
+    return TForm_VAZInstrument::GetConfiguration(list);
+}
+void TForm_FennicSpeed::SetConfiguration(ConfigIOT* config, unsigned kind) {
+    TForm_VAZInstrument::SetConfiguration(config, kind);
+}
+void TForm_FennicSpeed::ExportPicture() {}
+void TForm_FennicSpeed::ExportMetafile() {}
+void TForm_FennicSpeed::ExportText() {}
+void TForm_FennicSpeed::UpdateReportVariables() {}
+void TForm_FennicSpeed::InitReport() {}
+
+// ---- (X) ----
+void TForm_FennicSpeed::CreateChannels() {}
+void TForm_FennicSpeed::InitLayout() {}
+void TForm_FennicSpeed::UpdatePixelStep() {}
+void TForm_FennicSpeed::ApplySpeedRange() {}
+void TForm_FennicSpeed::RedrawCurves() {}
+void TForm_FennicSpeed::ComboBox_PhaseSizeChange(TObject* /*Sender*/) {}
+void TForm_FennicSpeed::ShowRunState() {}
+
+// ---- (Y) ----
+void TForm_FennicSpeed::InitRunUp() {}
+void TForm_FennicSpeed::UpdateRampSuggestion() {}
+void TForm_FennicSpeed::InitCursors() {}
