@@ -31,6 +31,7 @@
 #include "VrExtra.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -260,6 +261,10 @@ public:
     void MaskEdit_Enter(TObject* Sender);
     void MaskEdit_Exit(TObject* Sender);
     void MaskEdit_KeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+
+    // The result table of the remote export (command 406 with 0) into an
+    // area of `size` bytes; nothing is written when it does not fit.
+    void WriteRemoteTable(char* area, std::size_t size);
 
     // Construction steps of the window.
     void CreateControls();

@@ -1,6 +1,21 @@
 // Window operations whose full behaviour is not built yet: they answer
 // neutrally. Each block is replaced by its owner's implementation.
+#include "FennicSpeedChannel.h"
 #include "FennicSpeedForm.h"
+
+// ---- (W) until the signal frame's header exists ----
+int TForm_FennicSpeed::NotifyGainChange(VAZInput* /*input*/) {
+    return 0;
+}
+int TForm_FennicSpeed::NotifyAutoRangeChange(VAZInput* /*input*/) {
+    return 0;
+}
+int TForm_FennicSpeed::ReconfigureInput(VAZInput* /*input*/) {
+    return 0;
+}
+int TForm_FennicSpeed::NotifydBChange(int /*kind*/) {
+    return 0;
+}
 
 // ---- (S) ----
 void FrequencyHistoryDeleter::operator()(FrequencyHistoryT* /*history*/) const {}
@@ -31,7 +46,16 @@ void TForm_FennicSpeed::UpdateReportVariables() {}
 void TForm_FennicSpeed::InitReport() {}
 
 // ---- (X) ----
-void TForm_FennicSpeed::CreateChannels() {}
+// Bare channels, numbered and listed, until the layout binds them.
+void TForm_FennicSpeed::CreateChannels() {
+    for (std::size_t i = 0; i < Channels.size(); ++i) {
+        Channels[i] = std::make_unique<FennicSpeedChannel>(this);
+        Channels[i]->Index = static_cast<std::uint8_t>(i);
+        Channels[i]->Form = this;
+        Channels[i]->SetIndex(static_cast<int>(i));
+        AddChannel(Channels[i].get());
+    }
+}
 void TForm_FennicSpeed::InitLayout() {}
 void TForm_FennicSpeed::UpdatePixelStep() {}
 void TForm_FennicSpeed::ApplySpeedRange() {}
