@@ -423,3 +423,234 @@ private:
     double binWidth_ = 0.0;
     std::unique_ptr<BinSetT> bins_;
 };
+
+// Data sets over speed: one value per measured speed, binned by speed for
+// five measuring methods at once, so the method can be switched after the
+// run. The records and data sets are in a namespace of their own; the names
+// are also used for other classes elsewhere.
+namespace speedsets {
+
+// The maximum of an empty MaxValueT: the smallest positive normal double.
+inline constexpr double EmptyMaximum = 2.2250738585072014e-308;
+inline constexpr double DegreesPerRadian = 57.29577951308232;
+
+// Measuring methods, the number every lookup takes; any other number is
+// served as FreeAnalysis.
+enum SpeedMethod : int {
+    MonotoneRunUp = 0,
+    MonotoneCoastDown = 1,
+    FreeAnalysis = 2,
+    RunUp = 3,
+    CoastDown = 4,
+};
+
+// The sum of squares and the count: a bin whose amplitude is the RMS mean.
+template <class T> struct RMSMeanValueT {
+    T SumOfSquares{};
+    std::int32_t Count = 0;
+
+    void Add(T v) {
+        SumOfSquares += v * v;
+        ++Count;
+    }
+    void Combine(const RMSMeanValueT& b) {
+        SumOfSquares += b.SumOfSquares;
+        Count += b.Count;
+    }
+    double Amplitude() const {
+        return Count >= 1 ? std::sqrt(static_cast<double>(SumOfSquares) / Count) : 0.0;
+    }
+    double Phase(bool) const { return 0.0; }
+};
+
+// The largest value and the count. The first value of an empty record is
+// its maximum whatever its sign, so bins of negative peaks keep them.
+template <class T> struct MaxValueT {
+    T Maximum = static_cast<T>(EmptyMaximum);
+    std::int32_t Count = 0;
+
+    void Add(T v) {
+        if (Count == 0 || v > Maximum)
+            Maximum = v;
+        ++Count;
+    }
+    // Empty bins take no part; the first bin with a count sets the maximum.
+    void Combine(const MaxValueT& b) {
+        if (b.Count == 0)
+            return;
+        if (Count == 0 || b.Maximum > Maximum)
+            Maximum = b.Maximum;
+        Count += b.Count;
+    }
+    double Amplitude() const { return std::abs(static_cast<double>(Maximum)); }
+    double Phase(bool) const { return Maximum < 0 ? 180.0 : 0.0; }
+};
+
+// The complex sum and the count: a bin whose value is the complex mean.
+template <class T> struct MeanValueT {
+    std::complex<T> Sum{};
+    std::int32_t Count = 0;
+
+    void Add(std::complex<T> v) {
+        Sum += v;
+        ++Count;
+    }
+    void Combine(const MeanValueT& b) {
+        Sum += b.Sum;
+        Count += b.Count;
+    }
+    std::complex<double> Mean() const {
+        if (Count < 1)
+            return {};
+        return {static_cast<double>(Sum.real()) / Count, static_cast<double>(Sum.imag()) / Count};
+    }
+    // hypot scales, so huge and tiny means keep their magnitude.
+    double Amplitude() const {
+        const auto m = Mean();
+        return std::hypot(m.real(), m.imag());
+    }
+    // Degrees from -180 to 180, or 0 to 360 when positive.
+    double Phase(bool positive) const {
+        const auto m = Mean();
+        double deg = (m == std::complex<double>{}) ? 0.0 : std::atan2(m.imag(), m.real()) * DegreesPerRadian;
+        if (positive && deg < 0)
+            deg += 360.0;
+        return deg;
+    }
+};
+
+// What a channel keeps over speed. A reader selects a bin or a range of
+// bins of one method, then reads the selection's amplitude, phase and count.
+class DataSetT {
+public:
+    virtual ~DataSetT() = default;
+
+    // Speed x (the caller's unit), the sample rate fs of the signal and the
+    // speed trend (+1 rising, -1 falling, 0 unchanged or unknown).
+    virtual void AddAmplitude(double /*x*/, double /*fs*/, double /*value*/, int /*direction*/) {}
+    virtual void AddAmplitudePhase(double /*x*/, double /*fs*/, std::complex<double> /*value*/,
+                                   int /*direction*/) {}
+
+    virtual double GetStart(int method) const = 0;
+    virtual double GetEnd(int method) const = 0;
+    virtual bool IsEmpty(int method) const = 0;
+    virtual bool SelectLastBefore(double x, int method) = 0;
+    virtual bool SelectFirstFrom(double x, int method) = 0;
+    virtual bool SelectRange(double x, double dx, int method) = 0;
+    virtual void ClearSelection() = 0;
+    virtual double GetAmplitude() const = 0;
+    virtual double GetPhase(bool positive) const = 0;
+    virtual double GetCount() const = 0;
+
+    // The speeds last taken into the monotone run-up and coast-down bins;
+    // the start values let the first value count as rising and as falling.
+    double LastRisingSpeed = -1.0;
+    double LastFallingSpeed = 1000000.0;
+};
+
+// The five bin sets of one record type and the selection.
+template <class V> class DataSetImplT : public DataSetT {
+public:
+    using BinSetT = DataBinSetT<V, double>;
+
+    explicit DataSetImplT(double width)
+        : runUp_(width), coastDown_(width), monoRunUp_(width), monoCoastDown_(width), all_(width) {}
+
+    const BinSetT& Bins(int method) const { return const_cast<DataSetImplT*>(this)->BinsOf(method); }
+
+    double GetStart(int method) const override { return Bins(method).Origin(); }
+    double GetEnd(int method) const override {
+        const BinSetT& b = Bins(method);
+        return b.Origin() + static_cast<double>(b.Bins().size()) * b.Width();
+    }
+    bool IsEmpty(int method) const override { return Bins(method).Bins().empty(); }
+    bool SelectLastBefore(double x, int method) override {
+        selection_ = Bins(method).GetLastBefore(x);
+        return selection_.Count != 0;
+    }
+    bool SelectFirstFrom(double x, int method) override {
+        selection_ = Bins(method).GetFirstFrom(x);
+        return selection_.Count != 0;
+    }
+    bool SelectRange(double x, double dx, int method) override {
+        selection_ = Bins(method).GetRange(x, dx);
+        return selection_.Count != 0;
+    }
+    void ClearSelection() override { selection_ = V{}; }
+    double GetAmplitude() const override { return selection_.Amplitude(); }
+    double GetPhase(bool positive) const override { return selection_.Phase(positive); }
+    double GetCount() const override { return static_cast<double>(selection_.Count); }
+
+protected:
+    BinSetT& BinsOf(int method) {
+        switch (method) {
+        case MonotoneRunUp: return monoRunUp_;
+        case MonotoneCoastDown: return monoCoastDown_;
+        case RunUp: return runUp_;
+        case CoastDown: return coastDown_;
+        default: return all_;
+        }
+    }
+
+    // Places a value by the bins' own rule; false when its speed gives no
+    // bin index of 32 bits.
+    template <class Value> static bool Place(BinSetT& bins, double x, const Value& v) {
+        V* bin = bins.BinFor(x);
+        if (bin == nullptr)
+            return false;
+        bin->Add(v);
+        return true;
+    }
+
+    // The six steps of an insertion; tolerance t widens the monotone tests.
+    template <class Value> void Insert(double x, double t, const Value& v, int direction) {
+        if (x + 2 * t >= LastRisingSpeed && Place(monoRunUp_, x, v))
+            LastRisingSpeed = x;
+        if (x - 2 * t <= LastFallingSpeed && Place(monoCoastDown_, x, v))
+            LastFallingSpeed = x;
+        if (direction >= 0)
+            Place(runUp_, x, v);
+        if (direction <= 0)
+            Place(coastDown_, x, v);
+        Place(all_, x, v);
+    }
+
+private:
+    BinSetT runUp_, coastDown_, monoRunUp_, monoCoastDown_, all_;
+    V selection_{};
+};
+
+// Amplitude over speed; V is RMSMeanValueT<double> or MaxValueT<double>.
+template <class V> class AmplitudeDataSetT : public DataSetImplT<V> {
+public:
+    using DataSetImplT<V>::DataSetImplT;
+
+    // The monotone tests allow the speed to step back by up to 2·x²/fs, the
+    // jitter of a speed measured from pulses sampled at fs. A value or speed
+    // that is not finite is not placed.
+    void AddAmplitude(double x, double fs, double value, int direction) override {
+        if (!std::isfinite(x) || !std::isfinite(value))
+            return;
+        const double t = fs > 0 && std::isfinite(fs) ? x * x / fs : 0.0;
+        this->Insert(x, t, value, direction);
+    }
+};
+
+// Complex amplitude (with phase) over speed; V is MeanValueT<double>. The
+// monotone tests take no tolerance.
+template <class V> class AmplitudePhaseDataSetT : public DataSetImplT<V> {
+public:
+    using DataSetImplT<V>::DataSetImplT;
+
+    void AddAmplitudePhase(double x, double, std::complex<double> value, int direction) override {
+        if (!std::isfinite(x) || !std::isfinite(value.real()) || !std::isfinite(value.imag()))
+            return;
+        this->Insert(x, 0.0, value, direction);
+    }
+};
+
+using DataSetRmsT = AmplitudeDataSetT<RMSMeanValueT<double>>;
+using DataSetMaxT = AmplitudeDataSetT<MaxValueT<double>>;
+using DataSetComplexT = AmplitudePhaseDataSetT<MeanValueT<double>>;
+
+} // namespace speedsets
