@@ -18,7 +18,6 @@ int TForm_FennicSpeed::NotifydBChange(int /*kind*/) {
 }
 
 // ---- (S) ----
-void FrequencyHistoryDeleter::operator()(FrequencyHistoryT* /*history*/) const {}
 int TForm_FennicSpeed::SwitchOn() {
     return 0;
 }
