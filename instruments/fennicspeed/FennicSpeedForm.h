@@ -276,6 +276,19 @@ public:
     int SwitchOff() override;
     bool Synchronize() override;
     int ProcessEndpointData(VAZEndpoint* endpoint) override;
+    // Set at every start from `SpeedResolution`.
+    double LowerBinMargin = 0.0;
+    double UpperBinMargin = 0.0;
+    // The pulse-frequency speed moved away from the nearest edge of the
+    // bins of `width` by width * 1e-6, so that flooring puts it into the
+    // bin it lies in.
+    static double AwayFromBinEdge(double speed, double width);
+    // Longest pulse gap of the speed range (1.1 / minSpeedHz * speedFactor)
+    // within what the speed modules accept.
+    static double SpeedProcessTime(double minSpeedHz, double speedFactor);
+    // A start needs a speed source and an active analog input for every
+    // channel in use.
+    bool CanStart() const;
     // ---- end (S) ----
 
     // ---- settings, export and storage, report (K) ----

@@ -17,20 +17,6 @@ int TForm_FennicSpeed::NotifydBChange(int /*kind*/) {
     return 0;
 }
 
-// ---- (S) ----
-int TForm_FennicSpeed::SwitchOn() {
-    return 0;
-}
-int TForm_FennicSpeed::SwitchOff() {
-    return 0;
-}
-bool TForm_FennicSpeed::Synchronize() {
-    return true;
-}
-int TForm_FennicSpeed::ProcessEndpointData(VAZEndpoint* /*endpoint*/) {
-    return 0;
-}
-
 // ---- (K) ----
 int TForm_FennicSpeed::GetConfiguration(TStringList* list) {
     return TForm_VAZInstrument::GetConfiguration(list);
