@@ -311,16 +311,114 @@ public:
     // ---- end (F) ----
 
     // ---- charts, axes, layout, time chart, Y scaling (X) ----
-    // Creates the four channels and binds them to their axes and controls.
+    // Display-page controls and chart decorations built by InitLayout.
+    TCheckBox* CheckBox_TimeChart = nullptr;
+    TCheckBox* CheckBox_fLockAutoscale = nullptr;
+    TCheckBox* CheckBox_YLockAutoscale = nullptr;
+    TCheckBox* CheckBox_fGridFine = nullptr;
+    TCheckBox* CheckBox_YGridFine = nullptr;
+    TCheckBox* CheckBox_ShowRev = nullptr;
+    TSpeedButton* SpeedButton_fScale = nullptr;
+    TSpeedButton* SpeedButton_fOriginal = nullptr;
+    TSpeedButton* SpeedButton_fSpeed = nullptr;
+    TBitBtn* BitBtn_fZoomIn = nullptr;
+    TBitBtn* BitBtn_fZoomOut = nullptr;
+    TBitBtn* BitBtn_YZoomIn = nullptr;
+    TBitBtn* BitBtn_YZoomOut = nullptr;
+    TVrSpinner* VrSpinner_f = nullptr;
+    TVrSpinner* VrSpinner_Y = nullptr;
+    // Index = Y zoom mode 0 to 3.
+    std::array<TSpeedButton*, 4> YZoomButtons{};
+    TLabel* Label_YHeader = nullptr;
+    TPanel* Panel_PhaseSplitter = nullptr;
+    TLabel* Label_TimeAxis = nullptr;
+
+    // 0 each curve maximised, 1 common zero and scale, 2 stacked maximised,
+    // 3 stacked with a common scale.
+    int YZoomMode = 0;
+    // 1 curves at the rotation frequency, 0 at the order's own frequency.
+    int FAxisTransformation = 1;
+    // Channel whose phase axis got the last right-button press; -1 none.
+    int PhaseAxisPressed = -1;
+
+    // Construction: the four channels bound to their series, axes and
+    // controls; then charts, display page and defaults of a new window.
     void CreateChannels();
-    // Chart heights, the speed-versus-time diagram, window defaults.
     void InitLayout();
-    void UpdatePixelStep();
+    void InitCharts();
+    void InitDefaults();
+
+    // Layout and drawing.
+    void ArrangeCharts();
+    void ArrangeChartMargins();
     void ApplySpeedRange();
+    void UpdatePixelStep();
     void RedrawCurves();
-    void ComboBox_PhaseSizeChange(TObject* Sender);
-    // The start button and charts in the running or stopped look.
+    void ScaleTimeAxis();
+    void ApplyYZoomMode(bool phaseAxes, int mode);
+    void UpdatePhaseSizeEnabled();
+    // The start button and channels in the running or stopped look.
+    void ShowRunning();
+    void ShowStopped();
     void ShowRunState();
+
+    // Frequency-axis range for data from dataLo to dataHi (Hz; dataHi < 0:
+    // no data) within the speed range, at least one resolution step per
+    // 100 pixels of a plot plotWidth wide; in Hz.
+    static void AutoScaleSpeedRange(double dataLo, double dataHi, double minHz, double maxHz,
+                                    double resolution, int plotWidth, double& lo, double& hi);
+    // Visible time span (s) for a history from first to last (s).
+    static void TimeAxisSpan(bool hasHistory, double first, double last, double& t0, double& t1);
+    // Percent of the plot height the phase sections take for an entry of
+    // the phase-size box.
+    static double PhaseSplitPercent(int item);
+
+    // Axis controls.
+    void Button_Scale_fClick(TObject* Sender);
+    void VrBButton_fZoomInClick(TObject* Sender);
+    void VrBButton_fZoomOutClick(TObject* Sender);
+    void VrSpinner_fDownClick(TObject* Sender);
+    void VrSpinner_fUpClick(TObject* Sender);
+    void ComboBox_fDiffChange(TObject* Sender);
+    void ComboBox_YDiffChange(TObject* Sender);
+    void ChartTool_Arrows_fClick(TAxisArrowTool* Sender, bool AtStart);
+    void CheckBox_fGridFineClick(TObject* Sender);
+    void CheckBox_YGridFineClick(TObject* Sender);
+    void CheckBox_fLockAutoscaleClick(TObject* Sender);
+    void CheckBox_YLockAutoscaleClick(TObject* Sender);
+    void SpeedButton_fOriginalClick(TObject* Sender);
+    void SpeedButton_fSpeedClick(TObject* Sender);
+    void ComboBox_PhaseSizeChange(TObject* Sender);
+    void BitBtn_YZoomInClick(TObject* Sender);
+    void BitBtn_YZoomOutClick(TObject* Sender);
+    void VrSpinner_YDownClick(TObject* Sender);
+    void VrSpinner_YUpClick(TObject* Sender);
+    void BitBtn_ZoomMaxClick(TObject* Sender);
+    void BitBtn_ZoomOneScaleClick(TObject* Sender);
+    void BitBtn_SplitZoomMaxClick(TObject* Sender);
+    void BitBtn_SplitZoomOneScaleClick(TObject* Sender);
+    void ComboBox_DeltaFMinChange(TObject* Sender);
+    void CheckBox_ShowRevClick(TObject* Sender);
+    void CheckBox_TimeChartClick(TObject* Sender);
+
+    // Chart events.
+    void Chart1Scroll(TObject* Sender);
+    void Chart1Zoom(TObject* Sender);
+    void Chart1DblClick(TObject* Sender);
+    void Chart1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Chart1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Chart1Resize(TObject* Sender);
+    void Chart1AllowScroll(TChartAxis* Sender, double& AMin, double& AMax, bool& AllowScroll);
+    void Chart_TimeScroll(TObject* Sender);
+    void Chart_TimeZoom(TObject* Sender);
+    void Chart_TimeDblClick(TObject* Sender);
+    void Chart1CustomAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int& Z,
+                                   UnicodeString& Text, bool& DrawLabel);
+    void Chart1CustomAxesPhaseDrawLabel(TChartAxis* Sender, int& X, int& Y, int& Z,
+                                        UnicodeString& Text, bool& DrawLabel);
+    void SeriesBeforeDrawValues(TObject* Sender);
+    void SeriesAfterDrawValues(TObject* Sender);
+    void Panel_ChartsResize(TObject* Sender);
     // ---- end (X) ----
 
     // ---- run-up modes, frequency ramp, cursors (Y) ----
