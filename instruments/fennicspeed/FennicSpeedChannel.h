@@ -24,6 +24,7 @@
 class ConfigIOT;
 class TAnnotationTool;
 class TAxisArrowTool;
+class TChart;
 class TChartAxis;
 class TFastLineSeries;
 class TForm_FennicSpeed;
@@ -141,7 +142,7 @@ public:
     VAzBitmapButton* YZoomOut = nullptr;
     VAzBitmapButton* PZoomIn = nullptr;
     VAzBitmapButton* PZoomOut = nullptr;
-    TAnnotationTool* UnitLabel = nullptr; // owned by the chart's tool list
+    TAnnotationTool* UnitLabel = nullptr; // owned, in OwnedUnitLabel
     TStatusBar* StatusBar = nullptr;
     std::unique_ptr<AxisNavigatorT> AmpNavigator;
     std::unique_ptr<AxisNavigatorT> PhaseNavigator;
@@ -185,11 +186,43 @@ public:
     std::unique_ptr<speedsets::DataSetT, SpeedDataSetDeleter> DataSet;
 
 private:
+    void InitCurves(TChart* chart);
+    // Ranges 0 to 10 and -180 to 180 within the window's constraints.
+    void InitAxes();
+    void SetAxisRange(TChartAxis* axis, AxisConstraintsT* constraints, AxisParmsT parms);
+    // High-certainty, low-certainty, complete: amplitude, then phase.
+    std::array<TFastLineSeries*, 6> AllSeries() const;
+    bool CursorActive(int k) const { return CursorLabelActive[static_cast<std::size_t>(k)]; }
+    // Two points of a step [x1, x2) at point index p.
+    void AddStepPoints(int& p, double x1, double x2, double amplitude, double phase, double count,
+                       double& accumulator) const;
+    // The curves' visible speed range; false without a window.
+    struct SpeedRangeT {
+        double lo = 0.0, hi = 0.0, step = 0.0, xMultiplier = 1.0, ampMultiplier = 1.0;
+        bool positive = false, continuous = false;
+        int method = 2;
+    };
+    bool GetSpeedRange(SpeedRangeT& range, bool forExport) const;
+    // Amplitude as drawn: decibel or linear, times the multiplier.
+    double ScaledAmplitude(double amplitude, const SpeedRangeT& range) const;
+    // Feeds the phases of the steps from the start of the data up to x into
+    // the accumulator.
+    void PreRollPhase(double x, const SpeedRangeT& range, double& accumulator) const;
+
+    // The low-certainty and complete curves of amplitude and phase.
+    std::array<std::unique_ptr<TFastLineSeries>, 4> OwnedSeries;
+    std::unique_ptr<TAnnotationTool> OwnedUnitLabel;
+    bool Running = false;
+    bool CertaintyShown = true;
+    std::array<bool, 3> CursorLabelActive{};
+
     // The order path: correction stage (mode 0) and vector under `parent`.
     VAZModule* ConnectOrderPath(VAZModule* parent, bool ownCorrection);
     // Converts a complex value to the chosen measurand (time index k).
     std::complex<double> ConvertOrderValue(std::complex<double> v, double speed) const;
     void RepaintStatusBar();
+    // The input choice's time index, 0 without a sensor.
+    int ActiveTimeIndex() const;
     // ---- end (C) ----
 
 public:
