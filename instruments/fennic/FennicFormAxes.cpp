@@ -7,6 +7,7 @@
 #include "FennicForm.h"
 
 #include "FennicChannel.h"
+#include "FennicDisplay.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameLimit.h"
 #include "FennicFrameMarkers.h"
@@ -42,50 +43,6 @@ constexpr FrequencyUnitT kUnits[4] = {
 
 bool IsRpmUnit(int unit) {
     return unit == 1 || unit == 3;
-}
-
-// Percentages of the chart split for the items of ComboBox_PhaseSize.
-double SplitPercent(int item) {
-    switch (item) {
-    case 1:
-        return 33.0;
-    case 2:
-        return 66.0;
-    case 3:
-        return 100.0;
-    default:
-        return item > 3 ? 100.0 : 0.0;
-    }
-}
-
-// The number a label text shows; false for a text that is none.
-bool LabelValue(const UnicodeString& text, double& value) {
-    return TryStrToFloat(text.Trim(), value) && std::isfinite(value);
-}
-
-bool IsLabelBreak(char c) {
-    return c == ' ' || c == '\r' || c == '\n' || c == '\t';
-}
-
-// The label text without its last blank, CR, LF or tab (a value format may
-// break a number in two lines).
-UnicodeString WithoutLastBreak(const UnicodeString& text) {
-    std::string s = text.ToUtf8();
-    for (std::size_t i = s.size(); i-- > 0;)
-        if (IsLabelBreak(s[i])) {
-            s.erase(i, 1);
-            break;
-        }
-    return UnicodeString::FromUtf8(s);
-}
-
-// A zoom button between eight and 23 pixels below a label's middle line
-// covers it.
-bool ButtonCoversLabel(const VAzBitmapButton* button, int offset, int y) {
-    if (!button || !button->Visible())
-        return false;
-    const int top = button->Top() + offset;
-    return top > y + 8 && top < y + 23;
 }
 
 } // namespace
@@ -713,7 +670,7 @@ void TForm_Fennic::CheckBox_YLockAutoscaleClick(TObject* /*Sender*/) {
 // ---------------------------------------------------------------- chart split and size
 
 void TForm_Fennic::ComboBox_PhaseSizeChange(TObject* /*Sender*/) {
-    const double p = SplitPercent(ComboBox_PhaseSize ? ComboBox_PhaseSize->ItemIndex() : 0);
+    const double p = PhaseSizeSplitPercent(ComboBox_PhaseSize ? ComboBox_PhaseSize->ItemIndex() : 0);
     for (int i = 0; i < 4; ++i) {
         FennicChannel* channel = GetChannel(i);
         if (!channel)
@@ -813,26 +770,13 @@ void TForm_Fennic::Chart1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShif
 
 // ---------------------------------------------------------------- axis labels
 
-namespace {
-
-// Labels stand right-aligned on both sides of the plot: on the right side
-// the anchor moves right by the widest label.
-void PlaceLabel(TChart* chart, TChartAxis* axis, int& x, bool logAxis) {
-    TCanvas* canvas = chart->Canvas();
-    canvas->TextAlign = TA_RIGHT;
-    if (x > 100)
-        x += logAxis ? canvas->TextWidth("0.0001") : axis->MaxLabelsWidth();
-}
-
-} // namespace
-
 void TForm_Fennic::Chart1YAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int& /*Z*/,
                                         UnicodeString& Text, bool& DrawLabel) {
     if (!Sender || !Chart1)
         return;
     const bool multiLine = Sender->LabelsMultiLine();
     double v = 0.0;
-    if (!LabelValue(multiLine ? WithoutLastBreak(Text) : Text, v)) {
+    if (!AxisLabelValue(multiLine ? WithoutLastLabelBreak(Text) : Text, v)) {
         DrawLabel = false;
         return;
     }
@@ -850,13 +794,13 @@ void TForm_Fennic::Chart1YAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int&
         FennicChannel* channel = GetChannel(i);
         if (!channel || channel->ValueAxis != Sender)
             continue;
-        if (ButtonCoversLabel(channel->ValueZoomOut, 0, Y) ||
-            ButtonCoversLabel(channel->ValueZoomIn, 15, Y) || (v < 0.0 && !channel->DBDisplay))
+        if (ZoomButtonCoversLabel(channel->ValueZoomOut, 0, Y) ||
+            ZoomButtonCoversLabel(channel->ValueZoomIn, 15, Y) || (v < 0.0 && !channel->DBDisplay))
             DrawLabel = false;
         break;
     }
     if (DrawLabel)
-        PlaceLabel(Chart1, Sender, X, Sender->Logarithmic());
+        PlaceAxisLabel(Chart1, Sender, X, Sender->Logarithmic());
 }
 
 void TForm_Fennic::Chart1PhaseAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int& /*Z*/,
@@ -870,7 +814,7 @@ void TForm_Fennic::Chart1PhaseAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, 
     if (!owner)
         return;
     double v = 0.0;
-    if (LabelValue(Text, v)) {
+    if (AxisLabelValue(Text, v)) {
         if (owner->PhaseRange == 0 && (v < -180.0 || v > 180.0))
             DrawLabel = false;
         else if (owner->PhaseRange == 1 && (v < 0.0 || v > 360.0))
@@ -878,11 +822,11 @@ void TForm_Fennic::Chart1PhaseAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, 
     }
     if (DrawLabel)
         Text = Text + "°";
-    if (ButtonCoversLabel(owner->PhaseZoomOut, 0, Y) ||
-        ButtonCoversLabel(owner->PhaseZoomIn, 15, Y))
+    if (ZoomButtonCoversLabel(owner->PhaseZoomOut, 0, Y) ||
+        ZoomButtonCoversLabel(owner->PhaseZoomIn, 15, Y))
         DrawLabel = false;
     if (DrawLabel)
-        PlaceLabel(Chart1, Sender, X, false);
+        PlaceAxisLabel(Chart1, Sender, X, false);
 }
 
 void TForm_Fennic::SeriesBeforeDrawValues(TObject* Sender) {

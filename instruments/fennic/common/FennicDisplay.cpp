@@ -5,6 +5,8 @@
 #include "Chart.h"
 #include "Formathelper.h"
 #include "PxDataGrid.h"
+#include "SysUtils.h"
+#include "Vr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,4 +161,55 @@ void UpdatePeakList(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned 
         }
         halfValueGrid->UpdateData(channel, rows);
     }
+}
+
+// ---------------------------------------------------------------- axis labels
+
+double PhaseSizeSplitPercent(int item) {
+    switch (item) {
+    case 1:
+        return 33.0;
+    case 2:
+        return 66.0;
+    case 3:
+        return 100.0;
+    default:
+        return item > 3 ? 100.0 : 0.0;
+    }
+}
+
+bool AxisLabelValue(const UnicodeString& text, double& value) {
+    return TryStrToFloat(text.Trim(), value) && std::isfinite(value);
+}
+
+namespace {
+
+bool IsLabelBreak(char c) {
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t';
+}
+
+} // namespace
+
+UnicodeString WithoutLastLabelBreak(const UnicodeString& text) {
+    std::string s = text.ToUtf8();
+    for (std::size_t i = s.size(); i-- > 0;)
+        if (IsLabelBreak(s[i])) {
+            s.erase(i, 1);
+            break;
+        }
+    return UnicodeString::FromUtf8(s);
+}
+
+bool ZoomButtonCoversLabel(const VAzBitmapButton* button, int offset, int y) {
+    if (!button || !button->Visible())
+        return false;
+    const int top = button->Top() + offset;
+    return top > y + 8 && top < y + 23;
+}
+
+void PlaceAxisLabel(TChart* chart, TChartAxis* axis, int& x, bool logAxis) {
+    TCanvas* canvas = chart->Canvas();
+    canvas->TextAlign = TA_RIGHT;
+    if (x > 100)
+        x += logAxis ? canvas->TextWidth("0.0001") : axis->MaxLabelsWidth();
 }

@@ -6,11 +6,15 @@
 #pragma once
 
 #include "Graphics.h"
+#include "UnicodeString.h"
 
 #include <span>
 #include <vector>
 
 class AxisNavigatorT;
+class TChart;
+class TChartAxis;
+class VAzBitmapButton;
 class TChartSeries;
 class TPxDataGrid;
 
@@ -89,3 +93,19 @@ void UpdatePeakList(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned 
         rows.push_back({p.frequency, p.amplitude, p.lowerEdge, p.upperEdge});
     UpdatePeakList(peakGrid, halfValueGrid, channel, mode, std::span<const PeakRowT>(rows));
 }
+
+// Labels of the value and phase axes.
+// Percent of the plot height above the value axis for the entries of the
+// phase-size box (0 only values ... 3 only phase; below 0 counts as 0).
+double PhaseSizeSplitPercent(int item);
+// The number a label text shows; false for a text that is none.
+bool AxisLabelValue(const UnicodeString& text, double& value);
+// The label text without its last blank, CR, LF or tab (a value format may
+// break a number in two lines).
+UnicodeString WithoutLastLabelBreak(const UnicodeString& text);
+// A visible zoom button whose top (+ offset) lies more than 8 and less than
+// 23 pixels below a label's middle line y covers that label.
+bool ZoomButtonCoversLabel(const VAzBitmapButton* button, int offset, int y);
+// Labels stand right-aligned on both sides of the plot: on the right side
+// (x beyond 100 pixels) the anchor moves right by the widest label.
+void PlaceAxisLabel(TChart* chart, TChartAxis* axis, int& x, bool logAxis);
