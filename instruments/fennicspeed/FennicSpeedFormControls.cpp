@@ -182,7 +182,9 @@ void TForm_FennicSpeed::PageControl_SignalCopySettings(int index) {
 // ---------------------------------------------------------------- speed
 
 void TForm_FennicSpeed::ComboBox_TriggerChange(TObject* Sender) {
-    ChangeInput(InputKind::In1, 0, ComboBox_Trigger->ItemIndex());
+    // The selection itself: the base's ChangeInput would restart a running
+    // measurement of its own, and this handler restarts it once below.
+    Channels[0]->GetInput1()->ChangeInput(ComboBox_Trigger->ItemIndex());
     if (Sender != nullptr && SwitchedOn)
         SwitchOn();
 }

@@ -3,20 +3,6 @@
 #include "FennicSpeedChannel.h"
 #include "FennicSpeedForm.h"
 
-// ---- (W) until the signal frame's header exists ----
-int TForm_FennicSpeed::NotifyGainChange(VAZInput* /*input*/) {
-    return 0;
-}
-int TForm_FennicSpeed::NotifyAutoRangeChange(VAZInput* /*input*/) {
-    return 0;
-}
-int TForm_FennicSpeed::ReconfigureInput(VAZInput* /*input*/) {
-    return 0;
-}
-int TForm_FennicSpeed::NotifydBChange(int /*kind*/) {
-    return 0;
-}
-
 // ---- (K) ----
 int TForm_FennicSpeed::GetConfiguration(TStringList* list) {
     return TForm_VAZInstrument::GetConfiguration(list);

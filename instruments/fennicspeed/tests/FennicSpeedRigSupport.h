@@ -64,6 +64,16 @@ public:
         SetShaft(input, [f0, slope](double t) { return f0 * t + 0.5 * slope * t * t; }, pulses);
     }
 
+    // Channel 1 on input `input` and the speed from the trigger line of
+    // input `tacho`, whatever the settings chose.
+    void UseInputs(int input = 0, int tacho = 0) {
+        Channel(0)->GetInput24()->ChangeInput(input);
+        form->ComboBox_Trigger->SetItemIndex(tacho);
+        form->ComboBox_TriggerChange(nullptr);
+    }
+    // Switch-on and switch-off notifications the manager got so far.
+    int OnOffNotifications() const { return manager.Count(InstrumentRequest::OnOffChanged); }
+
     // ---- Controls as the user works them (sender = the control) ----
     void Click(TButton* button) { button->OnClick(button); }
     void AddChannel() { form->Button_AddChannelClick(form->Button_AddChannel); }
