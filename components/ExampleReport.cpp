@@ -46,6 +46,8 @@ TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslato
     tree->AddVariable(report, variables.date, 25, 70, &font);
     tree->AddVariable(report, variables.time, 45, 70, &font);
     tree->AddVariable(report, variables.quantity, 25, 75, &font);
+    if (variables.filter >= 0)
+        tree->AddVariable(report, variables.filter, 25, 80, &font);
     tree->AddVariable(report, variables.chart, 25, 90, 125, 300, 300);
     tree->AddText(report, T("Mess-System:"), 27, 270, &font);
     // The system's name is the same in every language.

@@ -21,6 +21,8 @@ struct ExampleReportVariables {
     int quantity = 0;       // measurand of the first channel
     int chart = 0;          // picture of the chart
     int programVersion = 0; // the window's caption
+    // Analysis description of the first channel under the measurand; -1: none.
+    int filter = -1;
 };
 
 // Translation of a German text in the instrument's text domain.

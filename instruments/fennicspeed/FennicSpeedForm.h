@@ -33,7 +33,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ConfigIOT;
@@ -300,8 +302,60 @@ public:
     void ExportText();
     // Names and order of the report variables after a channel-count change.
     void UpdateReportVariables();
-    // Report lists and variables of a new window (constructor step).
+    // Report lists and variables of a new window, and the data-transfer
+    // page's remaining controls (constructor step).
     void InitReport();
+
+    // Settings kinds 0 and 1.
+    void ReadInputLines(ConfigIOT& config);
+    void ReadStoredSettings(ConfigIOT& config);
+    // A stored cursor: activity and position on the speed axis.
+    void ApplyStoredCursor(int index, bool active, double position);
+
+    // Data-transfer page: controls built by InitReport.
+    TPanel* Panel_SaveToFile = nullptr;
+    TButton* Button_Dir = nullptr;
+    TComboBox* ComboBox_StorageMethod = nullptr;
+    TLabel* Label_StorageClock = nullptr;
+    TLabel* Label_StorageClockUnit = nullptr;
+    // 0 by hand only, 1 periodic.
+    int StorageMethod = 0;
+    // Image of the copy button: 0 clipboard, 1 file.
+    int TransferGlyph = 0;
+    void UpdateStorageTimer();
+    void RadioButton_DestinationClick(TObject* Sender);
+    void RadioButton_FormatClick(TObject* Sender);
+    void Button_DirClick(TObject* Sender);
+    void ComboBox_StorageMethodChange(TObject* Sender);
+    void MaskEdit_StorageClockChange(TObject* Sender);
+    void Timer_StorageTimer(TObject* Sender);
+    // 0 bitmap, 1 PNG, 2 metafile (SVG), 3 text.
+    int DataFormat() const;
+    // The export file name: placeholders expanded, made unique, its folder
+    // created; empty when either fails.
+    UnicodeString ExportFileName();
+    // The text table as UTF-8 with LF line ends; false (and nothing in
+    // text) unless every channel in use has data for the current method.
+    bool BuildExportText(std::string& text);
+    void WriteCommonTable(std::ostream& out);
+    void WriteChannelTables(std::ostream& out);
+    // Speeds (shown unit) and counts of channel 1's non-empty bins over the
+    // visible speed range, one per row of the text table.
+    void CollectBins(std::vector<double>& speeds, std::vector<double>& counts);
+
+    // Report page: controls built by InitReport.
+    TComboBox* ComboBox_Reports = nullptr;
+    TLabel* Label_Printer = nullptr;
+    TButton* Button_Print = nullptr;
+    // The process's printer; null without any printer.
+    TPrinter* ReportPrinter = nullptr;
+    void SetupReports();
+    void AddExampleReport();
+    // Text of a text variable (empty for numbers without one).
+    UnicodeString ReportVariableText(int index);
+    void ReportTree1PrintVariable(TObject* Sender, int index, PrintableReportVariable*& variable);
+    void Button_PrinterSettingsClick(TObject* Sender);
+    void Button_PrintClick(TObject* Sender);
     // ---- end (K) ----
 
     // ---- channel (C) ----

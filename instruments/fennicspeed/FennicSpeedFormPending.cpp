@@ -3,19 +3,6 @@
 #include "FennicSpeedChannel.h"
 #include "FennicSpeedForm.h"
 
-// ---- (K) ----
-int TForm_FennicSpeed::GetConfiguration(TStringList* list) {
-    return TForm_VAZInstrument::GetConfiguration(list);
-}
-void TForm_FennicSpeed::SetConfiguration(ConfigIOT* config, unsigned kind) {
-    TForm_VAZInstrument::SetConfiguration(config, kind);
-}
-void TForm_FennicSpeed::ExportPicture() {}
-void TForm_FennicSpeed::ExportMetafile() {}
-void TForm_FennicSpeed::ExportText() {}
-void TForm_FennicSpeed::UpdateReportVariables() {}
-void TForm_FennicSpeed::InitReport() {}
-
 // ---- (X) ----
 // Bare channels, numbered and listed, until the layout binds them.
 void TForm_FennicSpeed::CreateChannels() {
