@@ -641,18 +641,9 @@ void TFrame_SignalFyxS::RadioButton_OrderClick(TObject* /*Sender*/) {
     if (loadingMode_)
         return;
     const bool changed = OpModeChanged();
-    if (Form != nullptr && Form->ComboBox_PhaseSize != nullptr) {
-        bool noPhase = true;
-        for (int i = 0; i < Form->NumChannels; ++i)
-            if (FennicSpeedChannel* channel = Form->GetChannel(i))
-                noPhase = noPhase && (channel->OpMode == FennicSpeedChannel::ModeSum ||
-                                      channel->OpMode == FennicSpeedChannel::ModeAcoustic);
-        if (noPhase) {
-            Form->ComboBox_PhaseSize->SetItemIndex(0);
-            Form->ComboBox_PhaseSizeChange(Form->ComboBox_PhaseSize);
-        }
-        Form->ComboBox_PhaseSize->SetEnabled(!noPhase);
-    }
+    // Without any order channel there is no phase to show.
+    if (Form != nullptr && Form->ComboBox_PhaseSize != nullptr)
+        Form->UpdatePhaseSizeEnabled();
     ResetIfIdle();
     ApplyChange(changed);
 }
