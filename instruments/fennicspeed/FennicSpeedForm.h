@@ -476,10 +476,89 @@ public:
     // ---- end (X) ----
 
     // ---- run-up modes, frequency ramp, cursors (Y) ----
-    // Speed unit, resolution list, method list and their defaults.
+    // Run page: the unit box and the ramp suggestion, built by InitRunUp.
+    TComboBox* ComboBox_fUnit = nullptr;
+    TPageControl* PageControl_Run = nullptr;
+    TTabSheet* TabSheet_Advice = nullptr;
+    TLabel* Label_RampValues = nullptr;
+    TLabel* Label_RampDurationValue = nullptr;
+    TLabel* Label_RampAvgSlow = nullptr;
+    TLabel* Label_RampAvgFast = nullptr;
+    // Cursor page, built by InitCursors.
+    TGroupBox* GroupBox_Cursor1 = nullptr;
+    TGroupBox* GroupBox_Cursor2 = nullptr;
+    TGroupBox* GroupBox_CursorDiff = nullptr;
+    TCheckBox* CheckBox_Cursor1_Active = nullptr;
+    TCheckBox* CheckBox_Cursor2_Active = nullptr;
+    TCheckBox* CheckBox_ShowCursorTab = nullptr;
+    TLabel* Label_f1 = nullptr;
+    TLabel* Label_f2 = nullptr;
+    TLabel* Label_fDiff = nullptr;
+    TLabel* Label_CursorT_1 = nullptr;
+    TLabel* Label_CursorT_2 = nullptr;
+    TVrSpinner* VrSpinner_Cursor1 = nullptr;
+    TVrSpinner* VrSpinner_Cursor2 = nullptr;
+
+    // The controls of one cursor; cursor 1 at index 0 (tag 0), cursor 2 at 1.
+    struct CursorControlsT {
+        TCursorTool* ChartCursor = nullptr;
+        TCursorTool* TimeCursor = nullptr;
+        TVrSpinner* Spinner = nullptr;
+        TLabel* SpeedLabel = nullptr;
+        TLabel* TimeLabel = nullptr;
+        TCheckBox* ActiveBox = nullptr;
+        TGroupBox* GroupBox = nullptr;
+        // Pixel column on the frequency axis, kept across an axis change.
+        int PixelPosition = 0;
+        bool Active = false;
+    };
+    std::array<CursorControlsT, 2> Cursors{};
+    bool CursorDiffShown = false;
+    // The settings phase found by the last axis change, restored after it.
+    bool ApplyingBeforeAxisChange = false;
+    // Last suggested ramp (Hz/s).
+    double RampRate = 0.0;
+    // Decimals of the current speed in the status bars.
+    int SpeedDecimals = 1;
+
+    // Bin widths (Hz) by item of the resolution box.
+    static constexpr int ResolutionCount = 9;
+    static constexpr double SpeedResolutions[ResolutionCount] = {0.05, 0.1, 0.2, 0.5, 1.0,
+                                                                 2.0,  5.0, 10.0, 20.0};
+    // The table value of an item; the default 0.2 Hz for any other item.
+    static double ResolutionOf(int item);
+    static int SpeedDecimalsFor(int unitIndex, double resolution);
+    // The duration text "m:ss" of a ramp of `seconds`.
+    static UnicodeString RampDurationText(double seconds);
+    // Shortest general form; fixed with `decimals` when longer than 8.
+    static UnicodeString RampNumberText(double value, int decimals);
+    // Measuring time (fraction of a day) of the last point of a speed-over-
+    // time series not above `speed`; 0 when there is none.
+    static double TimeAtSpeed(const TChartSeries* series, double speed);
+
+    // Construction: unit controls, resolution and method lists, ramp page.
     void InitRunUp();
+    void InitUnits();
+    void FillModeList();
+    void FillResolutionList();
+    // SpeedDecimals by the unit and SpeedResolution.
+    void UpdateSpeedDecimals();
     void UpdateRampSuggestion();
-    // The two cursor records (teal, fuchsia), inactive.
+    void ComboBox_fUnitChange(TObject* Sender);
+
+    // The two cursor records (teal, fuchsia), inactive; the navigator's
+    // change callbacks.
     void InitCursors();
+    void UpdateCursorTexts();
+    void BeforeFreqAxisChange();
+    void AfterFreqAxisChange();
+    void CheckBox_Cursor_ActiveClick(TObject* Sender);
+    void ChartTool_CursorChange(TCursorTool* Sender, int x, int y, double XValue, double YValue,
+                                TChartSeries* Series, int ValueIndex);
+    void VrSpinner_CursorDownClick(TObject* Sender);
+    void VrSpinner_CursorUpClick(TObject* Sender);
+    void GroupBox_CursorClick(TObject* Sender);
+    // Both tools of cursor k (0 or 1) at x (shown unit).
+    void MoveCursor(int k, double x);
     // ---- end (Y) ----
 };

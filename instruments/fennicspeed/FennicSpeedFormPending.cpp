@@ -21,7 +21,3 @@ void TForm_FennicSpeed::RedrawCurves() {}
 void TForm_FennicSpeed::ComboBox_PhaseSizeChange(TObject* /*Sender*/) {}
 void TForm_FennicSpeed::ShowRunState() {}
 
-// ---- (Y) ----
-void TForm_FennicSpeed::InitRunUp() {}
-void TForm_FennicSpeed::UpdateRampSuggestion() {}
-void TForm_FennicSpeed::InitCursors() {}
