@@ -399,8 +399,14 @@ public:
     // controls; then charts, display page and defaults of a new window.
     void CreateChannels();
     void InitLayout();
+    void BuildDisplayControls();
+    void BindChartHandlers();
     void InitCharts();
     void InitDefaults();
+    // The page buttons of the frequency zoom follow the chart's buttons.
+    void FollowFreqZoomButtons();
+    // Channel 1's amplitude section starts at or above the middle.
+    bool AmpSideIsLarger() const;
 
     // Layout and drawing.
     void ArrangeCharts();
