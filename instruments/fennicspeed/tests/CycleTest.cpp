@@ -4,6 +4,9 @@
 #include "FennicSpeedChannelParts.h"
 #include "FennicSpeedRigSupport.h"
 #include "FrequencyHistory.h"
+#include "RunUpSignal.h"
+
+#include "DataTable.h"
 
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
@@ -11,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -296,6 +301,52 @@ TEST(FennicSpeedCycle, RunUpAndCoastDownFillTheHistoryInBins) {
     EXPECT_NEAR(history.Speeds.back(), 6.0, 0.45);
     ExpectTimesNeverDecrease(history);
     EXPECT_NEAR(history.Times.back(), form->MeasurementClock - frame, 1e-9);
+}
+
+// The speed lists and trends of the synthetic run-up, cycle by cycle, as
+// data/runup_oracle.py follows the tacho through the engine's estimators.
+TEST(FennicSpeedCycle, RunUpSpeedsAndTrendsMatchTheOracle) {
+    struct Row {
+        int trend;
+        std::vector<double> speeds;
+    };
+    std::vector<Row> rows;
+    ASSERT_TRUE(testdata::ForEachRow(PX_TEST_DATA_DIR "/runup_speeds.txt",
+                                     [&rows](const std::string& tag, std::istream& fields) {
+                                         if (tag != "cycle")
+                                             return;
+                                         int index = 0;
+                                         Row row;
+                                         fields >> index >> row.trend;
+                                         for (double s = 0.0; fields >> s;)
+                                             row.speeds.push_back(s);
+                                         rows.push_back(row);
+                                     }));
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(fennicspeed_rig::runup::Cycles));
+
+    FennicSpeedRig rig(fennicspeed_rig::RunUpOptions());
+    fennicspeed_rig::ApplyRunUp(rig);
+    TForm_FennicSpeed* form = rig.form;
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    std::size_t records = 0;
+    for (std::size_t cycle = 0; cycle < rows.size(); ++cycle) {
+        SCOPED_TRACE(cycle);
+        rig.AcquisitionPass();
+        ASSERT_EQ(form->CycleSpeeds.size(), rows[cycle].speeds.size());
+        for (std::size_t k = 0; k < rows[cycle].speeds.size(); ++k)
+            EXPECT_NEAR(form->CycleSpeeds[k], rows[cycle].speeds[k], 1e-9);
+        EXPECT_EQ(form->SpeedTrend, rows[cycle].trend);
+        records += rows[cycle].speeds.size();
+        form->VirtF(407, nullptr);
+    }
+    // Rising, turning and falling: the run passes every kind of trend.
+    EXPECT_GT(records, 150u);
+    const FrequencyHistoryT& history = *form->History;
+    ExpectTimesNeverDecrease(history);
+    double top = 0.0;
+    for (double speed : history.Speeds)
+        top = std::max(top, speed);
+    EXPECT_NEAR(top, 24.8, 1e-9);
 }
 
 TEST(FennicSpeedCycle, CycleWithoutCompleteDataDropsItsValuesButKeepsTheClock) {
