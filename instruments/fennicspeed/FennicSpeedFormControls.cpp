@@ -171,11 +171,16 @@ void TForm_FennicSpeed::PageControl_SignalUpdateTabColor(int index) {
 void TForm_FennicSpeed::PageControl_SignalCopySettings(int index) {
     if (index < 0 || index >= NumChannels)
         return;
+    // Stopped while the channels take over the settings, so that their
+    // frames do not restart the measurement once per change.
+    const bool restart = SwitchedOn;
+    if (restart)
+        SwitchOff();
     FennicSpeedChannel& source = *Channels[static_cast<std::size_t>(index)];
     for (int i = 0; i < NumChannels; ++i)
         if (i != index)
             Channels[static_cast<std::size_t>(i)]->CopySettingsFrom(source);
-    if (SwitchedOn)
+    if (restart)
         SwitchOn();
 }
 
