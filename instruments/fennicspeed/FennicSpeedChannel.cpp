@@ -28,8 +28,8 @@ TColor DefaultChannelColor(int index) {
     return index >= 0 && index < 4 ? DefaultColors[index] : clBlue;
 }
 
-double AxisOrderFactor(const TForm_FennicSpeed* /*form*/, double /*order*/) {
-    return 1.0;
+double AxisOrderFactor(const TForm_FennicSpeed* form, double order) {
+    return form == nullptr || form->FAxisTransformation != 0 ? 1.0 : order;
 }
 
 int StatusSpeedDecimals(const TForm_FennicSpeed* form) {

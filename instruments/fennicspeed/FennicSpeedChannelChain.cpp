@@ -84,7 +84,8 @@ void FennicSpeedChannel::BuildChain() {
     const double fmax = Frame != nullptr ? Frame->VrNumEdit_fmax->Value() : 1000.0;
     const unsigned char filterOrder = Form->FilterOrder;
     const double interval = Form->FrameRate > 0.0f ? 1.0 / Form->FrameRate : 1.0;
-    int kind = Frame != nullptr ? Frame->ComboBox_Parameter->ItemIndex() : -1;
+    // The value kind; -1 while none is selected.
+    const int kind = Frame != nullptr && Frame->ComboBox_Parameter->ItemIndex() >= 0 ? Frame->ValueKind : -1;
     switch (OpMode) {
     case ModeSum: {
         Order = 1.0;

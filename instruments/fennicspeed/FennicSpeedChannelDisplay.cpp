@@ -57,6 +57,12 @@ void FennicSpeedChannel::InitCurves(TChart* chart) {
         series->Stairs = true;
         series->TreatNulls = tnDontPaint;
         series->SetCustomVertAxis(i < 3 ? AmpAxis : PhaseAxis);
+        series->OnBeforeDrawValues = [form = Form](TObject* sender) {
+            form->SeriesBeforeDrawValues(sender);
+        };
+        series->OnAfterDrawValues = [form = Form](TObject* sender) {
+            form->SeriesAfterDrawValues(sender);
+        };
     }
     for (TFastLineSeries* high : {AmpSeries[0], PhaseSeries[0]})
         if (high != nullptr)
@@ -346,7 +352,7 @@ void FennicSpeedChannel::UpdateAxisNavigation() {
     }
     AmpAxis->Grid.Visible = s < 50;
     PhaseAxis->Grid.Visible = s > 50;
-    const bool fine = IsTicked(FindCheckBox(Form, "CheckBox_YGridFine"));
+    const bool fine = IsTicked(Form != nullptr ? Form->CheckBox_YGridFine : nullptr);
     AmpAxis->MinorGrid.Visible = fine && s <= 50;
     PhaseAxis->MinorGrid.Visible = fine && s > 50;
 }
@@ -506,7 +512,7 @@ void FennicSpeedChannel::UpdateCursorLabel(int k) {
     const UnicodeString prefix = "K " + IntToStr(Index + 1) + ": ";
     const UnicodeString unit = Frame != nullptr ? Frame->ComboBox_Unit->Text() : UnicodeString();
     const UnicodeString ampPart = ampText + " " + unit;
-    const UnicodeString phasePart = Format("%i", static_cast<int>(phase)) + u"°";
+    const UnicodeString phasePart = IntToStr(static_cast<int>(phase)) + u"°";
     UnicodeString text = prefix;
     if (showAmp && showPhase)
         text += ampPart + "   " + phasePart;
