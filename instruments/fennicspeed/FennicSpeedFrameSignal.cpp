@@ -261,15 +261,17 @@ bool TFrame_SignalFyxS::MeasurandChanged() {
     const bool changed = Input24->SetActiveMeasurandIndex(ComboBox_Measurand->ItemIndex()) == 1;
     const int k = Input24->GetActiveTimeIndex();
     ComboBox_Unit->Items()->Clear();
+    const bool acoustic = Channel != nullptr && Channel->OpMode == FennicSpeedChannel::ModeAcoustic;
     if (Sensor* sensor = input->GetSensor()) {
-        SetStatus(kPanelMeasurand, sensor->GetQuantityShortName(k));
+        // The acoustic mode names its measurand itself.
+        SetStatus(kPanelMeasurand, acoustic ? T("Schall") : sensor->GetQuantityShortName(k));
         const int units = sensor->GetUnitCount(k);
         for (int i = 0; i < units; ++i)
             ComboBox_Unit->Items()->Add(sensor->GetQuantityUnit(k, static_cast<unsigned>(i)));
         SelectStoredIndex(ComboBox_Unit, Input24->GetActiveUnit(k));
         UnitChanged();
     }
-    if (Channel != nullptr && Channel->OpMode == FennicSpeedChannel::ModeAcoustic)
+    if (acoustic)
         Channel->ForceDecibel();
     ResetIfIdle();
     return changed;
@@ -434,19 +436,7 @@ void TFrame_SignalFyxS::OnSensorChange(VAZInput* input) {
     if (Channel != nullptr)
         Channel->UpdateSensorStatus();
     Input24->NotifySensorChange(Form == nullptr || Form->Variant != 2);
-    ComboBox_Measurand->Items()->Clear();
-    const UnicodeString names = Input24->GetMeasurandStrings();
-    UnicodeString name;
-    for (int i = 1; i <= names.Length(); ++i) {
-        if (names[i] == u'\n') {
-            ComboBox_Measurand->Items()->Add(name);
-            name = UnicodeString();
-        } else {
-            name += names[i];
-        }
-    }
-    if (!name.IsEmpty())
-        ComboBox_Measurand->Items()->Add(name);
+    ComboBox_Measurand->Items()->SetText(Input24->GetMeasurandStrings());
     if (Channel != nullptr && Channel->OpMode == FennicSpeedChannel::ModeAcoustic) {
         UpdateStartButton();
         Channel->ForceDecibel();
