@@ -2,12 +2,11 @@
 // channels at the device's highest sample rate.
 #pragma once
 
+#include "BenchChainsAlone.h"
 #include "BenchTiming.h"
 #include "OskelRigSupport.h"
 
 #include "OskelMemoryDepth.h"
-#include "QuietInstrument.h"
-#include "VAZEndpoint.h"
 
 #include <algorithm>
 #include <memory>
@@ -51,52 +50,8 @@ inline std::unique_ptr<oskel_rig::OskelRig> FourChannels(const std::vector<std::
     return rig;
 }
 
-// Hands every endpoint below the rig's inputs that delivers to `from` over to
-// `to`: with a quiet instrument the same chains run without the window's
-// work. The endpoint's extra need for its output buffer is given back, so
-// handing over and back leaves the graph as it was. Returns how many.
-inline int RebindEndpoints(const oskel_rig::OskelRig& rig, TForm_VAZInstrument* from,
-                           TForm_VAZInstrument* to) {
-    int count = 0;
-    std::vector<VAZModule*> pending;
-    for (VAZInput* input : rig.Inputs())
-        pending.push_back(input);
-    std::vector<VAZModule*> seen;
-    while (!pending.empty()) {
-        VAZModule* module = pending.back();
-        pending.pop_back();
-        if (std::find(seen.begin(), seen.end(), module) != seen.end())
-            continue;
-        seen.push_back(module);
-        for (const VAZModule::ModuleInfo& info : module->GetConnectedModuleList())
-            pending.push_back(info.module);
-        auto* endpoint = dynamic_cast<VAZEndpoint*>(module);
-        if (endpoint == nullptr || endpoint->GetInstrument() != from)
-            continue;
-        const auto type = static_cast<unsigned int>(endpoint->GetNativeInput());
-        endpoint->SetInstrument(to, type);
-        endpoint->RemoveOutBuffers(static_cast<unsigned char>(1u << type));
-        ++count;
-    }
-    return count;
-}
-
 // The rig's chains delivering to a quiet instrument for the object's life.
-class ChainsAlone {
-public:
-    explicit ChainsAlone(const oskel_rig::OskelRig& rig)
-        : rig_(rig), rebound_(RebindEndpoints(rig, rig.form, &quiet_)) {}
-    ~ChainsAlone() { RebindEndpoints(rig_, &quiet_, rig_.form); }
-    ChainsAlone(const ChainsAlone&) = delete;
-    ChainsAlone& operator=(const ChainsAlone&) = delete;
-    // Endpoints handed over.
-    int Rebound() const { return rebound_; }
-
-private:
-    const oskel_rig::OskelRig& rig_;
-    QuietInstrument quiet_{nullptr};
-    int rebound_ = 0;
-};
+using ChainsAlone = bench_chains::ChainsAloneT<oskel_rig::OskelRig>;
 
 using bench_timing::FastestRatio;
 using bench_timing::SecondsPer;

@@ -281,9 +281,9 @@ public:
     // Set at every start from `SpeedResolution`.
     double LowerBinMargin = 0.0;
     double UpperBinMargin = 0.0;
-    // The pulse-frequency speed moved away from the nearest edge of the
-    // bins of `width` by width * 1e-6, so that flooring puts it into the
-    // bin it lies in.
+    // A positive speed moved away from the nearest edge of the bins of
+    // `width` by width * 1e-6, so that flooring puts it into the bin it
+    // lies in.
     static double AwayFromBinEdge(double speed, double width);
     // Longest pulse gap of the speed range (1.1 / minSpeedHz * speedFactor)
     // within what the speed modules accept.

@@ -16,8 +16,6 @@
 
 namespace {
 
-using fennicspeed::T;
-
 // Limits of the speed modules' process time and averaging duration.
 constexpr double MinProcessTime = 0.001;
 constexpr double MaxProcessTime = 60.0;
@@ -58,7 +56,8 @@ void ForgetCycle(FennicSpeedChannel& channel) {
 } // namespace
 
 double TForm_FennicSpeed::AwayFromBinEdge(double speed, double width) {
-    if (!(width > 0.0) || !std::isfinite(width) || !std::isfinite(speed))
+    // A speed of 0 or below means no rotation; moved, it would count as one.
+    if (!(width > 0.0) || !std::isfinite(width) || !std::isfinite(speed) || speed <= 0.0)
         return speed;
     const double margin = width * 1e-6;
     // The distance to the nearest edge, not the floating remainder: the
@@ -124,19 +123,13 @@ int TForm_FennicSpeed::SwitchOn() {
 
     SwitchedOn = true;
     SendOnOffNotification();
-    VrPowerButton1->SetCaption(T("Stop"));
-    VrPowerButton1->SetActive(true);
-    for (int i = 0; i < NumChannels; ++i)
-        if (FennicSpeedChannel* channel = GetChannel(i))
-            channel->MarkRunning();
-    ShowRunState();
+    ShowRunning();
+    UpdateCursorTexts();
 
     DisplayCycleCounter = 0;
     MeasurementClock = 0.0;
     MeasuringTime = 0.0;
-    const auto* method = dynamic_cast<const TComboBox*>(FindComponent("ComboBox_StorageMethod"));
-    Timer_Storage->SetEnabled(RadioButton_ToFile->Checked() && method != nullptr &&
-                              method->ItemIndex() == 1);
+    UpdateStorageTimer();
     return 0;
 }
 
@@ -150,12 +143,7 @@ int TForm_FennicSpeed::SwitchOff() {
             channel->ReleaseChain();
     DetachEndpoint(VectorEndpoint);
     DetachEndpoint(SpeedEndpoint);
-    VrPowerButton1->SetCaption(T("Start"));
-    VrPowerButton1->SetActive(false);
-    for (int i = 0; i < NumChannels; ++i)
-        if (FennicSpeedChannel* channel = GetChannel(i))
-            channel->MarkIdle();
-    ShowRunState();
+    ShowStopped();
     Timer_Storage->SetEnabled(false);
     return 0;
 }
@@ -224,10 +212,16 @@ bool TForm_FennicSpeed::Synchronize() {
         if (FennicSpeedChannel* channel = GetChannel(i))
             channel->ProcessCycle();
     CycleSpeeds.clear();
-    RedrawCurves();
-    if (DisplayCycleCounter == 0)
+    if (IsTicked(CheckBox_fLockAutoscale))
+        Button_Scale_fClick(nullptr);
+    else
+        RedrawCurves();
+    if (DisplayCycleCounter == 0) {
+        ScaleTimeAxis();
+        UpdateCursorTexts();
         for (int i = 0; i < NumChannels; ++i)
             if (FennicSpeedChannel* channel = GetChannel(i))
                 channel->UpdateStatusText();
+    }
     return true;
 }

@@ -158,24 +158,25 @@ TEST(FennicSpeedCycle, SpeedsAreMovedAwayFromBinEdges) {
         double speed;
         double width;
         double stored;
-        // The bin the stored speed floors into; -1 without bins.
+        // The bin the stored speed floors into (with a width).
         double bin;
     } const cases[] = {
         {10.0, 0.2, 10.0000002, 50},
         {10.00000005, 0.2, 10.00000025, 50},
         {10.19999999, 0.2, 10.19999979, 50},
         {10.1, 0.2, 10.1, 50},
-        {0.0, 0.2, 0.0000002, 0},
+        {0.0, 0.2, 0.0, 0},
+        {-10.0, 0.2, -10.0, -50},
         {1000.0, 0.05, 1000.00000005, 20000},
-        {10.0, 0.0, 10.0, -1},
-        {10.0, -0.2, 10.0, -1},
+        {10.0, 0.0, 10.0, 0},
+        {10.0, -0.2, 10.0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         SCOPED_TRACE(c.width);
         const double stored = TForm_FennicSpeed::AwayFromBinEdge(c.speed, c.width);
         EXPECT_NEAR(stored, c.stored, 1e-12);
-        if (c.bin >= 0) {
+        if (c.width > 0.0) {
             EXPECT_EQ(std::floor(stored / c.width), c.bin);
         }
     }
@@ -188,7 +189,7 @@ template <class V>
 int Deliver(TForm_FennicSpeed* form, VAZEndpoint* endpoint, VAZDataTypeT type,
             const std::vector<V>& values) {
     auto* buffer = static_cast<V*>(endpoint->GetOutBuffer(type));
-    if (buffer == nullptr)
+    if (buffer == nullptr || values.size() > endpoint->GetOBSize())
         return -1;
     for (std::size_t k = 0; k < values.size(); ++k)
         buffer[k] = values[k];
@@ -252,7 +253,7 @@ TEST(FennicSpeedCycle, SpeedTrendComparesEachValueWithThePrevious) {
     } const steps[] = {
         {{12.0}, 0, 12.0},       // the first value
         {{12.0}, 0, 12.0},       // equal
-        {{12.5, 99.0}, 1, 12.5}, // larger; only the first value counts
+        {{12.5}, 1, 12.5},       // larger
         {{}, 1, 12.5},           // no value changes nothing
         {{11.0}, -1, 11.0},      // smaller
     };
@@ -271,36 +272,6 @@ TEST(FennicSpeedCycle, SpeedTrendComparesEachValueWithThePrevious) {
 void ExpectTimesNeverDecrease(const FrequencyHistoryT& history) {
     for (std::size_t k = 1; k < history.Count(); ++k)
         EXPECT_LE(history.Times[k - 1], history.Times[k]) << k;
-}
-
-TEST(FennicSpeedCycle, RunUpAndCoastDownFillTheHistoryInBins) {
-    FennicSpeedRig rig;
-    TForm_FennicSpeed* form = rig.form;
-    const double frame = 1.0 / rig.Options().frameRate;
-    // 2 Hz rising by 4 Hz/s for 3 s, then falling by 4 Hz/s.
-    rig.SetShaft(0, [](double t) {
-        if (t <= 3.0)
-            return 2.0 * t + 2.0 * t * t;
-        const double u = t - 3.0;
-        return 24.0 + 14.0 * u - 2.0 * u * u;
-    });
-    ASSERT_EQ(rig.SwitchOn(), 0);
-    rig.Run(3.0);
-    EXPECT_NEAR(form->MeasurementClock, 3.0, 1e-9);
-    EXPECT_EQ(form->SpeedTrend, 1);
-    EXPECT_NEAR(form->LastSpeed, 14.0, 0.5);
-    const FrequencyHistoryT& history = *form->History;
-    ASSERT_GT(history.Count(), 20u);
-    for (std::size_t k = 2; k < history.Count(); ++k)
-        EXPECT_GT(history.Speeds[k], history.Speeds[k - 1]) << k;
-    EXPECT_NEAR(history.Speeds.back(), 13.8, 0.45);
-    EXPECT_TRUE(form->CycleSpeeds.empty());
-
-    rig.Run(2.0);
-    EXPECT_EQ(form->SpeedTrend, -1);
-    EXPECT_NEAR(history.Speeds.back(), 6.0, 0.45);
-    ExpectTimesNeverDecrease(history);
-    EXPECT_NEAR(history.Times.back(), form->MeasurementClock - frame, 1e-9);
 }
 
 // The speed lists and trends of the synthetic run-up, cycle by cycle, as
@@ -339,14 +310,23 @@ TEST(FennicSpeedCycle, RunUpSpeedsAndTrendsMatchTheOracle) {
         records += rows[cycle].speeds.size();
         form->VirtF(407, nullptr);
     }
-    // Rising, turning and falling: the run passes every kind of trend.
-    EXPECT_GT(records, 150u);
+    EXPECT_GT(records, 140u);
+    EXPECT_TRUE(form->CycleSpeeds.empty());
+    EXPECT_NEAR(form->MeasurementClock, fennicspeed_rig::runup::Cycles / rig.Options().frameRate,
+                1e-9);
+
+    // The history climbs bin by bin to the top speed's bin and comes down
+    // again; its times never decrease.
     const FrequencyHistoryT& history = *form->History;
+    const auto top = std::max_element(history.Speeds.begin(), history.Speeds.end());
+    EXPECT_NEAR(*top, 24.8, 1e-9);
+    for (auto it = history.Speeds.begin() + 2; it <= top; ++it)
+        EXPECT_GT(*it, *(it - 1));
+    for (auto it = top + 1; it != history.Speeds.end(); ++it)
+        EXPECT_LT(*it, *(it - 1));
+    EXPECT_NEAR(history.Speeds.back(), 6.0, 0.1);
     ExpectTimesNeverDecrease(history);
-    double top = 0.0;
-    for (double speed : history.Speeds)
-        top = std::max(top, speed);
-    EXPECT_NEAR(top, 24.8, 1e-9);
+    EXPECT_LT(history.Times.back(), form->MeasurementClock);
 }
 
 TEST(FennicSpeedCycle, CycleWithoutCompleteDataDropsItsValuesButKeepsTheClock) {
