@@ -192,23 +192,26 @@ void TForm_FennicSpeed::CreateControls() {
     PlaceControl<TLabel>(this, r, "Label_Mode", 4, 6, 90, 14, "Messmethode");
     ComboBox_Mode = PlaceControl<TComboBoxWithIndex>(this, r, "ComboBox_Mode", 4, 22, 150, 22);
     ComboBox_Mode->SetStyle(csDropDownList);
-    PlaceControl<TLabel>(this, r, "Label_DeltaFMin", 4, 50, 120, 14, "Drehzahlauflösung");
+    PlaceControl<TLabel>(this, r, "Label_deltafmin", 4, 50, 120, 14, "Drehzahlauflösung");
     ComboBox_DeltaFMin = PlaceControl<TComboBox>(this, r, "ComboBox_DeltaFMin", 4, 66, 150, 22);
     ComboBox_DeltaFMin->SetStyle(csDropDownList);
     GroupBox_SpeedRange = PlaceControl<TGroupBox>(this, r, "GroupBox_SpeedRange", 162, 4, 160, 84,
                                                   " Drehzahlbereich ");
-    PlaceControl<TLabel>(this, GroupBox_SpeedRange, "Label_RotFmin", 8, 16, 70, 14, "min [1/min]");
-    PlaceControl<TLabel>(this, GroupBox_SpeedRange, "Label_RotFmax", 82, 16, 70, 14, "max [1/min]");
+    PlaceControl<TLabel>(this, GroupBox_SpeedRange, "Label_RotUnitMin", 8, 16, 70, 14, "min [1/min]");
+    PlaceControl<TLabel>(this, GroupBox_SpeedRange, "Label_RotUnitMax", 82, 16, 70, 14, "max [1/min]");
     VrNumEdit_RotFmin =
         PlaceControl<VrNumEdit>(this, GroupBox_SpeedRange, "VrNumEdit_RotFmin", 8, 32, 70, 22);
     VrNumEdit_RotFmax =
         PlaceControl<VrNumEdit>(this, GroupBox_SpeedRange, "VrNumEdit_RotFmax", 82, 32, 70, 22);
     TrackBar_NumRev = PlaceControl<TTrackBar>(this, r, "TrackBar_NumRev", 330, 22, 160, 30);
+    CheckBox_SpeedAveraging =
+        PlaceControl<TCheckBox>(this, r, "CheckBox_SpeedAveraging", 4, 96, 320, 17,
+                                "Drehzahlmittelung innerhalb eines Anzeigetakts");
     CheckBox_IgnoreSpeedArtefacts =
-        PlaceControl<TCheckBox>(this, r, "CheckBox_IgnoreSpeedArtefacts", 4, 96, 200, 17,
+        PlaceControl<TCheckBox>(this, r, "CheckBox_IgnoreSpeedArtefacts", 4, 120, 200, 17,
                                 "Drehzahlsprünge ignorieren");
     Panel_MaxSpeedChange =
-        PlaceControl<TPanel>(this, r, "Panel_MaxSpeedChange", 210, 92, 280, 26);
+        PlaceControl<TPanel>(this, r, "Panel_MaxSpeedChange", 210, 116, 280, 26);
     Panel_MaxSpeedChange->BevelOuter = bvNone;
     Panel_MaxSpeedChange->SetVisible(false);
     PlaceControl<TLabel>(this, Panel_MaxSpeedChange, "Label_MaxSpeedChange", 0, 4, 190, 14,

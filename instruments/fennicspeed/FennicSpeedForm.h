@@ -136,6 +136,7 @@ public:
     VrNumEdit* VrNumEdit_RotFmin = nullptr;
     VrNumEdit* VrNumEdit_RotFmax = nullptr;
     TTrackBar* TrackBar_NumRev = nullptr;
+    TCheckBox* CheckBox_SpeedAveraging = nullptr;
     TCheckBox* CheckBox_IgnoreSpeedArtefacts = nullptr;
     TPanel* Panel_MaxSpeedChange = nullptr;
     VrNumEdit* VrNumEdit_MaxSpeedChange = nullptr;
