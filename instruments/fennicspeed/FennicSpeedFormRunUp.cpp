@@ -134,6 +134,9 @@ void TForm_FennicSpeed::InitUnits() {
     UnitFactor = 1.0;
     UnitScale = 1.0;
     ComboBox_fUnit->SetItemIndex(0);
+    VrNumEdit_RotFmin->SetDecimals(1);
+    VrNumEdit_RotFmax->SetDecimals(1);
+    SpeedRangeInput->FillValues();
     UnitNames = {"Hz", "1/min"};
     UnitLetters = {"f", "n"};
     FillResolutionList();
