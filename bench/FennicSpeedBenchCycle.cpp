@@ -53,7 +53,9 @@ std::unique_ptr<FennicSpeedRig> Prepare(int resolutionItem, double maxHz, std::s
     options.frameRate = kFrameRate;
     options.inputs = 4;
     auto rig = std::make_unique<FennicSpeedRig>(options);
+    // Speeds in Hz ("fUnit" 0).
     std::vector<std::string> lines = {"NumChannels=4",
+                                      "fUnit=0",
                                       "SpeedSourceNom=1",
                                       "SpeedSourceDenom=" + std::to_string(kPulses),
                                       "MinFreq=1",
@@ -72,6 +74,10 @@ std::unique_ptr<FennicSpeedRig> Prepare(int resolutionItem, double maxHz, std::s
     }
     if (std::fabs(form->SpeedFactor * kPulses - 1.0) > 1e-9) {
         error = "the speed factor was not taken";
+        return nullptr;
+    }
+    if (form->UnitFactor != 1.0 || form->MaxSpeedHz != maxHz) {
+        error = "the speed range is not 1 to " + std::to_string(maxHz) + " Hz";
         return nullptr;
     }
     if (rig->SwitchOn() != 0 || !form->SwitchedOn) {
@@ -138,7 +144,11 @@ void BM_FennicSpeedRedraw(benchmark::State& state) {
     form->Button_Scale_fClick(nullptr);
     form->UpdatePixelStep();
     if (form->FreqAxis->Maximum() < 0.9 * kHigh * form->UnitFactor) {
-        state.SkipWithError("the frequency axis does not span the data");
+        error = "the frequency axis does not span the data: " +
+                std::to_string(form->FreqAxis->Minimum()) + " to " +
+                std::to_string(form->FreqAxis->Maximum()) + ", speeds " +
+                std::to_string(form->MinSpeedHz) + " to " + std::to_string(form->MaxSpeedHz);
+        state.SkipWithError(error.c_str());
         return;
     }
     TimedLoop(state, [form] { form->RedrawCurves(); });
