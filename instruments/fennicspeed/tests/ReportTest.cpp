@@ -1,0 +1,159 @@
+// The report page: the variables offered for the channels in use and the
+// replay build, what each variable prints, the example report of a new
+// window and the printer choice.
+#include "FennicSpeedChannelSupport.h"
+
+#include "FennicSpeedFrameSignal.h"
+#include "Printers.h"
+#include "ReportVariables.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fennicspeed_rig::FennicSpeedRig;
+using fennicspeed_test::PrepareChannel;
+
+std::string Utf8(const UnicodeString& text) {
+    return text.ToUtf8();
+}
+
+std::vector<int> Offered(TReportTree* tree) {
+    const int* list = nullptr;
+    int count = 0;
+    tree->GetVariableIndexList(list, count);
+    return list ? std::vector<int>(list, list + count) : std::vector<int>();
+}
+
+// The printed variable, owned here.
+std::unique_ptr<PrintableReportVariable> Printed(TForm_FennicSpeed* form, int index) {
+    PrintableReportVariable* variable = nullptr;
+    form->ReportTree1->OnPrintVariable(form->ReportTree1, index, variable);
+    return std::unique_ptr<PrintableReportVariable>(variable);
+}
+
+std::string PrintedText(TForm_FennicSpeed* form, int index) {
+    const auto variable = Printed(form, index);
+    const auto* text = dynamic_cast<const StringReportVariable*>(variable.get());
+    return text ? Utf8(text->text) : std::string("<no text>");
+}
+
+TEST(FennicSpeedReport, OfferedVariablesFollowChannelsAndManager) {
+    FennicSpeedRig rig;
+    TForm_FennicSpeed* form = rig.form;
+    EXPECT_EQ(Offered(form->ReportTree1),
+              (std::vector<int>{0, 4, 8, 12, 16, 20, 24, 25, 26, 27, 28, 29, 30, 31}));
+    rig.AddChannel();
+    EXPECT_EQ(Offered(form->ReportTree1),
+              (std::vector<int>{0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 26, 27, 28, 29,
+                                30, 31}));
+    rig.RemoveChannel();
+    form->ManagerKind = 2;
+    form->UpdateReportVariables();
+    EXPECT_EQ(Offered(form->ReportTree1),
+              (std::vector<int>{0, 4, 8, 12, 16, 20, 24, 25, 26, 27, 28, 32, 33, 29, 30, 31}));
+    EXPECT_TRUE(form->ReportTree1->IsGraphicVariable(30));
+    EXPECT_TRUE(form->ReportTree1->IsGraphicVariable(31));
+    EXPECT_FALSE(form->ReportTree1->IsGraphicVariable(29));
+}
+
+TEST(FennicSpeedReport, TextVariablesPrintTheChannelAndWindowTexts) {
+    FennicSpeedRig rig;
+    TForm_FennicSpeed* form = rig.form;
+    FennicSpeedChannel* second = PrepareChannel(rig, 1);
+    second->SetStatusText(0, "Sensor B");
+    second->SetStatusText(1, "Gerät B");
+    const TFrame_SignalFyxS* frame = second->Frame;
+    const std::string measurand = Utf8(frame->ComboBox_Measurand->Text());
+    const std::string unit = Utf8(frame->ComboBox_Unit->Text());
+    const std::string unitName = Utf8(form->UnitNames[form->UnitIndex == 0 ? 0 : 1]);
+    const struct {
+        int index;
+        std::string text;
+    } cases[] = {{1, "Sensor B"},
+                 {5, "Gerät B"},
+                 {9, Utf8(frame->GetDescription())},
+                 {13, measurand + "[" + unit + "]"},
+                 {17, unit},
+                 {21, Utf8(frame->ComboBox_Parameter->Text())},
+                 {24, Utf8(form->ComboBox_Mode->Text())},
+                 {25, Utf8(form->VrNumEdit_RotFmin->Text()) + " " + unitName},
+                 {26, Utf8(form->VrNumEdit_RotFmax->Text()) + " " + unitName},
+                 {29, Utf8(form->Caption())},
+                 {34, ""},
+                 {120, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintedText(form, c.index), c.text) << c.index;
+    // The value kind is the frame's list entry, not the measurand.
+    EXPECT_NE(PrintedText(form, 21), measurand);
+    EXPECT_FALSE(PrintedText(form, 27).empty());
+    EXPECT_FALSE(PrintedText(form, 28).empty());
+}
+
+TEST(FennicSpeedReport, PictureVariablesOnlyOfVisibleCharts) {
+    FennicSpeedRig rig;
+    TForm_FennicSpeed* form = rig.form;
+    const auto chart = Printed(form, 30);
+    EXPECT_NE(dynamic_cast<BMPReportVariable*>(chart.get()), nullptr);
+    form->Chart_Time->SetVisible(true);
+    EXPECT_NE(dynamic_cast<BMPReportVariable*>(Printed(form, 31).get()), nullptr);
+    form->Chart_Time->SetVisible(false);
+    EXPECT_EQ(Printed(form, 31), nullptr);
+}
+
+// The example report places the measurand and the analysis description of
+// channel 1 under the date, and the chart picture below.
+TEST(FennicSpeedReport, ExampleReportOfANewWindow) {
+    FennicSpeedRig rig;
+    TForm_FennicSpeed* form = rig.form;
+    ASSERT_EQ(form->ComboBox_Reports->Items()->Count(), 1);
+    EXPECT_EQ(Utf8(form->ComboBox_Reports->Items()->Strings(0)), "Beispielbericht");
+    TStringList lines;
+    form->ReportTree1->GetReportConfig(&lines);
+    std::vector<std::vector<int>> variables; // index, x, y
+    for (int v = 0;; ++v) {
+        const UnicodeString key = "Report0_Var" + IntToStr(v) + "_";
+        if (lines.IndexOfName(key + "Index") < 0)
+            break;
+        variables.push_back({StrToInt(lines.Values(key + "Index")),
+                             StrToInt(lines.Values(key + "XPos")),
+                             StrToInt(lines.Values(key + "YPos"))});
+    }
+    for (const std::vector<int>& expected :
+         {std::vector<int>{27, 25, 70}, {28, 45, 70}, {12, 25, 75}, {8, 25, 80}, {30, 25, 90},
+          {29, 70, 275}})
+        EXPECT_NE(std::find(variables.begin(), variables.end(), expected), variables.end())
+            << expected[0];
+    EXPECT_EQ(variables.size(), 6u);
+}
+
+TEST(FennicSpeedReport, ReportPageFollowsThePrinters) {
+    TPrinter* printer = Printer();
+    std::vector<UnicodeString> saved;
+    for (int i = 0; i < printer->Printers().Count(); ++i)
+        saved.push_back(printer->Printers()[i]);
+    const int savedIndex = printer->PrinterIndex();
+    printer->SetPrinters({"Etikett", "Büro"}, 1);
+    printer->SetPrinterIndex(0);
+    {
+        FennicSpeedRig rig;
+        EXPECT_EQ(Utf8(rig.form->Label_Printer->Caption()), "Büro");
+        EXPECT_TRUE(rig.form->TabSheet_Report->TabVisible());
+        EXPECT_EQ(rig.form->ReportPrinter, printer);
+    }
+    printer->SetPrinters({});
+    {
+        FennicSpeedRig rig;
+        EXPECT_FALSE(rig.form->TabSheet_Report->TabVisible());
+        EXPECT_EQ(rig.form->ReportPrinter, nullptr);
+        // Printing without a printer does nothing.
+        rig.form->Button_PrintClick(nullptr);
+    }
+    printer->SetPrinters(saved, std::max(savedIndex, 0));
+}
+
+} // namespace
