@@ -165,7 +165,7 @@ int TForm_FennicSpeed::ProcessEndpointData(VAZEndpoint* endpoint) {
             CycleSpeeds.push_back(f);
             sum += f;
         }
-        const double s = IsTicked(FindCheckBox(this, "CheckBox_SpeedAveraging"))
+        const double s = IsTicked(CheckBox_SpeedAveraging)
                              ? sum / static_cast<double>(n)
                              : CycleSpeeds.front();
         if (s > 0.0 && History)

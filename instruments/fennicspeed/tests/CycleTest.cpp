@@ -1,7 +1,6 @@
 // Measurement start and stop, the speed path under the tacho input, the
 // speeds of a cycle, the speed trend and cycles without complete data, on
 // the rig as the manager drives the window.
-#include "FennicSpeedChannelParts.h"
 #include "FennicSpeedRigSupport.h"
 #include "FrequencyHistory.h"
 #include "RunUpSignal.h"
@@ -213,12 +212,8 @@ TEST(FennicSpeedCycle, CycleSpeedsAndTheHistoryFollowTheSpeedRecords) {
         SCOPED_TRACE(c.averaging);
         FennicSpeedRig rig;
         TForm_FennicSpeed* form = rig.form;
-        TCheckBox* box = FindCheckBox(form, "CheckBox_SpeedAveraging");
-        if (box == nullptr) {
-            box = new TCheckBox(form);
-            box->SetName("CheckBox_SpeedAveraging");
-        }
-        box->SetChecked(c.averaging);
+        ASSERT_NE(form->CheckBox_SpeedAveraging, nullptr);
+        form->CheckBox_SpeedAveraging->SetChecked(c.averaging);
         form->SpeedFactor = 2.0;
         ASSERT_EQ(rig.SwitchOn(), 0);
 
