@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -295,6 +297,63 @@ TEST_F(ControlsTest, RemovingWhileRunningReleasesOnlyThatChannel) {
     EXPECT_FALSE(rig.Channel(1)->GetInput24()->IsActive());
     rig.Cycles(2);
     EXPECT_TRUE(form->SwitchedOn);
+}
+
+// The start button toggles; closing the window stops a running measurement.
+TEST_F(ControlsTest, StartButtonAndClosing) {
+    rig.UseInputs();
+    rig.SetConstantSpeed(0, 20.0);
+    form->VrPowerButton1->OnClick(form->VrPowerButton1);
+    EXPECT_TRUE(form->SwitchedOn);
+    form->VrPowerButton1->OnClick(form->VrPowerButton1);
+    EXPECT_FALSE(form->SwitchedOn);
+    form->VrPowerButton1->OnClick(form->VrPowerButton1);
+    ASSERT_TRUE(form->SwitchedOn);
+    TCloseAction action = caHide;
+    form->FormClose(form, action);
+    EXPECT_FALSE(form->SwitchedOn);
+}
+
+// A new method redraws the stored curves at once when stopped; while
+// running the next cycle draws them.
+TEST_F(ControlsTest, MethodChangeRedrawsStoredCurvesWhenStopped) {
+    rig.UseInputs();
+    constexpr double f0 = 10.0, slope = 4.0;
+    rig.SetRamp(0, f0, slope);
+    rig.SetSignal(0, [](std::int64_t i, double rate) {
+        const double t = static_cast<double>(i) / rate;
+        return std::cos(2.0 * std::numbers::pi * (f0 * t + 0.5 * slope * t * t));
+    });
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+    TFastLineSeries* curve = rig.Channel(0)->AmpSeries[2];
+    // Points of the complete curve that show a measured amplitude.
+    auto measured = [curve] {
+        int n = 0;
+        for (int i = 0; i < curve->Count(); ++i)
+            n += !curve->IsNull(i) && curve->YValue(i) > 0.0 ? 1 : 0;
+        return n;
+    };
+    auto choose = [&](int method) {
+        form->ComboBox_Mode->SetItemIndexOf(method);
+        form->ComboBox_ModeChange(form->ComboBox_Mode);
+        EXPECT_EQ(form->Method, method);
+    };
+    // Running: the curve waits for the next cycle.
+    const int running = measured();
+    ASSERT_GT(running, 0);
+    choose(1);
+    EXPECT_EQ(measured(), running);
+    rig.SwitchOff();
+    // A run-up fills the monotone run-up curve; the monotone coast-down one
+    // keeps little more than the first speed.
+    choose(0);
+    const int rising = measured();
+    EXPECT_GT(rising, 10);
+    choose(1);
+    EXPECT_LT(measured(), rising / 4);
+    choose(2);
+    EXPECT_GE(measured(), rising);
 }
 
 // ---- storage clock ----
