@@ -406,7 +406,8 @@ public:
     void InitDefaults();
     // The page buttons of the frequency zoom follow the chart's buttons.
     void FollowFreqZoomButtons();
-    // Channel 1's amplitude section starts at or above the middle.
+    // Channel 1's amplitude section starts in the upper half of the plot
+    // (the amplitude side takes at least half of it).
     bool AmpSideIsLarger() const;
 
     // Layout and drawing.

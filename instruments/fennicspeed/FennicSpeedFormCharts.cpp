@@ -300,8 +300,7 @@ void TForm_FennicSpeed::SpeedButton_fSpeedClick(TObject* /*Sender*/) {
 }
 
 void TForm_FennicSpeed::ComboBox_DeltaFMinChange(TObject* /*Sender*/) {
-    const int item = ComboBox_DeltaFMin->ItemIndex();
-    SpeedResolution = item >= 0 && item < ResolutionCount ? SpeedResolutions[item] : 0.2;
+    SpeedResolution = ResolutionOf(ComboBox_DeltaFMin->ItemIndex());
     UpdateSpeedDecimals();
     // In the shown unit, as the constraints' other values.
     FreqAxisConstraints->set_min_range(10.0 * SpeedResolution * UnitFactor);

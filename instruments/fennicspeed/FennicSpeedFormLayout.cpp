@@ -113,12 +113,16 @@ void TForm_FennicSpeed::InitCharts() {
 
 void TForm_FennicSpeed::InitDefaults() {
     Expanded = true;
+    FillModeList();
     ComboBox_PhaseSize->Items()->Clear();
     for (const char* item : {"nur Amplitude anzeigen", "vorwiegend Amplitude anzeigen",
                              "vorwiegend Phase anzeigen", "nur Phase anzeigen"})
         ComboBox_PhaseSize->Items()->Add(T(item));
     ComboBox_PhaseSize->SetItemIndex(1);
     ComboBox_PhaseSizeChange(nullptr);
+
+    ComboBox_fUnit->SetItemIndex(1);
+    ComboBox_fUnitChange(nullptr);
 
     MoveSteps = {10, 20, 50, 100};
     for (TComboBox* box : {ComboBox_YDiff, ComboBox_fDiff}) {
@@ -304,7 +308,7 @@ void TForm_FennicSpeed::RedrawCurves() {
     for (int i = 0; i < NumChannels; ++i)
         Channels[At(i)]->RedrawCurves();
     if (CheckBox_YLockAutoscale != nullptr && CheckBox_YLockAutoscale->Checked())
-        ApplyYZoomMode(AmpSideIsLarger() ? false : true, YZoomMode);
+        ApplyYZoomMode(!AmpSideIsLarger(), YZoomMode);
 }
 
 void TForm_FennicSpeed::TimeAxisSpan(bool hasHistory, double first, double last, double& t0,
