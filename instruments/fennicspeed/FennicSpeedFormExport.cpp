@@ -288,7 +288,7 @@ void TForm_FennicSpeed::ExportPicture() {
             Chart_Time->TeeCreateBitmap(clWhite, TRect(0, 0, Chart_Time->Width(), Chart_Time->Height()));
         if (time) {
             const int top = picture->Height();
-            picture->SetSize(std::max(picture->Width(), time->Width()), top + time->Height());
+            picture->SetHeight(top + time->Height());
             picture->Canvas().Draw(0, top, *time);
         }
     }

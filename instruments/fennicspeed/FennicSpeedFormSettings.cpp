@@ -263,9 +263,9 @@ void TForm_FennicSpeed::ReadStoredSettings(ConfigIOT& config) {
     const std::array<TRadioButton*, 4> formats = {RadioButton_Bitmap, RadioButton_PNG,
                                                   RadioButton_Metafile, RadioButton_Text};
     const int format = config.Read("DataFormat", 0);
+    // Choosing a format runs its handler, which fits the file name's extension.
     if (format >= 0 && format < 4)
         formats[static_cast<std::size_t>(format)]->SetChecked(true);
-    RadioButton_FormatClick(nullptr);
     MaskEdit_StorageClock->SetText(config.Read("StorageClock", MaskEdit_StorageClock->Text()));
     MaskEdit_StorageClockChange(nullptr);
     const int storage = config.Read("StorageMethod", StorageMethod);

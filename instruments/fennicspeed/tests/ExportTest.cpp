@@ -6,6 +6,7 @@
 #include "Clipboard.h"
 #include "DataSets.h"
 #include "DateUtils.h"
+#include "Dialogs.h"
 #include "FennicSpeedFrameSignal.h"
 #include "SysUtils.h"
 #include "Windows.h"
@@ -311,6 +312,20 @@ TEST_F(SpeedExport, FormatChoiceSetsTheExtension) {
         EXPECT_EQ(Utf8(form->VrStrEdit_File->Text()), c.after);
         EXPECT_EQ(form->DataFormat(), c.format);
     }
+
+    // The folder chooser keeps name and extension and replaces the folder;
+    // cancelled, it changes nothing.
+    form->VrStrEdit_File->SetText("/tmp/Daten/Messung.png");
+    DialogService().Reset();
+    DialogService().PushFolder(UnicodeString::FromUtf8((dir / "Export").string()));
+    form->Button_DirClick(form->Button_Dir);
+    EXPECT_EQ(Utf8(form->VrStrEdit_File->Text()), (dir / "Export" / "Messung.png").string());
+    ASSERT_FALSE(DialogService().Asked().empty());
+    EXPECT_EQ(Utf8(DialogService().Asked().back().Caption), "Verzeichnis wählen");
+    DialogService().PushCancel();
+    form->Button_DirClick(form->Button_Dir);
+    EXPECT_EQ(Utf8(form->VrStrEdit_File->Text()), (dir / "Export" / "Messung.png").string());
+    DialogService().Reset();
 }
 
 // The period is at least a minute; the timer runs only while measuring to a
@@ -373,7 +388,7 @@ TEST_F(SpeedExport, PicturesHoldChartsAndCaptionRows) {
     TBitmap picture;
     ASSERT_TRUE(Clipboard()->GetBitmap(picture));
     const int charts = form->Chart1->Height() + form->Chart_Time->Height();
-    EXPECT_EQ(picture.Width(), std::max(form->Chart1->Width(), form->Chart_Time->Width()));
+    EXPECT_EQ(picture.Width(), form->Chart1->Width());
     EXPECT_EQ(picture.Height(), charts + 20 + 2 * 15);
     bool teal = false, channelColour = false;
     for (int y = charts; y < picture.Height(); ++y)
