@@ -4,6 +4,7 @@
 #include "FennicSpeedRigSupport.h"
 
 #include "DateUtils.h"
+#include "PictureCheck.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,39 @@ TEST_F(CursorsTest, KeptOnZoomAndScroll) {
     form->BeforeFreqAxisChange();
     form->AfterFreqAxisChange();
     EXPECT_TRUE(form->ApplyingSettings);
+}
+
+// Drawn, each active cursor is a vertical line in its colour at its speed's
+// column of the speed chart, and a line on the time chart; a cursor that is
+// off is not drawn.
+TEST_F(CursorsTest, LinesAreDrawnOnBothCharts) {
+    // Within the speed range, which the time chart's speed axis shows.
+    form->Series_Time->Clear();
+    form->Series_Time->AddXY(10.0, 0.0);
+    form->Series_Time->AddXY(90.0, 0.01);
+    form->MoveCursor(0, 20.0);
+    form->MoveCursor(1, 40.0);
+    SwitchOn(0, true);
+
+    auto bitmap = form->Chart1->TeeCreateBitmap(clWhite, TRect{});
+    ASSERT_NE(bitmap, nullptr);
+    const TRect plot = form->Chart1->ChartRect();
+    const int column = form->FreqAxis->CalcPosValue(20.0);
+    ASSERT_GT(column, plot.Left);
+    ASSERT_LT(column, plot.Right);
+    const TRect line{column, plot.Top, column + 1, plot.Bottom};
+    EXPECT_GT(CountPixelsOfColour(*bitmap, clTeal, line), (plot.Bottom - plot.Top) / 2);
+    EXPECT_EQ(CountPixelsOfColour(*bitmap, clFuchsia, plot), 0);
+
+    SwitchOn(1, true);
+    for (TChart* chart : {form->Chart1, form->Chart_Time}) {
+        SCOPED_TRACE(Utf8(chart->Name()));
+        auto drawn = chart->TeeCreateBitmap(clWhite, TRect{});
+        ASSERT_NE(drawn, nullptr);
+        const TRect area = chart->ChartRect();
+        EXPECT_GT(CountPixelsOfColour(*drawn, clTeal, area), 0);
+        EXPECT_GT(CountPixelsOfColour(*drawn, clFuchsia, area), 0);
+    }
 }
 
 } // namespace
