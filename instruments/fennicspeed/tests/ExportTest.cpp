@@ -8,6 +8,7 @@
 #include "DateUtils.h"
 #include "Dialogs.h"
 #include "FennicSpeedFrameSignal.h"
+#include "Logger.h"
 #include "SysUtils.h"
 #include "Windows.h"
 
@@ -46,6 +47,13 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir) {
             if (entry.is_regular_file())
                 files.push_back(entry.path());
     return files;
+}
+
+// WARN lines of the process logger while a test runs.
+int g_warnings = 0;
+void CountWarnings(int /*source*/, int level, wchar_t* /*text*/) {
+    if (level == 1)
+        ++g_warnings;
 }
 
 struct BinT {
@@ -262,15 +270,19 @@ TEST_F(SpeedExport, TextFileHasMarkAndCrLfClipboardHasNeither) {
 // a file nor to the clipboard), or when no file name can be made (every
 // format).
 TEST_F(SpeedExport, FailedExportsLeaveNothing) {
+    g_warnings = 0;
+    InitLogger(reinterpret_cast<void*>(&CountWarnings));
     Fill(0, 1.0, {{2.5, 3, {1.0, 0.0}}});
     PrepareChannel(rig, 1)->DataSet.reset();
     ToFile("leer.txt", 3);
     form->BitBtn_CopyClick(form->BitBtn_Copy);
     EXPECT_TRUE(FilesIn(dir).empty());
+    EXPECT_EQ(g_warnings, 1);
     form->RadioButton_ToClipboard->SetChecked(true);
     Clipboard()->SetAsText("vorher");
     form->BitBtn_CopyClick(form->BitBtn_Copy);
     EXPECT_EQ(Utf8(Clipboard()->AsText()), "vorher");
+    EXPECT_EQ(g_warnings, 2);
     form->Button_RemoveChannelClick(nullptr);
 
     std::ofstream(dir / "datei") << "x";
@@ -284,10 +296,13 @@ TEST_F(SpeedExport, FailedExportsLeaveNothing) {
         for (int format : {3, 0, 1, 2}) {
             ToFile("x", format);
             form->VrStrEdit_File->SetText(UnicodeString::FromUtf8(c.file));
+            const int before = g_warnings;
             form->BitBtn_CopyClick(form->BitBtn_Copy);
             EXPECT_EQ(FilesIn(dir).size(), 1u) << format;
+            EXPECT_EQ(g_warnings, before + 1) << format;
         }
     }
+    InitLogger(nullptr);
 }
 
 TEST_F(SpeedExport, FormatChoiceSetsTheExtension) {
