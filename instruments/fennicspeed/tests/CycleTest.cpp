@@ -6,6 +6,7 @@
 #include "RunUpSignal.h"
 
 #include "DataTable.h"
+#include "RecordingManager.h"
 
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
@@ -42,6 +43,10 @@ SpeedModules SpeedModulesUnder(VAZModule* parent) {
     return found;
 }
 
+int OnOffNotifications(const FennicSpeedRig& rig) {
+    return rig.manager.Count(InstrumentRequest::OnOffChanged);
+}
+
 std::string Caption(const TForm_FennicSpeed* form) {
     return form->VrPowerButton1->Caption().ToUtf8();
 }
@@ -70,6 +75,8 @@ TEST(FennicSpeedCycle, StartBuildsOneSpeedPathUnderTheTachoInput) {
         // twice.
         ASSERT_EQ(rig.SwitchOn(), 0);
         ASSERT_EQ(rig.SwitchOn(), 0);
+        // On, off and on again.
+        EXPECT_EQ(OnOffNotifications(rig), 3);
         EXPECT_TRUE(form->SwitchedOn);
         EXPECT_EQ(Caption(form), "Stop");
         EXPECT_TRUE(form->VrPowerButton1->Active());
@@ -108,6 +115,7 @@ TEST(FennicSpeedCycle, StartBuildsOneSpeedPathUnderTheTachoInput) {
         EXPECT_TRUE(left.vectors.empty());
         EXPECT_TRUE(left.speeds.empty());
         EXPECT_EQ(rig.SwitchOff(), 0);
+        EXPECT_EQ(OnOffNotifications(rig), 4);
         // The history of the measurement stays for the display.
         EXPECT_NE(form->History, nullptr);
     }
@@ -134,6 +142,7 @@ TEST(FennicSpeedCycle, StartIsRefusedWithoutSpeedSourceOrAnalogInput) {
         FennicSpeedRig rig;
         c.breakIt(rig);
         EXPECT_EQ(rig.SwitchOn(), -105);
+        EXPECT_EQ(OnOffNotifications(rig), 0);
         TForm_FennicSpeed* form = rig.form;
         EXPECT_FALSE(form->SwitchedOn);
         EXPECT_EQ(Caption(form), "Start");
