@@ -8,6 +8,7 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -25,6 +26,39 @@ int CursorOf(TForm_FennicSpeed& form, TObject* sender) {
 // 100000 on.
 UnicodeString SpeedValueText(double x) {
     return FloatToStrF(x, ffFixed, 5, 1);
+}
+
+// A spinner step of the sender's cursor to the nearest data point of the
+// curves in use above (down) or below (up) it, never onto the first or the
+// last point of a curve.
+void StepCursor(TForm_FennicSpeed& form, TObject* sender, bool down) {
+    const int k = CursorOf(form, sender);
+    if (k < 0)
+        return;
+    const TChartAxis* axis = form.FreqAxis;
+    const double c =
+        std::clamp(form.Cursors[static_cast<std::size_t>(k)].ChartCursor->XValue(),
+                   std::min(axis->Minimum(), axis->Maximum()), axis->Maximum());
+    double best = down ? std::numeric_limits<double>::infinity()
+                       : -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < form.NumChannels; ++i) {
+        const TChartSeries* s = form.Series[static_cast<std::size_t>(i)];
+        const int count = s->Count();
+        int first = count;
+        for (int j = 0; j < count; ++j) {
+            if (down ? s->XValue(j) > c : s->XValue(j) >= c) {
+                first = j;
+                break;
+            }
+        }
+        const int at = down ? first : first - 1;
+        if (at <= 0 || at >= count - 1)
+            continue;
+        best = down ? std::min(best, s->XValue(at)) : std::max(best, s->XValue(at));
+    }
+    if (std::isfinite(best))
+        form.MoveCursor(k, best);
+    form.UpdateCursorTexts();
 }
 
 } // namespace
@@ -221,54 +255,11 @@ void TForm_FennicSpeed::ChartTool_CursorChange(TCursorTool* Sender, int /*x*/, i
 }
 
 void TForm_FennicSpeed::VrSpinner_CursorDownClick(TObject* Sender) {
-    const int k = CursorOf(*this, Sender);
-    if (k < 0)
-        return;
-    const double c =
-        std::clamp(Cursors[static_cast<std::size_t>(k)].ChartCursor->XValue(),
-                   std::min(FreqAxis->Minimum(), FreqAxis->Maximum()), FreqAxis->Maximum());
-    double best = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < NumChannels; ++i) {
-        const TChartSeries* s = Series[static_cast<std::size_t>(i)];
-        const int count = s->Count();
-        for (int j = 0; j < count; ++j) {
-            if (s->XValue(j) > c) {
-                if (j > 0 && j < count - 1)
-                    best = std::min(best, s->XValue(j));
-                break;
-            }
-        }
-    }
-    if (std::isfinite(best))
-        MoveCursor(k, best);
-    UpdateCursorTexts();
+    StepCursor(*this, Sender, true);
 }
 
 void TForm_FennicSpeed::VrSpinner_CursorUpClick(TObject* Sender) {
-    const int k = CursorOf(*this, Sender);
-    if (k < 0)
-        return;
-    const double c =
-        std::clamp(Cursors[static_cast<std::size_t>(k)].ChartCursor->XValue(),
-                   std::min(FreqAxis->Minimum(), FreqAxis->Maximum()), FreqAxis->Maximum());
-    double best = -std::numeric_limits<double>::infinity();
-    for (int i = 0; i < NumChannels; ++i) {
-        const TChartSeries* s = Series[static_cast<std::size_t>(i)];
-        const int count = s->Count();
-        int first = count;
-        for (int j = 0; j < count; ++j) {
-            if (s->XValue(j) >= c) {
-                first = j;
-                break;
-            }
-        }
-        const int before = first - 1;
-        if (before > 0 && before < count - 1)
-            best = std::max(best, s->XValue(before));
-    }
-    if (std::isfinite(best))
-        MoveCursor(k, best);
-    UpdateCursorTexts();
+    StepCursor(*this, Sender, false);
 }
 
 void TForm_FennicSpeed::GroupBox_CursorClick(TObject* Sender) {
