@@ -171,6 +171,7 @@ void TForm_FennicSpeed::ReadInputLines(ConfigIOT& config) {
     Show();
     UpdatePixelStep();
     RedrawCurves();
+    Chart1Resize(Chart1);
 }
 
 // Stored settings, in the order in which they depend on one another.
