@@ -259,6 +259,8 @@ public:
     void CheckBox_IgnoreSpeedArtefactsClick(TObject* Sender);
     void VrNumEdit_RotFminExit(TObject* Sender);
     void VrNumEdit_RotFmaxExit(TObject* Sender);
+    // The lower or upper speed-range edit was left.
+    void SpeedRangeEditLeft(bool lower);
     void TrackBar_NumRevChange(TObject* Sender);
     void ComboBox_ModeChange(TObject* Sender);
     void MaskEdit_Enter(TObject* Sender);

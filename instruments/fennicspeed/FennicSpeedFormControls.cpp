@@ -209,22 +209,22 @@ void TForm_FennicSpeed::CheckBox_IgnoreSpeedArtefactsClick(TObject* /*Sender*/) 
 }
 
 void TForm_FennicSpeed::VrNumEdit_RotFminExit(TObject* /*Sender*/) {
-    // Only a real, valid change goes on; the range input restores the rest.
-    if (SpeedRangeInput->ChangeLo() != 1)
-        return;
-    SpeedRangeInput->FillValues();
-    MinSpeedHz = VrNumEdit_RotFmin->Value() * UnitScale;
-    UpdateRampSuggestion();
-    ApplySpeedRange();
-    if (SwitchedOn)
-        SwitchOn();
+    SpeedRangeEditLeft(true);
 }
 
 void TForm_FennicSpeed::VrNumEdit_RotFmaxExit(TObject* /*Sender*/) {
-    if (SpeedRangeInput->ChangeHi() != 1)
+    SpeedRangeEditLeft(false);
+}
+
+void TForm_FennicSpeed::SpeedRangeEditLeft(bool lower) {
+    // Only a real, valid change goes on; the range input restores the rest.
+    if ((lower ? SpeedRangeInput->ChangeLo() : SpeedRangeInput->ChangeHi()) != 1)
         return;
     SpeedRangeInput->FillValues();
-    MaxSpeedHz = VrNumEdit_RotFmax->Value() * UnitScale;
+    if (lower)
+        MinSpeedHz = VrNumEdit_RotFmin->Value() * UnitScale;
+    else
+        MaxSpeedHz = VrNumEdit_RotFmax->Value() * UnitScale;
     UpdateRampSuggestion();
     ApplySpeedRange();
     if (SwitchedOn)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 
@@ -101,65 +102,56 @@ struct PanelState {
     bool valid = true;
 };
 
-// Colours of one panel drawn on a canvas that starts lime on navy, so that
-// "left as they are" shows.
-struct Drawn {
-    TColor back;
-    TColor text;
+// One panel drawn in one state and the colours it must get.
+struct ColourCase {
+    PanelState state;
+    int panel;
+    TColor back, text;
 };
 
+// Each panel is drawn on a canvas that starts lime on navy, so that "left as
+// they are" shows.
 class StatusBarColours : public ControlsTest {
 protected:
-    Drawn Draw(const PanelState& s, int panel) {
-        FennicSpeedChannel* channel = rig.Channel(0);
-        InstrumentInputT* input = channel->GetInput24();
-        form->SwitchedOn = s.running;
-        input->SetUnderload(s.underload);
-        input->SetOverload(s.overload);
-        input->SetSensorConnected(s.sensor);
-        channel->FlashPhase = s.flash;
-        channel->SetValid(s.valid);
-        TStatusBar* bar = form->StatusBars[0];
-        TCanvas& canvas = bar->Canvas();
-        canvas.Brush.Color = clLime;
-        canvas.Font.Color = clNavy;
-        form->StatusBar_DrawPanel(bar, bar->Panels()->Items(panel), TRect(0, 0, 40, 16));
-        const Drawn drawn{canvas.Brush.Color, canvas.Font.Color};
-        form->SwitchedOn = false;
-        return drawn;
+    void Check(std::initializer_list<ColourCase> cases) {
+        int n = 0;
+        for (const ColourCase& c : cases) {
+            SCOPED_TRACE(++n);
+            FennicSpeedChannel* channel = rig.Channel(0);
+            InstrumentInputT* input = channel->GetInput24();
+            form->SwitchedOn = c.state.running;
+            input->SetUnderload(c.state.underload);
+            input->SetOverload(c.state.overload);
+            input->SetSensorConnected(c.state.sensor);
+            channel->FlashPhase = c.state.flash;
+            channel->SetValid(c.state.valid);
+            TStatusBar* bar = form->StatusBars[0];
+            TCanvas& canvas = bar->Canvas();
+            canvas.Brush.Color = clLime;
+            canvas.Font.Color = clNavy;
+            form->StatusBar_DrawPanel(bar, bar->Panels()->Items(c.panel), TRect(0, 0, 40, 16));
+            form->SwitchedOn = false;
+            EXPECT_EQ(canvas.Brush.Color, c.back);
+            EXPECT_EQ(canvas.Font.Color, c.text);
+        }
     }
     TColor BarText() { return form->StatusBars[0]->Font().Color; }
 };
 
 TEST_F(StatusBarColours, LoadPanelsLightOnlyWhileRunning) {
-    const struct {
-        PanelState state;
-        int panel;
-        TColor back, text;
-    } cases[] = {
+    Check({
         {{.running = true, .underload = true}, 5, clYellow, clBlack},
         {{.running = false, .underload = true}, 5, clWindow, clGrayText},
         {{.running = true}, 5, clWindow, clGrayText},
         {{.running = true, .overload = true}, 6, clRed, clWhite},
         {{.running = false, .overload = true}, 6, clWindow, clGrayText},
         {{.running = true, .underload = true}, 6, clWindow, clGrayText},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(++n);
-        const Drawn d = Draw(c.state, c.panel);
-        EXPECT_EQ(d.back, c.back);
-        EXPECT_EQ(d.text, c.text);
-    }
+    });
 }
 
 TEST_F(StatusBarColours, SensorAndDevicePanels) {
     const TColor bar = BarText();
-    const struct {
-        PanelState state;
-        int panel;
-        TColor back, text;
-    } cases[] = {
+    Check({
         {{.running = true, .sensor = true}, 0, clWindow, bar},
         {{.running = true, .sensor = false}, 0, clRed, clWhite},
         // Stopped: the canvas keeps its colours.
@@ -169,19 +161,11 @@ TEST_F(StatusBarColours, SensorAndDevicePanels) {
         {{.running = true, .valid = true}, 1, clWindow, bar},
         {{.running = true, .valid = false}, 1, clRed, clWhite},
         {{.running = false, .valid = false}, 1, clLime, clNavy},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(++n);
-        const Drawn d = Draw(c.state, c.panel);
-        EXPECT_EQ(d.back, c.back);
-        EXPECT_EQ(d.text, c.text);
-    }
-    for (int panel : {2, 3, 4, 7, 8}) {
-        const Drawn d = Draw({.running = true, .underload = true, .sensor = false}, panel);
-        EXPECT_EQ(d.back, clBtnFace) << panel;
-        EXPECT_EQ(d.text, bar) << panel;
-    }
+    });
+    // The plain panels ignore every state.
+    const PanelState alarming{.running = true, .underload = true, .sensor = false};
+    for (int panel : {2, 3, 4, 7, 8})
+        Check({{alarming, panel, clBtnFace, bar}});
 }
 
 // ---- speed ----
