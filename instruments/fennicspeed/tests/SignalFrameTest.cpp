@@ -356,6 +356,57 @@ TEST_F(SignalFrameTest, AcousticModeWithoutMicrophoneStops) {
     EXPECT_TRUE(rig.form->VrPowerButton1->Enabled());
 }
 
+// The engine's input notifications reach the frame through the window; a
+// notification about another input changes nothing.
+TEST_F(SignalFrameTest, GainNotificationsShowTheInputsGain) {
+    VAZInput* input = channel->GetInput24()->GetCurrentInput();
+    VAZInput* other = rig.inputs.at(1).get();
+    ASSERT_NE(input, other);
+    other->SetGain(2);
+    rig.form->NotifyGainChange(other);
+    EXPECT_EQ(frame->ComboBox_Gain->ItemIndex(), 0);
+
+    input->SetGain(1);
+    rig.form->NotifyGainChange(input);
+    EXPECT_EQ(frame->ComboBox_Gain->ItemIndex(), 1);
+    EXPECT_EQ(Utf8(channel->GetStatusText(4)), "V: 10");
+
+    input->SetGain(4);
+    rig.form->NotifyAutoRangeChange(input);
+    EXPECT_EQ(frame->ComboBox_Gain->ItemIndex(), 3);
+    input->SetGain(2);
+    rig.form->NotifyAutoRangeChange(input);
+    EXPECT_EQ(frame->ComboBox_Gain->ItemIndex(), 2);
+    EXPECT_EQ(Utf8(channel->GetStatusText(4)), "V: 100");
+}
+
+// Type 420 offers the sensor's own quantity only, type 430 also what
+// integration and differentiation give; a new measurand reaches the input.
+TEST(SignalFrameVariants, SensorChangeListsTheVariantsMeasurands) {
+    for (unsigned type : {420u, 430u}) {
+        SCOPED_TRACE(type);
+        RigOptions options;
+        options.type = type;
+        FennicSpeedRig rig(options);
+        TFrame_SignalFyxS* frame = rig.Channel(0)->Frame;
+        InstrumentInputT* choice = rig.Channel(0)->GetInput24();
+        rig.form->ReconfigureInput(choice->GetCurrentInput());
+        const int count = frame->ComboBox_Measurand->Items()->Count();
+        if (type == 420) {
+            EXPECT_EQ(count, 1);
+            continue;
+        }
+        ASSERT_GT(count, 1);
+        const int base = choice->GetBaseMeasurandIndex();
+        const int pick = base + 1 < count ? base + 1 : base - 1;
+        frame->ComboBox_Measurand->SetItemIndex(pick);
+        frame->ComboBox_MeasurandChange(frame->ComboBox_Measurand);
+        EXPECT_EQ(choice->GetActiveMeasurandIndex(), pick);
+        EXPECT_NE(choice->GetActiveTimeIndex(), 0);
+        EXPECT_FALSE(frame->MeasurandChanged());
+    }
+}
+
 class MicrophoneFrameTest : public SignalFrameTest {
 protected:
     MicrophoneFrameTest() : SignalFrameTest(Microphones()) {}
