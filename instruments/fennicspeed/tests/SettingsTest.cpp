@@ -167,6 +167,17 @@ TEST(FennicSpeedSettings, ValuesOutsideTheirChoicesLeaveTheControls) {
     EXPECT_EQ(form->PageControl_Settings->ActivePageIndex(), tab);
 }
 
+// The channels are added before their keys are read: channel 3's own keys
+// reach it on a window that had one channel.
+TEST(FennicSpeedSettings, ChannelKeysReachChannelsAddedByTheCount) {
+    FennicSpeedRig rig;
+    rig.Apply({"NumChannels=3", "OpMode 2=1", "OpMode 1=3"}, 1);
+    EXPECT_EQ(rig.form->NumChannels, 3);
+    EXPECT_EQ(rig.Channel(2)->OpMode, FennicSpeedChannel::ModeSum);
+    EXPECT_EQ(rig.Channel(1)->OpMode, FennicSpeedChannel::ModeAcoustic);
+    EXPECT_EQ(rig.Channel(0)->OpMode, FennicSpeedChannel::ModeOrder);
+}
+
 TEST(FennicSpeedSettings, TransformationKeyIsFoundInAnyCase) {
     for (const char* key : {"FAxisTransformation", "fAxisTransformation"}) {
         SCOPED_TRACE(key);
