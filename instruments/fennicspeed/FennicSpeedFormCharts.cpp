@@ -7,6 +7,7 @@
 
 #include "DataSets.h"
 #include "FennicDisplay.h"
+#include "Translate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ void TForm_FennicSpeed::BuildDisplayControls() {
     TTabSheet* d = TabSheet_Display;
     auto speedButton = [&](const char* name, int left, int top, const char* hint) {
         auto* b = PlaceControl<TSpeedButton>(this, d, name, left, top, 24, 22);
-        b->Hint = T(hint);
+        b->Hint = hint;
         b->ShowHint = true;
         return b;
     };
@@ -88,6 +89,8 @@ void TForm_FennicSpeed::BuildDisplayControls() {
     Panel_PhaseSplitter->SetColor(clGray);
     Panel_PhaseSplitter->SetVisible(false);
     Label_TimeAxis = PlaceControl<TLabel>(this, Panel_Charts, "Label_TimeAxis", 0, 0, 34, 14, "mm:ss");
+    // Built after the window's translation: the page is translated again.
+    TranslateComponent(d, SpeedDomain);
 }
 
 void TForm_FennicSpeed::BindChartHandlers() {

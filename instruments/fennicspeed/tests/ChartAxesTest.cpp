@@ -4,6 +4,7 @@
 #include "FennicSpeedRigSupport.h"
 
 #include "DataSets.h"
+#include "PictureCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,61 @@ TEST_F(AxesTest, RightClickOnAPhaseAxisCyclesItsRangeOnlyWhenPressedAndReleasedT
     click(mbRight, second, second);
     EXPECT_EQ(rig.Channel(1)->PhaseRange, 0);
     EXPECT_EQ(form->PhaseAxisPressed, -1);
+}
+
+} // namespace
+
+namespace {
+
+// A curve leaving its amplitude section is cut at the section's edge and
+// never reaches the phase section above it.
+TEST_F(AxesTest, CurvesAreClippedToTheirSection) {
+    FennicSpeedChannel* ch = rig.Channel(0);
+    form->FreqAxis->SetMinMax(0.0, 30.0);
+    ch->AmpAxis->SetMinMax(0.0, 10.0);
+    for (TFastLineSeries* s : ch->AmpSeries)
+        s->Clear();
+    for (TFastLineSeries* s : ch->PhaseSeries)
+        s->Clear();
+    TFastLineSeries* curve = ch->AmpSeries[0];
+    curve->SetActive(true);
+    curve->AddXY(10.0, 5.0);
+    curve->AddXY(15.0, 1000.0);
+    curve->AddXY(20.0, 5.0);
+    form->ComboBox_PhaseSize->SetItemIndex(1);
+    form->ComboBox_PhaseSizeChange(nullptr);
+
+    auto bitmap = form->Chart1->TeeCreateBitmap(clWhite, TRect{});
+    ASSERT_NE(bitmap, nullptr);
+    const TRect plot = form->Chart1->ChartRect();
+    const int split = plot.Top + plot.Height() * 33 / 100;
+    const TRect phaseSection{plot.Left + 20, plot.Top + 20, plot.Right - 20, split - 3};
+    const TRect ampSection{plot.Left + 20, split + 3, plot.Right - 20, plot.Bottom - 3};
+    EXPECT_GT(CountPixelsOfColour(*bitmap, ch->Color, ampSection), 0);
+    EXPECT_EQ(CountPixelsOfColour(*bitmap, ch->Color, phaseSection), 0);
+}
+
+TEST_F(AxesTest, SpeedRangeMovesOnlyTheEndsThatLeaveIt) {
+    const struct {
+        double min, max, lo, hi, axisMin, axisMax;
+    } cases[] = {
+        {10.0, 20.0, 5.0, 40.0, 10.0, 20.0},
+        {2.0, 20.0, 5.0, 40.0, 5.0, 20.0},
+        {10.0, 45.0, 5.0, 40.0, 10.0, 40.0},
+        {2.0, 45.0, 5.0, 40.0, 5.0, 40.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.min) + " .. " + std::to_string(c.max));
+        form->FreqAxisConstraints->set_minmax(0.0, 100.0);
+        form->FreqAxis->SetMinMax(c.min, c.max);
+        form->MinSpeedHz = c.lo;
+        form->MaxSpeedHz = c.hi;
+        form->ApplySpeedRange();
+        EXPECT_NEAR(form->FreqAxis->Minimum(), c.axisMin, 1e-9);
+        EXPECT_NEAR(form->FreqAxis->Maximum(), c.axisMax, 1e-9);
+        EXPECT_EQ(form->FreqAxisConstraints->min, c.lo);
+        EXPECT_EQ(form->FreqAxisConstraints->max, c.hi);
+    }
 }
 
 } // namespace
