@@ -168,6 +168,18 @@ TEST_F(StatusBarColours, SensorAndDevicePanels) {
         Check({{alarming, panel, clBtnFace, bar}});
 }
 
+// Each status bar paints the state of its own channel.
+TEST_F(StatusBarColours, EachBarDrawsItsOwnChannel) {
+    rig.Channel(2)->FlashPhase = true;
+    for (int i = 0; i < 4; ++i) {
+        TStatusBar* bar = form->StatusBars[static_cast<std::size_t>(i)];
+        TCanvas& canvas = bar->Canvas();
+        canvas.Brush.Color = clLime;
+        form->StatusBar_DrawPanel(bar, bar->Panels()->Items(1), TRect(0, 0, 40, 16));
+        EXPECT_EQ(canvas.Brush.Color, i == 2 ? clYellow : clLime) << i;
+    }
+}
+
 // ---- speed ----
 
 TEST_F(ControlsTest, SpeedSourceFactorAndJumpBox) {
