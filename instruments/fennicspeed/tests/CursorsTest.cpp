@@ -122,6 +122,21 @@ TEST_F(CursorsTest, MouseMoveAndCursorPage) {
     EXPECT_TRUE(form->Expanded);
     EXPECT_EQ(form->PageControl_Settings->ActivePage(), form->TabSheet_Cursor);
     EXPECT_DOUBLE_EQ(form->ChartTool_CursorTime2->XValue(), 51.0);
+
+    // With the mouse: pressed on the line in the plot and dragged along.
+    const TRect plot = form->Chart1->ChartRect();
+    const int from = form->FreqAxis->CalcPosValue(51.0);
+    const int to = from - 40;
+    const int y = (plot.Top + plot.Bottom) / 2;
+    form->Chart1->MouseDown(mbLeft, TShiftState(), from, y);
+    form->Chart1->MouseMove(TShiftState(), to, y);
+    form->Chart1->MouseUp(mbLeft, TShiftState(), to, y);
+    const double dragged = form->FreqAxis->CalcPosPoint(to);
+    EXPECT_LT(dragged, 51.0);
+    EXPECT_DOUBLE_EQ(form->ChartTool_Cursor2->XValue(), dragged);
+    EXPECT_DOUBLE_EQ(form->ChartTool_CursorTime2->XValue(), dragged);
+    EXPECT_EQ(Utf8(form->Label_f2->Caption()),
+              "f: " + Utf8(FloatToStrF(dragged, ffFixed, 5, 1)) + " Hz");
 }
 
 // The readings: a cursor outside the visible range jumps to its middle;
