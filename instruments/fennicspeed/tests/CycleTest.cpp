@@ -333,6 +333,46 @@ TEST(FennicSpeedCycle, RunUpSpeedsAndTrendsMatchTheOracle) {
     EXPECT_LT(history.Times.back(), form->MeasurementClock);
 }
 
+TEST(FennicSpeedCycle, DisplayPeriodAndLockedSpeedAxisFollowTheCycles) {
+    struct Case {
+        bool locked;
+    } const cases[] = {{false}, {true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locked);
+        FennicSpeedRig rig;
+        TForm_FennicSpeed* form = rig.form;
+        // Two display updates a second at ten frames: one every fifth cycle.
+        float rates[2] = {2.0f, 10.0f};
+        ASSERT_EQ(form->VirtF(105, rates), 0);
+        ASSERT_EQ(form->FramesPerNumericUpdate, 5);
+        ASSERT_NE(form->CheckBox_fLockAutoscale, nullptr);
+        form->CheckBox_fLockAutoscale->SetChecked(c.locked);
+        rig.SetRamp(0, 8.0, 2.0);
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        const double axisMin = form->FreqAxis->Minimum();
+        const double axisMax = form->FreqAxis->Maximum();
+        std::vector<int> counters;
+        for (int cycle = 0; cycle < 30; ++cycle) {
+            rig.Cycle();
+            counters.push_back(form->DisplayCycleCounter);
+        }
+        for (std::size_t k = 0; k < counters.size(); ++k)
+            EXPECT_EQ(counters[k], static_cast<int>((k + 1) % 5)) << k;
+
+        // Locked, every cycle scales the speed axis to the data (8 to about
+        // 14 Hz); else the axis stays where it was.
+        const double top = form->History->Speeds.back() * form->UnitFactor;
+        if (c.locked) {
+            EXPECT_LT(form->FreqAxis->Maximum(), axisMax);
+            EXPECT_GE(form->FreqAxis->Maximum(), top);
+            EXPECT_LE(form->FreqAxis->Minimum(), 8.0 * form->UnitFactor);
+        } else {
+            EXPECT_EQ(form->FreqAxis->Minimum(), axisMin);
+            EXPECT_EQ(form->FreqAxis->Maximum(), axisMax);
+        }
+    }
+}
+
 TEST(FennicSpeedCycle, CycleWithoutCompleteDataDropsItsValuesButKeepsTheClock) {
     FennicSpeedRig rig;
     TForm_FennicSpeed* form = rig.form;
