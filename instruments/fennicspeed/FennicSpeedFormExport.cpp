@@ -130,8 +130,12 @@ int TForm_FennicSpeed::DataFormat() const {
     return storage_panel::Bitmap;
 }
 
+// Setting the timer restarts its period: it is touched only on a change, so
+// an export forced by the manager does not put the next storage off.
 void TForm_FennicSpeed::UpdateStorageTimer() {
-    Timer_Storage->SetEnabled(SwitchedOn && RadioButton_ToFile->Checked() && StorageMethod == 1);
+    const bool on = SwitchedOn && RadioButton_ToFile->Checked() && StorageMethod == 1;
+    if (Timer_Storage->Enabled() != on)
+        Timer_Storage->SetEnabled(on);
 }
 
 void TForm_FennicSpeed::RadioButton_DestinationClick(TObject* /*Sender*/) {
@@ -175,7 +179,9 @@ void TForm_FennicSpeed::ComboBox_StorageMethodChange(TObject* /*Sender*/) {
 
 void TForm_FennicSpeed::MaskEdit_StorageClockChange(TObject* /*Sender*/) {
     const int seconds = storage_panel::NormaliseClock(MaskEdit_StorageClock, kMinStorageSeconds);
-    Timer_Storage->SetInterval(static_cast<unsigned>(seconds) * 1000u);
+    const unsigned interval = static_cast<unsigned>(seconds) * 1000u;
+    if (Timer_Storage->Interval() != interval)
+        Timer_Storage->SetInterval(interval);
 }
 
 void TForm_FennicSpeed::Timer_StorageTimer(TObject* /*Sender*/) {

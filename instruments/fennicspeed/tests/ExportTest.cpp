@@ -378,12 +378,16 @@ TEST_F(SpeedExport, PeriodicStorageOnTheManualClock) {
     form->SwitchedOn = true;
     form->UpdateStorageTimer();
     for (int minute = 0; minute < 3; ++minute) {
-        clock->AdvanceMs(60000);
+        clock->AdvanceMs(30000);
+        // A file export forced by the manager in between writes a file of
+        // its own and keeps the period.
+        form->ExportData(2);
+        clock->AdvanceMs(30000);
         ProcessMessages();
     }
     form->SwitchedOn = false;
     form->UpdateStorageTimer();
-    EXPECT_EQ(FilesIn(dir).size(), 3u);
+    EXPECT_EQ(FilesIn(dir).size(), 6u);
 }
 
 // Chart and time chart over each other, a white band for the date and one
