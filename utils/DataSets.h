@@ -556,7 +556,7 @@ public:
     explicit DataSetImplT(double width)
         : runUp_(width), coastDown_(width), monoRunUp_(width), monoCoastDown_(width), all_(width) {}
 
-    const BinSetT& Bins(int method) const { return const_cast<DataSetImplT*>(this)->BinsOf(method); }
+    const BinSetT& Bins(int method) const { return Select(*this, method); }
 
     double GetStart(int method) const override { return Bins(method).Origin(); }
     double GetEnd(int method) const override {
@@ -582,13 +582,14 @@ public:
     double GetCount() const override { return static_cast<double>(selection_.Count); }
 
 protected:
-    BinSetT& BinsOf(int method) {
+    // The bin set of a method, const or not as the data set.
+    template <class Self> static auto& Select(Self& self, int method) {
         switch (method) {
-        case MonotoneRunUp: return monoRunUp_;
-        case MonotoneCoastDown: return monoCoastDown_;
-        case RunUp: return runUp_;
-        case CoastDown: return coastDown_;
-        default: return all_;
+        case MonotoneRunUp: return self.monoRunUp_;
+        case MonotoneCoastDown: return self.monoCoastDown_;
+        case RunUp: return self.runUp_;
+        case CoastDown: return self.coastDown_;
+        default: return self.all_;
         }
     }
 
