@@ -39,6 +39,10 @@ TEST(FennicSpeedWindow, CreationSequenceLeavesOneIdleChannelOnBothInputs) {
     EXPECT_EQ(Utf8(form->VrPowerButton1->Caption()), "Start");
     EXPECT_FALSE(form->VrPowerButton1->Active());
     EXPECT_EQ(form->MaxMeasuringTime, 1000000000.0);
+    // A new window starts compressed.
+    EXPECT_FALSE(form->Expanded);
+    EXPECT_FALSE(form->PageControl_Settings->Visible());
+    EXPECT_EQ(Utf8(form->Button_Settings->Caption()), "Erweitert >>");
     EXPECT_EQ(form->LastSpeed, -1.0);
     EXPECT_EQ(form->SpeedTrend, 0);
     EXPECT_TRUE(form->CycleSpeeds.empty());
