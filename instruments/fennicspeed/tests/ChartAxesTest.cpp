@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
 #include <string>
 #include <vector>
@@ -391,6 +392,53 @@ TEST_F(AxesTest, SpeedRangeMovesOnlyTheEndsThatLeaveIt) {
         EXPECT_EQ(form->FreqAxisConstraints->min, c.lo);
         EXPECT_EQ(form->FreqAxisConstraints->max, c.hi);
     }
+}
+
+// The middle of the label band of an axis, or (-1, -1).
+TPoint PointOnAxis(TChart* chart, TChartAxis* axis) {
+    chart->EnsureLayout();
+    TRect band{chart->Width(), chart->Height(), -1, -1};
+    for (int y = 0; y < chart->Height(); ++y)
+        for (int x = 0; x < chart->Width(); ++x)
+            if (axis->Clicked(x, y))
+                band = TRect{std::min(band.Left, x), std::min(band.Top, y),
+                             std::max(band.Right, x), std::max(band.Bottom, y)};
+    if (band.Right < 0)
+        return TPoint{-1, -1};
+    return TPoint{(band.Left + band.Right) / 2, (band.Top + band.Bottom) / 2};
+}
+
+TEST_F(AxesTest, DoubleClickOnAnAxisScalesThatAxis) {
+    auto doubleClick = [](TChart* chart, TPoint p) {
+        chart->MouseDown(mbLeft, TShiftState(), p.X, p.Y);
+        chart->MouseUp(mbLeft, TShiftState(), p.X, p.Y);
+        chart->MouseDown(mbLeft, TShiftState() << ssDouble, p.X, p.Y);
+        chart->MouseUp(mbLeft, TShiftState(), p.X, p.Y);
+    };
+    // The speed axis of the time chart: the frequency axis is scaled (no
+    // data: to the speed range).
+    form->FreqAxis->SetMinMax(5.0, 7.0);
+    const TPoint speed = PointOnAxis(form->Chart_Time, form->Chart_Time->TopAxis());
+    ASSERT_GE(speed.X, 0);
+    doubleClick(form->Chart_Time, speed);
+    EXPECT_NEAR(form->FreqAxis->Minimum(), 1.0, 1e-9);
+    EXPECT_NEAR(form->FreqAxis->Maximum(), 50.0, 1e-9);
+
+    // The time axis: scaled to the history (none: 0 .. 100 s).
+    form->TimeAxis->SetMinMax(0.5, 0.7);
+    const TPoint time = PointOnAxis(form->Chart_Time, form->TimeAxis);
+    ASSERT_GE(time.X, 0);
+    doubleClick(form->Chart_Time, time);
+    EXPECT_NEAR(form->TimeAxis->Minimum(), 0.0, 1e-12);
+    EXPECT_NEAR(form->TimeAxis->Maximum() * 86400.0, 100.0, 1e-6);
+
+    // The frequency axis of the main chart.
+    form->FreqAxis->SetMinMax(5.0, 7.0);
+    const TPoint freq = PointOnAxis(form->Chart1, form->FreqAxis);
+    ASSERT_GE(freq.X, 0);
+    doubleClick(form->Chart1, freq);
+    EXPECT_NEAR(form->FreqAxis->Minimum(), 1.0, 1e-9);
+    EXPECT_NEAR(form->FreqAxis->Maximum(), 50.0, 1e-9);
 }
 
 } // namespace

@@ -271,7 +271,7 @@ TEST_F(LayoutTest, RunLookAndAmplitudeOnlyKinds) {
 }
 
 // A run-up drawn: the curves of channel 1 in its colour inside the plot,
-// the time chart below in the same colour.
+// the time chart below in the same colour, cursor 1 on both.
 TEST_F(LayoutTest, RunUpIsDrawnToPng) {
     TempDirT dir("fennicspeed_layout");
     rig.UseInputs();
@@ -284,6 +284,12 @@ TEST_F(LayoutTest, RunUpIsDrawnToPng) {
     form->RedrawCurves();
     EXPECT_GT(form->Series_Time->Count(), 1);
 
+    // Cursor 1 in the middle of the frequency axis, on both charts.
+    TCheckBox* cursorBox = form->Cursors[0].ActiveBox;
+    cursorBox->SetChecked(true);
+    form->CheckBox_Cursor_ActiveClick(cursorBox);
+    form->MoveCursor(0, 0.5 * (form->FreqAxis->Minimum() + form->FreqAxis->Maximum()));
+
     const std::string file = dir.file("window.png");
     ASSERT_TRUE(form->DrawToPng(dir.ufile("window.png")));
     EXPECT_GT(PngFileSize(file).first, 0);
@@ -294,6 +300,7 @@ TEST_F(LayoutTest, RunUpIsDrawnToPng) {
         ASSERT_NE(bitmap, nullptr);
         const TRect plot = chart->ChartRect();
         EXPECT_GT(CountPixelsOfColour(*bitmap, clBlue, plot), 0);
+        EXPECT_GT(CountPixelsOfColour(*bitmap, clTeal, plot), 0);
     }
     form->SwitchOff();
 }
