@@ -32,12 +32,6 @@ double AxisOrderFactor(const TForm_FennicSpeed* form, double order) {
     return form == nullptr || form->FAxisTransformation != 0 ? 1.0 : order;
 }
 
-int StatusSpeedDecimals(const TForm_FennicSpeed* form) {
-    if (form == nullptr || form->UnitIndex != 0)
-        return 0;
-    return form->SpeedResolution < 0.1 ? 2 : form->SpeedResolution < 1.0 ? 1 : 0;
-}
-
 int ValueSelectConversionT::Select(double x) const {
     if (Values.empty())
         return -1;

@@ -445,7 +445,7 @@ void FennicSpeedChannel::UpdateStatusText() {
     } else {
         s = 0.0;
     }
-    const int decimals = StatusSpeedDecimals(Form);
+    const int decimals = Form->SpeedDecimals;
     const std::size_t unit = Form->UnitIndex == 0 ? 0 : 1;
     SetStatusText(8, FloatToStrF(s * Form->UnitFactor, ffFixed, 6, decimals) + " " +
                          Form->UnitNames[unit]);

@@ -26,6 +26,3 @@ TColor DefaultChannelColor(int index);
 // Speed to the frequency axis: 1 while the axis shows the rotation
 // frequency, else the order (the axis shows the order's own frequency).
 double AxisOrderFactor(const TForm_FennicSpeed* form, double order);
-
-// Decimals of the current speed in the status bar.
-int StatusSpeedDecimals(const TForm_FennicSpeed* form);

@@ -1,0 +1,307 @@
+// What a channel draws from its data set: the stair curves over the visible
+// speed range with their certainty classes, gaps, decibel and phase forms,
+// the status text, the cursor labels and the exported value arrays.
+#include "FennicSpeedChannelSupport.h"
+
+#include "DataSets.h"
+#include "FennicSpeedFrameSignal.h"
+#include "FrequencyHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fennicspeed_rig::FennicSpeedRig;
+using fennicspeed_test::Configure;
+using fennicspeed_test::PrepareChannel;
+
+// One bin of the hand-made data set: `count` equal complex values.
+struct BinT {
+    double speed;
+    int count;
+    std::complex<double> value;
+};
+
+class ChannelDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ch = PrepareChannel(rig, 0);
+        ASSERT_NE(ch->AmpSeries[0], nullptr);
+        ASSERT_NE(ch->AmpSeries[1], nullptr);
+        form = rig.form;
+        form->SpeedResolution = 1.0;
+        form->UnitScale = 1.0;
+        form->UnitFactor = 1.0;
+        form->PixelStepHz = 1.0;
+        form->Method = 2;
+        form->FreqAxis->SetMinMax(0.0, 10.0);
+    }
+    // A data set of order `order` as the chain build makes it (thresholds
+    // 2/K and 10/K), filled with the bins.
+    void Fill(double order, const std::vector<BinT>& bins) {
+        ch->OpMode = 0;
+        ch->ParameterFactor = 1.0;
+        ch->UnitMultiplier = 1.0;
+        ch->IsDecibel = false;
+        ch->Order = order;
+        ch->BinWidth = form->SpeedResolution / order;
+        ch->Thresholds.Clear();
+        ch->Thresholds.Add(2.0 / order);
+        ch->Thresholds.Add(10.0 / order);
+        ch->DataSet.reset(new speedsets::DataSetComplexT(ch->BinWidth));
+        for (const BinT& b : bins)
+            for (int i = 0; i < b.count; ++i)
+                ch->DataSet->AddAmplitudePhase(b.speed, 10000.0, b.value, 0);
+    }
+    TFastLineSeries* High() const { return ch->AmpSeries[0]; }
+    TFastLineSeries* Low() const { return ch->AmpSeries[1]; }
+    TFastLineSeries* Complete() const { return ch->AmpSeries[2]; }
+    // The certainty class drawn at point p: 2 high, 1 low, 0 neither.
+    int DrawnClass(int p) const {
+        const bool high = !High()->IsNull(p), low = !Low()->IsNull(p);
+        EXPECT_FALSE(high && low) << p;
+        EXPECT_EQ(ch->PhaseSeries[0]->IsNull(p), High()->IsNull(p)) << p;
+        EXPECT_EQ(ch->PhaseSeries[1]->IsNull(p), Low()->IsNull(p)) << p;
+        return high ? 2 : low ? 1 : 0;
+    }
+
+    FennicSpeedRig rig;
+    TForm_FennicSpeed* form = nullptr;
+    FennicSpeedChannel* ch = nullptr;
+};
+
+// Bins of 12, 5 and 1 values, a gap of two steps and a bin of 10 values:
+// classes 2, 1, 0, one class-0 gap segment at the last level, then 2 again;
+// the curves end with an empty step and a point at the axis maximum.
+TEST_F(ChannelDisplay, StairsWithCertaintyClassesAndOneGapSegment) {
+    Fill(1.0, {{2.5, 12, {3.0, 0.0}}, {3.5, 5, {0.0, 2.0}}, {4.5, 1, {1.0, 0.0}},
+               {7.5, 10, {0.0, -4.0}}});
+    ch->RedrawCurves();
+    const struct {
+        double x;
+        double amplitude;
+        double phase;
+        int cls;
+    } points[] = {{-1, 0, 0, 0}, {0, 0, 0, 0},   {2, 3, 0, 2},   {3, 3, 0, 2},  {3, 2, 90, 1},
+                  {4, 2, 90, 1}, {4, 1, 0, 0},   {5, 1, 0, 0},   {5, 1, 0, 0},  {6, 1, 0, 0},
+                  {7, 4, -90, 2}, {8, 4, -90, 2}, {8, 4, -90, 0}, {9, 4, -90, 0}, {9, 0, 0, 0},
+                  {10, 0, 0, 0}, {10, 0, 0, 0},  {10, 0, 0, 0}};
+    ASSERT_EQ(High()->Count(), static_cast<int>(std::size(points)));
+    for (int p = 0; p < High()->Count(); ++p) {
+        SCOPED_TRACE(p);
+        const auto& e = points[p];
+        for (TFastLineSeries* s : {ch->AmpSeries[0], ch->AmpSeries[1], ch->AmpSeries[2],
+                                   ch->PhaseSeries[0], ch->PhaseSeries[1], ch->PhaseSeries[2]})
+            EXPECT_DOUBLE_EQ(s->XValue(p), e.x);
+        EXPECT_NEAR(High()->YValue(p), e.amplitude, 1e-12);
+        EXPECT_NEAR(ch->PhaseSeries[0]->YValue(p), e.phase, 1e-9);
+        EXPECT_EQ(DrawnClass(p), e.cls);
+    }
+
+    // A narrower drawing overwrites in place and moves the rest out of sight.
+    form->FreqAxis->SetMinMax(0.0, 3.0);
+    ch->RedrawCurves();
+    ASSERT_EQ(High()->Count(), static_cast<int>(std::size(points)));
+    EXPECT_DOUBLE_EQ(High()->XValue(2), 2.0);
+    for (int p = 8; p < High()->Count(); ++p) {
+        EXPECT_DOUBLE_EQ(High()->XValue(p), 4.0) << p;
+        EXPECT_DOUBLE_EQ(ch->PhaseSeries[2]->YValue(p), 0.0) << p;
+    }
+}
+
+// Order 2: thresholds 1 and 5, so 4 values are of class 1 and 5 of class 2.
+// In the sum mode every non-empty bin is of class 2.
+TEST_F(ChannelDisplay, ClassesFollowTheOrderAndTheMode) {
+    Fill(2.0, {{1.0, 4, {1.0, 0.0}}, {3.0, 5, {1.0, 0.0}}});
+    EXPECT_EQ(ch->Thresholds.Select(0.0), 0);
+    EXPECT_EQ(ch->Thresholds.Select(4.0), 1);
+    EXPECT_EQ(ch->Thresholds.Select(5.0), 2);
+    form->PixelStepHz = 0.5;
+    ch->RedrawCurves();
+    EXPECT_EQ(DrawnClass(2), 1);
+    EXPECT_EQ(DrawnClass(4), 0); // the gap after the first bin
+    EXPECT_EQ(DrawnClass(6), 2);
+
+    ch->Thresholds.Clear();
+    ch->Thresholds.Add(1.0);
+    ch->Thresholds.Add(1.0);
+    EXPECT_EQ(ch->Thresholds.Select(0.0), 0);
+    EXPECT_EQ(ch->Thresholds.Select(1.0), 2);
+    EXPECT_EQ(ch->Thresholds.Select(100.0), 2);
+    ValueSelectConversionT none;
+    EXPECT_EQ(none.Select(3.0), -1);
+}
+
+// Decibels: 20·log10 of the scaled amplitude, -1000000 for an amplitude 0
+// (the values 1 and -1 in one bin cancel).
+TEST_F(ChannelDisplay, DecibelCurves) {
+    Fill(1.0, {{2.5, 12, {10.0, 0.0}}});
+    ch->DataSet->AddAmplitudePhase(4.5, 10000.0, {1.0, 0.0}, 0);
+    ch->DataSet->AddAmplitudePhase(4.5, 10000.0, {-1.0, 0.0}, 0);
+    ch->IsDecibel = true;
+    ch->ParameterFactor = 1.0;
+    ch->UnitMultiplier = 1.0;
+    ch->RedrawCurves();
+    EXPECT_NEAR(High()->YValue(2), 20.0, 1e-9);
+    EXPECT_DOUBLE_EQ(High()->YValue(6), -1000000.0);
+    EXPECT_DOUBLE_EQ(ch->PhaseSeries[0]->YValue(6), 0.0);
+}
+
+// Phase ranges: 0 from -180 to 180, 1 (and any stored other value) from 0
+// to 360, 2 continuous over the bins; the right click cycles 0, 1, 2.
+TEST_F(ChannelDisplay, PhaseRanges) {
+    Fill(1.0, {{1.5, 12, std::polar(1.0, -M_PI / 2)},
+               {2.5, 12, std::polar(1.0, 170.0 * M_PI / 180.0)},
+               {3.5, 12, std::polar(1.0, -170.0 * M_PI / 180.0)}});
+    const struct {
+        int range;
+        double phases[3];
+    } cases[] = {{0, {-90, 170, -170}}, {1, {270, 170, 190}}, {5, {270, 170, 190}},
+                 {2, {-90, -190, -170}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        ch->PhaseRange = c.range;
+        ch->RedrawCurves();
+        for (int b = 0; b < 3; ++b)
+            EXPECT_NEAR(ch->PhaseSeries[0]->YValue(2 + 2 * b), c.phases[b], 1e-9) << b;
+    }
+    ch->PhaseRange = 5;
+    ch->CyclePhaseRange();
+    EXPECT_EQ(ch->PhaseRange, 0);
+    ch->CyclePhaseRange();
+    ch->CyclePhaseRange();
+    EXPECT_EQ(ch->PhaseRange, 2);
+    ch->CyclePhaseRange();
+    EXPECT_EQ(ch->PhaseRange, 0);
+}
+
+// With the certainty display off the null marks stay as they were; the
+// complete curves take the channel colour and the other four are hidden.
+TEST_F(ChannelDisplay, CertaintyDisplayOffLeavesTheMarks) {
+    Fill(1.0, {{2.5, 12, {1.0, 0.0}}});
+    ch->RedrawCurves();
+    ASSERT_FALSE(High()->IsNull(2));
+    ch->ShowCertainty(false);
+    EXPECT_FALSE(High()->Active());
+    EXPECT_FALSE(Low()->Active());
+    EXPECT_TRUE(Complete()->Active());
+    EXPECT_EQ(Complete()->SeriesColor(), ch->Color);
+    ch->DataSet.reset(new speedsets::DataSetComplexT(1.0));
+    ch->DataSet->AddAmplitudePhase(2.5, 10000.0, {1.0, 0.0}, 0);
+    ch->RedrawCurves();
+    EXPECT_FALSE(High()->IsNull(2)); // class 0 now, but not marked
+    ch->ShowCertainty(true);
+    EXPECT_TRUE(High()->Active());
+    EXPECT_EQ(Complete()->SeriesColor(), static_cast<TColor>(8421504));
+}
+
+TEST_F(ChannelDisplay, ClearSeriesShowsOnlyTheLowCertaintyZeroLine) {
+    ch->ClearSeries();
+    for (TFastLineSeries* s : {ch->AmpSeries[0], ch->AmpSeries[1], ch->AmpSeries[2],
+                               ch->PhaseSeries[0], ch->PhaseSeries[1], ch->PhaseSeries[2]}) {
+        ASSERT_EQ(s->Count(), 2);
+        EXPECT_DOUBLE_EQ(s->XValue(0), 0.0);
+        EXPECT_DOUBLE_EQ(s->XValue(1), 10.0);
+        const bool low = s == ch->AmpSeries[1] || s == ch->PhaseSeries[1];
+        EXPECT_EQ(s->IsNull(0), !low);
+        EXPECT_EQ(s->IsNull(1), !low);
+    }
+}
+
+// Channel 1 shows the newest speed unless it is older than both 1.1 frame
+// periods and two periods of the lowest speed.
+TEST_F(ChannelDisplay, StatusTextOfTheCurrentSpeed) {
+    ch->UpdateStatusText();
+    EXPECT_EQ(ch->GetStatusText(8).ToUtf8(), "Keine Daten");
+    Fill(1.0, {{2.5, 12, {1.0, 0.0}}});
+    form->History.reset(new FrequencyHistoryT(1.0, 1e-6));
+    form->History->AddEntry(0.0, 0.0);
+    form->History->AddEntry(12.25, 3.0);
+    form->FrameRate = 10.0f;
+    form->MinSpeedHz = 1.0;
+    const struct {
+        double clock;
+        const char* text;
+    } cases[] = {{3.5, "12 Hz"}, {4.9, "12 Hz"}, {5.1, "0 Hz"}};
+    form->UnitIndex = 0;
+    form->UnitNames[0] = "Hz";
+    form->SpeedDecimals = 0;
+    form->SpeedResolution = 1.0;
+    for (const auto& c : cases) {
+        form->MeasurementClock = c.clock;
+        ch->UpdateStatusText();
+        EXPECT_EQ(ch->GetStatusText(8).ToUtf8(), c.text) << c.clock;
+    }
+    PrepareChannel(rig, 1);
+    rig.Channel(1)->DataSet.reset(new speedsets::DataSetComplexT(1.0));
+    rig.Channel(1)->DataSet->AddAmplitudePhase(2.5, 10000.0, {1.0, 0.0}, 0);
+    rig.Channel(1)->UpdateStatusText();
+    EXPECT_EQ(rig.Channel(1)->GetStatusText(8).ToUtf8(), "");
+}
+
+// A cursor reads the high-certainty curves at the step left of it; left
+// of the second point or at the last point it reads 0.
+TEST_F(ChannelDisplay, CursorLabels) {
+    Fill(1.0, {{2.5, 12, {3.0, 0.0}}, {3.5, 12, {0.0, 2.0}}});
+    ch->RedrawCurves();
+    const struct {
+        double x;
+        double amplitude;
+        double phase;
+    } cases[] = {{2.5, 3.0, 0.0}, {3.5, 2.0, 90.0}, {-1.0, 0.0, 0.0}, {50.0, 0.0, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        form->ChartTool_Cursor1->SetXValue(c.x);
+        ch->UpdateCursorLabel(0);
+        EXPECT_NEAR(ch->CursorAmplitude[0], c.amplitude, 1e-12);
+        EXPECT_NEAR(ch->CursorPhase[0], c.phase, 1e-9);
+    }
+    form->ChartTool_Cursor1->SetXValue(2.5);
+    form->ChartTool_Cursor2->SetXValue(3.5);
+    ch->PhaseAxis->SetEndPosition(30.0);
+    ch->UpdateCursorLabel(0);
+    ch->UpdateCursorLabel(1);
+    ch->UpdateCursorLabel(2);
+    const std::string diff = ch->CursorLabels[2]->Caption().ToUtf8();
+    EXPECT_EQ(diff.rfind("K 1: ", 0), 0u) << diff;
+    EXPECT_NE(diff.find("90°"), std::string::npos) << diff;
+    ch->ResetCursorLabel(0);
+    EXPECT_EQ(ch->CursorLabels[0]->Caption().ToUtf8(), "K 1: --");
+    EXPECT_EQ(ch->CursorLabels[0]->Font().Color, clGray);
+    EXPECT_EQ(ch->CursorAmplitude[0], 0.0);
+}
+
+// The exported steps hold data only; the text block ends with them.
+TEST_F(ChannelDisplay, ExportValuesAndTextBlockRows) {
+    Fill(1.0, {{2.5, 12, {3.0, 0.0}}, {3.5, 5, {0.0, 2.0}}, {7.5, 10, {0.0, -4.0}}});
+    std::vector<float> speed(12), count(12), amplitude(12), phase(12);
+    int n = 0;
+    ch->ExportValues(speed.data(), count.data(), amplitude.data(), phase.data(), n);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(speed[0], 2.0f);
+    EXPECT_EQ(speed[2], 7.0f);
+    EXPECT_EQ(count[1], 5.0f);
+    EXPECT_NEAR(amplitude[2], 4.0f, 1e-6);
+    EXPECT_NEAR(phase[1], 90.0f, 1e-4);
+    ch->ExportValues(nullptr, count.data(), nullptr, nullptr, n);
+    EXPECT_EQ(n, 3);
+
+    std::ostringstream out;
+    ch->WriteTextBlock(out);
+    const std::string text = out.str();
+    const bool phaseShown = ch->PhaseAxis->EndPosition() > 0;
+    std::string rows = "+2.0000e+00\t+1.2000e+01\t";
+    EXPECT_NE(text.find(rows), std::string::npos) << text;
+    EXPECT_NE(text.find("\t\tOrdnung 1" + std::string(phaseShown ? "\t\n" : "\n")),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+}
+
+} // namespace
