@@ -938,19 +938,14 @@ void TForm_Fennic::BindAxisHandlers() {
         Chart1->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
             Chart1MouseUp(s, b, sh, x, y);
         };
-    for (int a = 0; a < 8; ++a) {
-        TChartAxis* axis = Chart1->CustomAxes()->Items(a);
-        if (!axis || axis->OnDrawLabel)
-            continue;
-        if (a < 4)
-            axis->OnDrawLabel = [this](TChartAxis* s, int& x, int& y, int& z, UnicodeString& t,
-                                       bool& draw) { Chart1YAxesDrawLabel(s, x, y, z, t, draw); };
-        else
-            axis->OnDrawLabel = [this](TChartAxis* s, int& x, int& y, int& z, UnicodeString& t,
-                                       bool& draw) {
-                Chart1PhaseAxesDrawLabel(s, x, y, z, t, draw);
-            };
-    }
+    BindChannelAxisLabels(
+        Chart1,
+        [this](TChartAxis* s, int& x, int& y, int& z, UnicodeString& t, bool& draw) {
+            Chart1YAxesDrawLabel(s, x, y, z, t, draw);
+        },
+        [this](TChartAxis* s, int& x, int& y, int& z, UnicodeString& t, bool& draw) {
+            Chart1PhaseAxesDrawLabel(s, x, y, z, t, draw);
+        });
     for (int i = 0; i < 4; ++i) {
         for (TAxisArrowTool* arrows : {ChartTool_YArrows[static_cast<std::size_t>(i)],
                                        ChartTool_PhaseArrows[static_cast<std::size_t>(i)]})

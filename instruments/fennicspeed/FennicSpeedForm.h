@@ -408,6 +408,12 @@ public:
     void InitDefaults();
     // The page buttons of the frequency zoom follow the chart's buttons.
     void FollowFreqZoomButtons();
+    // Mode 0 to 3 chosen by its button, applied to the larger side.
+    void SelectYZoomMode(int mode);
+    // The frequency axis moved by one step of its arrows up (1) or down (-1);
+    // and what follows every change of that axis.
+    void MoveFreqAxis(int direction);
+    void AfterFreqAxisMove();
     // Channel 1's amplitude section starts in the upper half of the plot
     // (the amplitude side takes at least half of it).
     bool AmpSideIsLarger() const;

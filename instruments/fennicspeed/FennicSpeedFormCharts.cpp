@@ -151,17 +151,14 @@ void TForm_FennicSpeed::BindChartHandlers() {
     Chart_Time->OnScroll = [this](TObject* s) { Chart_TimeScroll(s); };
     Chart_Time->OnZoom = [this](TObject* s) { Chart_TimeZoom(s); };
     Chart_Time->OnDblClick = [this](TObject* s) { Chart_TimeDblClick(s); };
-    for (int a = 0; a < 8; ++a) {
-        TChartAxis* axis = Chart1->CustomAxes()->Items(a);
-        if (a < 4)
-            axis->OnDrawLabel = [this](TChartAxis* s, int& x, int& y, int& z, UnicodeString& t,
-                                       bool& draw) { Chart1CustomAxesDrawLabel(s, x, y, z, t, draw); };
-        else
-            axis->OnDrawLabel = [this](TChartAxis* s, int& x, int& y, int& z, UnicodeString& t,
-                                       bool& draw) {
-                Chart1CustomAxesPhaseDrawLabel(s, x, y, z, t, draw);
-            };
-    }
+    BindChannelAxisLabels(
+        Chart1,
+        [this](TChartAxis* s, int& x, int& y, int& z, UnicodeString& t, bool& draw) {
+            Chart1CustomAxesDrawLabel(s, x, y, z, t, draw);
+        },
+        [this](TChartAxis* s, int& x, int& y, int& z, UnicodeString& t, bool& draw) {
+            Chart1CustomAxesPhaseDrawLabel(s, x, y, z, t, draw);
+        });
     Panel_Charts->OnResize = [this](TObject* s) { Panel_ChartsResize(s); };
 }
 
@@ -214,43 +211,39 @@ void TForm_FennicSpeed::Button_Scale_fClick(TObject* /*Sender*/) {
         return;
     }
     FreqAxisNavigator->auto_scale(lo, hi);
-    FollowFreqZoomButtons();
-    UpdatePixelStep();
-    RedrawCurves();
+    AfterFreqAxisMove();
 }
 
 void TForm_FennicSpeed::VrBButton_fZoomInClick(TObject* /*Sender*/) {
     FreqAxisNavigator->zoom_in();
-    FollowFreqZoomButtons();
-    UpdatePixelStep();
-    RedrawCurves();
+    AfterFreqAxisMove();
 }
 
 void TForm_FennicSpeed::VrBButton_fZoomOutClick(TObject* /*Sender*/) {
     FreqAxisNavigator->zoom_out();
+    AfterFreqAxisMove();
+}
+
+void TForm_FennicSpeed::MoveFreqAxis(int direction) {
+    const double min = FreqAxis->Minimum();
+    const double max = FreqAxis->Maximum();
+    const double step = direction * ChartTool_Arrows_f->ScrollPercent * (max - min) * 0.01;
+    FreqAxisNavigator->auto_scale(min + step, max + step);
+    AfterFreqAxisMove();
+}
+
+void TForm_FennicSpeed::AfterFreqAxisMove() {
     FollowFreqZoomButtons();
     UpdatePixelStep();
     RedrawCurves();
 }
 
 void TForm_FennicSpeed::VrSpinner_fDownClick(TObject* /*Sender*/) {
-    const double min = FreqAxis->Minimum();
-    const double max = FreqAxis->Maximum();
-    const double step = ChartTool_Arrows_f->ScrollPercent * (max - min) * 0.01;
-    FreqAxisNavigator->auto_scale(min - step, max - step);
-    FollowFreqZoomButtons();
-    UpdatePixelStep();
-    RedrawCurves();
+    MoveFreqAxis(-1);
 }
 
 void TForm_FennicSpeed::VrSpinner_fUpClick(TObject* /*Sender*/) {
-    const double min = FreqAxis->Minimum();
-    const double max = FreqAxis->Maximum();
-    const double step = ChartTool_Arrows_f->ScrollPercent * (max - min) * 0.01;
-    FreqAxisNavigator->auto_scale(min + step, max + step);
-    FollowFreqZoomButtons();
-    UpdatePixelStep();
-    RedrawCurves();
+    MoveFreqAxis(1);
 }
 
 void TForm_FennicSpeed::ComboBox_fDiffChange(TObject* /*Sender*/) {
@@ -270,9 +263,7 @@ void TForm_FennicSpeed::ComboBox_YDiffChange(TObject* /*Sender*/) {
 }
 
 void TForm_FennicSpeed::ChartTool_Arrows_fClick(TAxisArrowTool* /*Sender*/, bool /*AtStart*/) {
-    FollowFreqZoomButtons();
-    UpdatePixelStep();
-    RedrawCurves();
+    AfterFreqAxisMove();
 }
 
 void TForm_FennicSpeed::CheckBox_fGridFineClick(TObject* /*Sender*/) {
@@ -334,26 +325,33 @@ void TForm_FennicSpeed::ComboBox_PhaseSizeChange(TObject* /*Sender*/) {
     Label_YHeader->SetCaption(s > 49.0 ? T(" Y-Achsen (Phase) ") : T(" Y-Achsen (Amplitude) "));
 }
 
-void TForm_FennicSpeed::BitBtn_YZoomInClick(TObject* /*Sender*/) {
-    for (int i = 0; i < NumChannels; ++i) {
-        FennicSpeedChannel& ch = *Channels[At(i)];
+namespace {
+
+// The Y buttons act on the amplitude axis of a channel whose amplitude
+// section starts in the upper half, else on its phase axis.
+void ZoomYAxes(TForm_FennicSpeed& form, bool out) {
+    for (int i = 0; i < form.NumChannels; ++i) {
+        FennicSpeedChannel& ch = *form.Channels[At(i)];
         AxisNavigatorT* nav = ch.AmpAxis != nullptr && ch.AmpAxis->StartPosition() < 50.0
                                   ? ch.AmpNavigator.get()
                                   : ch.PhaseNavigator.get();
-        if (nav != nullptr)
+        if (nav == nullptr)
+            continue;
+        if (out)
+            nav->zoom_out();
+        else
             nav->zoom_in();
     }
 }
 
+} // namespace
+
+void TForm_FennicSpeed::BitBtn_YZoomInClick(TObject* /*Sender*/) {
+    ZoomYAxes(*this, false);
+}
+
 void TForm_FennicSpeed::BitBtn_YZoomOutClick(TObject* /*Sender*/) {
-    for (int i = 0; i < NumChannels; ++i) {
-        FennicSpeedChannel& ch = *Channels[At(i)];
-        AxisNavigatorT* nav = ch.AmpAxis != nullptr && ch.AmpAxis->StartPosition() < 50.0
-                                  ? ch.AmpNavigator.get()
-                                  : ch.PhaseNavigator.get();
-        if (nav != nullptr)
-            nav->zoom_out();
-    }
+    ZoomYAxes(*this, true);
 }
 
 namespace {
@@ -394,24 +392,25 @@ void TForm_FennicSpeed::CheckBox_YGridFineClick(TObject* /*Sender*/) {
     Chart1->Invalidate();
 }
 
-void TForm_FennicSpeed::BitBtn_ZoomMaxClick(TObject* /*Sender*/) {
-    YZoomMode = 0;
+void TForm_FennicSpeed::SelectYZoomMode(int mode) {
+    YZoomMode = mode;
     ApplyYZoomMode(!AmpSideIsLarger(), YZoomMode);
+}
+
+void TForm_FennicSpeed::BitBtn_ZoomMaxClick(TObject* /*Sender*/) {
+    SelectYZoomMode(0);
 }
 
 void TForm_FennicSpeed::BitBtn_ZoomOneScaleClick(TObject* /*Sender*/) {
-    YZoomMode = 1;
-    ApplyYZoomMode(!AmpSideIsLarger(), YZoomMode);
+    SelectYZoomMode(1);
 }
 
 void TForm_FennicSpeed::BitBtn_SplitZoomMaxClick(TObject* /*Sender*/) {
-    YZoomMode = 2;
-    ApplyYZoomMode(!AmpSideIsLarger(), YZoomMode);
+    SelectYZoomMode(2);
 }
 
 void TForm_FennicSpeed::BitBtn_SplitZoomOneScaleClick(TObject* /*Sender*/) {
-    YZoomMode = 3;
-    ApplyYZoomMode(!AmpSideIsLarger(), YZoomMode);
+    SelectYZoomMode(3);
 }
 
 void TForm_FennicSpeed::CheckBox_YLockAutoscaleClick(TObject* /*Sender*/) {
@@ -454,9 +453,7 @@ void TForm_FennicSpeed::Chart1Zoom(TObject* /*Sender*/) {
     if (!Chart1->Zoom.Allow)
         return;
     FreqAxisNavigator->mouse_zoom();
-    FollowFreqZoomButtons();
-    UpdatePixelStep();
-    RedrawCurves();
+    AfterFreqAxisMove();
 }
 
 void TForm_FennicSpeed::Chart_TimeScroll(TObject* Sender) {

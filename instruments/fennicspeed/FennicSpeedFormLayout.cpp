@@ -357,11 +357,14 @@ void TForm_FennicSpeed::ApplyYZoomMode(bool phaseAxes, int mode) {
         FennicSpeedChannel& ch = *Channels[At(i)];
         return phaseAxes ? ch.PhaseNavigator.get() : ch.AmpNavigator.get();
     };
-    auto rangeOf = [&](int i) {
+    // The Y data of channel i; with the safety zone of the stacked modes.
+    auto rangeOf = [&](int i, bool safetyZone) {
         FennicSpeedChannel& ch = *Channels[At(i)];
         AxisDataRangeT range;
         if (TFastLineSeries* series = phaseAxes ? ch.PhaseSeries[0] : ch.AmpSeries[0])
             range.include(series->YValues());
+        if (safetyZone && range.valid)
+            range.add_securezone(15);
         return range;
     };
     auto band = [n](int j) {
@@ -378,10 +381,12 @@ void TForm_FennicSpeed::ApplyYZoomMode(bool phaseAxes, int mode) {
         break;
     case 1: {
         AxisDataRangeT all;
-        for (int i = 0; i < n; ++i)
-            if (TFastLineSeries* series =
-                    phaseAxes ? Channels[At(i)]->PhaseSeries[0] : Channels[At(i)]->AmpSeries[0])
-                all.include(series->YValues());
+        for (int i = 0; i < n; ++i) {
+            const AxisDataRangeT own = rangeOf(i, false);
+            if (own.valid)
+                all.set_minmax(all.valid ? std::min(all.min, own.min) : own.min,
+                               all.valid ? std::max(all.max, own.max) : own.max);
+        }
         if (!all.valid)
             break;
         all.include_zero();
@@ -395,12 +400,9 @@ void TForm_FennicSpeed::ApplyYZoomMode(bool phaseAxes, int mode) {
     }
     case 2:
         for (int j = 0; j < n; ++j) {
-            AxisDataRangeT range = rangeOf(j);
-            AxisNavigatorT* nav = navigatorOf(j);
-            if (!range.valid || nav == nullptr)
-                continue;
-            range.add_securezone(15);
-            nav->auto_scale(&range, band(j));
+            AxisDataRangeT range = rangeOf(j, true);
+            if (AxisNavigatorT* nav = navigatorOf(j); nav != nullptr && range.valid)
+                nav->auto_scale(&range, band(j));
         }
         break;
     case 3: {
@@ -408,25 +410,21 @@ void TForm_FennicSpeed::ApplyYZoomMode(bool phaseAxes, int mode) {
             phaseAxes ? *PhaseAxisConstraints : *AmplitudeAxisConstraints;
         AxisParmsT best;
         for (int j = 0; j < n; ++j) {
-            AxisDataRangeT range = rangeOf(j);
-            if (!range.valid)
-                continue;
-            range.add_securezone(15);
+            const AxisDataRangeT range = rangeOf(j, true);
             AxisParmsT p;
-            rules.auto_scale(p, range, band(j));
+            if (range.valid)
+                rules.auto_scale(p, range, band(j));
             if (p.valid && (!best.valid || p.increment > best.increment))
                 best = p;
         }
         if (!best.valid)
             break;
         for (int j = 0; j < n; ++j) {
-            AxisDataRangeT range = rangeOf(j);
-            AxisNavigatorT* nav = navigatorOf(j);
-            if (!range.valid || nav == nullptr)
-                continue;
-            range.add_securezone(15);
-            AxisParmsT p = best;
-            nav->center_data(p, range, band(j));
+            const AxisDataRangeT range = rangeOf(j, true);
+            if (AxisNavigatorT* nav = navigatorOf(j); nav != nullptr && range.valid) {
+                AxisParmsT p = best;
+                nav->center_data(p, range, band(j));
+            }
         }
         break;
     }

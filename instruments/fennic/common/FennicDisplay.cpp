@@ -213,3 +213,14 @@ void PlaceAxisLabel(TChart* chart, TChartAxis* axis, int& x, bool logAxis) {
     if (x > 100)
         x += logAxis ? canvas->TextWidth("0.0001") : axis->MaxLabelsWidth();
 }
+
+void BindChannelAxisLabels(TChart* chart, const AxisLabelHandlerT& value,
+                           const AxisLabelHandlerT& phase) {
+    if (!chart)
+        return;
+    for (int a = 0; a < 8; ++a) {
+        TChartAxis* axis = chart->CustomAxes()->Items(a);
+        if (axis && !axis->OnDrawLabel)
+            axis->OnDrawLabel = a < 4 ? value : phase;
+    }
+}

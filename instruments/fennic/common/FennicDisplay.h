@@ -8,6 +8,7 @@
 #include "Graphics.h"
 #include "UnicodeString.h"
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -109,3 +110,12 @@ bool ZoomButtonCoversLabel(const VAzBitmapButton* button, int offset, int y);
 // Labels stand right-aligned on both sides of the plot: on the right side
 // (x beyond 100 pixels) the anchor moves right by the widest label.
 void PlaceAxisLabel(TChart* chart, TChartAxis* axis, int& x, bool logAxis);
+
+// Label handler of a chart axis (the signature of its OnDrawLabel).
+using AxisLabelHandlerT =
+    std::function<void(TChartAxis* axis, int& x, int& y, int& z, UnicodeString& text, bool& draw)>;
+// The chart's custom axes 0 to 3 (value axes of channels 1 to 4) get the
+// value handler, 4 to 7 (their phase axes) the phase handler; an axis that
+// has a handler keeps it.
+void BindChannelAxisLabels(TChart* chart, const AxisLabelHandlerT& value,
+                           const AxisLabelHandlerT& phase);
