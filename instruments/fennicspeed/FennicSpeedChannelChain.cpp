@@ -166,6 +166,11 @@ void FennicSpeedChannel::BuildChain() {
 void FennicSpeedChannel::ReleaseChain() {
     Disconnect(OrderEndpoint);
     Disconnect(LevelEndpoint);
+    // The endpoints' buffers may go with the chain.
+    ValueCount = 0;
+    OrderValues = nullptr;
+    LevelValues = nullptr;
+    CycleLevel = 0.0;
     MarkIdle();
 }
 

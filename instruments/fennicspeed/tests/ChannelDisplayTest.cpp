@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <sstream>
@@ -302,6 +303,56 @@ TEST_F(ChannelDisplay, ExportValuesAndTextBlockRows) {
               std::string::npos)
         << text;
     EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+}
+
+// The six keys of a channel carry its own index; reading them back limits
+// the axes, keeps an odd phase range as stored and applies the colour. A
+// copy takes another channel's settings under its own index but keeps its
+// colour.
+TEST_F(ChannelDisplay, SettingsKeysRoundTripAndCopy) {
+    ch->AmpAxis->SetMinMax(0.5, 4.0);
+    ch->PhaseAxis->SetMinMax(-90.0, 90.0);
+    ch->PhaseRange = 2;
+    ch->Color = static_cast<TColor>(255);
+    TStringList lines;
+    ch->GetConfiguration(&lines, -1);
+    std::vector<std::string> own;
+    for (int i = 0; i < lines.Count(); ++i)
+        own.push_back(lines[i].ToUtf8());
+    for (const char* key : {"YMin 0=0.5", "YMax 0=4", "PhaseMin 0=-90", "PhaseMax 0=90",
+                            "PhaseRange 0=2", "Color 0=255"})
+        EXPECT_NE(std::find(own.begin(), own.end(), key), own.end()) << key;
+
+    FennicSpeedChannel* second = PrepareChannel(rig, 1);
+    const TColor secondColor = second->Color;
+    second->CopySettingsFrom(*ch);
+    EXPECT_EQ(second->PhaseRange, 2);
+    EXPECT_DOUBLE_EQ(second->AmpAxis->Minimum(), 0.5);
+    EXPECT_DOUBLE_EQ(second->AmpAxis->Maximum(), 4.0);
+    EXPECT_DOUBLE_EQ(second->PhaseAxis->Maximum(), 90.0);
+    EXPECT_EQ(second->Color, secondColor);
+
+    Configure(second, {"PhaseRange 1=5", "Color 1=16512"});
+    EXPECT_EQ(second->PhaseRange, 5);
+    EXPECT_EQ(second->Color, static_cast<TColor>(16512));
+    EXPECT_EQ(second->AmpSeries[0]->SeriesColor(), static_cast<TColor>(16512));
+    // Keys of another channel are not read.
+    Configure(second, {"PhaseRange 0=1"});
+    EXPECT_EQ(second->PhaseRange, 5);
+}
+
+// Panel 0 shows the sensor, "<kein Sensor>" without a description and
+// "<kein Mikro>" in the acoustic mode without a microphone.
+TEST_F(ChannelDisplay, SensorStatusTexts) {
+    ch->UpdateSensorStatus();
+    EXPECT_EQ(ch->GetStatusText(0).ToUtf8(), "KS80 1001");
+    rig.sensors[0]->SetType("");
+    rig.sensors[0]->SetSerial("");
+    ch->UpdateSensorStatus();
+    EXPECT_EQ(ch->GetStatusText(0).ToUtf8(), "<kein Sensor>");
+    Configure(ch, {"OpMode 0=3"});
+    ch->UpdateSensorStatus();
+    EXPECT_EQ(ch->GetStatusText(0).ToUtf8(), "<kein Mikro>");
 }
 
 } // namespace
