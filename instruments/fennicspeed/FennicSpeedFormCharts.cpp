@@ -203,8 +203,11 @@ void TForm_FennicSpeed::Button_Scale_fClick(TObject* /*Sender*/) {
                         Chart1->ChartWidth(), lo, hi);
     lo *= UnitFactor;
     hi *= UnitFactor;
-    const bool same = std::fabs(lo / FreqAxis->Minimum() - 1.0) <= 0.001 &&
-                      std::fabs(hi / FreqAxis->Maximum() - 1.0) <= 0.001;
+    // Within 0.1 % of the shown range: the axis stays.
+    const double min = FreqAxis->Minimum();
+    const double max = FreqAxis->Maximum();
+    const bool same = min != 0.0 && max != 0.0 && std::fabs(lo - min) <= 0.001 * std::fabs(min) &&
+                      std::fabs(hi - max) <= 0.001 * std::fabs(max);
     // An empty range (new data sets without bins) leaves the axis as well.
     if (same || !(lo < hi)) {
         RedrawCurves();
