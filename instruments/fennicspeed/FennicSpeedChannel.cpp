@@ -14,19 +14,10 @@
 
 namespace {
 
-constexpr TColor DefaultColors[4] = {clBlue, clPurple, clGreen, 16512};
 // Number of status panels of a channel.
 constexpr int StatusPanelCount = 9;
 
 } // namespace
-
-TCheckBox* FindCheckBox(const TForm_FennicSpeed* form, const UnicodeString& name) {
-    return form != nullptr ? dynamic_cast<TCheckBox*>(form->FindComponent(name)) : nullptr;
-}
-
-TColor DefaultChannelColor(int index) {
-    return index >= 0 && index < 4 ? DefaultColors[index] : clBlue;
-}
 
 double AxisOrderFactor(const TForm_FennicSpeed* form, double order) {
     return form == nullptr || form->FAxisTransformation != 0 ? 1.0 : order;

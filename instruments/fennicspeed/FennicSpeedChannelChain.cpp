@@ -249,7 +249,7 @@ void FennicSpeedChannel::ProcessCycle() {
     CycleLevel = 0.0;
     if (speeds.empty() || DataSet == nullptr)
         return;
-    const bool averaging = IsTicked(FindCheckBox(Form, "CheckBox_SpeedAveraging"));
+    const bool averaging = IsTicked(Form->CheckBox_SpeedAveraging);
     // Mean of the first count speeds, each through the jump check; false on
     // the first rejection.
     auto meanSpeed = [&](std::size_t count, double& mean) {

@@ -17,12 +17,6 @@ inline bool IsTicked(const TCheckBox* box) {
     return box != nullptr && box->Checked();
 }
 
-// A check box of the window found by its name; null when there is none.
-TCheckBox* FindCheckBox(const TForm_FennicSpeed* form, const UnicodeString& name);
-
-// Channel colour by index: blue, purple, green, brown.
-TColor DefaultChannelColor(int index);
-
 // Speed to the frequency axis: 1 while the axis shows the rotation
 // frequency, else the order (the axis shows the order's own frequency).
 double AxisOrderFactor(const TForm_FennicSpeed* form, double order);

@@ -246,6 +246,37 @@ TEST(ChannelChain, IntegratedOrderMatchesTheIntegratedSignal) {
     EXPECT_NEAR(std::remainder(phase - direct->GetPhase(false), 360.0), 0.0, 2.0);
 }
 
+// Sum values through the engine at a constant speed: one level per cycle
+// at the cycle's last speed; the detector decides the level (peak, peak to
+// peak, true RMS of the band-passed tone).
+TEST(ChannelChain, SumLevelsOverSpeed) {
+    const double f = 12.0;
+    const double a = 3.0;
+    const struct {
+        int kind;
+        double level;
+    } cases[] = {{1, a}, {4, 2.0 * a}, {5, a / std::sqrt(2.0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        FennicSpeedRig rig;
+        rig.SetConstantSpeed(0, f);
+        rig.SetSine(0, a, 80.0);
+        FennicSpeedChannel* ch = PrepareChannel(rig, 0);
+        Configure(ch, {"OpMode 0=1", "Parameter 0=" + std::to_string(c.kind), "fmin 0=10",
+                       "fmax 0=1000", "Gain 0=2"});
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        rig.Run(3.0);
+        speedsets::DataSetT* set = ch->DataSet.get();
+        ASSERT_NE(set, nullptr);
+        ASSERT_TRUE(set->SelectRange(f - 1.0, 2.0, 2));
+        // One level per cycle that had speeds, all in the bin of 12 Hz.
+        EXPECT_GE(set->GetCount(), 25.0);
+        EXPECT_LE(set->GetCount(), 30.0);
+        EXPECT_NEAR(set->GetAmplitude(), c.level, 0.03 * c.level);
+        EXPECT_FALSE(set->SelectRange(0.0, f - 1.0, 2));
+    }
+}
+
 // ---- Cycle evaluation on a hand-made cycle ----
 
 class ChannelCycle : public ::testing::Test {
@@ -330,6 +361,26 @@ TEST_F(ChannelCycle, SpeedJumpCheck) {
 
     form->CheckBox_IgnoreSpeedArtefacts->SetChecked(false);
     EXPECT_TRUE(ch->AcceptSpeed(500.0, true));
+}
+
+// Speed averaging: every value of the cycle goes to the mean of the first
+// n speeds, the level to the mean of all; one jump drops the whole cycle.
+TEST_F(ChannelCycle, SpeedAveragingPlacesTheCycleAtTheMeanSpeed) {
+    rig.form->CheckBox_SpeedAveraging->SetChecked(true);
+    Deliver({10.0, 10.6, 13.0}, {1.0, 0.0});
+    ch->ValueCount = 2;
+    ch->ProcessCycle();
+    EXPECT_EQ(CountAt(10.3), 2.0);
+    EXPECT_EQ(CountAt(10.0) + CountAt(10.6) + CountAt(13.0), 0.0);
+
+    rig.form->CheckBox_IgnoreSpeedArtefacts->SetChecked(true);
+    rig.form->VrNumEdit_MaxSpeedChange->SetValue(60.0);
+    rig.form->UnitScale = 1.0 / 60.0;
+    rig.form->FrameRate = 1.0f;
+    ch->LastAcceptedSpeed = 20.0;
+    Deliver({20.5, 25.0}, {1.0, 0.0});
+    ch->ProcessCycle();
+    EXPECT_EQ(CountAt(20.5) + CountAt(22.75) + CountAt(25.0), 0.0);
 }
 
 // The time index converts a vector at speed s and order K: ±2 by the
