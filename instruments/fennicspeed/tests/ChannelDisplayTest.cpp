@@ -293,16 +293,31 @@ TEST_F(ChannelDisplay, ExportValuesAndTextBlockRows) {
     ch->ExportValues(nullptr, count.data(), nullptr, nullptr, n);
     EXPECT_EQ(n, 3);
 
-    std::ostringstream out;
-    ch->WriteTextBlock(out);
-    const std::string text = out.str();
-    const bool phaseShown = ch->PhaseAxis->EndPosition() > 0;
-    std::string rows = "+2.0000e+00\t+1.2000e+01\t";
-    EXPECT_NE(text.find(rows), std::string::npos) << text;
-    EXPECT_NE(text.find("\t\tOrdnung 1" + std::string(phaseShown ? "\t\n" : "\n")),
-              std::string::npos)
-        << text;
-    EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+    // The block with the phase shown: the phase columns and the trailing
+    // tabs; the sum mode names its band instead of the order.
+    ch->PhaseAxis->SetEndPosition(30.0);
+    form->UnitIndex = 0;
+    ch->SetStatusText(0, "KS80 1001");
+    ch->SetStatusText(1, "Kanal A");
+    auto text = [](const TComboBox* box) { return box->Text().ToUtf8(); };
+    const std::string header2 = text(form->ComboBox_Trigger) + "\t\tKanal A\t\n";
+    const std::string rows456 = "f\tU\t" + text(ch->Frame->ComboBox_Measurand) + "\tPhase\n" +
+                                "Hz\t\t" + text(ch->Frame->ComboBox_Unit) + "\t\u00b0\n" +
+                                text(ch->Frame->ComboBox_Parameter) + "\t\t\n";
+    const std::string values = "+2.0000e+00\t+1.2000e+01\t+3.0000e+00\t+0.0000e+00\n"
+                               "+3.0000e+00\t+5.0000e+00\t+2.0000e+00\t+9.0000e+01\n"
+                               "+7.0000e+00\t+1.0000e+01\t+4.0000e+00\t-9.0000e+01\n";
+    std::ostringstream order;
+    ch->WriteTextBlock(order);
+    EXPECT_EQ(order.str(), "\t\tKS80 1001\t\n" + header2 + "\t\tOrdnung 1\t\n" + rows456 + values +
+                               "\n\n");
+
+    ch->OpMode = 1;
+    ch->Frame->VrNumEdit_fmin->SetValue(10.0);
+    ch->Frame->VrNumEdit_fmax->SetValue(1000.0);
+    std::ostringstream sum;
+    ch->WriteTextBlock(sum);
+    EXPECT_NE(sum.str().find("\t\tBP 10..1000 Hz\t\n"), std::string::npos) << sum.str();
 }
 
 // The six keys of a channel carry its own index; reading them back limits
