@@ -99,6 +99,7 @@ void FennicSpeedChannel::Init() {
 }
 
 void FennicSpeedChannel::Show() {
+    Shown = true;
     if (Tab != nullptr)
         Tab->SetTabVisible(true);
     if (StatusBar != nullptr)
@@ -109,7 +110,6 @@ void FennicSpeedChannel::Show() {
         PhaseAxis->SetVisible(true);
     if (UnitLabel != nullptr)
         UnitLabel->SetActive(true);
-    PlaceAxisButtons();
     for (int k = 0; k < 3; ++k) {
         if (CursorLabels[static_cast<std::size_t>(k)] == nullptr)
             continue;
@@ -124,7 +124,7 @@ void FennicSpeedChannel::Show() {
         if (series != nullptr)
             series->SetActive(true);
     ShowCertainty(CertaintyShown);
-    Shown = true;
+    PlaceAxisButtons();
 }
 
 void FennicSpeedChannel::Hide() {

@@ -202,6 +202,27 @@ TEST_F(ChannelDisplay, CertaintyDisplayOffLeavesTheMarks) {
     EXPECT_EQ(Complete()->SeriesColor(), static_cast<TColor>(8421504));
 }
 
+// A channel put in use shows its curves by the certainty display and the
+// phase split; hidden, it shows none.
+TEST_F(ChannelDisplay, ShowAndHide) {
+    ch->PhaseAxis->SetEndPosition(30.0);
+    ch->Hide();
+    for (TFastLineSeries* s : {ch->AmpSeries[0], ch->AmpSeries[1], ch->AmpSeries[2],
+                               ch->PhaseSeries[0], ch->PhaseSeries[1], ch->PhaseSeries[2]})
+        EXPECT_FALSE(s->Active());
+    EXPECT_FALSE(ch->StatusBar->Visible());
+    ch->Show();
+    EXPECT_TRUE(ch->Shown);
+    for (TFastLineSeries* s : {ch->AmpSeries[0], ch->AmpSeries[1], ch->AmpSeries[2],
+                               ch->PhaseSeries[0], ch->PhaseSeries[1], ch->PhaseSeries[2]})
+        EXPECT_TRUE(s->Active());
+    ch->PhaseAxis->SetEndPosition(0.0);
+    ch->PlaceAxisButtons();
+    EXPECT_TRUE(ch->AmpSeries[0]->Active());
+    EXPECT_FALSE(ch->PhaseSeries[0]->Active());
+    EXPECT_FALSE(ch->PhaseSeries[2]->Active());
+}
+
 TEST_F(ChannelDisplay, ClearSeriesShowsOnlyTheLowCertaintyZeroLine) {
     ch->ClearSeries();
     for (TFastLineSeries* s : {ch->AmpSeries[0], ch->AmpSeries[1], ch->AmpSeries[2],
