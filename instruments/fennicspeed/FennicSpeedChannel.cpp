@@ -98,18 +98,22 @@ void FennicSpeedChannel::Init() {
     MarkIdle();
 }
 
-void FennicSpeedChannel::Show() {
-    Shown = true;
+void FennicSpeedChannel::SetPartsVisible(bool visible) {
+    Shown = visible;
     if (Tab != nullptr)
-        Tab->SetTabVisible(true);
+        Tab->SetTabVisible(visible);
     if (StatusBar != nullptr)
-        StatusBar->SetVisible(true);
+        StatusBar->SetVisible(visible);
     if (AmpAxis != nullptr)
-        AmpAxis->SetVisible(true);
+        AmpAxis->SetVisible(visible);
     if (PhaseAxis != nullptr)
-        PhaseAxis->SetVisible(true);
+        PhaseAxis->SetVisible(visible);
     if (UnitLabel != nullptr)
-        UnitLabel->SetActive(true);
+        UnitLabel->SetActive(visible);
+}
+
+void FennicSpeedChannel::Show() {
+    SetPartsVisible(true);
     for (int k = 0; k < 3; ++k) {
         if (CursorLabels[static_cast<std::size_t>(k)] == nullptr)
             continue;
@@ -128,17 +132,7 @@ void FennicSpeedChannel::Show() {
 }
 
 void FennicSpeedChannel::Hide() {
-    Shown = false;
-    if (Tab != nullptr)
-        Tab->SetTabVisible(false);
-    if (StatusBar != nullptr)
-        StatusBar->SetVisible(false);
-    if (AmpAxis != nullptr)
-        AmpAxis->SetVisible(false);
-    if (PhaseAxis != nullptr)
-        PhaseAxis->SetVisible(false);
-    if (UnitLabel != nullptr)
-        UnitLabel->SetActive(false);
+    SetPartsVisible(false);
     for (VAzBitmapButton* button : {YZoomIn, YZoomOut, PZoomIn, PZoomOut})
         if (button != nullptr)
             button->SetVisible(false);

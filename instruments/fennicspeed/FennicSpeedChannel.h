@@ -190,6 +190,10 @@ private:
     // Ranges 0 to 10 and -180 to 180 within the window's constraints.
     void InitAxes();
     void SetAxisRange(TChartAxis* axis, AxisConstraintsT* constraints, AxisParmsT parms);
+    // Tab, status bar, both axes and the unit label; sets Shown.
+    void SetPartsVisible(bool visible);
+    // Scales the axis of the navigator to the curve's values (with data).
+    void AutoScaleAxis(AxisNavigatorT* navigator, AxisDataRangeT& range, TFastLineSeries* curve);
     // High-certainty, low-certainty, complete: amplitude, then phase.
     std::array<TFastLineSeries*, 6> AllSeries() const;
     bool CursorActive(int k) const { return CursorLabelActive[static_cast<std::size_t>(k)]; }

@@ -357,26 +357,24 @@ void FennicSpeedChannel::UpdateAxisNavigation() {
     PhaseAxis->MinorGrid.Visible = fine && s > 50;
 }
 
+void FennicSpeedChannel::AutoScaleAxis(AxisNavigatorT* navigator, AxisDataRangeT& range,
+                                       TFastLineSeries* curve) {
+    if (!HasData() || navigator == nullptr || curve == nullptr)
+        return;
+    range.set_minmax(1.0, 0.0);
+    range.include(curve->YValues());
+    if (!range.valid)
+        return;
+    range.add_margin();
+    navigator->auto_scale(&range);
+}
+
 void FennicSpeedChannel::AutoScaleAmplitude() {
-    if (!HasData() || AmpNavigator == nullptr || AmpSeries[0] == nullptr)
-        return;
-    AmpDataRange.set_minmax(1.0, 0.0);
-    AmpDataRange.include(AmpSeries[0]->YValues());
-    if (!AmpDataRange.valid)
-        return;
-    AmpDataRange.add_margin();
-    AmpNavigator->auto_scale(&AmpDataRange);
+    AutoScaleAxis(AmpNavigator.get(), AmpDataRange, AmpSeries[0]);
 }
 
 void FennicSpeedChannel::AutoScalePhase() {
-    if (!HasData() || PhaseNavigator == nullptr || PhaseSeries[0] == nullptr)
-        return;
-    PhaseDataRange.set_minmax(1.0, 0.0);
-    PhaseDataRange.include(PhaseSeries[0]->YValues());
-    if (!PhaseDataRange.valid)
-        return;
-    PhaseDataRange.add_margin();
-    PhaseNavigator->auto_scale(&PhaseDataRange);
+    AutoScaleAxis(PhaseNavigator.get(), PhaseDataRange, PhaseSeries[0]);
 }
 
 void FennicSpeedChannel::ApplyUnitText() {

@@ -223,6 +223,22 @@ TEST_F(ChannelDisplay, ShowAndHide) {
     EXPECT_FALSE(ch->PhaseSeries[2]->Active());
 }
 
+// Automatic scaling covers the high-certainty curve; without data the axes
+// stay.
+TEST_F(ChannelDisplay, AutoScaleCoversTheCurve) {
+    ch->AmpAxis->SetMinMax(0.0, 1.0);
+    ch->AutoScaleAmplitude();
+    EXPECT_DOUBLE_EQ(ch->AmpAxis->Maximum(), 1.0);
+    Fill(1.0, {{2.5, 12, {30.0, 0.0}}, {3.5, 12, {0.0, -20.0}}});
+    ch->RedrawCurves();
+    ch->AutoScaleAmplitude();
+    ch->AutoScalePhase();
+    EXPECT_LE(ch->AmpAxis->Minimum(), 0.0);
+    EXPECT_GE(ch->AmpAxis->Maximum(), 30.0);
+    EXPECT_LE(ch->PhaseAxis->Minimum(), -90.0);
+    EXPECT_GE(ch->PhaseAxis->Maximum(), 0.0);
+}
+
 TEST_F(ChannelDisplay, ClearSeriesShowsOnlyTheLowCertaintyZeroLine) {
     ch->ClearSeries();
     for (TFastLineSeries* s : {ch->AmpSeries[0], ch->AmpSeries[1], ch->AmpSeries[2],
