@@ -5,6 +5,7 @@
 #include "FennicSpeedRigSupport.h"
 
 #include "RecordingManager.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <numbers>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <list>
 #include <string>
 #include <vector>
@@ -392,6 +395,12 @@ TEST(FennicSpeedRemoteExport, WithoutAreaNothingIsWritten) {
 TEST(FennicSpeedRemoteExport, ForcedDestinationIsRestored) {
     FennicSpeedRig rig;
     TForm_FennicSpeed* form = rig.form;
+    TempDirT dir("fennicspeed_remote");
+    form->VrStrEdit_File->SetText(dir.ufile("Daten.bmp"));
+    const auto files = [&dir] {
+        return std::distance(std::filesystem::directory_iterator(dir.path()),
+                             std::filesystem::directory_iterator());
+    };
     const struct {
         bool fileChosen;
         int destination;
@@ -399,7 +408,10 @@ TEST(FennicSpeedRemoteExport, ForcedDestinationIsRestored) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.destination) + (c.fileChosen ? " file" : " clipboard"));
         (c.fileChosen ? form->RadioButton_ToFile : form->RadioButton_ToClipboard)->SetChecked(true);
+        const auto before = files();
         EXPECT_EQ(form->ExportData(c.destination), 0);
+        // Only the forced file destination writes a picture.
+        EXPECT_EQ(files() - before, c.destination == 2 ? 1 : 0);
         EXPECT_EQ(form->RadioButton_ToFile->Checked(), c.fileChosen);
         EXPECT_EQ(form->RadioButton_ToClipboard->Checked(), !c.fileChosen);
     }
