@@ -585,17 +585,19 @@ void TFrame_SignalFyxS::SetConfiguration(ConfigIOT* reader, const UnicodeString&
     case FennicSpeedChannel::ModeOrderPrefilter: RadioButton_PrefilteredOrder->SetChecked(true); break;
     case FennicSpeedChannel::ModeAcoustic: RadioButton_Acoustic->SetChecked(true); break;
     default:
-        if (mode < 0) {
-            if (config.Read("OrderButton" + suffix, RadioButton_Order->Checked()))
-                RadioButton_Order->SetChecked(true);
-            else
-                RadioButton_Sum->SetChecked(true);
+        // Older settings: both keys are read against the buttons as they
+        // are, before either changes them, and without them the mode stays.
+        if (mode < 0 && (config.Contains("OrderButton" + suffix) ||
+                         config.Contains("PreFilter" + suffix))) {
+            const bool order = config.Read("OrderButton" + suffix, RadioButton_Order->Checked());
             const bool prefilter =
                 config.Read("PreFilter" + suffix, RadioButton_PrefilteredOrder->Checked());
             if (prefilter)
                 RadioButton_PrefilteredOrder->SetChecked(true);
-            else if (RadioButton_PrefilteredOrder->Checked())
+            else if (order)
                 RadioButton_Order->SetChecked(true);
+            else
+                RadioButton_Sum->SetChecked(true);
         }
         break;
     }

@@ -288,6 +288,23 @@ TEST_F(SignalFrameTest, OlderKeysGiveTheirModesAndOrders) {
     }
 }
 
+// Settings without any of the mode keys leave the mode as it is.
+TEST_F(SignalFrameTest, SettingsWithoutModeKeysKeepTheMode) {
+    TRadioButton* const buttons[] = {frame->RadioButton_Order, frame->RadioButton_Sum,
+                                     frame->RadioButton_PrefilteredOrder,
+                                     frame->RadioButton_Acoustic};
+    for (int mode = 0; mode < 4; ++mode) {
+        for (const char* version : {"Version=1.7", "Version=1.8"}) {
+            SCOPED_TRACE(std::to_string(mode) + " " + version);
+            PickMode(buttons[mode]);
+            ASSERT_EQ(channel->OpMode, mode);
+            Read(frame, {version, "Gain 0=1"});
+            EXPECT_EQ(channel->OpMode, mode);
+            EXPECT_EQ(frame->GetOpModeFromButtons(), mode);
+        }
+    }
+}
+
 TEST_F(SignalFrameTest, BadOrForeignValuesAreRefused) {
     Read(frame, {"Gain 0=4", "Input 0=no such input", "Parameter 0=17", "AcousticWeighing 0=2",
                  "OpMode 0=9", "fmin 0=abc", "Unit 0=-5"});
