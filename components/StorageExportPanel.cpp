@@ -54,6 +54,14 @@ int storage_panel::NormaliseClock(TMaskEdit* edit, int minimum) {
     return seconds;
 }
 
+void storage_panel::ValidateClock(TMaskEdit* edit, const UnicodeString& lastValid) {
+    try {
+        edit->ValidateEdit();
+    } catch (const EDBEditError&) {
+        edit->SetText(lastValid);
+    }
+}
+
 UnicodeString storage_panel::FormatExtension(int format) {
     switch (format) {
     case PNG:
@@ -338,14 +346,8 @@ void StorageExportPanel::MaskEdit_Enter(TObject* Sender) {
 }
 
 void StorageExportPanel::MaskEdit_Exit(TObject* Sender) {
-    auto* edit = dynamic_cast<TMaskEdit*>(Sender);
-    if (!edit)
-        return;
-    try {
-        edit->ValidateEdit();
-    } catch (const EDBEditError&) {
-        edit->SetText(EntryText);
-    }
+    if (auto* edit = dynamic_cast<TMaskEdit*>(Sender))
+        sp::ValidateClock(edit, EntryText);
 }
 
 void StorageExportPanel::MaskEdit_KeyDown(TObject* Sender, std::uint16_t& Key,

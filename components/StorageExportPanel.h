@@ -45,6 +45,9 @@ int ClockSeconds(const TMaskEdit* edit);
 int NormaliseClock(TMaskEdit* edit, int minimum);
 // Extension of a data format, with its dot.
 UnicodeString FormatExtension(int format);
+// Checks a clock entry against its mask; a text the mask refuses gives way
+// to lastValid, without a message.
+void ValidateClock(TMaskEdit* edit, const UnicodeString& lastValid);
 } // namespace storage_panel
 
 // What differs between the panels' controls and limits.

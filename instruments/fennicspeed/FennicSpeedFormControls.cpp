@@ -6,6 +6,7 @@
 #include "FennicSpeedForm.h"
 
 #include "InstrumentChannel.h"
+#include "StorageExportPanel.h"
 
 namespace {
 
@@ -252,12 +253,7 @@ void TForm_FennicSpeed::MaskEdit_Enter(TObject* /*Sender*/) {
 }
 
 void TForm_FennicSpeed::MaskEdit_Exit(TObject* /*Sender*/) {
-    try {
-        MaskEdit_StorageClock->ValidateEdit();
-    } catch (const EDBEditError&) {
-        // No message: the last valid time simply returns.
-        MaskEdit_StorageClock->SetText(StorageClockText);
-    }
+    storage_panel::ValidateClock(MaskEdit_StorageClock, StorageClockText);
 }
 
 void TForm_FennicSpeed::MaskEdit_KeyDown(TObject* Sender, std::uint16_t& Key,

@@ -171,11 +171,7 @@ void TForm_Oskel::MaskEdit_BlockStorageTimeEnter(TObject* /*Sender*/) {
 void TForm_Oskel::MaskEdit_BlockStorageTimeExit(TObject* /*Sender*/) {
     if (MaskEdit_BlockStorageTime == nullptr)
         return;
-    try {
-        MaskEdit_BlockStorageTime->ValidateEdit();
-    } catch (const EDBEditError&) {
-        MaskEdit_BlockStorageTime->SetText(storageTimeText);
-    }
+    storage_panel::ValidateClock(MaskEdit_BlockStorageTime, storageTimeText);
 }
 
 void TForm_Oskel::MaskEdit_BlockStorageTimeKeyDown(TObject* Sender, std::uint16_t& Key,
