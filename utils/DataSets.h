@@ -136,8 +136,8 @@ public:
     // Null when x gives no representable index (non-finite, far out of range,
     // or a zero width).
     V* BinFor(X x) {
-        double k = std::floor((x - origin_) / width_);
-        if (!(std::abs(k) <= std::numeric_limits<std::int32_t>::max()))
+        double k = IndexOf(x);
+        if (std::isnan(k))
             return nullptr;
         if (bins_.empty()) {
             origin_ = k * width_;
@@ -152,6 +152,16 @@ public:
         if (i >= bins_.size())
             bins_.resize(i + 1);
         return &bins_[i];
+    }
+
+    // The number of bins the set would span once BinFor(x) has placed x;
+    // NaN when x gives no bin.
+    double SpanWith(X x) const {
+        const double k = IndexOf(x);
+        if (std::isnan(k) || bins_.empty())
+            return std::isnan(k) ? k : 1.0;
+        const auto n = static_cast<double>(bins_.size());
+        return k < 0 ? n - k : std::max(n, k + 1);
     }
 
     // The last non-empty bin strictly below the bin that holds x.
@@ -236,6 +246,14 @@ public:
     }
 
 private:
+    // floor((x − origin)/w), or NaN when that is no index of 32 bits.
+    double IndexOf(X x) const {
+        const double k = std::floor((x - origin_) / width_);
+        return std::abs(k) <= std::numeric_limits<std::int32_t>::max()
+                   ? k
+                   : std::numeric_limits<double>::quiet_NaN();
+    }
+
     // A position within a millionth of a bin below an edge counts as lying
     // in the upper bin, so positions computed as multiples of w find their bin.
     double LookupIndex(X x, X dx) const {
@@ -434,6 +452,12 @@ namespace speedsets {
 inline constexpr double EmptyMaximum = 2.2250738585072014e-308;
 inline constexpr double DegreesPerRadian = 57.29577951308232;
 
+// The most bins a bin set over speed may span. A run-up from standstill to
+// 1000 Hz at a hundredth of the finest resolution (0.0005 Hz, a high order)
+// spans 2 million bins; a speed that would stretch a set beyond this is a
+// glitch of the speed measurement, and placing it would allocate gigabytes.
+inline constexpr std::size_t MaxSpanBins = 4'000'000;
+
 // Measuring methods, the number every lookup takes; any other number is
 // served as FreeAnalysis.
 enum SpeedMethod : int {
@@ -594,8 +618,10 @@ protected:
     }
 
     // Places a value by the bins' own rule; false when its speed gives no
-    // bin index of 32 bits.
+    // bin index of 32 bits or would stretch the set beyond MaxSpanBins.
     template <class Value> static bool Place(BinSetT& bins, double x, const Value& v) {
+        if (!(bins.SpanWith(x) <= static_cast<double>(MaxSpanBins)))
+            return false;
         V* bin = bins.BinFor(x);
         if (bin == nullptr)
             return false;

@@ -82,6 +82,39 @@ TEST(SpeedDataSet, ValuesThatCannotBePlacedAreDroppedWithoutMovingTheMonotoneSpe
     EXPECT_TRUE(complex.IsEmpty(FreeAnalysis));
 }
 
+// A glitched speed far from the others would stretch a bin set over billions
+// of bins; beyond the span limit it is not placed, at either end, and the
+// monotone speeds stay where they were.
+TEST(SpeedDataSet, SpeedsThatWouldStretchTheBinsTooFarAreDropped) {
+    DataSetRmsT set(0.01);
+    set.AddAmplitude(20.005, kSharp, 2.0, 0);
+    set.AddAmplitude(2e7, kSharp, 7.0, 1);
+    set.AddAmplitude(-2e7, kSharp, 7.0, -1);
+    for (int method = 0; method < 5; ++method) {
+        SCOPED_TRACE(method);
+        EXPECT_DOUBLE_EQ(set.GetStart(method), 20.0);
+        EXPECT_DOUBLE_EQ(set.GetEnd(method), 20.01);
+    }
+    EXPECT_EQ(set.LastRisingSpeed, 20.005);
+    EXPECT_EQ(set.LastFallingSpeed, 20.005);
+
+    // One bin past the limit above the origin and below the end: dropped.
+    DataSetComplexT complex(1.0);
+    complex.AddAmplitudePhase(0.5, 0.0, Cplx(1, 0), 0);
+    const auto limit = static_cast<double>(speedsets::MaxSpanBins);
+    complex.AddAmplitudePhase(limit + 0.5, 0.0, Cplx(1, 0), 1);
+    complex.AddAmplitudePhase(-limit + 0.5, 0.0, Cplx(1, 0), -1);
+    EXPECT_DOUBLE_EQ(complex.GetEnd(FreeAnalysis), 1.0);
+    EXPECT_DOUBLE_EQ(complex.GetStart(FreeAnalysis), 0.0);
+    EXPECT_EQ(complex.LastRisingSpeed, 0.5);
+    EXPECT_EQ(complex.LastFallingSpeed, 0.5);
+
+    // A real run-up far from its first speed still grows the bins.
+    complex.AddAmplitudePhase(1000.5, 0.0, Cplx(1, 0), 1);
+    EXPECT_DOUBLE_EQ(complex.GetEnd(RunUp), 1001.0);
+    EXPECT_EQ(complex.LastRisingSpeed, 1000.5);
+}
+
 // ---------------------------------------------------------------- lookups
 
 // Width 1: bins at 10 (value 1), 12 (value 2) and 14 (value 3); 11 and 13
