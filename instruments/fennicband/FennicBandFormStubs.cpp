@@ -1,0 +1,10 @@
+// Empty bodies of window operations whose code is still being written, so
+// that the library links meanwhile. Whoever writes an operation removes its
+// line here in the same change.
+#include "FennicBandForm.h"
+
+// Settings
+int TForm_FennicBand::GetConfiguration(TStringList* list) { return TForm_VAZInstrument::GetConfiguration(list); }
+void TForm_FennicBand::SetConfiguration(ConfigIOT*, unsigned) {}
+// end Settings
+
