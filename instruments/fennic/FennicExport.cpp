@@ -72,24 +72,6 @@ UnicodeString UnitTextSingleLine(const FennicChannel& channel) {
     return frame ? frame->GetUnitTextSingleLine() : UnicodeString();
 }
 
-// The number text of VectorsToFile carries a decimal point; the table uses
-// the user's separator instead (the process locale is left alone).
-void ApplyDecimalSeparator(std::string& numbers) {
-    const char16_t separator = UserFormatSettings().DecimalSeparator;
-    if (separator == u'.')
-        return;
-    const std::string replacement = UnicodeString(std::u16string(1, separator)).ToUtf8();
-    std::string out;
-    out.reserve(numbers.size() + numbers.size() / 8);
-    for (char c : numbers) {
-        if (c == '.')
-            out += replacement;
-        else
-            out += c;
-    }
-    numbers.swap(out);
-}
-
 // Stores a result in the file the export frame names (its fixed name for
 // the e-mail reporters); nothing without a frame or a name.
 void StoreResult(TFrame_ExportFyx* frame, bool fixedName, const ResultFileWriter& write) {
@@ -357,7 +339,7 @@ bool TForm_Fennic::BuildSpectrumText(std::string& text) {
         std::ostringstream numbers;
         VectorsToFile(vectors.data(), columns, rows, numbers);
         std::string body = numbers.str();
-        ApplyDecimalSeparator(body);
+        ApplyUserDecimalSeparator(body);
         out << body;
     }
     text = out.str();

@@ -15,8 +15,6 @@
 
 namespace {
 
-using fennic::T;
-
 // Entries of the storage-method list that every feature level offers.
 constexpr int kAllMethods = 5;
 constexpr int kFullFeatureLevel = 2;
@@ -41,13 +39,33 @@ TFrame_ExportFyx::TFrame_ExportFyx(TComponent* AOwner, ExportHost* host)
     EndLoading();
 }
 
+void ApplyUserDecimalSeparator(std::string& numbers) {
+    const char16_t separator = UserFormatSettings().DecimalSeparator;
+    if (separator == u'.')
+        return;
+    const std::string replacement = UnicodeString(std::u16string(1, separator)).ToUtf8();
+    std::string out;
+    out.reserve(numbers.size() + numbers.size() / 8);
+    for (char c : numbers) {
+        if (c == '.')
+            out += replacement;
+        else
+            out += c;
+    }
+    numbers.swap(out);
+}
+
+UnicodeString TFrame_ExportFyx::Tr(const char* text) const {
+    return dgettext(Domain, text);
+}
+
 void TFrame_ExportFyx::Init() {
-    TranslateComponent(this, AnalyzerDomain);
+    TranslateComponent(this, Domain);
     RestrictFileNameCharacters();
 
     ComboBox_StorageMethod->Items()->Clear();
-    ComboBox_StorageMethod->Items()->Add(T("Nur manuell speichern"));
-    ComboBox_StorageMethod->Items()->Add(T("Periodisch speichern"));
+    ComboBox_StorageMethod->Items()->Add(Tr("Nur manuell speichern"));
+    ComboBox_StorageMethod->Items()->Add(Tr("Periodisch speichern"));
     ComboBox_StorageMethod->SetItemIndex(0);
     Method = 0;
 
@@ -60,9 +78,9 @@ void TFrame_ExportFyx::FillStorageMethods(int featureLevel) {
         return;
     // Learning the type again adds nothing twice.
     if (ComboBox_StorageMethod->Items()->Count() < kAllMethods) {
-        ComboBox_StorageMethod->Items()->Add(T("Beim Schnitt der Grenzwertkurve"));
-        ComboBox_StorageMethod->Items()->Add(T("Bei Überschreitung der Grenzwertkurve"));
-        ComboBox_StorageMethod->Items()->Add(T("Bei Triggerung"));
+        ComboBox_StorageMethod->Items()->Add(Tr("Beim Schnitt der Grenzwertkurve"));
+        ComboBox_StorageMethod->Items()->Add(Tr("Bei Überschreitung der Grenzwertkurve"));
+        ComboBox_StorageMethod->Items()->Add(Tr("Bei Triggerung"));
     }
     ComboBox_StorageMethod->SetItemIndex(0);
     ComboBox_StorageMethodChange(nullptr);
@@ -219,7 +237,7 @@ void TFrame_ExportFyx::ClockEntryConfirmed(TWinControl* edit) {
 
 void TFrame_ExportFyx::Button_DirClick(TObject* /*Sender*/) {
     TForm* window = Host ? Host->GetForm() : nullptr;
-    ChooseFolder(window, T("Verzeichnis wählen"));
+    ChooseFolder(window, Tr("Verzeichnis wählen"));
     if (window)
         window->BringToFront();
 }

@@ -12,10 +12,12 @@
 
 #include "Buttons.h"
 #include "FennicFrameParent.h"
+#include "FennicHost.h"
 #include "StorageExportPanel.h"
 #include "UnicodeString.h"
 
 #include <functional>
+#include <string>
 
 class ConfigIOT;
 class TForm;
@@ -61,6 +63,11 @@ constexpr int PNG = storage_panel::PNG;
 constexpr int Metafile = storage_panel::Metafile;
 constexpr int Text = storage_panel::Text;
 } // namespace ExportFormat
+
+// The number text of VectorsToFile carries a decimal point; result tables
+// use the user's decimal separator instead (the process locale is left
+// alone).
+void ApplyUserDecimalSeparator(std::string& numbers);
 
 // Writes the file at path; true when it is complete.
 using ResultFileWriter = std::function<bool(const UnicodeString& path)>;
@@ -114,6 +121,12 @@ public:
     void Timer_StorageTimer(TObject* Sender) override;
 
 protected:
+    // Text domain of the frame's own texts; the analyzers' by default.
+    void SetTextDomain(const char* domain) { Domain = domain; }
+    // The window's side, for frames that answer for their window.
+    void SetHost(ExportHost* host) { Host = host; }
+    UnicodeString Tr(const char* text) const;
+
     void ExportPicture(int destination, bool png) override;
     void ExportMetafile(int destination) override;
     void ExportText(int destination) override;
@@ -123,4 +136,5 @@ protected:
 
 private:
     ExportHost* Host = nullptr;
+    const char* Domain = AnalyzerDomain;
 };
