@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -397,11 +398,25 @@ void TChartAxis::ComputeLabels(TCanvas& measure) {
         for (int i = 0; i < items_.Count(); ++i)
             labels.emplace_back(items_.Item(i).Value, items_.Item(i).Text);
     } else if (style == talText || style == talMark) {
+        // A null point keeps its label on the horizontal axis: it has a place
+        // there, only no value. Series that carry the same labels at the same
+        // places (bars over bars) give each label once.
+        std::multimap<double, size_t> placed;
         for (TChartSeries* s : series)
             for (int i = 0; i < s->Count() && int(labels.size()) < kMaxLabels; ++i) {
+                if (s->Labels(i).IsEmpty() || (!horizontal_ && s->IsNull(i)))
+                    continue;
                 double v = horizontal_ ? s->XValue(i) : s->YValue(i);
-                if (!s->IsNull(i) && !s->Labels(i).IsEmpty() && inRange(v))
+                if (!inRange(v))
+                    continue;
+                auto [from, to] = placed.equal_range(v);
+                bool seen = false;
+                for (auto it = from; it != to && !seen; ++it)
+                    seen = labels[it->second].second == s->Labels(i);
+                if (!seen) {
+                    placed.emplace(v, labels.size());
                     labels.emplace_back(v, s->Labels(i));
+                }
             }
     } else if (style != talNone) {
         std::vector<double> values;
@@ -1505,6 +1520,10 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
         s->DrawSeries(canvas);
         if (s->OnAfterDrawValues)
             s->OnAfterDrawValues(s);
+        // A clip a handler left behind would cut the next series and pop the
+        // plot's own clip in its place.
+        while (clipDepth_ > 0)
+            UnClipCanvas();
     }
     // Marks above all series: the clipped ones first (this pass also
     // forgets the positions of the last drawing).
@@ -1980,7 +1999,15 @@ TRect TBarSeries::BarBounds(int index) const {
         width = static_cast<int>(std::lround(gap * std::clamp(BarWidthPercent, 0, 100) / 100.0));
     }
     width = std::max(1, width);
-    const int x = CalcXPos(index), y = CalcYPos(index), base = CalcYPosValue(0);
+    // The foot: 0, or the nearer end of the axis when 0 lies outside it.
+    double foot = 0.0;
+    if (const TChartAxis* axis = GetVertAxis()) {
+        const double lo = std::min(axis->Minimum(), axis->Maximum());
+        const double hi = std::max(axis->Minimum(), axis->Maximum());
+        if (!axis->Logarithmic())
+            foot = std::clamp(foot, lo, hi);
+    }
+    const int x = CalcXPos(index), y = CalcYPos(index), base = CalcYPosValue(foot);
     const int left = x - width / 2;
     return TRect{left, std::min(y, base), left + width, std::max(y, base) + (y == base ? 1 : 0)};
 }

@@ -187,6 +187,9 @@ public:
     void SetLabelsMultiLine(bool v);
     bool Labels() const { return labels_; }
     void SetLabels(bool v);
+    // Text and mark styles take the labels of the points of the active
+    // series on the axis (of null points too on a horizontal axis), each
+    // label at one value once.
     TAxisLabelStyle LabelStyle() const { return labelStyle_; }
     void SetLabelStyle(TAxisLabelStyle v);
     TFont& LabelsFont();
@@ -480,7 +483,8 @@ public:
     std::function<void(TChartSeries* Sender, int ValueIndex, UnicodeString& MarkText)>
         OnGetMarkText;
     // Around the drawing of the series' values (not of its marks, which are
-    // drawn after all series).
+    // drawn after all series). A clip set there (TChart::ClipCanvas) ends
+    // with the series at the latest.
     TNotifyEvent OnBeforeDrawValues;
     TNotifyEvent OnAfterDrawValues;
 
@@ -582,10 +586,13 @@ public:
     UnicodeString ClassName() const override { return "TLineSeries"; }
 };
 
-// Bars from the axis origin (0, or the axis minimum when 0 lies below it)
-// up to each point's y, centred on its x. The width is BarWidth pixels when
-// that is above 0, else BarWidthPercent of the pixel distance between
-// neighbouring points (of the plot width for a single point), at least 1.
+// Bars from the axis origin (0, or the nearer end of a linear axis when 0
+// lies outside it; the low end of a logarithmic axis) up to each point's y,
+// centred on its x, in the point's colour and outlined with BarPen. The
+// width is BarWidth pixels when that is above 0, else BarWidthPercent of the
+// pixel distance between neighbouring points (of the plot width for a single
+// point), at least 1. A null point has no bar. Bars of several series never
+// stand side by side: at the same x they overlap, the later series on top.
 class TBarSeries : public TChartSeries {
 public:
     using TChartSeries::TChartSeries;
