@@ -101,8 +101,9 @@ TEST(PredefinedLimits, EveryFamilyListsItsClassesWithOffFirst) {
             EXPECT_EQ(Utf8(frame->GetStatusText()), names[i]);
             EXPECT_EQ(frame->IsShown(), i > 0);
             EXPECT_EQ(frame->CheckBox_CheckLimits->Enabled(), i > 0);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_NE(Utf8(frame->Label->Caption()), "Grenzwertkurven ausgeschaltet");
+            }
         }
     }
 }
@@ -156,8 +157,10 @@ TEST(PredefinedLimits, OfficeCurveAtTheFiveHertzBand) {
     EXPECT_NEAR(Oracle().exampleLevel, 695.9, 0.05);
     const std::vector<double> bands{1.0, Oracle().exampleFrequency, 100.0};
     const std::vector<SectionT> office = Frame::PredefinedSections(Frame::TypeISO, 2);
-    EXPECT_FALSE(TFrame_LimitBase::CheckSections(bands, {0, 695.9, 0}, office));
-    EXPECT_TRUE(TFrame_LimitBase::CheckSections(bands, {0, 696.0, 0}, office));
+    const std::vector<double> below{0, 695.9, 0};
+    const std::vector<double> above{0, 696.0, 0};
+    EXPECT_FALSE(TFrame_LimitBase::CheckSections(bands, below, office));
+    EXPECT_TRUE(TFrame_LimitBase::CheckSections(bands, above, office));
 }
 
 TEST(PredefinedLimits, AfterSetTypeTheCurvesAreOff) {
