@@ -384,8 +384,19 @@ public:
     void TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
     void MenuItem_UseClick(TObject* Sender);
     void MenuItem_ReleaseClick(TObject* Sender);
-    // Y data range of one channel's two bar series, margin on the upper side.
+    // Y axis of one channel to its two bar series, margin on the upper side.
     void ScaleChannelToBars(FennicBandChannelT* channel);
+    // Y axes of the channels in use to one range over all their bars.
+    void ScaleToCommonRange();
+    // Both cursors onto the nearest band of the series they follow.
+    void SnapCursorsToBands();
+    // Cursor 0 or 1 is switched on (its frame's box, else its tool).
+    bool CursorSwitchedOn(int k) const;
+    // Factor by which the frequency arrows move a view from a to b by
+    // `percent` of it (on the logarithmic axis).
+    static double FrequencyStepFactor(double a, double b, double percent);
+    // ValleyLevel for a position of TrackBar_Valley.
+    static int ValleyLevelOf(int position);
     // ---- end window controls ----
 
     // Window assembly, run state and limit reporting
@@ -433,6 +444,7 @@ public:
     void SetConfiguration(ConfigIOT* config, unsigned kind) override;
     void ReadInputLines(ConfigIOT& config);
     void ReadStoredSettings(ConfigIOT& config);
+    void ReadStoredOutputs(ConfigIOT& config);
     // end Settings
 
     // Band set-up and band display

@@ -3,8 +3,3 @@
 // line here in the same change.
 #include "FennicBandForm.h"
 
-// Settings
-int TForm_FennicBand::GetConfiguration(TStringList* list) { return TForm_VAZInstrument::GetConfiguration(list); }
-void TForm_FennicBand::SetConfiguration(ConfigIOT*, unsigned) {}
-// end Settings
-
