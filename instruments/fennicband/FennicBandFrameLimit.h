@@ -27,10 +27,10 @@ public:
     // One straight section of a limit curve. y is in the channel's display
     // unit (decibels in the acoustic mode and for the unit "dB").
     struct LimitSectionT {
-        double x1 = 0.0; // start frequency in Hz
-        double y1 = 0.0; // limit at x1
-        double x2 = 0.0; // end frequency in Hz
-        double y2 = 0.0; // limit at x2
+        double x1 = 0.0;     // start frequency in Hz
+        double y1 = 0.0;     // limit at x1
+        double x2 = 0.0;     // end frequency in Hz
+        double y2 = 0.0;     // limit at x2
         std::int32_t On = 1; // 1 takes part in drawing and checking, 0 not
     };
 

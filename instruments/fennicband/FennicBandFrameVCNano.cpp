@@ -199,7 +199,7 @@ UnicodeString TFrame_VCNanoLimit::Description(int index) const {
 }
 
 std::vector<TFrame_LimitBase::LimitSectionT> TFrame_VCNanoLimit::PredefinedSections(int type,
-                                                                                   int index) {
+                                                                                    int index) {
     switch (type) {
     case TypeISO:
         switch (index) {

@@ -2,6 +2,8 @@
 // sections against the scripted table, the levels the bands of those modes
 // meet, the frame's switches and its settings lines.
 #include "DataTable.h"
+#include "FennicBandChannel.h"
+#include "FennicBandForm.h"
 #include "FennicBandFrameVCNano.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
@@ -34,7 +36,8 @@ const OracleT& Oracle() {
     static const OracleT oracle = [] {
         OracleT o;
         const bool read = testdata::ForEachRow(
-            PX_TEST_DATA_DIR "/predefined_limits.txt", [&o](const std::string& tag, std::istream& in) {
+            PX_TEST_DATA_DIR "/predefined_limits.txt",
+            [&o](const std::string& tag, std::istream& in) {
                 int type = 0, index = 0;
                 if (tag == "entries") {
                     int count = 0;
@@ -322,6 +325,86 @@ TEST(PredefinedLimits, StoredIndexOutsideTheList) {
     EXPECT_FALSE(iso->CheckBox_CheckLimits->Enabled());
     EXPECT_FALSE(iso->CheckBox_CheckLimits->Checked()) << "no report without a curve";
     EXPECT_EQ(Utf8(iso->GetStatusText()), "");
+}
+
+} // namespace
+
+namespace {
+
+// The frames as a channel of the window holds them: the window's band set,
+// the channel's limit line, the window's reporter latch.
+class PredefinedLimitWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TForm_FennicBand>(nullptr);
+        form->Mode = ModeVC;
+        form->ComboBox_BW->SetItemIndexOf(3);
+        ASSERT_EQ(form->ComboBox_BW->GetValue(), 3);
+        form->SetupBands();
+        channel = form->GetChannel(0);
+        ASSERT_NE(channel, nullptr);
+        channel->SelectLimitFrame(ModeVC);
+        ASSERT_EQ(channel->CurrentLimitFrame, channel->VCFrame);
+    }
+
+    std::unique_ptr<TForm_FennicBand> form;
+    FennicBandChannelT* channel = nullptr;
+};
+
+// The thirds from 1 Hz to 100 Hz of the window; the band at 10^0.7 Hz meets
+// the office curve's interpolated 695.9.
+TEST_F(PredefinedLimitWindowTest, CheckUsesTheWindowsBands) {
+    TFrame_VCNanoLimit* iso = channel->ISOFrame;
+    ASSERT_NE(iso, nullptr);
+    EXPECT_EQ(iso->GetWindow(), form.get());
+    EXPECT_EQ(iso->GetChannel(), channel);
+    ASSERT_EQ(form->MidFrequencies.size(), 21u);
+    ASSERT_NEAR(form->MidFrequencies[7], 5.01187, 1e-5);
+
+    iso->ComboBox->UserSelect(2);
+    std::vector<SectionT> sections;
+    iso->GetSections(sections);
+    std::vector<double> values(21, 0.0);
+    values[7] = 695.9;
+    EXPECT_FALSE(iso->CheckSections(values, sections));
+    values[7] = 696.0;
+    EXPECT_TRUE(iso->CheckSections(values, sections));
+    // A band the curve does not reach (below 4 Hz).
+    values.assign(21, 0.0);
+    values[5] = 1e9;
+    EXPECT_FALSE(iso->CheckSections(values, sections));
+}
+
+TEST_F(PredefinedLimitWindowTest, ChoosingRedrawsOnlyTheCurrentFramesLine) {
+    ASSERT_NE(channel->LimitLine, nullptr);
+    channel->VCFrame->ComboBox->UserSelect(2);
+    EXPECT_EQ(channel->LimitLine->Count(), 4) << "two sections, two points each";
+    EXPECT_EQ(channel->LimitLine->XValue(0), 3.981);
+    EXPECT_EQ(channel->LimitLine->YValue(3), 50.0);
+
+    // The ISO frame is hidden in the VC mode: its choice leaves the line.
+    channel->ISOFrame->ComboBox->UserSelect(1);
+    EXPECT_EQ(channel->LimitLine->Count(), 4);
+    EXPECT_EQ(channel->LimitLine->YValue(3), 50.0);
+
+    channel->VCFrame->ComboBox->UserSelect(0);
+    EXPECT_EQ(channel->LimitLine->Count(), 0);
+}
+
+// "Melden" clears the reporters' latch while measuring, and only then.
+TEST_F(PredefinedLimitWindowTest, MeldenResetsTheLatchOnlyWhileRunning) {
+    TFrame_VCNanoLimit* vc = channel->VCFrame;
+    vc->ComboBox->UserSelect(3);
+    form->OutputStateSent = true;
+    vc->CheckBox_CheckLimits->Click();
+    EXPECT_TRUE(vc->IsCheckEnabled());
+    EXPECT_TRUE(form->OutputStateSent) << "stopped: only the box changes";
+
+    form->SwitchedOn = true;
+    vc->CheckBox_CheckLimits->Click();
+    EXPECT_FALSE(vc->IsCheckEnabled());
+    EXPECT_FALSE(form->OutputStateSent);
+    form->SwitchedOn = false;
 }
 
 } // namespace
