@@ -5,6 +5,7 @@
 #include "VAZIvDetectors.h"
 #include "VAZWeighting.h"
 
+#include <cmath>
 #include <cstddef>
 #include <iterator>
 
@@ -88,6 +89,14 @@ VAZModule* VAZConnectLevelDetector(VAZModule* parent, const VAZAcousticLevelT& l
     default:
         return nullptr;
     }
+}
+
+bool VAZExposureShift(double seconds, double& shift) {
+    shift = 0.0;
+    if (!(seconds > 0.0) || !std::isfinite(seconds))
+        return false;
+    shift = 10.0 * std::log10(seconds / VAZAcousticLevelT::kEightHours);
+    return true;
 }
 
 const char* VAZWeightingName(int weighting) {

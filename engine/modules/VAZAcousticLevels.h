@@ -47,6 +47,12 @@ unsigned char VAZWeightingFilterType(int weighting);
 // when the engine gives no module.
 VAZModule* VAZConnectLevelDetector(VAZModule* parent, const VAZAcousticLevelT& level);
 
+// The daily exposure level's shift 10 lg(T / 8 h) for an equivalent level
+// measured over `seconds` (LEX,8h = Leq,T + shift). False, and shift 0, while
+// no time has passed (or for a time that is not a finite number): there is
+// no level then.
+bool VAZExposureShift(double seconds, double& shift);
+
 // Column texts of a weighting and of a time constant, untranslated (the
 // letters and the time weightings are the same in every language); null out
 // of range.

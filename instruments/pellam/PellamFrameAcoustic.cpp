@@ -1,6 +1,7 @@
 #include "PellamFrameAcoustic.h"
 
 #include "Classes.h"
+#include "ColumnTreeList.h"
 #include "Inihelper.h"
 #include "PellamForm.h"
 #include "VAZEndpoint.h"
@@ -47,26 +48,19 @@ TFrame_Acoustic::TFrame_Acoustic(TForm_Pellam* form) : TFrame(form), form(form) 
         labels[i]->SetParent(this);
         labels[i]->SetCaption(T(captions[i]));
     }
-    cxTreeList_Params->ReadOnly = true;
-    cxTreeList_Params->HideSelection = false;
-    cxTreeList_Params->RowSelect = true;
-    cxTreeList_Params->SetSortType(stText);
     ArrangeList(8);
-    // One row per parameter with its three columns.
-    cxTreeList_Params->OnCustomDrawItem = [](TTreeView* tree, TTreeNode* node, TCustomDrawState,
-                                             bool& defaultDraw) {
-        const auto* row = static_cast<const AcousticParameterT*>(node->Data());
-        if (row == nullptr)
-            return;
-        defaultDraw = false;
-        TCanvas& canvas = tree->Canvas();
-        const TRect r = node->DisplayRect(false);
-        canvas.FillRect(r);
-        const int y = r.Top + (r.Height() - canvas.TextHeight(row->name)) / 2;
-        canvas.TextOut(r.Left + kNameColumn, y, row->name);
-        canvas.TextOut(r.Left + kFilterColumn, y, WeightingText(row->weighting));
-        canvas.TextOut(r.Left + kTimeColumn, y, TimeConstantText(row->timeConstant));
-    };
+    // One row per parameter with its three columns, sorted by name.
+    SetUpColumnTreeList(cxTreeList_Params,
+                        {{kNameColumn, kFilterColumn - kNameColumn, false},
+                         {kFilterColumn, kTimeColumn - kFilterColumn, false},
+                         {kTimeColumn, 60, false}},
+                        [](TTreeNode* node) -> std::vector<UnicodeString> {
+                            const auto* row = static_cast<const AcousticParameterT*>(node->Data());
+                            if (row == nullptr)
+                                return {};
+                            return {row->name, WeightingText(row->weighting),
+                                    TimeConstantText(row->timeConstant)};
+                        });
 }
 
 TFrame_Acoustic::~TFrame_Acoustic() = default;
@@ -168,11 +162,12 @@ double TFrame_Acoustic::ToLevel(double p, bool& invalid) {
     double level =
         static_cast<double>(20.0L * std::log10(static_cast<long double>(p) * kInverseReference));
     if (chosen != nullptr && chosen->id == VAZAcousticLevelT::kExposureId) {
-        if (!(form->acousticTime > 0.0)) {
+        double shift = 0.0;
+        if (!VAZExposureShift(form->acousticTime, shift)) {
             invalid = true;
             return 0.0;
         }
-        level += 10.0 * std::log10(form->acousticTime / VAZAcousticLevelT::kEightHours);
+        level += shift;
     }
     return level;
 }

@@ -1,6 +1,7 @@
 #include "TabrinAcousticFrame.h"
 
 #include "Classes.h"
+#include "ColumnTreeList.h"
 #include "Inihelper.h"
 #include "TabrinChannel.h"
 #include "TabrinForm.h"
@@ -66,29 +67,19 @@ TFrame_Acoustic_Tbr::TFrame_Acoustic_Tbr(TComponent* owner) : TFrame(owner) {
     cxTreeList_Params = new TTreeView(this);
     cxTreeList_Params->SetName("cxTreeList_Params");
     cxTreeList_Params->SetParent(this);
-    cxTreeList_Params->ReadOnly = true;
-    cxTreeList_Params->HideSelection = false;
-    cxTreeList_Params->RowSelect = true;
-    cxTreeList_Params->SetSortType(stText);
     cxTreeList_Params->SetBounds(8, 26, kListWidth, 11 * cxTreeList_Params->ItemHeight + 4);
-    cxTreeList_Params->OnCustomDrawItem = [](TTreeView* tree, TTreeNode* node, TCustomDrawState,
-                                             bool& defaultDraw) {
-        const auto* row = static_cast<const AcousticParameterT*>(node->Data());
-        if (row == nullptr)
-            return;
-        defaultDraw = false;
-        TCanvas& canvas = tree->Canvas();
-        const TRect r = node->DisplayRect(false);
-        canvas.FillRect(r);
-        const int y = r.Top + (r.Height() - canvas.TextHeight(row->Name)) / 2;
-        canvas.TextAlign = TA_LEFT;
-        canvas.TextOut(r.Left + kNameColumn, y, row->Name);
-        // The two short columns are centred in their widths.
-        canvas.TextAlign = TA_CENTER;
-        canvas.TextOut(r.Left + kFilterColumn + 22, y, WeightingText(row->Weighting));
-        canvas.TextOut(r.Left + kTimeColumn + 50, y, TimeKindText(row->TimeKind));
-        canvas.TextAlign = TA_LEFT;
-    };
+    // The two short columns are centred in their widths.
+    SetUpColumnTreeList(cxTreeList_Params,
+                        {{kNameColumn, kFilterColumn - kNameColumn, false},
+                         {kFilterColumn, 44, true},
+                         {kTimeColumn, 100, true}},
+                        [](TTreeNode* node) -> std::vector<UnicodeString> {
+                            const auto* row = static_cast<const AcousticParameterT*>(node->Data());
+                            if (row == nullptr)
+                                return {};
+                            return {row->Name, WeightingText(row->Weighting),
+                                    TimeKindText(row->TimeKind)};
+                        });
 }
 
 TFrame_Acoustic_Tbr::~TFrame_Acoustic_Tbr() = default;
@@ -190,12 +181,12 @@ double TFrame_Acoustic_Tbr::ToLevel(double p, bool& invalid) {
     }
     double level = 20.0 * std::log10(p / 2.0e-5);
     if (Selected != nullptr && Selected->Id == VAZAcousticLevelT::kExposureId) {
-        const double t = ExposureTime();
-        if (!(t > 0.0)) {
+        double shift = 0.0;
+        if (!VAZExposureShift(ExposureTime(), shift)) {
             invalid = true;
             return 0.0;
         }
-        level += 10.0 * std::log10(t / VAZAcousticLevelT::kEightHours);
+        level += shift;
     }
     return level;
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using L = VAZAcousticLevelT;
@@ -54,6 +56,25 @@ TEST_F(AcousticLevels, ExponentialPeakAndUnknownChoices) {
     EXPECT_EQ(VAZWeightingFilterType(L::kD), 0);
     EXPECT_EQ(VAZWeightingName(5), nullptr);
     EXPECT_EQ(VAZTimeConstantName(-1), nullptr);
+}
+
+// LEX,8h = Leq,T + 10 lg(T / 8 h): 8 h add nothing, 48 min take 10 dB, and
+// without elapsed time there is no level.
+TEST(ExposureShift, TenLogOfTheTimeOverEightHours) {
+    const struct {
+        double seconds;
+        bool valid;
+        double shift;
+    } cases[] = {
+        {8.0 * 3600.0, true, 0.0},  {2880.0, true, -10.0}, {28.8, true, -30.0},
+        {80.0 * 3600.0, true, 10.0}, {0.0, false, 0.0},    {-1.0, false, 0.0},
+        {std::nan(""), false, 0.0},  {INFINITY, false, 0.0},
+    };
+    for (const auto& c : cases) {
+        double shift = 99.0;
+        EXPECT_EQ(VAZExposureShift(c.seconds, shift), c.valid) << c.seconds;
+        EXPECT_NEAR(shift, c.shift, 1e-9) << c.seconds;
+    }
 }
 
 } // namespace
