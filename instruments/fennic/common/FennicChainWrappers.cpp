@@ -138,3 +138,9 @@ TVRATrig* ConnectATrig(VAZModule* parent, bool rising, double deadTime, double l
 VAZDigitalDown* ConnectDigitalDown(VAZModule* parent, int factor) {
     return VAZConnected<VAZDigitalDown>(parent, factor);
 }
+
+VAZSubOctave* ConnectSubOctave(VAZModule* parent, double fLow, double fHigh, int divider,
+                               int integrations, int detector, double detectorTime) {
+    return VAZConnected<VAZSubOctave>(parent, fLow, fHigh, divider, integrations, detector,
+                                      detectorTime);
+}

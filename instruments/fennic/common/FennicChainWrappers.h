@@ -33,6 +33,7 @@ class VAZGate;
 class VAZPeakAbs;
 class TVRATrig;
 class VAZDigitalDown;
+class VAZSubOctave;
 
 // Decimating low-pass with the cut-off in Hz.
 TVRTPFIRd* ConnectTPFIRd(VAZModule* parent, double cutOff);
@@ -73,3 +74,8 @@ VAZPeakAbs* ConnectPeakAbs(VAZModule* parent, double interval);
 TVRATrig* ConnectATrig(VAZModule* parent, bool rising, double deadTime, double level);
 // Decimation of a digital (speed) signal by factor.
 VAZDigitalDown* ConnectDigitalDown(VAZModule* parent, int factor);
+// Fractional-octave bank over fLow to fHigh with `divider` bands per octave,
+// n integrations (negative: differentiations) and the band detector number
+// with its time; always a new module.
+VAZSubOctave* ConnectSubOctave(VAZModule* parent, double fLow, double fHigh, int divider,
+                               int integrations, int detector, double detectorTime);
