@@ -72,6 +72,13 @@ void TLabel::Paint(TCanvas& canvas) {
         canvas.Font.Color = clGrayText;
     canvas.Brush.Style = bsClear;
     int w = canvas.TextWidth(text_);
+    if (canvas.Font.Orientation == 900) {
+        // Upwards from the bottom, centred in the box (a rotated axis title);
+        // the text's height lies across the box.
+        const int across = canvas.TextHeight(text_);
+        canvas.TextRect(ClientRect(), (Width() - across) / 2, (Height() + w) / 2, text_);
+        return;
+    }
     int x = Alignment == taLeftJustify ? 0
             : Alignment == taCenter    ? (Width() - w) / 2
                                        : Width() - w;

@@ -13,6 +13,8 @@ enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 // A caption. With AutoSize the size follows the text as the one measurer
 // gives it.
+// A text. With Font().Orientation 900 the text runs upwards, centred in
+// the label's box whatever Alignment and Layout say.
 class TLabel : public TGraphicControl {
 public:
     explicit TLabel(TComponent* AOwner);

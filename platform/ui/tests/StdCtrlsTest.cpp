@@ -2,6 +2,7 @@
 #include "StdCtrls.h"
 #include "UiCoreTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -233,6 +234,36 @@ TEST_F(StdCtrlsTest, AutoSizedLabelTakesTheMeasuredTextSize) {
     label.SetAutoSize(false);
     label.SetCaption("x");
     EXPECT_EQ(label.Width(), size.cx);
+}
+
+TEST_F(StdCtrlsTest, UprightLabelTextRunsUpwardsCentredInItsBox) {
+    TLabel label(nullptr);
+    label.SetAutoSize(false);
+    label.Font().Color = clBlue;
+    label.Font().Orientation = 900;
+    label.Alignment = taLeftJustify;
+    label.Layout = tlTop;
+    label.SetBounds(0, 0, 40, 200);
+    label.SetCaption("m/s^2 Beschleunigung");
+    TBitmap bitmap(label.Width(), label.Height());
+    bitmap.Canvas().Brush.Color = clWhite;
+    bitmap.Canvas().FillRect(TRect{0, 0, label.Width(), label.Height()});
+    label.Transparent = true;
+    label.Paint(bitmap.Canvas());
+    // The box around the text's pixels: tall and narrow, in the middle.
+    int left = label.Width(), right = -1, top = label.Height(), bottom = -1;
+    for (int y = 0; y < label.Height(); ++y)
+        for (int x = 0; x < label.Width(); ++x)
+            if (bitmap.Pixel(x, y) != ColorToRGB(clWhite)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left);
+    EXPECT_GT(bottom - top, 3 * (right - left));
+    EXPECT_NEAR((left + right) / 2.0, label.Width() / 2.0, 4.0);
+    EXPECT_NEAR((top + bottom) / 2.0, label.Height() / 2.0, 4.0);
 }
 
 } // namespace
