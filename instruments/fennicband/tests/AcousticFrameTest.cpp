@@ -17,9 +17,7 @@ using signal_pages::Rig;
 using signal_pages::WrittenBy;
 
 Options Microphones() {
-    Options options;
-    options.microphones = true;
-    return options;
+    return signal_pages::Fast(true);
 }
 
 std::vector<std::string> Names(TTreeView* list) {
@@ -41,7 +39,7 @@ class AcousticFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(frame, nullptr);
-        rig.PickMode(ModeAcoustic);
+        rig.ChooseMode(ModeAcoustic);
     }
     // The user clicks a row.
     void Pick(TTreeView* list, const char* name) { list->SetSelected(Row(list, name)); }
@@ -125,16 +123,16 @@ TEST_F(AcousticFrameTest, ChoicesReachTheChannel) {
 TEST_F(AcousticFrameTest, AveragedChoiceRestartsPeakChoiceRebuildsItsPart) {
     ASSERT_EQ(rig.SwitchOn(), 0);
     ASSERT_TRUE(rig.form->IsRunning());
-    int seen = rig.OnOff();
+    int seen = rig.OnOffNotifications();
     Pick(frame->cxTreeList_Peak, "LC peak");
-    EXPECT_EQ(rig.OnOff(), seen);
+    EXPECT_EQ(rig.OnOffNotifications(), seen);
     EXPECT_NE(channel->PeakModule, nullptr);
     Pick(frame->cxTreeList_Peak, "aus");
-    EXPECT_EQ(rig.OnOff(), seen);
+    EXPECT_EQ(rig.OnOffNotifications(), seen);
     EXPECT_EQ(channel->PeakModule, nullptr);
 
     Pick(frame->cxTreeList_RMS, "LAF");
-    EXPECT_NE(rig.OnOff(), seen);
+    EXPECT_NE(rig.OnOffNotifications(), seen);
     EXPECT_TRUE(rig.form->IsRunning());
 }
 
@@ -151,13 +149,13 @@ TEST_F(AcousticFrameTest, SettingsKeysBothWays) {
     EXPECT_EQ(lines.values.at("AcousticCharacteristicPeak 0"), "4");
 
     ASSERT_EQ(rig.SwitchOn(), 0);
-    const int seen = rig.OnOff();
+    const int seen = rig.OnOffNotifications();
     ReadInto(frame, {"AcousticCharacteristicRMS 0=12", "AcousticCharacteristicPeak 0=0"});
     EXPECT_TRUE(frame->GetRMSCharacteristic()->IsExposure());
     EXPECT_EQ(frame->cxTreeList_RMS->Selected()->Text(), "LEX,8h");
     EXPECT_EQ(channel->GetStatusText(3), "LEX,8h");
     EXPECT_FALSE(frame->HasPeakCharacteristic());
-    EXPECT_EQ(rig.OnOff(), seen);
+    EXPECT_EQ(rig.OnOffNotifications(), seen);
 
     for (const char* bad : {"99", "2", "-3", "x"}) {
         SCOPED_TRACE(bad);
@@ -199,7 +197,7 @@ TEST_F(AcousticFrameTest, InputGroupMovesWithTheMode) {
     EXPECT_EQ(frame->GroupBox_Characteristics->Left(), signal->GroupBox_Input->Width());
     EXPECT_TRUE(frame->Visible());
     EXPECT_FALSE(signal->Visible());
-    rig.PickMode(ModeFree);
+    rig.ChooseMode(ModeFree);
     EXPECT_EQ(signal->GroupBox_Input->Parent(), signal->GridPanel1);
     EXPECT_FALSE(frame->Visible());
     EXPECT_TRUE(signal->Visible());

@@ -23,7 +23,7 @@ constexpr int kSoundPressure = 6;
 
 class SignalFrameTest : public ::testing::Test {
 protected:
-    explicit SignalFrameTest(Options options = {}) : rig(options) {}
+    explicit SignalFrameTest(Options options = signal_pages::Fast()) : rig(options) {}
 
     void SetUp() override {
         ASSERT_NE(channel, nullptr);
@@ -41,11 +41,7 @@ protected:
 class MicrophoneFrameTest : public SignalFrameTest {
 protected:
     MicrophoneFrameTest() : SignalFrameTest(Microphones()) {}
-    static Options Microphones() {
-        Options options;
-        options.microphones = true;
-        return options;
-    }
+    static Options Microphones() { return signal_pages::Fast(true); }
 };
 
 // The vibration-criterion modes need a vibration sensor on every channel in
@@ -60,7 +56,7 @@ TEST_F(SignalFrameTest, VibrationModesNeedAVibrationSensorOnEveryChannel) {
     ASSERT_EQ(rig.Channel(1)->GetInput24()->GetCurrentInput(), rig.inputs.at(1).get());
     for (int mode : {ModeISO, ModeVC, ModeNano}) {
         SCOPED_TRACE(mode);
-        rig.PickMode(mode);
+        rig.ChooseMode(mode);
         EXPECT_TRUE(StartAllowed());
         EXPECT_TRUE(rig.form->Frame_Signals->SensorsFitMode());
 
@@ -91,7 +87,7 @@ TEST_F(SignalFrameTest, VibrationModesNeedAVibrationSensorOnEveryChannel) {
 // list (the input group sits in the characteristics frame then) and blocks
 // the start; leaving the mode removes that warning.
 TEST_F(SignalFrameTest, AcousticModeNeedsAMicrophone) {
-    rig.PickMode(ModeAcoustic);
+    rig.ChooseMode(ModeAcoustic);
     EXPECT_FALSE(StartAllowed());
     EXPECT_TRUE(Warned(frame->ComboBox_Inputs));
     EXPECT_TRUE(frame->GroupBox_Input->ShowHint);
@@ -104,7 +100,7 @@ TEST_F(SignalFrameTest, AcousticModeNeedsAMicrophone) {
 
     rig.SwapSensor(0, kAcceleration);
     EXPECT_FALSE(StartAllowed());
-    rig.PickMode(ModeFree);
+    rig.ChooseMode(ModeFree);
     EXPECT_TRUE(StartAllowed());
     EXPECT_FALSE(Warned(frame->ComboBox_Inputs));
     EXPECT_EQ(frame->GroupBox_Input->Parent(), frame->GridPanel1);
@@ -113,11 +109,11 @@ TEST_F(SignalFrameTest, AcousticModeNeedsAMicrophone) {
 // The free mode takes any sensor and enables the measurand and unit lists
 // in the window colour again.
 TEST_F(SignalFrameTest, FreeModeTakesAnySensor) {
-    rig.PickMode(ModeISO);
+    rig.ChooseMode(ModeISO);
     rig.SwapSensor(0, kSoundPressure);
     ASSERT_TRUE(Warned(frame->ComboBox_Measurand));
     ASSERT_FALSE(frame->ComboBox_Measurand->Enabled());
-    rig.PickMode(ModeFree);
+    rig.ChooseMode(ModeFree);
     EXPECT_TRUE(StartAllowed());
     EXPECT_TRUE(frame->ComboBox_Measurand->Enabled());
     EXPECT_TRUE(frame->ComboBox_Unit->Enabled());
@@ -130,7 +126,7 @@ TEST_F(SignalFrameTest, FreeModeTakesAnySensor) {
 // differentiations make of it; the unit list holds the units of the chosen
 // measurand, and the chosen unit's multiplier reaches the channel.
 TEST_F(SignalFrameTest, MeasurandAndUnitListsFollowTheSensor) {
-    rig.PickMode(ModeFree);
+    rig.ChooseMode(ModeFree);
     InstrumentInputT* input = channel->GetInput24();
     Sensor* sensor = rig.sensors.at(0).get();
     for (int quantity : {kAcceleration, kVelocity, kSoundPressure}) {
@@ -172,13 +168,13 @@ TEST_F(SignalFrameTest, MeasurandAndUnitListsFollowTheSensor) {
 // In the acoustic mode a microphone's unit list shows "dB", whatever unit
 // was chosen before, and the Y axes leave the logarithmic rule.
 TEST_F(MicrophoneFrameTest, AcousticModeShowsDecibels) {
-    rig.PickMode(ModeFree);
+    rig.ChooseMode(ModeFree);
     const int pa = frame->ComboBox_Unit->Items()->IndexOf("Pa");
     ASSERT_GE(pa, 0);
     frame->ComboBox_Unit->SetItemIndex(pa);
     frame->ComboBox_UnitChange(frame->ComboBox_Unit);
     EXPECT_TRUE(rig.form->CheckBox_yLogAxis->Checked());
-    rig.PickMode(ModeAcoustic);
+    rig.ChooseMode(ModeAcoustic);
     EXPECT_EQ(frame->ComboBox_Unit->Text(), "dB");
     EXPECT_EQ(frame->GetUnitText(), "dB");
     EXPECT_FALSE(rig.form->CheckBox_yLogAxis->Checked());
@@ -189,7 +185,7 @@ TEST_F(MicrophoneFrameTest, AcousticModeShowsDecibels) {
 // text to the channel; only the rectangular and the exponential peak show a
 // time window.
 TEST_F(SignalFrameTest, DetectorNumbersAndStatusTexts) {
-    rig.PickMode(ModeFree);
+    rig.ChooseMode(ModeFree);
     struct Case {
         int position;
         int number;
@@ -257,7 +253,7 @@ TEST_F(SignalFrameTest, GainReachesTheInputAndTheStatus) {
 // frame reads what the first wrote; a stored 4 is "Auto"; an input that no
 // longer exists leaves the choice as it was.
 TEST_F(SignalFrameTest, SettingsKeysBothWays) {
-    rig.PickMode(ModeFree);
+    rig.ChooseMode(ModeFree);
     rig.AddChannel();
     frame->ComboBox_Inputs->SetItemIndex(2);
     frame->ComboBox_InputsChange(frame->ComboBox_Inputs);
@@ -314,13 +310,13 @@ TEST_F(SignalFrameTest, SettingsKeysBothWays) {
 // running measurement; gain, unit and peak detector, and leaving a time
 // window unchanged, do not.
 TEST_F(SignalFrameTest, OnlyChainChangesRestart) {
-    rig.PickMode(ModeFree);
+    rig.ChooseMode(ModeFree);
     ASSERT_EQ(rig.SwitchOn(), 0);
     ASSERT_TRUE(rig.form->IsRunning());
-    int seen = rig.OnOff();
+    int seen = rig.OnOffNotifications();
     auto restarted = [&] {
-        const bool again = rig.OnOff() != seen;
-        seen = rig.OnOff();
+        const bool again = rig.OnOffNotifications() != seen;
+        seen = rig.OnOffNotifications();
         return again;
     };
     auto leave = [](VrNumEdit* edit, const char* text) {
@@ -358,7 +354,7 @@ TEST_F(SignalFrameTest, OnlyChainChangesRestart) {
 
 // Stopped, a chain change clears the channel's values instead.
 TEST_F(SignalFrameTest, StoppedChangesClearTheValues) {
-    rig.PickMode(ModeFree);
+    rig.ChooseMode(ModeFree);
     channel->RMSFresh = true;
     std::fill(channel->RMSValues.begin(), channel->RMSValues.end(), 1.0);
     frame->ComboBox_RMS->SetItemIndex(1);

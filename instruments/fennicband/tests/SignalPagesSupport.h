@@ -1,14 +1,13 @@
 // A band analyzer window on the shared instrument rig for the tests of its
-// signal pages: the user's mode choice, sensor swaps on the inputs and the
-// settings lines of one frame.
+// signal pages: sensor swaps on the inputs, the two frames of a channel and
+// the settings lines of one frame.
 #pragma once
 
-#include "FennicBandChannel.h"
-#include "FennicBandForm.h"
 #include "FennicBandFrameAcoustic.h"
 #include "FennicBandFrameSignal.h"
+#include "FennicBandRigSupport.h"
 #include "Inihelper.h"
-#include "InstrumentRig.h"
+#include "Sensor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +17,23 @@
 
 namespace signal_pages {
 
-struct Options {
-    unsigned type = 456;
-    int inputs = 4;
-    // Fast enough for the acoustic mode to be offered.
-    double sampleRate = 48000.0;
-    double frameRate = 10.0;
-    std::uint8_t filterOrder = 4;
-    bool microphones = false;
-    std::size_t exportArea = 0;
-};
+using Options = fennicband_rig::RigOptions;
 
-class Rig : public instrument_rig::InstrumentRigT<TForm_FennicBand, Options> {
+// Fast enough for the acoustic mode to be offered.
+inline Options Fast(bool microphones = false) {
+    Options options;
+    options.sampleRate = 48000.0;
+    options.microphones = microphones;
+    return options;
+}
+
+class Rig : public fennicband_rig::FennicBandRig {
 public:
-    using InstrumentRigT::InstrumentRigT;
+    explicit Rig(fennicband_rig::RigOptions options = Fast()) : FennicBandRig(options) {}
 
-    FennicBandChannelT* Channel(int index) const { return form->GetChannel(index); }
     TFrame_SignalFyxB* Frame(int index) const { return Channel(index)->SignalFrame; }
     TFrame_SignalAcousticsFyxB* Acoustics(int index) const { return Channel(index)->AcousticsFrame; }
 
-    // The user picks a mode in the mode list.
-    void PickMode(int mode) {
-        form->cxComboBox_ModeEnter(form->cxComboBox_Mode);
-        ASSERT_TRUE(form->cxComboBox_Mode->SelectByValue(mode));
-        form->ComboBox_ModeChange(form->cxComboBox_Mode);
-    }
     // The sensor on input `input` now measures `quantity`; the manager tells
     // the window.
     void SwapSensor(int input, int quantity) {
@@ -50,10 +41,6 @@ public:
         sensor->SetQuantityID(quantity, true);
         form->ReconfigureInput(inputs.at(static_cast<std::size_t>(input)).get());
     }
-    void AddChannel() { form->Button_AddChannelClick(form->Button_AddChannel); }
-    // Switch-on and switch-off notifications the manager got so far: each
-    // restart adds two.
-    int OnOff() const { return manager.Count(InstrumentRequest::OnOffChanged); }
 };
 
 // Lines written with the suffix " 0=", split into keys in order and values.
