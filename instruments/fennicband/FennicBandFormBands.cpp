@@ -189,10 +189,12 @@ void TForm_FennicBand::FrequencyAxisChanged() {
 }
 
 void TForm_FennicBand::CopyFrequencyZoomStates() {
+    // The navigator hides a chart button that has nothing left to do.
     if (VrBButton_fZoomOut && BitBtn_fZoomOut)
-        BitBtn_fZoomOut->SetEnabled(VrBButton_fZoomOut->Enabled());
+        BitBtn_fZoomOut->SetEnabled(VrBButton_fZoomOut->Enabled() &&
+                                    VrBButton_fZoomOut->Visible());
     if (VrBButton_fZoomIn && BitBtn_fZoomIn)
-        BitBtn_fZoomIn->SetEnabled(VrBButton_fZoomIn->Enabled());
+        BitBtn_fZoomIn->SetEnabled(VrBButton_fZoomIn->Enabled() && VrBButton_fZoomIn->Visible());
 }
 
 void TForm_FennicBand::SetupFrequencyAxis() {
@@ -230,7 +232,11 @@ void TForm_FennicBand::SetupFrequencyAxis() {
 
     if (nav) {
         nav->set_constraints(&rule);
-        if (FrequencyDataRange && Mode >= 0 && Mode < FennicBandModeCount) {
+        if (FrequencyDataRange && fixed) {
+            // Scaled to the shown range, the rule would cut that range at
+            // its ends and keep less than every band in view.
+            FrequencyDataRange->set_minmax(first, last);
+        } else if (FrequencyDataRange && free) {
             const auto& view = ViewRange[static_cast<std::size_t>(Mode)];
             FrequencyDataRange->set_minmax(view[0], view[1]);
         }
