@@ -497,6 +497,48 @@ TEST_F(BandCursorsTest, CursorsOutsideTheAxisMoveToItsMiddle) {
     }
 }
 
+// Every change of the frequency axis ends the restoring of the cursors and
+// brings cursors in use back onto the axis.
+TEST_F(BandCursorsTest, AxisChangesKeepCursorsOnTheAxis) {
+    form->ApplyingCursorSettings = true;
+    form->Cursors[0].Tool->SetXValue(30000);
+    form->Cursors[1].Tool->SetXValue(30000);
+    active2.SetChecked(false);
+    form->FrequencyNavigator->auto_scale(10, 1000);
+    EXPECT_FALSE(form->ApplyingCursorSettings);
+    const double m = form->FrequencyAxis->Minimum();
+    const double M = form->FrequencyAxis->Maximum();
+    ASSERT_LT(M, 30000);
+    EXPECT_DOUBLE_EQ(form->Cursors[0].Tool->XValue(), m + (M - m) / 2);
+    EXPECT_EQ(form->Cursors[1].Tool->XValue(), 30000);
+}
+
+// With the Y axes locked to automatic scaling, a redraw runs the chosen Y
+// scaling again (without a sender); otherwise it does not.
+TEST_F(BandsTest, RedrawRepeatsTheChosenYScalingWhenLocked) {
+    ASSERT_NE(form->CheckBox_YLockAutoscale, nullptr);
+    for (int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        TSpeedButton* button = form->ZoomButtons[static_cast<std::size_t>(mode)];
+        ASSERT_NE(button, nullptr);
+        int clicks = 0;
+        TObject* sender = button;
+        button->OnClick = [&](TObject* s) {
+            ++clicks;
+            sender = s;
+        };
+        form->YZoomMode = mode;
+        form->CheckBox_YLockAutoscale->SetChecked(false);
+        form->RedrawAllChannels();
+        EXPECT_EQ(clicks, 0);
+        form->CheckBox_YLockAutoscale->SetChecked(true);
+        form->RedrawAllChannels();
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(sender, nullptr);
+        button->OnClick = nullptr;
+    }
+}
+
 // Band marks: none where the mark would repeat the bar's label; others are
 // restyled once in the channel's colour.
 TEST_F(BandsTest, BandMarksAreEmptiedOrRestyledOnce) {
