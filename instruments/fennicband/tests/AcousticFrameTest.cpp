@@ -197,10 +197,19 @@ TEST_F(AcousticFrameTest, InputGroupMovesWithTheMode) {
     EXPECT_EQ(frame->GroupBox_Characteristics->Left(), signal->GroupBox_Input->Width());
     EXPECT_TRUE(frame->Visible());
     EXPECT_FALSE(signal->Visible());
+    Pick(frame->cxTreeList_Peak, "LA peak");
+    EXPECT_EQ(channel->GetStatusText(3), "LAeq");
     rig.ChooseMode(ModeFree);
     EXPECT_EQ(signal->GroupBox_Input->Parent(), signal->GridPanel1);
     EXPECT_FALSE(frame->Visible());
     EXPECT_TRUE(signal->Visible());
+    // The signal frame's detectors are the channel's again.
+    EXPECT_EQ(channel->GetStatusText(3), "Eff. R.");
+    EXPECT_EQ(channel->GetStatusText(4), "aus");
+    EXPECT_FALSE(channel->HasPeakDetector());
+    rig.ChooseMode(ModeAcoustic);
+    EXPECT_EQ(channel->GetStatusText(4), "LA peak");
+    EXPECT_TRUE(channel->HasPeakDetector());
 }
 
 } // namespace

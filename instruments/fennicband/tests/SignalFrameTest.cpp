@@ -365,4 +365,38 @@ TEST_F(SignalFrameTest, StoppedChangesClearTheValues) {
     EXPECT_FALSE(rig.form->IsRunning());
 }
 
+// One coloured tab per channel with its two frames; a new tab colour
+// reaches the channel, and a channel's settings go to every other channel
+// in use, not to those outside.
+TEST_F(SignalFrameTest, PagesHoldTheFramesAndPassColoursAndSettingsOn) {
+    rig.ChooseMode(ModeFree);
+    rig.AddChannel();
+    const auto& pages = rig.form->Frame_Signals->GetChannels();
+    ASSERT_EQ(pages.size(), 4u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::string caption = std::to_string(i + 1);
+        EXPECT_EQ(pages[i].Page->Caption(), caption);
+        EXPECT_EQ(pages[i].SignalFrame->Name(), "Frame_Signal_" + caption);
+        EXPECT_EQ(pages[i].AcousticsFrame->Name(), "Frame_SignalAcoustics_" + caption);
+        EXPECT_EQ(pages[i].SignalFrame->Parent(), pages[i].Page);
+        EXPECT_EQ(pages[i].Channel->SignalFrame, pages[i].SignalFrame);
+        EXPECT_FALSE(pages[i].AcousticsFrame->Visible());
+    }
+
+    rig.form->Frame_Signals->PageControl_Signal->SetTabColor(pages[1].Page, clRed);
+    EXPECT_EQ(rig.Channel(1)->Color, clRed);
+    ASSERT_NE(rig.Channel(1)->RMSSeries, nullptr);
+    EXPECT_EQ(rig.Channel(1)->RMSSeries->SeriesColor(), clRed);
+
+    frame->ComboBox_RMS->SetItemIndex(1);
+    frame->ComboBox_RMSChange(frame->ComboBox_RMS);
+    frame->ComboBox_Peak->SetItemIndex(2);
+    frame->ComboBox_PeakChange(frame->ComboBox_Peak);
+    rig.form->Frame_Signals->PageControl_SignalCopySettings(nullptr, 0);
+    EXPECT_EQ(rig.Frame(1)->GetRMSDetector(), 104);
+    EXPECT_EQ(rig.Frame(1)->GetPeakDetector(), 118);
+    EXPECT_EQ(rig.Frame(2)->GetRMSDetector(), 100);
+    EXPECT_EQ(rig.Frame(2)->GetPeakDetector(), -1);
+}
+
 } // namespace
