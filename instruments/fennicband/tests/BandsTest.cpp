@@ -364,13 +364,9 @@ protected:
         BandsTest::SetUp();
         Setup(ModeFree, 3, true);
         // The cursors follow channel 1's bars; one point per band.
-        series = form->Cursors[0].Tool ? form->Cursors[0].Tool->Series : nullptr;
-        if (!series) {
-            own = std::make_unique<TBarSeries>(nullptr);
-            series = own.get();
-            form->Cursors[0].Tool->Series = series;
-            form->Cursors[1].Tool->Series = series;
-        }
+        ASSERT_NE(form->Cursors[0].Tool, nullptr);
+        series = form->Cursors[0].Tool->Series;
+        ASSERT_NE(series, nullptr);
         series->Clear();
         for (double f : form->MidFrequencies)
             series->AddXY(f, 1.0);
@@ -386,7 +382,6 @@ protected:
     }
 
     TChartSeries* series = nullptr;
-    std::unique_ptr<TBarSeries> own;
     TCheckBox active1{nullptr}, active2{nullptr}, activeDiff{nullptr};
 };
 
@@ -406,9 +401,8 @@ TEST_F(BandCursorsTest, PreparedCursors) {
         EXPECT_EQ(c->Tag, 100);
         EXPECT_EQ(c->Tool->Pen.Width, 2);
         EXPECT_TRUE(c->Tool->Snap);
-        if (FennicBandChannelT* channel = form->GetChannel(0)) {
-            EXPECT_EQ(c->Tool->Series, channel->RMSSeries);
-        }
+        ASSERT_NE(form->GetChannel(0), nullptr);
+        EXPECT_EQ(c->Tool->Series, form->GetChannel(0)->RMSSeries);
     }
 }
 
@@ -542,10 +536,12 @@ TEST_F(BandsTest, RedrawRepeatsTheChosenYScalingWhenLocked) {
 // Band marks: none where the mark would repeat the bar's label; others are
 // restyled once in the channel's colour.
 TEST_F(BandsTest, BandMarksAreEmptiedOrRestyledOnce) {
-    FennicBandChannelT* channel = form->GetChannel(0);
-    TBarSeries own(nullptr);
-    TChartSeries* bars = channel && channel->RMSSeries ? channel->RMSSeries : &own;
-    const TColor colour = channel ? channel->Color : bars->SeriesColor();
+    // Channel 2's bars: the colour is the channel's own.
+    FennicBandChannelT* channel = form->GetChannel(1);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(channel->PeakSeries, nullptr);
+    TChartSeries* bars = channel->PeakSeries;
+    const TColor colour = channel->Color;
     bars->Clear();
     bars->AddXY(63.1, 2.0, "63");
     bars->AddXY(80, 3.0, "80");
