@@ -141,8 +141,11 @@ void TForm_FennicBand::ComboBox_ModeChange(TObject* /*Sender*/) {
     const bool vibrationCriterion = Mode >= ModeISO && Mode <= ModeNano;
     CheckBox_yLogAxis->SetVisible(false);
     CheckBox_yLogAxis->SetEnabled(false);
-    CheckBox_yLogAxis->SetChecked(Mode != ModeAcoustic);
-    CheckBox_yLogAxisClick(CheckBox_yLogAxis);
+    // A change of the box runs its handler; an unchanged box runs it here.
+    if (CheckBox_yLogAxis->Checked() == (Mode != ModeAcoustic))
+        CheckBox_yLogAxisClick(CheckBox_yLogAxis);
+    else
+        CheckBox_yLogAxis->SetChecked(Mode != ModeAcoustic);
     for (auto& channel : Channels) {
         TFrame_SignalFyxB* frame = channel ? channel->SignalFrame : nullptr;
         if (!frame)
