@@ -59,8 +59,8 @@ constexpr int kFrameHeight = 174;
 constexpr int kLabelLeft = 8;
 constexpr int kListLeft = 90;
 constexpr int kListWidth = 140;
-constexpr int kFirstRow = 20;
-constexpr int kSecondRow = 48;
+constexpr int kFirstRow = 16;
+constexpr int kSecondRow = 40;
 
 TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
                   int left, int top, int width = 80) {
@@ -627,8 +627,9 @@ void TFrame_SignalFyxB::VrNumEdit_TimeWindowExit(TObject* Sender) {
 
 TFrame_SignalsFyxB::TFrame_SignalsFyxB(TComponent* AOwner) : TFennicFrame(AOwner) {
     SetName("Frame_SignalsFyxB");
+    // The pages take the height of the signal page: the frames' two rows of
+    // groups need more than the tabs leave of 120 pixels.
     SetBounds(0, 0, kFrameWidth + 30, kFrameHeight + 8);
-    Constraints.MaxHeight = 120;
     PageControl_Signal =
         PlaceControl<TColorTabPageControl>(this, this, "PageControl_Signal", 0, 0, Width(), Height());
     PageControl_Signal->SetAlign(alClient);
