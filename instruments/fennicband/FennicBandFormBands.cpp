@@ -76,12 +76,12 @@ void TForm_FennicBand::InitBandRanges() {
 
 double TForm_FennicBand::GetLowerFrequency() const {
     return Mode >= 0 && Mode < FennicBandModeCount ? BandRange[static_cast<std::size_t>(Mode)][0]
-                                                    : 0.0;
+                                                   : 0.0;
 }
 
 double TForm_FennicBand::GetUpperFrequency() const {
     return Mode >= 0 && Mode < FennicBandModeCount ? BandRange[static_cast<std::size_t>(Mode)][1]
-                                                    : 0.0;
+                                                   : 0.0;
 }
 
 void TForm_FennicBand::SetupBands() {
@@ -115,9 +115,7 @@ void TForm_FennicBand::SetupBands() {
             // Sixth octaves: two bands a third, the division truncating
             // toward zero, so three bands around the reference share its
             // number.
-            const int number = divider == 1   ? 3 * steps
-                               : divider == 3 ? steps
-                                              : (steps - 1) / 2;
+            const int number = divider == 1 ? 3 * steps : divider == 3 ? steps : (steps - 1) / 2;
             BandNumbers.push_back(number + kReferenceNumber);
         }
     }
@@ -191,8 +189,7 @@ void TForm_FennicBand::FrequencyAxisChanged() {
 void TForm_FennicBand::CopyFrequencyZoomStates() {
     // The navigator hides a chart button that has nothing left to do.
     if (VrBButton_fZoomOut && BitBtn_fZoomOut)
-        BitBtn_fZoomOut->SetEnabled(VrBButton_fZoomOut->Enabled() &&
-                                    VrBButton_fZoomOut->Visible());
+        BitBtn_fZoomOut->SetEnabled(VrBButton_fZoomOut->Enabled() && VrBButton_fZoomOut->Visible());
     if (VrBButton_fZoomIn && BitBtn_fZoomIn)
         BitBtn_fZoomIn->SetEnabled(VrBButton_fZoomIn->Enabled() && VrBButton_fZoomIn->Visible());
 }

@@ -30,24 +30,24 @@ struct ReferenceT {
 
 std::vector<ReferenceT> ReadReference() {
     std::vector<ReferenceT> cases;
-    const bool read = testdata::ForEachRow(
-        PX_TEST_DATA_DIR "/iec_bands.txt", [&cases](const std::string& tag, std::istream& fields) {
-            if (tag == "case") {
-                ReferenceT c;
-                fields >> c.divider >> c.low >> c.high;
-                cases.push_back(c);
-            } else if (!cases.empty()) {
-                ReferenceT& c = cases.back();
-                if (tag == "index")
-                    testdata::AppendFields(fields, c.index);
-                else if (tag == "mid")
-                    testdata::AppendFields(fields, c.mid);
-                else if (tag == "edge")
-                    testdata::AppendFields(fields, c.edge);
-                else if (tag == "nominal")
-                    testdata::AppendFields(fields, c.nominal);
-            }
-        });
+    const bool read = testdata::ForEachRow(PX_TEST_DATA_DIR "/iec_bands.txt",
+                                           [&cases](const std::string& tag, std::istream& fields) {
+                                               if (tag == "case") {
+                                                   ReferenceT c;
+                                                   fields >> c.divider >> c.low >> c.high;
+                                                   cases.push_back(c);
+                                               } else if (!cases.empty()) {
+                                                   ReferenceT& c = cases.back();
+                                                   if (tag == "index")
+                                                       testdata::AppendFields(fields, c.index);
+                                                   else if (tag == "mid")
+                                                       testdata::AppendFields(fields, c.mid);
+                                                   else if (tag == "edge")
+                                                       testdata::AppendFields(fields, c.edge);
+                                                   else if (tag == "nominal")
+                                                       testdata::AppendFields(fields, c.nominal);
+                                               }
+                                           });
     EXPECT_TRUE(read);
     return cases;
 }
@@ -294,7 +294,10 @@ TEST_F(BandsTest, FrequencyAxisRuleAndNavigationByMode) {
     const struct {
         int mode;
         bool free;
-    } cases[] = {{ModeFree, true}, {ModeISO, false}, {ModeVC, false}, {ModeNano, false},
+    } cases[] = {{ModeFree, true},
+                 {ModeISO, false},
+                 {ModeVC, false},
+                 {ModeNano, false},
                  {ModeAcoustic, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -428,7 +431,8 @@ TEST_F(BandCursorsTest, CursorsSnapToTheNearestBandAndShowItsFrequencies) {
         const int k = form->SnapCursor(0);
         EXPECT_EQ(k, BandOf(c.nominal));
         EXPECT_EQ(form->Cursors[0].BandIndex, k);
-        EXPECT_EQ(form->Cursors[0].Tool->XValue(), form->MidFrequencies[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(form->Cursors[0].Tool->XValue(),
+                  form->MidFrequencies[static_cast<std::size_t>(k)]);
         form->UpdateCursorTexts(0);
         EXPECT_EQ(form->Cursors[0].NominalText, c.nominalText);
         EXPECT_EQ(form->Cursors[0].ExactText, c.exactText);
@@ -476,8 +480,10 @@ TEST_F(BandCursorsTest, CursorsOutsideTheAxisMoveToItsMiddle) {
         double x;
         double after;
     } cases[] = {
-        {1000 * 1.0005, 1000 * 1.0005}, {1000 * 1.002, middle},
-        {10 * 0.9995, 10 * 0.9995},     {10 * 0.998, middle},
+        {1000 * 1.0005, 1000 * 1.0005},
+        {1000 * 1.002, middle},
+        {10 * 0.9995, 10 * 0.9995},
+        {10 * 0.998, middle},
         {500, 500},
     };
     for (const auto& c : cases) {
@@ -570,11 +576,12 @@ TEST(FennicBandValueFormat, DecimalsBySizeAndLimit) {
         double value;
         const char* text;
     } cases[] = {
-        {0.0, "0.000"},          {0.12345, "0.123"},     {-999.9994, "-999.999"},
-        {1000.0, "1000.00"},     {9999.994, "9999.99"},  {12345.67, "12345.7"},
-        {-99999.94, "-99999.9"}, {123456.7, "123457"},   {9999999.4, "9999999"},
-        {10000000.0, ">9999999"}, {-1e9, ">9999999"},
-        {std::numeric_limits<double>::quiet_NaN(), ">9999999"},
+        {0.0, "0.000"},          {0.12345, "0.123"},
+        {-999.9994, "-999.999"}, {1000.0, "1000.00"},
+        {9999.994, "9999.99"},   {12345.67, "12345.7"},
+        {-99999.94, "-99999.9"}, {123456.7, "123457"},
+        {9999999.4, "9999999"},  {10000000.0, ">9999999"},
+        {-1e9, ">9999999"},      {std::numeric_limits<double>::quiet_NaN(), ">9999999"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TForm_FennicBand::FormatValue(c.value), c.text) << c.value;
