@@ -268,7 +268,8 @@ void TForm_FennicBand::ReadStoredSettings(ConfigIOT& config) {
         if (!std::isfinite(x) || x <= 0.0)
             continue;
         tool->SetXValue(x);
-        ChartTool_CursorChange(tool, 0, 0, x, tool->YValue(), tool->Series, -1);
+        const int band = SnapCursor(k);
+        ChartTool_CursorChange(tool, 0, 0, tool->XValue(), tool->YValue(), tool->Series, band);
     }
     ApplyingCursorSettings = false;
 
