@@ -388,8 +388,6 @@ public:
     void ScaleChannelToBars(FennicBandChannelT* channel);
     // Y axes of the channels in use to one range over all their bars.
     void ScaleToCommonRange();
-    // Both cursors onto the nearest band of the series they follow.
-    void SnapCursorsToBands();
     // Cursor 0 or 1 is switched on (its frame's box, else its tool).
     bool CursorSwitchedOn(int k) const;
     // Factor by which the frequency arrows move a view from a to b by

@@ -208,22 +208,10 @@ void TForm_FennicBand::ComboBox_BWChange(TObject* Sender) {
     for (auto& channel : Channels)
         if (channel)
             channel->ResetSeries();
-    SnapCursorsToBands();
+    SnapCursor(0);
+    SnapCursor(1);
     if (wasRunning)
         SwitchOn();
-}
-
-void TForm_FennicBand::SnapCursorsToBands() {
-    for (int k = 0; k < 2; ++k) {
-        TCursorTool* tool = Cursors[At(k)].Tool;
-        if (!tool || !tool->Series || tool->Series->Count() == 0)
-            continue;
-        const int y = tool->Series->GetVertAxis() ? tool->Series->GetVertAxis()->CalcPosValue(
-                                                        tool->YValue())
-                                                  : 0;
-        tool->MoveTo(FrequencyAxis->CalcPosValue(tool->XValue()), y);
-        Cursors[At(k)].BandIndex = tool->SnapIndex();
-    }
 }
 
 // ---------------------------------------------------------------- channel count, buttons
@@ -593,10 +581,9 @@ void TForm_FennicBand::PxDataGrid_PeakListMouseDown(TObject* Sender, TMouseButto
     CursorDataT& cursor = Cursors[At(k)];
     if (!cursor.Tool || !CursorSwitchedOn(k))
         return;
-    int y = 0;
-    if (cursor.Tool->Series && cursor.Tool->Series->GetVertAxis())
-        y = cursor.Tool->Series->GetVertAxis()->CalcPosValue(cursor.Tool->YValue());
-    cursor.Tool->MoveTo(FrequencyAxis->CalcPosValue(f), y);
+    cursor.Tool->SetXValue(f);
+    SnapCursor(k);
+    UpdateCursorTexts(k);
     KeepCursorsVisible();
 }
 
