@@ -11,6 +11,7 @@
 #include "PluginModule.h"
 
 #include <climits>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,42 @@ TEST(PluginCommandsTest, SettingsKindsRestoreInputAndRunningState) {
         rig.Apply(runningLines, 2);
         EXPECT_TRUE(rig.form->SwitchedOn);
     }
+}
+
+// The training workspace holds one band analyzer; its lines bring a window
+// up in the free mode with third-octave bands, measuring.
+TEST(PluginCommandsTest, DemoWorkspaceBlockStartsAFreeModeWindow) {
+    std::ifstream file(PX_TESTSUPPORT_DIR "/../manager/trainer/demo/TrainerDemo.pws");
+    ASSERT_TRUE(file) << "demo workspace not found";
+    std::vector<std::string> section;
+    std::vector<std::string> band;
+    std::string line;
+    auto close = [&] {
+        for (const std::string& l : section)
+            if (l == "IDNr=456")
+                band = section;
+        section.clear();
+    };
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[')
+            close();
+        else if (!line.empty())
+            section.push_back(line);
+    }
+    close();
+    ASSERT_FALSE(band.empty()) << "no band analyzer in the demo workspace";
+
+    FennicBandRig rig({}, band);
+    TForm_FennicBand* form = rig.form;
+    EXPECT_EQ(form->Mode, ModeFree);
+    EXPECT_EQ(form->ComboBox_BW->GetValue(), 3);
+    EXPECT_TRUE(form->SwitchedOn);
+    EXPECT_FALSE(form->MidFrequencies.empty());
+    rig.SetSine(0, 1.0, 25.0);
+    rig.Cycles(3);
+    EXPECT_EQ(rig.Channel(0)->RMSValues.size(), form->MidFrequencies.size());
 }
 
 } // namespace
