@@ -4,6 +4,7 @@
 // ways and which changes restart a running measurement.
 #include "SignalPagesSupport.h"
 
+#include "MoCatalogue.h"
 #include "Sensor.h"
 #include "VAZInput.h"
 
@@ -397,6 +398,20 @@ TEST_F(SignalFrameTest, PagesHoldTheFramesAndPassColoursAndSettingsOn) {
     EXPECT_EQ(rig.Frame(1)->GetPeakDetector(), 118);
     EXPECT_EQ(rig.Frame(2)->GetRMSDetector(), 100);
     EXPECT_EQ(rig.Frame(2)->GetPeakDetector(), -1);
+}
+
+// Captions, list and status texts come from the text domain "AnalyzerBand".
+TEST(SignalFrameLanguage, TextsComeFromTheBandAnalyzersDomain) {
+    ScopedCatalogue english(BandDomain, {{" Signaleingang ", " Signal input "},
+                                         {"Intervall-Spitzenwert", "Interval peak value"},
+                                         {"Sp. Int.", "Pk. int."}});
+    Rig rig;
+    TFrame_SignalFyxB* frame = rig.Frame(0);
+    EXPECT_EQ(frame->GroupBox_Input->Caption(), " Signal input ");
+    EXPECT_EQ(Items(frame->ComboBox_Peak)[3], "Interval peak value");
+    frame->ComboBox_Peak->SetItemIndex(3);
+    frame->ComboBox_PeakChange(frame->ComboBox_Peak);
+    EXPECT_EQ(rig.Channel(0)->GetStatusText(4), "Pk. int.");
 }
 
 } // namespace
