@@ -244,6 +244,47 @@ TEST_F(LimitReporting, ResetMakesTheNextResultTellAgain) {
     EXPECT_EQ(display.States(), (std::vector<int>{0, 0}));
 }
 
+TEST_F(LimitReporting, PeriodicStoreGoesToTheMailReporters) {
+    Use(&mail);
+    ChooseStorage(1);
+    form->ExportFrame->Timer_StorageTimer(nullptr);
+    ASSERT_EQ(mail.Files().size(), 1u);
+    EXPECT_EQ(mail.Files().front(), form->ExportFrame->GetLastFileName().ToUtf8());
+}
+
+TEST_F(LimitReporting, SwitchedOnAndOffLook) {
+    Use(&display);
+    display.events.clear();
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    ASSERT_TRUE(form->SwitchedOn);
+    EXPECT_EQ(form->VrPowerButton1->Caption(), "Stop");
+    EXPECT_TRUE(form->VrPowerButton1->Active());
+    EXPECT_EQ(display.events.front(), "on");
+    ASSERT_EQ(rig.SwitchOff(), 0);
+    EXPECT_EQ(form->VrPowerButton1->Caption(), "Start");
+    EXPECT_FALSE(form->VrPowerButton1->Active());
+    EXPECT_FALSE(form->TimerPanel->Visible());
+    EXPECT_EQ(display.events.back(), "off");
+}
+
+TEST(FennicBandAssembly, StartButtonFollowsTheSensors) {
+    struct CaseT {
+        bool microphones;
+        bool possible;
+    };
+    // A new window measures vibration criteria: it needs vibration sensors.
+    for (const CaseT c : {CaseT{false, true}, CaseT{true, false}}) {
+        SCOPED_TRACE(c.microphones);
+        fennicband_rig::RigOptions options;
+        options.microphones = c.microphones;
+        fennicband_rig::FennicBandRig rig(options);
+        TForm_FennicBand* form = rig.form;
+        EXPECT_EQ(form->UpdateStartButton(), c.possible);
+        EXPECT_EQ(form->VrPowerButton1->Enabled(), c.possible);
+        EXPECT_EQ(form->Panel_Buttons->ShowHint, !c.possible);
+    }
+}
+
 TEST(FennicBandColours, LightColourGoesHalfwayToWhiteTwice) {
     struct CaseT {
         std::uint32_t colour, light;
