@@ -147,4 +147,28 @@ TEST(FennicBandExportText, FileStartsWithByteOrderMarkAndClipboardGetsTheText) {
     EXPECT_TRUE(frame->GetLastFileName().IsEmpty());
 }
 
+TEST(FennicBandExportFrame, LimitMethodsFollowTheType) {
+    TFrame_ExportFyxB frame(nullptr, nullptr);
+    frame.Init();
+    EXPECT_EQ(frame.ComboBox_StorageMethod->Items()->Count(), 2);
+    frame.AddLimitMethods();
+    frame.AddLimitMethods();
+    ASSERT_EQ(frame.ComboBox_StorageMethod->Items()->Count(), 4);
+    EXPECT_EQ(frame.ComboBox_StorageMethod->Items()->Strings(3), "Bei Überschreitung der Grenzwertkurve");
+    EXPECT_EQ(frame.GetStorageMethod(), 0);
+}
+
+TEST(FennicBandExportFrame, ManualNamesAreMadeUniqueAutomaticOnesAreNot) {
+    TempDirT dir("bandnames");
+    FennicBandRig rig;
+    TFrame_ExportFyxB* frame = rig.form->ExportFrame;
+    const std::string name = dir.path() + "/Band.txt";
+    std::ofstream(name) << "old";
+    frame->VrStrEdit_File->SetText(UnicodeString::FromUtf8(name));
+    const std::string manual = frame->GetManualFileName().ToUtf8();
+    EXPECT_FALSE(manual.empty());
+    EXPECT_NE(manual, name);
+    EXPECT_EQ(frame->GetAutoFileName().ToUtf8(), name);
+}
+
 } // namespace
