@@ -6,6 +6,7 @@
 
 #include "FennicBandFrameAcoustic.h"
 #include "FennicBandFrameSignal.h"
+#include "ReporterLog.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,97 @@ TEST(ControlsTest, BandListCellsMoveCursorsAndCentreTheAxis) {
     press(2, mbLeft);
     EXPECT_EQ(form->FrequencyAxis->Minimum(), axisMin);
     EXPECT_NEAR(cursor1->XValue(), 31.6, 0.1);
+}
+
+// The reporter tree: the user takes reporters into use from the context
+// menu of their node and releases them; the manager may refuse one.
+class ReporterTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<OutputGenericT*> outputs{&display, &mail, &other};
+        ASSERT_EQ(form->VirtF(107, &outputs), 0);
+        form->Button_SettingsClick(form->Button_Settings);
+        form->PageControl_Settings->SetActivePage(form->TabSheet_Output);
+        ASSERT_GT(form->TreeView_Outputs->ClientHeight(), 40);
+    }
+    TTreeNode* NodeOf(TTreeNode* root, OutputGenericT* output) {
+        for (TTreeNode* node = root ? root->getFirstChild() : nullptr; node;
+             node = node->getNextSibling())
+            if (node->Data() == output)
+                return node;
+        return nullptr;
+    }
+    // A right click at (x, y) of the tree; whether the menu opened.
+    bool RightClick(int x, int y) {
+        const int before = form->PopupMenu_Tree->PopupCount();
+        form->TreeView_OutputsMouseDown(form->TreeView_Outputs, mbRight, {}, x, y);
+        bool handled = false;
+        form->TreeView_OutputsContextPopup(form->TreeView_Outputs, TPoint{x, y}, handled);
+        return form->PopupMenu_Tree->PopupCount() == before + 1;
+    }
+    void Use(OutputGenericT* output) {
+        TTreeNode* node = NodeOf(form->AvailableRoot, output);
+        ASSERT_NE(node, nullptr);
+        const TRect r = node->DisplayRect(true);
+        ASSERT_TRUE(RightClick((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        ASSERT_TRUE(form->MenuItem_Use->Visible);
+        ASSERT_FALSE(form->MenuItem_Release->Visible);
+        form->MenuItem_Use->Click();
+    }
+
+    ReporterLog display{2, "Anzeige"};
+    ReporterLog mail{1, "Post"};
+    // A kind the band analyzer does not offer.
+    ReporterLog other{7, "Fremd"};
+    FennicBandRig rig;
+    TForm_FennicBand* form = rig.form;
+};
+
+TEST_F(ReporterTreeTest, OnlyTheFourReporterKindsAreOffered) {
+    EXPECT_NE(NodeOf(form->AvailableRoot, &display), nullptr);
+    EXPECT_NE(NodeOf(form->AvailableRoot, &mail), nullptr);
+    EXPECT_EQ(NodeOf(form->AvailableRoot, &other), nullptr);
+    EXPECT_EQ(form->AvailableOutputs.size(), 2u);
+}
+
+TEST_F(ReporterTreeTest, UsedReporterFollowsTheRunningStateUntilReleased) {
+    Use(&display);
+    EXPECT_TRUE(display.IsInUse());
+    EXPECT_NE(NodeOf(form->UsedRoot, &display), nullptr);
+    EXPECT_EQ(form->UsedOutputs.size(), 1u);
+    EXPECT_EQ(display.events, (std::vector<std::string>{"off"}));
+    EXPECT_EQ(rig.manager.Count(17), 1);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    EXPECT_EQ(display.events.back(), "on");
+    ASSERT_EQ(rig.SwitchOff(), 0);
+    EXPECT_EQ(display.events.back(), "off");
+
+    form->TreeView_Outputs->SetSelected(NodeOf(form->UsedRoot, &display));
+    form->MenuItem_ReleaseClick(form->MenuItem_Release);
+    EXPECT_FALSE(display.IsInUse());
+    EXPECT_TRUE(form->UsedOutputs.empty());
+    EXPECT_EQ(NodeOf(form->UsedRoot, &display), nullptr);
+    EXPECT_NE(NodeOf(form->AvailableRoot, &display), nullptr);
+    const std::size_t events = display.events.size();
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    EXPECT_EQ(display.events.size(), events);
+}
+
+TEST_F(ReporterTreeTest, RefusedReporterIsNotUsed) {
+    rig.manager.answer = [](WPARAM code, LPARAM) -> LRESULT { return code == 17 ? 1 : 0; };
+    Use(&mail);
+    EXPECT_FALSE(mail.IsInUse());
+    EXPECT_TRUE(form->UsedOutputs.empty());
+    EXPECT_EQ(form->UsedRoot->getFirstChild(), nullptr);
+    EXPECT_TRUE(mail.events.empty());
+}
+
+TEST_F(ReporterTreeTest, ContextMenuOnlyOnReporterTexts) {
+    const TRect root = form->AvailableRoot->DisplayRect(true);
+    EXPECT_FALSE(RightClick((root.Left + root.Right) / 2, (root.Top + root.Bottom) / 2));
+    const TRect t = NodeOf(form->AvailableRoot, &mail)->DisplayRect(true);
+    EXPECT_FALSE(RightClick(t.Right + 5, (t.Top + t.Bottom) / 2));
+    EXPECT_TRUE(RightClick(t.Left + 2, (t.Top + t.Bottom) / 2));
 }
 
 } // namespace
