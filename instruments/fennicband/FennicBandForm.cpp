@@ -39,9 +39,9 @@ constexpr TColor kAxisColours[4] = {clBlue, clPurple, clGreen, static_cast<TColo
 // own report words (24 to 31).
 constexpr const char* kChannelReportWords[6] = {"Sensor",  "Signalquelle", "Messgröße",
                                                 "Einheit", "Mittelwert",   "Spitzenwert"};
-constexpr const char* kWindowReportWords[8] = {"Datum",          "Zeit",          "Programmversion",
-                                               "Messgrafik",     "Bänderliste",   "Amplitudenliste",
-                                               "Messdatum",      "Messzeit"};
+constexpr const char* kWindowReportWords[8] = {"Datum",      "Zeit",        "Programmversion",
+                                               "Messgrafik", "Bänderliste", "Amplitudenliste",
+                                               "Messdatum",  "Messzeit"};
 
 constexpr const char* kModeItems[FennicBandModeCount] = {"Freie Einstellungen", "ISO-Linien",
                                                          "VC-Linien", "Nano-Linien", "Akustik"};
@@ -210,8 +210,7 @@ void TForm_FennicBand::CreateControls() {
     SpeedButton_SplitZoomOneScale =
         PlaceControl<TSpeedButton>(this, y, "SpeedButton_SplitZoomOneScale", 168, 16, 24, 24);
     SpeedButton_SplitZoomOneScale->Hint = "Gleiche Skalierung";
-    BitBtn_YZoomIn =
-        PlaceControl<TBitBtn>(this, y, "BitBtn_YZoomIn", 8, 110, 80, 24, "Spreizen");
+    BitBtn_YZoomIn = PlaceControl<TBitBtn>(this, y, "BitBtn_YZoomIn", 8, 110, 80, 24, "Spreizen");
     BitBtn_YZoomOut =
         PlaceControl<TBitBtn>(this, y, "BitBtn_YZoomOut", 92, 110, 80, 24, "Stauchen");
     VrSpinner_Y = PlaceControl<TVrSpinner>(this, y, "VrSpinner_Y", 180, 104, 20, 36);
@@ -220,8 +219,8 @@ void TForm_FennicBand::CreateControls() {
         PlaceControl<TGroupBox>(this, d, "GroupBox_fAxis", 280, 4, 285, 150, " Frequenzachse ");
     TGroupBox* f = GroupBox_fAxis;
     ComboBox_BW = PlaceControl<TComboBoxWithIndex>(this, f, "ComboBox_BW", 8, 16, 120, 22);
-    CheckBox_fGridDecadic = PlaceControl<TCheckBox>(this, f, "CheckBox_fGridDecadic", 140, 18,
-                                                    130, 17, "Gitter dekadisch");
+    CheckBox_fGridDecadic = PlaceControl<TCheckBox>(this, f, "CheckBox_fGridDecadic", 140, 18, 130,
+                                                    17, "Gitter dekadisch");
     CheckBox_fLockAutoscale = PlaceControl<TCheckBox>(this, f, "CheckBox_fLockAutoscale", 140, 40,
                                                       130, 17, "Autoskalierung");
     CheckBox_fLockAutoscale->SetVisible(false);
@@ -233,8 +232,7 @@ void TForm_FennicBand::CreateControls() {
     SpeedButton_fScale = PlaceControl<TSpeedButton>(this, f, "SpeedButton_fScale", 8, 76, 24, 24);
     SpeedButton_fScale->Hint = "Automatisch skalieren";
     VrSpinner_f = PlaceControl<TVrSpinner>(this, f, "VrSpinner_f", 200, 104, 36, 20);
-    BitBtn_fZoomIn =
-        PlaceControl<TBitBtn>(this, f, "BitBtn_fZoomIn", 8, 110, 80, 24, "Spreizen");
+    BitBtn_fZoomIn = PlaceControl<TBitBtn>(this, f, "BitBtn_fZoomIn", 8, 110, 80, 24, "Spreizen");
     BitBtn_fZoomOut =
         PlaceControl<TBitBtn>(this, f, "BitBtn_fZoomOut", 92, 110, 80, 24, "Stauchen");
 
@@ -243,7 +241,8 @@ void TForm_FennicBand::CreateControls() {
         PlaceControl<TPageControl>(this, TabSheet_Peak, "PageControl_Peak", 0, 0, 571, 162);
     PageControl_Peak->SetAlign(alClient);
     TabSheet_Bands = PlacePage(this, PageControl_Peak, "TabSheet_Bands", "Alle Bänder");
-    TabSheet_PeakSettings = PlacePage(this, PageControl_Peak, "TabSheet_PeakSettings", "Markierung");
+    TabSheet_PeakSettings =
+        PlacePage(this, PageControl_Peak, "TabSheet_PeakSettings", "Markierung");
     TabSheet_PeakList = PlacePage(this, PageControl_Peak, "TabSheet_PeakList", "Max. Bänder");
     PxDataGrid_AllBands =
         PlaceControl<TPxDataGrid>(this, TabSheet_Bands, "PxDataGrid_AllBands", 0, 0, 530, 134);
@@ -264,8 +263,8 @@ void TForm_FennicBand::CreateControls() {
     PlaceControl<TLabel>(this, pp, "Label_DrawPeak", 8, 4, 150, 14, "Markierung in Grafik:");
     CheckBox_DrawPeakIndex =
         PlaceControl<TCheckBox>(this, pp, "CheckBox_DrawPeakIndex", 8, 22, 160, 17, "Index");
-    CheckBox_DrawPeak_fnom = PlaceControl<TCheckBox>(this, pp, "CheckBox_DrawPeak_fnom", 8, 40,
-                                                     160, 17, "Nenn-Mittenfrequenz");
+    CheckBox_DrawPeak_fnom = PlaceControl<TCheckBox>(this, pp, "CheckBox_DrawPeak_fnom", 8, 40, 160,
+                                                     17, "Nenn-Mittenfrequenz");
     CheckBox_DrawPeak_f = PlaceControl<TCheckBox>(this, pp, "CheckBox_DrawPeak_f", 8, 58, 160, 17,
                                                   "Exakte Mittenfrequenz");
     CheckBox_DrawPeak_Amplitude = PlaceControl<TCheckBox>(this, pp, "CheckBox_DrawPeak_Amplitude",
@@ -294,9 +293,8 @@ void TForm_FennicBand::CreateControls() {
 
     // ---- report page ----
     TTabSheet* r = TabSheet_Report;
-    auto* configure =
-        PlaceControl<TGroupBox>(this, r, "GroupBox_Configure", 4, 4, 300, 154,
-                                " Berichte konfigurieren ");
+    auto* configure = PlaceControl<TGroupBox>(this, r, "GroupBox_Configure", 4, 4, 300, 154,
+                                              " Berichte konfigurieren ");
     ReportTree1 = PlaceControl<TReportTree>(this, configure, "ReportTree1", 4, 16, 292, 134);
     auto* print =
         PlaceControl<TGroupBox>(this, r, "GroupBox_Print", 310, 4, 255, 154, " Berichte drucken ");

@@ -33,8 +33,8 @@ TEST(ControlsTest, ModesFixBandWidthAndAxisControls) {
         int mode;
         bool bandWidthFree;
         bool frequencyControls;
-    } cases[] = {{ModeFree, true, true},      {ModeISO, false, false}, {ModeVC, false, false},
-                 {ModeNano, false, false},    {ModeAcoustic, true, false}, {ModeFree, true, true}};
+    } cases[] = {{ModeFree, true, true},   {ModeISO, false, false},     {ModeVC, false, false},
+                 {ModeNano, false, false}, {ModeAcoustic, true, false}, {ModeFree, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         rig.ChooseMode(c.mode);
@@ -246,9 +246,12 @@ TEST(ControlsTest, LockedSameScaleKeepsAllChannelsOnOneScale) {
 TEST(ControlsTest, FrequencyArrowsStepOnTheLogarithmicAxis) {
     const struct {
         double a, b, percent, factor;
-    } cases[] = {{1.0, 10.0, 100.0, 10.0},          {1.0, 10.0, 50.0, std::sqrt(10.0)},
-                 {2.0, 4.0, 10.0, std::pow(2.0, 0.1)}, {100.0, 40000.0, 20.0, std::pow(400.0, 0.2)},
-                 {0.0, 10.0, 50.0, 1.0},            {10.0, 10.0, 50.0, 1.0}};
+    } cases[] = {{1.0, 10.0, 100.0, 10.0},
+                 {1.0, 10.0, 50.0, std::sqrt(10.0)},
+                 {2.0, 4.0, 10.0, std::pow(2.0, 0.1)},
+                 {100.0, 40000.0, 20.0, std::pow(400.0, 0.2)},
+                 {0.0, 10.0, 50.0, 1.0},
+                 {10.0, 10.0, 50.0, 1.0}};
     for (const auto& c : cases)
         EXPECT_NEAR(TForm_FennicBand::FrequencyStepFactor(c.a, c.b, c.percent), c.factor, 1e-9)
             << c.a << " " << c.b << " " << c.percent;

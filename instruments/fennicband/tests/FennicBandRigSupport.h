@@ -13,8 +13,8 @@
 namespace fennicband_rig {
 
 using instrument_rig::RigDevice;
-using instrument_rig::ToneT;
 using instrument_rig::Tones;
+using instrument_rig::ToneT;
 
 struct RigOptions {
     unsigned type = 456;

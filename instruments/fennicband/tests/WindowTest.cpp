@@ -50,13 +50,18 @@ TEST(WindowTest, SettlingTimeTable) {
         int mode;
         double seconds;
     } cases[] = {
-        {1.0, 3, 0, 0, ModeFree, 3.0},  {1.0, 3, 0, 0, ModeAcoustic, 5.0},
-        {1.0, 3, 2, 0, ModeFree, 9.0},  {1.0, 3, 3, 1, ModeVC, 9.0},
+        {1.0, 3, 0, 0, ModeFree, 3.0},
+        {1.0, 3, 0, 0, ModeAcoustic, 5.0},
+        {1.0, 3, 2, 0, ModeFree, 9.0},
+        {1.0, 3, 3, 1, ModeVC, 9.0},
         // A differentiated measurand settles like the base one.
-        {1.0, 3, 0, 1, ModeFree, 3.0},  {1.0, 3, 0, 2, ModeFree, 3.0},
-        {0.5, 16, 1, 1, ModeISO, 32.0}, {22.4, 6, 0, 0, ModeAcoustic, 6.0 / 22.4 + 2.0},
+        {1.0, 3, 0, 1, ModeFree, 3.0},
+        {1.0, 3, 0, 2, ModeFree, 3.0},
+        {0.5, 16, 1, 1, ModeISO, 32.0},
+        {22.4, 6, 0, 0, ModeAcoustic, 6.0 / 22.4 + 2.0},
         // No bands: nothing to settle.
-        {0.0, 16, 0, 0, ModeFree, 0.0}, {-1.0, 16, 0, 0, ModeAcoustic, 0.0},
+        {0.0, 16, 0, 0, ModeFree, 0.0},
+        {-1.0, 16, 0, 0, ModeAcoustic, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.edge << " " << c.order << " " << c.active << " "
@@ -149,10 +154,10 @@ TEST(WindowTest, ExpandAndCompressChangeTheSizeOnce) {
 TEST(WindowTest, ReadOnlySettingsDisableTheSettingControls) {
     FennicBandRig rig;
     TForm_FennicBand* form = rig.form;
-    const std::vector<TControl*> controls = {
-        form->cxComboBox_Mode,     form->Chart1,        form->TabSheet_Limits,
-        form->TabSheet_DataTransfer, form->ReportTree1, form->Button_PrinterSettings,
-        form->TabSheet_Output,     form->Panel_NumChannels};
+    const std::vector<TControl*> controls = {form->cxComboBox_Mode, form->Chart1,
+                                             form->TabSheet_Limits, form->TabSheet_DataTransfer,
+                                             form->ReportTree1,     form->Button_PrinterSettings,
+                                             form->TabSheet_Output, form->Panel_NumChannels};
     for (bool readOnly : {true, false}) {
         form->SetSettingsReadOnly(readOnly);
         for (TControl* control : controls)
