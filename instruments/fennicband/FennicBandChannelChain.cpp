@@ -172,10 +172,9 @@ void FennicBandChannelT::ReceiveEndpointData(VAZModule* endpoint) {
 }
 
 void FennicBandChannelT::ResetSlowResults() {
-    if (RMSModule != nullptr) {
+    RMSFramesSinceReset = 0;
+    if (RMSModule != nullptr)
         RMSModule->ResetSlowResults();
-        RMSFramesSinceReset = 0;
-    }
     if (PeakModule != nullptr)
         PeakModule->ResetSlowResults();
 }

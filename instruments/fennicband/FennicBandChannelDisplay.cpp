@@ -293,6 +293,8 @@ void FennicBandChannelT::DrawLimitLine() {
     if (LimitLine == nullptr)
         return;
     LimitLine->Clear();
+    if (Form != nullptr && Form->Chart1 != nullptr)
+        Form->Chart1->Invalidate();
     TFrame_LimitBase* frame = CurrentLimitFrame;
     if (frame == nullptr)
         return;
