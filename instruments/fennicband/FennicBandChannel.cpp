@@ -148,10 +148,14 @@ void FennicBandChannelT::SelectLimitFrame(int mode) {
 }
 
 void FennicBandChannelT::Activate() {
-    if (SignalPage != nullptr)
-        SignalPage->SetTabVisible(true);
-    if (LimitPage != nullptr)
-        LimitPage->SetTabVisible(true);
+    for (TTabSheet* page : {SignalPage, LimitPage}) {
+        if (page == nullptr)
+            continue;
+        page->SetTabVisible(true);
+        // Hiding every tab left the pages without an active one.
+        if (TPageControl* pages = page->PageControl(); pages != nullptr && pages->ActivePage() == nullptr)
+            pages->SetActivePage(page);
+    }
     if (StatusBar != nullptr)
         StatusBar->SetVisible(true);
     if (Axis != nullptr)

@@ -100,6 +100,8 @@ void FennicBandChannelT::InitAxis() {
     TChart* chart = Form->Chart1;
     if (chart == nullptr || Axis == nullptr)
         return;
+    // Values only: the bars' point labels belong to the frequency axis.
+    Axis->SetLabelStyle(talValue);
     Axis->Grid.Visible = true;
     Axis->Grid.Color = GridColour;
     Axis->Title().Caption = "Ch" + IntToStr(Number);

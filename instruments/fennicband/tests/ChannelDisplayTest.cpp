@@ -186,6 +186,18 @@ TEST_F(ChannelDisplay, BarsFromBandValues) {
     rig.form->ModeChanging = false;
 }
 
+// A new window shows channel 1's signal and limit pages; its axis shows
+// values, not the bars' band labels.
+TEST_F(ChannelDisplay, FirstChannelPagesAndAxisLabels) {
+    for (TTabSheet* page : {ch->SignalPage, ch->LimitPage}) {
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->TabVisible());
+        EXPECT_EQ(page->PageControl()->ActivePage(), page);
+    }
+    EXPECT_FALSE(rig.Channel(1)->SignalPage->TabVisible());
+    EXPECT_EQ(ch->Axis->LabelStyle(), talValue);
+}
+
 // Each channel owns the n-th strip of the plot; its bars may reach up into
 // the strips above, never below its own.
 TEST_F(ChannelDisplay, StripsOfFourChannels) {
