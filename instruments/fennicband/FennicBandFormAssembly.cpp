@@ -56,7 +56,8 @@ constexpr int kMeasuringTime = 31;
 // The manager type whose clock is the replayed measurement's.
 constexpr int kReplayManager = 2;
 
-// Height of a new window: its minimum height on the form.
+// Height of a new window: the minimum height of the form as designed (the
+// collapse above lowers the constraint by the settings pages).
 constexpr int kNewWindowHeight = 640;
 constexpr int kNewWindowWidth = 512;
 
