@@ -95,4 +95,23 @@ double TrackingBandwidth(int index) {
     }
 }
 
+void ShowSettingsWarning(TControl* group, std::initializer_list<TComboBox*> lists,
+                         const UnicodeString& hint) {
+    if (group != nullptr) {
+        group->Hint = hint;
+        group->ShowHint = true;
+    }
+    for (TComboBox* list : lists)
+        if (list != nullptr)
+            list->SetColor(clYellow);
+}
+
+void HideSettingsWarning(TControl* group, std::initializer_list<TComboBox*> lists) {
+    if (group != nullptr)
+        group->ShowHint = false;
+    for (TComboBox* list : lists)
+        if (list != nullptr)
+            list->SetColor(clWindow);
+}
+
 } // namespace signalrules

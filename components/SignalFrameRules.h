@@ -5,9 +5,12 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <numbers>
 
 class TComboBox;
+class TControl;
+class UnicodeString;
 
 namespace signalrules {
 
@@ -50,5 +53,12 @@ double SpeedUnitFactor(int speedUnit);
 // The tracking filter's bandwidth in Hz for an item of the bandwidth list;
 // "aus" and no choice track with the widest band.
 double TrackingBandwidth(int index);
+
+// A warning that a setting does not fit: the hint on the group that holds
+// the lists, hints switched on there, the lists in yellow. Hiding it switches
+// the hint off and gives the lists the window colour again.
+void ShowSettingsWarning(TControl* group, std::initializer_list<TComboBox*> lists,
+                         const UnicodeString& hint);
+void HideSettingsWarning(TControl* group, std::initializer_list<TComboBox*> lists);
 
 } // namespace signalrules

@@ -2,6 +2,7 @@
 
 #include "GridsTestSupport.h"
 #include "ListCtrls.h"
+#include "StdCtrls.h"
 
 #include <memory>
 #include <string>
@@ -80,6 +81,26 @@ TEST_F(SignalFrameRulesTest, SpeedUnitsAndTrackingBandwidths) {
     EXPECT_DOUBLE_EQ(10.0, signalrules::TrackingBandwidth(2));
     EXPECT_DOUBLE_EQ(10.0, signalrules::TrackingBandwidth(3));
     EXPECT_DOUBLE_EQ(10.0, signalrules::TrackingBandwidth(-1));
+}
+
+// A warning marks the group's hint and every list; hiding it restores the
+// window colour and leaves the hint text for the next time.
+TEST_F(SignalFrameRulesTest, SettingsWarningMarksTheGroupAndItsLists) {
+    auto* group = new TGroupBox(owner.get());
+    auto* first = new TComboBox(owner.get());
+    auto* second = new TComboBox(owner.get());
+    signalrules::ShowSettingsWarning(group, {first, second}, "Sensor fehlt");
+    EXPECT_TRUE(group->ShowHint);
+    EXPECT_EQ(group->Hint, "Sensor fehlt");
+    EXPECT_EQ(first->Color(), clYellow);
+    EXPECT_EQ(second->Color(), clYellow);
+    signalrules::HideSettingsWarning(group, {first, second});
+    EXPECT_FALSE(group->ShowHint);
+    EXPECT_EQ(first->Color(), clWindow);
+    EXPECT_EQ(second->Color(), clWindow);
+    // Without a group only the lists change.
+    signalrules::ShowSettingsWarning(nullptr, {first, nullptr}, "x");
+    EXPECT_EQ(first->Color(), clYellow);
 }
 
 } // namespace

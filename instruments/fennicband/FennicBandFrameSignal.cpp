@@ -9,6 +9,7 @@
 #include "Inihelper.h"
 #include "InstrumentChannel.h"
 #include "Sensor.h"
+#include "SignalFrameRules.h"
 #include "SysUtils.h"
 #include "Translate.h"
 #include "VAZInput.h"
@@ -416,29 +417,23 @@ bool TFrame_SignalFyxB::CheckVibrationSensor(bool set) {
 }
 
 void TFrame_SignalFyxB::ShowMicrophoneWarning() {
-    GroupBox_Input->Hint = T("Ein Mikrofon muss für diesen Kanal konfiguriert werden.");
-    GroupBox_Input->ShowHint = true;
-    ComboBox_Inputs->SetColor(clYellow);
+    signalrules::ShowSettingsWarning(GroupBox_Input, {ComboBox_Inputs},
+                                     T("Ein Mikrofon muss für diesen Kanal konfiguriert werden."));
 }
 
 void TFrame_SignalFyxB::HideMicrophoneWarning() {
-    GroupBox_Input->ShowHint = false;
-    ComboBox_Inputs->SetColor(clWindow);
+    signalrules::HideSettingsWarning(GroupBox_Input, {ComboBox_Inputs});
 }
 
 void TFrame_SignalFyxB::ShowVibrationSensorWarning() {
-    GroupBox_Measuring->Hint =
+    signalrules::ShowSettingsWarning(
+        GroupBox_Measuring, {ComboBox_Measurand, ComboBox_Unit},
         T("Ein Schwingungssensor muss für diesen Kanal konfiguriert werden. Das kann ein "
-          "Beschleunigungs-, Geschwindigkeits-, oder auch Wegsensor sein.");
-    GroupBox_Measuring->ShowHint = true;
-    ComboBox_Measurand->SetColor(clYellow);
-    ComboBox_Unit->SetColor(clYellow);
+          "Beschleunigungs-, Geschwindigkeits-, oder auch Wegsensor sein."));
 }
 
 void TFrame_SignalFyxB::HideVibrationSensorWarning() {
-    GroupBox_Measuring->ShowHint = false;
-    ComboBox_Measurand->SetColor(clWindow);
-    ComboBox_Unit->SetColor(clWindow);
+    signalrules::HideSettingsWarning(GroupBox_Measuring, {ComboBox_Measurand, ComboBox_Unit});
 }
 
 // ------------------------------------------------------------- mode locks

@@ -6,6 +6,7 @@
 #include "InstrumentChannel.h"
 #include "QuantityDB.h"
 #include "Sensor.h"
+#include "SignalFrameRules.h"
 #include "Translate.h"
 #include "VAZInput.h"
 #include "VAZInstrument.h"
@@ -623,14 +624,11 @@ bool TFrame_SignalFyx::MatchesChannelMeasurand(int frfMode, int channelIndex) co
 // --------------------------------------------------------------- warnings
 
 void TFrame_SignalFyx::SetWarning(TGroupBox* box, TComboBox* list, const UnicodeString& hint) {
-    box->Hint = hint;
-    box->ShowHint = true;
-    list->SetColor(clYellow);
+    signalrules::ShowSettingsWarning(box, {list}, hint);
 }
 
 void TFrame_SignalFyx::ClearWarning(TGroupBox* box, TComboBox* list) {
-    box->ShowHint = false;
-    list->SetColor(clWindow);
+    signalrules::HideSettingsWarning(box, {list});
 }
 
 void TFrame_SignalFyx::ShowSameSourceWarning() {
