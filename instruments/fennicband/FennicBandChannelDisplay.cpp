@@ -214,8 +214,8 @@ void FennicBandChannelT::ResetSeries() {
         for (unsigned i = 0; exact != nullptr && i < n; ++i) {
             const UnicodeString label =
                 nominal != nullptr && i < nNominal ? FloatToStr(nominal[i]) : UnicodeString();
-            RMSSeries->AddXY(exact[i], 0.0, label, Color);
-            PeakSeries->AddXY(exact[i], 0.0, label, PeakColor);
+            RMSSeries->AddXY(exact[i], 0.0, label, clTeeColor);
+            PeakSeries->AddXY(exact[i], 0.0, label, clTeeColor);
         }
     }
     for (TBarSeries* series : {RMSSeries, PeakSeries})
