@@ -23,6 +23,9 @@ namespace {
 constexpr int kMaxStoredOutputs = 1000;
 // Below this sample rate channel 1's input cannot carry the acoustic mode.
 constexpr double kAcousticSampleRate = 40000.0;
+// Ends of the free mode's bands (Hz).
+constexpr double kFreeLowest = 1.0;
+constexpr double kFreeHighest = 40000.0;
 
 UnicodeString Flag(bool on) {
     return on ? "1" : "0";
@@ -144,7 +147,10 @@ void TForm_FennicBand::ReadInputLines(ConfigIOT& config) {
             InputSampleRate = engineInput->GetSampleRate();
             InputLowPass = engineInput->GetfLP();
             InputHighPass = engineInput->GetfHP();
-            BandRange[ModeFree] = {1.0, InputLowPass};
+            // The bands end at 40000 Hz whatever the input passes; a corner
+            // that is unknown (or below the lowest band) keeps the range.
+            if (InputLowPass > kFreeLowest)
+                BandRange[ModeFree] = {kFreeLowest, std::min(InputLowPass, kFreeHighest)};
             if (InputSampleRate < kAcousticSampleRate && cxComboBox_Mode) {
                 const int at = cxComboBox_Mode->Items()->IndexOfValue(ModeAcoustic);
                 if (at >= 0)

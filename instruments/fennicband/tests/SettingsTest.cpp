@@ -279,19 +279,30 @@ TEST(FennicBandSettings, MoreThanFourChannelsGiveFour) {
 TEST(FennicBandSettings, InputLinesSetTheFreeRangeAndTheModeList) {
     struct CaseT {
         double sampleRate;
+        // The rig's inputs pass 0.45 of their sample rate.
+        double lowPass;
+        double high;
         int modeItems;
     };
-    for (const CaseT c : {CaseT{32000.0, 4}, CaseT{48000.0, 5}}) {
+    const CaseT cases[] = {{32000.0, 14400.0, 14400.0, 4},
+                           {48000.0, 21600.0, 21600.0, 5},
+                           // The bands end at 40 kHz whatever the input passes.
+                           {96000.0, 43200.0, 40000.0, 5}};
+    for (const CaseT& c : cases) {
         SCOPED_TRACE(c.sampleRate);
         RigOptions options;
         options.sampleRate = c.sampleRate;
         FennicBandRig rig(options);
         TForm_FennicBand* form = rig.form;
         EXPECT_DOUBLE_EQ(form->InputSampleRate, c.sampleRate);
+        EXPECT_NEAR(form->InputLowPass, c.lowPass, 0.01);
         EXPECT_DOUBLE_EQ(form->BandRange[ModeFree][0], 1.0);
-        EXPECT_DOUBLE_EQ(form->BandRange[ModeFree][1], form->InputLowPass);
-        EXPECT_GT(form->InputLowPass, 0.0);
+        EXPECT_NEAR(form->BandRange[ModeFree][1], c.high, 0.01);
         EXPECT_EQ(form->cxComboBox_Mode->Items()->Count(), c.modeItems);
+        // The free mode has its bands up to that end.
+        rig.ChooseMode(ModeFree);
+        ASSERT_FALSE(form->MidFrequencies.empty());
+        EXPECT_LT(form->MidFrequencies.back(), c.high);
         // A stored acoustic mode the list lacks falls back to the first item.
         rig.Apply({"Mode=4"}, 1);
         EXPECT_EQ(form->Mode, c.modeItems == 5 ? ModeAcoustic : ModeFree);
