@@ -22,10 +22,9 @@ using fennicband::T;
 namespace {
 
 // Channel colours by slot: blue, purple, green and red 128 / green 64.
-constexpr std::array<TColor, 4> kChannelColours = {static_cast<TColor>(0xFF0000),
-                                                   static_cast<TColor>(0x800080),
-                                                   static_cast<TColor>(0x008000),
-                                                   static_cast<TColor>(0x004080)};
+constexpr std::array<TColor, 4> kChannelColours = {
+    static_cast<TColor>(0xFF0000), static_cast<TColor>(0x800080), static_cast<TColor>(0x008000),
+    static_cast<TColor>(0x004080)};
 
 // Reporter kinds the window accepts: e-mail, large display, radio socket,
 // digital output.
@@ -287,7 +286,8 @@ namespace {
 std::vector<TFrame_LimitBase*> LimitFrames(const TForm_FennicBand& window) {
     std::vector<TFrame_LimitBase*> frames;
     for (int i = 0; i < std::clamp(window.NumChannels, 0, 4); ++i)
-        if (FennicBandChannelT* channel = window.GetChannel(i); channel && channel->CurrentLimitFrame)
+        if (FennicBandChannelT* channel = window.GetChannel(i);
+            channel && channel->CurrentLimitFrame)
             frames.push_back(channel->CurrentLimitFrame);
     return frames;
 }

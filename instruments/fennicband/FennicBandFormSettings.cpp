@@ -52,7 +52,8 @@ int TForm_FennicBand::GetConfiguration(TStringList* list) {
     if (list == nullptr)
         return 0;
     TForm_VAZInstrument::GetConfiguration(list);
-    list->Add("Tab=" + IntToStr(PageControl_Settings ? PageControl_Settings->ActivePageIndex() : 0));
+    list->Add("Tab=" +
+              IntToStr(PageControl_Settings ? PageControl_Settings->ActivePageIndex() : 0));
     const int channels = std::clamp(NumChannels, 1, 4);
     list->Add("NumChannels=" + IntToStr(channels));
     for (int i = 0; i < channels; ++i)
@@ -69,8 +70,9 @@ int TForm_FennicBand::GetConfiguration(TStringList* list) {
     list->Add("fMax=" + FloatToStr(FrequencyAxis ? FrequencyAxis->Maximum() : 0.0));
     list->Add("fAutoScale=" + Flag(Ticked(CheckBox_fLockAutoscale)));
     list->Add("fBw=" + IntToStr(ComboBox_BW ? ComboBox_BW->GetValue() : 0));
-    list->Add("BandlistSortedColumn=" +
-              IntToStr(PxDataGrid_AllBands ? static_cast<int>(PxDataGrid_AllBands->GetSortColumn()) : 0));
+    list->Add(
+        "BandlistSortedColumn=" +
+        IntToStr(PxDataGrid_AllBands ? static_cast<int>(PxDataGrid_AllBands->GetSortColumn()) : 0));
     list->Add("BandlistSortDirAscending=" +
               Flag(PxDataGrid_AllBands == nullptr || PxDataGrid_AllBands->GetSortDirAscending()));
     list->Add("PeakFinderOn=" + Flag(Ticked(CheckBox_PeakFinderOn)));
@@ -80,8 +82,9 @@ int TForm_FennicBand::GetConfiguration(TStringList* list) {
     list->Add("Peak_AmpOn=" + Flag(Ticked(CheckBox_DrawPeak_Amplitude)));
     list->Add("PeakValley=" + IntToStr(TrackBar_Valley ? TrackBar_Valley->Position() : 0));
     list->Add("PeakSeaLevel=" + IntToStr(TrackBar_SeaLevel ? TrackBar_SeaLevel->Position() : 0));
-    list->Add("PeakSortedColumn=" +
-              IntToStr(PxDataGrid_PeakList ? static_cast<int>(PxDataGrid_PeakList->GetSortColumn()) : 0));
+    list->Add(
+        "PeakSortedColumn=" +
+        IntToStr(PxDataGrid_PeakList ? static_cast<int>(PxDataGrid_PeakList->GetSortColumn()) : 0));
     list->Add("PeakSortDirAscending=" +
               Flag(PxDataGrid_PeakList == nullptr || PxDataGrid_PeakList->GetSortDirAscending()));
     for (int k = 0; k < 2; ++k) {
@@ -135,9 +138,8 @@ void TForm_FennicBand::SetConfiguration(ConfigIOT* config, unsigned kind) {
 void TForm_FennicBand::ReadInputLines(ConfigIOT& config) {
     FennicBandChannelT* first = GetChannel(0);
     const UnicodeString input = config.Read("Input 0", "");
-    const int index = input.IsEmpty() || first == nullptr
-                          ? -1
-                          : first->GetInput24()->IndexOfInputID(input);
+    const int index =
+        input.IsEmpty() || first == nullptr ? -1 : first->GetInput24()->IndexOfInputID(input);
     TFrame_SignalFyxB* frame = first ? first->SignalFrame : nullptr;
     if (index >= 0 && frame && frame->ComboBox_Inputs &&
         index < frame->ComboBox_Inputs->Items()->Count()) {
@@ -198,8 +200,8 @@ void TForm_FennicBand::ReadStoredSettings(ConfigIOT& config) {
 
     const double fMin = config.Read("fMin", FrequencyAxis ? FrequencyAxis->Minimum() : 0.0);
     const double fMax = config.Read("fMax", FrequencyAxis ? FrequencyAxis->Maximum() : 0.0);
-    if (std::isfinite(fMin) && std::isfinite(fMax) && fMin > 0.0 && fMax > fMin &&
-        Mode >= 0 && Mode < FennicBandModeCount) {
+    if (std::isfinite(fMin) && std::isfinite(fMax) && fMin > 0.0 && fMax > fMin && Mode >= 0 &&
+        Mode < FennicBandModeCount) {
         ViewRange[static_cast<std::size_t>(Mode)] = {fMin, fMax};
         if (FrequencyDataRange && FrequencyNavigator) {
             FrequencyDataRange->set_minmax(fMin, fMax);
@@ -225,11 +227,13 @@ void TForm_FennicBand::ReadStoredSettings(ConfigIOT& config) {
     if (zoomMode == 2 || zoomMode == 3)
         YZoomMode = zoomMode;
     if (CheckBox_YLockAutoscale) {
-        CheckBox_YLockAutoscale->SetChecked(config.Read("YAutoScale", Ticked(CheckBox_YLockAutoscale)));
+        CheckBox_YLockAutoscale->SetChecked(
+            config.Read("YAutoScale", Ticked(CheckBox_YLockAutoscale)));
         CheckBox_YLockAutoscaleClick(CheckBox_YLockAutoscale);
     }
     if (CheckBox_fLockAutoscale) {
-        CheckBox_fLockAutoscale->SetChecked(config.Read("fAutoScale", Ticked(CheckBox_fLockAutoscale)));
+        CheckBox_fLockAutoscale->SetChecked(
+            config.Read("fAutoScale", Ticked(CheckBox_fLockAutoscale)));
         CheckBox_fLockAutoscaleClick(CheckBox_fLockAutoscale);
     }
 
@@ -266,7 +270,8 @@ void TForm_FennicBand::ReadStoredSettings(ConfigIOT& config) {
     for (int k = 0; k < 2; ++k) {
         CursorDataT& cursor = Cursors[static_cast<std::size_t>(k)];
         if (cursor.Active)
-            cursor.Active->SetChecked(config.Read(CursorKey("CursorOn", k), cursor.Active->Checked()));
+            cursor.Active->SetChecked(
+                config.Read(CursorKey("CursorOn", k), cursor.Active->Checked()));
         TCursorTool* tool = cursor.Tool;
         if (tool == nullptr)
             continue;

@@ -60,7 +60,8 @@ TEST(FennicBandExportText, FourChannelsWithPeaksGiveNineColumns) {
     ASSERT_GT(lines.size(), 7u);
     EXPECT_EQ(Split(lines[0], '\t').size(), 1u) << "date and time alone";
     for (int i = 1; i <= 5; ++i)
-        EXPECT_EQ(Split(lines[static_cast<std::size_t>(i)], '\t').size(), 9u) << "header line " << i + 1;
+        EXPECT_EQ(Split(lines[static_cast<std::size_t>(i)], '\t').size(), 9u)
+            << "header line " << i + 1;
     EXPECT_EQ(Split(lines[3], '\t').front(), "f");
     EXPECT_EQ(Split(lines[4], '\t').front(), "Hz");
     // Detector line: the RMS choice, then the peak choice of each channel.
@@ -136,7 +137,8 @@ TEST(FennicBandExportText, FileStartsWithByteOrderMarkAndClipboardGetsTheText) {
     const std::string name = frame->GetLastFileName().ToUtf8();
     ASSERT_FALSE(name.empty());
     std::ifstream file(name, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     ASSERT_GT(text.size(), 3u);
     EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_NE(text.find("\nHz\t"), std::string::npos);
@@ -154,7 +156,8 @@ TEST(FennicBandExportFrame, LimitMethodsFollowTheType) {
     frame.AddLimitMethods();
     frame.AddLimitMethods();
     ASSERT_EQ(frame.ComboBox_StorageMethod->Items()->Count(), 4);
-    EXPECT_EQ(frame.ComboBox_StorageMethod->Items()->Strings(3), "Bei Überschreitung der Grenzwertkurve");
+    EXPECT_EQ(frame.ComboBox_StorageMethod->Items()->Strings(3),
+              "Bei Überschreitung der Grenzwertkurve");
     EXPECT_EQ(frame.GetStorageMethod(), 0);
 }
 

@@ -183,7 +183,8 @@ TEST_F(LimitReporting, MailedFileIsCompleteTable) {
     const std::string name = mail.Files().front();
     EXPECT_EQ(std::filesystem::path(name).parent_path(), dir.path());
     std::ifstream file(name, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     ASSERT_GE(text.size(), 3u);
     EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
     // Six header lines, then one row per band of the shown range.
@@ -294,7 +295,8 @@ TEST(FennicBandColours, LightColourGoesHalfwayToWhiteTwice) {
         {0x800080, 0xDFBFDF}, {0x004080, 0xBFCFDF}, {0x01FE7F, 0xBFFEDF},
     };
     for (const CaseT& c : cases)
-        EXPECT_EQ(static_cast<std::uint32_t>(TForm_FennicBand::LightenColor(static_cast<TColor>(c.colour))),
+        EXPECT_EQ(static_cast<std::uint32_t>(
+                      TForm_FennicBand::LightenColor(static_cast<TColor>(c.colour))),
                   c.light)
             << std::hex << c.colour;
 }

@@ -96,16 +96,40 @@ void Use(TForm_FennicBand* form, OutputGenericT* output) {
 // The window's own keys in writing order (channel keys lie between
 // "NumChannels" and "Mode", the export frame's between "TabAutoOpen" and
 // "Outputs").
-const std::vector<std::string> kWindowKeys = {
-    "Tab",          "NumChannels",  "Mode",         "YGrid",
-    "YAutoScale",   "YZoomMode",    "YLog",         "fGridDecadic",
-    "fDiff",        "fMin",         "fMax",         "fAutoScale",
-    "fBw",          "BandlistSortedColumn",         "BandlistSortDirAscending",
-    "PeakFinderOn", "PeakIndexOn",  "Peak_fcOn",    "Peak_fnOn",
-    "Peak_AmpOn",   "PeakValley",   "PeakSeaLevel", "PeakSortedColumn",
-    "PeakSortDirAscending",         "CursorOn 0",   "Cursor_f 0",
-    "CursorOn 1",   "Cursor_f 1",   "TabAutoOpen",  "DataDestination",
-    "Filename",     "DataFormat",   "StorageMethod", "Outputs"};
+const std::vector<std::string> kWindowKeys = {"Tab",
+                                              "NumChannels",
+                                              "Mode",
+                                              "YGrid",
+                                              "YAutoScale",
+                                              "YZoomMode",
+                                              "YLog",
+                                              "fGridDecadic",
+                                              "fDiff",
+                                              "fMin",
+                                              "fMax",
+                                              "fAutoScale",
+                                              "fBw",
+                                              "BandlistSortedColumn",
+                                              "BandlistSortDirAscending",
+                                              "PeakFinderOn",
+                                              "PeakIndexOn",
+                                              "Peak_fcOn",
+                                              "Peak_fnOn",
+                                              "Peak_AmpOn",
+                                              "PeakValley",
+                                              "PeakSeaLevel",
+                                              "PeakSortedColumn",
+                                              "PeakSortDirAscending",
+                                              "CursorOn 0",
+                                              "Cursor_f 0",
+                                              "CursorOn 1",
+                                              "Cursor_f 1",
+                                              "TabAutoOpen",
+                                              "DataDestination",
+                                              "Filename",
+                                              "DataFormat",
+                                              "StorageMethod",
+                                              "Outputs"};
 
 // The window's own keys alone (without the export frame's).
 std::vector<std::string> OwnKeys() {
@@ -138,12 +162,12 @@ TEST(FennicBandSettings, WindowKeysInOrderWithTheDefaultsOfANewWindow) {
     const struct {
         const char* key;
         const char* value;
-    } defaults[] = {{"Tab", "0"},          {"NumChannels", "1"},   {"Mode", "2"},
-                    {"YGrid", "0"},        {"YZoomMode", "2"},     {"YLog", "1"},
-                    {"fGridDecadic", "0"}, {"fDiff", "2"},         {"fBw", "3"},
-                    {"PeakFinderOn", "0"}, {"PeakIndexOn", "0"},   {"Peak_fcOn", "0"},
-                    {"Peak_fnOn", "1"},    {"Peak_AmpOn", "1"},    {"PeakValley", "4"},
-                    {"PeakSeaLevel", "2"}, {"CursorOn 0", "0"},    {"CursorOn 1", "0"},
+    } defaults[] = {{"Tab", "0"},          {"NumChannels", "1"},     {"Mode", "2"},
+                    {"YGrid", "0"},        {"YZoomMode", "2"},       {"YLog", "1"},
+                    {"fGridDecadic", "0"}, {"fDiff", "2"},           {"fBw", "3"},
+                    {"PeakFinderOn", "0"}, {"PeakIndexOn", "0"},     {"Peak_fcOn", "0"},
+                    {"Peak_fnOn", "1"},    {"Peak_AmpOn", "1"},      {"PeakValley", "4"},
+                    {"PeakSeaLevel", "2"}, {"CursorOn 0", "0"},      {"CursorOn 1", "0"},
                     {"TabAutoOpen", "1"},  {"DataDestination", "0"}, {"StorageMethod", "0"},
                     {"Outputs", "0"}};
     for (const auto& d : defaults)
