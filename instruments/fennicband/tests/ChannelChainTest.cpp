@@ -165,6 +165,23 @@ TEST(ChainBuild, PeakOffReportsMinusOneAfterTheRMSPart) {
     EXPECT_EQ(ch->RMSModule, nullptr);
 }
 
+// A channel whose input is gone builds nothing and takes nothing; an
+// endpoint without data leaves the values and flags as they were.
+TEST(ChainBuild, NoInputNoChainAndNoData) {
+    FennicBandRig rig;
+    FennicBandChannelT* ch = rig.Channel(0);
+    ch->GetInput24()->ClearInput();
+    ch->Start();
+    EXPECT_EQ(ch->RMSModule, nullptr);
+    EXPECT_EQ(ch->PeakModule, nullptr);
+    ch->RMSValues.assign(3, 7.0);
+    ch->ReceiveEndpointData(ch->RMSEndpoint);
+    ch->ReceiveEndpointData(nullptr);
+    EXPECT_FALSE(ch->RMSFresh);
+    EXPECT_EQ(ch->RMSValues, (std::vector<double>{7.0, 7.0, 7.0}));
+    ch->Stop();
+}
+
 // Changing the peak detector while running rebuilds only the peak part.
 TEST(ChainBuild, PeakChangeWhileRunningRebuildsOnlyThePeakPart) {
     FennicBandRig rig;
