@@ -196,6 +196,11 @@ void TForm_FennicBand::CopyFrequencyZoomStates() {
 
 void TForm_FennicBand::SetupFrequencyAxis() {
     SetupBands();
+    // The bars stand on the new bands before the cursors snap to them, also
+    // while stopped.
+    for (auto& channel : Channels)
+        if (channel)
+            channel->ResetSeries();
     // Without bands there are no edges to scale to: the axis keeps its rule
     // and its range.
     if (BandEdges.size() < 2 || !FrequencyAxisConstraints)

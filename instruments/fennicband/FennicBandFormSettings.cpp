@@ -265,6 +265,22 @@ void TForm_FennicBand::ReadStoredSettings(ConfigIOT& config) {
             config.Read("BandListSortDirAscending", PxDataGrid_AllBands->GetSortDirAscending()));
     }
 
+    if (ExportFrame)
+        ExportFrame->ReadConfig(config, 1);
+    if (ReportTree1)
+        ReportTree1->SetReportConfig(config);
+    ReadStoredOutputs(config);
+
+    if (PageControl_Settings) {
+        const int tab = config.Read("Tab", PageControl_Settings->ActivePageIndex());
+        if (tab >= 0 && tab < PageControl_Settings->PageCount() &&
+            PageControl_Settings->Pages(tab)->TabVisible())
+            PageControl_Settings->SetActivePageIndex(tab);
+    }
+    // Builds the band set with the stored band width; clears ModeChanging.
+    ComboBox_ModeChange(cxComboBox_Mode);
+    // The cursors snap to the bands of the final band set, so a stored band
+    // is not moved by the band set of an earlier step.
     ReadBox(config, CheckBox_ShowCursorTab, "TabAutoOpen");
     ApplyingCursorSettings = true;
     for (int k = 0; k < 2; ++k) {
@@ -283,21 +299,6 @@ void TForm_FennicBand::ReadStoredSettings(ConfigIOT& config) {
         ChartTool_CursorChange(tool, 0, 0, tool->XValue(), tool->YValue(), tool->Series, band);
     }
     ApplyingCursorSettings = false;
-
-    if (ExportFrame)
-        ExportFrame->ReadConfig(config, 1);
-    if (ReportTree1)
-        ReportTree1->SetReportConfig(config);
-    ReadStoredOutputs(config);
-
-    if (PageControl_Settings) {
-        const int tab = config.Read("Tab", PageControl_Settings->ActivePageIndex());
-        if (tab >= 0 && tab < PageControl_Settings->PageCount() &&
-            PageControl_Settings->Pages(tab)->TabVisible())
-            PageControl_Settings->SetActivePageIndex(tab);
-    }
-    // Builds the band set with the stored band width; clears ModeChanging.
-    ComboBox_ModeChange(cxComboBox_Mode);
     Show();
     InitializeCompany();
 }

@@ -90,6 +90,23 @@ TEST(ControlsTest, FromAcousticToVCShowsSignalFramesAgain) {
     EXPECT_EQ(form->MidFrequencies.size(), 21u);
 }
 
+// A mode change while stopped puts the bars on the new bands at once.
+TEST(ControlsTest, StoppedModeChangeRebuildsTheBars) {
+    FennicBandRig rig;
+    TForm_FennicBand* form = rig.form;
+    for (int mode : {ModeVC, ModeFree, ModeNano}) {
+        SCOPED_TRACE(mode);
+        rig.ChooseMode(mode);
+        ASSERT_FALSE(form->SwitchedOn);
+        const int bands = static_cast<int>(form->MidFrequencies.size());
+        EXPECT_EQ(rig.Channel(0)->RMSSeries->Count(), bands);
+        EXPECT_EQ(rig.Channel(0)->PeakSeries->Count(), bands);
+        if (bands > 0) {
+            EXPECT_DOUBLE_EQ(rig.Channel(0)->RMSSeries->XValue(bands - 1), form->MidFrequencies.back());
+        }
+    }
+}
+
 // A mode change or a band-width change while measuring restarts the
 // measurement with the new bands when the sensors fit.
 TEST(ControlsTest, ModeAndBandWidthChangesRestartARunningWindow) {
