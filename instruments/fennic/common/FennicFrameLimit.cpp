@@ -45,10 +45,72 @@ TcxTreeListColumn* MakeColumn(TcxTreeList* tree, TcxTreeListBand* band, const ch
     return column;
 }
 
+// The FFT analyzer's channel and window as the table sees them.
+class ChannelLimitHostT : public FennicLimitHost {
+public:
+    explicit ChannelLimitHostT(FennicChannelHost* channel) : channel(channel) {}
+
+    void DrawLimitCurve() override {
+        if (channel != nullptr)
+            channel->DrawLimitCurve();
+    }
+    void HideLimitCurve() override {
+        if (channel != nullptr)
+            channel->HideLimitCurve();
+    }
+    void ShowLimitSeries(bool visible) override {
+        if (channel != nullptr)
+            channel->ShowLimitSeries(visible);
+    }
+    bool IsRunning() const override { return Window() != nullptr && Window()->IsRunning(); }
+    void ClearOutputStatesSent() override {
+        if (Window() != nullptr)
+            Window()->ClearOutputStatesSent();
+    }
+    void UpdateAllLimitCurves() override {
+        if (Window() != nullptr)
+            Window()->UpdateAllLimitCurves();
+    }
+    int GetLimitFileType() const override {
+        return Window() != nullptr ? Window()->GetLimitFileType() : kLimitFileTypeFennic;
+    }
+    double GetOrderFactor() const override {
+        return Window() != nullptr ? Window()->GetOrderFactor() : 1.0;
+    }
+    double GetFrequencyUnitFactor() const override {
+        return Window() != nullptr ? Window()->GetFrequencyUnitFactor() : 1.0;
+    }
+    double GetHzToUnit() const override {
+        return Window() != nullptr ? Window()->GetHzToUnit() : 1.0;
+    }
+    UnicodeString GetFrequencyUnitText() const override {
+        return Window() != nullptr ? Window()->GetFrequencyUnitText() : UnicodeString("Hz");
+    }
+    double GetOrderLimitMaximum() const override {
+        return Window() != nullptr ? Window()->GetOrderLimitMaximum() : 0.0;
+    }
+
+private:
+    FennicWindowHost* Window() const {
+        return channel != nullptr ? channel->GetWindowHost() : nullptr;
+    }
+    FennicChannelHost* channel;
+};
+
 } // namespace
 
 TFrame_LimitFyx::TFrame_LimitFyx(TComponent* AOwner, FennicChannelHost* channel)
-    : TFennicFrame(AOwner), channel(channel) {
+    : TFennicFrame(AOwner), channel(channel), ownHost(std::make_unique<ChannelLimitHostT>(channel)),
+      host(ownHost.get()) {
+    Build();
+}
+
+TFrame_LimitFyx::TFrame_LimitFyx(TComponent* AOwner, FennicLimitHost* host)
+    : TFennicFrame(AOwner), host(host) {
+    Build();
+}
+
+void TFrame_LimitFyx::Build() {
     SetBounds(0, 0, 420, 300);
 
     CheckBox_LimitsOn = MakeControl<TCheckBox>(this, this, "CheckBox_LimitsOn");
@@ -129,27 +191,34 @@ TFrame_LimitFyx::~TFrame_LimitFyx() = default;
 // ---------------------------------------------------------------------------
 // Set-up and units
 
+UnicodeString TFrame_LimitFyx::Tr(const char* text) const {
+    return dgettext(TextDomain, text);
+}
+
+UnicodeString TFrame_LimitFyx::KeyInfix() const {
+    return OrderMode ? UnicodeString("_o") : KeyWord;
+}
+
 void TFrame_LimitFyx::Init(bool orderMode) {
-    TranslateComponent(this, AnalyzerDomain);
+    TranslateComponent(this, TextDomain);
     for (TcxTreeListBand* band : {Band_From, Band_To})
-        band->Caption = T(band == Band_From ? "Von" : "Bis (automatisch)");
-    cxCol_Limits_y1->Caption = T("Y-Wert");
-    cxCol_Limits_y2->Caption = T("Y-Wert");
-    cxCol_Limits_on->Caption = T("an");
-    SaveDialog_Limits->Title = T("Grenzwertkurve speichern");
-    OpenDialog_Limits->Title = T("Grenzwertkurve laden");
+        band->Caption = Tr(band == Band_From ? "Von" : "Bis (automatisch)");
+    cxCol_Limits_y1->Caption = Tr("Y-Wert");
+    cxCol_Limits_y2->Caption = Tr("Y-Wert");
+    cxCol_Limits_on->Caption = Tr("an");
+    SaveDialog_Limits->Title = Tr("Grenzwertkurve speichern");
+    OpenDialog_Limits->Title = Tr("Grenzwertkurve laden");
 
     CheckBox_LimitsOn->SetChecked(false);
     CheckBox_LimitsOnClick(CheckBox_LimitsOn);
     LimitViolated = false;
     OrderMode = orderMode;
-    cxCol_Limits_x1->Caption = T(OrderMode ? "Ordnung" : "f in Hz");
+    cxCol_Limits_x1->Caption = Tr(OrderMode ? "Ordnung" : "f in Hz");
     cxCol_Limits_x2->Caption = cxCol_Limits_x1->Caption;
     if (OrderMode) {
-        FennicWindowHost* window = Window();
         // Without a known highest order the initial end stays.
-        if (window != nullptr && window->GetOrderLimitMaximum() > 0)
-            MaxAbscissa = window->GetOrderLimitMaximum();
+        if (host != nullptr && host->GetOrderLimitMaximum() > 0)
+            MaxAbscissa = host->GetOrderLimitMaximum();
         SetAbscissaLimit(MaxAbscissa);
     }
 }
@@ -158,18 +227,16 @@ void TFrame_LimitFyx::SetMaxFrequency(double fmaxHz) {
     if (OrderMode)
         return;
     MaxAbscissa = fmaxHz;
-    FennicWindowHost* window = Window();
-    SetAbscissaLimit(fmaxHz * (window != nullptr ? window->GetHzToUnit() : 1.0));
+    SetAbscissaLimit(fmaxHz * (host != nullptr ? host->GetHzToUnit() : 1.0));
 }
 
 void TFrame_LimitFyx::RescaleFrequencies(double k) {
     if (OrderMode)
         return;
-    FennicWindowHost* window = Window();
-    const UnicodeString unit = window != nullptr ? window->GetFrequencyUnitText() : "Hz";
+    const UnicodeString unit = host != nullptr ? host->GetFrequencyUnitText() : UnicodeString("Hz");
     cxCol_Limits_x1->Caption = unit;
     cxCol_Limits_x2->Caption = unit;
-    SetAbscissaLimit(MaxAbscissa * (window != nullptr ? window->GetHzToUnit() : 1.0));
+    SetAbscissaLimit(MaxAbscissa * (host != nullptr ? host->GetHzToUnit() : 1.0));
     // The sort at the end of the update chains the end columns in the new
     // unit too.
     cxTreeList_Limits->BeginUpdate();
@@ -180,18 +247,12 @@ void TFrame_LimitFyx::RescaleFrequencies(double k) {
     cxTreeList_Limits->EndUpdate();
 }
 
-FennicWindowHost* TFrame_LimitFyx::Window() const {
-    return channel != nullptr ? channel->GetWindowHost() : nullptr;
-}
-
 double TFrame_LimitFyx::OrderFactor() const {
-    FennicWindowHost* window = Window();
-    return OrderMode || window == nullptr ? 1.0 : window->GetOrderFactor();
+    return OrderMode || host == nullptr ? 1.0 : host->GetOrderFactor();
 }
 
 double TFrame_LimitFyx::FrequencyUnitFactor() const {
-    FennicWindowHost* window = Window();
-    return OrderMode || window == nullptr ? 1.0 : window->GetFrequencyUnitFactor();
+    return OrderMode || host == nullptr ? 1.0 : host->GetFrequencyUnitFactor();
 }
 
 void TFrame_LimitFyx::SetAbscissaLimit(double maximum) {
@@ -286,8 +347,8 @@ void TFrame_LimitFyx::InstallSortHandler(bool installed) {
 }
 
 void TFrame_LimitFyx::RedrawCurve() {
-    if (channel != nullptr)
-        channel->DrawLimitCurve();
+    if (host != nullptr)
+        host->DrawLimitCurve();
 }
 
 void TFrame_LimitFyx::ShowEditControls(bool visible) {
@@ -338,8 +399,8 @@ void TFrame_LimitFyx::BitBtn_NewLimitClick(TObject* /*Sender*/) {
     if (cxTreeList_Limits->CanFocus())
         cxTreeList_Limits->SetFocus();
     cxTreeList_Limits->ShowEditor();
-    if (FennicWindowHost* window = Window())
-        window->UpdateAllLimitCurves();
+    if (host != nullptr)
+        host->UpdateAllLimitCurves();
 }
 
 void TFrame_LimitFyx::cxTreeList_LimitsSorted(TObject* /*Sender*/) {
@@ -361,13 +422,13 @@ void TFrame_LimitFyx::cxTreeList_LimitsEditValueChanged(TcxTreeList* Sender,
 
 void TFrame_LimitFyx::cxTreeList_LimitsEditing(TcxTreeList* /*Sender*/,
                                                 TcxTreeListColumn* /*AColumn*/, bool& /*Allow*/) {
-    if (channel != nullptr)
-        channel->HideLimitCurve();
+    if (host != nullptr)
+        host->HideLimitCurve();
 }
 
 void TFrame_LimitFyx::cxCol_Limits_onPropertiesEditValueChanged(TObject* /*Sender*/) {
-    if (channel != nullptr)
-        channel->HideLimitCurve();
+    if (host != nullptr)
+        host->HideLimitCurve();
 }
 
 void TFrame_LimitFyx::Delete_NodeClick(TObject* /*Sender*/) {
@@ -388,19 +449,17 @@ void TFrame_LimitFyx::Delete_NodeClick(TObject* /*Sender*/) {
 void TFrame_LimitFyx::CheckBox_LimitsOnClick(TObject* /*Sender*/) {
     LimitsOn = CheckBox_LimitsOn->Checked();
     LimitViolated = false;
-    FennicWindowHost* window = Window();
-    if (window != nullptr && window->IsRunning())
-        window->ClearOutputStatesSent();
+    if (host != nullptr && host->IsRunning())
+        host->ClearOutputStatesSent();
     ShowEditControls(LimitsOn);
-    if (channel != nullptr)
-        channel->ShowLimitSeries(LimitsOn);
+    if (host != nullptr)
+        host->ShowLimitSeries(LimitsOn);
     RedrawCurve();
 }
 
 void TFrame_LimitFyx::CheckBox_CheckLimitsClick(TObject* /*Sender*/) {
-    FennicWindowHost* window = Window();
-    if (window != nullptr && window->IsRunning())
-        window->ClearOutputStatesSent();
+    if (host != nullptr && host->IsRunning())
+        host->ClearOutputStatesSent();
 }
 
 // ---------------------------------------------------------------------------
@@ -408,7 +467,7 @@ void TFrame_LimitFyx::CheckBox_CheckLimitsClick(TObject* /*Sender*/) {
 
 bool TFrame_LimitFyx::LoadLimitFile() {
     std::vector<LimitRowT> rows;
-    if (::ReadLimitFile(LimitFileName, {kLimitFileTypeFennic, kLimitFileTypeFennic3D}, rows) != 0)
+    if (::ReadLimitFile(LimitFileName, AcceptedFileTypes, rows) != 0)
         return false;
     const double factor = OrderFactor();
     cxTreeList_Limits->BeginUpdate();
@@ -439,10 +498,9 @@ void TFrame_LimitFyx::BitBtn_SaveLimitsClick(TObject* /*Sender*/) {
     const double factor = FrequencyUnitFactor();
     for (LimitRowT& row : rows)
         row.x1 *= factor;
-    FennicWindowHost* window = Window();
-    const int type = window != nullptr ? window->GetLimitFileType() : kLimitFileTypeFennic;
+    const int type = host != nullptr ? host->GetLimitFileType() : kLimitFileTypeFennic;
     if (WriteLimitFile(LimitFileName, type, rows) != 0)
-        ShowMessage(T("Die Grenzwertkurve konnte nicht gespeichert werden:") + " " + LimitFileName);
+        ShowMessage(Tr("Die Grenzwertkurve konnte nicht gespeichert werden:") + " " + LimitFileName);
 }
 
 void TFrame_LimitFyx::BitBtn_OpenLimitsClick(TObject* /*Sender*/) {
@@ -451,7 +509,7 @@ void TFrame_LimitFyx::BitBtn_OpenLimitsClick(TObject* /*Sender*/) {
         return;
     LimitFileName = OpenDialog_Limits->FileName;
     if (!LoadLimitFile())
-        ShowMessage(T("Die Datei ist keine lesbare Grenzwertkurve:") + " " + LimitFileName);
+        ShowMessage(Tr("Die Datei ist keine lesbare Grenzwertkurve:") + " " + LimitFileName);
 }
 
 // ---------------------------------------------------------------------------
@@ -460,8 +518,8 @@ void TFrame_LimitFyx::BitBtn_OpenLimitsClick(TObject* /*Sender*/) {
 void TFrame_LimitFyx::WriteConfig(TStringList* lines, const UnicodeString& suffix) {
     if (lines == nullptr)
         return;
-    const UnicodeString s = (OrderMode ? UnicodeString("_o") : UnicodeString()) + suffix + "=";
-    lines->Add("LimitsOn" + s + (CheckBox_LimitsOn->Checked() ? "1" : "0"));
+    const UnicodeString s = KeyInfix() + suffix + "=";
+    lines->Add(SwitchKey + s + (CheckBox_LimitsOn->Checked() ? "1" : "0"));
     lines->Add("CheckLimits" + s + (CheckBox_CheckLimits->Checked() ? "1" : "0"));
     lines->Add("LimitFileName" + s + LimitFileName);
     lines->Add("LimitCount" + s + IntToStr(RowCount()));
@@ -480,7 +538,7 @@ void TFrame_LimitFyx::ReadConfig(ConfigIOT& reader, const UnicodeString& suffix)
     const int build = reader.Read("Build", 0);
     const UnicodeString index =
         version < kIndexedKeysVersion || build < kIndexedKeysBuild ? UnicodeString() : suffix;
-    const UnicodeString s = (OrderMode ? UnicodeString("_o") : UnicodeString()) + index;
+    const UnicodeString s = KeyInfix() + index;
 
     CheckBox_CheckLimits->SetChecked(reader.Read("CheckLimits" + s, CheckBox_CheckLimits->Checked()));
     LimitFileName = reader.Read("LimitFileName" + s, LimitFileName);
@@ -506,7 +564,7 @@ void TFrame_LimitFyx::ReadConfig(ConfigIOT& reader, const UnicodeString& suffix)
 
     // The box's own click would touch the channel's curve also for the
     // hidden frame; only the shown frame acts on the chart.
-    const bool on = reader.Read("LimitsOn" + s, CheckBox_LimitsOn->Checked());
+    const bool on = reader.Read(SwitchKey + s, CheckBox_LimitsOn->Checked());
     const TNotifyEvent click = CheckBox_LimitsOn->OnClick;
     CheckBox_LimitsOn->OnClick = nullptr;
     CheckBox_LimitsOn->SetChecked(on);

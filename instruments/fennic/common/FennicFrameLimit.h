@@ -14,6 +14,7 @@
 #include "FennicLimitFile.h"
 #include "UnicodeString.h"
 
+#include <memory>
 #include <vector>
 
 class ConfigIOT;
@@ -41,14 +42,45 @@ constexpr int On = 4;
 // Most rows the table takes through the button, a file or the settings.
 constexpr int kMaxLimitRows = 100;
 
+// What the limit table needs of its channel and window. The FFT analyzer's
+// channels are adapted from FennicChannelHost; other analyzers implement it
+// in their own limit frames.
+class FennicLimitHost {
+public:
+    virtual ~FennicLimitHost() = default;
+    // Rebuilds the curve in the chart from the rows.
+    virtual void DrawLimitCurve() = 0;
+    // Ends the editing of the curve in the chart, then draws it again.
+    virtual void HideLimitCurve() = 0;
+    // Shows or hides the curve's series (with the frame's switch).
+    virtual void ShowLimitSeries(bool visible) = 0;
+    virtual bool IsRunning() const = 0;
+    // The next evaluation sends the reporters' states again.
+    virtual void ClearOutputStatesSent() = 0;
+    // Every shown channel draws its limit curve again.
+    virtual void UpdateAllLimitCurves() = 0;
+    // Instrument type number written into limit-curve files.
+    virtual int GetLimitFileType() const = 0;
+    // Abscissa units as FennicWindowHost has them (all 1 for plain Hz).
+    virtual double GetOrderFactor() const { return 1.0; }
+    virtual double GetFrequencyUnitFactor() const { return 1.0; }
+    virtual double GetHzToUnit() const { return 1.0; }
+    virtual UnicodeString GetFrequencyUnitText() const { return "Hz"; }
+    virtual double GetOrderLimitMaximum() const { return 0.0; }
+};
+
 class TFrame_LimitFyx : public TFennicFrame {
 public:
     TFrame_LimitFyx(TComponent* AOwner, FennicChannelHost* channel);
+    // A table of another analyzer's frame: channel and window through host
+    // (not owned); GetChannel() is null.
+    TFrame_LimitFyx(TComponent* AOwner, FennicLimitHost* host);
     ~TFrame_LimitFyx() override;
     UnicodeString ClassName() const override { return "TFrame_LimitFyx"; }
 
-    // Translates the frame, switches the curve off and sets the domain; the
-    // order frame takes its abscissa end from the window's highest order.
+    // Translates the frame (text domain TextDomain), switches the curve off
+    // and sets the abscissa domain; the order frame takes its abscissa end
+    // from the window's highest order.
     void Init(bool orderMode);
     // Frequency frame only: end of the last segment in Hz.
     void SetMaxFrequency(double fmaxHz);
@@ -116,6 +148,17 @@ public:
     TSaveDialog* SaveDialog_Limits = nullptr;
     TOpenDialog* OpenDialog_Limits = nullptr;
 
+    // ---- What differs between the analyzers (set before Init) ----
+    // Text domain of the captions and messages.
+    const char* TextDomain = AnalyzerDomain;
+    // Part of every settings key between the name and the suffix ("_o" is
+    // used in the order mode).
+    UnicodeString KeyWord;
+    // Name of the key of "Einschalten".
+    UnicodeString SwitchKey = "LimitsOn";
+    // Type numbers of the files that are read.
+    std::vector<int> AcceptedFileTypes{kLimitFileTypeFennic, kLimitFileTypeFennic3D};
+
     // ---- State ----
     UnicodeString LimitFileName;
     bool OrderMode = false;
@@ -126,7 +169,9 @@ public:
     double MaxAbscissa = 40000.0;
 
 private:
-    FennicWindowHost* Window() const;
+    UnicodeString Tr(const char* text) const;
+    // The settings keys' text between name and suffix.
+    UnicodeString KeyInfix() const;
     // Factor from Hz to the shown abscissa unit (1 in the order frame and
     // without a window).
     double OrderFactor() const;
@@ -145,5 +190,10 @@ private:
     // Runs OnSorted only when installed (suspended during bulk changes).
     void InstallSortHandler(bool installed);
 
-    FennicChannelHost* channel;
+    void Build();
+
+    FennicChannelHost* channel = nullptr;
+    // The adapter of channel, when the frame was made for one.
+    std::unique_ptr<FennicLimitHost> ownHost;
+    FennicLimitHost* host = nullptr;
 };

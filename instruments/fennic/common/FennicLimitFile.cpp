@@ -110,7 +110,7 @@ int WriteLimitFile(const UnicodeString& fileName, int instrumentType,
     return os.fail() ? -102 : 0;
 }
 
-int ParseLimitFile(const std::string& text, std::initializer_list<int> acceptedTypes,
+int ParseLimitFile(const std::string& text, std::span<const int> acceptedTypes,
                    std::vector<LimitRowT>& rows, LimitFileStatusT* status) {
     if (status)
         *status = {};
@@ -156,7 +156,7 @@ int ParseLimitFile(const std::string& text, std::initializer_list<int> acceptedT
     return 0;
 }
 
-int ReadLimitFile(const UnicodeString& fileName, std::initializer_list<int> acceptedTypes,
+int ReadLimitFile(const UnicodeString& fileName, std::span<const int> acceptedTypes,
                   std::vector<LimitRowT>& rows, LimitFileStatusT* status) {
     UTF::ifstream is(fileName);
     if (!is.is_open())

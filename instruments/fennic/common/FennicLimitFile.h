@@ -63,8 +63,18 @@ struct LimitFileStatusT {
 // open, −100 for a file without byte order mark, with another version or with
 // a type not among acceptedTypes; then rows stay as they were. status (may be
 // null) tells what was wrong.
-int ReadLimitFile(const UnicodeString& fileName, std::initializer_list<int> acceptedTypes,
+int ReadLimitFile(const UnicodeString& fileName, std::span<const int> acceptedTypes,
                   std::vector<LimitRowT>& rows, LimitFileStatusT* status = nullptr);
 // The same on the file's text (as read in text mode: lines end with "\n").
-int ParseLimitFile(const std::string& text, std::initializer_list<int> acceptedTypes,
+int ParseLimitFile(const std::string& text, std::span<const int> acceptedTypes,
                    std::vector<LimitRowT>& rows, LimitFileStatusT* status = nullptr);
+inline int ReadLimitFile(const UnicodeString& fileName, std::initializer_list<int> acceptedTypes,
+                         std::vector<LimitRowT>& rows, LimitFileStatusT* status = nullptr) {
+    return ReadLimitFile(fileName, std::span<const int>(acceptedTypes.begin(), acceptedTypes.size()),
+                         rows, status);
+}
+inline int ParseLimitFile(const std::string& text, std::initializer_list<int> acceptedTypes,
+                          std::vector<LimitRowT>& rows, LimitFileStatusT* status = nullptr) {
+    return ParseLimitFile(text, std::span<const int>(acceptedTypes.begin(), acceptedTypes.size()),
+                          rows, status);
+}
