@@ -5,13 +5,13 @@
 
 #include "Clipboard.h"
 #include "FennicChannel.h"
+#include "FennicDisplay.h"
 #include "FennicFrameFFT.h"
 #include "SysUtils.h"
 #include "VAZTrig.h"
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 
 using fennic::T;
@@ -342,17 +342,11 @@ void TForm_Fennic::BitBtn_CopyHWClick(TObject* /*Sender*/) {
 }
 
 int TForm_Fennic::CopyTableToClipboard(TPxDataGrid* grid) {
-    std::ostringstream stream;
-    if (grid)
-        grid->CopyDataToStream(stream);
-    // The grid ends its text with a NUL, as a C string.
-    std::string bytes = stream.str();
-    if (const auto end = bytes.find('\0'); end != std::string::npos)
-        bytes.resize(end);
+    const UnicodeString text = GridClipboardText(grid);
     const int result = GatherClipboard();
     if (result != 0)
         return result;
-    Clipboard()->SetAsText(UnicodeString::FromUtf8(bytes));
+    Clipboard()->SetAsText(text);
     Clipboard()->Close();
     return 0;
 }

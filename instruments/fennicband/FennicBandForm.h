@@ -437,6 +437,15 @@ public:
     std::string BandTableText();
     // end Window assembly, run state and limit reporting
 
+    // Band export writers
+    // A cursor frame's group-box caption, and its frequency text (Label_f,
+    // " ", Label_fval); empty without a frame.
+    UnicodeString GetCursorCaption(const TFrame_CursorFyxB* frame) const;
+    UnicodeString GetCursorFrequencyText(const TFrame_CursorFyxB* frame) const;
+    // The caption block under an exported chart picture, from y0 down.
+    void DrawExportCaptions(TCanvas& canvas, int y0);
+    // end Band export writers
+
     // Settings
     int GetConfiguration(TStringList* list) override;
     void SetConfiguration(ConfigIOT* config, unsigned kind) override;
@@ -491,4 +500,20 @@ public:
     // The frequency zoom buttons of the settings page follow the chart's.
     void CopyFrequencyZoomStates();
     // end Band set-up and band display
+
+    // Copy and report
+    // Copy buttons of "Alle Bänder" and "Max. Bänder".
+    void BitBtn_CopyAllBandsClick(TObject* Sender);
+    void BitBtn_CopyPeaksClick(TObject* Sender);
+    // The grid's text on the clipboard; the base's clipboard result (0 done).
+    int CopyBandListToClipboard(TPxDataGrid* grid);
+    // The report tree's print event: a new variable (the tree owns it) or null.
+    void ReportTree1PrintVariable(TObject* Sender, int index, PrintableReportVariable*& variable);
+    // Text of report variable 0 to 26, 30 or 31; empty for the others.
+    UnicodeString ReportVariableText(int index) const;
+    void Button_PrinterSettingsClick(TObject* Sender);
+    void Button_PrintClick(TObject* Sender);
+    // The copy buttons and the report page's handlers (called by InitReport).
+    void BindReportHandlers();
+    // end Copy and report
 };

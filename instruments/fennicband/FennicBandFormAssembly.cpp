@@ -111,6 +111,7 @@ void TForm_FennicBand::InitOutputTree() {
 }
 
 void TForm_FennicBand::InitReport() {
+    BindReportHandlers();
     if (ReportTree1 == nullptr)
         return;
     ReportTree1->SetReportComboBox(ComboBox_Reports);

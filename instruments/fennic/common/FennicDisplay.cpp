@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <sstream>
+#include <string>
 
 void ApplyAxisSplit(double splitPercent, AxisNavigatorT* value, AxisNavigatorT* phase,
                     bool firstChannel, bool fineGrid) {
@@ -223,4 +225,15 @@ void BindChannelAxisLabels(TChart* chart, const AxisLabelHandlerT& value,
         if (axis && !axis->OnDrawLabel)
             axis->OnDrawLabel = a < 4 ? value : phase;
     }
+}
+
+UnicodeString GridClipboardText(TPxDataGrid* grid) {
+    std::ostringstream stream;
+    if (grid != nullptr)
+        grid->CopyDataToStream(stream);
+    // The grid ends its text with a NUL, as a C string.
+    std::string bytes = stream.str();
+    if (const auto end = bytes.find('\0'); end != std::string::npos)
+        bytes.resize(end);
+    return UnicodeString::FromUtf8(bytes);
 }

@@ -85,6 +85,10 @@ struct PeakRowT {
 void UpdatePeakList(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned channel, int mode,
                     std::span<const PeakRowT> peaks);
 
+// The grid's table as the clipboard takes it: its text read as UTF-8, without
+// the NUL that ends it; empty for a null grid.
+UnicodeString GridClipboardText(TPxDataGrid* grid);
+
 template <class R>
 void UpdatePeakList(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned channel, int mode,
                     const std::vector<R>& peaks) {
