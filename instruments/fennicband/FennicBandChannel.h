@@ -42,6 +42,22 @@ class VAZInput;
 class VAZModule;
 class VAZSubOctave;
 
+// Band peaks and labels
+// One marked band peak of a channel.
+struct PeakDataT {
+    // Hz, from the window's band set-up.
+    double ExactFrequency = 0.0;
+    double NominalFrequency = 0.0;
+    // Display unit, linear; the level in dB in the acoustic mode (and after
+    // labelling with the amplitude line in mode 0 with the unit "dB").
+    double Amplitude = 0.0;
+    // The window's band number (-1000 when it has none for the index).
+    int BandNumber = -1000;
+    // Position in the window's band arrays and index of the bar.
+    int BandIndex = 0;
+};
+// end Band peaks and labels
+
 class FennicBandChannelT : public InstrumentChannelT {
 public:
     // Values below this are raised to it on arrival, so logarithms stay finite.
@@ -149,6 +165,26 @@ public:
     void UnclipSeries();
     void ThinAxisLabels(TChartAxis* axis, UnicodeString& text, int y, bool& draw);
     void OnNavigatorChange();
+
+    // Band peaks and labels
+    // Rebuilds Peaks from the fresh band values (highest first).
+    void FindPeaks();
+    // Empties Peaks and hides the marks of both bar series.
+    void ClearPeaks();
+    // Marks of the peak bars visible when that series is on, else those of
+    // the RMS bars; empties Peaks.
+    void ShowPeakMarks();
+    // The channel's columns of "Alle Bänder" and "Max. Bänder".
+    void UpdateBandLists();
+    // Search and labels: the peak step of UpdateDisplay.
+    void LabelPeaks();
+    // The label text of one peak from the window's label switches; may turn
+    // the peak's amplitude into dB (mode 0 with the unit "dB").
+    UnicodeString PeakLabel(PeakDataT& peak) const;
+    // The window's peak finder is on and the settling time has passed.
+    bool PeaksDue() const;
+    std::vector<PeakDataT> Peaks;
+    // end Band peaks and labels
 
     // ---- Identity ----
     TForm_FennicBand* Form = nullptr;

@@ -196,6 +196,10 @@ void FennicBandChannelT::ApplyPeakDetector(const UnicodeString& text, bool hasPe
     SetStatusText(4, text);
     if (PeakSeries != nullptr)
         PeakSeries->SetActive(Active && hasPeak);
+    if (Form != nullptr && Form->PeakFinderOn) {
+        ClearPeaks();
+        ShowPeakMarks();
+    }
     if (Form == nullptr || !Form->IsRunning() || !Active)
         return;
     Detach(PeakEndpoint);

@@ -220,6 +220,7 @@ void FennicBandChannelT::ResetSeries() {
     }
     for (TBarSeries* series : {RMSSeries, PeakSeries})
         series->Marks()->ClearItems();
+    Peaks.clear();
     if (HasGridColumns)
         for (TPxDataGrid* grid : {Form->PxDataGrid_PeakList, Form->PxDataGrid_AllBands})
             if (grid != nullptr) {
@@ -228,6 +229,8 @@ void FennicBandChannelT::ResetSeries() {
             }
     RMSSeries->SetActive(Active);
     PeakSeries->SetActive(Active && HasPeakDetector());
+    if (Form->PeakFinderOn)
+        ShowPeakMarks();
 }
 
 void FennicBandChannelT::ClearData() {
@@ -271,6 +274,7 @@ void FennicBandChannelT::UpdateDisplay() {
     fill(RMSSeries, RMSValues, shift, exposureValid);
     if (HasPeakData())
         fill(PeakSeries, PeakValues, 0.0, true);
+    LabelPeaks();
     if (Form->Chart1 != nullptr)
         Form->Chart1->Invalidate();
 }

@@ -362,8 +362,10 @@ void TForm_FennicBand::KeepCursorsVisible() {
 
 void TForm_FennicBand::RedrawAllChannels() {
     for (int i = 0; i < NumChannels; ++i) {
-        if (FennicBandChannelT* channel = GetChannel(i))
+        if (FennicBandChannelT* channel = GetChannel(i)) {
             channel->UpdateDisplay();
+            channel->UpdateBandLists();
+        }
     }
     if (CheckBox_YLockAutoscale && CheckBox_YLockAutoscale->Checked() && YZoomMode >= 0 &&
         YZoomMode < static_cast<int>(ZoomButtons.size())) {

@@ -528,8 +528,19 @@ void TForm_FennicBand::CheckBox_PeakFinderOnClick(TObject* /*Sender*/) {
     PeakFinderOn = CheckBox_PeakFinderOn->Checked();
     TabSheet_PeakList->SetTabVisible(PeakFinderOn);
     Panel_PeakSettings->SetVisible(PeakFinderOn);
-    if (PeakFinderOn)
+    if (PeakFinderOn) {
+        for (int i = 0; i < NumChannels; ++i)
+            if (FennicBandChannelT* channel = GetChannel(i))
+                channel->ShowPeakMarks();
+        for (int i = 0; i < NumChannels; ++i)
+            if (FennicBandChannelT* channel = GetChannel(i))
+                channel->UpdateBandLists();
         PxDataGrid_PeakList->Invalidate();
+    } else {
+        for (int i = 0; i < 4; ++i)
+            if (FennicBandChannelT* channel = GetChannel(i))
+                channel->ClearPeaks();
+    }
     RedrawAllChannels();
 }
 

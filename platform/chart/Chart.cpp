@@ -1915,14 +1915,15 @@ void TChartSeries::DrawMarks(TCanvas& canvas, bool clipped) {
     for (int i = 0; i < Count(); ++i) {
         if (IsNull(i))
             continue;
-        const TMarksItem item = marks_.ItemOf(i);
-        if (!item.Visible)
+        if (!marks_.ItemOf(i).Visible)
             continue;
         UnicodeString text = marks_.DefaultText(i);
         if (OnGetMarkText)
             OnGetMarkText(this, i, text);
         if (text.IsEmpty())
             continue;
+        // The text event may give the mark its look for this very drawing.
+        const TMarksItem item = marks_.ItemOf(i);
         canvas.Font = marks_.Font;
         if (item.Bold)
             canvas.Font.Style << fsBold;

@@ -165,6 +165,13 @@ TEST(PluginCommandsTest, DemoWorkspaceBlockStartsAFreeModeWindow) {
     rig.SetSine(0, 1.0, 25.0);
     rig.Cycles(3);
     EXPECT_EQ(rig.Channel(0)->RMSValues.size(), form->MidFrequencies.size());
+    // The peak finder marks the sine's band once the window has settled.
+    EXPECT_TRUE(form->PeakFinderOn);
+    rig.RunUntilSettled();
+    rig.Cycles(2);
+    const std::vector<PeakDataT>& peaks = rig.Channel(0)->Peaks;
+    ASSERT_FALSE(peaks.empty());
+    EXPECT_EQ(peaks.front().NominalFrequency, 25.0);
 }
 
 } // namespace

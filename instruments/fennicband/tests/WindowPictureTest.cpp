@@ -127,4 +127,48 @@ TEST(WindowPicture, StackedChannelsDrawBarsLimitLineAndStatusBars) {
               ColorToRGB(clRed));
 }
 
+
+// With the peak finder on, the sine's band carries its label box, light
+// yellow framed in the channel colour, above its bar; bands that are no
+// peaks carry none.
+TEST(WindowPicture, PeakLabelsAboveThePeakBars) {
+    FennicBandRig rig;
+    TForm_FennicBand* form = rig.form;
+    rig.Apply({rig.InputLine(0, 0), "YMin 0=1", "YMax 0=100000"});
+    const double hz = 40.0;
+    rig.SetSine(0, AccelerationFor(5e-3, hz), hz);
+    form->CheckBox_PeakFinderOn->SetChecked(true);
+    form->CheckBox_PeakFinderOnClick(form->CheckBox_PeakFinderOn);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.RunUntilSettled();
+    rig.Run(1.0);
+
+    FennicBandChannelT* ch = rig.Channel(0);
+    ASSERT_FALSE(ch->Peaks.empty());
+    const int band = BandNear(form, hz);
+    EXPECT_EQ(ch->Peaks.front().BandIndex, band);
+    TBarSeries* series = ch->PeakSeries->Marks()->Visible ? ch->PeakSeries : ch->RMSSeries;
+
+    TBitmap picture;
+    form->PaintTo(picture);
+    const TRect chart = InForm(form, form->Chart1);
+    const TRect mark = series->Marks()->Positions(band);
+    ASSERT_FALSE(mark.IsEmpty());
+    // Above the bar's top.
+    EXPECT_LE(mark.Bottom, series->BarBounds(band).Top);
+    const TRect inPicture{chart.Left + mark.Left, chart.Top + mark.Top, chart.Left + mark.Right,
+                          chart.Top + mark.Bottom};
+    EXPECT_GT(CountPixelsOfColour(picture, ColorToRGB(static_cast<TColor>(13697023)), inPicture),
+              mark.Width() * mark.Height() / 4);
+    EXPECT_GT(CountPixelsOfColour(picture, ColorToRGB(ch->Color), inPicture), 10);
+    for (int i = 0; i < series->Count(); ++i) {
+        bool peak = false;
+        for (const PeakDataT& p : ch->Peaks)
+            peak = peak || p.BandIndex == i;
+        if (!peak) {
+            EXPECT_TRUE(series->Marks()->Positions(i).IsEmpty()) << i;
+        }
+    }
+}
+
 } // namespace

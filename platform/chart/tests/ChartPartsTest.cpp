@@ -295,6 +295,24 @@ TEST_F(ChartPartsTest, MarksAreDrawnAboveTheirPointsAfterTheValues) {
     EXPECT_EQ(events, (std::vector<std::string>{"before", "after"}));
 }
 
+// A look the text event gives a mark item is drawn in that same drawing.
+TEST_F(ChartPartsTest, MarkLookSetByTheTextEventIsDrawnAtOnce) {
+    TLineSeries line(nullptr);
+    line.SetParentChart(&chart);
+    chart.LeftAxis()->SetMinMax(0, 10);
+    line.AddXY(50, 5, "p");
+    line.Marks()->Visible = true;
+    line.Marks()->Item(0).Text = "peak";
+    line.OnGetMarkText = [](TChartSeries* s, int index, UnicodeString&) {
+        s->Marks()->Item(index).Color = clYellow;
+    };
+    TBitmap bitmap(600, 400);
+    chart.Draw(bitmap.Canvas(), TRect{0, 0, 600, 400});
+    const TRect r = line.Marks()->Positions(0);
+    ASSERT_FALSE(r.IsEmpty());
+    EXPECT_EQ(bitmap.Pixel(r.Left + 1, (r.Top + r.Bottom) / 2), ColorToRGB(clYellow));
+}
+
 TEST_F(ChartPartsTest, BarsStandOnZeroWithPixelOrPercentWidth) {
     TBarSeries bars(nullptr);
     bars.SetParentChart(&chart);
