@@ -4,6 +4,7 @@
 
 #include "FennicBandForm.h"
 #include "FennicBandFrameAcoustic.h"
+#include "FennicBandFrameCursor.h"
 #include "FennicBandFrameLimit.h"
 #include "FennicBandFrameSignal.h"
 #include "FennicBandFrameVCNano.h"
@@ -69,6 +70,9 @@ void FennicBandChannelT::Init() {
     CreateSeries();
     CreateLimitFrames();
     InitAxis();
+    for (TFrame_CursorFyxB* panel : CursorPanels())
+        if (panel != nullptr)
+            panel->ClearRow(Number);
     if (Form->Frame_Signals != nullptr && SignalFrame == nullptr)
         Form->Frame_Signals->AddChannelPage(this);
     GetInput24()->SetSensorConnected(false);
@@ -162,6 +166,7 @@ void FennicBandChannelT::Activate() {
         Axis->SetVisible(true);
     if (Navigator != nullptr)
         Navigator->set_enabled(true);
+    ShowCursorRows();
     Active = true;
     AddGridColumns();
     DrawLimitLine();
@@ -180,6 +185,9 @@ void FennicBandChannelT::Deactivate() {
         Axis->SetVisible(false);
     if (Navigator != nullptr)
         Navigator->set_enabled(false);
+    for (TFrame_CursorFyxB* panel : CursorPanels())
+        if (panel != nullptr)
+            panel->HideRow(Number);
     if (ArrowTool != nullptr)
         ArrowTool->SetActive(false);
     if (DragTool != nullptr)
@@ -316,6 +324,33 @@ void FennicBandChannelT::MarkStatusActive() {
     if (StatusBar != nullptr)
         StatusBar->Font().Color = Color;
     RepaintStatusBar();
+    for (TFrame_CursorFyxB* panel : CursorPanels()) {
+        if (panel == nullptr)
+            continue;
+        panel->ShowRow(Number);
+        if (panel->IsOn())
+            panel->SetRowColours(Number);
+    }
+}
+
+// ---- Band cursors ----
+
+std::array<TFrame_CursorFyxB*, 3> FennicBandChannelT::CursorPanels() const {
+    if (Form == nullptr)
+        return {};
+    return {Form->Frame_Cursor1, Form->Frame_Cursor2, Form->Frame_CursorDiff};
+}
+
+void FennicBandChannelT::ShowCursorRows() {
+    for (TFrame_CursorFyxB* panel : CursorPanels()) {
+        if (panel == nullptr)
+            continue;
+        panel->ShowRow(Number);
+        if (panel->IsOn())
+            panel->ShowActive();
+        else
+            panel->ShowInactive();
+    }
 }
 
 void FennicBandChannelT::MarkStatusIdle() {

@@ -186,6 +186,15 @@ public:
     std::vector<PeakDataT> Peaks;
     // end Band peaks and labels
 
+    // Band cursors
+    // The window's cursor panels (cursor 1, cursor 2, difference); null
+    // entries without window or before the panels exist.
+    std::array<TFrame_CursorFyxB*, 3> CursorPanels() const;
+    // The channel's row in every panel: shown, and recoloured in a panel
+    // whose cursor is on (active look), else cleared (idle look).
+    void ShowCursorRows();
+    // end Band cursors
+
     // ---- Identity ----
     TForm_FennicBand* Form = nullptr;
     std::uint8_t Number = 0;

@@ -4,6 +4,7 @@
 #include "FennicBandChannel.h"
 
 #include "FennicBandForm.h"
+#include "FennicBandFrameCursor.h"
 #include "FennicBandFrameLimit.h"
 #include "FennicBandFrameSignal.h"
 
@@ -162,6 +163,9 @@ void FennicBandChannelT::ApplyColor() {
     for (VAzBitmapButton* button : {YZoomIn, YZoomOut})
         if (button != nullptr)
             FillGlyphArea(button, 9, 4, Color);
+    for (TFrame_CursorFyxB* panel : CursorPanels())
+        if (panel != nullptr && panel->IsOn())
+            panel->ShowActive();
     if (Form != nullptr && HasGridColumns)
         for (TPxDataGrid* grid : {Form->PxDataGrid_PeakList, Form->PxDataGrid_AllBands})
             if (grid != nullptr)
@@ -189,6 +193,11 @@ void FennicBandChannelT::SetUnitText(const UnicodeString& unit) {
         AxisTitle->SetCaption(unit);
         LayoutAxis();
     }
+    // The panels have one unit heading: the first channel's.
+    if (Number == 0)
+        for (TFrame_CursorFyxB* panel : CursorPanels())
+            if (panel != nullptr)
+                panel->SetUnitText(unit);
     if (Form == nullptr || !HasGridColumns)
         return;
     for (TPxDataGrid* grid : {Form->PxDataGrid_PeakList, Form->PxDataGrid_AllBands})
@@ -238,6 +247,9 @@ void FennicBandChannelT::ClearData() {
     std::fill(PeakValues.begin(), PeakValues.end(), 0.0);
     RMSFresh = false;
     PeakFresh = false;
+    for (TFrame_CursorFyxB* panel : CursorPanels())
+        if (panel != nullptr)
+            panel->ClearRow(Number);
     for (TBarSeries* series : {RMSSeries, PeakSeries}) {
         if (series == nullptr)
             continue;

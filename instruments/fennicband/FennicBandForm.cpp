@@ -3,6 +3,7 @@
 #include "FennicBandForm.h"
 
 #include "FennicBandChannel.h"
+#include "FennicBandFrameCursor.h"
 #include "FennicBandFrameExport.h"
 #include "FennicBandFrameSignal.h"
 #include "InstrumentFormParts.h"
@@ -290,6 +291,15 @@ void TForm_FennicBand::CreateControls() {
         PlaceControl<TCheckBox>(this, TabSheet_Cursor, "CheckBox_ShowCursorTab", 4, 140, 320, 17,
                                 "Bei Cursorbewegung diese Tafel aufklappen");
     CheckBox_ShowCursorTab->SetChecked(true);
+    // Cursor 1, cursor 2 and their difference side by side (Tags 0 to 2).
+    for (int k = 0; k < 3; ++k) {
+        auto* frame = new TFrame_CursorFyxB(this);
+        frame->SetName(k == 0 ? "Frame_Cursor1" : k == 1 ? "Frame_Cursor2" : "Frame_CursorDiff");
+        frame->SetParent(TabSheet_Cursor);
+        frame->SetBounds(4 + 189 * k, 0, 185, 139);
+        frame->Tag = k;
+        (k == 0 ? Frame_Cursor1 : k == 1 ? Frame_Cursor2 : Frame_CursorDiff) = frame;
+    }
 
     // ---- report page ----
     TTabSheet* r = TabSheet_Report;

@@ -5,6 +5,7 @@
 #include "FennicBandForm.h"
 
 #include "FennicBandChannel.h"
+#include "FennicBandFrameCursor.h"
 #include "SysUtils.h"
 #include "VAZSubOctave.h"
 
@@ -276,6 +277,14 @@ void TForm_FennicBand::InitCursors() {
         cursor.Tag = 100;
         cursor.BandIndex = 0;
     }
+    const std::array<TFrame_CursorFyxB*, 3> frames{Frame_Cursor1, Frame_Cursor2, Frame_CursorDiff};
+    for (std::size_t k = 0; k < 3; ++k) {
+        Cursors[k].Frame = frames[k];
+        Cursors[k].Active = frames[k] ? frames[k]->CheckBox_Active : nullptr;
+    }
+    for (TFrame_CursorFyxB* frame : frames)
+        if (frame)
+            frame->Init();
     ApplyingCursorSettings = false;
 }
 
@@ -355,6 +364,9 @@ void TForm_FennicBand::KeepCursorsVisible() {
         if (x < m - 0.001 * m || x > M + 0.001 * M)
             c.Tool->SetXValue(m + (M - m) / 2.0);
     }
+    for (const CursorDataT& c : Cursors)
+        if (c.Frame)
+            c.Frame->UpdateValues();
 }
 
 // ---------------------------------------------------------------------------

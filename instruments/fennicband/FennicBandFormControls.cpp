@@ -210,6 +210,12 @@ void TForm_FennicBand::ComboBox_BWChange(TObject* Sender) {
             channel->ResetSeries();
     SnapCursor(0);
     SnapCursor(1);
+    // The panels show the band the cursors now stand on, not the old one.
+    if (CursorSwitchedOn(0) || CursorSwitchedOn(1)) {
+        UpdateCursorTexts(0);
+        UpdateCursorTexts(1);
+        KeepCursorsVisible();
+    }
     if (wasRunning)
         SwitchOn();
 }

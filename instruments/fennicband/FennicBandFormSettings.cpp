@@ -5,6 +5,7 @@
 #include "FennicBandForm.h"
 
 #include "FennicBandChannel.h"
+#include "FennicBandFrameCursor.h"
 #include "FennicBandFrameExport.h"
 #include "FennicBandFrameSignal.h"
 
@@ -33,10 +34,6 @@ UnicodeString Flag(bool on) {
 
 bool Ticked(const TCheckBox* box) {
     return box != nullptr && box->Checked();
-}
-
-UnicodeString CursorKey(const char* key, int cursor) {
-    return UnicodeString(key) + " " + IntToStr(cursor);
 }
 
 // A check box from its key (default: its state); its click handler runs
@@ -87,12 +84,10 @@ int TForm_FennicBand::GetConfiguration(TStringList* list) {
         IntToStr(PxDataGrid_PeakList ? static_cast<int>(PxDataGrid_PeakList->GetSortColumn()) : 0));
     list->Add("PeakSortDirAscending=" +
               Flag(PxDataGrid_PeakList == nullptr || PxDataGrid_PeakList->GetSortDirAscending()));
-    for (int k = 0; k < 2; ++k) {
-        const CursorDataT& cursor = Cursors[static_cast<std::size_t>(k)];
-        list->Add(CursorKey("CursorOn", k) + "=" + Flag(Ticked(cursor.Active)));
-        list->Add(CursorKey("Cursor_f", k) + "=" +
-                  FloatToStr(cursor.Tool ? cursor.Tool->XValue() : 0.0));
-    }
+    // Cursors 1 and 2; the difference keeps no settings.
+    for (TFrame_CursorFyxB* frame : {Frame_Cursor1, Frame_Cursor2})
+        if (frame)
+            frame->WriteConfig(list);
     list->Add("TabAutoOpen=" + Flag(Ticked(CheckBox_ShowCursorTab)));
     if (ExportFrame)
         ExportFrame->WriteConfig(list);
@@ -283,21 +278,9 @@ void TForm_FennicBand::ReadStoredSettings(ConfigIOT& config) {
     // is not moved by the band set of an earlier step.
     ReadBox(config, CheckBox_ShowCursorTab, "TabAutoOpen");
     ApplyingCursorSettings = true;
-    for (int k = 0; k < 2; ++k) {
-        CursorDataT& cursor = Cursors[static_cast<std::size_t>(k)];
-        if (cursor.Active)
-            cursor.Active->SetChecked(
-                config.Read(CursorKey("CursorOn", k), cursor.Active->Checked()));
-        TCursorTool* tool = cursor.Tool;
-        if (tool == nullptr)
-            continue;
-        const double x = config.Read(CursorKey("Cursor_f", k), tool->XValue());
-        if (!std::isfinite(x) || x <= 0.0)
-            continue;
-        tool->SetXValue(x);
-        const int band = SnapCursor(k);
-        ChartTool_CursorChange(tool, 0, 0, tool->XValue(), tool->YValue(), tool->Series, band);
-    }
+    for (TFrame_CursorFyxB* frame : {Frame_Cursor1, Frame_Cursor2})
+        if (frame)
+            frame->ReadConfig(config);
     ApplyingCursorSettings = false;
     Show();
     InitializeCompany();

@@ -3,6 +3,7 @@
 #include "FennicBandChannel.h"
 #include "FennicBandForm.h"
 #include "FennicBandFrameAcoustic.h"
+#include "FennicBandFrameCursor.h"
 #include "FennicSignalFrames.h"
 #include "FrameControls.h"
 #include "Formhelper.h"
@@ -696,6 +697,17 @@ void TFrame_SignalsFyxB::ShowSignalFrames() {
 void TFrame_SignalsFyxB::AfterPagesSwitched() {
     if (Form != nullptr && Form->Frame_Signals == this)
         Form->UpdateStartButton();
+    if (Form == nullptr || Channels.empty() || Channels.front().SignalFrame == nullptr)
+        return;
+    // The cursor panels head their values with the first channel's unit;
+    // the acoustic pages always show levels.
+    const FennicBandChannelT* first = Channels.front().Channel;
+    const UnicodeString unit = first != nullptr && first->UsesDecibel()
+                                   ? UnicodeString("dB")
+                                   : Channels.front().SignalFrame->GetUnitText();
+    for (TFrame_CursorFyxB* panel : {Form->Frame_Cursor1, Form->Frame_Cursor2, Form->Frame_CursorDiff})
+        if (panel != nullptr)
+            panel->SetUnitText(unit);
 }
 
 void TFrame_SignalsFyxB::CheckSensors() {

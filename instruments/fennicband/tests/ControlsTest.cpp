@@ -5,6 +5,7 @@
 #include "FennicBandRigSupport.h"
 
 #include "FennicBandFrameAcoustic.h"
+#include "FennicBandFrameCursor.h"
 #include "FennicBandFrameSignal.h"
 #include "ReporterLog.h"
 
@@ -341,21 +342,21 @@ TEST(ControlsTest, BandListCellsMoveCursorsAndCentreTheAxis) {
     ASSERT_LT(form->FrequencyAxis->Maximum(), 1000.0);
 
     TCursorTool* cursor2 = form->ChartTool_Cursor2;
-    cursor2->SetActive(false);
+    form->Frame_Cursor2->CheckBox_Active->SetChecked(false);
     const double before = cursor2->XValue();
     press(0, mbRight);
     EXPECT_LT(form->FrequencyAxis->Minimum(), 1000.0);
     EXPECT_GT(form->FrequencyAxis->Maximum(), 1000.0);
     EXPECT_EQ(cursor2->XValue(), before);
 
-    cursor2->SetActive(true);
+    form->Frame_Cursor2->CheckBox_Active->SetChecked(true);
     press(0, mbRight);
     EXPECT_NEAR(cursor2->XValue(), 1000.0, 1.0);
     EXPECT_NEAR(form->GetMidFrequency(static_cast<unsigned>(form->Cursors[1].BandIndex)), 1000.0,
                 1.0);
 
     TCursorTool* cursor1 = form->ChartTool_Cursor1;
-    cursor1->SetActive(true);
+    form->Frame_Cursor1->CheckBox_Active->SetChecked(true);
     press(1, mbLeft);
     EXPECT_NEAR(cursor1->XValue(), 31.6, 0.1);
 

@@ -3,6 +3,7 @@
 // the sine's band standing out, the limit line of the chosen curve, and the
 // channels' status bars in the channel colours. FENNICBAND_PNG_DIR keeps a
 // copy of the picture for a look.
+#include "FennicBandFrameCursor.h"
 #include "FennicBandFrameVCNano.h"
 #include "FennicBandRigSupport.h"
 
@@ -68,6 +69,22 @@ TEST(WindowPicture, StackedChannelsDrawBarsLimitLineAndStatusBars) {
     rig.RunUntilSettled();
     rig.Run(1.0);
 
+    // Band cursors beside the sines' bands: cursor 1 at 25 Hz, cursor 2 at 63 Hz.
+    const double cursorHz[2] = {25.0, 63.0};
+    TFrame_CursorFyxB* panels[2] = {form->Frame_Cursor1, form->Frame_Cursor2};
+    for (int k = 0; k < 2; ++k) {
+        panels[k]->GroupBoxClick(panels[k]->GroupBox);
+        TCursorTool* tool = form->Cursors[static_cast<std::size_t>(k)].Tool;
+        tool->SetXValue(cursorHz[k]);
+        const int band = form->SnapCursor(k);
+        form->ChartTool_CursorChange(tool, 0, 0, tool->XValue(), 0.0, tool->Series, band);
+    }
+    rig.Run(0.5);
+    // The panels read the measured bands; the difference panel shows.
+    EXPECT_NE(panels[0]->Label_rmsK[0]->Caption(), "--");
+    EXPECT_NE(panels[1]->Label_rmsK[1]->Caption(), "--");
+    EXPECT_TRUE(form->Frame_CursorDiff->Visible());
+
     TempDirT dir("fennicband");
     const std::string file = dir.file("fennicband.png");
     ASSERT_TRUE(form->DrawToPng(UnicodeString(file)));
@@ -115,6 +132,16 @@ TEST(WindowPicture, StackedChannelsDrawBarsLimitLineAndStatusBars) {
         ASSERT_NE(status, nullptr);
         EXPECT_FALSE(status->Panels()->Items(0)->Text().IsEmpty());
         EXPECT_GT(CountPixelsOfColour(picture, colour, InForm(form, status)), 10);
+    }
+
+    // Each cursor line crosses both strips in its colour.
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        TCursorTool* tool = form->Cursors[static_cast<std::size_t>(k)].Tool;
+        const int px = chart.Left + form->FrequencyAxis->CalcPosValue(tool->XValue());
+        const TRect column{px - 1, plot.Top, px + 2, plot.Bottom};
+        EXPECT_GT(CountPixelsOfColour(picture, ColorToRGB(tool->Pen.Color), column),
+                  plot.Height() / 2);
     }
 
     // The limit line of channel 1 in red, across its strip only.
