@@ -6,6 +6,7 @@
 #include "FennicBandFrameAcoustic.h"
 #include "FennicBandFrameCursor.h"
 #include "FennicBandFrameLimit.h"
+#include "FennicBandFrameLimitUser.h"
 #include "FennicBandFrameSignal.h"
 #include "FennicBandFrameVCNano.h"
 
@@ -97,22 +98,34 @@ void FennicBandChannelT::CreateLimitFrames() {
     const UnicodeString caption = IntToStr(Number + 1);
     if (LimitPage != nullptr)
         LimitPage->SetCaption(caption);
-    // The user frames of the free and acoustic modes come with the user
-    // limit tables; until then those slots stay empty.
-    auto make = [this, &caption](const char* name, int type) {
-        auto* frame = new TFrame_VCNanoLimit(Form, this);
+    auto place = [this, &caption](TFrame_LimitBase* frame, const char* name) {
         frame->SetName(UnicodeString(name) + caption);
         if (LimitPage != nullptr) {
             frame->SetParent(LimitPage);
             frame->SetAlign(alClient);
         }
+    };
+    auto makeUser = [this, &place](const char* name, const char* keyWord) {
+        auto* frame = new TFrame_LimitFyxB(Form, this);
+        place(frame, name);
+        frame->SetKeyWord(keyWord);
+        frame->Hide();
+        return frame;
+    };
+    auto make = [this, &place](const char* name, int type) {
+        auto* frame = new TFrame_VCNanoLimit(Form, this);
+        place(frame, name);
         frame->SetType(type);
         frame->Hide();
         return frame;
     };
+    auto* user = makeUser("Frame_LimitFyxB", "Custom");
+    UserFrame = user;
     ISOFrame = make("Frame_LimitISO", TFrame_VCNanoLimit::TypeISO);
     VCFrame = make("Frame_LimitVC", TFrame_VCNanoLimit::TypeVC);
     NanoFrame = make("Frame_LimitNano", TFrame_VCNanoLimit::TypeNano);
+    AcousticFrame = makeUser("Frame_LimitAcoustic", "Acoustic");
+    user->SwitchOff();
     CurrentLimitFrame = VCFrame;
 }
 

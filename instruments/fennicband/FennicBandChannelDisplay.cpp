@@ -6,6 +6,7 @@
 #include "FennicBandForm.h"
 #include "FennicBandFrameCursor.h"
 #include "FennicBandFrameLimit.h"
+#include "FennicBandFrameLimitUser.h"
 #include "FennicBandFrameSignal.h"
 
 #include "SysUtils.h"
@@ -363,8 +364,11 @@ void FennicBandChannelT::OnLimitLineClick(int point) {
 }
 
 void FennicBandChannelT::OnLimitPointSelect(int point) {
-    // The user tables focus their rows; until they exist nothing is focused.
-    (void)point;
+    // Points 2k and 2k + 1 belong to row k; a section's end selects the row
+    // that starts there.
+    if (auto* frame = dynamic_cast<TFrame_LimitFyxB*>(GetUserLimitFrame()))
+        if (point >= 0 && (point + 1) / 2 < frame->RowCount())
+            frame->FocusRow((point + 1) / 2);
 }
 
 void FennicBandChannelT::OnLimitPointDrag(int point) {
@@ -388,10 +392,22 @@ void FennicBandChannelT::OnLimitPointDrag(int point) {
         x = std::max(x, line->XValue(before - 1));
     if (after >= 0 && after < n - 1)
         x = std::min(x, line->XValue(after + 1));
+    auto* table = dynamic_cast<TFrame_LimitFyxB*>(frame);
     if (last) {
         for (int i = std::max(a - 2, 0); i <= a; ++i)
             line->SetYValue(i, y);
         line->SetXValue(a, ClosingFrequency);
+        // The table follows the line: the last row stays level, and the row
+        // before ends at its new level (else the next redraw undoes it).
+        if (table != nullptr) {
+            const int row = a / 2;
+            const LimitRowT own = table->GetRow(row);
+            table->SetRowStart(row, own.x1, y);
+            table->SetRowEnd(row, own.x2, y);
+            if (row > 0)
+                table->SetRowEnd(row - 1, table->GetRow(row - 1).x2, y);
+            table->FocusRow(row);
+        }
         return;
     }
     for (int i : {before, after}) {
@@ -400,8 +416,20 @@ void FennicBandChannelT::OnLimitPointDrag(int point) {
         line->SetXValue(i, x);
         line->SetYValue(i, y);
     }
-    if (after >= 0 && after + 2 == n)
+    const bool lastLevel = after >= 0 && after + 2 == n;
+    if (lastLevel)
         line->SetYValue(n - 1, y);
+    if (table != nullptr) {
+        // The row that starts at the moved boundary, and the row before it
+        // that ends there.
+        const int row = odd ? a / 2 + 1 : a / 2;
+        table->SetRowStart(row, x, y);
+        if (row > 0)
+            table->SetRowEnd(row - 1, x, y);
+        if (lastLevel)
+            table->SetRowEnd(row, table->GetRow(row).x2, y);
+        table->FocusRow(row);
+    }
 }
 
 // ---- Strips ----

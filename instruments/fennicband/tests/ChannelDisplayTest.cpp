@@ -95,8 +95,8 @@ TEST_F(ChannelDisplay, ModeSelectsLimitFrameAndDragTool) {
         TFrame_LimitBase* frame;
         bool drag;
     } cases[] = {{ModeISO, ch->ISOFrame, false}, {ModeVC, ch->VCFrame, false},
-                 {ModeNano, ch->NanoFrame, false}, {ModeFree, nullptr, true},
-                 {ModeAcoustic, nullptr, true}, {7, nullptr, true}};
+                 {ModeNano, ch->NanoFrame, false}, {ModeFree, ch->UserFrame, true},
+                 {ModeAcoustic, ch->AcousticFrame, true}, {7, ch->AcousticFrame, true}};
     for (const auto& c : cases) {
         ch->SelectLimitFrame(c.mode);
         EXPECT_EQ(ch->CurrentLimitFrame, c.frame) << c.mode;
