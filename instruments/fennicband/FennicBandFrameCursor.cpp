@@ -32,8 +32,8 @@ bool ValidRow(int row) {
 // One cell of the panel's grid: three columns of 20 %, 40 % and 40 %, rows
 // of equal height; `span` columns wide.
 template <class C>
-C* PlaceInCell(TComponent* owner, TWinControl* grid, const UnicodeString& name, int column,
-               int row, int span, const char* caption) {
+C* PlaceInCell(TComponent* owner, TWinControl* grid, const UnicodeString& name, int column, int row,
+               int span, const char* caption) {
     const int width = grid->Width();
     const int left[4] = {0, width / 5, width * 3 / 5, width};
     const int right = left[std::min(column + span, 3)];
@@ -59,8 +59,8 @@ TFrame_CursorFyxB::TFrame_CursorFyxB(TComponent* AOwner) : TFennicFrame(AOwner) 
     GroupBox = PlaceControl<TGroupBox>(this, this, "GroupBox", 0, 0, kFrameWidth, kFrameHeight);
     GroupBox->SetAlign(alClient);
     GroupBox->OnClick = [this](TObject* sender) { GroupBoxClick(sender); };
-    GridPanel = PlaceControl<TPanel>(this, GroupBox, "GridPanel", 2, 15, kFrameWidth - 4,
-                                     7 * kRowHeight);
+    GridPanel =
+        PlaceControl<TPanel>(this, GroupBox, "GridPanel", 2, 15, kFrameWidth - 4, 7 * kRowHeight);
     GridPanel->BevelOuter = bvNone;
     GridPanel->OnClick = [this](TObject* sender) { GroupBoxClick(sender); };
 
@@ -75,9 +75,8 @@ TFrame_CursorFyxB::TFrame_CursorFyxB(TComponent* AOwner) : TFennicFrame(AOwner) 
     constexpr const char* kChannelCaptions[4] = {"K1", "K2", "K3", "K4"};
     for (int row = 0; row < 4; ++row) {
         const UnicodeString n = IntToStr(row + 1);
-        Label_K[At(row)] =
-            PlaceLabel(this, GridPanel, "Label_K" + n, 0, row + 3, 1, kChannelCaptions[row],
-                       taLeftJustify);
+        Label_K[At(row)] = PlaceLabel(this, GridPanel, "Label_K" + n, 0, row + 3, 1,
+                                      kChannelCaptions[row], taLeftJustify);
         Label_rmsK[At(row)] =
             PlaceLabel(this, GridPanel, "Label_rms" + n, 1, row + 3, 1, "--", taCenter);
         Label_peakK[At(row)] =

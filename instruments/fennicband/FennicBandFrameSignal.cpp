@@ -705,7 +705,8 @@ void TFrame_SignalsFyxB::AfterPagesSwitched() {
     const UnicodeString unit = first != nullptr && first->UsesDecibel()
                                    ? UnicodeString("dB")
                                    : Channels.front().SignalFrame->GetUnitText();
-    for (TFrame_CursorFyxB* panel : {Form->Frame_Cursor1, Form->Frame_Cursor2, Form->Frame_CursorDiff})
+    for (TFrame_CursorFyxB* panel :
+         {Form->Frame_Cursor1, Form->Frame_Cursor2, Form->Frame_CursorDiff})
         if (panel != nullptr)
             panel->SetUnitText(unit);
 }

@@ -153,8 +153,11 @@ TEST_F(CursorFrameTest, SteppingBandByBand) {
         bool down;
         int to;
     } cases[] = {
-        {"down", 10, true, 11},       {"up", 10, false, 9},          {"down at the top", last, true, last},
-        {"up at the bottom", 0, false, 0}, {"down to the top", last - 1, true, last},
+        {"down", 10, true, 11},
+        {"up", 10, false, 9},
+        {"down at the top", last, true, last},
+        {"up at the bottom", 0, false, 0},
+        {"down to the top", last - 1, true, last},
     };
     PlaceCursor(one, 1.0);
     for (const Case& c : cases) {
@@ -207,10 +210,9 @@ TEST_F(CursorFrameTest, ValuesAtTheCursorsAndTheirDifference) {
               Text(TForm_FennicBand::FormatValue(0.25 * (k2 + 1))));
     EXPECT_EQ(Text(diff->Label_rmsK[0]->Caption()),
               Text(TForm_FennicBand::FormatValue(0.25 * (k2 - k1))));
-    EXPECT_EQ(Text(one->GetRowText(0)),
-              Text(one->Label_K[0]->Caption()) + " " +
-                  Text(TForm_FennicBand::FormatValue(0.25 * (k1 + 1))) + " / " +
-                  Text(one->Label_peakK[0]->Caption()));
+    EXPECT_EQ(Text(one->GetRowText(0)), Text(one->Label_K[0]->Caption()) + " " +
+                                            Text(TForm_FennicBand::FormatValue(0.25 * (k1 + 1))) +
+                                            " / " + Text(one->Label_peakK[0]->Caption()));
     EXPECT_EQ(Text(one->GetRowText(7)), "");
 
     // Large values by the window's format; a stepped cursor updates the
@@ -301,8 +303,7 @@ TEST_F(CursorFrameTest, SettingsKeys) {
     EXPECT_TRUE(other->ChartTool_Cursor2->Active());
     EXPECT_EQ(other->Cursors[1].BandIndex, BandNear(other, 500.0));
     EXPECT_EQ(other->ChartTool_Cursor2->XValue(), f2);
-    EXPECT_EQ(Text(other->Frame_Cursor2->Label_fval->Caption()),
-              Text(two->Label_fval->Caption()));
+    EXPECT_EQ(Text(other->Frame_Cursor2->Label_fval->Caption()), Text(two->Label_fval->Caption()));
     // Restoring opens no page.
     EXPECT_EQ(other->PageControl_Settings->ActivePage(), other->TabSheet_Display);
 
