@@ -253,6 +253,41 @@ TEST_F(UserLimit, SwitchOffHidesAndClears) {
     EXPECT_EQ(frame->CheckState, 0);
 }
 
+// The channel judges its band values against the free-mode curve while
+// "Melden" is set; a switched-off row judges nothing.
+TEST_F(UserLimit, ChannelChecksBandsAgainstTheTable) {
+    frame->CheckBox_ShowLimits->Click();
+    EnterPoint(1, 2);
+    EnterPoint(100, 50);
+    frame->cxTreeList_Limits->CancelEdit();
+    const std::size_t n = rig.form->MidFrequencies.size();
+    ASSERT_GT(n, 0u);
+    ch->RMSValues.assign(n, 1.0);
+    ch->RMSFresh = true;
+    ch->PeakFresh = false;
+    ch->UnitMultiplier = 1.0;
+    ch->SIMultiplier = 1.0;
+    ch->CheckLimits();
+    EXPECT_EQ(frame->CheckState, 0) << "without \"Melden\" nothing is judged";
+    frame->CheckBox_CheckLimits->Click();
+
+    // The first band at or above 1 Hz, above the rising first section.
+    std::size_t first = 0;
+    while (first < n && rig.form->MidFrequencies[first] < 1.0)
+        ++first;
+    ASSERT_LT(first, n);
+    ASSERT_LT(rig.form->MidFrequencies[first], 16.0);
+    ch->RMSValues[first] = 10.0;
+    ch->CheckLimits();
+    EXPECT_EQ(frame->CheckState, 1);
+    EXPECT_TRUE(frame->IsViolated());
+    // The row switched off: its section no longer judges the band.
+    TcxTreeListNode* node = frame->cxTreeList_Limits->Items(0);
+    ASSERT_TRUE(frame->cxTreeList_Limits->UserEdit(node, frame->cxCol_Limits_on, 0));
+    ch->CheckLimits();
+    EXPECT_EQ(frame->CheckState, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Files
 
