@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +205,44 @@ TEST(FennicBandReport, ChartPictureAndBandLists) {
         }
     }
     form->PeakFinderOn = false;
+}
+
+// A new window's example report: date and time, channel 1's measurand, the
+// chart picture and the program version at their places; printed, it shows
+// the heading, the system and the window's caption.
+TEST(FennicBandReport, ExampleReportOfANewWindow) {
+    PrinterListScope printers({"PDF"}, 0);
+    TempDirT dir("band-example");
+    FennicBandRig rig;
+    TForm_FennicBand* form = rig.form;
+    ASSERT_EQ(form->ComboBox_Reports->Items()->Count(), 1);
+    EXPECT_EQ(form->ComboBox_Reports->Items()->Strings(0), fennicband::T("Beispielbericht"));
+    TStringList lines;
+    form->ReportTree1->GetReportConfig(&lines);
+    std::vector<std::vector<int>> variables; // index, x, y
+    for (int v = 0;; ++v) {
+        const UnicodeString key = "Report0_Var" + IntToStr(v) + "_";
+        if (lines.IndexOfName(key + "Index") < 0)
+            break;
+        variables.push_back({StrToInt(lines.Values(key + "Index")),
+                             StrToInt(lines.Values(key + "XPos")),
+                             StrToInt(lines.Values(key + "YPos"))});
+    }
+    // The tree keeps its items in its own order.
+    std::sort(variables.begin(), variables.end());
+    EXPECT_EQ(variables, (std::vector<std::vector<int>>{
+                             {8, 25, 75}, {24, 25, 70}, {25, 45, 70}, {26, 70, 275}, {27, 25, 90}}));
+
+    ASSERT_NE(form->Printer, nullptr);
+    form->Printer->SetSpoolFolder(dir.upath());
+    form->ComboBox_Reports->SetItemIndex(0);
+    form->Button_Print->Click();
+    const UnicodeString job = form->Printer->LastJobFile();
+    ASSERT_FALSE(job.IsEmpty());
+    const std::string text = CommandOutput("pdftotext -layout '" + job.ToUtf8() + "' - 2>/dev/null");
+    for (const UnicodeString& word : {fennicband::T("Messbericht"), UnicodeString("Pexaro"),
+                                      form->Caption(), DateToStr(Now())})
+        EXPECT_NE(text.find(word.ToUtf8()), std::string::npos) << word.ToUtf8() << "\n" << text;
 }
 
 TEST(FennicBandReport, PrinterChoiceWithoutAutomaticConfirmation) {
