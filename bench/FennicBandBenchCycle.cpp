@@ -6,7 +6,9 @@
 //
 //   BM_FennicBandCycle: one iteration is one such cycle (the fractional-octave
 //   chains of four channels, the bars of every band redrawn, the limit check
-//   of each channel and the window's limit reporting).
+//   of each channel and the window's limit reporting). Argument peaks: 1 with
+//   the peak finder on (peak search, bar labels and both band lists of every
+//   channel in each cycle), 0 without.
 //
 // Counters: realtime_factor, bands, and ratio_to_chains: time of the cycle
 // over the time of the chains' pass alone (the same endpoints handed to a
@@ -36,8 +38,8 @@ constexpr int kSixthOctaves = 6;
 
 // Four channels on the four inputs in the free mode with sixth-octave bands,
 // switched on and past their settling time; null with the reason when a step
-// did not take.
-std::unique_ptr<FennicBandRig> Prepare(std::string& error) {
+// did not take. With peaks, the peak finder is switched on.
+std::unique_ptr<FennicBandRig> Prepare(bool peaks, std::string& error) {
     fennicband_rig::RigOptions options;
     options.sampleRate = fennicband_rig::RigDevice::kHighestRate;
     options.frameRate = kFrameRate;
@@ -74,6 +76,14 @@ std::unique_ptr<FennicBandRig> Prepare(std::string& error) {
         rig->SetTones(ch, {{1.0 + ch, 31.5 * (ch + 1), 0.0}, {0.2, 2000.0 * (ch + 1), 0.5 * ch}});
     }
     rig->Apply(lines);
+    if (peaks) {
+        form->CheckBox_PeakFinderOn->SetChecked(true);
+        form->CheckBox_PeakFinderOnClick(form->CheckBox_PeakFinderOn);
+        if (!form->PeakFinderOn) {
+            error = "the peak finder did not switch on";
+            return nullptr;
+        }
+    }
     if (form->Mode != ModeFree || form->ComboBox_BW->GetValue() != kSixthOctaves) {
         error = "the free mode with sixth-octave bands was not taken";
         return nullptr;
@@ -101,12 +111,17 @@ std::unique_ptr<FennicBandRig> Prepare(std::string& error) {
 
 void BM_FennicBandCycle(benchmark::State& state) {
     std::string error;
-    std::unique_ptr<FennicBandRig> rig = Prepare(error);
+    const bool peaks = state.range(0) != 0;
+    std::unique_ptr<FennicBandRig> rig = Prepare(peaks, error);
     if (!rig) {
         state.SkipWithError(error.c_str());
         return;
     }
     rig->Cycles(4);
+    if (peaks && rig->Channel(0)->Peaks.empty()) {
+        state.SkipWithError("no band peaks were found");
+        return;
+    }
     const double perCycle = TimedLoop(state, [&rig] { benchmark::DoNotOptimize(rig->Cycle()); });
     state.counters["realtime_factor"] = 1.0 / kFrameRate / perCycle;
     state.counters["bands"] = static_cast<double>(rig->form->MidFrequencies.size());
@@ -123,4 +138,4 @@ void BM_FennicBandCycle(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_FennicBandCycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FennicBandCycle)->ArgName("peaks")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
