@@ -168,6 +168,12 @@ TEST(FennicBandExportFrame, LimitMethodsFollowTheType) {
     EXPECT_EQ(frame.ComboBox_StorageMethod->Items()->Strings(3),
               "Bei Überschreitung der Grenzwertkurve");
     EXPECT_EQ(frame.GetStorageMethod(), 0);
+
+    // The file name takes what the user types except "*", "/" and "?".
+    frame.VrStrEdit_File->SetText("");
+    frame.VrStrEdit_File->UserEnter();
+    frame.VrStrEdit_File->UserTypes(u"a*b/c?d ä~.txt");
+    EXPECT_EQ(frame.VrStrEdit_File->Text(), u"abcd ä~.txt");
 }
 
 TEST(FennicBandExportFrame, ManualNamesAreMadeUniqueAutomaticOnesAreNot) {

@@ -220,6 +220,13 @@ TEST_F(Storage, PeriodicStoresGoToTheMailReporter) {
         Step();
     EXPECT_EQ(Files(), 3);
     EXPECT_EQ(mail.Files().size(), 3u);
+
+    // Switched off, the storage ends.
+    ASSERT_EQ(rig.SwitchOff(), 0);
+    EXPECT_FALSE(frame->Timer_Storage->Enabled());
+    clock->AdvanceMs(20000);
+    ProcessMessages();
+    EXPECT_EQ(Files(), 3);
 }
 
 } // namespace
