@@ -1,6 +1,7 @@
 // Band peaks of a channel: the search over the bands in range (as a table of
 // spectra), the labels on the bars from the window's label switches, and the
 // channel's columns of "Alle Bänder" and "Max. Bänder".
+#include "FennicBandFrameSignal.h"
 #include "FennicBandRigSupport.h"
 
 #include "Chart.h"
@@ -192,6 +193,27 @@ TEST_F(BandPeaks, LabelsAndBandLists) {
     EXPECT_TRUE(ch->Peaks.empty());
     EXPECT_TRUE(max->Channels(0)->Rows.empty());
     EXPECT_EQ(all->Channels(0)->Rows.size(), 7u);
+}
+
+// Free mode with the unit "dB": the amplitude line shows the level, and the
+// peak list keeps it for "Max. Bänder"; without that line the list stays
+// linear.
+TEST_F(BandPeaks, DecibelAmplitudeInTheFreeMode) {
+    rig.ChooseMode(ModeFree);
+    SetUp();
+    ch->SignalFrame->UnitText = "dB";
+    form->SeaLevel = 20;
+    form->ValleyLevel = 55;
+    PeakFinder(true);
+    Values({1, 1, 100, 1, 1, 1, 1});
+    ch->UpdateDisplay();
+    ASSERT_EQ(ch->Peaks.size(), 1u);
+    EXPECT_DOUBLE_EQ(ch->Peaks.front().Amplitude, 40.0);
+    EXPECT_EQ(ch->RMSSeries->Marks()->ItemOf(2).Text,
+              "fn: " + DoubleToHz(40.0) + "\rA: " + DoubleToAmp(40.0));
+    form->CheckBox_DrawPeak_Amplitude->SetChecked(false);
+    ch->UpdateDisplay();
+    EXPECT_DOUBLE_EQ(ch->Peaks.front().Amplitude, 100.0);
 }
 
 // Fresh peak values on a shown peak series: its bars carry the marks.
