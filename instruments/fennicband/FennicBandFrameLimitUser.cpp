@@ -60,7 +60,11 @@ TFrame_LimitFyxB::TFrame_LimitFyxB(TComponent* AOwner, FennicBandChannelT* chann
     EndLoading();
 }
 
-TFrame_LimitFyxB::~TFrame_LimitFyxB() = default;
+TFrame_LimitFyxB::~TFrame_LimitFyxB() {
+    // The table calls back into this frame; it goes while the frame is whole.
+    delete Table;
+    Table = nullptr;
+}
 
 void TFrame_LimitFyxB::SetKeyWord(const UnicodeString& word) {
     Table->KeyWord = word;
