@@ -35,8 +35,8 @@ std::vector<std::string> ReadBack(const std::string& text) {
     TempDirT dir("band-copy");
     const std::string path = dir.file("copy.txt");
     std::ofstream(path, std::ios::binary) << text;
-    const std::string out = CommandOutput("/usr/bin/python3 " PX_TEST_DATA_DIR
-                                          "/read_band_copy.py '" + path + "' 2>&1");
+    const std::string out = CommandOutput(
+        "/usr/bin/python3 " PX_TEST_DATA_DIR "/read_band_copy.py '" + path + "' 2>&1");
     std::vector<std::string> lines = Split(out, '\n');
     if (!lines.empty() && lines.back().empty())
         lines.pop_back();
@@ -83,13 +83,12 @@ TEST_F(TwoBlocks, BothListsCopyByteExact) {
 
     // A TSV reader sees four fields in every line, the empty cells included.
     const std::vector<std::string> read = ReadBack(all);
-    const std::vector<std::string> expected = {
-        "crlf 5 lf 5 nul 0",
-        R"(["Eingang Ä", "", "Eingang B", ""])",
-        R"(["Hz", "m/s²", "Hz", "µm/s"])",
-        R"(["1", "0.125", "1", "31.5"])",
-        R"(["1.25", "0.25", "", ""])",
-        R"(["1.6", "2.5", "", ""])"};
+    const std::vector<std::string> expected = {"crlf 5 lf 5 nul 0",
+                                               R"(["Eingang Ä", "", "Eingang B", ""])",
+                                               R"(["Hz", "m/s²", "Hz", "µm/s"])",
+                                               R"(["1", "0.125", "1", "31.5"])",
+                                               R"(["1.25", "0.25", "", ""])",
+                                               R"(["1.6", "2.5", "", ""])"};
     EXPECT_EQ(read, expected);
     const std::vector<std::string> readPeaks = ReadBack(peaks);
     ASSERT_EQ(readPeaks.size(), 5u);
@@ -123,8 +122,8 @@ TEST(FennicBandCopy, MeasuredBandsOfTwoChannels) {
     const unsigned bands = static_cast<unsigned>(form->MidFrequencies.size());
     ASSERT_GT(bands, 10u);
     ASSERT_EQ(read.size(), 3u + bands) << ::testing::PrintToString(read);
-    EXPECT_EQ(read[0], "crlf " + std::to_string(2 + bands) + " lf " + std::to_string(2 + bands) +
-                           " nul 0");
+    EXPECT_EQ(read[0],
+              "crlf " + std::to_string(2 + bands) + " lf " + std::to_string(2 + bands) + " nul 0");
     const auto frame = [&](int i) { return rig.Channel(i)->SignalFrame; };
     EXPECT_EQ(read[1], "[\"" + frame(0)->ComboBox_Inputs->Text().ToUtf8() + "\", \"\", \"" +
                            frame(1)->ComboBox_Inputs->Text().ToUtf8() + "\", \"\"]");

@@ -230,8 +230,9 @@ TEST(FennicBandReport, ExampleReportOfANewWindow) {
     }
     // The tree keeps its items in its own order.
     std::sort(variables.begin(), variables.end());
-    EXPECT_EQ(variables, (std::vector<std::vector<int>>{
-                             {8, 25, 75}, {24, 25, 70}, {25, 45, 70}, {26, 70, 275}, {27, 25, 90}}));
+    EXPECT_EQ(variables,
+              (std::vector<std::vector<int>>{
+                  {8, 25, 75}, {24, 25, 70}, {25, 45, 70}, {26, 70, 275}, {27, 25, 90}}));
 
     ASSERT_NE(form->Printer, nullptr);
     form->Printer->SetSpoolFolder(dir.upath());
@@ -239,9 +240,10 @@ TEST(FennicBandReport, ExampleReportOfANewWindow) {
     form->Button_Print->Click();
     const UnicodeString job = form->Printer->LastJobFile();
     ASSERT_FALSE(job.IsEmpty());
-    const std::string text = CommandOutput("pdftotext -layout '" + job.ToUtf8() + "' - 2>/dev/null");
-    for (const UnicodeString& word : {fennicband::T("Messbericht"), UnicodeString("Pexaro"),
-                                      form->Caption(), DateToStr(Now())})
+    const std::string text =
+        CommandOutput("pdftotext -layout '" + job.ToUtf8() + "' - 2>/dev/null");
+    for (const UnicodeString& word :
+         {fennicband::T("Messbericht"), UnicodeString("Pexaro"), form->Caption(), DateToStr(Now())})
         EXPECT_NE(text.find(word.ToUtf8()), std::string::npos) << word.ToUtf8() << "\n" << text;
 }
 
@@ -302,7 +304,8 @@ TEST(FennicBandReport, BandListsPrintToPdf) {
     form->Button_Print->Click();
     const UnicodeString job = form->Printer->LastJobFile();
     ASSERT_FALSE(job.IsEmpty());
-    const std::string text = CommandOutput("pdftotext -layout '" + job.ToUtf8() + "' - 2>/dev/null");
+    const std::string text =
+        CommandOutput("pdftotext -layout '" + job.ToUtf8() + "' - 2>/dev/null");
     for (const char* word : {"31.5", "0.0125", "40", "0.0375"})
         EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
     EXPECT_EQ(text.find("7.75"), std::string::npos) << text;
@@ -310,8 +313,8 @@ TEST(FennicBandReport, BandListsPrintToPdf) {
     // With the peak marking on, the amplitude list prints too.
     form->PeakFinderOn = true;
     form->Button_Print->Click();
-    const std::string both =
-        CommandOutput("pdftotext -layout '" + form->Printer->LastJobFile().ToUtf8() + "' - 2>/dev/null");
+    const std::string both = CommandOutput(
+        "pdftotext -layout '" + form->Printer->LastJobFile().ToUtf8() + "' - 2>/dev/null");
     EXPECT_NE(both.find("7.75"), std::string::npos) << both;
     form->PeakFinderOn = false;
 }
