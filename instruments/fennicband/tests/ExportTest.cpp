@@ -314,7 +314,10 @@ TEST_F(BandExport, TextFileReadBackByNumpy) {
     const CaseT cases[] = {
         {"one channel", 1, {false}, false, {1, 2, 2, 2, 2, 2}},
         {"peaks of the first channel, decimal comma", 2, {true, false}, true, {1, 4, 4, 4, 4, 4}},
-        {"four channels with peaks: nine columns", 4, {true, true, true, true}, false,
+        {"four channels with peaks: nine columns",
+         4,
+         {true, true, true, true},
+         false,
          {1, 9, 9, 9, 9, 9}},
     };
     // The view starts between bands 2 and 3 and ends on band 5: rows are
@@ -439,8 +442,8 @@ TEST_F(BandPicture, CursorColumns) {
     TBitmap scratch(10, 10);
     scratch.Canvas().Font.Name = "Microsoft Sans Serif";
     scratch.Canvas().Font.Size = 8;
-    const int head1 = scratch.Canvas().TextWidth(
-        form->GetCursorCaption(form->Cursors[0].Frame).Trim() + "   ");
+    const int head1 =
+        scratch.Canvas().TextWidth(form->GetCursorCaption(form->Cursors[0].Frame).Trim() + "   ");
     struct CaseT {
         const char* name;
         bool first, second;
@@ -524,8 +527,8 @@ TEST_F(BandPicture, VectorPictureIsAnSvgWithTheCaptionBlock) {
     frame->StoreByChoice();
     ASSERT_EQ(frame->GetLastFileName(), dir.ufile("grafik.svg"));
     dir.write("svg.py", kReadSvg);
-    std::istringstream out(
-        CommandOutput("/usr/bin/python3 " + dir.file("svg.py") + " " + dir.file("grafik.svg") + " 2>&1"));
+    std::istringstream out(CommandOutput("/usr/bin/python3 " + dir.file("svg.py") + " " +
+                                         dir.file("grafik.svg") + " 2>&1"));
     std::string tag;
     double width = 0, height = 0;
     int elements = 0;
