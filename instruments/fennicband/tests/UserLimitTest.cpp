@@ -427,6 +427,43 @@ TEST_F(UserLimit, SettingsKeysWithKeyWordAndFullPrecision) {
     EXPECT_EQ(acoustic, 1);
 }
 
+// Through the channel's own settings path (the window's version and build
+// lines, " n=" when writing, " n" when reading) both user tables reach
+// another channel.
+TEST_F(UserLimit, ChannelSettingsCarryBothTables) {
+    frame->CheckBox_ShowLimits->Click();
+    EnterPoint(10, 0.0001234);
+    EnterPoint(20, 8);
+    frame->cxTreeList_Limits->CancelEdit();
+    frame->CheckBox_CheckLimits->Click();
+    auto* acoustic = dynamic_cast<TFrame_LimitFyxB*>(ch->AcousticFrame);
+    ASSERT_NE(acoustic, nullptr);
+    auto lines = Lines({"Version=2.0", "Build=7000", "ShowLimitsAcoustic 0=1",
+                        "LimitCountAcoustic 0=1", "xLimit_0Acoustic 0=63",
+                        "yLimit_0Acoustic 0=80", "LimitOn_0Acoustic 0=1"});
+    ConfigIOT reader(lines.get());
+    acoustic->SetConfiguration(reader, " 0");
+    ASSERT_EQ(acoustic->RowCount(), 1);
+
+    rig.AddChannel();
+    FennicBandChannelT* target = rig.Channel(1);
+    ch->CopySettingsTo(target);
+    auto* custom1 = dynamic_cast<TFrame_LimitFyxB*>(target->UserFrame);
+    auto* acoustic1 = dynamic_cast<TFrame_LimitFyxB*>(target->AcousticFrame);
+    ASSERT_NE(custom1, nullptr);
+    ASSERT_NE(acoustic1, nullptr);
+    EXPECT_TRUE(custom1->IsShown());
+    EXPECT_TRUE(custom1->IsCheckEnabled());
+    ASSERT_EQ(custom1->RowCount(), 2);
+    EXPECT_EQ(custom1->GetRow(0).y1, 0.0001234);
+    EXPECT_EQ(custom1->GetRow(0).x2, 20);
+    EXPECT_EQ(custom1->GetRow(1).x2, 40000);
+    EXPECT_TRUE(acoustic1->IsShown());
+    ASSERT_EQ(acoustic1->RowCount(), 1);
+    EXPECT_EQ(acoustic1->GetRow(0).x1, 63);
+    EXPECT_EQ(acoustic1->GetRow(0).y1, 80);
+}
+
 // Settings of a version below 1.9 (109) or of a build below 6690 carry no channel
 // suffix; missing keys keep the rows and switches; a missing "LimitCount"
 // keeps the rows of the file.
