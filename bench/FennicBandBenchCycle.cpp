@@ -5,10 +5,12 @@
 // values per band.
 //
 //   BM_FennicBandCycle: one iteration is one such cycle (the fractional-octave
-//   chains of four channels, the bars of every band redrawn, the limit check
+//   chains of four channels, the bars of every band updated, the limit check
 //   of each channel and the window's limit reporting). Argument peaks: 1 with
 //   the peak finder on (peak search, bar labels and both band lists of every
 //   channel in each cycle), 0 without.
+//   BM_FennicBandCycleDrawn: the same cycle, then the chart drawn into a
+//   bitmap of its size, as the screen shows it at every frame.
 //
 // Counters: realtime_factor, bands, and ratio_to_chains: time of the cycle
 // over the time of the chains' pass alone (the same endpoints handed to a
@@ -17,6 +19,9 @@
 #include "BenchChainsAlone.h"
 #include "BenchTiming.h"
 #include "FennicBandRigSupport.h"
+
+#include "Chart.h"
+#include "Graphics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,6 +76,7 @@ std::unique_ptr<FennicBandRig> Prepare(bool peaks, std::string& error) {
     std::vector<std::string> lines;
     for (int ch = 0; ch < 4; ++ch) {
         lines.push_back(rig->InputLine(ch, ch));
+        lines.push_back("Peak " + std::to_string(ch) + "=1");
         // Acceleration in m/s^2: a strong tone low, a weaker one high, a
         // different pair on every input.
         rig->SetTones(ch, {{1.0 + ch, 31.5 * (ch + 1), 0.0}, {0.2, 2000.0 * (ch + 1), 0.5 * ch}});
@@ -89,18 +95,21 @@ std::unique_ptr<FennicBandRig> Prepare(bool peaks, std::string& error) {
         return nullptr;
     }
     if (form->MidFrequencies.size() < 80 || form->MidFrequencies.back() < 35000.0) {
-        error = "the bands do not span 1 to 40000 Hz: " + std::to_string(form->MidFrequencies.size());
+        error =
+            "the bands do not span 1 to 40000 Hz: " + std::to_string(form->MidFrequencies.size());
         return nullptr;
     }
     if (rig->SwitchOn() != 0 || !form->IsRunning()) {
         error = "the analyzer did not switch on";
         return nullptr;
     }
-    for (int ch = 0; ch < 4; ++ch)
-        if (!rig->Channel(ch)->Active) {
-            error = "channel " + std::to_string(ch) + " is not in use";
+    for (int ch = 0; ch < 4; ++ch) {
+        const FennicBandChannelT* channel = rig->Channel(ch);
+        if (!channel->Active || channel->RMSModule == nullptr || channel->PeakModule == nullptr) {
+            error = "channel " + std::to_string(ch) + " has no RMS and peak chain";
             return nullptr;
         }
+    }
     rig->RunUntilSettled(static_cast<int>(120 * kFrameRate));
     if (rig->Settling() > 0) {
         error = "the window did not settle";
@@ -127,8 +136,37 @@ void BM_FennicBandCycle(benchmark::State& state) {
     state.counters["bands"] = static_cast<double>(rig->form->MidFrequencies.size());
 
     const int n = std::max<int>(40, static_cast<int>(state.iterations()));
+    state.counters["ratio_to_chains"] =
+        FastestRatio([&rig] { rig->Cycle(); },
+                     [&rig](int steps) {
+                         const ChainsAlone alone(*rig);
+                         return SecondsPer([&rig] { rig->AcquisitionPass(); }, steps);
+                     },
+                     n);
+}
+
+void BM_FennicBandCycleDrawn(benchmark::State& state) {
+    std::string error;
+    std::unique_ptr<FennicBandRig> rig = Prepare(false, error);
+    if (!rig) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    rig->Cycles(4);
+    TChart* chart = rig->form->Chart1;
+    const TRect area{0, 0, chart->Width(), chart->Height()};
+    TBitmap bitmap(area.Width(), area.Height());
+    auto step = [&] {
+        benchmark::DoNotOptimize(rig->Cycle());
+        chart->Draw(bitmap.Canvas(), area);
+    };
+    const double perCycle = TimedLoop(state, step);
+    state.counters["realtime_factor"] = 1.0 / kFrameRate / perCycle;
+    state.counters["pixels"] = static_cast<double>(area.Width()) * area.Height();
+
+    const int n = std::max<int>(40, static_cast<int>(state.iterations()));
     state.counters["ratio_to_chains"] = FastestRatio(
-        [&rig] { rig->Cycle(); },
+        step,
         [&rig](int steps) {
             const ChainsAlone alone(*rig);
             return SecondsPer([&rig] { rig->AcquisitionPass(); }, steps);
@@ -139,3 +177,4 @@ void BM_FennicBandCycle(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_FennicBandCycle)->ArgName("peaks")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FennicBandCycleDrawn)->Unit(benchmark::kMillisecond);

@@ -104,7 +104,8 @@ TEST(WindowPicture, StackedChannelsDrawBarsLimitLineAndStatusBars) {
     const int strip = plot.Height() / 2;
     // Inside the plot, clear of the axis lines along its left edge.
     auto stripRect = [&](int c) {
-        return TRect{plot.Left + 3, plot.Top + strip * c, plot.Right - 1, plot.Top + strip * (c + 1)};
+        return TRect{plot.Left + 3, plot.Top + strip * c, plot.Right - 1,
+                     plot.Top + strip * (c + 1)};
     };
 
     for (int c = 0; c < 2; ++c) {
@@ -125,8 +126,9 @@ TEST(WindowPicture, StackedChannelsDrawBarsLimitLineAndStatusBars) {
                 EXPECT_LT(ch->RMSSeries->BarBounds(i).Height(), sine.Height()) << i;
             }
         }
-        EXPECT_EQ(picture.Pixel(chart.Left + (sine.Left + sine.Right) / 2, chart.Top + sine.Top + 3),
-                  colour);
+        EXPECT_EQ(
+            picture.Pixel(chart.Left + (sine.Left + sine.Right) / 2, chart.Top + sine.Top + 3),
+            colour);
         // The status bar writes in the channel colour while measuring.
         TStatusBar* status = form->StatusBars[static_cast<std::size_t>(c)];
         ASSERT_NE(status, nullptr);

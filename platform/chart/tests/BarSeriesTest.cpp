@@ -124,11 +124,11 @@ TEST_F(BarSeriesTest, BarsStandOnZeroOrOnTheNearerEndOfTheAxis) {
         double foot; // value at the bar's foot
     };
     const Case cases[] = {
-        {0, 10, false, 0},      // 0 on the axis
-        {-5, 10, false, 0},     // bars of negative values hang from 0
-        {2, 10, false, 2},      // 0 below: the axis minimum
-        {-10, -1, false, -1},   // 0 above: the axis maximum
-        {0.1, 100, true, 0.1},  // logarithmic: the low end
+        {0, 10, false, 0},     // 0 on the axis
+        {-5, 10, false, 0},    // bars of negative values hang from 0
+        {2, 10, false, 2},     // 0 below: the axis minimum
+        {-10, -1, false, -1},  // 0 above: the axis maximum
+        {0.1, 100, true, 0.1}, // logarithmic: the low end
     };
     for (const Case& c : cases) {
         chart.LeftAxis()->SetLogarithmic(c.logarithmic);
