@@ -8,6 +8,7 @@
 #include "StdCtrls.h"
 #include "VrExtra.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -87,3 +88,33 @@ struct StatusPanelSpec {
 void PlaceChannelStatusBars(TComponent* owner, TWinControl* parent, int width,
                             std::span<const StatusPanelSpec> panels, const TDrawPanelEvent& draw,
                             bool firstVisible, std::array<TStatusBar*, 4>& bars);
+
+// Shows the settings pages below the button row: the window, its minimum and
+// the control panel grow by the pages' height and the brand line hides. The
+// window then lays out its lower area and redraws in its own way.
+template <class Form>
+void GrowForSettingsPagesOf(Form& form, const UnicodeString& caption) {
+    const int grow = form.PageControl_Settings->Height();
+    form.Button_Settings->SetCaption(caption);
+    form.PageControl_Settings->SetVisible(true);
+    form.Shape_CopyrightLine->SetVisible(false);
+    form.SetClientHeight(form.ClientHeight() + grow);
+    form.Constraints.MinHeight += grow;
+    form.Panel_Controls->SetHeight(form.Panel_Controls->Height() + grow);
+}
+
+// Hides the settings pages again: the control panel, the minimum and the
+// window shrink by the pages' height (never below zero) and the brand line
+// shows again on top of the brand panel.
+template <class Form>
+void ShrinkForSettingsPagesOf(Form& form, const UnicodeString& caption) {
+    const int shrink = form.PageControl_Settings->Height();
+    form.Button_Settings->SetCaption(caption);
+    form.PageControl_Settings->SetVisible(false);
+    form.Shape_CopyrightLine->SetVisible(true);
+    form.Panel_Controls->SetHeight(std::max(0, form.Panel_Controls->Height() - shrink));
+    form.Constraints.MinHeight = std::max(0, form.Constraints.MinHeight - shrink);
+    form.SetClientHeight(std::max(0, form.ClientHeight() - shrink));
+    form.Shape_CopyrightLine->SetTop(form.Panel_Copyright->Top() -
+                                     form.Shape_CopyrightLine->Height());
+}

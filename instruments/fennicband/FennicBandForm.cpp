@@ -652,13 +652,7 @@ int TForm_FennicBand::ProcessEndpointData(VAZEndpoint* endpoint) {
 int TForm_FennicBand::ExpandView() {
     if (Expanded)
         return 0;
-    const int grow = PageControl_Settings->Height();
-    Button_Settings->SetCaption(T("<< Nur Anzeige"));
-    PageControl_Settings->SetVisible(true);
-    Shape_CopyrightLine->SetVisible(false);
-    SetClientHeight(ClientHeight() + grow);
-    Constraints.MinHeight += grow;
-    Panel_Controls->SetHeight(Panel_Controls->Height() + grow);
+    GrowForSettingsPagesOf(*this, T("<< Nur Anzeige"));
     Panel_Copyright->SetAlign(alBottom);
     Panel_ChartExt->Invalidate();
     Expanded = true;
@@ -668,14 +662,7 @@ int TForm_FennicBand::ExpandView() {
 int TForm_FennicBand::CompressView() {
     if (!Expanded)
         return 0;
-    const int shrink = PageControl_Settings->Height();
-    Button_Settings->SetCaption(T("Erweitert >>"));
-    PageControl_Settings->SetVisible(false);
-    Shape_CopyrightLine->SetVisible(true);
-    Panel_Controls->SetHeight(std::max(0, Panel_Controls->Height() - shrink));
-    Constraints.MinHeight = std::max(0, Constraints.MinHeight - shrink);
-    SetClientHeight(std::max(0, ClientHeight() - shrink));
-    Shape_CopyrightLine->SetTop(Panel_Copyright->Top() - Shape_CopyrightLine->Height());
+    ShrinkForSettingsPagesOf(*this, T("Erweitert >>"));
     Panel_ChartExt->Invalidate();
     Expanded = false;
     return 0;

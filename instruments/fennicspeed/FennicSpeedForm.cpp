@@ -515,13 +515,7 @@ int TForm_FennicSpeed::ApplyCompany(int brand) {
 int TForm_FennicSpeed::ExpandView() {
     if (Expanded)
         return 0;
-    const int grow = PageControl_Settings->Height();
-    Button_Settings->SetCaption(T("<< Nur Anzeige"));
-    PageControl_Settings->SetVisible(true);
-    Shape_CopyrightLine->SetVisible(false);
-    SetClientHeight(ClientHeight() + grow);
-    Constraints.MinHeight += grow;
-    Panel_Controls->SetHeight(Panel_Controls->Height() + grow);
+    GrowForSettingsPagesOf(*this, T("<< Nur Anzeige"));
     // Top, then bottom: this re-runs the layout of the control panel.
     PageControl_Settings->SetAlign(alTop);
     PageControl_Settings->SetAlign(alBottom);
@@ -533,14 +527,7 @@ int TForm_FennicSpeed::ExpandView() {
 int TForm_FennicSpeed::CompressView() {
     if (!Expanded)
         return 0;
-    const int shrink = PageControl_Settings->Height();
-    Button_Settings->SetCaption(T("Erweitert >>"));
-    PageControl_Settings->SetVisible(false);
-    Shape_CopyrightLine->SetVisible(true);
-    Panel_Controls->SetHeight(std::max(0, Panel_Controls->Height() - shrink));
-    Constraints.MinHeight = std::max(0, Constraints.MinHeight - shrink);
-    SetClientHeight(std::max(0, ClientHeight() - shrink));
-    Shape_CopyrightLine->SetTop(Panel_Copyright->Top() - Shape_CopyrightLine->Height());
+    ShrinkForSettingsPagesOf(*this, T("Erweitert >>"));
     Panel_Charts->Invalidate();
     Expanded = false;
     return 0;
