@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "ExtCtrls.h"
 #include "FennicHost.h"
+#include "FennicSettingsPieces.h"
 #include "ImgList.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
@@ -61,68 +62,15 @@ public:
     virtual double EnvelopeFmax() const = 0;
 };
 
-// A warning's direction hint: image 0 (a black upward arrow) or 1 (a
-// downward one) of the frame's up/down list, or empty.
-class DirectionImageT : public TImage {
-public:
-    using TImage::TImage;
-    UnicodeString ClassName() const override { return "TImage"; }
-    int ImageIndex() const { return imageIndex_; }
-    // -1 empties the image.
-    void SetImageIndex(int index);
-
-private:
-    int imageIndex_ = -1;
-};
-
 // The window's adapter; the frame keeps it.
 std::unique_ptr<SettingsFrameHostT> MakeSettingsFrameHost(TForm_Fennic* analyzer);
 
-// Internal lines for a block of samples: the smallest power of two not below
-// samples / 2, in 32-bit arithmetic as the window has always done it (0 and
-// 1 samples give 1 line, more than 2^31 samples give a negative count). The
-// sample count is truncated to 64 bits and its low 32 bits taken as signed.
-int LinesForBlock(double samples);
-// Memory load in percent of the stored-line budget (2^20 lines), truncated.
+// The FFT analyzer's budget of stored lines (lines x spectra): the 100 % mark.
+constexpr double kFennicLineBudget = 1048576.0;
+// Memory load in percent of the FFT analyzer's budget, truncated.
 double MemoryLoadPercent(int lines, int spectra);
 
-// Pieces both settings frames build with.
 namespace settingsframe {
-TLabel* MakeLabel(TWinControl* parent, const char* name, const UnicodeString& caption, int left,
-                  int top, int tag = 0);
-VAzNumEdit* MakeNumEdit(TWinControl* parent, const char* name, int left, int top, int width);
-DirectionImageT* MakeDirectionImage(TWinControl* parent, const char* name, int left, int top);
-// Every component of frame with Tag 1 in grey font, or back to the window
-// text on the button face.
-void GreyTagged(TComponent* frame, bool grey);
-// Window text on colour.
-void Highlight(TControl* control, TColor colour);
-// Fixed-point text with 6 significant digits and the user's separator.
-UnicodeString Fixed(double value, int decimals);
-
-// An entry of a choice list and the number it stands for.
-struct ChoiceT {
-    const char* text;
-    double value;
-};
-// Fills the list's only item list (texts untranslated) and values, in list
-// order, and chooses position chosen.
-void FillChoices(TComboBoxWithIndex* list, const ChoiceT* choices, int count,
-                 std::vector<double>& values, int chosen);
-// The value at the list's chosen position, 0 without one.
-double ChosenValue(const TComboBoxWithIndex* list, const std::vector<double>& values);
-
-// The warnings of a frame: its setting list (the one to change) marked
-// yellow and both direction images showing where to go (-1 clears).
-void MarkSetting(TComponent* frame, TControl* list, DirectionImageT* first, DirectionImageT* second,
-                 int direction);
-// "1" internal line, marked.
-void MarkTooFewLines(TLabel* caption, TLabel* value);
-// The memory load with its caption and unit, marked.
-void MarkMemory(TLabel* caption, TLabel* value, TLabel* unit);
-// An integer percent, "< 1" below 1.
-UnicodeString PercentText(double load);
-
 // The lines and the memory they take with spectra: false, with the frame's
 // warning shown and its process data invalid, when there are fewer than two
 // lines or the load exceeds 100 %. Also shows the load.
@@ -132,7 +80,7 @@ template <class Frame> bool AcceptLines(Frame& frame, int lines, int spectra) {
         frame.ProcessDataValid = false;
         return false;
     }
-    frame.MemoryLoad = MemoryLoadPercent(lines, spectra);
+    frame.MemoryLoad = ::MemoryLoadPercent(lines, spectra);
     frame.Label_MemLoadValue->SetCaption(PercentText(frame.MemoryLoad));
     if (frame.MemoryLoad > 100.0) {
         frame.ShowMemoryOverflow();
@@ -141,8 +89,6 @@ template <class Frame> bool AcceptLines(Frame& frame, int lines, int spectra) {
     }
     return true;
 }
-// A sample rate that gives blocks at all.
-bool UsableRate(double fs);
 } // namespace settingsframe
 
 class TFrame_FFT : public TFrame {
