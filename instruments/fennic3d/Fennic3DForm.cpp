@@ -82,10 +82,6 @@ FennicChannelHost* TForm_Fennic3D::GetChannel(int index) const {
     return index == 0 ? channels[0].get() : nullptr;
 }
 
-bool TForm_Fennic3D::UpdateStartEnabled() {
-    return UpdateStartAllowed();
-}
-
 void TForm_Fennic3D::RedrawAllChannels() {
     RedrawViews();
 }

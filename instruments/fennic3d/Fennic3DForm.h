@@ -382,6 +382,11 @@ public:
     void Button_CloneClick(TObject* Sender);
     void Button_3DClick(TObject* Sender);
     void ComboBox_ModeChange(TObject* Sender);
+    // Steps of the mode change that belong to the signal pages and the
+    // channel display (bodies with the signal frames and the display).
+    void LeaveAcousticPages();
+    void EnterAcousticPages();
+    void ClearChannelDisplay();
 
     // ---- Display modes and FFT settings ----
     void UpdateFFTSettings();
@@ -442,6 +447,8 @@ public:
     // ---- Measuring cycle ----
     // Valid FFT settings and valid signal pages; enables the power button.
     bool UpdateStartAllowed();
+    // The signal pages report valid settings (true while they do not exist).
+    bool SignalPagesValid() const;
     // One acquisition cycle (command 407); always 0.
     int SynchronizeCycle();
     // spectrumTime += hopTime (the channel stored a spectrum).

@@ -71,7 +71,7 @@ void TForm_Fennic3D::CreateControls() {
     const char* modes[3] = {"FFT Frequenzanalyse", "Hüllkurvenanalyse zur Wälzlagerdiagnose",
                             "Akustik (FFT mit Bewertungsfilter)"};
     for (int m = 0; m < 3; ++m)
-        cxComboBox_Mode->Items()->Add(modes[m], m, m);
+        cxComboBox_Mode->Items()->Add(fennic3d::T(modes[m]), m, m);
     cxComboBox_Mode->SelectByValue(0);
     ComboBox_SpeedInputs =
         PlaceControl<TComboBox>(this, TabSheet_Mode, "ComboBox_SpeedInputs", 8, 40, 240, 22);

@@ -57,6 +57,11 @@ int TForm_Fennic3D::NotifyChannelValidChange(VAZInput*) {
 }
 
 // ---- Signal frames (Q); the forwarders move to X once the frames exist ----
+// (Y) The start permission's signal-page check; Y moves it to
+// Fennic3DFormCycle.cpp as Frame_Signals->SignalsValid() once the pages exist.
+bool TForm_Fennic3D::SignalPagesValid() const {
+    return true;
+}
 TPageControl* TForm_Fennic3D::SignalPageControl() const {
     return nullptr;
 }
@@ -76,5 +81,8 @@ int TForm_Fennic3D::NotifydBChange(int) {
     return 0;
 }
 
-// ---- Handlers (X) ----
-void TForm_Fennic3D::ComboBox_ModeChange(TObject*) {}
+
+// ---- Mode change steps: Q (signal pages), D (display) ----
+void TForm_Fennic3D::LeaveAcousticPages() {}
+void TForm_Fennic3D::EnterAcousticPages() {}
+void TForm_Fennic3D::ClearChannelDisplay() {}
