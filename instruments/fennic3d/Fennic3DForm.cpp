@@ -4,6 +4,7 @@
 #include "Fennic3DForm.h"
 
 #include "ExampleReport.h"
+#include "FennicSignalFrames.h"
 #include "Fennic3DChannel.h"
 #include "InstrumentFormParts.h"
 #include "Numinputhelper.h"
@@ -324,6 +325,65 @@ int TForm_Fennic3D::NotifyOutputLoss(const std::vector<OutputGenericT*>& lost) {
     if (TForm_VAZInstrument::NotifyOutputLoss(lost) == 1)
         CheckUsedOutputs(outputInfos, usedOutputs);
     return 0;
+}
+
+int TForm_Fennic3D::SetInputList24(const std::vector<VAZInput*>& inputs) {
+    TForm_VAZInstrument::SetInputList24(inputs);
+    if (Channel())
+        Channel()->UpdateInputStatus(Channel()->AnalogInput());
+    return 0;
+}
+
+// The markers and bearing frames keep their own speed lists once they exist;
+// the window's list is filled here.
+int TForm_Fennic3D::SetInputList1(const std::vector<VAZInput*>& inputs) {
+    TForm_VAZInstrument::SetInputList1(inputs);
+    if (Channel() && Channel()->GetInput1())
+        Channel()->GetInput1()->UpdateInputBox(ComboBox_SpeedInputs);
+    return 0;
+}
+
+int TForm_Fennic3D::NotifyInputDescriptionChange(VAZInput* input) {
+    if (Channel())
+        Channel()->UpdateInputStatus(input);
+    return 0;
+}
+
+int TForm_Fennic3D::NotifyGainChange(VAZInput* input) {
+    if (TFrame_SignalFyx* frame = SignalFrame())
+        frame->OnGainChange(input);
+    return 0;
+}
+
+int TForm_Fennic3D::NotifyAutoRangeChange(VAZInput* input) {
+    if (TFrame_SignalFyx* frame = SignalFrame())
+        frame->OnAutoRangeChange(input);
+    return 0;
+}
+
+int TForm_Fennic3D::ReconfigureInput(VAZInput* input) {
+    if (TFrame_SignalFyx* frame = SignalFrame())
+        frame->OnSensorChange(input);
+    UpdateStartAllowed();
+    return 0;
+}
+
+int TForm_Fennic3D::NotifySensorChangeCh(VAZInput* input, int channel) {
+    if (channel == 0)
+        if (TFrame_SignalFyx* frame = SignalFrame())
+            frame->OnSensorChange(input);
+    UpdateStartAllowed();
+    return 0;
+}
+
+int TForm_Fennic3D::NotifydBChange(int kind) {
+    if (TFrame_SignalFyx* frame = SignalFrame())
+        frame->OnDbReferenceChange(kind);
+    return 0;
+}
+
+TFrame_SignalFyx* TForm_Fennic3D::SignalFrame() const {
+    return Channel() ? Channel()->GetSignalFrame() : nullptr;
 }
 
 void TForm_Fennic3D::NotifyFrequencyRange() {

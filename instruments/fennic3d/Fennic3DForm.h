@@ -42,6 +42,7 @@
 class ConfigIOT;
 class Fennic3DChannel;
 class RangeInputT;
+class TFrame_SignalFyx;
 class TFrame_SignalsFyx3D;
 class TPrinter;
 class VAZEndpoint;
@@ -375,6 +376,9 @@ public:
     void InitReport();
     void CreateFrames();
     void InitLimits();
+
+    // The channel's signal frame; null before the signal pages exist.
+    TFrame_SignalFyx* SignalFrame() const;
 
     // ---- handlers of the buttons and the mode list ----
     void VrPowerButton1Click(TObject* Sender);

@@ -37,15 +37,6 @@ void TForm_Fennic3D::SetConfiguration(ConfigIOT* config, unsigned pass) {
 
 // ---- Channel display (D); the forwarders move to X once the channel has them ----
 void TForm_Fennic3D::ShowChannelAfterCreation() {}
-int TForm_Fennic3D::SetInputList24(const std::vector<VAZInput*>& inputs) {
-    return TForm_VAZInstrument::SetInputList24(inputs);
-}
-int TForm_Fennic3D::SetInputList1(const std::vector<VAZInput*>& inputs) {
-    return TForm_VAZInstrument::SetInputList1(inputs);
-}
-int TForm_Fennic3D::NotifyInputDescriptionChange(VAZInput*) {
-    return 0;
-}
 int TForm_Fennic3D::NotifyOverload(VAZInput*) {
     return 0;
 }
@@ -64,21 +55,6 @@ bool TForm_Fennic3D::SignalPagesValid() const {
 }
 TPageControl* TForm_Fennic3D::SignalPageControl() const {
     return nullptr;
-}
-int TForm_Fennic3D::NotifyGainChange(VAZInput*) {
-    return 0;
-}
-int TForm_Fennic3D::NotifyAutoRangeChange(VAZInput*) {
-    return 0;
-}
-int TForm_Fennic3D::ReconfigureInput(VAZInput*) {
-    return 0;
-}
-int TForm_Fennic3D::NotifySensorChangeCh(VAZInput*, int) {
-    return 0;
-}
-int TForm_Fennic3D::NotifydBChange(int) {
-    return 0;
 }
 
 
