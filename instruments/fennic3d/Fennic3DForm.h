@@ -19,6 +19,7 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "FennicHost.h"
+#include "FennicSettingsPieces.h"
 #include "Gettext.h"
 #include "ImageComboBox.h"
 #include "ImgList.h"
@@ -150,9 +151,9 @@ public:
     TLabel* Label_MemLoad = nullptr;
     TLabel* Label_MemLoadValue = nullptr;
     TLabel* Label_MemLoadUnit = nullptr;
-    TImage* Image_fmaxDir = nullptr;
-    TImage* Image_NumFFTsDir = nullptr;
-    TImage* Image_TimeWindowDir = nullptr;
+    DirectionImageT* Image_fmaxDir = nullptr;
+    DirectionImageT* Image_NumFFTsDir = nullptr;
+    DirectionImageT* Image_TimeWindowDir = nullptr;
     TImageList* ImageList_UpDown = nullptr;
     // display page
     TComboBoxWithIndex* ComboBox_fUnit = nullptr;

@@ -80,14 +80,14 @@ void TForm_Fennic3D::CreateControls() {
     // ---- trigger page ----
     CheckBox_TriggerOn = PlaceControl<TCheckBox>(this, TabSheet_Trigger, "CheckBox_TriggerOn", 8, 8,
                                                  120, 17, "Trigger ein");
-    GroupBox_TriggerMode = PlaceControl<TGroupBox>(this, TabSheet_Trigger, "GroupBox_TriggerMode",
-                                                   8, 28, 150, 50, "");
-    RadioButton_TriggerRepeat = PlaceControl<TRadioButton>(
-        this, GroupBox_TriggerMode, "RadioButton_TriggerRepeat", 4, 8, 140, 17,
-        "Wiederholt triggern");
-    RadioButton_TriggerSingle = PlaceControl<TRadioButton>(
-        this, GroupBox_TriggerMode, "RadioButton_TriggerSingle", 4, 28, 140, 17,
-        "Einmalig triggern");
+    GroupBox_TriggerMode =
+        PlaceControl<TGroupBox>(this, TabSheet_Trigger, "GroupBox_TriggerMode", 8, 28, 150, 50, "");
+    RadioButton_TriggerRepeat =
+        PlaceControl<TRadioButton>(this, GroupBox_TriggerMode, "RadioButton_TriggerRepeat", 4, 8,
+                                   140, 17, "Wiederholt triggern");
+    RadioButton_TriggerSingle =
+        PlaceControl<TRadioButton>(this, GroupBox_TriggerMode, "RadioButton_TriggerSingle", 4, 28,
+                                   140, 17, "Einmalig triggern");
     RadioButton_TriggerRepeat->SetChecked(true);
     auto* sourceGroup =
         PlaceControl<TPanel>(this, TabSheet_Trigger, "Panel_TriggerSource", 160, 4, 84, 44);
@@ -120,8 +120,8 @@ void TForm_Fennic3D::CreateControls() {
     VrNumEdit_NumFFTs = PlaceControl<VrNumEdit>(this, fft, "VrNumEdit_NumFFTs", 110, 58, 70, 21);
     VrNumEdit_Overlapping =
         PlaceControl<VrNumEdit>(this, fft, "VrNumEdit_Overlapping", 110, 84, 70, 21);
-    Label_Overlapping = PlaceControl<TLabel>(this, fft, "Label_Overlapping", 8, 86, 100, 16,
-                                             "Überlappung");
+    Label_Overlapping =
+        PlaceControl<TLabel>(this, fft, "Label_Overlapping", 8, 86, 100, 16, "Überlappung");
     Label_OverlappingPercent =
         PlaceControl<TLabel>(this, fft, "Label_OverlappingPercent", 184, 86, 20, 16, "%");
     VrNumEdit_fAnalyzedMin =
@@ -137,9 +137,11 @@ void TForm_Fennic3D::CreateControls() {
     RadioButton_Rectify->SetVisible(false);
     ImageList_UpDown = new TImageList(this);
     ImageList_UpDown->SetName("ImageList_UpDown");
-    Image_TimeWindowDir = PlaceControl<TImage>(this, fft, "Image_TimeWindowDir", 224, 34, 16, 16);
-    Image_NumFFTsDir = PlaceControl<TImage>(this, fft, "Image_NumFFTsDir", 184, 60, 16, 16);
-    Image_fmaxDir = PlaceControl<TImage>(this, fft, "Image_fmaxDir", 258, 112, 16, 16);
+    Image_TimeWindowDir =
+        PlaceControl<DirectionImageT>(this, fft, "Image_TimeWindowDir", 224, 34, 16, 16);
+    Image_NumFFTsDir =
+        PlaceControl<DirectionImageT>(this, fft, "Image_NumFFTsDir", 184, 60, 16, 16);
+    Image_fmaxDir = PlaceControl<DirectionImageT>(this, fft, "Image_fmaxDir", 258, 112, 16, 16);
     struct ValueLabel {
         TLabel** label;
         const char* name;
@@ -200,10 +202,10 @@ void TForm_Fennic3D::CreateControls() {
     CheckBox_Sync3D = PlaceControl<TCheckBox>(this, TabSheet_Display, "CheckBox_Sync3D", 310, 40,
                                               120, 17, "Sync 3D");
     CheckBox_Sync3D->SetChecked(true);
-    CheckBox_Sync2D = PlaceControl<TCheckBox>(this, TabSheet_View3D, "CheckBox_Sync2D", 8, 8, 120,
-                                              17, "Sync 2D");
-    CheckBox_SyncOtherDim = PlaceControl<TCheckBox>(this, TabSheet_View3D, "CheckBox_SyncOtherDim",
-                                                    8, 28, 200, 17);
+    CheckBox_Sync2D =
+        PlaceControl<TCheckBox>(this, TabSheet_View3D, "CheckBox_Sync2D", 8, 8, 120, 17, "Sync 2D");
+    CheckBox_SyncOtherDim =
+        PlaceControl<TCheckBox>(this, TabSheet_View3D, "CheckBox_SyncOtherDim", 8, 28, 200, 17);
 
     // ---- peak list page ----
     PageControl_Peak =
@@ -231,14 +233,15 @@ void TForm_Fennic3D::CreateControls() {
     PxDataGrid_PeakList =
         PlaceControl<TPxDataGrid>(this, TabSheet_PeakList, "PxDataGrid_PeakList", 0, 0, 488, 134);
     PxDataGrid_PeakList->SetAlign(alClient);
-    PxDataGrid_HW = PlaceControl<TPxDataGrid>(this, TabSheet_HWList, "PxDataGrid_HW", 0, 0, 488, 134);
+    PxDataGrid_HW =
+        PlaceControl<TPxDataGrid>(this, TabSheet_HWList, "PxDataGrid_HW", 0, 0, 488, 134);
     PxDataGrid_HW->SetAlign(alClient);
 
     // ---- limits page ----
     CheckBox_LimitsOn = PlaceControl<TCheckBox>(this, TabSheet_Limits, "CheckBox_LimitsOn", 8, 8,
                                                 160, 17, "Grenzwerte ein");
-    CheckBox_CheckLimits = PlaceControl<TCheckBox>(this, TabSheet_Limits, "CheckBox_CheckLimits",
-                                                   8, 28, 160, 17, "Grenzwerte prüfen");
+    CheckBox_CheckLimits = PlaceControl<TCheckBox>(this, TabSheet_Limits, "CheckBox_CheckLimits", 8,
+                                                   28, 160, 17, "Grenzwerte prüfen");
 
     // ---- report page ----
     ReportTree1 = PlaceControl<TReportTree>(this, TabSheet_Report, "ReportTree1", 4, 4, 300, 154);

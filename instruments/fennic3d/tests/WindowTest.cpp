@@ -143,12 +143,18 @@ TEST(Fennic3DWindow, ReportVariableNamesFollowTheLanguage) {
 TEST(Fennic3DWindow, ReadOnlySettingsDisableThePages) {
     Fennic3DRig rig;
     TForm_Fennic3D* form = rig.form;
-    TControl* controls[] = {form->cxComboBox_Mode,   form->TabSheet_Trigger,
-                            form->TabSheet_ExtendedFFT, form->TabSheet_Display,
-                            form->Chart1,            form->TabSheet_Limits,
-                            form->TabSheet_Cursor,   form->TabSheet_DataTransfer,
-                            form->ReportTree1,       form->Button_PrinterSettings,
-                            form->TabSheet_Output,   form->PageControl_Peak->Pages(0)};
+    TControl* controls[] = {form->cxComboBox_Mode,
+                            form->TabSheet_Trigger,
+                            form->TabSheet_ExtendedFFT,
+                            form->TabSheet_Display,
+                            form->Chart1,
+                            form->TabSheet_Limits,
+                            form->TabSheet_Cursor,
+                            form->TabSheet_DataTransfer,
+                            form->ReportTree1,
+                            form->Button_PrinterSettings,
+                            form->TabSheet_Output,
+                            form->PageControl_Peak->Pages(0)};
     form->SetSettingsReadOnly(true);
     for (TControl* c : controls)
         EXPECT_FALSE(c->Enabled()) << c->Name();
