@@ -18,8 +18,8 @@
 namespace fennic3d_rig {
 
 using instrument_rig::RigDevice;
-using instrument_rig::ToneT;
 using instrument_rig::Tones;
+using instrument_rig::ToneT;
 
 struct RigOptions {
     unsigned type = 450;
