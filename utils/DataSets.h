@@ -199,6 +199,24 @@ public:
         return r;
     }
 
+    // The same, and where the combined bins begin and end: start is the
+    // first bin's start (not below the origin), end the start of the bin
+    // holding x + dx (not beyond the last bin's end). Both are 0 when x gives
+    // no bin.
+    V GetRange(X x, X dx, X& start, X& end) const {
+        start = end = X{};
+        const double from = LookupIndex(x, 0);
+        const double to = LookupIndex(x, dx);
+        if (std::isnan(from) || std::isnan(to))
+            return V{};
+        const double n = static_cast<double>(bins_.size());
+        const double s = std::max(from, 0.0);
+        const double e = to > 0 && to >= n ? n : to;
+        start = static_cast<X>(s * width_ + origin_);
+        end = static_cast<X>(e * width_ + origin_);
+        return GetRange(x, dx);
+    }
+
     // The last non-empty bin that starts before x, and its start; false
     // when there is none. A start within a millionth of a bin below x counts
     // as at x and is passed over.

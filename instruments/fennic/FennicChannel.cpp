@@ -3,6 +3,7 @@
 #include "FennicChannel.h"
 
 #include "FennicForm.h"
+#include "FennicDisplay.h"
 #include "FennicKernels.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameLimit.h"
@@ -511,16 +512,7 @@ void FennicChannel::WriteSettings(TStringList* lines, int index) {
             if (frame != nullptr)
                 frame->WriteConfig(lines, suffix);
     }
-    const AxisParmsT value = ValueAxis != nullptr ? AxisParmsT(ValueAxis) : AxisParmsT(0.0, 10.0);
-    const AxisParmsT phase =
-        PhaseAxis != nullptr ? AxisParmsT(PhaseAxis) : AxisParmsT(-180.0, 180.0);
-    lines->Add("YMin" + suffix + "=" + FloatToStr(value.min));
-    lines->Add("YMax" + suffix + "=" + FloatToStr(value.max));
-    lines->Add("PhaseMin" + suffix + "=" + FloatToStr(phase.min));
-    lines->Add("PhaseMax" + suffix + "=" + FloatToStr(phase.max));
-    lines->Add("PhaseRange" + suffix + "=" + IntToStr(PhaseRange));
-    lines->Add("Color" + suffix + "=" + IntToStr(Color));
-    lines->Add("Color2" + suffix + "=" + IntToStr(Color2));
+    WriteChannelDisplayKeys(lines, suffix, DisplayKeys());
 }
 
 void FennicChannel::ReadSettings(ConfigIOT& reader) {
@@ -535,39 +527,24 @@ void FennicChannel::ReadSettings(ConfigIOT& reader) {
                 frame->ReadConfig(reader, suffix);
     }
 
-    if (ValueAxis != nullptr) {
-        AxisParmsT value(ValueAxis);
-        value.min = reader.Read("YMin" + suffix, value.min);
-        value.max = reader.Read("YMax" + suffix, value.max);
-        AxisConstraintsT* rules = ValueNavigator ? ValueNavigator->constraints : nullptr;
-        // The grid step follows the stored range; the one of the range
-        // before would give thousands of labels.
-        if (rules != nullptr)
-            rules->bound_axis_parameters(value);
-        value.set_axis(ValueAxis);
-        if (ValueNavigator)
-            ValueNavigator->update_visibility();
-    }
-    if (PhaseAxis != nullptr) {
-        AxisParmsT phase(PhaseAxis);
-        phase.min = reader.Read("PhaseMin" + suffix, phase.min);
-        phase.max = reader.Read("PhaseMax" + suffix, phase.max);
-        if (Window != nullptr && Window->PhaseConstraints)
-            Window->PhaseConstraints->bound_axis_parameters(phase);
-        phase.set_axis(PhaseAxis);
-        if (PhaseNavigator)
-            PhaseNavigator->update_visibility();
-    }
-    const int range = reader.Read("PhaseRange" + suffix, PhaseRange);
-    // Only the three known ranges; anything else keeps the current one.
-    if (range >= 0 && range <= 2)
-        PhaseRange = range;
-    Color = reader.Read("Color" + suffix, static_cast<int>(Color));
+    ReadChannelDisplayKeys(reader, suffix, DisplayKeys());
     if (SignalTab != nullptr) {
         SignalTab->TabColor = &Color;
         SignalTab->Invalidate();
     }
-    Color2 = reader.Read("Color2" + suffix, static_cast<int>(Color2));
+}
+
+ChannelDisplayKeysT FennicChannel::DisplayKeys() {
+    ChannelDisplayKeysT keys;
+    keys.ValueAxis = ValueAxis;
+    keys.ValueNavigator = ValueNavigator.get();
+    keys.PhaseAxis = PhaseAxis;
+    keys.PhaseNavigator = PhaseNavigator.get();
+    keys.PhaseConstraints = Window != nullptr ? Window->PhaseConstraints.get() : nullptr;
+    keys.PhaseRange = &PhaseRange;
+    keys.Color = &Color;
+    keys.Color2 = &Color2;
+    return keys;
 }
 
 void FennicChannel::CopySettingsTo(FennicChannel* target) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 class ConfigIOT;
+struct ChannelDisplayKeysT;
 class TAnnotationTool;
 class TAxisArrowTool;
 class TBarSeries;
@@ -175,6 +176,8 @@ public:
     // Appends the channel's lines; index < 0: the channel's own index.
     void WriteSettings(TStringList* lines, int index);
     void ReadSettings(ConfigIOT& reader);
+    // The channel's axes, phase range and colours as the display keys see them.
+    ChannelDisplayKeysT DisplayKeys();
     void CopySettingsTo(FennicChannel* target);
     // The signal frame's settings only, read by the target's signal frame.
     void CopySignalSettingsTo(FennicChannelHost* target) override;

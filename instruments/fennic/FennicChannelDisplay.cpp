@@ -199,48 +199,27 @@ void FennicChannel::TransferSpectrum(double lo, double hi, double step, bool lab
     const SpectrumTransferT t =
         TransferSpectrumPoints(*CurrentResult->Data, lo, hi, step, options, candidates);
 
-    TSeriesMarks* marks = SpectrumSeries->Marks();
     if (options.LabelPeaks)
-        marks->Visible = true;
-    // Points are overwritten in place and only appended when more are needed.
-    int index = 0;
-    auto put = [&](double x, double y, double phase, const UnicodeString& label) {
-        if (index < SpectrumSeries->Count()) {
-            (*SpectrumSeries->XValues())[index] = x;
-            (*SpectrumSeries->YValues())[index] = y;
-            (*PhaseSeries->XValues())[index] = x;
-            (*PhaseSeries->YValues())[index] = phase;
-        } else {
-            SpectrumSeries->AddXY(x, y);
-            PhaseSeries->AddXY(x, phase);
+        SpectrumSeries->Marks()->Visible = true;
+    auto label = [&](int peakIndex, int point) {
+        UnicodeString text;
+        if (static_cast<std::size_t>(peakIndex) >= Peaks.size())
+            return text;
+        PeakDataT& peak = Peaks[static_cast<std::size_t>(peakIndex)];
+        if (labelFrequency)
+            text = frequencyPrefix + ": " + DoubleToHz(peak.frequency);
+        if (labelAmplitude) {
+            if (!text.IsEmpty())
+                text += "\r";
+            text += amplitudePrefix + ": " + DoubleToAmp(peak.amplitude);
         }
-        TMarksItem& item = marks->Item(index);
-        item.Text = label;
-        item.Bold = false;
-        ++index;
+        peak.labelPoint = point;
+        peak.labelled = true;
+        return text;
     };
-    for (const SpectrumPointT& point : t.Points) {
-        UnicodeString label;
-        if (point.Peak >= 0 && static_cast<std::size_t>(point.Peak) < Peaks.size()) {
-            PeakDataT& peak = Peaks[static_cast<std::size_t>(point.Peak)];
-            if (labelFrequency)
-                label = frequencyPrefix + ": " + DoubleToHz(peak.frequency);
-            if (labelAmplitude) {
-                if (!label.IsEmpty())
-                    label += "\r";
-                label += amplitudePrefix + ": " + DoubleToAmp(peak.amplitude);
-            }
-            peak.labelPoint = index;
-            peak.labelled = true;
-        }
-        put(point.X, point.Y, point.Phase, label);
-    }
+    WriteSpectrumTransfer(SpectrumSeries, PhaseSeries, t, label);
     if (!t.Points.empty())
         phaseReference = t.Points.back().Phase;
-    // Surplus points of a longer earlier transfer stand beyond the range.
-    const int count = std::max(SpectrumSeries->Count(), PhaseSeries->Count());
-    while (index < count)
-        put(t.FillX, t.FillY, t.FillPhase, UnicodeString());
 }
 
 // Hides the marks that would overlap (before the spectrum is drawn).

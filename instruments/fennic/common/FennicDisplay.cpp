@@ -4,6 +4,7 @@
 #include "Axishelper.h"
 #include "Chart.h"
 #include "Formathelper.h"
+#include "Inihelper.h"
 #include "PxDataGrid.h"
 #include "SysUtils.h"
 #include "Vr.h"
@@ -236,4 +237,101 @@ UnicodeString GridClipboardText(TPxDataGrid* grid) {
     if (const auto end = bytes.find('\0'); end != std::string::npos)
         bytes.resize(end);
     return UnicodeString::FromUtf8(bytes);
+}
+
+int WriteSpectrumTransfer(TChartSeries* amplitude, TChartSeries* phase,
+                          const SpectrumTransferT& transfer, const TransferLabelT& label) {
+    if (amplitude == nullptr || phase == nullptr)
+        return 0;
+    TSeriesMarks* marks = amplitude->Marks();
+    int index = 0;
+    auto put = [&](double x, double y, double p, const UnicodeString& text) {
+        if (index < amplitude->Count() && index < phase->Count()) {
+            (*amplitude->XValues())[index] = x;
+            (*amplitude->YValues())[index] = y;
+            (*phase->XValues())[index] = x;
+            (*phase->YValues())[index] = p;
+        } else {
+            // Both series grow together; a shorter one catches up here.
+            if (index >= amplitude->Count())
+                amplitude->AddXY(x, y);
+            else {
+                (*amplitude->XValues())[index] = x;
+                (*amplitude->YValues())[index] = y;
+            }
+            if (index >= phase->Count())
+                phase->AddXY(x, p);
+            else {
+                (*phase->XValues())[index] = x;
+                (*phase->YValues())[index] = p;
+            }
+        }
+        TMarksItem& item = marks->Item(index);
+        item.Text = text;
+        item.Bold = false;
+        ++index;
+    };
+    for (const SpectrumPointT& point : transfer.Points)
+        put(point.X, point.Y, point.Phase,
+            point.Peak >= 0 && label ? label(point.Peak, index) : UnicodeString());
+    const int count = std::max(amplitude->Count(), phase->Count());
+    while (index < count)
+        put(transfer.FillX, transfer.FillY, transfer.FillPhase, UnicodeString());
+    return static_cast<int>(transfer.Points.size());
+}
+
+void WriteChannelDisplayKeys(TStringList* lines, const UnicodeString& suffix,
+                             const ChannelDisplayKeysT& keys) {
+    if (lines == nullptr)
+        return;
+    const AxisParmsT value =
+        keys.ValueAxis != nullptr ? AxisParmsT(keys.ValueAxis) : AxisParmsT(0.0, 10.0);
+    const AxisParmsT phase =
+        keys.PhaseAxis != nullptr ? AxisParmsT(keys.PhaseAxis) : AxisParmsT(-180.0, 180.0);
+    lines->Add("YMin" + suffix + "=" + FloatToStr(value.min));
+    lines->Add("YMax" + suffix + "=" + FloatToStr(value.max));
+    lines->Add("PhaseMin" + suffix + "=" + FloatToStr(phase.min));
+    lines->Add("PhaseMax" + suffix + "=" + FloatToStr(phase.max));
+    lines->Add("PhaseRange" + suffix + "=" + IntToStr(keys.PhaseRange ? *keys.PhaseRange : 0));
+    lines->Add("Color" + suffix + "=" + IntToStr(keys.Color ? static_cast<int>(*keys.Color) : 0));
+    lines->Add("Color2" + suffix + "=" +
+               IntToStr(keys.Color2 ? static_cast<int>(*keys.Color2) : 0));
+}
+
+void ReadChannelDisplayKeys(ConfigIOT& reader, const UnicodeString& suffix,
+                            const ChannelDisplayKeysT& keys) {
+    if (keys.ValueAxis != nullptr) {
+        AxisParmsT value(keys.ValueAxis);
+        value.min = reader.Read("YMin" + suffix, value.min);
+        value.max = reader.Read("YMax" + suffix, value.max);
+        AxisConstraintsT* rules =
+            keys.ValueNavigator != nullptr ? keys.ValueNavigator->constraints : nullptr;
+        // The grid step follows the stored range; the one of the range
+        // before would give thousands of labels.
+        if (rules != nullptr)
+            rules->bound_axis_parameters(value);
+        value.set_axis(keys.ValueAxis);
+        if (keys.ValueNavigator != nullptr)
+            keys.ValueNavigator->update_visibility();
+    }
+    if (keys.PhaseAxis != nullptr) {
+        AxisParmsT phase(keys.PhaseAxis);
+        phase.min = reader.Read("PhaseMin" + suffix, phase.min);
+        phase.max = reader.Read("PhaseMax" + suffix, phase.max);
+        if (keys.PhaseConstraints != nullptr)
+            keys.PhaseConstraints->bound_axis_parameters(phase);
+        phase.set_axis(keys.PhaseAxis);
+        if (keys.PhaseNavigator != nullptr)
+            keys.PhaseNavigator->update_visibility();
+    }
+    if (keys.PhaseRange != nullptr) {
+        const int range = reader.Read("PhaseRange" + suffix, *keys.PhaseRange);
+        // Only the three known ranges; anything else keeps the current one.
+        if (range >= 0 && range <= 2)
+            *keys.PhaseRange = range;
+    }
+    if (keys.Color != nullptr)
+        *keys.Color = reader.Read("Color" + suffix, static_cast<int>(*keys.Color));
+    if (keys.Color2 != nullptr)
+        *keys.Color2 = reader.Read("Color2" + suffix, static_cast<int>(*keys.Color2));
 }

@@ -5,6 +5,7 @@
 // navigators and grids.
 #pragma once
 
+#include "FennicKernels.h"
 #include "Graphics.h"
 #include "UnicodeString.h"
 
@@ -12,7 +13,10 @@
 #include <span>
 #include <vector>
 
+class AxisConstraintsT;
 class AxisNavigatorT;
+class ConfigIOT;
+class TStringList;
 class TChart;
 class TChartAxis;
 class VAzBitmapButton;
@@ -123,3 +127,36 @@ using AxisLabelHandlerT =
 // has a handler keeps it.
 void BindChannelAxisLabels(TChart* chart, const AxisLabelHandlerT& value,
                            const AxisLabelHandlerT& phase);
+
+// Writes a spectrum transfer into the amplitude and phase series: points are
+// overwritten in place and appended only when a series is too short; the
+// surplus points of a longer earlier transfer are parked at the transfer's
+// fill values, their marks without text. label gives the mark text of a point
+// that labels peak (index into the transfer's peak list) as point number
+// point; points without a peak get no text. Returns the points written.
+using TransferLabelT = std::function<UnicodeString(int peak, int point)>;
+int WriteSpectrumTransfer(TChartSeries* amplitude, TChartSeries* phase,
+                          const SpectrumTransferT& transfer, const TransferLabelT& label);
+
+// The display keys of an analyzer channel: value and phase axis ranges, the
+// phase range and both colours. Null members are skipped.
+struct ChannelDisplayKeysT {
+    TChartAxis* ValueAxis = nullptr;
+    AxisNavigatorT* ValueNavigator = nullptr;
+    TChartAxis* PhaseAxis = nullptr;
+    AxisNavigatorT* PhaseNavigator = nullptr;
+    // The window's limits of the phase axis.
+    AxisConstraintsT* PhaseConstraints = nullptr;
+    int* PhaseRange = nullptr;
+    TColor* Color = nullptr;
+    TColor* Color2 = nullptr;
+};
+// Appends "YMin", "YMax", "PhaseMin", "PhaseMax", "PhaseRange", "Color" and
+// "Color2", each with suffix, "=" and the value.
+void WriteChannelDisplayKeys(TStringList* lines, const UnicodeString& suffix,
+                             const ChannelDisplayKeysT& keys);
+// Reads them back; a missing key keeps the current value, axis ranges are
+// limited by the navigator's (phase: the window's) constraints, a phase
+// range other than 0, 1 or 2 is ignored.
+void ReadChannelDisplayKeys(ConfigIOT& reader, const UnicodeString& suffix,
+                            const ChannelDisplayKeysT& keys);

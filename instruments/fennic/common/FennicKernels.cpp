@@ -231,13 +231,32 @@ SpectrumTransferT TransferSpectrumPoints(const SpectrumDataSetT& data, double lo
     }
     // One position per chart pixel is the intended use; the count bounds a
     // step far too small for the range (or one that no longer advances s).
+    // The largest peak within the bins start .. end, the first of equal ones.
+    auto findCovered = [&](double start, double end) -> int {
+        const auto lower = static_cast<float>(start * options.XScale);
+        const auto upper = static_cast<float>(end * options.XScale);
+        int best = -1;
+        for (std::size_t k = 0; k < peaks.size(); ++k) {
+            if (peaks[k].Frequency < lower)
+                continue;
+            if (peaks[k].Frequency >= upper)
+                break;
+            if (best < 0 || peaks[k].Amplitude > peaks[static_cast<std::size_t>(best)].Amplitude)
+                best = static_cast<int>(k);
+        }
+        return best;
+    };
+
     for (unsigned k = 0; s <= hi && k < kMaxTransferPositions; ++k, s += step) {
-        const auto r = bins->GetRange(s, step);
+        double start = 0, end = 0;
+        const auto r = bins->GetRange(s, step, start, end);
         if (r.Count != 0) {
             const float maximum = std::abs(r.Maximum);
             const float minimum = std::abs(r.Minimum);
             const float phase = BinPhase(r, phase0to360);
-            const int peak = options.LabelPeaks ? findLabel(s, maximum) : -1;
+            int peak = -1;
+            if (options.LabelPeaks)
+                peak = options.LabelInCoveredBins ? findCovered(start, end) : findLabel(s, maximum);
             add(s, maximum, phase, peak);
             if (r.Count != 1)
                 add(s, minimum, phase, -1);

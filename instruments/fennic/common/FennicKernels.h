@@ -91,14 +91,18 @@ struct SpectrumTransferOptionsT {
     bool dB = false;
     int PhaseRange = 0;
     bool LabelPeaks = false;
+    // Labels the largest peak (the first of equal ones) whose frequency lies
+    // within the bins a position combines, start·XScale <= f < end·XScale,
+    // without matching its amplitude; every position may label one.
+    bool LabelInCoveredBins = false;
 };
 
 // The min/max display transfer of a spectrum whose bins were filled for
 // lo .. hi: one or two points per display step (largest and smallest line of
 // the position), a leading and a trailing point, one point holding the last
 // value over a run of empty positions, and peak labels at the first position
-// within one step whose maximum matches the peak to 0.1 %. peaks must be
-// sorted by frequency. A step not above 0, or a data set without bins, gives
+// within one step whose maximum matches the peak to 0.1 % (or by the rule of
+// LabelInCoveredBins). peaks must be sorted by frequency. A step not above 0, or a data set without bins, gives
 // no points; at most 2^20 positions are drawn (one per pixel is the use).
 SpectrumTransferT TransferSpectrumPoints(const SpectrumDataSetT& data, double lo, double hi,
                                          double step, const SpectrumTransferOptionsT& options,
