@@ -182,4 +182,49 @@ TEST(Fennic3DWindow, CloneAsksTheManager) {
     EXPECT_EQ(rig.manager.Count(InstrumentRequest::Clone), before + 1);
 }
 
+// The power button starts and stops; a mode change keeps a running window
+// running in the new mode and a stopped one stopped.
+TEST(Fennic3DWindow, PowerButtonAndModeChange) {
+    Fennic3DRig rig;
+    TForm_Fennic3D* form = rig.form;
+    ASSERT_TRUE(form->VrPowerButton1->Enabled());
+    form->VrPowerButton1->Click();
+    EXPECT_TRUE(form->SwitchedOn);
+    rig.Cycles(4);
+
+    const struct {
+        int mode;
+        bool hzOnly;
+    } cases[] = {{1, true}, {2, false}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fennic3d_rig::ChooseMode(form, c.mode);
+        EXPECT_EQ(form->mode, c.mode);
+        EXPECT_EQ(form->GetAnalysisMode(), c.mode);
+        EXPECT_TRUE(form->SwitchedOn);
+        if (c.hzOnly)
+            EXPECT_EQ(form->unitIndex, 0);
+        rig.Cycles(2);
+    }
+
+    form->VrPowerButton1->Click();
+    EXPECT_FALSE(form->SwitchedOn);
+    fennic3d_rig::ChooseMode(form, 1);
+    EXPECT_EQ(form->mode, 1);
+    EXPECT_FALSE(form->SwitchedOn);
+}
+
+// "3D" switches between the 2D chart and the waterfall view and back.
+TEST(Fennic3DWindow, ViewButtonSwitchesTheView) {
+    Fennic3DRig rig;
+    TForm_Fennic3D* form = rig.form;
+    const bool start = form->view3D;
+    for (bool expected : {!start, start}) {
+        form->Button_3D->Click();
+        EXPECT_EQ(form->view3D, expected);
+        EXPECT_EQ(form->Chart1->Visible(), !expected);
+        EXPECT_EQ(form->Button_3D->Caption(), expected ? "2D" : "3D");
+    }
+}
+
 } // namespace
