@@ -247,5 +247,4 @@ public:
     std::vector<TColorBandTool*> Bands;
     bool GridColumnsAdded = false;
     TForm_Fennic3D* Window = nullptr;
-    int Index = 0;
 };
