@@ -1,10 +1,11 @@
-// One result data set of an analyzer channel and one found peak. A data set
+// One result data set of an analyzer channel. A data set
 // copies the newest spectrum that reaches its endpoint into a DataSetT, at
 // most once per acquisition cycle; the window clears the new-data flag after
 // drawing.
 #pragma once
 
 #include "DataSets.h"
+#include "FennicPeaks.h"
 
 #include <memory>
 
@@ -12,21 +13,6 @@ class FennicChannel;
 class TForm_Fennic;
 class VAZEndpoint;
 class VAZModule;
-
-// One found peak of a spectrum. The display transfer rewrites frequency and
-// amplitude into chart units.
-struct PeakDataT {
-    float frequency = 0.0f;
-    float amplitude = 0.0f;
-    // Half-value crossings (peak-list mode 2 only), else 0.
-    float lowerEdge = 0.0f;
-    float upperEdge = 0.0f;
-    // Chart point that carries the peak's label.
-    int labelPoint = 0;
-    // Labels of neighbouring peaks hidden behind this one.
-    int hiddenNeighbours = 0;
-    bool labelled = false;
-};
 
 class FFTDataT {
 public:

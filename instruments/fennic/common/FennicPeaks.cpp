@@ -5,6 +5,7 @@
 #include "FennicPeaks.h"
 
 #include "FennicKernels.h"
+#include "Formathelper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,4 +130,18 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
         if (!(at(p) > seaLevel))
             break;
     }
+}
+
+UnicodeString PeakLabelText(const PeakDataT& peak, bool showFrequency, bool showAmplitude,
+                            const UnicodeString& frequencyPrefix,
+                            const UnicodeString& amplitudePrefix) {
+    UnicodeString text;
+    if (showFrequency)
+        text = frequencyPrefix + ": " + DoubleToHz(peak.frequency);
+    if (showAmplitude) {
+        if (!text.IsEmpty())
+            text += "\r";
+        text += amplitudePrefix + ": " + DoubleToAmp(peak.amplitude);
+    }
+    return text;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DataSets.h"
+#include "UnicodeString.h"
 
 #include <vector>
 
@@ -15,6 +16,29 @@ struct FoundPeakT {
     float lowerEdge = 0.0f;
     float upperEdge = 0.0f;
 };
+
+// One found peak as an analyzer channel keeps it: the search fills the first
+// four fields; the display transfer rewrites frequency and amplitude into
+// chart units and records the point whose mark carries the peak's label.
+struct PeakDataT {
+    float frequency = 0.0f;
+    float amplitude = 0.0f;
+    // Half-value crossings (peak-list mode 2 only), else 0.
+    float lowerEdge = 0.0f;
+    float upperEdge = 0.0f;
+    // Chart point that carries the peak's label.
+    int labelPoint = 0;
+    // Labels of neighbouring peaks hidden behind this one.
+    int hiddenNeighbours = 0;
+    bool labelled = false;
+};
+
+// The mark text of a labelled peak: frequencyPrefix + ": " + its frequency,
+// and below it (after a CR) amplitudePrefix + ": " + its amplitude, each line
+// only when switched on; empty when neither is.
+UnicodeString PeakLabelText(const PeakDataT& peak, bool showFrequency, bool showAmplitude,
+                            const UnicodeString& frequencyPrefix,
+                            const UnicodeString& amplitudePrefix);
 
 // Peak-list modes of the search.
 enum : int { kPeakSearchOff = 0, kPeakSearchNormal = 1, kPeakSearchHalfValue = 2 };

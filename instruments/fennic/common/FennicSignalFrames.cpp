@@ -78,7 +78,8 @@ int Clamped(int value, int low, int high) {
 // TFrame_SignalFyx
 
 TFrame_SignalFyx::TFrame_SignalFyx(TComponent* AOwner, TFrame_SignalsFyx* pages)
-    : TFennicFrame(AOwner), pages(pages) {
+    : TFennicFrame(AOwner), pages(pages),
+      profile(pages != nullptr ? pages->GetProfile() : SignalFramesProfileT{}) {
     SetBounds(0, 0, 300, 220);
 
     GroupBox_Input = MakeGroup(this, this, "GroupBox_Input", " Signaleingang ", 80);
@@ -118,15 +119,19 @@ void TFrame_SignalFyx::BindChannel(FennicChannelHost* ch) {
     digitalInput = base != nullptr ? base->GetSelection(InputKind::In1) : nullptr;
 }
 
+UnicodeString TFrame_SignalFyx::Tr(const char* text) const {
+    return dgettext(profile.Domain, text);
+}
+
 void TFrame_SignalFyx::Initialize() {
-    TranslateComponent(this, AnalyzerDomain);
+    TranslateComponent(this, profile.Domain);
     ComboBox_Gain->Items()->Clear();
     for (const char* gain : {"1", "10", "100", "Auto"})
         ComboBox_Gain->Items()->Add(gain);
     ComboBox_Gain->SetItemIndex(0);
     ComboBox_Parameter->Items()->Clear();
     for (const char* parameter : {"Spitzenwert", "Echter Effektivwert", "Spitze-Spitze-Wert"})
-        ComboBox_Parameter->Items()->Add(T(parameter));
+        ComboBox_Parameter->Items()->Add(Tr(parameter));
     ComboBox_Parameter->SetItemIndex(kTrueRmsPosition);
     ApplyParameter();
     SetRole(0);
@@ -254,7 +259,7 @@ bool TFrame_SignalFyx::ApplyGain(TObject* sender) {
     for (int i = 0; i < code; ++i)
         amplification *= 10;
     if (channel != nullptr)
-        channel->SetStatusText(4, T("V: ") + IntToStr(amplification));
+        channel->SetStatusText(4, Tr("V: ") + IntToStr(amplification));
     return true;
 }
 
@@ -289,7 +294,9 @@ bool TFrame_SignalFyx::ApplyMeasurand() {
         const UnicodeString text = sensor->GetQuantityUnit(t, static_cast<unsigned>(unit));
         if (changed && Role != 0 && text == kDb)
             continue;
-        ComboBox_Unit->Items()->Add(mode == 3 && text != kDb ? "(" + text + ")²/Hz" : text);
+        ComboBox_Unit->Items()->Add(mode == profile.DensityMode && text != kDb
+                                        ? "(" + text + ")²/Hz"
+                                        : text);
         unitOfEntry.push_back(unit);
     }
     int entry = EntryOfUnit(input->GetActiveUnit(t));
@@ -297,7 +304,7 @@ bool TFrame_SignalFyx::ApplyMeasurand() {
     if (entry < 0)
         entry = EntryOfUnit(sensor->GetCalUnitIndex(t));
     ComboBox_Unit->SetItemIndex(entry);
-    if ((mode == 5 || mode == 6) && IsMicrophone()) {
+    if ((profile.MicrophoneDbAlways || profile.IsAcoustics(mode)) && IsMicrophone()) {
         for (int i = 0; i < ComboBox_Unit->Items()->Count(); ++i)
             if (ComboBox_Unit->Items()->Strings(i) == kDb)
                 ComboBox_Unit->SetItemIndex(i);
@@ -327,7 +334,7 @@ void TFrame_SignalFyx::ApplyUnit() {
     UnitText = PlainUnitText = ComboBox_Unit->Text();
 
     const int mode = analyzer != nullptr ? analyzer->GetAnalysisMode() : 0;
-    if (mode == 3) {
+    if (mode == profile.DensityMode) {
         factor *= factor;
         if (UnitText != kDb && UnitText.Length() >= 3)
             UnitText = UnitText.SubString(1, UnitText.Length() - 3) + kCarriageReturn + "/Hz";
@@ -642,7 +649,7 @@ void TFrame_SignalFyx::HideSameSourceWarning() {
 
 void TFrame_SignalFyx::ShowMicrophoneWarning() {
     SetWarning(GroupBox_Input, ComboBox_Inputs,
-               T("Ein Mikrofon muss für diesen Kanal konfiguriert werden."));
+               Tr("Ein Mikrofon muss für diesen Kanal konfiguriert werden."));
 }
 
 void TFrame_SignalFyx::HideMicrophoneWarning() {
@@ -722,7 +729,8 @@ void TFrame_SignalFyx::ComboBox_GainDrawItem(TWinControl* Control, int Index, TR
 
 TFrame_SignalAcousticsFyx::TFrame_SignalAcousticsFyx(TComponent* AOwner, int mode,
                                                      TFrame_SignalsFyx* pages)
-    : TFennicFrame(AOwner), Mode(mode), pages(pages) {
+    : TFennicFrame(AOwner), Mode(mode), pages(pages),
+      profile(pages != nullptr ? pages->GetProfile() : SignalFramesProfileT{}) {
     SetBounds(0, 0, 300, 220);
     GroupBox_Measuring = MakeGroup(this, this, "GroupBox_Measuring", " Messung ", 56);
     Label_Weighing = MakeLabel(this, GroupBox_Measuring, "Label_Weighing", "Bewertungsfilter", 8, 20);
@@ -741,10 +749,10 @@ void TFrame_SignalAcousticsFyx::BindChannel(FennicChannelHost* ch) {
 }
 
 void TFrame_SignalAcousticsFyx::Initialize() {
-    TranslateComponent(this, AnalyzerDomain);
+    TranslateComponent(this, profile.Domain);
     const int list = ComboBox_Weighing->ListCount() > 0 ? 0 : ComboBox_Weighing->AppendList();
     ComboBox_Weighing->ClearList(list);
-    if (Mode == 5) {
+    if (Mode == profile.AcousticsMode) {
         const char* const names[] = {"lin", "A", "B", "C", "D"};
         for (int value = 0; value < 5; ++value)
             ComboBox_Weighing->AppendItem(names[value], value);
@@ -798,7 +806,8 @@ void TFrame_SignalAcousticsFyx::ReadConfig(ConfigIOT& reader, const UnicodeStrin
 // ===========================================================================
 // TFrame_SignalsFyx
 
-TFrame_SignalsFyx::TFrame_SignalsFyx(TComponent* AOwner) : TFennicFrame(AOwner) {
+TFrame_SignalsFyx::TFrame_SignalsFyx(TComponent* AOwner, const SignalFramesProfileT& profile)
+    : TFennicFrame(AOwner), Profile(profile) {
     SetName("Frame_Signals");
     SetBounds(0, 0, 340, 260);
     PageControl_Signal = MakeControl<TColorTabPageControl>(this, this, "PageControl_Signal");
@@ -808,9 +817,10 @@ TFrame_SignalsFyx::TFrame_SignalsFyx(TComponent* AOwner) : TFennicFrame(AOwner) 
     PageControl_Signal->OnUpdateTabColor = [this](TObject* s, int i) {
         PageControl_SignalUpdateTabColor(s, i);
     };
-    PageControl_Signal->OnCopySettings = [this](TObject* s, int i) {
-        PageControl_SignalCopySettings(s, i);
-    };
+    if (Profile.CopySettings)
+        PageControl_Signal->OnCopySettings = [this](TObject* s, int i) {
+            PageControl_SignalCopySettings(s, i);
+        };
 
     Panel_FRFMode = MakeControl<TPanel>(this, this, "Panel_FRFMode");
     Panel_FRFMode->SetAlign(alBottom);
@@ -836,8 +846,12 @@ TFrame_SignalsFyx::TFrame_SignalsFyx(TComponent* AOwner) : TFennicFrame(AOwner) 
 }
 
 void TFrame_SignalsFyx::Init() {
-    TranslateComponent(this, AnalyzerDomain);
+    TranslateComponent(this, Profile.Domain);
+    Panel_FRFMode->Hide();
+    SpeedButton_H0->SetDown(true);
     ComboBox_FRFMode->Items()->Clear();
+    if (Profile.TransferMode < 0)
+        return;
     for (const char* mode :
          {"a/F: Akzeleranz, Inertanz", "v/F: Mobilität, Mechanische Admittanz",
           "x/F: Dynamische Nachgiebigkeit", "F/a: Dynamische Masse", "F/v: Mechanische Impedanz",
@@ -845,8 +859,6 @@ void TFrame_SignalsFyx::Init() {
           " : Beliebige Messgrößen"})
         ComboBox_FRFMode->Items()->Add(fennic::T(mode));
     ComboBox_FRFMode->SetItemIndex(0);
-    Panel_FRFMode->Hide();
-    SpeedButton_H0->SetDown(true);
 }
 
 void TFrame_SignalsFyx::AddChannel(FennicChannelHost* channel) {
@@ -866,8 +878,9 @@ void TFrame_SignalsFyx::AddChannel(FennicChannelHost* channel) {
     record.SignalFrame->SetAlign(alClient);
     // The page and frames are known to the channel before the frames are
     // initialised: the role set there moves the channel's page.
-    record.AcousticsFrame = new TFrame_SignalAcousticsFyx(owner, 5, this);
-    record.AcousticsLFFrame = new TFrame_SignalAcousticsFyx(owner, 6, this);
+    record.AcousticsFrame = new TFrame_SignalAcousticsFyx(owner, Profile.AcousticsMode, this);
+    if (Profile.AcousticsLFMode >= 0)
+        record.AcousticsLFFrame = new TFrame_SignalAcousticsFyx(owner, Profile.AcousticsLFMode, this);
     channel->SetSignalPage(record.Page, record.SignalFrame, record.AcousticsFrame,
                            record.AcousticsLFFrame);
     record.SignalFrame->BindChannel(channel);
@@ -878,6 +891,8 @@ void TFrame_SignalsFyx::AddChannel(FennicChannelHost* channel) {
     } acoustics[] = {{record.AcousticsFrame, "Frame_SignalAcoustics_"},
                      {record.AcousticsLFFrame, "Frame_SignalAcousticsLF_"}};
     for (const auto& item : acoustics) {
+        if (item.frame == nullptr)
+            continue;
         item.frame->SetName(item.prefix + caption);
         item.frame->SetParent(record.Page);
         item.frame->SetAlign(alClient);
@@ -919,8 +934,11 @@ void TFrame_SignalsFyx::ShowPages(int which) {
     for (const ChannelT& record : Channels) {
         TFennicFrame* const frames[] = {record.SignalFrame, record.AcousticsFrame,
                                         record.AcousticsLFFrame};
+        if (frames[which] == nullptr)
+            continue;
         for (int i = 0; i < 3; ++i)
-            frames[i]->SetVisible(i == which);
+            if (frames[i] != nullptr)
+                frames[i]->SetVisible(i == which);
         // One input selection serves all three frames.
         TGroupBox* box = record.SignalFrame->GroupBox_Input;
         box->SetParent(frames[which]);
@@ -945,7 +963,8 @@ void TFrame_SignalsFyx::ShowAcousticsLFPages() {
 }
 
 void TFrame_SignalsFyx::Validate() {
-    CheckTransferFunction();
+    if (Profile.TransferMode >= 0)
+        CheckTransferFunction();
     CheckMicrophones();
 }
 
@@ -1027,7 +1046,7 @@ void TFrame_SignalsFyx::CheckTransferFunction() {
 
 void TFrame_SignalsFyx::CheckMicrophones() {
     const int mode = Analyzer != nullptr ? Analyzer->GetAnalysisMode() : 0;
-    if (mode != 5 && mode != 6) {
+    if (!Profile.IsAcoustics(mode)) {
         MicrophonesFit = true;
         return;
     }
@@ -1054,9 +1073,9 @@ void TFrame_SignalsFyx::CheckMicrophones() {
 
 bool TFrame_SignalsFyx::SignalsValid() const {
     const int mode = Analyzer != nullptr ? Analyzer->GetAnalysisMode() : 0;
-    if (mode == 4)
+    if (mode >= 0 && mode == Profile.TransferMode)
         return MeasurandsFit && InputsDistinct;
-    if (mode == 5 || mode == 6)
+    if (Profile.IsAcoustics(mode))
         return MicrophonesFit;
     return true;
 }
@@ -1106,7 +1125,7 @@ void TFrame_SignalsFyx::SpeedButton_HxClick(TObject* /*Sender*/) {
         Channels.back().SignalFrame->ApplyUnit();
     if (Analyzer == nullptr)
         return;
-    if (Analyzer->GetAnalysisMode() == 4)
+    if (Analyzer->GetAnalysisMode() == Profile.TransferMode)
         for (const ChannelT& record : Channels)
             record.Channel->ShowEstimator(estimator);
     Analyzer->RedrawAllChannels();

@@ -37,8 +37,32 @@ constexpr int SoundPressure = 6;
 constexpr int SoundPressureDbUnit = 7;
 } // namespace SignalQuantity
 
+// What sets one analyzer build's signal pages apart; the defaults are the
+// FFT analyzer's. A mode of -1 is one the build does not have.
+struct SignalFramesProfileT {
+    // Text domain of the frames' captions, lists and hints.
+    const char* Domain = AnalyzerDomain;
+    // Analysis modes the frames react to: the transfer function (roles,
+    // mode panel, pair checks), the spectral density ("/Hz" units) and the
+    // two acoustics modes (microphone check, dB unit, weighting frames).
+    int TransferMode = 4;
+    int DensityMode = 3;
+    int AcousticsMode = 5;
+    int AcousticsLFMode = 6;
+    // A microphone's unit becomes "dB" whenever a measurand is applied, not
+    // only in the acoustics modes.
+    bool MicrophoneDbAlways = false;
+    // A tab's settings can be copied to the other channels.
+    bool CopySettings = true;
+
+    bool IsAcoustics(int mode) const {
+        return mode >= 0 && (mode == AcousticsMode || mode == AcousticsLFMode);
+    }
+};
+
 class TFrame_SignalFyx : public TFennicFrame {
 public:
+    // The frame follows the profile of its pages (the default one without).
     TFrame_SignalFyx(TComponent* AOwner, TFrame_SignalsFyx* pages);
     ~TFrame_SignalFyx() override;
     UnicodeString ClassName() const override { return "TFrame_SignalFyx"; }
@@ -159,11 +183,14 @@ private:
     // The sensor's unit shown by the chosen entry; -1 when none.
     int ChosenUnit() const;
     void SetWarning(TGroupBox* box, TComboBox* list, const UnicodeString& hint);
+    // A text translated in the profile's domain.
+    UnicodeString Tr(const char* text) const;
     void ClearWarning(TGroupBox* box, TComboBox* list);
 
     FennicChannelHost* channel = nullptr;
     FennicWindowHost* analyzer = nullptr;
     TFrame_SignalsFyx* pages;
+    SignalFramesProfileT profile;
     InstrumentInputT* input = nullptr;
     InstrumentInputT* input2 = nullptr;
     InstrumentInputT* digitalInput = nullptr;
@@ -205,6 +232,7 @@ private:
     FennicWindowHost* analyzer = nullptr;
     InstrumentInputT* input = nullptr;
     TFrame_SignalsFyx* pages;
+    SignalFramesProfileT profile;
 };
 
 class TFrame_SignalsFyx : public TFennicFrame {
@@ -218,12 +246,14 @@ public:
         TFrame_SignalAcousticsFyx* AcousticsLFFrame = nullptr;
     };
 
-    explicit TFrame_SignalsFyx(TComponent* AOwner);
+    explicit TFrame_SignalsFyx(TComponent* AOwner, const SignalFramesProfileT& profile = {});
     UnicodeString ClassName() const override { return "TFrame_SignalsFyx"; }
 
-    // Translates, fills the transfer-function modes, hides their panel.
+    // Translates, fills the transfer-function modes (when the build has
+    // them), hides their panel.
     void Init();
-    // A page with the channel's frames; channels come in index order.
+    // A page with the channel's frames (the low-frequency acoustics frame
+    // only when the build has that mode); channels come in index order.
     void AddChannel(FennicChannelHost* channel);
 
     void EnterTransferFunctionMode();
@@ -253,6 +283,7 @@ public:
     int GetTransferMode() const { return TransferMode; }
     FennicWindowHost* GetAnalyzer() const { return Analyzer; }
     const std::vector<ChannelT>& GetChannels() const { return Channels; }
+    const SignalFramesProfileT& GetProfile() const { return Profile; }
 
     // Keys "FRFMode" and "FRFEstimator"; read only in part 1.
     void GetConfiguration(TStringList* lines);
@@ -290,4 +321,5 @@ private:
 
     std::vector<ChannelT> Channels;
     FennicWindowHost* Analyzer = nullptr;
+    SignalFramesProfileT Profile;
 };
