@@ -60,4 +60,23 @@ TEST_F(PluginTest, WindowsLearnTheirTypeFromCommand102) {
     }
 }
 
+// The layout commands of the base dispatcher reach the window; the state
+// query answers what they did.
+TEST_F(PluginTest, LayoutCommandsReachTheWindow) {
+    RecordingManager manager;
+    TComInstrument* window = module.Create(&manager, 0);
+    ASSERT_NE(window, nullptr);
+    unsigned t = 440;
+    ASSERT_EQ(window->VirtF(102, &t), 0);
+    EXPECT_EQ(window->InternalF(202, nullptr), 0);
+    const int compressed = window->ClientHeight();
+    EXPECT_EQ(window->VirtF(402, nullptr), 0);
+    EXPECT_EQ(window->InternalF(202, nullptr), 1);
+    EXPECT_GT(window->ClientHeight(), compressed);
+    EXPECT_EQ(window->VirtF(403, nullptr), 0);
+    EXPECT_EQ(window->InternalF(202, nullptr), 0);
+    EXPECT_EQ(window->ClientHeight(), compressed);
+    delete window;
+}
+
 } // namespace
