@@ -7,6 +7,7 @@
 
 #include "FennicHost.h"
 #include "FennicPeaks.h"
+#include "Fennic3DFrameDisplay.h"
 #include "InstrumentChannel.h"
 #include "SpectrumHistory.h"
 
@@ -16,9 +17,14 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
+class ConfigIOT;
 class TAnnotationTool;
+class TChartSeries;
+class TStringList;
+struct ChannelDisplayKeysT;
 class TAxisArrowTool;
 class TChartAxis;
 class TColorBandTool;
@@ -104,6 +110,73 @@ public:
     // ---- end (Y) ----
 
     // ---- Channel display and status (D) ----
+    // Display set-up of Init: limit line, series and marks, annotation, axis
+    // start values and navigators, the 20 half-value-width bands.
+    void InitDisplay();
+    void ShowChannel();
+    void Hide() override;
+    // Status bar colours at start and stop.
+    void ShowRunning();
+    void ShowIdle();
+    void ApplyColor() override;
+    // Layout by the split position (the value axis' start position).
+    void ArrangeZoomButtons();
+    void ApplyAxisSplit();
+    // Scale the axes to the shown data; nothing without a shown entry.
+    void AutoScaleAmplitude();
+    void AutoScalePhase();
+    // The amplitude navigator changed the axis.
+    void OnAmplitudeAxisChanged();
+    // Fills amplitude and phase series (with peak search and labels) from
+    // the shown history entry over the frequency axis' visible range.
+    void UpdateSpectrumSeries() override;
+    // Phase range 0, 1, 2, 0 ... and the series refilled.
+    void NextPhaseRange();
+    // Band i over the half-value width of peak i while the window's
+    // "Halbwertsbreite" box is ticked; the other bands inactive.
+    void ShowBandwidthBands();
+    void HideBandwidthBands();
+    // Before the amplitude series is drawn: overlapping marks hidden.
+    void ArrangePeakMarks(TChartSeries* series);
+    // Two points at 0 and 100000 in each series, no peaks, no marks, empty
+    // grid rows.
+    void ClearDisplay();
+    // 0 "Spitz." (√2), 1 "Eff." (1), 2 "SpSp." (2√2); others change nothing.
+    void SetAmplitudeMode(int kind);
+    void SetAmplitudeParameter(int kind) override { SetAmplitudeMode(kind); }
+    void UpdateSensorStatus() override;
+    // The channel's rows of the grid of the window's peak-list mode.
+    void UpdatePeakList();
+    // The shown spectrum lies above a switched-on limit row (rows in Hz and
+    // displayed amplitude; dB values count as 20·log10 of a magnitude).
+    bool CheckLimits(std::span<const LimitRowT> rows);
+    // The same for the window's limit table.
+    bool CheckLimits();
+    // The engine input's reports into the channel's input and status bar.
+    void UpdateOverload(VAZInput* input);
+    void UpdateUnderload(VAZInput* input);
+    void UpdateValidity(VAZInput* input);
+    // Display settings: the signal frame's keys, for type 450 the acoustics
+    // frame's, then "YMin" ... "Color2"; index < 0: the channel's own.
+    void WriteConfig(TStringList* lines, int index = -1);
+    void ReadConfig(ConfigIOT& reader);
+    // The source's settings read by the target as its own; the target keeps
+    // its colour.
+    static void CopySettingsFrom(Fennic3DChannel* source, Fennic3DChannel* target);
+    // The limit line of the window's limit table.
+    void DrawLimitLines();
+    // The rows of the window's limit table, top to bottom.
+    std::vector<LimitRowT> LimitTableRows() const;
+    void FlashCallback(bool on) override;
+    // Set while the status bar flashes.
+    bool FlashState = false;
+
+private:
+    ChannelDisplayKeysT DisplayKeys();
+    void AddGridColumns();
+    bool ValueAxisLogarithmic() const;
+
+public:
     // ---- end (D) ----
 
     // ---- Peak search and labelling (Q) ----

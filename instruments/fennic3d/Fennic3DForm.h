@@ -66,6 +66,10 @@ inline constexpr int Fennic3DTypes[2] = {440, 450};
 inline constexpr int Fennic3DMajorVersion = 1;
 inline constexpr int Fennic3DMinorVersion = 9;
 
+// The analysis mode a saved "Mode" stands for (version: major x 100 + the
+// first minor digit): up to 1.7 the mode list had one more item in front.
+int Fennic3DSavedMode(int saved, int version);
+
 class TForm_Fennic3D : public TForm_VAZInstrument, public FennicWindowHost {
 public:
     explicit TForm_Fennic3D(TComponent* AOwner);
@@ -420,6 +424,10 @@ public:
     // ---- end Display modes and FFT settings ----
 
     // ---- Instrument configuration ----
+    // Pass 0: the input assignment of a new window.
+    void ReadInputAssignment(ConfigIOT& config);
+    // Pass 1: the saved settings, in the order they depend on each other.
+    void ReadSettings(ConfigIOT& config);
     // ---- end Instrument configuration ----
 
     // ---- Speed, trigger and level chains ----
@@ -482,6 +490,10 @@ public:
     // ---- Channel display and display settings ----
     // The channel shows itself once it is made (construction step 6).
     void ShowChannelAfterCreation();
+    // The window's limits of the channel's phase axis.
+    std::unique_ptr<AxisConstraintsT> phaseConstraints;
+    // "Halbwertsbreite" on the peak page: the half-value-width bands shown.
+    TCheckBox* CheckBox_DrawHW = nullptr;
     // ---- end Channel display and display settings ----
 
     // ---- Peak search and signal frames ----

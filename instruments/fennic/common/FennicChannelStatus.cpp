@@ -11,10 +11,8 @@
 
 namespace {
 
-constexpr const char* kDomain = "Analyzer";
-
-UnicodeString T(const char* text) {
-    return dgettext(kDomain, text);
+UnicodeString T(const char* domain, const char* text) {
+    return dgettext(domain, text);
 }
 
 InstrumentInputT* AnalogSelection(FennicStatusHostT& host) {
@@ -39,7 +37,7 @@ InstrumentInputT* OwnSelection(FennicStatusHostT& host, VAZInput* input) {
 
 } // namespace
 
-UnicodeString UpdateSensorStatus(FennicStatusHostT& host) {
+UnicodeString UpdateSensorStatus(FennicStatusHostT& host, const char* domain) {
     InstrumentInputT* selection = AnalogSelection(host);
     VAZInput* input = selection != nullptr ? selection->GetCurrentInput() : nullptr;
     if (input == nullptr)
@@ -49,10 +47,10 @@ UnicodeString UpdateSensorStatus(FennicStatusHostT& host) {
     selection->SetSensorConnected(!text.IsEmpty());
     const int mode = host.StatusAnalysisMode();
     if (mode != kWeightedAcousticsMode && !selection->IsSensorConnected())
-        text = T("<kein Sensor>");
+        text = T(domain, "<kein Sensor>");
     if (mode == kWeightedAcousticsMode &&
         (sensor == nullptr || sensor->GetQuantityID() != kSoundPressureQuantityID))
-        text = T("<kein Mikrofon>");
+        text = T(domain, "<kein Mikrofon>");
     SetPanel(host, StatusPanel::Sensor, text);
     return text;
 }
@@ -83,12 +81,13 @@ bool UpdateValidity(FennicStatusHostT& host, VAZInput* input) {
     return true;
 }
 
-bool SetAmplitudeMode(FennicStatusHostT& host, int parameter, double& factor) {
+bool SetAmplitudeMode(FennicStatusHostT& host, int parameter, double& factor,
+                      const char* domain) {
     static const char* const texts[] = {"Spitz.", "Eff.", "SpSp."};
     static const double factors[] = {std::sqrt(2.0), 1.0, 2.0 * std::sqrt(2.0)};
     if (parameter < 0 || parameter > 2)
         return false;
     factor = factors[parameter];
-    SetPanel(host, StatusPanel::Parameter, T(texts[parameter]));
+    SetPanel(host, StatusPanel::Parameter, T(domain, texts[parameter]));
     return true;
 }

@@ -44,7 +44,8 @@ public:
 // 5 when the sensor's quantity is not sound pressure; marks the sensor as
 // connected or not. Nothing without an engine input. Returns the text shown
 // (empty when nothing happened).
-UnicodeString UpdateSensorStatus(FennicStatusHostT& host);
+// Texts are translated in domain.
+UnicodeString UpdateSensorStatus(FennicStatusHostT& host, const char* domain = "Analyzer");
 // For the channel's own engine input: copies the input's overload
 // (underload) state into the selection; repaints and returns true only when
 // the flag changed.
@@ -57,4 +58,5 @@ bool UpdateValidity(FennicStatusHostT& host, VAZInput* input);
 // ("SpSp.", 2 sqrt 2): panel 3 shows the short text and factor receives the
 // amplitude factor. Any other parameter changes nothing and returns false.
 // Does not repaint.
-bool SetAmplitudeMode(FennicStatusHostT& host, int parameter, double& factor);
+bool SetAmplitudeMode(FennicStatusHostT& host, int parameter, double& factor,
+                      const char* domain = "Analyzer");
