@@ -71,18 +71,6 @@ EnvelopeT Envelope(const TForm_Fennic& window, const VAZModule* input) {
     return band;
 }
 
-// Connects the module to the endpoint on the endpoint's native input.
-void ConnectTo(VAZModule* module, VAZEndpoint* endpoint) {
-    if (module == nullptr || endpoint == nullptr)
-        return;
-    module->ConnectChildModule(endpoint, VAZDataTypeBit(endpoint->GetNativeInput()));
-}
-
-void Detach(VAZEndpoint* endpoint) {
-    if (endpoint != nullptr && endpoint->GetParent() != nullptr)
-        endpoint->DisconnectFromParent();
-}
-
 // A decimating low-pass to f when f lies strictly below the highest
 // frequency a decimation can keep at the module's rate; else the module.
 // factor receives the decimation factor (1 without one).
@@ -180,9 +168,9 @@ void FennicChannel::PrepareMeasurement() {
 
 void FennicChannel::ReleaseChain() {
     for (auto& set : ResultSets)
-        Detach(set->Endpoint);
-    Detach(OverviewEndpoint);
-    Detach(LevelEndpoint);
+        DetachEndpoint(set->Endpoint);
+    DetachEndpoint(OverviewEndpoint);
+    DetachEndpoint(LevelEndpoint);
     ChainFFT = nullptr;
     ChainGate = nullptr;
     ChainEnd = nullptr;
@@ -194,8 +182,8 @@ void FennicChannel::BuildChain() {
         return;
     // A chain built again replaces the old one at the result endpoints.
     for (auto& set : ResultSets)
-        Detach(set->Endpoint);
-    Detach(OverviewEndpoint);
+        DetachEndpoint(set->Endpoint);
+    DetachEndpoint(OverviewEndpoint);
     ChainEnd = nullptr;
     switch (AnalysisMode()) {
     case 0:
@@ -240,7 +228,7 @@ static void Finish(FennicChannel& channel, VAZModule* module) {
     if (module != nullptr && channel.FrameFFT->StatFunction == kStatMean)
         module = ConnectMag(module);
     channel.ChainEnd = module;
-    ConnectTo(module, channel.CurrentEndpoint);
+    ConnectEndpoint(module, channel.CurrentEndpoint);
 }
 
 // Decimation, gate, and the FFT of a remote source, the order branch or the
@@ -305,12 +293,12 @@ void FennicChannel::BuildChainAutomatic() {
         Window->FrameRate > 0.0f ? 1.0 - (1.0 / Window->FrameRate) / T : 0.0;
     if (GetIndex() == 0)
         FrameFFT->SetProcessData(lines, fs, T, T, overlap, actual);
-    ConnectTo(FrequencyIntDiff(fft, in.timeIndex, in.correction), CurrentEndpoint);
+    ConnectEndpoint(FrequencyIntDiff(fft, in.timeIndex, in.correction), CurrentEndpoint);
 
     // The 1 Hz overview the window's automatic frequency scaling reads.
     VAZModule* overview = ConnectFFTPro(s, 1.0, 0.0, VAZ_WIN_FLATTOP);
     overview = FrequencyIntDiff(overview, in.timeIndex, in.correction);
-    ConnectTo(overview != nullptr ? ConnectMag(overview) : nullptr, OverviewEndpoint);
+    ConnectEndpoint(overview != nullptr ? ConnectMag(overview) : nullptr, OverviewEndpoint);
 }
 
 void FennicChannel::BuildChainManual() {
@@ -380,7 +368,7 @@ void FennicChannel::BuildChainPsd() {
     m = FrequencyIntDiff(pro, in.timeIndex, in.correction);
     m = m != nullptr ? ConnectPSD(m) : nullptr;
     ChainEnd = m;
-    ConnectTo(m, CurrentEndpoint);
+    ConnectEndpoint(m, CurrentEndpoint);
 }
 
 void FennicChannel::BuildChainTransfer() {
@@ -405,7 +393,7 @@ void FennicChannel::BuildChainTransfer() {
     VAZModule* coherence = ConnectDivF(ConnectMulF(srx, sxr), ConnectMulF(grr, gxx));
     VAZModule* results[] = {h0, h1, h2, h4, coherence};
     for (int i = 0; i < kOrder; ++i)
-        ConnectTo(results[i], ResultSets[i]->Endpoint);
+        ConnectEndpoint(results[i], ResultSets[i]->Endpoint);
 }
 
 void FennicChannel::BuildChainAcoustic() {
@@ -457,7 +445,7 @@ void FennicChannel::BuildLevelPath() {
     }
     m = ConnectRect(m);
     const double interval = Window->NumericRate > 0 ? 1.0 / Window->NumericRate : 1.0;
-    ConnectTo(ConnectPeakAbs(m, interval), LevelEndpoint);
+    ConnectEndpoint(ConnectPeakAbs(m, interval), LevelEndpoint);
 
     // Differentiation does not lengthen the settling of the filters.
     const double settling =
@@ -505,6 +493,6 @@ void FennicChannel::ConnectResultSinks() {
         return;
     // The statistics module already hangs on the chain end, so detaching the
     // endpoint leaves the chain end with a consumer.
-    Detach(CurrentEndpoint);
-    ConnectTo(statistic, CurrentEndpoint);
+    DetachEndpoint(CurrentEndpoint);
+    ConnectEndpoint(statistic, CurrentEndpoint);
 }

@@ -45,14 +45,6 @@ VAZInput* DigitalInputOf(const FennicChannel* channel) {
     return channel->GetInput1()->GetCurrentInput();
 }
 
-// Connects the endpoint under parent on the endpoint's native input.
-int ConnectEndpoint(VAZModule* parent, VAZEndpoint* endpoint) {
-    if (!parent || !endpoint)
-        return -100;
-    const auto mask = static_cast<unsigned char>(1u << endpoint->GetNativeInput());
-    return parent->ConnectChildModule(endpoint, mask, false);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- parameters

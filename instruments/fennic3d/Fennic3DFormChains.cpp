@@ -27,14 +27,6 @@ namespace {
 // Process time of the speed vector's ring buffer, seconds.
 constexpr double kSpeedProcessTime = 10.0;
 
-// Connects the endpoint under parent on the endpoint's native input.
-void ConnectEndpoint(VAZModule* parent, VAZEndpoint* endpoint) {
-    if (!parent || !endpoint)
-        return;
-    const auto mask = static_cast<unsigned char>(1u << endpoint->GetNativeInput());
-    parent->ConnectChildModule(endpoint, mask, false);
-}
-
 bool IsTicked(const TRadioButton* button) {
     return button && button->Checked();
 }
@@ -191,8 +183,7 @@ void TForm_Fennic3D::UpdateSpeedChain() {
 }
 
 void TForm_Fennic3D::DetachSpeedChain() {
-    if (speedEndpoint && speedEndpoint->GetParent())
-        speedEndpoint->DisconnectFromParent();
+    DetachEndpoint(speedEndpoint);
 }
 
 void TForm_Fennic3D::SelectSpeedInput(TComboBox* box, bool restart) {

@@ -6,6 +6,7 @@
 
 #include "Fennic3DChannel.h"
 #include "Fennic3DFrameSignal.h"
+#include "FennicChainWrappers.h"
 #include "FennicFrameExport.h"
 #include "FennicSignalFrames.h"
 #include "OutputGeneric.h"
@@ -117,8 +118,7 @@ int TForm_Fennic3D::SwitchOff() {
     if (Fennic3DChannel* channel = Channel())
         channel->DetachEndpoints();
     DetachSpeedChain();
-    if (digitalLevelEndpoint && digitalLevelEndpoint->GetParent())
-        digitalLevelEndpoint->DisconnectFromParent();
+    DetachEndpoint(digitalLevelEndpoint);
     // The engine may free the trigger with the chains it ended.
     triggerModule = nullptr;
     settling = false;

@@ -1,6 +1,7 @@
 // The analyzers' chain wrappers: one engine factory call each.
 #include "FennicChainWrappers.h"
 
+#include "VAZEndpoint.h"
 #include "VAZFactories.h"
 
 #include <limits>
@@ -143,4 +144,15 @@ VAZSubOctave* ConnectSubOctave(VAZModule* parent, double fLow, double fHigh, int
                                int integrations, int detector, double detectorTime) {
     return VAZConnected<VAZSubOctave>(parent, fLow, fHigh, divider, integrations, detector,
                                       detectorTime);
+}
+
+void ConnectEndpoint(VAZModule* parent, VAZEndpoint* endpoint) {
+    if (parent == nullptr || endpoint == nullptr)
+        return;
+    parent->ConnectChildModule(endpoint, VAZDataTypeBit(endpoint->GetNativeInput()));
+}
+
+void DetachEndpoint(VAZEndpoint* endpoint) {
+    if (endpoint != nullptr && endpoint->GetParent() != nullptr)
+        endpoint->DisconnectFromParent();
 }

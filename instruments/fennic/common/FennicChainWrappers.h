@@ -5,6 +5,7 @@
 #pragma once
 
 class VAZModule;
+class VAZEndpoint;
 class TVRTPFIRd;
 class TVRFFT;
 class TVRFFTPro;
@@ -79,3 +80,9 @@ VAZDigitalDown* ConnectDigitalDown(VAZModule* parent, int factor);
 // with its time; always a new module.
 VAZSubOctave* ConnectSubOctave(VAZModule* parent, double fLow, double fHigh, int divider,
                                int integrations, int detector, double detectorTime);
+
+// An endpoint as the child of parent on the endpoint's native input; nothing
+// when either is null.
+void ConnectEndpoint(VAZModule* parent, VAZEndpoint* endpoint);
+// Takes the endpoint from its parent module, if it has one.
+void DetachEndpoint(VAZEndpoint* endpoint);

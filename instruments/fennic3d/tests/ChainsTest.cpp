@@ -214,8 +214,9 @@ TEST_F(ChainsTest, GateCopiesOneFftBlockTimesTheDecimationBehindIt) {
         for (const VAZModule::ModuleInfo& info : gate->GetConnectedModuleList())
             if (auto* fir = dynamic_cast<TVRTPFIRd*>(info.module))
                 factor = std::max(fir->GetDownFactor(), 1);
-        if (c.factorAfterGate != 0)
+        if (c.factorAfterGate != 0) {
             EXPECT_EQ(factor, c.factorAfterGate) << "mode " << c.mode;
+        }
         EXPECT_EQ(gate->GetNumValuesToCopy(), 2 * rig.form->linesInternal * factor)
             << "mode " << c.mode << "\n" << Graph();
         bool fftBehind = false;

@@ -3,6 +3,7 @@
 // digital trigger level and the record for a remote controller.
 #include "Fennic3DRigSupport.h"
 
+#include "Formathelper.h"
 #include "ReporterLog.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
@@ -266,8 +267,9 @@ TEST_F(RemoteRecordTest, ColumnsOfTheShownSpectrumInTheVisibleRange) {
         for (unsigned r = 0; r < visible; r += visible / 7 + 1) {
             EXPECT_EQ(Column(0, static_cast<int>(r)), x[r]);
             EXPECT_EQ(Column(1, static_cast<int>(r)), a[r]);
-            if (c.columns == 3)
+            if (c.columns == 3) {
                 EXPECT_EQ(Column(2, static_cast<int>(r)), p[r]);
+            }
         }
     }
 }
