@@ -107,6 +107,7 @@ int Fennic3DChannel::UpdateAfterCycle() {
     if (!Initialised)
         return -105;
     UpdateDataStatus();
+    UpdatePeakList();
     return 0;
 }
 
