@@ -1,0 +1,79 @@
+#include "Fennic3DFrameSignal.h"
+
+#include "Fennic3DChannel.h"
+#include "Fennic3DForm.h"
+
+#include "Chart.h"
+#include "ComCtrls.h"
+#include "FennicChannelStatus.h"
+#include "PxDataGrid.h"
+#include "VAZInput.h"
+
+SignalFramesProfileT Fennic3DSignalProfile() {
+    SignalFramesProfileT profile;
+    profile.Domain = Analyzer3DDomain;
+    profile.TransferMode = -1;
+    profile.DensityMode = -1;
+    profile.AcousticsMode = Fennic3DChannel::ModeAcoustics;
+    profile.AcousticsLFMode = -1;
+    profile.MicrophoneDbAlways = true;
+    profile.CopySettings = false;
+    return profile;
+}
+
+TFrame_SignalsFyx3D::TFrame_SignalsFyx3D(TComponent* AOwner)
+    : TFrame_SignalsFyx(AOwner, Fennic3DSignalProfile()) {}
+
+// ---- The channel as the signal frames see it ----
+
+FennicWindowHost* Fennic3DChannel::GetWindowHost() const {
+    return Window;
+}
+
+void Fennic3DChannel::SetStatusText(int panel, const UnicodeString& text) {
+    if (StatusBar == nullptr || panel < 0 || panel >= StatusBar->Panels()->Count())
+        return;
+    StatusBar->Panels()->Items(panel)->SetText(text);
+}
+
+void Fennic3DChannel::SetAnnotationText(const UnicodeString& text) {
+    if (Annotation != nullptr)
+        Annotation->SetText(text);
+}
+
+void Fennic3DChannel::SetPeakListUnitCaption(const UnicodeString& text) {
+    if (Window == nullptr || !GridColumnsAdded || Window->PxDataGrid_PeakList == nullptr)
+        return;
+    Window->PxDataGrid_PeakList->SetColumnCaption(static_cast<unsigned>(GetIndex()), 1, text);
+}
+
+void Fennic3DChannel::Redraw() {
+    ClearResults();
+}
+
+void Fennic3DChannel::UpdateInputStatus(VAZInput* input) {
+    TComboBox* box = SignalFrame != nullptr ? SignalFrame->ComboBox_Inputs : nullptr;
+    // The text shown before the refill names the input in the status bar.
+    const UnicodeString text = box != nullptr ? box->Text() : UnicodeString();
+    GetInput24()->UpdateInputBox(box);
+    if (input == nullptr || input != GetInput24()->GetCurrentInput())
+        return;
+    SetStatusText(StatusPanel::Input, text);
+    if (Window == nullptr)
+        return;
+    const auto index = static_cast<unsigned>(GetIndex());
+    if (Window->PxDataGrid_PeakList != nullptr)
+        Window->PxDataGrid_PeakList->SetChannelCaption(index, text);
+    if (Window->PxDataGrid_HW != nullptr)
+        Window->PxDataGrid_HW->SetChannelCaption(index, text);
+}
+
+void Fennic3DChannel::SetSignalPage(TColorTabSheet* page, TFrame_SignalFyx* signal,
+                                    TFrame_SignalAcousticsFyx* acoustics,
+                                    TFrame_SignalAcousticsFyx* /*acousticsLF*/) {
+    SignalTab = page;
+    SignalFrame = signal;
+    AcousticFrame = acoustics;
+    if (SignalTab != nullptr)
+        SignalTab->TabColor = &Color;
+}
