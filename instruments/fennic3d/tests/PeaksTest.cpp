@@ -3,6 +3,7 @@
 // and the series fill: points per display step, labels, hold and closing
 // points, parked surplus points, amplitude scales and phase ranges.
 #include "Fennic3DChannel.h"
+#include "Fennic3DRigSupport.h"
 
 #include "Chart.h"
 #include "FennicPeaks.h"
@@ -96,6 +97,60 @@ TEST(Fennic3DPeakSearch, TwentyOfManyMaximaStrongestFirst) {
     EXPECT_EQ(peaks.front().amplitude, 39.0f);
     for (std::size_t k = 1; k < peaks.size(); ++k)
         EXPECT_GT(peaks[k - 1].amplitude, peaks[k].amplitude) << k;
+}
+
+// The channel's search on a live spectrum: the list stays empty while the
+// peak list is off; found peaks come in display units (frequency × hzToUnit,
+// amplitude scaled or in dB), the edges in Hz.
+TEST(Fennic3DPeakSearch, TheChannelsPeaksAreInDisplayUnits) {
+    fennic3d_rig::Fennic3DRig rig;
+    rig.SetTones(0, {{1.0, 200.0, 0.0}, {0.4, 500.0, 0.0}});
+    ASSERT_EQ(0, rig.SwitchOn());
+    rig.Run(2.5);
+    Fennic3DChannel* channel = rig.Channel();
+    TForm_Fennic3D* form = rig.form;
+    ASSERT_TRUE(channel->HasLastEntry());
+    const FFTDataT* entry = channel->GetShownEntry();
+    ASSERT_TRUE(entry != nullptr && entry->data);
+
+    form->peakListActive = false;
+    form->peakListMode = kPeakSearchOff;
+    channel->Peaks.resize(2);
+    EXPECT_FALSE(channel->SearchPeaks(entry));
+    EXPECT_TRUE(channel->Peaks.empty());
+
+    form->peakListActive = true;
+    form->peakListMode = kPeakSearchHalfValue;
+    form->valleyPercent = 100.0 / std::sqrt(2.0);
+    form->seaLevelPercent = 10;
+    form->interpolateWidth = true;
+    std::vector<PeakDataT> raw;
+    FindPeaks(*entry->data, channel->FMin, channel->FMax, form->valleyPercent,
+              form->seaLevelPercent, raw, kPeakSearchHalfValue, true, 20);
+    ASSERT_FALSE(raw.empty());
+    EXPECT_NEAR(raw[0].frequency, 200.0, 2 * entry->data->Spacing());
+
+    struct Case {
+        double hzToUnit;
+        bool dB;
+    };
+    for (const Case c : {Case{1.0, false}, Case{60.0, false}, Case{60.0, true}}) {
+        SCOPED_TRACE(std::to_string(c.hzToUnit) + (c.dB ? " dB" : ""));
+        form->hzToUnit = c.hzToUnit;
+        channel->DBDisplay = c.dB;
+        const double k = channel->AmplitudeScale();
+        ASSERT_TRUE(channel->SearchPeaks(entry));
+        ASSERT_EQ(channel->Peaks.size(), raw.size());
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            const PeakDataT& p = channel->Peaks[i];
+            EXPECT_FLOAT_EQ(p.frequency, static_cast<float>(raw[i].frequency * c.hzToUnit)) << i;
+            const double a = raw[i].amplitude * k;
+            EXPECT_NEAR(p.amplitude, c.dB ? 20 * std::log10(a) : a, 1e-5 * std::abs(a) + 1e-4)
+                << i;
+            EXPECT_EQ(p.lowerEdge, raw[i].lowerEdge) << i;
+            EXPECT_EQ(p.upperEdge, raw[i].upperEdge) << i;
+        }
+    }
 }
 
 // ------------------------------------------------------------------ fill
