@@ -67,16 +67,25 @@ TEST(Fennic3DWindow, InstrumentTypeSetsTheFeatureLevel) {
         EXPECT_EQ(rig.form->featureLevel, 1);
         EXPECT_EQ(rig.form->TypeNumber, 440);
         EXPECT_EQ(ModeItems(rig.form), (std::vector<UnicodeString>{fft}));
-        EXPECT_FALSE(rig.form->TabSheet_Limits->TabVisible());
         EXPECT_EQ(rig.form->mode, 0);
+        // No limits page in either view.
+        rig.form->Show2D();
+        EXPECT_FALSE(rig.form->TabSheet_Limits->TabVisible());
+        rig.form->Show3D();
+        EXPECT_FALSE(rig.form->TabSheet_Limits->TabVisible());
     }
     {
-        Fennic3DRig rig(RigOptions{.type = 450});
+        // The acoustics mode needs an input of at least 40 kHz.
+        Fennic3DRig rig(RigOptions{.type = 450, .sampleRate = 51200.0});
         EXPECT_EQ(rig.form->featureLevel, 2);
         EXPECT_EQ(ModeItems(rig.form),
                   (std::vector<UnicodeString>{fft, "Hüllkurvenanalyse zur Wälzlagerdiagnose",
                                               "Akustik (FFT mit Bewertungsfilter)"}));
+        // The limits page belongs to the 2D view.
+        rig.form->Show2D();
         EXPECT_TRUE(rig.form->TabSheet_Limits->TabVisible());
+        rig.form->Show3D();
+        EXPECT_FALSE(rig.form->TabSheet_Limits->TabVisible());
         for (int type : {401, 410, 0, -1}) {
             EXPECT_EQ(rig.form->SetInstrumentType(type), -100) << type;
             EXPECT_EQ(rig.form->TypeNumber, 450);
@@ -185,7 +194,7 @@ TEST(Fennic3DWindow, CloneAsksTheManager) {
 // The power button starts and stops; a mode change keeps a running window
 // running in the new mode and a stopped one stopped.
 TEST(Fennic3DWindow, PowerButtonAndModeChange) {
-    Fennic3DRig rig;
+    Fennic3DRig rig(RigOptions{.sampleRate = 51200.0, .microphones = true});
     TForm_Fennic3D* form = rig.form;
     ASSERT_TRUE(form->VrPowerButton1->Enabled());
     form->VrPowerButton1->Click();
@@ -202,8 +211,9 @@ TEST(Fennic3DWindow, PowerButtonAndModeChange) {
         EXPECT_EQ(form->mode, c.mode);
         EXPECT_EQ(form->GetAnalysisMode(), c.mode);
         EXPECT_TRUE(form->SwitchedOn);
-        if (c.hzOnly)
+        if (c.hzOnly) {
             EXPECT_EQ(form->unitIndex, 0);
+        }
         rig.Cycles(2);
     }
 
