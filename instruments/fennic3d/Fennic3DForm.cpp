@@ -4,6 +4,7 @@
 #include "Fennic3DForm.h"
 
 #include "ExampleReport.h"
+#include "Fennic3DFrameSignal.h"
 #include "FennicSignalFrames.h"
 #include "Fennic3DChannel.h"
 #include "InstrumentFormParts.h"
@@ -225,7 +226,7 @@ void TForm_Fennic3D::Localize() {
 
 void TForm_Fennic3D::SetSettingsReadOnly(bool readOnly) {
     const bool e = !readOnly;
-    if (TPageControl* pages = SignalPageControl()) {
+    if (TPageControl* pages = Frame_Signals ? Frame_Signals->PageControl_Signal : nullptr) {
         for (int i = 0; i < pages->PageCount(); ++i)
             pages->Pages(i)->SetEnabled(e);
     }

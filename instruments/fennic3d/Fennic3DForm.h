@@ -391,10 +391,7 @@ public:
     void Button_CloneClick(TObject* Sender);
     void Button_3DClick(TObject* Sender);
     void ComboBox_ModeChange(TObject* Sender);
-    // Steps of the mode change that belong to the signal pages and the
-    // channel display (bodies with the signal frames and the display).
-    void LeaveAcousticPages();
-    void EnterAcousticPages();
+    // Steps of the mode change that belong to the channel display.
     void ClearChannelDisplay();
 
     // ---- Display modes and FFT settings ----
@@ -497,8 +494,6 @@ public:
     // ---- end Channel display and display settings ----
 
     // ---- Peak search and signal frames ----
-    // The signal pages' page control (null before the pages exist).
-    TPageControl* SignalPageControl() const;
     // ---- end Peak search and signal frames ----
 
     // ---- Platform, bench and demo ----

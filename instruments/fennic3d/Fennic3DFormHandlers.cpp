@@ -1,6 +1,7 @@
 // Handlers of the buttons above the pages and of the mode list.
 #include "Fennic3DChannel.h"
 #include "Fennic3DForm.h"
+#include "Fennic3DFrameSignal.h"
 #include "FennicSignalFrames.h"
 
 void TForm_Fennic3D::FormClose(TObject* Sender, TCloseAction& Action) {
@@ -46,8 +47,8 @@ void TForm_Fennic3D::ComboBox_ModeChange(TObject* /*Sender*/) {
     const int chosen = cxComboBox_Mode->Value();
     // Nothing chosen (an empty list) keeps the mode.
     const int next = chosen >= 0 && chosen <= 2 ? chosen : mode;
-    if (mode == 2 && next != 2)
-        LeaveAcousticPages();
+    if (mode == 2 && next != 2 && Frame_Signals)
+        Frame_Signals->ShowSignalPages();
 
     TFrame_SignalFyx* signal = Channel() ? Channel()->GetSignalFrame() : nullptr;
     const double overlapEdit = VrNumEdit_Overlapping->Value() * 0.01;
@@ -91,7 +92,8 @@ void TForm_Fennic3D::ComboBox_ModeChange(TObject* /*Sender*/) {
             signal->LockTrueRms();
         ResetFrequencyLimit();
         ComboBox_Win->SetEnabled(true);
-        EnterAcousticPages();
+        if (Frame_Signals)
+            Frame_Signals->ShowAcousticPages();
         break;
     }
 
