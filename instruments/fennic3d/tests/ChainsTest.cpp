@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -195,19 +196,21 @@ TEST_F(ChainsTest, GateCopiesOneFftBlockTimesTheDecimationBehindIt) {
         Fennic3DChannel* channel = rig.Channel();
         channel->FMax = rig.form->analysedMax;
         channel->BuildChain();
-        std::vector<VAZModule*> gates;
+        // The gate hangs under the chain and, as its second parent, under
+        // the trigger: count it once.
+        std::set<VAZModule*> gates;
         std::vector<VAZModule*> open{&Input()};
         while (!open.empty()) {
             VAZModule* m = open.back();
             open.pop_back();
             for (const VAZModule::ModuleInfo& info : m->GetConnectedModuleList()) {
                 if (dynamic_cast<VAZGate*>(info.module) != nullptr)
-                    gates.push_back(info.module);
+                    gates.insert(info.module);
                 open.push_back(info.module);
             }
         }
         ASSERT_EQ(gates.size(), 1u) << "mode " << c.mode << "\n" << Graph();
-        auto* gate = dynamic_cast<VAZGate*>(gates.front());
+        auto* gate = dynamic_cast<VAZGate*>(*gates.begin());
         EXPECT_NEAR(gate->GetPretrigger_sec(), 0.25, 1e-12);
         // The module after the gate tells the decimation.
         int factor = 1;

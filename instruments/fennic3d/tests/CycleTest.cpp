@@ -26,8 +26,9 @@ void Use(Fennic3DRig& rig, ReporterLog& reporter) {
 }
 
 TEST(Fennic3DCycle, StartingTwiceStopsFirstAndStartsAgain) {
-    Fennic3DRig rig;
+    // The reporter outlives the window, which tells it "off" when it goes.
     ReporterLog reporter(4, "Digital");
+    Fennic3DRig rig;
     Use(rig, reporter);
     ASSERT_EQ(rig.SwitchOn(), 0);
     ASSERT_TRUE(rig.form->SwitchedOn) << "start refused";
@@ -142,16 +143,16 @@ TEST(Fennic3DCycle, SpeedIsTheMeanOfTheVectorRecordsNotHalvedByTheirZeros) {
     Fennic3DRig rig;
     // 25 pulses a second on the trigger line of the digital input.
     rig.device.SetTrigger(0, [](std::int64_t i) { return i * 25 % 2048 < 25; });
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    ASSERT_TRUE(rig.form->SwitchedOn) << "start refused";
+    // Nothing asks for the speed yet, so the start builds no speed chain;
+    // the test hangs one on as UpdateSpeedChain would.
+    ASSERT_EQ(rig.form->speedEndpoint->GetParent(), nullptr);
     VAZVector* vector = nullptr;
     VAZAutoConnect(vector, rig.inputs.front().get(), 10.0, -1, 1, nullptr);
     ASSERT_NE(vector, nullptr);
     const auto mask = static_cast<unsigned char>(1u << rig.form->speedEndpoint->GetNativeInput());
     ASSERT_GE(vector->ConnectChildModule(rig.form->speedEndpoint, mask, false), 0);
-    ASSERT_EQ(rig.SwitchOn(), 0);
-    ASSERT_TRUE(rig.form->SwitchedOn) << "start refused";
-    // The start removes a speed chain nobody needs; hang it on again.
-    if (!rig.form->speedEndpoint->GetParent())
-        vector->ConnectChildModule(rig.form->speedEndpoint, mask, false);
     rig.Run(2.0);
     EXPECT_NEAR(rig.form->speed, 25.0, 0.5);
 }
@@ -164,8 +165,8 @@ protected:
         rig.form->limitsOn = true;
         rig.form->CheckBox_CheckLimits->SetChecked(true);
     }
-    Fennic3DRig rig;
     ReporterLog socket{3, "Funksteckdose"};
+    Fennic3DRig rig;
 };
 
 TEST_F(LimitReportingTest, StateIsToldOnceAfterEachStartWhileItDoesNotChange) {
@@ -210,8 +211,8 @@ TEST_F(LimitReportingTest, ViolationAndItsEndAreToldAsTheyChange) {
 }
 
 TEST(Fennic3DCycle, MailWithoutExportFrameHandsNoFileOver) {
-    Fennic3DRig rig;
     ReporterLog mail(1, "E-Mail");
+    Fennic3DRig rig;
     Use(rig, mail);
     rig.form->ExportAndMail();
     rig.form->SendFileToMailOutputs("/nonexistent/data.txt");
