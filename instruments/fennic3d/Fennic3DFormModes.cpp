@@ -180,6 +180,8 @@ void TForm_Fennic3D::UpdateVisibleLines() {
 // ---------------------------------------------------------------- analysed range
 
 void TForm_Fennic3D::ApplyFrequencyRange() {
+    // The range takes the edits; refused values are put back into them.
+    rangeInput->ChangeLoHi(VrNumEdit_fAnalyzedMin->Value(), VrNumEdit_fAnalyzedMax->Value());
     rangeInput->FillValues();
     analysedMax = VrNumEdit_fAnalyzedMax->Value() * unitToHz;
     analysedMin = VrNumEdit_fAnalyzedMin->Value() * unitToHz;
@@ -430,8 +432,7 @@ void TForm_Fennic3D::InitDefaults() {
         for (double seconds : timeWindows)
             ComboBox_TimeWindow->Items()->Add(TimeWindowText(seconds));
     SelectFirst(ComboBox_TimeWindow, kDefaultTimeWindow);
-    if (VrNumEdit_NumFFTs->MaxValue() < 4.0 || VrNumEdit_NumFFTs->Value() == 0.0)
-        VrNumEdit_NumFFTs->SetupValues(1000.0, 32.0, 4.0);
+    VrNumEdit_NumFFTs->SetupValues(1000.0, 32.0, 4.0);
 
     // 3. mode
     fftSettingsValid = true;
