@@ -224,6 +224,26 @@ TEST(Fennic3DWindow, PowerButtonAndModeChange) {
     EXPECT_FALSE(form->SwitchedOn);
 }
 
+// A new filter order is stored and a running window starts again with it
+// (the manager sees a second switch-on); the same order changes nothing.
+TEST(Fennic3DWindow, FilterOrderRestartsARunningWindow) {
+    Fennic3DRig rig;
+    TForm_Fennic3D* form = rig.form;
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    ASSERT_TRUE(form->SwitchedOn);
+    rig.Cycles(2);
+    const int notices = rig.manager.Count(InstrumentRequest::OnOffChanged);
+    std::uint8_t same = form->FilterOrder;
+    EXPECT_EQ(rig.Command(104, &same), 0);
+    EXPECT_EQ(rig.manager.Count(InstrumentRequest::OnOffChanged), notices);
+    std::uint8_t other = static_cast<std::uint8_t>(form->FilterOrder + 2);
+    EXPECT_EQ(rig.Command(104, &other), 0);
+    EXPECT_EQ(form->FilterOrder, other);
+    EXPECT_TRUE(form->SwitchedOn);
+    EXPECT_GT(rig.manager.Count(InstrumentRequest::OnOffChanged), notices);
+    rig.Cycles(2);
+}
+
 // "3D" switches between the 2D chart and the waterfall view and back.
 TEST(Fennic3DWindow, ViewButtonSwitchesTheView) {
     Fennic3DRig rig;
