@@ -42,11 +42,6 @@ UnicodeString TimeWindowText(double seconds) {
     return text;
 }
 
-void SetDirection(TImage* image, int index) {
-    if (auto* hint = dynamic_cast<DirectionImageT*>(image))
-        hint->SetImageIndex(index);
-}
-
 // The process-data labels of the FFT page (tag 1): grey while the settings
 // are refused, else window text on the button face.
 void GreyProcessData(TWinControl* page, bool grey) {
@@ -77,9 +72,9 @@ void TForm_Fennic3D::UpdateFFTSettings() {
     if (!fftSettingsValid) {
         ComboBox_TimeWindow->SetColor(clWindow);
         VrNumEdit_NumFFTs->SetColor(clWindow);
-        SetDirection(Image_TimeWindowDir, -1);
-        SetDirection(Image_fmaxDir, -1);
-        SetDirection(Image_NumFFTsDir, -1);
+        Image_TimeWindowDir->SetImageIndex(-1);
+        Image_fmaxDir->SetImageIndex(-1);
+        Image_NumFFTsDir->SetImageIndex(-1);
         GreyProcessData(page, false);
         fftSettingsValid = true;
     }
@@ -113,8 +108,8 @@ void TForm_Fennic3D::UpdateFFTSettings() {
         UpdateStartAllowed();
     };
     if (lines < 2) {
-        SetDirection(Image_TimeWindowDir, 0);
-        SetDirection(Image_fmaxDir, 0);
+        Image_TimeWindowDir->SetImageIndex(0);
+        Image_fmaxDir->SetImageIndex(0);
         refuse();
         settingsframe::MarkTooFewLines(Label_NumLines, Label_NumLinesValue);
         return;
@@ -125,10 +120,10 @@ void TForm_Fennic3D::UpdateFFTSettings() {
     if (load > 100.0) {
         if (spectraKept > 1) {
             VrNumEdit_NumFFTs->SetColor(clYellow);
-            SetDirection(Image_NumFFTsDir, 1);
+            Image_NumFFTsDir->SetImageIndex(1);
         }
-        SetDirection(Image_TimeWindowDir, 1);
-        SetDirection(Image_fmaxDir, 1);
+        Image_TimeWindowDir->SetImageIndex(1);
+        Image_fmaxDir->SetImageIndex(1);
         refuse();
         settingsframe::MarkMemory(Label_MemLoad, Label_MemLoadValue, Label_MemLoadUnit);
         return;

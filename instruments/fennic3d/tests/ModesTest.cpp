@@ -112,20 +112,16 @@ TEST(Fennic3DModes, ResultsOfTheReferenceSetting) {
 TEST(Fennic3DModes, RefusalsMarkTheSettingAndAreUndoneByTheNextFit) {
     Fennic3DRig rig;
     TForm_Fennic3D* form = rig.form;
-    auto direction = [](TImage* image) {
-        auto* hint = dynamic_cast<DirectionImageT*>(image);
-        return hint ? hint->ImageIndex() : -2;
-    };
+    auto direction = [](const DirectionImageT* image) { return image->ImageIndex(); };
 
     Apply(form, 16384, 8192, 3, 1000, 0.0);
     EXPECT_EQ(form->ComboBox_TimeWindow->Color(), clYellow);
     EXPECT_EQ(form->VrNumEdit_NumFFTs->Color(), clYellow);
     EXPECT_EQ(form->Label_MemLoadValue->Color(), clYellow);
     EXPECT_EQ(form->Label_fresValue->Font().Color, clGray);
-    if (direction(form->Image_TimeWindowDir) != -2) {
-        EXPECT_EQ(direction(form->Image_TimeWindowDir), 1);
-        EXPECT_EQ(direction(form->Image_NumFFTsDir), 1);
-    }
+    EXPECT_EQ(direction(form->Image_TimeWindowDir), 1);
+    EXPECT_EQ(direction(form->Image_fmaxDir), 1);
+    EXPECT_EQ(direction(form->Image_NumFFTsDir), 1);
     EXPECT_FALSE(form->VrPowerButton1->Enabled());
 
     Apply(form, 2000, 1000, 3, 32, 0.0);
@@ -133,17 +129,15 @@ TEST(Fennic3DModes, RefusalsMarkTheSettingAndAreUndoneByTheNextFit) {
     EXPECT_EQ(form->VrNumEdit_NumFFTs->Color(), clWindow);
     EXPECT_EQ(form->Label_MemLoadValue->Color(), clBtnFace);
     EXPECT_EQ(form->Label_fresValue->Font().Color, clWindowText);
-    if (direction(form->Image_TimeWindowDir) != -2) {
-        EXPECT_EQ(direction(form->Image_NumFFTsDir), -1);
-    }
+    EXPECT_EQ(direction(form->Image_TimeWindowDir), -1);
+    EXPECT_EQ(direction(form->Image_NumFFTsDir), -1);
 
     // Too few lines: the lines are marked, the spectra count is not.
     Apply(form, 20, 10, 0, 32, 0.0);
     EXPECT_EQ(form->Label_NumLinesValue->Color(), clYellow);
     EXPECT_EQ(form->VrNumEdit_NumFFTs->Color(), clWindow);
-    if (direction(form->Image_TimeWindowDir) != -2) {
-        EXPECT_EQ(direction(form->Image_TimeWindowDir), 0);
-    }
+    EXPECT_EQ(direction(form->Image_TimeWindowDir), 0);
+    EXPECT_EQ(direction(form->Image_NumFFTsDir), -1);
 }
 
 TEST(Fennic3DModes, ARefusedSettingStopsARunningWindow) {
