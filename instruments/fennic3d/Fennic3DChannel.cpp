@@ -3,6 +3,7 @@
 #include "Fennic3DChannel.h"
 
 #include "Fennic3DForm.h"
+#include "Fennic3DFrameSignal.h"
 #include "FennicKernels.h"
 
 #include "Chart.h"
@@ -64,6 +65,9 @@ int Fennic3DChannel::Init() {
         else
             LevelEndpoint->SetDataType(kFrameDouble);
     }
+    // The signal pages bind their frames to the channel.
+    if (Window != nullptr && Window->Frame_Signals != nullptr)
+        Window->Frame_Signals->AddChannel(this);
     if (GetInput24() != nullptr)
         GetInput24()->SetSensorConnected(false);
     return 0;
