@@ -119,8 +119,7 @@ void Fennic3DChannel::DetachEndpoints() {
     for (VAZEndpoint* endpoint : {SpectrumEndpoint, LevelEndpoint})
         if (endpoint != nullptr && endpoint->GetParent() != nullptr)
             endpoint->DisconnectFromParent();
-    if (StatusBar != nullptr)
-        StatusBar->Font().Color = clGray;
+    ShowIdle();
 }
 
 // ---- Display values ----
@@ -197,6 +196,7 @@ void Fennic3DChannel::ClearHistory() { History.Clear(); }
 
 void Fennic3DChannel::ClearResults() {
     ClearHistory();
+    ClearDisplay();
     UpdateSpectrumSeries();
 }
 
