@@ -157,8 +157,11 @@ void TForm_Fennic3D::InitReport() {
 }
 
 // The markers, export, bearing, waterfall, chart settings and cursor frames
-// come with the next stage; until then their pages stay empty.
-void TForm_Fennic3D::CreateFrames() {}
+// come with the next stage; until then their pages stay empty. The signal
+// pages are initialised where the bearing catalogue frame would be made.
+void TForm_Fennic3D::CreateFrames() {
+    Frame_Signals->Init();
+}
 
 // The limit curves come with the next stage: the limit check stays off.
 void TForm_Fennic3D::InitLimits() {

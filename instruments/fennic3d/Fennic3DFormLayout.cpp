@@ -2,6 +2,7 @@
 // button row and the settings pages below, the brand line at the bottom.
 #include "Fennic3DForm.h"
 
+#include "Fennic3DFrameSignal.h"
 #include "InstrumentFormParts.h"
 
 namespace {
@@ -61,6 +62,12 @@ void TForm_Fennic3D::CreateControls() {
     Image_Company = PlaceBrandPanelOf(*this, Panel_Controls, 220, 504, "Image_Company");
     Shape_CopyrightLine =
         PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 218, 504, 1);
+
+    // ---- signal page (the pages fill it when the window initialises them) ----
+    Frame_Signals = new TFrame_SignalsFyx3D(this);
+    Frame_Signals->SetName("Frame_Signals");
+    Frame_Signals->SetParent(TabSheet_Signal);
+    Frame_Signals->SetAlign(alClient);
 
     // ---- mode page ----
     cxComboBox_Mode =
@@ -226,6 +233,8 @@ void TForm_Fennic3D::CreateControls() {
         this, peakSettings, "CheckBox_MarksOverlapAxes", 8, 76, 160, 17, "Über Achsen zeichnen");
     CheckBox_HWInterpolation = PlaceControl<TCheckBox>(
         this, peakSettings, "CheckBox_HWInterpolation", 8, 96, 160, 17, "Lineare Interpolation");
+    CheckBox_DrawHW = PlaceControl<TCheckBox>(this, peakSettings, "CheckBox_DrawHW", 8, 116, 160,
+                                              17, "Halbwertsbreite");
     TrackBar_Valley =
         PlaceControl<TTrackBar>(this, peakSettings, "TrackBar_Valley", 200, 8, 150, 30);
     TrackBar_SeaLevel =
