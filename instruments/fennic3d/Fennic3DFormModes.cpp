@@ -301,7 +301,8 @@ void TForm_Fennic3D::UpdatePageVisibility() {
     TabSheet_Peak->SetTabVisible(view2D && (mode != 0 || level));
     TabSheet_Markers->SetTabVisible(view2D && (mode == 2 || (mode == 0 && level)));
     TabSheet_View3D->SetTabVisible(view3D);
-    TabSheet_Limits->SetTabVisible(view2D);
+    // Type 440 has no limit curves: its limits page stays hidden.
+    TabSheet_Limits->SetTabVisible(view2D && featureLevel != 1);
 }
 
 void TForm_Fennic3D::SyncSettingsTo3D(bool /*withFrequency*/) {

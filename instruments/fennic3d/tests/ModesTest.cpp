@@ -159,8 +159,10 @@ TEST(Fennic3DModes, PagesFollowModeViewAndFeatureLevel) {
         bool bearing, trigger, peak, markers, view3DPage, limits;
     };
     const PageCase cases[] = {
-        {1, 0, false, false, true, true, true, false, true},
+        // Type 440 (level 1) has no limits page.
+        {1, 0, false, false, true, true, true, false, false},
         {1, 0, true, false, true, false, false, true, false},
+        {2, 0, false, false, true, true, true, false, true},
         {0, 0, false, false, false, false, false, false, true},
         {2, 1, false, true, true, true, false, false, true},
         {2, 2, false, false, true, true, true, false, true},
