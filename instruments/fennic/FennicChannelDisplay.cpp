@@ -206,13 +206,8 @@ void FennicChannel::TransferSpectrum(double lo, double hi, double step, bool lab
         if (static_cast<std::size_t>(peakIndex) >= Peaks.size())
             return text;
         PeakDataT& peak = Peaks[static_cast<std::size_t>(peakIndex)];
-        if (labelFrequency)
-            text = frequencyPrefix + ": " + DoubleToHz(peak.frequency);
-        if (labelAmplitude) {
-            if (!text.IsEmpty())
-                text += "\r";
-            text += amplitudePrefix + ": " + DoubleToAmp(peak.amplitude);
-        }
+        text = PeakLabelText(peak, labelFrequency, labelAmplitude, frequencyPrefix,
+                             amplitudePrefix);
         peak.labelPoint = point;
         peak.labelled = true;
         return text;

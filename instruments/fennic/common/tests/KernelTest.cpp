@@ -386,6 +386,37 @@ TEST(KernelTest, TransferLabelsEachPeakOnceWhereItsMaximumMatches) {
         EXPECT_EQ(p.Peak, -1);
 }
 
+TEST(KernelTest, TransferLabelsTheLargestPeakWithinTheCoveredBins) {
+    // 1 Hz lines, 2 Hz positions, chart x = 2 · Hz: position k covers the
+    // chart range [4k, 4k + 4) and puts its maximum at point 2k.
+    auto data = MakeSpectrum(1, Real({0, 1, 8, 1, 0, 0, 3, 0, 0, 0}));
+    SpectrumTransferOptionsT options;
+    options.LabelPeaks = true;
+    options.LabelInCoveredBins = true;
+    options.XScale = 2;
+    struct Case {
+        const char* name;
+        std::vector<SpectrumPeakT> peaks;
+        std::vector<int> labelledAt;
+    } cases[] = {
+        // No amplitude match is asked for.
+        {"inside the bins", {{5, 2}}, {2}},
+        {"two in one position: the larger", {{4.5f, 2}, {6, 8}}, {-1, 2}},
+        {"two equal: the first", {{4.5f, 3}, {6, 3}}, {2, -1}},
+        // The upper end belongs to the next position.
+        {"at a position's end", {{8, 1}}, {4}},
+        {"one per position", {{1, 1}, {13, 3}}, {0, 6}},
+    };
+    for (const auto& c : cases) {
+        const auto t = Transfer(data, 0, 9, 2, options, c.peaks);
+        std::vector<int> at(c.peaks.size(), -1);
+        for (std::size_t i = 0; i < t.Points.size(); ++i)
+            if (t.Points[i].Peak >= 0)
+                at[static_cast<std::size_t>(t.Points[i].Peak)] = static_cast<int>(i);
+        EXPECT_EQ(at, c.labelledAt) << c.name;
+    }
+}
+
 TEST(KernelTest, CheckLimitSegmentsTable) {
     // 10 Hz lines 0 .. 30 (0 .. 300 Hz), all at 0.5 except the ones set below.
     auto spectrum = [](std::vector<std::pair<int, float>> set) {
