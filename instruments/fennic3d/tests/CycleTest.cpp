@@ -73,6 +73,22 @@ TEST(Fennic3DCycle, SpectraArriveAndTheSpectrumTimeAdvances) {
         EXPECT_FALSE(rig.Channel()->History.Entry(i)->fresh);
 }
 
+TEST(Fennic3DCycle, CycleWithoutDataFromTheInputResetsTheFillLevel) {
+    Fennic3DRig rig;
+    rig.SetSine(0, 1.0, 100.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    ASSERT_TRUE(rig.form->SwitchedOn) << "start refused";
+    rig.Run(3.0);
+    ASSERT_GT(rig.Channel()->History.Received(), 0);
+    // A cycle whose acquisition found no samples: the input is not ready.
+    for (auto& input : rig.inputs)
+        input->DistributeSynchronize();
+    ASSERT_FALSE(rig.inputs.front()->IsReady());
+    rig.Command(407);
+    EXPECT_EQ(rig.Channel()->History.Received(), 0);
+    EXPECT_TRUE(rig.form->SwitchedOn);
+}
+
 TEST(Fennic3DCycle, SingleTriggerStopsAfterItsFirstResult) {
     Fennic3DRig rig;
     rig.SetSine(0, 1.0, 100.0);
