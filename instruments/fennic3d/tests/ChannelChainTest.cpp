@@ -4,6 +4,7 @@
 // the level endpoint, and stored spectra converted into display values.
 #include "Fennic3DRigSupport.h"
 
+#include "ComCtrls.h"
 #include "FennicSignalFrames.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
@@ -303,6 +304,46 @@ TEST_F(ChannelChainTest, LevelOfTheLevelEndpoint) {
         ch.ProcessData(ch.LevelEndpoint);
         EXPECT_DOUBLE_EQ(c.level, rig.form->currentLevel);
     }
+}
+
+} // namespace
+
+namespace {
+
+UnicodeString PanelText(const Fennic3DChannel& channel, int panel) {
+    if (channel.StatusBar == nullptr || panel >= channel.StatusBar->Panels()->Count())
+        return "<no panel>";
+    return channel.StatusBar->Panels()->Items(panel)->Text();
+}
+
+TEST(ChannelStartTest, StopKeepsTheSpectraAndTheNextStartDiscardsThem) {
+    Fennic3DRig rig;
+    rig.SetSine(0, 1.0, 100.0);
+    ASSERT_EQ(0, rig.SwitchOn());
+    ASSERT_TRUE(rig.form->SwitchedOn);
+    Fennic3DChannel& ch = *rig.Channel();
+    const int capacity = ch.History.Capacity();
+    ASSERT_EQ(rig.form->spectraKept, capacity);
+    EXPECT_EQ(static_cast<unsigned>(rig.form->linesInternal + 1),
+              ch.History.Entry(capacity - 1)->data->Count());
+    rig.Run(2.5);
+    const int received = ch.History.Received();
+    ASSERT_GT(received, 0);
+    // The data status: the share of the ring filled since the start.
+    EXPECT_EQ(fennic3d::T("Daten") + ": " +
+                  UnicodeString(std::to_string(received * 100 / capacity)) + " %",
+              PanelText(ch, 7));
+
+    ASSERT_EQ(0, rig.SwitchOff());
+    EXPECT_EQ(nullptr, ch.SpectrumEndpoint->GetParent());
+    EXPECT_TRUE(ch.HasLastEntry()) << "a stop keeps the spectra";
+
+    ASSERT_EQ(0, rig.SwitchOn());
+    EXPECT_EQ(0, ch.History.Received());
+    EXPECT_EQ(0u, ch.History.WriteIndex());
+    for (int i = 0; i < ch.History.Capacity(); ++i)
+        EXPECT_FALSE(ch.History.Entry(i)->filled) << i;
+    EXPECT_EQ(fennic3d::T("Daten") + ": 0 %", PanelText(ch, 7));
 }
 
 } // namespace
