@@ -82,10 +82,12 @@ void TForm_Fennic3D::UpdateFFTSettings() {
     spectraKept = static_cast<int>(std::trunc(VrNumEdit_NumFFTs->Value()));
     double fs = inputSampleRate;
     double half = fs * 0.5;
-    // Envelope mode: the bearing frame's upper envelope edge decimates first
-    // (the bearing frame comes with the next stage).
-    if (mode == 1 && bearingFrame && VrNumEdit_fEnvelopeMax) {
-        const double edge = VrNumEdit_fEnvelopeMax->Value();
+    // Envelope mode: the upper envelope edge decimates first. It is the
+    // bearing frame's; until that frame exists, the band the channel's
+    // envelope chain uses.
+    if (mode == 1 && (bearingFrame || Channel())) {
+        const double edge = bearingFrame && VrNumEdit_fEnvelopeMax ? VrNumEdit_fEnvelopeMax->Value()
+                                                                    : Channel()->EnvelopeHigh;
         if (edge < half) {
             fs /= TVRTPFIRd::GetDownFactor(fs, edge);
             half = fs * 0.5;

@@ -6,12 +6,14 @@
 
 #include "FennicSettingsPieces.h"
 #include "ImageComboBox.h"
+#include "VAZDecimCascade.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using fennic3d_rig::Fennic3DRig;
+using fennic3d_rig::RigOptions;
 
 struct FftCase {
     const char* name;
@@ -107,6 +109,30 @@ TEST(Fennic3DModes, ResultsOfTheReferenceSetting) {
     Apply(form, 2000, 100, 3, 32, 0.0);
     EXPECT_LT(form->effectiveSampleRate, 2000.0);
     EXPECT_GE(form->effectiveSampleRate * 0.5, 100.0);
+}
+
+TEST(Fennic3DModes, EnvelopeEdgeDecimatesBeforeTheAnalysedMaximum) {
+    RigOptions options;
+    options.sampleRate = 51200;
+    Fennic3DRig rig(options);
+    TForm_Fennic3D* form = rig.form;
+    form->Channel()->EnvelopeHigh = 1000.0;
+    // FFT mode: 20 kHz is close to half the rate.
+    Apply(form, 51200, 20000, 3, 32, 0.0);
+    const double direct = 51200.0 / TVRTPFIRd::GetDownFactor(51200.0, 20000.0);
+    EXPECT_DOUBLE_EQ(form->effectiveSampleRate, direct);
+    // Envelope mode: the 1 kHz edge decimates first; 20 kHz then lies above
+    // half the decimated rate.
+    fennic3d_rig::ChooseMode(form, 1);
+    Apply(form, 51200, 20000, 3, 32, 0.0);
+    const double byEdge = 51200.0 / TVRTPFIRd::GetDownFactor(51200.0, 1000.0);
+    ASSERT_LT(byEdge * 0.5, 20000.0);
+    EXPECT_DOUBLE_EQ(form->effectiveSampleRate, byEdge);
+    EXPECT_LT(form->effectiveSampleRate, direct);
+    // Then the analysed maximum decimates further.
+    Apply(form, 51200, 100, 3, 32, 0.0);
+    EXPECT_DOUBLE_EQ(form->effectiveSampleRate,
+                     byEdge / TVRTPFIRd::GetDownFactor(byEdge, 100.0));
 }
 
 TEST(Fennic3DModes, RefusalsMarkTheSettingAndAreUndoneByTheNextFit) {
