@@ -323,6 +323,32 @@ TEST(Fennic3DModes, ApplyingTheAnalysedRangeFitsAxisAndSettings) {
     EXPECT_DOUBLE_EQ(form->analysedMax, 400.0);
 }
 
+TEST(Fennic3DModes, VisibleLinesAndAmplitudeScaling) {
+    Fennic3DRig rig;
+    TForm_Fennic3D* form = rig.form;
+    form->lineSpacing = 0.0;
+    form->UpdateVisibleLines();
+    EXPECT_EQ(form->Label_NumVisibleLinesValue->Caption().ToUtf8(), "--");
+    form->frequencyAxis->SetMinMax(100.0, 350.0);
+    form->lineSpacing = 0.5;
+    form->UpdateVisibleLines();
+    EXPECT_EQ(form->Label_NumVisibleLinesValue->Caption().ToUtf8(), "500");
+
+    // Without data the amplitude axis stays; with data it shows them from 0.
+    Fennic3DChannel* channel = form->Channel();
+    TChartAxis* axis = channel->ValueAxis;
+    channel->SpectrumSeries->Clear();
+    axis->SetMinMax(3.0, 4.0);
+    form->AutoScaleAmplitudeAxis();
+    EXPECT_DOUBLE_EQ(axis->Minimum(), 3.0);
+    EXPECT_DOUBLE_EQ(axis->Maximum(), 4.0);
+    channel->SpectrumSeries->AddXY(10.0, 2.0);
+    channel->SpectrumSeries->AddXY(20.0, 7.0);
+    form->AutoScaleAmplitudeAxis();
+    EXPECT_LE(axis->Minimum(), 0.0);
+    EXPECT_GE(axis->Maximum(), 7.0);
+}
+
 TEST(Fennic3DModes, OverlapIsOffWhileTriggering) {
     Fennic3DRig rig;
     TForm_Fennic3D* form = rig.form;
