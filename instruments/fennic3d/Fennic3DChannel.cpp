@@ -4,6 +4,7 @@
 
 #include "Fennic3DForm.h"
 #include "Fennic3DFrameSignal.h"
+#include "FennicChainWrappers.h"
 #include "FennicKernels.h"
 
 #include "Chart.h"
@@ -116,9 +117,8 @@ int Fennic3DChannel::UpdateAfterCycle() {
 }
 
 void Fennic3DChannel::DetachEndpoints() {
-    for (VAZEndpoint* endpoint : {SpectrumEndpoint, LevelEndpoint})
-        if (endpoint != nullptr && endpoint->GetParent() != nullptr)
-            endpoint->DisconnectFromParent();
+    DetachEndpoint(SpectrumEndpoint);
+    DetachEndpoint(LevelEndpoint);
     ShowIdle();
 }
 

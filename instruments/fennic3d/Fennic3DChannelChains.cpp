@@ -23,12 +23,6 @@ constexpr double kSpacingMargin = 0.999999999999;
 // Engine weighting type of "A"; "B" and "C" follow.
 constexpr unsigned char kWeightingTypeA = 13;
 
-void ConnectTo(VAZModule* module, VAZEndpoint* endpoint) {
-    if (module == nullptr || endpoint == nullptr)
-        return;
-    module->ConnectChildModule(endpoint, VAZDataTypeBit(endpoint->GetNativeInput()));
-}
-
 } // namespace
 
 VAZModule* Fennic3DChannel::DecimateTo(VAZModule* module, double f, int& factor) {
@@ -45,8 +39,7 @@ void Fennic3DChannel::BuildChain() {
     if (Window == nullptr || SpectrumEndpoint == nullptr)
         return;
     // A chain built again replaces the old one at the endpoint.
-    if (SpectrumEndpoint->GetParent() != nullptr)
-        SpectrumEndpoint->DisconnectFromParent();
+    DetachEndpoint(SpectrumEndpoint);
     VAZInput* input = AnalogInput();
     if (input == nullptr)
         return;
@@ -77,7 +70,7 @@ void Fennic3DChannel::BuildChain() {
         if (gate != nullptr && m != gate && factor > 1)
             gate->SetNumValuesToCopy(2 * Window->linesInternal * factor);
         m = m != nullptr ? ConnectFFTPro(m, spacing, Window->overlap, Window->windowIndex) : nullptr;
-        ConnectTo(m, SpectrumEndpoint);
+        ConnectEndpoint(m, SpectrumEndpoint);
         return;
     }
 
@@ -92,5 +85,5 @@ void Fennic3DChannel::BuildChain() {
     InsertGate(m);
     m = m != nullptr ? ConnectFFTPro(m, spacing, Window->overlap, Window->windowIndex) : nullptr;
     m = m != nullptr ? VAZConnectFIntDiff(m, timeIndex, correction) : nullptr;
-    ConnectTo(m, SpectrumEndpoint);
+    ConnectEndpoint(m, SpectrumEndpoint);
 }
