@@ -4,6 +4,7 @@
 // that follows its settling, and that starting again reuses every module.
 #include "Fennic3DRigSupport.h"
 
+#include "FennicSignalFrames.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
 
@@ -306,6 +307,24 @@ TEST_F(ChainsTest, AnalogTriggerSettlesOnItsLevelChainThenArmsTheTrigger) {
     EXPECT_EQ(trigger->GetParent(), peak->GetParent());
     EXPECT_NEAR(trigger->GetTriggerLevel(), rig.Channel()->GetTriggerLevelSI(), 1e-12);
     EXPECT_NEAR(trigger->GetDeadTime(), rig.form->blockTime, 1e-9);
+}
+
+TEST_F(ChainsTest, LevelCaptionFollowsTheUnitOfTheTriggerChannel) {
+    TFrame_SignalFyx* frame = rig.Channel()->GetSignalFrame();
+    ASSERT_NE(frame, nullptr);
+    // The last unit the list offers, whatever the measurand.
+    const int last = frame->ComboBox_Unit->Items()->Count() - 1;
+    ASSERT_GE(last, 0);
+    frame->ComboBox_Unit->SetItemIndex(last);
+    frame->ApplyUnit();
+    const UnicodeString unit = frame->GetUnitText();
+    ASSERT_FALSE(unit.IsEmpty());
+    TriggerOn(1, false);
+    rig.form->UpdateTriggerLevelCaption();
+    EXPECT_EQ(rig.form->GroupBox_TriggerLevel->Caption(), " Pegel [" + unit + "] ");
+    TriggerOn(1, true);
+    rig.form->UpdateTriggerLevelCaption();
+    EXPECT_EQ(rig.form->GroupBox_TriggerLevel->Caption(), " Pegel <binär> ");
 }
 
 TEST_F(ChainsTest, TriggerLevelInSiUnits) {
