@@ -20,15 +20,10 @@ namespace {
 using fennic3d_rig::Fennic3DRig;
 using fennic3d_rig::RigOptions;
 
-// The window's signal pages; made here when the window has none.
+// The window's signal pages, with the channel's tab.
 TFrame_SignalsFyx3D* Pages(Fennic3DRig& rig) {
-    TForm_Fennic3D* form = rig.form;
-    if (form->Frame_Signals == nullptr) {
-        form->Frame_Signals = new TFrame_SignalsFyx3D(form);
-        form->Frame_Signals->Init();
-        form->Frame_Signals->AddChannel(form->Channel());
-    }
-    return form->Frame_Signals;
+    EXPECT_NE(rig.form->Frame_Signals, nullptr);
+    return rig.form->Frame_Signals;
 }
 
 std::vector<std::string> OfferedWeightings(TComboBoxWithIndex* box) {
@@ -50,6 +45,7 @@ TEST(Fennic3DSignalFrames, OneTabWithASignalAndAnAcousticsFrame) {
     ASSERT_EQ(pages->PageControl_Signal->PageCount(), 1);
     EXPECT_EQ(pages->PageControl_Signal->Pages(0)->Caption(), "1");
     EXPECT_EQ(channel->GetSignalPage(), pages->PageControl_Signal->Pages(0));
+    EXPECT_EQ(pages->Parent(), rig.form->TabSheet_Signal);
     ASSERT_NE(channel->GetSignalFrame(), nullptr);
     ASSERT_NE(channel->GetAcousticsFrame(), nullptr);
     EXPECT_EQ(channel->GetAcousticsLFFrame(), nullptr);
