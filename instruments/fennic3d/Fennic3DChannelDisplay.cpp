@@ -412,8 +412,9 @@ void Fennic3DChannel::AutoScaleAmplitude() {
     const double z = marks && height > 0 ? 2500.0 / height : 0.0;
     part.hi = std::max(1e-6, 1.0 - z / 100.0);
     AxisDataRangeT copy = ValueRange;
-    // The lower end is held, the room for the marks lies above.
-    copy.anchor = 1;
+    // The largest value sits at the top of the part; the room for the marks
+    // lies above it.
+    copy.anchor = 2;
     ValueNavigator->center_data(copy, part);
 }
 

@@ -143,6 +143,30 @@ TEST(Fennic3DChannelDisplay, PhaseRangesAndTheirCycle) {
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 1}));
 }
 
+TEST(Fennic3DChannelDisplay, AutoScaleShowsTheShownSpectrum) {
+    {
+        // Nothing shown: the axis stays.
+        Fennic3DRig rig;
+        rig.Channel()->ValueAxis->SetMinMax(2, 3);
+        rig.Channel()->AutoScaleAmplitude();
+        EXPECT_DOUBLE_EQ(rig.Channel()->ValueAxis->Minimum(), 2);
+        EXPECT_DOUBLE_EQ(rig.Channel()->ValueAxis->Maximum(), 3);
+    }
+    DisplayRig d;
+    d.Fill(10, 20, 1);
+    d.channel->AutoScaleAmplitude();
+    const double plain = d.channel->ValueAxis->Maximum();
+    EXPECT_LE(d.channel->ValueAxis->Minimum(), 11.0);
+    EXPECT_GE(plain, 21.0);
+    // Room above the data for the peak marks.
+    d.rig.form->peakListActive = true;
+    d.channel->ValueRange = AxisDataRangeT();
+    d.channel->ValueRange.anchor = 1;
+    d.channel->AutoScaleAmplitude();
+    EXPECT_GE(d.channel->ValueAxis->Maximum(), plain);
+    EXPECT_GE(d.channel->ValueRange.max, 21.0 + 0.15 * 10.0);
+}
+
 TEST(Fennic3DChannelDisplay, ClearDisplayLeavesTwoPointsAndNoPeaks) {
     DisplayRig d;
     d.Fill(10, 20, 1);
