@@ -55,3 +55,9 @@ void PlaceChannelStatusBars(TComponent* owner, TWinControl* parent, int width,
         bars[static_cast<std::size_t>(i)] = bar;
     }
 }
+
+void PlaceSettingsPages(TComponent* owner, TPageControl* pages,
+                        std::span<const SettingsPageSpec> specs) {
+    for (const SettingsPageSpec& spec : specs)
+        *spec.page = PlacePage(owner, pages, spec.name, spec.caption);
+}

@@ -50,6 +50,18 @@ TVrPowerButton* PlaceButtonRowOf(Form& form, TWinControl* parent, int width,
     return row.power;
 }
 
+// One of a window's settings pages: the member that keeps it, its name and
+// its caption.
+struct SettingsPageSpec {
+    TTabSheet** page;
+    const char* name;
+    const char* caption;
+};
+
+// Places the pages into pages in the given order and stores each in its member.
+void PlaceSettingsPages(TComponent* owner, TPageControl* pages,
+                        std::span<const SettingsPageSpec> specs);
+
 // The brand panel at the bottom of the lower area: logo, web link, copyright.
 struct InstrumentBrandPanel {
     TPanel* panel = nullptr;

@@ -153,12 +153,7 @@ void TForm_FennicBand::CreateControls() {
     PageControl_Settings =
         PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 579, 190);
     PageControl_Settings->SetAlign(alTop);
-    struct PageT {
-        TTabSheet** page;
-        const char* name;
-        const char* caption;
-    };
-    const PageT pages[] = {
+    const SettingsPageSpec pages[] = {
         {&TabSheet_Mode, "TabSheet_Mode", "Betriebsart"},
         {&TabSheet_Signal, "TabSheet_Signal", "Signal"},
         {&TabSheet_Display, "TabSheet_Display", "Anzeige"},
@@ -169,8 +164,7 @@ void TForm_FennicBand::CreateControls() {
         {&TabSheet_Report, "TabSheet_Report", "Bericht"},
         {&TabSheet_Output, "TabSheet_Output", "Melder"},
     };
-    for (const PageT& p : pages)
-        *p.page = PlacePage(this, PageControl_Settings, p.name, p.caption);
+    PlaceSettingsPages(this, PageControl_Settings, pages);
 
     Image_Company = PlaceBrandPanelOf(*this, Panel_Controls, 220, 579, "Image_Company");
     Shape_CopyrightLine =
