@@ -466,16 +466,7 @@ int TForm_FennicBand::SetOutputList(const std::vector<OutputGenericT*>& outputs)
     if (Destroying)
         return -105;
     TForm_VAZInstrument::SetOutputList(outputs);
-    if (AvailableRoot)
-        AvailableRoot->DeleteChildren();
-    AvailableOutputs.clear();
-    for (OutputGenericT* output : TForm_VAZInstrument::AvailableOutputs) {
-        const int kind = output ? output->GetType() : 0;
-        if (kind < 1 || kind > 4)
-            continue;
-        TTreeNode* node = nullptr;
-        AddOutput(TreeView_Outputs, AvailableOutputs, AvailableRoot, node, output);
-    }
+    RefillAvailableOutputs(*this, TreeView_Outputs, AvailableOutputs, AvailableRoot, 1, 4);
     OutputStateSent = false;
     return 0;
 }

@@ -259,9 +259,7 @@ void TForm_FennicBand::ShowSwitchedOn() {
     for (int i = 0; i < NumChannels; ++i)
         if (FennicBandChannelT* channel = GetChannel(i))
             channel->MarkStatusActive();
-    for (const OutputInfo& info : UsedOutputs)
-        if (info.Output)
-            info.Output->Activate();
+    SetOutputsActive(UsedOutputs, true);
 }
 
 void TForm_FennicBand::ShowSwitchedOff() {
@@ -274,9 +272,7 @@ void TForm_FennicBand::ShowSwitchedOff() {
     for (int i = 0; i < NumChannels; ++i)
         if (FennicBandChannelT* channel = GetChannel(i))
             channel->MarkStatusIdle();
-    for (const OutputInfo& info : UsedOutputs)
-        if (info.Output)
-            info.Output->Deactivate();
+    SetOutputsActive(UsedOutputs, false);
 }
 
 // ---- limit reporting ---------------------------------------------------------

@@ -725,13 +725,7 @@ void TForm_FennicBand::MenuItem_UseClick(TObject* /*Sender*/) {
     tree->Items()->BeginUpdate();
     AddOutput(tree, UsedOutputs, UsedRoot, node, output);
     TForm_VAZInstrument::UsedOutputs.push_back(output);
-    output->SetInUse(true);
-    output->SetAppCapabilities(false, false, true);
-    if (SwitchedOn)
-        output->Activate();
-    else
-        output->Deactivate();
-    SendOutputState(output);
+    TakeOutputIntoUse(*this, output);
     tree->Items()->EndUpdate();
     if (node)
         tree->SetSelected(node);
