@@ -61,3 +61,15 @@ void PlaceSettingsPages(TComponent* owner, TPageControl* pages,
     for (const SettingsPageSpec& spec : specs)
         *spec.page = PlacePage(owner, pages, spec.name, spec.caption);
 }
+
+void LockAutoscaleButton(TSpeedButton* button, bool locked) {
+    if (locked) {
+        button->SetGroupIndex(2);
+        button->SetAllowAllUp(false);
+        button->SetDown(true);
+    } else {
+        button->SetAllowAllUp(true);
+        button->SetDown(false);
+        button->SetGroupIndex(0);
+    }
+}

@@ -101,6 +101,10 @@ void PlaceChannelStatusBars(TComponent* owner, TWinControl* parent, int width,
                             std::span<const StatusPanelSpec> panels, const TDrawPanelEvent& draw,
                             bool firstVisible, std::array<TStatusBar*, 4>& bars);
 
+// Locks the chart's autoscale button down (in group 2, not to be released)
+// or frees it again (up, in no group).
+void LockAutoscaleButton(TSpeedButton* button, bool locked);
+
 // Shows the settings pages below the button row: the window, its minimum and
 // the control panel grow by the pages' height and the brand line hides. The
 // window then lays out its lower area and redraws in its own way.
