@@ -8,6 +8,7 @@
 #include "FennicBandFrameExport.h"
 #include "FennicBandFrameLimit.h"
 #include "FennicBandFrameSignal.h"
+#include "FennicBandReportVariables.h"
 
 #include "ExampleReport.h"
 #include "OutputGeneric.h"
@@ -35,22 +36,7 @@ constexpr std::array<int, 4> kOutputKinds = {1, 2, 3, 4};
 constexpr int kStoreOnCrossing = 2;
 constexpr int kStoreWhileExceeded = 3;
 
-// Report variables: six groups of four per-channel variables, then the
-// window's own.
-constexpr int kSensor = 0;
-constexpr int kSource = 4;
-constexpr int kMeasurand = 8;
-constexpr int kUnit = 12;
-constexpr int kMean = 16;
-constexpr int kPeak = 20;
-constexpr int kDate = 24;
-constexpr int kTime = 25;
-constexpr int kProgramVersion = 26;
-constexpr int kChartPicture = 27;
-constexpr int kBandList = 28;
-constexpr int kAmplitudeList = 29;
-constexpr int kMeasuringDate = 30;
-constexpr int kMeasuringTime = 31;
+using namespace fennicband::report;
 
 // The manager type whose clock is the replayed measurement's.
 constexpr int kReplayManager = 2;
