@@ -3,9 +3,11 @@
 
 #include "Axishelper.h"
 #include "Chart.h"
+#include "Clipboard.h"
 #include "Formathelper.h"
 #include "PxDataGrid.h"
 #include "SysUtils.h"
+#include "VAZInstrument.h"
 #include "Vr.h"
 
 #include <algorithm>
@@ -236,4 +238,14 @@ UnicodeString GridClipboardText(TPxDataGrid* grid) {
     if (const auto end = bytes.find('\0'); end != std::string::npos)
         bytes.resize(end);
     return UnicodeString::FromUtf8(bytes);
+}
+
+int CopyGridToClipboard(TForm_VAZInstrument& window, TPxDataGrid* grid) {
+    const UnicodeString text = GridClipboardText(grid);
+    const int result = window.GatherClipboard();
+    if (result != 0)
+        return result;
+    Clipboard()->SetAsText(text);
+    Clipboard()->Close();
+    return 0;
 }
