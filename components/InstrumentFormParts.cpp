@@ -55,3 +55,21 @@ void PlaceChannelStatusBars(TComponent* owner, TWinControl* parent, int width,
         bars[static_cast<std::size_t>(i)] = bar;
     }
 }
+
+void PlaceSettingsPages(TComponent* owner, TPageControl* pages,
+                        std::span<const SettingsPageSpec> specs) {
+    for (const SettingsPageSpec& spec : specs)
+        *spec.page = PlacePage(owner, pages, spec.name, spec.caption);
+}
+
+void LockAutoscaleButton(TSpeedButton* button, bool locked) {
+    if (locked) {
+        button->SetGroupIndex(2);
+        button->SetAllowAllUp(false);
+        button->SetDown(true);
+    } else {
+        button->SetAllowAllUp(true);
+        button->SetDown(false);
+        button->SetGroupIndex(0);
+    }
+}

@@ -50,6 +50,18 @@ TVrPowerButton* PlaceButtonRowOf(Form& form, TWinControl* parent, int width,
     return row.power;
 }
 
+// One of a window's settings pages: the member that keeps it, its name and
+// its caption.
+struct SettingsPageSpec {
+    TTabSheet** page;
+    const char* name;
+    const char* caption;
+};
+
+// Places the pages into pages in the given order and stores each in its member.
+void PlaceSettingsPages(TComponent* owner, TPageControl* pages,
+                        std::span<const SettingsPageSpec> specs);
+
 // The brand panel at the bottom of the lower area: logo, web link, copyright.
 struct InstrumentBrandPanel {
     TPanel* panel = nullptr;
@@ -88,6 +100,10 @@ struct StatusPanelSpec {
 void PlaceChannelStatusBars(TComponent* owner, TWinControl* parent, int width,
                             std::span<const StatusPanelSpec> panels, const TDrawPanelEvent& draw,
                             bool firstVisible, std::array<TStatusBar*, 4>& bars);
+
+// Locks the chart's autoscale button down (in group 2, not to be released)
+// or frees it again (up, in no group).
+void LockAutoscaleButton(TSpeedButton* button, bool locked);
 
 // Shows the settings pages below the button row: the window, its minimum and
 // the control panel grow by the pages' height and the brand line hides. The

@@ -60,6 +60,42 @@ int TForm_VAZInstrument::AddOutput(TTreeView* tree, std::list<OutputInfo>& infos
     return 0;
 }
 
+void RefillAvailableOutputs(TForm_VAZInstrument& form, TTreeView* tree,
+                            std::list<OutputInfo>& infos, TTreeNode* root, int firstType,
+                            int lastType) {
+    if (root)
+        root->DeleteChildren();
+    infos.clear();
+    for (OutputGenericT* output : form.AvailableOutputs) {
+        const int kind = output ? output->GetType() : 0;
+        if (kind < firstType || kind > lastType)
+            continue;
+        TTreeNode* node = nullptr;
+        form.AddOutput(tree, infos, root, node, output);
+    }
+}
+
+void SetOutputsActive(const std::list<OutputInfo>& infos, bool active) {
+    for (const OutputInfo& info : infos) {
+        if (info.Output == nullptr)
+            continue;
+        if (active)
+            info.Output->Activate();
+        else
+            info.Output->Deactivate();
+    }
+}
+
+void TakeOutputIntoUse(TForm_VAZInstrument& form, OutputGenericT* output) {
+    output->SetInUse(true);
+    output->SetAppCapabilities(false, false, true);
+    if (form.SwitchedOn)
+        output->Activate();
+    else
+        output->Deactivate();
+    form.SendOutputState(output);
+}
+
 int TForm_VAZInstrument::CheckUsedOutputs(std::list<OutputInfo>& a, std::list<OutputInfo>& b) {
     for (const OutputInfo& entry : a) {
         auto it = std::find_if(b.begin(), b.end(), [&entry](const OutputInfo& other) {

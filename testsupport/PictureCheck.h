@@ -1,5 +1,5 @@
-// Checks of drawn pictures: the size a PNG file states, and how many pixels
-// of a bitmap have one colour.
+// Checks of drawn pictures: the size a PNG file states, how many pixels of a
+// bitmap have one colour, and where a text line's ink begins.
 #pragma once
 
 #include "Graphics.h"
@@ -30,4 +30,19 @@ inline int CountPixelsOfColour(const TBitmap& bitmap, TColor colour, const TRect
         for (int x = r.Left; x < r.Right; ++x)
             n += bitmap.Pixel(x, y) == colour ? 1 : 0;
     return n;
+}
+
+// Whether anything is drawn on the pixel (it is not white).
+inline bool Ink(const TBitmap& b, int x, int y) {
+    return b.Pixel(x, y) != clWhite;
+}
+
+// The leftmost inked column of the text line in rows [top, top + 15) within
+// [from, to); -1 if none.
+inline int FirstInk(const TBitmap& b, int top, int from, int to) {
+    for (int x = std::max(from, 0); x < std::min(to, b.Width()); ++x)
+        for (int y = top; y < top + 15 && y < b.Height(); ++y)
+            if (Ink(b, x, y))
+                return x;
+    return -1;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Classes.h"
+#include "ComCtrls.h"
 #include "OutputGeneric.h"
 
 #include <string>
@@ -57,3 +58,13 @@ public:
     }
     std::vector<std::string> events;
 };
+
+// The node of the reporter among root's children in a window's reporter tree;
+// null when it is not there.
+inline TTreeNode* ReporterNode(TTreeNode* root, const OutputGenericT* output) {
+    for (TTreeNode* node = root ? root->getFirstChild() : nullptr; node;
+         node = node->getNextSibling())
+        if (node->Data() == output)
+            return node;
+    return nullptr;
+}

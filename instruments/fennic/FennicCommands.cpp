@@ -415,16 +415,7 @@ int TForm_Fennic::SetOutputList(const std::vector<OutputGenericT*>& outputs) {
     if (Destroying)
         return -105;
     TForm_VAZInstrument::SetOutputList(outputs);
-    if (OutputsRoot)
-        OutputsRoot->DeleteChildren();
-    OutputTree.clear();
-    for (OutputGenericT* output : AvailableOutputs) {
-        const int kind = output ? output->GetType() : 0;
-        if (kind < 1 || kind > 4)
-            continue;
-        TTreeNode* node = nullptr;
-        AddOutput(TreeView_Outputs, OutputTree, OutputsRoot, node, output);
-    }
+    RefillAvailableOutputs(*this, TreeView_Outputs, OutputTree, OutputsRoot, 1, 4);
     OutputStatesSent = false;
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "FennicKernels.h"
 #include "FennicSignalFrames.h"
 #include "Filehelper.h"
+#include "PictureExport.h"
 #include "SysUtils.h"
 #include "UTFStreams.h"
 #include "WriteUtf8.h"
@@ -93,15 +94,6 @@ template <class Save> ResultFileWriter Saving(Save save) {
             return false;
         }
     };
-}
-
-// Clipboard writers give up when another program keeps the clipboard past
-// the base's retries: assigning then would raise in the middle of a store.
-template <class Put> void ToClipboard(TForm_Fennic& window, Put put) {
-    if (window.GatherClipboard() != 0)
-        return;
-    put(*Clipboard());
-    Clipboard()->Close();
 }
 
 } // namespace
@@ -189,25 +181,12 @@ void TForm_Fennic::ExportChartImage(int destination, bool png) {
     DrawExportCaptions(bitmap->Canvas(), chartHeight + 5);
 
     if (destination == 1) {
-        ToClipboard(*this, [&](TClipboard& clipboard) {
-            if (png) {
-                TPngImage image;
-                image.Assign(*bitmap);
-                clipboard.Assign(image);
-            } else {
-                clipboard.Assign(*bitmap);
-            }
-        });
+        WithClipboard(*this,
+                      [&](TClipboard& clipboard) { AssignPicture(clipboard, *bitmap, png); });
         return;
     }
     StoreResult(ExportFrame, destination != 2, Saving([&](const UnicodeString& path) {
-                    if (png) {
-                        TPngImage image;
-                        image.Assign(*bitmap);
-                        image.SaveToFile(path);
-                    } else {
-                        bitmap->SaveToFile(path);
-                    }
+                    SavePicture(*bitmap, path, png);
                 }));
 }
 
@@ -233,7 +212,7 @@ void TForm_Fennic::ExportChartMetafile(int destination) {
     } // the picture is complete once its canvas is gone
 
     if (destination == 1) {
-        ToClipboard(*this, [&](TClipboard& clipboard) { clipboard.Assign(picture); });
+        WithClipboard(*this, [&](TClipboard& clipboard) { clipboard.Assign(picture); });
         return;
     }
     StoreResult(ExportFrame, false,
@@ -351,7 +330,7 @@ void TForm_Fennic::ExportSpectrumText(int destination) {
     if (!BuildSpectrumText(text))
         return;
     if (destination == 1) {
-        ToClipboard(*this, [&](TClipboard& clipboard) {
+        WithClipboard(*this, [&](TClipboard& clipboard) {
             clipboard.SetAsText(UnicodeString::FromUtf8(text));
         });
         return;

@@ -12,6 +12,7 @@
 #include "FennicFrameLimit.h"
 #include "FennicFrameMarkers.h"
 #include "FennicFrameResampling.h"
+#include "InstrumentFormParts.h"
 #include "SysUtils.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
@@ -340,15 +341,7 @@ void TForm_Fennic::Button_Scale_fClick(TObject* /*Sender*/) {
 void TForm_Fennic::CheckBox_fLockAutoscaleClick(TObject* /*Sender*/) {
     if (!CheckBox_fLockAutoscale || !SpeedButton_fScale)
         return;
-    if (CheckBox_fLockAutoscale->Checked()) {
-        SpeedButton_fScale->SetGroupIndex(2);
-        SpeedButton_fScale->SetAllowAllUp(false);
-        SpeedButton_fScale->SetDown(true);
-    } else {
-        SpeedButton_fScale->SetAllowAllUp(true);
-        SpeedButton_fScale->SetDown(false);
-        SpeedButton_fScale->SetGroupIndex(0);
-    }
+    LockAutoscaleButton(SpeedButton_fScale, CheckBox_fLockAutoscale->Checked());
 }
 
 void TForm_Fennic::Chart1AllowScroll(TChartAxis* Sender, double& AMin, double& AMax,

@@ -418,9 +418,7 @@ void TForm_Fennic::ShowRunning() {
     for (int i = 0; i < NumChannels; ++i)
         if (FennicChannel* channel = GetChannel(i))
             channel->ShowStarted();
-    for (const OutputInfo& info : UsedOutputs)
-        if (info.Output)
-            info.Output->Activate();
+    SetOutputsActive(UsedOutputs, true);
 }
 
 void TForm_Fennic::ShowStopped() {
@@ -430,9 +428,7 @@ void TForm_Fennic::ShowStopped() {
     }
     if (TimerPanel1)
         TimerPanel1->Hide();
-    for (const OutputInfo& info : UsedOutputs)
-        if (info.Output)
-            info.Output->Deactivate();
+    SetOutputsActive(UsedOutputs, false);
     if (ResamplingFrame)
         ResamplingFrame->ClearSpeed();
 }

@@ -3,7 +3,6 @@
 // page (on/off, repetition, source, channel, level and pre-trigger).
 #include "FennicForm.h"
 
-#include "Clipboard.h"
 #include "FennicChannel.h"
 #include "FennicDisplay.h"
 #include "FennicFrameFFT.h"
@@ -342,13 +341,7 @@ void TForm_Fennic::BitBtn_CopyHWClick(TObject* /*Sender*/) {
 }
 
 int TForm_Fennic::CopyTableToClipboard(TPxDataGrid* grid) {
-    const UnicodeString text = GridClipboardText(grid);
-    const int result = GatherClipboard();
-    if (result != 0)
-        return result;
-    Clipboard()->SetAsText(text);
-    Clipboard()->Close();
-    return 0;
+    return CopyGridToClipboard(*this, grid);
 }
 
 void TForm_Fennic::PxDataGrid_MouseDown(TObject* Sender, TMouseButton Button,

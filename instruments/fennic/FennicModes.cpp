@@ -417,13 +417,7 @@ void TForm_Fennic::MenuItem_UseClick(TObject* /*Sender*/) {
         TForm_VAZInstrument::UsedOutputs.push_back(output);
         tree->Items()->EndUpdate();
     }
-    output->SetInUse(true);
-    output->SetAppCapabilities(false, false, true);
-    if (SwitchedOn)
-        output->Activate();
-    else
-        output->Deactivate();
-    SendOutputState(output);
+    TakeOutputIntoUse(*this, output);
     if (node)
         tree->SetSelected(node);
 }

@@ -153,12 +153,7 @@ void TForm_FennicBand::CreateControls() {
     PageControl_Settings =
         PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 579, 190);
     PageControl_Settings->SetAlign(alTop);
-    struct PageT {
-        TTabSheet** page;
-        const char* name;
-        const char* caption;
-    };
-    const PageT pages[] = {
+    const SettingsPageSpec pages[] = {
         {&TabSheet_Mode, "TabSheet_Mode", "Betriebsart"},
         {&TabSheet_Signal, "TabSheet_Signal", "Signal"},
         {&TabSheet_Display, "TabSheet_Display", "Anzeige"},
@@ -169,8 +164,7 @@ void TForm_FennicBand::CreateControls() {
         {&TabSheet_Report, "TabSheet_Report", "Bericht"},
         {&TabSheet_Output, "TabSheet_Output", "Melder"},
     };
-    for (const PageT& p : pages)
-        *p.page = PlacePage(this, PageControl_Settings, p.name, p.caption);
+    PlaceSettingsPages(this, PageControl_Settings, pages);
 
     Image_Company = PlaceBrandPanelOf(*this, Panel_Controls, 220, 579, "Image_Company");
     Shape_CopyrightLine =
@@ -472,16 +466,7 @@ int TForm_FennicBand::SetOutputList(const std::vector<OutputGenericT*>& outputs)
     if (Destroying)
         return -105;
     TForm_VAZInstrument::SetOutputList(outputs);
-    if (AvailableRoot)
-        AvailableRoot->DeleteChildren();
-    AvailableOutputs.clear();
-    for (OutputGenericT* output : TForm_VAZInstrument::AvailableOutputs) {
-        const int kind = output ? output->GetType() : 0;
-        if (kind < 1 || kind > 4)
-            continue;
-        TTreeNode* node = nullptr;
-        AddOutput(TreeView_Outputs, AvailableOutputs, AvailableRoot, node, output);
-    }
+    RefillAvailableOutputs(*this, TreeView_Outputs, AvailableOutputs, AvailableRoot, 1, 4);
     OutputStateSent = false;
     return 0;
 }

@@ -517,3 +517,10 @@ public:
     void BindReportHandlers();
     // end Copy and report
 };
+
+// Restart rule of the signal frames
+// Nothing unless changed; a running window switches on again, otherwise the
+// channel's data are cleared (also without a window).
+void RestartOrClearChannel(TForm_FennicBand* form, FennicBandChannelT* channel, bool changed);
+void ClearChannelIfStopped(TForm_FennicBand* form, FennicBandChannelT* channel);
+// end Restart rule of the signal frames

@@ -8,6 +8,7 @@
 #include "FennicBandFrameExport.h"
 #include "FennicBandFrameLimit.h"
 #include "FennicBandFrameSignal.h"
+#include "FennicBandReportVariables.h"
 
 #include "ExampleReport.h"
 #include "OutputGeneric.h"
@@ -35,22 +36,7 @@ constexpr std::array<int, 4> kOutputKinds = {1, 2, 3, 4};
 constexpr int kStoreOnCrossing = 2;
 constexpr int kStoreWhileExceeded = 3;
 
-// Report variables: six groups of four per-channel variables, then the
-// window's own.
-constexpr int kSensor = 0;
-constexpr int kSource = 4;
-constexpr int kMeasurand = 8;
-constexpr int kUnit = 12;
-constexpr int kMean = 16;
-constexpr int kPeak = 20;
-constexpr int kDate = 24;
-constexpr int kTime = 25;
-constexpr int kProgramVersion = 26;
-constexpr int kChartPicture = 27;
-constexpr int kBandList = 28;
-constexpr int kAmplitudeList = 29;
-constexpr int kMeasuringDate = 30;
-constexpr int kMeasuringTime = 31;
+using namespace fennicband::report;
 
 // The manager type whose clock is the replayed measurement's.
 constexpr int kReplayManager = 2;
@@ -259,9 +245,7 @@ void TForm_FennicBand::ShowSwitchedOn() {
     for (int i = 0; i < NumChannels; ++i)
         if (FennicBandChannelT* channel = GetChannel(i))
             channel->MarkStatusActive();
-    for (const OutputInfo& info : UsedOutputs)
-        if (info.Output)
-            info.Output->Activate();
+    SetOutputsActive(UsedOutputs, true);
 }
 
 void TForm_FennicBand::ShowSwitchedOff() {
@@ -274,9 +258,7 @@ void TForm_FennicBand::ShowSwitchedOff() {
     for (int i = 0; i < NumChannels; ++i)
         if (FennicBandChannelT* channel = GetChannel(i))
             channel->MarkStatusIdle();
-    for (const OutputInfo& info : UsedOutputs)
-        if (info.Output)
-            info.Output->Deactivate();
+    SetOutputsActive(UsedOutputs, false);
 }
 
 // ---- limit reporting ---------------------------------------------------------

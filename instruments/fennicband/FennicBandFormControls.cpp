@@ -8,6 +8,7 @@
 #include "FennicBandFrameLimit.h"
 #include "FennicBandFrameSignal.h"
 #include "FrameOutputRvl.h"
+#include "InstrumentFormParts.h"
 #include "OutputGeneric.h"
 #include "SysUtils.h"
 
@@ -443,15 +444,7 @@ void TForm_FennicBand::ComboBox_fDiffChange(TObject* /*Sender*/) {
 }
 
 void TForm_FennicBand::CheckBox_fLockAutoscaleClick(TObject* /*Sender*/) {
-    if (CheckBox_fLockAutoscale->Checked()) {
-        SpeedButton_fScale->SetGroupIndex(2);
-        SpeedButton_fScale->SetAllowAllUp(false);
-        SpeedButton_fScale->SetDown(true);
-    } else {
-        SpeedButton_fScale->SetAllowAllUp(true);
-        SpeedButton_fScale->SetDown(false);
-        SpeedButton_fScale->SetGroupIndex(0);
-    }
+    LockAutoscaleButton(SpeedButton_fScale, CheckBox_fLockAutoscale->Checked());
 }
 
 void TForm_FennicBand::SpeedButton_fScaleClick(TObject* /*Sender*/) {}
@@ -725,13 +718,7 @@ void TForm_FennicBand::MenuItem_UseClick(TObject* /*Sender*/) {
     tree->Items()->BeginUpdate();
     AddOutput(tree, UsedOutputs, UsedRoot, node, output);
     TForm_VAZInstrument::UsedOutputs.push_back(output);
-    output->SetInUse(true);
-    output->SetAppCapabilities(false, false, true);
-    if (SwitchedOn)
-        output->Activate();
-    else
-        output->Deactivate();
-    SendOutputState(output);
+    TakeOutputIntoUse(*this, output);
     tree->Items()->EndUpdate();
     if (node)
         tree->SetSelected(node);

@@ -2,7 +2,6 @@
 // clipboard as text.
 #include "FennicBandForm.h"
 
-#include "Clipboard.h"
 #include "FennicDisplay.h"
 
 void TForm_FennicBand::BitBtn_CopyAllBandsClick(TObject* /*Sender*/) {
@@ -14,11 +13,5 @@ void TForm_FennicBand::BitBtn_CopyPeaksClick(TObject* /*Sender*/) {
 }
 
 int TForm_FennicBand::CopyBandListToClipboard(TPxDataGrid* grid) {
-    const UnicodeString text = GridClipboardText(grid);
-    const int result = GatherClipboard();
-    if (result != 0)
-        return result;
-    Clipboard()->SetAsText(text);
-    Clipboard()->Close();
-    return 0;
+    return CopyGridToClipboard(*this, grid);
 }

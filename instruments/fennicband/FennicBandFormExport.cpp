@@ -16,6 +16,7 @@
 #include "DateUtils.h"
 #include "Filehelper.h"
 #include "Logger.h"
+#include "PictureExport.h"
 #include "SysUtils.h"
 #include "UTFStreams.h"
 
@@ -60,15 +61,6 @@ std::vector<ExportColumnT> ExportChannels(const TForm_FennicBand& window) {
 
 UnicodeString ComboText(const TComboBox* box) {
     return box ? box->Text() : UnicodeString();
-}
-
-template <class Put> void ToClipboard(TForm_FennicBand& window, Put put) {
-    // Another program keeping the clipboard past the base's retries leaves
-    // it as it is.
-    if (window.GatherClipboard() != 0)
-        return;
-    put(*Clipboard());
-    Clipboard()->Close();
 }
 
 } // namespace
@@ -147,7 +139,7 @@ std::string TForm_FennicBand::BandTableText() {
 void TForm_FennicBand::ExportText(int destination) {
     const std::string text = BandTableText();
     if (destination == 1) {
-        ToClipboard(*this, [&text](TClipboard& clipboard) {
+        WithClipboard(*this, [&text](TClipboard& clipboard) {
             clipboard.SetAsText(UnicodeString::FromUtf8(text));
         });
         return;
@@ -302,15 +294,8 @@ void TForm_FennicBand::ExportBitmap(int destination, bool png) {
     DrawExportCaptions(bitmap->Canvas(), chartHeight + kCaptionTop);
 
     if (destination == 1) {
-        ToClipboard(*this, [&](TClipboard& clipboard) {
-            if (png) {
-                TPngImage image;
-                image.Assign(*bitmap);
-                clipboard.Assign(image);
-            } else {
-                clipboard.Assign(*bitmap);
-            }
-        });
+        WithClipboard(*this,
+                      [&](TClipboard& clipboard) { AssignPicture(clipboard, *bitmap, png); });
         return;
     }
     if (ExportFrame == nullptr)
@@ -318,15 +303,8 @@ void TForm_FennicBand::ExportBitmap(int destination, bool png) {
     // A store for the e-mail reporters takes the automatic name.
     const UnicodeString name =
         destination == 3 ? ExportFrame->GetAutoFileName() : ExportFrame->GetManualFileName();
-    StorePicture(*ExportFrame, name, [&](const UnicodeString& path) {
-        if (png) {
-            TPngImage image;
-            image.Assign(*bitmap);
-            image.SaveToFile(path);
-        } else {
-            bitmap->SaveToFile(path);
-        }
-    });
+    StorePicture(*ExportFrame, name,
+                 [&](const UnicodeString& path) { SavePicture(*bitmap, path, png); });
 }
 
 void TForm_FennicBand::ExportMetafile(int destination) {
@@ -350,7 +328,7 @@ void TForm_FennicBand::ExportMetafile(int destination) {
     } // the picture is complete once its canvas is gone
 
     if (destination == 1) {
-        ToClipboard(*this, [&](TClipboard& clipboard) { clipboard.Assign(picture); });
+        WithClipboard(*this, [&](TClipboard& clipboard) { clipboard.Assign(picture); });
         return;
     }
     if (ExportFrame == nullptr)

@@ -216,22 +216,12 @@ bool TFrame_SignalAcousticsFyxB::HasPeakCharacteristic() const {
 
 // ----------------------------------------------------------- restart rule
 
-bool TFrame_SignalAcousticsFyxB::WindowRuns() const {
-    return Form != nullptr && Form->IsRunning();
-}
-
 void TFrame_SignalAcousticsFyxB::RestartOrClear(bool changed) {
-    if (!changed)
-        return;
-    if (WindowRuns())
-        Form->SwitchOn();
-    else
-        ClearIfStopped();
+    RestartOrClearChannel(Form, Channel, changed);
 }
 
 void TFrame_SignalAcousticsFyxB::ClearIfStopped() {
-    if (Channel != nullptr && !WindowRuns())
-        Channel->ClearData();
+    ClearChannelIfStopped(Form, Channel);
 }
 
 // --------------------------------------------------------------- settings

@@ -120,7 +120,6 @@ private:
     void PlaceLists(bool stacked);
     // The first channel's characteristics grid width.
     int FirstGridWidth() const;
-    bool WindowRuns() const;
 
     std::vector<AcousticCharacteristicT> Table;
     const AcousticCharacteristicT* RMSCharacteristic = nullptr;

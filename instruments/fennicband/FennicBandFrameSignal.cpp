@@ -196,10 +196,6 @@ int TFrame_SignalFyxB::WindowMode() const {
     return Form != nullptr ? Form->Mode : ModeFree;
 }
 
-bool TFrame_SignalFyxB::WindowRuns() const {
-    return Form != nullptr && Form->IsRunning();
-}
-
 void TFrame_SignalFyxB::StartCheck() {
     if (Form != nullptr && Form->Frame_Signals != nullptr)
         Form->UpdateStartButton();
@@ -563,18 +559,26 @@ void TFrame_SignalFyxB::ReadConfig(ConfigIOT& reader, const UnicodeString& suffi
 
 // ----------------------------------------------------------- restart rule
 
-void TFrame_SignalFyxB::RestartOrClear(bool changed) {
+void RestartOrClearChannel(TForm_FennicBand* form, FennicBandChannelT* channel, bool changed) {
     if (!changed)
         return;
-    if (WindowRuns())
-        Form->SwitchOn();
+    if (form != nullptr && form->IsRunning())
+        form->SwitchOn();
     else
-        ClearIfStopped();
+        ClearChannelIfStopped(form, channel);
+}
+
+void ClearChannelIfStopped(TForm_FennicBand* form, FennicBandChannelT* channel) {
+    if (channel != nullptr && !(form != nullptr && form->IsRunning()))
+        channel->ClearData();
+}
+
+void TFrame_SignalFyxB::RestartOrClear(bool changed) {
+    RestartOrClearChannel(Form, Channel, changed);
 }
 
 void TFrame_SignalFyxB::ClearIfStopped() {
-    if (Channel != nullptr && !WindowRuns())
-        Channel->ClearData();
+    ClearChannelIfStopped(Form, Channel);
 }
 
 // --------------------------------------------------------------- handlers

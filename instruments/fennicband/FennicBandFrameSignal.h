@@ -181,7 +181,6 @@ private:
     VAZInput* EngineInput() const;
     Sensor* EngineSensor() const;
     int WindowMode() const;
-    bool WindowRuns() const;
     // Lays the three groups out in the grid of two columns and two rows.
     void ArrangeGrid();
     void StartCheck();

@@ -145,12 +145,7 @@ void TForm_FennicSpeed::CreateControls() {
     PageControl_Settings =
         PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 502, 176);
     PageControl_Settings->SetAlign(alTop);
-    struct PageT {
-        TTabSheet** page;
-        const char* name;
-        const char* caption;
-    };
-    const PageT pages[] = {
+    const SettingsPageSpec pages[] = {
         {&TabSheet_Signal, "TabSheet_Signal", "Signal"},
         {&TabSheet_Run, "TabSheet_Run", "Messlauf"},
         {&TabSheet_Display, "TabSheet_Display", "Anzeige"},
@@ -158,8 +153,7 @@ void TForm_FennicSpeed::CreateControls() {
         {&TabSheet_DataTransfer, "TabSheet_DataTransfer", "Datentransfer"},
         {&TabSheet_Report, "TabSheet_Report", "Bericht"},
     };
-    for (const PageT& p : pages)
-        *p.page = PlacePage(this, PageControl_Settings, p.name, p.caption);
+    PlaceSettingsPages(this, PageControl_Settings, pages);
 
     Shape_CopyrightLine =
         PlaceControl<TShape>(this, Panel_Controls, "Shape_CopyrightLine", 0, 195, 502, 1);

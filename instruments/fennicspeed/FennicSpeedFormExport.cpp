@@ -17,6 +17,7 @@
 #include "Dirhelper.h"
 #include "Filehelper.h"
 #include "Logger.h"
+#include "PictureExport.h"
 #include "StorageExportPanel.h"
 #include "SysUtils.h"
 #include "UTFStreams.h"
@@ -304,29 +305,14 @@ void TForm_FennicSpeed::ExportPicture() {
     DrawCaptions(*this, picture->Canvas(), y, true);
 
     if (!RadioButton_ToFile->Checked()) {
-        ToClipboard(*this, [&](TClipboard& clipboard) {
-            if (png) {
-                TPngImage image;
-                image.Assign(*picture);
-                clipboard.Assign(image);
-            } else {
-                clipboard.Assign(*picture);
-            }
-        });
+        ToClipboard(*this,
+                    [&](TClipboard& clipboard) { AssignPicture(clipboard, *picture, png); });
         return;
     }
     const UnicodeString name = ExportFileName();
     if (name.IsEmpty())
         return;
-    SaveFile(name, [&](const UnicodeString& path) {
-        if (png) {
-            TPngImage image;
-            image.Assign(*picture);
-            image.SaveToFile(path);
-        } else {
-            picture->SaveToFile(path);
-        }
-    });
+    SaveFile(name, [&](const UnicodeString& path) { SavePicture(*picture, path, png); });
 }
 
 void TForm_FennicSpeed::ExportMetafile() {

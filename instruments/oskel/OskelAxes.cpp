@@ -1,5 +1,6 @@
 // Scaling, zooming and scrolling of the y-t chart's axes, the two time
 // cursors and the statistics display choice of the display page.
+#include "InstrumentFormParts.h"
 #include "OskelChannel.h"
 #include "OskelForm.h"
 #include "OskelTrigger.h"
@@ -255,18 +256,9 @@ void TForm_Oskel::CheckBox_YLockAutoscaleClick(TObject* /*Sender*/) {
 }
 
 void TForm_Oskel::CheckBox_tLockAutoscaleClick(TObject* /*Sender*/) {
-    TSpeedButton* b = SpeedButton_tScale;
-    if (!b)
-        return;
-    if (CheckBox_tLockAutoscale && CheckBox_tLockAutoscale->Checked()) {
-        b->SetGroupIndex(2);
-        b->SetAllowAllUp(false);
-        b->SetDown(true);
-    } else {
-        b->SetAllowAllUp(true);
-        b->SetDown(false);
-        b->SetGroupIndex(0);
-    }
+    if (SpeedButton_tScale)
+        LockAutoscaleButton(SpeedButton_tScale,
+                            CheckBox_tLockAutoscale && CheckBox_tLockAutoscale->Checked());
 }
 
 void TForm_Oskel::Button_Scale_tClick(TObject* /*Sender*/) {

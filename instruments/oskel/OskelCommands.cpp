@@ -149,15 +149,7 @@ int TForm_Oskel::SetOutputList(const std::vector<OutputGenericT*>& outputs) {
     if (Destroying)
         return -105;
     TForm_VAZInstrument::SetOutputList(outputs);
-    if (availableOutputsNode)
-        availableOutputsNode->DeleteChildren();
-    availableOutputs.clear();
-    for (OutputGenericT* output : AvailableOutputs) {
-        if (!output || output->GetType() != 1)
-            continue;
-        TTreeNode* node = nullptr;
-        AddOutput(TreeView_Outputs, availableOutputs, availableOutputsNode, node, output);
-    }
+    RefillAvailableOutputs(*this, TreeView_Outputs, availableOutputs, availableOutputsNode, 1, 1);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "OskelMemoryDepth.h"
 #include "OskelPanels.h"
 #include "OskelSignalFrame.h"
+#include "PictureExport.h"
 #include "SysUtils.h"
 #include "Wavehelper.h"
 #include "WriteUtf8.h"
@@ -222,15 +223,8 @@ void TForm_Oskel::ExportImage() {
         DrawImageCaption(&bitmap->Canvas(), chartHeight);
 
     if (!ToFile(*this)) {
-        PutOnClipboard(*this, [&](TClipboard& clipboard) {
-            if (!png) {
-                clipboard.Assign(*bitmap);
-                return;
-            }
-            TPngImage image;
-            image.Assign(*bitmap);
-            clipboard.Assign(image);
-        });
+        PutOnClipboard(*this,
+                       [&](TClipboard& clipboard) { AssignPicture(clipboard, *bitmap, png); });
         return;
     }
     const UnicodeString name = FileExportName(*this);

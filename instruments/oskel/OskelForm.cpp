@@ -159,12 +159,7 @@ void TForm_Oskel::CreateControls() {
         PlaceControl<TPageControl>(this, Panel_Controls, "PageControl_Settings", 0, 30, 507, 176);
     PageControl_Settings->SetAlign(alTop);
     PageControl_Settings->Constraints.MaxHeight = 176;
-    struct PageT {
-        TTabSheet** page;
-        const char* name;
-        const char* caption;
-    };
-    const PageT pages[] = {
+    const SettingsPageSpec pages[] = {
         {&TabSheet_Mode, "TabSheet_Mode", "Betriebsart"},
         {&TabSheet_MemDepth, "TabSheet_MemDepth", "Speichertiefe"},
         {&TabSheet_Signal, "TabSheet_Signal", "Signal"},
@@ -178,8 +173,7 @@ void TForm_Oskel::CreateControls() {
         {&TabSheet_Output, "TabSheet_Output", "Melder"},
         {&TabSheet_DSP, "TabSheet_DSP", "DSP"},
     };
-    for (const PageT& p : pages)
-        *p.page = PlacePage(this, PageControl_Settings, p.name, p.caption);
+    PlaceSettingsPages(this, PageControl_Settings, pages);
     PageControl_Signal = PlaceControl<TColorTabPageControl>(this, TabSheet_Signal,
                                                             "PageControl_Signal", 0, 0, 499, 148);
     PageControl_Signal->SetAlign(alClient);

@@ -101,13 +101,7 @@ void TForm_Oskel::MenuItem_UseClick(TObject* /*Sender*/) {
     AddOutput(TreeView_Outputs, usedOutputs, usedOutputsNode, node, output);
     if (std::find(UsedOutputs.begin(), UsedOutputs.end(), output) == UsedOutputs.end())
         UsedOutputs.push_back(output);
-    output->SetInUse(true);
-    output->SetAppCapabilities(false, false, true);
-    if (SwitchedOn)
-        output->Activate();
-    else
-        output->Deactivate();
-    SendOutputState(output);
+    TakeOutputIntoUse(*this, output);
     if (node != nullptr)
         TreeView_Outputs->SetSelected(node);
 }

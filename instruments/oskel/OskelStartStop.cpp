@@ -221,10 +221,7 @@ void TForm_Oskel::UpdateStartEnabled() {
 void TForm_Oskel::ShowRunning() {
     VrPowerButton1->SetCaption(T("Stop"));
     VrPowerButton1->SetActive(true);
-    for (const OutputInfo& info : usedOutputs) {
-        if (info.Output != nullptr)
-            info.Output->Activate();
-    }
+    SetOutputsActive(usedOutputs, true);
     for (OskelChannel* channel : ShownChannels(*this))
         channel->ShowActiveState();
     if (digitalChannel)
@@ -236,10 +233,7 @@ void TForm_Oskel::ShowStopped() {
     VrPowerButton1->SetActive(SwitchedOn);
     if (TimerPanel1 != nullptr)
         TimerPanel1->Hide();
-    for (const OutputInfo& info : usedOutputs) {
-        if (info.Output != nullptr)
-            info.Output->Deactivate();
-    }
+    SetOutputsActive(usedOutputs, false);
     for (OskelChannel* channel : ShownChannels(*this))
         channel->ShowInactiveState();
     if (digitalChannel)

@@ -11,6 +11,7 @@
 #include "DateUtils.h"
 #include "ExportLegend.h"
 #include "Logger.h"
+#include "PictureExport.h"
 #include "RivloAlarmFrame.h"
 #include "RivloChannel.h"
 #include "RivloExportFrame.h"
@@ -455,15 +456,7 @@ void TForm_Rivlo::ExportPicture(int destination, int kind) {
             DrawExportLegend(canvas, chartHeight + ExportLegend::kGap);
             return true;
         },
-        [&](TClipboard& clipboard) {
-            if (!png) {
-                clipboard.Assign(*bitmap);
-                return;
-            }
-            TPngImage image;
-            image.Assign(*bitmap);
-            clipboard.Assign(image);
-        },
+        [&](TClipboard& clipboard) { AssignPicture(clipboard, *bitmap, png); },
         [&](const UnicodeString& name) {
             if (!png)
                 bitmap->SaveToFile(name);

@@ -4,6 +4,7 @@
 #include "RivloForm.h"
 
 #include "ChartCursor.h"
+#include "InstrumentFormParts.h"
 #include "RivloChannel.h"
 #include "RivloHistory.h"
 #include "SysUtils.h"
@@ -390,18 +391,11 @@ void TForm_Rivlo::SpeedButton_AutoScrollClick(TObject* /*Sender*/) {
 }
 
 void TForm_Rivlo::CheckBox_tLockAutoscaleClick(TObject* /*Sender*/) {
-    if (CheckBox_tLockAutoscale->Checked()) {
-        SpeedButton_tScale->SetGroupIndex(2);
-        SpeedButton_tScale->SetAllowAllUp(false);
-        SpeedButton_tScale->SetDown(true);
+    const bool locked = CheckBox_tLockAutoscale->Checked();
+    LockAutoscaleButton(SpeedButton_tScale, locked);
+    if (locked)
         SpeedButton_AutoScroll->SetDown(false);
-        SpeedButton_AutoScroll->SetEnabled(false);
-    } else {
-        SpeedButton_tScale->SetAllowAllUp(true);
-        SpeedButton_tScale->SetDown(false);
-        SpeedButton_tScale->SetGroupIndex(0);
-        SpeedButton_AutoScroll->SetEnabled(true);
-    }
+    SpeedButton_AutoScroll->SetEnabled(!locked);
 }
 
 // ---------------------------------------------------------------- chart mouse

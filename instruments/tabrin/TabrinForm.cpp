@@ -161,20 +161,14 @@ void TForm_Tabrin::CreateControls() {
     // ---- settings pages ----
     PageControl_Settings = PlaceControl<TPageControl>(this, this, "PageControl_Settings", 0,
                                                       buttonTop + 31, kFormWidth, kSettingsHeight);
-    struct PageT {
-        TTabSheet** page;
-        const char* name;
-        const char* caption;
-    };
-    const PageT pages[] = {
+    const SettingsPageSpec pages[] = {
         {&TabSheet_Mode, "TabSheet_Mode", "Betriebsart"},
         {&TabSheet_Signal, "TabSheet_Signal", "Signal"},
         {&TabSheet_Alarm, "TabSheet_Alarm", "Grenzwerte"},
         {&TabSheet_Record, "TabSheet_Record", "Aufzeichnung"},
         {&TabSheet_Output, "TabSheet_Output", "Melder"},
     };
-    for (const PageT& p : pages)
-        *p.page = PlacePage(this, PageControl_Settings, p.name, p.caption);
+    PlaceSettingsPages(this, PageControl_Settings, pages);
 
     // mode page
     RadioButton_SpeedFrame = PlaceControl<TRadioButton>(this, TabSheet_Mode,

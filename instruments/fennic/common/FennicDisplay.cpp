@@ -3,10 +3,12 @@
 
 #include "Axishelper.h"
 #include "Chart.h"
+#include "Clipboard.h"
 #include "Formathelper.h"
 #include "Inihelper.h"
 #include "PxDataGrid.h"
 #include "SysUtils.h"
+#include "VAZInstrument.h"
 #include "Vr.h"
 
 #include <algorithm>
@@ -334,4 +336,14 @@ void ReadChannelDisplayKeys(ConfigIOT& reader, const UnicodeString& suffix,
         *keys.Color = reader.Read("Color" + suffix, static_cast<int>(*keys.Color));
     if (keys.Color2 != nullptr)
         *keys.Color2 = reader.Read("Color2" + suffix, static_cast<int>(*keys.Color2));
+}
+
+int CopyGridToClipboard(TForm_VAZInstrument& window, TPxDataGrid* grid) {
+    const UnicodeString text = GridClipboardText(grid);
+    const int result = window.GatherClipboard();
+    if (result != 0)
+        return result;
+    Clipboard()->SetAsText(text);
+    Clipboard()->Close();
+    return 0;
 }

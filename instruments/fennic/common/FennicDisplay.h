@@ -21,6 +21,7 @@ class TChart;
 class TChartAxis;
 class VAzBitmapButton;
 class TChartSeries;
+class TForm_VAZInstrument;
 class TPxDataGrid;
 
 // Enables navigation, zoom and grid of the value and of the phase axis for a
@@ -92,6 +93,10 @@ void UpdatePeakList(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned 
 // The grid's table as the clipboard takes it: its text read as UTF-8, without
 // the NUL that ends it; empty for a null grid.
 UnicodeString GridClipboardText(TPxDataGrid* grid);
+
+// Puts that text on the clipboard once the window holds it; returns the
+// window's error when another program keeps the clipboard.
+int CopyGridToClipboard(TForm_VAZInstrument& window, TPxDataGrid* grid);
 
 template <class R>
 void UpdatePeakList(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned channel, int mode,

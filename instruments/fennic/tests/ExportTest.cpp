@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "CommandOutput.h"
 #include "FennicFrameExport.h"
+#include "PictureCheck.h"
 #include "SysUtils.h"
 #include "TempDir.h"
 
@@ -376,17 +377,6 @@ TEST_F(ExportTest, StoreRequestOnlyForAutomaticFileStoring) {
 
 // ---------------------------------------------------------------- pictures
 
-bool Ink(const TBitmap& b, int x, int y) {
-    return b.Pixel(x, y) != clWhite;
-}
-// The leftmost inked column of rows [top, top + 15) in [from, to); -1 if none.
-int FirstInk(const TBitmap& b, int top, int from, int to) {
-    for (int x = std::max(from, 0); x < std::min(to, b.Width()); ++x)
-        for (int y = top; y < top + 15 && y < b.Height(); ++y)
-            if (Ink(b, x, y))
-                return x;
-    return -1;
-}
 bool HasColour(const TBitmap& b, TColor colour, int top, int from, int to) {
     for (int y = top; y < top + 15; ++y)
         for (int x = from; x < to; ++x)

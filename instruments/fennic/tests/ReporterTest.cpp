@@ -88,17 +88,9 @@ protected:
         form->PageControl_Settings->SetActivePage(form->TabSheet_Output);
         ASSERT_GT(form->TreeView_Outputs->ClientHeight(), 40);
     }
-    // The tree node of a reporter under "root".
-    TTreeNode* NodeOf(TTreeNode* root, OutputGenericT* output) {
-        for (TTreeNode* node = root ? root->getFirstChild() : nullptr; node;
-             node = node->getNextSibling())
-            if (node->Data() == output)
-                return node;
-        return nullptr;
-    }
     // The user right-clicks the node and chooses "Verwenden".
     void Use(OutputGenericT* output) {
-        TTreeNode* node = NodeOf(form->OutputsRoot, output);
+        TTreeNode* node = ReporterNode(form->OutputsRoot, output);
         ASSERT_NE(node, nullptr);
         const TRect r = node->DisplayRect(true);
         const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
@@ -129,7 +121,7 @@ protected:
 TEST_F(ReporterRig, UsedReportersFollowTheInstrumentAndHearTheStateOnce) {
     Use(&display);
     EXPECT_TRUE(display.IsInUse());
-    EXPECT_NE(NodeOf(form->OutputsUsedRoot, &display), nullptr);
+    EXPECT_NE(ReporterNode(form->OutputsUsedRoot, &display), nullptr);
     EXPECT_EQ(display.events, (std::vector<std::string>{"off"}));
     EXPECT_EQ(rig.manager.Count(17), 1);
     EXPECT_FALSE(mail.IsInUse());
@@ -167,14 +159,14 @@ TEST_F(ReporterRig, UsedReportersFollowTheInstrumentAndHearTheStateOnce) {
 TEST_F(ReporterRig, ReleasedReporterLeavesTreeAndInstrument) {
     Use(&display);
     ASSERT_EQ(form->UsedOutputs.size(), 1u);
-    TTreeNode* used = NodeOf(form->OutputsUsedRoot, &display);
+    TTreeNode* used = ReporterNode(form->OutputsUsedRoot, &display);
     ASSERT_NE(used, nullptr);
     form->TreeView_Outputs->SetSelected(used);
     form->MenuItem_ReleaseClick(nullptr);
     EXPECT_FALSE(display.IsInUse());
     EXPECT_TRUE(form->UsedOutputs.empty());
-    EXPECT_EQ(NodeOf(form->OutputsUsedRoot, &display), nullptr);
-    EXPECT_NE(NodeOf(form->OutputsRoot, &display), nullptr);
+    EXPECT_EQ(ReporterNode(form->OutputsUsedRoot, &display), nullptr);
+    EXPECT_NE(ReporterNode(form->OutputsRoot, &display), nullptr);
     // Switching on no longer activates it.
     const std::size_t events = display.events.size();
     ASSERT_EQ(rig.SwitchOn(), 0);
@@ -191,7 +183,7 @@ TEST_F(ReporterRig, ContextMenuOnlyOnReporterNodes) {
     form->TreeView_OutputsContextPopup(form->TreeView_Outputs, TPoint{x, y}, handled);
     EXPECT_EQ(form->PopupMenu_Tree->PopupCount(), before);
     // Right of a reporter's text is beside the node.
-    TTreeNode* node = NodeOf(form->OutputsRoot, &mail);
+    TTreeNode* node = ReporterNode(form->OutputsRoot, &mail);
     ASSERT_NE(node, nullptr);
     const TRect t = node->DisplayRect(true);
     form->TreeView_OutputsMouseDown(form->TreeView_Outputs, mbRight, {}, t.Right + 5,

@@ -378,13 +378,6 @@ protected:
         form->PageControl_Settings->SetActivePage(form->TabSheet_Output);
         ASSERT_GT(form->TreeView_Outputs->ClientHeight(), 40);
     }
-    TTreeNode* NodeOf(TTreeNode* root, OutputGenericT* output) {
-        for (TTreeNode* node = root ? root->getFirstChild() : nullptr; node;
-             node = node->getNextSibling())
-            if (node->Data() == output)
-                return node;
-        return nullptr;
-    }
     // A right click at (x, y) of the tree; whether the menu opened.
     bool RightClick(int x, int y) {
         const int before = form->PopupMenu_Tree->PopupCount();
@@ -394,7 +387,7 @@ protected:
         return form->PopupMenu_Tree->PopupCount() == before + 1;
     }
     void Use(OutputGenericT* output) {
-        TTreeNode* node = NodeOf(form->AvailableRoot, output);
+        TTreeNode* node = ReporterNode(form->AvailableRoot, output);
         ASSERT_NE(node, nullptr);
         const TRect r = node->DisplayRect(true);
         ASSERT_TRUE(RightClick((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
@@ -412,16 +405,16 @@ protected:
 };
 
 TEST_F(ReporterTreeTest, OnlyTheFourReporterKindsAreOffered) {
-    EXPECT_NE(NodeOf(form->AvailableRoot, &display), nullptr);
-    EXPECT_NE(NodeOf(form->AvailableRoot, &mail), nullptr);
-    EXPECT_EQ(NodeOf(form->AvailableRoot, &other), nullptr);
+    EXPECT_NE(ReporterNode(form->AvailableRoot, &display), nullptr);
+    EXPECT_NE(ReporterNode(form->AvailableRoot, &mail), nullptr);
+    EXPECT_EQ(ReporterNode(form->AvailableRoot, &other), nullptr);
     EXPECT_EQ(form->AvailableOutputs.size(), 2u);
 }
 
 TEST_F(ReporterTreeTest, UsedReporterFollowsTheRunningStateUntilReleased) {
     Use(&display);
     EXPECT_TRUE(display.IsInUse());
-    EXPECT_NE(NodeOf(form->UsedRoot, &display), nullptr);
+    EXPECT_NE(ReporterNode(form->UsedRoot, &display), nullptr);
     EXPECT_EQ(form->UsedOutputs.size(), 1u);
     EXPECT_EQ(display.events, (std::vector<std::string>{"off"}));
     EXPECT_EQ(rig.manager.Count(17), 1);
@@ -430,12 +423,12 @@ TEST_F(ReporterTreeTest, UsedReporterFollowsTheRunningStateUntilReleased) {
     ASSERT_EQ(rig.SwitchOff(), 0);
     EXPECT_EQ(display.events.back(), "off");
 
-    form->TreeView_Outputs->SetSelected(NodeOf(form->UsedRoot, &display));
+    form->TreeView_Outputs->SetSelected(ReporterNode(form->UsedRoot, &display));
     form->MenuItem_ReleaseClick(form->MenuItem_Release);
     EXPECT_FALSE(display.IsInUse());
     EXPECT_TRUE(form->UsedOutputs.empty());
-    EXPECT_EQ(NodeOf(form->UsedRoot, &display), nullptr);
-    EXPECT_NE(NodeOf(form->AvailableRoot, &display), nullptr);
+    EXPECT_EQ(ReporterNode(form->UsedRoot, &display), nullptr);
+    EXPECT_NE(ReporterNode(form->AvailableRoot, &display), nullptr);
     const std::size_t events = display.events.size();
     ASSERT_EQ(rig.SwitchOn(), 0);
     EXPECT_EQ(display.events.size(), events);
@@ -453,7 +446,7 @@ TEST_F(ReporterTreeTest, RefusedReporterIsNotUsed) {
 TEST_F(ReporterTreeTest, ContextMenuOnlyOnReporterTexts) {
     const TRect root = form->AvailableRoot->DisplayRect(true);
     EXPECT_FALSE(RightClick((root.Left + root.Right) / 2, (root.Top + root.Bottom) / 2));
-    const TRect t = NodeOf(form->AvailableRoot, &mail)->DisplayRect(true);
+    const TRect t = ReporterNode(form->AvailableRoot, &mail)->DisplayRect(true);
     EXPECT_FALSE(RightClick(t.Right + 5, (t.Top + t.Bottom) / 2));
     EXPECT_TRUE(RightClick(t.Left + 2, (t.Top + t.Bottom) / 2));
 }

@@ -14,6 +14,7 @@
 #include "FennicBandFrameSignal.h"
 #include "LogCapture.h"
 #include "OutputGeneric.h"
+#include "PictureCheck.h"
 #include "ReporterLog.h"
 #include "SysUtils.h"
 #include "TempDir.h"
@@ -363,17 +364,6 @@ TEST_F(BandExport, TextFileReadBackByNumpy) {
 
 // ---------------------------------------------------------------- pictures
 
-bool Ink(const TBitmap& b, int x, int y) {
-    return b.Pixel(x, y) != clWhite;
-}
-// The leftmost inked column of rows [top, top + 15) in [from, to); -1 if none.
-int FirstInk(const TBitmap& b, int top, int from, int to) {
-    for (int x = std::max(from, 0); x < std::min(to, b.Width()); ++x)
-        for (int y = top; y < top + 15 && y < b.Height(); ++y)
-            if (Ink(b, x, y))
-                return x;
-    return -1;
-}
 bool HasColour(const TBitmap& b, TColor colour, int top) {
     for (int y = top; y < top + 15 && y < b.Height(); ++y)
         for (int x = 0; x < b.Width(); ++x)

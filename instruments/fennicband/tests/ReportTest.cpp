@@ -10,6 +10,7 @@
 #include "FennicBandFrameSignal.h"
 #include "FixedWallClock.h"
 #include "Printers.h"
+#include "ReportCheck.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
 #include "TempDir.h"
@@ -24,13 +25,6 @@
 namespace {
 
 using fennicband_rig::FennicBandRig;
-
-std::vector<int> Offered(TReportTree* tree) {
-    const int* list = nullptr;
-    int count = 0;
-    tree->GetVariableIndexList(list, count);
-    return list ? std::vector<int>(list, list + count) : std::vector<int>();
-}
 
 std::unique_ptr<PrintableReportVariable> Printed(TForm_FennicBand* form, int index) {
     PrintableReportVariable* variable = nullptr;
@@ -56,36 +50,22 @@ void PeakOn(FennicBandChannelT* channel) {
     ASSERT_NE(frame->GetPeakCode(), -1);
 }
 
-// The process printer's list for one test, restored afterwards.
-class PrinterListScope {
-public:
-    PrinterListScope(const std::vector<UnicodeString>& names, int defaultIndex) {
-        SetDefaultPrinters(names, defaultIndex);
-        Printer()->SetPrinters(names, defaultIndex);
-    }
-    ~PrinterListScope() {
-        SetDefaultPrinters({"PDF"});
-        Printer()->SetPrinters(DefaultPrinters());
-        Printer()->SetSpoolFolder(UnicodeString());
-    }
-};
-
 TEST(FennicBandReport, OfferedVariablesFollowChannelsPeakDetectorsAndBuild) {
     FennicBandRig rig;
     TForm_FennicBand* form = rig.form;
-    EXPECT_EQ(Offered(form->ReportTree1),
+    EXPECT_EQ(OfferedVariables(form->ReportTree1),
               (std::vector<int>{0, 4, 8, 12, 16, 24, 25, 26, 28, 29, 27}));
     // The second channel's peak detector is on: only its peak text is offered.
     rig.AddChannel();
     rig.AddChannel();
     PeakOn(rig.Channel(1));
     rig.RemoveChannel();
-    EXPECT_EQ(Offered(form->ReportTree1),
+    EXPECT_EQ(OfferedVariables(form->ReportTree1),
               (std::vector<int>{0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 21, 24, 25, 26, 28, 29, 27}));
     // The replay build offers the measurement's date and time after 25.
     form->ManagerKind = 2;
     rig.RemoveChannel();
-    EXPECT_EQ(Offered(form->ReportTree1),
+    EXPECT_EQ(OfferedVariables(form->ReportTree1),
               (std::vector<int>{0, 4, 8, 12, 16, 24, 25, 30, 31, 26, 28, 29, 27}));
     form->ManagerKind = 0;
     for (int i = 0; i < 32; ++i)

@@ -7,6 +7,7 @@
 #include "Buttons.h"
 #include "Classes.h"
 #include "ComCtrls.h"
+#include "DialogCheck.h"
 #include "Dialogs.h"
 #include "FennicBandFrameLimitUser.h"
 #include "FennicBandFrameVCNano.h"
@@ -98,12 +99,7 @@ protected:
         DialogService().PushFile(UnicodeString(path));
         frame->BitBtn_OpenLimits->Click();
     }
-    int Messages() const {
-        int n = 0;
-        for (const TDialogQuestion& q : DialogService().Asked())
-            n += q.Kind == "MessageDlg" || q.Kind == "MessageBox";
-        return n;
-    }
+    int Messages() const { return MessagesShown(); }
 
     TFormatSettings savedFormat;
     FennicBandRig rig;

@@ -5,6 +5,7 @@
 
 #include "FennicSpeedFrameSignal.h"
 #include "Printers.h"
+#include "ReportCheck.h"
 #include "ReportVariables.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,6 @@ using fennicspeed_test::PrepareChannel;
 
 std::string Utf8(const UnicodeString& text) {
     return text.ToUtf8();
-}
-
-std::vector<int> Offered(TReportTree* tree) {
-    const int* list = nullptr;
-    int count = 0;
-    tree->GetVariableIndexList(list, count);
-    return list ? std::vector<int>(list, list + count) : std::vector<int>();
 }
 
 // The printed variable, owned here.
@@ -45,16 +39,16 @@ std::string PrintedText(TForm_FennicSpeed* form, int index) {
 TEST(FennicSpeedReport, OfferedVariablesFollowChannelsAndManager) {
     FennicSpeedRig rig;
     TForm_FennicSpeed* form = rig.form;
-    EXPECT_EQ(Offered(form->ReportTree1),
+    EXPECT_EQ(OfferedVariables(form->ReportTree1),
               (std::vector<int>{0, 4, 8, 12, 16, 20, 24, 25, 26, 27, 28, 29, 30, 31}));
     rig.AddChannel();
-    EXPECT_EQ(Offered(form->ReportTree1),
+    EXPECT_EQ(OfferedVariables(form->ReportTree1),
               (std::vector<int>{0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 26, 27, 28, 29,
                                 30, 31}));
     rig.RemoveChannel();
     form->ManagerKind = 2;
     form->UpdateReportVariables();
-    EXPECT_EQ(Offered(form->ReportTree1),
+    EXPECT_EQ(OfferedVariables(form->ReportTree1),
               (std::vector<int>{0, 4, 8, 12, 16, 20, 24, 25, 26, 27, 28, 32, 33, 29, 30, 31}));
     EXPECT_TRUE(form->ReportTree1->IsGraphicVariable(30));
     EXPECT_TRUE(form->ReportTree1->IsGraphicVariable(31));

@@ -11,6 +11,7 @@
 #include "DateUtils.h"
 #include "Dialogs.h"
 #include "Printers.h"
+#include "ReportCheck.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
 #include "FixedWallClock.h"
@@ -40,10 +41,7 @@ RigOptions OfType(unsigned type) {
 }
 
 std::vector<int> Offered(TForm_Rivlo* form) {
-    const int* list = nullptr;
-    int count = 0;
-    form->ReportTree1->GetVariableIndexList(list, count);
-    return list ? std::vector<int>(list, list + count) : std::vector<int>();
+    return OfferedVariables(form->ReportTree1);
 }
 
 void ShowChannels(TForm_Rivlo* form, int count) {
@@ -73,20 +71,6 @@ std::string PdfText(const TempDirT& dir, const UnicodeString& pdf) {
         return std::string();
     return dir.read("text.txt");
 }
-
-// The process printer's list for one test, restored afterwards.
-class PrinterListScope {
-public:
-    PrinterListScope(const std::vector<UnicodeString>& names, int defaultIndex) {
-        SetDefaultPrinters(names, defaultIndex);
-        Printer()->SetPrinters(names, defaultIndex);
-    }
-    ~PrinterListScope() {
-        SetDefaultPrinters({"PDF"});
-        Printer()->SetPrinters(DefaultPrinters());
-        Printer()->SetSpoolFolder(UnicodeString());
-    }
-};
 
 } // namespace
 

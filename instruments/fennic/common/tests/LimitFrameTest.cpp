@@ -6,6 +6,7 @@
 
 #include "Buttons.h"
 #include "Classes.h"
+#include "DialogCheck.h"
 #include "Dialogs.h"
 #include "Inihelper.h"
 #include "Menus.h"
@@ -510,12 +511,7 @@ protected:
         frame->BitBtn_OpenLimits->Click();
     }
     // Messages shown since the last reset.
-    int Messages() const {
-        int n = 0;
-        for (const TDialogQuestion& q : DialogService().Asked())
-            n += q.Kind == "MessageDlg" || q.Kind == "MessageBox";
-        return n;
-    }
+    int Messages() const { return MessagesShown(); }
 
     TempDirT dir;
 };
