@@ -176,7 +176,11 @@ void TChartAxis::AdjustMaxMin() {
     bool any = false;
     double lo = 0, hi = 0;
     for (TChartSeries* s : SeriesOnAxis()) {
-        const TChartValueList* values = horizontal_ ? s->XValues() : s->YValues();
+        const TChartValueList* values = depth_        ? s->DepthValues()
+                                         : horizontal_ ? s->XValues()
+                                                       : s->YValues();
+        if (!values)
+            continue;
         for (int i = 0; i < s->Count(); ++i) {
             if (s->IsNull(i))
                 continue;
@@ -292,8 +296,10 @@ std::vector<TAxisLabel> TChartAxis::VisibleLabels() const {
 }
 
 bool TChartAxis::IsShown() const {
-    if (!visible_)
+    if (!visible_ || (chart_ && !chart_->AxisVisible))
         return false;
+    if (depth_)
+        return chart_ && chart_->View3D;
     if (custom_ || !otherSide_ || rangeSet_)
         return true;
     return !SeriesOnAxis().empty();
@@ -698,6 +704,8 @@ bool TChartSeries::UsesAxis(const TChartAxis* axis) const {
         return horizAxis_ != aTopAxis;
     if (axis == chart_->TopAxis())
         return horizAxis_ != aBottomAxis;
+    if (axis == &chart_->depth_)
+        return DepthValues() != nullptr;
     return false;
 }
 
@@ -1049,6 +1057,15 @@ void TCursorTool::MoveTo(int x, int y) {
     TChartAxis* v = VertAxis();
     if (!h || !v)
         return;
+    if (chart_ && chart_->View3D) {
+        // The cursor stands on the front plane: the screen point is mapped
+        // back onto it first.
+        double px = x, py = y;
+        if (!chart_->UnprojectOnPlaneZ(x, y, 0, px, py))
+            return;
+        x = static_cast<int>(std::lround(std::clamp(px, -1.0e6, 1.0e6)));
+        y = static_cast<int>(std::lround(std::clamp(py, -1.0e6, 1.0e6)));
+    }
     if (Style != cssHorizontal)
         x_ = h->CalcPosPoint(x);
     if (Style != cssVertical)
@@ -1081,11 +1098,21 @@ bool TCursorTool::MouseDown(TMouseButton button, int x, int y) {
     dragging_ = false;
     TChartAxis* h = HorizAxis();
     TChartAxis* v = VertAxis();
-    if (button != mbLeft || !h || !v || !chart_->ChartRect().Contains(TPoint{x, y}))
+    if (button != mbLeft || !h || !v)
         return false;
-    const bool nearX = Style != cssHorizontal && std::abs(h->CalcPosValue(x_) - x) <= 3;
-    const bool nearY = Style != cssVertical && std::abs(v->CalcPosValue(y_) - y) <= 3;
-    dragging_ = nearX || nearY;
+    if (chart_->View3D) {
+        dragging_ = Near3D(x, y);
+    } else {
+        if (!chart_->ChartRect().Contains(TPoint{x, y}))
+            return false;
+        const bool nearX =
+            Style != cssHorizontal && std::abs(h->CalcPosValue(x_) - x) <= ClickTolerance;
+        const bool nearY =
+            Style != cssVertical && std::abs(v->CalcPosValue(y_) - y) <= ClickTolerance;
+        dragging_ = nearX || nearY;
+    }
+    if (dragging_ && OnDragChange)
+        OnDragChange(this, 1);
     return dragging_;
 }
 
@@ -1099,6 +1126,8 @@ bool TCursorTool::MouseMove(int x, int y) {
 bool TCursorTool::MouseUp(TMouseButton, int, int) {
     bool was = dragging_;
     dragging_ = false;
+    if (was && OnDragChange)
+        OnDragChange(this, 2);
     return was;
 }
 
@@ -1182,7 +1211,8 @@ void TAnnotationTool::Draw(TCanvas& canvas) {
 
 TChart::TChart(TComponent* AOwner)
     : TCustomControl(AOwner), left_(this, false, false), top_(this, true, true),
-      right_(this, false, true), bottom_(this, true, false) {
+      right_(this, false, true), bottom_(this, true, false), depth_(this, true, false) {
+    depth_.depth_ = true;
     SetColor(clBtnFace);
     Title.Visible = false;
     Title.Font.Size = 10;
@@ -1268,7 +1298,8 @@ void TChart::EnsureLayout() const {
     if (inLayout_ || drawing_)
         return;
     TRect bounds = ClientRect();
-    if (!layoutValid_ || !(layoutBounds_ == bounds))
+    if (!layoutValid_ || !(layoutBounds_ == bounds) || layoutView3D_ != View3D ||
+        layoutDepthPercent_ != Chart3DPercent)
         Layout(bounds);
 }
 
@@ -1348,6 +1379,9 @@ void TChart::Layout(const TRect& bounds) const {
         a->posLabelsOuter_ = a->posLabels_ + outward * band;
         a->posTitle_ = a->posLabelsOuter_ + outward * titleSize(*a);
     }
+    layoutView3D_ = View3D;
+    layoutDepthPercent_ = Chart3DPercent;
+    LayoutDepth(measure);
     inLayout_ = false;
 }
 
@@ -1371,10 +1405,10 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
     int lineHeight = canvas.TextHeight("0");
     for (const TAxisLabel& l : a.labelsPlaced_) {
         canvas.Pen.Assign(a.AxisPen);
-        if (h) {
+        if (a.Ticks.Visible && h) {
             canvas.MoveTo(l.Pos, a.posAxis_);
             canvas.LineTo(l.Pos, a.posAxis_ + outward * a.TickLength);
-        } else {
+        } else if (a.Ticks.Visible) {
             canvas.MoveTo(a.posAxis_, l.Pos);
             canvas.LineTo(a.posAxis_ + outward * a.TickLength, l.Pos);
         }
@@ -1437,6 +1471,15 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
         canvas.Font = Title.Font;
         canvas.Brush.Style = bsClear;
         canvas.TextOut((r.Width() - canvas.TextWidth(Title.Text)) / 2, MarginTop, Title.Text);
+    }
+    if (View3D) {
+        Draw3D(canvas, r);
+        canvas.PopView();
+        drawing_ = false;
+        canvas_ = nullptr;
+        canvas.TextAlign = savedAlign;
+        layoutValid_ = false;
+        return;
     }
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = PlotColor;
@@ -1694,7 +1737,13 @@ void TChart::UndoZoom() {
 
 void TChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     mouseDown_ = TPoint{x, y};
+    CancelMouse = false;
     TCustomControl::MouseDown(button, shift, x, y);
+    if (CancelMouse) {
+        drag_ = Drag::None;
+        toolDrag_ = false;
+        return;
+    }
     if (button == mbLeft && shift.Contains(ssDouble)) {
         drag_ = Drag::None;
         toolDrag_ = false;
@@ -1730,7 +1779,10 @@ void TChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
 }
 
 void TChart::MouseMove(TShiftState shift, int x, int y) {
+    CancelMouse = false;
     TCustomControl::MouseMove(shift, x, y);
+    if (CancelMouse)
+        return;
     if (toolDrag_) {
         std::vector<TTeeCustomTool*> tools = tools_;
         for (TTeeCustomTool* t : tools)
@@ -1746,7 +1798,20 @@ void TChart::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    CancelMouse = false;
     TCustomControl::MouseUp(button, shift, x, y);
+    if (CancelMouse) {
+        // The tool that took the press still gets its release.
+        if (toolDrag_) {
+            toolDrag_ = false;
+            std::vector<TTeeCustomTool*> tools = tools_;
+            for (TTeeCustomTool* t : tools)
+                if (std::find(tools_.begin(), tools_.end(), t) != tools_.end())
+                    t->MouseUp(button, x, y);
+        }
+        drag_ = Drag::None;
+        return;
+    }
     if (toolDrag_) {
         toolDrag_ = false;
         std::vector<TTeeCustomTool*> tools = tools_;

@@ -63,6 +63,7 @@ public:
 
 private:
     friend class TChartSeries;
+    friend class TCustom3DSeries;
     void Touch();
     TChartSeries* series_ = nullptr;
     std::vector<double> values_;
@@ -201,6 +202,21 @@ public:
     TChartPen MinorGrid;
     TChartPen AxisPen;
     int TickLength = 4;
+    // The tick marks at the labels (drawn with AxisPen while visible), and
+    // the short marks between them (drawn in the 3D view only, hidden by
+    // default).
+    TChartPen Ticks;
+    TChartPen MinorTicks;
+    // 3D view: depth of the grid lines in percent of the chart's depth, from
+    // the front (0) to the back wall (100).
+    double GridZPosition = 100;
+    // 3D view: labels that fall on the axis' very ends are drawn; false
+    // leaves them out.
+    bool LabelsOnAxis = true;
+    // The chart's depth axis (3D view): values map to depth pixels, the
+    // minimum at the front (IStartPos 0), the maximum at the back
+    // (IEndPos = the chart's Width3D()).
+    bool IsDepthAxis() const { return depth_; }
 
     // The text a value gets as a label.
     UnicodeString LabelText(double value) const;
@@ -263,6 +279,7 @@ private:
     TChart* chart_;
     bool horizontal_;
     bool otherSide_;
+    bool depth_ = false;
     bool visible_ = true;
     bool automatic_ = true;
     bool rangeSet_ = false;
@@ -422,8 +439,8 @@ public:
     bool IsNull(int index) const;
     // Indexes out of range are ignored.
     void Delete(int index);
-    void Delete(int start, int count);
-    void Clear();
+    virtual void Delete(int start, int count);
+    virtual void Clear();
 
     TChartValueList* XValues() { return &XValues_; }
     TChartValueList* YValues() { return &YValues_; }
@@ -499,6 +516,9 @@ public:
     // The polylines a line series draws, in chart pixels (a null point
     // not painted breaks the line).
     std::vector<std::vector<TPoint>> Polylines(bool stairs = false) const;
+
+    // The values the depth axis reads (3D series); none for 2D series.
+    virtual const TChartValueList* DepthValues() const { return nullptr; }
 
 protected:
     // Draws the polylines, as steps when stairs is set.
@@ -730,19 +750,31 @@ public:
     // the one before, with the new point's index.
     std::function<void(TCursorTool* Sender, int ValueIndex)> OnSnapChange;
 
+    // Pixels around a cursor line within which a press takes the cursor.
+    int ClickTolerance = 3;
+    // A drag of the cursor begins (State 1) or ends (State 2).
+    std::function<void(TCursorTool* Sender, int State)> OnDragChange;
     // Index of the point the last snapping MoveTo chose; -1 if none.
     int SnapIndex() const { return snapIndex_; }
     void MoveTo(int x, int y);
     void Draw(TCanvas& canvas) override;
-    // The left button pressed within 3 pixels of a cursor line in the plot
-    // takes the cursor; each move then is a MoveTo until the release.
+    // The left button pressed within ClickTolerance pixels of a cursor line
+    // in the plot takes the cursor; each move then is a MoveTo until the
+    // release. In the 3D view the cursor stands on the front plane (depth 0)
+    // and is found and moved through the projection.
     bool MouseDown(TMouseButton button, int x, int y) override;
     bool MouseMove(int x, int y) override;
     bool MouseUp(TMouseButton button, int x, int y) override;
 
+    // The cursor's lines on the screen (3D view: projected at depth 0),
+    // vertical line first when shown.
+    std::vector<std::pair<TPoint, TPoint>> ScreenLines() const;
+
 private:
     TChartAxis* HorizAxis() const;
     TChartAxis* VertAxis() const;
+    // A press within ClickTolerance of a projected cursor line.
+    bool Near3D(int x, int y) const;
     double x_ = 0, y_ = 0;
     int snapIndex_ = -1;
     bool dragging_ = false;
@@ -930,6 +962,70 @@ struct TChartTitle {
     TFont Font;
 };
 
+// The 3D view (TChart::View3D). Angles in whole degrees, 0 to 360;
+// Zoom in percent; offsets in screen pixels. Only the parallel projection
+// is built: Perspective and Orthogonal are kept for the callers and do not
+// change the drawing.
+//
+// Projection of a point (x, y, z): x and y are chart pixels of the front
+// plane (as the axes give them), z the depth in pixels from the front (0)
+// to the back (D = TChart::Width3D()). With (cx, cy) the centre of the
+// plot rectangle, cz = D / 2, r = Rotation and e = Elevation in radians
+// and s = Zoom / 100:
+//   u = (x - cx) cos r - (z - cz) sin r
+//   w = (x - cx) sin r + (z - cz) cos r
+//   X = cx + HorizOffset + s u
+//   Y = cy + VertOffset  + s ((y - cy) cos e + w sin e)
+// Rotation and elevation 360 (or 0) at zoom 100 without offsets leave the
+// front plane where the 2D chart has it. Rotation 340 and elevation 340
+// show the depth running up and to the right, the surface from above.
+struct TView3DOptions {
+    int Rotation = 360;
+    int Elevation = 360;
+    int Zoom = 100;
+    int HorizOffset = 0;
+    int VertOffset = 0;
+    int Perspective = 0;
+    bool Orthogonal = false;
+};
+
+// The projection of one view, computed once for many points (the formula
+// above). Unproject* are the inverses on a plane (TChart's of the same
+// names).
+struct TProjection3D {
+    double cx = 0, cy = 0, cz = 0;
+    double cosR = 1, sinR = 0, cosE = 1, sinE = 0;
+    double s = 1;
+    double offH = 0, offV = 0;
+    void Apply(double x, double y, double z, double& sx, double& sy) const;
+    // Rounded to the nearest pixel (kept within +-1e6).
+    TPoint Point(double x, double y, double z) const;
+    bool UnprojectOnPlaneX(double sx, double sy, double planeX, double& y, double& z) const;
+    bool UnprojectOnPlaneZ(double sx, double sy, double planeZ, double& x, double& y) const;
+};
+
+// A wall of the 3D view: the left and right walls stand at the plot's left
+// and right edges across the depth, the back wall at the full depth, the
+// bottom wall at the plot's bottom. StartPosition and EndPosition are the
+// part of the plot height the left, right and back walls cover, in percent
+// from the top (as the vertical axes' positions). A wall is filled with
+// Color (clNone: not filled) and outlined with Pen.
+struct TChartWall {
+    bool Visible = true;
+    TColor Color = clWhite;
+    TChartPen Pen;
+    double StartPosition = 0;
+    double EndPosition = 100;
+};
+
+// Mouse wheel over a chart: Handled starts false.
+using TChartMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift,
+                                                 int WheelDelta, TPoint MousePos, bool& Handled)>;
+
+// The program's switch for the mouse wheel on charts: while false, wheel
+// turns never reach a chart (TChart::MouseWheel does nothing).
+extern bool TeeUseMouseWheel;
+
 using TAllowScrollEvent =
     std::function<void(TChartAxis* Sender, double& AMin, double& AMax, bool& AllowScroll)>;
 
@@ -1028,6 +1124,58 @@ public:
     // changed.
     void Changed() { layoutValid_ = false; }
 
+    // ---- 3D view (drawing and geometry in Chart3D.cpp)
+    // Draws the chart as a 3D box (walls, axes, series and cursors projected,
+    // see TView3DOptions) instead of the 2D plot.
+    bool View3D = false;
+    TView3DOptions View3DOptions;
+    // Depth of the box in percent of the plot width.
+    int Chart3DPercent = 15;
+    // All walls on or off; each wall also has its own switch.
+    bool View3DWalls = true;
+    TChartWall LeftWall, RightWall, BottomWall, BackWall;
+    // 3D series and cursors are clipped to the screen rectangle around the
+    // projected box (the 3D plot area).
+    bool ClipPoints = true;
+    // All axes shown (each still has its own switch).
+    bool AxisVisible = true;
+    TChartAxis* DepthAxis() { return &depth_; }
+    // Depth of the box in pixels: Chart3DPercent of the plot width; 0 in
+    // the 2D view.
+    int Width3D() const;
+    // The current view's projection (for the current layout).
+    TProjection3D Projection() const;
+    // The screen point of (x, y, z) (chart pixels, depth pixels), rounded.
+    TPoint Calculate3DPosition(int x, int y, int z) const;
+    // The same unrounded.
+    void Project(double x, double y, double z, double& sx, double& sy) const;
+    // The inverse on a plane: the point of the plane x = planeX (or
+    // z = planeZ) seen at the screen point (sx, sy). False, leaving the
+    // outputs alone, when the plane is seen edge on (its projection is a
+    // line: sin r = 0 for an x plane, cos r = 0 for a z plane, or cos e = 0).
+    bool UnprojectOnPlaneX(double sx, double sy, double planeX, double& y, double& z) const;
+    bool UnprojectOnPlaneZ(double sx, double sy, double planeZ, double& x, double& y) const;
+    // Screen rectangle around the projected box (plot rectangle times depth),
+    // within the chart.
+    TRect Box3DRect() const;
+    // Draw on Canvas() with its current pen and font at a depth (a line in
+    // the plane z; text anchored at the projected point). Used from
+    // OnAfterDraw, which the 3D view runs while the canvas is still the
+    // drawing's.
+    void LineWithZ(int x0, int y0, int x1, int y1, int z);
+    void TextOut3D(int x, int y, int z, const UnicodeString& text);
+
+    // Set by a mouse event handler (OnMouseDown, OnMouseMove, OnMouseUp):
+    // the chart does nothing more with that event (no tool, zoom or pan).
+    // Cleared before each event.
+    bool CancelMouse = false;
+    // The cursor the chart's owner keeps for the chart to return to.
+    TCursor OriginalCursor = crDefault;
+    TChartMouseWheelEvent OnMouseWheel;
+    // A wheel turn over the chart: runs OnMouseWheel while TeeUseMouseWheel
+    // is set; returns whether the handler marked it handled.
+    bool MouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
+
 protected:
     void Resize() override;
 
@@ -1037,12 +1185,22 @@ private:
     friend class TChartCustomAxes;
     void Layout(const TRect& bounds) const;
     void DrawAxis(TCanvas& canvas, TChartAxis& axis);
+    // The 3D view's drawing, after the background (Chart3D.cpp).
+    void Draw3D(TCanvas& canvas, const TRect& r);
+    void DrawAxis3D(TCanvas& canvas, TChartAxis& axis);
+    void DrawWalls3D(TCanvas& canvas);
+    // Depth axis geometry for the 3D view (after the plot is known).
+    void LayoutDepth(TCanvas& measure) const;
     // Series and tools let go of an axis about to be freed.
     void ForgetAxis(const TChartAxis* axis);
     // The standard axes, then the custom ones.
     std::vector<TChartAxis*> AllAxes() const;
 
     mutable TChartAxis left_, top_, right_, bottom_;
+    mutable TChartAxis depth_;
+    // View3D and Chart3DPercent the last layout used.
+    mutable bool layoutView3D_ = false;
+    mutable int layoutDepthPercent_ = 0;
     TChartCustomAxes custom_{this};
     std::vector<TChartSeries*> series_;
     std::vector<TTeeCustomTool*> tools_;
