@@ -222,7 +222,7 @@ int UserBearingTableT::StoreBearing(const UnicodeString& brand, const UnicodeStr
     return 0;
 }
 
-UnicodeString UserBearingTableT::RestoreDuplicate() {
+UnicodeString UserBearingTableT::RestoreDuplicate(const char* domain) {
     if (!view || (view->State() != dsEdit && view->State() != dsInsert))
         return UnicodeString();
     const UnicodeString brand = view->FieldValue("brand").AsString();
@@ -237,7 +237,10 @@ UnicodeString UserBearingTableT::RestoreDuplicate() {
     // A new record has no year before the edit: it gets the table's default.
     const TDbValue oldYear = view->OldValue("year");
     view->SetFieldValue("year", oldYear.IsNull() ? TDbValue(0) : oldYear);
-    return fennic::T("Es gibt bereits einen Datensatz") + " " + brand + " " + type +
+    // The tail after brand and type is fixed text.
+    return UnicodeString(dgettext(domain ? domain : AnalyzerDomain,
+                                  "Es gibt bereits einen Datensatz")) +
+           " " + brand + " " + type +
            ". Die Änderungen für Marke und Typ wurden nicht durchgeführt.";
 }
 

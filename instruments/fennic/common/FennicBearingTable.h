@@ -99,7 +99,9 @@ public:
     // Before a post: when the record's brand, type and year belong to
     // another record, they are set back to their values before the edit and
     // the text of the notice is returned; else empty.
-    UnicodeString RestoreDuplicate();
+    // The notice is translated in the given text domain (null: the
+    // analyzers' domain).
+    UnicodeString RestoreDuplicate(const char* domain = nullptr);
 
     // Re-reads the table view.
     void Refresh();

@@ -80,14 +80,22 @@ TcxTreeListColumn* MakeColumn(TcxTreeList* tree, TcxTreeListBand* band, const ch
 
 } // namespace
 
-TFrame_Bearing::TFrame_Bearing(TComponent* AOwner, FennicWindowHost* window)
-    : TFennicFrame(AOwner), window(window), envelope(std::make_unique<RangeInputT>()) {
+TFrame_Bearing::TFrame_Bearing(TComponent* AOwner, FennicWindowHost* window,
+                               const BearingFrameProfileT& profile)
+    : TFennicFrame(AOwner), window(window), profile(profile),
+      envelope(std::make_unique<RangeInputT>()) {
+    if (this->profile.OwnDomain == nullptr)
+        this->profile.OwnDomain = AnalyzerDomain;
     SetName("Frame_Bearing");
     CreateControls();
     EndLoading();
 }
 
 TFrame_Bearing::~TFrame_Bearing() = default;
+
+UnicodeString TFrame_Bearing::OwnText(const char* text) const {
+    return dgettext(profile.OwnDomain, text);
+}
 
 void TFrame_Bearing::CreateControls() {
     SetBounds(0, 0, 520, 300);
@@ -126,9 +134,12 @@ void TFrame_Bearing::CreateControls() {
     RadioButton_Hilbert = MakeControl<TRadioButton>(this, GroupBox_Envelope, "RadioButton_Hilbert");
     RadioButton_Hilbert->SetCaption("Genauere Hüllkurvenbildung");
     RadioButton_Hilbert->SetBounds(8, 68, 280, 17);
-    RadioButton_Bearing = MakeControl<TRadioButton>(this, GroupBox_Envelope, "RadioButton_Bearing");
-    RadioButton_Bearing->SetCaption("Wälzlagerzustand");
-    RadioButton_Bearing->SetBounds(8, 90, 280, 17);
+    if (profile.ConditionMethod) {
+        RadioButton_Bearing =
+            MakeControl<TRadioButton>(this, GroupBox_Envelope, "RadioButton_Bearing");
+        RadioButton_Bearing->SetCaption("Wälzlagerzustand");
+        RadioButton_Bearing->SetBounds(8, 90, 280, 17);
+    }
 
     GroupBox_SpeedSource = MakeControl<TGroupBox>(this, TabSheet_BearingDiagSettings,
                                                   "GroupBox_SpeedSource");
@@ -215,7 +226,8 @@ void TFrame_Bearing::CreateControls() {
         b->OnClick = [this](TObject* s) { RadioButton_SpeedSourceClick(s); };
     VrNumEdit_Speed->OnExit = [this](TObject* s) { VrNumEdit_SpeedExit(s); };
     for (TRadioButton* b : {RadioButton_Rectify, RadioButton_Hilbert, RadioButton_Bearing})
-        b->OnClick = [this](TObject* s) { RadioButton_MethodClick(s); };
+        if (b)
+            b->OnClick = [this](TObject* s) { RadioButton_MethodClick(s); };
     Button_Calc->OnClick = [this](TObject* s) { Button_CalcClick(s); };
     tree->OnEditValueChanged = [this](TcxTreeList* t, TcxTreeListColumn* c) {
         cxTreeList_MarkerTreeValueChanged(t, c);
@@ -291,7 +303,7 @@ void TFrame_Bearing::InitTree() {
 
     ComboBox_BearingMode->Items()->Clear();
     for (const char* mounting : kMountings)
-        ComboBox_BearingMode->Items()->Add(T(mounting));
+        ComboBox_BearingMode->Items()->Add(OwnText(mounting));
     ComboBox_BearingMode->SetItemIndex(0);
     ShowPage(TabSheet_BearingDiagSettings);
 }
@@ -309,15 +321,15 @@ void TFrame_Bearing::Localize() {
         column->Caption = T(caption);
     LocalizeUserTable();
     for (int i = 0; i < cxTreeList_Kinematics->Count() && i < 4; ++i)
-        cxTreeList_Kinematics->Items(i)->SetValues(0, T(kGeometry[i].name));
+        cxTreeList_Kinematics->Items(i)->SetValues(0, OwnText(kGeometry[i].name));
     for (int i = 0; i < kBearingRows; ++i)
         if (TcxTreeListNode* node = cxTreeList_BearingDiagMarkers->Items(i))
-            node->SetValues(bearing::CellComponent, T(bearing::ComponentName(i)));
+            node->SetValues(bearing::CellComponent, OwnText(bearing::ComponentName(i)));
     const int mounting = ComboBox_BearingMode->ItemIndex();
     if (ComboBox_BearingMode->Items()->Count() == 2) {
         ComboBox_BearingMode->Items()->Clear();
         for (const char* text : kMountings)
-            ComboBox_BearingMode->Items()->Add(T(text));
+            ComboBox_BearingMode->Items()->Add(OwnText(text));
         ComboBox_BearingMode->SetItemIndex(mounting);
     }
     UpdateBearingLabel();
@@ -344,9 +356,11 @@ void TFrame_Bearing::ShowMarkers() {
         if (row->IsOn())
             row->ShowLabels();
     ShowPage(TabSheet_BearingDiagSettings);
-    UpdateBearingLabel();
-    if (TLabel* label = window ? window->GetBearingLabel() : nullptr)
-        label->SetVisible(true);
+    if (profile.BearingLabel) {
+        UpdateBearingLabel();
+        if (TLabel* label = window ? window->GetBearingLabel() : nullptr)
+            label->SetVisible(true);
+    }
     UpdateSpeedSource();
     OpenUserDatabase();
 }
@@ -356,11 +370,13 @@ void TFrame_Bearing::HideMarkers() {
     TabSheet_BearingTableHide(nullptr);
     for (const auto& row : rows)
         row->HideLabels();
-    if (TLabel* label = window ? window->GetBearingLabel() : nullptr)
+    if (TLabel* label = profile.BearingLabel && window ? window->GetBearingLabel() : nullptr)
         label->SetVisible(false);
 }
 
 void TFrame_Bearing::UpdateBearingLabel() {
+    if (!profile.BearingLabel)
+        return;
     UnicodeString text;
     if (!BearingName.IsEmpty()) {
         text = T("Lager") + ": " + BearingName;
@@ -380,7 +396,9 @@ void TFrame_Bearing::SetReadOnly(bool readOnly) {
 // ---------------------------------------------------------------------------
 // Envelope band and method
 
-bool TFrame_Bearing::IsBearingCondition() const { return RadioButton_Bearing->Checked(); }
+bool TFrame_Bearing::IsBearingCondition() const {
+    return RadioButton_Bearing && RadioButton_Bearing->Checked();
+}
 bool TFrame_Bearing::IsRectifying() const { return RadioButton_Rectify->Checked(); }
 double TFrame_Bearing::GetEnvelopeMin() const { return VrNumEdit_fEnvelopeMin->Value(); }
 double TFrame_Bearing::GetEnvelopeMax() const { return VrNumEdit_fEnvelopeMax->Value(); }
@@ -418,7 +436,7 @@ void TFrame_Bearing::SetEnvelopeMax(double fmaxHz) {
 
 void TFrame_Bearing::RadioButton_MethodClick(TObject* Sender) {
     const bool wasCondition = BearingCondition;
-    BearingCondition = Sender == RadioButton_Bearing;
+    BearingCondition = RadioButton_Bearing && Sender == RadioButton_Bearing;
     VrNumEdit_fEnvelopeMax->SetEnabled(!BearingCondition);
     const double c = window ? window->GetActiveInputCutOff() : 0.0;
     if (!(c > 0.0))
@@ -492,6 +510,8 @@ void TFrame_Bearing::ComboBox_SpeedInputsChange(TObject* Sender) {
 }
 
 void TFrame_Bearing::UpdateSpeedSource() {
+    if (!profile.SpeedLock)
+        return;
     const bool orders = window && window->IsOrderAnalysis();
     const bool forced = orders && window->GetAnalysisMode() == 2;
     if (forced)
@@ -560,8 +580,10 @@ void TFrame_Bearing::cxTreeList_MarkerTreeValueChanged(TcxTreeList* Sender,
     if (AColumn == cxCol_FrequencyFactors) {
         row->SetFactorCell(value.AsFloat(), rows);
         redraw();
-        FrequenciesModified = true;
-        UpdateBearingLabel();
+        if (profile.BearingLabel) {
+            FrequenciesModified = true;
+            UpdateBearingLabel();
+        }
     } else if (AColumn == cxCol_FrequenzyMarkers) {
         if (value.AsInteger() != 0) {
             if (shown)

@@ -53,9 +53,26 @@ constexpr int ValueColumn = 2;
 // rows' cells (bearing::Cell).
 constexpr int kBearingRows = 5;
 
+// What sets one analyzer build's bearing page apart; the defaults are the
+// FFT analyzer's.
+struct BearingFrameProfileT {
+    // Domain of the build's own texts: row and geometry names, mounting
+    // cases and the duplicate notice. The captions stay in AnalyzerDomain.
+    const char* OwnDomain = AnalyzerDomain;
+    // The envelope method "Wälzlagerzustand".
+    bool ConditionMethod = true;
+    // The window's bearing label with the chosen bearing's name and the mark
+    // for edited factors (and their settings keys).
+    bool BearingLabel = true;
+    // Order analysis locks the speed source to the measurement and shows
+    // the rows in orders.
+    bool SpeedLock = true;
+};
+
 class TFrame_Bearing : public TFennicFrame {
 public:
-    TFrame_Bearing(TComponent* AOwner, FennicWindowHost* window);
+    TFrame_Bearing(TComponent* AOwner, FennicWindowHost* window,
+                   const BearingFrameProfileT& profile = {});
     ~TFrame_Bearing() override;
     UnicodeString ClassName() const override { return "TFrame_Bearing"; }
 
@@ -80,6 +97,7 @@ public:
     void UpdateSpeed();
     void UpdateAllMarkers(bool repaint);
     bool IsSpeedMeasured() const;
+    const BearingFrameProfileT& GetProfile() const { return profile; }
     void SetReadOnly(bool readOnly);
     // "Lager: name", with "*" while the factors were edited.
     void UpdateBearingLabel();
@@ -237,7 +255,11 @@ private:
     void RefillEnvelopeFields();
     void ShowPage(TTabSheet* page);
 
+    // The translation of one of the build's own texts.
+    UnicodeString OwnText(const char* text) const;
+
     FennicWindowHost* window;
+    BearingFrameProfileT profile;
     std::unique_ptr<RangeInputT> envelope;
     std::vector<std::unique_ptr<BearingDiagnosisIOT>> rows;
     bool markersShown = false;

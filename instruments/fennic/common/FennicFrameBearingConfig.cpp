@@ -35,13 +35,16 @@ void TFrame_Bearing::WriteConfig(TStringList* lines) {
     if (!lines)
         return;
     lines->Add("MethodRectify=" + Flag(RadioButton_Rectify->Checked()));
-    lines->Add("MethodBearing=" + Flag(RadioButton_Bearing->Checked()));
+    if (RadioButton_Bearing)
+        lines->Add("MethodBearing=" + Flag(RadioButton_Bearing->Checked()));
     lines->Add("fminEnvelope=" + VrNumEdit_fEnvelopeMin->Text());
     lines->Add("fmaxEnvelope=" + VrNumEdit_fEnvelopeMax->Text());
     lines->Add("SpeedSource=" + Flag(RadioButton_SpeedSource_Input->Checked()));
     lines->Add("RotSpeed=" + VrNumEdit_Speed->Text());
-    lines->Add("SelectedBearing=" + BearingName);
-    lines->Add("FrequencyModified=" + Flag(FrequenciesModified));
+    if (GetProfile().BearingLabel) {
+        lines->Add("SelectedBearing=" + BearingName);
+        lines->Add("FrequencyModified=" + Flag(FrequenciesModified));
+    }
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const BearingDiagnosisIOT& row = *rows[i];
         const TcxTreeListNode* node = row.GetNode();
@@ -72,7 +75,8 @@ void TFrame_Bearing::ReadConfig(ConfigIOT& reader, unsigned kind) {
     // The method in force at the end; its handler runs only when the choice
     // changes, so missing keys leave the band alone.
     const bool rectify = reader.Read("MethodRectify", RadioButton_Rectify->Checked());
-    const bool condition = reader.Read("MethodBearing", RadioButton_Bearing->Checked());
+    const bool condition =
+        RadioButton_Bearing && reader.Read("MethodBearing", RadioButton_Bearing->Checked());
     TRadioButton* method =
         condition ? RadioButton_Bearing : (rectify ? RadioButton_Rectify : RadioButton_Hilbert);
     method->SetChecked(true);
@@ -82,8 +86,10 @@ void TFrame_Bearing::ReadConfig(ConfigIOT& reader, unsigned kind) {
     if (std::isfinite(fmin) && std::isfinite(fmax) && envelope->ChangeLoHi(fmin, fmax) == 1)
         RefillEnvelopeFields();
 
-    BearingName = reader.Read("SelectedBearing", BearingName);
-    FrequenciesModified = reader.Read("FrequencyModified", FrequenciesModified);
+    if (GetProfile().BearingLabel) {
+        BearingName = reader.Read("SelectedBearing", BearingName);
+        FrequenciesModified = reader.Read("FrequencyModified", FrequenciesModified);
+    }
 
     const bool legacy = version < kRingContactVersion || build < kRingContactBuild;
     for (int i = 0; i < bearing::RowCount; ++i) {

@@ -37,7 +37,8 @@ struct TFrame_BearingDB::Catalogue {
     TDbQuery bearings{connection};
 };
 
-TFrame_BearingDB::TFrame_BearingDB(TComponent* AOwner) : TFennicFrame(AOwner) {
+TFrame_BearingDB::TFrame_BearingDB(TComponent* AOwner, const char* messageDomain)
+    : TFennicFrame(AOwner), messageDomain(messageDomain ? messageDomain : AnalyzerDomain) {
     SetBounds(0, 0, 600, 400);
 
     Label_Error = MakeControl<TLabel>(this, this, "Label_Error");
@@ -169,7 +170,7 @@ void TFrame_BearingDB::Initialize() {
         return;
     }
     if (result != 0) {
-        ShowError(T(result == -105 ? kTooNew : kNoCatalogue));
+        ShowError(dgettext(messageDomain, result == -105 ? kTooNew : kNoCatalogue));
         return;
     }
     Label_Error->Hide();

@@ -26,8 +26,10 @@ class TcxTreeListColumn;
 class TFrame_BearingDB : public TFennicFrame {
 public:
     // The owner is the analyzer window; the bearing diagnosis frame the
-    // window owns takes the copied bearings.
-    explicit TFrame_BearingDB(TComponent* AOwner);
+    // window owns takes the copied bearings. The two messages about the
+    // catalogue file are translated in messageDomain (the captions in the
+    // analyzers' domain).
+    explicit TFrame_BearingDB(TComponent* AOwner, const char* messageDomain = nullptr);
     ~TFrame_BearingDB() override;
     UnicodeString ClassName() const override { return "TFrame_BearingDB"; }
 
@@ -93,6 +95,7 @@ private:
     void FilterFromHandler();
 
     bool Opened = false;
+    const char* messageDomain;
     // Set while the filters are changed from code: their handlers wait.
     bool settingFilters = false;
     std::unique_ptr<Catalogue> db;

@@ -269,9 +269,9 @@ void TFrame_Bearing::RefreshUserTable() {
 // Table view events
 
 void TFrame_Bearing::UniTableBeforePost(TDbDataSet*) {
-    const UnicodeString notice = userTable->RestoreDuplicate();
+    const UnicodeString notice = userTable->RestoreDuplicate(GetProfile().OwnDomain);
     if (!notice.IsEmpty())
-        MessageBox(Handle(), notice, fennic::T("Hinweis"), MB_OK);
+        MessageBox(Handle(), notice, dgettext(GetProfile().OwnDomain, "Hinweis"), MB_OK);
 }
 
 namespace {
@@ -371,10 +371,12 @@ void TFrame_Bearing::BitBtn_UseClick(TObject*) {
     }
     RepaintChart();
     ShowPage(TabSheet_BearingFreqSettings);
-    BearingName = node->Texts(cxCol_DBBrand->ItemIndex()) + " " +
-                  node->Texts(cxCol_DBType->ItemIndex());
-    FrequenciesModified = false;
-    UpdateBearingLabel();
+    if (GetProfile().BearingLabel) {
+        BearingName = node->Texts(cxCol_DBBrand->ItemIndex()) + " " +
+                      node->Texts(cxCol_DBType->ItemIndex());
+        FrequenciesModified = false;
+        UpdateBearingLabel();
+    }
 }
 
 void TFrame_Bearing::BitBtn_DeleteClick(TObject*) {

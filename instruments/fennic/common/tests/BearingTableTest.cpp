@@ -180,6 +180,50 @@ TEST_F(UserBearingTableTest, NewerFileIsMovedAsideAndKept) {
     }
 }
 
+// Only the user version tells a newer program's file: SQLite's own schema
+// counter grows with every change of the file's tables and says nothing
+// about the program that wrote it.
+TEST_F(UserBearingTableTest, OwnSchemaChangesAndOlderUserVersionsKeepTheFile) {
+    struct Case {
+        const char* name;
+        const char* pragma; // run after the schema changes
+    };
+    const Case cases[] = {
+        {"many schema changes, user version 1", "PRAGMA user_version = 1"},
+        {"user version 0", "PRAGMA user_version = 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirT d("bearingschema");
+        const std::string db = d.file("Bearings.db");
+        {
+            UserBearingTableT t;
+            t.Open(d.upath());
+            t.StoreBearing("SKX", "6205", 2001, 5.4, 3.6, 2.4, 0.4, 4.8, 1);
+        }
+        const std::string counter = Python(
+            "import sqlite3, sys\n"
+            "c = sqlite3.connect(sys.argv[1])\n"
+            "for i in range(6):\n"
+            "    c.execute('CREATE INDEX ix%d ON bearing (type)' % i)\n"
+            "    c.execute('DROP INDEX ix%d' % i)\n"
+            "c.execute(sys.argv[2])\n"
+            "c.commit()\n"
+            "print(c.execute('PRAGMA schema_version').fetchone()[0] > 10)\n",
+            {db, c.pragma});
+        ASSERT_EQ(counter, "True\n");
+
+        UserBearingTableT t;
+        t.Open(d.upath());
+        ASSERT_TRUE(t.IsOpen());
+        EXPECT_TRUE(t.GetMovedFileName().IsEmpty());
+        EXPECT_FALSE(fs::exists(d.file("Bearings(1).db")));
+        EXPECT_EQ(t.GetView()->RecordCount(), 1);
+        t.Close();
+        EXPECT_EQ(PythonRows(db), "'SKX'|'6205'|2001|5.4|3.6|2.4|4.8|0.4|1\n");
+    }
+}
+
 TEST_F(UserBearingTableTest, ForeignOrEncryptedFileIsRefusedAndLeftByteIdentical) {
     const std::string encrypted = std::string("\x8f\x12\xa0\x33 not a plain database", 24) +
                                   std::string(4072, '\x5a');
@@ -334,6 +378,31 @@ TEST_F(UserBearingTableTest, LegacyImportUpdatesAKnownTypeAndKeepsItsFavourite) 
                                 "'SKX'|'6205'|0|9.0|9.0|9.0|9.0|9.0|0\n");
     EXPECT_EQ(ReadBytes(dir.file("MyBearings(1).txt")), "earlier import");
     EXPECT_TRUE(fs::exists(dir.file("MyBearings(2).txt")));
+}
+
+TEST_F(UserBearingTableTest, LegacyImportOfALongFileStoresAHundredAndRunsOnce) {
+    std::string content = kBom + "Version 1.0\n";
+    for (int i = 0; i < 150; ++i)
+        content += "T" + std::to_string(i) + " 1 2 3 0.5\n";
+    const std::string legacy = dir.file("MyBearings.txt");
+    WriteBytes(legacy, content);
+    Open();
+    EXPECT_EQ(table.ImportLegacy(UnicodeString(legacy)), 100);
+    const std::string count =
+        Python("import sqlite3, sys\n"
+               "c = sqlite3.connect(sys.argv[1])\n"
+               "print(c.execute('SELECT count(*), min(b_id), max(type) FROM bearing').fetchone())\n",
+               {Db()});
+    EXPECT_EQ(count, "(100, 1, 'T99')\n");
+    EXPECT_FALSE(fs::exists(legacy));
+    EXPECT_EQ(ReadBytes(dir.file("MyBearings(1).txt")), content);
+
+    // The next start finds no legacy file: nothing is imported twice.
+    UserBearingTableT again;
+    again.Open(dir.upath());
+    EXPECT_EQ(again.ImportLegacy(UnicodeString(legacy)), 0);
+    EXPECT_EQ(again.GetView()->RecordCount(), 100);
+    EXPECT_FALSE(fs::exists(dir.file("MyBearings(2).txt")));
 }
 
 TEST(LegacyBearingsTest, ReadsAtMostAHundredRecords) {
