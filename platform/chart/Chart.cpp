@@ -450,6 +450,9 @@ void TChartAxis::ComputeLabels(TCanvas& measure) {
                                             SplitLines(LabelText(max_), labelsMultiLine_).size());
                     labelSize = double(lineHeight) * lines;
                 }
+                // Depth labels are spaced by their room on the screen.
+                if (depth_ && chart_)
+                    labelSize = chart_->DepthLabelSize(labelSize, lineHeight);
                 labelSize *= 1 + std::max(0, labelsSeparation_) / 100.0;
                 double maxCount = std::max(1.0, std::floor(size / std::max(1.0, labelSize)));
                 if (increment_ > 0) {

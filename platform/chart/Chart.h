@@ -1183,6 +1183,7 @@ private:
     friend class TChartSeries;
     friend class TTeeCustomTool;
     friend class TChartCustomAxes;
+    friend class TChartAxis;
     void Layout(const TRect& bounds) const;
     void DrawAxis(TCanvas& canvas, TChartAxis& axis);
     // The 3D view's drawing, after the background (Chart3D.cpp).
@@ -1191,6 +1192,8 @@ private:
     void DrawWalls3D(TCanvas& canvas);
     // Depth axis geometry for the 3D view (after the plot is known).
     void LayoutDepth(TCanvas& measure) const;
+    // Depth pixels a label of this size needs along the projected depth axis.
+    double DepthLabelSize(double width, double height) const;
     // Series and tools let go of an axis about to be freed.
     void ForgetAxis(const TChartAxis* axis);
     // The standard axes, then the custom ones.

@@ -164,6 +164,27 @@ void TChart::LayoutDepth(TCanvas& measure) const {
     depth_.ComputeLabels(measure);
 }
 
+double TChart::DepthLabelSize(double width, double height) const {
+    const double d = depth_.iEnd_ - depth_.iStart_;
+    if (!(d > 0))
+        return width;
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    const TProjection3D p = Projection();
+    p.Apply(plot_.Right, plot_.Bottom, depth_.iStart_, ax, ay);
+    p.Apply(plot_.Right, plot_.Bottom, depth_.iEnd_, bx, by);
+    const double length = std::hypot(bx - ax, by - ay);
+    // An axis seen end on has room for one label.
+    if (length < 1)
+        return d + 1;
+    const double ux = std::abs(bx - ax) / length, uy = std::abs(by - ay) / length;
+    double screen = 1e9;
+    if (ux > kEdgeOn)
+        screen = std::min(screen, width / ux);
+    if (uy > kEdgeOn)
+        screen = std::min(screen, height / uy);
+    return screen * d / length;
+}
+
 // ------------------------------------------------------------------ drawing
 
 void TChart::DrawWalls3D(TCanvas& canvas) {
@@ -301,10 +322,11 @@ void TChart::DrawAxis3D(TCanvas& canvas, TChartAxis& a) {
         const int th = canvas.TextHeight(a.title_.Caption);
         const int band = depth || !h ? a.maxLabelsWidth_ : a.labelsHeight_;
         double x, y, z;
-        at((a.iStart_ + a.iEnd_) / 2, a.TickLength + 2 + band + (depth ? 4 : 0), x, y, z);
+        // Beside the depth labels on the screen: they run out from the axis in screen pixels.
+        at((a.iStart_ + a.iEnd_) / 2, depth ? a.TickLength + 1 : a.TickLength + 2 + band, x, y, z);
         const TPoint q = p.Point(x, y, z);
         if (depth) {
-            canvas.TextOut(q.X, q.Y - th / 2, a.title_.Caption);
+            canvas.TextOut(q.X + 2 + band + 6, q.Y - th / 2, a.title_.Caption);
         } else if (h) {
             canvas.TextOut(q.X - w / 2, a.otherSide_ ? q.Y - th : q.Y, a.title_.Caption);
         } else {
