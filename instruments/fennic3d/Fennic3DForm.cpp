@@ -2,6 +2,7 @@
 // destruction, the instrument types, texts, layouts and the hand-over of
 // inputs and outputs from the manager.
 #include "Fennic3DForm.h"
+#include "FennicFrameBearing.h"
 
 #include "ExampleReport.h"
 #include "Fennic3DFrameSignal.h"
@@ -160,6 +161,8 @@ void TForm_Fennic3D::InitReport() {
 // come with the next stage; until then their pages stay empty. The signal
 // pages are initialised where the bearing catalogue frame would be made.
 void TForm_Fennic3D::CreateFrames() {
+    // B: bearing frame and catalogue
+    CreateBearingFrames();
     Frame_Signals->Init();
 }
 
@@ -221,6 +224,8 @@ void TForm_Fennic3D::Localize() {
                              "Messgrafik 2D", "Messgrafik 3D", "Messdatum", "Messzeit"};
     for (int s = 0; s < 8; ++s)
         reportVariableNames[5 + s] = T(single[s]);
+    if (bearingFrame) // B
+        bearingFrame->Localize();
     if (ReportTree1)
         ReportTree1->Localize();
 }
@@ -234,6 +239,8 @@ void TForm_Fennic3D::SetSettingsReadOnly(bool readOnly) {
             pages->Pages(i)->SetEnabled(e);
     }
     cxComboBox_Mode->SetEnabled(e);
+    if (bearingFrame) // B
+        bearingFrame->SetReadOnly(readOnly);
     TabSheet_Trigger->SetEnabled(e);
     TabSheet_ExtendedFFT->SetEnabled(e);
     TabSheet_Display->SetEnabled(e);
@@ -342,8 +349,11 @@ int TForm_Fennic3D::SetInputList24(const std::vector<VAZInput*>& inputs) {
 // the window's list is filled here.
 int TForm_Fennic3D::SetInputList1(const std::vector<VAZInput*>& inputs) {
     TForm_VAZInstrument::SetInputList1(inputs);
-    if (Channel() && Channel()->GetInput1())
+    if (Channel() && Channel()->GetInput1()) {
         Channel()->GetInput1()->UpdateInputBox(ComboBox_SpeedInputs);
+        if (bearingFrame) // B
+            Channel()->GetInput1()->UpdateInputBox(bearingFrame->ComboBox_SpeedInputs);
+    }
     return 0;
 }
 
@@ -394,6 +404,3 @@ void TForm_Fennic3D::NotifyFrequencyRange() {
     if (Channel() && Channel()->AnalogInput())
         ApplyFrequencyLimit();
 }
-
-// The bearing diagnosis comes with the next stage: no user table to refresh.
-void TForm_Fennic3D::RefreshBearingDB() {}

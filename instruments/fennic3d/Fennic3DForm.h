@@ -43,6 +43,8 @@
 class ConfigIOT;
 class Fennic3DChannel;
 class RangeInputT;
+class TFrame_Bearing;
+class TFrame_BearingDB;
 class TFrame_SignalFyx;
 class TFrame_SignalsFyx3D;
 class TPrinter;
@@ -275,7 +277,7 @@ public:
     TFrame* markersFrame = nullptr;
     TFrame* chartSettingsFrame = nullptr;
     TFrame* chartViewFrame = nullptr;
-    TFrame* bearingDBFrame = nullptr;
+    TFrame_BearingDB* bearingDBFrame = nullptr;
     bool fftSettingsValid = false;
     int mode = 0;
     int featureLevel = 0;
@@ -302,7 +304,7 @@ public:
     TFrame* chartFrame = nullptr;
     TFrame* cursor3DFrame = nullptr;
     TFrame* cursor2DFrame = nullptr;
-    TFrame* bearingFrame = nullptr;
+    TFrame_Bearing* bearingFrame = nullptr;
     bool syncGuard = false;
 
     // Handler state.
@@ -453,6 +455,24 @@ public:
     // The engine input of the channel's digital selection; null without one.
     VAZInput* DigitalInput() const;
     // ---- end Speed, trigger and level chains ----
+
+    // ---- Bearing diagnosis (B) ----
+    // The bearing frame on its page and the catalogue frame over the whole
+    // window (hidden); construction step of CreateFrames.
+    void CreateBearingFrames();
+    // The frame's envelope band and method go to the channel's envelope
+    // chain; called before the chains are built.
+    void ApplyBearingBandToChannel();
+    TChart* GetSpectrumChart() override;
+    double GetMeasuredSpeed() const override { return speed; }
+    bool LimitAnalysisRange(double maxHz) override;
+    void GetFrequencyRange(double& viewLo, double& viewHi, double& resolution, double& analysedLo,
+                           double& analysedHi, double& factor) const override;
+    void NavigateFrequency(double lo, double hi) override;
+    long long SendManagerRequest(unsigned code, long long arg) override;
+    void ShowBearingImport() override;
+    void HideBearingImport() override;
+    // ---- end Bearing diagnosis (B) ----
 
     // ---- Measuring cycle ----
     // Valid FFT settings and valid signal pages; enables the power button.

@@ -3,6 +3,7 @@
 // under the channel's digital input, the channel's trigger level chain and
 // analog trigger, and the level display of the trigger page.
 #include "Fennic3DForm.h"
+#include "FennicFrameBearing.h"
 
 #include "Fennic3DChannel.h"
 #include "FennicChainWrappers.h"
@@ -165,9 +166,9 @@ void TForm_Fennic3D::BuildTriggerChain() {
 void TForm_Fennic3D::UpdateSpeedChain() {
     if (!speedEndpoint)
         return;
-    // The bearing frame and the markers frame come with the next stage;
-    // without them nothing needs the speed.
-    const bool needed = false;
+    // B: the bearing frame needs the speed in envelope mode when it takes fn
+    // from the measurement.
+    bool needed = mode == 1 && bearingFrame && bearingFrame->IsSpeedMeasured();
     const bool connected = speedEndpoint->GetParent() != nullptr;
     if (needed && !connected) {
         speed = 0.0;
@@ -193,6 +194,8 @@ void TForm_Fennic3D::SelectSpeedInput(TComboBox* box, bool restart) {
     // The markers' and the bearing frame's lists come with the next stage.
     if (ComboBox_SpeedInputs && ComboBox_SpeedInputs != box)
         ComboBox_SpeedInputs->SetItemIndex(index);
+    if (bearingFrame && bearingFrame->ComboBox_SpeedInputs != box) // B
+        bearingFrame->ComboBox_SpeedInputs->SetItemIndex(index);
     if (auto* channel = Channel())
         if (InstrumentInputT* selection = channel->GetInput1(); selection && index >= 0)
             selection->ChangeInput(index);

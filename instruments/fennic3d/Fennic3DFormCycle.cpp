@@ -3,6 +3,7 @@
 // limit state for the event reporters and the automatic storage, and the
 // record for a remote controller.
 #include "Fennic3DForm.h"
+#include "FennicFrameBearing.h"
 
 #include "Fennic3DChannel.h"
 #include "Fennic3DFrameSignal.h"
@@ -91,9 +92,12 @@ int TForm_Fennic3D::SwitchOn() {
     BuildTriggerChain();
     InitMeasuringTime();
     Fennic3DChannel* channel = Channel();
+    ApplyBearingBandToChannel(); // B: the chain is built with the frame's band
     if (!settling && channel)
         channel->PrepareStart();
     UpdateSpeedChain();
+    if (mode == 1 && bearingFrame) // B
+        bearingFrame->TakeMeasuredSpeed();
     UpdateRectifierFactor();
     SwitchedOn = true;
     SendOnOffNotification();
@@ -146,7 +150,10 @@ void TForm_Fennic3D::InitMeasuringTime() {
 void TForm_Fennic3D::UpdateRectifierFactor() {
     // A rectified envelope has 2/pi of the Hilbert envelope's amplitude.
     const Fennic3DChannel* channel = Channel();
-    rectifierFactor = mode == 1 && channel && channel->EnvelopeRectify ? 1.5707963267948966 : 1.0;
+    // B: the bearing frame's choice once it exists.
+    const bool rectify = bearingFrame ? bearingFrame->IsRectifying()
+                                      : channel && channel->EnvelopeRectify;
+    rectifierFactor = mode == 1 && rectify ? 1.5707963267948966 : 1.0;
 }
 
 void TForm_Fennic3D::ShowRunning() {
@@ -247,6 +254,8 @@ void TForm_Fennic3D::RedrawViews() {
     channel->UpdateSpectrumSeries();
     if (IsTicked(CheckBox_YLockAutoscale) && channel->HasLastEntry())
         AutoScaleAmplitudeAxis();
+    if (bearingFrame) // B
+        bearingFrame->UpdateAllMarkers(true);
 }
 
 // ---------------------------------------------------------------- endpoint data
@@ -263,6 +272,8 @@ int TForm_Fennic3D::ProcessEndpointData(VAZEndpoint* endpoint) {
         if (records && count > 0)
             speed = MeanOfSpeedRecords(records, count);
     }
+    if (bearingFrame) // B
+        bearingFrame->UpdateSpeed();
     if (endpoint != digitalLevelEndpoint)
         return 0;
     unsigned count = 0;

@@ -1,6 +1,7 @@
 // Handlers of the buttons above the pages and of the mode list.
 #include "Fennic3DChannel.h"
 #include "Fennic3DForm.h"
+#include "FennicFrameBearing.h"
 #include "Fennic3DFrameSignal.h"
 #include "FennicSignalFrames.h"
 
@@ -57,7 +58,9 @@ void TForm_Fennic3D::ComboBox_ModeChange(TObject* /*Sender*/) {
         mode = 0;
         VrPowerButton1->SetEnabled(true);
         EnableTriggerOption();
-        // The bearing markers and the frequency markers come with their frames.
+        if (bearingFrame) // B
+            bearingFrame->HideMarkers();
+        // The frequency markers come with their frame.
         TabSheet_ExtendedFFT->SetCaption("FFT");
         overlap = overlapEdit;
         if (signal) {
@@ -81,6 +84,10 @@ void TForm_Fennic3D::ComboBox_ModeChange(TObject* /*Sender*/) {
             signal->EnableParameter();
             signal->EnableUnit();
         }
+        if (bearingFrame) { // B
+            bearingFrame->ShowMarkers();
+            bearingFrame->ApplyEnvelopeBand();
+        }
         ComboBox_Win->SetEnabled(true);
         FixFrequencyUnitToHz();
         FixAmplitudeOnly();
@@ -88,6 +95,8 @@ void TForm_Fennic3D::ComboBox_ModeChange(TObject* /*Sender*/) {
     default:
         mode = 2;
         EnableTriggerOption();
+        if (bearingFrame) // B
+            bearingFrame->HideMarkers();
         if (signal)
             signal->LockTrueRms();
         ResetFrequencyLimit();

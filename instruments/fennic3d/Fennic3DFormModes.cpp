@@ -7,6 +7,7 @@
 // stage: their pointers are null and every step that needs them is skipped.
 #include "Fennic3DChannel.h"
 #include "Fennic3DForm.h"
+#include "FennicFrameBearing.h"
 
 #include "FennicSettingsPieces.h"
 #include "Numinputhelper.h"
@@ -86,8 +87,8 @@ void TForm_Fennic3D::UpdateFFTSettings() {
     // bearing frame's; until that frame exists, the band the channel's
     // envelope chain uses.
     if (mode == 1 && (bearingFrame || Channel())) {
-        const double edge = bearingFrame && VrNumEdit_fEnvelopeMax ? VrNumEdit_fEnvelopeMax->Value()
-                                                                    : Channel()->EnvelopeHigh;
+        const double edge = bearingFrame ? bearingFrame->GetEnvelopeMax() // B
+                                         : Channel()->EnvelopeHigh;
         if (edge < half) {
             fs /= TVRTPFIRd::GetDownFactor(fs, edge);
             half = fs * 0.5;
@@ -200,6 +201,8 @@ void TForm_Fennic3D::ResetFrequencyLimit() {
 void TForm_Fennic3D::ApplyFrequencyLimit() {
     rangeInput->ChangeHiMax(frequencyLimit * hzToUnit);
     rangeInput->FillValues();
+    if (bearingFrame) // B
+        bearingFrame->SetEnvelopeMax(frequencyLimit);
     analysedMax = VrNumEdit_fAnalyzedMax->Value() * unitToHz;
     frequencyConstraints->set_max_range(frequencyLimit);
     FitFrequencyAxis();
