@@ -19,7 +19,7 @@
 // difference per spectrum.
 #include "BenchChainsAlone.h"
 #include "BenchTiming.h"
-#include "Fennic3DRigSupport.h"
+#include "Fennic3DBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,66 +27,20 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
 using bench_timing::FastestRatio;
 using bench_timing::SecondsPer;
 using bench_timing::TimedLoop;
+using fennic3d_bench::kFrameRate;
 using fennic3d_rig::Fennic3DRig;
 using ChainsAlone = bench_chains::ChainsAloneT<Fennic3DRig>;
 
-constexpr double kFrameRate = 16.0;
-// Lines × spectra kept at a memory load of exactly 100 %.
-constexpr long long kLargestHistory = 1LL << 22;
-
-// The window in FFT mode, 2D view, analysed up to 40 kHz (no decimation at
-// 96 kHz), the time window item given, 99 % overlap, peak list on; switched
-// on. Null with the reason when a step did not take.
-std::unique_ptr<Fennic3DRig> Prepare(int timeWindowItem, std::string& error) {
-    fennic3d_rig::RigOptions options;
-    options.sampleRate = fennic3d_rig::RigDevice::kHighestRate;
-    options.frameRate = kFrameRate;
-    options.inputs = 1;
-    auto rig = std::make_unique<Fennic3DRig>(options);
-    rig->SetTones(0, {{1.0, 120.0, 0.0}, {0.3, 1234.5, 0.4}, {0.05, 17500.0, 1.1}});
-    std::vector<std::string> lines = {rig->InputLine(0, 0), "3D=0", "Mode=0", "fminAnalyze=10",
-                                      "fmaxAnalyze=40000",
-                                      "TimeWindow=" + std::to_string(timeWindowItem),
-                                      "Overlapping=99", "NumFFTs=4", "PeakMode=1", "PeakXValue=1",
-                                      "PeakYValue=1"};
-    rig->Apply(lines);
-    TForm_Fennic3D* form = rig->form;
-    // The largest history the memory allows for these lines.
-    if (form->linesInternal <= 0) {
-        error = "no FFT settings";
-        return nullptr;
-    }
-    const long long kept = std::min<long long>(1000, kLargestHistory / form->linesInternal);
-    // The reader takes a key's first line: replace the first guess.
-    std::replace(lines.begin(), lines.end(), std::string("NumFFTs=4"),
-                 "NumFFTs=" + std::to_string(kept));
-    rig->Apply(lines);
-    if (static_cast<long long>(form->linesInternal) * form->spectraKept != kLargestHistory) {
-        error = "the history is " + std::to_string(form->linesInternal) + " lines x " +
-                std::to_string(form->spectraKept) + " spectra, not 2^22";
-        return nullptr;
-    }
-    if (!form->fftSettingsValid || form->view3D || form->mode != 0) {
-        error = "the settings were refused or the window is not in the 2D FFT view";
-        return nullptr;
-    }
-    if (rig->SwitchOn() != 0 || !form->SwitchedOn) {
-        error = "the analyzer did not switch on";
-        return nullptr;
-    }
-    return rig;
-}
-
 void BM_Fennic3DCycle(benchmark::State& state) {
     std::string error;
-    std::unique_ptr<Fennic3DRig> rig = Prepare(static_cast<int>(state.range(0)), error);
+    std::unique_ptr<Fennic3DRig> rig =
+        fennic3d_bench::Prepare(static_cast<int>(state.range(0)), false, error);
     if (!rig) {
         state.SkipWithError(error.c_str());
         return;

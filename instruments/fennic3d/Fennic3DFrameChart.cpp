@@ -247,10 +247,13 @@ void TFrame_Chart::UpdateFrequencyStep() {
     if (view.Zoom < 100)
         w *= view.Zoom / 100.0;
     w *= std::cos(view.Rotation * std::numbers::pi / 180.0);
+    // A view turned edge-on projects the axis to less than a pixel: as a
+    // plot of width 0, the step stays.
+    if (std::abs(w) < 1.0)
+        return;
     double step =
         std::abs(frequencyAxis->Maximum() - frequencyAxis->Minimum()) / w * window->unitToHz;
-    // A view turned edge-on gives no usable width: one line per point then.
-    if (!(step >= window->lineSpacing) || !std::isfinite(step))
+    if (!(step >= window->lineSpacing))
         step = window->lineSpacing;
     if (step > 0)
         frequencyStep = step;

@@ -1,7 +1,10 @@
 // The training workspace holds one analyzer with 3D views: its lines, read
-// from the shipped file, bring a window up in FFT mode and the 2D view,
-// measuring, whose live spectrum shows the channel's tone.
+// from the shipped file, bring a window up in FFT mode and the 3D view,
+// measuring, whose live waterfall and spectrum show the channel's tone.
 #include "Fennic3DRigSupport.h"
+
+#include "Chart3D.h"
+#include "Fennic3DFrameChart.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +53,7 @@ DemoBlocks ReadDemo(const std::string& type) {
     return demo;
 }
 
-TEST(DemoWorkspace, OneAnalyzerIn2DViewMeasuresItsChannel) {
+TEST(DemoWorkspace, OneAnalyzerIn3DViewMeasuresItsChannel) {
     const DemoBlocks demo = ReadDemo("450");
     ASSERT_EQ(demo.sections.size(), 1u) << "one analyzer with 3D views in the demo workspace";
     // Every section is opened.
@@ -64,8 +67,10 @@ TEST(DemoWorkspace, OneAnalyzerIn2DViewMeasuresItsChannel) {
     TForm_Fennic3D* form = rig.form;
     EXPECT_EQ(form->featureLevel, 2);
     EXPECT_EQ(form->mode, 0);
-    EXPECT_FALSE(form->view3D);
-    EXPECT_TRUE(form->Chart1->Visible());
+    EXPECT_TRUE(form->view3D);
+    EXPECT_FALSE(form->Chart1->Visible());
+    ASSERT_NE(form->chartFrame, nullptr);
+    EXPECT_TRUE(form->chartFrame->Visible());
     ASSERT_TRUE(form->SwitchedOn);
 
     // The demo channel's strongest tone.
@@ -81,6 +86,20 @@ TEST(DemoWorkspace, OneAnalyzerIn2DViewMeasuresItsChannel) {
             top = i;
     EXPECT_NEAR(series->XValues()->Value(top), 37.5 * form->hzToUnit,
                 2.0 * std::max(form->lineSpacing, form->displayResolution) * form->hzToUnit);
+
+    // The waterfall's newest row peaks at the tone too.
+    const TWaterFallSeries* waterfall = form->chartFrame->Series;
+    ASSERT_GT(waterfall->Count(), 2);
+    const double newest = waterfall->MaxZValue();
+    int peak = -1;
+    for (int i = 0; i < waterfall->Count(); ++i)
+        if (waterfall->ZValue(i) == newest &&
+            (peak < 0 || waterfall->YValue(i) > waterfall->YValue(peak)))
+            peak = i;
+    ASSERT_GE(peak, 0);
+    EXPECT_NEAR(waterfall->XValue(peak), 37.5 * form->hzToUnit,
+                2.0 * std::max(form->lineSpacing, form->chartFrame->frequencyStep) *
+                    form->hzToUnit);
 }
 
 } // namespace

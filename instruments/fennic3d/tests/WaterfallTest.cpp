@@ -155,10 +155,12 @@ TEST_F(WaterfallTest, StepFollowsThePlotWidthButNeverFallsBelowOneLine) {
     frame->Chart->View3DOptions.Rotation = 60;
     frame->UpdateFrequencyStep();
     EXPECT_NEAR(2000.0 / w, frame->frequencyStep, 1e-9);
-    // Edge-on (90°): no usable width, one line per point.
+    // Edge-on (90°) the axis projects to nothing: as with a plot of width
+    // 0, the step stays.
+    const double before = frame->frequencyStep;
     frame->Chart->View3DOptions.Rotation = 90;
     frame->UpdateFrequencyStep();
-    EXPECT_DOUBLE_EQ(0.5, frame->frequencyStep);
+    EXPECT_DOUBLE_EQ(before, frame->frequencyStep);
 }
 
 // ---- Rows against numpy ----
@@ -364,7 +366,10 @@ TEST_F(WaterfallTest, SeriesColourIsTheChannelColourLightened) {
 // ---- Configuration ----
 
 TEST_F(WaterfallTest, ConfigurationWithoutKeysShowsTheAnalysedRange) {
+    form->analysedMin = 0.0;
     form->analysedMax = 800.0;
+    form->VrNumEdit_fAnalyzedMin->SetValue(0.0);
+    form->VrNumEdit_fAnalyzedMax->SetValue(800.0);
     frame->SetAmplitudeRange(0.0, 20.0);
     const double yMin = frame->amplitudeAxis->Minimum();
     const double yMax = frame->amplitudeAxis->Maximum();
@@ -372,7 +377,9 @@ TEST_F(WaterfallTest, ConfigurationWithoutKeysShowsTheAnalysedRange) {
     TStringList none;
     ConfigIOT empty(&none);
     frame->ReadConfig(empty);
-    EXPECT_DOUBLE_EQ(0.0, frame->frequencyAxis->Minimum());
+    // From 0, bounded by the analysed range's lower edit (its smallest value).
+    EXPECT_NEAR(form->VrNumEdit_fAnalyzedMin->Value(), frame->frequencyAxis->Minimum(), 1e-9);
+    EXPECT_LE(frame->frequencyAxis->Minimum(), 0.1 + 1e-9);
     EXPECT_DOUBLE_EQ(800.0 * form->hzToUnit, frame->frequencyAxis->Maximum());
     EXPECT_DOUBLE_EQ(yMin, frame->amplitudeAxis->Minimum());
     EXPECT_DOUBLE_EQ(yMax, frame->amplitudeAxis->Maximum());
