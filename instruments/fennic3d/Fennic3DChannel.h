@@ -292,6 +292,14 @@ public:
     TColorTabSheet* SignalTab = nullptr;
     TFrame_SignalFyx* SignalFrame = nullptr;
     TFrame_SignalAcousticsFyx* AcousticFrame = nullptr;
+    // C: cursor value labels
+    // Label i (0, 1: cursors 1 and 2; 2: their difference) in the channel
+    // colour; cleared to the quantity sign and "--" in grey; filled from
+    // the 2D cursor panel's cursor i (2: cursor 2 minus cursor 1), showing
+    // amplitude and/or phase by the split of the chart. Others: nothing.
+    void EnableCursorLabel(int i);
+    void ClearCursorLabel(int i);
+    void UpdateCursorLabel(int i);
     // Cursor 1, cursor 2 and their difference.
     std::array<TLabel*, 3> CursorLabels{};
     std::array<double, 3> CursorValues{};

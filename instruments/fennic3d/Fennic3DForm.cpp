@@ -164,6 +164,10 @@ void TForm_Fennic3D::CreateFrames() {
     // B: bearing frame and catalogue
     CreateBearingFrames();
     Frame_Signals->Init();
+    // C: cursor panels (made here; initialised after the chart frame's set-up)
+    CreateCursorFrames();
+    InitCursorFrames();
+    // end C
 }
 
 // The limit curves come with the next stage: the limit check stays off.

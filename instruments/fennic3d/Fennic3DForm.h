@@ -52,6 +52,9 @@ class VAZEndpoint;
 class VAZInput;
 class VAZModule;
 class WallClockT;
+// C: cursor panels
+class TFrame_Cursor_Fyx3D;
+class TFrame_Cursor3D_Fyx3D;
 
 // Text domain of the analyzer with 3D views.
 inline constexpr const char* Analyzer3DDomain = "Analyzer3D";
@@ -302,8 +305,8 @@ public:
     std::list<OutputInfo> usedOutputs;
     // Frames of the next stage (waterfall, cursors, bearing): always null.
     TFrame* chartFrame = nullptr;
-    TFrame* cursor3DFrame = nullptr;
-    TFrame* cursor2DFrame = nullptr;
+    TFrame_Cursor3D_Fyx3D* cursor3DFrame = nullptr; // C
+    TFrame_Cursor_Fyx3D* cursor2DFrame = nullptr; // C
     TFrame_Bearing* bearingFrame = nullptr;
     bool syncGuard = false;
 
@@ -413,6 +416,14 @@ public:
     void SyncSettingsTo3D(bool withFrequency);
     void SetSync3D(bool on);
     void SetSync2D(bool on);
+    // C: cursor panels
+    // The settings pages open (the view expands) on the cursor page.
+    void ShowCursorPage();
+    // Both cursor panels on the cursor page (the 3D one hidden).
+    void CreateCursorFrames();
+    // After the chart frame's set-up: both panels initialised, the 2D
+    // cursors and the waterfall's lines paired, the panels linked.
+    void InitCursorFrames();
     void FixFrequencyUnitToHz();
     void FixAmplitudeOnly();
     void UpdateOverlapEnabled();

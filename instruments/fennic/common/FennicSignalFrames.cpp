@@ -197,6 +197,11 @@ const QuantityT* TFrame_SignalFyx::Measurand() const {
     return sensor->GetQuantity(input->GetActiveTimeIndex());
 }
 
+UnicodeString TFrame_SignalFyx::GetMeasurandSign() const {
+    const QuantityT* quantity = Measurand();
+    return quantity != nullptr ? quantity->Sign : UnicodeString();
+}
+
 TFrame_SignalFyx* TFrame_SignalFyx::ReferenceFrame() const {
     FennicChannelHost* reference =
         analyzer != nullptr ? analyzer->GetChannel(kReferenceChannel) : nullptr;

@@ -119,6 +119,9 @@ public:
     UnicodeString GetUnitTextSingleLine() const;
     UnicodeString GetPlainUnitText() const;
     UnicodeString GetMeasurandText() const;
+    // Sign of the quantity the input delivers ("a", "v" ...); empty
+    // without a sensor.
+    UnicodeString GetMeasurandSign() const;
 
     // ---- Transfer-function checks (pure queries) ----
     // Modes 0 to 5: the measurand the role requires; name receives it.
