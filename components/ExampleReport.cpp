@@ -11,7 +11,8 @@
 #include <memory>
 
 TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslator& translate,
-                                    const ExampleReportVariables& variables) {
+                                    const ExampleReportVariables& variables,
+                                    const ExampleReportLayout& layout) {
     if (tree == nullptr)
         return nullptr;
     const auto T = [&translate](const char* text) {
@@ -31,17 +32,18 @@ TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslato
     font.Style.Clear();
     tree->AddText(report, T("Dienstleister Name 1"), 25, 35, &font);
     tree->AddText(report, T("Dienstleister Name 2"), 25, 40, &font);
-    tree->AddText(report, T("Dienstleister Straße"), 25, 45, &font);
+    tree->AddText(report, T(layout.providerStreet), 25, 45, &font);
     tree->AddText(report, T("Dienstleister PLZ Ort"), 25, 52, &font);
     tree->AddText(report, T("Dienstleister Tel."), 25, 60, &font);
     const UnicodeString resources = GetDefaultResourcesDir();
-    tree->AddPicture(report, resources + "\\Company_Logo.PNG", 82, 35, 15, 100, 100);
+    tree->AddPicture(report, resources + "\\Company_Logo.PNG", 82, 35, 15, layout.logoMaximum,
+                      layout.logoMaximum);
     font.Style = TFontStyles{fsBold};
     tree->AddText(report, T("Messung durchgeführt für:"), 115, 29, &font);
     font.Style.Clear();
     tree->AddText(report, T("Kunde Name 1"), 115, 35, &font);
     tree->AddText(report, T("Kunde Name 2"), 115, 40, &font);
-    tree->AddText(report, T("Kunde Straße"), 115, 45, &font);
+    tree->AddText(report, T(layout.customerStreet), 115, 45, &font);
     tree->AddText(report, T("Kunde PLZ / Ort"), 115, 52, &font);
     tree->AddVariable(report, variables.date, 25, 70, &font);
     tree->AddVariable(report, variables.time, 45, 70, &font);
@@ -54,7 +56,8 @@ TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslato
     tree->AddText(report, "Pexaro", 70, 270, &font);
     tree->AddText(report, T("Messprogramm:"), 27, 275, &font);
     tree->AddVariable(report, variables.programVersion, 70, 275, &font);
-    tree->AddPicture(report, resources + "\\Pexaro_Logo.PNG", 180, 268, 9, 100, 100);
+    tree->AddPicture(report, resources + "\\Pexaro_Logo.PNG", 180, 268, 9, layout.logoMaximum,
+                      layout.logoMaximum);
     tree->ExpandReports();
     return report;
 }

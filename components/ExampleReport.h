@@ -25,13 +25,22 @@ struct ExampleReportVariables {
     int filter = -1;
 };
 
+// What sets one instrument's example report apart: the spelling of the two
+// street lines and the largest size of the two logos.
+struct ExampleReportLayout {
+    const char* providerStreet = "Dienstleister Straße";
+    const char* customerStreet = "Kunde Straße";
+    int logoMaximum = 100;
+};
+
 // Translation of a German text in the instrument's text domain.
 using ReportTextTranslator = std::function<UnicodeString(const char*)>;
 
 // Adds the example report named "Beispielbericht" (translated) to tree and
 // expands all reports; returns its node (null without a tree).
 TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslator& translate,
-                                    const ExampleReportVariables& variables);
+                                    const ExampleReportVariables& variables,
+                                    const ExampleReportLayout& layout = {});
 
 // The process's printer with its default printer chosen, titled jobTitle,
 // and its device name on deviceLabel; null when there is no printer.

@@ -5,6 +5,7 @@
 #include "FennicFrameBearing.h"
 
 #include "ExampleReport.h"
+#include "Fennic3DFrameExport.h"
 #include "Fennic3DFrameSignal.h"
 #include "FennicSignalFrames.h"
 #include "Fennic3DChannel.h"
@@ -149,9 +150,12 @@ void TForm_Fennic3D::InitReport() {
     ReportTree1->SetVariableNameArray(reportVariableNames.data(),
                                       static_cast<int>(reportVariableNames.size()));
     ReportTree1->SetConfigName("");
+    SetUpReportVariableOrder(); // R
     graphicVariables = {9, 10};
     ReportTree1->SetGraphicVariablesIndexArray(graphicVariables.data(),
                                                static_cast<int>(graphicVariables.size()));
+    AddExampleReport();   // R
+    BindReportControls(); // R
     printer = ChooseReportPrinter(Caption(), Label_Printer);
     if (printer == nullptr)
         TabSheet_Report->SetTabVisible(false);
@@ -161,6 +165,9 @@ void TForm_Fennic3D::InitReport() {
 // come with the next stage; until then their pages stay empty. The signal
 // pages are initialised where the bearing catalogue frame would be made.
 void TForm_Fennic3D::CreateFrames() {
+    // R: export frame
+    CreateExportFrame();
+    // end R
     // B: bearing frame and catalogue
     CreateBearingFrames();
     Frame_Signals->Init();
@@ -197,7 +204,9 @@ int TForm_Fennic3D::SetInstrumentType(int type) {
     } else {
         featureLevel = 2;
     }
-    // The export frame's storage methods follow the level once it exists.
+    // R: the export frame's storage methods follow the level.
+    if (exportFrame)
+        exportFrame->FillStorageMethods(featureLevel);
 
     // The brand controls are aligned again by ApplyCompany.
     VrWebLabel1->SetAlign(alNone);

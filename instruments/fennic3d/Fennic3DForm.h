@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ConfigIOT;
@@ -45,6 +46,7 @@ class Fennic3DChannel;
 class RangeInputT;
 class TFrame_Bearing;
 class TFrame_BearingDB;
+class TFrame_Export;
 class TFrame_SignalFyx;
 class TFrame_SignalsFyx3D;
 class TPrinter;
@@ -276,7 +278,7 @@ public:
     bool peakListActive = false;
     // Frames of the next stage (export, markers, chart settings and view,
     // bearing catalogue): not built, always null.
-    TFrame* exportFrame = nullptr;
+    TFrame_Export* exportFrame = nullptr;
     TFrame* markersFrame = nullptr;
     TFrame* chartSettingsFrame = nullptr;
     TFrame* chartViewFrame = nullptr;
@@ -526,6 +528,37 @@ public:
 
     // ---- Peak search and signal frames ----
     // ---- end Peak search and signal frames ----
+
+    // ---- Report and result export (R) ----
+    // "Bericht drucken" on the report page.
+    TButton* Button_Print = nullptr;
+    // The order in which the report tree offers the variables.
+    std::vector<int> reportVariableOrder;
+    void SetUpReportVariableOrder();
+    void AddExampleReport();
+    // Makes "Bericht drucken", captions the printer button and binds the
+    // report page's handlers (InitReport).
+    void BindReportControls();
+    // Text of a report variable at printing time; empty for the pictures.
+    UnicodeString ReportVariableText(int index) const;
+    void ReportTree1PrintVariable(TObject* Sender, int index, PrintableReportVariable*& variable);
+    void Button_PrinterSettingsClick(TObject* Sender);
+    void Button_PrintClick(TObject* Sender);
+    // The export frame on "Datentransfer" (CreateFrames).
+    void CreateExportFrame();
+    // The waterfall frame's chart; null while there is none.
+    TChart* WaterfallChart() const;
+    // The chart the pictures show: the waterfall's in the 3D view, else Chart1.
+    TChart* ExportSourceChart() const;
+    // The caption block under an exported picture, date line at y0.
+    void DrawExportCaptions(TCanvas& canvas, int y0);
+    // kind: 1 clipboard, 2 numbered file, 3 file for the e-mail reporters.
+    void ExportBitmap(int kind, bool png);
+    void ExportMetafile(int kind);
+    void ExportText(int kind);
+    // The text table; false (text empty) unless the newest entry is filled.
+    bool BuildExportText(std::string& text);
+    // ---- end Report and result export (R) ----
 
     // ---- Platform, bench and demo ----
     // ---- end Platform, bench and demo ----

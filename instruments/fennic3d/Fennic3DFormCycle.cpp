@@ -8,7 +8,7 @@
 #include "Fennic3DChannel.h"
 #include "Fennic3DFrameSignal.h"
 #include "FennicChainWrappers.h"
-#include "FennicFrameExport.h"
+#include "Fennic3DFrameExport.h"
 #include "FennicSignalFrames.h"
 #include "OutputGeneric.h"
 #include "RemoteDataArea.h"

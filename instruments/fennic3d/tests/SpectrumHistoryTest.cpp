@@ -2,6 +2,7 @@
 // endpoint, the ring's write position, newest and shown entries, and the data
 // status.
 #include "SpectrumHistory.h"
+#include "SpectrumFeedSupport.h"
 
 #include "VAZEndpoint.h"
 
@@ -16,56 +17,9 @@ namespace {
 
 constexpr float kSmallest = std::numeric_limits<float>::min();
 
-// A frequency-domain module whose complex output the test writes; the
-// endpoint under it frees it when the endpoint goes.
-class SpectrumSource : public VAZModule {
-public:
-    explicit SpectrumSource(unsigned int n) : n_(n) {
-        SetType(VAZModuleType::VAZMag);
-        SetNativeInput(VAZ_DT_COMPLEX_FLOAT);
-        SetNativeOutput(VAZ_DT_COMPLEX_FLOAT);
-    }
-    unsigned int CalcOutBufferSize() override { return n_; }
-    int GetModuleDomain() override { return VAZ_DOMAIN_FREQUENCY; }
-
-    void Deliver(const std::vector<std::complex<float>>& values) {
-        auto* out = static_cast<std::complex<float>*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
-        ASSERT_NE(nullptr, out);
-        std::copy(values.begin(), values.end(), out);
-        SetOBNumValuesAvailable(static_cast<unsigned int>(values.size()));
-        for (const ModuleInfo& child : GetConnectedModuleList())
-            child.module->SignalProcessing();
-    }
-
-private:
-    unsigned int n_;
-};
-
-// A spectrum endpoint (complex floats, kind 999) without a window; the
-// output buffer a window's binding would add is added here.
-class SpectrumEndpoint : public VAZEndpoint {
-public:
-    SpectrumEndpoint() {
-        SetType(999);
-        SetDataType(VAZ_DT_COMPLEX_FLOAT);
-        AddOutBuffer(VAZ_DT_COMPLEX_FLOAT);
-    }
-};
-
-// A spectrum endpoint with a source above it.
-struct SpectrumFeed {
-    explicit SpectrumFeed(unsigned int n) : endpoint(std::make_unique<SpectrumEndpoint>()) {
-        source = new SpectrumSource(n);
-        source->ConnectChildModule(endpoint.get(),
-                                   VAZDataTypeBit(endpoint->GetNativeInput()));
-    }
-    // A spectrum whose every line holds value.
-    void Deliver(float value, unsigned int n) {
-        source->Deliver(std::vector<std::complex<float>>(n, {value, -value}));
-    }
-    std::unique_ptr<SpectrumEndpoint> endpoint;
-    SpectrumSource* source = nullptr;
-};
+using spectrum_feed::SpectrumEndpoint;
+using spectrum_feed::SpectrumFeed;
+using spectrum_feed::SpectrumSource;
 
 // ---- Entries ----
 
