@@ -4,6 +4,7 @@
 #include "Fennic3DChannel.h"
 
 #include "Fennic3DForm.h"
+#include "Fennic3DFrameChart.h"
 #include "Fennic3DFrameDisplay.h"
 
 #include "Chart.h"
@@ -299,7 +300,8 @@ void Fennic3DChannel::ApplyColor() {
         Annotation->Font.Color = Color;
     if (StatusBar != nullptr && Window != nullptr && Window->SwitchedOn)
         StatusBar->Font().Color = Color;
-    // The waterfall comes with the next stage.
+    if (Window != nullptr && Window->chartFrame != nullptr)
+        Window->chartFrame->SetChannelColour();
     for (VAzBitmapButton* button : {ValueZoomIn, ValueZoomOut, PhaseZoomIn, PhaseZoomOut})
         if (button != nullptr && button->Glyph.Width() > 9 && button->Glyph.Height() > 4) {
             FloodFill(button->Glyph, 9, 4, Color);

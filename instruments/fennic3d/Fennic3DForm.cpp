@@ -6,6 +6,7 @@
 
 #include "ExampleReport.h"
 #include "Fennic3DFrameExport.h"
+#include "Fennic3DFrameChart.h"
 #include "Fennic3DFrameSignal.h"
 #include "FennicSignalFrames.h"
 #include "Fennic3DChannel.h"
@@ -170,6 +171,14 @@ void TForm_Fennic3D::CreateFrames() {
     // end R
     // B: bearing frame and catalogue
     CreateBearingFrames();
+    // W: waterfall chart
+    chartFrame = new TFrame_Chart(this);
+    chartFrame->SetParent(Panel_ChartExt);
+    chartFrame->SetName("Frame_Chart");
+    chartFrame->SetAlign(alClient);
+    chartFrame->SetVisible(view3D);
+    chartFrame->Init();
+    // end W
     Frame_Signals->Init();
     // C: cursor panels (made here; initialised after the chart frame's set-up)
     CreateCursorFrames();

@@ -57,6 +57,8 @@ class WallClockT;
 // C: cursor panels
 class TFrame_Cursor_Fyx3D;
 class TFrame_Cursor3D_Fyx3D;
+// W: waterfall chart
+class TFrame_Chart;
 
 // Text domain of the analyzer with 3D views.
 inline constexpr const char* Analyzer3DDomain = "Analyzer3D";
@@ -306,7 +308,7 @@ public:
     std::list<OutputInfo> outputInfos;
     std::list<OutputInfo> usedOutputs;
     // Frames of the next stage (waterfall, cursors, bearing): always null.
-    TFrame* chartFrame = nullptr;
+    TFrame_Chart* chartFrame = nullptr; // W
     TFrame_Cursor3D_Fyx3D* cursor3DFrame = nullptr; // C
     TFrame_Cursor_Fyx3D* cursor2DFrame = nullptr; // C
     TFrame_Bearing* bearingFrame = nullptr;

@@ -6,6 +6,7 @@
 #include "FennicFrameBearing.h"
 
 #include "Fennic3DChannel.h"
+#include "Fennic3DFrameChart.h"
 #include "Fennic3DFrameSignal.h"
 #include "FennicChainWrappers.h"
 #include "Fennic3DFrameExport.h"
@@ -93,8 +94,11 @@ int TForm_Fennic3D::SwitchOn() {
     InitMeasuringTime();
     Fennic3DChannel* channel = Channel();
     ApplyBearingBandToChannel(); // B: the chain is built with the frame's band
-    if (!settling && channel)
+    if (!settling && channel) {
         channel->PrepareStart();
+        if (chartFrame) // W
+            chartFrame->ResetWaterfall();
+    }
     UpdateSpeedChain();
     if (mode == 1 && bearingFrame) // B
         bearingFrame->TakeMeasuredSpeed();
@@ -138,6 +142,8 @@ void TForm_Fennic3D::ResetViews() {
     // The waterfall and the cursor frames come with the next stage.
     if (Fennic3DChannel* channel = Channel())
         channel->ClearResults();
+    if (chartFrame) // W
+        chartFrame->ClearWaterfall();
 }
 
 void TForm_Fennic3D::InitMeasuringTime() {
@@ -212,6 +218,8 @@ int TForm_Fennic3D::SynchronizeCycle() {
             channel->BuildTriggerChain();
             channel->PrepareStart();
         }
+        if (chartFrame) // W
+            chartFrame->ResetWaterfall();
     }
 
     if (!channel || !channel->Initialised)
@@ -252,6 +260,8 @@ void TForm_Fennic3D::RedrawViews() {
     if (!channel || !channel->Initialised)
         return;
     channel->UpdateSpectrumSeries();
+    if (chartFrame) // W
+        chartFrame->Redraw();
     if (IsTicked(CheckBox_YLockAutoscale) && channel->HasLastEntry())
         AutoScaleAmplitudeAxis();
     if (bearingFrame) // B
