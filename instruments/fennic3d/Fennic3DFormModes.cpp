@@ -7,6 +7,9 @@
 // stage: their pointers are null and every step that needs them is skipped.
 #include "Fennic3DChannel.h"
 #include "Fennic3DForm.h"
+#include "Fennic3DFrameChart.h"
+#include "Fennic3DFrameChartSettings.h"
+#include "Fennic3DFrameCursor.h"
 #include "FennicFrameBearing.h"
 
 #include "FennicSettingsPieces.h"
@@ -276,10 +279,19 @@ void TForm_Fennic3D::AutoScaleAmplitudeAxis() {
 void TForm_Fennic3D::Show3D() {
     view3D = true;
     Chart1->SetVisible(false);
-    // The waterfall, its settings frame and the cursor frames come with the
-    // next stage.
+    if (chartFrame) {
+        chartFrame->SetVisible(true);
+        if (resized2D)
+            chartFrame->ChartResize(chartFrame->Chart);
+    }
     Button_3D->SetCaption("2D");
+    if (chartSettingsFrame)
+        chartSettingsFrame->SetVisible(true);
     TabSheet_View3D->SetTabVisible(true);
+    if (cursor2DFrame)
+        cursor2DFrame->SetVisible(false);
+    if (cursor3DFrame)
+        cursor3DFrame->SetVisible(true);
     TTabSheet* active = PageControl_Settings->ActivePage();
     if (active == TabSheet_Peak || active == TabSheet_Markers || active == TabSheet_Limits)
         PageControl_Settings->SetActivePage(TabSheet_Display);
@@ -288,12 +300,20 @@ void TForm_Fennic3D::Show3D() {
 
 void TForm_Fennic3D::Show2D() {
     view3D = false;
+    if (chartFrame)
+        chartFrame->SetVisible(false);
     Chart1->SetVisible(true);
     if (resized3D)
         UpdateDisplayResolution();
     Button_3D->SetCaption("3D");
+    if (chartSettingsFrame)
+        chartSettingsFrame->SetVisible(false);
     if (PageControl_Settings->ActivePage() == TabSheet_View3D)
         PageControl_Settings->SetActivePage(TabSheet_Display);
+    if (cursor3DFrame)
+        cursor3DFrame->SetVisible(false);
+    if (cursor2DFrame)
+        cursor2DFrame->SetVisible(true);
     UpdatePageVisibility();
 }
 
