@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -284,6 +285,20 @@ TEST(Fennic3DChartView, AutoZoomFromTheRightKeepsTheLabelsInside) {
         const TRect plot = p.chart->ChartRect();
         const int width = plot.Right - plot.Left;
         const int height = plot.Bottom - plot.Top;
+        // The front box reaches past the frequency axis' end on the side of
+        // the visible amplitude axis by at least its widest label.
+        TChartAxis* frequency = p.chart->BottomAxis();
+        TChartAxis* amplitude = angle > 0 ? p.chart->RightAxis() : p.chart->LeftAxis();
+        TChartAxis* left = p.chart->LeftAxis();
+        const int edge =
+            frequency->CalcPosValue(angle > 0 ? frequency->Maximum() : frequency->Minimum());
+        const TPoint bare =
+            p.chart->Calculate3DPosition(edge, left->CalcPosValue(left->Maximum()), 0);
+        const auto front = v->CornerPoints(0);
+        const TPoint& labelled = angle > 0 ? front[1] : front[0];
+        const double scale = std::cos(angle * M_PI / 180) * p.chart->View3DOptions.Zoom / 100.0;
+        ASSERT_GT(amplitude->MaxLabelsWidth(), 0);
+        EXPECT_GE(std::abs(labelled.X - bare.X), amplitude->MaxLabelsWidth() * scale - 1) << angle;
         for (int z : {0, p.chart->Width3D()})
             for (const TPoint& corner : v->CornerPoints(z)) {
                 // 2 pixels for the rounding of the offsets.
@@ -299,7 +314,11 @@ TEST(Fennic3DChartView, FitOfAChartWithoutRoomLeavesTheView) {
     Fennic3DRig rig;
     Pages p = PagesOf(rig);
     ASSERT_PAGES(p);
+    p.chart->SetAlign(alNone);
     p.chart->SetBounds(0, 0, 0, 0);
+    p.chart->Changed();
+    p.chart->EnsureLayout();
+    ASSERT_LE(p.chart->ChartRect().Width(), 0);
     auto& options = p.chart->View3DOptions;
     options.Zoom = 123;
     options.HorizOffset = 7;
