@@ -306,6 +306,12 @@ void TChartView_Fyx3D::FitToWindow(bool force) {
     const auto back = CornerPoints(chart_->Width3D());
     std::copy(front.begin(), front.end(), points.begin());
     std::copy(back.begin(), back.end(), points.begin() + 4);
+    // Relative to the plot's corner: the view zooms about the plot's centre,
+    // so the box's centre then goes to the plot's centre.
+    for (TPoint& point : points) {
+        point.X -= plot.Left;
+        point.Y -= plot.Top;
+    }
     fennic3d::view::ViewFitT fit;
     if (!fennic3d::view::FitBox(plot, points.data(), static_cast<int>(points.size()), fit)) {
         view.Zoom = zoom;

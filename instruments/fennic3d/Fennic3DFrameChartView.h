@@ -28,7 +28,8 @@ double AngleFromChart(double a);
 double AngleToChart(double e);
 
 // Zoom and offsets that put a box of projected points into the plotting
-// rectangle, centred; computed at zoom 100 and offsets 0.
+// rectangle, centred; the points are taken at zoom 100 and offsets 0,
+// relative to the rectangle's top-left corner.
 struct ViewFitT {
     int zoom = 100;
     int horizOffset = 0;
