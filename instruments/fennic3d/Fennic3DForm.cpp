@@ -7,6 +7,8 @@
 #include "ExampleReport.h"
 #include "Fennic3DFrameExport.h"
 #include "Fennic3DFrameChart.h"
+#include "Fennic3DFrameChartSettings.h" // V
+#include "Fennic3DFrameChartView.h"     // V
 #include "Fennic3DFrameSignal.h"
 #include "FennicSignalFrames.h"
 #include "Fennic3DChannel.h"
@@ -179,6 +181,20 @@ void TForm_Fennic3D::CreateFrames() {
     chartFrame->SetVisible(view3D);
     chartFrame->Init();
     // end W
+    // V: chart view and settings frames (the settings' set-up calls into the view)
+    chartViewFrame = new TChartView_Fyx3D(this);
+    chartViewFrame->SetParent(TabSheet_View3D);
+    chartViewFrame->SetName("Frame_ChartView");
+    chartViewFrame->SetAlign(alClient);
+    chartSettingsFrame = new TChartSettings_Fyx3D(this);
+    chartSettingsFrame->SetParent(TabSheet_Display);
+    chartSettingsFrame->SetName("Frame_ChartSettings");
+    chartSettingsFrame->SetLeft(0);
+    chartSettingsFrame->SetTop(0);
+    chartSettingsFrame->SetVisible(view3D);
+    chartViewFrame->Init();
+    chartSettingsFrame->Init();
+    // end V
     Frame_Signals->Init();
     // C: cursor panels (made here; initialised after the chart frame's set-up)
     CreateCursorFrames();

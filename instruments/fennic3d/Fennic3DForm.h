@@ -54,6 +54,9 @@ class VAZEndpoint;
 class VAZInput;
 class VAZModule;
 class WallClockT;
+// V: chart settings and view frames
+class TChartSettings_Fyx3D;
+class TChartView_Fyx3D;
 // C: cursor panels
 class TFrame_Cursor_Fyx3D;
 class TFrame_Cursor3D_Fyx3D;
@@ -282,8 +285,8 @@ public:
     // bearing catalogue): not built, always null.
     TFrame_Export* exportFrame = nullptr;
     TFrame* markersFrame = nullptr;
-    TFrame* chartSettingsFrame = nullptr;
-    TFrame* chartViewFrame = nullptr;
+    TChartSettings_Fyx3D* chartSettingsFrame = nullptr; // V
+    TChartView_Fyx3D* chartViewFrame = nullptr; // V
     TFrame_BearingDB* bearingDBFrame = nullptr;
     bool fftSettingsValid = false;
     int mode = 0;
