@@ -168,6 +168,8 @@ void TForm_Fennic3D::InitReport() {
 // come with the next stage; until then their pages stay empty. The signal
 // pages are initialised where the bearing catalogue frame would be made.
 void TForm_Fennic3D::CreateFrames() {
+    // L: markers first, then the limit table of the limits page
+    CreateLimitAndMarkerFrames();
     // R: export frame
     CreateExportFrame();
     // end R

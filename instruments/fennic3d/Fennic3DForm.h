@@ -19,6 +19,7 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "FennicHost.h"
+#include "FennicLimitFile.h"
 #include "FennicSettingsPieces.h"
 #include "Gettext.h"
 #include "ImageComboBox.h"
@@ -47,6 +48,11 @@ class RangeInputT;
 class TFrame_Bearing;
 class TFrame_BearingDB;
 class TFrame_Export;
+class FennicLimitHost;
+class TFrame_LimitFyx;
+class TcxTreeList;
+class TcxTreeListColumn;
+class TFrame_Markers;
 class TFrame_SignalFyx;
 class TFrame_SignalsFyx3D;
 class TPrinter;
@@ -284,7 +290,7 @@ public:
     // Frames of the next stage (export, markers, chart settings and view,
     // bearing catalogue): not built, always null.
     TFrame_Export* exportFrame = nullptr;
-    TFrame* markersFrame = nullptr;
+    TFrame_Markers* markersFrame = nullptr;
     TChartSettings_Fyx3D* chartSettingsFrame = nullptr; // V
     TChartView_Fyx3D* chartViewFrame = nullptr; // V
     TFrame_BearingDB* bearingDBFrame = nullptr;
@@ -564,6 +570,49 @@ public:
     // The text table; false (text empty) unless the newest entry is filled.
     bool BuildExportText(std::string& text);
     // ---- end Report and result export (R) ----
+
+    // ---- Limit curves and markers (L) ----
+    // The limit editor on "Grenzwerte" (the analyzers' shared limit table;
+    // CheckBox_LimitsOn and CheckBox_CheckLimits are its boxes). Points in Hz.
+    TFrame_LimitFyx* limitTable = nullptr;
+    // The window as the table sees it.
+    std::shared_ptr<FennicLimitHost> limitHost;
+    // Makes the limit table and the marker frame (construction step of
+    // CreateFrames).
+    void CreateLimitAndMarkerFrames();
+    void CreateMarkersFrame();
+    void CheckBox_LimitsOnClick(TObject* Sender);
+    void CheckBox_CheckLimitsClick(TObject* Sender);
+    void BitBtn_NewLimitClick(TObject* Sender);
+    void cxTreeList_LimitsSorted(TObject* Sender);
+    void cxTreeList_LimitsEditValueChanged(TcxTreeList* Sender, TcxTreeListColumn* AColumn);
+    void Delete_NodeClick(TObject* Sender);
+    void BitBtn_SaveLimitsClick(TObject* Sender);
+    void BitBtn_OpenLimitsClick(TObject* Sender);
+    // Reads the file named by the limit file name into the table; a file
+    // that is no limit curve of these analyzers leaves it unchanged.
+    void LoadLimitFile();
+    UnicodeString GetLimitFileName() const;
+    void SetLimitFileName(const UnicodeString& name);
+    // The table's rows (x in Hz); empty without a table.
+    std::vector<LimitRowT> LimitRows() const;
+    // Keys "LimitsOn", "CheckLimits", "LimitFileName", "LimitCount" and the
+    // points, and reading them back (the stored points win over the file's).
+    void WriteLimitConfig(TStringList* list);
+    void ReadLimitConfig(ConfigIOT& config);
+    // Marker keys; reading only for kind 1.
+    void WriteMarkerConfig(TStringList* list);
+    void ReadMarkerConfig(ConfigIOT& config, unsigned kind);
+    // The frequency markers as the mode, the page, the axis and the cycle
+    // call them; nothing without the frame.
+    void ShowFrequencyMarkers();
+    void HideFrequencyMarkers();
+    void UpdateAllMarkers(bool redraw);
+    void TakeMeasuredSpeed();
+    bool MarkersNeedSpeed() const;
+    double GetHzToUnit() const override { return hzToUnit; }
+    int GetLimitFileType() const override { return TypeNumber; }
+    // ---- end Limit curves and markers (L) ----
 
     // ---- Platform, bench and demo ----
     // ---- end Platform, bench and demo ----

@@ -246,11 +246,7 @@ void TForm_Fennic3D::CreateControls() {
         PlaceControl<TPxDataGrid>(this, TabSheet_HWList, "PxDataGrid_HW", 0, 0, 488, 134);
     PxDataGrid_HW->SetAlign(alClient);
 
-    // ---- limits page ----
-    CheckBox_LimitsOn = PlaceControl<TCheckBox>(this, TabSheet_Limits, "CheckBox_LimitsOn", 8, 8,
-                                                160, 17, "Grenzwerte ein");
-    CheckBox_CheckLimits = PlaceControl<TCheckBox>(this, TabSheet_Limits, "CheckBox_CheckLimits", 8,
-                                                   28, 160, 17, "Grenzwerte prüfen");
+    // ---- limits page: its controls are the limit table's (CreateFrames) ----
 
     // ---- report page ----
     ReportTree1 = PlaceControl<TReportTree>(this, TabSheet_Report, "ReportTree1", 4, 4, 300, 154);

@@ -370,10 +370,6 @@ void TForm_Fennic3D::UpdateOverlapEnabled() {
         VrNumEdit_Overlapping->SetValue(0);
 }
 
-void TForm_Fennic3D::RedrawLimitCurves() {
-    // The limit table and its lines come with the next stage.
-}
-
 // ---------------------------------------------------------------- construction
 
 void TForm_Fennic3D::InitFrequencyRange() {

@@ -102,9 +102,7 @@ void Fennic3DChannel::CopySettingsFrom(Fennic3DChannel* source, Fennic3DChannel*
 }
 
 std::vector<LimitRowT> Fennic3DChannel::LimitTableRows() const {
-    // The window's limit table comes with the limit curves of the next
-    // stage; until then there are no rows.
-    return {};
+    return Window != nullptr ? Window->LimitRows() : std::vector<LimitRowT>{};
 }
 
 void Fennic3DChannel::DrawLimitLines() {

@@ -4,22 +4,15 @@
 #pragma once
 
 #include "FennicKernels.h"
+#include "FennicLimitFile.h"
 
 #include <span>
 #include <vector>
 
 class TChartSeries;
 
-// One row of the window's limit table: start and end in Hz and in the
-// channel's displayed amplitude (dB when the channel shows dB), and whether
-// the row is switched on.
-struct LimitRowT {
-    double x1 = 0;
-    double y1 = 0;
-    double x2 = 0;
-    double y2 = 0;
-    bool on = false;
-};
+// The rows of the window's limit table (LimitRowT) hold start and end in Hz
+// and in the channel's displayed amplitude (dB when the channel shows dB).
 
 // The switched-on rows as segments of raw line magnitudes: in dB display a
 // value y becomes 10^(y/20) first; every value is then divided by the

@@ -2,6 +2,7 @@
 
 #include "Chart.h"
 #include "FennicFrameControls.h"
+#include "Gettext.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
@@ -16,7 +17,6 @@ namespace {
 
 using fennic::MakeColumn;
 using fennic::MakeControl;
-using fennic::T;
 
 constexpr int kRowCount = 4;
 constexpr double kMinValue = 0.001;
@@ -39,9 +39,11 @@ int HarmonicsOf(const TcxTreeListNode* node) {
 // ---------------------------------------------------------------------------
 // FrequencyMarkerIOT
 
-FrequencyMarkerIOT::FrequencyMarkerIOT(int index, TcxTreeListNode* node, TChart* chart)
+FrequencyMarkerIOT::FrequencyMarkerIOT(int index, TcxTreeListNode* node, TChart* chart,
+                                       const char* domain)
     : FennicMarkerT(chart), Index(index), Node(node) {
-    Node->SetValues(MarkerColumn::Name, T("Frequenz") + " " + IntToStr(index + 1));
+    Node->SetValues(MarkerColumn::Name,
+                    UnicodeString(dgettext(domain, "Frequenz")) + " " + IntToStr(index + 1));
     Node->SetValues(MarkerColumn::ShortName, "f_" + IntToStr(index + 1));
     Node->SetValues(MarkerColumn::Mode, ModeAbsolute);
     Node->SetValues(MarkerColumn::Value, 10.0 * (index + 1));
@@ -62,7 +64,7 @@ void FrequencyMarkerIOT::ApplyMarkerRow(bool repaint) {
     double x = 0.0;
     for (int k = 0; k <= h; ++k) {
         x += f;
-        SetLabel(x, k == 0 ? label : label + "x" + IntToStr(k + 1), n);
+        SetLabel(x * AxisFactor, k == 0 ? label : label + "x" + IntToStr(k + 1), n);
     }
     HideLabelsFrom(n);
     if (repaint)
@@ -164,17 +166,19 @@ TFrame_Markers::~TFrame_Markers() = default;
 
 void TFrame_Markers::Init(bool absoluteOnly) {
     Loading = true;
-    TranslateComponent(this, AnalyzerDomain);
-    Band_Settings->Caption = T("Einstellungen");
+    TranslateComponent(this, TextDomain);
+    Band_Settings->Caption = dgettext(TextDomain, "Einstellungen");
     for (TcxTreeListColumn* column : {cxCol_Name, cxCol_ShortName, cxCol_fmode, cxCol_f, cxCol_on,
                                       cxCol_Harmonics, cxCol_FGColor, cxCol_BGColor, cxCol_Nav})
-        column->Caption = T(column->Caption.ToUtf8().c_str());
+        column->Caption = dgettext(TextDomain, column->Caption.ToUtf8().c_str());
     AbsoluteOnly = absoluteOnly;
     Markers.clear();
     if (Chart)
-        for (int i = 0; i < RowCount; ++i)
-            Markers.push_back(
-                std::make_unique<FrequencyMarkerIOT>(i, cxTreeList_Markers->Items(i), Chart));
+        for (int i = 0; i < RowCount; ++i) {
+            Markers.push_back(std::make_unique<FrequencyMarkerIOT>(i, cxTreeList_Markers->Items(i),
+                                                                   Chart, TextDomain));
+            Markers.back()->SetArrowSolid(SolidArrows);
+        }
     if (AbsoluteOnly)
         RestrictToAbsolute();
     Loading = false;
@@ -206,13 +210,19 @@ void TFrame_Markers::UpdateAll(bool repaint) {
     if (!Visible() || Markers.empty())
         return;
     for (auto& marker : Markers)
-        marker->ApplyMarkerRow(false);
+        PlaceMarker(*marker, false);
     if (repaint)
         Markers.front()->RepaintChart();
 }
 
+void TFrame_Markers::PlaceMarker(FrequencyMarkerIOT& marker, bool repaint) {
+    const double factor = ValuesInHz ? Analyzer->GetHzToUnit() : 1.0;
+    marker.AxisFactor = std::isfinite(factor) && factor > 0.0 ? factor : 1.0;
+    marker.ApplyMarkerRow(repaint);
+}
+
 void TFrame_Markers::ScaleValues(double factor) {
-    if (AbsoluteOnly || !std::isfinite(factor) || factor <= 0.0)
+    if (AbsoluteOnly || ValuesInHz || !std::isfinite(factor) || factor <= 0.0)
         return;
     cxCol_f->MaxValue *= factor;
     for (int i = 0; i < cxTreeList_Markers->Count(); ++i) {
@@ -328,7 +338,7 @@ void TFrame_Markers::cxTreeList_MarkersEditValueChanged(TcxTreeList* Sender,
     case MarkerColumn::On:
         if (marker->IsOn()) {
             marker->ShowLabels();
-            marker->ApplyMarkerRow(true);
+            PlaceMarker(*marker, true);
         } else {
             marker->HideLabels();
         }
@@ -340,7 +350,7 @@ void TFrame_Markers::cxTreeList_MarkersEditValueChanged(TcxTreeList* Sender,
             marker->SetLabelFontColor(color);
         else
             marker->SetLabelBackColor(color);
-        marker->ApplyMarkerRow(true);
+        PlaceMarker(*marker, true);
         Sender->Invalidate();
         break;
     }
@@ -348,7 +358,7 @@ void TFrame_Markers::cxTreeList_MarkersEditValueChanged(TcxTreeList* Sender,
     case MarkerColumn::ShortName:
     case MarkerColumn::Value:
     case MarkerColumn::Harmonics:
-        marker->ApplyMarkerRow(true);
+        PlaceMarker(*marker, true);
         break;
     default:
         break;
@@ -386,9 +396,10 @@ void TFrame_Markers::cxCol_NavPropertiesButtonClick(TObject* /*Sender*/, int ABu
     Analyzer->GetFrequencyRange(lo, hi, resolution, analysedLo, analysedHi, factor);
     if (!(factor > 0.0) || !std::isfinite(factor))
         return;
-    // The marker stands in axis units, the range comes in Hz (orders on the
-    // order axis, where the factor is 1).
-    const double f = marker->GetFrequency() / factor;
+    // The marker stands in axis units (or in Hz), the range comes in Hz
+    // (orders on the order axis, where the factor is 1).
+    const double toHz = ValuesInHz ? 1.0 : 1.0 / factor;
+    const double f = marker->GetFrequency() * toHz;
     const double span = hi - lo;
     double newLo = lo, newHi = hi;
     switch (AButtonIndex) {
@@ -405,7 +416,7 @@ void TFrame_Markers::cxCol_NavPropertiesButtonClick(TObject* /*Sender*/, int ABu
     case 2:
         newHi = std::min(hi + f, analysedHi);
         newLo = newHi - span;
-        if (newHi > marker->GetHighestHarmonic() / factor)
+        if (newHi > marker->GetHighestHarmonic() * toHz)
             return;
         break;
     default:

@@ -45,8 +45,10 @@ inline constexpr const char* kMarkerModeMultiple = "x fn";
 // One marker row: its cells in the table, its lines on the chart.
 class FrequencyMarkerIOT : public FennicMarkerT {
 public:
-    // Fills the row with the defaults of row index.
-    FrequencyMarkerIOT(int index, TcxTreeListNode* node, TChart* chart);
+    // Fills the row with the defaults of row index; the name is translated
+    // in the text domain.
+    FrequencyMarkerIOT(int index, TcxTreeListNode* node, TChart* chart,
+                       const char* domain = AnalyzerDomain);
 
     // Draws the marker's lines from its row (nothing while it is off).
     void ApplyMarkerRow(bool repaint);
@@ -64,6 +66,9 @@ public:
     TcxTreeListNode* Node = nullptr;
     double Speed = 0.0;
     int Mode = 0;
+    // Factor from the marker's frequencies to the chart's abscissa (values
+    // kept in Hz on an axis in another unit).
+    double AxisFactor = 1.0;
     const UnicodeString ModeAbsolute = kMarkerModeAbsolute;
     const UnicodeString ModeMultiple = kMarkerModeMultiple;
 };
@@ -131,7 +136,17 @@ public:
     std::vector<std::unique_ptr<FrequencyMarkerIOT>> Markers;
     bool Loading = false;
 
+    // ---- What differs between the analyzers (set before Init) ----
+    const char* TextDomain = AnalyzerDomain;
+    // The values stay in Hz whatever unit the axis shows: no rescaling, the
+    // labels stand at value times the window's Hz-to-unit factor.
+    bool ValuesInHz = false;
+    // Solid lines from the axis to the labels (dotted otherwise).
+    bool SolidArrows = false;
+
 private:
+    // Draws the row's labels at the axis' current unit.
+    void PlaceMarker(FrequencyMarkerIOT& marker, bool repaint);
     // The marker of a table row; null for none.
     FrequencyMarkerIOT* MarkerOf(TcxTreeListNode* node) const;
 };

@@ -35,6 +35,10 @@ FennicMarkerT::FennicMarkerT(TChart* chart)
 
 FennicMarkerT::~FennicMarkerT() = default;
 
+void FennicMarkerT::SetArrowSolid(bool solid) {
+    Series->Marks()->Arrow.Style = solid ? psSolid : psDot;
+}
+
 void FennicMarkerT::SetLabel(double x, const UnicodeString& text, int& n) {
     if (n < 0)
         n = 0;

@@ -1,7 +1,7 @@
 // Labelled vertical lines on an analyzer's spectrum chart: one fast line
 // series whose points carry the labels (point n, mark n is label n), drawn as
-// vertical text on a coloured tag at the top of the plot with a dotted line
-// down to the frequency axis. The frequency marker rows and the bearing
+// vertical text on a coloured tag at the top of the plot with a dotted (or
+// solid) line down to the frequency axis. The frequency marker rows and the bearing
 // fault-frequency rows build on it. The chart owns the series.
 #pragma once
 
@@ -35,6 +35,8 @@ public:
     void HideLabels();
     void SetLabelFontColor(TColor color);
     void SetLabelBackColor(TColor color);
+    // Solid or (the default) dotted line from the axis up to each label.
+    void SetArrowSolid(bool solid);
     // Repaints the chart twice (the second pass places the labels the first
     // one measured).
     void RepaintChart();

@@ -176,10 +176,11 @@ TEST(Fennic3DCycle, SpeedIsTheMeanOfTheVectorRecordsNotHalvedByTheirZeros) {
 class LimitReportingTest : public ::testing::Test {
 protected:
     LimitReportingTest() {
+        // Ticked before the reporter is used: ticking tells the state at once.
+        rig.form->CheckBox_CheckLimits->SetChecked(true);
         Use(rig, socket);
         rig.SetSine(0, 1.0, 100.0);
         rig.form->limitsOn = true;
-        rig.form->CheckBox_CheckLimits->SetChecked(true);
     }
     ReporterLog socket{3, "Funksteckdose"};
     Fennic3DRig rig;
