@@ -2,9 +2,14 @@
 // two-branch tree ("available" and "used" reporters).
 #pragma once
 
-#include <list>
+#include "UnicodeString.h"
 
+#include <list>
+#include <vector>
+
+class ConfigIOT;
 class OutputGenericT;
+class TStringList;
 class TForm_VAZInstrument;
 class TTreeNode;
 class TTreeView;
@@ -28,3 +33,16 @@ void SetOutputsActive(const std::list<OutputInfo>& infos, bool active);
 // switching alone, switched on or off with the window's run, and its state
 // sent on.
 void TakeOutputIntoUse(TForm_VAZInstrument& form, OutputGenericT* output);
+
+// The settings keys of the used reporters: "Outputs" (their number), then per
+// reporter n "Output_<n>" (its full name) and "OutputID_<n>" (its identifier).
+void WriteUsedOutputs(TStringList* list, const std::list<OutputInfo>& used);
+
+// One reporter entry of the settings.
+struct StoredOutputT {
+    UnicodeString name;
+    UnicodeString id;
+};
+// The entries with a name, in stored order; "Outputs" counts at most maxCount
+// (a damaged count reads no further).
+std::vector<StoredOutputT> ReadStoredOutputs(ConfigIOT& config, int maxCount);

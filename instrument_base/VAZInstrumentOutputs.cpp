@@ -3,8 +3,10 @@
 
 #include "ComCtrls.h"
 #include "Gettext.h"
+#include "Inihelper.h"
 #include "InstrumentOutputs.h"
 #include "OutputGeneric.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 
@@ -138,4 +140,26 @@ int TForm_VAZInstrument::SendOutputState() {
     if (!UsedOutputs.empty() && UsedOutputs.front() != nullptr)
         UsedOutputs.front()->SendOnOffNotification();
     return 0;
+}
+
+void WriteUsedOutputs(TStringList* list, const std::list<OutputInfo>& used) {
+    list->Add("Outputs=" + IntToStr(static_cast<int>(used.size())));
+    int n = 0;
+    for (const OutputInfo& info : used) {
+        list->Add("Output_" + IntToStr(n) + "=" + (info.Output ? info.Output->GetFullName() : ""));
+        list->Add("OutputID_" + IntToStr(n) + "=" + (info.Output ? info.Output->GetID() : ""));
+        ++n;
+    }
+}
+
+std::vector<StoredOutputT> ReadStoredOutputs(ConfigIOT& config, int maxCount) {
+    const int count = std::clamp(config.Read("Outputs", 0), 0, std::max(0, maxCount));
+    std::vector<StoredOutputT> entries;
+    for (int n = 0; n < count; ++n) {
+        StoredOutputT entry{config.Read("Output_" + IntToStr(n), ""),
+                            config.Read("OutputID_" + IntToStr(n), "")};
+        if (!entry.name.IsEmpty())
+            entries.push_back(std::move(entry));
+    }
+    return entries;
 }

@@ -5,6 +5,7 @@
 
 #include "ComCtrls.h"
 #include "Gettext.h"
+#include "Inihelper.h"
 #include "InstrumentOutputs.h"
 #include "OutputGeneric.h"
 
@@ -160,6 +161,41 @@ TEST_F(OutputsTest, UseOfAReporterIsTheManagersChoice) {
         ASSERT_EQ(asking.requests.size(), 1u);
         EXPECT_EQ(asking.requests[0].first, 17u);
         EXPECT_EQ(asking.requests[0].second, reinterpret_cast<LPARAM>(&socket));
+    }
+}
+
+// The used reporters' keys come back as written; entries without a name are
+// skipped and a damaged count reads no further than the limit.
+TEST(StoredOutputs, WrittenKeysReadBack) {
+    Reporter mail(1, 1);
+    Reporter socket(3, 2);
+    const std::list<OutputInfo> used{{&mail, nullptr}, {&socket, nullptr}};
+    TStringList lines;
+    WriteUsedOutputs(&lines, used);
+    ASSERT_EQ(lines.Count(), 5);
+    EXPECT_EQ(lines[0], "Outputs=2");
+    ConfigIOT config(&lines);
+    const std::vector<StoredOutputT> back = ReadStoredOutputs(config, 1000);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].name, mail.GetFullName());
+    EXPECT_EQ(back[1].id, socket.GetID());
+
+    struct CountCase {
+        const char* count;
+        int limit;
+        std::size_t entries;
+    };
+    for (const CountCase c : {CountCase{"Outputs=3", 1000, 2}, CountCase{"Outputs=2000000000", 2, 1},
+                              CountCase{"Outputs=-4", 1000, 0}, CountCase{"Outputs=x", 1000, 0}}) {
+        SCOPED_TRACE(c.count);
+        TStringList stored;
+        stored.Add(c.count);
+        stored.Add("Output_0=A 1");
+        stored.Add("Output_1=");
+        stored.Add("OutputID_1=B");
+        stored.Add("Output_2=C 1");
+        ConfigIOT reader(&stored);
+        EXPECT_EQ(ReadStoredOutputs(reader, c.limit).size(), c.entries);
     }
 }
 

@@ -124,13 +124,7 @@ int TForm_Fennic::GetConfiguration(TStringList* list) {
     list->Add("TabAutoOpen=" + Flag(CheckBox_ShowCursorTab->Checked()));
     if (ExportFrame)
         ExportFrame->WriteConfig(list);
-    list->Add("Outputs=" + IntToStr(static_cast<int>(UsedOutputs.size())));
-    int n = 0;
-    for (const OutputInfo& info : UsedOutputs) {
-        list->Add("Output_" + IntToStr(n) + "=" + (info.Output ? info.Output->GetFullName() : ""));
-        list->Add("OutputID_" + IntToStr(n) + "=" + (info.Output ? info.Output->GetID() : ""));
-        ++n;
-    }
+    WriteUsedOutputs(list, UsedOutputs);
     ReportTree1->GetReportConfig(list);
     return 0;
 }
@@ -383,21 +377,16 @@ void TForm_Fennic::ReadPass1(ConfigIOT& config) {
 // The saved reporters: each reporter of the tree whose full name or whose
 // identifier matches a saved one is used, once.
 void TForm_Fennic::ReadSavedOutputs(ConfigIOT& config) {
-    const int count = std::clamp(config.Read("Outputs", 0), 0, kMaxSavedOutputs);
     std::vector<OutputGenericT*> matched;
     std::vector<OutputGenericT*> candidates;
     for (const OutputInfo& info : OutputTree)
         if (info.Output)
             candidates.push_back(info.Output);
-    for (int n = 0; n < count; ++n) {
-        const UnicodeString name = config.Read("Output_" + IntToStr(n), "");
-        const UnicodeString id = config.Read("OutputID_" + IntToStr(n), "");
-        if (name.IsEmpty())
-            continue;
+    for (const StoredOutputT& stored : ::ReadStoredOutputs(config, kMaxSavedOutputs)) {
         for (OutputGenericT*& candidate : candidates) {
             if (!candidate)
                 continue;
-            if (candidate->GetFullName() == name || candidate->GetID() == id) {
+            if (candidate->GetFullName() == stored.name || candidate->GetID() == stored.id) {
                 matched.push_back(candidate);
                 candidate = nullptr;
             }

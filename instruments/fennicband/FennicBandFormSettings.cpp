@@ -91,13 +91,7 @@ int TForm_FennicBand::GetConfiguration(TStringList* list) {
     list->Add("TabAutoOpen=" + Flag(Ticked(CheckBox_ShowCursorTab)));
     if (ExportFrame)
         ExportFrame->WriteConfig(list);
-    list->Add("Outputs=" + IntToStr(static_cast<int>(UsedOutputs.size())));
-    int n = 0;
-    for (const OutputInfo& info : UsedOutputs) {
-        list->Add("Output_" + IntToStr(n) + "=" + (info.Output ? info.Output->GetFullName() : ""));
-        list->Add("OutputID_" + IntToStr(n) + "=" + (info.Output ? info.Output->GetID() : ""));
-        ++n;
-    }
+    WriteUsedOutputs(list, UsedOutputs);
     if (ReportTree1)
         ReportTree1->GetReportConfig(list);
     return 0;
@@ -289,12 +283,9 @@ void TForm_FennicBand::ReadStoredSettings(ConfigIOT& config) {
 // Each stored reporter entry puts the first offered reporter with its full
 // name or identifier into use, as the user's "Verwenden" does.
 void TForm_FennicBand::ReadStoredOutputs(ConfigIOT& config) {
-    const int count = std::clamp(config.Read("Outputs", 0), 0, kMaxStoredOutputs);
-    for (int n = 0; n < count; ++n) {
-        const UnicodeString name = config.Read("Output_" + IntToStr(n), "");
-        const UnicodeString id = config.Read("OutputID_" + IntToStr(n), "");
-        if (name.IsEmpty())
-            continue;
+    for (const StoredOutputT& stored : ::ReadStoredOutputs(config, kMaxStoredOutputs)) {
+        const UnicodeString& name = stored.name;
+        const UnicodeString& id = stored.id;
         const auto inUse = [this](const OutputGenericT* output) {
             return std::any_of(UsedOutputs.begin(), UsedOutputs.end(),
                                [output](const OutputInfo& used) { return used.Output == output; });
