@@ -177,8 +177,8 @@ void TChartAxis::AdjustMaxMin() {
     double lo = 0, hi = 0;
     for (TChartSeries* s : SeriesOnAxis()) {
         const TChartValueList* values = depth_        ? s->DepthValues()
-                                         : horizontal_ ? s->XValues()
-                                                       : s->YValues();
+                                        : horizontal_ ? s->XValues()
+                                                      : s->YValues();
         if (!values)
             continue;
         for (int i = 0; i < s->Count(); ++i) {

@@ -221,7 +221,7 @@ public:
     // The text a value gets as a label.
     UnicodeString LabelText(double value) const;
 
-    // Asked for each label the axis is about to draw, with the text's
+    // Asked (in the 2D view) for each label the axis is about to draw, with the text's
     // anchor (x, y: for vertical axes the right end of the text on the left
     // side, the left end on the right side, at the label's middle line; for
     // horizontal ones the text's centre at its top), a depth z (always 0),
@@ -1019,8 +1019,8 @@ struct TChartWall {
 };
 
 // Mouse wheel over a chart: Handled starts false.
-using TChartMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift,
-                                                 int WheelDelta, TPoint MousePos, bool& Handled)>;
+using TChartMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta,
+                                                 TPoint MousePos, bool& Handled)>;
 
 // The program's switch for the mouse wheel on charts: while false, wheel
 // turns never reach a chart (TChart::MouseWheel does nothing).

@@ -160,7 +160,8 @@ void TChart::LayoutDepth(TCanvas& measure) const {
     depth_.iStart_ = 0;
     depth_.iEnd_ = 0;
     if (View3D)
-        depth_.iEnd_ = static_cast<int>(plot_.Width() * std::clamp(Chart3DPercent, 0, 1000) / 100.0);
+        depth_.iEnd_ =
+            static_cast<int>(plot_.Width() * std::clamp(Chart3DPercent, 0, 1000) / 100.0);
     depth_.ComputeLabels(measure);
 }
 
@@ -203,8 +204,8 @@ void TChart::DrawWalls3D(TCanvas& canvas) {
     int top = 0, bottom = 0;
     rows(BackWall, top, bottom);
     faces.push_back({&BackWall,
-                     {p.Point(b.Left, top, d), p.Point(b.Right, top, d), p.Point(b.Right, bottom, d),
-                      p.Point(b.Left, bottom, d)}});
+                     {p.Point(b.Left, top, d), p.Point(b.Right, top, d),
+                      p.Point(b.Right, bottom, d), p.Point(b.Left, bottom, d)}});
     rows(LeftWall, top, bottom);
     faces.push_back({&LeftWall,
                      {p.Point(b.Left, top, 0), p.Point(b.Left, top, d), p.Point(b.Left, bottom, d),
@@ -287,8 +288,8 @@ void TChart::DrawAxis3D(TCanvas& canvas, TChartAxis& a) {
         canvas.Pen.Assign(a.MinorTicks);
         for (std::size_t i = 1; i < placed.size(); ++i)
             for (int k = 1; k <= a.minorTickCount_; ++k) {
-                const int pos =
-                    placed[i - 1].Pos + (placed[i].Pos - placed[i - 1].Pos) * k / (a.minorTickCount_ + 1);
+                const int pos = placed[i - 1].Pos +
+                                (placed[i].Pos - placed[i - 1].Pos) * k / (a.minorTickCount_ + 1);
                 if (pos >= lo && pos <= hi)
                     tick(pos, std::max(1, a.TickLength / 2));
             }
@@ -373,8 +374,8 @@ void TChart::Draw3D(TCanvas& canvas, const TRect& r) {
             canvas.Pen.Assign(a->MinorGrid);
             for (std::size_t i = 1; i < placed.size(); ++i)
                 for (int k = 1; k <= a->minorTickCount_; ++k) {
-                    const int pos = placed[i - 1].Pos +
-                                    (placed[i].Pos - placed[i - 1].Pos) * k / (a->minorTickCount_ + 1);
+                    const int pos = placed[i - 1].Pos + (placed[i].Pos - placed[i - 1].Pos) * k /
+                                                            (a->minorTickCount_ + 1);
                     if (pos >= lo && pos <= hi)
                         gridLine(pos);
                 }
@@ -541,8 +542,7 @@ TPoint TCustom3DSeries::ProjectedPoint(int index) const {
     TChartAxis* v = GetVertAxis();
     if (!chart || !h || !v)
         return TPoint{0, 0};
-    return chart->Projection().Point(h->CalcPosValue(XValue(index)),
-                                     v->CalcPosValue(YValue(index)),
+    return chart->Projection().Point(h->CalcPosValue(XValue(index)), v->CalcPosValue(YValue(index)),
                                      chart->DepthAxis()->CalcPosValue(ZValue(index)));
 }
 
@@ -676,7 +676,8 @@ void TWaterFallSeries::DrawSeries(TCanvas& canvas) {
                 canvas.Pen.Assign(Pen);
                 canvas.Pen.Style = psSolid;
                 canvas.Pen.Color = colours[a];
-                canvas.Polyline(std::vector<TPoint>(top.begin() + long(a), top.begin() + long(e) + 1));
+                canvas.Polyline(
+                    std::vector<TPoint>(top.begin() + long(a), top.begin() + long(e) + 1));
             } else {
                 piece.assign(top.begin() + long(a), top.begin() + long(e) + 1);
                 for (std::size_t k = e + 1; k-- > a;)
@@ -728,8 +729,8 @@ void TPoint3DSeries::DrawSeries(TCanvas& canvas) {
     canvas.Brush.Color = pointer_.Color == clTeeColor ? SeriesColor() : pointer_.Color;
     canvas.Pen.Assign(pointer_.Pen);
     for (const TPoint& q : line)
-        canvas.Rectangle(q.X - pointer_.HorizSize, q.Y - pointer_.VertSize, q.X + pointer_.HorizSize + 1,
-                         q.Y + pointer_.VertSize + 1);
+        canvas.Rectangle(q.X - pointer_.HorizSize, q.Y - pointer_.VertSize,
+                         q.X + pointer_.HorizSize + 1, q.Y + pointer_.VertSize + 1);
 }
 
 // ------------------------------------------------------------- rotate tool

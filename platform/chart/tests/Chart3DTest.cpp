@@ -89,8 +89,10 @@ TEST(Chart3DProjection, KnownViews) {
 
 TEST(Chart3DProjection, InverseOnPlanesRoundTrips) {
     Chart3D c;
-    const int views[][5] = {{340, 340, 100, 0, 0}, {20, 300, 150, 12, -40},
-                            {280, 350, 70, -9, 3}, {100, 10, 100, 0, 0}};
+    const int views[][5] = {{340, 340, 100, 0, 0},
+                            {20, 300, 150, 12, -40},
+                            {280, 350, 70, -9, 3},
+                            {100, 10, 100, 0, 0}};
     for (const auto& v : views) {
         SCOPED_TRACE(testing::Message() << "rotation " << v[0] << " elevation " << v[1]);
         c.View(v[0], v[1], v[2], v[3], v[4]);
@@ -365,9 +367,9 @@ TEST(Chart3DPointSeries, LineThroughSpaceWrittenInPlace) {
     EXPECT_EQ(s.ZValue(1), 2);
     const std::vector<TPoint> line = s.ScreenPolyline();
     ASSERT_EQ(line.size(), 2u);
-    const TPoint expected = c.chart.Calculate3DPosition(
-        c.chart.BottomAxis()->CalcPosValue(50), c.chart.LeftAxis()->CalcPosValue(5),
-        c.chart.DepthAxis()->CalcPosValue(3));
+    const TPoint expected = c.chart.Calculate3DPosition(c.chart.BottomAxis()->CalcPosValue(50),
+                                                        c.chart.LeftAxis()->CalcPosValue(5),
+                                                        c.chart.DepthAxis()->CalcPosValue(3));
     EXPECT_NEAR(line[0].X, expected.X, 1);
     EXPECT_NEAR(line[0].Y, expected.Y, 1);
     EXPECT_EQ(line[1], s.ProjectedPoint(1));
