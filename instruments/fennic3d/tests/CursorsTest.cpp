@@ -186,6 +186,42 @@ TEST_F(CursorPanelTest, TickingWithSyncSwitchesThePartnerOnceEitherWay) {
     }
 }
 
+TEST_F(CursorPanelTest, DraggedCursorMovesItsPartnerAndOpensTheCursorPage) {
+    form->Chart1->SetBounds(0, 0, 600, 400);
+    form->Chart1->EnsureLayout();
+    chart->Chart->SetBounds(0, 0, 600, 400);
+    chart->frequencyAxis->SetMinMax(0.0, 60.0); // narrower: the partner clamps
+    Tick(flat->CheckBox_Cursor1_Active, true);
+    ASSERT_TRUE(deep->cursor[0]->active);
+    form->PageControl_Settings->SetActivePage(form->TabSheet_Signal);
+
+    TChartAxis* axis = form->Chart1->BottomAxis();
+    form->ChartTool_Cursor1->MoveTo(axis->CalcPosValue(40.0), 100);
+    const double moved = flat->cursor[0]->X();
+    EXPECT_NEAR(40.0, moved, 0.5);
+    EXPECT_DOUBLE_EQ(moved, deep->cursor[0]->X());
+    EXPECT_EQ(form->TabSheet_Cursor, form->PageControl_Settings->ActivePage());
+    EXPECT_EQ(Text(flat->Label_f1), "f: " + FloatToStrF(moved, ffFixed, 10, 3).ToUtf8() + " Hz");
+
+    form->ChartTool_Cursor1->MoveTo(axis->CalcPosValue(90.0), 100);
+    EXPECT_NEAR(90.0, flat->cursor[0]->X(), 0.5);
+    EXPECT_DOUBLE_EQ(60.0, deep->cursor[0]->X());
+
+    // During an axis change the page stays where it is.
+    form->PageControl_Settings->SetActivePage(form->TabSheet_Signal);
+    flat->StorePixelPositions();
+    flat->CursorMoved(0);
+    EXPECT_EQ(form->TabSheet_Signal, form->PageControl_Settings->ActivePage());
+    flat->KeepCursorsVisible();
+    EXPECT_FALSE(flat->updating);
+
+    // Without synchronisation the line stays.
+    flat->SetSync(false);
+    form->ChartTool_Cursor1->MoveTo(axis->CalcPosValue(20.0), 100);
+    EXPECT_NEAR(20.0, flat->cursor[0]->X(), 0.5);
+    EXPECT_DOUBLE_EQ(60.0, deep->cursor[0]->X());
+}
+
 TEST_F(CursorPanelTest, DifferenceGroupOnlyWhileBothCursorsAreOn) {
     flat->CheckBox_SyncOtherDim->SetChecked(false);
     const bool states[][2] = {{false, false}, {true, false}, {false, true}, {true, true}};
