@@ -3,6 +3,7 @@
 // inputs and outputs from the manager.
 #include "Fennic3DForm.h"
 #include "FennicFrameBearing.h"
+#include "FennicFrameMarkers.h"
 
 #include "ExampleReport.h"
 #include "Fennic3DFrameExport.h"
@@ -391,6 +392,8 @@ int TForm_Fennic3D::SetInputList1(const std::vector<VAZInput*>& inputs) {
     TForm_VAZInstrument::SetInputList1(inputs);
     if (Channel() && Channel()->GetInput1()) {
         Channel()->GetInput1()->UpdateInputBox(ComboBox_SpeedInputs);
+        if (markersFrame) // L
+            Channel()->GetInput1()->UpdateInputBox(markersFrame->ComboBox_SpeedInputs);
         if (bearingFrame) // B
             Channel()->GetInput1()->UpdateInputBox(bearingFrame->ComboBox_SpeedInputs);
     }

@@ -4,6 +4,7 @@
 // analog trigger, and the level display of the trigger page.
 #include "Fennic3DForm.h"
 #include "FennicFrameBearing.h"
+#include "FennicFrameMarkers.h"
 
 #include "Fennic3DChannel.h"
 #include "FennicChainWrappers.h"
@@ -169,6 +170,7 @@ void TForm_Fennic3D::UpdateSpeedChain() {
     // B: the bearing frame needs the speed in envelope mode when it takes fn
     // from the measurement.
     bool needed = mode == 1 && bearingFrame && bearingFrame->IsSpeedMeasured();
+    needed = needed || MarkersNeedSpeed(); // L: a marker at a multiple of fn
     const bool connected = speedEndpoint->GetParent() != nullptr;
     if (needed && !connected) {
         speed = 0.0;
@@ -194,6 +196,8 @@ void TForm_Fennic3D::SelectSpeedInput(TComboBox* box, bool restart) {
     // The markers' and the bearing frame's lists come with the next stage.
     if (ComboBox_SpeedInputs && ComboBox_SpeedInputs != box)
         ComboBox_SpeedInputs->SetItemIndex(index);
+    if (markersFrame && markersFrame->ComboBox_SpeedInputs != box) // L
+        markersFrame->ComboBox_SpeedInputs->SetItemIndex(index);
     if (bearingFrame && bearingFrame->ComboBox_SpeedInputs != box) // B
         bearingFrame->ComboBox_SpeedInputs->SetItemIndex(index);
     if (auto* channel = Channel())

@@ -264,6 +264,7 @@ void TForm_Fennic3D::RedrawViews() {
         chartFrame->Redraw();
     if (IsTicked(CheckBox_YLockAutoscale) && channel->HasLastEntry())
         AutoScaleAmplitudeAxis();
+    UpdateAllMarkers(true); // L
     if (bearingFrame) // B
         bearingFrame->UpdateAllMarkers(true);
 }
@@ -282,6 +283,7 @@ int TForm_Fennic3D::ProcessEndpointData(VAZEndpoint* endpoint) {
         if (records && count > 0)
             speed = MeanOfSpeedRecords(records, count);
     }
+    TakeMeasuredSpeed(); // L
     if (bearingFrame) // B
         bearingFrame->UpdateSpeed();
     if (endpoint != digitalLevelEndpoint)

@@ -60,7 +60,11 @@ void TForm_Fennic3D::ComboBox_ModeChange(TObject* /*Sender*/) {
         EnableTriggerOption();
         if (bearingFrame) // B
             bearingFrame->HideMarkers();
-        // The frequency markers come with their frame.
+        // L: the marker page is offered in this mode (level set, 2D view)
+        if (featureLevel != 0 && !view3D)
+            ShowFrequencyMarkers();
+        else
+            HideFrequencyMarkers();
         TabSheet_ExtendedFFT->SetCaption("FFT");
         overlap = overlapEdit;
         if (signal) {
@@ -84,6 +88,7 @@ void TForm_Fennic3D::ComboBox_ModeChange(TObject* /*Sender*/) {
             signal->EnableParameter();
             signal->EnableUnit();
         }
+        HideFrequencyMarkers(); // L
         if (bearingFrame) { // B
             bearingFrame->ShowMarkers();
             bearingFrame->ApplyEnvelopeBand();

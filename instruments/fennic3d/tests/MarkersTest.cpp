@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +106,36 @@ TEST_F(Fennic3DMarkersTest, RelativeRowsFollowTheMeasuredSpeedAtTheNextRecomputa
     EXPECT_TRUE(Shown(1).empty());
     form->ShowFrequencyMarkers();
     EXPECT_EQ(Shown(1).size(), 1u);
+}
+
+TEST_F(Fennic3DMarkersTest, ARelativeRowHangsTheSpeedChainOnAndFollowsTheMeasurement) {
+    // 25 pulses a second on the trigger line of the digital input.
+    rig.device.SetTrigger(0, [](std::int64_t i) { return i * 25 % 2048 < 25; });
+    ASSERT_TRUE(Edit(0, MarkerColumn::Mode, "x fn"));
+    ASSERT_TRUE(Edit(0, MarkerColumn::Value, 2.0));
+    ASSERT_TRUE(SwitchOn(0));
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    ASSERT_NE(form->speedEndpoint->GetParent(), nullptr) << "no speed chain for a relative marker";
+    rig.Run(2.0);
+    const Labels shown = Shown(0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NEAR(shown[0].first, 50.0, 1.0);
+    rig.SwitchOff();
+    // Absolute again: the start builds no speed chain.
+    ASSERT_TRUE(Edit(0, MarkerColumn::Mode, "f abs"));
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    EXPECT_EQ(form->speedEndpoint->GetParent(), nullptr);
+    rig.SwitchOff();
+}
+
+TEST_F(Fennic3DMarkersTest, EnvelopeModeHidesTheMarkersAndFFTShowsThemOnTheirPage) {
+    form->Button_3DClick(nullptr); // 2D: the marker page is offered
+    ASSERT_TRUE(SwitchOn(3));
+    ASSERT_EQ(Shown(3).size(), 1u);
+    fennic3d_rig::ChooseMode(form, 1);
+    EXPECT_TRUE(Shown(3).empty());
+    fennic3d_rig::ChooseMode(form, 0);
+    EXPECT_EQ(Shown(3), (Labels{{40, "f_4"}}));
 }
 
 TEST_F(Fennic3DMarkersTest, NavigationCentresInHzAndRefusesStepsPastTheMarker) {
