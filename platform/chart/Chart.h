@@ -1139,7 +1139,11 @@ public:
     bool ClipPoints = true;
     // All axes shown (each still has its own switch).
     bool AxisVisible = true;
+    // The depth axis runs along the plot's bottom edge at the right side, or
+    // at the left side while the view is turned to show the right side
+    // (rotation 1 to 179), labels outwards.
     TChartAxis* DepthAxis() { return &depth_; }
+    bool DepthAxisOnLeft() const;
     // Depth of the box in pixels: Chart3DPercent of the plot width; 0 in
     // the 2D view.
     int Width3D() const;

@@ -165,14 +165,21 @@ void TChart::LayoutDepth(TCanvas& measure) const {
     depth_.ComputeLabels(measure);
 }
 
+bool TChart::DepthAxisOnLeft() const {
+    // Turned so that the right side faces the viewer (sine of the rotation
+    // above 0), the depth axis moves to the left edge.
+    return View3D && std::sin(View3DOptions.Rotation * kDegree) > kEdgeOn;
+}
+
 double TChart::DepthLabelSize(double width, double height) const {
     const double d = depth_.iEnd_ - depth_.iStart_;
     if (!(d > 0))
         return width;
     double ax = 0, ay = 0, bx = 0, by = 0;
     const TProjection3D p = Projection();
-    p.Apply(plot_.Right, plot_.Bottom, depth_.iStart_, ax, ay);
-    p.Apply(plot_.Right, plot_.Bottom, depth_.iEnd_, bx, by);
+    const int x = DepthAxisOnLeft() ? plot_.Left : plot_.Right;
+    p.Apply(x, plot_.Bottom, depth_.iStart_, ax, ay);
+    p.Apply(x, plot_.Bottom, depth_.iEnd_, bx, by);
     const double length = std::hypot(bx - ax, by - ay);
     // An axis seen end on has room for one label.
     if (length < 1)
@@ -251,11 +258,12 @@ void TChart::DrawAxis3D(TCanvas& canvas, TChartAxis& a) {
         canvas.LineTo(e.X, e.Y);
     };
     const bool depth = a.depth_, h = a.horizontal_ && !depth;
+    const bool depthLeft = DepthAxisOnLeft();
     const int lo = std::min(a.iStart_, a.iEnd_), hi = std::max(a.iStart_, a.iEnd_);
     // A point on the axis at position pos, moved `out` pixels away from the plot.
     auto at = [&](int pos, int out, double& x, double& y, double& z) {
         if (depth) {
-            x = b.Right + out;
+            x = depthLeft ? b.Left - out : b.Right + out;
             y = b.Bottom;
             z = pos;
         } else if (h) {
@@ -311,7 +319,7 @@ void TChart::DrawAxis3D(TCanvas& canvas, TChartAxis& a) {
         const TPoint q = p.Point(x, y, z);
         const int w = canvas.TextWidth(l.Text);
         if (depth)
-            canvas.TextOut(q.X + 2, q.Y - lineHeight / 2, l.Text);
+            canvas.TextOut(depthLeft ? q.X - 2 - w : q.X + 2, q.Y - lineHeight / 2, l.Text);
         else if (h)
             canvas.TextOut(q.X - w / 2, a.otherSide_ ? q.Y - lineHeight : q.Y, l.Text);
         else
@@ -327,7 +335,8 @@ void TChart::DrawAxis3D(TCanvas& canvas, TChartAxis& a) {
         at((a.iStart_ + a.iEnd_) / 2, depth ? a.TickLength + 1 : a.TickLength + 2 + band, x, y, z);
         const TPoint q = p.Point(x, y, z);
         if (depth) {
-            canvas.TextOut(q.X + 2 + band + 6, q.Y - th / 2, a.title_.Caption);
+            canvas.TextOut(depthLeft ? q.X - 2 - band - 6 - w : q.X + 2 + band + 6, q.Y - th / 2,
+                           a.title_.Caption);
         } else if (h) {
             canvas.TextOut(q.X - w / 2, a.otherSide_ ? q.Y - th : q.Y, a.title_.Caption);
         } else {

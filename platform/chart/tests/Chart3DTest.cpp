@@ -166,6 +166,24 @@ TEST(Chart3DDepthAxis, FollowsDepthPercentAndData) {
     EXPECT_EQ(depth->Maximum(), 9);
 }
 
+TEST(Chart3DDepthAxis, StandsOnTheSideTurnedAwayFromTheViewer) {
+    Chart3D c;
+    struct Case {
+        int rotation;
+        bool left;
+    };
+    const Case cases[] = {{340, false}, {360, false}, {280, false}, {0, false},
+                          {10, true},   {80, true},   {180, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.rotation);
+        c.View(k.rotation, 340);
+        EXPECT_EQ(c.chart.DepthAxisOnLeft(), k.left);
+    }
+    c.View(20, 340);
+    c.chart.View3D = false;
+    EXPECT_FALSE(c.chart.DepthAxisOnLeft());
+}
+
 TEST(Chart3DWaterfall, PointsAreOverwrittenInPlaceAndKeepTheirZ) {
     TWaterFallSeries w(nullptr);
     for (int i = 0; i < 5; ++i)
