@@ -58,6 +58,10 @@ TFrame_Chart::TFrame_Chart(TComponent* AOwner) : TFrame(AOwner) {
     Chart->BottomAxis()->SetAutomatic(false);
     Chart->RightAxis()->Title().Visible = false;
     Chart->TopAxis()->SetVisible(false);
+    // Left drags translate and right drags turn the view (the frame's own
+    // handlers and the rotate tool): the chart neither zooms nor pans.
+    Chart->Zoom.Allow = false;
+    Chart->SetAllowPanning(pmNone);
     Chart->OnAfterDraw = [this](TObject* s) { ChartAfterDraw(s); };
     Chart->OnClick = [this](TObject* s) { ChartClick(s); };
     Chart->OnDblClick = [this](TObject* s) { ChartDblClick(s); };
@@ -99,6 +103,10 @@ TFrame_Chart::TFrame_Chart(TComponent* AOwner) : TFrame(AOwner) {
                                 TChartSeries* series, int index) {
             ChartTool_CursorChange(s, x, y, xv, yv, series, index);
         };
+        tool->OnDragChange = [this](TCursorTool* s, int state) {
+            ChartTool_CursorDragChange(s, state);
+        };
+        tool->ClickTolerance = 6;
         return tool;
     };
     ChartTool_Cursor_1 = makeCursor(clTeal, 0);

@@ -130,6 +130,39 @@ TEST_F(WaterfallTest, AnEmptyHistoryGivesNoPointsAndKeepsTheDepthRange) {
     EXPECT_EQ(0, frame->Series->Count());
 }
 
+TEST_F(WaterfallTest, ResetEmptiesTheSeriesWithAFreshGridAndDepthRange) {
+    Fill(4, 1.0, 9, {Spectrum(9, {1.0f, 0.0f})}, {0.5});
+    Draw(0.0, 8.0, 1.0);
+    ASSERT_GT(frame->Series->Count(), 0);
+    form->spectraKept = 40;
+    form->hopTime = 0.25;
+    frame->ResetWaterfall();
+    EXPECT_EQ(0, frame->Series->Count());
+    EXPECT_EQ(456, frame->Series->NumXValues);
+    EXPECT_EQ(32, frame->Series->NumZValues);
+    EXPECT_EQ(456, frame->Series->GridColumns());
+    EXPECT_EQ(32, frame->Series->GridRows());
+    EXPECT_DOUBLE_EQ(0.0, frame->depthAxis->Minimum());
+    EXPECT_DOUBLE_EQ(10.0, frame->depthAxis->Maximum());
+}
+
+TEST_F(WaterfallTest, LeftDragTranslatesTheViewUntilTheRelease) {
+    TView3DOptions& view = frame->Chart->View3DOptions;
+    view.HorizOffset = 5;
+    view.VertOffset = -50;
+    frame->ChartMouseDown(frame->Chart, mbLeft, TShiftState(), 100, 100);
+    EXPECT_TRUE(frame->translating);
+    frame->ChartMouseMove(frame->Chart, TShiftState(), 130, 90);
+    EXPECT_EQ(35, view.HorizOffset);
+    EXPECT_EQ(-60, view.VertOffset);
+    frame->ChartMouseUp(frame->Chart, mbLeft, TShiftState(), 130, 90);
+    EXPECT_FALSE(frame->translating);
+    // Moves after the release leave the view alone.
+    frame->ChartMouseMove(frame->Chart, TShiftState(), 200, 200);
+    EXPECT_EQ(35, view.HorizOffset);
+    EXPECT_EQ(-60, view.VertOffset);
+}
+
 TEST_F(WaterfallTest, StepFollowsThePlotWidthButNeverFallsBelowOneLine) {
     form->lineSpacing = 0.5;
     frame->Chart->View3DOptions.Zoom = 100;
