@@ -265,8 +265,8 @@ TEST_F(BearingTest, MeasuredSpeedKeepsTheSpeedChainWhileRunningInEnvelopeMode) {
     ASSERT_EQ(rig.SwitchOn(), 0);
     ASSERT_TRUE(form()->SwitchedOn);
     ASSERT_NE(form()->speedEndpoint, nullptr);
-    const bool withDigital = form()->DigitalInput() != nullptr;
-    EXPECT_EQ(form()->speedEndpoint->GetParent() != nullptr, withDigital);
+    ASSERT_NE(form()->DigitalInput(), nullptr);
+    EXPECT_NE(form()->speedEndpoint->GetParent(), nullptr);
     // The typed speed needs no chain: choosing it removes the chain at once.
     frame()->RadioButton_SpeedSource_manual->Click();
     EXPECT_EQ(form()->speedEndpoint->GetParent(), nullptr);
@@ -300,6 +300,58 @@ TEST_F(BearingTest, EnvelopeBandAndMethodReachTheChannelsChain) {
         EXPECT_DOUBLE_EQ(form()->rectifierFactor, c.factor);
         rig.SwitchOff();
     }
+}
+
+TEST_F(BearingTest, ImportShowsTheCatalogueInPlaceOfTheChart) {
+    ChooseMode(form(), 1);
+    frame()->PageControl_BearingDiagnostics->SetActivePage(frame()->TabSheet_BearingTable);
+    frame()->SpeedButton_Import->Click();
+    EXPECT_TRUE(form()->bearingDBFrame->Visible());
+    EXPECT_FALSE(form()->Panel_ChartExt->Visible());
+    EXPECT_FALSE(form()->Panel_Buttons->Visible());
+    // No catalogue in the configuration directory: the frame says so.
+    EXPECT_TRUE(form()->bearingDBFrame->Label_Error->Visible());
+    EXPECT_FALSE(form()->bearingDBFrame->Label_Error->Caption().IsEmpty());
+
+    // Leaving the page gives the chart back.
+    frame()->PageControl_BearingDiagnostics->UserSelectTab(0);
+    EXPECT_FALSE(form()->bearingDBFrame->Visible());
+    EXPECT_TRUE(form()->Panel_ChartExt->Visible());
+    EXPECT_TRUE(form()->Panel_Buttons->Visible());
+}
+
+TEST_F(BearingTest, EnvelopeBandLimitsTheAnalysedRange) {
+    ChooseMode(form(), 1);
+    Type(frame()->VrNumEdit_fEnvelopeMax, 3000.0);
+    ASSERT_DOUBLE_EQ(frame()->GetEnvelopeMax(), 3000.0);
+    EXPECT_DOUBLE_EQ(form()->VrNumEdit_fAnalyzedMax->MaxValue(), 3000.0);
+    EXPECT_LE(form()->analysedMax, 3000.0);
+    EXPECT_LE(form()->VrNumEdit_fAnalyzedMax->Value(), 3000.0);
+}
+
+TEST_F(BearingTest, NavigationZoomsAndStepsByTheFaultFrequency) {
+    ChooseMode(form(), 1);
+    Type(frame()->VrNumEdit_Speed, 10.0);
+    frame()->Button_Calc->Click();
+    Node(bearing::BPFI)->SetValues(bearing::CellSidebands, 2);
+    const double f = Row(bearing::BPFI).GetFaultFrequency();
+    ASSERT_NEAR(f, 59.219354838709677, 1e-9);
+    frame()->cxTreeList_BearingDiagMarkers->SetFocusedNode(Node(bearing::BPFI));
+
+    // Zoom: the first harmonic with its sidebands and 5 % on each side.
+    frame()->cxCol_NavPropertiesButtonClick(nullptr, 0);
+    TChartAxis* axis = form()->frequencyAxis;
+    const double span = 4 * 10.0;
+    EXPECT_NEAR(axis->Minimum(), f - 20.0 - 0.05 * span, 1e-6);
+    EXPECT_NEAR(axis->Maximum(), f + 20.0 + 0.05 * span, 1e-6);
+
+    // Steps keep the width and move by the fault frequency.
+    const double width = axis->Maximum() - axis->Minimum();
+    frame()->cxCol_NavPropertiesButtonClick(nullptr, 2);
+    EXPECT_NEAR(axis->Maximum() - axis->Minimum(), width, 1e-6);
+    EXPECT_NEAR(axis->Maximum(), f + 20.0 + 0.05 * span + f, 1e-6);
+    frame()->cxCol_NavPropertiesButtonClick(nullptr, 1);
+    EXPECT_NEAR(axis->Minimum(), f - 20.0 - 0.05 * span, 1e-6);
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 // frequency axis inside the analysed range; the construction defaults.
 #include "Fennic3DRigSupport.h"
 
+#include "FennicFrameBearing.h"
 #include "FennicSettingsPieces.h"
 #include "ImageComboBox.h"
+#include "Numinputhelper.h"
 #include "VAZDecimCascade.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +118,10 @@ TEST(Fennic3DModes, EnvelopeEdgeDecimatesBeforeTheAnalysedMaximum) {
     options.sampleRate = 51200;
     Fennic3DRig rig(options);
     TForm_Fennic3D* form = rig.form;
-    form->Channel()->EnvelopeHigh = 1000.0;
+    // The bearing frame's band ends at 1 kHz.
+    ASSERT_EQ(form->bearingFrame->GetEnvelopeRange()->ChangeLoHi(500.0, 1000.0), 1);
+    form->bearingFrame->GetEnvelopeRange()->FillValues();
+    ASSERT_DOUBLE_EQ(form->bearingFrame->GetEnvelopeMax(), 1000.0);
     // FFT mode: 20 kHz is close to half the rate.
     Apply(form, 51200, 20000, 3, 32, 0.0);
     const double direct = 51200.0 / TVRTPFIRd::GetDownFactor(51200.0, 20000.0);

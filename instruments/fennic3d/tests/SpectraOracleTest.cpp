@@ -7,6 +7,8 @@
 #include "Fennic3DRigSupport.h"
 
 #include "DataTable.h"
+#include "FennicFrameBearing.h"
+#include "StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +169,8 @@ TEST(SpectraOracle, EnvelopeOfAnAmplitudeModulatedCarrier) {
         Fennic3DRig rig(Rig(Ref().Param("fs_envelope"), 10.0));
         rig.Apply({rig.InputLine(0, 0), "Mode=1", "TimeWindow=3", "Window=1"});
         ASSERT_EQ(Fennic3DChannel::ModeEnvelope, rig.form->mode);
-        rig.Channel()->EnvelopeRectify = rectified;
+        TFrame_Bearing* bearing = rig.form->bearingFrame;
+        (rectified ? bearing->RadioButton_Rectify : bearing->RadioButton_Hilbert)->SetChecked(true);
         const double amplitude = CountsToUnits(rig, Ref().Param("counts"));
         rig.SetSignal(0, [=](std::int64_t i, double rate) {
             const double t = static_cast<double>(i) / rate;
