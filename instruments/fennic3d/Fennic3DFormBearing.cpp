@@ -25,6 +25,10 @@ void TForm_Fennic3D::CreateBearingFrames() {
         bearingFrame->SetParent(TabSheet_BearingDiagnostics);
         bearingFrame->SetAlign(alClient);
         bearingFrame->InitTree();
+        // This build draws every marker's label arrow solid.
+        for (int kind = 0; kind < bearing::RowCount; ++kind)
+            if (BearingDiagnosisIOT* row = bearingFrame->GetRow(kind))
+                row->SetArrowSolid(true);
     }
     if (!bearingDBFrame) {
         // Over the whole client area, hidden until the user table's import
