@@ -3,8 +3,10 @@
 // digital trigger level and the record for a remote controller.
 #include "Fennic3DRigSupport.h"
 
+#include "Fennic3DFrameExport.h"
 #include "Formathelper.h"
 #include "ReporterLog.h"
+#include "TempDir.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
 
@@ -227,14 +229,27 @@ TEST_F(LimitReportingTest, ViolationAndItsEndAreToldAsTheyChange) {
     rig.form->SwitchedOn = false;
 }
 
-TEST(Fennic3DCycle, MailWithoutExportFrameHandsNoFileOver) {
+// The export for the e-mail reporters writes the fixed file "data" with the
+// format's extension beside the chosen name and hands it over; a file that
+// was not written is never handed over.
+TEST(Fennic3DCycle, MailGetsOnlyAWrittenFile) {
     ReporterLog mail(1, "E-Mail");
+    TempDirT dir("fennic3d-mail");
     Fennic3DRig rig;
     Use(rig, mail);
+    TFrame_Export* frame = rig.form->exportFrame;
+    ASSERT_NE(frame, nullptr);
+    frame->RadioButton_PNG->SetChecked(true);
+    frame->VrStrEdit_File->SetText(dir.ufile("bild.png"));
+    rig.form->ExportAndMail();
+    EXPECT_EQ(mail.Files(), std::vector<std::string>{dir.file("data.png")});
+
+    // An existing folder in which no file can be made, even by root.
+    frame->VrStrEdit_File->SetText("/proc/self/bild.png");
     rig.form->ExportAndMail();
     rig.form->SendFileToMailOutputs("/nonexistent/data.txt");
     rig.form->SendFileToMailOutputs("");
-    EXPECT_TRUE(mail.Files().empty());
+    EXPECT_EQ(mail.Files().size(), 1u);
 }
 
 class RemoteRecordTest : public ::testing::Test {

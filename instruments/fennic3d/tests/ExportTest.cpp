@@ -10,7 +10,9 @@
 #include "Clipboard.h"
 #include "Clock.h"
 #include "CommandOutput.h"
+#include "Fennic3DFrameCursor.h"
 #include "Fennic3DFrameExport.h"
+#include "Fennic3DWaterfallCursors.h"
 #include "Inihelper.h"
 #include "LogCapture.h"
 #include "PictureCheck.h"
@@ -323,6 +325,69 @@ TEST_F(Fennic3DPictureTest, BothViewsDrawTheirChartWithTheCaptionRows) {
         EXPECT_LE(FirstInk(image, row, 0, 160), 2);
         EXPECT_GE(FirstInk(image, row, 150, image.Width()), 160);
         EXPECT_LE(FirstInk(image, row, 150, image.Width()), 163);
+    }
+}
+
+// The 3D view's picture is the waterfall's, not the hidden spectrum chart's.
+TEST_F(Fennic3DPictureTest, The3DViewExportsTheWaterfall) {
+    ASSERT_NE(form->WaterfallChart(), nullptr);
+    form->Show2D();
+    TBitmap flat;
+    Copied(flat);
+    form->Show3D();
+    TBitmap waterfall;
+    Copied(waterfall);
+    ASSERT_EQ(waterfall.Width(), flat.Width());
+    ASSERT_EQ(waterfall.Height(), flat.Height());
+    const int chartHeight = form->Chart1->Height() - 1;
+    int differing = 0;
+    for (int y = 0; y < chartHeight; ++y)
+        for (int x = 0; x < flat.Width(); ++x)
+            differing += flat.Pixel(x, y) != waterfall.Pixel(x, y) ? 1 : 0;
+    EXPECT_GT(differing, flat.Width());
+}
+
+// The caption block follows the cursor panel of the shown view: with only
+// its second cursor on, the cursor column starts at x = 310.
+TEST_F(Fennic3DPictureTest, CursorColumnOfTheShownViewsPanel) {
+    for (bool view3D : {false, true}) {
+        SCOPED_TRACE(view3D);
+        view3D ? form->Show3D() : form->Show2D();
+        TFrame_Cursor_Fyx3D* panel =
+            view3D ? static_cast<TFrame_Cursor_Fyx3D*>(form->cursor3DFrame) : form->cursor2DFrame;
+        TFrame_Cursor_Fyx3D* other =
+            view3D ? form->cursor2DFrame : static_cast<TFrame_Cursor_Fyx3D*>(form->cursor3DFrame);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(other, nullptr);
+        for (TFrame_Cursor_Fyx3D* p : {panel, other}) {
+            p->SetSync(false);
+            for (TCheckBox* box : {p->CheckBox_Cursor1_Active, p->CheckBox_Cursor2_Active}) {
+                box->SetChecked(false);
+                p->CheckBox_Cursor_ActiveClick(box);
+            }
+        }
+        // Only the other view's panel has a cursor on: no cursor column.
+        other->CheckBox_Cursor1_Active->SetChecked(true);
+        other->CheckBox_Cursor_ActiveClick(other->CheckBox_Cursor1_Active);
+        TBitmap image;
+        Copied(image);
+        const int y0 = form->Chart1->Height() - 1 + 5;
+        EXPECT_LT(FirstInk(image, y0, 150, image.Width()), 0);
+
+        panel->CheckBox_Cursor2_Active->SetChecked(true);
+        panel->CheckBox_Cursor_ActiveClick(panel->CheckBox_Cursor2_Active);
+        ASSERT_TRUE(panel->cursor[1]->active);
+        Copied(image);
+        for (int top : {y0, y0 + 15}) {
+            EXPECT_LT(FirstInk(image, top, 290, 310), 0) << top - y0;
+            const int ink = FirstInk(image, top, 310, image.Width());
+            EXPECT_GE(ink, 310) << top - y0;
+            EXPECT_LE(ink, 313) << top - y0;
+        }
+        other->CheckBox_Cursor1_Active->SetChecked(false);
+        other->CheckBox_Cursor_ActiveClick(other->CheckBox_Cursor1_Active);
+        panel->CheckBox_Cursor2_Active->SetChecked(false);
+        panel->CheckBox_Cursor_ActiveClick(panel->CheckBox_Cursor2_Active);
     }
 }
 

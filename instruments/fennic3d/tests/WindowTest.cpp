@@ -3,6 +3,8 @@
 // reporter hand-over and the buttons above the pages.
 #include "Fennic3DRigSupport.h"
 
+#include "Fennic3DFrameExport.h"
+
 #include "ImageComboBox.h"
 #include "OutputGeneric.h"
 #include "VAZEndpoint.h"
@@ -52,9 +54,10 @@ TEST(Fennic3DWindow, ConstructionMakesOneBlueChannelWithItsParts) {
     // The reporter kinds the window uses.
     EXPECT_EQ(form->SupportedOutputKinds, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(form->graphicVariables, (std::vector<int>{9, 10}));
-    // The next stage's frames are not there.
-    EXPECT_EQ(form->chartFrame, nullptr);
-    EXPECT_EQ(form->exportFrame, nullptr);
+    // The waterfall and the export frame are made with the window.
+    EXPECT_NE(form->chartFrame, nullptr);
+    ASSERT_NE(form->exportFrame, nullptr);
+    EXPECT_EQ(form->exportFrame->Parent(), form->TabSheet_DataTransfer);
     EXPECT_FALSE(form->limitViolated);
 }
 
