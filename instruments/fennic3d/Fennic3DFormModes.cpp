@@ -187,9 +187,11 @@ void TForm_Fennic3D::ApplyFrequencyRange() {
     analysedMax = VrNumEdit_fAnalyzedMax->Value() * unitToHz;
     analysedMin = VrNumEdit_fAnalyzedMin->Value() * unitToHz;
     UpdateFFTSettings();
-    // The cursor frames' synchronisation across the views and the
-    // waterfall's range come with those frames.
+    // The cursor frames' synchronisation across the views comes with
+    // those frames.
     FitFrequencyAxis();
+    if (chartFrame) // W
+        chartFrame->ApplyAnalysedRange();
     if (SwitchedOn)
         SwitchOn();
     else
@@ -208,7 +210,11 @@ void TForm_Fennic3D::ApplyFrequencyLimit() {
         bearingFrame->SetEnvelopeMax(frequencyLimit);
     analysedMax = VrNumEdit_fAnalyzedMax->Value() * unitToHz;
     frequencyConstraints->set_max_range(frequencyLimit);
+    if (chartFrame) // W
+        chartFrame->SetFrequencyConstraints(*frequencyConstraints);
     FitFrequencyAxis();
+    if (chartFrame) // W
+        chartFrame->ApplyAnalysedRange();
 }
 
 void TForm_Fennic3D::FitFrequencyAxis() {
