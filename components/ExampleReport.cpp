@@ -37,7 +37,7 @@ TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslato
     tree->AddText(report, T("Dienstleister Tel."), 25, 60, &font);
     const UnicodeString resources = GetDefaultResourcesDir();
     tree->AddPicture(report, resources + "\\Company_Logo.PNG", 82, 35, 15, layout.logoMaximum,
-                      layout.logoMaximum);
+                     layout.logoMaximum);
     font.Style = TFontStyles{fsBold};
     tree->AddText(report, T("Messung durchgeführt für:"), 115, 29, &font);
     font.Style.Clear();
@@ -57,7 +57,7 @@ TTreeNode* AddStandardExampleReport(TReportTree* tree, const ReportTextTranslato
     tree->AddText(report, T("Messprogramm:"), 27, 275, &font);
     tree->AddVariable(report, variables.programVersion, 70, 275, &font);
     tree->AddPicture(report, resources + "\\Pexaro_Logo.PNG", 180, 268, 9, layout.logoMaximum,
-                      layout.logoMaximum);
+                     layout.logoMaximum);
     tree->ExpandReports();
     return report;
 }

@@ -52,8 +52,7 @@ UnicodeString PanelText(const Fennic3DChannel& channel, int panel) {
 }
 
 UnicodeString ParameterText(const TFrame_SignalFyx* frame) {
-    return frame && frame->ComboBox_Parameter ? frame->ComboBox_Parameter->Text()
-                                              : UnicodeString();
+    return frame && frame->ComboBox_Parameter ? frame->ComboBox_Parameter->Text() : UnicodeString();
 }
 
 UnicodeString CaptionOf(const TControl* control) {
@@ -149,15 +148,15 @@ void TForm_Fennic3D::DrawExportCaptions(TCanvas& canvas, int y0) {
 
     // The cursor panel of the shown view (only the panel frames are kept in
     // these slots).
-    const auto* panel = static_cast<const TFrame_Cursor_Fyx3D*>(view3D ? cursor3DFrame
-                                                                        : cursor2DFrame);
+    const auto* panel =
+        static_cast<const TFrame_Cursor_Fyx3D*>(view3D ? cursor3DFrame : cursor2DFrame);
     CaptionCursorT cursors[2];
     if (panel != nullptr) {
         for (int i = 0; i < 2; ++i) {
             CaptionCursorT& c = cursors[i];
             const CursorDataT* data = panel->cursor[static_cast<std::size_t>(i)];
-            const TCheckBox* box = i == 0 ? panel->CheckBox_Cursor1_Active
-                                          : panel->CheckBox_Cursor2_Active;
+            const TCheckBox* box =
+                i == 0 ? panel->CheckBox_Cursor1_Active : panel->CheckBox_Cursor2_Active;
             c.on = data ? data->active : (box && box->Checked());
             if (data && data->tool)
                 c.color = data->tool->Pen.Color;
@@ -217,9 +216,8 @@ void TForm_Fennic3D::ExportBitmap(int kind, bool png) {
         return;
     const UnicodeString name =
         kind == 3 ? exportFrame->BuildFileNameWithExtension() : exportFrame->BuildFileName();
-    StoreResult(exportFrame, name, Saving([&](const UnicodeString& path) {
-                    SavePicture(*bitmap, path, png);
-                }));
+    StoreResult(exportFrame, name,
+                Saving([&](const UnicodeString& path) { SavePicture(*bitmap, path, png); }));
 }
 
 void TForm_Fennic3D::ExportMetafile(int kind) {
@@ -303,8 +301,8 @@ bool TForm_Fennic3D::BuildExportText(std::string& text) {
         x.assign(lines, 0.0f);
         amplitude.assign(lines, 0.0f);
         phases.assign(phase ? lines : 0, 0.0f);
-        const unsigned rows = channel->GetSpectrum(i, x.data(), amplitude.data(),
-                                                   phase ? phases.data() : nullptr);
+        const unsigned rows =
+            channel->GetSpectrum(i, x.data(), amplitude.data(), phase ? phases.data() : nullptr);
         if (rows == 0)
             continue;
         const float* columns[3] = {x.data(), amplitude.data(), phases.data()};

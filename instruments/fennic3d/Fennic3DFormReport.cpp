@@ -58,8 +58,7 @@ void TForm_Fennic3D::AddExampleReport() {
     layout.customerStreet = "Kunde Strasse";
     layout.logoMaximum = 200;
     AddStandardExampleReport(ReportTree1, &fennic3d::T,
-                             {kDate, kTime, kMeasurandWithUnit, kChart2D, kProgramVersion},
-                             layout);
+                             {kDate, kTime, kMeasurandWithUnit, kChart2D, kProgramVersion}, layout);
 }
 
 void TForm_Fennic3D::BindReportControls() {
@@ -105,8 +104,7 @@ UnicodeString TForm_Fennic3D::ReportVariableText(int index) const {
     case kMeasuringTime:
         if (wallClock == nullptr)
             return {};
-        return index == kMeasuringDate ? DateToStr(wallClock->now())
-                                       : TimeToStr(wallClock->now());
+        return index == kMeasuringDate ? DateToStr(wallClock->now()) : TimeToStr(wallClock->now());
     default:
         // "FFT-Methode" and unknown indexes print an empty text.
         return {};

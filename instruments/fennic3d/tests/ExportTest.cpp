@@ -271,10 +271,10 @@ TEST_F(Fennic3DExportTest, FailedWritesAreLoggedAndNotReportedAsStored) {
         int format;
         const char* name;
     };
-    for (const CaseT& c : {CaseT{ExportFormat::Text, "ergebnis.txt"},
-                           CaseT{ExportFormat::Bitmap, "ergebnis.bmp"},
-                           CaseT{ExportFormat::PNG, "ergebnis.png"},
-                           CaseT{ExportFormat::Metafile, "ergebnis.svg"}}) {
+    for (const CaseT& c :
+         {CaseT{ExportFormat::Text, "ergebnis.txt"}, CaseT{ExportFormat::Bitmap, "ergebnis.bmp"},
+          CaseT{ExportFormat::PNG, "ergebnis.png"},
+          CaseT{ExportFormat::Metafile, "ergebnis.svg"}}) {
         SCOPED_TRACE(c.name);
         // An existing folder in which no file can be made, even by root.
         ToFile(c.format, std::string("/proc/self/") + c.name);
@@ -504,9 +504,9 @@ TEST(Fennic3DExportSettings, KeysInOrderAndReadInEveryPass) {
     frame->VrStrEdit_File->SetText("/tmp/messung.png");
     TStringList lines;
     frame->WriteConfig(&lines);
-    const std::vector<std::string> keys = {"DataDestination", "Filename",     "DataFormat",
-                                           "StorageMethod",   "StorageClock", "LimitStorageFrequency",
-                                           "BlockStorageTime"};
+    const std::vector<std::string> keys = {
+        "DataDestination",       "Filename",        "DataFormat", "StorageMethod", "StorageClock",
+        "LimitStorageFrequency", "BlockStorageTime"};
     ASSERT_EQ(lines.Count(), static_cast<int>(keys.size()));
     for (int i = 0; i < lines.Count(); ++i)
         EXPECT_EQ(lines.Strings(i).ToUtf8().rfind(keys[static_cast<std::size_t>(i)] + "=", 0), 0u)

@@ -87,9 +87,11 @@ TEST_F(Fennic3DReportTest, ExampleReportSpellsTheStreetsWithSsAndAllowsLargerLog
         double x, y;
         bool font;
     };
-    const std::vector<VariableT> expected = {
-        {6, 25, 70, true}, {7, 45, 70, true}, {2, 25, 75, true}, {9, 25, 90, false},
-        {8, 70, 275, true}};
+    const std::vector<VariableT> expected = {{6, 25, 70, true},
+                                             {7, 45, 70, true},
+                                             {2, 25, 75, true},
+                                             {9, 25, 90, false},
+                                             {8, 70, 275, true}};
     ASSERT_EQ(report.variables.size(), expected.size());
     auto it = report.variables.begin();
     for (const VariableT& v : expected) {

@@ -54,8 +54,7 @@ public:
 struct SpectrumFeed {
     explicit SpectrumFeed(unsigned int n) : endpoint(std::make_unique<SpectrumEndpoint>()) {
         source = new SpectrumSource(n);
-        source->ConnectChildModule(endpoint.get(),
-                                   VAZDataTypeBit(endpoint->GetNativeInput()));
+        source->ConnectChildModule(endpoint.get(), VAZDataTypeBit(endpoint->GetNativeInput()));
         // The output buffer takes n values, as a running chain sizes it.
         source->ResizeOutBuffers();
     }
