@@ -148,20 +148,7 @@ void FennicChannel::SetupSeries() {
         series->LinePen.Width = 1;
     }
     if (SpectrumSeries != nullptr) {
-        // Only points with a label text show a mark.
-        TSeriesMarks* marks = SpectrumSeries->Marks();
-        marks->Style = smsLabel;
-        marks->Color = static_cast<TColor>(0xD0FFFF);
-        marks->MarginTop = 0;
-        marks->MarginBottom = 1;
-        marks->MarginLeft = 2;
-        marks->MarginRight = 2;
-        marks->Frame.Color = Color;
-        marks->Frame.Width = 1;
-        marks->Font.Color = Color;
-        marks->Arrow.Visible = false;
-        marks->ArrowLength = 2;
-        marks->Clip = true;
+        StylePeakMarks(SpectrumSeries, Color);
         SpectrumSeries->OnBeforeDrawValues = [this](TObject* sender) {
             ResolveMarkOverlaps(dynamic_cast<TChartSeries*>(sender));
         };
@@ -379,11 +366,8 @@ void FennicChannel::UpdateInputStatus(VAZInput* input) {
     SetStatusText(StatusPanel::Input, text);
     if (Window == nullptr)
         return;
-    const auto index = static_cast<unsigned>(GetIndex());
-    if (Window->PxDataGrid_PeakList != nullptr)
-        Window->PxDataGrid_PeakList->SetChannelCaption(index, text);
-    if (Window->PxDataGrid_HW != nullptr)
-        Window->PxDataGrid_HW->SetChannelCaption(index, text);
+    SetPeakGridChannelCaption(Window->PxDataGrid_PeakList, Window->PxDataGrid_HW,
+                              static_cast<unsigned>(GetIndex()), text);
     if (TComboBoxWithIndex* trigger = Window->ComboBoxWithIndex_Trigger) {
         trigger->SetString(0, GetIndex() + 1, IntToStr(GetIndex() + 1) + " - " + text);
         if (GetIndex() == 3)

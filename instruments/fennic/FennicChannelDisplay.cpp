@@ -560,20 +560,8 @@ void FennicChannel::AddGridColumns() {
     const UnicodeString frequencyUnit = Window->GetAxisUnit();
     const UnicodeString amplitudeUnit =
         SignalFrame != nullptr ? SignalFrame->GetUnitTextSingleLine() : UnicodeString();
-    GridColumnsAdded = peaks->AddChannel(Color, 2) != nullptr;
-    peaks->SetChannelCaption(index, source);
-    peaks->SetColumnCaption(index, 0, frequencyUnit);
-    peaks->SetColumnCaption(index, 1, amplitudeUnit);
-    if (index == 0) {
-        peaks->SetSortColumn(1);
-        peaks->SetSortDirAscending(false);
-    }
-    widths->AddChannel(Color, 4);
-    widths->SetChannelCaption(index, source);
-    widths->SetColumnCaption(index, 0, frequencyUnit);
-    widths->SetColumnCaption(index, 1, "Δf");
-    widths->SetColumnCaption(index, 2, "Δω");
-    widths->SetColumnCaption(index, 3, "δ");
+    GridColumnsAdded =
+        AddPeakGridColumns(peaks, widths, index, Color, source, frequencyUnit, amplitudeUnit);
 }
 
 void FennicChannel::RemoveGridColumns() {

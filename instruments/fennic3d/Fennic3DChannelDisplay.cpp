@@ -95,20 +95,7 @@ void Fennic3DChannel::InitDisplay() {
         LimitSeries->TreatNulls = tnDontPaint;
     }
     if (SpectrumSeries != nullptr) {
-        // Only points with a label text show a mark.
-        TSeriesMarks* marks = SpectrumSeries->Marks();
-        marks->Style = smsLabel;
-        marks->Color = static_cast<TColor>(0xD0FFFF);
-        marks->MarginTop = 0;
-        marks->MarginBottom = 1;
-        marks->MarginLeft = 2;
-        marks->MarginRight = 2;
-        marks->Frame.Color = Color;
-        marks->Frame.Width = 1;
-        marks->Font.Color = Color;
-        marks->Arrow.Visible = false;
-        marks->ArrowLength = 2;
-        marks->Clip = true;
+        StylePeakMarks(SpectrumSeries, Color);
         SpectrumSeries->OnBeforeDrawValues = [this](TObject* sender) {
             ArrangePeakMarks(dynamic_cast<TChartSeries*>(sender));
         };
@@ -215,20 +202,8 @@ void Fennic3DChannel::AddGridColumns() {
         Window->ComboBox_fUnit != nullptr ? Window->ComboBox_fUnit->Text() : UnicodeString();
     const UnicodeString amplitudeUnit =
         SignalFrame != nullptr ? SignalFrame->GetUnitTextSingleLine() : UnicodeString();
-    GridColumnsAdded = peaks->AddChannel(Color, 2) != nullptr;
-    peaks->SetChannelCaption(index, source);
-    peaks->SetColumnCaption(index, 0, frequencyUnit);
-    peaks->SetColumnCaption(index, 1, amplitudeUnit);
-    if (index == 0) {
-        peaks->SetSortColumn(1);
-        peaks->SetSortDirAscending(false);
-    }
-    widths->AddChannel(Color, 4);
-    widths->SetChannelCaption(index, source);
-    widths->SetColumnCaption(index, 0, frequencyUnit);
-    widths->SetColumnCaption(index, 1, "Δf");
-    widths->SetColumnCaption(index, 2, "Δω");
-    widths->SetColumnCaption(index, 3, "δ");
+    GridColumnsAdded =
+        AddPeakGridColumns(peaks, widths, index, Color, source, frequencyUnit, amplitudeUnit);
 }
 
 void Fennic3DChannel::Hide() {

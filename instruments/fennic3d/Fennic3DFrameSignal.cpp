@@ -6,6 +6,7 @@
 #include "Chart.h"
 #include "ComCtrls.h"
 #include "FennicChannelStatus.h"
+#include "FennicDisplay.h"
 #include "PxDataGrid.h"
 #include "VAZInput.h"
 
@@ -61,11 +62,8 @@ void Fennic3DChannel::UpdateInputStatus(VAZInput* input) {
     SetStatusText(StatusPanel::Input, text);
     if (Window == nullptr)
         return;
-    const auto index = static_cast<unsigned>(GetIndex());
-    if (Window->PxDataGrid_PeakList != nullptr)
-        Window->PxDataGrid_PeakList->SetChannelCaption(index, text);
-    if (Window->PxDataGrid_HW != nullptr)
-        Window->PxDataGrid_HW->SetChannelCaption(index, text);
+    SetPeakGridChannelCaption(Window->PxDataGrid_PeakList, Window->PxDataGrid_HW,
+                              static_cast<unsigned>(GetIndex()), text);
 }
 
 void Fennic3DChannel::SetSignalPage(TColorTabSheet* page, TFrame_SignalFyx* signal,

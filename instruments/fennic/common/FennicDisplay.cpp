@@ -230,6 +230,53 @@ void BindChannelAxisLabels(TChart* chart, const AxisLabelHandlerT& value,
     }
 }
 
+bool AddPeakGridColumns(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned channel,
+                        TColor color, const UnicodeString& source,
+                        const UnicodeString& frequencyUnit, const UnicodeString& amplitudeUnit) {
+    if (peakGrid == nullptr || halfValueGrid == nullptr)
+        return false;
+    const bool added = peakGrid->AddChannel(color, 2) != nullptr;
+    peakGrid->SetChannelCaption(channel, source);
+    peakGrid->SetColumnCaption(channel, 0, frequencyUnit);
+    peakGrid->SetColumnCaption(channel, 1, amplitudeUnit);
+    if (channel == 0) {
+        peakGrid->SetSortColumn(1);
+        peakGrid->SetSortDirAscending(false);
+    }
+    halfValueGrid->AddChannel(color, 4);
+    halfValueGrid->SetChannelCaption(channel, source);
+    halfValueGrid->SetColumnCaption(channel, 0, frequencyUnit);
+    halfValueGrid->SetColumnCaption(channel, 1, "Δf");
+    halfValueGrid->SetColumnCaption(channel, 2, "Δω");
+    halfValueGrid->SetColumnCaption(channel, 3, "δ");
+    return added;
+}
+
+void SetPeakGridChannelCaption(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid,
+                               unsigned channel, const UnicodeString& text) {
+    for (TPxDataGrid* grid : {peakGrid, halfValueGrid})
+        if (grid != nullptr)
+            grid->SetChannelCaption(channel, text);
+}
+
+void StylePeakMarks(TChartSeries* series, TColor color) {
+    if (series == nullptr)
+        return;
+    TSeriesMarks* marks = series->Marks();
+    marks->Style = smsLabel;
+    marks->Color = static_cast<TColor>(0xD0FFFF);
+    marks->MarginTop = 0;
+    marks->MarginBottom = 1;
+    marks->MarginLeft = 2;
+    marks->MarginRight = 2;
+    marks->Frame.Color = color;
+    marks->Frame.Width = 1;
+    marks->Font.Color = color;
+    marks->Arrow.Visible = false;
+    marks->ArrowLength = 2;
+    marks->Clip = true;
+}
+
 UnicodeString GridClipboardText(TPxDataGrid* grid) {
     std::ostringstream stream;
     if (grid != nullptr)

@@ -90,6 +90,22 @@ struct PeakRowT {
 void UpdatePeakList(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned channel, int mode,
                     std::span<const PeakRowT> peaks);
 
+// Adds the channel's column groups to the peak grid (frequency, amplitude;
+// the first channel sorts by amplitude, largest first) and to the half-value
+// grid (frequency, Δf, Δω, δ), both captioned with the source. Returns
+// whether the peak grid took the group.
+bool AddPeakGridColumns(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned channel,
+                        TColor color, const UnicodeString& source,
+                        const UnicodeString& frequencyUnit, const UnicodeString& amplitudeUnit);
+
+// The caption of the channel's column group in both grids (null skipped).
+void SetPeakGridChannelCaption(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid,
+                               unsigned channel, const UnicodeString& text);
+
+// The look of the peak labels on a spectrum series: only points with a label
+// text show one, on a pale tag framed and written in the channel colour.
+void StylePeakMarks(TChartSeries* series, TColor color);
+
 // The grid's table as the clipboard takes it: its text read as UTF-8, without
 // the NUL that ends it; empty for a null grid.
 UnicodeString GridClipboardText(TPxDataGrid* grid);
