@@ -346,13 +346,23 @@ void TForm_Fennic3D::SyncSettingsTo3D(bool /*withFrequency*/) {
 }
 
 void TForm_Fennic3D::SetSync3D(bool on) {
+    if (cursor2DFrame)
+        cursor2DFrame->SetSync(on);
     CheckBox_Sync3D->SetChecked(on);
     if (on)
         SyncSettingsTo3D(true);
 }
 
-void TForm_Fennic3D::SetSync2D(bool /*on*/) {
-    // Without the 3D cursor frame there is nothing to couple.
+// The 3D panel's cursors follow the 2D ones; the waterfall hands its
+// amplitude settings and window to the 2D chart when switched on.
+void TForm_Fennic3D::SetSync2D(bool on) {
+    if (cursor3DFrame)
+        cursor3DFrame->SetSync(on);
+    if (chartSettingsFrame) {
+        chartSettingsFrame->CheckBox_Sync2D->SetChecked(on);
+        if (on)
+            chartSettingsFrame->SyncSettingsTo2D(true);
+    }
 }
 
 // ---------------------------------------------------------------- restrictions
