@@ -441,6 +441,30 @@ TEST(Fennic3DChartSettings, AmplitudeSettingsReachTheWindowOnceUnderTheGuard) {
     p.form->syncGuard = false;
 }
 
+TEST(Fennic3DChartSettings, Sync2DCouplesTheCursorPanelAndHandsTheSettingsOver) {
+    Fennic3DRig rig;
+    Pages p = PagesOf(rig);
+    ASSERT_PAGES(p);
+    ASSERT_NE(p.form->cursor3DFrame, nullptr);
+    TChartSettings_Fyx3D* s = p.settings;
+    EXPECT_TRUE(p.form->cursor3DFrame->CheckBox_SyncOtherDim->Checked());
+
+    s->CheckBox_Sync2D->Click(); // off
+    EXPECT_FALSE(p.form->cursor3DFrame->CheckBox_SyncOtherDim->Checked());
+    s->CheckBox_yLogAxis->Click(); // not handed over while off
+    EXPECT_FALSE(p.form->CheckBox_yLogAxis->Checked());
+
+    s->CheckBox_Sync2D->Click(); // on: the settings follow at once
+    EXPECT_TRUE(p.form->cursor3DFrame->CheckBox_SyncOtherDim->Checked());
+    EXPECT_TRUE(p.form->CheckBox_yLogAxis->Checked());
+    EXPECT_FALSE(p.form->syncGuard);
+
+    // The window's switch reaches the box too.
+    p.form->SetSync2D(false);
+    EXPECT_FALSE(s->CheckBox_Sync2D->Checked());
+    EXPECT_FALSE(p.form->cursor3DFrame->CheckBox_SyncOtherDim->Checked());
+}
+
 // ---------------------------------------------------------------- keys
 
 std::map<std::string, std::string> Keys(const TStringList& lines) {
