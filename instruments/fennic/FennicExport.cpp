@@ -15,7 +15,6 @@
 #include "Filehelper.h"
 #include "PictureExport.h"
 #include "SysUtils.h"
-#include "UTFStreams.h"
 #include "WriteUtf8.h"
 
 #include <algorithm>
@@ -83,19 +82,6 @@ void StoreResult(TFrame_ExportFyx* frame, bool fixedName, const ResultFileWriter
         frame->WriteResultFile(name, write);
 }
 
-// A writer around a platform save, which raises when the file cannot be
-// written.
-template <class Save> ResultFileWriter Saving(Save save) {
-    return [save](const UnicodeString& path) {
-        try {
-            save(path);
-            return true;
-        } catch (const Exception&) {
-            return false;
-        }
-    };
-}
-
 } // namespace
 
 std::ostream& TForm_Fennic::WriteUtf8Text(std::ostream& stream, const UnicodeString& text) {
@@ -148,8 +134,8 @@ void TForm_Fennic::DrawExportCaptions(TCanvas& canvas, int y0) {
         const UnicodeString head =
             (cursor.GroupBox ? cursor.GroupBox->Caption().Trim() : UnicodeString()) + "   ";
         const int values = left + canvas.TextWidth(head);
-        canvas.TextOut(left, y, head + (cursor.FreqLabel ? cursor.FreqLabel->Caption()
-                                                         : UnicodeString()));
+        canvas.TextOut(left, y,
+                       head + (cursor.FreqLabel ? cursor.FreqLabel->Caption() : UnicodeString()));
         for (int i = 0; i < shown; ++i) {
             const FennicChannel& channel = *Channels[i];
             y += kLineHeight;
@@ -185,7 +171,7 @@ void TForm_Fennic::ExportChartImage(int destination, bool png) {
                       [&](TClipboard& clipboard) { AssignPicture(clipboard, *bitmap, png); });
         return;
     }
-    StoreResult(ExportFrame, destination != 2, Saving([&](const UnicodeString& path) {
+    StoreResult(ExportFrame, destination != 2, SavingResultWriter([&](const UnicodeString& path) {
                     SavePicture(*bitmap, path, png);
                 }));
 }
@@ -216,7 +202,7 @@ void TForm_Fennic::ExportChartMetafile(int destination) {
         return;
     }
     StoreResult(ExportFrame, false,
-                Saving([&](const UnicodeString& path) { picture.SaveToFile(path); }));
+                SavingResultWriter([&](const UnicodeString& path) { picture.SaveToFile(path); }));
 }
 
 // ---------------------------------------------------------------- text table
@@ -335,14 +321,6 @@ void TForm_Fennic::ExportSpectrumText(int destination) {
         });
         return;
     }
-    StoreResult(ExportFrame, false, [&](const UnicodeString& path) {
-        // Text mode: every LF of the table becomes CR LF in the file.
-        UTF::ofstream file(path, std::ios_base::out | std::ios_base::trunc);
-        if (!file.is_open())
-            return false;
-        file.write("\xEF\xBB\xBF", 3);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        return !file.fail();
-    });
+    // Text mode: every LF of the table becomes CR LF in the file.
+    StoreResult(ExportFrame, false, TextResultWriter(text));
 }

@@ -20,7 +20,6 @@
 #include "Logger.h"
 #include "PictureExport.h"
 #include "SysUtils.h"
-#include "UTFStreams.h"
 #include "WriteUtf8.h"
 
 #include <locale>
@@ -74,19 +73,6 @@ void StoreResult(TFrame_Export* frame, const UnicodeString& name, const ResultFi
         return;
     if (frame->WriteResultFile(name, write) != 0)
         LogNotWritten(name);
-}
-
-// A writer around a platform save, which raises when the file cannot be
-// written.
-template <class Save> ResultFileWriter Saving(Save save) {
-    return [save](const UnicodeString& path) {
-        try {
-            save(path);
-            return true;
-        } catch (const Exception&) {
-            return false;
-        }
-    };
 }
 
 // One cursor of the shown view's cursor panel as the captions show it.
@@ -216,8 +202,9 @@ void TForm_Fennic3D::ExportBitmap(int kind, bool png) {
         return;
     const UnicodeString name =
         kind == 3 ? exportFrame->BuildFileNameWithExtension() : exportFrame->BuildFileName();
-    StoreResult(exportFrame, name,
-                Saving([&](const UnicodeString& path) { SavePicture(*bitmap, path, png); }));
+    StoreResult(exportFrame, name, SavingResultWriter([&](const UnicodeString& path) {
+                    SavePicture(*bitmap, path, png);
+                }));
 }
 
 void TForm_Fennic3D::ExportMetafile(int kind) {
@@ -247,7 +234,7 @@ void TForm_Fennic3D::ExportMetafile(int kind) {
     if (exportFrame == nullptr)
         return;
     StoreResult(exportFrame, exportFrame->BuildFileName(),
-                Saving([&](const UnicodeString& path) { picture.SaveToFile(path); }));
+                SavingResultWriter([&](const UnicodeString& path) { picture.SaveToFile(path); }));
 }
 
 // ---------------------------------------------------------------- text table
@@ -328,13 +315,5 @@ void TForm_Fennic3D::ExportText(int kind) {
     }
     if (exportFrame == nullptr)
         return;
-    StoreResult(exportFrame, exportFrame->BuildFileName(), [&](const UnicodeString& path) {
-        UTF::ofstream file(path, std::ios_base::out | std::ios_base::trunc);
-        if (!file.is_open())
-            return false;
-        file.write("\xEF\xBB\xBF", 3);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        return !file.fail();
-    });
+    StoreResult(exportFrame, exportFrame->BuildFileName(), TextResultWriter(text));
 }

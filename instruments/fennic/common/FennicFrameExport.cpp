@@ -6,6 +6,7 @@
 #include "Inihelper.h"
 #include "SysUtils.h"
 #include "Translate.h"
+#include "UTFStreams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,29 @@ void ApplyUserDecimalSeparator(std::string& numbers) {
             out += c;
     }
     numbers.swap(out);
+}
+
+ResultFileWriter TextResultWriter(const std::string& text) {
+    return [&text](const UnicodeString& path) {
+        UTF::ofstream file(path, std::ios_base::out | std::ios_base::trunc);
+        if (!file.is_open())
+            return false;
+        file.write("\xEF\xBB\xBF", 3);
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.close();
+        return !file.fail();
+    };
+}
+
+ResultFileWriter SavingResultWriter(std::function<void(const UnicodeString& path)> save) {
+    return [save = std::move(save)](const UnicodeString& path) {
+        try {
+            save(path);
+            return true;
+        } catch (const Exception&) {
+            return false;
+        }
+    };
 }
 
 UnicodeString TFrame_ExportFyx::Tr(const char* text) const {

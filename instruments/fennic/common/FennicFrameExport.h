@@ -72,6 +72,14 @@ void ApplyUserDecimalSeparator(std::string& numbers);
 // Writes the file at path; true when it is complete.
 using ResultFileWriter = std::function<bool(const UnicodeString& path)>;
 
+// A writer of a text table: the UTF-8 byte order mark, then the text, whose
+// line feeds the text stream writes as the platform's line ends. The text is
+// not copied: the writer is for the store at hand.
+ResultFileWriter TextResultWriter(const std::string& text);
+// A writer around a platform save that raises when the file cannot be
+// written (pictures).
+ResultFileWriter SavingResultWriter(std::function<void(const UnicodeString& path)> save);
+
 class TFrame_ExportFyx : public TFennicFrame, public StorageExportPanel {
 public:
     // The host is the owner when it implements ExportHost, unless given.
