@@ -202,6 +202,8 @@ void TFrame_Chart::Init() {
     freqLines[0] = std::make_unique<FreqLineT>(channel, SeriesC1, ChartTool_Cursor_1, this);
     freqLines[1] = std::make_unique<FreqLineT>(channel, SeriesC2, ChartTool_Cursor_2, this);
     TakeValueLabels();
+    // The channel took its colour before the frame existed.
+    SetChannelColour();
 }
 
 void TFrame_Chart::TakeValueLabels() {
