@@ -410,6 +410,19 @@ TEST(Fennic3DChartSettings, FrequencyZoomWithSyncMovesThe2DWindow) {
     EXPECT_FALSE(p.form->cursor2DFrame->updating);
     EXPECT_FALSE(p.form->cursor3DFrame->updating);
 
+    // An amplitude zoom reaches the 2D chart through the waterfall's
+    // amplitude callback (3D view, the window's own auto-scaling off).
+    ASSERT_TRUE(p.form->view3D);
+    p.form->CheckBox_YLockAutoscale->SetChecked(false);
+    TChartAxis* amplitude3D = p.chartFrame->amplitudeAxis;
+    const double span = amplitude3D->Maximum() - amplitude3D->Minimum();
+    s->BitBtn_YZoomInClick(nullptr);
+    EXPECT_LT(amplitude3D->Maximum() - amplitude3D->Minimum(), span);
+    TChartAxis* amplitude2D = p.form->Channel()->ValueAxis;
+    ASSERT_NE(amplitude2D, nullptr);
+    EXPECT_NEAR(amplitude2D->Minimum(), amplitude3D->Minimum(), 1e-9);
+    EXPECT_NEAR(amplitude2D->Maximum(), amplitude3D->Maximum(), 1e-9);
+
     // Without the sync the 2D window stays.
     s->CheckBox_Sync2D->Click();
     const double min2D = frequency2D->Minimum();
