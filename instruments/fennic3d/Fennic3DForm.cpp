@@ -6,10 +6,10 @@
 #include "FennicFrameMarkers.h"
 
 #include "ExampleReport.h"
-#include "Fennic3DFrameExport.h"
 #include "Fennic3DFrameChart.h"
 #include "Fennic3DFrameChartSettings.h" // V
 #include "Fennic3DFrameChartView.h"     // V
+#include "Fennic3DFrameExport.h"
 #include "Fennic3DFrameSignal.h"
 #include "FennicSignalFrames.h"
 #include "Fennic3DChannel.h"
@@ -61,6 +61,7 @@ TForm_Fennic3D::TForm_Fennic3D(TComponent* AOwner) : TForm_VAZInstrument(AOwner)
     InitTrigger();
     InitLimits();
     InitDefaults();
+    BindHandlers();
 
     Localize();
     CompressView();
@@ -447,3 +448,4 @@ void TForm_Fennic3D::NotifyFrequencyRange() {
     if (Channel() && Channel()->AnalogInput())
         ApplyFrequencyLimit();
 }
+

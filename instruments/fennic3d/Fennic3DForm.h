@@ -60,12 +60,12 @@ class VAZEndpoint;
 class VAZInput;
 class VAZModule;
 class WallClockT;
-// V: chart settings and view frames
-class TChartSettings_Fyx3D;
-class TChartView_Fyx3D;
 // C: cursor panels
 class TFrame_Cursor_Fyx3D;
 class TFrame_Cursor3D_Fyx3D;
+// V: chart settings and view frames
+class TChartSettings_Fyx3D;
+class TChartView_Fyx3D;
 // W: waterfall chart
 class TFrame_Chart;
 
@@ -411,6 +411,92 @@ public:
     void ComboBox_ModeChange(TObject* Sender);
     // Steps of the mode change that belong to the channel display.
     void ClearChannelDisplay();
+
+    // ---- Window event handlers (H) ----
+    void BitBtn_CopyClick(TObject* Sender);
+    // amplitude axis
+    void CheckBox_YGridFineClick(TObject* Sender);
+    void CheckBox_yLogAxisClick(TObject* Sender);
+    void BitBtn_YZoomOutClick(TObject* Sender);
+    void BitBtn_YZoomInClick(TObject* Sender);
+    void VrSpinner_YDownClick(TObject* Sender);
+    void VrSpinner_YUpClick(TObject* Sender);
+    void VrBButton_YAutoScaleClick(TObject* Sender);
+    void ComboBox_YDiffChange(TObject* Sender);
+    void CheckBox_YLockAutoscaleClick(TObject* Sender);
+    void ComboBox_PhaseSizeChange(TObject* Sender);
+    void Chart1YAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int& Z, UnicodeString& Text,
+                              bool& DrawLabel);
+    void Chart1PhaseAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int& Z,
+                                  UnicodeString& Text, bool& DrawLabel);
+    // frequency axis and chart mouse
+    void ComboBox_fUnitChange(TObject* Sender);
+    void CheckBox_fGridFineClick(TObject* Sender);
+    void Button_Scale_fClick(TObject* Sender);
+    void VrSpinner_fDownClick(TObject* Sender);
+    void VrSpinner_fUpClick(TObject* Sender);
+    void ComboBox_fDiffChange(TObject* Sender);
+    void ChartTool_Arrows_fClick(TAxisArrowTool* Sender, bool AtStart);
+    void VrBButton_fZoomOutClick(TObject* Sender);
+    void VrBButton_fZoomInClick(TObject* Sender);
+    void Chart1AllowScroll(TChartAxis* Sender, double& AMin, double& AMax, bool& AllowScroll);
+    void Chart1Scroll(TObject* Sender);
+    void Chart1Zoom(TObject* Sender);
+    void CheckBox_fLockAutoscaleClick(TObject* Sender);
+    void Chart1DblClick(TObject* Sender);
+    void Chart1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Chart1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Chart1Resize(TObject* Sender);
+    void SeriesBeforeDrawValues(TObject* Sender);
+    void ChartTool_CursorChange(TObject* Sender);
+    void StatusBar_DrawPanel(TStatusBar* bar, TStatusPanel* panel, const TRect& rect);
+    // FFT page
+    void ComboBox_WinChange(TObject* Sender);
+    void ComboBox_TimeWindowChange(TObject* Sender);
+    void VrNumEdit_OverlappingExit(TObject* Sender);
+    void VrNumEdit_NumFFTsExit(TObject* Sender);
+    void VrNumEdit_fAnalyzedMinExit(TObject* Sender);
+    void VrNumEdit_fAnalyzedMaxExit(TObject* Sender);
+    void VrNumEdit_fHP_EnvelopeExit(TObject* Sender);
+    // peak list page
+    void ComboBox_PeakListModeChange(TObject* Sender);
+    void CheckBox_DrawPeakMarkClick(TObject* Sender);
+    void CheckBox_DrawHWClick(TObject* Sender);
+    void CheckBox_MarksOverlapAxesClick(TObject* Sender);
+    void CheckBox_HWInterpolationClick(TObject* Sender);
+    void TrackBar_ValleyChange(TObject* Sender);
+    void TrackBar_SeaLevelChange(TObject* Sender);
+    void BitBtn_CopyPeaksClick(TObject* Sender);
+    void BitBtn_CopyHWClick(TObject* Sender);
+    void PxDataGrid_MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                              int Y);
+    // trigger page
+    void CheckBox_TriggerOnClick(TObject* Sender);
+    void RadioButton_TriggerRepeatClick(TObject* Sender);
+    void RadioButton_TriggerSourceClick(TObject* Sender);
+    void ComboBox_TriggerSourceChange(TObject* Sender);
+    void VrNumEdit_TriggerLevelExit(TObject* Sender);
+    void VrNumEdit_PretriggerExit(TObject* Sender);
+    void ComboBox_SpeedInputsChange(TObject* Sender);
+    // reporter page
+    void TreeView_OutputsMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                   int Y);
+    void TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void MenuItem_UseClick(TObject* Sender);
+    void MenuItem_ReleaseClick(TObject* Sender);
+    void MenuItem_PropsClick(TObject* Sender);
+    void TreeView_OutputsCustomDrawItem(TTreeView* Sender, TTreeNode* Node, TCustomDrawState State,
+                                        bool& DefaultDraw);
+    // 3D page
+    void CheckBox_Sync3DClick(TObject* Sender);
+    // Binds the handlers above to their controls (construction).
+    void BindHandlers();
+    // Where the chart was last pressed (client coordinates).
+    TPoint chartPressPoint{0, 0};
+    TMenuItem* MenuItem_Use = nullptr;
+    TMenuItem* MenuItem_Release = nullptr;
+    TMenuItem* MenuItem_Props = nullptr;
+    // ---- end Window event handlers (H) ----
 
     // ---- Display modes and FFT settings ----
     void UpdateFFTSettings();

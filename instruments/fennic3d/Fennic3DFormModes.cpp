@@ -7,10 +7,10 @@
 // stage: their pointers are null and every step that needs them is skipped.
 #include "Fennic3DChannel.h"
 #include "Fennic3DForm.h"
+#include "FennicFrameBearing.h"
 #include "Fennic3DFrameChart.h"
 #include "Fennic3DFrameChartSettings.h"
 #include "Fennic3DFrameCursor.h"
-#include "FennicFrameBearing.h"
 
 #include "FennicSettingsPieces.h"
 #include "Numinputhelper.h"
@@ -336,12 +336,24 @@ void TForm_Fennic3D::UpdatePageVisibility() {
     TabSheet_Limits->SetTabVisible(view2D && featureLevel != 1);
 }
 
-void TForm_Fennic3D::SyncSettingsTo3D(bool /*withFrequency*/) {
+// The waterfall takes the 2D view's amplitude settings and range (and its
+// frequency range); the guard keeps its hand-over back from re-entering.
+void TForm_Fennic3D::SyncSettingsTo3D(bool withFrequency) {
     if (syncGuard)
         return;
     syncGuard = true;
-    // The waterfall's chart settings frame takes the 2D scaling; it comes
-    // with the next stage.
+    if (chartSettingsFrame) {
+        chartSettingsFrame->CheckBox_YLockAutoscale->SetChecked(CheckBox_YLockAutoscale->Checked());
+        chartSettingsFrame->CheckBox_YGridFine->SetChecked(CheckBox_YGridFine->Checked());
+        chartSettingsFrame->CheckBox_yLogAxis->SetChecked(CheckBox_yLogAxis->Checked());
+    }
+    if (chartFrame) {
+        if (Fennic3DChannel* channel = Channel(); channel && channel->ValueAxis)
+            chartFrame->SetAmplitudeRange(channel->ValueAxis->Minimum(),
+                                          channel->ValueAxis->Maximum());
+        if (withFrequency)
+            chartFrame->ShowFrequencyRange(frequencyAxis->Minimum(), frequencyAxis->Maximum());
+    }
     syncGuard = false;
 }
 

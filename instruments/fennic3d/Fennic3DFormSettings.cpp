@@ -1,14 +1,17 @@
-// The window's settings text: its keys in their fixed order with the
-// channel's keys between them, and the three passes in which the manager
-// hands settings back (input assignment, saved settings, run state).
-//
-// The frames of the next stage (limit table, markers, bearing, cursors,
-// waterfall, chart view and settings, export) write and read their own keys
-// at their places in the sequence once they exist; so do the handlers of the
-// settings pages that apply a read value (until then the value is set on its
-// control only).
+// The window's settings text: its keys in their fixed order with the keys of
+// the channel and of the frames (bearing, limit table, markers, cursors,
+// waterfall, chart view and settings, export, report) at their places, and
+// the three passes in which the manager hands settings back (input
+// assignment, saved settings, run state). Read values are applied through
+// the handlers of their controls.
 #include "Fennic3DChannel.h"
 #include "Fennic3DForm.h"
+#include "Fennic3DFrameChart.h"
+#include "Fennic3DFrameChartSettings.h"
+#include "Fennic3DFrameChartView.h"
+#include "Fennic3DFrameCursor.h"
+#include "Fennic3DFrameExport.h"
+#include "FennicFrameBearing.h"
 
 #include "FennicSignalFrames.h"
 #include "InstrumentFormSize.h"
@@ -23,6 +26,10 @@ namespace {
 // Below this sample rate the weighting filters of the acoustics mode do not
 // fit into the input's band.
 constexpr double kAcousticMinRate = 40000.0;
+
+// More stored reporters than any workspace offers: a damaged count reads no
+// further.
+constexpr int kMaxStoredOutputs = 1000;
 
 UnicodeString Flag(bool b) {
     return b ? "1" : "0";
@@ -70,10 +77,9 @@ int TForm_Fennic3D::GetConfiguration(TStringList* list) {
         channel->WriteConfig(list);
     list->Add("Mode=" + IntToStr(cxComboBox_Mode->ItemIndex()));
     if (featureLevel == 2) {
-        // Bearing keys, the limit file and the limit points come with their
-        // frames.
-        list->Add("LimitsOn=" + Flag(CheckBox_LimitsOn->Checked()));
-        list->Add("CheckLimits=" + Flag(CheckBox_CheckLimits->Checked()));
+        if (bearingFrame)
+            bearingFrame->WriteConfig(list);
+        WriteLimitConfig(list);
         list->Add("HwSortedColumn=" + IntToStr(static_cast<int>(PxDataGrid_HW->GetSortColumn())));
         list->Add("HwSortDirAscending=" + Flag(PxDataGrid_HW->GetSortDirAscending()));
     }
@@ -109,15 +115,22 @@ int TForm_Fennic3D::GetConfiguration(TStringList* list) {
     list->Add("TriggerChannel=" + IntToStr(ComboBoxWithIndex_Trigger->GetInternalItemIndex()));
     list->Add("Pretrigger=" + VrNumEdit_Pretrigger->Text());
     list->Add("TriggerLevel=" + VrNumEdit_TriggerLevel->Text());
+    WriteMarkerConfig(list);
     VAZInput* digital = DigitalInput();
     list->Add("DInput 0=" + (digital ? digital->GetChannelID() : UnicodeString()));
-    list->Add("Outputs=" + IntToStr(static_cast<int>(usedOutputs.size())));
-    int n = 0;
-    for (const OutputInfo& info : usedOutputs) {
-        list->Add("Output_" + IntToStr(n) + "=" + (info.Output ? info.Output->GetFullName() : ""));
-        list->Add("OutputID_" + IntToStr(n) + "=" + (info.Output ? info.Output->GetID() : ""));
-        ++n;
-    }
+    if (cursor2DFrame)
+        cursor2DFrame->GetConfiguration(list);
+    if (cursor3DFrame)
+        cursor3DFrame->GetConfiguration(list);
+    if (chartFrame)
+        chartFrame->WriteConfig(list);
+    if (chartViewFrame)
+        chartViewFrame->WriteConfig(list);
+    if (chartSettingsFrame)
+        chartSettingsFrame->WriteConfig(list);
+    if (exportFrame)
+        exportFrame->WriteConfig(list);
+    WriteUsedOutputs(list, usedOutputs);
     ReportTree1->GetReportConfig(list);
     return 0;
 }
@@ -195,8 +208,10 @@ void TForm_Fennic3D::ReadSettings(ConfigIOT& config) {
 
     // 3. to 6.
     ReadBox(config, "YLog", CheckBox_yLogAxis);
+    CheckBox_yLogAxisClick(nullptr);
     channel->ReadConfig(config);
     ComboBox_fUnit->SetItemIndexOf(config.Read("fUnit", ComboBox_fUnit->ItemIndex()));
+    ComboBox_fUnitChange(nullptr);
     if (config.Read("3D", true))
         Show3D();
     else
@@ -215,15 +230,21 @@ void TForm_Fennic3D::ReadSettings(ConfigIOT& config) {
     if (typeSet) {
         ComboBoxWithIndex_Trigger->SetItemIndex(
             config.Read("TriggerChannel", ComboBoxWithIndex_Trigger->ItemIndex()));
+        ComboBox_TriggerSourceChange(nullptr);
         const bool analog = config.Read("TriggerSource", RadioButton_analog->Checked());
         RadioButton_analog->SetChecked(analog);
         RadioButton_digital->SetChecked(!analog);
+        RadioButton_TriggerSourceClick(nullptr);
         ReadEdit(config, "Pretrigger", VrNumEdit_Pretrigger);
+        VrNumEdit_PretriggerExit(nullptr);
         ReadEdit(config, "TriggerLevel", VrNumEdit_TriggerLevel);
+        VrNumEdit_TriggerLevelExit(nullptr);
         const bool repeat = config.Read("TriggerMode", RadioButton_TriggerRepeat->Checked());
         RadioButton_TriggerRepeat->SetChecked(repeat);
         RadioButton_TriggerSingle->SetChecked(!repeat);
+        RadioButton_TriggerRepeatClick(nullptr);
         ReadBox(config, "TriggerOn", CheckBox_TriggerOn);
+        CheckBox_TriggerOnClick(nullptr);
     }
 
     // 9. analysed range
@@ -247,13 +268,19 @@ void TForm_Fennic3D::ReadSettings(ConfigIOT& config) {
 
     // 11. grids, scroll steps, automatic scaling
     ReadBox(config, "YGrid", CheckBox_YGridFine);
+    CheckBox_YGridFineClick(nullptr);
     ReadBox(config, "fGrid", CheckBox_fGridFine);
+    CheckBox_fGridFineClick(nullptr);
     SelectEntry(ComboBox_YDiff,
                 config.Read("YDiff", config.Read("YMove", ComboBox_YDiff->ItemIndex())));
+    ComboBox_YDiffChange(nullptr);
     SelectEntry(ComboBox_fDiff,
                 config.Read("fDiff", config.Read("fMove", ComboBox_fDiff->ItemIndex())));
+    ComboBox_fDiffChange(nullptr);
     ReadBox(config, "YAutoScale", CheckBox_YLockAutoscale);
+    CheckBox_YLockAutoscaleClick(nullptr);
     ReadBox(config, "fAutoScale", CheckBox_fLockAutoscale);
+    CheckBox_fLockAutoscaleClick(nullptr);
 
     // 12. frequency axis
     const double fMin = config.Read("fMin", 0.0);
@@ -262,6 +289,11 @@ void TForm_Fennic3D::ReadSettings(ConfigIOT& config) {
 
     // 13. display mode
     SelectEntry(ComboBox_PhaseSize, config.Read("PhaseChartSize", ComboBox_PhaseSize->ItemIndex()));
+    ComboBox_PhaseSizeChange(nullptr);
+
+    // 14. markers
+    if (typeSet)
+        ReadMarkerConfig(config, 1);
 
     // 15. peak list
     if (typeSet) {
@@ -274,24 +306,59 @@ void TForm_Fennic3D::ReadSettings(ConfigIOT& config) {
                 peakMode = 2;
         }
         SelectEntry(ComboBox_PeakListMode, peakMode);
+        ComboBox_PeakListModeChange(nullptr);
         ReadBox(config, "PeakXValue", CheckBox_DrawPeak_f);
         ReadBox(config, "PeakYValue", CheckBox_DrawPeak_A);
+        CheckBox_DrawPeakMarkClick(nullptr);
         ReadBox(config, "PeakMarkOverlap", CheckBox_MarksOverlapAxes);
+        CheckBox_MarksOverlapAxesClick(nullptr);
         TrackBar_Valley->SetPosition(config.Read(version >= 108 ? "PeakValley" : "PeakCutProz",
                                                  TrackBar_Valley->Position()));
+        TrackBar_ValleyChange(nullptr);
         TrackBar_SeaLevel->SetPosition(config.Read(version >= 108 ? "PeakSeaLevel" : "PeakLowLimit",
                                                    TrackBar_SeaLevel->Position()));
+        TrackBar_SeaLevelChange(nullptr);
         ReadSorting(config, "PeakSortedColumn", "PeakSortDirAscending", PxDataGrid_PeakList);
     }
+
+    // 16. cursors, waterfall, view, chart settings, export
+    if (cursor2DFrame)
+        cursor2DFrame->SetConfiguration(config);
+    if (cursor3DFrame)
+        cursor3DFrame->SetConfiguration(config);
+    if (chartFrame)
+        chartFrame->ReadConfig(config);
+    if (chartViewFrame)
+        chartViewFrame->ReadConfig(config);
+    if (chartSettingsFrame)
+        chartSettingsFrame->ReadConfig(config);
+    if (exportFrame)
+        exportFrame->ReadConfig(config, 1);
 
     // 17. report
     if (typeSet)
         ReportTree1->SetReportConfig(config);
 
-    // 20. limits
+    // 18. outputs: each stored one by name or identifier, used again
+    for (const StoredOutputT& stored : ReadStoredOutputs(config, kMaxStoredOutputs)) {
+        for (const OutputInfo& info : outputInfos) {
+            if (!info.Output ||
+                (info.Output->GetFullName() != stored.name && info.Output->GetID() != stored.id))
+                continue;
+            if (info.Node) {
+                TreeView_Outputs->SetSelected(info.Node);
+                popupTree = TreeView_Outputs;
+                MenuItem_UseClick(nullptr);
+            }
+            break;
+        }
+    }
+
+    // 19. bearing, 20. limits
     if (featureLevel == 2) {
-        ReadBox(config, "CheckLimits", CheckBox_CheckLimits);
-        ReadBox(config, "LimitsOn", CheckBox_LimitsOn);
+        if (bearingFrame)
+            bearingFrame->ReadConfig(config, 1);
+        ReadLimitConfig(config);
         ReadSorting(config, "HwSortedColumn", "HwSortDirAscending", PxDataGrid_HW);
     }
 

@@ -195,15 +195,21 @@ TEST(Fennic3DChannelDisplay, BandsFollowThePeaksWhileTheBoxIsTicked) {
         return n;
     };
     form->hzToUnit = 60.0;
-    d.channel->Peaks.assign(20, PeakDataT{});
-    for (std::size_t i = 0; i < 20; ++i) {
-        d.channel->Peaks[i].lowerEdge = static_cast<float>(i);
-        d.channel->Peaks[i].upperEdge = static_cast<float>(i) + 0.5f;
-    }
+    // The box's handler redraws, which searches the peaks again: the
+    // peaks are set after each tick.
+    auto setPeaks = [&] {
+        d.channel->Peaks.assign(20, PeakDataT{});
+        for (std::size_t i = 0; i < 20; ++i) {
+            d.channel->Peaks[i].lowerEdge = static_cast<float>(i);
+            d.channel->Peaks[i].upperEdge = static_cast<float>(i) + 0.5f;
+        }
+    };
     form->CheckBox_DrawHW->SetChecked(false);
+    setPeaks();
     d.channel->ShowBandwidthBands();
     EXPECT_EQ(active(), 0) << "box unticked";
     form->CheckBox_DrawHW->SetChecked(true);
+    setPeaks();
     d.channel->ShowBandwidthBands();
     EXPECT_EQ(active(), 20);
     EXPECT_DOUBLE_EQ(d.channel->Bands[3]->StartValue, 180.0);

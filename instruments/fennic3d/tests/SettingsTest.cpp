@@ -72,7 +72,7 @@ TEST(Fennic3DSettings, EveryKeyComesBackThroughANewWindow) {
     form->CheckBox_MarksOverlapAxes->SetChecked(true);
     form->PxDataGrid_PeakList->SetSortColumn(1);
     form->PxDataGrid_PeakList->SetSortDirAscending(false);
-    form->CheckBox_TriggerOn->SetChecked(true);
+    // The trigger stays off: while it is on the overlap is switched off.
     form->RadioButton_TriggerSingle->SetChecked(true);
     form->RadioButton_TriggerRepeat->SetChecked(false);
     form->RadioButton_digital->SetChecked(true);
