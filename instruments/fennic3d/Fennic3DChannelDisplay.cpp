@@ -5,7 +5,9 @@
 
 #include "Fennic3DForm.h"
 #include "Fennic3DFrameChart.h"
+#include "Fennic3DFrameCursor.h"
 #include "Fennic3DFrameDisplay.h"
+#include "Fennic3DWaterfallCursors.h"
 
 #include "Chart.h"
 #include "ComCtrls.h"
@@ -25,6 +27,14 @@
 #include <utility>
 
 namespace {
+
+// 2D cursor i is on; false before the window has its cursor panel.
+bool CursorOn(const TForm_Fennic3D* window, int i) {
+    if (window == nullptr || window->cursor2DFrame == nullptr)
+        return false;
+    const CursorDataT* cursor = window->cursor2DFrame->cursor[static_cast<std::size_t>(i)];
+    return cursor != nullptr && cursor->active;
+}
 
 constexpr int kBandCount = 20;
 
@@ -176,10 +186,18 @@ void Fennic3DChannel::ShowChannel() {
     ArrangeZoomButtons();
     ApplyAxisSplit();
     // The cursor labels exist once the window has its 2D cursor panel (the
-    // cursors come with the next stage).
-    for (TLabel* label : CursorLabels)
-        if (label != nullptr)
-            label->SetVisible(true);
+    // window makes its channel first).
+    if (Window != nullptr && Window->cursor2DFrame != nullptr) {
+        for (TLabel* label : CursorLabels)
+            if (label != nullptr)
+                label->SetVisible(true);
+        for (int i = 0; i < 2; ++i) {
+            if (CursorOn(Window, i))
+                EnableCursorLabel(i);
+            else
+                ClearCursorLabel(i);
+        }
+    }
     Shown = true;
     if (Window == nullptr)
         return;
@@ -273,6 +291,9 @@ void Fennic3DChannel::ApplyColor() {
     }
     if (Annotation != nullptr)
         Annotation->Font.Color = Color;
+    for (int i = 0; i < 2; ++i)
+        if (CursorOn(Window, i))
+            EnableCursorLabel(i);
     if (StatusBar != nullptr && Window != nullptr && Window->SwitchedOn)
         StatusBar->Font().Color = Color;
     if (Window != nullptr && Window->chartFrame != nullptr)
