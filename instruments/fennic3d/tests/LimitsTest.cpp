@@ -310,6 +310,29 @@ TEST_F(Fennic3DLimitsTest, LimitKeysBringPointsSwitchesAndFileBack) {
     second.form->usedOutputs.clear();
 }
 
+TEST_F(Fennic3DLimitsTest, PointsSurviveASaveThroughTheWholeWindowConfiguration) {
+    AddPoint(50, 0.5);
+    AddPoint(70, 0.25);
+    form->CheckBox_CheckLimits->SetChecked(true);
+    TStringList written = rig.Written();
+    std::vector<std::string> text;
+    for (int i = 0; i < written.Count(); ++i)
+        text.push_back(written[i].ToUtf8());
+
+    Fennic3DRig second(RigOptions{}, text);
+    EXPECT_TRUE(second.form->limitsOn);
+    EXPECT_TRUE(second.form->CheckBox_CheckLimits->Checked());
+    const double end = second.form->frequencyLimit;
+    ExpectRows(second.form, {{50, 0.5, 70, 0.25, 1}, {70, 0.25, end, 0.25, 1}});
+    // And once more: nothing is lost on the next save.
+    std::vector<std::string> again;
+    const TStringList rewritten = second.Written();
+    for (int i = 0; i < rewritten.Count(); ++i)
+        again.push_back(rewritten[i].ToUtf8());
+    Fennic3DRig third(RigOptions{}, again);
+    ExpectRows(third.form, {{50, 0.5, 70, 0.25, 1}, {70, 0.25, end, 0.25, 1}});
+}
+
 TEST_F(Fennic3DLimitsTest, StoredPointsWinOverTheFilesOnlyWhenThereAreAny) {
     WriteBytes(dir.file("file.pxlim"), kBom + "Version\t1\nInstrument\t450\n10\t1\t1\n20\t2\t1\n");
     const std::string file = "LimitFileName=" + dir.file("file.pxlim");
