@@ -2,6 +2,7 @@
 
 #include "Fennic3DChannel.h"
 #include "Fennic3DForm.h"
+#include "Fennic3DFrameChart.h"
 
 #include "Chart.h"
 #include "ComCtrls.h"
@@ -40,6 +41,9 @@ void Fennic3DChannel::SetStatusText(int panel, const UnicodeString& text) {
 void Fennic3DChannel::SetAnnotationText(const UnicodeString& text) {
     if (Annotation != nullptr)
         Annotation->SetText(text);
+    // The signal frame shows its unit here: the waterfall takes it too.
+    if (Window != nullptr && Window->chartFrame != nullptr)
+        Window->chartFrame->SetAxisTitle(1);
 }
 
 void Fennic3DChannel::SetPeakListUnitCaption(const UnicodeString& text) {

@@ -10,6 +10,7 @@
 #include "DataTable.h"
 #include "Fennic3DFrameChart.h"
 #include "Fennic3DFrameChartView.h"
+#include "FennicSignalFrames.h"
 #include "Graphics.h"
 #include "Inihelper.h"
 #include "PictureCheck.h"
@@ -394,6 +395,14 @@ TEST_F(WaterfallTest, SeriesColourIsTheChannelColourLightened) {
         EXPECT_NEAR(GetGValue(c.series), GetGValue(got), 1);
         EXPECT_NEAR(GetBValue(c.series), GetBValue(got), 1);
     }
+}
+
+TEST_F(WaterfallTest, AmplitudeUnitFollowsTheSignalFrame) {
+    TFrame_SignalFyx* signal = channel->SignalFrame;
+    ASSERT_NE(nullptr, signal);
+    signal->ApplyUnit();
+    EXPECT_FALSE(signal->GetUnitTextSingleLine().IsEmpty());
+    EXPECT_EQ(signal->GetUnitTextSingleLine(), frame->amplitudeUnit);
 }
 
 // ---- Configuration ----
