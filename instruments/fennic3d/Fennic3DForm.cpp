@@ -169,6 +169,9 @@ void TForm_Fennic3D::InitReport() {
 // The markers, export, bearing, waterfall, chart settings and cursor frames
 // come with the next stage; until then their pages stay empty. The signal
 // pages are initialised where the bearing catalogue frame would be made.
+// The frames in the order of the window's frame table; then the set-ups in
+// their order: the waterfall (knowing the 3D cursor panel), the chart view,
+// the chart settings (which call into the view), the cursor panels.
 void TForm_Fennic3D::CreateFrames() {
     // L: markers first, then the limit table of the limits page
     CreateLimitAndMarkerFrames();
@@ -177,13 +180,14 @@ void TForm_Fennic3D::CreateFrames() {
     // end R
     // B: bearing frame and catalogue
     CreateBearingFrames();
+    // The signal pages follow the bearing catalogue.
+    Frame_Signals->Init();
     // W: waterfall chart
     chartFrame = new TFrame_Chart(this);
     chartFrame->SetParent(Panel_ChartExt);
     chartFrame->SetName("Frame_Chart");
     chartFrame->SetAlign(alClient);
     chartFrame->SetVisible(view3D);
-    chartFrame->Init();
     // end W
     // V: chart view and settings frames (the settings' set-up calls into the view)
     chartViewFrame = new TChartView_Fyx3D(this);
@@ -196,12 +200,15 @@ void TForm_Fennic3D::CreateFrames() {
     chartSettingsFrame->SetLeft(0);
     chartSettingsFrame->SetTop(0);
     chartSettingsFrame->SetVisible(view3D);
-    chartViewFrame->Init();
-    chartSettingsFrame->Init();
     // end V
-    Frame_Signals->Init();
     // C: cursor panels (made here; initialised after the chart frame's set-up)
     CreateCursorFrames();
+    // end C
+    chartFrame->cursorFrame = cursor3DFrame;
+    chartFrame->Init();
+    chartViewFrame->Init();
+    chartSettingsFrame->Init();
+    // C: cursor panels' set-up and links
     InitCursorFrames();
     // end C
 }
