@@ -7,6 +7,7 @@
 
 #include "Fennic3DChannel.h"
 #include "Fennic3DFrameChart.h"
+#include "Fennic3DFrameCursor.h"
 #include "Fennic3DFrameSignal.h"
 #include "FennicChainWrappers.h"
 #include "Fennic3DFrameExport.h"
@@ -144,6 +145,11 @@ void TForm_Fennic3D::ResetViews() {
         channel->ClearResults();
     if (chartFrame) // W
         chartFrame->ClearWaterfall();
+    // C: both cursor panels start afresh (the spectrum cursor first)
+    if (cursor2DFrame)
+        cursor2DFrame->Reset();
+    if (cursor3DFrame)
+        cursor3DFrame->Reset();
 }
 
 void TForm_Fennic3D::InitMeasuringTime() {
@@ -232,6 +238,11 @@ int TForm_Fennic3D::SynchronizeCycle() {
     if (channel->NewData) {
         if (!Throttled)
             RedrawViews();
+        // C: the cursor panels show the new values
+        if (cursor2DFrame)
+            cursor2DFrame->UpdateTexts();
+        if (cursor3DFrame)
+            cursor3DFrame->UpdateTexts();
         channel->UpdateAfterCycle();
         if (peakListActive && PxDataGrid_PeakList)
             PxDataGrid_PeakList->Invalidate();

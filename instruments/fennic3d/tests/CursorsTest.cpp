@@ -370,6 +370,38 @@ TEST_F(CursorPanelTest, ValueLabelShowsAmplitudePhaseOrBothBySplit) {
     EXPECT_EQ(clGray, flat->Label_Cursor1_1->Font().Color);
 }
 
+TEST_F(CursorPanelTest, AStartClearsTheTextsAndTheSelectionAndEachSpectrumShowsTheValuesAgain) {
+    rig.SetSine(0, 1.0, 50.0);
+    Tick(flat->CheckBox_Cursor1_Active, true);
+    Tick(deep->CheckBox_FFT_Cursor_Active, true);
+    FFTCursorT* spectrum = deep->fftCursor;
+    ASSERT_NE(spectrum, nullptr);
+    spectrum->row = 3;
+    spectrum->historyIndex = 3;
+    spectrum->placed = true;
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    ASSERT_TRUE(form->SwitchedOn) << "start refused";
+    EXPECT_EQ(Text(flat->Label_f1), "f: -- Hz");
+    EXPECT_EQ(Text(deep->Label_Index), "Index: -- ");
+    EXPECT_FALSE(spectrum->placed);
+    EXPECT_EQ(0, spectrum->row);
+
+    const double x = 0.5 * (form->frequencyAxis->Minimum() + form->frequencyAxis->Maximum());
+    // Moved as a drag moves it: the waterfall line follows (each redraw
+    // hands the line's position back to its partner).
+    flat->MoveCursorTo(0, x);
+    rig.Run(2.0);
+    ASSERT_GT(rig.Channel()->History.Received(), 0);
+    EXPECT_EQ(Text(flat->Label_f1), "f: " + FloatToStrF(x, ffFixed, 10, 3).ToUtf8() + " Hz");
+    // The cycle reads the value at the cursor: the sine's line.
+    EXPECT_GT(rig.Channel()->CursorValues[0], 0.01);
+    EXPECT_NE(Text(flat->Label_Cursor1_1).find(": "), std::string::npos);
+    EXPECT_EQ(Text(flat->Label_Cursor1_1).find("--"), std::string::npos);
+    EXPECT_EQ(Text(deep->Label_Index).rfind("Index: ", 0), 0u);
+    EXPECT_EQ(Text(deep->Label_Index).find("--"), std::string::npos);
+    rig.SwitchOff();
+}
+
 // ---------------------------------------------------------------- waterfall
 
 class WaterfallCursorTest : public CursorPanelTest {
