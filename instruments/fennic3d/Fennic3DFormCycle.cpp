@@ -140,7 +140,6 @@ int TForm_Fennic3D::SwitchOff() {
 }
 
 void TForm_Fennic3D::ResetViews() {
-    // The waterfall and the cursor frames come with the next stage.
     if (Fennic3DChannel* channel = Channel())
         channel->ClearResults();
     if (chartFrame) // W
