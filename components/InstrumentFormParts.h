@@ -88,6 +88,24 @@ TImage* PlaceBrandPanelOf(Form& form, TWinControl* parent, int top, int width,
     return brand.image;
 }
 
+// The brand into the brand panel: its logo into logo, its notice (from
+// firstYear) right-aligned into Label_Copyright, its web address filling the
+// rest in VrWebLabel1 with its link, both in the brand's colour.
+template <class Form>
+void ApplyBrandOf(Form& form, int brand, int firstYear, TImage* logo) {
+    const auto b = static_cast<unsigned>(brand);
+    form.GetCompanyLogo(b, logo);
+    form.Label_Copyright->SetCaption(form.GetCompanyCopyright(b, firstYear));
+    form.Label_Copyright->Alignment = taRightJustify;
+    form.Label_Copyright->SetAlign(alRight);
+    form.VrWebLabel1->SetCaption(form.GetCompanyWebAddress(b));
+    form.VrWebLabel1->URL = form.GetCompanyURL(b);
+    form.VrWebLabel1->SetAlign(alClient);
+    const TColor color = form.GetCompanyColor(b);
+    form.Label_Copyright->Font().Color = color;
+    form.VrWebLabel1->Font().Color = color;
+}
+
 // One owner-drawn panel of a channel's status bar.
 struct StatusPanelSpec {
     const char* text;

@@ -12,6 +12,7 @@
 #include "FennicKernels.h"
 #include "FennicRemote.h"
 #include "FennicSignalFrames.h"
+#include "InstrumentFormParts.h"
 #include "OutputGeneric.h"
 #include "ReportTree.h"
 #include "Translate.h"
@@ -254,13 +255,7 @@ int TForm_Fennic::ExpandView() {
     if (Expanded)
         return 0;
     Chart1->SetEnabled(Chart1->Enabled()); // layout bracket start (no redraw here)
-    Button_Settings->SetCaption(T("<< Nur Anzeige"));
-    PageControl_Settings->Show();
-    Shape_CopyrightLine->Hide();
-    const int h = PageControl_Settings->Height();
-    Constraints.MinHeight += h;
-    SetClientHeight(ClientHeight() + h);
-    Panel_Controls->SetHeight(Panel_Controls->Height() + h);
+    GrowForSettingsPagesOf(*this, T("<< Nur Anzeige"));
     Panel_Copyright->SetTop(1000);
     Chart1->Invalidate();
     Expanded = true;
@@ -270,31 +265,14 @@ int TForm_Fennic::ExpandView() {
 int TForm_Fennic::CompressView() {
     if (!Expanded)
         return 0;
-    Button_Settings->SetCaption(T("Erweitert >>"));
-    PageControl_Settings->Hide();
-    Shape_CopyrightLine->Show();
-    const int h = PageControl_Settings->Height();
-    Panel_Controls->SetHeight(Panel_Controls->Height() - h);
-    Constraints.MinHeight -= h;
-    SetClientHeight(ClientHeight() - h);
-    Shape_CopyrightLine->SetTop(Panel_Copyright->Top() - Shape_CopyrightLine->Height());
+    ShrinkForSettingsPagesOf(*this, T("Erweitert >>"));
     Chart1->Invalidate();
     Expanded = false;
     return 0;
 }
 
 int TForm_Fennic::ApplyCompany(int brand) {
-    const auto b = static_cast<unsigned>(brand);
-    GetCompanyLogo(b, Image_Company);
-    Label_Copyright->SetCaption(GetCompanyCopyright(b, 2002));
-    Label_Copyright->Alignment = taRightJustify;
-    Label_Copyright->SetAlign(alRight);
-    VrWebLabel1->SetCaption(GetCompanyWebAddress(b));
-    VrWebLabel1->URL = GetCompanyURL(b);
-    VrWebLabel1->SetAlign(alClient);
-    const TColor color = GetCompanyColor(b);
-    Label_Copyright->Font().Color = color;
-    VrWebLabel1->Font().Color = color;
+    ApplyBrandOf(*this, brand, 2002, Image_Company);
     return 0;
 }
 

@@ -307,13 +307,7 @@ void TForm_Fennic3D::SetSettingsReadOnly(bool readOnly) {
 int TForm_Fennic3D::ExpandView() {
     if (Expanded)
         return 0;
-    Button_Settings->SetCaption(T("<< Nur Anzeige"));
-    PageControl_Settings->Show();
-    Shape_CopyrightLine->Hide();
-    const int h = PageControl_Settings->Height();
-    SetClientHeight(ClientHeight() + h);
-    Constraints.MinHeight += h;
-    Panel_Controls->SetHeight(Panel_Controls->Height() + h);
+    GrowForSettingsPagesOf(*this, T("<< Nur Anzeige"));
     Panel_Copyright->SetTop(1000);
     Expanded = true;
     return 0;
@@ -322,30 +316,13 @@ int TForm_Fennic3D::ExpandView() {
 int TForm_Fennic3D::CompressView() {
     if (!Expanded)
         return 0;
-    Button_Settings->SetCaption(T("Erweitert >>"));
-    PageControl_Settings->Hide();
-    Shape_CopyrightLine->Show();
-    const int h = PageControl_Settings->Height();
-    Panel_Controls->SetHeight(Panel_Controls->Height() - h);
-    Constraints.MinHeight -= h;
-    SetClientHeight(ClientHeight() - h);
-    Shape_CopyrightLine->SetTop(Panel_Copyright->Top() - Shape_CopyrightLine->Height());
+    ShrinkForSettingsPagesOf(*this, T("Erweitert >>"));
     Expanded = false;
     return 0;
 }
 
 int TForm_Fennic3D::ApplyCompany(int brand) {
-    const auto b = static_cast<unsigned>(brand);
-    GetCompanyLogo(b, Image_Company);
-    Label_Copyright->SetCaption(GetCompanyCopyright(b, 2002));
-    Label_Copyright->Alignment = taRightJustify;
-    Label_Copyright->SetAlign(alRight);
-    VrWebLabel1->SetCaption(GetCompanyWebAddress(b));
-    VrWebLabel1->URL = GetCompanyURL(b);
-    VrWebLabel1->SetAlign(alClient);
-    const TColor color = GetCompanyColor(b);
-    Label_Copyright->Font().Color = color;
-    VrWebLabel1->Font().Color = color;
+    ApplyBrandOf(*this, brand, 2002, Image_Company);
     return 0;
 }
 
