@@ -405,35 +405,12 @@ void TForm_Fennic::RadioButton_TriggerSourceClick(TObject* Sender) {
     const bool restart = Sender && SwitchedOn;
     if (restart)
         SwitchOff();
-    TVrPowerMeter* meter = VrPowerMeter_TriggerLevel;
-    const int right = meter && meter->Parent() ? meter->Parent()->ClientWidth() - 2 : 0;
-    if (RadioButton_analog && RadioButton_analog->Checked()) {
-        if (meter) {
-            const int left =
-                VrNumEdit_TriggerLevel ? VrNumEdit_TriggerLevel->Left() + VrNumEdit_TriggerLevel->Width() + 3
-                                       : 2;
-            meter->SetBounds(left, meter->Top(), std::max(0, right - left), meter->Height());
-            meter->BarWidth = 15;
-            meter->Marker1.Visible = true;
-            meter->Marker1.Position = 1;
-        }
-        SetShown(VrNumEdit_TriggerLevel, true);
-        SetShown(ComboBox_SpeedInputs, false);
-        SetShown(ComboBoxWithIndex_Trigger, true);
+    const bool analog = RadioButton_analog && RadioButton_analog->Checked();
+    settingsframe::ArrangeTriggerSource(analog, VrPowerMeter_TriggerLevel, VrNumEdit_TriggerLevel,
+                                        Label_CurrentLevel, ComboBox_SpeedInputs,
+                                        ComboBoxWithIndex_Trigger);
+    if (analog)
         ComboBox_TriggerSourceChange(nullptr);
-    } else {
-        SetShown(ComboBoxWithIndex_Trigger, false);
-        SetShown(ComboBox_SpeedInputs, true);
-        if (meter) {
-            meter->SetBounds(2, meter->Top(), std::max(0, right - 2), meter->Height());
-            meter->BarWidth = std::max(0, meter->Width() - 20);
-            meter->Marker1.Visible = false;
-            meter->FillColor = clBlack;
-        }
-        SetShown(VrNumEdit_TriggerLevel, false);
-        if (Label_CurrentLevel)
-            Label_CurrentLevel->Font().Color = clBlack;
-    }
     UpdateTriggerLevelCaption();
     if (restart)
         SwitchOn();

@@ -394,28 +394,12 @@ void TForm_Fennic3D::RadioButton_TriggerSourceClick(TObject* Sender) {
     const bool restart = Sender && SwitchedOn;
     if (restart)
         SwitchOff();
-    TVrPowerMeter* meter = VrPowerMeter_TriggerLevel;
-    const int right = GroupBox_TriggerLevel->ClientWidth() - 2;
-    if (RadioButton_analog->Checked()) {
-        const int left = VrNumEdit_TriggerLevel->Left() + VrNumEdit_TriggerLevel->Width() + 3;
-        meter->SetBounds(left, meter->Top(), std::max(0, right - left), meter->Height());
-        meter->BarWidth = 15;
-        meter->Marker1.Visible = true;
-        meter->Marker1.Position = 1;
-        VrNumEdit_TriggerLevel->SetVisible(true);
-        ComboBox_SpeedInputs->SetVisible(false);
-        ComboBoxWithIndex_Trigger->SetVisible(true);
+    const bool analog = RadioButton_analog->Checked();
+    settingsframe::ArrangeTriggerSource(analog, VrPowerMeter_TriggerLevel, VrNumEdit_TriggerLevel,
+                                        Label_CurrentLevel, ComboBox_SpeedInputs,
+                                        ComboBoxWithIndex_Trigger);
+    if (analog)
         ComboBox_TriggerSourceChange(nullptr);
-    } else {
-        ComboBoxWithIndex_Trigger->SetVisible(false);
-        ComboBox_SpeedInputs->SetVisible(true);
-        meter->SetBounds(2, meter->Top(), std::max(0, right - 2), meter->Height());
-        meter->BarWidth = std::max(0, meter->Width() - 20);
-        meter->Marker1.Visible = false;
-        meter->FillColor = clBlack;
-        VrNumEdit_TriggerLevel->SetVisible(false);
-        Label_CurrentLevel->Font().Color = clBlack;
-    }
     UpdateTriggerLevelCaption();
     if (restart)
         SwitchOn();

@@ -3,7 +3,9 @@
 #include "ComboBoxWithIndex.h"
 #include "SysUtils.h"
 #include "Vr.h"
+#include "VrExtra.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -115,6 +117,43 @@ bool UsableRate(double fs) {
     return fs > 0.0 && std::isfinite(fs);
 }
 
+namespace {
+
+void ShowIf(TControl* control, bool visible) {
+    if (control)
+        control->SetVisible(visible);
+}
+
+} // namespace
+
+void ArrangeTriggerSource(bool analog, TVrPowerMeter* meter, VAzNumEdit* levelEdit,
+                          TLabel* currentLevel, TControl* speedInputs, TControl* channelList) {
+    const int right = meter && meter->Parent() ? meter->Parent()->ClientWidth() - 2 : 0;
+    if (analog) {
+        if (meter) {
+            const int left = levelEdit ? levelEdit->Left() + levelEdit->Width() + 3 : 2;
+            meter->SetBounds(left, meter->Top(), std::max(0, right - left), meter->Height());
+            meter->BarWidth = 15;
+            meter->Marker1.Visible = true;
+            meter->Marker1.Position = 1;
+        }
+        ShowIf(levelEdit, true);
+        ShowIf(speedInputs, false);
+        ShowIf(channelList, true);
+        return;
+    }
+    ShowIf(channelList, false);
+    ShowIf(speedInputs, true);
+    if (meter) {
+        meter->SetBounds(2, meter->Top(), std::max(0, right - 2), meter->Height());
+        meter->BarWidth = std::max(0, meter->Width() - 20);
+        meter->Marker1.Visible = false;
+        meter->FillColor = clBlack;
+    }
+    ShowIf(levelEdit, false);
+    if (currentLevel)
+        currentLevel->Font().Color = clBlack;
+}
 } // namespace settingsframe
 
 void DirectionImageT::SetImageIndex(int index) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class TComboBoxWithIndex;
+class TVrPowerMeter;
 class VAzNumEdit;
 
 // A warning's direction hint: image 0 (a black upward arrow) or 1 (a
@@ -81,4 +82,11 @@ void ShowScaled(TLabel* valueLabel, TLabel* unitLabel, double value, const Unico
 
 // A sample rate that gives blocks at all.
 bool UsableRate(double fs);
+
+// The trigger page for its source: analog shows the level edit with the
+// meter right of it (marker 1 at 1) and the channel list; digital shows the
+// speed inputs and the meter across its group, without marker, black, and
+// the current-level text black. Missing controls are skipped.
+void ArrangeTriggerSource(bool analog, TVrPowerMeter* meter, VAzNumEdit* levelEdit,
+                          TLabel* currentLevel, TControl* speedInputs, TControl* channelList);
 } // namespace settingsframe
