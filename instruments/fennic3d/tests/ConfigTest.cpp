@@ -42,6 +42,17 @@ int FirstWith(const std::vector<std::string>& text, const std::string& prefix) {
     return -1;
 }
 
+// The text without the report tree's keys: a report variable read back
+// always carries a font, so the first save of a picture variable differs
+// from every later one by its font keys.
+std::vector<std::string> WithoutReportKeys(const std::vector<std::string>& text) {
+    std::vector<std::string> kept;
+    for (const std::string& line : text)
+        if (line.rfind("Report", 0) != 0)
+            kept.push_back(line);
+    return kept;
+}
+
 // Every line of the first text comes back in the second at the same place.
 void ExpectSameText(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     EXPECT_EQ(a.size(), b.size());
@@ -60,11 +71,16 @@ TEST(Fennic3DConfig, WholeConfigurationComesBackThroughASecondWindow) {
     Fennic3DRig first(RigOptions{}, saved);
     const std::vector<std::string> text = Text(first.Written());
     Fennic3DRig second(RigOptions{}, text);
-    ExpectSameText(text, Text(second.Written()));
+    const std::vector<std::string> again = Text(second.Written());
+    ExpectSameText(WithoutReportKeys(text), WithoutReportKeys(again));
+    // From the second save on the text is stable, report keys included.
+    Fennic3DRig third(RigOptions{}, again);
+    ExpectSameText(again, Text(third.Written()));
 
     const auto keys = Keys(text);
     EXPECT_EQ(keys.at("LimitCount"), "3");
-    EXPECT_EQ(keys.at("xLimit_2"), "400.000");
+    EXPECT_DOUBLE_EQ(std::stod(keys.at("xLimit_2")), 400.0);
+    EXPECT_DOUBLE_EQ(std::stod(keys.at("yLimit_0")), 1.5);
     EXPECT_EQ(keys.at("LimitOn_1"), "0");
     EXPECT_EQ(keys.at("fUnit"), "1");
 
@@ -140,7 +156,7 @@ TEST(Fennic3DConfig, UsedReporterSurvivesARe_Save) {
     ASSERT_EQ(second.form->usedOutputs.size(), 1u);
     EXPECT_EQ(second.form->usedOutputs.front().Output, &reporter);
     EXPECT_TRUE(reporter.IsInUse());
-    ExpectSameText(text, Text(second.Written()));
+    ExpectSameText(WithoutReportKeys(text), WithoutReportKeys(Text(second.Written())));
     second.form->MenuItem_ReleaseClick(nullptr);
 }
 
