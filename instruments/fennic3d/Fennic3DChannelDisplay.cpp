@@ -446,6 +446,10 @@ void Fennic3DChannel::UpdateSpectrumSeries() {
     DataSetT<float>& data = *entry->data;
     const double lo = Window->frequencyAxis->Minimum() * Window->unitToHz;
     const double hi = Window->frequencyAxis->Maximum() * Window->unitToHz;
+    // The waterfall bins the same entries at its own, usually coarser step;
+    // combined at the 2D step, such bins would leave gaps and spikes.
+    if (data.BinWidth() != data.Spacing())
+        entry->SetBinWidth(data.Spacing());
     data.FillBins(lo, hi);
     const bool searched = SearchPeaks(entry);
     const bool showFrequency = searched && IsChecked(Window->CheckBox_DrawPeak_f);

@@ -351,6 +351,9 @@ void TFrame_Chart::Redraw() {
         FFTDataT* entry = history.Entry(i);
         if (entry == nullptr || !entry->filled || !entry->data)
             continue;
+        // The 2D spectrum may have re-binned the shown entry at line spacing.
+        if (frequencyStep > 0 && entry->data->BinWidth() != frequencyStep)
+            entry->SetBinWidth(frequencyStep);
         entry->data->FillBins(fmin, fmax);
         const int rowStart = n;
         const int g = BuildRow(*entry, fmin, fmax, kF, kA, dB, i == size - 1, n);

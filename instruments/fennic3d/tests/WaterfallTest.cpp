@@ -118,6 +118,43 @@ TEST_F(WaterfallTest, FiveOfTwentySlotsGiveTheLastRowsInTimeOrder) {
     EXPECT_DOUBLE_EQ(3.0, frame->depthAxis->Maximum());
 }
 
+// The waterfall and the 2D spectrum bin the same entries at different steps:
+// neither may leave the other its bins. A 2D fill over bins four lines wide
+// at a step of one line would give a hold point or nothing for most lines.
+TEST_F(WaterfallTest, TwoDimensionalSpectrumAndWaterfallKeepTheirOwnBinning) {
+    const int lines = 64;
+    Spectrum spectrum(lines);
+    for (int k = 0; k < lines; ++k)
+        spectrum[static_cast<std::size_t>(k)] = std::complex<float>(1.0f + static_cast<float>(k % 5), 0.0f);
+    Fill(4, 1.0, lines, {spectrum, spectrum}, {0.25, 0.5});
+    form->spectrumTime = 0.5;
+    form->spectraKept = 4;
+    form->hopTime = 0.25;
+    Draw(0.0, 40.0, 4.0);
+    const int waterfallPoints = frame->Series->Count();
+    std::vector<double> firstRow;
+    for (int i = 0; i < waterfallPoints; ++i)
+        firstRow.push_back(frame->Series->YValue(i));
+
+    form->frequencyAxis->SetMinMax(0.0, 40.0);
+    form->displayResolution = 1.0;
+    channel->UpdateSpectrumSeries();
+    TChartSeries* series = channel->SpectrumSeries;
+    ASSERT_GE(series->Count(), 41);
+    const double unit = series->YValue(5); // line 5 holds 1
+    ASSERT_GT(unit, 0.0);
+    for (int k = 1; k <= 40; ++k) {
+        EXPECT_DOUBLE_EQ(static_cast<double>(k), series->XValue(k)) << k;
+        EXPECT_NEAR(unit * (1 + k % 5), series->YValue(k), 1e-6 * unit) << k;
+    }
+
+    // The next waterfall redraw bins at its own step again.
+    frame->Redraw();
+    ASSERT_EQ(waterfallPoints, frame->Series->Count());
+    for (int i = 0; i < waterfallPoints; ++i)
+        EXPECT_DOUBLE_EQ(firstRow[static_cast<std::size_t>(i)], frame->Series->YValue(i)) << i;
+}
+
 TEST_F(WaterfallTest, AnEmptyHistoryGivesNoPointsAndKeepsTheDepthRange) {
     channel->History.Rebuild(0, channel, nullptr);
     frame->depthAxis->SetMinMax(1.0, 4.0);
