@@ -258,13 +258,16 @@ void TForm_Fennic3D::AutoScaleAmplitudeAxis() {
     if (!series || !navigator)
         return;
     AxisDataRangeT range;
-    range.include(series->YValues());
+    // Before the first spectrum the series shows the history's start values:
+    // no data, which would scale the axis to their tiny span.
+    if (channel->HasLastEntry())
+        range.include(series->YValues());
     const AxisConstraintsT* rules = navigator->constraints;
     const bool log = amplitude && rules &&
                      (rules->grid_type == grid_log_decades || rules->grid_type == grid_log);
     if (log) {
         range.anchor = 2;
-        if (range.valid && range.min == 0.0 && range.max == 0.0)
+        if (!range.valid || (range.min == 0.0 && range.max == 0.0))
             range.set_minmax(0.1, 100.0);
     }
     if (!range.valid)

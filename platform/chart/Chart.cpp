@@ -1389,7 +1389,9 @@ void TChart::Layout(const TRect& bounds) const {
 }
 
 void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
-    if (!a.IsShown())
+    // An axis squeezed to no length (a split giving all room to the other
+    // axis) has nowhere to put its line or labels.
+    if (!a.IsShown() || a.iStart_ == a.iEnd_)
         return;
     bool h = a.horizontal_;
     int outward = a.otherSide_ ? (h ? -1 : 1) : (h ? 1 : -1);

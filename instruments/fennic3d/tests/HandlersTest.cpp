@@ -158,6 +158,28 @@ TEST(Fennic3DHandlers, AutomaticFrequencyScaling) {
     }
 }
 
+// "Log Amplitude" scales the amplitude axis to the data; before the first
+// spectrum there is none (the series only shows the history's start values),
+// so the linear axis keeps its range and the logarithmic one takes 0.1 … 100.
+// Reading a configuration runs the same handler.
+TEST(Fennic3DHandlers, LogAmplitudeBeforeTheFirstSpectrumKeepsTheAxis) {
+    Fennic3DRig rig;
+    TChartAxis* axis = rig.Channel()->ValueAxis;
+    const double min = axis->Minimum();
+    const double max = axis->Maximum();
+    rig.Apply({rig.InputLine(0, 0), "3D=0", "Mode=0"});
+    EXPECT_DOUBLE_EQ(min, axis->Minimum());
+    EXPECT_DOUBLE_EQ(max, axis->Maximum());
+
+    rig.form->CheckBox_yLogAxis->Click();
+    ASSERT_TRUE(rig.form->CheckBox_yLogAxis->Checked());
+    EXPECT_LE(axis->Minimum(), 0.1);
+    EXPECT_GE(axis->Maximum(), 100.0);
+    rig.form->CheckBox_yLogAxis->Click();
+    EXPECT_FALSE(rig.form->CheckBox_yLogAxis->Checked());
+    EXPECT_GT(axis->Maximum() - axis->Minimum(), 1.0);
+}
+
 TEST(Fennic3DHandlers, ValleyAndSeaLevelTrackBars) {
     Fennic3DRig rig;
     TForm_Fennic3D* form = rig.form;
