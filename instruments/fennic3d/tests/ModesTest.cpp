@@ -347,6 +347,19 @@ TEST(Fennic3DModes, VisibleLinesAndAmplitudeScaling) {
     form->AutoScaleAmplitudeAxis();
     EXPECT_DOUBLE_EQ(axis->Minimum(), 3.0);
     EXPECT_DOUBLE_EQ(axis->Maximum(), 4.0);
+    // Before the first spectrum the series only shows the history's start
+    // values: no data either.
+    channel->SpectrumSeries->AddXY(10.0, 1e-38);
+    channel->SpectrumSeries->AddXY(20.0, 1e-38);
+    form->AutoScaleAmplitudeAxis();
+    EXPECT_DOUBLE_EQ(axis->Minimum(), 3.0);
+    EXPECT_DOUBLE_EQ(axis->Maximum(), 4.0);
+
+    rig.SetSine(0, 1.0, 100.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(form->blockTime + 0.5);
+    ASSERT_TRUE(channel->HasLastEntry());
+    channel->SpectrumSeries->Clear();
     channel->SpectrumSeries->AddXY(10.0, 2.0);
     channel->SpectrumSeries->AddXY(20.0, 7.0);
     form->AutoScaleAmplitudeAxis();
