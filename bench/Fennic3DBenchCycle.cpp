@@ -38,13 +38,9 @@ using fennic3d_rig::Fennic3DRig;
 using ChainsAlone = bench_chains::ChainsAloneT<Fennic3DRig>;
 
 void BM_Fennic3DCycle(benchmark::State& state) {
-    std::string error;
-    std::unique_ptr<Fennic3DRig> rig =
-        fennic3d_bench::Prepare(static_cast<int>(state.range(0)), false, error);
-    if (!rig) {
-        state.SkipWithError(error.c_str());
+    std::unique_ptr<Fennic3DRig> rig = fennic3d_bench::Prepare(state, false);
+    if (!rig)
         return;
-    }
     TForm_Fennic3D* form = rig->form;
     // Past the first block: every later cycle carries spectra.
     rig->Run(form->blockTime + 1.0);

@@ -7,6 +7,8 @@
 
 #include "Fennic3DRigSupport.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -65,6 +67,16 @@ inline std::unique_ptr<Fennic3DRig> Prepare(int timeWindowItem, bool view3D, std
         error = "the analyzer did not switch on";
         return nullptr;
     }
+    return rig;
+}
+
+// The window with the benchmark's time window item (its first argument);
+// null, with the benchmark skipped and told why, when a step did not take.
+inline std::unique_ptr<Fennic3DRig> Prepare(benchmark::State& state, bool view3D) {
+    std::string error;
+    std::unique_ptr<Fennic3DRig> rig = Prepare(static_cast<int>(state.range(0)), view3D, error);
+    if (!rig)
+        state.SkipWithError(error.c_str());
     return rig;
 }
 

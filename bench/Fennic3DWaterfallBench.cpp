@@ -35,13 +35,9 @@ using fennic3d_rig::Fennic3DRig;
 using ChainsAlone = bench_chains::ChainsAloneT<Fennic3DRig>;
 
 void BM_Fennic3DWaterfall(benchmark::State& state) {
-    std::string error;
-    std::unique_ptr<Fennic3DRig> rig =
-        fennic3d_bench::Prepare(static_cast<int>(state.range(0)), true, error);
-    if (!rig) {
-        state.SkipWithError(error.c_str());
+    std::unique_ptr<Fennic3DRig> rig = fennic3d_bench::Prepare(state, true);
+    if (!rig)
         return;
-    }
     TForm_Fennic3D* form = rig->form;
     TFrame_Chart* frame = form->chartFrame;
     if (frame == nullptr) {

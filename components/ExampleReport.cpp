@@ -7,6 +7,7 @@
 #include "ReportTree.h"
 #include "ReportVariables.h"
 #include "StdCtrls.h"
+#include "WallClockMemory.h"
 
 #include <memory>
 
@@ -79,4 +80,21 @@ PrintableReportVariable* ChartReportPicture(TChart* chart) {
     std::unique_ptr<TBitmap> bitmap =
         chart->TeeCreateBitmap(clWhite, TRect(0, 0, chart->Width(), chart->Height()));
     return bitmap ? new BMPReportVariable(bitmap.release()) : nullptr;
+}
+
+std::optional<UnicodeString> CommonReportVariableText(int index,
+                                                      const CommonReportVariables& variables,
+                                                      const UnicodeString& caption,
+                                                      WallClockT* clock) {
+    if (index == variables.date)
+        return DateToStr(Now());
+    if (index == variables.time)
+        return TimeToStr(Now());
+    if (index == variables.programVersion)
+        return caption;
+    if (index == variables.measuringDate)
+        return clock ? DateToStr(clock->now()) : UnicodeString();
+    if (index == variables.measuringTime)
+        return clock ? TimeToStr(clock->now()) : UnicodeString();
+    return std::nullopt;
 }

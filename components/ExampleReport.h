@@ -6,6 +6,7 @@
 #include "UnicodeString.h"
 
 #include <functional>
+#include <optional>
 
 class PrintableReportVariable;
 class TChart;
@@ -13,6 +14,7 @@ class TLabel;
 class TPrinter;
 class TReportTree;
 class TTreeNode;
+class WallClockT;
 
 // Variable indexes the example report places.
 struct ExampleReportVariables {
@@ -49,3 +51,19 @@ TPrinter* ChooseReportPrinter(const UnicodeString& jobTitle, TLabel* deviceLabel
 // The chart as it stands, as a picture to print (owned by the caller); null
 // without a chart or when no picture could be made.
 PrintableReportVariable* ChartReportPicture(TChart* chart);
+
+// Variable indexes of the texts every instrument's report prints alike.
+struct CommonReportVariables {
+    int date = 0;           // date of printing
+    int time = 0;           // time of printing
+    int programVersion = 0; // the window's caption
+    int measuringDate = 0;  // date of the measurement's wall clock
+    int measuringTime = 0;  // time of the measurement's wall clock
+};
+
+// The text of index when it is one of variables: the measuring date and time
+// are empty without a wall clock. Nothing for any other index.
+std::optional<UnicodeString> CommonReportVariableText(int index,
+                                                      const CommonReportVariables& variables,
+                                                      const UnicodeString& caption,
+                                                      WallClockT* clock);

@@ -84,6 +84,27 @@ TTreeNode* MenuNode(const TTreeView* tree, TPoint MousePos, bool clickBeside) {
     return node != nullptr && node->Level() != 0 ? node : nullptr;
 }
 
+OutputGenericT* OutputOfNode(const TTreeNode* node) {
+    return node ? static_cast<OutputGenericT*>(node->Data()) : nullptr;
+}
+
+TTreeView* EventTree(TObject* sender, TTreeView* fallback) {
+    auto* tree = dynamic_cast<TTreeView*>(sender);
+    return tree ? tree : fallback;
+}
+
+void PopupForReporter(TTreeView* tree, TPoint MousePos, bool clickBeside, TPopupMenu* menu,
+                      TMenuItem* use, TMenuItem* release, TMenuItem* props) {
+    if (tree == nullptr)
+        return;
+    TTreeNode* node = MenuNode(tree, MousePos, clickBeside);
+    OutputGenericT* output = OutputOfNode(node);
+    if (output == nullptr)
+        return;
+    PopupFor(tree, node, MousePos, output->IsInUse(), output->IsInUse(), menu, use, release,
+             props);
+}
+
 void PopupFor(TTreeView* tree, TTreeNode* node, TPoint MousePos, bool inUse, bool releasable,
               TPopupMenu* menu, TMenuItem* use, TMenuItem* release, TMenuItem* props) {
     if (tree == nullptr)

@@ -54,6 +54,15 @@ TTreeNode* MenuNode(const TTreeView* tree, TPoint MousePos, bool clickBeside);
 // menu at MousePos. Missing items or a missing menu are skipped.
 void PopupFor(TTreeView* tree, TTreeNode* node, TPoint MousePos, bool inUse, bool releasable,
               TPopupMenu* menu, TMenuItem* use, TMenuItem* release, TMenuItem* props);
+// The reporter a node stands for (null for no node).
+OutputGenericT* OutputOfNode(const TTreeNode* node);
+// The tree an event came from; fallback when the sender is no tree.
+TTreeView* EventTree(TObject* sender, TTreeView* fallback);
+// The context menu of an instrument's own tree at MousePos, for the reporter
+// of the node it acts on (nothing for none): "Freigeben" for a reporter in
+// use.
+void PopupForReporter(TTreeView* tree, TPoint MousePos, bool clickBeside, TPopupMenu* menu,
+                      TMenuItem* use, TMenuItem* release, TMenuItem* props);
 // The background of a node: the caption colours for the selected one.
 TColor NodeColor(const TTreeView* tree, const TTreeNode* node);
 // Custom drawing with NodeColor.

@@ -4,6 +4,9 @@
 
 #include "Printers.h"
 #include "ReportTree.h"
+#include "ReportVariables.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -12,6 +15,21 @@ inline std::vector<int> OfferedVariables(TReportTree* tree) {
     int count = 0;
     tree->GetVariableIndexList(list, count);
     return list ? std::vector<int>(list, list + count) : std::vector<int>();
+}
+
+// What the tree's print handler hands over for index, owned by the caller.
+inline std::unique_ptr<PrintableReportVariable> PrintedVariable(TReportTree* tree, int index) {
+    PrintableReportVariable* variable = nullptr;
+    if (tree->OnPrintVariable)
+        tree->OnPrintVariable(tree, index, variable);
+    return std::unique_ptr<PrintableReportVariable>(variable);
+}
+
+// The text printed for index; "<none>" when no text variable came back.
+inline UnicodeString PrintedVariableText(TReportTree* tree, int index) {
+    const auto variable = PrintedVariable(tree, index);
+    const auto* text = dynamic_cast<const StringReportVariable*>(variable.get());
+    return text ? text->text : UnicodeString("<none>");
 }
 
 // The process printer's list for one test, restored afterwards.

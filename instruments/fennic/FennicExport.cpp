@@ -179,23 +179,14 @@ void TForm_Fennic::ExportChartImage(int destination, bool png) {
 void TForm_Fennic::ExportChartMetafile(int destination) {
     if (Chart1 == nullptr)
         return;
-    const int width = Chart1->Width();
-    const int height = Chart1->Height();
-    std::unique_ptr<TMetafile> chart = Chart1->TeeCreateMetafile(TRect(0, 0, width, height));
-    if (!chart)
-        return;
-    const int chartHeight = chart->Height();
     const int shown = std::clamp(NumChannels, 0, 4);
     TMetafile picture;
-    picture.SetWidth(chart->Width());
-    picture.SetMMWidth(chart->MMWidth());
-    picture.SetHeight(chartHeight + kDateBand + kLineHeight * shown);
-    {
-        TMetafileCanvas canvas(picture);
-        canvas.Draw(0, 0, *chart);
-        chart.reset();
-        DrawExportCaptions(canvas, chartHeight + 5);
-    } // the picture is complete once its canvas is gone
+    if (!ChartMetafileWithBand(
+            *Chart1, TRect(0, 0, Chart1->Width(), Chart1->Height()),
+            kDateBand + kLineHeight * shown,
+            [&](TCanvas& canvas, int chartHeight) { DrawExportCaptions(canvas, chartHeight + 5); },
+            picture))
+        return;
 
     if (destination == 1) {
         WithClipboard(*this, [&](TClipboard& clipboard) { clipboard.Assign(picture); });

@@ -375,32 +375,21 @@ void TForm_Fennic::Button_RemoveChannelClick(TObject* /*Sender*/) {
 
 namespace {
 
-// The reporter a node of the reporter tree stands for.
-OutputGenericT* OutputOfNode(const TTreeNode* node) {
-    return node ? static_cast<OutputGenericT*>(node->Data()) : nullptr;
-}
+using OutputTree::OutputOfNode;
 
 } // namespace
 
 void TForm_Fennic::TreeView_OutputsMouseDown(TObject* Sender, TMouseButton /*Button*/,
                                              TShiftState /*Shift*/, int X, int Y) {
-    auto* tree = dynamic_cast<TTreeView*>(Sender);
-    OutputTreeView = tree ? tree : TreeView_Outputs;
+    OutputTreeView = OutputTree::EventTree(Sender, TreeView_Outputs);
     ClickBesideNode = OutputTree::ClickBesideText(OutputTreeView, X, Y);
 }
 
 void TForm_Fennic::TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos, bool& Handled) {
-    auto* tree = dynamic_cast<TTreeView*>(Sender);
-    OutputTreeView = tree ? tree : TreeView_Outputs;
+    OutputTreeView = OutputTree::EventTree(Sender, TreeView_Outputs);
     Handled = true;
-    if (!OutputTreeView)
-        return;
-    TTreeNode* node = OutputTree::MenuNode(OutputTreeView, MousePos, ClickBesideNode);
-    OutputGenericT* output = OutputOfNode(node);
-    if (!output)
-        return;
-    OutputTree::PopupFor(OutputTreeView, node, MousePos, output->IsInUse(), output->IsInUse(),
-                         PopupMenu_Tree, MenuItem_Use, MenuItem_Release, MenuItem_Props);
+    OutputTree::PopupForReporter(OutputTreeView, MousePos, ClickBesideNode, PopupMenu_Tree,
+                                 MenuItem_Use, MenuItem_Release, MenuItem_Props);
 }
 
 void TForm_Fennic::MenuItem_UseClick(TObject* /*Sender*/) {

@@ -31,6 +31,8 @@ constexpr int kPeakList = 25;
 constexpr int kMeasuringDate = 26;
 constexpr int kMeasuringTime = 27;
 constexpr int kVariableCount = 28;
+constexpr CommonReportVariables kCommonVariables{kDate, kTime, kProgramVersion, kMeasuringDate,
+                                                 kMeasuringTime};
 
 // The manager type whose clock is the replayed measurement's.
 constexpr int kReplayManager = 2;
@@ -87,22 +89,10 @@ UnicodeString TForm_Fennic::ReportVariableText(int index) {
             return quantity;
         }
     }
-    switch (index) {
-    case kDate:
-        return DateToStr(Now());
-    case kTime:
-        return TimeToStr(Now());
-    case kProgramVersion:
-        return Caption();
-    case kMeasuringDate:
-    case kMeasuringTime:
-        if (ManagerKind != kReplayManager || CentralWallClock == nullptr)
-            return UnicodeString();
-        return index == kMeasuringDate ? DateToStr(CentralWallClock->now())
-                                       : TimeToStr(CentralWallClock->now());
-    default:
-        return UnicodeString();
-    }
+    // Only a replayed measurement's clock tells when it was measured.
+    WallClockT* clock = ManagerKind == kReplayManager ? CentralWallClock : nullptr;
+    return CommonReportVariableText(index, kCommonVariables, Caption(), clock)
+        .value_or(UnicodeString());
 }
 
 void TForm_Fennic::ReportTree1PrintVariable(TObject* /*Sender*/, int index,

@@ -211,21 +211,15 @@ void TForm_Fennic3D::ExportMetafile(int kind) {
     TChart* chart = ExportSourceChart();
     if (chart == nullptr || Chart1 == nullptr)
         return;
-    std::unique_ptr<TMetafile> drawn =
-        chart->TeeCreateMetafile(TRect(0, 0, Chart1->Width(), Chart1->Height()));
-    if (!drawn)
-        return;
-    const int chartHeight = drawn->Height();
     TMetafile picture;
-    picture.SetWidth(drawn->Width());
-    picture.SetMMWidth(drawn->MMWidth());
-    picture.SetHeight(chartHeight + kDateBand + kLineHeight * channelCount);
-    {
-        TMetafileCanvas canvas(picture);
-        canvas.Draw(0, 0, *drawn);
-        drawn.reset();
-        DrawExportCaptions(canvas, chartHeight + kCaptionTop);
-    } // the picture is complete once its canvas is gone
+    if (!ChartMetafileWithBand(
+            *chart, TRect(0, 0, Chart1->Width(), Chart1->Height()),
+            kDateBand + kLineHeight * channelCount,
+            [&](TCanvas& canvas, int chartHeight) {
+                DrawExportCaptions(canvas, chartHeight + kCaptionTop);
+            },
+            picture))
+        return;
 
     if (kind == 1) {
         WithClipboard(*this, [&](TClipboard& clipboard) { clipboard.Assign(picture); });

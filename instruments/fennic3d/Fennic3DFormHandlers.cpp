@@ -36,10 +36,7 @@ double ValleyPercentOf(int position) {
     return position <= 0 ? 100.0 : (10 - position) * 10.0 - 5.0;
 }
 
-// The reporter a node of the reporter tree stands for.
-OutputGenericT* OutputOfNode(const TTreeNode* node) {
-    return node ? static_cast<OutputGenericT*>(node->Data()) : nullptr;
-}
+using OutputTree::OutputOfNode;
 
 } // namespace
 
@@ -450,22 +447,16 @@ void TForm_Fennic3D::ComboBox_SpeedInputsChange(TObject* /*Sender*/) {
 
 void TForm_Fennic3D::TreeView_OutputsMouseDown(TObject* Sender, TMouseButton /*Button*/,
                                                TShiftState /*Shift*/, int X, int Y) {
-    auto* tree = dynamic_cast<TTreeView*>(Sender);
-    popupTree = tree ? tree : TreeView_Outputs;
+    popupTree = OutputTree::EventTree(Sender, TreeView_Outputs);
     pressOutsideText = OutputTree::ClickBesideText(popupTree, X, Y);
 }
 
 void TForm_Fennic3D::TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos,
                                                   bool& Handled) {
-    auto* tree = dynamic_cast<TTreeView*>(Sender);
-    popupTree = tree ? tree : TreeView_Outputs;
+    popupTree = OutputTree::EventTree(Sender, TreeView_Outputs);
     Handled = true;
-    TTreeNode* node = OutputTree::MenuNode(popupTree, MousePos, pressOutsideText);
-    OutputGenericT* output = OutputOfNode(node);
-    if (!output)
-        return;
-    OutputTree::PopupFor(popupTree, node, MousePos, output->IsInUse(), output->IsInUse(),
-                         PopupMenu_Tree, MenuItem_Use, MenuItem_Release, MenuItem_Props);
+    OutputTree::PopupForReporter(popupTree, MousePos, pressOutsideText, PopupMenu_Tree,
+                                 MenuItem_Use, MenuItem_Release, MenuItem_Props);
 }
 
 void TForm_Fennic3D::MenuItem_UseClick(TObject* /*Sender*/) {

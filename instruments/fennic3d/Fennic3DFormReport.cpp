@@ -32,6 +32,8 @@ constexpr int kChart2D = 9;
 constexpr int kChart3D = 10;
 constexpr int kMeasuringDate = 11;
 constexpr int kMeasuringTime = 12;
+constexpr CommonReportVariables kCommonVariables{kDate, kTime, kProgramVersion, kMeasuringDate,
+                                                 kMeasuringTime};
 
 // "Messdatum" and "Messzeit" right after "Zeit"; the pictures last.
 constexpr int kVariableOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 11, 12, 8, 9, 10};
@@ -94,21 +96,12 @@ UnicodeString TForm_Fennic3D::ReportVariableText(int index) const {
         return unit;
     case kParameter:
         return measurand;
-    case kDate:
-        return DateToStr(Now());
-    case kTime:
-        return TimeToStr(Now());
-    case kProgramVersion:
-        return Caption();
-    case kMeasuringDate:
-    case kMeasuringTime:
-        if (wallClock == nullptr)
-            return {};
-        return index == kMeasuringDate ? DateToStr(wallClock->now()) : TimeToStr(wallClock->now());
     default:
-        // "FFT-Methode" and unknown indexes print an empty text.
-        return {};
+        break;
     }
+    // "FFT-Methode" and unknown indexes print an empty text.
+    return CommonReportVariableText(index, kCommonVariables, Caption(), wallClock)
+        .value_or(UnicodeString());
 }
 
 void TForm_Fennic3D::ReportTree1PrintVariable(TObject* /*Sender*/, int index,

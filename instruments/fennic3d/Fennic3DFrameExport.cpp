@@ -1,44 +1,9 @@
 #include "Fennic3DFrameExport.h"
 
 #include "Fennic3DForm.h"
+#include "FennicExportLink.h"
 
-// ---- the window's side -----------------------------------------------------
-
-void Fennic3DExportLink::ExportChartImage(int destination, bool png) {
-    if (Window)
-        Window->ExportBitmap(destination, png);
-}
-
-void Fennic3DExportLink::ExportChartMetafile(int destination) {
-    if (Window)
-        Window->ExportMetafile(destination);
-}
-
-void Fennic3DExportLink::ExportSpectrumText(int destination) {
-    if (Window)
-        Window->ExportText(destination);
-}
-
-void Fennic3DExportLink::SendFileToMailOutputs(const UnicodeString& fileName) {
-    if (Window)
-        Window->SendFileToMailOutputs(fileName);
-}
-
-bool Fennic3DExportLink::IsRunning() const {
-    return Window != nullptr && Window->SwitchedOn;
-}
-
-int Fennic3DExportLink::ParseExportFilename(UnicodeString& name) {
-    return Window ? Window->ParseFilename(name) : -1;
-}
-
-TForm* Fennic3DExportLink::GetForm() {
-    return Window;
-}
-
-TBitBtn* Fennic3DExportLink::GetCopyButton() {
-    return Window ? Window->BitBtn_Copy : nullptr;
-}
+template class WindowExportLink<TForm_Fennic3D>;
 
 // ---- the frame ---------------------------------------------------------------
 

@@ -10,24 +10,8 @@ class ConfigIOT;
 class TForm_Fennic3D;
 class TStringList;
 
-// What the shared export frame asks of its window, answered by the window
-// with 3D views.
-class Fennic3DExportLink : public ExportHost {
-public:
-    explicit Fennic3DExportLink(TForm_Fennic3D* window) : Window(window) {}
-
-    void ExportChartImage(int destination, bool png) override;
-    void ExportChartMetafile(int destination) override;
-    void ExportSpectrumText(int destination) override;
-    void SendFileToMailOutputs(const UnicodeString& fileName) override;
-    bool IsRunning() const override;
-    int ParseExportFilename(UnicodeString& name) override;
-    TForm* GetForm() override;
-    TBitBtn* GetCopyButton() override;
-
-private:
-    TForm_Fennic3D* Window = nullptr;
-};
+// Instantiated with the frame, where the window is complete.
+extern template class WindowExportLink<TForm_Fennic3D>;
 
 class TFrame_Export : public TFrame_ExportFyx {
 public:
@@ -46,5 +30,5 @@ public:
     using TFrame_ExportFyx::WriteConfig;
 
 private:
-    Fennic3DExportLink Link;
+    WindowExportLink<TForm_Fennic3D> Link;
 };

@@ -418,7 +418,7 @@ public:
     void SendOutputStates();
     void StoreForEmail();
     // Alias HandOverStoredFile.
-    void SendFileToEmailOutputs(const UnicodeString& fileName);
+    void SendFileToMailOutputs(const UnicodeString& fileName);
     // Report variables offered for the channels in use.
     void UpdateReportVariables();
     // Each colour component goes halfway to 255 twice (alias TintColour).

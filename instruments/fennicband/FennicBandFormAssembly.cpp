@@ -340,10 +340,10 @@ void TForm_FennicBand::StoreForEmail() {
     // The frame forgets its last file before it writes, and learns a name
     // only for a file written completely: a failed write hands nothing on.
     ExportFrame->Store(3);
-    SendFileToEmailOutputs(ExportFrame->GetLastFileName());
+    SendFileToMailOutputs(ExportFrame->GetLastFileName());
 }
 
-void TForm_FennicBand::SendFileToEmailOutputs(const UnicodeString& fileName) {
+void TForm_FennicBand::SendFileToMailOutputs(const UnicodeString& fileName) {
     if (fileName.IsEmpty() || !FileExists(fileName))
         return;
     TStringList files;

@@ -24,9 +24,7 @@ std::size_t At(int i) {
     return static_cast<std::size_t>(i);
 }
 
-OutputGenericT* OutputOfNode(const TTreeNode* node) {
-    return node ? static_cast<OutputGenericT*>(node->Data()) : nullptr;
-}
+using OutputTree::OutputOfNode;
 
 // The data range of a channel's two bar series, with a margin on the upper
 // side only (bars stand on the lower end).
@@ -689,22 +687,16 @@ void TForm_FennicBand::StatusBar_DrawPanel(TStatusBar* bar, TStatusPanel* panel,
 
 void TForm_FennicBand::TreeView_OutputsMouseDown(TObject* Sender, TMouseButton /*Button*/,
                                                  TShiftState /*Shift*/, int X, int Y) {
-    auto* tree = dynamic_cast<TTreeView*>(Sender);
-    CurrentTree = tree ? tree : TreeView_Outputs;
+    CurrentTree = OutputTree::EventTree(Sender, TreeView_Outputs);
     ClickOutside = OutputTree::ClickBesideText(CurrentTree, X, Y);
 }
 
 void TForm_FennicBand::TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos,
                                                     bool& Handled) {
-    auto* tree = dynamic_cast<TTreeView*>(Sender);
-    CurrentTree = tree ? tree : TreeView_Outputs;
+    CurrentTree = OutputTree::EventTree(Sender, TreeView_Outputs);
     Handled = true;
-    TTreeNode* node = OutputTree::MenuNode(CurrentTree, MousePos, ClickOutside);
-    OutputGenericT* output = OutputOfNode(node);
-    if (!output)
-        return;
-    OutputTree::PopupFor(CurrentTree, node, MousePos, output->IsInUse(), output->IsInUse(),
-                         PopupMenu_Tree, MenuItem_Use, MenuItem_Release, MenuItem_Props);
+    OutputTree::PopupForReporter(CurrentTree, MousePos, ClickOutside, PopupMenu_Tree,
+                                 MenuItem_Use, MenuItem_Release, MenuItem_Props);
 }
 
 void TForm_FennicBand::MenuItem_UseClick(TObject* /*Sender*/) {

@@ -150,15 +150,7 @@ void TForm_FennicBand::ExportText(int destination) {
     const UnicodeString name = ExportFrame->GetManualFileName();
     if (name.IsEmpty())
         return;
-    ExportFrame->WriteResultFile(name, [&text](const UnicodeString& path) {
-        UTF::ofstream file(path, std::ios_base::out | std::ios_base::trunc);
-        if (!file.is_open())
-            return false;
-        file.write("\xEF\xBB\xBF", 3);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        return !file.fail();
-    });
+    ExportFrame->WriteResultFile(name, TextResultWriter(text));
 }
 
 // ---------------------------------------------------------------- pictures
@@ -177,11 +169,7 @@ void StorePicture(TFrame_ExportFyxB& frame, const UnicodeString& name,
                   const std::function<void(const UnicodeString&)>& save) {
     if (name.IsEmpty())
         return;
-    const int result = frame.WriteResultFile(name, [&save](const UnicodeString& path) {
-        save(path);
-        return true;
-    });
-    if (result != 0)
+    if (frame.WriteResultFile(name, SavingResultWriter(save)) != 0)
         LogPictureFailure(name);
 }
 
@@ -310,22 +298,16 @@ void TForm_FennicBand::ExportBitmap(int destination, bool png) {
 void TForm_FennicBand::ExportMetafile(int destination) {
     if (Chart1 == nullptr)
         return;
-    std::unique_ptr<TMetafile> chart =
-        Chart1->TeeCreateMetafile(TRect(0, 0, Chart1->Width(), Chart1->Height()));
-    if (!chart)
-        return;
-    const int chartHeight = chart->Height();
     const int shown = static_cast<int>(ExportChannels(*this).size());
     TMetafile picture;
-    picture.SetWidth(chart->Width());
-    picture.SetMMWidth(chart->MMWidth());
-    picture.SetHeight(chartHeight + kDateBand + kLineHeight * shown);
-    {
-        TMetafileCanvas canvas(picture);
-        canvas.Draw(0, 0, *chart);
-        chart.reset();
-        DrawExportCaptions(canvas, chartHeight + kCaptionTop);
-    } // the picture is complete once its canvas is gone
+    if (!ChartMetafileWithBand(
+            *Chart1, TRect(0, 0, Chart1->Width(), Chart1->Height()),
+            kDateBand + kLineHeight * shown,
+            [&](TCanvas& canvas, int chartHeight) {
+                DrawExportCaptions(canvas, chartHeight + kCaptionTop);
+            },
+            picture))
+        return;
 
     if (destination == 1) {
         WithClipboard(*this, [&](TClipboard& clipboard) { clipboard.Assign(picture); });

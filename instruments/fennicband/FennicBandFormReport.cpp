@@ -81,22 +81,10 @@ UnicodeString TForm_FennicBand::ReportVariableText(int index) const {
             return {};
         }
     }
-    switch (index) {
-    case kDate:
-        return DateToStr(Now());
-    case kTime:
-        return TimeToStr(Now());
-    case kProgramVersion:
-        return Caption();
-    case kMeasuringDate:
-    case kMeasuringTime:
-        if (CentralWallClock == nullptr)
-            return {};
-        return index == kMeasuringDate ? DateToStr(CentralWallClock->now())
-                                       : TimeToStr(CentralWallClock->now());
-    default:
-        return {};
-    }
+    constexpr CommonReportVariables common{kDate, kTime, kProgramVersion, kMeasuringDate,
+                                           kMeasuringTime};
+    return CommonReportVariableText(index, common, Caption(), CentralWallClock)
+        .value_or(UnicodeString());
 }
 
 void TForm_FennicBand::ReportTree1PrintVariable(TObject* /*Sender*/, int index,

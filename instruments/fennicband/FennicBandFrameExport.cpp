@@ -1,6 +1,7 @@
 #include "FennicBandFrameExport.h"
 
 #include "FennicBandForm.h"
+#include "FennicExportLink.h"
 
 #include "SysUtils.h"
 
@@ -11,43 +12,7 @@ constexpr int kWithLimitMethods = 4;
 
 } // namespace
 
-// ---- the window's side -----------------------------------------------------
-
-void FennicBandExportLink::ExportChartImage(int destination, bool png) {
-    if (Window)
-        Window->ExportBitmap(destination, png);
-}
-
-void FennicBandExportLink::ExportChartMetafile(int destination) {
-    if (Window)
-        Window->ExportMetafile(destination);
-}
-
-void FennicBandExportLink::ExportSpectrumText(int destination) {
-    if (Window)
-        Window->ExportText(destination);
-}
-
-void FennicBandExportLink::SendFileToMailOutputs(const UnicodeString& fileName) {
-    if (Window)
-        Window->SendFileToEmailOutputs(fileName);
-}
-
-bool FennicBandExportLink::IsRunning() const {
-    return Window != nullptr && Window->SwitchedOn;
-}
-
-int FennicBandExportLink::ParseExportFilename(UnicodeString& name) {
-    return Window ? Window->ParseFilename(name) : -1;
-}
-
-TForm* FennicBandExportLink::GetForm() {
-    return Window;
-}
-
-TBitBtn* FennicBandExportLink::GetCopyButton() {
-    return Window ? Window->BitBtn_Copy : nullptr;
-}
+template class WindowExportLink<TForm_FennicBand>;
 
 // ---- the frame ---------------------------------------------------------------
 

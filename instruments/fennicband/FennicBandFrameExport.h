@@ -8,24 +8,8 @@
 
 class TForm_FennicBand;
 
-// What the shared export frame asks of its window, answered by the band
-// analyzer window.
-class FennicBandExportLink : public ExportHost {
-public:
-    explicit FennicBandExportLink(TForm_FennicBand* window) : Window(window) {}
-
-    void ExportChartImage(int destination, bool png) override;
-    void ExportChartMetafile(int destination) override;
-    void ExportSpectrumText(int destination) override;
-    void SendFileToMailOutputs(const UnicodeString& fileName) override;
-    bool IsRunning() const override;
-    int ParseExportFilename(UnicodeString& name) override;
-    TForm* GetForm() override;
-    TBitBtn* GetCopyButton() override;
-
-private:
-    TForm_FennicBand* Window = nullptr;
-};
+// Instantiated with the frame, where the window is complete.
+extern template class WindowExportLink<TForm_FennicBand>;
 
 class TFrame_ExportFyxB : public TFrame_ExportFyx {
 public:
@@ -59,5 +43,5 @@ public:
     UnicodeString GetAutoFileName();
 
 private:
-    FennicBandExportLink Link;
+    WindowExportLink<TForm_FennicBand> Link;
 };

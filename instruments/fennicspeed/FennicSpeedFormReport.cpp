@@ -37,6 +37,8 @@ constexpr int kTimeChartPicture = 31;
 constexpr int kMeasuringDate = 32;
 constexpr int kMeasuringTime = 33;
 constexpr int kVariableCount = 34;
+constexpr CommonReportVariables kCommonVariables{kDate, kTime, kProgramVersion, kMeasuringDate,
+                                                 kMeasuringTime};
 
 // The manager type whose clock is the replayed measurement's.
 constexpr int kReplayManager = 2;
@@ -183,20 +185,9 @@ UnicodeString TForm_FennicSpeed::ReportVariableText(int index) {
         return VrNumEdit_RotFmin->Text() + " " + unitName;
     case kMaxSpeed:
         return VrNumEdit_RotFmax->Text() + " " + unitName;
-    case kDate:
-        return DateToStr(Now());
-    case kTime:
-        return TimeToStr(Now());
-    case kProgramVersion:
-        return Caption();
-    case kMeasuringDate:
-    case kMeasuringTime:
-        if (CentralWallClock == nullptr)
-            return UnicodeString();
-        return index == kMeasuringDate ? DateToStr(CentralWallClock->now())
-                                       : TimeToStr(CentralWallClock->now());
     default:
-        return UnicodeString();
+        return CommonReportVariableText(index, kCommonVariables, Caption(), CentralWallClock)
+            .value_or(UnicodeString());
     }
 }
 

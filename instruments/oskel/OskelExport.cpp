@@ -244,26 +244,19 @@ void TForm_Oskel::ExportMetafile() {
     TChart* chart = PictureSource(*this);
     if (chart == nullptr)
         return;
+    int band = 0;
+    GetCaptionHeight(band);
     TMetafile picture;
-    {
-        std::unique_ptr<TMetafile> drawn =
-            chart->TeeCreateMetafile(TRect(0, 0, chart->Width(), chart->Height()));
-        if (!drawn)
-            return;
-        const int chartHeight = drawn->Height();
-        int height = chartHeight;
-        GetCaptionHeight(height);
-        picture.SetWidth(drawn->Width());
-        picture.SetMMWidth(drawn->MMWidth());
-        picture.SetHeight(height);
-        TMetafileCanvas canvas(picture);
-        canvas.Draw(0, 0, *drawn);
-        if (displayMode == 1)
-            DrawOrbitImageCaption(&canvas, chartHeight);
-        else
-            DrawImageCaption(&canvas, chartHeight);
-        // Letting go of the canvas completes the picture.
-    }
+    if (!ChartMetafileWithBand(
+            *chart, TRect(0, 0, chart->Width(), chart->Height()), band,
+            [&](TCanvas& canvas, int chartHeight) {
+                if (displayMode == 1)
+                    DrawOrbitImageCaption(&canvas, chartHeight);
+                else
+                    DrawImageCaption(&canvas, chartHeight);
+            },
+            picture))
+        return;
     if (!ToFile(*this)) {
         PutOnClipboard(*this, [&](TClipboard& clipboard) { clipboard.Assign(picture); });
         return;

@@ -203,19 +203,12 @@ UnicodeString TForm_Oskel::ReportVariableText(int index) {
         return TextOf(VrNumEdit_Pretrigger) + " ms";
     case kPosttrigger:
         return TextOf(VrNumEdit_Posttrigger) + " ms";
-    case kDate:
-        return DateToStr(Now());
-    case kTime:
-        return TimeToStr(Now());
-    case kProgramVersion:
-        return Caption();
-    case kMeasuringDate:
-        return CentralWallClock ? DateToStr(CentralWallClock->now()) : UnicodeString();
-    case kMeasuringTime:
-        return CentralWallClock ? TimeToStr(CentralWallClock->now()) : UnicodeString();
     default:
-        // 78 (never offered) and the picture.
-        return UnicodeString();
+        // 78 (never offered) and the picture print an empty text.
+        return CommonReportVariableText(
+                   index, {kDate, kTime, kProgramVersion, kMeasuringDate, kMeasuringTime},
+                   Caption(), CentralWallClock)
+            .value_or(UnicodeString());
     }
 }
 

@@ -470,21 +470,15 @@ void TForm_Rivlo::ExportMetafile(int destination) {
     ExportChartPicture(
         *this, destination,
         [&] {
-            std::unique_ptr<TMetafile> chart =
-                Chart1->TeeCreateMetafile(TRect(0, 0, Chart1->Width(), Chart1->Height()));
-            if (!chart)
-                return false;
-            const int chartHeight = chart->Height();
             const int lines = static_cast<int>(ShownChannels(*this).size());
-            picture.SetWidth(chart->Width());
-            picture.SetMMWidth(chart->MMWidth());
-            picture.SetHeight(chartHeight + ExportLegend::kBand + kLineHeight * lines);
-            TMetafileCanvas canvas(picture);
-            canvas.Draw(0, 0, *chart);
-            chart.reset();
-            canvas.Font.SetHeight(kMetafileFontHeight);
-            DrawExportLegend(canvas, chartHeight + ExportLegend::kGap);
-            return true; // the picture is complete once its canvas is gone
+            return ChartMetafileWithBand(
+                *Chart1, TRect(0, 0, Chart1->Width(), Chart1->Height()),
+                ExportLegend::kBand + kLineHeight * lines,
+                [&](TCanvas& canvas, int chartHeight) {
+                    canvas.Font.SetHeight(kMetafileFontHeight);
+                    DrawExportLegend(canvas, chartHeight + ExportLegend::kGap);
+                },
+                picture);
         },
         [&](TClipboard& clipboard) { clipboard.Assign(picture); },
         [&](const UnicodeString& name) { picture.SaveToFile(name); });

@@ -153,20 +153,11 @@ UnicodeString TForm_Rivlo::ReportVariableText(int index) {
             return signal ? signal->GetParameterText() : UnicodeString();
         }
     }
-    switch (index) {
-    case kDate:
-        return DateToStr(Now());
-    case kTime:
-        return TimeToStr(Now());
-    case kProgramVersion:
-        return Caption();
-    case kMeasuringDate:
-        return CentralWallClock ? DateToStr(CentralWallClock->now()) : UnicodeString();
-    case kMeasuringTime:
-        return CentralWallClock ? TimeToStr(CentralWallClock->now()) : UnicodeString();
-    default: // the chart picture has no text
-        return UnicodeString();
-    }
+    // The chart picture has no text.
+    return CommonReportVariableText(
+               index, {kDate, kTime, kProgramVersion, kMeasuringDate, kMeasuringTime}, Caption(),
+               CentralWallClock)
+        .value_or(UnicodeString());
 }
 
 void TForm_Rivlo::ReportTree1PrintVariable(TObject* /*Sender*/, int index,

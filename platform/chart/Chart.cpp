@@ -1552,31 +1552,15 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
     canvas.PushView(TRect{-plot_.Left, -plot_.Top, r.Width() - plot_.Left, r.Height() - plot_.Top});
     // Handlers may change the series list while it is drawn.
     const std::vector<TChartSeries*> series = series_;
-    auto stillHere = [this](TChartSeries* s) {
-        return std::find(series_.begin(), series_.end(), s) != series_.end();
-    };
     for (TTeeCustomTool* t : tools_)
         if (t->DrawsBehindSeries())
             t->Draw(canvas);
-    for (TChartSeries* s : series) {
-        if (!stillHere(s))
-            continue;
-        if (s->OnBeforeDrawValues)
-            s->OnBeforeDrawValues(s);
-        if (!stillHere(s))
-            continue;
-        s->DrawSeries(canvas);
-        if (s->OnAfterDrawValues)
-            s->OnAfterDrawValues(s);
-        // A clip a handler left behind would cut the next series and pop the
-        // plot's own clip in its place.
-        while (clipDepth_ > 0)
-            UnClipCanvas();
-    }
+    for (TChartSeries* s : series)
+        DrawSeriesWithHandlers(canvas, s);
     // Marks above all series: the clipped ones first (this pass also
     // forgets the positions of the last drawing).
     for (TChartSeries* s : series)
-        if (stillHere(s))
+        if (HoldsSeries(s))
             s->DrawMarks(canvas, true);
     for (TTeeCustomTool* t : tools_)
         if (dynamic_cast<TCursorTool*>(t))
@@ -1584,7 +1568,7 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
     canvas.PopView();
     canvas.PopView();
     for (TChartSeries* s : series)
-        if (stillHere(s))
+        if (HoldsSeries(s))
             s->DrawMarks(canvas, false);
 
     for (TChartAxis* a : AllAxes())
@@ -1802,27 +1786,42 @@ void TChart::MouseMove(TShiftState shift, int x, int y) {
     }
 }
 
+void TChart::ReleaseToolDrag(TMouseButton button, int x, int y) {
+    toolDrag_ = false;
+    const std::vector<TTeeCustomTool*> tools = tools_;
+    for (TTeeCustomTool* t : tools)
+        if (std::find(tools_.begin(), tools_.end(), t) != tools_.end())
+            t->MouseUp(button, x, y);
+}
+
+bool TChart::HoldsSeries(const TChartSeries* s) const {
+    return std::find(series_.begin(), series_.end(), s) != series_.end();
+}
+
+void TChart::DrawSeriesWithHandlers(TCanvas& canvas, TChartSeries* s) {
+    if (!HoldsSeries(s))
+        return;
+    if (s->OnBeforeDrawValues)
+        s->OnBeforeDrawValues(s);
+    if (!HoldsSeries(s))
+        return;
+    s->DrawSeries(canvas);
+    if (s->OnAfterDrawValues)
+        s->OnAfterDrawValues(s);
+    // A clip a handler left behind would cut the next series and pop the
+    // plot's own clip in its place.
+    while (clipDepth_ > 0)
+        UnClipCanvas();
+}
+
 void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     CancelMouse = false;
     TCustomControl::MouseUp(button, shift, x, y);
-    if (CancelMouse) {
-        // The tool that took the press still gets its release.
-        if (toolDrag_) {
-            toolDrag_ = false;
-            std::vector<TTeeCustomTool*> tools = tools_;
-            for (TTeeCustomTool* t : tools)
-                if (std::find(tools_.begin(), tools_.end(), t) != tools_.end())
-                    t->MouseUp(button, x, y);
-        }
-        drag_ = Drag::None;
-        return;
-    }
-    if (toolDrag_) {
-        toolDrag_ = false;
-        std::vector<TTeeCustomTool*> tools = tools_;
-        for (TTeeCustomTool* t : tools)
-            if (std::find(tools_.begin(), tools_.end(), t) != tools_.end())
-                t->MouseUp(button, x, y);
+    // The tool that took the press still gets its release when the handler
+    // cancelled the mouse.
+    if (CancelMouse || toolDrag_) {
+        if (toolDrag_)
+            ReleaseToolDrag(button, x, y);
         drag_ = Drag::None;
         return;
     }

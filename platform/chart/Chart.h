@@ -1190,6 +1190,12 @@ private:
     friend class TChartAxis;
     void Layout(const TRect& bounds) const;
     void DrawAxis(TCanvas& canvas, TChartAxis& axis);
+    // Draws s between its before and after handlers, unless a handler took
+    // it out of the chart; drops any clip a handler left behind.
+    void DrawSeriesWithHandlers(TCanvas& canvas, TChartSeries* s);
+    bool HoldsSeries(const TChartSeries* s) const;
+    // The release of a press a tool took, to every tool still in the chart.
+    void ReleaseToolDrag(TMouseButton button, int x, int y);
     // The 3D view's drawing, after the background (Chart3D.cpp).
     void Draw3D(TCanvas& canvas, const TRect& r);
     void DrawAxis3D(TCanvas& canvas, TChartAxis& axis);

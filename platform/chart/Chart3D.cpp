@@ -409,22 +409,10 @@ void TChart::Draw3D(TCanvas& canvas, const TRect& r) {
         canvas.PushView(TRect{-box.Left, -box.Top, r.Width() - box.Left, r.Height() - box.Top});
     }
     const std::vector<TChartSeries*> series = series_;
-    auto stillHere = [this](TChartSeries* s) {
-        return std::find(series_.begin(), series_.end(), s) != series_.end();
-    };
-    for (TChartSeries* s : series) {
-        if (!stillHere(s) || !dynamic_cast<TCustom3DSeries*>(s))
-            continue;
-        if (s->OnBeforeDrawValues)
-            s->OnBeforeDrawValues(s);
-        if (!stillHere(s))
-            continue;
-        s->DrawSeries(canvas);
-        if (s->OnAfterDrawValues)
-            s->OnAfterDrawValues(s);
-        while (clipDepth_ > 0)
-            UnClipCanvas();
-    }
+    for (TChartSeries* s : series)
+        // A series a handler took out is gone: ask before looking at it.
+        if (HoldsSeries(s) && dynamic_cast<TCustom3DSeries*>(s))
+            DrawSeriesWithHandlers(canvas, s);
     for (TTeeCustomTool* t : tools_) {
         auto* cursor = dynamic_cast<TCursorTool*>(t);
         if (!cursor || !cursor->Active() || !cursor->Pen.Visible)

@@ -47,6 +47,28 @@ public:
     virtual TBitBtn* GetCopyButton() = 0;
 };
 
+// The host side of a window that answers with its own writers (ExportBitmap,
+// ExportMetafile, ExportText, SendFileToMailOutputs, ParseFilename), its
+// running flag SwitchedOn and its BitBtn_Copy. The members are defined in
+// FennicExportLink.h, which the window's frame instantiates explicitly where
+// the window is complete; a null window writes nothing.
+template <class Window> class WindowExportLink : public ExportHost {
+public:
+    explicit WindowExportLink(Window* window) : window_(window) {}
+
+    void ExportChartImage(int destination, bool png) override;
+    void ExportChartMetafile(int destination) override;
+    void ExportSpectrumText(int destination) override;
+    void SendFileToMailOutputs(const UnicodeString& fileName) override;
+    bool IsRunning() const override;
+    int ParseExportFilename(UnicodeString& name) override;
+    TForm* GetForm() override;
+    TBitBtn* GetCopyButton() override;
+
+private:
+    Window* window_ = nullptr;
+};
+
 // Storage methods, in list order (the value stored as "StorageMethod").
 namespace StorageMethod {
 constexpr int Manual = 0;

@@ -9,6 +9,7 @@
 #include "Formathelper.h"
 #include "ComboBoxWithIndex.h"
 #include "FennicSignalFrames.h"
+#include "SpectrumFeed.h"
 #include "VAZEndpoint.h"
 
 #include <gtest/gtest.h>
@@ -27,32 +28,7 @@ using fennic_rig::RigOptions;
 
 constexpr float kSmallest = std::numeric_limits<float>::min();
 
-// A frequency-domain module whose complex output the test writes; the
-// engine owns it once an endpoint hangs under it.
-class SpectrumSource : public VAZModule {
-public:
-    explicit SpectrumSource(unsigned int n) : n_(n) {
-        SetType(VAZModuleType::VAZMag);
-        SetNativeInput(VAZ_DT_COMPLEX_FLOAT);
-        SetNativeOutput(VAZ_DT_COMPLEX_FLOAT);
-    }
-    unsigned int CalcOutBufferSize() override { return n_; }
-    int GetModuleDomain() override { return VAZ_DOMAIN_FREQUENCY; }
-
-    // Writes the values and hands them to the children (the endpoint copies
-    // them and calls its window).
-    void Deliver(const std::vector<std::complex<float>>& values) {
-        auto* out = static_cast<std::complex<float>*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
-        ASSERT_NE(nullptr, out);
-        std::copy(values.begin(), values.end(), out);
-        SetOBNumValuesAvailable(static_cast<unsigned int>(values.size()));
-        for (const ModuleInfo& child : GetConnectedModuleList())
-            child.module->SignalProcessing();
-    }
-
-private:
-    unsigned int n_;
-};
+using spectrum_feed::SpectrumSource;
 
 // A per-frame double source for the level endpoint.
 class LevelSource : public VAZModule {

@@ -3,6 +3,7 @@
 // variable prints, and whole reports printed to the platform's PDF printer
 // and read back with pdftotext.
 #include "FennicRigSupport.h"
+#include "ReportCheck.h"
 
 #include "DateUtils.h"
 #include "Dialogs.h"
@@ -43,22 +44,11 @@ protected:
     }
     void TearDown() override { form->CentralWallClock = saved; }
 
-    std::vector<int> Offered() {
-        const int* list = nullptr;
-        int count = 0;
-        form->ReportTree1->GetVariableIndexList(list, count);
-        return list ? std::vector<int>(list, list + count) : std::vector<int>();
-    }
+    std::vector<int> Offered() { return OfferedVariables(form->ReportTree1); }
     std::unique_ptr<PrintableReportVariable> Print(int index) {
-        PrintableReportVariable* var = nullptr;
-        form->ReportTree1PrintVariable(form->ReportTree1, index, var);
-        return std::unique_ptr<PrintableReportVariable>(var);
+        return PrintedVariable(form->ReportTree1, index);
     }
-    UnicodeString PrintedText(int index) {
-        auto var = Print(index);
-        auto* text = dynamic_cast<StringReportVariable*>(var.get());
-        return text ? text->text : UnicodeString("<none>");
-    }
+    UnicodeString PrintedText(int index) { return PrintedVariableText(form->ReportTree1, index); }
 
     FennicRig rig;
     TForm_Fennic* form = rig.form;

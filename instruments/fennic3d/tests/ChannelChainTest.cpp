@@ -6,6 +6,7 @@
 
 #include "ComCtrls.h"
 #include "FennicSignalFrames.h"
+#include "SpectrumFeed.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
 #include "VAZWeighting.h"
@@ -148,32 +149,19 @@ TEST_F(AcousticChainTest, WeightingInFrontOfTheDecimation) {
 
 constexpr float kSmallest = std::numeric_limits<float>::min();
 
-// A frequency-domain module whose complex output the test writes.
-class SpectrumSource : public VAZModule {
-public:
-    explicit SpectrumSource(unsigned int n) : n_(n) {
-        SetType(VAZModuleType::VAZMag);
-        SetNativeInput(VAZ_DT_COMPLEX_FLOAT);
-        SetNativeOutput(VAZ_DT_COMPLEX_FLOAT);
-    }
-    unsigned int CalcOutBufferSize() override { return n_; }
-    int GetModuleDomain() override { return VAZ_DOMAIN_FREQUENCY; }
-    // Writes the values into the buffer the endpoint copies from, without
-    // running the endpoint (the test hands it to the channel itself).
-    void Deliver(const std::vector<std::complex<float>>& values, VAZEndpoint* endpoint) {
-        auto* out = static_cast<std::complex<float>*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
-        ASSERT_NE(nullptr, out);
-        std::copy(values.begin(), values.end(), out);
-        SetOBNumValuesAvailable(static_cast<unsigned int>(values.size()));
-        auto* in = static_cast<std::complex<float>*>(endpoint->GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
-        ASSERT_NE(nullptr, in);
-        std::copy(values.begin(), values.end(), in);
-        endpoint->SetOBNumValuesAvailable(static_cast<unsigned int>(values.size()));
-    }
+using spectrum_feed::SpectrumSource;
 
-private:
-    unsigned int n_;
-};
+// Writes the values into the source and into the buffer the endpoint copies
+// them to, without running the endpoint (the test hands it to the channel
+// itself).
+void WriteSpectrum(SpectrumSource* source, const std::vector<std::complex<float>>& values,
+                   VAZEndpoint* endpoint) {
+    source->Write(values);
+    auto* in = static_cast<std::complex<float>*>(endpoint->GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
+    ASSERT_NE(nullptr, in);
+    std::copy(values.begin(), values.end(), in);
+    endpoint->SetOBNumValuesAvailable(static_cast<unsigned int>(values.size()));
+}
 
 class ChannelDataTest : public ChannelChainTest {
 protected:
@@ -193,7 +181,7 @@ protected:
     void Arrive(float s, std::complex<float> v = {}) {
         std::vector<std::complex<float>> values(5, {s, 0.0f});
         values[2] = v;
-        source->Deliver(values, channel().SpectrumEndpoint);
+        WriteSpectrum(source, values, channel().SpectrumEndpoint);
         channel().ProcessData(channel().SpectrumEndpoint);
     }
     SpectrumSource* source = nullptr;

@@ -4,6 +4,7 @@
 // axis, the height of the amplitude axis, the hand-over to the 2D chart and
 // both pages' keys.
 #include "Fennic3DRigSupport.h"
+#include "SettingsKeys.h"
 
 #include "Chart.h"
 #include "Chart3D.h"
@@ -480,17 +481,6 @@ TEST(Fennic3DChartSettings, Sync2DCouplesTheCursorPanelAndHandsTheSettingsOver) 
 
 // ---------------------------------------------------------------- keys
 
-std::map<std::string, std::string> Keys(const TStringList& lines) {
-    std::map<std::string, std::string> keys;
-    for (int i = 0; i < lines.Count(); ++i) {
-        const std::string line = lines[i].ToUtf8();
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            keys[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return keys;
-}
-
 TEST(Fennic3DChartViewKeys, BothPagesComeBackThroughANewWindow) {
     Fennic3DRig first;
     Pages a = PagesOf(first);
@@ -518,7 +508,7 @@ TEST(Fennic3DChartViewKeys, BothPagesComeBackThroughANewWindow) {
     TStringList lines;
     a.viewFrame->WriteConfig(&lines);
     a.settings->WriteConfig(&lines);
-    const auto keys = Keys(lines);
+    const auto keys = SettingsKeys(lines);
     const std::pair<const char*, const char*> expected[] = {
         {"HorAngle", "30"},    {"VertAngle", "-45"},  {"3DDepth", "60"},   {"3DZoom", "140"},
         {"HorTrans", "-33"},   {"VertTrans", "12"},   {"3DYGridOn", "1"},  {"3DYGridFine", "1"},
@@ -549,7 +539,7 @@ TEST(Fennic3DChartViewKeys, BothPagesComeBackThroughANewWindow) {
     TStringList again;
     b.viewFrame->WriteConfig(&again);
     b.settings->WriteConfig(&again);
-    EXPECT_EQ(Keys(again), keys);
+    EXPECT_EQ(SettingsKeys(again), keys);
 }
 
 TEST(Fennic3DChartViewKeys, MissingKeysKeepAndReapplyTheSettings) {
@@ -573,7 +563,7 @@ TEST(Fennic3DChartViewKeys, MissingKeysKeepAndReapplyTheSettings) {
     TStringList after;
     p.viewFrame->WriteConfig(&after);
     p.settings->WriteConfig(&after);
-    EXPECT_EQ(Keys(after), Keys(before));
+    EXPECT_EQ(SettingsKeys(after), SettingsKeys(before));
 
     // Unusable values keep the current value too; out-of-range ones are limited.
     TStringList odd;

@@ -3,6 +3,7 @@
 // frames' key groups stand at their places; limit points and reporters
 // survive a re-save; read values reach the handlers of their controls.
 #include "Fennic3DRigSupport.h"
+#include "SettingsKeys.h"
 
 #include "ReporterLog.h"
 
@@ -16,23 +17,6 @@ namespace {
 
 using fennic3d_rig::Fennic3DRig;
 using fennic3d_rig::RigOptions;
-
-std::vector<std::string> Text(const TStringList& lines) {
-    std::vector<std::string> text;
-    for (int i = 0; i < lines.Count(); ++i)
-        text.push_back(lines[i].ToUtf8());
-    return text;
-}
-
-std::map<std::string, std::string> Keys(const std::vector<std::string>& text) {
-    std::map<std::string, std::string> keys;
-    for (const std::string& line : text) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            keys[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return keys;
-}
 
 // Index of the first line whose key starts with prefix; -1 when none.
 int FirstWith(const std::vector<std::string>& text, const std::string& prefix) {
@@ -69,15 +53,15 @@ TEST(Fennic3DConfig, WholeConfigurationComesBackThroughASecondWindow) {
         "xLimit_2=400.000", "yLimit_2=0.500", "LimitOn_2=1",
     };
     Fennic3DRig first(RigOptions{}, saved);
-    const std::vector<std::string> text = Text(first.Written());
+    const std::vector<std::string> text = SettingsLines(first.Written());
     Fennic3DRig second(RigOptions{}, text);
-    const std::vector<std::string> again = Text(second.Written());
+    const std::vector<std::string> again = SettingsLines(second.Written());
     ExpectSameText(WithoutReportKeys(text), WithoutReportKeys(again));
     // From the second save on the text is stable, report keys included.
     Fennic3DRig third(RigOptions{}, again);
-    ExpectSameText(again, Text(third.Written()));
+    ExpectSameText(again, SettingsLines(third.Written()));
 
-    const auto keys = Keys(text);
+    const auto keys = SettingsKeys(text);
     EXPECT_EQ(keys.at("LimitCount"), "3");
     EXPECT_DOUBLE_EQ(std::stod(keys.at("xLimit_2")), 400.0);
     EXPECT_DOUBLE_EQ(std::stod(keys.at("yLimit_0")), 1.5);
@@ -140,12 +124,12 @@ TEST(Fennic3DConfig, UsedReporterSurvivesARe_Save) {
         form->MenuItem_UseClick(nullptr);
         ASSERT_EQ(form->usedOutputs.size(), 1u);
         // Read once, so that both windows have clamped their settings alike.
-        first.Apply(Text(first.Written()), 1);
+        first.Apply(SettingsLines(first.Written()), 1);
         ASSERT_EQ(form->usedOutputs.size(), 1u);
-        text = Text(first.Written());
+        text = SettingsLines(first.Written());
         form->MenuItem_ReleaseClick(nullptr);
     }
-    const auto keys = Keys(text);
+    const auto keys = SettingsKeys(text);
     EXPECT_EQ(keys.at("Outputs"), "1");
     EXPECT_EQ(keys.at("Output_0"), reporter.GetFullName().ToUtf8());
 
@@ -156,7 +140,7 @@ TEST(Fennic3DConfig, UsedReporterSurvivesARe_Save) {
     ASSERT_EQ(second.form->usedOutputs.size(), 1u);
     EXPECT_EQ(second.form->usedOutputs.front().Output, &reporter);
     EXPECT_TRUE(reporter.IsInUse());
-    ExpectSameText(WithoutReportKeys(text), WithoutReportKeys(Text(second.Written())));
+    ExpectSameText(WithoutReportKeys(text), WithoutReportKeys(SettingsLines(second.Written())));
     second.form->MenuItem_ReleaseClick(nullptr);
 }
 

@@ -6,7 +6,7 @@
 // cursor (stepping, dragging against the axis ends, the selected row's
 // colour) and the inverse projection it drags with.
 #include "Fennic3DRigSupport.h"
-#include "SpectrumFeedSupport.h"
+#include "SpectrumFeed.h"
 
 #include "Chart.h"
 #include "Chart3D.h"

@@ -2,6 +2,7 @@
 // read back, copied under another index, missing or odd keys; the limit line
 // drawn from the limit rows and the rows as compared segments.
 #include "Fennic3DRigSupport.h"
+#include "SettingsKeys.h"
 
 #include "Chart.h"
 #include "Inihelper.h"
@@ -17,13 +18,6 @@ namespace {
 
 using fennic3d_rig::Fennic3DRig;
 
-std::vector<std::string> Lines(const TStringList& list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list[i].ToUtf8());
-    return out;
-}
-
 std::string Key(const std::string& line) {
     return line.substr(0, line.find('='));
 }
@@ -33,7 +27,7 @@ TEST(Fennic3DDisplaySettings, SevenKeysFollowTheSignalFramesLines) {
     Fennic3DChannel* ch = rig.Channel();
     TStringList list;
     ch->WriteConfig(&list, -1);
-    const auto lines = Lines(list);
+    const auto lines = SettingsLines(list);
     ASSERT_GE(lines.size(), 7u);
     const std::vector<std::string> names = {"YMin 0", "YMax 0",  "PhaseMin 0", "PhaseMax 0",
                                             "PhaseRange 0", "Color 0", "Color2 0"};
@@ -53,7 +47,7 @@ TEST(Fennic3DDisplaySettings, SevenKeysFollowTheSignalFramesLines) {
 
     TStringList copy;
     ch->WriteConfig(&copy, 3);
-    EXPECT_EQ(Key(Lines(copy).back()), "Color2 3");
+    EXPECT_EQ(Key(SettingsLines(copy).back()), "Color2 3");
 }
 
 TEST(Fennic3DDisplaySettings, WrittenSettingsReadBack) {

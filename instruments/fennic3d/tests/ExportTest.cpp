@@ -5,7 +5,7 @@
 // of the two types, triggered storage with its minimum interval on the
 // manual clock, and the frame's configuration keys.
 #include "Fennic3DRigSupport.h"
-#include "SpectrumFeedSupport.h"
+#include "SpectrumFeed.h"
 
 #include "Clipboard.h"
 #include "Clock.h"

@@ -4,6 +4,7 @@
 // read from 410 and 450 only, "Melden" telling the state at once, the curve
 // reaching the channel's check, and the limit keys through a new window.
 #include "Fennic3DRigSupport.h"
+#include "SettingsKeys.h"
 
 #include "Buttons.h"
 #include "Dialogs.h"
@@ -267,17 +268,6 @@ TEST_F(Fennic3DLimitsTest, TheTablesCurveReachesTheChannelsCheck) {
 
 // ---------------------------------------------------------------- settings
 
-std::map<std::string, std::string> Keys(const TStringList& lines) {
-    std::map<std::string, std::string> keys;
-    for (int i = 0; i < lines.Count(); ++i) {
-        const std::string line = lines[i].ToUtf8();
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            keys[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return keys;
-}
-
 TEST_F(Fennic3DLimitsTest, LimitKeysBringPointsSwitchesAndFileBack) {
     AddPoint(100, 1.5);
     AddPoint(300, 2.5);
@@ -286,7 +276,7 @@ TEST_F(Fennic3DLimitsTest, LimitKeysBringPointsSwitchesAndFileBack) {
     form->SetLimitFileName("/nowhere/curve.pxlim");
     TStringList lines;
     form->WriteLimitConfig(&lines);
-    const auto keys = Keys(lines);
+    const auto keys = SettingsKeys(lines);
     EXPECT_EQ(keys.at("LimitsOn"), "1");
     EXPECT_EQ(keys.at("CheckLimits"), "1");
     EXPECT_EQ(keys.at("LimitFileName"), "/nowhere/curve.pxlim");

@@ -4,6 +4,7 @@
 // key names); the 3D view as the default; values with the other decimal
 // separator.
 #include "Fennic3DRigSupport.h"
+#include "SettingsKeys.h"
 
 #include "ImageComboBox.h"
 
@@ -17,24 +18,6 @@ namespace {
 
 using fennic3d_rig::Fennic3DRig;
 using fennic3d_rig::RigOptions;
-
-std::vector<std::string> Text(const TStringList& lines) {
-    std::vector<std::string> text;
-    for (int i = 0; i < lines.Count(); ++i)
-        text.push_back(lines[i].ToUtf8());
-    return text;
-}
-
-std::map<std::string, std::string> Keys(const TStringList& lines) {
-    std::map<std::string, std::string> keys;
-    for (int i = 0; i < lines.Count(); ++i) {
-        const std::string line = lines[i].ToUtf8();
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            keys[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return keys;
-}
 
 // Positions of the window's own keys in the written text.
 int Position(const std::vector<std::string>& text, const std::string& key) {
@@ -85,7 +68,7 @@ TEST(Fennic3DSettings, EveryKeyComesBackThroughANewWindow) {
     form->PxDataGrid_HW->SetSortDirAscending(false);
     form->PageControl_Settings->SetActivePage(form->TabSheet_Trigger);
     const TStringList written = first.Written();
-    const std::vector<std::string> text = Text(written);
+    const std::vector<std::string> text = SettingsLines(written);
 
     Fennic3DRig second(RigOptions{}, text);
     TForm_Fennic3D* back = second.form;
@@ -109,14 +92,14 @@ TEST(Fennic3DSettings, EveryKeyComesBackThroughANewWindow) {
                 kept.push_back(line);
         return kept;
     };
-    const std::vector<std::string> again = Text(second.Written());
+    const std::vector<std::string> again = SettingsLines(second.Written());
     const std::vector<std::string> a = withoutReport(again);
     const std::vector<std::string> b = withoutReport(text);
     EXPECT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
         EXPECT_EQ(a[i], b[i]);
     Fennic3DRig third(RigOptions{}, again);
-    EXPECT_EQ(Text(third.Written()), again);
+    EXPECT_EQ(SettingsLines(third.Written()), again);
 
     // The window's keys stand in the fixed order.
     const char* order[] = {"3D",         "Tab",          "NumChannels",  "Mode",
@@ -136,7 +119,7 @@ TEST(Fennic3DSettings, EveryKeyComesBackThroughANewWindow) {
         EXPECT_GT(at, last) << key;
         last = at;
     }
-    const auto keys = Keys(written);
+    const auto keys = SettingsKeys(written);
     EXPECT_EQ(keys.at("3D"), "0");
     EXPECT_EQ(keys.at("NumChannels"), "1");
     EXPECT_EQ(keys.at("TimeWindow"), "5");
@@ -148,7 +131,7 @@ TEST(Fennic3DSettings, Type440WritesNoLimitKeys) {
     RigOptions options;
     options.type = 440;
     Fennic3DRig rig(options);
-    const auto keys = Keys(rig.Written());
+    const auto keys = SettingsKeys(rig.Written());
     EXPECT_EQ(keys.count("LimitsOn"), 0u);
     EXPECT_EQ(keys.count("HwSortedColumn"), 0u);
     EXPECT_EQ(keys.count("TimeWindow"), 1u);

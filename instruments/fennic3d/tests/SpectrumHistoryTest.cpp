@@ -2,7 +2,7 @@
 // endpoint, the ring's write position, newest and shown entries, and the data
 // status.
 #include "SpectrumHistory.h"
-#include "SpectrumFeedSupport.h"
+#include "SpectrumFeed.h"
 
 #include "VAZEndpoint.h"
 

@@ -4,7 +4,7 @@
 // its frequency scrolling at the ends of the analysed range, the wheel zoom at
 // its limits, its configuration keys and the window drawn in the 3D view.
 #include "Fennic3DRigSupport.h"
-#include "SpectrumFeedSupport.h"
+#include "SpectrumFeed.h"
 
 #include "Chart3D.h"
 #include "DataTable.h"

@@ -26,15 +26,9 @@ namespace {
 
 using fennicband_rig::FennicBandRig;
 
-std::unique_ptr<PrintableReportVariable> Printed(TForm_FennicBand* form, int index) {
-    PrintableReportVariable* variable = nullptr;
-    form->ReportTree1->OnPrintVariable(form->ReportTree1, index, variable);
-    return std::unique_ptr<PrintableReportVariable>(variable);
-}
-
 // "<none>" when the variable prints nothing, "<not text>" for another kind.
 std::string PrintedText(TForm_FennicBand* form, int index) {
-    const auto variable = Printed(form, index);
+    const auto variable = PrintedVariable(form->ReportTree1, index);
     if (variable == nullptr)
         return "<none>";
     const auto* text = dynamic_cast<const StringReportVariable*>(variable.get());
@@ -137,14 +131,14 @@ TEST(FennicBandReport, MeasurandOfAVelocityChannel) {
 TEST(FennicBandReport, ChartPictureAndBandLists) {
     FennicBandRig rig;
     TForm_FennicBand* form = rig.form;
-    const auto chart = Printed(form, 27);
+    const auto chart = PrintedVariable(form->ReportTree1, 27);
     const auto* picture = dynamic_cast<const BMPReportVariable*>(chart.get());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->bitmap->Width(), form->Chart1->Width());
     EXPECT_EQ(picture->bitmap->Height(), form->Chart1->Height());
     EXPECT_EQ(picture->bitmap->Pixel(0, 0), clWhite);
     form->Chart1->SetVisible(false);
-    EXPECT_EQ(Printed(form, 27), nullptr);
+    EXPECT_EQ(PrintedVariable(form->ReportTree1, 27), nullptr);
     form->Chart1->SetVisible(true);
 
     rig.AddChannel();
@@ -166,7 +160,7 @@ TEST(FennicBandReport, ChartPictureAndBandLists) {
     for (const CaseT& c : cases) {
         SCOPED_TRACE(c.index);
         form->PeakFinderOn = c.peakFinder;
-        const auto variable = Printed(form, c.index);
+        const auto variable = PrintedVariable(form->ReportTree1, c.index);
         const auto* table = dynamic_cast<const TabbedListReportVariable*>(variable.get());
         ASSERT_EQ(table != nullptr, !c.columns.empty());
         if (table == nullptr)

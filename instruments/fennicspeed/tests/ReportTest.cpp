@@ -24,14 +24,8 @@ std::string Utf8(const UnicodeString& text) {
 }
 
 // The printed variable, owned here.
-std::unique_ptr<PrintableReportVariable> Printed(TForm_FennicSpeed* form, int index) {
-    PrintableReportVariable* variable = nullptr;
-    form->ReportTree1->OnPrintVariable(form->ReportTree1, index, variable);
-    return std::unique_ptr<PrintableReportVariable>(variable);
-}
-
 std::string PrintedText(TForm_FennicSpeed* form, int index) {
-    const auto variable = Printed(form, index);
+    const auto variable = PrintedVariable(form->ReportTree1, index);
     const auto* text = dynamic_cast<const StringReportVariable*>(variable.get());
     return text ? Utf8(text->text) : std::string("<no text>");
 }
@@ -91,12 +85,12 @@ TEST(FennicSpeedReport, TextVariablesPrintTheChannelAndWindowTexts) {
 TEST(FennicSpeedReport, PictureVariablesOnlyOfVisibleCharts) {
     FennicSpeedRig rig;
     TForm_FennicSpeed* form = rig.form;
-    const auto chart = Printed(form, 30);
+    const auto chart = PrintedVariable(form->ReportTree1, 30);
     EXPECT_NE(dynamic_cast<BMPReportVariable*>(chart.get()), nullptr);
     form->Chart_Time->SetVisible(true);
-    EXPECT_NE(dynamic_cast<BMPReportVariable*>(Printed(form, 31).get()), nullptr);
+    EXPECT_NE(dynamic_cast<BMPReportVariable*>(PrintedVariable(form->ReportTree1, 31).get()), nullptr);
     form->Chart_Time->SetVisible(false);
-    EXPECT_EQ(Printed(form, 31), nullptr);
+    EXPECT_EQ(PrintedVariable(form->ReportTree1, 31), nullptr);
 }
 
 // The example report places the measurand and the analysis description of

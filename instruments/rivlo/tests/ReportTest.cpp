@@ -51,19 +51,6 @@ void ShowChannels(TForm_Rivlo* form, int count) {
         form->Button_AddChannelClick(nullptr);
 }
 
-std::unique_ptr<PrintableReportVariable> PrintVariable(TForm_Rivlo* form, int index) {
-    PrintableReportVariable* var = nullptr;
-    form->ReportTree1PrintVariable(form->ReportTree1, index, var);
-    return std::unique_ptr<PrintableReportVariable>(var);
-}
-
-// "<none>" when no text variable came back.
-UnicodeString PrintedText(TForm_Rivlo* form, int index) {
-    auto var = PrintVariable(form, index);
-    auto* text = dynamic_cast<StringReportVariable*>(var.get());
-    return text ? text->text : UnicodeString("<none>");
-}
-
 std::string PdfText(const TempDirT& dir, const UnicodeString& pdf) {
     const std::string out = dir.file("text.txt");
     const std::string command = "pdftotext -layout '" + pdf.ToUtf8() + "' '" + out + "'";
@@ -198,22 +185,22 @@ TEST(ReportTest, WhatEachVariablePrints) {
         {50, ""},
     };
     for (const CaseT& c : cases)
-        EXPECT_EQ(PrintedText(form, c.index).ToUtf8(), c.text.ToUtf8()) << "variable " << c.index;
+        EXPECT_EQ(PrintedVariableText(form->ReportTree1, c.index).ToUtf8(), c.text.ToUtf8()) << "variable " << c.index;
 
     // The measured instant comes from the manager's wall clock.
     const TDateTime at = EncodeDate(2024, 2, 29) + EncodeTime(13, 14, 15, 0);
     FixedClock clock(at);
     WallClockT* saved = form->CentralWallClock;
     form->CentralWallClock = &clock;
-    EXPECT_EQ(PrintedText(form, 48), DateToStr(at));
-    EXPECT_EQ(PrintedText(form, 49), TimeToStr(at));
+    EXPECT_EQ(PrintedVariableText(form->ReportTree1, 48), DateToStr(at));
+    EXPECT_EQ(PrintedVariableText(form->ReportTree1, 49), TimeToStr(at));
     form->CentralWallClock = saved;
 }
 
 TEST(ReportTest, ChartVariableIsAPictureOfTheChart) {
     RivloRig rig;
     TForm_Rivlo* form = rig.form;
-    auto var = PrintVariable(form, 47);
+    auto var = PrintedVariable(form->ReportTree1, 47);
     auto* picture = dynamic_cast<BMPReportVariable*>(var.get());
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(picture->bitmap, nullptr);

@@ -110,6 +110,19 @@ def row(spectrum, fmin, fmax, step, db):
     return pts, gap, form(v)
 
 
+def place(series, n, pts, t):
+    """Writes the row's points at time t over the series from point n on,
+    growing it where it is shorter; returns the index after the row."""
+    for x, y in pts:
+        p = (x, y, t)
+        if n < len(series):
+            series[n] = p
+        else:
+            series.append(p)
+        n += 1
+    return n
+
+
 def redraw(before, fmin, fmax, step, db):
     """The series after one redraw over `before` earlier points."""
     series = list(before)
@@ -122,13 +135,7 @@ def redraw(before, fmin, fmax, step, db):
             continue
         pts, gap, last_value = row(spectra[slot], fmin, fmax, step, db)
         start = n
-        for x, y in pts:
-            p = (x, y, TIMES[slot])
-            if n < len(series):
-                series[n] = p
-            else:
-                series.append(p)
-            n += 1
+        n = place(series, n, pts, TIMES[slot])
         grid_row = (slot - FILLED) % CAPACITY
         rows.append((grid_row, start, len(pts)))
     # The ring's last slot closes the series (it is unfilled here, so the
@@ -145,13 +152,7 @@ def redraw_full(before, fmin, fmax, step, db):
     for slot in range(FILLED):
         pts, gap, last_value = row(spectra[slot], fmin, fmax, step, db)
         start = n
-        for x, y in pts:
-            p = (x, y, TIMES[slot])
-            if n < len(series):
-                series[n] = p
-            else:
-                series.append(p)
-            n += 1
+        n = place(series, n, pts, TIMES[slot])
         rows.append(((slot - FILLED) % FILLED, start, len(pts)))
         if slot == FILLED - 1:
             x_end = (fmax + step) * KF

@@ -26,13 +26,20 @@ public:
     unsigned int CalcOutBufferSize() override { return n_; }
     int GetModuleDomain() override { return VAZ_DOMAIN_FREQUENCY; }
 
+    // Writes the values and hands them to the children (an endpoint copies
+    // them and calls its window).
     void Deliver(const std::vector<std::complex<float>>& values) {
+        Write(values);
+        for (const ModuleInfo& child : GetConnectedModuleList())
+            child.module->SignalProcessing();
+    }
+
+    // Writes the values into the output buffer without running the children.
+    void Write(const std::vector<std::complex<float>>& values) {
         auto* out = static_cast<std::complex<float>*>(GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
         ASSERT_NE(nullptr, out);
         std::copy(values.begin(), values.end(), out);
         SetOBNumValuesAvailable(static_cast<unsigned int>(values.size()));
-        for (const ModuleInfo& child : GetConnectedModuleList())
-            child.module->SignalProcessing();
     }
 
 private:
