@@ -25,6 +25,15 @@ endfunction()
 # with their library directory as working directory; PX_TEST_DATA_DIR names
 # the tests/data folder beside them. Every test executable gets the shared
 # fixtures of testsupport/ (PxTestSupport).
+#
+# Starting a sanitized test process costs most of a second (loading and
+# relocating the libraries, registering their globals), more than most tests
+# take, so ctest does not start one process per test: each executable runs
+# as a few shards (GoogleTest's own sharding, one ctest test "<name>/<i>" per
+# shard, about PX_TESTS_PER_SHARD tests each), which ctest runs side by side.
+# A failing shard prints only its failures; every shard writes its tests'
+# times to build/<preset>/test-results/.
+set(PX_TESTS_PER_SHARD 40 CACHE STRING "About how many tests one ctest shard of a test executable runs")
 function(px_add_tests name)
   if(NOT PX_BUILD_TESTS)
     return()
@@ -35,8 +44,101 @@ function(px_add_tests name)
   set_property(TARGET ${name} PROPERTY PX_TEST ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} PxTestSupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE PX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+  # The shard count follows the number of tests the sources declare.
+  set(count 0)
+  foreach(src ${ARG_SOURCES})
+    file(STRINGS ${src} declared REGEX "^ *(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P) *\\(")
+    list(LENGTH declared n)
+    math(EXPR count "${count} + ${n}")
+  endforeach()
+  math(EXPR shards "(${count} + ${PX_TESTS_PER_SHARD} - 1) / ${PX_TESTS_PER_SHARD}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  set(results ${PROJECT_BINARY_DIR}/test-results)
+  foreach(i RANGE 1 ${shards})
+    math(EXPR index "${i} - 1")
+    add_test(NAME ${name}/${i}
+             COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${results}/${name}.${i}.xml
+             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    set_tests_properties(${name}/${i} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endforeach()
+endfunction()
+
+# Precompiled headers. Nine tenths of what a translation unit parses comes
+# from the standard library (and, in the tests, GoogleTest), so every C++
+# target reuses one precompiled set of those headers instead of parsing them
+# again in each file. GCC takes a precompiled header only where it was built
+# with the same code-generation flags: libraries compile with -fPIC and the
+# test executables with -fPIE, so each kind has its own set, built once by
+# a small object library of its own (PxPchLib, PxPchTest). A header changed
+# here changes nothing but build time.
+set(PX_PCH_STANDARD
+  <algorithm> <array> <atomic> <chrono> <climits> <cmath> <complex> <cstddef>
+  <cstdint> <cstdio> <cstdlib> <cstring> <deque> <filesystem> <fstream>
+  <functional> <iterator> <limits> <list> <map> <memory> <mutex> <numbers>
+  <optional> <set> <sstream> <string> <thread> <utility> <vector>)
+
+# Gives every library and every test executable below the source directory
+# the precompiled set of its kind; called once, after every directory has
+# added its targets.
+function(px_precompile_headers)
+  if(CMAKE_VERSION VERSION_LESS 3.16 OR PX_NO_PCH)
+    return()
+  endif()
+  set(stub ${PROJECT_BINARY_DIR}/px_pch_stub.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// Only carries the precompiled headers.\n")
+  endif()
+
+  add_library(PxPchLib OBJECT ${stub})
+  target_precompile_headers(PxPchLib PRIVATE ${PX_PCH_STANDARD})
+
+  set(have_test_pch OFF)
+  if(PX_BUILD_TESTS AND TARGET GTest::gtest)
+    add_library(PxPchTest OBJECT ${stub})
+    # The flags of an executable: position independent for an executable only.
+    set_target_properties(PxPchTest PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(PxPchTest PRIVATE -fPIE)
+    target_link_libraries(PxPchTest PRIVATE GTest::gtest)
+    target_precompile_headers(PxPchTest PRIVATE ${PX_PCH_STANDARD} <gtest/gtest.h>)
+    set(have_test_pch ON)
+  endif()
+
+  px_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    if(target MATCHES "^PxPch")
+      continue()
+    endif()
+    get_target_property(type ${target} TYPE)
+    get_target_property(pch ${target} PRECOMPILE_HEADERS)
+    get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(pch OR reuse)
+      continue()
+    endif()
+    if(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+      get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+      if(pic OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        target_precompile_headers(${target} REUSE_FROM PxPchLib)
+      endif()
+    elseif(type STREQUAL "EXECUTABLE" AND have_test_pch)
+      get_target_property(is_test ${target} PX_TEST)
+      if(is_test)
+        target_precompile_headers(${target} REUSE_FROM PxPchTest)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# Every buildsystem target defined in dir and the directories below it.
+function(px_collect_targets dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    px_collect_targets(${sub} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
