@@ -157,17 +157,24 @@ TEST(FrequencyAxis, RestartRuleOfZoomButtonsAndSpinners) {
     };
     const CaseT cases[] = {{0, true, true}, {0, false, false}, {1, true, false}};
     for (const CaseT& c : cases) {
+        // One window per mode and state serves its five triggers. Each starts
+        // as a new window would: the range set while off, then switched on,
+        // so that the measurement holds 400 Hz again and no trigger meets
+        // the range its predecessor left.
+        FennicRig rig;
+        TForm_Fennic* form = rig.form;
+        ChooseMode(form, c.mode);
+        FennicChannel* first = rig.Channel(0);
         for (const int trigger : {0, 1, 2, 3, 4}) {
             SCOPED_TRACE(testing::Message()
                          << "mode " << c.mode << (c.on ? " on" : " off") << " trigger " << trigger);
-            FennicRig rig;
-            TForm_Fennic* form = rig.form;
-            ChooseMode(form, c.mode);
+            if (form->SwitchedOn) {
+                rig.SwitchOff();
+            }
             form->FreqNavigator->auto_scale(100.0, 400.0);
             if (c.on) {
                 ASSERT_EQ(rig.SwitchOn(), 0);
             }
-            FennicChannel* first = rig.Channel(0);
             const double before = first->UpperFrequency;
             if (trigger == 0) {
                 form->VrBButton_fZoomIn->Click();

@@ -307,8 +307,10 @@ TEST(Fennic3DChannelDisplay, LimitCheckOfTheShownSpectrum) {
         {"1/min display", {{10, 20, 20, 20, true}}, false, 1.0, false, 60.0, true},
         {"1/min display above", {{10, 21.5, 20, 21.5, true}}, false, 1.0, false, 60.0, false},
     };
+    // One window for all cases: each sets every input the check reads, and
+    // the check changes nothing.
+    DisplayRig d;
     for (const Case& c : cases) {
-        DisplayRig d;
         d.channel->DBDisplay = c.dB;
         d.channel->AmplitudeFactor = c.amplitudeFactor;
         d.rig.form->hzToUnit = c.hzToUnit;
@@ -319,8 +321,8 @@ TEST(Fennic3DChannelDisplay, LimitCheckOfTheShownSpectrum) {
         EXPECT_EQ(d.channel->CheckLimits(c.rows), c.exceeded) << c.name;
     }
     // Without a limit table (the next stage brings it) nothing is exceeded.
-    DisplayRig d;
-    EXPECT_FALSE(d.channel->CheckLimits());
+    DisplayRig fresh;
+    EXPECT_FALSE(fresh.channel->CheckLimits());
 }
 
 } // namespace

@@ -67,11 +67,16 @@ TEST(Fennic3DHandlers, ViewChangesNeverRestartAnalysisChangesDo) {
         {"mode", [](TForm_Fennic3D* f) { fennic3d_rig::ChooseMode(f, 1); }, true},
         {"trigger on", [](TForm_Fennic3D* f) { f->CheckBox_TriggerOn->Click(); }, true},
     };
+    // One running window takes the actions in turn (a new window per action
+    // cost most of the time): whether a change restarts the analysis does
+    // not depend on the changes before it, and every analysis change above
+    // differs from what the earlier ones left.
+    Fennic3DRig rig;
+    rig.SetSine(0, 1.0, 100.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
     for (const ActionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Fennic3DRig rig;
-        rig.SetSine(0, 1.0, 100.0);
-        ASSERT_EQ(rig.SwitchOn(), 0);
+        ASSERT_TRUE(rig.form->SwitchedOn);
         rig.Cycles(2);
         const int notices = rig.manager.Count(InstrumentRequest::OnOffChanged);
         c.act(rig.form);

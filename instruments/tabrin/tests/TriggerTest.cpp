@@ -351,8 +351,9 @@ TEST(WindowSignalsTest, FourChannelsOfSamplesWithTheirPreTriggerPart) {
     const std::string header = FileBytes(dir.file("s.txt"));
     EXPECT_NE(header.find("NumChannels=4\r\n"), std::string::npos);
     EXPECT_NE(header.find("DataType=binary\r\nDataStart=0\r\nDataSize=4\r\n"), std::string::npos);
-    const std::string read = CommandOutput("/usr/bin/python3 " + std::string(PX_TEST_DATA_DIR) + "/read_record.py '"
-                                           + dir.file("s.txt") + "' '" + dir.file("s.i32") + "'");
+    const std::string read = CommandOutput("/usr/bin/python3 " + std::string(PX_TEST_DATA_DIR)
+                                           + "/read_record.py --shape '" + dir.file("s.txt") + "' '"
+                                           + dir.file("s.i32") + "'");
     EXPECT_NE(read.find("rows " + std::to_string(rows) + " cols 4\n"), std::string::npos) << read.substr(0, 400);
     // Every channel keeps the scale of its own sine (room for the front end's
     // overshoot and the band-pass settling in the pre-trigger part).

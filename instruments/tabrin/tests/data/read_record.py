@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """Independent reader of data logger record files.
 
-read_record.py FILE [DATAFILE]
+read_record.py [--shape] FILE [DATAFILE]
 
 Checks the layout (byte order mark, CR LF line ends, for ".dat" the
 4096-byte header block ending in a zero byte) and prints:
   keys K1,K2,...          the header keys in order
   rows N cols M           the data shape
-  one line per row, every value as "%.9g"
+  one line per row, every value as "%.9g" (not with --shape)
 Errors are printed as "error: ..." with exit code 1.
 """
 import sys
@@ -44,7 +44,12 @@ def parse_header(lines):
 
 
 def main():
-    path = sys.argv[1]
+    args = sys.argv[1:]
+    # Printing every row of a long record takes far longer than reading it.
+    shape_only = bool(args) and args[0] == "--shape"
+    if shape_only:
+        args = args[1:]
+    path = args[0]
     raw = open(path, "rb").read()
     if path.endswith(".dat"):
         if len(raw) < 4096 or raw[4095] != 0:
@@ -76,13 +81,15 @@ def main():
             if values.get("DataStart") != "0":
                 fail("DataStart")
             dtype = "<f8" if values["DataSize"] == "8" else "<f4"
-            data = np.frombuffer(open(sys.argv[2], "rb").read(), dtype=dtype)
+            data = np.frombuffer(open(args[1], "rb").read(), dtype=dtype)
     channels = int(values["NumChannels"])
     if data.size % channels:
         fail("partial row")
     data = data.reshape(-1, channels)
     print("keys " + ",".join(keys))
     print("rows %d cols %d" % data.shape)
+    if shape_only:
+        return
     for row in data:
         print(" ".join("%.9g" % v for v in row))
 

@@ -543,8 +543,14 @@ TEST(ReplayRobustnessTest, RangeBeforeTheOneBefore) {
 // within the request and both reads of a frame agree.
 TEST(ReplayRobustnessTest, BlankedSetsOutOfOrder) {
     std::mt19937 rng(11);
+    // One unit for all rounds (a new one fills rings of eight channels): each
+    // frame starts its sample buffer afresh, and each round stops the unit,
+    // rewinds it and binds its own recording and ranges, which is all that a
+    // new unit would differ in.
+    SRXReplay d(8);
     for (int round = 0; round < 200; ++round) {
-        SRXReplay d(8);
+        ASSERT_EQ(d.StopDAQ(0), 0);
+        d.SetPosition(0, 0);
         std::vector<int> raw;
         for (int i = 0; i < 300; ++i)
             raw.push_back(Raw(i + 1, 1));
@@ -569,6 +575,8 @@ TEST(ReplayRobustnessTest, BlankedSetsOutOfOrder) {
             EXPECT_LE(nf, want);
             EXPECT_EQ(ns, nf);
         }
+        // The recording and the ranges go with the round.
+        d.Detach();
     }
 }
 

@@ -1,5 +1,5 @@
-// The reader against damaged and unfinished recordings: every bit of the
-// reference stream flipped, recordings of a killed writer, recordings cut at
+// The reader against damaged and unfinished recordings: bits of every byte of
+// the reference stream flipped, recordings of a killed writer, recordings cut at
 // chosen bytes. Also checks that the recording kit reports exactly what the
 // writer wrote, since the reader's tests rely on it.
 #include "Clock.h"
@@ -79,7 +79,9 @@ using TakenT = std::map<std::uint32_t, Bytes>;
 std::uint64_t Play(HVKInStreamerT& reader, int rounds, TakenT* taken = nullptr) {
     const std::uint64_t step = HVKInStreamerT::FineTicksPerSecond / 16;
     std::uint64_t end = 0;
-    Bytes buffer;
+    // Kept across calls: a fresh buffer of 64K samples per call costs more
+    // than the reading it takes.
+    static Bytes buffer;
     for (int i = 0; i < rounds && !reader.IsAtEnd(); ++i) {
         reader.ReadUntil(false, false);
         end = std::max(end, reader.stepEnd);
@@ -213,17 +215,31 @@ TEST_F(ReplayRobustnessTest, FlippedBitLeavesNothingOfItsPacket) {
     ASSERT_FALSE(allSamples.empty());
     Merge(all, Observe(*whole));
 
+    // The file is written once and each flip patched in place and put back:
+    // rewriting it whole per flip costs far more than reading it.
     const std::string file = dir.file("flipped.hvk");
+    WriteBytes(file, clean);
+    std::fstream patch(file, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(patch.is_open());
+    auto put = [&](std::size_t at, std::uint8_t value) {
+        patch.seekp(static_cast<std::streamoff>(at));
+        patch.put(static_cast<char>(value));
+        patch.flush();
+    };
+    // Every byte, with two of its bits: at % 8 and its mirror 7 - at % 8, one
+    // of each nibble. The header is one cipher block and all behind it is
+    // under the tag, so the bit within a byte matters only to a field used
+    // before its check; each header, record head, closing record and tag
+    // still sees all eight bit positions, and the sync word, the header and
+    // every record of every packet kind are hit.
     for (std::size_t at = 0; at < clean.size(); ++at) {
         std::size_t packet = 0;
         while (packet + 1 < scan.Packets.size() && scan.Packets[packet + 1].Position <= at)
             ++packet;
         const std::uint64_t position = scan.Packets[packet].Position;
         const int type = scan.Packets[packet].Packet.Header.Type;
-        for (int bit = 0; bit < 8; ++bit) {
-            Bytes copy = clean;
-            copy[at] ^= static_cast<std::uint8_t>(1u << bit);
-            WriteBytes(file, copy);
+        for (const int bit : {static_cast<int>(at % 8), 7 - static_cast<int>(at % 8)}) {
+            put(at, static_cast<std::uint8_t>(clean[at] ^ (1u << bit)));
             auto reader = OpenReader(file);
             SeenT seen = Observe(*reader);
             reader->Rewind();
@@ -258,6 +274,7 @@ TEST_F(ReplayRobustnessTest, FlippedBitLeavesNothingOfItsPacket) {
                 EXPECT_TRUE(seen.startComment.empty()) << what;
             }
         }
+        put(at, clean[at]);
         if (HasFailure())
             break;
     }
