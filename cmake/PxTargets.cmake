@@ -33,6 +33,7 @@ endfunction()
 # shard, about PX_TESTS_PER_SHARD tests each), which ctest runs side by side.
 # A failing shard prints only its failures; every shard writes its tests'
 # times to build/<preset>/test-results/.
+option(PX_UNITY_TESTS "Compile the test files of each test executable a few at a time in one unit" ON)
 set(PX_TESTS_PER_SHARD 40 CACHE STRING "About how many tests one ctest shard of a test executable runs")
 function(px_add_tests name)
   if(NOT PX_BUILD_TESTS)
@@ -44,6 +45,15 @@ function(px_add_tests name)
   set_property(TARGET ${name} PROPERTY PX_TEST ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} PxTestSupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE PX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  if(PX_UNITY_TESTS)
+    # Test files of one executable instantiate the same templates (the
+    # fixtures, GoogleTest's checks, the containers they compare), so they
+    # are compiled a few at a time in one unit, each instance once. A file's
+    # own fixture in an anonymous namespace is then no longer in the main
+    # file, which GCC would warn about.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
 
   # The shard count follows the number of tests the sources declare.
   set(count 0)

@@ -241,6 +241,10 @@ private:
     UsbDeviceLinkT* link_ = nullptr;
 };
 
+// The WMI data block that lets an idle device suspend.
+inline const GUID kPowerDeviceEnable = {
+    0x827C0A6F, 0xFEB0, 0x11D0, {0xBD, 0x26, 0x00, 0xAA, 0x00, 0xB7, 0xB3, 0x2A}};
+
 // Bytes 0, 1, 2, ... from start, n of them.
 inline std::vector<std::uint8_t> Bytes(std::size_t n, std::uint8_t start = 0) {
     std::vector<std::uint8_t> v(n);

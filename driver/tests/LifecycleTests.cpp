@@ -4,9 +4,6 @@
 
 namespace {
 
-const GUID kPowerDeviceEnable = {
-    0x827C0A6F, 0xFEB0, 0x11D0, {0xBD, 0x26, 0x00, 0xAA, 0x00, 0xB7, 0xB3, 0x2A}};
-
 class LifecycleT : public DriverFixtureT {};
 
 TEST_F(LifecycleT, DriverEntryNeedsWdm10AndItsPool) {

@@ -18,13 +18,6 @@ using namespace fundel_window_test;
 
 namespace {
 
-std::vector<UnicodeString> Lines(const TStringList& list) {
-    std::vector<UnicodeString> lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list[i]);
-    return lines;
-}
-
 class InstrumentSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { manager = new TestManager; }

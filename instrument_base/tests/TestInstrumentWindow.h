@@ -232,4 +232,12 @@ private:
     }
 };
 
+// The lines of a string list, to compare at once.
+inline std::vector<UnicodeString> Lines(const TStringList& list) {
+    std::vector<UnicodeString> lines;
+    for (int i = 0; i < list.Count(); ++i)
+        lines.push_back(list[i]);
+    return lines;
+}
+
 } // namespace fundel_window_test

@@ -1,4 +1,5 @@
 #include "Axishelper.h"
+#include "UtilsTestSupport.h"
 
 #include "DateUtils.h"
 #include "Vr.h"
@@ -13,9 +14,7 @@
 
 namespace {
 
-struct Range {
-    double min, max;
-};
+using utils_test::Range;
 
 // Records the callbacks with the axis maximum at the time of the call.
 struct CallLog {

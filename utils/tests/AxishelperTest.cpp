@@ -1,4 +1,5 @@
 #include "Axishelper.h"
+#include "UtilsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,8 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct Range {
-    double min, max;
-};
+using utils_test::kNaN;
+using utils_test::Range;
 
 AxisDataRangeT MakeRange(double min, double max, int anchor = 0) {
     AxisDataRangeT r;

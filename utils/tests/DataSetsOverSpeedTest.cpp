@@ -1,4 +1,5 @@
 #include "DataSets.h"
+#include "UtilsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace {
+// A named scope keeps these names out of the test files compiled after this one.
+namespace over_speed {
 
 // The global DataSetT is another template; these names hide it here.
 using speedsets::DataSetComplexT;
@@ -21,7 +24,7 @@ using enum speedsets::SpeedMethod;
 using Cplx = std::complex<double>;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using utils_test::kNaN;
 // A sample rate so high that the monotone tolerance x²/fs is negligible.
 constexpr double kSharp = 1e12;
 
@@ -353,4 +356,5 @@ TEST(SpeedDataSet, DeletedThroughTheBase) {
     set.reset();
 }
 
+} // namespace over_speed
 } // namespace

@@ -18,9 +18,6 @@ using Q7Device = ScriptedDeviceT<ZDQ7>;
 using R5Device = ScriptedDeviceT<ZDR5Base>;
 namespace N = VAZInputNotify;
 
-constexpr unsigned char kFloatBit = VAZDataTypeBit(VAZ_DT_FLOAT);
-constexpr unsigned char kTriggerBit = VAZDataTypeBit(VAZ_DT_DIGITAL);
-
 // One pass as the manager runs it; the clock advances by one frame (100 us
 // steps) when every active input is ready or not yet synced.
 void Pass(const std::vector<VAZInput*>& inputs, std::int64_t& clock) {

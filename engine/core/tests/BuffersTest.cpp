@@ -1,3 +1,4 @@
+#include "EngineTestSupport.h"
 #include "TestModules.h"
 #include "VAZModule.h"
 
@@ -13,8 +14,8 @@ namespace {
 using cfloat = std::complex<float>;
 using cdouble = std::complex<double>;
 
-constexpr unsigned char kFloat = VAZDataTypeBit(VAZ_DT_FLOAT);
-constexpr unsigned char kDouble = VAZDataTypeBit(VAZ_DT_DOUBLE);
+using vaz_test::kDouble;
+using vaz_test::kFloat;
 
 template <class T> T* Buffer(VAZModule& m, VAZDataTypeT type) {
     return static_cast<T*>(m.GetOutBuffer(type));

@@ -23,16 +23,16 @@ constexpr double kLow = 200.0; // low-pass corner of the band
 
 // The head of the chains: a channel-input-like module at 1000 Hz (type 0,
 // so the deletion cascade stops here).
-class Root : public VAZModule {
+class ChainRoot : public VAZModule {
 public:
-    explicit Root(VAZDataTypeT output = VAZ_DT_DOUBLE) {
+    explicit ChainRoot(VAZDataTypeT output = VAZ_DT_DOUBLE) {
         SetNativeInput(output);
         SetNativeOutput(output);
         SetRBUsage(RB_NONE);
         SetSampleRate(1000.0);
         SetFrameRate(10.0);
     }
-    ~Root() override { DisconnectAllChildModules(); }
+    ~ChainRoot() override { DisconnectAllChildModules(); }
 };
 
 std::string Num(double v) {
@@ -149,7 +149,7 @@ TEST_F(ChainBuildersTest, LowPassAndHighPassBuilders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Root root;
+        ChainRoot root;
         VAZModule* last = c.build(&root);
         EXPECT_EQ(Walk(root), c.stages);
         EXPECT_EQ(last, Last(root));
@@ -157,7 +157,7 @@ TEST_F(ChainBuildersTest, LowPassAndHighPassBuilders) {
 }
 
 TEST_F(ChainBuildersTest, NothingIsBuiltForOrderZeroNegativeCountsOrNoParent) {
-    Root root;
+    ChainRoot root;
     EXPECT_EQ(VAZConnectTP(&root, 100.0, 0), &root);
     EXPECT_EQ(VAZConnectTPDiff(&root, 100.0, 2, -1), nullptr);
     EXPECT_EQ(VAZConnectHPInt(&root, 10.0, 2, -1), nullptr);
@@ -247,7 +247,7 @@ TEST_F(ChainBuildersTest, BandPassChains) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Root root;
+        ChainRoot root;
         VAZModule* last =
             c.withCorrection
                 ? VAZConnectBPIntDiff(&root, kHigh, kLow, c.order, c.timeIndex, c.correction)
@@ -260,7 +260,7 @@ TEST_F(ChainBuildersTest, BandPassChains) {
 // Filter stages are shared between calls; integrators, and so everything
 // after them, are not.
 TEST_F(ChainBuildersTest, RepeatedChainsShareTheirFiltersUpToTheIntegrators) {
-    Root root;
+    ChainRoot root;
     VAZModule* first = VAZConnectBPIntDiff(&root, kHigh, kLow, 1, 2);
     VAZModule* second = VAZConnectBPIntDiff(&root, kHigh, kLow, 1, 2);
     ASSERT_NE(first, nullptr);
@@ -318,7 +318,7 @@ TEST_F(ChainBuildersTest, SpectralIntegrationAndDifferentiation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Root spectrum(VAZ_DT_COMPLEX_FLOAT);
+        ChainRoot spectrum(VAZ_DT_COMPLEX_FLOAT);
         VAZModule* last = c.build(&spectrum, &velocity);
         EXPECT_EQ(Walk(spectrum), c.stages);
         EXPECT_EQ(last, Last(spectrum));

@@ -17,9 +17,7 @@ using Device = ScriptedDeviceT<ZDDevice>;
 using Q7Device = ScriptedDeviceT<ZDQ7>;
 namespace N = VAZInputNotify;
 
-constexpr unsigned char kFloatBit = VAZDataTypeBit(VAZ_DT_FLOAT);
 constexpr unsigned char kInt16Bit = VAZDataTypeBit(VAZ_DT_INT16);
-constexpr unsigned char kTriggerBit = VAZDataTypeBit(VAZ_DT_DIGITAL);
 
 // A sensor with its own catalogue, disconnected again before it dies.
 struct TestSensor {

@@ -9,6 +9,10 @@
 #include <functional>
 #include <vector>
 
+// The data types children of an input read.
+inline constexpr unsigned char kFloatBit = VAZDataTypeBit(VAZ_DT_FLOAT);
+inline constexpr unsigned char kTriggerBit = VAZDataTypeBit(VAZ_DT_DIGITAL);
+
 // A manager window; every VAZ_WM_NOTIFY is recorded with its lParam. The
 // answer to code 4 is what onChoose returns (0 when not set).
 class ManagerWindowT {

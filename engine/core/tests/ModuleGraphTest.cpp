@@ -1,3 +1,4 @@
+#include "EngineTestSupport.h"
 #include "TempDir.h"
 #include "TestModules.h"
 #include "VAZModule.h"
@@ -11,14 +12,14 @@
 
 namespace {
 
-constexpr unsigned char kFloat = VAZDataTypeBit(VAZ_DT_FLOAT);
-constexpr unsigned char kFrame = VAZDataTypeBit(VAZ_DT_FRAME_DOUBLE);
+using vaz_test::kFloat;
+using vaz_test::kFrame;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A channel input stand-in: type 0, never deleted by the cascade.
-class Root : public TestModule {
+class InputRoot : public TestModule {
 public:
-    explicit Root(EventLogT& log) : TestModule(log, "in", VAZModuleType::VAZInput) {}
+    explicit InputRoot(EventLogT& log) : TestModule(log, "in", VAZModuleType::VAZInput) {}
 };
 
 // Answers its connection hook with a fixed result and may widen the set.
@@ -84,7 +85,7 @@ protected:
 // Connecting
 
 TEST_F(ModuleGraphTest, ConnectingHandsRatesWindowAndMultiplierToTheChild) {
-    Root in(log);
+    InputRoot in(log);
     in.SetSampleRate(1000);
     in.SetFrameRate(8);
     in.SetManagerHandle(7);
@@ -178,7 +179,7 @@ TEST_F(ModuleGraphTest, SecondaryConnectionLeavesFirstParentAndRates) {
 // Processing order and synchronisation pass
 
 TEST_F(ModuleGraphTest, FrameTravelsDepthFirstChildrenInConnectionOrder) {
-    Root in(log);
+    InputRoot in(log);
     auto* a = new TestModule(log, "a");
     auto* a1 = new TestModule(log, "a1");
     auto* a2 = new TestModule(log, "a2");
@@ -203,7 +204,7 @@ TEST_F(ModuleGraphTest, FrameTravelsDepthFirstChildrenInConnectionOrder) {
 }
 
 TEST_F(ModuleGraphTest, ModuleWithTwoParentsProcessesOncePerPass) {
-    Root in(log);
+    InputRoot in(log);
     auto* a = new TestModule(log, "a");
     auto* b = new TestModule(log, "b");
     auto* j = new TestModule(log, "join");
@@ -259,7 +260,7 @@ TEST_F(ModuleGraphTest, SampleRateRange) {
 }
 
 TEST_F(ModuleGraphTest, FrameRateReachesChildrenSampleRateDoesNot) {
-    Root p(log);
+    InputRoot p(log);
     TestModule c(log, "c");
     TestModule g(log, "g");
     p.ConnectChildModule(&c, kFloat);
@@ -304,7 +305,7 @@ TEST_F(ModuleGraphTest, MultiplierSettersRefuseOutOfRange) {
 }
 
 TEST_F(ModuleGraphTest, SIMultiplierFlowsDownAndScalesOnTheWay) {
-    Root in(log);
+    InputRoot in(log);
     in.SetSIMultiplier(2.0);
     auto* integ = new ScalingModule(log, "int", 10.0);
     auto* end = new TestModule(log, "end");
@@ -390,7 +391,7 @@ TEST_F(ModuleGraphTest, MessagesGoSynchronouslyToTheManagerWindow) {
 // Disconnecting and the deletion cascade
 
 TEST_F(ModuleGraphTest, RemovingTheOnlyConsumerDissolvesTheChainUpToTheInput) {
-    Root in(log);
+    InputRoot in(log);
     auto* f1 = new TestModule(log, "f1");
     auto* f2 = new TestModule(log, "f2");
     auto* end = new TestModule(log, "end", VAZModuleType::VAZEndpointTime);
@@ -407,7 +408,7 @@ TEST_F(ModuleGraphTest, RemovingTheOnlyConsumerDissolvesTheChainUpToTheInput) {
 }
 
 TEST_F(ModuleGraphTest, RemovingOneOfTwoChildrenOnlyRemovesTheEntry) {
-    Root in(log);
+    InputRoot in(log);
     auto* f = new TestModule(log, "f");
     TestModule a(log, "a");
     TestModule b(log, "b");
@@ -430,14 +431,14 @@ TEST_F(ModuleGraphTest, RemovingOneOfTwoChildrenOnlyRemovesTheEntry) {
 }
 
 TEST_F(ModuleGraphTest, InputIsNeverDeletedByTheCascade) {
-    Root in(log);
+    InputRoot in(log);
     TestModule c(log, "c");
     in.ConnectChildModule(&c, kFloat);
     EXPECT_EQ(0, in.DisconnectMe(&c));
 }
 
 TEST_F(ModuleGraphTest, ParentStandingTwiceIsDeletedOnce) {
-    Root in(log);
+    InputRoot in(log);
     auto* p = new TestModule(log, "p");
     auto* c = new TestModule(log, "c");
     in.ConnectChildModule(p, kFloat);
@@ -450,7 +451,7 @@ TEST_F(ModuleGraphTest, ParentStandingTwiceIsDeletedOnce) {
 }
 
 TEST_F(ModuleGraphTest, DisconnectAllDeletesTheSubtreeAndKeepsTheInput) {
-    Root in(log);
+    InputRoot in(log);
     auto* a = new TestModule(log, "a");
     auto* b = new TestModule(log, "b");
     auto* a1 = new TestModule(log, "a1");
@@ -470,7 +471,7 @@ class GateUnderFilterTest : public ModuleGraphTest, public ::testing::WithParamI
 
 TEST_P(GateUnderFilterTest, TeardownDeletesEachModuleOnce) {
     const bool triggerFirst = GetParam();
-    Root in(log);
+    InputRoot in(log);
     auto* filter = new TestModule(log, "filter");
     auto* trigger = new TestModule(log, "trigger", VAZModuleType::TVRDTrig);
     auto* gate = new TestModule(log, "gate", VAZModuleType::VAZGate);
@@ -493,7 +494,7 @@ TEST_P(GateUnderFilterTest, TeardownDeletesEachModuleOnce) {
 INSTANTIATE_TEST_SUITE_P(ConnectionOrder, GateUnderFilterTest, ::testing::Bool());
 
 TEST_F(ModuleGraphTest, RemovingTheGatesEndpointDissolvesGateTriggerAndFilter) {
-    Root in(log);
+    InputRoot in(log);
     auto* filter = new TestModule(log, "filter");
     auto* trigger = new TestModule(log, "trigger", VAZModuleType::TVRDTrig);
     auto* gate = new TestModule(log, "gate", VAZModuleType::VAZGate);
@@ -512,7 +513,7 @@ TEST_F(ModuleGraphTest, RemovingTheGatesEndpointDissolvesGateTriggerAndFilter) {
 }
 
 TEST_F(ModuleGraphTest, GetConnectedModulesFiltersByTypeWithoutDuplicates) {
-    Root p(log);
+    InputRoot p(log);
     TestModule r1(log, "r1", VAZModuleType::TVRTRMS);
     TestModule x(log, "x", VAZModuleType::VAZPeakPos);
     TestModule r2(log, "r2", VAZModuleType::TVRTRMS);
@@ -531,7 +532,7 @@ TEST_F(ModuleGraphTest, GetConnectedModulesFiltersByTypeWithoutDuplicates) {
 }
 
 TEST_F(ModuleGraphTest, GraphBuiltAndTornDownAThousandTimes) {
-    Root in(log);
+    InputRoot in(log);
     in.SetSampleRate(1000);
     in.SetFrameRate(10);
     for (int i = 0; i < 1000; ++i) {

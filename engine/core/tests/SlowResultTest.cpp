@@ -1,3 +1,4 @@
+#include "EngineTestSupport.h"
 #include "TestModules.h"
 #include "VAZSlow.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr unsigned char kFrame = VAZDataTypeBit(VAZ_DT_FRAME_DOUBLE);
+using vaz_test::kFrame;
 
 class SlowResultTest : public ::testing::Test {
 protected:

@@ -1,3 +1,4 @@
+#include "EngineTestSupport.h"
 #include "TestModules.h"
 #include "VAZStreamCollector.h"
 
@@ -5,8 +6,8 @@
 
 namespace {
 
-constexpr unsigned char kFrame = VAZDataTypeBit(VAZ_DT_FRAME_DOUBLE);
-constexpr unsigned char kDouble = VAZDataTypeBit(VAZ_DT_DOUBLE);
+using vaz_test::kDouble;
+using vaz_test::kFrame;
 
 // A band detector: one value per frame, with an SI factor of its own.
 class Band : public TestModule {

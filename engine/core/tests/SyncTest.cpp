@@ -1,3 +1,4 @@
+#include "EngineTestSupport.h"
 #include "TestModules.h"
 #include "VAZSync.h"
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr unsigned char kDouble = VAZDataTypeBit(VAZ_DT_DOUBLE);
+using vaz_test::kDouble;
 
 // A decimator: keeps every factor-th sample of its parent. Its phase is the
 // position inside the factor; two decimators with one factor may share it.

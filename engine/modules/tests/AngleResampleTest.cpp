@@ -17,8 +17,6 @@
 
 namespace {
 
-using iirtest::Sink;
-
 constexpr unsigned char kDoubleBit = VAZDataTypeBit(VAZ_DT_DOUBLE);
 
 // The value of every sample is its index: an output value is the position
@@ -30,8 +28,8 @@ std::vector<double> Ramp(unsigned int n) {
     return v;
 }
 
-struct Chain {
-    Chain(double fs, double frameRate, double minSpeed, int k) : src(fs, frameRate) {
+struct ResampleChain {
+    ResampleChain(double fs, double frameRate, double minSpeed, int k) : src(fs, frameRate) {
         EXPECT_EQ(src.ConnectChildModule(&resample, kDoubleBit), 0);
         EXPECT_EQ(resample.SetMinimalSpeedCutoff(minSpeed), 0);
         EXPECT_EQ(resample.SetNumSamplesPerTrigger(k), 0);
@@ -54,7 +52,7 @@ struct Chain {
     }
     TachoSource src;
     VAZAngleResample resample;
-    Sink sink{VAZ_DT_DOUBLE};
+    iirtest::Sink sink{VAZ_DT_DOUBLE};
 };
 
 } // namespace
@@ -76,7 +74,7 @@ TEST(AngleResample, ConstantSpeedTakesEquallySpacedPositions) {
     const unsigned int n = 10000;
     const std::vector<std::int16_t> pulses = PeriodicPulses(n, 1000, 137, 5);
     for (const Case& c : cases) {
-        Chain chain(10000.0, 10.0, 1.0, c.k);
+        ResampleChain chain(10000.0, 10.0, 1.0, c.k);
         chain.Feed(pulses, Ramp(n), c.frames);
         // Ten pulses close nine intervals.
         ASSERT_EQ(chain.sink.values.size(), 9u * c.k) << c.k;
@@ -99,7 +97,7 @@ TEST(AngleResample, ALockedToneIsAFixedBinPerRevolutionDuringARunUp) {
     TachoGenerator gen(fs, pulsesPerRevolution);
     gen.AddOrder(order, 1.0, phase);
     const TachoFrame run = gen.Next(40000, [](double t) { return 10.0 + 10.0 * t; });
-    Chain chain(fs, 10.0, 5.0, k);
+    ResampleChain chain(fs, 10.0, 5.0, k);
     chain.Feed(run.pulses, run.signal, {2000});
 
     const std::size_t revolutions = chain.sink.values.size() / perRevolution;
@@ -135,7 +133,7 @@ TEST(AngleResample, ASpeedStepIsResampledAlongTheCubic) {
     // estimate, 1000, ends with 800 and reaches 800 - k = 801 at its end:
     // index(phi) = 1000 phi - 397 phi^2 + 198 phi^3.
     const unsigned int n = 3000;
-    Chain chain(10000.0, 10.0, 1.0, 4);
+    ResampleChain chain(10000.0, 10.0, 1.0, 4);
     chain.Feed(PulsesAt({100, 1100, 1900}, n, 3), Ramp(n), {1000});
     const std::vector<double> expected = {
         100.0, 350.0, 600.0, 850.0, 1100.0, 1100.0 + 228.28125, 1525.5, 1100.0 + 610.21875};
@@ -150,7 +148,7 @@ TEST(AngleResample, ShortIntervalsQuietFramesAndRestarts) {
     // speed (10 per second: 1000 samples), then again at 4100 and 4600.
     const unsigned int n = 5000;
     const std::vector<std::int16_t> pulses = PulsesAt({100, 150, 300, 4100, 4600}, n, 2);
-    Chain chain(10000.0, 20.0, 10.0, 64);
+    ResampleChain chain(10000.0, 20.0, 10.0, 64);
     ASSERT_EQ(chain.resample.get_maximal_interval(), 1000);
     const std::vector<unsigned int> counts = chain.Feed(pulses, Ramp(n), {500});
     // Frames of 500: intervals close in frames 0 and 9 only; every frame
@@ -220,7 +218,7 @@ TEST(AngleResample, SettingsRatesAndBuffers) {
     EXPECT_DOUBLE_EQ(r.GetRBProcessTime(), 0.25);
 
     // Children asking for any sample type get the doubles kept.
-    Sink floats(VAZ_DT_FLOAT);
+    iirtest::Sink floats(VAZ_DT_FLOAT);
     floats.Attach(r);
     EXPECT_EQ(r.GetRequiredCount(VAZ_DT_DOUBLE), 1u);
 }
@@ -232,7 +230,7 @@ TEST(AngleResample, DigitalParentAndMissingInputs) {
     VAZAngleResample r;
     ASSERT_EQ(sig.ConnectChildModule(&r, kDoubleBit), 0);
     ASSERT_EQ(r.SetNumSamplesPerTrigger(10), 0);
-    Sink sink(VAZ_DT_DOUBLE);
+    iirtest::Sink sink(VAZ_DT_DOUBLE);
     sink.Attach(r);
     // No pulse train: the signal's source keeps no digital words.
     sig.Deliver({}, Ramp(n));

@@ -9,22 +9,17 @@
 
 namespace {
 
-using decimtest::LoadReference;
-using decimtest::RefCase;
-using decimtest::Sink;
-using decimtest::Source;
-
 // A cascade or IIR decimator under a source, with a sink behind it.
 template <class T> struct Chain {
     Chain(double fs, double frameRate, double fc) : source(fs, frameRate) {
         module = new T();
         EXPECT_EQ(source.ConnectChildModule(module, VAZDataTypeBit(VAZ_DT_DOUBLE)), 0);
         EXPECT_EQ(module->SetCutOffFrequency1(fc), 0);
-        sink = Sink::Under(*module, VAZ_DT_DOUBLE);
+        sink = decimtest::Sink::Under(*module, VAZ_DT_DOUBLE);
     }
-    Source source;
+    decimtest::Source source;
     T* module;
-    Sink* sink;
+    decimtest::Sink* sink;
 };
 
 void ExpectClose(const std::vector<double>& actual, const std::vector<double>& expected,
@@ -50,7 +45,7 @@ TEST(TVRTPFIRdStatics, LargestFrequencyAndDownFactor) {
                  {0.5, 0.2, 1},     {25000, 100, 64}, {12500, 5, 1024}, {51200, 500, 32}};
     for (const auto& c : cases)
         EXPECT_EQ(TVRTPFIRd::GetDownFactor(c.fs, c.fc), c.factor) << c.fs << " " << c.fc;
-    Source parent(48000, 10);
+    decimtest::Source parent(48000, 10);
     EXPECT_EQ(TVRTPFIRd::GetSampleRate(&parent, 1000), 3000.0);
     EXPECT_EQ(TVRTPFIRd::GetSampleRate(nullptr, 1000), 0.0);
 }
@@ -110,9 +105,9 @@ TEST(TVRTPFIRdCascade, WorkedCascades) {
 }
 
 TEST(TVRTPFIRdCascade, OutputMatchesScipyInAnyFraming) {
-    const auto& ref = LoadReference();
+    const auto& ref = decimtest::LoadReference();
     int seen = 0;
-    for (const RefCase& c : ref.cases) {
+    for (const decimtest::RefCase& c : ref.cases) {
         if (c.kind != "fird")
             continue;
         ++seen;
@@ -137,7 +132,7 @@ TEST(TVRTPFIRdCascade, OutputMatchesScipyInAnyFraming) {
 }
 
 TEST(TVRTPFIRdCascade, ResponseIncludesTheParents) {
-    Source source(48000, 10);
+    decimtest::Source source(48000, 10);
     auto* first = new TVRTPFIRd();
     ASSERT_EQ(source.ConnectChildModule(first, VAZDataTypeBit(VAZ_DT_DOUBLE)), 0);
     ASSERT_EQ(first->SetCutOffFrequency1(5000), 0);
@@ -178,7 +173,7 @@ TEST(TVRTPFIRdProcessing, FirstBlockAlreadyYieldsAndEmptyBlocksRunNoChild) {
 TEST(TVRTPFIRdProcessing, WithoutAConsumerOutputsAreCountedNotKept) {
     // No child asked for the doubles: nothing to write into, and the stage
     // buffers must not fill up either.
-    Source source(48000, 100);
+    decimtest::Source source(48000, 100);
     auto* m = new TVRTPFIRd();
     ASSERT_EQ(source.ConnectChildModule(m, VAZDataTypeBit(VAZ_DT_DOUBLE)), 0);
     ASSERT_EQ(m->SetCutOffFrequency1(1000), 0);
@@ -200,8 +195,8 @@ TEST(TVRTPFIRdProcessing, WithoutStagesTheInputPassesUnchanged) {
 }
 
 TEST(TVRTPFIRdProcessing, LongerFramesThanSizedGrowTheStages) {
-    const auto& ref = LoadReference();
-    const RefCase& c = ref.cases.front(); // 48 kHz, 1000 Hz
+    const auto& ref = decimtest::LoadReference();
+    const decimtest::RefCase& c = ref.cases.front(); // 48 kHz, 1000 Hz
     ASSERT_EQ(c.kind, "fird");
     // Sized for frames of 48 values, then the frame rate drops to 40 / s.
     Chain<TVRTPFIRd> chain(48000, 1000, 1000);
@@ -212,8 +207,8 @@ TEST(TVRTPFIRdProcessing, LongerFramesThanSizedGrowTheStages) {
 }
 
 TEST(TVRTPFIRdProcessing, SettersRestartWithZeroHistory) {
-    const auto& ref = LoadReference();
-    const RefCase& c = ref.cases.front();
+    const auto& ref = decimtest::LoadReference();
+    const decimtest::RefCase& c = ref.cases.front();
     Chain<TVRTPFIRd> chain(48000, 100, 1000);
     chain.source.PassCount(333);
     EXPECT_NE(chain.module->GetPhase(), 0);
@@ -231,11 +226,11 @@ TEST(TVRTPFIRdProcessing, SettersRestartWithZeroHistory) {
 // created while the first runs.
 TEST(TVRTPFIRdSync, LateCascadeDeliversTheSameInputPositions) {
     decimtest::ScopedSyncManager registry;
-    const auto& input = LoadReference().input;
-    Source a(48000, 1000), b(48000, 1000);
+    const auto& input = decimtest::LoadReference().input;
+    decimtest::Source a(48000, 1000), b(48000, 1000);
     TVRTPFIRd* running = nullptr;
     ASSERT_EQ(VAZAutoConnect(running, &a, 1000.0), 1);
-    Sink* runningSink = Sink::Under(*running, VAZ_DT_DOUBLE);
+    decimtest::Sink* runningSink = decimtest::Sink::Under(*running, VAZ_DT_DOUBLE);
 
     const unsigned int frames[] = {37, 48, 29, 48, 48, 13};
     std::size_t pos = 0;
@@ -251,7 +246,7 @@ TEST(TVRTPFIRdSync, LateCascadeDeliversTheSameInputPositions) {
     TVRTPFIRd* late = nullptr;
     ASSERT_EQ(VAZAutoConnect(late, &b, 1000.0), 1);
     ASSERT_NE(late, running);
-    Sink* lateSink = Sink::Under(*late, VAZ_DT_DOUBLE);
+    decimtest::Sink* lateSink = decimtest::Sink::Under(*late, VAZ_DT_DOUBLE);
     // Reused under the same parent within 1 %.
     TVRTPFIRd* again = nullptr;
     EXPECT_EQ(VAZAutoConnect(again, &b, 1005.0), 0);
@@ -316,9 +311,9 @@ TEST(TVRTPIIRd, DownFactorFromOrderAndCutOff) {
 }
 
 TEST(TVRTPIIRd, OutputMatchesScipyDecimate) {
-    const auto& ref = LoadReference();
+    const auto& ref = decimtest::LoadReference();
     int seen = 0;
-    for (const RefCase& c : ref.cases) {
+    for (const decimtest::RefCase& c : ref.cases) {
         if (c.kind != "iird")
             continue;
         ++seen;
@@ -334,7 +329,7 @@ TEST(TVRTPIIRd, OutputMatchesScipyDecimate) {
 }
 
 TEST(TVRTPIIRd, ResponsesUseTheParentsRate) {
-    Source source(2500, 10);
+    decimtest::Source source(2500, 10);
     auto* plain = new TVRTPIIR();
     auto* decim = new TVRTPIIRd();
     for (TVRIIR* m : {static_cast<TVRIIR*>(plain), static_cast<TVRIIR*>(decim)}) {
@@ -374,10 +369,10 @@ TEST(TVRTPIIRd, CutOffChecksAndPassThrough) {
 
 TEST(TVRTPIIRd, WithoutADesignPublishesNothingButRunsChildren) {
     // 10 Hz parent: the default cut-off of 10 Hz cannot be designed.
-    Source source(10, 1);
+    decimtest::Source source(10, 1);
     auto* m = new TVRTPIIRd();
     ASSERT_EQ(source.ConnectChildModule(m, VAZDataTypeBit(VAZ_DT_DOUBLE)), 0);
-    Sink* sink = Sink::Under(*m, VAZ_DT_DOUBLE);
+    decimtest::Sink* sink = decimtest::Sink::Under(*m, VAZ_DT_DOUBLE);
     source.Pass({1, 2, 3, 4});
     EXPECT_EQ(sink->runs, 1);
     EXPECT_TRUE(sink->last.empty());
@@ -398,7 +393,7 @@ TEST(TVRTPIIRd, WithoutADesignPublishesNothingButRunsChildren) {
 
 TEST(TVRTPIIRd, FactoryReusesExactMatches) {
     decimtest::ScopedSyncManager registry;
-    Source source(2500, 10);
+    decimtest::Source source(2500, 10);
     TVRTPIIRd* a = nullptr;
     TVRTPIIRd* b = nullptr;
     ASSERT_EQ(VAZAutoConnect(a, &source, 80.0, 14), 1);

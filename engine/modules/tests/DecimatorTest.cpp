@@ -7,9 +7,6 @@
 
 namespace {
 
-using decimtest::Sink;
-using decimtest::Source;
-
 struct DownFactorCase {
     double fs, fc;
     unsigned char order;
@@ -38,11 +35,11 @@ protected:
         EXPECT_EQ(source.ConnectChildModule(down, VAZDataTypeBit(VAZ_DT_FLOAT)), 0);
         EXPECT_EQ(down->SetCutOffFrequency(50), 0);
         EXPECT_EQ(down->SetFilterOrder(8), 0);
-        sink = Sink::Under(*down, VAZ_DT_FLOAT);
+        sink = decimtest::Sink::Under(*down, VAZ_DT_FLOAT);
     }
-    Source source;
+    decimtest::Source source;
     VAZDown* down;
-    Sink* sink;
+    decimtest::Sink* sink;
 };
 
 TEST_F(VAZDownTest, KeepsEveryFactorthValueAcrossBlocks) {
@@ -97,7 +94,7 @@ TEST_F(VAZDownTest, EmptyAndShortBlocks) {
 }
 
 TEST(VAZDownRates, RefusedOwnRateKeepsThePreviousOne) {
-    Source source(2, 1);
+    decimtest::Source source(2, 1);
     auto* down = new VAZDown();
     ASSERT_EQ(source.ConnectChildModule(down, VAZDataTypeBit(VAZ_DT_FLOAT)), 0);
     EXPECT_EQ(down->GetSampleRate(), 2.0);
@@ -114,11 +111,11 @@ protected:
     VAZDigitalDownTest() : source(1000, 100, VAZ_DT_DIGITAL) {
         down = new VAZDigitalDown();
         EXPECT_EQ(source.ConnectChildModule(down, VAZDataTypeBit(VAZ_DT_DIGITAL)), 0);
-        sink = Sink::Under(*down, VAZ_DT_DIGITAL);
+        sink = decimtest::Sink::Under(*down, VAZ_DT_DIGITAL);
     }
-    Source source;
+    decimtest::Source source;
     VAZDigitalDown* down;
-    Sink* sink;
+    decimtest::Sink* sink;
 };
 
 TEST_F(VAZDigitalDownTest, OrsTheWordsSinceThePreviousOutput) {
@@ -162,7 +159,7 @@ TEST_F(VAZDigitalDownTest, EmptyAndShortBlocks) {
 
 TEST(DecimatorFactories, ReuseOnlyExactMatches) {
     decimtest::ScopedSyncManager registry;
-    Source analog(25000, 10);
+    decimtest::Source analog(25000, 10);
     VAZDown* a = nullptr;
     VAZDown* b = nullptr;
     EXPECT_EQ(VAZAutoConnect(a, &analog, 100.0, 4), 1);
@@ -179,7 +176,7 @@ TEST(DecimatorFactories, ReuseOnlyExactMatches) {
     EXPECT_EQ(b, nullptr);
     EXPECT_EQ(SyncModuleT::manager->Registered(VAZ_SYNC_DECIMATOR).count(a), 1u);
 
-    Source digital(25000, 10, VAZ_DT_DIGITAL);
+    decimtest::Source digital(25000, 10, VAZ_DT_DIGITAL);
     VAZDigitalDown* d = nullptr;
     VAZDigitalDown* e = nullptr;
     EXPECT_EQ(VAZAutoConnect(d, &digital, 12), 1);

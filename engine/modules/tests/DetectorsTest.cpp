@@ -1,3 +1,4 @@
+#include "../../core/tests/EngineTestSupport.h"
 #include "DetectorTestSupport.h"
 #include "VAZDetectors.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr unsigned char kFrame = VAZDataTypeBit(VAZ_DT_FRAME_DOUBLE);
+using vaz_test::kFrame;
 
 enum class Kind { Rms, Mean, Pos, Neg, Abs, PeakToPeak };
 

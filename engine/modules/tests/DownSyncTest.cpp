@@ -9,21 +9,18 @@
 
 namespace {
 
-using decimtest::Sink;
-using decimtest::Source;
-
 class DownSyncTest : public ::testing::Test {
 protected:
     // Declared first: outlives the sources and their modules.
     decimtest::ScopedSyncManager registry;
     // Two channels of one front end: 1000 Hz in frames of 10.
-    Source a{1000, 100};
-    Source b{1000, 100};
+    decimtest::Source a{1000, 100};
+    decimtest::Source b{1000, 100};
 
-    static VAZDown* Down(Source& s, double fc = 50, unsigned char order = 8) {
+    static VAZDown* Down(decimtest::Source& s, double fc = 50, unsigned char order = 8) {
         VAZDown* d = nullptr;
         EXPECT_EQ(VAZAutoConnect(d, &s, fc, order), 1);
-        Sink::Under(*d, VAZ_DT_FLOAT);
+        decimtest::Sink::Under(*d, VAZ_DT_FLOAT);
         return d;
     }
     void Passes(int count, unsigned int n = 10) {
@@ -64,7 +61,7 @@ TEST_F(DownSyncTest, CompatibilityNeedsFamilyFactorAndRate) {
         bool compatible;
     } cases[] = {{1000.0 * (1 + 0.99e-5), true}, {1000.0 * (1 + 1.01e-5), false}};
     for (const auto& c : cases) {
-        Source other(c.rate, 100);
+        decimtest::Source other(c.rate, 100);
         VAZDown* d = Down(other);
         ASSERT_EQ(d->GetDownFactor(), 3);
         EXPECT_EQ(d->HasCompatibleParameters(down), c.compatible) << c.rate;
@@ -90,8 +87,9 @@ TEST_F(DownSyncTest, LateDecimatorTakesOverThePhaseBeforeItsFirstBlock) {
     ASSERT_NE(late->GetSyncGroup(), nullptr);
     a.DistributeSynchronize();
     EXPECT_EQ(late->GetPhase(), 1);
-    auto* lateSink = static_cast<Sink*>(late->GetConnectedModuleList().front().module);
-    auto* runningSink = static_cast<Sink*>(running->GetConnectedModuleList().front().module);
+    auto* lateSink = static_cast<decimtest::Sink*>(late->GetConnectedModuleList().front().module);
+    auto* runningSink =
+        static_cast<decimtest::Sink*>(running->GetConnectedModuleList().front().module);
     for (unsigned int n : {10u, 4u, 9u, 10u}) {
         Passes(1, n);
         EXPECT_EQ(lateSink->last, runningSink->last);
@@ -124,7 +122,7 @@ TEST_F(DownSyncTest, IncompatibleNewcomersKeepPhaseZero) {
     Down(a);
     Passes(1, 7);
     VAZDown* other = Down(b, 25, 8); // factor 6
-    Source slow(999.9, 100);
+    decimtest::Source slow(999.9, 100);
     VAZDown* offRate = Down(slow); // factor 3 at another rate
     Passes(1, 7);
     slow.PassCount(7);
@@ -153,7 +151,7 @@ TEST_F(DownSyncTest, ShortBlockGivesNoSyncInfo) {
 TEST_F(DownSyncTest, DestroyedMemberLeavesGroupAndRegistry) {
     VAZDown* first = Down(a);
     VAZDown* second = Down(b);
-    Source c(1000, 100);
+    decimtest::Source c(1000, 100);
     VAZDown* third = Down(c);
     SyncModuleT::GroupT* group = first->GetSyncGroup();
     ASSERT_NE(group, nullptr);
@@ -177,7 +175,7 @@ TEST_F(DownSyncTest, DestroyedMemberLeavesGroupAndRegistry) {
 
 TEST(DownSyncMixIn, UpdateSyncToCopiesThePhase) {
     decimtest::ScopedSyncManager registry;
-    Source s(1000, 100);
+    decimtest::Source s(1000, 100);
     auto* x = new VAZDown();
     auto* y = new VAZDigitalDown();
     ASSERT_EQ(s.ConnectChildModule(x, VAZDataTypeBit(VAZ_DT_FLOAT)), 0);

@@ -1,6 +1,7 @@
 #include "VAZFFTPro.h"
 #include "VAZGate.h"
 
+#include "../../core/tests/EngineTestSupport.h"
 #include "TrigTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,9 @@
 #include <memory>
 #include <vector>
 
-using namespace trigtest;
-
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using vaz_test::kPi;
 using Cplx = std::complex<double>;
 
 // A reproducible signal with a constant part, so that mean removal matters.
@@ -79,14 +78,14 @@ std::vector<int> AllBins(int lines) {
 
 TEST(FFTPad, FullBlocksMatchTheFFTModuleExceptBinZero) {
     // 1024 Hz, 16 Hz spacing: N = 64, frames of 64.
-    Source source(1024.0, 16.0);
+    trigtest::Source source(1024.0, 16.0);
     TVRFFT* fft = nullptr;
     TVRFFTPad* pad = nullptr;
     ASSERT_EQ(VAZAutoConnect(fft, &source, 16.0, VAZ_WIN_HANN), 1);
     ASSERT_EQ(VAZAutoConnect(pad, &source, 16.0, 64, VAZ_WIN_HANN), 1);
     ASSERT_EQ(pad->GetOrder(), 6);
-    SpectrumSink* fftSink = SpectrumSink::Under(*fft);
-    SpectrumSink* padSink = SpectrumSink::Under(*pad);
+    trigtest::SpectrumSink* fftSink = trigtest::SpectrumSink::Under(*fft);
+    trigtest::SpectrumSink* padSink = trigtest::SpectrumSink::Under(*pad);
     EXPECT_DOUBLE_EQ(pad->GetSIMultiplier(), fft->GetSIMultiplier());
 
     const std::vector<double> x = Signal(192);
@@ -108,12 +107,12 @@ TEST(FFTPad, FullBlocksMatchTheFFTModuleExceptBinZero) {
 
 TEST(FFTPad, BlocksOfMValuesArePaddedWithZeros) {
     // 4096 Hz, 1 Hz: N = 4096; M = 1000 in frames of 2560.
-    Source source(4096.0, 1.6);
+    trigtest::Source source(4096.0, 1.6);
     TVRFFTPad* pad = nullptr;
     ASSERT_EQ(VAZAutoConnect(pad, &source, 1.0, 1000, VAZ_WIN_HANN), 1);
     ASSERT_EQ(pad->GetOrder(), 12);
     EXPECT_EQ(pad->GetWindow().size(), 1000u);
-    SpectrumSink* sink = SpectrumSink::Under(*pad);
+    trigtest::SpectrumSink* sink = trigtest::SpectrumSink::Under(*pad);
 
     const std::vector<double> x = Signal(4 * 2560);
     std::vector<std::size_t> perFrame;
@@ -151,10 +150,10 @@ TEST(FFTPad, ScalingReadsTheRmsOfASineOnItsBin) {
     const double amplitude = 3.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m);
-        Source source(4096.0, 4.0);
+        trigtest::Source source(4096.0, 4.0);
         TVRFFTPad* pad = nullptr;
         ASSERT_EQ(VAZAutoConnect(pad, &source, 1.0, c.m, c.window), 1);
-        SpectrumSink* sink = SpectrumSink::Under(*pad);
+        trigtest::SpectrumSink* sink = trigtest::SpectrumSink::Under(*pad);
         EXPECT_EQ(pad->GetWindow().size(), static_cast<std::size_t>(std::min(c.m, 4096)));
         std::vector<double> x(static_cast<std::size_t>(c.m));
         for (int i = 0; i < c.m; ++i)
@@ -167,10 +166,10 @@ TEST(FFTPad, ScalingReadsTheRmsOfASineOnItsBin) {
 }
 
 TEST(FFTPad, BlockLengthAndRestart) {
-    Source source(4096.0, 1.6);
+    trigtest::Source source(4096.0, 1.6);
     TVRFFTPad* pad = nullptr;
     ASSERT_EQ(VAZAutoConnect(pad, &source, 1.0, 1000, VAZ_WIN_RECTANGLE), 1);
-    SpectrumSink* sink = SpectrumSink::Under(*pad);
+    trigtest::SpectrumSink* sink = trigtest::SpectrumSink::Under(*pad);
     EXPECT_EQ(pad->SetNumTimeValues(0), -100);
     EXPECT_EQ(pad->GetNumTimeValues(), 1000);
     EXPECT_EQ(pad->GetRBProcessSize(), 2560u);
@@ -193,14 +192,14 @@ TEST(FFTPad, BlockLengthAndRestart) {
 TEST(FFTPad, BehindAGateOneSpectrumPerTriggeredBlock) {
     // The analyzer's chain: a gate passes 1000 values per trigger, the
     // padded FFT analyses exactly those.
-    Source source(4096.0, 8.0);
-    auto* trigger = new ScriptedTrigger();
+    trigtest::Source source(4096.0, 8.0);
+    auto* trigger = new trigtest::ScriptedTrigger();
     ASSERT_EQ(source.ConnectChildModule(trigger, VAZDataTypeBit(VAZ_DT_DOUBLE)), 0);
     VAZGate* gate = nullptr;
     ASSERT_EQ(VAZAutoConnect(gate, &source, trigger, 1000, 0.01), 1);
     TVRFFTPad* pad = nullptr;
     ASSERT_EQ(VAZAutoConnect(pad, gate, 1.0, 1000, VAZ_WIN_HANN), 1);
-    SpectrumSink* sink = SpectrumSink::Under(*pad);
+    trigtest::SpectrumSink* sink = trigtest::SpectrumSink::Under(*pad);
 
     const std::vector<double> x = Signal(512 * 6);
     // Frames of 512; a trigger at sample 700 (frame 1, index 188) and one at
@@ -220,7 +219,7 @@ TEST(FFTPad, BehindAGateOneSpectrumPerTriggeredBlock) {
 
 TEST(FFTPad, FactoryReuse) {
     // 2048 Hz, 1 Hz: a spacing of exactly 1 Hz.
-    Source source(2048.0, 2.0);
+    trigtest::Source source(2048.0, 2.0);
     TVRFFTPad* first = nullptr;
     ASSERT_EQ(VAZAutoConnect(first, &source, 1.0, 512, VAZ_WIN_HANN), 1);
     EXPECT_EQ(first->GetType(), VAZModuleType::TVRFFTPad);
@@ -264,11 +263,11 @@ TEST(FFTPro, BlocksAdvanceByTheOverlapWithTheFractionCarried) {
         SCOPED_TRACE(c.overlap);
         trigtest::ScopedRegistry registry;
         // 1024 Hz, 1 Hz: N = 1024.
-        Source source(1024.0, 1.0);
+        trigtest::Source source(1024.0, 1.0);
         TVRFFTPro* pro = nullptr;
         ASSERT_EQ(VAZAutoConnect(pro, &source, 1.0, c.overlap, VAZ_WIN_HANN), 1);
         ASSERT_EQ(pro->GetOrder(), 10);
-        SpectrumSink* sink = SpectrumSink::Under(*pro);
+        trigtest::SpectrumSink* sink = trigtest::SpectrumSink::Under(*pro);
         std::vector<int> hops;
         sink->onRun = [&] { hops.push_back(pro->GetHop()); };
         int total = 0;
@@ -283,10 +282,10 @@ TEST(FFTPro, EachBlockIsTheNewestNValues) {
     trigtest::ScopedRegistry registry;
     // 1024 Hz, 16 Hz: N = 64; half overlap: a spectrum every 32 values, fed
     // in frames of 50 that split blocks anywhere.
-    Source source(1024.0, 16.0);
+    trigtest::Source source(1024.0, 16.0);
     TVRFFTPro* pro = nullptr;
     ASSERT_EQ(VAZAutoConnect(pro, &source, 16.0, 0.5, VAZ_WIN_HANN), 1);
-    SpectrumSink* sink = SpectrumSink::Under(*pro);
+    trigtest::SpectrumSink* sink = trigtest::SpectrumSink::Under(*pro);
     const std::vector<double> x = Signal(400);
     source.PassAll(x, 50);
     ASSERT_EQ(sink->spectra.size(), 12u);
@@ -303,11 +302,11 @@ TEST(FFTPro, EachBlockIsTheNewestNValues) {
 TEST(FFTPro, AdvanceBelowOneValueRepeatsTheBlock) {
     trigtest::ScopedRegistry registry;
     // 100 Hz, 25 Hz: N = 4; 0.99 overlap advances 0.04 values per spectrum.
-    Source source(100.0, 10.0);
+    trigtest::Source source(100.0, 10.0);
     TVRFFTPro* pro = nullptr;
     ASSERT_EQ(VAZAutoConnect(pro, &source, 25.0, 0.99, VAZ_WIN_RECTANGLE), 1);
     ASSERT_EQ(pro->GetOrder(), 2);
-    SpectrumSink* sink = SpectrumSink::Under(*pro);
+    trigtest::SpectrumSink* sink = trigtest::SpectrumSink::Under(*pro);
     source.PassAll(Signal(40), 10);
     EXPECT_EQ(pro->GetHop(), 1);
     EXPECT_EQ(pro->GetRepeatCount(), 25);
@@ -337,13 +336,13 @@ namespace {
 
 // One channel with an overlapping FFT, optionally behind a gate.
 struct ProChannel {
-    std::unique_ptr<Source> source;
+    std::unique_ptr<trigtest::Source> source;
     VAZGate* gate = nullptr;
     TVRFFTPro* pro = nullptr;
 
     ProChannel(double rate, VAZWindowTypeT window, double overlap, VAZModule* trigger = nullptr,
                int gateLength = 0, unsigned int sourceType = VAZModuleType::VAZInput)
-        : source(std::make_unique<Source>(rate, 2.0)) {
+        : source(std::make_unique<trigtest::Source>(rate, 2.0)) {
         source->SetType(sourceType);
         VAZModule* parent = source.get();
         if (trigger != nullptr) {
@@ -351,7 +350,7 @@ struct ProChannel {
             parent = gate;
         }
         VAZAutoConnect(pro, parent, 1.0, overlap, window);
-        SpectrumSink::Under(*pro);
+        trigtest::SpectrumSink::Under(*pro);
     }
 };
 
@@ -362,9 +361,9 @@ TEST(FFTPro, CompatibilityForSynchronisation) {
     // 2048 Hz, 1 Hz, Hann, half overlap; the first channel carries a trigger
     // for the gated cases.
     ProChannel base(2048.0, VAZ_WIN_HANN, 0.5);
-    auto* trigger = new ScriptedTrigger();
+    auto* trigger = new trigtest::ScriptedTrigger();
     base.source->ConnectChildModule(trigger, VAZDataTypeBit(VAZ_DT_DOUBLE));
-    auto* otherTrigger = new ScriptedTrigger();
+    auto* otherTrigger = new trigtest::ScriptedTrigger();
     base.source->ConnectChildModule(otherTrigger, VAZDataTypeBit(VAZ_DT_DOUBLE));
     ProChannel gated(2048.0, VAZ_WIN_HANN, 0.5, trigger, 100);
     ASSERT_NE(gated.gate, nullptr);
@@ -419,11 +418,11 @@ TEST(FFTPro, LateModuleLinesItsBlocksUpWithThePartner) {
         return std::vector<double>(stream.begin() + static_cast<std::ptrdiff_t>(from),
                                    stream.begin() + static_cast<std::ptrdiff_t>(to));
     };
-    Source a(128.0, 1.0);
-    Source b(128.0, 1.0);
+    trigtest::Source a(128.0, 1.0);
+    trigtest::Source b(128.0, 1.0);
     TVRFFTPro* running = nullptr;
     ASSERT_EQ(VAZAutoConnect(running, &a, 1.0, 0.21875, VAZ_WIN_HANN), 1);
-    SpectrumSink* runningSink = SpectrumSink::Under(*running);
+    trigtest::SpectrumSink* runningSink = trigtest::SpectrumSink::Under(*running);
     a.Pass(slice(0, 100));
     a.Pass(slice(100, 130));
     ASSERT_EQ(runningSink->spectra.size(), 1u);
@@ -432,7 +431,7 @@ TEST(FFTPro, LateModuleLinesItsBlocksUpWithThePartner) {
 
     TVRFFTPro* late = nullptr;
     ASSERT_EQ(VAZAutoConnect(late, &b, 1.0, 0.21875, VAZ_WIN_HANN), 1);
-    SpectrumSink* lateSink = SpectrumSink::Under(*late);
+    trigtest::SpectrumSink* lateSink = trigtest::SpectrumSink::Under(*late);
     EXPECT_FALSE(late->HasSyncInfo());
     // Registration groups the two; the running one hands its count over in
     // the next pass's synchronisation, before either processes.
@@ -477,7 +476,7 @@ TEST(FFTPro, LateModuleLinesItsBlocksUpWithThePartner) {
 
 TEST(FFTPro, FactoryReuseAndRegistration) {
     trigtest::ScopedRegistry registry;
-    Source source(2048.0, 2.0);
+    trigtest::Source source(2048.0, 2.0);
     TVRFFTPro* first = nullptr;
     ASSERT_EQ(VAZAutoConnect(first, &source, 1.0, 0.5, VAZ_WIN_HANN), 1);
     EXPECT_EQ(first->GetType(), VAZModuleType::TVRFFTPro);
@@ -510,9 +509,9 @@ TEST(FFTPro, FactoryReuseAndRegistration) {
 namespace {
 
 // A parent that turns every child away.
-class RefusingSource : public Source {
+class RefusingSource : public trigtest::Source {
 public:
-    RefusingSource() : Source(2048.0, 2.0) {}
+    RefusingSource() : trigtest::Source(2048.0, 2.0) {}
     int PreConnectChildModule(VAZModule*, unsigned char&) override { return 0; }
 };
 

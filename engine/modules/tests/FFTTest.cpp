@@ -2,31 +2,32 @@
 
 #include "Dsp.h"
 
+#include "../../core/tests/EngineTestSupport.h"
 #include "SpectralTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using namespace spectral_test;
-
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using vaz_test::kPi;
 
 // An FFT under a float source, with a sink asking for its spectrum.
 struct FFTChain {
-    GraphOwner graph;
-    FloatSource* source;
+    spectral_test::GraphOwner graph;
+    spectral_test::FloatSource* source;
     TVRFFT* fft = nullptr;
-    Sink* sink = nullptr;
+    spectral_test::Sink* sink = nullptr;
 
     FFTChain(double rate, double frameRate, double df, VAZWindowTypeT window) {
-        source = graph.Root<FloatSource>(rate, frameRate);
+        source = graph.Root<spectral_test::FloatSource>(rate, frameRate);
         VAZAutoConnect(fft, source, df, window);
-        sink = AttachSink(fft, VAZ_DT_COMPLEX_FLOAT);
+        sink = spectral_test::AttachSink(fft, VAZ_DT_COMPLEX_FLOAT);
     }
-    const Cplx* Spectrum() const { return Out<Cplx>(fft, VAZ_DT_COMPLEX_FLOAT); }
+    const spectral_test::Cplx* Spectrum() const {
+        return spectral_test::Out<spectral_test::Cplx>(fft, VAZ_DT_COMPLEX_FLOAT);
+    }
     // Bin k in the module's scaling.
     double Scaled(int k) const { return std::abs(Spectrum()[k]) * fft->GetSIMultiplier(); }
 };
@@ -132,7 +133,7 @@ TEST(FFTWindow, FlatTopOfEightValues) {
 }
 
 TEST(FFTWindow, MatchesReferenceWindows) {
-    ReferenceFile ref("windows.txt");
+    spectral_test::ReferenceFile ref("windows.txt");
     ASSERT_TRUE(ref.Loaded());
     for (int n : {8, 64}) {
         for (int type = 0; type <= 6; ++type) {
@@ -156,7 +157,7 @@ TEST(FFTWindow, MatchesReferenceWindows) {
 }
 
 TEST(FFTSpectrum, MatchesReferenceTransform) {
-    ReferenceFile ref("rfft.txt");
+    spectral_test::ReferenceFile ref("rfft.txt");
     ASSERT_TRUE(ref.Loaded());
     const std::vector<float> x = ref.Floats("input 64", 64);
     ASSERT_EQ(x.size(), 64u);
@@ -173,7 +174,7 @@ TEST(FFTSpectrum, MatchesReferenceTransform) {
         ASSERT_EQ(chain.fft->GetOBNumValuesAvailable(), 33u);
         const auto expected = ref.Complex("spectrum " + std::to_string(type) + " 33", 33);
         ASSERT_EQ(expected.size(), 33u);
-        const Cplx* bins = chain.Spectrum();
+        const spectral_test::Cplx* bins = chain.Spectrum();
         for (int k = 1; k <= 32; ++k) {
             EXPECT_NEAR(bins[k].real(), expected[k].real(), 2e-5) << k;
             EXPECT_NEAR(bins[k].imag(), expected[k].imag(), 2e-5) << k;
@@ -246,10 +247,10 @@ TEST(FFTBlock, ShortFramesSlideTheBlock) {
     EXPECT_GT(std::abs(chain.Scaled(2) - 1.0 / std::sqrt(2.0)), 0.1);
     chain.source->Deliver(sine.data() + 8, 8);
     EXPECT_NEAR(chain.Scaled(2), 1.0 / std::sqrt(2.0), 1e-5);
-    const std::vector<Cplx> before(chain.Spectrum(), chain.Spectrum() + 9);
+    const std::vector<spectral_test::Cplx> before(chain.Spectrum(), chain.Spectrum() + 9);
     // A pass without new values analyses the same block again.
     chain.source->Deliver(sine.data(), 0);
-    EXPECT_EQ(std::vector<Cplx>(chain.Spectrum(), chain.Spectrum() + 9), before);
+    EXPECT_EQ(std::vector<spectral_test::Cplx>(chain.Spectrum(), chain.Spectrum() + 9), before);
     EXPECT_EQ(chain.sink->passes, 3);
 }
 
@@ -266,7 +267,7 @@ TEST(FFTBlock, BlockFollowsTheStreamAcrossRingWraps) {
     std::vector<float> window(static_cast<std::size_t>(n), 1.0f);
     dspsWinHann(window.data(), n);
     const DspRealFFT* transform = DspRealFFT::ForOrder(4);
-    std::vector<Cplx> expected(9);
+    std::vector<spectral_test::Cplx> expected(9);
     for (int pass = 0; pass < 12; ++pass) {
         std::vector<float> frame(7);
         for (int i = 0; i < 7; ++i)
@@ -282,7 +283,7 @@ TEST(FFTBlock, BlockFollowsTheStreamAcrossRingWraps) {
         for (int i = 0; i < n; ++i)
             block[i] = (block[i] - mean) * window[i];
         transform->Forward(block.data(), expected.data());
-        const Cplx* bins = chain.Spectrum();
+        const spectral_test::Cplx* bins = chain.Spectrum();
         for (int k = 1; k <= 8; ++k) {
             EXPECT_NEAR(bins[k].real(), expected[k].real(), 1e-5) << pass << " " << k;
             EXPECT_NEAR(bins[k].imag(), expected[k].imag(), 1e-5) << pass << " " << k;
@@ -292,8 +293,8 @@ TEST(FFTBlock, BlockFollowsTheStreamAcrossRingWraps) {
 }
 
 TEST(FFTFactory, ReusesMatchingModules) {
-    GraphOwner graph;
-    auto* source = graph.Root<FloatSource>(51200.0, 10.0);
+    spectral_test::GraphOwner graph;
+    auto* source = graph.Root<spectral_test::FloatSource>(51200.0, 10.0);
     TVRFFT* a = nullptr;
     TVRFFT* b = nullptr;
     ASSERT_EQ(VAZAutoConnect(a, source, 25.0, VAZ_WIN_HANN), 1);

@@ -2,6 +2,7 @@
 // the window designs against scipy (engine/tests/data/fir/reference.txt),
 // the choice of built-in sets, the weighting table lookup, the setter and
 // rebuild rules and the factories.
+#include "../../core/tests/EngineTestSupport.h"
 #include "IIRTestSupport.h"
 #include "Logger.h"
 #include "VAZFIR.h"
@@ -17,11 +18,9 @@
 #include <string>
 #include <vector>
 
-using namespace iirtest;
-
 namespace {
 
-constexpr unsigned char kDouble = VAZDataTypeBit(VAZ_DT_DOUBLE);
+using vaz_test::kDouble;
 
 double Db(double x) {
     return std::pow(10.0, x / 20.0);
@@ -29,8 +28,8 @@ double Db(double x) {
 
 // Zero-phase amplitude of a symmetric set at the relative frequency r.
 double Amplitude(const double* h, int n, double r) {
-    const std::complex<double> step = std::polar(1.0, 2.0 * kPi * r);
-    std::complex<double> w = std::polar(1.0, -2.0 * kPi * r * 0.5 * (n - 1));
+    const std::complex<double> step = std::polar(1.0, 2.0 * vaz_test::kPi * r);
+    std::complex<double> w = std::polar(1.0, -2.0 * vaz_test::kPi * r * 0.5 * (n - 1));
     double sum = 0.0;
     for (int k = 0; k < n; ++k) {
         sum += h[k] * w.real();
@@ -86,9 +85,9 @@ template <class F> struct Chain {
         src.DeliverInFrames(x, sizes);
         return sink.values;
     }
-    Source src;
+    iirtest::Source src;
     std::unique_ptr<F> filter = std::make_unique<F>();
-    Sink sink{VAZ_DT_DOUBLE};
+    iirtest::Sink sink{VAZ_DT_DOUBLE};
 };
 
 std::vector<double> Impulse(std::size_t n) {
@@ -226,7 +225,7 @@ TEST(FIRDesign, MatchesScipyAcrossFrames) {
         std::string tag;
         in >> tag;
         if (tag == "input") {
-            input = ParseNumbers(in);
+            input = iirtest::ParseNumbers(in);
             continue;
         }
         if (tag != "tp" && tag != "hp")
@@ -239,7 +238,7 @@ TEST(FIRDesign, MatchesScipyAcrossFrames) {
         ASSERT_TRUE(std::getline(file, tapsLine) && std::getline(file, outLine));
         std::istringstream outStream(outLine);
         outStream >> word;
-        const std::vector<double> expected = ParseNumbers(outStream);
+        const std::vector<double> expected = iirtest::ParseNumbers(outStream);
         const std::string what = line;
 
         std::vector<double> actual;
@@ -257,7 +256,7 @@ TEST(FIRDesign, MatchesScipyAcrossFrames) {
             c.filter->SetNumTaps(n);
             actual = c.Run(input, {37, 1, 0, 45, 23});
         }
-        ExpectClose(actual, expected, 1e-12, what);
+        iirtest::ExpectClose(actual, expected, 1e-12, what);
         ++cases;
     }
     EXPECT_EQ(cases, 7);
@@ -363,7 +362,7 @@ TEST(FIRWeight, TakesTheSetWithinATenthOfAPercent) {
 TEST(FIRWeight, WithoutASetPublishesNothingButRunsChildren) {
     LogCapture log;
     Chain<TVRFIRWeight> chain(1000.0);
-    const std::vector<double> x = Sine(10.0, 1000.0, 100);
+    const std::vector<double> x = iirtest::Sine(10.0, 1000.0, 100);
     // No type chosen yet: its code, nothing logged, nothing published.
     EXPECT_EQ(chain.filter->SetFilterType(0), 0);
     EXPECT_TRUE(chain.Run(x).empty());
@@ -388,7 +387,7 @@ TEST(FIRWeight, WithoutASetPublishesNothingButRunsChildren) {
 TEST(FIRWeight, FiltersOnAcrossFrames) {
     Chain<TVRFIRWeight> chain(500.0);
     chain.filter->SetFilterType(1);
-    const std::vector<double> x = Sine(50.0, 500.0, 500);
+    const std::vector<double> x = iirtest::Sine(50.0, 500.0, 500);
     const std::vector<double> y = chain.Run(x, {17, 50, 0, 33});
     ASSERT_EQ(y.size(), x.size());
     // A delay of (taps - 1) / 2 samples and the set's gain at 50 Hz.
@@ -453,7 +452,7 @@ TEST(FIRModule, FailedDesignKeepsTheRunningFilter) {
     Chain<TVRTPFIR> c(1000.0);
     c.filter->SetCutOffFrequency1(100.0);
     c.filter->SetNumTaps(31);
-    const std::vector<double> x = Sine(30.0, 1000.0, 400);
+    const std::vector<double> x = iirtest::Sine(30.0, 1000.0, 400);
     Chain<TVRTPFIR> ref(1000.0);
     ref.filter->SetCutOffFrequency1(100.0);
     ref.filter->SetNumTaps(31);
@@ -515,7 +514,7 @@ TEST(FIRModule, EmptyFramesPublishNothingAndStillRunChildren) {
 
 TEST(FIRModule, ChildrenReadDoublesAndResponsesAreTheParents) {
     Chain<TVRTPFIR> c(1000.0);
-    Sink floats(VAZ_DT_FLOAT);
+    iirtest::Sink floats(VAZ_DT_FLOAT);
     ASSERT_EQ(c.filter->ConnectChildModule(&floats, VAZDataTypeBit(VAZ_DT_FLOAT)), 0);
     EXPECT_EQ(c.filter->GetOBConfiguration() & kDouble, kDouble);
     c.Run(std::vector<double>(50, 2.0));
@@ -531,7 +530,7 @@ TEST(FIRModule, ChildrenReadDoublesAndResponsesAreTheParents) {
 // Factories
 
 TEST(FIRFactory, ReusesMatchingChildrenAndSetsUpNewOnes) {
-    Source src(1000.0, 10.0);
+    iirtest::Source src(1000.0, 10.0);
     TVRHPFIR* hp = nullptr;
     ASSERT_EQ(VAZAutoConnect(hp, &src, 100.0, 31, NSP_WIN_HAMMING, 1), 1);
     EXPECT_EQ(hp->GetCutOffFrequency1(), 100.0);
@@ -558,7 +557,7 @@ TEST(FIRFactory, ReusesMatchingChildrenAndSetsUpNewOnes) {
     EXPECT_EQ(VAZAutoConnect(tp2, &src, 140.0, 65, NSP_WIN_HANN), 1);
 
     TVRFIRWeight* w = nullptr;
-    Source slow(500.0, 10.0);
+    iirtest::Source slow(500.0, 10.0);
     ASSERT_EQ(VAZAutoConnect(w, &slow, 3), 1);
     EXPECT_EQ(w->GetFilterType(), 3);
     EXPECT_TRUE(w->HasFilter());

@@ -8,8 +8,6 @@
 #include <numeric>
 #include <vector>
 
-using namespace trigtest;
-
 namespace {
 
 // A gate under a source at 10000 Hz in frames of 1000 whose samples count
@@ -17,18 +15,18 @@ namespace {
 // names its own position. The trigger positions are scripted per frame.
 class GateTest : public ::testing::Test {
 protected:
-    Source source{10000.0, 10.0};
-    ScriptedTrigger* trigger = nullptr;
+    trigtest::Source source{10000.0, 10.0};
+    trigtest::ScriptedTrigger* trigger = nullptr;
     VAZGate* gate = nullptr;
-    PieceSink* sink = nullptr;
+    trigtest::PieceSink* sink = nullptr;
     double next = 0.0;
 
     void Build(int n, double pretrigger) {
-        trigger = new ScriptedTrigger();
+        trigger = new trigtest::ScriptedTrigger();
         ASSERT_EQ(source.ConnectChildModule(trigger, VAZDataTypeBit(VAZ_DT_DOUBLE)), 0);
         trigger->SetOBMultiplier(4);
         ASSERT_EQ(VAZAutoConnect(gate, &source, trigger, n, pretrigger), 1);
-        sink = PieceSink::Under(*gate);
+        sink = trigtest::PieceSink::Under(*gate);
     }
     // One frame of `length` samples with the given trigger positions.
     void Frame(std::vector<int> positions, unsigned int length = 1000) {
@@ -165,7 +163,7 @@ TEST_F(GateTest, ChildConnectedDuringABlockWaitsForTheNext) {
     Build(1500, 0.0);
     Frame({500});
     ASSERT_TRUE(gate->IsCaptureActive());
-    PieceSink* late = PieceSink::Under(*gate);
+    trigtest::PieceSink* late = trigtest::PieceSink::Under(*gate);
     Frame({});
     EXPECT_TRUE(late->pieces.empty());
     EXPECT_EQ(sink->Joined(), Run(500, 1500));
@@ -196,7 +194,7 @@ TEST_F(GateTest, BehindAnAnalogTrigger) {
     TVRATrig* trig = nullptr;
     ASSERT_EQ(VAZAutoConnect(trig, &source, true, 0.0, 1500.5), 1);
     ASSERT_EQ(VAZAutoConnect(gate, &source, trig, 100, 0.005), 1);
-    sink = PieceSink::Under(*gate);
+    sink = trigtest::PieceSink::Under(*gate);
     EXPECT_EQ(gate->GetTriggerParent(), trig);
     for (int frame = 0; frame < 3; ++frame) {
         std::vector<double> v(1000);
@@ -220,7 +218,7 @@ TEST_F(GateTest, SecondParentAndCompatibility) {
     EXPECT_EQ(loose.GetTriggerParent(), nullptr);
     EXPECT_EQ(gate->IsCompatibleGate(nullptr), 0);
 
-    auto* other = new ScriptedTrigger();
+    auto* other = new trigtest::ScriptedTrigger();
     source.ConnectChildModule(other, VAZDataTypeBit(VAZ_DT_DOUBLE));
     struct Case {
         VAZModule* trigger;

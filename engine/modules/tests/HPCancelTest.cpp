@@ -2,6 +2,7 @@
 // module equals the plain Butterworth high-pass (and its integrations), the
 // response equals the plain high-pass's, and the rules of placing the
 // cancellations.
+#include "../../core/tests/EngineTestSupport.h"
 #include "IIRTestSupport.h"
 #include "VAZHPCancel.h"
 #include "WeightTestSupport.h"
@@ -11,15 +12,10 @@
 #include <cmath>
 #include <sstream>
 
-using iirtest::Sink;
-using iirtest::Source;
-using weighttest::LoadReference;
-
 namespace {
 
-constexpr unsigned char kDouble = VAZDataTypeBit(VAZ_DT_DOUBLE);
-constexpr double kPi = 3.141592653589793;
-const std::vector<unsigned int> kFrameSizes = {37, 0, 1, 50, 40};
+using vaz_test::kDouble;
+using vaz_test::kPi;
 
 struct CancelChain {
     CancelChain(double fs, double fc, unsigned char n, unsigned char m, std::vector<int> orders,
@@ -27,15 +23,15 @@ struct CancelChain {
         : src(fs, 1.0), orders_(std::move(orders)), values_(std::move(values)) {
         created = VAZAutoConnect(filter, &src, fc, n, m, static_cast<int>(orders_.size()),
                                  orders_.data(), values_.data());
-        sink = new Sink(VAZ_DT_DOUBLE);
+        sink = new iirtest::Sink(VAZ_DT_DOUBLE);
         EXPECT_EQ(filter->ConnectChildModule(sink, kDouble), 0);
     }
     ~CancelChain() { src.DisconnectAllChildModules(); }
-    Source src;
+    iirtest::Source src;
     std::vector<int> orders_;
     std::vector<double> values_;
     TVRHPCancelIIR* filter = nullptr;
-    Sink* sink = nullptr;
+    iirtest::Sink* sink = nullptr;
     int created = 0;
 };
 
@@ -48,7 +44,7 @@ double Pole(double v, double fs) {
 } // namespace
 
 TEST(HPCancelDesign, CancelsTheFiltersAhead) {
-    const auto& ref = LoadReference();
+    const auto& ref = weighttest::LoadReference();
     const auto cases = ref.Of("cancel");
     ASSERT_EQ(cases.size(), 11u);
     for (const weighttest::Case* c : cases) {
@@ -73,7 +69,7 @@ TEST(HPCancelDesign, CancelsTheFiltersAhead) {
         chain.filter->GetFiltersToCancel(heldCount, heldOrders, heldValues);
         ASSERT_EQ(heldCount, static_cast<int>(count)) << name;
 
-        chain.src.DeliverInFrames(c->Row("sensor"), kFrameSizes);
+        chain.src.DeliverInFrames(c->Row("sensor"), weighttest::kFrameSizes);
         iirtest::ExpectClose(chain.sink->values, c->Row("output"), 1e-8, name);
         for (const auto& r : c->Rows("resp"))
             EXPECT_NEAR(chain.filter->GetAmplitudeResponse(r[0]), r[1], 1e-8 * r[1])
@@ -92,7 +88,7 @@ TEST(HPCancelDesign, WithoutFiltersItReportsWhatTheHighPassReports) {
                             {2, 1, 10.0, 1000.0}, {2, 2, 10.0, 1000.0}, {3, 3, 10.0, 1000.0},
                             {5, 2, 20.0, 2000.0}, {8, 3, 100.0, 8000.0}};
     for (const HpCase& c : cases) {
-        Source src(c.fs, 10.0);
+        iirtest::Source src(c.fs, 10.0);
         auto* hp = new TVRHPIIR;
         auto* cancel = new TVRHPCancelIIR;
         for (TVRIIR* f : {static_cast<TVRIIR*>(hp), static_cast<TVRIIR*>(cancel)}) {
@@ -160,7 +156,7 @@ TEST(HPCancelRules, RefusesWhatCannotBePlaced) {
         {"more filters than the order", 2, 0, {1, 1, 1}, {1.0, 2.0, 3.0}},
     };
     for (const PlaceCase& c : cases) {
-        Source src(1000.0, 10.0);
+        iirtest::Source src(1000.0, 10.0);
         auto* f = new TVRHPCancelIIR;
         ASSERT_EQ(src.ConnectChildModule(f, kDouble), 0);
         ASSERT_EQ(f->SetCutOffFrequency1(2.0), 0);
@@ -209,7 +205,7 @@ TEST(HPCancelRules, StoredFiltersThatNoLongerFitKeepThePreviousDesign) {
 }
 
 TEST(HPCancelRules, ArgumentsCutOffsAndPassThrough) {
-    const auto& ref = LoadReference();
+    const auto& ref = weighttest::LoadReference();
     CancelChain chain(1000.0, 2.0, 2, 0, {}, {});
     EXPECT_EQ(chain.filter->SetFiltersToCancel(-1, nullptr, nullptr), -100);
     const int one[] = {1};
@@ -239,7 +235,7 @@ TEST(HPCancelRules, ArgumentsCutOffsAndPassThrough) {
 }
 
 TEST(HPCancelFactory, ReusesMatchingFilters) {
-    Source src(1000.0, 10.0);
+    iirtest::Source src(1000.0, 10.0);
     const int orders[] = {2};
     const double values[] = {8.0, 0.41836};
     const double close[] = {8.0005, 0.41836};

@@ -1,5 +1,6 @@
 // The analytic-signal filter: design gain, complex output against scipy, the
 // envelope of cosines and of a modulated carrier, and its module behaviour.
+#include "../../core/tests/EngineTestSupport.h"
 #include "IIRTestSupport.h"
 #include "VAZHilbert.h"
 #include "VAZIIR.h"
@@ -8,11 +9,9 @@
 
 #include <cmath>
 
-using namespace iirtest;
-
 namespace {
 
-constexpr unsigned char kDouble = VAZDataTypeBit(VAZ_DT_DOUBLE);
+using vaz_test::kDouble;
 constexpr unsigned char kComplex = VAZDataTypeBit(VAZ_DT_COMPLEX_DOUBLE);
 
 struct HilbertChain {
@@ -20,13 +19,13 @@ struct HilbertChain {
         EXPECT_EQ(src.ConnectChildModule(&hilbert, kDouble), 0);
         sink.Attach(hilbert);
     }
-    Source src;
+    iirtest::Source src;
     TVRIIRHilbert hilbert;
-    Sink sink{VAZ_DT_COMPLEX_DOUBLE};
+    iirtest::Sink sink{VAZ_DT_COMPLEX_DOUBLE};
 };
 
 std::vector<double> Cosine(double f, double fs, unsigned int n, double amplitude) {
-    return Sine(f, fs, n, amplitude, kPi / 2.0);
+    return iirtest::Sine(f, fs, n, amplitude, vaz_test::kPi / 2.0);
 }
 
 } // namespace
@@ -40,15 +39,15 @@ TEST(Hilbert, DesignedOnConnection) {
     HilbertChain chain(1000.0);
     EXPECT_EQ(chain.hilbert.GetFilterOrder(), 14);
     EXPECT_NEAR(chain.hilbert.GetGain(), 0.0145232, 1e-7);
-    const Reference& ref = LoadReference();
+    const iirtest::Reference& ref = iirtest::LoadReference();
     EXPECT_NEAR(chain.hilbert.GetGain(), ref.Of("hilbert").front()->Num(0), 1e-14);
     // The child's request gains the complex bit.
     EXPECT_EQ(chain.hilbert.GetOBConfiguration() & kComplex, kComplex);
 }
 
 TEST(Hilbert, MatchesScipyAcrossFrames) {
-    const Reference& ref = LoadReference();
-    const RefCase* c = ref.Of("hilbert").front();
+    const iirtest::Reference& ref = iirtest::LoadReference();
+    const iirtest::RefCase* c = ref.Of("hilbert").front();
     HilbertChain chain(1000.0);
     chain.src.DeliverInFrames(ref.input, {37, 100, 0, 1, 63, 99});
     ASSERT_EQ(chain.sink.complexValues.size(), c->coutput.size());
@@ -71,7 +70,7 @@ TEST(Hilbert, CosineBecomesARotatingPhasorOfItsAmplitude) {
         chain.src.DeliverInFrames(Cosine(c.ratio * fs, fs, 4000, amplitude), {100});
         const auto& y = chain.sink.complexValues;
         ASSERT_EQ(y.size(), 4000u);
-        const std::complex<double> step = std::polar(1.0, 2.0 * kPi * c.ratio);
+        const std::complex<double> step = std::polar(1.0, 2.0 * vaz_test::kPi * c.ratio);
         for (std::size_t i = 2000; i < 4000; ++i) {
             const double db = 20.0 * std::log10(std::abs(y[i]) / amplitude);
             ASSERT_NEAR(db, 0.0, c.tolDb) << c.ratio << " at " << i;
@@ -88,9 +87,9 @@ TEST(Hilbert, QuarterRateCosineGivesCosineAndSine) {
     const auto& y = chain.sink.complexValues;
     // Once settled y[n] = e^{j(πn/2 - φ)}: the real part a delayed cosine,
     // the imaginary part the matching sine.
-    const double phi = -std::arg(y[8000]) + kPi / 2.0 * 8000.0;
+    const double phi = -std::arg(y[8000]) + vaz_test::kPi / 2.0 * 8000.0;
     for (std::size_t n = 8000; n < 8100; ++n) {
-        const double w = kPi / 2.0 * static_cast<double>(n) - phi;
+        const double w = vaz_test::kPi / 2.0 * static_cast<double>(n) - phi;
         // The mirror band leaks 2e-4 of the magnitude 2 at -fs/4.
         EXPECT_NEAR(y[n].real(), std::cos(w), 2e-4);
         EXPECT_NEAR(y[n].imag(), std::sin(w), 2e-4);
@@ -102,8 +101,8 @@ TEST(Hilbert, MagnitudeFollowsAModulatedCarrier) {
     std::vector<double> x(16000), envelope(16000);
     for (std::size_t n = 0; n < x.size(); ++n) {
         const double t = static_cast<double>(n) / fs;
-        envelope[n] = 1.0 + depth * std::sin(2.0 * kPi * fm * t);
-        x[n] = envelope[n] * std::cos(2.0 * kPi * fc * t);
+        envelope[n] = 1.0 + depth * std::sin(2.0 * vaz_test::kPi * fm * t);
+        x[n] = envelope[n] * std::cos(2.0 * vaz_test::kPi * fc * t);
     }
     HilbertChain chain(fs);
     chain.src.DeliverInFrames(x, {800});
@@ -121,14 +120,14 @@ TEST(Hilbert, MagnitudeFollowsAModulatedCarrier) {
 }
 
 TEST(Hilbert, ModuleBehaviour) {
-    Source src(1000.0, 10.0);
+    iirtest::Source src(1000.0, 10.0);
     TVRTPIIR lp;
     ASSERT_EQ(src.ConnectChildModule(&lp, kDouble), 0);
     TVRIIRHilbert hilbert;
     ASSERT_EQ(lp.ConnectChildModule(&hilbert, kDouble), 0);
-    Sink complexSink(VAZ_DT_COMPLEX_DOUBLE);
+    iirtest::Sink complexSink(VAZ_DT_COMPLEX_DOUBLE);
     complexSink.Attach(hilbert);
-    Sink realSink(VAZ_DT_DOUBLE);
+    iirtest::Sink realSink(VAZ_DT_DOUBLE);
     realSink.Attach(hilbert);
 
     // No values: no output, no trigger.
@@ -136,7 +135,7 @@ TEST(Hilbert, ModuleBehaviour) {
     EXPECT_EQ(complexSink.frames, 0);
 
     // A child reading doubles gets the real part.
-    src.Deliver(LoadReference().input.data(), 100);
+    src.Deliver(iirtest::LoadReference().input.data(), 100);
     ASSERT_EQ(realSink.values.size(), 100u);
     for (std::size_t i = 0; i < 100; ++i)
         EXPECT_EQ(realSink.values[i], complexSink.complexValues[i].real());

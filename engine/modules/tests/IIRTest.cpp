@@ -1,6 +1,7 @@
 // Butterworth high- and low-passes and the DC remover: designs against the
 // known second-order values and scipy's butter, processing across frames, responses, and
 // the rules for setters, reconfiguration and pass-through.
+#include "../../core/tests/EngineTestSupport.h"
 #include "IIRTestSupport.h"
 #include "VAZIIR.h"
 
@@ -10,11 +11,9 @@
 #include <limits>
 #include <memory>
 
-using namespace iirtest;
-
 namespace {
 
-constexpr unsigned char kDouble = VAZDataTypeBit(VAZ_DT_DOUBLE);
+using vaz_test::kDouble;
 const std::vector<unsigned int> kFrameSizes = {37, 100, 0, 1, 63, 99};
 
 std::unique_ptr<TVRIIR> MakeFilter(unsigned int type) {
@@ -36,9 +35,9 @@ struct FilterChain {
         }
         sink.Attach(*filter);
     }
-    Source src;
+    iirtest::Source src;
     std::unique_ptr<TVRIIR> filter;
-    Sink sink{VAZ_DT_DOUBLE};
+    iirtest::Sink sink{VAZ_DT_DOUBLE};
 };
 
 std::vector<double> Slice(const std::vector<double>& v, std::size_t from, std::size_t n) {
@@ -69,10 +68,10 @@ TEST(IIRDesign, SecondOrderExampleAtOneKilohertz) {
 }
 
 TEST(IIRDesign, MatchesScipyButterAcrossFrames) {
-    const Reference& ref = LoadReference();
+    const iirtest::Reference& ref = iirtest::LoadReference();
     const auto cases = ref.Of("butter");
     ASSERT_FALSE(cases.empty());
-    for (const RefCase* c : cases) {
+    for (const iirtest::RefCase* c : cases) {
         const std::string name = c->header[0];
         const auto type = static_cast<unsigned int>(c->Num(1));
         const auto order = static_cast<unsigned char>(c->Num(2));
@@ -80,7 +79,7 @@ TEST(IIRDesign, MatchesScipyButterAcrossFrames) {
         const double fc = c->Num(4), fs = c->Num(5);
         FilterChain chain(type, order, integ, fc, fs);
         chain.src.DeliverInFrames(ref.input, kFrameSizes);
-        ExpectClose(chain.sink.values, c->output, 1e-9, name);
+        iirtest::ExpectClose(chain.sink.values, c->output, 1e-9, name);
 
         for (const std::vector<double>& r : c->resp) {
             const double f = r[0];
@@ -119,8 +118,8 @@ TEST(IIRDesign, CoefficientLayoutByOrder) {
     EXPECT_NEAR(o100.filter->GetAmplitudeResponse(10000.0), 1.0 / std::sqrt(2.0), 1e-9);
     EXPECT_NEAR(o100.filter->GetAmplitudeResponse(0.0), 1.0, 1e-9);
     // A stable design: a long sine well inside the pass band passes.
-    o100.src.DeliverInFrames(Sine(1000.0, 48000.0, 9600), {4800});
-    EXPECT_NEAR(std::abs(FitSine(o100.sink.values, 1000.0, 48000.0, 4800)), 1.0, 1e-6);
+    o100.src.DeliverInFrames(iirtest::Sine(1000.0, 48000.0, 9600), {4800});
+    EXPECT_NEAR(std::abs(iirtest::FitSine(o100.sink.values, 1000.0, 48000.0, 4800)), 1.0, 1e-6);
 }
 
 TEST(IIRDesign, IntegrationRemovesZerosAndScalesByTheSampleInterval) {
@@ -190,7 +189,7 @@ TEST(IIRSetters, CutOffRangeIsCheckedAgainstTheParentsRate) {
     }
     // A rate change that puts the stored cut-off at or above fs/2 is refused
     // by the check.
-    Source src(1000.0, 10.0);
+    iirtest::Source src(1000.0, 10.0);
     TVRTPIIR lp;
     ASSERT_EQ(src.ConnectChildModule(&lp, kDouble), 0);
     EXPECT_EQ(lp.SetCutOffFrequency1(400.0), 0);
@@ -199,7 +198,7 @@ TEST(IIRSetters, CutOffRangeIsCheckedAgainstTheParentsRate) {
 }
 
 TEST(IIRState, MemoryCarriesOverUnlessTheDesignChanges) {
-    const Reference& ref = LoadReference();
+    const iirtest::Reference& ref = iirtest::LoadReference();
     const std::vector<double>& x = ref.input;
     auto fresh = [&](double fc, std::size_t from, std::size_t n) {
         FilterChain c(VAZModuleType::TVRTPIIR, 4, 0, fc, 1000.0);
@@ -233,15 +232,15 @@ TEST(IIRState, MemoryCarriesOverUnlessTheDesignChanges) {
         c.src.Deliver(Slice(x, 50, 50));
         const std::vector<double> expected =
             s.restarts ? fresh(s.fcAfter, 50, 50) : continuous(s.fcAfter, 50);
-        ExpectClose(Slice(c.sink.values, 50, 50), expected, 1e-12, s.what);
+        iirtest::ExpectClose(Slice(c.sink.values, 50, 50), expected, 1e-12, s.what);
     }
 }
 
 TEST(IIRState, CutOffZeroPassesTheInputThrough) {
-    const Reference& ref = LoadReference();
+    const iirtest::Reference& ref = iirtest::LoadReference();
     for (unsigned int type : {VAZModuleType::TVRHPIIR, VAZModuleType::TVRTPIIR}) {
         FilterChain c(type, 3, 0, 100.0, 1000.0);
-        Sink under(VAZ_DT_DOUBLE);
+        iirtest::Sink under(VAZ_DT_DOUBLE);
         EXPECT_EQ(c.filter->SetCutOffFrequency1(0.0), -105) << type;
         EXPECT_EQ(c.filter->GetCutOffFrequency1(), 0.0);
         EXPECT_FALSE(c.filter->IsFilterActive());
@@ -268,12 +267,12 @@ TEST(IIRState, CutOffZeroPassesTheInputThrough) {
 }
 
 TEST(IIRResponse, ChainAddsDelaysAndMultipliesAmplitudes) {
-    Source src(48000.0, 10.0);
+    iirtest::Source src(48000.0, 10.0);
     TVRHPIIR hp;
     TVRTPIIR lp;
     TVRHPIIR hpAlone;
     TVRTPIIR lpAlone;
-    Source other(48000.0, 10.0);
+    iirtest::Source other(48000.0, 10.0);
     ASSERT_EQ(src.ConnectChildModule(&hp, kDouble), 0);
     ASSERT_EQ(hp.ConnectChildModule(&lp, kDouble), 0);
     ASSERT_EQ(other.ConnectChildModule(&hpAlone, kDouble), 0);
@@ -308,11 +307,11 @@ TEST(IIRProcessing, NoValuesNoTrigger) {
 
 TEST(IIRProcessing, ChildrenAskingForFloatsGetTheDoubleStreamConverted) {
     FilterChain c(VAZModuleType::TVRTPIIR, 2, 0, 100.0, 1000.0);
-    Sink floats(VAZ_DT_FLOAT);
+    iirtest::Sink floats(VAZ_DT_FLOAT);
     ASSERT_EQ(c.filter->ConnectChildModule(&floats, VAZDataTypeBit(VAZ_DT_FLOAT)), 0);
     // The filter keeps its double buffer for every child.
     EXPECT_EQ(c.filter->GetOBConfiguration() & kDouble, kDouble);
-    c.src.Deliver(LoadReference().input.data(), 100);
+    c.src.Deliver(iirtest::LoadReference().input.data(), 100);
     ASSERT_EQ(floats.values.size(), 100u);
     for (std::size_t i = 0; i < 100; ++i)
         EXPECT_EQ(floats.values[i], static_cast<float>(c.sink.values[i]));
@@ -322,13 +321,13 @@ TEST(IIRProcessing, ChildrenAskingForFloatsGetTheDoubleStreamConverted) {
 // DC remover
 
 TEST(DCRemover, DesignAndStepResponse) {
-    Source src(48000.0, 10.0);
+    iirtest::Source src(48000.0, 10.0);
     TVRDCRemover dc;
     ASSERT_EQ(src.ConnectChildModule(&dc, kDouble), 0);
-    Sink sink(VAZ_DT_DOUBLE);
+    iirtest::Sink sink(VAZ_DT_DOUBLE);
     sink.Attach(dc);
     EXPECT_EQ(dc.GetType(), 316u);
-    const double x = 1.0 - 2.0 * std::sin(kPi / 48000.0);
+    const double x = 1.0 - 2.0 * std::sin(vaz_test::kPi / 48000.0);
     const double* t = dc.GetTaps();
     EXPECT_EQ((std::vector<double>{t[0], t[1], t[2], t[3]}), (std::vector<double>{1, -1, 1, -x}));
     EXPECT_DOUBLE_EQ(dc.GetGain(), (1.0 + x) / 2.0);
@@ -342,13 +341,13 @@ TEST(DCRemover, DesignAndStepResponse) {
 }
 
 TEST(DCRemover, SettersAndResponses) {
-    Source src(1000.0, 10.0);
+    iirtest::Source src(1000.0, 10.0);
     TVRTPIIR lp;
     ASSERT_EQ(src.ConnectChildModule(&lp, kDouble), 0);
     ASSERT_EQ(lp.SetCutOffFrequency1(100.0), 0);
     TVRDCRemover dc;
     ASSERT_EQ(lp.ConnectChildModule(&dc, kDouble), 0);
-    Sink sink(VAZ_DT_DOUBLE);
+    iirtest::Sink sink(VAZ_DT_DOUBLE);
     sink.Attach(dc);
 
     EXPECT_EQ(dc.SetFilterOrder(2), -100);
@@ -400,7 +399,8 @@ TEST(IIRProcessing, FiltersUnderOneParentGiveWhatEachGivesAlone) {
     for (std::size_t i = 0; i < x.size(); ++i)
         x[i] = std::sin(0.05 * i) + 0.5 * std::sin(1.3 * i + 0.2) + 0.25 * std::cos(2.9 * i);
 
-    auto build = [&](Source& src, std::size_t upTo, bool all, std::vector<Sink*>& sinks) {
+    auto build = [&](iirtest::Source& src, std::size_t upTo, bool all,
+                     std::vector<iirtest::Sink*>& sinks) {
         // The chain from the source to spec upTo (all: every spec).
         std::vector<TVRIIR*> made(std::size(specs), nullptr);
         for (std::size_t k = 0; k < std::size(specs); ++k) {
@@ -415,7 +415,7 @@ TEST(IIRProcessing, FiltersUnderOneParentGiveWhatEachGivesAlone) {
                 specs[k].parent < 0 ? static_cast<VAZModule*>(&src) : made[specs[k].parent];
             // A sink before the first filter: children of other kinds in between.
             if (k == 0 && all) {
-                sinks.push_back(new Sink(VAZ_DT_DOUBLE));
+                sinks.push_back(new iirtest::Sink(VAZ_DT_DOUBLE));
                 sinks.back()->Attach(src);
             }
             EXPECT_EQ(parent->ConnectChildModule(f, kDouble), 0);
@@ -423,22 +423,22 @@ TEST(IIRProcessing, FiltersUnderOneParentGiveWhatEachGivesAlone) {
             EXPECT_EQ(f->SetFilterOrder(specs[k].order), 0);
             made[k] = f;
             if (all || k == upTo) {
-                sinks.push_back(new Sink(VAZ_DT_DOUBLE));
+                sinks.push_back(new iirtest::Sink(VAZ_DT_DOUBLE));
                 sinks.back()->Attach(*f);
             }
         }
     };
 
-    Source together(fs, 10.0);
-    std::vector<Sink*> sinks;
+    iirtest::Source together(fs, 10.0);
+    std::vector<iirtest::Sink*> sinks;
     build(together, 0, true, sinks);
     together.DeliverInFrames(x, kFrameSizes);
     ASSERT_EQ(sinks.size(), std::size(specs) + 1);
     EXPECT_EQ(sinks[0]->values, x);
     for (std::size_t k = 0; k < std::size(specs); ++k) {
         SCOPED_TRACE(k);
-        Source alone(fs, 10.0);
-        std::vector<Sink*> own;
+        iirtest::Source alone(fs, 10.0);
+        std::vector<iirtest::Sink*> own;
         build(alone, k, false, own);
         alone.DeliverInFrames(x, kFrameSizes);
         ASSERT_EQ(own.size(), 1u);

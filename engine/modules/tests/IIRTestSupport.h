@@ -3,6 +3,7 @@
 // computed with scipy (engine/tests/data/iir/reference.txt) and a sine fit.
 #pragma once
 
+#include "../../core/tests/EngineTestSupport.h"
 #include "VAZModule.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 
 namespace iirtest {
 
-constexpr double kPi = 3.141592653589793;
+using vaz_test::kPi;
 
 // The root of a chain: publishes the values it is given as doubles (and, by
 // conversion, in every other type a child asked for) and runs its children.

@@ -1,6 +1,7 @@
 // The leaky integrator and the fixed differentiator: values against the
 // closed form and scipy, the value-only mode of the integrator, and what a
 // change of sample rate does to each.
+#include "../../core/tests/EngineTestSupport.h"
 #include "IIRTestSupport.h"
 #include "VAZIIR.h"
 #include "VAZIntDiff.h"
@@ -9,12 +10,10 @@
 
 #include <cmath>
 
-using namespace iirtest;
-
 namespace {
 
-constexpr unsigned char kDouble = VAZDataTypeBit(VAZ_DT_DOUBLE);
-constexpr unsigned char kFloat = VAZDataTypeBit(VAZ_DT_FLOAT);
+using vaz_test::kDouble;
+using vaz_test::kFloat;
 
 // dt · Σ leak^(n-i) over n values of 1.0, with the float rounding of dt.
 double ConstantIntegral(double fs, unsigned int n) {
@@ -29,10 +28,10 @@ double ConstantIntegral(double fs, unsigned int n) {
 } // namespace
 
 TEST(Integrator, ConstantInputOverOneSecond) {
-    Source src(1000.0, 10.0);
+    iirtest::Source src(1000.0, 10.0);
     VAZInt integ;
     ASSERT_EQ(src.ConnectChildModule(&integ, kFloat), 0);
-    Sink sink(VAZ_DT_DOUBLE);
+    iirtest::Sink sink(VAZ_DT_DOUBLE);
     ASSERT_EQ(integ.ConnectChildModule(&sink, kDouble), 0);
     // A stream child makes the integrator keep floats, converted to doubles.
     EXPECT_EQ(integ.GetOBConfiguration() & (kFloat | kDouble), kFloat | kDouble);
@@ -50,10 +49,10 @@ TEST(Integrator, ConstantInputOverOneSecond) {
 TEST(Integrator, LeakLimitsTheIntegralOfAConstant) {
     // Time constant 200 s: after 200 s the integral of 1.0 reaches
     // 200 · (1 - 1/e), never more than 200.
-    Source src(10.0, 0.1);
+    iirtest::Source src(10.0, 0.1);
     VAZInt integ;
     ASSERT_EQ(src.ConnectChildModule(&integ, kFloat), 0);
-    Sink sink(VAZ_DT_FLOAT);
+    iirtest::Sink sink(VAZ_DT_FLOAT);
     sink.Attach(integ);
     src.DeliverInFrames(std::vector<double>(2000, 1.0), {100});
     EXPECT_NEAR(sink.values.back(), 200.0 * (1.0 - std::exp(-1.0)), 0.1);
@@ -63,10 +62,10 @@ TEST(Integrator, LeakLimitsTheIntegralOfAConstant) {
 }
 
 TEST(Integrator, ValueChildOnlyGetsTheLatestIntegral) {
-    Source src(1000.0, 10.0);
+    iirtest::Source src(1000.0, 10.0);
     VAZInt integ;
     ASSERT_EQ(src.ConnectChildModule(&integ, kFloat), 0);
-    Sink valueChild(VAZ_DT_FRAME_DOUBLE);
+    iirtest::Sink valueChild(VAZ_DT_FRAME_DOUBLE);
     valueChild.Attach(integ);
     EXPECT_EQ(integ.GetOBConfiguration(), VAZDataTypeBit(VAZ_DT_FRAME_DOUBLE));
 
@@ -81,7 +80,7 @@ TEST(Integrator, ValueChildOnlyGetsTheLatestIntegral) {
 }
 
 TEST(Integrator, RejectedRateStillReportsSuccess) {
-    Source src(1000.0, 10.0);
+    iirtest::Source src(1000.0, 10.0);
     VAZInt integ;
     ASSERT_EQ(src.ConnectChildModule(&integ, kFloat), 0);
     EXPECT_EQ(integ.SetSampleRate(0.0), 0);
@@ -95,52 +94,52 @@ TEST(Integrator, RejectedRateStillReportsSuccess) {
 }
 
 TEST(Differentiator, MatchesScipyAcrossFrames) {
-    const Reference& ref = LoadReference();
+    const iirtest::Reference& ref = iirtest::LoadReference();
     const auto cases = ref.Of("diff");
     ASSERT_EQ(cases.size(), 2u);
-    for (const RefCase* c : cases) {
+    for (const iirtest::RefCase* c : cases) {
         const double fs = c->Num(0);
-        Source src(fs, fs >= 10000 ? 100.0 : 10.0);
+        iirtest::Source src(fs, fs >= 10000 ? 100.0 : 10.0);
         VAZDiff diff;
         ASSERT_EQ(src.ConnectChildModule(&diff, kDouble), 0);
-        Sink sink(VAZ_DT_DOUBLE);
+        iirtest::Sink sink(VAZ_DT_DOUBLE);
         sink.Attach(diff);
-        EXPECT_DOUBLE_EQ(diff.GetGain(), kPi * fs);
+        EXPECT_DOUBLE_EQ(diff.GetGain(), vaz_test::kPi * fs);
         src.DeliverInFrames(ref.input, {37, 100, 1, 62});
-        ExpectClose(sink.values, c->output, 1e-12, "diff");
+        iirtest::ExpectClose(sink.values, c->output, 1e-12, "diff");
     }
 }
 
 TEST(Differentiator, FollowsTheDerivativeUpToFifteenPercentOfTheRate) {
-    const Reference& ref = LoadReference();
-    const RefCase* c = ref.Of("diff").front();
+    const iirtest::Reference& ref = iirtest::LoadReference();
+    const iirtest::RefCase* c = ref.Of("diff").front();
     const double fs = c->Num(0);
     ASSERT_EQ(fs, 1000.0);
     for (const std::vector<double>& r : c->resp) {
         const double f = r[0];
-        Source src(fs, 10.0);
+        iirtest::Source src(fs, 10.0);
         VAZDiff diff;
         ASSERT_EQ(src.ConnectChildModule(&diff, kDouble), 0);
-        Sink sink(VAZ_DT_DOUBLE);
+        iirtest::Sink sink(VAZ_DT_DOUBLE);
         sink.Attach(diff);
-        src.DeliverInFrames(Sine(f, fs, 3000), {100});
-        const std::complex<double> a = FitSine(sink.values, f, fs, 1000);
+        src.DeliverInFrames(iirtest::Sine(f, fs, 3000), {100});
+        const std::complex<double> a = iirtest::FitSine(sink.values, f, fs, 1000);
         // scipy's response, and within 1 % of the derivative 2πf.
         EXPECT_NEAR(std::abs(a), r[1], 1e-6 * r[1]) << f;
         EXPECT_NEAR(std::arg(a), r[2], 1e-6) << f;
-        EXPECT_NEAR(std::abs(a) / (2.0 * kPi * f), 1.0, 0.01) << f;
+        EXPECT_NEAR(std::abs(a) / (2.0 * vaz_test::kPi * f), 1.0, 0.01) << f;
     }
     // 10 Hz at 1000 Hz: about 2π·10 = 62.83.
     EXPECT_NEAR(c->resp[0][1], 62.83, 0.02);
 }
 
 TEST(Differentiator, RateChangeScalesWithoutRestartingTheMemory) {
-    const Reference& ref = LoadReference();
+    const iirtest::Reference& ref = iirtest::LoadReference();
     const std::vector<double>& expected = ref.Of("diff").front()->output; // at 1000 Hz
-    Source src(1000.0, 10.0);
+    iirtest::Source src(1000.0, 10.0);
     VAZDiff diff;
     ASSERT_EQ(src.ConnectChildModule(&diff, kDouble), 0);
-    Sink sink(VAZ_DT_DOUBLE);
+    iirtest::Sink sink(VAZ_DT_DOUBLE);
     sink.Attach(diff);
     EXPECT_DOUBLE_EQ(diff.GetGain(), 3141.592653589793);
 
@@ -151,16 +150,16 @@ TEST(Differentiator, RateChangeScalesWithoutRestartingTheMemory) {
     src.Deliver(ref.input.data() + 100, 100);
     ASSERT_EQ(sink.values.size(), 200u);
     for (std::size_t i = 100; i < 200; ++i)
-        EXPECT_NEAR(sink.values[i], 2.0 * expected[i], 1e-9 * MaxAbs(expected));
+        EXPECT_NEAR(sink.values[i], 2.0 * expected[i], 1e-9 * iirtest::MaxAbs(expected));
 }
 
 TEST(Differentiator, EmptyFrameStillTriggersChildren) {
-    Source src(1000.0, 10.0);
+    iirtest::Source src(1000.0, 10.0);
     TVRTPIIR lp;
     ASSERT_EQ(src.ConnectChildModule(&lp, kDouble), 0);
     VAZDiff diff;
     ASSERT_EQ(lp.ConnectChildModule(&diff, kDouble), 0);
-    Sink sink(VAZ_DT_DOUBLE);
+    iirtest::Sink sink(VAZ_DT_DOUBLE);
     sink.Attach(diff);
     src.Deliver(std::vector<double>(10, 1.0));
     ASSERT_EQ(sink.frames, 1);

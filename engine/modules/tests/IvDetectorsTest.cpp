@@ -1,3 +1,4 @@
+#include "../../core/tests/EngineTestSupport.h"
 #include "DetectorTestSupport.h"
 #include "VAZIvDetectors.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr unsigned char kFrame = VAZDataTypeBit(VAZ_DT_FRAME_DOUBLE);
+using vaz_test::kFrame;
 
 class IvDetectorTest : public ::testing::Test {
 protected:

@@ -6,16 +6,14 @@
 
 #include <cmath>
 
-using namespace spectral_test;
-
 namespace {
 
 // The spectrum of an FFT at 51200 Hz with 0.78125 Hz line spacing.
 struct Band {
-    GraphOwner graph;
-    SpectrumSource* source;
+    spectral_test::GraphOwner graph;
+    spectral_test::SpectrumSource* source;
     Band(unsigned int bins = 32769, double rate = 51200.0, double df = 0.78125) {
-        source = graph.Root<SpectrumSource>(bins, rate, df);
+        source = graph.Root<spectral_test::SpectrumSource>(bins, rate, df);
         source->SetSIMultiplier(3.0);
     }
 };
@@ -53,25 +51,25 @@ TEST(BandMaximum, FindsTheLowestLargestBin) {
     ASSERT_EQ(VAZAutoConnect(freq, b.source, 20.0, 400.0), 1);
     EXPECT_EQ(value->GetType(), 600u);
     EXPECT_EQ(freq->GetType(), 601u);
-    Sink* sink = AttachSink(value, VAZ_DT_FRAME_DOUBLE);
-    AttachSink(freq, VAZ_DT_FRAME_DOUBLE);
-    std::vector<Cplx> spectrum(64);
+    spectral_test::Sink* sink = spectral_test::AttachSink(value, VAZ_DT_FRAME_DOUBLE);
+    spectral_test::AttachSink(freq, VAZ_DT_FRAME_DOUBLE);
+    std::vector<spectral_test::Cplx> spectrum(64);
     spectrum[1] = {100, 0}; // below the band
     spectrum[7] = {3, -4};  // two equal peaks: the lower wins
     spectrum[12] = {0, 5};
     spectrum[41] = {90, 0}; // above the band
     b.source->Deliver(spectrum);
-    EXPECT_DOUBLE_EQ(Out<double>(value, VAZ_DT_FRAME_DOUBLE)[0], 5.0);
-    EXPECT_DOUBLE_EQ(Out<double>(freq, VAZ_DT_FRAME_DOUBLE)[0], 70.0);
+    EXPECT_DOUBLE_EQ(spectral_test::Out<double>(value, VAZ_DT_FRAME_DOUBLE)[0], 5.0);
+    EXPECT_DOUBLE_EQ(spectral_test::Out<double>(freq, VAZ_DT_FRAME_DOUBLE)[0], 70.0);
     EXPECT_EQ(sink->passes, 1);
     // The value keeps the parent's scaling, a frequency none.
     EXPECT_DOUBLE_EQ(value->GetSIMultiplier(), 3.0);
     EXPECT_DOUBLE_EQ(freq->GetSIMultiplier(), 1.0);
 
     // All zero: the smallest normal double's root, at 0 Hz.
-    b.source->Deliver(std::vector<Cplx>(64));
-    EXPECT_EQ(Out<double>(value, VAZ_DT_FRAME_DOUBLE)[0], 1.4916681462400413e-154);
-    EXPECT_EQ(Out<double>(freq, VAZ_DT_FRAME_DOUBLE)[0], 0.0);
+    b.source->Deliver(std::vector<spectral_test::Cplx>(64));
+    EXPECT_EQ(spectral_test::Out<double>(value, VAZ_DT_FRAME_DOUBLE)[0], 1.4916681462400413e-154);
+    EXPECT_EQ(spectral_test::Out<double>(freq, VAZ_DT_FRAME_DOUBLE)[0], 0.0);
     // An empty frame is searched too, and lowers the last bin.
     b.source->Deliver({});
     EXPECT_EQ(sink->passes, 3);
@@ -83,8 +81,8 @@ TEST(BandMaximum, ShortSpectrumLowersTheLastBin) {
     Band b(64, 1000.0, 10.0);
     VAZMagMax* m = nullptr;
     VAZAutoConnect(m, b.source, 0.0, 400.0);
-    AttachSink(m, VAZ_DT_FRAME_DOUBLE);
-    std::vector<Cplx> spectrum(30);
+    spectral_test::AttachSink(m, VAZ_DT_FRAME_DOUBLE);
+    std::vector<spectral_test::Cplx> spectrum(30);
     spectrum[29] = {2, 0};
     b.source->Deliver(spectrum);
     EXPECT_EQ(m->GetLastBin(), 29);

@@ -2,6 +2,7 @@
 // standard formulas (engine/tests/data/octave/bands.txt), the band bank the
 // analysis module builds under a channel input, and band levels of tones
 // driven through a scripted front end.
+#include "../../core/tests/EngineTestSupport.h"
 #include "../../core/tests/InputTestSupport.h"
 #include "VAZDecimator.h"
 #include "VAZIIR.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using vaz_test::kPi;
 namespace T = VAZModuleType;
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The resonator cascade: output against scipy's iirpeak, unit gain at the
 // centre and -3 dB at the band edges, and the rules for orders, bandwidths,
 // reconfiguration and the SI multiplier.
+#include "../../core/tests/EngineTestSupport.h"
 #include "IIRTestSupport.h"
 #include "VAZIIR.h"
 #include "VAZResonance.h"
@@ -10,11 +11,9 @@
 #include <cmath>
 #include <limits>
 
-using namespace iirtest;
-
 namespace {
 
-constexpr unsigned char kDouble = VAZDataTypeBit(VAZ_DT_DOUBLE);
+using vaz_test::kDouble;
 
 struct ResonanceChain {
     ResonanceChain(double f0, double bw, unsigned char order, double fs, double frameRate = 10.0)
@@ -29,32 +28,33 @@ struct ResonanceChain {
     // Amplitude of the settled response to a unit sine at f.
     double Gain(double f, unsigned int n, unsigned int settle) {
         sink.values.clear();
-        src.DeliverInFrames(Sine(f, src.GetSampleRate(), n),
+        src.DeliverInFrames(iirtest::Sine(f, src.GetSampleRate(), n),
                             {static_cast<unsigned int>(src.GetOBSize())});
-        return std::abs(FitSine(sink.values, f, src.GetSampleRate(), settle));
+        return std::abs(iirtest::FitSine(sink.values, f, src.GetSampleRate(), settle));
     }
-    Source src;
+    iirtest::Source src;
     VAZResonance res;
-    Sink sink{VAZ_DT_DOUBLE};
+    iirtest::Sink sink{VAZ_DT_DOUBLE};
 };
 
 } // namespace
 
 TEST(Resonance, MatchesScipyPeakFiltersAcrossFrames) {
-    const Reference& ref = LoadReference();
+    const iirtest::Reference& ref = iirtest::LoadReference();
     const auto cases = ref.Of("resonance");
     ASSERT_EQ(cases.size(), 3u);
-    for (const RefCase* c : cases) {
+    for (const iirtest::RefCase* c : cases) {
         ResonanceChain chain(c->Num(0), c->Num(1), static_cast<unsigned char>(c->Num(2)),
                              c->Num(3));
         chain.src.DeliverInFrames(ref.input, {37, 100, 0, 1, 63, 99});
-        ExpectClose(chain.sink.values, c->output, 1e-12, c->header[0] + " " + c->header[2]);
+        iirtest::ExpectClose(chain.sink.values, c->output, 1e-12,
+                             c->header[0] + " " + c->header[2]);
     }
 }
 
 TEST(Resonance, UnitGainAtTheCentreAndHalfPowerAtTheEdges) {
-    const Reference& ref = LoadReference();
-    for (const RefCase* c : ref.Of("resonance")) {
+    const iirtest::Reference& ref = iirtest::LoadReference();
+    for (const iirtest::RefCase* c : ref.Of("resonance")) {
         const double f0 = c->Num(0), fs = c->Num(3);
         const auto order = static_cast<unsigned char>(c->Num(2));
         for (double f : {f0, c->edges[0], c->edges[1]}) {
@@ -66,7 +66,7 @@ TEST(Resonance, UnitGainAtTheCentreAndHalfPowerAtTheEdges) {
     }
     // One section, 1000 Hz, 100 Hz wide at 48000 Hz:
     // edges near 951 Hz and 1051 Hz.
-    const RefCase* one = ref.Of("resonance").front();
+    const iirtest::RefCase* one = ref.Of("resonance").front();
     EXPECT_NEAR(one->edges[0], 951.0, 0.5);
     EXPECT_NEAR(one->edges[1], 1051.0, 0.5);
     ResonanceChain dc(1000.0, 100.0, 2, 48000.0);
@@ -99,7 +99,7 @@ TEST(Resonance, FrequencyTakesEffectAtTheNextReconfiguration) {
 }
 
 TEST(Resonance, ReconfigurationsClearTheMemory) {
-    const Reference& ref = LoadReference();
+    const iirtest::Reference& ref = iirtest::LoadReference();
     const std::vector<double>& x = ref.input;
     const std::vector<double> second(x.begin() + 100, x.begin() + 200);
 
@@ -129,7 +129,7 @@ TEST(Resonance, ReconfigurationsClearTheMemory) {
         EXPECT_EQ(s.change(chain.res), 0) << s.what;
         chain.src.Deliver(second);
         const std::vector<double> got(chain.sink.values.begin() + 100, chain.sink.values.end());
-        ExpectClose(got, s.clears ? fresh.sink.values : carried, 1e-14, s.what);
+        iirtest::ExpectClose(got, s.clears ? fresh.sink.values : carried, 1e-14, s.what);
     }
 }
 
@@ -146,10 +146,10 @@ TEST(Resonance, BandwidthOutsideTheOpenHalfRateIsRefused) {
 
 TEST(Resonance, DefaultBandwidthAtALowRatePublishesNothingUntilFixed) {
     // 100 Hz default bandwidth at 150 Hz: not below fs/2.
-    Source src(150.0, 1.0);
+    iirtest::Source src(150.0, 1.0);
     VAZResonance res;
     EXPECT_EQ(src.ConnectChildModule(&res, kDouble), 0);
-    Sink sink(VAZ_DT_DOUBLE);
+    iirtest::Sink sink(VAZ_DT_DOUBLE);
     sink.Attach(res);
     EXPECT_EQ(res.SetSampleRate(150.0), -100);
     src.Deliver(std::vector<double>(150, 1.0));
@@ -158,7 +158,7 @@ TEST(Resonance, DefaultBandwidthAtALowRatePublishesNothingUntilFixed) {
 
     EXPECT_EQ(res.SetFrequency(20.0), 0);
     EXPECT_EQ(res.SetBandwidth(10.0), 0);
-    src.Deliver(Sine(20.0, 150.0, 150));
+    src.Deliver(iirtest::Sine(20.0, 150.0, 150));
     EXPECT_EQ(sink.frames, 1);
     ASSERT_EQ(sink.values.size(), 150u);
     for (double v : sink.values)
@@ -170,7 +170,7 @@ TEST(Resonance, DefaultBandwidthAtALowRatePublishesNothingUntilFixed) {
 }
 
 TEST(Resonance, SIMultiplierIsAlwaysTheParents) {
-    Source src(1000.0, 10.0);
+    iirtest::Source src(1000.0, 10.0);
     ASSERT_EQ(src.SetSIMultiplier(2.5), 0);
     VAZResonance res;
     ASSERT_EQ(src.ConnectChildModule(&res, kDouble), 0);
@@ -184,20 +184,20 @@ TEST(Resonance, SIMultiplierIsAlwaysTheParents) {
 }
 
 TEST(Resonance, ProcessingEdgeCases) {
-    Source src(1000.0, 10.0);
+    iirtest::Source src(1000.0, 10.0);
     TVRTPIIR lp;
     ASSERT_EQ(src.ConnectChildModule(&lp, kDouble), 0);
     VAZResonance res;
     // Connected without asking for a buffer: the parent keeps no doubles for
     // it, and processing reports the missing input.
-    Source bare(1000.0, 10.0);
+    iirtest::Source bare(1000.0, 10.0);
     bare.RemoveOutBuffers(kDouble);
     ASSERT_EQ(bare.ConnectChildModule(&res, 0), 0);
     EXPECT_EQ(res.SignalProcessing(), -105);
 
     VAZResonance under;
     ASSERT_EQ(lp.ConnectChildModule(&under, kDouble), 0);
-    Sink sink(VAZ_DT_DOUBLE);
+    iirtest::Sink sink(VAZ_DT_DOUBLE);
     sink.Attach(under);
     src.Deliver(std::vector<double>{});
     EXPECT_EQ(sink.frames, 0);

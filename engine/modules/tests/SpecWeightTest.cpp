@@ -2,6 +2,7 @@
 // and the human-vibration standards), the caching of the weights, the
 // failure of a missing weighting, integration and differentiation, and the
 // factories.
+#include "../../core/tests/EngineTestSupport.h"
 #include "VAZSpecWeight.h"
 #include "WeightTestSupport.h"
 
@@ -11,13 +12,10 @@
 #include <complex>
 #include <memory>
 
-using weighttest::LoadReference;
-using weighttest::SpectrumSource;
-
 namespace {
 
 using Cf = std::complex<float>;
-constexpr double kPi = 3.141592653589793;
+using vaz_test::kPi;
 
 // An endpoint that records the last spectrum of one data type.
 class SpecSink : public VAZModule {
@@ -61,7 +59,7 @@ template <class M> struct SpecChain {
         EXPECT_EQ(this->module->ConnectChildModule(sink, VAZDataTypeBit(type)), 0);
     }
     ~SpecChain() { src.DisconnectAllChildModules(); }
-    SpectrumSource src;
+    weighttest::SpectrumSource src;
     M* module;
     SpecSink* sink = nullptr;
 };
@@ -90,7 +88,7 @@ public:
 } // namespace
 
 TEST(SpecWeight8041, WeightsOfTheCompleteWeightings) {
-    const auto& ref = LoadReference();
+    const auto& ref = weighttest::LoadReference();
     const auto cases = ref.Of("spec8041");
     ASSERT_EQ(cases.size(), 10u);
     for (const weighttest::Case* c : cases) {
@@ -143,7 +141,7 @@ TEST(SpecWeight8041, NoWeightingFailsEveryFrameUntilATypeIsSet) {
 }
 
 TEST(SpecWeightF, WeightsCancelAndIntegrateOrDifferentiate) {
-    const auto& ref = LoadReference();
+    const auto& ref = weighttest::LoadReference();
     const auto cases = ref.Of("specf");
     ASSERT_EQ(cases.size(), 6u);
     for (const weighttest::Case* c : cases) {
@@ -284,7 +282,7 @@ TEST(SpecIntDiff, LineValuesAndRoundTrip) {
     EXPECT_EQ(integ.sink->cplx[2], Cf(0.0f, -0.07957747f));
 
     // Integrated, then differentiated: the input on every line but 0.
-    SpectrumSource src(100, 0.3, VAZ_DT_COMPLEX_FLOAT);
+    weighttest::SpectrumSource src(100, 0.3, VAZ_DT_COMPLEX_FLOAT);
     VAZIntF* i = nullptr;
     VAZDiffF* d = nullptr;
     EXPECT_EQ(VAZAutoConnect(i, &src), 1);
@@ -303,7 +301,7 @@ TEST(SpecIntDiff, LineValuesAndRoundTrip) {
 }
 
 TEST(SpecWeightFactory, ReuseRules) {
-    SpectrumSource src(16, 1.0, VAZ_DT_COMPLEX_FLOAT);
+    weighttest::SpectrumSource src(16, 1.0, VAZ_DT_COMPLEX_FLOAT);
     const int orders[] = {2};
     const double values[] = {8.0, 0.41836};
     const double close[] = {8.0004, 0.41836};
@@ -331,7 +329,7 @@ TEST(SpecWeightFactory, ReuseRules) {
     EXPECT_EQ(i1->GetType(), 510u);
     EXPECT_EQ(d1->GetType(), 514u);
 
-    SpectrumSource real(16, 0.5, VAZ_DT_FLOAT);
+    weighttest::SpectrumSource real(16, 0.5, VAZ_DT_FLOAT);
     VAZWeight8041 *v1 = nullptr, *v2 = nullptr, *v3 = nullptr;
     EXPECT_EQ(VAZAutoConnect(v1, &real, 10), 1);
     EXPECT_EQ(VAZAutoConnect(v2, &real, 10), 0);

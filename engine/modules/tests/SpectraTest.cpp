@@ -9,8 +9,6 @@
 
 #include <cmath>
 
-using namespace spectral_test;
-
 namespace {
 
 // A spectral module that passes its parent's spectrum on unchanged, standing
@@ -28,8 +26,8 @@ public:
 } // namespace
 
 TEST(SpectralConversion, BinRules) {
-    GraphOwner graph;
-    auto* source = graph.Root<SpectrumSource>(3, 1000.0, 0.5);
+    spectral_test::GraphOwner graph;
+    auto* source = graph.Root<spectral_test::SpectrumSource>(3, 1000.0, 0.5);
     source->SetSIMultiplier(2.0);
     VAZMag* mag = nullptr;
     VAZPhase* phase = nullptr;
@@ -44,22 +42,22 @@ TEST(SpectralConversion, BinRules) {
     EXPECT_EQ(again, mag);
     for (VAZModule* m : {static_cast<VAZModule*>(mag), static_cast<VAZModule*>(phase),
                          static_cast<VAZModule*>(psd), static_cast<VAZModule*>(norm)})
-        AttachSink(m, VAZ_DT_DOUBLE);
+        spectral_test::AttachSink(m, VAZ_DT_DOUBLE);
 
     source->Deliver({{3.0f, 4.0f}, {0.0f, 0.0f}, {-1.0f, 0.0f}});
-    const float* y = Out<float>(mag, VAZ_DT_FLOAT);
+    const float* y = spectral_test::Out<float>(mag, VAZ_DT_FLOAT);
     EXPECT_FLOAT_EQ(y[0], 5.0f);
     EXPECT_FLOAT_EQ(y[1], 0.0f);
     EXPECT_FLOAT_EQ(y[2], 1.0f);
     // Children asking for doubles get the same values.
-    EXPECT_DOUBLE_EQ(Out<double>(mag, VAZ_DT_DOUBLE)[0], 5.0);
-    y = Out<float>(phase, VAZ_DT_FLOAT);
+    EXPECT_DOUBLE_EQ(spectral_test::Out<double>(mag, VAZ_DT_DOUBLE)[0], 5.0);
+    y = spectral_test::Out<float>(phase, VAZ_DT_FLOAT);
     EXPECT_FLOAT_EQ(y[0], std::atan2(4.0f, 3.0f));
     EXPECT_FLOAT_EQ(y[1], 0.0f);
     EXPECT_FLOAT_EQ(y[2], static_cast<float>(M_PI));
-    EXPECT_FLOAT_EQ(Out<float>(psd, VAZ_DT_FLOAT)[0], 25.0f);
-    EXPECT_FLOAT_EQ(Out<float>(norm, VAZ_DT_FLOAT)[0], 25.0f);
-    EXPECT_DOUBLE_EQ(Out<double>(norm, VAZ_DT_DOUBLE)[0], 25.0);
+    EXPECT_FLOAT_EQ(spectral_test::Out<float>(psd, VAZ_DT_FLOAT)[0], 25.0f);
+    EXPECT_FLOAT_EQ(spectral_test::Out<float>(norm, VAZ_DT_FLOAT)[0], 25.0f);
+    EXPECT_DOUBLE_EQ(spectral_test::Out<double>(norm, VAZ_DT_DOUBLE)[0], 25.0);
 
     // Scaling: magnitude and phase keep x, PSD x^2 / df (no window above),
     // squared magnitude x^2.
@@ -74,8 +72,8 @@ TEST(SpectralConversion, BinRules) {
 }
 
 TEST(SpectralConversion, EmptyFrames) {
-    GraphOwner graph;
-    auto* source = graph.Root<SpectrumSource>(4, 1000.0, 1.0);
+    spectral_test::GraphOwner graph;
+    auto* source = graph.Root<spectral_test::SpectrumSource>(4, 1000.0, 1.0);
     VAZMag* mag = nullptr;
     VAZPhase* phase = nullptr;
     TVRPSD* psd = nullptr;
@@ -84,8 +82,10 @@ TEST(SpectralConversion, EmptyFrames) {
     VAZAutoConnect(phase, source);
     VAZAutoConnect(psd, source);
     VAZAutoConnect(norm, source);
-    Sink* sinks[] = {AttachSink(mag, VAZ_DT_FLOAT), AttachSink(phase, VAZ_DT_FLOAT),
-                     AttachSink(psd, VAZ_DT_FLOAT), AttachSink(norm, VAZ_DT_FLOAT)};
+    spectral_test::Sink* sinks[] = {spectral_test::AttachSink(mag, VAZ_DT_FLOAT),
+                                    spectral_test::AttachSink(phase, VAZ_DT_FLOAT),
+                                    spectral_test::AttachSink(psd, VAZ_DT_FLOAT),
+                                    spectral_test::AttachSink(norm, VAZ_DT_FLOAT)};
     source->Deliver({{1.0f, 0.0f}});
     source->Deliver({});
     // Magnitude and phase stay silent; PSD and squared magnitude report 0.
@@ -110,8 +110,8 @@ TEST(SpectralConversion, DensityDividesByTheWindowsNoiseBandwidth) {
                           {VAZModuleType::VAZAvgF, 1.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.between);
-        GraphOwner graph;
-        auto* source = graph.Root<FloatSource>(1024.0, 4.0);
+        spectral_test::GraphOwner graph;
+        auto* source = graph.Root<spectral_test::FloatSource>(1024.0, 4.0);
         TVRFFT* fft = nullptr;
         VAZAutoConnect(fft, source, 4.0, VAZ_WIN_HANN);
         VAZModule* above = fft;
@@ -134,14 +134,14 @@ TEST(SpectralConversion, DensityDividesByTheWindowsNoiseBandwidth) {
 // Welch estimates: 16 frames of half a segment, the moving averages over
 // the last 15 spectra cover exactly scipy's 15 overlapping segments.
 TEST(SpectralConversion, DensityAndEnergyMeanMatchWelch) {
-    ReferenceFile ref("welch.txt");
+    spectral_test::ReferenceFile ref("welch.txt");
     ASSERT_TRUE(ref.Loaded());
     const std::vector<float> x = ref.Floats("input 2048", 2048);
     ASSERT_EQ(x.size(), 2048u);
     for (int type : {0, 1, 2}) {
         SCOPED_TRACE(type);
-        GraphOwner graph;
-        auto* source = graph.Root<FloatSource>(1024.0, 8.0); // frames of 128
+        spectral_test::GraphOwner graph;
+        auto* source = graph.Root<spectral_test::FloatSource>(1024.0, 8.0); // frames of 128
         TVRFFT* fft = nullptr;
         VAZAutoConnect(fft, source, 4.0, static_cast<VAZWindowTypeT>(type));
         ASSERT_EQ(fft->GetOrder(), 8);
@@ -149,10 +149,10 @@ TEST(SpectralConversion, DensityAndEnergyMeanMatchWelch) {
         VAZAutoConnect(psd, fft);
         VAZAvgMag* avg = nullptr;
         VAZAutoConnect(avg, psd, 15);
-        AttachSink(avg, VAZ_DT_FLOAT);
+        spectral_test::AttachSink(avg, VAZ_DT_FLOAT);
         TVRTRMSF* rms = nullptr;
         VAZAutoConnect(rms, fft, 15);
-        AttachSink(rms, VAZ_DT_COMPLEX_FLOAT);
+        spectral_test::AttachSink(rms, VAZ_DT_COMPLEX_FLOAT);
         for (int f = 0; f < 16; ++f)
             source->Deliver(x.data() + 128 * f, 128);
 
@@ -160,8 +160,9 @@ TEST(SpectralConversion, DensityAndEnergyMeanMatchWelch) {
         const auto power = ref.Values("spectrum " + std::to_string(type) + " 129", 129);
         ASSERT_EQ(density.size(), 129u);
         ASSERT_EQ(power.size(), 129u);
-        const float* d = Out<float>(avg, VAZ_DT_FLOAT);
-        const Cplx* r = Out<Cplx>(rms, VAZ_DT_COMPLEX_FLOAT);
+        const float* d = spectral_test::Out<float>(avg, VAZ_DT_FLOAT);
+        const spectral_test::Cplx* r =
+            spectral_test::Out<spectral_test::Cplx>(rms, VAZ_DT_COMPLEX_FLOAT);
         double peak = 0.0;
         for (double v : density)
             peak = std::max(peak, v);
@@ -177,9 +178,9 @@ TEST(SpectralConversion, DensityAndEnergyMeanMatchWelch) {
 }
 
 TEST(CrossSpectrum, ProductOfTwoParents) {
-    GraphOwner graph;
-    auto* a = graph.Root<SpectrumSource>(1025, 1000.0, 0.5);
-    auto* b = graph.Root<SpectrumSource>(513, 1000.0, 0.5);
+    spectral_test::GraphOwner graph;
+    auto* a = graph.Root<spectral_test::SpectrumSource>(1025, 1000.0, 0.5);
+    auto* b = graph.Root<spectral_test::SpectrumSource>(513, 1000.0, 0.5);
     a->SetSIMultiplier(2.0);
     b->SetSIMultiplier(3.0);
     VAZMulF* mul = nullptr;
@@ -190,31 +191,32 @@ TEST(CrossSpectrum, ProductOfTwoParents) {
     VAZMulF* again = nullptr;
     EXPECT_EQ(VAZAutoConnect(again, a, b), 0);
     EXPECT_EQ(again, mul);
-    Sink* sink = AttachSink(mul, VAZ_DT_COMPLEX_FLOAT);
+    spectral_test::Sink* sink = spectral_test::AttachSink(mul, VAZ_DT_COMPLEX_FLOAT);
 
-    std::vector<Cplx> x(1025, Cplx(1.0f, 2.0f));
-    std::vector<Cplx> y(513, Cplx(3.0f, 4.0f));
+    std::vector<spectral_test::Cplx> x(1025, spectral_test::Cplx(1.0f, 2.0f));
+    std::vector<spectral_test::Cplx> y(513, spectral_test::Cplx(3.0f, 4.0f));
     a->Deliver(x);
     EXPECT_EQ(sink->passes, 0); // waits for the second parent
     b->Deliver(y);
     ASSERT_EQ(sink->passes, 1);
     ASSERT_EQ(mul->GetOBNumValuesAvailable(), 513u);
     // conj(1 + 2i) * (3 + 4i) = 11 - 2i
-    EXPECT_EQ(Out<Cplx>(mul, VAZ_DT_COMPLEX_FLOAT)[512], Cplx(11.0f, -2.0f));
+    EXPECT_EQ(spectral_test::Out<spectral_test::Cplx>(mul, VAZ_DT_COMPLEX_FLOAT)[512],
+              spectral_test::Cplx(11.0f, -2.0f));
 
     EXPECT_EQ(mul->SetSecondParent(a), -105);
     EXPECT_EQ(mul->SetSecondParent(nullptr), -100);
 }
 
 TEST(CrossSpectrum, ParentsAtDifferentRatesGiveNothing) {
-    GraphOwner graph;
-    auto* a = graph.Root<SpectrumSource>(5, 1000.0, 1.0);
-    auto* b = graph.Root<SpectrumSource>(5, 2000.0, 1.0);
+    spectral_test::GraphOwner graph;
+    auto* a = graph.Root<spectral_test::SpectrumSource>(5, 1000.0, 1.0);
+    auto* b = graph.Root<spectral_test::SpectrumSource>(5, 2000.0, 1.0);
     VAZMulF* mul = nullptr;
     VAZAutoConnect(mul, a, b);
-    Sink* sink = AttachSink(mul, VAZ_DT_COMPLEX_FLOAT);
+    spectral_test::Sink* sink = spectral_test::AttachSink(mul, VAZ_DT_COMPLEX_FLOAT);
     EXPECT_FALSE(mul->AreParentsConsistent());
-    const std::vector<Cplx> spectrum(5, Cplx(1.0f, 0.0f));
+    const std::vector<spectral_test::Cplx> spectrum(5, spectral_test::Cplx(1.0f, 0.0f));
     a->Deliver(spectrum);
     b->Deliver(spectrum);
     EXPECT_EQ(sink->passes, 0);
@@ -233,7 +235,7 @@ TEST(CrossSpectrum, ParentsAtDifferentRatesGiveNothing) {
 // Averaged cross spectra of two channels against scipy.signal.csd, from bin
 // 1 on (bin 0 holds the block mean).
 TEST(CrossSpectrum, AveragedCrossSpectrumMatchesCsd) {
-    ReferenceFile ref("csd.txt");
+    spectral_test::ReferenceFile ref("csd.txt");
     ASSERT_TRUE(ref.Loaded());
     const std::vector<float> x = ref.Floats("input 2048", 2048);
     std::vector<float> y;
@@ -246,9 +248,9 @@ TEST(CrossSpectrum, AveragedCrossSpectrumMatchesCsd) {
     const auto expected = ref.Complex("cross 129", 129);
     ASSERT_EQ(expected.size(), 129u);
 
-    GraphOwner graph;
-    auto* sa = graph.Root<FloatSource>(1024.0, 4.0); // frames of 256: no overlap
-    auto* sb = graph.Root<FloatSource>(1024.0, 4.0);
+    spectral_test::GraphOwner graph;
+    auto* sa = graph.Root<spectral_test::FloatSource>(1024.0, 4.0); // frames of 256: no overlap
+    auto* sb = graph.Root<spectral_test::FloatSource>(1024.0, 4.0);
     TVRFFT* fa = nullptr;
     TVRFFT* fb = nullptr;
     VAZAutoConnect(fa, sa, 4.0, VAZ_WIN_HANN);
@@ -257,10 +259,10 @@ TEST(CrossSpectrum, AveragedCrossSpectrumMatchesCsd) {
     VAZAutoConnect(mul, fa, fb);
     VAZIvAvgF* interval = nullptr;
     VAZAutoConnect(interval, mul);
-    AttachSink(interval, VAZ_DT_COMPLEX_DOUBLE);
+    spectral_test::AttachSink(interval, VAZ_DT_COMPLEX_DOUBLE);
     VAZAvgF* moving = nullptr;
     VAZAutoConnect(moving, mul, 8);
-    AttachSink(moving, VAZ_DT_COMPLEX_FLOAT);
+    spectral_test::AttachSink(moving, VAZ_DT_COMPLEX_FLOAT);
     for (int f = 0; f < 8; ++f) {
         // Both channels' passes start with a synchronisation, as the
         // acquisition loop does before any channel delivers.
@@ -270,8 +272,9 @@ TEST(CrossSpectrum, AveragedCrossSpectrumMatchesCsd) {
         sb->Deliver(y.data() + 256 * f, 256);
     }
     ASSERT_EQ(interval->GetCount(), 8);
-    const auto* iv = Out<std::complex<double>>(interval, VAZ_DT_COMPLEX_DOUBLE);
-    const Cplx* mv = Out<Cplx>(moving, VAZ_DT_COMPLEX_FLOAT);
+    const auto* iv = spectral_test::Out<std::complex<double>>(interval, VAZ_DT_COMPLEX_DOUBLE);
+    const spectral_test::Cplx* mv =
+        spectral_test::Out<spectral_test::Cplx>(moving, VAZ_DT_COMPLEX_FLOAT);
     double peak = 0.0;
     for (const auto& z : expected)
         peak = std::max(peak, std::abs(z));

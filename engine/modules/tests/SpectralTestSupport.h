@@ -130,6 +130,17 @@ struct GraphOwner {
     }
 };
 
+// Complex spectra of one bin (plus a second one that stays 0) under a source
+// with SI multiplier 2.
+struct OneBin {
+    GraphOwner graph;
+    SpectrumSource* source;
+    explicit OneBin(VAZDataTypeT type = VAZ_DT_COMPLEX_FLOAT) {
+        source = graph.Root<SpectrumSource>(2, 1000.0, 1.0, type);
+        source->SetSIMultiplier(2.0);
+    }
+};
+
 template <class T> const T* Out(VAZModule* module, VAZDataTypeT type) {
     return static_cast<const T*>(module->GetOutBuffer(type));
 }

@@ -3,6 +3,7 @@
 // engine/tests/data/tracking/), along a speed ramp they pass the tracked
 // order and block a far tone, and between pulses the frequency coefficient
 // glides sample by sample. Then the settings, the inputs and the factories.
+#include "../../core/tests/EngineTestSupport.h"
 #include "IIRTestSupport.h"
 #include "SpeedTestSupport.h"
 #include "VAZTracking.h"
@@ -17,9 +18,6 @@
 #include <vector>
 
 namespace {
-
-using iirtest::kPi;
-using iirtest::Sink;
 
 constexpr unsigned char kDoubleBit = VAZDataTypeBit(VAZ_DT_DOUBLE);
 
@@ -96,7 +94,7 @@ template <class Filter> struct Chain {
     }
     TachoSource src;
     Filter filter;
-    Sink sink{VAZ_DT_DOUBLE};
+    iirtest::Sink sink{VAZ_DT_DOUBLE};
 };
 
 double Rms(const std::vector<double>& v, std::size_t from, std::size_t to) {
@@ -205,7 +203,7 @@ TEST(TrackingFilters, CoefficientGlidesLinearlyOverEachSegment) {
     };
     const Segment segments[] = {{1, 0.0},    {101, 80.0}, {200, 80.0}, {201, 80.0}, {400, 80.0},
                                 {451, 32.0}, {600, 32.0}, {701, 32.0}, {800, 32.0}};
-    const double corner0 = std::tan(minSpeed * factor * kPi / fs);
+    const double corner0 = std::tan(minSpeed * factor * vaz_test::kPi / fs);
 
     // Low-pass of order 4: two sections of the bilinear Butterworth biquad,
     // written in direct form with the coefficient of each sample.
@@ -219,7 +217,7 @@ TEST(TrackingFilters, CoefficientGlidesLinearlyOverEachSegment) {
         for (const Segment& s : segments) {
             const bool open = s.speed >= minSpeed;
             const double target =
-                open ? std::tan(std::max(s.speed, minSpeed) * factor * kPi / fs) : 0.0;
+                open ? std::tan(std::max(s.speed, minSpeed) * factor * vaz_test::kPi / fs) : 0.0;
             const double first = open && c <= 0.0 ? target : c;
             const double step = (target - first) / (s.end - start);
             for (unsigned int m = 0; m < s.end - start; ++m)
@@ -228,7 +226,8 @@ TEST(TrackingFilters, CoefficientGlidesLinearlyOverEachSegment) {
             start = s.end;
         }
         std::vector<double> y = x;
-        for (double damping : {std::sin(kPi / 8.0), std::sin(3.0 * kPi / 8.0)}) {
+        for (double damping :
+             {std::sin(vaz_test::kPi / 8.0), std::sin(3.0 * vaz_test::kPi / 8.0)}) {
             double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
             for (unsigned int i = 0; i < n; ++i) {
                 const double cc = coefficient[i], d = 1.0 + 2.0 * damping * cc + cc * cc;
@@ -241,7 +240,7 @@ TEST(TrackingFilters, CoefficientGlidesLinearlyOverEachSegment) {
             }
         }
         iirtest::ExpectClose(chain.sink.values, y, 1e-12, "low-pass");
-        EXPECT_EQ(chain.filter.GetCoefficient(), std::tan(32.0 * factor * kPi / fs));
+        EXPECT_EQ(chain.filter.GetCoefficient(), std::tan(32.0 * factor * vaz_test::kPi / fs));
     }
     // Band-pass of order 2: the gain opens with the segment that ends at the
     // second pulse, the centre glides from the minimal speed's.
@@ -249,15 +248,16 @@ TEST(TrackingFilters, CoefficientGlidesLinearlyOverEachSegment) {
         Chain<VAZTrackingBP> chain(fs, 40.0, minSpeed, factor, 2);
         ASSERT_EQ(chain.filter.SetBandwidth(200.0), 0);
         chain.Feed(pulses, x, {200});
-        const double b = std::tan(kPi / 4.0 - kPi * 200.0 / fs);
+        const double b = std::tan(vaz_test::kPi / 4.0 - vaz_test::kPi * 200.0 / fs);
         EXPECT_NEAR(chain.filter.GetPoleTerm(), b, 1e-15);
-        double k = std::cos(minSpeed * factor * 2.0 * kPi / fs) * (1.0 + b);
+        double k = std::cos(minSpeed * factor * 2.0 * vaz_test::kPi / fs) * (1.0 + b);
         double y1 = 0, y2 = 0, x1 = 0, x2 = 0;
         std::vector<double> y;
         unsigned int start = 0;
         for (const Segment& s : segments) {
             const double target =
-                std::cos(std::max(s.speed, minSpeed) * factor * 2.0 * kPi / fs) * (1.0 + b);
+                std::cos(std::max(s.speed, minSpeed) * factor * 2.0 * vaz_test::kPi / fs) *
+                (1.0 + b);
             const double gain = s.speed >= minSpeed ? (1.0 - b) / 2.0 : 0.0;
             const double step = (target - k) / (s.end - start);
             for (unsigned int m = 0; m < s.end - start; ++m) {
@@ -389,24 +389,24 @@ TEST(TrackingFilters, SettingsAndDesign) {
 
     // Section damping: order 4 sin(pi/8), sin(3pi/8); order 2 sin(pi/4).
     ASSERT_EQ(tp.SetFilterOrder(4), 0);
-    EXPECT_NEAR(tp.GetSectionDamping(0), std::sin(kPi / 8.0), 1e-15);
-    EXPECT_NEAR(tp.GetSectionDamping(1), std::sin(3.0 * kPi / 8.0), 1e-15);
+    EXPECT_NEAR(tp.GetSectionDamping(0), std::sin(vaz_test::kPi / 8.0), 1e-15);
+    EXPECT_NEAR(tp.GetSectionDamping(1), std::sin(3.0 * vaz_test::kPi / 8.0), 1e-15);
     ASSERT_EQ(tp.SetFilterOrder(2), 0);
-    EXPECT_NEAR(tp.GetSectionDamping(0), std::sin(kPi / 4.0), 1e-15);
+    EXPECT_NEAR(tp.GetSectionDamping(0), std::sin(vaz_test::kPi / 4.0), 1e-15);
     // The design starts at the minimal speed's corner, bounded by 0.49 pi.
-    EXPECT_NEAR(tp.GetCoefficient(), std::tan(2.0 * 3.0 * kPi / 1000.0), 1e-15);
+    EXPECT_NEAR(tp.GetCoefficient(), std::tan(2.0 * 3.0 * vaz_test::kPi / 1000.0), 1e-15);
     ASSERT_EQ(tp.SetMinimalSpeedCutoff(200.0), 0);
     ASSERT_EQ(tp.SetFilterOrder(4), 0);
-    EXPECT_NEAR(tp.GetCoefficient(), std::tan(0.49 * kPi), 1e-9);
+    EXPECT_NEAR(tp.GetCoefficient(), std::tan(0.49 * vaz_test::kPi), 1e-9);
 
     // Band-pass pole term and gains; from a quarter of the rate on b = 0,
     // also where the tangent's angle would pass -pi/2 and wrap.
-    const double b = std::tan(kPi / 4.0 - kPi * 50.0 / 1000.0);
+    const double b = std::tan(vaz_test::kPi / 4.0 - vaz_test::kPi * 50.0 / 1000.0);
     EXPECT_NEAR(bp.GetPoleTerm(), b, 1e-15);
     EXPECT_NEAR(bp.GetInputGain(), (1.0 - b) / 2.0, 1e-15);
     EXPECT_EQ(bp.GetPresentGain(), 0.0);
-    EXPECT_NEAR(bp.GetCentreCoefficient(), std::cos(2.0 * 3.0 * 2.0 * kPi / 1000.0) * (1.0 + b),
-                1e-15);
+    EXPECT_NEAR(bp.GetCentreCoefficient(),
+                std::cos(2.0 * 3.0 * 2.0 * vaz_test::kPi / 1000.0) * (1.0 + b), 1e-15);
     for (double bw : {250.0, 600.0, 800.0, 10000.0}) {
         ASSERT_EQ(bp.SetBandwidth(bw), 0) << bw;
         EXPECT_EQ(bp.GetPoleTerm(), 0.0) << bw;
@@ -464,7 +464,7 @@ TEST(TrackingFilters, InputsAndTheDigitalParent) {
     ASSERT_EQ(sig.ConnectChildModule(&bp, kDoubleBit), 0);
     ASSERT_EQ(bp.SetFilterOrder(4), 0);
     ASSERT_EQ(bp.SetFrequencyFactor(10.0), 0);
-    Sink sink(VAZ_DT_DOUBLE);
+    iirtest::Sink sink(VAZ_DT_DOUBLE);
     sink.Attach(bp);
     EXPECT_EQ(bp.SetDigitalParent(nullptr), -100);
     EXPECT_EQ(bp.SetDigitalParent(&sig), 0);
@@ -491,7 +491,7 @@ TEST(TrackingFilters, InputsAndTheDigitalParent) {
     TachoSource slow(4000.0, 10.0, true, false);
     VAZTrackingTP tp;
     ASSERT_EQ(sig.ConnectChildModule(&tp, kDoubleBit), 0);
-    Sink tpSink(VAZ_DT_DOUBLE);
+    iirtest::Sink tpSink(VAZ_DT_DOUBLE);
     tpSink.Attach(tp);
     ASSERT_EQ(tp.SetDigitalParent(&slow), 0);
     EXPECT_TRUE(tp.IsParentsInconsistent());
@@ -526,12 +526,12 @@ TEST(TrackingFilters, InputsAndTheDigitalParent) {
     EXPECT_EQ(empty.filter.GetSIMultiplier(), 4.0);
     // A child asking for floats gets the doubles kept as well; one asking
     // only for a per-frame value does not, and the filter still runs.
-    Sink floats(VAZ_DT_FLOAT);
+    iirtest::Sink floats(VAZ_DT_FLOAT);
     floats.Attach(empty.filter);
     EXPECT_EQ(empty.filter.GetRequiredCount(VAZ_DT_DOUBLE), 2u);
     VAZTrackingTP lonely;
     ASSERT_EQ(empty.src.ConnectChildModule(&lonely, kDoubleBit), 0);
-    Sink perFrame(VAZ_DT_FRAME_DOUBLE);
+    iirtest::Sink perFrame(VAZ_DT_FRAME_DOUBLE);
     perFrame.Attach(lonely);
     EXPECT_EQ(lonely.GetRequiredCount(VAZ_DT_DOUBLE), 0u);
     empty.src.Deliver(pulses, x);

@@ -1,5 +1,6 @@
 #include "VAZTransfer.h"
 
+#include "../../core/tests/EngineTestSupport.h"
 #include "Dsp.h"
 #include "SpectralTestSupport.h"
 #include "TrigTestSupport.h"
@@ -17,12 +18,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using vaz_test::kPi;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 using Cplx = std::complex<float>;
-using spectral_test::GraphOwner;
-using spectral_test::SpectrumSource;
-using trigtest::SpectrumSink;
 
 const Cplx* Out(VAZModule* m) {
     return static_cast<const Cplx*>(m->GetOutBuffer(VAZ_DT_COMPLEX_FLOAT));
@@ -62,9 +60,9 @@ TEST(TransferDivF, QuotientOfTwoBins) {
 }
 
 TEST(TransferDivF, DividesTheCommonBinsOfConsistentParents) {
-    GraphOwner graph;
-    auto* num = graph.Root<SpectrumSource>(1025, 51200.0, 25.0);
-    auto* den = graph.Root<SpectrumSource>(513, 51200.0, 25.0);
+    spectral_test::GraphOwner graph;
+    auto* num = graph.Root<spectral_test::SpectrumSource>(1025, 51200.0, 25.0);
+    auto* den = graph.Root<spectral_test::SpectrumSource>(513, 51200.0, 25.0);
     num->SetSIMultiplier(6.0);
     den->SetSIMultiplier(2.0);
     VAZDivF* div = nullptr;
@@ -73,7 +71,7 @@ TEST(TransferDivF, DividesTheCommonBinsOfConsistentParents) {
     EXPECT_EQ(div->GetDenominatorParent(), den);
     EXPECT_TRUE(div->AreParentsConsistent());
     EXPECT_DOUBLE_EQ(div->GetSIMultiplier(), 3.0);
-    SpectrumSink* sink = SpectrumSink::Under(*div);
+    trigtest::SpectrumSink* sink = trigtest::SpectrumSink::Under(*div);
 
     num->Deliver(std::vector<Cplx>(1025, Cplx(1, 2)));
     std::vector<Cplx> d(513, Cplx(3, 4));
@@ -94,13 +92,13 @@ TEST(TransferDivF, DividesTheCommonBinsOfConsistentParents) {
 }
 
 TEST(TransferDivF, InconsistentParentsProduceNothing) {
-    GraphOwner graph;
-    auto* num = graph.Root<SpectrumSource>(65, 1024.0, 8.0);
-    auto* den = graph.Root<SpectrumSource>(65, 1024.0, 16.0);
+    spectral_test::GraphOwner graph;
+    auto* num = graph.Root<spectral_test::SpectrumSource>(65, 1024.0, 8.0);
+    auto* den = graph.Root<spectral_test::SpectrumSource>(65, 1024.0, 16.0);
     VAZDivF* div = nullptr;
     ASSERT_EQ(VAZAutoConnect(div, num, den), 1);
     EXPECT_FALSE(div->AreParentsConsistent());
-    SpectrumSink* sink = SpectrumSink::Under(*div);
+    trigtest::SpectrumSink* sink = trigtest::SpectrumSink::Under(*div);
     num->Deliver(std::vector<Cplx>(65, Cplx(1, 0)));
     den->Deliver(std::vector<Cplx>(65, Cplx(1, 0)));
     EXPECT_TRUE(sink->spectra.empty());
@@ -116,15 +114,15 @@ TEST(TransferDivF, InconsistentParentsProduceNothing) {
 // Blend of two estimates
 
 TEST(TransferEstTrans, FollowsTheSecondWhereTheSumIsLargest) {
-    GraphOwner graph;
-    auto* first = graph.Root<SpectrumSource>(4, 1024.0, 8.0);
-    auto* second = graph.Root<SpectrumSource>(4, 1024.0, 8.0);
+    spectral_test::GraphOwner graph;
+    auto* first = graph.Root<spectral_test::SpectrumSource>(4, 1024.0, 8.0);
+    auto* second = graph.Root<spectral_test::SpectrumSource>(4, 1024.0, 8.0);
     first->SetSIMultiplier(2.0);
     VAZEstTrans* est = nullptr;
     ASSERT_EQ(VAZAutoConnect(est, first, second), 1);
     EXPECT_EQ(est->GetType(), VAZModuleType::VAZEstTrans);
     EXPECT_DOUBLE_EQ(est->GetSIMultiplier(), 1.0);
-    SpectrumSink* sink = SpectrumSink::Under(*est);
+    trigtest::SpectrumSink* sink = trigtest::SpectrumSink::Under(*est);
 
     // Scaled first values: (1, 0), (1, 0), (0, 0), (2, 2).
     first->Deliver({{0.5f, 0}, {0.5f, 0}, {0, 0}, {1, 1}});
@@ -195,10 +193,10 @@ TEST(TransferRegTrans, ChoosesTheMaximumThatStandsOut) {
 }
 
 TEST(TransferRegTrans, DividesByTheRegularisedInputPower) {
-    GraphOwner graph;
-    auto* cross = graph.Root<SpectrumSource>(16, 1024.0, 8.0);
-    auto* input = graph.Root<SpectrumSource>(16, 1024.0, 8.0, VAZ_DT_FLOAT);
-    auto* output = graph.Root<SpectrumSource>(16, 1024.0, 8.0, VAZ_DT_FLOAT);
+    spectral_test::GraphOwner graph;
+    auto* cross = graph.Root<spectral_test::SpectrumSource>(16, 1024.0, 8.0);
+    auto* input = graph.Root<spectral_test::SpectrumSource>(16, 1024.0, 8.0, VAZ_DT_FLOAT);
+    auto* output = graph.Root<spectral_test::SpectrumSource>(16, 1024.0, 8.0, VAZ_DT_FLOAT);
     cross->SetSIMultiplier(6.0);
     input->SetSIMultiplier(3.0);
 
@@ -212,7 +210,7 @@ TEST(TransferRegTrans, DividesByTheRegularisedInputPower) {
     EXPECT_EQ(reg->GetOutputParent(), output);
     EXPECT_TRUE(reg->AreParentsConsistent());
     EXPECT_DOUBLE_EQ(reg->GetSIMultiplier(), 2.0);
-    SpectrumSink* sink = SpectrumSink::Under(*reg);
+    trigtest::SpectrumSink* sink = trigtest::SpectrumSink::Under(*reg);
 
     std::vector<Cplx> c(16);
     std::vector<float> sx(16), sy(16);
@@ -298,7 +296,7 @@ protected:
         VAZAutoConnect(bottom, gxx, gyy);
         ASSERT_EQ(VAZAutoConnect(coherence, top, bottom), 1);
         for (VAZDivF* d : {h1, h2, coherence})
-            SpectrumSink::Under(*d);
+            trigtest::SpectrumSink::Under(*d);
     }
 
     // Runs all blocks; outputNoise is the noise's standard deviation.

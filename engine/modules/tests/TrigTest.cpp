@@ -1,5 +1,6 @@
 #include "VAZTrig.h"
 
+#include "../../core/tests/EngineTestSupport.h"
 #include "TrigTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,9 @@
 #include <string>
 #include <vector>
 
-using namespace trigtest;
-
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using vaz_test::kPi;
 
 using Frames = std::vector<std::vector<double>>;
 using Positions = std::vector<std::vector<int>>;
@@ -20,9 +19,9 @@ using Positions = std::vector<std::vector<int>>;
 // A trigger of either class under a source at 1000 Hz in frames of 100, with
 // a recorder of its positions.
 struct TrigChain {
-    Source source;
+    trigtest::Source source;
     VAZTrig* trig = nullptr;
-    PositionSink* sink = nullptr;
+    trigtest::PositionSink* sink = nullptr;
 
     TrigChain(bool analog, bool rising, double deadTime, double level = 0.5,
               double sourceMultiplier = 1.0)
@@ -37,7 +36,7 @@ struct TrigChain {
             VAZAutoConnect(d, &source, rising, deadTime);
             trig = d;
         }
-        sink = PositionSink::Under(*trig);
+        sink = trigtest::PositionSink::Under(*trig);
     }
     Positions Run(const Frames& frames) {
         for (const auto& f : frames)
@@ -180,7 +179,7 @@ TEST(TrigCount, TriggersBeyondTheBufferAreNeitherPublishedNorCounted) {
 }
 
 TEST(TrigCount, NothingHappensWithoutAChild) {
-    Source source(1000.0, 10.0, VAZ_DT_DIGITAL);
+    trigtest::Source source(1000.0, 10.0, VAZ_DT_DIGITAL);
     TVRDTrig* trig = nullptr;
     ASSERT_EQ(VAZAutoConnect(trig, &source, true, 0.01), 1);
     trig->SetTriggerCount(1);
@@ -188,7 +187,7 @@ TEST(TrigCount, NothingHappensWithoutAChild) {
     EXPECT_EQ(trig->GetTriggerCount(), 1);
     EXPECT_EQ(trig->GetHoldOff(), 0u);
     // With a recorder the pending rise of a new frame is found.
-    PositionSink* sink = PositionSink::Under(*trig);
+    trigtest::PositionSink* sink = trigtest::PositionSink::Under(*trig);
     source.Pass(Pattern("0001000000"));
     EXPECT_EQ(sink->frames, (Positions{{3}}));
     EXPECT_EQ(trig->GetTriggerCount(), 0);
@@ -196,10 +195,10 @@ TEST(TrigCount, NothingHappensWithoutAChild) {
 
 TEST(TrigDeadTime, SizesTheBufferForTheMostTriggersOfAFrame) {
     // 10000 Hz in frames of 1000 values.
-    Source source(10000.0, 10.0, VAZ_DT_DIGITAL);
+    trigtest::Source source(10000.0, 10.0, VAZ_DT_DIGITAL);
     TVRDTrig* trig = nullptr;
     ASSERT_EQ(VAZAutoConnect(trig, &source, true, 0.0), 1);
-    PositionSink::Under(*trig);
+    trigtest::PositionSink::Under(*trig);
     struct Case {
         double deadTime;
         int result;
@@ -233,7 +232,7 @@ TEST(TrigDeadTime, SizesTheBufferForTheMostTriggersOfAFrame) {
 }
 
 TEST(TrigFactory, ReusesByPolarityDeadTimeAndLevel) {
-    Source source(1000.0, 10.0, VAZ_DT_DOUBLE);
+    trigtest::Source source(1000.0, 10.0, VAZ_DT_DOUBLE);
     TVRATrig* first = nullptr;
     ASSERT_EQ(VAZAutoConnect(first, &source, true, 0.01, 2.0), 1);
     EXPECT_EQ(first->GetType(), VAZModuleType::TVRATrig);
@@ -266,7 +265,7 @@ TEST(TrigFactory, ReusesByPolarityDeadTimeAndLevel) {
     EXPECT_EQ(VAZAutoConnect(zero2, &source, true, 0.0, 0.0), 1);
     EXPECT_NE(zero1, zero2);
 
-    Source digital(1000.0, 10.0, VAZ_DT_DIGITAL);
+    trigtest::Source digital(1000.0, 10.0, VAZ_DT_DIGITAL);
     TVRDTrig* d1 = nullptr;
     TVRDTrig* d2 = nullptr;
     TVRDTrig* d3 = nullptr;

@@ -1,5 +1,6 @@
 #include "VAZVector.h"
 
+#include "../../core/tests/EngineTestSupport.h"
 #include "SpeedTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kPi = std::numbers::pi;
+using vaz_test::kPi;
 
 // Records what a vector module hands its children: the vectors of every pass
 // (data type 5) or the per-frame value (6 or 7), and how often it ran.

@@ -1,6 +1,7 @@
 // Human-vibration weightings in the time domain: the cascade against scipy's
 // bilinear design and the weighting functions of the standards, processing
 // across frames, and the rules for types and sample rates.
+#include "../../core/tests/EngineTestSupport.h"
 #include "IIRTestSupport.h"
 #include "VAZIIR.h"
 #include "VAZVibWeighting.h"
@@ -10,21 +11,15 @@
 
 #include <cmath>
 
-using iirtest::Sink;
-using iirtest::Source;
-using weighttest::LoadReference;
-using weighttest::LogCapture;
-
 namespace {
 
-constexpr unsigned char kDouble = VAZDataTypeBit(VAZ_DT_DOUBLE);
-constexpr double kPi = 3.141592653589793;
-const std::vector<unsigned int> kFrameSizes = {37, 0, 1, 50, 40};
+using vaz_test::kDouble;
+using vaz_test::kPi;
 
 struct VibChain {
     VibChain(double fs, unsigned char type) : src(fs, 0.5) {
         created = VAZAutoConnect(weight, &src, type);
-        sink = new Sink(VAZ_DT_DOUBLE);
+        sink = new iirtest::Sink(VAZ_DT_DOUBLE);
         EXPECT_EQ(weight->ConnectChildModule(sink, kDouble), 0);
     }
     ~VibChain() { src.DisconnectAllChildModules(); }
@@ -34,16 +29,16 @@ struct VibChain {
                weighttest::CascadeMagnitude(weight->GetTaps(), weight->GetSectionCount(),
                                             2.0 * kPi * f / src.GetSampleRate());
     }
-    Source src;
+    iirtest::Source src;
     TVRIIR8041* weight = nullptr;
-    Sink* sink = nullptr;
+    iirtest::Sink* sink = nullptr;
     int created = 0;
 };
 
 } // namespace
 
 TEST(IIR8041Design, MatchesBilinearDesignAcrossFrames) {
-    const auto& ref = LoadReference();
+    const auto& ref = weighttest::LoadReference();
     const auto cases = ref.Of("vib");
     ASSERT_EQ(cases.size(), 9u);
     for (const weighttest::Case* c : cases) {
@@ -57,7 +52,7 @@ TEST(IIR8041Design, MatchesBilinearDesignAcrossFrames) {
             EXPECT_NEAR(chain.weight->GetTaps()[i], taps[i], 1e-12 * (1.0 + std::fabs(taps[i])))
                 << name << " tap " << i;
         EXPECT_NEAR(chain.weight->GetGain(), c->Row("gain")[0], 1e-12 * c->Row("gain")[0]);
-        chain.src.DeliverInFrames(ref.input, kFrameSizes);
+        chain.src.DeliverInFrames(ref.input, weighttest::kFrameSizes);
         iirtest::ExpectClose(chain.sink->values, c->Row("output"), 1e-9, name);
     }
 }
@@ -65,7 +60,7 @@ TEST(IIR8041Design, MatchesBilinearDesignAcrossFrames) {
 TEST(IIR8041Design, FollowsTheWeightingFunctions) {
     // Transition, step and gain of the standards (band limits excluded, as
     // instruments put those in front).
-    const auto& ref = LoadReference();
+    const auto& ref = weighttest::LoadReference();
     int checked = 0;
     for (const weighttest::Case* c : ref.Of("vib")) {
         VibChain chain(c->Num(2), static_cast<unsigned char>(c->Num(1)));
@@ -82,11 +77,11 @@ TEST(IIR8041Design, FollowsTheWeightingFunctions) {
 // in front of it reports, as the other filters do: here a band-limiting
 // high-pass, as instruments put in front.
 TEST(IIR8041Design, ReportsTheWeightingTimesTheChainInFront) {
-    const auto& ref = LoadReference();
+    const auto& ref = weighttest::LoadReference();
     int checked = 0;
     for (const weighttest::Case* c : ref.Of("vib")) {
         const std::string name = c->header[0];
-        Source src(c->Num(2), 0.5);
+        iirtest::Source src(c->Num(2), 0.5);
         TVRHPIIR* hp = nullptr;
         ASSERT_EQ(VAZAutoConnect(hp, &src, 0.4, 4), 1);
         TVRIIR8041* weight = nullptr;
@@ -104,8 +99,8 @@ TEST(IIR8041Design, ReportsTheWeightingTimesTheChainInFront) {
     EXPECT_GT(checked, 70);
 
     // Without a cascade for the rate it adds nothing of its own.
-    LogCapture log;
-    Source src(2000.0, 0.5);
+    weighttest::LogCapture log;
+    iirtest::Source src(2000.0, 0.5);
     TVRHPIIR* hp = nullptr;
     ASSERT_EQ(VAZAutoConnect(hp, &src, 0.4, 4), 1);
     TVRIIR8041* weight = nullptr;
@@ -140,8 +135,8 @@ TEST(IIR8041Design, GainAtZeroHertz) {
 }
 
 TEST(IIR8041Rules, TypesAndMinimumRates) {
-    LogCapture log;
-    Source src(4000.0, 10.0);
+    weighttest::LogCapture log;
+    iirtest::Source src(4000.0, 10.0);
     auto* w = new TVRIIR8041;
     ASSERT_EQ(src.ConnectChildModule(w, kDouble), 0);
     // No type yet: -105, the rate not stored, nothing logged.
@@ -172,7 +167,7 @@ TEST(IIR8041Rules, TypesAndMinimumRates) {
 }
 
 TEST(IIR8041Rules, RateChangeRedesigns) {
-    const auto& ref = LoadReference();
+    const auto& ref = weighttest::LoadReference();
     VibChain chain(4000.0, 10);
     const std::vector<double> at4k(chain.weight->GetTaps(), chain.weight->GetTaps() + 12);
     // The same type again keeps taps and delay line.
@@ -192,13 +187,13 @@ TEST(IIR8041Rules, RateChangeRedesigns) {
 }
 
 TEST(IIR8041Rules, TooLowRatePublishesNothingAndLogsOnce) {
-    const auto& ref = LoadReference();
-    LogCapture log;
+    const auto& ref = weighttest::LoadReference();
+    weighttest::LogCapture log;
     VibChain chain(2000.0, 10);
     EXPECT_EQ(chain.weight->GetFilterType(), 10);
     EXPECT_FALSE(chain.weight->HasDesign());
     EXPECT_EQ(log.Errors(), 1u);
-    EXPECT_EQ(LogCapture::Messages().front().source, 1);
+    EXPECT_EQ(weighttest::LogCapture::Messages().front().source, 1);
 
     chain.src.Deliver(ref.input);
     EXPECT_EQ(chain.sink->frames, 1);
@@ -222,7 +217,7 @@ TEST(IIR8041Rules, TooLowRatePublishesNothingAndLogsOnce) {
 }
 
 TEST(IIR8041Factory, ReusesTheSameWeighting) {
-    Source src(4000.0, 10.0);
+    iirtest::Source src(4000.0, 10.0);
     TVRIIR8041 *a = nullptr, *b = nullptr, *c = nullptr;
     EXPECT_EQ(VAZAutoConnect(a, &src, 10), 1);
     EXPECT_EQ(VAZAutoConnect(b, &src, 10), 0);

@@ -17,6 +17,9 @@
 
 namespace weighttest {
 
+// Uneven frames, empty and one-value ones among them, to deliver a signal in.
+inline const std::vector<unsigned int> kFrameSizes = {37, 0, 1, 50, 40};
+
 // One case: its kind and header fields, and its data rows by tag.
 struct Case {
     std::string kind;

@@ -1,6 +1,7 @@
 // A, B and C weightings: the cascade against scipy's bilinear design and the
 // standards' responses and class 1 limits, processing across frames, and the
 // rules for types, rates and the missing design.
+#include "../../core/tests/EngineTestSupport.h"
 #include "IIRTestSupport.h"
 #include "VAZWeighting.h"
 #include "WeightTestSupport.h"
@@ -9,28 +10,22 @@
 
 #include <cmath>
 
-using iirtest::Sink;
-using iirtest::Source;
-using weighttest::LoadReference;
-using weighttest::LogCapture;
-
 namespace {
 
-constexpr unsigned char kDouble = VAZDataTypeBit(VAZ_DT_DOUBLE);
-const std::vector<unsigned int> kFrameSizes = {37, 0, 1, 50, 40};
+using vaz_test::kDouble;
 
 // Source -> weighting (through the factory) -> sink; the graph below the
 // source is torn down with the chain.
 struct WeightChain {
     WeightChain(double fs, unsigned char type) : src(fs, 10.0) {
         created = VAZAutoConnect(weight, &src, type);
-        sink = new Sink(VAZ_DT_DOUBLE);
+        sink = new iirtest::Sink(VAZ_DT_DOUBLE);
         EXPECT_EQ(weight->ConnectChildModule(sink, kDouble), 0);
     }
     ~WeightChain() { src.DisconnectAllChildModules(); }
-    Source src;
+    iirtest::Source src;
     TVRIIRWeight* weight = nullptr;
-    Sink* sink = nullptr;
+    iirtest::Sink* sink = nullptr;
     int created = 0;
 };
 
@@ -41,7 +36,7 @@ double Db(double v) {
 } // namespace
 
 TEST(IIRWeightDesign, MatchesBilinearDesignAcrossFrames) {
-    const auto& ref = LoadReference();
+    const auto& ref = weighttest::LoadReference();
     const auto cases = ref.Of("weight");
     ASSERT_EQ(cases.size(), 7u);
     for (const weighttest::Case* c : cases) {
@@ -49,7 +44,7 @@ TEST(IIRWeightDesign, MatchesBilinearDesignAcrossFrames) {
         WeightChain chain(c->Num(2), static_cast<unsigned char>(c->Num(1)));
         ASSERT_EQ(chain.created, 1);
         ASSERT_TRUE(chain.weight->HasDesign()) << name;
-        chain.src.DeliverInFrames(ref.input, kFrameSizes);
+        chain.src.DeliverInFrames(ref.input, weighttest::kFrameSizes);
         iirtest::ExpectClose(chain.sink->values, c->Row("output"), 1e-9, name);
         for (const auto& r : c->Rows("resp")) {
             EXPECT_NEAR(chain.weight->GetAmplitudeResponse(r[0]), r[1], 1e-9 * r[1])
@@ -62,7 +57,7 @@ TEST(IIRWeightDesign, MatchesBilinearDesignAcrossFrames) {
 }
 
 TEST(IIRWeightDesign, AAndCWithinClassOneLimitsOfTheStandard) {
-    const auto& ref = LoadReference();
+    const auto& ref = weighttest::LoadReference();
     int checked = 0;
     for (const weighttest::Case* c : ref.Of("weight")) {
         WeightChain chain(c->Num(2), static_cast<unsigned char>(c->Num(1)));
@@ -77,7 +72,7 @@ TEST(IIRWeightDesign, AAndCWithinClassOneLimitsOfTheStandard) {
 }
 
 TEST(IIRWeightDesign, BFollowsTheAnalogueWeighting) {
-    const auto& ref = LoadReference();
+    const auto& ref = weighttest::LoadReference();
     int checked = 0;
     for (const weighttest::Case* c : ref.Of("weight")) {
         WeightChain chain(c->Num(2), static_cast<unsigned char>(c->Num(1)));
@@ -111,8 +106,8 @@ TEST(IIRWeightDesign, UnityAtOneKilohertzAndSectionCounts) {
 }
 
 TEST(IIRWeightRules, TypeChecksAndSameType) {
-    LogCapture log;
-    Source src(48000.0, 10.0);
+    weighttest::LogCapture log;
+    iirtest::Source src(48000.0, 10.0);
     auto* w = new TVRIIRWeight;
     ASSERT_EQ(src.ConnectChildModule(w, kDouble), 0);
     // No type chosen yet: the documented code, nothing logged, nothing designed.
@@ -142,7 +137,7 @@ TEST(IIRWeightRules, TypeChecksAndSameType) {
 }
 
 TEST(IIRWeightRules, SameTypeKeepsTheDelayLine) {
-    const auto& ref = LoadReference();
+    const auto& ref = weighttest::LoadReference();
     WeightChain whole(48000.0, 13);
     whole.src.Deliver(ref.input);
     WeightChain split(48000.0, 13);
@@ -153,8 +148,8 @@ TEST(IIRWeightRules, SameTypeKeepsTheDelayLine) {
 }
 
 TEST(IIRWeightRules, RateBelowFortyKilohertzPublishesNothing) {
-    const auto& ref = LoadReference();
-    LogCapture log;
+    const auto& ref = weighttest::LoadReference();
+    weighttest::LogCapture log;
     // 40000 Hz passes, 39999 Hz does not.
     WeightChain edge(40000.0, 13);
     EXPECT_TRUE(edge.weight->HasDesign());
@@ -178,8 +173,8 @@ TEST(IIRWeightRules, RateBelowFortyKilohertzPublishesNothing) {
 }
 
 TEST(IIRWeightRules, RateDropReleasesAndRecoveryRedesigns) {
-    const auto& ref = LoadReference();
-    LogCapture log;
+    const auto& ref = weighttest::LoadReference();
+    weighttest::LogCapture log;
     WeightChain chain(48000.0, 15);
     ASSERT_TRUE(chain.weight->HasDesign());
     chain.src.Deliver(ref.input.data(), 64);
@@ -205,7 +200,7 @@ TEST(IIRWeightRules, RateDropReleasesAndRecoveryRedesigns) {
 }
 
 TEST(IIRWeightFactory, ReusesTheSameWeighting) {
-    Source src(48000.0, 10.0);
+    iirtest::Source src(48000.0, 10.0);
     TVRIIRWeight *a = nullptr, *b = nullptr, *c = nullptr;
     EXPECT_EQ(VAZAutoConnect(a, &src, 13), 1);
     EXPECT_EQ(VAZAutoConnect(b, &src, 13), 0);

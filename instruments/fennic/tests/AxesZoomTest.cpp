@@ -18,9 +18,7 @@ namespace {
 using fennic_rig::ChooseMode;
 using fennic_rig::FennicRig;
 
-std::string Utf8(const UnicodeString& s) {
-    return s.ToUtf8();
-}
+using fennic_rig::Utf8;
 
 // The user picks a frequency unit (values 0 to 3).
 void PickUnit(TForm_Fennic* form, int unit) {

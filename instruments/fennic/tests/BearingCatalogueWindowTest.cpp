@@ -25,7 +25,7 @@ using fennic_rig::FennicRig;
 
 // The base directory lasts the whole run: tests after this one may still
 // look into the configuration directory, which is left empty.
-const TempDirT& BaseDir() {
+const TempDirT& CatalogueBaseDir() {
     static const TempDirT dir{"bearingcatalogue-window"};
     return dir;
 }
@@ -33,15 +33,15 @@ const TempDirT& BaseDir() {
 class BearingCatalogueWindow : public ::testing::Test {
 protected:
     BearingCatalogueWindow() {
-        std::filesystem::remove_all(BaseDir().file("1.9.0"));
-        SetDefaultBaseDir(BaseDir().upath());
+        std::filesystem::remove_all(CatalogueBaseDir().file("1.9.0"));
+        SetDefaultBaseDir(CatalogueBaseDir().upath());
         rig = std::make_unique<FennicRig>();
         rig->Apply({"NumChannels=1", rig->InputLine(0, 0)});
     }
     ~BearingCatalogueWindow() override {
         rig.reset();
-        std::filesystem::remove_all(BaseDir().file("1.9.0"));
-        SetDefaultBaseDir(BaseDir().upath());
+        std::filesystem::remove_all(CatalogueBaseDir().file("1.9.0"));
+        SetDefaultBaseDir(CatalogueBaseDir().upath());
     }
 
     std::unique_ptr<FennicRig> rig;

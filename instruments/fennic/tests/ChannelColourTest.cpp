@@ -20,12 +20,7 @@ using fennic_rig::FennicRig;
 
 constexpr int kReference = 3;
 
-std::vector<std::string> Text(const TStringList& lines) {
-    std::vector<std::string> text;
-    for (int i = 0; i < lines.Count(); ++i)
-        text.push_back(lines[i].ToUtf8());
-    return text;
-}
+using fennic_rig::Text;
 
 // The value of a key in written settings, empty when it is missing.
 std::string Value(const std::vector<std::string>& text, const std::string& key) {

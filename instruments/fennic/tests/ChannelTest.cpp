@@ -471,12 +471,7 @@ TEST_F(ChannelTest, DataProgressInTheLastPanel) {
 
 // ---- Settings ----
 
-std::vector<std::string> Text(const TStringList& lines) {
-    std::vector<std::string> text;
-    for (int i = 0; i < lines.Count(); ++i)
-        text.push_back(lines[i].ToUtf8());
-    return text;
-}
+using fennic_rig::Text;
 
 // The channel's own lines (the frames' lines come first).
 std::vector<std::string> OwnLines(const TStringList& lines) {

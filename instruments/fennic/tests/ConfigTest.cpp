@@ -17,14 +17,9 @@ namespace {
 using fennic_rig::FennicRig;
 using fennic_rig::RigOptions;
 
-std::vector<std::string> Text(const TStringList& lines) {
-    std::vector<std::string> text;
-    for (int i = 0; i < lines.Count(); ++i)
-        text.push_back(lines[i].ToUtf8());
-    return text;
-}
+using fennic_rig::Text;
 
-std::string Joined(const std::vector<std::string>& text) {
+std::string JoinedLines(const std::vector<std::string>& text) {
     std::string all;
     for (const std::string& line : text)
         all += line + "\n";
@@ -89,8 +84,8 @@ TEST(FennicConfig, WrittenReadAndWrittenAgainIsIdentical) {
     FennicRig again(RigOptions{}, first);
     EXPECT_EQ(again.form->NumChannels, 3);
     const std::vector<std::string> second = Text(again.Written());
-    EXPECT_EQ(Joined(fennic_rig::WithoutReportFonts(second)),
-              Joined(fennic_rig::WithoutReportFonts(first)));
+    EXPECT_EQ(JoinedLines(fennic_rig::WithoutReportFonts(second)),
+              JoinedLines(fennic_rig::WithoutReportFonts(first)));
 }
 
 TEST(FennicConfig, KeysStandInTheirOrder) {

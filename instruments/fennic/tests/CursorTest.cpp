@@ -15,9 +15,7 @@ namespace {
 using fennic_rig::ChooseMode;
 using fennic_rig::FennicRig;
 
-std::string Utf8(const UnicodeString& s) {
-    return s.ToUtf8();
-}
+using fennic_rig::Utf8;
 
 void Fill(TChartSeries* series, const std::vector<double>& xs) {
     series->Clear();

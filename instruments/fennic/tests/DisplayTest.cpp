@@ -29,9 +29,7 @@ namespace {
 using fennic_rig::FennicRig;
 using Points = std::vector<std::pair<double, double>>;
 
-std::string Utf8(const UnicodeString& s) {
-    return s.ToUtf8();
-}
+using fennic_rig::Utf8;
 
 class DisplayTest : public ::testing::Test {
 protected:

@@ -17,6 +17,9 @@
 #include "FennicForm.h"
 #include "InstrumentRig.h"
 
+#include "Classes.h"
+#include "UnicodeString.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,6 +167,19 @@ inline void ChooseMode(TForm_Fennic* form, int mode) {
     const int index = form->cxComboBox_Mode->Items()->IndexOfValue(mode);
     ASSERT_GE(index, 0) << "mode " << mode << " not offered";
     form->cxComboBox_Mode->UserSelect(index);
+}
+
+// A text as UTF-8, for comparisons with string literals.
+inline std::string Utf8(const UnicodeString& s) {
+    return s.ToUtf8();
+}
+
+// The lines of a string list as UTF-8.
+inline std::vector<std::string> Text(const TStringList& lines) {
+    std::vector<std::string> text;
+    for (int i = 0; i < lines.Count(); ++i)
+        text.push_back(lines[i].ToUtf8());
+    return text;
 }
 
 // Settings lines without the font lines of report variables: a variable read

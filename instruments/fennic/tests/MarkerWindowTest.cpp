@@ -27,12 +27,7 @@ void PickUnit(TForm_Fennic* form, int unit) {
     form->ComboBox_fUnit->Change();
 }
 
-std::vector<std::string> Text(const TStringList& lines) {
-    std::vector<std::string> text;
-    for (int i = 0; i < lines.Count(); ++i)
-        text.push_back(lines[i].ToUtf8());
-    return text;
-}
+using fennic_rig::Text;
 
 // Switches a marker on with a value and harmonics, as the user does.
 void SetMarker(TFrame_Markers* frame, int row, double value, int harmonics) {

@@ -2,6 +2,7 @@
 // digital trigger (decimated or not), the trigger gate of each mode with the
 // values it copies, the analog trigger's level chain and the trigger module
 // that follows its settling, and that starting again reuses every module.
+#include "Fennic3DChainSupport.h"
 #include "Fennic3DRigSupport.h"
 
 #include "FennicSignalFrames.h"
@@ -25,19 +26,8 @@ namespace {
 using fennic3d_rig::Fennic3DRig;
 using fennic3d_rig::RigOptions;
 
-std::string ClassOf(const VAZModule& m) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(m).name(), nullptr, nullptr, &status);
-    std::string text = status == 0 && name != nullptr ? name : typeid(m).name();
-    std::free(name);
-    return text;
-}
-
-std::string Num(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6g", v);
-    return buffer;
-}
+using fennic3d_rig::ClassOf;
+using fennic3d_rig::Num;
 
 // The parameters the chain builders choose, for the classes these tests
 // look at.

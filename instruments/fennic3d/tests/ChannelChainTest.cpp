@@ -2,6 +2,7 @@
 // envelope demodulators, the weightings) and the channel's handling of
 // arriving data: spectra into the history ring with their times, the level of
 // the level endpoint, and stored spectra converted into display values.
+#include "Fennic3DChainSupport.h"
 #include "Fennic3DRigSupport.h"
 
 #include "ComCtrls.h"
@@ -29,19 +30,8 @@ namespace {
 using fennic3d_rig::Fennic3DRig;
 using fennic3d_rig::RigOptions;
 
-std::string ClassOf(const VAZModule& m) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(m).name(), nullptr, nullptr, &status);
-    std::string text = status == 0 && name != nullptr ? name : typeid(m).name();
-    std::free(name);
-    return text;
-}
-
-std::string Num(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6g", v);
-    return buffer;
-}
+using fennic3d_rig::ClassOf;
+using fennic3d_rig::Num;
 
 // The modules from the input down to the endpoint, with the parameters the
 // chain chose, "input > A > B(x)"; "" when the endpoint hangs nowhere.

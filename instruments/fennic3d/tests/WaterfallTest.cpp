@@ -250,7 +250,7 @@ struct Oracle {
     std::vector<std::string> order;
 };
 
-const Oracle& Ref() {
+const Oracle& WaterfallRef() {
     static const Oracle ref = [] {
         Oracle o;
         const bool read = testdata::ForEachRow(
@@ -288,7 +288,7 @@ const Oracle& Ref() {
 }
 
 TEST_F(WaterfallTest, RowsEqualTheNumpyBinning) {
-    const Oracle& o = Ref();
+    const Oracle& o = WaterfallRef();
     ASSERT_EQ(3u, o.order.size());
     const double spacing = std::stod(o.params.at("spacing").at(0));
     const int lines = std::stoi(o.params.at("lines").at(0));
@@ -340,7 +340,7 @@ TEST_F(WaterfallTest, RowsEqualTheNumpyBinning) {
 // The dB form of a silent band and the gap at the end, read straight off the
 // oracle's data so that the cases the script promises are really there.
 TEST(WaterfallOracleData, HoldsTheEdgeCases) {
-    const Oracle& o = Ref();
+    const Oracle& o = WaterfallRef();
     const auto& db = o.cases.at("full_db").points;
     bool silent = false;
     for (const auto& p : db)

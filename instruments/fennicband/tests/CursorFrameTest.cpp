@@ -2,6 +2,7 @@
 // panel with it), stepping band by band, the values they read from the
 // channels, the channels' rows and unit, the settings keys, and the band a
 // cursor stands on after the mode or the band width changed.
+#include "FennicBandChannelSupport.h"
 #include "FennicBandFrameCursor.h"
 #include "FennicBandRigSupport.h"
 #include "SignalPagesSupport.h"
@@ -20,15 +21,7 @@ namespace {
 
 using fennicband_rig::FennicBandRig;
 
-// Index of the band whose exact mid frequency is nearest to hz.
-int BandNear(const TForm_FennicBand* form, double hz) {
-    int best = 0;
-    for (int i = 1; i < static_cast<int>(form->MidFrequencies.size()); ++i)
-        if (std::fabs(std::log(form->MidFrequencies[static_cast<std::size_t>(i)] / hz)) <
-            std::fabs(std::log(form->MidFrequencies[static_cast<std::size_t>(best)] / hz)))
-            best = i;
-    return best;
-}
+using fennicband_test::BandNear;
 
 std::string Text(const UnicodeString& s) {
     return s.ToUtf8();

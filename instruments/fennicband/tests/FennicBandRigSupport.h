@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 namespace fennicband_rig {
 
 using instrument_rig::RigDevice;
@@ -70,5 +72,10 @@ public:
             Cycle();
     }
 };
+
+// Peak acceleration (m/s^2) of a sine whose velocity has the RMS value v (m/s).
+inline double AccelerationFor(double v, double hz) {
+    return v * std::numbers::sqrt2 * 2.0 * std::numbers::pi * hz;
+}
 
 } // namespace fennicband_rig

@@ -30,10 +30,7 @@ using fennicband_rig::FennicBandRig;
 
 constexpr double kToneHz = 10.0;
 
-// Peak acceleration (m/s^2) of a sine whose velocity has the RMS value v (m/s).
-double AccelerationFor(double v, double hz) {
-    return v * std::numbers::sqrt2 * 2.0 * std::numbers::pi * hz;
-}
+using fennicband_rig::AccelerationFor;
 
 class Storage : public ::testing::Test {
 protected:

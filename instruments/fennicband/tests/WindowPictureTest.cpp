@@ -3,6 +3,7 @@
 // the sine's band standing out, the limit line of the chosen curve, and the
 // channels' status bars in the channel colours. FENNICBAND_PNG_DIR keeps a
 // copy of the picture for a look.
+#include "FennicBandChannelSupport.h"
 #include "FennicBandFrameCursor.h"
 #include "FennicBandFrameVCNano.h"
 #include "FennicBandRigSupport.h"
@@ -32,20 +33,9 @@ TRect InForm(TForm* form, TControl* control) {
     return TRect{a.X, a.Y, a.X + control->Width(), a.Y + control->Height()};
 }
 
-// Peak acceleration (m/s^2) of a sine whose velocity has the RMS value v (m/s).
-double AccelerationFor(double v, double hz) {
-    return v * std::numbers::sqrt2 * 2.0 * std::numbers::pi * hz;
-}
+using fennicband_rig::AccelerationFor;
 
-// Index of the band whose mid frequency lies nearest to hz.
-int BandNear(const TForm_FennicBand* form, double hz) {
-    int best = 0;
-    for (int i = 1; i < static_cast<int>(form->MidFrequencies.size()); ++i)
-        if (std::fabs(std::log(form->MidFrequencies[i] / hz)) <
-            std::fabs(std::log(form->MidFrequencies[best] / hz)))
-            best = i;
-    return best;
-}
+using fennicband_test::BandNear;
 
 TEST(WindowPicture, StackedChannelsDrawBarsLimitLineAndStatusBars) {
     FennicBandRig rig;

@@ -22,12 +22,7 @@ using fennicspeed_rig::FennicSpeedRig;
 using fennicspeed_test::Configure;
 using fennicspeed_test::PrepareChannel;
 
-// One bin of the hand-made data set: `count` equal complex values.
-struct BinT {
-    double speed;
-    int count;
-    std::complex<double> value;
-};
+using fennicspeed_test::BinT;
 
 class ChannelDisplay : public ::testing::Test {
 protected:

@@ -17,9 +17,7 @@ namespace {
 
 using fennicspeed_rig::FennicSpeedRig;
 
-std::string Utf8(const UnicodeString& text) {
-    return text.ToUtf8();
-}
+using fennicspeed_rig::Utf8;
 
 TEST(FennicSpeedAxes, AutoScaleRangeKeepsMarginsLimitsAndOneStepPerHundredPixels) {
     const struct {

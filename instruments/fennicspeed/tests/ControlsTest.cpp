@@ -15,9 +15,7 @@ namespace {
 
 using fennicspeed_rig::FennicSpeedRig;
 
-std::string Utf8(const UnicodeString& text) {
-    return text.ToUtf8();
-}
+using fennicspeed_rig::Utf8;
 
 class ControlsTest : public ::testing::Test {
 protected:

@@ -18,9 +18,7 @@ namespace {
 
 using fennicspeed_rig::FennicSpeedRig;
 
-std::string Utf8(const UnicodeString& text) {
-    return text.ToUtf8();
-}
+using fennicspeed_rig::Utf8;
 
 class CursorsTest : public ::testing::Test {
 protected:

@@ -31,9 +31,7 @@ namespace {
 using fennicspeed_rig::FennicSpeedRig;
 using fennicspeed_test::PrepareChannel;
 
-std::string Utf8(const UnicodeString& text) {
-    return text.ToUtf8();
-}
+using fennicspeed_rig::Utf8;
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -56,11 +54,7 @@ void CountWarnings(int /*source*/, int level, wchar_t* /*text*/) {
         ++g_warnings;
 }
 
-struct BinT {
-    double speed;
-    int count;
-    std::complex<double> value;
-};
+using fennicspeed_test::BinT;
 
 class SpeedExport : public ::testing::Test {
 protected:

@@ -7,10 +7,18 @@
 #include "Inihelper.h"
 #include "VAZEndpoint.h"
 
+#include <complex>
 #include <string>
 #include <vector>
 
 namespace fennicspeed_test {
+
+// One bin of a hand-made data set: `count` equal complex values.
+struct BinT {
+    double speed;
+    int count;
+    std::complex<double> value;
+};
 
 // Channel `index` with its frame, in use (shown).
 inline FennicSpeedChannel* PrepareChannel(fennicspeed_rig::FennicSpeedRig& rig, int index) {

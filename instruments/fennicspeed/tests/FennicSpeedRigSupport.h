@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace fennicspeed_rig {
 
@@ -79,5 +80,10 @@ public:
     void AddChannel() { form->Button_AddChannelClick(form->Button_AddChannel); }
     void RemoveChannel() { form->Button_RemoveChannelClick(form->Button_RemoveChannel); }
 };
+
+// A text as UTF-8, for comparisons with string literals.
+inline std::string Utf8(const UnicodeString& text) {
+    return text.ToUtf8();
+}
 
 } // namespace fennicspeed_rig

@@ -20,9 +20,7 @@ namespace {
 
 using fennicspeed_rig::FennicSpeedRig;
 
-std::string Utf8(const UnicodeString& text) {
-    return text.ToUtf8();
-}
+using fennicspeed_rig::Utf8;
 
 std::size_t At(int i) {
     return static_cast<std::size_t>(i);

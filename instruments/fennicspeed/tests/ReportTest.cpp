@@ -19,9 +19,7 @@ namespace {
 using fennicspeed_rig::FennicSpeedRig;
 using fennicspeed_test::PrepareChannel;
 
-std::string Utf8(const UnicodeString& text) {
-    return text.ToUtf8();
-}
+using fennicspeed_rig::Utf8;
 
 // The printed variable, owned here.
 std::string PrintedText(TForm_FennicSpeed* form, int index) {

@@ -13,9 +13,7 @@ namespace {
 
 using fennicspeed_rig::FennicSpeedRig;
 
-std::string Utf8(const UnicodeString& text) {
-    return text.ToUtf8();
-}
+using fennicspeed_rig::Utf8;
 
 class RunUpModesTest : public ::testing::Test {
 protected:

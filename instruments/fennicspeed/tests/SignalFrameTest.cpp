@@ -18,9 +18,7 @@ namespace {
 using fennicspeed_rig::FennicSpeedRig;
 using fennicspeed_rig::RigOptions;
 
-std::string Utf8(const UnicodeString& text) {
-    return text.ToUtf8();
-}
+using fennicspeed_rig::Utf8;
 
 // The frame's lines with the suffix " 0", as a map and in their order.
 struct Lines {

@@ -25,9 +25,7 @@ namespace {
 using fennicspeed_rig::FennicSpeedRig;
 using fennicspeed_rig::RigOptions;
 
-std::string Utf8(const UnicodeString& text) {
-    return text.ToUtf8();
-}
+using fennicspeed_rig::Utf8;
 
 TEST(FennicSpeedWindow, CreationSequenceLeavesOneIdleChannelOnBothInputs) {
     FennicSpeedRig rig;

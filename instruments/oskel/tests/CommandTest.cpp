@@ -14,16 +14,9 @@
 
 namespace {
 
+using oskel_rig::OfType;
 using oskel_rig::OskelRig;
 using oskel_rig::RigOptions;
-
-RigOptions OfType(unsigned type, std::size_t exportArea = 0) {
-    RigOptions options;
-    options.type = type;
-    options.inputs = 4;
-    options.exportArea = exportArea;
-    return options;
-}
 
 // Reads the little-endian words and values of the remote data area.
 struct AreaReader {

@@ -11,6 +11,7 @@
 
 namespace {
 
+using oskel_rig::OfType;
 using oskel_rig::OskelRig;
 using oskel_rig::RigOptions;
 
@@ -19,13 +20,6 @@ std::vector<std::string> AsText(TStringList& lines) {
     for (int i = 0; i < lines.Count(); ++i)
         text.push_back(lines[i].ToUtf8());
     return text;
-}
-
-RigOptions OfType(unsigned type) {
-    RigOptions options;
-    options.type = type;
-    options.inputs = 4;
-    return options;
 }
 
 bool HasKeyStarting(const std::map<std::string, std::string>& keys, const std::string& prefix) {

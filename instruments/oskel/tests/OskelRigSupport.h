@@ -30,6 +30,15 @@ struct RigOptions {
     std::size_t exportArea = 0;
 };
 
+// Options of a four-input rig of the given variant; exportArea as in RigOptions.
+inline RigOptions OfType(unsigned type, std::size_t exportArea = 0) {
+    RigOptions options;
+    options.type = type;
+    options.inputs = 4;
+    options.exportArea = exportArea;
+    return options;
+}
+
 class OskelRig : public instrument_rig::InstrumentRigT<TForm_Oskel, RigOptions> {
 public:
     using InstrumentRigT::InstrumentRigT;

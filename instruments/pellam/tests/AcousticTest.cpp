@@ -18,9 +18,8 @@
 
 namespace {
 
+using pellam_rig::kPi;
 using pellam_rig::MeterRig;
-
-constexpr double kPi = std::numbers::pi;
 
 // The weightings' pole frequencies and their normalisation at 1 kHz.
 constexpr double kF1 = 20.598997, kF2 = 107.65265, kF3 = 737.86223, kF4 = 12194.217;

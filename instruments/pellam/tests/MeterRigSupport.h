@@ -22,6 +22,8 @@
 
 namespace pellam_rig {
 
+inline constexpr double kPi = std::numbers::pi;
+
 // A full-type meter whose signal input is channel 0 of a scripted device at
 // the given sample rate and 10 frames per second, one display update per
 // frame.

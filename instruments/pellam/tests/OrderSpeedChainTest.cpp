@@ -13,9 +13,8 @@
 
 namespace {
 
+using pellam_rig::kPi;
 using pellam_rig::MeterRig;
-
-constexpr double kPi = std::numbers::pi;
 
 // A shaft turning at a constant rate: one pulse per revolution on the
 // trigger line, and a vibration locked to it.

@@ -16,9 +16,8 @@
 
 namespace {
 
+using pellam_rig::kPi;
 using pellam_rig::MeterRig;
-
-constexpr double kPi = std::numbers::pi;
 
 class WidebandChainTest : public ::testing::Test {
 protected:

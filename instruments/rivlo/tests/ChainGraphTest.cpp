@@ -17,8 +17,7 @@
 namespace {
 
 using rivlo_chain_rig::ChainRig;
-
-constexpr double kPi = std::numbers::pi;
+using rivlo_chain_rig::kPi;
 
 std::vector<VAZModule*> Children(VAZModule* parent, unsigned int type) {
     std::vector<VAZModule*> found;

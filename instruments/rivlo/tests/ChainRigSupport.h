@@ -24,6 +24,8 @@
 
 namespace rivlo_chain_rig {
 
+inline constexpr double kPi = std::numbers::pi;
+
 class ChainRig {
 public:
     static constexpr double kFrameRate = 10.0;

@@ -11,8 +11,7 @@
 namespace {
 
 using rivlo_chain_rig::ChainRig;
-
-constexpr double kPi = std::numbers::pi;
+using rivlo_chain_rig::kPi;
 
 class ChainValueTest : public ::testing::Test {
 protected:

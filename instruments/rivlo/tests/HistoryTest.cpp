@@ -28,7 +28,7 @@ std::ostream& operator<<(std::ostream& os, const PointT& p) {
     return os << "(" << p.x << ", " << p.y << (p.label.empty() ? "" : ", " + p.label) << ")";
 }
 
-std::vector<PointT> Points(const TChartSeries& s) {
+std::vector<PointT> SeriesPoints(const TChartSeries& s) {
     std::vector<PointT> r;
     for (int i = 0; i < s.Count(); ++i)
         r.push_back({s.XValue(i), s.YValue(i), s.Labels(i).ToUtf8()});
@@ -75,7 +75,7 @@ TEST_F(LineFixture, RebuildThenDrawGivesStrokesAndEdgePointsPerRange) {
         d.RebuildBins(c.a, c.b, c.w);
         series.Clear();
         DrawBinnedLine(series, &d, texts, c.a, c.b, c.w, scale);
-        EXPECT_EQ(Points(series), c.points);
+        EXPECT_EQ(SeriesPoints(series), c.points);
     }
 }
 
@@ -87,7 +87,7 @@ TEST_F(LineFixture, PointsAreReusedAndSurplusOnesCollapseOntoTheLast) {
     d.RebuildBins(7.5, 8.5, 1.0);
     DrawBinnedLine(series, &d, texts, 7.5, 8.5, 1.0, scale);
     const std::vector<PointT> head = {{7.5, 7, ""}, {7, 7, ""}, {8, 8, ""}, {8.5, 9, ""}};
-    const auto all = Points(series);
+    const auto all = SeriesPoints(series);
     ASSERT_EQ(all.size(), 10u);
     EXPECT_EQ(std::vector<PointT>(all.begin(), all.begin() + 4), head);
     for (std::size_t i = 4; i < all.size(); ++i)
@@ -108,7 +108,7 @@ TEST_F(LineFixture, PerCycleValuesReachTheLineAndTextsBecomeLabels) {
     texts.Add("V: 100", 1.5); // same bin: the first text wins
     DrawBinnedLine(series, &d, texts, 0.0, 10.0, 1.0, scale);
     const std::vector<PointT> want = {{0, 2, ""}, {1, -1, "V: 10"}, {2, 4, ""}};
-    EXPECT_EQ(Points(series), want);
+    EXPECT_EQ(SeriesPoints(series), want);
 }
 
 TEST_F(LineFixture, ScaleAndDecibelOnPoints) {
@@ -119,7 +119,7 @@ TEST_F(LineFixture, ScaleAndDecibelOnPoints) {
     scale = {20.0, true}; // 0.5 × 20 = 10 → 20 dB; 0 has no level
     DrawBinnedLine(series, &d, texts, 0.0, 1.0, 1.0, scale);
     const std::vector<PointT> want = {{0, 20, ""}, {1, DisplayScaleT::kNoLevel, ""}};
-    EXPECT_EQ(Points(series), want);
+    EXPECT_EQ(SeriesPoints(series), want);
 }
 
 TEST_F(LineFixture, NoHistoryNoBinsOrBrokenWidthClearTheLine) {

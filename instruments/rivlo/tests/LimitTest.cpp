@@ -45,7 +45,7 @@ Rivlo_TresholdT LimitOf(const Records& records) {
     return limit;
 }
 
-RigOptions OfType(unsigned type) {
+RigOptions OneInputOfType(unsigned type) {
     RigOptions options;
     options.type = type;
     options.inputs = 1;
@@ -262,7 +262,7 @@ TEST(LimitPanel, LevelsAndReportedState) {
         {"negative alarm: below both", -10, 50, -12.0, true, true, 0},
         {"warning at 0 %", 10, 0, 0.001, true, true, 1},
     };
-    RivloRig rig(OfType(610));
+    RivloRig rig(OneInputOfType(610));
     TFrame_Alarm* frame = rig.Channel(1)->AlarmFrame;
     ASSERT_NE(frame, nullptr);
     for (const Case& c : cases) {
@@ -284,7 +284,7 @@ TEST(LimitPanel, LevelsAndReportedState) {
 }
 
 TEST(LimitPanel, EntriesKeepTheirRanges) {
-    RivloRig rig(OfType(610));
+    RivloRig rig(OneInputOfType(610));
     TFrame_Alarm* frame = rig.Channel(1)->AlarmFrame;
     Confirm(frame->VrNumEdit_Alarm, "5000");
     EXPECT_EQ(frame->GetAlarmLevel(), 1000.0);
@@ -301,7 +301,7 @@ TEST(LimitPanel, EntriesKeepTheirRanges) {
 }
 
 TEST(LimitPanel, ConfirmedEntriesDuringARecordingAddSteps) {
-    RivloRig rig(OfType(610));
+    RivloRig rig(OneInputOfType(610));
     RivloChannelT* channel = rig.Channel(1);
     TFrame_Alarm* frame = channel->AlarmFrame;
     TForm_Rivlo* form = rig.form;
@@ -352,7 +352,7 @@ TEST(LimitPanel, ConfirmedEntriesDuringARecordingAddSteps) {
 }
 
 TEST(LimitPanel, RecordedValuesAgainstTheLimits) {
-    RivloRig rig(OfType(610));
+    RivloRig rig(OneInputOfType(610));
     RivloChannelT* channel = rig.Channel(1);
     TFrame_Alarm* frame = channel->AlarmFrame;
     frame->CheckBox_AlarmMessages->SetChecked(true);
@@ -400,7 +400,7 @@ TEST(LimitPanel, RecordedValuesAgainstTheLimits) {
 TEST(LimitPanel, OtherEditionsNeitherCheckNorDraw) {
     for (unsigned type : {601u, 600u}) {
         SCOPED_TRACE(type);
-        RivloRig rig(OfType(type));
+        RivloRig rig(OneInputOfType(type));
         TFrame_Alarm* frame = rig.Channel(1)->AlarmFrame;
         frame->CheckBox_AlarmMessages->SetChecked(true);
         frame->CheckBox_AlarmVisible->SetChecked(true);
@@ -418,7 +418,7 @@ TEST(LimitPanel, OtherEditionsNeitherCheckNorDraw) {
 
 TEST(LimitSettings, WrittenAndRestoredPerEdition) {
     // The Pro edition writes the six keys with the channel suffix.
-    RivloRig pro(OfType(610));
+    RivloRig pro(OneInputOfType(610));
     TFrame_Alarm* frame = pro.Channel(1)->AlarmFrame;
     frame->CheckBox_AlarmMessages->SetChecked(true);
     frame->CheckBox_WarningVisible->SetChecked(true);
@@ -434,7 +434,7 @@ TEST(LimitSettings, WrittenAndRestoredPerEdition) {
     EXPECT_EQ(config.Read("AlarmLevel 0", none), frame->VrNumEdit_Alarm->Text());
     EXPECT_EQ(config.Read("WarningLevel 0", none), frame->VrNumEdit_Warning->Text());
 
-    RivloRig copy(OfType(610));
+    RivloRig copy(OneInputOfType(610));
     copy.Apply(written, 1);
     TFrame_Alarm* restored = copy.Channel(1)->AlarmFrame;
     EXPECT_TRUE(restored->CheckBox_AlarmMessages->Checked());
@@ -450,7 +450,7 @@ TEST(LimitSettings, WrittenAndRestoredPerEdition) {
     // The other editions write and read no limit keys.
     for (unsigned type : {601u, 600u}) {
         SCOPED_TRACE(type);
-        RivloRig other(OfType(type));
+        RivloRig other(OneInputOfType(type));
         TStringList lines = other.Written();
         ConfigIOT otherConfig(&lines);
         for (const char* key : {"AlarmMessages 0", "WarningMessages 0", "AlarmVisible 0",
@@ -486,7 +486,7 @@ TEST(LimitSettings, OlderKeysAndUnusableValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RivloRig rig(OfType(610));
+        RivloRig rig(OneInputOfType(610));
         rig.Apply(c.lines);
         TFrame_Alarm* frame = rig.Channel(1)->AlarmFrame;
         EXPECT_EQ(frame->GetAlarmLevel(), c.alarm);
@@ -498,7 +498,7 @@ TEST(LimitSettings, OlderKeysAndUnusableValues) {
 }
 
 TEST(LimitPanel, LinesFollowTheChannel) {
-    RivloRig rig(OfType(610));
+    RivloRig rig(OneInputOfType(610));
     RivloChannelT* channel = rig.Channel(1);
     TFrame_Alarm* frame = channel->AlarmFrame;
     ASSERT_NE(frame->AlarmLine, nullptr);
@@ -525,7 +525,7 @@ TEST(LimitPanel, LinesFollowTheChannel) {
 }
 
 TEST(LimitPanel, RecordingWindowShowsTheLimitLinesInTheirPatterns) {
-    RivloRig rig(OfType(610));
+    RivloRig rig(OneInputOfType(610));
     TForm_Rivlo* form = rig.form;
     RivloChannelT* channel = rig.Channel(1);
     TFrame_Alarm* frame = channel->AlarmFrame;

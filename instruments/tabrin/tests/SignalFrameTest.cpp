@@ -16,15 +16,9 @@
 
 namespace {
 
+using tabrin_rig::Items;
 using tabrin_rig::RigOptions;
 using tabrin_rig::TabrinRig;
-
-std::vector<std::string> Items(TComboBox* box) {
-    std::vector<std::string> out;
-    for (int i = 0; i < box->Items()->Count(); ++i)
-        out.push_back(box->Items()->Strings(i).ToUtf8());
-    return out;
-}
 
 bool HasKey(const std::vector<std::string>& lines, const std::string& key) {
     for (const std::string& line : lines)

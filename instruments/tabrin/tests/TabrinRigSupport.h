@@ -58,4 +58,12 @@ public:
     }
 };
 
+// The entries of a combo box as UTF-8 texts.
+inline std::vector<std::string> Items(TComboBox* box) {
+    std::vector<std::string> items;
+    for (int i = 0; i < box->Items()->Count(); ++i)
+        items.push_back(box->Items()->Strings(i).ToUtf8());
+    return items;
+}
+
 } // namespace tabrin_rig

@@ -16,17 +16,11 @@
 
 namespace {
 
+using tabrin_rig::Items;
 using tabrin_rig::RigOptions;
 using tabrin_rig::TabrinRig;
 
 std::string Caption(const TControl* control) { return control->Caption().ToUtf8(); }
-
-std::vector<std::string> Items(TComboBox* box) {
-    std::vector<std::string> items;
-    for (int i = 0; i < box->Items()->Count(); ++i)
-        items.push_back(box->Items()->Strings(i).ToUtf8());
-    return items;
-}
 
 int VisiblePanels(const TForm_Tabrin& form) {
     int n = 0;

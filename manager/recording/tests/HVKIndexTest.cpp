@@ -7,12 +7,6 @@
 
 using namespace packettest;
 
-namespace {
-std::string HexOf(const HVKPacketHeaderT& r) {
-    return ToHex(r.Body(), r.BodyLength());
-}
-} // namespace
-
 TEST(NavigationDataTest, EntriesByPacketType) {
     NavigationDataT nav;
     // Sample data packets: at most one entry per 8000 ticks.

@@ -10,10 +10,6 @@ using namespace packettest;
 
 namespace {
 
-std::string HexOf(const HVKPacketHeaderT& r) {
-    return ToHex(r.Body(), r.BodyLength());
-}
-
 // A channel of a 24-bit front end with every field set and all marks
 // cleared, as after a full description.
 HVKChannelT SettledChannel() {

@@ -47,6 +47,11 @@ inline std::string ToHex(const std::uint8_t* p, std::size_t n) {
     return s;
 }
 
+// The body bytes of a record in hex.
+inline std::string HexOf(const HVKPacketHeaderT& r) {
+    return ToHex(r.Body(), r.BodyLength());
+}
+
 inline Bytes ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -10,16 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
 using demotest::Pulses;
 using demotest::Read;
+using demotest::TwoPi;
 
 namespace {
-
-constexpr double TwoPi = 2.0 * std::numbers::pi;
 
 std::vector<std::string> Lines(const TStringList& list) {
     std::vector<std::string> out;

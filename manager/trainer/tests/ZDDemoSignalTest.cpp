@@ -11,10 +11,10 @@
 using demotest::Analog;
 using demotest::Pulses;
 using demotest::Read;
+using demotest::TwoPi;
 
 namespace {
 
-constexpr double TwoPi = 2.0 * std::numbers::pi;
 constexpr double Rate = 96000.0;
 // One period of the default 10 Hz generator.
 constexpr std::size_t Period = 9600;

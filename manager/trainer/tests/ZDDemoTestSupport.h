@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <numbers>
 #include <vector>
 
 namespace demotest {
+
+inline constexpr double TwoPi = 2.0 * std::numbers::pi;
 
 // n values of a started channel, read in blocks of at most `block`.
 inline std::vector<short> Read(ZDDemo& dev, unsigned char ch, std::size_t n, std::size_t block) {

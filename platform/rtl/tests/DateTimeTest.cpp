@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "DateUtils.h"
+#include "RtlTestSupport.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@
 
 namespace {
 
-const TFormatSettings kEn = TFormatSettings::English();
-const TFormatSettings kDe = TFormatSettings::German();
+using rtl_test::kDe;
+using rtl_test::kEn;
 
 constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 

@@ -1,5 +1,6 @@
 #include "Exceptions.h"
 #include "IniFiles.h"
+#include "RtlTestSupport.h"
 #include "SysUtils.h"
 #include "TempDir.h"
 
@@ -15,9 +16,7 @@
 
 namespace {
 
-std::vector<UnicodeString> Lines(const TStringList& l) {
-    return {l.begin(), l.end()};
-}
+using rtl_test::Lines;
 
 class IniFileTest : public ::testing::Test {
 protected:

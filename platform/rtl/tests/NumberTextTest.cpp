@@ -1,3 +1,4 @@
+#include "RtlTestSupport.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,8 @@
 
 namespace {
 
-const TFormatSettings kEn = TFormatSettings::English();
-const TFormatSettings kDe = TFormatSettings::German();
+using rtl_test::kDe;
+using rtl_test::kEn;
 
 // Restores the user default after a test that changes it.
 class UserSettingsGuard {

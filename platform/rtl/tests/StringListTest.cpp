@@ -1,5 +1,6 @@
 #include "Classes.h"
 #include "Exceptions.h"
+#include "RtlTestSupport.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,7 @@ using namespace std::string_literals;
 
 namespace {
 
-std::vector<UnicodeString> Lines(const TStringList& l) {
-    return {l.begin(), l.end()};
-}
+using rtl_test::Lines;
 
 TStringList Make(std::initializer_list<const char*> lines) {
     TStringList l;

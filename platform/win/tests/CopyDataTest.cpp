@@ -19,16 +19,16 @@
 
 namespace {
 
-struct Received {
+struct ReceivedCopyData {
     WPARAM sender = 0;
     std::uintptr_t code = 0;
     std::string bytes;
 };
 
 // A local window that records its WM_COPYDATA and answers code + 1.
-class RecordingWindow {
+class CopyDataWindow {
 public:
-    RecordingWindow() {
+    CopyDataWindow() {
         handle = AllocateHWnd([this](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
             if (msg != WM_COPYDATA)
                 return 0;
@@ -40,17 +40,17 @@ public:
             return static_cast<LRESULT>(cds->dwData) + 1;
         });
     }
-    ~RecordingWindow() {
+    ~CopyDataWindow() {
         WithdrawCopyDataWindow(handle);
         DeallocateHWnd(handle);
     }
     HWND handle = 0;
-    std::vector<Received> received;
+    std::vector<ReceivedCopyData> received;
     std::function<void(WPARAM)> onMessage;
 };
 
 TEST(CopyData, PublishedWindowHasAPrivateSocketAndALocalShortcut) {
-    RecordingWindow window;
+    CopyDataWindow window;
     const HWND address = PublishCopyDataWindow(window.handle);
     ASSERT_NE(address, 0u);
     EXPECT_EQ(PublishCopyDataWindow(window.handle), address);
@@ -80,7 +80,7 @@ TEST(CopyData, PublishedWindowHasAPrivateSocketAndALocalShortcut) {
 }
 
 TEST(CopyData, AnotherProcessSendsAndGetsTheAnswer) {
-    RecordingWindow window;
+    CopyDataWindow window;
     const HWND address = PublishCopyDataWindow(window.handle);
     CopyDataPeerT peer;
     ASSERT_NE(peer.Window(), 0u);
@@ -98,7 +98,7 @@ TEST(CopyData, AnotherProcessSendsAndGetsTheAnswer) {
 }
 
 TEST(CopyData, ReplyFromInsideTheHandlingArrivesBeforeTheAnswer) {
-    RecordingWindow window;
+    CopyDataWindow window;
     const HWND address = PublishCopyDataWindow(window.handle);
     CopyDataPeerT peer;
     window.onMessage = [&](WPARAM sender) {
@@ -113,9 +113,9 @@ TEST(CopyData, ReplyFromInsideTheHandlingArrivesBeforeTheAnswer) {
 }
 
 TEST(CopyData, ASenderWindowThePeerDoesNotServeArrivesAsZero) {
-    RecordingWindow window;
+    CopyDataWindow window;
     const HWND address = PublishCopyDataWindow(window.handle);
-    RecordingWindow other;
+    CopyDataWindow other;
     const HWND otherAddress = PublishCopyDataWindow(other.handle);
     CopyDataPeerT peer;
     CopyDataPeerT intruder;
@@ -136,7 +136,7 @@ TEST(CopyData, ASenderWindowThePeerDoesNotServeArrivesAsZero) {
 }
 
 TEST(CopyData, APeerThatTricklesItsMessageIsDroppedAtOneDeadline) {
-    RecordingWindow window;
+    CopyDataWindow window;
     const HWND address = PublishCopyDataWindow(window.handle);
     ASSERT_NE(address, 0u);
     const std::string path = CopyDataDirectory() + "/" + std::to_string(address);

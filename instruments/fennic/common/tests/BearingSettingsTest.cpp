@@ -25,7 +25,7 @@
 namespace {
 
 // The window's chart and measured speed; every frame of a test shares them.
-class FakeBearingWindow : public FakeAnalyzerWindow {
+class ChartBearingWindow : public FakeAnalyzerWindow {
 public:
     TChart* GetSpectrumChart() override { return &chart; }
     double GetMeasuredSpeed() const override { return measuredSpeed; }
@@ -77,7 +77,7 @@ protected:
         return frame->GetRow(kind)->GetNode();
     }
 
-    FakeBearingWindow window;
+    ChartBearingWindow window;
     std::vector<std::unique_ptr<TForm>> forms;
     TFormatSettings savedFormat;
 };

@@ -14,6 +14,7 @@
 #include "Dialogs.h"
 #include "Dirhelper.h"
 #include "FakeAnalyzerWindow.h"
+#include "FennicFileTestSupport.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
@@ -35,15 +36,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using fennic_file_test::ReadBytes;
+using fennic_file_test::WriteBytes;
 
 // Runs a python3 script with the arguments; its standard output.
 std::string Python(const std::string& script, const std::vector<std::string>& args) {

@@ -2,6 +2,7 @@
 // tests/data/make_limit_golden.py, the reader on it and on damaged files.
 #include "FennicLimitFile.h"
 
+#include "FennicFileTestSupport.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +26,8 @@ const std::vector<LimitRowT> kGoldenRows = {
     {-2.5, 1e+20, 0, 0, 1},
 };
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream is(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream os(path, std::ios::binary);
-    os << bytes;
-}
+using fennic_file_test::ReadBytes;
+using fennic_file_test::WriteBytes;
 
 std::string GoldenPath() { return std::string(PX_TEST_DATA_DIR) + "/limits_golden.pxlim"; }
 

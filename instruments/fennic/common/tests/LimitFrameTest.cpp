@@ -8,6 +8,7 @@
 #include "Classes.h"
 #include "DialogCheck.h"
 #include "Dialogs.h"
+#include "FennicFileTestSupport.h"
 #include "Inihelper.h"
 #include "Menus.h"
 #include "StdCtrls.h"
@@ -111,15 +112,8 @@ public:
     int statesCleared = 0;
 };
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream is(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream os(path, std::ios::binary);
-    os << bytes;
-}
+using fennic_file_test::ReadBytes;
+using fennic_file_test::WriteBytes;
 
 std::string LimitFile(const std::string& header, const std::string& points) {
     return "\xEF\xBB\xBF" + header + points;

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr double kRate = 48000.0;
+constexpr double kRoadRate = 48000.0;
 constexpr double kFrameRate = 10.0;
 constexpr unsigned kFrame = 4800;
 
@@ -71,7 +71,7 @@ VAZInput* MakeInput(ZDDevice* device, unsigned char ch) {
     auto* in = new VAZInput;
     in->SetChannel(ch);
     in->SetFrameRate(kFrameRate);
-    in->SetSampleRate(kRate);
+    in->SetSampleRate(kRoadRate);
     EXPECT_EQ(in->SetDevice(device), 0);
     return in;
 }
@@ -83,7 +83,7 @@ protected:
         Configure = [](UsbFrontEndModelT& m) {
             // Frames that still carry the gain, as the replay device delivers.
             m.SetFirmware(2, 0, 400);
-            m.SetSampleRate(kRate);
+            m.SetSampleRate(kRoadRate);
             m.SetSignal(0, {1800.0, 1000.0, 0.3, 0.0});
             m.SetSignal(1, {500.0, 400.0, 0.0, 5.0});
             UsbFrontEndModelT::ChannelCalibrationT c0, c1;

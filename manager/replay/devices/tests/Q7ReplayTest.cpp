@@ -123,8 +123,8 @@ void AuxPair(std::vector<std::int32_t>& w, unsigned v) {
 }
 
 // A recorded 32-bit channel whose pending block is the words given.
-struct RecordedT {
-    explicit RecordedT(std::uint32_t rate = 48000) {
+struct RecordedWordsT {
+    explicit RecordedWordsT(std::uint32_t rate = 48000) {
         channel.SetDevice(3, 4711);
         channel.SetSampleRate(rate);
     }
@@ -164,7 +164,7 @@ struct BoundQ7T {
         return out;
     }
     Q7ProbeT device;
-    RecordedT recorded;
+    RecordedWordsT recorded;
     unsigned char ch;
 };
 
@@ -475,7 +475,7 @@ TEST(Q7ReplaySecondReads, ChecksBeforeAnySample) {
     EXPECT_EQ(n, 4u);
     EXPECT_EQ(v[3], 0);
     // Bound but before the first float read: nothing to take.
-    RecordedT rec;
+    RecordedWordsT rec;
     rec.Block({Word(1, true, 1), Word(1, true, 1)});
     ASSERT_EQ(d.SetChannelInput(0, &rec.channel), 0);
     EXPECT_EQ(d.GetData(0, v, n = 4), 0);

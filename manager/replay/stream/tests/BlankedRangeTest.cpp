@@ -22,7 +22,7 @@ namespace {
 using FineT = FixedRateCounterT<524288000>;
 using Seconds = std::vector<std::pair<double, double>>;
 
-std::int64_t Fine(double s) { return FineT::FromSeconds(s).count; }
+std::int64_t FineCount(double s) { return FineT::FromSeconds(s).count; }
 
 class BlankedRangeTest : public ::testing::Test {
 protected:
@@ -78,7 +78,7 @@ TEST_F(BlankedRangeTest, RangesMergeWhenTheyOverlapOrTouch) {
         }
         std::vector<std::pair<std::int64_t, std::int64_t>> want;
         for (const auto& [a, b] : tc.merged) {
-            want.emplace_back(Fine(a), Fine(b));
+            want.emplace_back(FineCount(a), FineCount(b));
         }
         EXPECT_EQ(Merged(), want);
     }
@@ -95,18 +95,19 @@ TEST_F(BlankedRangeTest, RangesAreKeptOnceAndClearingWaitsForTheNextRebuild) {
     EXPECT_TRUE(reader->blankedRanges.empty());
     EXPECT_EQ(reader->blankedIntervals.Size(), 2u);
     reader->AddBlankedInterval(6, 7);
-    EXPECT_EQ(Merged(), (std::vector<std::pair<std::int64_t, std::int64_t>>{{Fine(6), Fine(7)}}));
+    EXPECT_EQ(Merged(),
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{{FineCount(6), FineCount(7)}}));
 }
 
 TEST_F(BlankedRangeTest, SecondsConvertByFloorToFineTicks) {
-    EXPECT_EQ(Fine(0.5), 262144000);
-    EXPECT_EQ(Fine(1.0), 524288000);
-    EXPECT_EQ(Fine(1e-9), 0);
-    EXPECT_EQ(Fine(-1e-9), -1);
+    EXPECT_EQ(FineCount(0.5), 262144000);
+    EXPECT_EQ(FineCount(1.0), 524288000);
+    EXPECT_EQ(FineCount(1e-9), 0);
+    EXPECT_EQ(FineCount(-1e-9), -1);
     // Out-of-range values stay inside the counter.
-    EXPECT_EQ(Fine(1e300), std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(Fine(-1e300), std::numeric_limits<std::int64_t>::min());
-    EXPECT_EQ(Fine(std::nan("")), 0);
+    EXPECT_EQ(FineCount(1e300), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(FineCount(-1e300), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(FineCount(std::nan("")), 0);
 
     reader->AddBlankedInterval(0.5, 0.75);
     ASSERT_EQ(reader->blankedRanges.size(), 1u);
@@ -135,8 +136,8 @@ TEST_F(BlankedRangeTest, DevicesOfMappedInputsGetTheReadersOwnSet) {
     // The device's reference sees the merged list.
     const BlankedIntervalSetT* seen = device.blanked[0].second;
     ASSERT_EQ(seen->Size(), 1u);
-    EXPECT_EQ((*seen)[0].begin.count, Fine(2));
-    EXPECT_EQ((*seen)[0].end.count, Fine(4));
+    EXPECT_EQ((*seen)[0].begin.count, FineCount(2));
+    EXPECT_EQ((*seen)[0].end.count, FineCount(4));
 
     device.blanked.clear();
     reader->Rewind();

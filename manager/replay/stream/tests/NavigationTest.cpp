@@ -26,7 +26,7 @@ using replaytest::KitRecordingT;
 namespace {
 
 using FramesT = std::vector<std::tuple<double, std::uint64_t, int>>;
-using EventsT = std::map<std::uint32_t, std::vector<std::pair<double, int>>>;
+using EventsByChannelT = std::map<std::uint32_t, std::vector<std::pair<double, int>>>;
 
 FramesT Frames(const std::deque<HVKHistoryT::FrameListElemT>& list) {
     FramesT out;
@@ -42,8 +42,8 @@ FramesT KeyFrames(const HVKHistoryT& h) {
     return out;
 }
 
-EventsT Events(const HVKInStreamerT& r) {
-    EventsT out;
+EventsByChannelT Events(const HVKInStreamerT& r) {
+    EventsByChannelT out;
     for (const auto& [channel, list] : r.history.channelEvents)
         for (const auto& ev : list)
             out[channel->GetChannelNumber()].push_back({ev.time, ev.kind});

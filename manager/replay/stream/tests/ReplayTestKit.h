@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ namespace replaytest {
 
 using packettest::Bytes;
 using writertest::RecDeviceT;
+
+// Writes bytes as the whole content of a file.
+inline void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
 
 // A sensor on an input; quantity 0 means none.
 struct KitSensorT {

@@ -24,15 +24,11 @@ using exportkit::Scan;
 using handstream::HandStreamT;
 using handstream::Ticks;
 using packettest::Bytes;
+using replaytest::WriteBytes;
 
 namespace {
 
 constexpr std::uint64_t Fine = 65536;
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The stream records' counters of the packets from index first on.
 std::vector<std::uint32_t> StreamCounters(const StreamScanT& scan, std::size_t first) {

@@ -1,5 +1,5 @@
-// The reader against damaged and unfinished recordings: bits of every byte of
-// the reference stream flipped, recordings of a killed writer, recordings cut at
+// The reader against damaged and unfinished recordings: every bit of the
+// reference stream flipped, recordings of a killed writer, recordings cut at
 // chosen bytes. Also checks that the recording kit reports exactly what the
 // writer wrote, since the reader's tests rely on it.
 #include "Clock.h"
@@ -23,12 +23,6 @@ using namespace replaytest;
 namespace {
 
 constexpr std::uint64_t kFinePerTick = 65536;
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 // What ScanStream accepts of one file: the time of its last packet and the
 // end (time + cycle duration) of its last data packet; 0 without one.
@@ -76,7 +70,7 @@ using TakenT = std::map<std::uint32_t, Bytes>;
 // rounds move the target, until the end or for at most rounds steps: after
 // each step every channel hands over what it holds. Returns the furthest
 // step end.
-std::uint64_t Play(HVKInStreamerT& reader, int rounds, TakenT* taken = nullptr) {
+std::uint64_t PlayInSteps(HVKInStreamerT& reader, int rounds, TakenT* taken = nullptr) {
     const std::uint64_t step = HVKInStreamerT::FineTicksPerSecond / 16;
     std::uint64_t end = 0;
     // Kept across calls: a fresh buffer of 64K samples per call costs more
@@ -105,7 +99,7 @@ std::uint64_t Play(HVKInStreamerT& reader, int rounds, TakenT* taken = nullptr) 
 }
 
 std::uint64_t PlayToEnd(HVKInStreamerT& reader, TakenT* taken = nullptr) {
-    std::uint64_t end = Play(reader, 4000, taken);
+    std::uint64_t end = PlayInSteps(reader, 4000, taken);
     EXPECT_TRUE(reader.IsAtEnd()) << "still playing after 4000 rounds";
     return end;
 }
@@ -226,25 +220,19 @@ TEST_F(ReplayRobustnessTest, FlippedBitLeavesNothingOfItsPacket) {
         patch.put(static_cast<char>(value));
         patch.flush();
     };
-    // Every byte, with two of its bits: at % 8 and its mirror 7 - at % 8, one
-    // of each nibble. The header is one cipher block and all behind it is
-    // under the tag, so the bit within a byte matters only to a field used
-    // before its check; each header, record head, closing record and tag
-    // still sees all eight bit positions, and the sync word, the header and
-    // every record of every packet kind are hit.
     for (std::size_t at = 0; at < clean.size(); ++at) {
         std::size_t packet = 0;
         while (packet + 1 < scan.Packets.size() && scan.Packets[packet + 1].Position <= at)
             ++packet;
         const std::uint64_t position = scan.Packets[packet].Position;
         const int type = scan.Packets[packet].Packet.Header.Type;
-        for (const int bit : {static_cast<int>(at % 8), 7 - static_cast<int>(at % 8)}) {
+        for (int bit = 0; bit < 8; ++bit) {
             put(at, static_cast<std::uint8_t>(clean[at] ^ (1u << bit)));
             auto reader = OpenReader(file);
             SeenT seen = Observe(*reader);
             reader->Rewind();
             TakenT samples;
-            Play(*reader, 64, &samples);
+            PlayInSteps(*reader, 64, &samples);
             Merge(seen, Observe(*reader));
             const std::string what = "byte " + std::to_string(at) + " bit " + std::to_string(bit);
             EXPECT_TRUE(Within(seen.frames, all.frames)) << what;

@@ -18,11 +18,6 @@ namespace {
 constexpr std::uint64_t Second = 524288000;
 constexpr std::uint64_t Cycle = Second / 16;
 
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Plays as the acquisition loop does, every channel taking all it holds in
 // each round; the samples that came with data per channel number, and the
 // length of each round that played a gap.

@@ -12,8 +12,6 @@ using namespace timelinetest;
 
 namespace {
 
-constexpr double Day = 86400.0;
-
 class TimelineBlankedTest : public TimelineRigT {
 protected:
     // Opens a recording of one R5 front end (two seconds) and shows 0 to

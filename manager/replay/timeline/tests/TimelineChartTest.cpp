@@ -14,8 +14,6 @@ using namespace timelinetest;
 
 namespace {
 
-constexpr double Day = 86400.0;
-
 // A window with rows made by hand: the chart shows 0 to 100 s, the data
 // range is the same, each row has its own events and amplitude summary.
 class TimelineEnvelopeTest : public TimelineRigT {

@@ -11,8 +11,6 @@ using namespace timelinetest;
 
 namespace {
 
-constexpr double Day = 86400.0;
-
 // A recording of five seconds with two front ends (four rows) and wall
 // clocks; channel 0 stops at 1 s and starts again at 2 s, channel 1 starts
 // at 0.5 s; notes at 0 s and 1.5 s and a blanked range from 3 s to 3.5 s.

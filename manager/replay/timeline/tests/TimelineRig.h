@@ -28,6 +28,9 @@ namespace timelinetest {
 using replaytest::KitOptionsT;
 using replaytest::KitRecordingT;
 
+// Seconds per day: the chart's time axis counts in days.
+inline constexpr double Day = 86400.0;
+
 // The main window's side: answers set by the test, calls counted.
 class FakeTimelineHostT : public TimelineHostT {
 public:
