@@ -631,13 +631,16 @@ void TSignalFrame::OffsetExit() {
         Channel->ShowValue();
 }
 
-bool TSignalFrame::OrderExit() {
+bool TSignalFrame::OrderExit(const VAzNumEdit* edit) {
+    // Merely leaving the field must not restart a running logger.
+    if (edit != nullptr && !edit->Changed())
+        return false;
     SetStatus(3, GetOrderText());
     return true;
 }
 
-bool TSignalFrame::SimpleExit() {
-    return true;
+bool TSignalFrame::SimpleExit(const VAzNumEdit* edit) {
+    return edit == nullptr || edit->Changed();
 }
 
 bool TSignalFrame::BWChange() {
@@ -714,11 +717,11 @@ void TSignalFrame::VrNumEdit_PulseMultiplierExit(TObject*) {
 void TSignalFrame::VrNumEdit_OffsetExit(TObject*) {
     OffsetExit();
 }
-void TSignalFrame::VrNumEdit_OrderExit(TObject*) {
-    SettingsChanged(OrderExit());
+void TSignalFrame::VrNumEdit_OrderExit(TObject* Sender) {
+    SettingsChanged(OrderExit(dynamic_cast<VAzNumEdit*>(Sender)));
 }
-void TSignalFrame::VrNumEdit_SimpleExit(TObject*) {
-    SettingsChanged(SimpleExit());
+void TSignalFrame::VrNumEdit_SimpleExit(TObject* Sender) {
+    SettingsChanged(SimpleExit(dynamic_cast<VAzNumEdit*>(Sender)));
 }
 void TSignalFrame::ComboBox_BWChange(TObject*) {
     SettingsChanged(BWChange());

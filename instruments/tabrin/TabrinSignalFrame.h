@@ -73,8 +73,10 @@ public:
     void MyUnitChange();
     void PulseMultiplierExit();
     void OffsetExit();
-    bool OrderExit();
-    bool SimpleExit();
+    // Changed only when the field's value differs from the one it had on
+    // entering; without a field always.
+    bool OrderExit(const VAzNumEdit* edit = nullptr);
+    bool SimpleExit(const VAzNumEdit* edit = nullptr);
     bool BWChange();
     bool MeasurandChange();
 

@@ -7,6 +7,7 @@
 #include "TabrinSignalFrame.h"
 
 #include "Numinputhelper.h"
+#include "VAZInstrument.h"
 #include "Vr.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,42 @@ TEST(SignalFrameTest, SettingsRoundTrip) {
     EXPECT_DOUBLE_EQ(f->VrNumEdit_fmin->Value(), 20.0);
     EXPECT_DOUBLE_EQ(f->VrNumEdit_fmax->Value(), 2000.0);
     EXPECT_EQ(f->StatIndex, 3);
+}
+
+// A restart shows as an off and an on notification to the manager.
+TEST(SignalFrameTest, LeavingAFieldRestartsOnlyAfterAChange) {
+    TabrinRig rig;
+    TSignalFrame* f = rig.Channel(0)->SignalFrame;
+    rig.SetSine(0, 1.0, 100.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    auto notifications = [&] { return rig.manager.Count(InstrumentRequest::OnOffChanged); };
+    const struct {
+        VAzNumEdit* edit;
+        const char* typed;
+        double value;
+    } fields[] = {
+        {f->VrNumEdit_TimeWindow, "2", 2.0},
+        {f->VrNumEdit_MinSpeed, "60", 60.0},
+        {f->VrNumEdit_OrderNom, "3", 3.0},
+        {f->VrNumEdit_OrderDenom, "2", 2.0},
+    };
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.edit->Name().ToUtf8());
+        ASSERT_NE(field.edit->Value(), field.value);
+        int before = notifications();
+        field.edit->UserEnter();
+        field.edit->UserExit();
+        EXPECT_EQ(notifications(), before) << "left unchanged";
+        EXPECT_TRUE(rig.form->IsRunning());
+
+        before = notifications();
+        field.edit->UserEnter();
+        field.edit->UserTypes(field.typed);
+        field.edit->UserExit();
+        EXPECT_DOUBLE_EQ(field.edit->Value(), field.value);
+        EXPECT_EQ(notifications(), before + 2) << "changed";
+        EXPECT_TRUE(rig.form->IsRunning());
+    }
 }
 
 } // namespace
