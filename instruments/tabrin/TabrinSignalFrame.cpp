@@ -777,16 +777,21 @@ void TSignalFrame::SetConfiguration(ConfigIOT& reader, const UnicodeString& suff
         edit->SetValue(reader.Read(key(name), edit->Value()));
     };
     // Both band limits at once; a refused pair leaves the fields alone.
-    const double lo = reader.Read(key("fmin"), VrNumEdit_fmin->Value());
-    const double hi = reader.Read(key("fmax"), VrNumEdit_fmax->Value());
-    if (FilterRange != nullptr && FilterRange->ChangeLoHi(lo, hi) >= 0) {
-        FilterRange->FillValues();
-        if (Form != nullptr)
-            Form->CheckCorners(FilterRange.get(), EngineInput());
-    }
-    if (filterOnly)
+    auto readBand = [&] {
+        const double lo = reader.Read(key("fmin"), VrNumEdit_fmin->Value());
+        const double hi = reader.Read(key("fmax"), VrNumEdit_fmax->Value());
+        if (FilterRange != nullptr && FilterRange->ChangeLoHi(lo, hi) >= 0) {
+            FilterRange->FillValues();
+            if (Form != nullptr)
+                Form->CheckCorners(FilterRange.get(), EngineInput());
+        }
+    };
+    if (filterOnly) {
+        readBand();
         return;
+    }
 
+    // The stored input first: its corners limit the band that follows.
     if (Input != nullptr) {
         const int found = Input->IndexOfInputID(reader.Read(key("Input"), UnicodeString()));
         if (found >= 0) {
@@ -797,6 +802,7 @@ void TSignalFrame::SetConfiguration(ConfigIOT& reader, const UnicodeString& suff
     const int gain = reader.Read(key("Gain"), ComboBox_Gain->ItemIndex() == 3 ? 4 : ComboBox_Gain->ItemIndex());
     ComboBox_Gain->SetItemIndex(gain == 4 ? 3 : (gain >= 0 && gain < 3 ? gain : ComboBox_Gain->ItemIndex()));
     GainChange(ComboBox_Gain);
+    readBand();
     if (Input != nullptr) {
         const int measurand = Input->SetTimeIndexConfiguration(reader, suffix);
         ComboBox_Measurand->SetItemIndex(measurand);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,46 @@ TEST(SignalFrameTest, LeavingAFieldRestartsOnlyAfterAChange) {
         EXPECT_EQ(notifications(), before + 2) << "changed";
         EXPECT_TRUE(rig.form->IsRunning());
     }
+}
+
+// With the band limited to the input's corners, a stored band wider than the
+// first input allows fits the stored input.
+TEST(SignalFrameTest, StoredBandFitsTheStoredInput) {
+    auto limitedRig = [] {
+        auto rig = std::make_unique<TabrinRig>();
+        for (float& corner : rig->device.Record(0)->lpCorners)
+            corner = 5000.0f;
+        unsigned limitMode = 1, cornerKind = 0;
+        CornerModeArgT corner{&limitMode, &cornerKind};
+        EXPECT_EQ(rig->form->VirtF(111, &corner), 0);
+        return rig;
+    };
+    std::vector<std::string> written;
+    {
+        auto rig = limitedRig();
+        TSignalFrame* f = rig->Channel(0)->SignalFrame;
+        EXPECT_DOUBLE_EQ(f->FilterRange->HiMax(), 5000.0);
+        f->ComboBox_Inputs->SetItemIndex(f->Input->IndexOfInputID(rig->InputID(1)));
+        ASSERT_TRUE(f->InputChange(false));
+        f->VrNumEdit_fmax->SetValue(20000.0);
+        ASSERT_TRUE(f->FmaxExit());
+        ASSERT_DOUBLE_EQ(f->FilterRange->Hi(), 20000.0);
+        TStringList lines;
+        f->GetConfiguration(&lines, " 0=");
+        for (int i = 0; i < lines.Count(); ++i)
+            written.push_back(lines[i].ToUtf8());
+    }
+    auto rig = limitedRig();
+    TSignalFrame* f = rig->Channel(0)->SignalFrame;
+    TStringList lines;
+    for (const std::string& line : written)
+        lines.Add(UnicodeString::FromUtf8(line));
+    ConfigIOT config(&lines);
+    f->SetConfiguration(config, " 0");
+    EXPECT_EQ(f->Input->GetCurrentInput(), rig->inputs[1].get());
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_fmax->Value(), 20000.0);
+    EXPECT_DOUBLE_EQ(f->FilterRange->Hi(), 20000.0);
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_fmin->Value(), 10.0);
 }
 
 } // namespace
