@@ -743,7 +743,7 @@ void TSignalFrame::GetConfiguration(TStringList* list, const UnicodeString& suff
     };
     auto putInt = [&](const char* key, long long value) { put(key, IntToStr(value)); };
     put("Input", Input != nullptr ? Input->GetActiveChannelID() : UnicodeString());
-    putInt("Gain", ComboBox_Gain->ItemIndex() == 3 ? 4 : ComboBox_Gain->ItemIndex());
+    putInt("Gain", ComboBox_Gain->ItemIndex());
     put("fmin", VrNumEdit_fmin->Text());
     put("fmax", VrNumEdit_fmax->Text());
     if (Input != nullptr)
@@ -799,8 +799,12 @@ void TSignalFrame::SetConfiguration(ConfigIOT& reader, const UnicodeString& suff
             InputChange(true);
         }
     }
-    const int gain = reader.Read(key("Gain"), ComboBox_Gain->ItemIndex() == 3 ? 4 : ComboBox_Gain->ItemIndex());
-    ComboBox_Gain->SetItemIndex(gain == 4 ? 3 : (gain >= 0 && gain < 3 ? gain : ComboBox_Gain->ItemIndex()));
+    // Older settings stored Auto as 4, the input's own gain code.
+    const int gain = reader.Read(key("Gain"), ComboBox_Gain->ItemIndex());
+    if (gain == 4)
+        ComboBox_Gain->SetItemIndex(3);
+    else if (gain >= 0 && gain <= 3)
+        ComboBox_Gain->SetItemIndex(gain);
     GainChange(ComboBox_Gain);
     readBand();
     if (Input != nullptr) {

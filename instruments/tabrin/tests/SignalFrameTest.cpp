@@ -7,6 +7,7 @@
 #include "TabrinSignalFrame.h"
 
 #include "Numinputhelper.h"
+#include "VAZInput.h"
 #include "VAZInstrument.h"
 #include "Vr.h"
 
@@ -282,6 +283,46 @@ TEST(SignalFrameTest, StoredBandFitsTheStoredInput) {
     EXPECT_DOUBLE_EQ(f->VrNumEdit_fmax->Value(), 20000.0);
     EXPECT_DOUBLE_EQ(f->FilterRange->Hi(), 20000.0);
     EXPECT_DOUBLE_EQ(f->VrNumEdit_fmin->Value(), 10.0);
+}
+
+// "Gain" holds the list position, Auto (the fourth) included; settings of
+// older versions stored Auto as 4.
+TEST(SignalFrameTest, GainKeyHoldsTheListPosition) {
+    TabrinRig rig;
+    TSignalFrame* f = rig.Channel(0)->SignalFrame;
+    VAZInput* input = rig.inputs.front().get();
+    ASSERT_EQ(f->Input->GetCurrentInput(), input);
+    auto load = [&](const std::string& value) {
+        TStringList lines;
+        lines.Add(UnicodeString::FromUtf8("Gain 0=" + value));
+        ConfigIOT config(&lines);
+        f->SetConfiguration(config, " 0");
+    };
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        f->ComboBox_Gain->SetItemIndex(index);
+        f->GainChange(f->ComboBox_Gain);
+        TStringList lines;
+        f->GetConfiguration(&lines, " 0=");
+        std::string stored = "<missing>";
+        for (int i = 0; i < lines.Count(); ++i)
+            if (lines[i].ToUtf8().rfind("Gain 0=", 0) == 0)
+                stored = lines[i].ToUtf8().substr(7);
+        EXPECT_EQ(stored, std::to_string(index));
+        f->ComboBox_Gain->SetItemIndex((index + 1) % 4);
+        f->GainChange(f->ComboBox_Gain);
+        load(stored);
+        EXPECT_EQ(f->ComboBox_Gain->ItemIndex(), index);
+        EXPECT_EQ(input->IsAutoRanged(), index == 3);
+        if (index < 3) {
+            EXPECT_EQ(input->GetGain(), index);
+        }
+    }
+    f->ComboBox_Gain->SetItemIndex(1);
+    f->GainChange(f->ComboBox_Gain);
+    load("4");
+    EXPECT_EQ(f->ComboBox_Gain->ItemIndex(), 3);
+    EXPECT_TRUE(input->IsAutoRanged());
 }
 
 } // namespace
