@@ -126,7 +126,12 @@ void TabrinChannel::Init() {
         OutputFrame->SetTextDomain(LoggerDomain);
         OutputFrame->SetChannel(
             Index, [this] { return GetAlarmState(); },
-            [this] { return ValueLabel != nullptr ? ValueLabel->Caption() : UnicodeString("--"); });
+            [this] {
+                // Value and unit, as the reporters get them every cycle.
+                const UnicodeString value =
+                    ValueLabel != nullptr ? ValueLabel->Caption() : UnicodeString("--");
+                return UnitLabel != nullptr ? value + " " + UnitLabel->Caption() : value;
+            });
         OutputFrame->InitTree();
     }
 

@@ -117,7 +117,12 @@ TSignalFrame::TSignalFrame(TComponent* AOwner) : TFrame(AOwner) {
     Label_MyUnit = MakeCaption(this, GroupBox_Speed, "Label_MyUnit", "Einheit", 8, 126);
     Edit_MyUnit = PlaceControl<TEdit>(this, GroupBox_Speed, "Edit_MyUnit", 150, 124, 80, 21);
     Edit_MyUnit->MaxLength = 10;
-    Label_PulseMultiplier = MakeCaption(this, GroupBox_Speed, "Label_PulseMultiplier", "Umrechnung", 8, 152);
+    Label_PulseMultiplier = PlaceControl<TLabel>(this, GroupBox_Speed, "Label_PulseMultiplier", 8,
+                                                 152, 74, 13, "Umrechnung");
+    // "1 <speed unit> ->" left of the factor, the own unit right of it.
+    Label_Conversion = PlaceControl<TLabel>(this, GroupBox_Speed, "Label_Conversion", 84, 152, 62,
+                                            13, "1 1/min ->");
+    Label_Conversion->Alignment = taRightJustify;
     VrNumEdit_PulseMultiplier = PlaceNumberEdit(this, GroupBox_Speed, "VrNumEdit_PulseMultiplier", 3,
                                                 0.001, 1, 999999, 150, 150);
     Label_ConversionUnit = MakeCaption(this, GroupBox_Speed, "Label_ConversionUnit", "", 230, 152);
@@ -600,7 +605,7 @@ bool TSignalFrame::SpeedParameterChange() {
 void TSignalFrame::SpeedUnitChange() {
     SpeedUnitIndex = std::max(ComboBox_SpeedUnit->ItemIndex(), 0);
     if (ComboBox_SpeedMeasurand->ItemIndex() == 1) {
-        Label_ConversionUnit->SetCaption("1 " + ComboBox_SpeedUnit->Text() + " ->");
+        Label_Conversion->SetCaption("1 " + ComboBox_SpeedUnit->Text() + " ->");
         if (Channel != nullptr)
             Channel->ShowValue();
     } else {

@@ -153,6 +153,7 @@ public:
     TLabel* Label_MyUnit = nullptr;
     TEdit* Edit_MyUnit = nullptr;
     TLabel* Label_PulseMultiplier = nullptr;
+    TLabel* Label_Conversion = nullptr;
     VAzNumEdit* VrNumEdit_PulseMultiplier = nullptr;
     TLabel* Label_ConversionUnit = nullptr;
     TLabel* Label_Offset = nullptr;

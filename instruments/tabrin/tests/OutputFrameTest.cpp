@@ -3,14 +3,17 @@
 // manager, and the window panel's settings keys.
 #include "TabrinOutputFrame.h"
 #include "TabrinRigSupport.h"
+#include "TabrinSignalFrame.h"
 
 #include "Menus.h"
 #include "OutputGeneric.h"
 #include "ReporterLog.h"
+#include "SysUtils.h"
 #include "VAZInstrument.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -121,4 +124,33 @@ TEST_F(OutputFrameTest, WindowPanelKeysLoadBackIntoUse) {
     EXPECT_EQ(loaded.form->Frame_Output->UsedOutputs(),
               (std::vector<OutputGenericT*>{&otherDisplay, &otherModule}));
     EXPECT_FALSE(otherMail.IsInUse());
+}
+
+// On a running channel the reporter gets the channel's text at once: value
+// and unit, not the bare value until the next cycle.
+TEST_F(OutputFrameTest, ReporterTakenIntoUseOnARunningChannelGetsValueAndUnit) {
+    TabrinChannel* ch = rig.Channel(0);
+    const double amplitude = 5.0;
+    rig.SetSine(0, amplitude, 100.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+    ASSERT_TRUE(ch->ValueValid);
+    const std::string unit = ch->SignalFrame->ComboBox_Unit->Text().ToUtf8();
+    ASSERT_FALSE(unit.empty());
+    Use(ch->OutputFrame, module);
+    ASSERT_EQ(module.events.size(), 3u);
+    EXPECT_EQ(module.events[0], "on");
+    const std::string prefix = "value ";
+    ASSERT_EQ(module.events[2].rfind(prefix, 0), 0u) << module.events[2];
+    const std::string text = module.events[2].substr(prefix.size());
+    const std::size_t blank = text.rfind(' ');
+    ASSERT_NE(blank, std::string::npos) << text;
+    EXPECT_EQ(text.substr(blank + 1), unit);
+    // The number is the sine's RMS in the chosen unit.
+    double shown = 0.0;
+    ASSERT_TRUE(
+        TryStrToFloat(UnicodeString::FromUtf8(text.substr(0, blank)), shown, UserFormatSettings()))
+        << text;
+    const double expected = amplitude / std::sqrt(2.0) * ch->SignalFrame->GetValueFactor();
+    EXPECT_NEAR(shown, expected, 0.01 * expected);
 }

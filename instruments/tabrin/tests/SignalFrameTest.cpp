@@ -325,6 +325,39 @@ TEST(SignalFrameTest, GainKeyHoldsTheListPosition) {
     EXPECT_TRUE(input->IsAutoRanged());
 }
 
+// The own measurand's conversion reads "1 <speed unit> -> factor <own unit>":
+// the speed unit and the own unit each keep a label of their own.
+TEST(SignalFrameTest, ConversionShowsSpeedUnitAndOwnUnit) {
+    TabrinRig rig;
+    TabrinChannel* ch = rig.Channel(0);
+    TSignalFrame* f = ch->SignalFrame;
+    EXPECT_EQ(f->Label_Conversion->Caption().ToUtf8(), "1 1/min ->");
+    f->ComboBox_SpeedMeasurand->SetItemIndex(1);
+    f->SpeedMeasurandChange();
+    f->Edit_MyUnit->SetText("m/min");
+    f->MyUnitChange();
+    f->ComboBox_SpeedUnit->SetItemIndex(1);
+    f->SpeedUnitChange();
+    EXPECT_EQ(f->Label_Conversion->Caption().ToUtf8(), "1 1/s ->");
+    EXPECT_EQ(f->Label_ConversionUnit->Caption().ToUtf8(), "m/min");
+    EXPECT_EQ(f->Label_OffsetUnit->Caption().ToUtf8(), "m/min");
+    EXPECT_EQ(ch->UnitLabel->Caption().ToUtf8(), "m/min");
+    f->Edit_MyUnit->SetText("km/h");
+    f->MyUnitChange();
+    EXPECT_EQ(f->Label_Conversion->Caption().ToUtf8(), "1 1/s ->");
+    EXPECT_EQ(f->Label_ConversionUnit->Caption().ToUtf8(), "km/h");
+
+    // Both come back from the settings.
+    TStringList lines;
+    f->GetConfiguration(&lines, " 0=");
+    TabrinRig loaded;
+    TSignalFrame* g = loaded.Channel(0)->SignalFrame;
+    ConfigIOT config(&lines);
+    g->SetConfiguration(config, " 0");
+    EXPECT_EQ(g->Label_Conversion->Caption().ToUtf8(), "1 1/s ->");
+    EXPECT_EQ(g->Label_ConversionUnit->Caption().ToUtf8(), "km/h");
+}
+
 } // namespace
 
 namespace {
