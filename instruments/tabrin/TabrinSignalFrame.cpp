@@ -631,7 +631,10 @@ void TSignalFrame::PulseMultiplierExit() {
         Channel->ShowValue();
 }
 
-void TSignalFrame::OffsetExit() {
+void TSignalFrame::OffsetExit(const VAzNumEdit* edit) {
+    // Showing the value again also sends it to the channel's reporters.
+    if (edit != nullptr && !edit->Changed())
+        return;
     if (Channel != nullptr)
         Channel->ShowValue();
 }
@@ -719,8 +722,8 @@ void TSignalFrame::Edit_MyUnitChange(TObject*) {
 void TSignalFrame::VrNumEdit_PulseMultiplierExit(TObject*) {
     PulseMultiplierExit();
 }
-void TSignalFrame::VrNumEdit_OffsetExit(TObject*) {
-    OffsetExit();
+void TSignalFrame::VrNumEdit_OffsetExit(TObject* Sender) {
+    OffsetExit(dynamic_cast<VAzNumEdit*>(Sender));
 }
 void TSignalFrame::VrNumEdit_OrderExit(TObject* Sender) {
     SettingsChanged(OrderExit(dynamic_cast<VAzNumEdit*>(Sender)));

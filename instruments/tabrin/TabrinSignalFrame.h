@@ -72,7 +72,7 @@ public:
     void MyMeasurandChange();
     void MyUnitChange();
     void PulseMultiplierExit();
-    void OffsetExit();
+    void OffsetExit(const VAzNumEdit* edit = nullptr);
     // Changed only when the field's value differs from the one it had on
     // entering; without a field always.
     bool OrderExit(const VAzNumEdit* edit = nullptr);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -153,4 +154,32 @@ TEST_F(OutputFrameTest, ReporterTakenIntoUseOnARunningChannelGetsValueAndUnit) {
         << text;
     const double expected = amplitude / std::sqrt(2.0) * ch->SignalFrame->GetValueFactor();
     EXPECT_NEAR(shown, expected, 0.01 * expected);
+}
+
+// Leaving the speed offset shows the value again, which a running channel
+// sends to its reporters: only a changed offset does that.
+TEST_F(OutputFrameTest, LeavingTheOffsetUnchangedSendsNothing) {
+    TabrinChannel* ch = rig.Channel(0);
+    TSignalFrame* f = ch->SignalFrame;
+    rig.SetSine(0, 1.0, 100.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+    ASSERT_TRUE(ch->ValueValid);
+    Use(ch->OutputFrame, module);
+    f->ComboBox_SpeedMeasurand->SetItemIndex(1);
+    f->SpeedMeasurandChange();
+    ASSERT_TRUE(f->VrNumEdit_Offset->Enabled());
+    auto values = [&] {
+        return std::count_if(module.events.begin(), module.events.end(),
+                             [](const std::string& e) { return e.rfind("value ", 0) == 0; });
+    };
+    const auto before = values();
+    f->VrNumEdit_Offset->UserEnter();
+    f->VrNumEdit_Offset->UserExit();
+    EXPECT_EQ(values(), before);
+    f->VrNumEdit_Offset->UserEnter();
+    f->VrNumEdit_Offset->UserTypes("5");
+    f->VrNumEdit_Offset->UserExit();
+    EXPECT_DOUBLE_EQ(f->VrNumEdit_Offset->Value(), 5.0);
+    EXPECT_EQ(values(), before + 1);
 }
