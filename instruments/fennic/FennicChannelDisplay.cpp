@@ -159,9 +159,10 @@ void FennicChannel::UpdateSpectrumSeries() {
     if (Window->PeakSearchOn()) {
         FindPeaks(data, LowerFrequency, UpperFrequency, Window->ValleyTolerance, Window->SeaLevel,
                   Peaks, Window->PeakListMode, Window->HWInterpolation, kMaxPeaks);
-        const double half = Window->GetResolution() * 0.5;
+        // Listed and labelled at the line that holds the peak, where the
+        // curve, the cursor and the export show it.
         for (PeakDataT& p : Peaks) {
-            p.frequency = static_cast<float>((p.frequency + half) * xscale);
+            p.frequency = static_cast<float>(p.frequency * xscale);
             p.amplitude = static_cast<float>(DisplayAmplitude(p.amplitude, ampScale, DBDisplay));
         }
         labelFrequency = IsChecked(Window->CheckBox_DrawPeak_f);

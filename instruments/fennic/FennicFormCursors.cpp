@@ -67,6 +67,13 @@ void TForm_Fennic::ChartTool_CursorChange(TCursorTool* Sender, int /*x*/, int /*
     const int index = CursorIndexOf(Sender);
     if (index < 0)
         return;
+    // The cursor moves only inside the plot: dragged past an edge it stops
+    // there instead of leaving the axis and being re-centred.
+    if (Chart1) {
+        TChartAxis* axis = Chart1->BottomAxis();
+        XValue = std::clamp(XValue, std::min(axis->Minimum(), axis->Maximum()),
+                            std::max(axis->Minimum(), axis->Maximum()));
+    }
     if (TCursorTool* tool = Cursors[static_cast<std::size_t>(index)].Tool)
         tool->SetXValue(XValue);
     ChartTool_CursorChange(static_cast<TObject*>(Sender));

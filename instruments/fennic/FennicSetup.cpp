@@ -7,6 +7,7 @@
 #include "FennicChannel.h"
 #include "FennicFrameBearing.h"
 #include "FennicFrameBearingDB.h"
+#include "FennicFrameLimit.h"
 #include "FennicFrameFFT.h"
 #include "FennicFrameMarkers.h"
 #include "FennicFrameResampling.h"
@@ -411,8 +412,10 @@ void TForm_Fennic::ApplyInputLowPass() {
     }
     if (BearingFrame)
         BearingFrame->SetEnvelopeMax(fc);
-    // The bearing envelope range and the channels' frequency limit frames
-    // take fc too once they exist.
+    // The last row of a frequency limit curve runs up to fc.
+    for (int i = 0; i < 4; ++i)
+        if (FennicChannel* channel = GetChannel(i); channel && channel->FrequencyLimitFrame)
+            channel->FrequencyLimitFrame->SetMaxFrequency(fc);
     if (FftFrame) {
         if (AnalysisMode == 0)
             FftFrame->AnalysisFmax = fc;

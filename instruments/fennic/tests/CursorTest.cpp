@@ -164,6 +164,39 @@ TEST(Cursors, DraggingOpensTheCursorPage) {
     }
 }
 
+// A cursor dragged past an edge of the plot stops at that edge.
+TEST(Cursors, DraggedPastThePlotEdgeStopsAtTheEdge) {
+    CursorRig r;
+    TForm_Fennic* form = r.form;
+    form->FreqNavigator->auto_scale(20.0, 100.0);
+    TChartAxis* axis = form->Chart1->BottomAxis();
+    form->Chart1->EnsureLayout();
+    const int left = axis->CalcPosValue(20.0);
+    const int right = axis->CalcPosValue(100.0);
+    ASSERT_LT(left, right);
+    struct CaseT {
+        const char* what;
+        int cursor;
+        int x;
+        double edge;
+        const char* readout;
+    };
+    const CaseT cases[] = {
+        {"cursor 1 past the left edge", 0, left - 40, 20.0, "f: 20.000 Hz"},
+        {"cursor 1 past the right edge", 0, right + 40, 100.0, "f: 100.000 Hz"},
+        {"cursor 2 past the left edge", 1, left - 5, 20.0, "f: 20.000 Hz"},
+        {"cursor 2 past the right edge", 1, right + 5, 100.0, "f: 100.000 Hz"},
+    };
+    for (const CaseT& c : cases) {
+        SCOPED_TRACE(c.what);
+        r.Tool(c.cursor)->SetXValue(50.0);
+        r.Tool(c.cursor)->MoveTo(c.x, form->Chart1->ChartYCenter());
+        EXPECT_DOUBLE_EQ(r.Tool(c.cursor)->XValue(), c.edge);
+        const TLabel* label = c.cursor == 0 ? form->Label_f1 : form->Label_f2;
+        EXPECT_EQ(Utf8(label->Caption()), c.readout);
+    }
+}
+
 TEST(Cursors, UnitChangeDoesNotOpenTheCursorPage) {
     CursorRig r;
     TForm_Fennic* form = r.form;

@@ -4,6 +4,7 @@
 // cursor readouts, the peak tables with the half-value oracle, auto scaling,
 // and a running window that draws its spectrum with peak marks.
 #include "FennicDisplay.h"
+#include "FennicFrameFFT.h"
 #include "FennicKernels.h"
 #include "FennicRigSupport.h"
 #include "FennicSignalFrames.h"
@@ -206,12 +207,11 @@ TEST_F(DisplayTest, ViewArraysCoverTheVisibleLines) {
 }
 
 // The found peaks are labelled at their maximum's point with the switched
-// lines; a peak at or below 0 dB gets no label.
+// lines and the frequency of their line; a peak at or below 0 dB gets no
+// label.
 TEST_F(PeakDisplayTest, PeakLabelsFollowTheSwitches) {
-    const double half = rig.form->GetResolution() * 0.5;
-    ASSERT_LT(half, 1.0);
-    const std::string f3 = "f: " + Utf8(DoubleToHz(3 + half));
-    const std::string f7 = "f: " + Utf8(DoubleToHz(7 + half));
+    const std::string f3 = "f: " + Utf8(DoubleToHz(3));
+    const std::string f7 = "f: " + Utf8(DoubleToHz(7));
     struct Case {
         bool frequency, amplitude, dB;
         float scale;
@@ -582,4 +582,93 @@ TEST(DisplayRunning, ARunningWindowDrawsItsSpectrumWithPeakMarks) {
     ASSERT_EQ(channel->SpectrumSeries->Count(), 2);
     EXPECT_EQ(channel->SpectrumSeries->XValue(1), 100000.0);
     EXPECT_EQ(channel->SpectrumSeries->YValue(1), 0.0);
+}
+
+namespace {
+
+// The number after "f: " in a peak mark.
+double MarkFrequency(const UnicodeString& mark) {
+    const std::string text = Utf8(mark);
+    const std::size_t at = text.find("f: ");
+    if (at == std::string::npos)
+        return NAN;
+    return std::stod(text.substr(at + 3));
+}
+
+} // namespace
+
+// A tone on a line and one between two lines, in every window function and
+// both peak-list modes: each is listed and labelled at the line that holds
+// it, where the curve shows it, not half a line above.
+TEST(DisplayRunning, PeaksAreListedAndLabelledAtTheirLine) {
+    FennicRig rig;
+    rig.Apply({"NumChannels=1", rig.InputLine(0, 0), "Mode=1", "TimeWindow=3", "PeakMode=1",
+               "PeakXValue=1", "PeakYValue=1"});
+    TForm_Fennic* form = rig.form;
+    FennicChannel* channel = rig.Channel(0);
+    TFrame_FFT* fft = form->FftFrame;
+    const double tones[] = {125.0, 180.3};
+    rig.SetTones(0, {{4.0, tones[0], 0.0}, {3.0, tones[1], 0.0}});
+    const int windows = fft->ComboBox_Win->Items()->Count();
+    ASSERT_EQ(windows, 6);
+    for (const int mode : {1, 2}) {
+        for (int w = 0; w < windows; ++w) {
+            SCOPED_TRACE(Utf8(fft->ComboBox_Win->Items()->Strings(w)) + " in peak mode " +
+                         std::to_string(mode));
+            rig.SwitchOff();
+            form->ComboBox_PeakListMode->UserSelect(mode);
+            // The half-value mode interpolates its edges, not the peak.
+            form->CheckBox_HWInterpolation->SetChecked(mode == 2);
+            form->CheckBox_HWInterpolationClick(form->CheckBox_HWInterpolation);
+            fft->ComboBox_Win->SetItemIndex(w);
+            fft->ComboBox_WinChange(nullptr);
+            ASSERT_EQ(rig.SwitchOn(), 0);
+            // Zoomed in to one line per chart position.
+            form->FreqNavigator->auto_scale(100.0, 250.0);
+            form->ApplyDisplayResolution();
+            rig.Run(1.5);
+            const FFTDataT* set = channel->CurrentResult;
+            ASSERT_TRUE(set && set->HasData && set->Data);
+            // 2048 samples per second in a 1 s window: 1 Hz lines.
+            const double df = set->Data->Spacing();
+            ASSERT_DOUBLE_EQ(df, 1.0);
+            channel->UpdatePeakList();
+            TPxDataGrid* grid = mode == 1 ? form->PxDataGrid_PeakList : form->PxDataGrid_HW;
+            const TPxDataGrid::ChannelT* block = grid->Channels(0);
+            ASSERT_NE(block, nullptr);
+            for (const double tone : tones) {
+                SCOPED_TRACE(tone);
+                // The line nearest the tone holds it; its neighbours less.
+                const double line = std::round(tone / df) * df;
+                const auto k = static_cast<unsigned>(line / df);
+                for (unsigned n : {k - 2, k - 1, k + 1, k + 2})
+                    ASSERT_GT(rig.Magnitude(0, FennicChannel::kSpectrum, k),
+                              rig.Magnitude(0, FennicChannel::kSpectrum, n));
+                // The strongest peak near the tone (side lobes may be
+                // listed too).
+                const PeakDataT* peak = nullptr;
+                for (const PeakDataT& p : channel->Peaks)
+                    if (std::fabs(p.frequency - tone) < 3 * df &&
+                        (!peak || p.amplitude > peak->amplitude))
+                        peak = &p;
+                ASSERT_NE(peak, nullptr);
+                EXPECT_DOUBLE_EQ(peak->frequency, line);
+                ASSERT_TRUE(peak->labelled);
+                EXPECT_DOUBLE_EQ(
+                    MarkFrequency(channel->SpectrumSeries->Marks()->ItemOf(peak->labelPoint).Text),
+                    line);
+                // Its row lists the line; nothing is listed half a line off.
+                bool listed = false;
+                std::vector<double> offLines;
+                for (const auto& candidate : block->Rows) {
+                    const double f = Number(candidate[0]);
+                    listed = listed || f == line;
+                    if (std::fmod(f, df) != 0.0)
+                        offLines.push_back(f);
+                }
+                EXPECT_TRUE(listed);
+                EXPECT_TRUE(offLines.empty()) << offLines.front();
+            }
+        }
+    }
 }

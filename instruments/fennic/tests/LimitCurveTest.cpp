@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -309,6 +310,49 @@ TEST_F(LimitCheck, ASegmentEndingAtZeroOnALogarithmicScale) {
     // Logarithmic: every line between the ends that is not 0 exceeds it.
     LogarithmicAxis(true);
     EXPECT_TRUE(Exceeded(curve));
+}
+
+// A 96 kHz input analysed up to 43 kHz: the last row runs to the input's
+// low-pass corner, so a tone above 40 kHz is checked against it.
+TEST(LimitCurve, LastRowReachesTheLowPassCornerOfAFastInput) {
+    RigOptions o = LimitRig::Options();
+    o.sampleRate = 96000.0;
+    constexpr double kTone = 42000.0;
+    // 0.5 s time window.
+    LimitRig r({"fmaxAnalyze=43000", "TimeWindow=2"}, o);
+    TForm_Fennic* form = r.rig.form;
+    const double corner = 0.45 * o.sampleRate;
+    ASSERT_DOUBLE_EQ(form->InputLowPass, corner);
+    ASSERT_DOUBLE_EQ(form->GetAnalysisFmax(), 43000.0);
+
+    r.rig.SetSine(0, kAmplitude, kTone);
+    ASSERT_EQ(r.rig.SwitchOn(), 0);
+    r.rig.Run(0.75);
+    const FFTDataT* set = r.Channel()->CurrentResult;
+    ASSERT_TRUE(set && set->HasData && set->Data);
+    const double df = set->Data->Spacing();
+    ASSERT_GT(df, 0.0);
+    const FennicChannel* ch = r.Channel();
+    const double toShown = ch->UnitFactor * ch->ParameterFactor * form->EnvelopeFactor;
+    const double tone = r.rig.Magnitude(0, FennicChannel::kSpectrum,
+                                        static_cast<unsigned>(std::lround(kTone / df))) *
+                        toShown;
+    // Whatever the front end's filter leaves of the tone, it stands far
+    // above the flat curve; every line below 40 kHz stays under it.
+    const double level = 0.1 * kAmplitude * ch->UnitFactor;
+    ASSERT_GT(tone, 2.0 * level);
+    double below40k = 0.0;
+    for (unsigned k = 50; k < static_cast<unsigned>(40000.0 / df); ++k)
+        below40k = std::max(below40k, r.rig.Magnitude(0, FennicChannel::kSpectrum, k) * toShown);
+    ASSERT_LT(below40k, 0.5 * level);
+
+    SetCurve(r.Frame(), 0, {{100, level, 1}});
+    const std::vector<LimitRowT> rows = r.Frame()->GetRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].x2, corner);
+    r.Frame()->LimitViolated = false;
+    r.Channel()->CheckLimitCurve();
+    EXPECT_TRUE(r.Frame()->LimitViolated);
 }
 
 // ---- The reporters ----
