@@ -97,29 +97,42 @@ protected:
         frame->RadioButton_Text->SetChecked(format == ExportFormat::Text);
         frame->VrStrEdit_File->SetText(UnicodeString::FromUtf8(name));
     }
-    TableT ReadTable(const std::string& file, const std::string& decimal = ".") {
-        TableT table;
-        std::istringstream out(CommandOutput("/usr/bin/python3 " PX_TEST_DATA_DIR
-                                             "/export_table_reader.py '" +
-                                             file + "' '" + decimal + "' 2>&1"));
+    // Several files in one run of the reader: starting Python with numpy
+    // costs more than reading a table.
+    std::vector<TableT> ReadTables(const std::vector<std::string>& files,
+                                   const std::string& decimal = ".") {
+        std::string command = "/usr/bin/python3 " PX_TEST_DATA_DIR "/export_table_reader.py";
+        for (const std::string& file : files)
+            command += " '" + file + "' '" + decimal + "'";
+        std::istringstream out(CommandOutput(command + " 2>&1"));
+        std::vector<TableT> tables;
         std::string word;
         while (out >> word) {
-            if (word == "bom") {
+            if (word == "file") {
+                tables.emplace_back();
+            } else if (tables.empty()) {
+                ADD_FAILURE() << "reader: " << word;
+            } else if (word == "bom") {
                 int b = 0;
                 out >> b;
-                table.bom = b != 0;
+                tables.back().bom = b != 0;
             } else if (word == "header") {
-                out >> table.header;
+                out >> tables.back().header;
             } else if (word == "block") {
                 BlockT b;
                 out >> b.label >> b.time >> b.rows >> b.columns >> b.firstX >> b.lastX >>
                     b.amplitude;
-                table.blocks.push_back(b);
+                tables.back().blocks.push_back(b);
             } else {
                 ADD_FAILURE() << "reader: " << word;
             }
         }
-        return table;
+        EXPECT_EQ(tables.size(), files.size());
+        tables.resize(files.size());
+        return tables;
+    }
+    TableT ReadTable(const std::string& file, const std::string& decimal = ".") {
+        return ReadTables({file}, decimal)[0];
     }
     std::string ExportTextFile(const std::string& name) {
         ToFile(ExportFormat::Text, dir.file(name));
@@ -149,12 +162,16 @@ TEST_F(Fennic3DExportTest, HistoryBlocksOldestFirstInThe3DView) {
         {4, 6, {"1/4", "2/4", "3/4", "4/4"}, 3.0},
     };
     form->Show3D();
-    int file = 0;
+    std::vector<std::string> files;
     for (const CaseT& c : cases) {
-        SCOPED_TRACE(c.capacity);
         FillHistory(c.capacity, c.count);
-        const std::string path = ExportTextFile("verlauf" + std::to_string(++file) + ".txt");
-        const TableT table = ReadTable(path);
+        files.push_back(ExportTextFile("verlauf" + std::to_string(files.size() + 1) + ".txt"));
+    }
+    const std::vector<TableT> tables = ReadTables(files);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const CaseT& c = cases[i];
+        const TableT& table = tables[i];
+        SCOPED_TRACE(c.capacity);
         EXPECT_TRUE(table.bom);
         EXPECT_EQ(table.header, 6);
         ASSERT_EQ(table.blocks.size(), c.labels.size());
@@ -181,11 +198,17 @@ TEST_F(Fennic3DExportTest, The2DViewWritesOnlyTheShownEntry) {
         std::size_t blocks;
         double amplitude;
     };
-    int file = 0;
-    for (const CaseT& c : {CaseT{-1, 1, 3.0}, CaseT{0, 1, 1.0}, CaseT{5, 0, 0.0}}) {
-        SCOPED_TRACE(c.cursorIndex);
+    const std::vector<CaseT> cases = {{-1, 1, 3.0}, {0, 1, 1.0}, {5, 0, 0.0}};
+    std::vector<std::string> files;
+    for (const CaseT& c : cases) {
         rig.Channel()->SpectrumCursorIndex = c.cursorIndex;
-        const TableT table = ReadTable(ExportTextFile("kurve" + std::to_string(++file) + ".txt"));
+        files.push_back(ExportTextFile("kurve" + std::to_string(files.size() + 1) + ".txt"));
+    }
+    const std::vector<TableT> tables = ReadTables(files);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const CaseT& c = cases[i];
+        const TableT& table = tables[i];
+        SCOPED_TRACE(c.cursorIndex);
         // An unfilled shown entry leaves the six header lines alone.
         EXPECT_EQ(table.header, 6);
         ASSERT_EQ(table.blocks.size(), c.blocks);

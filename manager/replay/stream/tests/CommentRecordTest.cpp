@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -263,24 +266,44 @@ TEST_F(CommentLinkTest, ReplacingMarksTheTargetOnly) {
     EXPECT_EQ(At(3).GetState(), 0u);
 }
 
-TEST_F(CommentLinkTest, LongChainsAreWalkedWithoutRecursion) {
-    constexpr std::uint32_t n = 150000;
-    Add({1, C::cfTime | C::cfEndTime, 0, 0, Sec(1), Sec(2), "a"});
-    for (std::uint32_t id = 2; id <= n; ++id) {
-        Add({id, C::cfReference | C::cfContinues, 0, id - 1, 0, 0, "b"});
-    }
-    const HVKCommentT& last = At(n - 1);
-    EXPECT_EQ(last.GetStart(), Sec(1));
-    EXPECT_EQ(last.GetEnd(), Sec(2));
-    const std::string text = last.GetFullText();
-    ASSERT_EQ(text.size(), n);
-    EXPECT_EQ(text.front(), 'a');
-    EXPECT_EQ(text.back(), 'b');
+// Runs work on a thread with a small stack, so that a walk which recursed
+// once per link would overflow it with a short chain.
+void OnSmallStack(std::size_t bytes, const std::function<void()>& work) {
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
 
-    PacketPoolT pool;
-    std::uint32_t counter = 0;
-    set.WriteRange(pool, counter, PacketTime, 0, 3 * TicksPerSecond);
-    EXPECT_EQ(pool.Count(), n);
+TEST_F(CommentLinkTest, LongChainsAreWalkedWithoutRecursion) {
+    // 20,000 links on a 512 KiB stack leave under 27 bytes a link, less than
+    // any call frame.
+    OnSmallStack(512 * 1024, [&] {
+        constexpr std::uint32_t n = 20000;
+        Add({1, C::cfTime | C::cfEndTime, 0, 0, Sec(1), Sec(2), "a"});
+        for (std::uint32_t id = 2; id <= n; ++id) {
+            Add({id, C::cfReference | C::cfContinues, 0, id - 1, 0, 0, "b"});
+        }
+        const HVKCommentT& last = At(n - 1);
+        EXPECT_EQ(last.GetStart(), Sec(1));
+        EXPECT_EQ(last.GetEnd(), Sec(2));
+        const std::string text = last.GetFullText();
+        ASSERT_EQ(text.size(), n);
+        EXPECT_EQ(text.front(), 'a');
+        EXPECT_EQ(text.back(), 'b');
+
+        PacketPoolT pool;
+        std::uint32_t counter = 0;
+        set.WriteRange(pool, counter, PacketTime, 0, 3 * TicksPerSecond);
+        EXPECT_EQ(pool.Count(), n);
+    });
 }
 
 TEST_F(CommentLinkTest, MarkCommittedTakesTheCommentsAfterTheLastCommittedId) {
