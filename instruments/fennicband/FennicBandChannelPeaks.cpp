@@ -72,6 +72,11 @@ void FennicBandChannelT::FindPeaks() {
 
     const double scale = SIMultiplier * UnitMultiplier;
     const bool acoustic = Form->Mode == ModeAcoustic;
+    // "LEX,8h" bars carry the exposure shift, so the levels of the peaks
+    // found on them do too; without exposure time there is no level.
+    double shift = 0.0;
+    if (!PeakFresh && ShowsExposure() && !ExposureShift(shift))
+        return;
     std::vector<double> a(m);
     for (std::size_t k = 0; k < m; ++k) {
         const double x = values[b0 + k] * scale;
@@ -88,7 +93,7 @@ void FennicBandChannelT::FindPeaks() {
         peak.ExactFrequency = Form->GetMidFrequency(static_cast<unsigned>(band));
         peak.NominalFrequency = Form->GetNominalFrequency(static_cast<unsigned>(band));
         const double x = values[band] * scale;
-        peak.Amplitude = acoustic ? (x > MinValue ? 20.0 * std::log10(x) : 0.0) : x;
+        peak.Amplitude = acoustic ? (x > MinValue ? 20.0 * std::log10(x) + shift : 0.0) : x;
         peak.BandNumber = Form->GetBandNumber(static_cast<unsigned>(band));
         peak.BandIndex = static_cast<int>(band);
         Peaks.push_back(peak);

@@ -7,6 +7,8 @@
 #include "FennicBandFrameSignal.h"
 #include "FennicBandFrameVCNano.h"
 
+#include "Formathelper.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -267,8 +269,8 @@ TEST_F(ChannelDisplay, CopySettingsKeepsTheTargetColour) {
     EXPECT_TRUE(renumbered);
 }
 
-// "LEX,8h": LAeq + 10 lg(T / 8 h) with T since the detectors' last reset;
-// no level while T is 0.
+// "LEX,8h": LAeq + 10 lg(T / 8 h) with T since the detectors' last reset,
+// on the bars and the peaks; no level and no peak while T is 0.
 TEST(ExposureDisplay, LevelShiftedByExposureTime) {
     fennicband_rig::RigOptions o;
     o.microphones = true;
@@ -284,16 +286,89 @@ TEST(ExposureDisplay, LevelShiftedByExposureTime) {
     ch->SIMultiplier = 1.0;
     ch->UnitMultiplier = 1.0;
     ch->RMSValues.assign(n, 1000.0); // 60 dB
+    ch->RMSValues[2] = 10000.0;      // 80 dB, the peak
+    ch->RMSFresh = true;
+    rig.form->CheckBox_PeakFinderOn->SetChecked(true);
+    rig.form->CheckBox_PeakFinderOnClick(rig.form->CheckBox_PeakFinderOn);
     ch->RMSFramesSinceReset = 0;
     ch->UpdateDisplay();
     EXPECT_TRUE(ch->RMSSeries->IsNull(0));
-    // 2880 s: 10 dB below LAeq.
+    EXPECT_TRUE(ch->Peaks.empty());
+    // 2880 s: 10 dB below LAeq, on the bars and at the peak alike.
     ch->RMSFramesSinceReset = static_cast<long long>(2880.0 * rig.form->FrameRate);
     ch->UpdateDisplay();
     EXPECT_FALSE(ch->RMSSeries->IsNull(0));
     EXPECT_NEAR(ch->RMSSeries->YValue(0), 50.0, 1e-9);
+    ASSERT_FALSE(ch->Peaks.empty());
+    EXPECT_EQ(ch->Peaks.front().BandIndex, 2);
+    EXPECT_NEAR(ch->Peaks.front().Amplitude, 70.0, 1e-9);
     ch->ResetSlowResults();
     EXPECT_EQ(ch->RMSFramesSinceReset, 0);
+}
+
+// A 1 kHz tone measured as "LEX,8h" for 30 s after settling: the bar, the
+// peak label, the "Max. Bänder" row, the cursor value and the limit check
+// all carry LAeq + 10 lg(30 s / 8 h).
+TEST(ExposureDisplay, PeaksAndListsShowTheShiftedLevel) {
+    fennicband_rig::RigOptions o;
+    o.microphones = true;
+    o.sampleRate = 40000.0; // the lowest the acoustic mode takes: 30 s cost least
+    FennicBandRig rig(o);
+    TForm_FennicBand* form = rig.form;
+    rig.ChooseMode(ModeAcoustic);
+    rig.ChooseBandWidth(1);
+    fennicband_test::NarrowBands(form, 500.0, 2000.0);
+    FennicBandChannelT* ch = rig.Channel(0);
+    Configure(ch, {"AcousticCharacteristicRMS 0=12", "AcousticCharacteristicPeak 0=0"});
+    form->CheckBox_PeakFinderOn->SetChecked(true);
+    form->CheckBox_PeakFinderOnClick(form->CheckBox_PeakFinderOn);
+    const double amplitude = 2.0; // Pa; A-weighting is 0 dB at 1 kHz
+    rig.SetSine(0, amplitude, 1000.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.RunUntilSettled();
+    rig.Run(30.0);
+    const double laeq = 20.0 * std::log10(amplitude / std::sqrt(2.0) / 2e-5);
+    const double lex = laeq + 10.0 * std::log10(30.0 / (8.0 * 3600.0));
+    const double tolerance = 0.2;
+
+    ch->UpdateDisplay();
+    ch->UpdateBandLists();
+    const int band = fennicband_test::BandNear(form, 1000.0);
+    ASSERT_GE(band, 0);
+    EXPECT_NEAR(ch->RMSSeries->YValue(band), lex, tolerance);
+    double rms = 0.0, peak = 0.0;
+    ch->GetBandValues(band, rms, peak);
+    EXPECT_NEAR(rms, lex, tolerance);
+
+    // The number after the last ": " of a shown text.
+    auto number = [](const UnicodeString& text) {
+        std::string s = text.ToUtf8();
+        s = s.substr(s.rfind(": ") + 2);
+        for (char& c : s)
+            if (c == ',')
+                c = '.';
+        return std::stod(s);
+    };
+    ASSERT_FALSE(ch->Peaks.empty());
+    EXPECT_EQ(ch->Peaks.front().BandIndex, band);
+    EXPECT_NEAR(ch->Peaks.front().Amplitude, lex, tolerance);
+    const UnicodeString label = ch->RMSSeries->Marks()->ItemOf(band).Text;
+    ASSERT_GT(label.Pos("A: "), 0) << label.ToUtf8();
+    EXPECT_NEAR(number(label), lex, tolerance);
+    const auto& rows = form->PxDataGrid_PeakList->Channels(0)->Rows;
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().at(0), DoubleToHz(1000.0));
+    EXPECT_NEAR(number(": " + rows.front().at(1)), lex, tolerance);
+
+    auto* frame = new FakeLimitFrame(form, ch);
+    ch->CurrentLimitFrame = frame;
+    for (const double offset : {-1.0, 1.0}) {
+        SCOPED_TRACE(offset);
+        frame->Sections = {{20.0, lex + offset, 40000.0, lex + offset, 1}};
+        frame->CheckState = -1;
+        ch->CheckLimits();
+        EXPECT_EQ(frame->CheckState, offset < 0.0 ? 1 : 0);
+    }
 }
 
 } // namespace
