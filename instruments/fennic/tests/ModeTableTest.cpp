@@ -105,32 +105,40 @@ const ModeRowT kModeRows[] = {
 };
 // clang-format on
 
-TEST(ModeTable, PagesUnitsTriggerAndStartPerModeAndFeatureLevel) {
-    for (const ModeRowT& row : kModeRows) {
-        SCOPED_TRACE("type " + std::to_string(row.type) + " mode " + std::to_string(row.mode));
-        RigOptions options;
-        options.type = row.type;
-        options.sampleRate = row.rate;
-        FennicRig rig(options);
-        TForm_Fennic* form = rig.form;
-        // From a mode other than the target, so the switch does something.
-        ChooseMode(form, row.mode == 1 ? 0 : 1);
-        ChooseMode(form, row.mode);
-        EXPECT_EQ(form->AnalysisMode, row.analysis);
-        EXPECT_EQ(form->cxComboBox_Mode->Value(), row.mode);
-        EXPECT_EQ(ShownPages(form), row.pages);
-        EXPECT_EQ(ShownUnits(form), row.units);
-        EXPECT_EQ(form->VrPowerButton1->Enabled(), row.startEnabled);
-        EXPECT_EQ(form->CheckBox_TriggerOn->Checked(), row.triggerChecked);
-        EXPECT_EQ(form->CheckBox_TriggerOn->Enabled(), row.triggerEnabled);
-        EXPECT_EQ(form->ComboBox_PhaseSize->Enabled(), row.phaseSizeEnabled);
-        // Order units are only offered at level 2, rpm orders never without
-        // them.
-        if (row.type != 410) {
-            EXPECT_EQ(ShownUnits(form).count(3), 0u);
-        }
+// One test per row: each row needs a window of its own, since trigger, unit
+// and phase-size state carry over from one mode to the next.
+class ModeTableRow : public ::testing::TestWithParam<ModeRowT> {};
+
+TEST_P(ModeTableRow, PagesUnitsTriggerAndStartPerModeAndFeatureLevel) {
+    const ModeRowT& row = GetParam();
+    RigOptions options;
+    options.type = row.type;
+    options.sampleRate = row.rate;
+    FennicRig rig(options);
+    TForm_Fennic* form = rig.form;
+    // From a mode other than the target, so the switch does something.
+    ChooseMode(form, row.mode == 1 ? 0 : 1);
+    ChooseMode(form, row.mode);
+    EXPECT_EQ(form->AnalysisMode, row.analysis);
+    EXPECT_EQ(form->cxComboBox_Mode->Value(), row.mode);
+    EXPECT_EQ(ShownPages(form), row.pages);
+    EXPECT_EQ(ShownUnits(form), row.units);
+    EXPECT_EQ(form->VrPowerButton1->Enabled(), row.startEnabled);
+    EXPECT_EQ(form->CheckBox_TriggerOn->Checked(), row.triggerChecked);
+    EXPECT_EQ(form->CheckBox_TriggerOn->Enabled(), row.triggerEnabled);
+    EXPECT_EQ(form->ComboBox_PhaseSize->Enabled(), row.phaseSizeEnabled);
+    // Order units are only offered at level 2, rpm orders never without
+    // them.
+    if (row.type != 410) {
+        EXPECT_EQ(ShownUnits(form).count(3), 0u);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, ModeTableRow, ::testing::ValuesIn(kModeRows),
+                         [](const ::testing::TestParamInfo<ModeRowT>& info) {
+                             return "Type" + std::to_string(info.param.type) + "Mode" +
+                                    std::to_string(info.param.mode);
+                         });
 
 TEST(ModeTable, WeightedAcousticsOnASlowInputRunsTheLowFrequencyMode) {
     RigOptions options;
