@@ -51,7 +51,8 @@ public:
     const HVKChannelListT& GetSelectedChannels() const { return *channels; }
 
 protected:
-    // Writes what precedes the data.
+    // Writes what precedes the data, then the packet that the seek to the
+    // span's start has read (it holds the start).
     virtual void WriteHeader() = 0;
     // Whether the chosen channels can be exported; 0 accepts.
     virtual int CheckSelection() { return 0; }

@@ -111,6 +111,13 @@ void HVKTableExporterT::WriteHeader() {
         headerFile->Write(names.data(), static_cast<int>(names.size()));
         headerFile->Write(units.data(), static_cast<int>(units.size()));
     }
+    // The seek to the span's start has read the data packet that holds the
+    // start; its samples wait in the channels and are the first rows.
+    if (reader != nullptr && reader->status <= 3 && !reader->headerPending &&
+        reader->PacketAvailable() == HVK::ptData) {
+        WritePendingBlocks();
+        reader->ResetChannels(0);
+    }
 }
 
 int HVKTableExporterT::HandleNextPacket() {
@@ -140,10 +147,15 @@ int HVKTableExporterT::WriteDataPacket() {
     const int code = reader->ReadPacket();
     if (code > 3)
         return code;
+    WritePendingBlocks();
+    return code;
+}
+
+void HVKTableExporterT::WritePendingBlocks() {
     const HVKChannelListT& list = *channels;
     const std::size_t n = list.size();
     if (n == 0)
-        return code;
+        return;
     double t = static_cast<double>(reader->GetStreamTime()) * 1.25e-4;
     const std::uint32_t rate = list.front()->GetSampleRate();
     // A channel without a rate has no time step; its rows share one time.
@@ -170,7 +182,6 @@ int HVKTableExporterT::WriteDataPacket() {
         }
         WriteRows(t, dt, count);
     }
-    return code;
 }
 
 void HVKTableExporterT::ConvertChunk(std::size_t k, const std::uint8_t* raw, int taken, int count) {

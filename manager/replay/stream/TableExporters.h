@@ -27,6 +27,9 @@ protected:
     int CheckSelection() override;
     // Writes the rows of the data packet whose header the reader holds.
     int WriteDataPacket();
+    // Writes the rows of the samples that the channels hold from the data
+    // packet read last.
+    void WritePendingBlocks();
     // count rows from the chunk's values (channel-major, stride count).
     virtual void WriteRows(double& t, double dt, int count) = 0;
 

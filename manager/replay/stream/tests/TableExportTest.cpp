@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -103,14 +104,26 @@ protected:
         EXPECT_FALSE(kit.failed);
         return kit;
     }
-    std::unique_ptr<HVKInStreamerT> Open(const KitRecordingT& kit) {
+    // Opens the recording and seeks to `start` as the export page does.
+    static std::unique_ptr<HVKInStreamerT> Open(const KitRecordingT& kit, double start = 0.0) {
         auto reader = std::make_unique<HVKInStreamerT>(UnicodeString(kit.files[0]));
         reader->ScanNavigation();
         EXPECT_TRUE(reader->navigationReady);
-        reader->SeekToTime(0.0, true);
+        reader->SeekToTime(start, true);
         EXPECT_LE(reader->status, 3);
-        seekEnd = reader->stepEnd;
         return reader;
+    }
+    // Samples of the first channel recorded before the cycle that holds
+    // `seconds`: where an export from there has to begin.
+    static std::size_t SamplesBefore(const KitRecordingT& kit, double seconds) {
+        const KitChannelT& k = kit.channels[0];
+        const std::uint64_t origin = kit.cycles[0].streamTime;
+        std::size_t n = 0;
+        for (std::size_t c = 0; c < kit.cycles.size(); ++c)
+            if (static_cast<double>(kit.cycles[c].streamTimeAfter - origin) <=
+                seconds * 8000.0 + 1e-6)
+                n += k.cycleSamples[c];
+        return n;
     }
     // Feeds every packet to the end as the export page does; the last code.
     static int Drive(HVKInStreamerT& reader, HVKExporterT& exporter) {
@@ -136,10 +149,10 @@ protected:
                ":" + std::to_string(c.GetGainCode()) + ":" + FloatText(factor) + ":" + FloatText(offset) + ":" +
                std::to_string(bit);
     }
-    // What the oracle prints for a complete export from where the seek left
-    // the reader.
-    std::string Complete(const KitChannelT& k, const std::string& jumps = "") const {
-        const std::uint64_t skip = seekEnd * k.sampleRate / HVKInStreamerT::FineTicksPerSecond;
+    // What the oracle prints for an export of every sample from the
+    // `skip`-th one to the end.
+    static std::string Complete(const KitChannelT& k, const std::string& jumps = "",
+                                std::size_t skip = 0) {
         const std::string n = std::to_string(k.Count() - skip);
         return "rows " + n + " expected " + n + " from " + std::to_string(skip) +
                " time ok values ok ok jumps" + jumps + "\n";
@@ -154,8 +167,6 @@ protected:
     }
 
     TempDirT dir{"pxtableexport"};
-    // Where the last Open's seek left the reader (fine ticks).
-    std::uint64_t seekEnd = 0;
 };
 
 TEST_F(TableExportTest, TextRowsAndHeaderOfSixteenBitChannels) {
@@ -206,8 +217,7 @@ TEST_F(TableExportTest, TextRowsAndHeaderOfSixteenBitChannels) {
             ++rows;
             ASSERT_TRUE(std::regex_match(line, row)) << line;
         }
-        EXPECT_EQ(static_cast<std::size_t>(rows),
-                  kit.channels[0].Count() - seekEnd * kit.channels[0].sampleRate / HVKInStreamerT::FineTicksPerSecond);
+        EXPECT_EQ(static_cast<std::size_t>(rows), kit.channels[0].Count());
         std::vector<std::string> args;
         for (std::size_t k = 0; k < 2; ++k)
             args.push_back(ChannelArg(kit.channels[k], *channels[k], 0, 0, 0));
@@ -240,7 +250,6 @@ TEST_F(TableExportTest, RowTimesFollowEachPacketAcrossAGap) {
     std::size_t before = 0;
     for (int c = 0; c < 5; ++c)
         before += k.cycleSamples[static_cast<std::size_t>(c)];
-    before -= seekEnd * k.sampleRate / HVKInStreamerT::FineTicksPerSecond;
     // The resuming cycle's packet ends where the writer's time stands after it.
     const std::uint64_t resumed = kit.cycles[6].streamTimeAfter - k.cycleSamples[6] * 8000 / k.sampleRate;
     const double gap = static_cast<double>(resumed - kit.cycles[4].streamTimeAfter) / 8000.0;
@@ -309,6 +318,47 @@ TEST_F(TableExportTest, BinaryRowsOfThirtyTwoBitChannelsWithCalibration) {
         }
         EXPECT_EQ(Oracle("binary", c.digital, stem + ".bin", kit.channels[0].sampleRate, args),
                   Complete(kit.channels[0]));
+    }
+}
+
+// The seek to the span's start reads the packet that holds the start: its
+// samples are the first rows, whether the span starts at a packet's edge or
+// within a packet (the other tests export from the file start).
+TEST_F(TableExportTest, RowsBeginWithThePacketHoldingTheStart) {
+    KitOptionsT o;
+    o.cycles = 12;
+    auto kit = Write(o);
+    const struct {
+        bool binary;
+        double start;
+    } cases[] = {{false, 0.29}, {true, 0.25}, {true, 0.4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.binary ? "binary" : "text") << " from " << c.start);
+        auto reader = Open(kit, c.start);
+        const std::string path =
+            dir.file("from-" + std::to_string(c.start) + (c.binary ? ".bin" : ".txt"));
+        {
+            RawByteFileT file;
+            RawByteFileT header;
+            ASSERT_EQ(file.Open(UnicodeString(path), RawByteFileT::ModeWrite), 0);
+            std::unique_ptr<HVKExporterT> exporter;
+            if (c.binary) {
+                ASSERT_EQ(header.Open(UnicodeString(path + ".txt"), RawByteFileT::ModeWrite), 0);
+                exporter =
+                    std::make_unique<HVKBinaryExporterT>(&file, &header, reader.get(), false);
+            } else {
+                exporter = std::make_unique<HVKTextExporterT>(&file, reader.get(), false);
+            }
+            ASSERT_EQ(exporter->Start(nullptr), 0);
+            EXPECT_EQ(Drive(*reader, *exporter), HVKExporterT::rcNoPacket);
+        }
+        const auto& channels = reader->GetChannels();
+        std::vector<std::string> args{ChannelArg(kit.channels[0], *channels[0], 0, 0, 0),
+                                      ChannelArg(kit.channels[1], *channels[1], 0, 0, 0)};
+        const std::size_t skip = SamplesBefore(kit, c.start);
+        EXPECT_EQ(
+            Oracle(c.binary ? "binary" : "text", false, path, kit.channels[0].sampleRate, args),
+            Complete(kit.channels[0], "", skip));
     }
 }
 

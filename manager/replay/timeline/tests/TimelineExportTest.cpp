@@ -3,13 +3,16 @@
 // by the stream reader.
 #include "CheckLst.h"
 #include "CommandOutput.h"
+#include "StreamExportKit.h"
 #include "TimelineRig.h"
 #include "Windows.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -20,7 +23,8 @@ using namespace timelinetest;
 namespace {
 
 // numpy's view of an exported table: rows, first and last time, the largest
-// step between rows, whether every value is finite, whether all are 0 or 1.
+// step between rows, whether every value is finite, whether all are 0 or 1;
+// then the values of the first row and those of the last.
 constexpr const char* TableScript = R"PY(
 import sys, warnings, numpy as np
 warnings.simplefilter('ignore')
@@ -34,6 +38,7 @@ else:
     t = a['t']
     v = np.stack([a['c%d' % k] for k in range(columns)], axis=1)
 print('%d %.9f %.9f %.9f %d %d' % (len(t), t[0], t[-1], np.max(np.diff(t)), int(np.all(np.isfinite(v))), int(np.all((v == 0) | (v == 1)))))
+print(' '.join('%.9g' % x for x in v[0]), ' '.join('%.9g' % x for x in v[-1]))
 )PY";
 
 struct TableViewT {
@@ -41,6 +46,17 @@ struct TableViewT {
     double first = 0, last = 0, maxStep = 0;
     int finite = 0;
     int bits = 0;
+    std::vector<double> firstValues, lastValues;
+};
+
+// Where an export of a span has to begin and end in a recording of the kit:
+// from the packet that holds the start to the last one that begins before
+// the end (samples of the first channel, seconds of the first and last row).
+struct ExpectedSpanT {
+    std::size_t from = 0;
+    std::size_t count = 0;
+    double first = 0;
+    double last = 0;
 };
 
 // Posted to itself each time it runs, so it runs once in every message
@@ -113,7 +129,52 @@ protected:
                                              kind + " " + path + " " + std::to_string(columns)));
         TableViewT v;
         out >> v.rows >> v.first >> v.last >> v.maxStep >> v.finite >> v.bits;
+        v.firstValues.resize(static_cast<std::size_t>(columns));
+        v.lastValues.resize(static_cast<std::size_t>(columns));
+        for (double& x : v.firstValues)
+            out >> x;
+        for (double& x : v.lastValues)
+            out >> x;
         return v;
+    }
+    ExpectedSpanT Expected(double start, double end) const {
+        const replaytest::KitChannelT& k = kit.channels[0];
+        const std::uint64_t origin = kit.cycles[0].streamTime;
+        const double stop = std::floor(end * 8000.0) / 8000.0;
+        ExpectedSpanT span;
+        for (std::size_t c = 0; c < kit.cycles.size(); ++c) {
+            const std::size_t n = k.cycleSamples[c];
+            const double after =
+                static_cast<double>(kit.cycles[c].streamTimeAfter - origin) / 8000.0;
+            const double begin = after - static_cast<double>(n) / k.sampleRate;
+            if (after <= start + 1e-9) {
+                span.from += n;
+                continue;
+            }
+            if (begin >= stop - 1e-9)
+                break;
+            if (span.count == 0)
+                span.first = begin;
+            span.count += n;
+            span.last = after - 1.0 / k.sampleRate;
+        }
+        return span;
+    }
+    // Sample i of a recorded channel as the kit wrote it, in the table's
+    // unit: millivolts through the recorded sensitivity and gain, or the
+    // trigger bit.
+    double Recorded(const HVKChannelT& channel, std::size_t i, bool digital) const {
+        for (const replaytest::KitChannelT& k : kit.channels) {
+            if (k.number != channel.GetChannelNumber())
+                continue;
+            const std::int32_t raw = k.Sample(i);
+            if (digital)
+                return raw & 1;
+            return static_cast<double>(static_cast<std::int16_t>(raw & ~1)) /
+                   (channel.Sensor().GetScale() * 3.2768 * std::pow(10.0, channel.GetGainCode()));
+        }
+        ADD_FAILURE() << "channel " << channel.GetChannelNumber() << " not recorded";
+        return 0;
     }
     // The page is back as before the export.
     void ExpectIdle(int state) {
@@ -186,8 +247,9 @@ TEST_F(TimelineExportTest, DigitalTextChoiceNamesTheMappedInputsByTheirIds) {
     window->Button_AbortExport->Click();
 }
 
-// Text and binary rows cover what the chart shows, and the replay position
-// is where it was.
+// Text and binary rows cover what the chart shows, every recorded sample
+// from the packet that holds its start on, and the replay position is where
+// it was.
 TEST_F(TimelineExportTest, TableExportsCoverTheVisibleSpanAndKeepThePosition) {
     OpenRecording(32);
     window->SeekToPosition(1.25);
@@ -198,14 +260,17 @@ TEST_F(TimelineExportTest, TableExportsCoverTheVisibleSpanAndKeepThePosition) {
         const char* file;
         int ticked; // entries left ticked (from the top)
         bool digital;
+        double start, end;
     } cases[] = {
-        {window->MenuItem_ExportText, "text", "a.txt", 4, false},
-        {window->MenuItem_ExportBinary, "binary", "a.bin", 2, false},
-        {window->MenuItem_ExportDigText, "text", "d.txt", 3, true},
+        {window->MenuItem_ExportText, "text", "a.txt", 4, false, 0.5, 1.0},
+        {window->MenuItem_ExportBinary, "binary", "a.bin", 2, false, 0.53, 0.97},
+        {window->MenuItem_ExportDigText, "text", "d.txt", 3, true, 0.5, 1.0},
+        // The whole recording, from the file start.
+        {window->MenuItem_ExportBinary, "binary", "all.bin", 4, false, 0.0, 2.0},
     };
     for (const CaseT& c : cases) {
-        SCOPED_TRACE(c.kind);
-        ShowSpan(0.5, 1.0);
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.start << " to " << c.end);
+        ShowSpan(c.start, c.end);
         Choose(c.item);
         for (int i = c.ticked; i < 4; ++i)
             window->CheckListBox_ExportChannels->SetChecked(i, false);
@@ -220,17 +285,23 @@ TEST_F(TimelineExportTest, TableExportsCoverTheVisibleSpanAndKeepThePosition) {
         EXPECT_NE(Message().find(path + " geschrieben."), std::string::npos) << Message();
 
         const TableViewT v = ReadTable(c.kind, path, c.ticked);
-        ASSERT_GT(v.rows, 0);
+        const ExpectedSpanT span = Expected(c.start, c.end);
+        ASSERT_GT(span.count, 0u);
+        EXPECT_EQ(v.rows, static_cast<int>(span.count));
+        EXPECT_NEAR(v.first, span.first, 1e-9);
+        EXPECT_NEAR(v.last, span.last, 1e-7);
         EXPECT_EQ(v.finite, 1);
         EXPECT_EQ(v.bits, c.digital ? 1 : 0) << "speed channels give bits, analog ones signals";
-        // From where the seek to 0.5 s landed (within a packet of it), in
-        // steps of one sample, up to the end of the packet that reaches 1.0 s.
-        EXPECT_NEAR(v.first, 0.5, 0.0625 + 1e-9);
-        EXPECT_GE(v.last, 1.0 - 0.0625);
-        EXPECT_LT(v.last, 1.0 + 1e-9);
         EXPECT_NEAR(v.maxStep, 1.0 / 16000.0, 1e-7);
-        EXPECT_EQ(v.rows, static_cast<int>(std::lround((v.last - v.first) * 16000.0)) + 1);
-        if (std::string(c.kind) == "binary") {
+        // The first and last rows hold the recorded samples of their time.
+        for (std::size_t k = 0; k < static_cast<std::size_t>(c.ticked); ++k) {
+            const HVKChannelT& channel = *window->rows[k]->channel;
+            const double first = Recorded(channel, span.from, c.digital);
+            const double last = Recorded(channel, span.from + span.count - 1, c.digital);
+            EXPECT_NEAR(v.firstValues[k], first, 1e-4 * std::abs(first) + 1e-12) << k;
+            EXPECT_NEAR(v.lastValues[k], last, 1e-4 * std::abs(last) + 1e-12) << k;
+        }
+        if (std::string(c.file) == "a.bin") {
             // The header lines go to a text file beside it, under a name
             // not yet taken ("a.txt" is the text export's).
             std::ifstream header(dir.file("a(1).txt"), std::ios::binary);
@@ -245,35 +316,55 @@ TEST_F(TimelineExportTest, TableExportsCoverTheVisibleSpanAndKeepThePosition) {
     DialogService().PushFile(UnicodeString(dir.file("zoomed.txt")));
     window->Button_StartExport->Click();
     const TableViewT z = ReadTable("text", dir.file("zoomed.txt"), 4);
-    EXPECT_NEAR(z.first, 0.25, 0.0625 + 1e-9);
-    EXPECT_LT(z.last, 0.5 + 1e-9);
-    EXPECT_GE(z.last, 0.5 - 0.0625);
+    EXPECT_NEAR(z.first, 0.25, 1e-9);
+    EXPECT_NEAR(z.last, 0.5 - 1.0 / 16000.0, 1e-7);
 }
 
+// The new stream file holds every recorded sample of the span, from the
+// packet that holds its start on, whether that is the file start or a time
+// within a packet.
 TEST_F(TimelineExportTest, StreamExportReadsBackAsARecordingOfTheSpan) {
     OpenRecording(32);
-    ShowSpan(0.5, 1.5);
-    Choose(window->MenuItem_ExportHVK);
-    // The proposal is the recording's own name made unique.
-    const std::string path = dir.file("part.hvk");
-    DialogService().PushFile(UnicodeString(path));
-    window->Button_StartExport->Click();
-    ExpectIdle(ReplayTimelineT::stPaused);
-    ASSERT_FALSE(DialogService().Asked().empty());
-    const TDialogQuestion& asked = DialogService().Asked().back();
-    EXPECT_EQ(asked.Text, UnicodeString("*.hvk|*.hvk|(*.*)|*.*"));
-    const std::string proposed = asked.Initial.ToUtf8();
-    EXPECT_NE(proposed, recording);
-    EXPECT_EQ(std::filesystem::path(proposed).extension(), ".hvk");
-    EXPECT_FALSE(std::filesystem::exists(proposed));
+    const struct {
+        const char* file;
+        double start, end;
+    } cases[] = {{"part.hvk", 0.53, 1.5}, {"whole.hvk", 0.0, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ShowSpan(c.start, c.end);
+        Choose(window->MenuItem_ExportHVK);
+        const std::string path = dir.file(c.file);
+        DialogService().PushFile(UnicodeString(path));
+        window->Button_StartExport->Click();
+        ExpectIdle(ReplayTimelineT::stPaused);
+        // The proposal is the recording's own name made unique.
+        ASSERT_FALSE(DialogService().Asked().empty());
+        const TDialogQuestion& asked = DialogService().Asked().back();
+        EXPECT_EQ(asked.Text, UnicodeString("*.hvk|*.hvk|(*.*)|*.*"));
+        const std::string proposed = asked.Initial.ToUtf8();
+        EXPECT_NE(proposed, recording);
+        EXPECT_EQ(std::filesystem::path(proposed).extension(), ".hvk");
+        EXPECT_FALSE(std::filesystem::exists(proposed));
 
-    HVKInStreamerT part{UnicodeString(path)};
-    part.ScanNavigation();
-    ASSERT_TRUE(part.navigationReady);
-    EXPECT_LE(part.status, 3);
-    EXPECT_EQ(part.GetChannels().size(), 4u);
-    EXPECT_GT(part.GetEndSeconds(), 1.0 - 0.0625 - 1e-9);
-    EXPECT_LT(part.GetEndSeconds(), 1.0 + 0.0625 + 1e-9);
+        HVKInStreamerT part{UnicodeString(path)};
+        part.ScanNavigation();
+        ASSERT_TRUE(part.navigationReady);
+        EXPECT_LE(part.status, 3);
+        EXPECT_EQ(part.GetChannels().size(), 4u);
+        const ExpectedSpanT span = Expected(c.start, c.end);
+        const std::map<std::uint32_t, exportkit::Bytes> played = exportkit::ReadAll(part);
+        ASSERT_EQ(played.size(), kit.channels.size());
+        for (const replaytest::KitChannelT& k : kit.channels) {
+            SCOPED_TRACE(k.number);
+            const auto it = played.find(k.number);
+            ASSERT_NE(it, played.end());
+            const exportkit::Bytes expected(
+                k.samples.begin() + static_cast<long>(span.from * k.sampleWidth),
+                k.samples.begin() + static_cast<long>((span.from + span.count) * k.sampleWidth));
+            EXPECT_EQ(it->second.size(), expected.size());
+            EXPECT_TRUE(it->second == expected);
+        }
+    }
 }
 
 // A progress message once per second of stream time after the first
@@ -306,6 +397,8 @@ TEST_F(TimelineExportTest, ProgressOncePerSecondAndAbortLeavesAShorterFile) {
     // exported: the packet ending at 1.0625 s, of a span of 4 s.
     EXPECT_NE(progress[0].find("\n26.5% ("), std::string::npos) << progress[0];
     const TableViewT all = ReadTable("text", path, 4);
+    EXPECT_EQ(all.rows, 4 * 16000);
+    EXPECT_NEAR(all.first, 0.0, 1e-9);
     EXPECT_NEAR(all.last, 4.0 - 1.0 / 16000.0, 1e-6);
     EXPECT_EQ(all.rows, static_cast<int>(std::lround((all.last - all.first) * 16000.0)) + 1);
 
@@ -322,10 +415,10 @@ TEST_F(TimelineExportTest, ProgressOncePerSecondAndAbortLeavesAShorterFile) {
     }
     ExpectIdle(ReplayTimelineT::stPaused);
     // Seconds from where the seek landed (0) to the end of the last packet
-    // exported; the rows begin with the packet after the landing one.
+    // exported, and the rows of just these seconds.
     EXPECT_EQ(Message(), "Export vorzeitig beendet: Daten für 1.0625 Sekunden in Datei " + shortPath +
                              " geschrieben.");
-    EXPECT_EQ(ReadTable("text", shortPath, 4).rows, 16000);
+    EXPECT_EQ(ReadTable("text", shortPath, 4).rows, 17000);
 }
 
 // A program that is ending stops the export at its next progress point
@@ -349,7 +442,8 @@ TEST_F(TimelineExportTest, TerminatingProgramLeavesTheExportAtOnce) {
     }
     EXPECT_EQ(window->GetState(), ReplayTimelineT::stExporting);
     EXPECT_EQ(Message(), shownBefore) << "no progress or closing text";
-    EXPECT_EQ(ReadTable("binary", path, 4).rows, 16000);
+    // Up to the end of the packet that reached the first progress point.
+    EXPECT_EQ(ReadTable("binary", path, 4).rows, 17000);
     window->Button_AbortExport->Click();
     ExpectIdle(ReplayTimelineT::stPaused);
 }
