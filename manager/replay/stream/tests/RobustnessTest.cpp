@@ -183,7 +183,13 @@ protected:
 // Any single bit flipped makes its packet fail a check; the reader reports it
 // and keeps nothing of it, and nothing it keeps differs from the whole
 // stream's reading.
-TEST_F(ReplayRobustnessTest, FlippedBitLeavesNothingOfItsPacket) {
+// The stream's bytes in four parts, one test each, so that every part's
+// flips stay quick to run and to report.
+constexpr std::size_t kFlipParts = 4;
+class ReplayFlippedBitTest : public ReplayRobustnessTest,
+                             public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ReplayFlippedBitTest, LeavesNothingOfItsPacket) {
     const std::string reference =
         std::string(PX_RECORDING_TEST_DATA_DIR) + "/packets/reference_stream.hvk";
     const Bytes clean = packettest::ReadBytes(reference);
@@ -220,7 +226,9 @@ TEST_F(ReplayRobustnessTest, FlippedBitLeavesNothingOfItsPacket) {
         patch.put(static_cast<char>(value));
         patch.flush();
     };
-    for (std::size_t at = 0; at < clean.size(); ++at) {
+    const std::size_t from = GetParam() * clean.size() / kFlipParts;
+    const std::size_t to = (GetParam() + 1) * clean.size() / kFlipParts;
+    for (std::size_t at = from; at < to; ++at) {
         std::size_t packet = 0;
         while (packet + 1 < scan.Packets.size() && scan.Packets[packet + 1].Position <= at)
             ++packet;
@@ -267,6 +275,9 @@ TEST_F(ReplayRobustnessTest, FlippedBitLeavesNothingOfItsPacket) {
             break;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryPart, ReplayFlippedBitTest,
+                         ::testing::Range<std::size_t>(0, kFlipParts));
 
 // Recordings of a writer killed at random moments, split into files of about
 // 40 kB: each follow-on file added by OpenFile, played to the last packet
