@@ -95,7 +95,7 @@ set(PX_PCH_STANDARD
 # the precompiled set of its kind; called once, after every directory has
 # added its targets.
 function(px_precompile_headers)
-  if(CMAKE_VERSION VERSION_LESS 3.16 OR PX_NO_PCH)
+  if(PX_NO_PCH)
     return()
   endif()
   set(stub ${PROJECT_BINARY_DIR}/px_pch_stub.cpp)

@@ -16,6 +16,16 @@
 #include <string>
 #include <sys/resource.h>
 
+// Whole file bytes, empty when the file cannot be read.
+inline std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // A unique directory under /tmp (its canonical path), removed with all it
 // holds at destruction.
 class TempDirT {
@@ -49,12 +59,9 @@ public:
     UnicodeString ufile(const std::string& rel) const { return UnicodeString(file(rel)); }
 
     // Whole file bytes, empty when the file cannot be read.
-    std::string read(const std::string& rel) const {
-        std::ifstream in(file(rel), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string read(const std::string& rel) const { return ReadFileBytes(file(rel)); }
     void write(const std::string& rel, const std::string& bytes) const {
-        std::ofstream(file(rel), std::ios::binary) << bytes;
+        WriteFileBytes(file(rel), bytes);
     }
 
 private:

@@ -14,7 +14,6 @@
 #include "Dialogs.h"
 #include "Dirhelper.h"
 #include "FakeAnalyzerWindow.h"
-#include "FennicFileTestSupport.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
@@ -36,14 +35,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using fennic_file_test::ReadBytes;
-using fennic_file_test::WriteBytes;
-
 // Runs a python3 script with the arguments; its standard output.
 std::string Python(const std::string& script, const std::vector<std::string>& args) {
     TempDirT dir("bearingpy");
     const std::string file = dir.file("s.py");
-    WriteBytes(file, script);
+    WriteFileBytes(file, script);
     std::string command = "/usr/bin/python3 " + file;
     for (const std::string& a : args)
         command += " '" + a + "'";
@@ -158,19 +154,19 @@ TEST_F(UserBearingTableTest, NewerFileIsMovedAsideAndKept) {
         SCOPED_TRACE(c.expected);
         TempDirT d("bearingnewer");
         for (const std::string& t : c.taken)
-            WriteBytes(d.file(t), "occupied");
+            WriteFileBytes(d.file(t), "occupied");
         MakeNewerFile(d.file("Bearings.db"));
-        const std::string before = ReadBytes(d.file("Bearings.db"));
+        const std::string before = ReadFileBytes(d.file("Bearings.db"));
 
         UserBearingTableT t;
         t.Open(d.upath());
         ASSERT_TRUE(t.IsOpen());
         EXPECT_EQ(t.GetMovedFileName().ToUtf8(), d.file(c.expected));
-        EXPECT_EQ(ReadBytes(d.file(c.expected)), before);
+        EXPECT_EQ(ReadFileBytes(d.file(c.expected)), before);
         EXPECT_EQ(t.GetView()->RecordCount(), 0);
         EXPECT_EQ(t.GetConnection()->UserVersion(), 1);
         for (const std::string& taken : c.taken)
-            EXPECT_EQ(ReadBytes(d.file(taken)), "occupied");
+            EXPECT_EQ(ReadFileBytes(d.file(taken)), "occupied");
     }
 }
 
@@ -221,7 +217,7 @@ TEST_F(UserBearingTableTest, OwnSchemaChangesAndOlderUserVersionsKeepTheFile) {
 TEST_F(UserBearingTableTest, ForeignOrEncryptedFileIsRefusedAndLeftByteIdentical) {
     const std::string encrypted = std::string("\x8f\x12\xa0\x33 not a plain database", 24) +
                                   std::string(4072, '\x5a');
-    WriteBytes(Db(), encrypted);
+    WriteFileBytes(Db(), encrypted);
     try {
         Open();
         FAIL() << "a foreign file was opened";
@@ -229,7 +225,7 @@ TEST_F(UserBearingTableTest, ForeignOrEncryptedFileIsRefusedAndLeftByteIdentical
         EXPECT_FALSE(e.Message.IsEmpty());
     }
     EXPECT_FALSE(table.IsOpen());
-    EXPECT_EQ(ReadBytes(Db()), encrypted);
+    EXPECT_EQ(ReadFileBytes(Db()), encrypted);
     EXPECT_FALSE(fs::exists(dir.file("Bearings(1).db")));
 }
 
@@ -346,7 +342,7 @@ TEST_F(UserBearingTableTest, LegacyImport) {
         SCOPED_TRACE(c.name);
         TempDirT d("bearinglegacy");
         const std::string legacy = d.file("MyBearings.txt");
-        WriteBytes(legacy, c.content);
+        WriteFileBytes(legacy, c.content);
         UserBearingTableT t;
         t.Open(d.upath());
         EXPECT_EQ(t.ImportLegacy(UnicodeString(legacy)), c.stored);
@@ -355,9 +351,9 @@ TEST_F(UserBearingTableTest, LegacyImport) {
         EXPECT_EQ(fs::exists(legacy), c.stored == 0);
         EXPECT_EQ(fs::exists(d.file("MyBearings(1).txt")), c.stored > 0);
         if (c.stored > 0)
-            EXPECT_EQ(ReadBytes(d.file("MyBearings(1).txt")), c.content);
+            EXPECT_EQ(ReadFileBytes(d.file("MyBearings(1).txt")), c.content);
         else
-            EXPECT_EQ(ReadBytes(legacy), c.content);
+            EXPECT_EQ(ReadFileBytes(legacy), c.content);
     }
 }
 
@@ -365,12 +361,12 @@ TEST_F(UserBearingTableTest, LegacyImportUpdatesAKnownTypeAndKeepsItsFavourite) 
     Open();
     table.StoreBearing("", "6205", 0, 1, 1, 1, 1, 1, 1);
     table.StoreBearing("SKX", "6205", 0, 9, 9, 9, 9, 9, 0);
-    WriteBytes(dir.file("MyBearings.txt"), kBom + "Version 1.0\n6205 5.5 3.5 2.5 0.4\n");
-    WriteBytes(dir.file("MyBearings(1).txt"), "earlier import");
+    WriteFileBytes(dir.file("MyBearings.txt"), kBom + "Version 1.0\n6205 5.5 3.5 2.5 0.4\n");
+    WriteFileBytes(dir.file("MyBearings(1).txt"), "earlier import");
     EXPECT_EQ(table.ImportLegacy(dir.ufile("MyBearings.txt")), 1);
     EXPECT_EQ(PythonRows(Db()), "''|'6205'|0|5.5|3.5|2.5|5.0|0.4|1\n"
                                 "'SKX'|'6205'|0|9.0|9.0|9.0|9.0|9.0|0\n");
-    EXPECT_EQ(ReadBytes(dir.file("MyBearings(1).txt")), "earlier import");
+    EXPECT_EQ(ReadFileBytes(dir.file("MyBearings(1).txt")), "earlier import");
     EXPECT_TRUE(fs::exists(dir.file("MyBearings(2).txt")));
 }
 
@@ -379,7 +375,7 @@ TEST_F(UserBearingTableTest, LegacyImportOfALongFileStoresAHundredAndRunsOnce) {
     for (int i = 0; i < 150; ++i)
         content += "T" + std::to_string(i) + " 1 2 3 0.5\n";
     const std::string legacy = dir.file("MyBearings.txt");
-    WriteBytes(legacy, content);
+    WriteFileBytes(legacy, content);
     Open();
     EXPECT_EQ(table.ImportLegacy(UnicodeString(legacy)), 100);
     const std::string count =
@@ -389,7 +385,7 @@ TEST_F(UserBearingTableTest, LegacyImportOfALongFileStoresAHundredAndRunsOnce) {
                {Db()});
     EXPECT_EQ(count, "(100, 1, 'T99')\n");
     EXPECT_FALSE(fs::exists(legacy));
-    EXPECT_EQ(ReadBytes(dir.file("MyBearings(1).txt")), content);
+    EXPECT_EQ(ReadFileBytes(dir.file("MyBearings(1).txt")), content);
 
     // The next start finds no legacy file: nothing is imported twice.
     UserBearingTableT again;
@@ -404,7 +400,7 @@ TEST(LegacyBearingsTest, ReadsAtMostAHundredRecords) {
     std::string content = kBom + "Version 1.0\n";
     for (int i = 0; i < 105; ++i)
         content += "T" + std::to_string(i) + " 1 2 3 0.5\n";
-    WriteBytes(d.file("MyBearings.txt"), content);
+    WriteFileBytes(d.file("MyBearings.txt"), content);
     std::vector<bearingtable::LegacyBearing> records;
     ASSERT_TRUE(bearingtable::ReadLegacyBearings(d.ufile("MyBearings.txt"), records));
     ASSERT_EQ(records.size(), 100u);
@@ -661,22 +657,22 @@ TEST_F(BearingWindows, ImportButtonShowsTheCatalogueUntilThePageIsLeft) {
 
 TEST_F(BearingWindows, UnreadableFileShowsTheDatabaseMessageAndIsTriedAgain) {
     const std::string garbage = "\x01\x02 encrypted page " + std::string(4080, '\xA5');
-    WriteBytes(db, garbage);
+    WriteFileBytes(db, garbage);
     const fs::perms before = fs::status(db).permissions();
     Frame(0)->ShowMarkers();
     EXPECT_FALSE(Frame(0)->UserTableOpened);
     ASSERT_EQ(DialogService().Asked().size(), 1u);
     EXPECT_FALSE(DialogService().Asked()[0].Text.IsEmpty());
-    EXPECT_EQ(ReadBytes(db), garbage);
+    EXPECT_EQ(ReadFileBytes(db), garbage);
     EXPECT_EQ(fs::status(db).permissions(), before);
     EXPECT_FALSE(fs::exists(GetDefaultConfigDir().ToUtf8() + "/Bearings(1).db"));
     // "Neu" does nothing more than try again.
     Frame(0)->BitBtn_NewBearing->Click();
-    EXPECT_EQ(ReadBytes(db), garbage);
+    EXPECT_EQ(ReadFileBytes(db), garbage);
 
     // The file gone, the next entry creates it and imports the older file.
     fs::remove(db);
-    WriteBytes(GetDefaultConfigDir().ToUtf8() + "/MyBearings.txt",
+    WriteFileBytes(GetDefaultConfigDir().ToUtf8() + "/MyBearings.txt",
                kBom + "Version 1.0\n6205 5.43 3.57 2.36 0.4\n");
     Frame(0)->ShowMarkers();
     EXPECT_TRUE(Frame(0)->UserTableOpened);

@@ -2,7 +2,6 @@
 // tests/data/make_limit_golden.py, the reader on it and on damaged files.
 #include "FennicLimitFile.h"
 
-#include "FennicFileTestSupport.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +25,6 @@ const std::vector<LimitRowT> kGoldenRows = {
     {-2.5, 1e+20, 0, 0, 1},
 };
 
-using fennic_file_test::ReadBytes;
-using fennic_file_test::WriteBytes;
-
 std::string GoldenPath() { return std::string(PX_TEST_DATA_DIR) + "/limits_golden.pxlim"; }
 
 TEST(LimitFileTest, WriterMatchesTheGoldenFileByteForByte) {
@@ -38,9 +34,9 @@ TEST(LimitFileTest, WriterMatchesTheGoldenFileByteForByte) {
     rows[3].x2 = 500;
     rows[3].y2 = 7;
     ASSERT_EQ(WriteLimitFile(dir.ufile("curve.pxlim"), kLimitFileTypeFennic, rows), 0);
-    const std::string golden = ReadBytes(GoldenPath());
+    const std::string golden = ReadFileBytes(GoldenPath());
     ASSERT_FALSE(golden.empty());
-    EXPECT_EQ(ReadBytes(dir.file("curve.pxlim")), golden);
+    EXPECT_EQ(ReadFileBytes(dir.file("curve.pxlim")), golden);
 }
 
 TEST(LimitFileTest, GoldenFileReadsBackToItsSixDigitPoints) {
@@ -63,11 +59,11 @@ TEST(LimitFileTest, WriterStoresOnAsOneOrZeroAndRefusesAMissingFolder) {
     TempDirT dir;
     const std::vector<LimitRowT> rows = {{600.0 / 60, 2, 0, 0, 5}, {20, 1, 0, 0, -1}};
     ASSERT_EQ(WriteLimitFile(dir.ufile("a.pxlim"), kLimitFileTypeFennic3D, rows), 0);
-    EXPECT_EQ(ReadBytes(dir.file("a.pxlim")),
+    EXPECT_EQ(ReadFileBytes(dir.file("a.pxlim")),
               "\xEF\xBB\xBFVersion\t1\r\nInstrument\t450\r\n10\t2\t1\r\n20\t1\t1\r\n");
     EXPECT_EQ(WriteLimitFile(dir.ufile("missing/a.pxlim"), kLimitFileTypeFennic, rows), -102);
     EXPECT_EQ(WriteLimitFile(dir.ufile("empty.pxlim"), kLimitFileTypeFennic, {}), 0);
-    EXPECT_EQ(ReadBytes(dir.file("empty.pxlim")),
+    EXPECT_EQ(ReadFileBytes(dir.file("empty.pxlim")),
               "\xEF\xBB\xBFVersion\t1\r\nInstrument\t410\r\n");
 }
 
@@ -165,7 +161,7 @@ TEST(LimitFileTest, ReaderRefusesFilesOfOtherAnalyzersAndMissingFiles) {
     // A folder is no file.
     EXPECT_NE(ReadLimitFile(dir.upath(), {410}, rows, nullptr), 0);
     // A large foreign file is judged by its beginning and refused.
-    WriteBytes(dir.file("big.pxlim"), std::string(3 << 20, 'x'));
+    WriteFileBytes(dir.file("big.pxlim"), std::string(3 << 20, 'x'));
     EXPECT_EQ(ReadLimitFile(dir.ufile("big.pxlim"), {410}, rows, &status), -100);
     EXPECT_EQ(status.Problem, LimitFileProblem::NoByteOrderMark);
 }

@@ -8,7 +8,6 @@
 #include "Classes.h"
 #include "DialogCheck.h"
 #include "Dialogs.h"
-#include "FennicFileTestSupport.h"
 #include "Inihelper.h"
 #include "Menus.h"
 #include "StdCtrls.h"
@@ -111,9 +110,6 @@ public:
     int allCurves = 0;
     int statesCleared = 0;
 };
-
-using fennic_file_test::ReadBytes;
-using fennic_file_test::WriteBytes;
 
 std::string LimitFile(const std::string& header, const std::string& points) {
     return "\xEF\xBB\xBF" + header + points;
@@ -525,10 +521,10 @@ TEST_F(LimitFileFrameTest, SavedFileMatchesTheGoldenFileForItsSortedPoints) {
     ASSERT_EQ(frame->RowCount(), 7);
     Save("curve");
 
-    std::string golden = ReadBytes(std::string(PX_TEST_DATA_DIR) + "/limits_golden.pxlim");
+    std::string golden = ReadFileBytes(std::string(PX_TEST_DATA_DIR) + "/limits_golden.pxlim");
     ASSERT_FALSE(golden.empty());
     golden.erase(golden.rfind("-2.5\t"));
-    EXPECT_EQ(ReadBytes(dir.file("curve.pxlim")), golden);
+    EXPECT_EQ(ReadFileBytes(dir.file("curve.pxlim")), golden);
     EXPECT_EQ(frame->LimitFileName, UnicodeString(dir.file("curve.pxlim")));
     EXPECT_EQ(Messages(), 0);
 }
@@ -539,7 +535,7 @@ TEST_F(LimitFileFrameTest, FileStoresHzAndReadsBackInTheShownUnit) {
     frame->CheckBox_LimitsOn->Click();
     EnterPoint(frame, 600, 2);
     Save("rpm.pxlim");
-    EXPECT_EQ(ReadBytes(dir.file("rpm.pxlim")), LimitFile(kHeader, "10\t2\t1\r\n"));
+    EXPECT_EQ(ReadFileBytes(dir.file("rpm.pxlim")), LimitFile(kHeader, "10\t2\t1\r\n"));
 
     frame->Delete_Node->Click();
     ASSERT_EQ(frame->RowCount(), 0);
@@ -549,7 +545,7 @@ TEST_F(LimitFileFrameTest, FileStoresHzAndReadsBackInTheShownUnit) {
 
 TEST_F(LimitFileFrameTest, ReadPointsAreClampedIntoTheColumns) {
     frame->SetMaxFrequency(20000);
-    WriteBytes(dir.file("wide.pxlim"),
+    WriteFileBytes(dir.file("wide.pxlim"),
                LimitFile("Version\t1.0005\r\nInstrument 450\n", "50000 20000 1\n-1\t-2\t0\n"));
     Open("wide.pxlim");
     ExpectRows(frame, {{0, 0, 20000, 10000, 0}, {20000, 10000, 20000, 10000, 1}});
@@ -574,7 +570,7 @@ TEST_F(LimitFileFrameTest, ForeignFilesLeaveTheRowsAndSayWhy) {
         DialogService().Reset();
         const std::string name = std::string("bad") + std::to_string(&c - cases) + ".pxlim";
         if (!c.bytes.empty())
-            WriteBytes(dir.file(name), c.bytes);
+            WriteFileBytes(dir.file(name), c.bytes);
         Open(name);
         EXPECT_EQ(frame->RowCount(), static_cast<int>(before.size()));
         EXPECT_DOUBLE_EQ(frame->GetRow(0).x1, before[0].x1);
@@ -589,14 +585,14 @@ TEST_F(LimitFileFrameTest, ForeignFilesLeaveTheRowsAndSayWhy) {
 }
 
 TEST_F(LimitFileFrameTest, DamagedPointLineKeepsThePointsBeforeIt) {
-    WriteBytes(dir.file("damaged.pxlim"), LimitFile(kHeader, "1\t2\t1\r\n3\tx\t1\r\n5\t6\t1\r\n"));
+    WriteFileBytes(dir.file("damaged.pxlim"), LimitFile(kHeader, "1\t2\t1\r\n3\tx\t1\r\n5\t6\t1\r\n"));
     Open("damaged.pxlim");
     ExpectRows(frame, {{1, 2, 40000, 2, 1}});
     EXPECT_EQ(Messages(), 0);
 }
 
 TEST_F(LimitFileFrameTest, SettingsPointsReplaceThoseOfTheFileOnlyWhenThereAreAny) {
-    WriteBytes(dir.file("file.pxlim"), LimitFile(kHeader, "1\t2\t1\r\n3\t4\t1\r\n"));
+    WriteFileBytes(dir.file("file.pxlim"), LimitFile(kHeader, "1\t2\t1\r\n3\t4\t1\r\n"));
     struct Case {
         const char* count;
         std::vector<double> xs;
