@@ -306,6 +306,11 @@ void OskelChannel::UpdateUnitText() {
         window->Label_TriggerLevel->SetCaption(unit);
     if (unitLabel != nullptr)
         unitLabel->SetText(unit);
+    // Channel 1 feeds the orbit's horizontal axis.
+    if (index == 0 && window != nullptr && window->orbitChartFrame != nullptr &&
+        window->orbitChartFrame->xAxis != nullptr)
+        window->orbitChartFrame->xAxis->Title().Caption =
+            signalFrame->ComboBox_Measurand->Text() + " [" + unit + "]";
     if (window != nullptr && window->displayMode == 0) {
         for (int i = 0; i < kNumCursorLabels; ++i)
             UpdateCursorLabel(i);

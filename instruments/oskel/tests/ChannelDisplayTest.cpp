@@ -320,14 +320,21 @@ TEST(ScopeChannelDisplay, CursorReadOutsNeedRecordsAndTheDifferenceBothCursors) 
 
 TEST(ScopeChannelDisplay, UnitTextGoesToAxisLabelAndTriggerLevelOfTheTriggerChannel) {
     OskelRig rig;
+    TChartAxis* orbitX = rig.form->orbitChartFrame->xAxis;
     for (int i : {0, 1}) {
         OskelChannel* ch = rig.Channel(i);
         rig.form->Label_TriggerLevel->SetCaption("-");
+        orbitX->Title().Caption = "-";
         ch->UpdateUnitText();
         const UnicodeString unit = ch->signalFrame->ComboBox_Unit->Text();
         EXPECT_FALSE(unit.IsEmpty());
         EXPECT_EQ(ch->unitLabel->Text(), unit);
         EXPECT_EQ(rig.form->Label_TriggerLevel->Caption(), i == 0 ? unit : UnicodeString("-"));
+        // Channel 1 names the orbit's horizontal axis: measurand and unit.
+        const UnicodeString measurand = ch->signalFrame->ComboBox_Measurand->Text();
+        EXPECT_FALSE(measurand.IsEmpty());
+        EXPECT_EQ(orbitX->Title().Caption,
+                  i == 0 ? measurand + " [" + unit + "]" : UnicodeString("-"));
     }
 }
 
