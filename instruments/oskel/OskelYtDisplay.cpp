@@ -457,8 +457,12 @@ void TForm_Oskel::ShowYtLayout() {
 
 void TForm_Oskel::ApplyDisplayMode() {
     PlaceDigitalTriggerPanel();
-    if (memSizeFrame)
+    // The lock state also decides the Start button anew for the new mode:
+    // the quantity check of X and Y holds in x-y mode only.
+    if (memSizeFrame) {
         memSizeFrame->Recompute();
+        memSizeFrame->UpdateLockState();
+    }
     ApplyMemoryDepth();
     UpdateTriggerTimingOptions();
 }

@@ -42,6 +42,23 @@ TEST(ScopeMode, OrbitTakesExactlyTwoChannelsAndLeavesTheInstrumentOff) {
     }
 }
 
+TEST(ScopeMode, StartFollowsTheQuantityCheckOfTheModeSwitchedTo) {
+    OskelRig rig(RigOptions{.sampleRate = 24000.0});
+    TForm_Oskel* form = rig.form;
+    rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1)});
+    ASSERT_TRUE(form->VrPowerButton1->Enabled());
+    // X and Y measure different quantities: no orbit can be started ...
+    rig.sensors[1]->SetQuantityID(2, true);
+    form->cxButton_Mode_xy->Click();
+    ASSERT_EQ(form->displayMode, 1);
+    ASSERT_FALSE(form->signalOrbitFrame->IsSameQuantity());
+    EXPECT_FALSE(form->VrPowerButton1->Enabled());
+    // ... but y-t mode has no such condition.
+    form->cxButton_Mode_yt->Click();
+    ASSERT_EQ(form->displayMode, 0);
+    EXPECT_TRUE(form->VrPowerButton1->Enabled());
+}
+
 TEST(ScopeMode, OrbitWithOneInputStaysInYt) {
     RigOptions options;
     options.inputs = 1;
