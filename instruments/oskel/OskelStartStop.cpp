@@ -102,11 +102,24 @@ void TForm_Oskel::ApplyMemoryDepth() {
     const double post = VrNumEdit_Posttrigger->Value();
     VrNumEdit_Pretrigger->SetMaxValue(preMax);
     VrNumEdit_Posttrigger->SetMaxValue(postMax);
-    if (VrNumEdit_Pretrigger->Value() != pre || VrNumEdit_Posttrigger->Value() != post)
+    // A power-of-two record counted at another rate would not be the record
+    // the times show: it is counted anew at this rate. The times mostly stay
+    // (halving the rate halves the count), so the remotes are told the new
+    // length here when no edit changed.
+    const int extendedBefore = powerOfTwoSamples;
+    const bool extended = CheckBox_2n != nullptr && CheckBox_2n->Checked();
+    if (extended)
+        VrNumEdit_Posttrigger->SetValue(ExtendPosttriggerTo2n());
+    const bool timesChanged =
+        VrNumEdit_Pretrigger->Value() != pre || VrNumEdit_Posttrigger->Value() != post;
+    const bool lengthChanged = extended && powerOfTwoSamples != extendedBefore;
+    if (timesChanged)
         changed = true;
     // Each acts only when its edit's value changed.
     VrNumEdit_PretriggerExit(nullptr);
     VrNumEdit_PosttriggerExit(nullptr);
+    if (lengthChanged && !timesChanged)
+        SendRecordLength();
 
     SendSampleRate();
 

@@ -3,7 +3,9 @@
 // frequency, the lost-time limit and the trigger's dead time.
 #include "OskelTiming.h"
 
+#include "Buttons.h"
 #include "FennicRemote.h"
+#include "ListCtrls.h"
 #include "OskelMemoryDepth.h"
 #include "OskelRigSupport.h"
 #include "OskelSignalFrame.h"
@@ -228,6 +230,36 @@ TEST(ScopeTiming, RecordLengthPlainAndExtended) {
     EXPECT_EQ(form.pretriggerSamples, 48000);
     EXPECT_NEAR(form.posttriggerTime, 83072.0 / 96000, 1e-12);
     EXPECT_NEAR(form.sampleIntervalMs, 1000.0 / 96000, 1e-12);
+}
+
+TEST(ScopeTiming, ExtendedRecordIsCountedAnewAtANewMemoryRate) {
+    RigWithRemote r;
+    TForm_Oskel& form = *r.rig.form;
+    TFrame_MemSize* panel = form.memSizeFrameYt;
+    ASSERT_DOUBLE_EQ(panel->GetSampleRate(), 96000);
+    form.VrNumEdit_Pretrigger->SetValue(500);
+    form.VrNumEdit_PretriggerExit(nullptr);
+    form.VrNumEdit_Posttrigger->SetValue(500);
+    form.VrNumEdit_PosttriggerExit(nullptr);
+    form.CheckBox_2n->SetChecked(true);
+    ASSERT_EQ(form.powerOfTwoSamples, 131072);
+
+    // Half the rate: the same times hold half the samples.
+    panel->cxButton_MemoryDepthEdit->Click();
+    panel->ComboBox_MaxFrequencies->UserSelect(1);
+    panel->cxButton_MemoryDepthEdit->Click();
+    const double rate = panel->GetSampleRate();
+    ASSERT_DOUBLE_EQ(rate, 48000);
+    const double shownMs = form.VrNumEdit_Pretrigger->Value() + form.VrNumEdit_Posttrigger->Value();
+    const double shownSamples = shownMs * 0.001 * rate;
+    form.ComputeRecordTiming();
+    EXPECT_EQ(form.recordSamples, 65536);
+    EXPECT_NEAR(form.recordSamples, shownSamples, 1.0);
+    EXPECT_NEAR(form.posttriggerTime * 1000.0, form.VrNumEdit_Posttrigger->Value(),
+                1000.0 / rate);
+    const std::vector<std::string> lengths = r.probe->Of(kRemoteSamplesPerFrame);
+    ASSERT_FALSE(lengths.empty());
+    EXPECT_EQ(lengths.back(), "310 65536");
 }
 
 TEST(ScopeTiming, ExtensionHalvedUnderTheEditsMaximum) {
