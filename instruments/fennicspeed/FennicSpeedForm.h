@@ -325,7 +325,10 @@ public:
     int StorageMethod = 0;
     // Image of the copy button: 0 clipboard, 1 file.
     int TransferGlyph = 0;
+    // The copy button's two images, in that order.
+    std::array<TBitmap, 2> TransferPictures;
     void UpdateStorageTimer();
+    void DrawTransferPictures();
     void RadioButton_DestinationClick(TObject* Sender);
     void RadioButton_FormatClick(TObject* Sender);
     void Button_DirClick(TObject* Sender);

@@ -337,6 +337,38 @@ TEST_F(SpeedExport, FormatChoiceSetsTheExtension) {
     DialogService().Reset();
 }
 
+// The copy button shows the clipboard or the file picture as chosen: by
+// hand, from stored settings, and again after the manager forced the other
+// destination for one export.
+TEST_F(SpeedExport, CopyButtonPictureFollowsTheDestination) {
+    const TBitmap& clipboardPicture = form->TransferPictures[0];
+    const TBitmap& filePicture = form->TransferPictures[1];
+    ASSERT_GT(clipboardPicture.Width(), 0);
+    ASSERT_NE(clipboardPicture.Data(), filePicture.Data());
+    const auto shows = [this](const TBitmap& picture) {
+        const TBitmap& glyph = form->BitBtn_Copy->Glyph;
+        return glyph.Width() == picture.Width() && glyph.Height() == picture.Height() &&
+               glyph.Data() == picture.Data();
+    };
+    form->VrStrEdit_File->SetText(UnicodeString::FromUtf8((dir / "Daten.bmp").string()));
+    EXPECT_TRUE(shows(clipboardPicture));
+
+    form->RadioButton_ToFile->SetChecked(true);
+    EXPECT_TRUE(shows(filePicture));
+    form->ExportData(1);
+    EXPECT_TRUE(shows(filePicture));
+    form->RadioButton_ToClipboard->SetChecked(true);
+    EXPECT_TRUE(shows(clipboardPicture));
+    form->ExportData(2);
+    EXPECT_TRUE(shows(clipboardPicture));
+
+    rig.Apply({"DataDestination=1"}, 1);
+    EXPECT_TRUE(form->RadioButton_ToFile->Checked());
+    EXPECT_TRUE(shows(filePicture));
+    rig.Apply({"DataDestination=0"}, 1);
+    EXPECT_TRUE(shows(clipboardPicture));
+}
+
 // The period is at least a minute; the timer runs only while measuring to a
 // file with the periodic method, and each tick stores one file.
 TEST_F(SpeedExport, PeriodicStorageOnTheManualClock) {
