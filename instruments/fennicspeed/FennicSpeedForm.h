@@ -327,6 +327,8 @@ public:
     int TransferGlyph = 0;
     // The copy button's two images, in that order.
     std::array<TBitmap, 2> TransferPictures;
+    // Set while the manager's export command forces a destination.
+    bool HoldStorageTimer = false;
     void UpdateStorageTimer();
     void DrawTransferPictures();
     void RadioButton_DestinationClick(TObject* Sender);

@@ -164,6 +164,8 @@ int TForm_FennicSpeed::DataFormat() const {
 // Setting the timer restarts its period: it is touched only on a change, so
 // an export forced by the manager does not put the next storage off.
 void TForm_FennicSpeed::UpdateStorageTimer() {
+    if (HoldStorageTimer)
+        return;
     const bool on = SwitchedOn && RadioButton_ToFile->Checked() && StorageMethod == 1;
     if (Timer_Storage->Enabled() != on)
         Timer_Storage->SetEnabled(on);

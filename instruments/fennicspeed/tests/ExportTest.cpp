@@ -397,23 +397,35 @@ TEST_F(SpeedExport, PeriodicStorageOnTheManualClock) {
     }
     form->SwitchedOn = false;
 
+    // An export forced by the manager every half period keeps the period:
+    // three minutes give three periodic files, plus the forced ones when
+    // they go to a file too.
     Fill(0, 1.0, {{2.5, 3, {1.0, 0.0}}});
-    ToFile("periodisch.txt", 3);
-    form->ComboBox_StorageMethod->SetItemIndex(1);
-    form->ComboBox_StorageMethodChange(nullptr);
-    form->SwitchedOn = true;
-    form->UpdateStorageTimer();
-    for (int minute = 0; minute < 3; ++minute) {
-        clock->AdvanceMs(30000);
-        // A file export forced by the manager in between writes a file of
-        // its own and keeps the period.
-        form->ExportData(2);
-        clock->AdvanceMs(30000);
-        ProcessMessages();
+    const struct {
+        int destination;
+        std::size_t files;
+    } forced[] = {{2, 6u}, {1, 3u}};
+    for (const auto& f : forced) {
+        SCOPED_TRACE(f.destination);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        ToFile("periodisch.txt", 3);
+        form->ComboBox_StorageMethod->SetItemIndex(1);
+        form->ComboBox_StorageMethodChange(nullptr);
+        form->SwitchedOn = true;
+        form->UpdateStorageTimer();
+        for (int minute = 0; minute < 3; ++minute) {
+            clock->AdvanceMs(30000);
+            form->ExportData(f.destination);
+            EXPECT_TRUE(form->Timer_Storage->Enabled());
+            clock->AdvanceMs(30000);
+            ProcessMessages();
+        }
+        form->SwitchedOn = false;
+        form->UpdateStorageTimer();
+        EXPECT_EQ(FilesIn(dir).size(), f.files);
+        EXPECT_TRUE(form->RadioButton_ToFile->Checked());
     }
-    form->SwitchedOn = false;
-    form->UpdateStorageTimer();
-    EXPECT_EQ(FilesIn(dir).size(), 6u);
 }
 
 // Chart and time chart over each other, a white band for the date and one
