@@ -195,12 +195,17 @@ void TForm_FennicSpeed::ComboBox_TriggerChange(TObject* Sender) {
         SwitchOn();
 }
 
-void TForm_FennicSpeed::VrNumEdit_SpeedFactorExit(TObject* /*Sender*/) {
+void TForm_FennicSpeed::VrNumEdit_SpeedFactorExit(TObject* Sender) {
     const double denominator = VrNumEdit_SpeedDenom->Value();
     // The edit keeps 1 to 1000; a zero never reaches the factor.
     if (!(denominator > 0.0))
         return;
     SpeedFactor = VrNumEdit_SpeedNom->Value() / denominator;
+    // A restart starts new data sets: an edit left as it was must not throw
+    // away the run measured so far.
+    const auto* edit = dynamic_cast<const VrNumEdit*>(Sender);
+    if (edit != nullptr && !edit->Changed())
+        return;
     if (SwitchedOn)
         SwitchOn();
 }
