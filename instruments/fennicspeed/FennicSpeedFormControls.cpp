@@ -190,8 +190,12 @@ void TForm_FennicSpeed::PageControl_SignalCopySettings(int index) {
 void TForm_FennicSpeed::ComboBox_TriggerChange(TObject* Sender) {
     // The selection itself: the base's ChangeInput would restart a running
     // measurement of its own, and this handler restarts it once below.
-    Channels[0]->GetInput1()->ChangeInput(ComboBox_Trigger->ItemIndex());
-    if (Sender != nullptr && SwitchedOn)
+    InstrumentInputT* source = Channels[0]->GetInput1();
+    const VAZInput* before = source->GetCurrentInput();
+    source->ChangeInput(ComboBox_Trigger->ItemIndex());
+    // The list reports a pick of the source already chosen too; that keeps
+    // the run and its data.
+    if (Sender != nullptr && SwitchedOn && source->GetCurrentInput() != before)
         SwitchOn();
 }
 

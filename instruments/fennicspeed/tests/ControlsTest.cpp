@@ -273,6 +273,11 @@ TEST_F(ControlsTest, RunningMeasurementRestartsOnlyForChainChanges) {
              form->ComboBox_TriggerChange(nullptr);
          },
          0},
+        {"speed source picked again",
+         [&] { form->ComboBox_Trigger->UserSelect(form->ComboBox_Trigger->ItemIndex()); },
+         0},
+        {"speed resolution", [&] { form->ComboBox_DeltaFMin->UserSelect(3); }, 1},
+        {"speed resolution picked again", [&] { form->ComboBox_DeltaFMin->UserSelect(3); }, 0},
         {"speed range", [&] { leave(form->VrNumEdit_RotFmax, form->VrNumEdit_RotFmax->Value() + 5.0); }, 1},
         {"unchanged speed range", [&] { leave(form->VrNumEdit_RotFmax, form->VrNumEdit_RotFmax->Value()); }, 0},
         {"copied settings", [&] { form->PageControl_SignalCopySettings(0); }, 1},
