@@ -572,6 +572,33 @@ TEST(SignalFrameInWindow, ChainChoicesRestartOrDiscardOthersOnlyRelabel) {
     EXPECT_FALSE(rig.form->IsRunning());
 }
 
+TEST(SignalFrameInWindow, ChartLabelAndCursorReadoutCarryTheChosenUnit) {
+    rivlo_rig::RivloRig rig;
+    rig.SetSine(0, 1.0, 80.0);
+    RivloChannelT* channel = rig.Channel(1);
+    TSignalFrame_Rvl* frame = channel->SignalFrame;
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(4.0);
+    rig.SwitchOff();
+    ASSERT_TRUE(channel->HasHistory());
+    ASSERT_GE(frame->ComboBox_Unit->Items()->Count(), 2);
+    rig.form->ChartTool_Cursor1->SetActive(true);
+    rig.form->Cursors[0]->SetXValue(rig.form->AxisTimeNow * 0.5);
+
+    for (int unit : {0, frame->ComboBox_Unit->Items()->Count() - 1}) {
+        frame->ComboBox_Unit->SetItemIndex(unit);
+        frame->ComboBox_UnitChange(frame->ComboBox_Unit);
+        const std::string text = frame->ComboBox_Unit->Items()->Strings(unit).ToUtf8();
+        SCOPED_TRACE(text);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(channel->ValueLabel->Text().ToUtf8(), text);
+        channel->UpdateCursorReadout(0);
+        const std::string readout = channel->CursorLabels[0]->Caption().ToUtf8();
+        ASSERT_GT(readout.size(), text.size() + 1);
+        EXPECT_EQ(readout.substr(readout.size() - text.size() - 1), " " + text) << readout;
+    }
+}
+
 std::string PanelText(RivloChannelT* channel, int panel) {
     return channel->StatusBar->Panels()->Items(panel)->Text().ToUtf8();
 }
