@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,31 @@ TEST(WindowEditionTest, PagesFollowTheInstrumentType) {
         // The first channel's signal input is active after the type arrived.
         EXPECT_TRUE(form->GetChannel(1)->SignalInput()->IsActive());
     }
+}
+
+// The row captions of the statistics table are cell texts: they follow the
+// instrument language like the window's captions.
+TEST(WindowLanguageTest, StatisticsRowCaptionsFollowTheLanguage) {
+    auto rows = [](TForm_Rivlo* form) {
+        std::vector<std::string> texts;
+        for (int r = 0; r < 3; ++r)
+            texts.push_back(form->cxTreeList_Statistics->Items(r)->Values(0).AsString().ToUtf8());
+        return texts;
+    };
+    _FundelLanguageID = "en";
+    {
+        RivloRig rig;
+        EXPECT_EQ(rig.form->Panel_NumChannels->Caption(), "1 channel");
+        EXPECT_EQ(rows(rig.form),
+                  (std::vector<std::string>{"Maximum", "Mean (arithm.)", "Minimum"}));
+        _FundelLanguageID = "";
+        UseLanguage("de");
+        rig.form->Localize();
+        EXPECT_EQ(rows(rig.form),
+                  (std::vector<std::string>{"Maximum", "Mittel (arithm.)", "Minimum"}));
+    }
+    _FundelLanguageID = "";
+    UseLanguage("de");
 }
 
 class WindowTest : public ::testing::Test {
