@@ -181,6 +181,11 @@ TEST(ChannelView, ColourReachesTraceAxisLabelsAndButtonGlyph) {
     EXPECT_EQ(c->Series->SeriesColor(), clRed);
     EXPECT_EQ(c->Axis->AxisPen.Color, clRed);
     EXPECT_EQ(c->Axis->LabelsFont().Color, clRed);
+    EXPECT_EQ(c->Axis->Ticks.Color, clRed);
+    EXPECT_EQ(c->Axis->MinorTicks.Color, clRed);
+    // The grid across the chart is no channel's.
+    EXPECT_EQ(c->Axis->Grid.Color, TChartAxis(nullptr, false, false).Grid.Color);
+    EXPECT_EQ(c->Axis->MinorGrid.Color, TChartAxis(nullptr, false, false).MinorGrid.Color);
     EXPECT_EQ(c->ValueLabel->Font.Color, clRed);
     EXPECT_EQ(c->StatStyle->TextColor, clRed);
     EXPECT_EQ(glyph.Canvas().Pixel(9, 4), clRed);
