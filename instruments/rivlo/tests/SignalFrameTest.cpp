@@ -528,6 +528,33 @@ TEST(SignalFrameInWindow, EditionShapesPanelAndSettings) {
     }
 }
 
+// The window learns its edition after the input lists arrived: the wide-band
+// parameters must still follow the input of every channel.
+TEST(SignalFrameInWindow, WideBandParametersFollowTheInputAfterCreation) {
+    struct Case {
+        double cutOff;
+        bool microphones;
+        bool offered;
+    };
+    for (const Case& c : std::vector<Case>{
+             {40000.0, false, true}, {10000.0, false, false}, {40000.0, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.cutOff) + (c.microphones ? " microphones" : ""));
+        rivlo_rig::RigOptions options;
+        options.cutOff = c.cutOff;
+        options.microphones = c.microphones;
+        rivlo_rig::RivloRig rig(options);
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE(n);
+            TComboBoxWithIndex* box = rig.Channel(n)->SignalFrame->ComboBox_Parameter;
+            for (int value : {9, 10}) {
+                ASSERT_NE(box->GetItem(0, value), nullptr);
+                EXPECT_EQ(box->GetItem(0, value)->Visible, c.offered) << value;
+            }
+            EXPECT_TRUE(box->GetItem(0, 8)->Visible);
+        }
+    }
+}
+
 TEST(SignalFrameInWindow, SavedChoicesComeBack) {
     rivlo_rig::RivloRig rig({}, {"Parameter 0=2", "fmin 0=20", "fmax 0=500", "TimeWindow 0=3",
                                  "BW 0=0", "SpeedUnit 0=3"});
