@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,6 +65,32 @@ TEST(WindowLanguageTest, StatisticsRowCaptionsFollowTheLanguage) {
     }
     _FundelLanguageID = "";
     UseLanguage("de");
+}
+
+// Captions of the display, cursor and limit pages that name what the
+// controls beside them do.
+TEST(WindowCaptionTest, DisplayCursorAndLimitPagesNameTheirControls) {
+    RivloRig rig;
+    TForm_Rivlo* form = rig.form;
+    const std::pair<TControl*, const char*> captions[] = {
+        {form->Label_YMove, "Bewegung um"},
+        {form->Label_tMove, "Bewegung um"},
+        {form->GroupBox_CursorDiff, " Cursor 2 - Cursor 1 "},
+        {form->Label_AlarmLogic, "Verknüpfung für Gesamtstatus:"},
+        {form->RadioButton_AlarmAnd, "UND"},
+        {form->RadioButton_AlarmOr, "ODER"},
+    };
+    for (const auto& [control, caption] : captions) {
+        ASSERT_NE(control, nullptr) << caption;
+        EXPECT_EQ(control->Caption().ToUtf8(), caption);
+    }
+    // The label stands in front of its list, on the same page.
+    for (const auto& [label, list] :
+         {std::pair<TControl*, TControl*>{form->Label_YMove, form->ComboBox_YDiff},
+          {form->Label_tMove, form->ComboBox_tDiff}}) {
+        EXPECT_EQ(label->Parent(), list->Parent());
+        EXPECT_LE(label->Left() + label->Width(), list->Left());
+    }
 }
 
 class WindowTest : public ::testing::Test {
