@@ -56,6 +56,10 @@ TEST(ChannelSetUp, EachChannelOwnsItsColouredElementsAndStartsHiddenButTheFirst)
         ASSERT_NE(c->Axis, nullptr);
         EXPECT_EQ(c->Series->GetVertAxis(), c->Axis);
         ASSERT_NE(c->ValueLabel, nullptr);
+        // Axis and label in the channel colour before any settings were read.
+        EXPECT_EQ(c->Axis->AxisPen.Color, colours[n - 1]);
+        EXPECT_EQ(c->Axis->LabelsFont().Color, colours[n - 1]);
+        EXPECT_EQ(c->ValueLabel->Font.Color, colours[n - 1]);
         ASSERT_NE(c->Navigator, nullptr);
 
         // The three tabs share the channel colour and carry the number.
