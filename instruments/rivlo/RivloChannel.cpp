@@ -143,6 +143,9 @@ void RivloChannelT::SetUp() {
         StatStyle = StatColumn->Styles.Content;
     }
     ColourStatistics();
+    // Axis, label, buttons and limit lines in the channel colour from the
+    // start, not only once settings were read.
+    ApplyColour();
 
     Hide();
     ShowStopped();

@@ -217,8 +217,10 @@ void RivloChannelT::ApplyColour() {
     if (Axis != nullptr) {
         Axis->AxisPen.Color = c;
         Axis->LabelsFont().Color = c;
-        Axis->Grid.Color = c;
-        Axis->MinorGrid.Color = c;
+        // The grid lines run across the whole chart and keep their own
+        // colour; only the marks on the axis are the channel's.
+        Axis->Ticks.Color = c;
+        Axis->MinorTicks.Color = c;
     }
     if (ValueLabel != nullptr)
         ValueLabel->Font.Color = c;

@@ -12,6 +12,7 @@
 #include "RivloFrames.h"
 #include "FrameOutputRvl.h"
 #include "RivloSignalFrame.h"
+#include "TreeList.h"
 #include "WallClockMemory.h"
 
 #include <algorithm>
@@ -94,6 +95,14 @@ void TForm_Rivlo::Localize() {
                                          "Messgrafik", "Messdatum", "Messzeit"};
     for (int i = 0; i < 6; ++i)
         ReportVariableNames[44 + i] = T(kTail[i]);
+
+    // The row captions of the statistics table are cell texts, which the
+    // translation of the window's components does not reach.
+    if (cxTreeList_Statistics) {
+        static const char* const kRows[3] = {"Maximum", "Mittel (arithm.)", "Minimum"};
+        for (int r = 0; r < 3 && r < cxTreeList_Statistics->Count(); ++r)
+            cxTreeList_Statistics->Items(r)->SetValues(0, TcxValue(T(kRows[r])));
+    }
 
     if (ReportTree1)
         ReportTree1->Localize();

@@ -197,10 +197,12 @@ void TForm_Rivlo::CreateControls() {
         PlaceControl<TPanel>(this, TabSheet_Alarm, "Panel_AlarmCombine", 0, 140, 496, 22);
     alarmCombine->SetAlign(alBottom);
     alarmCombine->BevelOuter = bvNone;
-    RadioButton_AlarmAnd =
-        PlaceControl<TRadioButton>(this, alarmCombine, "RadioButton_AlarmAnd", 8, 2, 80, 17, "UND");
-    RadioButton_AlarmOr =
-        PlaceControl<TRadioButton>(this, alarmCombine, "RadioButton_AlarmOr", 96, 2, 80, 17, "ODER");
+    Label_AlarmLogic = PlaceControl<TLabel>(this, alarmCombine, "Label_AlarmLogic", 8, 3, 180, 16,
+                                            "Verknüpfung für Gesamtstatus:");
+    RadioButton_AlarmAnd = PlaceControl<TRadioButton>(this, alarmCombine, "RadioButton_AlarmAnd",
+                                                      196, 2, 70, 17, "UND");
+    RadioButton_AlarmOr = PlaceControl<TRadioButton>(this, alarmCombine, "RadioButton_AlarmOr", 270,
+                                                     2, 70, 17, "ODER");
     RadioButton_AlarmOr->SetChecked(true);
     PageControl_Output = PlaceControl<TColorTabPageControl>(this, TabSheet_Output,
                                                             "PageControl_Output", 0, 0, 496, 162);
@@ -211,11 +213,13 @@ void TForm_Rivlo::CreateControls() {
     // ---- display page: value axes on the left, time axis on the right ----
     CheckBox_YGridFine = PlaceControl<TCheckBox>(this, TabSheet_Display, "CheckBox_YGridFine", 8,
                                                  8, 100, 17, "Gitter fein");
+    Label_YMove =
+        PlaceControl<TLabel>(this, TabSheet_Display, "Label_YMove", 8, 33, 80, 16, "Bewegung um");
     ComboBox_YDiff =
-        PlaceControl<TComboBox>(this, TabSheet_Display, "ComboBox_YDiff", 8, 30, 70, 22);
+        PlaceControl<TComboBox>(this, TabSheet_Display, "ComboBox_YDiff", 92, 30, 70, 22);
     for (const char* item : {"  10 %", "  20 %", "  50 %", "100 %"})
         ComboBox_YDiff->Items()->Add(item);
-    VrSpinner_Y = PlaceControl<TVrSpinner>(this, TabSheet_Display, "VrSpinner_Y", 84, 30, 20, 22);
+    VrSpinner_Y = PlaceControl<TVrSpinner>(this, TabSheet_Display, "VrSpinner_Y", 168, 30, 20, 22);
     CheckBox_YLockAutoscale = PlaceControl<TCheckBox>(
         this, TabSheet_Display, "CheckBox_YLockAutoscale", 8, 56, 110, 17, "Autoskalierung");
     BitBtn_YZoomIn = PlaceControl<TBitBtn>(this, TabSheet_Display, "BitBtn_YZoomIn", 8, 108, 60,
@@ -236,11 +240,13 @@ void TForm_Rivlo::CreateControls() {
 
     CheckBox_tGridFine = PlaceControl<TCheckBox>(this, TabSheet_Display, "CheckBox_tGridFine", 250,
                                                  8, 100, 17, "Gitter fein");
+    Label_tMove =
+        PlaceControl<TLabel>(this, TabSheet_Display, "Label_tMove", 250, 33, 80, 16, "Bewegung um");
     ComboBox_tDiff =
-        PlaceControl<TComboBox>(this, TabSheet_Display, "ComboBox_tDiff", 250, 30, 70, 22);
+        PlaceControl<TComboBox>(this, TabSheet_Display, "ComboBox_tDiff", 334, 30, 70, 22);
     for (const char* item : {"       1 %", "    10 %", "  100 %", "1000 %"})
         ComboBox_tDiff->Items()->Add(item);
-    VrSpinner_t = PlaceControl<TVrSpinner>(this, TabSheet_Display, "VrSpinner_t", 326, 30, 20, 22);
+    VrSpinner_t = PlaceControl<TVrSpinner>(this, TabSheet_Display, "VrSpinner_t", 410, 30, 20, 22);
     CheckBox_tLockAutoscale = PlaceControl<TCheckBox>(
         this, TabSheet_Display, "CheckBox_tLockAutoscale", 250, 56, 110, 17, "Autoskalierung");
     SpeedButton_tScale =
@@ -264,7 +270,7 @@ void TForm_Rivlo::CreateControls() {
     GroupBox_Cursor2 = PlaceControl<TGroupBox>(this, TabSheet_Cursor, "GroupBox_Cursor2", 168, 4,
                                                160, 120, " Cursor 2 ");
     GroupBox_CursorDiff = PlaceControl<TGroupBox>(this, TabSheet_Cursor, "GroupBox_CursorDiff", 332,
-                                                  4, 160, 120, " Differenz ");
+                                                  4, 160, 120, " Cursor 2 - Cursor 1 ");
     GroupBox_CursorDiff->SetVisible(false);
     CheckBox_Cursor1_Active = PlaceControl<TCheckBox>(
         this, GroupBox_Cursor1, "CheckBox_Cursor1_Active", 8, 16, 60, 17, "Ein");

@@ -96,6 +96,7 @@ public:
     TColorTabPageControl* PageControl_Output = nullptr;
     TRadioButton* RadioButton_AlarmAnd = nullptr;
     TRadioButton* RadioButton_AlarmOr = nullptr;
+    TLabel* Label_AlarmLogic = nullptr;
     // brand panel
     TPanel* Panel_Copyright = nullptr;
     TImage* Image_Brannok = nullptr;
@@ -104,6 +105,7 @@ public:
     // display page: value axes
     TCheckBox* CheckBox_YGridFine = nullptr;
     TComboBox* ComboBox_YDiff = nullptr;
+    TLabel* Label_YMove = nullptr;
     TVrSpinner* VrSpinner_Y = nullptr;
     TBitBtn* BitBtn_YZoomIn = nullptr;
     TBitBtn* BitBtn_YZoomOut = nullptr;
@@ -115,6 +117,7 @@ public:
     // display page: time axis
     TCheckBox* CheckBox_tGridFine = nullptr;
     TComboBox* ComboBox_tDiff = nullptr;
+    TLabel* Label_tMove = nullptr;
     TVrSpinner* VrSpinner_t = nullptr;
     TBitBtn* BitBtn_tZoomIn = nullptr;
     TBitBtn* BitBtn_tZoomOut = nullptr;

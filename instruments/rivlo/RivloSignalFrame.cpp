@@ -2,6 +2,7 @@
 
 #include <libintl.h>
 
+#include "Chart.h"
 #include "FrameControls.h"
 #include "Inihelper.h"
 #include "InstrumentChannel.h"
@@ -641,6 +642,10 @@ void TSignalFrame_Rvl::SetUnitText(const UnicodeString& text) {
     UnitText = text;
     if (channel == nullptr)
         return;
+    // The chart's label of the channel names the unit; the cursor read-outs
+    // take it from there.
+    if (channel->ValueLabel != nullptr)
+        channel->ValueLabel->SetText(text);
     if (channel->StatColumn != nullptr)
         channel->StatColumn->Caption = text;
     if (channel->AlarmFrame != nullptr && channel->AlarmFrame->Label_AlarmUnit != nullptr)

@@ -36,6 +36,12 @@ void TForm_Rivlo::InitTimeBase() {
 void TForm_Rivlo::InitTimeAxis() {
     TimeAxis = Chart1->BottomAxis();
     ClockAxis = Chart1->TopAxis();
+    // The recording time reads as a time of day; the wall-clock labels are
+    // the points of the clock series, which belongs to the top axis alone.
+    TimeAxis->SetLabelStyle(talValue);
+    TimeAxis->SetDateTimeFormat("hh:nn:ss");
+    ClockSeries->SetHorizAxis(aTopAxis);
+    ClockAxis->Title().Caption = rivlo::T("Uhrzeit");
     ClockSeries->Clear();
     ArrangeAxes();
     // Time steps from seconds to days; the general defaults would not zoom

@@ -56,6 +56,10 @@ TEST(ChannelSetUp, EachChannelOwnsItsColouredElementsAndStartsHiddenButTheFirst)
         ASSERT_NE(c->Axis, nullptr);
         EXPECT_EQ(c->Series->GetVertAxis(), c->Axis);
         ASSERT_NE(c->ValueLabel, nullptr);
+        // Axis and label in the channel colour before any settings were read.
+        EXPECT_EQ(c->Axis->AxisPen.Color, colours[n - 1]);
+        EXPECT_EQ(c->Axis->LabelsFont().Color, colours[n - 1]);
+        EXPECT_EQ(c->ValueLabel->Font.Color, colours[n - 1]);
         ASSERT_NE(c->Navigator, nullptr);
 
         // The three tabs share the channel colour and carry the number.
@@ -181,6 +185,11 @@ TEST(ChannelView, ColourReachesTraceAxisLabelsAndButtonGlyph) {
     EXPECT_EQ(c->Series->SeriesColor(), clRed);
     EXPECT_EQ(c->Axis->AxisPen.Color, clRed);
     EXPECT_EQ(c->Axis->LabelsFont().Color, clRed);
+    EXPECT_EQ(c->Axis->Ticks.Color, clRed);
+    EXPECT_EQ(c->Axis->MinorTicks.Color, clRed);
+    // The grid across the chart is no channel's.
+    EXPECT_EQ(c->Axis->Grid.Color, TChartAxis(nullptr, false, false).Grid.Color);
+    EXPECT_EQ(c->Axis->MinorGrid.Color, TChartAxis(nullptr, false, false).MinorGrid.Color);
     EXPECT_EQ(c->ValueLabel->Font.Color, clRed);
     EXPECT_EQ(c->StatStyle->TextColor, clRed);
     EXPECT_EQ(glyph.Canvas().Pixel(9, 4), clRed);

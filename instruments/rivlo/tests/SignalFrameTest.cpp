@@ -528,6 +528,33 @@ TEST(SignalFrameInWindow, EditionShapesPanelAndSettings) {
     }
 }
 
+// The window learns its edition after the input lists arrived: the wide-band
+// parameters must still follow the input of every channel.
+TEST(SignalFrameInWindow, WideBandParametersFollowTheInputAfterCreation) {
+    struct Case {
+        double cutOff;
+        bool microphones;
+        bool offered;
+    };
+    for (const Case& c : std::vector<Case>{
+             {40000.0, false, true}, {10000.0, false, false}, {40000.0, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.cutOff) + (c.microphones ? " microphones" : ""));
+        rivlo_rig::RigOptions options;
+        options.cutOff = c.cutOff;
+        options.microphones = c.microphones;
+        rivlo_rig::RivloRig rig(options);
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE(n);
+            TComboBoxWithIndex* box = rig.Channel(n)->SignalFrame->ComboBox_Parameter;
+            for (int value : {9, 10}) {
+                ASSERT_NE(box->GetItem(0, value), nullptr);
+                EXPECT_EQ(box->GetItem(0, value)->Visible, c.offered) << value;
+            }
+            EXPECT_TRUE(box->GetItem(0, 8)->Visible);
+        }
+    }
+}
+
 TEST(SignalFrameInWindow, SavedChoicesComeBack) {
     rivlo_rig::RivloRig rig({}, {"Parameter 0=2", "fmin 0=20", "fmax 0=500", "TimeWindow 0=3",
                                  "BW 0=0", "SpeedUnit 0=3"});
@@ -570,6 +597,33 @@ TEST(SignalFrameInWindow, ChainChoicesRestartOrDiscardOthersOnlyRelabel) {
     frame->VrNumEdit_TimeWindow->UserExit();
     EXPECT_FALSE(channel->HasHistory());
     EXPECT_FALSE(rig.form->IsRunning());
+}
+
+TEST(SignalFrameInWindow, ChartLabelAndCursorReadoutCarryTheChosenUnit) {
+    rivlo_rig::RivloRig rig;
+    rig.SetSine(0, 1.0, 80.0);
+    RivloChannelT* channel = rig.Channel(1);
+    TSignalFrame_Rvl* frame = channel->SignalFrame;
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(4.0);
+    rig.SwitchOff();
+    ASSERT_TRUE(channel->HasHistory());
+    ASSERT_GE(frame->ComboBox_Unit->Items()->Count(), 2);
+    rig.form->ChartTool_Cursor1->SetActive(true);
+    rig.form->Cursors[0]->SetXValue(rig.form->AxisTimeNow * 0.5);
+
+    for (int unit : {0, frame->ComboBox_Unit->Items()->Count() - 1}) {
+        frame->ComboBox_Unit->SetItemIndex(unit);
+        frame->ComboBox_UnitChange(frame->ComboBox_Unit);
+        const std::string text = frame->ComboBox_Unit->Items()->Strings(unit).ToUtf8();
+        SCOPED_TRACE(text);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(channel->ValueLabel->Text().ToUtf8(), text);
+        channel->UpdateCursorReadout(0);
+        const std::string readout = channel->CursorLabels[0]->Caption().ToUtf8();
+        ASSERT_GT(readout.size(), text.size() + 1);
+        EXPECT_EQ(readout.substr(readout.size() - text.size() - 1), " " + text) << readout;
+    }
 }
 
 std::string PanelText(RivloChannelT* channel, int panel) {

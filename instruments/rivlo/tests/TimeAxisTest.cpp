@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 using time_display::kSecond;
 
@@ -207,4 +208,48 @@ TEST_F(TimeAxisTest, WithoutScrollingTheDisplayIsRefreshedOnlyWhenNewDataCanShow
         form->UpdateDisplay(c.force);
         EXPECT_EQ(MaximumCell(channel) != "old", c.refreshed);
     }
+}
+// A wall clock that runs with the recording from 12:18:05.
+class RecordingClock : public WallClockT {
+public:
+    explicit RecordingClock(const TForm_Rivlo* form) : form_(form) {}
+    static constexpr double kStart = (12 * 3600 + 18 * 60 + 5) / 86400.0;
+    TDateTime now() override { return TDateTime(kStart + form_->AxisTimeNow); }
+
+private:
+    const TForm_Rivlo* form_;
+};
+
+// The bottom axis reads the recording time, the top axis the wall clock of
+// the same instants; the recording starts at 00:00:00 whatever the hour.
+TEST_F(TimeAxisTest, BottomAxisReadsTheRecordingTimeTopAxisTheWallClock) {
+    RecordingClock clock(form);
+    WallClockT* const saved = form->CentralWallClock;
+    form->CentralWallClock = &clock;
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(10.0);
+    TBitmap picture(form->Chart1->Width(), form->Chart1->Height());
+    form->Chart1->Draw(picture.Canvas(),
+                       TRect{0, 0, form->Chart1->Width(), form->Chart1->Height()});
+    auto secondsOfDay = [](const UnicodeString& text) {
+        const std::string s = text.ToUtf8();
+        int h = -1, m = -1, sec = -1;
+        return std::sscanf(s.c_str(), "%d:%d:%d", &h, &m, &sec) == 3 ? h * 3600 + m * 60 + sec : -1;
+    };
+
+    const auto recording = form->TimeAxis->VisibleLabels();
+    ASSERT_GE(recording.size(), 2u);
+    EXPECT_EQ(recording.front().Text.ToUtf8(), "00:00:00");
+    for (const TAxisLabel& label : recording)
+        EXPECT_EQ(secondsOfDay(label.Text), std::lround(label.Value * 86400.0))
+            << label.Text.ToUtf8();
+
+    const auto wall = form->ClockAxis->VisibleLabels();
+    ASSERT_GE(wall.size(), 2u);
+    for (const TAxisLabel& label : wall)
+        EXPECT_NEAR(secondsOfDay(label.Text), (RecordingClock::kStart + label.Value) * 86400.0, 0.5)
+            << label.Text.ToUtf8();
+    EXPECT_EQ(form->ClockAxis->Title().Caption, rivlo::T("Uhrzeit"));
+    rig.SwitchOff();
+    form->CentralWallClock = saved;
 }

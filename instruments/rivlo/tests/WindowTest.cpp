@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,57 @@ TEST(WindowEditionTest, PagesFollowTheInstrumentType) {
             EXPECT_TRUE(always->TabVisible()) << always->Name().ToUtf8();
         // The first channel's signal input is active after the type arrived.
         EXPECT_TRUE(form->GetChannel(1)->SignalInput()->IsActive());
+    }
+}
+
+// The row captions of the statistics table are cell texts: they follow the
+// instrument language like the window's captions.
+TEST(WindowLanguageTest, StatisticsRowCaptionsFollowTheLanguage) {
+    auto rows = [](TForm_Rivlo* form) {
+        std::vector<std::string> texts;
+        for (int r = 0; r < 3; ++r)
+            texts.push_back(form->cxTreeList_Statistics->Items(r)->Values(0).AsString().ToUtf8());
+        return texts;
+    };
+    _FundelLanguageID = "en";
+    {
+        RivloRig rig;
+        EXPECT_EQ(rig.form->Panel_NumChannels->Caption(), "1 channel");
+        EXPECT_EQ(rows(rig.form),
+                  (std::vector<std::string>{"Maximum", "Mean (arithm.)", "Minimum"}));
+        _FundelLanguageID = "";
+        UseLanguage("de");
+        rig.form->Localize();
+        EXPECT_EQ(rows(rig.form),
+                  (std::vector<std::string>{"Maximum", "Mittel (arithm.)", "Minimum"}));
+    }
+    _FundelLanguageID = "";
+    UseLanguage("de");
+}
+
+// Captions of the display, cursor and limit pages that name what the
+// controls beside them do.
+TEST(WindowCaptionTest, DisplayCursorAndLimitPagesNameTheirControls) {
+    RivloRig rig;
+    TForm_Rivlo* form = rig.form;
+    const std::pair<TControl*, const char*> captions[] = {
+        {form->Label_YMove, "Bewegung um"},
+        {form->Label_tMove, "Bewegung um"},
+        {form->GroupBox_CursorDiff, " Cursor 2 - Cursor 1 "},
+        {form->Label_AlarmLogic, "Verknüpfung für Gesamtstatus:"},
+        {form->RadioButton_AlarmAnd, "UND"},
+        {form->RadioButton_AlarmOr, "ODER"},
+    };
+    for (const auto& [control, caption] : captions) {
+        ASSERT_NE(control, nullptr) << caption;
+        EXPECT_EQ(control->Caption().ToUtf8(), caption);
+    }
+    // The label stands in front of its list, on the same page.
+    for (const auto& [label, list] :
+         {std::pair<TControl*, TControl*>{form->Label_YMove, form->ComboBox_YDiff},
+          {form->Label_tMove, form->ComboBox_tDiff}}) {
+        EXPECT_EQ(label->Parent(), list->Parent());
+        EXPECT_LE(label->Left() + label->Width(), list->Left());
     }
 }
 
