@@ -264,12 +264,14 @@ void TForm_Tabrin::CreateControls() {
     };
     const RuleT rules[] = {
         {&CheckBox_MaxFileCount, &VrNumEdit_MaxFileCount, &Label_MaxFileCount,
-         "CheckBox_MaxFileCount", "Maximale Anzahl Aufzeichnungen", "VrNumEdit_MaxFileCount",
-         "Label_MaxFileCount", "Dateien", 1, 1000},
+         "CheckBox_MaxFileCount", "Nach einer Aufzeichnung von", "VrNumEdit_MaxFileCount",
+         "Label_MaxFileCount", "Dateien.", 1, 1000},
         {&CheckBox_LowMem, &VrNumEdit_LowMem, &Label_LowMem, "CheckBox_LowMem",
-         "Minimaler freier Speicher", "VrNumEdit_LowMem", "Label_LowMem", "MB", 1, 10000},
+         "Wenn der Datenträger weniger als", "VrNumEdit_LowMem", "Label_LowMem",
+         "MB freien Speicher hat.", 1, 10000},
         {&CheckBox_DeadTime, &VrNumEdit_DeadTime, &Label_DeadTime, "CheckBox_DeadTime",
-         "Totzeit nach Aufzeichnung", "VrNumEdit_DeadTime", "Label_DeadTime", "s", 1, 3600},
+         "Wenn die letzte Aufzeichnung weniger als ", "VrNumEdit_DeadTime", "Label_DeadTime",
+         "Sekunden zurück liegt.", 1, 3600},
     };
     int top = 8;
     for (const RuleT& r : rules) {
@@ -278,7 +280,7 @@ void TForm_Tabrin::CreateControls() {
         *r.edit = PlaceControl<VrNumEdit>(this, TabSheet_Block, r.editName, 260, top - 2, 70, 21);
         (*r.edit)->SetDecimals(0);
         (*r.edit)->SetupValues(r.max, 10, r.min);
-        *r.label = PlaceControl<TLabel>(this, TabSheet_Block, r.labelName, 336, top, 60, 16,
+        *r.label = PlaceControl<TLabel>(this, TabSheet_Block, r.labelName, 336, top, 160, 16,
                                         r.unit);
         top += 30;
     }

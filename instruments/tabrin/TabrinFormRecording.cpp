@@ -551,6 +551,13 @@ void TForm_Tabrin::UpdateEstimate() {
     const double pre = pretriggerTime;
     const double post = posttriggerTime;
     EstimateDuration = TabrinRecord::DurationText(pre + post);
+    const auto show = [this] {
+        if (Label_Estimate)
+            Label_Estimate->SetCaption(T("Gesamtdauer:") + " " + EstimateDuration + "\n" +
+                                       T("Datenrate:") + " " + EstimateRate + "\n" +
+                                       T("Dateigröße:") + " " + EstimateSize + "\n" +
+                                       T("Freier Speicher:") + " " + EstimateFree);
+    };
     if (signalsMode == 0) {
         ValueRate = NumericRate;
     } else {
@@ -558,8 +565,11 @@ void TForm_Tabrin::UpdateEstimate() {
         VAZInput* input = nullptr;
         if (first)
             input = RecordsTacho(first) ? first->TachoInput() : first->AnalogInput();
-        if (!input)
+        if (!input) {
+            // The duration is known all the same; the rest keeps its texts.
+            show();
             return;
+        }
         const double r = input->GetSampleRate();
         double rate = r;
         if (dataRateMode == 1 && first->SignalFrame && first->SignalFrame->VrNumEdit_fmax)
@@ -583,10 +593,7 @@ void TForm_Tabrin::UpdateEstimate() {
     FitCount = static_cast<int>(std::min<long long>(fit, INT_MAX));
     EstimateFree = TabrinRecord::GroupedNumber(FitCount, fs.ThousandSeparator) + T(" Aufzeichnungen ");
     EstimateFreeColor = FitCount <= 0 ? clRed : (FitCount < 10 ? clYellow : clGreen);
-    if (Label_Estimate)
-        Label_Estimate->SetCaption(T("Gesamtdauer:") + " " + EstimateDuration + "\n" + T("Datenrate:")
-                                   + " " + EstimateRate + "\n" + T("Dateigröße:") + " " + EstimateSize
-                                   + "\n" + T("Freier Speicher:") + " " + EstimateFree);
+    show();
 }
 
 // ---------------------------------------------------------------- status bar

@@ -171,40 +171,47 @@ int ZDDemo::GetData(unsigned char ch, short* dst, unsigned int& count) {
     if (n == 0)
         return 0;
 
-    double phases[GeneratorCount];
-    double scales[GeneratorCount];
-    const double gainFactor = std::pow(10.0, c->gainIndex);
-    for (unsigned char g = 0; g < GeneratorCount; ++g) {
-        phases[g] = d->generators[g].phase;
-        scales[g] = d->generators[g].magnitude * CountsPerMV * gainFactor;
-    }
     std::vector<double> sum(std::min(n, BlockLength));
     for (unsigned int start = 0; start < n; start += BlockLength) {
         const unsigned int len = std::min(n - start, BlockLength);
-        std::fill_n(sum.begin(), len, 0.0);
-        for (unsigned char g = 0; g < GeneratorCount; ++g) {
-            const double step = d->generators[g].phaseStep;
-            double phase = phases[g];
-            for (unsigned int k = 0; k < len; ++k) {
-                sum[k] += std::sin(phase) * scales[g];
-                phase += step;
-            }
-            phases[g] = phase;
-        }
+        GenerateSignal(ch, CountsPerMV, sum.data(), len);
         // Bit 0 belongs to the pulse track.
         for (unsigned int k = 0; k < len; ++k)
             dst[start + k] = static_cast<short>(ToCount(sum[k]) & ~1);
-    }
-    for (unsigned char g = 0; g < GeneratorCount; ++g) {
-        double phase = phases[g];
-        if (phase > TwoPi)
-            phase = std::fmod(phase, TwoPi);
-        d->generators[g].phase = phase;
     }
 
     if (d->pulseIndex < GeneratorCount) {
         const GeneratorT& p = d->generators[d->pulseIndex];
         MarkPulses(dst, n, p.phaseStep, p.phase, d->pulseAngle);
+    }
+    return 0;
+}
+
+int ZDDemo::GenerateSignal(unsigned char ch, double countsPerMV, double* dst, unsigned int n) {
+    AnalogChannelBaseT* c = Channel(ch);
+    DemoChannelT* d = Generators(ch);
+    if (!c || !d)
+        return -100;
+    if (!dst && n != 0)
+        return -112;
+    double phases[GeneratorCount];
+    double scales[GeneratorCount];
+    const double gainFactor = std::pow(10.0, c->gainIndex);
+    for (unsigned char g = 0; g < GeneratorCount; ++g) {
+        phases[g] = d->generators[g].phase;
+        scales[g] = d->generators[g].magnitude * countsPerMV * gainFactor;
+    }
+    std::fill_n(dst, n, 0.0);
+    for (unsigned char g = 0; g < GeneratorCount; ++g) {
+        const double step = d->generators[g].phaseStep;
+        double phase = phases[g];
+        for (unsigned int k = 0; k < n; ++k) {
+            dst[k] += std::sin(phase) * scales[g];
+            phase += step;
+        }
+        if (phase > TwoPi)
+            phase = std::fmod(phase, TwoPi);
+        d->generators[g].phase = phase;
     }
     return 0;
 }

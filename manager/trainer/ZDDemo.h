@@ -64,6 +64,11 @@ protected:
     // Two channels with four gain steps; identity version 1, serial number 1,
     // company 0, year 4.
     ZDDemo();
+    // The sum of the channel's sines for its next n samples, in counts at
+    // countsPerMV (times 10 per gain step), unrounded; the sines advance past
+    // them. The form of the samples is the caller's. -100 bad channel, -112
+    // no value array.
+    int GenerateSignal(unsigned char ch, double countsPerMV, double* dst, unsigned int n);
     // Allocates the generators once the channel records are in the channel
     // table: 100 mV at 10 Hz on generator 0, silent generators at 100 and
     // 1000 Hz, pulses following generator 0 at 0 rad.

@@ -325,6 +325,26 @@ TEST_F(WindowRecordingTest, EstimateOfTheWindow) {
     EXPECT_FALSE(fs::exists(dir.file("new")));
 }
 
+// Signals with channel 1 lacking an input: there is no rate to tell, but
+// the label's duration follows the times; the rate keeps its text.
+TEST(WindowSignalsTest, EstimateWithoutAnInputStillShowsTheDuration) {
+    tabrin_rig::TabrinRig rig;
+    TForm_Tabrin& f = *rig.form;
+    // The manager's input list empties: channel 1 loses its input.
+    f.SetInputList24(std::vector<VAZInput*>{});
+    ASSERT_EQ(f.GetChannel(0)->AnalogInput(), nullptr);
+    f.RadioButton_SpeedSample->SetChecked(true);
+    f.RadioButton_SpeedSampleClick(f.RadioButton_SpeedSample);
+    const std::string rate = f.EstimateRate.ToUtf8();
+    f.pretriggerTime = 5.0;
+    f.posttriggerTime = 60.0;
+    f.UpdateEstimate();
+    const std::string label = f.Label_Estimate->Caption().ToUtf8();
+    EXPECT_NE(label.find("00:01:05"), std::string::npos) << label;
+    EXPECT_NE(label.find(rate), std::string::npos) << label;
+    EXPECT_EQ(f.EstimateRate.ToUtf8(), rate);
+}
+
 TEST(WindowSignalsTest, FourChannelsOfSamplesWithTheirPreTriggerPart) {
     TempDirT dir("tabrin-window-signals");
     tabrin_rig::RigOptions options;

@@ -70,6 +70,23 @@ TEST(WindowTest, FreshWindowShowsOneChannelCompressedWithTheDefaults) {
         EXPECT_FALSE(rule->Checked()) << Caption(rule);
     for (VrNumEdit* field : {f.VrNumEdit_MaxFileCount, f.VrNumEdit_LowMem, f.VrNumEdit_DeadTime})
         EXPECT_FALSE(field->Enabled());
+    // Each blocking rule reads as one sentence around its number.
+    const struct {
+        const TControl* box;
+        const TControl* tail;
+        const char* before;
+        const char* after;
+    } sentences[] = {
+        {f.CheckBox_MaxFileCount, f.Label_MaxFileCount, "Nach einer Aufzeichnung von", "Dateien."},
+        {f.CheckBox_LowMem, f.Label_LowMem, "Wenn der Datenträger weniger als",
+         "MB freien Speicher hat."},
+        {f.CheckBox_DeadTime, f.Label_DeadTime, "Wenn die letzte Aufzeichnung weniger als ",
+         "Sekunden zurück liegt."},
+    };
+    for (const auto& rule : sentences) {
+        EXPECT_EQ(Caption(rule.box), rule.before);
+        EXPECT_EQ(Caption(rule.tail), rule.after);
+    }
     EXPECT_EQ(f.PageControl_Settings->ActivePage(), f.TabSheet_Mode);
     EXPECT_EQ(f.PageControl_Record->ActivePage(), f.TabSheet_File);
     // The window's reporter tab "G" follows the channels' tabs.

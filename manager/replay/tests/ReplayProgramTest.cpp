@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -71,9 +74,26 @@ TEST_F(ReplayProgramTest, PlaysTheDemoRecordingIntoItsMetersAndLeavesPictures) {
     // The recorded note and the blanked range.
     EXPECT_EQ(commentRows, 2u);
     ASSERT_EQ(meters.size(), 4u);
-    for (const MeterReadingT& meter : meters) {
-        SCOPED_TRACE(meter.caption);
-        EXPECT_NE(meter.value.find_first_of("123456789"), std::string::npos) << meter.value;
+    // The workspace's meters show the velocity RMS in mm/s of channels 0 and
+    // 1 of the R5 and then of the Q7 (100 mV per m/s², one integration).
+    std::vector<double> expected;
+    for (int front = 0; front < 2; ++front)
+        for (const ReplayDemoSineT& sine : ReplayDemoSines) {
+            const double acceleration = sine.peakMV / ReplayDemoSensitivity;
+            const double velocity = acceleration / (2.0 * 3.141592653589793 * sine.hz);
+            expected.push_back(velocity * 1000.0 / std::sqrt(2.0));
+        }
+    std::vector<MeterReadingT> inOrder = meters;
+    std::sort(inOrder.begin(), inOrder.end(),
+              [](const MeterReadingT& a, const MeterReadingT& b) { return a.caption < b.caption; });
+    for (std::size_t i = 0; i < inOrder.size(); ++i) {
+        SCOPED_TRACE(inOrder[i].caption);
+        std::string text = inOrder[i].value;
+        std::replace(text.begin(), text.end(), ',', '.');
+        char* end = nullptr;
+        const double shown = std::strtod(text.c_str(), &end);
+        ASSERT_NE(end, text.c_str()) << inOrder[i].value;
+        EXPECT_NEAR(shown, expected[i], expected[i] * 0.01) << inOrder[i].value;
     }
     EXPECT_TRUE(DialogService().Asked().empty());
 

@@ -508,8 +508,9 @@ void TForm_TimeLine::Button_SaveCommentsClick(TObject*) {
         if (page)
             page->SetEnabled(true);
     Panel_ReplayControl->SetEnabled(true);
-    // A reader that cannot read its file any more plays nothing.
-    SetState(streamer->status > 3 ? stClosed : before);
+    // Back to the state before the save even when the file could not be
+    // read again: the failure is on show, the recording stays open.
+    SetState(before);
     Button_SaveComments->SetEnabled(streamer->CommentsChanged());
 }
 

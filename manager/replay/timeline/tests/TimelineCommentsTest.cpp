@@ -259,6 +259,32 @@ TEST_F(TimelineCommentsTest, SaveThatCannotWriteIsReported) {
     EXPECT_EQ(std::filesystem::file_size(name), size);
 }
 
+// A save whose recording has gone away meanwhile (it can be neither written
+// nor opened again): the rows keep "U", "Speichern" stays on and the window
+// goes back to the state it had, paused or at the end, not to "closed".
+TEST_F(TimelineCommentsTest, SaveWhoseReopeningFailsReturnsToTheStateBefore) {
+    for (const int before : {ReplayTimelineT::stPaused, ReplayTimelineT::stEnd}) {
+        SCOPED_TRACE(before);
+        const std::string name = OpenWithNote(before == ReplayTimelineT::stEnd ? "reopen-end"
+                                                                               : "reopen-paused");
+        NoteAtCursor(0.5);
+        window->SetState(before);
+        ASSERT_TRUE(std::filesystem::remove(name));
+
+        window->Button_SaveComments->Click();
+        const HVKInStreamerT* streamer = window->GetStreamer();
+        ASSERT_NE(streamer, nullptr);
+        EXPECT_EQ(streamer->status, HVKInStreamerT::rcCannotOpen);
+        EXPECT_NE(Message(), "");
+        EXPECT_EQ(window->GetState(), before);
+        EXPECT_EQ(Cell(2, 2), "U");
+        EXPECT_TRUE(Enabled(window->Button_SaveComments));
+        EXPECT_FALSE(window->Button_Abort->Visible());
+        EXPECT_TRUE(window->Panel_ReplayControl->Enabled());
+        EXPECT_FALSE(std::filesystem::exists(name));
+    }
+}
+
 TEST_F(TimelineCommentsTest, JumpToNoteInPausedOrEndStateOnly) {
     OpenWithNote();
     NoteAtCursor(0.5);
