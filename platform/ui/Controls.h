@@ -624,7 +624,8 @@ public:
     int HintHidePause = 2500;
     int HintPause = 500;
     bool ShowHint = true;
-    // Shows the hint of what the pointer is over at once, below screenPos.
+    // Shows the hint of the topmost showing control at screenPos at once,
+    // below that point.
     void ActivateHint(TPoint screenPos);
     // Hides the hint; it comes back only for another text or place.
     void CancelHint();

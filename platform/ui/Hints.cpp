@@ -29,6 +29,34 @@ std::vector<UnicodeString> HintLines(const UnicodeString& text) {
     return lines;
 }
 
+// The topmost showing control at a screen point: forms from the one
+// activated last, children from the one drawn last.
+TControl* ControlAt(TPoint screenPos) {
+    for (int i = Screen->FormCount() - 1; i >= 0; --i) {
+        TForm* form = Screen->Forms(i);
+        if (!form || !form->Visible() || !form->BoundsRect().Contains(screenPos))
+            continue;
+        TControl* found = form;
+        for (bool deeper = true; deeper;) {
+            deeper = false;
+            auto* win = dynamic_cast<TWinControl*>(found);
+            if (!win)
+                break;
+            const TPoint p = win->ScreenToClient(screenPos);
+            for (int c = win->ControlCount() - 1; c >= 0; --c) {
+                TControl* child = win->Controls(c);
+                if (child->Visible() && child->BoundsRect().Contains(p)) {
+                    found = child;
+                    deeper = true;
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+    return nullptr;
+}
+
 bool Contains(const TComponent* outer, const TComponent* inner) {
     if (outer == inner)
         return true;
@@ -139,6 +167,18 @@ void TApplication::HintSourceGone(const TComponent* component) {
 }
 
 void TApplication::ActivateHint(TPoint screenPos) {
+    TControl* control = ControlAt(screenPos);
+    if (!control)
+        return;
+    if (control != hintSource_) {
+        DropHintSource();
+        hintSource_ = control;
+        hintForm_ = GetParentForm(control);
+        hintTextOf_ = [control] {
+            return control->Showing() && control->ShowHint ? control->Hint : UnicodeString();
+        };
+    }
+    hintPointer_ = screenPos;
     const UnicodeString text = CurrentHintText();
     if (text.IsEmpty())
         return;

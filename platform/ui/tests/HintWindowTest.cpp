@@ -246,6 +246,18 @@ TEST_F(HintWindowTest, ActivateHintShowsAtOnceFromTheMouseHandler) {
     ASSERT_TRUE(Hint().Visible());
     EXPECT_EQ(Hint().Text(), UnicodeString("ein langer Kommentar"));
     EXPECT_EQ(Hint().BoundsRect().Left, 100 + 20 + 40);
+
+    // The control is the one at the point, whatever the pointer was over.
+    Application->ActivateHint(edit->ClientToScreen(TPoint{5, 5}));
+    EXPECT_FALSE(Hint().Visible()); // the edit has no hint
+    edit->Hint = "Eingabe";
+    edit->ShowHint = true;
+    Application->ActivateHint(edit->ClientToScreen(TPoint{5, 5}));
+    ASSERT_TRUE(Hint().Visible());
+    EXPECT_EQ(Hint().Text(), UnicodeString("Eingabe"));
+    // Off every showing form: nothing changes.
+    Application->ActivateHint(TPoint{1500, 900});
+    EXPECT_EQ(Hint().Text(), UnicodeString("Eingabe"));
 }
 
 TEST_F(HintWindowTest, KeptOnTheScreenNearItsEdges) {
