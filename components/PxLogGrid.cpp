@@ -138,6 +138,7 @@ void TPxLogGrid::MouseMove(TShiftState shift, int x, int y) {
     if (canvas.TextWidth(text) > ColWidths[4]) {
         Hint = text;
         ShowHint = true;
+        Application->ActivateHint(ClientToScreen(TPoint{x, y}));
     }
 }
 

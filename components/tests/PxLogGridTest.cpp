@@ -141,6 +141,30 @@ TEST_F(LogGridTest, HintShowsOnlyForCutOffTextsInTheTextColumn) {
     EXPECT_FALSE(grid->ShowHint);
 }
 
+TEST_F(LogGridTest, CutOffTextShowsAtOnceUnderThePointer) {
+    TForm form(nullptr);
+    form.SetBounds(200, 100, 500, 300);
+    grid->SetParent(&form);
+    grid->SetBounds(10, 20, 400, 200);
+    form.Show();
+    const UnicodeString longText(std::u16string(60, u'W'));
+    grid->Append(0, 3, "short");
+    grid->Append(0, 3, longText);
+    const TRect longCell = grid->CellRect(4, 0);
+    grid->MouseMove({}, longCell.Left + 5, longCell.Top + 5);
+    const THintWindow& hint = Application->HintWindow();
+    ASSERT_TRUE(hint.Visible());
+    EXPECT_EQ(hint.Text(), longText);
+    EXPECT_EQ(hint.BoundsRect().Left, 200 + 10 + longCell.Left + 5);
+    // A text that fits takes it away: the grid switches its hint off after
+    // its inherited handling ran, so the next move finds it off.
+    const TRect shortCell = grid->CellRect(4, 1);
+    grid->MouseMove({}, shortCell.Left + 5, shortCell.Top + 5);
+    grid->MouseMove({}, shortCell.Left + 6, shortCell.Top + 5);
+    EXPECT_FALSE(hint.Visible());
+    grid->SetParent(nullptr);
+}
+
 TEST_F(LogGridTest, OnlyTheTextColumnFollowsTheWidth) {
     EXPECT_EQ(grid->ColWidths[4], 400 - 200 - 5);
     grid->SetWidth(700);

@@ -200,6 +200,8 @@ TFrame_OrbitChart::TFrame_OrbitChart(TComponent* AOwner) : OskelOrbitFrame(AOwne
         tool->SetParentChart(Chart1);
         tool->Series = Series1;
         tool->Pen.Color = colour;
+        tool->Style = cssScope;
+        tool->ScopeSize = 5;
         tool->SetActive(false);
         tool->OnChange = [this](TCursorTool* s, int px, int py, double xv, double yv,
                                 TChartSeries* series, int index) {

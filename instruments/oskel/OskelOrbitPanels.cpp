@@ -298,7 +298,7 @@ void TFrame_Cursor::AdjustStyle(double xMin, double xMax, double yMin, double yM
     const bool xInside = xMin < xValue && xValue < xMax;
     const bool yInside = yMin < yValue && yValue < yMax;
     if (xInside && yInside)
-        tool->Style = cssBoth;
+        tool->Style = cssScope;
     else if (xInside)
         tool->Style = cssVertical;
     else if (yInside)

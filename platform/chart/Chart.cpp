@@ -1104,7 +1104,7 @@ bool TCursorTool::MouseDown(TMouseButton button, int x, int y) {
     if (button != mbLeft || !h || !v)
         return false;
     if (chart_->View3D) {
-        dragging_ = Near3D(x, y);
+        dragging_ = Near3D(x, y) || NearScope(x, y);
     } else {
         if (!chart_->ChartRect().Contains(TPoint{x, y}))
             return false;
@@ -1112,7 +1112,7 @@ bool TCursorTool::MouseDown(TMouseButton button, int x, int y) {
             Style != cssHorizontal && std::abs(h->CalcPosValue(x_) - x) <= ClickTolerance;
         const bool nearY =
             Style != cssVertical && std::abs(v->CalcPosValue(y_) - y) <= ClickTolerance;
-        dragging_ = nearX || nearY;
+        dragging_ = nearX || nearY || NearScope(x, y);
     }
     if (dragging_ && OnDragChange)
         OnDragChange(this, 1);
@@ -1140,17 +1140,7 @@ void TCursorTool::Draw(TCanvas& canvas) {
     if (!active_ || !h || !v || !Pen.Visible)
         return;
     canvas.Pen.Assign(Pen);
-    TRect plot = chart_->ChartRect();
-    if (Style != cssHorizontal) {
-        int px = h->CalcPosValue(x_);
-        canvas.MoveTo(px, plot.Top);
-        canvas.LineTo(px, plot.Bottom);
-    }
-    if (Style != cssVertical) {
-        int py = v->CalcPosValue(y_);
-        canvas.MoveTo(plot.Left, py);
-        canvas.LineTo(plot.Right, py);
-    }
+    DrawLines(canvas);
 }
 
 void TAnnotationTool::SetLeft(int v) {

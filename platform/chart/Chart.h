@@ -724,7 +724,9 @@ private:
     TAxisArrowToolPosition position_ = aaBoth;
 };
 
-enum TCursorToolStyle { cssHorizontal, cssVertical, cssBoth };
+// cssScope: a cross-hair whose lines stop at a small square frame around the
+// crossing point, so the point under the cursor stays visible.
+enum TCursorToolStyle { cssHorizontal, cssVertical, cssBoth, cssScope };
 
 // A cursor at (XValue, YValue) on the series' axes (the chart's bottom and
 // left axes without a series). MoveTo is the user dragging it.
@@ -738,6 +740,8 @@ public:
     void SetXValue(double v) { x_ = v; }
     void SetYValue(double v) { y_ = v; }
     TCursorToolStyle Style = cssBoth;
+    // Pixels from the crossing point to the sides of the scope style's frame.
+    int ScopeSize = 4;
     TChartSeries* Series = nullptr;
     // With a series, MoveTo snaps to the point nearest in x.
     bool Snap = false;
@@ -759,22 +763,33 @@ public:
     void MoveTo(int x, int y);
     void Draw(TCanvas& canvas) override;
     // The left button pressed within ClickTolerance pixels of a cursor line
-    // in the plot takes the cursor; each move then is a MoveTo until the
-    // release. In the 3D view the cursor stands on the front plane (depth 0)
-    // and is found and moved through the projection.
+    // in the plot (or, in the scope style, of its frame or inside it) takes
+    // the cursor; each move then is a MoveTo until the release. In the 3D
+    // view the cursor stands on the front plane (depth 0) and is found and
+    // moved through the projection.
     bool MouseDown(TMouseButton button, int x, int y) override;
     bool MouseMove(int x, int y) override;
     bool MouseUp(TMouseButton button, int x, int y) override;
 
     // The cursor's lines on the screen (3D view: projected at depth 0),
-    // vertical line first when shown.
+    // vertical line first when shown; in the scope style each line is cut
+    // into its parts before and after the frame.
     std::vector<std::pair<TPoint, TPoint>> ScreenLines() const;
+    // The scope style's frame on the screen, its sides ScopeSize pixels from
+    // the crossing point (right and bottom exclusive); empty in other styles.
+    TRect ScopeRect() const;
+    // Draws ScreenLines and, in the scope style, the frame with the current pen.
+    void DrawLines(TCanvas& canvas) const;
 
 private:
     TChartAxis* HorizAxis() const;
     TChartAxis* VertAxis() const;
     // A press within ClickTolerance of a projected cursor line.
     bool Near3D(int x, int y) const;
+    // A press within ClickTolerance of the scope frame or inside it.
+    bool NearScope(int x, int y) const;
+    // The crossing point on the screen.
+    TPoint ScreenCentre() const;
     double x_ = 0, y_ = 0;
     int snapIndex_ = -1;
     bool dragging_ = false;

@@ -418,10 +418,7 @@ void TChart::Draw3D(TCanvas& canvas, const TRect& r) {
         if (!cursor || !cursor->Active() || !cursor->Pen.Visible)
             continue;
         canvas.Pen.Assign(cursor->Pen);
-        for (const auto& [from, to] : cursor->ScreenLines()) {
-            canvas.MoveTo(from.X, from.Y);
-            canvas.LineTo(to.X, to.Y);
-        }
+        cursor->DrawLines(canvas);
     }
     if (ClipPoints) {
         canvas.PopView();
@@ -442,6 +439,45 @@ void TChart::Draw3D(TCanvas& canvas, const TRect& r) {
 
 // ------------------------------------------------------------------ cursors
 
+namespace {
+
+// The parts of the line a-b outside the square of half side s around c, a
+// point on the line; the part towards a first.
+void AppendCutAround(std::vector<std::pair<TPoint, TPoint>>& out, TPoint a, TPoint b, TPoint c,
+                     int s) {
+    const double vx = b.X - a.X, vy = b.Y - a.Y;
+    const double len2 = vx * vx + vy * vy;
+    const double reach = std::max(std::abs(vx), std::abs(vy));
+    if (len2 <= 0 || reach <= 0) {
+        out.push_back({a, b});
+        return;
+    }
+    const double tc = ((c.X - a.X) * vx + (c.Y - a.Y) * vy) / len2;
+    const double half = s / reach;
+    auto at = [&](double t) {
+        return TPoint{static_cast<int>(std::lround(a.X + t * vx)),
+                      static_cast<int>(std::lround(a.Y + t * vy))};
+    };
+    if (tc - half > 0)
+        out.push_back({a, at(std::min(tc - half, 1.0))});
+    if (tc + half < 1)
+        out.push_back({at(std::max(tc + half, 0.0)), b});
+}
+
+} // namespace
+
+TPoint TCursorTool::ScreenCentre() const {
+    TChartAxis* h = HorizAxis();
+    TChartAxis* v = VertAxis();
+    if (!chart_ || !h || !v)
+        return TPoint{};
+    const int px = h->CalcPosValue(x_);
+    const int py = v->CalcPosValue(y_);
+    if (!chart_->View3D)
+        return TPoint{px, py};
+    return chart_->Projection().Point(px, py, 0);
+}
+
 std::vector<std::pair<TPoint, TPoint>> TCursorTool::ScreenLines() const {
     std::vector<std::pair<TPoint, TPoint>> lines;
     TChartAxis* h = HorizAxis();
@@ -458,19 +494,58 @@ std::vector<std::pair<TPoint, TPoint>> TCursorTool::ScreenLines() const {
             const int py = v->CalcPosValue(y_);
             lines.push_back({TPoint{plot.Left, py}, TPoint{plot.Right, py}});
         }
+    } else {
+        // On the front plane, over the vertical axis' run and the plot's width.
+        const TProjection3D p = chart_->Projection();
+        if (Style != cssHorizontal) {
+            const int px = h->CalcPosValue(x_);
+            lines.push_back({p.Point(px, v->IStartPos(), 0), p.Point(px, v->IEndPos(), 0)});
+        }
+        if (Style != cssVertical) {
+            const int py = v->CalcPosValue(y_);
+            lines.push_back({p.Point(plot.Left, py, 0), p.Point(plot.Right, py, 0)});
+        }
+    }
+    if (Style != cssScope)
         return lines;
+    // The frame is a screen ornament: the lines stop at it in screen pixels.
+    const TPoint c = ScreenCentre();
+    std::vector<std::pair<TPoint, TPoint>> cut;
+    for (const auto& [a, b] : lines)
+        AppendCutAround(cut, a, b, c, std::max(ScopeSize, 0));
+    return cut;
+}
+
+TRect TCursorTool::ScopeRect() const {
+    if (Style != cssScope || !chart_ || !HorizAxis() || !VertAxis())
+        return TRect{};
+    const TPoint c = ScreenCentre();
+    const int s = std::max(ScopeSize, 0);
+    return TRect{c.X - s, c.Y - s, c.X + s + 1, c.Y + s + 1};
+}
+
+void TCursorTool::DrawLines(TCanvas& canvas) const {
+    for (const auto& [from, to] : ScreenLines()) {
+        canvas.MoveTo(from.X, from.Y);
+        canvas.LineTo(to.X, to.Y);
     }
-    // On the front plane, over the vertical axis' run and the plot's width.
-    const TProjection3D p = chart_->Projection();
-    if (Style != cssHorizontal) {
-        const int px = h->CalcPosValue(x_);
-        lines.push_back({p.Point(px, v->IStartPos(), 0), p.Point(px, v->IEndPos(), 0)});
-    }
-    if (Style != cssVertical) {
-        const int py = v->CalcPosValue(y_);
-        lines.push_back({p.Point(plot.Left, py, 0), p.Point(plot.Right, py, 0)});
-    }
-    return lines;
+    const TRect r = ScopeRect();
+    if (r.IsEmpty())
+        return;
+    // A closed outline, so the first corner is joined like the others.
+    const TBrushStyle brush = canvas.Brush.Style;
+    canvas.Brush.Style = bsClear;
+    canvas.Polygon({TPoint{r.Left, r.Top}, TPoint{r.Right - 1, r.Top},
+                    TPoint{r.Right - 1, r.Bottom - 1}, TPoint{r.Left, r.Bottom - 1}});
+    canvas.Brush.Style = brush;
+}
+
+bool TCursorTool::NearScope(int x, int y) const {
+    const TRect r = ScopeRect();
+    if (r.IsEmpty())
+        return false;
+    const int t = std::max(ClickTolerance, 0);
+    return TRect{r.Left - t, r.Top - t, r.Right + t, r.Bottom + t}.Contains(TPoint{x, y});
 }
 
 bool TCursorTool::Near3D(int x, int y) const {

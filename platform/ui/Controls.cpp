@@ -61,6 +61,8 @@ TComponent::~TComponent() {
     DestroyComponents();
     if (owner_)
         owner_->RemoveComponent(this);
+    if (Application)
+        Application->HintSourceGone(this);
     if (gDestroyedHook)
         gDestroyedHook(this);
 }
@@ -200,6 +202,8 @@ void TControl::SetVisible(bool visible) {
     if (visible == visible_)
         return;
     visible_ = visible;
+    if (!visible)
+        Application->HintMouseLeave(this);
     if (parent_ && align_ != alNone)
         parent_->Realign();
     Invalidate();
@@ -348,6 +352,7 @@ void TControl::PaintBox(TCanvas& canvas, TColor face, bool frame, bool centred) 
 }
 
 void TControl::Click() {
+    Application->CancelHint();
     Fire(OnClick);
 }
 
@@ -356,6 +361,7 @@ void TControl::DblClick() {
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    Application->CancelHint();
     if (OnMouseDown && !Destroying())
         OnMouseDown(this, button, shift, x, y);
 }
@@ -368,8 +374,18 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 }
 
 void TControl::MouseMove(TShiftState shift, int x, int y) {
+    // Before the handler, which may set the hint or show it at once.
+    if (!Destroying())
+        Application->HintMouseMove(this, GetParentForm(this), ClientToScreen(TPoint{x, y}), [this] {
+            return Showing() && ShowHint ? Hint : UnicodeString();
+        });
     if (OnMouseMove && !Destroying())
         OnMouseMove(this, shift, x, y);
+    Application->HintTextCheck(this);
+}
+
+void TControl::MouseLeave() {
+    Application->HintMouseLeave(this);
 }
 
 void TControl::ContextPopup(TPoint mousePos) {
@@ -533,6 +549,7 @@ void TWinControl::SetFocus() {
 }
 
 void TWinControl::KeyDown(std::uint16_t& key, TShiftState shift) {
+    Application->CancelHint();
     TForm* form = GetParentForm(this);
     if (form && form != this && form->KeyPreview && form->OnKeyDown)
         form->OnKeyDown(form, key, shift);
@@ -618,6 +635,7 @@ void TForm::SetVisible(bool visible) {
     } else {
         Fire(OnHide);
         visible_ = false;
+        Application->HintMouseLeave(this);
         Screen->FormHidden(this);
     }
 }
@@ -787,6 +805,16 @@ void PaintTree(TControl& control, TCanvas& canvas) {
 void TForm::PaintTo(TBitmap& bitmap) {
     bitmap.SetSize(Width(), Height());
     PaintTree(*this, bitmap.Canvas());
+    // The hint floats above its form: drawn where it lies over it.
+    const THintWindow& hint = Application->hintWindow_;
+    if (hint.Visible() && Application->hintForm_ == this) {
+        const TPoint origin = ClientToScreen(TPoint{0, 0});
+        const TRect r = hint.BoundsRect();
+        bitmap.Canvas().PushView(
+            TRect{r.Left - origin.X, r.Top - origin.Y, r.Right - origin.X, r.Bottom - origin.Y});
+        hint.Paint(bitmap.Canvas());
+        bitmap.Canvas().PopView();
+    }
 }
 
 bool TForm::DrawToPng(const UnicodeString& file) {

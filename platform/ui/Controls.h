@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class TPopupMenu;
@@ -286,6 +287,8 @@ public:
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
+    // The pointer leaves the control: its hint goes.
+    virtual void MouseLeave();
     // A right click asks OnContextPopup first; unhandled, the PopupMenu
     // opens through PopupMenuHandler.
     void ContextPopup(TPoint mousePos);
@@ -547,6 +550,30 @@ public:
     UnicodeString ClassName() const override { return "TFrame"; }
 };
 
+// The hint: a small framed text just below the pointer. The application
+// keeps the one window; a form's picture shows it over the form it belongs
+// to. Coordinates are the screen's.
+class THintWindow {
+public:
+    THintWindow();
+    bool Visible() const { return visible_; }
+    const UnicodeString& Text() const { return text_; }
+    TRect BoundsRect() const { return bounds_; }
+    // Background, frame and text on the canvas at (0, 0) in the window's size.
+    void Paint(TCanvas& canvas) const;
+    // The size the text needs: its lines with a margin and the frame.
+    TSize Extent(const UnicodeString& text) const;
+
+    TColor Color = clInfoBk;
+    TFont Font;
+
+private:
+    friend class TApplication;
+    bool visible_ = false;
+    UnicodeString text_;
+    TRect bounds_;
+};
+
 // The running program: main form, message loop and termination.
 class TApplication : public TComponent {
 public:
@@ -589,17 +616,58 @@ public:
     // Runs when the time of PX_EXIT_AFTER has passed; unset, the main form
     // is closed.
     TNotifyEvent OnExitAfter;
+    // Hints. The pointer resting HintPause ms over a control with ShowHint
+    // and a Hint (or over a menu item with a Hint) shows that text; it goes
+    // after HintHidePause ms (never when that is 0 or less), when the pointer
+    // leaves or the text changes, and on a click or a key. A hint gone that
+    // way comes back only for another text or after the pointer left.
     int HintHidePause = 2500;
     int HintPause = 500;
     bool ShowHint = true;
+    // Shows the hint of the topmost showing control at screenPos at once,
+    // below that point.
+    void ActivateHint(TPoint screenPos);
+    // Hides the hint; it comes back only for another text or place.
+    void CancelHint();
+    const THintWindow& HintWindow() const { return hintWindow_; }
+    // The pointer is over source at screenPos (controls and menu items call
+    // it): textOf gives the hint text now, empty when none is to show; form
+    // is the window whose picture shows the hint.
+    void HintMouseMove(TComponent* source, TForm* form, TPoint screenPos,
+                       std::function<UnicodeString()> textOf);
+    // After the mouse handlers of source ran: a hint text they changed hides
+    // the hint and waits for its own pause.
+    void HintTextCheck(const TComponent* source);
+    // The pointer left source (or a control inside it).
+    void HintMouseLeave(const TComponent* source);
+    // A component going away: the hint lets go of it.
+    void HintSourceGone(const TComponent* component);
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
     friend class TForm;
+    enum class HintStateT { Idle, Waiting, Shown, Done };
+    UnicodeString CurrentHintText() const;
+    void ShowHintAt(TPoint screenPos, const UnicodeString& text);
+    void HintTimerFired();
+    void RestartHintTimer(int ms);
+    void DropHintSource();
+
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    THintWindow hintWindow_;
+    HintStateT hintState_ = HintStateT::Idle;
+    TComponent* hintSource_ = nullptr;
+    TForm* hintForm_ = nullptr;
+    std::function<UnicodeString()> hintTextOf_;
+    TPoint hintPoint_;
+    // Where the pointer was last over the source.
+    TPoint hintPointer_;
+    // The text shown, or the one that went and stays down.
+    UnicodeString hintText_;
+    std::unique_ptr<TWindowTimer> hintTimer_;
 };
 
 // The desktop and the forms on it. Sizes are injectable for tests.

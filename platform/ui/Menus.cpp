@@ -109,12 +109,32 @@ void TMenuItem::Clear() {
 }
 
 void TMenuItem::Click() {
+    Application->CancelHint();
     if (!Enabled)
         return;
     if (AutoCheck)
         SetChecked(!checked_);
     if (OnClick && !Destroying())
         OnClick(this);
+}
+
+void TMenuItem::UserHover(TPoint screenPos) {
+    // The form the menu belongs to: the first form among the owners of the
+    // item, of its parents or of its menu.
+    auto formOf = [](const TComponent* c) -> TForm* {
+        for (; c; c = c->Owner())
+            if (auto* form = dynamic_cast<const TForm*>(c))
+                return const_cast<TForm*>(form);
+        return nullptr;
+    };
+    TForm* form = nullptr;
+    for (const TMenuItem* item = this; item && !form; item = item->parent_)
+        form = formOf(item);
+    if (!form)
+        form = formOf(GetParentMenu());
+    Application->HintMouseMove(this, form, screenPos,
+                               [this] { return Visible ? Hint : UnicodeString(); });
+    Application->HintTextCheck(this);
 }
 
 // -------------------------------------------------------------------- menus
@@ -130,6 +150,7 @@ TMenu::~TMenu() {
 }
 
 void TPopupMenu::Popup(int x, int y) {
+    Application->CancelHint();
     popupPoint_ = TPoint{x, y};
     ++popupCount_;
     if (OnPopup && !Destroying())

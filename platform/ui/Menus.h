@@ -27,6 +27,9 @@ public:
     // A separator line has the caption "-".
     bool IsLine() const { return caption_ == "-"; }
 
+    // Shown as a hint while the pointer rests on the item (Application's
+    // hint timing; menu items need no ShowHint).
+    UnicodeString Hint;
     bool Visible = true;
     bool Enabled = true;
     bool RadioItem = false;
@@ -63,6 +66,10 @@ public:
     // What choosing the item does: nothing while disabled; otherwise toggles
     // Checked when AutoCheck is set and runs OnClick.
     virtual void Click();
+    // The pointer moves onto (or rests on) the item of an open menu, at a
+    // screen point; the item's hint follows the application's timing and is
+    // drawn over the form that owns the menu.
+    void UserHover(TPoint screenPos);
 
     TNotifyEvent OnClick;
 

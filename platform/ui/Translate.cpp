@@ -114,6 +114,12 @@ std::vector<TTranslatableProperty> BuiltInProperties() {
                  [](TComponent* c, const std::vector<UnicodeString>& t) {
                      static_cast<TMenuItem*>(c)->SetCaption(t.at(0));
                  }});
+    p.push_back(
+        {"TMenuItem", "Hint", IsA<TMenuItem>(),
+         [](TComponent* c) { return std::vector<UnicodeString>{static_cast<TMenuItem*>(c)->Hint}; },
+         [](TComponent* c, const std::vector<UnicodeString>& t) {
+             static_cast<TMenuItem*>(c)->Hint = t.at(0);
+         }});
     return p;
 }
 

@@ -6,7 +6,7 @@
 // Translatable properties per class: Caption of controls (tab sheets and forms
 // included), Text of edits, Hint of controls, Items of list and combo boxes,
 // Lines of memos, the panel texts and SimpleText of status bars, Caption of
-// menu items; other libraries add theirs with RegisterTranslatableProperty.
+// menu items and their Hint; other libraries add theirs with RegisterTranslatableProperty.
 // Each text domain keeps its own list of (class, property) pairs to leave
 // alone; a class there stands for its descendants too.
 //

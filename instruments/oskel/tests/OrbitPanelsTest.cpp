@@ -232,6 +232,11 @@ TEST(OrbitCursors, StyleFollowsTheVisibleWindow) {
     TFrame_CursorOrbit* cursors = rig.form->cursorOrbitFrame;
     TFrame_Cursor* c1 = cursors->Frame_Cursor1;
     ASSERT_NE(c1->tool, nullptr);
+    // Both orbit cursors start as scope cursors with a frame of size 5.
+    for (TFrame_Cursor* c : {c1, cursors->Frame_Cursor2}) {
+        EXPECT_EQ(c->tool->Style, cssScope);
+        EXPECT_EQ(c->tool->ScopeSize, 5);
+    }
     c1->CheckBox_Active->SetChecked(true);
     cursors->MoveCursor(0, 0.5, 0.5);
     struct Case {
@@ -240,7 +245,7 @@ TEST(OrbitCursors, StyleFollowsTheVisibleWindow) {
         bool active;
     };
     const Case cases[] = {
-        {0, 1, 0, 1, cssBoth, true},
+        {0, 1, 0, 1, cssScope, true},
         {0, 1, 0.6, 1, cssVertical, true},
         {0.6, 1, 0, 1, cssHorizontal, true},
         // The bounds themselves count as outside.

@@ -333,6 +333,7 @@ void TForm_TimeLine::StringGrid_CommentsMouseMove(TObject*, TShiftState, int X, 
     if (grid->Canvas().TextWidth(text) > grid->ColWidths[col]) {
         grid->Hint = text;
         grid->ShowHint = true;
+        Application->ActivateHint(grid->ClientToScreen(TPoint{X, Y}));
     }
 }
 

@@ -66,10 +66,12 @@ bool MixedRates(const HVKChannelListT& channels) {
     return false;
 }
 
-TMenuItem* AddItem(TComponent* owner, TPopupMenu* menu, const char* name, const char* caption) {
+TMenuItem* AddItem(TComponent* owner, TPopupMenu* menu, const char* name, const char* caption,
+                   const char* hint) {
     auto* item = new TMenuItem(owner);
     item->SetName(name);
     item->SetCaption(caption);
+    item->Hint = hint;
     menu->Items()->Add(item);
     return item;
 }
@@ -100,12 +102,21 @@ void TForm_TimeLine::CreateExportControls() {
     PopupMenu_Export = new TPopupMenu(this);
     PopupMenu_Export->SetName("PopupMenu_Export");
     MenuItem_ExportHVK =
-        AddItem(this, PopupMenu_Export, "MenuItem_ExportHVK", "Export HVK  (ACh + DCh)");
-    MenuItem_ExportText = AddItem(this, PopupMenu_Export, "MenuItem_ExportText", "Export Text (ACh)");
+        AddItem(this, PopupMenu_Export, "MenuItem_ExportHVK", "Export HVK  (ACh + DCh)",
+                "Exportiert die Daten aus dem dargestellten Zeitabschnitt der "
+                "Grafik in eine HVK-Datei.");
+    MenuItem_ExportText =
+        AddItem(this, PopupMenu_Export, "MenuItem_ExportText", "Export Text (ACh)",
+                "Exportiert die Daten aus dem dargestellten Zeitabschnitt der "
+                "Grafik in eine Textdatei.");
     MenuItem_ExportDigText =
-        AddItem(this, PopupMenu_Export, "MenuItem_ExportDigText", "Export Text (DCh)");
+        AddItem(this, PopupMenu_Export, "MenuItem_ExportDigText", "Export Text (DCh)",
+                "Exportiert die Drehzahldaten aus dem dargestellten "
+                "Zeitabschnitt der Grafik in eine Textdatei.");
     MenuItem_ExportBinary =
-        AddItem(this, PopupMenu_Export, "MenuItem_ExportBinary", "Export Binär (ACh)");
+        AddItem(this, PopupMenu_Export, "MenuItem_ExportBinary", "Export Binär (ACh)",
+                "Exportiert die Daten aus dem dargestellten Zeitabschnitt der "
+                "Grafik in eine Binärdatei.");
     for (TMenuItem* item :
          {MenuItem_ExportHVK, MenuItem_ExportText, MenuItem_ExportDigText, MenuItem_ExportBinary})
         item->OnClick = [this](TObject* sender) { Button_ExportClick(sender); };
