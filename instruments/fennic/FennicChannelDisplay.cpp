@@ -374,6 +374,9 @@ void FennicChannel::ApplyColor() {
         axis->LabelsFont().Color = Color;
         axis->Grid.Color = Color;
     }
+    for (TAxisArrowTool* arrows : {ValueArrows, PhaseArrows})
+        if (arrows != nullptr)
+            arrows->Brush.Color = Color;
     if (LabelTool != nullptr)
         LabelTool->Font.Color = Color;
     if (StatusBar != nullptr && Window != nullptr && Window->SwitchedOn)

@@ -1004,8 +1004,7 @@ TRect TAxisArrowTool::ArrowRect(bool atStart) const {
 void TAxisArrowTool::Draw(TCanvas& canvas) {
     if (!active_ || !axis_)
         return;
-    canvas.Brush.Color = clBlack;
-    canvas.Brush.Style = bsSolid;
+    canvas.Brush = Brush;
     canvas.Pen.Color = clBlack;
     canvas.Pen.Style = psSolid;
     canvas.Pen.Width = 1;

@@ -710,6 +710,8 @@ public:
     int Length = 16;
     double ScrollPercent = 10;
     bool ScrollInverted = false;
+    // Fill of both arrows; the outline stays black.
+    TBrush Brush{clBlack, bsSolid};
     std::function<void(TAxisArrowTool* Sender, bool AtStart)> OnClick;
 
     // What a click on an arrow does (also when that arrow is not shown).

@@ -361,14 +361,13 @@ void TFrame_Bearing::BitBtn_UseClick(TObject*) {
     TDbTable* view = userTable->GetView();
     if (!view->Locate(bearingtable::Key, cxTreeList_BearingsDB->NodeKey(node)))
         return;
-    for (int kind = 0; kind < kBearingRows; ++kind) {
-        BearingDiagnosisIOT* row = GetRow(kind);
-        if (!row)
-            continue;
-        const double factor = view->FieldValue(bearingtable::FactorField[kind]).AsFloat();
-        row->SetFactorCell(factor, rows);
+    for (int kind = 0; kind < kBearingRows; ++kind)
+        if (BearingDiagnosisIOT* row = GetRow(kind))
+            row->SetFactorCell(view->FieldValue(bearingtable::FactorField[kind]).AsFloat(), rows);
+    // Markers only once every factor is in: the cage factor, which comes
+    // last, is the sideband spacing of the two rolling-element rows.
+    for (const auto& row : rows)
         row->UpdateMarkers(false);
-    }
     RepaintChart();
     ShowPage(TabSheet_BearingFreqSettings);
     if (GetProfile().BearingLabel) {

@@ -6,6 +6,7 @@
 #include "FennicRigSupport.h"
 
 #include "FennicSignalFrames.h"
+#include "Graphics.h"
 #include "ImageComboBox.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,38 @@ TEST(ChannelColour, ReferenceColourSurvivesFourChannelsInTransferFunctionSetting
     EXPECT_EQ(reference->Color2, saved.own);
     ChooseMode(again.form, 1);
     EXPECT_EQ(reference->Color, saved.own);
+}
+
+// A new channel colour reaches both arrow tools of the channel's axes as
+// they are drawn: the pixel inside each arrow, a third of the way from its
+// base to its tip, carries the colour.
+TEST(ChannelColour, AxisArrowsAreDrawnInTheChannelColour) {
+    FennicRig rig;
+    // A phase chart of two thirds of the height: both axes show their arrows.
+    rig.Apply({"NumChannels=2", rig.InputLine(0, 0), rig.InputLine(1, 1), "Mode=1",
+               "PhaseChartSize=2"});
+    TChart* chart = rig.form->Chart1;
+    for (int index : {0, 1}) {
+        FennicChannel* channel = rig.Channel(index);
+        ASSERT_TRUE(channel->IsShown());
+        const TColor colour = index == 0 ? clFuchsia : static_cast<TColor>(0x3366CC);
+        channel->Color = colour;
+        channel->ApplyColor();
+        TBitmap bitmap(chart->Width(), chart->Height());
+        chart->Draw(bitmap.Canvas(), TRect{0, 0, chart->Width(), chart->Height()});
+        for (TAxisArrowTool* arrows : {channel->ValueArrows, channel->PhaseArrows}) {
+            SCOPED_TRACE(testing::Message() << "channel " << index << " "
+                                            << (arrows == channel->ValueArrows ? "value" : "phase"));
+            ASSERT_TRUE(arrows->Active());
+            for (bool atStart : {true, false}) {
+                const TRect r = arrows->ArrowRect(atStart);
+                const int tip = atStart ? r.Top : r.Bottom - 1;
+                const int base = atStart ? r.Bottom - 1 : r.Top;
+                EXPECT_EQ(bitmap.Pixel(arrows->Axis()->PosAxis(), base + (tip - base) / 3),
+                          ColorToRGB(colour));
+            }
+        }
+    }
 }
 
 } // namespace

@@ -307,6 +307,38 @@ TEST_F(ChartTest, ArrowToolScrollsThroughTheChartThenRunsOnClick) {
     EXPECT_EQ(clicks, 10);
 }
 
+// Both arrows are filled with the tool's brush (black until set), on a
+// horizontal and on a vertical axis; the pixel tested lies inside the
+// triangle, a third of the way from its base towards the tip.
+TEST_F(ChartTest, ArrowToolFillsItsArrowsWithItsBrush) {
+    series.AddXY(0, 0);
+    series.AddXY(10, 10);
+    for (TChartAxis* axis : {chart.BottomAxis(), chart.LeftAxis()}) {
+        SCOPED_TRACE(axis->Horizontal() ? "horizontal" : "vertical");
+        TAxisArrowTool arrows(nullptr);
+        arrows.SetParentChart(&chart);
+        arrows.SetAxis(axis);
+        auto inside = [&](const TBitmap& bitmap, bool atStart) {
+            const TRect r = arrows.ArrowRect(atStart);
+            const int across = axis->PosAxis();
+            const int tip = axis->Horizontal() ? (atStart ? r.Left : r.Right - 1)
+                                               : (atStart ? r.Top : r.Bottom - 1);
+            const int base = axis->Horizontal() ? (atStart ? r.Right - 1 : r.Left)
+                                                : (atStart ? r.Bottom - 1 : r.Top);
+            const int along = base + (tip - base) / 3;
+            return axis->Horizontal() ? bitmap.Pixel(along, across) : bitmap.Pixel(across, along);
+        };
+        for (TColor colour : {clBlack, clFuchsia, static_cast<TColor>(16512)}) {
+            if (colour != clBlack)
+                arrows.Brush.Color = colour;
+            TBitmap bitmap(600, 400);
+            chart.Draw(bitmap.Canvas(), TRect{0, 0, 600, 400});
+            EXPECT_EQ(inside(bitmap, true), ColorToRGB(colour));
+            EXPECT_EQ(inside(bitmap, false), ColorToRGB(colour));
+        }
+    }
+}
+
 TEST_F(ChartTest, PanningAsksPerAxisAndFollowsTheMode) {
     series.AddXY(0, 0);
     chart.BottomAxis()->SetMinMax(0, 100);

@@ -17,6 +17,7 @@
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
+#include "Vr.h"
 
 #include <gtest/gtest.h>
 
@@ -610,6 +611,33 @@ TEST_F(BearingWindows, UseTakesTheFactorsAndNamesTheBearing) {
     EXPECT_FALSE(frame->FrequenciesModified);
     EXPECT_EQ(frame->PageControl_BearingDiagnostics->ActivePage(),
               frame->TabSheet_BearingFreqSettings);
+}
+
+// The rolling-element rows space their sidebands by the cage factor, which
+// is the last of the five: their markers, drawn by "Verwenden" itself, stand
+// at the bearing's own cage spacing (fn 50 Hz).
+TEST_F(BearingWindows, UseDrawsRollingElementSidebandsAtTheNewCageSpacing) {
+    TFrame_Bearing* frame = Frame(0);
+    frame->ShowMarkers();
+    for (int kind : {2, 3}) {
+        TcxTreeListNode* node = frame->GetRow(kind)->GetNode();
+        node->SetValues(bearing::CellOn, 1);
+        node->SetValues(bearing::CellSidebands, 1);
+        frame->GetRow(kind)->ShowLabels();
+    }
+    frame->StoreBearing("SKX", "6205", 2001, 5.43, 3.57, 2.36, 0.4, 4.72, 0);
+    Tree(0)->SetFocusedNode(NodeOf(0, "6205"));
+    frame->BitBtn_Use->Click();
+    const double fn = frame->VrNumEdit_Speed->Value();
+    ASSERT_DOUBLE_EQ(fn, 50.0);
+    for (auto [kind, factor] : {std::pair{2, 2.36}, std::pair{3, 4.72}}) {
+        SCOPED_TRACE(kind);
+        const BearingDiagnosisIOT* row = frame->GetRow(kind);
+        ASSERT_GE(row->LabelCount(), 3);
+        EXPECT_NEAR(row->LabelX(0), factor * fn, 1e-9);
+        EXPECT_NEAR(row->LabelX(1), factor * fn + 0.4 * fn, 1e-9);
+        EXPECT_NEAR(row->LabelX(2), factor * fn - 0.4 * fn, 1e-9);
+    }
 }
 
 TEST_F(BearingWindows, CopyToMyBearingsStoresTheRowsFactorsAndOpensTheBrand) {
