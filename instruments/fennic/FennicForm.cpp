@@ -174,6 +174,9 @@ void TForm_Fennic::CreateChannels() {
         channel->PhaseArrows = ChartTool_PhaseArrows[i];
         channel->CursorLabels = {Label_Cursor1[i], Label_Cursor2[i], Label_CursorDiff[i]};
         channel->SetupSeries();
+        // Axes, arrows and buttons carry the channel colour from the start,
+        // not only after the first colour change.
+        channel->ApplyColor();
     }
     Channels[0]->ShowChannel();
     Panel_NumChannels->SetCaption(IntToStr(NumChannels) + " " + T("Kanal"));

@@ -155,8 +155,11 @@ void FennicBandChannelT::ApplyColor() {
     if (Axis != nullptr) {
         Axis->AxisPen.Color = Color;
         Axis->LabelsFont().Color = Color;
-        Axis->MinorGrid.Color = Color;
+        Axis->Ticks.Color = Color;
+        Axis->MinorTicks.Color = Color;
     }
+    if (ArrowTool != nullptr)
+        ArrowTool->Brush.Color = Color;
     if (AxisTitle != nullptr)
         AxisTitle->Font().Color = Color;
     if (StatusBar != nullptr && Form != nullptr && Form->IsRunning())

@@ -288,8 +288,13 @@ void FennicSpeedChannel::ApplyColor() {
         if (axis == nullptr)
             continue;
         axis->AxisPen.Color = Color;
+        axis->Ticks.Color = Color;
+        axis->MinorTicks.Color = Color;
         axis->LabelsFont().Color = Color;
     }
+    for (TAxisArrowTool* arrows : {AmpArrows, PhaseArrows})
+        if (arrows != nullptr)
+            arrows->Brush.Color = Color;
     if (UnitLabel != nullptr)
         UnitLabel->Font.Color = Color;
     if (StatusBar != nullptr && Running)

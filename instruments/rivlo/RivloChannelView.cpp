@@ -222,6 +222,8 @@ void RivloChannelT::ApplyColour() {
         Axis->Ticks.Color = c;
         Axis->MinorTicks.Color = c;
     }
+    if (ArrowTool != nullptr)
+        ArrowTool->Brush.Color = c;
     if (ValueLabel != nullptr)
         ValueLabel->Font.Color = c;
     if (StatusBar != nullptr && Form != nullptr && Form->IsRunning()) {

@@ -127,4 +127,24 @@ TEST(ChannelColour, AxisArrowsAreDrawnInTheChannelColour) {
     }
 }
 
+// A new window's channels show their colours on their axes and arrows
+// before any colour was changed.
+TEST(ChannelColour, NewWindowAxesAndArrowsCarryTheChannelColours) {
+    FennicRig rig;
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        FennicChannel* channel = rig.Channel(index);
+        ASSERT_NE(channel->Color, clBlack);
+        for (TChartAxis* axis : {channel->ValueAxis, channel->PhaseAxis}) {
+            ASSERT_NE(axis, nullptr);
+            EXPECT_EQ(axis->AxisPen.Color, channel->Color);
+            EXPECT_EQ(axis->LabelsFont().Color, channel->Color);
+        }
+        for (TAxisArrowTool* arrows : {channel->ValueArrows, channel->PhaseArrows}) {
+            ASSERT_NE(arrows, nullptr);
+            EXPECT_EQ(arrows->Brush.Color, channel->Color);
+        }
+    }
+}
+
 } // namespace

@@ -388,6 +388,13 @@ TEST_F(SignalFrameTest, PagesHoldTheFramesAndPassColoursAndSettingsOn) {
     EXPECT_EQ(rig.Channel(1)->Color, clRed);
     ASSERT_NE(rig.Channel(1)->RMSSeries, nullptr);
     EXPECT_EQ(rig.Channel(1)->RMSSeries->SeriesColor(), clRed);
+    // The channel's axis ticks and arrows follow; its grid stays neutral.
+    ASSERT_NE(rig.Channel(1)->Axis, nullptr);
+    ASSERT_NE(rig.Channel(1)->ArrowTool, nullptr);
+    EXPECT_EQ(rig.Channel(1)->Axis->Ticks.Color, clRed);
+    EXPECT_EQ(rig.Channel(1)->Axis->MinorTicks.Color, clRed);
+    EXPECT_NE(rig.Channel(1)->Axis->MinorGrid.Color, clRed);
+    EXPECT_EQ(rig.Channel(1)->ArrowTool->Brush.Color, clRed);
 
     frame->ComboBox_RMS->SetItemIndex(1);
     frame->ComboBox_RMSChange(frame->ComboBox_RMS);

@@ -383,6 +383,15 @@ TEST_F(ChannelDisplay, SettingsKeysRoundTripAndCopy) {
     EXPECT_EQ(second->PhaseRange, 5);
     EXPECT_EQ(second->Color, static_cast<TColor>(16512));
     EXPECT_EQ(second->AmpSeries[0]->SeriesColor(), static_cast<TColor>(16512));
+    // Axes and their arrows take the colour too; the grid across the chart stays neutral.
+    for (TChartAxis* axis : {second->AmpAxis, second->PhaseAxis}) {
+        EXPECT_EQ(axis->Ticks.Color, static_cast<TColor>(16512));
+        EXPECT_EQ(axis->MinorTicks.Color, static_cast<TColor>(16512));
+    }
+    for (TAxisArrowTool* arrows : {second->AmpArrows, second->PhaseArrows}) {
+        ASSERT_NE(arrows, nullptr);
+        EXPECT_EQ(arrows->Brush.Color, static_cast<TColor>(16512));
+    }
     // Keys of another channel are not read.
     Configure(second, {"PhaseRange 0=1"});
     EXPECT_EQ(second->PhaseRange, 5);

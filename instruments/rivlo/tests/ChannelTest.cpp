@@ -187,6 +187,7 @@ TEST(ChannelView, ColourReachesTraceAxisLabelsAndButtonGlyph) {
     EXPECT_EQ(c->Axis->LabelsFont().Color, clRed);
     EXPECT_EQ(c->Axis->Ticks.Color, clRed);
     EXPECT_EQ(c->Axis->MinorTicks.Color, clRed);
+    EXPECT_EQ(c->ArrowTool->Brush.Color, clRed);
     // The grid across the chart is no channel's.
     EXPECT_EQ(c->Axis->Grid.Color, TChartAxis(nullptr, false, false).Grid.Color);
     EXPECT_EQ(c->Axis->MinorGrid.Color, TChartAxis(nullptr, false, false).MinorGrid.Color);
