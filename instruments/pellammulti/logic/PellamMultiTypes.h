@@ -153,7 +153,8 @@ UnicodeString WeightTypeText(fWeightType weighting);
 fWeightType WeightTypeFromText(const UnicodeString& text);
 UnicodeString FormatValueCapped(double value, const TFormatSettings& fs = UserFormatSettings());
 UnicodeString FormatValue(double value, const TFormatSettings& fs = UserFormatSettings());
-UnicodeString DurationWords(double seconds, bool longForm);
+UnicodeString DurationWords(double seconds, bool longForm,
+                            const TFormatSettings& fs = UserFormatSettings());
 // Fields of a ';'-separated line; position is 1-based and is set behind the
 // ';'. An empty field is 0; a field that is no number throws EConvertError.
 long double ParseNumberField(const UnicodeString& line, int& position, int lastIndex,
