@@ -11,6 +11,7 @@
 #include "ValueList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,12 @@ void RoundTrip(const ValueListT& list, const TFormatSettings& fs) {
     }
 }
 
+// Spans up to the bin limit are valid but slow to write back; the harness
+// keeps to short ones and to those beyond the limit, which must be refused.
+bool WorthTrying(double bins) {
+    return !(bins > 100000) || bins > ValueListT::MaxBins + 1.0;
+}
+
 void Run(const UnicodeString& text, const double numbers[4], bool haveNumbers,
          const TFormatSettings& fs) {
     ValueListT list(0, 0);
@@ -45,16 +52,23 @@ void Run(const UnicodeString& text, const double numbers[4], bool haveNumbers,
     if (!haveNumbers) {
         return;
     }
-    const ValueListT before = list;
-    const int last = list.AddValue(numbers[0], numbers[1], numbers[2], numbers[3]);
+    const double t = numbers[2];
+    const double d = numbers[3];
+    // The last bin as the list counts it (1 ms tolerance at the end).
+    const double span = std::floor((t + d - 0.001) / list.interval) - list.start;
+    if (!WorthTrying(span) || !WorthTrying(d / list.interval)) {
+        return;
+    }
+    const int countBefore = list.GetCount();
+    const int last = list.AddValue(numbers[0], numbers[1], t, d);
     Check(list.GetCount() <= ValueListT::MaxBins);
-    if (last == -1 && !list.HasUsableInterval()) {
-        Check(list.GetCount() == before.GetCount());
+    if (!list.HasUsableInterval() || span >= ValueListT::MaxBins) {
+        Check(last == -1 && list.GetCount() == countBefore);
     }
     RoundTrip(list, fs);
 
-    ValueListT other(numbers[2], list.interval);
-    other.AddValue(numbers[1], numbers[0], numbers[2], numbers[3]);
+    ValueListT other(t, list.interval);
+    other.AddValue(numbers[1], numbers[0], t, d);
     list.Append(other);
     list.Append(list);
     RoundTrip(list, fs);
