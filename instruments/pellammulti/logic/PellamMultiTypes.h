@@ -130,6 +130,9 @@ public:
     UnicodeString GetCategoryText() const;
     UnicodeString GetSensorPlaceText() const;
     UnicodeString GetTurbinePositionText(int position) const;
+
+    // The description shown for a chosen node of the mode tree.
+    UnicodeString GetDescription(const TFormatSettings& fs = UserFormatSettings()) const;
 };
 
 // Day from 06:00:00 up to 21:59:59.
@@ -155,6 +158,11 @@ UnicodeString FormatValueCapped(double value, const TFormatSettings& fs = UserFo
 UnicodeString FormatValue(double value, const TFormatSettings& fs = UserFormatSettings());
 UnicodeString DurationWords(double seconds, bool longForm,
                             const TFormatSettings& fs = UserFormatSettings());
+// n significant digits (k-factors); ">" and n nines from 10^n on.
+UnicodeString FormatDigits(double value, unsigned n, const TFormatSettings& fs = UserFormatSettings());
+// One decimal below 10 Hz, none from 10 Hz on; ">" and n nines from 10^n on.
+UnicodeString FormatFrequency(double value, unsigned n,
+                              const TFormatSettings& fs = UserFormatSettings());
 // Fields of a ';'-separated line; position is 1-based and is set behind the
 // ';'. An empty field is 0; a field that is no number throws EConvertError.
 long double ParseNumberField(const UnicodeString& line, int& position, int lastIndex,
