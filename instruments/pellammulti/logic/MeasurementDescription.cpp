@@ -37,22 +37,31 @@ const char* TitleOf(int standard) {
     switch (standard) {
     case 3:
     case 7:
-    case 8: return "Messung von Ganzkoerperschwingungen";
-    case 4: return "Messung von Gebaeudeschwingungen";
-    case 5: return "Messung von Schwingungen in Schienenfahrzeugen";
-    case 6: return "Messung von Schwingungen mit wiederholten Stoessen";
+    case 8:
+        return "Messung von Ganzkoerperschwingungen";
+    case 4:
+        return "Messung von Gebaeudeschwingungen";
+    case 5:
+        return "Messung von Schwingungen in Schienenfahrzeugen";
+    case 6:
+        return "Messung von Schwingungen mit wiederholten Stoessen";
     case 9:
         return "Messung von Schwingungen des Hand-Arm-Systems\nkonform zu ISO 5349, VDI 2057-2 und "
                "EU-Richtlinie 2002/44/EG";
-    case 10: return "Messung von Einwirkungen von Bauwerksschwingungen auf Personen";
+    case 10:
+        return "Messung von Einwirkungen von Bauwerksschwingungen auf Personen";
     case 11:
-    case 15: return "Messung von Bauwerksschwingungen";
+    case 15:
+        return "Messung von Bauwerksschwingungen";
     case 12:
-    case 17: return "Messung von Schwingungen auf Schiffen";
+    case 17:
+        return "Messung von Schwingungen auf Schiffen";
     case 13:
     case 14:
-    case 16: return "Messung von Schwingungen von Windenergieanlagen";
-    default: return nullptr;
+    case 16:
+        return "Messung von Schwingungen von Windenergieanlagen";
+    default:
+        return nullptr;
     }
 }
 
@@ -117,7 +126,8 @@ void AppendDin4150Part3(const MeasurementModeT& m, UnicodeString& out, const TFo
         out += MultiTr(" bei ") + "1 Hz\n\n";
         for (int i = 0; i < 3; ++i)
             if (AxisActive(m, i))
-                out += AxisLabel(m, i) + FloatToStr(static_cast<double>(m.GetGuideValue(i, 100)), fs);
+                out +=
+                    AxisLabel(m, i) + FloatToStr(static_cast<double>(m.GetGuideValue(i, 100)), fs);
         out += " mm/s" + MultiTr(" bei ") + "100 Hz";
     }
 }
@@ -169,7 +179,7 @@ void AppendBounds(const MeasurementModeT& m, UnicodeString& out, const TFormatSe
             double acceleration, velocity;
         };
         static constexpr LimitT limits[] = {
-            {32, 18, 125, 3.5}, {32, 19, 214, 6}, {32, 20, 161, 4.5}, {32, 21, 179, 5},
+            {32, 18, 125, 3.5}, {32, 19, 214, 6},   {32, 20, 161, 4.5}, {32, 21, 179, 5},
             {32, 22, 161, 4.5}, {33, 18, 125, 3.5}, {33, 22, 161, 4.5},
         };
         double g = 0;
@@ -234,13 +244,21 @@ UnicodeString MeasurementModeT::GetDescription(const TFormatSettings& fs) const 
         return out;
 
     switch (standard) {
-    case 10: AppendDin4150Part2(*this, out, fs); break;
+    case 10:
+        AppendDin4150Part2(*this, out, fs);
+        break;
     case 11:
-    case 15: AppendDin4150Part3(*this, out, fs); break;
+    case 15:
+        AppendDin4150Part3(*this, out, fs);
+        break;
     case 13:
     case 14:
-    case 16: AppendWindBands(*this, out, fs); break;
-    default: AppendWeightings(*this, out, fs); break;
+    case 16:
+        AppendWindBands(*this, out, fs);
+        break;
+    default:
+        AppendWeightings(*this, out, fs);
+        break;
     }
     AppendBounds(*this, out, fs);
     return out;

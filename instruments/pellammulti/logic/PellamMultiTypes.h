@@ -114,8 +114,7 @@ public:
     // Guide values of DIN 4150-2 and -3, band limits and ratings.
     void GetGuideValuesDin4150Part2(double& au, double& ao, double& ar, bool day) const;
     void GetGuideValuesConstruction(double& au, double& ao, double& ar, int stage) const;
-    void GetInterpolatedGuideValues(double& au, double& ao, double& ar, int stage,
-                                    int days) const;
+    void GetInterpolatedGuideValues(double& au, double& ao, double& ar, int stage, int days) const;
     bool HasFrequencyDependentGuideValue() const;
     long double GetGuideValue(int axis, double frequency) const;
     void GetGuideValueCurve(double frequencies[4], double values[4], int axis) const;
@@ -159,7 +158,8 @@ UnicodeString FormatValue(double value, const TFormatSettings& fs = UserFormatSe
 UnicodeString DurationWords(double seconds, bool longForm,
                             const TFormatSettings& fs = UserFormatSettings());
 // n significant digits (k-factors); ">" and n nines from 10^n on.
-UnicodeString FormatDigits(double value, unsigned n, const TFormatSettings& fs = UserFormatSettings());
+UnicodeString FormatDigits(double value, unsigned n,
+                           const TFormatSettings& fs = UserFormatSettings());
 // One decimal below 10 Hz, none from 10 Hz on; ">" and n nines from 10^n on.
 UnicodeString FormatFrequency(double value, unsigned n,
                               const TFormatSettings& fs = UserFormatSettings());

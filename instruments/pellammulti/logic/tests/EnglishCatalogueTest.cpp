@@ -66,22 +66,23 @@ TEST(EnglishCatalogue, NoGermanTextIsLeftUnderEnglish) {
         const MeasurementModeT band(137);
         if (m.standard == 14)
             m.bandEntry[0] = &band;
-        std::string all = (m.GetShortName() + "|" + m.GetPlaceText() + "|" + m.GetHintText() + "|" +
-                           m.GetStandardText() + "|" + m.GetAssessmentText() + "|" +
-                           m.GetCategoryText() + "|" + m.GetSensorPlaceText() + "|" +
-                           m.GetDescription(en))
-                              .ToUtf8();
+        std::string all =
+            (m.GetShortName() + "|" + m.GetPlaceText() + "|" + m.GetHintText() + "|" +
+             m.GetStandardText() + "|" + m.GetAssessmentText() + "|" + m.GetCategoryText() + "|" +
+             m.GetSensorPlaceText() + "|" + m.GetDescription(en))
+                .ToUtf8();
         for (int position = 1; position <= 17; ++position)
             all += "|" + m.GetTurbinePositionText(position).ToUtf8();
         for (const std::string& de : german)
-            EXPECT_EQ(all.find(de), std::string::npos) << "id " << id << ": \"" << de << "\" in\n" << all;
+            EXPECT_EQ(all.find(de), std::string::npos) << "id " << id << ": \"" << de << "\" in\n"
+                                                       << all;
     }
     MeasurementModeT edition2015(236);
     edition2015.standard = 16;
-    std::string rest = (DurationWords(0, true, en) + DurationWords(45, true, en) +
-                        DurationWords(1, true, en) + WeightTypeText(fwUnweighted) +
-                        edition2015.GetShortName() + edition2015.GetDescription(en))
-                           .ToUtf8();
+    std::string rest =
+        (DurationWords(0, true, en) + DurationWords(45, true, en) + DurationWords(1, true, en) +
+         WeightTypeText(fwUnweighted) + edition2015.GetShortName() + edition2015.GetDescription(en))
+            .ToUtf8();
     for (int position = 1; position <= 17; ++position)
         rest += "|" + edition2015.GetTurbinePositionText(position).ToUtf8();
     for (const std::string& de : german)
@@ -101,9 +102,9 @@ TEST(EnglishCatalogue, EverySingleMessageTextHasAnEntry) {
     };
     std::vector<std::pair<unsigned, std::string>> german;
     auto texts = [](const MeasurementModeT& m) {
-        std::vector<std::string> out{m.GetPlaceText().ToUtf8(),        m.GetHintText().ToUtf8(),
-                                     m.GetStandardText().ToUtf8(),     m.GetAssessmentText().ToUtf8(),
-                                     m.GetCategoryText().ToUtf8(),     m.GetSensorPlaceText().ToUtf8()};
+        std::vector<std::string> out{m.GetPlaceText().ToUtf8(),    m.GetHintText().ToUtf8(),
+                                     m.GetStandardText().ToUtf8(), m.GetAssessmentText().ToUtf8(),
+                                     m.GetCategoryText().ToUtf8(), m.GetSensorPlaceText().ToUtf8()};
         for (int position = 1; position <= 17; ++position)
             out.push_back(m.GetTurbinePositionText(position).ToUtf8());
         return out;

@@ -23,20 +23,21 @@ struct CatRowT {
 
 std::map<int, CatRowT> CatReadTable() {
     std::map<int, CatRowT> rows;
-    const bool ok = testdata::ForEachRow(
-        std::string(PX_TEST_DATA_DIR) + "/mode_table.txt",
-        [&rows](const std::string& tag, std::istream& in) {
-            if (tag != "mode")
-                return;
-            int id = 0;
-            CatRowT r{};
-            in >> id >> r.standard >> r.level >> r.assessment >> r.category >> r.place >>
-                r.variant >> r.weight[0] >> r.weight[1] >> r.weight[2] >> r.k[0] >> r.k[1] >>
-                r.k[2] >> r.totalKind >> r.timeConstant >> r.duration >> r.quantityIndex >>
-                r.unitIndex >> r.limit1 >> r.limit2;
-            ASSERT_FALSE(in.fail()) << "row of id " << id;
-            rows[id] = r;
-        });
+    const bool ok = testdata::ForEachRow(std::string(PX_TEST_DATA_DIR) + "/mode_table.txt",
+                                         [&rows](const std::string& tag, std::istream& in) {
+                                             if (tag != "mode")
+                                                 return;
+                                             int id = 0;
+                                             CatRowT r{};
+                                             in >> id >> r.standard >> r.level >> r.assessment >>
+                                                 r.category >> r.place >> r.variant >>
+                                                 r.weight[0] >> r.weight[1] >> r.weight[2] >>
+                                                 r.k[0] >> r.k[1] >> r.k[2] >> r.totalKind >>
+                                                 r.timeConstant >> r.duration >> r.quantityIndex >>
+                                                 r.unitIndex >> r.limit1 >> r.limit2;
+                                             ASSERT_FALSE(in.fail()) << "row of id " << id;
+                                             rows[id] = r;
+                                         });
     EXPECT_TRUE(ok);
     return rows;
 }
