@@ -158,6 +158,42 @@ TEST(ModeDescription, FixedPiecesAreTranslated) {
     EXPECT_NE(text.find("\tX: 1.400"), std::string::npos) << text;
 }
 
+// The ship bounds the description shows are the ones the rating switches at.
+TEST(ModeDescription, ShipBoundsShownAreTheRatingBounds) {
+    const TFormatSettings en = TFormatSettings::English();
+    auto numberAfter = [](const std::string& text, const std::string& marker) {
+        const auto at = text.find(marker);
+        EXPECT_NE(at, std::string::npos) << marker << " in " << text;
+        if (at == std::string::npos)
+            return 0.0;
+        const auto start = at + marker.size();
+        return std::stod(text.substr(start, text.find(' ', start) - start));
+    };
+    for (unsigned id = 0; id <= MeasurementModeLastId; ++id) {
+        const MeasurementModeT m(id);
+        if (m.level != 2 || m.assessment == 8 || (m.standard != 12 && m.standard != 17))
+            continue;
+        const std::string text = m.GetDescription(en).ToUtf8();
+        if (m.standard == 12) {
+            const double lower = numberAfter(text, "  < ");
+            // The second line repeats the lower bound: complaints possible above it.
+            const double possible = numberAfter(text, "\n  > ");
+            EXPECT_EQ(m.RateValue(60, lower * 0.999), 8) << id;
+            EXPECT_EQ(m.RateValue(60, lower), 16) << id;
+            const auto last = text.rfind("  > ");
+            const double top = std::stod(text.substr(last + 4));
+            EXPECT_EQ(m.RateValue(60, top * 0.999), 16) << id;
+            EXPECT_EQ(m.RateValue(60, top), 32) << id;
+            EXPECT_DOUBLE_EQ(possible, lower) << id;
+        } else {
+            const double limit = numberAfter(text, "Bewertung\n    ");
+            EXPECT_GT(limit, 0) << id;
+            EXPECT_EQ(m.RateValue(60, limit * 0.999), 8) << id;
+            EXPECT_EQ(m.RateValue(60, limit), 32) << id;
+        }
+    }
+}
+
 struct NumberFormatCaseT {
     double value;
     unsigned n;
