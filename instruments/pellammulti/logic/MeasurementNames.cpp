@@ -1,6 +1,6 @@
 // Short names, tree captions and hints of the catalogue entries. The short
 // name is the key by which a stored result finds its mode again, so every
-// piece of it is written exactly as below.
+// word of it is written exactly as below.
 #include "MultiText.h"
 #include "PellamMultiTypes.h"
 

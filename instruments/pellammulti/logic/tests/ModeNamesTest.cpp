@@ -98,8 +98,8 @@ TEST(ModeNames, AxisSetTextAndCaptionFollowTheActiveAxes) {
     EXPECT_EQ(m.GetPlaceText(), "Messung in Z-Richtung");
 }
 
-// Each fixed piece is translated on its own; separators stay.
-TEST(ModeNames, PiecesAreTranslatedOneByOne) {
+// Each fixed word is translated on its own; separators stay.
+TEST(ModeNames, WordsAreTranslatedOneByOne) {
     ScopedCatalogue english("Multi", {{"Gesundheit", "Health"},
                                       {"Sitzend", "Seated"},
                                       {"Sitz", "Seat"},
