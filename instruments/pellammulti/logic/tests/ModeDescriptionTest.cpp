@@ -144,7 +144,7 @@ TEST(ModeDescription, EveryIdDescribesItself) {
     }
 }
 
-TEST(ModeDescription, FixedPiecesAreTranslated) {
+TEST(ModeDescription, FixedWordsAreTranslated) {
     ScopedCatalogue english("Multi",
                             {{"Messung von Ganzkoerperschwingungen", "Whole-body vibration"},
                              {"Bewertung", "Assessment"},
