@@ -1,6 +1,6 @@
 // Short names, tree captions and hints of the catalogue entries. The short
 // name is the key by which a stored result finds its mode again, so every
-// piece of it is written exactly as below.
+// word of it is written exactly as below.
 #include "MultiText.h"
 #include "PellamMultiTypes.h"
 
@@ -12,49 +12,97 @@ int ActiveAxisCount(std::uint8_t mask) {
 
 const char* ShortAssessmentWord(int assessment) {
     switch (assessment) {
-    case 8: return "Ungewichtet";
-    case 9: return "Gesundheit";
-    case 10: return "Komfort";
-    case 11: return "Wahrnehmung";
-    case 12: return "Komfort/Wahrnehmung";
-    case 13: return "Kinetose";
-    case 14: return "Schocks";
-    default: return nullptr;
+    case 8:
+        return "Ungewichtet";
+    case 9:
+        return "Gesundheit";
+    case 10:
+        return "Komfort";
+    case 11:
+        return "Wahrnehmung";
+    case 12:
+        return "Komfort/Wahrnehmung";
+    case 13:
+        return "Kinetose";
+    case 14:
+        return "Schocks";
+    default:
+        return nullptr;
     }
 }
 
 const char* ShortAssessmentPhrase(int assessment) {
     switch (assessment) {
-    case 16: return "Kurzzeitige Erschuetterungen";
-    case 17: return "Erschuetterungen durch Strassenverkehr";
-    case 18: return "Erschuetterungen durch unterirdischen Schienenverkehr";
-    case 19: return "Erschuetterungen durch Schienenverkehr (OEPNV)";
-    case 20: return "Erschuetterungen durch Schienenverkehr (ausser OEPNV)";
-    case 21: return "Erschuetterungen durch Baumassnahmen tags";
-    case 22: return "Erschuetterungen durch Baumassnahmen nachts";
-    case 23: return "Sonstige Erschuetterungen";
-    case 24: return "kurze Erschuetterung";
-    case 25: return "Dauererschuetterung";
-    case 26: return "Geschwindigkeit";
-    case 27: return "Beschleunigung";
-    case 28: return "Gondel";
-    case 29: return "Turm";
-    case 30: return "Rotorlager";
-    case 31: return "Getriebe";
-    case 32: return "Generator";
-    default: return nullptr;
+    case 16:
+        return "Kurzzeitige Erschuetterungen";
+    case 17:
+        return "Erschuetterungen durch Strassenverkehr";
+    case 18:
+        return "Erschuetterungen durch unterirdischen Schienenverkehr";
+    case 19:
+        return "Erschuetterungen durch Schienenverkehr (OEPNV)";
+    case 20:
+        return "Erschuetterungen durch Schienenverkehr (ausser OEPNV)";
+    case 21:
+        return "Erschuetterungen durch Baumassnahmen tags";
+    case 22:
+        return "Erschuetterungen durch Baumassnahmen nachts";
+    case 23:
+        return "Sonstige Erschuetterungen";
+    case 24:
+        return "kurze Erschuetterung";
+    case 25:
+        return "Dauererschuetterung";
+    case 26:
+        return "Geschwindigkeit";
+    case 27:
+        return "Beschleunigung";
+    case 28:
+        return "Gondel";
+    case 29:
+        return "Turm";
+    case 30:
+        return "Rotorlager";
+    case 31:
+        return "Getriebe";
+    case 32:
+        return "Generator";
+    default:
+        return nullptr;
     }
 }
 
 const char* ShortCategoryWord(int category) {
-    static const char* const words[] = {
-        "Sitzend", "Stehend", "Liegend", "Fussboden", "Industriebau", "Wohngebaeude",
-        "Denkmalgesch.", "Rohrleitung", "Industriegebiet", "Gewerbegebiet", "Mischgebiet",
-        "Wohngebiet", "Sondergebiet", "Dauer <= 1 Tag", "Dauer von 2 bis 6 Tagen",
-        "Dauer von 7 bis 26 Tagen", "Dauer von 27 bis 78 Tagen", "Baustellensprengung",
-        "Klasse A", "Klasse B", "Klasse C", "Zweipunktlagerung", "Dreipunktlagerung",
-        "integriertes Getriebe", "elastisch gekuppelt", "Getriebe mit Gleitlager", "Hohlraum",
-        "Ingenieurbau", "Mannschaftsbereich", "Passagierbereich"};
+    static const char* const words[] = {"Sitzend",
+                                        "Stehend",
+                                        "Liegend",
+                                        "Fussboden",
+                                        "Industriebau",
+                                        "Wohngebaeude",
+                                        "Denkmalgesch.",
+                                        "Rohrleitung",
+                                        "Industriegebiet",
+                                        "Gewerbegebiet",
+                                        "Mischgebiet",
+                                        "Wohngebiet",
+                                        "Sondergebiet",
+                                        "Dauer <= 1 Tag",
+                                        "Dauer von 2 bis 6 Tagen",
+                                        "Dauer von 7 bis 26 Tagen",
+                                        "Dauer von 27 bis 78 Tagen",
+                                        "Baustellensprengung",
+                                        "Klasse A",
+                                        "Klasse B",
+                                        "Klasse C",
+                                        "Zweipunktlagerung",
+                                        "Dreipunktlagerung",
+                                        "integriertes Getriebe",
+                                        "elastisch gekuppelt",
+                                        "Getriebe mit Gleitlager",
+                                        "Hohlraum",
+                                        "Ingenieurbau",
+                                        "Mannschaftsbereich",
+                                        "Passagierbereich"};
     if (category < 4 || category > 33)
         return nullptr;
     return words[category - 4];
@@ -68,45 +116,85 @@ const char* PlaceWord(const MeasurementModeT& m, bool shortForm) {
         if (m.category == 6)
             return shortForm ? "Liegeflaeche (Huefte" : "Liegeflaeche (Huefte)";
         return shortForm ? "Sitz" : "Sitzflaeche";
-    case 2: return "Rueckenlehne";
-    case 3: return shortForm ? "Fuesse" : "Fussplattform";
-    case 4: return "Liegeflaeche (Kopf)";
-    case 7: return "SEAT-Wert (einachsig)";
-    case 8: return "Decke";
+    case 2:
+        return "Rueckenlehne";
+    case 3:
+        return shortForm ? "Fuesse" : "Fussplattform";
+    case 4:
+        return "Liegeflaeche (Kopf)";
+    case 7:
+        return "SEAT-Wert (einachsig)";
+    case 8:
+        return "Decke";
     case 9:
         if (m.category == 31)
             return shortForm ? "massiv" : "Ingenieurbauwerk massiv";
         return "Fundament";
-    case 10: return m.category == 30 ? "Tuebbinge" : "Stahl";
-    case 11: return "Beton";
-    case 12: return "Kunststoff";
-    case 13: return "Draenage";
+    case 10:
+        return m.category == 30 ? "Tuebbinge" : "Stahl";
+    case 11:
+        return "Beton";
+    case 12:
+        return "Kunststoff";
+    case 13:
+        return "Draenage";
     case 14:
         return m.assessment == 31 ? "Beschleunigung Frequenzbereich 1" : "Beschleunigung";
-    case 15: return "Beschleunigung Frequenzbereich 2";
-    case 16: return "Geschwindigkeit";
-    case 17: return "Mauerwerk";
-    case 18: return "Unterkunft";
-    case 19: return "Arbeitsbereich";
-    case 20: return "Buero";
-    case 21: return "Bruecke";
-    case 22: return "Decksbereich";
-    default: return nullptr;
+    case 15:
+        return "Beschleunigung Frequenzbereich 2";
+    case 16:
+        return "Geschwindigkeit";
+    case 17:
+        return "Mauerwerk";
+    case 18:
+        return "Unterkunft";
+    case 19:
+        return "Arbeitsbereich";
+    case 20:
+        return "Buero";
+    case 21:
+        return "Bruecke";
+    case 22:
+        return "Decksbereich";
+    default:
+        return nullptr;
     }
 }
 
 const char* CategoryCaption(int category) {
-    static const char* const captions[] = {
-        "Berichte vom Messwertspeicher", "Berichte vom Erschuetterungsverlauf",
-        "Berichte der Auswertungen", "Sitzende Haltung", "Stehende Haltung", "Liegende Haltung",
-        "Fussboden", "Industriegebaeude", "Wohngebaeude", "Denkmalgeschuetztes Gebaeude",
-        "Rohrleitung", "Industriegebiet", "Gewerbegebiet", "Mischgebiet", "Wohngebiet",
-        "Sondergebiet", "Dauer <= 1 Tag", "Dauer von 2 bis 6 Tagen", "Dauer von 7 bis 26 Tagen",
-        "Dauer von 27 bis 78 Tagen", "Baustellensprengung", "Klasse A (Passagierkabinen)",
-        "Klasse B (Mannschaftsraeume)", "Klasse C (Arbeitsbereiche)", "Zweipunktlagerung",
-        "Dreipunktlagerung", "integriertes Getriebe", "elastisch gekuppeltes Getriebe",
-        "Getriebe mit Gleitlager", "Auskleidung unterirdischer Hohlraum", "Ingenieurbauwerk",
-        "Mannschaftsbereiche", "Passagierbereiche"};
+    static const char* const captions[] = {"Berichte vom Messwertspeicher",
+                                           "Berichte vom Erschuetterungsverlauf",
+                                           "Berichte der Auswertungen",
+                                           "Sitzende Haltung",
+                                           "Stehende Haltung",
+                                           "Liegende Haltung",
+                                           "Fussboden",
+                                           "Industriegebaeude",
+                                           "Wohngebaeude",
+                                           "Denkmalgeschuetztes Gebaeude",
+                                           "Rohrleitung",
+                                           "Industriegebiet",
+                                           "Gewerbegebiet",
+                                           "Mischgebiet",
+                                           "Wohngebiet",
+                                           "Sondergebiet",
+                                           "Dauer <= 1 Tag",
+                                           "Dauer von 2 bis 6 Tagen",
+                                           "Dauer von 7 bis 26 Tagen",
+                                           "Dauer von 27 bis 78 Tagen",
+                                           "Baustellensprengung",
+                                           "Klasse A (Passagierkabinen)",
+                                           "Klasse B (Mannschaftsraeume)",
+                                           "Klasse C (Arbeitsbereiche)",
+                                           "Zweipunktlagerung",
+                                           "Dreipunktlagerung",
+                                           "integriertes Getriebe",
+                                           "elastisch gekuppeltes Getriebe",
+                                           "Getriebe mit Gleitlager",
+                                           "Auskleidung unterirdischer Hohlraum",
+                                           "Ingenieurbauwerk",
+                                           "Mannschaftsbereiche",
+                                           "Passagierbereiche"};
     if (category < 1 || category > 33)
         return nullptr;
     return captions[category - 1];
@@ -115,27 +203,38 @@ const char* CategoryCaption(int category) {
 UnicodeString AssessmentCaption(const MeasurementModeT& m) {
     static const UnicodeString error("ERROR!");
     switch (m.assessment) {
-    case 1: return MultiTr("Sensor");
+    case 1:
+        return MultiTr("Sensor");
     case 2:
-    case 3: return MultiTr("Berichte");
-    case 4: return UnicodeString();
-    case 5: return MultiTr("Instrumententyp");
-    case 6: return MultiTr("Messwertspeicherung");
-    case 7: return MultiTr("Messort");
-    case 8: return MultiTr("Ungewichtete Messung");
-    case 9: return MultiTr("Gesundheitsbewertung");
-    case 10: return MultiTr("Komfortbewertung");
+    case 3:
+        return MultiTr("Berichte");
+    case 4:
+        return UnicodeString();
+    case 5:
+        return MultiTr("Instrumententyp");
+    case 6:
+        return MultiTr("Messwertspeicherung");
+    case 7:
+        return MultiTr("Messort");
+    case 8:
+        return MultiTr("Ungewichtete Messung");
+    case 9:
+        return MultiTr("Gesundheitsbewertung");
+    case 10:
+        return MultiTr("Komfortbewertung");
     case 11: {
         const bool unweighted = m.weightType[0] == fwUnweighted &&
-                                m.weightType[1] == fwUnweighted &&
-                                m.weightType[2] == fwUnweighted;
+                                m.weightType[1] == fwUnweighted && m.weightType[2] == fwUnweighted;
         if (unweighted)
             return MultiTr("Wahrnehmungsbewertung") + " (" + MultiTr("ungewichtet") + ")";
         return MultiTr("Wahrnehmungsbewertung");
     }
-    case 12: return MultiTr("Komfort-/Wahrnehmungsbewertung");
-    case 13: return MultiTr("Kinetosebewertung");
-    case 14: return MultiTr("Schockbewertung");
+    case 12:
+        return MultiTr("Komfort-/Wahrnehmungsbewertung");
+    case 13:
+        return MultiTr("Kinetosebewertung");
+    case 14:
+        return MultiTr("Schockbewertung");
     case 15: {
         if (m.standard == 2)
             return MultiTr("Bewertung");
@@ -150,12 +249,18 @@ UnicodeString AssessmentCaption(const MeasurementModeT& m) {
             return MultiTr("Messung in Y-Richtung");
         return MultiTr("Messung in Z-Richtung");
     }
-    case 16: return MultiTr("kurzzeitige Erschuetterungen");
-    case 24: return MultiTr("kurzzeitige Erschuetterungen");
-    case 25: return MultiTr("Dauererschuetterungen");
-    case 26: return MultiTr("Schwinggeschwindigkeit");
-    case 27: return MultiTr("Schwingbeschleunigung");
-    default: break;
+    case 16:
+        return MultiTr("kurzzeitige Erschuetterungen");
+    case 24:
+        return MultiTr("kurzzeitige Erschuetterungen");
+    case 25:
+        return MultiTr("Dauererschuetterungen");
+    case 26:
+        return MultiTr("Schwinggeschwindigkeit");
+    case 27:
+        return MultiTr("Schwingbeschleunigung");
+    default:
+        break;
     }
     // 17..23 and 28..32 share the short name's phrases.
     if ((m.assessment >= 17 && m.assessment <= 23) || (m.assessment >= 28 && m.assessment <= 32))
@@ -193,14 +298,29 @@ UnicodeString MeasurementModeT::GetShortName() const {
         return UnicodeString();
     UnicodeString name;
     switch (standard) {
-    case 1: name = MultiTr("Nutzerdefiniert"); break;
-    case 3: name = MultiTr("ISO 2631-1"); break;
-    case 4: name = MultiTr("ISO 2631-2"); break;
-    case 5: name = MultiTr("ISO 2631-4"); break;
-    case 6: name = MultiTr("ISO 2631-5"); break;
-    case 7: name = MultiTr("ArbSchV 2007"); break;
-    case 8: name = MultiTr("Sondermessung"); break;
-    default: break;
+    case 1:
+        name = MultiTr("Nutzerdefiniert");
+        break;
+    case 3:
+        name = MultiTr("ISO 2631-1");
+        break;
+    case 4:
+        name = MultiTr("ISO 2631-2");
+        break;
+    case 5:
+        name = MultiTr("ISO 2631-4");
+        break;
+    case 6:
+        name = MultiTr("ISO 2631-5");
+        break;
+    case 7:
+        name = MultiTr("ArbSchV 2007");
+        break;
+    case 8:
+        name = MultiTr("Sondermessung");
+        break;
+    default:
+        break;
     }
     if (const char* word = ShortAssessmentWord(assessment))
         name += " " + MultiTr(word);
@@ -234,14 +354,22 @@ UnicodeString MeasurementModeT::GetShortName() const {
 
 UnicodeString MeasurementModeT::GetAxisSetText() const {
     switch (axisMask) {
-    case 1: return "X-" + MultiTr("Achse");
-    case 2: return "Y-" + MultiTr("Achse");
-    case 3: return "X-Y-" + MultiTr("Achsen");
-    case 4: return "Z-" + MultiTr("Achse");
-    case 5: return "X-Z-" + MultiTr("Achsen");
-    case 6: return "Y-Z-" + MultiTr("Achsen");
-    case 7: return MultiTr("Triaxial");
-    default: return UnicodeString();
+    case 1:
+        return "X-" + MultiTr("Achse");
+    case 2:
+        return "Y-" + MultiTr("Achse");
+    case 3:
+        return "X-Y-" + MultiTr("Achsen");
+    case 4:
+        return "Z-" + MultiTr("Achse");
+    case 5:
+        return "X-Z-" + MultiTr("Achsen");
+    case 6:
+        return "Y-Z-" + MultiTr("Achsen");
+    case 7:
+        return MultiTr("Triaxial");
+    default:
+        return UnicodeString();
     }
 }
 
@@ -251,10 +379,14 @@ UnicodeString MeasurementModeT::GetPlaceText() const {
         if (place != 1)
             return error;
         switch (variant) {
-        case 1: return MultiTr("Rollbewegung der Sitzflaeche");
-        case 2: return MultiTr("Sitzflaeche (Rueckenlehne vorgesehen)");
-        case 3: return MultiTr("Sitzflaeche (Rueckenlehne nicht vorgesehen)");
-        default: return error;
+        case 1:
+            return MultiTr("Rollbewegung der Sitzflaeche");
+        case 2:
+            return MultiTr("Sitzflaeche (Rueckenlehne vorgesehen)");
+        case 3:
+            return MultiTr("Sitzflaeche (Rueckenlehne nicht vorgesehen)");
+        default:
+            return error;
         }
     }
     // Long-term vibration on the top floor is named after the building type.

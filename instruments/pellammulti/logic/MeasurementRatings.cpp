@@ -48,8 +48,8 @@ void MeasurementModeT::GetGuideValuesDin4150Part2(double& au, double& ao, double
         double day[3], night[3];
     };
     static constexpr AreaRowT areas[] = {
-        {12, {0.4, 6, 0.2}, {0.3, 0.6, 0.15}},  {13, {0.3, 6, 0.15}, {0.2, 0.4, 0.1}},
-        {14, {0.2, 5, 0.1}, {0.15, 0.3, 0.07}}, {15, {0.15, 3, 0.07}, {0.1, 0.2, 0.05}},
+        {12, {0.4, 6, 0.2}, {0.3, 0.6, 0.15}},   {13, {0.3, 6, 0.15}, {0.2, 0.4, 0.1}},
+        {14, {0.2, 5, 0.1}, {0.15, 0.3, 0.07}},  {15, {0.15, 3, 0.07}, {0.1, 0.2, 0.05}},
         {16, {0.1, 3, 0.05}, {0.1, 0.15, 0.05}}, {21, {0, 8, 0}, {0, 8, 0}},
     };
     const AreaRowT* area = nullptr;
@@ -136,7 +136,8 @@ void MeasurementModeT::GetInterpolatedGuideValues(double& au, double& ao, double
         au = 1.2 + n * 0.4 / 6;
         ar = 1.0 + n * 0.2 / 6;
         break;
-    default: return;
+    default:
+        return;
     }
     ao = 5;
 }
@@ -186,19 +187,22 @@ long double MeasurementModeT::GetGuideValue(int axis, double f) const {
     }
     if (assessment == 25) {
         switch (category) {
-        case 8: return 10;
-        case 9: return z ? 10 : 5;
-        case 10: return z ? 0 : 2.5;
+        case 8:
+            return 10;
+        case 9:
+            return z ? 10 : 5;
+        case 10:
+            return z ? 0 : 2.5;
         case 11:
             return place == 10 ? 50 : place == 11 ? 40 : (place == 12 || place == 13) ? 25 : 0;
-        default: return 0;
+        default:
+            return 0;
         }
     }
     return 0;
 }
 
-void MeasurementModeT::GetGuideValueCurve(double frequencies[4], double values[4],
-                                          int axis) const {
+void MeasurementModeT::GetGuideValueCurve(double frequencies[4], double values[4], int axis) const {
     static constexpr double points[4] = {1, 10, 50, 100};
     for (int i = 0; i < 4; ++i) {
         frequencies[i] = points[i];
@@ -208,36 +212,54 @@ void MeasurementModeT::GetGuideValueCurve(double frequencies[4], double values[4
 
 double WeightingLowerFrequency(fWeightType weighting) {
     switch (weighting) {
-    case fwWf: return 0.08;
-    case fwWh: return std::pow(10.0, 0.8);
-    case fwWm: return std::pow(10.0, -0.1);
+    case fwWf:
+        return 0.08;
+    case fwWh:
+        return std::pow(10.0, 0.8);
+    case fwWm:
+        return std::pow(10.0, -0.1);
     case fwDin4150Part2:
     case fwDin4150Part3:
-    case fwDin4150Part3Edition2016: return 0.8;
-    default: return 0.4;
+    case fwDin4150Part3Edition2016:
+        return 0.8;
+    default:
+        return 0.4;
     }
 }
 
 double WeightingUpperFrequency(fWeightType weighting) {
     switch (weighting) {
-    case fwWf: return 0.63;
-    case fwWh: return std::pow(10.0, 3.1);
-    default: return 100;
+    case fwWf:
+        return 0.63;
+    case fwWh:
+        return std::pow(10.0, 3.1);
+    default:
+        return 100;
     }
 }
 
 std::uint8_t WeightingFilterType(fWeightType weighting) {
     switch (weighting) {
-    case fwWb: return 2;
-    case fwWc: return 3;
-    case fwWd: return 4;
-    case fwWe: return 5;
-    case fwWf: return 6;
-    case fwWh: return 7;
-    case fwWj: return 9;
-    case fwWk: return 10;
-    case fwWm: return 12;
-    default: return 0;
+    case fwWb:
+        return 2;
+    case fwWc:
+        return 3;
+    case fwWd:
+        return 4;
+    case fwWe:
+        return 5;
+    case fwWf:
+        return 6;
+    case fwWh:
+        return 7;
+    case fwWj:
+        return 9;
+    case fwWk:
+        return 10;
+    case fwWm:
+        return 12;
+    default:
+        return 0;
     }
 }
 
@@ -335,7 +357,7 @@ int MeasurementModeT::RateValue(double t, double v) const {
     static constexpr struct {
         double below;
         int code;
-    } steps[] = {{0.01, 9}, {0.02, 10}, {0.08, 11}, {0.315, 12},
+    } steps[] = {{0.01, 9},  {0.02, 10}, {0.08, 11}, {0.315, 12},
                  {0.63, 17}, {1.0, 18},  {1.6, 19},  {2.5, 20}};
     for (const auto& s : steps)
         if (v < s.below)

@@ -50,20 +50,31 @@ UnicodeString NextField(const UnicodeString& line, int& position, int lastIndex)
 UnicodeString MeasurementModeT::GetStandardText() const {
     if (standard == 2) {
         switch (assessment) {
-        case 1: return MultiTr("Sensor");
-        case 15: return MultiTr("Bewertung");
-        case 5: return MultiTr("Instrumententyp");
-        case 6: return MultiTr("Messwertspeicherung");
-        case 2: return MultiTr("Berichte");
-        case 7: return MultiTr("Messort");
+        case 1:
+            return MultiTr("Sensor");
+        case 15:
+            return MultiTr("Bewertung");
+        case 5:
+            return MultiTr("Instrumententyp");
+        case 6:
+            return MultiTr("Messwertspeicherung");
+        case 2:
+            return MultiTr("Berichte");
+        case 7:
+            return MultiTr("Messort");
         case 3:
             switch (category) {
-            case 1: return MultiTr("Berichte vom Messwertspeicher");
-            case 2: return MultiTr("Berichte vom Erschuetterungsverlauf");
-            case 3: return MultiTr("Berichte der Auswertungen");
-            default: return MultiTr("Berichte");
+            case 1:
+                return MultiTr("Berichte vom Messwertspeicher");
+            case 2:
+                return MultiTr("Berichte vom Erschuetterungsverlauf");
+            case 3:
+                return MultiTr("Berichte der Auswertungen");
+            default:
+                return MultiTr("Berichte");
             }
-        default: return UnicodeString();
+        default:
+            return UnicodeString();
         }
     }
     static const char* const texts[] = {
@@ -177,50 +188,109 @@ UnicodeString MeasurementModeT::GetSensorPlaceText() const {
     case 1:
         text = category == 6 ? "Sensor unter der Huefte" : "Sensor auf der Sitzflaeche";
         break;
-    case 2: text = "Sensor auf der Rueckenlehne"; break;
-    case 3: text = "Sensor unter den Fuessen"; break;
-    case 4: text = "Sensor unter dem Kopf (ohne Kissen)"; break;
-    case 7: text = "Sensor an Fuss und Sitzflaeche (einachsig)"; break;
-    case 8: text = "Oberste Deckenebene"; break;
-    case 9: text = category == 31 ? "massiv" : "Fundament"; break;
-    case 10: text = category == 30 ? "Stahl- und Spritzbeton, Tübbinge" : "Stahl, geschweisst"; break;
+    case 2:
+        text = "Sensor auf der Rueckenlehne";
+        break;
+    case 3:
+        text = "Sensor unter den Fuessen";
+        break;
+    case 4:
+        text = "Sensor unter dem Kopf (ohne Kissen)";
+        break;
+    case 7:
+        text = "Sensor an Fuss und Sitzflaeche (einachsig)";
+        break;
+    case 8:
+        text = "Oberste Deckenebene";
+        break;
+    case 9:
+        text = category == 31 ? "massiv" : "Fundament";
+        break;
+    case 10:
+        text = category == 30 ? "Stahl- und Spritzbeton, Tübbinge" : "Stahl, geschweisst";
+        break;
     case 11:
         text = category == 30 ? "Beton, Naturstein"
                               : "Steinzeug, Beton, Stahlbeton, Spannbeton, Metall mit oder ohne "
                                 "Flansche";
         break;
-    case 12: text = "Mauerwerk, Kunststoff, Draenage"; break;
-    case 13: text = "Draenagerohre"; break;
+    case 12:
+        text = "Mauerwerk, Kunststoff, Draenage";
+        break;
+    case 13:
+        text = "Draenagerohre";
+        break;
     case 14:
         text = assessment == 31 ? "Beschleunigung Frequenzbereich 1" : "Beschleunigung";
         break;
-    case 15: text = "Beschleunigung Frequenzbereich 2"; break;
-    case 16: text = "Geschwindigkeit"; break;
-    case 17: text = "Mauerwerk"; break;
-    case 18: text = "Unterkunft"; break;
-    case 19: text = "Abeitsbereiche"; break;
-    case 20: text = "Bueros"; break;
-    case 21: text = "Navigationbruecke und Antriebskontrollraum"; break;
-    case 22: text = "Erholungsbereiche an Deck"; break;
-    default: break;
+    case 15:
+        text = "Beschleunigung Frequenzbereich 2";
+        break;
+    case 16:
+        text = "Geschwindigkeit";
+        break;
+    case 17:
+        text = "Mauerwerk";
+        break;
+    case 18:
+        text = "Unterkunft";
+        break;
+    case 19:
+        text = "Abeitsbereiche";
+        break;
+    case 20:
+        text = "Bueros";
+        break;
+    case 21:
+        text = "Navigationbruecke und Antriebskontrollraum";
+        break;
+    case 22:
+        text = "Erholungsbereiche an Deck";
+        break;
+    default:
+        break;
     }
     return TrOrEmpty(text);
 }
 
 UnicodeString MeasurementModeT::GetTurbinePositionText(int position) const {
     static const char* const edition2009[] = {
-        "Hauptlagerfuss 1. Pos.", "Hauptlagerfuss 2. Pos.", "Generatorende 1. Pos.",
-        "Generatorende 2. Pos.", "unter Azimutlager", "Lagergehaeuse 1. Pos.",
-        "Lagergehaeuse 2. Pos.", "vorderes Lagergehaeuse", "am Getriebehauptlager",
-        "am Getriebeeingangslager", "am Getriebeaussenlager", "am Lagergehaeuse 1. Pos.",
-        "am Lagergehaeuse 2. Pos.", nullptr, nullptr, nullptr, "neben Generatorwelle",
+        "Hauptlagerfuss 1. Pos.",
+        "Hauptlagerfuss 2. Pos.",
+        "Generatorende 1. Pos.",
+        "Generatorende 2. Pos.",
+        "unter Azimutlager",
+        "Lagergehaeuse 1. Pos.",
+        "Lagergehaeuse 2. Pos.",
+        "vorderes Lagergehaeuse",
+        "am Getriebehauptlager",
+        "am Getriebeeingangslager",
+        "am Getriebeaussenlager",
+        "am Lagergehaeuse 1. Pos.",
+        "am Lagergehaeuse 2. Pos.",
+        nullptr,
+        nullptr,
+        nullptr,
+        "neben Generatorwelle",
     };
     static const char* const edition2015[] = {
-        "Hauptlagerfuss", nullptr, "Generatorende", nullptr, "oberhalb Turmflansch",
-        "Lagergehaeuse 1. Pos.", "Lagergehaeuse 2. Pos.", "vorderes Lagergehaeuse",
-        "am Getriebehauptlager", "am Getriebeeingangslager", "am Getriebeaussenlager",
-        "am Lagergehaeuse 1. Pos.", "am Lagergehaeuse 2. Pos.", "Getriebe Antriebsstufe",
-        "Getriebe mittlere Stufe", "Getriebe Abtriebsstufe", "neben Generatorwelle",
+        "Hauptlagerfuss",
+        nullptr,
+        "Generatorende",
+        nullptr,
+        "oberhalb Turmflansch",
+        "Lagergehaeuse 1. Pos.",
+        "Lagergehaeuse 2. Pos.",
+        "vorderes Lagergehaeuse",
+        "am Getriebehauptlager",
+        "am Getriebeeingangslager",
+        "am Getriebeaussenlager",
+        "am Lagergehaeuse 1. Pos.",
+        "am Lagergehaeuse 2. Pos.",
+        "Getriebe Antriebsstufe",
+        "Getriebe mittlere Stufe",
+        "Getriebe Abtriebsstufe",
+        "neben Generatorwelle",
     };
     if (position < 1 || position > 17)
         return UnicodeString();
@@ -229,7 +299,8 @@ UnicodeString MeasurementModeT::GetTurbinePositionText(int position) const {
 }
 
 UnicodeString WeightTypeText(fWeightType weighting) {
-    static const char* const names[] = {nullptr, "Wb", "Wc", "Wd", "We", "Wf", "Wh", "Wj", "Wk", "Wm"};
+    static const char* const names[] = {nullptr, "Wb", "Wc", "Wd", "We",
+                                        "Wf",    "Wh", "Wj", "Wk", "Wm"};
     if (weighting == fwUnweighted)
         return MultiTr("ung.");
     if (weighting < 1 || weighting > 9)

@@ -114,8 +114,7 @@ public:
     // Guide values of DIN 4150-2 and -3, band limits and ratings.
     void GetGuideValuesDin4150Part2(double& au, double& ao, double& ar, bool day) const;
     void GetGuideValuesConstruction(double& au, double& ao, double& ar, int stage) const;
-    void GetInterpolatedGuideValues(double& au, double& ao, double& ar, int stage,
-                                    int days) const;
+    void GetInterpolatedGuideValues(double& au, double& ao, double& ar, int stage, int days) const;
     bool HasFrequencyDependentGuideValue() const;
     long double GetGuideValue(int axis, double frequency) const;
     void GetGuideValueCurve(double frequencies[4], double values[4], int axis) const;
@@ -130,6 +129,9 @@ public:
     UnicodeString GetCategoryText() const;
     UnicodeString GetSensorPlaceText() const;
     UnicodeString GetTurbinePositionText(int position) const;
+
+    // The description shown for a chosen node of the mode tree.
+    UnicodeString GetDescription(const TFormatSettings& fs = UserFormatSettings()) const;
 };
 
 // Day from 06:00:00 up to 21:59:59.
@@ -155,6 +157,12 @@ UnicodeString FormatValueCapped(double value, const TFormatSettings& fs = UserFo
 UnicodeString FormatValue(double value, const TFormatSettings& fs = UserFormatSettings());
 UnicodeString DurationWords(double seconds, bool longForm,
                             const TFormatSettings& fs = UserFormatSettings());
+// n significant digits (k-factors); ">" and n nines from 10^n on.
+UnicodeString FormatDigits(double value, unsigned n,
+                           const TFormatSettings& fs = UserFormatSettings());
+// One decimal below 10 Hz, none from 10 Hz on; ">" and n nines from 10^n on.
+UnicodeString FormatFrequency(double value, unsigned n,
+                              const TFormatSettings& fs = UserFormatSettings());
 // Fields of a ';'-separated line; position is 1-based and is set behind the
 // ';'. An empty field is 0; a field that is no number throws EConvertError.
 long double ParseNumberField(const UnicodeString& line, int& position, int lastIndex,

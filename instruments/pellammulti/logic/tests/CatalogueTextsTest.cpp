@@ -72,7 +72,8 @@ TEST(CatalogueTexts, AssessmentCategoryAndPlaceTexts) {
         {48, "Bewertung von Schocks", "", ""},
         {231, "Kurzzeitige Erschuetterungen", "Ingenieurbauwerk", "massiv"},
         {233, "Kurzzeitige Erschuetterungen", "Auskleidung unterirdischer Hohlraum",
-         "Stahl- und Spritzbeton, T\xC3\xBC" "bbinge"},
+         "Stahl- und Spritzbeton, T\xC3\xBC"
+         "bbinge"},
         {66, "Kurzzeitige Erschuetterungen", "Erdverlegte Rohrleitungen", "Stahl, geschweisst"},
         {137, "Getriebe", "", "Beschleunigung Frequenzbereich 1"},
         {103, "Gondel", "", "Beschleunigung"},
@@ -120,8 +121,8 @@ TEST(CatalogueTexts, WeightingNamesReadBack) {
 }
 
 TEST(CatalogueTexts, CappedValuesMatchTheEngineeringTextUnderBothSeparators) {
-    const double values[] = {0, 0.0004, -50, 1.23456, 99.9994, 123.456, -999.99, 5432.1,
-                             99999.4, 100000, -250000, std::nan("")};
+    const double values[] = {0,       0.0004, -50,     1.23456, 99.9994, 123.456,
+                             -999.99, 5432.1, 99999.4, 100000,  -250000, std::nan("")};
     for (const TFormatSettings& fs : {TFormatSettings::English(), TFormatSettings::German()}) {
         TextsUserSettings scoped(fs);
         for (double v : values) {
@@ -146,8 +147,9 @@ TEST(CatalogueTexts, LargeValuesInExponentForm) {
             const UnicodeString text = FormatValue(v, fs);
             EXPECT_EQ(text.Pos("E"), text.Length() - 3) << text;
             const double back = StrToFloat(text, fs);
-            const double digits5 = std::round(v / std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 4)) *
-                                   std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 4);
+            const double digits5 =
+                std::round(v / std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 4)) *
+                std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 4);
             EXPECT_NEAR(back, digits5, std::fabs(v) * 1e-12) << text;
         }
 }
@@ -196,10 +198,13 @@ TEST(CatalogueTexts, NumberFieldsOfALineUnderBothSeparators) {
         EXPECT_EQ(ParseIntegerField(line, pos, line.Length()), 1);
         EXPECT_EQ(pos, 3);
         EXPECT_EQ(ParseIntegerField(line, pos, line.Length()), 12);
-        EXPECT_DOUBLE_EQ(static_cast<double>(ParseNumberField(line, pos, line.Length(), c.fs)), 0.5);
-        EXPECT_DOUBLE_EQ(static_cast<double>(ParseNumberField(line, pos, line.Length(), c.fs)), 1.25);
+        EXPECT_DOUBLE_EQ(static_cast<double>(ParseNumberField(line, pos, line.Length(), c.fs)),
+                         0.5);
+        EXPECT_DOUBLE_EQ(static_cast<double>(ParseNumberField(line, pos, line.Length(), c.fs)),
+                         1.25);
         EXPECT_EQ(ParseNumberField(line, pos, line.Length(), c.fs), 0) << "empty field";
-        EXPECT_DOUBLE_EQ(static_cast<double>(ParseNumberField(line, pos, line.Length(), c.fs)), -2000);
+        EXPECT_DOUBLE_EQ(static_cast<double>(ParseNumberField(line, pos, line.Length(), c.fs)),
+                         -2000);
         // The last field ends at the line's end; behind it every field is empty.
         EXPECT_EQ(ParseIntegerField(line, pos, line.Length()), 7);
         EXPECT_EQ(pos, line.Length() + 1);

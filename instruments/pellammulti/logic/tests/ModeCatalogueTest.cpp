@@ -23,20 +23,21 @@ struct CatRowT {
 
 std::map<int, CatRowT> CatReadTable() {
     std::map<int, CatRowT> rows;
-    const bool ok = testdata::ForEachRow(
-        std::string(PX_TEST_DATA_DIR) + "/mode_table.txt",
-        [&rows](const std::string& tag, std::istream& in) {
-            if (tag != "mode")
-                return;
-            int id = 0;
-            CatRowT r{};
-            in >> id >> r.standard >> r.level >> r.assessment >> r.category >> r.place >>
-                r.variant >> r.weight[0] >> r.weight[1] >> r.weight[2] >> r.k[0] >> r.k[1] >>
-                r.k[2] >> r.totalKind >> r.timeConstant >> r.duration >> r.quantityIndex >>
-                r.unitIndex >> r.limit1 >> r.limit2;
-            ASSERT_FALSE(in.fail()) << "row of id " << id;
-            rows[id] = r;
-        });
+    const bool ok = testdata::ForEachRow(std::string(PX_TEST_DATA_DIR) + "/mode_table.txt",
+                                         [&rows](const std::string& tag, std::istream& in) {
+                                             if (tag != "mode")
+                                                 return;
+                                             int id = 0;
+                                             CatRowT r{};
+                                             in >> id >> r.standard >> r.level >> r.assessment >>
+                                                 r.category >> r.place >> r.variant >>
+                                                 r.weight[0] >> r.weight[1] >> r.weight[2] >>
+                                                 r.k[0] >> r.k[1] >> r.k[2] >> r.totalKind >>
+                                                 r.timeConstant >> r.duration >> r.quantityIndex >>
+                                                 r.unitIndex >> r.limit1 >> r.limit2;
+                                             ASSERT_FALSE(in.fail()) << "row of id " << id;
+                                             rows[id] = r;
+                                         });
     EXPECT_TRUE(ok);
     return rows;
 }
@@ -128,6 +129,38 @@ TEST(ModeCatalogue, Edition2015EntriesCopyTheirBandEntries) {
         EXPECT_EQ(copy.GetShortName(), source.GetShortName());
         EXPECT_EQ(copy.placeText, source.placeText);
     }
+}
+
+// Single entries written out by hand, apart from the table file.
+TEST(ModeCatalogue, EntriesWithSomethingOfTheirOwn) {
+    const MeasurementModeT user(1);
+    EXPECT_DOUBLE_EQ(user.timeConstant, 0.5);
+    EXPECT_EQ(user.duration, 2);
+    EXPECT_DOUBLE_EQ(user.kFactor[1], 0.043);
+    const MeasurementModeT handArmX(51);
+    EXPECT_EQ(handArmX.axisMask, 1);
+    EXPECT_EQ(handArmX.weightType[0], fwWh);
+    EXPECT_EQ(handArmX.weightType[1], fwAxisOff);
+    const MeasurementModeT seat(98);
+    EXPECT_EQ(seat.totalKind, 2);
+    EXPECT_EQ(seat.axisMask, 3);
+    EXPECT_EQ(MeasurementModeT(31).duration, 108);
+    const MeasurementModeT shipVelocity(86);
+    EXPECT_EQ(shipVelocity.quantityIndex, 1);
+    EXPECT_EQ(shipVelocity.unitIndex, 1);
+    EXPECT_EQ(shipVelocity.totalKind, 0);
+    EXPECT_DOUBLE_EQ(shipVelocity.kFactor[2], 0.028);
+    // Lying and backrest sensors feed the channels the other way round.
+    for (unsigned id : {25u, 21u, 14u, 45u}) {
+        const MeasurementModeT m(id);
+        EXPECT_EQ(m.axisChannel[0], 2) << id;
+        EXPECT_EQ(m.axisChannel[2], 0) << id;
+    }
+    EXPECT_EQ(MeasurementModeT(19).axisChannel[0], 0);
+    EXPECT_DOUBLE_EQ(MeasurementModeT(180).limitValue1, 16);
+    EXPECT_DOUBLE_EQ(MeasurementModeT(180).limitValue2, 8);
+    EXPECT_DOUBLE_EQ(MeasurementModeT(211).limitValue2, 16);
+    EXPECT_DOUBLE_EQ(MeasurementModeT(216).limitValue1, 8);
 }
 
 // A mode that a settings panel changed can be put back to the catalogue

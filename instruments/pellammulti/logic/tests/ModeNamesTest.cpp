@@ -26,7 +26,8 @@ TEST(ModeNames, ShortNamesAndCaptionsOfEverySelectableModeMatchTheGoldenTable) {
         ASSERT_NE(bar, std::string::npos) << line;
         const int id = std::stoi(line.substr(5, space - 5));
         const MeasurementModeT m(static_cast<unsigned>(id));
-        EXPECT_EQ(m.GetShortName().ToUtf8(), line.substr(space + 1, bar - space - 1)) << "id " << id;
+        EXPECT_EQ(m.GetShortName().ToUtf8(), line.substr(space + 1, bar - space - 1))
+            << "id " << id;
         EXPECT_EQ(m.GetPlaceText().ToUtf8(), line.substr(bar + 1)) << "id " << id;
         seen[id] = true;
         ++checked;
@@ -82,7 +83,7 @@ TEST(ModeNames, SwitchedToEdition2015) {
 }
 
 TEST(ModeNames, AxisSetTextAndCaptionFollowTheActiveAxes) {
-    const char* texts[] = {"", "X-Achse", "Y-Achse", "X-Y-Achsen",
+    const char* texts[] = {"",        "X-Achse",    "Y-Achse",    "X-Y-Achsen",
                            "Z-Achse", "X-Z-Achsen", "Y-Z-Achsen", "Triaxial"};
     MeasurementModeT m(50);
     for (std::uint8_t mask = 0; mask < 8; ++mask) {
@@ -97,8 +98,8 @@ TEST(ModeNames, AxisSetTextAndCaptionFollowTheActiveAxes) {
     EXPECT_EQ(m.GetPlaceText(), "Messung in Z-Richtung");
 }
 
-// Each fixed piece is translated on its own; separators stay.
-TEST(ModeNames, PiecesAreTranslatedOneByOne) {
+// Each fixed word is translated on its own; separators stay.
+TEST(ModeNames, WordsAreTranslatedOneByOne) {
     ScopedCatalogue english("Multi", {{"Gesundheit", "Health"},
                                       {"Sitzend", "Seated"},
                                       {"Sitz", "Seat"},

@@ -133,9 +133,9 @@ struct GuideCaseT {
 
 TEST(GuideValues, Din4150Part3WithoutFrequencyDependence) {
     const GuideCaseT cases[] = {
-        {62, 2, 20}, {62, 0, 40}, {63, 2, 20}, {63, 1, 15}, {64, 2, 20}, {64, 0, 8},
+        {62, 2, 20}, {62, 0, 40},  {63, 2, 20},  {63, 1, 15},  {64, 2, 20},  {64, 0, 8},
         {69, 0, 50}, {231, 1, 80}, {233, 0, 80}, {234, 0, 60}, {235, 2, 40}, {71, 2, 10},
-        {72, 2, 10}, {73, 2, 0}, {78, 0, 25}, {180, 0, 0}, {13, 0, 0},
+        {72, 2, 10}, {73, 2, 0},   {78, 0, 25},  {180, 0, 0},  {13, 0, 0},
     };
     for (const auto& c : cases) {
         const MeasurementModeT m(c.id);
@@ -201,7 +201,7 @@ TEST(GuideValues, DayTimeAndRestPeriods) {
         bool dayTime, rest;
     } cases[] = {
         // 2026-12-20 is a Sunday, 2026-12-21 a Monday.
-        {20, 5, 59, false, false}, {20, 6, 0, true, true},   {20, 13, 0, true, true},
+        {20, 5, 59, false, false}, {20, 6, 0, true, true},    {20, 13, 0, true, true},
         {20, 21, 59, true, true},  {20, 22, 0, false, false}, {21, 6, 30, true, true},
         {21, 7, 0, true, false},   {21, 18, 59, true, false}, {21, 19, 0, true, true},
         {21, 21, 59, true, true},  {21, 23, 0, false, false},

@@ -24,25 +24,24 @@ struct OracleRowT {
 // The rows of one tag; the three naming fields are read off into source.
 std::vector<std::unique_ptr<OracleRowT>> OracleRows(const std::string& wanted) {
     std::vector<std::unique_ptr<OracleRowT>> rows;
-    const bool ok = testdata::ForEachRow(
-        std::string(PX_TEST_DATA_DIR) + "/standards_oracle.txt",
-        [&](const std::string& tag, std::istream& in) {
-            if (tag != wanted)
-                return;
-            std::string standard, table, rest;
-            in >> standard >> table;
-            std::getline(in, rest);
-            auto row = std::make_unique<OracleRowT>();
-            std::istringstream restIn(rest);
-            std::string name;
-            restIn >> name;
-            row->source = standard + " " + table + " " + name;
-            row->name = name;
-            std::string tail;
-            std::getline(restIn, tail);
-            row->fields.str(tail);
-            rows.push_back(std::move(row));
-        });
+    const bool ok = testdata::ForEachRow(std::string(PX_TEST_DATA_DIR) + "/standards_oracle.txt",
+                                         [&](const std::string& tag, std::istream& in) {
+                                             if (tag != wanted)
+                                                 return;
+                                             std::string standard, table, rest;
+                                             in >> standard >> table;
+                                             std::getline(in, rest);
+                                             auto row = std::make_unique<OracleRowT>();
+                                             std::istringstream restIn(rest);
+                                             std::string name;
+                                             restIn >> name;
+                                             row->source = standard + " " + table + " " + name;
+                                             row->name = name;
+                                             std::string tail;
+                                             std::getline(restIn, tail);
+                                             row->fields.str(tail);
+                                             rows.push_back(std::move(row));
+                                         });
     EXPECT_TRUE(ok);
     EXPECT_FALSE(rows.empty()) << wanted;
     return rows;
@@ -110,7 +109,9 @@ TEST(StandardsOracle, DailyExposureActionAndLimitValues) {
                             << row->source << " T " << t << " A(8) " << got;
                     } else {
                         // The same value on every axis, then on Z alone.
-                        const int all = got < action ? 8 : (got < limitZ && got < limitXY) ? 16 : 32;
+                        const int all = got < action                      ? 8
+                                        : (got < limitZ && got < limitXY) ? 16
+                                                                          : 32;
                         EXPECT_EQ(RateDailyExposure(t, v, v, v), all)
                             << row->source << " T " << t << " A(8) " << got;
                         const int onZ = got < action ? 8 : got < limitZ ? 16 : 32;
