@@ -3,12 +3,14 @@
 // assessment, merging intervals into events and the storage field functions.
 #include "MultiResult.h"
 
+#include "DataTable.h"
 #include "Exceptions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,6 +64,43 @@ TEST(MultiResultExposure, TimesToActionAndLimitValues) {
         EXPECT_NEAR(f.result.guideValue[1], c.limitTime, 1e-6);
         EXPECT_EQ(f.result.axisRating[0], c.ratingX);
     }
+}
+
+TEST(MultiResultExposure, TimesReachTheDirectiveAndOrdinanceValues) {
+    int rows = 0;
+    const bool ok = testdata::ForEachRow(
+        std::string(PX_TEST_DATA_DIR) + "/exposure_limits.txt",
+        [&rows](const std::string& tag, std::istream& in) {
+            if (tag != "limit")
+                return;
+            std::string source, article, row, axisName;
+            unsigned id = 0;
+            double action = 0, limit = 0;
+            in >> source >> article >> row >> id >> axisName >> action >> limit;
+            ASSERT_FALSE(in.fail());
+            ++rows;
+            const int axis = axisName == "X" ? 0 : axisName == "Y" ? 1 : 2;
+            for (double v : {0.3, 0.7, 1.0, 2.0, 3.0, 6.0}) {
+                SCOPED_TRACE(source + " " + article + " " + row + " at " + std::to_string(v));
+                ResFixtureT f(id);
+                f.result.exposureTime = 28800;
+                if (f.mode.assessment == 15)
+                    f.result.total = v;
+                else
+                    f.result.value[axis] = v;
+                f.result.ComputeExposureTimes();
+                // A(8) = v * sqrt(t / 8 h) reaches a value a after (a / v)^2 * 8 h.
+                const double toAction = std::min(86400.0, (action / v) * (action / v) * 28800);
+                const double toLimit = std::min(86400.0, (limit / v) * (limit / v) * 28800);
+                EXPECT_NEAR(f.result.guideValue[0], toAction, 1e-9 * toAction);
+                EXPECT_NEAR(f.result.guideValue[1], toLimit, 1e-9 * toLimit);
+                if (f.mode.assessment != 15) {
+                    EXPECT_EQ(f.result.axisRating[axis], v < action ? 8 : v < limit ? 16 : 32);
+                }
+            }
+        });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(rows, 4);
 }
 
 TEST(MultiResultExposure, DailyExposureAndZoneBounds) {
