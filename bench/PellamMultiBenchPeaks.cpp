@@ -64,7 +64,8 @@ struct UpdateT {
         // Each chart point holds the largest of its lines.
         double used = 0;
         for (int l = 0; l < kPoints; ++l) {
-            const double lines = std::min(std::trunc(linesPerPoint * (l + 1) - used), kLines - used);
+            const double lines =
+                std::min(std::trunc(linesPerPoint * (l + 1) - used), kLines - used);
             const auto from = static_cast<std::size_t>(used);
             const auto to = static_cast<std::size_t>(used + std::max(lines, 0.0));
             float m = 0;

@@ -258,8 +258,8 @@ void ResultT::CheckPlausibility(bool underload, bool overload) {
     }
 
     if (m.standard == 7) {
-        flags = static_cast<std::uint32_t>(RateDailyExposure(exposureTime, value[0], value[1],
-                                                             value[2]));
+        flags = static_cast<std::uint32_t>(
+            RateDailyExposure(exposureTime, value[0], value[1], value[2]));
     } else if (m.place == 7) {
         flags = static_cast<std::uint32_t>(
             RateByTwoBounds(total, warningThreshold * limitValue, limitValue));
@@ -304,8 +304,8 @@ void ResultT::CheckPlausibility(bool underload, bool overload) {
             AddNote(*this, {" Scheitelfaktor ist groesser als 9.", " Zu grosser Scheitelfaktor."});
         if (flags & (7u << 11)) {
             if (humanStandard)
-                AddNote(*this, {" Es wurde Stosshaltigkeit festgestellt.",
-                                " Stosshaltigkeit vorhanden."});
+                AddNote(*this,
+                        {" Es wurde Stosshaltigkeit festgestellt.", " Stosshaltigkeit vorhanden."});
             else if (wind)
                 AddNote(*this, {" Es wurden instabile Betriebsbedingungen festgestellt.",
                                 " Bedingungen sind instabil."});
@@ -314,9 +314,8 @@ void ResultT::CheckPlausibility(bool underload, bool overload) {
                                 " Zu grosser MTVV-Wert."});
         }
         if ((flags & (7u << 18)) && !wind)
-            AddNote(*this,
-                    {" Verhaeltnis VDV zu RMS mal Zeit hoch 1/4 ist groesser als 1,75.",
-                     " Zu grosser VDV-Wert."});
+            AddNote(*this, {" Verhaeltnis VDV zu RMS mal Zeit hoch 1/4 ist groesser als 1,75.",
+                            " Zu grosser VDV-Wert."});
         if (flags & resultUnderload)
             AddNote(*this, underloadNote);
         if (flags & resultOverload)
@@ -408,8 +407,8 @@ void ComputeHealthZoneBounds(const ResultT& result, double bound[3]) {
     const double cap = 0.8 * std::sqrt(48.0);
     const bool health = result.mode->assessment == 9 && result.mode->standard != 7;
     for (int i = 0; i < 3; ++i) {
-        bound[i] = result.exposureTime > 0 ? std::sqrt(28800 / result.exposureTime) * limit[i]
-                                           : HUGE_VAL;
+        bound[i] =
+            result.exposureTime > 0 ? std::sqrt(28800 / result.exposureTime) * limit[i] : HUGE_VAL;
         if (health && bound[i] > cap)
             bound[i] = cap;
     }
@@ -506,8 +505,7 @@ void ResultT::GetDin4150Part2Values(double& au, double& ar, double& ao, double& 
     kbfTr = d.kbfTr;
 }
 
-void ResultT::GetClockSums(double& sumOutside, double& sumRest, int& countOutside,
-                           int& countRest) {
+void ResultT::GetClockSums(double& sumOutside, double& sumRest, int& countOutside, int& countRest) {
     const Din4150Part2T d = RunDin4150Part2();
     sumOutside = d.sumOutside;
     sumRest = d.sumRest;

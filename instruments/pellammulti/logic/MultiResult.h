@@ -66,14 +66,14 @@
 // Bits of a result's flags word.
 enum : std::uint32_t {
     resultRatingMask = 0x3F,
-    resultCrestFactorX = 1u << 8,  // << axis
-    resultShockX = 1u << 11,       // << axis
+    resultCrestFactorX = 1u << 8, // << axis
+    resultShockX = 1u << 11,      // << axis
     resultShortDuration = 1u << 14,
     resultSameSensor = 1u << 15,
     resultUnderload = 1u << 16,
     resultOverload = 1u << 17,
-    resultVdvX = 1u << 18,         // << axis
-    resultNoteMask = 0x0FFFFF00,   // bits 8 to 27
+    resultVdvX = 1u << 18,       // << axis
+    resultNoteMask = 0x0FFFFF00, // bits 8 to 27
     resultEvent = 1u << 29,
 };
 

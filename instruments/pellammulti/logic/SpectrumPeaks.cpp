@@ -194,11 +194,10 @@ int SpectrumPeaksT::MatchPeaks(int offset, const PeakIntsT& chartBin, PeakFloats
 }
 
 int SpectrumPeaksT::AssignToBands(int firstLine, int pointCount, double linesPerPoint,
-                                  int lineCount, const PeakIntsT& chartBin,
-                                  PeakFloatsT& chartValue, PeakFloatsT& chartFrequency,
-                                  PeakIntsT& chartRankByValue, PeakIntsT& chartRankByFrequency,
-                                  const PeakIntsT& fineBin, const PeakFloatsT& fineValue,
-                                  const PeakFloatsT& fineFrequency,
+                                  int lineCount, const PeakIntsT& chartBin, PeakFloatsT& chartValue,
+                                  PeakFloatsT& chartFrequency, PeakIntsT& chartRankByValue,
+                                  PeakIntsT& chartRankByFrequency, const PeakIntsT& fineBin,
+                                  const PeakFloatsT& fineValue, const PeakFloatsT& fineFrequency,
                                   const PeakIntsT& fineRankByValue,
                                   const PeakIntsT& fineRankByFrequency, PeakIntsT& assignedBin,
                                   PeakIntsT& width) {

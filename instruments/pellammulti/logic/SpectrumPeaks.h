@@ -38,9 +38,8 @@ struct SpectrumPeaksT {
     static int SortPeaks(PeakFloatsT& key, PeakFloatsT& second, PeakIntsT& bin, PeakIntsT& third,
                          PeakIntsT& fourth, int order);
     // Writes nothing while measuring on a cycle that is no display refresh.
-    static int ShowInGrid(PeakGridT& grid, bool measuring, int refreshCounter,
-                          const PeakIntsT& bin, const PeakFloatsT& value,
-                          const PeakFloatsT& frequency);
+    static int ShowInGrid(PeakGridT& grid, bool measuring, int refreshCounter, const PeakIntsT& bin,
+                          const PeakFloatsT& value, const PeakFloatsT& frequency);
     static int MatchPeaks(int offset, const PeakIntsT& chartBin, PeakFloatsT& chartValue,
                           PeakFloatsT& chartFrequency, PeakIntsT& chartRankByValue,
                           PeakIntsT& chartRankByFrequency, const PeakIntsT& fineBin,
@@ -54,9 +53,8 @@ struct SpectrumPeaksT {
                              PeakFloatsT& chartFrequency, PeakIntsT& chartRankByValue,
                              PeakIntsT& chartRankByFrequency, const PeakIntsT& fineBin,
                              const PeakFloatsT& fineValue, const PeakFloatsT& fineFrequency,
-                             const PeakIntsT& fineRankByValue,
-                             const PeakIntsT& fineRankByFrequency, PeakIntsT& assignedBin,
-                             PeakIntsT& width);
+                             const PeakIntsT& fineRankByValue, const PeakIntsT& fineRankByFrequency,
+                             PeakIntsT& assignedBin, PeakIntsT& width);
     // Removes, in one pass, the occupied slots whose test value is negative.
     static int CompactPeaks(PeakIntsT& bin, PeakFloatsT& a, PeakFloatsT& test, PeakIntsT& b,
                             PeakIntsT& c);

@@ -129,8 +129,10 @@ void ValueListT::FromText(const UnicodeString& text, const TFormatSettings& fs) 
     std::deque<float> newFirst;
     std::deque<float> newSecond;
     while (position <= last) {
-        newFirst.push_back(ToStored(static_cast<double>(ParseNumberField(text, position, last, fs))));
-        newSecond.push_back(ToStored(static_cast<double>(ParseNumberField(text, position, last, fs))));
+        newFirst.push_back(
+            ToStored(static_cast<double>(ParseNumberField(text, position, last, fs))));
+        newSecond.push_back(
+            ToStored(static_cast<double>(ParseNumberField(text, position, last, fs))));
     }
     start = newStart;
     interval = newInterval;

@@ -137,8 +137,7 @@ TEST(MultiResultPlausibility, NoteBitsAndNotes) {
         const char* noteShort;
     };
     const std::vector<CaseT> cases = {
-        {"crest factor 9", 13, [](ResultT& r, MeasurementModeT&) { r.crestFactor[0] = 9; }, 0,
-         ""},
+        {"crest factor 9", 13, [](ResultT& r, MeasurementModeT&) { r.crestFactor[0] = 9; }, 0, ""},
         {"crest factor above 9", 13,
          [](ResultT& r, MeasurementModeT&) { r.crestFactor[1] = 9.0001; }, resultCrestFactorX << 1,
          " Zu grosser Scheitelfaktor."},
@@ -189,8 +188,7 @@ TEST(MultiResultPlausibility, NoteBitsAndNotes) {
              r.duration = 599.99;
          },
          resultShortDuration, " Zu kurze Messdauer."},
-        {"same sensor", 13,
-         [](ResultT& r, MeasurementModeT&) { r.sensor[0] = r.sensor[2] = "S1"; },
+        {"same sensor", 13, [](ResultT& r, MeasurementModeT&) { r.sensor[0] = r.sensor[2] = "S1"; },
          resultSameSensor, " Gleicher Sensor auf mehreren Kanaelen verwendet."},
         {"empty sensor texts", 13, [](ResultT&, MeasurementModeT&) {}, 0, ""},
         {"same sensor on an inactive axis", 13,
@@ -286,8 +284,8 @@ TEST(MultiResultDin4150, GuideValueRatioAndEvents) {
         int rating;
         const char* text;
     };
-    for (const CaseT& c : std::vector<CaseT>{{7.5, 0x08, "75%"}, {8.2, 0x10, "82%"},
-                                             {10, 0x20, "100%"}}) {
+    for (const CaseT& c :
+         std::vector<CaseT>{{7.5, 0x08, "75%"}, {8.2, 0x10, "82%"}, {10, 0x20, "100%"}}) {
         SCOPED_TRACE(c.value);
         ResFixtureT f(71);
         for (double& g : f.result.guideValue)
@@ -623,10 +621,11 @@ TEST(MultiResultTexts, CaptionRemarkLineAndFieldFunctions) {
         const char* letters;
         const char* overload;
     };
-    for (const FlagCaseT& c : std::vector<FlagCaseT>{{0x20 | resultOverload, "schlecht", "o", "1"},
-                                                   {0x10 | resultUnderload, "akzeptabel", "u", "0"},
-                                                   {0x08, "gut", "", "0"},
-                                                   {0, "unbewertet", "", "0"}}) {
+    for (const FlagCaseT& c :
+         std::vector<FlagCaseT>{{0x20 | resultOverload, "schlecht", "o", "1"},
+                                {0x10 | resultUnderload, "akzeptabel", "u", "0"},
+                                {0x08, "gut", "", "0"},
+                                {0, "unbewertet", "", "0"}}) {
         ResultT r;
         r.flags = c.flags;
         EXPECT_EQ(RatingText(r), UnicodeString(c.rating));

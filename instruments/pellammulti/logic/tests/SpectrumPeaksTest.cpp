@@ -195,8 +195,8 @@ struct SpkChartFixtureT {
 
     SpkChartFixtureT() {
         for (int i = 0; i < PeakSlots; ++i) {
-            fineBin[i] = fineRankV[i] = fineRankF[i] = chartBin[i] = chartRankV[i] =
-                chartRankF[i] = -1;
+            fineBin[i] = fineRankV[i] = fineRankF[i] = chartBin[i] = chartRankV[i] = chartRankF[i] =
+                -1;
             fineValue[i] = fineFrequency[i] = chartValue[i] = chartFrequency[i] = -1.0f;
         }
         const int lines[] = {7, 8, 20};
@@ -263,9 +263,9 @@ TEST(SpectrumPeaksChart, UnevenPointWidthsAndOffset) {
 
 TEST(SpectrumPeaksChart, MatchPeaksCopiesByLineWithOffset) {
     SpkChartFixtureT f;
-    f.chartBin[0] = 2; // line 7 at offset 5
+    f.chartBin[0] = 2;  // line 7 at offset 5
     f.chartBin[1] = 15; // line 20
-    f.chartBin[2] = 4; // line 9: no fine peak
+    f.chartBin[2] = 4;  // line 9: no fine peak
     SpectrumPeaksT::MatchPeaks(5, f.chartBin, f.chartValue, f.chartFrequency, f.chartRankV,
                                f.chartRankF, f.fineBin, f.fineValue, f.fineFrequency, f.fineRankV,
                                f.fineRankF);
