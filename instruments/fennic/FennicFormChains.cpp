@@ -463,10 +463,12 @@ void TForm_Fennic::UpdateTriggerLevelCaption() {
     if (!GroupBox_TriggerLevel)
         return;
     if (RadioButton_analog && RadioButton_analog->Checked()) {
+        // The level is one of the trigger channel's time signal: its unit as
+        // chosen, without the density or transfer-function decoration.
         UnicodeString unit;
         if (FennicChannel* channel = GetChannel(TriggerChannel))
             if (TFrame_SignalFyx* frame = channel->GetSignalFrame())
-                unit = frame->GetUnitText();
+                unit = frame->GetPlainUnitText();
         GroupBox_TriggerLevel->SetCaption(T(" Pegel ") + "[" + unit + "] ");
     } else {
         GroupBox_TriggerLevel->SetCaption(T(" Pegel ") + T("<binär> "));

@@ -365,7 +365,9 @@ void TForm_Fennic::UpdateDisplayResolution() {
     const int w = Chart1->ChartWidth();
     if (w <= 0)
         return;
-    DisplayResolution = UnitToHz * span / w;
+    // In the units of the analysed lines: Hz, or orders on the order axis
+    // whatever rotation unit is chosen.
+    DisplayResolution = GetFrequencyUnitFactor() * span / w;
     if (AnalysisMode != 0) {
         const double resolution = GetResolution();
         if (resolution > DisplayResolution)
@@ -379,7 +381,9 @@ void TForm_Fennic::UpdateVisibleLines() {
     if (!(r > 0.0) || !Chart1)
         return;
     TChartAxis* axis = Chart1->BottomAxis();
-    const double lines = std::floor(UnitToHz * (axis->Maximum() - axis->Minimum()) / r + 0.5);
+    // The span in the resolution's units (orders on the order axis).
+    const double lines =
+        std::floor(GetFrequencyUnitFactor() * (axis->Maximum() - axis->Minimum()) / r + 0.5);
     // A count beyond the int range cannot be shown; such an axis is broken.
     if (!(std::fabs(lines) < 2e9))
         return;

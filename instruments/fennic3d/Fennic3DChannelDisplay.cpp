@@ -5,6 +5,7 @@
 
 #include "Fennic3DForm.h"
 #include "Fennic3DFrameChart.h"
+#include "Fennic3DFrameChartSettings.h"
 #include "Fennic3DFrameCursor.h"
 #include "Fennic3DFrameDisplay.h"
 #include "Fennic3DWaterfallCursors.h"
@@ -429,8 +430,16 @@ void Fennic3DChannel::AutoScalePhase() {
 }
 
 void Fennic3DChannel::OnAmplitudeAxisChanged() {
-    // The waterfall that follows the 2D amplitude axis comes with the next
-    // stage; nothing to scale yet.
+    // A zoom or scroll on the 2D amplitude axis reaches the waterfall while
+    // the views are coupled, the 2D view is shown and the waterfall does not
+    // scale itself.
+    if (Window == nullptr || ValueAxis == nullptr || Window->view3D ||
+        !IsChecked(Window->CheckBox_Sync3D) || Window->chartFrame == nullptr)
+        return;
+    if (const TChartSettings_Fyx3D* settings = Window->chartSettingsFrame;
+        settings != nullptr && IsChecked(settings->CheckBox_YLockAutoscale))
+        return;
+    Window->chartFrame->SetAmplitudeRange(ValueAxis->Minimum(), ValueAxis->Maximum());
 }
 
 // ---- Spectrum series ----

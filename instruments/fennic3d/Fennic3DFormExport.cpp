@@ -120,7 +120,10 @@ void TForm_Fennic3D::CreateExportFrame() {
 void TForm_Fennic3D::DrawExportCaptions(TCanvas& canvas, int y0) {
     const Fennic3DChannel* channel = Channel();
     const TFrame_SignalFyx* signal = channel ? channel->GetSignalFrame() : nullptr;
-    canvas.Brush.Style = bsClear;
+    // Each caption is drawn on its own white box, so a later caption
+    // covers what an earlier, longer one left under it.
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clWhite;
     canvas.Font.Name = kCaptionFont;
     canvas.Font.Size = 8;
     canvas.Font.Color = clBlack;
@@ -160,8 +163,9 @@ void TForm_Fennic3D::DrawExportCaptions(TCanvas& canvas, int y0) {
                            (signal ? signal->GetUnitText() : UnicodeString()));
         return;
     }
-    // Each column's values begin after its head; a second column starts a
-    // fixed gap right of there.
+    // Each column's values begin after its head; the second column stands
+    // a fixed gap right of where the first begins, whether or not the first
+    // is on.
     int x = kColumnLeft;
     for (int i = 0; i < 2; ++i) {
         const CaptionCursorT& c = cursors[i];
@@ -175,7 +179,6 @@ void TForm_Fennic3D::DrawExportCaptions(TCanvas& canvas, int y0) {
         canvas.Font.Color = channel->Color;
         canvas.TextOut(x, y1, PanelText(*channel, kPanelAmplitudeKind));
         canvas.TextOut(values, y1, c.value);
-        x = values;
     }
 }
 

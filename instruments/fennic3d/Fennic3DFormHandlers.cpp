@@ -160,6 +160,9 @@ void TForm_Fennic3D::ComboBox_ModeChange(TObject* /*Sender*/) {
     analysedMax = VrNumEdit_fAnalyzedMax->Value() * unitToHz;
     UpdateFFTSettings();
     FitFrequencyAxis();
+    // The waterfall keeps to the same range as the spectrum chart.
+    if (chartFrame)
+        chartFrame->ApplyAnalysedRange();
     UpdateStartAllowed();
 
     if (!VrPowerButton1->Enabled())

@@ -454,10 +454,20 @@ void TForm_Fennic3D::InitChart() {
     VrBButton_fZoomIn->SetLeft(Chart1->Width() - Chart1->MarginRight - VrBButton_fZoomIn->Width());
 
     frequencyConstraints->set_free_grid();
-    // The 2D cursor frame keeps its cursors over an axis change; it comes
-    // with the next stage, so the callbacks only follow the zoom buttons.
+    // Over a change of the frequency axis a 2D cursor that would leave the
+    // plot keeps its place on it (the cursor panel comes after the chart,
+    // so it is looked up at each change); the page's zoom buttons follow
+    // the chart's.
+    frequencyNavigator->before_change = [](void* window) {
+        auto* self = static_cast<TForm_Fennic3D*>(window);
+        if (self->cursor2DFrame)
+            self->cursor2DFrame->StorePixelPositions();
+    };
+    frequencyNavigator->before_change_context = this;
     frequencyNavigator->after_change = [](void* window) {
         auto* self = static_cast<TForm_Fennic3D*>(window);
+        if (self->cursor2DFrame)
+            self->cursor2DFrame->KeepCursorsVisible();
         self->BitBtn_fZoomOut->SetEnabled(self->VrBButton_fZoomOut->Visible());
         self->BitBtn_fZoomIn->SetEnabled(self->VrBButton_fZoomIn->Visible());
     };

@@ -9,6 +9,7 @@
 #include "FennicChannelStatus.h"
 #include "FennicDisplay.h"
 #include "PxDataGrid.h"
+#include "SysUtils.h"
 #include "VAZInput.h"
 
 SignalFramesProfileT Fennic3DSignalProfile() {
@@ -68,6 +69,13 @@ void Fennic3DChannel::UpdateInputStatus(VAZInput* input) {
         return;
     SetPeakGridChannelCaption(Window->PxDataGrid_PeakList, Window->PxDataGrid_HW,
                               static_cast<unsigned>(GetIndex()), text);
+    // The trigger-source list names the input beside the channel number, and
+    // its leading item the one channel's input.
+    if (TComboBoxWithIndex* trigger = Window->ComboBoxWithIndex_Trigger) {
+        trigger->SetString(0, GetIndex() + 1, IntToStr(GetIndex() + 1) + " - " + text);
+        if (GetIndex() == 0)
+            trigger->SetString(0, 0, "In: " + text);
+    }
 }
 
 void Fennic3DChannel::SetSignalPage(TColorTabSheet* page, TFrame_SignalFyx* signal,

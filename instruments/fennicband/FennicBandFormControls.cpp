@@ -122,7 +122,12 @@ void TForm_FennicBand::cxComboBox_ModeEnter(TObject* /*Sender*/) {
             channel->YRange[At(mode)] = {channel->Axis->Minimum(), channel->Axis->Maximum()};
 }
 
-void TForm_FennicBand::ComboBox_ModeChange(TObject* /*Sender*/) {
+void TForm_FennicBand::ComboBox_ModeChange(TObject* Sender) {
+    // The list reports a pick of the mode already shown too; applying it
+    // again would restart a running measurement (and its levels averaged
+    // since the start) or clear the bands of a stopped one.
+    if (Sender != nullptr && Sender == cxComboBox_Mode && cxComboBox_Mode->Value() == Mode)
+        return;
     ModeChanging = true;
     const bool wasRunning = SwitchedOn;
     if (wasRunning)

@@ -185,7 +185,7 @@ void TForm_FennicBand::ReadStoredSettings(ConfigIOT& config) {
         if (cxComboBox_Mode->Items()->Count() > 0)
             cxComboBox_Mode->SetItemIndex(modeItem);
     }
-    ComboBox_ModeChange(cxComboBox_Mode);
+    ComboBox_ModeChange(nullptr);
 
     const double fMin = config.Read("fMin", FrequencyAxis ? FrequencyAxis->Minimum() : 0.0);
     const double fMax = config.Read("fMax", FrequencyAxis ? FrequencyAxis->Maximum() : 0.0);
@@ -267,7 +267,7 @@ void TForm_FennicBand::ReadStoredSettings(ConfigIOT& config) {
             PageControl_Settings->SetActivePageIndex(tab);
     }
     // Builds the band set with the stored band width; clears ModeChanging.
-    ComboBox_ModeChange(cxComboBox_Mode);
+    ComboBox_ModeChange(nullptr);
     // The cursors snap to the bands of the final band set, so a stored band
     // is not moved by the band set of an earlier step.
     ReadBox(config, CheckBox_ShowCursorTab, "TabAutoOpen");

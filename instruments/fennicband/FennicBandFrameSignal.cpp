@@ -611,6 +611,10 @@ void TFrame_SignalFyxB::ComboBox_RMSChange(TObject* /*Sender*/) {
 }
 
 void TFrame_SignalFyxB::ComboBox_PeakChange(TObject* /*Sender*/) {
+    // The detector picked again keeps the running peak part and what it
+    // has held since the start.
+    if (ComboBox_Peak->ItemIndex() == PeakChoice)
+        return;
     ApplyPeak();
     if (Form != nullptr)
         Form->RedrawAllChannels();

@@ -535,10 +535,17 @@ int TForm_FennicSpeed::ExportData(int destination) {
         TRadioButton* forced = destination == 1 ? RadioButton_ToClipboard : RadioButton_ToFile;
         TRadioButton* other = destination == 1 ? RadioButton_ToFile : RadioButton_ToClipboard;
         const bool otherWasChecked = other->Checked();
+        // The storage timer keeps running through the forced copy: switching
+        // it off and on would restart its period at every command, and a
+        // manager asking more often than the period would stop the periodic
+        // storage altogether.
+        HoldStorageTimer = true;
         forced->SetChecked(true);
         BitBtn_CopyClick(BitBtn_Copy);
         if (otherWasChecked)
             other->SetChecked(true);
+        HoldStorageTimer = false;
+        UpdateStorageTimer();
         return 0;
     }
     if (destination != 0)

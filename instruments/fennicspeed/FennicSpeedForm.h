@@ -325,7 +325,12 @@ public:
     int StorageMethod = 0;
     // Image of the copy button: 0 clipboard, 1 file.
     int TransferGlyph = 0;
+    // The copy button's two images, in that order.
+    std::array<TBitmap, 2> TransferPictures;
+    // Set while the manager's export command forces a destination.
+    bool HoldStorageTimer = false;
     void UpdateStorageTimer();
+    void DrawTransferPictures();
     void RadioButton_DestinationClick(TObject* Sender);
     void RadioButton_FormatClick(TObject* Sender);
     void Button_DirClick(TObject* Sender);

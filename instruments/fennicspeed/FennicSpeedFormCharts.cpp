@@ -297,13 +297,15 @@ void TForm_FennicSpeed::SpeedButton_fSpeedClick(TObject* /*Sender*/) {
 }
 
 void TForm_FennicSpeed::ComboBox_DeltaFMinChange(TObject* /*Sender*/) {
+    const double before = SpeedResolution;
     SpeedResolution = ResolutionOf(ComboBox_DeltaFMin->ItemIndex());
     UpdateSpeedDecimals();
     // In the shown unit, as the constraints' other values.
     FreqAxisConstraints->set_min_range(10.0 * SpeedResolution * UnitFactor);
     Button_Scale_fClick(nullptr);
     UpdateRampSuggestion();
-    if (IsRunning())
+    // New bins need new data sets; the resolution picked again keeps them.
+    if (IsRunning() && SpeedResolution != before)
         SwitchOn();
 }
 

@@ -190,17 +190,26 @@ void TForm_FennicSpeed::PageControl_SignalCopySettings(int index) {
 void TForm_FennicSpeed::ComboBox_TriggerChange(TObject* Sender) {
     // The selection itself: the base's ChangeInput would restart a running
     // measurement of its own, and this handler restarts it once below.
-    Channels[0]->GetInput1()->ChangeInput(ComboBox_Trigger->ItemIndex());
-    if (Sender != nullptr && SwitchedOn)
+    InstrumentInputT* source = Channels[0]->GetInput1();
+    const VAZInput* before = source->GetCurrentInput();
+    source->ChangeInput(ComboBox_Trigger->ItemIndex());
+    // The list reports a pick of the source already chosen too; that keeps
+    // the run and its data.
+    if (Sender != nullptr && SwitchedOn && source->GetCurrentInput() != before)
         SwitchOn();
 }
 
-void TForm_FennicSpeed::VrNumEdit_SpeedFactorExit(TObject* /*Sender*/) {
+void TForm_FennicSpeed::VrNumEdit_SpeedFactorExit(TObject* Sender) {
     const double denominator = VrNumEdit_SpeedDenom->Value();
     // The edit keeps 1 to 1000; a zero never reaches the factor.
     if (!(denominator > 0.0))
         return;
     SpeedFactor = VrNumEdit_SpeedNom->Value() / denominator;
+    // A restart starts new data sets: an edit left as it was must not throw
+    // away the run measured so far.
+    const auto* edit = dynamic_cast<const VrNumEdit*>(Sender);
+    if (edit != nullptr && !edit->Changed())
+        return;
     if (SwitchedOn)
         SwitchOn();
 }

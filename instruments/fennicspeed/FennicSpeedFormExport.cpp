@@ -121,6 +121,36 @@ template <class Save> void SaveFile(const UnicodeString& name, Save save) {
 
 // ---------------------------------------------------------------- controls
 
+// The copy button's images: a clipboard with a sheet, and a page with a
+// folded corner.
+void TForm_FennicSpeed::DrawTransferPictures() {
+    constexpr int size = 16;
+    TBitmap& board = TransferPictures[0];
+    board.SetSize(size, size);
+    TCanvas& b = board.Canvas();
+    b.Brush.Color = clWhite;
+    b.FillRect(TRect(0, 0, size, size));
+    b.Pen.Color = clBlack;
+    b.Brush.Color = static_cast<TColor>(0x2060A0); // brown board
+    b.Rectangle(2, 2, 14, 16);
+    b.Brush.Color = clWhite;
+    b.Rectangle(4, 4, 12, 14);
+    b.Brush.Color = clGray;
+    b.FillRect(TRect(6, 1, 10, 4)); // clip
+
+    TBitmap& page = TransferPictures[1];
+    page.SetSize(size, size);
+    TCanvas& p = page.Canvas();
+    p.Brush.Color = clWhite;
+    p.FillRect(TRect(0, 0, size, size));
+    p.Pen.Color = clBlack;
+    p.Polygon({{3, 1}, {10, 1}, {13, 4}, {13, 15}, {3, 15}});
+    p.Polyline({{10, 1}, {10, 4}, {13, 4}});
+    p.Brush.Color = clNavy;
+    for (int y = 7; y <= 12; y += 2)
+        p.FillRect(TRect(5, y, 11, y + 1)); // lines of text
+}
+
 int TForm_FennicSpeed::DataFormat() const {
     if (RadioButton_PNG->Checked())
         return storage_panel::PNG;
@@ -134,6 +164,8 @@ int TForm_FennicSpeed::DataFormat() const {
 // Setting the timer restarts its period: it is touched only on a change, so
 // an export forced by the manager does not put the next storage off.
 void TForm_FennicSpeed::UpdateStorageTimer() {
+    if (HoldStorageTimer)
+        return;
     const bool on = SwitchedOn && RadioButton_ToFile->Checked() && StorageMethod == 1;
     if (Timer_Storage->Enabled() != on)
         Timer_Storage->SetEnabled(on);
@@ -142,6 +174,8 @@ void TForm_FennicSpeed::UpdateStorageTimer() {
 void TForm_FennicSpeed::RadioButton_DestinationClick(TObject* /*Sender*/) {
     const bool toFile = RadioButton_ToFile->Checked();
     TransferGlyph = toFile ? 1 : 0;
+    BitBtn_Copy->Glyph.Assign(TransferPictures[static_cast<std::size_t>(TransferGlyph)]);
+    BitBtn_Copy->Invalidate();
     Panel_SaveToFile->SetVisible(toFile);
     if (toFile)
         ComboBox_StorageMethodChange(nullptr);

@@ -79,6 +79,7 @@ void TForm_FennicSpeed::InitReport() {
     VrStrEdit_File->SetText("Daten.bmp");
     MaskEdit_StorageClock->SetText("24:00:00");
     StorageMethod = 0;
+    DrawTransferPictures();
 
     RadioButton_ToClipboard->OnClick = [this](TObject* s) { RadioButton_DestinationClick(s); };
     RadioButton_ToFile->OnClick = [this](TObject* s) { RadioButton_DestinationClick(s); };

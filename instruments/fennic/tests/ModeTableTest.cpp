@@ -437,6 +437,24 @@ TEST_F(AxisRoutines, VisibleLinesRoundTheSpanInLines) {
     EXPECT_EQ(form->FftFrame->Label_NumVisibleLinesValue->Caption(), "x");
 }
 
+// On the order axis the lines and the pixel span are counted in orders,
+// with either rotation unit.
+TEST_F(AxisRoutines, OrderAxisCountsInOrdersWhateverTheRotationUnit) {
+    for (int unit : {2, 3}) {
+        SCOPED_TRACE(unit);
+        form->ComboBox_fUnit->SetItemIndexOf(unit);
+        form->ComboBox_fUnit->Change();
+        ASSERT_TRUE(form->OrderAxis);
+        Axis()->SetMinMax(0.0, 10.0);
+        form->ResamplingFrame->OrderResolution = 0.078125;
+        form->UpdateVisibleLines();
+        EXPECT_EQ(form->ResamplingFrame->Label_NumVisibleLinesValue->Caption(), "128");
+        form->ResamplingFrame->OrderResolution = 1e-6;
+        form->UpdateDisplayResolution();
+        EXPECT_DOUBLE_EQ(form->DisplayResolution, 10.0 / form->Chart1->ChartWidth());
+    }
+}
+
 TEST_F(AxisRoutines, FrequencyAxisStaysInsideTheAnalysedRange) {
     form->FftFrame->AnalysisFmin = 10.0;
     form->FftFrame->AnalysisFmax = 1000.0;

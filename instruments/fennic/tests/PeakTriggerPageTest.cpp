@@ -378,6 +378,26 @@ TEST(TriggerPage, SourceAndChannelChooseTheControlsAndColours) {
     EXPECT_EQ(form->VrPowerMeter_TriggerLevel->FillColor, rig.Channel(1)->Color);
 }
 
+// The level group names the unit the trigger channel's signal is measured
+// in, as chosen in its unit list: not the two-line density unit of mode 3
+// nor the ratio of a transfer-function response.
+TEST(TriggerPage, LevelCaptionShowsTheChosenUnitOfTheTriggerChannel) {
+    for (int mode : {1, 3, 4}) {
+        SCOPED_TRACE(mode);
+        FennicRig rig;
+        TForm_Fennic* form = rig.form;
+        fennic_rig::ChooseMode(form, mode);
+        ASSERT_EQ(form->AnalysisMode, mode);
+        ASSERT_TRUE(form->RadioButton_analog->Checked());
+        ASSERT_EQ(form->TriggerChannel, 0);
+        const std::string unit =
+            fennic_rig::Utf8(rig.Channel(0)->SignalFrame->ComboBox_Unit->Text());
+        ASSERT_FALSE(unit.empty());
+        EXPECT_EQ(fennic_rig::Utf8(form->GroupBox_TriggerLevel->Caption()),
+                  " Pegel [" + unit + "] ");
+    }
+}
+
 TEST(TriggerPage, PretriggerSetsThePosttrigger) {
     FennicRig rig;
     TForm_Fennic* form = rig.form;

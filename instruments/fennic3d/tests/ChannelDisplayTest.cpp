@@ -1,11 +1,13 @@
 // The channel's 2D display: the series filled from the shown history entry
 // (points per display step, hold point, parked surplus points, dB and phase
 // range), the cleared display, the half-value-width bands, the axis split,
-// the status bar texts and the limit check of the shown spectrum.
+// the status bar texts, the input texts and the limit check of the shown
+// spectrum.
 #include "Fennic3DRigSupport.h"
 
 #include "Chart.h"
 #include "ComCtrls.h"
+#include "ComboBoxWithIndex.h"
 #include "StdCtrls.h"
 #include "VAZInput.h"
 
@@ -326,3 +328,39 @@ TEST(Fennic3DChannelDisplay, LimitCheckOfTheShownSpectrum) {
 }
 
 } // namespace
+
+// The channel's input names it in the status bar and in the trigger-source
+// list ("1 - " and the input, the leading item "In: " and the input); a
+// change of another input only refills the input box.
+TEST(Fennic3DChannelDisplay, InputTextsInStatusBarAndTriggerList) {
+    DisplayRig d;
+    Fennic3DChannel* channel = d.channel;
+    TComboBox* box = channel->GetSignalFrame()->ComboBox_Inputs;
+    ASSERT_NE(box, nullptr);
+    VAZInput* own = channel->AnalogInput();
+    VAZInput* other = d.rig.inputs[1].get();
+    ASSERT_NE(own, other);
+    TComboBoxWithIndex* trigger = d.rig.form->ComboBoxWithIndex_Trigger;
+    TStatusPanel* panel = channel->StatusBar->Panels()->Items(1);
+    ASSERT_NE(trigger->GetItem(0, 0), nullptr);
+    ASSERT_NE(trigger->GetItem(0, 1), nullptr);
+    const std::string leading = trigger->GetItem(0, 0)->Text.ToUtf8();
+    const std::string item = trigger->GetItem(0, 1)->Text.ToUtf8();
+
+    // The texts take what the box showed before its refill.
+    box->Items()->Clear();
+    box->Items()->Add("vorher");
+    box->SetItemIndex(0);
+    panel->SetText("Gerät");
+    channel->UpdateInputStatus(other);
+    EXPECT_EQ(panel->Text().ToUtf8(), "Gerät");
+    EXPECT_EQ(trigger->GetItem(0, 0)->Text.ToUtf8(), leading);
+    EXPECT_EQ(trigger->GetItem(0, 1)->Text.ToUtf8(), item);
+
+    const std::string shown = box->Text().ToUtf8();
+    EXPECT_EQ(shown, channel->GetInput24()->GetInputDescription(own).ToUtf8());
+    channel->UpdateInputStatus(own);
+    EXPECT_EQ(panel->Text().ToUtf8(), shown);
+    EXPECT_EQ(trigger->GetItem(0, 1)->Text.ToUtf8(), "1 - " + shown);
+    EXPECT_EQ(trigger->GetItem(0, 0)->Text.ToUtf8(), "In: " + shown);
+}

@@ -2,7 +2,7 @@
 // the chart's 0 to 360 degrees, the fit arithmetic (and its flat-box guard),
 // the state after set-up, the limits of every step, the side of the amplitude
 // axis, the height of the amplitude axis, the hand-over to the 2D chart and
-// both pages' keys.
+// back, and both pages' keys.
 #include "Fennic3DRigSupport.h"
 #include "SettingsKeys.h"
 
@@ -431,6 +431,49 @@ TEST(Fennic3DChartSettings, FrequencyZoomWithSyncMovesThe2DWindow) {
     s->BitBtn_fZoomOutClick(nullptr);
     EXPECT_EQ(frequency2D->Minimum(), min2D);
     EXPECT_EQ(frequency2D->Maximum(), max2D);
+}
+
+// A zoom on the 2D chart's own amplitude axis reaches the waterfall only
+// while "Sync 3D" is ticked, the 2D view is shown and the waterfall does not
+// scale itself.
+TEST(Fennic3DChartSettings, TwoDAmplitudeZoomReachesTheWaterfallWhenCoupled) {
+    struct Case {
+        const char* name;
+        bool sync3D, view3D, waterfallAutoScale;
+        bool follows;
+    };
+    const Case cases[] = {
+        {"coupled", true, false, false, true},
+        {"Sync 3D off", false, false, false, false},
+        {"3D view shown", true, true, false, false},
+        {"waterfall scales itself", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fennic3DRig rig;
+        Pages p = PagesOf(rig);
+        ASSERT_PAGES(p);
+        TForm_Fennic3D* form = p.form;
+        Fennic3DChannel* channel = form->Channel();
+        ASSERT_NE(channel->ValueNavigator, nullptr);
+        c.view3D ? form->Show3D() : form->Show2D();
+        form->SetSync3D(c.sync3D);
+        p.settings->CheckBox_YLockAutoscale->SetChecked(c.waterfallAutoScale);
+        TChartAxis* amplitude2D = channel->ValueAxis;
+        TChartAxis* amplitude3D = p.chartFrame->amplitudeAxis;
+        const double min3D = amplitude3D->Minimum();
+        const double max3D = amplitude3D->Maximum();
+
+        channel->ValueNavigator->zoom_in();
+        ASSERT_LT(amplitude2D->Maximum() - amplitude2D->Minimum(), max3D - min3D);
+        if (c.follows) {
+            EXPECT_NEAR(amplitude3D->Minimum(), amplitude2D->Minimum(), 1e-9);
+            EXPECT_NEAR(amplitude3D->Maximum(), amplitude2D->Maximum(), 1e-9);
+        } else {
+            EXPECT_EQ(amplitude3D->Minimum(), min3D);
+            EXPECT_EQ(amplitude3D->Maximum(), max3D);
+        }
+    }
 }
 
 TEST(Fennic3DChartSettings, AmplitudeSettingsReachTheWindowOnceUnderTheGuard) {

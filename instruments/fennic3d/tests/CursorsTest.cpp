@@ -222,6 +222,32 @@ TEST_F(CursorPanelTest, DraggedCursorMovesItsPartnerAndOpensTheCursorPage) {
     EXPECT_DOUBLE_EQ(60.0, deep->cursor[0]->X());
 }
 
+// A zoom or scroll of the 2D frequency axis keeps a cursor that would leave
+// the plot at its place on the plot; one still inside keeps its frequency.
+TEST_F(CursorPanelTest, FrequencyAxisChangeKeepsThe2DCursorsOnThePlot) {
+    form->Show2D();
+    form->Chart1->SetBounds(0, 0, 600, 400);
+    form->Chart1->EnsureLayout();
+    flat->SetSync(false);
+    form->frequencyNavigator->auto_scale(10.0, 110.0);
+    ASSERT_DOUBLE_EQ(form->frequencyAxis->Minimum(), 10.0);
+    ASSERT_DOUBLE_EQ(form->frequencyAxis->Maximum(), 110.0);
+    Tick(flat->CheckBox_Cursor1_Active, true);
+    Tick(flat->CheckBox_Cursor2_Active, true);
+    flat->cursor[0]->SetX(90.0, false);
+    flat->cursor[1]->SetX(30.0, false);
+
+    form->frequencyNavigator->auto_scale(10.0, 50.0);
+    ASSERT_DOUBLE_EQ(form->frequencyAxis->Maximum(), 50.0);
+    // 80 % of the way along the axis before, and after.
+    const double pixel = 40.0 / form->Chart1->ChartWidth();
+    EXPECT_NEAR(flat->cursor[0]->X(), 10.0 + 0.8 * 40.0, 2 * pixel);
+    EXPECT_DOUBLE_EQ(flat->cursor[1]->X(), 30.0);
+    EXPECT_FALSE(flat->updating);
+    EXPECT_EQ(Text(flat->Label_f1),
+              "f: " + FloatToStrF(flat->cursor[0]->X(), ffFixed, 10, 3).ToUtf8() + " Hz");
+}
+
 TEST_F(CursorPanelTest, DifferenceGroupOnlyWhileBothCursorsAreOn) {
     flat->CheckBox_SyncOtherDim->SetChecked(false);
     const bool states[][2] = {{false, false}, {true, false}, {false, true}, {true, true}};

@@ -414,6 +414,65 @@ TEST_F(Fennic3DPictureTest, CursorColumnOfTheShownViewsPanel) {
     }
 }
 
+// With both cursors on, the second column still starts at x = 310, and each
+// caption stands on its own white box: a long first column's text leaves no
+// ink inside the second column's captions.
+TEST_F(Fennic3DPictureTest, BothCursorColumnsAndCaptionBoxes) {
+    // Pure colours, told apart on the antialiased glyph edges.
+    const auto hue = [](const TBitmap& b, int x, int y) {
+        const TColor c = b.Pixel(x, y);
+        const int r = c & 0xFF, g = (c >> 8) & 0xFF, bl = (c >> 16) & 0xFF;
+        return g > r + 60 && g > bl + 60 ? 1 : bl > r + 60 && bl > g + 60 ? 2 : 0;
+    };
+    for (bool view3D : {false, true}) {
+        SCOPED_TRACE(view3D);
+        view3D ? form->Show3D() : form->Show2D();
+        TFrame_Cursor_Fyx3D* panel =
+            view3D ? static_cast<TFrame_Cursor_Fyx3D*>(form->cursor3DFrame) : form->cursor2DFrame;
+        ASSERT_NE(panel, nullptr);
+        panel->SetSync(false);
+        for (TCheckBox* box : {panel->CheckBox_Cursor1_Active, panel->CheckBox_Cursor2_Active}) {
+            box->SetChecked(true);
+            panel->CheckBox_Cursor_ActiveClick(box);
+        }
+        ASSERT_TRUE(panel->cursor[0]->active && panel->cursor[1]->active);
+        ASSERT_TRUE(panel->cursor[0]->tool && panel->cursor[1]->tool);
+        panel->cursor[0]->tool->Pen.Color = clLime;
+        panel->cursor[1]->tool->Pen.Color = clBlue;
+        // The first column's head runs far past x = 310.
+        panel->Label_f1->SetCaption("f: 12345678901234567890123456789012345678901234567890 Hz");
+        panel->Label_f2->SetCaption("f: 2 Hz");
+
+        TBitmap image;
+        Copied(image);
+        const int y0 = form->Chart1->Height() - 1 + 5;
+        int firstBlue = -1, lastBlue = -1;
+        for (int x = 150; x < image.Width(); ++x)
+            for (int y = y0; y < y0 + 15; ++y)
+                if (hue(image, x, y) == 2) {
+                    firstBlue = firstBlue < 0 ? x : firstBlue;
+                    lastBlue = x;
+                }
+        ASSERT_GE(firstBlue, 0);
+        EXPECT_GE(firstBlue, 310);
+        EXPECT_LE(firstBlue, 313);
+        // Lime ink on both sides of the second head, none within it.
+        int limeBefore = 0, limeWithin = 0, limeAfter = 0;
+        for (int x = 150; x < image.Width(); ++x)
+            for (int y = y0; y < y0 + 15; ++y)
+                if (hue(image, x, y) == 1)
+                    ++(x < firstBlue ? limeBefore : x <= lastBlue ? limeWithin : limeAfter);
+        EXPECT_GT(limeBefore, 0);
+        EXPECT_GT(limeAfter, 0);
+        EXPECT_EQ(limeWithin, 0);
+
+        for (TCheckBox* box : {panel->CheckBox_Cursor1_Active, panel->CheckBox_Cursor2_Active}) {
+            box->SetChecked(false);
+            panel->CheckBox_Cursor_ActiveClick(box);
+        }
+    }
+}
+
 TEST_F(Fennic3DPictureTest, PicturesToFilesUnderTheirNames) {
     form->Show3D();
     struct CaseT {

@@ -1,7 +1,7 @@
 // FFT settings of the 3D window: lines, resolution, memory load of the
 // spectrum history and their texts; the two refused settings and their
 // marking; the settings pages per mode and view; the view switch; the
-// frequency axis inside the analysed range; the construction defaults.
+// frequency axes of both views inside the analysed range; the construction defaults.
 #include "Fennic3DRigSupport.h"
 
 #include "FennicFrameBearing.h"
@@ -267,6 +267,26 @@ TEST(Fennic3DModes, FrequencyAxisIsKeptInsideTheAnalysedRange) {
         EXPECT_NEAR(form->frequencyAxis->Minimum(), c.expectMin, 1e-6);
         EXPECT_NEAR(form->frequencyAxis->Maximum(), c.expectMax, 1e-6);
     }
+}
+
+// A mode change whose frequency limit lowers the analysed range fits both
+// views into it: the spectrum chart and the waterfall.
+TEST(Fennic3DModes, ModeChangeFitsBothViewsIntoTheAnalysedRange) {
+    Fennic3DRig rig;
+    TForm_Fennic3D* form = rig.form;
+    TChart* waterfall = form->WaterfallChart();
+    ASSERT_NE(waterfall, nullptr);
+    fennic3d_rig::ChooseMode(form, 1);
+    ASSERT_GT(form->VrNumEdit_fAnalyzedMax->Value(), 500.0);
+    ASSERT_GT(waterfall->BottomAxis()->Maximum(), 500.0);
+    // The usable limit has dropped below the analysed maximum; the next
+    // mode change limits the range edits to it.
+    form->frequencyLimit = 500.0;
+    fennic3d_rig::ChooseMode(form, 0);
+    EXPECT_DOUBLE_EQ(form->analysedMax, 500.0);
+    EXPECT_LE(form->frequencyAxis->Maximum(), 500.0 + 1e-9);
+    EXPECT_LE(waterfall->BottomAxis()->Maximum(), 500.0 + 1e-9);
+    EXPECT_GE(waterfall->BottomAxis()->Minimum(), form->analysedMin - 1e-9);
 }
 
 TEST(Fennic3DModes, ConstructionDefaults) {

@@ -200,6 +200,28 @@ TEST(ChainBuild, PeakChangeWhileRunningRebuildsOnlyThePeakPart) {
     EXPECT_EQ(ch->RMSModule, rms);
 }
 
+// The peak detector picked again in its list keeps the running peak part
+// and the values it holds; another detector starts a new one.
+TEST(ChainBuild, PeakDetectorPickedAgainKeepsTheRunningPeakPart) {
+    FennicBandRig rig;
+    FennicBandChannelT* ch = rig.Channel(0);
+    Configure(ch, {"Peak 0=1"});
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.form->TimerPanel->RemainingTime = 0.0;
+    rig.Cycles(2);
+    ASSERT_TRUE(ch->PeakFresh);
+    const std::vector<double> held = ch->PeakValues;
+    TComboBox* list = ch->SignalFrame->ComboBox_Peak;
+    list->UserSelect(list->ItemIndex());
+    EXPECT_TRUE(ch->PeakFresh);
+    EXPECT_EQ(ch->PeakValues, held);
+    EXPECT_NE(ch->PeakEndpoint->GetParent(), nullptr);
+    list->UserSelect(2);
+    EXPECT_FALSE(ch->PeakFresh);
+    EXPECT_EQ(ch->GetStatusText(4), "Sp. exp.");
+    ASSERT_NE(ch->PeakModule, nullptr);
+}
+
 // ---- Acoustic chain ----
 
 RigOptions AcousticOptions() {

@@ -134,10 +134,24 @@ TEST(ControlsTest, ModeAndBandWidthChangesRestartARunningWindow) {
     rig.Cycles(2);
     EXPECT_EQ(rig.Channel(0)->RMSValues.size(), form->MidFrequencies.size());
 
-    // Picking the band width already chosen changes nothing.
+    // Picking the band width or the mode already chosen changes nothing:
+    // no restart while running, no cleared bands once stopped.
     notifications = rig.OnOffNotifications();
     rig.ChooseBandWidth(1);
     EXPECT_EQ(rig.OnOffNotifications(), notifications);
+    TImageComboBox* modes = form->cxComboBox_Mode;
+    ASSERT_TRUE(rig.Channel(0)->RMSFresh);
+    for (bool running : {true, false}) {
+        SCOPED_TRACE(running);
+        if (!running)
+            form->SwitchOff();
+        notifications = rig.OnOffNotifications();
+        modes->UserSelect(modes->ItemIndex());
+        EXPECT_EQ(form->Mode, ModeFree);
+        EXPECT_EQ(form->SwitchedOn, running);
+        EXPECT_EQ(rig.OnOffNotifications(), notifications);
+        EXPECT_TRUE(rig.Channel(0)->RMSFresh);
+    }
 }
 
 // The view a mode had when the user left it comes back with the mode.

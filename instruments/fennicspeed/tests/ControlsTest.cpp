@@ -238,6 +238,12 @@ TEST_F(ControlsTest, RunningMeasurementRestartsOnlyForChainChanges) {
         edit->SetValue(value);
         edit->OnExit(edit);
     };
+    // The user's way: into the edit, a text, out again.
+    auto type = [](VrNumEdit* edit, const char* text) {
+        edit->UserEnter();
+        edit->UserTypes(text);
+        edit->UserExit();
+    };
     const struct {
         const char* what;
         std::function<void()> act;
@@ -247,6 +253,14 @@ TEST_F(ControlsTest, RunningMeasurementRestartsOnlyForChainChanges) {
         {"+ by the settings", [&] { form->Button_AddChannelClick(nullptr); }, 0},
         {"-", [&] { rig.RemoveChannel(); }, 0},
         {"speed factor", [&] { leave(form->VrNumEdit_SpeedNom, 2.0); }, 1},
+        {"speed factor typed", [&] { type(form->VrNumEdit_SpeedDenom, "3"); }, 1},
+        {"speed factor left as it was",
+         [&] {
+             form->VrNumEdit_SpeedNom->UserEnter();
+             form->VrNumEdit_SpeedNom->UserExit();
+         },
+         0},
+        {"speed factor typed as it was", [&] { type(form->VrNumEdit_SpeedDenom, "3"); }, 0},
         {"speed source",
          [&] {
              form->ComboBox_Trigger->SetItemIndex(1);
@@ -259,6 +273,11 @@ TEST_F(ControlsTest, RunningMeasurementRestartsOnlyForChainChanges) {
              form->ComboBox_TriggerChange(nullptr);
          },
          0},
+        {"speed source picked again",
+         [&] { form->ComboBox_Trigger->UserSelect(form->ComboBox_Trigger->ItemIndex()); },
+         0},
+        {"speed resolution", [&] { form->ComboBox_DeltaFMin->UserSelect(3); }, 1},
+        {"speed resolution picked again", [&] { form->ComboBox_DeltaFMin->UserSelect(3); }, 0},
         {"speed range", [&] { leave(form->VrNumEdit_RotFmax, form->VrNumEdit_RotFmax->Value() + 5.0); }, 1},
         {"unchanged speed range", [&] { leave(form->VrNumEdit_RotFmax, form->VrNumEdit_RotFmax->Value()); }, 0},
         {"copied settings", [&] { form->PageControl_SignalCopySettings(0); }, 1},

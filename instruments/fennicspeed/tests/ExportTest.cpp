@@ -337,6 +337,38 @@ TEST_F(SpeedExport, FormatChoiceSetsTheExtension) {
     DialogService().Reset();
 }
 
+// The copy button shows the clipboard or the file picture as chosen: by
+// hand, from stored settings, and again after the manager forced the other
+// destination for one export.
+TEST_F(SpeedExport, CopyButtonPictureFollowsTheDestination) {
+    const TBitmap& clipboardPicture = form->TransferPictures[0];
+    const TBitmap& filePicture = form->TransferPictures[1];
+    ASSERT_GT(clipboardPicture.Width(), 0);
+    ASSERT_NE(clipboardPicture.Data(), filePicture.Data());
+    const auto shows = [this](const TBitmap& picture) {
+        const TBitmap& glyph = form->BitBtn_Copy->Glyph;
+        return glyph.Width() == picture.Width() && glyph.Height() == picture.Height() &&
+               glyph.Data() == picture.Data();
+    };
+    form->VrStrEdit_File->SetText(UnicodeString::FromUtf8((dir / "Daten.bmp").string()));
+    EXPECT_TRUE(shows(clipboardPicture));
+
+    form->RadioButton_ToFile->SetChecked(true);
+    EXPECT_TRUE(shows(filePicture));
+    form->ExportData(1);
+    EXPECT_TRUE(shows(filePicture));
+    form->RadioButton_ToClipboard->SetChecked(true);
+    EXPECT_TRUE(shows(clipboardPicture));
+    form->ExportData(2);
+    EXPECT_TRUE(shows(clipboardPicture));
+
+    rig.Apply({"DataDestination=1"}, 1);
+    EXPECT_TRUE(form->RadioButton_ToFile->Checked());
+    EXPECT_TRUE(shows(filePicture));
+    rig.Apply({"DataDestination=0"}, 1);
+    EXPECT_TRUE(shows(clipboardPicture));
+}
+
 // The period is at least a minute; the timer runs only while measuring to a
 // file with the periodic method, and each tick stores one file.
 TEST_F(SpeedExport, PeriodicStorageOnTheManualClock) {
@@ -365,23 +397,35 @@ TEST_F(SpeedExport, PeriodicStorageOnTheManualClock) {
     }
     form->SwitchedOn = false;
 
+    // An export forced by the manager every half period keeps the period:
+    // three minutes give three periodic files, plus the forced ones when
+    // they go to a file too.
     Fill(0, 1.0, {{2.5, 3, {1.0, 0.0}}});
-    ToFile("periodisch.txt", 3);
-    form->ComboBox_StorageMethod->SetItemIndex(1);
-    form->ComboBox_StorageMethodChange(nullptr);
-    form->SwitchedOn = true;
-    form->UpdateStorageTimer();
-    for (int minute = 0; minute < 3; ++minute) {
-        clock->AdvanceMs(30000);
-        // A file export forced by the manager in between writes a file of
-        // its own and keeps the period.
-        form->ExportData(2);
-        clock->AdvanceMs(30000);
-        ProcessMessages();
+    const struct {
+        int destination;
+        std::size_t files;
+    } forced[] = {{2, 6u}, {1, 3u}};
+    for (const auto& f : forced) {
+        SCOPED_TRACE(f.destination);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        ToFile("periodisch.txt", 3);
+        form->ComboBox_StorageMethod->SetItemIndex(1);
+        form->ComboBox_StorageMethodChange(nullptr);
+        form->SwitchedOn = true;
+        form->UpdateStorageTimer();
+        for (int minute = 0; minute < 3; ++minute) {
+            clock->AdvanceMs(30000);
+            form->ExportData(f.destination);
+            EXPECT_TRUE(form->Timer_Storage->Enabled());
+            clock->AdvanceMs(30000);
+            ProcessMessages();
+        }
+        form->SwitchedOn = false;
+        form->UpdateStorageTimer();
+        EXPECT_EQ(FilesIn(dir).size(), f.files);
+        EXPECT_TRUE(form->RadioButton_ToFile->Checked());
     }
-    form->SwitchedOn = false;
-    form->UpdateStorageTimer();
-    EXPECT_EQ(FilesIn(dir).size(), 6u);
 }
 
 // Chart and time chart over each other, a white band for the date and one
