@@ -245,7 +245,17 @@ TEST(EvalNodesHandArm, ThreeAxisResultReplacesTheSingleAxisOnes) {
     EXPECT_DOUBLE_EQ(EvnNode(measurement)->value, 3);
     for (int axis = 0; axis < 3; ++axis)
         EXPECT_TRUE(EvnNode(measurement->Child(axis))->IsBound());
-    EXPECT_FALSE(EvnNode(measurement->Child(1))->CanAccept(f.Stored(52, 0, 1, 0, 1, 10, "", 2)));
+    EvalRowT* y = f.Stored(52, 0, 1, 0, 1, 10, "", 2);
+    EXPECT_FALSE(EvnNode(measurement->Child(1))->CanAccept(y));
+
+    // A single Y result on the measurement lets the three-axis one go and
+    // fills the Y axis alone; X and Z are then missing.
+    f.Drop(measurement, y);
+    EXPECT_TRUE(all->visible);
+    EXPECT_EQ(f.tree.FindNodeOfSource(all), nullptr);
+    EXPECT_EQ(f.tree.FindNodeOfSource(y), measurement->Child(1));
+    EXPECT_FALSE(EvnNode(measurement->Child(0))->IsBound());
+    EXPECT_EQ(EvnNode(measurement)->value, 0);
 }
 
 TEST(EvalNodesHandArm, ClearingAndDeletingGiveTheResultsBack) {

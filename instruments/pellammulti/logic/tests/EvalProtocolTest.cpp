@@ -7,6 +7,7 @@
 
 #include "CommandOutput.h"
 #include "DateUtils.h"
+#include "MoCatalogue.h"
 #include "TempDir.h"
 #include "TextFile.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -289,6 +291,62 @@ TEST(EvalProtocolLines, WholeBodyDailyExposureWhole) {
         "         zusammengesetzt aus:",
     };
     EXPECT_EQ(EvpLines(lines), expected);
+}
+
+// The English catalogue's entries (msgid and msgstr on one line each).
+std::vector<std::pair<std::string, std::string>> EvpEnglishEntries() {
+    auto unquote = [](const std::string& line) {
+        std::string out;
+        const auto open = line.find('"');
+        for (std::size_t i = open + 1; i < line.size() && line[i] != '"'; ++i)
+            out += line[i] == '\\' && i + 1 < line.size() ? line[++i] : line[i];
+        return out;
+    };
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::ifstream in(std::string(PX_TEST_DATA_DIR) + "/../../../po/en.po");
+    std::string id;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("msgid ", 0) == 0)
+            id = unquote(line);
+        else if (line.rfind("msgstr ", 0) == 0 && !id.empty())
+            entries.emplace_back(id, unquote(line));
+    }
+    return entries;
+}
+
+TEST(EvalProtocolLines, EnglishCatalogueCoversTheFixedTexts) {
+    ScopedCatalogue english("Multi", EvpEnglishEntries());
+    EvpHandArmDayT day;
+    TStringList list;
+    WriteDailyExposureProtocol(140, day.f.Day()->node.get(), list, TFormatSettings());
+    const auto lines = EvpLines(list);
+    const UnicodeString ms = u" m/s\u00B2";
+    const std::vector<std::pair<std::size_t, UnicodeString>> expected = {
+        {0, "Calculation of the daily exposure"},
+        {2, "Daily exposure: Baustelle"},
+        {3, "Value: A(8) = 1.250" + ms},
+        {4, "Assessment: good"},
+        {5, "The daily exposure is made up of the activities:"},
+        {7, "1. Activity: Montage"},
+        {8, "   Duration: 00:30:00"},
+        {10, "   Permissible daily exposure: 02:00:00   (good)"},
+        {11, "   Permissible daily exposure: 08:00:00   (acceptable)"},
+        {12, "   This partial value results from the measurements:"},
+        {14, "      1. Handle: "},
+        {15, "      Total value: ahv = 5.000" + ms},
+        {16, "      Cumulative measuring time: 00:30:00"},
+        {18, "         Measurement: 1. " + day.f.Short(0) + ": Schleifer"},
+        {19, "         Time of measurement: " + day.f.When(0)},
+        {20, "         Measuring time: 00:30:00"},
+        {21, "         Measured value: ahv = 5.000" + ms},
+        {22, "            X value: ahw = 3.000" + ms},
+        {25, "         Remarks: "},
+        {34, "         composed of:"},
+        {43, "            Contribution of Z value: 50% of the measured axes."},
+    };
+    ASSERT_EQ(lines.size(), day.Expected().size());
+    for (const auto& [index, text] : expected)
+        EXPECT_EQ(lines[index], text) << index;
 }
 
 TEST(EvalProtocolFile, ReadBackByAnIndependentReader) {
