@@ -152,7 +152,10 @@ TEST(EvalNodesHandArm, ActivityTakesTheLargestHandleAndKeepsItsDuration) {
     EvalRowT* activity = f.Day()->Child(0);
     f.Drop(activity, f.Stored(50, 3, 0, 0, 3, 1200));
     ASSERT_EQ(activity->ChildCount(), 2);
-    // Ties keep the first handle's 10 minutes.
+    EXPECT_EQ(EvnNode(activity)->duration, 600);
+    // Taken afresh from both handles, the tie keeps the first one's 10 minutes.
+    EvnNode(activity)->duration = 0;
+    f.tree.Recompute();
     EXPECT_EQ(EvnNode(activity)->duration, 600);
     EXPECT_NEAR(EvnNode(activity)->value, 3 * std::sqrt(600.0 / 28800), 1e-12);
 
