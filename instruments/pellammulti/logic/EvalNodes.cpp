@@ -30,10 +30,14 @@ int AxisMaskOf(const ResultT& result) {
 
 UnicodeString AxisName(int axis) {
     switch (axis) {
-    case 0: return MultiTr("X-Wert");
-    case 1: return MultiTr("Y-Wert");
-    case 2: return MultiTr("Z-Wert");
-    default: return UnicodeString();
+    case 0:
+        return MultiTr("X-Wert");
+    case 1:
+        return MultiTr("Y-Wert");
+    case 2:
+        return MultiTr("Z-Wert");
+    default:
+        return UnicodeString();
     }
 }
 
@@ -209,8 +213,8 @@ void EvalUniAxialT::SetRelativeWeight(double weight) {
 void EvalAxis2631T::Clear() {
     EvalUniAxialT::Clear();
     static const char* const letters[3] = {"x", "y", "z"};
-    valuePrefix = axis >= 0 && axis < 3 ? "aw" + UnicodeString(letters[axis]) + " = "
-                                        : UnicodeString();
+    valuePrefix =
+        axis >= 0 && axis < 3 ? "aw" + UnicodeString(letters[axis]) + " = " : UnicodeString();
     WriteRow();
 }
 

@@ -252,6 +252,5 @@ NodeT* NewEvalNode(EvalTreeT& tree, EvalRowT& row, ArgsT... args) {
 
 // Column texts: the value with its prefix and unit, the duration as
 // "hh:mm:ss"; both empty when 0.
-UnicodeString EvalNodeText(const EvalNodeT& node,
-                           const TFormatSettings& fs = UserFormatSettings());
+UnicodeString EvalNodeText(const EvalNodeT& node, const TFormatSettings& fs = UserFormatSettings());
 UnicodeString EvalNodeDurationText(const EvalNodeT& node);

@@ -159,8 +159,7 @@ void WriteDailyExposureProtocol(int instrumentType, const EvalNodeT* node, TStri
     lines.Add(" ");
     lines.Add(MultiTr("Tagesbelastung") + ": " + node->description);
     lines.Add(MultiTr("Wert") + ": " + EvalNodeText(*node, fs));
-    lines.Add(MultiTr("Bewertung") + ": " +
-              MultiTr(DailyExposureRatingKey(instrumentType, *node)));
+    lines.Add(MultiTr("Bewertung") + ": " + MultiTr(DailyExposureRatingKey(instrumentType, *node)));
     if (evaluationWindow)
         lines.Add(MultiTr("Die Tagesbelastung setzt sich zusammen aus den Taetigkeiten:"));
 
@@ -173,8 +172,7 @@ void WriteDailyExposureProtocol(int instrumentType, const EvalNodeT* node, TStri
         double acceptable = 0;
         PermissibleExposureTimes(instrumentType, *activity, good, acceptable);
         lines.Add(" ");
-        lines.Add(UnicodeString(++i) + ". " + MultiTr("Taetigkeit") + ": " +
-                  activity->description);
+        lines.Add(UnicodeString(++i) + ". " + MultiTr("Taetigkeit") + ": " + activity->description);
         lines.Add(EvpI1 + MultiTr("Dauer") + ": " + EvalNodeDurationText(*activity));
         lines.Add(EvpI1 + MultiTr("Wert") + ": " + EvalNodeText(*activity, fs));
         lines.Add(EvpI1 + MultiTr("Zulaessige taegliche Belastung") + ": " +
@@ -199,8 +197,8 @@ void WriteDailyExposureProtocol(int instrumentType, const EvalNodeT* node, TStri
     }
 }
 
-int WriteEvaluationProtocol(const EvalTreeT& tree, const EvalRowT* focused,
-                            UnicodeString& fileName, const TFormatSettings& fs) {
+int WriteEvaluationProtocol(const EvalTreeT& tree, const EvalRowT* focused, UnicodeString& fileName,
+                            const TFormatSettings& fs) {
     const UnicodeString folder = ExtractFileDir(fileName);
     if (!folder.IsEmpty() && !ForceDirectories(folder))
         return -102;

@@ -47,6 +47,5 @@ void WriteDailyExposureProtocol(int instrumentType, const EvalNodeT* node, TStri
 // name without extension and makes missing folders. An existing file is
 // replaced only once the new one is completely written. 0, or -102 on any
 // error (the old file then untouched).
-int WriteEvaluationProtocol(const EvalTreeT& tree, const EvalRowT* focused,
-                            UnicodeString& fileName,
+int WriteEvaluationProtocol(const EvalTreeT& tree, const EvalRowT* focused, UnicodeString& fileName,
                             const TFormatSettings& fs = UserFormatSettings());

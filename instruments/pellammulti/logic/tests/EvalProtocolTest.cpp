@@ -57,7 +57,9 @@ struct EvpFixtureT {
     }
 
     EvalRowT* Day(int index = 0) const { return tree.evalList.Child(index); }
-    UnicodeString Short(int index) const { return results[static_cast<std::size_t>(index)]->mode->GetShortName(); }
+    UnicodeString Short(int index) const {
+        return results[static_cast<std::size_t>(index)]->mode->GetShortName();
+    }
     UnicodeString When(int index) const {
         return DateTimeToStr(results[static_cast<std::size_t>(index)]->time, TFormatSettings());
     }
@@ -92,7 +94,10 @@ TEST(EvalProtocolRating, WholeBodyLimitFollowsTheGoverningAxis) {
         {"Y governs, above 1.15", {{0.2, 1.2, 0.5, 1.2}}, 1, 1.15, "schlecht"},
         {"equal axes: X is first", {{0.5, 0.5, 0.5, 0.5}}, 0, 1.15, "gut"},
         // sqrt(0.6² + 0.6²) = 0.849: acceptable under 1.15, bad under 0.8.
-        {"X and Z differ: not known", {{0.6, 0.2, 0.3, 0.6}, {0.2, 0.3, 0.6, 0.6}}, -1, 0.8,
+        {"X and Z differ: not known",
+         {{0.6, 0.2, 0.3, 0.6}, {0.2, 0.3, 0.6, 0.6}},
+         -1,
+         0.8,
          "schlecht"},
         {"both governed by X", {{0.6, 0.2, 0.3, 0.6}, {0.6, 0.3, 0.1, 0.6}}, 0, 1.15, "akzeptabel"},
     };
@@ -132,8 +137,8 @@ TEST(EvalProtocolRating, BoundsOfBothWindowKinds) {
     };
     // The whole-body cases have no measurement below them: axis not known.
     const std::vector<CaseT> cases = {
-        {140, 3.2, "akzeptabel"}, {140, 5.0, "akzeptabel"}, {140, 5.01, "schlecht"},
-        {140, 2.5, "gut"},        {141, 0, "gut"},          {160, 0.5, "gut"},
+        {140, 3.2, "akzeptabel"},  {140, 5.0, "akzeptabel"}, {140, 5.01, "schlecht"},
+        {140, 2.5, "gut"},         {141, 0, "gut"},          {160, 0.5, "gut"},
         {160, 0.51, "akzeptabel"}, {160, 0.8, "akzeptabel"}, {160, 0.81, "schlecht"},
         {162, 1.0, "schlecht"},
     };
@@ -153,10 +158,8 @@ TEST(EvalProtocolRating, HandArmPermissibleTimes) {
         const char* acceptable;
     };
     const std::vector<CaseT> cases = {
-        {2.5, 7200, "02:00:00", "08:00:00"},
-        {1.0, 3600, "06:15:00", "24:00:00"},
-        {0.5, 28800, "24:00:00", "24:00:00"},
-        {0.0, 3600, "24:00:00", "24:00:00"},
+        {2.5, 7200, "02:00:00", "08:00:00"},   {1.0, 3600, "06:15:00", "24:00:00"},
+        {0.5, 28800, "24:00:00", "24:00:00"},  {0.0, 3600, "24:00:00", "24:00:00"},
         {10.0, 28800, "00:30:00", "02:00:00"},
     };
     for (const auto& c : cases) {
@@ -356,14 +359,15 @@ TEST(EvalProtocolFile, ReadBackByAnIndependentReader) {
     ASSERT_EQ(WriteEvaluationProtocol(day.f.tree, nullptr, name, TFormatSettings()), 0);
     EXPECT_EQ(name, dir.ufile("neu/tag.txt"));
 
-    dir.write("read.py",
-              "import sys\n"
-              "b = open(sys.argv[1], 'rb').read()\n"
-              "bom = b.startswith(b'\\xef\\xbb\\xbf')\n"
-              "crlf = b.count(b'\\n') == b.count(b'\\r\\n') and b.count(b'\\r') == b.count(b'\\n')\n"
-              "t = b.decode('utf-8-sig')\n"
-              "print('bom', bom, 'crlf', crlf)\n"
-              "sys.stdout.buffer.write('\\n'.join(t.split('\\r\\n')).encode('utf-8'))\n");
+    dir.write(
+        "read.py",
+        "import sys\n"
+        "b = open(sys.argv[1], 'rb').read()\n"
+        "bom = b.startswith(b'\\xef\\xbb\\xbf')\n"
+        "crlf = b.count(b'\\n') == b.count(b'\\r\\n') and b.count(b'\\r') == b.count(b'\\n')\n"
+        "t = b.decode('utf-8-sig')\n"
+        "print('bom', bom, 'crlf', crlf)\n"
+        "sys.stdout.buffer.write('\\n'.join(t.split('\\r\\n')).encode('utf-8'))\n");
     const std::string out =
         CommandOutput("/usr/bin/python3 " + dir.file("read.py") + " " + dir.file("neu/tag.txt"));
     std::string expected = "bom True crlf True\n";
