@@ -420,12 +420,13 @@ struct ResultT::Din4150Part2T {
     double kbfMax = 0, kbfTr = 0;
     double sumOutside = 0, sumRest = 0;
     int countOutside = 0, countRest = 0;
-    bool assessed = false;
     bool passed = false;
     double allowed = 0;
 };
 
-ResultT::Din4150Part2T ResultT::RunDin4150Part2() const {
+// Computes the assessment and keeps its effect on part2Passed and
+// allowedExposure (an interval that is no event keeps both).
+ResultT::Din4150Part2T ResultT::RunDin4150Part2() {
     Din4150Part2T d;
     if (!mode)
         return d;
@@ -468,7 +469,6 @@ ResultT::Din4150Part2T ResultT::RunDin4150Part2() const {
     // Only a damaged stored record has no exposure time: nothing is divided
     // by it, and only the rules that do not need it can pass.
     const bool hasHours = exposureHours > 0;
-    d.assessed = true;
     if (kbfMax <= d.au) {
         d.passed = true;
         d.allowed = hasHours ? exposureHours * 3600 : 0;
@@ -487,19 +487,17 @@ ResultT::Din4150Part2T ResultT::RunDin4150Part2() const {
         }
     }
     d.kbfMax = kbfMax;
+    part2Passed = d.passed;
+    allowedExposure = d.allowed;
     return d;
 }
 
 void ResultT::AssessDin4150Part2() {
-    const Din4150Part2T d = RunDin4150Part2();
-    if (!d.assessed)
-        return;
-    part2Passed = d.passed;
-    allowedExposure = d.allowed;
+    RunDin4150Part2();
 }
 
 void ResultT::GetDin4150Part2Values(double& au, double& ar, double& ao, double& kbfMaxOut,
-                                    double& kbfTr) const {
+                                    double& kbfTr) {
     const Din4150Part2T d = RunDin4150Part2();
     au = d.au;
     ar = d.ar;
@@ -509,7 +507,7 @@ void ResultT::GetDin4150Part2Values(double& au, double& ar, double& ao, double& 
 }
 
 void ResultT::GetClockSums(double& sumOutside, double& sumRest, int& countOutside,
-                           int& countRest) const {
+                           int& countRest) {
     const Din4150Part2T d = RunDin4150Part2();
     sumOutside = d.sumOutside;
     sumRest = d.sumRest;

@@ -172,10 +172,11 @@ public:
     // Ratio, total, rating and notes of a building-vibration interval or event.
     void EvaluateDin4150();
     void AssessDin4150Part2();
+    // Both also refresh part2Passed and allowedExposure, as the assessment
+    // does; the record's clock sums are not changed.
     void GetDin4150Part2Values(double& au, double& ar, double& ao, double& kbfMaxOut,
-                               double& kbfTr) const;
-    void GetClockSums(double& sumOutside, double& sumRest, int& countOutside,
-                      int& countRest) const;
+                               double& kbfTr);
+    void GetClockSums(double& sumOutside, double& sumRest, int& countOutside, int& countRest);
 
     // This record is the event (or running record), interval the new one.
     void MergeInterval(const ResultT& interval);
@@ -188,7 +189,7 @@ public:
 
 private:
     struct Din4150Part2T;
-    Din4150Part2T RunDin4150Part2() const;
+    Din4150Part2T RunDin4150Part2();
     void SameSensorTest();
 };
 

@@ -22,13 +22,14 @@ std::int64_t BinNumber(double x, double interval) {
     return static_cast<std::int64_t>(bin);
 }
 
-// Numbers beyond the float range are kept as infinities, not converted
-// out of range.
+// Numbers beyond the float range are kept at its ends: an infinity would be
+// written as a text that no list can read back.
 float ToStored(double value) {
-    if (value > std::numeric_limits<float>::max())
-        return std::numeric_limits<float>::infinity();
-    if (value < -std::numeric_limits<float>::max())
-        return -std::numeric_limits<float>::infinity();
+    constexpr float largest = std::numeric_limits<float>::max();
+    if (value > largest)
+        return largest;
+    if (value < -largest)
+        return -largest;
     return static_cast<float>(value);
 }
 

@@ -327,12 +327,13 @@ TEST(MultiResultDin4150, Part2AssessmentAgainstTheFormulas) {
     r.mtvv[0] = c;
     r.clocksOutside = 119;
     r.clockSumOutside = 120 * (p.ar / 2) * (p.ar / 2) - c * c;
+    r.part2Passed = false;
+    r.allowedExposure = 0;
     double au, ar, ao, kbf, kbfTr;
     r.GetDin4150Part2Values(au, ar, ao, kbf, kbfTr);
     EXPECT_DOUBLE_EQ(au, p.au);
     EXPECT_DOUBLE_EQ(kbf, r.kbfMax);
     EXPECT_NEAR(kbfTr, p.ar / 2, 1e-12);
-    r.AssessDin4150Part2();
     EXPECT_TRUE(r.part2Passed);
     EXPECT_NEAR(r.allowedExposure, 4 * 3600, 1e-6);
     EXPECT_EQ(r.clocksOutside, 119); // the record's sums are not changed

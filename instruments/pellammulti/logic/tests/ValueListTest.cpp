@@ -168,6 +168,25 @@ TEST(ValueList, TextFormUnderBothSeparators) {
     }
 }
 
+TEST(ValueList, ValuesBeyondTheFloatRangeAreWrittenReadably) {
+    for (const TFormatSettings& fs : {TFormatSettings::English(), TFormatSettings::German()}) {
+        ValueListT list(0, 1);
+        list.AddValue(1e300, 2, 0, 1);
+        list.AddValue(-1e300, 3e39, 1, 1);
+        const ValueListT again(list.ToText(fs), fs);
+        ASSERT_EQ(again.GetCount(), 2);
+        EXPECT_GT(again.FirstValueAt(0), 3.4e38f);
+        EXPECT_TRUE(std::isfinite(again.FirstValueAt(0)));
+        EXPECT_GT(again.SecondValueAt(1), 3.4e38f);
+        EXPECT_EQ(again.FirstValueAt(1), 0.0f);
+    }
+    // Read from a text, a number beyond the float range stays readable too.
+    const TFormatSettings point = TFormatSettings::English();
+    const ValueListT read(UnicodeString("1;0;1;1E300;-1E300;"), point);
+    EXPECT_EQ(read.ToText(point), ValueListT(read.ToText(point), point).ToText(point));
+    EXPECT_LT(read.SecondValueAt(0), -3.4e38f);
+}
+
 TEST(ValueList, FieldThatIsNoNumberLeavesTheListAsItWas) {
     const TFormatSettings point = TFormatSettings::English();
     for (const char* text : {"1;x;1;2;3;", "1;4;1;2;3;zz;5;", "1;4;1,5;2;3;"}) {
