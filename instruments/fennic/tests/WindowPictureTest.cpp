@@ -80,10 +80,10 @@ TEST(WindowPicture, MeasuringWindowDrawsChartAndControls) {
     const int white = CountColour(picture, clWhite, plot);
     EXPECT_GT(white, area / 2);
     EXPECT_LT(white, area);
-    // Axis lines and labels left of the plot.
-    EXPECT_GT(
-        CountColour(picture, clBlack, TRect{chart.Left, plot.Top, plot.Left + 1, plot.Bottom}),
-        plot.Height() / 2);
+    // Axis line and labels left of the plot, in the first channel's colour.
+    EXPECT_GT(CountColour(picture, form->Channels[0]->Color,
+                          TRect{chart.Left, plot.Top, plot.Left + 1, plot.Bottom}),
+              plot.Height() / 2);
     // The power button's lamp is lit while measuring.
     EXPECT_GT(CountColour(picture, clLime, InForm(form, form->VrPowerButton1)), 10);
     // A drawn window, not a blank face: many colours.
