@@ -165,6 +165,52 @@ TEST(GuideValues, Din4150Part2UnknownAreaAndConstructionLeaveOutValues) {
     EXPECT_EQ(ar, 0);
 }
 
+// The traffic rules change the area table only where they say: rail at night
+// lifts Ao to 0.6 everywhere, underground rail at night sets it to 0.3 in the
+// mixed, residential and special areas only, public local transport raises Au
+// and Ar by half by day and night. Expected values: area table with the rule
+// applied by hand.
+struct RatingsTrafficRuleCaseT {
+    int category, assessment;
+    bool day;
+    double au, ao, ar;
+};
+
+TEST(GuideValues, Din4150Part2TrafficRulesTouchOnlyTheirAreasAndTimes) {
+    const RatingsTrafficRuleCaseT cases[] = {
+        // Underground rail at night: 0.3 in areas 14, 15, 16 ...
+        {14, 18, false, 0.15, 0.3, 0.07},
+        {15, 18, false, 0.1, 0.3, 0.05},
+        {16, 18, false, 0.1, 0.3, 0.05},
+        // ... while industrial and commercial areas keep their night Ao.
+        {12, 18, false, 0.3, 0.6, 0.15},
+        {13, 18, false, 0.2, 0.4, 0.1},
+        // By day underground rail is the plain table.
+        {15, 18, true, 0.15, 3, 0.07},
+        // Other rail at night: 0.6 in every area, Au and Ar as in the table.
+        {13, 20, false, 0.2, 0.6, 0.1},
+        {16, 20, false, 0.1, 0.6, 0.05},
+        {14, 20, true, 0.2, 5, 0.1},
+        // Public local transport: 1.5 x Au and Ar, Ao as for rail.
+        {13, 19, false, 0.3, 0.6, 0.15},
+        {16, 19, true, 0.15, 3, 0.075},
+        {12, 19, true, 0.6, 6, 0.3},
+        // Road traffic and other sources follow the table unchanged.
+        {14, 17, false, 0.15, 0.3, 0.07},
+        {16, 23, false, 0.1, 0.15, 0.05},
+    };
+    for (const auto& c : cases) {
+        MeasurementModeT m(0);
+        m.category = c.category;
+        m.assessment = c.assessment;
+        double au = -1, ao = -1, ar = -1;
+        m.GetGuideValuesDin4150Part2(au, ao, ar, c.day);
+        EXPECT_NEAR(au, c.au, 1e-12) << c.category << "/" << c.assessment << " day " << c.day;
+        EXPECT_NEAR(ao, c.ao, 1e-12) << c.category << "/" << c.assessment << " day " << c.day;
+        EXPECT_NEAR(ar, c.ar, 1e-12) << c.category << "/" << c.assessment << " day " << c.day;
+    }
+}
+
 // Two to six days of work lie linearly between the classes of up to 1 day
 // and of 7 to 26 days.
 TEST(GuideValues, ConstructionWorkOfTwoToSixDaysIsInterpolated) {
