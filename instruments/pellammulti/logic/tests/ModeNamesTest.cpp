@@ -98,6 +98,48 @@ TEST(ModeNames, AxisSetTextAndCaptionFollowTheActiveAxes) {
     EXPECT_EQ(m.GetPlaceText(), "Messung in Z-Richtung");
 }
 
+// Caption rules for codes the catalogue itself does not combine (entries a
+// window changed, or read from a damaged file): the most specific code
+// decides, and a code without a caption gives "ERROR!" instead of falling
+// through to a less specific one.
+struct NamesCaptionRuleCaseT {
+    int standard, assessment, category, place, variant;
+    fWeightType weighting;
+    const char* caption;
+};
+
+TEST(ModeNames, CaptionRulesForChangedCodes) {
+    const NamesCaptionRuleCaseT cases[] = {
+        {3, 11, 0, 0, 0, fwUnweighted, "Wahrnehmungsbewertung (ungewichtet)"},
+        {3, 11, 0, 0, 0, fwWk, "Wahrnehmungsbewertung"},
+        {3, 12, 4, 3, 2, fwWd, "ERROR!"},  // a seat variant needs the seat place
+        {3, 12, 4, 1, 4, fwWd, "ERROR!"},  // no fourth seat variant
+        {3, 12, 4, 5, 0, fwWd, "ERROR!"},  // place 5 has no caption
+        {3, 12, 4, 23, 0, fwWd, "ERROR!"}, // nor a place above 22
+        {3, 12, 34, 0, 0, fwWd, "ERROR!"}, // nor a category above 33
+        {3, 33, 0, 0, 0, fwWd, "ERROR!"},  // nor an assessment above 32
+        {18, 0, 0, 0, 0, fwWd, "ERROR!"},  // nor a standard above 17
+        {14, 0, 27, 0, 0, fwWd, "Kombimessung"},
+        {14, 30, 0, 0, 0, fwWd, "Kombimessung"},
+        {11, 25, 9, 8, 0, fwDin4150Part3, "Wohngebaeude"},
+        {11, 24, 9, 8, 0, fwDin4150Part3, "Decke"},
+        {2, 4, 0, 0, 0, fwUnweighted, ""},
+    };
+    for (const auto& c : cases) {
+        MeasurementModeT m(0);
+        m.level = 2;
+        m.standard = c.standard;
+        m.assessment = c.assessment;
+        m.category = c.category;
+        m.place = c.place;
+        m.variant = c.variant;
+        for (auto& w : m.weightType)
+            w = c.weighting;
+        EXPECT_EQ(m.GetPlaceText(), c.caption) << c.standard << "/" << c.assessment << "/"
+                                               << c.category << "/" << c.place << "/" << c.variant;
+    }
+}
+
 // Each fixed word is translated on its own; separators stay.
 TEST(ModeNames, WordsAreTranslatedOneByOne) {
     ScopedCatalogue english("Multi", {{"Gesundheit", "Health"},
