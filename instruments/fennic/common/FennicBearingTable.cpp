@@ -206,7 +206,7 @@ void UserBearingTableT::UpdateBearing(const UnicodeString& brand, const UnicodeS
         set("fav", fav > 0);
     if (params.empty())
         return;
-    params.push_back(b_id);
+    params.emplace_back(b_id);
     connection->Execute("UPDATE bearing SET " + sets + " WHERE b_id = ?", params);
     Refresh();
 }
