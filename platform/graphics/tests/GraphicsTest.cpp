@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <utility>
+#include <vector>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -422,4 +428,102 @@ TEST(PngTest, RoundTripAndErrors) {
     EXPECT_EQ(out.Width(), 7);
     EXPECT_THROW(back.LoadFromFile(dir.File("missing.png")), EInvalidGraphic);
     EXPECT_THROW(png.SaveToFile(dir.File("no/such/dir.png")), EFOpenError);
+}
+
+namespace {
+
+std::vector<std::string> PngTestNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A picture whose PNG is large: pixels that do not compress.
+void PngTestNoise(TBitmap& b, int side) {
+    b.SetSize(side, side);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            state = state * 1664525u + 1013904223u;
+            b.SetPixel(x, y, static_cast<TColor>(state >> 8));
+        }
+}
+
+// Caps the size of files this process writes, as a full disk would.
+class PngTestFileSizeCap {
+public:
+    explicit PngTestFileSizeCap(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit cap = old_;
+        cap.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &cap);
+    }
+    ~PngTestFileSizeCap() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    PngTestFileSizeCap(const PngTestFileSizeCap&) = delete;
+    PngTestFileSizeCap& operator=(const PngTestFileSizeCap&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+} // namespace
+
+TEST(PngTest, AReaderOfThePictureKeepsTheOldCompleteFile) {
+    TempDir dir;
+    TBitmap before(7, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 7; ++x)
+            before.SetPixel(x, y, Pattern(x, y));
+    ASSERT_TRUE(SaveBitmapToPng(before, dir.File("shot.png")));
+    const std::string old = ReadAll(dir.Path("shot.png"));
+
+    // Opened before the new picture is written, read after: a reader that
+    // is in the middle of the file must not find it truncated or mixed.
+    std::ifstream reader(dir.Path("shot.png"), std::ios::binary);
+    ASSERT_TRUE(reader.is_open());
+    TBitmap after;
+    PngTestNoise(after, 60);
+    ASSERT_TRUE(SaveBitmapToPng(after, dir.File("shot.png")));
+    const std::string seen((std::istreambuf_iterator<char>(reader)),
+                           std::istreambuf_iterator<char>());
+    // Compared whole, without printing kilobytes of PNG on failure.
+    EXPECT_TRUE(seen == old) << seen.size() << " bytes read, " << old.size() << " expected";
+
+    TBitmap now;
+    ASSERT_TRUE(LoadBitmapFromPng(now, dir.File("shot.png")));
+    EXPECT_EQ(now.Width(), 60);
+    EXPECT_EQ(now.Pixel(59, 59), after.Pixel(59, 59));
+    EXPECT_EQ(PngTestNames(dir.Path("")), std::vector<std::string>{"shot.png"});
+}
+
+TEST(PngTest, AFailedWriteLeavesTheOldPictureAndNoTemporary) {
+    TempDir dir;
+    TBitmap before(7, 4);
+    before.Canvas().Brush.Color = clRed;
+    before.Canvas().FillRect(TRect{0, 0, 7, 4});
+    ASSERT_TRUE(SaveBitmapToPng(before, dir.File("shot.png")));
+    const std::string old = ReadAll(dir.Path("shot.png"));
+    ASSERT_LT(old.size(), 4096u);
+
+    TBitmap big;
+    PngTestNoise(big, 200); // far beyond the cap once written
+    bool saved = true;
+    {
+        PngTestFileSizeCap cap(4096);
+        saved = SaveBitmapToPng(big, dir.File("shot.png"));
+    }
+    EXPECT_FALSE(saved);
+    const std::string after = ReadAll(dir.Path("shot.png"));
+    EXPECT_TRUE(after == old) << after.size() << " bytes, " << old.size() << " expected";
+    TBitmap still;
+    ASSERT_TRUE(LoadBitmapFromPng(still, dir.File("shot.png")));
+    EXPECT_EQ(still.Pixel(3, 2), clRed);
+    EXPECT_EQ(PngTestNames(dir.Path("")), std::vector<std::string>{"shot.png"});
 }
