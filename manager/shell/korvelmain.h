@@ -529,8 +529,11 @@ int CompanyIndexFromCode(const UnicodeString& code);
 // The program entry of a manager program: creates the main window of the
 // edition set with SetProgramEdition, starts it and runs the message loop
 // until the window closes. A second instance hands over to the first and
-// ends at once. Returns 0.
+// ends at once. "--help" and "--version" among the arguments print their
+// text to standard output and end at once, with no window. Returns 0.
 int RunKorvelProgram(const KorvelStartT& start);
+// The version the programs give and keep their settings under ("1.9.0").
+const char* KorvelVersionText();
 // Entries logged while the main window or its log grid is not reachable;
 // handed on with the next entry that finds the grid.
 std::vector<LogMessageT>& PendingLogEntries();

@@ -5,9 +5,94 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 
+#include "daqmanager.h"
+
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string>
+
+namespace {
+
+struct ProgramTextT {
+    const char* Name;
+    const char* What;
+};
+
+ProgramTextT ProgramText() {
+    switch (ProgramEdition()) {
+    case 1:
+        return {"KorvelTrainer", "The central manager of the measuring station on four simulated\n"
+                                 "front ends, for training and demonstration."};
+    case 2:
+        return {"KorvelReplay", "The central manager of the measuring station, playing recorded\n"
+                                "streams back into its instruments."};
+    default:
+        return {"KorvelRT", "The central manager of the measuring station: sensors, measuring\n"
+                            "channels of the connected front ends, instruments and outputs."};
+    }
+}
+
+std::string HelpText(const ProgramTextT& program) {
+    const std::string name = program.Name;
+    return name + " " + KorvelVersionText() + "\n" + program.What +
+           "\n"
+           "\n"
+           "Usage: " +
+           name +
+           " [options]\n"
+           "\n"
+           "Options:\n"
+           "  -RemoteHandle <window>  the window of a controlling program, which is told\n"
+           "                          of the start and asked before the program closes\n"
+           "  --help                  show this text and exit\n"
+           "  --version               show the version and exit\n"
+           "\n"
+           "Environment:\n"
+           "  PX_SCREEN_DIR  a folder: every visible window is drawn into it as a PNG\n"
+           "                 once per second, named after its caption\n"
+           "  PX_EXIT_AFTER  seconds after which the program closes itself\n"
+           "  PX_CLICK       \"form.control\" (component names): that control is clicked\n"
+           "                 once, the first time it is showing and enabled\n";
+}
+
+// "--help" and "--version" answer on standard output and end the program;
+// true when one did.
+bool AnsweredOption(const KorvelStartT& start, const ProgramTextT& program) {
+    for (const UnicodeString& arg : start.Args) {
+        if (arg == "--help") {
+            std::fputs(HelpText(program).c_str(), stdout);
+        } else if (arg == "--version") {
+            std::printf("%s %s\n", program.Name, KorvelVersionText());
+        } else {
+            continue;
+        }
+        std::fflush(stdout);
+        return true;
+    }
+    return false;
+}
+
+// The program has no screen of its own: whoever started it learns at once
+// where to look at its windows, or that there is nothing to look at.
+void SayWherePicturesGo(const ProgramTextT& program) {
+    const char* dir = std::getenv("PX_SCREEN_DIR");
+    if (dir && *dir)
+        std::fprintf(stderr, "%s: window pictures go to %s\n", program.Name, dir);
+    else
+        std::fprintf(stderr,
+                     "%s: runs without window pictures (set PX_SCREEN_DIR to a folder to "
+                     "get them)\n",
+                     program.Name);
+}
+
+} // namespace
 
 int RunKorvelProgram(const KorvelStartT& start) {
+    const ProgramTextT program = ProgramText();
+    if (AnsweredOption(start, program))
+        return 0;
+    SayWherePicturesGo(program);
     try {
         auto* form = new TForm_Korvel_RT(Application, start);
         Application->SetMainForm(form);

@@ -297,6 +297,10 @@ int CompanyIndexFromCode(const UnicodeString& code) {
     return 0;
 }
 
+const char* KorvelVersionText() {
+    return VersionText;
+}
+
 // ---- language ----
 
 UnicodeString TForm_Korvel_RT::EditionCaption() const {

@@ -8,6 +8,7 @@
 
 #include "Dialogs.h"
 #include "HVKCipher.h"
+#include "ProgramAnswer.h"
 #include "ProgramRunFixture.h"
 #include "ReplayDemoRecording.h"
 #include "daqmanager.h"
@@ -100,6 +101,13 @@ TEST_F(ReplayProgramTest, PlaysTheDemoRecordingIntoItsMetersAndLeavesPictures) {
     const std::string settings = tmp.read("prog/base/1.9.0/ConfigReplay/Pexaro.ini");
     EXPECT_NE(settings.find("ShowReplayGraph=1"), std::string::npos) << settings;
     EXPECT_FALSE(fs::exists(tmp.file("home/Documents/Pexaro")));
+}
+
+TEST_F(ReplayProgramTest, HelpAndVersionAnswerAndEndWithoutAWindow) {
+    // The fixture's PX_EXIT_AFTER ends a run that did not answer.
+    program_answer_test::ExpectHelpAndVersion(RunKorvelReplay, Prog(), "KorvelReplay");
+    EXPECT_EQ(ProgramEdition(), 2);
+    EXPECT_TRUE(Pictures().empty());
 }
 
 } // namespace

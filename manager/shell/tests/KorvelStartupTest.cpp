@@ -1,6 +1,7 @@
 // Program start, the start timer, remote-control start, closing and
 // shut-down of the main window.
 #include "KorvelFixture.h"
+#include "ProgramAnswer.h"
 
 #include <cstring>
 #include <unistd.h>
@@ -347,8 +348,12 @@ TEST_F(KorvelTest, ASecondProgramOfTheUserSaysSoAndHandsOver) {
     ASSERT_TRUE(first.Check(0));
     EXPECT_EQ(ExtractFileDir(first.LockFileName()), tmp.ufile("home/.px-runtime"));
 
+    ScopedEnvT screens("PX_SCREEN_DIR", nullptr);
     const std::string err = RunProgram(ProgramDir());
-    EXPECT_EQ(err, "Es wurde bereits ein Korvel gestartet. Es kann immer nur ein Korvel zur "
+    // Started without pictures, the program says so first.
+    EXPECT_EQ(err, "KorvelRT: runs without window pictures (set PX_SCREEN_DIR to a folder to get "
+                   "them)\n"
+                   "Es wurde bereits ein Korvel gestartet. Es kann immer nur ein Korvel zur "
                    "gleichen Zeit laufen.\n");
     ASSERT_EQ(DialogService().Asked().size(), 1u);
     EXPECT_EQ(DialogService().Asked()[0].Caption, "Info");
@@ -368,6 +373,8 @@ TEST_F(KorvelTest, ALockFolderSomeoneElseOwnsIsRefusedAndTheProgramStartsAnyway)
     // The window ran and was drawn; the folder was named with why, and the
     // start without a lock was said.
     EXPECT_TRUE(fs::exists(tmp.file("screens/Korvel_-_RT_1.9.0.png"))) << err;
+    EXPECT_EQ(err.rfind("KorvelRT: window pictures go to " + tmp.file("screens") + "\n", 0), 0u)
+        << err;
     EXPECT_NE(err.find("Folder not used: " + foreign + ": belongs to user"), std::string::npos)
         << err;
     EXPECT_NE(err.find("Die Sperre gegen einen zweiten Start lässt sich nicht anlegen; Korvel "
@@ -375,6 +382,14 @@ TEST_F(KorvelTest, ALockFolderSomeoneElseOwnsIsRefusedAndTheProgramStartsAnyway)
               std::string::npos)
         << err;
     EXPECT_FALSE(fs::exists(foreign + "/Korvel_TForm_Korvel_RT.lock"));
+}
+
+TEST_F(KorvelTest, HelpAndVersionAnswerAndEndWithoutAWindow) {
+    // Were the options not answered, the program would run and end by itself.
+    ScopedEnvT screens("PX_SCREEN_DIR", nullptr);
+    ScopedEnvT exitAfter("PX_EXIT_AFTER", "1");
+    program_answer_test::ExpectHelpAndVersion(RunKorvelProgram, ProgramDir(), "KorvelRT");
+    EXPECT_FALSE(fs::exists(ConfigDir()));
 }
 
 TEST_F(KorvelTest, HeadlessRunDrawsTheWindowAndEndsByItself) {

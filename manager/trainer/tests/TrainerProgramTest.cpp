@@ -6,6 +6,7 @@
 #include "trainerprogram.h"
 
 #include "Dialogs.h"
+#include "ProgramAnswer.h"
 #include "ProgramRunFixture.h"
 #include "daqmanager.h"
 
@@ -57,6 +58,13 @@ TEST_F(TrainerProgramTest, RunsTheDemoWorkspaceHeadlessAndLeavesPicturesOfItsWin
     EXPECT_NE(tmp.read("prog/base/1.9.0/ConfigTrainer/Sensors.ini").find("Serial=1003"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(tmp.file("home/Documents/Pexaro")));
+}
+
+TEST_F(TrainerProgramTest, HelpAndVersionAnswerAndEndWithoutAWindow) {
+    // The fixture's PX_EXIT_AFTER ends a run that did not answer.
+    program_answer_test::ExpectHelpAndVersion(RunKorvelTrainer, Prog(), "KorvelTrainer");
+    EXPECT_EQ(ProgramEdition(), 1);
+    EXPECT_TRUE(Pictures().empty());
 }
 
 } // namespace
