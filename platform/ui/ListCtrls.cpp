@@ -1,5 +1,7 @@
 #include "ListCtrls.h"
 
+#include <algorithm>
+
 // ------------------------------------------------------------------ items
 
 int TListItems::Add(const UnicodeString& s) {
@@ -268,11 +270,19 @@ void TComboBox::UserType(const UnicodeString& text) {
 
 void TComboBox::Paint(TCanvas& canvas) {
     TControlCanvas::PaintScope scope(canvas_, canvas, Font());
-    PaintBox(canvas, Enabled() ? Color() : clBtnFace, true, false);
+    // Face and frame only: the text is drawn once, in the edit field below.
+    const TColor face = Enabled() ? Color() : clBtnFace;
+    canvas.Brush.Color = face;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(ClientRect());
+    canvas.Brush.Color = clGray;
+    canvas.FrameRect(ClientRect());
     const int h = ClientHeight();
     const int button = h > 4 ? h - 4 : 0;
     TRect edit{2, 2, ClientWidth() - button - 2, h - 2};
-    canvas.Brush.Color = Enabled() ? Color() : clBtnFace;
+    canvas.Brush.Color = face;
+    if (!Enabled())
+        canvas.Font.Color = clGrayText;
     if (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable) {
         TOwnerDrawState state;
         state << odComboBoxEdit;
@@ -280,7 +290,8 @@ void TComboBox::Paint(TCanvas& canvas) {
             state << odDisabled;
         DrawItem(itemIndex_, edit, state);
     } else {
-        canvas.TextRect(edit, edit.Left + 1, edit.Top, Text());
+        const int y = edit.Top + std::max(0, (edit.Height() - canvas.TextHeight(Text())) / 2);
+        canvas.TextRect(edit, edit.Left + 1, y, Text());
     }
     // The drop-down button.
     canvas.Brush.Color = clBtnFace;

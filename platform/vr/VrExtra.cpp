@@ -125,15 +125,78 @@ void TVrPowerButton::Click() {
         TCustomControl::Click();
 }
 
+namespace {
+
+// Greedy word wrap: each line as long as fits in width. A word wider than
+// width stays whole on its own line (it is clipped when drawn).
+std::vector<UnicodeString> WrapWords(TCanvas& canvas, const UnicodeString& text, int width) {
+    std::vector<UnicodeString> lines;
+    std::u16string line;
+    const std::u16string& all = text.u16();
+    std::size_t pos = 0;
+    while (pos < all.size()) {
+        const std::size_t start = all.find_first_not_of(u' ', pos);
+        if (start == std::u16string::npos)
+            break;
+        std::size_t end = all.find(u' ', start);
+        if (end == std::u16string::npos)
+            end = all.size();
+        const std::u16string word = all.substr(start, end - start);
+        const std::u16string joined = line.empty() ? word : line + u' ' + word;
+        if (!line.empty() && canvas.TextWidth(UnicodeString(joined)) > width) {
+            lines.emplace_back(line);
+            line = word;
+        } else {
+            line = joined;
+        }
+        pos = end;
+    }
+    if (!line.empty())
+        lines.emplace_back(line);
+    return lines;
+}
+
+} // namespace
+
 void TVrPowerButton::Paint(TCanvas& canvas) {
-    PaintBox(canvas, clBtnFace, true, true);
+    // Face and frame only: the caption goes beside the lamp, not under it.
+    const TRect r = ClientRect();
+    canvas.Brush.Color = clBtnFace;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(r);
+    canvas.Brush.Color = clGray;
+    canvas.FrameRect(r);
     // The lamp at the left edge.
+    const int lampLeft = 6;
     const int size = std::max(0, std::min(Height() - 8, 12));
     const int top = (Height() - size) / 2;
     canvas.Brush.Color = active_ ? ActiveColor : InactiveColor;
     canvas.Brush.Style = bsSolid;
     canvas.Pen.Color = clGray;
-    canvas.Ellipse(6, top, 6 + size, top + size);
+    canvas.Ellipse(lampLeft, top, lampLeft + size, top + size);
+    if (text_.IsEmpty())
+        return;
+    // The caption centred in the room right of the lamp; a caption too wide
+    // for one line is wrapped at spaces while the lines fit the height.
+    const TRect room{lampLeft + size + 4, 2, std::max(lampLeft + size + 4, r.Right - 4),
+                     r.Bottom - 2};
+    canvas.Font = Font();
+    if (!Enabled())
+        canvas.Font.Color = clGrayText;
+    canvas.Brush.Style = bsClear;
+    const int lineHeight = canvas.TextHeight(text_);
+    std::vector<UnicodeString> lines{text_};
+    if (canvas.TextWidth(text_) > room.Width()) {
+        std::vector<UnicodeString> wrapped = WrapWords(canvas, text_, room.Width());
+        if (static_cast<int>(wrapped.size()) * lineHeight <= room.Height())
+            lines = std::move(wrapped);
+    }
+    int y = room.Top + (room.Height() - static_cast<int>(lines.size()) * lineHeight) / 2;
+    for (const UnicodeString& line : lines) {
+        const int x = room.Left + std::max(0, (room.Width() - canvas.TextWidth(line)) / 2);
+        canvas.TextRect(room, x, y, line);
+        y += lineHeight;
+    }
 }
 
 // ------------------------------------------------------------ TVrLevelBar

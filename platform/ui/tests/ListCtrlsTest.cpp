@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -180,5 +181,71 @@ TEST(ListBoxTest, UserClickChoosesAndRunsOnClickCodeDoesNot) {
     EXPECT_EQ(list->ItemAtPos(TPoint{3, 25}, true), -1);
     EXPECT_EQ(list->ItemAtPos(TPoint{3, 25}, false), 2);
 }
+
+// ------------------------------------------------------- combo box drawing
+
+struct ComboInkCase {
+    TComboBoxStyle style;
+    const char* text;
+    bool enabled;
+};
+
+void PrintTo(const ComboInkCase& c, std::ostream* os) {
+    *os << "style " << static_cast<int>(c.style) << " \"" << c.text << "\""
+        << (c.enabled ? "" : " disabled");
+}
+
+// Pixels of r in the bitmap that are not the ground colour.
+int ComboInkCount(const TBitmap& bitmap, const TRect& r, TColor ground) {
+    const TColor rgb = ColorToRGB(ground);
+    int count = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            count += bitmap.Pixel(x, y) != rgb;
+    return count;
+}
+
+class ComboInkTest : public ::testing::TestWithParam<ComboInkCase> {};
+
+// The edit field holds as much ink as the text drawn once on open ground:
+// a second, offset copy of the text would add to it.
+TEST_P(ComboInkTest, TextIsDrawnOnce) {
+    const ComboInkCase& c = GetParam();
+    TComponent owner(nullptr);
+    auto* combo = new TComboBox(&owner);
+    combo->SetStyle(c.style);
+    for (const char* item : {"Abklingzeit", "System", "Pegel"})
+        combo->Items()->Add(item);
+    combo->SetItemIndex(combo->Items()->IndexOf(c.text));
+    combo->SetEnabled(c.enabled);
+    ASSERT_EQ(combo->Text(), UnicodeString(c.text));
+    TBitmap drawn(combo->Width(), combo->Height());
+    combo->Paint(drawn.Canvas());
+
+    const TColor face = c.enabled ? combo->Color() : clBtnFace;
+    const int h = combo->Height();
+    const TRect edit{2, 2, combo->Width() - (h - 4) - 2, h - 2};
+
+    TBitmap open(300, 40);
+    TCanvas& canvas = open.Canvas();
+    canvas.Brush.Color = face;
+    canvas.FillRect(TRect{0, 0, 300, 40});
+    canvas.Font = combo->Font();
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(10, 10, c.text);
+    const int once = ComboInkCount(open, TRect{0, 0, 300, 40}, face);
+    ASSERT_GT(once, 0);
+    EXPECT_EQ(ComboInkCount(drawn, edit, face), once);
+    // Nothing of the text outside the edit field but the frame and button.
+    const TRect inside{1, 1, edit.Right, h - 1};
+    EXPECT_EQ(ComboInkCount(drawn, inside, face), once);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ComboInkTest,
+                         ::testing::Values(ComboInkCase{csDropDownList, "Abklingzeit", true},
+                                           ComboInkCase{csDropDownList, "System", true},
+                                           ComboInkCase{csDropDown, "System", true},
+                                           ComboInkCase{csDropDown, "Abklingzeit", false},
+                                           ComboInkCase{csOwnerDrawFixed, "Abklingzeit", true}));
 
 } // namespace

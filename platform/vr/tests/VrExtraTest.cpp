@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <memory>
 #include <fcntl.h>
 #include <filesystem>
 #include <ostream>
@@ -171,5 +173,86 @@ TEST(VrExtraRender, FormWithButtonAndBarDrawsToPng) {
     EXPECT_EQ(bitmap.Width(), 320);
     EXPECT_EQ(bitmap.Height(), 120);
 }
+
+// ------------------------------------------------------ power button drawing
+
+struct PowerInkCase {
+    const char* caption;
+    int width, height;
+};
+
+void PrintTo(const PowerInkCase& c, std::ostream* os) {
+    *os << '"' << c.caption << "\" " << c.width << 'x' << c.height;
+}
+
+// Columns (first, last) where two drawings of the same size differ, and how
+// many pixels differ; first > last when none do.
+struct PowerInkSpan {
+    int first = INT_MAX, last = -1, count = 0;
+};
+
+PowerInkSpan PowerInkDiff(const TBitmap& a, const TBitmap& b) {
+    PowerInkSpan span;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.Pixel(x, y) != b.Pixel(x, y)) {
+                span.first = std::min(span.first, x);
+                span.last = std::max(span.last, x);
+                ++span.count;
+            }
+    return span;
+}
+
+std::unique_ptr<TBitmap> PowerPaint(TVrPowerButton& button, const UnicodeString& caption,
+                                    bool active) {
+    button.SetCaption(caption);
+    button.SetActive(active);
+    auto bitmap = std::make_unique<TBitmap>(button.Width(), button.Height());
+    button.Paint(bitmap->Canvas());
+    return bitmap;
+}
+
+class VrPowerButtonInk : public ::testing::TestWithParam<PowerInkCase> {};
+
+// The lamp is found as what changes when it lights, the caption as what
+// changes when the caption is set; they must lie side by side, and the
+// caption must lose no ink against the same text drawn once on open ground.
+TEST_P(VrPowerButtonInk, LampAndCaptionSideBySideCaptionWhole) {
+    const PowerInkCase& c = GetParam();
+    TComponent owner(nullptr);
+    auto* button = new TVrPowerButton(&owner);
+    button->SetBounds(0, 0, c.width, c.height);
+
+    const PowerInkSpan lamp =
+        PowerInkDiff(*PowerPaint(*button, "", true), *PowerPaint(*button, "", false));
+    const PowerInkSpan caption =
+        PowerInkDiff(*PowerPaint(*button, c.caption, true), *PowerPaint(*button, "", true));
+    ASSERT_GT(lamp.count, 0);
+    ASSERT_GT(caption.count, 0);
+    EXPECT_LT(lamp.last, caption.first);
+    EXPECT_LT(caption.last, c.width - 1); // inside the frame
+
+    TBitmap open(400, 40);
+    TBitmap blank(400, 40);
+    for (TBitmap* ground : {&open, &blank}) {
+        ground->Canvas().Brush.Color = clBtnFace;
+        ground->Canvas().FillRect(TRect{0, 0, 400, 40});
+    }
+    TCanvas& canvas = open.Canvas();
+    canvas.Font = button->Font();
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(4, 4, c.caption);
+    // Wrapped lines shade a few edge pixels differently; a clipped letter
+    // loses far more than 2 %.
+    const int whole = PowerInkDiff(open, blank).count;
+    EXPECT_NEAR(caption.count, whole, whole / 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Captions, VrPowerButtonInk,
+                         ::testing::Values(PowerInkCase{"Alle Instrumente stoppen", 154, 40},
+                                           PowerInkCase{"Alle Instrumente starten", 154, 40},
+                                           PowerInkCase{"Alle Melder starten", 96, 40},
+                                           PowerInkCase{"Start", 76, 26},
+                                           PowerInkCase{"Stop", 76, 26}));
 
 } // namespace
