@@ -1,17 +1,15 @@
 #include "Graphics.h"
 
+#include "Exceptions.h"
+#include "TextFile.h"
+
 #include <cairo-ft.h>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -892,69 +890,30 @@ void TBitmap::LoadFromFile(const UnicodeString& file) {
     Rebind();
 }
 
-namespace {
-
-// Cairo's stream writer into an open file; a short or failed write (disk
-// full, file size limit) marks the whole picture as failed.
-struct PngFileSink {
-    int fd = -1;
-    bool ok = true;
-
-    static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
-        auto* sink = static_cast<PngFileSink*>(closure);
-        while (length > 0) {
-            const ssize_t n = ::write(sink->fd, data, length);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                sink->ok = false;
-                return CAIRO_STATUS_WRITE_ERROR;
-            }
-            data += n;
-            length -= static_cast<unsigned int>(n);
-        }
-        return CAIRO_STATUS_SUCCESS;
-    }
-};
-
-} // namespace
-
 bool SaveBitmapToPng(const TBitmap& bitmap, const UnicodeString& file) {
     if (bitmap.Width() <= 0 || bitmap.Height() <= 0)
         return false;
-    const std::vector<std::uint32_t>& data = bitmap.Data();
+    const auto& data = bitmap.Data();
     cairo_surface_t* s = cairo_image_surface_create_for_data(
         const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(data.data())),
         CAIRO_FORMAT_RGB24, bitmap.Width(), bitmap.Height(), bitmap.Width() * 4);
-    // Written beside the target and renamed over it: whoever reads the
-    // picture meanwhile (a person, a program watching the folder) sees the
-    // old complete file or the new one, never a truncated one. The leading
-    // dot keeps the temporary out of "*.png".
-    const std::string target = file.ToUtf8();
-    const std::string::size_type slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    static std::atomic<unsigned> serial{0};
-    PngFileSink sink;
-    std::string temp;
-    for (int attempt = 0; attempt < 100 && sink.fd < 0; ++attempt) {
-        temp = folder + "." + base + "." + std::to_string(::getpid()) + "." +
-               std::to_string(serial.fetch_add(1)) + ".tmp";
-        sink.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (sink.fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (sink.fd < 0) {
-        cairo_surface_destroy(s);
-        return false;
-    }
-    cairo_status_t status = cairo_surface_write_to_png_stream(s, &PngFileSink::Write, &sink);
+    std::string png;
+    const cairo_status_t status = cairo_surface_write_to_png_stream(
+        s,
+        [](void* closure, const unsigned char* bytes, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(bytes),
+                                                       length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
     cairo_surface_destroy(s);
-    const bool closed = ::close(sink.fd) == 0;
-    if (status != CAIRO_STATUS_SUCCESS || !sink.ok || !closed ||
-        std::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (status != CAIRO_STATUS_SUCCESS)
+        return false;
+    // Replaced whole: whoever reads the picture meanwhile (a person, a
+    // program watching the folder) sees the old complete file or the new one.
+    try {
+        SaveFileBytes(file, png);
+    } catch (const Exception&) {
         return false;
     }
     return true;
