@@ -124,13 +124,17 @@ template <class Save> void SaveFile(const UnicodeString& name, Save save) {
 // The copy button's images: a clipboard with a sheet, and a page with a
 // folded corner.
 void TForm_FennicSpeed::DrawTransferPictures() {
-    constexpr int size = 16;
-    TBitmap& board = TransferPictures[0];
-    board.SetSize(size, size);
-    TCanvas& b = board.Canvas();
-    b.Brush.Color = clWhite;
-    b.FillRect(TRect(0, 0, size, size));
-    b.Pen.Color = clBlack;
+    // Both start as a white 16 x 16 face with a black pen.
+    const auto blank = [](TBitmap& bitmap) -> TCanvas& {
+        constexpr int size = 16;
+        bitmap.SetSize(size, size);
+        TCanvas& c = bitmap.Canvas();
+        c.Brush.Color = clWhite;
+        c.FillRect(TRect(0, 0, size, size));
+        c.Pen.Color = clBlack;
+        return c;
+    };
+    TCanvas& b = blank(TransferPictures[0]);
     b.Brush.Color = static_cast<TColor>(0x2060A0); // brown board
     b.Rectangle(2, 2, 14, 16);
     b.Brush.Color = clWhite;
@@ -138,12 +142,7 @@ void TForm_FennicSpeed::DrawTransferPictures() {
     b.Brush.Color = clGray;
     b.FillRect(TRect(6, 1, 10, 4)); // clip
 
-    TBitmap& page = TransferPictures[1];
-    page.SetSize(size, size);
-    TCanvas& p = page.Canvas();
-    p.Brush.Color = clWhite;
-    p.FillRect(TRect(0, 0, size, size));
-    p.Pen.Color = clBlack;
+    TCanvas& p = blank(TransferPictures[1]);
     p.Polygon({{3, 1}, {10, 1}, {13, 4}, {13, 15}, {3, 15}});
     p.Polyline({{10, 1}, {10, 4}, {13, 4}});
     p.Brush.Color = clNavy;
