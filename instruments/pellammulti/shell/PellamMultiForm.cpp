@@ -4,9 +4,7 @@
 
 #include "Timehelper.h"
 
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
 #include "PellamMultiChannel.h"
-#endif
 
 #include <cstdio>
 
@@ -77,10 +75,8 @@ TForm_PellamMulti::~TForm_PellamMulti() {
     for (PellamMultiChannel*& channel : channels) {
         if (!channel)
             continue;
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
         RemoveChannel(channel);
         delete channel;
-#endif
         channel = nullptr;
     }
     measurementStorage.clear();
@@ -405,7 +401,6 @@ void TForm_PellamMulti::InitAxes() {
     GetCentralWallClock();
     centralClock = CentralWallClock;
 
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (int axis = 0; axis < 3; ++axis) {
         PellamMultiChannel* channel = channels[axis];
         if (!channel)
@@ -433,7 +428,6 @@ void TForm_PellamMulti::InitAxes() {
         channel->Weighting = 0;
         channel->InitControls();
     }
-#endif
 
     refreshCounter = 0;
     // Storage grid titles and widths; the last column takes what is left.

@@ -12,9 +12,7 @@
 
 #include <cmath>
 
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
 #include "PellamMultiChannel.h"
-#endif
 
 namespace {
 
@@ -88,11 +86,9 @@ int TForm_PellamMulti::SwitchOn() {
 
     allInputsDelivered = false;
     bool anyChain = false;
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel && channel->RebuildChain() == 0)
             anyChain = true;
-#endif
     if (!anyChain) {
         VrPowerButton1->SetActive(SwitchedOn);
         return -105;
@@ -113,13 +109,11 @@ int TForm_PellamMulti::SwitchOn() {
         SwitchedOn = true;
         SendOnOffNotification();
     }
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel) {
             channel->ClearDisplay();
             channel->ActivateDisplay();
         }
-#endif
     TabSheet_Choice->SetEnabled(false);
     PageControl1->Invalidate();
     ResetValueDisplay();
@@ -229,11 +223,9 @@ bool TForm_PellamMulti::Synchronize() {
                 allUnder = allUnder && input->IsUnderload();
             }
             weakSignal = allUnder;
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
             for (PellamMultiChannel* channel : channels)
                 if (channel)
                     channel->ResetValues();
-#endif
         }
         Panel_TimeGone->SetCaption(SecondsToTimeString(-startDelayCountdown));
         return false;
@@ -247,11 +239,9 @@ bool TForm_PellamMulti::Synchronize() {
         return false;
 
     // ---- display refresh ----
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel)
             channel->ShowValue();
-#endif
     ComputeTotalValue();
     ShowTotalValue(Label_Value);
     ShowRating();
@@ -354,12 +344,7 @@ double TForm_PellamMulti::TotalOfAxes(int kind, const double values[3], const bo
 }
 
 double TForm_PellamMulti::AxisValue(int axis) const {
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     return channels[axis] ? channels[axis]->Value() : 0.0;
-#else
-    (void)axis;
-    return 0.0;
-#endif
 }
 
 int TForm_PellamMulti::ShowTotalValue(TLabel* label) {
@@ -383,11 +368,9 @@ void TForm_PellamMulti::ShowRating() {
 }
 
 int TForm_PellamMulti::SwitchOff() {
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel)
             channel->ReleaseChain();
-#endif
     if (!keepExtraChains)
         ReleaseExtraChains();
     const bool wasRunning = SwitchedOn;
@@ -395,11 +378,9 @@ int TForm_PellamMulti::SwitchOff() {
         SwitchedOn = false;
         SendOnOffNotification();
     }
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel)
             channel->GreyOutValues();
-#endif
     TabSheet_Choice->SetEnabled(true);
     PageControl1->Invalidate();
     ShowStoppedState();

@@ -14,9 +14,7 @@
 
 #include <cmath>
 
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
 #include "PellamMultiChannel.h"
-#endif
 
 namespace {
 

@@ -13,14 +13,13 @@
 #include "Printers.h"
 #include "Sensor.h"
 #include "Timehelper.h"
+#include "VAZEndpoint.h"
 #include "VAZInput.h"
 
 #include <algorithm>
 #include <cmath>
 
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
 #include "PellamMultiChannel.h"
-#endif
 
 namespace {
 
@@ -89,11 +88,9 @@ int TForm_PellamMulti::ActivateInputs(int instrumentType) {
     Image_Brand->SetTop(Image_Brand->Top() + 1);
     Label_Copyright->SetTop(Label_Copyright->Top() + 1);
 
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel)
             channel->RegisterEndpoint();
-#endif
 
     CheckBox_ActiveClick(CheckBox_Active_X);
     CheckBox_ActiveClick(CheckBox_Active_Y);
@@ -156,10 +153,8 @@ void TForm_PellamMulti::ComboBox_InputsChange(TObject* Sender) {
     const bool wasOn = SwitchedOn;
     if (wasOn)
         SwitchOff();
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     if (channels[axis])
         channels[axis]->OnInputBoxChange();
-#endif
     CheckInputs();
     if (wasOn)
         SwitchOn();
@@ -169,10 +164,8 @@ void TForm_PellamMulti::ComboBox_GainsChange(TObject* Sender) {
     const int axis = AxisOfControl(Sender);
     if (axis < 0)
         return;
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     if (channels[axis])
         channels[axis]->ChangeGain(Sender);
-#endif
 }
 
 bool TForm_PellamMulti::SensorAutomatic() const {
@@ -351,31 +344,18 @@ bool TForm_PellamMulti::AxisEvaluatedForStatus(int /*axis*/) const {
 }
 
 bool TForm_PellamMulti::AxisFlashPhase(int axis) const {
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     return channels[axis] && channels[axis]->FlashPhase;
-#else
-    (void)axis;
-    return false;
-#endif
 }
 
 bool TForm_PellamMulti::AxisExceedsCriterion(int axis, int code) const {
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     return channels[axis] && channels[axis]->ExceedsCriterion(code);
-#else
-    (void)axis;
-    (void)code;
-    return false;
-#endif
 }
 
 void TForm_PellamMulti::Button_ChangeKFactors(TObject* /*Sender*/) {
     VrNumEdit* const edits[3] = {VrNumEdit_X, VrNumEdit_Y, VrNumEdit_Z};
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (int a = 0; a < 3; ++a)
         if (channels[a])
             edits[a]->SetValue(channels[a]->k);
-#endif
     const bool show = !manualKFactorsShown;
     for (VrNumEdit* edit : edits)
         edit->SetVisible(show);
@@ -466,79 +446,51 @@ int TForm_PellamMulti::SetSensorList(std::vector<Sensor*>* sensors) {
 // ---------------------------------------------------------------- notifications
 
 int TForm_PellamMulti::NotifyOverload(VAZInput* input) {
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel)
             channel->CheckOverload(input);
-#else
-    (void)input;
-#endif
     return 0;
 }
 
 int TForm_PellamMulti::NotifyUnderload(VAZInput* input) {
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel)
             channel->CheckUnderload(input);
-#else
-    (void)input;
-#endif
     return 0;
 }
 
 int TForm_PellamMulti::NotifyChannelValidChange(VAZInput* input) {
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel)
             channel->UpdateValidity(input);
-#else
-    (void)input;
-#endif
     return 0;
 }
 
 int TForm_PellamMulti::NotifyGainChange(VAZInput* input) {
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel)
             channel->OnGainChanged(input);
-#else
-    (void)input;
-#endif
     return 0;
 }
 
 int TForm_PellamMulti::NotifyAutoRangeChange(VAZInput* input) {
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel)
             channel->OnAutoRangeChanged(input);
-#else
-    (void)input;
-#endif
     return 0;
 }
 
 int TForm_PellamMulti::NotifyInputDescriptionChange(VAZInput* input) {
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel)
             channel->UpdateInputBox(input);
-#else
-    (void)input;
-#endif
     return 0;
 }
 
 int TForm_PellamMulti::ProcessEndpointData(VAZEndpoint* endpoint) {
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel)
-            channel->NotifyConsumers(reinterpret_cast<VAZModule*>(endpoint));
-#else
-    (void)endpoint;
-#endif
+            channel->NotifyConsumers(endpoint);
     return 0;
 }
 
@@ -547,13 +499,9 @@ int TForm_PellamMulti::ReconfigureInput(VAZInput* input) {
         currentMode = nullptr;
         ChooseMeasurement();
     }
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
     for (PellamMultiChannel* channel : channels)
         if (channel)
             channel->UpdateSensorText(input);
-#else
-    (void)input;
-#endif
     UpdateUnitLabel();
     return 0;
 }

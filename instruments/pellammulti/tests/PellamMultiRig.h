@@ -17,9 +17,7 @@
 #include <string>
 #include <vector>
 
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
 #include "PellamMultiChannel.h"
-#endif
 
 namespace pellam_multi_rig {
 
@@ -67,10 +65,8 @@ public:
 class ShellTestWindow : public TForm_PellamMulti {
 public:
     ShellTestWindow(TComponent* owner, int type) : TForm_PellamMulti(owner, type) {
-#ifdef PELLAM_MULTI_CHANNELS_BOUND
         for (PellamMultiChannel*& channel : channels)
             channel = new PellamMultiChannel(this);
-#endif
         InitAxes();
     }
 
