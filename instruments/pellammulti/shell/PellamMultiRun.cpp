@@ -16,8 +16,10 @@
 
 namespace {
 
-// A run shorter than this is not transferred when stopped by hand.
-constexpr double kShortestTransferredRun = 1.0;
+// A run shorter than this is not transferred when stopped by hand; the
+// measured time is a sum of cycle times, so a second of cycles may fall
+// short of it by rounding.
+constexpr double kShortestTransferredRun = 1.0 - 1e-9;
 // A run ends when no more than this is left of its planned duration.
 constexpr double kDurationEpsilon = 0.001;
 // Start delay of the next run of a sequence that keeps its band chains.

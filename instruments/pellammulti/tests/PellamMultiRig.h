@@ -11,6 +11,8 @@
 #pragma once
 
 #include "InstrumentRig.h"
+#include "Inihelper.h"
+#include "PellamMultiChannel.h"
 #include "PellamMultiForm.h"
 
 #include <cstdint>
@@ -60,6 +62,15 @@ public:
     int Command(int code, void* arg = nullptr) { return this->form->VirtF(code, arg); }
 };
 
+// A selectable three-axis mode of the given total kind.
+inline MeasurementModeT TestMode(int totalKind) {
+    MeasurementModeT mode(9);
+    mode.level = 2;
+    mode.axisMask = 7;
+    mode.totalKind = totalKind;
+    return mode;
+}
+
 // The common window with three plain channels and no standard: the mode
 // windows' operations answer what the test sets and are counted.
 class ShellTestWindow : public TForm_PellamMulti {
@@ -106,10 +117,17 @@ public:
         list->Add("ShellTestModeKey=1");
         return 0;
     }
-    void ReadModeSettings(ConfigIOT* /*config*/, unsigned stage) override {
+    // The test key "ShellTestStartable=1" chooses ownMode and enables the
+    // power button, as choosing a mode on the mode page does.
+    void ReadModeSettings(ConfigIOT* config, unsigned stage) override {
         readModeStages.push_back(stage);
+        if (config->Read("ShellTestStartable", 0) != 0) {
+            currentMode = selectedMode = &ownMode;
+            VrPowerButton1->SetEnabled(true);
+        }
     }
 
+    MeasurementModeT ownMode = TestMode(1);
     int copyrightYear = 0;
     int prepareAnswer = 0;
     int rating = 0;
@@ -126,5 +144,31 @@ public:
 };
 
 using ShellRig = PellamMultiRig<ShellTestWindow>;
+
+// Puts axis a on input inputs[a] (-1: the axis keeps none) and checks the
+// boxes of the axes that have one, as the user's choice in the boxes does.
+inline void AssignAxisInputs(TForm_PellamMulti* form, const int (&inputs)[3]) {
+    for (int a = 0; a < 3; ++a)
+        if (inputs[a] >= 0)
+            form->AxisChannel(a)->GetInput24()->ChangeInput(inputs[a]);
+    for (int a = 0; a < 3; ++a)
+        if (inputs[a] >= 0)
+            form->ActiveBox(a)->SetChecked(true);
+    for (int a = 0; a < 3; ++a)
+        if (inputs[a] < 0)
+            form->ActiveBox(a)->SetChecked(false);
+}
+
+// Makes the window ready to start with the mode, as choosing it on the mode
+// page does: current and selected mode, measurement page shown, power button
+// enabled, inputs checked.
+inline void ReadyToStart(TForm_PellamMulti* form, MeasurementModeT* mode) {
+    form->selectedMode = mode;
+    form->currentMode = mode;
+    form->PageControl1->SetActivePage(form->TabSheet_Measurement);
+    form->VrPowerButton1->SetEnabled(true);
+    form->CheckInputs();
+}
+
 
 } // namespace pellam_multi_rig
