@@ -24,6 +24,7 @@
 //   KeepBandChains             AdvanceSequence
 //   ReleaseBandChains          ReleaseExtraChains
 //   StartDelayLeft             startDelayCountdown
+//   the closing flag           Destroying (of the base)
 //   the planned duration       remainingTime
 //   the elapsed measuring time measuredTime
 //   the current rating code    ratingFlags
@@ -308,6 +309,21 @@ public:
     // The manager's sensors (not owned).
     std::vector<Sensor*>* sensorList = nullptr;
     TTabSheet* previousPage = nullptr;
+    // The measurement folder of the mode windows: created, chosen by the
+    // user; the storage is being written; the storage was saved.
+    bool dataFolderCreated = false;
+    bool dataFolderChosen = false;
+    bool storageBusy = false;
+    bool storageSaved = false;
+    // Wind-turbine window: the time-data and spectrum files of a run, per
+    // band.
+    UnicodeString timeDataFiles[3];
+    UnicodeString spectrumFiles[3];
+    // What the report variables print: the result, the evaluation row (none
+    // for a storage report) and two numbers of the building-vibration window.
+    const ResultT* reportResult = nullptr;
+    EvalRowT* reportNode = nullptr;
+    int reportNumbers[2] = {0, 0};
     // Building-vibration window: while clear the planned duration does not
     // count down.
     bool durationCounting = true;
@@ -408,7 +424,6 @@ public:
     // one accepted rate; otherwise the power button is disabled.
     void CheckInputs();
     void UpdateUnitLabel();
-    int LoadStorageFile(const UnicodeString& fileName);
     void SetEngineeringText(double value, TControl* control);
     static UnicodeString EngineeringText(double value);
     // The axis index of a check box, input or gain box; -1 for others.

@@ -13,6 +13,7 @@
 #include "Printers.h"
 #include "Sensor.h"
 #include "Timehelper.h"
+#include "Translate.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
 
@@ -549,6 +550,7 @@ int TForm_PellamMulti::ApplyCompany(int brand) {
 
 void TForm_PellamMulti::Localize() {
     TForm_VAZInstrument::Localize();
+    TranslateComponent(this, "Multi");
 }
 
 void TForm_PellamMulti::SetEngineeringText(double value, TControl* control) {
