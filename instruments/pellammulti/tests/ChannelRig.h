@@ -48,14 +48,6 @@ public:
     }
     int GetCopyrightStartYear() override { return 2010; }
     void PrintReport() override {}
-    // The spectrum endpoints report to the window; the window passes the
-    // data to its channels.
-    int ProcessEndpointData(VAZEndpoint* endpoint) override {
-        for (PellamMultiChannel* channel : channels)
-            if (channel != nullptr)
-                channel->NotifyConsumers(endpoint);
-        return 0;
-    }
     Channel* Axis(int axis) const { return static_cast<Channel*>(channels[axis]); }
 };
 
