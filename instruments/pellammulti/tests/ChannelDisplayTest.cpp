@@ -183,4 +183,24 @@ TEST(ChannelDisplayTest, OverloadAndUnderloadReachTheWindow) {
     EXPECT_EQ(rig.window->weakSignal, input->IsUnderload());
 }
 
+TEST(ChannelDisplayTest, SensorTextWithoutTheSensorCheck) {
+    ChannelDisplayRig rig({160, 8000.0, 10.0});
+    ASSERT_EQ(rig.Choose(13, 0), 0);
+    Pellam2631Channel& ch = rig.channel();
+    VAZInput* input = rig.inputs[0].get();
+    // Without the sensor check any described sensor counts as connected.
+    ASSERT_FALSE(input->GetSensorDescr().IsEmpty());
+    ch.ExpectedSensor = "another sensor";
+    EXPECT_EQ(ch.UpdateSensorText(input), 0);
+    EXPECT_TRUE(ch.GetInput24()->IsSensorConnected());
+    EXPECT_EQ(ChannelDisplayPanel(ch.StatusBar_SignalSource, 0), input->GetSensorDescr());
+    // No sensor at all: "<kein Sensor>", not connected, the window runs on.
+    input->DisconnectSensor();
+    ASSERT_TRUE(input->GetSensorDescr().IsEmpty());
+    EXPECT_EQ(ch.UpdateSensorText(input), 0);
+    EXPECT_FALSE(ch.GetInput24()->IsSensorConnected());
+    EXPECT_EQ(ChannelDisplayPanel(ch.StatusBar_SignalSource, 0), "<kein Sensor>");
+    input->ConnectSensor(rig.sensors[0].get());
+}
+
 } // namespace
