@@ -270,3 +270,61 @@ TEST(ShellRunStart, RefusedStartsLeaveTheWindowOff) {
 }
 
 } // namespace
+
+namespace {
+
+// The level panels of an axis while measuring: underload yellow, overload
+// red, otherwise the window colour with grey text; an unchecked axis shows
+// no level even when its input reports one.
+TEST(ShellRunStatus, LevelPanelsFollowTheInputWhileMeasuring) {
+    ShellRunRig r;
+    ShellTestWindow* form = r.Form();
+    SpeedButtonDown(form);
+    AssignAxisInputs(form, {0, 1, -1});
+    form->CheckInputs();
+    ASSERT_EQ(r.rig.SwitchOn(), 0);
+    r.rig.inputs[0]->SetOverload(true);
+    r.rig.inputs[0]->SetUnderload(true);
+    r.rig.inputs[2]->SetOverload(true);
+    struct Case {
+        TStatusBar* bar;
+        int panel;
+        TColor back;
+        TColor text;
+    } cases[] = {
+        {form->StatusBar_Settings_X, 3, clYellow, clBlack},
+        {form->StatusBar_Settings_X, 4, clRed, clWhite},
+        {form->StatusBar_Settings_Y, 3, clWindow, clGrayText},
+        {form->StatusBar_Settings_Y, 4, clWindow, clGrayText},
+        {form->StatusBar_Settings_Z, 4, clWindow, clGrayText},
+        {form->StatusBar_Settings_X, 0, clBtnFace, form->StatusBar_Settings_X->Font().Color},
+    };
+    for (const Case& c : cases) {
+        TStatusPanel* panel = c.bar->Panels()->Items(c.panel);
+        const TRect rect{0, 0, 30, 18};
+        form->StatusBar_DrawPanel(c.bar, panel, rect);
+        EXPECT_EQ(c.bar->Canvas().Brush.Color, c.back) << c.bar->Name().ToUtf8() << c.panel;
+        EXPECT_EQ(c.bar->Canvas().Font.Color, c.text) << c.bar->Name().ToUtf8() << c.panel;
+    }
+}
+
+// The first start of an empty storage names a new file in the storage
+// folder; a start with results stored keeps that file.
+TEST(ShellRunStorage, FirstStartNamesTheFileLaterStartsKeepIt) {
+    ShellRunRig r;
+    ShellTestWindow* form = r.Form();
+    form->MaskEdit_Duration->SetText("00:00:01");
+    ASSERT_EQ(r.rig.SwitchOn(), 0);
+    const UnicodeString file = form->currentStorageFile;
+    EXPECT_FALSE(form->storageHadResults);
+    EXPECT_EQ(ExtractFilePath(file), form->storageFolder);
+    EXPECT_EQ(ExtractFileExt(file).ToUtf8(), ".csv");
+    EXPECT_EQ(form->Edit_CurrentFile->Text(), file);
+    r.rig.Cycles(30);
+    ASSERT_EQ(form->measurementStorage.size(), 1u);
+    ASSERT_EQ(r.rig.SwitchOn(), 0);
+    EXPECT_TRUE(form->storageHadResults);
+    EXPECT_EQ(form->currentStorageFile, file);
+}
+
+} // namespace
