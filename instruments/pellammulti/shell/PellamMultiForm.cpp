@@ -463,6 +463,8 @@ void TForm_PellamMulti::InitAxes() {
     SetHealthEstimateTime(nullptr);
 
     PageControl1->SetActivePage(TabSheet_Choice);
+    if (TWinControl* parent = Label_SensorQuestion2->Parent())
+        Label_SensorQuestion2->SetLeft(parent->ClientWidth() - Label_SensorQuestion2->Width() - 7);
     MaskEdit_ExposureTime->Hint = ComboBox_HealthEstimateTime->Hint;
     MaskEdit_Duration->SetText("00:01:00");
     SetClientHeight(PageControl1->Height() + Panel_Copyright->Height());

@@ -2,6 +2,7 @@
 // chosen inputs fit together, shared inputs, the unit label, the axis boxes,
 // the manager's export area, the resources and the storage numbering.
 #include "PellamMultiRig.h"
+#include "ReporterLog.h"
 #include "VAZInput.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,27 @@ TEST(ShellSetupExposure, ListEntryGivesSecondsAndEditText) {
         EXPECT_DOUBLE_EQ(rig.form->healthEstimateSeconds, c.seconds);
         EXPECT_EQ(rig.form->MaskEdit_ExposureTime->Text().ToUtf8(), c.text);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The offered outputs of kinds 1 to 4 become the offered level outputs in
+// list order; other kinds are not offered.
+TEST(ShellSetupOutputs, OfferedLevelOutputsAreKindsOneToFour) {
+    pellam_multi_rig::ShellRig rig({.type = 160});
+    ReporterLog a(1, "A"), b(5, "B"), c(4, "C"), d(2, "D");
+    std::vector<OutputGenericT*> outputs = {&a, &b, &c, &d};
+    EXPECT_EQ(rig.Command(107, &outputs), 0);
+    std::vector<OutputGenericT*> offered;
+    for (const OutputInfo& info : rig.form->levelOutputs)
+        offered.push_back(info.Output);
+    EXPECT_EQ(offered, (std::vector<OutputGenericT*>{&a, &c, &d}));
+    rig.form->Destroying = true;
+    EXPECT_EQ(rig.form->SetOutputList(outputs), -105);
+    EXPECT_EQ(rig.form->NotifyOutputLoss(outputs), -105);
+    rig.form->Destroying = false;
 }
 
 } // namespace
