@@ -190,7 +190,7 @@ void TForm_PellamMulti::CreateControls() {
         PlaceControl<TLabel>(this, TabSheet_Choice, "Label_IntegrationTimeConstant", 311, 348,
                              150, 28, "Integrationszeit für gleitenden Effektivwert");
     VrNumEdit_IntegrationTimeConstant = PlaceNumEdit(
-        this, TabSheet_Choice, "VrNumEdit_IntegrationTimeConstant", 464, 346, 64, 2, 0.01, 1, 10);
+        this, TabSheet_Choice, "VrNumEdit_IntegrationTimeConstant", 464, 346, 64, 3, 0.01, 1, 10);
     Label_Seconds =
         PlaceControl<TLabel>(this, TabSheet_Choice, "Label_Seconds", 532, 350, 10, 16, "s");
     Label_HealthEstimateTime = PlaceControl<TLabel>(
