@@ -146,6 +146,8 @@ TEST(ShellSettingsBadInput, ValuesOutsideTheControlsKeepTheCurrentOnes) {
         {"StartDelay=9", [](TForm_PellamMulti* f) { return f->VrNumEdit_DelayStart->Text().ToUtf8(); }, "9"},
         {"TRMS_TimeConstant=0", [](TForm_PellamMulti* f) { return std::to_string(f->VrNumEdit_IntegrationTimeConstant->Value()); }, "1.000000"},
         {"TRMS_TimeConstant=inf", [](TForm_PellamMulti* f) { return std::to_string(f->VrNumEdit_IntegrationTimeConstant->Value()); }, "1.000000"},
+        // The fast time constant of 0.125 s is held as it is.
+        {"TRMS_TimeConstant=0.125", [](TForm_PellamMulti* f) { return std::to_string(f->VrNumEdit_IntegrationTimeConstant->Value()); }, "0.125000"},
         {"ExtrapolationTimeIndex=10", [](TForm_PellamMulti* f) { return std::to_string(f->ComboBox_HealthEstimateTime->ItemIndex()); }, "7"},
         {"ExtrapolationTimeIndex=-3", [](TForm_PellamMulti* f) { return std::to_string(f->ComboBox_HealthEstimateTime->ItemIndex()); }, "7"},
         {"ExtrapolationTime=-5", [](TForm_PellamMulti* f) { return f->MaskEdit_ExposureTime->Text().ToUtf8(); }, "08:00:00"},
