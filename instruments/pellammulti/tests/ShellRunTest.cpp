@@ -57,7 +57,6 @@ TEST(ShellRunTimed, PlannedMinuteEndsAfterDelayAndSixHundredCyclesWithOneResult)
     ShellTestWindow* form = r.Form();
     form->MaskEdit_Duration->SetText("00:01:00");
     form->VrNumEdit_DelayStart->SetValue(2.0);
-    r.SetAxisValues(3.0, 0.0, 4.0);
 
     ASSERT_EQ(r.rig.SwitchOn(), 0);
     EXPECT_TRUE(form->SwitchedOn);
@@ -72,6 +71,8 @@ TEST(ShellRunTimed, PlannedMinuteEndsAfterDelayAndSixHundredCyclesWithOneResult)
     r.rig.Cycles(1); // the delay ends on this cycle
     EXPECT_EQ(form->measuringCycles, 0);
     EXPECT_LE(form->startDelayCountdown, 0.0);
+    // The channels' values start from 0 when the delay ends.
+    r.SetAxisValues(3.0, 0.0, 4.0);
 
     r.rig.Cycles(5); // one display period
     EXPECT_EQ(form->measuringCycles, 5);
@@ -128,11 +129,12 @@ TEST(ShellRunOutputs, LevelOutputGetsTotalTextAndRatingState) {
     form->usedLevelOutputs.push_back({&level, nullptr});
     SpeedButtonDown(form);
     form->VrNumEdit_DelayStart->SetValue(2.0);
-    r.SetAxisValues(0.25, 0.5, 0.125);
     form->rating = ratingAcceptable;
 
     ASSERT_EQ(r.rig.SwitchOn(), 0);
-    r.rig.Cycles(20 + 5);
+    r.rig.Cycles(20);
+    r.SetAxisValues(0.25, 0.5, 0.125);
+    r.rig.Cycles(5);
     EXPECT_EQ(form->Panel_TotalValue->Color(), clYellow);
     form->rating = ratingBad;
     r.rig.Cycles(5);
