@@ -7,6 +7,7 @@
 #include "PellamMultiChannel.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -232,6 +233,25 @@ void TForm_PellamMulti::CreateControls() {
     SpeedButton_Detail->SetGroupIndex(3);
     SpeedButton_Total->SetGroupIndex(3);
     SpeedButton_Total->SetDown(true);
+    TImage** positions[] = {&Image_MainBearing1,          &Image_MainBearing2,
+                            &Image_Base_Back1,            &Image_Base_Back2,
+                            &Image_Tower,                 &Image_2P_RotorBearing_Front,
+                            &Image_2P_RotorBearing_Back,  &Image_RotorBearing1,
+                            &Image_Gearbox,               &Image_GearboxGenerator_Front,
+                            &Image_GearboxGenerator_Back, &Image_Generator_Front,
+                            &Image_Generator_Back};
+    const char* positionNames[] = {"Image_MainBearing1",          "Image_MainBearing2",
+                                   "Image_Base_Back1",            "Image_Base_Back2",
+                                   "Image_Tower",                 "Image_2P_RotorBearing_Front",
+                                   "Image_2P_RotorBearing_Back",  "Image_RotorBearing1",
+                                   "Image_Gearbox",               "Image_GearboxGenerator_Front",
+                                   "Image_GearboxGenerator_Back", "Image_Generator_Front",
+                                   "Image_Generator_Back"};
+    for (std::size_t i = 0; i < std::size(positions); ++i) {
+        *positions[i] =
+            PlaceControl<TImage>(this, Panel_Pictures, positionNames[i], 2, 2, 176, 300);
+        (*positions[i])->SetVisible(false);
+    }
 
     // ---- storage page ----
     StringGrid_Storage = PlaceControl<TStringGrid>(this, TabSheet_Storage, "StringGrid_Storage", 4,
@@ -273,6 +293,8 @@ void TForm_PellamMulti::CreateControls() {
     Button_SaveUnder->SetEnabled(false);
     BitBtn_Print_Storage = PlaceControl<TBitBtn>(this, TabSheet_Storage, "BitBtn_Print_Storage",
                                                  490, 496, 90, 24, "Drucken");
+    ComboBox_ReportTree1 = PlaceControl<TComboBox>(this, TabSheet_Storage,
+                                                   "ComboBox_ReportTree1", 306, 498, 180, 21);
     PopupMenu_Storage = new TPopupMenu(this);
     PopupMenu_Storage->SetName("PopupMenu_Storage");
 
