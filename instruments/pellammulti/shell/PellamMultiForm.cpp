@@ -9,6 +9,16 @@
 #include <cstdio>
 #include <iterator>
 
+#ifdef PELLAM_MULTI_FRAMES_BOUND
+#include "Frame_Config_Assessment.h"
+#include "Frame_Config_Instrument.h"
+#include "Frame_Config_MeasurementStorage.h"
+#include "Frame_Config_MemoChoice.h"
+#include "Frame_Config_Report.h"
+#include "Frame_Config_Sensors.h"
+#include "Frame_Config_SiteName.h"
+#endif
+
 namespace {
 
 constexpr int kClientWidth = 593;
@@ -421,6 +431,15 @@ void TForm_PellamMulti::CreateAxisControls(int axis) {
 }
 
 void TForm_PellamMulti::InitAxes() {
+#ifdef PELLAM_MULTI_FRAMES_BOUND
+    TFrame* const frames[] = {Frame_Config_MemoChoice,         Frame_Config_Report,
+                              Frame_Config_Assessment,         Frame_Config_SiteName,
+                              Frame_Config_Sensors,            Frame_Config_Instrument,
+                              Frame_Config_MeasurementStorage};
+    for (TFrame* frame : frames)
+        if (frame)
+            frame->SetLeft(311);
+#endif
     GetCentralWallClock();
     centralClock = CentralWallClock;
 

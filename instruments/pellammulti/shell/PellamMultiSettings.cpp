@@ -16,6 +16,16 @@
 
 #include "PellamMultiChannel.h"
 
+#ifdef PELLAM_MULTI_FRAMES_BOUND
+#include "Frame_Config_Assessment.h"
+#include "Frame_Config_Instrument.h"
+#include "Frame_Config_MeasurementStorage.h"
+#include "Frame_Config_MemoChoice.h"
+#include "Frame_Config_Report.h"
+#include "Frame_Config_Sensors.h"
+#include "Frame_Config_SiteName.h"
+#endif
+
 namespace {
 
 // The cap on stored output entries, as the analyzers keep it.
