@@ -327,7 +327,9 @@ void TForm_PellamMulti::ReadReportFrameKeys(ConfigIOT& config) {
 
 void TForm_PellamMulti::ShowPrinterName() {
 #ifdef PELLAM_MULTI_FRAMES_BOUND
-    if (Frame_Config_Report)
-        Frame_Config_Report->ShowPrinterName(printer);
+    if (Frame_Config_Report && Frame_Config_Report->Label_Printer && printer &&
+        printer->PrinterIndex() >= 0 && printer->PrinterIndex() < printer->Printers().Count())
+        Frame_Config_Report->Label_Printer->SetCaption(
+            printer->Printers().Strings(printer->PrinterIndex()));
 #endif
 }

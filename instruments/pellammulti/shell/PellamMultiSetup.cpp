@@ -115,8 +115,10 @@ int TForm_PellamMulti::ActivateInputs(int instrumentType) {
     printer = Printer();
     if (printer)
         AddReportTemplates();
-    if (printer && printer->Printers().Count() > 0)
+    if (printer && printer->Printers().Count() > 0) {
         printer->SetPrinterIndex(-1);
+        ShowPrinterName();
+    }
     SetCaption();
     return 0;
 }
