@@ -268,6 +268,14 @@ TEST(ShellRunStart, RefusedStartsLeaveTheWindowOff) {
     form->prepareAnswer = -42;
     EXPECT_EQ(form->SwitchOn(), -42);
     EXPECT_FALSE(form->SwitchedOn);
+
+    // No storage file can be made below a file.
+    form->prepareAnswer = 0;
+    r.folder.write("plain", "x");
+    form->storageFolder = r.folder.ufile("plain/sub/");
+    EXPECT_EQ(form->SwitchOn(), -105);
+    EXPECT_FALSE(form->SwitchedOn);
+    EXPECT_EQ(form->prepareCalls, 1);
     EXPECT_EQ(r.rig.manager.Count(InstrumentRequest::OnOffChanged), 0);
 }
 

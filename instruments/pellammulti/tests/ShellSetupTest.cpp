@@ -227,3 +227,21 @@ TEST(ShellSetupOutputs, OfferedLevelOutputsAreKindsOneToFour) {
 }
 
 } // namespace
+
+namespace {
+
+// The brand footer counts the years from the mode window's start year, from
+// 2006 when it names none.
+TEST(ShellSetupBrand, CopyrightFromTheStartYearOr2006) {
+    for (int year : {0, 2010}) {
+        ShellRig rig({.type = 160});
+        rig.form->copyrightYear = year;
+        EXPECT_EQ(rig.form->ApplyCompany(0), 0);
+        const UnicodeString expected = rig.form->GetCompanyCopyright(0, year == 0 ? 2006 : year);
+        EXPECT_EQ(rig.form->Label_Copyright->Caption(), expected);
+        EXPECT_EQ(rig.form->Label_Copyright->Font().Color, rig.form->GetCompanyColor(0));
+        EXPECT_EQ(rig.form->VrWebLabel1->Font().Color, rig.form->GetCompanyColor(0));
+    }
+}
+
+} // namespace
