@@ -3,6 +3,7 @@
 // outputs, the hand-over of the result, stopping by hand, sequences and the
 // storage limit.
 #include "PellamMultiRig.h"
+#include "PictureCheck.h"
 #include "ReporterLog.h"
 #include "TempDir.h"
 
@@ -335,6 +336,39 @@ TEST(ShellRunStorage, FirstStartNamesTheFileLaterStartsKeepIt) {
     ASSERT_EQ(r.rig.SwitchOn(), 0);
     EXPECT_TRUE(form->storageHadResults);
     EXPECT_EQ(form->currentStorageFile, file);
+}
+
+} // namespace
+
+namespace {
+
+TRect ShellRunInForm(TForm* form, TControl* control) {
+    const TPoint a = form->ScreenToClient(control->ClientToScreen(TPoint{0, 0}));
+    return TRect{a.X, a.Y, a.X + control->Width(), a.Y + control->Height()};
+}
+
+// The measurement page drawn while measuring: a bad rating fills the total
+// panel red, an overloaded input the X axis' ">95%" panel.
+TEST(ShellRunPicture, RatingAndOverloadColoursAreDrawn) {
+    ShellRunRig r;
+    ShellTestWindow* form = r.Form();
+    SpeedButtonDown(form);
+    form->rating = ratingBad;
+    ASSERT_EQ(r.rig.SwitchOn(), 0);
+    r.rig.Cycles(25);
+    r.rig.inputs[0]->SetOverload(true);
+
+    TBitmap picture;
+    form->PaintTo(picture);
+    ASSERT_EQ(picture.Width(), form->Width());
+    const TRect total = ShellRunInForm(form, form->Panel_TotalValue);
+    const int area = total.Width() * total.Height();
+    EXPECT_GT(CountPixelsOfColour(picture, clRed, total), area / 2);
+
+    const TRect settings = ShellRunInForm(form, form->StatusBar_Settings_X);
+    EXPECT_GT(CountPixelsOfColour(picture, clRed, settings), 100);
+    const TRect settingsZ = ShellRunInForm(form, form->StatusBar_Settings_Z);
+    EXPECT_EQ(CountPixelsOfColour(picture, clRed, settingsZ), 0);
 }
 
 } // namespace
