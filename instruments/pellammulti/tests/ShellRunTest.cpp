@@ -144,8 +144,8 @@ TEST(ShellRunOutputs, LevelOutputGetsTotalTextAndRatingState) {
 
     const std::string unit = form->Label_Unit->Caption().ToUtf8();
     const std::vector<std::string> expected = {
-        "on", "state 0", "value --", "value 0.500 " + unit, "state 1", "value 0.500 " + unit,
-        "state 2", "off", "off"};
+        "on",      "state 0", "value --", "value 0.500 " + unit, "state 1", "value 0.500 " + unit,
+        "state 2", "off",     "off"};
     EXPECT_EQ(level.events, expected);
 }
 

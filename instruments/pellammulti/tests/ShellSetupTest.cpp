@@ -31,14 +31,10 @@ TEST(ShellSetupInputs, StartAllowedOnlyForOneAcceptedRate) {
         int inputs[3];
         bool startable;
     } cases[] = {
-        {{8000, 8000, 8000}, {0, 1, 2}, true},
-        {{10000, 10000, 10000}, {0, 1, 2}, true},
-        {{96000, 96000, 96000}, {0, 1, 2}, true},
-        {{96000, 8000, 8000}, {0, -1, -1}, true},
-        {{8000, 10000, 10000}, {0, 1, -1}, false},
-        {{6000, 10000, 10000}, {0, 1, -1}, false},
-        {{6000, 6000, 6000}, {0, 1, 2}, false},
-        {{96000, 96000, 10000}, {0, 1, 2}, false},
+        {{8000, 8000, 8000}, {0, 1, 2}, true},     {{10000, 10000, 10000}, {0, 1, 2}, true},
+        {{96000, 96000, 96000}, {0, 1, 2}, true},  {{96000, 8000, 8000}, {0, -1, -1}, true},
+        {{8000, 10000, 10000}, {0, 1, -1}, false}, {{6000, 10000, 10000}, {0, 1, -1}, false},
+        {{6000, 6000, 6000}, {0, 1, 2}, false},    {{96000, 96000, 10000}, {0, 1, 2}, false},
     };
     for (const Case& c : cases) {
         ShellRig rig({.type = 160, .inputs = 3});
@@ -49,7 +45,8 @@ TEST(ShellSetupInputs, StartAllowedOnlyForOneAcceptedRate) {
         rig.form->Label_Command->SetCaption("");
         ReadyToStart(rig.form, &mode);
         const std::string label = rig.form->Label_Command->Caption().ToUtf8();
-        EXPECT_EQ(rig.form->VrPowerButton1->Enabled(), c.startable) << c.rates[0] << " " << c.rates[1];
+        EXPECT_EQ(rig.form->VrPowerButton1->Enabled(), c.startable)
+            << c.rates[0] << " " << c.rates[1];
         if (c.startable) {
             EXPECT_EQ(label, "");
         } else {
