@@ -25,6 +25,8 @@
 //   ReleaseBandChains          ReleaseExtraChains
 //   StartDelayLeft             startDelayCountdown
 //   the closing flag           Destroying (of the base)
+//   the report variable names  reportValues
+//   the overview and detail picture  modePictures
 //   the planned duration       remainingTime
 //   the elapsed measuring time measuredTime
 //   the current rating code    ratingFlags
@@ -196,6 +198,20 @@ public:
     TImage* Image_Place = nullptr;
     TSpeedButton* SpeedButton_Detail = nullptr;
     TSpeedButton* SpeedButton_Total = nullptr;
+    // Sensor positions on a wind turbine, shown by that window.
+    TImage* Image_MainBearing1 = nullptr;
+    TImage* Image_MainBearing2 = nullptr;
+    TImage* Image_Base_Back1 = nullptr;
+    TImage* Image_Base_Back2 = nullptr;
+    TImage* Image_Tower = nullptr;
+    TImage* Image_2P_RotorBearing_Front = nullptr;
+    TImage* Image_2P_RotorBearing_Back = nullptr;
+    TImage* Image_RotorBearing1 = nullptr;
+    TImage* Image_Gearbox = nullptr;
+    TImage* Image_GearboxGenerator_Front = nullptr;
+    TImage* Image_GearboxGenerator_Back = nullptr;
+    TImage* Image_Generator_Front = nullptr;
+    TImage* Image_Generator_Back = nullptr;
 
     // ---- settings frames (created by the frames' code; children of the
     // mode page) ----
@@ -221,6 +237,7 @@ public:
     TBitBtn* BitBtn_Save = nullptr;
     TButton* Button_SaveUnder = nullptr;
     TBitBtn* BitBtn_Print_Storage = nullptr;
+    TComboBox* ComboBox_ReportTree1 = nullptr;
     TPopupMenu* PopupMenu_Storage = nullptr;
 
     // ---- evaluation page ----
@@ -315,6 +332,8 @@ public:
     bool dataFolderChosen = false;
     bool storageBusy = false;
     bool storageSaved = false;
+    // Whole-body window: the storage grid carries a summary row.
+    bool storageSummaryRow = false;
     // Wind-turbine window: the time-data and spectrum files of a run, per
     // band.
     UnicodeString timeDataFiles[3];
