@@ -251,7 +251,9 @@ int TForm_PellamMulti::SetSensorOfAxis(int axis, const UnicodeString& sensorText
             if (box->ItemIndex() == static_cast<int>(i))
                 return 0;
             box->SetItemIndex(static_cast<int>(i));
-            channel->OnInputBoxChange();
+            if (InstrumentInputT* selection = channel->GetInput24())
+                selection->ChangeInput(static_cast<int>(i));
+            channel->UpdateInputBox(input);
             box->Invalidate();
             return 1;
         }

@@ -55,7 +55,13 @@ public:
         captionCalls.push_back({newMode, previous});
     }
 
+    bool TransferResult() override {
+        ++transfers;
+        return false;
+    }
+
     int reportsPrinted = 0;
+    int transfers = 0;
     std::vector<std::pair<MeasurementModeT*, MeasurementModeT*>> captionCalls;
 };
 
