@@ -293,6 +293,8 @@ void TForm_PellamMulti::TreeCollapse(TObject* Sender) {
     first->Expand(false);
     TreeView_Choice->SetFocus();
     TreeView_Choice->SetSelected(first);
+    // The selection comes from here, not from a click beside a node's text.
+    treeClicksBlocked = false;
     TreeClick(Sender);
 }
 

@@ -153,6 +153,7 @@ void TForm_PellamMulti::Label_SensorQuestion2MouseUp(TObject* /*Sender*/, TMouse
         TreeView_Choice->SetFocus();
         TreeView_Choice->SetSelected(sensorNode);
         RefreshNodeText(sensorNode);
+        treeClicksBlocked = false;
         TreeClick(TreeView_Choice);
     } else {
         Label_SensorQuestion1->SetVisible(false);

@@ -330,6 +330,10 @@ TEST_F(TreeModesChoice, NothingChangesWhileMeasuring) {
 }
 
 TEST_F(TreeModesChoice, CollapseLeavesTheStandardsAndSelectsTheFirstNode) {
+    ClickNode(form, NodeOfId(form->TreeView_Choice, 13));
+    // The last mouse-down in the tree was beside a node's text.
+    form->TreeView_ChoiceMouseDown(form->TreeView_Choice, mbLeft, {}, 1, 1000);
+    ASSERT_TRUE(form->treeClicksBlocked);
     form->TreeCollapse(form->Button_TreeCollaps);
     TTreeNode* first = form->TreeView_Choice->Items()->GetFirstNode();
     EXPECT_EQ(form->TreeView_Choice->Selected(), first);
