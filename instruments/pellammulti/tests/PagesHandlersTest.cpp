@@ -343,6 +343,28 @@ TEST_F(PagesHandlers, ModeNodeCaptionCountsStoredResultsAndMarksTheRun) {
     form->TypeNumber = 161;
 }
 
+TEST_F(PagesHandlers, TheSensorLinkLeadsToTheSensorSettingsNode) {
+    Click(21);
+    form->PageControl1->SetActivePage(form->TabSheet_Measurement);
+    // The last mouse-down in the tree was beside a node's text.
+    form->TreeView_ChoiceMouseDown(form->TreeView_Choice, mbLeft, {}, 1, 1000);
+    form->Label_SensorQuestion2MouseUp(form->Label_SensorQuestion2, mbLeft, {}, 0, 0);
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->TabSheet_Choice);
+    EXPECT_EQ(form->TreeView_Choice->Selected(), NodeOfId(form->TreeView_Choice, 4));
+    ASSERT_NE(form->shownMode, nullptr);
+    EXPECT_EQ(form->shownMode->id, 4);
+
+    // Hidden under its collapsed parent: the question goes instead.
+    form->Label_SensorQuestion1->SetVisible(true);
+    form->Label_SensorQuestion2->SetVisible(true);
+    NodeOfId(form->TreeView_Choice, 3)->Collapse(true);
+    form->PageControl1->SetActivePage(form->TabSheet_Measurement);
+    form->Label_SensorQuestion2MouseUp(form->Label_SensorQuestion2, mbLeft, {}, 0, 0);
+    EXPECT_FALSE(form->Label_SensorQuestion1->Visible());
+    EXPECT_FALSE(form->Label_SensorQuestion2->Visible());
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->TabSheet_Choice);
+}
+
 TEST_F(PagesHandlers, PrintButtonsPrintTheModeWindowsReport) {
     form->Button_PrintClick(form->BitBtn_Print_Storage);
     form->Button_PrintClick(form->BitBtn_Print_Evaluation);
