@@ -116,6 +116,8 @@ void TForm_PellamMulti::PageControl1DrawTab(TPageControl* Control, int TabIndex,
     const UnicodeString caption = page->Caption();
     const int x = Rect.Left + (Rect.Width() - canvas.TextWidth(caption)) / 2;
     if (page->Enabled()) {
+        // A disabled tab drawn before left the brush clear.
+        canvas.Brush.Style = bsSolid;
         canvas.FillRect(Rect);
         canvas.Font.Color = clMenuText;
         canvas.TextOut(x, Rect.Top + 3, caption);

@@ -94,6 +94,40 @@ TEST_F(PagesHandlers, ADisabledPageGivesWayToThePreviousOrTheMeasurementPage) {
     EXPECT_EQ(form->currentMode, mode);
 }
 
+TEST_F(PagesHandlers, TheStoragePageOffersTheLatestFolder) {
+    TComboBox* history = form->ComboBox_History;
+    history->Items()->Clear();
+    history->Items()->Add("C:\\Messungen\\B\\");
+    history->Items()->Add("C:\\Messungen\\A\\");
+    history->SetItemIndex(-1);
+    form->PageControl1->SetActivePage(form->TabSheet_Choice);
+    form->PageControl1->UserSelectTab(form->TabSheet_Storage->TabIndex());
+    EXPECT_EQ(history->ItemIndex(), 0);
+    // A chosen folder stays chosen.
+    history->SetItemIndex(1);
+    form->PageControl1->UserSelectTab(form->TabSheet_Choice->TabIndex());
+    form->PageControl1->UserSelectTab(form->TabSheet_Storage->TabIndex());
+    EXPECT_EQ(history->ItemIndex(), 1);
+}
+
+TEST_F(PagesHandlers, DisabledTabsAreDrawnEngraved) {
+    TPageControl* pages = form->PageControl1;
+    TCanvas& canvas = pages->Canvas();
+    const int tab = form->TabSheet_Storage->TabIndex();
+    form->PageControl1DrawTab(pages, tab, pages->TabRect(tab), false);
+    EXPECT_EQ(canvas.Font.Color, clMenuText);
+    EXPECT_NE(canvas.Brush.Style, bsClear);
+    form->TabSheet_Storage->SetEnabled(false);
+    form->PageControl1DrawTab(pages, tab, pages->TabRect(tab), false);
+    // The grey text last, over a clear brush.
+    EXPECT_EQ(canvas.Font.Color, clBtnShadow);
+    EXPECT_EQ(canvas.Brush.Style, bsClear);
+    // The next enabled tab is filled again.
+    const int other = form->TabSheet_Choice->TabIndex();
+    form->PageControl1DrawTab(pages, other, pages->TabRect(other), true);
+    EXPECT_EQ(canvas.Brush.Style, bsSolid);
+}
+
 TEST_F(PagesHandlers, IsoButtonsAreDisabledExactlyAtTheModesOwnValues) {
     MeasurementModeT* mode = Click(21);
     // A recommended duration of ten minutes for this test.
