@@ -68,6 +68,7 @@ bool TForm_PellamMulti::printerSetupOffered = false;
 TForm_PellamMulti::TForm_PellamMulti(TComponent* AOwner, int instrumentType)
     : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    BindTreeHandlers();
     Localize();
 
     storageFolder = UnicodeString();
@@ -82,6 +83,9 @@ TForm_PellamMulti::TForm_PellamMulti(TComponent* AOwner, int instrumentType)
 
 TForm_PellamMulti::~TForm_PellamMulti() {
     Destroying = true;
+    // The mode tree's nodes own their catalogue entries; a tree view that
+    // goes with the form frees no node data.
+    TreeView_Choice->Items()->Clear();
     historyList.reset();
     for (PellamMultiChannel*& channel : channels) {
         if (!channel)
