@@ -58,6 +58,7 @@ bool TForm_PellamMulti::printerSetupOffered = false;
 TForm_PellamMulti::TForm_PellamMulti(TComponent* AOwner, int instrumentType)
     : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    SetupEvaluationPage();
     Localize();
 
     storageFolder = UnicodeString();
