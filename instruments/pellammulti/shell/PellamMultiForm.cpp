@@ -69,6 +69,7 @@ TForm_PellamMulti::TForm_PellamMulti(TComponent* AOwner, int instrumentType)
     : TForm_VAZInstrument(AOwner) {
     CreateControls();
     BindTreeHandlers();
+    SetupEvaluationPage();
     Localize();
 
     storageFolder = UnicodeString();

@@ -38,6 +38,7 @@
 
 #include "Buttons.h"
 #include "ComCtrls.h"
+#include "Dialogs.h"
 #include "EvalNodes.h"
 #include "ExtCtrls.h"
 #include "Grids.h"
@@ -516,9 +517,79 @@ public:
     int NextStorageFileName();
     void StringGrid_StorageClick(TObject* Sender);
 
-    // ---- evaluation (eval) ----
+    // ---- evaluation page (eval) ----
+    // Called by the storage for every stored and every erased result.
     void AddToEvaluationTree(ResultT* result);
     void RemoveFromEvaluationTree(ResultT* result);
+    // Places the splitter between the two lists, makes the menu, columns and
+    // editors and binds the handlers; the constructor calls it.
+    void SetupEvaluationPage();
+    void FillValuesRow(TcxTreeListNode* valuesRow);
+    // Mirrors the evaluation rows into cxTreeList_Eval (each list row
+    // carries its EvalRowT) and the hidden results into cxTreeList_Values.
+    void SyncEvaluationLists();
+    void SyncEvaluationRows(TcxTreeListNode* listParent, const EvalRowT& parent);
+    // The evaluation or values row of a list row, none when it has gone.
+    EvalRowT* EvalRowOf(TcxTreeListNode* node) const;
+    EvalNodeT* EvalNodeOf(TcxTreeListNode* node) const;
+    EvalRowT* ValuesRowOf(TcxTreeListNode* node) const;
+    TcxTreeListNode* EvalListRowOf(const EvalRowT* row) const;
+    void cxTreeList_EvalDragOver(TObject* Sender, TObject* Source, int X, int Y,
+                                 TDragState State, bool& Accept);
+    void cxTreeList_EvalDragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    void cxTreeList_EvalContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void MenuItem_EvalClearClick(TObject* Sender);
+    void MenuItem_EvalRemoveClick(TObject* Sender);
+    void MenuItem_EvalAddA8Click(TObject* Sender);
+    void MenuItem_EvalEditDescClick(TObject* Sender);
+    void MenuItem_EvalEditDurationClick(TObject* Sender);
+    void MenuItem_EvalRelativeClick(TObject* Sender);
+    void MenuItem_EvalSaveProtocolClick(TObject* Sender);
+    void MenuItem_EvalPrintClick(TObject* Sender);
+    void MenuItem_EvalFadeInClick(TObject* Sender);
+    void MenuItem_EvalFadeOutClick(TObject* Sender);
+    void cxTreeList_EvalClick(TObject* Sender);
+    void cxTreeList_EvalFocusedNodeChanged(TObject* Sender, TcxTreeListNode* PrevFocusedNode,
+                                           TcxTreeListNode* FocusedNode);
+    void cxTreeList_EvalGetNodeImageIndex(TcxTreeList* Sender, TcxTreeListNode* ANode,
+                                          TcxTreeListImageIndexType AIndexType, int& AIndex);
+    void cxTreeList_EvalEditing(TcxTreeList* Sender, TcxTreeListColumn* AColumn, bool& Allow);
+    void cxTreeList_Eval_GetEditingProperties(TcxTreeListColumn* Sender, TcxTreeListNode* ANode,
+                                              TcxEditProperties& AProperties);
+    void cxTreeList_EvalCustomDrawCell(TcxTreeList* Sender, TCanvas& ACanvas,
+                                       TcxTreeListNode* ANode, TcxTreeListColumn* AColumn,
+                                       const TRect& ARect, bool& Done);
+    void cxTreeList_Eval_DurationGetDisplayText(TcxTreeListColumn* Sender, TcxTreeListNode* ANode,
+                                                UnicodeString& Value);
+    void cxTreeList_EvalEditValueChanged(TcxTreeList* Sender, TcxTreeListColumn* AColumn);
+    void cxTreeList_EvalEdited(TcxTreeList* Sender, TcxTreeListColumn* AColumn);
+    void cxTreeList_EvalDeletion(TObject* Sender, TcxTreeListNode* ANode);
+    void Splitter_EvalTreeListCanResize(TObject* Sender, int& NewSize, bool& Accept);
+    void Splitter_EvalCanResize(TObject* Sender, int& NewSize, bool& Accept);
+    TPanel* Panel_EvalLists = nullptr;
+    TSplitter* Splitter_EvalTreeList = nullptr;
+    TMenuItem* MenuItem_EvalClear = nullptr;
+    TMenuItem* MenuItem_EvalRemove = nullptr;
+    TMenuItem* MenuItem_EvalAddA8 = nullptr;
+    TMenuItem* MenuItem_EvalEditDesc = nullptr;
+    TMenuItem* MenuItem_EvalEditDuration = nullptr;
+    TMenuItem* MenuItem_EvalRelative = nullptr;
+    TMenuItem* MenuItem_EvalSaveProtocol = nullptr;
+    TMenuItem* MenuItem_EvalPrint = nullptr;
+    TMenuItem* MenuItem_EvalFadeIn = nullptr;
+    TMenuItem* MenuItem_EvalFadeOut = nullptr;
+    TMenuItem* MenuItem_EvalMarkedClear = nullptr;
+    TMenuItem* MenuItem_EvalAllEvalClear = nullptr;
+    TSaveDialog* SaveDialog_Eval = nullptr;
+    // Editors of the description, duration and relative-weight cells.
+    TcxEditProperties evalDurationEditor;
+    TcxEditProperties evalDescriptionEditor;
+    TcxEditProperties evalRelativeEditor;
+    // The focused row as the last focus change left it.
+    TcxTreeListNode* evalPreviousFocus = nullptr;
+    // While the lists follow the evaluation rows, deleted list rows take no
+    // evaluation row with them.
+    bool evalSyncing = false;
 
     // ================================================ mode tree, pages and reporters (tree)
     // ---- mode tree ----
