@@ -2,6 +2,8 @@
 // channels and destruction.
 #include "PellamMultiForm.h"
 
+#include "Frame_Config_Create.h"
+
 #include "Timehelper.h"
 
 #include "PellamMultiChannel.h"
@@ -68,6 +70,7 @@ bool TForm_PellamMulti::printerSetupOffered = false;
 TForm_PellamMulti::TForm_PellamMulti(TComponent* AOwner, int instrumentType)
     : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    CreateSettingsFrames(*this);
     BindTreeHandlers();
     SetupEvaluationPage();
     Localize();
