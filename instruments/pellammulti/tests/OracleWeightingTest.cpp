@@ -5,6 +5,8 @@
 // weighting applied to magnitude spectra.
 #include "OracleSupport.h"
 
+#include "PellamMultiTypes.h"
+
 #include "VAZIIR.h"
 #include "VAZSpecWeight.h"
 #include "VAZVibWeighting.h"
@@ -91,6 +93,21 @@ TEST(OracleWeighting, EngineTableNamesTheBandLimitsOfTheStandards) {
         EXPECT_EQ(std::string(p->name), w.name);
         EXPECT_NEAR(p->f1, w.f1, 1e-9 * w.f1) << w.name;
         EXPECT_NEAR(p->f2, w.f2, 1e-9 * w.f2) << w.name;
+    }
+}
+
+// The catalogue's weighting indexes 1 (Wb) to 9 (Wm) name the engine filter
+// types and the band limits the channels build their chains from.
+TEST(OracleWeighting, CatalogueIndexesGiveTheBandLimitsAndFilterTypes) {
+    const auto& all = oracle_support::Weightings();
+    ASSERT_EQ(all.size(), 9u);
+    for (int index = fwWb; index <= fwWm; ++index) {
+        const WeightingT& w = all[static_cast<std::size_t>(index - fwWb)];
+        const auto weighting = static_cast<fWeightType>(index);
+        EXPECT_EQ(WeightingFilterType(weighting), w.type) << w.name;
+        EXPECT_EQ(SpectrumWeightingFilterType(weighting), w.type) << w.name;
+        EXPECT_NEAR(WeightingLowerFrequency(weighting), w.f1, 1e-9 * w.f1) << w.name;
+        EXPECT_NEAR(WeightingUpperFrequency(weighting), w.f2, 1e-9 * w.f2) << w.name;
     }
 }
 
