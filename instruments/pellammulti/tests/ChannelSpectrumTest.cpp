@@ -6,6 +6,7 @@
 #include "ChannelRig.h"
 #include "ChannelWeighting.h"
 #include "Pellam5349Channel.h"
+#include "Pellam6954Channel.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,43 @@ TEST_F(ChannelSpectrumTest, AutoScaleFitsThePeaks) {
     EXPECT_LE(axis->Minimum(), 50.0);
     EXPECT_GE(axis->Maximum(), 300.0);
     EXPECT_LT(axis->Maximum() - axis->Minimum(), 500.0);
+}
+
+TEST(ChannelSpectrumShipTest, VelocityModeShowsVelocitySpectraInMillimetres) {
+    // DIN ISO 6954 spectrum type, velocity mode 86 (Wm, mm/s). A shorter
+    // averaging time than the window's 9 s keeps the test quick: 1 Hz lines
+    // behind the decimation to 4000 samples/s.
+    channel_rig::ChannelRigT<Pellam6954Channel> rig({152, 8000.0, 10.0});
+    rig.settings.upperFrequency = 400.0;
+    rig.settings.waitSeconds = 1.0;
+    rig.BindSpectrumControls(2);
+    ASSERT_EQ(rig.Choose(86, 2), 0);
+    Pellam6954Channel& ch = rig.channel();
+    ASSERT_NEAR(ch.SpectrumRate1, 4000.0, 1e-9);
+    const double spacing = ch.LineSpacing1;
+    ASSERT_NEAR(spacing, 4000.0 / 4096.0, 1e-12);
+    const double a = 2.0, f = 20 * spacing;
+    rig.SetSine(a, f);
+    rig.Run(1.5);
+    ch.ConnectWeightedAverage();
+    rig.Run(1.0);
+    ch.SpectrumReady1 = ch.SpectrumReady2 = false;
+    rig.Cycle();
+    ch.UpdateSpectrum(1);
+    ch.UpdateSpectrum(2);
+    // The flat-top window is flat over a line either side of the sine: the
+    // five-term window reads a1 / 2 = 0.96630859 of the sine one line off.
+    // Integration divides each line by its own 2 pi f, so the line below
+    // the sine is the largest: its velocity RMS in mm/s.
+    const double below = 19 * spacing;
+    const double lobe = 1.93261719 / 2.0;
+    const double velocity = a / std::sqrt(2.0) * lobe / (2 * M_PI * below) * 1000.0;
+    EXPECT_EQ(ch.PeakBins1[0], 19);
+    EXPECT_NEAR(ch.PeakAmplitudes1[0], velocity, 0.005 * velocity);
+    const double weighted = velocity * cw::Magnitude(cw::Wm, below);
+    EXPECT_EQ(ch.PeakBins2[0], 19);
+    EXPECT_NEAR(ch.PeakAmplitudes2[0], weighted, 0.01 * weighted);
+    EXPECT_EQ(ch.PeakTable1->Cells[2][0], " mm/s²");
 }
 
 } // namespace
