@@ -1,6 +1,7 @@
 // The common window's settings: the lines it writes, their order and a round
 // trip through a new window, the first stage with the assigned input, and
 // stored values that the controls cannot hold.
+#include "Frame_Config_SiteName.h"
 #include "PellamMultiRig.h"
 #include "TempDir.h"
 
@@ -61,13 +62,22 @@ TEST(ShellSettingsWritten, KeysInOrderAfterTheBaseAndModeLinesLast) {
                                                "EnumIndex",
                                                "Tab",
                                                "MeasurementType",
+                                               "SensorAutomatic",
+                                               "Sensor X",
+                                               "Sensor Y",
+                                               "Sensor Z",
                                                "Duration",
                                                "DurationInfinite",
                                                "StartDelay",
+                                               "SiteName",
+                                               "TestPointName",
+                                               "TestPointNr",
+                                               "TestPointID",
                                                "TRMS_TimeConstant",
                                                "ExtrapolationTimeIndex",
                                                "ExtrapolationTime",
                                                "ShowDetailSketch",
+                                               "Protocol_File",
                                                "Input 0",
                                                "Gain 0",
                                                "Active 0",
@@ -80,7 +90,7 @@ TEST(ShellSettingsWritten, KeysInOrderAfterTheBaseAndModeLinesLast) {
                                                "Outputs",
                                                "ShellTestModeKey"};
     std::vector<std::string> keys = SettingsKeys(lines);
-    // Keys of the settings frames and the printer are not this test's.
+    // The printer's key depends on the machine's printers.
     std::erase_if(keys, [&](const std::string& key) {
         return std::find(expected.begin(), expected.end(), key) == expected.end();
     });
@@ -116,6 +126,7 @@ TEST(ShellSettingsRoundTrip, NewWindowReadsWhatTheFirstWrote) {
         form->MaskEdit_ExposureTime->SetText("02:30:00");
         form->SpeedButton_Detail->SetDown(true);
         form->calibrationPrecision = true;
+        form->Frame_Config_SiteName->Edit_SiteName->SetText("Werkhalle 3");
         form->PageControl1->SetActivePage(form->TabSheet_Storage);
         const TStringList lines = rig.Written();
         for (int i = 0; i < lines.Count(); ++i)
@@ -133,6 +144,7 @@ TEST(ShellSettingsRoundTrip, NewWindowReadsWhatTheFirstWrote) {
     EXPECT_DOUBLE_EQ(form->healthEstimateSeconds, 9000.0);
     EXPECT_TRUE(form->SpeedButton_Detail->Down());
     EXPECT_TRUE(form->calibrationPrecision);
+    EXPECT_EQ(form->Frame_Config_SiteName->Edit_SiteName->Text().ToUtf8(), "Werkhalle 3");
     EXPECT_EQ(form->PageControl1->ActivePage(), form->TabSheet_Storage);
     EXPECT_TRUE(form->CheckBox_Active_X->Checked());
     EXPECT_TRUE(form->CheckBox_Active_Y->Checked());
@@ -142,8 +154,8 @@ TEST(ShellSettingsRoundTrip, NewWindowReadsWhatTheFirstWrote) {
     const TStringList again = rig.Written();
     for (const char* key :
          {"Tab", "Duration", "DurationInfinite", "StartDelay", "TRMS_TimeConstant",
-          "ExtrapolationTimeIndex", "ExtrapolationTime", "ShowDetailSketch", "Active 0", "Active 1",
-          "Active 2", "CalibrationPrecision"}) {
+          "ExtrapolationTimeIndex", "ExtrapolationTime", "ShowDetailSketch", "SiteName", "Active 0",
+          "Active 1", "Active 2", "CalibrationPrecision"}) {
         const auto it = std::find_if(saved.begin(), saved.end(), [&](const std::string& line) {
             return line.rfind(std::string(key) + "=", 0) == 0;
         });
