@@ -124,9 +124,9 @@ TEST(ShellRunTotal, KindsOfTotalOverTheActiveAxes) {
 // Each display refresh hands the shown total and the state of its rating to
 // every used level output; start and stop switch them on and off.
 TEST(ShellRunOutputs, LevelOutputGetsTotalTextAndRatingState) {
+    ReporterLog level(1, "Level"); // outlives the window
     ShellRunRig r(0);
     ShellTestWindow* form = r.Form();
-    ReporterLog level(1, "Level");
     form->usedLevelOutputs.push_back({&level, nullptr});
     SpeedButtonDown(form);
     form->VrNumEdit_DelayStart->SetValue(2.0);

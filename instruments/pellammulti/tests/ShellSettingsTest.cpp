@@ -3,6 +3,7 @@
 // stored values that the controls cannot hold.
 #include "Frame_Config_SiteName.h"
 #include "PellamMultiRig.h"
+#include "ReporterLog.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,37 @@ TEST(ShellSettingsSwitchedOn, StartsOnlyWhenStartable) {
         rig.Apply(lines, 1);
         EXPECT_EQ(rig.form->SwitchedOn, startable);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Stored outputs are taken into use by full name or by id, once each; a
+// damaged count reads no further than the cap.
+TEST(ShellSettingsOutputs, StoredOutputsTakenByNameOrIdOnce) {
+    // The outputs outlive the window that uses them.
+    ReporterLog a(1, "Lamp"), b(2, "Horn"), c(3, "Mail");
+    ShellRig rig({.type = 160});
+    std::vector<OutputGenericT*> outputs = {&a, &b, &c};
+    ASSERT_EQ(rig.Command(107, &outputs), 0);
+    rig.Apply({"Outputs=4", "Output_0=" + a.GetFullName().ToUtf8(),
+               "OutputID_1=" + c.GetID().ToUtf8(), "Output_1=unknown",
+               "Output_2=" + a.GetFullName().ToUtf8(), "Output_3="},
+              1);
+    std::vector<OutputGenericT*> used;
+    for (const OutputInfo& info : rig.form->usedLevelOutputs)
+        used.push_back(info.Output);
+    EXPECT_EQ(used, (std::vector<OutputGenericT*>{&a, &c}));
+
+    const TStringList lines = rig.Written();
+    EXPECT_EQ(SettingsValue(lines, "Outputs"), "2");
+    EXPECT_EQ(SettingsValue(lines, "Output_0"), a.GetFullName().ToUtf8());
+    EXPECT_EQ(SettingsValue(lines, "OutputID_1"), c.GetID().ToUtf8());
+
+    // A count far beyond the offered outputs reads nothing new.
+    rig.Apply({"Outputs=2000000000"}, 1);
+    EXPECT_EQ(rig.form->usedLevelOutputs.size(), 2u);
 }
 
 } // namespace
