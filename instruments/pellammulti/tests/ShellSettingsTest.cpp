@@ -18,7 +18,7 @@ using pellam_multi_rig::AssignAxisInputs;
 using pellam_multi_rig::ShellRig;
 
 // The value of a key in written lines; "<none>" when missing.
-std::string SettingsValue(const TStringList& lines, const std::string& key) {
+std::string ShellSettingsValue(const TStringList& lines, const std::string& key) {
     for (int i = 0; i < lines.Count(); ++i) {
         const std::string line = lines.Strings(i).ToUtf8();
         if (line.rfind(key + "=", 0) == 0)
@@ -27,7 +27,7 @@ std::string SettingsValue(const TStringList& lines, const std::string& key) {
     return "<none>";
 }
 
-std::vector<std::string> SettingsKeys(const TStringList& lines) {
+std::vector<std::string> ShellSettingsKeys(const TStringList& lines) {
     std::vector<std::string> keys;
     for (int i = 0; i < lines.Count(); ++i) {
         const std::string line = lines.Strings(i).ToUtf8();
@@ -37,7 +37,7 @@ std::vector<std::string> SettingsKeys(const TStringList& lines) {
 }
 
 // Gain boxes with the five ranges, when the channels left them empty.
-void SettingsFillGains(TForm_PellamMulti* form) {
+void ShellSettingsFillGains(TForm_PellamMulti* form) {
     for (int a = 0; a < 3; ++a)
         if (form->GainBox(a)->Items()->Count() == 0)
             for (const char* gain : {"1", "10", "100", "1000", "Auto"})
@@ -90,24 +90,24 @@ TEST(ShellSettingsWritten, KeysInOrderAfterTheBaseAndModeLinesLast) {
                                                "Active 2",
                                                "Outputs",
                                                "ShellTestModeKey"};
-    std::vector<std::string> keys = SettingsKeys(lines);
+    std::vector<std::string> keys = ShellSettingsKeys(lines);
     // The printer's key depends on the machine's printers.
     std::erase_if(keys, [&](const std::string& key) {
         return std::find(expected.begin(), expected.end(), key) == expected.end();
     });
     EXPECT_EQ(keys, expected);
-    EXPECT_EQ(SettingsValue(lines, "IDNr"), "160");
-    EXPECT_EQ(SettingsValue(lines, "Tab"), "0");
+    EXPECT_EQ(ShellSettingsValue(lines, "IDNr"), "160");
+    EXPECT_EQ(ShellSettingsValue(lines, "Tab"), "0");
     // The mode page is shown: the selected mode, at first entry 9.
-    EXPECT_EQ(SettingsValue(lines, "MeasurementType"), "9");
-    EXPECT_EQ(SettingsValue(lines, "Duration"), "00:01:00");
-    EXPECT_EQ(SettingsValue(lines, "ExtrapolationTimeIndex"), "7");
-    EXPECT_EQ(SettingsValue(lines, "ExtrapolationTime"), "28800");
-    EXPECT_EQ(SettingsValue(lines, "Input 0"), rig.InputID(2).ToUtf8());
-    EXPECT_EQ(SettingsValue(lines, "Input 2"), rig.InputID(0).ToUtf8());
-    EXPECT_EQ(SettingsValue(lines, "Active 1"), "1");
-    EXPECT_EQ(SettingsValue(lines, "Outputs"), "0");
-    EXPECT_EQ(SettingsValue(lines, "CalibrationPrecision"), "<none>");
+    EXPECT_EQ(ShellSettingsValue(lines, "MeasurementType"), "9");
+    EXPECT_EQ(ShellSettingsValue(lines, "Duration"), "00:01:00");
+    EXPECT_EQ(ShellSettingsValue(lines, "ExtrapolationTimeIndex"), "7");
+    EXPECT_EQ(ShellSettingsValue(lines, "ExtrapolationTime"), "28800");
+    EXPECT_EQ(ShellSettingsValue(lines, "Input 0"), rig.InputID(2).ToUtf8());
+    EXPECT_EQ(ShellSettingsValue(lines, "Input 2"), rig.InputID(0).ToUtf8());
+    EXPECT_EQ(ShellSettingsValue(lines, "Active 1"), "1");
+    EXPECT_EQ(ShellSettingsValue(lines, "Outputs"), "0");
+    EXPECT_EQ(ShellSettingsValue(lines, "CalibrationPrecision"), "<none>");
 }
 
 // What one window writes, a new one reads back into the same controls and
@@ -161,7 +161,7 @@ TEST(ShellSettingsRoundTrip, NewWindowReadsWhatTheFirstWrote) {
             return line.rfind(std::string(key) + "=", 0) == 0;
         });
         ASSERT_NE(it, saved.end()) << key;
-        EXPECT_EQ(std::string(key) + "=" + SettingsValue(again, key), *it);
+        EXPECT_EQ(std::string(key) + "=" + ShellSettingsValue(again, key), *it);
     }
 }
 
@@ -170,7 +170,7 @@ TEST(ShellSettingsRoundTrip, NewWindowReadsWhatTheFirstWrote) {
 TEST(ShellSettingsBadInput, ValuesOutsideTheControlsKeepTheCurrentOnes) {
     ShellRig rig({.type = 160, .inputs = 3});
     TForm_PellamMulti* form = rig.form;
-    SettingsFillGains(form);
+    ShellSettingsFillGains(form);
     form->ComboBox_Gains_X->SetItemIndex(1);
     form->TabSheet_Evaluation->SetTabVisible(false);
     struct Case {
@@ -304,9 +304,9 @@ TEST(ShellSettingsOutputs, StoredOutputsTakenByNameOrIdOnce) {
     EXPECT_EQ(used, (std::vector<OutputGenericT*>{&a, &c}));
 
     const TStringList lines = rig.Written();
-    EXPECT_EQ(SettingsValue(lines, "Outputs"), "2");
-    EXPECT_EQ(SettingsValue(lines, "Output_0"), a.GetFullName().ToUtf8());
-    EXPECT_EQ(SettingsValue(lines, "OutputID_1"), c.GetID().ToUtf8());
+    EXPECT_EQ(ShellSettingsValue(lines, "Outputs"), "2");
+    EXPECT_EQ(ShellSettingsValue(lines, "Output_0"), a.GetFullName().ToUtf8());
+    EXPECT_EQ(ShellSettingsValue(lines, "OutputID_1"), c.GetID().ToUtf8());
 
     // A count far beyond the offered outputs reads nothing new.
     rig.Apply({"Outputs=2000000000"}, 1);
