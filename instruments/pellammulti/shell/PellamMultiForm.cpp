@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <iterator>
 
-#ifdef PELLAM_MULTI_FRAMES_BOUND
 #include "Frame_Config_Assessment.h"
 #include "Frame_Config_Instrument.h"
 #include "Frame_Config_MeasurementStorage.h"
@@ -19,7 +18,6 @@
 #include "Frame_Config_Report.h"
 #include "Frame_Config_Sensors.h"
 #include "Frame_Config_SiteName.h"
-#endif
 
 namespace {
 
@@ -450,7 +448,6 @@ void TForm_PellamMulti::CreateAxisControls(int axis) {
 }
 
 void TForm_PellamMulti::InitAxes() {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     TFrame* const frames[] = {Frame_Config_MemoChoice,        Frame_Config_Report,
                               Frame_Config_Assessment,        Frame_Config_SiteName,
                               Frame_Config_Sensors,           Frame_Config_Instrument,
@@ -458,7 +455,6 @@ void TForm_PellamMulti::InitAxes() {
     for (TFrame* frame : frames)
         if (frame)
             frame->SetLeft(311);
-#endif
     GetCentralWallClock();
     centralClock = CentralWallClock;
 

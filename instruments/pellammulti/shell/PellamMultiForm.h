@@ -716,12 +716,9 @@ public:
     static bool IsDurationText(const UnicodeString& text);
     void WriteSensorFrameKeys(TStringList* list);
     void WriteSiteFrameKeys(TStringList* list);
-    void WriteStorageAndInstrumentFrameKeys(TStringList* list);
-    void WriteReportFrameKeys(TStringList* list);
+    void WriteStorageFrameKeys(TStringList* list);
     void ReadSensorFrameKeys(ConfigIOT& config);
     void ReadSiteFrameKeys(ConfigIOT& config);
-    void ReadStorageAndInstrumentFrameKeys(ConfigIOT& config);
-    void ReadReportFrameKeys(ConfigIOT& config);
     void ShowPrinterName();
 
 protected:

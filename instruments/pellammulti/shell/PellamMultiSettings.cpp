@@ -16,7 +16,6 @@
 
 #include "PellamMultiChannel.h"
 
-#ifdef PELLAM_MULTI_FRAMES_BOUND
 #include "Frame_Config_Assessment.h"
 #include "Frame_Config_Instrument.h"
 #include "Frame_Config_MeasurementStorage.h"
@@ -24,7 +23,6 @@
 #include "Frame_Config_Report.h"
 #include "Frame_Config_Sensors.h"
 #include "Frame_Config_SiteName.h"
-#endif
 
 namespace {
 
@@ -78,7 +76,7 @@ int TForm_PellamMulti::GetConfiguration(TStringList* list) {
     list->Add("ExtrapolationTime=" +
               FloatToStr(static_cast<double>(TimeStringToSeconds(MaskEdit_ExposureTime->Text()))));
     list->Add("ShowDetailSketch=" + FlagText(SpeedButton_Detail->Down()));
-    WriteStorageAndInstrumentFrameKeys(list);
+    WriteStorageFrameKeys(list);
     for (int a = 0; a < 3; ++a) {
         VAZInput* input = AxisInput(a);
         list->Add(UnicodeString("Input ") + kAxisDigits[a] + "=" +
@@ -87,7 +85,6 @@ int TForm_PellamMulti::GetConfiguration(TStringList* list) {
                   NumberText(GainBox(a)->ItemIndex()));
         list->Add(UnicodeString("Active ") + kAxisDigits[a] + "=" + FlagText(IsAxisChecked(a)));
     }
-    WriteReportFrameKeys(list);
     if (printer && printer->Printers().Count() > 0)
         list->Add("Printer=" + NumberText(printer->PrinterIndex()));
     WriteUsedOutputs(list, usedLevelOutputs);
@@ -154,7 +151,6 @@ void TForm_PellamMulti::SetConfiguration(ConfigIOT* config, unsigned stage) {
         "ExtrapolationTime", static_cast<int>(TimeStringToSeconds(MaskEdit_ExposureTime->Text())));
     if (exposure >= 0 && exposure < 100 * 3600)
         MaskEdit_ExposureTime->SetText(SecondsToTimeString(exposure));
-    ReadStorageAndInstrumentFrameKeys(*config);
     SpeedButton_Detail->SetDown(config->Read("ShowDetailSketch", SpeedButton_Detail->Down()));
 
     CheckBox_ActiveClick(CheckBox_Active_X);
@@ -164,7 +160,6 @@ void TForm_PellamMulti::SetConfiguration(ConfigIOT* config, unsigned stage) {
     if (tab >= 0 && tab < PageControl1->PageCount() && PageControl1->Pages(tab)->TabVisible())
         PageControl1->SetActivePageIndex(tab);
 
-    ReadReportFrameKeys(*config);
     if (printer && printer->Printers().Count() > 0) {
         const int index = config->Read("Printer", printer->PrinterIndex());
         if (index >= 0 && index < printer->Printers().Count()) {
@@ -240,96 +235,46 @@ bool TForm_PellamMulti::IsDurationText(const UnicodeString& text) {
 // The frames hold the controls; the keys are this window's.
 
 void TForm_PellamMulti::WriteSensorFrameKeys(TStringList* list) {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     TFrame_Config_Sensors* frame = Frame_Config_Sensors;
+    if (!frame)
+        return;
     list->Add("SensorAutomatic=" + FlagText(frame->CheckBox_SensorAutomatic->Checked()));
     list->Add("Sensor X=" + frame->ComboBox_XSensor->Text());
     list->Add("Sensor Y=" + frame->ComboBox_YSensor->Text());
     list->Add("Sensor Z=" + frame->ComboBox_ZSensor->Text());
-#else
-    (void)list;
-#endif
 }
 
 void TForm_PellamMulti::WriteSiteFrameKeys(TStringList* list) {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     TFrame_Config_SiteName* frame = Frame_Config_SiteName;
+    if (!frame)
+        return;
     list->Add("SiteName=" + frame->Edit_SiteName->Text());
     list->Add("TestPointName=" + frame->Edit_TestPointName->Text());
     list->Add("TestPointNr=" + frame->Edit_TestPointNr->Text());
     list->Add("TestPointID=" + frame->Edit_TestPointID->Text());
-#else
-    (void)list;
-#endif
 }
 
-void TForm_PellamMulti::WriteStorageAndInstrumentFrameKeys(TStringList* list) {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
-    list->Add("Protocol_File=" + Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File->Text());
-    TFrame_Config_Instrument* frame = Frame_Config_Instrument;
-    list->Add("FrequencyLimit=" + NumberText(frame->ComboBox_LimitFrequency->ItemIndex()));
-    list->Add("AlternativeHP=" + FlagText(frame->CheckBox_HP->Checked()));
-    list->Add("FrequencyHP=" + FloatToStr(frame->VrNumEdit_HP->Value()));
-    list->Add("FIR2016=" + FloatToStr(frame->CheckBox_FIR2016->Checked() ? 1.0 : 0.0));
-    list->Add("RawDataSavingLevel=" +
-              NumberText(Frame_Config_MeasurementStorage->ComboBox_AnalyseData->ItemIndex()));
-#else
-    (void)list;
-#endif
-}
-
-void TForm_PellamMulti::WriteReportFrameKeys(TStringList* list) {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
-    Frame_Config_Report->ReportTree1->GetReportConfig(list);
-    Frame_Config_Report->ReportTree2->GetReportConfig(list);
-#else
-    (void)list;
-#endif
+// The instrument frame, the raw-data level and the report trees have no
+// controls yet; their keys follow with them.
+void TForm_PellamMulti::WriteStorageFrameKeys(TStringList* list) {
+    if (Frame_Config_MeasurementStorage && Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File)
+        list->Add("Protocol_File=" +
+                  Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File->Text());
 }
 
 void TForm_PellamMulti::ReadSensorFrameKeys(ConfigIOT& config) {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     if (Frame_Config_Sensors)
         Frame_Config_Sensors->SetConfiguration(config);
-#else
-    (void)config;
-#endif
 }
 
 void TForm_PellamMulti::ReadSiteFrameKeys(ConfigIOT& config) {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     if (Frame_Config_SiteName)
         Frame_Config_SiteName->SetConfiguration(config);
-#else
-    (void)config;
-#endif
-}
-
-void TForm_PellamMulti::ReadStorageAndInstrumentFrameKeys(ConfigIOT& config) {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
-    if (Frame_Config_Instrument)
-        Frame_Config_Instrument->SetConfiguration(config);
-    if (Frame_Config_MeasurementStorage)
-        Frame_Config_MeasurementStorage->SetConfiguration(config);
-#else
-    (void)config;
-#endif
-}
-
-void TForm_PellamMulti::ReadReportFrameKeys(ConfigIOT& config) {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
-    if (Frame_Config_Report)
-        Frame_Config_Report->SetConfiguration(config);
-#else
-    (void)config;
-#endif
 }
 
 void TForm_PellamMulti::ShowPrinterName() {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     if (Frame_Config_Report && Frame_Config_Report->Label_Printer && printer &&
         printer->PrinterIndex() >= 0 && printer->PrinterIndex() < printer->Printers().Count())
         Frame_Config_Report->Label_Printer->SetCaption(
             printer->Printers().Strings(printer->PrinterIndex()));
-#endif
 }

@@ -22,7 +22,6 @@
 
 #include "PellamMultiChannel.h"
 
-#ifdef PELLAM_MULTI_FRAMES_BOUND
 #include "Frame_Config_Assessment.h"
 #include "Frame_Config_Instrument.h"
 #include "Frame_Config_MeasurementStorage.h"
@@ -30,7 +29,6 @@
 #include "Frame_Config_Report.h"
 #include "Frame_Config_Sensors.h"
 #include "Frame_Config_SiteName.h"
-#endif
 
 namespace {
 
@@ -182,12 +180,8 @@ void TForm_PellamMulti::ComboBox_GainsChange(TObject* Sender) {
 }
 
 bool TForm_PellamMulti::SensorAutomatic() const {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     return Frame_Config_Sensors && Frame_Config_Sensors->CheckBox_SensorAutomatic &&
            Frame_Config_Sensors->CheckBox_SensorAutomatic->Checked();
-#else
-    return false;
-#endif
 }
 
 void TForm_PellamMulti::CheckInputs() {
@@ -577,26 +571,11 @@ UnicodeString TForm_PellamMulti::EngineeringText(double value) {
 }
 
 void TForm_PellamMulti::FillSensorBoxes() {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
-    if (!Frame_Config_Sensors || !sensorList)
+    if (!sensorList)
         return;
-    // The X box takes the descriptions, keeping its choice; Y and Z take the
-    // X box's entries, keeping theirs.
-    TComboBox* boxes[3] = {Frame_Config_Sensors->ComboBox_XSensor,
-                           Frame_Config_Sensors->ComboBox_YSensor,
-                           Frame_Config_Sensors->ComboBox_ZSensor};
-    for (int a = 0; a < 3; ++a) {
-        TComboBox* box = boxes[a];
-        const UnicodeString chosen = box->Text();
-        box->Items()->Clear();
-        if (a == 0) {
-            for (Sensor* sensor : *sensorList)
-                if (sensor)
-                    box->Items()->Add(sensor->GetDescription());
-        } else {
-            box->Items()->AddStrings(*boxes[0]->Items());
-        }
-        box->SetItemIndex(box->Items()->IndexOf(chosen));
-    }
-#endif
+    // The X box takes the descriptions, Y and Z the X box's entries; each
+    // keeps its choice.
+    FillSensorBox(SensorBox(0), *sensorList);
+    CopySensorBoxItems(SensorBox(0), SensorBox(1));
+    CopySensorBoxItems(SensorBox(0), SensorBox(2));
 }

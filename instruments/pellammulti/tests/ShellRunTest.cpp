@@ -42,11 +42,11 @@ struct ShellRunRig {
 };
 
 // An endless run.
-void SpeedButtonDown(ShellTestWindow* form) {
+void ShellRunEndless(ShellTestWindow* form) {
     form->SpeedButton_InfDuration->SetDown(true);
 }
 
-std::string Caption(TControl* control) {
+std::string ShellRunCaption(TControl* control) {
     return control->Caption().ToUtf8();
 }
 
@@ -61,14 +61,14 @@ TEST(ShellRunTimed, PlannedMinuteEndsAfterDelayAndSixHundredCyclesWithOneResult)
 
     ASSERT_EQ(r.rig.SwitchOn(), 0);
     EXPECT_TRUE(form->SwitchedOn);
-    EXPECT_EQ(Caption(form->Panel_TimeGone), "-00:00:02");
-    EXPECT_EQ(Caption(form->Panel_TimeRemaining), "00:01:00");
+    EXPECT_EQ(ShellRunCaption(form->Panel_TimeGone), "-00:00:02");
+    EXPECT_EQ(ShellRunCaption(form->Panel_TimeRemaining), "00:01:00");
     EXPECT_FALSE(form->TabSheet_Choice->Enabled());
 
     r.rig.Cycles(19);
     EXPECT_EQ(form->measuringCycles, 0);
     EXPECT_GT(form->startDelayCountdown, 0.0);
-    EXPECT_EQ(Caption(form->Panel_TimeGone), "-00:00:00");
+    EXPECT_EQ(ShellRunCaption(form->Panel_TimeGone), "-00:00:00");
     r.rig.Cycles(1); // the delay ends on this cycle
     EXPECT_EQ(form->measuringCycles, 0);
     EXPECT_LE(form->startDelayCountdown, 0.0);
@@ -80,7 +80,7 @@ TEST(ShellRunTimed, PlannedMinuteEndsAfterDelayAndSixHundredCyclesWithOneResult)
     EXPECT_NEAR(form->measuredTime, 0.5, 1e-9);
     // Vector sum of 3 and 4 on the three checked axes.
     EXPECT_DOUBLE_EQ(form->totalValue, 5.0);
-    EXPECT_EQ(Caption(form->Label_Value), "5.000");
+    EXPECT_EQ(ShellRunCaption(form->Label_Value), "5.000");
 
     r.rig.Cycles(594);
     EXPECT_TRUE(form->SwitchedOn) << "one cycle before the end";
@@ -92,8 +92,8 @@ TEST(ShellRunTimed, PlannedMinuteEndsAfterDelayAndSixHundredCyclesWithOneResult)
     EXPECT_EQ(form->measurementStorage.front()->number, 1);
     EXPECT_DOUBLE_EQ(form->measurementStorage.front()->total, 5.0);
     EXPECT_EQ(form->finishCalls, 1);
-    EXPECT_EQ(Caption(form->Panel_TimeGone), "00:01:00");
-    EXPECT_EQ(Caption(form->Panel_TimeRemaining), "00:00:00");
+    EXPECT_EQ(ShellRunCaption(form->Panel_TimeGone), "00:01:00");
+    EXPECT_EQ(ShellRunCaption(form->Panel_TimeRemaining), "00:00:00");
     EXPECT_TRUE(form->TabSheet_Choice->Enabled());
     // Ended by its duration: no message of a stop by hand.
     EXPECT_FALSE(form->Button_EraseMeasurement->Visible());
@@ -124,11 +124,11 @@ TEST(ShellRunTotal, KindsOfTotalOverTheActiveAxes) {
 // Each display refresh hands the shown total and the state of its rating to
 // every used level output; start and stop switch them on and off.
 TEST(ShellRunOutputs, LevelOutputGetsTotalTextAndRatingState) {
+    ReporterLog level(1, "Level"); // outlives the window
     ShellRunRig r(0);
     ShellTestWindow* form = r.Form();
-    ReporterLog level(1, "Level");
     form->usedLevelOutputs.push_back({&level, nullptr});
-    SpeedButtonDown(form);
+    ShellRunEndless(form);
     form->VrNumEdit_DelayStart->SetValue(2.0);
     form->rating = ratingAcceptable;
 
@@ -167,7 +167,7 @@ TEST(ShellRunStop, ByHandTransfersOnlyRunsOfASecondThatStoredSomething) {
     for (const Case& c : cases) {
         ShellRunRig r;
         ShellTestWindow* form = r.Form();
-        SpeedButtonDown(form);
+        ShellRunEndless(form);
         form->VrNumEdit_DelayStart->SetValue(2.0);
         form->transferStores = c.stores;
         form->Label_Command->SetCaption("");
@@ -179,8 +179,8 @@ TEST(ShellRunStop, ByHandTransfersOnlyRunsOfASecondThatStoredSomething) {
         EXPECT_EQ(form->transferCalls, c.transfers) << c.measuringCycles;
         EXPECT_EQ(form->measurementStorage.size(), c.stored) << c.measuringCycles;
         EXPECT_EQ(form->Button_EraseMeasurement->Visible(), c.eraseShown) << c.measuringCycles;
-        EXPECT_EQ(Caption(form->Label_Command).rfind(c.command, 0), 0u)
-            << Caption(form->Label_Command);
+        EXPECT_EQ(ShellRunCaption(form->Label_Command).rfind(c.command, 0), 0u)
+            << ShellRunCaption(form->Label_Command);
         EXPECT_EQ(form->finishCalls, 1);
     }
 }
@@ -189,7 +189,7 @@ TEST(ShellRunStop, ByHandTransfersOnlyRunsOfASecondThatStoredSomething) {
 TEST(ShellRunStop, ClosingWhileMeasuringTransfersNothing) {
     ShellRunRig r;
     ShellTestWindow* form = r.Form();
-    SpeedButtonDown(form);
+    ShellRunEndless(form);
     ASSERT_EQ(r.rig.SwitchOn(), 0);
     r.rig.Cycles(60);
     form->Label_Command->SetCaption("");
@@ -197,7 +197,7 @@ TEST(ShellRunStop, ClosingWhileMeasuringTransfersNothing) {
     form->FormClose(&r.rig.manager, action);
     EXPECT_FALSE(form->SwitchedOn);
     EXPECT_EQ(form->transferCalls, 0);
-    EXPECT_EQ(Caption(form->Label_Command), "");
+    EXPECT_EQ(ShellRunCaption(form->Label_Command), "");
     EXPECT_FALSE(form->finishedByDuration);
 }
 
@@ -243,15 +243,15 @@ TEST(ShellRunStorage, FullStorageTransfersNothingAndSaysSo) {
     r.rig.Cycles(20 + 10);
     EXPECT_FALSE(form->SwitchedOn);
     EXPECT_EQ(form->transferCalls, 0);
-    EXPECT_EQ(Caption(form->Label_Command), full);
+    EXPECT_EQ(ShellRunCaption(form->Label_Command), full);
 
-    SpeedButtonDown(form);
+    ShellRunEndless(form);
     ASSERT_EQ(r.rig.SwitchOn(), 0);
     r.rig.Cycles(20 + 30);
     form->Label_Command->SetCaption("");
     r.rig.SwitchOff();
     EXPECT_EQ(form->transferCalls, 0);
-    EXPECT_EQ(Caption(form->Label_Command), full);
+    EXPECT_EQ(ShellRunCaption(form->Label_Command), full);
     EXPECT_EQ(form->measurementStorage.size(), MultiStorageCapacity);
 }
 
@@ -290,7 +290,7 @@ namespace {
 TEST(ShellRunStatus, LevelPanelsFollowTheInputWhileMeasuring) {
     ShellRunRig r;
     ShellTestWindow* form = r.Form();
-    SpeedButtonDown(form);
+    ShellRunEndless(form);
     AssignAxisInputs(form, {0, 1, -1});
     form->CheckInputs();
     ASSERT_EQ(r.rig.SwitchOn(), 0);
@@ -352,7 +352,7 @@ TRect ShellRunInForm(TForm* form, TControl* control) {
 TEST(ShellRunPicture, RatingAndOverloadColoursAreDrawn) {
     ShellRunRig r;
     ShellTestWindow* form = r.Form();
-    SpeedButtonDown(form);
+    ShellRunEndless(form);
     form->rating = ratingBad;
     ASSERT_EQ(r.rig.SwitchOn(), 0);
     r.rig.Cycles(25);

@@ -1,7 +1,9 @@
 // The common window's settings: the lines it writes, their order and a round
 // trip through a new window, the first stage with the assigned input, and
 // stored values that the controls cannot hold.
+#include "Frame_Config_SiteName.h"
 #include "PellamMultiRig.h"
+#include "ReporterLog.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,7 @@ using pellam_multi_rig::AssignAxisInputs;
 using pellam_multi_rig::ShellRig;
 
 // The value of a key in written lines; "<none>" when missing.
-std::string SettingsValue(const TStringList& lines, const std::string& key) {
+std::string ShellSettingsValue(const TStringList& lines, const std::string& key) {
     for (int i = 0; i < lines.Count(); ++i) {
         const std::string line = lines.Strings(i).ToUtf8();
         if (line.rfind(key + "=", 0) == 0)
@@ -25,7 +27,7 @@ std::string SettingsValue(const TStringList& lines, const std::string& key) {
     return "<none>";
 }
 
-std::vector<std::string> SettingsKeys(const TStringList& lines) {
+std::vector<std::string> ShellSettingsKeys(const TStringList& lines) {
     std::vector<std::string> keys;
     for (int i = 0; i < lines.Count(); ++i) {
         const std::string line = lines.Strings(i).ToUtf8();
@@ -35,7 +37,7 @@ std::vector<std::string> SettingsKeys(const TStringList& lines) {
 }
 
 // Gain boxes with the five ranges, when the channels left them empty.
-void SettingsFillGains(TForm_PellamMulti* form) {
+void ShellSettingsFillGains(TForm_PellamMulti* form) {
     for (int a = 0; a < 3; ++a)
         if (form->GainBox(a)->Items()->Count() == 0)
             for (const char* gain : {"1", "10", "100", "1000", "Auto"})
@@ -61,13 +63,22 @@ TEST(ShellSettingsWritten, KeysInOrderAfterTheBaseAndModeLinesLast) {
                                                "EnumIndex",
                                                "Tab",
                                                "MeasurementType",
+                                               "SensorAutomatic",
+                                               "Sensor X",
+                                               "Sensor Y",
+                                               "Sensor Z",
                                                "Duration",
                                                "DurationInfinite",
                                                "StartDelay",
+                                               "SiteName",
+                                               "TestPointName",
+                                               "TestPointNr",
+                                               "TestPointID",
                                                "TRMS_TimeConstant",
                                                "ExtrapolationTimeIndex",
                                                "ExtrapolationTime",
                                                "ShowDetailSketch",
+                                               "Protocol_File",
                                                "Input 0",
                                                "Gain 0",
                                                "Active 0",
@@ -79,24 +90,24 @@ TEST(ShellSettingsWritten, KeysInOrderAfterTheBaseAndModeLinesLast) {
                                                "Active 2",
                                                "Outputs",
                                                "ShellTestModeKey"};
-    std::vector<std::string> keys = SettingsKeys(lines);
-    // Keys of the settings frames and the printer are not this test's.
+    std::vector<std::string> keys = ShellSettingsKeys(lines);
+    // The printer's key depends on the machine's printers.
     std::erase_if(keys, [&](const std::string& key) {
         return std::find(expected.begin(), expected.end(), key) == expected.end();
     });
     EXPECT_EQ(keys, expected);
-    EXPECT_EQ(SettingsValue(lines, "IDNr"), "160");
-    EXPECT_EQ(SettingsValue(lines, "Tab"), "0");
+    EXPECT_EQ(ShellSettingsValue(lines, "IDNr"), "160");
+    EXPECT_EQ(ShellSettingsValue(lines, "Tab"), "0");
     // The mode page is shown: the selected mode, at first entry 9.
-    EXPECT_EQ(SettingsValue(lines, "MeasurementType"), "9");
-    EXPECT_EQ(SettingsValue(lines, "Duration"), "00:01:00");
-    EXPECT_EQ(SettingsValue(lines, "ExtrapolationTimeIndex"), "7");
-    EXPECT_EQ(SettingsValue(lines, "ExtrapolationTime"), "28800");
-    EXPECT_EQ(SettingsValue(lines, "Input 0"), rig.InputID(2).ToUtf8());
-    EXPECT_EQ(SettingsValue(lines, "Input 2"), rig.InputID(0).ToUtf8());
-    EXPECT_EQ(SettingsValue(lines, "Active 1"), "1");
-    EXPECT_EQ(SettingsValue(lines, "Outputs"), "0");
-    EXPECT_EQ(SettingsValue(lines, "CalibrationPrecision"), "<none>");
+    EXPECT_EQ(ShellSettingsValue(lines, "MeasurementType"), "9");
+    EXPECT_EQ(ShellSettingsValue(lines, "Duration"), "00:01:00");
+    EXPECT_EQ(ShellSettingsValue(lines, "ExtrapolationTimeIndex"), "7");
+    EXPECT_EQ(ShellSettingsValue(lines, "ExtrapolationTime"), "28800");
+    EXPECT_EQ(ShellSettingsValue(lines, "Input 0"), rig.InputID(2).ToUtf8());
+    EXPECT_EQ(ShellSettingsValue(lines, "Input 2"), rig.InputID(0).ToUtf8());
+    EXPECT_EQ(ShellSettingsValue(lines, "Active 1"), "1");
+    EXPECT_EQ(ShellSettingsValue(lines, "Outputs"), "0");
+    EXPECT_EQ(ShellSettingsValue(lines, "CalibrationPrecision"), "<none>");
 }
 
 // What one window writes, a new one reads back into the same controls and
@@ -116,6 +127,7 @@ TEST(ShellSettingsRoundTrip, NewWindowReadsWhatTheFirstWrote) {
         form->MaskEdit_ExposureTime->SetText("02:30:00");
         form->SpeedButton_Detail->SetDown(true);
         form->calibrationPrecision = true;
+        form->Frame_Config_SiteName->Edit_SiteName->SetText("Werkhalle 3");
         form->PageControl1->SetActivePage(form->TabSheet_Storage);
         const TStringList lines = rig.Written();
         for (int i = 0; i < lines.Count(); ++i)
@@ -133,6 +145,7 @@ TEST(ShellSettingsRoundTrip, NewWindowReadsWhatTheFirstWrote) {
     EXPECT_DOUBLE_EQ(form->healthEstimateSeconds, 9000.0);
     EXPECT_TRUE(form->SpeedButton_Detail->Down());
     EXPECT_TRUE(form->calibrationPrecision);
+    EXPECT_EQ(form->Frame_Config_SiteName->Edit_SiteName->Text().ToUtf8(), "Werkhalle 3");
     EXPECT_EQ(form->PageControl1->ActivePage(), form->TabSheet_Storage);
     EXPECT_TRUE(form->CheckBox_Active_X->Checked());
     EXPECT_TRUE(form->CheckBox_Active_Y->Checked());
@@ -142,13 +155,13 @@ TEST(ShellSettingsRoundTrip, NewWindowReadsWhatTheFirstWrote) {
     const TStringList again = rig.Written();
     for (const char* key :
          {"Tab", "Duration", "DurationInfinite", "StartDelay", "TRMS_TimeConstant",
-          "ExtrapolationTimeIndex", "ExtrapolationTime", "ShowDetailSketch", "Active 0", "Active 1",
-          "Active 2", "CalibrationPrecision"}) {
+          "ExtrapolationTimeIndex", "ExtrapolationTime", "ShowDetailSketch", "SiteName", "Active 0",
+          "Active 1", "Active 2", "CalibrationPrecision"}) {
         const auto it = std::find_if(saved.begin(), saved.end(), [&](const std::string& line) {
             return line.rfind(std::string(key) + "=", 0) == 0;
         });
         ASSERT_NE(it, saved.end()) << key;
-        EXPECT_EQ(std::string(key) + "=" + SettingsValue(again, key), *it);
+        EXPECT_EQ(std::string(key) + "=" + ShellSettingsValue(again, key), *it);
     }
 }
 
@@ -157,7 +170,7 @@ TEST(ShellSettingsRoundTrip, NewWindowReadsWhatTheFirstWrote) {
 TEST(ShellSettingsBadInput, ValuesOutsideTheControlsKeepTheCurrentOnes) {
     ShellRig rig({.type = 160, .inputs = 3});
     TForm_PellamMulti* form = rig.form;
-    SettingsFillGains(form);
+    ShellSettingsFillGains(form);
     form->ComboBox_Gains_X->SetItemIndex(1);
     form->TabSheet_Evaluation->SetTabVisible(false);
     struct Case {
@@ -267,6 +280,37 @@ TEST(ShellSettingsSwitchedOn, StartsOnlyWhenStartable) {
         rig.Apply(lines, 1);
         EXPECT_EQ(rig.form->SwitchedOn, startable);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Stored outputs are taken into use by full name or by id, once each; a
+// damaged count reads no further than the cap.
+TEST(ShellSettingsOutputs, StoredOutputsTakenByNameOrIdOnce) {
+    // The outputs outlive the window that uses them.
+    ReporterLog a(1, "Lamp"), b(2, "Horn"), c(3, "Mail");
+    ShellRig rig({.type = 160});
+    std::vector<OutputGenericT*> outputs = {&a, &b, &c};
+    ASSERT_EQ(rig.Command(107, &outputs), 0);
+    rig.Apply({"Outputs=4", "Output_0=" + a.GetFullName().ToUtf8(),
+               "OutputID_1=" + c.GetID().ToUtf8(), "Output_1=unknown",
+               "Output_2=" + a.GetFullName().ToUtf8(), "Output_3="},
+              1);
+    std::vector<OutputGenericT*> used;
+    for (const OutputInfo& info : rig.form->usedLevelOutputs)
+        used.push_back(info.Output);
+    EXPECT_EQ(used, (std::vector<OutputGenericT*>{&a, &c}));
+
+    const TStringList lines = rig.Written();
+    EXPECT_EQ(ShellSettingsValue(lines, "Outputs"), "2");
+    EXPECT_EQ(ShellSettingsValue(lines, "Output_0"), a.GetFullName().ToUtf8());
+    EXPECT_EQ(ShellSettingsValue(lines, "OutputID_1"), c.GetID().ToUtf8());
+
+    // A count far beyond the offered outputs reads nothing new.
+    rig.Apply({"Outputs=2000000000"}, 1);
+    EXPECT_EQ(rig.form->usedLevelOutputs.size(), 2u);
 }
 
 } // namespace

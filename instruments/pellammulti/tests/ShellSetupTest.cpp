@@ -209,8 +209,8 @@ namespace {
 // The offered outputs of kinds 1 to 4 become the offered level outputs in
 // list order; other kinds are not offered.
 TEST(ShellSetupOutputs, OfferedLevelOutputsAreKindsOneToFour) {
-    pellam_multi_rig::ShellRig rig({.type = 160});
     ReporterLog a(1, "A"), b(5, "B"), c(4, "C"), d(2, "D");
+    pellam_multi_rig::ShellRig rig({.type = 160});
     std::vector<OutputGenericT*> outputs = {&a, &b, &c, &d};
     EXPECT_EQ(rig.Command(107, &outputs), 0);
     std::vector<OutputGenericT*> offered;
