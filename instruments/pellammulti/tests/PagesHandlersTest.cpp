@@ -9,9 +9,7 @@
 #include "Sensor.h"
 #include "Timehelper.h"
 
-#ifdef PELLAM_MULTI_FRAMES_BOUND
 #include "Frame_Config_MeasurementStorage.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -304,7 +302,6 @@ TEST_F(PagesHandlers, NumberEditsCommitOnKeyAndRestoreOnDelete) {
     EXPECT_DOUBLE_EQ(edit->Value(), 1.25);
 }
 
-#ifdef PELLAM_MULTI_FRAMES_BOUND
 TEST_F(PagesHandlers, ANewStoragePatternRemembersAFolderWithResults) {
     TControl* edit = form->Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File;
     auto* text = dynamic_cast<VrStrEdit*>(edit);
@@ -343,7 +340,6 @@ TEST_F(PagesHandlers, EnterInTheStoragePatternLeavesNoLineBreak) {
     EXPECT_EQ(edit->Text(), "Halle_#");
 }
 
-#endif
 
 TEST_F(PagesHandlers, ModeNodeCaptionCountsStoredResultsAndMarksTheRun) {
     struct CaseT {
