@@ -9,7 +9,9 @@
 #include "Sensor.h"
 #include "Timehelper.h"
 
+#include "Frame_Config_Assessment.h"
 #include "Frame_Config_MeasurementStorage.h"
+#include "Frame_Config_Sensors.h"
 
 #include <gtest/gtest.h>
 
@@ -393,6 +395,33 @@ TEST_F(PagesHandlers, TheSensorLinkLeadsToTheSensorSettingsNode) {
     EXPECT_FALSE(form->Label_SensorQuestion1->Visible());
     EXPECT_FALSE(form->Label_SensorQuestion2->Visible());
     EXPECT_EQ(form->PageControl1->ActivePage(), form->TabSheet_Choice);
+}
+
+TEST_F(PagesHandlers, FrameSwitchesShowTheirControlsAndForgetTheMode) {
+    Click(21);
+    form->ChooseMeasurement(0);
+    TFrame_Config_Sensors* sensors = form->Frame_Config_Sensors;
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        form->ChooseMeasurement(0);
+        ASSERT_NE(form->currentMode, nullptr);
+        sensors->CheckBox_SensorAutomatic->SetChecked(on);
+        form->CheckBox_SensorAutomaticClick(sensors->CheckBox_SensorAutomatic);
+        EXPECT_EQ(sensors->Panel_Config_Sensors1->Visible(), on);
+        EXPECT_EQ(form->currentMode, nullptr);
+    }
+    TCheckBox* assessment = form->Frame_Config_Assessment->CheckBox_ConfigAssessment;
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        assessment->SetChecked(on);
+        form->CheckBox_ConfigAssessmentClick(assessment);
+        for (TControl* control :
+             {static_cast<TControl*>(form->Label_HealthEstimateTime),
+              static_cast<TControl*>(form->ComboBox_HealthEstimateTime),
+              static_cast<TControl*>(form->MaskEdit_ExposureTime),
+              static_cast<TControl*>(form->Label12)})
+            EXPECT_EQ(control->Visible(), on) << control->Name().ToUtf8();
+    }
 }
 
 TEST_F(PagesHandlers, PrintButtonsPrintTheModeWindowsReport) {
