@@ -3,7 +3,6 @@
 // and choosing a selectable mode sets the three channels up for it.
 #include "PellamMultiForm.h"
 
-#ifdef PELLAM_MULTI_FRAMES_BOUND
 #include "Frame_Config_Assessment.h"
 #include "Frame_Config_Instrument.h"
 #include "Frame_Config_MeasurementStorage.h"
@@ -11,7 +10,6 @@
 #include "Frame_Config_Report.h"
 #include "Frame_Config_Sensors.h"
 #include "Frame_Config_SiteName.h"
-#endif
 #include "MultiText.h"
 #include "PellamMultiChannel.h"
 
@@ -38,9 +36,39 @@ TTreeNode* PreviousInDisplayOrder(const TTreeNode* node) {
 }
 
 // Controls of frames that are not there are skipped.
-[[maybe_unused]] void ShowControl(TControl* control, bool visible) {
+void ShowControl(TControl* control, bool visible) {
     if (control != nullptr)
         control->SetVisible(visible);
+}
+
+// The report frame's two template trees, once the frame has them.
+template <class FrameT> void ShowReportTrees(FrameT* frame, bool first, bool second) {
+    if constexpr (requires { frame->ReportTree1->SetVisible(first); }) {
+        if (frame == nullptr)
+            return;
+        ShowControl(frame->ReportTree1, first);
+        ShowControl(frame->ReportTree2, second);
+    } else {
+        (void)frame, (void)first, (void)second;
+    }
+}
+
+// The building windows' note on the frequency range in the instrument frame;
+// with the DIN 4150-2 range fixed, its limit box goes to the first entry
+// and is locked.
+template <class FrameT>
+void ShowFrequencyNote(FrameT* frame, const UnicodeString& text, bool limitFree) {
+    if constexpr (requires { frame->Label20->SetCaption(text); frame->ComboBox_LimitFrequency; }) {
+        if (frame == nullptr || frame->Label20 == nullptr ||
+            frame->ComboBox_LimitFrequency == nullptr)
+            return;
+        frame->Label20->SetCaption(text);
+        if (!limitFree)
+            frame->ComboBox_LimitFrequency->SetItemIndex(0);
+        frame->ComboBox_LimitFrequency->SetEnabled(limitFree);
+    } else {
+        (void)frame, (void)text, (void)limitFree;
+    }
 }
 
 bool IsVdi3834Standard(int standard) {
@@ -155,10 +183,8 @@ void TForm_PellamMulti::TreeClick(TObject* /*Sender*/) {
     RefreshNodeText(node);
     ShowModeDescription(entry);
     ShowFrequencyRangeNote(entry);
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     if (Frame_Config_Assessment)
         Frame_Config_Assessment->SetVisible(false);
-#endif
     ShowSettingsFrames(entry);
 
     if (!IsVdi3834Standard(entry->standard)) {
@@ -190,7 +216,6 @@ void TForm_PellamMulti::TreeClick(TObject* /*Sender*/) {
                               static_cast<TControl*>(Label12),
                               static_cast<TControl*>(CheckBox_SequentialMeasurements)})
         control->SetVisible(false);
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     if (TFrame_Config_MemoChoice* memo = Frame_Config_MemoChoice)
         for (TControl* control : {static_cast<TControl*>(memo->Label_Day_2_To_6_Value),
                                   static_cast<TControl*>(memo->VrNumEdit_Day_2_To_6_Value),
@@ -198,14 +223,12 @@ void TForm_PellamMulti::TreeClick(TObject* /*Sender*/) {
                                   static_cast<TControl*>(memo->Label_Level_CivilWorksDay),
                                   static_cast<TControl*>(memo->VrNumEdit_Level_CivilWorksDay)})
             ShowControl(control, false);
-#endif
 
     SetAxisCaptions(entry, previous);
     PlaceStartDelay(entry);
 }
 
 void TForm_PellamMulti::ShowSettingsFrames(const MeasurementModeT* entry) {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     TFrame* frames[5] = {Frame_Config_Sensors, Frame_Config_Report, Frame_Config_Instrument,
                          Frame_Config_MeasurementStorage, Frame_Config_SiteName};
     if (entry->standard != 2) {
@@ -223,14 +246,8 @@ void TForm_PellamMulti::ShowSettingsFrames(const MeasurementModeT* entry) {
         ShowControl(frames[i], shown[i]);
     // The first report tree for its page and the first category, the
     // second for the other two categories.
-    if (Frame_Config_Report) {
-        ShowControl(Frame_Config_Report->ReportTree1, page == pageReport || entry->category == 1);
-        ShowControl(Frame_Config_Report->ReportTree2,
+    ShowReportTrees(Frame_Config_Report, page == pageReport || entry->category == 1,
                     entry->category == 2 || entry->category == 3);
-    }
-#else
-    (void)entry;
-#endif
 }
 
 void TForm_PellamMulti::PlaceStartDelay(const MeasurementModeT* entry) {
@@ -347,7 +364,8 @@ void TForm_PellamMulti::ChooseMeasurement(int /*unused*/) {
         Label_Result->SetCaption(result);
     }
 
-    const bool automatic = SensorAutomatic();
+    const bool automatic = Frame_Config_Sensors && Frame_Config_Sensors->CheckBox_SensorAutomatic &&
+                           Frame_Config_Sensors->CheckBox_SensorAutomatic->Checked();
     bool sensorMissing = false;
     if (automatic)
         for (int axis = 0; axis < 3; ++axis)
@@ -424,33 +442,23 @@ void TForm_PellamMulti::ShowModeDescription(MeasurementModeT* entry) {
                        MultiTr(entry->storedCount == 1 ? "Messung" : "Messungen") +
                        MultiTr(" im Messwertspeicher.");
     }
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     if (Frame_Config_MemoChoice && Frame_Config_MemoChoice->Memo_Choice)
-        Frame_Config_MemoChoice->Memo_Choice->Lines()->SetText(description);
-#endif
+        Frame_Config_MemoChoice->Memo_Choice->Lines.SetText(description);
     Label_ChoiceCommand->SetCaption(SwitchedOn ? MultiTr("Messung laeuft.")
                                                : entry->GetHintText());
 }
 
 void TForm_PellamMulti::ShowFrequencyRangeNote(const MeasurementModeT* /*entry*/) {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
-    if (Frame_Config_Instrument == nullptr)
-        return;
-    TLabel* note = Frame_Config_Instrument->Label20;
-    TComboBox* limit = Frame_Config_Instrument->ComboBox_LimitFrequency;
-    if (note == nullptr || limit == nullptr)
-        return;
-    if (IsDin4150Part2()) {
-        note->SetCaption(MultiTr("Die DIN 4150-2 enthaelt Angaben fuer die Beurteilung von "
-                                 "Erschuetterungen im Frequenzbereich von 1 Hz bis 80 Hz, die in "
-                                 "Gebaeuden auf Menschen einwirken."));
-        limit->SetItemIndex(0);
-        limit->SetEnabled(false);
-    } else if (IsDin4150Part3()) {
-        note->SetCaption(MultiTr("Die DIN4150-3 sieht gewoehnlich einen Frequenzbereich bis 80 "
-                                 "Hz vor. In bestimmten Faellen (Sprengungen) koennen aber auch "
-                                 "hoehere Frequenzen wichtig sein."));
-        limit->SetEnabled(true);
-    }
-#endif
+    if (IsDin4150Part2())
+        ShowFrequencyNote(Frame_Config_Instrument,
+                          MultiTr("Die DIN 4150-2 enthaelt Angaben fuer die Beurteilung von "
+                                  "Erschuetterungen im Frequenzbereich von 1 Hz bis 80 Hz, die in "
+                                  "Gebaeuden auf Menschen einwirken."),
+                          false);
+    else if (IsDin4150Part3())
+        ShowFrequencyNote(Frame_Config_Instrument,
+                          MultiTr("Die DIN4150-3 sieht gewoehnlich einen Frequenzbereich bis 80 "
+                                  "Hz vor. In bestimmten Faellen (Sprengungen) koennen aber auch "
+                                  "hoehere Frequenzen wichtig sein."),
+                          true);
 }

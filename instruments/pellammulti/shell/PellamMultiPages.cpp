@@ -6,12 +6,10 @@
 // that the next start chooses it again with the new setting.
 #include "PellamMultiForm.h"
 
-#ifdef PELLAM_MULTI_FRAMES_BOUND
 #include "Frame_Config_Assessment.h"
 #include "Frame_Config_MeasurementStorage.h"
 #include "Frame_Config_Report.h"
 #include "Frame_Config_Sensors.h"
-#endif
 #include "FrameOutputRvl.h"
 #include "MultiText.h"
 #include "PellamMultiChannel.h"
@@ -53,24 +51,18 @@ void Recommit(TWinControl* away, TWinControl* control) {
 } // namespace
 
 TEdit* TForm_PellamMulti::PatternEdit() const {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     if (Frame_Config_MeasurementStorage)
         return Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File;
-#endif
     return nullptr;
 }
 
 TComboBox* TForm_PellamMulti::SensorBox(int axis) const {
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     if (Frame_Config_Sensors && axis >= 0 && axis < 3) {
         TComboBox* boxes[3] = {Frame_Config_Sensors->ComboBox_XSensor,
                                Frame_Config_Sensors->ComboBox_YSensor,
                                Frame_Config_Sensors->ComboBox_ZSensor};
         return boxes[axis];
     }
-#else
-    (void)axis;
-#endif
     return nullptr;
 }
 
@@ -166,22 +158,18 @@ void TForm_PellamMulti::Label_SensorQuestion2MouseUp(TObject* /*Sender*/, TMouse
 
 void TForm_PellamMulti::CheckBox_SensorAutomaticClick(TObject* /*Sender*/) {
     ForgetCurrentMode();
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     TFrame_Config_Sensors* frame = Frame_Config_Sensors;
     if (frame && frame->Panel_Config_Sensors1 && frame->CheckBox_SensorAutomatic)
         frame->Panel_Config_Sensors1->SetVisible(frame->CheckBox_SensorAutomatic->Checked());
-#endif
 }
 
 void TForm_PellamMulti::ComboBox_SensorChange(TObject* /*Sender*/) {
     ForgetCurrentMode();
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     if (TFrame_Config_Sensors* frame = Frame_Config_Sensors) {
         TComboBox* boxes[3] = {frame->ComboBox_XSensor, frame->ComboBox_YSensor,
                                frame->ComboBox_ZSensor};
         MarkDuplicateChoices(boxes, 3);
     }
-#endif
 }
 
 void TForm_PellamMulti::MarkDuplicateChoices(TComboBox* const* boxes, int count) {
@@ -333,7 +321,6 @@ void TForm_PellamMulti::Button_ISO2Click(TObject* /*Sender*/) {
 
 void TForm_PellamMulti::CheckBox_ConfigAssessmentClick(TObject* /*Sender*/) {
     ForgetCurrentMode();
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     if (Frame_Config_Assessment == nullptr || Frame_Config_Assessment->CheckBox_ConfigAssessment == nullptr)
         return;
     const bool shown = Frame_Config_Assessment->CheckBox_ConfigAssessment->Checked();
@@ -341,17 +328,14 @@ void TForm_PellamMulti::CheckBox_ConfigAssessmentClick(TObject* /*Sender*/) {
     ComboBox_HealthEstimateTime->SetVisible(shown);
     MaskEdit_ExposureTime->SetVisible(shown);
     Label12->SetVisible(shown);
-#endif
 }
 
 // ---------------------------------------------------------------- printer
 
 void TForm_PellamMulti::Button_PrinterSettingsClick(TObject* /*Sender*/) {
     TLabel* label = nullptr;
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     if (Frame_Config_Report)
         label = Frame_Config_Report->Label_Printer;
-#endif
     ChooseReportPrinter(PrinterSetupDialog1, printer, label);
 }
 

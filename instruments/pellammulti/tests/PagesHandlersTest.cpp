@@ -9,9 +9,9 @@
 #include "Sensor.h"
 #include "Timehelper.h"
 
-#ifdef PELLAM_MULTI_FRAMES_BOUND
+#include "Frame_Config_Assessment.h"
 #include "Frame_Config_MeasurementStorage.h"
-#endif
+#include "Frame_Config_Sensors.h"
 
 #include <gtest/gtest.h>
 
@@ -304,7 +304,6 @@ TEST_F(PagesHandlers, NumberEditsCommitOnKeyAndRestoreOnDelete) {
     EXPECT_DOUBLE_EQ(edit->Value(), 1.25);
 }
 
-#ifdef PELLAM_MULTI_FRAMES_BOUND
 TEST_F(PagesHandlers, ANewStoragePatternRemembersAFolderWithResults) {
     TControl* edit = form->Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File;
     auto* text = dynamic_cast<VrStrEdit*>(edit);
@@ -343,7 +342,6 @@ TEST_F(PagesHandlers, EnterInTheStoragePatternLeavesNoLineBreak) {
     EXPECT_EQ(edit->Text(), "Halle_#");
 }
 
-#endif
 
 TEST_F(PagesHandlers, ModeNodeCaptionCountsStoredResultsAndMarksTheRun) {
     struct CaseT {
@@ -397,6 +395,33 @@ TEST_F(PagesHandlers, TheSensorLinkLeadsToTheSensorSettingsNode) {
     EXPECT_FALSE(form->Label_SensorQuestion1->Visible());
     EXPECT_FALSE(form->Label_SensorQuestion2->Visible());
     EXPECT_EQ(form->PageControl1->ActivePage(), form->TabSheet_Choice);
+}
+
+TEST_F(PagesHandlers, FrameSwitchesShowTheirControlsAndForgetTheMode) {
+    Click(21);
+    form->ChooseMeasurement(0);
+    TFrame_Config_Sensors* sensors = form->Frame_Config_Sensors;
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        form->ChooseMeasurement(0);
+        ASSERT_NE(form->currentMode, nullptr);
+        sensors->CheckBox_SensorAutomatic->SetChecked(on);
+        form->CheckBox_SensorAutomaticClick(sensors->CheckBox_SensorAutomatic);
+        EXPECT_EQ(sensors->Panel_Config_Sensors1->Visible(), on);
+        EXPECT_EQ(form->currentMode, nullptr);
+    }
+    TCheckBox* assessment = form->Frame_Config_Assessment->CheckBox_ConfigAssessment;
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        assessment->SetChecked(on);
+        form->CheckBox_ConfigAssessmentClick(assessment);
+        for (TControl* control :
+             {static_cast<TControl*>(form->Label_HealthEstimateTime),
+              static_cast<TControl*>(form->ComboBox_HealthEstimateTime),
+              static_cast<TControl*>(form->MaskEdit_ExposureTime),
+              static_cast<TControl*>(form->Label12)})
+            EXPECT_EQ(control->Visible(), on) << control->Name().ToUtf8();
+    }
 }
 
 TEST_F(PagesHandlers, PrintButtonsPrintTheModeWindowsReport) {

@@ -5,11 +5,9 @@
 
 #include "MultiText.h"
 
-#ifdef PELLAM_MULTI_FRAMES_BOUND
 #include "Frame_Config_MemoChoice.h"
 #include "Frame_Config_Report.h"
 #include "Frame_Config_Sensors.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -159,11 +157,9 @@ TEST(TreeModesClick, ASettingsNodeOpensItsFrameAndAModeBecomesSelected) {
     form->TreeView_Choice->FullExpand();
 
     ClickNode(form, NodeOfId(form->TreeView_Choice, 4));
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     EXPECT_TRUE(form->Frame_Config_Sensors->Visible());
     EXPECT_FALSE(form->Frame_Config_MemoChoice->Visible());
     EXPECT_FALSE(form->Frame_Config_Report->Visible());
-#endif
     // A settings page is no mode: the selection stays.
     EXPECT_EQ(form->selectedMode->id, 9);
     EXPECT_FALSE(form->VrNumEdit_DelayStart->Visible());
@@ -174,12 +170,11 @@ TEST(TreeModesClick, ASettingsNodeOpensItsFrameAndAModeBecomesSelected) {
     EXPECT_EQ(form->selectedMode, mode);
     EXPECT_EQ(form->shownMode, mode);
     EXPECT_EQ(form->currentMode, nullptr);
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     EXPECT_TRUE(form->Frame_Config_MemoChoice->Visible());
     EXPECT_FALSE(form->Frame_Config_Sensors->Visible());
-    EXPECT_EQ(form->Frame_Config_MemoChoice->Memo_Choice->Lines()->Text().Trim(),
-              mode->GetDescription().Trim());
-#endif
+    TStringList description;
+    description.SetText(mode->GetDescription());
+    EXPECT_EQ(form->Frame_Config_MemoChoice->Memo_Choice->Lines.Text(), description.Text());
     EXPECT_EQ(form->Label_Choice->Caption(), mode->GetStandardText());
     EXPECT_EQ(form->Label_ChoiceCommand->Caption(), mode->GetHintText());
     EXPECT_TRUE(form->MaskEdit_Duration->Visible());
@@ -207,13 +202,11 @@ TEST(TreeModesClick, StoredResultsAppearInTheDescription) {
     EntryOf(node)->storedCount = 2;
     ClickNode(form, node);
     EXPECT_EQ(node->Text(), EntryOf(node)->placeText + " (2)");
-#ifdef PELLAM_MULTI_FRAMES_BOUND
-    const UnicodeString memo = form->Frame_Config_MemoChoice->Memo_Choice->Lines()->Text();
+    const UnicodeString memo = form->Frame_Config_MemoChoice->Memo_Choice->Lines.Text();
     EXPECT_NE(memo.Pos("2" + MultiTr(" derartige ") + MultiTr("Messungen") +
                        MultiTr(" im Messwertspeicher.")),
               0)
         << memo.ToUtf8();
-#endif
 }
 
 // ---------------------------------------------------------------- choice
@@ -308,14 +301,12 @@ TEST_F(TreeModesChoice, PowerButtonAndCommandFollowTheChoice) {
     EXPECT_EQ(form->Label_Command->Caption(),
               MultiTr("Positionieren Sie den Sensor und starten Sie dann die Messung."));
 
-#ifdef PELLAM_MULTI_FRAMES_BOUND
     // Automatic assignment with no sensor named for the axes.
     form->Frame_Config_Sensors->CheckBox_SensorAutomatic->SetChecked(true);
     Choose(21);
     EXPECT_FALSE(form->VrPowerButton1->Enabled());
     EXPECT_EQ(form->Label_Command->Caption(),
               MultiTr("Fuer die gewaehlte Messung fehlen Sensoren."));
-#endif
 }
 
 TEST_F(TreeModesChoice, NothingChangesWhileMeasuring) {
