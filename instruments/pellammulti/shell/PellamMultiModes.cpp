@@ -426,7 +426,7 @@ void TForm_PellamMulti::ShowModeDescription(MeasurementModeT* entry) {
     }
 #ifdef PELLAM_MULTI_FRAMES_BOUND
     if (Frame_Config_MemoChoice && Frame_Config_MemoChoice->Memo_Choice)
-        Frame_Config_MemoChoice->Memo_Choice->Lines()->SetText(description);
+        Frame_Config_MemoChoice->Memo_Choice->SetText(description);
 #endif
     Label_ChoiceCommand->SetCaption(SwitchedOn ? MultiTr("Messung laeuft.")
                                                : entry->GetHintText());

@@ -177,8 +177,10 @@ TEST(TreeModesClick, ASettingsNodeOpensItsFrameAndAModeBecomesSelected) {
 #ifdef PELLAM_MULTI_FRAMES_BOUND
     EXPECT_TRUE(form->Frame_Config_MemoChoice->Visible());
     EXPECT_FALSE(form->Frame_Config_Sensors->Visible());
-    EXPECT_EQ(form->Frame_Config_MemoChoice->Memo_Choice->Lines()->Text().Trim(),
-              mode->GetDescription().Trim());
+    // The description's lines, whatever line ends it uses.
+    TStringList described;
+    described.SetText(mode->GetDescription());
+    EXPECT_EQ(form->Frame_Config_MemoChoice->Memo_Choice->Lines.Text(), described.Text());
 #endif
     EXPECT_EQ(form->Label_Choice->Caption(), mode->GetStandardText());
     EXPECT_EQ(form->Label_ChoiceCommand->Caption(), mode->GetHintText());
@@ -208,7 +210,7 @@ TEST(TreeModesClick, StoredResultsAppearInTheDescription) {
     ClickNode(form, node);
     EXPECT_EQ(node->Text(), EntryOf(node)->placeText + " (2)");
 #ifdef PELLAM_MULTI_FRAMES_BOUND
-    const UnicodeString memo = form->Frame_Config_MemoChoice->Memo_Choice->Lines()->Text();
+    const UnicodeString memo = form->Frame_Config_MemoChoice->Memo_Choice->Text();
     EXPECT_NE(memo.Pos("2" + MultiTr(" derartige ") + MultiTr("Messungen") +
                        MultiTr(" im Messwertspeicher.")),
               0)
