@@ -174,4 +174,43 @@ TEST(FrameWindow, SiteNamesAndSensorChoicesComeBackInANewWindow) {
     EXPECT_EQ(form->Frame_Config_Sensors->ComboBox_ZSensor->ItemIndex(), 1);
 }
 
+TEST(FrameWindow, FramesHandTheirEventsToTheWindow) {
+    ShellRig rig({.type = 160, .inputs = 4});
+    TForm_PellamMulti* form = rig.form;
+
+    // The automatic sensor assignment shows the assignment rows.
+    TFrame_Config_Sensors& sensors = *form->Frame_Config_Sensors;
+    sensors.CheckBox_SensorAutomatic->Click();
+    EXPECT_TRUE(sensors.Panel_Config_Sensors1->Visible());
+    sensors.CheckBox_SensorAutomatic->Click();
+    EXPECT_FALSE(sensors.Panel_Config_Sensors1->Visible());
+
+    // One sensor chosen for two axes marks both boxes.
+    sensors.ComboBox_XSensor->UserSelect(1);
+    sensors.ComboBox_YSensor->UserSelect(2);
+    sensors.ComboBox_ZSensor->UserSelect(1);
+    EXPECT_EQ(sensors.ComboBox_XSensor->Color(), clYellow);
+    EXPECT_EQ(sensors.ComboBox_ZSensor->Color(), clYellow);
+    EXPECT_NE(sensors.ComboBox_YSensor->Color(), clYellow);
+
+    // The preliminary assessment shows the daily exposure time.
+    TCheckBox& assess = *form->Frame_Config_Assessment->CheckBox_ConfigAssessment;
+    assess.Click();
+    EXPECT_FALSE(form->ComboBox_HealthEstimateTime->Visible());
+    EXPECT_FALSE(form->MaskEdit_ExposureTime->Visible());
+    assess.Click();
+    EXPECT_TRUE(form->ComboBox_HealthEstimateTime->Visible());
+    EXPECT_TRUE(form->MaskEdit_ExposureTime->Visible());
+
+    // Entering a number edit of the mode-choice frame keeps its value in
+    // the window, which puts it back for an unreadable entry.
+    VAzNumEdit& limit = *form->Frame_Config_MemoChoice->VrNumEdit_Limit;
+    limit.SetValue(2.5);
+    limit.UserEnter();
+    EXPECT_DOUBLE_EQ(form->savedEditValue, 2.5);
+    limit.UserTypes("-");
+    limit.UserExit();
+    EXPECT_DOUBLE_EQ(limit.Value(), 2.5);
+}
+
 } // namespace
