@@ -1,6 +1,25 @@
 #include "Frame_Config_Instrument.h"
 
+#include "Frame_Config_Read.h"
 #include "PellamMultiForm.h"
+
+#include "Inihelper.h"
+#include "Vr.h"
+
+#include <cmath>
+
+namespace {
+
+TLabel* PlaceInstrumentText(TFrame_Config_Instrument* frame, const char* name, int top, int height,
+                            const char* caption) {
+    auto* label = PlaceControl<TLabel>(frame, frame->Panel_Config_Instrument, name, 8, top, 249,
+                                       height, caption);
+    label->SetAutoSize(false);
+    label->WordWrap = true;
+    return label;
+}
+
+} // namespace
 
 TFrame_Config_Instrument::TFrame_Config_Instrument(TComponent* AOwner) : TFrame(AOwner) {
     window = dynamic_cast<TForm_PellamMulti*>(AOwner);
@@ -10,4 +29,48 @@ TFrame_Config_Instrument::TFrame_Config_Instrument(TComponent* AOwner) : TFrame(
     Panel_Config_Instrument->SetCaption("");
     Panel_Config_Instrument->BevelOuter = bvLowered;
     Panel_Config_Instrument->SetAlign(alClient);
+    Label20 =
+        PlaceInstrumentText(this, "Label20", 8, 40,
+                            "Die DIN4150 sieht gewöhnlich einen Frequenzbereich bis 80Hz vor. "
+                            "In bestimmten Fällen (Sprengungen) können aber auch höhere "
+                            "Frequenzen wichtig sein.");
+    Label18 = PlaceInstrumentText(this, "Label18", 56, 16, "Grenzfrequenz des Messgerätes");
+    ComboBox_LimitFrequency = PlaceControl<TComboBox>(this, Panel_Config_Instrument,
+                                                      "ComboBox_LimitFrequency", 8, 74, 100, 21);
+    ComboBox_LimitFrequency->SetStyle(csDropDownList);
+    ComboBox_LimitFrequency->Items()->Add("  80 Hz");
+    ComboBox_LimitFrequency->Items()->Add("315 Hz");
+    ComboBox_LimitFrequency->SetItemIndex(-1);
+    Label3 =
+        PlaceInstrumentText(this, "Label3", 104, 52,
+                            "Die DIN4150-3:2016 erlaubt ein alternatives Auswerteverfahren zur "
+                            "Frequenzbewertung bei Messung kurzzeitiger Erschütterungen am "
+                            "Fundament. (DIN 4150-3:2016 Anhang B)");
+    CheckBox_FIR2016 = PlaceControl<TCheckBox>(this, Panel_Config_Instrument, "CheckBox_FIR2016", 8,
+                                               158, 249, 17, "Alternative Bewertung  verwenden");
+    Label1 = PlaceInstrumentText(this, "Label1", 184, 16, "Untere Grenzfrequenz");
+    CheckBox_HP = PlaceControl<TCheckBox>(this, Panel_Config_Instrument, "CheckBox_HP", 8, 200, 249,
+                                          17, "Eigene Grenzfrequenz verwenden");
+    Label2 = PlaceControl<TLabel>(this, Panel_Config_Instrument, "Label2", 8, 224, 140, 13,
+                                  "Abweichende Grenzfrequenz");
+    VrNumEdit_HP =
+        PlaceControl<VAzNumEdit>(this, Panel_Config_Instrument, "VrNumEdit_HP", 150, 220, 50, 21);
+    VrNumEdit_HP->SetDecimals(1);
+    VrNumEdit_HP->SetupValues(50, 0.8, 0.1);
+    Label4 = PlaceControl<TLabel>(this, Panel_Config_Instrument, "Label4", 204, 224, 20, 13, "Hz");
+    Label_HPWarning = PlaceInstrumentText(
+        this, "Label_HPWarning", 246, 32,
+        "Messungen mit von 0,8 Hz abweichender Grenzfrequenz entsprechen nicht DIN4150!");
+    Label_HPWarning->Font().Style << fsBold;
+    Label_HPWarning->Font().Color = clRed;
+}
+
+void TFrame_Config_Instrument::SetConfiguration(ConfigIOT& config) {
+    multi_frames::ReadItemIndex(config, "FrequencyLimit", ComboBox_LimitFrequency);
+    multi_frames::ReadCheckBox(config, "AlternativeHP", CheckBox_HP);
+    multi_frames::ReadNumberEdit(config, "FrequencyHP", VrNumEdit_HP);
+    // Written as the number 0 or 1.
+    const double fir = config.Read("FIR2016", CheckBox_FIR2016->Checked() ? 1.0 : 0.0);
+    if (fir == 0.0 || fir == 1.0)
+        CheckBox_FIR2016->SetChecked(fir == 1.0);
 }

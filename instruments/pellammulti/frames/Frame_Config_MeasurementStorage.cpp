@@ -1,6 +1,9 @@
 #include "Frame_Config_MeasurementStorage.h"
 
+#include "Frame_Config_Read.h"
 #include "PellamMultiForm.h"
+
+#include "Inihelper.h"
 
 #include "Vr.h"
 
@@ -23,4 +26,12 @@ TFrame_Config_MeasurementStorage::TFrame_Config_MeasurementStorage(TComponent* A
     VrNumEdit_IntervalConstant = PlaceControl<VAzNumEdit>(
         this, Panel_Config_MeasurementStorage, "VrNumEdit_IntervalConstant", 180, 118, 60, 21);
     VrNumEdit_IntervalConstant->SetupValues(99, 60, 3);
+    ComboBox_AnalyseData = PlaceControl<TComboBox>(this, Panel_Config_MeasurementStorage,
+                                                   "ComboBox_AnalyseData", 8, 180, 249, 21);
+    ComboBox_AnalyseData->SetStyle(csDropDownList);
+}
+
+void TFrame_Config_MeasurementStorage::SetConfiguration(ConfigIOT& config) {
+    VrStrEdit_Autosave_File->SetText(config.Read("Protocol_File", VrStrEdit_Autosave_File->Text()));
+    multi_frames::ReadItemIndex(config, "RawDataSavingLevel", ComboBox_AnalyseData);
 }

@@ -2,6 +2,11 @@
 
 #include "PellamMultiForm.h"
 
+#include "Printers.h"
+#include "ReportTree.h"
+
+#include <utility>
+
 TFrame_Config_Report::TFrame_Config_Report(TComponent* AOwner) : TFrame(AOwner) {
     window = dynamic_cast<TForm_PellamMulti*>(AOwner);
     SetBounds(0, 0, 265, 385);
@@ -9,7 +14,34 @@ TFrame_Config_Report::TFrame_Config_Report(TComponent* AOwner) : TFrame(AOwner) 
     Panel_Config_Report->SetCaption("");
     Panel_Config_Report->BevelOuter = bvLowered;
     Panel_Config_Report->SetAlign(alClient);
-    Label_Printer = PlaceControl<TLabel>(this, Panel_Config_Report, "Label_Printer", 8, 340, 249,
+    Panel_Config_Printer =
+        PlaceControl<TPanel>(this, Panel_Config_Report, "Panel_Config_Printer", 1, 320, 263, 64);
+    Panel_Config_Printer->SetCaption("");
+    Panel_Config_Printer->BevelOuter = bvNone;
+    Panel_Config_Printer->SetAlign(alBottom);
+    Label_UsePrinter = PlaceControl<TLabel>(this, Panel_Config_Printer, "Label_UsePrinter", 8, 4,
+                                            249, 13, "Diesen Drucker verwenden:");
+    Label_Printer = PlaceControl<TLabel>(this, Panel_Config_Printer, "Label_Printer", 8, 22, 249,
                                          13, "Drucker");
     Label_Printer->Font().Color = clNavy;
+    // Both trees fill the same place; the mode tree shows one at a time.
+    for (auto [tree, name] :
+         {std::pair{&ReportTree1, "ReportTree1"}, std::pair{&ReportTree2, "ReportTree2"}}) {
+        *tree = PlaceControl<TReportTree>(this, Panel_Config_Report, name, 1, 1, 263, 319);
+        (*tree)->SetAlign(alClient);
+    }
+}
+
+void TFrame_Config_Report::SetConfiguration(ConfigIOT& config) {
+    for (TReportTree* tree : {ReportTree1, ReportTree2}) {
+        tree->SetReportConfig(config);
+        tree->ExpandReports();
+        if (tree->VerifyReportConfig() != 0)
+            tree->DeleteReports();
+    }
+}
+
+void TFrame_Config_Report::ShowPrinterName(TPrinter* printer) {
+    if (printer != nullptr && printer->Printers().Count() > 0)
+        Label_Printer->SetCaption(printer->DeviceName());
 }

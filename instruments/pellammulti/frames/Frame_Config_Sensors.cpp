@@ -4,6 +4,7 @@
 #include "PellamMultiForm.h"
 
 #include "Inihelper.h"
+#include "Sensor.h"
 
 TFrame_Config_Sensors::TFrame_Config_Sensors(TComponent* AOwner) : TFrame(AOwner) {
     window = dynamic_cast<TForm_PellamMulti*>(AOwner);
@@ -85,6 +86,22 @@ void TFrame_Config_Sensors::SetConfiguration(ConfigIOT& config) {
         // A missing key keeps the box's choice.
         const UnicodeString text = config.Read(keys[axis], box->Text());
         multi_frames::SelectItemWithText(box, text);
+    }
+}
+
+void TFrame_Config_Sensors::FillSensorBoxes(const std::vector<Sensor*>* sensors) {
+    for (int axis = 0; axis < 3; ++axis) {
+        TComboBox* box = SensorBox(axis);
+        const UnicodeString kept = box->Items()->Count() > 0 ? box->Text() : UnicodeString();
+        box->Items()->Clear();
+        if (sensors != nullptr)
+            for (const Sensor* sensor : *sensors) {
+                const UnicodeString description =
+                    sensor != nullptr ? sensor->GetDescription() : UnicodeString();
+                if (!description.IsEmpty())
+                    box->Items()->Add(description);
+            }
+        multi_frames::SelectItemWithText(box, kept);
     }
 }
 

@@ -5,6 +5,12 @@
 // keeps what the control shows.
 #include "PellamMultiForm.h"
 
+#include "Frame_Config_Instrument.h"
+#include "Frame_Config_MeasurementStorage.h"
+#include "Frame_Config_Report.h"
+#include "Frame_Config_Sensors.h"
+#include "Frame_Config_SiteName.h"
+
 #include "InstrumentChannel.h"
 #include "Inihelper.h"
 #include "OutputGeneric.h"

@@ -5,6 +5,8 @@
 // instrument base's notifications, which go on to the channels.
 #include "PellamMultiForm.h"
 
+#include "Frame_Config_Sensors.h"
+
 #include "Formathelper.h"
 #include "InstrumentChannel.h"
 #include "InstrumentFormParts.h"
