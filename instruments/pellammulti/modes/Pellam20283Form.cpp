@@ -28,6 +28,6 @@ TForm_Pellam20283::~TForm_Pellam20283() {
 }
 
 int TForm_Pellam20283::InitMode(int) {
-    InitShipMode(kShip20283Modes, &CSVFormatT::BuildLayoutShipVariant);
+    InitShipMode(kShip20283Modes);
     return 0;
 }

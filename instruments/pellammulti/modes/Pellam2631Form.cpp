@@ -44,10 +44,9 @@ int TForm_Pellam2631::InitMode(int type) {
     StringGrid_Storage->ColWidths[2] = StringGrid_Storage->ColWidths[2] + 5;
     StringGrid_Storage->ColWidths[3] = StringGrid_Storage->ColWidths[3] + 5;
     MaskEdit_Duration->SetText("00:03:47");
-    CSVFormatT::BuildLayout2631(storageCsvFormat, 0);
+    BuildStorageLayout();
     LoadHistory();
     Frame_Config_MeasurementStorage->ArrangeControls();
-    StringGrid_Memo_Storage->ScrollBars = ssVertical;
     StringGrid_Memo_Storage->SetRowCount(5);
     for (int c = 1; c <= 3; ++c)
         StringGrid_Memo_Storage->ColWidths[c] = StringGrid_Memo_Storage->ColWidths[c] - 4;
@@ -57,7 +56,7 @@ int TForm_Pellam2631::InitMode(int type) {
     Label_Info_FileName->SetCaption("");
     SetUpAnalysePage(Traits.lowestFrequency);
     evaluationTree.SetInstrumentType(type);
-    ShowMarkedExposureState("");
+    PrintMarkedExposure("");
     return 0;
 }
 
@@ -65,12 +64,12 @@ void TForm_Pellam2631::FillWindowResultFields(ResultT& result) {
     // The seat-over-floor mode carries its warning threshold (a fraction of
     // the limit) and its limit; every other mode neither.
     if (result.mode && result.mode->place == 7) {
-        result.warningThreshold = static_cast<double>(GetPlantValue(2));
-        result.limitValue = static_cast<double>(GetPlantValue(3));
+        result.warningThreshold = static_cast<double>(GetLimitValue(2));
+        result.limitValue = static_cast<double>(GetLimitValue(3));
     } else {
         result.warningThreshold = 0;
         result.limitValue = 0;
     }
-    result.mtvvTime = AxisChannels[0]->RunningRmsTimeConstant();
+    result.mtvvTime = AxisChannels[0]->TimeConstant;
     result.exposureTime = healthEstimateSeconds;
 }

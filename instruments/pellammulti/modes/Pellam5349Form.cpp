@@ -32,10 +32,10 @@ int TForm_Pellam5349::InitMode(int type) {
     HideStorageNoteGrid();
     ShowTriaxialSensorHint();
     evaluationTree.SetInstrumentType(type);
-    ShowMarkedExposureState("");
+    PrintMarkedExposure("");
     SetAxisStorageHeaders();
     StringGrid_Memo_Storage3->SetVisible(false);
-    CSVFormatT::BuildLayout5349(storageCsvFormat, 0);
+    BuildStorageLayout();
     LoadHistory();
     Frame_Config_MeasurementStorage->ArrangeControls();
     TabSheet_Analyze->SetTabVisible(false);

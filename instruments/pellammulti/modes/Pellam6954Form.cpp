@@ -26,6 +26,6 @@ TForm_Pellam6954::~TForm_Pellam6954() {
 }
 
 int TForm_Pellam6954::InitMode(int) {
-    InitShipMode(kShip6954Modes, &CSVFormatT::BuildLayoutShip);
+    InitShipMode(kShip6954Modes);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "PellamModeLayout.h"
+#include "PellamVibrationChannel.h"
 #include "PellamMultiForm.h"
 #include "StdCtrls.h"
 
@@ -59,11 +60,9 @@ public:
     TBevel* Bevel_Analyze_2 = nullptr;
     TBevel* Bevel_Analyze_3 = nullptr;
     TBevel* Bevel_Analyze_4 = nullptr;
-    // Report group of the evaluation page (whole-body and hand-arm windows).
+    // Report group of the evaluation page (whole-body and hand-arm windows):
+    // it holds the common window's report label, choice and print button.
     TGroupBox* GroupBox_Report_Evaluation = nullptr;
-    TLabel* Label_UseReport = nullptr;
-    TComboBox* ComboBox_ReportTree2 = nullptr;
-    TBitBtn* BitBtn_Print_Evaluation = nullptr;
 
     // ---- state ----
     const ModeWindowTraitsT Traits;
@@ -87,15 +86,17 @@ public:
     int EventSpectrumLength = 0;
     UnicodeString ShownSpectrumPath;
     UnicodeString EventSpectrumPath;
+    // What the channels read of the window for their spectrum display.
+    PellamSpectrumSettingsT SpectrumSettings;
 
-    bool IsSpectrumType() const { return InstrumentType() == Traits.spectrumType; }
+    bool IsSpectrumType() const { return TypeNumber == Traits.spectrumType; }
 
     // ---- overrides ----
     void Localize() override;
-    int GetCompanyLabelYear() override { return Traits.companyLabelYear; }
-    void UpdateIntervalDisplay() override;
+    int GetCopyrightStartYear() override { return Traits.companyLabelYear; }
+    void OnMeasuringCycle() override;
     int PrepareMeasurement() override;
-    int TransferStorageFolder() override;
+    int FinishMeasurement() override;
     bool TransferResult() override;
 
     // Redraw the spectra and peak tables of chart 1 or 2 of all three axes.
@@ -134,10 +135,23 @@ public:
     void WriteEventSpectrumFile() {}
     void AutoScaleChart1Amplitude(int) {}
     void AutoScaleChart2Amplitude(int) {}
+    void PrintReport() override {}
+
+    // ---- storage services kept by the storage code: history list, saving
+    // and the storage grid ----
+    void LoadHistory() {}
+    void SaveHistory() {}
+    void AddToHistory(const UnicodeString&, int) {}
+    void CopyEventFiles() {}
+    void Button_ProtocolClick(TObject*) {}
+    void SelectLastStorageRow() {}
+    bool DataFolderCreated = false;
+    bool DataFolderChosen = false;
+    bool StorageBusy = false;
 
 protected:
     // The first steps of every window's destructor, while the window is
-    // still whole: closing flag, history saved, a running measurement ended.
+    // still whole: history saved, a running measurement ended.
     void CloseModeWindow();
 
     // Shared steps of the windows' mode set-up.
@@ -153,14 +167,23 @@ protected:
     // "X(m/s²)", "Y(m/s²)", "Z(m/s²)" over the storage grid's value columns.
     void SetAxisStorageHeaders();
     // The whole mode set-up of the two ship windows.
-    void InitShipMode(const ModeTreeRowT* rows, bool (*buildLayout)(CSVFormatT&, int));
-    // Adds the report group to the evaluation page.
+    void InitShipMode(const ModeTreeRowT* rows);
+    // The window's storage layout, variant 0, in the common window's layout.
+    void BuildStorageLayout() {
+        if (storageCsvFormat)
+            BuildCsvLayout(*storageCsvFormat, 0);
+    }
+    // Gathers the evaluation page's report controls in a group at its foot.
     void BuildEvaluationReportGroup();
 
     // Window-specific fields of a result before it is stored.
     virtual void FillWindowResultFields(ResultT&) {}
 
 private:
+    // Hands the wait, the seconds counted and the peak percentages to the
+    // channels' view of the window.
+    void SyncSpectrumSettings();
+    void ClearPeakLists(ChannelT& channel);
     // Counts one acquisition cycle; true when a whole second is complete.
     bool CountSecond();
     void BuildAnalysePage();

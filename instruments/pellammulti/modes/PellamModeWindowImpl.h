@@ -58,6 +58,20 @@ TForm_PellamModeT<ChannelT>::TForm_PellamModeT(TComponent* AOwner, int type,
       FreqAxisConstraints2(5, grid_1_2_5, 0, traits.frequencyLimit, 1, traits.frequencyLimit),
       AmplAxisConstraints2(5, grid_1_2_4_5_8, 0, 1000, 0.1, 1000) {
     SpectrumWaitSeconds = traits.averagingSeconds;
+    SpectrumSettings.upperFrequency = traits.frequencyLimit;
+    SpectrumSettings.freqConstraints[0] = &FreqAxisConstraints1;
+    SpectrumSettings.freqConstraints[1] = &FreqAxisConstraints2;
+    SpectrumSettings.amplConstraints[0] = &AmplAxisConstraints1;
+    SpectrumSettings.amplConstraints[1] = &AmplAxisConstraints2;
+    SpectrumSettings.autoScaleContext = this;
+    SpectrumSettings.autoScaleChart = [](void* context, int chart, int axis) {
+        auto* window = static_cast<TForm_PellamModeT*>(context);
+        if (chart == 1)
+            window->AutoScaleChart1Amplitude(axis);
+        else
+            window->AutoScaleChart2Amplitude(axis);
+    };
+    SyncSpectrumSettings();
     BuildAnalysePage();
     for (int i = 0; i < 3; ++i) {
         AxisChannels[i] = new ChannelT(this);
@@ -70,6 +84,7 @@ TForm_PellamModeT<ChannelT>::TForm_PellamModeT(TComponent* AOwner, int type,
         channel.AxisColour = ModeAxisColour(i);
         channel.SeriesColour = ModeSeriesColour(i);
         BindChannelControls(channel, i + 1);
+        channel.SpectrumSettings = &SpectrumSettings;
         channel.SetupDisplay();
     }
     TrackBar_PeakCutProz->SetPosition(5);
@@ -86,9 +101,8 @@ TForm_PellamModeT<ChannelT>::TForm_PellamModeT(TComponent* AOwner, int type,
 template <class ChannelT> TForm_PellamModeT<ChannelT>::~TForm_PellamModeT() = default;
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::CloseModeWindow() {
-    closing = true;
     SaveHistory();
-    if (IsSwitchedOn())
+    if (SwitchedOn)
         SwitchOff();
 }
 
@@ -215,14 +229,17 @@ void TForm_PellamModeT<ChannelT>::BindChannelControls(ChannelT& channel, int n) 
     bind(channel.Label_NoChannelData1, "Label_NoChannelData1" + k);
     bind(channel.Label_NoChannelData2, "Label_NoChannelData2" + k);
     bind(channel.TabSheet_Signal, "TabSheet_Signal_" + axis);
-    bind(channel.Panel1_fUp, "Panel1_fUpK" + axis);
-    bind(channel.Panel2_fUp, "Panel2_fUpK" + axis);
-    bind(channel.Panel1_AUp, "Panel1_AUpK" + axis);
-    bind(channel.Panel2_AUp, "Panel2_AUpK" + axis);
-    bind(channel.Panel1_fDown, "Panel1_fDownK" + axis);
-    bind(channel.Panel2_fDown, "Panel2_fDownK" + axis);
-    bind(channel.Panel1_ADown, "Panel1_ADownK" + axis);
-    bind(channel.Panel2_ADown, "Panel2_ADownK" + axis);
+    // The sort-arrow panels, for a channel class that keeps them.
+    if constexpr (requires { channel.Panel1_fUp; }) {
+        bind(channel.Panel1_fUp, "Panel1_fUpK" + axis);
+        bind(channel.Panel2_fUp, "Panel2_fUpK" + axis);
+        bind(channel.Panel1_AUp, "Panel1_AUpK" + axis);
+        bind(channel.Panel2_AUp, "Panel2_AUpK" + axis);
+        bind(channel.Panel1_fDown, "Panel1_fDownK" + axis);
+        bind(channel.Panel2_fDown, "Panel2_fDownK" + axis);
+        bind(channel.Panel1_ADown, "Panel1_ADownK" + axis);
+        bind(channel.Panel2_ADown, "Panel2_ADownK" + axis);
+    }
 }
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::Localize() {
@@ -297,8 +314,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::SetAxisStorageHeader
 }
 
 template <class ChannelT>
-void TForm_PellamModeT<ChannelT>::InitShipMode(const ModeTreeRowT* rows,
-                                               bool (*buildLayout)(CSVFormatT&, int)) {
+void TForm_PellamModeT<ChannelT>::InitShipMode(const ModeTreeRowT* rows) {
     BuildModeTree(rows, 0);
     HideExtraValueBars();
     TabSheet_Evaluation->SetTabVisible(false);
@@ -308,7 +324,7 @@ void TForm_PellamModeT<ChannelT>::InitShipMode(const ModeTreeRowT* rows,
     Label_Value->SetLeft(Label_Value->Left() - 15);
     Label_Unit->SetLeft(Label_Unit->Left() - 15);
     MaskEdit_Duration->SetText("00:01:00");
-    buildLayout(storageCsvFormat, 0);
+    BuildStorageLayout();
     LoadHistory();
     Frame_Config_MeasurementStorage->ArrangeControls();
     StringGrid_Storage->ColWidths[0] = StringGrid_Storage->ColWidths[0] - 35;
@@ -321,21 +337,42 @@ void TForm_PellamModeT<ChannelT>::InitShipMode(const ModeTreeRowT* rows,
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::BuildEvaluationReportGroup() {
     GroupBox_Report_Evaluation = PlaceControl<TGroupBox>(
-        this, TabSheet_Evaluation, "GroupBox_Report_Evaluation", 0, 0,
-        TabSheet_Evaluation->ClientWidth(), 40);
+        this, TabSheet_Evaluation, "GroupBox_Report_Evaluation", 0,
+        TabSheet_Evaluation->ClientHeight() - 40, TabSheet_Evaluation->ClientWidth(), 40);
     GroupBox_Report_Evaluation->SetAlign(alBottom);
-    Label_UseReport = PlaceControl<TLabel>(this, GroupBox_Report_Evaluation, "Label_UseReport", 8,
-                                           16, 300, 13, "Bericht für ...");
-    ComboBox_ReportTree2 = PlaceControl<TComboBox>(this, GroupBox_Report_Evaluation,
-                                                   "ComboBox_ReportTree2", 312, 12, 170, 21);
-    ComboBox_ReportTree2->Style = csDropDownList;
-    BitBtn_Print_Evaluation = PlaceControl<TBitBtn>(this, GroupBox_Report_Evaluation,
-                                                    "BitBtn_Print_Evaluation", 488, 10, 90, 25,
-                                                    "Drucken");
-    BitBtn_Print_Evaluation->OnClick = [this](TObject* s) { Button_PrintClick(s); };
+    if (Label_UseReport) {
+        Label_UseReport->SetParent(GroupBox_Report_Evaluation);
+        Label_UseReport->SetBounds(8, 17, 290, 16);
+        Label_UseReport->SetCaption("Bericht für ...");
+    }
+    if (ComboBox_ReportTree2) {
+        ComboBox_ReportTree2->SetParent(GroupBox_Report_Evaluation);
+        ComboBox_ReportTree2->SetBounds(302, 13, 180, 21);
+    }
+    if (BitBtn_Print_Evaluation) {
+        BitBtn_Print_Evaluation->SetParent(GroupBox_Report_Evaluation);
+        BitBtn_Print_Evaluation->SetBounds(488, 11, 90, 25);
+    }
 }
 
 // ----------------------------------------------------------- measurement run
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::SyncSpectrumSettings() {
+    SpectrumSettings.waitSeconds = SpectrumWaitSeconds;
+    SpectrumSettings.secondsSinceStart = SpectrumWaitCount;
+    SpectrumSettings.peakCutPercent = PeakCutProz;
+    SpectrumSettings.peakLowLimitPercent = PeakLowLimit;
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::ClearPeakLists(ChannelT& channel) {
+    for (int p = 0; p < PeakSlots; ++p) {
+        channel.PeakBins1[p] = channel.PeakBins2[p] = -1;
+        channel.PeakAmplitudes1[p] = channel.PeakAmplitudes2[p] = -1.0f;
+        channel.PeakFrequencies1[p] = channel.PeakFrequencies2[p] = -1.0f;
+        channel.PeakAmplitudeRanks1[p] = channel.PeakAmplitudeRanks2[p] = -1;
+        channel.PeakFrequencyRanks1[p] = channel.PeakFrequencyRanks2[p] = -1;
+    }
+}
 
 template <class ChannelT> int TForm_PellamModeT<ChannelT>::PrepareMeasurement() {
     if (!IsSpectrumType())
@@ -346,6 +383,7 @@ template <class ChannelT> int TForm_PellamModeT<ChannelT>::PrepareMeasurement() 
     SpectrumWaitCount = 0;
     SpectrumWaitSeconds = Traits.averagingSeconds;
     SpectrumTicksLeft = static_cast<int>(FrameRate);
+    SyncSpectrumSettings();
     for (ChannelT* channel : AxisChannels) {
         channel->SpectrumLines1 = 0;
         channel->SpectrumLines2 = 0;
@@ -353,7 +391,7 @@ template <class ChannelT> int TForm_PellamModeT<ChannelT>::PrepareMeasurement() 
         channel->TabSheet_Signal->SetTabVisible(false);
         channel->Label_NoChannelData1->SetVisible(true);
         channel->Label_NoChannelData2->SetVisible(true);
-        channel->ClearPeakLists();
+        ClearPeakLists(*channel);
     }
     PageControl_Analyze->SetActivePage(TabSheet_Signal_1);
     Label_Info_FileName->SetCaption("");
@@ -361,7 +399,7 @@ template <class ChannelT> int TForm_PellamModeT<ChannelT>::PrepareMeasurement() 
     return 0;
 }
 
-template <class ChannelT> int TForm_PellamModeT<ChannelT>::TransferStorageFolder() {
+template <class ChannelT> int TForm_PellamModeT<ChannelT>::FinishMeasurement() {
     if (IsSpectrumType()) {
         const bool shown = SpectrumWaitCount > SpectrumWaitSeconds;
         if (shown && (!Traits.spectrumFileNeedsPath || !EventSpectrumPath.IsEmpty())) {
@@ -393,7 +431,7 @@ template <class ChannelT> int TForm_PellamModeT<ChannelT>::TransferStorageFolder
     // start that never got going) nothing was measured.
     const bool measured = startDelayCountdown <= 0 && startDelayCountdown > -1;
     if (!measured) {
-        mode_window::RemoveEmptyFolder(dataFolder);
+        mode_window::RemoveEmptyFolder(storageFolder);
     } else {
         if (IsSpectrumType())
             CopyEventFiles();
@@ -415,12 +453,12 @@ template <class ChannelT> bool TForm_PellamModeT<ChannelT>::CountSecond() {
     return true;
 }
 
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::UpdateIntervalDisplay() {
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::OnMeasuringCycle() {
     if (!IsSpectrumType())
         return;
     bool ready = true;
     for (ChannelT* channel : AxisChannels)
-        if (channel->IsActive() && !(channel->SpectrumReady1 && channel->SpectrumReady2))
+        if (channel->IsAxisActive() && !(channel->SpectrumReady1 && channel->SpectrumReady2))
             ready = false;
     for (ChannelT* channel : AxisChannels) {
         channel->SpectrumReady1 = false;
@@ -434,19 +472,20 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::UpdateIntervalDispla
         if (SpectrumWaitCount == 0) {
             const bool unweightedOnly = currentMode && currentMode->assessment == 8;
             for (ChannelT* channel : AxisChannels) {
-                const bool active = channel->IsActive();
+                const bool active = channel->IsAxisActive();
                 channel->Label_WaitComment1->SetVisible(active);
                 channel->Label_WaitComment2->SetVisible(active && !unweightedOnly);
             }
         }
         const int remaining = static_cast<int>(std::trunc(SpectrumWaitSeconds - SpectrumWaitCount));
         ++SpectrumWaitCount;
+        SyncSpectrumSettings();
         const UnicodeString caption =
             MultiTr("Bitte warten Sie. Anzeige erfolgt in ") +
             UnicodeString(std::to_string(remaining).c_str()) + " " +
             MultiTr(remaining == 1 ? "Sekunde" : "Sekunden");
         for (ChannelT* channel : AxisChannels) {
-            if (!channel->IsActive())
+            if (!channel->IsAxisActive())
                 continue;
             channel->Label_WaitComment1->SetCaption(caption);
             channel->Label_WaitComment2->SetCaption(caption);
@@ -460,6 +499,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::UpdateIntervalDispla
             channel->Label_WaitComment2->SetVisible(false);
         }
         ++SpectrumWaitCount;
+        SyncSpectrumSettings();
     } else if (PageControl1->ActivePage() == TabSheet_Analyze) {
         RefreshChart1Spectra();
         RefreshChart2Spectra();
@@ -477,7 +517,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::RefreshChart2Spectra
     for (int i = 0; i < 3; ++i) {
         ChannelT* channel = AxisChannels[i];
         const int weighting = currentMode->weightType[i];
-        if ((weighting != fwUnweighted && weighting != fwAxisOff) || !IsSwitchedOn()) {
+        if ((weighting != fwUnweighted && weighting != fwAxisOff) || !SwitchedOn) {
             channel->UpdateSpectrum(2);
         } else {
             channel->Label_NoChannelData2->SetCaption(
@@ -498,12 +538,12 @@ template <class ChannelT> bool TForm_PellamModeT<ChannelT>::TransferResult() {
     static const char* const axisNames[] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
         ChannelT* channel = AxisChannels[i];
-        result.value[i] = channel->Value();
-        result.crestFactor[i] = channel->CrestFactor();
-        result.mtvv[i] = channel->Mtvv();
-        result.vdv[i] = channel->Vdv();
+        result.value[i] = channel->ResultValues[0];
+        result.crestFactor[i] = channel->ResultValues[1];
+        result.mtvv[i] = channel->ResultValues[2];
+        result.vdv[i] = channel->ResultValues[3];
         if (mode->axisMask & (1u << i)) {
-            VAZInput* input = channel->Input();
+            VAZInput* input = channel->EngineInput();
             if (!input) {
                 // A measured axis without an input gives no result; say which
                 // axis, so that the user does not take the old caption for a
@@ -511,7 +551,7 @@ template <class ChannelT> bool TForm_PellamModeT<ChannelT>::TransferResult() {
                 Label_Command->SetCaption(
                     Format(MultiTr("Die Messwerte wurden nicht uebertragen: die Achse %s hat "
                                    "keinen Eingang."),
-                           {UnicodeString(axisNames[i])}));
+                           UnicodeString(axisNames[i])));
                 return false;
             }
             result.sensor[i] = input->GetSensorDescr();
