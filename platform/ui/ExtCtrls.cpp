@@ -1,5 +1,6 @@
 #include "ExtCtrls.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -121,6 +122,61 @@ TSplitter::TSplitter(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetBounds(0, 0, 3, 100);
     SetAlign(alLeft);
     Cursor = crHSplit;
+}
+
+TControl* TSplitter::ResizedControl() const {
+    TWinControl* parent = Parent();
+    if (!parent || Align() == alNone || Align() == alClient)
+        return nullptr;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (c == this || !c->Visible() || c->Align() != Align())
+            continue;
+        const bool touches =
+            (Align() == alTop && c->Top() + c->Height() == Top()) ||
+            (Align() == alBottom && c->Top() == Top() + Height()) ||
+            (Align() == alLeft && c->Left() + c->Width() == Left()) ||
+            (Align() == alRight && c->Left() == Left() + Width());
+        if (touches)
+            return c;
+    }
+    return nullptr;
+}
+
+bool TSplitter::UserDrag(int delta) {
+    TControl* control = ResizedControl();
+    if (!control || !Enabled())
+        return false;
+    TWinControl* parent = Parent();
+    const bool vertical = Align() == alTop || Align() == alBottom;
+    const int size = vertical ? control->Height() : control->Width();
+    // The room left by the other controls on the splitter's two sides.
+    long long room = (vertical ? parent->ClientHeight() : parent->ClientWidth()) - MinSize;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (!c->Visible())
+            continue;
+        if (vertical && (c->Align() == alTop || c->Align() == alBottom))
+            room -= c->Height();
+        else if (!vertical && (c->Align() == alLeft || c->Align() == alRight))
+            room -= c->Width();
+    }
+    room += size;
+    const long long wanted =
+        static_cast<long long>(size) + (Align() == alTop || Align() == alLeft ? delta : -delta);
+    int newSize = static_cast<int>(std::max<long long>(std::min(wanted, room), MinSize));
+    bool accept = true;
+    if (OnCanResize && !Destroying())
+        OnCanResize(this, newSize, accept);
+    if (!accept || newSize < 0)
+        return false;
+    if (vertical)
+        control->SetHeight(newSize);
+    else
+        control->SetWidth(newSize);
+    parent->Realign();
+    Fire(OnMoved);
+    return true;
 }
 
 void TSplitter::Paint(TCanvas& canvas) {

@@ -81,6 +81,12 @@ public:
 
 enum TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
 
+// Asked before a splitter resizes its control: NewSize is the control's
+// new height (top or bottom splitter) or width; the handler may change it or
+// refuse.
+using TCanResizeEvent = std::function<void(TObject* Sender, int& NewSize, bool& Accept)>;
+
+// A bar that resizes the control aligned on the same side just before it.
 class TSplitter : public TGraphicControl {
 public:
     explicit TSplitter(TComponent* AOwner);
@@ -88,7 +94,17 @@ public:
     int MinSize = 30;
     TResizeStyle ResizeStyle = rsPattern;
     TNotifyEvent OnMoved;
+    TCanResizeEvent OnCanResize;
     void Paint(TCanvas& canvas) override;
+
+    // The control the splitter resizes: the shown one with the same
+    // alignment whose edge touches the splitter; nullptr when none.
+    TControl* ResizedControl() const;
+    // A user drags the splitter by delta pixels (down or right positive).
+    // The new size is kept between MinSize and the room the parent leaves
+    // (less MinSize), then OnCanResize is asked; when accepted, the control
+    // takes the size and OnMoved runs. Returns whether it was resized.
+    bool UserDrag(int delta);
 };
 
 class TScrollBox : public TWinControl {

@@ -1,10 +1,12 @@
 #include "TreeList.h"
 
+#include "ImgList.h"
 #include "SysUtils.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <regex>
 
 // ------------------------------------------------------------------ TcxValue
 
@@ -220,6 +222,30 @@ UnicodeString TcxTreeListColumn::ColorName(TColor color) {
     return name;
 }
 
+bool TcxEditProperties::AcceptText(const UnicodeString& text, UnicodeString& accepted) const {
+    UnicodeString t = text;
+    if (Editor == ekText && MaxLength > 0 && t.Length() > MaxLength)
+        t = t.SubString(1, MaxLength);
+    if (Editor == ekCombo && std::find(Items.begin(), Items.end(), t) != Items.end()) {
+        accepted = t;
+        return true;
+    }
+    if (!EditMask.IsEmpty()) {
+        try {
+            const std::regex mask(EditMask.ToUtf8());
+            if (!std::regex_match(t.ToUtf8(), mask))
+                return false;
+        } catch (const std::regex_error&) {
+            // A mask that is no expression admits nothing.
+            return false;
+        }
+    } else if (Editor == ekCombo) {
+        return false;
+    }
+    accepted = t;
+    return true;
+}
+
 double TcxEditProperties::Clamp(double value) const {
     if (!Limited)
         return value;
@@ -274,8 +300,49 @@ UnicodeString TcxTreeListColumn::DisplayText(TcxTreeListNode* node) {
 
 // ----------------------------------------------------------- TcxTreeListNode
 
+std::vector<std::unique_ptr<TcxTreeListNode>>& TcxTreeListNode::Siblings() const {
+    return parent_ ? parent_->children_ : tree_->nodes_;
+}
+
 int TcxTreeListNode::Index() const {
-    return tree_->IndexOf(this);
+    const auto& rows = Siblings();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].get() == this)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TcxTreeListNode::Level() const {
+    int level = 0;
+    for (const TcxTreeListNode* p = parent_; p; p = p->parent_)
+        ++level;
+    return level;
+}
+
+TcxTreeListNode* TcxTreeListNode::Items(int index) const {
+    return index >= 0 && index < Count() ? children_[static_cast<std::size_t>(index)].get()
+                                         : nullptr;
+}
+
+TcxTreeListNode* TcxTreeListNode::getFirstChild() const {
+    return children_.empty() ? nullptr : children_.front().get();
+}
+
+TcxTreeListNode* TcxTreeListNode::getLastChild() const {
+    return children_.empty() ? nullptr : children_.back().get();
+}
+
+TcxTreeListNode* TcxTreeListNode::AddChild() {
+    return tree_->AddChild(this);
+}
+
+TcxTreeListNode* TcxTreeListNode::GetNext() const {
+    if (TcxTreeListNode* child = getFirstChild())
+        return child;
+    for (const TcxTreeListNode* n = this; n; n = n->parent_)
+        if (TcxTreeListNode* next = n->GetNextSibling())
+            return next;
+    return nullptr;
 }
 
 TcxValue TcxTreeListNode::Values(int index) const {
@@ -311,16 +378,24 @@ void TcxTreeListNode::SetFocused(bool focused) {
 
 TcxTreeListNode* TcxTreeListNode::GetPrevSibling() const {
     const int i = Index();
-    return i > 0 ? tree_->Items(i - 1) : nullptr;
+    return i > 0 ? Siblings()[static_cast<std::size_t>(i - 1)].get() : nullptr;
 }
 
 TcxTreeListNode* TcxTreeListNode::GetNextSibling() const {
+    const auto& rows = Siblings();
     const int i = Index();
-    return i >= 0 ? tree_->Items(i + 1) : nullptr;
+    return i >= 0 && i + 1 < static_cast<int>(rows.size())
+               ? rows[static_cast<std::size_t>(i + 1)].get()
+               : nullptr;
 }
 
 void TcxTreeListNode::Delete() {
     tree_->Delete(this);
+}
+
+void TcxTreeListNode::DeleteChildren() {
+    while (TcxTreeListNode* child = getLastChild())
+        tree_->Delete(child);
 }
 
 // --------------------------------------------------------------- TcxTreeList
@@ -380,25 +455,72 @@ int TcxTreeList::IndexOf(const TcxTreeListNode* node) const {
     return -1;
 }
 
+bool TcxTreeList::RowsContain(const std::vector<std::unique_ptr<TcxTreeListNode>>& rows,
+                              const TcxTreeListNode* node) {
+    for (const auto& row : rows)
+        if (row.get() == node || RowsContain(row->children_, node))
+            return true;
+    return false;
+}
+
+bool TcxTreeList::Contains(const TcxTreeListNode* node) const {
+    return node && RowsContain(nodes_, node);
+}
+
 TcxTreeListNode* TcxTreeList::Add() {
-    nodes_.push_back(std::unique_ptr<TcxTreeListNode>(new TcxTreeListNode(this)));
+    nodes_.push_back(std::unique_ptr<TcxTreeListNode>(new TcxTreeListNode(this, nullptr)));
     Invalidate();
     return nodes_.back().get();
 }
 
+TcxTreeListNode* TcxTreeList::AddChild(TcxTreeListNode* parent) {
+    if (!parent)
+        return Add();
+    if (!Contains(parent))
+        return nullptr;
+    parent->children_.push_back(
+        std::unique_ptr<TcxTreeListNode>(new TcxTreeListNode(this, parent)));
+    Invalidate();
+    return parent->children_.back().get();
+}
+
+void TcxTreeList::NotifyDeletion(TcxTreeListNode* node) {
+    for (const auto& child : node->children_)
+        NotifyDeletion(child.get());
+    if (OnDeletion && !Destroying())
+        OnDeletion(this, node);
+}
+
 void TcxTreeList::Delete(TcxTreeListNode* node) {
-    const int i = IndexOf(node);
-    if (i < 0)
+    if (!Contains(node))
         return;
-    if (focused_ == node) {
+    bool focusInside = false;
+    for (const TcxTreeListNode* f = focused_; f; f = f->parent_)
+        focusInside = focusInside || f == node;
+    if (focusInside) {
         CancelEdit();
-        // The focus moves to the next row, or the previous at the end.
-        TcxTreeListNode* next = Items(i + 1) ? Items(i + 1) : Items(i - 1);
+        // The focus moves to the next sibling, the previous one, or the parent.
+        TcxTreeListNode* next = node->GetNextSibling();
+        if (!next)
+            next = node->GetPrevSibling();
+        if (!next)
+            next = node->parent_;
         focused_ = next;
         FocusedNodeChanged();
         Fire(OnFocusedNodeChanged);
+        // The handler may have deleted the row itself.
+        if (!Contains(node))
+            return;
     }
-    nodes_.erase(nodes_.begin() + i);
+    // Out of the table before the handlers run, so that nothing reaches a
+    // half-deleted row through the list.
+    auto& rows = node->Siblings();
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [node](const auto& row) { return row.get() == node; });
+    std::unique_ptr<TcxTreeListNode> gone = std::move(*it);
+    rows.erase(it);
+    NotifyDeletion(gone.get());
+    gone.reset();
     Invalidate();
 }
 
@@ -406,11 +528,15 @@ void TcxTreeList::Clear() {
     CancelEdit();
     const bool hadFocus = focused_ != nullptr;
     focused_ = nullptr;
-    nodes_.clear();
+    std::vector<std::unique_ptr<TcxTreeListNode>> gone;
+    gone.swap(nodes_);
     if (hadFocus) {
         FocusedNodeChanged();
         Fire(OnFocusedNodeChanged);
     }
+    for (const auto& row : gone)
+        NotifyDeletion(row.get());
+    gone.clear();
     Invalidate();
 }
 
@@ -433,16 +559,7 @@ void TcxTreeList::Sort() {
     // A handler that changes values while sorted runs does not sort again.
     if (!column || sorting_ || updateCount_ > 0)
         return;
-    const int index = column->index_;
-    std::stable_sort(nodes_.begin(), nodes_.end(), [index](const auto& a, const auto& b) {
-        const TcxValue va = a->Values(index);
-        const TcxValue vb = b->Values(index);
-        if (va.IsNull() || vb.IsNull())
-            return va.IsNull() && !vb.IsNull();
-        if (va.IsNumber() && vb.IsNumber())
-            return va.AsFloat() < vb.AsFloat();
-        return va.AsString() < vb.AsString();
-    });
+    SortLevel(nodes_, column->index_);
     sorting_ = true;
     try {
         Fire(OnSorted);
@@ -454,8 +571,23 @@ void TcxTreeList::Sort() {
     Invalidate();
 }
 
+void TcxTreeList::SortLevel(std::vector<std::unique_ptr<TcxTreeListNode>>& rows, int index) {
+    // Child rows sort among their siblings.
+    std::stable_sort(rows.begin(), rows.end(), [index](const auto& a, const auto& b) {
+        const TcxValue va = a->Values(index);
+        const TcxValue vb = b->Values(index);
+        if (va.IsNull() || vb.IsNull())
+            return va.IsNull() && !vb.IsNull();
+        if (va.IsNumber() && vb.IsNumber())
+            return va.AsFloat() < vb.AsFloat();
+        return va.AsString() < vb.AsString();
+    });
+    for (const auto& row : rows)
+        SortLevel(row->children_, index);
+}
+
 void TcxTreeList::SetFocusedNode(TcxTreeListNode* node) {
-    if (node && IndexOf(node) < 0)
+    if (node && !Contains(node))
         return;
     if (node == focused_)
         return;
@@ -526,11 +658,14 @@ void TcxTreeList::HideEditor() {
         throw;
     }
     const bool changed = editChanged_;
-    const bool sortColumn = focusedColumn_ && focusedColumn_ == SortedColumn();
+    TcxTreeListColumn* column = focusedColumn_;
+    const bool sortColumn = column && column == SortedColumn();
     editing_ = false;
     editChanged_ = false;
     if (changed && sortColumn)
         Sort();
+    if (OnEdited && !Destroying())
+        OnEdited(this, column);
 }
 
 void TcxTreeList::CancelEdit() {
@@ -541,6 +676,15 @@ void TcxTreeList::CancelEdit() {
 
 bool TcxTreeList::EnterValue(const TcxValue& value) {
     TcxValue v = value;
+    if (editProperties_.Editor != ekColumn) {
+        UnicodeString text;
+        if (!editProperties_.AcceptText(value.AsString(), text))
+            return false;
+        editValue_ = text;
+        editPosted_ = false;
+        editChanged_ = true;
+        return true;
+    }
     switch (focusedColumn_->Kind) {
     case ckSpinFloat: {
         const double d = value.AsFloat();
@@ -604,7 +748,7 @@ bool TcxTreeList::EnterValue(const TcxValue& value) {
 
 bool TcxTreeList::UserEdit(TcxTreeListNode* node, TcxTreeListColumn* column,
                            const TcxValue& value) {
-    if (!node || IndexOf(node) < 0 || !column || column->tree_ != this)
+    if (!Contains(node) || !column || column->tree_ != this)
         return false;
     SetFocusedNode(node);
     SetFocusedColumn(column);
@@ -632,7 +776,7 @@ bool TcxTreeList::UserToggle(TcxTreeListNode* node, TcxTreeListColumn* column) {
 
 bool TcxTreeList::UserClickButton(TcxTreeListNode* node, TcxTreeListColumn* column,
                                   int buttonIndex) {
-    if (!node || IndexOf(node) < 0 || !column || column->tree_ != this ||
+    if (!Contains(node) || !column || column->tree_ != this ||
         column->Kind != ckButtons || buttonIndex < 0 || buttonIndex >= column->ButtonCount ||
         !Enabled())
         return false;
@@ -691,24 +835,146 @@ int TcxTreeList::RawColumnLeft(const TcxTreeListColumn* column) const {
     return -1;
 }
 
+std::vector<TcxTreeListNode*> TcxTreeList::ShownNodes() const {
+    std::vector<TcxTreeListNode*> shown;
+    // A hidden row hides the rows below it.
+    auto walk = [&shown](auto& self, const std::vector<std::unique_ptr<TcxTreeListNode>>& rows)
+        -> void {
+        for (const auto& row : rows)
+            if (row->Visible) {
+                shown.push_back(row.get());
+                self(self, row->children_);
+            }
+    };
+    walk(walk, nodes_);
+    return shown;
+}
+
 TRect TcxTreeList::CellRect(TcxTreeListNode* node, TcxTreeListColumn* column) const {
-    if (IndexOf(node) < 0 || !node->Visible || !column || column->tree_ != this ||
-        !column->IsShown())
+    if (!node || !column || column->tree_ != this || !column->IsShown())
         return TRect{};
     // Hidden rows above take no place.
-    int row = 0;
-    for (const auto& n : nodes_) {
-        if (n.get() == node)
-            break;
-        if (n->Visible)
-            ++row;
-    }
+    const auto shown = ShownNodes();
+    const auto it = std::find(shown.begin(), shown.end(), node);
+    if (it == shown.end())
+        return TRect{};
+    const int row = static_cast<int>(it - shown.begin());
     const int left = ColumnLeft(column);
     const int top = 2 * HeaderHeight + row * RowHeight;
     return TRect{left, top, left + ColumnWidth(column), top + RowHeight};
 }
 
+const TcxTreeListColumn* TcxTreeList::FirstShownColumn() const {
+    for (const auto& band : bands_)
+        for (const auto& c : columns_)
+            if (c->band_ == band.get() && c->IsShown())
+                return c.get();
+    return nullptr;
+}
+
+int TcxTreeList::NodeStateIndex(TcxTreeListNode* node) const {
+    if (!StateImages || !Contains(node))
+        return -1;
+    int index = node->StateIndex;
+    if (OnGetNodeImageIndex && !Destroying())
+        OnGetNodeImageIndex(const_cast<TcxTreeList*>(this), node, tlitStateIndex, index);
+    return index;
+}
+
+int TcxTreeList::ContentIndent(TcxTreeListNode* node, int stateIndex) const {
+    int indent = node->Level() * std::max(Indent, 0);
+    if (StateImages && stateIndex >= 0)
+        indent += StateImages->Width;
+    return indent;
+}
+
+TcxTreeListHitTest TcxTreeList::HitTest(int x, int y) const {
+    TcxTreeListHitTest hit;
+    const int top = 2 * HeaderHeight;
+    if (x < 0 || y < top || x >= ClientWidth() || y >= ClientHeight() || RowHeight <= 0)
+        return hit;
+    const auto shown = ShownNodes();
+    const std::size_t row = static_cast<std::size_t>((y - top) / RowHeight);
+    if (row >= shown.size())
+        return hit;
+    hit.HitNode = shown[row];
+    for (const auto& c : columns_) {
+        const int left = ColumnLeft(c.get());
+        if (left >= 0 && x >= left && x < left + ColumnWidth(c.get())) {
+            hit.HitColumn = c.get();
+            break;
+        }
+    }
+    if (hit.HitColumn && hit.HitColumn == FirstShownColumn()) {
+        const int stateIndex = NodeStateIndex(hit.HitNode);
+        if (stateIndex >= 0) {
+            const int right = ColumnLeft(hit.HitColumn) + ContentIndent(hit.HitNode, stateIndex);
+            hit.HitAtStateImage = x >= right - StateImages->Width && x < right;
+        }
+    }
+    return hit;
+}
+
+void TcxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if ((button == mbLeft || button == mbRight) && Enabled() && !Destroying()) {
+        const TcxTreeListHitTest hit = HitTest(x, y);
+        if (hit.HitNode) {
+            SetFocusedNode(hit.HitNode);
+            if (hit.HitColumn && FocusedNode() == hit.HitNode)
+                SetFocusedColumn(hit.HitColumn);
+        }
+    }
+    TCustomControl::MouseDown(button, shift, x, y);
+}
+
+void TcxTreeList::UserClickAt(int x, int y) {
+    if (!Enabled() || Destroying())
+        return;
+    MouseDown(mbLeft, TShiftState{}, x, y);
+    MouseUp(mbLeft, TShiftState{}, x, y);
+    Click();
+}
+
+bool TcxTreeList::UserDragNode(TcxTreeListNode* node, TControl* target, int x, int y) {
+    if (DragMode != dmAutomatic || !Enabled() || Destroying())
+        return false;
+    const auto shown = ShownNodes();
+    if (std::find(shown.begin(), shown.end(), node) == shown.end())
+        return false;
+    SetFocusedNode(node);
+    if (FocusedNode() != node)
+        return false;
+    return DragTo(target, x, y);
+}
+
 namespace {
+
+// Tree lines from the parent's level to the row, and the marker of a state
+// image just before the content.
+void TreeListPaintIndentLines(TCanvas& canvas, const TRect& cell, const TRect& content,
+                              int level, int indent, int imageWidth) {
+    const TPen pen = canvas.Pen;
+    canvas.Pen.Color = clGray;
+    const int mid = (cell.Top + cell.Bottom) / 2;
+    if (level > 0) {
+        const int x = cell.Left + (level - 1) * indent + indent / 2;
+        canvas.MoveTo(x, cell.Top);
+        canvas.LineTo(x, mid);
+        canvas.LineTo(std::min(cell.Left + level * indent, content.Left), mid);
+    }
+    if (imageWidth > 0) {
+        const int right = content.Left - 2;
+        const int s = std::min(imageWidth - 4, cell.Height() - 6);
+        if (s > 0) {
+            const TBrush brush = canvas.Brush;
+            canvas.Brush.Color = clYellow;
+            canvas.Pen.Color = clMaroon;
+            canvas.Rectangle(right - s, mid - s / 2, right, mid - s / 2 + s);
+            canvas.Brush = brush;
+        }
+    }
+    canvas.Pen = pen;
+}
 
 void PaintHeader(TCanvas& canvas, const TRect& r, const UnicodeString& caption) {
     canvas.Brush.Color = clBtnFace;
@@ -747,14 +1013,19 @@ void TcxTreeList::Paint(TCanvas& canvas) {
                     c->Caption);
     }
 
-    for (const auto& node : nodes_) {
-        if (!node->Visible)
-            continue;
+    const TcxTreeListColumn* first = FirstShownColumn();
+    const auto shown = ShownNodes();
+    for (std::size_t rowIndex = 0; rowIndex < shown.size(); ++rowIndex) {
+        TcxTreeListNode* const row = shown[rowIndex];
+        const int stateIndex = NodeStateIndex(row);
         for (const auto& c : columns_) {
             if (!c->IsShown())
                 continue;
-            const TRect r = CellRect(node.get(), c.get());
-            const bool focusedCell = node.get() == focused_ && c.get() == focusedColumn_;
+            const int cellLeft = ColumnLeft(c.get());
+            const int cellTop = 2 * HeaderHeight + static_cast<int>(rowIndex) * RowHeight;
+            const TRect cell{cellLeft, cellTop, cellLeft + ColumnWidth(c.get()),
+                             cellTop + RowHeight};
+            const bool focusedCell = row == focused_ && c.get() == focusedColumn_;
             canvas.Font = Font();
             canvas.Font.Color = c->ContentTextColor();
             canvas.Brush.Style = bsSolid;
@@ -763,12 +1034,19 @@ void TcxTreeList::Paint(TCanvas& canvas) {
                 canvas.Font.Color = clHighlightText;
             bool done = false;
             if (OnCustomDrawDataCell)
-                OnCustomDrawDataCell(this, canvas, node.get(), c.get(), r, done);
+                OnCustomDrawDataCell(this, canvas, row, c.get(), cell, done);
             if (done)
                 continue;
             canvas.Pen.Color = clSilver;
-            canvas.Rectangle(r);
-            const int value = node->Values(c->index_).AsInteger();
+            canvas.Rectangle(cell);
+            // The first column holds the row's indentation and state image.
+            TRect r = cell;
+            if (c.get() == first) {
+                r.Left = std::min(r.Right, r.Left + ContentIndent(row, stateIndex));
+                TreeListPaintIndentLines(canvas, cell, r, row->Level(), std::max(Indent, 0),
+                                         StateImages && stateIndex >= 0 ? StateImages->Width : 0);
+            }
+            const int value = row->Values(c->index_).AsInteger();
             switch (c->Kind) {
             case ckCheckBox: {
                 const int s = std::min(13, RowHeight - 4);
@@ -794,7 +1072,7 @@ void TcxTreeList::Paint(TCanvas& canvas) {
                 break;
             case ckColorCombo: {
                 // Swatch, then the name when there is one.
-                const UnicodeString name = c->DisplayText(node.get());
+                const UnicodeString name = c->DisplayText(row);
                 const int right = name.IsEmpty() ? r.Right - 3
                                                  : std::min(r.Right - 3, r.Left + 3 + RowHeight);
                 canvas.Brush.Color = static_cast<TColor>(value);
@@ -818,7 +1096,7 @@ void TcxTreeList::Paint(TCanvas& canvas) {
                 break;
             default: {
                 canvas.Brush.Style = bsClear;
-                const UnicodeString text = c->DisplayText(node.get());
+                const UnicodeString text = c->DisplayText(row);
                 int x = r.Left + 2;
                 if (c->Alignment != taLeftJustify) {
                     const int free = r.Width() - 4 - canvas.TextWidth(text);

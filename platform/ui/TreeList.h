@@ -1,7 +1,9 @@
-// A tree list as the analyzers use it: a flat table of nodes under column
-// bands, with typed columns (text, float or integer spin, check box, colour,
+// A tree list as the analyzers use it: a table of nodes under column bands,
+// with typed columns (text, float or integer spin, check box, colour,
 // buttons, fixed text list), one value per column in each node, ascending
 // sorting by one column, a focused node and column, and a cell editor.
+// Nodes may have child nodes; every row is shown (there is no collapsing),
+// a child below its parent and indented by its level in the first column.
 //
 // Values set from code are stored as given. A user's edit (UserEdit) goes
 // through the editor: OnEditing may refuse it, spin columns clamp the value
@@ -20,6 +22,8 @@
 #include <memory>
 #include <variant>
 #include <vector>
+
+class TCustomImageList;
 
 class TcxTreeList;
 class TcxTreeListNode;
@@ -85,10 +89,30 @@ private:
     int index_ = 0;
 };
 
+// The editor of one cell: the column's own (after its Kind), a text
+// editor or a combo box of texts.
+enum TcxEditorKind { ekColumn, ekText, ekCombo };
+
 // Editor properties of one cell, as the column's OnGetEditingProperties
 // leaves them (starting from the column's own).
 struct TcxEditProperties {
     bool ReadOnly = false;
+    // A handler may give the cell an editor of its own; the value entered
+    // is then stored as text.
+    TcxEditorKind Editor = ekColumn;
+    // Combo: the texts offered. A typed text outside them is taken when
+    // EditMask is set and the whole text matches it.
+    std::vector<UnicodeString> Items;
+    // A regular expression (ECMAScript) the whole entered text must match:
+    // text editors refuse a text that does not, combo boxes accept it only
+    // when it is one of Items. Empty: no mask.
+    UnicodeString EditMask;
+    // Text editor: at most this many characters are taken (0: no limit).
+    int MaxLength = 0;
+    // Accepts an entered text for an editor of its own (Editor != ekColumn):
+    // the text as stored, or false.
+    bool AcceptText(const UnicodeString& text, UnicodeString& accepted) const;
+
     // Spin editors: the limits of the value entered (the column's at
     // first). Limited says whether they apply, so that a handler may set
     // 0..0 as a real range.
@@ -201,12 +225,28 @@ private:
     TcxSortOrder sortOrder_ = soNone;
 };
 
-// One row. Owned by the tree list; Delete frees it.
+// One row. Owned by the tree list (a top-level row) or by its parent row;
+// Delete frees it with its child rows.
 class TcxTreeListNode {
 public:
     TcxTreeList* TreeList() const { return tree_; }
-    // Position in table order.
+    // Position among its siblings (for a top-level row: in table order).
     int Index() const;
+    // The parent row; nullptr for a top-level row (the list's Root()).
+    TcxTreeListNode* Parent() const { return parent_; }
+    // 0 for a top-level row, 1 for its children, and so on.
+    int Level() const;
+    // Child rows, in order.
+    int Count() const { return static_cast<int>(children_.size()); }
+    bool HasChildren() const { return !children_.empty(); }
+    TcxTreeListNode* Items(int index) const;
+    TcxTreeListNode* getFirstChild() const;
+    TcxTreeListNode* getLastChild() const;
+    // Appends a child row with empty values.
+    TcxTreeListNode* AddChild();
+    // The next row in display order: the first child, else the next
+    // sibling of the row or of the nearest ancestor that has one.
+    TcxTreeListNode* GetNext() const;
 
     // Value of the column with this value index (empty outside the columns).
     TcxValue Values(int index) const;
@@ -221,19 +261,38 @@ public:
     void MakeVisible() {}
     TcxTreeListNode* GetPrevSibling() const;
     TcxTreeListNode* GetNextSibling() const;
-    // Removes the row from the table and frees it.
+    // Removes the row with its child rows from the table and frees them.
     void Delete();
+    void DeleteChildren();
 
     void* Data = nullptr;
-    // A hidden row keeps its values but takes no place in the drawn grid.
+    // A hidden row keeps its values but takes no place in the drawn grid,
+    // and neither do its child rows.
     bool Visible = true;
+    // The state image of the row (-1: none); OnGetNodeImageIndex may change it.
+    int StateIndex = -1;
 
 private:
     friend class TcxTreeList;
-    explicit TcxTreeListNode(TcxTreeList* tree) : tree_(tree) {}
+    TcxTreeListNode(TcxTreeList* tree, TcxTreeListNode* parent) : tree_(tree), parent_(parent) {}
+    std::vector<std::unique_ptr<TcxTreeListNode>>& Siblings() const;
     TcxTreeList* tree_;
+    TcxTreeListNode* parent_;
+    std::vector<std::unique_ptr<TcxTreeListNode>> children_;
     std::vector<TcxValue> values_;
 };
+
+// What lies under a point of the list (control coordinates).
+struct TcxTreeListHitTest {
+    // The row under the point, or nullptr (header, below the last row).
+    TcxTreeListNode* HitNode = nullptr;
+    // The column under the point, or nullptr (right of the last column).
+    TcxTreeListColumn* HitColumn = nullptr;
+    // On the row's state image.
+    bool HitAtStateImage = false;
+};
+
+enum TcxTreeListImageIndexType { tlitImageIndex, tlitSelectedIndex, tlitStateIndex };
 
 using TcxEditingEvent =
     std::function<void(TcxTreeList* Sender, TcxTreeListColumn* AColumn, bool& Allow)>;
@@ -243,6 +302,14 @@ using TcxInitEditEvent = std::function<void(TcxTreeList* Sender, TcxTreeListColu
                                             TcxEditProperties& AEdit)>;
 using TcxEditValueChangedEvent =
     std::function<void(TcxTreeList* Sender, TcxTreeListColumn* AColumn)>;
+// The editor of the focused cell closed after posting its value.
+using TcxEditedEvent = std::function<void(TcxTreeList* Sender, TcxTreeListColumn* AColumn)>;
+// A row is about to be freed (its data is still there).
+using TcxTreeListDeletionEvent = std::function<void(TObject* Sender, TcxTreeListNode* ANode)>;
+// The image index of a row for one kind of image; the handler may change it.
+using TcxGetNodeImageIndexEvent =
+    std::function<void(TcxTreeList* Sender, TcxTreeListNode* ANode,
+                       TcxTreeListImageIndexType AIndexType, int& AIndex)>;
 // Before a data cell is drawn: the canvas carries the cell's font and brush,
 // which the handler may change; Done skips the default drawing.
 using TcxCustomDrawDataCellEvent =
@@ -266,15 +333,27 @@ public:
     // The column sorted by, or nullptr.
     TcxTreeListColumn* SortedColumn() const;
 
-    // Rows in table order.
+    // Top-level rows in table order.
     int Count() const { return static_cast<int>(nodes_.size()); }
     TcxTreeListNode* Items(int index) const;
     TcxTreeListNode* Root() const { return nullptr; }
     TcxTreeListNode* LastNode() const { return nodes_.empty() ? nullptr : nodes_.back().get(); }
-    // Appends a row with empty values (sorted at the next sort).
+    // The first row in display order (the first top-level row).
+    TcxTreeListNode* TopNode() const { return nodes_.empty() ? nullptr : nodes_.front().get(); }
+    // Appends a top-level row with empty values (sorted at the next sort).
     TcxTreeListNode* Add();
-    // Removes and frees the row (nothing for nullptr or a foreign node).
+    // Appends a child row to a row of this list (a top-level row for
+    // nullptr; nothing for a foreign node).
+    TcxTreeListNode* AddChild(TcxTreeListNode* parent);
+    // Whether the row is one of this list's rows at any level (the pointer
+    // itself is not read, so a freed one may be asked about).
+    bool Contains(const TcxTreeListNode* node) const;
+    // Removes and frees the row with its child rows (nothing for nullptr or
+    // a foreign node). OnDeletion runs for every row freed, child rows
+    // first; a focused row among them passes the focus to its next sibling,
+    // else its previous one, else its parent.
     void Delete(TcxTreeListNode* node);
+    // Frees every row (OnDeletion for each, as for Delete).
     void Clear();
 
     // While updates are suspended nothing sorts; the outermost EndUpdate
@@ -311,14 +390,40 @@ public:
     // OnEditValueChanged, then closes the editor. False when the editor did
     // not open or the value is not acceptable.
     bool UserEdit(TcxTreeListNode* node, TcxTreeListColumn* column, const TcxValue& value);
+    // The editor closes through HideEditor (not CancelEdit): OnEdited runs.
     // Ticks or clears a check box cell (UserEdit with the other state).
     bool UserToggle(TcxTreeListNode* node, TcxTreeListColumn* column);
     // Clicks a button of a button column: focuses the row and runs the
     // column's OnButtonClick. False when there is no such button.
     bool UserClickButton(TcxTreeListNode* node, TcxTreeListColumn* column, int buttonIndex);
+    // A left click at a point: focuses the row and column there (when on a
+    // row), then runs OnClick.
+    void UserClickAt(int x, int y);
+    // A user drags a row to a point of another control (automatic drag
+    // mode only): the row is focused, then DragTo. False when the row is
+    // hidden or foreign, the list disabled or not in automatic drag mode,
+    // or the target refused.
+    bool UserDragNode(TcxTreeListNode* node, TControl* target, int x, int y);
+    // A mouse button (left or right) goes down on a row: the row and the
+    // column under it are focused.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
     int RowHeight = 18;
     int HeaderHeight = 18;
+    // Width of one level of indentation in the first shown column.
+    int Indent = 16;
+    // State images: a row whose state index is 0 or more gets room of the
+    // list's image width before its text in the first shown column (the
+    // image lists keep no pictures; a marker is drawn there).
+    TCustomImageList* StateImages = nullptr;
+    // The state index of a row: its StateIndex, then OnGetNodeImageIndex;
+    // -1 without StateImages.
+    int NodeStateIndex(TcxTreeListNode* node) const;
+    // What lies under a point of the control.
+    TcxTreeListHitTest HitTest(int x, int y) const;
+    TcxTreeListNode* GetNodeAt(int x, int y) const { return HitTest(x, y).HitNode; }
+    // The rows drawn, in display order (hidden rows and their children left out).
+    std::vector<TcxTreeListNode*> ShownNodes() const;
     // Columns share the client width in proportion to their Width.
     bool ColumnAutoWidth = false;
     // Drawn width of a shown column (its Width, or its share of the client
@@ -332,8 +437,13 @@ public:
     TcxEditingEvent OnEditing;
     TcxInitEditEvent OnInitEdit;
     TcxEditValueChangedEvent OnEditValueChanged;
+    TcxEditedEvent OnEdited;
     TNotifyEvent OnFocusedNodeChanged;
     TcxCustomDrawDataCellEvent OnCustomDrawDataCell;
+    // Not while the list itself is being destroyed: the rows' data belong
+    // to their owners, which may already be gone then.
+    TcxTreeListDeletionEvent OnDeletion;
+    TcxGetNodeImageIndexEvent OnGetNodeImageIndex;
 
     void Paint(TCanvas& canvas) override;
 
@@ -347,6 +457,15 @@ private:
     friend class TcxTreeListNode;
     friend class TcxTreeListColumn;
     int IndexOf(const TcxTreeListNode* node) const;
+    static bool RowsContain(const std::vector<std::unique_ptr<TcxTreeListNode>>& rows,
+                            const TcxTreeListNode* node);
+    // Runs OnDeletion for the row's child rows, then for the row.
+    void NotifyDeletion(TcxTreeListNode* node);
+    // The first shown column, which holds the indentation.
+    const TcxTreeListColumn* FirstShownColumn() const;
+    // Left edge of the text in a cell of the first shown column.
+    int ContentIndent(TcxTreeListNode* node, int stateIndex) const;
+    void SortLevel(std::vector<std::unique_ptr<TcxTreeListNode>>& rows, int index);
     bool EnterValue(const TcxValue& value);
     void ResortAfterEdit();
     int ColumnLeft(const TcxTreeListColumn* column) const;

@@ -25,7 +25,8 @@ class TFastLineSeries;
 class TStringGrid;
 class TTabSheet;
 class VAzBitmapButton;
-class VAZMag;
+class MeasurementModeT;
+class VAZInput;
 class VAZModule;
 
 // What a family of channels changes.
@@ -191,6 +192,21 @@ public:
     int PeakSortColumn = 0;
     int PeakSortDirection = 1;
 
+    // Band limits of the chain: those of the weighting, for the hand-arm
+    // family without weighting those of Wh.
+    void BandLimits(double& lower, double& upper) const;
+    // The mode the chain is built for: the current one, else the fallback.
+    const MeasurementModeT* Mode() const;
+    // The chain carries value modules for this mode.
+    bool HasValueModules() const;
+
 protected:
+    struct SpectrumParts;
+    SpectrumParts Parts(int spectrum);
+    void ClearPeakTables();
+    void ConnectValueModules();
+    void BuildSpectrumBranch(VAZInput* in, const MeasurementModeT* mode);
+    void PrepareSpectrum(int spectrum, int index);
+
     PellamChannelFamilyT Family_;
 };

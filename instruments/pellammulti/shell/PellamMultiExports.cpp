@@ -1,0 +1,54 @@
+// The plug-in's exports: the manager loads the module, enumerates its
+// instrument types and creates windows through it.
+#include "PellamMultiForm.h"
+
+#include <cstdint>
+#include <iterator>
+
+namespace {
+
+constexpr int kMajorVersion = 1;
+constexpr int kMinorVersion = 9;
+
+// The offered types, in the order the manager enumerates them.
+constexpr std::int32_t kTypes[18] = {160, 161, 140, 141, 129, 130, 131, 132, 133,
+                                     134, 151, 152, 153, 154, 170, 171, 172, 173};
+
+// The mode window of a type; null for a type whose window is not built.
+TForm_PellamMulti* CreateModeWindow(TComponent* /*owner*/, int type) {
+    switch (type) {
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) TComInstrument* _CreateInstrument(TComponent* owner,
+                                                                         std::int32_t type) {
+    TForm_PellamMulti* form = CreateModeWindow(owner, type);
+    if (!form)
+        return nullptr;
+    form->SetMajorVersion(kMajorVersion);
+    form->SetMinorVersion(kMinorVersion);
+    return form;
+}
+
+__attribute__((visibility("default"))) std::int32_t _GetInstrument(std::int32_t index) {
+    // Compared unsigned, so a negative index is out of range too.
+    if (static_cast<std::uint32_t>(index) >= std::size(kTypes))
+        return -1;
+    return kTypes[index];
+}
+
+__attribute__((visibility("default"))) int _GetMajorVersion(int /*unused*/) {
+    return kMajorVersion;
+}
+
+__attribute__((visibility("default"))) int _GetMinorVersion(int /*unused*/) {
+    return kMinorVersion;
+}
+
+} // extern "C"

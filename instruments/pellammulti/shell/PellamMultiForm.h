@@ -1,0 +1,527 @@
+// The common window of every measuring mode of the multichannel meter. The
+// mode windows (whole-body, hand-arm, ship, building and wind-turbine) derive
+// from it, create one channel per axis and fill in the standard-specific
+// steps through the virtual operations below; the common window is never
+// created on its own.
+//
+// The mode windows' code names some operations and fields differently:
+//   there                      here
+//   CreateAxisControls         InitAxes
+//   UpdateIntervalDisplay      OnMeasuringCycle
+//   GetCompanyLabelYear        GetCopyrightStartYear
+//   StartBandTimeFiles         AfterSwitchOn
+//   TransferStorageFolder      FinishMeasurement
+//   RateResult                 RateTotalValue
+//   ShowExtraValue             ShowTotalValue
+//   GetBandPlantValue          GetBandLimitValue
+//   GetPlantValue              GetLimitValue
+//   ApplyModeChoice            SelectModePictures
+//   ShowModeChoice             SetAxisCaptions
+//   UpdateStorageGridHeader    SetStorageGridColumns
+//   ShowMarkedExposureState    PrintMarkedExposure
+//   ResetStorageGridHeader     ResetEvaluationState
+//   PrintSelectionReport       PrintEvaluationReport
+//   KeepBandChains             AdvanceSequence
+//   ReleaseBandChains          ReleaseExtraChains
+//   StartDelayLeft             startDelayCountdown
+//   the closing flag           Destroying (of the base)
+//   the planned duration       remainingTime
+//   the elapsed measuring time measuredTime
+//   the current rating code    ratingFlags
+//   the exposure time T        healthEstimateSeconds
+//
+// Everything runs on the window thread, driven by the manager's acquisition
+// cycle and by window events; nothing here takes a lock.
+#pragma once
+
+#include "Buttons.h"
+#include "ComCtrls.h"
+#include "EvalNodes.h"
+#include "ExtCtrls.h"
+#include "Grids.h"
+#include "InstrumentOutputs.h"
+#include "ImgList.h"
+#include "ListCtrls.h"
+#include "MaskEdit.h"
+#include "Menus.h"
+#include "MultiResult.h"
+#include "MultiText.h"
+#include "PellamMultiTypes.h"
+#include "StdCtrls.h"
+#include "TreeList.h"
+#include "VAZInstrument.h"
+#include "Vr.h"
+#include "VrExtra.h"
+
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <memory>
+#include <vector>
+
+class CSVFormatT;
+class ConfigIOT;
+class PellamMultiChannel;
+class TFrame_Config_Assessment;
+class TFrame_Config_Instrument;
+class TFrame_Config_MeasurementStorage;
+class TFrame_Config_MemoChoice;
+class TFrame_Config_Report;
+class TFrame_Config_SiteName;
+class TFrame_Config_Sensors;
+class TPicture;
+class TPrinter;
+class TReportTree;
+struct ReportNodeInfo;
+
+// The measurement storage holds at most this many results; at this count no
+// result is transferred.
+constexpr std::size_t MultiStorageCapacity = 100000;
+
+// Sample rates of the front ends the meter accepts, in samples per second.
+constexpr int MultiAcceptedSampleRates[] = {8000, 10000, 96000};
+
+class TForm_PellamMulti : public TForm_VAZInstrument {
+public:
+    // Runs first in every mode window's constructor; the mode window then
+    // creates its three channels and calls InitAxes.
+    TForm_PellamMulti(TComponent* AOwner, int instrumentType);
+    ~TForm_PellamMulti() override;
+
+    UnicodeString ClassName() const override { return "TForm_PellamMulti"; }
+
+    // Binds the three channels to their axis controls; needs channels[] set.
+    void InitAxes();
+
+    // ---- instrument type tests ----
+    bool IsDin4150Part2() const { return TypeNumber == 129 || TypeNumber == 130; }
+    bool IsDin4150Part3() const { return TypeNumber >= 131 && TypeNumber <= 134; }
+    bool IsDin4150() const { return TypeNumber >= 129 && TypeNumber <= 134; }
+    bool IsVdi3834() const { return TypeNumber >= 170 && TypeNumber <= 173; }
+    bool IsVdi3834Edition2015() const { return TypeNumber == 172 || TypeNumber == 173; }
+    bool IsWholeBodyType() const { return TypeNumber >= 160 && TypeNumber <= 162; }
+    bool IsHandArmType() const { return TypeNumber == 140 || TypeNumber == 141; }
+
+    // ================================================================ controls
+    // (children of the form; the form frees them)
+    TPageControl* PageControl1 = nullptr;
+    TTabSheet* TabSheet_Choice = nullptr;
+    TTabSheet* TabSheet_Measurement = nullptr;
+    TTabSheet* TabSheet_Storage = nullptr;
+    TTabSheet* TabSheet_Evaluation = nullptr;
+    TTabSheet* TabSheet_Output = nullptr;
+
+    // ---- measurement page: per axis X, Y, Z (index 0, 1, 2) ----
+    TPanel* Panel_X = nullptr;
+    TPanel* Panel_Y = nullptr;
+    TPanel* Panel_Z = nullptr;
+    TLabel* Label_Value_X = nullptr;
+    TLabel* Label_Value_Y = nullptr;
+    TLabel* Label_Value_Z = nullptr;
+    TLabel* Label_Unit_X = nullptr;
+    TLabel* Label_Unit_Y = nullptr;
+    TLabel* Label_Unit_Z = nullptr;
+    TStatusBar* StatusBar_SignalSource_X = nullptr;
+    TStatusBar* StatusBar_SignalSource_Y = nullptr;
+    TStatusBar* StatusBar_SignalSource_Z = nullptr;
+    TStatusBar* StatusBar_Settings_X = nullptr;
+    TStatusBar* StatusBar_Settings_Y = nullptr;
+    TStatusBar* StatusBar_Settings_Z = nullptr;
+    TStatusBar* StatusBar_ExtraValues_X = nullptr;
+    TStatusBar* StatusBar_ExtraValues_Y = nullptr;
+    TStatusBar* StatusBar_ExtraValues_Z = nullptr;
+    TStatusBar* StatusBar_ExtraValues2_X = nullptr;
+    TStatusBar* StatusBar_ExtraValues2_Y = nullptr;
+    TStatusBar* StatusBar_ExtraValues2_Z = nullptr;
+    TGroupBox* GroupBox_Input_X = nullptr;
+    TGroupBox* GroupBox_Input_Y = nullptr;
+    TGroupBox* GroupBox_Input_Z = nullptr;
+    TComboBox* ComboBox_Inputs_X = nullptr;
+    TComboBox* ComboBox_Inputs_Y = nullptr;
+    TComboBox* ComboBox_Inputs_Z = nullptr;
+    TComboBox* ComboBox_Gains_X = nullptr;
+    TComboBox* ComboBox_Gains_Y = nullptr;
+    TComboBox* ComboBox_Gains_Z = nullptr;
+    TCheckBox* CheckBox_Active_X = nullptr;
+    TCheckBox* CheckBox_Active_Y = nullptr;
+    TCheckBox* CheckBox_Active_Z = nullptr;
+    VrNumEdit* VrNumEdit_X = nullptr;
+    VrNumEdit* VrNumEdit_Y = nullptr;
+    VrNumEdit* VrNumEdit_Z = nullptr;
+
+    // ---- measurement page: total value and run ----
+    TPanel* Panel_TotalValue = nullptr;
+    TLabel* Label_Value = nullptr;
+    TLabel* Label_Unit = nullptr;
+    TLabel* Label_Result = nullptr;
+    VrPowerButton* VrPowerButton1 = nullptr;
+    TPanel* Panel_TimeRemaining = nullptr;
+    TPanel* Panel_TimeGone = nullptr;
+    TLabel* Label_TimeRemaining = nullptr;
+    TLabel* Label_TimeGone = nullptr;
+    TLabel* Label_Command = nullptr;
+    TLabel* Label_Measurement = nullptr;
+    TButton* Button_EraseMeasurement = nullptr;
+    TLabel* Label_SensorQuestion1 = nullptr;
+    TLabel* Label_SensorQuestion2 = nullptr;
+
+    // ---- mode page ----
+    TTreeView* TreeView_Choice = nullptr;
+    TImageList* ImageList_TreeIcon = nullptr;
+    TLabel* Label_Choice = nullptr;
+    TLabel* Label_ChoiceCommand = nullptr;
+    TButton* Button_TreeExpand = nullptr;
+    TButton* Button_TreeCollaps = nullptr;
+    TButton* Button_Clone = nullptr;
+    TButton* Button_kManual = nullptr;
+    TLabel* Label_AveragingTime = nullptr;
+    TLabel* Label1 = nullptr;
+    TMaskEdit* MaskEdit_Duration = nullptr;
+    TSpeedButton* SpeedButton_InfDuration = nullptr;
+    TButton* Button_ISO = nullptr;
+    TButton* Button_ISO2 = nullptr;
+    TLabel* Label_IntegrationTimeConstant = nullptr;
+    VrNumEdit* VrNumEdit_IntegrationTimeConstant = nullptr;
+    TLabel* Label_Seconds = nullptr;
+    TLabel* Label_HealthEstimateTime = nullptr;
+    TComboBox* ComboBox_HealthEstimateTime = nullptr;
+    TMaskEdit* MaskEdit_ExposureTime = nullptr;
+    TLabel* Label12 = nullptr;
+    TLabel* Label_DelayStart = nullptr;
+    VrNumEdit* VrNumEdit_DelayStart = nullptr;
+    TLabel* Label_seconds2 = nullptr;
+    TCheckBox* CheckBox_SequentialMeasurements = nullptr;
+    TPanel* Panel_Pictures = nullptr;
+    TImage* Image_Posture = nullptr;
+    TImage* Image_Place = nullptr;
+    TSpeedButton* SpeedButton_Detail = nullptr;
+    TSpeedButton* SpeedButton_Total = nullptr;
+
+    // ---- settings frames (created by the frames' code; children of the
+    // mode page) ----
+    TFrame_Config_MemoChoice* Frame_Config_MemoChoice = nullptr;
+    TFrame_Config_Report* Frame_Config_Report = nullptr;
+    TFrame_Config_Assessment* Frame_Config_Assessment = nullptr;
+    TFrame_Config_SiteName* Frame_Config_SiteName = nullptr;
+    TFrame_Config_Sensors* Frame_Config_Sensors = nullptr;
+    TFrame_Config_Instrument* Frame_Config_Instrument = nullptr;
+    TFrame_Config_MeasurementStorage* Frame_Config_MeasurementStorage = nullptr;
+
+    // ---- storage page ----
+    TStringGrid* StringGrid_Storage = nullptr;
+    TPanel* Panel_Memo_Storage = nullptr;
+    TStringGrid* StringGrid_Memo_Storage = nullptr;
+    TStringGrid* StringGrid_Memo_Storage2 = nullptr;
+    TStringGrid* StringGrid_Memo_Storage3 = nullptr;
+    TLabel* Label_Comment_Storage = nullptr;
+    TMemo* Memo_Comment_Storage = nullptr;
+    TEdit* Edit_CurrentFile = nullptr;
+    TComboBox* ComboBox_History = nullptr;
+    TButton* Button_ProtocolRead = nullptr;
+    TBitBtn* BitBtn_Save = nullptr;
+    TButton* Button_SaveUnder = nullptr;
+    TBitBtn* BitBtn_Print_Storage = nullptr;
+    TPopupMenu* PopupMenu_Storage = nullptr;
+
+    // ---- evaluation page ----
+    TcxTreeList* cxTreeList_Values = nullptr;
+    TcxTreeList* cxTreeList_Eval = nullptr;
+    TStatusBar* StatusBar_EvalTreeList = nullptr;
+    TPopupMenu* PopupMenu_EvalTree = nullptr;
+    TLabel* Label_UseReport = nullptr;
+    TComboBox* ComboBox_ReportTree2 = nullptr;
+    TBitBtn* BitBtn_Print_Evaluation = nullptr;
+
+    // ---- outputs page ----
+    TGroupBox* GroupBox_OutputsValue = nullptr;
+    TTreeView* TreeView_OutputsValue = nullptr;
+
+    // ---- footer ----
+    TPanel* Panel_Copyright = nullptr;
+    TImage* Image_Brand = nullptr;
+    TVrWebLabel* VrWebLabel1 = nullptr;
+    TLabel* Label_Copyright = nullptr;
+
+    // ================================================================ fields
+    // (in the order of the window's description)
+    bool storageHadResults = false;
+    UnicodeString storageFolder;
+    UnicodeString currentStorageFile;
+    bool currentStorageFileSet = false;
+    // The file the storage was last read from or saved to.
+    UnicodeString storageFilePath;
+    bool keepExtraChains = false;
+    bool allInputsDelivered = false;
+    int lastActiveAxis = 0;
+    int activeAxes = 0;
+    bool treeClicksBlocked = false;
+    TTreeNode* defaultModeNode = nullptr;
+    // Catalogue entry 9, used before any mode was chosen.
+    MeasurementModeT fallbackMode{9};
+    MeasurementModeT* shownMode = nullptr;
+    std::unique_ptr<TStringList> historyList;
+    // X, Y, Z; created by the mode window's constructor, owned here.
+    PellamMultiChannel* channels[3] = {nullptr, nullptr, nullptr};
+    EvalTreeT evaluationTree;
+    // Filled by the mode window's BuildCsvLayout; not owned here.
+    CSVFormatT* storageCsvFormat = nullptr;
+    TTreeNode* levelOutputsNode = nullptr;
+    std::list<OutputInfo> levelOutputs;
+    TTreeNode* usedLevelOutputsNode = nullptr;
+    std::list<OutputInfo> usedLevelOutputs;
+    TTreeNode* eventOutputsNode = nullptr;
+    std::list<OutputInfo> eventOutputs;
+    TTreeNode* usedEventOutputsNode = nullptr;
+    std::list<OutputInfo> usedEventOutputs;
+    MeasurementModeT* currentMode = nullptr;
+    MeasurementModeT* selectedMode = nullptr;
+    double healthEstimateSeconds = 28800.0;
+    ResultT runningResult;
+    double totalValue = 0.0;
+    // Wind-turbine window: the totals of bands 14, 15, 16; the first is the
+    // total of every other window too.
+    double bandTotals[3] = {0.0, 0.0, 0.0};
+    std::uint8_t ratingFlags = 0;
+    bool overloadSeen = false;
+    bool weakSignal = false;
+    double measuredTime = 0.0;
+    double remainingTime = 0.0;
+    double startDelayCountdown = -1.0;
+    WallClockT* centralClock = nullptr;
+    double startTime = 0.0;
+    int refreshCounter = 0;
+    TPicture* modePictures[2] = {nullptr, nullptr};
+    std::deque<std::unique_ptr<ResultT>> measurementStorage;
+    TPrinter* printer = nullptr; // not owned
+    UnicodeString reportValues[110];
+    bool finishedByDuration = false;
+    double savedEditValue = 0.0;
+    bool reportStoredResults = false;
+    bool calibrationPrecision = false;
+    // Item index of the measuring point chosen by ComboBox_ChangeMP.
+    int measuringPoint = 0;
+    // The channels seen as instrument channels (set with channels[]).
+    InstrumentChannelT* axisChannelBases[3] = {nullptr, nullptr, nullptr};
+    // Two checked axes on the same input module.
+    bool axisInputShared[3] = {false, false, false};
+    // Font colours of the input groups of checked axes.
+    TColor axisColours[3] = {clNavy, clPurple, clGreen};
+    // The manager's sensors (not owned).
+    std::vector<Sensor*>* sensorList = nullptr;
+    TTabSheet* previousPage = nullptr;
+    // The measurement folder of the mode windows: created, chosen by the
+    // user; the storage is being written; the storage was saved.
+    bool dataFolderCreated = false;
+    bool dataFolderChosen = false;
+    bool storageBusy = false;
+    bool storageSaved = false;
+    // Wind-turbine window: the time-data and spectrum files of a run, per
+    // band.
+    UnicodeString timeDataFiles[3];
+    UnicodeString spectrumFiles[3];
+    // What the report variables print: the result, the evaluation row (none
+    // for a storage report) and two numbers of the building-vibration window.
+    const ResultT* reportResult = nullptr;
+    EvalRowT* reportNode = nullptr;
+    int reportNumbers[2] = {0, 0};
+    // Building-vibration window: while clear the planned duration does not
+    // count down.
+    bool durationCounting = true;
+    // Wind-turbine window: its own planned duration in seconds, shown when a
+    // run ended by its duration.
+    int plannedDurationOwn = 0;
+
+    // Shared by all windows of the library: manual k-factor edits shown, and
+    // the printer set-up offered once.
+    static bool manualKFactorsShown;
+    static bool printerSetupOffered;
+
+    // ================================================ new virtual operations
+    // (slot order; the mode windows override them)
+    virtual int AfterStorageLoaded() { return 0; }
+    virtual void OnMeasuringCycle() {}
+    virtual void ResetRunningValues() {}
+    virtual int WriteModeSettings(TStringList* /*list*/) { return 0; }
+    virtual void ReadModeSettings(ConfigIOT* /*config*/, unsigned /*stage*/) {}
+    // Every mode window supplies it.
+    virtual int GetCopyrightStartYear() = 0;
+    virtual int InitMode(int /*instrumentType*/) { return 0; }
+    virtual int RebuildOutputTrees(const std::vector<OutputGenericT*>& /*outputs*/) { return 0; }
+    // Non-zero aborts the start with that value.
+    virtual int PrepareMeasurement() { return 0; }
+    virtual int AfterSwitchOn() { return 0; }
+    virtual int FinishMeasurement() { return 0; }
+    virtual void UpdatePeriodicSave() {}
+    // Rating flags 0x08, 0x10, 0x20 of the total value.
+    virtual int RateTotalValue() { return 0; }
+    virtual int UpdateStorageReportCaption(int /*row*/) { return 0; }
+    virtual int ShowStoredEventDetail() { return 0; }
+    virtual void GetReportPicture(int /*variable*/, TPicture* /*picture*/) {}
+    virtual bool BuildCsvLayout(CSVFormatT& /*layout*/, int /*variant*/) { return false; }
+    virtual void InitReportTree() {}
+    virtual void AddReportTemplates();
+    virtual void AddReportText(ReportNodeInfo* /*report*/, TStringList* /*lines*/) {}
+    // 0 when the name is valid; the common window names no file.
+    virtual int GetHistoryFileName(UnicodeString& /*name*/) { return 0; }
+    virtual void GetShortDurationWarning(UnicodeString& text) { text = UnicodeString(); }
+    virtual void PrintEvaluationReport() {}
+    virtual void SetEventFaded() {}
+    virtual void StorageGridPopup(TControl* /*control*/, TPoint /*point*/) {}
+    // totalValue of the active axes by the current mode's total kind.
+    virtual void ComputeTotalValue();
+    virtual int ShowTotalValue(TLabel* label);
+    virtual long double GetBandLimitValue(int /*bandKey*/, int /*which*/) { return 0; }
+    virtual long double GetLimitValue(int /*which*/) { return 0; }
+    virtual MeasurementModeT* FindModeNode(const UnicodeString& shortName);
+    virtual void SelectModePictures() {}
+    virtual void SetAxisCaptions(MeasurementModeT* /*newMode*/, MeasurementModeT* /*previous*/) {}
+    virtual void SetStorageGridColumns() {}
+    // Whether a result was stored; the common window stores none.
+    virtual bool TransferResult() { return false; }
+    virtual void PrintMarkedExposure(const UnicodeString& /*text*/) {}
+    virtual void ResetEvaluationState() {}
+    // Every mode window supplies it.
+    virtual void PrintReport() = 0;
+    virtual int AdvanceSequence() { return 0; }
+    virtual int ReleaseExtraChains() { return 0; }
+
+    // ================================================ overrides of the base
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void Localize() override;
+    int SetFilterOrder(std::uint8_t order) override;
+    int SetInputList24(const std::vector<VAZInput*>& inputs) override;
+    int SetOutputList(const std::vector<OutputGenericT*>& outputs) override;
+    int SetSensorList(std::vector<Sensor*>* sensors) override;
+    void RefreshBearingDB() override {}
+    void ExitSizeMove() override {}
+    void EnterSizeMove() override {}
+    void NotifyGlobalOutputOn() override {}
+    int NotifyOutputLoss(const std::vector<OutputGenericT*>& lost) override;
+    int ExportData(int kind) override;
+    bool Synchronize() override;
+    int ExpandView() override;
+    int CompressView() override;
+    int NotifyInputDescriptionChange(VAZInput* input) override;
+    int NotifyOverload(VAZInput* input) override;
+    int NotifyUnderload(VAZInput* input) override;
+    int NotifyGainChange(VAZInput* input) override;
+    int NotifyAutoRangeChange(VAZInput* input) override;
+    int ReconfigureInput(VAZInput* input) override;
+    int NotifyChannelValidChange(VAZInput* input) override;
+    int SwitchOn() override;
+    int SwitchOff() override;
+    // Command 102: the set-up for the instrument type (ActivateInputs).
+    int ApplyTypeNumber(unsigned typeNumber) override;
+    int ProcessEndpointData(VAZEndpoint* endpoint) override;
+    int ApplyCompany(int brand) override;
+    int GetRessources(TStringList* list) override;
+    int GetConfiguration(TStringList* list) override;
+    void SetConfiguration(ConfigIOT* config, unsigned stage) override;
+
+    // ================================================ set-up and axes
+    int ActivateInputs(int instrumentType);
+    // Allows the start only when every checked axis with an input runs at
+    // one accepted rate; otherwise the power button is disabled.
+    void CheckInputs();
+    void UpdateUnitLabel();
+    void SetEngineeringText(double value, TControl* control);
+    static UnicodeString EngineeringText(double value);
+    // The axis index of a check box, input or gain box; -1 for others.
+    int AxisOfControl(TObject* control);
+    TCheckBox* ActiveBox(int axis) const;
+    TComboBox* InputBox(int axis) const;
+    TComboBox* GainBox(int axis) const;
+    // Whether the axis' check box is checked.
+    bool IsAxisChecked(int axis) const;
+    InstrumentChannelT* AxisChannel(int axis) const;
+    // The engine input of an axis' channel; none without one.
+    VAZInput* AxisInput(int axis) const;
+    // Automatic sensor assignment of the sensors frame is on.
+    bool SensorAutomatic() const;
+    // Status colours of an axis: the axis enters the evaluation, the
+    // channel's flash phase, a criterion of an extra-values panel exceeded.
+    bool AxisEvaluatedForStatus(int axis) const;
+    bool AxisFlashPhase(int axis) const;
+    bool AxisExceedsCriterion(int axis, int code) const;
+    // Refills the sensors frame's boxes from sensorList.
+    void FillSensorBoxes();
+
+    // Published handlers of the axis controls.
+    void CheckBox_ActiveClick(TObject* Sender);
+    void ComboBox_InputsChange(TObject* Sender);
+    void ComboBox_GainsChange(TObject* Sender);
+    void StatusBar_DrawPanel(TStatusBar* StatusBar, TStatusPanel* Panel, const TRect& Rect);
+    void VrNumEdit_Enter(TObject* Sender);
+    void VrNumEdit_kManualExit(TObject* Sender);
+    void Button_ChangeKFactors(TObject* Sender);
+    void SetHealthEstimateTime(TObject* Sender);
+    void MaskEdit_ExposureTimeChange(TObject* Sender);
+    void ComboBox_ChangeMP(TObject* Sender);
+
+    // ================================================ run
+    void VrPowerButton1Click(TObject* Sender);
+    // The total of the axis values by total kind: 0 the largest active value
+    // (0 when none is positive), 1 the root of the sum of squares, else 0.
+    static double TotalOfAxes(int kind, const double values[3], const bool active[3]);
+    // The current value of an axis' channel; 0 without a channel.
+    double AxisValue(int axis) const;
+    // The used level outputs get the shown total and its state.
+    void RefreshLevelOutputs();
+    bool AnyInputShared() const;
+    void ShowRunningState();
+    void ResetValueDisplay();
+    void ShowStoppedState();
+    void ShowRating();
+    void HideSensorQuestion(bool forced);
+    // The central clock's reading; 0 without a clock.
+    double ClockNow() const;
+
+    // ================================================ storage (minimal)
+    // Appends a finished result and numbers it; the storage takes it.
+    void AddToStorage(std::unique_ptr<ResultT> result);
+    // The next free storage file name into currentStorageFile; non-zero on
+    // failure.
+    int NextStorageFileName();
+    void StringGrid_StorageClick(TObject* Sender);
+
+    // ---- mode tree (tree) ----
+    // Declared here for the run and settings; the tree's code defines them.
+    void TreeClick(TObject* Sender);
+    void TreeCollapse(TObject* Sender);
+    void ChooseMeasurement(int unused = 0);
+    void ShowModeDescription(MeasurementModeT* entry);
+    // Refreshes a mode node's text (stored count, running mark).
+    void RefreshNodeText(TTreeNode* node);
+    void MaskEdit_DurationChange(TObject* Sender);
+    void SpeedButton_InfDurationClick(TObject* Sender);
+    // Assigns a sensor to the channel of an axis; negative when it is missing.
+    int SetSensorOfAxis(int channel, const UnicodeString& sensorName);
+
+    // ---- evaluation (eval) ----
+    void AddToEvaluationTree(ResultT* result);
+    void RemoveFromEvaluationTree(ResultT* result);
+
+    // ---- outputs (tree) ----
+    // Takes an offered level output into use as the outputs tree does.
+    void UseLevelOutput(OutputGenericT* output);
+
+    // ================================================ settings
+    void ReadAssignedInput(ConfigIOT& config);
+    // The first node in display order whose entry has the catalogue id.
+    TTreeNode* FindModeNodeById(int modeId) const;
+    static bool IsDurationText(const UnicodeString& text);
+    void WriteSensorFrameKeys(TStringList* list);
+    void WriteSiteFrameKeys(TStringList* list);
+    void WriteStorageAndInstrumentFrameKeys(TStringList* list);
+    void WriteReportFrameKeys(TStringList* list);
+    void ReadSensorFrameKeys(ConfigIOT& config);
+    void ReadSiteFrameKeys(ConfigIOT& config);
+    void ReadStorageAndInstrumentFrameKeys(ConfigIOT& config);
+    void ReadReportFrameKeys(ConfigIOT& config);
+    void ShowPrinterName();
+
+protected:
+    // Used by the constructor only.
+    void CreateControls();
+    void CreateAxisControls(int axis);
+};

@@ -1,0 +1,63 @@
+// The plug-in's outward interface (the offered types in their order and the
+// versions, loaded the way the manager loads the module) and the common
+// window's axis controls.
+#include "PellamMultiRig.h"
+#include "PluginModule.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(ShellSkeletonPlugin, OffersTheEighteenTypesInOrderThenMinusOne) {
+    PluginModule module;
+    ASSERT_TRUE(module.Load(PELLAM_MULTI_MODULE_PATH)) << module.error;
+    const std::vector<int> expected = {160, 161, 140, 141, 129, 130, 131, 132, 133,
+                                       134, 151, 152, 153, 154, 170, 171, 172, 173};
+    std::vector<int> offered;
+    for (int i = 0; module.GetInstrument(i) != -1 && i < 100; ++i)
+        offered.push_back(module.GetInstrument(i));
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(module.GetInstrument(17), 173);
+    EXPECT_EQ(module.GetInstrument(18), -1);
+    EXPECT_EQ(module.GetInstrument(-1), -1);
+    EXPECT_EQ(module.GetMajorVersion(0), 1);
+    EXPECT_EQ(module.GetMinorVersion(0), 9);
+}
+
+TEST(ShellSkeletonPlugin, UnknownTypesCreateNothing) {
+    PluginModule module;
+    ASSERT_TRUE(module.Load(PELLAM_MULTI_MODULE_PATH)) << module.error;
+    for (unsigned type : {0u, 128u, 135u, 139u, 142u, 150u, 155u, 162u, 174u})
+        EXPECT_EQ(module.Create(nullptr, type), nullptr) << type;
+}
+
+} // namespace
+
+namespace {
+
+using pellam_multi_rig::ShellRig;
+
+// Every per-axis control exists once per axis, carries its axis as Tag and
+// is found by its name, as the channels bind them.
+TEST(ShellSkeletonWindow, AxisControlsAreNamedAndTaggedPerAxis) {
+    ShellRig rig({.type = 160});
+    TForm_PellamMulti* form = rig.form;
+    const char* stems[] = {"Panel",          "StatusBar_SignalSource", "StatusBar_Settings",
+                           "StatusBar_ExtraValues", "StatusBar_ExtraValues2", "Label_Value",
+                           "Label_Unit",     "GroupBox_Input",         "CheckBox_Active",
+                           "ComboBox_Inputs", "ComboBox_Gains"};
+    const char* letters[] = {"X", "Y", "Z"};
+    for (int axis = 0; axis < 3; ++axis)
+        for (const char* stem : stems) {
+            const UnicodeString name = UnicodeString(stem) + "_" + letters[axis];
+            TComponent* found = form->FindComponent(name);
+            ASSERT_NE(found, nullptr) << name.ToUtf8();
+            EXPECT_EQ(found->Tag, axis) << name.ToUtf8();
+        }
+    EXPECT_EQ(form->PageControl1->PageCount(), 5);
+    EXPECT_EQ(form->TypeNumber, 160);
+}
+
+} // namespace
