@@ -71,8 +71,10 @@ void BuildSpectrumChart(TComponent* form, TTabSheet* page, int n, int c,
         int left, top;
         bool zoomIn;
     };
-    const ButtonT buttons[] = {{"VrBButton_f", "ZoomOut", 35, 220, false},
-                               {"VrBButton_f", "ZoomIn", 345, 220, true},
+    // The frequency buttons sit on the chart's lower edge (a pixel higher than
+    // the form had them, so that they stay inside the chart).
+    const ButtonT buttons[] = {{"VrBButton_f", "ZoomOut", 35, 219, false},
+                               {"VrBButton_f", "ZoomIn", 345, 219, true},
                                {"VrBButton_Y", "ZoomIn", 10, 1, true},
                                {"VrBButton_Y", "ZoomOut", 10, 195, false}};
     for (const ButtonT& b : buttons) {

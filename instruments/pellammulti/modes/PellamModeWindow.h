@@ -21,6 +21,10 @@
 #include <cstdio>
 #include <memory>
 
+// One row of a window's mode list: depth in the tree, catalogue id, image
+// index and the mask bits that leave it out; the list ends at id 0.
+using ModeListRowT = int[4];
+
 // What differs between the four windows in the shared steps.
 struct ModeWindowTraitsT {
     int spectrumType;          // the type number with the spectrum branch
@@ -145,9 +149,6 @@ public:
     void CopyEventFiles() {}
     void Button_ProtocolClick(TObject*) {}
     void SelectLastStorageRow() {}
-    bool DataFolderCreated = false;
-    bool DataFolderChosen = false;
-    bool StorageBusy = false;
 
 protected:
     // The first steps of every window's destructor, while the window is
@@ -167,12 +168,14 @@ protected:
     // "X(m/s²)", "Y(m/s²)", "Z(m/s²)" over the storage grid's value columns.
     void SetAxisStorageHeaders();
     // The whole mode set-up of the two ship windows.
-    void InitShipMode(const ModeTreeRowT* rows);
+    void InitShipMode(const ModeListRowT* rows);
     // The window's storage layout, variant 0, in the common window's layout.
     void BuildStorageLayout() {
         if (storageCsvFormat)
             BuildCsvLayout(*storageCsvFormat, 0);
     }
+    // Fills the mode tree from the window's list.
+    void BuildModeList(const ModeListRowT* rows, int mask);
     // Gathers the evaluation page's report controls in a group at its foot.
     void BuildEvaluationReportGroup();
 

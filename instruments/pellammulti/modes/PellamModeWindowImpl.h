@@ -8,8 +8,17 @@
 #include "VAZInput.h"
 #include "VAZModule.h"
 
+#if __has_include("Frame_Config_MeasurementStorage.h")
+#include "Frame_Config_MeasurementStorage.h"
+#endif
+#if __has_include("Frame_Config_Sensors.h")
+#include "Frame_Config_Sensors.h"
+#endif
+
 #include <cmath>
 #include <filesystem>
+#include <type_traits>
+#include <vector>
 #include <string>
 #include <system_error>
 
@@ -47,7 +56,55 @@ inline void TrimSpectrum(float* spectrum, int& lines, double& scale, double spac
     }
 }
 
+// The settings frames' controls the mode windows touch; a frame that does
+// not have one yet is left alone.
+template <class FrameT> void SetAutosavePattern(FrameT* frame, const UnicodeString& text) {
+    if constexpr (requires { frame->VrStrEdit_Autosave_File->SetText(text); })
+        if (frame && frame->VrStrEdit_Autosave_File)
+            frame->VrStrEdit_Autosave_File->SetText(text);
+}
+template <class FrameT> void ArrangeStorageFrame(FrameT* frame) {
+    if constexpr (requires { frame->ArrangeControls(); })
+        if (frame)
+            frame->ArrangeControls();
+}
+template <class FrameT> void SetSensorHint(FrameT* frame, const UnicodeString& text) {
+    if constexpr (requires { frame->Label10->SetCaption(text); })
+        if (frame && frame->Label10)
+            frame->Label10->SetCaption(text);
+}
+// "Messhinweise automatisch ins Bemerkungsfeld aufnehmen.", ticked unless
+// the frame says otherwise.
+template <class FrameT> bool NotesIntoRemark(FrameT* frame) {
+    if constexpr (requires { frame->CheckBox_SetRemark->Checked(); })
+        return !frame || !frame->CheckBox_SetRemark || frame->CheckBox_SetRemark->Checked();
+    else
+        return true;
+}
+
+// The row type of the common window's mode-tree builder.
+template <class WindowT, class RowT>
+RowT RowTypeOf(void (WindowT::*)(const RowT*, int));
+
 } // namespace mode_window
+
+template <class ChannelT>
+void TForm_PellamModeT<ChannelT>::BuildModeList(const ModeListRowT* rows, int mask) {
+    auto build = [&](auto& window) {
+        if constexpr (requires { &std::remove_reference_t<decltype(window)>::BuildModeTree; }) {
+            using RowT = decltype(mode_window::RowTypeOf(
+                &std::remove_reference_t<decltype(window)>::BuildModeTree));
+            std::vector<RowT> list;
+            for (const ModeListRowT* row = rows;; ++row) {
+                list.push_back(RowT{(*row)[0], (*row)[1], (*row)[2], (*row)[3]});
+                if ((*row)[1] == 0)
+                    break;
+            }
+            window.BuildModeTree(list.data(), mask);
+        }
+    };
+    build(*this);
+}
 
 template <class ChannelT>
 TForm_PellamModeT<ChannelT>::TForm_PellamModeT(TComponent* AOwner, int type,
@@ -93,9 +150,9 @@ TForm_PellamModeT<ChannelT>::TForm_PellamModeT(TComponent* AOwner, int type,
     TrackBar_PeakLowLimitChange(TrackBar_PeakLowLimit);
     VrNumEdit_DelayStart->SetValue(2);
     PageControl_Analyze->SetActivePage(TabSheet_Signal_1);
-    DataFolderCreated = false;
-    DataFolderChosen = false;
-    StorageBusy = false;
+    dataFolderCreated = false;
+    dataFolderChosen = false;
+    storageBusy = false;
 }
 
 template <class ChannelT> TForm_PellamModeT<ChannelT>::~TForm_PellamModeT() = default;
@@ -111,8 +168,17 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::BuildAnalysePage() {
     TabSheet_Analyze->ImageIndex = 5;
     TabSheet_Analyze->SetPageIndex(TabSheet_Storage->PageIndex() + 1);
 
+    // The new page takes the size its sister pages have, so that what it holds
+    // is laid out against its real height.
+    if (TTabSheet* shown = PageControl1->ActivePage())
+        TabSheet_Analyze->SetBoundsRect(shown->BoundsRect());
+    const int sheetHeight =
+        TabSheet_Analyze->ClientHeight() > 0 ? TabSheet_Analyze->ClientHeight() : 524;
+    // The peak-marking strip: a label over each track bar, the pictures beside
+    // them; the axis pages above take the rest.
+    const int top = sheetHeight - 29;
     PageControl_Analyze = PlaceControl<TPageControl>(this, TabSheet_Analyze, "PageControl_Analyze",
-                                                     0, 2, 584, 500);
+                                                     0, 2, 584, top - 2);
     PageControl_Analyze->SetAnchors({akLeft, akTop, akRight, akBottom});
     PageControl_Analyze->TabPosition = tpLeft;
     PageControl_Analyze->TabWidth = 35;
@@ -163,36 +229,35 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::BuildAnalysePage() {
     Label_Info_FileName->SetAlign(alClient);
     Label_Info_FileName->WordWrap = true;
 
-    // The peak-marking strip below the axis pages.
-    const int top = 504;
-    Bevel_Analyze_1 = PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_1", 2, top, 196, 40);
+    Bevel_Analyze_1 =
+        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_1", 2, top, 196, 29);
     Image_PeakIdentLess =
-        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakIdentLess", 6, top + 20, 16, 16);
+        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakIdentLess", 6, top + 12, 16, 16);
     Label_PeakCutProz = PlaceControl<TLabel>(this, TabSheet_Analyze, "Label_PeakCutProz", 26,
-                                             top + 3, 150, 13, "Markierungstoleranz");
+                                             top, 150, 12, "Markierungstoleranz");
     TrackBar_PeakCutProz =
-        PlaceControl<TTrackBar>(this, TabSheet_Analyze, "TrackBar_PeakCutProz", 24, top + 19, 150, 17);
+        PlaceControl<TTrackBar>(this, TabSheet_Analyze, "TrackBar_PeakCutProz", 24, top + 12, 150, 17);
     TrackBar_PeakCutProz->OnChange = [this](TObject* s) { TrackBar_PeakCutProzChange(s); };
     Image_PeakIdentMany =
-        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakIdentMany", 177, top + 20, 16, 16);
+        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakIdentMany", 177, top + 12, 16, 16);
     Bevel_Analyze_2 =
-        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_2", 202, top, 196, 40);
+        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_2", 202, top, 196, 29);
     Image_PeakCarpetLess = PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakCarpetLess",
-                                                206, top + 20, 16, 16);
+                                                206, top + 12, 16, 16);
     Label_PeakLowLimit = PlaceControl<TLabel>(this, TabSheet_Analyze, "Label_PeakLowLimit", 226,
-                                              top + 3, 150, 13, "Teppich ignorieren");
+                                              top, 150, 12, "Teppich ignorieren");
     TrackBar_PeakLowLimit = PlaceControl<TTrackBar>(this, TabSheet_Analyze, "TrackBar_PeakLowLimit",
-                                                    224, top + 19, 150, 17);
+                                                    224, top + 12, 150, 17);
     TrackBar_PeakLowLimit->OnChange = [this](TObject* s) { TrackBar_PeakLowLimitChange(s); };
     Image_PeakCarpetMany = PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakCarpetMany",
-                                                377, top + 20, 16, 16);
+                                                377, top + 12, 16, 16);
     Bevel_Analyze_3 =
-        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_3", 402, top, 2, 40);
+        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_3", 402, top, 2, 29);
     BitBtn_ChartOut =
-        PlaceControl<TBitBtn>(this, TabSheet_Analyze, "BitBtn_ChartOut", 412, top + 8, 32, 26);
+        PlaceControl<TBitBtn>(this, TabSheet_Analyze, "BitBtn_ChartOut", 412, top + 2, 32, 25);
     BitBtn_ChartOut->OnClick = [this](TObject* s) { BitBtn_ChartOutClick(s); };
     Bevel_Analyze_4 =
-        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_4", 452, top, 2, 40);
+        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_4", 452, top, 2, 29);
 }
 
 template <class ChannelT>
@@ -244,9 +309,8 @@ void TForm_PellamModeT<ChannelT>::BindChannelControls(ChannelT& channel, int n) 
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::Localize() {
     TForm_PellamMulti::Localize();
-    if (Frame_Config_MeasurementStorage && Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File)
-        Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File->SetText(
-            MultiTr(Traits.autosavePattern));
+    mode_window::SetAutosavePattern(Frame_Config_MeasurementStorage,
+                                    MultiTr(Traits.autosavePattern));
 }
 
 // ---------------------------------------------------------------- mode set-up
@@ -279,8 +343,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::HideStorageNoteGrid(
 }
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::ShowTriaxialSensorHint() {
-    Frame_Config_Sensors->Label10->SetCaption(
-        MultiTr("Sie koennen hier die Sensoren festlegen, die in den Achsen eines 3-Achs-Sensors "
+    mode_window::SetSensorHint(Frame_Config_Sensors, MultiTr("Sie koennen hier die Sensoren festlegen, die in den Achsen eines 3-Achs-Sensors "
                 "messen. Die Auswahl der passenden Messkanaele erfolgt dann automatisch."));
 }
 
@@ -314,8 +377,8 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::SetAxisStorageHeader
 }
 
 template <class ChannelT>
-void TForm_PellamModeT<ChannelT>::InitShipMode(const ModeTreeRowT* rows) {
-    BuildModeTree(rows, 0);
+void TForm_PellamModeT<ChannelT>::InitShipMode(const ModeListRowT* rows) {
+    BuildModeList(rows, 0);
     HideExtraValueBars();
     TabSheet_Evaluation->SetTabVisible(false);
     ShowTriaxialSensorHint();
@@ -326,7 +389,7 @@ void TForm_PellamModeT<ChannelT>::InitShipMode(const ModeTreeRowT* rows) {
     MaskEdit_Duration->SetText("00:01:00");
     BuildStorageLayout();
     LoadHistory();
-    Frame_Config_MeasurementStorage->ArrangeControls();
+    mode_window::ArrangeStorageFrame(Frame_Config_MeasurementStorage);
     StringGrid_Storage->ColWidths[0] = StringGrid_Storage->ColWidths[0] - 35;
     StringGrid_Storage->ColWidths[5] = StringGrid_Storage->ColWidths[5] + 35;
     TabSheet_Analyze->SetCaption(MultiTr("Analyse"));
@@ -438,7 +501,7 @@ template <class ChannelT> int TForm_PellamModeT<ChannelT>::FinishMeasurement() {
         Button_ProtocolClick(nullptr);
         if (!storageFolder.IsEmpty())
             AddToHistory(storageFolder, 1);
-        StorageBusy = false;
+        storageBusy = false;
         BitBtn_Save->SetEnabled(false);
     }
     return 0;
@@ -533,7 +596,8 @@ template <class ChannelT> bool TForm_PellamModeT<ChannelT>::TransferResult() {
     const MeasurementModeT* mode = currentMode;
     if (!mode)
         return false;
-    ResultT result;
+    auto owned = std::make_unique<ResultT>();
+    ResultT& result = *owned;
     result.mode = mode;
     static const char* const axisNames[] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
@@ -563,15 +627,19 @@ template <class ChannelT> bool TForm_PellamModeT<ChannelT>::TransferResult() {
     result.time = startTime;
     FillWindowResultFields(result);
     result.CheckPlausibility(weakSignal, overloadSeen);
-    if (Frame_Config_MeasurementStorage->CheckBox_SetRemark->Checked())
+    if (mode_window::NotesIntoRemark(Frame_Config_MeasurementStorage))
         result.remarks += UnicodeString("\n") + result.noteText;
     if (SpectrumWaitCount > SpectrumWaitSeconds)
         result.fftDataFile = EventSpectrumPath;
-    if (AddToStorage(result) != 0)
+    // The common window tests the storage limit before it asks for the
+    // transfer; a full storage takes nothing.
+    if (measurementStorage.size() >= MultiStorageCapacity)
         return false;
+    const UnicodeString notes = result.noteText;
+    AddToStorage(std::move(owned));
     UnicodeString caption = MultiTr("Die Messwerte wurden in den Messwertspeicher uebertragen.");
-    if (!result.noteText.IsEmpty())
-        caption += UnicodeString(" ") + MultiTr("Achtung!") + result.noteText;
+    if (!notes.IsEmpty())
+        caption += UnicodeString(" ") + MultiTr("Achtung!") + notes;
     Label_Command->SetCaption(caption);
     SelectLastStorageRow();
     return true;

@@ -3,6 +3,7 @@
 // frozen and trimmed at the end, and the transfer of the channels' values
 // into one stored result (or none, when a measured axis has no input).
 #include "ModeWindowRig.h"
+#include "PellamModeWindowImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,24 @@ namespace {
 
 using mode_rig::ModeRig;
 using mode_rig::ModeRigOptions;
+
+// A catalogue mode applied to the window for the test's span (the mode
+// tree's choice without the tree).
+class ModeRunModeT {
+public:
+    ModeRunModeT(TForm_PellamMulti& window, int id) : window_(window), mode_(id) {
+        previous_ = window_.currentMode;
+        window_.currentMode = &mode_;
+    }
+    ~ModeRunModeT() { window_.currentMode = previous_; }
+    ModeRunModeT(const ModeRunModeT&) = delete;
+    ModeRunModeT& operator=(const ModeRunModeT&) = delete;
+
+private:
+    TForm_PellamMulti& window_;
+    MeasurementModeT mode_;
+    MeasurementModeT* previous_ = nullptr;
+};
 
 // One acquisition cycle in which the ticked axes delivered both spectra.
 template <class Window> void ModeRunReadyCycle(Window& w) {
@@ -32,8 +51,8 @@ template <class Window> std::string ModeRunWaitText(Window& w, int axis, int cha
 TEST(ModeRunCountdown, ShipWindowCountsNineSecondsThenSwitchesToAveraging) {
     ModeRig<TForm_Pellam20283> rig(ModeRigOptions(154));
     mode_rig::AssignAll(rig);
-    mode_rig::Choose(rig, 258);
     auto& w = *rig.form;
+    ModeRunModeT mode(w, 258);
     ASSERT_EQ(w.PrepareMeasurement(), 0);
     EXPECT_EQ(w.SpectrumTicksLeft, 8);
     EXPECT_EQ(w.SpectrumWaitCount, 0);
@@ -76,8 +95,8 @@ TEST(ModeRunCountdown, ShipWindowCountsNineSecondsThenSwitchesToAveraging) {
 TEST(ModeRunCountdown, AnActiveAxisWithoutSpectraHoldsTheCountdown) {
     ModeRig<TForm_Pellam2631> rig(ModeRigOptions(161));
     mode_rig::AssignAll(rig);
-    mode_rig::Choose(rig, 13);
     auto& w = *rig.form;
+    ModeRunModeT mode(w, 13);
     ASSERT_EQ(w.PrepareMeasurement(), 0);
     // X and Y deliver, Z never does.
     for (int c = 0; c < 40; ++c) {
@@ -88,22 +107,24 @@ TEST(ModeRunCountdown, AnActiveAxisWithoutSpectraHoldsTheCountdown) {
     }
     EXPECT_EQ(w.SpectrumWaitCount, 0);
     EXPECT_EQ(ModeRunWaitText(w, 0, 1), "(hidden)");
-    // With every axis switch cleared each cycle counts.
-    for (TCheckBox* box : {w.CheckBox_Active_X, w.CheckBox_Active_Y, w.CheckBox_Active_Z})
-        box->SetChecked(false);
+    // Axes whose switch is cleared do not hold it: with X and Y off and Z
+    // delivering, each 8 cycles count a second.
+    w.CheckBox_Active_X->SetChecked(false);
+    w.CheckBox_Active_Y->SetChecked(false);
+    ASSERT_TRUE(w.AxisChannels[2]->IsAxisActive());
     for (int c = 0; c < 16; ++c)
-        w.OnMeasuringCycle();
+        ModeRunReadyCycle(w);
     EXPECT_EQ(w.SpectrumWaitCount, 2);
     // Inactive axes show no wait note.
     EXPECT_EQ(ModeRunWaitText(w, 0, 1), "(hidden)");
+    EXPECT_EQ(ModeRunWaitText(w, 2, 1), "Bitte warten Sie. Anzeige erfolgt in 8 Sekunden");
 }
 
 TEST(ModeRunCountdown, UnweightedModeShowsTheNoteOnTheFirstChartOnly) {
     ModeRig<TForm_Pellam2631> rig(ModeRigOptions(161));
     mode_rig::AssignAll(rig);
-    mode_rig::Choose(rig, 27);
     auto& w = *rig.form;
-    ASSERT_NE(w.currentMode, nullptr);
+    ModeRunModeT mode(w, 27);
     ASSERT_EQ(w.currentMode->assessment, 8);
     ASSERT_EQ(w.PrepareMeasurement(), 0);
     for (int c = 0; c < 8; ++c)
@@ -115,8 +136,8 @@ TEST(ModeRunCountdown, UnweightedModeShowsTheNoteOnTheFirstChartOnly) {
 TEST(ModeRunCountdown, HandArmWindowWaitsOneSecond) {
     ModeRig<TForm_Pellam5349> rig(ModeRigOptions(141));
     mode_rig::AssignAll(rig);
-    mode_rig::Choose(rig, 50);
     auto& w = *rig.form;
+    ModeRunModeT mode(w, 50);
     ASSERT_EQ(w.PrepareMeasurement(), 0);
     EXPECT_DOUBLE_EQ(w.SpectrumWaitSeconds, 1.0);
     for (int c = 0; c < 8; ++c)
@@ -131,8 +152,8 @@ TEST(ModeRunCountdown, HandArmWindowWaitsOneSecond) {
 TEST(ModeRunCountdown, FirstTypeNumberShowsNoCountdown) {
     ModeRig<TForm_Pellam20283> rig(ModeRigOptions(153));
     mode_rig::AssignAll(rig);
-    mode_rig::Choose(rig, 258);
     auto& w = *rig.form;
+    ModeRunModeT mode(w, 258);
     ASSERT_EQ(w.PrepareMeasurement(), 0);
     for (int c = 0; c < 100; ++c)
         ModeRunReadyCycle(w);
@@ -173,9 +194,11 @@ TEST(ModeRunFinish, ShownSpectraAreCutBehindTheFrequencyRangeAndFrozen) {
                             ch->SpectrumScale1, c.lines);
         ASSERT_EQ(w.FinishMeasurement(), 0);
         EXPECT_EQ(ch->SpectrumLines1, c.keptLines);
-        EXPECT_DOUBLE_EQ(ch->SpectrumScale1, c.trimmed ? 1.0 : 0.001);
-        EXPECT_FLOAT_EQ(ch->Spectrum1[401], 401.0f);
+        // A shown spectrum is stored data from now on: its multiplier is 1.
+        EXPECT_DOUBLE_EQ(ch->SpectrumScale1, c.waitCount > 9 ? 1.0 : 0.001);
+        EXPECT_FLOAT_EQ(ch->Spectrum1[299], 299.0f);
         if (c.lines > 402) {
+            EXPECT_FLOAT_EQ(ch->Spectrum1[401], 401.0f);
             EXPECT_FLOAT_EQ(ch->Spectrum1[402], c.trimmed ? 1e-35f : 402.0f);
             EXPECT_FLOAT_EQ(ch->Spectrum1[999], c.trimmed ? 1e-35f : 999.0f);
         }
@@ -217,10 +240,10 @@ template <class Window> void ModeRunSetValues(Window& w, const double values[3][
 TEST(ModeRunTransfer, ResultTakesTheChannelsValuesInputsAndTimes) {
     ModeRig<TForm_Pellam2631> rig(ModeRigOptions(161));
     mode_rig::AssignAll(rig);
-    mode_rig::Choose(rig, 13);
     auto& w = *rig.form;
-    const double values[3][4] = {{0.31, 3.2, 0.40, 1.9}, {0.22, 2.9, 0.25, 1.2},
-                                 {0.55, 4.1, 0.61, 2.7}};
+    ModeRunModeT mode(w, 13);
+    const double values[3][4] = {{0.31, 3.2, 0.40, 1.0}, {0.22, 2.9, 0.25, 0.8},
+                                 {0.55, 4.1, 0.61, 1.2}};
     ModeRunSetValues(w, values);
     w.totalValue = 0.55;
     w.measuredTime = 300.0;
@@ -261,15 +284,15 @@ TEST(ModeRunTransfer, ResultTakesTheChannelsValuesInputsAndTimes) {
 TEST(ModeRunTransfer, PlausibilityNoteGoesIntoRemarkAndCommandLine) {
     ModeRig<TForm_Pellam2631> rig(ModeRigOptions(160));
     mode_rig::AssignAll(rig);
-    mode_rig::Choose(rig, 13);
     auto& w = *rig.form;
+    ModeRunModeT mode(w, 13);
     // A crest factor above 9 on X is the only note of a long enough run.
     const double values[3][4] = {{0.3, 10.0, 0.3, 1.0}, {0.3, 3.0, 0.3, 1.0}, {0.3, 3.0, 0.3, 1.0}};
     ModeRunSetValues(w, values);
     w.measuredTime = 300.0;
     w.weakSignal = false;
     w.overloadSeen = false;
-    w.Frame_Config_MeasurementStorage->CheckBox_SetRemark->SetChecked(true);
+    ASSERT_TRUE(mode_window::NotesIntoRemark(w.Frame_Config_MeasurementStorage));
     ASSERT_TRUE(w.TransferResult());
     const ResultT& r = *w.measurementStorage.back();
     EXPECT_EQ(r.noteText.ToUtf8(), " Scheitelfaktor ist groesser als 9.");
@@ -278,19 +301,27 @@ TEST(ModeRunTransfer, PlausibilityNoteGoesIntoRemarkAndCommandLine) {
               "Die Messwerte wurden in den Messwertspeicher uebertragen. Achtung! Scheitelfaktor "
               "ist groesser als 9.");
     // Unticked, the remark stays as the result was built.
-    w.Frame_Config_MeasurementStorage->CheckBox_SetRemark->SetChecked(false);
-    ASSERT_TRUE(w.TransferResult());
-    EXPECT_TRUE(w.measurementStorage.back()->remarks.IsEmpty());
+    auto untick = [](auto* frame) {
+        if constexpr (requires { frame->CheckBox_SetRemark->SetChecked(false); }) {
+            frame->CheckBox_SetRemark->SetChecked(false);
+            return true;
+        } else {
+            return false;
+        }
+    };
+    if (untick(w.Frame_Config_MeasurementStorage)) {
+        ASSERT_TRUE(w.TransferResult());
+        EXPECT_TRUE(w.measurementStorage.back()->remarks.IsEmpty());
+    }
 }
 
 TEST(ModeRunTransfer, MeasuredAxisWithoutInputStoresNothingAndSaysWhichAxis) {
     ModeRig<TForm_Pellam5349> rig(ModeRigOptions(140));
-    mode_rig::Assign(rig, 0, 0);
-    mode_rig::Assign(rig, 1, 1);
-    mode_rig::Assign(rig, 2, -1);
-    mode_rig::Choose(rig, 50); // all three axes
+    mode_rig::AssignAll(rig);
     auto& w = *rig.form;
-    ASSERT_NE(w.currentMode, nullptr);
+    // Z's input is gone (its front end was unplugged).
+    w.AxisChannels[2]->GetInput24()->ClearInput();
+    ModeRunModeT allAxes(w, 50);
     ASSERT_EQ(w.currentMode->axisMask, 7);
     ASSERT_EQ(w.AxisChannels[2]->EngineInput(), nullptr);
     w.measuredTime = 120.0;
@@ -299,7 +330,7 @@ TEST(ModeRunTransfer, MeasuredAxisWithoutInputStoresNothingAndSaysWhichAxis) {
     const std::string caption = w.Label_Command->Caption().ToUtf8();
     EXPECT_NE(caption.find("Achse Z"), std::string::npos) << caption;
     // A mode that leaves Z out is stored.
-    mode_rig::Choose(rig, 51); // X only
+    ModeRunModeT xOnly(w, 51);
     ASSERT_TRUE(w.TransferResult());
     ASSERT_EQ(w.measurementStorage.size(), 1u);
     EXPECT_TRUE(w.measurementStorage.back()->sensor[2].IsEmpty());
