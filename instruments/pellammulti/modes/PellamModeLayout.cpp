@@ -135,9 +135,10 @@ TColor ModeSeriesColour(int axis) {
 }
 
 void BuildModeAxisPage(TComponent* form, TTabSheet* page, int n, const ModeAxisEventsT& events) {
-    BuildSpectrumChart(form, page, n, 1, events);
-    BuildSpectrumChart(form, page, n, 2, events);
-    auto* noData = PlaceControl<TLabel>(form, page, Named("Label_NoData", "_K", n), 140, 200, 120,
+    // The note lies behind the charts: it shows where a chart is hidden.
+    auto* noData = PlaceControl<TLabel>(form, page, Named("Label_NoData", "_K", n), 140, 200, 160,
                                         13, "Keine Daten ....");
     noData->Tag = n - 1;
+    BuildSpectrumChart(form, page, n, 1, events);
+    BuildSpectrumChart(form, page, n, 2, events);
 }

@@ -4,6 +4,7 @@
 // into one stored result (or none, when a measured axis has no input).
 #include "ModeWindowRig.h"
 #include "PellamModeWindowImpl.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,74 @@ TEST(ModeRunTransfer, MeasuredAxisWithoutInputStoresNothingAndSaysWhichAxis) {
     ASSERT_EQ(w.measurementStorage.size(), 1u);
     EXPECT_TRUE(w.measurementStorage.back()->sensor[2].IsEmpty());
     EXPECT_TRUE(w.measurementStorage.back()->channel[2].IsEmpty());
+}
+
+TEST(ModeRunTimed, HandArmRunEndsInOneStoredResultOfTheSignal) {
+    // Y carries no signal and must read none. Without weighting (mode 79)
+    // only the band limits of Wh act: 2nd-order
+    // high-pass at 10^0.8 Hz and low-pass at 10^3.1 Hz; k is 1.
+    MeasurementModeT unweighted(79);
+    TempDirT folder("moderun");
+    ModeRig<TForm_Pellam5349> rig(ModeRigOptions(140));
+    auto& w = *rig.form;
+    w.storageFolder = folder.upath() + "/";
+    mode_rig::AssignAll(rig);
+    w.MaskEdit_Duration->SetText("00:00:08");
+    pellam_multi_rig::ReadyToStart(&w, &unweighted);
+    const double amplitude[3] = {2.0, 0.0, 1.0};
+    const double frequency[3] = {32.0, 64.0, 80.0};
+    for (int a = 0; a < 3; ++a)
+        rig.SetSine(a, amplitude[a], frequency[a]);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    // The 2 s start delay, the 8 s planned duration and a little more.
+    rig.Run(10.5);
+    EXPECT_FALSE(w.SwitchedOn);
+    ASSERT_EQ(w.measurementStorage.size(), 1u);
+    const ResultT& r = *w.measurementStorage.front();
+    EXPECT_EQ(r.mode, &unweighted);
+    double sumOfSquares = 0;
+    for (int a = 0; a < 3; ++a) {
+        const double f = frequency[a];
+        const double f1 = std::pow(10.0, 0.8);
+        const double f2 = std::pow(10.0, 3.1);
+        const double gain = 1.0 / std::sqrt(1.0 + std::pow(f1 / f, 4)) /
+                            std::sqrt(1.0 + std::pow(f / f2, 4));
+        const double expected = amplitude[a] / std::sqrt(2.0) * gain;
+        EXPECT_NEAR(r.value[a], expected, 0.01 * expected + 1e-9) << a;
+        sumOfSquares += expected * expected;
+        EXPECT_EQ(r.sensor[a], rig.inputs[static_cast<std::size_t>(a)]->GetSensorDescr());
+        EXPECT_EQ(r.channel[a], rig.inputs[static_cast<std::size_t>(a)]->GetChannelID());
+    }
+    EXPECT_NEAR(r.total, std::sqrt(sumOfSquares), 0.01 * std::sqrt(sumOfSquares));
+    EXPECT_NEAR(r.duration, 8.0, 0.2);
+    EXPECT_DOUBLE_EQ(r.exposureTime, w.healthEstimateSeconds);
+    const std::string expectedCaption =
+        "Die Messwerte wurden in den Messwertspeicher uebertragen." +
+        (r.noteText.IsEmpty() ? std::string() : " Achtung!" + r.noteText.ToUtf8());
+    EXPECT_EQ(w.Label_Command->Caption().ToUtf8(), expectedCaption);
+}
+
+TEST(ModeRunTimed, StopWithAMeasuredAxisWithoutInputOffersNoErase) {
+    MeasurementModeT unweighted(79);
+    TempDirT folder("moderun");
+    ModeRig<TForm_Pellam5349> rig(ModeRigOptions(140));
+    auto& w = *rig.form;
+    w.storageFolder = folder.upath() + "/";
+    mode_rig::AssignAll(rig);
+    w.MaskEdit_Duration->SetText("00:01:00");
+    pellam_multi_rig::ReadyToStart(&w, &unweighted);
+    rig.SetSine(0, 1.0, 80.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(4.0);
+    ASSERT_TRUE(w.SwitchedOn);
+    ASSERT_GT(w.measuredTime, 1.0);
+    w.AxisChannels[1]->GetInput24()->ClearInput();
+    rig.SwitchOff();
+    EXPECT_TRUE(w.measurementStorage.empty());
+    const std::string caption = w.Label_Command->Caption().ToUtf8();
+    EXPECT_NE(caption.find("Achse Y"), std::string::npos) << caption;
+    EXPECT_EQ(caption.find("abgebrochen"), std::string::npos) << caption;
+    EXPECT_FALSE(w.Button_EraseMeasurement->Visible());
 }
 
 } // namespace
