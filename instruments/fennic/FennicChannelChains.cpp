@@ -291,8 +291,10 @@ void FennicChannel::BuildChainAutomatic() {
     const double T = 2.0 * lines / fs;
     const double overlap =
         Window->FrameRate > 0.0f ? 1.0 - (1.0 / Window->FrameRate) / T : 0.0;
-    if (GetIndex() == 0)
+    if (GetIndex() == 0) {
         FrameFFT->SetProcessData(lines, fs, T, T, overlap, actual);
+        Window->ShowResolution();
+    }
     ConnectEndpoint(FrequencyIntDiff(fft, in.timeIndex, in.correction), CurrentEndpoint);
 
     // The 1 Hz overview the window's automatic frequency scaling reads.

@@ -269,6 +269,9 @@ void FennicChannel::AutoScaleY() {
         return;
     ValueRange.set_minmax(0.0, 1.0);
     ValueRange.include(SpectrumSeries->YValues());
+    // A magnitude spectrum on a linear axis starts at zero, its margins go
+    // above; values below zero (levels in dB) keep the centred scale.
+    ValueRange.anchor = !ValueAxisLogarithmic() && ValueRange.min >= 0.0 ? 1 : 0;
     if (!ValueAutoScale)
         return;
     ValueRange.add_margin();

@@ -548,6 +548,11 @@ void TForm_Fennic::CreateControls() {
         PlaceControl<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomIn", 440, 270, 16, 16);
     VrBButton_fZoomOut =
         PlaceControl<VrBButton>(this, Panel_ChartExt, "VrBButton_fZoomOut", 70, 270, 16, 16);
+    Label_Resolution =
+        PlaceControl<TLabel>(this, Panel_ChartExt, "Label_Resolution", 92, 271, 150, 14);
+    Label_Resolution->Transparent = true;
+    Label_Resolution->SetAutoSize(true);
+    Label_Resolution->SetVisible(false);
     for (int c = 0; c < 2; ++c) {
         auto* tool = new TCursorTool(this);
         tool->SetName(c == 0 ? "ChartTool_Cursor1" : "ChartTool_Cursor2");

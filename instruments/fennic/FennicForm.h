@@ -200,6 +200,8 @@ public:
     TAxisArrowTool* ChartTool_Arrows_f = nullptr;
     VrBButton* VrBButton_fZoomIn = nullptr;
     VrBButton* VrBButton_fZoomOut = nullptr;
+    // The line spacing beside the frequency axis' title, where a peak is read.
+    TLabel* Label_Resolution = nullptr;
     TCursorTool* ChartTool_Cursor1 = nullptr;
     TCursorTool* ChartTool_Cursor2 = nullptr;
     TTimerPanel* TimerPanel1 = nullptr;
@@ -718,6 +720,10 @@ public:
     void SettingsChanged();
     void UpdateDisplayResolution();
     void UpdateVisibleLines();
+    // Label_Resolution: the settings page's caption and format of the line
+    // spacing ("Frequenzauflösung:", Hz or mHz; on the order axis
+    // "Auflösung" in orders), placed after the frequency zoom-out button.
+    void ShowResolution();
     void ApplyDisplayResolution();
     void ApplyInputLowPass();
     // The channel a host instrument means by its channel index; null for

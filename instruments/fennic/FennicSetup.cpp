@@ -12,6 +12,8 @@
 #include "FennicFrameMarkers.h"
 #include "FennicFrameResampling.h"
 #include "FennicSignalFrames.h"
+#include "Formathelper.h"
+#include "FennicSettingsPieces.h"
 #include "Numinputhelper.h"
 #include "SysUtils.h"
 
@@ -377,6 +379,7 @@ void TForm_Fennic::UpdateDisplayResolution() {
 }
 
 void TForm_Fennic::UpdateVisibleLines() {
+    ShowResolution();
     const double r = GetResolution();
     if (!(r > 0.0) || !Chart1)
         return;
@@ -394,6 +397,32 @@ void TForm_Fennic::UpdateVisibleLines() {
     } else if (FftFrame) {
         FftFrame->ShowVisibleLines(n);
     }
+}
+
+void TForm_Fennic::ShowResolution() {
+    if (!Label_Resolution)
+        return;
+    const double r = GetResolution();
+    if (!(r > 0.0) || !std::isfinite(r)) {
+        Label_Resolution->SetVisible(false);
+        return;
+    }
+    UnicodeString text;
+    if (OrderAxis) {
+        UnicodeString value;
+        DoubleToEngineering(r, value);
+        text = T("Auflösung") + ": " + value;
+    } else {
+        const bool big = r >= 1.0;
+        text = T("Frequenzauflösung:") + " " + settingsframe::Fixed(big ? r : r * 1000.0, 1) +
+               " " + (big ? "Hz" : "mHz");
+    }
+    Label_Resolution->SetCaption(text);
+    if (VrBButton_fZoomOut) {
+        Label_Resolution->SetLeft(VrBButton_fZoomOut->Left() + VrBButton_fZoomOut->Width() + 6);
+        Label_Resolution->SetTop(VrBButton_fZoomOut->Top() + 1);
+    }
+    Label_Resolution->SetVisible(true);
 }
 
 void TForm_Fennic::ApplyDisplayResolution() {

@@ -637,8 +637,11 @@ void TFrame_Chart::ReadConfig(ConfigIOT& config) {
     if (window->VrNumEdit_fAnalyzedMin != nullptr && window->VrNumEdit_fAnalyzedMax != nullptr)
         frequencyConstraints.set_minmax(window->VrNumEdit_fAnalyzedMin->Value(),
                                         window->VrNumEdit_fAnalyzedMax->Value());
-    const double fMin = config.Read("3DfMin", 0.0);
-    const double fMax = config.Read("3DfMax", window->analysedMax * window->hzToUnit);
+    // Without keys of its own the waterfall shows the frequency window the
+    // settings give the window ("fMin", "fMax"), else the analysed range.
+    const double fMin = config.Read("3DfMin", config.Read("fMin", 0.0));
+    const double fMax =
+        config.Read("3DfMax", config.Read("fMax", window->analysedMax * window->hzToUnit));
     frequencyNavigator.auto_scale(fMin, fMax);
     if (amplitudeAxis == nullptr || !amplitudeNavigator)
         return;

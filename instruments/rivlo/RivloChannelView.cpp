@@ -73,6 +73,7 @@ void RivloChannelT::AutoScaleY() {
     IncludeInRange(DataRange);
     if (!DataRange.valid)
         return;
+    HoldAtZeroWhenPositive(DataRange);
     DataRange.add_margin();
     if (Navigator != nullptr)
         Navigator->auto_scale(&DataRange);

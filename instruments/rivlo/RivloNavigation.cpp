@@ -256,6 +256,7 @@ void TForm_Rivlo::ApplyZoomMode(int mode) {
         ForShownChannels([&](int, RivloChannelT* ch) { ch->IncludeInRange(range); });
         if (!range.valid)
             break;
+        HoldAtZeroWhenPositive(range);
         range.add_margin();
         ForShownChannels([&](int, RivloChannelT* ch) {
             if (ch->Navigator)
@@ -267,6 +268,7 @@ void TForm_Rivlo::ApplyZoomMode(int mode) {
         ForShownChannels([&](int i, RivloChannelT* ch) {
             AxisDataRangeT range;
             ch->IncludeInRange(range);
+            HoldAtZeroWhenPositive(range);
             if (range.valid && ch->Navigator)
                 ch->Navigator->auto_scale(&range, SplitBand(i, n));
         });
@@ -280,6 +282,7 @@ void TForm_Rivlo::ApplyZoomMode(int mode) {
             ch->IncludeInRange(range);
             if (!range.valid)
                 return;
+            HoldAtZeroWhenPositive(range);
             AxisParmsT p;
             YConstraints->auto_scale(p, range, SplitBand(i, n));
             if (p.valid && (!widest.valid || p.max - p.min > widest.max - widest.min))
@@ -292,6 +295,7 @@ void TForm_Rivlo::ApplyZoomMode(int mode) {
             ch->IncludeInRange(range);
             if (!range.valid || !ch->Navigator)
                 return;
+            HoldAtZeroWhenPositive(range);
             AxisParmsT p = widest;
             ch->Navigator->center_data(p, range, SplitBand(i, n));
         });

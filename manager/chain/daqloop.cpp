@@ -1,8 +1,11 @@
 // The acquisition loop of the channel manager: every Timer1 tick lets the
 // front ends read their streams, gives every active input one frame and,
 // when all of them are complete, advances the sample clock and pushes the
-// frames through the engine to the instruments. The real-time edition catches
-// up after a late tick with several passes; the training edition makes one.
+// frames through the engine to the instruments. Both editions catch up after
+// a late tick with several passes: the real-time edition while its front ends
+// hold complete frames, the training edition while its simulated time is
+// behind the clock (its front ends produce samples on demand, so one pass per
+// tick would let the simulated time fall behind on a loaded machine).
 //
 // "Busy" (a tick runs) and "paused" (an instrument asked for a pause) are
 // separate: a pause asked for inside a tick survives the end of the tick, and
@@ -135,8 +138,12 @@ void TForm_DAQManager::SetLoopThrottled(bool throttled) {
 }
 
 void TForm_DAQManager::Timer1Timer(TObject* /*Sender*/) {
-    if (loopBusy_ || loopPaused_)
+    if (loopBusy_ || loopPaused_) {
+        // The simulated time makes no frames up for a pause.
+        if (loopPaused_)
+            trainingPaceSet_ = false;
         return;
+    }
     if (IsTrainingEdition()) {
         RunTrainingTick();
         return;
@@ -212,24 +219,47 @@ void TForm_DAQManager::Timer1Timer(TObject* /*Sender*/) {
     loopBusy_ = false;
 }
 
-// One pass per tick: no health monitor, no raw-data writer, the throttled
-// flag is only ever cleared and the timer interval is left as it is.
+// No health monitor, no raw-data writer, the throttled flag is only ever
+// cleared and the timer interval is left as it is. One pass, and more while
+// the simulated time is behind the clock (at most display rate + 1 passes, as
+// the real-time edition): a late or slow timer never makes it drift.
 void TForm_DAQManager::RunTrainingTick() {
     loopBusy_ = true;
     const int rate = LoopDisplayRate();
-    const std::int64_t t0 = BeginLoopPass();
-    bool anyActive = false, allReady = true;
-    AcquireLoopFrames(rate, anyActive, allReady);
+    for (int passes = 1;; ++passes) {
+        const std::int64_t clockBefore = sampleClock_;
+        const std::int64_t t0 = BeginLoopPass();
+        bool anyActive = false, allReady = true;
+        AcquireLoopFrames(rate, anyActive, allReady);
+        const bool complete = anyActive && allReady;
 
-    if (throttleEnabled_ && throttled_)
-        SetLoopThrottled(false);
-    if ((allReady || (anyActive && sampleClock_ == 0)) && host_)
-        host_->SendToAllInstruments(kCmdCycleComplete, nullptr);
-    if (!throttleEnabled_) {
-        if (anyActive && allReady && !ProcessLoopMessages())
-            return;
-        busySeconds_ += LoopSecondsSince(t0);
-        ShowLoopLoad(busySeconds_ * loadScale_, rate, -1);
+        if (throttleEnabled_ && throttled_)
+            SetLoopThrottled(false);
+        if ((allReady || (anyActive && sampleClock_ == 0)) && host_)
+            host_->SendToAllInstruments(kCmdCycleComplete, nullptr);
+        if (!throttleEnabled_) {
+            if (complete && !ProcessLoopMessages())
+                return;
+            busySeconds_ += LoopSecondsSince(t0);
+            ShowLoopLoad(busySeconds_ * loadScale_, rate, -1);
+        }
+        if (!complete) {
+            trainingPaceSet_ = false;
+            break;
+        }
+        if (!trainingPaceSet_) {
+            trainingPaceSet_ = true;
+            trainingPaceCounter_ = t0;
+            trainingPaceClock_ = clockBefore;
+        }
+        if (passes > rate || Application->Terminated())
+            break;
+        // A pass hands over the frame that starts at its time: the next one
+        // is due once the clock has reached the simulated time.
+        const double elapsed = LoopSecondsSince(trainingPaceCounter_);
+        const auto due = trainingPaceClock_ + static_cast<std::int64_t>(std::floor(elapsed * 1e4 + 1e-6));
+        if (sampleClock_ > due)
+            break;
     }
     loopBusy_ = false;
 }

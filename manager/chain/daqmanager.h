@@ -373,6 +373,12 @@ private:
     bool loopBusy_ = false;
     // An instrument paused the loop (request 5).
     bool loopPaused_ = false;
+    // Training build: the counter reading and sample clock the simulated time
+    // is kept to; unset (the next complete pass sets it) after a pause or a
+    // tick without a complete frame, so no missed time is made up.
+    bool trainingPaceSet_ = false;
+    std::int64_t trainingPaceCounter_ = 0;
+    std::int64_t trainingPaceClock_ = 0;
     int demoCompany_ = 0;
 
     // ---- daqloop.cpp internals ----

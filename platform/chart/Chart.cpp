@@ -198,6 +198,7 @@ void TChartAxis::AdjustMaxMin() {
         min_ = lo;
         max_ = hi;
     }
+    rangeFromData_ = any;
 }
 
 void TChartAxis::SetIncrement(double v) {
@@ -427,7 +428,11 @@ void TChartAxis::ComputeLabels(TCanvas& measure) {
     } else if (style != talNone) {
         std::vector<double> values;
         if (Degenerate()) {
-            if (std::isfinite(min_))
+            // A single value is labelled where it stands; an automatic axis
+            // without a value has no range to label (not a stray "0"), and a
+            // logarithmic one none at or below zero.
+            const bool noValue = automatic_ && !rangeSet_ && !rangeFromData_;
+            if (std::isfinite(min_) && !logarithmic_ && !noValue)
                 values.push_back(min_);
         } else if (logarithmic_) {
             double k0 = std::ceil(std::log10(min_) - 1e-9),

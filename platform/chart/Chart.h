@@ -283,6 +283,8 @@ private:
     bool visible_ = true;
     bool automatic_ = true;
     bool rangeSet_ = false;
+    // The automatic range came from values of its series (not the default).
+    bool rangeFromData_ = false;
     double min_ = 0, max_ = 0;
     double increment_ = 0;
     bool logarithmic_ = false;

@@ -338,15 +338,16 @@ TEST_F(DisplayTest, CursorReadoutTexts) {
 }
 
 // Value and phase axes scale to the series with a 2.5 % margin and, with
-// peak marks, a 15 % zone above.
+// peak marks, a 15 % zone above. A linear magnitude scale starts at zero:
+// its margin goes above only, and the axis never reaches below zero.
 TEST_F(PeakDisplayTest, AutoScaleRanges) {
     Inject(1.0, kTwoPeaks);
     struct Case {
         bool marks;
         double lo, hi;
     };
-    // Data 0 .. 9: margin 0.225 at both ends; the zone adds 15 % of that span.
-    const Case cases[] = {{false, -0.225, 9.225}, {true, -0.225, 9.225 + 0.15 * 9.45}};
+    // Data 0 .. 9: margin 0.225 above; the zone adds 15 % of that span.
+    const Case cases[] = {{false, 0.0, 9.225}, {true, 0.0, 9.225 + 0.15 * 9.225}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.marks);
         rig.form->CheckBox_DrawPeak_f->SetChecked(c.marks);
@@ -355,7 +356,7 @@ TEST_F(PeakDisplayTest, AutoScaleRanges) {
         channel->AutoScaleY();
         EXPECT_NEAR(channel->ValueRange.min, c.lo, 1e-9);
         EXPECT_NEAR(channel->ValueRange.max, c.hi, 1e-9);
-        EXPECT_LE(channel->ValueAxis->Minimum(), c.lo);
+        EXPECT_EQ(channel->ValueAxis->Minimum(), 0.0);
         EXPECT_GE(channel->ValueAxis->Maximum(), c.hi);
     }
     // On a logarithmic axis the range starts at 1e-6 at the lowest; with

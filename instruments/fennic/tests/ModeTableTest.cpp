@@ -437,6 +437,56 @@ TEST_F(AxisRoutines, VisibleLinesRoundTheSpanInLines) {
     EXPECT_EQ(form->FftFrame->Label_NumVisibleLinesValue->Caption(), "x");
 }
 
+// The line spacing stands beside the frequency axis' title, where a peak is
+// read, with the settings page's caption and format: Hz from 1 Hz up, else
+// mHz, one decimal; on the order axis the order resolution. Without a
+// resolution nothing is shown.
+TEST_F(AxisRoutines, ResolutionStandsBesideTheFrequencyAxisTitle) {
+    const TFormatSettings saved = UserFormatSettings();
+    SetUserFormatSettings(TFormatSettings::German());
+    const struct {
+        bool orderAxis;
+        double resolution;
+        const char* text;
+    } cases[] = {
+        {false, 1.0 / 3.0, "Frequenzauflösung: 333,3 mHz"}, // a 3 s time window
+        {false, 0.625, "Frequenzauflösung: 625,0 mHz"},
+        {false, 2.5, "Frequenzauflösung: 2,5 Hz"},
+        {true, 0.078125, "Auflösung: 0,078"},
+        {false, 0.0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resolution);
+        if (c.orderAxis != form->OrderAxis) {
+            form->ComboBox_fUnit->SetItemIndexOf(c.orderAxis ? 2 : 0);
+            form->ComboBox_fUnit->Change();
+            ASSERT_EQ(form->OrderAxis, c.orderAxis);
+        }
+        (c.orderAxis ? form->ResamplingFrame->OrderResolution : form->FftFrame->Resolution) =
+            c.resolution;
+        form->Chart1Resize(nullptr);
+        TLabel* label = form->Label_Resolution;
+        if (c.text == nullptr) {
+            EXPECT_FALSE(label->Visible());
+            continue;
+        }
+        ASSERT_TRUE(label->Visible());
+        EXPECT_EQ(label->Caption().ToUtf8(), c.text);
+        // In the chart's bottom row, clear of the zoom-out button and of the
+        // centred axis title.
+        const TRect r = label->BoundsRect();
+        const TRect button = form->VrBButton_fZoomOut->BoundsRect();
+        EXPECT_GE(r.Left, button.Right);
+        EXPECT_LT(r.Top, button.Bottom);
+        EXPECT_GT(r.Bottom, button.Top);
+        EXPECT_LE(r.Bottom, form->Chart1->Height());
+        const int titleWidth = TextMeasurer::Instance().TextWidth(
+            form->Chart1->BottomAxis()->Title().Font, form->Chart1->BottomAxis()->Title().Caption);
+        EXPECT_LT(r.Right, form->Chart1->ChartXCenter() - titleWidth / 2);
+    }
+    SetUserFormatSettings(saved);
+}
+
 // On the order axis the lines and the pixel span are counted in orders,
 // with either rotation unit.
 TEST_F(AxisRoutines, OrderAxisCountsInOrdersWhateverTheRotationUnit) {

@@ -304,14 +304,18 @@ TEST(PeakListPage, ClickedRowMovesTheCursorOfTheButton) {
     }
 
     // A row outside the axis centres it on the row first; an inactive
-    // cursor is not taken there.
+    // cursor is not taken there: it keeps its place on the screen. (Off the
+    // axis' centre, or keeping its place would also put it on the row.)
     form->Cursors[1].Active = false;
+    form->Cursors[1].Tool->SetXValue(250.0);
+    const int pixel = axis->CalcPosValue(250.0);
     grid->UpdateData(0, {{"700", "1"}});
     const TPoint p = CellCentre(grid, f, 2);
     grid->MouseDown(mbRight, TShiftState(), p.X, p.Y);
     EXPECT_NEAR(axis->Minimum(), 500.0, 1e-9);
     EXPECT_NEAR(axis->Maximum(), 900.0, 1e-9);
     EXPECT_NE(form->Cursors[1].Tool->XValue(), 700.0);
+    EXPECT_NEAR(axis->CalcPosValue(form->Cursors[1].Tool->XValue()), pixel, 1);
     grid->MouseDown(mbLeft, TShiftState(), p.X, p.Y);
     EXPECT_DOUBLE_EQ(form->Cursors[0].Tool->XValue(), 700.0);
 }

@@ -464,6 +464,34 @@ TEST_F(WaterfallTest, ConfigurationWithoutKeysShowsTheAnalysedRange) {
     EXPECT_DOUBLE_EQ(yMax, frame->amplitudeAxis->Maximum());
 }
 
+// A workspace that sets only the window's frequency range ("fMin", "fMax",
+// as the demo's 10 to 100 Hz) gives the waterfall that range too; the
+// waterfall's own keys win over it.
+TEST_F(WaterfallTest, ConfigurationWithTheWindowsRangeOnlyShowsThatRange) {
+    form->analysedMin = 0.0;
+    form->analysedMax = 1000.0;
+    form->VrNumEdit_fAnalyzedMin->SetValue(0.0);
+    form->VrNumEdit_fAnalyzedMax->SetValue(1000.0);
+    const struct {
+        std::vector<const char*> keys;
+        double min, max;
+    } cases[] = {{{"fMin=10", "fMax=100"}, 10.0, 100.0},
+                 {{"fMin=10", "fMax=100", "3DfMin=200", "3DfMax=400"}, 200.0, 400.0},
+                 // The missing end is the analysed range's.
+                 {{"fMin=50"}, 50.0, 1000.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.front());
+        frame->frequencyNavigator.auto_scale(300.0, 900.0);
+        TStringList lines;
+        for (const char* key : c.keys)
+            lines.Add(key);
+        ConfigIOT reader(&lines);
+        frame->ReadConfig(reader);
+        EXPECT_NEAR(c.min, frame->frequencyAxis->Minimum(), 1e-9);
+        EXPECT_NEAR(c.max, frame->frequencyAxis->Maximum(), 1e-9);
+    }
+}
+
 TEST_F(WaterfallTest, ConfigurationRoundTrip) {
     form->analysedMax = 1000.0;
     frame->ApplyAnalysedRange();

@@ -314,10 +314,13 @@ void PellamVibrationChannel::RestartIntervals() {
         Slot(2)->DisconnectFromParent();
         ConnectEndpoint(peak, Slot(2));
     }
-    TVRTRMS* running = nullptr;
-    VAZAutoConnect(running, ChainHead, TimeConstant);
+    // The factory hands back an equal running RMS under the head instead of
+    // a new one: the endpoint leaves first, which frees its old module (the
+    // new interval modules keep the head), so that the running RMS restarts.
     if (Slot(3) != nullptr) {
         Slot(3)->DisconnectFromParent();
+        TVRTRMS* running = nullptr;
+        VAZAutoConnect(running, ChainHead, TimeConstant);
         ConnectEndpoint(running, Slot(3));
     }
     VAZIvVDV* vdv = nullptr;
@@ -734,7 +737,9 @@ void PellamVibrationChannel::UpdateSpectrum(int s) {
                 const int line = b0 + static_cast<int>(used) + l;
                 if (line < 0 || line >= N)
                     continue;
-                const float v = work[static_cast<std::size_t>(line)];
+                // The spectrum itself: the peak search blanked the work copy.
+                const float v = std::max(
+                    static_cast<float>(p.data[static_cast<std::size_t>(line)] * m), SpectrumFloor);
                 y = any ? std::max(y, v) : v;
                 any = true;
             }

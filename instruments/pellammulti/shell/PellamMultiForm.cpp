@@ -2,11 +2,24 @@
 // channels and destruction.
 #include "PellamMultiForm.h"
 
+#include "Frame_Config_Create.h"
+
 #include "Timehelper.h"
 
 #include "PellamMultiChannel.h"
 
 #include <cstdio>
+#include <iterator>
+
+#ifdef PELLAM_MULTI_FRAMES_BOUND
+#include "Frame_Config_Assessment.h"
+#include "Frame_Config_Instrument.h"
+#include "Frame_Config_MeasurementStorage.h"
+#include "Frame_Config_MemoChoice.h"
+#include "Frame_Config_Report.h"
+#include "Frame_Config_Sensors.h"
+#include "Frame_Config_SiteName.h"
+#endif
 
 namespace {
 
@@ -16,9 +29,8 @@ constexpr int kFooterHeight = 22;
 constexpr const char* kAxisLetters[3] = {"X", "Y", "Z"};
 constexpr TColor kAxisCaptionColours[3] = {clNavy, clPurple, clGreen};
 
-VrNumEdit* PlaceNumEdit(TComponent* owner, TWinControl* parent, const char* name, int left,
-                        int top, int width, int decimals, double minValue, double value,
-                        double maxValue) {
+VrNumEdit* PlaceNumEdit(TComponent* owner, TWinControl* parent, const char* name, int left, int top,
+                        int width, int decimals, double minValue, double value, double maxValue) {
     VrNumEdit* edit = PlaceControl<VrNumEdit>(owner, parent, name, left, top, width, 21);
     edit->SetDecimals(decimals);
     edit->SetupValues(maxValue, value, minValue);
@@ -58,6 +70,9 @@ bool TForm_PellamMulti::printerSetupOffered = false;
 TForm_PellamMulti::TForm_PellamMulti(TComponent* AOwner, int instrumentType)
     : TForm_VAZInstrument(AOwner) {
     CreateControls();
+    CreateSettingsFrames(*this);
+    BindTreeHandlers();
+    SetupEvaluationPage();
     Localize();
 
     storageFolder = UnicodeString();
@@ -72,6 +87,9 @@ TForm_PellamMulti::TForm_PellamMulti(TComponent* AOwner, int instrumentType)
 
 TForm_PellamMulti::~TForm_PellamMulti() {
     Destroying = true;
+    // The mode tree's nodes own their catalogue entries; a tree view that
+    // goes with the form frees no node data.
+    TreeView_Choice->Items()->Clear();
     historyList.reset();
     for (PellamMultiChannel*& channel : channels) {
         if (!channel)
@@ -103,8 +121,8 @@ void TForm_PellamMulti::CreateControls() {
     for (int axis = 0; axis < 3; ++axis)
         CreateAxisControls(axis);
 
-    Panel_TotalValue = PlaceControl<TPanel>(this, TabSheet_Measurement, "Panel_TotalValue", 4,
-                                            370, 250, 60, "");
+    Panel_TotalValue =
+        PlaceControl<TPanel>(this, TabSheet_Measurement, "Panel_TotalValue", 4, 370, 250, 60, "");
     Label_Result = PlaceControl<TLabel>(this, Panel_TotalValue, "Label_Result", 6, 2, 240, 16,
                                         " Schwingungsgesamtwert ");
     Label_Value = PlaceControl<TLabel>(this, Panel_TotalValue, "Label_Value", 6, 18, 160, 38, "0");
@@ -114,13 +132,12 @@ void TForm_PellamMulti::CreateControls() {
     Label_Value->Font().Size = 24;
     Label_Value->Font().Style = TFontStyles{fsBold};
     Label_Value->Font().Color = clGrayText;
-    Label_Unit = PlaceControl<TLabel>(this, Panel_TotalValue, "Label_Unit", 172, 30, 60, 16,
-                                      "m/s²");
+    Label_Unit =
+        PlaceControl<TLabel>(this, Panel_TotalValue, "Label_Unit", 172, 30, 60, 16, "m/s²");
     Label_Unit->Font().Color = clGrayText;
 
-    VrPowerButton1 =
-        PlaceControl<VrPowerButton>(this, TabSheet_Measurement, "VrPowerButton1", 264, 374, 80,
-                                    28, "Start");
+    VrPowerButton1 = PlaceControl<VrPowerButton>(this, TabSheet_Measurement, "VrPowerButton1", 264,
+                                                 374, 80, 28, "Start");
     VrPowerButton1->SetEnabled(false);
     VrPowerButton1->OnClick = [this](TObject* s) { VrPowerButton1Click(s); };
     Label_TimeRemaining = PlaceControl<TLabel>(this, TabSheet_Measurement, "Label_TimeRemaining",
@@ -131,22 +148,23 @@ void TForm_PellamMulti::CreateControls() {
                                           140, 14, "Abgelaufene Messdauer");
     Panel_TimeGone = PlaceControl<TPanel>(this, TabSheet_Measurement, "Panel_TimeGone", 494, 392,
                                           84, 20, "00:00:00");
-    Label_Command = PlaceControl<TLabel>(this, TabSheet_Measurement, "Label_Command", 4, 436, 576,
-                                         44, "");
+    Label_Command =
+        PlaceControl<TLabel>(this, TabSheet_Measurement, "Label_Command", 4, 436, 576, 44, "");
     Label_Command->SetAutoSize(false);
     Label_Command->WordWrap = true;
     Label_Command->Font().Color = clBlue;
     Label_Command->Font().Style = TFontStyles{fsBold};
     Label_Measurement = PlaceControl<TLabel>(this, TabSheet_Measurement, "Label_Measurement", 264,
                                              410, 200, 16, "");
-    Button_EraseMeasurement = PlaceControl<TButton>(
-        this, TabSheet_Measurement, "Button_EraseMeasurement", 470, 480, 110, 24, "Messung löschen");
+    Button_EraseMeasurement =
+        PlaceControl<TButton>(this, TabSheet_Measurement, "Button_EraseMeasurement", 470, 480, 110,
+                              24, "Messung löschen");
     Button_EraseMeasurement->SetVisible(false);
     Label_SensorQuestion1 = PlaceControl<TLabel>(this, TabSheet_Measurement,
                                                  "Label_SensorQuestion1", 4, 484, 380, 16, "");
     Label_SensorQuestion2 =
-        PlaceControl<TLabel>(this, TabSheet_Measurement, "Label_SensorQuestion2", 390, 484, 180,
-                             16, "Zurück zur Sensor-Einstellung.");
+        PlaceControl<TLabel>(this, TabSheet_Measurement, "Label_SensorQuestion2", 390, 484, 180, 16,
+                             "Zurück zur Sensor-Einstellung.");
 
     // ---- mode page ----
     TreeView_Choice =
@@ -156,8 +174,8 @@ void TForm_PellamMulti::CreateControls() {
     ImageList_TreeIcon->SetName("ImageList_TreeIcon");
     TreeView_Choice->Images = ImageList_TreeIcon;
     Label_Choice = PlaceControl<TLabel>(this, TabSheet_Choice, "Label_Choice", 311, 4, 270, 16, "");
-    Label_ChoiceCommand = PlaceControl<TLabel>(this, TabSheet_Choice, "Label_ChoiceCommand", 4,
-                                               500, 576, 16, "");
+    Label_ChoiceCommand =
+        PlaceControl<TLabel>(this, TabSheet_Choice, "Label_ChoiceCommand", 4, 500, 576, 16, "");
     Button_TreeExpand = PlaceControl<TButton>(this, TabSheet_Choice, "Button_TreeExpand", 4, 408,
                                               148, 22, "Alle Messverfahren anzeigen");
     Button_TreeCollaps = PlaceControl<TButton>(this, TabSheet_Choice, "Button_TreeCollaps", 156,
@@ -181,21 +199,22 @@ void TForm_PellamMulti::CreateControls() {
     SpeedButton_InfDuration->SetGroupIndex(7);
     SpeedButton_InfDuration->SetAllowAllUp(true);
     SpeedButton_InfDuration->SetVisible(false);
-    Button_ISO = PlaceControl<TButton>(this, TabSheet_Choice, "Button_ISO", 532, 320, 44, 20, "ISO");
+    Button_ISO =
+        PlaceControl<TButton>(this, TabSheet_Choice, "Button_ISO", 532, 320, 44, 20, "ISO");
     Button_ISO->SetVisible(false);
     Button_ISO2 =
         PlaceControl<TButton>(this, TabSheet_Choice, "Button_ISO2", 532, 346, 44, 20, "ISO");
     Button_ISO2->SetVisible(false);
     Label_IntegrationTimeConstant =
-        PlaceControl<TLabel>(this, TabSheet_Choice, "Label_IntegrationTimeConstant", 311, 348,
-                             150, 28, "Integrationszeit für gleitenden Effektivwert");
+        PlaceControl<TLabel>(this, TabSheet_Choice, "Label_IntegrationTimeConstant", 311, 348, 150,
+                             28, "Integrationszeit für gleitenden Effektivwert");
     VrNumEdit_IntegrationTimeConstant = PlaceNumEdit(
-        this, TabSheet_Choice, "VrNumEdit_IntegrationTimeConstant", 464, 346, 64, 2, 0.01, 1, 10);
+        this, TabSheet_Choice, "VrNumEdit_IntegrationTimeConstant", 464, 346, 64, 3, 0.01, 1, 10);
     Label_Seconds =
         PlaceControl<TLabel>(this, TabSheet_Choice, "Label_Seconds", 532, 350, 10, 16, "s");
-    Label_HealthEstimateTime = PlaceControl<TLabel>(
-        this, TabSheet_Choice, "Label_HealthEstimateTime", 311, 384, 150, 16,
-        "Tägliche Einwirkungsdauer");
+    Label_HealthEstimateTime =
+        PlaceControl<TLabel>(this, TabSheet_Choice, "Label_HealthEstimateTime", 311, 384, 150, 16,
+                             "Tägliche Einwirkungsdauer");
     ComboBox_HealthEstimateTime = PlaceControl<TComboBox>(
         this, TabSheet_Choice, "ComboBox_HealthEstimateTime", 464, 380, 64, 21);
     ComboBox_HealthEstimateTime->Hint = "Tägliche Einwirkungsdauer";
@@ -232,17 +251,48 @@ void TForm_PellamMulti::CreateControls() {
     SpeedButton_Detail->SetGroupIndex(3);
     SpeedButton_Total->SetGroupIndex(3);
     SpeedButton_Total->SetDown(true);
+    TImage** positions[] = {&Image_MainBearing1,
+                            &Image_MainBearing2,
+                            &Image_Base_Back1,
+                            &Image_Base_Back2,
+                            &Image_Tower,
+                            &Image_2P_RotorBearing_Front,
+                            &Image_2P_RotorBearing_Back,
+                            &Image_RotorBearing1,
+                            &Image_Gearbox,
+                            &Image_GearboxGenerator_Front,
+                            &Image_GearboxGenerator_Back,
+                            &Image_Generator_Front,
+                            &Image_Generator_Back};
+    const char* positionNames[] = {"Image_MainBearing1",
+                                   "Image_MainBearing2",
+                                   "Image_Base_Back1",
+                                   "Image_Base_Back2",
+                                   "Image_Tower",
+                                   "Image_2P_RotorBearing_Front",
+                                   "Image_2P_RotorBearing_Back",
+                                   "Image_RotorBearing1",
+                                   "Image_Gearbox",
+                                   "Image_GearboxGenerator_Front",
+                                   "Image_GearboxGenerator_Back",
+                                   "Image_Generator_Front",
+                                   "Image_Generator_Back"};
+    for (std::size_t i = 0; i < std::size(positions); ++i) {
+        *positions[i] =
+            PlaceControl<TImage>(this, Panel_Pictures, positionNames[i], 2, 2, 176, 300);
+        (*positions[i])->SetVisible(false);
+    }
 
     // ---- storage page ----
-    StringGrid_Storage = PlaceControl<TStringGrid>(this, TabSheet_Storage, "StringGrid_Storage", 4,
-                                                   4, 576, 260);
+    StringGrid_Storage =
+        PlaceControl<TStringGrid>(this, TabSheet_Storage, "StringGrid_Storage", 4, 4, 576, 260);
     StringGrid_Storage->SetColCount(7);
     StringGrid_Storage->SetRowCount(2);
     StringGrid_Storage->SetFixedRows(1);
     StringGrid_Storage->SetFixedCols(0);
     StringGrid_Storage->OnClick = [this](TObject* s) { StringGrid_StorageClick(s); };
-    Panel_Memo_Storage = PlaceControl<TPanel>(this, TabSheet_Storage, "Panel_Memo_Storage", 4, 268,
-                                              576, 170, "");
+    Panel_Memo_Storage =
+        PlaceControl<TPanel>(this, TabSheet_Storage, "Panel_Memo_Storage", 4, 268, 576, 170, "");
     StringGrid_Memo_Storage = PlaceControl<TStringGrid>(this, Panel_Memo_Storage,
                                                         "StringGrid_Memo_Storage", 2, 2, 300, 166);
     StringGrid_Memo_Storage->SetColCount(2);
@@ -253,11 +303,10 @@ void TForm_PellamMulti::CreateControls() {
     StringGrid_Memo_Storage3 = PlaceControl<TStringGrid>(
         this, Panel_Memo_Storage, "StringGrid_Memo_Storage3", 2, 2, 300, 166);
     StringGrid_Memo_Storage3->SetVisible(false);
-    Label_Comment_Storage = PlaceControl<TLabel>(this, Panel_Memo_Storage,
-                                                 "Label_Comment_Storage", 308, 2, 260, 16,
-                                                 "Bemerkung");
-    Memo_Comment_Storage = PlaceControl<TMemo>(this, Panel_Memo_Storage, "Memo_Comment_Storage",
-                                               308, 20, 264, 146);
+    Label_Comment_Storage = PlaceControl<TLabel>(this, Panel_Memo_Storage, "Label_Comment_Storage",
+                                                 308, 2, 260, 16, "Bemerkung");
+    Memo_Comment_Storage =
+        PlaceControl<TMemo>(this, Panel_Memo_Storage, "Memo_Comment_Storage", 308, 20, 264, 146);
     Edit_CurrentFile =
         PlaceControl<TEdit>(this, TabSheet_Storage, "Edit_CurrentFile", 4, 444, 576, 21);
     Edit_CurrentFile->ReadOnly = true;
@@ -273,37 +322,39 @@ void TForm_PellamMulti::CreateControls() {
     Button_SaveUnder->SetEnabled(false);
     BitBtn_Print_Storage = PlaceControl<TBitBtn>(this, TabSheet_Storage, "BitBtn_Print_Storage",
                                                  490, 496, 90, 24, "Drucken");
+    ComboBox_ReportTree1 =
+        PlaceControl<TComboBox>(this, TabSheet_Storage, "ComboBox_ReportTree1", 306, 498, 180, 21);
     PopupMenu_Storage = new TPopupMenu(this);
     PopupMenu_Storage->SetName("PopupMenu_Storage");
 
     // ---- evaluation page ----
-    cxTreeList_Values = PlaceControl<TcxTreeList>(this, TabSheet_Evaluation, "cxTreeList_Values",
-                                                  4, 4, 576, 200);
-    cxTreeList_Eval = PlaceControl<TcxTreeList>(this, TabSheet_Evaluation, "cxTreeList_Eval", 4,
-                                                208, 576, 220);
+    cxTreeList_Values =
+        PlaceControl<TcxTreeList>(this, TabSheet_Evaluation, "cxTreeList_Values", 4, 4, 576, 200);
+    cxTreeList_Eval =
+        PlaceControl<TcxTreeList>(this, TabSheet_Evaluation, "cxTreeList_Eval", 4, 208, 576, 220);
     StatusBar_EvalTreeList = PlaceStatusBar(this, TabSheet_Evaluation, "StatusBar_EvalTreeList", 4,
                                             430, 576, {{"", 576}});
     PopupMenu_EvalTree = new TPopupMenu(this);
     PopupMenu_EvalTree->SetName("PopupMenu_EvalTree");
     Label_UseReport =
         PlaceControl<TLabel>(this, TabSheet_Evaluation, "Label_UseReport", 4, 456, 576, 16, "");
-    ComboBox_ReportTree2 = PlaceControl<TComboBox>(this, TabSheet_Evaluation,
-                                                   "ComboBox_ReportTree2", 4, 474, 300, 21);
+    ComboBox_ReportTree2 =
+        PlaceControl<TComboBox>(this, TabSheet_Evaluation, "ComboBox_ReportTree2", 4, 474, 300, 21);
     ComboBox_ReportTree2->SetEnabled(false);
     BitBtn_Print_Evaluation = PlaceControl<TBitBtn>(
         this, TabSheet_Evaluation, "BitBtn_Print_Evaluation", 490, 472, 90, 24, "Drucken");
     BitBtn_Print_Evaluation->SetEnabled(false);
 
     // ---- outputs page ----
-    GroupBox_OutputsValue = PlaceControl<TGroupBox>(
-        this, TabSheet_Output, "GroupBox_OutputsValue", 4, 4, 576, 300, " Schwingungsgesamtwert ");
+    GroupBox_OutputsValue = PlaceControl<TGroupBox>(this, TabSheet_Output, "GroupBox_OutputsValue",
+                                                    4, 4, 576, 300, " Schwingungsgesamtwert ");
     TreeView_OutputsValue = PlaceControl<TTreeView>(this, GroupBox_OutputsValue,
                                                     "TreeView_OutputsValue", 8, 18, 560, 274);
 
     // ---- footer ----
-    Panel_Copyright = PlaceControl<TPanel>(this, this, "Panel_Copyright", 0,
-                                           kClientHeight - kFooterHeight, kClientWidth,
-                                           kFooterHeight, "");
+    Panel_Copyright =
+        PlaceControl<TPanel>(this, this, "Panel_Copyright", 0, kClientHeight - kFooterHeight,
+                             kClientWidth, kFooterHeight, "");
     Panel_Copyright->SetAlign(alBottom);
     Image_Brand = PlaceControl<TImage>(this, Panel_Copyright, "Image_Brand", 2, 2, 80, 18);
     Image_Brand->SetAlign(alLeft);
@@ -332,9 +383,9 @@ void TForm_PellamMulti::CreateAxisControls(int axis) {
     auto* unit = PlaceControl<TLabel>(this, panel, name("Label_Unit"), 158, 18, 40, 16, "m/s²");
     auto* source = PlaceStatusBar(this, panel, name("StatusBar_SignalSource"), 2, 42, 200,
                                   {{"Sensor", 120}, {"Input", 80}});
-    auto* settings = PlaceStatusBar(this, panel, name("StatusBar_Settings"), 2, 62, 200,
-                                    {{"Acc", 40}, {"pk (+)", 44}, {"V: ", 56}, {"<1%", 28},
-                                     {">95%", 32}});
+    auto* settings =
+        PlaceStatusBar(this, panel, name("StatusBar_Settings"), 2, 62, 200,
+                       {{"Acc", 40}, {"pk (+)", 44}, {"V: ", 56}, {"<1%", 28}, {">95%", 32}});
     auto* extra = PlaceStatusBar(this, panel, name("StatusBar_ExtraValues"), 2, 82, 386,
                                  {{"Wk", 40}, {"Sf: 999", 120}, {"MTVV: 999,99 m/s²", 226}});
     auto* extra2 = PlaceStatusBar(this, panel, name("StatusBar_ExtraValues2"), 2, 100, 386,
@@ -350,12 +401,12 @@ void TForm_PellamMulti::CreateAxisControls(int axis) {
         PlaceControl<TCheckBox>(this, group, name("CheckBox_Active"), 112, 46, 60, 17, " Aktiv");
     active->SetVisible(false);
     active->SetEnabled(false);
-    auto* kEdit = PlaceNumEdit(this, panel, name("VrNumEdit").ToUtf8().c_str(), 158, 2, 44, 3, 0,
-                               1, 100000);
+    auto* kEdit =
+        PlaceNumEdit(this, panel, name("VrNumEdit").ToUtf8().c_str(), 158, 2, 44, 3, 0, 1, 100000);
     kEdit->SetVisible(false);
 
-    TComponent* const tagged[] = {panel,  value,  unit,   source, settings, extra,
-                                  extra2, group,  inputs, gains,  active,   kEdit};
+    TComponent* const tagged[] = {panel,  value, unit,   source, settings, extra,
+                                  extra2, group, inputs, gains,  active,   kEdit};
     for (TComponent* c : tagged)
         c->Tag = axis;
     for (TStatusBar* bar : {source, settings, extra, extra2})
@@ -399,6 +450,15 @@ void TForm_PellamMulti::CreateAxisControls(int axis) {
 }
 
 void TForm_PellamMulti::InitAxes() {
+#ifdef PELLAM_MULTI_FRAMES_BOUND
+    TFrame* const frames[] = {Frame_Config_MemoChoice,        Frame_Config_Report,
+                              Frame_Config_Assessment,        Frame_Config_SiteName,
+                              Frame_Config_Sensors,           Frame_Config_Instrument,
+                              Frame_Config_MeasurementStorage};
+    for (TFrame* frame : frames)
+        if (frame)
+            frame->SetLeft(311);
+#endif
     GetCentralWallClock();
     centralClock = CentralWallClock;
 
@@ -432,8 +492,8 @@ void TForm_PellamMulti::InitAxes() {
 
     refreshCounter = 0;
     // Storage grid titles and widths; the last column takes what is left.
-    const char* titles[7] = {"Messverfahren", "", "X-Wert", "Y-Wert", "Z-Wert", "Gesamt",
-                             "Bewertung"};
+    const char* titles[7] = {"Messverfahren", "",       "X-Wert",   "Y-Wert",
+                             "Z-Wert",        "Gesamt", "Bewertung"};
     const int widths[7] = {300, 10, 48, 48, 48, 50, 58};
     int others = 0;
     for (int c = 0; c < 7; ++c) {
@@ -463,6 +523,8 @@ void TForm_PellamMulti::InitAxes() {
     SetHealthEstimateTime(nullptr);
 
     PageControl1->SetActivePage(TabSheet_Choice);
+    if (TWinControl* parent = Label_SensorQuestion2->Parent())
+        Label_SensorQuestion2->SetLeft(parent->ClientWidth() - Label_SensorQuestion2->Width() - 7);
     MaskEdit_ExposureTime->Hint = ComboBox_HealthEstimateTime->Hint;
     MaskEdit_Duration->SetText("00:01:00");
     SetClientHeight(PageControl1->Height() + Panel_Copyright->Height());

@@ -25,6 +25,8 @@
 //   ReleaseBandChains          ReleaseExtraChains
 //   StartDelayLeft             startDelayCountdown
 //   the closing flag           Destroying (of the base)
+//   the report variable names  reportValues
+//   the overview and detail picture  modePictures
 //   the planned duration       remainingTime
 //   the elapsed measuring time measuredTime
 //   the current rating code    ratingFlags
@@ -36,6 +38,7 @@
 
 #include "Buttons.h"
 #include "ComCtrls.h"
+#include "Dialogs.h"
 #include "EvalNodes.h"
 #include "ExtCtrls.h"
 #include "Grids.h"
@@ -69,7 +72,9 @@ class TFrame_Config_MemoChoice;
 class TFrame_Config_Report;
 class TFrame_Config_SiteName;
 class TFrame_Config_Sensors;
+class Sensor;
 class TPicture;
+class TPrinterSetupDialog;
 class TPrinter;
 class TReportTree;
 struct ReportNodeInfo;
@@ -80,6 +85,17 @@ constexpr std::size_t MultiStorageCapacity = 100000;
 
 // Sample rates of the front ends the meter accepts, in samples per second.
 constexpr int MultiAcceptedSampleRates[] = {8000, 10000, 96000};
+
+// One row of a mode window's constant mode list (the list ends at id 0):
+// depth in the tree (0 the top level), catalogue id, image index and flag
+// bits. Bits 0x01, 0x02, 0x04 leave the row out for the variants whose mask
+// has them; 0x10 marks a twin that shares the node of the row before.
+struct ModeTreeRowT {
+    int depth;
+    int id;
+    int image;
+    int flags;
+};
 
 class TForm_PellamMulti : public TForm_VAZInstrument {
 public:
@@ -196,6 +212,20 @@ public:
     TImage* Image_Place = nullptr;
     TSpeedButton* SpeedButton_Detail = nullptr;
     TSpeedButton* SpeedButton_Total = nullptr;
+    // Sensor positions on a wind turbine, shown by that window.
+    TImage* Image_MainBearing1 = nullptr;
+    TImage* Image_MainBearing2 = nullptr;
+    TImage* Image_Base_Back1 = nullptr;
+    TImage* Image_Base_Back2 = nullptr;
+    TImage* Image_Tower = nullptr;
+    TImage* Image_2P_RotorBearing_Front = nullptr;
+    TImage* Image_2P_RotorBearing_Back = nullptr;
+    TImage* Image_RotorBearing1 = nullptr;
+    TImage* Image_Gearbox = nullptr;
+    TImage* Image_GearboxGenerator_Front = nullptr;
+    TImage* Image_GearboxGenerator_Back = nullptr;
+    TImage* Image_Generator_Front = nullptr;
+    TImage* Image_Generator_Back = nullptr;
 
     // ---- settings frames (created by the frames' code; children of the
     // mode page) ----
@@ -221,6 +251,7 @@ public:
     TBitBtn* BitBtn_Save = nullptr;
     TButton* Button_SaveUnder = nullptr;
     TBitBtn* BitBtn_Print_Storage = nullptr;
+    TComboBox* ComboBox_ReportTree1 = nullptr;
     TPopupMenu* PopupMenu_Storage = nullptr;
 
     // ---- evaluation page ----
@@ -315,6 +346,8 @@ public:
     bool dataFolderChosen = false;
     bool storageBusy = false;
     bool storageSaved = false;
+    // Whole-body window: the storage grid carries a summary row.
+    bool storageSummaryRow = false;
     // Wind-turbine window: the time-data and spectrum files of a run, per
     // band.
     UnicodeString timeDataFiles[3];
@@ -484,26 +517,197 @@ public:
     int NextStorageFileName();
     void StringGrid_StorageClick(TObject* Sender);
 
-    // ---- mode tree (tree) ----
-    // Declared here for the run and settings; the tree's code defines them.
+    // ---- evaluation page (eval) ----
+    // Called by the storage for every stored and every erased result.
+    void AddToEvaluationTree(ResultT* result);
+    void RemoveFromEvaluationTree(ResultT* result);
+    // Places the splitter between the two lists, makes the menu, columns and
+    // editors and binds the handlers; the constructor calls it.
+    void SetupEvaluationPage();
+    void FillValuesRow(TcxTreeListNode* valuesRow);
+    // Mirrors the evaluation rows into cxTreeList_Eval (each list row
+    // carries its EvalRowT) and the hidden results into cxTreeList_Values.
+    void SyncEvaluationLists();
+    void SyncEvaluationRows(TcxTreeListNode* listParent, const EvalRowT& parent);
+    // The evaluation or values row of a list row, none when it has gone.
+    EvalRowT* EvalRowOf(TcxTreeListNode* node) const;
+    EvalNodeT* EvalNodeOf(TcxTreeListNode* node) const;
+    EvalRowT* ValuesRowOf(TcxTreeListNode* node) const;
+    TcxTreeListNode* EvalListRowOf(const EvalRowT* row) const;
+    void cxTreeList_EvalDragOver(TObject* Sender, TObject* Source, int X, int Y,
+                                 TDragState State, bool& Accept);
+    void cxTreeList_EvalDragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    void cxTreeList_EvalContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void MenuItem_EvalClearClick(TObject* Sender);
+    void MenuItem_EvalRemoveClick(TObject* Sender);
+    void MenuItem_EvalAddA8Click(TObject* Sender);
+    void MenuItem_EvalEditDescClick(TObject* Sender);
+    void MenuItem_EvalEditDurationClick(TObject* Sender);
+    void MenuItem_EvalRelativeClick(TObject* Sender);
+    void MenuItem_EvalSaveProtocolClick(TObject* Sender);
+    void MenuItem_EvalPrintClick(TObject* Sender);
+    void MenuItem_EvalFadeInClick(TObject* Sender);
+    void MenuItem_EvalFadeOutClick(TObject* Sender);
+    void cxTreeList_EvalClick(TObject* Sender);
+    void cxTreeList_EvalFocusedNodeChanged(TObject* Sender, TcxTreeListNode* PrevFocusedNode,
+                                           TcxTreeListNode* FocusedNode);
+    void cxTreeList_EvalGetNodeImageIndex(TcxTreeList* Sender, TcxTreeListNode* ANode,
+                                          TcxTreeListImageIndexType AIndexType, int& AIndex);
+    void cxTreeList_EvalEditing(TcxTreeList* Sender, TcxTreeListColumn* AColumn, bool& Allow);
+    void cxTreeList_Eval_GetEditingProperties(TcxTreeListColumn* Sender, TcxTreeListNode* ANode,
+                                              TcxEditProperties& AProperties);
+    void cxTreeList_EvalCustomDrawCell(TcxTreeList* Sender, TCanvas& ACanvas,
+                                       TcxTreeListNode* ANode, TcxTreeListColumn* AColumn,
+                                       const TRect& ARect, bool& Done);
+    void cxTreeList_Eval_DurationGetDisplayText(TcxTreeListColumn* Sender, TcxTreeListNode* ANode,
+                                                UnicodeString& Value);
+    void cxTreeList_EvalEditValueChanged(TcxTreeList* Sender, TcxTreeListColumn* AColumn);
+    void cxTreeList_EvalEdited(TcxTreeList* Sender, TcxTreeListColumn* AColumn);
+    void cxTreeList_EvalDeletion(TObject* Sender, TcxTreeListNode* ANode);
+    void Splitter_EvalTreeListCanResize(TObject* Sender, int& NewSize, bool& Accept);
+    void Splitter_EvalCanResize(TObject* Sender, int& NewSize, bool& Accept);
+    TPanel* Panel_EvalLists = nullptr;
+    TSplitter* Splitter_EvalTreeList = nullptr;
+    TMenuItem* MenuItem_EvalClear = nullptr;
+    TMenuItem* MenuItem_EvalRemove = nullptr;
+    TMenuItem* MenuItem_EvalAddA8 = nullptr;
+    TMenuItem* MenuItem_EvalEditDesc = nullptr;
+    TMenuItem* MenuItem_EvalEditDuration = nullptr;
+    TMenuItem* MenuItem_EvalRelative = nullptr;
+    TMenuItem* MenuItem_EvalSaveProtocol = nullptr;
+    TMenuItem* MenuItem_EvalPrint = nullptr;
+    TMenuItem* MenuItem_EvalFadeIn = nullptr;
+    TMenuItem* MenuItem_EvalFadeOut = nullptr;
+    TMenuItem* MenuItem_EvalMarkedClear = nullptr;
+    TMenuItem* MenuItem_EvalAllEvalClear = nullptr;
+    TSaveDialog* SaveDialog_Eval = nullptr;
+    // Editors of the description, duration and relative-weight cells.
+    TcxEditProperties evalDurationEditor;
+    TcxEditProperties evalDescriptionEditor;
+    TcxEditProperties evalRelativeEditor;
+    // The focused row as the last focus change left it.
+    TcxTreeListNode* evalPreviousFocus = nullptr;
+    // While the lists follow the evaluation rows, deleted list rows take no
+    // evaluation row with them.
+    bool evalSyncing = false;
+
+    // ================================================ mode tree, pages and reporters (tree)
+    // ---- mode tree ----
+    // Builds TreeView_Choice from a mode window's list; rows whose flags
+    // share a bit with mask are left out.
+    void BuildModeTree(const ModeTreeRowT* list, int mask);
     void TreeClick(TObject* Sender);
+    void TreeDblClick(TObject* Sender);
+    void TreeExpand(TObject* Sender);
     void TreeCollapse(TObject* Sender);
+    void Button_CloneClick(TObject* Sender);
+    // Applies the selected mode to the channels; nothing while measuring.
     void ChooseMeasurement(int unused = 0);
     void ShowModeDescription(MeasurementModeT* entry);
+    void ShowFrequencyRangeNote(const MeasurementModeT* entry);
+    // A changed setting makes the next start choose the mode again; the mode
+    // being measured stays.
+    void ForgetCurrentMode();
+
     // Refreshes a mode node's text (stored count, running mark).
     void RefreshNodeText(TTreeNode* node);
     void MaskEdit_DurationChange(TObject* Sender);
     void SpeedButton_InfDurationClick(TObject* Sender);
-    // Assigns a sensor to the channel of an axis; negative when it is missing.
-    int SetSensorOfAxis(int channel, const UnicodeString& sensorName);
 
-    // ---- evaluation (eval) ----
-    void AddToEvaluationTree(ResultT* result);
-    void RemoveFromEvaluationTree(ResultT* result);
+    // ---- pages and setting handlers ----
+    bool IsVdi3834Edition2009() const { return TypeNumber == 170 || TypeNumber == 171; }
+    void PageControl_Change(TObject* Sender);
+    void PageControl1Changing(TObject* Sender, bool& AllowChange);
+    void PageControl1DrawTab(TPageControl* Control, int TabIndex, const TRect& Rect, bool Active);
+    void SpeedButton_Click(TObject* Sender);
+    void Label_SensorQuestion2MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift,
+                                      int X, int Y);
+    void CheckBox_SensorAutomaticClick(TObject* Sender);
+    void ComboBox_SensorChange(TObject* Sender);
+    void Button_ISOClick(TObject* Sender);
+    void Button_ISO2Click(TObject* Sender);
+    void VrNumEdit_IntegrationTimeConstantChange(TObject* Sender);
+    void MaskEdit_Enter(TObject* Sender);
+    void MaskEdit_Exit(TObject* Sender);
+    void MaskEdit_KeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+    void CheckBox_ConfigAssessmentClick(TObject* Sender);
+    void Button_PrinterSettingsClick(TObject* Sender);
+    void PrinterSetupDialog1Show(TObject* Sender);
+    void VrStrEdit_Autosave_FileChange(TObject* Sender);
+    void VrStrEdit_Autosave_FileEnter(TObject* Sender);
+    void VrStrEdit_Autosave_FileExit(TObject* Sender);
+    void VrStrEdit_Autosave_FileKeyUp(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+    void VrNumEdit_TimeConstant_4150Change(TObject* Sender);
+    void VrNumEdit_IntervalConstantChange(TObject* Sender);
+    void Memo_Comment_StorageKeyUp(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+    void Button_PrintClick(TObject* Sender);
+    void VrNumEdit_KeyUp_with_Delete(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+    void TreeView_ChoiceDeletion(TObject* Sender, TTreeNode* Node);
+    void TreeView_ChoiceMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                  int Y);
+    void TreeView_ChoiceAdvancedCustomDrawItem(TTreeView* Sender, TTreeNode* Node,
+                                               TCustomDrawState State, bool& DefaultDraw);
+    void ComboBox1Change(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    // Fills a sensor box with the sensors' descriptions, keeping its choice.
+    void FillSensorBox(TComboBox* box, const std::vector<Sensor*>& sensors);
+    void CopySensorBoxItems(TComboBox* source, TComboBox* target);
+    int AssignSensorFromBox(TComboBox* box, int axis);
+    // 0 unchanged, 1 input changed, 2 no input and axis off, -1 no input
+    // and axis on (a running measurement stops).
+    int SetSensorOfAxis(int axis, const UnicodeString& sensorText);
+    // Colours the boxes whose choice another box shares.
+    void MarkDuplicateChoices(TComboBox* const* boxes, int count);
 
-    // ---- outputs (tree) ----
-    // Takes an offered level output into use as the outputs tree does.
+    UnicodeString previousStorageFolder;
+    UnicodeString savedMaskText;
+    UnicodeString savedPatternText;
+
+    // ---- reporters ----
+    // Takes the reporter of node into use in the kind of tree (Tag 3 level,
+    // 4 event reporters).
+    void UseOutput(TTreeNode* node, TTreeView* tree);
+    // The same for an offered level reporter (restored settings).
     void UseLevelOutput(OutputGenericT* output);
+    void TreeView_OutputsMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                   int Y);
+    void TreeView_OutputsContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void TreeView_OutputsCustomDrawItem(TTreeView* Sender, TTreeNode* Node, TCustomDrawState State,
+                                        bool& DefaultDraw);
+    void MenuItem_UseClick(TObject* Sender);
+    void MenuItem_ReleaseClick(TObject* Sender);
+    void MenuItem_PropsClick(TObject* Sender);
+    // Tabs of axis pages (X, Y, Z first) in the axes' colours.
+    void PageControl_OutputDrawTab(TPageControl* Control, int TabIndex, const TRect& Rect,
+                                   bool Active);
+    TTreeView* activeOutputsTree = nullptr;
+    bool outputsClickOffText = false;
+    // Context menu of the reporter trees and the printer dialog (created by
+    // BindTreeHandlers when the form has none).
+    TPopupMenu* PopupMenu_Tree = nullptr;
+    TMenuItem* MenuItem_Use = nullptr;
+    TMenuItem* MenuItem_Release = nullptr;
+    TMenuItem* MenuItem_Props = nullptr;
+    TPrinterSetupDialog* PrinterSetupDialog1 = nullptr;
+
+    // Binds the tree's, pages' and reporters' handlers to their controls;
+    // once, after the controls exist.
+    void BindTreeHandlers();
+
+private:
+    void FindBandEntries(MeasurementModeT* combined);
+    void ShowSettingsFrames(const MeasurementModeT* entry);
+    void PlaceStartDelay(const MeasurementModeT* entry);
+    bool ModeHasAssessment(const MeasurementModeT* mode) const;
+    std::list<OutputInfo>* UsedOutputList(const TTreeView* tree, TTreeNode** usedRoot);
+    TTreeView* CurrentOutputsTree() const;
+    TColor AxisTabColour(int pageIndex) const;
+    TEdit* PatternEdit() const;
+    // The sensors frame's box of an axis; null without the frame.
+    TComboBox* SensorBox(int axis) const;
+
+public:
+    // ================================================ end of the tree's block
 
     // ================================================ settings
     void ReadAssignedInput(ConfigIOT& config);
@@ -525,3 +729,6 @@ protected:
     void CreateControls();
     void CreateAxisControls(int axis);
 };
+
+// Selects the item with that text (none when absent) and shows it.
+void SelectItemByText(TComboBox* box, const UnicodeString& text);

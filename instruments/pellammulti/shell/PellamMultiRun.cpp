@@ -154,10 +154,9 @@ void TForm_PellamMulti::ShowRunningState() {
     Panel_TimeGone->SetCaption(SecondsToTimeString(-startDelayCountdown));
     if (IsDin4150()) {
         const int delay = static_cast<int>(startDelayCountdown + 0.5);
-        Label_Command->SetCaption(MultiTr("Messung laeuft.") +
-                                  MultiTr(" Messwertaufnahme beginnt nach ") +
-                                  UnicodeString(std::to_string(delay).c_str()) +
-                                  MultiTr(" Sekunden Messdauer."));
+        Label_Command->SetCaption(
+            MultiTr("Messung laeuft.") + MultiTr(" Messwertaufnahme beginnt nach ") +
+            UnicodeString(std::to_string(delay).c_str()) + MultiTr(" Sekunden Messdauer."));
     } else {
         Label_Command->SetCaption(
             MultiTr("Messung laeuft. Nach dem Ablauf der Messdauer werden die Messwerte in den "
@@ -176,7 +175,7 @@ void TForm_PellamMulti::ResetValueDisplay() {
     VrPowerButton1->SetCaption(MultiTr("Start"));
     VrPowerButton1->SetActive(SwitchedOn);
     for (TControl* control : std::initializer_list<TControl*>{Label_Value, Label_Unit,
-                                                             Panel_TimeRemaining, Panel_TimeGone})
+                                                              Panel_TimeRemaining, Panel_TimeGone})
         control->Font().Color = clGrayText;
     Label_Value->SetCaption("0");
     Panel_TimeRemaining->SetCaption("00:00:00");
@@ -276,8 +275,8 @@ bool TForm_PellamMulti::Synchronize() {
     if (SwitchedOn || SpeedButton_InfDuration->Down()) {
         Panel_TimeGone->SetCaption(SecondsToTimeString(measuredTime));
     } else {
-        const double planned = IsVdi3834() ? plannedDurationOwn
-                                           : TimeStringToSeconds(MaskEdit_Duration->Text());
+        const double planned =
+            IsVdi3834() ? plannedDurationOwn : TimeStringToSeconds(MaskEdit_Duration->Text());
         Panel_TimeGone->SetCaption(SecondsToTimeString(planned));
         Panel_TimeRemaining->SetCaption("00:00:00");
     }

@@ -16,6 +16,16 @@
 
 #include "PellamMultiChannel.h"
 
+#ifdef PELLAM_MULTI_FRAMES_BOUND
+#include "Frame_Config_Assessment.h"
+#include "Frame_Config_Instrument.h"
+#include "Frame_Config_MeasurementStorage.h"
+#include "Frame_Config_MemoChoice.h"
+#include "Frame_Config_Report.h"
+#include "Frame_Config_Sensors.h"
+#include "Frame_Config_SiteName.h"
+#endif
+
 namespace {
 
 // The cap on stored output entries, as the analyzers keep it.
@@ -317,7 +327,9 @@ void TForm_PellamMulti::ReadReportFrameKeys(ConfigIOT& config) {
 
 void TForm_PellamMulti::ShowPrinterName() {
 #ifdef PELLAM_MULTI_FRAMES_BOUND
-    if (Frame_Config_Report)
-        Frame_Config_Report->ShowPrinterName(printer);
+    if (Frame_Config_Report && Frame_Config_Report->Label_Printer && printer &&
+        printer->PrinterIndex() >= 0 && printer->PrinterIndex() < printer->Printers().Count())
+        Frame_Config_Report->Label_Printer->SetCaption(
+            printer->Printers().Strings(printer->PrinterIndex()));
 #endif
 }

@@ -22,6 +22,16 @@
 
 #include "PellamMultiChannel.h"
 
+#ifdef PELLAM_MULTI_FRAMES_BOUND
+#include "Frame_Config_Assessment.h"
+#include "Frame_Config_Instrument.h"
+#include "Frame_Config_MeasurementStorage.h"
+#include "Frame_Config_MemoChoice.h"
+#include "Frame_Config_Report.h"
+#include "Frame_Config_Sensors.h"
+#include "Frame_Config_SiteName.h"
+#endif
+
 namespace {
 
 bool IsAcceptedSampleRate(int rate) {
@@ -105,8 +115,10 @@ int TForm_PellamMulti::ActivateInputs(int instrumentType) {
     printer = Printer();
     if (printer)
         AddReportTemplates();
-    if (printer && printer->Printers().Count() > 0)
+    if (printer && printer->Printers().Count() > 0) {
         printer->SetPrinterIndex(-1);
+        ShowPrinterName();
+    }
     SetCaption();
     return 0;
 }
@@ -566,7 +578,25 @@ UnicodeString TForm_PellamMulti::EngineeringText(double value) {
 
 void TForm_PellamMulti::FillSensorBoxes() {
 #ifdef PELLAM_MULTI_FRAMES_BOUND
-    if (Frame_Config_Sensors)
-        Frame_Config_Sensors->FillSensorBoxes(sensorList);
+    if (!Frame_Config_Sensors || !sensorList)
+        return;
+    // The X box takes the descriptions, keeping its choice; Y and Z take the
+    // X box's entries, keeping theirs.
+    TComboBox* boxes[3] = {Frame_Config_Sensors->ComboBox_XSensor,
+                           Frame_Config_Sensors->ComboBox_YSensor,
+                           Frame_Config_Sensors->ComboBox_ZSensor};
+    for (int a = 0; a < 3; ++a) {
+        TComboBox* box = boxes[a];
+        const UnicodeString chosen = box->Text();
+        box->Items()->Clear();
+        if (a == 0) {
+            for (Sensor* sensor : *sensorList)
+                if (sensor)
+                    box->Items()->Add(sensor->GetDescription());
+        } else {
+            box->Items()->AddStrings(*boxes[0]->Items());
+        }
+        box->SetItemIndex(box->Items()->IndexOf(chosen));
+    }
 #endif
 }

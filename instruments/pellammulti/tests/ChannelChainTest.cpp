@@ -114,10 +114,10 @@ TEST(ChannelChainTest, WholeBodyValueChainsPerModeAndAxis) {
 
 TEST(ChannelChainTest, RunningRmsTakesTheIntegrationTimeOfTheWindow) {
     channel_rig::ChannelRigT<Pellam2631Channel> rig({160, 8000.0, 10.0});
-    rig.window->VrNumEdit_IntegrationTimeConstant->SetValue(0.125);
+    rig.window->VrNumEdit_IntegrationTimeConstant->SetValue(0.25);
     ASSERT_EQ(rig.Choose(13, 2), 0);
-    EXPECT_EQ(ChannelChainPath(rig.channel().Slot(3)), kBand + " > TVRIIR8041(10) > TVRTRMS(0.125)");
-    EXPECT_DOUBLE_EQ(rig.channel().TimeConstant, 0.125);
+    EXPECT_EQ(ChannelChainPath(rig.channel().Slot(3)), kBand + " > TVRIIR8041(10) > TVRTRMS(0.25)");
+    EXPECT_DOUBLE_EQ(rig.channel().TimeConstant, 0.25);
 }
 
 TEST(ChannelChainTest, HandArmAndShipChannelsCarryTheIntervalRmsOnly) {
@@ -131,9 +131,11 @@ TEST(ChannelChainTest, HandArmAndShipChannelsCarryTheIntervalRmsOnly) {
         EXPECT_EQ(ChannelChainPath(rig.channel().Slot(1)), kHandArmBand + " > VAZIvTRMS");
     }
     {
+        // Wm keeps its own band from 10^-0.1 Hz.
         channel_rig::ChannelRigT<Pellam6954Channel> rig({151, 8000.0, 10.0});
         ASSERT_EQ(rig.Choose(83, 0), 0);
-        EXPECT_EQ(ChannelChainPath(rig.channel().Slot(1)), kBand + " > TVRIIR8041(12) > VAZIvTRMS");
+        EXPECT_EQ(ChannelChainPath(rig.channel().Slot(1)),
+                  "input > TVRTPIIR(100,2) > TVRHPIIR(0.7943,2) > TVRIIR8041(12) > VAZIvTRMS");
         EXPECT_EQ(rig.channel().Slot(3), nullptr);
     }
     {
@@ -245,8 +247,11 @@ TEST(ChannelChainTest, ReleaseAndRebuild) {
     ASSERT_EQ(ch.RebuildChain(), 0);
     EXPECT_EQ(ChannelChainPath(ch.Slot(1)), kBand + " > TVRIIR8041(10) > VAZIvTRMS");
     EXPECT_EQ(rig.inputs[2]->GetNumConnected(), 2u) << "the filter chain and the decimator";
-    // An unticked axis releases its chain and answers -105.
+    // An unticked axis releases its chain and answers -105 (X stays ticked:
+    // the window keeps one axis active).
+    rig.window->Axis(0)->CheckBox_Active->SetChecked(true);
     ch.CheckBox_Active->SetChecked(false);
+    ASSERT_FALSE(ch.IsAxisActive());
     EXPECT_EQ(ch.RebuildChain(), -105);
     EXPECT_EQ(ChannelChainPath(ch.Slot(1)), "input");
     EXPECT_EQ(ch.ChainHead, nullptr);

@@ -36,7 +36,8 @@ TEST(ChannelDisplayTest, ValueTextsOfCrestFactorMtvvAndVdv) {
         {99.5, ">99", "99.5", "99.5"},
         {100.0, ">99", "100", "100"},
         {999.0, ">99", "999", "999"},
-        {999.5, ">99", ">999", "1000"},
+        // Three digits of 999.5 need a fourth place: the general form.
+        {999.5, ">99", ">999", "1E3"},
         {1000.5, ">99", ">999", "1001"},
         {12345.4, ">99", ">999", "12345"},
         {999999.0, ">99", ">999", "999999"},
@@ -141,12 +142,13 @@ TEST(ChannelDisplayTest, ShownValuesAfterARun) {
 
 TEST(ChannelDisplayTest, WhichResetClearsWhichValues) {
     ChannelDisplayRig rig({160, 8000.0, 10.0});
-    Pellam2631Channel& ch = rig.channel();
     // Before any chain a reset does nothing.
-    ch.ResultValues[0] = 5.0;
-    EXPECT_EQ(ch.ResetValues(), 0);
-    EXPECT_EQ(ch.ResultValues[0], 5.0);
+    Pellam2631Channel& z = *rig.window->Axis(2);
+    z.ResultValues[0] = 5.0;
+    EXPECT_EQ(z.ResetValues(), 0);
+    EXPECT_EQ(z.ResultValues[0], 5.0);
     ASSERT_EQ(rig.Choose(13, 2), 0);
+    Pellam2631Channel& ch = rig.channel();
     auto fill = [&] {
         for (int i = 0; i < 8; ++i)
             ch.ResultValues[i] = 10.0 + i;

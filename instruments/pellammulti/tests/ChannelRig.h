@@ -63,6 +63,9 @@ template <class Channel> class ChannelRigT {
 public:
     explicit ChannelRigT(RigOptions options = {}) : options_(options) {
         SyncManagerT::StartUp();
+        // Float samples: the weak signals of human vibration keep their
+        // shape (16-bit words would quantise them).
+        device.SetTransferMethod(1);
         for (int ch = 0; ch < 3; ++ch) {
             for (float& corner : device.Record(static_cast<unsigned char>(ch))->lpCorners)
                 corner = static_cast<float>(0.45 * options_.sampleRate);

@@ -76,9 +76,13 @@ TEST_F(ChannelSpectrumTest, ChartPointsPerPixelAndPerLine) {
     const double a = 4.0, f = 64 * kSpacing;
     rig.SetSine(a, f);
     RunSpectra(1.0);
-    // 1250 Hz over 400 pixels: 3.2 lines per point, drawn without stairs,
-    // each point the largest of its lines.
-    ASSERT_NEAR(ch().LinesPerPoint1, 1250.0 / 400.0 / kSpacing, 1e-9);
+    // 1250 Hz over the plot width (400 pixels less the axis room): more
+    // than 3 lines per point, drawn without stairs, each point the largest
+    // of its lines.
+    const double pixels = ch().Chart1_Frequenz->ChartWidth();
+    ASSERT_NEAR(ch().HertzPerPixel1, 1250.0 / pixels, 1e-9);
+    ASSERT_NEAR(ch().LinesPerPoint1, 1250.0 / pixels / kSpacing, 1e-9);
+    ASSERT_GT(ch().LinesPerPoint1, 3.0);
     ch().UpdateSpectrum(1);
     TFastLineSeries* series = ch().Series_f1;
     EXPECT_FALSE(series->Stairs);
@@ -87,7 +91,7 @@ TEST_F(ChannelSpectrumTest, ChartPointsPerPixelAndPerLine) {
         if (series->YValue(i) > series->YValue(top))
             top = i;
     EXPECT_NEAR(series->YValue(top), a / std::sqrt(2.0), 0.005 * a);
-    EXPECT_NEAR(series->XValue(top), f, 1250.0 / 400.0 + 1e-9);
+    EXPECT_NEAR(series->XValue(top), f, ch().HertzPerPixel1 + 1e-9);
     EXPECT_EQ(ch().ChartPoints1[0], top);
     EXPECT_FLOAT_EQ(ch().ChartFrequencies1[0], static_cast<float>(f));
     EXPECT_EQ(ch().ChartNeighbours1[0], 0);
@@ -136,7 +140,10 @@ TEST_F(ChannelSpectrumTest, FrequencyRangeEndsAtTheHighestLine) {
 }
 
 TEST_F(ChannelSpectrumTest, InactiveAxisShowsItsNote) {
+    // Y ticked first: the window keeps one axis active.
+    rig.window->Axis(1)->CheckBox_Active->SetChecked(true);
     ch().CheckBox_Active->SetChecked(false);
+    ASSERT_FALSE(ch().IsAxisActive());
     ch().PeakTable1->Cells[1][3] = "12.0";
     ch().Label_NoChannelData1->SetVisible(false);
     ch().PrepareUnweightedSpectrum(0);

@@ -44,8 +44,9 @@ inline double Magnitude(const WeightingT& w, double f) {
     }
     if (w.f5 > 0) {
         const double w5 = two_pi * w.f5, w6 = two_pi * w.f6;
+        // From (f5/f6)^2 at low frequencies up to 1.
         h *= (1.0 + s / (w.q5 * w5) + s * s / (w5 * w5)) /
-             (1.0 + s / (w.q6 * w6) + s * s / (w6 * w6));
+             (1.0 + s / (w.q6 * w6) + s * s / (w6 * w6)) * (w.f5 * w.f5) / (w.f6 * w.f6);
     }
     return std::abs(h) * w.k;
 }

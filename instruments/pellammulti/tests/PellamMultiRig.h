@@ -43,16 +43,13 @@ inline unsigned& NextRigType() {
 }
 
 // A mode window class built from the owner alone, for the rig.
-template <class ModeWindow>
-class RigWindow : public ModeWindow {
+template <class ModeWindow> class RigWindow : public ModeWindow {
 public:
-    explicit RigWindow(TComponent* owner)
-        : ModeWindow(owner, static_cast<int>(NextRigType())) {}
+    explicit RigWindow(TComponent* owner) : ModeWindow(owner, static_cast<int>(NextRigType())) {}
 };
 
 template <class ModeWindow>
-class PellamMultiRig
-    : public instrument_rig::InstrumentRigT<RigWindow<ModeWindow>, RigOptions> {
+class PellamMultiRig : public instrument_rig::InstrumentRigT<RigWindow<ModeWindow>, RigOptions> {
     using Base = instrument_rig::InstrumentRigT<RigWindow<ModeWindow>, RigOptions>;
 
 public:
@@ -169,6 +166,5 @@ inline void ReadyToStart(TForm_PellamMulti* form, MeasurementModeT* mode) {
     form->VrPowerButton1->SetEnabled(true);
     form->CheckInputs();
 }
-
 
 } // namespace pellam_multi_rig

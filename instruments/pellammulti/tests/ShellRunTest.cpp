@@ -3,6 +3,7 @@
 // outputs, the hand-over of the result, stopping by hand, sequences and the
 // storage limit.
 #include "PellamMultiRig.h"
+#include "PictureCheck.h"
 #include "ReporterLog.h"
 #include "TempDir.h"
 
@@ -57,7 +58,6 @@ TEST(ShellRunTimed, PlannedMinuteEndsAfterDelayAndSixHundredCyclesWithOneResult)
     ShellTestWindow* form = r.Form();
     form->MaskEdit_Duration->SetText("00:01:00");
     form->VrNumEdit_DelayStart->SetValue(2.0);
-    r.SetAxisValues(3.0, 0.0, 4.0);
 
     ASSERT_EQ(r.rig.SwitchOn(), 0);
     EXPECT_TRUE(form->SwitchedOn);
@@ -72,6 +72,8 @@ TEST(ShellRunTimed, PlannedMinuteEndsAfterDelayAndSixHundredCyclesWithOneResult)
     r.rig.Cycles(1); // the delay ends on this cycle
     EXPECT_EQ(form->measuringCycles, 0);
     EXPECT_LE(form->startDelayCountdown, 0.0);
+    // The channels' values start from 0 when the delay ends.
+    r.SetAxisValues(3.0, 0.0, 4.0);
 
     r.rig.Cycles(5); // one display period
     EXPECT_EQ(form->measuringCycles, 5);
@@ -128,11 +130,12 @@ TEST(ShellRunOutputs, LevelOutputGetsTotalTextAndRatingState) {
     form->usedLevelOutputs.push_back({&level, nullptr});
     SpeedButtonDown(form);
     form->VrNumEdit_DelayStart->SetValue(2.0);
-    r.SetAxisValues(0.25, 0.5, 0.125);
     form->rating = ratingAcceptable;
 
     ASSERT_EQ(r.rig.SwitchOn(), 0);
-    r.rig.Cycles(20 + 5);
+    r.rig.Cycles(20);
+    r.SetAxisValues(0.25, 0.5, 0.125);
+    r.rig.Cycles(5);
     EXPECT_EQ(form->Panel_TotalValue->Color(), clYellow);
     form->rating = ratingBad;
     r.rig.Cycles(5);
@@ -141,8 +144,8 @@ TEST(ShellRunOutputs, LevelOutputGetsTotalTextAndRatingState) {
 
     const std::string unit = form->Label_Unit->Caption().ToUtf8();
     const std::vector<std::string> expected = {
-        "on", "state 0", "value --", "value 0.500 " + unit, "state 1", "value 0.500 " + unit,
-        "state 2", "off", "off"};
+        "on",      "state 0", "value --", "value 0.500 " + unit, "state 1", "value 0.500 " + unit,
+        "state 2", "off",     "off"};
     EXPECT_EQ(level.events, expected);
 }
 
@@ -266,7 +269,106 @@ TEST(ShellRunStart, RefusedStartsLeaveTheWindowOff) {
     form->prepareAnswer = -42;
     EXPECT_EQ(form->SwitchOn(), -42);
     EXPECT_FALSE(form->SwitchedOn);
+
+    // No storage file can be made below a file.
+    form->prepareAnswer = 0;
+    r.folder.write("plain", "x");
+    form->storageFolder = r.folder.ufile("plain/sub/");
+    EXPECT_EQ(form->SwitchOn(), -105);
+    EXPECT_FALSE(form->SwitchedOn);
+    EXPECT_EQ(form->prepareCalls, 1);
     EXPECT_EQ(r.rig.manager.Count(InstrumentRequest::OnOffChanged), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The level panels of an axis while measuring: underload yellow, overload
+// red, otherwise the window colour with grey text; an unchecked axis shows
+// no level even when its input reports one.
+TEST(ShellRunStatus, LevelPanelsFollowTheInputWhileMeasuring) {
+    ShellRunRig r;
+    ShellTestWindow* form = r.Form();
+    SpeedButtonDown(form);
+    AssignAxisInputs(form, {0, 1, -1});
+    form->CheckInputs();
+    ASSERT_EQ(r.rig.SwitchOn(), 0);
+    r.rig.inputs[0]->SetOverload(true);
+    r.rig.inputs[0]->SetUnderload(true);
+    r.rig.inputs[2]->SetOverload(true);
+    struct Case {
+        TStatusBar* bar;
+        int panel;
+        TColor back;
+        TColor text;
+    } cases[] = {
+        {form->StatusBar_Settings_X, 3, clYellow, clBlack},
+        {form->StatusBar_Settings_X, 4, clRed, clWhite},
+        {form->StatusBar_Settings_Y, 3, clWindow, clGrayText},
+        {form->StatusBar_Settings_Y, 4, clWindow, clGrayText},
+        {form->StatusBar_Settings_Z, 4, clWindow, clGrayText},
+        {form->StatusBar_Settings_X, 0, clBtnFace, form->StatusBar_Settings_X->Font().Color},
+    };
+    for (const Case& c : cases) {
+        TStatusPanel* panel = c.bar->Panels()->Items(c.panel);
+        const TRect rect{0, 0, 30, 18};
+        form->StatusBar_DrawPanel(c.bar, panel, rect);
+        EXPECT_EQ(c.bar->Canvas().Brush.Color, c.back) << c.bar->Name().ToUtf8() << c.panel;
+        EXPECT_EQ(c.bar->Canvas().Font.Color, c.text) << c.bar->Name().ToUtf8() << c.panel;
+    }
+}
+
+// The first start of an empty storage names a new file in the storage
+// folder; a start with results stored keeps that file.
+TEST(ShellRunStorage, FirstStartNamesTheFileLaterStartsKeepIt) {
+    ShellRunRig r;
+    ShellTestWindow* form = r.Form();
+    form->MaskEdit_Duration->SetText("00:00:01");
+    ASSERT_EQ(r.rig.SwitchOn(), 0);
+    const UnicodeString file = form->currentStorageFile;
+    EXPECT_FALSE(form->storageHadResults);
+    EXPECT_EQ(ExtractFilePath(file), form->storageFolder);
+    EXPECT_EQ(ExtractFileExt(file).ToUtf8(), ".csv");
+    EXPECT_EQ(form->Edit_CurrentFile->Text(), file);
+    r.rig.Cycles(30);
+    ASSERT_EQ(form->measurementStorage.size(), 1u);
+    ASSERT_EQ(r.rig.SwitchOn(), 0);
+    EXPECT_TRUE(form->storageHadResults);
+    EXPECT_EQ(form->currentStorageFile, file);
+}
+
+} // namespace
+
+namespace {
+
+TRect ShellRunInForm(TForm* form, TControl* control) {
+    const TPoint a = form->ScreenToClient(control->ClientToScreen(TPoint{0, 0}));
+    return TRect{a.X, a.Y, a.X + control->Width(), a.Y + control->Height()};
+}
+
+// The measurement page drawn while measuring: a bad rating fills the total
+// panel red, an overloaded input the X axis' ">95%" panel.
+TEST(ShellRunPicture, RatingAndOverloadColoursAreDrawn) {
+    ShellRunRig r;
+    ShellTestWindow* form = r.Form();
+    SpeedButtonDown(form);
+    form->rating = ratingBad;
+    ASSERT_EQ(r.rig.SwitchOn(), 0);
+    r.rig.Cycles(25);
+    r.rig.inputs[0]->SetOverload(true);
+
+    TBitmap picture;
+    form->PaintTo(picture);
+    ASSERT_EQ(picture.Width(), form->Width());
+    const TRect total = ShellRunInForm(form, form->Panel_TotalValue);
+    const int area = total.Width() * total.Height();
+    EXPECT_GT(CountPixelsOfColour(picture, clRed, total), area / 2);
+
+    const TRect settings = ShellRunInForm(form, form->StatusBar_Settings_X);
+    EXPECT_GT(CountPixelsOfColour(picture, clRed, settings), 100);
+    const TRect settingsZ = ShellRunInForm(form, form->StatusBar_Settings_Z);
+    EXPECT_EQ(CountPixelsOfColour(picture, clRed, settingsZ), 0);
 }
 
 } // namespace

@@ -48,12 +48,37 @@ TEST(ShellSettingsWritten, KeysInOrderAfterTheBaseAndModeLinesLast) {
     ShellRig rig({.type = 160, .inputs = 3});
     AssignAxisInputs(rig.form, {2, 1, 0});
     const TStringList lines = rig.Written();
-    const std::vector<std::string> expected = {
-        "IDNr",  "Version", "Build", "Left", "Top", "SizeW", "SizeH", "State", "Expanded",
-        "SwitchedOn", "EnumIndex", "Tab", "MeasurementType", "Duration", "DurationInfinite",
-        "StartDelay", "TRMS_TimeConstant", "ExtrapolationTimeIndex", "ExtrapolationTime",
-        "ShowDetailSketch", "Input 0", "Gain 0", "Active 0", "Input 1", "Gain 1", "Active 1",
-        "Input 2", "Gain 2", "Active 2", "Outputs", "ShellTestModeKey"};
+    const std::vector<std::string> expected = {"IDNr",
+                                               "Version",
+                                               "Build",
+                                               "Left",
+                                               "Top",
+                                               "SizeW",
+                                               "SizeH",
+                                               "State",
+                                               "Expanded",
+                                               "SwitchedOn",
+                                               "EnumIndex",
+                                               "Tab",
+                                               "MeasurementType",
+                                               "Duration",
+                                               "DurationInfinite",
+                                               "StartDelay",
+                                               "TRMS_TimeConstant",
+                                               "ExtrapolationTimeIndex",
+                                               "ExtrapolationTime",
+                                               "ShowDetailSketch",
+                                               "Input 0",
+                                               "Gain 0",
+                                               "Active 0",
+                                               "Input 1",
+                                               "Gain 1",
+                                               "Active 1",
+                                               "Input 2",
+                                               "Gain 2",
+                                               "Active 2",
+                                               "Outputs",
+                                               "ShellTestModeKey"};
     std::vector<std::string> keys = SettingsKeys(lines);
     // Keys of the settings frames and the printer are not this test's.
     std::erase_if(keys, [&](const std::string& key) {
@@ -115,10 +140,10 @@ TEST(ShellSettingsRoundTrip, NewWindowReadsWhatTheFirstWrote) {
     EXPECT_EQ(rig.form->readModeStages, std::vector<unsigned>{1});
 
     const TStringList again = rig.Written();
-    for (const char* key : {"Tab", "Duration", "DurationInfinite", "StartDelay",
-                            "TRMS_TimeConstant", "ExtrapolationTimeIndex", "ExtrapolationTime",
-                            "ShowDetailSketch", "Active 0", "Active 1",
-                            "Active 2", "CalibrationPrecision"}) {
+    for (const char* key :
+         {"Tab", "Duration", "DurationInfinite", "StartDelay", "TRMS_TimeConstant",
+          "ExtrapolationTimeIndex", "ExtrapolationTime", "ShowDetailSketch", "Active 0", "Active 1",
+          "Active 2", "CalibrationPrecision"}) {
         const auto it = std::find_if(saved.begin(), saved.end(), [&](const std::string& line) {
             return line.rfind(std::string(key) + "=", 0) == 0;
         });
@@ -140,24 +165,68 @@ TEST(ShellSettingsBadInput, ValuesOutsideTheControlsKeepTheCurrentOnes) {
         std::string (*read)(TForm_PellamMulti*);
         const char* expected;
     } cases[] = {
-        {"StartDelay=1000", [](TForm_PellamMulti* f) { return f->VrNumEdit_DelayStart->Text().ToUtf8(); }, "2"},
-        {"StartDelay=nan", [](TForm_PellamMulti* f) { return f->VrNumEdit_DelayStart->Text().ToUtf8(); }, "2"},
-        {"StartDelay=1", [](TForm_PellamMulti* f) { return f->VrNumEdit_DelayStart->Text().ToUtf8(); }, "2"},
-        {"StartDelay=9", [](TForm_PellamMulti* f) { return f->VrNumEdit_DelayStart->Text().ToUtf8(); }, "9"},
-        {"TRMS_TimeConstant=0", [](TForm_PellamMulti* f) { return std::to_string(f->VrNumEdit_IntegrationTimeConstant->Value()); }, "1.000000"},
-        {"TRMS_TimeConstant=inf", [](TForm_PellamMulti* f) { return std::to_string(f->VrNumEdit_IntegrationTimeConstant->Value()); }, "1.000000"},
-        {"ExtrapolationTimeIndex=10", [](TForm_PellamMulti* f) { return std::to_string(f->ComboBox_HealthEstimateTime->ItemIndex()); }, "7"},
-        {"ExtrapolationTimeIndex=-3", [](TForm_PellamMulti* f) { return std::to_string(f->ComboBox_HealthEstimateTime->ItemIndex()); }, "7"},
-        {"ExtrapolationTime=-5", [](TForm_PellamMulti* f) { return f->MaskEdit_ExposureTime->Text().ToUtf8(); }, "08:00:00"},
-        {"Duration=12:34", [](TForm_PellamMulti* f) { return f->MaskEdit_Duration->Text().ToUtf8(); }, "00:01:00"},
-        {"Duration=01:02:03", [](TForm_PellamMulti* f) { return f->MaskEdit_Duration->Text().ToUtf8(); }, "01:02:03"},
-        {"Tab=7", [](TForm_PellamMulti* f) { return std::to_string(f->PageControl1->ActivePageIndex()); }, "0"},
-        {"Tab=3", [](TForm_PellamMulti* f) { return std::to_string(f->PageControl1->ActivePageIndex()); }, "0"},
-        {"Tab=2", [](TForm_PellamMulti* f) { return std::to_string(f->PageControl1->ActivePageIndex()); }, "2"},
-        {"Gain 0=9", [](TForm_PellamMulti* f) { return std::to_string(f->ComboBox_Gains_X->ItemIndex()); }, "1"},
-        {"Gain 0=2", [](TForm_PellamMulti* f) { return std::to_string(f->ComboBox_Gains_X->ItemIndex()); }, "2"},
-        {"Gain 0=4", [](TForm_PellamMulti* f) { return std::to_string(f->ComboBox_Gains_X->ItemIndex()); }, "3"},
-        {"Input 1=K9 - nowhere", [](TForm_PellamMulti* f) { return std::to_string(f->ComboBox_Inputs_Y->ItemIndex()); }, "0"},
+        {"StartDelay=1000",
+         [](TForm_PellamMulti* f) { return f->VrNumEdit_DelayStart->Text().ToUtf8(); }, "2"},
+        {"StartDelay=nan",
+         [](TForm_PellamMulti* f) { return f->VrNumEdit_DelayStart->Text().ToUtf8(); }, "2"},
+        {"StartDelay=1",
+         [](TForm_PellamMulti* f) { return f->VrNumEdit_DelayStart->Text().ToUtf8(); }, "2"},
+        {"StartDelay=9",
+         [](TForm_PellamMulti* f) { return f->VrNumEdit_DelayStart->Text().ToUtf8(); }, "9"},
+        {"TRMS_TimeConstant=0",
+         [](TForm_PellamMulti* f) {
+             return std::to_string(f->VrNumEdit_IntegrationTimeConstant->Value());
+         },
+         "1.000000"},
+        {"TRMS_TimeConstant=inf",
+         [](TForm_PellamMulti* f) {
+             return std::to_string(f->VrNumEdit_IntegrationTimeConstant->Value());
+         },
+         "1.000000"},
+        // The fast time constant of 0.125 s is held as it is.
+        {"TRMS_TimeConstant=0.125",
+         [](TForm_PellamMulti* f) {
+             return std::to_string(f->VrNumEdit_IntegrationTimeConstant->Value());
+         },
+         "0.125000"},
+        {"ExtrapolationTimeIndex=10",
+         [](TForm_PellamMulti* f) {
+             return std::to_string(f->ComboBox_HealthEstimateTime->ItemIndex());
+         },
+         "7"},
+        {"ExtrapolationTimeIndex=-3",
+         [](TForm_PellamMulti* f) {
+             return std::to_string(f->ComboBox_HealthEstimateTime->ItemIndex());
+         },
+         "7"},
+        {"ExtrapolationTime=-5",
+         [](TForm_PellamMulti* f) { return f->MaskEdit_ExposureTime->Text().ToUtf8(); },
+         "08:00:00"},
+        {"Duration=12:34",
+         [](TForm_PellamMulti* f) { return f->MaskEdit_Duration->Text().ToUtf8(); }, "00:01:00"},
+        {"Duration=01:02:03",
+         [](TForm_PellamMulti* f) { return f->MaskEdit_Duration->Text().ToUtf8(); }, "01:02:03"},
+        {"Tab=7",
+         [](TForm_PellamMulti* f) { return std::to_string(f->PageControl1->ActivePageIndex()); },
+         "0"},
+        {"Tab=3",
+         [](TForm_PellamMulti* f) { return std::to_string(f->PageControl1->ActivePageIndex()); },
+         "0"},
+        {"Tab=2",
+         [](TForm_PellamMulti* f) { return std::to_string(f->PageControl1->ActivePageIndex()); },
+         "2"},
+        {"Gain 0=9",
+         [](TForm_PellamMulti* f) { return std::to_string(f->ComboBox_Gains_X->ItemIndex()); },
+         "1"},
+        {"Gain 0=2",
+         [](TForm_PellamMulti* f) { return std::to_string(f->ComboBox_Gains_X->ItemIndex()); },
+         "2"},
+        {"Gain 0=4",
+         [](TForm_PellamMulti* f) { return std::to_string(f->ComboBox_Gains_X->ItemIndex()); },
+         "3"},
+        {"Input 1=K9 - nowhere",
+         [](TForm_PellamMulti* f) { return std::to_string(f->ComboBox_Inputs_Y->ItemIndex()); },
+         "0"},
     };
     for (const Case& c : cases) {
         rig.Apply({c.line}, 1);

@@ -2,6 +2,7 @@
 // chosen inputs fit together, shared inputs, the unit label, the axis boxes,
 // the manager's export area, the resources and the storage numbering.
 #include "PellamMultiRig.h"
+#include "ReporterLog.h"
 #include "VAZInput.h"
 
 #include <gtest/gtest.h>
@@ -30,14 +31,10 @@ TEST(ShellSetupInputs, StartAllowedOnlyForOneAcceptedRate) {
         int inputs[3];
         bool startable;
     } cases[] = {
-        {{8000, 8000, 8000}, {0, 1, 2}, true},
-        {{10000, 10000, 10000}, {0, 1, 2}, true},
-        {{96000, 96000, 96000}, {0, 1, 2}, true},
-        {{96000, 8000, 8000}, {0, -1, -1}, true},
-        {{8000, 10000, 10000}, {0, 1, -1}, false},
-        {{6000, 10000, 10000}, {0, 1, -1}, false},
-        {{6000, 6000, 6000}, {0, 1, 2}, false},
-        {{96000, 96000, 10000}, {0, 1, 2}, false},
+        {{8000, 8000, 8000}, {0, 1, 2}, true},     {{10000, 10000, 10000}, {0, 1, 2}, true},
+        {{96000, 96000, 96000}, {0, 1, 2}, true},  {{96000, 8000, 8000}, {0, -1, -1}, true},
+        {{8000, 10000, 10000}, {0, 1, -1}, false}, {{6000, 10000, 10000}, {0, 1, -1}, false},
+        {{6000, 6000, 6000}, {0, 1, 2}, false},    {{96000, 96000, 10000}, {0, 1, 2}, false},
     };
     for (const Case& c : cases) {
         ShellRig rig({.type = 160, .inputs = 3});
@@ -48,7 +45,8 @@ TEST(ShellSetupInputs, StartAllowedOnlyForOneAcceptedRate) {
         rig.form->Label_Command->SetCaption("");
         ReadyToStart(rig.form, &mode);
         const std::string label = rig.form->Label_Command->Caption().ToUtf8();
-        EXPECT_EQ(rig.form->VrPowerButton1->Enabled(), c.startable) << c.rates[0] << " " << c.rates[1];
+        EXPECT_EQ(rig.form->VrPowerButton1->Enabled(), c.startable)
+            << c.rates[0] << " " << c.rates[1];
         if (c.startable) {
             EXPECT_EQ(label, "");
         } else {
@@ -201,6 +199,45 @@ TEST(ShellSetupExposure, ListEntryGivesSecondsAndEditText) {
         rig.form->SetHealthEstimateTime(box);
         EXPECT_DOUBLE_EQ(rig.form->healthEstimateSeconds, c.seconds);
         EXPECT_EQ(rig.form->MaskEdit_ExposureTime->Text().ToUtf8(), c.text);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The offered outputs of kinds 1 to 4 become the offered level outputs in
+// list order; other kinds are not offered.
+TEST(ShellSetupOutputs, OfferedLevelOutputsAreKindsOneToFour) {
+    pellam_multi_rig::ShellRig rig({.type = 160});
+    ReporterLog a(1, "A"), b(5, "B"), c(4, "C"), d(2, "D");
+    std::vector<OutputGenericT*> outputs = {&a, &b, &c, &d};
+    EXPECT_EQ(rig.Command(107, &outputs), 0);
+    std::vector<OutputGenericT*> offered;
+    for (const OutputInfo& info : rig.form->levelOutputs)
+        offered.push_back(info.Output);
+    EXPECT_EQ(offered, (std::vector<OutputGenericT*>{&a, &c, &d}));
+    rig.form->Destroying = true;
+    EXPECT_EQ(rig.form->SetOutputList(outputs), -105);
+    EXPECT_EQ(rig.form->NotifyOutputLoss(outputs), -105);
+    rig.form->Destroying = false;
+}
+
+} // namespace
+
+namespace {
+
+// The brand footer counts the years from the mode window's start year, from
+// 2006 when it names none.
+TEST(ShellSetupBrand, CopyrightFromTheStartYearOr2006) {
+    for (int year : {0, 2010}) {
+        ShellRig rig({.type = 160});
+        rig.form->copyrightYear = year;
+        EXPECT_EQ(rig.form->ApplyCompany(0), 0);
+        const UnicodeString expected = rig.form->GetCompanyCopyright(0, year == 0 ? 2006 : year);
+        EXPECT_EQ(rig.form->Label_Copyright->Caption(), expected);
+        EXPECT_EQ(rig.form->Label_Copyright->Font().Color, rig.form->GetCompanyColor(0));
+        EXPECT_EQ(rig.form->VrWebLabel1->Font().Color, rig.form->GetCompanyColor(0));
     }
 }
 

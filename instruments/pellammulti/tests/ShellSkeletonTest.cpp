@@ -44,10 +44,17 @@ using pellam_multi_rig::ShellRig;
 TEST(ShellSkeletonWindow, AxisControlsAreNamedAndTaggedPerAxis) {
     ShellRig rig({.type = 160});
     TForm_PellamMulti* form = rig.form;
-    const char* stems[] = {"Panel",          "StatusBar_SignalSource", "StatusBar_Settings",
-                           "StatusBar_ExtraValues", "StatusBar_ExtraValues2", "Label_Value",
-                           "Label_Unit",     "GroupBox_Input",         "CheckBox_Active",
-                           "ComboBox_Inputs", "ComboBox_Gains"};
+    const char* stems[] = {"Panel",
+                           "StatusBar_SignalSource",
+                           "StatusBar_Settings",
+                           "StatusBar_ExtraValues",
+                           "StatusBar_ExtraValues2",
+                           "Label_Value",
+                           "Label_Unit",
+                           "GroupBox_Input",
+                           "CheckBox_Active",
+                           "ComboBox_Inputs",
+                           "ComboBox_Gains"};
     const char* letters[] = {"X", "Y", "Z"};
     for (int axis = 0; axis < 3; ++axis)
         for (const char* stem : stems) {

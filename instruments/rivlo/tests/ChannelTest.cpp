@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -445,4 +447,59 @@ TEST(ChannelView, AutoScaleFollowsTheTraceOnlyWithARecording) {
     EXPECT_GE(c->Axis->Maximum(), 7.0);
     EXPECT_LT(c->Axis->Maximum() - c->Axis->Minimum(), 20.0);
     c->Stop();
+}
+
+// Every zoom mode scales a trace whose values all lie at or above zero (an
+// RMS that starts from 0) from zero upwards, within its band when the
+// channels are split: the part of its axis it is drawn in shows no negative
+// value. A trace with negative values keeps them in view; on the one common
+// scale (mode 1) both channels share the range that holds them.
+TEST(ChannelView, ZoomModesNeverScaleAPositiveTraceBelowZero) {
+    const double rmsValues[] = {0.0, 0.9, 1.5, 1.1};
+    const struct {
+        const char* name;
+        double second[4];
+    } cases[] = {{"second trace positive", {0.4, 2.2, 1.0, 0.7}},
+                 {"second trace with negative values", {-0.8, 0.3, 1.2, 0.1}}};
+    // The value at a fraction of the axis' span.
+    auto at = [](TChartAxis* axis, double f) {
+        return axis->Minimum() + f * (axis->Maximum() - axis->Minimum());
+    };
+    for (const auto& c : cases) {
+        RivloRig rig(RigOptions{}, {"NumChannels=2"});
+        ASSERT_EQ(rig.form->NumChannels, 2);
+        RivloChannelT* rms = rig.Channel(1);
+        RivloChannelT* other = rig.Channel(2);
+        ASSERT_EQ(rms->Start(1.0 / 86400.0), 0);
+        ASSERT_EQ(other->Start(1.0 / 86400.0), 0);
+        for (int i = 0; i < 4; ++i) {
+            rms->Series->AddXY(i, rmsValues[i]);
+            other->Series->AddXY(i, c.second[i]);
+        }
+        const double otherMin = *std::min_element(std::begin(c.second), std::end(c.second));
+        const double otherMax = *std::max_element(std::begin(c.second), std::end(c.second));
+        for (int mode = 0; mode < 4; ++mode) {
+            SCOPED_TRACE(testing::Message() << c.name << ", mode " << mode);
+            rig.form->ApplyZoomMode(mode);
+            const bool split = mode >= 2;
+            // Split: channel 1 in the upper half, channel 2 in the lower one.
+            const double rmsLo = split ? 0.5 : 0.0, otherHi = split ? 0.5 : 1.0;
+            if (mode == 1 && otherMin < 0) {
+                EXPECT_EQ(rms->Axis->Minimum(), other->Axis->Minimum());
+                EXPECT_EQ(rms->Axis->Maximum(), other->Axis->Maximum());
+            } else {
+                EXPECT_NEAR(at(rms->Axis, rmsLo), 0.0, 1e-9);
+            }
+            EXPECT_GE(at(rms->Axis, 1.0), 1.5);
+            // A positive trace may start above zero, never below it.
+            const double otherBottom = at(other->Axis, 0.0);
+            if (otherMin >= 0) {
+                EXPECT_GE(otherBottom, -1e-9);
+            }
+            EXPECT_LE(otherBottom, otherMin + 1e-9);
+            EXPECT_GE(at(other->Axis, otherHi), otherMax);
+        }
+        rms->Stop();
+        other->Stop();
+    }
 }

@@ -1,6 +1,7 @@
-// The training build's acquisition loop: one pass per tick, no health
-// monitor, no raw-data writer, the throttled flag only ever cleared, and the
-// timer interval left as the display rate set it.
+// The training build's acquisition loop: one pass per tick, more while the
+// simulated time is behind the clock; no health monitor, no raw-data writer,
+// the throttled flag only ever cleared, and the timer interval left as the
+// display rate set it.
 #include "DaqLoopFixture.h"
 
 #include <string>
@@ -56,6 +57,77 @@ TEST_P(DaqLoopTrainingRateTest, OnePassPerTickAdvancesTheClockByOneFrame) {
     EXPECT_TRUE(host.FpsPasses.empty());
     EXPECT_TRUE(throttleFlags.empty());
     EXPECT_FALSE(manager->IsThrottled());
+}
+
+// Ticks that come late (a loaded machine, a slow timer) are made up with
+// more passes: the simulated time keeps to the clock instead of drifting.
+// A pass hands over the frame that starts at its time, so after a tick at
+// time T the simulated time is T plus one frame.
+TEST_P(DaqLoopTrainingRateTest, LateTicksCatchUpWithTheClock) {
+    const TrainingRateCase& c = GetParam();
+    StartOneChannel(c.rate);
+    device->Produce(FrameSize() * 200);
+    Tick();
+    EXPECT_EQ(manager->GetSampleClock(), c.step);
+    // Each tick comes 1.5 intervals after the one before: one or two frames
+    // per tick, never a drift.
+    const std::int64_t frameUs = c.step * 100;
+    std::int64_t elapsedUs = 0;
+    for (int tick = 0; tick < 12; ++tick) {
+        const std::int64_t late = frameUs * 3 / 2;
+        clock->Advance(late);
+        elapsedUs += late;
+        Tick();
+        const std::int64_t framesDue = elapsedUs / frameUs + 1;
+        EXPECT_EQ(manager->GetSampleClock(), framesDue * c.step) << "tick " << tick;
+        EXPECT_EQ(sink->passes, framesDue);
+    }
+    // The instruments hear of every frame's cycle.
+    EXPECT_EQ(host.CountSentToAll(kCycleCommand), sink->passes);
+}
+
+TEST_F(DaqLoopTrainingTest, LongStallIsMadeUpAtMostRatePlusOneFramesPerTick) {
+    StartOneChannel(8);
+    device->Produce(FrameSize() * 200);
+    Tick();
+    // Three seconds without a tick: 24 frames behind; the tick makes up 9.
+    clock->AdvanceMs(3000);
+    Tick();
+    EXPECT_EQ(manager->GetSampleClock(), 1250 * (1 + 9));
+    // On time again: 9 frames per tick until the frames up to the clock
+    // (its time / 125 ms + 1) are handed over, then one per tick.
+    const std::int64_t expected[] = {19, 27, 28, 29};
+    for (std::int64_t frames : expected) {
+        clock->AdvanceMs(125);
+        Tick();
+        EXPECT_EQ(manager->GetSampleClock(), 1250 * frames);
+    }
+}
+
+TEST_F(DaqLoopTrainingTest, PausesAndMissingFramesAreNotMadeUp) {
+    StartOneChannel(8);
+    device->Produce(FrameSize() * 3);
+    Tick();
+    // A pause of two seconds: the loop goes on where it stopped.
+    manager->SetLoopLock(true);
+    clock->AdvanceMs(1000);
+    Tick();
+    clock->AdvanceMs(1000);
+    manager->SetLoopLock(false);
+    Tick();
+    EXPECT_EQ(manager->GetSampleClock(), 2 * 1250);
+    // A tick without a complete frame: the time waited is not made up either.
+    clock->AdvanceMs(1000);
+    Tick();
+    EXPECT_EQ(manager->GetSampleClock(), 3 * 1250);
+    clock->AdvanceMs(1000);
+    Tick();
+    EXPECT_EQ(manager->GetSampleClock(), 3 * 1250);
+    device->Produce(FrameSize() * 50);
+    Tick();
+    clock->AdvanceMs(125);
+    Tick();
+    EXPECT_EQ(manager->GetSampleClock(), 5 * 1250);
 }
 
 TEST_F(DaqLoopTrainingTest, WithoutActiveInputEveryTickSendsTheCycleCommand) {

@@ -100,6 +100,60 @@ TEST_F(ChartTest, DegenerateAxesNeverDivideByZero) {
     EXPECT_GT(h->CalcPosValue(1e300), h->IEndPos());
 }
 
+// An axis with no range to show draws no label: an automatic axis with
+// nothing on it (or only null points) shows no stray "0", and a logarithmic
+// axis whose range reaches zero labels no value at or below it. A single
+// value, set or from data, is still labelled.
+TEST(ChartLabelsWithoutRange, OnlyValuesThatStandOnTheAxisAreLabelled) {
+    enum class Data { None, Nulls, Constant };
+    const struct {
+        const char* name;
+        Data data;
+        bool setRange;
+        double min, max;
+        bool log;
+        std::vector<UnicodeString> texts;
+    } cases[] = {
+        {"automatic, no series", Data::None, false, 0, 0, false, {}},
+        {"automatic, null points only", Data::Nulls, false, 0, 0, false, {}},
+        {"automatic, one value", Data::Constant, false, 0, 0, false, {"3"}},
+        {"set to one value", Data::None, true, 5, 5, false, {"5"}},
+        {"logarithmic from 0", Data::None, true, 0, 100, true, {}},
+        {"logarithmic from below 0", Data::None, true, -10, 100, true, {}},
+        {"logarithmic, automatic, no series", Data::None, false, 0, 0, true, {}},
+        {"logarithmic 0.01 to 100", Data::None, true, 0.01, 100, true,
+         {"0.01", "0.1", "1", "10", "100"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TChart chart(nullptr);
+        chart.SetBounds(0, 0, 400, 300);
+        TLineSeries line(nullptr);
+        line.SetParentChart(&chart);
+        line.SetVertAxis(aRightAxis);
+        line.AddXY(0, 1);
+        TLineSeries onLeft(nullptr);
+        if (c.data != Data::None) {
+            onLeft.SetParentChart(&chart);
+            for (int i = 0; i < 3; ++i) {
+                if (c.data == Data::Nulls)
+                    onLeft.AddNullXY(i, 0);
+                else
+                    onLeft.AddXY(i, 3);
+            }
+        }
+        TChartAxis* left = chart.LeftAxis();
+        left->SetAxisValuesFormat("#0.###");
+        left->SetLogarithmic(c.log);
+        if (c.setRange)
+            left->SetMinMax(c.min, c.max);
+        std::vector<UnicodeString> texts;
+        for (const TAxisLabel& label : left->VisibleLabels())
+            texts.push_back(label.Text);
+        EXPECT_EQ(texts, c.texts);
+    }
+}
+
 TEST_F(ChartTest, PlotRectIsBoundsLessMarginsAndMeasuredLabelSpace) {
     series.AddXY(0, 0);
     series.AddXY(10, 5);
