@@ -9,7 +9,7 @@ namespace {
 const ModeWindowTraitsT kShip20283Traits{154, 400.0, 0.7, 9.0, 2007,
                                          "Schiffsmessung %d-%M-%J %h-%m-%s", false};
 
-const ModeListRowT kShip20283Modes[] = {
+const ModeTreeRowT kShip20283Modes[] = {
     {0, 3, 12, 0},   {1, 4, 11, 0},   {1, 8, 11, 0},   {1, 7, 11, 0},   {0, 9, 12, 0},
     {1, 251, 12, 0}, {2, 252, 12, 0}, {3, 254, 12, 0}, {4, 258, 22, 0}, {4, 259, 23, 0},
     {4, 260, 36, 0}, {4, 261, 37, 0}, {4, 262, 38, 0}, {3, 255, 12, 0}, {4, 263, 39, 0},

@@ -11,7 +11,7 @@ const ModeWindowTraitsT kWholeBodyTraits{161, 400.0, 0.1, 9.0, 2006,
 
 // Settings nodes, ArbSchV, ISO 2631-1, -2, -4 and, for the spectrum type
 // only (mask 3), the special measurements.
-const ModeListRowT kWholeBodyModes[] = {
+const ModeTreeRowT kWholeBodyModes[] = {
     {0, 3, 12, 0},  {1, 4, 11, 0},  {1, 8, 11, 0},  {1, 174, 12, 0}, {2, 175, 11, 0},
     {2, 177, 11, 0}, {0, 9, 12, 0},  {1, 90, 12, 0}, {2, 91, 0, 0},   {3, 92, 5, 0},
     {4, 93, 16, 0}, {3, 94, 7, 0},  {4, 95, 7, 0},  {1, 10, 12, 0},  {2, 11, 0, 0},
@@ -38,7 +38,7 @@ TForm_Pellam2631::~TForm_Pellam2631() {
 }
 
 int TForm_Pellam2631::InitMode(int type) {
-    BuildModeList(kWholeBodyModes, type == 160 ? 2 : 4);
+    BuildModeTree(kWholeBodyModes, type == 160 ? 2 : 4);
     SetAxisStorageHeaders();
     StringGrid_Storage->ColWidths[0] = StringGrid_Storage->ColWidths[0] - 10;
     StringGrid_Storage->ColWidths[2] = StringGrid_Storage->ColWidths[2] + 5;

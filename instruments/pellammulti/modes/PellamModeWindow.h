@@ -21,10 +21,6 @@
 #include <cstdio>
 #include <memory>
 
-// One row of a window's mode list: depth in the tree, catalogue id, image
-// index and the mask bits that leave it out; the list ends at id 0.
-using ModeListRowT = int[4];
-
 // What differs between the four windows in the shared steps.
 struct ModeWindowTraitsT {
     int spectrumType;          // the type number with the spectrum branch
@@ -168,14 +164,12 @@ protected:
     // "X(m/s²)", "Y(m/s²)", "Z(m/s²)" over the storage grid's value columns.
     void SetAxisStorageHeaders();
     // The whole mode set-up of the two ship windows.
-    void InitShipMode(const ModeListRowT* rows);
+    void InitShipMode(const ModeTreeRowT* rows);
     // The window's storage layout, variant 0, in the common window's layout.
     void BuildStorageLayout() {
         if (storageCsvFormat)
             BuildCsvLayout(*storageCsvFormat, 0);
     }
-    // Fills the mode tree from the window's list.
-    void BuildModeList(const ModeListRowT* rows, int mask);
     // Gathers the evaluation page's report controls in a group at its foot.
     void BuildEvaluationReportGroup();
 

@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <type_traits>
 #include <vector>
 #include <string>
 #include <system_error>
@@ -82,29 +81,7 @@ template <class FrameT> bool NotesIntoRemark(FrameT* frame) {
         return true;
 }
 
-// The row type of the common window's mode-tree builder.
-template <class WindowT, class RowT>
-RowT RowTypeOf(void (WindowT::*)(const RowT*, int));
-
 } // namespace mode_window
-
-template <class ChannelT>
-void TForm_PellamModeT<ChannelT>::BuildModeList(const ModeListRowT* rows, int mask) {
-    auto build = [&](auto& window) {
-        if constexpr (requires { &std::remove_reference_t<decltype(window)>::BuildModeTree; }) {
-            using RowT = decltype(mode_window::RowTypeOf(
-                &std::remove_reference_t<decltype(window)>::BuildModeTree));
-            std::vector<RowT> list;
-            for (const ModeListRowT* row = rows;; ++row) {
-                list.push_back(RowT{(*row)[0], (*row)[1], (*row)[2], (*row)[3]});
-                if ((*row)[1] == 0)
-                    break;
-            }
-            window.BuildModeTree(list.data(), mask);
-        }
-    };
-    build(*this);
-}
 
 template <class ChannelT>
 TForm_PellamModeT<ChannelT>::TForm_PellamModeT(TComponent* AOwner, int type,
@@ -377,8 +354,8 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::SetAxisStorageHeader
 }
 
 template <class ChannelT>
-void TForm_PellamModeT<ChannelT>::InitShipMode(const ModeListRowT* rows) {
-    BuildModeList(rows, 0);
+void TForm_PellamModeT<ChannelT>::InitShipMode(const ModeTreeRowT* rows) {
+    BuildModeTree(rows, 0);
     HideExtraValueBars();
     TabSheet_Evaluation->SetTabVisible(false);
     ShowTriaxialSensorHint();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -208,6 +209,29 @@ TEST(ModeRunFinish, ShownSpectraAreCutBehindTheFrequencyRangeAndFrozen) {
             EXPECT_TRUE(axis->SpectrumReady2);
         }
         EXPECT_TRUE(w.TabSheet_Analyze->Enabled());
+    }
+}
+
+// The start delay counts down in steps of one cycle and ends at or a little
+// below 0; such a run measured, and its folder stays. Only a run stopped
+// while the delay was still above 0 leaves its empty folder removed.
+TEST(ModeRunFinish, FolderOfAMeasuredRunStaysAnUnmeasuredOnesEmptyFolderGoes) {
+    struct CaseT {
+        double countdown;
+        bool folderStays;
+    };
+    const CaseT cases[] = {{-0.025, true}, {0.0, true}, {1.5, false}, {-1.0, false}};
+    for (const CaseT& c : cases) {
+        SCOPED_TRACE(c.countdown);
+        TempDirT base("modefolder");
+        const std::string folder = base.file("Messung");
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        ModeRig<TForm_Pellam20283> rig(ModeRigOptions(153));
+        auto& w = *rig.form;
+        w.storageFolder = UnicodeString((folder + "/").c_str());
+        w.startDelayCountdown = c.countdown;
+        ASSERT_EQ(w.FinishMeasurement(), 0);
+        EXPECT_EQ(std::filesystem::is_directory(folder), c.folderStays);
     }
 }
 

@@ -2,7 +2,9 @@
 // sequence: each type's class, company year and axis constraints, the axis
 // pages bound by name to the channel of their own axis, and the mode set-up
 // (mode tree, Analyse page, storage headers, duration) of each type.
+#include "Frame_Config_MeasurementStorage.h"
 #include "ModeWindowRig.h"
+#include "Vr.h"
 
 #include <gtest/gtest.h>
 
@@ -150,13 +152,11 @@ template <class Window, int Type> void ModeWindowCheckSetUp(const ModeSetUpFacts
     SCOPED_TRACE(Type);
     ModeRig<Window> rig(ModeRigOptions(Type));
     auto& w = *rig.form;
-    if constexpr (requires { &Window::BuildModeTree; }) {
-        const std::vector<int> ids = ModeWindowTreeIds(w);
-        EXPECT_EQ(ids.size(), facts.treeRows);
-        // Settings nodes first, then the standards below catalogue entry 9.
-        ASSERT_FALSE(ids.empty());
-        EXPECT_EQ(ids.front(), 3);
-    }
+    const std::vector<int> ids = ModeWindowTreeIds(w);
+    EXPECT_EQ(ids.size(), facts.treeRows);
+    // Settings nodes first, then the standards below catalogue entry 9.
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.front(), 3);
     EXPECT_EQ(w.TabSheet_Analyze->TabVisible(), facts.analyseTab);
     EXPECT_EQ(w.TabSheet_Evaluation->TabVisible(), facts.evaluationTab);
     EXPECT_EQ(w.MaskEdit_Duration->Text().ToUtf8(), facts.duration);
@@ -191,11 +191,6 @@ TEST(ModeWindowSetUp, EachTypeGetsItsTreePagesDurationAndHeaders) {
 }
 
 TEST(ModeWindowSetUp, WholeBodySpecialMeasurementsOnlyInTheSpectrumType) {
-    constexpr bool hasTree = []<class W = TForm_Pellam2631>() {
-        return requires { &W::BuildModeTree; };
-    }();
-    if (!hasTree)
-        GTEST_SKIP() << "no mode tree yet";
     ModeRig<TForm_Pellam2631> plain(ModeRigOptions(160));
     ModeRig<TForm_Pellam2631> spectra(ModeRigOptions(161));
     const std::vector<int> without = ModeWindowTreeIds(*plain.form);
@@ -215,16 +210,8 @@ TEST(ModeWindowSetUp, AutosavePatternFollowsTheWindow) {
     ModeRig<TForm_Pellam5349> handArm(ModeRigOptions(140));
     ModeRig<TForm_Pellam6954> ship(ModeRigOptions(151));
     auto pattern = [](auto& rig) {
-        auto text = [](auto* frame) {
-            if constexpr (requires { frame->VrStrEdit_Autosave_File->Text(); })
-                return frame->VrStrEdit_Autosave_File->Text().ToUtf8();
-            else
-                return std::string("(no frame)");
-        };
-        return text(rig.form->Frame_Config_MeasurementStorage);
+        return rig.form->Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File->Text().ToUtf8();
     };
-    if (pattern(wholeBody) == "(no frame)")
-        GTEST_SKIP() << "the storage frame has no file-name edit yet";
     EXPECT_EQ(pattern(wholeBody), "GKV-Messung %d-%M-%J %h-%m-%s");
     EXPECT_EQ(pattern(handArm), "HA-Messung %d-%M-%J %h-%m-%s");
     EXPECT_EQ(pattern(ship), "Schiffsmessung %d-%M-%J %h-%m-%s");
