@@ -6,11 +6,11 @@ template class TForm_PellamModeT<Pellam5349Channel>;
 
 namespace {
 
-const ModeWindowTraitsT kHandArmTraits{141, 1250.0, 0.5, 1.0, 2005,
-                                       "HA-Messung %d-%M-%J %h-%m-%s", true};
+const ModeWindowTraitsT kHandArmTraits{141, 1250.0, 0.5, 1.0, 2005, "HA-Messung %d-%M-%J %h-%m-%s",
+                                       true};
 
 const ModeTreeRowT kHandArmModes[] = {
-    {0, 3, 12, 0},   {1, 4, 11, 0},  {1, 8, 11, 0},  {1, 5, 11, 0},  {1, 174, 12, 0},
+    {0, 3, 12, 0},   {1, 4, 11, 0},   {1, 8, 11, 0},  {1, 5, 11, 0},  {1, 174, 12, 0},
     {2, 175, 11, 0}, {2, 177, 11, 0}, {0, 9, 12, 0},  {1, 49, 12, 0}, {2, 50, 24, 0},
     {2, 51, 25, 0},  {2, 52, 26, 0},  {2, 53, 27, 0}, {2, 79, 2, 0},  {0, 0, 0, 0},
 };

@@ -84,15 +84,14 @@ void BuildSpectrumChart(TComponent* form, TTabSheet* page, int n, int c,
         button->OnClick = b.zoomIn ? events.zoomInClick : events.zoomOutClick;
     }
 
-    auto* unit = PlaceControl<TLabel>(form, chart, name("Label_Y", "Axis", "_K"), 4, 222, 30, 13,
-                                      "mm/s");
+    auto* unit =
+        PlaceControl<TLabel>(form, chart, name("Label_Y", "Axis", "_K"), 4, 222, 30, 13, "mm/s");
     unit->Tag = axis;
     auto* wait = PlaceControl<TLabel>(form, chart, name("Label_WaitComment", "", "_K"), 90, 100,
-                                      260, 13,
-                                      "Bitte warten Sie, Anzeige erfolgt in 10 Sekunden.");
+                                      260, 13, "Bitte warten Sie, Anzeige erfolgt in 10 Sekunden.");
     wait->Tag = axis;
-    auto* noData = PlaceControl<TLabel>(form, chart, name("Label_NoChannelData", "", "_K"), 90,
-                                        100, 260, 13, "Dieser Kanal liefert keine Daten.");
+    auto* noData = PlaceControl<TLabel>(form, chart, name("Label_NoChannelData", "", "_K"), 90, 100,
+                                        260, 13, "Dieser Kanal liefert keine Daten.");
     noData->Tag = axis;
 
     auto* table = PlaceControl<TStringGrid>(form, page, name("PeakTable", "", "K"), 376,
@@ -110,9 +109,8 @@ void BuildSpectrumChart(TComponent* form, TTabSheet* page, int n, int c,
     const char* arrows[] = {"_fUp", "_fDown", "_AUp", "_ADown"};
     const int lefts[] = {424, 444, 484, 504};
     for (int a = 0; a < 4; ++a) {
-        auto* panel =
-            PlaceControl<TPanel>(form, page, name("Panel", arrows[a], "K"), lefts[a],
-                                 c == 1 ? 40 : 296, 13, 8);
+        auto* panel = PlaceControl<TPanel>(form, page, name("Panel", arrows[a], "K"), lefts[a],
+                                           c == 1 ? 40 : 296, 13, 8);
         panel->BevelOuter = bvNone;
         panel->Tag = axis;
         panel->SetVisible(false);

@@ -23,10 +23,10 @@
 
 // What differs between the four windows in the shared steps.
 struct ModeWindowTraitsT {
-    int spectrumType;          // the type number with the spectrum branch
-    double frequencyLimit;     // highest frequency of the frequency axes, Hz
-    double lowestFrequency;    // lowest frequency shown at set-up, Hz
-    double averagingSeconds;   // spectrum wait and averaging time, s
+    int spectrumType;        // the type number with the spectrum branch
+    double frequencyLimit;   // highest frequency of the frequency axes, Hz
+    double lowestFrequency;  // lowest frequency shown at set-up, Hz
+    double averagingSeconds; // spectrum wait and averaging time, s
     int companyLabelYear;
     const char* autosavePattern; // file-name pattern of the automatic storage
     // The last spectra are written and trimmed only when the event spectrum

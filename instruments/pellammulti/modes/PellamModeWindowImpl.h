@@ -40,8 +40,7 @@ inline void RemoveEmptyFolder(const UnicodeString& folder) {
 
 // Lines from L on are set to the floor and the count cut to L; a shorter
 // spectrum stays as it is.
-inline void TrimSpectrum(float* spectrum, int& lines, double& scale, double spacing,
-                         double limit) {
+inline void TrimSpectrum(float* spectrum, int& lines, double& scale, double spacing, double limit) {
     if (lines <= 0)
         return;
     scale = 1.0;
@@ -210,24 +209,24 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::BuildAnalysePage() {
         PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_1", 2, top, 196, 29);
     Image_PeakIdentLess =
         PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakIdentLess", 6, top + 12, 16, 16);
-    Label_PeakCutProz = PlaceControl<TLabel>(this, TabSheet_Analyze, "Label_PeakCutProz", 26,
-                                             top, 150, 12, "Markierungstoleranz");
-    TrackBar_PeakCutProz =
-        PlaceControl<TTrackBar>(this, TabSheet_Analyze, "TrackBar_PeakCutProz", 24, top + 12, 150, 17);
+    Label_PeakCutProz = PlaceControl<TLabel>(this, TabSheet_Analyze, "Label_PeakCutProz", 26, top,
+                                             150, 12, "Markierungstoleranz");
+    TrackBar_PeakCutProz = PlaceControl<TTrackBar>(this, TabSheet_Analyze, "TrackBar_PeakCutProz",
+                                                   24, top + 12, 150, 17);
     TrackBar_PeakCutProz->OnChange = [this](TObject* s) { TrackBar_PeakCutProzChange(s); };
     Image_PeakIdentMany =
         PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakIdentMany", 177, top + 12, 16, 16);
     Bevel_Analyze_2 =
         PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_2", 202, top, 196, 29);
-    Image_PeakCarpetLess = PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakCarpetLess",
-                                                206, top + 12, 16, 16);
+    Image_PeakCarpetLess =
+        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakCarpetLess", 206, top + 12, 16, 16);
     Label_PeakLowLimit = PlaceControl<TLabel>(this, TabSheet_Analyze, "Label_PeakLowLimit", 226,
                                               top, 150, 12, "Teppich ignorieren");
     TrackBar_PeakLowLimit = PlaceControl<TTrackBar>(this, TabSheet_Analyze, "TrackBar_PeakLowLimit",
                                                     224, top + 12, 150, 17);
     TrackBar_PeakLowLimit->OnChange = [this](TObject* s) { TrackBar_PeakLowLimitChange(s); };
-    Image_PeakCarpetMany = PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakCarpetMany",
-                                                377, top + 12, 16, 16);
+    Image_PeakCarpetMany =
+        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakCarpetMany", 377, top + 12, 16, 16);
     Bevel_Analyze_3 =
         PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_3", 402, top, 2, 29);
     BitBtn_ChartOut =
@@ -320,7 +319,9 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::HideStorageNoteGrid(
 }
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::ShowTriaxialSensorHint() {
-    mode_window::SetSensorHint(Frame_Config_Sensors, MultiTr("Sie koennen hier die Sensoren festlegen, die in den Achsen eines 3-Achs-Sensors "
+    mode_window::SetSensorHint(
+        Frame_Config_Sensors,
+        MultiTr("Sie koennen hier die Sensoren festlegen, die in den Achsen eines 3-Achs-Sensors "
                 "messen. Die Auswahl der passenden Messkanaele erfolgt dann automatisch."));
 }
 
@@ -353,8 +354,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::SetAxisStorageHeader
     StringGrid_Storage->Cells[4][0] = "Z(m/s²)";
 }
 
-template <class ChannelT>
-void TForm_PellamModeT<ChannelT>::InitShipMode(const ModeTreeRowT* rows) {
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::InitShipMode(const ModeTreeRowT* rows) {
     BuildModeTree(rows, 0);
     HideExtraValueBars();
     TabSheet_Evaluation->SetTabVisible(false);
@@ -520,10 +520,9 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::OnMeasuringCycle() {
         const int remaining = static_cast<int>(std::trunc(SpectrumWaitSeconds - SpectrumWaitCount));
         ++SpectrumWaitCount;
         SyncSpectrumSettings();
-        const UnicodeString caption =
-            MultiTr("Bitte warten Sie. Anzeige erfolgt in ") +
-            UnicodeString(std::to_string(remaining).c_str()) + " " +
-            MultiTr(remaining == 1 ? "Sekunde" : "Sekunden");
+        const UnicodeString caption = MultiTr("Bitte warten Sie. Anzeige erfolgt in ") +
+                                      UnicodeString(std::to_string(remaining).c_str()) + " " +
+                                      MultiTr(remaining == 1 ? "Sekunde" : "Sekunden");
         for (ChannelT* channel : AxisChannels) {
             if (!channel->IsAxisActive())
                 continue;

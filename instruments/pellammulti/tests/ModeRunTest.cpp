@@ -192,8 +192,8 @@ TEST(ModeRunFinish, ShownSpectraAreCutBehindTheFrequencyRangeAndFrozen) {
         w.startDelayCountdown = 1.5; // switched off during the start delay
         w.TabSheet_Analyze->SetEnabled(false);
         auto* ch = w.AxisChannels[1];
-        ModeRunFillSpectrum(ch->Spectrum1, ch->SpectrumLines1, ch->LineSpacing1,
-                            ch->SpectrumScale1, c.lines);
+        ModeRunFillSpectrum(ch->Spectrum1, ch->SpectrumLines1, ch->LineSpacing1, ch->SpectrumScale1,
+                            c.lines);
         ASSERT_EQ(w.FinishMeasurement(), 0);
         EXPECT_EQ(ch->SpectrumLines1, c.keptLines);
         // A shown spectrum is stored data from now on: its multiplier is 1.
@@ -267,8 +267,8 @@ TEST(ModeRunTransfer, ResultTakesTheChannelsValuesInputsAndTimes) {
     mode_rig::AssignAll(rig);
     auto& w = *rig.form;
     ModeRunModeT mode(w, 13);
-    const double values[3][4] = {{0.31, 3.2, 0.40, 1.0}, {0.22, 2.9, 0.25, 0.8},
-                                 {0.55, 4.1, 0.61, 1.2}};
+    const double values[3][4] = {
+        {0.31, 3.2, 0.40, 1.0}, {0.22, 2.9, 0.25, 0.8}, {0.55, 4.1, 0.61, 1.2}};
     ModeRunSetValues(w, values);
     w.totalValue = 0.55;
     w.measuredTime = 300.0;
@@ -390,8 +390,8 @@ TEST(ModeRunTimed, HandArmRunEndsInOneStoredResultOfTheSignal) {
         const double f = frequency[a];
         const double f1 = std::pow(10.0, 0.8);
         const double f2 = std::pow(10.0, 3.1);
-        const double gain = 1.0 / std::sqrt(1.0 + std::pow(f1 / f, 4)) /
-                            std::sqrt(1.0 + std::pow(f / f2, 4));
+        const double gain =
+            1.0 / std::sqrt(1.0 + std::pow(f1 / f, 4)) / std::sqrt(1.0 + std::pow(f / f2, 4));
         const double expected = amplitude[a] / std::sqrt(2.0) * gain;
         EXPECT_NEAR(r.value[a], expected, 0.01 * expected + 1e-9) << a;
         sumOfSquares += expected * expected;

@@ -182,11 +182,13 @@ TEST(ModeWindowSetUp, EachTypeGetsItsTreePagesDurationAndHeaders) {
     // spectra.
     ModeWindowCheckSetUp<TForm_Pellam2631, 160>({45, false, true, "00:03:47", "X(m/s²)", 0.1, 400});
     ModeWindowCheckSetUp<TForm_Pellam2631, 161>({48, true, true, "00:03:47", "X(m/s²)", 0.1, 400});
-    ModeWindowCheckSetUp<TForm_Pellam5349, 140>({14, false, true, "00:01:00", "X(m/s²)", 0.5, 1250});
+    ModeWindowCheckSetUp<TForm_Pellam5349, 140>(
+        {14, false, true, "00:01:00", "X(m/s²)", 0.5, 1250});
     ModeWindowCheckSetUp<TForm_Pellam5349, 141>({14, true, true, "00:01:00", "X(m/s²)", 0.5, 1250});
     ModeWindowCheckSetUp<TForm_Pellam6954, 151>({15, false, false, "00:01:00", "X-Wert", 0.7, 400});
     ModeWindowCheckSetUp<TForm_Pellam6954, 152>({15, true, false, "00:01:00", "X-Wert", 0.7, 400});
-    ModeWindowCheckSetUp<TForm_Pellam20283, 153>({27, false, false, "00:01:00", "X-Wert", 0.7, 400});
+    ModeWindowCheckSetUp<TForm_Pellam20283, 153>(
+        {27, false, false, "00:01:00", "X-Wert", 0.7, 400});
     ModeWindowCheckSetUp<TForm_Pellam20283, 154>({27, true, false, "00:01:00", "X-Wert", 0.7, 400});
 }
 
