@@ -160,9 +160,22 @@ int TPageControl::RowHeight() const {
     return TabHeight > 0 ? TabHeight : MeasureHeight(Font()) + 6;
 }
 
+int TPageControl::ColumnWidth() const {
+    if (TabWidth > 0)
+        return TabWidth;
+    int w = 0;
+    for (int t = 0; t < TabCount(); ++t)
+        w = std::max(w, MeasureWidth(Font(), TabPage(t)->Caption()) + 12);
+    return w;
+}
+
 TRect TPageControl::TabRect(int tabIndex) const {
     if (tabIndex < 0 || tabIndex >= TabCount())
         return TRect{};
+    if (TabPosition == tpLeft) {
+        const int top = 2 + tabIndex * RowHeight();
+        return TRect{2, top, 2 + ColumnWidth(), top + RowHeight()};
+    }
     int x = 2;
     for (int t = 0;; ++t) {
         TTabSheet* p = TabPage(t);
@@ -195,6 +208,10 @@ void TPageControl::UserSelectTab(int tabIndex) {
 }
 
 TRect TPageControl::AlignRect() const {
+    if (TabPosition == tpLeft) {
+        const int left = ColumnWidth() + 4;
+        return TRect{left, 4, std::max(left, ClientWidth() - 4), std::max(4, ClientHeight() - 4)};
+    }
     const int top = RowHeight() + 4;
     return TRect{4, top, std::max(4, ClientWidth() - 4), std::max(top, ClientHeight() - 4)};
 }
@@ -266,7 +283,10 @@ void TPageControl::Paint(TCanvas& canvas) {
     canvas.FillRect(ClientRect());
     const int row = RowHeight();
     canvas.Pen.Color = clGray;
-    canvas.Rectangle(0, row + 2, ClientWidth(), ClientHeight());
+    if (TabPosition == tpLeft)
+        canvas.Rectangle(ColumnWidth() + 2, 0, ClientWidth(), ClientHeight());
+    else
+        canvas.Rectangle(0, row + 2, ClientWidth(), ClientHeight());
     const int n = TabCount();
     const int active = TabIndex();
     for (int t = 0; t < n; ++t) {

@@ -52,6 +52,9 @@ using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)
 using TDrawTabEvent =
     std::function<void(TPageControl* Control, int TabIndex, const TRect& Rect, bool Active)>;
 
+// Where the tabs stand: a row above the pages or a column left of them.
+enum TTabPosition { tpTop, tpLeft };
+
 // Pages with a row of tabs at the top. Setting ActivePage from code runs
 // neither OnChanging nor OnChange; a user's click on a tab runs both.
 class TPageControl : public TWinControl {
@@ -86,6 +89,8 @@ public:
     int TabHeight = 0;
     int TabWidth = 0;
     bool OwnerDraw = false;
+    // Left tabs stand one below the other, TabWidth wide and TabHeight high.
+    TTabPosition TabPosition = tpTop;
 
     // The user clicks a tab: OnChanging may refuse; otherwise the tab's page
     // becomes active and OnChange runs. A click on the active tab does nothing.
@@ -111,6 +116,7 @@ private:
     void TabShown(TTabSheet* page);
     void ShowOnly(TTabSheet* page);
     int RowHeight() const;
+    int ColumnWidth() const;
 
     std::vector<TTabSheet*> pages_;
     TTabSheet* activePage_ = nullptr;

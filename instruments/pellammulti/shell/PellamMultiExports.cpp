@@ -1,5 +1,9 @@
 // The plug-in's exports: the manager loads the module, enumerates its
 // instrument types and creates windows through it.
+#include "Pellam20283Form.h"
+#include "Pellam2631Form.h"
+#include "Pellam5349Form.h"
+#include "Pellam6954Form.h"
 #include "PellamMultiForm.h"
 
 #include <cstdint>
@@ -15,8 +19,20 @@ constexpr std::int32_t kTypes[18] = {160, 161, 140, 141, 129, 130, 131, 132, 133
                                      134, 151, 152, 153, 154, 170, 171, 172, 173};
 
 // The mode window of a type; null for a type whose window is not built.
-TForm_PellamMulti* CreateModeWindow(TComponent* /*owner*/, int type) {
+TForm_PellamMulti* CreateModeWindow(TComponent* owner, int type) {
     switch (type) {
+    case 140:
+    case 141:
+        return new TForm_Pellam5349(owner, type);
+    case 151:
+    case 152:
+        return new TForm_Pellam6954(owner, type);
+    case 153:
+    case 154:
+        return new TForm_Pellam20283(owner, type);
+    case 160:
+    case 161:
+        return new TForm_Pellam2631(owner, type);
     default:
         return nullptr;
     }

@@ -141,6 +141,29 @@ TEST_F(PageControlTest, ActivePageFillsTheAreaBelowTheTabs) {
     EXPECT_GT(r.Height(), 100);
 }
 
+TEST_F(PageControlTest, LeftTabsStackDownAndThePageStandsRightOfThem) {
+    pc->TabPosition = tpLeft;
+    pc->TabWidth = 35;
+    pc->TabHeight = 35;
+    pc->SetBounds(0, 0, 300, 200);
+    pc->Realign();
+    // Tabs one below the other, each 35 x 35, from the top left corner.
+    for (int t = 0; t < 3; ++t) {
+        const TRect tab = pc->TabRect(t);
+        EXPECT_EQ(tab.Left, 2) << t;
+        EXPECT_EQ(tab.Top, 2 + 35 * t) << t;
+        EXPECT_EQ(tab.Width(), 35) << t;
+        EXPECT_EQ(tab.Height(), 35) << t;
+    }
+    EXPECT_EQ(pc->IndexOfTabAt(10, 2 + 35 * 2 + 5), 2);
+    // The page takes the whole height and starts right of the tab column.
+    const TRect r = pages[0]->BoundsRect();
+    EXPECT_GE(r.Left, pc->TabRect(0).Right);
+    EXPECT_LE(r.Top, 4);
+    EXPECT_GT(r.Height(), 180);
+    EXPECT_LE(r.Right, 300);
+}
+
 // --------------------------------------------------------------- tree view
 
 struct TreeTest : ::testing::Test {

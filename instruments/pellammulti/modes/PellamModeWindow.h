@@ -1,0 +1,188 @@
+// The skeleton that the whole-body, hand-arm and the two ship vibration
+// windows share: three axis channels of the window's own channel class, the
+// Analyse page with one spectrum page per axis, the start-up countdown of the
+// spectrum display and the transfer of a finished measurement into the
+// storage. Each window supplies its numbers (spectrum type, frequency range,
+// averaging time) and its own mode set-up.
+//
+// The spectrum type of a window (its second type number) adds the spectrum
+// branch: averaged spectra, the Analyse page and the event spectrum files.
+// Every spectrum step below runs only in that type.
+#pragma once
+
+#include "Axishelper.h"
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
+#include "PellamModeLayout.h"
+#include "PellamVibrationChannel.h"
+#include "PellamMultiForm.h"
+#include "StdCtrls.h"
+
+#include <cstdio>
+#include <memory>
+
+// What differs between the four windows in the shared steps.
+struct ModeWindowTraitsT {
+    int spectrumType;        // the type number with the spectrum branch
+    double frequencyLimit;   // highest frequency of the frequency axes, Hz
+    double lowestFrequency;  // lowest frequency shown at set-up, Hz
+    double averagingSeconds; // spectrum wait and averaging time, s
+    int companyLabelYear;
+    const char* autosavePattern; // file-name pattern of the automatic storage
+    // The last spectra are written and trimmed only when the event spectrum
+    // file has a name.
+    bool spectrumFileNeedsPath;
+};
+
+template <class ChannelT> class TForm_PellamModeT : public TForm_PellamMulti {
+public:
+    TForm_PellamModeT(TComponent* AOwner, int type, const ModeWindowTraitsT& traits);
+    ~TForm_PellamModeT() override;
+
+    // ---- Analyse page ----
+    TTabSheet* TabSheet_Analyze = nullptr;
+    TPageControl* PageControl_Analyze = nullptr;
+    TTabSheet* TabSheet_Signal_1 = nullptr;
+    TTabSheet* TabSheet_Signal_2 = nullptr;
+    TTabSheet* TabSheet_Signal_3 = nullptr;
+    TTabSheet* TabSheet_Info = nullptr;
+    TLabel* Label_Info_FileName = nullptr;
+    TImage* Image_PeakIdentLess = nullptr;
+    TLabel* Label_PeakCutProz = nullptr;
+    TTrackBar* TrackBar_PeakCutProz = nullptr;
+    TImage* Image_PeakIdentMany = nullptr;
+    TImage* Image_PeakCarpetLess = nullptr;
+    TLabel* Label_PeakLowLimit = nullptr;
+    TTrackBar* TrackBar_PeakLowLimit = nullptr;
+    TImage* Image_PeakCarpetMany = nullptr;
+    TBitBtn* BitBtn_ChartOut = nullptr;
+    TBevel* Bevel_Analyze_1 = nullptr;
+    TBevel* Bevel_Analyze_2 = nullptr;
+    TBevel* Bevel_Analyze_3 = nullptr;
+    TBevel* Bevel_Analyze_4 = nullptr;
+    // Report group of the evaluation page (whole-body and hand-arm windows):
+    // it holds the common window's report label, choice and print button.
+    TGroupBox* GroupBox_Report_Evaluation = nullptr;
+
+    // ---- state ----
+    const ModeWindowTraitsT Traits;
+    // The axis channels X, Y, Z; the same objects stand in the common
+    // window's channel array, which owns them.
+    ChannelT* AxisChannels[3] = {nullptr, nullptr, nullptr};
+    int PeakCutProz = 50;
+    int PeakCutProzPosition = 5;
+    int PeakLowLimit = 10;
+    int PeakLowLimitPosition = 1;
+    AxisConstraintsT FreqAxisConstraints1;
+    AxisConstraintsT AmplAxisConstraints1;
+    AxisConstraintsT FreqAxisConstraints2;
+    AxisConstraintsT AmplAxisConstraints2;
+    // Whole seconds of ready cycles counted since the start; it rises to
+    // SpectrumWaitSeconds + 1 and stays there.
+    int SpectrumWaitCount = 0;
+    double SpectrumWaitSeconds = 0;
+    int SpectrumTicksLeft = 0;
+    std::FILE* EventSpectrumFile = nullptr;
+    int EventSpectrumLength = 0;
+    UnicodeString ShownSpectrumPath;
+    UnicodeString EventSpectrumPath;
+    // What the channels read of the window for their spectrum display.
+    PellamSpectrumSettingsT SpectrumSettings;
+
+    bool IsSpectrumType() const { return TypeNumber == Traits.spectrumType; }
+
+    // ---- overrides ----
+    void Localize() override;
+    int GetCopyrightStartYear() override { return Traits.companyLabelYear; }
+    void OnMeasuringCycle() override;
+    int PrepareMeasurement() override;
+    int FinishMeasurement() override;
+    bool TransferResult() override;
+
+    // Redraw the spectra and peak tables of chart 1 or 2 of all three axes.
+    void RefreshChart1Spectra();
+    void RefreshChart2Spectra();
+
+    // ---- handlers of the Analyse page (filled by the chart, peak-table and
+    // report code) ----
+    void PageControl_AnalyzeChange(TObject* Sender);
+    void PageControl_AnalyzeDrawTab(TPageControl* Control, int TabIndex, const TRect& Rect,
+                                    bool Active);
+    void TrackBar_PeakCutProzChange(TObject* Sender);
+    void TrackBar_PeakLowLimitChange(TObject* Sender);
+    void BitBtn_ChartOutClick(TObject* Sender);
+    void Chart_AllowScroll(TChartAxis* Sender, double& AMin, double& AMax, bool& AllowScroll);
+    void Chart_Scroll(TObject* Sender);
+    void Chart_Zoom(TObject* Sender);
+    void Chart_DblClick(TObject* Sender);
+    void VrBButton_ZoomIn_Click(TObject* Sender);
+    void VrBButton_ZoomOut_Click(TObject* Sender);
+    void ChartTool_Arrows_Click(TAxisArrowTool* Sender, bool AtStart);
+    void PeakTableDrawCell(TObject* Sender, int ACol, int ARow, const TRect& Rect,
+                           TGridDrawState State);
+    void PeakTableMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void PeakTableArrows_MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                                 int Y);
+    void SeriesBeforeDrawValues(TObject* Sender);
+    void SeriesAfterDrawValues(TObject* Sender);
+
+    // ---- steps of the spectrum branch kept by the chart, peak-table and
+    // event-file code ----
+    void ResetAnalyseCharts() {}
+    void ClearPeakTables() {}
+    void SetSpectrumFrequencyLimits() {}
+    void MakeEventSpectrumPath() {}
+    void WriteEventSpectrumFile() {}
+    void AutoScaleChart1Amplitude(int) {}
+    void AutoScaleChart2Amplitude(int) {}
+    void PrintReport() override {}
+
+    // ---- storage services kept by the storage code: history list, saving
+    // and the storage grid ----
+    void LoadHistory() {}
+    void SaveHistory() {}
+    void AddToHistory(const UnicodeString&, int) {}
+    void CopyEventFiles() {}
+    void Button_ProtocolClick(TObject*) {}
+    void SelectLastStorageRow() {}
+
+protected:
+    // The first steps of every window's destructor, while the window is
+    // still whole: history saved, a running measurement ended.
+    void CloseModeWindow();
+
+    // Shared steps of the windows' mode set-up.
+    // Hides the extra-value bars of every axis panel and closes up the panel.
+    void HideExtraValueBars();
+    // Hides the storage page's note grid and gives its room to the comment.
+    void HideStorageNoteGrid();
+    // The Analyse tab caption, hidden tab and empty file name, and for the
+    // spectrum type the visible tab with the axes set to [fmin, F].
+    void SetUpAnalysePage(double fmin);
+    // The sensor frame's hint for triaxial sensors.
+    void ShowTriaxialSensorHint();
+    // "X(m/s²)", "Y(m/s²)", "Z(m/s²)" over the storage grid's value columns.
+    void SetAxisStorageHeaders();
+    // The whole mode set-up of the two ship windows.
+    void InitShipMode(const ModeTreeRowT* rows);
+    // The window's storage layout, variant 0, in the common window's layout.
+    void BuildStorageLayout() {
+        if (storageCsvFormat)
+            BuildCsvLayout(*storageCsvFormat, 0);
+    }
+    // Gathers the evaluation page's report controls in a group at its foot.
+    void BuildEvaluationReportGroup();
+
+    // Window-specific fields of a result before it is stored.
+    virtual void FillWindowResultFields(ResultT&) {}
+
+private:
+    // Hands the wait, the seconds counted and the peak percentages to the
+    // channels' view of the window.
+    void SyncSpectrumSettings();
+    void ClearPeakLists(ChannelT& channel);
+    // Counts one acquisition cycle; true when a whole second is complete.
+    bool CountSecond();
+    void BuildAnalysePage();
+    void BindChannelControls(ChannelT& channel, int n);
+};

@@ -1,0 +1,651 @@
+// Bodies of the mode-window skeleton; each window's unit includes this and
+// instantiates the skeleton for its channel class.
+#pragma once
+
+#include "Buttons.h"
+#include "MultiText.h"
+#include "PellamModeWindow.h"
+#include "VAZInput.h"
+#include "VAZModule.h"
+
+#if __has_include("Frame_Config_MeasurementStorage.h")
+#include "Frame_Config_MeasurementStorage.h"
+#endif
+#if __has_include("Frame_Config_Sensors.h")
+#include "Frame_Config_Sensors.h"
+#endif
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+#include <string>
+#include <system_error>
+
+namespace mode_window {
+
+// Removes the folder when it is empty; a folder with files stays.
+inline void RemoveEmptyFolder(const UnicodeString& folder) {
+    std::string path = folder.ToUtf8();
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty())
+        return;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec) && std::filesystem::is_empty(path, ec))
+        std::filesystem::remove(path, ec);
+}
+
+// Lines from L on are set to the floor and the count cut to L; a shorter
+// spectrum stays as it is.
+inline void TrimSpectrum(float* spectrum, int& lines, double& scale, double spacing, double limit) {
+    if (lines <= 0)
+        return;
+    scale = 1.0;
+    if (!(spacing > 0))
+        return;
+    const int keep = static_cast<int>(std::trunc(limit / spacing + 2));
+    if (lines > keep && spectrum) {
+        for (int i = keep; i < lines; ++i)
+            spectrum[i] = 1e-35f;
+        lines = keep;
+    }
+}
+
+// The settings frames' controls the mode windows touch; a frame that does
+// not have one yet is left alone.
+template <class FrameT> void SetAutosavePattern(FrameT* frame, const UnicodeString& text) {
+    if constexpr (requires { frame->VrStrEdit_Autosave_File->SetText(text); })
+        if (frame && frame->VrStrEdit_Autosave_File)
+            frame->VrStrEdit_Autosave_File->SetText(text);
+}
+template <class FrameT> void ArrangeStorageFrame(FrameT* frame) {
+    if constexpr (requires { frame->ArrangeControls(); })
+        if (frame)
+            frame->ArrangeControls();
+}
+template <class FrameT> void SetSensorHint(FrameT* frame, const UnicodeString& text) {
+    if constexpr (requires { frame->Label10->SetCaption(text); })
+        if (frame && frame->Label10)
+            frame->Label10->SetCaption(text);
+}
+// "Messhinweise automatisch ins Bemerkungsfeld aufnehmen.", ticked unless
+// the frame says otherwise.
+template <class FrameT> bool NotesIntoRemark(FrameT* frame) {
+    if constexpr (requires { frame->CheckBox_SetRemark->Checked(); })
+        return !frame || !frame->CheckBox_SetRemark || frame->CheckBox_SetRemark->Checked();
+    else
+        return true;
+}
+
+} // namespace mode_window
+
+template <class ChannelT>
+TForm_PellamModeT<ChannelT>::TForm_PellamModeT(TComponent* AOwner, int type,
+                                               const ModeWindowTraitsT& traits)
+    : TForm_PellamMulti(AOwner, type), Traits(traits),
+      FreqAxisConstraints1(5, grid_1_2_5, 0, traits.frequencyLimit, 1, traits.frequencyLimit),
+      AmplAxisConstraints1(5, grid_1_2_4_5_8, 0, 1000, 0.1, 1000),
+      FreqAxisConstraints2(5, grid_1_2_5, 0, traits.frequencyLimit, 1, traits.frequencyLimit),
+      AmplAxisConstraints2(5, grid_1_2_4_5_8, 0, 1000, 0.1, 1000) {
+    SpectrumWaitSeconds = traits.averagingSeconds;
+    SpectrumSettings.upperFrequency = traits.frequencyLimit;
+    SpectrumSettings.freqConstraints[0] = &FreqAxisConstraints1;
+    SpectrumSettings.freqConstraints[1] = &FreqAxisConstraints2;
+    SpectrumSettings.amplConstraints[0] = &AmplAxisConstraints1;
+    SpectrumSettings.amplConstraints[1] = &AmplAxisConstraints2;
+    SpectrumSettings.autoScaleContext = this;
+    SpectrumSettings.autoScaleChart = [](void* context, int chart, int axis) {
+        auto* window = static_cast<TForm_PellamModeT*>(context);
+        if (chart == 1)
+            window->AutoScaleChart1Amplitude(axis);
+        else
+            window->AutoScaleChart2Amplitude(axis);
+    };
+    SyncSpectrumSettings();
+    BuildAnalysePage();
+    for (int i = 0; i < 3; ++i) {
+        AxisChannels[i] = new ChannelT(this);
+        channels[i] = AxisChannels[i];
+    }
+    Localize();
+    InitAxes();
+    for (int i = 0; i < 3; ++i) {
+        ChannelT& channel = *AxisChannels[i];
+        channel.AxisColour = ModeAxisColour(i);
+        channel.SeriesColour = ModeSeriesColour(i);
+        BindChannelControls(channel, i + 1);
+        channel.SpectrumSettings = &SpectrumSettings;
+        channel.SetupDisplay();
+    }
+    TrackBar_PeakCutProz->SetPosition(5);
+    TrackBar_PeakCutProzChange(TrackBar_PeakCutProz);
+    TrackBar_PeakLowLimit->SetPosition(1);
+    TrackBar_PeakLowLimitChange(TrackBar_PeakLowLimit);
+    VrNumEdit_DelayStart->SetValue(2);
+    PageControl_Analyze->SetActivePage(TabSheet_Signal_1);
+    dataFolderCreated = false;
+    dataFolderChosen = false;
+    storageBusy = false;
+}
+
+template <class ChannelT> TForm_PellamModeT<ChannelT>::~TForm_PellamModeT() = default;
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::CloseModeWindow() {
+    SaveHistory();
+    if (SwitchedOn)
+        SwitchOff();
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::BuildAnalysePage() {
+    TabSheet_Analyze = PlacePage(this, PageControl1, "TabSheet_Analyze", "Analyse");
+    TabSheet_Analyze->ImageIndex = 5;
+    TabSheet_Analyze->SetPageIndex(TabSheet_Storage->PageIndex() + 1);
+
+    // The new page takes the size its sister pages have, so that what it holds
+    // is laid out against its real height.
+    if (TTabSheet* shown = PageControl1->ActivePage())
+        TabSheet_Analyze->SetBoundsRect(shown->BoundsRect());
+    const int sheetHeight =
+        TabSheet_Analyze->ClientHeight() > 0 ? TabSheet_Analyze->ClientHeight() : 524;
+    // The peak-marking strip: a label over each track bar, the pictures beside
+    // them; the axis pages above take the rest.
+    const int top = sheetHeight - 29;
+    PageControl_Analyze = PlaceControl<TPageControl>(this, TabSheet_Analyze, "PageControl_Analyze",
+                                                     0, 2, 584, top - 2);
+    PageControl_Analyze->SetAnchors({akLeft, akTop, akRight, akBottom});
+    PageControl_Analyze->TabPosition = tpLeft;
+    PageControl_Analyze->TabWidth = 35;
+    PageControl_Analyze->TabHeight = 35;
+    PageControl_Analyze->OnDrawTab = [this](TPageControl* c, int t, const TRect& r, bool a) {
+        PageControl_AnalyzeDrawTab(c, t, r, a);
+    };
+    PageControl_Analyze->OnChange = [this](TObject* s) { PageControl_AnalyzeChange(s); };
+
+    ModeAxisEventsT events;
+    events.chartAllowScroll = [this](TChartAxis* a, double& mn, double& mx, bool& allow) {
+        Chart_AllowScroll(a, mn, mx, allow);
+    };
+    events.chartScroll = [this](TObject* s) { Chart_Scroll(s); };
+    events.chartZoom = [this](TObject* s) { Chart_Zoom(s); };
+    events.chartDblClick = [this](TObject* s) { Chart_DblClick(s); };
+    events.seriesBeforeDraw = [this](TObject* s) { SeriesBeforeDrawValues(s); };
+    events.seriesAfterDraw = [this](TObject* s) { SeriesAfterDrawValues(s); };
+    events.arrowsClick = [this](TAxisArrowTool* t, bool atStart) {
+        ChartTool_Arrows_Click(t, atStart);
+    };
+    events.zoomInClick = [this](TObject* s) { VrBButton_ZoomIn_Click(s); };
+    events.zoomOutClick = [this](TObject* s) { VrBButton_ZoomOut_Click(s); };
+    events.peakTableDrawCell = [this](TObject* s, int c, int r, const TRect& rect,
+                                      TGridDrawState st) { PeakTableDrawCell(s, c, r, rect, st); };
+    events.peakTableMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        PeakTableMouseUp(s, b, sh, x, y);
+    };
+    events.sortArrowsMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        PeakTableArrows_MouseUp(s, b, sh, x, y);
+    };
+
+    TTabSheet** pages[] = {&TabSheet_Signal_1, &TabSheet_Signal_2, &TabSheet_Signal_3};
+    const char* captions[] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        const UnicodeString name =
+            UnicodeString("TabSheet_Signal_") + UnicodeString(std::to_string(i + 1).c_str());
+        TTabSheet* page = PlacePage(this, PageControl_Analyze, name, captions[i]);
+        page->Tag = i;
+        page->Font().Color = ModeSeriesColour(i);
+        *pages[i] = page;
+        BuildModeAxisPage(this, page, i + 1, events);
+    }
+    TabSheet_Info = PlacePage(this, PageControl_Analyze, "TabSheet_Info", "Info");
+    TabSheet_Info->Tag = 3;
+    Label_Info_FileName =
+        PlaceControl<TLabel>(this, TabSheet_Info, "Label_Info_FileName", 0, 0, 400, 400);
+    Label_Info_FileName->SetAlign(alClient);
+    Label_Info_FileName->WordWrap = true;
+
+    Bevel_Analyze_1 =
+        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_1", 2, top, 196, 29);
+    Image_PeakIdentLess =
+        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakIdentLess", 6, top + 12, 16, 16);
+    Label_PeakCutProz = PlaceControl<TLabel>(this, TabSheet_Analyze, "Label_PeakCutProz", 26, top,
+                                             150, 12, "Markierungstoleranz");
+    TrackBar_PeakCutProz = PlaceControl<TTrackBar>(this, TabSheet_Analyze, "TrackBar_PeakCutProz",
+                                                   24, top + 12, 150, 17);
+    TrackBar_PeakCutProz->OnChange = [this](TObject* s) { TrackBar_PeakCutProzChange(s); };
+    Image_PeakIdentMany =
+        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakIdentMany", 177, top + 12, 16, 16);
+    Bevel_Analyze_2 =
+        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_2", 202, top, 196, 29);
+    Image_PeakCarpetLess =
+        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakCarpetLess", 206, top + 12, 16, 16);
+    Label_PeakLowLimit = PlaceControl<TLabel>(this, TabSheet_Analyze, "Label_PeakLowLimit", 226,
+                                              top, 150, 12, "Teppich ignorieren");
+    TrackBar_PeakLowLimit = PlaceControl<TTrackBar>(this, TabSheet_Analyze, "TrackBar_PeakLowLimit",
+                                                    224, top + 12, 150, 17);
+    TrackBar_PeakLowLimit->OnChange = [this](TObject* s) { TrackBar_PeakLowLimitChange(s); };
+    Image_PeakCarpetMany =
+        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakCarpetMany", 377, top + 12, 16, 16);
+    Bevel_Analyze_3 =
+        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_3", 402, top, 2, 29);
+    BitBtn_ChartOut =
+        PlaceControl<TBitBtn>(this, TabSheet_Analyze, "BitBtn_ChartOut", 412, top + 2, 32, 25);
+    BitBtn_ChartOut->OnClick = [this](TObject* s) { BitBtn_ChartOutClick(s); };
+    Bevel_Analyze_4 =
+        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_4", 452, top, 2, 29);
+}
+
+template <class ChannelT>
+void TForm_PellamModeT<ChannelT>::BindChannelControls(ChannelT& channel, int n) {
+    const std::string axis = std::to_string(n);
+    auto bind = [this](auto*& member, const std::string& name) {
+        using ControlT = std::remove_reference_t<decltype(*member)>;
+        member = dynamic_cast<ControlT*>(FindComponent(UnicodeString(name.c_str())));
+    };
+    const std::string k = "_K" + axis;
+    bind(channel.Chart1_Frequenz, "Chart1_Frequenz" + k);
+    bind(channel.Series_f1, "Series_f1" + k);
+    bind(channel.Label_Y1Axis, "Label_Y1Axis" + k);
+    bind(channel.ChartTool_f1Arrows, "ChartTool_f1Arrows" + k);
+    bind(channel.VrBButton_f1ZoomIn, "VrBButton_f1ZoomIn" + k);
+    bind(channel.VrBButton_f1ZoomOut, "VrBButton_f1ZoomOut" + k);
+    bind(channel.ChartTool_Y1Arrows, "ChartTool_Y1Arrows" + k);
+    bind(channel.VrBButton_Y1ZoomIn, "VrBButton_Y1ZoomIn" + k);
+    bind(channel.VrBButton_Y1ZoomOut, "VrBButton_Y1ZoomOut" + k);
+    bind(channel.Chart2_Frequenz, "Chart2_Frequenz" + k);
+    bind(channel.Series_f2, "Series_f2" + k);
+    bind(channel.Label_Y2Axis, "Label_Y2Axis" + k);
+    bind(channel.ChartTool_f2Arrows, "ChartTool_f2Arrows" + k);
+    bind(channel.VrBButton_f2ZoomIn, "VrBButton_f2ZoomIn" + k);
+    bind(channel.VrBButton_f2ZoomOut, "VrBButton_f2ZoomOut" + k);
+    bind(channel.ChartTool_Y2Arrows, "ChartTool_Y2Arrows" + k);
+    bind(channel.VrBButton_Y2ZoomIn, "VrBButton_Y2ZoomIn" + k);
+    bind(channel.VrBButton_Y2ZoomOut, "VrBButton_Y2ZoomOut" + k);
+    bind(channel.Label_NoData, "Label_NoData" + k);
+    bind(channel.PeakTable1, "PeakTable1K" + axis);
+    bind(channel.PeakTable2, "PeakTable2K" + axis);
+    bind(channel.Label_WaitComment1, "Label_WaitComment1" + k);
+    bind(channel.Label_WaitComment2, "Label_WaitComment2" + k);
+    bind(channel.Label_NoChannelData1, "Label_NoChannelData1" + k);
+    bind(channel.Label_NoChannelData2, "Label_NoChannelData2" + k);
+    bind(channel.TabSheet_Signal, "TabSheet_Signal_" + axis);
+    // The sort-arrow panels, for a channel class that keeps them.
+    if constexpr (requires { channel.Panel1_fUp; }) {
+        bind(channel.Panel1_fUp, "Panel1_fUpK" + axis);
+        bind(channel.Panel2_fUp, "Panel2_fUpK" + axis);
+        bind(channel.Panel1_AUp, "Panel1_AUpK" + axis);
+        bind(channel.Panel2_AUp, "Panel2_AUpK" + axis);
+        bind(channel.Panel1_fDown, "Panel1_fDownK" + axis);
+        bind(channel.Panel2_fDown, "Panel2_fDownK" + axis);
+        bind(channel.Panel1_ADown, "Panel1_ADownK" + axis);
+        bind(channel.Panel2_ADown, "Panel2_ADownK" + axis);
+    }
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::Localize() {
+    TForm_PellamMulti::Localize();
+    mode_window::SetAutosavePattern(Frame_Config_MeasurementStorage,
+                                    MultiTr(Traits.autosavePattern));
+}
+
+// ---------------------------------------------------------------- mode set-up
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::HideExtraValueBars() {
+    TPanel* panels[] = {Panel_X, Panel_Y, Panel_Z};
+    TStatusBar* extra[] = {StatusBar_ExtraValues_X, StatusBar_ExtraValues_Y,
+                           StatusBar_ExtraValues_Z};
+    TStatusBar* extra2[] = {StatusBar_ExtraValues2_X, StatusBar_ExtraValues2_Y,
+                            StatusBar_ExtraValues2_Z};
+    for (int i = 0; i < 3; ++i) {
+        if (!panels[i] || !extra[i] || !extra2[i])
+            continue;
+        extra[i]->SetVisible(false);
+        extra2[i]->SetVisible(false);
+        const int removed = extra[i]->Height() + extra2[i]->Height();
+        panels[i]->SetBounds(panels[i]->Left(), panels[i]->Top() + extra[i]->Height(),
+                             panels[i]->Width(), panels[i]->Height() - removed);
+    }
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::HideStorageNoteGrid() {
+    const int h = StringGrid_Memo_Storage->Height();
+    StringGrid_Memo_Storage->SetVisible(false);
+    Panel_Memo_Storage->SetHeight(Panel_Memo_Storage->Height() - h);
+    Label_Comment_Storage->SetTop(Label_Comment_Storage->Top() - h);
+    Memo_Comment_Storage->SetBounds(Memo_Comment_Storage->Left(), Memo_Comment_Storage->Top() - h,
+                                    Memo_Comment_Storage->Width(),
+                                    Memo_Comment_Storage->Height() + h);
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::ShowTriaxialSensorHint() {
+    mode_window::SetSensorHint(
+        Frame_Config_Sensors,
+        MultiTr("Sie koennen hier die Sensoren festlegen, die in den Achsen eines 3-Achs-Sensors "
+                "messen. Die Auswahl der passenden Messkanaele erfolgt dann automatisch."));
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::SetUpAnalysePage(double fmin) {
+    if (!IsSpectrumType())
+        return;
+    TabSheet_Analyze->SetTabVisible(true);
+    for (int i = 0; i < 3; ++i) {
+        ChannelT& channel = *AxisChannels[i];
+        channel.FreqAxis1 = channel.Chart1_Frequenz->BottomAxis();
+        channel.FreqAxis2 = channel.Chart2_Frequenz->BottomAxis();
+        channel.AmplAxis1 = channel.Chart1_Frequenz->CustomAxes()->Items(0);
+        channel.AmplAxis2 = channel.Chart2_Frequenz->CustomAxes()->Items(0);
+        channel.FreqAxis1->SetMinMax(fmin, Traits.frequencyLimit);
+        channel.FreqAxis2->SetMinMax(fmin, Traits.frequencyLimit);
+        channel.AmplAxis1->SetMinMax(0.1, 1000);
+        channel.AmplAxis2->SetMinMax(0.1, 1000);
+        channel.AutoScaleSpectrum(1);
+        channel.AutoScaleSpectrum(2);
+        AutoScaleChart1Amplitude(i);
+        AutoScaleChart2Amplitude(i);
+        channel.TabSheet_Signal->SetTabVisible(true);
+    }
+    PageControl_Analyze->SetActivePage(TabSheet_Signal_1);
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::SetAxisStorageHeaders() {
+    StringGrid_Storage->Cells[2][0] = "X(m/s²)";
+    StringGrid_Storage->Cells[3][0] = "Y(m/s²)";
+    StringGrid_Storage->Cells[4][0] = "Z(m/s²)";
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::InitShipMode(const ModeTreeRowT* rows) {
+    BuildModeTree(rows, 0);
+    HideExtraValueBars();
+    TabSheet_Evaluation->SetTabVisible(false);
+    ShowTriaxialSensorHint();
+    StringGrid_Memo_Storage3->SetVisible(false);
+    HideStorageNoteGrid();
+    Label_Value->SetLeft(Label_Value->Left() - 15);
+    Label_Unit->SetLeft(Label_Unit->Left() - 15);
+    MaskEdit_Duration->SetText("00:01:00");
+    BuildStorageLayout();
+    LoadHistory();
+    mode_window::ArrangeStorageFrame(Frame_Config_MeasurementStorage);
+    StringGrid_Storage->ColWidths[0] = StringGrid_Storage->ColWidths[0] - 35;
+    StringGrid_Storage->ColWidths[5] = StringGrid_Storage->ColWidths[5] + 35;
+    TabSheet_Analyze->SetCaption(MultiTr("Analyse"));
+    TabSheet_Analyze->SetTabVisible(false);
+    Label_Info_FileName->SetCaption("");
+    SetUpAnalysePage(Traits.lowestFrequency);
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::BuildEvaluationReportGroup() {
+    GroupBox_Report_Evaluation = PlaceControl<TGroupBox>(
+        this, TabSheet_Evaluation, "GroupBox_Report_Evaluation", 0,
+        TabSheet_Evaluation->ClientHeight() - 40, TabSheet_Evaluation->ClientWidth(), 40);
+    GroupBox_Report_Evaluation->SetAlign(alBottom);
+    if (Label_UseReport) {
+        Label_UseReport->SetParent(GroupBox_Report_Evaluation);
+        Label_UseReport->SetBounds(8, 17, 290, 16);
+        Label_UseReport->SetCaption("Bericht für ...");
+    }
+    if (ComboBox_ReportTree2) {
+        ComboBox_ReportTree2->SetParent(GroupBox_Report_Evaluation);
+        ComboBox_ReportTree2->SetBounds(302, 13, 180, 21);
+    }
+    if (BitBtn_Print_Evaluation) {
+        BitBtn_Print_Evaluation->SetParent(GroupBox_Report_Evaluation);
+        BitBtn_Print_Evaluation->SetBounds(488, 11, 90, 25);
+    }
+}
+
+// ----------------------------------------------------------- measurement run
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::SyncSpectrumSettings() {
+    SpectrumSettings.waitSeconds = SpectrumWaitSeconds;
+    SpectrumSettings.secondsSinceStart = SpectrumWaitCount;
+    SpectrumSettings.peakCutPercent = PeakCutProz;
+    SpectrumSettings.peakLowLimitPercent = PeakLowLimit;
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::ClearPeakLists(ChannelT& channel) {
+    for (int p = 0; p < PeakSlots; ++p) {
+        channel.PeakBins1[p] = channel.PeakBins2[p] = -1;
+        channel.PeakAmplitudes1[p] = channel.PeakAmplitudes2[p] = -1.0f;
+        channel.PeakFrequencies1[p] = channel.PeakFrequencies2[p] = -1.0f;
+        channel.PeakAmplitudeRanks1[p] = channel.PeakAmplitudeRanks2[p] = -1;
+        channel.PeakFrequencyRanks1[p] = channel.PeakFrequencyRanks2[p] = -1;
+    }
+}
+
+template <class ChannelT> int TForm_PellamModeT<ChannelT>::PrepareMeasurement() {
+    if (!IsSpectrumType())
+        return 0;
+    ResetAnalyseCharts();
+    ClearPeakTables();
+    SetSpectrumFrequencyLimits();
+    SpectrumWaitCount = 0;
+    SpectrumWaitSeconds = Traits.averagingSeconds;
+    SpectrumTicksLeft = static_cast<int>(FrameRate);
+    SyncSpectrumSettings();
+    for (ChannelT* channel : AxisChannels) {
+        channel->SpectrumLines1 = 0;
+        channel->SpectrumLines2 = 0;
+        channel->MagnitudeModule = nullptr;
+        channel->TabSheet_Signal->SetTabVisible(false);
+        channel->Label_NoChannelData1->SetVisible(true);
+        channel->Label_NoChannelData2->SetVisible(true);
+        ClearPeakLists(*channel);
+    }
+    PageControl_Analyze->SetActivePage(TabSheet_Signal_1);
+    Label_Info_FileName->SetCaption("");
+    MakeEventSpectrumPath();
+    return 0;
+}
+
+template <class ChannelT> int TForm_PellamModeT<ChannelT>::FinishMeasurement() {
+    if (IsSpectrumType()) {
+        const bool shown = SpectrumWaitCount > SpectrumWaitSeconds;
+        if (shown && (!Traits.spectrumFileNeedsPath || !EventSpectrumPath.IsEmpty())) {
+            WriteEventSpectrumFile();
+            for (ChannelT* channel : AxisChannels) {
+                mode_window::TrimSpectrum(channel->Spectrum1.get(), channel->SpectrumLines1,
+                                          channel->SpectrumScale1, channel->LineSpacing1,
+                                          Traits.frequencyLimit);
+                mode_window::TrimSpectrum(channel->Spectrum2.get(), channel->SpectrumLines2,
+                                          channel->SpectrumScale2, channel->LineSpacing2,
+                                          Traits.frequencyLimit);
+            }
+        }
+        for (ChannelT* channel : AxisChannels) {
+            channel->SpectrumReady1 = true;
+            channel->SpectrumReady2 = true;
+        }
+        for (ChannelT* channel : AxisChannels) {
+            if (channel->AverageModule1)
+                channel->AverageModule1->DisconnectFromParent();
+            if (channel->AverageModule2)
+                channel->AverageModule2->DisconnectFromParent();
+            channel->ConnectToActiveInput();
+        }
+        TabSheet_Analyze->SetEnabled(true);
+        PageControl1->Invalidate();
+    }
+    // The countdown ends at or a little below 0; above 0 (or the -1 of a
+    // start that never got going) nothing was measured.
+    const bool measured = startDelayCountdown <= 0 && startDelayCountdown > -1;
+    if (!measured) {
+        mode_window::RemoveEmptyFolder(storageFolder);
+    } else {
+        if (IsSpectrumType())
+            CopyEventFiles();
+        Button_ProtocolClick(nullptr);
+        if (!storageFolder.IsEmpty())
+            AddToHistory(storageFolder, 1);
+        storageBusy = false;
+        BitBtn_Save->SetEnabled(false);
+    }
+    return 0;
+}
+
+// ------------------------------------------------------ interval display
+
+template <class ChannelT> bool TForm_PellamModeT<ChannelT>::CountSecond() {
+    if (--SpectrumTicksLeft > 0)
+        return false;
+    SpectrumTicksLeft = static_cast<int>(FrameRate);
+    return true;
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::OnMeasuringCycle() {
+    if (!IsSpectrumType())
+        return;
+    bool ready = true;
+    for (ChannelT* channel : AxisChannels)
+        if (channel->IsAxisActive() && !(channel->SpectrumReady1 && channel->SpectrumReady2))
+            ready = false;
+    for (ChannelT* channel : AxisChannels) {
+        channel->SpectrumReady1 = false;
+        channel->SpectrumReady2 = false;
+    }
+    if (!ready)
+        return;
+    if (SpectrumWaitCount < SpectrumWaitSeconds) {
+        if (!CountSecond())
+            return;
+        if (SpectrumWaitCount == 0) {
+            const bool unweightedOnly = currentMode && currentMode->assessment == 8;
+            for (ChannelT* channel : AxisChannels) {
+                const bool active = channel->IsAxisActive();
+                channel->Label_WaitComment1->SetVisible(active);
+                channel->Label_WaitComment2->SetVisible(active && !unweightedOnly);
+            }
+        }
+        const int remaining = static_cast<int>(std::trunc(SpectrumWaitSeconds - SpectrumWaitCount));
+        ++SpectrumWaitCount;
+        SyncSpectrumSettings();
+        const UnicodeString caption = MultiTr("Bitte warten Sie. Anzeige erfolgt in ") +
+                                      UnicodeString(std::to_string(remaining).c_str()) + " " +
+                                      MultiTr(remaining == 1 ? "Sekunde" : "Sekunden");
+        for (ChannelT* channel : AxisChannels) {
+            if (!channel->IsAxisActive())
+                continue;
+            channel->Label_WaitComment1->SetCaption(caption);
+            channel->Label_WaitComment2->SetCaption(caption);
+        }
+    } else if (SpectrumWaitCount == SpectrumWaitSeconds) {
+        if (!CountSecond())
+            return;
+        for (ChannelT* channel : AxisChannels) {
+            channel->ConnectWeightedAverage();
+            channel->Label_WaitComment1->SetVisible(false);
+            channel->Label_WaitComment2->SetVisible(false);
+        }
+        ++SpectrumWaitCount;
+        SyncSpectrumSettings();
+    } else if (PageControl1->ActivePage() == TabSheet_Analyze) {
+        RefreshChart1Spectra();
+        RefreshChart2Spectra();
+    }
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::RefreshChart1Spectra() {
+    for (ChannelT* channel : AxisChannels)
+        channel->UpdateSpectrum(1);
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::RefreshChart2Spectra() {
+    if (!currentMode)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        ChannelT* channel = AxisChannels[i];
+        const int weighting = currentMode->weightType[i];
+        if ((weighting != fwUnweighted && weighting != fwAxisOff) || !SwitchedOn) {
+            channel->UpdateSpectrum(2);
+        } else {
+            channel->Label_NoChannelData2->SetCaption(
+                MultiTr("Diese Messung ermoeglicht keine Bewertung"));
+            channel->Label_NoChannelData2->SetVisible(true);
+        }
+    }
+}
+
+// --------------------------------------------------------- result transfer
+
+template <class ChannelT> bool TForm_PellamModeT<ChannelT>::TransferResult() {
+    const MeasurementModeT* mode = currentMode;
+    if (!mode)
+        return false;
+    auto owned = std::make_unique<ResultT>();
+    ResultT& result = *owned;
+    result.mode = mode;
+    static const char* const axisNames[] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        ChannelT* channel = AxisChannels[i];
+        result.value[i] = channel->ResultValues[0];
+        result.crestFactor[i] = channel->ResultValues[1];
+        result.mtvv[i] = channel->ResultValues[2];
+        result.vdv[i] = channel->ResultValues[3];
+        if (mode->axisMask & (1u << i)) {
+            VAZInput* input = channel->EngineInput();
+            if (!input) {
+                // A measured axis without an input gives no result; say which
+                // axis, so that the user does not take the old caption for a
+                // stored measurement.
+                Label_Command->SetCaption(
+                    Format(MultiTr("Die Messwerte wurden nicht uebertragen: die Achse %s hat "
+                                   "keinen Eingang."),
+                           UnicodeString(axisNames[i])));
+                return false;
+            }
+            result.sensor[i] = input->GetSensorDescr();
+            result.channel[i] = input->GetChannelID();
+        }
+    }
+    result.total = totalValue;
+    result.duration = measuredTime;
+    result.time = startTime;
+    FillWindowResultFields(result);
+    result.CheckPlausibility(weakSignal, overloadSeen);
+    if (mode_window::NotesIntoRemark(Frame_Config_MeasurementStorage))
+        result.remarks += UnicodeString("\n") + result.noteText;
+    if (SpectrumWaitCount > SpectrumWaitSeconds)
+        result.fftDataFile = EventSpectrumPath;
+    // The common window tests the storage limit before it asks for the
+    // transfer; a full storage takes nothing.
+    if (measurementStorage.size() >= MultiStorageCapacity)
+        return false;
+    const UnicodeString notes = result.noteText;
+    AddToStorage(std::move(owned));
+    UnicodeString caption = MultiTr("Die Messwerte wurden in den Messwertspeicher uebertragen.");
+    if (!notes.IsEmpty())
+        caption += UnicodeString(" ") + MultiTr("Achtung!") + notes;
+    Label_Command->SetCaption(caption);
+    SelectLastStorageRow();
+    return true;
+}
+
+// ------------------------------------- handlers kept by the later Analyse code
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::PageControl_AnalyzeChange(TObject*) {}
+template <class ChannelT>
+void TForm_PellamModeT<ChannelT>::PageControl_AnalyzeDrawTab(TPageControl*, int, const TRect&,
+                                                             bool) {}
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::TrackBar_PeakCutProzChange(TObject*) {}
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::TrackBar_PeakLowLimitChange(TObject*) {}
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::BitBtn_ChartOutClick(TObject*) {}
+template <class ChannelT>
+void TForm_PellamModeT<ChannelT>::Chart_AllowScroll(TChartAxis*, double&, double&, bool&) {}
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::Chart_Scroll(TObject*) {}
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::Chart_Zoom(TObject*) {}
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::Chart_DblClick(TObject*) {}
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::VrBButton_ZoomIn_Click(TObject*) {}
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::VrBButton_ZoomOut_Click(TObject*) {}
+template <class ChannelT>
+void TForm_PellamModeT<ChannelT>::ChartTool_Arrows_Click(TAxisArrowTool*, bool) {}
+template <class ChannelT>
+void TForm_PellamModeT<ChannelT>::PeakTableDrawCell(TObject*, int, int, const TRect&,
+                                                    TGridDrawState) {}
+template <class ChannelT>
+void TForm_PellamModeT<ChannelT>::PeakTableMouseUp(TObject*, TMouseButton, TShiftState, int, int) {}
+template <class ChannelT>
+void TForm_PellamModeT<ChannelT>::PeakTableArrows_MouseUp(TObject*, TMouseButton, TShiftState, int,
+                                                          int) {}
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::SeriesBeforeDrawValues(TObject*) {}
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::SeriesAfterDrawValues(TObject*) {}
