@@ -1,0 +1,79 @@
+// The multichannel meter's stored window settings: the bytes, cut into
+// lines, are read as a stored settings pass (stage 1) by a whole-body, a
+// hand-arm and a ship window, each built once per process on the scripted
+// device; each window then writes its settings again, and reading what it
+// wrote must give the same lines.
+#include "ModeWindowRig.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) {
+        __builtin_trap();
+    }
+}
+
+std::vector<std::string> InputLines(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r' && c != '\0') {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Texts(TStringList lines) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < lines.Count(); ++i)
+        texts.push_back(lines[i].ToUtf8());
+    return texts;
+}
+
+// A stored run start would measure on: the round trip is taken with the
+// window idle.
+template <class Rig> void Feed(Rig& rig, const std::vector<std::string>& lines) {
+    rig.Apply(lines, 1);
+    if (rig.form->SwitchedOn)
+        rig.form->VirtF(401, nullptr);
+    const std::vector<std::string> written = Texts(rig.Written());
+    rig.Apply(written, 1);
+    if (rig.form->SwitchedOn)
+        rig.form->VirtF(401, nullptr);
+    Check(Texts(rig.Written()) == written);
+}
+
+struct WindowsT {
+    mode_rig::ModeRig<TForm_Pellam2631> wholeBody{mode_rig::ModeRigOptions(161)};
+    mode_rig::ModeRig<TForm_Pellam5349> handArm{mode_rig::ModeRigOptions(141)};
+    mode_rig::ModeRig<TForm_Pellam20283> ship{mode_rig::ModeRigOptions(154)};
+};
+
+WindowsT& Windows() {
+    static std::unique_ptr<WindowsT> windows = std::make_unique<WindowsT>();
+    return *windows;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::string> lines = InputLines(data, size);
+    WindowsT& windows = Windows();
+    Feed(windows.wholeBody, lines);
+    Feed(windows.handArm, lines);
+    Feed(windows.ship, lines);
+    return 0;
+}

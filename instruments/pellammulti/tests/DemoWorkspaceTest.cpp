@@ -1,0 +1,108 @@
+// The training workspace holds one whole-body vibration window: its lines,
+// read from the shipped file, bring a window up on three axes in the seated
+// health mode, endless, measuring by itself; its axis values and total are
+// those of the signals on its inputs.
+#include "ChannelWeighting.h"
+#include "ModeWindowRig.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct DemoMultiBlocks {
+    std::vector<std::vector<std::string>> sections;
+    int openInstruments = -1;
+    int instrumentSections = 0;
+};
+
+DemoMultiBlocks ReadDemoMulti(const std::string& type) {
+    DemoMultiBlocks demo;
+    std::ifstream file(PX_TESTSUPPORT_DIR "/../manager/trainer/demo/TrainerDemo.pws");
+    std::vector<std::string> section;
+    bool instrument = false;
+    auto close = [&] {
+        if (instrument && std::find(section.begin(), section.end(), "IDNr=" + type) != section.end())
+            demo.sections.push_back(section);
+        section.clear();
+    };
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            close();
+            instrument = line.rfind("[Instrument ", 0) == 0;
+            demo.instrumentSections += instrument ? 1 : 0;
+        } else if (line.rfind("OpenInstruments=", 0) == 0) {
+            demo.openInstruments = std::stoi(line.substr(16));
+        } else if (!line.empty()) {
+            section.push_back(line);
+        }
+    }
+    close();
+    return demo;
+}
+
+TEST(DemoWorkspaceMulti, OneWholeBodyWindowMeasuresThreeAxes) {
+    const DemoMultiBlocks demo = ReadDemoMulti("160");
+    ASSERT_EQ(demo.sections.size(), 1u) << "one whole-body window in the demo workspace";
+    EXPECT_EQ(demo.openInstruments, demo.instrumentSections);
+    std::vector<std::string> block = demo.sections.front();
+    const std::vector<std::string> demoInputs = {"Input 0=K1 - ZDQ7D #4", "Input 1=K2 - ZDQ7D #4",
+                                                 "Input 2=K1 - ZDQ7D #2"};
+    for (const std::string& input : demoInputs)
+        EXPECT_NE(std::find(block.begin(), block.end(), input), block.end()) << input;
+
+    pellam_multi_rig::RigOptions options = mode_rig::ModeRigOptions(160);
+    options.sampleRate = 96000.0;
+    options.frameRate = 10.0;
+    mode_rig::ModeRig<TForm_Pellam2631> rig(options);
+    // The rig's inputs stand in for the demo's channels.
+    for (std::string& line : block)
+        for (int a = 0; a < 3; ++a)
+            if (line == demoInputs[static_cast<std::size_t>(a)])
+                line = rig.InputLine(a, a);
+    // Strong enough that the rig's 16-bit words keep the sines' shape.
+    const double amplitude[3] = {5.0, 3.0, 10.0};
+    const double frequency[3] = {4.0, 8.0, 12.5};
+    for (int a = 0; a < 3; ++a)
+        rig.SetSine(a, amplitude[a], frequency[a]);
+    // The program's data folder, where the storage file goes.
+    TempDirT folder("demomulti");
+    auto& w = *rig.form;
+    w.storageFolder = folder.upath() + "/";
+    rig.Apply(block, 1);
+
+    ASSERT_TRUE(w.SwitchedOn);
+    ASSERT_NE(w.currentMode, nullptr);
+    EXPECT_EQ(w.currentMode->id, 13);
+    EXPECT_TRUE(w.SpeedButton_InfDuration->Down());
+    // Start delay, then some seconds of measuring; endless, so still on.
+    rig.Run(12.0);
+    ASSERT_TRUE(w.SwitchedOn);
+
+    // Seated health on the seat: Wd with k 1.4 on X and Y, Wk with k 1 on Z.
+    const channel_weighting::WeightingT* weighting[3] = {&channel_weighting::Wd,
+                                                         &channel_weighting::Wd,
+                                                         &channel_weighting::Wk};
+    const double k[3] = {1.4, 1.4, 1.0};
+    for (int a = 0; a < 3; ++a) {
+        const double expected = amplitude[a] / std::sqrt(2.0) *
+                                channel_weighting::Magnitude(*weighting[a], frequency[a]) * k[a];
+        EXPECT_NEAR(w.channels[a]->Value(), expected, 0.02 * expected) << "axis " << a;
+    }
+    // The total of a health mode is the largest axis value.
+    double largest = 0;
+    for (int a = 0; a < 3; ++a)
+        largest = std::max(largest, w.channels[a]->Value());
+    EXPECT_NEAR(w.totalValue, largest, 0.02 * largest);
+}
+
+} // namespace
