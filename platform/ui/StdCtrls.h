@@ -39,6 +39,18 @@ private:
     bool autoSize_ = true;
 };
 
+// A label that keeps the bounds it is placed with whatever its caption:
+// AutoSize goes off before the caption is set, so the text never sizes it.
+inline TLabel* PlaceFixedLabel(TComponent* owner, TWinControl* parent, const UnicodeString& name,
+                               int left, int top, int width, int height, const char* caption) {
+    TLabel* label = PlaceControl<TLabel>(owner, parent, name, left, top, width, height);
+    label->SetAutoSize(false);
+    label->SetBounds(left, top, width, height);
+    if (caption)
+        label->SetCaption(caption);
+    return label;
+}
+
 enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
 
 class TStaticText : public TWinControl {

@@ -26,21 +26,19 @@ TFrame_Config_Assessment::TFrame_Config_Assessment(TComponent* AOwner) : TFrame(
     Panel_Config_Assessment->SetCaption("");
     Panel_Config_Assessment->BevelOuter = bvLowered;
     Panel_Config_Assessment->SetAlign(alClient);
-    Label_ConfigAssessment = PlaceControl<TLabel>(
+    Label_ConfigAssessment = PlaceFixedLabel(
         this, Panel_Config_Assessment, "Label_ConfigAssessment", 8, 8, 249, 80,
         "Die Bewertung der Schwingungsbelastung nach dem A(8)-Wert erfolgt in der Auswertung, "
         "wobei gewöhnlich mehrere Messungen berücksichtigt werden. Während einer Einzelmessung "
         "wird standardmäßig keine Bewertung vorgenommen.");
-    Label_ConfigAssessment->SetAutoSize(false);
     Label_ConfigAssessment->WordWrap = true;
     Label_ConfigAssessment->SetAlign(alTop);
     CheckBox_ConfigAssessment = PlaceControl<TCheckBox>(this, Panel_Config_Assessment,
                                                         "CheckBox_ConfigAssessment", 8, 96, 17, 17);
     CheckBox_ConfigAssessment->SetCaption("");
     CheckBox_ConfigAssessment->SetChecked(true);
-    Label15 = PlaceControl<TLabel>(this, Panel_Config_Assessment, "Label15", 28, 96, 229, 28,
+    Label15 = PlaceFixedLabel(this, Panel_Config_Assessment, "Label15", 28, 96, 229, 28,
                                    "Vorläufige Bewertung schon während der Messung vornehmen.");
-    Label15->SetAutoSize(false);
     Label15->WordWrap = true;
     Memo_ConfigAssessment = PlaceControl<TMemo>(this, Panel_Config_Assessment,
                                                 "Memo_ConfigAssessment", 8, 130, 249, 120);

@@ -12,9 +12,8 @@ namespace {
 
 TLabel* PlaceInstrumentText(TFrame_Config_Instrument* frame, const char* name, int top, int height,
                             const char* caption) {
-    auto* label = PlaceControl<TLabel>(frame, frame->Panel_Config_Instrument, name, 8, top, 249,
+    auto* label = PlaceFixedLabel(frame, frame->Panel_Config_Instrument, name, 8, top, 249,
                                        height, caption);
-    label->SetAutoSize(false);
     label->WordWrap = true;
     return label;
 }

@@ -13,20 +13,18 @@ TFrame_Config_Sensors::TFrame_Config_Sensors(TComponent* AOwner) : TFrame(AOwner
     Panel_Config_Sensors->SetCaption("");
     Panel_Config_Sensors->BevelOuter = bvLowered;
     Panel_Config_Sensors->SetAlign(alClient);
-    Label10 = PlaceControl<TLabel>(
+    Label10 = PlaceFixedLabel(
         this, Panel_Config_Sensors, "Label10", 8, 8, 249, 92,
         "Bei einigen Messverfahren weichen die Achsen (x,y,z) eines 3-Achs-Sensors von den durch "
         "die Norm für die Messung vorgegebenen Achsenbezeichnungen (X,Y,Z) ab. Diese Zuordnung "
         "kann von der Software automatisch durchgeführt werden. ");
-    Label10->SetAutoSize(false);
     Label10->WordWrap = true;
     CheckBox_SensorAutomatic = PlaceControl<TCheckBox>(this, Panel_Config_Sensors,
                                                        "CheckBox_SensorAutomatic", 8, 106, 17, 17);
     CheckBox_SensorAutomatic->SetCaption("");
-    Label5 = PlaceControl<TLabel>(this, Panel_Config_Sensors, "Label5", 28, 106, 229, 40,
+    Label5 = PlaceFixedLabel(this, Panel_Config_Sensors, "Label5", 28, 106, 229, 40,
                                   "Ich möchte die Zuordnung der Messkanäle zu den Sensoren durch "
                                   "die Software treffen lassen.");
-    Label5->SetAutoSize(false);
     Label5->WordWrap = true;
 
     Panel_Config_Sensors1 =

@@ -11,11 +11,10 @@ TFrame_Config_SiteName::TFrame_Config_SiteName(TComponent* AOwner) : TFrame(AOwn
     Panel_Config_EnterNames->SetCaption("");
     Panel_Config_EnterNames->BevelOuter = bvLowered;
     Panel_Config_EnterNames->SetAlign(alClient);
-    Label22 = PlaceControl<TLabel>(
+    Label22 = PlaceFixedLabel(
         this, Panel_Config_EnterNames, "Label22", 8, 8, 249, 40,
         "Der Messort kann hier benannt werden. Diese Informationen werden in die aufgezeichneten "
         "Daten eingefügt.");
-    Label22->SetAutoSize(false);
     Label22->WordWrap = true;
 
     struct NameRow {

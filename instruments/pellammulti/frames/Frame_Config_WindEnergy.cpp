@@ -16,8 +16,7 @@ constexpr const char* kWindDurationMask = "!90:00:00;1;";
 
 TLabel* PlaceWindLabel(TFrame_Config_WindEnergy* frame, const char* name, int left, int top,
                        int width, const char* caption, TAlignment alignment = taLeftJustify) {
-    auto* label = PlaceControl<TLabel>(frame, frame, name, left, top, width, 16, caption);
-    label->SetAutoSize(false);
+    auto* label = PlaceFixedLabel(frame, frame, name, left, top, width, 16, caption);
     label->Alignment = alignment;
     return label;
 }
@@ -25,8 +24,7 @@ TLabel* PlaceWindLabel(TFrame_Config_WindEnergy* frame, const char* name, int le
 // A zone box: a coloured, disabled caption block.
 TLabel* PlaceZoneBox(TFrame_Config_WindEnergy* frame, const char* name, int top, TColor color,
                      const char* caption) {
-    auto* box = PlaceControl<TLabel>(frame, frame, name, 82, top, 65, 40, caption);
-    box->SetAutoSize(false);
+    auto* box = PlaceFixedLabel(frame, frame, name, 82, top, 65, 40, caption);
     box->Transparent = false;
     box->Alignment = taCenter;
     box->Layout = tlCenter;

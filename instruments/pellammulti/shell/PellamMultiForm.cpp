@@ -123,8 +123,7 @@ void TForm_PellamMulti::CreateControls() {
         PlaceControl<TPanel>(this, TabSheet_Measurement, "Panel_TotalValue", 4, 370, 250, 60, "");
     Label_Result = PlaceControl<TLabel>(this, Panel_TotalValue, "Label_Result", 6, 2, 240, 16,
                                         " Schwingungsgesamtwert ");
-    Label_Value = PlaceControl<TLabel>(this, Panel_TotalValue, "Label_Value", 6, 18, 160, 38, "0");
-    Label_Value->SetAutoSize(false);
+    Label_Value = PlaceFixedLabel(this, Panel_TotalValue, "Label_Value", 6, 18, 160, 38, "0");
     Label_Value->Alignment = taRightJustify;
     Label_Value->Font().Name = "Arial";
     Label_Value->Font().Size = 24;
@@ -147,8 +146,7 @@ void TForm_PellamMulti::CreateControls() {
     Panel_TimeGone = PlaceControl<TPanel>(this, TabSheet_Measurement, "Panel_TimeGone", 494, 392,
                                           84, 20, "00:00:00");
     Label_Command =
-        PlaceControl<TLabel>(this, TabSheet_Measurement, "Label_Command", 4, 436, 576, 44, "");
-    Label_Command->SetAutoSize(false);
+        PlaceFixedLabel(this, TabSheet_Measurement, "Label_Command", 4, 436, 576, 44, "");
     Label_Command->WordWrap = true;
     Label_Command->Font().Color = clBlue;
     Label_Command->Font().Style = TFontStyles{fsBold};
@@ -371,8 +369,7 @@ void TForm_PellamMulti::CreateAxisControls(int axis) {
 
     auto* panel =
         PlaceControl<TPanel>(this, TabSheet_Measurement, name("Panel"), 4, top, 390, 116, "");
-    auto* value = PlaceControl<TLabel>(this, panel, name("Label_Value"), 4, 4, 150, 36, "0");
-    value->SetAutoSize(false);
+    auto* value = PlaceFixedLabel(this, panel, name("Label_Value"), 4, 4, 150, 36, "0");
     value->Alignment = taRightJustify;
     value->Font().Name = "Arial";
     value->Font().SetHeight(-32);

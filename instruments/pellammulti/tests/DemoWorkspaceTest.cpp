@@ -3,6 +3,7 @@
 // health mode, endless, measuring by itself; its axis values and total are
 // those of the signals on its inputs.
 #include "ChannelWeighting.h"
+#include "Formathelper.h"
 #include "ModeWindowRig.h"
 #include "TempDir.h"
 
@@ -103,6 +104,16 @@ TEST(DemoWorkspaceMulti, OneWholeBodyWindowMeasuresThreeAxes) {
     for (int a = 0; a < 3; ++a)
         largest = std::max(largest, w.channels[a]->Value());
     EXPECT_NEAR(w.totalValue, largest, 0.02 * largest);
+
+    // The values stand in their labels at the size the window gave them.
+    TLabel* labels[3] = {w.Label_Value_X, w.Label_Value_Y, w.Label_Value_Z};
+    for (int a = 0; a < 3; ++a) {
+        UnicodeString text;
+        DoubleToEngineering(w.channels[a]->Value(), text);
+        EXPECT_EQ(labels[a]->Caption(), text) << "axis " << a;
+        EXPECT_EQ(labels[a]->Width(), 150) << "axis " << a;
+        EXPECT_EQ(labels[a]->Height(), 36) << "axis " << a;
+    }
 }
 
 } // namespace

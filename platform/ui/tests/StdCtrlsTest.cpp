@@ -267,3 +267,19 @@ TEST_F(StdCtrlsTest, UprightLabelTextRunsUpwardsCentredInItsBox) {
 }
 
 } // namespace
+
+TEST_F(StdCtrlsTest, AFixedLabelKeepsItsBoundsWhateverItsCaption) {
+    TForm form(nullptr);
+    // A label placed the usual way sizes itself to its first caption...
+    auto* sized = PlaceControl<TLabel>(&form, &form, "Sized", 4, 4, 150, 36, "0");
+    EXPECT_LT(sized->Width(), 150);
+    // ...a fixed one keeps the box it was given, for short and long texts.
+    for (const char* caption : {"0", "", "Eine lange Beschriftung, breiter als das Feld selbst"}) {
+        auto* fixed = PlaceFixedLabel(&form, &form, "Fixed", 4, 44, 150, 36, caption);
+        EXPECT_EQ(fixed->BoundsRect(), TRect(4, 44, 154, 80)) << caption;
+        fixed->SetCaption("12.34");
+        EXPECT_EQ(fixed->BoundsRect(), TRect(4, 44, 154, 80)) << caption;
+        EXPECT_FALSE(fixed->AutoSize());
+        delete fixed;
+    }
+}
