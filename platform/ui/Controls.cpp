@@ -156,6 +156,10 @@ void TComponent::MarkDestroying() {
 
 // --------------------------------------------------------------- TControl
 
+TColor TControl::Color() const {
+    return parentColor_ && parent_ ? parent_->Color() : color_;
+}
+
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), color_(clBtnFace) {
     font_.Color = clWindowText;
 }

@@ -256,8 +256,15 @@ public:
 
     TFont& Font() { return font_; }
     const TFont& Font() const { return font_; }
-    TColor Color() const { return color_; }
-    void SetColor(TColor color) { color_ = color; }
+    // With ParentColor the control shows its parent's colour; setting a
+    // colour of its own turns ParentColor off, as in the class library.
+    TColor Color() const;
+    void SetColor(TColor color) {
+        color_ = color;
+        parentColor_ = false;
+    }
+    bool ParentColor() const { return parentColor_; }
+    void SetParentColor(bool parentColor) { parentColor_ = parentColor; }
 
     void BringToFront();
     void SendToBack();
@@ -321,6 +328,7 @@ protected:
 
     UnicodeString text_;
     TColor color_;
+    bool parentColor_ = false;
 
 private:
     friend class TWinControl;

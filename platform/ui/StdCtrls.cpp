@@ -43,6 +43,8 @@ void PaintCaption(TCanvas& canvas, const TControl& c, int x, bool enabled) {
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetBounds(0, 0, 65, 13);
+    // A label takes the colour of what it stands on until given its own.
+    parentColor_ = true;
 }
 
 void TLabel::SetAutoSize(bool autoSize) {
@@ -63,7 +65,7 @@ void TLabel::TextChanged() {
 
 void TLabel::Paint(TCanvas& canvas) {
     if (!Transparent) {
-        canvas.Brush.Color = color_;
+        canvas.Brush.Color = Color();
         canvas.Brush.Style = bsSolid;
         canvas.FillRect(ClientRect());
     }

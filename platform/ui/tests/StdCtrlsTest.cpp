@@ -1,4 +1,5 @@
 #include "Buttons.h"
+#include "ExtCtrls.h"
 #include "StdCtrls.h"
 #include "UiCoreTestSupport.h"
 
@@ -282,4 +283,25 @@ TEST_F(StdCtrlsTest, AFixedLabelKeepsItsBoundsWhateverItsCaption) {
         EXPECT_FALSE(fixed->AutoSize());
         delete fixed;
     }
+}
+
+// A label on a coloured panel shows the panel's colour behind its text, as
+// long as it has not been given a colour of its own.
+TEST_F(StdCtrlsTest, ALabelShowsItsParentsColourUntilGivenItsOwn) {
+    TForm form(nullptr);
+    auto* panel = PlaceControl<TPanel>(&form, &form, "Panel", 0, 0, 100, 40, "");
+    auto* label = PlaceFixedLabel(&form, panel, "Label", 0, 0, 100, 40, "");
+    EXPECT_TRUE(label->ParentColor());
+    panel->SetColor(clRed);
+    EXPECT_EQ(label->Color(), clRed);
+    TBitmap bitmap(label->Width(), label->Height());
+    label->Paint(bitmap.Canvas());
+    EXPECT_EQ(bitmap.Pixel(50, 20), ColorToRGB(clRed));
+
+    label->SetColor(clYellow);
+    EXPECT_FALSE(label->ParentColor());
+    panel->SetColor(clLime);
+    EXPECT_EQ(label->Color(), clYellow);
+    label->Paint(bitmap.Canvas());
+    EXPECT_EQ(bitmap.Pixel(50, 20), ColorToRGB(clYellow));
 }
