@@ -38,11 +38,11 @@ void TForm_PellamMulti::SetupEvaluationPage() {
     const TRect place{cxTreeList_Values->Left(), cxTreeList_Values->Top(),
                       cxTreeList_Eval->Left() + cxTreeList_Eval->Width(),
                       cxTreeList_Eval->Top() + cxTreeList_Eval->Height()};
-    Panel_EvalLists = PlaceControl<TPanel>(this, TabSheet_Evaluation, "Panel_EvalLists",
-                                           place.Left, place.Top, place.Width(), place.Height());
+    Panel_EvalLists = PlaceControl<TPanel>(this, TabSheet_Evaluation, "Panel_EvalLists", place.Left,
+                                           place.Top, place.Width(), place.Height());
     Panel_EvalLists->BevelOuter = bvNone;
     Panel_EvalLists->SetCaption("");
-    const int valuesHeight = cxTreeList_Values->Height();
+    const int valuesHeight = 177;
     cxTreeList_Values->SetParent(Panel_EvalLists);
     cxTreeList_Values->SetBounds(0, 0, place.Width(), valuesHeight);
     cxTreeList_Values->SetAlign(alTop);
@@ -138,7 +138,7 @@ void TForm_PellamMulti::SetupEvaluationPage() {
     evalDescriptionEditor.MaxLength = 40;
     evalRelativeEditor.Editor = ekCombo;
     evalRelativeEditor.Items = {"    0%", "  10%", "  20%", "  30%", "  40%", "  50%",
-                                "  60%", "  70%", "  80%", "  90%", "100%"};
+                                "  60%",  "  70%", "  80%", "  90%", "100%"};
     evalRelativeEditor.EditMask = R"((([01]?\d|[0-9][0-9])|(100))%?)";
 
     for (int c : {EvalColDescription, EvalColDuration})
@@ -156,9 +156,8 @@ void TForm_PellamMulti::SetupEvaluationPage() {
         cxTreeList_EvalContextPopup(s, p, handled);
     };
     cxTreeList_Eval->OnCustomDrawDataCell = [this](TcxTreeList* s, TCanvas& canvas,
-                                                   TcxTreeListNode* node,
-                                                   TcxTreeListColumn* column, const TRect& r,
-                                                   bool& done) {
+                                                   TcxTreeListNode* node, TcxTreeListColumn* column,
+                                                   const TRect& r, bool& done) {
         cxTreeList_EvalCustomDrawCell(s, canvas, node, column, r, done);
     };
     cxTreeList_Eval->OnDeletion = [this](TObject* s, TcxTreeListNode* node) {
@@ -201,8 +200,9 @@ EvalRowT* TForm_PellamMulti::EvalRowOf(TcxTreeListNode* node) const {
     // evaluation row went away until the next refresh.
     if (!node || !cxTreeList_Eval->Contains(node) || !node->Data)
         return nullptr;
-    return EvalSubtreeHolds(evaluationTree.evalList, node->Data) ? static_cast<EvalRowT*>(node->Data)
-                                                                 : nullptr;
+    return EvalSubtreeHolds(evaluationTree.evalList, node->Data)
+               ? static_cast<EvalRowT*>(node->Data)
+               : nullptr;
 }
 
 EvalNodeT* TForm_PellamMulti::EvalNodeOf(TcxTreeListNode* node) const {
@@ -367,12 +367,11 @@ void TForm_PellamMulti::cxTreeList_EvalDragDrop(TObject* Sender, TObject* /*Sour
 
 void TForm_PellamMulti::cxTreeList_EvalContextPopup(TObject* /*Sender*/, TPoint MousePos,
                                                     bool& Handled) {
-    TMenuItem* const all[] = {MenuItem_EvalClear,       MenuItem_EvalRemove,
-                              MenuItem_EvalAddA8,       MenuItem_EvalEditDesc,
-                              MenuItem_EvalEditDuration, MenuItem_EvalRelative,
-                              MenuItem_EvalSaveProtocol, MenuItem_EvalPrint,
-                              MenuItem_EvalFadeIn,      MenuItem_EvalFadeOut,
-                              MenuItem_EvalMarkedClear, MenuItem_EvalAllEvalClear};
+    TMenuItem* const all[] = {
+        MenuItem_EvalClear,        MenuItem_EvalRemove,       MenuItem_EvalAddA8,
+        MenuItem_EvalEditDesc,     MenuItem_EvalEditDuration, MenuItem_EvalRelative,
+        MenuItem_EvalSaveProtocol, MenuItem_EvalPrint,        MenuItem_EvalFadeIn,
+        MenuItem_EvalFadeOut,      MenuItem_EvalMarkedClear,  MenuItem_EvalAllEvalClear};
     for (TMenuItem* item : all)
         item->Visible = false;
     const TcxTreeListHitTest hit = cxTreeList_Eval->HitTest(MousePos.X, MousePos.Y);
@@ -389,9 +388,9 @@ void TForm_PellamMulti::cxTreeList_EvalContextPopup(TObject* /*Sender*/, TPoint 
         MenuItem_EvalEditDesc->Visible = node->IsDescriptionEditable();
         MenuItem_EvalEditDuration->Visible = node->IsDurationEditable();
         MenuItem_EvalRelative->Visible = node->IsRelativeWeightEditable();
-        MenuItem_EvalSaveProtocol->Visible =
-            (IsWholeBodyType() || IsHandArmType()) &&
-            node->IsDailyExposure() && evaluationTree.AllDailyExposuresValid();
+        MenuItem_EvalSaveProtocol->Visible = (IsWholeBodyType() || IsHandArmType()) &&
+                                             node->IsDailyExposure() &&
+                                             evaluationTree.AllDailyExposuresValid();
     } else {
         cxTreeList_Eval->SetFocusedNode(nullptr);
         MenuItem_EvalAddA8->Visible = true;
@@ -438,8 +437,8 @@ void TForm_PellamMulti::MenuItem_EvalSaveProtocolClick(TObject* /*Sender*/) {
     if (!SaveDialog_Eval->Execute())
         return;
     UnicodeString fileName = SaveDialog_Eval->FileName;
-    const int rc = WriteEvaluationProtocol(evaluationTree, EvalRowOf(cxTreeList_Eval->FocusedNode()),
-                                           fileName);
+    const int rc = WriteEvaluationProtocol(evaluationTree,
+                                           EvalRowOf(cxTreeList_Eval->FocusedNode()), fileName);
     const UnicodeString text =
         rc == 0 ? MultiTr("Datei ") + "\"" + fileName + MultiTr("\" gespeichert.")
                 : MultiTr("Fehler beim Schreiben der Datei ") + "\"" + fileName + "\".";
@@ -535,10 +534,9 @@ void TForm_PellamMulti::cxTreeList_EvalCustomDrawCell(TcxTreeList* /*Sender*/, T
     const int column = AColumn->ItemIndex();
     if (column == EvalColValue && !ANode->Parent())
         ACanvas.Font.Style = TFontStyles{fsBold};
-    const bool editable =
-        (column == EvalColDescription &&
-         (node->IsRelativeWeightEditable() || node->IsDescriptionEditable())) ||
-        (column == EvalColDuration && node->IsDurationEditable());
+    const bool editable = (column == EvalColDescription &&
+                           (node->IsRelativeWeightEditable() || node->IsDescriptionEditable())) ||
+                          (column == EvalColDuration && node->IsDurationEditable());
     // The focused cell keeps its highlight.
     if (editable && !(ANode->Focused() && AColumn == cxTreeList_Eval->FocusedColumn()))
         ACanvas.Brush.Color = EvalEditableCellColor;
@@ -568,8 +566,7 @@ void TForm_PellamMulti::cxTreeList_EvalEditValueChanged(TcxTreeList* /*Sender*/,
                            SecondsToTimeString(TimeStringToSeconds(value.AsString(), ":")));
 }
 
-void TForm_PellamMulti::cxTreeList_EvalEdited(TcxTreeList* /*Sender*/,
-                                              TcxTreeListColumn* AColumn) {
+void TForm_PellamMulti::cxTreeList_EvalEdited(TcxTreeList* /*Sender*/, TcxTreeListColumn* AColumn) {
     TcxTreeListNode* focused = cxTreeList_Eval->FocusedNode();
     EvalNodeT* node = EvalNodeOf(focused);
     if (!node || !AColumn)
@@ -583,8 +580,7 @@ void TForm_PellamMulti::cxTreeList_EvalEdited(TcxTreeList* /*Sender*/,
         else
             focused->SetValues(column, text + "%");
         node->SetRelativeWeight(StrToFloatDef(text.Trim(), 0.0) * 0.01);
-    } else if (column == EvalColDescription && node->IsDescriptionEditable() &&
-               !value.IsNull()) {
+    } else if (column == EvalColDescription && node->IsDescriptionEditable() && !value.IsNull()) {
         node->description = value.AsString();
     } else if (column == EvalColDuration && !value.IsNull()) {
         node->duration = TimeStringToSeconds(value.AsString(), ":");
@@ -614,8 +610,13 @@ void TForm_PellamMulti::cxTreeList_EvalDeletion(TObject* /*Sender*/, TcxTreeList
 void TForm_PellamMulti::Splitter_EvalTreeListCanResize(TObject* /*Sender*/, int& NewSize,
                                                        bool& Accept) {
     const int minSize = Splitter_EvalTreeList->MinSize;
-    Accept = NewSize > minSize &&
-             NewSize < Label_UseReport->Top() - 8 - StatusBar_EvalTreeList->Height() - minSize;
+    // The mode windows move the label into their print group: its top
+    // counts on the page, as the lists and the status line do.
+    TPoint label{0, Label_UseReport->Top()};
+    if (const TControl* parent = Label_UseReport->Parent())
+        label = TabSheet_Evaluation->ScreenToClient(parent->ClientToScreen(label));
+    Accept =
+        NewSize > minSize && NewSize < label.Y - 8 - StatusBar_EvalTreeList->Height() - minSize;
 }
 
 void TForm_PellamMulti::Splitter_EvalCanResize(TObject* Sender, int& NewSize, bool& Accept) {

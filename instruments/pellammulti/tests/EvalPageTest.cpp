@@ -5,6 +5,7 @@
 // Ai(8) = ahv * sqrt(Ti / 8 h), a whole-body activity's
 // awe = sqrt(sum aw_j^2 T_j / sum T_j) * sqrt(Ti / 8 h), a measurement of one
 // axis with relative weights p, q: a * sqrt(1 + p^2 + q^2).
+#include "ModeWindowRig.h"
 #include "PellamMultiRig.h"
 
 #include "Dialogs.h"
@@ -218,10 +219,14 @@ TEST(EvalPage, ASingleAxisResultIsTakenByTheMeasurementAndItsOwnAxisOnly) {
         TcxTreeListNode* row;
         bool accepted;
     } cases[] = {
-        {"day", page.Row({0}), true},          {"activity", page.Row({0, 0}), true},
-        {"handle", page.Row({0, 0, 0}), true}, {"measurement", measurement, true},
-        {"X", axisX, false},                   {"Y", axisY, true},
-        {"Z", axisZ, false},                   {"below the rows", nullptr, false},
+        {"day", page.Row({0}), true},
+        {"activity", page.Row({0, 0}), true},
+        {"handle", page.Row({0, 0, 0}), true},
+        {"measurement", measurement, true},
+        {"X", axisX, false},
+        {"Y", axisY, true},
+        {"Z", axisZ, false},
+        {"below the rows", nullptr, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(page.Accepts(y, c.row), c.accepted) << c.target;
@@ -255,12 +260,10 @@ TEST(EvalPage, RelativeWeightsAreEnteredAsPercentInTheDescriptionColumn) {
         const char* shown;
         double weight; // of Y; Z stays at 50 %
     } cases[] = {
-        {"50", true, "50%", 0.5},
-        {"50%", true, "50%", 0.5},
+        {"50", true, "50%", 0.5},    {"50%", true, "50%", 0.5},
         {"  20%", true, "20%", 0.2}, // an entry of the list
-        {"100", true, "100%", 1.0},
-        {"0%", true, "0%", 0.0},
-        {"150", false, "0%", 0.0},   // off the mask: the last weight stays
+        {"100", true, "100%", 1.0},  {"0%", true, "0%", 0.0},
+        {"150", false, "0%", 0.0}, // off the mask: the last weight stays
         {"abc", false, "0%", 0.0},
     };
     ASSERT_TRUE(page.eval->UserEdit(axisZ, description, "50%"));
@@ -268,8 +271,7 @@ TEST(EvalPage, RelativeWeightsAreEnteredAsPercentInTheDescriptionColumn) {
         SCOPED_TRACE(c.entered);
         EXPECT_EQ(page.eval->UserEdit(axisY, description, c.entered), c.accepted);
         EXPECT_EQ(page.Text(axisY, EvptDescription), c.shown);
-        EXPECT_NEAR(page.Value(measurement), 4.0 * std::sqrt(1 + c.weight * c.weight + 0.25),
-                    5e-4);
+        EXPECT_NEAR(page.Value(measurement), 4.0 * std::sqrt(1 + c.weight * c.weight + 0.25), 5e-4);
     }
     // An axis with a measured result takes no weight.
     TcxTreeListNode* axisX = measurement->Items(0);
@@ -367,9 +369,13 @@ TEST(EvalPage, TheContextMenuOffersWhatTheRowUnderTheMouseTakes) {
          {"MenuItem_EvalClear", "MenuItem_EvalRemove", "MenuItem_EvalEditDesc",
           "MenuItem_EvalEditDuration"},
          activity},
-        {"handle", page.At(handle),
-         {"MenuItem_EvalClear", "MenuItem_EvalRemove", "MenuItem_EvalEditDesc"}, handle},
-        {"measurement", page.At(measurement), {"MenuItem_EvalClear", "MenuItem_EvalRemove"},
+        {"handle",
+         page.At(handle),
+         {"MenuItem_EvalClear", "MenuItem_EvalRemove", "MenuItem_EvalEditDesc"},
+         handle},
+        {"measurement",
+         page.At(measurement),
+         {"MenuItem_EvalClear", "MenuItem_EvalRemove"},
          measurement},
         // An axis bound to its three-axis result: nothing to clear or remove.
         {"bound axis", page.At(axisX), {}, axisX},
@@ -385,8 +391,8 @@ TEST(EvalPage, TheContextMenuOffersWhatTheRowUnderTheMouseTakes) {
     page.form->MenuItem_EvalAddA8->Click();
     ASSERT_EQ(page.eval->Count(), 2);
     EXPECT_EQ(page.MenuAt(Below()), (EvptMenu{"MenuItem_EvalAddA8"}));
-    EXPECT_EQ(page.MenuAt(page.At(day)), (EvptMenu{"MenuItem_EvalClear", "MenuItem_EvalRemove",
-                                                   "MenuItem_EvalEditDesc"}));
+    EXPECT_EQ(page.MenuAt(page.At(day)),
+              (EvptMenu{"MenuItem_EvalClear", "MenuItem_EvalRemove", "MenuItem_EvalEditDesc"}));
     // The entries act on the row clicked: "Werte löschen" on the day returns
     // the result to the list of values.
     page.form->MenuItem_EvalClear->Click();
@@ -410,8 +416,7 @@ TEST(EvalPage, RemovingEntriesAndStoredResults) {
     ASSERT_TRUE(page.Drag(b, page.Row({0})));
     ASSERT_EQ(page.Row({0})->Count(), 2);
     // A(8) = sqrt(3² · 600 + 4² · 1200) / 8 h as two activities of one handle each.
-    const double a8 =
-        std::sqrt(9 * 600 / EvptEightHours + 16 * 1200 / EvptEightHours);
+    const double a8 = std::sqrt(9 * 600 / EvptEightHours + 16 * 1200 / EvptEightHours);
     EXPECT_NEAR(page.Value(page.Row({0})), a8, 5e-4);
 
     // "Eintrag entfernen" on the first measurement: its handle stays, empty;
@@ -489,7 +494,7 @@ TEST(EvalPage, MarkingARowShowsTheShortDurationWarningAndTellsTheWindow) {
     }
     // A daily exposure without activities is marked as "empty". The list
     // of values gives room for it.
-    ASSERT_TRUE(page.form->Splitter_EvalTreeList->UserDrag(-150));
+    ASSERT_TRUE(page.form->Splitter_EvalTreeList->UserDrag(-120));
     page.form->MenuItem_EvalAddA8Click(nullptr);
     const TPoint p = page.At(page.Row({1}));
     page.eval->UserClickAt(p.X, p.Y);
@@ -501,8 +506,8 @@ TEST(EvalPage, TheProtocolIsWrittenAndItsFileNamedInTheStatusLine) {
     EvptPage page(160);
     ResultT* r = page.Store(93, 0.2, 0.3, 0.5, 0.5, 600);
     ASSERT_TRUE(page.Drag(r, page.Row({0})));
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("evalpage_" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("evalpage_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     TStatusPanel* status = page.form->StatusBar_EvalTreeList->Panels()->Items(0);
 
@@ -517,8 +522,8 @@ TEST(EvalPage, TheProtocolIsWrittenAndItsFileNamedInTheStatusLine) {
     const std::string blocked = (dir / "tag1.txt" / "x.txt").string();
     DialogService().PushFile(UnicodeString(blocked));
     page.form->MenuItem_EvalSaveProtocolClick(nullptr);
-    EXPECT_EQ(status->Text(), MultiTr("Fehler beim Schreiben der Datei ") + "\"" +
-                                  UnicodeString(blocked) + "\".");
+    EXPECT_EQ(status->Text(),
+              MultiTr("Fehler beim Schreiben der Datei ") + "\"" + UnicodeString(blocked) + "\".");
     // Cancelled: the status line stays.
     DialogService().PushCancel();
     page.form->MenuItem_EvalSaveProtocolClick(nullptr);
@@ -561,6 +566,42 @@ TEST(EvalPage, TheSplitterKeepsBothListsAndTheStatusLineInView) {
     ASSERT_TRUE(splitter->UserDrag(-60));
     EXPECT_EQ(page.values->Height(), start - 40);
     EXPECT_EQ(page.eval->Top() + page.eval->Height(), bottom);
+}
+
+TEST(EvalPage, TheListsStartAtTheirOwnHeights) {
+    EvptPage page(140);
+    EXPECT_EQ(page.values->Height(), 177);
+    EXPECT_EQ(page.form->Splitter_EvalTreeList->Top(), 177);
+    EXPECT_EQ(page.eval->Top(), 182);
+    // The evaluation list fills the rest of the lists' place.
+    EXPECT_EQ(page.eval->Top() + page.eval->Height(), page.form->Panel_EvalLists->ClientHeight());
+}
+
+// In a whole-body window the label sits in the print group below the lists:
+// its place on the page, not in the group, bounds the upper list.
+TEST(EvalPage, TheSplitterMovesInTheWholeBodyWindow) {
+    mode_rig::ModeRig<TForm_Pellam2631> rig(mode_rig::ModeRigOptions(160));
+    TForm_Pellam2631* form = rig.form;
+    form->PageControl1->SetActivePage(form->TabSheet_Evaluation);
+    TSplitter* splitter = form->Splitter_EvalTreeList;
+    TcxTreeList* values = form->cxTreeList_Values;
+    ASSERT_NE(form->Label_UseReport->Parent(), form->TabSheet_Evaluation);
+    int labelTop = form->Label_UseReport->Top();
+    for (TControl* c = form->Label_UseReport->Parent(); c && c != form->TabSheet_Evaluation;
+         c = c->Parent())
+        labelTop += c->Top();
+    const int limit = labelTop - 8 - form->StatusBar_EvalTreeList->Height() - splitter->MinSize;
+    for (int height : {splitter->MinSize + 1, limit - 1, limit}) {
+        int size = height;
+        bool accept = false;
+        form->Splitter_EvalTreeListCanResize(splitter, size, accept);
+        EXPECT_EQ(accept, height < limit) << height;
+    }
+    const int start = values->Height();
+    ASSERT_TRUE(splitter->UserDrag(30));
+    EXPECT_EQ(values->Height(), start + 30);
+    ASSERT_TRUE(splitter->UserDrag(-60));
+    EXPECT_EQ(values->Height(), start - 30);
 }
 
 } // namespace
