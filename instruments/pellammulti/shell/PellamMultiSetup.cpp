@@ -116,10 +116,26 @@ int TForm_PellamMulti::ActivateInputs(int instrumentType) {
     if (printer)
         AddReportTemplates();
     if (printer && printer->Printers().Count() > 0) {
+        printer->Title = Caption();
         printer->SetPrinterIndex(-1);
         ShowPrinterName();
+    } else if (Frame_Config_Report) {
+        // Nothing to print on: no report can be edited or printed.
+        for (TReportTree* tree :
+             {Frame_Config_Report->ReportTree1, Frame_Config_Report->ReportTree2})
+            if (tree)
+                tree->SetEnabled(false);
+        if (Frame_Config_Report->Panel_Config_Printer)
+            Frame_Config_Report->Panel_Config_Printer->SetEnabled(false);
     }
     SetCaption();
+    if (Frame_Config_Report)
+        for (TReportTree* tree :
+             {Frame_Config_Report->ReportTree1, Frame_Config_Report->ReportTree2})
+            if (tree) {
+                tree->InstrumentID = TypeNumber;
+                tree->PrintJobTitle = Caption();
+            }
     return 0;
 }
 
@@ -553,6 +569,7 @@ int TForm_PellamMulti::ApplyCompany(int brand) {
         year = 2006;
     ApplyBrandOf(*this, brand, year, Image_Brand);
     VrWebLabel1->Font().Color = Label_Copyright->Font().Color;
+    VrWebLabel1->HotFont.Color = Label_Copyright->Font().Color;
     return 0;
 }
 
