@@ -456,9 +456,16 @@ int TForm_PellamMulti::NotifyOutputLoss(const std::vector<OutputGenericT*>& lost
         return -105;
     if (TForm_VAZInstrument::NotifyOutputLoss(lost) == 0)
         return 0;
-    CheckUsedOutputs(levelOutputs, usedLevelOutputs);
+    // The base drops from the used list every reporter of the first list:
+    // handing it the lost ones releases exactly the reporters no longer
+    // offered, while the others stay in use.
+    std::list<OutputInfo> gone;
+    for (OutputGenericT* output : lost)
+        if (output)
+            gone.push_back(OutputInfo{output, nullptr});
+    CheckUsedOutputs(gone, usedLevelOutputs);
     if (IsDin4150())
-        CheckUsedOutputs(eventOutputs, usedEventOutputs);
+        CheckUsedOutputs(gone, usedEventOutputs);
     return 0;
 }
 
