@@ -61,6 +61,29 @@ bool ReadIndex(ConfigIOT& config, const UnicodeString& key, TComboBox* box) {
 
 const char* const kAxisDigits[3] = {"0", "1", "2"};
 
+// The instrument frame's keys and the raw-data level of the storage frame,
+// which follow the storage file's name.
+void WriteInstrumentAndRawDataKeys(TStringList* list, const TFrame_Config_Instrument* instrument,
+                                   const TFrame_Config_MeasurementStorage* storage) {
+    if (instrument) {
+        list->Add("FrequencyLimit=" + NumberText(instrument->ComboBox_LimitFrequency->ItemIndex()));
+        list->Add("AlternativeHP=" + FlagText(instrument->CheckBox_HP->Checked()));
+        list->Add("FrequencyHP=" + FloatToStr(instrument->VrNumEdit_HP->Value()));
+        // Written as a number, as the frame reads it.
+        list->Add("FIR2016=" + FloatToStr(instrument->CheckBox_FIR2016->Checked() ? 1.0 : 0.0));
+    }
+    if (storage && storage->ComboBox_AnalyseData)
+        list->Add("RawDataSavingLevel=" + NumberText(storage->ComboBox_AnalyseData->ItemIndex()));
+}
+
+void WriteReportKeys(TStringList* list, TFrame_Config_Report* report) {
+    if (!report)
+        return;
+    for (TReportTree* tree : {report->ReportTree1, report->ReportTree2})
+        if (tree)
+            tree->GetReportConfig(list);
+}
+
 } // namespace
 
 int TForm_PellamMulti::GetConfiguration(TStringList* list) {
@@ -83,6 +106,7 @@ int TForm_PellamMulti::GetConfiguration(TStringList* list) {
               FloatToStr(static_cast<double>(TimeStringToSeconds(MaskEdit_ExposureTime->Text()))));
     list->Add("ShowDetailSketch=" + FlagText(SpeedButton_Detail->Down()));
     WriteStorageFrameKeys(list);
+    WriteInstrumentAndRawDataKeys(list, Frame_Config_Instrument, Frame_Config_MeasurementStorage);
     for (int a = 0; a < 3; ++a) {
         VAZInput* input = AxisInput(a);
         list->Add(UnicodeString("Input ") + kAxisDigits[a] + "=" +
@@ -91,6 +115,7 @@ int TForm_PellamMulti::GetConfiguration(TStringList* list) {
                   NumberText(GainBox(a)->ItemIndex()));
         list->Add(UnicodeString("Active ") + kAxisDigits[a] + "=" + FlagText(IsAxisChecked(a)));
     }
+    WriteReportKeys(list, Frame_Config_Report);
     if (printer && printer->Printers().Count() > 0)
         list->Add("Printer=" + NumberText(printer->PrinterIndex()));
     WriteUsedOutputs(list, usedLevelOutputs);
@@ -157,6 +182,10 @@ void TForm_PellamMulti::SetConfiguration(ConfigIOT* config, unsigned stage) {
         "ExtrapolationTime", static_cast<int>(TimeStringToSeconds(MaskEdit_ExposureTime->Text())));
     if (exposure >= 0 && exposure < 100 * 3600)
         MaskEdit_ExposureTime->SetText(SecondsToTimeString(exposure));
+    if (Frame_Config_Instrument)
+        Frame_Config_Instrument->SetConfiguration(*config);
+    if (Frame_Config_MeasurementStorage)
+        Frame_Config_MeasurementStorage->SetConfiguration(*config);
     SpeedButton_Detail->SetDown(config->Read("ShowDetailSketch", SpeedButton_Detail->Down()));
 
     CheckBox_ActiveClick(CheckBox_Active_X);
@@ -165,6 +194,9 @@ void TForm_PellamMulti::SetConfiguration(ConfigIOT* config, unsigned stage) {
     const int tab = config->Read("Tab", -1);
     if (tab >= 0 && tab < PageControl1->PageCount() && PageControl1->Pages(tab)->TabVisible())
         PageControl1->SetActivePageIndex(tab);
+
+    if (Frame_Config_Report)
+        Frame_Config_Report->SetConfiguration(*config);
 
     if (printer && printer->Printers().Count() > 0) {
         const int index = config->Read("Printer", printer->PrinterIndex());
@@ -260,8 +292,6 @@ void TForm_PellamMulti::WriteSiteFrameKeys(TStringList* list) {
     list->Add("TestPointID=" + frame->Edit_TestPointID->Text());
 }
 
-// The instrument frame, the raw-data level and the report trees have no
-// controls yet; their keys follow with them.
 void TForm_PellamMulti::WriteStorageFrameKeys(TStringList* list) {
     if (Frame_Config_MeasurementStorage && Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File)
         list->Add("Protocol_File=" +

@@ -116,10 +116,26 @@ int TForm_PellamMulti::ActivateInputs(int instrumentType) {
     if (printer)
         AddReportTemplates();
     if (printer && printer->Printers().Count() > 0) {
+        printer->Title = Caption();
         printer->SetPrinterIndex(-1);
         ShowPrinterName();
+    } else if (Frame_Config_Report) {
+        // Nothing to print on: no report can be edited or printed.
+        for (TReportTree* tree :
+             {Frame_Config_Report->ReportTree1, Frame_Config_Report->ReportTree2})
+            if (tree)
+                tree->SetEnabled(false);
+        if (Frame_Config_Report->Panel_Config_Printer)
+            Frame_Config_Report->Panel_Config_Printer->SetEnabled(false);
     }
     SetCaption();
+    if (Frame_Config_Report)
+        for (TReportTree* tree :
+             {Frame_Config_Report->ReportTree1, Frame_Config_Report->ReportTree2})
+            if (tree) {
+                tree->InstrumentID = TypeNumber;
+                tree->PrintJobTitle = Caption();
+            }
     return 0;
 }
 
@@ -440,9 +456,16 @@ int TForm_PellamMulti::NotifyOutputLoss(const std::vector<OutputGenericT*>& lost
         return -105;
     if (TForm_VAZInstrument::NotifyOutputLoss(lost) == 0)
         return 0;
-    CheckUsedOutputs(levelOutputs, usedLevelOutputs);
+    // The base drops from the used list every reporter of the first list:
+    // handing it the lost ones releases exactly the reporters no longer
+    // offered, while the others stay in use.
+    std::list<OutputInfo> gone;
+    for (OutputGenericT* output : lost)
+        if (output)
+            gone.push_back(OutputInfo{output, nullptr});
+    CheckUsedOutputs(gone, usedLevelOutputs);
     if (IsDin4150())
-        CheckUsedOutputs(eventOutputs, usedEventOutputs);
+        CheckUsedOutputs(gone, usedEventOutputs);
     return 0;
 }
 
@@ -553,6 +576,7 @@ int TForm_PellamMulti::ApplyCompany(int brand) {
         year = 2006;
     ApplyBrandOf(*this, brand, year, Image_Brand);
     VrWebLabel1->Font().Color = Label_Copyright->Font().Color;
+    VrWebLabel1->HotFont.Color = Label_Copyright->Font().Color;
     return 0;
 }
 

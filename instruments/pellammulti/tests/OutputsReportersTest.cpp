@@ -111,6 +111,29 @@ TEST_F(OutputsReporters, AUsedReporterFollowsTheWindowsRunState) {
     EXPECT_NE(ReporterNode(form->levelOutputsNode, &lamp), nullptr);
 }
 
+// A lost reporter leaves the used branch and the instrument's list; the
+// reporters still offered stay in use.
+TEST_F(OutputsReporters, OnlyTheLostReporterLeavesTheUsedOnes) {
+    Use(&lamp);
+    Use(&socket);
+    ASSERT_EQ(form->usedLevelOutputs.size(), 2u);
+    std::vector<OutputGenericT*> lost{&lamp};
+    EXPECT_EQ(form->VirtF(316, &lost), 0);
+    ASSERT_EQ(form->usedLevelOutputs.size(), 1u);
+    EXPECT_EQ(form->usedLevelOutputs.front().Output, &socket);
+    EXPECT_EQ(ReporterNode(form->usedLevelOutputsNode, &lamp), nullptr);
+    EXPECT_NE(ReporterNode(form->usedLevelOutputsNode, &socket), nullptr);
+    EXPECT_FALSE(InBaseList(&lamp));
+    EXPECT_TRUE(InBaseList(&socket));
+    EXPECT_TRUE(socket.IsInUse());
+
+    // A loss of a reporter this window does not use changes nothing.
+    ReporterLog other{2, "Andere"};
+    std::vector<OutputGenericT*> elsewhere{&other};
+    EXPECT_EQ(form->VirtF(316, &elsewhere), 0);
+    EXPECT_EQ(form->usedLevelOutputs.size(), 1u);
+}
+
 TEST_F(OutputsReporters, ARefusedReporterStaysOffered) {
     rig->manager.answer = [](WPARAM code, LPARAM) -> LRESULT {
         return code == kMayUseOutput ? 1 : 0;
@@ -180,8 +203,10 @@ TEST_F(OutputsReporters, AxisTabsAreDrawnInTheAxisColours) {
         TColor brush;
         TColor text;
     };
-    const CaseT cases[] = {{0, true, clNavy, clWhite},   {1, false, clWindow, clPurple},
-                           {2, true, clGreen, clWhite},  {3, false, clWindow, clBlack},
+    const CaseT cases[] = {{0, true, clNavy, clWhite},
+                           {1, false, clWindow, clPurple},
+                           {2, true, clGreen, clWhite},
+                           {3, false, clWindow, clBlack},
                            {3, true, clBlack, clWhite}};
     for (const CaseT& c : cases) {
         SCOPED_TRACE(c.tab);

@@ -1,6 +1,9 @@
 // The common window's settings: the lines it writes, their order and a round
 // trip through a new window, the first stage with the assigned input, and
 // stored values that the controls cannot hold.
+#include "Frame_Config_Instrument.h"
+#include "Frame_Config_MeasurementStorage.h"
+#include "Frame_Config_Report.h"
 #include "Frame_Config_SiteName.h"
 #include "PellamMultiRig.h"
 #include "ReporterLog.h"
@@ -49,6 +52,8 @@ void ShellSettingsFillGains(TForm_PellamMulti* form) {
 TEST(ShellSettingsWritten, KeysInOrderAfterTheBaseAndModeLinesLast) {
     ShellRig rig({.type = 160, .inputs = 3});
     AssignAxisInputs(rig.form, {2, 1, 0});
+    // The mode windows store the second tree's templates under "Tree2".
+    rig.form->Frame_Config_Report->ReportTree2->SetConfigName("Tree2");
     const TStringList lines = rig.Written();
     const std::vector<std::string> expected = {"IDNr",
                                                "Version",
@@ -79,6 +84,11 @@ TEST(ShellSettingsWritten, KeysInOrderAfterTheBaseAndModeLinesLast) {
                                                "ExtrapolationTime",
                                                "ShowDetailSketch",
                                                "Protocol_File",
+                                               "FrequencyLimit",
+                                               "AlternativeHP",
+                                               "FrequencyHP",
+                                               "FIR2016",
+                                               "RawDataSavingLevel",
                                                "Input 0",
                                                "Gain 0",
                                                "Active 0",
@@ -88,6 +98,10 @@ TEST(ShellSettingsWritten, KeysInOrderAfterTheBaseAndModeLinesLast) {
                                                "Input 2",
                                                "Gain 2",
                                                "Active 2",
+                                               "SortItems",
+                                               "NumReports",
+                                               "SortItemsTree2",
+                                               "NumReportsTree2",
                                                "Outputs",
                                                "ShellTestModeKey"};
     std::vector<std::string> keys = ShellSettingsKeys(lines);
@@ -163,6 +177,60 @@ TEST(ShellSettingsRoundTrip, NewWindowReadsWhatTheFirstWrote) {
         ASSERT_NE(it, saved.end()) << key;
         EXPECT_EQ(std::string(key) + "=" + ShellSettingsValue(again, key), *it);
     }
+}
+
+// The keys of the instrument, storage and report frames go with the window's
+// lines and come back into the frames of a new window.
+TEST(ShellSettingsRoundTrip, FrameKeysComeBackIntoTheFrames) {
+    auto addLevels = [](TForm_PellamMulti* form) {
+        for (const char* level : {"keine", "Ereignisse", "alles"})
+            form->Frame_Config_MeasurementStorage->ComboBox_AnalyseData->Items()->Add(level);
+        form->Frame_Config_Report->ReportTree2->SetConfigName("Tree2");
+    };
+    std::vector<std::string> saved;
+    {
+        ShellRig rig({.type = 160, .inputs = 3});
+        TForm_PellamMulti* form = rig.form;
+        addLevels(form);
+        form->Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File->SetText("Halle_<NR>");
+        form->Frame_Config_MeasurementStorage->ComboBox_AnalyseData->SetItemIndex(2);
+        form->Frame_Config_Instrument->ComboBox_LimitFrequency->SetItemIndex(1);
+        form->Frame_Config_Instrument->CheckBox_HP->SetChecked(true);
+        form->Frame_Config_Instrument->VrNumEdit_HP->SetValue(2.5);
+        form->Frame_Config_Instrument->CheckBox_FIR2016->SetChecked(true);
+        form->Frame_Config_Report->ReportTree1->DeleteReports();
+        form->Frame_Config_Report->ReportTree1->AddReport("Bericht Halle");
+        form->Frame_Config_Report->ReportTree2->AddReport("Bericht Tag");
+        const TStringList lines = rig.Written();
+        EXPECT_EQ(ShellSettingsValue(lines, "FrequencyLimit"), "1");
+        EXPECT_EQ(ShellSettingsValue(lines, "AlternativeHP"), "1");
+        EXPECT_EQ(ShellSettingsValue(lines, "FrequencyHP"), "2.5");
+        EXPECT_EQ(ShellSettingsValue(lines, "FIR2016"), "1");
+        EXPECT_EQ(ShellSettingsValue(lines, "RawDataSavingLevel"), "2");
+        for (int i = 0; i < lines.Count(); ++i)
+            saved.push_back(lines.Strings(i).ToUtf8());
+    }
+    ShellRig rig({.type = 160, .inputs = 3});
+    TForm_PellamMulti* form = rig.form;
+    addLevels(form);
+    rig.Apply(saved, 1);
+    EXPECT_EQ(form->Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File->Text().ToUtf8(),
+              "Halle_<NR>");
+    EXPECT_EQ(form->Frame_Config_MeasurementStorage->ComboBox_AnalyseData->ItemIndex(), 2);
+    EXPECT_EQ(form->Frame_Config_Instrument->ComboBox_LimitFrequency->ItemIndex(), 1);
+    EXPECT_TRUE(form->Frame_Config_Instrument->CheckBox_HP->Checked());
+    EXPECT_DOUBLE_EQ(form->Frame_Config_Instrument->VrNumEdit_HP->Value(), 2.5);
+    EXPECT_TRUE(form->Frame_Config_Instrument->CheckBox_FIR2016->Checked());
+    auto names = [](const TReportTree* tree) {
+        std::vector<std::string> list;
+        for (const ReportNodeInfo& report : tree->Reports())
+            list.push_back(report.reportName.ToUtf8());
+        return list;
+    };
+    EXPECT_EQ(names(form->Frame_Config_Report->ReportTree1),
+              std::vector<std::string>{"Bericht Halle"});
+    EXPECT_EQ(names(form->Frame_Config_Report->ReportTree2),
+              std::vector<std::string>{"Bericht Tag"});
 }
 
 // Stored values the controls cannot hold keep what the controls show;

@@ -1,7 +1,9 @@
 // The common window around its axes outside a run: the check that the
 // chosen inputs fit together, shared inputs, the unit label, the axis boxes,
 // the manager's export area, the resources and the storage numbering.
+#include "Frame_Config_Report.h"
 #include "PellamMultiRig.h"
+#include "Printers.h"
 #include "ReporterLog.h"
 #include "VAZInput.h"
 
@@ -238,7 +240,47 @@ TEST(ShellSetupBrand, CopyrightFromTheStartYearOr2006) {
         EXPECT_EQ(rig.form->Label_Copyright->Caption(), expected);
         EXPECT_EQ(rig.form->Label_Copyright->Font().Color, rig.form->GetCompanyColor(0));
         EXPECT_EQ(rig.form->VrWebLabel1->Font().Color, rig.form->GetCompanyColor(0));
+        EXPECT_EQ(rig.form->VrWebLabel1->HotFont.Color, rig.form->GetCompanyColor(0));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The set-up for the type: without any printer the report trees and the
+// printer panel are disabled; with printers they stay usable, the default
+// printer is chosen, and both trees carry the type and the window's caption.
+TEST(ShellSetupPrinter, ReportsDisabledWithoutPrinters) {
+    TPrinter* printer = Printer();
+    std::vector<UnicodeString> saved;
+    for (int i = 0; i < printer->Printers().Count(); ++i)
+        saved.push_back(printer->Printers().Strings(i));
+    for (bool printers : {false, true}) {
+        if (printers)
+            printer->SetPrinters({"Etikett", "Büro"}, 1);
+        else
+            printer->SetPrinters({});
+        printer->SetPrinterIndex(printers ? 0 : -1);
+        pellam_multi_rig::ShellRig rig({.type = 160});
+        TFrame_Config_Report* frame = rig.form->Frame_Config_Report;
+        EXPECT_EQ(frame->ReportTree1->Enabled(), printers);
+        EXPECT_EQ(frame->ReportTree2->Enabled(), printers);
+        EXPECT_EQ(frame->Panel_Config_Printer->Enabled(), printers);
+        for (const TReportTree* tree : {frame->ReportTree1, frame->ReportTree2}) {
+            EXPECT_EQ(tree->InstrumentID, 160);
+            // The caption as the set-up left it; the instrument number
+            // follows later.
+            const std::string title = tree->PrintJobTitle.ToUtf8();
+            EXPECT_FALSE(title.empty());
+            EXPECT_EQ(rig.form->Caption().ToUtf8().rfind(title, 0), 0u) << title;
+        }
+        if (printers) {
+            EXPECT_EQ(printer->PrinterIndex(), 1);
+            EXPECT_EQ(frame->Label_Printer->Caption().ToUtf8(), "Büro");
+        }
+    }
+    printer->SetPrinters(saved);
 }
 
 } // namespace
