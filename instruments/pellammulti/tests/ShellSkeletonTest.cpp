@@ -3,6 +3,7 @@
 // window's axis controls.
 #include "PellamMultiRig.h"
 #include "PluginModule.h"
+#include "RecordingManager.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,32 @@ TEST(ShellSkeletonPlugin, UnknownTypesCreateNothing) {
     ASSERT_TRUE(module.Load(PELLAM_MULTI_MODULE_PATH)) << module.error;
     for (unsigned type : {0u, 128u, 135u, 139u, 142u, 150u, 155u, 162u, 174u})
         EXPECT_EQ(module.Create(nullptr, type), nullptr) << type;
+}
+
+// A window made through the module is the mode window of its type, keeps
+// the type id it was made for and carries the plug-in's version 1.9.
+TEST(ShellSkeletonPlugin, CreatedWindowsAreTheModeWindowOfTheirTypeWithVersionOneNine) {
+    PluginModule module;
+    ASSERT_TRUE(module.Load(PELLAM_MULTI_MODULE_PATH)) << module.error;
+    RecordingManager manager;
+    const struct {
+        unsigned type;
+        const char* windowClass;
+    } cases[] = {{160, "TForm_Pellam2631"},  {161, "TForm_Pellam2631"},
+                 {140, "TForm_Pellam5349"},  {141, "TForm_Pellam5349"},
+                 {151, "TForm_Pellam6954"},  {152, "TForm_Pellam6954"},
+                 {153, "TForm_Pellam20283"}, {154, "TForm_Pellam20283"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        TComInstrument* window = module.Create(&manager, c.type);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->ClassName().ToUtf8(), c.windowClass);
+        EXPECT_EQ(window->MajorVersion, 1);
+        EXPECT_EQ(window->MinorVersion, 9);
+        EXPECT_EQ(window->MinorVersionText, "9");
+        EXPECT_EQ(window->InternalF(201, nullptr), static_cast<std::intptr_t>(c.type));
+        delete window;
+    }
 }
 
 } // namespace
