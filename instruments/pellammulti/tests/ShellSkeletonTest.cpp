@@ -43,9 +43,8 @@ TEST(ShellSkeletonPlugin, CreatedWindowsAreTheModeWindowOfTheirTypeWithVersionOn
     const struct {
         unsigned type;
         const char* windowClass;
-    } cases[] = {{160, "TForm_Pellam2631"},  {161, "TForm_Pellam2631"},
-                 {140, "TForm_Pellam5349"},  {141, "TForm_Pellam5349"},
-                 {151, "TForm_Pellam6954"},  {152, "TForm_Pellam6954"},
+    } cases[] = {{160, "TForm_Pellam2631"},  {161, "TForm_Pellam2631"}, {140, "TForm_Pellam5349"},
+                 {141, "TForm_Pellam5349"},  {151, "TForm_Pellam6954"}, {152, "TForm_Pellam6954"},
                  {153, "TForm_Pellam20283"}, {154, "TForm_Pellam20283"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
