@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -91,6 +92,44 @@ TEST(ShellSkeletonWindow, AxisControlsAreNamedAndTaggedPerAxis) {
         }
     EXPECT_EQ(form->PageControl1->PageCount(), 5);
     EXPECT_EQ(form->TypeNumber, 160);
+}
+
+// A form that lacks some axis controls: each channel gets the controls of
+// its own axis that are there, and none for the missing ones.
+class ShellSkeletonSparseWindow : public TForm_PellamMulti {
+public:
+    ShellSkeletonSparseWindow(TComponent* owner, int type) : TForm_PellamMulti(owner, type) {
+        for (TControl** control : {reinterpret_cast<TControl**>(&StatusBar_ExtraValues2_Y),
+                                   reinterpret_cast<TControl**>(&StatusBar_SignalSource_Z),
+                                   reinterpret_cast<TControl**>(&Label_Unit_X)}) {
+            delete *control;
+            *control = nullptr;
+        }
+        for (PellamMultiChannel*& channel : channels)
+            channel = new PellamMultiChannel(this);
+        InitAxes();
+    }
+    int GetCopyrightStartYear() override { return 2006; }
+    void PrintReport() override {}
+};
+
+TEST(ShellSkeletonWindow, MissingAxisControlsAreHandedOverAsNone) {
+    RecordingManager manager;
+    auto form = std::make_unique<ShellSkeletonSparseWindow>(&manager, 160);
+    EXPECT_EQ(form->channels[1]->StatusBar_ExtraValues2, nullptr);
+    EXPECT_EQ(form->channels[2]->StatusBar_SignalSource, nullptr);
+    EXPECT_EQ(form->channels[0]->Label_Unit, nullptr);
+    // The other axes' controls of the same name are not taken instead.
+    EXPECT_EQ(form->channels[0]->StatusBar_ExtraValues2, form->StatusBar_ExtraValues2_X);
+    EXPECT_EQ(form->channels[2]->StatusBar_ExtraValues2, form->StatusBar_ExtraValues2_Z);
+    EXPECT_EQ(form->channels[1]->StatusBar_SignalSource, form->StatusBar_SignalSource_Y);
+    EXPECT_EQ(form->channels[1]->Label_Unit, form->Label_Unit_Y);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(form->channels[axis]->AxisIndex, axis);
+        EXPECT_EQ(form->channels[axis]->Window, form.get());
+        EXPECT_DOUBLE_EQ(form->channels[axis]->k, 1.0);
+        EXPECT_EQ(form->channels[axis]->Weighting, 0);
+    }
 }
 
 } // namespace
