@@ -2,6 +2,7 @@
 // planned duration, display refresh with total value, rating and level
 // outputs, the hand-over of the result, stopping by hand, sequences and the
 // storage limit.
+#include "MultiText.h"
 #include "PellamMultiRig.h"
 #include "PictureCheck.h"
 #include "ReporterLog.h"
@@ -24,7 +25,8 @@ using pellam_multi_rig::TestMode;
 
 // 10 acquisition cycles and 2 display refreshes per second.
 struct ShellRunRig {
-    explicit ShellRunRig(int totalKind = 1) : mode(TestMode(totalKind)) {
+    explicit ShellRunRig(int totalKind = 1, unsigned type = 160)
+        : rig({.type = type, .sampleRate = 10000.0}), mode(TestMode(totalKind)) {
         rig.form->SetFrameRate(2.0f, 10.0f);
         rig.form->storageFolder = folder.upath() + "/";
         AssignAxisInputs(rig.form, {0, 1, 2});
@@ -37,7 +39,7 @@ struct ShellRunRig {
             Form()->channels[a]->ResultValues[0] = values[a];
     }
     TempDirT folder{"shellrun"};
-    ShellRig rig{{.type = 160, .sampleRate = 10000.0}};
+    ShellRig rig;
     MeasurementModeT mode;
 };
 
@@ -253,6 +255,30 @@ TEST(ShellRunStorage, FullStorageTransfersNothingAndSaysSo) {
     EXPECT_EQ(form->transferCalls, 0);
     EXPECT_EQ(ShellRunCaption(form->Label_Command), full);
     EXPECT_EQ(form->measurementStorage.size(), MultiStorageCapacity);
+}
+
+// A building-vibration window names no storage file at the start, tells
+// when the recording begins, and a stop by hand transfers nothing whatever
+// the measured time.
+TEST(ShellRunStop, BuildingWindowTellsTheDelayAndTransfersNothingByHand) {
+    ShellRunRig r(1, 131);
+    ShellTestWindow* form = r.Form();
+    ShellRunEndless(form);
+    form->VrNumEdit_DelayStart->SetValue(3.0);
+    form->Edit_CurrentFile->SetText("unchanged");
+    ASSERT_EQ(r.rig.SwitchOn(), 0);
+    EXPECT_EQ(form->currentStorageFile, UnicodeString());
+    EXPECT_EQ(ShellRunCaption(form->Edit_CurrentFile), "unchanged");
+    EXPECT_EQ(form->Label_Command->Caption(), MultiTr("Messung laeuft.") +
+                                                  MultiTr(" Messwertaufnahme beginnt nach ") + "3" +
+                                                  MultiTr(" Sekunden Messdauer."));
+    r.rig.Cycles(30 + 50);
+    EXPECT_GT(form->measuredTime, 4.0);
+    r.rig.SwitchOff();
+    EXPECT_EQ(form->transferCalls, 0);
+    EXPECT_FALSE(form->Button_EraseMeasurement->Visible());
+    EXPECT_EQ(form->Label_Command->Caption(),
+              MultiTr("Die Messwerte wurden in den Messwertspeicher uebertragen."));
 }
 
 // The start is refused while the power button is disabled, and when the

@@ -3,9 +3,11 @@
 // window's axis controls.
 #include "PellamMultiRig.h"
 #include "PluginModule.h"
+#include "RecordingManager.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -31,6 +33,31 @@ TEST(ShellSkeletonPlugin, UnknownTypesCreateNothing) {
     ASSERT_TRUE(module.Load(PELLAM_MULTI_MODULE_PATH)) << module.error;
     for (unsigned type : {0u, 128u, 135u, 139u, 142u, 150u, 155u, 162u, 174u})
         EXPECT_EQ(module.Create(nullptr, type), nullptr) << type;
+}
+
+// A window made through the module is the mode window of its type, keeps
+// the type id it was made for and carries the plug-in's version 1.9.
+TEST(ShellSkeletonPlugin, CreatedWindowsAreTheModeWindowOfTheirTypeWithVersionOneNine) {
+    PluginModule module;
+    ASSERT_TRUE(module.Load(PELLAM_MULTI_MODULE_PATH)) << module.error;
+    RecordingManager manager;
+    const struct {
+        unsigned type;
+        const char* windowClass;
+    } cases[] = {{160, "TForm_Pellam2631"},  {161, "TForm_Pellam2631"}, {140, "TForm_Pellam5349"},
+                 {141, "TForm_Pellam5349"},  {151, "TForm_Pellam6954"}, {152, "TForm_Pellam6954"},
+                 {153, "TForm_Pellam20283"}, {154, "TForm_Pellam20283"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        TComInstrument* window = module.Create(&manager, c.type);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->ClassName().ToUtf8(), c.windowClass);
+        EXPECT_EQ(window->MajorVersion, 1);
+        EXPECT_EQ(window->MinorVersion, 9);
+        EXPECT_EQ(window->MinorVersionText, "9");
+        EXPECT_EQ(window->InternalF(201, nullptr), static_cast<std::intptr_t>(c.type));
+        delete window;
+    }
 }
 
 } // namespace
@@ -65,6 +92,44 @@ TEST(ShellSkeletonWindow, AxisControlsAreNamedAndTaggedPerAxis) {
         }
     EXPECT_EQ(form->PageControl1->PageCount(), 5);
     EXPECT_EQ(form->TypeNumber, 160);
+}
+
+// A form that lacks some axis controls: each channel gets the controls of
+// its own axis that are there, and none for the missing ones.
+class ShellSkeletonSparseWindow : public TForm_PellamMulti {
+public:
+    ShellSkeletonSparseWindow(TComponent* owner, int type) : TForm_PellamMulti(owner, type) {
+        for (TControl** control : {reinterpret_cast<TControl**>(&StatusBar_ExtraValues2_Y),
+                                   reinterpret_cast<TControl**>(&StatusBar_SignalSource_Z),
+                                   reinterpret_cast<TControl**>(&Label_Unit_X)}) {
+            delete *control;
+            *control = nullptr;
+        }
+        for (PellamMultiChannel*& channel : channels)
+            channel = new PellamMultiChannel(this);
+        InitAxes();
+    }
+    int GetCopyrightStartYear() override { return 2006; }
+    void PrintReport() override {}
+};
+
+TEST(ShellSkeletonWindow, MissingAxisControlsAreHandedOverAsNone) {
+    RecordingManager manager;
+    auto form = std::make_unique<ShellSkeletonSparseWindow>(&manager, 160);
+    EXPECT_EQ(form->channels[1]->StatusBar_ExtraValues2, nullptr);
+    EXPECT_EQ(form->channels[2]->StatusBar_SignalSource, nullptr);
+    EXPECT_EQ(form->channels[0]->Label_Unit, nullptr);
+    // The other axes' controls of the same name are not taken instead.
+    EXPECT_EQ(form->channels[0]->StatusBar_ExtraValues2, form->StatusBar_ExtraValues2_X);
+    EXPECT_EQ(form->channels[2]->StatusBar_ExtraValues2, form->StatusBar_ExtraValues2_Z);
+    EXPECT_EQ(form->channels[1]->StatusBar_SignalSource, form->StatusBar_SignalSource_Y);
+    EXPECT_EQ(form->channels[1]->Label_Unit, form->Label_Unit_Y);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(form->channels[axis]->AxisIndex, axis);
+        EXPECT_EQ(form->channels[axis]->Window, form.get());
+        EXPECT_DOUBLE_EQ(form->channels[axis]->k, 1.0);
+        EXPECT_EQ(form->channels[axis]->Weighting, 0);
+    }
 }
 
 } // namespace

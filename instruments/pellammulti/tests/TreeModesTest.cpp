@@ -209,6 +209,50 @@ TEST(TreeModesClick, StoredResultsAppearInTheDescription) {
         << memo.ToUtf8();
 }
 
+// The start delay of a mode moves up into the free row of a hidden setting;
+// building and wind-turbine standards keep it at the foot of the page.
+TEST(TreeModesClick, StartDelayTakesTheFreeRowOfAHiddenSetting) {
+    auto rig = TreeModesRig(tree_support::WholeBodyRows());
+    TreeTestWindow* form = rig->form;
+    form->TreeView_Choice->FullExpand();
+    TTreeNode* node = NodeOfId(form->TreeView_Choice, 21);
+    MeasurementModeT* mode = EntryOf(node);
+    const int exposureRow = form->Label_HealthEstimateTime->Top() + 8;
+    const int integrationRow = form->Label_IntegrationTimeConstant->Top();
+    const int foot = form->TabSheet_Choice->Height() - 63;
+    struct CaseT {
+        int standard;
+        double timeConstant;
+        int labelTop;
+        int editTop;
+    };
+    // The exposure time is always hidden here; a hidden integration time
+    // is the later row and wins.
+    const CaseT cases[] = {
+        {3, 1.0, exposureRow, exposureRow - 3},
+        {3, 0.0, integrationRow, integrationRow - 3},
+        {6, 0.0, integrationRow, integrationRow - 3},
+        {9, 0.0, integrationRow + 9, integrationRow + 6},
+        {10, 0.0, foot, foot - 3},
+        {11, 1.0, foot, foot - 3},
+    };
+    for (const CaseT& c : cases) {
+        SCOPED_TRACE(c.standard * 10 + static_cast<int>(c.timeConstant));
+        mode->standard = c.standard;
+        mode->timeConstant = c.timeConstant;
+        ClickNode(form, node);
+        EXPECT_EQ(form->VrNumEdit_IntegrationTimeConstant->Visible(), c.timeConstant > 0);
+        EXPECT_EQ(form->Label_DelayStart->Top(), c.labelTop);
+        EXPECT_EQ(form->Label_seconds2->Top(), c.labelTop);
+        EXPECT_EQ(form->VrNumEdit_DelayStart->Top(), c.editTop);
+        EXPECT_TRUE(form->VrNumEdit_DelayStart->Visible());
+    }
+    // A group has no start delay.
+    ClickNode(form, NodeOfId(form->TreeView_Choice, 10));
+    EXPECT_FALSE(form->VrNumEdit_DelayStart->Visible());
+    EXPECT_FALSE(form->Label_DelayStart->Visible());
+}
+
 // ---------------------------------------------------------------- choice
 
 class TreeModesChoice : public ::testing::Test {
