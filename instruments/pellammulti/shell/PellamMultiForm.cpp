@@ -132,9 +132,6 @@ void TForm_PellamMulti::CreateControls() {
     Label_Unit =
         PlaceControl<TLabel>(this, Panel_TotalValue, "Label_Unit", 172, 30, 60, 16, "m/s²");
     Label_Unit->Font().Color = clGrayText;
-    // The panel's colour is the rating; its labels must not cover it.
-    for (TLabel* label : {Label_Result, Label_Value, Label_Unit})
-        label->Transparent = true;
 
     VrPowerButton1 = PlaceControl<VrPowerButton>(this, TabSheet_Measurement, "VrPowerButton1", 264,
                                                  374, 80, 28, "Start");
