@@ -208,10 +208,13 @@ bool TForm_PellamMulti::Synchronize() {
     const double cycle = 1.0 / FrameRate;
     if (startDelayCountdown > 0.0) {
         startDelayCountdown -= cycle;
-        if (startDelayCountdown > 0.0) {
+        // The cycle times do not add up exactly: a delay of whole cycles
+        // must not run one cycle long on a rounding rest.
+        if (startDelayCountdown > kDurationEpsilon) {
             measuredTime = 0.0;
             refreshCounter = 0;
         } else {
+            startDelayCountdown = 0.0;
             // The delay has just ended: the run's level states start from
             // the inputs as they are now.
             overloadSeen = false;

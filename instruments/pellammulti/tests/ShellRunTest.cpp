@@ -102,6 +102,26 @@ TEST(ShellRunTimed, PlannedMinuteEndsAfterDelayAndSixHundredCyclesWithOneResult)
     EXPECT_EQ(r.rig.manager.Count(InstrumentRequest::OnOffChanged), 2);
 }
 
+// The start delay lasts its whole cycles exactly, whatever rest the summed
+// cycle times leave.
+TEST(ShellRunTimed, StartDelayEndsOnItsLastCycle) {
+    for (double delay : {2.0, 3.0, 5.0, 7.0, 10.0, 47.0, 300.0}) {
+        ShellRunRig r;
+        ShellTestWindow* form = r.Form();
+        ShellRunEndless(form);
+        form->VrNumEdit_DelayStart->SetValue(delay);
+        ASSERT_EQ(r.rig.SwitchOn(), 0);
+        const int delayCycles = static_cast<int>(std::lround(delay * 10.0));
+        r.rig.Cycles(delayCycles - 1);
+        EXPECT_GT(form->startDelayCountdown, 0.0) << delay;
+        r.rig.Cycles(1);
+        EXPECT_EQ(form->startDelayCountdown, 0.0) << delay;
+        EXPECT_EQ(ShellRunCaption(form->Panel_TimeGone), "00:00:00") << delay;
+        r.rig.Cycles(1);
+        EXPECT_EQ(form->measuringCycles, 1) << delay;
+    }
+}
+
 // The total of the active axes by total kind.
 TEST(ShellRunTotal, KindsOfTotalOverTheActiveAxes) {
     struct Case {
@@ -221,7 +241,7 @@ TEST(ShellRunSequence, NextRunStartsWithTwoSecondDelayWhenChainsAreKept) {
             r.rig.Cycle();
             ++cycles;
         }
-        EXPECT_NEAR(cycles, 60, 1);
+        EXPECT_EQ(cycles, 60);
         EXPECT_TRUE(form->SwitchedOn);
         EXPECT_EQ(form->transferCalls, 1);
         EXPECT_EQ(form->advanceCalls, 1);
