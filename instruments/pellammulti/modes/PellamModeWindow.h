@@ -148,7 +148,8 @@ public:
 
 protected:
     // The first steps of every window's destructor, while the window is
-    // still whole: history saved, a running measurement ended.
+    // still whole: closing marked, history saved, a running measurement
+    // ended.
     void CloseModeWindow();
 
     // Shared steps of the windows' mode set-up.

@@ -134,6 +134,9 @@ TForm_PellamModeT<ChannelT>::TForm_PellamModeT(TComponent* AOwner, int type,
 template <class ChannelT> TForm_PellamModeT<ChannelT>::~TForm_PellamModeT() = default;
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::CloseModeWindow() {
+    // From here on the window takes no new reporter lists: its switch-off
+    // below may make the manager send one.
+    Destroying = true;
     SaveHistory();
     if (SwitchedOn)
         SwitchOff();

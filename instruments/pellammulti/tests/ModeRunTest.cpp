@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -428,6 +429,42 @@ TEST(ModeRunTimed, StopWithAMeasuredAxisWithoutInputOffersNoErase) {
     EXPECT_NE(caption.find("Achse Y"), std::string::npos) << caption;
     EXPECT_EQ(caption.find("abgebrochen"), std::string::npos) << caption;
     EXPECT_FALSE(w.Button_EraseMeasurement->Visible());
+}
+
+// The manager answers the switch-off notice of a window that is being
+// destroyed with a new list of reporters: the closing window takes none.
+TEST(ModeRunClose, WindowDestroyedWhileMeasuringIgnoresTheOutputList) {
+    MeasurementModeT unweighted(79);
+    TempDirT folder("moderun");
+    ModeRig<TForm_Pellam5349> rig(ModeRigOptions(140));
+    auto* w = rig.form;
+    w->storageFolder = folder.upath() + "/";
+    mode_rig::AssignAll(rig);
+    w->MaskEdit_Duration->SetText("00:01:00");
+    pellam_multi_rig::ReadyToStart(w, &unweighted);
+    rig.SetSine(0, 1.0, 80.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+    ASSERT_TRUE(w->SwitchedOn);
+
+    bool closing = false;
+    std::vector<int> answers;
+    std::vector<OutputGenericT*> none;
+    rig.manager.answer = [&](WPARAM code, LPARAM) -> LRESULT {
+        if (closing && code == InstrumentRequest::OnOffChanged)
+            answers.push_back(w->VirtF(107, &none));
+        return 0;
+    };
+    // While it still runs normally the window takes a list.
+    EXPECT_EQ(w->VirtF(107, &none), 0);
+    closing = true;
+    delete w;
+    closing = false;
+    rig.manager.answer = nullptr;
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], -105);
+    // The rig ends with a window of its own.
+    rig.form = new pellam_multi_rig::RigWindow<TForm_Pellam5349>(&rig.manager);
 }
 
 } // namespace
