@@ -363,6 +363,42 @@ TEST(ModeRunTransfer, MeasuredAxisWithoutInputStoresNothingAndSaysWhichAxis) {
     EXPECT_TRUE(w.measurementStorage.back()->channel[2].IsEmpty());
 }
 
+// The whole-body window whose limit settings answer a warning threshold of
+// 50 % (as a fraction) and a limit of 0.8.
+class ModeRunSeatWindow : public TForm_Pellam2631 {
+public:
+    using TForm_Pellam2631::TForm_Pellam2631;
+    long double GetLimitValue(int which) override {
+        return which == 2 ? 0.5L : which == 3 ? 0.8L : 0.0L;
+    }
+};
+
+TEST(ModeRunTransfer, OnlyTheSeatModeCarriesWarningFractionAndLimit) {
+    ModeRig<ModeRunSeatWindow> rig(ModeRigOptions(161));
+    mode_rig::AssignAll(rig);
+    auto& w = *rig.form;
+    w.measuredTime = 300.0;
+    {
+        // Floor on X, seat on Y; Z is not measured.
+        ModeRunModeT seat(w, 98);
+        ASSERT_EQ(w.currentMode->place, 7);
+        ASSERT_TRUE(w.TransferResult());
+        const ResultT& r = *w.measurementStorage.back();
+        EXPECT_DOUBLE_EQ(r.warningThreshold, 0.5);
+        EXPECT_DOUBLE_EQ(r.limitValue, 0.8);
+        EXPECT_EQ(r.sensor[1], rig.inputs[1]->GetSensorDescr());
+        EXPECT_TRUE(r.sensor[2].IsEmpty());
+        EXPECT_TRUE(r.channel[2].IsEmpty());
+    }
+    {
+        ModeRunModeT zOnly(w, 97);
+        ASSERT_TRUE(w.TransferResult());
+        const ResultT& r = *w.measurementStorage.back();
+        EXPECT_DOUBLE_EQ(r.warningThreshold, 0.0);
+        EXPECT_DOUBLE_EQ(r.limitValue, 0.0);
+    }
+}
+
 TEST(ModeRunTimed, HandArmRunEndsInOneStoredResultOfTheSignal) {
     // Y carries no signal and must read none. Without weighting (mode 79)
     // only the band limits of Wh act: 2nd-order
