@@ -7,7 +7,7 @@ template class TForm_PellamModeT<Pellam20283Channel>;
 namespace {
 
 const ModeWindowTraitsT kShip20283Traits{
-    154, 400.0, 0.7, 9.0, 2007, "Schiffsmessung %d-%M-%J %h-%m-%s", false};
+    154, 400.0, 0.7, 9.0, 2007, "Schiffsmessung %d-%M-%J %h-%m-%s", false, false};
 
 const ModeTreeRowT kShip20283Modes[] = {
     {0, 3, 12, 0},   {1, 4, 11, 0},   {1, 8, 11, 0},   {1, 7, 11, 0},   {0, 9, 12, 0},

@@ -7,7 +7,7 @@ template class TForm_PellamModeT<Pellam2631Channel>;
 namespace {
 
 const ModeWindowTraitsT kWholeBodyTraits{
-    161, 400.0, 0.1, 9.0, 2006, "GKV-Messung %d-%M-%J %h-%m-%s", false};
+    161, 400.0, 0.1, 9.0, 2006, "GKV-Messung %d-%M-%J %h-%m-%s", false, true};
 
 // Settings nodes, ArbSchV, ISO 2631-1, -2, -4 and, for the spectrum type
 // only (mask 3), the special measurements.

@@ -6,8 +6,8 @@ template class TForm_PellamModeT<Pellam5349Channel>;
 
 namespace {
 
-const ModeWindowTraitsT kHandArmTraits{141, 1250.0, 0.5, 1.0, 2005, "HA-Messung %d-%M-%J %h-%m-%s",
-                                       true};
+const ModeWindowTraitsT kHandArmTraits{141,  1250.0, 0.5, 1.0, 2005, "HA-Messung %d-%M-%J %h-%m-%s",
+                                       true, true};
 
 const ModeTreeRowT kHandArmModes[] = {
     {0, 3, 12, 0},   {1, 4, 11, 0},   {1, 8, 11, 0},  {1, 5, 11, 0},  {1, 174, 12, 0},

@@ -7,7 +7,7 @@ template class TForm_PellamModeT<Pellam6954Channel>;
 namespace {
 
 const ModeWindowTraitsT kShip6954Traits{
-    152, 400.0, 0.7, 9.0, 2007, "Schiffsmessung %d-%M-%J %h-%m-%s", false};
+    152, 400.0, 0.7, 9.0, 2007, "Schiffsmessung %d-%M-%J %h-%m-%s", false, false};
 
 const ModeTreeRowT kShip6954Modes[] = {
     {0, 3, 12, 0},  {1, 4, 11, 0},  {1, 8, 11, 0},  {1, 7, 11, 0},  {0, 9, 12, 0},  {1, 80, 12, 0},

@@ -32,6 +32,8 @@ struct ModeWindowTraitsT {
     // The last spectra are written and trimmed only when the event spectrum
     // file has a name.
     bool spectrumFileNeedsPath;
+    // The window prints daily exposures from its evaluation page too.
+    bool printsEvaluations;
 };
 
 template <class ChannelT> class TForm_PellamModeT : public TForm_PellamMulti {
@@ -98,6 +100,9 @@ public:
     int PrepareMeasurement() override;
     int FinishMeasurement() override;
     bool TransferResult() override;
+    // Prints the report of the stored result selected in the storage grid,
+    // or of the daily exposure around the focused evaluation row.
+    void PrintEvaluationReport() override;
 
     // Redraw the spectra and peak tables of chart 1 or 2 of all three axes.
     void RefreshChart1Spectra();
@@ -148,7 +153,8 @@ public:
 
 protected:
     // The first steps of every window's destructor, while the window is
-    // still whole: history saved, a running measurement ended.
+    // still whole: closing marked, history saved, a running measurement
+    // ended.
     void CloseModeWindow();
 
     // Shared steps of the windows' mode set-up.
@@ -184,5 +190,11 @@ private:
     // Counts one acquisition cycle; true when a whole second is complete.
     bool CountSecond();
     void BuildAnalysePage();
+    // The result the storage page's report is about: the selected row's,
+    // the first stored one when no result row is selected; none for a row
+    // without a result or an empty storage.
+    const ResultT* SelectedStorageResult() const;
+    void PrintStorageReport();
+    void PrintDailyExposureReport();
     void BindChannelControls(ChannelT& channel, int n);
 };

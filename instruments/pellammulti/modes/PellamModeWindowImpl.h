@@ -3,6 +3,8 @@
 #pragma once
 
 #include "Buttons.h"
+#include "EvalNodes.h"
+#include "Frame_Config_Report.h"
 #include "MultiText.h"
 #include "PellamModeWindow.h"
 #include "VAZInput.h"
@@ -134,6 +136,9 @@ TForm_PellamModeT<ChannelT>::TForm_PellamModeT(TComponent* AOwner, int type,
 template <class ChannelT> TForm_PellamModeT<ChannelT>::~TForm_PellamModeT() = default;
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::CloseModeWindow() {
+    // From here on the window takes no new reporter lists: its switch-off
+    // below may make the manager send one.
+    Destroying = true;
     SaveHistory();
     if (SwitchedOn)
         SwitchOff();
@@ -619,6 +624,77 @@ template <class ChannelT> bool TForm_PellamModeT<ChannelT>::TransferResult() {
     Label_Command->SetCaption(caption);
     SelectLastStorageRow();
     return true;
+}
+
+// ------------------------------------------------------------ printing
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintEvaluationReport() {
+    // The ship windows print the storage report from any page; the others
+    // print what the storage or the evaluation page shows, and nothing
+    // elsewhere.
+    TTabSheet* page = PageControl1->ActivePage();
+    if (!Traits.printsEvaluations || page == TabSheet_Storage)
+        PrintStorageReport();
+    else if (page == TabSheet_Evaluation)
+        PrintDailyExposureReport();
+}
+
+template <class ChannelT>
+const ResultT* TForm_PellamModeT<ChannelT>::SelectedStorageResult() const {
+    // The whole-body grid's summary row stands before the first result.
+    const int offset = storageSummaryRow ? 1 : 0;
+    const int row = StringGrid_Storage->Tag > 0 ? StringGrid_Storage->Row() : 0;
+    if (row > offset) {
+        const auto index = static_cast<std::size_t>(row - offset - 1);
+        return index < measurementStorage.size() ? measurementStorage[index].get() : nullptr;
+    }
+    return measurementStorage.empty() ? nullptr : measurementStorage.front().get();
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintStorageReport() {
+    const ResultT* result = SelectedStorageResult();
+    if (!result)
+        return;
+    reportResult = result;
+    reportNode = nullptr;
+    reportNumbers[0] = reportNumbers[1] = 0;
+    if (ComboBox_ReportTree1 && ComboBox_ReportTree1->Items()->Count() > 0 && Frame_Config_Report &&
+        Frame_Config_Report->ReportTree1)
+        Frame_Config_Report->ReportTree1->Print(printer);
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintDailyExposureReport() {
+    EvalRowT* day = EvalRowOf(cxTreeList_Eval->FocusedNode());
+    while (day && !(day->node && day->node->IsDailyExposure()))
+        day = day->parent;
+    if (!day)
+        return;
+    // The report names the day's first measurement: depth first, a row
+    // without children handing on to its next sibling.
+    auto nextSibling = [](const EvalRowT* row) -> EvalRowT* {
+        const EvalRowT* parent = row->parent;
+        if (!parent)
+            return nullptr;
+        for (int i = 0; i + 1 < parent->ChildCount(); ++i)
+            if (parent->Child(i) == row)
+                return parent->Child(i + 1);
+        return nullptr;
+    };
+    const ResultT* result = nullptr;
+    for (EvalRowT* row = day; row && !result;) {
+        if (const EvalRowT* source = row->node ? row->node->GetSourceNode() : nullptr)
+            result = source->result;
+        if (!result)
+            row = row->ChildCount() > 0 ? row->Child(0) : nextSibling(row);
+    }
+    if (!result)
+        return;
+    reportResult = result;
+    reportNode = day;
+    reportNumbers[0] = reportNumbers[1] = 0;
+    if (ComboBox_ReportTree2 && ComboBox_ReportTree2->Items()->Count() > 0 && Frame_Config_Report &&
+        Frame_Config_Report->ReportTree2)
+        Frame_Config_Report->ReportTree2->Print(printer);
 }
 
 // ------------------------------------- handlers kept by the later Analyse code

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -362,6 +363,42 @@ TEST(ModeRunTransfer, MeasuredAxisWithoutInputStoresNothingAndSaysWhichAxis) {
     EXPECT_TRUE(w.measurementStorage.back()->channel[2].IsEmpty());
 }
 
+// The whole-body window whose limit settings answer a warning threshold of
+// 50 % (as a fraction) and a limit of 0.8.
+class ModeRunSeatWindow : public TForm_Pellam2631 {
+public:
+    using TForm_Pellam2631::TForm_Pellam2631;
+    long double GetLimitValue(int which) override {
+        return which == 2 ? 0.5L : which == 3 ? 0.8L : 0.0L;
+    }
+};
+
+TEST(ModeRunTransfer, OnlyTheSeatModeCarriesWarningFractionAndLimit) {
+    ModeRig<ModeRunSeatWindow> rig(ModeRigOptions(161));
+    mode_rig::AssignAll(rig);
+    auto& w = *rig.form;
+    w.measuredTime = 300.0;
+    {
+        // Floor on X, seat on Y; Z is not measured.
+        ModeRunModeT seat(w, 98);
+        ASSERT_EQ(w.currentMode->place, 7);
+        ASSERT_TRUE(w.TransferResult());
+        const ResultT& r = *w.measurementStorage.back();
+        EXPECT_DOUBLE_EQ(r.warningThreshold, 0.5);
+        EXPECT_DOUBLE_EQ(r.limitValue, 0.8);
+        EXPECT_EQ(r.sensor[1], rig.inputs[1]->GetSensorDescr());
+        EXPECT_TRUE(r.sensor[2].IsEmpty());
+        EXPECT_TRUE(r.channel[2].IsEmpty());
+    }
+    {
+        ModeRunModeT zOnly(w, 97);
+        ASSERT_TRUE(w.TransferResult());
+        const ResultT& r = *w.measurementStorage.back();
+        EXPECT_DOUBLE_EQ(r.warningThreshold, 0.0);
+        EXPECT_DOUBLE_EQ(r.limitValue, 0.0);
+    }
+}
+
 TEST(ModeRunTimed, HandArmRunEndsInOneStoredResultOfTheSignal) {
     // Y carries no signal and must read none. Without weighting (mode 79)
     // only the band limits of Wh act: 2nd-order
@@ -428,6 +465,42 @@ TEST(ModeRunTimed, StopWithAMeasuredAxisWithoutInputOffersNoErase) {
     EXPECT_NE(caption.find("Achse Y"), std::string::npos) << caption;
     EXPECT_EQ(caption.find("abgebrochen"), std::string::npos) << caption;
     EXPECT_FALSE(w.Button_EraseMeasurement->Visible());
+}
+
+// The manager answers the switch-off notice of a window that is being
+// destroyed with a new list of reporters: the closing window takes none.
+TEST(ModeRunClose, WindowDestroyedWhileMeasuringIgnoresTheOutputList) {
+    MeasurementModeT unweighted(79);
+    TempDirT folder("moderun");
+    ModeRig<TForm_Pellam5349> rig(ModeRigOptions(140));
+    auto* w = rig.form;
+    w->storageFolder = folder.upath() + "/";
+    mode_rig::AssignAll(rig);
+    w->MaskEdit_Duration->SetText("00:01:00");
+    pellam_multi_rig::ReadyToStart(w, &unweighted);
+    rig.SetSine(0, 1.0, 80.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+    ASSERT_TRUE(w->SwitchedOn);
+
+    bool closing = false;
+    std::vector<int> answers;
+    std::vector<OutputGenericT*> none;
+    rig.manager.answer = [&](WPARAM code, LPARAM) -> LRESULT {
+        if (closing && code == InstrumentRequest::OnOffChanged)
+            answers.push_back(w->VirtF(107, &none));
+        return 0;
+    };
+    // While it still runs normally the window takes a list.
+    EXPECT_EQ(w->VirtF(107, &none), 0);
+    closing = true;
+    delete w;
+    closing = false;
+    rig.manager.answer = nullptr;
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], -105);
+    // The rig ends with a window of its own.
+    rig.form = new pellam_multi_rig::RigWindow<TForm_Pellam5349>(&rig.manager);
 }
 
 } // namespace
