@@ -661,7 +661,8 @@ void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
         open.pop_back();
         if (p.X < clip.Left || p.Y < clip.Top || p.X >= clip.Right || p.Y >= clip.Bottom)
             continue;
-        char& visited = seen[std::size_t(p.Y - clip.Top) * std::size_t(w) + std::size_t(p.X - clip.Left)];
+        char& visited =
+            seen[std::size_t(p.Y - clip.Top) * std::size_t(w) + std::size_t(p.X - clip.Left)];
         if (visited || !fillable(p.X, p.Y))
             continue;
         visited = 1;
@@ -967,11 +968,10 @@ void* TMetafile::OpenPiece() {
     // The surface keeps its own handle on the text, so a picture freed
     // while a canvas still draws leaves nothing dangling.
     auto* sink = new std::shared_ptr<std::string>(text);
-    cairo_surface_t* s =
-        cairo_svg_surface_create_for_stream(AppendToSink, sink, std::max(1, width_), std::max(1, height_));
-    cairo_surface_set_user_data(s, &kSinkKey, sink, [](void* p) {
-        delete static_cast<std::shared_ptr<std::string>*>(p);
-    });
+    cairo_surface_t* s = cairo_svg_surface_create_for_stream(
+        AppendToSink, sink, std::max(1, width_), std::max(1, height_));
+    cairo_surface_set_user_data(
+        s, &kSinkKey, sink, [](void* p) { delete static_cast<std::shared_ptr<std::string>*>(p); });
     cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PX);
     pieces_.push_back({text, 0, 0});
     return s;
@@ -1041,8 +1041,8 @@ std::string TMetafile::SvgText() const {
                       w + "px\" height=\"" + h + "px\" viewBox=\"0 0 " + w + " " + h +
                       "\" version=\"1.1\">\n";
     for (size_t i = 0; i < pieces_.size(); ++i) {
-        std::string page =
-            NestedPage(*pieces_[i].svg, pieces_[i].dx, pieces_[i].dy, "p" + std::to_string(i) + "-");
+        std::string page = NestedPage(*pieces_[i].svg, pieces_[i].dx, pieces_[i].dy,
+                                      "p" + std::to_string(i) + "-");
         if (!page.empty())
             out += page + "\n";
     }
@@ -1115,6 +1115,35 @@ TColor ColorAdjustLuma(TColor color, int n, bool scale) {
         g2 = channel(h);
         b2 = channel(h - 1.0 / 3);
     }
-    auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    auto byte = [](double v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
     return RGB(byte(r2), byte(g2), byte(b2));
+}
+
+std::vector<UnicodeString> WrapWords(TCanvas& canvas, const UnicodeString& text, int width) {
+    std::vector<UnicodeString> lines;
+    std::u16string line;
+    const std::u16string& all = text.u16();
+    std::size_t pos = 0;
+    while (pos < all.size()) {
+        const std::size_t start = all.find_first_not_of(u' ', pos);
+        if (start == std::u16string::npos)
+            break;
+        std::size_t end = all.find(u' ', start);
+        if (end == std::u16string::npos)
+            end = all.size();
+        const std::u16string word = all.substr(start, end - start);
+        const std::u16string joined = line.empty() ? word : line + u' ' + word;
+        if (!line.empty() && canvas.TextWidth(UnicodeString(joined)) > width) {
+            lines.emplace_back(line);
+            line = word;
+        } else {
+            line = joined;
+        }
+        pos = end;
+    }
+    if (!line.empty())
+        lines.emplace_back(line);
+    return lines;
 }

@@ -349,6 +349,11 @@ private:
     int dpi_ = 96;
 };
 
+// Greedy word wrap at spaces: each line as long as fits in width in the
+// canvas' font. A word wider than width stays whole on its own line (it is
+// clipped when drawn).
+std::vector<UnicodeString> WrapWords(TCanvas& canvas, const UnicodeString& text, int width);
+
 // -------------------------------------------------------------------- bitmap
 
 // An opaque 24-bit image with its canvas. Starts empty (0 x 0).

@@ -1,6 +1,8 @@
 #include "StdCtrls.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -81,12 +83,46 @@ void TLabel::Paint(TCanvas& canvas) {
         canvas.TextRect(ClientRect(), (Width() - across) / 2, (Height() + w) / 2, text_);
         return;
     }
-    int x = Alignment == taLeftJustify ? 0
-            : Alignment == taCenter    ? (Width() - w) / 2
-                                       : Width() - w;
-    int h = canvas.TextHeight(text_);
+    const std::u16string& all = text_.u16();
+    if (!WordWrap && all.find(u'\n') == std::u16string::npos) {
+        int x = Alignment == taLeftJustify ? 0
+                : Alignment == taCenter    ? (Width() - w) / 2
+                                           : Width() - w;
+        int h = canvas.TextHeight(text_);
+        int y = Layout == tlTop ? 0 : Layout == tlCenter ? (Height() - h) / 2 : Height() - h;
+        canvas.TextRect(ClientRect(), x, y, text_);
+        return;
+    }
+    // Several lines: one per line break, and with WordWrap each of them
+    // broken at spaces to the label's width.
+    std::vector<UnicodeString> lines;
+    std::size_t pos = 0;
+    while (pos <= all.size()) {
+        std::size_t end = all.find(u'\n', pos);
+        if (end == std::u16string::npos)
+            end = all.size();
+        std::u16string part = all.substr(pos, end - pos);
+        if (!part.empty() && part.back() == u'\r')
+            part.pop_back();
+        if (!WordWrap || part.empty()) {
+            lines.emplace_back(part);
+        } else {
+            for (UnicodeString& line : WrapWords(canvas, UnicodeString(part), Width()))
+                lines.push_back(std::move(line));
+        }
+        pos = end + 1;
+    }
+    const int lineHeight = canvas.TextHeight("Ag");
+    const int h = lineHeight * static_cast<int>(lines.size());
     int y = Layout == tlTop ? 0 : Layout == tlCenter ? (Height() - h) / 2 : Height() - h;
-    canvas.TextRect(ClientRect(), x, y, text_);
+    for (const UnicodeString& line : lines) {
+        const int lw = canvas.TextWidth(line);
+        const int x = Alignment == taLeftJustify ? 0
+                      : Alignment == taCenter    ? (Width() - lw) / 2
+                                                 : Width() - lw;
+        canvas.TextRect(ClientRect(), x, y, line);
+        y += lineHeight;
+    }
 }
 
 // ------------------------------------------------------------ TStaticText

@@ -125,39 +125,6 @@ void TVrPowerButton::Click() {
         TCustomControl::Click();
 }
 
-namespace {
-
-// Greedy word wrap: each line as long as fits in width. A word wider than
-// width stays whole on its own line (it is clipped when drawn).
-std::vector<UnicodeString> WrapWords(TCanvas& canvas, const UnicodeString& text, int width) {
-    std::vector<UnicodeString> lines;
-    std::u16string line;
-    const std::u16string& all = text.u16();
-    std::size_t pos = 0;
-    while (pos < all.size()) {
-        const std::size_t start = all.find_first_not_of(u' ', pos);
-        if (start == std::u16string::npos)
-            break;
-        std::size_t end = all.find(u' ', start);
-        if (end == std::u16string::npos)
-            end = all.size();
-        const std::u16string word = all.substr(start, end - start);
-        const std::u16string joined = line.empty() ? word : line + u' ' + word;
-        if (!line.empty() && canvas.TextWidth(UnicodeString(joined)) > width) {
-            lines.emplace_back(line);
-            line = word;
-        } else {
-            line = joined;
-        }
-        pos = end;
-    }
-    if (!line.empty())
-        lines.emplace_back(line);
-    return lines;
-}
-
-} // namespace
-
 void TVrPowerButton::Paint(TCanvas& canvas) {
     // Face and frame only: the caption goes beside the lamp, not under it.
     const TRect r = ClientRect();
@@ -347,8 +314,8 @@ void TVrPowerMeter::Paint(TCanvas& canvas) {
             canvas.LineTo(px, bar.Bottom);
         }
     }
-    for (const auto& [x, colour] : {std::pair{MarkerX(), Marker1.Color},
-                                    std::pair{Marker2X(), Marker2.Color}}) {
+    for (const auto& [x, colour] :
+         {std::pair{MarkerX(), Marker1.Color}, std::pair{Marker2X(), Marker2.Color}}) {
         if (x < 0)
             continue;
         canvas.Pen.Color = colour;
@@ -452,11 +419,17 @@ void TVrSpinner::Paint(TCanvas& canvas) {
         const int s = std::max(1, std::min(r.Width(), r.Height()) / 4);
         std::vector<TPoint> tri;
         if (Orientation == voVertical)
-            tri = upper ? std::vector<TPoint>{{cx - s, cy + s / 2}, {cx + s, cy + s / 2}, {cx, cy - s / 2}}
-                        : std::vector<TPoint>{{cx - s, cy - s / 2}, {cx + s, cy - s / 2}, {cx, cy + s / 2}};
+            tri = upper ? std::vector<TPoint>{{cx - s, cy + s / 2},
+                                              {cx + s, cy + s / 2},
+                                              {cx, cy - s / 2}}
+                        : std::vector<TPoint>{
+                              {cx - s, cy - s / 2}, {cx + s, cy - s / 2}, {cx, cy + s / 2}};
         else
-            tri = upper ? std::vector<TPoint>{{cx - s / 2, cy - s}, {cx - s / 2, cy + s}, {cx + s / 2, cy}}
-                        : std::vector<TPoint>{{cx + s / 2, cy - s}, {cx + s / 2, cy + s}, {cx - s / 2, cy}};
+            tri = upper ? std::vector<TPoint>{{cx - s / 2, cy - s},
+                                              {cx - s / 2, cy + s},
+                                              {cx + s / 2, cy}}
+                        : std::vector<TPoint>{
+                              {cx + s / 2, cy - s}, {cx + s / 2, cy + s}, {cx - s / 2, cy}};
         canvas.Brush.Color = arrow;
         canvas.Pen.Color = arrow;
         canvas.Polygon(tri);

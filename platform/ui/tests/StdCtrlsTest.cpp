@@ -305,3 +305,55 @@ TEST_F(StdCtrlsTest, ALabelShowsItsParentsColourUntilGivenItsOwn) {
     label->Paint(bitmap.Canvas());
     EXPECT_EQ(bitmap.Pixel(50, 20), ColorToRGB(clYellow));
 }
+
+namespace {
+
+// The rows of a label's picture that hold ink, as runs of rows: one run a
+// line of text.
+int StdCtrlsInkLines(TLabel& label, int* rightmost) {
+    TBitmap bitmap(label.Width(), label.Height());
+    label.Paint(bitmap.Canvas());
+    const TColor face = ColorToRGB(label.Color());
+    int runs = 0;
+    bool inRun = false;
+    *rightmost = -1;
+    for (int y = 0; y < label.Height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < label.Width(); ++x)
+            if (bitmap.Pixel(x, y) != face) {
+                ink = true;
+                *rightmost = std::max(*rightmost, x);
+            }
+        runs += ink && !inRun ? 1 : 0;
+        inRun = ink;
+    }
+    return runs;
+}
+
+} // namespace
+
+// A long text in a word-wrapping label goes onto as many lines as it needs
+// within the label's width; line breaks start new lines with or without it.
+TEST_F(StdCtrlsTest, LabelTextWrapsAtSpacesAndBreaksAtLineBreaks) {
+    TForm form(nullptr);
+    const char* text = "Messung laeuft. Nach dem Ablauf der Messdauer werden die Messwerte "
+                       "in den Messwertspeicher uebertragen.";
+    auto* label = PlaceFixedLabel(&form, &form, "Wrapped", 0, 0, 240, 80, text);
+    label->WordWrap = true;
+    TBitmap probe(1, 1);
+    probe.Canvas().Font = label->Font();
+    const std::vector<UnicodeString> expected = WrapWords(probe.Canvas(), text, 240);
+    ASSERT_GE(expected.size(), 3u);
+    for (const UnicodeString& line : expected)
+        EXPECT_LE(probe.Canvas().TextWidth(line), 240) << line.ToUtf8();
+    int rightmost = 0;
+    EXPECT_EQ(StdCtrlsInkLines(*label, &rightmost), static_cast<int>(expected.size()));
+    EXPECT_LT(rightmost, 240);
+
+    // Without WordWrap only the line breaks make lines; a single line stays one.
+    label->WordWrap = false;
+    label->SetCaption("Erste Zeile\r\nZweite Zeile\nDritte");
+    EXPECT_EQ(StdCtrlsInkLines(*label, &rightmost), 3);
+    label->SetCaption("Eine Zeile");
+    EXPECT_EQ(StdCtrlsInkLines(*label, &rightmost), 1);
+}
