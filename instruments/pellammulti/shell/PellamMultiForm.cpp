@@ -342,10 +342,13 @@ void TForm_PellamMulti::CreateControls() {
     BitBtn_Print_Evaluation->SetEnabled(false);
 
     // ---- outputs page ----
-    GroupBox_OutputsValue = PlaceControl<TGroupBox>(this, TabSheet_Output, "GroupBox_OutputsValue",
-                                                    4, 4, 576, 300, " Schwingungsgesamtwert ");
-    TreeView_OutputsValue = PlaceControl<TTreeView>(this, GroupBox_OutputsValue,
-                                                    "TreeView_OutputsValue", 8, 18, 560, 274);
+    GroupBox_OutputTotal = PlaceControl<TGroupBox>(this, TabSheet_Output, "GroupBox_OutputTotal", 4,
+                                                   4, 576, 300, " Schwingungsgesamtwert ");
+    TreeView_OutputsValue = PlaceControl<TTreeView>(this, GroupBox_OutputTotal,
+                                                    "TreeView_OutputsValue", 8, 18, 560, 252);
+    Label_SendData4 =
+        PlaceControl<TLabel>(this, GroupBox_OutputTotal, "Label_SendData4", 8, 276, 560, 16,
+                             "Sendet aktuellen Gesamtwert und Zustandsänderungen.");
 
     // ---- footer ----
     Panel_Copyright =

@@ -264,7 +264,8 @@ public:
     TBitBtn* BitBtn_Print_Evaluation = nullptr;
 
     // ---- outputs page ----
-    TGroupBox* GroupBox_OutputsValue = nullptr;
+    TGroupBox* GroupBox_OutputTotal = nullptr;
+    TLabel* Label_SendData4 = nullptr;
     TTreeView* TreeView_OutputsValue = nullptr;
 
     // ---- footer ----
@@ -534,8 +535,8 @@ public:
     EvalNodeT* EvalNodeOf(TcxTreeListNode* node) const;
     EvalRowT* ValuesRowOf(TcxTreeListNode* node) const;
     TcxTreeListNode* EvalListRowOf(const EvalRowT* row) const;
-    void cxTreeList_EvalDragOver(TObject* Sender, TObject* Source, int X, int Y,
-                                 TDragState State, bool& Accept);
+    void cxTreeList_EvalDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State,
+                                 bool& Accept);
     void cxTreeList_EvalDragDrop(TObject* Sender, TObject* Source, int X, int Y);
     void cxTreeList_EvalContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
     void MenuItem_EvalClearClick(TObject* Sender);

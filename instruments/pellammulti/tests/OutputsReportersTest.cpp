@@ -223,3 +223,32 @@ TEST_F(OutputsReporters, AxisTabsAreDrawnInTheAxisColours) {
 }
 
 } // namespace
+
+namespace {
+
+// The level tree's frame holds the tree and, beneath it, the line that says
+// what the reporters get, whole in German and in English.
+TEST_F(OutputsReporters, TheLevelFrameExplainsWhatItsReportersGet) {
+    TGroupBox* frame = form->GroupBox_OutputTotal;
+    TLabel* label = form->Label_SendData4;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(tree->Parent(), frame);
+    EXPECT_EQ(label->Parent(), frame);
+    EXPECT_GE(label->Top(), tree->Top() + tree->Height());
+    EXPECT_LE(label->Top() + label->Height(), frame->ClientHeight());
+    const std::pair<const char*, const char*> texts[] = {
+        {"", "Sendet aktuellen Gesamtwert und Zustandsänderungen."},
+        {"en", "Sends the current total value and state changes."}};
+    for (const auto& [language, text] : texts) {
+        _FundelLanguageID = language;
+        form->Localize();
+        EXPECT_EQ(label->Caption().ToUtf8(), text);
+        EXPECT_LE(TextMeasurer::Instance().TextWidth(label->Font(), label->Caption()),
+                  label->Width());
+    }
+    _FundelLanguageID = "";
+    UseLanguage("de");
+}
+
+} // namespace
