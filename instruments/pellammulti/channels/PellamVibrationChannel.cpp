@@ -652,7 +652,9 @@ void PellamVibrationChannel::PrepareSpectrum(int s, int index) {
         for (double x = min; x < max; x += df)
             p.series->AddXY(x, 0);
     }
-    p.firstLine = static_cast<int>(std::trunc(min / df));
+    // A start on a line may divide to just below its index; the first point
+    // has to show the line it is drawn at.
+    p.firstLine = static_cast<int>(std::trunc(min / df + 1e-9));
     p.chart->Invalidate();
 }
 

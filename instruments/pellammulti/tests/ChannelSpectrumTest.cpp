@@ -170,6 +170,42 @@ TEST_F(ChannelSpectrumTest, AutoScaleFitsThePeaks) {
     EXPECT_LT(axis->Maximum() - axis->Minimum(), 500.0);
 }
 
+TEST(ChannelSpectrumLineTest, EachPointShowsTheLineAtItsFrequency) {
+    // Hand-arm spectrum type at 96000 samples/s: decimated to 10666.67/s,
+    // lines of 0.651 Hz, a spacing that no binary fraction holds. Every
+    // spectral line l carries the value 1 + l, so a point drawn at x must
+    // show the line at or below x.
+    channel_rig::ChannelRigT<Pellam5349Channel> rig({141, 96000.0, 10.0});
+    rig.settings.upperFrequency = 1250.0;
+    rig.settings.waitSeconds = 1.0;
+    rig.BindSpectrumControls(0);
+    ASSERT_EQ(rig.Choose(50, 0), 0);
+    Pellam5349Channel& ch = rig.channel();
+    const double df = ch.LineSpacing1;
+    ASSERT_NEAR(df, 96000.0 / 9.0 / 16384.0, 1e-12);
+    for (int l = 0; l < ch.SpectrumLines1; ++l)
+        ch.Spectrum1[static_cast<std::size_t>(l)] = static_cast<float>(1 + l);
+    ch.SpectrumScale1 = 1.0;
+    rig.settings.secondsSinceStart = 100.0;
+    TFastLineSeries* series = ch.Series_f1;
+    // Lower ends of a zoomed frequency axis (one point per line, stairs),
+    // among them ends whose aligned frequency divides to just below a
+    // whole line.
+    for (double from : {4.56, 4.6, 12.3, 17.05, 25.0, 33.33, 58.9}) {
+        SCOPED_TRACE(from);
+        ch.Chart1_Frequenz->BottomAxis()->SetMinMax(from, from + 20.0);
+        ch.PrepareUnweightedSpectrum(0);
+        ASSERT_TRUE(series->Stairs);
+        ASSERT_GT(series->Count(), 20);
+        ch.UpdateSpectrum(1);
+        for (int i = 0; i < series->Count(); ++i) {
+            const double line = std::floor(series->XValue(i) / df + 1e-6);
+            ASSERT_EQ(series->YValue(i), 1 + line) << "point " << i << " at " << series->XValue(i);
+        }
+        EXPECT_EQ(ch.FirstLine1, static_cast<int>(std::floor(series->XValue(0) / df + 1e-6)));
+    }
+}
+
 TEST(ChannelSpectrumShipTest, VelocityModeShowsVelocitySpectraInMillimetres) {
     // DIN ISO 6954 spectrum type, velocity mode 86 (Wm, mm/s). A shorter
     // averaging time than the window's 9 s keeps the test quick: 1 Hz lines
