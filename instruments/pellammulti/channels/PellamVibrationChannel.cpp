@@ -201,8 +201,11 @@ void PellamVibrationChannel::BandLimits(double& lower, double& upper) const {
 
 int PellamVibrationChannel::BuildChain() {
     VAZInput* in = EngineInput();
-    if (in == nullptr || Window == nullptr)
+    if (in == nullptr || Window == nullptr) {
+        // An earlier branch may have gone with its input: nothing to average.
+        MagnitudeModule = AverageModule1 = AverageModule2 = nullptr;
         return -105;
+    }
     const MeasurementModeT* mode = Mode();
     TimeConstant = Window->VrNumEdit_IntegrationTimeConstant != nullptr
                        ? Window->VrNumEdit_IntegrationTimeConstant->Value()
