@@ -205,6 +205,8 @@ TEST(ChannelChainTest, SpectrumBranchOfTheSpectrumTypes) {
             ch.ConnectWeightedAverage();
             EXPECT_NE(ch.Slot(19)->GetParent(), first);
             EXPECT_EQ(ChannelChainPath(ch.Slot(19)), c.magnitude + " > VAZIvAvgMag");
+            // The earlier averages went with their endpoints.
+            EXPECT_EQ(ch.MagnitudeModule->GetNumConnected(), 2u);
         };
         if (c.type == 161) {
             channel_rig::ChannelRigT<Pellam2631Channel> rig({c.type, c.rate, 10.0});
