@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -113,6 +114,36 @@ TEST_F(ChannelSpectrumTest, ChartPointsPerPixelAndPerLine) {
     // Far from the sine the floor shows instead of 0.
     for (int i = 0; i < series->Count(); ++i)
         EXPECT_GE(series->YValue(i), 1e-35) << i;
+}
+
+TEST_F(ChannelSpectrumTest, ExactlyThreeLinesPerPixelLaysOutLinesButFillsPixels) {
+    // Line l carries 1 + l: a point's value tells which lines it took.
+    for (int l = 0; l < ch().SpectrumLines1; ++l)
+        ch().Spectrum1[static_cast<std::size_t>(l)] = static_cast<float>(1 + l);
+    ch().SpectrumScale1 = 1.0;
+    rig.settings.secondsSinceStart = 100.0;
+    // A span of 3 lines per pixel of the plot as the layout measures it, on
+    // the emptied chart (its width follows the axis labels, so settle it).
+    TChart* chart = ch().Chart1_Frequenz;
+    TFastLineSeries* series = ch().Series_f1;
+    const double from = 100.0;
+    int width = 0;
+    for (int i = 0; i < 3; ++i) {
+        series->Clear();
+        width = chart->ChartWidth();
+        chart->BottomAxis()->SetMinMax(from, from + 3 * kSpacing * width);
+    }
+    ch().PrepareUnweightedSpectrum(0);
+    ASSERT_EQ(ch().LinesPerPoint1, 3.0) << width;
+    EXPECT_TRUE(series->Stairs) << "one point per line";
+    const int b0 = ch().FirstLine1;
+    EXPECT_NEAR(series->XValue(1) - series->XValue(0), kSpacing, 1e-9);
+    ch().UpdateSpectrum(1);
+    // Filled per pixel: point i is the largest of lines b0 + 3i .. b0 + 3i + 2.
+    const int filled = std::min(series->Count(), (ch().SpectrumLines1 - b0) / 3);
+    ASSERT_GT(filled, 10);
+    for (int i = 0; i < filled; ++i)
+        ASSERT_EQ(series->YValue(i), 1 + b0 + 3 * i + 2) << i;
 }
 
 TEST_F(ChannelSpectrumTest, NothingBeforeTheAveragingTimeHasPassed) {
