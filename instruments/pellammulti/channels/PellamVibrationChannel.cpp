@@ -201,8 +201,11 @@ void PellamVibrationChannel::BandLimits(double& lower, double& upper) const {
 
 int PellamVibrationChannel::BuildChain() {
     VAZInput* in = EngineInput();
-    if (in == nullptr || Window == nullptr)
+    if (in == nullptr || Window == nullptr) {
+        // An earlier branch may have gone with its input: nothing to average.
+        MagnitudeModule = AverageModule1 = AverageModule2 = nullptr;
         return -105;
+    }
     const MeasurementModeT* mode = Mode();
     TimeConstant = Window->VrNumEdit_IntegrationTimeConstant != nullptr
                        ? Window->VrNumEdit_IntegrationTimeConstant->Value()
@@ -652,7 +655,9 @@ void PellamVibrationChannel::PrepareSpectrum(int s, int index) {
         for (double x = min; x < max; x += df)
             p.series->AddXY(x, 0);
     }
-    p.firstLine = static_cast<int>(std::trunc(min / df));
+    // A start on a line may divide to just below its index; the first point
+    // has to show the line it is drawn at.
+    p.firstLine = static_cast<int>(std::trunc(min / df + 1e-9));
     p.chart->Invalidate();
 }
 

@@ -205,6 +205,8 @@ TEST(ChannelChainTest, SpectrumBranchOfTheSpectrumTypes) {
             ch.ConnectWeightedAverage();
             EXPECT_NE(ch.Slot(19)->GetParent(), first);
             EXPECT_EQ(ChannelChainPath(ch.Slot(19)), c.magnitude + " > VAZIvAvgMag");
+            // The earlier averages went with their endpoints.
+            EXPECT_EQ(ch.MagnitudeModule->GetNumConnected(), 2u);
         };
         if (c.type == 161) {
             channel_rig::ChannelRigT<Pellam2631Channel> rig({c.type, c.rate, 10.0});
@@ -255,6 +257,26 @@ TEST(ChannelChainTest, ReleaseAndRebuild) {
     EXPECT_EQ(ch.RebuildChain(), -105);
     EXPECT_EQ(ChannelChainPath(ch.Slot(1)), "input");
     EXPECT_EQ(ch.ChainHead, nullptr);
+}
+
+TEST(ChannelChainTest, AxisWhoseInputWentAwayAveragesNothing) {
+    channel_rig::ChannelRigT<Pellam2631Channel> rig({161, 8000.0, 10.0});
+    ASSERT_EQ(rig.Choose(13, 0), 0);
+    Pellam2631Channel& ch = rig.channel();
+    ASSERT_NE(ch.MagnitudeModule, nullptr);
+    ch.ReleaseChain();
+    // The front end goes: the manager tears down the input's modules, the
+    // selection forgets the input; the axis stays ticked.
+    rig.inputs[0]->DisconnectAllChildModules();
+    ch.GetInput24()->ClearInput();
+    ASSERT_EQ(ch.EngineInput(), nullptr);
+    // The next run builds no branch on this axis, and the end of the
+    // averaging wait leaves its spectrum endpoints alone.
+    ch.RebuildChain();
+    EXPECT_EQ(ch.MagnitudeModule, nullptr);
+    ch.ConnectWeightedAverage();
+    EXPECT_EQ(ch.Slot(19)->GetParent(), nullptr);
+    EXPECT_EQ(ch.Slot(20)->GetParent(), nullptr);
 }
 
 TEST(ChannelChainTest, RestartIntervalsMovesTheValueEndpointsUnderNewModules) {

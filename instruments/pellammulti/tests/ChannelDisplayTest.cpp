@@ -6,6 +6,7 @@
 #include "Pellam2631Channel.h"
 
 #include "Formathelper.h"
+#include "Frame_Config_Sensors.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,58 @@ TEST(ChannelDisplayTest, SensorTextWithoutTheSensorCheck) {
     EXPECT_FALSE(ch.GetInput24()->IsSensorConnected());
     EXPECT_EQ(ChannelDisplayPanel(ch.StatusBar_SignalSource, 0), "<kein Sensor>");
     input->ConnectSensor(rig.sensors[0].get());
+}
+
+TEST(ChannelDisplayTest, BuildingVibrationShowsVelocityOfEitherSensor) {
+    // A DIN 4150-3 window: an accelerometer is integrated once, a velocity
+    // sensor shows its own quantity; both in the second unit.
+    ChannelDisplayRig rig({131, 8000.0, 10.0});
+    Pellam2631Channel& ch = rig.channel();
+    Sensor& sensor = *rig.sensors[0];
+    sensor.SetQuantityID(1, true);
+    const UnicodeString velocityName = sensor.GetQuantityShortName(1);
+    const UnicodeString velocityUnit = sensor.GetQuantityUnit(1, 1);
+    ASSERT_EQ(ch.UpdateSensorInfo(), 0);
+    EXPECT_EQ(ChannelDisplayPanel(ch.StatusBar_Settings, 0), velocityName);
+    EXPECT_EQ(ch.Label_Unit->Caption(), velocityUnit);
+    const double integrated = sensor.GetQuantityMultiplier(1, 1);
+
+    sensor.SetQuantityID(2, true);
+    ASSERT_EQ(ch.UpdateSensorInfo(), 0);
+    EXPECT_EQ(ChannelDisplayPanel(ch.StatusBar_Settings, 0), velocityName);
+    EXPECT_EQ(ch.Label_Unit->Caption(), velocityUnit);
+    // The endpoints scale to that unit: the multiplier of quantity 0 on top
+    // of the input's.
+    const double own = sensor.GetQuantityMultiplier(0, 1);
+    ASSERT_EQ(ch.ConnectToActiveInput(), 0);
+    EXPECT_DOUBLE_EQ(ch.Slot(1)->GetSIMultiplier() / rig.inputs[0]->GetSIMultiplier(), own);
+    EXPECT_DOUBLE_EQ(integrated, own) << "the same unit either way";
+}
+
+TEST(ChannelDisplayTest, SensorCheckEndsARunOnAnotherSensor) {
+    ChannelDisplayRig rig({160, 8000.0, 10.0});
+    ASSERT_EQ(rig.Choose(13, 0), 0);
+    Pellam2631Channel& ch = rig.channel();
+    VAZInput* input = rig.inputs[0].get();
+    rig.window->Frame_Config_Sensors->CheckBox_SensorAutomatic->SetChecked(true);
+    ASSERT_TRUE(rig.window->SensorAutomatic());
+    // The expected sensor: connected, the run goes on.
+    ch.ExpectedSensor = input->GetSensorDescr();
+    rig.window->SwitchedOn = true;
+    rig.window->measuredTime = 120.0;
+    EXPECT_EQ(ch.UpdateSensorText(input), 0);
+    EXPECT_TRUE(ch.GetInput24()->IsSensorConnected());
+    EXPECT_EQ(ChannelDisplayPanel(ch.StatusBar_SignalSource, 0), input->GetSensorDescr());
+    EXPECT_TRUE(rig.window->SwitchedOn);
+    // Another sensor on the active axis: no sensor, the run ends and stores
+    // nothing.
+    ch.ExpectedSensor = "KS80 9999";
+    EXPECT_EQ(ch.UpdateSensorText(input), 0);
+    EXPECT_FALSE(ch.GetInput24()->IsSensorConnected());
+    EXPECT_EQ(ChannelDisplayPanel(ch.StatusBar_SignalSource, 0), "<kein Sensor>");
+    EXPECT_FALSE(rig.window->SwitchedOn);
+    EXPECT_TRUE(rig.window->measurementStorage.empty());
+    EXPECT_FALSE(rig.window->Button_EraseMeasurement->Visible());
 }
 
 } // namespace

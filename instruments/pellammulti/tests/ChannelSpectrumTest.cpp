@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -115,6 +116,36 @@ TEST_F(ChannelSpectrumTest, ChartPointsPerPixelAndPerLine) {
         EXPECT_GE(series->YValue(i), 1e-35) << i;
 }
 
+TEST_F(ChannelSpectrumTest, ExactlyThreeLinesPerPixelLaysOutLinesButFillsPixels) {
+    // Line l carries 1 + l: a point's value tells which lines it took.
+    for (int l = 0; l < ch().SpectrumLines1; ++l)
+        ch().Spectrum1[static_cast<std::size_t>(l)] = static_cast<float>(1 + l);
+    ch().SpectrumScale1 = 1.0;
+    rig.settings.secondsSinceStart = 100.0;
+    // A span of 3 lines per pixel of the plot as the layout measures it, on
+    // the emptied chart (its width follows the axis labels, so settle it).
+    TChart* chart = ch().Chart1_Frequenz;
+    TFastLineSeries* series = ch().Series_f1;
+    const double from = 100.0;
+    int width = 0;
+    for (int i = 0; i < 3; ++i) {
+        series->Clear();
+        width = chart->ChartWidth();
+        chart->BottomAxis()->SetMinMax(from, from + 3 * kSpacing * width);
+    }
+    ch().PrepareUnweightedSpectrum(0);
+    ASSERT_EQ(ch().LinesPerPoint1, 3.0) << width;
+    EXPECT_TRUE(series->Stairs) << "one point per line";
+    const int b0 = ch().FirstLine1;
+    EXPECT_NEAR(series->XValue(1) - series->XValue(0), kSpacing, 1e-9);
+    ch().UpdateSpectrum(1);
+    // Filled per pixel: point i is the largest of lines b0 + 3i .. b0 + 3i + 2.
+    const int filled = std::min(series->Count(), (ch().SpectrumLines1 - b0) / 3);
+    ASSERT_GT(filled, 10);
+    for (int i = 0; i < filled; ++i)
+        ASSERT_EQ(series->YValue(i), 1 + b0 + 3 * i + 2) << i;
+}
+
 TEST_F(ChannelSpectrumTest, NothingBeforeTheAveragingTimeHasPassed) {
     rig.SetSine(10.0, 64 * kSpacing);
     rig.Run(1.5); // below T + 1 = 2 s
@@ -168,6 +199,42 @@ TEST_F(ChannelSpectrumTest, AutoScaleFitsThePeaks) {
     EXPECT_LE(axis->Minimum(), 50.0);
     EXPECT_GE(axis->Maximum(), 300.0);
     EXPECT_LT(axis->Maximum() - axis->Minimum(), 500.0);
+}
+
+TEST(ChannelSpectrumLineTest, EachPointShowsTheLineAtItsFrequency) {
+    // Hand-arm spectrum type at 96000 samples/s: decimated to 10666.67/s,
+    // lines of 0.651 Hz, a spacing that no binary fraction holds. Every
+    // spectral line l carries the value 1 + l, so a point drawn at x must
+    // show the line at or below x.
+    channel_rig::ChannelRigT<Pellam5349Channel> rig({141, 96000.0, 10.0});
+    rig.settings.upperFrequency = 1250.0;
+    rig.settings.waitSeconds = 1.0;
+    rig.BindSpectrumControls(0);
+    ASSERT_EQ(rig.Choose(50, 0), 0);
+    Pellam5349Channel& ch = rig.channel();
+    const double df = ch.LineSpacing1;
+    ASSERT_NEAR(df, 96000.0 / 9.0 / 16384.0, 1e-12);
+    for (int l = 0; l < ch.SpectrumLines1; ++l)
+        ch.Spectrum1[static_cast<std::size_t>(l)] = static_cast<float>(1 + l);
+    ch.SpectrumScale1 = 1.0;
+    rig.settings.secondsSinceStart = 100.0;
+    TFastLineSeries* series = ch.Series_f1;
+    // Lower ends of a zoomed frequency axis (one point per line, stairs),
+    // among them ends whose aligned frequency divides to just below a
+    // whole line.
+    for (double from : {4.56, 4.6, 12.3, 17.05, 25.0, 33.33, 58.9}) {
+        SCOPED_TRACE(from);
+        ch.Chart1_Frequenz->BottomAxis()->SetMinMax(from, from + 20.0);
+        ch.PrepareUnweightedSpectrum(0);
+        ASSERT_TRUE(series->Stairs);
+        ASSERT_GT(series->Count(), 20);
+        ch.UpdateSpectrum(1);
+        for (int i = 0; i < series->Count(); ++i) {
+            const double line = std::floor(series->XValue(i) / df + 1e-6);
+            ASSERT_EQ(series->YValue(i), 1 + line) << "point " << i << " at " << series->XValue(i);
+        }
+        EXPECT_EQ(ch.FirstLine1, static_cast<int>(std::floor(series->XValue(0) / df + 1e-6)));
+    }
 }
 
 TEST(ChannelSpectrumShipTest, VelocityModeShowsVelocitySpectraInMillimetres) {

@@ -2,7 +2,9 @@
 // and vibration dose value) from the engine modules a channel hangs under
 // its weighting, against the closed forms for a sine and for a sine with a
 // one-second burst.
+#include "ModeWindowRig.h"
 #include "OracleSupport.h"
+#include "TempDir.h"
 
 #include "VAZDetectors.h"
 #include "VAZIIR.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -182,4 +185,61 @@ TEST(OracleIntervalValues, BurstRaisesMtvvBeyondOneAndAHalfTimesTheRms) {
     EXPECT_NEAR(mtvv, 4.0 * b / std::sqrt(2.0), 0.05 * mtvv);
     EXPECT_NEAR(vdv, b * std::pow(3.0 / 8.0 * (9.0 + 256.0), 0.25), 0.05 * vdv);
     EXPECT_GT(axis.mtvv / OivAxisT::Value(axis.rms), 1.5);
+}
+
+namespace {
+
+// Amplitude of the burst signal at t: loud for one second from start.
+double OivBurstEnvelope(double t, double start, double quiet, double loud) {
+    return t >= start && t < start + 1.0 ? loud : quiet;
+}
+
+} // namespace
+
+// The whole-body window's own run on the scripted device, Z with the burst,
+// X and Y steady: it ends by its duration in one stored result whose Z
+// values carry the ratio and set the shock note; the steady axes set none.
+TEST(OracleIntervalValues, BurstInTheWindowsRunSetsTheShockNote) {
+    using mode_rig::ModeRig;
+    ModeRig<TForm_Pellam2631> rig(mode_rig::ModeRigOptions(160));
+    mode_rig::AssignAll(rig);
+    mode_rig::Choose(rig, 13, "00:00:10");
+    auto& w = *rig.form;
+    ASSERT_NE(w.currentMode, nullptr);
+    ASSERT_EQ(w.currentMode->axisMask, 7u);
+    TempDirT folder{"oivburst"};
+    w.storageFolder = folder.upath() + "/";
+    w.VrNumEdit_DelayStart->SetValue(2.0);
+
+    // 16-bit words on this rig: strong signals keep the quantisation small.
+    const double f = kOivFrequency, quiet = 10.0, loud = 100.0;
+    // The burst lies in the sixth second of the measurement, whole
+    // seconds of the rig's clock (8 cycles a second).
+    const double burst = 2.0 + 5.0;
+    for (int input = 0; input < 2; ++input)
+        rig.SetSine(input, quiet, f);
+    rig.SetSignal(2, [=](std::int64_t i, double rate) {
+        const double t = static_cast<double>(i) / rate;
+        return OivBurstEnvelope(t, burst, quiet, loud) *
+               std::sin(2.0 * oracle_support::kPi * f * t);
+    });
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(2.0 + 10.0 + 1.0);
+    ASSERT_FALSE(w.SwitchedOn) << "ended by its duration";
+    ASSERT_EQ(w.measurementStorage.size(), 1u);
+    const ResultT& r = *w.measurementStorage.back();
+
+    const double b = OivWeightAt(f);
+    const double T = 10.0;
+    const double rms = b / std::sqrt(2.0) * std::sqrt((quiet * quiet * (T - 1) + loud * loud) / T);
+    EXPECT_NEAR(r.value[2], rms, 0.05 * rms);
+    EXPECT_NEAR(r.mtvv[2], b * loud / std::sqrt(2.0), 0.05 * b * loud);
+    ASSERT_GT(r.mtvv[2] / r.value[2], 1.5);
+    EXPECT_NE(r.flags & (resultShockX << 2), 0u);
+    // X and Y (Wd, k 1.4): steady, their MTVV is their RMS.
+    for (int axis = 0; axis < 2; ++axis)
+        EXPECT_NEAR(r.mtvv[axis] / r.value[axis], 1.0, 0.03) << axis;
+    EXPECT_EQ(r.flags & ((resultShockX << 0) | (resultShockX << 1)), 0u);
+    EXPECT_NE(r.noteShort.ToUtf8().find("Stosshaltigkeit vorhanden."), std::string::npos)
+        << r.noteShort.ToUtf8();
 }
