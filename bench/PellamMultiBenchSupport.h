@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ModeWindowRig.h"
+#include "TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,10 @@ inline std::unique_ptr<WholeBodyRig> Prepare(std::string& error) {
                    0.1 * amplitude * std::sin(2.0 * std::numbers::pi * 3.0 * frequency * t);
         });
     }
+    // The storage file of the run goes to a folder of the benchmark's own,
+    // never the user's data folder.
+    static const TempDirT folder("multibench");
+    rig->form->storageFolder = folder.upath() + "/";
     rig->Command(400);
     if (!rig->form->SwitchedOn) {
         error = "the window did not start";
