@@ -611,7 +611,7 @@ public:
     void ForgetCurrentMode();
 
     // Refreshes a mode node's text (stored count, running mark).
-    void RefreshNodeText(TTreeNode* node);
+    void RefreshModeNodeText(TTreeNode* node);
     void MaskEdit_DurationChange(TObject* Sender);
     void SpeedButton_InfDurationClick(TObject* Sender);
 

@@ -58,7 +58,10 @@ template <class FrameT> void ShowReportTrees(FrameT* frame, bool first, bool sec
 // and is locked.
 template <class FrameT>
 void ShowFrequencyNote(FrameT* frame, const UnicodeString& text, bool limitFree) {
-    if constexpr (requires { frame->Label20->SetCaption(text); frame->ComboBox_LimitFrequency; }) {
+    if constexpr (requires {
+                      frame->Label20->SetCaption(text);
+                      frame->ComboBox_LimitFrequency;
+                  }) {
         if (frame == nullptr || frame->Label20 == nullptr ||
             frame->ComboBox_LimitFrequency == nullptr)
             return;
@@ -180,7 +183,7 @@ void TForm_PellamMulti::TreeClick(TObject* /*Sender*/) {
             previous->treeNode->SetText(text);
         }
     }
-    RefreshNodeText(node);
+    RefreshModeNodeText(node);
     ShowModeDescription(entry);
     ShowFrequencyRangeNote(entry);
     if (Frame_Config_Assessment)
@@ -188,9 +191,9 @@ void TForm_PellamMulti::TreeClick(TObject* /*Sender*/) {
     ShowSettingsFrames(entry);
 
     if (!IsVdi3834Standard(entry->standard)) {
-        for (TControl* control : {static_cast<TControl*>(MaskEdit_Duration),
-                                  static_cast<TControl*>(Label_AveragingTime),
-                                  static_cast<TControl*>(Label1)})
+        for (TControl* control :
+             {static_cast<TControl*>(MaskEdit_Duration),
+              static_cast<TControl*>(Label_AveragingTime), static_cast<TControl*>(Label1)})
             control->SetVisible(selectable);
         if (selectable) {
             Button_ISO->SetVisible(entry->duration >= 60);
@@ -201,20 +204,20 @@ void TForm_PellamMulti::TreeClick(TObject* /*Sender*/) {
             SpeedButton_InfDuration->SetVisible(false);
         }
         const bool integration = selectable && entry->timeConstant > 0;
-        for (TControl* control : {static_cast<TControl*>(Label_IntegrationTimeConstant),
-                                  static_cast<TControl*>(VrNumEdit_IntegrationTimeConstant),
-                                  static_cast<TControl*>(Label_Seconds),
-                                  static_cast<TControl*>(Button_ISO2)})
+        for (TControl* control :
+             {static_cast<TControl*>(Label_IntegrationTimeConstant),
+              static_cast<TControl*>(VrNumEdit_IntegrationTimeConstant),
+              static_cast<TControl*>(Label_Seconds), static_cast<TControl*>(Button_ISO2)})
             control->SetVisible(integration);
         if (integration)
             VrNumEdit_IntegrationTimeConstantChange(VrNumEdit_IntegrationTimeConstant);
     }
 
-    for (TControl* control : {static_cast<TControl*>(Label_HealthEstimateTime),
-                              static_cast<TControl*>(ComboBox_HealthEstimateTime),
-                              static_cast<TControl*>(MaskEdit_ExposureTime),
-                              static_cast<TControl*>(Label12),
-                              static_cast<TControl*>(CheckBox_SequentialMeasurements)})
+    for (TControl* control :
+         {static_cast<TControl*>(Label_HealthEstimateTime),
+          static_cast<TControl*>(ComboBox_HealthEstimateTime),
+          static_cast<TControl*>(MaskEdit_ExposureTime), static_cast<TControl*>(Label12),
+          static_cast<TControl*>(CheckBox_SequentialMeasurements)})
         control->SetVisible(false);
     if (TFrame_Config_MemoChoice* memo = Frame_Config_MemoChoice)
         for (TControl* control : {static_cast<TControl*>(memo->Label_Day_2_To_6_Value),
@@ -356,8 +359,7 @@ void TForm_PellamMulti::ChooseMeasurement(int /*unused*/) {
 
     UnicodeString result = MultiTr(" Schwingungsgesamtwert ");
     if (selectable && modeAxes > 1) {
-        static const char* const kinds[3] = {"(Maximum)", "(Vektorsumme)",
-                                             "(Verhaeltnis Z2:Z1)"};
+        static const char* const kinds[3] = {"(Maximum)", "(Vektorsumme)", "(Verhaeltnis Z2:Z1)"};
         if (mode->totalKind >= 0 && mode->totalKind <= 2)
             Label_Result->SetCaption(result + MultiTr(kinds[mode->totalKind]));
     } else {
@@ -394,8 +396,8 @@ void TForm_PellamMulti::ChooseMeasurement(int /*unused*/) {
         Label_Command->Font().Color = clBlue;
         if (modePictures[1] != nullptr && automatic)
             Label_Command->SetCaption(
-                MultiTr("Positionieren Sie den Sensor gemaess nebenstehender Abbildung") +
-                "\r\n" + MultiTr("(Knopf \"Sensorpositionierung\" druecken)") + "\r\n" +
+                MultiTr("Positionieren Sie den Sensor gemaess nebenstehender Abbildung") + "\r\n" +
+                MultiTr("(Knopf \"Sensorpositionierung\" druecken)") + "\r\n" +
                 MultiTr("und starten Sie dann die Messung."));
         else
             Label_Command->SetCaption(
@@ -414,8 +416,7 @@ bool TForm_PellamMulti::ModeHasAssessment(const MeasurementModeT* /*mode*/) cons
 }
 
 MeasurementModeT* TForm_PellamMulti::FindModeNode(const UnicodeString& shortName) {
-    for (TTreeNode* node = TreeView_Choice->Items()->GetFirstNode(); node;
-         node = node->GetNext()) {
+    for (TTreeNode* node = TreeView_Choice->Items()->GetFirstNode(); node; node = node->GetNext()) {
         MeasurementModeT* entry = EntryOfNode(node);
         if (entry == nullptr)
             continue;
@@ -432,7 +433,7 @@ void TForm_PellamMulti::ShowModeDescription(MeasurementModeT* entry) {
     if (entry == nullptr)
         return;
     if (entry->treeNode != nullptr)
-        RefreshNodeText(entry->treeNode);
+        RefreshModeNodeText(entry->treeNode);
     if (entry != shownMode)
         return;
     Label_Choice->SetCaption(entry->GetStandardText());
@@ -444,8 +445,7 @@ void TForm_PellamMulti::ShowModeDescription(MeasurementModeT* entry) {
     }
     if (Frame_Config_MemoChoice && Frame_Config_MemoChoice->Memo_Choice)
         Frame_Config_MemoChoice->Memo_Choice->Lines.SetText(description);
-    Label_ChoiceCommand->SetCaption(SwitchedOn ? MultiTr("Messung laeuft.")
-                                               : entry->GetHintText());
+    Label_ChoiceCommand->SetCaption(SwitchedOn ? MultiTr("Messung laeuft.") : entry->GetHintText());
 }
 
 void TForm_PellamMulti::ShowFrequencyRangeNote(const MeasurementModeT* /*entry*/) {

@@ -23,7 +23,7 @@ bool ListHolds(const std::list<OutputInfo>& list, const OutputGenericT* output) 
 } // namespace
 
 std::list<OutputInfo>* TForm_PellamMulti::UsedOutputList(const TTreeView* tree,
-                                                        TTreeNode** usedRoot) {
+                                                         TTreeNode** usedRoot) {
     if (tree == nullptr)
         return nullptr;
     switch (tree->Tag) {

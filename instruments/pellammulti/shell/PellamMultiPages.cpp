@@ -146,7 +146,7 @@ void TForm_PellamMulti::Label_SensorQuestion2MouseUp(TObject* /*Sender*/, TMouse
     if (sensorNode != nullptr && sensorNode->IsVisible()) {
         TreeView_Choice->SetFocus();
         TreeView_Choice->SetSelected(sensorNode);
-        RefreshNodeText(sensorNode);
+        RefreshModeNodeText(sensorNode);
         treeClicksBlocked = false;
         TreeClick(TreeView_Choice);
     } else {
@@ -221,8 +221,9 @@ int TForm_PellamMulti::AssignSensorFromBox(TComboBox* box, int axis) {
     if (box == nullptr)
         return SetSensorOfAxis(axis, UnicodeString());
     const int index = box->ItemIndex();
-    const UnicodeString text =
-        index >= 0 && index < box->Items()->Count() ? box->Items()->Strings(index) : UnicodeString();
+    const UnicodeString text = index >= 0 && index < box->Items()->Count()
+                                   ? box->Items()->Strings(index)
+                                   : UnicodeString();
     return SetSensorOfAxis(axis, text);
 }
 
@@ -321,7 +322,8 @@ void TForm_PellamMulti::Button_ISO2Click(TObject* /*Sender*/) {
 
 void TForm_PellamMulti::CheckBox_ConfigAssessmentClick(TObject* /*Sender*/) {
     ForgetCurrentMode();
-    if (Frame_Config_Assessment == nullptr || Frame_Config_Assessment->CheckBox_ConfigAssessment == nullptr)
+    if (Frame_Config_Assessment == nullptr ||
+        Frame_Config_Assessment->CheckBox_ConfigAssessment == nullptr)
         return;
     const bool shown = Frame_Config_Assessment->CheckBox_ConfigAssessment->Checked();
     Label_HealthEstimateTime->SetVisible(shown);
@@ -338,7 +340,6 @@ void TForm_PellamMulti::Button_PrinterSettingsClick(TObject* /*Sender*/) {
         label = Frame_Config_Report->Label_Printer;
     ChooseReportPrinter(PrinterSetupDialog1, printer, label);
 }
-
 
 // The dialog is left to the user: no key press is synthesised into it.
 void TForm_PellamMulti::PrinterSetupDialog1Show(TObject* /*Sender*/) {}
@@ -410,7 +411,7 @@ void TForm_PellamMulti::Button1Click(TObject* /*Sender*/) {}
 
 // ---------------------------------------------------------------- mode tree
 
-void TForm_PellamMulti::RefreshNodeText(TTreeNode* node) {
+void TForm_PellamMulti::RefreshModeNodeText(TTreeNode* node) {
     MeasurementModeT* mode = ModeOfNode(node);
     if (mode == nullptr)
         return;
@@ -477,9 +478,8 @@ void TForm_PellamMulti::BindTreeHandlers() {
     TreeView_Choice->ReadOnly = true;
     TreeView_Choice->OnClick = click(&TForm_PellamMulti::TreeClick);
     TreeView_Choice->OnDblClick = click(&TForm_PellamMulti::TreeDblClick);
-    TreeView_Choice->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        TreeView_ChoiceMouseDown(s, b, sh, x, y);
-    };
+    TreeView_Choice->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x,
+                                          int y) { TreeView_ChoiceMouseDown(s, b, sh, x, y); };
     TreeView_Choice->OnDeletion = [this](TObject* s, TTreeNode* node) {
         TreeView_ChoiceDeletion(s, node);
     };
@@ -503,7 +503,9 @@ void TForm_PellamMulti::BindTreeHandlers() {
     SpeedButton_Total->OnClick = click(&TForm_PellamMulti::SpeedButton_Click);
     SpeedButton_Detail->OnClick = click(&TForm_PellamMulti::SpeedButton_Click);
     Label_SensorQuestion2->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x,
-                                              int y) { Label_SensorQuestion2MouseUp(s, b, sh, x, y); };
+                                              int y) {
+        Label_SensorQuestion2MouseUp(s, b, sh, x, y);
+    };
     MaskEdit_Duration->OnChange = click(&TForm_PellamMulti::MaskEdit_DurationChange);
     for (TMaskEdit* edit : {MaskEdit_Duration, MaskEdit_ExposureTime}) {
         edit->OnEnter = click(&TForm_PellamMulti::MaskEdit_Enter);

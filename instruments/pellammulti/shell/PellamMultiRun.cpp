@@ -123,7 +123,7 @@ int TForm_PellamMulti::SwitchOn() {
     Button_EraseMeasurement->SetVisible(false);
 
     if (currentMode && currentMode->treeNode)
-        RefreshNodeText(currentMode->treeNode);
+        RefreshModeNodeText(currentMode->treeNode);
     ShowModeDescription(currentMode);
 
     SendOutputState();
@@ -390,7 +390,7 @@ int TForm_PellamMulti::SwitchOff() {
     ShowStoppedState();
 
     if (currentMode && currentMode->treeNode)
-        RefreshNodeText(currentMode->treeNode);
+        RefreshModeNodeText(currentMode->treeNode);
     ShowModeDescription(currentMode);
 
     Button_ProtocolRead->SetEnabled(true);

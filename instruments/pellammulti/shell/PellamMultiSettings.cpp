@@ -163,7 +163,7 @@ void TForm_PellamMulti::SetConfiguration(ConfigIOT* config, unsigned stage) {
     const int modeId = config->Read("MeasurementType", -1);
     if (TTreeNode* node = FindModeNodeById(modeId)) {
         TreeView_Choice->SetSelected(node);
-        RefreshNodeText(node);
+        RefreshModeNodeText(node);
         TreeClick(TreeView_Choice);
     }
 

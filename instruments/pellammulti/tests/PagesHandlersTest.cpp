@@ -342,7 +342,6 @@ TEST_F(PagesHandlers, EnterInTheStoragePatternLeavesNoLineBreak) {
     EXPECT_EQ(edit->Text(), "Halle_#");
 }
 
-
 TEST_F(PagesHandlers, ModeNodeCaptionCountsStoredResultsAndMarksTheRun) {
     struct CaseT {
         const char* name;
@@ -367,7 +366,7 @@ TEST_F(PagesHandlers, ModeNodeCaptionCountsStoredResultsAndMarksTheRun) {
         mode->storedCount = c.stored;
         form->currentMode = mode;
         form->SwitchedOn = c.running;
-        form->RefreshNodeText(node);
+        form->RefreshModeNodeText(node);
         EXPECT_EQ(node->Text().ToUtf8(), mode->placeText.ToUtf8() + c.suffix);
         EXPECT_EQ(mode->captionSuffix.ToUtf8(), c.suffix);
     }
@@ -415,11 +414,10 @@ TEST_F(PagesHandlers, FrameSwitchesShowTheirControlsAndForgetTheMode) {
         SCOPED_TRACE(on);
         assessment->SetChecked(on);
         form->CheckBox_ConfigAssessmentClick(assessment);
-        for (TControl* control :
-             {static_cast<TControl*>(form->Label_HealthEstimateTime),
-              static_cast<TControl*>(form->ComboBox_HealthEstimateTime),
-              static_cast<TControl*>(form->MaskEdit_ExposureTime),
-              static_cast<TControl*>(form->Label12)})
+        for (TControl* control : {static_cast<TControl*>(form->Label_HealthEstimateTime),
+                                  static_cast<TControl*>(form->ComboBox_HealthEstimateTime),
+                                  static_cast<TControl*>(form->MaskEdit_ExposureTime),
+                                  static_cast<TControl*>(form->Label12)})
             EXPECT_EQ(control->Visible(), on) << control->Name().ToUtf8();
     }
 }
