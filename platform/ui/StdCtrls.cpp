@@ -39,6 +39,12 @@ void PaintCaption(TCanvas& canvas, const TControl& c, int x, bool enabled) {
     canvas.TextRect(c.ClientRect(), x, y, c.Caption());
 }
 
+// The average width of the letters, rounded as the original system does.
+int MemoAverageCharWidth(TCanvas& canvas) {
+    const int letters = canvas.TextWidth("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    return std::max(1, (letters / 26 + 1) / 2);
+}
+
 } // namespace
 
 // ----------------------------------------------------------------- TLabel
@@ -349,10 +355,26 @@ void TMemo::Paint(TCanvas& canvas) {
     canvas.FrameRect(ClientRect());
     canvas.Font = Font();
     canvas.Brush.Style = bsClear;
+    // Tabs stop every eight average characters, as in the original control.
+    const int stop = 8 * MemoAverageCharWidth(canvas);
     int y = 2;
     for (int i = 0; i < Lines.Count() && y < Height(); ++i) {
-        canvas.TextRect(ClientRect(), 3, y, Lines[i]);
-        y += canvas.TextHeight(Lines[i]);
+        const UnicodeString& line = Lines[i];
+        int x = 3;
+        int start = 1;
+        for (int k = 1; k <= line.Length() + 1; ++k) {
+            if (k <= line.Length() && line[k] != u'\t')
+                continue;
+            const UnicodeString piece = line.SubString(start, k - start);
+            if (!piece.IsEmpty()) {
+                canvas.TextRect(ClientRect(), x, y, piece);
+                x += canvas.TextWidth(piece);
+            }
+            if (k <= line.Length())
+                x = 3 + ((x - 3) / stop + 1) * stop;
+            start = k + 1;
+        }
+        y += canvas.TextHeight(line);
     }
 }
 

@@ -38,12 +38,15 @@ TFrame_Config_Assessment::TFrame_Config_Assessment(TComponent* AOwner) : TFrame(
     CheckBox_ConfigAssessment->SetCaption("");
     CheckBox_ConfigAssessment->SetChecked(true);
     Label15 = PlaceFixedLabel(this, Panel_Config_Assessment, "Label15", 28, 96, 229, 28,
-                                   "Vorläufige Bewertung schon während der Messung vornehmen.");
+                              "Vorläufige Bewertung schon während der Messung vornehmen.");
     Label15->WordWrap = true;
     Memo_ConfigAssessment = PlaceControl<TMemo>(this, Panel_Config_Assessment,
                                                 "Memo_ConfigAssessment", 8, 130, 249, 120);
     Memo_ConfigAssessment->ReadOnly = true;
     Memo_ConfigAssessment->SetColor(clBtnFace);
+    // The legend's lines are broken for the page's width: a point smaller,
+    // each stands on one line.
+    Memo_ConfigAssessment->Font().Size = 7;
     Memo_ConfigAssessment->Lines.Clear();
     for (const char* line : kAssessmentLegend)
         Memo_ConfigAssessment->Lines.Add(line);

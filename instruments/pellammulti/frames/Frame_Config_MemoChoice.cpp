@@ -136,6 +136,8 @@ TFrame_Config_MemoChoice::TFrame_Config_MemoChoice(TComponent* AOwner) : TFrame(
 void TFrame_Config_MemoChoice::CreateWindPlantPages() {
     PageControl_WindEnergiePlant = PlaceControl<TPageControl>(
         this, Panel_Config_MemoChoice, "PageControl_WindEnergiePlant", 1, 70, 263, 228);
+    // A column of small tabs on the left leaves the plant frames their height.
+    PageControl_WindEnergiePlant->TabPosition = tpLeft;
     PageControl_WindEnergiePlant->TabHeight = 25;
     PageControl_WindEnergiePlant->TabWidth = 30;
     PageControl_WindEnergiePlant->OwnerDraw = true;

@@ -4,7 +4,6 @@
 #include "PellamMultiForm.h"
 
 #include "Inihelper.h"
-#include "Sensor.h"
 
 TFrame_Config_Sensors::TFrame_Config_Sensors(TComponent* AOwner) : TFrame(AOwner) {
     window = dynamic_cast<TForm_PellamMulti*>(AOwner);
@@ -23,8 +22,8 @@ TFrame_Config_Sensors::TFrame_Config_Sensors(TComponent* AOwner) : TFrame(AOwner
                                                        "CheckBox_SensorAutomatic", 8, 106, 17, 17);
     CheckBox_SensorAutomatic->SetCaption("");
     Label5 = PlaceFixedLabel(this, Panel_Config_Sensors, "Label5", 28, 106, 229, 40,
-                                  "Ich möchte die Zuordnung der Messkanäle zu den Sensoren durch "
-                                  "die Software treffen lassen.");
+                             "Ich möchte die Zuordnung der Messkanäle zu den Sensoren durch "
+                             "die Software treffen lassen.");
     Label5->WordWrap = true;
 
     Panel_Config_Sensors1 =
@@ -84,22 +83,6 @@ void TFrame_Config_Sensors::SetConfiguration(ConfigIOT& config) {
         // A missing key keeps the box's choice.
         const UnicodeString text = config.Read(keys[axis], box->Text());
         multi_frames::SelectItemWithText(box, text);
-    }
-}
-
-void TFrame_Config_Sensors::FillSensorBoxes(const std::vector<Sensor*>* sensors) {
-    for (int axis = 0; axis < 3; ++axis) {
-        TComboBox* box = SensorBox(axis);
-        const UnicodeString kept = box->Items()->Count() > 0 ? box->Text() : UnicodeString();
-        box->Items()->Clear();
-        if (sensors != nullptr)
-            for (const Sensor* sensor : *sensors) {
-                const UnicodeString description =
-                    sensor != nullptr ? sensor->GetDescription() : UnicodeString();
-                if (!description.IsEmpty())
-                    box->Items()->Add(description);
-            }
-        multi_frames::SelectItemWithText(box, kept);
     }
 }
 

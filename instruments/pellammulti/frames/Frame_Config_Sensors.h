@@ -7,10 +7,7 @@
 #include "ListCtrls.h"
 #include "StdCtrls.h"
 
-#include <vector>
-
 class ConfigIOT;
-class Sensor;
 class TForm_PellamMulti;
 
 class TFrame_Config_Sensors : public TFrame {
@@ -40,9 +37,6 @@ public:
     // "SensorAutomatic", then "Sensor X", "Sensor Y", "Sensor Z": each box
     // chooses the item of exactly that text, none when the list lacks it.
     void SetConfiguration(ConfigIOT& config);
-    // The sensors' descriptions (those not empty) into the three boxes; each
-    // box keeps its choice when the new list still has it. None: emptied.
-    void FillSensorBoxes(const std::vector<Sensor*>* sensors);
 
     void CheckBox_SensorAutomaticClick(TObject* Sender);
     void ComboBox_SensorChange(TObject* Sender);

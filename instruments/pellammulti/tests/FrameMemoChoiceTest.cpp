@@ -85,6 +85,27 @@ TEST(FrameMemoChoice, PlantFramesSitOnTheirTabsWithTheBandIndexAsTag) {
     EXPECT_TRUE(frame->TabSheet_Graphics->Caption().IsEmpty());
 }
 
+TEST(FrameMemoChoice, PlantTabsStandInAColumnAndLeaveThePlantFramesTheirHeight) {
+    auto frame = MemoFrameAlone();
+    TPageControl& pages = *frame->PageControl_WindEnergiePlant;
+    ASSERT_EQ(pages.TabCount(), 4);
+    // Tabs 30 wide and 25 high, one below the other left of the pages.
+    for (int tab = 0; tab < 4; ++tab) {
+        SCOPED_TRACE(tab);
+        const TRect r = pages.TabRect(tab);
+        EXPECT_EQ(r.Width(), 30);
+        EXPECT_EQ(r.Height(), 25);
+        EXPECT_EQ(r.Left, pages.TabRect(0).Left);
+        if (tab > 0) {
+            EXPECT_EQ(r.Top, pages.TabRect(tab - 1).Bottom);
+        }
+        EXPECT_LE(r.Right, frame->TabSheet_FirstMeasurement->Left());
+    }
+    // A plant frame is shown whole from top to bottom on its page.
+    const TFrame_Config_WindEnergy& plant = *frame->Frame_Config_WindEnergy1;
+    EXPECT_GE(frame->TabSheet_FirstMeasurement->ClientHeight(), plant.Top() + plant.Height());
+}
+
 TEST(FrameMemoChoice, OwnLimitGroupShrinksTheMemoOnceAndGivesTheSpaceBack) {
     auto frame = MemoFrameAlone();
     TMemo& memo = *frame->Memo_Choice;

@@ -6,12 +6,15 @@
 #include "Frame_Config_Sensors.h"
 
 #include "Classes.h"
+#include "Gettext.h"
 #include "Inihelper.h"
+#include "Translate.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +118,100 @@ TEST(FrameAssessment, StartsWithThePreliminaryAssessmentOn) {
     // Without a window the box still switches.
     frame.CheckBox_ConfigAssessment->Click();
     EXPECT_FALSE(frame.CheckBox_ConfigAssessment->Checked());
+}
+
+// ------------------------------------------------------------ texts
+
+// The lines a caption takes when broken between words to fit a width,
+// worked out here from the words and the text measurer alone.
+std::vector<std::string> PagesWords(const UnicodeString& caption) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : caption.ToUtf8() + " ")
+        if (c == ' ') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    return words;
+}
+
+int PagesLinesNeeded(const TFont& font, const UnicodeString& caption, int width) {
+    int lines = 0;
+    std::string line;
+    for (const std::string& w : PagesWords(caption)) {
+        const std::string longer = line.empty() ? w : line + " " + w;
+        if (!line.empty() &&
+            TextMeasurer::Instance().TextWidth(font, UnicodeString::FromUtf8(longer)) > width) {
+            ++lines;
+            line = w;
+        } else {
+            line = longer;
+        }
+    }
+    return lines + (line.empty() ? 0 : 1);
+}
+
+// Every caption of a page stands whole in its label: a single line within
+// the width, a wrapped one within the height, no word wider than the box.
+void PagesExpectTextsFit(const TWinControl& parent) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        const TControl* c = parent.Controls(i);
+        SCOPED_TRACE(c->Name().ToUtf8());
+        if (auto* label = dynamic_cast<const TLabel*>(c); label && !label->Caption().IsEmpty()) {
+            const TFont& font = label->Font();
+            const UnicodeString& caption = label->Caption();
+            if (!label->WordWrap) {
+                EXPECT_LE(TextMeasurer::Instance().TextWidth(font, caption), label->Width());
+                continue;
+            }
+            const int lines = PagesLinesNeeded(font, caption, label->Width());
+            EXPECT_LE(lines * TextMeasurer::Instance().TextHeight(font, caption), label->Height())
+                << caption.ToUtf8();
+            // A word wider than the box would take a line of its own and be cut.
+            for (const std::string& word : PagesWords(caption))
+                EXPECT_LE(TextMeasurer::Instance().TextWidth(font, UnicodeString::FromUtf8(word)),
+                          label->Width())
+                    << word;
+        }
+        if (auto* memo = dynamic_cast<const TMemo*>(c)) {
+            // Drawn three pixels in, one line below the other.
+            int height = 2;
+            for (int l = 0; l < memo->Lines.Count(); ++l) {
+                EXPECT_LE(3 + TextMeasurer::Instance().TextWidth(memo->Font(), memo->Lines[l]),
+                          memo->Width())
+                    << memo->Lines[l].ToUtf8();
+                height += TextMeasurer::Instance().TextHeight(memo->Font(), memo->Lines[l]);
+            }
+            EXPECT_LE(height, memo->Height());
+        }
+        if (auto* w = dynamic_cast<const TWinControl*>(c))
+            PagesExpectTextsFit(*w);
+    }
+}
+
+TEST(FrameSettingsPages, EveryTextStandsWholeInGermanAndInEnglish) {
+    for (const char* language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        UseLanguage(language);
+        TForm form(nullptr);
+        auto* site = new TFrame_Config_SiteName(&form);
+        auto* sensors = new TFrame_Config_Sensors(&form);
+        auto* assessment = new TFrame_Config_Assessment(&form);
+        for (TFrame* frame : {static_cast<TFrame*>(site), static_cast<TFrame*>(sensors),
+                              static_cast<TFrame*>(assessment)})
+            frame->SetParent(&form);
+        TranslateComponent(&form, "Multi");
+        if (std::string(language) == "en") {
+            ASSERT_EQ(assessment->Memo_ConfigAssessment->Lines[0].ToUtf8(), "Meaning:");
+        }
+        // The assignment rows too, which the automatic assignment shows.
+        sensors->Panel_Config_Sensors1->SetVisible(true);
+        PagesExpectTextsFit(form);
+    }
+    UseLanguage("de");
 }
 
 } // namespace

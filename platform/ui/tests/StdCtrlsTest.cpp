@@ -357,3 +357,40 @@ TEST_F(StdCtrlsTest, LabelTextWrapsAtSpacesAndBreaksAtLineBreaks) {
     label->SetCaption("Eine Zeile");
     EXPECT_EQ(StdCtrlsInkLines(*label, &rightmost), 1);
 }
+
+namespace {
+
+// A description such as "X: Wd<tab>Y: Wd": each piece after a tab starts at
+// the next stop, eight average letters apart, and no tab is drawn as a glyph.
+TEST_F(StdCtrlsTest, AMemoSetsTextAfterATabAtTheNextTabStop) {
+    TMemo memo(nullptr);
+    memo.SetBounds(0, 0, 300, 40);
+    memo.Lines.Add("\tX: Wd\tY: Wd\tZ: Wk");
+    TBitmap drawn(memo.Width(), memo.Height());
+    memo.Paint(drawn.Canvas());
+
+    TBitmap expected(memo.Width(), memo.Height());
+    TCanvas& canvas = expected.Canvas();
+    canvas.Brush.Color = memo.Color();
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(TRect{0, 0, memo.Width(), memo.Height()});
+    canvas.Brush.Color = clGray;
+    canvas.FrameRect(TRect{0, 0, memo.Width(), memo.Height()});
+    canvas.Font = memo.Font();
+    canvas.Brush.Style = bsClear;
+    const int letters =
+        TextMeasurer::Instance().TextWidth(memo.Font(), "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLM"
+                                                        "NOPQRSTUVWXYZ");
+    const int stop = 8 * ((letters / 26 + 1) / 2);
+    ASSERT_GT(stop, TextMeasurer::Instance().TextWidth(memo.Font(), "X: Wd"));
+    canvas.TextOut(3 + stop, 2, "X: Wd");
+    canvas.TextOut(3 + 2 * stop, 2, "Y: Wd");
+    canvas.TextOut(3 + 3 * stop, 2, "Z: Wk");
+    int differing = 0;
+    for (int y = 1; y < memo.Height() - 1; ++y)
+        for (int x = 1; x < memo.Width() - 1; ++x)
+            differing += drawn.Pixel(x, y) != expected.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
+} // namespace
