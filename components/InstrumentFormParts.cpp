@@ -35,6 +35,75 @@ InstrumentBrandPanel PlaceInstrumentBrandPanel(TComponent* owner, TWinControl* p
     return brand;
 }
 
+namespace {
+
+// Room between the footer's parts and from its right edge.
+constexpr int kBrandGap = 6;
+constexpr int kBrandRightInset = 3;
+// The logo's distance from the footer's left edge.
+constexpr int kBrandLogoLeft = 2;
+// Space between the two text rows of a footer too narrow for one.
+constexpr int kBrandRowGap = 2;
+
+int TextWidthOf(const TControl& control) {
+    return TextMeasurer::Instance().TextWidth(control.Font(), control.Caption());
+}
+
+int TextHeightOf(const TControl& control) {
+    // An empty caption still takes a row's height.
+    return TextMeasurer::Instance().TextHeight(control.Font(), "Ag");
+}
+
+} // namespace
+
+int LayOutBrandFooter(TPanel* panel, TImage* logo, TControl* web, TLabel* notice) {
+    if (!panel || !web || !notice)
+        return panel ? panel->Height() : 0;
+    // A footer laid out in two rows before (the notice wholly below the web
+    // address) gives the second row back first.
+    int rowHeight = panel->Height();
+    if (notice->Align() == alNone && web->Align() == alNone &&
+        notice->Top() >= web->Top() + web->Height())
+        rowHeight -= notice->Top() - web->Top();
+
+    const bool hasLogo = logo && logo->Picture.Width() > 0 && logo->Picture.Height() > 0;
+    int textLeft = web->Left();
+    if (hasLogo) {
+        const int logoHeight = logo->Picture.Height();
+        logo->SetAlign(alNone);
+        logo->Stretch = false;
+        logo->Center = false;
+        logo->SetBounds(kBrandLogoLeft, std::max(0, (rowHeight - logoHeight) / 2), logo->Width(),
+                        logoHeight);
+        logo->SetAnchors(TAnchors{akLeft, akTop});
+        textLeft = logo->Left() + logo->Width();
+    }
+
+    const int webWidth = TextWidthOf(*web);
+    const int noticeWidth = TextWidthOf(*notice);
+    const int textHeight = std::max(TextHeightOf(*web), TextHeightOf(*notice));
+    const int right = panel->ClientWidth() - kBrandRightInset;
+    const bool oneRow = textLeft + webWidth + kBrandGap + noticeWidth <= right;
+    const int textTop = std::max(0, (rowHeight - textHeight) / 2);
+    const int rowStep = oneRow ? 0 : textHeight + kBrandRowGap;
+
+    if (auto* label = dynamic_cast<TLabel*>(web))
+        label->SetAutoSize(false);
+    web->SetAlign(alNone);
+    notice->SetAutoSize(false);
+    notice->SetAlign(alNone);
+    notice->Alignment = taRightJustify;
+    panel->SetHeight(rowHeight + rowStep);
+
+    const int noticeLeft = std::max(0, right - noticeWidth);
+    const int webRight = oneRow ? noticeLeft - kBrandGap : right;
+    web->SetBounds(textLeft, textTop, std::max(webWidth, webRight - textLeft), textHeight);
+    web->SetAnchors(TAnchors{akLeft, akTop, akRight});
+    notice->SetBounds(noticeLeft, textTop + rowStep, noticeWidth, textHeight);
+    notice->SetAnchors(TAnchors{akRight, akTop});
+    return panel->Height();
+}
+
 void PlaceChannelStatusBars(TComponent* owner, TWinControl* parent, int width,
                             std::span<const StatusPanelSpec> panels, const TDrawPanelEvent& draw,
                             bool firstVisible, std::array<TStatusBar*, 4>& bars) {

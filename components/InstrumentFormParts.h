@@ -88,11 +88,25 @@ TImage* PlaceBrandPanelOf(Form& form, TWinControl* parent, int top, int width,
     return brand.image;
 }
 
+// Lays the brand footer out so that nothing in it is cut or covered: the
+// logo (none when null or empty) at the left, vertically centred; the notice
+// right-aligned at its text's width; the web address in the room between.
+// When the two texts do not fit side by side, the notice takes a second row
+// below and the panel grows by that row (and shrinks again when they fit).
+// The controls keep to the panel's left and right edges when it resizes.
+// Returns the panel's height.
+int LayOutBrandFooter(TPanel* panel, TImage* logo, TControl* web, TLabel* notice);
+
+// The footer of the form's members Panel_Copyright, VrWebLabel1 and
+// Label_Copyright with the given logo.
+template <class Form> int LayOutBrandFooterOf(Form& form, TImage* logo) {
+    return LayOutBrandFooter(form.Panel_Copyright, logo, form.VrWebLabel1, form.Label_Copyright);
+}
+
 // The brand into the brand panel: its logo into logo, its notice (from
 // firstYear) right-aligned into Label_Copyright, its web address filling the
 // rest in VrWebLabel1 with its link, both in the brand's colour.
-template <class Form>
-void ApplyBrandOf(Form& form, int brand, int firstYear, TImage* logo) {
+template <class Form> void ApplyBrandOf(Form& form, int brand, int firstYear, TImage* logo) {
     const auto b = static_cast<unsigned>(brand);
     form.GetCompanyLogo(b, logo);
     form.Label_Copyright->SetCaption(form.GetCompanyCopyright(b, firstYear));
@@ -104,6 +118,7 @@ void ApplyBrandOf(Form& form, int brand, int firstYear, TImage* logo) {
     const TColor color = form.GetCompanyColor(b);
     form.Label_Copyright->Font().Color = color;
     form.VrWebLabel1->Font().Color = color;
+    LayOutBrandFooterOf(form, logo);
 }
 
 // One owner-drawn panel of a channel's status bar.
@@ -126,8 +141,7 @@ void LockAutoscaleButton(TSpeedButton* button, bool locked);
 // Shows the settings pages below the button row: the window, its minimum and
 // the control panel grow by the pages' height and the brand line hides. The
 // window then lays out its lower area and redraws in its own way.
-template <class Form>
-void GrowForSettingsPagesOf(Form& form, const UnicodeString& caption) {
+template <class Form> void GrowForSettingsPagesOf(Form& form, const UnicodeString& caption) {
     const int grow = form.PageControl_Settings->Height();
     form.Button_Settings->SetCaption(caption);
     form.PageControl_Settings->SetVisible(true);
@@ -140,8 +154,7 @@ void GrowForSettingsPagesOf(Form& form, const UnicodeString& caption) {
 // Hides the settings pages again: the control panel, the minimum and the
 // window shrink by the pages' height (never below zero) and the brand line
 // shows again on top of the brand panel.
-template <class Form>
-void ShrinkForSettingsPagesOf(Form& form, const UnicodeString& caption) {
+template <class Form> void ShrinkForSettingsPagesOf(Form& form, const UnicodeString& caption) {
     const int shrink = form.PageControl_Settings->Height();
     form.Button_Settings->SetCaption(caption);
     form.PageControl_Settings->SetVisible(false);

@@ -190,8 +190,12 @@ bool IsGerman(const UnicodeString& language) {
     return language.IsEmpty() || language == UnicodeString("de");
 }
 
-constexpr int kLogoWidth = 120;
-constexpr int kLogoHeight = 32;
+// Small enough for the windows' brand footers: one text row high, and narrow
+// enough that the longest web address and notice still fit beside it in a
+// window of 500 pixels.
+constexpr int kLogoWidth = 56;
+constexpr int kLogoHeight = 16;
+constexpr int kLogoFontSize = 6;
 
 } // namespace
 
@@ -230,7 +234,7 @@ void DrawCompanyLogo(unsigned int brand, TBitmap& bitmap) {
     canvas.Brush.Style = bsSolid;
     canvas.FillRect(TRect{0, 0, kLogoWidth, kLogoHeight});
     canvas.Font.Color = clWhite;
-    canvas.Font.Size = 11;
+    canvas.Font.Size = kLogoFontSize;
     canvas.Font.Style = TFontStyles{fsBold};
     canvas.Brush.Style = bsClear;
     const UnicodeString text(b.logoText);

@@ -67,5 +67,6 @@ UnicodeString CompanyWebAddress(unsigned int brand, const UnicodeString& languag
 // or later.
 UnicodeString CompanyCopyright(unsigned int brand, int firstYear);
 TColor CompanyColor(unsigned int brand);
-// Draws the brand's logo (our own neutral placeholder) into the bitmap.
+// Draws the brand's logo (our own neutral placeholder) into the bitmap: 56 x
+// 16 pixels, the height of a footer's text row.
 void DrawCompanyLogo(unsigned int brand, TBitmap& bitmap);

@@ -667,6 +667,7 @@ int TForm_FennicBand::ApplyCompany(int brand) {
     VrWebLabel1->URL = GetCompanyURL(b);
     VrWebLabel1->Font().Color = colour;
     VrWebLabel1->HotFont.Color = colour;
+    LayOutBrandFooterOf(*this, Image_Company);
     return 0;
 }
 

@@ -501,6 +501,7 @@ int TForm_FennicSpeed::ApplyCompany(int brand) {
     VrWebLabel1->URL = GetCompanyURL(b);
     VrWebLabel1->Font().Color = colour;
     VrWebLabel1->HotFont.Color = colour;
+    LayOutBrandFooterOf(*this, Image_Brannok);
     return 0;
 }
 

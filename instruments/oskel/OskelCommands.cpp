@@ -5,6 +5,7 @@
 #include "OskelForm.h"
 
 #include "InstrumentChannel.h"
+#include "InstrumentFormParts.h"
 #include "OskelChannel.h"
 #include "OskelMemoryDepth.h"
 #include "OskelPanels.h"
@@ -432,6 +433,7 @@ int TForm_Oskel::ApplyCompany(int brand) {
         VrWebLabel1->Font().Color = colour;
         VrWebLabel1->HotFont.Color = colour;
     }
+    LayOutBrandFooterOf(*this, Image_Brannok);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "PellamForm.h"
 
 #include "Inihelper.h"
+#include "InstrumentFormParts.h"
 #include "Numinputhelper.h"
 #include "PellamFrameAcoustic.h"
 #include "Sensor.h"
@@ -696,6 +697,16 @@ int TForm_Pellam::ApplyCompany(int brand) {
     const TColor color = GetCompanyColor(b);
     Label_Company->Font().Color = color;
     Label_Link->Font().Color = color;
+    // The narrow window may need a second footer row; the views' heights
+    // follow the footer's.
+    const int footerHeight = Panel_Footer->Height();
+    if (LayOutBrandFooter(Panel_Footer, nullptr, Label_Link, Label_Company) != footerHeight) {
+        expandedHeight = ComputeExpandedHeight();
+        if (Expanded)
+            ExpandView();
+        else
+            CompressView();
+    }
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "DateUtils.h"
 #include "InstrumentChannel.h"
+#include "InstrumentFormParts.h"
 #include "RemoteDataArea.h"
 #include "RivloChannel.h"
 #include "RivloDChannel.h"
@@ -255,6 +256,7 @@ int TForm_Rivlo::ApplyCompany(int brand) {
         VrWebLabel1->Font().Color = colour;
         VrWebLabel1->HotFont.Color = colour;
     }
+    LayOutBrandFooterOf(*this, Image_Brannok);
     return 0;
 }
 

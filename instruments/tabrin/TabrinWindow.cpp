@@ -9,6 +9,7 @@
 #include "TabrinSignalFrame.h"
 #include "VAZEndpoint.h"
 #include "Dirchooser.h"
+#include "InstrumentFormParts.h"
 #include "RemoteDataArea.h"
 #include "Timehelper.h"
 #include "VAZInput.h"
@@ -310,6 +311,7 @@ int TForm_Tabrin::ApplyCompany(int brand) {
     VrWebLabel1->URL = GetCompanyURL(b);
     VrWebLabel1->Font().Color = colour;
     VrWebLabel1->HotFont.Color = colour;
+    LayOutBrandFooterOf(*this, Image_Brannok);
     return 0;
 }
 

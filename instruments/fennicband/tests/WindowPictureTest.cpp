@@ -2,7 +2,9 @@
 // channels stacked in the chart, each channel's bars in its own strip with
 // the sine's band standing out, the limit line of the chosen curve, and the
 // channels' status bars in the channel colours. FENNICBAND_PNG_DIR keeps a
-// copy of the picture for a look.
+// copy of the picture for a look. The brand footer stays readable for every
+// brand in both views.
+#include "BrandFooterCheck.h"
 #include "FennicBandChannelSupport.h"
 #include "FennicBandFrameCursor.h"
 #include "FennicBandFrameVCNano.h"
@@ -187,6 +189,25 @@ TEST(WindowPicture, PeakLabelsAboveThePeakBars) {
         if (!peak) {
             EXPECT_TRUE(series->Marks()->Positions(i).IsEmpty()) << i;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(WindowPicture, LogoWebAddressAndNoticeReadableForEveryBrandAndView) {
+    fennicband_rig::FennicBandRig rig;
+    auto* form = rig.form;
+    for (int brand = 0; brand < 4; ++brand) {
+        ASSERT_EQ(form->ApplyCompany(brand), 0);
+        const std::string where = "brand " + std::to_string(brand);
+        ExpectReadableBrandFooter(form, form->Panel_Copyright, form->Image_Company,
+                                  form->VrWebLabel1, form->Label_Copyright, where + ", compact");
+        form->ExpandView();
+        ExpectReadableBrandFooter(form, form->Panel_Copyright, form->Image_Company,
+                                  form->VrWebLabel1, form->Label_Copyright, where + ", expanded");
+        form->CompressView();
     }
 }
 

@@ -1,8 +1,10 @@
 // The data logger window drawn to pictures: a PNG of the window's size in
 // both views, the level bars of exactly the shown channels filled while the
-// logger runs on sine signals.
+// logger runs on sine signals, and the brand footer readable for every
+// brand in both views.
 #include "TabrinRigSupport.h"
 
+#include "BrandFooterCheck.h"
 #include "Graphics.h"
 #include "PictureCheck.h"
 #include "TempDir.h"
@@ -77,3 +79,22 @@ TEST(WindowPicture, RunningLoggerFillsTheShownLevelBars) {
     EXPECT_EQ(PngFileSize(file), std::make_pair(form->Width(), form->Height()));
     rig.SwitchOff();
 }
+
+namespace {
+
+TEST(WindowPicture, LogoWebAddressAndNoticeReadableForEveryBrandAndView) {
+    TabrinRig rig;
+    auto* form = rig.form;
+    for (int brand = 0; brand < 4; ++brand) {
+        ASSERT_EQ(form->ApplyCompany(brand), 0);
+        const std::string where = "brand " + std::to_string(brand);
+        ExpectReadableBrandFooter(form, form->Panel_Copyright, form->Image_Brannok,
+                                  form->VrWebLabel1, form->Label_Copyright, where + ", compact");
+        form->ExpandView();
+        ExpectReadableBrandFooter(form, form->Panel_Copyright, form->Image_Brannok,
+                                  form->VrWebLabel1, form->Label_Copyright, where + ", expanded");
+        form->CompressView();
+    }
+}
+
+} // namespace

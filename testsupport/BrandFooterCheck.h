@@ -1,0 +1,87 @@
+// Checks of a window's brand footer as a user sees it drawn: the logo whole
+// inside the window, pixel for pixel, and the boxes of logo, web address and
+// notice inside the footer, apart from one another, each text fitting its box.
+#pragma once
+
+#include "Controls.h"
+#include "ExtCtrls.h"
+#include "Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The control's rectangle in the form's client coordinates.
+inline TRect RectInForm(TForm* form, TControl* control) {
+    const TPoint a = form->ScreenToClient(control->ClientToScreen(TPoint{0, 0}));
+    return TRect{a.X, a.Y, a.X + control->Width(), a.Y + control->Height()};
+}
+
+inline bool RectsOverlap(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+inline bool RectInside(const TRect& inner, const TRect& outer) {
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+}
+
+// The footer of the form drawn as it stands; logo is null for a window
+// without one. where names the case in failures.
+inline void ExpectReadableBrandFooter(TForm* form, TControl* footer, TImage* logo, TControl* web,
+                                      TControl* notice, const std::string& where) {
+    SCOPED_TRACE(where);
+    TBitmap picture;
+    form->PaintTo(picture);
+    const TRect window{0, 0, picture.Width(), picture.Height()};
+    const TRect panel = RectInForm(form, footer);
+    ASSERT_TRUE(footer->Visible());
+    EXPECT_TRUE(RectInside(panel, window));
+
+    struct Text {
+        TControl* control;
+        const char* name;
+    };
+    for (const Text& t : {Text{web, "web address"}, Text{notice, "notice"}}) {
+        SCOPED_TRACE(t.name);
+        ASSERT_TRUE(t.control->Visible());
+        ASSERT_FALSE(t.control->Caption().IsEmpty());
+        const TRect box = RectInForm(form, t.control);
+        EXPECT_TRUE(RectInside(box, panel));
+        const TSize text =
+            TextMeasurer::Instance().TextExtent(t.control->Font(), t.control->Caption());
+        EXPECT_LE(text.cx, box.Width()) << t.control->Caption().ToUtf8();
+        EXPECT_LE(text.cy, box.Height());
+        // The text is drawn inside its box: pixels differ from the box's
+        // background.
+        const TColor background = picture.Pixel(box.Right - 1, box.Bottom - 1);
+        int inked = 0;
+        for (int y = box.Top; y < box.Bottom; ++y)
+            for (int x = box.Left; x < box.Right; ++x)
+                inked += picture.Pixel(x, y) != background ? 1 : 0;
+        EXPECT_GT(inked, 0);
+    }
+    const TRect webBox = RectInForm(form, web);
+    const TRect noticeBox = RectInForm(form, notice);
+    EXPECT_FALSE(RectsOverlap(webBox, noticeBox));
+
+    if (!logo)
+        return;
+    ASSERT_TRUE(logo->Visible());
+    const TBitmap& bitmap = logo->Picture.Bitmap();
+    ASSERT_GT(bitmap.Width(), 0);
+    const TRect box = RectInForm(form, logo);
+    EXPECT_TRUE(RectInside(box, panel));
+    EXPECT_FALSE(RectsOverlap(box, webBox));
+    EXPECT_FALSE(RectsOverlap(box, noticeBox));
+    // The picture is drawn from the box's corner; all of it lies inside the
+    // box and every pixel of it shows in the window.
+    const TRect drawn{box.Left, box.Top, box.Left + bitmap.Width(), box.Top + bitmap.Height()};
+    ASSERT_TRUE(RectInside(drawn, box));
+    ASSERT_TRUE(RectInside(drawn, window));
+    int differing = 0;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            differing += picture.Pixel(drawn.Left + x, drawn.Top + y) != bitmap.Pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+}
