@@ -12,10 +12,16 @@ namespace {
 
 const char* const kAxisLetter[3] = {"X", "Y", "Z"};
 
-UnicodeString Tr(const char* german) { return MultiTr(german); }
+UnicodeString Tr(const char* german) {
+    return MultiTr(german);
+}
 
-UnicodeString NumberTitle() { return Tr("Messung2") + " " + Tr("Nr."); }
-UnicodeString ProductDataTitle() { return "Pexaro" + Tr(" Daten") + " V 1.0"; }
+UnicodeString NumberTitle() {
+    return Tr("Messung2") + " " + Tr("Nr.");
+}
+UnicodeString ProductDataTitle() {
+    return "Pexaro" + Tr(" Daten") + " V 1.0";
+}
 
 // "X-" + tr("Wert") + unit, likewise Y, Z, bound to value[0..2].
 void AddAxisValues(CSVFormatT& layout, const UnicodeString& unit) {
@@ -31,7 +37,9 @@ void AddSensorsAndChannels(CSVFormatT& layout) {
         layout.AddArrayField(&ResultT::channel, a, Tr("Kanal") + " " + kAxisLetter[a]);
 }
 
-void AddRating(CSVFormatT& layout) { layout.AddFuncField(&RatingText, Tr("Bewertung")); }
+void AddRating(CSVFormatT& layout) {
+    layout.AddFuncField(&RatingText, Tr("Bewertung"));
+}
 
 void AddOverload(CSVFormatT& layout) {
     layout.AddFuncField(&IsOverloaded, &SetOverloadFromText, Tr("Uebersteuert"));
@@ -161,11 +169,9 @@ bool CSVFormatT::BuildLayout2631(CSVFormatT& layout, int version) {
     AddRating(layout);
     layout.AddSecondsField(&ResultT::duration, Tr("Messdauer"));
     for (int a = 0; a < 3; ++a)
-        layout.AddArrayField(&ResultT::crestFactor, a,
-                             Tr("Scheitelfaktor") + " " + kAxisLetter[a]);
+        layout.AddArrayField(&ResultT::crestFactor, a, Tr("Scheitelfaktor") + " " + kAxisLetter[a]);
     for (int a = 0; a < 3; ++a)
-        layout.AddArrayField(&ResultT::mtvv, a,
-                             UnicodeString("MTVV ") + kAxisLetter[a] + unit);
+        layout.AddArrayField(&ResultT::mtvv, a, UnicodeString("MTVV ") + kAxisLetter[a] + unit);
     layout.AddField(&ResultT::mtvvTime, Tr("MTVV Integrationszeit (s)"));
     if (version <= 2)
         for (int a = 0; a < 3; ++a)
