@@ -51,6 +51,9 @@
 //   value_list                    valueList
 //   ValueListT::ValueAt           ValueListT::TimeAt
 //   ResultT::CheckSignalQuality   ResultT::EvaluateDin4150
+//   IsOverloaded / SetOverloadedText        IsOverloaded (CsvFormat.h) / SetOverloadFromText
+//   GetRangeFlagsText / SetRangeFlagsText   OverloadFlagsText / SetOverloadFlagsFromText
+//   GetValueHistoryText / SetValueHistoryText  ValueListText / SetValueListFromText
 #pragma once
 
 #include "PellamMultiTypes.h"
