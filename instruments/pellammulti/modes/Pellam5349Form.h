@@ -14,6 +14,9 @@ public:
 
     int InitMode(int type) override;
 
+    // The report bar of the evaluation page.
+    void PrintMarkedExposure(const UnicodeString& text) override;
+
 protected:
     void FillWindowResultFields(ResultT& result) override;
 };

@@ -20,6 +20,7 @@
 //   UpdateStorageGridHeader    SetStorageGridColumns
 //   ShowMarkedExposureState    PrintMarkedExposure
 //   ResetStorageGridHeader     ResetEvaluationState
+//   the two-header-rows flag   storageSummaryRow
 //   PrintSelectionReport       PrintEvaluationReport
 //   KeepBandChains             AdvanceSequence
 //   ReleaseBandChains          ReleaseExtraChains
@@ -347,7 +348,8 @@ public:
     bool dataFolderChosen = false;
     bool storageBusy = false;
     bool storageSaved = false;
-    // Whole-body window: the storage grid carries a summary row.
+    // Whole-body window: the storage grid shows a second header row (the
+    // seat-over-floor columns), so its result rows start one lower.
     bool storageSummaryRow = false;
     // Wind-turbine window: the time-data and spectrum files of a run, per
     // band.
@@ -407,6 +409,10 @@ public:
     virtual long double GetBandLimitValue(int /*bandKey*/, int /*which*/) { return 0; }
     virtual long double GetLimitValue(int /*which*/) { return 0; }
     virtual MeasurementModeT* FindModeNode(const UnicodeString& shortName);
+    // The mode of a result read from a storage file, with the mode record
+    // read with it; the common window compares the short name only.
+    virtual MeasurementModeT* FindModeNode(const UnicodeString& shortName,
+                                           const MeasurementModeT& stored);
     virtual void SelectModePictures() {}
     virtual void SetAxisCaptions(MeasurementModeT* /*newMode*/, MeasurementModeT* /*previous*/) {}
     virtual void SetStorageGridColumns() {}
