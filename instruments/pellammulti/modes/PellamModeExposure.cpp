@@ -20,17 +20,22 @@ void ShowMarkedExposureState(TForm_PellamMulti& window, const UnicodeString& tex
         window.BitBtn_Print_Evaluation->SetEnabled(printable);
     if (!label)
         return;
-    // The label keeps its left edge and width, so the right-aligned text
-    // ends next to the template choice.
+    // The label reaches from its left edge to the template choice, so the
+    // right-aligned text ends next to it.
     label->SetAutoSize(false);
+    const int left = label->Left();
+    int width = label->Width();
+    if (window.ComboBox_ReportTree2 && window.ComboBox_ReportTree2->Parent() == label->Parent() &&
+        window.ComboBox_ReportTree2->Left() - 4 > left)
+        width = window.ComboBox_ReportTree2->Left() - 4 - left;
     if (printable) {
-        label->SetBounds(label->Left(), 18, label->Width(), 15);
+        label->SetBounds(left, 18, width, 15);
         label->Alignment = taRightJustify;
         label->WordWrap = false;
         label->SetCaption(MultiTr("Bericht fuer markierte Tagesbelastung drucken, mit Vorlage: "));
         return;
     }
-    label->SetBounds(label->Left(), 9, label->Width(), 29);
+    label->SetBounds(left, 9, width, 29);
     label->Alignment = taLeftJustify;
     label->WordWrap = true;
     label->SetCaption(
