@@ -16,8 +16,9 @@ class TForm_VAZInstrument;
 int ParseStorageFolderName(TForm_VAZInstrument& window, UnicodeString& name,
                            UnicodeString* message = nullptr);
 
-// The literal parts of pattern and the values put in for its placeholders,
-// in order; a value with nothing behind its "%" stays out. Whether a value
-// adds a ".." component or makes the name absolute.
+// Whether the values put in for the placeholders of pattern (in the order
+// of their "%" keys; a "%" with nothing behind it takes none) add a ".."
+// component or make the name absolute, against the same name with a
+// neutral stand-in for each value.
 bool PlaceholderValuesEscape(const UnicodeString& pattern, const UnicodeString* values,
                              int valueCount);

@@ -177,8 +177,11 @@ TEST(FrameMeasurementStorage, PatternEditEventsReachTheWindow) {
     edit->UserEnter();
     edit->UserKey(13);
     EXPECT_EQ(edit->Text().Pos("\r"), 0);
-    // Without the folder chooser the button does nothing.
+    // The button hands over to the window's folder chooser; a dialog
+    // nobody answers changes no pattern.
+    const std::string pattern = edit->Text().ToUtf8();
     w.Frame_Config_MeasurementStorage->Button_Autosave_ChoosePath->Click();
+    EXPECT_EQ(edit->Text().ToUtf8(), pattern);
 }
 
 // ---------------------------------------------------------- placeholders

@@ -300,6 +300,49 @@ TEST(ModeExposureStorageHeader, SeatAndOtherMeasurementsShareTheTableWithTwoHead
     EXPECT_FALSE(w.storageSummaryRow);
 }
 
+TEST(ModeExposureStorageHeader, TheStoreKeepsEachResultOnItsRowThroughBothHeaders) {
+    HeaderWindow h;
+    auto& w = h.w;
+    auto store = [&](const MeasurementModeT& mode, double total) {
+        auto r = std::make_unique<ResultT>();
+        r->mode = &mode;
+        r->total = total;
+        r->value[0] = 1.0;
+        r->remarks = "R" + std::to_string(w.measurementStorage.size() + 1);
+        ASSERT_EQ(w.AddToStorage(std::move(r)), 0);
+    };
+    auto expectRowsFollow = [&] {
+        for (const auto& r : w.measurementStorage)
+            EXPECT_EQ(h.grid.Cells[0][r->gridRow], r->GetRemarkLine()) << r->gridRow;
+        EXPECT_EQ(h.grid.RowCount(),
+                  static_cast<int>(w.measurementStorage.size()) + (w.storageSummaryRow ? 2 : 1));
+    };
+    store(h.seatMode, 0.3);
+    store(h.seatMode, 0.5);
+    EXPECT_EQ(h.Header(0), kSeatHeader);
+    expectRowsFollow();
+    store(h.bodyMode, 0.7);
+    EXPECT_TRUE(w.storageSummaryRow);
+    EXPECT_EQ(h.Header(0), kNormalHeader);
+    EXPECT_EQ(h.Header(1), kSeatSecondHeader);
+    expectRowsFollow();
+    EXPECT_EQ(w.measurementStorage.back()->gridRow, 4);
+
+    // The rebuilt table comes out the same.
+    w.RefreshStorageGrid();
+    EXPECT_EQ(h.Header(1), kSeatSecondHeader);
+    expectRowsFollow();
+
+    // Erasing the other measurement returns to one header row.
+    h.grid.SetRow(w.measurementStorage.back()->gridRow);
+    w.StringGrid_StorageClick(&h.grid);
+    w.EraseMarkedEntries();
+    ASSERT_EQ(w.measurementStorage.size(), 2u);
+    EXPECT_FALSE(w.storageSummaryRow);
+    EXPECT_EQ(h.Header(0), kSeatHeader);
+    expectRowsFollow();
+}
+
 // ---------------------------------------------------------- stored modes
 
 TEST(ModeExposureFindMode, WeightingsAndKFactorsTellModesOfOneNameApart) {
