@@ -69,32 +69,39 @@ TFrame_Config_MeasurementStorage::TFrame_Config_MeasurementStorage(TComponent* A
     ComboBox_EventArchiving = PlaceControl<TComboBox>(this, Panel_Config_MeasurementStorage,
                                                       "ComboBox_EventArchiving", 120, 60, 137, 21);
     ComboBox_EventArchiving->SetStyle(csDropDownList);
-    Label_TimeConstant_4150 = PlaceStorageLabel(this, "Label_TimeConstant_4150", 8, 94, 170,
+    // The DIN 4150 window's Localize moves the labels beside their edits
+    // (tops 86 and 117); no other window shows them.
+    Label_TimeConstant_4150 = PlaceStorageLabel(this, "Label_TimeConstant_4150", 8, 94, 146,
                                                 "Trennzeit für Ereignistrennung");
     VrNumEdit_TimeConstant_4150 =
-        PlaceStorageNumber(this, "VrNumEdit_TimeConstant_4150", 180, 90, 50, 2, 0.01, 1, 10);
-    Label_IntervalConstant = PlaceStorageLabel(this, "Label_IntervalConstant", 8, 122, 170,
+        PlaceStorageNumber(this, "VrNumEdit_TimeConstant_4150", 156, 82, 42, 2, 0.01, 1, 10);
+    Label_IntervalConstant = PlaceStorageLabel(this, "Label_IntervalConstant", 8, 122, 146,
                                                "Taktdauer für Ereignistrennung");
     VrNumEdit_IntervalConstant =
-        PlaceStorageNumber(this, "VrNumEdit_IntervalConstant", 180, 118, 50, 0, 3, 60, 99);
-    Label_TimeUnit = PlaceStorageLabel(this, "Label_TimeUnit", 233, 94, 30, "Sekunden");
+        PlaceStorageNumber(this, "VrNumEdit_IntervalConstant", 156, 82, 42, 0, 3, 60, 99);
+    Label_TimeUnit = PlaceStorageLabel(this, "Label_TimeUnit", 202, 86, 60, "Sekunden");
     Label_WarnPercent1 =
-        PlaceStorageLabel(this, "Label_WarnPercent1", 8, 150, 170, "Gelbe Warnschwelle");
+        PlaceStorageLabel(this, "Label_WarnPercent1", 8, 150, 146, "Gelbe Warnschwelle");
     VrNumEdit_WarnPercent =
-        PlaceStorageNumber(this, "VrNumEdit_WarnPercent", 180, 146, 50, 0, 0, 50, 100);
-    Label_WarnPercent2 = PlaceStorageLabel(this, "Label_WarnPercent2", 180, 170, 77, "% Grenzwert");
+        PlaceStorageNumber(this, "VrNumEdit_WarnPercent", 156, 113, 42, 0, 0, 50, 100);
+    Label_WarnPercent2 = PlaceStorageLabel(this, "Label_WarnPercent2", 202, 117, 60, "% Grenzwert");
+    for (TLabel* label : {Label_TimeConstant_4150, Label_IntervalConstant, Label_WarnPercent1,
+                          Label_WarnPercent2}) {
+        label->WordWrap = true;
+        label->SetHeight(28);
+    }
     Label_AnalyseData =
-        PlaceStorageLabel(this, "Label_AnalyseData", 8, 188, 249, "Zeitsignal wird aufgezeichnet");
+        PlaceStorageLabel(this, "Label_AnalyseData", 8, 150, 249, "Zeitsignal wird aufgezeichnet");
     ComboBox_AnalyseData = PlaceControl<TComboBox>(this, Panel_Config_MeasurementStorage,
-                                                   "ComboBox_AnalyseData", 8, 204, 249, 21);
+                                                   "ComboBox_AnalyseData", 8, 166, 249, 21);
     ComboBox_AnalyseData->SetStyle(csDropDownList);
-    Bevel8 = PlaceControl<TBevel>(this, Panel_Config_MeasurementStorage, "Bevel8", 8, 234, 249, 2);
+    Bevel8 = PlaceControl<TBevel>(this, Panel_Config_MeasurementStorage, "Bevel8", 8, 198, 249, 2);
     Bevel8->Shape = bsTopLine;
     CheckBox_SetRemark = PlaceControl<TCheckBox>(this, Panel_Config_MeasurementStorage,
-                                                 "CheckBox_SetRemark", 8, 244, 17, 17);
+                                                 "CheckBox_SetRemark", 8, 208, 17, 17);
     CheckBox_SetRemark->SetChecked(true);
     Label_SetRemark =
-        PlaceFixedLabel(this, Panel_Config_MeasurementStorage, "Label_SetRemark", 28, 244, 229, 30,
+        PlaceFixedLabel(this, Panel_Config_MeasurementStorage, "Label_SetRemark", 28, 208, 229, 30,
                         "Messhinweise automatisch ins Bemerkungsfeld aufnehmen.");
     Label_SetRemark->WordWrap = true;
 

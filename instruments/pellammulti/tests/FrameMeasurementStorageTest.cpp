@@ -55,6 +55,9 @@ TEST(FrameMeasurementStorage, BuildingWindowSetUpFillsTheListsAndShowsTheSeparat
     EXPECT_DOUBLE_EQ(frame.VrNumEdit_TimeConstant_4150->Value(), 1.0);
     EXPECT_DOUBLE_EQ(frame.VrNumEdit_IntervalConstant->Value(), 60.0);
     EXPECT_DOUBLE_EQ(frame.VrNumEdit_WarnPercent->Value(), 50.0);
+    EXPECT_EQ(frame.VrStrEdit_Autosave_File->Hint.ToUtf8(),
+              "%i Kanal-ID %k Kanalname  %n Kanalnummer  %J Jahr  %M Monat   %d Tag  %h Stunde  "
+              "%m Minute  %s Sekunde");
 
     frame.Localize();
     const TStringList& kinds = *frame.ComboBox_EventArchiving->Items();
