@@ -261,8 +261,15 @@ void ResultT::CheckPlausibility(bool underload, bool overload) {
         flags = static_cast<std::uint32_t>(
             RateDailyExposure(exposureTime, value[0], value[1], value[2]));
     } else if (m.place == 7) {
-        flags = static_cast<std::uint32_t>(
-            RateByTwoBounds(total, warningThreshold * limitValue, limitValue));
+        // Seat over floor: without a floor value (X) there is no ratio, so
+        // no total and no rating.
+        if (value[0] > 1e-10) {
+            flags = static_cast<std::uint32_t>(
+                RateByTwoBounds(total, warningThreshold * limitValue, limitValue));
+        } else {
+            total = 0;
+            flags = ratingNone;
+        }
     } else if (IsWindStandard(m.standard)) {
         if (total <= 0) {
             total = value[0];

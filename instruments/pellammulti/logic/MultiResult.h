@@ -54,6 +54,8 @@
 //   IsOverloaded / SetOverloadedText        IsOverloaded (CsvFormat.h) / SetOverloadFromText
 //   GetRangeFlagsText / SetRangeFlagsText   OverloadFlagsText / SetOverloadFlagsFromText
 //   GetValueHistoryText / SetValueHistoryText  ValueListText / SetValueListFromText
+//   ResultT::GetCaption           ResultT::GetTitle
+//   ResultT::GetAssessment4150Part2  ResultT::GetDin4150Part2Values
 #pragma once
 
 #include "PellamMultiTypes.h"
@@ -78,6 +80,7 @@ enum : std::uint32_t {
     resultVdvX = 1u << 18,       // << axis
     resultNoteMask = 0x0FFFFF00, // bits 8 to 27
     resultEvent = 1u << 29,
+    resultRunning = 1u << 30, // the overall result of a running building-vibration run
 };
 
 class ResultBaseT {

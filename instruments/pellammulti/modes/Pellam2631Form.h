@@ -12,12 +12,28 @@ public:
 
     UnicodeString ClassName() const override { return "TForm_Pellam2631"; }
 
-    // Header state of the storage table.
+    // Header state of the storage table (the two-header-rows flag is the
+    // common window's storageSummaryRow).
     bool HasOtherRows = true;
     bool HasSeatRows = false;
+    // Whether the current total is a seat-over-floor ratio that could be
+    // formed; without a floor value there is no total and no rating.
+    bool SeatTotalFormed = true;
 
     int InitMode(int type) override;
     bool BuildCsvLayout(CSVFormatT& layout, int variant) override;
+
+    // Daily exposure evaluation and the storage table's header.
+    void ComputeTotalValue() override;
+    int RateTotalValue() override;
+    long double GetLimitValue(int which) override;
+    long double GetBandLimitValue(int bandKey, int which) override;
+    using TForm_PellamMulti::FindModeNode;
+    MeasurementModeT* FindModeNode(const UnicodeString& shortName,
+                                   const MeasurementModeT& stored) override;
+    void SetStorageGridColumns() override;
+    void ResetEvaluationState() override;
+    void PrintMarkedExposure(const UnicodeString& text) override;
 
 protected:
     void FillWindowResultFields(ResultT& result) override;

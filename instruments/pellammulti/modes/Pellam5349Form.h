@@ -15,6 +15,9 @@ public:
     int InitMode(int type) override;
     bool BuildCsvLayout(CSVFormatT& layout, int variant) override;
 
+    // The report bar of the evaluation page.
+    void PrintMarkedExposure(const UnicodeString& text) override;
+
 protected:
     void FillWindowResultFields(ResultT& result) override;
 };

@@ -143,14 +143,12 @@ public:
     void AutoScaleChart2Amplitude(int) {}
     void PrintReport() override {}
 
-    // ---- storage services kept by the storage code: history list, saving
-    // and the storage grid ----
+    // ---- storage services kept by the storage code: history file and
+    // saving ----
     void LoadHistory() {}
     void SaveHistory() {}
-    void AddToHistory(const UnicodeString&, int) {}
     void CopyEventFiles() {}
     void Button_ProtocolClick(TObject*) {}
-    void SelectLastStorageRow() {}
 
 protected:
     // The first steps of every window's destructor, while the window is

@@ -71,6 +71,7 @@ TForm_PellamMulti::TForm_PellamMulti(TComponent* AOwner, int instrumentType)
     CreateSettingsFrames(*this);
     BindTreeHandlers();
     SetupEvaluationPage();
+    BindStorageHandlers();
     Localize();
 
     storageFolder = UnicodeString();

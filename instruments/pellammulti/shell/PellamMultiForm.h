@@ -20,6 +20,7 @@
 //   UpdateStorageGridHeader    SetStorageGridColumns
 //   ShowMarkedExposureState    PrintMarkedExposure
 //   ResetStorageGridHeader     ResetEvaluationState
+//   the two-header-rows flag   storageSummaryRow
 //   PrintSelectionReport       PrintEvaluationReport
 //   KeepBandChains             AdvanceSequence
 //   ReleaseBandChains          ReleaseExtraChains
@@ -31,6 +32,16 @@
 //   the elapsed measuring time measuredTime
 //   the current rating code    ratingFlags
 //   the exposure time T        healthEstimateSeconds
+//   storage                    measurementStorage
+//   storage_second_header      storageSummaryRow
+//   FillResultTable            SetStorageGridColumns
+//   ResetStorageHeader         ResetEvaluationState
+//   ClearEvaluationTree        RemoveFromEvaluationTree
+//   history_list               historyList
+//   autosave_file              currentStorageFile
+//   autosave_file_settled      currentStorageFileSet
+//   storage_file               storageFilePath
+//   GroupBox_Memo_Storage      Panel_Memo_Storage
 //
 // Everything runs on the window thread, driven by the manager's acquisition
 // cycle and by window events; nothing here takes a lock.
@@ -348,7 +359,8 @@ public:
     bool dataFolderChosen = false;
     bool storageBusy = false;
     bool storageSaved = false;
-    // Whole-body window: the storage grid carries a summary row.
+    // Whole-body window: the storage grid shows a second header row (the
+    // seat-over-floor columns), so its result rows start one lower.
     bool storageSummaryRow = false;
     // Wind-turbine window: the time-data and spectrum files of a run, per
     // band.
@@ -401,13 +413,18 @@ public:
     virtual void GetShortDurationWarning(UnicodeString& text) { text = UnicodeString(); }
     virtual void PrintEvaluationReport() {}
     virtual void SetEventFaded() {}
-    virtual void StorageGridPopup(TControl* /*control*/, TPoint /*point*/) {}
+    // The common window's menu offers erasing the marked or all results.
+    virtual void StorageGridPopup(TControl* control, TPoint point);
     // totalValue of the active axes by the current mode's total kind.
     virtual void ComputeTotalValue();
     virtual int ShowTotalValue(TLabel* label);
     virtual long double GetBandLimitValue(int /*bandKey*/, int /*which*/) { return 0; }
     virtual long double GetLimitValue(int /*which*/) { return 0; }
     virtual MeasurementModeT* FindModeNode(const UnicodeString& shortName);
+    // The mode of a result read from a storage file, with the mode record
+    // read with it; the common window compares the short name only.
+    virtual MeasurementModeT* FindModeNode(const UnicodeString& shortName,
+                                           const MeasurementModeT& stored);
     virtual void SelectModePictures() {}
     virtual void SetAxisCaptions(MeasurementModeT* /*newMode*/, MeasurementModeT* /*previous*/) {}
     virtual void SetStorageGridColumns() {}
@@ -419,6 +436,10 @@ public:
     virtual void PrintReport() = 0;
     virtual int AdvanceSequence() { return 0; }
     virtual int ReleaseExtraChains() { return 0; }
+    // After the storage changed (erase, clear, a file read), with 0.
+    virtual void StorageChanged(int /*what*/) {}
+    // After the detail of a stored result was shown.
+    virtual void FocusStoredResult(ResultT* /*result*/) {}
 
     // ================================================ overrides of the base
     void FormClose(TObject* Sender, TCloseAction& Action) override;
@@ -511,13 +532,66 @@ public:
     // The central clock's reading; 0 without a clock.
     double ClockNow() const;
 
-    // ================================================ storage (minimal)
-    // Appends a finished result and numbers it; the storage takes it.
-    void AddToStorage(std::unique_ptr<ResultT> result);
+    // ================================================ storage
+    // Appends a finished result, numbers it and fills its grid row: 0, or 2
+    // when the storage is full (nothing changed). The storage takes the
+    // result with its clock memory and value list.
+    int AddToStorage(std::unique_ptr<ResultT> result);
+    // The same with a copy; the caller keeps its result.
+    int AddToStorage(const ResultT& result);
+    // Writes the cells of the entry's grid row.
+    void FillStorageRow(ResultT* entry);
+    // Erases all stored results and resets the grid.
+    void ClearStorage();
+    // Erases the result of the selected grid row with the events that follow
+    // it; the rows below move up.
+    void EraseMarkedEntries();
+    // Rebuilds the grid from the storage.
+    void RefreshStorageGrid();
+    void Button_EraseMeasurementClick(TObject* Sender);
+    void Memo_Comment_StorageExit(TObject* Sender);
+    void StringGrid_StorageContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    // Header rows of the storage grid: 1, 2 with the summary row.
+    int StorageHeaderRows() const { return storageSummaryRow ? 2 : 1; }
     // The next free storage file name into currentStorageFile; non-zero on
     // failure.
     int NextStorageFileName();
+    // ---- the selected result's detail and the grids' drawing ----
+    // Shows the detail of the selected row; without a Sender it refreshes or
+    // clears it after the storage changed.
     void StringGrid_StorageClick(TObject* Sender);
+    void StringGrid_StorageDrawCell(TObject* Sender, int ACol, int ARow, TRect& Rect,
+                                    TGridDrawState State);
+    void StringGrid_Memo_StorageDrawCell(TObject* Sender, int ACol, int ARow, TRect& Rect,
+                                         TGridDrawState State);
+    void StringGrid_Memo_Storage2DrawCell(TObject* Sender, int ACol, int ARow, TRect& Rect,
+                                          TGridDrawState State);
+    void StringGrid_Memo_Storage3DrawCell(TObject* Sender, int ACol, int ARow, TRect& Rect,
+                                          TGridDrawState State);
+    // The stored result the grid's current row shows while a detail is
+    // shown; none otherwise.
+    ResultT* ShownStorageResult() const;
+    // ---- history list and grid operations ----
+    // Enters a storage path into historyList and ComboBox_History: at the
+    // top (toFront) or behind the others; at most 15 entries.
+    void AddToHistory(const UnicodeString& path, bool toFront);
+    void SelectStorageRow(int index);
+    void SelectLastStorageRow();
+    // Narrows the first column by 17 pixels while the rows need more height
+    // than the grid has, and widens it back.
+    void AdjustStorageGridColumn();
+    // After the last stored measurement was erased; always 0.
+    int DeleteStorageFolder();
+    // The hint of a cell whose text the column clips.
+    void StringGrid_StorageMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    // Binds the storage page's handlers; the constructor calls it.
+    void BindStorageHandlers();
+    bool firstColumnNarrowed = false;
+    // The storage was read from a storage file.
+    bool storageLoaded = false;
+    TGroupBox* GroupBox_Report_Storage = nullptr;
+    TLabel* Label_MeasurementMode_Storage = nullptr;
+    TLabel* Label_StorageCommand = nullptr;
 
     // ---- evaluation page (eval) ----
     // Called by the storage for every stored and every erased result.

@@ -429,6 +429,11 @@ MeasurementModeT* TForm_PellamMulti::FindModeNode(const UnicodeString& shortName
     return nullptr;
 }
 
+MeasurementModeT* TForm_PellamMulti::FindModeNode(const UnicodeString& shortName,
+                                                 const MeasurementModeT& /*stored*/) {
+    return FindModeNode(shortName);
+}
+
 void TForm_PellamMulti::ShowModeDescription(MeasurementModeT* entry) {
     if (entry == nullptr)
         return;

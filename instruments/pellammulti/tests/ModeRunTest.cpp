@@ -378,9 +378,10 @@ TEST(ModeRunTransfer, OnlyTheSeatModeCarriesWarningFractionAndLimit) {
     mode_rig::AssignAll(rig);
     auto& w = *rig.form;
     w.measuredTime = 300.0;
+    // The stored results refer to their modes: both stay to the end.
+    ModeRunModeT seat(w, 98);
     {
         // Floor on X, seat on Y; Z is not measured.
-        ModeRunModeT seat(w, 98);
         ASSERT_EQ(w.currentMode->place, 7);
         ASSERT_TRUE(w.TransferResult());
         const ResultT& r = *w.measurementStorage.back();
@@ -390,8 +391,8 @@ TEST(ModeRunTransfer, OnlyTheSeatModeCarriesWarningFractionAndLimit) {
         EXPECT_TRUE(r.sensor[2].IsEmpty());
         EXPECT_TRUE(r.channel[2].IsEmpty());
     }
+    ModeRunModeT zOnly(w, 97);
     {
-        ModeRunModeT zOnly(w, 97);
         ASSERT_TRUE(w.TransferResult());
         const ResultT& r = *w.measurementStorage.back();
         EXPECT_DOUBLE_EQ(r.warningThreshold, 0.0);
