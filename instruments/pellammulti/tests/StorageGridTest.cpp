@@ -232,6 +232,27 @@ TEST(StorageErase, AMeasurementGoesWithItsEventsAndTheLastRowStaysSelected) {
     EXPECT_EQ(s.grid->Tag, 4);
 }
 
+TEST(StorageErase, BelowTheSummaryRowTheRowsMoveUpToTheirOwnRows) {
+    StorageRig rig({.type = 160});
+    StorageTestWindow* w = rig.form;
+    TStringGrid* grid = w->StringGrid_Storage;
+    std::deque<MeasurementModeT> modes;
+    MeasurementModeT& mode = NewMode(modes, 3);
+    w->storageSummaryRow = true;
+    grid->SetRowCount(3);
+    for (int m = 1; m <= 3; ++m)
+        w->AddToStorage(NewResult(&mode, m));
+    ASSERT_EQ(grid->RowCount(), 5);
+    w->SelectStorageRow(1); // grid row 3
+    ASSERT_EQ(grid->Row(), 3);
+    w->EraseMarkedEntries();
+    ASSERT_EQ(w->measurementStorage.size(), 2u);
+    EXPECT_EQ(w->measurementStorage[1]->gridRow, 3);
+    EXPECT_EQ(w->measurementStorage[1]->number, 2);
+    EXPECT_EQ(Totals(grid, 2), (std::vector<std::string>{Engineering(1), Engineering(3)}));
+    EXPECT_EQ(w->ShownStorageResult(), w->measurementStorage[1].get());
+}
+
 TEST(StorageErase, NothingHappensWithoutARowInUse) {
     ErasedStorageT s;
     s.grid->Tag = 1;
