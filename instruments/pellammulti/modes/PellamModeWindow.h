@@ -100,6 +100,9 @@ public:
     int PrepareMeasurement() override;
     int FinishMeasurement() override;
     bool TransferResult() override;
+    // "History2631.ini", "History5349.ini", "History20283.ini" or
+    // "History6954.ini" appended to name.
+    int GetHistoryFileName(UnicodeString& name) override;
     // Prints the report of the stored result selected in the storage grid,
     // or of the daily exposure around the focused evaluation row.
     void PrintEvaluationReport() override;
@@ -147,8 +150,6 @@ public:
     void LoadHistory() {}
     void SaveHistory() {}
     void AddToHistory(const UnicodeString&, int) {}
-    void CopyEventFiles() {}
-    void Button_ProtocolClick(TObject*) {}
     void SelectLastStorageRow() {}
 
 protected:

@@ -31,6 +31,14 @@
 //   the elapsed measuring time measuredTime
 //   the current rating code    ratingFlags
 //   the exposure time T        healthEstimateSeconds
+//   storage_folder_ready       storageHadResults
+//   autosave_file              currentStorageFile
+//   autosave_file_settled      currentStorageFileSet
+//   storage_file               storageFilePath
+//   storage_loaded             storageLoaded
+//   previous_storage_folder    previousStorageFolder
+//   history_list               historyList
+//   csv_format                 storageCsvFormat
 //
 // Everything runs on the window thread, driven by the manager's acquisition
 // cycle and by window events; nothing here takes a lock.
@@ -58,11 +66,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <istream>
 #include <list>
 #include <memory>
 #include <vector>
 
 class CSVFormatT;
+class TransientDateTimeFormatT;
 class ConfigIOT;
 class PellamMultiChannel;
 class TFrame_Config_Assessment;
@@ -513,10 +523,59 @@ public:
     // ================================================ storage (minimal)
     // Appends a finished result and numbers it; the storage takes it.
     void AddToStorage(std::unique_ptr<ResultT> result);
-    // The next free storage file name into currentStorageFile; non-zero on
-    // failure.
-    int NextStorageFileName();
     void StringGrid_StorageClick(TObject* Sender);
+
+    // ================================================ storage folders and files
+    // The automatic storage name (no folder given) or the folder given:
+    // settles storageFolder and currentStorageFile; 0 or -102.
+    int NextStorageFileName(int unique);
+    int PrepareStorageFolder(UnicodeString& folder, bool unique);
+    // The storage actions: Button_ProtocolRead, BitBtn_Save, Button_SaveUnder,
+    // or none (the automatic save).
+    void Button_ProtocolClick(TObject* Sender);
+    void ComboBox_HistoryChange(TObject* Sender);
+    void Button_Autosave_ChoosePath_Click();
+    // 0, 2 store full, 4 cannot be opened, 5 cannot be read; the store
+    // changes only when the whole file was read.
+    int LoadStorageFile(const UnicodeString& path);
+    int ParseStorageFile(std::istream& in, const CSVFormatT& layout);
+    // Installs the next trial date format; false when none is left.
+    static bool DetectDateTimeFormat(TransientDateTimeFormatT& guard);
+    static bool DetectDateTimeFormat(TransientDateTimeFormatT& guard, int& installed);
+    // Writes the whole store (kind 2) to path, or to currentStorageFile when
+    // path is empty (path then receives it); 0 or -102, the old file
+    // untouched on failure.
+    int ExportStorageCsv(UnicodeString& path, int kind);
+    // Copies the spectrum files (CopyEventFiles), or the time-data and
+    // spectrum files (CopyEventFilesTo), of the stored results into the
+    // storage folder; 0 or -102.
+    int CopyEventFiles();
+    int CopyEventFilesTo();
+    bool storageLoaded = false;
+    // Appended to the read message when the file's date order was a guess.
+    UnicodeString storageDateNote;
+    TLabel* Label_StorageCommand = nullptr;
+    TOpenDialog* OpenDialog_Protocol = nullptr;
+    // Interim forms of the store's operations (replaced by the store's own).
+    int AddToStorage(const ResultT& result);
+    void ClearStorage();
+    void AddToHistory(const UnicodeString& path, bool atTop);
+    void SelectLastStorageRow();
+    virtual void StorageChanged(int /*kind*/) {}
+
+private:
+    bool EnsureStorageFolder();
+    void CopyStoredEventFiles();
+    UnicodeString AutosavePattern() const;
+    UnicodeString TimeDataFileFromRemark(const ResultT& result) const;
+    UnicodeString StoredEventFile(const UnicodeString& name, bool fft) const;
+    void ShowStorageCommand(const UnicodeString& text);
+    void ReadStorageFileChosen(const UnicodeString& file, bool hadFile);
+    int ParseStorageAttempt(std::istream& in, const CSVFormatT& layout, const TFormatSettings& fs,
+                            std::vector<std::unique_ptr<ResultT>>& parsed);
+    int CommitParsedResults(std::vector<std::unique_ptr<ResultT>>& parsed);
+
+public:
 
     // ---- evaluation page (eval) ----
     // Called by the storage for every stored and every erased result.
