@@ -444,8 +444,7 @@ template <class ChannelT> int TForm_PellamModeT<ChannelT>::PrepareMeasurement() 
     return 0;
 }
 
-template <class ChannelT>
-int TForm_PellamModeT<ChannelT>::GetHistoryFileName(UnicodeString& name) {
+template <class ChannelT> int TForm_PellamModeT<ChannelT>::GetHistoryFileName(UnicodeString& name) {
     switch (Traits.spectrumType) {
     case 161:
         name += "History2631.ini";

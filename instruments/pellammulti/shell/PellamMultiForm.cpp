@@ -320,8 +320,8 @@ void TForm_PellamMulti::CreateControls() {
     BitBtn_Save->OnClick = [this](TObject* s) { Button_ProtocolClick(s); };
     Button_SaveUnder->OnClick = [this](TObject* s) { Button_ProtocolClick(s); };
     ComboBox_History->OnChange = [this](TObject* s) { ComboBox_HistoryChange(s); };
-    Label_StorageCommand = PlaceControl<TLabel>(this, TabSheet_Storage, "Label_StorageCommand", 4,
-                                                524, 576, 16, "");
+    Label_StorageCommand =
+        PlaceControl<TLabel>(this, TabSheet_Storage, "Label_StorageCommand", 4, 524, 576, 16, "");
     Label_StorageCommand->Font().Color = clBlue;
     Label_StorageCommand->Font().Style = TFontStyles{fsBold};
     Label_StorageCommand->SetVisible(false);
@@ -329,8 +329,9 @@ void TForm_PellamMulti::CreateControls() {
     OpenDialog_Protocol->SetName("OpenDialog_Protocol");
     OpenDialog_Protocol->Title = "Messwertdatei";
     OpenDialog_Protocol->DefaultExt = "csv";
-    OpenDialog_Protocol->Filter = "CSV (*.csv) (wiedereinlesbar)|*.csv|CSV/ASD(*.csv/asd)|*.csv;*.asd|"
-                                  "Alle Dateien (*.*)|*.*";
+    OpenDialog_Protocol->Filter =
+        "CSV (*.csv) (wiedereinlesbar)|*.csv|CSV/ASD(*.csv/asd)|*.csv;*.asd|"
+        "Alle Dateien (*.*)|*.*";
     BitBtn_Print_Storage = PlaceControl<TBitBtn>(this, TabSheet_Storage, "BitBtn_Print_Storage",
                                                  490, 496, 90, 24, "Drucken");
     ComboBox_ReportTree1 =

@@ -576,7 +576,6 @@ private:
     int CommitParsedResults(std::vector<std::unique_ptr<ResultT>>& parsed);
 
 public:
-
     // ---- evaluation page (eval) ----
     // Called by the storage for every stored and every erased result.
     void AddToEvaluationTree(ResultT* result);
