@@ -94,9 +94,13 @@ void TDrawGrid::ClampCurrent() {
     topRow_ = std::clamp(topRow_, std::min(fixedRows_, rowCount_ - 1), rowCount_ - 1);
 }
 
-void TDrawGrid::SetLeftCol(int col) { MoveTopLeft(leftCol_, col, fixedCols_, colCount_); }
+void TDrawGrid::SetLeftCol(int col) {
+    MoveTopLeft(leftCol_, col, fixedCols_, colCount_);
+}
 
-void TDrawGrid::SetTopRow(int row) { MoveTopLeft(topRow_, row, fixedRows_, rowCount_); }
+void TDrawGrid::SetTopRow(int row) {
+    MoveTopLeft(topRow_, row, fixedRows_, rowCount_);
+}
 
 void TDrawGrid::MoveTopLeft(int& field, int value, int fixed, int count) {
     value = std::clamp(value, std::min(fixed, count - 1), count - 1);
@@ -326,6 +330,12 @@ void TStringGrid::SetCell(int col, int row, const UnicodeString& text) {
 }
 
 void TStringGrid::SizeChanged(int oldColCount, int oldRowCount) {
+    // Rows are stored one after the other: a change of the row count alone
+    // keeps every cell where it is, so a grid grown row by row costs no copy.
+    if (oldColCount == ColCount()) {
+        cells_.resize(static_cast<size_t>(ColCount() * RowCount()));
+        return;
+    }
     std::vector<Cell> cells(static_cast<size_t>(ColCount() * RowCount()));
     const int cols = std::min(oldColCount, ColCount());
     const int rows = std::min(oldRowCount, RowCount());

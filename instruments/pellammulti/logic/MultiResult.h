@@ -51,6 +51,8 @@
 //   value_list                    valueList
 //   ValueListT::ValueAt           ValueListT::TimeAt
 //   ResultT::CheckSignalQuality   ResultT::EvaluateDin4150
+//   ResultT::GetCaption           ResultT::GetTitle
+//   ResultT::GetAssessment4150Part2  ResultT::GetDin4150Part2Values
 #pragma once
 
 #include "PellamMultiTypes.h"
@@ -75,6 +77,7 @@ enum : std::uint32_t {
     resultVdvX = 1u << 18,       // << axis
     resultNoteMask = 0x0FFFFF00, // bits 8 to 27
     resultEvent = 1u << 29,
+    resultRunning = 1u << 30, // the overall result of a running building-vibration run
 };
 
 class ResultBaseT {

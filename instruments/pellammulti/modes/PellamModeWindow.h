@@ -145,12 +145,6 @@ public:
     void AutoScaleChart2Amplitude(int) {}
     void PrintReport() override {}
 
-    // ---- storage services kept by the storage code: history list, saving
-    // and the storage grid ----
-    void LoadHistory() {}
-    void SaveHistory() {}
-    void AddToHistory(const UnicodeString&, int) {}
-    void SelectLastStorageRow() {}
 
 protected:
     // The first steps of every window's destructor, while the window is

@@ -71,6 +71,7 @@ TForm_PellamMulti::TForm_PellamMulti(TComponent* AOwner, int instrumentType)
     CreateSettingsFrames(*this);
     BindTreeHandlers();
     SetupEvaluationPage();
+    BindStorageHandlers();
     Localize();
 
     storageFolder = UnicodeString();
@@ -320,11 +321,6 @@ void TForm_PellamMulti::CreateControls() {
     BitBtn_Save->OnClick = [this](TObject* s) { Button_ProtocolClick(s); };
     Button_SaveUnder->OnClick = [this](TObject* s) { Button_ProtocolClick(s); };
     ComboBox_History->OnChange = [this](TObject* s) { ComboBox_HistoryChange(s); };
-    Label_StorageCommand =
-        PlaceControl<TLabel>(this, TabSheet_Storage, "Label_StorageCommand", 4, 524, 576, 16, "");
-    Label_StorageCommand->Font().Color = clBlue;
-    Label_StorageCommand->Font().Style = TFontStyles{fsBold};
-    Label_StorageCommand->SetVisible(false);
     OpenDialog_Protocol = new TOpenDialog(this);
     OpenDialog_Protocol->SetName("OpenDialog_Protocol");
     OpenDialog_Protocol->Title = "Messwertdatei";

@@ -31,13 +31,19 @@
 //   the elapsed measuring time measuredTime
 //   the current rating code    ratingFlags
 //   the exposure time T        healthEstimateSeconds
-//   storage_folder_ready       storageHadResults
+//   storage                    measurementStorage
+//   storage_second_header      storageSummaryRow
+//   FillResultTable            SetStorageGridColumns
+//   ResetStorageHeader         ResetEvaluationState
+//   ClearEvaluationTree        RemoveFromEvaluationTree
+//   history_list               historyList
 //   autosave_file              currentStorageFile
 //   autosave_file_settled      currentStorageFileSet
 //   storage_file               storageFilePath
+//   GroupBox_Memo_Storage      Panel_Memo_Storage
+//   storage_folder_ready       storageHadResults
 //   storage_loaded             storageLoaded
 //   previous_storage_folder    previousStorageFolder
-//   history_list               historyList
 //   csv_format                 storageCsvFormat
 //
 // Everything runs on the window thread, driven by the manager's acquisition
@@ -410,7 +416,8 @@ public:
     virtual void GetShortDurationWarning(UnicodeString& text) { text = UnicodeString(); }
     virtual void PrintEvaluationReport() {}
     virtual void SetEventFaded() {}
-    virtual void StorageGridPopup(TControl* /*control*/, TPoint /*point*/) {}
+    // The common window's menu offers erasing the marked or all results.
+    virtual void StorageGridPopup(TControl* control, TPoint point);
     // totalValue of the active axes by the current mode's total kind.
     virtual void ComputeTotalValue();
     virtual int ShowTotalValue(TLabel* label);
@@ -428,6 +435,10 @@ public:
     virtual void PrintReport() = 0;
     virtual int AdvanceSequence() { return 0; }
     virtual int ReleaseExtraChains() { return 0; }
+    // After the storage changed (erase, clear, a file read), with 0.
+    virtual void StorageChanged(int /*what*/) {}
+    // After the detail of a stored result was shown.
+    virtual void FocusStoredResult(ResultT* /*result*/) {}
 
     // ================================================ overrides of the base
     void FormClose(TObject* Sender, TCloseAction& Action) override;
@@ -520,10 +531,63 @@ public:
     // The central clock's reading; 0 without a clock.
     double ClockNow() const;
 
-    // ================================================ storage (minimal)
-    // Appends a finished result and numbers it; the storage takes it.
-    void AddToStorage(std::unique_ptr<ResultT> result);
+    // ================================================ storage
+    // Appends a finished result, numbers it and fills its grid row: 0, or 2
+    // when the storage is full (nothing changed). The storage takes the
+    // result with its clock memory and value list.
+    int AddToStorage(std::unique_ptr<ResultT> result);
+    // The same with a copy; the caller keeps its result.
+    int AddToStorage(const ResultT& result);
+    // Writes the cells of the entry's grid row.
+    void FillStorageRow(ResultT* entry);
+    // Erases all stored results and resets the grid.
+    void ClearStorage();
+    // Erases the result of the selected grid row with the events that follow
+    // it; the rows below move up.
+    void EraseMarkedEntries();
+    // Rebuilds the grid from the storage.
+    void RefreshStorageGrid();
+    void Button_EraseMeasurementClick(TObject* Sender);
+    void Memo_Comment_StorageExit(TObject* Sender);
+    void StringGrid_StorageContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    // Header rows of the storage grid: 1, 2 with the summary row.
+    int StorageHeaderRows() const { return storageSummaryRow ? 2 : 1; }
+    // ---- the selected result's detail and the grids' drawing ----
+    // Shows the detail of the selected row; without a Sender it refreshes or
+    // clears it after the storage changed.
     void StringGrid_StorageClick(TObject* Sender);
+    void StringGrid_StorageDrawCell(TObject* Sender, int ACol, int ARow, TRect& Rect,
+                                    TGridDrawState State);
+    void StringGrid_Memo_StorageDrawCell(TObject* Sender, int ACol, int ARow, TRect& Rect,
+                                         TGridDrawState State);
+    void StringGrid_Memo_Storage2DrawCell(TObject* Sender, int ACol, int ARow, TRect& Rect,
+                                          TGridDrawState State);
+    void StringGrid_Memo_Storage3DrawCell(TObject* Sender, int ACol, int ARow, TRect& Rect,
+                                          TGridDrawState State);
+    // The stored result the grid's current row shows while a detail is
+    // shown; none otherwise.
+    ResultT* ShownStorageResult() const;
+    // ---- history list and grid operations ----
+    // Enters a storage path into historyList and ComboBox_History: at the
+    // top (toFront) or behind the others; at most 15 entries.
+    void AddToHistory(const UnicodeString& path, bool toFront);
+    void SelectStorageRow(int index);
+    void SelectLastStorageRow();
+    // Narrows the first column by 17 pixels while the rows need more height
+    // than the grid has, and widens it back.
+    void AdjustStorageGridColumn();
+    // After the last stored measurement was erased; always 0.
+    int DeleteStorageFolder();
+    // The hint of a cell whose text the column clips.
+    void StringGrid_StorageMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    // Binds the storage page's handlers; the constructor calls it.
+    void BindStorageHandlers();
+    bool firstColumnNarrowed = false;
+    // The storage was read from a storage file.
+    bool storageLoaded = false;
+    TGroupBox* GroupBox_Report_Storage = nullptr;
+    TLabel* Label_MeasurementMode_Storage = nullptr;
+    TLabel* Label_StorageCommand = nullptr;
 
     // ================================================ storage folders and files
     // The automatic storage name (no folder given) or the folder given:
@@ -551,20 +615,18 @@ public:
     // storage folder; 0 or -102.
     int CopyEventFiles();
     int CopyEventFilesTo();
-    bool storageLoaded = false;
     // Appended to the read message when the file's date order was a guess.
     UnicodeString storageDateNote;
-    TLabel* Label_StorageCommand = nullptr;
     TOpenDialog* OpenDialog_Protocol = nullptr;
-    // Interim forms of the store's operations (replaced by the store's own).
-    int AddToStorage(const ResultT& result);
-    void ClearStorage();
-    void AddToHistory(const UnicodeString& path, bool atTop);
-    void SelectLastStorageRow();
-    virtual void StorageChanged(int /*kind*/) {}
+    // The history file of the mode window in the configuration folder: read
+    // into historyList (at most 15 entries), written back merged with what
+    // the file holds then.
+    void LoadHistory();
+    void SaveHistory();
 
 private:
     bool EnsureStorageFolder();
+    bool HistoryFilePath(UnicodeString& path);
     void CopyStoredEventFiles();
     UnicodeString AutosavePattern() const;
     UnicodeString TimeDataFileFromRemark(const ResultT& result) const;

@@ -13,6 +13,7 @@
 #include "MultiText.h"
 #include "PellamMultiForm.h"
 #include "StorageExport.h"
+#include "TextFile.h"
 #include "UTFStreams.h"
 
 #include <dirent.h>
@@ -508,7 +509,7 @@ int TForm_PellamMulti::CommitParsedResults(std::vector<std::unique_ptr<ResultT>>
     for (std::unique_ptr<ResultT>& result : parsed) {
         if (IsDin4150())
             result->EvaluateDin4150();
-        if (AddToStorage(*result) != 0)
+        if (AddToStorage(std::move(result)) != 0)
             return 2;
     }
     if (!measurementStorage.empty() && StringGrid_Memo_Storage3) {
@@ -516,4 +517,56 @@ int TForm_PellamMulti::CommitParsedResults(std::vector<std::unique_ptr<ResultT>>
         StringGrid_Memo_Storage3->SetVisible(last && last->standard == 10);
     }
     return 0;
+}
+
+// ------------------------------------------------------------- history
+
+bool TForm_PellamMulti::HistoryFilePath(UnicodeString& path) {
+    const UnicodeString config = GetDefaultConfigDir();
+    // Without a configuration folder there is no history file (never one
+    // at the file system's root).
+    if (config.IsEmpty())
+        return false;
+    path = IncludeTrailingPathDelimiter(config);
+    return GetHistoryFileName(path) == 0;
+}
+
+void TForm_PellamMulti::LoadHistory() {
+    UnicodeString path;
+    if (!HistoryFilePath(path) || !FileExists(path))
+        return;
+    UnicodeString text;
+    try {
+        text = LoadTextFile(path);
+    } catch (const Exception&) {
+        return;
+    }
+    UnicodeString line;
+    for (int i = 1; i <= text.Length() + 1; ++i) {
+        const char16_t c = i <= text.Length() ? text[i] : u'\n';
+        if (c == u'\n') {
+            if (!line.IsEmpty())
+                AddToHistory(line, false);
+            line = UnicodeString();
+        } else if (c != u'\r') {
+            line += UnicodeString(c, 1);
+        }
+    }
+}
+
+void TForm_PellamMulti::SaveHistory() {
+    if (ComboBox_History->Items()->Count() == 0)
+        return;
+    UnicodeString path;
+    if (!HistoryFilePath(path) || !ForceDirectories(ExtractFilePath(path)))
+        return;
+    // Entries another window wrote meanwhile go behind this window's own.
+    LoadHistory();
+    UnicodeString text;
+    for (int i = 0; historyList && i < historyList->Count(); ++i)
+        text += (*historyList)[i] + "\r\n";
+    try {
+        SaveTextFile(path, text, TextEncoding::Utf8, true);
+    } catch (const Exception&) {
+    }
 }

@@ -40,6 +40,27 @@ TEST_F(GridTest, CellsSurviveGrowingAndOutsideAccessIsHarmless) {
     EXPECT_EQ(constGrid.Cells[0][0], UnicodeString("Seriennummer"));
 }
 
+// A grid grown one row at a time to a hundred thousand rows (a result list)
+// keeps every cell, and the rows dropped again come back empty.
+TEST_F(GridTest, RowByRowGrowthKeepsEveryCell) {
+    grid->SetColCount(3);
+    grid->SetRowCount(1);
+    constexpr int rows = 100000;
+    for (int r = 1; r < rows; ++r) {
+        grid->SetRowCount(r + 1);
+        grid->Cells[r % 3][r] = UnicodeString(r);
+    }
+    ASSERT_EQ(grid->RowCount(), rows);
+    for (int r : {1, 2, 3, 4711, rows - 1}) {
+        EXPECT_EQ(grid->Cells[r % 3][r], UnicodeString(r)) << r;
+        EXPECT_TRUE(grid->Cells[(r + 1) % 3][r].IsEmpty()) << r;
+    }
+    grid->SetRowCount(10);
+    grid->SetRowCount(12);
+    EXPECT_EQ(grid->Cells[9 % 3][9], UnicodeString(9));
+    EXPECT_TRUE(grid->Cells[10 % 3][10].IsEmpty());
+}
+
 TEST_F(GridTest, FixedCountsStayBelowTheCounts) {
     EXPECT_EQ(grid->FixedCols(), 1);
     EXPECT_EQ(grid->FixedRows(), 1);
