@@ -12,6 +12,7 @@
 
 #include "Axishelper.h"
 #include "ComCtrls.h"
+#include "CsvFormat.h"
 #include "ExtCtrls.h"
 #include "PellamModeLayout.h"
 #include "PellamVibrationChannel.h"
@@ -166,16 +167,21 @@ protected:
     void SetAxisStorageHeaders();
     // The whole mode set-up of the two ship windows.
     void InitShipMode(const ModeTreeRowT* rows);
-    // The window's storage layout, variant 0, in the common window's layout.
+    // The window's storage layout, variant 0, which the common window
+    // writes and reads first.
     void BuildStorageLayout() {
-        if (storageCsvFormat)
-            BuildCsvLayout(*storageCsvFormat, 0);
+        csvFormat = std::make_unique<CSVFormatT>();
+        BuildCsvLayout(*csvFormat, 0);
+        storageCsvFormat = csvFormat.get();
     }
     // Gathers the evaluation page's report controls in a group at its foot.
     void BuildEvaluationReportGroup();
 
     // Window-specific fields of a result before it is stored.
     virtual void FillWindowResultFields(ResultT&) {}
+
+    // The layout storageCsvFormat points to.
+    std::unique_ptr<CSVFormatT> csvFormat;
 
 private:
     // Hands the wait, the seconds counted and the peak percentages to the

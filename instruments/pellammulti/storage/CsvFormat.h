@@ -82,6 +82,8 @@ public:
 
     void Install(const UnicodeString& shortDateFormat, const UnicodeString& longTimeFormat,
                  char16_t dateSeparator, char16_t timeSeparator);
+    // Installs the trial members as they are.
+    void Install();
     void Restore();
 
     const TFormatSettings& Settings() const { return settings; }
