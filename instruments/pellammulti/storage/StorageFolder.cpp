@@ -523,12 +523,10 @@ int TForm_PellamMulti::CommitParsedResults(std::vector<std::unique_ptr<ResultT>>
 
 bool TForm_PellamMulti::HistoryFilePath(UnicodeString& path) {
     const UnicodeString config = GetDefaultConfigDir();
+    path = config.IsEmpty() ? UnicodeString() : IncludeTrailingPathDelimiter(config);
     // Without a configuration folder there is no history file (never one
-    // at the file system's root).
-    if (config.IsEmpty())
-        return false;
-    path = IncludeTrailingPathDelimiter(config);
-    return GetHistoryFileName(path) == 0;
+    // at the file system's root or in the current directory).
+    return GetHistoryFileName(path) == 0 && IsAbsoluteName(path);
 }
 
 void TForm_PellamMulti::LoadHistory() {

@@ -34,8 +34,8 @@ TEST(StorageSignalText, ThreeColumnsReadBackByNumpy) {
     const std::string path = folder.file("spectrum.txt");
     std::FILE* file = nullptr;
     ASSERT_EQ(WriteSignalTextFile(nullptr, &file, UnicodeString(path),
-                                  "\n%s f (Hz)\t%s X (mm/s)\t%s Y (mm/s)\t%s Z (mm/s)\n", 96000.0, 3,
-                                  TFormatSettings::English()),
+                                  "\n%s f (Hz)\t%s X (mm/s)\t%s Y (mm/s)\t%s Z (mm/s)\n", 96000.0,
+                                  3, TFormatSettings::English()),
               0);
     ASSERT_NE(file, nullptr);
     float x[] = {0.25f, -1.5f}, y[] = {1234.5f, 0.0f}, z[] = {-0.001f, 3e-7f};
@@ -114,8 +114,9 @@ TEST(StorageSignalText, AnOpenHandleOrAnUnopenablePathIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(folder.file("other.txt")));
 
     file = nullptr;
-    EXPECT_EQ(WriteSignalTextFile(nullptr, &file, folder.ufile("missing/x.txt"), "\n%s f\n", 1.0, 3),
-              -102);
+    EXPECT_EQ(
+        WriteSignalTextFile(nullptr, &file, folder.ufile("missing/x.txt"), "\n%s f\n", 1.0, 3),
+        -102);
     EXPECT_EQ(file, nullptr);
 }
 
@@ -125,20 +126,13 @@ TEST(StorageEventNames, OnlyBareEventNamesCount) {
         bool time;
         bool fft;
     } cases[] = {
-        {"Event_3.dat", true, false},
-        {"Event_12_fft.dat", false, true},
-        {"Event_0.dat", true, false},
-        {"Event_.dat", false, false},
-        {"Event_3_fft.dat", false, true},
-        {"../Event_3.dat", false, false},
-        {"sub/Event_3.dat", false, false},
-        {"sub\\Event_3.dat", false, false},
-        {"C:Event_3.dat", false, false},
-        {"C:\\data\\Event_3.dat", false, false},
-        {"/tmp/Event_3.dat", false, false},
-        {"Event_3.dat.lnk", false, false},
-        {"Event_-3.dat", false, false},
-        {"..", false, false},
+        {"Event_3.dat", true, false},       {"Event_12_fft.dat", false, true},
+        {"Event_0.dat", true, false},       {"Event_.dat", false, false},
+        {"Event_3_fft.dat", false, true},   {"../Event_3.dat", false, false},
+        {"sub/Event_3.dat", false, false},  {"sub\\Event_3.dat", false, false},
+        {"C:Event_3.dat", false, false},    {"C:\\data\\Event_3.dat", false, false},
+        {"/tmp/Event_3.dat", false, false}, {"Event_3.dat.lnk", false, false},
+        {"Event_-3.dat", false, false},     {"..", false, false},
         {"Spectrum.dat", false, false},
     };
     for (const Case& c : cases) {
