@@ -5,6 +5,7 @@
 // manual clock into the store, the grid and the storage file.
 #include "CsvFormat.h"
 #include "DateUtils.h"
+#include "Formathelper.h"
 #include "Frame_Config_MeasurementStorage.h"
 #include "ModeWindowRig.h"
 #include "StorageFolder.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -352,6 +354,95 @@ TEST(StorageFolderHistory, TheFileKeepsFifteenEntriesPerMode) {
     rig.form->LoadHistory();
     ASSERT_EQ(rig.form->historyList->Count(), 15);
     EXPECT_EQ(rig.form->ComboBox_History->Items()->Strings(0), "m19");
+}
+
+} // namespace
+
+namespace {
+
+// The training workspace's whole-body block, its channels replaced by the
+// rig's inputs and its endless run by a planned duration of 3 s.
+std::vector<std::string> DemoWholeBodyBlock(WholeBodyRig& rig) {
+    std::ifstream file(PX_TESTSUPPORT_DIR "/../manager/trainer/demo/TrainerDemo.pws");
+    std::vector<std::string> block;
+    bool inBlock = false;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            if (inBlock)
+                break;
+            block.clear();
+            continue;
+        }
+        if (line == "IDNr=160")
+            inBlock = true;
+        if (!line.empty())
+            block.push_back(line);
+    }
+    const std::string demoInputs[3] = {"Input 0=K1 - ZDQ7D #4", "Input 1=K2 - ZDQ7D #4",
+                                       "Input 2=K1 - ZDQ7D #2"};
+    for (std::string& l : block) {
+        for (int a = 0; a < 3; ++a)
+            if (l == demoInputs[a])
+                l = rig.InputLine(a, a);
+        if (l == "DurationInfinite=1")
+            l = "DurationInfinite=0";
+    }
+    block.push_back("Duration=00:00:03");
+    return block;
+}
+
+TEST(StorageFolderDemo, TheDemoRunEndsInTheStoreTheGridAndTheStorageFile) {
+    pellam_multi_rig::RigOptions options = mode_rig::ModeRigOptions(160);
+    options.sampleRate = 96000.0;
+    options.frameRate = 10.0;
+    WholeBodyRig rig(options);
+    const std::vector<std::string> block = DemoWholeBodyBlock(rig);
+    ASSERT_NE(std::find(block.begin(), block.end(), "MeasurementType=13"), block.end());
+    for (int a = 0; a < 3; ++a)
+        rig.SetSine(a, 5.0 - a, 4.0 + 4 * a);
+    // The folder the program's data goes to.
+    TempDirT base("demostorage");
+    auto& w = *rig.form;
+    w.storageFolder = base.upath() + "/";
+    rig.Apply(block, 1);
+    ASSERT_TRUE(w.SwitchedOn);
+    // The 2 s start delay, the 3 s planned duration, on the manual clock.
+    rig.Run(6.0);
+    ASSERT_FALSE(w.SwitchedOn);
+
+    ASSERT_EQ(w.measurementStorage.size(), 1u);
+    const ResultT& result = *w.measurementStorage.front();
+    ASSERT_NE(result.mode, nullptr);
+    EXPECT_EQ(result.mode->id, 13);
+    EXPECT_GT(result.total, 0.0);
+    const int row = w.StorageHeaderRows();
+    EXPECT_EQ(w.StringGrid_Storage->Cells[0][row], result.GetRemarkLine());
+    UnicodeString total;
+    DoubleToEngineering(result.total, total);
+    EXPECT_EQ(w.StringGrid_Storage->Cells[5][row], total);
+
+    // The storage file lies in a folder of its own below the data folder
+    // and holds the result, as Python's csv module reads it.
+    const std::string path = w.storageFilePath.ToUtf8();
+    EXPECT_EQ(path.rfind(base.path() + "/", 0), 0u) << path;
+    EXPECT_EQ(w.Edit_CurrentFile->Text(), w.storageFilePath);
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    const std::string command =
+        "/usr/bin/python3 -c \"import csv, sys\n"
+        "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline='')))\n"
+        "print(len(rows), rows[1][0], rows[1][1], '%.3f' % float(rows[1][6]), sep=';')\" '" +
+        path + "' > '" + base.file("py.txt") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    char expectedTotal[32];
+    std::snprintf(expectedTotal, sizeof expectedTotal, "%.3f", result.total);
+    EXPECT_EQ(ReadFileBytes(base.file("py.txt")),
+              "2;1;" + result.mode->GetShortName().ToUtf8() + ";" + expectedTotal + "\n");
+    // And the history names that file.
+    ASSERT_TRUE(w.historyList);
+    EXPECT_EQ(w.historyList->IndexOf(w.storageFilePath), 0);
 }
 
 } // namespace
