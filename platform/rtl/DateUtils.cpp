@@ -529,9 +529,17 @@ public:
 
     bool Scan(TDateTime& value) {
         SkipBlanks();
+        const size_t start = pos_;
         unsigned short y, m, d;
         if (!ScanDate(y, m, d)) {
-            return false;
+            // A time alone is the time of day 0.
+            pos_ = start;
+            unsigned short h, mi, sec;
+            if (!ScanTime(h, mi, sec)) {
+                return false;
+            }
+            SkipBlanks();
+            return pos_ == s_.size() && TryEncodeTime(h, mi, sec, 0, value);
         }
         unsigned short h = 0, mi = 0, sec = 0;
         const size_t afterDate = pos_;

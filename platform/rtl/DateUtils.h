@@ -86,8 +86,8 @@ UnicodeString TimeToStr(TDateTime dt, const TFormatSettings& fs);
 // separator; then, after blanks, hours and minutes with optional seconds,
 // separated by the time separator, and optionally the AM or PM word
 // (TimeAMString/TimePMString or "AM"/"PM", any case). The time may be left
-// out (midnight). A year of one or two digits lies within 50 years before
-// the current year and 49 after it. Blanks around the text are allowed.
+// out (midnight), and so may the date (a time alone has day 0). A year of one or two digits lies
+// within 50 years before the current year and 49 after it. Blanks around the text are allowed.
 // StrToDateTime throws EConvertError for a text that does not fit.
 bool TryStrToDateTime(const UnicodeString& s, TDateTime& value);
 bool TryStrToDateTime(const UnicodeString& s, TDateTime& value, const TFormatSettings& fs);

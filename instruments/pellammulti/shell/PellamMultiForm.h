@@ -311,7 +311,8 @@ public:
     // X, Y, Z; created by the mode window's constructor, owned here.
     PellamMultiChannel* channels[3] = {nullptr, nullptr, nullptr};
     EvalTreeT evaluationTree;
-    // Filled by the mode window's BuildCsvLayout; not owned here.
+    // The window's own layout (csv_format), version 0: owned and filled
+    // through BuildCsvLayout by the mode window; not owned here.
     CSVFormatT* storageCsvFormat = nullptr;
     TTreeNode* levelOutputsNode = nullptr;
     std::list<OutputInfo> levelOutputs;

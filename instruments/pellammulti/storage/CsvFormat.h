@@ -195,7 +195,6 @@ public:
     int Count() const { return static_cast<int>(fields.size()); }
     bool IsEmpty() const { return fields.empty(); }
     const CSVFieldT& Field(int index) const { return *fields.at(static_cast<size_t>(index)); }
-    void Clear() { fields.clear(); }
 
     // The layouts of the mode windows, each for one version: they append
     // their columns to an empty layout and return true, or append nothing

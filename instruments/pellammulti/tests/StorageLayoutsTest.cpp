@@ -356,6 +356,24 @@ TEST(StorageLayouts, WindTurbineEditionsDifferOnlyInTheZoneTitles) {
     }
 }
 
+// Both "Gesamtwert" columns of a wind-turbine line hold the total; when a
+// file has them differ, the later one is what the result keeps.
+TEST(StorageLayouts, WindTurbineTotalIsTakenFromItsLaterColumn) {
+    CSVFormatT layout;
+    ASSERT_TRUE(CSVFormatT::BuildLayout3834(layout, 0, 2015));
+    ASSERT_EQ(layout.Field(5).Title(), layout.Field(13).Title());
+    std::string line = "1,\"x\",3,05.03.2024 14:07:09,\"m/s\"";
+    for (int column = 6; column <= layout.Count(); ++column)
+        line += column == 6 ? ",\"5.000\"" : column == 14 ? ",\"7.000\"" : ",";
+    MeasurementModeT scratch(0);
+    ResultT result;
+    result.mode = &scratch;
+    std::istringstream in(line + "\n");
+    ASSERT_EQ(layout.ReadRecord(in, result, 1, WriteSettings()), storageOk);
+    EXPECT_DOUBLE_EQ(result.total, 7.0);
+    EXPECT_EQ(result.place, 3);
+}
+
 // An update line of the event list: the event number, "update", the hidden
 // flag and only the values set; rating, overload, product data and value
 // history stay empty.

@@ -63,6 +63,17 @@ TEST(StrToDateTime, ReadsTheOrderSeparatorsAndTimeOfTheSettings) {
         {"2024-02-03 7:08 nachm.", 3, 2024, 2, 3, 19, 8, 0},
         {"2024-02-03 7:08 VORM.", 3, 2024, 2, 3, 7, 8, 0},
     };
+    // A time alone: day 0, 1899-12-30.
+    const ParseCase times[] = {
+        {"13:04:05", 0, 1899, 12, 30, 13, 4, 5},
+        {" 1:04:05 PM ", 2, 1899, 12, 30, 13, 4, 5},
+        {"7:08 nachm.", 3, 1899, 12, 30, 19, 8, 0},
+    };
+    for (const ParseCase& c : times) {
+        EXPECT_EQ(StrToDateTime(c.text, SettingsOf(c.settings)).Val,
+                  EncodeTime(c.h, c.mi, c.s, 0).Val)
+            << c.text;
+    }
     for (const ParseCase& c : cases) {
         TDateTime v;
         ASSERT_TRUE(TryStrToDateTime(c.text, v, SettingsOf(c.settings))) << c.text;
@@ -96,6 +107,8 @@ TEST(StrToDateTime, RefusesTextsThatDoNotFit) {
         {"03.02.12024", 0},           // five-digit year
         {"03.02.2024 12:30:05.5", 0}, // milliseconds are no part of the formats
         {"2024-02-03", 0},
+        {"12.30", 0},               // neither a date nor a time
+        {"13:04:05 03.02.2024", 0}, // the time first
     };
     for (const auto& c : cases) {
         TDateTime v(42.5);

@@ -116,7 +116,7 @@ def show(kind, field, raw, where, family):
         values = [float(p) for p in parts[3:-1]]
         check(len(values) % 2 == 0, where + ": history pairs")
         pairs = ["(%r, %r)" % (values[i], values[i + 1]) for i in range(0, len(values), 2)]
-        return "start %d step %r %s" % (start, interval, " ".join(pairs))
+        return "%r = start %d step %r %s" % (field, start, interval, " ".join(pairs))
     return repr(field)
 
 
