@@ -518,3 +518,212 @@ UnicodeString TimeToStr(TDateTime dt) {
 UnicodeString TimeToStr(TDateTime dt, const TFormatSettings& fs) {
     return FormatDateTime(fs.LongTimeFormat, dt, fs);
 }
+
+// ---------------------------------------------------------------- parse
+
+namespace {
+
+class DateTimeScanner {
+public:
+    DateTimeScanner(const std::u16string& text, const TFormatSettings& fs) : s_(text), fs_(fs) {}
+
+    bool Scan(TDateTime& value) {
+        SkipBlanks();
+        const size_t start = pos_;
+        unsigned short y, m, d;
+        if (!ScanDate(y, m, d)) {
+            // A time alone is the time of day 0.
+            pos_ = start;
+            unsigned short h, mi, sec;
+            if (!ScanTime(h, mi, sec)) {
+                return false;
+            }
+            SkipBlanks();
+            return pos_ == s_.size() && TryEncodeTime(h, mi, sec, 0, value);
+        }
+        unsigned short h = 0, mi = 0, sec = 0;
+        const size_t afterDate = pos_;
+        SkipBlanks();
+        if (pos_ < s_.size()) {
+            if (pos_ == afterDate || !ScanTime(h, mi, sec)) {
+                return false;
+            }
+            SkipBlanks();
+        }
+        if (pos_ != s_.size()) {
+            return false;
+        }
+        return TryEncodeDateTime(y, m, d, h, mi, sec, 0, value);
+    }
+
+private:
+    enum Order { kDmy, kMdy, kYmd };
+
+    Order DateOrder() const {
+        for (char16_t c : fs_.ShortDateFormat.u16()) {
+            switch (c) {
+            case u'd':
+            case u'D':
+                return kDmy;
+            case u'm':
+            case u'M':
+                return kMdy;
+            case u'y':
+            case u'Y':
+                return kYmd;
+            default:
+                break;
+            }
+        }
+        return kDmy;
+    }
+
+    void SkipBlanks() {
+        while (pos_ < s_.size() && (s_[pos_] == u' ' || s_[pos_] == u'\t')) {
+            ++pos_;
+        }
+    }
+
+    // One to four digits.
+    bool ScanNumber(unsigned& n, unsigned& digits) {
+        n = 0;
+        digits = 0;
+        while (pos_ < s_.size() && s_[pos_] >= u'0' && s_[pos_] <= u'9') {
+            if (++digits > 4) {
+                return false;
+            }
+            n = n * 10 + static_cast<unsigned>(s_[pos_] - u'0');
+            ++pos_;
+        }
+        return digits > 0;
+    }
+
+    bool ScanChar(char16_t c) {
+        if (c == 0 || pos_ >= s_.size() || s_[pos_] != c) {
+            return false;
+        }
+        ++pos_;
+        return true;
+    }
+
+    bool ScanDate(unsigned short& y, unsigned short& m, unsigned short& d) {
+        unsigned n[3], digits[3];
+        for (int i = 0; i < 3; ++i) {
+            if ((i > 0 && !ScanChar(fs_.DateSeparator)) || !ScanNumber(n[i], digits[i])) {
+                return false;
+            }
+        }
+        unsigned year, yearDigits;
+        switch (DateOrder()) {
+        case kDmy:
+            d = static_cast<unsigned short>(n[0]);
+            m = static_cast<unsigned short>(n[1]);
+            year = n[2];
+            yearDigits = digits[2];
+            break;
+        case kMdy:
+            m = static_cast<unsigned short>(n[0]);
+            d = static_cast<unsigned short>(n[1]);
+            year = n[2];
+            yearDigits = digits[2];
+            break;
+        default:
+            year = n[0];
+            yearDigits = digits[0];
+            m = static_cast<unsigned short>(n[1]);
+            d = static_cast<unsigned short>(n[2]);
+            break;
+        }
+        if (yearDigits <= 2) {
+            unsigned short cy, cm, cd;
+            DecodeDate(Date(), cy, cm, cd);
+            year += cy / 100 * 100;
+            if (year + 50 < cy) {
+                year += 100;
+            } else if (year > cy + 49u) {
+                year -= 100;
+            }
+        }
+        y = static_cast<unsigned short>(year);
+        return true;
+    }
+
+    // True with the word's length when the text at the position starts with
+    // it, compared without regard to case.
+    bool MatchWord(const UnicodeString& word, size_t& length) const {
+        const std::u16string& w = word.u16();
+        if (w.empty() || s_.size() - pos_ < w.size()) {
+            return false;
+        }
+        const UnicodeString here(s_.substr(pos_, w.size()));
+        if (here.UpperCase() != word.UpperCase()) {
+            return false;
+        }
+        length = w.size();
+        return true;
+    }
+
+    bool ScanTime(unsigned short& h, unsigned short& mi, unsigned short& sec) {
+        unsigned hour, minute, second = 0, digits;
+        if (!ScanNumber(hour, digits) || !ScanChar(fs_.TimeSeparator) ||
+            !ScanNumber(minute, digits)) {
+            return false;
+        }
+        if (ScanChar(fs_.TimeSeparator) && !ScanNumber(second, digits)) {
+            return false;
+        }
+        SkipBlanks();
+        size_t length = 0;
+        int half = 0; // 1 AM, 2 PM
+        if (MatchWord(fs_.TimeAMString, length) || MatchWord("AM", length)) {
+            half = 1;
+        } else if (MatchWord(fs_.TimePMString, length) || MatchWord("PM", length)) {
+            half = 2;
+        }
+        if (half != 0) {
+            if (hour < 1 || hour > 12) {
+                return false;
+            }
+            hour = hour % 12 + (half == 2 ? 12 : 0);
+            pos_ += length;
+        }
+        if (hour >= 24 || minute >= 60 || second >= 60) {
+            return false;
+        }
+        h = static_cast<unsigned short>(hour);
+        mi = static_cast<unsigned short>(minute);
+        sec = static_cast<unsigned short>(second);
+        return true;
+    }
+
+    const std::u16string& s_;
+    const TFormatSettings& fs_;
+    size_t pos_ = 0;
+};
+
+} // namespace
+
+bool TryStrToDateTime(const UnicodeString& s, TDateTime& value) {
+    return TryStrToDateTime(s, value, UserFormatSettings());
+}
+
+bool TryStrToDateTime(const UnicodeString& s, TDateTime& value, const TFormatSettings& fs) {
+    TDateTime parsed;
+    if (!DateTimeScanner(s.u16(), fs).Scan(parsed)) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+TDateTime StrToDateTime(const UnicodeString& s) {
+    return StrToDateTime(s, UserFormatSettings());
+}
+
+TDateTime StrToDateTime(const UnicodeString& s, const TFormatSettings& fs) {
+    TDateTime value;
+    if (!TryStrToDateTime(s, value, fs)) {
+        throw EConvertError(u"'" + s + "' is not a valid date and time");
+    }
+    return value;
+}

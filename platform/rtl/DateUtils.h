@@ -81,6 +81,19 @@ UnicodeString DateToStr(TDateTime dt, const TFormatSettings& fs);
 UnicodeString TimeToStr(TDateTime dt);
 UnicodeString TimeToStr(TDateTime dt, const TFormatSettings& fs);
 
+// Date and time text back to a value: day, month and year in the order of
+// the short date format (its first d, m or y), separated by the date
+// separator; then, after blanks, hours and minutes with optional seconds,
+// separated by the time separator, and optionally the AM or PM word
+// (TimeAMString/TimePMString or "AM"/"PM", any case). The time may be left
+// out (midnight), and so may the date (a time alone has day 0). A year of one or two digits lies
+// within 50 years before the current year and 49 after it. Blanks around the text are allowed.
+// StrToDateTime throws EConvertError for a text that does not fit.
+bool TryStrToDateTime(const UnicodeString& s, TDateTime& value);
+bool TryStrToDateTime(const UnicodeString& s, TDateTime& value, const TFormatSettings& fs);
+TDateTime StrToDateTime(const UnicodeString& s);
+TDateTime StrToDateTime(const UnicodeString& s, const TFormatSettings& fs);
+
 // Local time zone of the process (TZ), via localtime_r / mktime.
 TDateTime UnixMicrosecondsToDateTime(std::int64_t us);
 std::int64_t DateTimeToUnixMicroseconds(TDateTime dt);

@@ -53,6 +53,9 @@
 //   ResultT::CheckSignalQuality   ResultT::EvaluateDin4150
 //   ResultT::GetCaption           ResultT::GetTitle
 //   ResultT::GetAssessment4150Part2  ResultT::GetDin4150Part2Values
+//   IsOverloaded / SetOverloadedText        IsOverloaded (CsvFormat.h) / SetOverloadFromText
+//   GetRangeFlagsText / SetRangeFlagsText   OverloadFlagsText / SetOverloadFlagsFromText
+//   GetValueHistoryText / SetValueHistoryText  ValueListText / SetValueListFromText
 #pragma once
 
 #include "PellamMultiTypes.h"

@@ -31,3 +31,7 @@ int TForm_Pellam20283::InitMode(int) {
     InitShipMode(kShip20283Modes);
     return 0;
 }
+
+bool TForm_Pellam20283::BuildCsvLayout(CSVFormatT& layout, int variant) {
+    return CSVFormatT::BuildLayoutShipVariant(layout, variant);
+}

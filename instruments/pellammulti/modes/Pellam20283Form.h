@@ -13,4 +13,5 @@ public:
     UnicodeString ClassName() const override { return "TForm_Pellam20283"; }
 
     int InitMode(int type) override;
+    bool BuildCsvLayout(CSVFormatT& layout, int variant) override;
 };

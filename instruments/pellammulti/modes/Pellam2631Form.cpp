@@ -73,3 +73,7 @@ void TForm_Pellam2631::FillWindowResultFields(ResultT& result) {
     result.mtvvTime = AxisChannels[0]->TimeConstant;
     result.exposureTime = healthEstimateSeconds;
 }
+
+bool TForm_Pellam2631::BuildCsvLayout(CSVFormatT& layout, int variant) {
+    return CSVFormatT::BuildLayout2631(layout, variant);
+}

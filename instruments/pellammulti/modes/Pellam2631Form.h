@@ -17,6 +17,7 @@ public:
     bool HasSeatRows = false;
 
     int InitMode(int type) override;
+    bool BuildCsvLayout(CSVFormatT& layout, int variant) override;
 
 protected:
     void FillWindowResultFields(ResultT& result) override;

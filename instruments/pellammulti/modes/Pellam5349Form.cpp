@@ -47,3 +47,7 @@ int TForm_Pellam5349::InitMode(int type) {
 void TForm_Pellam5349::FillWindowResultFields(ResultT& result) {
     result.exposureTime = healthEstimateSeconds;
 }
+
+bool TForm_Pellam5349::BuildCsvLayout(CSVFormatT& layout, int variant) {
+    return CSVFormatT::BuildLayout5349(layout, variant);
+}

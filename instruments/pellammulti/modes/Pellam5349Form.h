@@ -13,6 +13,7 @@ public:
     UnicodeString ClassName() const override { return "TForm_Pellam5349"; }
 
     int InitMode(int type) override;
+    bool BuildCsvLayout(CSVFormatT& layout, int variant) override;
 
 protected:
     void FillWindowResultFields(ResultT& result) override;

@@ -28,3 +28,7 @@ int TForm_Pellam6954::InitMode(int) {
     InitShipMode(kShip6954Modes);
     return 0;
 }
+
+bool TForm_Pellam6954::BuildCsvLayout(CSVFormatT& layout, int variant) {
+    return CSVFormatT::BuildLayoutShip(layout, variant);
+}

@@ -14,4 +14,5 @@ public:
     UnicodeString ClassName() const override { return "TForm_Pellam6954"; }
 
     int InitMode(int type) override;
+    bool BuildCsvLayout(CSVFormatT& layout, int variant) override;
 };

@@ -12,6 +12,7 @@
 
 #include "Axishelper.h"
 #include "ComCtrls.h"
+#include "CsvFormat.h"
 #include "ExtCtrls.h"
 #include "PellamModeLayout.h"
 #include "PellamVibrationChannel.h"
@@ -100,6 +101,9 @@ public:
     int PrepareMeasurement() override;
     int FinishMeasurement() override;
     bool TransferResult() override;
+    // "History2631.ini", "History5349.ini", "History20283.ini" or
+    // "History6954.ini" appended to name.
+    int GetHistoryFileName(UnicodeString& name) override;
     // Prints the report of the stored result selected in the storage grid,
     // or of the daily exposure around the focused evaluation row.
     void PrintEvaluationReport() override;
@@ -142,12 +146,6 @@ public:
     void AutoScaleChart2Amplitude(int) {}
     void PrintReport() override {}
 
-    // ---- storage services kept by the storage code: history file and
-    // saving ----
-    void LoadHistory() {}
-    void SaveHistory() {}
-    void CopyEventFiles() {}
-    void Button_ProtocolClick(TObject*) {}
 
 protected:
     // The first steps of every window's destructor, while the window is
@@ -169,16 +167,21 @@ protected:
     void SetAxisStorageHeaders();
     // The whole mode set-up of the two ship windows.
     void InitShipMode(const ModeTreeRowT* rows);
-    // The window's storage layout, variant 0, in the common window's layout.
+    // The window's storage layout, variant 0, which the common window
+    // writes and reads first.
     void BuildStorageLayout() {
-        if (storageCsvFormat)
-            BuildCsvLayout(*storageCsvFormat, 0);
+        csvFormat = std::make_unique<CSVFormatT>();
+        BuildCsvLayout(*csvFormat, 0);
+        storageCsvFormat = csvFormat.get();
     }
     // Gathers the evaluation page's report controls in a group at its foot.
     void BuildEvaluationReportGroup();
 
     // Window-specific fields of a result before it is stored.
     virtual void FillWindowResultFields(ResultT&) {}
+
+    // The layout storageCsvFormat points to.
+    std::unique_ptr<CSVFormatT> csvFormat;
 
 private:
     // Hands the wait, the seconds counted and the peak percentages to the
