@@ -172,10 +172,11 @@ TEST(StorageFolder, AnEmptiedStorageTakesItsFileAndFolderAlong) {
 
     w->AddToStorage(NewResult(nullptr, 1.0));
     EXPECT_EQ(w->DeleteStorageFolder(), 0);
-    EXPECT_TRUE(std::filesystem::exists(file));
+    // The storage still holds a result: the file is saved again and stays.
+    EXPECT_EQ(ReadFileBytes(file.string()).substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_TRUE(w->storageHadResults);
 
-    // A folder that still holds other files stays.
+    // Emptied: the file goes; a folder that still holds other files stays.
     w->ClearStorage();
     std::ofstream(folder / "Event_1.dat") << "x\n";
     EXPECT_EQ(w->DeleteStorageFolder(), 0);
