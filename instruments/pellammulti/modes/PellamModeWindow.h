@@ -101,6 +101,9 @@ public:
     int PrepareMeasurement() override;
     int FinishMeasurement() override;
     bool TransferResult() override;
+    // "History2631.ini", "History5349.ini", "History20283.ini" or
+    // "History6954.ini" appended to name.
+    int GetHistoryFileName(UnicodeString& name) override;
     // Prints the report of the stored result selected in the storage grid,
     // or of the daily exposure around the focused evaluation row.
     void PrintEvaluationReport() override;
@@ -143,12 +146,6 @@ public:
     void AutoScaleChart2Amplitude(int) {}
     void PrintReport() override {}
 
-    // ---- storage services kept by the storage code: history file and
-    // saving ----
-    void LoadHistory() {}
-    void SaveHistory() {}
-    void CopyEventFiles() {}
-    void Button_ProtocolClick(TObject*) {}
 
 protected:
     // The first steps of every window's destructor, while the window is

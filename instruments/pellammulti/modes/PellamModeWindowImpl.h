@@ -444,6 +444,25 @@ template <class ChannelT> int TForm_PellamModeT<ChannelT>::PrepareMeasurement() 
     return 0;
 }
 
+template <class ChannelT> int TForm_PellamModeT<ChannelT>::GetHistoryFileName(UnicodeString& name) {
+    switch (Traits.spectrumType) {
+    case 161:
+        name += "History2631.ini";
+        return 0;
+    case 141:
+        name += "History5349.ini";
+        return 0;
+    case 154:
+        name += "History20283.ini";
+        return 0;
+    case 152:
+        name += "History6954.ini";
+        return 0;
+    default:
+        return 1;
+    }
+}
+
 template <class ChannelT> int TForm_PellamModeT<ChannelT>::FinishMeasurement() {
     if (IsSpectrumType()) {
         const bool shown = SpectrumWaitCount > SpectrumWaitSeconds;
@@ -481,8 +500,8 @@ template <class ChannelT> int TForm_PellamModeT<ChannelT>::FinishMeasurement() {
         if (IsSpectrumType())
             CopyEventFiles();
         Button_ProtocolClick(nullptr);
-        if (!storageFolder.IsEmpty())
-            AddToHistory(storageFolder, 1);
+        if (!storageFilePath.IsEmpty())
+            AddToHistory(storageFilePath, 1);
         storageBusy = false;
         BitBtn_Save->SetEnabled(false);
     }

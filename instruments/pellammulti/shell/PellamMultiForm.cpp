@@ -317,6 +317,17 @@ void TForm_PellamMulti::CreateControls() {
     Button_SaveUnder = PlaceControl<TButton>(this, TabSheet_Storage, "Button_SaveUnder", 192, 496,
                                              110, 24, "Speichern unter ...");
     Button_SaveUnder->SetEnabled(false);
+    Button_ProtocolRead->OnClick = [this](TObject* s) { Button_ProtocolClick(s); };
+    BitBtn_Save->OnClick = [this](TObject* s) { Button_ProtocolClick(s); };
+    Button_SaveUnder->OnClick = [this](TObject* s) { Button_ProtocolClick(s); };
+    ComboBox_History->OnChange = [this](TObject* s) { ComboBox_HistoryChange(s); };
+    OpenDialog_Protocol = new TOpenDialog(this);
+    OpenDialog_Protocol->SetName("OpenDialog_Protocol");
+    OpenDialog_Protocol->Title = "Messwertdatei";
+    OpenDialog_Protocol->DefaultExt = "csv";
+    OpenDialog_Protocol->Filter =
+        "CSV (*.csv) (wiedereinlesbar)|*.csv|CSV/ASD(*.csv/asd)|*.csv;*.asd|"
+        "Alle Dateien (*.*)|*.*";
     BitBtn_Print_Storage = PlaceControl<TBitBtn>(this, TabSheet_Storage, "BitBtn_Print_Storage",
                                                  490, 496, 90, 24, "Drucken");
     ComboBox_ReportTree1 =
@@ -504,7 +515,9 @@ void TForm_PellamMulti::InitAxes() {
         if (rest > 0)
             StringGrid_Storage->ColWidths[6] = (rest);
     }
-    StringGrid_Memo_Storage->ColWidths[0] = (StringGrid_Memo_Storage->Width() - 5);
+    // The labels take what the three axis columns leave.
+    StringGrid_Memo_Storage->ColWidths[0] =
+        std::max(60, StringGrid_Memo_Storage->Width() - 3 * (60 + 1) - 5);
     StringGrid_Memo_Storage2->ColWidths[0] = (140);
     StringGrid_Memo_Storage2->ColWidths[1] = (StringGrid_Memo_Storage2->Width() - 144);
 

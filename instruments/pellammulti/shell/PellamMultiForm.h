@@ -42,6 +42,10 @@
 //   autosave_file_settled      currentStorageFileSet
 //   storage_file               storageFilePath
 //   GroupBox_Memo_Storage      Panel_Memo_Storage
+//   storage_folder_ready       storageHadResults
+//   storage_loaded             storageLoaded
+//   previous_storage_folder    previousStorageFolder
+//   csv_format                 storageCsvFormat
 //
 // Everything runs on the window thread, driven by the manager's acquisition
 // cycle and by window events; nothing here takes a lock.
@@ -69,11 +73,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <istream>
 #include <list>
 #include <memory>
 #include <vector>
 
 class CSVFormatT;
+class TransientDateTimeFormatT;
 class ConfigIOT;
 class PellamMultiChannel;
 class TFrame_Config_Assessment;
@@ -553,9 +559,6 @@ public:
     void StringGrid_StorageContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
     // Header rows of the storage grid: 1, 2 with the summary row.
     int StorageHeaderRows() const { return storageSummaryRow ? 2 : 1; }
-    // The next free storage file name into currentStorageFile; non-zero on
-    // failure.
-    int NextStorageFileName();
     // ---- the selected result's detail and the grids' drawing ----
     // Shows the detail of the selected row; without a Sender it refreshes or
     // clears it after the storage changed.
@@ -593,6 +596,55 @@ public:
     TLabel* Label_MeasurementMode_Storage = nullptr;
     TLabel* Label_StorageCommand = nullptr;
 
+    // ================================================ storage folders and files
+    // The automatic storage name (no folder given) or the folder given:
+    // settles storageFolder and currentStorageFile; 0 or -102.
+    int NextStorageFileName(int unique);
+    int PrepareStorageFolder(UnicodeString& folder, bool unique);
+    // The storage actions: Button_ProtocolRead, BitBtn_Save, Button_SaveUnder,
+    // or none (the automatic save).
+    void Button_ProtocolClick(TObject* Sender);
+    void ComboBox_HistoryChange(TObject* Sender);
+    void Button_Autosave_ChoosePath_Click();
+    // 0, 2 store full, 4 cannot be opened, 5 cannot be read; the store
+    // changes only when the whole file was read.
+    int LoadStorageFile(const UnicodeString& path);
+    int ParseStorageFile(std::istream& in, const CSVFormatT& layout);
+    // Installs the next trial date format; false when none is left.
+    static bool DetectDateTimeFormat(TransientDateTimeFormatT& guard);
+    static bool DetectDateTimeFormat(TransientDateTimeFormatT& guard, int& installed);
+    // Writes the whole store (kind 2) to path, or to currentStorageFile when
+    // path is empty (path then receives it); 0 or -102, the old file
+    // untouched on failure.
+    int ExportStorageCsv(UnicodeString& path, int kind);
+    // Copies the spectrum files (CopyEventFiles), or the time-data and
+    // spectrum files (CopyEventFilesTo), of the stored results into the
+    // storage folder; 0 or -102.
+    int CopyEventFiles();
+    int CopyEventFilesTo();
+    // Appended to the read message when the file's date order was a guess.
+    UnicodeString storageDateNote;
+    TOpenDialog* OpenDialog_Protocol = nullptr;
+    // The history file of the mode window in the configuration folder: read
+    // into historyList (at most 15 entries), written back merged with what
+    // the file holds then.
+    void LoadHistory();
+    void SaveHistory();
+
+private:
+    bool EnsureStorageFolder();
+    bool HistoryFilePath(UnicodeString& path);
+    void CopyStoredEventFiles();
+    UnicodeString AutosavePattern() const;
+    UnicodeString TimeDataFileFromRemark(const ResultT& result) const;
+    UnicodeString StoredEventFile(const UnicodeString& name, bool fft) const;
+    void ShowStorageCommand(const UnicodeString& text);
+    void ReadStorageFileChosen(const UnicodeString& file, bool hadFile);
+    int ParseStorageAttempt(std::istream& in, const CSVFormatT& layout, const TFormatSettings& fs,
+                            std::vector<std::unique_ptr<ResultT>>& parsed);
+    int CommitParsedResults(std::vector<std::unique_ptr<ResultT>>& parsed);
+
+public:
     // ---- evaluation page (eval) ----
     // Called by the storage for every stored and every erased result.
     void AddToEvaluationTree(ResultT* result);

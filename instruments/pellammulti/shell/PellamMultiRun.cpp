@@ -65,7 +65,7 @@ int TForm_PellamMulti::SwitchOn() {
     if (!IsDin4150()) {
         if (measurementStorage.empty()) {
             storageHadResults = false;
-            if (const int error = NextStorageFileName(); error != 0)
+            if (const int error = NextStorageFileName(0); error != 0)
                 return error;
         } else {
             if (!currentStorageFileSet)

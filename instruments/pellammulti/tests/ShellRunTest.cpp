@@ -8,6 +8,8 @@
 #include "ReporterLog.h"
 #include "TempDir.h"
 
+#include "Dirhelper.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -316,11 +318,11 @@ TEST(ShellRunStart, RefusedStartsLeaveTheWindowOff) {
     EXPECT_EQ(form->SwitchOn(), -42);
     EXPECT_FALSE(form->SwitchedOn);
 
-    // No storage file can be made below a file.
+    // Without a data folder and a folder given no storage folder is named.
     form->prepareAnswer = 0;
-    r.folder.write("plain", "x");
-    form->storageFolder = r.folder.ufile("plain/sub/");
-    EXPECT_EQ(form->SwitchOn(), -105);
+    ASSERT_TRUE(GetDefaultDataDir().IsEmpty());
+    form->storageFolder = UnicodeString();
+    EXPECT_EQ(form->SwitchOn(), -102);
     EXPECT_FALSE(form->SwitchedOn);
     EXPECT_EQ(form->prepareCalls, 1);
     EXPECT_EQ(r.rig.manager.Count(InstrumentRequest::OnOffChanged), 0);
