@@ -41,6 +41,17 @@ void SetDefaultBaseDir(const UnicodeString& baseDir) {
     SetDefaultSpoolFolder(DataDir() + "/Spool");
 }
 
+DefaultDirsT GetDefaultDirs() {
+    return DefaultDirsT{DataDir(), ConfigDir(), ResourcesDir()};
+}
+
+void RestoreDefaultDirs(const DefaultDirsT& dirs) {
+    DataDir() = dirs.data;
+    ConfigDir() = dirs.config;
+    ResourcesDir() = dirs.resources;
+    SetDefaultSpoolFolder(dirs.data.IsEmpty() ? UnicodeString() : dirs.data + "/Spool");
+}
+
 UnicodeString GetDefaultDataDir() {
     return DataDir();
 }

@@ -16,6 +16,15 @@ UnicodeString GetDefaultDataDir();
 UnicodeString GetDefaultConfigDir();
 UnicodeString GetDefaultResourcesDir();
 
+// The three directories exactly as they stand, and set back to such a state
+// (empty included) without creating anything: for code that sets a base of
+// its own for a while.
+struct DefaultDirsT {
+    UnicodeString data, config, resources;
+};
+DefaultDirsT GetDefaultDirs();
+void RestoreDefaultDirs(const DefaultDirsT& dirs);
+
 // Directory of the running program's executable, without a trailing "/".
 UnicodeString GetExeDir();
 // Default installation folder of the product family.

@@ -43,6 +43,25 @@ TEST(DirhelperFreshProcess, EverythingIsEmptyBeforeTheBaseIsSet) {
     GTEST_FLAG_SET(death_test_style, oldStyle);
 }
 
+// A base set for a while and the state before it, empty included, put back
+// exactly; putting back creates nothing.
+TEST_F(DirhelperTest, DirectoriesAreSetBackAsTheyWere) {
+    const DefaultDirsT empty{};
+    const DefaultDirsT elsewhere{root_ + "/none/Data", root_ + "/none/Config", root_ + "/none/Res"};
+    for (const DefaultDirsT& before : {empty, elsewhere}) {
+        RestoreDefaultDirs(before);
+        const DefaultDirsT kept = GetDefaultDirs();
+        SetDefaultBaseDir(Path("for-a-while"));
+        EXPECT_EQ(GetDefaultDataDir(), Path("for-a-while/Data"));
+        RestoreDefaultDirs(kept);
+        EXPECT_EQ(GetDefaultDataDir(), before.data);
+        EXPECT_EQ(GetDefaultConfigDir(), before.config);
+        EXPECT_EQ(GetDefaultResourcesDir(), before.resources);
+    }
+    EXPECT_FALSE(IsDir("none"));
+    EXPECT_EQ(DefaultSpoolFolder(), Path("none/Data/Spool"));
+}
+
 TEST_F(DirhelperTest, BaseDirectoryLayoutIsCreated) {
     struct Case {
         std::string base; // relative to the temp dir unless absolute

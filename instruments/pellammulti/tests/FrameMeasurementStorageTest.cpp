@@ -242,8 +242,17 @@ public:
     }
 };
 
+// The process-wide directories as they were before a test set a base of its
+// own, back when the test ends however it ends.
+struct StorageFolderNameDirsKept {
+    StorageFolderNameDirsKept() : before(GetDefaultDirs()) {}
+    ~StorageFolderNameDirsKept() { RestoreDefaultDirs(before); }
+    const DefaultDirsT before;
+};
+
 TEST(StorageFolderName, RefusedValueLeavesTheNameAndAnswersMinus102) {
     TempDirT dir("storage-names");
+    const StorageFolderNameDirsKept kept;
     SetDefaultBaseDir(dir.upath());
     const UnicodeString data = IncludeTrailingPathDelimiter(GetDefaultDataDir());
     ModeRig<TForm_Pellam2631> rig(ModeRigOptions(160));
@@ -266,7 +275,6 @@ TEST(StorageFolderName, RefusedValueLeavesTheNameAndAnswersMinus102) {
     name = "";
     EXPECT_EQ(ParseStorageFolderName(*rig.form, name), -100);
     rig.form->ManagerWindow = nullptr;
-    SetDefaultBaseDir(UnicodeString());
 }
 
 } // namespace
