@@ -148,6 +148,8 @@ void TForm_PellamMulti::ClearStorage() {
         RemoveFromEvaluationTree(entry.get());
     }
     measurementStorage.clear();
+    // An emptied table shows the header of no particular kind again.
+    SetStorageGridColumns();
     StorageChanged(0);
     currentStorageFileSet = false;
     storageLoaded = false;

@@ -341,6 +341,16 @@ TEST(ModeExposureStorageHeader, TheStoreKeepsEachResultOnItsRowThroughBothHeader
     EXPECT_FALSE(w.storageSummaryRow);
     EXPECT_EQ(h.Header(0), kSeatHeader);
     expectRowsFollow();
+
+    // With the last SEAT results erased the empty table has the common header.
+    for (int i = 0; i < 2; ++i) {
+        h.grid.SetRow(w.measurementStorage.back()->gridRow);
+        w.StringGrid_StorageClick(&h.grid);
+        w.EraseMarkedEntries();
+    }
+    ASSERT_TRUE(w.measurementStorage.empty());
+    EXPECT_EQ(h.Header(0), kNormalHeader);
+    EXPECT_EQ(h.grid.RowCount(), 2);
 }
 
 // ---------------------------------------------------------- stored modes
