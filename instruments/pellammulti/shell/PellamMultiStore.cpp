@@ -57,7 +57,3 @@ int TForm_PellamMulti::NextStorageFileName() {
 }
 
 void TForm_PellamMulti::StringGrid_StorageClick(TObject* /*Sender*/) {}
-
-void TForm_PellamMulti::AddReportTemplates() {
-    InitReportTree();
-}
