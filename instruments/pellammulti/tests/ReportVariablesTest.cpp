@@ -27,12 +27,12 @@ namespace {
 using mode_rig::ModeRig;
 using mode_rig::ModeRigOptions;
 
-std::string U8(const UnicodeString& text) {
+std::string VarU8(const UnicodeString& text) {
     return text.ToUtf8();
 }
 
 // The blocks of a list variable, each as its lines joined by "\n".
-std::vector<std::string> ReportBlocks(PrintableReportVariable* variable) {
+std::vector<std::string> VarBlocks(PrintableReportVariable* variable) {
     std::vector<std::string> blocks;
     auto* list = dynamic_cast<StringListReportVariable*>(variable);
     if (!list)
@@ -40,13 +40,13 @@ std::vector<std::string> ReportBlocks(PrintableReportVariable* variable) {
     for (const auto& block : list->blocks) {
         std::string text;
         for (int i = 0; i < block->Count(); ++i)
-            text += (i ? "\n" : "") + U8((*block)[i]);
+            text += (i ? "\n" : "") + VarU8((*block)[i]);
         blocks.push_back(text);
     }
     return blocks;
 }
 
-std::string Fixed(double value, int digits) {
+std::string VarFixed(double value, int digits) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
     return buffer;
@@ -58,7 +58,7 @@ protected:
     ReportVariables() : rig(ModeRigOptions(160)), w(*rig.form) {}
 
     TReportTree* Tree() { return w.Frame_Config_Report->ReportTree1; }
-    std::string Text(int index) { return U8(PrintedVariableText(Tree(), index)); }
+    std::string Text(int index) { return VarU8(PrintedVariableText(Tree(), index)); }
     std::unique_ptr<PrintableReportVariable> Print(int index) {
         return PrintedVariable(Tree(), index);
     }
@@ -147,7 +147,7 @@ TEST_F(ReportVariables, TheTreesShowTheCatalogueNamesInTheWindowsLanguage) {
         {109, "Messgroesse"},
     };
     for (const auto& [index, name] : named)
-        EXPECT_EQ(U8(tree->GetVariableName(index)), name) << index;
+        EXPECT_EQ(VarU8(tree->GetVariableName(index)), name) << index;
     int namedCount = 0;
     for (int i = 0; i < ReportVariableCount; ++i)
         namedCount += tree->GetVariableName(i).IsEmpty() ? 0 : 1;
@@ -158,13 +158,13 @@ TEST_F(ReportVariables, TheTreesShowTheCatalogueNamesInTheWindowsLanguage) {
     // A language switch renames in place: the trees read the same array.
     _FundelLanguageID = "en";
     w.Localize();
-    EXPECT_EQ(U8(tree->GetVariableName(70)), "Permissible daily exposure (good)");
-    EXPECT_EQ(U8(w.Frame_Config_Report->ReportTree2->GetVariableName(48)),
+    EXPECT_EQ(VarU8(tree->GetVariableName(70)), "Permissible daily exposure (good)");
+    EXPECT_EQ(VarU8(w.Frame_Config_Report->ReportTree2->GetVariableName(48)),
               "Name of the daily exposure");
     _FundelLanguageID = "";
     UseLanguage("de");
     w.Localize();
-    EXPECT_EQ(U8(tree->GetVariableName(70)), "Zulaessige taegliche Belastung (gut)");
+    EXPECT_EQ(VarU8(tree->GetVariableName(70)), "Zulaessige taegliche Belastung (gut)");
 }
 
 TEST_F(ReportVariables, EveryIndexPrintsItsValueOfTheFixture) {
@@ -180,11 +180,11 @@ TEST_F(ReportVariables, EveryIndexPrintsItsValueOfTheFixture) {
         {3, "Kanal-X"},
         {4, "Kanal-Y"},
         {5, "Kanal-Z"},
-        {6, U8(mode.GetShortName())},
-        {7, U8(TimeToStr(r.time))},
-        {8, U8(DateToStr(r.time))},
-        {9, U8(TimeToStr(end))},
-        {10, U8(DateToStr(end))},
+        {6, VarU8(mode.GetShortName())},
+        {7, VarU8(TimeToStr(r.time))},
+        {8, VarU8(DateToStr(r.time))},
+        {9, VarU8(TimeToStr(end))},
+        {10, VarU8(DateToStr(end))},
         {11, "3725.0 s"},
         {12, "2.500 s"},
         {13, "60.000%"},
@@ -215,8 +215,8 @@ TEST_F(ReportVariables, EveryIndexPrintsItsValueOfTheFixture) {
         {40, none},
         {41, none},
         {42, none},
-        {43, U8(TimeToStr(r.time))},
-        {44, U8(DateToStr(r.time))},
+        {43, VarU8(TimeToStr(r.time))},
+        {44, VarU8(DateToStr(r.time))},
         {45, "3725.0 s"},
         {46, "1.500 " + sq},
         {47, none},
@@ -247,7 +247,7 @@ TEST_F(ReportVariables, EveryIndexPrintsItsValueOfTheFixture) {
         {72, "4.500 m/s^1.75"},
         {73, "12.250 m/s^1.75"},
         {74, "1500.5 m/s^1.75"},
-        {75, U8(w.Caption())},
+        {75, VarU8(w.Caption())},
         {76, "30.000 s"},
         {77, none},
         {78, none},
@@ -279,8 +279,8 @@ TEST_F(ReportVariables, EveryIndexPrintsItsValueOfTheFixture) {
         {105, none},
         {106, none},
         {107, none},
-        {108, U8(mode.GetTurbinePositionText(r.place))},
-        {109, U8(mode.GetSensorPlaceText())},
+        {108, VarU8(mode.GetTurbinePositionText(r.place))},
+        {109, VarU8(mode.GetSensorPlaceText())},
     };
     for (const auto& [index, text] : expected)
         EXPECT_EQ(Text(index), text) << "index " << index;
@@ -289,9 +289,9 @@ TEST_F(ReportVariables, EveryIndexPrintsItsValueOfTheFixture) {
     const std::string printedDate = Text(39);
     const std::string printedTime = Text(38);
     const TDateTime after = Now();
-    EXPECT_TRUE(printedDate == U8(DateToStr(before)) || printedDate == U8(DateToStr(after)))
+    EXPECT_TRUE(printedDate == VarU8(DateToStr(before)) || printedDate == VarU8(DateToStr(after)))
         << printedDate;
-    EXPECT_TRUE(printedTime == U8(TimeToStr(before)) || printedTime == U8(TimeToStr(after)))
+    EXPECT_TRUE(printedTime == VarU8(TimeToStr(before)) || printedTime == VarU8(TimeToStr(after)))
         << printedTime;
     // Indexes beyond the catalogue print an empty text.
     EXPECT_EQ(Text(110), "");
@@ -409,12 +409,12 @@ TEST_F(ReportVariables, TheOverallAssessmentComparesWithTheGuideValues) {
         ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.lines)) << text;
         EXPECT_EQ(lines[0], kbfMax <= au ? "Anhaltswerte eingehalten" : lines[0]);
         if (kbfMax <= au) {
-            EXPECT_EQ(lines[1], "KBFmax = " + Fixed(kbfMax, 5) + " <= Au = " + Fixed(au, 3));
+            EXPECT_EQ(lines[1], "KBFmax = " + VarFixed(kbfMax, 5) + " <= Au = " + VarFixed(au, 3));
             continue;
         }
-        EXPECT_EQ(lines[1], "KBFmax = " + Fixed(kbfMax, 5) + "  >  Au = " + Fixed(au, 3));
-        EXPECT_EQ(lines[2], "KBFmax = " + Fixed(kbfMax, 5) +
-                                (kbfMax <= ao ? " <= Ao = " : "  >  Ao = ") + Fixed(ao, 3));
+        EXPECT_EQ(lines[1], "KBFmax = " + VarFixed(kbfMax, 5) + "  >  Au = " + VarFixed(au, 3));
+        EXPECT_EQ(lines[2], "KBFmax = " + VarFixed(kbfMax, 5) +
+                                (kbfMax <= ao ? " <= Ao = " : "  >  Ao = ") + VarFixed(ao, 3));
         if (c.modeId == 181) {
             // Short-term vibrations: no assessment time, no permitted exposure.
             EXPECT_EQ(Text(81), "entfaellt");
@@ -425,8 +425,8 @@ TEST_F(ReportVariables, TheOverallAssessmentComparesWithTheGuideValues) {
             // One clock of 0.3 outside the rest periods over 16 h; a clock
             // lasts 1/120 h.
             const double kbfTr = std::sqrt((1.0 / 16) * (0.3 * 0.3 * 1 / 120));
-            EXPECT_EQ(lines[3], "KBFTr    = " + Fixed(kbfTr, 5) +
-                                    (kbfTr <= ar ? " <= Ar  = " : "  >  Ar  = ") + Fixed(ar, 3));
+            EXPECT_EQ(lines[3], "KBFTr    = " + VarFixed(kbfTr, 5) +
+                                    (kbfTr <= ar ? " <= Ar  = " : "  >  Ar  = ") + VarFixed(ar, 3));
             EXPECT_EQ(lines[0],
                       kbfTr <= ar ? "Anhaltswerte eingehalten" : "Anhaltswerte ueberschritten");
         } else if (kbfMax > ao) {
@@ -486,10 +486,10 @@ TEST_F(ReportVariables, TheEventListsNumberAlarmsAndWarningsOnly) {
     events[2]->remarks = "Bagger\nLKW";
     for (const auto& e : events)
         w.reportResults.push_back(e.get());
-    const std::string when = U8(DateTimeToStr(at));
+    const std::string when = VarU8(DateTimeToStr(at));
 
     auto simple = Print(40);
-    EXPECT_EQ(ReportBlocks(simple.get()),
+    EXPECT_EQ(VarBlocks(simple.get()),
               (std::vector<std::string>{
                   "1. Alarm:   " + when +
                       ", Dauer: 00:01:05,  6.250 mm/s bei 20.000 Hz (125.00% des Grenzwertes)",
@@ -497,7 +497,7 @@ TEST_F(ReportVariables, TheEventListsNumberAlarmsAndWarningsOnly) {
                       ", Dauer: 00:01:05,  6.250 mm/s bei 20.000 Hz (125.00% des Grenzwertes)"}));
 
     auto detailed = Print(41);
-    const std::vector<std::string> blocks = ReportBlocks(detailed.get());
+    const std::vector<std::string> blocks = VarBlocks(detailed.get());
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0], "Ereignis 1: Grenzwert ueberschritten\n"
                          "   aufgetreten am: " +
@@ -571,13 +571,14 @@ TEST_F(ReportVariables, TheClockListTellsDayNightRestAndTheLargestAxis) {
         }
         w.reportResults = {&clock};
         auto list = Print(84);
-        const std::vector<std::string> blocks = ReportBlocks(list.get());
+        const std::vector<std::string> blocks = VarBlocks(list.get());
         ASSERT_EQ(blocks.size(), 1u);
         const std::string& b = blocks[0];
         EXPECT_EQ(b.substr(0, b.find('\n')),
                   std::string("Takt 1: ") + (clock.part2Passed ? "Anhaltswerte bisher eingehalten"
                                                                : "Anhaltswerte ueberschritten"));
-        EXPECT_NE(b.find("\n   gemessen am: " + U8(DateTimeToStr(c.at)) + "\n"), std::string::npos)
+        EXPECT_NE(b.find("\n   gemessen am: " + VarU8(DateTimeToStr(c.at)) + "\n"),
+                  std::string::npos)
             << b;
         EXPECT_NE(b.find(std::string("\n   Dauer: 00:00:30 (") + c.period + ")\n"),
                   std::string::npos)
@@ -594,17 +595,17 @@ TEST_F(ReportVariables, TheClockListTellsDayNightRestAndTheLargestAxis) {
 TEST_F(ReportVariables, TheMeasurementListListsTheWholeStore) {
     auto empty = Print(69);
     ASSERT_NE(dynamic_cast<StringListReportVariable*>(empty.get()), nullptr);
-    EXPECT_TRUE(ReportBlocks(empty.get()).empty());
+    EXPECT_TRUE(VarBlocks(empty.get()).empty());
     ResultT& r = StoreFixture();
     auto second = std::make_unique<ResultT>(r);
     second->remarks.SetLength(0);
     second->total = 0.25;
     w.measurementStorage.push_back(std::move(second));
     auto list = Print(69);
-    const std::vector<std::string> blocks = ReportBlocks(list.get());
+    const std::vector<std::string> blocks = VarBlocks(list.get());
     ASSERT_EQ(blocks.size(), 2u);
-    const std::string when = U8(DateTimeToStr(r.time));
-    const std::string shortName = U8(mode.GetShortName());
+    const std::string when = VarU8(DateTimeToStr(r.time));
+    const std::string shortName = VarU8(mode.GetShortName());
     EXPECT_EQ(blocks[0], "1. Messung2: " + when + "\n    Messmethode: " + shortName +
                              "\n    Ergebnis: 1.500 mm/s\n    Bewertung: Bewertungstext"
                              "\n    Messdauer: 01:02:05"
@@ -633,31 +634,31 @@ TEST(ReportVariablesHandArm, TheShortRatingAndTheDailyExposureComeFromTheEvaluat
     ASSERT_TRUE(day->node);
     // No row: no short rating, however the result is rated.
     w.reportResult = stored;
-    EXPECT_EQ(U8(PrintedVariableText(tree, 50)), "");
+    EXPECT_EQ(VarU8(PrintedVariableText(tree, 50)), "");
     w.reportNode = day;
     const std::pair<double, const char*> ratings[] = {
         {5.01, "schlecht"}, {5.0, "akzeptabel"}, {2.51, "akzeptabel"}, {2.5, "gut"}};
     for (const auto& [value, text] : ratings) {
         day->node->value = value;
-        EXPECT_EQ(U8(PrintedVariableText(tree, 50)), text) << value;
+        EXPECT_EQ(VarU8(PrintedVariableText(tree, 50)), text) << value;
     }
     EXPECT_EQ(PrintedVariableText(tree, 48), day->node->name);
     // A hand-arm result prints the daily exposure's text as its A(8) value.
     EXPECT_EQ(PrintedVariableText(tree, 46), EvalNodeText(*day->node));
     w.reportNode = nullptr;
-    EXPECT_EQ(U8(PrintedVariableText(tree, 46)), "0.750 m/s\xC2\xB2");
+    EXPECT_EQ(VarU8(PrintedVariableText(tree, 46)), "0.750 m/s\xC2\xB2");
     w.reportResult = nullptr;
-    EXPECT_EQ(U8(PrintedVariableText(tree, 46)), "");
+    EXPECT_EQ(VarU8(PrintedVariableText(tree, 46)), "");
     // The protocol of the daily exposure, as the evaluation page writes it.
     w.reportNode = day;
     auto protocol = PrintedVariable(tree, 47);
     TStringList lines;
     WriteDailyExposureProtocol(140, day->node.get(), lines);
-    const std::vector<std::string> blocks = ReportBlocks(protocol.get());
+    const std::vector<std::string> blocks = VarBlocks(protocol.get());
     ASSERT_EQ(blocks.size(), 1u);
     std::string joined;
     for (int i = 0; i < lines.Count(); ++i)
-        joined += (i ? "\n" : "") + U8(lines[i]);
+        joined += (i ? "\n" : "") + VarU8(lines[i]);
     EXPECT_EQ(blocks[0], joined);
 }
 
