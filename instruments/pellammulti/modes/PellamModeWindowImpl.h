@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Buttons.h"
+#include "Clipboard.h"
 #include "EvalNodes.h"
 #include "DefaultReport.h"
 #include "Formathelper.h"
@@ -663,6 +664,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintStorageReport()
     reportResult = result;
     reportNode = nullptr;
     reportNumbers[0] = reportNumbers[1] = 0;
+    reportResults.clear();
     if (ComboBox_ReportTree1 && ComboBox_ReportTree1->Items()->Count() > 0 && Frame_Config_Report &&
         Frame_Config_Report->ReportTree1)
         Frame_Config_Report->ReportTree1->Print(printer);
@@ -697,6 +699,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintDailyExposureRe
     reportResult = result;
     reportNode = day;
     reportNumbers[0] = reportNumbers[1] = 0;
+    reportResults.clear();
     if (ComboBox_ReportTree2 && ComboBox_ReportTree2->Items()->Count() > 0 && Frame_Config_Report &&
         Frame_Config_Report->ReportTree2)
         Frame_Config_Report->ReportTree2->Print(printer);
@@ -917,6 +920,17 @@ template <class ChannelT> TBitmap* TForm_PellamModeT<ChannelT>::BuildSpectrumBit
     return bitmap.release();
 }
 
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::BitBtn_ChartOutClick(TObject*) {
+    // The shown page's tag names the axis; the "Info" page has none.
+    TTabSheet* page = PageControl_Analyze ? PageControl_Analyze->ActivePage() : nullptr;
+    if (page == nullptr || page->Tag < 0 || page->Tag > 2)
+        return;
+    std::unique_ptr<TBitmap> bitmap(BuildSpectrumBitmap(page->Tag));
+    Clipboard()->Clear();
+    if (bitmap)
+        Clipboard()->Assign(*bitmap);
+}
+
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintReport() {
     const int row = StringGrid_Storage->Row();
     if (!Traits.printsEvaluations) {
@@ -939,7 +953,6 @@ void TForm_PellamModeT<ChannelT>::PageControl_AnalyzeDrawTab(TPageControl*, int,
                                                              bool) {}
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::TrackBar_PeakCutProzChange(TObject*) {}
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::TrackBar_PeakLowLimitChange(TObject*) {}
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::BitBtn_ChartOutClick(TObject*) {}
 template <class ChannelT>
 void TForm_PellamModeT<ChannelT>::Chart_AllowScroll(TChartAxis*, double&, double&, bool&) {}
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::Chart_Scroll(TObject*) {}

@@ -3,6 +3,7 @@
 // beside them (at most 14 rows, ending at the first peak without a
 // frequency) and a black frame; and which measurements have which pictures.
 #include "Chart.h"
+#include "Clipboard.h"
 #include "Frame_Config_Report.h"
 #include "ModeWindowRig.h"
 #include "ReportCheck.h"
@@ -78,10 +79,25 @@ TEST(ReportPicture, BothChartsThePeakListsAndAFrame) {
     for (int index : {42, 77, 78, 79, 107})
         EXPECT_EQ(PrintedVariable(tree, index), nullptr) << index;
 
-    // A hidden chart gives no picture.
+    // The same picture to the clipboard from the axis page; nothing on the
+    // "Info" page.
+    Clipboard()->Reset();
+    w.PageControl_Analyze->SetActivePage(w.TabSheet_Info);
+    w.BitBtn_ChartOutClick(w.BitBtn_ChartOut);
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_BITMAP));
+    w.PageControl_Analyze->SetActivePage(w.TabSheet_Signal_1);
+    w.BitBtn_ChartOutClick(w.BitBtn_ChartOut);
+    TBitmap copied;
+    ASSERT_TRUE(Clipboard()->GetBitmap(copied));
+    EXPECT_EQ(copied.Width(), width + 150);
+
+    // A hidden chart gives no picture, and the clipboard stays cleared.
     channel.Chart2_Frequenz->SetVisible(false);
     EXPECT_EQ(w.BuildSpectrumBitmap(0), nullptr);
     EXPECT_EQ(PrintedVariable(tree, 104), nullptr);
+    w.BitBtn_ChartOutClick(w.BitBtn_ChartOut);
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_BITMAP));
+    Clipboard()->Reset();
 }
 
 TEST(ReportPicture, OnlyTheAxesTheMeasurementMeasuredHavePictures) {
