@@ -8,7 +8,9 @@
 #include "TempDir.h"
 
 #include "Dirhelper.h"
+#include "Gettext.h"
 #include "Printers.h"
+#include "VAZInstrument.h"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +341,23 @@ TEST(ReportTemplates, TheDailyExposureTemplateStartsInTheSizeTheFirstLeft) {
         EXPECT_DOUBLE_EQ(TreesFindVariable(first, 34)->yPos, type == 160 ? 170 : 130);
         EXPECT_EQ(TreesFindVariable(first, 72) != nullptr, type == 160);
     }
+}
+
+TEST(ReportTemplates, ATranslatedWindowBuildsItsTemplatesInItsLanguage) {
+    _FundelLanguageID = "en";
+    {
+        ModeRig<TForm_Pellam6954> rig(ModeRigOptions(152));
+        TReportTree* tree = rig.form->Frame_Config_Report->ReportTree1;
+        ASSERT_EQ(tree->Reports().size(), 1u);
+        const ReportNodeInfo& r = tree->Reports().front();
+        EXPECT_EQ(r.reportName.ToUtf8(), "Example report");
+        for (const char* text : {"Measurement of ship vibration", "according to DIN ISO 6954",
+                                 "Measuring system:", "Pexaro", "Signature (client)", "Sensor"})
+            EXPECT_NE(TreesFindText(r, text), nullptr) << text;
+        EXPECT_EQ(tree->GetVariableName(69).ToUtf8(), "Detailed list of measurements");
+    }
+    _FundelLanguageID = "";
+    UseLanguage("de");
 }
 
 TEST(ReportPrintMenu, TheMenuPrintsOnlyWhereThePageShowsSomething) {
