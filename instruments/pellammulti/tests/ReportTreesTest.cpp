@@ -169,6 +169,21 @@ TEST(ReportTrees, TheDailyExposureTemplatesComeBackInTheirOwnTree) {
               (std::vector<std::string>{"Beispielbericht 2", "Tagesbericht"}));
 }
 
+TEST(ReportTrees, AShipWindowsTemplatesComeBack) {
+    std::vector<std::string> saved;
+    {
+        ModeRig<TForm_Pellam6954> rig(ModeRigOptions(151));
+        rig.form->Frame_Config_Report->ReportTree1->AddReport("Schiffsbericht");
+        TStringList written = rig.Written();
+        for (int i = 0; i < written.Count(); ++i)
+            saved.push_back(written[i].ToUtf8());
+    }
+    ModeRig<TForm_Pellam6954> rig(ModeRigOptions(151), saved);
+    EXPECT_EQ(TreesReportNames(rig.form->Frame_Config_Report->ReportTree1),
+              (std::vector<std::string>{"Beispielbericht", "Schiffsbericht"}));
+    EXPECT_TRUE(rig.form->Frame_Config_Report->ReportTree2->Reports().empty());
+}
+
 TEST(ReportTrees, ATemplateWithAVariableTheTreeDoesNotOfferLosesItsTreesReports) {
     std::vector<std::string> saved;
     {
