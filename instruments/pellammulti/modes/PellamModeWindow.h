@@ -15,6 +15,7 @@
 #include "CsvFormat.h"
 #include "ExtCtrls.h"
 #include "PellamModeLayout.h"
+#include "PellamModeReports.h"
 #include "PellamVibrationChannel.h"
 #include "PellamMultiForm.h"
 #include "StdCtrls.h"
@@ -144,7 +145,25 @@ public:
     void WriteEventSpectrumFile() {}
     void AutoScaleChart1Amplitude(int) {}
     void AutoScaleChart2Amplitude(int) {}
-    void PrintReport() override {}
+
+    // ---- reports ----
+    // Tree 1 offers the variables of a stored measurement's report; in the
+    // whole-body and hand-arm windows tree 2 those of a daily exposure.
+    void InitReportTree() override;
+    // Whole-body and hand-arm windows: "Beispielbericht 1" and "2"; the ship
+    // windows keep the common window's template.
+    void AddReportTemplates() override;
+    void AddReportText(TTreeNode* report, TReportTree* tree, int& x, int& y, TFont& font,
+                       int kind) override;
+    // The spectrum picture of axis 0, 1, 2 for the variables 104 to 106.
+    PrintableReportVariable* GetReportPicture(int variable) override;
+    // The axis' two spectrum charts one above the other with their peak
+    // lists beside them; owned by the caller, none while a chart is hidden.
+    TBitmap* BuildSpectrumBitmap(int axis);
+    // The menu's "Bericht drucken": prints through the print buttons when
+    // the page shows something to report.
+    void PrintReport() override;
+    ModeReportWindowT ReportWindow() const;
 
 
 protected:

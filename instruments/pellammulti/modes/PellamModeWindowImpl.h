@@ -3,9 +3,14 @@
 #pragma once
 
 #include "Buttons.h"
+#include "Clipboard.h"
 #include "EvalNodes.h"
+#include "DefaultReport.h"
+#include "Formathelper.h"
 #include "Frame_Config_Report.h"
 #include "MultiText.h"
+#include "ReportTree.h"
+#include "ReportVariables.h"
 #include "PellamModeWindow.h"
 #include "VAZInput.h"
 #include "VAZModule.h"
@@ -18,6 +23,7 @@
 #endif
 
 #include <cmath>
+#include <iterator>
 #include <filesystem>
 #include <vector>
 #include <string>
@@ -677,6 +683,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintStorageReport()
     reportResult = result;
     reportNode = nullptr;
     reportNumbers[0] = reportNumbers[1] = 0;
+    reportResults.clear();
     if (ComboBox_ReportTree1 && ComboBox_ReportTree1->Items()->Count() > 0 && Frame_Config_Report &&
         Frame_Config_Report->ReportTree1)
         Frame_Config_Report->ReportTree1->Print(printer);
@@ -711,9 +718,250 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintDailyExposureRe
     reportResult = result;
     reportNode = day;
     reportNumbers[0] = reportNumbers[1] = 0;
+    reportResults.clear();
     if (ComboBox_ReportTree2 && ComboBox_ReportTree2->Items()->Count() > 0 && Frame_Config_Report &&
         Frame_Config_Report->ReportTree2)
         Frame_Config_Report->ReportTree2->Print(printer);
+}
+
+// ------------------------------------------------------------ reports
+
+template <class ChannelT> ModeReportWindowT TForm_PellamModeT<ChannelT>::ReportWindow() const {
+    if (IsWholeBodyType())
+        return ModeReportWindowT::wholeBody;
+    if (IsHandArmType())
+        return ModeReportWindowT::handArm;
+    return ClassName() == "TForm_Pellam20283" ? ModeReportWindowT::ship20283
+                                              : ModeReportWindowT::ship6954;
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::InitReportTree() {
+    if (!Frame_Config_Report)
+        return;
+    const ModeReportWindowT window = ReportWindow();
+    const bool spectrum = IsSpectrumType();
+    struct TreeT {
+        TReportTree* tree;
+        TComboBox* combo;
+        int number;
+    };
+    const TreeT trees[] = {{Frame_Config_Report->ReportTree1, ComboBox_ReportTree1, 1},
+                           {Frame_Config_Report->ReportTree2, ComboBox_ReportTree2, 2}};
+    for (const TreeT& t : trees) {
+        if (t.tree == nullptr || (t.number == 2 && !Traits.printsEvaluations))
+            continue;
+        const ModeReportIndexesT offered = ModeReportOffered(window, t.number, spectrum);
+        const ModeReportIndexesT pictures = ModeReportPictures(window, t.number, spectrum);
+        t.tree->SetVariableNameArray(reportValues, 110);
+        t.tree->SetVariableIndexArray(offered.indexes, offered.count);
+        t.tree->SetGraphicVariablesIndexArray(pictures.indexes, pictures.count);
+        t.tree->SetReportComboBox(t.combo);
+    }
+    if (Traits.printsEvaluations) {
+        // Each tree keeps its templates under keys of its own.
+        if (trees[0].tree)
+            trees[0].tree->SetConfigName("");
+        if (trees[1].tree)
+            trees[1].tree->SetConfigName("Tree2");
+    }
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::AddReportTemplates() {
+    if (!Traits.printsEvaluations) {
+        TForm_PellamMulti::AddReportTemplates();
+        return;
+    }
+    InitReportTree();
+    if (!Frame_Config_Report)
+        return;
+    // One font for both templates: the second starts in the 10 points the
+    // first one's body left.
+    TFont font;
+    font.Name = "Arial";
+    font.Color = clBlack;
+    font.Size = 16;
+    struct TemplateT {
+        TReportTree* tree;
+        const char* name;
+        int logoMaximum;
+    };
+    const TemplateT templates[] = {
+        {Frame_Config_Report->ReportTree1, "Beispielbericht 1", 100},
+        {Frame_Config_Report->ReportTree2, "Beispielbericht 2", IsHandArmType() ? 200 : 100}};
+    int kind = 1;
+    for (const TemplateT& t : templates) {
+        const int thisKind = kind++;
+        if (t.tree == nullptr)
+            continue;
+        TTreeNode* report = t.tree->AddReport(MultiTr(t.name));
+        AddServiceLogo(t.tree, report, t.logoMaximum);
+        int x = 20;
+        int y = 20;
+        AddReportText(report, t.tree, x, y, font, thisKind);
+        AddReportFooter(t.tree, report, font, true);
+        t.tree->ExpandReports();
+    }
+}
+
+template <class ChannelT>
+void TForm_PellamModeT<ChannelT>::AddReportText(TTreeNode* report, TReportTree* tree, int& x,
+                                                int& y, TFont& font, int kind) {
+    AddModeReportText(ReportWindow(), tree, report, x, y, font, kind);
+}
+
+template <class ChannelT>
+PrintableReportVariable* TForm_PellamModeT<ChannelT>::GetReportPicture(int variable) {
+    if (variable < 104 || variable > 106 || measurementStorage.empty())
+        return nullptr;
+    const int axis = variable - 104;
+    const ModeReportWindowT window = ReportWindow();
+    if (window == ModeReportWindowT::handArm || window == ModeReportWindowT::wholeBody) {
+        const int headerRows = storageSummaryRow ? 2 : 1;
+        const int index = StringGrid_Storage->Row() - headerRows;
+        if (index < 0 || index >= static_cast<int>(measurementStorage.size()))
+            return nullptr;
+        const MeasurementModeT* mode = measurementStorage[static_cast<std::size_t>(index)]->mode;
+        const int id = mode ? mode->id : 0;
+        if (window == ModeReportWindowT::handArm) {
+            const bool measured = id == 50 || id == 79 || id == 51 + axis;
+            if (!measured)
+                return nullptr;
+        } else if ((id == 97 && axis < 2) || (id == 98 && axis == 2)) {
+            return nullptr;
+        }
+    }
+    TBitmap* bitmap = BuildSpectrumBitmap(axis);
+    return bitmap ? new BMPReportVariable(bitmap) : nullptr;
+}
+
+template <class ChannelT> TBitmap* TForm_PellamModeT<ChannelT>::BuildSpectrumBitmap(int axis) {
+    if (axis < 0 || axis > 2 || AxisChannels[axis] == nullptr)
+        return nullptr;
+    ChannelT& channel = *AxisChannels[axis];
+    TChart* first = channel.Chart1_Frequenz;
+    TChart* second = channel.Chart2_Frequenz;
+    if (first == nullptr || second == nullptr || !first->Visible() || !second->Visible())
+        return nullptr;
+    std::unique_ptr<TBitmap> bitmap =
+        first->TeeCreateBitmap(clWhite, TRect(0, 0, first->Width(), first->Height()));
+    if (!bitmap)
+        return nullptr;
+    const bool ship = ReportWindow() == ModeReportWindowT::ship20283 ||
+                      ReportWindow() == ModeReportWindowT::ship6954;
+
+    // The measurement shown: the running one, else the selected stored one.
+    const MeasurementModeT* mode = nullptr;
+    if (SwitchedOn) {
+        mode = currentMode;
+    } else {
+        if (measurementStorage.empty())
+            return bitmap.release();
+        const int headerRows = storageSummaryRow ? 2 : 1;
+        const int index = StringGrid_Storage->Row() - headerRows;
+        if (index >= 0 && index < static_cast<int>(measurementStorage.size())) {
+            const ResultT& shown = *measurementStorage[static_cast<std::size_t>(index)];
+            startTime = shown.time;
+            mode = shown.mode;
+        }
+    }
+    UnicodeString label = UnicodeString("XYZ").SubString(axis + 1, 1) + " ";
+    if (IsWholeBodyType() && mode && mode->place == 7) {
+        const char* const seatLabels[] = {"Z1 ", "Z2 ", ""};
+        label = seatLabels[axis];
+    }
+    const TDateTime start(startTime);
+    const UnicodeString title = label + "- " + MultiTr("Achse") + (ship ? "      " : "     ") +
+                                DateToStr(start) + " " + TimeToStr(start);
+    UnicodeString unit = u"m/s\u00B2";
+    if (ship && mode) {
+        const bool acceleration = mode->quantityIndex == 0;
+        const bool velocity = mode->quantityIndex == 1;
+        const bool metres = mode->unitIndex == 0;
+        const bool millimetres = mode->unitIndex == 1;
+        unit = acceleration && metres        ? UnicodeString(u"m/s\u00B2")
+               : acceleration && millimetres ? UnicodeString(u"mm/s\u00B2")
+               : velocity && metres          ? UnicodeString("m/s")
+               : velocity && millimetres     ? UnicodeString("mm/s")
+                                             : UnicodeString();
+    }
+    const int w = bitmap->Width();
+    const int h1 = bitmap->Height();
+    TCanvas& canvas = bitmap->Canvas();
+    canvas.Font.SetHeight(14);
+    canvas.Font.Color = clBlack;
+    canvas.Brush.Color = first->Color();
+    canvas.TextOut(w - 180, 1, title);
+    canvas.TextOut(5, h1 - 30, unit);
+
+    std::unique_ptr<TBitmap> lower =
+        second->TeeCreateBitmap(clWhite, TRect(0, 0, second->Width(), second->Height()));
+    const int h2 = lower ? lower->Height() : 0;
+    const int height = h1 + 30 + h2;
+    bitmap->SetHeight(height);
+    if (lower)
+        canvas.Draw(0, height - h2, *lower);
+    canvas.TextOut(5, height - 30, unit);
+
+    bitmap->SetWidth(w + 150);
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Width = 1;
+    canvas.Brush.Color = clWhite;
+    const auto peakList = [&](int y, const PeakIntsT& bins, const PeakFloatsT& frequencies,
+                              const PeakFloatsT& amplitudes) {
+        canvas.TextOut(w + 35, y, "Hz");
+        canvas.TextOut(w + 85, y, unit);
+        canvas.MoveTo(w, y + 14);
+        canvas.LineTo(w + 125, y + 14);
+        y += 16;
+        for (int i = 0; i < 14; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (k >= std::size(bins) || bins[k] < 0 || !(frequencies[k] > 0))
+                break;
+            UnicodeString number = IntToStr(i + 1);
+            if (i + 1 < 10)
+                number = UnicodeString(" ") + number;
+            UnicodeString frequency;
+            UnicodeString amplitude;
+            DoubleToEngineering(frequencies[k], frequency);
+            DoubleToEngineering(amplitudes[k], amplitude);
+            canvas.TextOut(w, y, number);
+            canvas.TextOut(w + 30, y, frequency);
+            canvas.TextOut(w + 90, y, amplitude);
+            canvas.MoveTo(w, y + 14);
+            canvas.LineTo(w + 125, y + 14);
+            y += 16;
+        }
+    };
+    peakList(5, channel.PeakBins1, channel.PeakFrequencies1, channel.PeakAmplitudes1);
+    peakList(height - h2 + 5, channel.PeakBins2, channel.PeakFrequencies2, channel.PeakAmplitudes2);
+    canvas.Brush.Color = clBlack;
+    canvas.FrameRect(TRect(0, 0, bitmap->Width(), bitmap->Height()));
+    return bitmap.release();
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::BitBtn_ChartOutClick(TObject*) {
+    // The shown page's tag names the axis; the "Info" page has none.
+    TTabSheet* page = PageControl_Analyze ? PageControl_Analyze->ActivePage() : nullptr;
+    if (page == nullptr || page->Tag < 0 || page->Tag > 2)
+        return;
+    std::unique_ptr<TBitmap> bitmap(BuildSpectrumBitmap(page->Tag));
+    Clipboard()->Clear();
+    if (bitmap)
+        Clipboard()->Assign(*bitmap);
+}
+
+template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintReport() {
+    const int row = StringGrid_Storage->Row();
+    if (!Traits.printsEvaluations) {
+        if (row != 0)
+            Button_PrintClick(nullptr);
+        return;
+    }
+    TTabSheet* page = PageControl1->ActivePage();
+    const int offset = storageSummaryRow ? 1 : 0;
+    if ((page == TabSheet_Storage && row - offset > 0) ||
+        (page == TabSheet_Evaluation && cxTreeList_Eval->FocusedNode() != nullptr))
+        Button_PrintClick(nullptr);
 }
 
 // ------------------------------------- handlers kept by the later Analyse code
@@ -724,7 +972,6 @@ void TForm_PellamModeT<ChannelT>::PageControl_AnalyzeDrawTab(TPageControl*, int,
                                                              bool) {}
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::TrackBar_PeakCutProzChange(TObject*) {}
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::TrackBar_PeakLowLimitChange(TObject*) {}
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::BitBtn_ChartOutClick(TObject*) {}
 template <class ChannelT>
 void TForm_PellamModeT<ChannelT>::Chart_AllowScroll(TChartAxis*, double&, double&, bool&) {}
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::Chart_Scroll(TObject*) {}

@@ -446,7 +446,7 @@ void TForm_PellamMulti::MenuItem_EvalSaveProtocolClick(TObject* /*Sender*/) {
 }
 
 void TForm_PellamMulti::MenuItem_EvalPrintClick(TObject* /*Sender*/) {
-    PrintEvaluationReport();
+    PrintReport();
 }
 
 void TForm_PellamMulti::MenuItem_EvalFadeInClick(TObject* /*Sender*/) {

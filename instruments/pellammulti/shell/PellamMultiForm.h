@@ -27,6 +27,12 @@
 //   StartDelayLeft             startDelayCountdown
 //   the closing flag           Destroying (of the base)
 //   the report variable names  reportValues
+//   report_variable_names      reportValues
+//   report_result              reportResult
+//   report_eval_node           reportNode (its node)
+//   report_alarm_count         reportNumbers[0]
+//   report_warning_count       reportNumbers[1]
+//   report_results             reportResults
 //   the overview and detail picture  modePictures
 //   the planned duration       remainingTime
 //   the elapsed measuring time measuredTime
@@ -89,6 +95,7 @@ class TFrame_Config_MemoChoice;
 class TFrame_Config_Report;
 class TFrame_Config_SiteName;
 class TFrame_Config_Sensors;
+class PrintableReportVariable;
 class Sensor;
 class TPicture;
 class TPrinterSetupDialog;
@@ -377,6 +384,8 @@ public:
     const ResultT* reportResult = nullptr;
     EvalRowT* reportNode = nullptr;
     int reportNumbers[2] = {0, 0};
+    // The results the event and clock lists of a report list, oldest first.
+    std::vector<const ResultT*> reportResults;
     // Building-vibration window: while clear the planned duration does not
     // count down.
     bool durationCounting = true;
@@ -409,11 +418,15 @@ public:
     virtual int RateTotalValue() { return 0; }
     virtual int UpdateStorageReportCaption(int /*row*/) { return 0; }
     virtual int ShowStoredEventDetail() { return 0; }
-    virtual void GetReportPicture(int /*variable*/, TPicture* /*picture*/) {}
+    // A new picture variable for a graphic index, or none.
+    virtual PrintableReportVariable* GetReportPicture(int /*variable*/) { return nullptr; }
     virtual bool BuildCsvLayout(CSVFormatT& /*layout*/, int /*variant*/) { return false; }
     virtual void InitReportTree() {}
     virtual void AddReportTemplates();
-    virtual void AddReportText(ReportNodeInfo* /*report*/, TStringList* /*lines*/) {}
+    // The mode's report body at (x, y) mm; y ends at its last row. kind 1
+    // is the measurement report, 2 the daily exposure report.
+    virtual void AddReportText(TTreeNode* /*report*/, TReportTree* /*tree*/, int& /*x*/, int& /*y*/,
+                               TFont& /*font*/, int /*kind*/) {}
     // 0 when the name is valid; the common window names no file.
     virtual int GetHistoryFileName(UnicodeString& /*name*/) { return 0; }
     virtual void GetShortDurationWarning(UnicodeString& text) { text = UnicodeString(); }
@@ -479,6 +492,17 @@ public:
     int GetRessources(TStringList* list) override;
     int GetConfiguration(TStringList* list) override;
     void SetConfiguration(ConfigIOT* config, unsigned stage) override;
+
+    // ================================================ reports (reports/)
+    // The printable value of a report variable while a report prints, from
+    // the report context; the tree owns what it gets.
+    void ReportTreesPrintVariable(TObject* Sender, int index, PrintableReportVariable*& variable);
+    // The text of a text variable; empty for an index without a rule.
+    UnicodeString ReportVariableText(int index);
+    // The list variables; none for an event or clock list with no entry.
+    PrintableReportVariable* ReportEventList(bool detailed);
+    PrintableReportVariable* ReportClockList();
+    PrintableReportVariable* ReportMeasurementList();
 
     // ================================================ set-up and axes
     int ActivateInputs(int instrumentType);

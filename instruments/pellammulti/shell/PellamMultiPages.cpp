@@ -394,7 +394,7 @@ void TForm_PellamMulti::Memo_Comment_StorageKeyUp(TObject* /*Sender*/, std::uint
 }
 
 void TForm_PellamMulti::Button_PrintClick(TObject* /*Sender*/) {
-    PrintReport();
+    PrintEvaluationReport();
 }
 
 void TForm_PellamMulti::VrNumEdit_KeyUp_with_Delete(TObject* Sender, std::uint16_t& Key,

@@ -29,6 +29,7 @@
 #include "Frame_Config_MeasurementStorage.h"
 #include "Frame_Config_MemoChoice.h"
 #include "Frame_Config_Report.h"
+#include "ReportCatalogue.h"
 #include "Frame_Config_Sensors.h"
 #include "Frame_Config_SiteName.h"
 
@@ -127,6 +128,8 @@ int TForm_PellamMulti::ActivateInputs(int instrumentType) {
                 tree->SetEnabled(false);
         if (Frame_Config_Report->Panel_Config_Printer)
             Frame_Config_Report->Panel_Config_Printer->SetEnabled(false);
+        if (Frame_Config_Report->Label_MissingPrinter)
+            Frame_Config_Report->Label_MissingPrinter->SetVisible(true);
     }
     SetCaption();
     if (Frame_Config_Report)
@@ -583,6 +586,10 @@ int TForm_PellamMulti::ApplyCompany(int brand) {
 void TForm_PellamMulti::Localize() {
     TForm_VAZInstrument::Localize();
     TranslateComponent(this, "Multi");
+    if (Frame_Config_Report)
+        Frame_Config_Report->Localize();
+    // The report trees hold this array, so their menus follow at once.
+    FillReportVariableNames(reportValues);
 }
 
 void TForm_PellamMulti::SetEngineeringText(double value, TControl* control) {

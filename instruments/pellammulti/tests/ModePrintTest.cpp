@@ -35,6 +35,8 @@ public:
         tree_ = treeNumber == 1 ? w.Frame_Config_Report->ReportTree1
                                 : w.Frame_Config_Report->ReportTree2;
         TComboBox* combo = treeNumber == 1 ? w.ComboBox_ReportTree1 : w.ComboBox_ReportTree2;
+        // Only this test's report is listed.
+        tree_->DeleteReports();
         for (int i = 0; i < 3; ++i)
             names_[i] = UnicodeString("Variable ") + IntToStr(i);
         tree_->SetVariableNameArray(names_, 3);

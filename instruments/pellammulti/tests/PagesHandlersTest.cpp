@@ -422,10 +422,14 @@ TEST_F(PagesHandlers, FrameSwitchesShowTheirControlsAndForgetTheMode) {
     }
 }
 
-TEST_F(PagesHandlers, PrintButtonsPrintTheModeWindowsReport) {
+TEST_F(PagesHandlers, PrintButtonsPrintTheSelectionTheMenuTheModeWindowsReport) {
     form->Button_PrintClick(form->BitBtn_Print_Storage);
     form->Button_PrintClick(form->BitBtn_Print_Evaluation);
-    EXPECT_EQ(form->reportsPrinted, 2);
+    EXPECT_EQ(form->selectionsPrinted, 2);
+    EXPECT_EQ(form->reportsPrinted, 0);
+    form->MenuItem_EvalPrintClick(form->MenuItem_EvalPrint);
+    EXPECT_EQ(form->reportsPrinted, 1);
+    EXPECT_EQ(form->selectionsPrinted, 2);
 }
 
 TEST_F(PagesHandlers, TheSelectedModeIsDrawnBold) {

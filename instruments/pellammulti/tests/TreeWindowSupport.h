@@ -46,6 +46,7 @@ public:
     }
     int GetCopyrightStartYear() override { return 2006; }
     void PrintReport() override { ++reportsPrinted; }
+    void PrintEvaluationReport() override { ++selectionsPrinted; }
     int InitMode(int /*type*/) override {
         const TreeListT& list = NextTreeList();
         BuildModeTree(list.rows.data(), list.mask);
@@ -61,6 +62,7 @@ public:
     }
 
     int reportsPrinted = 0;
+    int selectionsPrinted = 0;
     int transfers = 0;
     std::vector<std::pair<MeasurementModeT*, MeasurementModeT*>> captionCalls;
 };
