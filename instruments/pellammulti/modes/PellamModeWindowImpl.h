@@ -757,13 +757,13 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::InitReportTree() {
         t.tree->SetGraphicVariablesIndexArray(pictures.indexes, pictures.count);
         t.tree->SetReportComboBox(t.combo);
     }
-    if (Traits.printsEvaluations) {
-        // Each tree keeps its templates under keys of its own.
-        if (trees[0].tree)
-            trees[0].tree->SetConfigName("");
-        if (trees[1].tree)
-            trees[1].tree->SetConfigName("Tree2");
-    }
+    // Each tree keeps its templates under keys of its own, also where the
+    // second tree offers nothing: the settings write both, and under one
+    // name each would read the other's templates back.
+    if (trees[0].tree)
+        trees[0].tree->SetConfigName("");
+    if (trees[1].tree)
+        trees[1].tree->SetConfigName("Tree2");
 }
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::AddReportTemplates() {

@@ -146,7 +146,7 @@ TEST(ReportTrees, EachWindowOffersItsVariablesAndKeepsTreeTwoApart) {
         EXPECT_NE(c.seen.combo1, nullptr);
         EXPECT_NE(c.seen.combo2, nullptr);
         EXPECT_EQ(c.seen.config1, "");
-        EXPECT_EQ(c.seen.config2, c.offered2.empty() ? "" : "Tree2");
+        EXPECT_EQ(c.seen.config2, "Tree2");
     }
 }
 
@@ -182,6 +182,13 @@ TEST(ReportTrees, AShipWindowsTemplatesComeBack) {
     EXPECT_EQ(TreesReportNames(rig.form->Frame_Config_Report->ReportTree1),
               (std::vector<std::string>{"Beispielbericht", "Schiffsbericht"}));
     EXPECT_TRUE(rig.form->Frame_Config_Report->ReportTree2->Reports().empty());
+    // Each tree writes under keys of its own: no key stands twice.
+    std::vector<std::string> keys;
+    TStringList rewritten = rig.Written();
+    for (int i = 0; i < rewritten.Count(); ++i)
+        keys.push_back(rewritten.Names(i).ToUtf8());
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
 }
 
 TEST(ReportTrees, ATemplateWithAVariableTheTreeDoesNotOfferLosesItsTreesReports) {
