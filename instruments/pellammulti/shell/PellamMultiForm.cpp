@@ -515,7 +515,9 @@ void TForm_PellamMulti::InitAxes() {
         if (rest > 0)
             StringGrid_Storage->ColWidths[6] = (rest);
     }
-    StringGrid_Memo_Storage->ColWidths[0] = (StringGrid_Memo_Storage->Width() - 5);
+    // The labels take what the three axis columns leave.
+    StringGrid_Memo_Storage->ColWidths[0] =
+        std::max(60, StringGrid_Memo_Storage->Width() - 3 * (60 + 1) - 5);
     StringGrid_Memo_Storage2->ColWidths[0] = (140);
     StringGrid_Memo_Storage2->ColWidths[1] = (StringGrid_Memo_Storage2->Width() - 144);
 

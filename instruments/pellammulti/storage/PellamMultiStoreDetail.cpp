@@ -425,9 +425,11 @@ void TForm_PellamMulti::StringGrid_StorageDrawCell(TObject* /*Sender*/, int ACol
     }
     canvas.FillRect(Rect);
     if (symbol) {
+        // The symbol font's "ü" is a check mark; fonts without it get the
+        // check mark itself.
         const UnicodeString font = canvas.Font.Name;
         canvas.Font.Name = "Wingdings";
-        canvas.TextRect(Rect, Rect.Left, Rect.Top + 3, text);
+        canvas.TextRect(Rect, Rect.Left, Rect.Top + 3, text == u"\u00fc" ? u"\u2713" : text);
         canvas.Font.Name = font;
     } else {
         canvas.TextRect(Rect, Rect.Left + 3, Rect.Top + 3, text);
@@ -568,6 +570,7 @@ void TForm_PellamMulti::BindStorageHandlers() {
     TStringGrid* details[3] = {StringGrid_Memo_Storage, StringGrid_Memo_Storage2,
                                StringGrid_Memo_Storage3};
     for (TStringGrid* detail : details) {
+        detail->SetDefaultRowHeight(16);
         detail->SetFixedRows(0);
         detail->SetFixedCols(0);
         detail->SetColor(clBtnFace);
@@ -589,7 +592,10 @@ void TForm_PellamMulti::BindStorageHandlers() {
     Label_MeasurementMode_Storage = new TLabel(this);
     Label_MeasurementMode_Storage->SetName("Label_MeasurementMode_Storage");
     Label_MeasurementMode_Storage->SetParent(Panel_Memo_Storage);
-    Label_MeasurementMode_Storage->SetBounds(2, 2, 300, 16);
+    Label_MeasurementMode_Storage->SetBounds(4, 2, 300, 14);
+    // The caption stands above the per-axis grid.
+    StringGrid_Memo_Storage->SetBounds(2, 18, StringGrid_Memo_Storage->Width(),
+                                       StringGrid_Memo_Storage->Height() - 16);
     Label_MeasurementMode_Storage->WordWrap = true;
     Label_MeasurementMode_Storage->SetVisible(false);
     Label_StorageCommand = new TLabel(this);

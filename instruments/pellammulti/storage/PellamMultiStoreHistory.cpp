@@ -138,6 +138,8 @@ void TForm_PellamMulti::StorageGridPopup(TControl* control, TPoint point) {
 }
 
 int TForm_PellamMulti::DeleteStorageFolder() {
+    // The storage file follows the erase first.
+    Button_ProtocolClick(nullptr);
     if (measurementStorage.empty()) {
         if (!currentStorageFile.IsEmpty())
             DeleteFile(currentStorageFile);
