@@ -78,7 +78,7 @@ PrintableReportVariable* ChartReportPicture(TChart* chart) {
     if (chart == nullptr)
         return nullptr;
     std::unique_ptr<TBitmap> bitmap =
-        chart->TeeCreateBitmap(clWhite, TRect(0, 0, chart->Width(), chart->Height()));
+        chart->TeeCreateBitmap(clWhite, TRect{0, 0, chart->Width(), chart->Height()});
     return bitmap ? new BMPReportVariable(bitmap.release()) : nullptr;
 }
 

@@ -158,7 +158,7 @@ UnicodeString SavedMessage(const UnicodeString& file) {
     if (file.IsEmpty())
         return UnicodeString();
     return MultiTr("Messwertspeicher in Ordner \"") +
-           ExcludeTrailingPathDelimiter(ExtractFilePath(file)) + "\"" + MultiTr(" gespeichert.");
+           ExcludeTrailingPathDelimiter(ExtractFilePath(file)) + MultiTr("\" gespeichert.");
 }
 
 UnicodeString WritingFailedMessage(const UnicodeString& file) {
@@ -276,8 +276,8 @@ void TForm_PellamMulti::ReadStorageFileChosen(const UnicodeString& file, bool ha
     const int r = LoadStorageFile(storageFilePath);
     if (r == 0) {
         ShowStorageCommand(MultiTr("Messwertspeicher aus Ordner \"") +
-                           ExcludeTrailingPathDelimiter(ExtractFilePath(file)) + "\"" +
-                           MultiTr(" eingelesen.") + storageDateNote);
+                           ExcludeTrailingPathDelimiter(ExtractFilePath(file)) +
+                           MultiTr("\" eingelesen.") + storageDateNote);
         AddToHistory(storageFilePath, true);
         Edit_CurrentFile->SetText(storageFilePath);
         storageLoaded = true;

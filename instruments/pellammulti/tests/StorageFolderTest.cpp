@@ -5,6 +5,7 @@
 // manual clock into the store, the grid and the storage file.
 #include "CsvFormat.h"
 #include "DateUtils.h"
+#include "Dialogs.h"
 #include "Formathelper.h"
 #include "Frame_Config_MeasurementStorage.h"
 #include "ModeWindowRig.h"
@@ -443,6 +444,50 @@ TEST(StorageFolderDemo, TheDemoRunEndsInTheStoreTheGridAndTheStorageFile) {
     // And the history names that file.
     ASSERT_TRUE(w.historyList);
     EXPECT_EQ(w.historyList->IndexOf(w.storageFilePath), 0);
+}
+
+} // namespace
+
+namespace {
+
+// "Speichern unter ..." into a folder with a file asks first; Cancel
+// changes nothing, OK writes the store there with the spectrum file copied
+// in, and "Einlesen" of that file appends its results numbered on.
+TEST(StorageFolderActions, SaveUnderAsksForAFolderWithFilesAndReadAppends) {
+    StorageRigT r;
+    FillStore(r.w);
+    WriteFileBytes(r.folder.file("Event_2_fft.dat"), "spectrum");
+    UnicodeString first = r.folder.ufile("first.csv");
+    ASSERT_EQ(r.w.ExportStorageCsv(first, 2), 0);
+    std::filesystem::create_directories(r.folder.file("target/sub"));
+    WriteFileBytes(r.folder.file("target/old.txt"), "old");
+
+    DialogService().Reset();
+    DialogService().PushFolder(r.folder.ufile("target"));
+    DialogService().PushAnswer(IDCANCEL);
+    r.w.Button_ProtocolClick(r.w.Button_SaveUnder);
+    EXPECT_EQ(r.w.Label_StorageCommand->Caption(), "\"Speichern unter ...\" wurde abgebrochen.");
+    EXPECT_FALSE(std::filesystem::exists(r.folder.file("target/target.csv")));
+
+    DialogService().PushFolder(r.folder.ufile("target"));
+    DialogService().PushAnswer(IDOK);
+    r.w.Button_ProtocolClick(r.w.Button_SaveUnder);
+    EXPECT_EQ(Bytes(r.folder.ufile("target/target.csv")).size(), Bytes(first).size());
+    EXPECT_EQ(ReadFileBytes(r.folder.file("target/Event_2_fft.dat")), "spectrum");
+    EXPECT_EQ(r.w.storageFilePath, r.folder.ufile("target/target.csv"));
+    EXPECT_EQ(r.w.Label_StorageCommand->Caption(),
+              "Messwertspeicher in Ordner \"" + r.folder.ufile("target") + "\" gespeichert.");
+    EXPECT_EQ(r.w.historyList->IndexOf(r.w.storageFilePath), 0);
+    EXPECT_EQ(r.w.Edit_CurrentFile->Text(), r.w.storageFilePath);
+
+    DialogService().PushFile(first);
+    r.w.Button_ProtocolClick(r.w.Button_ProtocolRead);
+    ASSERT_EQ(r.w.measurementStorage.size(), 6u);
+    EXPECT_EQ(r.w.measurementStorage[5]->number, 6);
+    EXPECT_TRUE(r.w.storageLoaded);
+    EXPECT_EQ(r.w.storageFilePath, first);
+    EXPECT_TRUE(r.w.BitBtn_Save->Enabled());
+    EXPECT_EQ(DialogService().PendingAnswers(), 0);
 }
 
 } // namespace
