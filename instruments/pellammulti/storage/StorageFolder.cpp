@@ -2,8 +2,6 @@
 // the storage page (automatic save, "Speichern", "Speichern unter ...",
 // "Einlesen", the history list) and the parser that reads a storage file
 // back into the store.
-#include "StorageFolder.h"
-
 #include "CsvFormat.h"
 #include "Dialogs.h"
 #include "Dirchooser.h"
@@ -13,6 +11,7 @@
 #include "MultiText.h"
 #include "PellamMultiForm.h"
 #include "StorageExport.h"
+#include "StorageFolderName.h"
 #include "TextFile.h"
 #include "UTFStreams.h"
 
@@ -23,30 +22,6 @@
 #include <vector>
 
 namespace {
-
-// The path components of a name, "\" read as "/".
-std::vector<UnicodeString> PathComponents(const UnicodeString& path) {
-    std::vector<UnicodeString> parts;
-    const UnicodeString slashed = SlashPath(path);
-    UnicodeString part;
-    for (int i = 1; i <= slashed.Length(); ++i) {
-        if (slashed[i] == u'/') {
-            parts.push_back(part);
-            part = UnicodeString();
-        } else {
-            part += UnicodeString(slashed[i], 1);
-        }
-    }
-    parts.push_back(part);
-    return parts;
-}
-
-int DotDotCount(const UnicodeString& path) {
-    int n = 0;
-    for (const UnicodeString& part : PathComponents(path))
-        n += part == ".." ? 1 : 0;
-    return n;
-}
 
 bool IsAbsoluteName(const UnicodeString& path) {
     const UnicodeString slashed = SlashPath(path);
@@ -76,11 +51,6 @@ bool FolderHasFile(const UnicodeString& folder) {
 
 } // namespace
 
-bool PlaceholdersKeepFolder(const UnicodeString& pattern, const UnicodeString& parsed) {
-    return DotDotCount(parsed) <= DotDotCount(pattern) &&
-           (IsAbsoluteName(pattern) || !IsAbsoluteName(parsed));
-}
-
 // ------------------------------------------------------------- naming
 
 int TForm_PellamMulti::NextStorageFileName(int unique) {
@@ -107,12 +77,12 @@ int TForm_PellamMulti::PrepareStorageFolder(UnicodeString& folder, bool /*unique
                UnicodeString(std::to_string(reinterpret_cast<std::uintptr_t>(this)).c_str());
     }
     UnicodeString parsed = base;
-    if (ParseFilename(parsed) != 0)
-        return -102;
     // A placeholder's text must not lead the folder out of where the
     // pattern puts it.
-    if (!PlaceholdersKeepFolder(base, parsed)) {
-        MsgToLogger(2, 1, "Multi storage: the folder name leaves its folder: " + parsed);
+    UnicodeString refused;
+    if (const int result = ParseStorageFolderName(*this, parsed, &refused); result != 0) {
+        if (!refused.IsEmpty())
+            MsgToLogger(2, 1, "Multi storage: the folder name leaves its folder: " + base);
         return -102;
     }
     parsed = ExcludeTrailingPathDelimiter(parsed);

@@ -9,7 +9,7 @@
 #include "Formathelper.h"
 #include "Frame_Config_MeasurementStorage.h"
 #include "ModeWindowRig.h"
-#include "StorageFolder.h"
+#include "StorageFolderName.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -300,16 +300,18 @@ TEST(StorageFolderBadInput, StoredFileNamesStayInTheFolder) {
 TEST(StorageFolderNaming, PlaceholdersThatLeaveTheFolderAreRefused) {
     struct Case {
         const char* pattern;
-        const char* parsed;
+        const char* value;
         bool kept;
     } cases[] = {
-        {"GKV %d-%M", "GKV 05-03", true},    {"%0/Messung", "Halle/Messung", true},
-        {"%0/Messung", "../Messung", false}, {"%0 Messung", "/etc Messung", false},
-        {"%0Messung", "C:Messung", false},   {"/daten/%0", "/daten/x", true},
-        {"../daten/%0", "../daten/x", true}, {"../daten/%0", "../daten/..", false},
+        {"GKV %d", "05", true},        {"%0/Messung", "Halle", true}, {"%0/Messung", "..", false},
+        {"%0 Messung", "/etc", false}, {"%0Messung", "C:", false},    {"/daten/%0", "x", true},
+        {"../daten/%0", "x", true},    {"../daten/%0", "..", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(PlaceholdersKeepFolder(c.pattern, c.parsed), c.kept) << c.parsed;
+    for (const Case& c : cases) {
+        const UnicodeString value(c.value);
+        EXPECT_EQ(!PlaceholderValuesEscape(c.pattern, &value, 1), c.kept)
+            << c.pattern << " with " << c.value;
+    }
 
     StorageRigT r;
     r.w.Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File->SetText("Bau %d-%M-%J");
