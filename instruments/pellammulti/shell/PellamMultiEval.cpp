@@ -307,7 +307,8 @@ void TForm_PellamMulti::RemoveFromEvaluationTree(ResultT* result) {
         return;
     TcxTreeListNode* valuesNode = nullptr;
     EvalRowT* valuesRow = nullptr;
-    for (int i = 0; i < cxTreeList_Values->Count() && !valuesNode; ++i) {
+    // From the end: the store empties newest first.
+    for (int i = cxTreeList_Values->Count() - 1; i >= 0 && !valuesNode; --i) {
         EvalRowT* row = ValuesRowOf(cxTreeList_Values->Items(i));
         if (row && row->result == result) {
             valuesNode = cxTreeList_Values->Items(i);

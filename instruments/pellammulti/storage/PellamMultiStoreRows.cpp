@@ -9,7 +9,9 @@
 #include "DateUtils.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -138,15 +140,22 @@ void TForm_PellamMulti::ClearStorage() {
         grid->Cells[c][1] = UnicodeString();
     AdjustStorageGridColumn();
     StringGrid_StorageClick(nullptr);
-    for (const std::unique_ptr<ResultT>& entry : measurementStorage) {
-        if (entry->eventNumber != 0)
+    // Newest first, so that each result's rows are the last of their lists,
+    // and each mode's description once: a store of 100000 results empties in
+    // one pass.
+    std::vector<MeasurementModeT*> counted;
+    for (auto entry = measurementStorage.rbegin(); entry != measurementStorage.rend(); ++entry) {
+        if ((*entry)->eventNumber != 0)
             continue;
-        if (MeasurementModeT* mode = CountedMode(*entry)) {
+        if (MeasurementModeT* mode = CountedMode(**entry)) {
             --mode->storedCount;
-            ShowModeDescription(mode);
+            if (std::find(counted.begin(), counted.end(), mode) == counted.end())
+                counted.push_back(mode);
         }
-        RemoveFromEvaluationTree(entry.get());
+        RemoveFromEvaluationTree(entry->get());
     }
+    for (auto mode = counted.rbegin(); mode != counted.rend(); ++mode)
+        ShowModeDescription(*mode);
     measurementStorage.clear();
     // An emptied table shows the header of no particular kind again.
     SetStorageGridColumns();
