@@ -7,6 +7,7 @@
 #include "StorageFolderName.h"
 
 #include "Classes.h"
+#include "Dialogs.h"
 #include "Dirhelper.h"
 #include "Inihelper.h"
 #include "TempDir.h"
@@ -185,6 +186,13 @@ TEST(FrameMeasurementStorage, PatternEditEventsReachTheWindow) {
     const std::string pattern = edit->Text().ToUtf8();
     w.Frame_Config_MeasurementStorage->Button_Autosave_ChoosePath->Click();
     EXPECT_EQ(edit->Text().ToUtf8(), pattern);
+    // A chosen folder goes in front of the pattern's name.
+    TempDirT dir("storage-choose");
+    edit->SetText("Halle %d");
+    DialogService().PushFolder(dir.upath());
+    w.Frame_Config_MeasurementStorage->Button_Autosave_ChoosePath->Click();
+    EXPECT_EQ(edit->Text(), IncludeTrailingPathDelimiter(dir.upath()) + "Halle %d");
+    EXPECT_EQ(DialogService().PendingAnswers(), 0);
 }
 
 // ---------------------------------------------------------- placeholders
