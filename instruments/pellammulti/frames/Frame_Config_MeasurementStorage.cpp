@@ -26,14 +26,6 @@ VAzNumEdit* PlaceStorageNumber(TFrame_Config_MeasurementStorage* frame, const ch
     return edit;
 }
 
-// The folder chooser lives with the storage folders; a window without it
-// leaves the button without effect.
-template <class WindowT> void ChooseStoragePath(WindowT* window) {
-    if constexpr (requires { window->Button_Autosave_ChoosePath_Click(); })
-        if (window)
-            window->Button_Autosave_ChoosePath_Click();
-}
-
 // A pattern with a line break names no file: the window strips the one that
 // Enter types, and a stored one is not taken.
 bool IsPatternText(const UnicodeString& text) {
@@ -206,7 +198,8 @@ void TFrame_Config_MeasurementStorage::VrStrEdit_Autosave_FileKeyUp(TObject* Sen
 }
 
 void TFrame_Config_MeasurementStorage::Button_Autosave_ChoosePathClick(TObject* /*Sender*/) {
-    ChooseStoragePath(window);
+    if (window)
+        window->Button_Autosave_ChoosePath_Click();
 }
 
 void TFrame_Config_MeasurementStorage::ComboBox_EventArchivingChange(TObject* /*Sender*/) {

@@ -65,7 +65,8 @@ bool PlaceholderValuesEscape(const UnicodeString& pattern, const UnicodeString* 
                              int valueCount) {
     // The expanded name against the same name with a neutral stand-in for
     // each value: whatever ".." or root the stand-in version lacks came from
-    // a value.
+    // a value. An empty value gets its stand-in too: left out, it can join
+    // two dots or bring a separator to the front.
     const std::vector<PatternPieceT> pieces = SplitPattern(pattern);
     UnicodeString expanded;
     UnicodeString neutral;
@@ -78,8 +79,7 @@ bool PlaceholderValuesEscape(const UnicodeString& pattern, const UnicodeString* 
         const UnicodeString value = next < valueCount ? values[next] : UnicodeString();
         ++next;
         expanded += value;
-        if (!value.IsEmpty())
-            neutral += "_";
+        neutral += "_";
     }
     if (IsAbsoluteName(expanded) && !IsAbsoluteName(neutral))
         return true;

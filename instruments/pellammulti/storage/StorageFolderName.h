@@ -1,8 +1,8 @@
 // The placeholders of a storage folder or file name. The values put in for
 // them (the manager's variables, the window caption) are outside input: one
 // that would add a ".." component or make the name absolute is refused, so a
-// name never leaves the folder its pattern names. The folder save and load
-// and the storage settings use this in place of a bare ParseFilename.
+// name never leaves the folder its pattern names; an empty value counts as
+// a value.
 #pragma once
 
 #include "UnicodeString.h"

@@ -7,6 +7,7 @@
 #include "StorageFolderName.h"
 
 #include "Classes.h"
+#include "Dialogs.h"
 #include "Dirhelper.h"
 #include "Inihelper.h"
 #include "TempDir.h"
@@ -185,6 +186,13 @@ TEST(FrameMeasurementStorage, PatternEditEventsReachTheWindow) {
     const std::string pattern = edit->Text().ToUtf8();
     w.Frame_Config_MeasurementStorage->Button_Autosave_ChoosePath->Click();
     EXPECT_EQ(edit->Text().ToUtf8(), pattern);
+    // A chosen folder goes in front of the pattern's name.
+    TempDirT dir("storage-choose");
+    edit->SetText("Halle %d");
+    DialogService().PushFolder(dir.upath());
+    w.Frame_Config_MeasurementStorage->Button_Autosave_ChoosePath->Click();
+    EXPECT_EQ(edit->Text(), IncludeTrailingPathDelimiter(dir.upath()) + "Halle %d");
+    EXPECT_EQ(DialogService().PendingAnswers(), 0);
 }
 
 // ---------------------------------------------------------- placeholders
@@ -209,6 +217,10 @@ TEST(StorageFolderName, ValuesThatLeaveThePatternsFolderAreFound) {
         {"%0", {"\\\\server\\x"}, true},
         {"%0", {"C:\\Daten"}, true},
         {"%0%1", {"", "/x"}, true},
+        // An empty value can make the ".." or the root as well.
+        {"%0/Messung", {""}, true},
+        {"x/.%0.", {""}, true},
+        {"a/%0/b", {""}, false},
         {"/daten/%0", {"/x"}, false}, // stays below the pattern's root
         {"Messung %0", {"a..b"}, false},
         {"%0", {"..."}, false},
@@ -258,7 +270,7 @@ TEST(StorageFolderName, RefusedValueLeavesTheNameAndAnswersMinus102) {
     ModeRig<TForm_Pellam2631> rig(ModeRigOptions(160));
     StorageNameManager manager;
     rig.form->ManagerWindow = &manager;
-    manager.vars = {"Halle", "..", "/etc"};
+    manager.vars = {"Halle", "..", "/etc", ""};
 
     UnicodeString name = "Messung %0";
     UnicodeString message;
@@ -266,7 +278,7 @@ TEST(StorageFolderName, RefusedValueLeavesTheNameAndAnswersMinus102) {
     EXPECT_EQ(name, data + "Messung Halle");
     EXPECT_TRUE(message.IsEmpty());
 
-    for (const char* pattern : {"%1", "x/%1/y", "%2"}) {
+    for (const char* pattern : {"%1", "x/%1/y", "%2", "%3/Messung"}) {
         name = pattern;
         EXPECT_EQ(ParseStorageFolderName(*rig.form, name, &message), -102) << pattern;
         EXPECT_EQ(name.ToUtf8(), pattern);
