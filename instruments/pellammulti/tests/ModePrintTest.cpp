@@ -242,6 +242,32 @@ TEST(ModePrintEvaluation, ADayWithoutMeasurementPrintsNothing) {
     EXPECT_TRUE(report.seen.empty());
 }
 
+TEST(ModePrintEvaluation, AnEmptyDayDoesNotPrintTheMeasurementOfTheNextDay) {
+    ModeRig<TForm_Pellam5349> rig(ModeRigOptions(140));
+    auto& w = *rig.form;
+    std::vector<std::unique_ptr<MeasurementModeT>> modes;
+    const ResultT* stored = ModePrintStore(w, modes, 50, 2.0, 30);
+    TcxTreeList* eval = w.cxTreeList_Eval;
+    w.MenuItem_EvalAddA8Click(nullptr);
+    ASSERT_EQ(eval->Count(), 2);
+    TcxTreeListNode* emptyDay = eval->Items(0);
+    TcxTreeListNode* fullDay = eval->Items(1);
+    ASSERT_TRUE(ModePrintDrag(w, stored, fullDay));
+    ASSERT_EQ(emptyDay->Count(), 0);
+
+    ModePrintReportT<TForm_Pellam5349> report(w, 2);
+    w.PageControl1->SetActivePage(w.TabSheet_Evaluation);
+    // The walk stays below the focused day.
+    eval->SetFocusedNode(emptyDay);
+    w.PrintEvaluationReport();
+    EXPECT_TRUE(report.seen.empty());
+    eval->SetFocusedNode(fullDay);
+    w.PrintEvaluationReport();
+    ASSERT_EQ(report.seen.size(), 1u);
+    EXPECT_EQ(report.seen[0].result, stored);
+    EXPECT_EQ(report.seen[0].node, w.EvalRowOf(fullDay));
+}
+
 // "Eintrag entfernen" on a row of the evaluation list, through its context
 // menu.
 template <class Window> void ModePrintRemoveEntry(Window& w, TcxTreeListNode* row) {
