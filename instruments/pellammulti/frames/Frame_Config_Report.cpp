@@ -2,7 +2,6 @@
 
 #include "PellamMultiForm.h"
 
-#include "Printers.h"
 #include "ReportTree.h"
 #include "Translate.h"
 
@@ -57,11 +56,6 @@ void TFrame_Config_Report::SetConfiguration(ConfigIOT& config) {
         if (tree->VerifyReportConfig() != 0)
             tree->DeleteReports();
     }
-}
-
-void TFrame_Config_Report::ShowPrinterName(TPrinter* printer) {
-    if (printer != nullptr && printer->Printers().Count() > 0)
-        Label_Printer->SetCaption(printer->DeviceName());
 }
 
 void TFrame_Config_Report::Localize() {

@@ -10,7 +10,6 @@
 class ConfigIOT;
 class PrintableReportVariable;
 class TForm_PellamMulti;
-class TPrinter;
 
 class TFrame_Config_Report : public TFrame {
 public:
@@ -32,8 +31,6 @@ public:
     // The stored templates of both trees; a tree whose templates name a
     // variable it does not offer loses all of its reports.
     void SetConfiguration(ConfigIOT& config);
-    // The chosen device's name, when the printer lists any.
-    void ShowPrinterName(TPrinter* printer);
     // The frame's texts, then both trees' menus.
     void Localize();
 

@@ -696,10 +696,11 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintDailyExposureRe
     if (!day)
         return;
     // The report names the day's first measurement: depth first, a row
-    // without children handing on to its next sibling.
-    auto nextSibling = [](const EvalRowT* row) -> EvalRowT* {
+    // without children handing on to its next sibling. The walk stays below
+    // the day: an empty day must not print the next day's measurement.
+    auto nextSibling = [day](const EvalRowT* row) -> EvalRowT* {
         const EvalRowT* parent = row->parent;
-        if (!parent)
+        if (!parent || row == day)
             return nullptr;
         for (int i = 0; i + 1 < parent->ChildCount(); ++i)
             if (parent->Child(i) == row)

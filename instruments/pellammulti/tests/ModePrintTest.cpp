@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,6 +241,83 @@ TEST(ModePrintEvaluation, ADayWithoutMeasurementPrintsNothing) {
     w.cxTreeList_Eval->SetFocusedNode(w.cxTreeList_Eval->Items(0));
     w.PrintEvaluationReport();
     EXPECT_TRUE(report.seen.empty());
+}
+
+TEST(ModePrintEvaluation, AnEmptyDayDoesNotPrintTheMeasurementOfTheNextDay) {
+    ModeRig<TForm_Pellam5349> rig(ModeRigOptions(140));
+    auto& w = *rig.form;
+    std::vector<std::unique_ptr<MeasurementModeT>> modes;
+    const ResultT* stored = ModePrintStore(w, modes, 50, 2.0, 30);
+    TcxTreeList* eval = w.cxTreeList_Eval;
+    w.MenuItem_EvalAddA8Click(nullptr);
+    ASSERT_EQ(eval->Count(), 2);
+    TcxTreeListNode* emptyDay = eval->Items(0);
+    TcxTreeListNode* fullDay = eval->Items(1);
+    ASSERT_TRUE(ModePrintDrag(w, stored, fullDay));
+    ASSERT_EQ(emptyDay->Count(), 0);
+
+    ModePrintReportT<TForm_Pellam5349> report(w, 2);
+    w.PageControl1->SetActivePage(w.TabSheet_Evaluation);
+    // The walk stays below the focused day.
+    eval->SetFocusedNode(emptyDay);
+    w.PrintEvaluationReport();
+    EXPECT_TRUE(report.seen.empty());
+    eval->SetFocusedNode(fullDay);
+    w.PrintEvaluationReport();
+    ASSERT_EQ(report.seen.size(), 1u);
+    EXPECT_EQ(report.seen[0].result, stored);
+    EXPECT_EQ(report.seen[0].node, w.EvalRowOf(fullDay));
+}
+
+TEST(ModePrintRoads, EveryPrintControlPrintsItsTreeOnceWithItsContext) {
+    ModeRig<TForm_Pellam2631> rig(ModeRigOptions(160));
+    auto& w = *rig.form;
+    std::vector<std::unique_ptr<MeasurementModeT>> modes;
+    const ResultT* first = ModePrintStore(w, modes, 13, 0.4, 300);
+    const ResultT* second = ModePrintStore(w, modes, 13, 0.6, 300);
+    TcxTreeList* eval = w.cxTreeList_Eval;
+    TcxTreeListNode* day = eval->Items(0);
+    ASSERT_TRUE(ModePrintDrag(w, second, day));
+    ModePrintReportT<TForm_Pellam2631> storage(w, 1);
+    ModePrintReportT<TForm_Pellam2631> daily(w, 2);
+    w.storageSummaryRow = false;
+    ModePrintSelectRow(w, 4, 3, 1);
+
+    struct CaseT {
+        const char* road;
+        TTabSheet* page;
+        std::function<void()> click;
+        std::size_t storagePrints, dailyPrints;
+    };
+    const CaseT cases[] = {
+        {"storage button", w.TabSheet_Storage, [&] { w.BitBtn_Print_Storage->Click(); }, 1, 0},
+        {"evaluation button", w.TabSheet_Evaluation, [&] { w.BitBtn_Print_Evaluation->Click(); }, 1,
+         1},
+        {"menu on the storage page", w.TabSheet_Storage, [&] { w.MenuItem_EvalPrint->Click(); }, 2,
+         1},
+        {"menu on the evaluation page", w.TabSheet_Evaluation,
+         [&] { w.MenuItem_EvalPrint->Click(); }, 2, 2},
+    };
+    for (const CaseT& c : cases) {
+        SCOPED_TRACE(c.road);
+        w.PageControl1->SetActivePage(c.page);
+        eval->SetFocusedNode(day);
+        w.BitBtn_Print_Storage->SetEnabled(true);
+        w.BitBtn_Print_Evaluation->SetEnabled(true);
+        c.click();
+        EXPECT_EQ(storage.seen.size(), c.storagePrints);
+        EXPECT_EQ(daily.seen.size(), c.dailyPrints);
+    }
+    ASSERT_EQ(storage.seen.size(), 2u);
+    for (const ModePrintSeenT& seen : storage.seen) {
+        EXPECT_EQ(seen.result, first);
+        EXPECT_EQ(seen.node, nullptr);
+    }
+    ASSERT_EQ(daily.seen.size(), 2u);
+    for (const ModePrintSeenT& seen : daily.seen) {
+        EXPECT_EQ(seen.result, second);
+        EXPECT_EQ(seen.node, w.EvalRowOf(day));
+    }
 }
 
 // "Eintrag entfernen" on a row of the evaluation list, through its context
