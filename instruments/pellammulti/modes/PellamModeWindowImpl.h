@@ -642,7 +642,12 @@ template <class ChannelT> bool TForm_PellamModeT<ChannelT>::TransferResult() {
     if (measurementStorage.size() >= MultiStorageCapacity)
         return false;
     const UnicodeString notes = result.noteText;
-    AddToStorage(std::move(owned));
+    // With the second header row the grid is full one result earlier.
+    if (AddToStorage(std::move(owned)) != 0) {
+        Label_Command->SetCaption(
+            MultiTr("Messwertspeicher ist voll. Die Messwerte koennen nicht uebertragen werden."));
+        return false;
+    }
     UnicodeString caption = MultiTr("Die Messwerte wurden in den Messwertspeicher uebertragen.");
     if (!notes.IsEmpty())
         caption += UnicodeString(" ") + MultiTr("Achtung!") + notes;

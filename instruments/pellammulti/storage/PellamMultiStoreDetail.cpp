@@ -280,18 +280,16 @@ void TForm_PellamMulti::StringGrid_StorageClick(TObject* Sender) {
         put(1, MultiTr("Dauer"), duration);
     }
     const double mtvvConstant = result.mode ? result.mode->timeConstant : 0;
-    const UnicodeString mtvvSeconds = FloatToStr(result.mtvvTime, UserFormatSettings());
+    const UnicodeString mtvvSeconds = EngineeringText(result.mtvvTime);
     if (IsDailyExposure(result)) {
         if (mtvvConstant > 0)
             put(1, MultiTr("Messdauer / MTVV Int.zeit"),
                 Duration(result.duration) + " / " + mtvvSeconds + " s");
     } else if (IsDin4150()) {
         if (result.eventSeparation == 0)
-            put(2, MultiTr("Zeitkonstante") + " (s)",
-                FloatToStr(result.timeConstant, UserFormatSettings()));
+            put(2, MultiTr("Zeitkonstante") + " (s)", EngineeringText(result.timeConstant));
         else if (result.eventSeparation == 1)
-            put(2, MultiTr("Taktkonstante") + " (s)",
-                FloatToStr(result.clockConstant, UserFormatSettings()));
+            put(2, MultiTr("Taktkonstante") + " (s)", EngineeringText(result.clockConstant));
     } else if (mtvvConstant > 0) {
         put(2, MultiTr("MTVV Integrationszeit (s)"), mtvvSeconds);
     } else {
@@ -321,8 +319,7 @@ void TForm_PellamMulti::StringGrid_StorageClick(TObject* Sender) {
         put(3, UnicodeString(), UnicodeString());
         put(4, UnicodeString(), UnicodeString());
     } else if (part2) {
-        put(3, MultiTr("Beurteilungszeit") + " (h)",
-            FloatToStr(result.exposureHours, UserFormatSettings()));
+        put(3, MultiTr("Beurteilungszeit") + " (h)", EngineeringText(result.exposureHours));
         put(4, UnicodeString(), UnicodeString());
     } else {
         put(3, rating, result.ratingText);
@@ -492,7 +489,8 @@ void TForm_PellamMulti::StringGrid_Memo_StorageDrawCell(TObject* /*Sender*/, int
         } else if (IsHealth(r) && ARow == 0) {
             behind = RatingColour(static_cast<std::uint32_t>(r.axisRating[axis]));
         } else if (IsSeat(r) && ACol == 2) {
-            if (ARow == 0 && (r.flags & 0x38) == 0x10)
+            // Rated "akzeptabel": yellow, unless red wins.
+            if (ARow == 0 && RatingColour(r.flags) == clYellow)
                 behind = clYellow;
             else if (ARow == 1 && (r.flags & 0x20))
                 behind = clRed;

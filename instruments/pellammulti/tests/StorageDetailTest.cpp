@@ -102,7 +102,7 @@ TEST(StorageDetail, WholeBodyHealthResultMeasuredOnZ) {
                                         "Tagesdosis A(8)/Einwirkzeit", "Bewertung",
                                         "Zulaessige taegliche Belastung"}));
     EXPECT_EQ(Column(times, 1, 5),
-              (std::vector<std::string>{AfternoonText, Words(600) + " / 1 s",
+              (std::vector<std::string>{AfternoonText, Words(600) + " / " + Eng(1) + " s",
                                         Eng(0.35) + " m/s² / " + Words(7200), "gut",
                                         Words(3600) + " / " + Words(86400)}));
 
@@ -160,7 +160,7 @@ TEST(StorageDetail, CrestFactorNoteOfYMarksItsRowByAssessment) {
         if (c.assessment != 9) {
             EXPECT_EQ(axes->RowCount(), 5);
             EXPECT_EQ(Cell(s.w->StringGrid_Memo_Storage2, 0, 2), "MTVV Integrationszeit (s)");
-            EXPECT_EQ(Cell(s.w->StringGrid_Memo_Storage2, 1, 2), "1");
+            EXPECT_EQ(Cell(s.w->StringGrid_Memo_Storage2, 1, 2), Eng(1));
         }
     }
 }
@@ -172,6 +172,7 @@ TEST(StorageDetail, Din4150Part2ClockAndOverallAssessment) {
     auto overall = NewResult(&mode, 8.0);
     overall->duration = 3600;
     overall->exposureHours = 16;
+    overall->timeConstant = 1;
     s.w->AddToStorage(std::move(overall));
     auto clock = NewResult(&mode, 8.0, 1);
     clock->kbfMax = 8.0;
@@ -199,8 +200,62 @@ TEST(StorageDetail, Din4150Part2ClockAndOverallAssessment) {
     EXPECT_EQ(Column(s.w->StringGrid_Memo_Storage2, 0, 4),
               (std::vector<std::string>{"Messung durchgefuehrt am", "Messdauer / erlaubt",
                                         "Zeitkonstante (s)", "Beurteilungszeit (h)"}));
+    EXPECT_EQ(Cell(s.w->StringGrid_Memo_Storage2, 1, 2), Eng(1));
+    EXPECT_EQ(Cell(s.w->StringGrid_Memo_Storage2, 1, 3), Eng(16));
     EXPECT_EQ(s.w->measurementStorage[0]->part2Passed, shownClock.part2Passed);
     EXPECT_EQ(s.w->measurementStorage[0]->allowedExposure, shownClock.allowedExposure);
+}
+
+TEST(StorageDetail, BuildingWindowShowsTheConstantOfItsEventSeparation) {
+    struct CaseT {
+        int separation;
+        const char* label;
+        std::string value;
+    };
+    for (const CaseT& c : {CaseT{0, "Zeitkonstante (s)", Eng(0.125)},
+                           CaseT{1, "Taktkonstante (s)", Eng(30)}, CaseT{2, "", ""}}) {
+        ShownT s(131);
+        auto result = NewResult(&NewMode(s.modes, 11, 25), 1.0);
+        result->eventSeparation = c.separation;
+        result->timeConstant = 0.125;
+        result->clockConstant = 30;
+        s.Show(std::move(result));
+        EXPECT_EQ(Cell(s.w->StringGrid_Memo_Storage2, 0, 2), c.label) << c.separation;
+        EXPECT_EQ(Cell(s.w->StringGrid_Memo_Storage2, 1, 2), c.value) << c.separation;
+    }
+}
+
+// A SEAT result: the ratio of seat over floor in the Z2 column, against the
+// warning threshold and the limit.
+TEST(StorageDetail, SeatResultShowsItsThresholdsInTheZ2Column) {
+    struct CaseT {
+        std::uint32_t flags;
+        TColor warning, limit;
+    };
+    // Yellow wins over lime; red over both.
+    for (const CaseT& c : {CaseT{0x10, clYellow, clBtnFace}, CaseT{0x18, clYellow, clBtnFace},
+                           CaseT{0x08, clBtnFace, clBtnFace}, CaseT{0x30, clBtnFace, clRed}}) {
+        ShownT s(160);
+        auto result = NewResult(&NewMode(s.modes, 3, 9, 7), 0.9);
+        result->limitValue = 1.2;
+        result->warningThreshold = 0.8;
+        result->flags = c.flags;
+        result->value[0] = 0.5;
+        result->value[1] = 0.45;
+        result->value[2] = 0.9;
+        s.Show(std::move(result));
+        TStringGrid* axes = s.w->StringGrid_Memo_Storage;
+        ASSERT_EQ(axes->RowCount(), 7);
+        EXPECT_EQ(Column(axes, 0, 2),
+                  (std::vector<std::string>{"Warnschwelle (Z2/Z1)", "Grenzwert (Z2/Z1)"}));
+        EXPECT_EQ(Column(axes, 2, 2), (std::vector<std::string>{Eng(1.2 * 0.8), Eng(1.2)}));
+        EXPECT_EQ(Column(axes, 1, 2), std::vector<std::string>(2, ""));
+        EXPECT_EQ(Column(axes, 3, 2), std::vector<std::string>(2, ""));
+        EXPECT_EQ(Cell(axes, 1, 2), "Z1: " + Eng(0));
+        EXPECT_EQ(Cell(axes, 3, 2), Eng(0));
+        EXPECT_EQ(s.PixelAt(axes, 2, 0, true), ColorToRGB(c.warning)) << c.flags;
+        EXPECT_EQ(s.PixelAt(axes, 2, 1, true), ColorToRGB(c.limit)) << c.flags;
+    }
 }
 
 TEST(StorageDetail, Din4150Part3WithoutXLeavesItsColumnEmpty) {

@@ -2,6 +2,8 @@
 // rows and cells of the grid, the capacity, erasing, clearing and
 // rebuilding, and the remark editor.
 #include "Formathelper.h"
+#include "ModeWindowRig.h"
+#include "PellamModeWindowImpl.h"
 #include "StorageRig.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +166,27 @@ TEST(StorageRows, FullStorageRefusesAndChangesNothing) {
     grid->Tag = grid->RowCount();
     EXPECT_EQ(building.form->AddToStorage(NewResult(nullptr, 2.0)), 0);
     EXPECT_EQ(grid->RowCount(), 100003);
+}
+
+// A refused transfer says so and stores nothing: the whole-body window's
+// grid with its second header row is full at 99999 results, one below the
+// count the window tests before the transfer.
+TEST(StorageRows, ATransferThatTheFullGridRefusesIsNotReportedAsStored) {
+    mode_rig::ModeRig<TForm_Pellam2631> rig(mode_rig::ModeRigOptions(161));
+    mode_rig::AssignAll(rig);
+    TForm_Pellam2631& w = *rig.form;
+    mode_rig::Choose(rig, 13);
+    w.measuredTime = 300.0;
+    ASSERT_TRUE(w.TransferResult());
+    const std::size_t stored = w.measurementStorage.size();
+    // The grid as the full storage leaves it.
+    TStringGrid* grid = w.StringGrid_Storage;
+    grid->SetRowCount(100001);
+    grid->Tag = grid->RowCount();
+    EXPECT_FALSE(w.TransferResult());
+    EXPECT_EQ(w.measurementStorage.size(), stored);
+    EXPECT_EQ(w.Label_Command->Caption().ToUtf8(),
+              "Messwertspeicher ist voll. Die Messwerte koennen nicht uebertragen werden.");
 }
 
 // Five measurements, the second with two events.
