@@ -85,3 +85,18 @@ inline void ExpectReadableBrandFooter(TForm* form, TControl* footer, TImage* log
             differing += picture.Pixel(drawn.Left + x, drawn.Top + y) != bitmap.Pixel(x, y) ? 1 : 0;
     EXPECT_EQ(differing, 0);
 }
+
+// The footer of a window with Panel_Copyright, VrWebLabel1 and
+// Label_Copyright for every brand, in the compact and the expanded view.
+template <class Form> void ExpectReadableBrandFootersOf(Form* form, TImage* logo) {
+    for (int brand = 0; brand < 4; ++brand) {
+        ASSERT_EQ(form->ApplyCompany(brand), 0);
+        const std::string where = "brand " + std::to_string(brand);
+        ExpectReadableBrandFooter(form, form->Panel_Copyright, logo, form->VrWebLabel1,
+                                  form->Label_Copyright, where + ", compact");
+        form->ExpandView();
+        ExpectReadableBrandFooter(form, form->Panel_Copyright, logo, form->VrWebLabel1,
+                                  form->Label_Copyright, where + ", expanded");
+        form->CompressView();
+    }
+}

@@ -148,7 +148,6 @@ TEST(WindowPicture, StackedChannelsDrawBarsLimitLineAndStatusBars) {
               ColorToRGB(clRed));
 }
 
-
 // With the peak finder on, the sine's band carries its label box, light
 // yellow framed in the channel colour, above its bar; bands that are no
 // peaks carry none.
@@ -199,16 +198,7 @@ namespace {
 TEST(WindowPicture, LogoWebAddressAndNoticeReadableForEveryBrandAndView) {
     fennicband_rig::FennicBandRig rig;
     auto* form = rig.form;
-    for (int brand = 0; brand < 4; ++brand) {
-        ASSERT_EQ(form->ApplyCompany(brand), 0);
-        const std::string where = "brand " + std::to_string(brand);
-        ExpectReadableBrandFooter(form, form->Panel_Copyright, form->Image_Company,
-                                  form->VrWebLabel1, form->Label_Copyright, where + ", compact");
-        form->ExpandView();
-        ExpectReadableBrandFooter(form, form->Panel_Copyright, form->Image_Company,
-                                  form->VrWebLabel1, form->Label_Copyright, where + ", expanded");
-        form->CompressView();
-    }
+    ExpectReadableBrandFootersOf(form, form->Image_Company);
 }
 
 } // namespace

@@ -13,16 +13,7 @@ namespace {
 TEST(FennicSpeedBrandFooter, LogoWebAddressAndNoticeReadableForEveryBrandAndView) {
     fennicspeed_rig::FennicSpeedRig rig;
     auto* form = rig.form;
-    for (int brand = 0; brand < 4; ++brand) {
-        ASSERT_EQ(form->ApplyCompany(brand), 0);
-        const std::string where = "brand " + std::to_string(brand);
-        ExpectReadableBrandFooter(form, form->Panel_Copyright, form->Image_Brannok,
-                                  form->VrWebLabel1, form->Label_Copyright, where + ", compact");
-        form->ExpandView();
-        ExpectReadableBrandFooter(form, form->Panel_Copyright, form->Image_Brannok,
-                                  form->VrWebLabel1, form->Label_Copyright, where + ", expanded");
-        form->CompressView();
-    }
+    ExpectReadableBrandFootersOf(form, form->Image_Brannok);
 }
 
 } // namespace

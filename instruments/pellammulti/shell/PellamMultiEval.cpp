@@ -366,8 +366,9 @@ void TForm_PellamMulti::cxTreeList_EvalDragDrop(TObject* Sender, TObject* /*Sour
 
 // ------------------------------------------------------- context menu
 
-void TForm_PellamMulti::cxTreeList_EvalContextPopup(TObject* /*Sender*/, TPoint MousePos,
-                                                    bool& Handled) {
+// The menu serves the evaluation list and the storage grid: each shows its
+// own entries of it.
+void TForm_PellamMulti::HideEvaluationMenuItems() {
     TMenuItem* const all[] = {
         MenuItem_EvalClear,        MenuItem_EvalRemove,       MenuItem_EvalAddA8,
         MenuItem_EvalEditDesc,     MenuItem_EvalEditDuration, MenuItem_EvalRelative,
@@ -375,6 +376,11 @@ void TForm_PellamMulti::cxTreeList_EvalContextPopup(TObject* /*Sender*/, TPoint 
         MenuItem_EvalFadeOut,      MenuItem_EvalMarkedClear,  MenuItem_EvalAllEvalClear};
     for (TMenuItem* item : all)
         item->Visible = false;
+}
+
+void TForm_PellamMulti::cxTreeList_EvalContextPopup(TObject* /*Sender*/, TPoint MousePos,
+                                                    bool& Handled) {
+    HideEvaluationMenuItems();
     const TcxTreeListHitTest hit = cxTreeList_Eval->HitTest(MousePos.X, MousePos.Y);
     if (hit.HitNode) {
         EvalNodeT* node = EvalNodeOf(hit.HitNode);

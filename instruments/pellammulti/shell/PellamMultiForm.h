@@ -689,6 +689,7 @@ public:
     void cxTreeList_EvalDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State,
                                  bool& Accept);
     void cxTreeList_EvalDragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    void HideEvaluationMenuItems();
     void cxTreeList_EvalContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
     void MenuItem_EvalClearClick(TObject* Sender);
     void MenuItem_EvalRemoveClick(TObject* Sender);

@@ -121,13 +121,7 @@ void TForm_PellamMulti::StorageGridPopup(TControl* control, TPoint point) {
             grid->SetRow(row);
         StringGrid_StorageClick(grid);
     }
-    TMenuItem* const all[] = {
-        MenuItem_EvalClear,        MenuItem_EvalRemove,       MenuItem_EvalAddA8,
-        MenuItem_EvalEditDesc,     MenuItem_EvalEditDuration, MenuItem_EvalRelative,
-        MenuItem_EvalSaveProtocol, MenuItem_EvalPrint,        MenuItem_EvalFadeIn,
-        MenuItem_EvalFadeOut,      MenuItem_EvalMarkedClear,  MenuItem_EvalAllEvalClear};
-    for (TMenuItem* item : all)
-        item->Visible = false;
+    HideEvaluationMenuItems();
     int marked = storageSummaryRow ? grid->Row() - 1 : grid->Row();
     if (grid->Tag <= 1)
         marked = 0;

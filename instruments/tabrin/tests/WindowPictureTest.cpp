@@ -68,7 +68,9 @@ TEST(WindowPicture, RunningLoggerFillsTheShownLevelBars) {
         const TVrPowerMeter* bar = form->VrPowerMeter[static_cast<std::size_t>(i)];
         if (i < 2) {
             EXPECT_GT(bar->Value(), 0.0);
-            EXPECT_GT(CountPixelsOfColour(picture, bar->FillColor, Clipped(picture, OnForm(*form, bar))), 0);
+            EXPECT_GT(
+                CountPixelsOfColour(picture, bar->FillColor, Clipped(picture, OnForm(*form, bar))),
+                0);
         } else {
             EXPECT_FALSE(form->Panel[static_cast<std::size_t>(i)]->Visible());
         }
@@ -85,16 +87,7 @@ namespace {
 TEST(WindowPicture, LogoWebAddressAndNoticeReadableForEveryBrandAndView) {
     TabrinRig rig;
     auto* form = rig.form;
-    for (int brand = 0; brand < 4; ++brand) {
-        ASSERT_EQ(form->ApplyCompany(brand), 0);
-        const std::string where = "brand " + std::to_string(brand);
-        ExpectReadableBrandFooter(form, form->Panel_Copyright, form->Image_Brannok,
-                                  form->VrWebLabel1, form->Label_Copyright, where + ", compact");
-        form->ExpandView();
-        ExpectReadableBrandFooter(form, form->Panel_Copyright, form->Image_Brannok,
-                                  form->VrWebLabel1, form->Label_Copyright, where + ", expanded");
-        form->CompressView();
-    }
+    ExpectReadableBrandFootersOf(form, form->Image_Brannok);
 }
 
 } // namespace
