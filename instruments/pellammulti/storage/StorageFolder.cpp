@@ -81,8 +81,12 @@ int TForm_PellamMulti::PrepareStorageFolder(UnicodeString& folder, bool /*unique
     // pattern puts it.
     UnicodeString refused;
     if (const int result = ParseStorageFolderName(*this, parsed, &refused); result != 0) {
-        if (!refused.IsEmpty())
+        if (!refused.IsEmpty()) {
             MsgToLogger(2, 1, "Multi storage: the folder name leaves its folder: " + base);
+            // The start of a measurement is refused with this; the user
+            // sees why.
+            ShowStorageCommand(refused);
+        }
         return -102;
     }
     parsed = ExcludeTrailingPathDelimiter(parsed);

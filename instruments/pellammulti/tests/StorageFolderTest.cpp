@@ -326,6 +326,22 @@ TEST(StorageFolderNaming, PlaceholdersThatLeaveTheFolderAreRefused) {
             ".csv");
 }
 
+// A refused automatic name says so in the storage page's message line, with
+// the name it would have made, and names no folder.
+TEST(StorageFolderNaming, ARefusedNameShowsTheWritingFailedMessage) {
+    StorageRigT r;
+    r.w.SetCaption("..");
+    r.w.Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File->SetText("%n/Messung");
+    r.w.storageHadResults = false;
+    const UnicodeString folderBefore = r.w.storageFolder;
+    EXPECT_EQ(r.w.NextStorageFileName(0), -102);
+    EXPECT_EQ(r.w.storageFolder, folderBefore);
+    EXPECT_TRUE(r.w.Label_StorageCommand->Visible());
+    const std::string shown = r.w.Label_StorageCommand->Caption().ToUtf8();
+    EXPECT_EQ(shown.rfind("Fehler beim Schreiben der Datei \"../Messung ", 0), 0u) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 2), "\".");
+}
+
 // The history file keeps 15 storage files, newest first; a second window of
 // the same mode adds its own behind.
 class HistoryWindowT : public TForm_Pellam2631 {
