@@ -507,9 +507,13 @@ void TForm_PellamMulti::LoadHistory() {
     UnicodeString path;
     if (!HistoryFilePath(path) || !FileExists(path))
         return;
+    // The file is UTF-8 whether or not it begins with a byte-order mark.
     UnicodeString text;
     try {
-        text = LoadTextFile(path);
+        std::u16string decoded;
+        TextEncoding found = TextEncoding::Utf8;
+        DecodeText(LoadFileBytes(path), decoded, found, TextEncoding::Utf8);
+        text = UnicodeString(decoded);
     } catch (const Exception&) {
         return;
     }

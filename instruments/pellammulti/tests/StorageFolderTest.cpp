@@ -375,6 +375,24 @@ TEST(StorageFolderHistory, TheFileKeepsFifteenEntriesPerMode) {
     EXPECT_EQ(rig.form->ComboBox_History->Items()->Strings(0), "m19");
 }
 
+// The history file is UTF-8 text also without a byte-order mark: a path
+// with umlauts comes back as written, and CR LF or LF both end a line.
+TEST(StorageFolderHistory, AFileWithoutByteOrderMarkReadsAsUtf8) {
+    TempDirT folder("storagehistory");
+    HistoryWindowT::file = folder.file("History2631.ini");
+    const std::string umlaut = folder.file("M\xC3\xA4rz \xC3\x9F.csv");
+    WriteFileBytes(HistoryWindowT::file, umlaut + "\r\n" + folder.file("b.csv") + "\n");
+    mode_rig::ModeRig<HistoryWindowT> rig(mode_rig::ModeRigOptions(160));
+    rig.form->historyList.reset();
+    rig.form->ComboBox_History->Items()->Clear();
+    rig.form->LoadHistory();
+    ASSERT_TRUE(rig.form->historyList);
+    ASSERT_EQ(rig.form->historyList->Count(), 2);
+    EXPECT_EQ((*rig.form->historyList)[0], UnicodeString::FromUtf8(umlaut));
+    EXPECT_EQ(rig.form->ComboBox_History->Items()->Strings(0).ToUtf8(), "M\xC3\xA4rz \xC3\x9F");
+    EXPECT_EQ((*rig.form->historyList)[1], folder.ufile("b.csv"));
+}
+
 } // namespace
 
 namespace {
