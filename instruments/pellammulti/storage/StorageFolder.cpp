@@ -294,8 +294,9 @@ void TForm_PellamMulti::Button_Autosave_ChoosePath_Click() {
 // ------------------------------------------------------------- reading
 
 bool TForm_PellamMulti::DetectDateTimeFormat(TransientDateTimeFormatT& guard) {
-    int installed = 0;
-    return DetectDateTimeFormat(guard, installed);
+    // The count stays with the guard, so that a reader asking again and
+    // again gets false after the third trial.
+    return DetectDateTimeFormat(guard, guard.trialsInstalled);
 }
 
 bool TForm_PellamMulti::DetectDateTimeFormat(TransientDateTimeFormatT& guard, int& installed) {
@@ -444,13 +445,12 @@ int TForm_PellamMulti::ParseStorageFile(std::istream& in, const CSVFormatT& layo
     const TransientNumFormatT numbers;
     TransientDateTimeFormatT dates(numbers.Settings());
     storageDateNote = UnicodeString();
-    int installed = 0;
     std::vector<std::unique_ptr<ResultT>> parsed;
     for (;;) {
         parsed.clear();
         int r = ParseStorageAttempt(in, layout, dates.Settings(), parsed);
         if (r == 6) {
-            if (DetectDateTimeFormat(dates, installed))
+            if (DetectDateTimeFormat(dates))
                 continue;
             r = 5;
         }

@@ -211,6 +211,13 @@ TEST(StorageFolderDates, TrialFormatsStepThroughTheThreeOrders) {
         while (TForm_PellamMulti::DetectDateTimeFormat(guard, installed) && trials.size() < 9)
             trials.push_back(guard.Settings().ShortDateFormat.ToUtf8());
         EXPECT_EQ(trials, c.trials) << c.saved;
+        // A reader that keeps asking with the guard alone gets the same
+        // trials and then false, never an endless round of them.
+        TransientDateTimeFormatT alone(Settings(c.saved, c.savedTime, u'/'));
+        std::vector<std::string> asked;
+        while (TForm_PellamMulti::DetectDateTimeFormat(alone) && asked.size() < 9)
+            asked.push_back(alone.Settings().ShortDateFormat.ToUtf8());
+        EXPECT_EQ(asked, c.trials) << c.saved;
     }
 }
 
