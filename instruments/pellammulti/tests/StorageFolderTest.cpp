@@ -400,6 +400,14 @@ TEST(StorageFolderHistory, AFileWithoutByteOrderMarkReadsAsUtf8) {
     EXPECT_EQ((*rig.form->historyList)[1], folder.ufile("b.csv"));
 }
 
+// The history list is chosen from, never typed into: only listed storage
+// files are read.
+TEST(StorageFolderHistory, TheListIsADropDownList) {
+    mode_rig::ModeRig<TForm_Pellam2631> rig(mode_rig::ModeRigOptions(160));
+    EXPECT_EQ(rig.form->ComboBox_History->Style(), csDropDownList);
+    EXPECT_FALSE(rig.form->ComboBox_History->HasEdit());
+}
+
 } // namespace
 
 namespace {
