@@ -309,6 +309,8 @@ void TForm_PellamMulti::CreateControls() {
     Edit_CurrentFile->ReadOnly = true;
     ComboBox_History =
         PlaceControl<TComboBox>(this, TabSheet_Storage, "ComboBox_History", 4, 470, 576, 21);
+    // Only the listed storage files can be chosen; nothing is typed in.
+    ComboBox_History->SetStyle(csDropDownList);
     Button_ProtocolRead = PlaceControl<TButton>(this, TabSheet_Storage, "Button_ProtocolRead", 4,
                                                 496, 90, 24, "Einlesen");
     BitBtn_Save =

@@ -97,6 +97,8 @@ public:
     UnicodeString trialLongTimeFormat;
     char16_t trialDateSeparator = 0;
     char16_t trialTimeSeparator = 0;
+    // Trial formats installed so far; a guard takes at most three.
+    int trialsInstalled = 0;
 
 private:
     TFormatSettings settings;

@@ -81,8 +81,12 @@ int TForm_PellamMulti::PrepareStorageFolder(UnicodeString& folder, bool /*unique
     // pattern puts it.
     UnicodeString refused;
     if (const int result = ParseStorageFolderName(*this, parsed, &refused); result != 0) {
-        if (!refused.IsEmpty())
+        if (!refused.IsEmpty()) {
             MsgToLogger(2, 1, "Multi storage: the folder name leaves its folder: " + base);
+            // The start of a measurement is refused with this; the user
+            // sees why.
+            ShowStorageCommand(refused);
+        }
         return -102;
     }
     parsed = ExcludeTrailingPathDelimiter(parsed);
@@ -290,8 +294,9 @@ void TForm_PellamMulti::Button_Autosave_ChoosePath_Click() {
 // ------------------------------------------------------------- reading
 
 bool TForm_PellamMulti::DetectDateTimeFormat(TransientDateTimeFormatT& guard) {
-    int installed = 0;
-    return DetectDateTimeFormat(guard, installed);
+    // The count stays with the guard, so that a reader asking again and
+    // again gets false after the third trial.
+    return DetectDateTimeFormat(guard, guard.trialsInstalled);
 }
 
 bool TForm_PellamMulti::DetectDateTimeFormat(TransientDateTimeFormatT& guard, int& installed) {
@@ -440,13 +445,12 @@ int TForm_PellamMulti::ParseStorageFile(std::istream& in, const CSVFormatT& layo
     const TransientNumFormatT numbers;
     TransientDateTimeFormatT dates(numbers.Settings());
     storageDateNote = UnicodeString();
-    int installed = 0;
     std::vector<std::unique_ptr<ResultT>> parsed;
     for (;;) {
         parsed.clear();
         int r = ParseStorageAttempt(in, layout, dates.Settings(), parsed);
         if (r == 6) {
-            if (DetectDateTimeFormat(dates, installed))
+            if (DetectDateTimeFormat(dates))
                 continue;
             r = 5;
         }
@@ -503,9 +507,13 @@ void TForm_PellamMulti::LoadHistory() {
     UnicodeString path;
     if (!HistoryFilePath(path) || !FileExists(path))
         return;
+    // The file is UTF-8 whether or not it begins with a byte-order mark.
     UnicodeString text;
     try {
-        text = LoadTextFile(path);
+        std::u16string decoded;
+        TextEncoding found = TextEncoding::Utf8;
+        DecodeText(LoadFileBytes(path), decoded, found, TextEncoding::Utf8);
+        text = UnicodeString(decoded);
     } catch (const Exception&) {
         return;
     }

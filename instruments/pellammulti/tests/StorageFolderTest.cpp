@@ -211,6 +211,13 @@ TEST(StorageFolderDates, TrialFormatsStepThroughTheThreeOrders) {
         while (TForm_PellamMulti::DetectDateTimeFormat(guard, installed) && trials.size() < 9)
             trials.push_back(guard.Settings().ShortDateFormat.ToUtf8());
         EXPECT_EQ(trials, c.trials) << c.saved;
+        // A reader that keeps asking with the guard alone gets the same
+        // trials and then false, never an endless round of them.
+        TransientDateTimeFormatT alone(Settings(c.saved, c.savedTime, u'/'));
+        std::vector<std::string> asked;
+        while (TForm_PellamMulti::DetectDateTimeFormat(alone) && asked.size() < 9)
+            asked.push_back(alone.Settings().ShortDateFormat.ToUtf8());
+        EXPECT_EQ(asked, c.trials) << c.saved;
     }
 }
 
@@ -326,6 +333,22 @@ TEST(StorageFolderNaming, PlaceholdersThatLeaveTheFolderAreRefused) {
             ".csv");
 }
 
+// A refused automatic name says so in the storage page's message line, with
+// the name it would have made, and names no folder.
+TEST(StorageFolderNaming, ARefusedNameShowsTheWritingFailedMessage) {
+    StorageRigT r;
+    r.w.SetCaption("..");
+    r.w.Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File->SetText("%n/Messung");
+    r.w.storageHadResults = false;
+    const UnicodeString folderBefore = r.w.storageFolder;
+    EXPECT_EQ(r.w.NextStorageFileName(0), -102);
+    EXPECT_EQ(r.w.storageFolder, folderBefore);
+    EXPECT_TRUE(r.w.Label_StorageCommand->Visible());
+    const std::string shown = r.w.Label_StorageCommand->Caption().ToUtf8();
+    EXPECT_EQ(shown.rfind("Fehler beim Schreiben der Datei \"../Messung ", 0), 0u) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 2), "\".");
+}
+
 // The history file keeps 15 storage files, newest first; a second window of
 // the same mode adds its own behind.
 class HistoryWindowT : public TForm_Pellam2631 {
@@ -357,6 +380,32 @@ TEST(StorageFolderHistory, TheFileKeepsFifteenEntriesPerMode) {
     rig.form->LoadHistory();
     ASSERT_EQ(rig.form->historyList->Count(), 15);
     EXPECT_EQ(rig.form->ComboBox_History->Items()->Strings(0), "m19");
+}
+
+// The history file is UTF-8 text also without a byte-order mark: a path
+// with umlauts comes back as written, and CR LF or LF both end a line.
+TEST(StorageFolderHistory, AFileWithoutByteOrderMarkReadsAsUtf8) {
+    TempDirT folder("storagehistory");
+    HistoryWindowT::file = folder.file("History2631.ini");
+    const std::string umlaut = folder.file("M\xC3\xA4rz \xC3\x9F.csv");
+    WriteFileBytes(HistoryWindowT::file, umlaut + "\r\n" + folder.file("b.csv") + "\n");
+    mode_rig::ModeRig<HistoryWindowT> rig(mode_rig::ModeRigOptions(160));
+    rig.form->historyList.reset();
+    rig.form->ComboBox_History->Items()->Clear();
+    rig.form->LoadHistory();
+    ASSERT_TRUE(rig.form->historyList);
+    ASSERT_EQ(rig.form->historyList->Count(), 2);
+    EXPECT_EQ((*rig.form->historyList)[0], UnicodeString::FromUtf8(umlaut));
+    EXPECT_EQ(rig.form->ComboBox_History->Items()->Strings(0).ToUtf8(), "M\xC3\xA4rz \xC3\x9F");
+    EXPECT_EQ((*rig.form->historyList)[1], folder.ufile("b.csv"));
+}
+
+// The history list is chosen from, never typed into: only listed storage
+// files are read.
+TEST(StorageFolderHistory, TheListIsADropDownList) {
+    mode_rig::ModeRig<TForm_Pellam2631> rig(mode_rig::ModeRigOptions(160));
+    EXPECT_EQ(rig.form->ComboBox_History->Style(), csDropDownList);
+    EXPECT_FALSE(rig.form->ComboBox_History->HasEdit());
 }
 
 } // namespace
