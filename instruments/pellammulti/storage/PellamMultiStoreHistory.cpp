@@ -4,6 +4,7 @@
 // emptied storage folder.
 #include "PellamMultiForm.h"
 
+#include "GridCellHint.h"
 #include "SysUtils.h"
 
 #include <filesystem>
@@ -91,21 +92,7 @@ void TForm_PellamMulti::AdjustStorageGridColumn() {
 
 void TForm_PellamMulti::StringGrid_StorageMouseMove(TObject* /*Sender*/, TShiftState /*Shift*/,
                                                     int X, int Y) {
-    TStringGrid* grid = StringGrid_Storage;
-    grid->ShowHint = false;
-    int col = -1;
-    int row = -1;
-    grid->MouseToCell(X, Y, col, row);
-    if (col < 0 || row < 0)
-        return;
-    TCanvas& canvas = grid->Canvas();
-    canvas.Font.Style = TFontStyles{};
-    const UnicodeString text = grid->Cells[col][row];
-    if (grid->ColWidths[col] >= canvas.TextWidth(text))
-        return;
-    grid->Hint = text;
-    grid->ShowHint = true;
-    Application->ActivateHint(grid->ClientToScreen(TPoint{X, Y}));
+    ShowClippedCellHint(StringGrid_Storage, X, Y);
 }
 
 void TForm_PellamMulti::StorageGridPopup(TControl* control, TPoint point) {

@@ -6,6 +6,7 @@
 
 #include "DateUtils.h"
 #include "Formathelper.h"
+#include "GridCellHint.h"
 #include "MasterText.h"
 #include "TimelineMenuItem.h"
 
@@ -40,7 +41,9 @@ TButton* AddButton(TComponent* owner, TWinControl* parent, const char* name, con
     return button;
 }
 
-UnicodeString GridText(const AnsiString& text) { return UnicodeString(text); }
+UnicodeString GridText(const AnsiString& text) {
+    return UnicodeString(text);
+}
 
 } // namespace
 
@@ -53,8 +56,8 @@ void TForm_TimeLine::CreateCommentControls() {
     Panel_CommentButtons->SetAlign(alBottom);
     Panel_CommentButtons->SetHeight(32);
     Panel_CommentButtons->BevelOuter = bvNone;
-    Button_EditComment = AddButton(this, Panel_CommentButtons, "Button_EditComment", "Bearbeiten", 4,
-                                   [this](TObject* s) { Button_EditCommentClick(s); });
+    Button_EditComment = AddButton(this, Panel_CommentButtons, "Button_EditComment", "Bearbeiten",
+                                   4, [this](TObject* s) { Button_EditCommentClick(s); });
     Button_JumpToComment =
         AddButton(this, Panel_CommentButtons, "Button_JumpToComment", "Anspringen", 98,
                   [this](TObject* s) { Button_JumpToCommentClick(s); });
@@ -110,16 +113,16 @@ void TForm_TimeLine::CreateCommentControls() {
     TMenuItem* m = PopupMenu_Comments->Items();
     MenuItem_CommentAtCursor =
         AddTimelineMenuItem(this, m, "MenuItem_CommentAtCursor", "Notiz beim Cursor einfügen",
-                    [this](TObject* s) { MenuItem_CommentAtCursorClick(s); });
+                            [this](TObject* s) { MenuItem_CommentAtCursorClick(s); });
     auto display = [this](TObject* s) { MenuItem_CommentShowFokusClick(s); };
     MenuItem_CommentShow =
         AddTimelineMenuItem(this, m, "MenuItem_CommentShow", "Alle Notizen anzeigen", display);
     MenuItem_CommentHide =
         AddTimelineMenuItem(this, m, "MenuItem_CommentHide", "Alle Notizen ausblenden", display);
     MenuItem_CommentShowAtCursor = AddTimelineMenuItem(this, m, "MenuItem_CommentShowAtCursor",
-                                               "Nur Notiz beim Cursor anzeigen", display);
-    MenuItem_CommentShowFokus = AddTimelineMenuItem(this, m, "MenuItem_CommentShowFokus",
-                                            "Nur Notiz aus Tabellenzeile anzeigen", display);
+                                                       "Nur Notiz beim Cursor anzeigen", display);
+    MenuItem_CommentShowFokus = AddTimelineMenuItem(
+        this, m, "MenuItem_CommentShowFokus", "Nur Notiz aus Tabellenzeile anzeigen", display);
     for (TMenuItem* item : {MenuItem_CommentShow, MenuItem_CommentHide,
                             MenuItem_CommentShowAtCursor, MenuItem_CommentShowFokus}) {
         item->RadioItem = true;
@@ -127,10 +130,10 @@ void TForm_TimeLine::CreateCommentControls() {
     }
     MenuItem_CommentShow->SetChecked(true);
     MenuItem_CommentShowHidden = AddTimelineMenuItem(this, m, "MenuItem_CommentShowHidden",
-                                             "Verborgene Notizen andeuten", display);
+                                                     "Verborgene Notizen andeuten", display);
     MenuItem_CommentShowHidden->SetChecked(true);
     MenuItem_AbortPlayAtNotes = AddTimelineMenuItem(this, m, "MenuItem_AbortPlayAtNotes",
-                                            "Abspielen an Notizen unterbrechen.", display);
+                                                    "Abspielen an Notizen unterbrechen.", display);
 
     BitBtn_Comment = new TBitBtn(this);
     BitBtn_Comment->SetName("BitBtn_Comment");
@@ -153,9 +156,13 @@ void TForm_TimeLine::CreateCommentControls() {
 
 // ------------------------------------------------------------------ rows
 
-int TForm_TimeLine::RowsInUse() const { return static_cast<int>(StringGrid_Comments->Tag); }
+int TForm_TimeLine::RowsInUse() const {
+    return static_cast<int>(StringGrid_Comments->Tag);
+}
 
-void TForm_TimeLine::SetRowsInUse(int n) { StringGrid_Comments->Tag = n; }
+void TForm_TimeLine::SetRowsInUse(int n) {
+    StringGrid_Comments->Tag = n;
+}
 
 AnsiString TForm_TimeLine::CommentTypeText(const CommentDataT* row) {
     std::string t;
@@ -172,8 +179,8 @@ AnsiString TForm_TimeLine::CommentTypeText(const CommentDataT* row) {
 
 void TForm_TimeLine::FitCommentColumns() {
     TStringGrid* grid = StringGrid_Comments;
-    const int needed = grid->GridLineWidth +
-                       (grid->DefaultRowHeight() + grid->GridLineWidth) * grid->RowCount();
+    const int needed =
+        grid->GridLineWidth + (grid->DefaultRowHeight() + grid->GridLineWidth) * grid->RowCount();
     const int last = grid->ColCount() - 1;
     if (grid->ClientHeight() < needed) {
         if (!textColumnNarrowed) {
@@ -277,9 +284,8 @@ void TForm_TimeLine::StringGrid_CommentsClick(TObject*) {
             return;
         Button_EditComment->SetEnabled(true);
         Button_EraseComment->SetEnabled(true);
-        Button_JumpToComment->SetEnabled(comments[static_cast<std::size_t>(r - 1)]->GetBegin().seconds -
-                                             kTolerance >
-                                         0.0);
+        Button_JumpToComment->SetEnabled(
+            comments[static_cast<std::size_t>(r - 1)]->GetBegin().seconds - kTolerance > 0.0);
         UpdateCommentMarks(false);
     }
     grid->Invalidate();
@@ -322,19 +328,7 @@ void TForm_TimeLine::StringGrid_CommentsDrawCell(TObject*, int ACol, int ARow, T
 void TForm_TimeLine::StringGrid_CommentsMouseMove(TObject*, TShiftState, int X, int Y) {
     TStringGrid* grid = StringGrid_Comments;
     commentGridMouse = TPoint{X, Y};
-    grid->ShowHint = false;
-    int col = -1;
-    int row = -1;
-    grid->MouseToCell(X, Y, col, row);
-    if (col < 0 || row < 0)
-        return;
-    grid->Canvas().Font.Style = TFontStyles{};
-    const UnicodeString text = grid->Cells[col][row];
-    if (grid->Canvas().TextWidth(text) > grid->ColWidths[col]) {
-        grid->Hint = text;
-        grid->ShowHint = true;
-        Application->ActivateHint(grid->ClientToScreen(TPoint{X, Y}));
-    }
+    ShowClippedCellHint(grid, X, Y);
 }
 
 void TForm_TimeLine::StringGrid_CommentsSelectCell(TObject*, int ACol, int ARow, bool& CanSelect) {
@@ -368,7 +362,9 @@ void TForm_TimeLine::StringGrid_CommentsSetEditText(TObject*, int ACol, int ARow
         pendingEditRow = ARow;
 }
 
-void TForm_TimeLine::StringGrid_CommentsExit(TObject*) { ApplyCommentEdit(); }
+void TForm_TimeLine::StringGrid_CommentsExit(TObject*) {
+    ApplyCommentEdit();
+}
 
 void TForm_TimeLine::StringGrid_CommentsDblClick(TObject*) {
     TStringGrid* grid = StringGrid_Comments;
@@ -647,7 +643,9 @@ void TForm_TimeLine::TabSheet_MsgsResize(TObject*) {
     grid->SetLeftCol(0);
 }
 
-void TForm_TimeLine::TabSheet_GrafikExit(TObject*) { Button_BlankRangeClick(nullptr); }
+void TForm_TimeLine::TabSheet_GrafikExit(TObject*) {
+    Button_BlankRangeClick(nullptr);
+}
 
 void TForm_TimeLine::PageControl1Change(TObject*) {
     if (PageControl1->ActivePage() != TabSheet_Grafik) {
