@@ -11,6 +11,7 @@
 #include "Logger.h"
 #include "Menus.h"
 #include "OutStreamer.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 #include "Translate.h"
 #include "VAZInput.h"
@@ -28,6 +29,10 @@ int programEdition = 0;
 
 
 constexpr int kFirstTypeCode = 2;
+
+// The tree's full height, and where the no-device hint begins in it.
+constexpr int kTreeHeight = 212;
+constexpr int kNoDeviceHintTop = 120;
 
 // Rows of the type table by type code - kFirstTypeCode.
 const char* const kTypeNames[TForm_DAQManager::TypeRows] = {
@@ -66,7 +71,7 @@ TForm_DAQManager::TForm_DAQManager(TComponent* AOwner, DAQManagerHostT* host)
     TreeView_Devs = new TTreeView(this);
     TreeView_Devs->SetName("TreeView_Devs");
     TreeView_Devs->SetParent(this);
-    TreeView_Devs->SetBounds(0, 0, 192, 212);
+    TreeView_Devs->SetBounds(0, 0, 192, kTreeHeight);
     TreeView_Devs->SetAnchors({akLeft, akTop, akRight, akBottom});
     TreeView_Devs->ReadOnly = true;
     TreeView_Devs->HideSelection = false;
@@ -96,6 +101,16 @@ TForm_DAQManager::TForm_DAQManager(TComponent* AOwner, DAQManagerHostT* host)
     };
     TreeView_Devs->OnDeletion = [this](TObject* s, TTreeNode* n) { TreeView_DevsDeletion(s, n); };
     TreeView_Devs->SetSortType(stBoth);
+
+    Label_NoDevice = PlaceFixedLabel(this, this, "Label_NoDevice", 4, kNoDeviceHintTop, 184,
+                                     kTreeHeight - kNoDeviceHintTop,
+                                     "Es wurde kein Messgerät gefunden. Bitte schließen Sie ein "
+                                     "Messgerät über sein USB-Kabel an, die Gerätesuche findet es "
+                                     "dann selbst.");
+    Label_NoDevice->SetAnchors({akLeft, akRight, akBottom});
+    Label_NoDevice->WordWrap = true;
+    Label_NoDevice->Layout = tlCenter;
+    Label_NoDevice->Hide();
 
     auto filterButton = [this](const char* name, int left, int group, const char* hint) {
         return dialogbuild::AddFilterButton(this, name, left, 214, 23, 22, group, hint,

@@ -30,6 +30,7 @@
 class HVKChannelT;
 class Sensor;
 class TCustomImageList;
+class TLabel;
 class TMemIniFile;
 class TStringList;
 class USBTopologyT;
@@ -129,6 +130,9 @@ public:
 
     // ---- controls ----
     TTreeView* TreeView_Devs = nullptr;
+    // Below the tree while the real-time build has found no front end: how
+    // one is connected.
+    TLabel* Label_NoDevice = nullptr;
     TSpeedButton* SpeedButton_AllOn = nullptr;
     TSpeedButton* SpeedButton_OnlineOnly = nullptr;
     TSpeedButton* SpeedButton_ActiveOnly = nullptr;
@@ -420,6 +424,9 @@ private:
                               int state);
     // Offline front ends of the device list with one placeholder per channel.
     void AddOfflineDevices();
+    // Label_NoDevice shown, and the tree shortened for it, while the
+    // real-time build has searched and holds no front end.
+    void ShowNoDeviceHint();
     // The mouse's client x at the last press in the tree.
     int treeMouseX_ = 0;
 

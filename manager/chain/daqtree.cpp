@@ -217,7 +217,20 @@ int TForm_DAQManager::FillDeviceTree() {
     rebuildExpanding_ = true;
     TreeView_Devs->FullExpand();
     rebuildExpanding_ = false;
+    ShowNoDeviceHint();
     return 0;
+}
+
+void TForm_DAQManager::ShowNoDeviceHint() {
+    // The training build always has its simulated front ends; the replay
+    // build's come from the recording, not from a cable.
+    const bool shown = started_ && DeviceMap.empty() && !IsTrainingEdition() && !IsReplayEdition();
+    // The tree ends where the hint begins, so listed front ends stay visible.
+    const int bottom =
+        shown ? Label_NoDevice->Top() : Label_NoDevice->Top() + Label_NoDevice->Height();
+    TreeView_Devs->SetBounds(TreeView_Devs->Left(), TreeView_Devs->Top(), TreeView_Devs->Width(),
+                             bottom - TreeView_Devs->Top());
+    Label_NoDevice->SetVisible(shown);
 }
 
 int TForm_DAQManager::UpdateInputNodes(VAZInput* input) {

@@ -4,7 +4,9 @@
 #include "DaqDevicesFixture.h"
 
 #include "Clock.h"
+#include "Gettext.h"
 #include "KernelSystem.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 #include "UsbFrontEndModel.h"
 #include "ZDQ7.h"
@@ -210,6 +212,64 @@ TEST_F(DaqDevicesUsbTest, DestructionClosesEveryFrontEnd) {
     EXPECT_TRUE(list->SectionExists("ZDQ7 #1"));
     EXPECT_TRUE(list->SectionExists("ZDP3 #2"));
     EXPECT_FALSE(list->SectionExists("ZDQ7 #3"));
+}
+
+// The tree ends where the hint begins while the hint shows, and reaches
+// down to the hint's bottom edge once it is gone.
+void ExpectHint(const TForm_DAQManager& m, bool shown) {
+    const TLabel* hint = m.Label_NoDevice;
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->Visible(), shown);
+    const int treeBottom = m.TreeView_Devs->Top() + m.TreeView_Devs->Height();
+    EXPECT_EQ(treeBottom, shown ? hint->Top() : hint->Top() + hint->Height());
+}
+
+TEST_F(DaqDevicesUsbTest, WithoutFrontEndTheWindowSaysHowOneIsConnected) {
+    TForm_DAQManager& m = Make();
+    // No search has run yet.
+    ExpectHint(m, false);
+    ASSERT_EQ(m.StartDevices(), 0);
+    EXPECT_EQ(m.GetDeviceCount(), 0);
+    EXPECT_EQ(m.TreeView_Devs->Items()->Count(), 0);
+    ExpectHint(m, true);
+    EXPECT_EQ(m.Label_NoDevice->Caption(),
+              UnicodeString("Es wurde kein Messgerät gefunden. Bitte schließen Sie ein Messgerät "
+                            "über sein USB-Kabel an, die Gerätesuche findet es dann selbst."));
+    EXPECT_TRUE(m.Label_NoDevice->WordWrap);
+
+    UseLanguage("en");
+    host.LanguageChosen = true;
+    m.TranslateForm();
+    const UnicodeString english = m.Label_NoDevice->Caption();
+    UseLanguage("de");
+    EXPECT_EQ(english, UnicodeString("No measurement front end was found. Please connect a front "
+                                     "end by its USB cable; the device search then finds it by "
+                                     "itself."));
+
+    // Refilling the tree with the filters keeps the hint.
+    m.SpeedButton_AllOn->Click();
+    ExpectHint(m, true);
+}
+
+TEST_F(DaqDevicesUsbTest, HintGoesWhenAFrontEndIsFoundAndComesBackWhenTheLastGoes) {
+    Plug(1, Model(3, 42001));
+    TForm_DAQManager& m = Make();
+    ASSERT_EQ(m.StartDevices(), 0);
+    ASSERT_EQ(m.GetDeviceCount(), 1);
+    EXPECT_GT(m.TreeView_Devs->Items()->Count(), 0);
+    ExpectHint(m, false);
+
+    Unplug(1);
+    EXPECT_EQ(m.GetDeviceCount(), 0);
+    ExpectHint(m, true);
+    // The front end left in the device list shows above the hint.
+    m.SpeedButton_AllOn->Click();
+    EXPECT_GT(m.TreeView_Devs->Items()->Count(), 0);
+    ExpectHint(m, true);
+
+    Plug(1, Model(3, 42001));
+    ASSERT_EQ(m.GetDeviceCount(), 1);
+    ExpectHint(m, false);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ReplayManagerRig.h"
 #include "ReplayTimeline.h"
 #include "SRXReplay.h"
+#include "StdCtrls.h"
 #include "TempDir.h"
 #include "VAZInput.h"
 #include "ZDQ7Replay.h"
@@ -97,6 +98,14 @@ TEST(DaqReplayDeviceKeyTest, KeysAndTypeNumbers) {
     }
     EXPECT_EQ(MakeDeviceKey(3, 1234), UnicodeString("3-1234"));
     EXPECT_EQ(MakeDeviceKey(8, 4294967295u), UnicodeString("8-4294967295"));
+}
+
+// Its front ends come from the recording: no hint about a USB cable.
+TEST_F(DaqReplayDevicesTest, NoCableHintBeforeARecordingIsOpen) {
+    ASSERT_EQ(manager->StartDevices(), 0);
+    EXPECT_TRUE(Devices().empty());
+    ASSERT_NE(manager->Label_NoDevice, nullptr);
+    EXPECT_FALSE(manager->Label_NoDevice->Visible());
 }
 
 TEST_F(DaqReplayDevicesTest, EachRecordedFrontEndMakesItsDeviceClass) {
