@@ -281,7 +281,7 @@ int TForm_Rivlo::SwitchOn() {
     const TDateTime now = RecorderNow(this);
     StartTime = now - settling / 86400.0;
     AxisTimeNow = -settling / 86400.0;
-    WallClock->init(AxisTimeNow * 86400.0, StartTime);
+    StartWallClock(StartTime);
 
     if (DigitalChannel)
         DigitalChannel->Start(FramePeriodDays);
@@ -342,7 +342,7 @@ bool TForm_Rivlo::Synchronize() {
             ExportFrame->StartStorage();
         StartTime = RecorderNow(this);
         AxisTimeNow = 0.0;
-        WallClock->init(0.0, StartTime);
+        StartWallClock(StartTime);
     }
     if (!Settled)
         return true;
@@ -360,7 +360,7 @@ bool TForm_Rivlo::Synchronize() {
         EachShown(AnalogChannels, [](RivloChannelT& channel) { channel.SendValue(); });
     }
     AxisTimeNow += FramePeriodDays;
-    WallClock->check(AxisTimeNow * 86400.0, RecorderNow(this));
+    CheckWallClock(RecorderNow(this));
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,9 @@ public:
     // one frame period more per cycle.
     double AxisTimeNow = 0.0;
     std::unique_ptr<WallClockMemoryT> WallClock;
+    // (recording time, wall clock minus recording time) of the last ten seconds
+    // of cycles, rising offsets only: the front is the smallest offset.
+    std::deque<std::pair<double, double>> ClockOffsets;
     // Frame period in days.
     double FramePeriodDays = 0.0;
     // Time per pixel column of the plot area (days).
@@ -393,6 +397,11 @@ public:
     void UpdateDisplay(bool force);
     void RefreshSeries();
     void ForgetOldData();
+    // Starts the wall-clock memory anew at the current recording time.
+    void StartWallClock(TDateTime wallClock);
+    // Lets the wall-clock memory follow the clock at the current recording
+    // time.
+    void CheckWallClock(TDateTime wallClock);
     UnicodeString FormatClockTime(double t);
     // Chart layout for the shown channel count.
     void ArrangeAxes();

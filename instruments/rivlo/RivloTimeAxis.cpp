@@ -21,6 +21,10 @@ constexpr double kSecondsPerDay = 86400.0;
 // Recorded values are kept for one day.
 constexpr double kHorizonDays = 1.0;
 
+// The clock axis forgives stalls of the acquisition up to this long; a wall
+// clock set ahead shows after it.
+constexpr double kClockStretchDays = 10.0 / kSecondsPerDay;
+
 } // namespace
 
 void TForm_Rivlo::InitTimeBase() {
@@ -253,6 +257,27 @@ void TForm_Rivlo::ForgetOldData() {
     }
     if (DigitalChannel && DigitalChannel->IsEnabled())
         DigitalChannel->ForgetBefore(h);
+}
+
+void TForm_Rivlo::StartWallClock(TDateTime wallClock) {
+    ClockOffsets.clear();
+    WallClock->init(AxisTimeNow * kSecondsPerDay, wallClock);
+}
+
+void TForm_Rivlo::CheckWallClock(TDateTime wallClock) {
+    // A late cycle hands over frames whose samples were taken before now, so
+    // a frame's clock reading only ever overstates its instant: the smallest
+    // offset over the last stretch of cycles names it, as long as a stall is
+    // shorter than the stretch. Checked with each frame's own reading, every
+    // late cycle would move the clock axis ahead for good.
+    const double t = AxisTimeNow;
+    const double offset = wallClock.Val - t;
+    while (!ClockOffsets.empty() && ClockOffsets.back().second >= offset)
+        ClockOffsets.pop_back();
+    ClockOffsets.emplace_back(t, offset);
+    while (ClockOffsets.front().first < t - kClockStretchDays)
+        ClockOffsets.pop_front();
+    WallClock->check(t * kSecondsPerDay, t + ClockOffsets.front().second);
 }
 
 UnicodeString TForm_Rivlo::FormatClockTime(double t) {

@@ -6,6 +6,7 @@
 #include "RivloFrames.h"
 #include "RivloRigSupport.h"
 
+#include "ChartCursor.h"
 #include "InstrumentChannel.h"
 #include "Numinputhelper.h"
 #include "Vr.h"
