@@ -1973,12 +1973,12 @@ TRect TSeriesMarks::Placed(int index, const TRect& box) const {
     TChart* chart = series_->chart_;
     if (!InsidePlot || chart == nullptr || chart->View3D || index < 0 || index >= series_->Count())
         return box;
-    // One pixel in from the edges, where axis lines may stand over the plot.
     TRect plot = chart->ChartRect();
     const int px = series_->CalcXPos(index);
     // A point beside the plot keeps its mark there (clipped marks vanish).
     if (px < plot.Left || px >= plot.Right)
         return box;
+    // One pixel in from the edges, where axis lines may stand over the plot.
     plot = TRect{plot.Left + 1, plot.Top + 1, plot.Right - 1, plot.Bottom};
     TRect r = box;
     auto moveX = [&r](int left) {
