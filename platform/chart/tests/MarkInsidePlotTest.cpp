@@ -114,4 +114,33 @@ TEST_P(MarkInsidePlotTest, ACursorLineRunsBesideTheBoxNotThroughIt) {
 
 INSTANTIATE_TEST_SUITE_P(ClippedOrNot, MarkInsidePlotTest, ::testing::Bool());
 
+// Unclipped labels on bars, as the band analyzer draws them: the top bar's
+// label would stand above the plot, the first bar's beside it.
+TEST(MarkInsidePlot, BarLabelsAtTheTopAndTheLeftStandInsideThePlot) {
+    TChart chart(nullptr);
+    chart.SetBounds(0, 0, 500, 300);
+    chart.BottomAxis()->SetMinMax(0, 10);
+    chart.LeftAxis()->SetMinMax(0, 100);
+    TBarSeries bars(nullptr);
+    bars.SetParentChart(&chart);
+    bars.Marks()->Visible = true;
+    bars.Marks()->Style = smsLabel;
+    bars.Marks()->InsidePlot = true;
+    for (const auto& [x, y] : {std::pair{0.0, 40.0}, {5.0, 100.0}, {8.0, 20.0}}) {
+        const int i = bars.AddXY(x, y);
+        bars.Marks()->Item(i).Text = "Nr: 12\rfn: 16\rA: 6540";
+    }
+    chart.TeeCreateBitmap(clWhite, TRect{});
+    const TRect plot = chart.ChartRect();
+    for (int i = 0; i < bars.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const TRect r = bars.Marks()->Positions(i);
+        ASSERT_FALSE(r.IsEmpty());
+        EXPECT_TRUE(Inside(r, plot)) << r.Left << " " << r.Top << " " << r.Right << " " << r.Bottom;
+    }
+    // The middle one still stands centred over its bar.
+    const TRect middle = bars.Marks()->Positions(1);
+    EXPECT_LE(std::abs((middle.Left + middle.Right) / 2 - bars.CalcXPos(1)), 1);
+}
+
 } // namespace
