@@ -1971,7 +1971,8 @@ UnicodeString TSeriesMarks::DefaultText(int index) const {
 
 TRect TSeriesMarks::Placed(int index, const TRect& box) const {
     TChart* chart = series_->chart_;
-    if (!InsidePlot || chart == nullptr || chart->View3D || index < 0 || index >= series_->Count())
+    if (!(InsidePlot || BesideCursors) || chart == nullptr || chart->View3D || index < 0 ||
+        index >= series_->Count())
         return box;
     TRect plot = chart->ChartRect();
     const int px = series_->CalcXPos(index);
@@ -1986,6 +1987,8 @@ TRect TSeriesMarks::Placed(int index, const TRect& box) const {
         r.Left = left;
     };
     auto keepInside = [&] {
+        if (!InsidePlot)
+            return;
         if (r.Right > plot.Right)
             moveX(plot.Right - r.Width());
         if (r.Left < plot.Left)
@@ -1996,7 +1999,7 @@ TRect TSeriesMarks::Placed(int index, const TRect& box) const {
         }
     };
     keepInside();
-    for (int k = 0; k < chart->ToolsCount(); ++k) {
+    for (int k = 0; BesideCursors && k < chart->ToolsCount(); ++k) {
         const auto* cursor = dynamic_cast<const TCursorTool*>(chart->Tools(k));
         if (cursor == nullptr || !cursor->Active() || !cursor->Pen.Visible)
             continue;

@@ -276,6 +276,7 @@ void StylePeakMarks(TChartSeries* series, TColor color) {
     marks->ArrowLength = 2;
     marks->Clip = true;
     marks->InsidePlot = true;
+    marks->BesideCursors = true;
 }
 
 UnicodeString GridClipboardText(TPxDataGrid* grid) {

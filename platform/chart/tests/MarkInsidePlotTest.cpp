@@ -31,6 +31,7 @@ protected:
         marks->ArrowLength = 2;
         marks->Frame.Color = kFrame;
         marks->Frame.Width = 1;
+        marks->BesideCursors = true;
         // A peak at the left edge, one at the top, one at the right edge and
         // one in the middle.
         for (const auto& [x, y] : {std::pair{0.5, 6.0}, {40.0, 10.0}, {99.5, 4.0}, {60.0, 3.0}}) {
