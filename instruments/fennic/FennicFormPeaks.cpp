@@ -289,8 +289,11 @@ void TForm_Fennic::CheckBox_HWInterpolationClick(TObject* /*Sender*/) {
 void TForm_Fennic::CheckBox_MarksOverlapAxesClick(TObject* /*Sender*/) {
     const bool overlap = CheckBox_MarksOverlapAxes && CheckBox_MarksOverlapAxes->Checked();
     for (int i = 0; i < 4; ++i)
-        if (FennicChannel* channel = GetChannel(i); channel && channel->SpectrumSeries)
+        if (FennicChannel* channel = GetChannel(i); channel && channel->SpectrumSeries) {
+            // Labels allowed over the axes stand whole over their peaks.
             channel->SpectrumSeries->Marks()->Clip = !overlap;
+            channel->SpectrumSeries->Marks()->InsidePlot = !overlap;
+        }
 }
 
 void TForm_Fennic::TrackBar_ValleyChange(TObject* /*Sender*/) {

@@ -58,6 +58,9 @@ void FennicBandChannelT::CreateSeries() {
         marks->Arrow.Color = Color;
         marks->MarginTop = 0;
         marks->MarginLeft = marks->MarginRight = marks->MarginBottom = 1;
+        // A peak label at the top or beside a cursor stays whole and legible.
+        marks->InsidePlot = true;
+        marks->BesideCursors = true;
         series->OnGetMarkText = [form = Form](TChartSeries* sender, int index, UnicodeString& text) {
             form->BandSeriesGetMarkText(sender, index, text);
         };

@@ -1969,6 +1969,59 @@ UnicodeString TSeriesMarks::DefaultText(int index) const {
     return FormatFloat(ValueFormat, y == 0 ? 0.0 : y);
 }
 
+TRect TSeriesMarks::Placed(int index, const TRect& box) const {
+    TChart* chart = series_->chart_;
+    if (!(InsidePlot || BesideCursors) || chart == nullptr || chart->View3D || index < 0 ||
+        index >= series_->Count())
+        return box;
+    TRect plot = chart->ChartRect();
+    const int px = series_->CalcXPos(index);
+    // A point beside the plot keeps its mark there (clipped marks vanish).
+    if (px < plot.Left || px >= plot.Right)
+        return box;
+    // One pixel in from the edges, where axis lines may stand over the plot.
+    plot = TRect{plot.Left + 1, plot.Top + 1, plot.Right - 1, plot.Bottom};
+    TRect r = box;
+    auto moveX = [&r](int left) {
+        r.Right += left - r.Left;
+        r.Left = left;
+    };
+    auto keepInside = [&] {
+        if (!InsidePlot)
+            return;
+        if (r.Right > plot.Right)
+            moveX(plot.Right - r.Width());
+        if (r.Left < plot.Left)
+            moveX(plot.Left);
+        if (r.Top < plot.Top) {
+            r.Bottom += plot.Top - r.Top;
+            r.Top = plot.Top;
+        }
+    };
+    keepInside();
+    for (int k = 0; BesideCursors && k < chart->ToolsCount(); ++k) {
+        const auto* cursor = dynamic_cast<const TCursorTool*>(chart->Tools(k));
+        if (cursor == nullptr || !cursor->Active() || !cursor->Pen.Visible)
+            continue;
+        const int width = std::max(1, cursor->Pen.Width);
+        for (const auto& [a, b] : cursor->ScreenLines()) {
+            if (a.X != b.X || std::max(a.Y, b.Y) <= r.Top || std::min(a.Y, b.Y) >= r.Bottom)
+                continue;
+            // The pixel columns the line covers, and one free on each side.
+            const int lineLeft = a.X - width / 2 - 1;
+            const int lineRight = a.X - width / 2 + width + 1;
+            if (r.Right <= lineLeft || r.Left >= lineRight)
+                continue;
+            // The right of the line unless the box fits only on its left.
+            const bool fitsRight = lineRight + r.Width() <= plot.Right;
+            const bool fitsLeft = lineLeft - r.Width() >= plot.Left;
+            moveX(fitsRight || !fitsLeft ? lineRight : lineLeft - r.Width());
+        }
+    }
+    keepInside();
+    return r;
+}
+
 void TChartSeries::DrawMarks(TCanvas& canvas, bool clipped) {
     if (clipped)
         marks_.positions_.assign(Count(), TRect{});
@@ -2004,7 +2057,9 @@ void TChartSeries::DrawMarks(TCanvas& canvas, bool clipped) {
             std::swap(w, h);
         const int px = CalcXPos(i), py = CalcYPos(i);
         const int bottom = py - std::max(0, marks_.ArrowLength);
-        TRect r = item.Custom ? item.Bounds : TRect{px - w / 2, bottom - h, px - w / 2 + w, bottom};
+        const TRect r =
+            item.Custom ? item.Bounds
+                        : marks_.Placed(i, TRect{px - w / 2, bottom - h, px - w / 2 + w, bottom});
         const TPoint from = item.Custom ? item.ArrowFrom : TPoint{px, py};
         const TPoint to = item.Custom ? item.ArrowTo : TPoint{px, bottom};
         if (clipped && IntersectRect(r, plot).IsEmpty())

@@ -393,6 +393,13 @@ public:
     // Text direction in degrees; 90 runs the text upwards in a box as wide
     // as a line is high.
     int Angle = 0;
+    // Boxes above points inside the plot's width, in the 2D view (custom
+    // positions stay as set): one that would cross the plot's left, right
+    // or top edge moves inside it (InsidePlot), one that a vertical cursor
+    // line of the chart would run through moves beside the line
+    // (BesideCursors), so that no text is cut or crossed.
+    bool InsidePlot = false;
+    bool BesideCursors = false;
 
     // The mark of a point; items exist independently of the points (an
     // index beyond the points is kept for a point added later). A negative
@@ -410,6 +417,9 @@ public:
 
     // The text the mark of a point gets before OnGetMarkText.
     UnicodeString DefaultText(int index) const;
+    // Where the box of a point's mark, box when standing above the point,
+    // is drawn: box itself unless InsidePlot or BesideCursors moves it.
+    TRect Placed(int index, const TRect& box) const;
 
 private:
     friend class TChartSeries;

@@ -94,7 +94,7 @@ TRect PeakMarkRect(TChartSeries* series, int point) {
     const int h = lineHeight * static_cast<int>(lines.size()) + marks->MarginTop + marks->MarginBottom;
     const int px = series->CalcXPos(point);
     const int bottom = series->CalcYPos(point) - std::max(0, marks->ArrowLength);
-    return TRect{px - w / 2, bottom - h, px - w / 2 + w, bottom};
+    return marks->Placed(point, TRect{px - w / 2, bottom - h, px - w / 2 + w, bottom});
 }
 
 int ArrangePeakMarks(TChartSeries* series, std::span<const PeakMarkT> peaks, double lo, double hi) {
@@ -275,6 +275,8 @@ void StylePeakMarks(TChartSeries* series, TColor color) {
     marks->Arrow.Visible = false;
     marks->ArrowLength = 2;
     marks->Clip = true;
+    marks->InsidePlot = true;
+    marks->BesideCursors = true;
 }
 
 UnicodeString GridClipboardText(TPxDataGrid* grid) {

@@ -44,7 +44,8 @@ struct PeakMarkT {
 };
 
 // Rectangle the mark of a series point takes when drawn with the marks' font
-// (chart pixels); empty for a point without a mark text.
+// (chart pixels), where the chart places it; empty for a point without a
+// mark text.
 TRect PeakMarkRect(TChartSeries* series, int point);
 
 // Shows the marks of the labelled peaks inside lo .. hi (chart x units) and
@@ -103,7 +104,8 @@ void SetPeakGridChannelCaption(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid
                                unsigned channel, const UnicodeString& text);
 
 // The look of the peak labels on a spectrum series: only points with a label
-// text show one, on a pale tag framed and written in the channel colour.
+// text show one, on a pale tag framed and written in the channel colour,
+// kept whole inside the plot and beside the cursor lines.
 void StylePeakMarks(TChartSeries* series, TColor color);
 
 // The grid's table as the clipboard takes it: its text read as UTF-8, without

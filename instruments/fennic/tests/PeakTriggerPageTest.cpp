@@ -128,13 +128,20 @@ TEST(PeakListPage, SavedHalfValueModeKeepsTheHalfPowerLevel) {
 TEST(PeakListPage, CheckBoxesSetInterpolationAndMarkClipping) {
     FennicRig rig;
     TForm_Fennic* form = rig.form;
-    for (int ch = 0; ch < 4; ++ch)
+    for (int ch = 0; ch < 4; ++ch) {
         EXPECT_TRUE(rig.Channel(ch)->SpectrumSeries->Marks()->Clip) << ch;
+        EXPECT_TRUE(rig.Channel(ch)->SpectrumSeries->Marks()->InsidePlot) << ch;
+    }
     form->CheckBox_MarksOverlapAxes->Click();
-    for (int ch = 0; ch < 4; ++ch)
+    for (int ch = 0; ch < 4; ++ch) {
         EXPECT_FALSE(rig.Channel(ch)->SpectrumSeries->Marks()->Clip) << ch;
+        // Over the axes: no longer pushed inside, still beside the cursors.
+        EXPECT_FALSE(rig.Channel(ch)->SpectrumSeries->Marks()->InsidePlot) << ch;
+        EXPECT_TRUE(rig.Channel(ch)->SpectrumSeries->Marks()->BesideCursors) << ch;
+    }
     form->CheckBox_MarksOverlapAxes->Click();
     EXPECT_TRUE(rig.Channel(3)->SpectrumSeries->Marks()->Clip);
+    EXPECT_TRUE(rig.Channel(3)->SpectrumSeries->Marks()->InsidePlot);
 
     EXPECT_FALSE(form->HWInterpolation);
     form->CheckBox_HWInterpolation->Click();

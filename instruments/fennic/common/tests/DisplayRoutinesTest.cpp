@@ -174,6 +174,24 @@ TEST_F(PeakMarksTest, AMarkHiddenByTheStrongestHidesNothingItself) {
     EXPECT_FALSE(Item(peaks[2]).Bold);
 }
 
+TEST_F(PeakMarksTest, StyledLabelsAtTheEdgesStandWholeInsideThePlot) {
+    StylePeakMarks(&series, clBlue);
+    // A peak at the left edge and one at the top, as in an analyzer's spectrum.
+    std::vector<Peak> peaks{Add(0.5f, 2), Add(50, 1)};
+    (*series.YValues())[peaks[1].labelPoint] = 10;
+    EXPECT_EQ(ArrangePeakMarks(&series, peaks, 0, 100), 2);
+    chart.TeeCreateBitmap(clWhite, TRect{});
+    const TRect plot = chart.ChartRect();
+    for (const Peak& p : peaks) {
+        const TRect r = series.Marks()->Positions(p.labelPoint);
+        EXPECT_TRUE(r.Left >= plot.Left && r.Right <= plot.Right && r.Top >= plot.Top &&
+                    r.Bottom <= plot.Bottom)
+            << r.Left << " " << r.Top << " " << r.Right << " " << r.Bottom;
+        // The overlap test sees the box where it is drawn.
+        EXPECT_EQ(PeakMarkRect(&series, p.labelPoint), r);
+    }
+}
+
 TEST(DisplayRoutines, PeaksOutsideARangeAreDroppedAndThePhaseRangeCycles) {
     std::vector<Peak> peaks(5);
     const float f[] = {1, 2, 3, 4, std::nanf("")};
