@@ -3,7 +3,6 @@
 #include "Exceptions.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -150,15 +149,20 @@ void SaveFileBytes(const UnicodeString& fileName, const std::string& bytes) {
     if (path.empty()) {
         ThrowCreate(fileName, ENOENT);
     }
-    // Replace the file a link points to, not the link.
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        path = real;
-        std::free(real);
-    }
+    // The name itself is replaced, never what a link points to: in a shared
+    // folder a link can point at anyone's file. rename() does not follow it.
     struct stat old {};
-    bool existed = ::stat(path.c_str(), &old) == 0;
+    bool existed = ::lstat(path.c_str(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode)) {
         ThrowCreate(fileName, EISDIR);
+    }
+    if (existed && S_ISLNK(old.st_mode)) {
+        // Another user's link is theirs to keep, not ours to replace.
+        if (old.st_uid != ::geteuid()) {
+            throw EFOpenError("Cannot create file \"" + fileName +
+                              "\". It is a symbolic link owned by another user.");
+        }
+        existed = false; // the new file gets the usual mode, not the link's
     }
 
     std::string temp = path + ".XXXXXX";

@@ -26,7 +26,9 @@ std::string EncodeText(const std::u16string& text, TextEncoding enc, bool withBo
 UnicodeString LoadTextFile(const UnicodeString& fileName, TextEncoding* enc = nullptr);
 // Writes text as a whole file. The old file is replaced only once the new one
 // is completely written (temp file beside it, then rename), so a failed write
-// leaves it untouched. Throws EFOpenError (cannot create) / EWriteError.
+// leaves it untouched. A name that is a symbolic link is replaced as a link
+// (its target stays as it is); another user's link is refused. Throws
+// EFOpenError (cannot create, another user's link) / EWriteError.
 void SaveTextFile(const UnicodeString& fileName, const UnicodeString& text, TextEncoding enc,
                   bool withBom);
 

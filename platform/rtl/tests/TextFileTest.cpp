@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace std::string_literals;
 
@@ -159,4 +160,44 @@ TEST_F(TextFileTest, SaveKeepsModeOfReplacedFile) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                   std::filesystem::perms::group_read);
     EXPECT_EQ(Bytes("m.txt"), "b");
+}
+
+// In a shared folder a link may point anywhere: a save replaces the name
+// itself, never what the link points to.
+TEST_F(TextFileTest, SaveReplacesOwnLinkNotItsTarget) {
+    namespace fs = std::filesystem;
+    fs::create_directory(Path("elsewhere"));
+    Put("elsewhere/target.txt", "target content");
+    fs::create_symlink(Path("elsewhere/target.txt"), Path("link.txt"));
+    fs::create_symlink(Path("elsewhere"), Path("dirlink"));
+    fs::create_symlink(Path("elsewhere/missing.txt"), Path("dangling.txt"));
+    for (const char* name : {"link.txt", "dirlink", "dangling.txt"}) {
+        SaveTextFile(UnicodeString(Path(name)), "new", TextEncoding::Ansi, false);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path(name)))) << name;
+        EXPECT_EQ(Bytes(name), "new") << name;
+    }
+    EXPECT_EQ(Bytes("elsewhere/target.txt"), "target content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("elsewhere")), {}), 1)
+        << "nothing created beside the target";
+}
+
+TEST_F(TextFileTest, SaveRefusesLinkOfAnotherUser) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a link to another user needs root";
+    }
+    Put("target.txt", "target content");
+    fs::create_symlink(Path("target.txt"), Path("theirs.txt"));
+    ASSERT_EQ(::lchown(Path("theirs.txt").c_str(), 4242, 4242), 0);
+    const UnicodeString name(Path("theirs.txt"));
+    try {
+        SaveTextFile(name, "new", TextEncoding::Ansi, false);
+        FAIL() << "no exception";
+    } catch (const EFOpenError& e) {
+        EXPECT_GT(e.Message.Pos(name), 0) << e.Message;
+        EXPECT_GT(e.Message.Pos("another user"), 0) << e.Message;
+    }
+    EXPECT_TRUE(fs::is_symlink(Path("theirs.txt")));
+    EXPECT_EQ(Bytes("target.txt"), "target content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2) << "no temporary file left";
 }
