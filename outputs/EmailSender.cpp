@@ -68,16 +68,23 @@ UnicodeString EmailComTaskT::ErrorLine() const {
 
 EmailSenderT::EmailSenderT() {
     Options = {{Tr("keine"), 0, 587}, {Tr("STARTTLS"), 3, 587}, {Tr("SSL/TLS"), 1, 465}};
+    const PasswordKeyT builtIn = DefaultPasswordKey();
+    BuiltInCipher.SetDecryptKey(builtIn.Key.data());
+    BuiltInCipher.SetIV(builtIn.IV.data());
     std::string keyError;
     const PasswordKeyT key = LoadOrCreatePasswordKey(PasswordKeyFilePath(), &keyError);
-    if (!keyError.empty()) {
-        // The shipped key holds; the refused file must not pass unnoticed.
-        WriteLog(UnicodeString(keyError));
-        LogMessage(kLogWarn, UnicodeString(keyError));
+    if (keyError.empty()) {
+        Cipher.SetEncryptKey(key.Key.data());
+        Cipher.SetDecryptKey(key.Key.data());
+        Cipher.SetIV(key.IV.data());
+    } else {
+        // The built-in key is in every copy of the program: a password
+        // enciphered with it would be readable by anyone, so none is saved.
+        KeyProblem = Tr("Kein Schlüssel für das SMTP-Passwort, es wird nicht gespeichert: ") +
+                     UnicodeString(keyError);
+        WriteLog(KeyProblem);
+        LogMessage(kLogWarn, KeyProblem);
     }
-    Cipher.SetEncryptKey(key.Key.data());
-    Cipher.SetDecryptKey(key.Key.data());
-    Cipher.SetIV(key.IV.data());
     StartWorker();
 }
 
@@ -185,12 +192,17 @@ void EmailSenderT::SetTimeouts(int connectMs, int replyMs) {
 }
 
 int EmailSenderT::EncipherPassword(UnicodeString& text) {
+    if (!KeyProblem.IsEmpty()) {
+        text = UnicodeString();
+        return kBadArgument;
+    }
     text = EncipherPasswordText(Cipher, Password);
     return 0;
 }
 
 int EmailSenderT::DecipherPassword(const UnicodeString& text) {
-    return DecipherPasswordText(Cipher, text, Password) ? 0 : kBadArgument;
+    const bool own = KeyProblem.IsEmpty() && DecipherPasswordText(Cipher, text, Password);
+    return own || DecipherPasswordText(BuiltInCipher, text, Password) ? 0 : kBadArgument;
 }
 
 int EmailSenderT::WriteSettings(TStringList* lines, int waitMs) {
@@ -202,12 +214,19 @@ int EmailSenderT::WriteSettings(TStringList* lines, int waitMs) {
         return kLockTimeout;
     }
     UnicodeString coded;
-    EncipherPassword(coded);
+    // Without a key the line is left out: read back, the lines leave the
+    // password as it is rather than emptying it.
+    const bool keepPassword = EncipherPassword(coded) == 0 || Password.IsEmpty();
+    if (!keepPassword) {
+        LogMessage(kLogWarn, KeyProblem);
+    }
     lines->Add("SMTPServer=" + Server);
     lines->Add("SMTPEncryption=" + IntToStr(Encryption));
     lines->Add("SMTPPort=" + IntToStr(Port));
     lines->Add("SMTPUsername=" + Username);
-    lines->Add("SMTPPassword=" + coded);
+    if (keepPassword) {
+        lines->Add("SMTPPassword=" + coded);
+    }
     lines->Add("SMTPSenderAddress=" + SenderAddress);
     lines->Add("SMTPSenderName=" + SenderName);
     lines->Add("SMTPUseQueueLimit=" + Flag(UseQueueLimit));

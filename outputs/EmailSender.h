@@ -100,9 +100,14 @@ public:
     int WriteSettings(TStringList* lines, int waitMs = 100);
     int ReadSettings(TStringList* lines, int waitMs = 100);
     // Password form of the lines; -100 when the text does not decipher
-    // (the password is unchanged then). Caller holds the settings lock.
+    // (the password is unchanged then), and when there is no key of the
+    // installation to encipher with (the text is empty then). A text of the
+    // built-in key still deciphers. Caller holds the settings lock.
     int EncipherPassword(UnicodeString& text);
     int DecipherPassword(const UnicodeString& text);
+    // Why no password can be saved (the key file is refused or cannot be
+    // made); empty while the installation's key holds.
+    const UnicodeString& PasswordKeyProblem() const { return KeyProblem; }
 
     // Deployment and test settings: the CA file added to the system's trust
     // store, and the connect and reply time-outs (15 s and 60 s).
@@ -125,6 +130,9 @@ private:
 
     std::vector<EncryptionOption> Options;
     PasswordCipherT Cipher;
+    // Reads texts written with the built-in key before the installation had one.
+    PasswordCipherT BuiltInCipher;
+    UnicodeString KeyProblem;
     std::timed_mutex SettingsLock;
     UnicodeString Server;
     int Encryption = 0;

@@ -284,6 +284,12 @@ void TForm_EmailGlobal::Edit_PasswordExit(TObject*) {
         return;
     Store([this] { return Sender->SetPassword(Edit_Password->Text()); },
           [this] { Edit_Password->SetText(OldPassword); });
+    // The password serves this session, but the user must know it will not
+    // be in the workspace.
+    if (!Edit_Password->Text().IsEmpty() && !Sender->PasswordKeyProblem().IsEmpty()) {
+        MessageBox(Handle(), Sender->PasswordKeyProblem(), Tr("Passwort wird nicht gespeichert"),
+                   MB_ICONWARNING | MB_OK);
+    }
 }
 
 void TForm_EmailGlobal::Edit_SenderAddressEnter(TObject*) {

@@ -318,8 +318,9 @@ PasswordKeyT LoadPasswordKey(const std::string& path, std::string* error) {
 
 PasswordKeyT LoadOrCreatePasswordKey(const std::string& path, std::string* error) {
     struct stat st {};
-    if (!path.empty() && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
-        const int err = CreatePasswordKeyFile(path);
+    if (!path.empty() && ::lstat(path.c_str(), &st) != 0) {
+        // A folder on the way that is a file (ENOTDIR) leaves no place for one either.
+        const int err = errno == ENOENT ? CreatePasswordKeyFile(path) : errno;
         if (err != 0 && err != EEXIST) {
             if (error) {
                 *error = std::string("the key file cannot be created: ") + std::strerror(err) +

@@ -8,8 +8,8 @@
 // The key and IV the sender uses come from an owner-only key file in the
 // user's configuration directory, shared by every build, made with a random
 // key and IV on first use: a workspace's password text is of use only to the
-// installation that wrote it. The shipped defaults hold only where that file
-// cannot be made or is refused.
+// installation that wrote it. Where that file cannot be made or is refused
+// the shipped defaults only read texts written with them before.
 #pragma once
 
 #include "UnicodeString.h"
@@ -73,8 +73,9 @@ PasswordKeyT LoadPasswordKey(const std::string& path, std::string* error = nullp
 // The key file of the installation: read as LoadPasswordKey reads it; when
 // it does not exist, first made with a random key and IV from the system's
 // random source (owner-only from the start, never replacing a file another
-// process made meanwhile). When it cannot be made, the defaults hold and
-// error tells why.
+// process made meanwhile). When it cannot be made (or its folder cannot be
+// reached), the defaults hold and error tells why: they are for reading
+// earlier texts only, never for enciphering a new password.
 PasswordKeyT LoadOrCreatePasswordKey(const std::string& path, std::string* error = nullptr);
 
 // The password form of the settings lines: UTF-16 code units little-endian,

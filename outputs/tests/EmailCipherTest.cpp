@@ -219,6 +219,10 @@ TEST(PasswordKeyFile, FirstUseMakesARandomOwnerOnlyKeyThatStays) {
     EXPECT_EQ(LoadOrCreatePasswordKey(dir.file("gone/MailKey.ini"), &error).Key,
               DefaultPasswordKey().Key);
     EXPECT_NE(error.find("cannot be created"), std::string::npos);
+    // Nor below a regular file, which stops root as well.
+    error.clear();
+    EXPECT_EQ(LoadOrCreatePasswordKey(path + "/MailKey.ini", &error).Key, DefaultPasswordKey().Key);
+    EXPECT_NE(error.find("cannot be created"), std::string::npos);
 }
 
 TEST(PasswordKeyFile, MissingFileGivesDefaultsAndOnlyAnOwnerOnlyFileCounts) {

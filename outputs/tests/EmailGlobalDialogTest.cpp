@@ -4,6 +4,7 @@
 
 #include "Classes.h"
 #include "Dialogs.h"
+#include "Dirhelper.h"
 #include "ListCtrls.h"
 #include "Logger.h"
 #include "OutputTestSupport.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -96,6 +98,37 @@ TEST_F(EmailGlobalDialogTest, LeavingAControlStoresItsValue) {
     sender->GetUseQueueLimit(use);
     EXPECT_TRUE(use);
     EXPECT_TRUE(dialog->NumEdit_QueueLimit->Enabled());
+}
+
+TEST_F(EmailGlobalDialogTest, ANewPasswordWithoutAKeyFileIsUsedButTheUserIsToldWhyNotSaved) {
+    delete dialog;
+    DestroyEmailSender();
+    TempDirT root("pxmailkey");
+    root.write("MailKey.ini", "PasswordKey=00112233445566778899AABBCCDDEEFF\n"
+                              "PasswordIV=FFEEDDCCBBAA99887766554433221100\n");
+    chmod(root.file("MailKey.ini").c_str(), 0644);
+    const DefaultDirsT old = GetDefaultDirs();
+    DefaultDirsT dirs = old;
+    dirs.config = root.upath();
+    RestoreDefaultDirs(dirs);
+    GetEmailSender(sender);
+    RestoreDefaultDirs(old);
+    dialog = new TForm_EmailGlobal(&owner);
+    dialog->Show();
+    ASSERT_FALSE(sender->PasswordKeyProblem().IsEmpty());
+
+    dialog->Edit_Password->SetFocus();
+    dialog->Edit_Password->TypeText("geheim");
+    dialog->Edit_Username->SetFocus();
+    UnicodeString value;
+    sender->GetPassword(value);
+    EXPECT_EQ(value, UnicodeString("geheim"));
+    ASSERT_EQ(DialogService().Asked().size(), 1u);
+    EXPECT_EQ(DialogService().Asked()[0].Text, sender->PasswordKeyProblem());
+    EXPECT_EQ(DialogService().Asked()[0].Caption, UnicodeString("Passwort wird nicht gespeichert"));
+    TStringList lines;
+    ASSERT_EQ(EmailGetOutputConfig(&lines), 0);
+    EXPECT_EQ(lines.IndexOfName("SMTPPassword"), -1);
 }
 
 TEST_F(EmailGlobalDialogTest, PortFollowsTheEncryptionOnlyWhileItShowsTheDefault) {

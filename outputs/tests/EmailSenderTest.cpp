@@ -3,12 +3,15 @@
 #include "EmailSender.h"
 
 #include "Classes.h"
+#include "Dirhelper.h"
+#include "Logger.h"
 #include "TempDir.h"
 #include "mail/SmtpTestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -133,6 +136,139 @@ TEST(EmailSettingsLines, PasswordKeyDecidesWhetherThePasswordChanges) {
         sender.GetPassword(pw);
         EXPECT_EQ(pw, UnicodeString(c.expected)) << (c.line ? c.line : "(absent)");
     }
+}
+
+std::vector<std::wstring> keyLogLines;
+void CollectKeyLog(int, int, wchar_t* text) {
+    keyLogLines.emplace_back(text);
+}
+
+// The configuration directory of a test, set back when it ends.
+class ScopedConfigDirT {
+public:
+    explicit ScopedConfigDirT(const std::string& dir) : old_(GetDefaultDirs()) {
+        DefaultDirsT dirs = old_;
+        dirs.config = UnicodeString(dir);
+        RestoreDefaultDirs(dirs);
+    }
+    ~ScopedConfigDirT() { RestoreDefaultDirs(old_); }
+    ScopedConfigDirT(const ScopedConfigDirT&) = delete;
+    ScopedConfigDirT& operator=(const ScopedConfigDirT&) = delete;
+
+private:
+    DefaultDirsT old_;
+};
+
+UnicodeString BuiltInKeyText(const UnicodeString& password) {
+    const PasswordKeyT key = DefaultPasswordKey();
+    PasswordCipherT box;
+    box.SetEncryptKey(key.Key.data());
+    box.SetIV(key.IV.data());
+    return EncipherPasswordText(box, password);
+}
+
+TEST(EmailPasswordKey, WithoutAKeyFileNoPasswordIsSavedAndTheUserIsTold) {
+    struct Case {
+        const char* name;
+        // Makes the configuration directory under root; returns it.
+        std::string (*make)(const TempDirT& root);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a key file others may read",
+         [](const TempDirT& root) {
+             root.write("MailKey.ini", "PasswordKey=00112233445566778899AABBCCDDEEFF\n"
+                                       "PasswordIV=FFEEDDCCBBAA99887766554433221100\n");
+             chmod(root.file("MailKey.ini").c_str(), 0644);
+             return root.path();
+         },
+         "owner only"},
+        // Root passes any folder rights: a directory below a regular file
+        // cannot be made by anyone.
+        {"a key file that cannot be made",
+         [](const TempDirT& root) {
+             root.write("plain", "x");
+             return root.file("plain/Config");
+         },
+         "cannot be created"},
+    };
+    const UnicodeString earlier = BuiltInKeyText("früher");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirT root("pxmailkey");
+        ScopedConfigDirT config(c.make(root));
+        const std::string keyFile = root.read("MailKey.ini");
+        keyLogLines.clear();
+        InitLogger(reinterpret_cast<void*>(&CollectKeyLog));
+        EmailSenderT sender;
+        InitLogger(nullptr);
+
+        // The user is told why, in the log and by the sender.
+        const std::string problem = sender.PasswordKeyProblem().ToUtf8();
+        EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+        ASSERT_EQ(keyLogLines.size(), 1u);
+        EXPECT_EQ(UnicodeString(keyLogLines[0]), sender.PasswordKeyProblem());
+
+        // A password stored under the built-in key still reads.
+        TStringList stored = Lines({"SMTPServer=x"});
+        stored.Add("SMTPPassword=" + earlier);
+        ASSERT_EQ(sender.ReadSettings(&stored), 0);
+        UnicodeString pw;
+        sender.GetPassword(pw);
+        EXPECT_EQ(pw, UnicodeString("früher"));
+
+        // A new password is neither enciphered nor written, and saving says why.
+        sender.SetPassword("neu");
+        UnicodeString coded = "unchanged";
+        EXPECT_EQ(sender.EncipherPassword(coded), -100);
+        EXPECT_EQ(coded, UnicodeString());
+        keyLogLines.clear();
+        InitLogger(reinterpret_cast<void*>(&CollectKeyLog));
+        TStringList lines;
+        ASSERT_EQ(sender.WriteSettings(&lines), 0);
+        InitLogger(nullptr);
+        EXPECT_EQ(lines.IndexOfName("SMTPPassword"), -1) << lines.Text().ToUtf8();
+        EXPECT_EQ(lines.Count(), 8);
+        ASSERT_EQ(keyLogLines.size(), 1u);
+        EXPECT_EQ(UnicodeString(keyLogLines[0]), sender.PasswordKeyProblem());
+        // The refused file is left as it was; none was made where it cannot be.
+        EXPECT_EQ(root.read("MailKey.ini"), keyFile);
+
+        // An empty password holds no secret and is written as before.
+        sender.SetPassword("");
+        TStringList empty;
+        sender.WriteSettings(&empty);
+        EXPECT_EQ(empty.IndexOfName("SMTPPassword"), 4);
+    }
+}
+
+TEST(EmailPasswordKey, ABuiltInKeyPasswordIsSavedAgainUnderTheInstallationKey) {
+    TempDirT root("pxmailkey");
+    ScopedConfigDirT config(root.path());
+    EmailSenderT sender;
+    EXPECT_EQ(sender.PasswordKeyProblem(), UnicodeString());
+    TStringList stored = Lines({"SMTPServer=x"});
+    stored.Add("SMTPPassword=" + BuiltInKeyText("früher"));
+    ASSERT_EQ(sender.ReadSettings(&stored), 0);
+    TStringList lines;
+    ASSERT_EQ(sender.WriteSettings(&lines), 0);
+    const UnicodeString text = lines.Values("SMTPPassword");
+    ASSERT_FALSE(text.IsEmpty());
+    EXPECT_NE(text, BuiltInKeyText("früher"));
+
+    // The new text is of the installation's key: the built-in one does not
+    // read it, the key file does.
+    const PasswordKeyT builtIn = DefaultPasswordKey();
+    PasswordCipherT box;
+    box.SetDecryptKey(builtIn.Key.data());
+    box.SetIV(builtIn.IV.data());
+    UnicodeString pw;
+    EXPECT_FALSE(DecipherPasswordText(box, text, pw));
+    const PasswordKeyT own = LoadPasswordKey(root.file("MailKey.ini"));
+    box.SetDecryptKey(own.Key.data());
+    box.SetIV(own.IV.data());
+    ASSERT_TRUE(DecipherPasswordText(box, text, pw));
+    EXPECT_EQ(pw, UnicodeString("früher"));
 }
 
 TEST(EmailSettingsLines, ExportsRefuseNullAndAnEmptyListCreatesNoSender) {
