@@ -202,7 +202,11 @@ int EmailSenderT::EncipherPassword(UnicodeString& text) {
 
 int EmailSenderT::DecipherPassword(const UnicodeString& text) {
     const bool own = KeyProblem.IsEmpty() && DecipherPasswordText(Cipher, text, Password);
-    return own || DecipherPasswordText(BuiltInCipher, text, Password) ? 0 : kBadArgument;
+    if (!own && !DecipherPasswordText(BuiltInCipher, text, Password))
+        return kBadArgument;
+    ReadPasswordText = text;
+    ReadPassword = Password;
+    return 0;
 }
 
 int EmailSenderT::WriteSettings(TStringList* lines, int waitMs) {
@@ -214,9 +218,14 @@ int EmailSenderT::WriteSettings(TStringList* lines, int waitMs) {
         return kLockTimeout;
     }
     UnicodeString coded;
-    // Without a key the line is left out: read back, the lines leave the
-    // password as it is rather than emptying it.
-    const bool keepPassword = EncipherPassword(coded) == 0 || Password.IsEmpty();
+    // Without a key no new password is enciphered: an unchanged one keeps
+    // the text it was stored as (nothing is lost), a new one leaves the line
+    // out, so that read back the lines leave the password as it is.
+    bool keepPassword = EncipherPassword(coded) == 0 || Password.IsEmpty();
+    if (!keepPassword && !ReadPasswordText.IsEmpty() && Password == ReadPassword) {
+        coded = ReadPasswordText;
+        keepPassword = true;
+    }
     if (!keepPassword) {
         LogMessage(kLogWarn, KeyProblem);
     }

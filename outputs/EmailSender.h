@@ -133,6 +133,10 @@ private:
     // Reads texts written with the built-in key before the installation had one.
     PasswordCipherT BuiltInCipher;
     UnicodeString KeyProblem;
+    // The stored text of the password as last read, and what it read as: a
+    // save without a key writes it back while the password is unchanged.
+    UnicodeString ReadPasswordText;
+    UnicodeString ReadPassword;
     std::timed_mutex SettingsLock;
     UnicodeString Server;
     int Encryption = 0;

@@ -216,6 +216,11 @@ TEST(EmailPasswordKey, WithoutAKeyFileNoPasswordIsSavedAndTheUserIsTold) {
         UnicodeString pw;
         sender.GetPassword(pw);
         EXPECT_EQ(pw, UnicodeString("früher"));
+        // Saved unchanged, it keeps the text it was stored as: nothing lost,
+        // nothing new enciphered.
+        TStringList unchanged;
+        ASSERT_EQ(sender.WriteSettings(&unchanged), 0);
+        EXPECT_EQ(unchanged.Values("SMTPPassword"), earlier);
 
         // A new password is neither enciphered nor written, and saving says why.
         sender.SetPassword("neu");
