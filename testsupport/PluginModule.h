@@ -2,16 +2,15 @@
 // by path with its four exports looked up.
 #pragma once
 
+#include "PluginExports.h"
+
 #include <dlfcn.h>
 
 #include <string>
 
-class TComInstrument;
-class TComponent;
-
 struct PluginModule {
-    using CreateFn = TComInstrument* (*)(TComponent*, unsigned);
-    using IndexFn = int (*)(int);
+    using CreateFn = CreateInstrumentFuncT;
+    using IndexFn = GetInstrumentFuncT;
 
     PluginModule() = default;
     PluginModule(const PluginModule&) = delete;

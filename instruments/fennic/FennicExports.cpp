@@ -1,6 +1,7 @@
 // The plug-in's exports: the manager loads the module, lists the analyzer's
 // three instrument types and creates analyzer windows through it.
 #include "FennicForm.h"
+#include "PluginExports.h"
 
 #include "Translate.h"
 
@@ -23,8 +24,7 @@ __attribute__((constructor)) void FennicAttach() {
 extern "C" {
 
 // Only the owner is read: the type arrives later with command 102.
-__attribute__((visibility("default"))) TComInstrument* _CreateInstrument(TComponent* owner,
-                                                                         unsigned /*type*/) {
+TComInstrument* _CreateInstrument(TComponent* owner, std::uint32_t /*type*/) {
     auto* form = new TForm_Fennic(owner);
     form->SetMajorVersion(FennicMajorVersion);
     form->SetMinorVersion(FennicMinorVersion);
@@ -32,17 +32,17 @@ __attribute__((visibility("default"))) TComInstrument* _CreateInstrument(TCompon
 }
 
 // Compared unsigned, so a negative index is past the end as well.
-__attribute__((visibility("default"))) int _GetInstrument(unsigned index) {
-    if (index >= std::size(FennicTypes))
+std::int32_t _GetInstrument(std::int32_t index) {
+    if (static_cast<std::uint32_t>(index) >= std::size(FennicTypes))
         return -1;
     return FennicTypes[index];
 }
 
-__attribute__((visibility("default"))) int _GetMajorVersion(int /*index*/) {
+std::int32_t _GetMajorVersion(std::int32_t /*index*/) {
     return FennicMajorVersion;
 }
 
-__attribute__((visibility("default"))) int _GetMinorVersion(int /*index*/) {
+std::int32_t _GetMinorVersion(std::int32_t /*index*/) {
     return FennicMinorVersion;
 }
 

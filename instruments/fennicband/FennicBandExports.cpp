@@ -1,6 +1,7 @@
 // The plug-in's exports: the manager loads the module, lists the band
 // analyzer's instrument type and creates band analyzer windows.
 #include "FennicBandForm.h"
+#include "PluginExports.h"
 
 #include "Translate.h"
 
@@ -20,23 +21,22 @@ __attribute__((constructor)) void FennicBandAttach() {
 extern "C" {
 
 // Only the owner is read: the type arrives later with command 102.
-__attribute__((visibility("default"))) TComInstrument* _CreateInstrument(TComponent* owner,
-                                                                         unsigned /*type*/) {
+TComInstrument* _CreateInstrument(TComponent* owner, std::uint32_t /*type*/) {
     auto* form = new TForm_FennicBand(owner);
     form->SetMajorVersion(FennicBandMajorVersion);
     form->SetMinorVersion(FennicBandMinorVersion);
     return form;
 }
 
-__attribute__((visibility("default"))) int _GetInstrument(unsigned index) {
+std::int32_t _GetInstrument(std::int32_t index) {
     return index == 0 ? FennicBandType : -1;
 }
 
-__attribute__((visibility("default"))) int _GetMajorVersion(int /*index*/) {
+std::int32_t _GetMajorVersion(std::int32_t /*index*/) {
     return FennicBandMajorVersion;
 }
 
-__attribute__((visibility("default"))) int _GetMinorVersion(int /*index*/) {
+std::int32_t _GetMinorVersion(std::int32_t /*index*/) {
     return FennicBandMinorVersion;
 }
 

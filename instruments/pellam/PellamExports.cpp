@@ -1,6 +1,7 @@
 // The plug-in's exports: the manager loads the module, asks it for its
 // instrument types and creates meter windows through it.
 #include "PellamForm.h"
+#include "PluginExports.h"
 
 #include "Translate.h"
 
@@ -22,25 +23,24 @@ __attribute__((constructor)) void PellamAttach() {
 
 extern "C" {
 
-__attribute__((visibility("default"))) TComInstrument* _CreateInstrument(TComponent* owner,
-                                                                         unsigned /*type*/) {
+TComInstrument* _CreateInstrument(TComponent* owner, std::uint32_t /*type*/) {
     auto* form = new TForm_Pellam(owner);
     form->SetMajorVersion(kMajorVersion);
     form->SetMinorVersion(kMinorVersion);
     return form;
 }
 
-__attribute__((visibility("default"))) int _GetInstrument(int index) {
+std::int32_t _GetInstrument(std::int32_t index) {
     if (index < 0 || index >= static_cast<int>(std::size(kTypes)))
         return -1;
     return kTypes[index];
 }
 
-__attribute__((visibility("default"))) int _GetMajorVersion(int /*index*/) {
+std::int32_t _GetMajorVersion(std::int32_t /*index*/) {
     return kMajorVersion;
 }
 
-__attribute__((visibility("default"))) int _GetMinorVersion(int /*index*/) {
+std::int32_t _GetMinorVersion(std::int32_t /*index*/) {
     return kMinorVersion;
 }
 

@@ -1,6 +1,7 @@
 // The plug-in's exports: the manager loads the module, lists the recorder's
 // three instrument types and creates recorder windows through it.
 #include "RivloForm.h"
+#include "PluginExports.h"
 
 #include "Translate.h"
 
@@ -22,8 +23,7 @@ __attribute__((constructor)) void RivloAttach() {
 extern "C" {
 
 // Only the owner is read: the type arrives later with command 102.
-__attribute__((visibility("default"))) TComInstrument* _CreateInstrument(TComponent* owner,
-                                                                         unsigned /*type*/) {
+TComInstrument* _CreateInstrument(TComponent* owner, std::uint32_t /*type*/) {
     auto* form = new TForm_Rivlo(owner);
     form->SetMajorVersion(RivloMajorVersion);
     form->SetMinorVersion(RivloMinorVersion);
@@ -31,17 +31,17 @@ __attribute__((visibility("default"))) TComInstrument* _CreateInstrument(TCompon
 }
 
 // Compared unsigned, so a negative index is past the end as well.
-__attribute__((visibility("default"))) int _GetInstrument(unsigned index) {
-    if (index >= std::size(RivloTypes))
+std::int32_t _GetInstrument(std::int32_t index) {
+    if (static_cast<std::uint32_t>(index) >= std::size(RivloTypes))
         return -1;
     return RivloTypes[index];
 }
 
-__attribute__((visibility("default"))) int _GetMajorVersion(int /*index*/) {
+std::int32_t _GetMajorVersion(std::int32_t /*index*/) {
     return RivloMajorVersion;
 }
 
-__attribute__((visibility("default"))) int _GetMinorVersion(int /*index*/) {
+std::int32_t _GetMinorVersion(std::int32_t /*index*/) {
     return RivloMinorVersion;
 }
 

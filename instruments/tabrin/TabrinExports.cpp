@@ -1,6 +1,7 @@
 // The plug-in's exports: the manager loads the module, lists the data logger's
 // two instrument types and creates data logger windows through it.
 #include "TabrinForm.h"
+#include "PluginExports.h"
 
 #include "Translate.h"
 
@@ -22,8 +23,7 @@ __attribute__((constructor)) void TabrinAttach() {
 extern "C" {
 
 // Only the owner is read: the type arrives later with command 102.
-__attribute__((visibility("default"))) TComInstrument* _CreateInstrument(TComponent* owner,
-                                                                         unsigned /*type*/) {
+TComInstrument* _CreateInstrument(TComponent* owner, std::uint32_t /*type*/) {
     auto* form = new TForm_Tabrin(owner);
     form->SetMajorVersion(TabrinMajorVersion);
     form->SetMinorVersion(TabrinMinorVersion);
@@ -31,17 +31,17 @@ __attribute__((visibility("default"))) TComInstrument* _CreateInstrument(TCompon
 }
 
 // Compared unsigned, so a negative index is past the end as well.
-__attribute__((visibility("default"))) int _GetInstrument(unsigned index) {
-    if (index >= std::size(TabrinTypes))
+std::int32_t _GetInstrument(std::int32_t index) {
+    if (static_cast<std::uint32_t>(index) >= std::size(TabrinTypes))
         return -1;
     return TabrinTypes[index];
 }
 
-__attribute__((visibility("default"))) int _GetMajorVersion(int /*index*/) {
+std::int32_t _GetMajorVersion(std::int32_t /*index*/) {
     return TabrinMajorVersion;
 }
 
-__attribute__((visibility("default"))) int _GetMinorVersion(int /*index*/) {
+std::int32_t _GetMinorVersion(std::int32_t /*index*/) {
     return TabrinMinorVersion;
 }
 

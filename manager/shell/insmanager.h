@@ -12,6 +12,7 @@
 #include "Controls.h"
 #include "Heartbeat.h"
 #include "Menus.h"
+#include "PluginExports.h"
 #include "UnicodeString.h"
 #include "VAZInstrument.h"
 #include "openerror.h"
@@ -31,12 +32,6 @@ class TMemIniFile;
 class TStringList;
 class VAZInput;
 class WallClockT;
-
-// ---- The plug-in export interface ----
-// The exports are extern "C" functions of these names in every ".pxi".
-using CreateInstrumentFuncT = TComInstrument* (*)(TComponent* owner, std::uint32_t number);
-using GetInstrumentFuncT = std::int32_t (*)(std::int32_t index);
-using GetVersionFuncT = std::int32_t (*)(std::int32_t index);
 
 // One loaded plug-in file; shared by every type it offers and never unloaded
 // while the program runs.

@@ -5,6 +5,7 @@
 #include "Pellam5349Form.h"
 #include "Pellam6954Form.h"
 #include "PellamMultiForm.h"
+#include "PluginExports.h"
 
 #include <cstdint>
 #include <iterator>
@@ -42,9 +43,8 @@ TForm_PellamMulti* CreateModeWindow(TComponent* owner, int type) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) TComInstrument* _CreateInstrument(TComponent* owner,
-                                                                         std::int32_t type) {
-    TForm_PellamMulti* form = CreateModeWindow(owner, type);
+TComInstrument* _CreateInstrument(TComponent* owner, std::uint32_t type) {
+    TForm_PellamMulti* form = CreateModeWindow(owner, static_cast<int>(type));
     if (!form)
         return nullptr;
     form->SetMajorVersion(kMajorVersion);
@@ -52,18 +52,18 @@ __attribute__((visibility("default"))) TComInstrument* _CreateInstrument(TCompon
     return form;
 }
 
-__attribute__((visibility("default"))) std::int32_t _GetInstrument(std::int32_t index) {
+std::int32_t _GetInstrument(std::int32_t index) {
     // Compared unsigned, so a negative index is out of range too.
     if (static_cast<std::uint32_t>(index) >= std::size(kTypes))
         return -1;
     return kTypes[index];
 }
 
-__attribute__((visibility("default"))) int _GetMajorVersion(int /*unused*/) {
+std::int32_t _GetMajorVersion(std::int32_t /*unused*/) {
     return kMajorVersion;
 }
 
-__attribute__((visibility("default"))) int _GetMinorVersion(int /*unused*/) {
+std::int32_t _GetMinorVersion(std::int32_t /*unused*/) {
     return kMinorVersion;
 }
 

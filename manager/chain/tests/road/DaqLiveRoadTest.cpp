@@ -8,6 +8,7 @@
 #include "FakeDAQHost.h"
 #include "KernelSystem.h"
 #include "LogCapture.h"
+#include "PluginExports.h"
 #include "Sensor.h"
 #include "ShellFolders.h"
 #include "SysUtils.h"
@@ -77,7 +78,7 @@ public:
     TestPluginControlT& Control() { return *control_; }
 
 private:
-    using CreateT = TComInstrument* (*)(TComponent*, std::uint32_t);
+    using CreateT = CreateInstrumentFuncT;
     void* handle_ = nullptr;
     CreateT create_ = nullptr;
     TestPluginControlT* control_ = nullptr;

@@ -5,6 +5,7 @@
 #include "Classes.h"
 #include "Exceptions.h"
 #include "Inihelper.h"
+#include "PluginExports.h"
 #include "VAZInput.h"
 #include "VAZInstrument.h"
 

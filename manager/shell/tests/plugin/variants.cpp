@@ -1,12 +1,11 @@
 // Plug-ins that break the export contract in one way each, chosen by
 // PX_VARIANT: 1 lacks _CreateInstrument, 2 lacks _GetInstrument, 3 offers no
 // type, 4 never ends its list of types (and counts how often it was asked).
+#include "PluginExports.h"
+
 #include <cstdint>
 
 #define PX_EXPORT extern "C" __attribute__((visibility("default")))
-
-class TComInstrument;
-class TComponent;
 
 #if PX_VARIANT != 1
 PX_EXPORT TComInstrument* _CreateInstrument(TComponent*, std::uint32_t) {
