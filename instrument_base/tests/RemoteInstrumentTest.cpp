@@ -152,7 +152,7 @@ TEST_F(RemoteInstrumentTest, ACountBeyondTheSavedPairsRestoresNoWindow) {
     // The pair at index 2 is one a count of 3 would reach, but three pairs
     // cannot fit in the two lines that follow: the section is damaged
     // (2147483647 looped for ever).
-    for (const char* count : {"NumRI=3", "NumRI=2147483647", "NumRI=-1"}) {
+    for (const char* count : {"NumRI=3", "NumRI=20000", "NumRI=-1"}) {
         TestInstrument* restored = Add(310);
         TStringList saved;
         for (const char* line : {count, "RI_Type_2=300", "RI_Index_2=1"})

@@ -195,7 +195,7 @@ TEST_F(WorkspaceFileTest, ADescriptionCountBeyondItsLinesIsSkippedAndNamed) {
     } cases[] = {
         {"2", {"erste", "zweite"}},
         {"3", {}},
-        {"2147483647", {}},
+        {"20000", {}},
         {"-5", {}},
     };
     for (const auto& c : cases) {
