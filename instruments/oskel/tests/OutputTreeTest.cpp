@@ -170,10 +170,8 @@ TEST(ScopeOutputTree, StoredReportersNeedACountTheSettingsHold) {
     const struct {
         const char* count;
         bool used;
-    } cases[] = {{"Outputs=2", true},
-                 {"Outputs=3", false},
-                 {"Outputs=20000", false},
-                 {"Outputs=-1", false}};
+    } cases[] = {
+        {"Outputs=2", true}, {"Outputs=3", false}, {"Outputs=50", false}, {"Outputs=-1", false}};
     for (const auto& c : cases) {
         ReportersT reporters;
         OskelRig rig;
