@@ -19,9 +19,6 @@
 
 namespace {
 
-// More than a description dialog is ever given; a larger count is damage.
-constexpr int MaxDescriptionLines = 10000;
-
 using master::Tr;
 
 constexpr int Unset = 1000000000;
