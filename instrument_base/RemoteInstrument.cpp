@@ -158,7 +158,8 @@ void RemoteInstrumentManagerT::GetConfiguration(TStringList* list) {
 void RemoteInstrumentManagerT::SetConfiguration(ConfigIOT* config) {
     if (!config)
         return;
-    const int count = config->Read("NumRI", 0);
+    // A count the section cannot hold is damage: no window is looked for.
+    const int count = config->ReadCount("NumRI", MaxRemoteInstruments);
     for (int i = 0; i < count; ++i) {
         const UnicodeString n = IntToStr(i);
         const int type = config->Read("RI_Type_" + n, -1);

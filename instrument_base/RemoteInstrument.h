@@ -15,6 +15,9 @@ class TStringList;
 
 class RemoteInstrumentManagerT {
 public:
+    // More remote windows than one main instrument ever drives.
+    static constexpr int MaxRemoteInstruments = 1000;
+
     // mainInstrument owns this manager; managerWindow receives requests 2, 5,
     // 12 and 13.
     RemoteInstrumentManagerT(TForm_VAZInstrument* mainInstrument, TControl* managerWindow);

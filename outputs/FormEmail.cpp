@@ -39,6 +39,9 @@ constexpr LPARAM kEmailKindResult = 0x10000;
 // Context of the recipient label's text.
 const char* const kRecipientContext = "E-Mail-Adresse";
 const char* const kGroupKeys[3] = {"To", "Cc", "Bcc"};
+// More than a reporter is ever given by hand.
+constexpr int MaxAddresses = 1000;
+constexpr int MaxBodyLines = 10000;
 const char* const kStateNames[3] = {"OK", "Warnung", "Alarm"};
 const char* const kVariables[4] = {"Messwert", "Status", "Datum", "Zeit"};
 
@@ -578,7 +581,8 @@ void TForm_Email::SetConfiguration(ConfigIOT& config, unsigned int version) {
     for (int g = 0; g < 3; ++g) {
         EmailAddressControlGroup& grp = Groups[g];
         grp.Combo->Items()->Clear();
-        const int n = config.Read(UnicodeString("Num") + kGroupKeys[g], 0);
+        // A count the settings cannot hold is damage: the list stays empty.
+        const int n = config.ReadCount(UnicodeString("Num") + kGroupKeys[g], MaxAddresses);
         for (int i = 0; i < n; ++i)
             grp.Combo->Items()->Add(
                 config.Read(UnicodeString(kGroupKeys[g]) + "_" + IntToStr(i), UnicodeString()));
@@ -589,7 +593,7 @@ void TForm_Email::SetConfiguration(ConfigIOT& config, unsigned int version) {
     }
     Edit_Subject->SetText(config.Read("Subject", UnicodeString()));
     Memo_Body->Clear();
-    const int lines = config.Read("NumBodyLines", 0);
+    const int lines = config.ReadCount("NumBodyLines", MaxBodyLines);
     for (int i = 0; i < lines; ++i)
         Memo_Body->Lines.Add(config.Read("BodyLine_" + IntToStr(i), UnicodeString()));
     Memo_Body->Changed();

@@ -3,6 +3,8 @@
 #include "Grids.h"
 #include "ListCtrls.h"
 
+#include <cstdint>
+
 void StringGrid_PropsDrawCell(TObject* sender, int col, int row, TRect& rect) {
     auto* grid = dynamic_cast<TStringGrid*>(sender);
     if (!grid)
@@ -32,15 +34,24 @@ void CorrectFormPosition(TForm* form) {
         return;
     TRect desk = Screen->DesktopRect();
     desk.Bottom -= Screen->Height() - Screen->WorkAreaHeight();
+    // Positions and sizes may come from a file: a negative size is none, and
+    // the edges are summed wide so that no value can overflow.
+    if (form->Width() < 0)
+        form->SetWidth(0);
+    if (form->Height() < 0)
+        form->SetHeight(0);
+    const std::int64_t left = form->Left();
+    const std::int64_t top = form->Top();
+    const std::int64_t right = left + form->Width();
+    const std::int64_t bottom = top + form->Height();
     // The checks of the left and top edges look at the bounds as they were,
     // so a window wider than the desktop stays moved left.
-    const TRect r = form->BoundsRect();
-    if (r.Right > desk.Right)
-        form->SetLeft(form->Left() - (r.Right - desk.Right));
-    if (r.Bottom > desk.Bottom)
-        form->SetTop(form->Top() - (r.Bottom - desk.Bottom));
-    if (r.Left < desk.Left)
+    if (right > desk.Right)
+        form->SetLeft(static_cast<int>(desk.Right - std::int64_t{form->Width()}));
+    if (bottom > desk.Bottom)
+        form->SetTop(static_cast<int>(desk.Bottom - std::int64_t{form->Height()}));
+    if (left < desk.Left)
         form->SetLeft(desk.Left);
-    if (r.Top < desk.Top)
+    if (top < desk.Top)
         form->SetTop(desk.Top);
 }

@@ -1,5 +1,6 @@
 #include "Inihelper.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,6 +22,12 @@ std::vector<UnicodeString> SplitFields(const UnicodeString& text, char16_t delim
 }
 
 } // namespace
+
+int CheckedCount(int count, int followingLines, int maximum) {
+    if (count < 0 || count > followingLines || count > maximum)
+        return -1;
+    return count;
+}
 
 ConfigIOT::ConfigIOT(TMemIniFile* ini, UnicodeString section) {
     Init();
@@ -64,6 +71,15 @@ UnicodeString ConfigIOT::Value(const UnicodeString& key) const {
 
 bool ConfigIOT::Contains(const UnicodeString& key) const {
     return !Value(key).IsEmpty();
+}
+
+int ConfigIOT::LineCount() const {
+    return lines_->Count();
+}
+
+int ConfigIOT::ReadCount(const UnicodeString& key, int maximum) {
+    // The count's own line is not one of the entries.
+    return CheckedCount(Read(key, 0), std::max(0, LineCount() - 1), maximum);
 }
 
 double ConfigIOT::ToValue(const UnicodeString& text, double def) {

@@ -13,6 +13,11 @@
 #include <memory>
 #include <vector>
 
+// A count read from a file checked before anything is looped or allocated:
+// the count, or -1 when it is negative, beyond the lines that follow it
+// (each entry takes one at least) or beyond maximum.
+int CheckedCount(int count, int followingLines, int maximum);
+
 class ConfigIOT {
 public:
     // One section of an ini object; a null object gives an empty reader.
@@ -56,6 +61,13 @@ public:
 
     // Whether the key has a non-empty value.
     bool Contains(const UnicodeString& key) const;
+    // The number of key=value lines held.
+    int LineCount() const;
+    // The count of entries under key, each stored on lines of its own: 0 when
+    // the key is missing or holds no number, -1 when the count is negative,
+    // beyond the other lines held or beyond maximum, so that a damaged file
+    // is never looped over or allocated for.
+    int ReadCount(const UnicodeString& key, int maximum);
 
     double ToValue(const UnicodeString& text, double def);
     std::complex<double> ToValue(const UnicodeString& text, std::complex<double> def);

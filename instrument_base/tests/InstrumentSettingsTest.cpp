@@ -91,6 +91,22 @@ TEST_F(InstrumentSettingsTest, PositionStateAndViewSurviveARoundTrip) {
     EXPECT_GE(copy->Top(), 0);
 }
 
+TEST_F(InstrumentSettingsTest, ExtremeStoredPositionsComeBackOntoTheDesktop) {
+    TestInstrument* window = Make();
+    const TRect desk = Screen->DesktopRect();
+    for (const char* line :
+         {"Top=2147483647", "Left=2147483647", "Left=-2147483648", "Top=-2147483648"}) {
+        TStringList stored;
+        stored.Add(line);
+        ConfigIOT config(&stored);
+        window->SetConfiguration(&config, 1);
+        EXPECT_GE(window->Left(), desk.Left) << line;
+        EXPECT_GE(window->Top(), desk.Top) << line;
+        EXPECT_LE(window->Left() + window->Width(), desk.Right) << line;
+        EXPECT_LE(window->Top() + window->Height(), desk.Bottom) << line;
+    }
+}
+
 TEST_F(InstrumentSettingsTest, ConfigurationVersion) {
     TestInstrument* instrument = Make();
     struct Case {

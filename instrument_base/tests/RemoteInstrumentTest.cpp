@@ -147,6 +147,30 @@ TEST_F(RemoteInstrumentTest, RemoteWindowsAreSavedAndFoundAgain) {
     EXPECT_EQ(manager->Count(InstrumentRequest::Remove), 0);
 }
 
+TEST_F(RemoteInstrumentTest, ACountBeyondTheSavedPairsRestoresNoWindow) {
+    Add(300);
+    // The pair at index 2 is one a count of 3 would reach, but three pairs
+    // cannot fit in the two lines that follow: the section is damaged
+    // (2147483647 looped for ever).
+    for (const char* count : {"NumRI=3", "NumRI=20000", "NumRI=-1"}) {
+        TestInstrument* restored = Add(310);
+        TStringList saved;
+        for (const char* line : {count, "RI_Type_2=300", "RI_Index_2=1"})
+            saved.Add(line);
+        ConfigIOT config(&saved);
+        restored->SetConfiguration(&config, 2);
+        EXPECT_EQ(restored->RemoteInstruments->GetFirstRI(), nullptr) << count;
+    }
+    // The same pair under a count the lines can hold is restored.
+    TestInstrument* restored = Add(310);
+    TStringList saved;
+    for (const char* line : {"NumRI=2", "RI_Type_1=300", "RI_Index_1=1"})
+        saved.Add(line);
+    ConfigIOT config(&saved);
+    restored->SetConfiguration(&config, 2);
+    EXPECT_EQ(restored->RemoteInstruments->GetFirstRI(), manager->Instance(300, 1));
+}
+
 TEST_F(RemoteInstrumentTest, DestroyingTheMainRemovesAndFreesItsWindowsEvenWhenRemoteControlled) {
     TestInstrument* main = Add(300);
     TestInstrument* a = Remote(main, 400);

@@ -30,6 +30,9 @@ bool Checked(const TCheckBox* box) {
     return box && box->Checked();
 }
 
+// More reporters than a manager ever offers.
+constexpr int MaxStoredOutputs = 1000;
+
 // Ticks or unticks a box by the key; a missing key keeps its state.
 void ReadCheck(ConfigIOT& config, const char* key, TCheckBox* box) {
     if (box)
@@ -74,7 +77,8 @@ int TForm_Oskel::GetConfiguration(TStringList* list) {
     const bool full = variant == 2;
     TForm_VAZInstrument::GetConfiguration(list);
     list->Add("ScopeMode=" + IntToStr(displayMode));
-    list->Add("Tab=" + IntToStr(PageControl_Settings ? PageControl_Settings->ActivePageIndex() : 0));
+    list->Add("Tab=" +
+              IntToStr(PageControl_Settings ? PageControl_Settings->ActivePageIndex() : 0));
     list->Add("NumChannels=" + IntToStr(channelCount));
     for (int i = 0; i < channelCount && i < 4; ++i)
         if (channels[static_cast<std::size_t>(i)])
@@ -323,8 +327,7 @@ void TForm_Oskel::ReadSavedSettings(ConfigIOT& config) {
         VrNumEdit_PretriggerExit(nullptr);
     }
     if (VrNumEdit_Posttrigger) {
-        VrNumEdit_Posttrigger->SetValue(
-            config.Read("PostTrigger", VrNumEdit_Posttrigger->Value()));
+        VrNumEdit_Posttrigger->SetValue(config.Read("PostTrigger", VrNumEdit_Posttrigger->Value()));
         VrNumEdit_PosttriggerExit(nullptr);
     }
     if (CheckBox_Posttrigger) {
@@ -354,9 +357,8 @@ void TForm_Oskel::ReadSavedSettings(ConfigIOT& config) {
     ShowDataFormat();
     const bool newKeys = version >= 108;
     if (MaskEdit_BlockStorageTime)
-        MaskEdit_BlockStorageTime->SetText(
-            config.Read(newKeys ? "BlockStorageTime" : "PeriodOfSave",
-                        MaskEdit_BlockStorageTime->Text()));
+        MaskEdit_BlockStorageTime->SetText(config.Read(
+            newKeys ? "BlockStorageTime" : "PeriodOfSave", MaskEdit_BlockStorageTime->Text()));
     ReadCheck(config, newKeys ? "StorageMethod" : "PeriodicSave", CheckBox_SaveAtTrigger);
     MaskEdit_BlockStorageTimeChange(nullptr);
 
@@ -420,18 +422,18 @@ void TForm_Oskel::ReadSavedSettings(ConfigIOT& config) {
     if (TypeNumber != 301) {
         if (ReportTree1)
             ReportTree1->SetReportConfig(config);
-        const int count = std::max(0, config.Read("Outputs", 0));
+        // A count the section cannot hold is damage: no reporter is taken.
+        const int count = config.ReadCount("Outputs", MaxStoredOutputs);
         for (int n = 0; n < count; ++n) {
             const UnicodeString name = config.Read("Output_" + IntToStr(n), "");
             const UnicodeString id = config.Read("OutputID_" + IntToStr(n), "");
             if (name.IsEmpty())
                 continue;
-            auto match = std::find_if(availableOutputs.begin(), availableOutputs.end(),
-                                      [&](const OutputInfo& entry) {
-                                          return entry.Output &&
-                                                 (entry.Output->GetFullName() == name ||
-                                                  entry.Output->GetID() == id);
-                                      });
+            auto match = std::find_if(
+                availableOutputs.begin(), availableOutputs.end(), [&](const OutputInfo& entry) {
+                    return entry.Output &&
+                           (entry.Output->GetFullName() == name || entry.Output->GetID() == id);
+                });
             if (match == availableOutputs.end())
                 continue;
             // Taken into use as by "Verwenden" on its node.

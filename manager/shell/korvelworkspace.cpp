@@ -12,6 +12,7 @@
 #include "TextFile.h"
 #include "daqmanager.h"
 #include "Filehelper.h"
+#include "Inihelper.h"
 #include "outputmanager.h"
 #include "sensormanager.h"
 #include "workspacedialog.h"
@@ -274,7 +275,11 @@ int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
     }
 
     descriptionLines_.Clear();
-    const int lineCount = ini->ReadInteger("Description", "LineCount", 0);
+    ConfigIOT description(ini.get(), "Description");
+    const int lineCount = description.ReadCount("LineCount", MaxDescriptionLines);
+    if (lineCount < 0)
+        skipped.push_back("[Description] LineCount=" +
+                          ini->ReadString("Description", "LineCount", UnicodeString()));
     for (int i = 0; i < lineCount; ++i)
         descriptionLines_.Add(ini->ReadString("Description", "L" + IntToStr(i), UnicodeString()));
 

@@ -5,6 +5,7 @@
 #include "Dirchooser.h"
 #include "Gettext.h"
 #include "IniFiles.h"
+#include "Inihelper.h"
 #include "SysUtils.h"
 #include "Translate.h"
 #include "korvelmain.h"
@@ -144,7 +145,8 @@ void TFrame_KorvelWorkspace::ShowDescription() {
     if (!file.IsEmpty()) {
         try {
             TMemIniFile ini(file, TextEncoding::Ansi);
-            n = ini.ReadInteger("Description", "LineCount", 0);
+            ConfigIOT description(&ini, "Description");
+            n = description.ReadCount("LineCount", MaxDescriptionLines);
             for (int i = 0; i < n; ++i)
                 Memo_FileDescription->Lines.Add(
                     ini.ReadString("Description", "L" + IntToStr(i), UnicodeString()));

@@ -15,6 +15,10 @@
 
 class TForm_Korvel_RT;
 
+// More description lines than the dialog is ever given; a larger stored
+// count is damage.
+constexpr int MaxDescriptionLines = 10000;
+
 // The files of one directory with the description of the chosen one and,
 // when saving, the new file's name and description.
 class TFrame_KorvelWorkspace : public TFrame {

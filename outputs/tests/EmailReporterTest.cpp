@@ -44,6 +44,35 @@ protected:
     std::unique_ptr<TForm_Email> panel = std::make_unique<TForm_Email>(nullptr);
 };
 
+TEST_F(EmailPanelControlsTest, ListCountsBeyondTheStoredLinesLeaveTheListEmpty) {
+    // Five lines follow each count; a larger one is damage (2147483647
+    // looped for ever), the other lists are still read.
+    const struct {
+        const char* key;
+        int count;
+        int to, cc, body;
+    } cases[] = {
+        {"NumTo", 1, 1, 1, 1},
+        {"NumTo", 6, 0, 1, 1},
+        {"NumCc", 6, 1, 0, 1},
+        {"NumBodyLines", 6, 1, 1, 0},
+        {"NumBodyLines", 20000, 1, 1, 0},
+        {"NumCc", -1, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        TStringList lines;
+        for (const char* key : {"NumTo", "NumCc", "NumBodyLines"})
+            lines.Add(UnicodeString(key) + "=" + IntToStr(key == std::string(c.key) ? c.count : 1));
+        for (const char* line : {"To_0=a@example.org", "Cc_0=b@example.org", "BodyLine_0=Text"})
+            lines.Add(line);
+        ConfigIOT config(&lines);
+        panel->SetConfiguration(config, 1);
+        EXPECT_EQ(panel->Groups[0].Combo->Items()->Count(), c.to) << c.key << "=" << c.count;
+        EXPECT_EQ(panel->Groups[1].Combo->Items()->Count(), c.cc) << c.key << "=" << c.count;
+        EXPECT_EQ(panel->Memo_Body->Lines.Count(), c.body) << c.key << "=" << c.count;
+    }
+}
+
 TEST_F(EmailPanelControlsTest, VariableGoesToTheCaretOfTheLastSubjectOrBody) {
     panel->Edit_Subject->SetFocus();
     panel->Edit_Subject->SetText("ab");

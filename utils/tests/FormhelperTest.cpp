@@ -125,4 +125,29 @@ TEST_F(FormPosition, MovesTheWindowBackOntoTheDesktop) {
     CorrectFormPosition(nullptr);
 }
 
+TEST_F(FormPosition, ExtremePositionsAndSizesFromFilesAreBroughtOntoTheDesktop) {
+    constexpr int Max = 2147483647;
+    constexpr int Min = -2147483647 - 1;
+    struct {
+        const char* name;
+        int left, top, width, height;
+        TRect after;
+    } const rows[] = {
+        {"top at the largest int", 100, Max, 300, 200, {100, 840, 400, 1040}},
+        {"left at the largest int", Max, 100, 300, 200, {1620, 100, 1920, 300}},
+        {"left at the smallest int", Min, 100, 300, 200, {0, 100, 300, 300}},
+        {"both at the smallest int", Min, Min, 300, 200, {0, 0, 300, 200}},
+        {"negative sizes", 100, 100, -300, -200, {100, 100, 100, 100}},
+        {"smallest sizes", 100, 100, Min, Min, {100, 100, 100, 100}},
+        {"largest size", 100, 100, Max, 200, {1920 - Max, 100, 1920, 300}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(row.left, row.top, row.width, row.height);
+        CorrectFormPosition(form.get());
+        EXPECT_EQ(form->BoundsRect(), row.after);
+    }
+}
+
 } // namespace

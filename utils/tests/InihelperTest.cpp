@@ -75,6 +75,28 @@ TEST_F(ConfigIOTTest, IntegerReads) {
     }
 }
 
+TEST_F(ConfigIOTTest, CountsAreBoundedByTheLinesThatFollowAndTheMaximum) {
+    // Three lines follow the count; the maximum is 2 or 5.
+    const struct {
+        const char* count;
+        int maximum;
+        int expected;
+    } cases[] = {
+        {"N=0", 5, 0},  {"N=3", 5, 3},           {"N=4", 5, -1},
+        {"N=3", 2, -1}, {"N=2", 2, 2},           {"N=-1", 5, -1},
+        {"N=", 5, 0},   {"N=2147483647", 5, -1}, {"N=-2147483648", 5, -1},
+        {"N=x", 5, 0},
+    };
+    for (const auto& c : cases) {
+        auto r = Reader({c.count, "E_0=a", "E_1=b", "E_2=c"});
+        EXPECT_EQ(r->ReadCount("N", c.maximum), c.expected) << c.count << " max " << c.maximum;
+    }
+    // A missing count reads 0 even with no lines at all.
+    EXPECT_EQ(Reader({})->ReadCount("N", 5), 0);
+    EXPECT_EQ(CheckedCount(2147483647, 2147483647, 1000), -1);
+    EXPECT_EQ(CheckedCount(1000, 2147483647, 1000), 1000);
+}
+
 TEST_F(ConfigIOTTest, BoolAndUnsignedReadsGoThroughTheIntRead) {
     const struct {
         const char* value;

@@ -163,3 +163,21 @@ TEST(ScopeOutputTree, StoredFilesGoToReportersInUse) {
     form->SwitchedOn = false;
     EXPECT_TRUE(reporters.display.Files().empty());
 }
+
+// Stored reporters are taken into use again only under a count the settings
+// can hold (2147483647 looped for ever).
+TEST(ScopeOutputTree, StoredReportersNeedACountTheSettingsHold) {
+    const struct {
+        const char* count;
+        bool used;
+    } cases[] = {
+        {"Outputs=2", true}, {"Outputs=3", false}, {"Outputs=50", false}, {"Outputs=-1", false}};
+    for (const auto& c : cases) {
+        ReportersT reporters;
+        OskelRig rig;
+        reporters.Offer(rig);
+        const std::string name = reporters.mail.GetFullName().ToUtf8();
+        rig.Apply({c.count, "Output_0=", "Output_1=" + name});
+        EXPECT_EQ(reporters.mail.IsInUse(), c.used) << c.count;
+    }
+}

@@ -101,6 +101,11 @@ TEST_F(WorkspaceDialogTest, SaveAsStartsFromTheCurrentWorkspaceAndItsDescription
     EXPECT_FALSE(frame->VrStrEdit_FileName->Visible());
     EXPECT_EQ(Utf8(frame->Memo_FileDescription->Text()), "erste");
     EXPECT_EQ(dialog->HelpContexts[dialog], 1889);
+    // A count beyond the stored lines is damage (2147483647 looped for ever).
+    tmp.write("ws/a.pws",
+              "[General]\r\nMajorVersion=1\r\n\r\n[Description]\r\nLineCount=3\r\nL0=erste\r\n");
+    frame->ShowDescription();
+    EXPECT_EQ(Utf8(frame->Memo_FileDescription->Text()), "Keine Beschreibung vorhanden.");
     dialog->Button_Esc->Click();
     ProcessMessages();
     EXPECT_EQ(window->OpenWorkspaceDialog, nullptr);

@@ -185,6 +185,41 @@ TEST_F(WorkspaceFileTest, AWorkspaceReadInPartNamesWhatWasSkipped) {
               "\r\nÜbersprungen: Ansichten ohne ihren Abschnitt [View n]: 1, 3");
 }
 
+TEST_F(WorkspaceFileTest, ADescriptionCountBeyondItsLinesIsSkippedAndNamed) {
+    StartWithPlugin();
+    // Two lines stored: a count the section cannot hold is damage, however
+    // large (2147483647 looped for ever).
+    const struct {
+        const char* count;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"2", {"erste", "zweite"}},
+        {"3", {}},
+        {"20000", {}},
+        {"-5", {}},
+    };
+    for (const auto& c : cases) {
+        tmp.write("d.pws", std::string("[General]\r\nMajorVersion=1\r\n[Description]\r\n"
+                                       "LineCount=") +
+                               c.count + "\r\nL0=erste\r\nL1=zweite\r\n");
+        DialogService().Reset();
+        EXPECT_EQ(window->LoadWorkspace(File("d.pws")), 0);
+        std::vector<std::string> read;
+        for (int i = 0; i < window->GetDescriptionLines()->Count(); ++i)
+            read.push_back(Utf8(window->GetDescriptionLines()->Strings(i)));
+        EXPECT_EQ(read, c.lines) << c.count;
+        if (c.lines.empty()) {
+            ASSERT_EQ(DialogService().Asked().size(), 1u) << c.count;
+            EXPECT_EQ(Utf8(DialogService().Asked()[0].Text),
+                      "Der gespeicherte Arbeitsplatz kann nicht vollständig wiederhergestellt "
+                      "werden. \r\nÜbersprungen: [Description] LineCount=" +
+                          std::string(c.count));
+        } else {
+            EXPECT_TRUE(DialogService().Asked().empty()) << c.count;
+        }
+    }
+}
+
 TEST_F(WorkspaceFileTest, SensorsAreConnectedBeforeTheInstrumentsAreCreated) {
     StartWithPlugin();
     auto inputs = AddDevice("a", 1234, 2);
