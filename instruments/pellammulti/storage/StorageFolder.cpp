@@ -9,6 +9,7 @@
 #include "Filehelper.h"
 #include "Logger.h"
 #include "MultiText.h"
+#include "PathRules.h"
 #include "PellamMultiForm.h"
 #include "StorageExport.h"
 #include "StorageFolderName.h"
@@ -22,12 +23,6 @@
 #include <vector>
 
 namespace {
-
-bool IsAbsoluteName(const UnicodeString& path) {
-    const UnicodeString slashed = SlashPath(path);
-    return (slashed.Length() >= 1 && slashed[1] == u'/') ||
-           (slashed.Length() >= 2 && slashed[2] == u':');
-}
 
 // Whether the folder holds at least one file (sub-folders do not count).
 bool FolderHasFile(const UnicodeString& folder) {
@@ -93,7 +88,7 @@ int TForm_PellamMulti::PrepareStorageFolder(UnicodeString& folder, bool /*unique
     const UnicodeString last = ExtractFileName(parsed);
     const UnicodeString name = ChangeFileExt(last, "");
     UnicodeString target = parsed + "/";
-    if (GetDefaultDataDir().IsEmpty() && !IsAbsoluteName(target)) {
+    if (GetDefaultDataDir().IsEmpty() && !PathRules::IsRootedPath(target)) {
         // No data directory was set up (a window outside the program): the
         // folder the window was given stands for it, and with none no
         // folder is named (never one at the file system's root).
@@ -500,7 +495,7 @@ bool TForm_PellamMulti::HistoryFilePath(UnicodeString& path) {
     path = config.IsEmpty() ? UnicodeString() : IncludeTrailingPathDelimiter(config);
     // Without a configuration folder there is no history file (never one
     // at the file system's root or in the current directory).
-    return GetHistoryFileName(path) == 0 && IsAbsoluteName(path);
+    return GetHistoryFileName(path) == 0 && PathRules::IsRootedPath(path);
 }
 
 void TForm_PellamMulti::LoadHistory() {
