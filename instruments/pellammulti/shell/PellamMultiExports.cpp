@@ -1,6 +1,7 @@
 // The plug-in's exports: the manager loads the module, enumerates its
 // instrument types and creates windows through it.
 #include "Pellam20283Form.h"
+#include "Pellam4150Form.h"
 #include "Pellam2631Form.h"
 #include "Pellam5349Form.h"
 #include "Pellam6954Form.h"
@@ -22,6 +23,13 @@ constexpr std::int32_t kTypes[18] = {160, 161, 140, 141, 129, 130, 131, 132, 133
 // The mode window of a type; null for a type whose window is not built.
 TForm_PellamMulti* CreateModeWindow(TComponent* owner, int type) {
     switch (type) {
+    case 129:
+    case 130:
+    case 131:
+    case 132:
+    case 133:
+    case 134:
+        return new TForm_Pellam4150(owner, type);
     case 140:
     case 141:
         return new TForm_Pellam5349(owner, type);

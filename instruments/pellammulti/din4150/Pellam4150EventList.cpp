@@ -1,0 +1,1 @@
+#include "Pellam4150Form.h"
