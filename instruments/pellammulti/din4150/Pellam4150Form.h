@@ -90,6 +90,11 @@ public:
     std::unique_ptr<CSVFormatT> csv_layout;
     // ---- end of construction and settings ----
 
+    // ================================================ what the channels read
+    // and write of the window (Pellam4150Channel.cpp)
+    // ---- end of channel fields ----
+
+
     // ================================================ reports and overall
     // rating (Pellam4150Reports.cpp)
     void PrintReport() override;
