@@ -88,12 +88,71 @@ public:
     double interval_constant = 60;
     // The storage layout the common window reads and writes.
     std::unique_ptr<CSVFormatT> csv_layout;
+
+    // Overrides of the common window's steps (its names).
+    int WriteModeSettings(TStringList* list) override;
+    void ReadModeSettings(ConfigIOT* config, unsigned stage) override;
+    void OnMeasuringCycle() override;
+    void ResetRunningValues() override;
+    int FinishMeasurement() override;
+    int RebuildOutputTrees(const std::vector<OutputGenericT*>& outputs) override;
+    void UpdatePeriodicSave() override;
+    void GetShortDurationWarning(UnicodeString& text) override;
+    void ComputeTotalValue() override;
+    int RateTotalValue() override;
+    void SetAxisCaptions(MeasurementModeT* newMode, MeasurementModeT* previous) override;
+    void SelectModePictures() override;
+    // The channels' value for the latest display interval and the frequency
+    // of the latest maximum.
+    double AxisCurrentValue(int axis) const;
+    double AxisMaxFrequency(int axis) const;
+    // Whether both run at the same time of day (06:00 to 22:00, or the
+    // night); a DIN 4150-2 run is assessed by day or by night, never across.
+    static bool SameAssessmentPeriod(TDateTime a, TDateTime b);
+    // Seconds a DIN 4150-2 construction run (assessment kind 21 by day, 22
+    // by night) started at time of day t (a fraction of a day) waits; 0 for
+    // any other kind and for a start inside its period.
+    static double AssessmentPeriodCountdown(int assessment, double t);
+    // The time step list of the time axes, in days, and the axis
+    // constraints of the three analysis charts and the overview.
+    static const double time_axis_steps[30];
+    AxisConstraintsT time_chart_constraints;
+    AxisConstraintsT time_value_constraints;
+    AxisConstraintsT spectrum_chart_constraints;
+    AxisConstraintsT spectrum_value_constraints;
+    AxisConstraintsT guide_chart_constraints;
+    AxisConstraintsT guide_value_constraints;
+    AxisConstraintsT overview_time_constraints;
+    AxisConstraintsT overview_value_constraints;
+    AxisNavigatorT overview_time_nav;
+    AxisNavigatorT overview_value_nav;
+    std::unique_ptr<WallClockMemoryT> time_data_clock;
+    // The window's own controls beside the overview and the Analyse page.
+    TLabel* Label_Info_FileName = nullptr;
+    void BuildWindowControls();
+    // The per-axis controls handed to the channels, found by name.
+    void BindAxisControls(int axis);
+    // A control of the form by name; null when there is none of that class.
+    template <class T> T* FindNamed(const UnicodeString& name) const {
+        return dynamic_cast<T*>(FindComponent(name));
+    }
+    // The e-mail outputs of the instrument, which can receive the periodic
+    // storage file, and those chosen for it (at most 1000).
+    std::vector<OutputGenericT*> mail_outputs;
+    std::vector<OutputGenericT*> file_outputs;
+    // A stop of the window's own (a new assessment period, a failed start of
+    // the monitoring) that reports nothing.
+    bool silent_stop = false;
+    // bodies in Pellam4150Overview.cpp
+    void OnOverviewTimeAxisChanged();
+    void ShowMeasurementInOverview(int what);
+    void PlaceCursorOnResult(ResultT* result);
+    void ComputeOverviewRange();
     // ---- end of construction and settings ----
 
     // ================================================ what the channels read
     // and write of the window (Pellam4150Channel.cpp)
     // ---- end of channel fields ----
-
 
     // ================================================ reports and overall
     // rating (Pellam4150Reports.cpp)
