@@ -644,8 +644,8 @@ void TForm_Pellam4150::FinishMonitoring() {
         if (current_spectrum_file)
             CloseSpectrumFile(0);
     }
-    const bool deleteUnkept = IsSpectrumType() && RecordingSetting() > 0 && IsClockControlled() &&
-                              !IsDin4150Part2();
+    const bool deleteUnkept =
+        IsSpectrumType() && RecordingSetting() > 0 && IsClockControlled() && !IsDin4150Part2();
     for (int which : {1, 0}) {
         RawDataFileStateT* file = which ? previous_time_file : current_time_file;
         if (!file)

@@ -94,7 +94,6 @@ public:
     // and write of the window (Pellam4150Channel.cpp)
     // ---- end of channel fields ----
 
-
     // ================================================ reports and overall
     // rating (Pellam4150Reports.cpp)
     void PrintReport() override;
