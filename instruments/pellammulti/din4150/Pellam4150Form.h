@@ -170,6 +170,73 @@ public:
     ResultT* overall_result = nullptr;
     std::map<unsigned, EventChangedFlagsT> event_changed_flags;
     std::ofstream autosave_stream;
+    // A spectrum snapshot for an event of the analysis types.
+    void TakeSpectrumSnapshot(ResultT* event);
+    // Drop the last stored event, or the one before it (the last one moves
+    // up); the store, its grid and the detail stay consistent.
+    void RemoveLastEvent();
+    void RemoveSecondLastEvent();
+    // The event list ".asd": opened at the start, rewritten about once a
+    // minute, turned into the storage file at the end.
+    int OpenAutosave();
+    void AutosaveEvents();
+    int WriteAutosaveRecord(int position, ResultT* result);
+    int WriteAutosaveChangeLine(int position, ResultT* result);
+    // The last write, the close and the conversion into the ".csv".
+    void FinishAutosave();
+    // Input state of the run, kept current by the window.
+    bool any_overload = false;
+    bool all_underload = false;
+    // State of the per-interval control of the event files: 0 closed in this
+    // interval, 1 just started, 2 unchanged, 3 an earlier event merged away,
+    // 4 the current file's event extended.
+    int file_state = 2;
+    int previous_file_state = 2;
+    // The event list file and its write state.
+    std::unique_ptr<CSVFormatT> autosave_layout;
+    ResultT autosave_overall;
+    double last_autosave_time = 0;
+    int written_event = 0;
+    int written_state = -1;
+    long long last_record_pos = 0;
+    long long autosave_end_pos = 0;
+    bool rewrite_last_record = false;
+    // Spectrum files of the current and of the previous event (analysis
+    // types).
+    std::FILE* current_spectrum_file = nullptr;
+    std::FILE* previous_spectrum_file = nullptr;
+    UnicodeString current_spectrum_name;
+    UnicodeString previous_spectrum_name;
+    // body in Pellam4150EventFiles.cpp
+    int OpenTimeDataFile(const UnicodeString& name);
+    int AppendTimeData(int which, int mode);
+    int CloseTimeDataFile(int which);
+    int DiscardTimeDataFile();
+    int OpenSpectrumFile();
+    int WriteSpectrumData(int which);
+    int CloseSpectrumFile(int which);
+    int DiscardSpectrumFile();
+    int DeleteUnkeptEventFiles(const UnicodeString& name, unsigned flags);
+    // body in Pellam4150Overview.cpp
+    void DrawResultInOverview(ResultT* result);
+    void RemoveResultFromOverview(ResultT* result);
+
+private:
+    // Helpers of the interval processing (Pellam4150Events.cpp).
+    int RecordingSetting() const;
+    bool IsClockControlled() const;
+    bool IsSpectrumType() const { return IsAnalysisType(); }
+    ResultT* StoredAt(std::size_t index) const;
+    void RefreshEventRow(ResultT* event);
+    bool CurrentFileBelongsTo(const ResultT* event) const;
+    void DiscardCurrentEventFiles();
+    int StartEventFiles(ResultT* event);
+    void NewEventStep(ResultT& interval, bool rec);
+    void RecordFrames();
+    double EventGap(const ResultT* event) const;
+    void RemoveLastGridRow();
+
+public:
     // ---- end of event detection ----
 
     // ================================================ event files and

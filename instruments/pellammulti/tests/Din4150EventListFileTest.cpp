@@ -1,0 +1,199 @@
+// The event list ".asd" of a running measurement, read back after every
+// rewrite by Python's csv module: one full record per written event, in
+// store order, every line complete; at the end it becomes the ".csv".
+#include "Din4150EventsRig.h"
+#include "StorageLayouts.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using din4150_events::EventRun;
+
+namespace {
+
+// "columns rows" on the first line, then per row: its field count, the
+// first field and the mode field.
+std::string ReadWithPython(const std::string& path) {
+    const std::string script = "import csv,sys\n"
+                               "f=open(sys.argv[1],newline='',encoding='utf-8-sig')\n"
+                               "rows=list(csv.reader(f))\n"
+                               "h=rows[0]\n"
+                               "m=[i for i,t in enumerate(h) if t.startswith('Messverfahren')][0]\n"
+                               "print(len(h),len(rows)-1)\n"
+                               "for r in rows[1:]:\n"
+                               "  print(len(r),r[0],r[m] if len(r)>m else '?')\n";
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    const std::string py = dir + "/read.py";
+    WriteFileBytes(py, script);
+    std::string out;
+    FILE* p = popen(("/usr/bin/python3 " + py + " " + path + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    pclose(p);
+    return out;
+}
+
+struct RowT {
+    int fields;
+    std::string number;
+    std::string mode;
+};
+
+bool ParseRows(const std::string& text, int& columns, std::vector<RowT>& rows) {
+    std::istringstream in(text);
+    int count = 0;
+    if (!(in >> columns >> count))
+        return false;
+    rows.clear();
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        RowT r;
+        l >> r.fields >> r.number;
+        std::getline(l, r.mode);
+        if (!r.mode.empty() && r.mode[0] == ' ')
+            r.mode.erase(0, 1);
+        rows.push_back(r);
+    }
+    return static_cast<int>(rows.size()) == count;
+}
+
+// Every line complete, the overall record first, then one full record per
+// written event in order (update lines in between).
+void ExpectMatchesStore(const std::string& path, const TForm_Pellam4150& f) {
+    int columns = 0;
+    std::vector<RowT> rows;
+    ASSERT_TRUE(ParseRows(ReadWithPython(path), columns, rows)) << path;
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].number, "0");
+    EXPECT_NE(rows[0].mode, "update");
+    int next = 1;
+    for (const RowT& r : rows) {
+        EXPECT_EQ(r.fields, columns);
+        if (r.mode == "update" || r.number == "0")
+            continue;
+        EXPECT_EQ(r.number, std::to_string(next));
+        ++next;
+    }
+    EXPECT_EQ(next - 1, f.written_event);
+    EXPECT_LE(f.written_event, static_cast<int>(f.measurementStorage.size()) - 1);
+}
+
+double Guide(const EventRun& run) {
+    return static_cast<double>(run.mode.GetGuideValue(0, 9.0));
+}
+
+} // namespace
+
+TEST(Din4150EventListFile, RewritesMatchTheStoreAndEndAsCsv) {
+    TempDirT dir("d4150asd");
+    EventRun run(131, 71);
+    run.SetArchiving(0);
+    run.SetWarnPercent(50);
+    TForm_Pellam4150* f = run.form();
+    f->event_folder = dir.upath() + "/";
+    f->asd_file = dir.ufile("run.asd");
+    CSVFormatT layout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*f, layout, 0));
+    f->storageCsvFormat = &layout;
+    const double g = Guide(run);
+    ASSERT_EQ(run.Start(0.1 * g), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir.file("run.asd")));
+    // Ten minutes: an exceedance every 45 s, quiet otherwise.
+    int rewrites = 0;
+    for (int i = 1; i <= 8 * 600; ++i) {
+        const bool loud = i % 360 < 4;
+        const double before = f->last_autosave_time;
+        run.Step((loud ? 1.5 : 0.1) * g);
+        if (f->last_autosave_time != before) {
+            ++rewrites;
+            ExpectMatchesStore(dir.file("run.asd"), *f);
+            if (i == 8 * 300) {
+                // A changed remark of a written event becomes an update line.
+                f->measurementStorage[1]->remarks = "neu";
+                f->MarkEventChanged(1, 1);
+            }
+        }
+    }
+    EXPECT_GE(rewrites, 9);
+    EXPECT_GT(f->written_event, 3);
+    f->FinishMonitoring();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("run.asd")));
+    ASSERT_TRUE(std::filesystem::exists(dir.file("run.csv")));
+    int columns = 0;
+    std::vector<RowT> rows;
+    ASSERT_TRUE(ParseRows(ReadWithPython(dir.file("run.csv")), columns, rows));
+    EXPECT_EQ(rows.size(), f->measurementStorage.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].number, std::to_string(i));
+    f->storageCsvFormat = nullptr;
+}
+
+TEST(Din4150EventListFile, FailedConversionKeepsTheList) {
+    TempDirT dir("d4150asd");
+    EventRun run(131, 71);
+    TForm_Pellam4150* f = run.form();
+    f->event_folder = dir.upath() + "/";
+    f->asd_file = dir.ufile("run.asd");
+    CSVFormatT layout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*f, layout, 0));
+    f->storageCsvFormat = &layout;
+    ASSERT_EQ(run.Start(0.1 * Guide(run)), 0);
+    run.Step(1.5 * Guide(run));
+    // A folder in place of the ".csv" makes the write fail.
+    std::filesystem::create_directory(dir.file("run.csv"));
+    f->FinishMonitoring();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("run.asd")));
+    EXPECT_EQ(f->storageFilePath, dir.ufile("run.asd"));
+    EXPECT_EQ(f->historyList->Strings(0), dir.ufile("run.asd"));
+    f->storageCsvFormat = nullptr;
+}
+
+TEST(Din4150EventListFile, KilledMidWriteLeavesAReadableList) {
+    TempDirT dir("d4150kill");
+    for (int delayMs : {5, 20, 60}) {
+        const std::string asd = dir.file("kill" + std::to_string(delayMs) + ".asd");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            EventRun run(131, 71);
+            TForm_Pellam4150* f = run.form();
+            f->event_folder = dir.upath() + "/";
+            f->asd_file = UnicodeString(asd);
+            const double g = Guide(run);
+            if (run.Start(0.1 * g) != 0)
+                _exit(2);
+            // Every interval forces a rewrite of the last event.
+            for (int i = 1;; ++i) {
+                run.Step((i % 24 < 3 ? 1.5 : 0.1) * g);
+                f->last_autosave_time = -100;
+                f->rewrite_last_record = true;
+            }
+        }
+        usleep(static_cast<useconds_t>(delayMs) * 1000 + 200000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << delayMs;
+        const std::string bytes = ReadFileBytes(asd);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes.back(), '\n') << delayMs;
+        int columns = 0;
+        std::vector<RowT> rows;
+        ASSERT_TRUE(ParseRows(ReadWithPython(asd), columns, rows)) << delayMs;
+        for (const RowT& r : rows)
+            EXPECT_EQ(r.fields, columns) << delayMs;
+    }
+}

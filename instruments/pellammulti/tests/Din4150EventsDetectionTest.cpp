@@ -1,0 +1,176 @@
+// Events of a building-vibration run: intervals of known ratings give the
+// events that the merge rules make of them, numbered by store position.
+#include "Din4150EventsRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using din4150_events::EventRun;
+
+namespace {
+
+struct EventT {
+    int rating;
+    double duration;
+};
+
+struct CaseT {
+    const char* name;
+    std::vector<int> ratings; // the intervals after the one the start takes
+    std::vector<EventT> events;
+};
+
+// DIN 4150-3 short-term vibrations, one guide value on every axis; warning
+// threshold 50 %, T = 1 s, intervals of 0.125 s.
+double ValueFor(int rating, double guide) {
+    return rating == 8 ? 0.1 * guide : rating == 16 ? 0.75 * guide : 1.5 * guide;
+}
+
+} // namespace
+
+TEST(Din4150EventsDetection, LevelControlledRulesGiveTheseEvents) {
+    const std::vector<CaseT> cases = {
+        // One run of one rating: S1.
+        {"steady", {16, 16, 16, 16}, {{16, 0.5}}},
+        // A short warning between an exceedance and a quiet run that
+        // outgrows T joins the exceedance: S1's second case.
+        {"warning folded back",
+         {32, 32, 16, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8},
+         {{32, 0.375}, {8, 1.5}}},
+        // A short quiet dip between two warnings: D1.
+        {"dip inside a warning", {16, 16, 8, 16, 16}, {{16, 0.625}}},
+        // A short warning and a quiet dip between two exceedances: D2.
+        {"two exceedances", {32, 16, 8, 32}, {{32, 0.5}}},
+        // A short warning and a dip rise to an exceedance: D3.
+        {"warning rises", {16, 16, 8, 32}, {{32, 0.5}}},
+        // A long warning keeps its dip; the exceedance is its own event: D4.
+        {"long warning, then exceedance",
+         {16, 16, 16, 16, 16, 16, 16, 16, 8, 32},
+         {{16, 1.125}, {32, 0.125}}},
+        // A short quiet start rises: D5.
+        {"quiet start rises", {8, 16}, {{16, 0.25}}},
+        // Quiet runs longer than T separate events.
+        {"separated", {16, 8, 8, 8, 8, 8, 8, 8, 8, 8, 16}, {{16, 0.125}, {8, 1.125}, {16, 0.125}}},
+    };
+    for (const CaseT& c : cases) {
+        EventRun run(131, 71);
+        run.SetArchiving(0);
+        run.SetWarnPercent(50);
+        const double guide = static_cast<double>(run.mode.GetGuideValue(0, 9.0));
+        ASSERT_GT(guide, 0);
+        ASSERT_EQ(run.Start(ValueFor(8, guide)), 0) << c.name;
+        TForm_Pellam4150* f = run.form();
+        ASSERT_NE(f->overall_result, nullptr);
+        ASSERT_DOUBLE_EQ(f->overall_result->warningThreshold, 0.5);
+        for (int r : c.ratings)
+            run.Step(ValueFor(r, guide));
+        ASSERT_EQ(f->measurementStorage.size(), c.events.size() + 1) << c.name;
+        EXPECT_EQ(f->measurementStorage[0]->eventNumber, 0);
+        for (std::size_t i = 0; i < c.events.size(); ++i) {
+            const ResultT& e = *f->measurementStorage[i + 1];
+            EXPECT_EQ(e.eventNumber, static_cast<int>(i + 1)) << c.name << " " << i;
+            EXPECT_EQ(static_cast<int>(e.flags & 0x3F), c.events[i].rating) << c.name << " " << i;
+            EXPECT_NEAR(e.duration, c.events[i].duration, 1e-9) << c.name << " " << i;
+            EXPECT_FALSE(e.flags & resultRunning);
+        }
+        // The overall result holds the largest interval of the run.
+        double largest = ValueFor(8, guide);
+        for (int r : c.ratings)
+            largest = std::max(largest, ValueFor(r, guide));
+        EXPECT_DOUBLE_EQ(f->overall_result->value[0], largest) << c.name;
+        f->FinishMonitoring();
+        EXPECT_EQ(f->overall_result, nullptr);
+        EXPECT_FALSE(f->measurementStorage[0]->flags & resultRunning);
+    }
+}
+
+TEST(Din4150EventsDetection, ClockControlledEventsLastOneClock) {
+    EventRun run(131, 71);
+    run.SetArchiving(1);
+    run.form()->interval_constant = 1;
+    const double guide = static_cast<double>(run.mode.GetGuideValue(0, 9.0));
+    ASSERT_EQ(run.Start(0.1 * guide), 0);
+    for (int i = 0; i < 20; ++i)
+        run.Step((i == 10 ? 1.5 : 0.1) * guide);
+    TForm_Pellam4150* f = run.form();
+    // 8 intervals of 0.125 s make a clock of C = 1 s: 8 + 8 + 4.
+    ASSERT_EQ(f->measurementStorage.size(), 4u);
+    const double durations[3] = {1.0, 1.0, 0.5};
+    const int ratings[3] = {8, 32, 8};
+    for (int i = 0; i < 3; ++i) {
+        const ResultT& e = *f->measurementStorage[static_cast<std::size_t>(i + 1)];
+        EXPECT_EQ(e.eventNumber, i + 1);
+        EXPECT_NEAR(e.duration, durations[i], 1e-9);
+        EXPECT_NEAR(e.timeSinceStart, i * 1.0, 1e-9);
+        EXPECT_EQ(static_cast<int>(e.flags & 0x3F), ratings[i]);
+    }
+}
+
+TEST(Din4150EventsDetection, SpuriousIntervalIsHiddenAndMarked) {
+    EventRun run(131, 71);
+    run.SetArchiving(0);
+    const double guide = static_cast<double>(run.mode.GetGuideValue(0, 9.0));
+    run.form()->spurious_value_limit = 3 * guide;
+    ASSERT_EQ(run.Start(0.1 * guide), 0);
+    run.Step(5 * guide);
+    TForm_Pellam4150* f = run.form();
+    ASSERT_EQ(f->measurementStorage.size(), 2u);
+    const ResultT& e = *f->measurementStorage[1];
+    EXPECT_TRUE(e.hidden);
+    EXPECT_EQ(e.remarks.Pos(MultiTr(" STÖRUNG! ")), 1);
+}
+
+TEST(Din4150EventsDetection, SiteHeaderAndNotReadyStart) {
+    EventRun run(131, 71);
+    TForm_Pellam4150* f = run.form();
+    // No interval delivered yet: nothing starts.
+    EXPECT_EQ(f->StartMonitoring(), 0);
+    EXPECT_EQ(f->overall_result, nullptr);
+    EXPECT_TRUE(f->measurementStorage.empty());
+}
+
+// DIN 4150-2, construction works by night (kind 22, rest periods apply):
+// 30-s clocks from 06:58:30 on a Tuesday; the clocks up to 07:00 lie in the
+// rest period and count twice in KB_FTr.
+TEST(Din4150EventsDetection, Part2ClocksAndRestPeriodGiveKbFTr) {
+    EventRun run(129, 216);
+    TForm_Pellam4150* f = run.form();
+    f->interval_constant = 30;
+    run.clock.at = EncodeDate(2024, 3, 5) + EncodeTime(6, 58, 30, 0);
+    double au = 0, ao = 0, ar = 0;
+    run.mode.GetGuideValuesDin4150Part2(au, ao, ar, true);
+    ASSERT_GT(ao, au);
+    // One value per clock, all between Au and Ao.
+    const double clockValues[5] = {au + 0.2 * (ao - au), au + 0.6 * (ao - au), au + 0.4 * (ao - au),
+                                   au + 0.1 * (ao - au), au + 0.3 * (ao - au)};
+    ASSERT_EQ(run.Start(clockValues[0]), 0);
+    ASSERT_DOUBLE_EQ(f->overall_result->exposureHours, run.mode.limitValue1);
+    for (int k = 0; k < 5; ++k)
+        for (int i = 0; i < 240; ++i) // the start's interval feeds the overall result only
+            run.Step(clockValues[k]);
+    ASSERT_EQ(f->measurementStorage.size(), 6u);
+    double sumRest = 0, sumOutside = 0;
+    int countRest = 0, countOutside = 0;
+    for (int k = 0; k < 5; ++k) {
+        const ResultT& e = *f->measurementStorage[static_cast<std::size_t>(k + 1)];
+        EXPECT_NEAR(e.duration, 30.0, 1e-6) << k;
+        // 06:58:30, 06:59:00, 06:59:30 rest; 07:00:00, 07:00:30 not.
+        const bool rest = k < 3;
+        EXPECT_EQ(IsRestPeriod(e.time), rest) << k;
+        (rest ? sumRest : sumOutside) += clockValues[k] * clockValues[k];
+        ++(rest ? countRest : countOutside);
+    }
+    const double tr = run.mode.limitValue1;
+    const double kbfTr = std::sqrt((sumOutside + 2 * sumRest) / (120.0 * tr));
+    ResultT& last = *f->measurementStorage.back();
+    double gau, gar, gao, kbf, tr2;
+    last.GetDin4150Part2Values(gau, gar, gao, kbf, tr2);
+    EXPECT_NEAR(tr2, kbfTr, 1e-9 * kbfTr);
+    double largest = 0;
+    for (double v : clockValues)
+        largest = std::max(largest, v);
+    EXPECT_DOUBLE_EQ(kbf, largest);
+    EXPECT_EQ(static_cast<int>(last.flags & 0x3F), kbfTr <= ar ? 8 : 32);
+}
