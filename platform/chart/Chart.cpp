@@ -2262,7 +2262,7 @@ TColorLineTool::TColorLineTool(TComponent* AOwner) : TTeeCustomToolAxis(AOwner) 
 }
 
 int TColorLineTool::LinePos() const {
-    if (!active_ || !chart_ || !axis_ || axis_->Horizontal() || !Pen.Visible)
+    if (!active_ || !chart_ || !axis_ || !Pen.Visible)
         return -1;
     chart_->EnsureLayout();
     const double lo = std::min(axis_->Minimum(), axis_->Maximum());
@@ -2278,6 +2278,12 @@ void TColorLineTool::Draw(TCanvas& canvas) {
         return;
     const TRect plot = chart_->ChartRect();
     canvas.Pen.Assign(Pen);
+    if (axis_->Horizontal()) {
+        // y is the pixel column here: a vertical line at a time or frequency.
+        canvas.MoveTo(y, plot.Top);
+        canvas.LineTo(y, plot.Bottom);
+        return;
+    }
     canvas.MoveTo(plot.Left, y);
     canvas.LineTo(plot.Right, y);
 }

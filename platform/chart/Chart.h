@@ -882,9 +882,9 @@ private:
 };
 
 // A line across the plot at Value of its axis: a horizontal line for a
-// vertical axis (standard or custom). Drawn over the series while active;
-// nothing is drawn for a horizontal axis, without an axis, or when the value
-// lies outside the axis' visible range.
+// vertical axis (standard or custom), a vertical line for a horizontal axis.
+// Drawn over the series while active; nothing is drawn without an axis or
+// when the value lies outside the axis' visible range.
 class TColorLineTool : public TTeeCustomToolAxis {
 public:
     explicit TColorLineTool(TComponent* AOwner);
@@ -893,7 +893,8 @@ public:
     double Value = 0;
     TChartPen Pen;
 
-    // Pixel row of the line in chart pixels; -1 when nothing would be drawn.
+    // Pixel row (vertical axis) or column (horizontal axis) of the line in
+    // chart pixels; -1 when nothing would be drawn.
     int LinePos() const;
     void Draw(TCanvas& canvas) override;
 };

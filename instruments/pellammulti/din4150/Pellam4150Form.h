@@ -20,6 +20,7 @@
 
 #include "Axishelper.h"
 #include "CsvFormat.h"
+#include "WallClockMemory.h"
 
 #include <cstdio>
 #include <fstream>
@@ -27,7 +28,14 @@
 #include <memory>
 #include <vector>
 
+class OutputGenericT;
+class PrintableReportVariable;
 class TAreaSeries;
+class TAxisArrowTool;
+class TFastLineSeries;
+class TMaskEdit;
+class TTimer;
+class VAzBitmapButton;
 class TBitmap;
 class TChart;
 class TChartAxis;
@@ -263,6 +271,186 @@ public:
     void SetGuideChartRange(int axis);
     void FitGuideChartValueAxis(int axis);
     int report_chart_height = 315;
+
+    // The bars of one rating as plain points: each bar a step up at its start
+    // and back to 0 at its end, at most about two points per pixel column.
+    struct OverviewBarsT {
+        std::vector<double> x, y;
+        std::size_t size() const { return x.size(); }
+        void clear() {
+            x.clear();
+            y.clear();
+        }
+    };
+    // Days of the axis range [axis_min, axis_max] per pixel column; start and
+    // end in days. Bars outside the range are skipped; a bar starting in the
+    // column of the last point is merged into the last bar.
+    static void AddBarPoints(OverviewBarsT& bars, double start, double end, double height,
+                             double axis_min, double axis_max, double days_per_pixel);
+    // Cuts the bars at t (days): what reaches beyond t ends there.
+    static void CutBarsAt(OverviewBarsT& bars, double t);
+    // Removes the bars from t (days) on.
+    static void RemoveBarsFrom(OverviewBarsT& bars, double t);
+
+    void ComputeOverviewRange();
+    void ShowMeasurementInOverview(int store_index);
+    void RedrawOverview();
+    void DrawResultInOverview(ResultT* r);
+    void RemoveResultFromOverview(ResultT* r);
+    void AddOverviewBar(TAreaSeries* series, double value, double ratio, double start_s,
+                        double end_s);
+    void CutOverviewSeriesAt(ResultT* r, TAreaSeries* series);
+    void FitOverviewTimeAxis();
+    void OnOverviewTimeAxisChanged();
+    void ApplyOverviewTimeEdit(bool from_changed);
+    void PlaceCursorOnResult(ResultT* r);
+    void SelectRowAtCursor(double cursor_s);
+    void RedrawTimeCharts();
+    void RedrawSpectrumCharts();
+    void RedrawGuideCharts();
+    void ShowSelectedEvent();
+    void LayoutAnalysisCharts();
+    void FillAnalysisValues(int axis);
+    void BuildAxisPicture(int axis, TBitmap*& picture);
+    PrintableReportVariable* GetReportPicture(int variable) override;
+    // The Analyse page's controls of one axis (the channel is bound to the
+    // same ones by name).
+    struct AnalysisAxisT {
+        TChart* time_chart = nullptr;
+        TChart* spectrum_chart = nullptr;
+        TChart* guide_chart = nullptr;
+        TChartAxis* value_axes[3] = {nullptr, nullptr, nullptr};
+        TFastLineSeries* time_series = nullptr;
+        TFastLineSeries* time_extreme_series = nullptr;
+        TFastLineSeries* spectrum_series = nullptr;
+        TFastLineSeries* spectrum_extreme_series = nullptr;
+        TFastLineSeries* guide_series = nullptr;
+        TFastLineSeries* guide_warn_series = nullptr;
+        TFastLineSeries* guide_limit_series = nullptr;
+        TFastLineSeries* label_series = nullptr;
+        TColorBandTool* bands[2] = {nullptr, nullptr};
+        TStringGrid* table = nullptr;
+        TPanel* panel = nullptr;
+        TLabel* no_data = nullptr;
+        TLabel* no_maximum = nullptr;
+    };
+    AnalysisAxisT analysis_axes[3];
+    // The bar points of a series (good, warning, alarm); null for another.
+    OverviewBarsT* BarsOf(TAreaSeries* series);
+
+    // Handlers.
+    void OverviewMaskEditTimeChange(TObject* Sender);
+    void OverviewComboBoxDateChange(TObject* Sender);
+    void SpeedButton_OverviewFollowsFocusClick(TObject* Sender);
+    void ChartTool_CursorChange(double x);
+    void Chart_OverviewMouseDown(TMouseButton button, int x, int y);
+    void Chart_OverviewMouseUp(TMouseButton button, int x, int y);
+    void Chart_OverviewAfterDraw(TObject* Sender);
+    void PageControl_Change4150(TObject* Sender);
+    void PageControl_AnalyzeChange(TObject* Sender);
+    void BitBtn_ChartOutClick(TObject* Sender);
+    void BitBtn_Print_GraphicsClick(TObject* Sender);
+    void MaskEdit_SavePeriodChange(TObject* Sender);
+    void Timer_SavePeriodTimer(TObject* Sender);
+    // Navigation handlers of one chart kind: 0 time, 1 spectrum, 2 guide
+    // value; the axis comes from the chart's Tag.
+    void AnalysisChartZoom(int kind, int axis);
+    void AnalysisZoomClick(int kind, int axis, bool value_axis, bool in);
+    void AnalysisChartDblClick(int kind, int axis, TPoint p);
+    void Chart_OverviewDblClick(TPoint p);
+
+    // ---- controls of the graphics page ----
+    TTabSheet* TabSheet_Graphics = nullptr;
+    TPanel* Panel_OverviewTop = nullptr;
+    TChart* Chart_Overview = nullptr;
+    TAreaSeries* Series4 = nullptr;
+    TAreaSeries* Series1 = nullptr;
+    TAreaSeries* Series2 = nullptr;
+    TFastLineSeries* Series3 = nullptr;
+    TAxisArrowTool* ChartTool_Arrows_t = nullptr;
+    VAzBitmapButton* VrBButton_tZoomIn = nullptr;
+    VAzBitmapButton* VrBButton_tZoomOut = nullptr;
+    VAzBitmapButton* VrBButton_YZoomIn = nullptr;
+    VAzBitmapButton* VrBButton_YZoomOut = nullptr;
+    TCursorTool* ChartTool_Cursor = nullptr;
+    TSpeedButton* SpeedButton_OverviewFollowsFocus = nullptr;
+    TSpeedButton* SpeedButton_Overview_NoWarn = nullptr;
+    TBitBtn* BitBtn_Print_Graphics = nullptr;
+    TLabel* Label_OverviewPeriod = nullptr;
+    TLabel* Label_OverviewTo = nullptr;
+    TComboBox* ComboBox_OverviewDateFrom = nullptr;
+    TComboBox* ComboBox_OverviewDateTo = nullptr;
+    TMaskEdit* MaskEdit_OverviewTimeFrom = nullptr;
+    TMaskEdit* MaskEdit_OverviewTimeTo = nullptr;
+    TLabel* Label_SavePeriod = nullptr;
+    TMaskEdit* MaskEdit_SavePeriod = nullptr;
+    TTimer* Timer_SavePeriod = nullptr;
+    // ---- controls of the Analyse page ----
+    TTabSheet* TabSheet_Analyze = nullptr;
+    TPageControl* PageControl_Analyze = nullptr;
+    TTabSheet* TabSheet_Signal_1 = nullptr;
+    TTabSheet* TabSheet_Signal_2 = nullptr;
+    TTabSheet* TabSheet_Signal_3 = nullptr;
+    TTabSheet* TabSheet_Info = nullptr;
+    TLabel* Label_Info_FileName = nullptr;
+    TBitBtn* BitBtn_ChartOut = nullptr;
+
+    // ---- overview state ----
+    TChartAxis* overview_time_axis = nullptr;
+    TChartAxis* overview_value_axis = nullptr;
+    ResultT* overview_result = nullptr;
+    ResultT* overview_first = nullptr;
+    ResultT* overview_last = nullptr;
+    double overview_data_from = 0;
+    double overview_data_to = 0;
+    double overview_days_per_pixel = 1.0;
+    bool overview_in_percent = false;
+    bool value_label_pressed = false;
+    bool overview_edit_lock = false;
+    bool cursor_sync_lock = false;
+    bool live_window_pending = true;
+    bool overview_painted = false;
+    bool closing = false;
+    TAreaSeries* overview_good_series = nullptr;
+    TAreaSeries* overview_warning_series = nullptr;
+    TAreaSeries* overview_alarm_series = nullptr;
+    TFastLineSeries* overview_label_series = nullptr;
+    OverviewBarsT overview_bars[3]; // good, warning, alarm
+    AxisConstraintsT overview_time_constraints;
+    AxisConstraintsT overview_value_constraints{5, grid_1_2_4_5_8, 0, 2000, 0.1, 2000};
+    AxisNavigatorT overview_time_nav;
+    AxisNavigatorT overview_value_nav;
+    // Horizontal and value axes of the analysis charts, shared by the axes.
+    AxisConstraintsT time_chart_constraints;
+    AxisConstraintsT time_value_constraints{5, grid_1_2_4_5_8, -5000, 5000, 0.1, 2000};
+    AxisConstraintsT spectrum_chart_constraints{5, grid_1_2_5, 0, 100, 1, 100};
+    AxisConstraintsT spectrum_value_constraints{5, grid_1_2_4_5_8, 0, 2000, 0.1, 2000};
+    AxisConstraintsT guide_chart_constraints{5, grid_1_2_5, 0, 100, 1, 100};
+    AxisConstraintsT guide_value_constraints{5, grid_1_2_4_5_8, 0, 2000, 0.1, 2000};
+    // Per axis: time, time value, spectrum, spectrum value, guide, guide value.
+    std::unique_ptr<AxisNavigatorT> analysis_navs[3][6];
+    WallClockMemoryT time_data_clock;
+    // The event shown on the Analyse page.
+    const MeasurementModeT* shown_event_mode = nullptr;
+    double shown_warn_level = 0;
+    int shown_critical_axis = 0;
+    UnicodeString saved_edit_text;
+    double saved_edit_value = 0;
+
+    // Declared here until their owners land: the shown time data
+    // (Pellam4150TimeData.cpp) and the outputs of the periodic CSV
+    // (Pellam4150Settings.cpp).
+    UnicodeString shown_time_data_file;
+    TDateTime time_data_zero;
+    double time_data_start = 0;
+    double time_data_end = 0;
+    std::vector<float> spectrum_freqs;
+    int spectrum_count = 0;
+    std::vector<OutputGenericT*> file_outputs;
+    // body in Pellam4150TimeData.cpp
+    int LoadTimeData(const UnicodeString& path, double from, double to, bool fresh);
+    // body in Pellam4150TimeData.cpp
+    int LoadEventSpectrum(const UnicodeString& path);
     // ---- end of overview and Analyse page ----
 
 private:

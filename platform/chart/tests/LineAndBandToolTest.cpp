@@ -53,8 +53,8 @@ TEST_F(LineAndBandToolTest, ColorLineCrossesThePlotOverTheSeriesAtItsValue) {
     EXPECT_EQ(shown->Pixel(Px(50), Py(4)), ColorToRGB(clRed)); // over the series
     EXPECT_EQ(shown->Pixel(Px(50), Py(0)), ColorToRGB(clBlue));
 
-    // No line: inactive, value beyond the visible range, horizontal axis,
-    // no axis; an axis removed from the chart lets go of the tool.
+    // No line: inactive, value beyond the visible range, no axis; an axis
+    // removed from the chart lets go of the tool.
     struct Case {
         const char* what;
         bool active;
@@ -65,7 +65,6 @@ TEST_F(LineAndBandToolTest, ColorLineCrossesThePlotOverTheSeriesAtItsValue) {
         {"inactive", false, 4, axis},
         {"above", true, 10.5, axis},
         {"below", true, -11, axis},
-        {"time axis", true, 4, chart.BottomAxis()},
         {"no axis", true, 4, nullptr},
     };
     for (const Case& c : cases) {
@@ -84,6 +83,38 @@ TEST_F(LineAndBandToolTest, ColorLineCrossesThePlotOverTheSeriesAtItsValue) {
     chart.CustomAxes()->Remove(axis);
     EXPECT_EQ(line.Axis(), nullptr);
     EXPECT_EQ(line.LinePos(), -1);
+}
+
+TEST_F(LineAndBandToolTest, ColorLineOnTheTimeAxisStandsUprightAtItsValue) {
+    TFastLineSeries series(nullptr);
+    series.SetParentChart(&chart);
+    series.SetCustomVertAxis(axis);
+    series.SetSeriesColor(clBlue);
+    series.AddXY(0, 2);
+    series.AddXY(100, 2); // a horizontal trace the line crosses
+    TColorLineTool line(nullptr);
+    line.SetParentChart(&chart);
+    line.SetAxis(chart.BottomAxis());
+    line.Pen.Color = clRed;
+    line.Value = 30;
+    const TRect plot = chart.ChartRect();
+    ASSERT_EQ(line.LinePos(), Px(30));
+    auto shown = Drawn();
+    EXPECT_EQ(shown->Pixel(Px(30), plot.Top + 3), ColorToRGB(clRed));
+    EXPECT_EQ(shown->Pixel(Px(30), plot.Bottom - 3), ColorToRGB(clRed));
+    EXPECT_EQ(shown->Pixel(Px(30), Py(2)), ColorToRGB(clRed)); // over the series
+    EXPECT_EQ(shown->Pixel(Px(60), Py(2)), ColorToRGB(clBlue));
+    EXPECT_NE(shown->Pixel(Px(60), plot.Top + 3), ColorToRGB(clRed));
+
+    // Moving the axis moves the line; a value outside the range draws none.
+    chart.BottomAxis()->SetMinMax(20, 40);
+    EXPECT_EQ(line.LinePos(), Px(30));
+    EXPECT_EQ(Drawn()->Pixel(Px(30), plot.Top + 3), ColorToRGB(clRed));
+    chart.BottomAxis()->SetMinMax(40, 100);
+    EXPECT_EQ(line.LinePos(), -1);
+    auto bitmap = Drawn();
+    for (int x = plot.Left; x < plot.Right; ++x)
+        ASSERT_NE(bitmap->Pixel(x, plot.Top + 3), ColorToRGB(clRed)) << x;
 }
 
 TEST_F(LineAndBandToolTest, BandFillsBetweenTwoSeriesBehindTheirLines) {
