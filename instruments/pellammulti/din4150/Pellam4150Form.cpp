@@ -92,11 +92,9 @@ TForm_Pellam4150::TForm_Pellam4150(TComponent* AOwner, int type)
       guide_chart_constraints(5, grid_1_2_5, 0, 100, 1, 100),
       guide_value_constraints(5, grid_1_2_4_5_8, 0, 2000, 0.1, 2000),
       overview_time_constraints(7, 0, 0, time_axis_steps, 30),
-      overview_value_constraints(5, grid_1_2_4_5_8, 0, 2000, 0.1, 2000),
-      time_data_clock(std::make_unique<WallClockMemoryT>()) {
+      overview_value_constraints(5, grid_1_2_4_5_8, 0, 2000, 0.1, 2000) {
     BuildOverviewControls();
     BuildAnalysisControls();
-    BuildWindowControls();
     for (int i = 0; i < 3; ++i) {
         axis_channels[i] = new Pellam4150Channel(this);
         channels[i] = axis_channels[i];

@@ -134,10 +134,7 @@ public:
     AxisConstraintsT overview_value_constraints;
     AxisNavigatorT overview_time_nav;
     AxisNavigatorT overview_value_nav;
-    std::unique_ptr<WallClockMemoryT> time_data_clock;
-    // The window's own controls beside the overview and the Analyse page.
-    TLabel* Label_Info_FileName = nullptr;
-    void BuildWindowControls();
+    WallClockMemoryT time_data_clock;
     // The per-axis controls handed to the channels, found by name.
     void BindAxisControls(int axis);
     // A control of the form by name; null when there is none of that class.
@@ -151,11 +148,6 @@ public:
     // A stop of the window's own (a new assessment period, a failed start of
     // the monitoring) that reports nothing.
     bool silent_stop = false;
-    // bodies in Pellam4150Overview.cpp
-    void OnOverviewTimeAxisChanged();
-    void ShowMeasurementInOverview(int what);
-    void PlaceCursorOnResult(ResultT* result);
-    void ComputeOverviewRange();
     // ---- end of construction and settings ----
 
     // ================================================ what the channels read
@@ -225,9 +217,6 @@ public:
     int CloseSpectrumFile(int which);
     int DiscardSpectrumFile();
     int DeleteUnkeptEventFiles(const UnicodeString& name, unsigned flags);
-    // body in Pellam4150Overview.cpp
-    void DrawResultInOverview(ResultT* result);
-    void RemoveResultFromOverview(ResultT* result);
 
 private:
     // Helpers of the interval processing (Pellam4150Events.cpp).
@@ -416,20 +405,8 @@ public:
     TAreaSeries* overview_alarm_series = nullptr;
     TFastLineSeries* overview_label_series = nullptr;
     OverviewBarsT overview_bars[3]; // good, warning, alarm
-    AxisConstraintsT overview_time_constraints;
-    AxisConstraintsT overview_value_constraints{5, grid_1_2_4_5_8, 0, 2000, 0.1, 2000};
-    AxisNavigatorT overview_time_nav;
-    AxisNavigatorT overview_value_nav;
-    // Horizontal and value axes of the analysis charts, shared by the axes.
-    AxisConstraintsT time_chart_constraints;
-    AxisConstraintsT time_value_constraints{5, grid_1_2_4_5_8, -5000, 5000, 0.1, 2000};
-    AxisConstraintsT spectrum_chart_constraints{5, grid_1_2_5, 0, 100, 1, 100};
-    AxisConstraintsT spectrum_value_constraints{5, grid_1_2_4_5_8, 0, 2000, 0.1, 2000};
-    AxisConstraintsT guide_chart_constraints{5, grid_1_2_5, 0, 100, 1, 100};
-    AxisConstraintsT guide_value_constraints{5, grid_1_2_4_5_8, 0, 2000, 0.1, 2000};
     // Per axis: time, time value, spectrum, spectrum value, guide, guide value.
     std::unique_ptr<AxisNavigatorT> analysis_navs[3][6];
-    WallClockMemoryT time_data_clock;
     // The event shown on the Analyse page.
     const MeasurementModeT* shown_event_mode = nullptr;
     double shown_warn_level = 0;
@@ -446,7 +423,6 @@ public:
     double time_data_end = 0;
     std::vector<float> spectrum_freqs;
     int spectrum_count = 0;
-    std::vector<OutputGenericT*> file_outputs;
     // body in Pellam4150TimeData.cpp
     int LoadTimeData(const UnicodeString& path, double from, double to, bool fresh);
     // body in Pellam4150TimeData.cpp

@@ -61,11 +61,3 @@ void TForm_Pellam4150::BindAxisControls(int axis) {
             Frame_Config_MemoChoice->FindComponent(UnicodeString("CheckBox_Limit") + letter));
     }
 }
-
-void TForm_Pellam4150::BuildWindowControls() {
-    // The name of the event file being written, at the foot of the
-    // measurement page.
-    Label_Info_FileName =
-        PlaceControl<TLabel>(this, TabSheet_Measurement, "Label_Info_FileName", 8,
-                             TabSheet_Measurement->ClientHeight() - 20, 400, 13, "");
-}

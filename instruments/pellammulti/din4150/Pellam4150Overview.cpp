@@ -23,18 +23,6 @@ constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kMinRange = 3.0 * kSecond;
 constexpr double kMaxRange = 31.0;
 
-// Grid steps of the time axes, in days.
-const std::vector<double>& TimeAxisSteps() {
-    static const std::vector<double> steps = [] {
-        const double s = kSecond, m = 60 * s, h = 60 * m;
-        return std::vector<double>{1 * s,  2 * s, 5 * s,   10 * s,  20 * s, 30 * s, 1 * m,  1.5 * m,
-                                   2 * m,  3 * m, 5 * m,   7.5 * m, 10 * m, 15 * m, 20 * m, 30 * m,
-                                   45 * m, 1 * h, 1.5 * h, 2 * h,   3 * h,  4 * h,  6 * h,  8 * h,
-                                   12 * h, 1.0,   2.0,     3.0,     4.0,    5.0};
-    }();
-    return steps;
-}
-
 int Rating(const ResultT* r) {
     return static_cast<int>(r->flags & resultRatingMask);
 }
@@ -287,23 +275,7 @@ void TForm_Pellam4150::BuildOverviewControls() {
     };
     Chart_Overview->OnAfterDraw = [this](TObject* s) { Chart_OverviewAfterDraw(s); };
 
-    overview_time_constraints.init(7, 0, 0, &TimeAxisSteps());
-    overview_time_constraints.set_min_range(kMinRange);
-    overview_time_constraints.set_max_range(kMaxRange);
-    overview_time_constraints.set_free_grid();
-    overview_time_nav.set_parameter(overview_time_axis, ChartTool_Arrows_t, nullptr,
-                                    VrBButton_tZoomIn, VrBButton_tZoomOut,
-                                    &overview_time_constraints, Chart_Overview, nullptr);
-    overview_time_nav.after_change = [](void* self) {
-        static_cast<TForm_Pellam4150*>(self)->OnOverviewTimeAxisChanged();
-    };
-    overview_time_nav.after_change_context = this;
-    overview_value_nav.set_parameter(overview_value_axis, nullptr, nullptr, VrBButton_YZoomIn,
-                                     VrBButton_YZoomOut, &overview_value_constraints,
-                                     Chart_Overview, nullptr);
-    overview_time_nav.set_inout_buttons_fixed(false);
-    overview_value_nav.set_inout_buttons_fixed(false);
-    time_chart_constraints.init(6, 0, 0, &TimeAxisSteps());
+    // The navigators are bound to these controls by the window's construction.
 }
 
 // ---------------------------------------------------------------- period

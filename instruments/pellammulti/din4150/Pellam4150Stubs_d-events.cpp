@@ -44,7 +44,3 @@ int TForm_Pellam4150::DiscardSpectrumFile() {
 int TForm_Pellam4150::DeleteUnkeptEventFiles(const UnicodeString& /*name*/, unsigned /*flags*/) {
     return 0;
 }
-
-void TForm_Pellam4150::DrawResultInOverview(ResultT* /*result*/) {}
-
-void TForm_Pellam4150::RemoveResultFromOverview(ResultT* /*result*/) {}
