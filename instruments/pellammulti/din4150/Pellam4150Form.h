@@ -158,6 +158,37 @@ public:
     // rating (Pellam4150Reports.cpp)
     void PrintReport() override;
     void SetEventFaded() override;
+    // Collects what the shown page reports, fills the report context and
+    // prints with the page's report tree.
+    void PrintEvaluationReport() override;
+    // Selects the row under the point and offers hiding or showing its event.
+    void StorageGridPopup(TControl* control, TPoint point) override;
+    bool TransferResult() override;
+    // Only the overall result, or nothing, is stored.
+    bool IsStorageEmpty() const override;
+    // The largest value and the overall rating of the shown events in row 1.
+    void FillOverallRow(TStringGrid* grid) override;
+    // 0, or 1 when there is nothing to report. The summary is a copy of the
+    // overall result shown in the overview, its span fitted to the list.
+    int CollectMarkedEvent(ResultT& summary, std::vector<const ResultT*>& list, int& alarms,
+                           int& warnings);
+    int CollectVisibleRange(ResultT& summary, std::vector<const ResultT*>& list, int& alarms,
+                            int& warnings);
+    int CollectAllEvents(std::vector<const ResultT*>& list);
+    void InitReportTree() override;
+    void AddReportTemplates() override;
+    // variant 1 and 3: DIN 4150-2, 2 and 4: DIN 4150-3 (4 lists the chosen
+    // events, 2 pictures a single one).
+    void AddReportText(TTreeNode* report, TReportTree* tree, int& x, int& y, TFont& font,
+                       int variant) override;
+    // Owned by the overview (Pellam4150Overview.cpp); declared here until it
+    // lands there: the overall result shown, the overview's time axis (days),
+    // the graphics page and "Nur Alarme anzeigen".
+    ResultT* overview_result = nullptr;
+    TChartAxis* overview_time_axis = nullptr;
+    TTabSheet* TabSheet_Graphics = nullptr;
+    TSpeedButton* SpeedButton_Overview_NoWarn = nullptr;
+    void RedrawOverview(); // body in Pellam4150Overview.cpp
     // ---- end of reports ----
 
     // ================================================ event detection and

@@ -459,6 +459,12 @@ public:
     virtual void StorageChanged(int /*what*/) {}
     // After the detail of a stored result was shown.
     virtual void FocusStoredResult(ResultT* /*result*/) {}
+    // Building-vibration window: true while the store holds no more than the
+    // overall result; here while it holds nothing.
+    virtual bool IsStorageEmpty() const { return measurementStorage.empty(); }
+    // Building-vibration window: the overall row of the grid from the events;
+    // the common window has none.
+    virtual void FillOverallRow(TStringGrid* /*grid*/) {}
 
     // ================================================ overrides of the base
     void FormClose(TObject* Sender, TCloseAction& Action) override;

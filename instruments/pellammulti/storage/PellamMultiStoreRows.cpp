@@ -127,6 +127,9 @@ void TForm_PellamMulti::FillStorageRow(ResultT* entry) {
     grid->Cells[6][row] = entry->hidden ? UnicodeString() : RatingText(*entry);
     if (grid->Tag > 1 && row == grid->Row())
         StringGrid_StorageClick(TabSheet_Measurement);
+    // The building-vibration overall row sums up its events.
+    if (IsDin4150())
+        FillOverallRow(grid);
     grid->Repaint();
 }
 
