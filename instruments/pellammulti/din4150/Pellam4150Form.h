@@ -181,14 +181,6 @@ public:
     // events, 2 pictures a single one).
     void AddReportText(TTreeNode* report, TReportTree* tree, int& x, int& y, TFont& font,
                        int variant) override;
-    // Owned by the overview (Pellam4150Overview.cpp); declared here until it
-    // lands there: the overall result shown, the overview's time axis (days),
-    // the graphics page and "Nur Alarme anzeigen".
-    ResultT* overview_result = nullptr;
-    TChartAxis* overview_time_axis = nullptr;
-    TTabSheet* TabSheet_Graphics = nullptr;
-    TSpeedButton* SpeedButton_Overview_NoWarn = nullptr;
-    void RedrawOverview(); // body in Pellam4150Overview.cpp
     // ---- end of reports ----
 
     // ================================================ event detection and

@@ -11,7 +11,7 @@ using din4150_events::EventRun;
 
 namespace {
 
-struct EventT {
+struct ExpectedEventT {
     int rating;
     double duration;
 };
@@ -19,7 +19,7 @@ struct EventT {
 struct CaseT {
     const char* name;
     std::vector<int> ratings; // the intervals after the one the start takes
-    std::vector<EventT> events;
+    std::vector<ExpectedEventT> events;
 };
 
 // DIN 4150-3 short-term vibrations, one guide value on every axis; warning

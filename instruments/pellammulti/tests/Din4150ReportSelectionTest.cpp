@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace report_selection {
 
 using din4150_report::EnsureOverviewControls;
 using din4150_report::EventT;
@@ -224,16 +224,27 @@ void ExpectOverallRow(TForm_Pellam4150& w) {
 
 TEST_F(Din4150ReportSelection, HidingEventsRatesTheOverallRowByTheShownOnes) {
     ExpectOverallRow(w);
+    // A running measurement whose event list holds every event: a change of
+    // the last written one rewrites its record, the others are noted.
+    w.overall_result = const_cast<ResultT*>(Stored(0));
+    w.overall_result->flags |= 0x40000000u;
+    w.written_event = 5;
     // Hide the events worst first: the row follows the remaining ones.
     for (int row : {6, 4, 5, 3, 2}) {
         SelectRow(row);
         w.event_changed_flags.clear();
+        w.rewrite_last_record = false;
         w.SetEventFaded();
         const ResultT& r = *Stored(static_cast<std::size_t>(row - 1));
         EXPECT_TRUE(r.hidden) << row;
         EXPECT_EQ(Cell(w, 5, row), "") << row;
         EXPECT_EQ(Cell(w, 6, row), "") << row;
-        EXPECT_EQ(w.event_changed_flags[static_cast<unsigned>(row - 1)], 2u) << row;
+        if (row - 1 == w.written_event) {
+            EXPECT_TRUE(w.rewrite_last_record) << row;
+            EXPECT_TRUE(w.event_changed_flags.empty()) << row;
+        } else {
+            EXPECT_EQ(w.event_changed_flags[static_cast<unsigned>(row - 1)], 2u) << row;
+        }
         ExpectOverallRow(w);
     }
     EXPECT_EQ(Cell(w, 5, 1), Eng(0));
@@ -245,6 +256,8 @@ TEST_F(Din4150ReportSelection, HidingEventsRatesTheOverallRowByTheShownOnes) {
     EXPECT_EQ(Cell(w, 5, 4), Eng(kEvents[2].total));
     EXPECT_EQ(Cell(w, 6, 4), "schlecht");
     ExpectOverallRow(w);
+    w.overall_result->flags &= ~0x40000000u;
+    w.overall_result = nullptr;
     // The overall row is no event: nothing changes.
     SelectRow(1);
     w.event_changed_flags.clear();
@@ -312,4 +325,4 @@ TEST(Din4150ReportTransfer, TheTransferMessageWarnsWithTheOverallNote) {
     w.overall_result = nullptr;
 }
 
-} // namespace
+} // namespace report_selection

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace report_templates {
 
 using din4150_report::EnsureOverviewControls;
 using din4150_report::EventT;
@@ -387,4 +387,4 @@ TEST(Din4150ReportPdf, ADin4150Part2ReportListsEveryClock) {
     EXPECT_TRUE(Has(text, "Takt " + std::to_string(listed) + ":")) << text;
 }
 
-} // namespace
+} // namespace report_templates
