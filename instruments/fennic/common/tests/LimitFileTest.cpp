@@ -2,6 +2,7 @@
 // tests/data/make_limit_golden.py, the reader on it and on damaged files.
 #include "FennicLimitFile.h"
 
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,9 @@ const std::vector<LimitRowT> kGoldenRows = {
     {-2.5, 1e+20, 0, 0, 1},
 };
 
-std::string GoldenPath() { return std::string(PX_TEST_DATA_DIR) + "/limits_golden.pxlim"; }
+std::string GoldenPath() {
+    return std::string(PX_TEST_DATA_DIR) + "/limits_golden.pxlim";
+}
 
 TEST(LimitFileTest, WriterMatchesTheGoldenFileByteForByte) {
     TempDirT dir;
@@ -83,39 +86,91 @@ TEST(LimitFileTest, ReaderTable) {
     } cases[] = {
         {"plain", head + "50\t1\t1\r\n100\t2\t0\r\n", 0, LimitFileProblem::None, 0, {50, 100}},
         {"no points", head, 0, LimitFileProblem::None, 0, {}},
-        {"any white space, LF only", bom + "Version 1\nInstrument   450\n 5 1 1\n\n7\t2 0", 0,
-         LimitFileProblem::None, 0, {5, 7}},
-        {"version 1.0005", bom + "Version\t1.0005\r\nInstrument\t410\r\n1\t1\t1\r\n", 0,
-         LimitFileProblem::None, 0, {1}},
-        {"version 1.01", bom + "Version\t1.01\r\nInstrument\t410\r\n1\t1\t1\r\n", -100,
-         LimitFileProblem::WrongVersion, 1, {}},
-        {"version text", bom + "Version\tone\r\nInstrument\t410\r\n", -100,
-         LimitFileProblem::NoVersion, 1, {}},
+        {"any white space, LF only",
+         bom + "Version 1\nInstrument   450\n 5 1 1\n\n7\t2 0",
+         0,
+         LimitFileProblem::None,
+         0,
+         {5, 7}},
+        {"version 1.0005",
+         bom + "Version\t1.0005\r\nInstrument\t410\r\n1\t1\t1\r\n",
+         0,
+         LimitFileProblem::None,
+         0,
+         {1}},
+        {"version 1.01",
+         bom + "Version\t1.01\r\nInstrument\t410\r\n1\t1\t1\r\n",
+         -100,
+         LimitFileProblem::WrongVersion,
+         1,
+         {}},
+        {"version text",
+         bom + "Version\tone\r\nInstrument\t410\r\n",
+         -100,
+         LimitFileProblem::NoVersion,
+         1,
+         {}},
         {"no version line", bom + "Instrument\t410\r\n", -100, LimitFileProblem::NoVersion, 1, {}},
-        {"no byte order mark", "Version\t1\r\nInstrument\t410\r\n1\t1\t1\r\n", -100,
-         LimitFileProblem::NoByteOrderMark, 1, {}},
+        {"no byte order mark",
+         "Version\t1\r\nInstrument\t410\r\n1\t1\t1\r\n",
+         -100,
+         LimitFileProblem::NoByteOrderMark,
+         1,
+         {}},
         {"empty file", "", -100, LimitFileProblem::NoByteOrderMark, 1, {}},
         {"byte order mark only", bom, -100, LimitFileProblem::NoVersion, 1, {}},
-        {"instrument 456", bom + "Version\t1\r\nInstrument\t456\r\n1\t1\t1\r\n", -100,
-         LimitFileProblem::WrongInstrument, 2, {}},
-        {"instrument not a number", bom + "Version\t1\r\nInstrument\t4x0\r\n", -100,
-         LimitFileProblem::NoInstrument, 2, {}},
-        {"instrument beyond int", bom + "Version\t1\r\nInstrument\t99999999999\r\n", -100,
-         LimitFileProblem::NoInstrument, 2, {}},
-        {"no instrument line", bom + "Version\t1\r\n1\t1\t1\r\n", -100,
-         LimitFileProblem::NoInstrument, 2, {}},
+        {"instrument 456",
+         bom + "Version\t1\r\nInstrument\t456\r\n1\t1\t1\r\n",
+         -100,
+         LimitFileProblem::WrongInstrument,
+         2,
+         {}},
+        {"instrument not a number",
+         bom + "Version\t1\r\nInstrument\t4x0\r\n",
+         -100,
+         LimitFileProblem::NoInstrument,
+         2,
+         {}},
+        {"instrument beyond int",
+         bom + "Version\t1\r\nInstrument\t99999999999\r\n",
+         -100,
+         LimitFileProblem::NoInstrument,
+         2,
+         {}},
+        {"no instrument line",
+         bom + "Version\t1\r\n1\t1\t1\r\n",
+         -100,
+         LimitFileProblem::NoInstrument,
+         2,
+         {}},
         // A damaged point line keeps the points before it.
-        {"garbage line", head + "1\t1\t1\r\n2\t2\t1\r\nkaputt\r\n3\t3\t1\r\n", 0,
-         LimitFileProblem::DamagedPoint, 5, {1, 2}},
-        {"decimal comma", head + "1\t1\t1\r\n2,5\t2\t1\r\n", 0, LimitFileProblem::DamagedPoint, 4,
+        {"garbage line",
+         head + "1\t1\t1\r\n2\t2\t1\r\nkaputt\r\n3\t3\t1\r\n",
+         0,
+         LimitFileProblem::DamagedPoint,
+         5,
+         {1, 2}},
+        {"decimal comma",
+         head + "1\t1\t1\r\n2,5\t2\t1\r\n",
+         0,
+         LimitFileProblem::DamagedPoint,
+         4,
          {1}},
         {"not a number", head + "nan\t1\t1\r\n", 0, LimitFileProblem::DamagedPoint, 3, {}},
         {"infinite", head + "1\tinf\t1\r\n", 0, LimitFileProblem::DamagedPoint, 3, {}},
         {"on not an integer", head + "1\t1\t0.5\r\n", 0, LimitFileProblem::DamagedPoint, 3, {}},
-        {"short last line", head + "1\t1\t1\r\n2\t2\r\n", 0, LimitFileProblem::DamagedPoint, 4,
+        {"short last line",
+         head + "1\t1\t1\r\n2\t2\r\n",
+         0,
+         LimitFileProblem::DamagedPoint,
+         4,
          {1}},
-        {"binary garbage", head + std::string("\0\xff\x01\x02", 4), 0,
-         LimitFileProblem::DamagedPoint, 3, {}},
+        {"binary garbage",
+         head + std::string("\0\xff\x01\x02", 4),
+         0,
+         LimitFileProblem::DamagedPoint,
+         3,
+         {}},
     };
     for (const auto& c : cases) {
         std::vector<LimitRowT> rows = {{999, 9, 0, 0, 1}};
@@ -164,6 +219,17 @@ TEST(LimitFileTest, ReaderRefusesFilesOfOtherAnalyzersAndMissingFiles) {
     WriteFileBytes(dir.file("big.pxlim"), std::string(3 << 20, 'x'));
     EXPECT_EQ(ReadLimitFile(dir.ufile("big.pxlim"), {410}, rows, &status), -100);
     EXPECT_EQ(status.Problem, LimitFileProblem::NoByteOrderMark);
+}
+
+TEST(LimitFileTest, ReaderRefusesFifoAndDeviceAsNotOpened) {
+    TempDirT dir;
+    for (const auto& f : NonRegularFiles(dir)) {
+        SCOPED_TRACE(f.what);
+        std::vector<LimitRowT> rows;
+        LimitFileStatusT status;
+        EXPECT_EQ(ReadLimitFile(UnicodeString(f.path), {410}, rows, &status), -103);
+        EXPECT_EQ(status.Problem, LimitFileProblem::NotOpened);
+    }
 }
 
 } // namespace
