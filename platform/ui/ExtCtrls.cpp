@@ -137,10 +137,11 @@ TControl* TSplitter::ResizedControl() const {
         TControl* c = parent->Controls(i);
         if (c == this || !c->Visible() || c->Align() != Align())
             continue;
-        const bool touches = (Align() == alTop && c->Top() + c->Height() == Top()) ||
-                             (Align() == alBottom && c->Top() == Top() + Height()) ||
-                             (Align() == alLeft && c->Left() + c->Width() == Left()) ||
-                             (Align() == alRight && c->Left() == Left() + Width());
+        const bool touches =
+            (Align() == alTop && c->Top() + c->Height() == Top()) ||
+            (Align() == alBottom && c->Top() == Top() + Height()) ||
+            (Align() == alLeft && c->Left() + c->Width() == Left()) ||
+            (Align() == alRight && c->Left() == Left() + Width());
         if (touches)
             return c;
     }
@@ -201,7 +202,8 @@ void TScrollBox::Paint(TCanvas& canvas) {
 
 // -------------------------------------------------------- TTimer
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), timer_(std::make_unique<TWindowTimer>()) {
+TTimer::TTimer(TComponent* AOwner)
+    : TComponent(AOwner), timer_(std::make_unique<TWindowTimer>()) {
     timer_->OnTimer = [this](TWindowTimer*) {
         if (OnTimer && !Destroying())
             OnTimer(this);

@@ -118,8 +118,7 @@ TEST_F(UserBearingTableTest, FirstStartCreatesTheTableWithItsConstraintsOwnerOnl
         "    print('duplicate accepted')\n"
         "except sqlite3.IntegrityError as e:\n"
         "    print('duplicate', e)\n"
-        "print(c.execute(\"SELECT year, bpfi, bpfo, bsf, rpfb, ftf, fav FROM "
-        "bearing\").fetchone())\n",
+        "print(c.execute(\"SELECT year, bpfi, bpfo, bsf, rpfb, ftf, fav FROM bearing\").fetchone())\n",
         {Db()});
     EXPECT_EQ(out, "1\n"
                    "['bearing']\n"
@@ -194,16 +193,16 @@ TEST_F(UserBearingTableTest, OwnSchemaChangesAndOlderUserVersionsKeepTheFile) {
             t.Open(d.upath());
             t.StoreBearing("SKX", "6205", 2001, 5.4, 3.6, 2.4, 0.4, 4.8, 1);
         }
-        const std::string counter =
-            Python("import sqlite3, sys\n"
-                   "c = sqlite3.connect(sys.argv[1])\n"
-                   "for i in range(6):\n"
-                   "    c.execute('CREATE INDEX ix%d ON bearing (type)' % i)\n"
-                   "    c.execute('DROP INDEX ix%d' % i)\n"
-                   "c.execute(sys.argv[2])\n"
-                   "c.commit()\n"
-                   "print(c.execute('PRAGMA schema_version').fetchone()[0] > 10)\n",
-                   {db, c.pragma});
+        const std::string counter = Python(
+            "import sqlite3, sys\n"
+            "c = sqlite3.connect(sys.argv[1])\n"
+            "for i in range(6):\n"
+            "    c.execute('CREATE INDEX ix%d ON bearing (type)' % i)\n"
+            "    c.execute('DROP INDEX ix%d' % i)\n"
+            "c.execute(sys.argv[2])\n"
+            "c.commit()\n"
+            "print(c.execute('PRAGMA schema_version').fetchone()[0] > 10)\n",
+            {db, c.pragma});
         ASSERT_EQ(counter, "True\n");
 
         UserBearingTableT t;
@@ -218,8 +217,8 @@ TEST_F(UserBearingTableTest, OwnSchemaChangesAndOlderUserVersionsKeepTheFile) {
 }
 
 TEST_F(UserBearingTableTest, ForeignOrEncryptedFileIsRefusedAndLeftByteIdentical) {
-    const std::string encrypted =
-        std::string("\x8f\x12\xa0\x33 not a plain database", 24) + std::string(4072, '\x5a');
+    const std::string encrypted = std::string("\x8f\x12\xa0\x33 not a plain database", 24) +
+                                  std::string(4072, '\x5a');
     WriteFileBytes(Db(), encrypted);
     try {
         Open();
@@ -298,8 +297,7 @@ TEST_F(UserBearingTableTest, DuplicateBeforePostRestoresBrandTypeAndYear) {
     view->SetFieldValue("year", 1999);
     view->Post();
     EXPECT_EQ(notices, (std::vector<UnicodeString>{UnicodeString(), UnicodeString()}));
-    EXPECT_EQ(table.FindBearing("A", "T1", 1999),
-              static_cast<int>(view->FieldValue("b_id").AsInteger()));
+    EXPECT_EQ(table.FindBearing("A", "T1", 1999), static_cast<int>(view->FieldValue("b_id").AsInteger()));
 
     // A new record with an existing brand, type and year keeps the defaults.
     notices.clear();
@@ -331,8 +329,9 @@ TEST_F(UserBearingTableTest, LegacyImport) {
         {"two records, no line break at the end",
          kBom + "Version 1.0\n6205 5.43 3.57 2.36 0.4\n6306-2Z\t4.9 3.1 2.0 0.39", 2,
          "''|'6205'|0|5.43|3.57|2.36|4.72|0.4|0\n''|'6306-2Z'|0|4.9|3.1|2.0|4.0|0.39|0\n"},
-        {"short third record dropped", kBom + "Version 1.001\nA 1 2 3 0.5\nB 2 3 4 0.5\nC 1 2 3\n",
-         2, "''|'A'|0|1.0|2.0|3.0|6.0|0.5|0\n''|'B'|0|2.0|3.0|4.0|8.0|0.5|0\n"},
+        {"short third record dropped",
+         kBom + "Version 1.001\nA 1 2 3 0.5\nB 2 3 4 0.5\nC 1 2 3\n", 2,
+         "''|'A'|0|1.0|2.0|3.0|6.0|0.5|0\n''|'B'|0|2.0|3.0|4.0|8.0|0.5|0\n"},
         {"UTF-8 type", kBom + "Version 0.999\nW\xC3\xA4lz 1 2 3 0.5\n", 1,
          "''|'Wälz'|0|1.0|2.0|3.0|6.0|0.5|0\n"},
         {"missing byte order mark", "Version 1.0\n6205 5.43 3.57 2.36 0.4\n", 0, ""},
@@ -381,11 +380,11 @@ TEST_F(UserBearingTableTest, LegacyImportOfALongFileStoresAHundredAndRunsOnce) {
     WriteFileBytes(legacy, content);
     Open();
     EXPECT_EQ(table.ImportLegacy(UnicodeString(legacy)), 100);
-    const std::string count = Python(
-        "import sqlite3, sys\n"
-        "c = sqlite3.connect(sys.argv[1])\n"
-        "print(c.execute('SELECT count(*), min(b_id), max(type) FROM bearing').fetchone())\n",
-        {Db()});
+    const std::string count =
+        Python("import sqlite3, sys\n"
+               "c = sqlite3.connect(sys.argv[1])\n"
+               "print(c.execute('SELECT count(*), min(b_id), max(type) FROM bearing').fetchone())\n",
+               {Db()});
     EXPECT_EQ(count, "(100, 1, 'T99')\n");
     EXPECT_FALSE(fs::exists(legacy));
     EXPECT_EQ(ReadFileBytes(dir.file("MyBearings(1).txt")), content);
@@ -546,8 +545,7 @@ TEST_F(BearingWindows, ChangesOfOneWindowReachTheOtherThroughTheManager) {
     Tree(0)->CancelEdit();
 
     // A cell typed in the second window is posted at once.
-    ASSERT_TRUE(
-        Tree(1)->UserEdit(Tree(1)->Items(0), Frame(1)->cxCol_DBType, UnicodeString("6205")));
+    ASSERT_TRUE(Tree(1)->UserEdit(Tree(1)->Items(0), Frame(1)->cxCol_DBType, UnicodeString("6205")));
     EXPECT_EQ(PythonRows(db), "None|'6205'|0|1.0|1.0|1.0|1.0|1.0|0\n"
                               "'X'|'Other'|0|1.0|1.0|1.0|1.0|1.0|0\n");
     EXPECT_EQ(senderFlags, (std::vector<bool>{true, true}));
@@ -713,7 +711,7 @@ TEST_F(BearingWindows, UnreadableFileShowsTheDatabaseMessageAndIsTriedAgain) {
     // The file gone, the next entry creates it and imports the older file.
     fs::remove(db);
     WriteFileBytes(GetDefaultConfigDir().ToUtf8() + "/MyBearings.txt",
-                   kBom + "Version 1.0\n6205 5.43 3.57 2.36 0.4\n");
+               kBom + "Version 1.0\n6205 5.43 3.57 2.36 0.4\n");
     Frame(0)->ShowMarkers();
     EXPECT_TRUE(Frame(0)->UserTableOpened);
     EXPECT_EQ(PythonRows(db), "''|'6205'|0|5.43|3.57|2.36|4.72|0.4|0\n");
