@@ -7,6 +7,7 @@
 #include "ReportTree.h"
 #include "ReportVariables.h"
 #include "SysUtils.h"
+#include "UTFStreams.h"
 
 #include <algorithm>
 #include <fstream>
@@ -32,7 +33,8 @@ UnicodeString PicturePath(const UnicodeString& fileName) {
 enum class PictureKind { None, Bitmap, Png };
 
 PictureKind KindOfFile(const UnicodeString& path) {
-    std::ifstream file(NativePath(path), std::ios::binary);
+    // Regular files only: a FIFO or device would block or never end.
+    UTF::ifstream file(path, std::ios::binary);
     char head[2] = {};
     if (!file || !file.read(head, 2))
         return PictureKind::None;

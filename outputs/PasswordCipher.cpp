@@ -2,6 +2,7 @@
 
 #include "Dirhelper.h"
 #include "Filehelper.h"
+#include "RegularFile.h"
 #include "SysUtils.h"
 
 #include <openssl/evp.h>
@@ -261,7 +262,8 @@ PasswordKeyT LoadPasswordKey(const std::string& path, std::string* error) {
     if (path.empty()) {
         return defaults;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device in place of the file would hang the open or the read.
+    const int fd = OpenRegularFile(path);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return defaults;

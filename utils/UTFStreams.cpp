@@ -1,9 +1,11 @@
 #include "UTFStreams.h"
 
 #include "PathRules.h"
+#include "RegularFile.h"
 #include "TextFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace UTF {
 
@@ -36,15 +38,36 @@ FILE* OpenFile(const UnicodeString& fileName, const std::string& modeText) {
     if (fileName.IsEmpty() || modeText.empty() || modeText[0] == '+' ||
         PathRules::IsDrivePath(fileName))
         return nullptr;
-    FILE* f = std::fopen(NativePath(fileName).c_str(), modeText.c_str());
+    const std::string path = NativePath(fileName);
+    FILE* f = nullptr;
+    if (modeText[0] == 'r') {
+        // Reading takes regular files only: a FIFO or device would block or
+        // never end. Read and write opens do not block, so they check after.
+        const bool update = modeText.find('+') != std::string::npos;
+        if (update) {
+            f = std::fopen(path.c_str(), modeText.c_str());
+        } else {
+            const int fd = OpenRegularFile(path);
+            f = fd < 0 ? nullptr : fdopen(fd, modeText.c_str());
+            if (!f && fd >= 0)
+                close(fd);
+        }
+        struct stat st {};
+        if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
+            std::fclose(f);
+            f = nullptr;
+        }
+    } else {
+        f = std::fopen(path.c_str(), modeText.c_str());
+        // A directory is no file.
+        struct stat st {};
+        if (f && (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {
+            std::fclose(f);
+            f = nullptr;
+        }
+    }
     if (!f)
         return nullptr;
-    // A directory is no file, although the C library opens it for reading.
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return nullptr;
-    }
     // The stream buffer does the buffering (and the text mode); the handle
     // itself stays unbuffered so nothing lingers below it.
     std::setvbuf(f, nullptr, _IONBF, 0);

@@ -1,7 +1,8 @@
 #include "Rawstream.h"
 
 #include "DateUtils.h" // Sleep
-#include "SysUtils.h"  // NativePath
+#include "RegularFile.h"
+#include "SysUtils.h" // NativePath
 
 #include <algorithm>
 #include <cerrno>
@@ -96,11 +97,26 @@ int RawByteFileT::Open(const UnicodeString& name, int mode) {
         }
     }
     const std::string path = NativePath(name);
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) {
+    // Reading takes regular files only: a FIFO or device named as a
+    // recording would block or never end.
+    auto openOnce = [&]() {
+        if (read && !write) {
+            return OpenRegularFile(path);
+        }
+        int fd = ::open(path.c_str(), flags, 0666);
+        struct stat st {};
+        if (fd >= 0 && read && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd);
+            errno = ENotRegularFile;
+            fd = -1;
+        }
+        return fd;
+    };
+    int fd = openOnce();
+    if (fd < 0 && errno != ENotRegularFile && errno != EISDIR) {
         // A file just released by another program may need a moment.
         Sleep(20);
-        fd = ::open(path.c_str(), flags, 0666);
+        fd = openOnce();
     }
     handle_ = fd;
     position_ = 0;

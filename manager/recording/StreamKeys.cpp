@@ -2,6 +2,7 @@
 
 #include "Dirhelper.h"
 #include "Gettext.h"
+#include "RegularFile.h"
 #include "TextFile.h"
 
 #include <cerrno>
@@ -118,17 +119,19 @@ int ReadStreamKeyFile(const UnicodeString& fileName, StreamKeysT& keys, UnicodeS
     const std::string path = NativePath(fileName);
     const UnicodeString shown = UnicodeString(" (") + fileName + ")";
 
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             keys = ShippedStreamKeys();
             return 1;
         }
-        message = Tr("Die Schlüsseldatei der Rohdaten kann nicht gelesen werden") + shown;
+        message = errno == ENotRegularFile || errno == EISDIR
+                      ? Tr("Die Schlüsseldatei der Rohdaten ist keine gültige Datei") + shown
+                      : Tr("Die Schlüsseldatei der Rohdaten kann nicht gelesen werden") + shown;
         return -1;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxKeyFileSize) {
+    if (::fstat(fd, &st) != 0 || st.st_size > MaxKeyFileSize) {
         ::close(fd);
         message = Tr("Die Schlüsseldatei der Rohdaten ist keine gültige Datei") + shown;
         return -1;

@@ -13,6 +13,7 @@
 #include "OutStreamer.h"
 #include "OutputGeneric.h"
 #include "PathRules.h"
+#include "ProfileEdit.h"
 #include "PxComponentsLanguage.h"
 #include "ShellFolders.h"
 #include "SysUtils.h"
@@ -92,6 +93,7 @@ UnicodeString UserDefaultLanguage() {
 
 UnicodeString TForm_Korvel_RT::GetBaseDir(bool reportRefusal) const {
     UnicodeString base;
+    bool controls = false;
     UnicodeString iniName = programDir_ + "/Pexaro.ini";
     if (FileExists(iniName)) {
         try {
@@ -100,8 +102,15 @@ UnicodeString TForm_Korvel_RT::GetBaseDir(bool reportRefusal) const {
         } catch (const Exception&) {
             base = UnicodeString();
         }
+        // The ini reader trims control characters around a value as blanks:
+        // the check looks at the text as it stands in the file.
+        ProfileLines lines;
+        if (ProfileReadSection(iniName, "General", lines))
+            for (const auto& [key, value] : lines)
+                controls = controls ||
+                           (SameText(key, "BaseDir") && PathRules::HasControlCharacters(value));
     }
-    if (PathRules::HasControlCharacters(base)) {
+    if (controls || PathRules::HasControlCharacters(base)) {
         if (reportRefusal)
             LogAtStart(1, "\"BaseDir\" in \"" + iniName +
                               "\" holds control characters and is not used; the default base "

@@ -2,6 +2,7 @@
 // key file.
 #include "PasswordCipher.h"
 
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,17 @@ TEST(PasswordKeyFile, MissingFileGivesDefaultsAndOnlyAnOwnerOnlyFileCounts) {
         EXPECT_NE(error, "") << r.content;
         EXPECT_EQ(k.Key, DefaultPasswordKey().Key);
         EXPECT_EQ(error.find("0102030405"), std::string::npos);
+    }
+}
+
+TEST(PasswordKeyFile, FifoOrDeviceIsRefusedWithItsName) {
+    TempDirT dir("pxmailkey");
+    for (const auto& f : NonRegularFiles(dir)) {
+        SCOPED_TRACE(f.what);
+        std::string error;
+        const PasswordKeyT k = LoadPasswordKey(f.path, &error);
+        EXPECT_NE(error.find(f.path), std::string::npos) << error;
+        EXPECT_EQ(k.Key, DefaultPasswordKey().Key);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include "Exceptions.h"
+#include "RegularFile.h"
 #include "TextFile.h"
 
 #include <cairo-ft.h>
@@ -9,6 +10,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -844,10 +847,8 @@ void TBitmap::SaveToFile(const UnicodeString& file) const {
 }
 
 void TBitmap::LoadFromFile(const UnicodeString& file) {
-    std::ifstream f(file.ToUtf8(), std::ios::binary);
-    if (!f)
-        throw EFOpenError(UnicodeString("Cannot open file ") + file);
-    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    // Regular files only (EFOpenError naming the file otherwise).
+    const std::string s = LoadFileBytes(file);
     auto bad = [&] { return EInvalidGraphic(UnicodeString("Not a supported bitmap: ") + file); };
     if (s.size() < 54 || s[0] != 'B' || s[1] != 'M')
         throw bad();
@@ -920,8 +921,29 @@ bool SaveBitmapToPng(const TBitmap& bitmap, const UnicodeString& file) {
     return true;
 }
 
+namespace {
+cairo_status_t ReadFromDescriptor(void* closure, unsigned char* data, unsigned int length) {
+    const int fd = *static_cast<int*>(closure);
+    while (length > 0) {
+        const ssize_t n = ::read(fd, data, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return CAIRO_STATUS_READ_ERROR;
+        data += n;
+        length -= static_cast<unsigned int>(n);
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+} // namespace
+
 bool LoadBitmapFromPng(TBitmap& bitmap, const UnicodeString& file) {
-    cairo_surface_t* s = cairo_image_surface_create_from_png(file.ToUtf8().c_str());
+    // Cairo's own open would wait on a FIFO and read a device forever.
+    int fd = OpenRegularFile(file.ToUtf8());
+    if (fd < 0)
+        return false;
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadFromDescriptor, &fd);
+    ::close(fd);
     bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
     if (ok) {
         int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);

@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "Exceptions.h"
+#include "RegularFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,7 +13,7 @@
 namespace {
 
 UnicodeString SystemError(int err) {
-    return UnicodeString(std::string(std::strerror(err)));
+    return UnicodeString(OpenErrorText(err));
 }
 
 [[noreturn]] void ThrowOpen(const UnicodeString& fileName, int err) {
@@ -119,7 +120,7 @@ std::string EncodeText(const std::u16string& text, TextEncoding enc, bool withBo
 
 std::string LoadFileBytes(const UnicodeString& fileName) {
     std::string path = NativePath(fileName);
-    int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = path.empty() ? -1 : OpenRegularFile(path);
     if (fd < 0) {
         ThrowOpen(fileName, path.empty() ? ENOENT : errno);
     }
@@ -133,7 +134,7 @@ std::string LoadFileBytes(const UnicodeString& fileName) {
             }
             int err = errno;
             ::close(fd);
-            ThrowOpen(fileName, err); // e.g. a directory
+            ThrowOpen(fileName, err);
         }
         if (n == 0) {
             break;

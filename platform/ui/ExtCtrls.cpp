@@ -1,8 +1,10 @@
 #include "ExtCtrls.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <unistd.h>
 
 // ----------------------------------------------------------------- TPanel
 
@@ -80,11 +82,14 @@ void TShape::Paint(TCanvas& canvas) {
 // --------------------------------------------------------------- TPicture
 
 void TPicture::LoadFromFile(const UnicodeString& file) {
-    std::ifstream in(file.ToUtf8(), std::ios::binary);
+    // Regular files only: a FIFO or device would block or never end.
     char magic[2] = {0, 0};
-    if (!in || !in.read(magic, 2))
+    const int fd = OpenRegularFile(file.ToUtf8());
+    const bool read = fd >= 0 && ::read(fd, magic, 2) == 2;
+    if (fd >= 0)
+        ::close(fd);
+    if (!read)
         throw EFOpenError("Cannot open file \"" + file + "\"");
-    in.close();
     if (magic[0] == 'B' && magic[1] == 'M') {
         bitmap_.LoadFromFile(file);
         return;

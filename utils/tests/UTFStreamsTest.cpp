@@ -1,4 +1,5 @@
 #include "UTFStreams.h"
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,22 @@ TEST_F(UTFStreamsTest, FilesThatDoNotOpenLeaveTheStreamBad) {
     UTF::ofstream noLetter2(Path("exists.txt"), std::ios::in | std::ios::app);
     EXPECT_TRUE(noLetter2.bad());
     EXPECT_EQ(Bytes("exists.txt"), "abc");
+}
+
+TEST_F(UTFStreamsTest, ReadersRefuseFilesThatAreNotRegular) {
+    for (const auto& f : NonRegularFiles(tmp_)) {
+        SCOPED_TRACE(f.what);
+        const std::ios::openmode modes[] = {std::ios::in, std::ios::in | std::ios::binary,
+                                            std::ios::in | std::ios::out};
+        for (auto mode : modes) {
+            UTF::ifstream in(f.path.c_str(), mode);
+            EXPECT_TRUE(in.bad());
+            EXPECT_FALSE(in.is_open());
+        }
+        UTF::ifstream reopened(Path("missing.txt"));
+        reopened.open(UnicodeString(f.path));
+        EXPECT_FALSE(reopened.is_open());
+    }
 }
 
 TEST_F(UTFStreamsTest, AtEndAndAppend) {

@@ -1,6 +1,7 @@
 #include "Rawstream.h"
 
 #include "Clock.h"
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,26 @@ TEST_F(RawByteFileTest, FailedOpenWaitsOnceAndLeavesTheFileClosed) {
     EXPECT_EQ(f.Open(dir.ufile("missing/b.hvk"), 130), -1);
     EXPECT_EQ(f.GetHandle(), -1);
     EXPECT_EQ(dir.read("a.hvk"), "abc");
+}
+
+// A FIFO or device named as a recording is refused at once, without the
+// retry; writing to it alone is still allowed.
+TEST_F(RawByteFileTest, ReadingRefusesFifoAndDevice) {
+    for (const auto& f : NonRegularFiles(dir)) {
+        SCOPED_TRACE(f.what);
+        for (int mode :
+             {RawByteFileT::ModeRead, RawByteFileT::ModeRead | RawByteFileT::ModeWrite}) {
+            RawByteFileT file;
+            const auto before = clock->MonotonicMicroseconds();
+            EXPECT_EQ(file.Open(UnicodeString(f.path), mode), -1) << mode;
+            EXPECT_EQ(clock->MonotonicMicroseconds(), before) << "no retry";
+            EXPECT_EQ(file.GetHandle(), -1);
+            EXPECT_EQ(file.GetState(), RawByteStreamT::StateFailed);
+        }
+    }
+    RawByteFileT sink;
+    EXPECT_EQ(sink.Open("/dev/null", RawByteFileT::ModeWrite), 0);
+    EXPECT_EQ(sink.Write("abc", 3), 0);
 }
 
 TEST_F(RawByteFileTest, WriteFlushAndPosition) {

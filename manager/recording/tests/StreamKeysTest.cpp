@@ -4,6 +4,7 @@
 #include "Dirhelper.h"
 #include "Logger.h"
 #include "SysUtils.h"
+#include "NonRegularFiles.h"
 #include "PacketTestKit.h"
 #include "TempDir.h"
 
@@ -125,6 +126,17 @@ TEST_F(KeyFileTest, FilesOthersCanReachAndNonFilesAreRefused) {
     EXPECT_EQ(ReadStreamKeyFile(Write(GoodFile(), 0400), keys, message), 0);
     ::mkdir(dir.file("adir").c_str(), 0700);
     EXPECT_EQ(ReadStreamKeyFile(dir.ufile("adir"), keys, message), -1);
+}
+
+TEST_F(KeyFileTest, FifoAndDeviceAreRefusedWithTheirName) {
+    for (const auto& f : NonRegularFiles(dir)) {
+        SCOPED_TRACE(f.what);
+        StreamKeysT keys = ShippedStreamKeys();
+        UnicodeString message;
+        EXPECT_EQ(ReadStreamKeyFile(UnicodeString(f.path), keys, message), -1);
+        EXPECT_GT(message.Pos(UnicodeString(f.path)), 0) << message;
+        EXPECT_EQ(keys, ShippedStreamKeys());
+    }
 }
 
 // The process keys come from the configuration directory's key file; a bad

@@ -141,7 +141,9 @@ TEST_F(KorvelTest, DamagedSettingsThatCannotBeKeptAsideStayAsTheyAre) {
 
 TEST_F(KorvelTest, BaseDirectoryWithControlCharactersIsRefused) {
     const std::string documents = tmp.file("home/Documents/Pexaro");
-    for (const char* value : {"ba\x07se", "ba\x1B[1mse", "base\tdir", "ba\x7Fse"}) {
+    // Also before or after the value, where the ini reader trims them away.
+    for (const char* value : {"ba\x07se", "ba\x1B[1mse", "base\tdir", "ba\x7Fse", "\x01../base",
+                              "\x1B[1m../base", " \t../base", "../base\x07"}) {
         SCOPED_TRACE(value);
         tmp.write("prog/Pexaro.ini", "[General]\r\nBaseDir=" + std::string(value) + "\r\n");
         Start();

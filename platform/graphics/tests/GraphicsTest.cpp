@@ -1,4 +1,5 @@
 #include "Graphics.h"
+#include "NonRegularFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -376,8 +377,8 @@ TEST(BitmapTest, BadFilesGiveClearErrorsAndKeepTheBitmap) {
 TEST(BitmapTest, AnImageWithoutPixelsLoadsEmptyWhateverItsOtherSide) {
     TempDir dir;
     // Zero columns of 2^31 - 1 rows, and 2^28 columns of no rows.
-    for (auto [width, height] : {std::pair<std::uint32_t, std::uint32_t>{0, 0x7FFFFFFF},
-                                 {1u << 28, 0}}) {
+    for (auto [width, height] :
+         {std::pair<std::uint32_t, std::uint32_t>{0, 0x7FFFFFFF}, {1u << 28, 0}}) {
         std::string s = "BM";
         auto put32 = [&](std::uint32_t v) {
             for (int i = 0; i < 4; ++i)
@@ -428,6 +429,25 @@ TEST(PngTest, RoundTripAndErrors) {
     EXPECT_EQ(out.Width(), 7);
     EXPECT_THROW(back.LoadFromFile(dir.File("missing.png")), EInvalidGraphic);
     EXPECT_THROW(png.SaveToFile(dir.File("no/such/dir.png")), EFOpenError);
+}
+
+TEST(ImageFilesTest, FifoAndDeviceAreRefusedAndKeepTheImage) {
+    TempDirT dir("pxgraphics");
+    for (const auto& f : NonRegularFiles(dir)) {
+        SCOPED_TRACE(f.what);
+        const UnicodeString name(f.path);
+        TBitmap b(2, 2);
+        try {
+            b.LoadFromFile(name);
+            FAIL() << "no exception";
+        } catch (const EFOpenError& e) {
+            EXPECT_GT(e.Message.Pos(name), 0) << e.Message;
+        }
+        EXPECT_FALSE(LoadBitmapFromPng(b, name));
+        TPngImage png;
+        EXPECT_THROW(png.LoadFromFile(name), EInvalidGraphic);
+        EXPECT_EQ(b.Width(), 2);
+    }
 }
 
 namespace {

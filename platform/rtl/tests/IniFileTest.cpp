@@ -1,5 +1,6 @@
 #include "Exceptions.h"
 #include "IniFiles.h"
+#include "NonRegularFiles.h"
 #include "RtlTestSupport.h"
 #include "SysUtils.h"
 #include "TempDir.h"
@@ -203,6 +204,15 @@ TEST_F(IniFileTest, MissingOrEmptyFileIsEmptyAndUnreadableFileThrows) {
 
     std::filesystem::create_directory(dir_ + "/dir.ini");
     EXPECT_THROW(TMemIniFile(Path("dir.ini")), EFOpenError);
+}
+
+TEST_F(IniFileTest, NonRegularFileThrows) {
+    for (const auto& f : NonRegularFiles(tmp_)) {
+        SCOPED_TRACE(f.what);
+        EXPECT_THROW(TMemIniFile(UnicodeString(f.path)), EFOpenError);
+        EXPECT_THROW(TMemIniFile(UnicodeString(f.path), TextEncoding::Utf8), EFOpenError);
+        EXPECT_THROW(TIniFile(UnicodeString(f.path)), EFOpenError);
+    }
 }
 
 TEST_F(IniFileTest, FailedUpdateLeavesFileUntouched) {

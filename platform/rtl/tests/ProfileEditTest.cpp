@@ -1,4 +1,5 @@
 #include "IniFiles.h"
+#include "NonRegularFiles.h"
 #include "ProfileEdit.h"
 #include "TempDir.h"
 
@@ -142,6 +143,24 @@ TEST_F(ProfileEditTest, FailuresLeaveTheFileAsItWas) {
     EXPECT_FALSE(ProfileWriteString(Path("a.ini"), "S", "a", "1\r\n[T]"));
     EXPECT_FALSE(ProfileWriteString(Path("a.ini"), "S", "", "1"));
     EXPECT_EQ(Bytes("a.ini"), "[S]\r\n");
+}
+
+TEST_F(ProfileEditTest, NonRegularFileIsNeitherReadNorReplaced) {
+    for (const auto& f : NonRegularFiles(tmp_)) {
+        SCOPED_TRACE(f.what);
+        const UnicodeString name(f.path);
+        ProfileLines lines;
+        UnicodeString error;
+        EXPECT_FALSE(ProfileReadSection(name, "S", lines, &error));
+        EXPECT_GT(error.Pos(name), 0) << error;
+    }
+    // Only the FIFO is tried for writing: a faulty save would replace the name.
+    UnicodeString error;
+    EXPECT_FALSE(ProfileWriteString(Path("fifo"), "S", "a", "1", &error));
+    EXPECT_GT(error.Pos("not a regular file"), 0) << error;
+    struct stat st {};
+    ASSERT_EQ(lstat(tmp_.file("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ProfileEditTest, EraseSectionRemovesEveryOccurrence) {

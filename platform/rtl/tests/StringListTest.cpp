@@ -1,6 +1,7 @@
 #include "Classes.h"
 #include "Exceptions.h"
 #include "RtlTestSupport.h"
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -354,6 +355,15 @@ TEST_F(StringListFileTest, MissingFileThrowsWithName) {
     }
     EXPECT_EQ(l.Count(), 1);
     EXPECT_THROW(l.SaveToFile(Path("no/dir.txt")), EFOpenError);
+}
+
+TEST_F(StringListFileTest, NonRegularFileThrowsAndKeepsList) {
+    for (const auto& f : NonRegularFiles(tmp_)) {
+        SCOPED_TRACE(f.what);
+        TStringList l = Make({"keep"});
+        EXPECT_THROW(l.LoadFromFile(UnicodeString(f.path)), EFOpenError);
+        EXPECT_EQ(l.Count(), 1);
+    }
 }
 
 TEST_F(StringListFileTest, WindowsSeparatorsInNames) {

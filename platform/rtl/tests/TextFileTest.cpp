@@ -1,4 +1,5 @@
 #include "Exceptions.h"
+#include "NonRegularFiles.h"
 #include "TextFile.h"
 #include "TempDir.h"
 
@@ -129,6 +130,25 @@ TEST_F(TextFileTest, OpenFailuresNameTheFile) {
     EXPECT_THROW(SaveTextFile(UnicodeString(Path("nodir/x.txt")), "x", TextEncoding::Utf8, true),
                  EFOpenError);
     EXPECT_THROW(SaveTextFile(UnicodeString(dir_), "x", TextEncoding::Utf8, true), EFOpenError);
+}
+
+TEST_F(TextFileTest, NonRegularFilesAreRefusedWithTheirName) {
+    for (const auto& f : NonRegularFiles(tmp_)) {
+        SCOPED_TRACE(f.what);
+        const UnicodeString name(f.path);
+        try {
+            LoadFileBytes(name);
+            FAIL() << "no exception";
+        } catch (const EFOpenError& e) {
+            EXPECT_GT(e.Message.Pos(name), 0) << e.Message;
+            EXPECT_GT(e.Message.Pos("not a regular file"), 0) << e.Message;
+        }
+        EXPECT_THROW(LoadTextFile(name), EFOpenError);
+    }
+    // What is refused is the file, not a link to a regular one.
+    Put("real.txt", "x");
+    std::filesystem::create_symlink(Path("real.txt"), Path("link.txt"));
+    EXPECT_EQ(LoadTextFile(UnicodeString(Path("link.txt"))), "x");
 }
 
 TEST_F(TextFileTest, FailedWriteLeavesOldFileAndNoTempFile) {

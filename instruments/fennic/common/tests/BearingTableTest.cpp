@@ -16,6 +16,7 @@
 #include "FakeAnalyzerWindow.h"
 #include "Menus.h"
 #include "StdCtrls.h"
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 #include "Vr.h"
 
@@ -408,6 +409,15 @@ TEST(LegacyBearingsTest, ReadsAtMostAHundredRecords) {
     EXPECT_EQ(records.back().Type.ToUtf8(), "T99");
     EXPECT_FALSE(bearingtable::ReadLegacyBearings(d.ufile("missing.txt"), records));
     EXPECT_TRUE(records.empty());
+}
+
+TEST(LegacyBearingsTest, FifoAndDeviceAreNoBearingFile) {
+    TempDirT d("bearingfifo");
+    for (const auto& f : NonRegularFiles(d)) {
+        SCOPED_TRACE(f.what);
+        std::vector<bearingtable::LegacyBearing> records;
+        EXPECT_FALSE(bearingtable::ReadLegacyBearings(UnicodeString(f.path), records));
+    }
 }
 
 // ---------------------------------------------------------------------------

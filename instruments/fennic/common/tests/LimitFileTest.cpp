@@ -2,6 +2,7 @@
 // tests/data/make_limit_golden.py, the reader on it and on damaged files.
 #include "FennicLimitFile.h"
 
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,17 @@ TEST(LimitFileTest, ReaderRefusesFilesOfOtherAnalyzersAndMissingFiles) {
     WriteFileBytes(dir.file("big.pxlim"), std::string(3 << 20, 'x'));
     EXPECT_EQ(ReadLimitFile(dir.ufile("big.pxlim"), {410}, rows, &status), -100);
     EXPECT_EQ(status.Problem, LimitFileProblem::NoByteOrderMark);
+}
+
+TEST(LimitFileTest, ReaderRefusesFifoAndDeviceAsNotOpened) {
+    TempDirT dir;
+    for (const auto& f : NonRegularFiles(dir)) {
+        SCOPED_TRACE(f.what);
+        std::vector<LimitRowT> rows;
+        LimitFileStatusT status;
+        EXPECT_EQ(ReadLimitFile(UnicodeString(f.path), {410}, rows, &status), -103);
+        EXPECT_EQ(status.Problem, LimitFileProblem::NotOpened);
+    }
 }
 
 } // namespace
