@@ -386,7 +386,8 @@ TEST_F(CommentExchangeTest, FileThatCannotBeWritten) {
         int status;
     } cases[] = {
         {"gone", false, HVKInStreamerT::rcCannotOpen},
-        {"directory", true, 0},
+        // A directory is no recording to reopen: refused at the open.
+        {"directory", true, HVKInStreamerT::rcCannotOpen},
     };
     for (const CaseT& c : cases) {
         SCOPED_TRACE(c.name);
