@@ -120,6 +120,7 @@ public:
     int RequestTimeRange(double from, double to);
     // ---- end of channel fields ----
 
+
     // ================================================ reports and overall
     // rating (Pellam4150Reports.cpp)
     void PrintReport() override;
