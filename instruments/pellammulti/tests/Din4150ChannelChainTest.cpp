@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace din4150_channel_chain {
 
 constexpr double kPi = 3.141592653589793;
 
@@ -47,7 +47,9 @@ double ExpectedKbFmax(double amplitude, double f) {
     return RunningRmsPeak(rms, f, 0.125);
 }
 
-} // namespace
+} // namespace din4150_channel_chain
+
+using namespace din4150_channel_chain;
 
 TEST(Din4150ChannelChain, KbFOfSteadySinesFollowsTheKbWeightingAndTheRunningRms) {
     // Velocity amplitude 1 mm/s; the queue holds mm/s.
