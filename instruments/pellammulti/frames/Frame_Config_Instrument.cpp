@@ -8,6 +8,7 @@
 #include "Vr.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -97,10 +98,15 @@ void TFrame_Config_Instrument::HideFir2016Option() {
     CheckBox_FIR2016->SetVisible(false);
     Label3->SetVisible(false);
     constexpr int Shift = 90;
-    for (TControl* control : std::initializer_list<TControl*>{
-             Label1, CheckBox_HP, Label2, VrNumEdit_HP, Label_HPWarning, Label4})
-        control->SetTop(control->Top() - Shift);
+    // The controls hang on the bottom edge, which the lower frame moves as
+    // well: they end up exactly 90 pixels higher.
+    TControl* const moved[] = {Label1, CheckBox_HP, Label2, VrNumEdit_HP, Label_HPWarning, Label4};
+    int tops[std::size(moved)];
+    for (std::size_t i = 0; i < std::size(moved); ++i)
+        tops[i] = moved[i]->Top();
     SetHeight(Height() - Shift);
+    for (std::size_t i = 0; i < std::size(moved); ++i)
+        moved[i]->SetTop(tops[i] - Shift);
 }
 
 void TFrame_Config_Instrument::SetConfiguration(ConfigIOT& config) {
