@@ -112,8 +112,6 @@ public:
     // The result whose axis maxima (mtvv) and their frequencies (vdv) the
     // live displays show; null before the first clock. Not owned.
     const ResultT* current_result = nullptr;
-    // While clear, the planned duration of a run does not count down.
-    bool counting = true;
     // Scrolling or zooming a time chart: makes the envelope cover the range
     // (days since the measurement start).
     // body in Pellam4150TimeData.cpp

@@ -226,3 +226,46 @@ TEST(Din4150ChannelValues, AnAxisWithoutKOrWithoutAPeakQueuesNoPeakTime) {
     EXPECT_EQ(c.ProcessOutput(c.Slot(18)), 0);
     EXPECT_TRUE(c.peakTimes.empty());
 }
+
+TEST(Din4150ChannelValues, EndpointsWithoutValuesChangeNothing) {
+    din4150_channel_rig::Rig rig({132, 8000.0, 10.0, 2});
+    rig.SetRecording(1);
+    rig.window->reportStoredResults = true;
+    rig.window->quiet_value_limit = 0.002;
+    rig.window->spike_value_limit = 0.01;
+    ASSERT_EQ(rig.Choose(60, 0), 0);
+    Pellam4150Channel& c = rig.channel();
+    // Nothing has run yet: no values in any endpoint.
+    c.ResultValues[0] = 2.5;
+    c.ResultValues[2] = 17.0;
+    EXPECT_EQ(c.ProcessOutput(c.Slot(1)), -110);
+    EXPECT_EQ(c.ProcessOutput(c.Slot(17)), -105);
+    EXPECT_EQ(c.ProcessOutput(c.RawInputEndpoint()), -105);
+    EXPECT_TRUE(c.peakValues.empty());
+    EXPECT_TRUE(c.disturbanceFlags.empty());
+    EXPECT_DOUBLE_EQ(c.ResultValues[0], 2.5);
+    EXPECT_DOUBLE_EQ(c.ResultValues[2], 17.0);
+    // A module that is none of the four endpoints is ignored.
+    EXPECT_EQ(c.ProcessOutput(c.ChainHead), 0);
+    EXPECT_EQ(c.ProcessOutput(nullptr), 0);
+    // The crest factor stays at 1, so no panel is ever highlighted.
+    rig.SetSine(0.002, 10.0);
+    rig.Run(1.0);
+    EXPECT_DOUBLE_EQ(c.ResultValues[1], 1.0);
+    EXPECT_FALSE(c.ExceedsCriterion(1));
+}
+
+TEST(Din4150ChannelValues, ActivateDisplayNeedsATickedAxisAndAnEntry) {
+    din4150_channel_rig::Rig rig({131, 8000.0, 10.0, 2});
+    Pellam4150Channel& c = *rig.window->axis_channels[0];
+    ASSERT_NE(c.CheckBox_Active, nullptr);
+    c.CheckBox_Active->SetChecked(false);
+    EXPECT_EQ(c.ActivateDisplay(), -105);
+    c.CheckBox_Active->SetChecked(true);
+    rig.window->currentMode = nullptr;
+    EXPECT_EQ(c.ActivateDisplay(), 0);
+    ASSERT_EQ(rig.Choose(71, 0), 0);
+    c.Label_Value->Font().Color = clGray;
+    EXPECT_EQ(c.ActivateDisplay(), 0);
+    EXPECT_EQ(c.Label_Value->Font().Color, c.GroupBox_Input->Font().Color);
+}
