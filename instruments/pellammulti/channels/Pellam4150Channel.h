@@ -24,10 +24,59 @@ class TStringGrid;
 class TTabSheet;
 class VAzBitmapButton;
 
+class TForm_Pellam4150;
+class VAZEndpoint;
+
 class Pellam4150Channel : public PellamMultiChannel {
 public:
     explicit Pellam4150Channel(TForm_PellamMulti* owner);
     ~Pellam4150Channel() override;
+    Pellam4150Channel(const Pellam4150Channel&) = delete;
+    Pellam4150Channel& operator=(const Pellam4150Channel&) = delete;
+
+    // ---- Overrides ----
+    int SetupDisplay() override;
+    int RegisterEndpoint() override;
+    int BuildChain() override;
+    int ReleaseExtraModules() override;
+    void RestartIntervals() override {}
+    int ProcessOutput(VAZModule* endpoint) override;
+    bool ExceedsCriterion(int panelCode) override;
+    void ShowValue() override;
+    void SetUnitText(Sensor* sensor, int& quantity, int& unit) override;
+    int ActivateDisplay() override;
+
+    // ---- Event charts, drawn from the event data the window put here ----
+    void DrawTimeChart();
+    void DrawSpectrumChart();
+    void DrawGuideValueLine();
+    void OnTimeAxisChanged();
+    void OnSpectrumAxisChanged();
+    void OnLimitAxisChanged();
+
+    // Time of the first sample (from startTime on) whose magnitude equals
+    // peak within 5e-6; -1 with sign untouched when none does, else sign is
+    // "+" or "-".
+    static double FindPeakTime(const float* samples, unsigned count, double startTime,
+                               double sampleInterval, double peak, UnicodeString& sign);
+    // a and b agree within the relative tolerance 5 × 10^-p (p 0..16, else
+    // 1e-10 absolute and relative).
+    static bool IsApproximatelyEqual(long double a, long double b, int p);
+    // Whether the millisecond envelope of the block holds a lone spike: the
+    // two middle milliseconds stand out by more than spike while the levels
+    // 2..4 ms before and 1..3 ms after agree within quiet.
+    static bool FindDisturbance(const float* samples, unsigned count, double sampleInterval,
+                                float quiet, float spike);
+    // Text of panel 0 of the extra-values bar for a measured value v (mm/s)
+    // and its frequency f, as the DIN 4150-2 (part2) or -3 window shows it.
+    static UnicodeString MaxValueText(double v, double f, bool part2);
+
+    // The owner as building-vibration window; null for any other window.
+    TForm_Pellam4150* Din4150Window() const;
+    // The window's current entry and its standard (10, 11, 15; 0 without).
+    int Standard() const;
+    // The endpoint under the unfiltered input; null before RegisterEndpoint.
+    VAZEndpoint* RawInputEndpoint() const { return rawInputEndpoint; }
 
     // ---- display references, set by the window (not owned) ----
     TColor SeriesColour = clBlue;
@@ -41,7 +90,8 @@ public:
     TChartSeries* Series_BadAss_f3 = nullptr;
     TChartSeries* Series_WarnLevel_f3 = nullptr;
     TChartSeries* Series_Critical_f3 = nullptr;
-    TLabel* LabelSeries_t1 = nullptr;
+    // Filled by the window; the channel only hides its marks.
+    TChartSeries* LabelSeries_t1 = nullptr;
     TLabel* Label_Y1Axis = nullptr;
     TLabel* Label_Y2Axis = nullptr;
     TLabel* Label_Y3Axis = nullptr;
@@ -104,4 +154,32 @@ public:
     // Owned; null while no event is shown.
     float* eventTimeValues = nullptr;
     float* eventSpectrum = nullptr;
+
+    // The same event fields under the names the event readers use.
+    double& peak_value = eventMaxValue;
+    double& peak_time = eventMaxTime;
+    UnicodeString& peak_sign = eventMaxSign;
+    double& peak_frequency = eventDominantFrequency;
+    double& limit_value = eventGuideValue;
+    double& limit_percent = eventSpare;
+    float*& envelope_values = eventTimeValues;
+    float*& spectrum_values = eventSpectrum;
+
+    // Navigators of the three charts: x then y of time, spectrum, limit.
+    std::unique_ptr<AxisNavigatorT> TimeNavigator, TimeValueNavigator, SpectrumNavigator,
+        SpectrumValueNavigator, GuideNavigator, GuideValueNavigator;
+
+    // Directly under the engine input while the window detects disturbances;
+    // owned by the instrument base.
+    VAZEndpoint* rawInputEndpoint = nullptr;
+
+private:
+    // Visible x range and plot width of a chart; false when nothing can be
+    // drawn (closing window, no plot width, no event data).
+    bool PrepareDrawing(TChart* chart, TChartAxis* axis, double& xmin, double& xmax,
+                        double& width) const;
+    int ProcessValue(VAZModule* endpoint);
+    int ProcessSpectrum(VAZModule* endpoint);
+    int ProcessRawData(VAZModule* endpoint);
+    int ProcessRawInput(VAZModule* endpoint);
 };

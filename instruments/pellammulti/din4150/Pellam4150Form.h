@@ -152,6 +152,30 @@ public:
 
     // ================================================ what the channels read
     // and write of the window (Pellam4150Channel.cpp)
+    // Range rules of the x and y axes of the time, spectrum and limit chart
+    // of each axis: [axis][chart].
+    AxisConstraintsT chart_x_constraints[3][3];
+    AxisConstraintsT chart_y_constraints[3][3];
+    // The envelope of the shown event: its time points (s since the
+    // measurement start) and their number.
+    std::unique_ptr<double[]> envelope_times;
+    int envelope_count = 0;
+    // Frequencies of the shown event's spectrum lines; spectrum_count is the
+    // number of lines minus one, as the spectrum reader leaves it.
+    std::unique_ptr<float[]> spectrum_freqs;
+    int spectrum_count = 0;
+    // The shown event: the axis of its maximum (-1 none), its mode and its
+    // warning fraction.
+    int shown_critical_axis = -1;
+    const MeasurementModeT* shown_event_mode = nullptr;
+    double shown_warn_level = 0;
+    // The result whose axis maxima (mtvv) and their frequencies (vdv) the
+    // live displays show; null before the first clock. Not owned.
+    const ResultT* current_result = nullptr;
+    // Scrolling or zooming a time chart: makes the envelope cover the range
+    // (days since the measurement start).
+    // body in Pellam4150TimeData.cpp
+    int RequestTimeRange(double from, double to);
     // ---- end of channel fields ----
 
     // ================================================ reports and overall
