@@ -295,7 +295,10 @@ int TForm_Pellam4150::LoadTimeData(const UnicodeString& path, float from, float 
     std::vector<double> beforeTimes, afterTimes;
     std::vector<float> beforeValues[3], afterValues[3];
     const double heldFirst = fresh ? 0 : envelope_times[0];
-    const double heldLast = fresh ? 0 : envelope_times[envelope_count - 1];
+    // The last held pair stands for a whole block: its lines count as held,
+    // so that asking again for the data end adds no overlapping pairs.
+    const double heldLast =
+        fresh ? 0 : envelope_times[envelope_count - 1] + (envelope_block - 0.5) / time_data_rate;
     int result = 0;
 
     for (;;) {
