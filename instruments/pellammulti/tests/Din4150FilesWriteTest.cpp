@@ -81,7 +81,18 @@ struct EventFilesFixture {
         form->measurementStorage.push_back(std::move(event));
         Fill(0);
     }
-    ~EventFilesFixture() { form->currentMode = nullptr; }
+    // With PX_DIN4150_SEEDS naming a folder, the event files written are
+    // also left there (the fuzz target's seeds are taken from them).
+    ~EventFilesFixture() {
+        form->currentMode = nullptr;
+        if (const char* seeds = std::getenv("PX_DIN4150_SEEDS"))
+            for (const char* name : {"Event_4.dat", "Event_4_fft.dat", "Event_1.dat"})
+                if (FileExists(EventFile(name)))
+                    WriteFileBytes(std::string(seeds) + "/" + std::to_string(++seedCount) + "_" +
+                                       name,
+                                   ReadFileBytes(EventFile(name).ToUtf8()));
+    }
+    static inline int seedCount = 0;
 
     // Sample i of the whole signal of axis a, before the k-factor.
     static float Sample(int a, long i) {
