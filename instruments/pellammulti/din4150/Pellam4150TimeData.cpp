@@ -260,7 +260,9 @@ int TForm_Pellam4150::LoadTimeData(const UnicodeString& path, float from, float 
             return 0;
         const long hs = time_data_header_size;
         const double offset = (from - time_data_start) * time_data_rate * LineWidth;
-        long pos = hs + (offset > 0 ? static_cast<long>(offset) : 0);
+        // A jump never leaves the file (nor overflows on odd header seconds).
+        long pos =
+            hs + (offset > 0 ? static_cast<long>(std::min(offset, static_cast<double>(size))) : 0);
         if (pos > size - LineWidth)
             pos = std::max(hs, size - LineWidth);
         std::fseek(in.f, pos, SEEK_SET);
@@ -349,7 +351,10 @@ int TForm_Pellam4150::LoadTimeData(const UnicodeString& path, float from, float 
                 to = time_data_end;
             time_data_header_size = static_cast<int>(p);
             const double offset = (from - time_data_start) * time_data_rate * LineWidth;
-            const long jump = offset > 0 ? static_cast<long>(offset) / LineWidth * LineWidth : 0;
+            const long jump = offset > 0
+                                  ? static_cast<long>(std::min(offset, static_cast<double>(size))) /
+                                        LineWidth * LineWidth
+                                  : 0;
             std::fseek(in.f, p + jump, SEEK_SET);
             continue;
         }

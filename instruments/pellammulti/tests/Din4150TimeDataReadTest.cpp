@@ -98,7 +98,7 @@ struct ReadFixture {
     // Every pair of the envelope: one time twice, the time of a line, and
     // per axis the minimum and maximum of the block from that line on, in
     // the order they occur.
-    void ExpectEnvelopeOf(const TimeFileT& file) const {
+    void ExpectEnvelopeOf(const TimeFileT& file, int stride = 1) const {
         const int block = std::max(1, static_cast<int>(file.rate * 0.012));
         ASSERT_EQ(form->envelope_block, block);
         ASSERT_EQ(form->envelope_count % 2, 0);
@@ -109,6 +109,8 @@ struct ReadFixture {
             if (k > 0) {
                 ASSERT_GE(t - form->envelope_times[k - 1] + 1e-9, block / file.rate) << k;
             }
+            if ((k / 2) % stride != 0)
+                continue;
             const int i0 = static_cast<int>(std::lround((t - file.start) * file.rate));
             ASSERT_NEAR(t, file.start + i0 / file.rate, 1e-9);
             ASSERT_LE(i0 + block, file.lines);
@@ -472,4 +474,25 @@ TEST(Din4150TimeDataSpectrum, LinesAfterTheRateLineUpToTheBuffer) {
     f.dir.write("Event_4_fft.dat", rate);
     EXPECT_EQ(f.form->LoadEventSpectrum(f.dir.ufile("Event_4_fft.dat")), 0);
     EXPECT_EQ(f.form->spectrum_count, 0);
+}
+
+TEST(Din4150TimeDataRequest, AnExtensionGathersAtMostItsShareOnEachSide) {
+    ReadFixture f;
+    TimeFileT file;
+    file.rate = 100; // blocks of one line: two points per line
+    file.lines = 110000;
+    file.value = [](int axis, int i) { return axis + 0.001 * (i % 1000); };
+    const UnicodeString path = f.Write("Event_1.dat", file);
+    f.form->shown_time_data_file = path;
+    const float end = static_cast<float>(100.0 + (file.lines - 1) / file.rate);
+    ASSERT_EQ(f.form->LoadTimeData(path, end - 10.0f, end, true), 0);
+    f.HoldSpectrum();
+    const int held = f.form->envelope_count;
+    const double first = f.First();
+    EXPECT_EQ(f.form->RequestTimeRange(0, end / 86400.0), 0);
+    // 109,000 lines lie before the held range; 100,000 of them fit.
+    EXPECT_EQ(f.form->envelope_count, held + TForm_Pellam4150::EnvelopeExtensionCapacity);
+    EXPECT_DOUBLE_EQ(f.form->envelope_times[0], 100.0);
+    EXPECT_EQ(f.form->envelope_times[TForm_Pellam4150::EnvelopeExtensionCapacity], first);
+    f.ExpectEnvelopeOf(file, 101);
 }
