@@ -213,6 +213,9 @@ int TForm_Pellam4150::LoadTimeData(const UnicodeString& path, float from, float 
     double target[3] = {0, 0, 0};
 
     if (fresh) {
+        // Whatever was held belongs to another load: a fresh load that fails
+        // leaves no envelope to show.
+        envelope_count = 0;
         if (size - LineWidth >= begin) {
             std::fseek(in.f, size - LineWidth, SEEK_SET);
             if (ReadLine(in.f, line) == LineT::line && IsDataLine(line))

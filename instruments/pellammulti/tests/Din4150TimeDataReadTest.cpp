@@ -403,12 +403,21 @@ TEST(Din4150TimeDataBadFiles, EachReaderAnswersFourOrFiveAndWritesNothing) {
         EXPECT_EQ(Listing(f.dir.path()), before);
     }
     ReadFixture f;
+    // A fresh load that fails after a good one leaves no envelope.
+    TimeFileT good;
+    ASSERT_EQ(f.form->LoadTimeData(f.Write("Event_2.dat", good), 0, 1e6f, true), 0);
+    ASSERT_GT(f.form->envelope_count, 0);
+    TimeFileT cut; // its only line is at 0 s, so it has no end time
+    cut.start = 0;
+    cut.lines = 1;
+    EXPECT_EQ(f.form->LoadTimeData(f.Write("Event_3.dat", cut), 0, 1e6f, true), 5);
+    EXPECT_EQ(f.form->envelope_count, 0);
     double seconds = -1;
     EXPECT_EQ(TForm_Pellam4150::ReadTimeDataFile(f.dir.ufile("Event_9.dat"), 1.0, &seconds), 4);
     EXPECT_EQ(seconds, -1);
     EXPECT_EQ(f.form->LoadTimeData(f.dir.ufile("Event_9.dat"), 0, 1, true), 4);
     EXPECT_EQ(f.form->LoadEventSpectrum(f.dir.ufile("Event_9_fft.dat")), 4);
-    EXPECT_TRUE(Listing(f.dir.path()).empty());
+    EXPECT_EQ(Listing(f.dir.path()).size(), 2u);
 }
 
 TEST(Din4150TimeDataBadFiles, AFailedExtensionKeepsTheEnvelopeHeld) {
