@@ -91,10 +91,9 @@ int TForm_Pellam4150::PrepareEventFolder() {
     // A number of this window alone, so that two windows started with the
     // same name pattern never share a folder.
     static int windows = 0;
-    static std::map<const TForm_Pellam4150*, int> numbers;
-    int& own = numbers[this];
-    if (own == 0)
-        own = ++windows;
+    if (event_folder_number == 0)
+        event_folder_number = ++windows;
+    const int own = event_folder_number;
 
     UnicodeString name;
     if (Frame_Config_MeasurementStorage && Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File)

@@ -140,6 +140,9 @@ public:
     double TimeDataScale(int axis) const;
 
     UnicodeString event_folder;
+    // The number that keeps this window's event folders apart from those of
+    // other windows with the same name pattern.
+    int event_folder_number = 0;
     UnicodeString asd_file;
     bool event_folder_created = false;
     RawDataFileStateT raw_data_files[3];
