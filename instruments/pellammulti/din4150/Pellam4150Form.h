@@ -58,16 +58,6 @@ public:
     // array holds and owns the same objects.
     Pellam4150Channel* axis_channels[3] = {nullptr, nullptr, nullptr};
 
-    // One open time-data file of an event.
-    struct RawDataFileStateT {
-        std::FILE* file = nullptr;
-        ResultT* result = nullptr;
-        UnicodeString name;
-        void Clear() {
-            file = nullptr;
-            result = nullptr;
-        }
-    };
     // Changes of an event already written to the event list: bit 0 remark,
     // bit 1 hidden flag.
     using EventChangedFlagsT = unsigned;
@@ -285,15 +275,87 @@ public:
 
     // ================================================ event files and
     // reading them back (Pellam4150EventFiles.cpp, Pellam4150TimeData.cpp)
+
+    // One open time-data file of an event.
+    struct RawDataFileStateT {
+        std::FILE* file = nullptr;
+        // The stored event whose time signal the file holds.
+        ResultT* result = nullptr;
+        // Seconds since the measurement start of the next line to be written.
+        double start_time = 0;
+        UnicodeString name;
+        // The file is cut to this length when it is closed.
+        int confirmed_length = 0;
+        void Clear() {
+            file = nullptr;
+            result = nullptr;
+        }
+    };
+
     int PrepareEventFolder();
+    int OpenTimeDataFile(const UnicodeString& name);
+    int AppendTimeData(int which, int mode);
+    int CloseTimeDataFile(int which);
+    int DiscardTimeDataFile();
+    int ShiftTimeDataFile();
+    int OpenSpectrumFile();
+    int WriteSpectrumData(int which);
+    int CloseSpectrumFile(int which);
+    int DiscardSpectrumFile();
+    int CloseAtLength(std::FILE** file, int length);
+    int DeleteUnkeptEventFiles(const UnicodeString& name, unsigned flags);
+    // Whether path names a file directly inside the event folder.
+    bool IsInEventFolder(const UnicodeString& path) const;
+    // The time-data file's sample rate and the factor of an axis' samples.
+    double TimeDataSampleRate() const;
+    double TimeDataScale(int axis) const;
+
     UnicodeString event_folder;
+    // The number that keeps this window's event folders apart from those of
+    // other windows with the same name pattern.
+    int event_folder_number = 0;
     UnicodeString asd_file;
     bool event_folder_created = false;
     RawDataFileStateT raw_data_files[3];
     RawDataFileStateT* current_time_file = nullptr;
     RawDataFileStateT* previous_time_file = nullptr;
+    std::FILE* current_spectrum_file = nullptr;
+    std::FILE* previous_spectrum_file = nullptr;
+    UnicodeString current_spectrum_name;
+    UnicodeString previous_spectrum_name;
+    int current_spectrum_length = 0;
+    int previous_spectrum_length = 0;
     // Spectrum snapshots of the analysis types: slots of three vectors.
     std::vector<std::vector<std::vector<float>>> spectrum_slots;
+    // State of the event list file, kept by the event list
+    // (Pellam4150EventList.cpp); a closed event file asks for a rewrite.
+    int written_event = 0;
+    bool rewrite_last_record = false;
+
+    // Readers of the event files. Both leave the file unchanged and keep no
+    // file open.
+    static int ReadTimeDataFile(const UnicodeString& path, TDateTime reference, double* seconds);
+    int LoadTimeData(const UnicodeString& path, float from, float to, bool fresh);
+    int RequestTimeRange(double from, double to);
+    int LoadEventSpectrum(const UnicodeString& path);
+
+    static constexpr int EnvelopeCapacity = 1000000;
+    static constexpr int EnvelopeExtensionCapacity = 200000;
+    static constexpr int SpectrumCapacity = 50000;
+    std::unique_ptr<double[]> envelope_times;
+    int envelope_count = 0;
+    float time_data_rate = 0;
+    int envelope_block = 1;
+    TDateTime time_data_zero = 0;
+    double time_data_start = 0;
+    int time_data_header_size = 0;
+    float time_data_end = 0;
+    float loaded_from = 0;
+    float loaded_to = 0;
+    UnicodeString shown_time_data_file;
+    std::unique_ptr<float[]> spectrum_freqs;
+    int spectrum_count = 0;
+    float spectrum_rate = 0;
     // ---- end of event files ----
 
     // ================================================ overview chart and the
