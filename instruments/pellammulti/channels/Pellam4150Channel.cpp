@@ -474,7 +474,6 @@ int Pellam4150Channel::SetupDisplay() {
     TForm_Pellam4150* window = Din4150Window();
     if (window == nullptr)
         return 0;
-    const int a = AxisIndex < 3 ? AxisIndex : 0;
     struct NavigatorSetup {
         AxisNavigatorT* navigator;
         TChart* chart;
@@ -486,18 +485,18 @@ int Pellam4150Channel::SetupDisplay() {
         AxisConstraintsT* constraints;
     } setups[] = {
         {TimeNavigator.get(), Chart1_Time, TimeAxis, true, ChartTool_t1Arrows, VrBButton_t1ZoomIn,
-         VrBButton_t1ZoomOut, &window->chart_x_constraints[a][0]},
+         VrBButton_t1ZoomOut, &window->time_chart_constraints},
         {TimeValueNavigator.get(), Chart1_Time, TimeValueAxis, false, ChartTool_Y1Arrows,
-         VrBButton_Y1ZoomIn, VrBButton_Y1ZoomOut, &window->chart_y_constraints[a][0]},
+         VrBButton_Y1ZoomIn, VrBButton_Y1ZoomOut, &window->time_value_constraints},
         {SpectrumNavigator.get(), Chart2_Frequenz, SpectrumAxis, true, ChartTool_f2Arrows,
-         VrBButton_f2ZoomIn, VrBButton_f2ZoomOut, &window->chart_x_constraints[a][1]},
+         VrBButton_f2ZoomIn, VrBButton_f2ZoomOut, &window->spectrum_chart_constraints},
         {SpectrumValueNavigator.get(), Chart2_Frequenz, SpectrumValueAxis, false,
          ChartTool_Y2Arrows, VrBButton_Y2ZoomIn, VrBButton_Y2ZoomOut,
-         &window->chart_y_constraints[a][1]},
+         &window->spectrum_value_constraints},
         {GuideNavigator.get(), Chart3_Frequenz, GuideAxis, true, ChartTool_f3Arrows,
-         VrBButton_f3ZoomIn, VrBButton_f3ZoomOut, &window->chart_x_constraints[a][2]},
+         VrBButton_f3ZoomIn, VrBButton_f3ZoomOut, &window->guide_chart_constraints},
         {GuideValueNavigator.get(), Chart3_Frequenz, GuideValueAxis, false, ChartTool_Y3Arrows,
-         VrBButton_Y3ZoomIn, VrBButton_Y3ZoomOut, &window->chart_y_constraints[a][2]},
+         VrBButton_Y3ZoomIn, VrBButton_Y3ZoomOut, &window->guide_value_constraints},
     };
     for (NavigatorSetup& n : setups) {
         if (n.axis == nullptr && n.chart != nullptr)

@@ -157,9 +157,6 @@ void TForm_Pellam4150::BuildAnalysisControls() {
         const char* outNames[6] = {"VrBButton_t1ZoomOut", "VrBButton_Y1ZoomOut",
                                    "VrBButton_f2ZoomOut", "VrBButton_Y2ZoomOut",
                                    "VrBButton_f3ZoomOut", "VrBButton_Y3ZoomOut"};
-        AxisConstraintsT* constraints[6] = {
-            &time_chart_constraints,     &time_value_constraints,  &spectrum_chart_constraints,
-            &spectrum_value_constraints, &guide_chart_constraints, &guide_value_constraints};
         for (int v = 0; v < 6; ++v) {
             TChart* c = charts[v / 2];
             TChartAxis* axis = v % 2 == 0 ? c->BottomAxis() : ax.value_axes[v / 2];
@@ -171,25 +168,19 @@ void TForm_Pellam4150::BuildAnalysisControls() {
             auto* in = PlaceControl<VAzBitmapButton>(this, c, name(inNames[v]), 0, 0, 16, 16);
             auto* out = PlaceControl<VAzBitmapButton>(this, c, name(outNames[v]), 0, 0, 16, 16);
             in->Tag = out->Tag = a;
-            analysis_navs[a][v] = std::make_unique<AxisNavigatorT>(axis, arrows, nullptr, in, out,
-                                                                   constraints[v], c, nullptr);
-            AxisNavigatorT* nav = analysis_navs[a][v].get();
-            arrows->OnClick = [nav](TAxisArrowTool*, bool) { nav->check_scrolled(); };
-            const int kind = v / 2;
-            const bool value = v % 2 == 1;
-            in->OnClick = [this, kind, a, value](TObject*) {
-                AnalysisZoomClick(kind, a, value, true);
-            };
-            out->OnClick = [this, kind, a, value](TObject*) {
-                AnalysisZoomClick(kind, a, value, false);
-            };
+            // The axis channel's navigators take these tools and buttons
+            // when the channel sets up its display.
         }
         for (int c = 0; c < 3; ++c) {
-            AxisNavigatorT* nav = analysis_navs[a][2 * c].get();
-            charts[c]->OnAllowScroll = [nav](TChartAxis* x, double& mn, double& mx, bool& allow) {
-                nav->allow_scroll(x, mn, mx, allow);
+            charts[c]->OnAllowScroll = [this, a, c](TChartAxis* x, double& mn, double& mx,
+                                                    bool& allow) {
+                if (AxisNavigatorT* nav = AnalysisNav(a, 2 * c))
+                    nav->allow_scroll(x, mn, mx, allow);
             };
-            charts[c]->OnScroll = [nav](TObject*) { nav->mouse_scroll(); };
+            charts[c]->OnScroll = [this, a, c](TObject*) {
+                if (AxisNavigatorT* nav = AnalysisNav(a, 2 * c))
+                    nav->mouse_scroll();
+            };
             charts[c]->OnZoom = [this, c, a](TObject*) { AnalysisChartZoom(c, a); };
             TChart* chartc = charts[c];
             charts[c]->OnDblClick = [this, c, a, chartc](TObject*) {
@@ -223,10 +214,10 @@ void TForm_Pellam4150::BuildAnalysisControls() {
 // ---------------------------------------------------------------- ranges
 
 void TForm_Pellam4150::SetTimeChartRange(int mode, int axis) {
-    if (closing || axis < 0 || axis > 2 || !analysis_navs[axis][navTime])
+    if (closing || axis < 0 || axis > 2 || !AnalysisNav(axis, navTime))
         return;
     AnalysisAxisT& ax = analysis_axes[axis];
-    AxisNavigatorT& nav = *analysis_navs[axis][navTime];
+    AxisNavigatorT& nav = *AnalysisNav(axis, navTime);
     nav.set_wall_clock(nullptr, nullptr);
     time_data_clock = mode >= 0 ? WallClockMemoryT(0.0, time_data_zero) : WallClockMemoryT(Now());
     double cmin, cmax, vmin, vmax;
@@ -236,9 +227,9 @@ void TForm_Pellam4150::SetTimeChartRange(int mode, int axis) {
         const int critical = std::clamp(shown_critical_axis, 0, 2);
         const double p = axis_channels[critical] ? axis_channels[critical]->eventMaxTime : 0;
         vmin = std::max(p - 3.0, time_data_start) / 86400.0;
-        vmax = std::min(p + 3.0, time_data_end) / 86400.0;
+        vmax = std::min(p + 3.0, static_cast<double>(time_data_end)) / 86400.0;
         const double band1End = (time_data_start + 3.0) / 86400.0;
-        const double band2Start = (time_data_end - 3.0) / 86400.0;
+        const double band2Start = (static_cast<double>(time_data_end) - 3.0) / 86400.0;
         ax.bands[0]->SetActive(cmin < band1End);
         ax.bands[0]->StartValue = cmin < band1End ? cmin : 0;
         ax.bands[0]->EndValue = cmin < band1End ? band1End : 0;
@@ -265,34 +256,35 @@ void TForm_Pellam4150::SetTimeChartRange(int mode, int axis) {
 }
 
 void TForm_Pellam4150::SetSpectrumRange(int mode, int axis) {
-    if (closing || axis < 0 || axis > 2 || !analysis_navs[axis][navSpectrum])
+    if (closing || axis < 0 || axis > 2 || !AnalysisNav(axis, navSpectrum))
         return;
     double fmin = 1, fmax = 1000;
-    if (mode >= 0 && spectrum_count > 0 && !spectrum_freqs.empty()) {
-        fmin = spectrum_freqs.front();
-        fmax = spectrum_freqs[std::min<std::size_t>(spectrum_freqs.size(), spectrum_count) - 1];
+    // spectrum_count is the index of the last line.
+    if (mode >= 0 && spectrum_count > 0 && spectrum_freqs) {
+        fmin = spectrum_freqs[0];
+        fmax = spectrum_freqs[spectrum_count];
     }
     if (fmax < fmin + 1)
         fmax = fmin + 1;
     analysis_axes[axis].spectrum_chart->BottomAxis()->SetLabelsSeparation(0);
     spectrum_chart_constraints.set_minmax(fmin, fmax);
-    AxisNavigatorT& nav = *analysis_navs[axis][navSpectrum];
+    AxisNavigatorT& nav = *AnalysisNav(axis, navSpectrum);
     nav.update_visibility();
     nav.auto_scale(fmin, 100);
 }
 
 void TForm_Pellam4150::SetGuideChartRange(int axis) {
-    if (closing || axis < 0 || axis > 2 || !analysis_navs[axis][navGuide])
+    if (closing || axis < 0 || axis > 2 || !AnalysisNav(axis, navGuide))
         return;
     analysis_axes[axis].guide_chart->BottomAxis()->SetLabelsSeparation(0);
     guide_chart_constraints.set_minmax(0, 100);
-    AxisNavigatorT& nav = *analysis_navs[axis][navGuide];
+    AxisNavigatorT& nav = *AnalysisNav(axis, navGuide);
     nav.update_visibility();
     nav.auto_scale(0, 100);
 }
 
 void TForm_Pellam4150::FitTimeChartValueAxis(int axis) {
-    if (closing || axis < 0 || axis > 2 || !analysis_navs[axis][navTimeValue])
+    if (closing || axis < 0 || axis > 2 || !AnalysisNav(axis, navTimeValue))
         return;
     AnalysisAxisT& ax = analysis_axes[axis];
     AxisDataRangeT range;
@@ -304,11 +296,11 @@ void TForm_Pellam4150::FitTimeChartValueAxis(int axis) {
         range.set_minmax(-100, 100);
     }
     range.add_margin();
-    analysis_navs[axis][navTimeValue]->auto_scale(&range);
+    AnalysisNav(axis, navTimeValue)->auto_scale(&range);
 }
 
 void TForm_Pellam4150::FitSpectrumValueAxis(int axis) {
-    if (closing || axis < 0 || axis > 2 || !analysis_navs[axis][navSpectrumValue])
+    if (closing || axis < 0 || axis > 2 || !AnalysisNav(axis, navSpectrumValue))
         return;
     AxisDataRangeT range;
     if (analysis_axes[axis].spectrum_series->Count() > 0)
@@ -316,11 +308,11 @@ void TForm_Pellam4150::FitSpectrumValueAxis(int axis) {
     else
         range.set_minmax(0, 100);
     range.include_zero();
-    analysis_navs[axis][navSpectrumValue]->auto_scale(&range);
+    AnalysisNav(axis, navSpectrumValue)->auto_scale(&range);
 }
 
 void TForm_Pellam4150::FitGuideChartValueAxis(int axis) {
-    if (closing || axis < 0 || axis > 2 || !analysis_navs[axis][navGuideValue])
+    if (closing || axis < 0 || axis > 2 || !AnalysisNav(axis, navGuideValue))
         return;
     const AnalysisAxisT& ax = analysis_axes[axis];
     double m = 0;
@@ -333,7 +325,7 @@ void TForm_Pellam4150::FitGuideChartValueAxis(int axis) {
     AxisDataRangeT range;
     range.set_minmax(0, m + 1);
     range.include_zero();
-    analysis_navs[axis][navGuideValue]->auto_scale(&range);
+    AnalysisNav(axis, navGuideValue)->auto_scale(&range);
 }
 
 namespace {
@@ -375,10 +367,21 @@ void TForm_Pellam4150::RedrawGuideCharts() {
 
 // ---------------------------------------------------------------- navigation
 
+AxisNavigatorT* TForm_Pellam4150::AnalysisNav(int axis, int kind) const {
+    if (axis < 0 || axis > 2 || axis_channels[axis] == nullptr)
+        return nullptr;
+    Pellam4150Channel& c = *axis_channels[axis];
+    AxisNavigatorT* navs[6] = {c.TimeNavigator.get(),     c.TimeValueNavigator.get(),
+                               c.SpectrumNavigator.get(), c.SpectrumValueNavigator.get(),
+                               c.GuideNavigator.get(),    c.GuideValueNavigator.get()};
+    return kind >= 0 && kind < 6 ? navs[kind] : nullptr;
+}
+
 void TForm_Pellam4150::AnalysisChartZoom(int kind, int axis) {
     if (axis < 0 || axis > 2)
         return;
-    analysis_navs[axis][2 * kind]->mouse_zoom();
+    if (AxisNavigatorT* nav = AnalysisNav(axis, 2 * kind))
+        nav->mouse_zoom();
     if (kind == 0)
         RedrawTimeCharts();
     else if (kind == 1)
@@ -390,7 +393,10 @@ void TForm_Pellam4150::AnalysisChartZoom(int kind, int axis) {
 void TForm_Pellam4150::AnalysisZoomClick(int kind, int axis, bool value_axis, bool in) {
     if (axis < 0 || axis > 2)
         return;
-    AxisNavigatorT& nav = *analysis_navs[axis][2 * kind + (value_axis ? 1 : 0)];
+    AxisNavigatorT* navigator = AnalysisNav(axis, 2 * kind + (value_axis ? 1 : 0));
+    if (navigator == nullptr)
+        return;
+    AxisNavigatorT& nav = *navigator;
     if (in)
         nav.zoom_in();
     else
@@ -404,21 +410,25 @@ void TForm_Pellam4150::AnalysisZoomClick(int kind, int axis, bool value_axis, bo
 void TForm_Pellam4150::AnalysisChartDblClick(int kind, int axis, TPoint p) {
     if (axis < 0 || axis > 2)
         return;
-    if (analysis_navs[axis][2 * kind]->is_on_axis(p, false)) {
+    AxisNavigatorT* xNav = AnalysisNav(axis, 2 * kind);
+    AxisNavigatorT* yNav = AnalysisNav(axis, 2 * kind + 1);
+    if (xNav == nullptr || yNav == nullptr)
+        return;
+    if (xNav->is_on_axis(p, false)) {
         if (kind == 0)
             SetTimeChartRange(0, axis);
         else if (kind == 1)
             SetSpectrumRange(0, axis);
         else
             SetGuideChartRange(axis);
-    } else if (analysis_navs[axis][2 * kind + 1]->is_on_axis(p, false)) {
+    } else if (yNav->is_on_axis(p, false)) {
         if (kind == 0) {
             FitTimeChartValueAxis(axis);
         } else if (kind == 1) {
             AxisDataRangeT range;
             if (analysis_axes[axis].spectrum_series->Count() > 0) {
                 range.include(analysis_axes[axis].spectrum_series->YValues());
-                analysis_navs[axis][navSpectrumValue]->auto_scale(&range);
+                AnalysisNav(axis, navSpectrumValue)->auto_scale(&range);
             }
         } else {
             FitGuideChartValueAxis(axis);
@@ -454,7 +464,9 @@ void TForm_Pellam4150::LayoutAnalysisCharts() {
 }
 
 void TForm_Pellam4150::ResetAnalysis() {
-    spectrum_freqs.clear();
+    envelope_times.reset();
+    envelope_count = 0;
+    spectrum_freqs.reset();
     spectrum_count = 0;
     for (int a = 0; a < 3; ++a) {
         SetTimeChartRange(-1, a);
@@ -491,9 +503,11 @@ void TForm_Pellam4150::ShowSelectedEvent() {
     RedrawGuideCharts();
     for (int a = 0; a < 3; ++a) {
         FitGuideChartValueAxis(a);
-        for (auto& nav : analysis_navs[a]) {
-            nav->arrange_elements();
-            nav->update_visibility();
+        for (int k = 0; k < 6; ++k) {
+            if (AxisNavigatorT* nav = AnalysisNav(a, k)) {
+                nav->arrange_elements();
+                nav->update_visibility();
+            }
         }
     }
 
@@ -556,7 +570,7 @@ void TForm_Pellam4150::ShowSelectedEvent() {
             }
         }
         if (path != shown_time_data_file) {
-            spectrum_freqs.clear();
+            spectrum_freqs.reset();
             spectrum_count = 0;
             shown_time_data_file = path;
             double from = r.timeOfMax[0] - 3.0, to = r.timeOfMax[0] + 3.0;

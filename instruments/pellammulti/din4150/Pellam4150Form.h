@@ -142,18 +142,9 @@ public:
 
     // ================================================ what the channels read
     // and write of the window (Pellam4150Channel.cpp)
-    // Range rules of the x and y axes of the time, spectrum and limit chart
-    // of each axis: [axis][chart].
-    AxisConstraintsT chart_x_constraints[3][3];
-    AxisConstraintsT chart_y_constraints[3][3];
-    // The envelope of the shown event: its time points (s since the
-    // measurement start) and their number.
-    std::unique_ptr<double[]> envelope_times;
-    int envelope_count = 0;
-    // Frequencies of the shown event's spectrum lines; spectrum_count is the
-    // number of lines minus one, as the spectrum reader leaves it.
-    std::unique_ptr<float[]> spectrum_freqs;
-    int spectrum_count = 0;
+    // The envelope of the shown event (envelope_times, envelope_count) and
+    // its spectrum line frequencies (spectrum_freqs, spectrum_count: lines
+    // minus one) are the readers' (below).
     // The shown event: the axis of its maximum (-1 none), its mode and its
     // warning fraction.
     int shown_critical_axis = -1;
@@ -162,10 +153,6 @@ public:
     // The result whose axis maxima (mtvv) and their frequencies (vdv) the
     // live displays show; null before the first clock. Not owned.
     const ResultT* current_result = nullptr;
-    // Scrolling or zooming a time chart: makes the envelope cover the range
-    // (days since the measurement start).
-    // body in Pellam4150TimeData.cpp
-    int RequestTimeRange(double from, double to);
     // ---- end of channel fields ----
 
     // ================================================ reports and overall
@@ -238,22 +225,6 @@ public:
     long long last_record_pos = 0;
     long long autosave_end_pos = 0;
     bool rewrite_last_record = false;
-    // Spectrum files of the current and of the previous event (analysis
-    // types).
-    std::FILE* current_spectrum_file = nullptr;
-    std::FILE* previous_spectrum_file = nullptr;
-    UnicodeString current_spectrum_name;
-    UnicodeString previous_spectrum_name;
-    // body in Pellam4150EventFiles.cpp
-    int OpenTimeDataFile(const UnicodeString& name);
-    int AppendTimeData(int which, int mode);
-    int CloseTimeDataFile(int which);
-    int DiscardTimeDataFile();
-    int OpenSpectrumFile();
-    int WriteSpectrumData(int which);
-    int CloseSpectrumFile(int which);
-    int DiscardSpectrumFile();
-    int DeleteUnkeptEventFiles(const UnicodeString& name, unsigned flags);
 
 private:
     // Helpers of the interval processing (Pellam4150Events.cpp).
@@ -327,10 +298,6 @@ public:
     int previous_spectrum_length = 0;
     // Spectrum snapshots of the analysis types: slots of three vectors.
     std::vector<std::vector<std::vector<float>>> spectrum_slots;
-    // State of the event list file, kept by the event list
-    // (Pellam4150EventList.cpp); a closed event file asks for a rewrite.
-    int written_event = 0;
-    bool rewrite_last_record = false;
 
     // Readers of the event files. Both leave the file unchanged and keep no
     // file open.
@@ -514,28 +481,12 @@ public:
     TAreaSeries* overview_alarm_series = nullptr;
     TFastLineSeries* overview_label_series = nullptr;
     OverviewBarsT overview_bars[3]; // good, warning, alarm
-    // Per axis: time, time value, spectrum, spectrum value, guide, guide value.
-    std::unique_ptr<AxisNavigatorT> analysis_navs[3][6];
-    // The event shown on the Analyse page.
-    const MeasurementModeT* shown_event_mode = nullptr;
-    double shown_warn_level = 0;
-    int shown_critical_axis = 0;
+    // The axis channel's navigator of a chart axis: 0 time, 1 time value,
+    // 2 spectrum, 3 spectrum value, 4 guide, 5 guide value; null without.
+    AxisNavigatorT* AnalysisNav(int axis, int kind) const;
     UnicodeString saved_edit_text;
     double saved_edit_value = 0;
 
-    // Declared here until their owners land: the shown time data
-    // (Pellam4150TimeData.cpp) and the outputs of the periodic CSV
-    // (Pellam4150Settings.cpp).
-    UnicodeString shown_time_data_file;
-    TDateTime time_data_zero;
-    double time_data_start = 0;
-    double time_data_end = 0;
-    std::vector<float> spectrum_freqs;
-    int spectrum_count = 0;
-    // body in Pellam4150TimeData.cpp
-    int LoadTimeData(const UnicodeString& path, double from, double to, bool fresh);
-    // body in Pellam4150TimeData.cpp
-    int LoadEventSpectrum(const UnicodeString& path);
     // ---- end of overview and Analyse page ----
 
 private:

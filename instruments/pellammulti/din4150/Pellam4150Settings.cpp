@@ -416,3 +416,10 @@ void TForm_Pellam4150::StorageChanged(int what) {
 void TForm_Pellam4150::FocusStoredResult(ResultT* result) {
     PlaceCursorOnResult(result);
 }
+
+double TForm_Pellam4150::AxisMaxFrequency(int axis) const {
+    // The channel keeps the dominant frequency of its latest maximum.
+    if (axis < 0 || axis > 2 || axis_channels[axis] == nullptr)
+        return 0;
+    return axis_channels[axis]->ResultValues[2];
+}

@@ -49,7 +49,7 @@ double ExpectedKbFmax(double amplitude, double f) {
 
 } // namespace din4150_channel_chain
 
-using namespace din4150_channel_chain;
+namespace din4150_channel_chain {
 
 TEST(Din4150ChannelChain, KbFOfSteadySinesFollowsTheKbWeightingAndTheRunningRms) {
     // Velocity amplitude 1 mm/s; the queue holds mm/s.
@@ -216,3 +216,5 @@ TEST(Din4150ChannelChain, EveryBuildEmptiesTheQueuesAndReleasingDetachesTheRawIn
     c.ReleaseChain();
     EXPECT_EQ(c.RawInputEndpoint()->GetParent(), nullptr);
 }
+
+} // namespace din4150_channel_chain

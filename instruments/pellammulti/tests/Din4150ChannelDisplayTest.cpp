@@ -46,6 +46,13 @@ struct AxisControls {
                                &c->Label_NoData, &c->Label_NoMaximum})
             *label = new TLabel(window);
         c->SeriesColour = clPurple;
+        // As the window's mode set-up hands over each chart's axes.
+        c->TimeAxis = c->Chart1_Time->BottomAxis();
+        c->TimeValueAxis = c->Chart1_Time->CustomAxes()->Items(0);
+        c->SpectrumAxis = c->Chart2_Frequenz->BottomAxis();
+        c->SpectrumValueAxis = c->Chart2_Frequenz->CustomAxes()->Items(0);
+        c->GuideAxis = c->Chart3_Frequenz->BottomAxis();
+        c->GuideValueAxis = c->Chart3_Frequenz->CustomAxes()->Items(0);
         c->SetupDisplay();
     }
 };
@@ -85,7 +92,7 @@ std::vector<std::pair<double, double>> Points(const TChartSeries* s) {
 
 } // namespace din4150_channel_display
 
-using namespace din4150_channel_display;
+namespace din4150_channel_display {
 
 TEST(Din4150ChannelDisplay, MaxValueTextsFollowTheRoundingSteps) {
     struct Case {
@@ -402,3 +409,5 @@ TEST(Din4150ChannelDisplay, MissingEventDataLeavesTheChartsEmptyAndAClosingWindo
     EXPECT_EQ(c.Series_t1->Count(), 1);
     w->Destroying = false;
 }
+
+} // namespace din4150_channel_display
