@@ -334,7 +334,8 @@ TEST(Din4150ReportPdf, TheVisibleRangePrintsItsEventsWithCountsFromTheirRatings)
     const double to = 2400;
     ShowRange(w, from, to);
     w.PageControl1->SetActivePage(w.TabSheet_Graphics);
-    w.Button_PrintClick(nullptr);
+    // The graphics page's own print button.
+    w.BitBtn_Print_Graphics->Click();
     const UnicodeString job = w.printer->LastJobFile();
     ASSERT_FALSE(job.IsEmpty());
     const std::string text = PdfText(job);
