@@ -868,6 +868,11 @@ PrintableReportVariable* TForm_Pellam4150::GetReportPicture(int variable) {
 
 // ---------------------------------------------------------------- handlers
 
+void TForm_Pellam4150::FormClose(TObject* Sender, TCloseAction& Action) {
+    closing = true;
+    TForm_PellamMulti::FormClose(Sender, Action);
+}
+
 void TForm_Pellam4150::PageControl_Change4150(TObject* Sender) {
     PageControl_Change(Sender);
     if (PageControl1->ActivePage() == TabSheet_Graphics && !overview_painted &&

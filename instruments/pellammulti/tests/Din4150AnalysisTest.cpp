@@ -284,3 +284,17 @@ TEST(Din4150AnalysisNavigation, ZoomButtonsZoomTheirChartAxis) {
         EXPECT_GT(span(), zoomed);
     }
 }
+
+TEST(Din4150AnalysisClosing, ClosingStopsTheRangeWork) {
+    din4150_rig::Rig rig(din4150_rig::Options(132));
+    auto& w = *rig.form;
+    w.time_data_start = 100;
+    w.time_data_end = 160;
+    w.SetTimeChartRange(-1, 0);
+    const double before = w.analysis_axes[0].time_chart->BottomAxis()->Maximum();
+    TCloseAction action = caHide;
+    w.FormClose(nullptr, action);
+    EXPECT_TRUE(w.closing);
+    w.SetTimeChartRange(0, 0);
+    EXPECT_EQ(w.analysis_axes[0].time_chart->BottomAxis()->Maximum(), before);
+}
