@@ -411,6 +411,8 @@ public:
     void Chart_OverviewMouseDown(TMouseButton button, int x, int y);
     void Chart_OverviewMouseUp(TMouseButton button, int x, int y);
     void Chart_OverviewAfterDraw(TObject* Sender);
+    // Sets closing first: range and load work stops while the window goes.
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
     void PageControl_Change4150(TObject* Sender);
     void PageControl_AnalyzeChange(TObject* Sender);
     void BitBtn_ChartOutClick(TObject* Sender);
