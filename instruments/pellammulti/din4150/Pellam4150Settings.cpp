@@ -172,6 +172,19 @@ void TForm_Pellam4150::ReadModeSettings(ConfigIOT* config, unsigned stage) {
 // ------------------------------------------------------- per-interval display
 
 void TForm_Pellam4150::OnMeasuringCycle() {
+    // The overview's first paint is followed by its full drawing here.
+    if (overview_painted) {
+        overview_painted = false;
+        for (TAreaSeries* s :
+             {overview_good_series, overview_warning_series, overview_alarm_series})
+            if (s)
+                s->SetActive(true);
+        RedrawOverview();
+        for (AxisNavigatorT* nav : {&overview_time_nav, &overview_value_nav}) {
+            nav->arrange_elements();
+            nav->update_visibility();
+        }
+    }
     if (SwitchedOn) {
         // a. The evaluated axes must have delivered as many intervals.
         int reference = -1;

@@ -131,6 +131,27 @@ TEST(Din4150WindowSetup, ShowingTheGraphicsPagePaintsTheOverviewOnce) {
         EXPECT_TRUE(s->Active());
 }
 
+TEST(Din4150WindowSetup, TheDisplayTickAfterTheOverviewsFirstPaintDrawsItsBars) {
+    TempDirT dir("d4150paint");
+    din4150_rig::Rig rig(din4150_rig::Options(131));
+    TForm_Pellam4150& form = *rig.form;
+    // Drawn while another page is shown: the page change handler is not
+    // there to do it.
+    form.PageControl1->SetActivePage(form.TabSheet_Graphics);
+    ASSERT_TRUE(form.DrawToPng(UnicodeString(dir.file("overview.png").c_str())));
+    form.PageControl1->SetActivePage(form.TabSheet_Choice);
+    ASSERT_TRUE(form.overview_painted);
+    ASSERT_EQ(form.Chart_Overview->OnAfterDraw, nullptr);
+    for (TAreaSeries* s :
+         {form.overview_good_series, form.overview_warning_series, form.overview_alarm_series})
+        ASSERT_FALSE(s->Active());
+    form.OnMeasuringCycle();
+    EXPECT_FALSE(form.overview_painted);
+    for (TAreaSeries* s :
+         {form.overview_good_series, form.overview_warning_series, form.overview_alarm_series})
+        EXPECT_TRUE(s->Active());
+}
+
 TEST(Din4150WindowSetup, AStoreLeftWithTheOverallResultAloneTakesItsFileAlong) {
     TempDirT temp("d4150empty");
     din4150_rig::Rig rig(din4150_rig::Options(131));
