@@ -430,10 +430,12 @@ void Pellam4150Channel::ShowValue() {
     const TForm_Pellam4150* window = Din4150Window();
     const bool part2 =
         Window != nullptr && (Window->TypeNumber == 129 || Window->TypeNumber == 130);
-    if (window != nullptr && window->current_result != nullptr && AxisIndex < 3)
+    // The running measurement's overall result holds each axis' maximum
+    // and its frequency.
+    const ResultT* current = window != nullptr ? window->overall_result : nullptr;
+    if (current != nullptr && AxisIndex < 3)
         SetPanel(StatusBar_ExtraValues, 0,
-                 MaxValueText(window->current_result->mtvv[AxisIndex],
-                              window->current_result->vdv[AxisIndex], part2));
+                 MaxValueText(current->mtvv[AxisIndex], current->vdv[AxisIndex], part2));
     else
         SetPanel(StatusBar_ExtraValues, 0, "Max:");
     const double f = ResultValues[2];

@@ -123,7 +123,7 @@ TEST(Din4150ChannelDisplay, ShowValueWritesTheMaximumAndTheDominantFrequency) {
         ResultT result;
         result.mtvv[1] = 12.34;
         result.vdv[1] = 16.2;
-        rig.window->current_result = &result;
+        rig.window->overall_result = &result;
         c.ResultValues[2] = 12.6;
         c.ShowValue();
         EXPECT_EQ(panel(0), type == 129 ? "Max: 12.3 @16Hz" : "Max: 12.3mm/s @16Hz");
@@ -131,7 +131,7 @@ TEST(Din4150ChannelDisplay, ShowValueWritesTheMaximumAndTheDominantFrequency) {
         c.ResultValues[2] = 1500;
         c.ShowValue();
         EXPECT_EQ(panel(1), "f:>999Hz");
-        rig.window->current_result = nullptr;
+        rig.window->overall_result = nullptr;
     }
 }
 

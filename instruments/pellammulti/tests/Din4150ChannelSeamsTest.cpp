@@ -155,3 +155,30 @@ TEST(Din4150ChannelSeams, TheRawBlockIsTheNewestBlockAndTheEndpointsRingHoldsThe
         EXPECT_NEAR(c.inputSampleInterval, 1.0 / 8000.0, 1e-12) << type;
     }
 }
+
+TEST(Din4150ChannelSeams, TheMaxPanelShowsTheRunningMeasurementsMaximumAndItsFrequency) {
+    // A 10 Hz sine of 4 mm/s on Z of a DIN 4150-3 window; the monitoring
+    // starts after the first spectrum and takes one interval per cycle.
+    din4150_channel_rig::Rig rig({131, 8000.0, 10.0, 2});
+    TForm_Pellam4150* w = rig.window.get();
+    ASSERT_EQ(rig.Choose(71, 2), 0);
+    for (int a = 0; a < 2; ++a)
+        w->axis_channels[a]->k = 0;
+    Pellam4150Channel& c = rig.channel();
+    rig.SetSine(0.004, 10.0);
+    rig.Run(6.0);
+    ASSERT_EQ(w->StartMonitoring(), 0);
+    ASSERT_NE(w->overall_result, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        rig.Cycle();
+        w->measuredTime += 0.1;
+        w->ProcessInterval();
+    }
+    c.ShowValue();
+    // The second-order band limits at 0.8 and 100 Hz leave 3.9995 mm/s.
+    const auto band = [](double f) {
+        return 1.0 / std::sqrt(1.0 + std::pow(0.8 / f, 4)) / std::sqrt(1.0 + std::pow(f / 100, 4));
+    };
+    ASSERT_NEAR(4.0 * band(10.0), 4.0, 0.004);
+    EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(0)->Text(), "Max: 4.00mm/s @10Hz");
+}
