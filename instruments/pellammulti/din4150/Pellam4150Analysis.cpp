@@ -146,8 +146,10 @@ void TForm_Pellam4150::BuildAnalysisControls() {
         }
         auto* line = new TColorLineTool(this);
         line->SetName(name("ChartTool_f1ColorLine"));
-        line->SetParentChart(ax.spectrum_chart);
-        line->SetAxis(ax.spectrum_chart->BottomAxis());
+        // The other axes mark the time of the event maximum in their time
+        // chart.
+        line->SetParentChart(ax.time_chart);
+        line->SetAxis(ax.time_chart->BottomAxis());
         line->SetActive(false);
 
         // Navigators: arrows and zoom buttons per chart and direction.

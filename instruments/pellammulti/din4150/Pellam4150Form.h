@@ -150,9 +150,6 @@ public:
     int shown_critical_axis = -1;
     const MeasurementModeT* shown_event_mode = nullptr;
     double shown_warn_level = 0;
-    // The result whose axis maxima (mtvv) and their frequencies (vdv) the
-    // live displays show; null before the first clock. Not owned.
-    const ResultT* current_result = nullptr;
     // ---- end of channel fields ----
 
     // ================================================ reports and overall
