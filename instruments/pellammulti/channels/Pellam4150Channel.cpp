@@ -129,6 +129,12 @@ int Pellam4150Channel::RegisterEndpoint() {
     SetPanelWidth(StatusBar_ExtraValues, 0, 122);
     SetPanel(StatusBar_ExtraValues, 0, "Max:");
     SetPanel(StatusBar_ExtraValues, 1, "f:__");
+    // The last panel reaches to the bar's end whatever its width: it shows
+    // nothing here.
+    SetPanel(StatusBar_ExtraValues, 2, "");
+    // Room for the velocity's short name ("Geschw") beside the kind of value.
+    SetPanelWidth(StatusBar_Settings, 0, 50);
+    SetPanelWidth(StatusBar_Settings, 2, 46);
     const int type = Window != nullptr ? Window->TypeNumber : 0;
     if (type >= 131 && type <= 134)
         SetPanel(StatusBar_Settings, 1, MultiTr("Sp. abs"));

@@ -143,6 +143,8 @@ TEST(Din4150ChannelDisplay, RegisterEndpointLaysOutTheBarsAndTheKindOfValue) {
         EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(0)->Width(), 122);
         EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(1)->Width(), 61);
         EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(2)->Width(), 0);
+        // The last panel runs to the bar's end: it must show nothing.
+        EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(2)->Text(), "");
         EXPECT_EQ(c.StatusBar_Settings->Panels()->Items(1)->Text(),
                   type <= 130 ? UnicodeString("KB_Fmax") : MultiTr("Sp. abs"));
     }
