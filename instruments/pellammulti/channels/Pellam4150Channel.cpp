@@ -126,7 +126,8 @@ int Pellam4150Channel::RegisterEndpoint() {
 
     SetPanelWidth(StatusBar_ExtraValues, 2, 0);
     SetPanelWidth(StatusBar_ExtraValues, 1, 61);
-    SetPanelWidth(StatusBar_ExtraValues, 0, 122);
+    // Wide enough for "Max: 45.7mm/s @12Hz" in this font.
+    SetPanelWidth(StatusBar_ExtraValues, 0, 140);
     SetPanel(StatusBar_ExtraValues, 0, "Max:");
     SetPanel(StatusBar_ExtraValues, 1, "f:__");
     // The last panel reaches to the bar's end whatever its width: it shows

@@ -140,7 +140,7 @@ TEST(Din4150ChannelDisplay, RegisterEndpointLaysOutTheBarsAndTheKindOfValue) {
         din4150_channel_rig::Rig rig({type, 8000.0, 10.0, 2});
         Pellam4150Channel& c = *rig.window->axis_channels[0];
         ASSERT_NE(c.StatusBar_ExtraValues, nullptr);
-        EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(0)->Width(), 122);
+        EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(0)->Width(), 140);
         EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(1)->Width(), 61);
         EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(2)->Width(), 0);
         // The last panel runs to the bar's end: it must show nothing.
