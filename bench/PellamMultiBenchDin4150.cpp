@@ -46,7 +46,6 @@ std::unique_ptr<din4150_rig::Rig> Prepare(benchmark::State& state) {
         rig->SetSine(a, 3.0, 8.0 + a);
     static const TempDirT folder("din4150bench");
     rig->form->storageFolder = folder.upath() + "/";
-    rig->form->SetDataPath(folder.upath());
     rig->Command(400);
     if (!rig->form->SwitchedOn) {
         state.SkipWithError("the window did not start");
@@ -68,13 +67,13 @@ void BM_Din4150Cycle(benchmark::State& state) {
     const double perCycle = TimedLoop(state, [&rig] { benchmark::DoNotOptimize(rig->Cycle()); });
     state.counters["realtime_factor"] = 1.0 / kFrameRate / perCycle;
     const int n = std::max<int>(40, static_cast<int>(state.iterations()));
-    state.counters["ratio_to_chains"] = FastestRatio(
-        [&rig] { rig->Cycle(); },
-        [&rig](int steps) {
-            const ChainsAlone quiet(*rig);
-            return SecondsPer([&rig] { rig->AcquisitionPass(); }, steps);
-        },
-        n);
+    state.counters["ratio_to_chains"] =
+        FastestRatio([&rig] { rig->Cycle(); },
+                     [&rig](int steps) {
+                         const ChainsAlone quiet(*rig);
+                         return SecondsPer([&rig] { rig->AcquisitionPass(); }, steps);
+                     },
+                     n);
 }
 BENCHMARK(BM_Din4150Cycle)->Unit(benchmark::kMillisecond);
 
@@ -113,8 +112,7 @@ void BM_Din4150OverviewBars(benchmark::State& state) {
     };
     state.counters["ratio_to_copy"] = FastestRatio(
         [&] { benchmark::DoNotOptimize(build()); },
-        [&](int steps) { return SecondsPer([&] { benchmark::DoNotOptimize(copy()); }, steps); },
-        5);
+        [&](int steps) { return SecondsPer([&] { benchmark::DoNotOptimize(copy()); }, steps); }, 5);
 }
 BENCHMARK(BM_Din4150OverviewBars)->Unit(benchmark::kMillisecond);
 
