@@ -10,6 +10,7 @@
 #include "Frame_Config_SiteName.h"
 #include "VAZInput.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -68,21 +69,27 @@ int TForm_Pellam4150::StartMonitoring() {
             first = a;
             break;
         }
-    if (first < 0 || axis_channels[first]->peakValues.empty())
+    if (first < 0)
+        return 0;
+    // The interval evaluated lies half a spectrum behind the newest samples,
+    // so that an event's spectrum is the one of its own interval.
+    const std::size_t lag =
+        static_cast<std::size_t>(std::max(0, axis_channels[first]->halfSpectrumCycles));
+    if (lag >= axis_channels[first]->peakValues.size())
         return 0;
     const int ad = RecordingSetting();
     const bool peaks = IsSpectrumType() && ad > 0;
     for (Pellam4150Channel* ch : axis_channels) {
         if (!ch)
             continue;
-        while (ch->peakValues.size() > 1)
+        while (ch->peakValues.size() > lag + 1)
             ch->peakValues.pop_front();
-        while (ch->disturbanceFlags.size() > 1)
+        while (ch->disturbanceFlags.size() > lag + 1)
             ch->disturbanceFlags.pop_front();
         if (peaks) {
-            while (ch->peakTimes.size() > 1)
+            while (ch->peakTimes.size() > lag + 1)
                 ch->peakTimes.pop_front();
-            while (ch->peakSigns.size() > 1)
+            while (ch->peakSigns.size() > lag + 1)
                 ch->peakSigns.pop_front();
         }
     }

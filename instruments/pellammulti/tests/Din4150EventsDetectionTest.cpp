@@ -174,3 +174,41 @@ TEST(Din4150EventsDetection, Part2ClocksAndRestPeriodGiveKbFTr) {
     EXPECT_DOUBLE_EQ(kbf, largest);
     EXPECT_EQ(static_cast<int>(last.flags & 0x3F), kbfTr <= ar ? 8 : 32);
 }
+
+// The channels' spectra lag half an FFT behind the newest samples: the run
+// starts only once that many intervals are queued beyond the one it
+// evaluates, and every interval is evaluated that many cycles later.
+TEST(Din4150EventsDetection, IntervalLagDelaysStartAndEvaluation) {
+    EventRun run(131, 71);
+    run.SetArchiving(0);
+    TForm_Pellam4150* f = run.form();
+    const double g = static_cast<double>(run.mode.GetGuideValue(0, 9.0));
+    for (Pellam4150Channel* ch : f->axis_channels)
+        ch->halfSpectrumCycles = 2;
+    // Two older intervals than the lag would not leave one to evaluate.
+    run.Push(0.5 * g);
+    run.Push(0.11 * g);
+    run.Push(0.12 * g);
+    for (Pellam4150Channel* ch : f->axis_channels)
+        ch->peakValues.pop_front();
+    ASSERT_EQ(f->axis_channels[0]->peakValues.size(), 2u);
+    EXPECT_EQ(f->StartMonitoring(), 0);
+    EXPECT_EQ(f->overall_result, nullptr);
+    // A third one: the oldest of the three is the first interval.
+    run.Push(0.13 * g);
+    ASSERT_EQ(f->StartMonitoring(), 0);
+    ASSERT_NE(f->overall_result, nullptr);
+    EXPECT_DOUBLE_EQ(f->overall_result->value[0], 0.11 * g);
+    // The exceedance pushed now is evaluated two cycles later.
+    run.Step(1.5 * g);
+    run.Step(0.14 * g);
+    ASSERT_EQ(f->measurementStorage.size(), 2u);
+    EXPECT_DOUBLE_EQ(f->measurementStorage[1]->value[0], 0.13 * g);
+    EXPECT_EQ(static_cast<int>(f->measurementStorage[1]->flags & 0x3F), 8);
+    EXPECT_EQ(f->axis_channels[0]->peakValues.size(), 2u);
+    // Now it arrives, and the short quiet start rises with it.
+    run.Step(0.15 * g);
+    ASSERT_EQ(f->measurementStorage.size(), 2u);
+    EXPECT_DOUBLE_EQ(f->measurementStorage[1]->value[0], 1.5 * g);
+    EXPECT_EQ(static_cast<int>(f->measurementStorage[1]->flags & 0x3F), 32);
+}
