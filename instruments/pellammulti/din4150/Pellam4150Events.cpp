@@ -21,6 +21,12 @@ int RatingOf(const ResultT* r) {
     return r ? static_cast<int>(r->flags & resultRatingMask) : 0;
 }
 
+// The bars of the running measurement belong only into an overview that
+// shows it; another shown measurement keeps its own bars.
+bool OverviewShowsRunning(const TForm_Pellam4150& f) {
+    return f.overall_result && f.overview_result == f.overall_result;
+}
+
 } // namespace
 
 int TForm_Pellam4150::RecordingSetting() const {
@@ -344,6 +350,15 @@ void TForm_Pellam4150::ProcessInterval() {
     }
     const int rL = RatingOf(L), rP = RatingOf(P), rQ = RatingOf(Q);
     bool newEvent = false;
+    const bool marks = OverviewShowsRunning(*this);
+    auto drop = [&](ResultT* e) {
+        if (marks)
+            RemoveResultFromOverview(e);
+    };
+    auto redraw = [&](ResultT* e) {
+        if (marks)
+            DrawResultInOverview(e);
+    };
 
     if (clock) {
         if (L && L->duration + kEps <= C) {
@@ -373,8 +388,8 @@ void TForm_Pellam4150::ProcessInterval() {
                 FillStorageRow(Q);
                 if (Q->eventNumber == written_event || P->eventNumber == written_event)
                     rewrite_last_record = true;
-                RemoveResultFromOverview(P);
-                DrawResultInOverview(Q);
+                drop(P);
+                redraw(Q);
                 RemoveSecondLastEvent();
                 if (pFiles)
                     DiscardCurrentEventFiles();
@@ -386,7 +401,7 @@ void TForm_Pellam4150::ProcessInterval() {
             P->MergeInterval(*L);
             P->MergeInterval(r);
             RefreshEventRow(P);
-            RemoveResultFromOverview(L);
+            drop(L);
             RemoveLastEvent();
             TakeSpectrumSnapshot(P);
             if (lFiles)
@@ -400,9 +415,9 @@ void TForm_Pellam4150::ProcessInterval() {
             Q->MergeInterval(*L);
             Q->MergeInterval(r);
             RefreshEventRow(Q);
-            RemoveResultFromOverview(L);
-            RemoveResultFromOverview(P);
-            DrawResultInOverview(Q);
+            drop(L);
+            drop(P);
+            redraw(Q);
             RemoveLastEvent();
             RemoveLastEvent();
             TakeSpectrumSnapshot(Q);
@@ -412,12 +427,12 @@ void TForm_Pellam4150::ProcessInterval() {
         } else if (first3 && rating == 32 && rL == 8 && rP == 16 &&
                    L->duration + P->duration + kEps < T) {
             // D3: a short warning and a short dip before an exceedance.
-            RemoveResultFromOverview(L);
-            RemoveResultFromOverview(P);
+            drop(L);
+            drop(P);
             P->MergeInterval(*L);
             P->MergeInterval(r);
             RefreshEventRow(P);
-            DrawResultInOverview(P);
+            redraw(P);
             RemoveLastEvent();
             TakeSpectrumSnapshot(P);
             if (CurrentFileBelongsTo(P))
@@ -430,8 +445,8 @@ void TForm_Pellam4150::ProcessInterval() {
             const bool lFiles = CurrentFileBelongsTo(L);
             P->MergeInterval(*L);
             RefreshEventRow(P);
-            RemoveResultFromOverview(L);
-            DrawResultInOverview(P);
+            drop(L);
+            redraw(P);
             RemoveLastEvent();
             if (lFiles)
                 DiscardCurrentEventFiles();
@@ -439,7 +454,7 @@ void TForm_Pellam4150::ProcessInterval() {
             newEvent = true;
         } else if (first3 && rL < rating) {
             // D5: a short event rises.
-            RemoveResultFromOverview(L);
+            drop(L);
             L->MergeInterval(r);
             RefreshEventRow(L);
             TakeSpectrumSnapshot(L);
@@ -456,8 +471,11 @@ void TForm_Pellam4150::ProcessInterval() {
         NewEventStep(r, rec);
 
     // 12. Chart.
-    if (measurementStorage.size() > 1)
+    if (measurementStorage.size() > 1 && OverviewShowsRunning(*this)) {
         DrawResultInOverview(measurementStorage.back().get());
+        if (Chart_Overview)
+            Chart_Overview->Invalidate();
+    }
 
     // 13. Recording.
     if (ad > 0 && (o->flags & resultRunning))

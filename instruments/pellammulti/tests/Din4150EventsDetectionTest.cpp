@@ -212,3 +212,37 @@ TEST(Din4150EventsDetection, IntervalLagDelaysStartAndEvaluation) {
     EXPECT_DOUBLE_EQ(f->measurementStorage[1]->value[0], 1.5 * g);
     EXPECT_EQ(static_cast<int>(f->measurementStorage[1]->flags & 0x3F), 32);
 }
+
+// Events draw their bars only into an overview that shows the running
+// measurement; with none shown the overview stays as it is.
+TEST(Din4150EventsDetection, EventBarsOnlyInAnOverviewOfTheRun) {
+    EventRun run(131, 71);
+    run.SetArchiving(0);
+    TForm_Pellam4150* f = run.form();
+    const double g = static_cast<double>(run.mode.GetGuideValue(0, 9.0));
+    ASSERT_EQ(run.Start(0.1 * g), 0);
+    ASSERT_EQ(f->overview_result, f->overall_result);
+    auto showFirstMinutes = [&] {
+        f->overview_time_axis->SetMinMax(0, 600 / 86400.0);
+        f->RedrawOverview();
+    };
+    auto quietThenLoud = [&] {
+        for (int i = 0; i < 16; ++i)
+            run.Step(0.1 * g);
+        for (int i = 0; i < 4; ++i)
+            run.Step(1.5 * g);
+    };
+    showFirstMinutes();
+    quietThenLoud();
+    ASSERT_EQ(f->measurementStorage.size(), 3u);
+    EXPECT_FALSE(f->overview_bars[0].x.empty()); // the quiet event
+    EXPECT_FALSE(f->overview_bars[2].x.empty()); // the exceedance
+
+    f->ShowMeasurementInOverview(-1);
+    ASSERT_EQ(f->overview_result, nullptr);
+    showFirstMinutes();
+    quietThenLoud();
+    ASSERT_EQ(f->measurementStorage.size(), 5u);
+    for (const auto& bars : f->overview_bars)
+        EXPECT_TRUE(bars.x.empty());
+}
