@@ -197,3 +197,111 @@ TEST(Din4150EventListFile, KilledMidWriteLeavesAReadableList) {
             EXPECT_EQ(r.fields, columns) << delayMs;
     }
 }
+
+namespace {
+
+// Per row of the file: the event number, the mode field, and the value
+// history's first bin and number of bins ("- -" without one).
+std::string HistoriesWithPython(const std::string& path) {
+    const std::string script = "import csv,sys\n"
+                               "f=open(sys.argv[1],newline='',encoding='utf-8-sig')\n"
+                               "rows=list(csv.reader(f))\n"
+                               "h=rows[0]\n"
+                               "m=[i for i,t in enumerate(h) if t.startswith('Messverfahren')][0]\n"
+                               "v=h.index('Werteverlauf')\n"
+                               "for r in rows[1:]:\n"
+                               "  p=[x for x in r[v].split(';') if x!='']\n"
+                               "  print(r[0],r[m].replace(' ','_') or '-',p[1] if p else "
+                               "'-',(len(p)-3)//2 if p else '-')\n";
+    const std::string py = std::filesystem::path(path).parent_path().string() + "/hist.py";
+    WriteFileBytes(py, script);
+    std::string out;
+    FILE* p = popen(("/usr/bin/python3 " + py + " " + path + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    pclose(p);
+    return out;
+}
+
+} // namespace
+
+// A warning that lasts 30 hours: one event record, then, a day after it,
+// continuation records ("update" in the mode column) whose value history
+// begins where the one before ended; the storage reader puts them together
+// into the whole history of the event.
+TEST(Din4150EventListFile, EventOfThirtyHoursIsContinued) {
+    TempDirT dir("d4150long");
+    EventRun run(131, 71);
+    run.SetArchiving(0);
+    run.SetWarnPercent(50);
+    TForm_Pellam4150* f = run.form();
+    f->FrameRate = 0.25f;   // intervals of 4 s keep the day short to run
+    f->time_constant = 300; // a history bin per 5 minutes
+    f->event_folder = dir.upath() + "/";
+    f->asd_file = dir.ufile("long.asd");
+    CSVFormatT layout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*f, layout, 0));
+    f->storageCsvFormat = &layout;
+    const double g = Guide(run);
+    const double warning = 0.75 * g;
+    ASSERT_EQ(run.Start(0.1 * g), 0);
+    f->ShowMeasurementInOverview(-1); // no bars to draw
+    const int seconds = 30 * 3600;
+    for (int i = 4; i <= seconds; i += 4) {
+        run.Push(warning);
+        f->measuredTime = i;
+        f->ProcessInterval();
+    }
+    ASSERT_EQ(f->measurementStorage.size(), 2u);
+    const ResultT& e = *f->measurementStorage[1];
+    ASSERT_NEAR(e.duration, seconds, 1e-6);
+    ASSERT_TRUE(e.valueList);
+    const int bins = e.valueList->GetCount();
+    ASSERT_GE(bins, seconds / 300);
+
+    // The file as a crash would leave it.
+    const std::string copy = dir.file("crash.asd");
+    WriteFileBytes(copy, ReadFileBytes(dir.file("long.asd")));
+    std::istringstream rows(HistoriesWithPython(copy));
+    std::string number, mode, start, count;
+    std::vector<std::pair<long, long>> histories; // first bin, bins
+    int full = 0;
+    while (rows >> number >> mode >> start >> count) {
+        if (number != "1")
+            continue;
+        if (mode != "update")
+            ++full;
+        ASSERT_NE(start, "-");
+        histories.emplace_back(std::stol(start), std::stol(count));
+    }
+    EXPECT_EQ(full, 1);
+    // The full record spans the first day, one continuation the rest.
+    ASSERT_EQ(histories.size(), 2u);
+    EXPECT_EQ(histories[0].first, 0);
+    EXPECT_GE(histories[0].second * 300, 86400);
+    EXPECT_LE(histories[0].second * 300, 86400 + 2 * 300);
+    EXPECT_EQ(histories[1].first, histories[0].first + histories[0].second);
+    EXPECT_GE(histories[0].second + histories[1].second, bins - 2);
+
+    // Read back, the event has its whole history and duration.
+    EventRun reader(131, 71);
+    TForm_Pellam4150* r = reader.form();
+    CSVFormatT readLayout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*r, readLayout, 0));
+    r->storageCsvFormat = &readLayout;
+    ASSERT_EQ(r->LoadStorageFile(UnicodeString(copy)), 0);
+    ASSERT_EQ(r->measurementStorage.size(), 2u);
+    const ResultT& back = *r->measurementStorage[1];
+    EXPECT_GT(back.duration, seconds - 3 * 300);
+    ASSERT_TRUE(back.valueList);
+    EXPECT_EQ(back.valueList->start, 0);
+    EXPECT_GE(back.valueList->GetCount(), bins - 2);
+    for (int k = 0; k < back.valueList->GetCount(); ++k)
+        ASSERT_FLOAT_EQ(back.valueList->FirstValueAt(k), static_cast<float>(warning)) << k;
+    r->storageCsvFormat = nullptr;
+    f->FinishMonitoring();
+    f->storageCsvFormat = nullptr;
+}
