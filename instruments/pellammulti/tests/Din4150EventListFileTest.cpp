@@ -305,3 +305,61 @@ TEST(Din4150EventListFile, EventOfThirtyHoursIsContinued) {
     f->FinishMonitoring();
     f->storageCsvFormat = nullptr;
 }
+
+// A written event that changes after a delta line (a short quiet run merged
+// into it) gets an "update" line behind the delta line, never over it; read
+// back, the event has the duration and the maxima of the store.
+TEST(Din4150EventListFile, ChangeAfterDeltaLineIsAnUpdateOfTheEvent) {
+    TempDirT dir("d4150upd");
+    EventRun run(131, 71);
+    run.SetArchiving(0);
+    run.SetWarnPercent(50);
+    TForm_Pellam4150* f = run.form();
+    f->event_folder = dir.upath() + "/";
+    f->asd_file = dir.ufile("upd.asd");
+    CSVFormatT layout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*f, layout, 0));
+    f->storageCsvFormat = &layout;
+    const double g = Guide(run);
+    auto stepWritten = [&](double x) {
+        f->last_autosave_time = -100;
+        run.Step(x);
+    };
+    f->time_constant = 4; // history bins of 4 s; durations are stored in seconds
+    ASSERT_EQ(run.Start(0.1 * g), 0);
+    for (int i = 0; i < 80; ++i)
+        run.Step(0.75 * g); // a warning of 10 s
+    stepWritten(0.1 * g);   // the warning is written, the quiet run held back
+    ASSERT_EQ(f->written_event, 1);
+    stepWritten(0.1 * g); // nothing new: a delta line
+    ASSERT_EQ(f->written_state, -1);
+    for (int i = 0; i < 18; ++i)
+        run.Step(0.1 * g);
+    const std::string beforeUpdate = ReadFileBytes(dir.file("upd.asd"));
+    stepWritten(1.5 * g); // the short quiet run of 2.5 s joins the warning
+    ASSERT_EQ(f->measurementStorage.size(), 3u);
+    const ResultT& warning = *f->measurementStorage[1];
+    ASSERT_NEAR(warning.duration, 12.5, 1e-9);
+    ASSERT_TRUE(warning.valueList);
+    const std::string after = ReadFileBytes(dir.file("upd.asd"));
+    // Nothing written before is overwritten.
+    ASSERT_GT(after.size(), beforeUpdate.size());
+    EXPECT_EQ(after.substr(0, beforeUpdate.size()), beforeUpdate);
+
+    EventRun reader(131, 71);
+    TForm_Pellam4150* r = reader.form();
+    CSVFormatT readLayout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*r, readLayout, 0));
+    r->storageCsvFormat = &readLayout;
+    const std::string copy = dir.file("copy.asd");
+    WriteFileBytes(copy, after);
+    ASSERT_EQ(r->LoadStorageFile(UnicodeString(copy)), 0);
+    ASSERT_EQ(r->measurementStorage.size(), 2u);
+    const ResultT& back = *r->measurementStorage[1];
+    EXPECT_NEAR(back.duration, warning.duration, 0.5);
+    EXPECT_DOUBLE_EQ(back.value[0], warning.value[0]);
+    EXPECT_NEAR(back.total, warning.total, 1e-3);
+    r->storageCsvFormat = nullptr;
+    f->FinishMonitoring();
+    f->storageCsvFormat = nullptr;
+}
