@@ -247,7 +247,19 @@ void TForm_Pellam4150::ProcessInterval() {
     bool measured[3] = {false, false, false};
     for (int a = 0; a < 3; ++a) {
         Pellam4150Channel* ch = axis_channels[a];
-        if (!ch || !(ch->k > 0) || ch->peakValues.empty())
+        if (ch && !(ch->k > 0)) {
+            // An axis that is not evaluated still queues every interval:
+            // its entries go too, or the queues grow for as long as the run.
+            for (auto* queue : {&ch->peakValues, &ch->peakTimes})
+                if (!queue->empty())
+                    queue->pop_front();
+            if (!ch->peakSigns.empty())
+                ch->peakSigns.pop_front();
+            if (!ch->disturbanceFlags.empty())
+                ch->disturbanceFlags.pop_front();
+            continue;
+        }
+        if (!ch || ch->peakValues.empty())
             continue;
         measured[a] = true;
         r.value[a] = ch->peakValues.front();

@@ -246,3 +246,29 @@ TEST(Din4150EventsDetection, EventBarsOnlyInAnOverviewOfTheRun) {
     for (const auto& bars : f->overview_bars)
         EXPECT_TRUE(bars.x.empty());
 }
+
+// An axis without a k-factor is not evaluated, but its channel queues an
+// interval like the others: the run takes those entries too.
+TEST(Din4150EventsDetection, AxisNotEvaluatedKeepsItsQueuesShort) {
+    EventRun run(131, 71);
+    run.SetArchiving(0);
+    TForm_Pellam4150* f = run.form();
+    const double g = static_cast<double>(run.mode.GetGuideValue(0, 9.0));
+    Pellam4150Channel* unused = f->axis_channels[2];
+    unused->k = 0;
+    ASSERT_EQ(run.Start(0.1 * g), 0);
+    for (int i = 0; i < 200; ++i) {
+        run.Push((i % 50 < 3 ? 1.5 : 0.1) * g);
+        unused->peakValues.back() = 99 * g; // never evaluated
+        unused->disturbanceFlags.push_back(true);
+        f->measuredTime += 1.0 / 8;
+        f->ProcessInterval();
+    }
+    EXPECT_LE(unused->peakValues.size(), 1u);
+    EXPECT_LE(unused->disturbanceFlags.size(), 1u);
+    for (const auto& r : f->measurementStorage) {
+        EXPECT_EQ(r->value[2], 0);
+        EXPECT_FALSE(r->hidden);
+    }
+    EXPECT_EQ(f->axis_channels[0]->peakValues.size(), 0u);
+}
