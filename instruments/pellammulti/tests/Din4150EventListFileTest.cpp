@@ -363,3 +363,49 @@ TEST(Din4150EventListFile, ChangeAfterDeltaLineIsAnUpdateOfTheEvent) {
     f->FinishMonitoring();
     f->storageCsvFormat = nullptr;
 }
+
+// A remark typed into the storage grid for an event already written
+// reaches the event list with the next periodic write.
+TEST(Din4150EventListFile, RemarkEditedInTheGridReachesTheList) {
+    TempDirT dir("d4150rem");
+    EventRun run(131, 71);
+    run.SetArchiving(0);
+    TForm_Pellam4150* f = run.form();
+    f->event_folder = dir.upath() + "/";
+    f->asd_file = dir.ufile("rem.asd");
+    CSVFormatT layout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*f, layout, 0));
+    f->storageCsvFormat = &layout;
+    const double g = Guide(run);
+    ASSERT_EQ(run.Start(0.1 * g), 0);
+    for (int i = 0; i < 4; ++i)
+        run.Step(1.5 * g);
+    for (int i = 0; i < 8 * 70; ++i)
+        run.Step(0.1 * g);
+    for (int i = 0; i < 4; ++i)
+        run.Step(1.5 * g);
+    for (int i = 0; i < 8 * 70; ++i)
+        run.Step(0.1 * g);
+    ASSERT_GE(f->written_event, 2);
+    const ResultT& first = *f->measurementStorage[1];
+    f->StringGrid_Storage->SetRow(first.gridRow);
+    f->Memo_Comment_Storage->SetText("Nachbar klopft");
+    f->Memo_Comment_StorageExit(f->Memo_Comment_Storage);
+    ASSERT_EQ(first.remarks.ToUtf8(), "Nachbar klopft");
+    f->last_autosave_time = -100;
+    run.Step(0.1 * g);
+
+    EventRun reader(131, 71);
+    TForm_Pellam4150* r = reader.form();
+    CSVFormatT readLayout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*r, readLayout, 0));
+    r->storageCsvFormat = &readLayout;
+    const std::string copy = dir.file("copy.asd");
+    WriteFileBytes(copy, ReadFileBytes(dir.file("rem.asd")));
+    ASSERT_EQ(r->LoadStorageFile(UnicodeString(copy)), 0);
+    ASSERT_GE(r->measurementStorage.size(), 3u);
+    EXPECT_EQ(r->measurementStorage[1]->remarks.ToUtf8(), "Nachbar klopft");
+    r->storageCsvFormat = nullptr;
+    f->FinishMonitoring();
+    f->storageCsvFormat = nullptr;
+}
