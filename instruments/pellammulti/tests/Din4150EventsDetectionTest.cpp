@@ -1,10 +1,13 @@
 // Events of a building-vibration run: intervals of known ratings give the
 // events that the merge rules make of them, numbered by store position.
 #include "Din4150EventsRig.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 using din4150_events::EventRun;
@@ -271,4 +274,91 @@ TEST(Din4150EventsDetection, AxisNotEvaluatedKeepsItsQueuesShort) {
         EXPECT_FALSE(r->hidden);
     }
     EXPECT_EQ(f->axis_channels[0]->peakValues.size(), 0u);
+}
+
+namespace {
+
+// Raw blocks of 4 frames at 800 samples/s for every axis, so that event
+// files get their history and frames.
+struct RawBlocks {
+    std::vector<float> samples = std::vector<float>(400, 0.25f);
+    explicit RawBlocks(TForm_Pellam4150& f) {
+        for (Pellam4150Channel* ch : f.axis_channels) {
+            ch->rawBlock = samples.data();
+            ch->rawBlockCount = static_cast<unsigned>(samples.size());
+            ch->inputSampleInterval = 1.0 / 800;
+        }
+    }
+};
+
+void SetRecording(TForm_Pellam4150& f, int item) {
+    TComboBox* box = f.Frame_Config_MeasurementStorage->ComboBox_AnalyseData;
+    while (box->Items()->Count() < 3)
+        box->Items()->Add("item");
+    box->SetItemIndex(item);
+}
+
+} // namespace
+
+// Recording warnings and exceedances, level-controlled: each new event that
+// records starts its time-data file; an event merged away again takes its
+// file with it; a quiet run longer than T closes the file of the event
+// before it, which then names it.
+TEST(Din4150EventsDetection, EventFilesFollowTheMergeRules) {
+    TempDirT dir("d4150evf");
+    struct Case {
+        const char* name;
+        std::vector<int> ratings;
+        std::vector<int> files;  // event numbers whose time-data file exists
+        std::vector<int> events; // ratings of the events at the end
+    };
+    const std::vector<Case> cases = {
+        // The warning between the exceedance and the quiet run is folded
+        // back into the exceedance: its file goes.
+        {"warning folded back", {32, 32, 16, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8}, {1}, {32, 8}},
+        // A dip inside a warning starts no file of its own.
+        {"dip inside a warning", {16, 16, 8, 16, 16, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8}, {1}, {16, 8}},
+        // A short quiet start that rises records from then on.
+        {"quiet start rises", {8, 8, 32, 32, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8}, {1}, {32, 8}},
+        // Two exceedances apart: two files.
+        {"separated",
+         {32, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 32, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8},
+         {1, 3},
+         {32, 8, 32, 8}},
+    };
+    int runNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventRun run(131, 71);
+        run.SetArchiving(0);
+        run.SetWarnPercent(50);
+        TForm_Pellam4150* f = run.form();
+        SetRecording(*f, 2);
+        RawBlocks blocks(*f);
+        const std::string folder = dir.file("run" + std::to_string(++runNumber));
+        f->event_folder = UnicodeString(folder) + "/";
+        const double g = static_cast<double>(run.mode.GetGuideValue(0, 9.0));
+        ASSERT_EQ(run.Start(0.1 * g), 0);
+        for (int r : c.ratings)
+            run.Step(ValueFor(r, g));
+        ASSERT_EQ(f->measurementStorage.size(), c.events.size() + 1);
+        for (std::size_t i = 0; i < c.events.size(); ++i)
+            EXPECT_EQ(static_cast<int>(f->measurementStorage[i + 1]->flags & 0x3F), c.events[i])
+                << i;
+        for (int n = 1; n <= static_cast<int>(c.events.size()) + 1; ++n) {
+            const std::string file = folder + "/Event_" + std::to_string(n) + ".dat";
+            const bool expected = std::find(c.files.begin(), c.files.end(), n) != c.files.end();
+            EXPECT_EQ(std::filesystem::exists(file), expected) << file;
+        }
+        // The quiet run at the end has closed every file; each recorded
+        // event names its own.
+        EXPECT_EQ(f->current_time_file, nullptr);
+        for (int n : c.files) {
+            const ResultT& e = *f->measurementStorage[static_cast<std::size_t>(n)];
+            EXPECT_EQ(e.timeDataFile, f->event_folder + "Event_" + IntToStr(n) + ".dat") << n;
+            EXPECT_GT(std::filesystem::file_size(folder + "/Event_" + std::to_string(n) + ".dat"),
+                      0u);
+        }
+        f->FinishMonitoring();
+    }
 }
