@@ -1,6 +1,9 @@
 // Events of a building-vibration run: intervals of known ratings give the
 // events that the merge rules make of them, numbered by store position.
 #include "Din4150EventsRig.h"
+#include "Frame_Config_Instrument.h"
+#include "Frame_Config_MemoChoice.h"
+#include "Frame_Config_SiteName.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +135,31 @@ TEST(Din4150EventsDetection, SiteHeaderAndNotReadyStart) {
     EXPECT_EQ(f->StartMonitoring(), 0);
     EXPECT_EQ(f->overall_result, nullptr);
     EXPECT_TRUE(f->measurementStorage.empty());
+
+    // The filled site fields in their order, the deviating high-pass, and
+    // the user's limit of each checked axis (0 for an unchecked one).
+    f->Frame_Config_SiteName->Edit_SiteName->SetText("Bahnhof");
+    f->Frame_Config_SiteName->Edit_TestPointNr->SetText("7");
+    TFrame_Config_Instrument* instrument = f->Frame_Config_Instrument;
+    instrument->CheckBox_HP->SetChecked(true);
+    instrument->VrNumEdit_HP->SetValue(2.5);
+    TFrame_Config_MemoChoice* limits = f->Frame_Config_MemoChoice;
+    limits->CheckBox_UserLimitValues->SetChecked(true);
+    limits->CheckBox_LimitX->SetChecked(true);
+    limits->VrNumEdit_LimitX->SetValue(4);
+    limits->CheckBox_LimitY->SetChecked(false);
+    limits->VrNumEdit_LimitY->SetValue(6);
+    ASSERT_EQ(run.Start(1.0), 0);
+    const ResultT& o = *f->overall_result;
+    EXPECT_EQ(o.remarks, MultiTr("Baustelle") + ": Bahnhof\n" + MultiTr("Messtellennummer") +
+                             ": 7\n\n" + MultiTr("Von DIN4150 abweichende Hochpassfrequenz") +
+                             ": 2.5 Hz");
+    EXPECT_DOUBLE_EQ(o.highPass, 2.5);
+    EXPECT_DOUBLE_EQ(o.guideValue[0], 4);
+    EXPECT_DOUBLE_EQ(o.guideValue[1], 0);
+    // Running; the first interval already cleared the underrange bit of
+    // inputs that are not underloaded.
+    EXPECT_EQ(o.flags & 0x40010000u, 0x40000000u);
 }
 
 // DIN 4150-2, construction works by night (kind 22, rest periods apply):
