@@ -10,6 +10,7 @@
 #include "Frame_Config_SiteName.h"
 #include "VAZInput.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,6 +19,12 @@ constexpr double kEps = 1e-6;
 
 int RatingOf(const ResultT* r) {
     return r ? static_cast<int>(r->flags & resultRatingMask) : 0;
+}
+
+// The bars of the running measurement belong only into an overview that
+// shows it; another shown measurement keeps its own bars.
+bool OverviewShowsRunning(const TForm_Pellam4150& f) {
+    return f.overall_result && f.overview_result == f.overall_result;
 }
 
 } // namespace
@@ -68,21 +75,27 @@ int TForm_Pellam4150::StartMonitoring() {
             first = a;
             break;
         }
-    if (first < 0 || axis_channels[first]->peakValues.empty())
+    if (first < 0)
+        return 0;
+    // The interval evaluated lies half a spectrum behind the newest samples,
+    // so that an event's spectrum is the one of its own interval.
+    const std::size_t lag =
+        static_cast<std::size_t>(std::max(0, axis_channels[first]->halfSpectrumCycles));
+    if (lag >= axis_channels[first]->peakValues.size())
         return 0;
     const int ad = RecordingSetting();
     const bool peaks = IsSpectrumType() && ad > 0;
     for (Pellam4150Channel* ch : axis_channels) {
         if (!ch)
             continue;
-        while (ch->peakValues.size() > 1)
+        while (ch->peakValues.size() > lag + 1)
             ch->peakValues.pop_front();
-        while (ch->disturbanceFlags.size() > 1)
+        while (ch->disturbanceFlags.size() > lag + 1)
             ch->disturbanceFlags.pop_front();
         if (peaks) {
-            while (ch->peakTimes.size() > 1)
+            while (ch->peakTimes.size() > lag + 1)
                 ch->peakTimes.pop_front();
-            while (ch->peakSigns.size() > 1)
+            while (ch->peakSigns.size() > lag + 1)
                 ch->peakSigns.pop_front();
         }
     }
@@ -234,7 +247,19 @@ void TForm_Pellam4150::ProcessInterval() {
     bool measured[3] = {false, false, false};
     for (int a = 0; a < 3; ++a) {
         Pellam4150Channel* ch = axis_channels[a];
-        if (!ch || !(ch->k > 0) || ch->peakValues.empty())
+        if (ch && !(ch->k > 0)) {
+            // An axis that is not evaluated still queues every interval:
+            // its entries go too, or the queues grow for as long as the run.
+            for (auto* queue : {&ch->peakValues, &ch->peakTimes})
+                if (!queue->empty())
+                    queue->pop_front();
+            if (!ch->peakSigns.empty())
+                ch->peakSigns.pop_front();
+            if (!ch->disturbanceFlags.empty())
+                ch->disturbanceFlags.pop_front();
+            continue;
+        }
+        if (!ch || ch->peakValues.empty())
             continue;
         measured[a] = true;
         r.value[a] = ch->peakValues.front();
@@ -337,6 +362,15 @@ void TForm_Pellam4150::ProcessInterval() {
     }
     const int rL = RatingOf(L), rP = RatingOf(P), rQ = RatingOf(Q);
     bool newEvent = false;
+    const bool marks = OverviewShowsRunning(*this);
+    auto drop = [&](ResultT* e) {
+        if (marks)
+            RemoveResultFromOverview(e);
+    };
+    auto redraw = [&](ResultT* e) {
+        if (marks)
+            DrawResultInOverview(e);
+    };
 
     if (clock) {
         if (L && L->duration + kEps <= C) {
@@ -366,8 +400,8 @@ void TForm_Pellam4150::ProcessInterval() {
                 FillStorageRow(Q);
                 if (Q->eventNumber == written_event || P->eventNumber == written_event)
                     rewrite_last_record = true;
-                RemoveResultFromOverview(P);
-                DrawResultInOverview(Q);
+                drop(P);
+                redraw(Q);
                 RemoveSecondLastEvent();
                 if (pFiles)
                     DiscardCurrentEventFiles();
@@ -379,7 +413,7 @@ void TForm_Pellam4150::ProcessInterval() {
             P->MergeInterval(*L);
             P->MergeInterval(r);
             RefreshEventRow(P);
-            RemoveResultFromOverview(L);
+            drop(L);
             RemoveLastEvent();
             TakeSpectrumSnapshot(P);
             if (lFiles)
@@ -393,9 +427,9 @@ void TForm_Pellam4150::ProcessInterval() {
             Q->MergeInterval(*L);
             Q->MergeInterval(r);
             RefreshEventRow(Q);
-            RemoveResultFromOverview(L);
-            RemoveResultFromOverview(P);
-            DrawResultInOverview(Q);
+            drop(L);
+            drop(P);
+            redraw(Q);
             RemoveLastEvent();
             RemoveLastEvent();
             TakeSpectrumSnapshot(Q);
@@ -405,12 +439,12 @@ void TForm_Pellam4150::ProcessInterval() {
         } else if (first3 && rating == 32 && rL == 8 && rP == 16 &&
                    L->duration + P->duration + kEps < T) {
             // D3: a short warning and a short dip before an exceedance.
-            RemoveResultFromOverview(L);
-            RemoveResultFromOverview(P);
+            drop(L);
+            drop(P);
             P->MergeInterval(*L);
             P->MergeInterval(r);
             RefreshEventRow(P);
-            DrawResultInOverview(P);
+            redraw(P);
             RemoveLastEvent();
             TakeSpectrumSnapshot(P);
             if (CurrentFileBelongsTo(P))
@@ -423,8 +457,8 @@ void TForm_Pellam4150::ProcessInterval() {
             const bool lFiles = CurrentFileBelongsTo(L);
             P->MergeInterval(*L);
             RefreshEventRow(P);
-            RemoveResultFromOverview(L);
-            DrawResultInOverview(P);
+            drop(L);
+            redraw(P);
             RemoveLastEvent();
             if (lFiles)
                 DiscardCurrentEventFiles();
@@ -432,7 +466,7 @@ void TForm_Pellam4150::ProcessInterval() {
             newEvent = true;
         } else if (first3 && rL < rating) {
             // D5: a short event rises.
-            RemoveResultFromOverview(L);
+            drop(L);
             L->MergeInterval(r);
             RefreshEventRow(L);
             TakeSpectrumSnapshot(L);
@@ -449,8 +483,11 @@ void TForm_Pellam4150::ProcessInterval() {
         NewEventStep(r, rec);
 
     // 12. Chart.
-    if (measurementStorage.size() > 1)
+    if (measurementStorage.size() > 1 && OverviewShowsRunning(*this)) {
         DrawResultInOverview(measurementStorage.back().get());
+        if (Chart_Overview)
+            Chart_Overview->Invalidate();
+    }
 
     // 13. Recording.
     if (ad > 0 && (o->flags & resultRunning))

@@ -186,7 +186,7 @@ public:
     int StartMonitoring();
     void ProcessInterval();
     void FinishMonitoring();
-    void MarkEventChanged(unsigned eventNumber, EventChangedFlagsT flags);
+    void MarkEventChanged(unsigned eventNumber, EventChangedFlagsT flags) override;
     // The overall result of the running measurement (store position 0).
     ResultT* overall_result = nullptr;
     std::map<unsigned, EventChangedFlagsT> event_changed_flags;

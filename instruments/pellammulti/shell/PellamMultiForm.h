@@ -457,6 +457,9 @@ public:
     virtual int ReleaseExtraChains() { return 0; }
     // After the storage changed (erase, clear, a file read), with 0.
     virtual void StorageChanged(int /*what*/) {}
+    // After the user edited the remark of the result at a store position
+    // (flags 1) or hid or showed it (flags 2); a running event list takes it.
+    virtual void MarkEventChanged(unsigned /*eventNumber*/, unsigned /*flags*/) {}
     // After the detail of a stored result was shown.
     virtual void FocusStoredResult(ResultT* /*result*/) {}
     // Building-vibration window: true while the store holds no more than the

@@ -276,6 +276,7 @@ void TForm_PellamMulti::Memo_Comment_StorageExit(TObject* /*Sender*/) {
         return;
     entry.remarks = text;
     grid->Cells[0][row] = entry.GetRemarkLine();
+    MarkEventChanged(static_cast<unsigned>(position), 1);
     evaluationTree.Recompute();
     BitBtn_Save->SetEnabled(true);
 }

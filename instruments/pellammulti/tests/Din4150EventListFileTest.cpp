@@ -197,3 +197,215 @@ TEST(Din4150EventListFile, KilledMidWriteLeavesAReadableList) {
             EXPECT_EQ(r.fields, columns) << delayMs;
     }
 }
+
+namespace {
+
+// Per row of the file: the event number, the mode field, and the value
+// history's first bin and number of bins ("- -" without one).
+std::string HistoriesWithPython(const std::string& path) {
+    const std::string script = "import csv,sys\n"
+                               "f=open(sys.argv[1],newline='',encoding='utf-8-sig')\n"
+                               "rows=list(csv.reader(f))\n"
+                               "h=rows[0]\n"
+                               "m=[i for i,t in enumerate(h) if t.startswith('Messverfahren')][0]\n"
+                               "v=h.index('Werteverlauf')\n"
+                               "for r in rows[1:]:\n"
+                               "  p=[x for x in r[v].split(';') if x!='']\n"
+                               "  print(r[0],r[m].replace(' ','_') or '-',p[1] if p else "
+                               "'-',(len(p)-3)//2 if p else '-')\n";
+    const std::string py = std::filesystem::path(path).parent_path().string() + "/hist.py";
+    WriteFileBytes(py, script);
+    std::string out;
+    FILE* p = popen(("/usr/bin/python3 " + py + " " + path + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    pclose(p);
+    return out;
+}
+
+} // namespace
+
+// A warning that lasts 30 hours: one event record, then, a day after it,
+// continuation records ("update" in the mode column) whose value history
+// begins where the one before ended; the storage reader puts them together
+// into the whole history of the event.
+TEST(Din4150EventListFile, EventOfThirtyHoursIsContinued) {
+    TempDirT dir("d4150long");
+    EventRun run(131, 71);
+    run.SetArchiving(0);
+    run.SetWarnPercent(50);
+    TForm_Pellam4150* f = run.form();
+    f->FrameRate = 0.25f;   // intervals of 4 s keep the day short to run
+    f->time_constant = 300; // a history bin per 5 minutes
+    f->event_folder = dir.upath() + "/";
+    f->asd_file = dir.ufile("long.asd");
+    CSVFormatT layout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*f, layout, 0));
+    f->storageCsvFormat = &layout;
+    const double g = Guide(run);
+    const double warning = 0.75 * g;
+    ASSERT_EQ(run.Start(0.1 * g), 0);
+    f->ShowMeasurementInOverview(-1); // no bars to draw
+    const int seconds = 30 * 3600;
+    for (int i = 4; i <= seconds; i += 4) {
+        run.Push(warning);
+        f->measuredTime = i;
+        f->ProcessInterval();
+    }
+    ASSERT_EQ(f->measurementStorage.size(), 2u);
+    const ResultT& e = *f->measurementStorage[1];
+    ASSERT_NEAR(e.duration, seconds, 1e-6);
+    ASSERT_TRUE(e.valueList);
+    const int bins = e.valueList->GetCount();
+    ASSERT_GE(bins, seconds / 300);
+
+    // The file as a crash would leave it.
+    const std::string copy = dir.file("crash.asd");
+    WriteFileBytes(copy, ReadFileBytes(dir.file("long.asd")));
+    std::istringstream rows(HistoriesWithPython(copy));
+    std::string number, mode, start, count;
+    std::vector<std::pair<long, long>> histories; // first bin, bins
+    int full = 0;
+    while (rows >> number >> mode >> start >> count) {
+        if (number != "1")
+            continue;
+        if (mode != "update")
+            ++full;
+        ASSERT_NE(start, "-");
+        histories.emplace_back(std::stol(start), std::stol(count));
+    }
+    EXPECT_EQ(full, 1);
+    // The full record spans the first day, one continuation the rest.
+    ASSERT_EQ(histories.size(), 2u);
+    EXPECT_EQ(histories[0].first, 0);
+    EXPECT_GE(histories[0].second * 300, 86400);
+    EXPECT_LE(histories[0].second * 300, 86400 + 2 * 300);
+    EXPECT_EQ(histories[1].first, histories[0].first + histories[0].second);
+    EXPECT_GE(histories[0].second + histories[1].second, bins - 2);
+
+    // Read back, the event has its whole history and duration.
+    EventRun reader(131, 71);
+    TForm_Pellam4150* r = reader.form();
+    CSVFormatT readLayout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*r, readLayout, 0));
+    r->storageCsvFormat = &readLayout;
+    ASSERT_EQ(r->LoadStorageFile(UnicodeString(copy)), 0);
+    ASSERT_EQ(r->measurementStorage.size(), 2u);
+    const ResultT& back = *r->measurementStorage[1];
+    EXPECT_GT(back.duration, seconds - 3 * 300);
+    ASSERT_TRUE(back.valueList);
+    EXPECT_EQ(back.valueList->start, 0);
+    EXPECT_GE(back.valueList->GetCount(), bins - 2);
+    for (int k = 0; k < back.valueList->GetCount(); ++k)
+        ASSERT_FLOAT_EQ(back.valueList->FirstValueAt(k), static_cast<float>(warning)) << k;
+    r->storageCsvFormat = nullptr;
+    f->FinishMonitoring();
+    f->storageCsvFormat = nullptr;
+}
+
+// A written event that changes after a delta line (a short quiet run merged
+// into it) gets an "update" line behind the delta line, never over it; read
+// back, the event has the duration and the maxima of the store.
+TEST(Din4150EventListFile, ChangeAfterDeltaLineIsAnUpdateOfTheEvent) {
+    TempDirT dir("d4150upd");
+    EventRun run(131, 71);
+    run.SetArchiving(0);
+    run.SetWarnPercent(50);
+    TForm_Pellam4150* f = run.form();
+    f->event_folder = dir.upath() + "/";
+    f->asd_file = dir.ufile("upd.asd");
+    CSVFormatT layout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*f, layout, 0));
+    f->storageCsvFormat = &layout;
+    const double g = Guide(run);
+    auto stepWritten = [&](double x) {
+        f->last_autosave_time = -100;
+        run.Step(x);
+    };
+    f->time_constant = 4; // history bins of 4 s; durations are stored in seconds
+    ASSERT_EQ(run.Start(0.1 * g), 0);
+    for (int i = 0; i < 80; ++i)
+        run.Step(0.75 * g); // a warning of 10 s
+    stepWritten(0.1 * g);   // the warning is written, the quiet run held back
+    ASSERT_EQ(f->written_event, 1);
+    stepWritten(0.1 * g); // nothing new: a delta line
+    ASSERT_EQ(f->written_state, -1);
+    for (int i = 0; i < 18; ++i)
+        run.Step(0.1 * g);
+    const std::string beforeUpdate = ReadFileBytes(dir.file("upd.asd"));
+    stepWritten(1.5 * g); // the short quiet run of 2.5 s joins the warning
+    ASSERT_EQ(f->measurementStorage.size(), 3u);
+    const ResultT& warning = *f->measurementStorage[1];
+    ASSERT_NEAR(warning.duration, 12.5, 1e-9);
+    ASSERT_TRUE(warning.valueList);
+    const std::string after = ReadFileBytes(dir.file("upd.asd"));
+    // Nothing written before is overwritten.
+    ASSERT_GT(after.size(), beforeUpdate.size());
+    EXPECT_EQ(after.substr(0, beforeUpdate.size()), beforeUpdate);
+
+    EventRun reader(131, 71);
+    TForm_Pellam4150* r = reader.form();
+    CSVFormatT readLayout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*r, readLayout, 0));
+    r->storageCsvFormat = &readLayout;
+    const std::string copy = dir.file("copy.asd");
+    WriteFileBytes(copy, after);
+    ASSERT_EQ(r->LoadStorageFile(UnicodeString(copy)), 0);
+    ASSERT_EQ(r->measurementStorage.size(), 2u);
+    const ResultT& back = *r->measurementStorage[1];
+    EXPECT_NEAR(back.duration, warning.duration, 0.5);
+    EXPECT_DOUBLE_EQ(back.value[0], warning.value[0]);
+    EXPECT_NEAR(back.total, warning.total, 1e-3);
+    r->storageCsvFormat = nullptr;
+    f->FinishMonitoring();
+    f->storageCsvFormat = nullptr;
+}
+
+// A remark typed into the storage grid for an event already written
+// reaches the event list with the next periodic write.
+TEST(Din4150EventListFile, RemarkEditedInTheGridReachesTheList) {
+    TempDirT dir("d4150rem");
+    EventRun run(131, 71);
+    run.SetArchiving(0);
+    TForm_Pellam4150* f = run.form();
+    f->event_folder = dir.upath() + "/";
+    f->asd_file = dir.ufile("rem.asd");
+    CSVFormatT layout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*f, layout, 0));
+    f->storageCsvFormat = &layout;
+    const double g = Guide(run);
+    ASSERT_EQ(run.Start(0.1 * g), 0);
+    for (int i = 0; i < 4; ++i)
+        run.Step(1.5 * g);
+    for (int i = 0; i < 8 * 70; ++i)
+        run.Step(0.1 * g);
+    for (int i = 0; i < 4; ++i)
+        run.Step(1.5 * g);
+    for (int i = 0; i < 8 * 70; ++i)
+        run.Step(0.1 * g);
+    ASSERT_GE(f->written_event, 2);
+    const ResultT& first = *f->measurementStorage[1];
+    f->StringGrid_Storage->SetRow(first.gridRow);
+    f->Memo_Comment_Storage->SetText("Nachbar klopft");
+    f->Memo_Comment_StorageExit(f->Memo_Comment_Storage);
+    ASSERT_EQ(first.remarks.ToUtf8(), "Nachbar klopft");
+    f->last_autosave_time = -100;
+    run.Step(0.1 * g);
+
+    EventRun reader(131, 71);
+    TForm_Pellam4150* r = reader.form();
+    CSVFormatT readLayout;
+    ASSERT_TRUE(BuildDin4150CsvLayout(*r, readLayout, 0));
+    r->storageCsvFormat = &readLayout;
+    const std::string copy = dir.file("copy.asd");
+    WriteFileBytes(copy, ReadFileBytes(dir.file("rem.asd")));
+    ASSERT_EQ(r->LoadStorageFile(UnicodeString(copy)), 0);
+    ASSERT_GE(r->measurementStorage.size(), 3u);
+    EXPECT_EQ(r->measurementStorage[1]->remarks.ToUtf8(), "Nachbar klopft");
+    r->storageCsvFormat = nullptr;
+    f->FinishMonitoring();
+    f->storageCsvFormat = nullptr;
+}
