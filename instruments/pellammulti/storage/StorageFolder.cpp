@@ -476,8 +476,13 @@ int TForm_PellamMulti::CommitParsedResults(std::vector<std::unique_ptr<ResultT>>
             return 2;
     }
     for (std::unique_ptr<ResultT>& result : parsed) {
-        if (IsDin4150())
+        if (IsDin4150()) {
+            // An event's row names no mode: it is its measurement's, which
+            // the store gives it too; rated without it, it would stay unrated.
+            if (result->eventNumber != 0 && result->mode == nullptr && !measurementStorage.empty())
+                result->mode = measurementStorage.back()->mode;
             result->EvaluateDin4150();
+        }
         if (AddToStorage(std::move(result)) != 0)
             return 2;
     }
