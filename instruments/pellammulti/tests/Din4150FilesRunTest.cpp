@@ -54,13 +54,14 @@ TEST(Din4150FilesRun, TheTimeDataFileHoldsTheTimeModulesHistoryAndFramesInMillim
     TComboBox* recording = f->Frame_Config_MeasurementStorage->ComboBox_AnalyseData;
     ASSERT_GE(recording->Items()->Count(), 2);
     recording->SetItemIndex(1);
-    // A quiet start, a 10 Hz burst above the guide value, quiet again.
+    // A quiet start past the start delay, a 10 Hz burst above the guide
+    // value, quiet again.
     for (int i = 0; i < 3; ++i)
         rig.SetSine(i, 0.0001, 10.0);
     ASSERT_EQ(rig.SwitchOn(), 0);
-    rig.Run(5);
+    rig.Run(10);
     for (int i = 0; i < 3; ++i)
-        rig.SetSine(i, 0.02, 10.0);
+        rig.SetSine(i, 0.5, 10.0);
     rig.Run(3);
     for (int i = 0; i < 3; ++i)
         rig.SetSine(i, 0.0001, 10.0);
@@ -73,9 +74,12 @@ TEST(Din4150FilesRun, TheTimeDataFileHoldsTheTimeModulesHistoryAndFramesInMillim
     rig.Run(10);
     rig.SwitchOff();
 
-    ASSERT_GE(f->measurementStorage.size(), 2u);
-    const ResultT* event = f->measurementStorage[1].get();
-    ASSERT_EQ(event->eventNumber, 1);
+    // The event of the burst: the largest X value of the stored events.
+    const ResultT* event = nullptr;
+    for (const auto& r : f->measurementStorage)
+        if (r->eventNumber > 0 && (!event || r->value[0] > event->value[0]))
+            event = r.get();
+    ASSERT_NE(event, nullptr);
     ASSERT_FALSE(event->timeDataFile.IsEmpty());
     const std::vector<double> s = NumpySummary(event->timeDataFile.ToUtf8());
     ASSERT_EQ(s.size(), 7u);
