@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Own names: test files are compiled several to a unit.
+namespace din4150_files_run {
 
 // numpy's view of a time-data file: the rate, the number of data lines, the
 // smallest and largest step between line times and the largest |value| of
@@ -40,8 +41,6 @@ std::vector<double> NumpySummary(const std::string& path) {
         values.push_back(v);
     return values;
 }
-
-} // namespace
 
 TEST(Din4150FilesRun, TheTimeDataFileHoldsTheTimeModulesHistoryAndFramesInMillimetresPerSecond) {
     TempDirT dir{"din4150run"};
@@ -96,3 +95,5 @@ TEST(Din4150FilesRun, TheTimeDataFileHoldsTheTimeModulesHistoryAndFramesInMillim
             << a;
     }
 }
+
+} // namespace din4150_files_run

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Own names: test files are compiled several to a unit.
+namespace din4150_files_write {
 
 struct UserSettingsKeeperT {
     TFormatSettings saved = UserFormatSettings();
@@ -174,8 +175,6 @@ struct EventFilesFixture {
     FrameSource* source[3] = {nullptr, nullptr, nullptr};
     long delivered = 0;
 };
-
-} // namespace
 
 TEST(Din4150FilesFolder, RepeatedNamesGetTheNextSuffixAndTheListFileTakesTheBaseName) {
     EventFilesFixture f;
@@ -411,3 +410,5 @@ TEST(Din4150FilesDelete, RatingAndRecordingLevelDecideWhichEventKeepsItsFiles) {
     EXPECT_EQ(f.form->DeleteUnkeptEventFiles(UnicodeString(outside), 0), 0);
     EXPECT_TRUE(FileExists(UnicodeString(outside)));
 }
+
+} // namespace din4150_files_write

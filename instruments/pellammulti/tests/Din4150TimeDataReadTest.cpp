@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Own names: test files are compiled several to a unit.
+namespace din4150_time_data_read {
 
 struct UserSettingsKeeperT {
     TFormatSettings saved = UserFormatSettings();
@@ -148,8 +149,6 @@ std::map<std::string, std::string> Listing(const std::string& folder) {
     }
     return files;
 }
-
-} // namespace
 
 TEST(Din4150TimeDataHeader, StartHeadersInTheirDateAndTimeFormats) {
     struct Case {
@@ -575,3 +574,5 @@ TEST(Din4150TimeDataStorage, ALoadedStoreTakesEachEventsTimeSinceTheStartFromIts
                         1e-3);
     }
 }
+
+} // namespace din4150_time_data_read
