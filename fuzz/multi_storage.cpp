@@ -1,11 +1,15 @@
 // The multichannel meter's storage files and history files. The first byte
 // chooses: bit 0 a history file (else a storage file), bits 1-2 the window
 // (whole-body, hand-arm, the two ship windows) and so its layout family,
-// bits 3-4 the user's date settings (German, US, ISO). The rest is the file.
+// bits 3-4 the user's date settings (German, US, ISO), bit 5 a
+// building-vibration window instead (bit 1: DIN 4150-3, else DIN 4150-2)
+// and a storage file, which is also the form of its event list. The rest is
+// the file.
 // A storage file must read with 0, 2, 4 or 5 and leave the store as it was
 // unless it read whole; what read whole is written and must read back to as
 // many results. A history file keeps at most 15 entries and writes back to
 // what it read.
+#include "Din4150Rig.h"
 #include "FuzzFiles.h"
 #include "ModeWindowRig.h"
 
@@ -37,6 +41,13 @@ struct WindowsT {
     mode_rig::ModeRig<FuzzWindowT<TForm_Pellam5349>> handArm{mode_rig::ModeRigOptions(140)};
     mode_rig::ModeRig<FuzzWindowT<TForm_Pellam6954>> ship6954{mode_rig::ModeRigOptions(152)};
     mode_rig::ModeRig<FuzzWindowT<TForm_Pellam20283>> ship20283{mode_rig::ModeRigOptions(154)};
+    din4150_rig::Rig people{din4150_rig::Options(129)};
+    din4150_rig::Rig structures{din4150_rig::Options(131)};
+
+    TForm_PellamMulti& Building(bool part3) {
+        return part3 ? static_cast<TForm_PellamMulti&>(*structures.form)
+                     : static_cast<TForm_PellamMulti&>(*people.form);
+    }
 
     TForm_PellamMulti& Window(int which) {
         switch (which) {
@@ -131,10 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const std::uint8_t choice = data[0];
-    TForm_PellamMulti& w = Windows().Window((choice >> 1) & 3);
+    TForm_PellamMulti& w = (choice & 0x20) ? Windows().Building((choice >> 1) & 1)
+                                           : Windows().Window((choice >> 1) & 3);
     const TFormatSettings saved = UserFormatSettings();
     SetUserFormatSettings(DateSettings(((choice >> 3) & 3) % 3));
-    if (choice & 1) {
+    // The building-vibration windows read storage files only.
+    if ((choice & 1) && !(choice & 0x20)) {
         fuzz::WriteFile("History.ini", data + 1, size - 1);
         HistoryFile(w);
     } else {

@@ -133,7 +133,7 @@ double TForm_FennicBand::SettlingTime(double lowestEdge, int filterOrder, int ac
 // The controls as the form stores them: the chart area on top, the button
 // row and the settings pages below, the brand line at the bottom.
 void TForm_FennicBand::CreateControls() {
-    SetName("Form_FennicBand");
+    SetUniqueName("Form_FennicBand");
     SetCaption("FennicBand");
     SetClientWidth(579);
     SetClientHeight(609);

@@ -128,7 +128,7 @@ bool TForm_FennicSpeed::FileNameCharAllowed(char16_t c) {
 }
 
 void TForm_FennicSpeed::CreateControls() {
-    SetName("Form_FennicSpeed");
+    SetUniqueName("Form_FennicSpeed");
     SetCaption("FennicSpeed");
     SetClientWidth(502);
     SetClientHeight(697);

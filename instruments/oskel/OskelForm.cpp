@@ -141,7 +141,7 @@ OskelChannel* TForm_Oskel::GetChannel(int index) const {
 }
 
 void TForm_Oskel::CreateControls() {
-    SetName("Form_Oskel");
+    SetUniqueName("Form_Oskel");
     SetCaption("Oskel");
     SetClientWidth(507);
     SetClientHeight(594);

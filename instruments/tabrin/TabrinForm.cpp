@@ -81,7 +81,7 @@ TabrinChannel* TForm_Tabrin::GetChannel(int index) const {
 }
 
 void TForm_Tabrin::CreateControls() {
-    SetName("Form_Tabrin");
+    SetUniqueName("Form_Tabrin");
     SetCaption("Tabrin");
     SetClientWidth(kFormWidth);
     SetClientHeight(621);

@@ -80,6 +80,17 @@ void TComponent::SetName(const UnicodeString& name) {
     name_ = name;
 }
 
+void TComponent::SetUniqueName(const UnicodeString& name) {
+    UnicodeString candidate = name;
+    for (int n = 1; owner_ != nullptr; ++n) {
+        TComponent* other = owner_->FindComponent(candidate);
+        if (other == nullptr || other == this)
+            break;
+        candidate = name + "_" + IntToStr(n);
+    }
+    SetName(candidate);
+}
+
 TComponent* TComponent::Components(int index) const {
     if (index < 0 || index >= ComponentCount())
         return nullptr;

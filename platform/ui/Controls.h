@@ -122,6 +122,10 @@ public:
     // EComponentError for a name that is not an identifier or that another
     // component of the same owner already has.
     virtual void SetName(const UnicodeString& name);
+    // The name, or the first of name_1, name_2 ... that no other component of
+    // the owner has: a window created a second time under the same owner
+    // (a second instrument of one plug-in) gets a name of its own.
+    void SetUniqueName(const UnicodeString& name);
 
     int ComponentCount() const { return static_cast<int>(components_.size()); }
     // nullptr for an index out of range.

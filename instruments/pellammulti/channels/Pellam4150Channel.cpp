@@ -126,9 +126,16 @@ int Pellam4150Channel::RegisterEndpoint() {
 
     SetPanelWidth(StatusBar_ExtraValues, 2, 0);
     SetPanelWidth(StatusBar_ExtraValues, 1, 61);
-    SetPanelWidth(StatusBar_ExtraValues, 0, 122);
+    // Wide enough for "Max: 45.7mm/s @12Hz" in this font.
+    SetPanelWidth(StatusBar_ExtraValues, 0, 140);
     SetPanel(StatusBar_ExtraValues, 0, "Max:");
     SetPanel(StatusBar_ExtraValues, 1, "f:__");
+    // The last panel reaches to the bar's end whatever its width: it shows
+    // nothing here.
+    SetPanel(StatusBar_ExtraValues, 2, "");
+    // Room for the velocity's short name ("Geschw") beside the kind of value.
+    SetPanelWidth(StatusBar_Settings, 0, 50);
+    SetPanelWidth(StatusBar_Settings, 2, 46);
     const int type = Window != nullptr ? Window->TypeNumber : 0;
     if (type >= 131 && type <= 134)
         SetPanel(StatusBar_Settings, 1, MultiTr("Sp. abs"));
@@ -430,10 +437,12 @@ void Pellam4150Channel::ShowValue() {
     const TForm_Pellam4150* window = Din4150Window();
     const bool part2 =
         Window != nullptr && (Window->TypeNumber == 129 || Window->TypeNumber == 130);
-    if (window != nullptr && window->current_result != nullptr && AxisIndex < 3)
+    // The running measurement's overall result holds each axis' maximum
+    // and its frequency.
+    const ResultT* current = window != nullptr ? window->overall_result : nullptr;
+    if (current != nullptr && AxisIndex < 3)
         SetPanel(StatusBar_ExtraValues, 0,
-                 MaxValueText(window->current_result->mtvv[AxisIndex],
-                              window->current_result->vdv[AxisIndex], part2));
+                 MaxValueText(current->mtvv[AxisIndex], current->vdv[AxisIndex], part2));
     else
         SetPanel(StatusBar_ExtraValues, 0, "Max:");
     const double f = ResultValues[2];
@@ -575,26 +584,30 @@ void Pellam4150Channel::DrawTimeChart() {
     const int count = window->envelope_count;
     const double h = std::fabs(xmax - xmin) * 0.5 / W;
     constexpr double SecondsPerDay = 86400.0;
-    if (count > 0 && h > 0 && times[count - 1] / SecondsPerDay >= xmin &&
-        times[0] / SecondsPerDay <= xmax) {
-        int a = 0;
-        for (double u = xmin; u < xmax; u += 2 * h) {
-            while (a < count - 1 && times[a] / SecondsPerDay <= u)
-                ++a;
-            int b = a;
-            while (b < count - 1 && times[b] / SecondsPerDay <= u + 2 * h)
-                ++b;
-            if (b > a) {
-                // The extremes in the order they occurred (first of equals).
-                const float* first = eventTimeValues + a;
-                const float* last = eventTimeValues + b;
-                const float* low = std::min_element(first, last);
-                const float* high = std::max_element(first, last);
-                Series_t1->AddXY(u, *std::min(low, high));
-                Series_t1->AddXY(u + h, *std::max(low, high));
-            }
-            a = b;
+    // A visible range beside the data held shows nothing, neither the
+    // maximum's mark nor a moved colour line.
+    if (count <= 0 || !(h > 0) || times[count - 1] / SecondsPerDay < xmin ||
+        times[0] / SecondsPerDay > xmax) {
+        Invalidate(Chart1_Time);
+        return;
+    }
+    int a = 0;
+    for (double u = xmin; u < xmax; u += 2 * h) {
+        while (a < count - 1 && times[a] / SecondsPerDay <= u)
+            ++a;
+        int b = a;
+        while (b < count - 1 && times[b] / SecondsPerDay <= u + 2 * h)
+            ++b;
+        if (b > a) {
+            // The extremes in the order they occurred (first of equals).
+            const float* first = eventTimeValues + a;
+            const float* last = eventTimeValues + b;
+            const float* low = std::min_element(first, last);
+            const float* high = std::max_element(first, last);
+            Series_t1->AddXY(u, *std::min(low, high));
+            Series_t1->AddXY(u + h, *std::max(low, high));
         }
+        a = b;
     }
     const int maxAxis = window->shown_critical_axis;
     if (maxAxis == AxisIndex && Series_BadAss_t1 != nullptr) {

@@ -6,6 +6,7 @@
 
 #include "Buttons.h"
 #include "Chart.h"
+#include "Clipboard.h"
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "Filehelper.h"
@@ -13,6 +14,7 @@
 #include "MaskEdit.h"
 #include "MultiText.h"
 #include "OutputGeneric.h"
+#include "ReportVariables.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "Timehelper.h"
@@ -144,8 +146,10 @@ void TForm_Pellam4150::BuildAnalysisControls() {
         }
         auto* line = new TColorLineTool(this);
         line->SetName(name("ChartTool_f1ColorLine"));
-        line->SetParentChart(ax.spectrum_chart);
-        line->SetAxis(ax.spectrum_chart->BottomAxis());
+        // The other axes mark the time of the event maximum in their time
+        // chart.
+        line->SetParentChart(ax.time_chart);
+        line->SetAxis(ax.time_chart->BottomAxis());
         line->SetActive(false);
 
         // Navigators: arrows and zoom buttons per chart and direction.
@@ -169,7 +173,20 @@ void TForm_Pellam4150::BuildAnalysisControls() {
             auto* out = PlaceControl<VAzBitmapButton>(this, c, name(outNames[v]), 0, 0, 16, 16);
             in->Tag = out->Tag = a;
             // The axis channel's navigators take these tools and buttons
-            // when the channel sets up its display.
+            // when the channel sets up its display; their clicks come here,
+            // the axis from the control's Tag.
+            const int kind = v / 2;
+            const bool value = v % 2 == 1;
+            arrows->OnClick = [this, v](TAxisArrowTool* sender, bool) {
+                if (AxisNavigatorT* nav = AnalysisNav(static_cast<int>(GetTag(sender)), v))
+                    nav->check_scrolled();
+            };
+            in->OnClick = [this, kind, value](TObject* sender) {
+                AnalysisZoomClick(kind, static_cast<int>(GetTag(sender)), value, true);
+            };
+            out->OnClick = [this, kind, value](TObject* sender) {
+                AnalysisZoomClick(kind, static_cast<int>(GetTag(sender)), value, false);
+            };
         }
         for (int c = 0; c < 3; ++c) {
             charts[c]->OnAllowScroll = [this, a, c](TChartAxis* x, double& mn, double& mx,
@@ -665,7 +682,8 @@ void TForm_Pellam4150::FillAnalysisValues(int axis) {
 }
 
 // The picture of one axis: its time chart with the spectrum chart below and,
-// on the critical axis of a DIN 4150-3 store, the guide chart; framed.
+// on the critical axis of a DIN 4150-3 store, the guide chart with the
+// deciding values beside it; framed.
 void TForm_Pellam4150::BuildAxisPicture(int axis, TBitmap*& picture) {
     picture = nullptr;
     if (axis < 0 || axis > 2)
@@ -681,47 +699,181 @@ void TForm_Pellam4150::BuildAxisPicture(int axis, TBitmap*& picture) {
     std::vector<TChart*> charts = {ax.time_chart, ax.spectrum_chart};
     if (withGuide)
         charts.push_back(ax.guide_chart);
-    int width = 0, height = 0;
-    for (std::size_t i = 0; i < charts.size(); ++i) {
-        width = std::max(width, charts[i]->Width());
+    // The picture keeps the time chart's width; the charts below are
+    // appended 30 pixels apart.
+    const int width = std::max(ax.time_chart->Width(), 1);
+    int height = 0;
+    for (std::size_t i = 0; i < charts.size(); ++i)
         height += charts[i]->Height() + (i > 0 ? 30 : 0);
-    }
-    auto* out = new TBitmap(std::max(width, 1), std::max(height, 1));
+    auto out = std::make_unique<TBitmap>(width, std::max(height, 1));
     TCanvas& canvas = out->Canvas();
     canvas.Brush.Color = clWhite;
     canvas.FillRect(TRect{0, 0, out->Width(), out->Height()});
+    const TColor back = ax.time_chart->Color();
+    const bool units = !IsDin4150Part2();
     int y = 0;
+    int guideWidth = 0;
     for (std::size_t i = 0; i < charts.size(); ++i) {
         if (i > 0)
             y += 30;
         std::unique_ptr<TBitmap> part = charts[i]->TeeCreateBitmap(
             clWhite, TRect{0, 0, charts[i]->Width(), charts[i]->Height()});
-        canvas.Draw(0, y, *part);
-        if (!IsDin4150Part2()) {
-            canvas.Font.SetHeight(14);
-            canvas.Font.Color = clBlack;
-            canvas.TextOut(5, y + part->Height() - 40, "mm/s");
+        if (part) {
+            canvas.Draw(0, y, *part);
+            guideWidth = part->Width();
         }
-        y += part->Height();
+        y += charts[i]->Height();
+        canvas.Font.SetHeight(14);
+        canvas.Font.Color = clBlack;
+        canvas.Font.Style = TFontStyles();
+        canvas.Brush.Style = bsSolid;
+        canvas.Brush.Color = back;
+        if (units)
+            canvas.TextOut(5, y - 40, "mm/s");
+        if (i == 0) {
+            const UnicodeString head =
+                UnicodeString(std::string(1, "XYZ"[axis]).c_str()) + " - " + MultiTr("Achse") +
+                UnicodeString(std::string(37, ' ').c_str()) +
+                DateTimeToStr(
+                    TDateTime(double(time_data_zero) + (time_data_start + 3.0) / 86400.0));
+            canvas.TextOut(width - 274, 1, head);
+        }
     }
-    canvas.Font.SetHeight(14);
-    canvas.Font.Color = AxisChartColour(axis);
-    const UnicodeString head =
-        UnicodeString(std::string(1, "XYZ"[axis]).c_str()) + " - " + MultiTr("Achse") +
-        UnicodeString(std::string(37, ' ').c_str()) +
-        DateTimeToStr(TDateTime(double(time_data_zero) + (time_data_start + 3.0) / 86400.0));
-    canvas.TextOut(std::max(0, out->Width() - 274), 1, head);
+    const Pellam4150Channel* c = axis_channels[axis];
+    if (withGuide && c && envelope_times && spectrum_freqs) {
+        const int x = guideWidth + 5;
+        int ty = out->Height() - ax.guide_chart->Height() + 20;
+        canvas.Font.SetHeight(14);
+        canvas.Font.Color = clBlack;
+        canvas.Brush.Color = back;
+        canvas.TextOut(x, ty,
+                       MultiTr("Max. im Zeitbereich: ") + Fixed(c->eventMaxValue, 3) + " mm/s");
+        ty += 20;
+        canvas.TextOut(x, ty,
+                       MultiTr("Max. im Frequenzbereich: ") + Fixed(c->eventDominantFrequency, 3) +
+                           " Hz");
+        ty += 20;
+        canvas.TextOut(x, ty,
+                       MultiTr("Grenzwert bei ") + Fixed(c->eventDominantFrequency, 3) +
+                           " Hz: " + Fixed(c->eventGuideValue, 3) + " mm/s");
+        ty += 30;
+        canvas.Font.SetHeight(12);
+        const UnicodeString label = MultiTr("Messwert / Grenzwert: ");
+        canvas.TextOut(x, ty, label);
+        const double percent = c->eventSpare;
+        const UnicodeString value = Fixed(percent, 2) + " %";
+        canvas.Font.Style = TFontStyles{fsBold};
+        canvas.Font.Color = clBlack;
+        TColor box = back;
+        if (percent >= 100) {
+            box = clRed;
+            canvas.Font.Color = clWhite;
+        } else if (percent >= 50) {
+            box = clYellow;
+        }
+        const int bx = x + canvas.TextWidth(label) + 1;
+        const TSize size = canvas.TextExtent(value);
+        canvas.Brush.Color = box;
+        canvas.FillRect(TRect{bx, ty, bx + size.cx + 10, ty + size.cy + 1});
+        canvas.TextOut(bx + 5, ty, value);
+        canvas.Font.Style = TFontStyles();
+    }
     canvas.Brush.Style = bsClear;
     canvas.Pen.Color = clBlack;
     canvas.Rectangle(0, 0, out->Width(), out->Height());
-    picture = out;
+    picture = out.release();
 }
 
-PrintableReportVariable* TForm_Pellam4150::GetReportPicture(int) {
-    return nullptr;
+namespace {
+
+// The overview as the report prints it: drawn on white, at the report's
+// height while the view was ever expanded or compressed, and, around a
+// result, with both axes fitted to it for the picture only.
+TBitmap* OverviewReportPicture(TForm_Pellam4150& w, const ResultT* around) {
+    TChart* chart = w.Chart_Overview;
+    const bool resized = w.Expanded;
+    if (resized) {
+        chart->SetAlign(alNone);
+        chart->SetHeight(w.report_chart_height);
+    }
+    double tmin = 0, tmax = 0, vmin = 0, vmax = 0;
+    if (around) {
+        for (TAreaSeries* s :
+             {w.overview_good_series, w.overview_warning_series, w.overview_alarm_series})
+            s->SetActive(true);
+        w.RedrawOverview();
+        tmin = w.overview_time_axis->Minimum();
+        tmax = w.overview_time_axis->Maximum();
+        vmin = w.overview_value_axis->Minimum();
+        vmax = w.overview_value_axis->Maximum();
+        w.overview_time_nav.auto_scale((around->timeSinceStart - 1.0) / 86400.0,
+                                       (around->timeSinceStart + around->duration + 1.0) / 86400.0);
+        w.FitOverviewValueAxis();
+    }
+    std::unique_ptr<TBitmap> picture =
+        chart->TeeCreateBitmap(clWhite, TRect{0, 0, chart->Width(), chart->Height()});
+    if (around) {
+        w.overview_time_nav.auto_scale(tmin, tmax);
+        w.overview_value_nav.auto_scale(vmin, vmax);
+    }
+    if (resized)
+        chart->SetAlign(alClient);
+    return picture.release();
+}
+
+} // namespace
+
+PrintableReportVariable* TForm_Pellam4150::GetReportPicture(int variable) {
+    // The store grid holds a data row exactly while the store is not empty.
+    const int count = static_cast<int>(measurementStorage.size());
+    TBitmap* picture = nullptr;
+    switch (variable) {
+    case 42:
+    case 77:
+        picture = OverviewReportPicture(*this, nullptr);
+        break;
+    case 78: {
+        int row = StringGrid_Storage->Row() - 1;
+        if (count == 0 || row < 0 || row >= count)
+            return nullptr;
+        if (row == 0) {
+            // The overall result stands for the event that decided its rating.
+            const double ratio = measurementStorage[0]->ratio;
+            for (int i = 1; i < count; ++i)
+                if (measurementStorage[static_cast<std::size_t>(i)]->ratio == ratio) {
+                    row = i;
+                    break;
+                }
+        }
+        picture =
+            OverviewReportPicture(*this, measurementStorage[static_cast<std::size_t>(row)].get());
+        break;
+    }
+    case 79:
+        if (count == 0)
+            return nullptr;
+        picture = OverviewReportPicture(*this, measurementStorage[0].get());
+        break;
+    case 104:
+    case 105:
+    case 106:
+        if (count == 0)
+            return nullptr;
+        ShowSelectedEvent();
+        BuildAxisPicture(variable - 104, picture);
+        break;
+    default:
+        return nullptr;
+    }
+    return picture ? new BMPReportVariable(picture) : nullptr;
 }
 
 // ---------------------------------------------------------------- handlers
+
+void TForm_Pellam4150::FormClose(TObject* Sender, TCloseAction& Action) {
+    closing = true;
+    TForm_PellamMulti::FormClose(Sender, Action);
+}
 
 void TForm_Pellam4150::PageControl_Change4150(TObject* Sender) {
     PageControl_Change(Sender);
@@ -755,7 +907,11 @@ void TForm_Pellam4150::BitBtn_ChartOutClick(TObject*) {
         return;
     TBitmap* picture = nullptr;
     BuildAxisPicture(static_cast<int>(page->Tag), picture);
-    delete picture;
+    std::unique_ptr<TBitmap> owned(picture);
+    if (!owned)
+        return;
+    Clipboard()->Clear();
+    Clipboard()->Assign(*owned);
 }
 
 void TForm_Pellam4150::BitBtn_Print_GraphicsClick(TObject* Sender) {

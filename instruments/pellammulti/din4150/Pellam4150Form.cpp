@@ -134,6 +134,9 @@ TForm_Pellam4150::TForm_Pellam4150(TComponent* AOwner, int type)
         channel.SetupDisplay();
     }
 
+    // The graphics and Analyse pages are set up when they are shown.
+    PageControl1->OnChange = [this](TObject* s) { PageControl_Change4150(s); };
+
     // The 2016 alternative evaluation switches the mode tree's nodes.
     if (Frame_Config_Instrument && Frame_Config_Instrument->CheckBox_FIR2016)
         Frame_Config_Instrument->CheckBox_FIR2016->OnClick = [this](TObject*) {
@@ -159,11 +162,14 @@ TForm_Pellam4150::~TForm_Pellam4150() {
     SaveHistory();
     if (SwitchedOn)
         SwitchOff();
-    for (RawDataFileStateT& slot : raw_data_files)
-        if (slot.file) {
-            std::fclose(slot.file);
-            slot.Clear();
-        }
+    // Whatever event file is still open keeps its complete lines.
+    CloseAtLength(&previous_spectrum_file, previous_spectrum_length);
+    CloseAtLength(&current_spectrum_file, current_spectrum_length);
+    for (RawDataFileStateT& slot : raw_data_files) {
+        CloseAtLength(&slot.file, slot.confirmed_length);
+        slot.Clear();
+    }
+    current_time_file = previous_time_file = nullptr;
 }
 
 int TForm_Pellam4150::GetCopyrightStartYear() {
@@ -342,8 +348,9 @@ int TForm_Pellam4150::InitMode(int /*type*/) {
     storageCsvFormat = csv_layout.get();
     LoadHistory();
     report_chart_height = 315;
-    if (auto* follows = FindNamed<TSpeedButton>("SpeedButton_OverviewFollowsFocus"))
-        follows->Click();
+    // The handler only, so that the button keeps its state.
+    if (SpeedButton_OverviewFollowsFocus)
+        SpeedButton_OverviewFollowsFocusClick(SpeedButton_OverviewFollowsFocus);
     return 0;
 }
 

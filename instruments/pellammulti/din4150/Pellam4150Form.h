@@ -150,9 +150,6 @@ public:
     int shown_critical_axis = -1;
     const MeasurementModeT* shown_event_mode = nullptr;
     double shown_warn_level = 0;
-    // The result whose axis maxima (mtvv) and their frequencies (vdv) the
-    // live displays show; null before the first clock. Not owned.
-    const ResultT* current_result = nullptr;
     // ---- end of channel fields ----
 
     // ================================================ reports and overall
@@ -415,6 +412,8 @@ public:
     void Chart_OverviewMouseDown(TMouseButton button, int x, int y);
     void Chart_OverviewMouseUp(TMouseButton button, int x, int y);
     void Chart_OverviewAfterDraw(TObject* Sender);
+    // Sets closing first: range and load work stops while the window goes.
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
     void PageControl_Change4150(TObject* Sender);
     void PageControl_AnalyzeChange(TObject* Sender);
     void BitBtn_ChartOutClick(TObject* Sender);

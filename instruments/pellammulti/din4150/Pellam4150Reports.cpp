@@ -9,6 +9,7 @@
 #include "Dirhelper.h"
 #include "Frame_Config_Report.h"
 #include "Graphics.h"
+#include "ReportPrinting.h"
 #include "ReportTree.h"
 #include "UserLanguage.h"
 
@@ -119,8 +120,10 @@ void TForm_Pellam4150::PrintEvaluationReport() {
     TReportTree* tree = nullptr;
     if (Frame_Config_Report)
         tree = storagePage ? Frame_Config_Report->ReportTree1 : Frame_Config_Report->ReportTree2;
+    // A job that cannot be spooled is shown, not thrown out of the button:
+    // the window keeps monitoring.
     if (combo && combo->Items()->Count() > 0 && tree && printer)
-        tree->Print(printer);
+        PrintReportTree(tree, printer);
 
     // The summary and the list live only for this print.
     reportResult = nullptr;

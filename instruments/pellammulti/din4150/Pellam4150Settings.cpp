@@ -115,10 +115,17 @@ int TForm_Pellam4150::WriteModeSettings(TStringList* list) {
 void TForm_Pellam4150::ReadModeSettings(ConfigIOT* config, unsigned stage) {
     if (!config || stage != 1)
         return;
+    // The storage frame has just read the two DIN 4150 constants into its
+    // edits, which run no change handler when set: take them here.
+    if (auto* storage = Frame_Config_MeasurementStorage) {
+        storage->VrNumEdit_TimeConstant_4150Change(storage->VrNumEdit_TimeConstant_4150);
+        storage->VrNumEdit_IntervalConstantChange(storage->VrNumEdit_IntervalConstant);
+    }
     ReadSiteFrameKeys(*config);
-    if (auto* follows = FindNamed<TSpeedButton>("SpeedButton_OverviewFollowsFocus")) {
+    if (auto* follows = SpeedButton_OverviewFollowsFocus) {
+        // A click would toggle the restored state again: the handler only.
         follows->SetDown(config->Read("CursorIsFocus", follows->Down()));
-        follows->Click();
+        SpeedButton_OverviewFollowsFocusClick(follows);
     }
     if (auto* period = FindNamed<TMaskEdit>("MaskEdit_SavePeriod")) {
         const UnicodeString text = config->Read("PeriodOfSave", period->Text());
@@ -165,6 +172,19 @@ void TForm_Pellam4150::ReadModeSettings(ConfigIOT* config, unsigned stage) {
 // ------------------------------------------------------- per-interval display
 
 void TForm_Pellam4150::OnMeasuringCycle() {
+    // The overview's first paint is followed by its full drawing here.
+    if (overview_painted) {
+        overview_painted = false;
+        for (TAreaSeries* s :
+             {overview_good_series, overview_warning_series, overview_alarm_series})
+            if (s)
+                s->SetActive(true);
+        RedrawOverview();
+        for (AxisNavigatorT* nav : {&overview_time_nav, &overview_value_nav}) {
+            nav->arrange_elements();
+            nav->update_visibility();
+        }
+    }
     if (SwitchedOn) {
         // a. The evaluated axes must have delivered as many intervals.
         int reference = -1;

@@ -849,7 +849,7 @@ template <class ChannelT> TBitmap* TForm_PellamModeT<ChannelT>::BuildSpectrumBit
     if (first == nullptr || second == nullptr || !first->Visible() || !second->Visible())
         return nullptr;
     std::unique_ptr<TBitmap> bitmap =
-        first->TeeCreateBitmap(clWhite, TRect(0, 0, first->Width(), first->Height()));
+        first->TeeCreateBitmap(clWhite, TRect{0, 0, first->Width(), first->Height()});
     if (!bitmap)
         return nullptr;
     const bool ship = ReportWindow() == ModeReportWindowT::ship20283 ||
@@ -900,7 +900,7 @@ template <class ChannelT> TBitmap* TForm_PellamModeT<ChannelT>::BuildSpectrumBit
     canvas.TextOut(5, h1 - 30, unit);
 
     std::unique_ptr<TBitmap> lower =
-        second->TeeCreateBitmap(clWhite, TRect(0, 0, second->Width(), second->Height()));
+        second->TeeCreateBitmap(clWhite, TRect{0, 0, second->Width(), second->Height()});
     const int h2 = lower ? lower->Height() : 0;
     const int height = h1 + 30 + h2;
     bitmap->SetHeight(height);
@@ -941,7 +941,7 @@ template <class ChannelT> TBitmap* TForm_PellamModeT<ChannelT>::BuildSpectrumBit
     peakList(5, channel.PeakBins1, channel.PeakFrequencies1, channel.PeakAmplitudes1);
     peakList(height - h2 + 5, channel.PeakBins2, channel.PeakFrequencies2, channel.PeakAmplitudes2);
     canvas.Brush.Color = clBlack;
-    canvas.FrameRect(TRect(0, 0, bitmap->Width(), bitmap->Height()));
+    canvas.FrameRect(TRect{0, 0, bitmap->Width(), bitmap->Height()});
     return bitmap.release();
 }
 

@@ -101,7 +101,7 @@ TForm_PellamMulti::~TForm_PellamMulti() {
 }
 
 void TForm_PellamMulti::CreateControls() {
-    SetName("Form_PellamMulti");
+    SetUniqueName("Form_PellamMulti");
     SetCaption("PellamMulti Basis");
     BorderStyle = bsSingle;
     SetBounds(100, 100, kClientWidth, kClientHeight);

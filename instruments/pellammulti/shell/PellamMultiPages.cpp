@@ -12,6 +12,7 @@
 #include "Frame_Config_Sensors.h"
 #include "FrameOutputRvl.h"
 #include "MultiText.h"
+#include "Pellam4150Form.h"
 #include "PellamMultiChannel.h"
 #include "Printers.h"
 #include "Dialogs.h"
@@ -383,10 +384,20 @@ void TForm_PellamMulti::VrStrEdit_Autosave_FileKeyUp(TObject* Sender, std::uint1
 void TForm_PellamMulti::VrStrEdit_Autosave_FileChange(TObject* /*Sender*/) {}
 
 // The two DIN 4150 constants belong to the building-vibration window, which
-// follows them itself; the other windows keep no such constants.
-void TForm_PellamMulti::VrNumEdit_TimeConstant_4150Change(TObject* /*Sender*/) {}
+// takes every change of them; the other windows keep no such constants.
+void TForm_PellamMulti::VrNumEdit_TimeConstant_4150Change(TObject* /*Sender*/) {
+    auto* din4150 = dynamic_cast<TForm_Pellam4150*>(this);
+    if (din4150 && Frame_Config_MeasurementStorage)
+        din4150->time_constant =
+            Frame_Config_MeasurementStorage->VrNumEdit_TimeConstant_4150->Value();
+}
 
-void TForm_PellamMulti::VrNumEdit_IntervalConstantChange(TObject* /*Sender*/) {}
+void TForm_PellamMulti::VrNumEdit_IntervalConstantChange(TObject* /*Sender*/) {
+    auto* din4150 = dynamic_cast<TForm_Pellam4150*>(this);
+    if (din4150 && Frame_Config_MeasurementStorage)
+        din4150->interval_constant =
+            Frame_Config_MeasurementStorage->VrNumEdit_IntervalConstant->Value();
+}
 
 void TForm_PellamMulti::Memo_Comment_StorageKeyUp(TObject* /*Sender*/, std::uint16_t& /*Key*/,
                                                   TShiftState /*Shift*/) {

@@ -131,6 +131,10 @@ int TForm_PellamMulti::ActivateInputs(int instrumentType) {
         if (Frame_Config_Report->Label_MissingPrinter)
             Frame_Config_Report->Label_MissingPrinter->SetVisible(true);
     }
+    // The instrument page knows the type now: the 1999 edition of DIN 4150-3
+    // has no alternative evaluation to offer.
+    if (Frame_Config_Instrument)
+        Frame_Config_Instrument->HideFir2016Option();
     SetCaption();
     if (Frame_Config_Report)
         for (TReportTree* tree :

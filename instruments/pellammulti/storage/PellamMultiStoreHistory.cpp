@@ -121,7 +121,9 @@ void TForm_PellamMulti::StorageGridPopup(TControl* control, TPoint point) {
 int TForm_PellamMulti::DeleteStorageFolder() {
     // The storage file follows the erase first.
     Button_ProtocolClick(nullptr);
-    if (measurementStorage.empty()) {
+    // The mode window says what counts as empty (a lone overall result in
+    // the building-vibration window).
+    if (IsStorageEmpty()) {
         if (!currentStorageFile.IsEmpty())
             DeleteFile(currentStorageFile);
         // Only an empty folder goes; one that still holds files stays.

@@ -4,6 +4,7 @@
 // those of the signals on its inputs.
 #include "ChannelWeighting.h"
 #include "Formathelper.h"
+#include "Din4150Rig.h"
 #include "ModeWindowRig.h"
 #include "TempDir.h"
 
@@ -29,7 +30,8 @@ DemoMultiBlocks ReadDemoMulti(const std::string& type) {
     std::vector<std::string> section;
     bool instrument = false;
     auto close = [&] {
-        if (instrument && std::find(section.begin(), section.end(), "IDNr=" + type) != section.end())
+        if (instrument &&
+            std::find(section.begin(), section.end(), "IDNr=" + type) != section.end())
             demo.sections.push_back(section);
         section.clear();
     };
@@ -90,9 +92,8 @@ TEST(DemoWorkspaceMulti, OneWholeBodyWindowMeasuresThreeAxes) {
     ASSERT_TRUE(w.SwitchedOn);
 
     // Seated health on the seat: Wd with k 1.4 on X and Y, Wk with k 1 on Z.
-    const channel_weighting::WeightingT* weighting[3] = {&channel_weighting::Wd,
-                                                         &channel_weighting::Wd,
-                                                         &channel_weighting::Wk};
+    const channel_weighting::WeightingT* weighting[3] = {
+        &channel_weighting::Wd, &channel_weighting::Wd, &channel_weighting::Wk};
     const double k[3] = {1.4, 1.4, 1.0};
     for (int a = 0; a < 3; ++a) {
         const double expected = amplitude[a] / std::sqrt(2.0) *
@@ -117,3 +118,67 @@ TEST(DemoWorkspaceMulti, OneWholeBodyWindowMeasuresThreeAxes) {
 }
 
 } // namespace
+
+namespace demo_din4150 {
+
+// The training workspace's building-vibration window (DIN 4150-3, short-term
+// vibration) on the inputs of the whole-body window: it measures the peak
+// vibration velocity of each axis, starts its monitoring after the start
+// delay and keeps its overall result and events in the store.
+TEST(DemoWorkspaceMulti, OneBuildingVibrationWindowMonitorsThreeAxes) {
+    const DemoMultiBlocks demo = ReadDemoMulti("131");
+    ASSERT_EQ(demo.sections.size(), 1u) << "one building-vibration window in the demo workspace";
+    EXPECT_EQ(demo.openInstruments, demo.instrumentSections);
+    std::vector<std::string> block = demo.sections.front();
+    const std::vector<std::string> demoInputs = {"Input 0=K1 - ZDQ7D #4", "Input 1=K2 - ZDQ7D #4",
+                                                 "Input 2=K1 - ZDQ7D #2"};
+    for (const std::string& input : demoInputs)
+        EXPECT_NE(std::find(block.begin(), block.end(), input), block.end()) << input;
+    EXPECT_NE(std::find(block.begin(), block.end(), "SwitchedOn=1"), block.end());
+
+    pellam_multi_rig::RigOptions options = mode_rig::ModeRigOptions(131);
+    options.sampleRate = 96000.0;
+    options.frameRate = 10.0;
+    din4150_rig::Rig rig(options);
+    for (std::string& line : block)
+        for (int a = 0; a < 3; ++a)
+            if (line == demoInputs[static_cast<std::size_t>(a)])
+                line = rig.InputLine(a, a);
+    // Accelerations in m/s²; the channel integrates them to velocity. Z has
+    // the default gain, so its sine is strong enough for the rig's 16-bit
+    // words.
+    const double amplitude[3] = {0.05, 0.03, 1.0};
+    const double frequency[3] = {4.0, 8.0, 12.5};
+    for (int a = 0; a < 3; ++a)
+        rig.SetSine(a, amplitude[a], frequency[a]);
+    TempDirT folder("demo4150");
+    auto& w = *rig.form;
+    w.storageFolder = folder.upath() + "/";
+    rig.Apply(block, 1);
+
+    ASSERT_TRUE(w.SwitchedOn);
+    ASSERT_NE(w.currentMode, nullptr);
+    EXPECT_EQ(w.currentMode->id, 62);
+    rig.Run(15.0);
+    ASSERT_TRUE(w.SwitchedOn);
+    for (int a = 0; a < 3; ++a) {
+        // Peak velocity of the sine, mm/s.
+        const double expected = amplitude[a] / (2.0 * M_PI * frequency[a]) * 1000.0;
+        EXPECT_NEAR(w.channels[a]->Value(), expected, 0.02 * expected) << "axis " << a;
+    }
+    // Monitoring runs: the overall result first, then its events.
+    ASSERT_NE(w.overall_result, nullptr);
+    ASSERT_GE(w.measurementStorage.size(), 2u);
+    EXPECT_EQ(w.measurementStorage.front().get(), w.overall_result);
+    // The overall result holds each axis' largest peak and the largest of
+    // them as its total (Z's peak of 12.7 mm/s).
+    double largest = 0;
+    for (int a = 0; a < 3; ++a) {
+        const double expected = amplitude[a] / (2.0 * M_PI * frequency[a]) * 1000.0;
+        EXPECT_NEAR(w.overall_result->value[a], expected, 0.02 * expected) << "axis " << a;
+        largest = std::max(largest, expected);
+    }
+    EXPECT_NEAR(w.overall_result->total, largest, 0.02 * largest);
+}
+
+} // namespace demo_din4150

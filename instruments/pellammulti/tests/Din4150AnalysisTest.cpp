@@ -2,11 +2,15 @@
 // the window drawn with its pages.
 #include "Din4150Rig.h"
 
+#include "Chart.h"
+#include "Clipboard.h"
+#include "ComCtrls.h"
 #include "Grids.h"
 #include "MaskEdit.h"
 #include "ReporterLog.h"
 #include "SysUtils.h"
 #include "TempDir.h"
+#include "Vr.h"
 
 #include <gtest/gtest.h>
 
@@ -143,4 +147,154 @@ TEST(Din4150WindowPicture, GraphicsAndAnalysePagesDrawToPng) {
          {"Chart_Overview", "Series4", "ChartTool_Cursor", "MaskEdit_SavePeriod", "Chart1_Time_K1",
           "Series_t1_K2", "StringGrid_Analyze_K3", "ChartTool_f1ColorLine_K1", "TabSheet_Signal_2"})
         EXPECT_NE(w.FindComponent(name), nullptr) << name;
+}
+
+namespace {
+
+// A DIN 4150-3 store whose event is shown on axis Y as its critical axis,
+// with the charts visible as the event view leaves them.
+class Din4150AxisPicture : public ::testing::Test {
+protected:
+    Din4150AxisPicture() : rig(din4150_rig::Options(132)) {
+        auto& w = *rig.form;
+        mode.standard = 11;
+        auto r = std::make_unique<ResultT>();
+        r->mode = &mode;
+        w.measurementStorage.push_back(std::move(r));
+        w.shown_critical_axis = 1;
+        for (auto& ax : w.analysis_axes) {
+            ax.time_chart->SetVisible(true);
+            ax.spectrum_chart->SetVisible(true);
+        }
+        w.analysis_axes[1].guide_chart->SetVisible(true);
+        w.envelope_times = std::make_unique<double[]>(1);
+        w.spectrum_freqs = std::make_unique<float[]>(1);
+        auto* c = w.axis_channels[1];
+        c->eventMaxValue = 7.5;
+        c->eventDominantFrequency = 12.0;
+        c->eventGuideValue = 5.0;
+    }
+    std::unique_ptr<TBitmap> Picture(int axis) {
+        TBitmap* p = nullptr;
+        rig.form->BuildAxisPicture(axis, p);
+        return std::unique_ptr<TBitmap>(p);
+    }
+    din4150_rig::Rig rig;
+    MeasurementModeT mode{0};
+};
+
+// Pixels of the colour right of the guide chart, in the band of the
+// percentage line (70 pixels below the texts' start, 20 below the chart's top).
+int PercentBoxPixels(const TBitmap& p, int guideWidth, int guideHeight, TColor colour) {
+    const TColor rgb = ColorToRGB(colour);
+    const int top = p.Height() - guideHeight + 90;
+    int n = 0;
+    for (int y = top; y < top + 16 && y < p.Height(); ++y)
+        for (int x = guideWidth + 1; x < p.Width() - 1; ++x)
+            n += p.Pixel(x, y) == rgb;
+    return n;
+}
+
+} // namespace
+
+TEST_F(Din4150AxisPicture, TheCriticalAxisAddsTheGuideChartAndItsPercentageBox) {
+    auto& w = *rig.form;
+    const auto& y = w.analysis_axes[1];
+    const int t = y.time_chart->Height(), s = y.spectrum_chart->Height(),
+              g = y.guide_chart->Height();
+    struct Case {
+        double percent;
+        TColor box;
+    };
+    // Red from 100 %, yellow from 50 %, otherwise neither.
+    for (const Case& c : {Case{150, clRed}, Case{100, clRed}, Case{60, clYellow},
+                          Case{50, clYellow}, Case{30, clNone}}) {
+        SCOPED_TRACE(c.percent);
+        w.axis_channels[1]->eventSpare = c.percent;
+        auto p = Picture(1);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Width(), y.time_chart->Width());
+        EXPECT_EQ(p->Height(), t + 30 + s + 30 + g);
+        const int gw = y.guide_chart->Width();
+        const int red = PercentBoxPixels(*p, gw, g, clRed);
+        const int yellow = PercentBoxPixels(*p, gw, g, clYellow);
+        EXPECT_EQ(red > 0, c.box == clRed);
+        EXPECT_EQ(yellow > 0, c.box == clYellow);
+        // The frame is black.
+        EXPECT_EQ(p->Pixel(0, p->Height() / 2), ColorToRGB(clBlack));
+    }
+
+    // Another axis: time and spectrum chart only.
+    auto other = Picture(0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->Height(), w.analysis_axes[0].time_chart->Height() + 30 +
+                                   w.analysis_axes[0].spectrum_chart->Height());
+    // The critical axis without its guide chart, or hidden charts: none.
+    w.analysis_axes[1].guide_chart->SetVisible(false);
+    EXPECT_EQ(Picture(1), nullptr);
+    w.analysis_axes[2].spectrum_chart->SetVisible(false);
+    EXPECT_EQ(Picture(2), nullptr);
+}
+
+TEST_F(Din4150AxisPicture, CopyPutsThePictureOfTheActiveAxisTabOnTheClipboard) {
+    auto& w = *rig.form;
+    Clipboard()->Reset();
+    w.PageControl_Analyze->SetActivePage(w.TabSheet_Info);
+    w.BitBtn_ChartOutClick(nullptr);
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_BITMAP));
+    w.PageControl_Analyze->SetActivePage(w.TabSheet_Signal_1);
+    w.BitBtn_ChartOutClick(nullptr);
+    TBitmap copied;
+    ASSERT_TRUE(Clipboard()->GetBitmap(copied));
+    auto expected = Picture(0);
+    EXPECT_EQ(copied.Width(), expected->Width());
+    EXPECT_EQ(copied.Height(), expected->Height());
+    Clipboard()->Reset();
+}
+
+TEST(Din4150AnalysisNavigation, ZoomButtonsZoomTheirChartAxis) {
+    din4150_rig::Rig rig(din4150_rig::Options(132));
+    auto& w = *rig.form;
+    w.SetSpectrumRange(0, 2);
+    struct Case {
+        const char* in;
+        const char* out;
+        int kind; // navigator of the Z axis
+    };
+    const Case cases[] = {{"VrBButton_t1ZoomIn_K3", "VrBButton_t1ZoomOut_K3", 0},
+                          {"VrBButton_Y1ZoomIn_K3", "VrBButton_Y1ZoomOut_K3", 1},
+                          {"VrBButton_f2ZoomIn_K3", "VrBButton_f2ZoomOut_K3", 2},
+                          {"VrBButton_Y2ZoomIn_K3", "VrBButton_Y2ZoomOut_K3", 3},
+                          {"VrBButton_Y3ZoomIn_K3", "VrBButton_Y3ZoomOut_K3", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        AxisNavigatorT* nav = w.AnalysisNav(2, c.kind);
+        ASSERT_NE(nav, nullptr);
+        ASSERT_NE(nav->axis, nullptr);
+        auto span = [&] { return nav->axis->Maximum() - nav->axis->Minimum(); };
+        auto* in = dynamic_cast<VAzBitmapButton*>(w.FindComponent(c.in));
+        auto* out = dynamic_cast<VAzBitmapButton*>(w.FindComponent(c.out));
+        ASSERT_NE(in, nullptr);
+        ASSERT_NE(out, nullptr);
+        const double before = span();
+        in->Click();
+        EXPECT_LT(span(), before);
+        const double zoomed = span();
+        out->Click();
+        EXPECT_GT(span(), zoomed);
+    }
+}
+
+TEST(Din4150AnalysisClosing, ClosingStopsTheRangeWork) {
+    din4150_rig::Rig rig(din4150_rig::Options(132));
+    auto& w = *rig.form;
+    w.time_data_start = 100;
+    w.time_data_end = 160;
+    w.SetTimeChartRange(-1, 0);
+    const double before = w.analysis_axes[0].time_chart->BottomAxis()->Maximum();
+    TCloseAction action = caHide;
+    w.FormClose(nullptr, action);
+    EXPECT_TRUE(w.closing);
+    w.SetTimeChartRange(0, 0);
+    EXPECT_EQ(w.analysis_axes[0].time_chart->BottomAxis()->Maximum(), before);
 }

@@ -123,7 +123,7 @@ TEST(Din4150ChannelDisplay, ShowValueWritesTheMaximumAndTheDominantFrequency) {
         ResultT result;
         result.mtvv[1] = 12.34;
         result.vdv[1] = 16.2;
-        rig.window->current_result = &result;
+        rig.window->overall_result = &result;
         c.ResultValues[2] = 12.6;
         c.ShowValue();
         EXPECT_EQ(panel(0), type == 129 ? "Max: 12.3 @16Hz" : "Max: 12.3mm/s @16Hz");
@@ -131,7 +131,7 @@ TEST(Din4150ChannelDisplay, ShowValueWritesTheMaximumAndTheDominantFrequency) {
         c.ResultValues[2] = 1500;
         c.ShowValue();
         EXPECT_EQ(panel(1), "f:>999Hz");
-        rig.window->current_result = nullptr;
+        rig.window->overall_result = nullptr;
     }
 }
 
@@ -140,9 +140,11 @@ TEST(Din4150ChannelDisplay, RegisterEndpointLaysOutTheBarsAndTheKindOfValue) {
         din4150_channel_rig::Rig rig({type, 8000.0, 10.0, 2});
         Pellam4150Channel& c = *rig.window->axis_channels[0];
         ASSERT_NE(c.StatusBar_ExtraValues, nullptr);
-        EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(0)->Width(), 122);
+        EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(0)->Width(), 140);
         EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(1)->Width(), 61);
         EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(2)->Width(), 0);
+        // The last panel runs to the bar's end: it must show nothing.
+        EXPECT_EQ(c.StatusBar_ExtraValues->Panels()->Items(2)->Text(), "");
         EXPECT_EQ(c.StatusBar_Settings->Panels()->Items(1)->Text(),
                   type <= 130 ? UnicodeString("KB_Fmax") : MultiTr("Sp. abs"));
     }
@@ -395,11 +397,20 @@ TEST(Din4150ChannelDisplay, MissingEventDataLeavesTheChartsEmptyAndAClosingWindo
     c.DrawSpectrumChart();
     EXPECT_EQ(c.Series_t1->Count(), 0);
     EXPECT_EQ(c.Series_f2->Count(), 0);
-    // A range beyond the data.
+    // A range beyond the data: no envelope, no mark of a maximum that lies
+    // there, and the other axis' colour line is left as it was.
     ShownEvent event(w);
-    c.Chart1_Time->BottomAxis()->SetMinMax(20.0 / kDay, 30.0 / kDay);
-    c.DrawTimeChart();
+    AxisControls other(w, w->axis_channels[1]);
+    c.eventMaxTime = 25.0;
+    c.eventMaxValue = 2.0;
+    for (Pellam4150Channel* axis : {&c, w->axis_channels[1]}) {
+        axis->Chart1_Time->BottomAxis()->SetMinMax(20.0 / kDay, 30.0 / kDay);
+        axis->ChartTool_f1ColorLine->SetActive(false);
+        axis->DrawTimeChart();
+    }
     EXPECT_EQ(c.Series_t1->Count(), 0);
+    EXPECT_EQ(c.Series_BadAss_t1->Count(), 0);
+    EXPECT_FALSE(w->axis_channels[1]->ChartTool_f1ColorLine->Active());
     // Closing: the series stay as they are.
     c.Series_t1->AddXY(0, 1);
     w->Destroying = true;

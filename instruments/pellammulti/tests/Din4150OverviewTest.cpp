@@ -5,6 +5,7 @@
 #include "Chart.h"
 #include "ListCtrls.h"
 #include "MaskEdit.h"
+#include "ReportVariables.h"
 
 #include <gtest/gtest.h>
 
@@ -287,4 +288,83 @@ TEST_F(Din4150OverviewStore, EmptyingTheStoreReturnsToTheLivePeriod) {
     EXPECT_NEAR(w.overview_data_to, now + 660 / kDay, 1e-6);
     w.RedrawOverview();
     EXPECT_EQ(w.Series4->Count() + w.Series1->Count() + w.Series2->Count(), 0);
+}
+
+namespace {
+
+// How many pixels of the picture have the colour.
+int CountPixels(const TBitmap& picture, TColor colour) {
+    const TColor rgb = ColorToRGB(colour);
+    int n = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            n += picture.Pixel(x, y) == rgb;
+    return n;
+}
+
+const TBitmap* PictureOf(const std::unique_ptr<PrintableReportVariable>& v) {
+    auto* bmp = dynamic_cast<BMPReportVariable*>(v.get());
+    return bmp ? bmp->bitmap.get() : nullptr;
+}
+
+} // namespace
+
+TEST_F(Din4150OverviewStore, ReportPicturesShowTheViewTheEventOrTheWholeMeasurement) {
+    auto& w = *rig.form;
+    w.overview_value_nav.auto_scale(0, 10);
+    // The view holds only the acceptable event at 2400 s.
+    w.overview_time_nav.auto_scale(2300 / kDay, 2500 / kDay);
+    const double lo = w.overview_time_axis->Minimum(), hi = w.overview_time_axis->Maximum();
+    w.StringGrid_Storage->SetRowCount(6);
+    w.StringGrid_Storage->SetRow(2); // store position 1: the good event at 600 s
+
+    for (int variable : {42, 77}) {
+        SCOPED_TRACE(variable);
+        std::unique_ptr<PrintableReportVariable> v(w.GetReportPicture(variable));
+        const TBitmap* picture = PictureOf(v);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Width(), w.Chart_Overview->Width());
+        EXPECT_GT(CountPixels(*picture, clYellow), 0);
+        EXPECT_EQ(CountPixels(*picture, clLime), 0);
+    }
+
+    // Around the selected event: its bar only; the view comes back.
+    std::unique_ptr<PrintableReportVariable> single(w.GetReportPicture(78));
+    ASSERT_NE(PictureOf(single), nullptr);
+    EXPECT_GT(CountPixels(*PictureOf(single), clLime), 0);
+    EXPECT_EQ(CountPixels(*PictureOf(single), clYellow), 0);
+    EXPECT_EQ(CountPixels(*PictureOf(single), clRed), 0);
+    EXPECT_NEAR(w.overview_time_axis->Minimum(), lo, 1e-9);
+    EXPECT_NEAR(w.overview_time_axis->Maximum(), hi, 1e-9);
+
+    // The overall result's row stands for its deciding event (ratio 0.9:
+    // the acceptable one).
+    w.StringGrid_Storage->SetRow(1);
+    single.reset(w.GetReportPicture(78));
+    ASSERT_NE(PictureOf(single), nullptr);
+    EXPECT_GT(CountPixels(*PictureOf(single), clYellow), 0);
+    EXPECT_EQ(CountPixels(*PictureOf(single), clLime), 0);
+
+    // The whole measurement: every rating.
+    std::unique_ptr<PrintableReportVariable> all(w.GetReportPicture(79));
+    ASSERT_NE(PictureOf(all), nullptr);
+    for (TColor c : {clLime, clYellow, clRed})
+        EXPECT_GT(CountPixels(*PictureOf(all), c), 0) << c;
+    EXPECT_NEAR(w.overview_time_axis->Minimum(), lo, 1e-9);
+
+    // Any other variable, or an empty store for the event pictures: none.
+    EXPECT_EQ(w.GetReportPicture(43), nullptr);
+    w.measurementStorage.clear();
+    w.ShowMeasurementInOverview(-1);
+    for (int variable : {78, 79, 104})
+        EXPECT_EQ(w.GetReportPicture(variable), nullptr) << variable;
+}
+
+TEST_F(Din4150OverviewStore, AnExpandedViewPrintsTheOverviewAtTheReportHeight) {
+    auto& w = *rig.form;
+    w.Expanded = true;
+    std::unique_ptr<PrintableReportVariable> v(w.GetReportPicture(42));
+    ASSERT_NE(PictureOf(v), nullptr);
+    EXPECT_EQ(PictureOf(v)->Height(), w.report_chart_height);
+    EXPECT_EQ(w.Chart_Overview->Align(), alClient);
 }

@@ -32,6 +32,10 @@ const std::vector<EventT> kEvents = {
     {2000, 100, 9.0, 1.20, bad},        // [2000, 2100]
 };
 
+const ResultT* Stored0(TForm_Pellam4150& w) {
+    return w.measurementStorage.empty() ? nullptr : w.measurementStorage.front().get();
+}
+
 class Din4150ReportSelection : public ::testing::Test {
 protected:
     din4150_rig::Rig rig{din4150_rig::Options(131)};
@@ -177,6 +181,49 @@ TEST_F(Din4150ReportSelection, TheVisibleRangeListsTheEventsOverlappingIt) {
         EXPECT_NEAR(summary.time.Val, expectedTime, 0.5 / 86400.0) << c.from << ".." << c.to;
         EXPECT_FALSE(summary.wallClock);
     }
+}
+
+TEST(Din4150ReportOverviewRange, APeriodTypedIntoTheOverviewIsWhatTheGraphicsPageReports) {
+    // The overview shows the measurement and the user types the period; the
+    // report reads it back from the overview's own time axis.
+    din4150_rig::Rig rig(din4150_rig::Options(131));
+    TForm_Pellam4150& w = *rig.form;
+    StoreMeasurement(w, ModeOfStandard(11), 3600, kEvents);
+    w.ShowMeasurementInOverview(0);
+    ASSERT_EQ(w.overview_result, Stored0(w));
+    w.FitOverviewTimeAxis();
+    ResultT summary;
+    std::vector<const ResultT*> list;
+    int alarms = -1;
+    int warnings = -1;
+    // Fitted to the measurement: the hour and every event.
+    ASSERT_EQ(w.CollectVisibleRange(summary, list, alarms, warnings), 0);
+    EXPECT_EQ(list.size(), kEvents.size());
+    EXPECT_NEAR(summary.timeSinceStart, 0, 1e-6);
+    EXPECT_NEAR(summary.duration, 3600, 1e-6);
+
+    // 08:10:00 to 08:30:00 on the measurement's day: seconds 600 to 1800.
+    const UnicodeString day = DateToStr(MeasurementStart());
+    const int index = w.ComboBox_OverviewDateFrom->Items()->IndexOf(day);
+    ASSERT_GE(index, 0);
+    w.overview_edit_lock = true;
+    w.ComboBox_OverviewDateFrom->SetItemIndex(index);
+    w.ComboBox_OverviewDateTo->SetItemIndex(index);
+    w.MaskEdit_OverviewTimeFrom->SetText("08:10:00");
+    w.MaskEdit_OverviewTimeTo->SetText("08:30:00");
+    w.overview_edit_lock = false;
+    w.ApplyOverviewTimeEdit(true);
+    ASSERT_EQ(w.CollectVisibleRange(summary, list, alarms, warnings), 0);
+    // The events over [500, 700], [1000, 1100] and [1700, 1900] overlap it;
+    // the summary widens to their first start and last end.
+    EXPECT_EQ(list, (std::vector<const ResultT*>{w.measurementStorage[2].get(),
+                                                 w.measurementStorage[3].get(),
+                                                 w.measurementStorage[4].get()}));
+    EXPECT_EQ(alarms, 1);
+    EXPECT_EQ(warnings, 2);
+    EXPECT_NEAR(summary.timeSinceStart, 500, 0.01);
+    EXPECT_NEAR(summary.duration, 1400, 0.01);
+    EXPECT_NEAR(summary.time.Val, MeasurementStart().Val + 500 / 86400.0, 0.01 / 86400.0);
 }
 
 TEST_F(Din4150ReportSelection, TheVisibleRangeStopsAtTheNextMeasurement) {

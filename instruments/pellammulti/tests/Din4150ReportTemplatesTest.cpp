@@ -4,6 +4,7 @@
 #include "Din4150ReportSupport.h"
 
 #include "CommandOutput.h"
+#include "DialogCheck.h"
 #include "Frame_Config_Report.h"
 #include "Printers.h"
 #include "ReportTree.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <set>
@@ -332,7 +334,8 @@ TEST(Din4150ReportPdf, TheVisibleRangePrintsItsEventsWithCountsFromTheirRatings)
     const double to = 2400;
     ShowRange(w, from, to);
     w.PageControl1->SetActivePage(w.TabSheet_Graphics);
-    w.Button_PrintClick(nullptr);
+    // The graphics page's own print button.
+    w.BitBtn_Print_Graphics->Click();
     const UnicodeString job = w.printer->LastJobFile();
     ASSERT_FALSE(job.IsEmpty());
     const std::string text = PdfText(job);
@@ -360,6 +363,35 @@ TEST(Din4150ReportPdf, TheVisibleRangePrintsItsEventsWithCountsFromTheirRatings)
     w.PageControl1->SetActivePage(w.TabSheet_Measurement);
     w.Button_PrintClick(nullptr);
     EXPECT_EQ(w.printer->LastJobFile(), job);
+}
+
+TEST(Din4150ReportPdf, AFailedPrintJobIsShownAndTheNextPrintWorks) {
+    // A monitoring window must outlive a printer that cannot spool: the
+    // error is shown, the report context is dropped, the window goes on.
+    din4150_rig::Rig rig(din4150_rig::Options(131));
+    TForm_Pellam4150& w = *rig.form;
+    ASSERT_NE(w.printer, nullptr);
+    w.overview_result = StoreMeasurement(w, ModeOfStandard(11), 3600, kEvents);
+    w.PageControl1->SetActivePage(w.TabSheet_Storage);
+    w.StringGrid_Storage->SetRow(4);
+    TempDirT dir("din4150pdffail");
+    const std::string blocker = dir.path() + "/blocker";
+    { std::ofstream(blocker) << "a file, not a folder"; }
+    w.printer->SetSpoolFolder(UnicodeString((blocker + "/Spool").c_str()));
+    DialogService().Reset();
+    EXPECT_NO_THROW(w.Button_PrintClick(w.BitBtn_Print_Storage));
+    EXPECT_EQ(MessagesShown(), 1);
+    EXPECT_FALSE(w.printer->Printing());
+    EXPECT_EQ(w.reportResult, nullptr);
+    EXPECT_TRUE(w.reportResults.empty());
+    EXPECT_EQ(w.reportNumbers[0], 0);
+    EXPECT_EQ(w.reportNumbers[1], 0);
+    // Printable again, the same selection prints.
+    PdfSpool spool(w.printer);
+    w.Button_PrintClick(w.BitBtn_Print_Storage);
+    ASSERT_FALSE(w.printer->LastJobFile().IsEmpty());
+    EXPECT_TRUE(Has(PdfText(w.printer->LastJobFile()), "davon Alarme:\\s+1"));
+    DialogService().Reset();
 }
 
 TEST(Din4150ReportPdf, ADin4150Part2ReportListsEveryClock) {

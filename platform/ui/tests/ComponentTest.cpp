@@ -61,6 +61,25 @@ TEST_F(ComponentTest, NamesAreUniquePerOwnerAndFoundIgnoringCase) {
     EXPECT_TRUE(timer->ClassNameIs("ttimer"));
 }
 
+TEST_F(ComponentTest, AUniqueNameTakesTheFirstFreeNumber) {
+    auto owner = std::make_unique<TComponent>(nullptr);
+    TComponent* first = new TComponent(owner.get());
+    TComponent* second = new TComponent(owner.get());
+    TComponent* third = new TComponent(owner.get());
+    first->SetUniqueName("Form_Meter");
+    second->SetUniqueName("Form_Meter");
+    third->SetUniqueName("form_meter");
+    EXPECT_EQ(first->Name(), "Form_Meter");
+    EXPECT_EQ(second->Name(), "Form_Meter_1");
+    EXPECT_EQ(third->Name(), "form_meter_2");
+    // Its own name is no clash; without an owner any name is free.
+    first->SetUniqueName("Form_Meter");
+    EXPECT_EQ(first->Name(), "Form_Meter");
+    TComponent lone(nullptr);
+    lone.SetUniqueName("Form_Meter");
+    EXPECT_EQ(lone.Name(), "Form_Meter");
+}
+
 TEST_F(ComponentTest, InsertComponentMovesOwnership) {
     TComponent first(nullptr), second(nullptr);
     auto* c = new TComponent(&first);
