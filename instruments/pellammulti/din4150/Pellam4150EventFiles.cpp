@@ -9,6 +9,7 @@
 #include "Frame_Config_MeasurementStorage.h"
 #include "MultiText.h"
 #include "StorageExport.h"
+#include "VAZEndpoint.h"
 
 #include <cmath>
 #include <cstdio>
@@ -63,6 +64,22 @@ std::string Fill(const UnicodeString& format, std::initializer_list<std::string>
     return out;
 }
 
+// The engine modules of an axis that the files are written from: the
+// raw-data endpoint holds the time signal in its ring buffer, the spectrum
+// endpoint the spectrum lines.
+VAZModule* TimeModule(const Pellam4150Channel* channel) {
+    return channel ? channel->Slot(18) : nullptr;
+}
+VAZModule* SpectrumModule(const Pellam4150Channel* channel) {
+    return channel ? channel->Slot(17) : nullptr;
+}
+
+// The factor from a module's values to the file's values: the axis'
+// k-factor and the module's SI multiplier.
+double FileScale(const Pellam4150Channel* channel, const VAZModule* module) {
+    return channel && module ? channel->k * module->GetSIMultiplier() : 0.0;
+}
+
 int FilePosition(std::FILE* file) {
     const long at = std::ftell(file);
     return at < 0 ? 0 : static_cast<int>(at);
@@ -71,12 +88,13 @@ int FilePosition(std::FILE* file) {
 } // namespace
 
 double TForm_Pellam4150::TimeDataSampleRate() const {
-    const double step = axis_channels[0] ? axis_channels[0]->inputSampleInterval : 0;
-    return step > 0 ? 1.0 / step : 0;
+    const VAZModule* module = TimeModule(axis_channels[0]);
+    const double rate = module ? module->GetSampleRate() : 0;
+    return std::isfinite(rate) && rate > 0 ? rate : 0;
 }
 
 double TForm_Pellam4150::TimeDataScale(int axis) const {
-    return currentMode ? currentMode->kFactor[axis] : 1.0;
+    return FileScale(axis_channels[axis], TimeModule(axis_channels[axis]));
 }
 
 bool TForm_Pellam4150::IsInEventFolder(const UnicodeString& path) const {
@@ -151,7 +169,8 @@ int TForm_Pellam4150::OpenTimeDataFile(const UnicodeString& name) {
 
     const double rate = TimeDataSampleRate();
     const Pellam4150Channel* first = axis_channels[0];
-    const double history = first ? first->rawBlockCount / (rate > 0 ? rate : 1.0) : 0;
+    const VAZModule* time = TimeModule(first);
+    const double history = time ? time->GetRBProcessTime() : 0;
     const int lag = first ? first->halfSpectrumCycles : 0;
     const double framesPerSecond = FrameRate > 0 ? FrameRate : 1.0;
     slot->start_time = measuredTime - history + (lag - 1) / framesPerSecond;
@@ -189,25 +208,24 @@ int TForm_Pellam4150::AppendTimeData(int which, int mode) {
     const double rate = TimeDataSampleRate();
     if (rate <= 0)
         return -102;
-    // The channels hand over their ring buffer in time order; its newest
-    // cycle is the newest frame.
-    const double framesPerSecond = FrameRate > 0 ? FrameRate : 1.0;
-    const unsigned frame = static_cast<unsigned>(std::lround(rate / framesPerSecond));
+    // The history is the time module's ring in time order less its newest
+    // frame; a frame is the block the channel took in this cycle.
     std::vector<float> data[3];
     unsigned rows = ~0u;
     for (int a = 0; a < 3; ++a) {
-        const Pellam4150Channel* channel = axis_channels[a];
-        if (!channel || !channel->rawBlock)
+        Pellam4150Channel* channel = axis_channels[a];
+        VAZModule* time = TimeModule(channel);
+        if (!channel || !time || !channel->rawBlock)
             return -102;
-        const unsigned count = channel->rawBlockCount;
-        const unsigned newest = frame < count ? frame : count;
+        const unsigned frame = channel->rawBlockCount;
         const float* begin = channel->rawBlock;
-        unsigned n = 0;
+        unsigned n = frame;
         if (mode == 1) {
-            n = count - newest;
-        } else {
-            begin += count - newest;
-            n = newest;
+            unsigned size = 0;
+            begin = time->BuildLinearMemory_f(&size);
+            if (!begin)
+                return -102;
+            n = size > frame ? size - frame : 0;
         }
         const float scale = static_cast<float>(TimeDataScale(a));
         data[a].assign(begin, begin + n);
@@ -284,8 +302,9 @@ int TForm_Pellam4150::OpenSpectrumFile() {
         (TypeNumber == 129 || TypeNumber == 130)
             ? UnicodeString("\n%s f (Hz)\t%s X\t%s Y\t%s Z\n")
             : UnicodeString("\n%s f (Hz)\t%s X (mm/s)\t%s Y (mm/s)\t%s Z (mm/s)\n");
+    const VAZModule* spectrum = SpectrumModule(axis_channels[0]);
     const int r = WriteSignalTextFile(nullptr, &current_spectrum_file, current_spectrum_name, heads,
-                                      TimeDataSampleRate(), 3);
+                                      spectrum ? spectrum->GetSampleRate() : 0.0, 3);
     // A spectrum file that never gets its lines keeps its header.
     current_spectrum_length = current_spectrum_file ? FilePosition(current_spectrum_file) : 0;
     return r;
@@ -309,7 +328,9 @@ int TForm_Pellam4150::WriteSpectrumData(int which) {
     std::vector<float> data[3];
     for (int a = 0; a < 3; ++a) {
         rows = std::min(rows, snapshot[static_cast<std::size_t>(a)].size());
-        const float scale = static_cast<float>(std::sqrt(2.0) * TimeDataScale(a));
+        const Pellam4150Channel* channel = axis_channels[a];
+        const float scale =
+            static_cast<float>(std::sqrt(2.0) * FileScale(channel, SpectrumModule(channel)));
         for (const float v : snapshot[static_cast<std::size_t>(a)])
             data[a].push_back(v > 0 ? v * scale : 0.0f);
     }

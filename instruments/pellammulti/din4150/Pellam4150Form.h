@@ -299,6 +299,10 @@ public:
     // Readers of the event files. Both leave the file unchanged and keep no
     // file open.
     static int ReadTimeDataFile(const UnicodeString& path, TDateTime reference, double* seconds);
+    // After a storage file was read: each overall result gets a wall clock
+    // from its date, each event naming a time-data file its time since the
+    // start from that file's header.
+    int AfterStorageLoaded() override;
     int LoadTimeData(const UnicodeString& path, float from, float to, bool fresh);
     int RequestTimeRange(double from, double to);
     int LoadEventSpectrum(const UnicodeString& path);

@@ -198,6 +198,28 @@ int TForm_Pellam4150::ReadTimeDataFile(const UnicodeString& path, TDateTime refe
     }
 }
 
+int TForm_Pellam4150::AfterStorageLoaded() {
+    std::shared_ptr<WallClockMemoryT> clock;
+    for (const std::unique_ptr<ResultT>& r : measurementStorage) {
+        if (r->eventNumber == 0) {
+            r->wallClock = std::make_shared<WallClockMemoryT>(r->time);
+            clock = r->wallClock;
+            continue;
+        }
+        if (!r->timeDataFile.IsEmpty()) {
+            ReadTimeDataFile(r->timeDataFile, r->time, &r->timeSinceStart);
+            // The maxima of a late event are searched near its start.
+            if (r->timeSinceStart > 99900.0)
+                for (double& t : r->timeOfMax)
+                    t = r->timeSinceStart + 0.5;
+        }
+        r->wallClock = clock;
+        if (clock)
+            clock->check(SecondsT(r->timeSinceStart), r->time);
+    }
+    return 0;
+}
+
 int TForm_Pellam4150::LoadTimeData(const UnicodeString& path, float from, float to, bool fresh) {
     InputFileT in(path);
     if (!in.f)

@@ -345,6 +345,8 @@ int TForm_PellamMulti::LoadStorageFile(const UnicodeString& path) {
             break;
         r = ParseStorageFile(in, older);
     }
+    if (r == 0)
+        AfterStorageLoaded();
     return r;
 }
 

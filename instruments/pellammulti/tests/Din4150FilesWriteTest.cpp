@@ -6,6 +6,7 @@
 #include "Din4150Rig.h"
 #include "Frame_Config_MeasurementStorage.h"
 #include "TempDir.h"
+#include "VAZEndpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Own names: test files are compiled several to a unit.
+namespace din4150_files_write {
 
 struct UserSettingsKeeperT {
     TFormatSettings saved = UserFormatSettings();
@@ -54,26 +56,69 @@ std::vector<std::vector<double>> NumpyRows(const std::string& path, int headerLi
     return rows;
 }
 
+// A time-domain module whose float frames the test writes; the channel's
+// raw-data endpoint under it keeps them in its ring buffer.
+class FrameSource : public VAZModule {
+public:
+    FrameSource() {
+        SetType(VAZModuleType::TVRTPIIR);
+        SetNativeInput(VAZ_DT_FLOAT);
+        SetNativeOutput(VAZ_DT_FLOAT);
+    }
+    unsigned int CalcOutBufferSize() override { return 1000; }
+    int GetModuleDomain() override { return VAZ_DOMAIN_TIME; }
+    void Deliver(const std::vector<float>& values) {
+        auto* out = static_cast<float*>(GetOutBuffer(VAZ_DT_FLOAT));
+        ASSERT_NE(out, nullptr);
+        std::copy(values.begin(), values.end(), out);
+        SetOBNumValuesAvailable(static_cast<unsigned int>(values.size()));
+        for (const ModuleInfo& child : GetConnectedModuleList()) {
+            child.module->Synchronize();
+            child.module->SignalProcessing();
+        }
+    }
+};
+
+// Time-module values to file values: the channels' k-factors (not the
+// mode's) and the SI multipliers of the time and spectrum modules.
+const double kFactors[3] = {2.0, 1.0, 0.5};
+constexpr double TimeMultiplier = 2.5;
+constexpr double SpectrumMultiplier = 0.5;
+
 // A building-vibration window on the rig with its event folder in a
-// temporary directory, three axes delivering a ring buffer of 3000 samples
-// at 8000 samples/s (8 cycles per second: frames of 1000 samples).
+// temporary directory. Each axis' raw-data endpoint runs at 8000 samples/s
+// (8 cycles per second: frames of 1000 samples) under an input of 96000
+// samples/s, with a ring of 0.25 s plus the newest frame: 3000 samples.
 struct EventFilesFixture {
     explicit EventFilesFixture(unsigned type = 131) : rig(din4150_rig::Options(type)) {
         form = rig.form;
         form->Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File->SetText(
             UnicodeString(dir.file("run")));
         form->PrepareEventFolder();
-        mode.kFactor[0] = 2.0;
-        mode.kFactor[1] = 1.0;
-        mode.kFactor[2] = 0.5;
+        for (double& k : mode.kFactor)
+            k = 7.0;
         mode.standard = 11;
         form->currentMode = &mode;
         for (int a = 0; a < 3; ++a) {
             Pellam4150Channel* c = form->axis_channels[a];
-            c->inputSampleInterval = 1.0 / 8000.0;
+            c->k = kFactors[a];
+            c->inputSampleInterval = 1.0 / 96000.0;
             c->halfSpectrumCycles = 2;
             c->frequencyResolution = 0.25;
-            ring[a].resize(3000);
+            VAZEndpoint* time = c->Slot(18);
+            time->DisconnectFromParent();
+            source[a] = new FrameSource;
+            source[a]->SetSampleRate(8000.0);
+            source[a]->SetFrameRate(8.0);
+            source[a]->ConnectChildModule(time, VAZDataTypeBit(VAZ_DT_FLOAT));
+            source[a]->ResizeOutBuffers();
+            time->SetRBUsage(RB_FLOAT);
+            time->SetRBProcessTime_sec(0.25);
+            // The multipliers as the modules end up with them (the endpoints
+            // would fold their instrument factor in).
+            time->VAZModule::SetSIMultiplier(TimeMultiplier);
+            c->Slot(17)->SetSampleRate(800.0);
+            c->Slot(17)->VAZModule::SetSIMultiplier(SpectrumMultiplier);
         }
         form->measuredTime = 10.0;
         auto event = std::make_unique<ResultT>();
@@ -85,6 +130,11 @@ struct EventFilesFixture {
     // also left there (the fuzz target's seeds are taken from them).
     ~EventFilesFixture() {
         form->currentMode = nullptr;
+        for (auto* c : form->axis_channels) {
+            c->Slot(18)->DisconnectFromParent();
+            c->rawBlock = nullptr;
+            c->rawBlockCount = 0;
+        }
         if (const char* seeds = std::getenv("PX_DIN4150_SEEDS"))
             for (const char* name : {"Event_4.dat", "Event_4_fft.dat", "Event_1.dat"})
                 if (FileExists(EventFile(name)))
@@ -103,14 +153,16 @@ struct EventFilesFixture {
             return static_cast<float>(-1.25 * std::cos(2 * M_PI * 7 * t));
         return static_cast<float>(0.001 * static_cast<double>(i % 977));
     }
-    // The ring buffer once `newest` samples of the signal have arrived.
+    // Frames delivered until the ring holds the samples from frames × 1000
+    // on; its newest frame (the channel's raw block) is frame frames + 2.
     void Fill(long frames) {
-        for (int a = 0; a < 3; ++a) {
-            for (long i = 0; i < 3000; ++i)
-                ring[a][static_cast<std::size_t>(i)] = Sample(a, frames * 1000 + i);
-            form->axis_channels[a]->rawBlock = ring[a].data();
-            form->axis_channels[a]->rawBlockCount = 3000;
-        }
+        for (; delivered <= frames + 2; ++delivered)
+            for (int a = 0; a < 3; ++a) {
+                std::vector<float> frame(1000);
+                for (long i = 0; i < 1000; ++i)
+                    frame[static_cast<std::size_t>(i)] = Sample(a, delivered * 1000 + i);
+                source[a]->Deliver(frame);
+            }
     }
     UnicodeString EventFile(const std::string& name) const {
         return form->event_folder + name.c_str();
@@ -120,12 +172,9 @@ struct EventFilesFixture {
     din4150_rig::Rig rig;
     TForm_Pellam4150* form = nullptr;
     MeasurementModeT mode{71};
-    std::vector<float> ring[3];
+    FrameSource* source[3] = {nullptr, nullptr, nullptr};
+    long delivered = 0;
 };
-
-const double kFactors[3] = {2.0, 1.0, 0.5};
-
-} // namespace
 
 TEST(Din4150FilesFolder, RepeatedNamesGetTheNextSuffixAndTheListFileTakesTheBaseName) {
     EventFilesFixture f;
@@ -157,8 +206,9 @@ TEST(Din4150FilesTime, HistoryAndConfirmedFramesReadBackByNumpyWithoutTheUnconfi
         const UnicodeString name = f.EventFile("Event_4.dat");
         ASSERT_EQ(f.form->OpenTimeDataFile(name), 0);
         EXPECT_TRUE(f.form->event_folder_created);
-        // Start: elapsed time - ring time + (lag - 1) / cycles per second.
-        const double start = 10.0 - 3000.0 / 8000.0 + 1.0 / 8.0;
+        // Start: elapsed time - the time module's ring time + (lag - 1) /
+        // cycles per second.
+        const double start = 10.0 - 0.25 + 1.0 / 8.0;
         EXPECT_DOUBLE_EQ(f.form->current_time_file->start_time, start);
         ASSERT_EQ(f.form->AppendTimeData(0, 1), 0); // history 0..1999, confirmed
         ASSERT_EQ(f.form->AppendTimeData(0, 4), 0); // frame 2000..2999, confirmed
@@ -179,8 +229,8 @@ TEST(Din4150FilesTime, HistoryAndConfirmedFramesReadBackByNumpyWithoutTheUnconfi
             ASSERT_EQ(rows[r].size(), 4u);
             EXPECT_NEAR(rows[r][0], start + static_cast<double>(r) / 8000.0, 1e-6) << r;
             for (int a = 0; a < 3; ++a) {
-                const double expected =
-                    EventFilesFixture::Sample(a, static_cast<long>(r)) * kFactors[a];
+                const double expected = EventFilesFixture::Sample(a, static_cast<long>(r)) *
+                                        kFactors[a] * TimeMultiplier;
                 EXPECT_NEAR(rows[r][static_cast<std::size_t>(a + 1)], expected,
                             std::fabs(expected) * 1e-4 + 1e-9)
                     << r << " axis " << a;
@@ -191,8 +241,8 @@ TEST(Din4150FilesTime, HistoryAndConfirmedFramesReadBackByNumpyWithoutTheUnconfi
         EXPECT_NE(bytes.find(comma ? "Abtastrate = 8000,000000 Werte pro Sekunde\r\n\r\n"
                                    : "Abtastrate = 8000.000000 Werte pro Sekunde\r\n\r\n"),
                   std::string::npos);
-        EXPECT_NE(bytes.find(comma ? "(9,750000 s nach dem Messbeginn)\r\n"
-                                   : "(9.750000 s nach dem Messbeginn)\r\n"),
+        EXPECT_NE(bytes.find(comma ? "(9,875000 s nach dem Messbeginn)\r\n"
+                                   : "(9.875000 s nach dem Messbeginn)\r\n"),
                   std::string::npos);
         EXPECT_NE(bytes.find("\r\n\r\nZeit (s)\tMesswert X (mm/s)\tMesswert Y (mm/s)\tMesswert Z "
                              "(mm/s)\r\n"),
@@ -282,7 +332,8 @@ TEST(Din4150FilesSpectrum, FirstFrequencyScalingAndTheHeaderOfAnEmptyFile) {
             EXPECT_NEAR(rows[r][0], c.first + static_cast<double>(r) * c.df, 1e-6);
             for (int a = 0; a < 3; ++a) {
                 const float v = f.form->spectrum_slots[1][static_cast<std::size_t>(a)][r];
-                const double expected = (v > 0 ? v : 0) * std::sqrt(2.0) * kFactors[a];
+                const double expected =
+                    (v > 0 ? v : 0) * std::sqrt(2.0) * kFactors[a] * SpectrumMultiplier;
                 EXPECT_NEAR(rows[r][static_cast<std::size_t>(a + 1)], expected,
                             expected * 1e-4 + 1e-9);
             }
@@ -299,6 +350,8 @@ TEST(Din4150FilesSpectrum, FirstFrequencyScalingAndTheHeaderOfAnEmptyFile) {
     EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
     EXPECT_NE(bytes.find("bei Frequenz f (Hz)\tMesswert X (mm/s)"), std::string::npos);
+    // The rate line is the spectrum module's.
+    EXPECT_NE(bytes.find("Abtastrate = 800.000000 Werte pro Sekunde\r\n"), std::string::npos);
 }
 
 TEST(Din4150FilesSpectrum, DiscardingTheCurrentFileBringsBackThePreviousOne) {
@@ -357,3 +410,5 @@ TEST(Din4150FilesDelete, RatingAndRecordingLevelDecideWhichEventKeepsItsFiles) {
     EXPECT_EQ(f.form->DeleteUnkeptEventFiles(UnicodeString(outside), 0), 0);
     EXPECT_TRUE(FileExists(UnicodeString(outside)));
 }
+
+} // namespace din4150_files_write

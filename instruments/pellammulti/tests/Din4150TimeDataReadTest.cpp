@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Own names: test files are compiled several to a unit.
+namespace din4150_time_data_read {
 
 struct UserSettingsKeeperT {
     TFormatSettings saved = UserFormatSettings();
@@ -148,8 +149,6 @@ std::map<std::string, std::string> Listing(const std::string& folder) {
     }
     return files;
 }
-
-} // namespace
 
 TEST(Din4150TimeDataHeader, StartHeadersInTheirDateAndTimeFormats) {
     struct Case {
@@ -505,3 +504,75 @@ TEST(Din4150TimeDataRequest, AnExtensionGathersAtMostItsShareOnEachSide) {
     EXPECT_EQ(f.form->envelope_times[TForm_Pellam4150::EnvelopeExtensionCapacity], first);
     f.ExpectEnvelopeOf(file, 101);
 }
+
+// A storage folder read back: each event that names a time-data file takes
+// its time since the start from that file's header and the event's date;
+// a late event's axis maxima are looked for half a second after its start;
+// the overall result's wall clock starts at its date and its events share it.
+TEST(Din4150TimeDataStorage, ALoadedStoreTakesEachEventsTimeSinceTheStartFromItsFile) {
+    UserSettingsKeeperT keep;
+    ReadFixture f;
+    TForm_Pellam4150* w = f.form;
+    w->storageFolder = f.dir.upath() + "/";
+    MeasurementModeT* mode = w->FindModeNode(MeasurementModeT(71).GetShortName());
+    ASSERT_NE(mode, nullptr);
+    // The instant of the files' headers: 19.12.2026 10:15:30.
+    const double header = EncodeDate(2026, 12, 19) + EncodeTime(10, 15, 30, 0);
+    ResultT overall;
+    overall.mode = mode;
+    overall.time = TDateTime(header - 100.0 / 86400);
+    overall.duration = 200000;
+    ASSERT_EQ(w->AddToStorage(overall), 0);
+    struct Event {
+        const char* file;
+        double fileStart;
+        double afterHeader;
+        double storedSeconds;
+        double expectedSeconds;
+    };
+    const Event events[] = {
+        {"Event_1.dat", 100.0, 30.0, 7.0, 130.0},
+        {"Event_2.dat", 99950.0, 0.0, 8.0, 99950.0},
+        {"", 0.0, 60.0, 9.0, 9.0},
+    };
+    for (const Event& e : events) {
+        ResultT r;
+        r.eventNumber = 1;
+        r.time = TDateTime(header + e.afterHeader / 86400);
+        r.timeSinceStart = e.storedSeconds;
+        r.duration = 1;
+        for (int a = 0; a < 3; ++a)
+            r.timeOfMax[a] = e.storedSeconds + a;
+        if (*e.file) {
+            TimeFileT file;
+            file.start = e.fileStart;
+            file.lines = 10;
+            r.timeDataFile = f.Write(e.file, file);
+        }
+        ASSERT_EQ(w->AddToStorage(r), 0);
+    }
+    UnicodeString path = f.dir.ufile("store");
+    ASSERT_EQ(w->ExportStorageCsv(path, 2), 0);
+    w->ClearStorage();
+    w->storageFolder = f.dir.upath() + "/";
+    ASSERT_EQ(w->LoadStorageFile(path), 0);
+
+    ASSERT_EQ(w->measurementStorage.size(), 4u);
+    const ResultT& o = *w->measurementStorage[0];
+    ASSERT_NE(o.wallClock, nullptr);
+    EXPECT_NEAR(static_cast<double>(o.wallClock->sec_to_date_time(SecondsT(0))),
+                static_cast<double>(overall.time), 1.0 / 86400);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const ResultT& r = *w->measurementStorage[i + 1];
+        EXPECT_NEAR(r.timeSinceStart, events[i].expectedSeconds, 1e-3);
+        EXPECT_EQ(r.wallClock, o.wallClock);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(r.timeOfMax[a],
+                        events[i].expectedSeconds > 99900 ? events[i].expectedSeconds + 0.5
+                                                          : events[i].storedSeconds + a,
+                        1e-3);
+    }
+}
+
+} // namespace din4150_time_data_read
