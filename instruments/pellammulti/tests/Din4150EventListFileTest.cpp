@@ -182,7 +182,15 @@ TEST(Din4150EventListFile, KilledMidWriteLeavesAReadableList) {
                 f->rewrite_last_record = true;
             }
         }
-        usleep(static_cast<useconds_t>(delayMs) * 1000 + 200000);
+        // The kill falls into the rewrites: once the list has its first
+        // record, however long the child took to build its window.
+        for (int wait = 0; wait < 2000; ++wait) {
+            std::error_code ec;
+            if (std::filesystem::file_size(asd, ec) > 0 && !ec)
+                break;
+            usleep(10000);
+        }
+        usleep(static_cast<useconds_t>(delayMs) * 1000);
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
