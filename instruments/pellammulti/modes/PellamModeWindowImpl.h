@@ -9,6 +9,7 @@
 #include "Formathelper.h"
 #include "Frame_Config_Report.h"
 #include "MultiText.h"
+#include "ReportPrinting.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
 #include "PellamModeWindow.h"
@@ -691,7 +692,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintStorageReport()
     reportResults.clear();
     if (ComboBox_ReportTree1 && ComboBox_ReportTree1->Items()->Count() > 0 && Frame_Config_Report &&
         Frame_Config_Report->ReportTree1)
-        Frame_Config_Report->ReportTree1->Print(printer);
+        PrintReportTree(Frame_Config_Report->ReportTree1, printer);
 }
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintDailyExposureReport() {
@@ -727,7 +728,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintDailyExposureRe
     reportResults.clear();
     if (ComboBox_ReportTree2 && ComboBox_ReportTree2->Items()->Count() > 0 && Frame_Config_Report &&
         Frame_Config_Report->ReportTree2)
-        Frame_Config_Report->ReportTree2->Print(printer);
+        PrintReportTree(Frame_Config_Report->ReportTree2, printer);
 }
 
 // ------------------------------------------------------------ reports

@@ -2,6 +2,7 @@
 // result the report is about (the selected storage row, the first result
 // without one, none for a row without a result), and on the evaluation page
 // the daily exposure around the focused row with its first measurement.
+#include "DialogCheck.h"
 #include "Frame_Config_Report.h"
 #include "ModeWindowRig.h"
 #include "Printers.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -135,6 +137,32 @@ TEST(ModePrintStorage, TheSelectedRowOrTheFirstResultIsPrinted) {
         EXPECT_EQ(report.seen[0].result, results[c.expected]);
         EXPECT_EQ(report.seen[0].node, nullptr);
     }
+}
+
+// A printer that cannot spool the job is shown to the user; the error does
+// not leave the print button, and the window prints again afterwards.
+TEST(ModePrintStorage, AFailedPrintJobIsShownAndTheWindowGoesOn) {
+    ModeRig<TForm_Pellam2631> rig(ModeRigOptions(160));
+    auto& w = *rig.form;
+    std::vector<std::unique_ptr<MeasurementModeT>> modes;
+    ModePrintStore(w, modes, 13, 0.4, 300);
+    ModePrintReportT<TForm_Pellam2631> report(w, 1);
+    ModePrintSelectRow(w, 3, 1, 1);
+    w.PageControl1->SetActivePage(w.TabSheet_Storage);
+    TempDirT dir("modeprintfail");
+    const std::string blocker = dir.path() + "/blocker";
+    { std::ofstream(blocker) << "a file, not a folder"; }
+    const UnicodeString spool = w.printer->SpoolFolder();
+    w.printer->SetSpoolFolder(UnicodeString((blocker + "/Spool").c_str()));
+    DialogService().Reset();
+    EXPECT_NO_THROW(w.PrintEvaluationReport());
+    EXPECT_EQ(MessagesShown(), 1);
+    EXPECT_FALSE(w.printer->Printing());
+    w.printer->SetSpoolFolder(spool);
+    const std::size_t before = report.seen.size();
+    w.PrintEvaluationReport();
+    EXPECT_EQ(report.seen.size(), before + 1);
+    DialogService().Reset();
 }
 
 TEST(ModePrintStorage, ShipWindowsPrintFromAnyPageTheOthersNotFromTheMeasuringPage) {
