@@ -643,9 +643,11 @@ void Pellam4150Channel::DrawSpectrumChart() {
         eventSpectrum == nullptr)
         return;
     const float* freqs = window->spectrum_freqs.get();
+    // spectrum_count is the index of the last line; 0 stands for a file
+    // without lines too, so a single line is not drawn either.
     const int count = window->spectrum_count + 1;
     const double w = std::fabs(xmax - xmin) / W;
-    if (count <= 0 || !(w > 0) || freqs[count - 1] < xmin || freqs[0] > xmax) {
+    if (freqs == nullptr || count < 2 || !(w > 0) || freqs[count - 1] < xmin || freqs[0] > xmax) {
         Invalidate(Chart2_Frequenz);
         return;
     }

@@ -411,6 +411,13 @@ TEST(Din4150ChannelDisplay, MissingEventDataLeavesTheChartsEmptyAndAClosingWindo
     EXPECT_EQ(c.Series_t1->Count(), 0);
     EXPECT_EQ(c.Series_BadAss_t1->Count(), 0);
     EXPECT_FALSE(w->axis_channels[1]->ChartTool_f1ColorLine->Active());
+    // A spectrum file without lines (or with one) gives a count of 0 and
+    // perhaps no frequencies: the spectrum chart reads no entry.
+    c.Chart2_Frequenz->BottomAxis()->SetMinMax(0.0, 100.0);
+    w->spectrum_count = 0;
+    w->spectrum_freqs.reset();
+    c.DrawSpectrumChart();
+    EXPECT_EQ(c.Series_f2->Count(), 0);
     // Closing: the series stay as they are.
     c.Series_t1->AddXY(0, 1);
     w->Destroying = true;
