@@ -60,6 +60,11 @@ bool HasFolder(const UnicodeString& name) {
 
 // ---------------------------------------------------------------- controls
 
+namespace {
+// Room left of the plot for value labels such as "-5000.0".
+constexpr int kValueLabelsMargin = 48;
+} // namespace
+
 void TForm_Pellam4150::BuildAnalysisControls() {
     TabSheet_Analyze = PlacePage(this, PageControl1, "TabSheet_Analyze", "Analyse");
     if (TabSheet_Graphics)
@@ -97,6 +102,9 @@ void TForm_Pellam4150::BuildAnalysisControls() {
             c->Tag = a;
             c->Title.Visible = false;
             c->SetVisible(false);
+            // The value axis is a custom one, which takes no room of its
+            // own: the margin holds its labels.
+            c->MarginLeft = kValueLabelsMargin;
             return c;
         };
         ax.time_chart = chart("Chart1_Time", 0);
@@ -462,19 +470,27 @@ void TForm_Pellam4150::LayoutAnalysisCharts() {
     if (!part2 && !measurementStorage.empty() && !IsPart3Standard(mode))
         return;
     for (AnalysisAxisT& ax : analysis_axes) {
+        // The charts share the height of their page (521 pixels in the
+        // original form, shorter here).
+        // Only the shown page of the page control has its size.
+        TWinControl* page = PageControl_Analyze ? PageControl_Analyze->ActivePage() : nullptr;
+        const int room = page && page->ClientHeight() > 0 ? page->ClientHeight() : 521;
         if (part2) {
-            ax.time_chart->SetHeight(256);
-            ax.spectrum_chart->SetBounds(ax.spectrum_chart->Left(), 259, ax.spectrum_chart->Width(),
-                                         257);
-            ax.guide_chart->SetBounds(ax.guide_chart->Left(), 521, ax.guide_chart->Width(), 0);
-            ax.panel->SetBounds(ax.panel->Left(), 521, ax.panel->Width(), 0);
+            const int h = (room - 9) / 2;
+            ax.time_chart->SetHeight(h);
+            ax.spectrum_chart->SetBounds(ax.spectrum_chart->Left(), h + 3,
+                                         ax.spectrum_chart->Width(), room - 5 - (h + 3));
+            ax.guide_chart->SetBounds(ax.guide_chart->Left(), room, ax.guide_chart->Width(), 0);
+            ax.panel->SetBounds(ax.panel->Left(), room, ax.panel->Width(), 0);
             ax.time_chart->Title.Text = MultiTr("Bewerteter Zeitbereich KBF(t)");
         } else {
-            ax.time_chart->SetHeight(171);
-            ax.spectrum_chart->SetBounds(ax.spectrum_chart->Left(), 175, ax.spectrum_chart->Width(),
-                                         171);
-            ax.guide_chart->SetBounds(ax.guide_chart->Left(), 350, ax.guide_chart->Width(), 171);
-            ax.panel->SetBounds(ax.panel->Left(), 350, ax.panel->Width(), 171);
+            const int h = (room - 8) / 3;
+            ax.time_chart->SetHeight(h);
+            ax.spectrum_chart->SetBounds(ax.spectrum_chart->Left(), h + 4,
+                                         ax.spectrum_chart->Width(), h);
+            ax.guide_chart->SetBounds(ax.guide_chart->Left(), 2 * h + 8, ax.guide_chart->Width(),
+                                      h);
+            ax.panel->SetBounds(ax.panel->Left(), 2 * h + 8, ax.panel->Width(), h);
             ax.time_chart->Title.Text = MultiTr("Zeitbereich");
         }
     }
@@ -658,7 +674,8 @@ void TForm_Pellam4150::FillAnalysisValues(int axis) {
     TStringGrid* t = analysis_axes[axis].table;
     t->SetAlign(alClient);
     t->ColWidths[0] = 150;
-    t->ColWidths[1] = 75;
+    // The values take what the labels leave, so that "155.533 mm/s" fits.
+    t->ColWidths[1] = std::max(75, t->ClientWidth() - 150 - 3 * t->GridLineWidth);
     t->RowHeights[0] = 18;
     t->RowHeights[4] = 12;
     const int critical = std::clamp(shown_critical_axis, 0, 2);

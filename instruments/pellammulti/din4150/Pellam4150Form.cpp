@@ -10,6 +10,7 @@
 #include "Vr.h"
 #include "WallClockMemory.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,6 +18,8 @@ namespace {
 constexpr double kSecond = 1.0 / 86400.0;
 constexpr double kMinute = 60.0 * kSecond;
 constexpr double kHour = 3600.0 * kSecond;
+// Room beside a cell's text: the grids draw it 2 pixels in.
+constexpr int kCellTextMargin = 6;
 
 // Mode lists as depth, catalogue id, icon, flags; flag 16 makes the row the
 // alternative (FIR) evaluation of the row before it.
@@ -72,6 +75,25 @@ void ForEachNode(TTreeView* tree, const std::function<void(TTreeNode*)>& visit) 
     TTreeNodes* nodes = tree->Items();
     for (int i = 0; i < nodes->Count(); ++i)
         visit(nodes->Item(i));
+}
+
+// The storage page from top to bottom: store grid, detail panel, the
+// warning (two lines, so that the longest note stays inside the window),
+// then the folder controls where the shell put them.
+void LayoutStoragePage(TForm_Pellam4150& w) {
+    TStringGrid* grid = w.StringGrid_Storage;
+    TPanel* panel = w.Panel_Memo_Storage;
+    TLabel* warning = w.Label_StorageCommand;
+    if (!grid || !panel || !warning || !w.Edit_CurrentFile)
+        return;
+    warning->SetAutoSize(false);
+    warning->WordWrap = true;
+    const int lines = 2 * TextMeasurer::Instance().TextHeight(warning->Font(), "Ag") + 2;
+    const int warningTop = w.Edit_CurrentFile->Top() - 2 - lines;
+    warning->SetBounds(grid->Left(), warningTop, grid->Width(), lines);
+    const int panelTop = warningTop - 2 - panel->Height();
+    panel->SetTop(panelTop);
+    grid->SetHeight(std::min(grid->Height(), panelTop - 4 - grid->Top()));
 }
 
 } // namespace
@@ -275,18 +297,33 @@ int TForm_Pellam4150::InitMode(int /*type*/) {
     Label12->SetLeft(right);
     ShiftLeft(Label_Unit, -4);
 
-    // 9. Storage grid titles.
+    // 9. Storage grid titles. The columns are at least as wide as their
+    // titles and a date in bold (the grid may draw any cell bold); the first
+    // column takes what the others leave.
     TStringGrid* grid = StringGrid_Storage;
     grid->Cells[2][0] = "";
     grid->Cells[3][0] = MultiTr("Datum");
     grid->Cells[4][0] = MultiTr("Zeit");
     grid->Cells[5][0] = IsDin4150Part2() ? UnicodeString("Max") : UnicodeString("Max (mm/s)");
     grid->ColWidths[0] = grid->ColWidths[0] - 6;
+    TFont bold = grid->Font();
+    bold.Style = TFontStyles{fsBold};
+    auto fit = [&bold](const UnicodeString& text) {
+        return TextMeasurer::Instance().TextWidth(bold, text) + kCellTextMargin;
+    };
     const int widths[] = {10, 65, 55, 70};
     for (int c = 2; c <= 5; ++c)
-        grid->ColWidths[c] = widths[c - 2];
+        grid->ColWidths[c] = std::max(widths[c - 2], fit(grid->Cells[c][0]));
+    grid->ColWidths[3] = std::max<int>(grid->ColWidths[3], fit(DateToStr(TDateTime(0.0))));
+    grid->ColWidths[4] = std::max<int>(grid->ColWidths[4], fit("00:00:00"));
+    grid->ColWidths[6] = std::max<int>(grid->ColWidths[6], fit(grid->Cells[6][0]));
+    int others = 0;
+    for (int c = 1; c < grid->ColCount(); ++c)
+        others += grid->ColWidths[c] + grid->GridLineWidth;
+    grid->ColWidths[0] = std::min<int>(grid->ColWidths[0], grid->ClientWidth() - others - 5);
 
-    // 10. The detail grids.
+    // 10. The detail grids. The per-axis grid stands below the mode caption;
+    // its label column is as wide as its longest label.
     TStringGrid* memo2 = StringGrid_Memo_Storage2;
     memo2->SetRowCount(4);
     memo2->SetHeight(memo2->Height() - memo2->DefaultRowHeight() - 4);
@@ -294,12 +331,27 @@ int TForm_Pellam4150::InitMode(int /*type*/) {
     memo2->ColWidths[1] = memo2->ColWidths[1] - 10;
     TStringGrid* memo = StringGrid_Memo_Storage;
     memo->SetRowCount(5);
-    memo->SetTop(memo->Top() - memo2->DefaultRowHeight() - 4);
     memo->SetHeight(memo->Height() + memo->DefaultRowHeight() + 6);
     memo->RowHeights[2] = 18;
+    if (Label_MeasurementMode_Storage) {
+        const int below =
+            Label_MeasurementMode_Storage->Top() + Label_MeasurementMode_Storage->Height() + 2;
+        memo->SetTop(below);
+        if (TWinControl* panel = memo->Parent())
+            memo->SetHeight(std::min(memo->Height(), panel->ClientHeight() - below - 2));
+    }
+    int labelWidth = 0;
+    for (const char* label : {"Maximalwert", "Grenzwert", "Messwert", "bei Frequenz"})
+        labelWidth = std::max(
+            labelWidth,
+            TextMeasurer::Instance().TextWidth(memo->Font(), MultiTr(label) + " (mm/s)") + 4);
+    memo->ColWidths[0] = std::max<int>(memo->ColWidths[0], labelWidth);
+    for (int c = 1; c < 4; ++c)
+        memo->ColWidths[c] = (memo->Width() - memo->ColWidths[0] - 5) / 3;
     StringGrid_Memo_Storage3->SetVisible(false);
     StringGrid_Memo_Storage3->ColWidths[0] = 108;
     StringGrid_Memo_Storage3->ColWidths[1] = 185;
+    LayoutStoragePage(*this);
 
     // 11. The overview's empty state.
     StorageChanged(-1);

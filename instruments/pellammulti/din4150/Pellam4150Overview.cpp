@@ -193,6 +193,25 @@ void TForm_Pellam4150::BuildOverviewControls() {
     BitBtn_Print_Graphics = PlaceControl<TBitBtn>(this, Panel_OverviewTop, "BitBtn_Print_Graphics",
                                                   width - 36, 2, 32, 25);
     BitBtn_Print_Graphics->OnClick = [this](TObject* s) { BitBtn_Print_GraphicsClick(s); };
+    // The tool bar's texts take the room they need: each control stands 4
+    // pixels after the one before it.
+    auto after = [](TControl* before, TControl* next) {
+        next->SetLeft(before->Left() + before->Width() + 4);
+    };
+    auto fitCaption = [](TControl* c, int room) {
+        c->SetWidth(std::max(c->Width(),
+                             TextMeasurer::Instance().TextWidth(c->Font(), c->Caption()) + room));
+    };
+    fitCaption(SpeedButton_OverviewFollowsFocus, 12);
+    fitCaption(SpeedButton_Overview_NoWarn, 12);
+    after(Label_OverviewPeriod, ComboBox_OverviewDateFrom);
+    after(ComboBox_OverviewDateFrom, MaskEdit_OverviewTimeFrom);
+    after(MaskEdit_OverviewTimeFrom, Label_OverviewTo);
+    after(Label_OverviewTo, ComboBox_OverviewDateTo);
+    after(ComboBox_OverviewDateTo, MaskEdit_OverviewTimeTo);
+    after(SpeedButton_OverviewFollowsFocus, SpeedButton_Overview_NoWarn);
+    after(SpeedButton_Overview_NoWarn, Label_SavePeriod);
+    after(Label_SavePeriod, MaskEdit_SavePeriod);
     Timer_SavePeriod = new TTimer(this);
     Timer_SavePeriod->SetName("Timer_SavePeriod");
     Timer_SavePeriod->SetEnabled(false);
