@@ -51,6 +51,8 @@ std::string HelpText(const ProgramTextT& program) {
            "Environment:\n"
            "  PX_SCREEN_DIR  a folder: every visible window is drawn into it as a PNG\n"
            "                 once per second, named after its caption\n"
+           "  PX_SCREEN_PAGES  picture names, separated by commas: those windows are\n"
+           "                 drawn with each of their pages too (\"name-page.png\")\n"
            "  PX_EXIT_AFTER  seconds after which the program closes itself\n"
            "  PX_CLICK       \"form.control\" (component names): that control is clicked\n"
            "                 once, the first time it is showing and enabled\n";

@@ -1,5 +1,6 @@
 #include "ScreenWatch.h"
 
+#include "ComCtrls.h"
 #include "SysUtils.h"
 
 #include <cmath>
@@ -42,6 +43,17 @@ TScreenWatch::TScreenWatch() {
         drawTimer_->SetInterval(1000);
         drawTimer_->OnTimer = [this](TWindowTimer*) { DrawForms(); };
         drawTimer_->SetEnabled(true);
+        if (const char* pages = std::getenv("PX_SCREEN_PAGES"); pages && *pages) {
+            UnicodeString rest = UnicodeString(pages);
+            while (!rest.IsEmpty()) {
+                const int comma = rest.Pos(",");
+                const UnicodeString one = (comma > 0 ? rest.SubString(1, comma - 1) : rest).Trim();
+                if (!one.IsEmpty())
+                    pageForms_.insert(one);
+                rest =
+                    comma > 0 ? rest.SubString(comma + 1, rest.Length() - comma) : UnicodeString();
+            }
+        }
     }
     if (const char* after = std::getenv("PX_EXIT_AFTER"); after && *after) {
         double seconds = 0;
@@ -128,8 +140,32 @@ int TScreenWatch::DrawForms() {
         TForm* form = Screen->Forms(i);
         if (!form || !form->Visible() || form->Width() <= 0 || form->Height() <= 0)
             continue;
-        if (form->DrawToPng(screenDir_ + "/" + NameFor(form) + ".png"))
+        const UnicodeString name = NameFor(form);
+        if (form->DrawToPng(screenDir_ + "/" + name + ".png"))
+            ++written;
+        if (pageForms_.count(name))
+            written += DrawPages(form, name);
+    }
+    return written;
+}
+
+int TScreenWatch::DrawPages(TForm* form, const UnicodeString& name) {
+    TPageControl* pages = nullptr;
+    for (int i = 0; i < form->ControlCount() && !pages; ++i)
+        pages = dynamic_cast<TPageControl*>(form->Controls(i));
+    if (!pages || !pages->ActivePage())
+        return 0;
+    TTabSheet* chosen = pages->ActivePage();
+    int written = 0;
+    for (int i = 0; i < pages->PageCount(); ++i) {
+        TTabSheet* page = pages->Pages(i);
+        if (!page || page == chosen || !page->TabVisible() || !page->Enabled())
+            continue;
+        pages->SetActivePage(page);
+        if (form->DrawToPng(screenDir_ + "/" + name + "-" + SafeScreenFileName(page->Caption()) +
+                            ".png"))
             ++written;
     }
+    pages->SetActivePage(chosen);
     return written;
 }

@@ -9,6 +9,11 @@
 // - PX_CLICK: "form name.control name" (component names): that control is
 //   clicked once, the first time it is showing and enabled; never when it
 //   never is.
+// - PX_SCREEN_PAGES: picture names (as PX_SCREEN_DIR names them, without
+//   ".png"), separated by commas: those forms are also drawn with each other
+//   page of their page control shown, to "<name>-<page caption>.png"; the
+//   page a user chose is shown again at once (code sets pages without the
+//   page control's change events).
 //
 // All run as timers of the message loop, so a manual clock drives them.
 #pragma once
@@ -46,6 +51,8 @@ public:
 
 private:
     UnicodeString NameFor(TForm* form);
+    // The pictures of the form's other pages; how many were written.
+    int DrawPages(TForm* form, const UnicodeString& name);
 
     UnicodeString screenDir_;
     unsigned exitAfterMs_ = 0;
@@ -57,4 +64,5 @@ private:
     std::unique_ptr<TWindowTimer> clickTimer_;
     std::map<const TForm*, UnicodeString> names_;
     std::set<UnicodeString> used_;
+    std::set<UnicodeString> pageForms_;
 };

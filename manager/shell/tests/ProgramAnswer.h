@@ -65,7 +65,8 @@ inline void ExpectHelpAndVersion(int (*run)(const KorvelStartT&), const std::str
         for (const std::string& said :
              {"Usage: " + name + " [options]", std::string("-RemoteHandle <window>"),
               std::string("--help"), std::string("--version"), std::string("PX_SCREEN_DIR"),
-              std::string("PX_EXIT_AFTER"), std::string("PX_CLICK")})
+              std::string("PX_EXIT_AFTER"), std::string("PX_CLICK"),
+              std::string("PX_SCREEN_PAGES")})
             EXPECT_NE(answer.out.find(said), std::string::npos) << said << " in\n" << answer.out;
     }
 }
