@@ -1,7 +1,10 @@
 #include "SensorFile.h"
 
+#include "Classes.h"
 #include "ProfileEdit.h"
 #include "SysUtils.h"
+
+#include <string>
 
 CountState ReadSensorFileCount(const TMemIniFile& ini, const UnicodeString& section,
                                const UnicodeString& key, int& count) {
@@ -16,6 +19,45 @@ CountState ReadSensorFileCount(const TMemIniFile& ini, const UnicodeString& sect
     }
     count = value;
     return CountState::Valid;
+}
+
+int FirstUnreadSensorFileLine(const UnicodeString& path) {
+    std::u16string text;
+    TextEncoding found;
+    // Decoded as the database reader decodes it.
+    DecodeText(LoadFileBytes(path), text, found, TextEncoding::Ansi);
+    TStringList lines;
+    lines.SetText(UnicodeString(std::move(text)));
+    bool inSection = false;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const UnicodeString line = lines[i].Trim();
+        if (line.IsEmpty() || line[1] == u';') {
+            continue;
+        }
+        if (line[1] == u'[' && line[line.Length()] == u']') {
+            inSection = true;
+        } else if (!inSection || line.Pos("=") == 0) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+UnicodeString SensorFileHeaderDefect(const TMemIniFile& ini) {
+    if (!ini.SectionExists("General")) {
+        return "has no [General] section";
+    }
+    if (ini.ReadString("General", "GroupCount", UnicodeString()).IsEmpty()) {
+        return "has no GroupCount in [General]";
+    }
+    if (ini.ValueExists("General", "MajorVersion")) {
+        const UnicodeString text = ini.ReadString("General", "MajorVersion", UnicodeString());
+        int version = 0;
+        if (!TryStrToInt(text, version) || version < 0) {
+            return "has no layout version (MajorVersion=" + text + ")";
+        }
+    }
+    return UnicodeString();
 }
 
 UnicodeString SensorGroupSection(int group) {

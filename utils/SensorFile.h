@@ -17,6 +17,16 @@ enum class CountState { Missing, Valid, Corrupt };
 CountState ReadSensorFileCount(const TMemIniFile& ini, const UnicodeString& section,
                                const UnicodeString& key, int& count);
 
+// The first line (from 1) of the file that the ini reader drops although it
+// is neither blank nor a comment: one without "=" or before every section;
+// 0 when every line is read. Throws EFOpenError when the file cannot be read.
+int FirstUnreadSensorFileLine(const UnicodeString& path);
+
+// Why the read file is no sensor database of any layout, empty when it is
+// one: every layout has a [General] section with a GroupCount, and a
+// MajorVersion, where present, is a whole number from 0.
+UnicodeString SensorFileHeaderDefect(const TMemIniFile& ini);
+
 // "G" and the group index.
 UnicodeString SensorGroupSection(int group);
 // "G", the group index, "_S" and the sensor index within the group.

@@ -166,12 +166,28 @@ int TForm_SManager::LoadSensorDatabase() {
                    "Info", MB_OK | MB_ICONWARNING);
         return ResultFileError;
     };
+    const bool exists = FileExists(path);
     std::unique_ptr<TMemIniFile> ini;
+    int unreadLine = 0;
     try {
         ini = std::make_unique<TMemIniFile>(path, TextEncoding::Ansi);
+        if (exists) {
+            unreadLine = FirstUnreadSensorFileLine(path);
+        }
     } catch (const Exception& e) {
         LogMaster(LogError, "Sensor database: " + e.Message);
         return refuseUnreadable();
+    }
+    // A random, empty or cut file has nothing of a database to read; the
+    // one in memory stays as it was.
+    if (exists) {
+        const UnicodeString defect = SensorFileHeaderDefect(*ini);
+        if (!defect.IsEmpty()) {
+            LogMaster(LogWarn, "Sensor database: \"" + path + "\" " + defect +
+                                   ", it is no sensor database and is neither read nor "
+                                   "overwritten");
+            return refuseUnreadable();
+        }
     }
 
     const int version = ini->ReadInteger("General", "MajorVersion", 0);
@@ -190,6 +206,22 @@ int TForm_SManager::LoadSensorDatabase() {
     FileRefused = false;
 
     bool corrupt = false;
+    if (unreadLine > 0) {
+        corrupt = true;
+        LogMaster(LogWarn, "Sensor database: line " + IntToStr(unreadLine) + " of \"" + path +
+                               "\" is neither a section, a key nor a comment");
+    }
+    // The writer puts every section it counts into a file of the current
+    // layout: one missing means the file was cut.
+    bool cut = false;
+    const auto checkCut = [&](const UnicodeString& section) {
+        if (version == NewestLayout && !cut && !ini->SectionExists(section)) {
+            cut = true;
+            corrupt = true;
+            LogMaster(LogWarn, "Sensor database: \"" + path + "\" lacks the section [" + section +
+                                   "] it counts, the file is cut");
+        }
+    };
     const int groupCount = std::min(
         FileCount(*ini, "General", "GroupCount", "no groups are read", corrupt), MaxGroups);
 
@@ -215,12 +247,14 @@ int TForm_SManager::LoadSensorDatabase() {
 
     for (int g = 0; g < groupCount; ++g) {
         const UnicodeString section = SensorGroupSection(g);
+        checkCut(section);
         SensorGroup& group = Groups.emplace_back();
         group.Name = ini->ReadString(section, "Name", Tr("Gruppe ") + IntToStr(g));
         group.Note = ini->ReadString(section, "Note", "");
         const int count =
             FileCount(*ini, section, "Count", "the group is read without sensors", corrupt);
         for (int k = 0; k < count; ++k) {
+            checkCut(SensorRecordSection(g, k));
             ReadSensor(group, *ini, SensorRecordSection(g, k), version, Quantities.get());
         }
     }

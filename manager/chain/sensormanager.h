@@ -99,8 +99,11 @@ public:
 
     // Reads "Sensors.ini"; 0, -105 for a file of a newer layout (the
     // database in memory stays as it was), -103 for a file that cannot be
-    // read or holds a count out of range (what was read of it stays in
-    // memory). Both refuse every later save into the file.
+    // read or is no sensor database (no [General] GroupCount, no layout
+    // version; memory as it was), and for one with a count out of range,
+    // lines that do not parse or, in the current layout, a counted section
+    // missing (what was read of it stays in memory). Each refuses every
+    // later save into the file and its backup.
     int LoadSensorDatabase();
     // Writes "Sensors.ini" (keeping "Sensors.Backup.ini"), then hands the
     // sensor list to the instruments; 0, negative when the file could not

@@ -35,6 +35,26 @@ bool CheckSensorDatabase(const TMemIniFile& ini, UnicodeString& error) {
     case CountState::Valid:
         break;
     }
+    const UnicodeString header = SensorFileHeaderDefect(ini);
+    if (!header.IsEmpty()) {
+        error = file + " " + header + ".";
+        return false;
+    }
+    if (const int line = FirstUnreadSensorFileLine(ini.FileName()); line > 0) {
+        error = file + " is corrupt: line " + IntToStr(line) +
+                " is neither a section, a key nor a comment.";
+        return false;
+    }
+    // Every section a file of the current layout counts is written; one
+    // missing means the file was cut.
+    const bool current = ini.ReadInteger("General", "MajorVersion", 0) == SensorDBLayoutVersion;
+    const auto cut = [&](const UnicodeString& section) {
+        if (current && !ini.SectionExists(section)) {
+            error = file + " is cut: it lacks the section [" + section + "] it counts.";
+            return true;
+        }
+        return false;
+    };
     for (int i = 0; i < groups; ++i) {
         int count = 0;
         if (ReadSensorFileCount(ini, SensorGroupSection(i), "Count", count) ==
@@ -42,6 +62,14 @@ bool CheckSensorDatabase(const TMemIniFile& ini, UnicodeString& error) {
             error = file + " is corrupt: " + SensorGroupSection(i) +
                     " Count=" + ini.ReadString(SensorGroupSection(i), "Count", "");
             return false;
+        }
+        if (cut(SensorGroupSection(i))) {
+            return false;
+        }
+        for (int k = 0; k < count; ++k) {
+            if (cut(SensorRecordSection(i, k))) {
+                return false;
+            }
         }
     }
     return true;

@@ -13,8 +13,10 @@
 inline constexpr int SensorDBLayoutVersion = 2;
 
 // Whether the sensor database may be changed: it needs a "GroupCount", and
-// that count and the "Count" of every group must be valid. False with a
-// one-line reason in error.
+// that count and the "Count" of every group must be valid, a "MajorVersion"
+// a whole number, every line must parse, and a file of the current layout
+// must hold every section it counts. False with a one-line reason in error.
+// Throws EFOpenError when the file cannot be read again.
 bool CheckSensorDatabase(const TMemIniFile& ini, UnicodeString& error);
 
 // Rewrites the sensor database at path in layout version 2. Returns 0 when it

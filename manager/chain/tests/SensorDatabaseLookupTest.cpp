@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 using namespace sensordbtest;
@@ -76,7 +77,7 @@ TEST_F(SensorLookupTest, SensorListsAreCompleteCopiesInDatabaseOrder) {
     EXPECT_EQ(f.GetAllSensorPointers(listed), 0);
     EXPECT_EQ(std::vector<Sensor*>(listed.begin(), listed.end()), expected);
 
-    WriteDb("");
+    std::filesystem::remove(dir.file("Sensors.ini")); // an empty database
     ASSERT_EQ(f.LoadSensorDatabase(), 0);
     EXPECT_EQ(f.GetAllSensors(all), 0);
     EXPECT_TRUE(all.empty());

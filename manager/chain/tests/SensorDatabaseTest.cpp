@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string_view>
 
 using namespace sensordbtest;
@@ -137,7 +138,6 @@ TEST_F(SensorDatabaseTest, CountsAndMissingSections) {
         bool warned;              // a count out of range: the file is refused
     };
     const Case cases[] = {
-        {"no General: layout 0 without groups", Crlf({"[G0]", "Name=A", "Count=1"}), 0, {}, false},
         {"GroupCount above 100 reads 100 groups",
          Crlf({"[General]", "GroupCount=150"}),
          100,
@@ -214,7 +214,7 @@ TEST_F(SensorDatabaseTest, TextEncodingOfTheFile) {
     TForm_SManager& f = Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteDb("");
+        fs::remove(dir.file("Sensors.ini")); // an empty database
         ASSERT_EQ(f.LoadSensorDatabase(), 0);
         SensorGroup* g = f.FindOrCreateGroup(c.name);
         ASSERT_NE(g, nullptr);
@@ -380,6 +380,82 @@ TEST_F(SensorDatabaseTest, DamagedCountsAreReportedAndNeitherFileNorBackupIsOver
         EXPECT_EQ(dir.read("Sensors.Backup.ini"), backup);
         form.reset();
     }
+}
+
+TEST_F(SensorDatabaseTest, AFileThatIsNoDatabaseIsRefusedAndNeitherItNorTheBackupIsOverwritten) {
+    TForm_SManager& f = Open();
+    ASSERT_NE(f.AddSensorToGroup("Halle", "Acc", "1"), nullptr);
+    ASSERT_NE(f.AddSensorToGroup("Halle", "Acc", "2"), nullptr);
+    ASSERT_NE(f.AddSensorToGroup("Werk", "Mic", "3"), nullptr);
+    const std::string good = Db();
+    const auto cutBefore = [&](const std::string& mark, size_t extra, size_t from = 0) {
+        const size_t at = good.find(mark, from);
+        EXPECT_NE(at, std::string::npos) << mark;
+        return good.substr(0, at + extra);
+    };
+    std::string random(3000, '\0');
+    std::mt19937 bits(7);
+    for (char& c : random)
+        c = static_cast<char>(bits() & 0xFF);
+    std::string badLine = good;
+    badLine.insert(badLine.find("[G0_S1]"), "\x01\xFE Sensor\r\n");
+
+    const std::vector<UnicodeString> before{"Halle", "Werk"};
+    const std::vector<UnicodeString> cutAfterG0{"Halle", "Gruppe 1"};
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* logged;
+        std::vector<UnicodeString> groups; // in memory afterwards
+    };
+    const Case cases[] = {
+        {"random bytes", random, "has no [General]", before},
+        {"an empty file", "", "has no [General]", before},
+        {"sections without [General]", Crlf({"[G0]", "Name=A", "Count=0"}), "has no [General]",
+         before},
+        {"[General] without GroupCount", Crlf({"[General]", "MajorVersion=2"}), "no GroupCount",
+         before},
+        {"a layout version that is no number",
+         Crlf({"[General]", "MajorVersion=zwei", "GroupCount=0"}), "MajorVersion=zwei", before},
+        {"a line that does not parse", badLine, "line 20 ", before},
+        {"cut in [General]", cutBefore("MinorVersion", 3), "no GroupCount", before},
+        {"cut in a key",
+         cutBefore("Sensitivity", 5, good.find("[G0_S1]")),
+         "is cut",
+         {"Halle", "Gruppe 1"}},
+        {"cut in a value", cutBefore("Serial=1", 7), "[G0_S1]", cutAfterG0},
+        {"cut at the end of a line", cutBefore("[G1]", 0), "[G1]", cutAfterG0},
+    };
+    const std::string backup = Crlf({"[General]", "MajorVersion=2", "GroupCount=0"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteDb(good);
+        ASSERT_EQ(f.LoadSensorDatabase(), 0);
+        WriteDb(c.file);
+        dir.write("Sensors.Backup.ini", backup);
+        DialogService().Reset();
+        ClearLog();
+
+        EXPECT_EQ(f.LoadSensorDatabase(), -103);
+        ASSERT_EQ(DialogService().Asked().size(), 1u);
+        EXPECT_GT(DialogService().Asked()[0].Text.Pos("Sensors.ini"), 0);
+        EXPECT_TRUE(LoggedAt(1, c.logged));
+        EXPECT_EQ(GroupNames(), c.groups);
+
+        // Two saves, as two changes make them: neither reaches either file.
+        ASSERT_NE(f.AddSensorToGroup("Halle", "Neu", ""), nullptr);
+        EXPECT_EQ(f.SaveSensorDatabase(), -105);
+        EXPECT_EQ(Db(), c.file);
+        EXPECT_EQ(dir.read("Sensors.Backup.ini"), backup);
+    }
+
+    // The database as written: read and saved as before, the backup from it.
+    WriteDb(good);
+    EXPECT_EQ(f.LoadSensorDatabase(), 0);
+    EXPECT_EQ(GroupNames(), before);
+    EXPECT_EQ(f.SaveSensorDatabase(), 0);
+    EXPECT_EQ(Db(), good);
+    EXPECT_EQ(dir.read("Sensors.Backup.ini"), good);
 }
 
 TEST_F(SensorDatabaseTest, FailedWriteLeavesTheOldFileWhole) {

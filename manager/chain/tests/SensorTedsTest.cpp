@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace sensordbtest;
 using namespace teds_image;
 
@@ -248,8 +250,12 @@ TEST_F(SensorTedsTest, NoSensorWhenTheTEDSCannotBeUsed) {
 }
 
 TEST_F(SensorTedsTest, WithAHundredGroupsAndNoneNamedTEDSNothingChanges) {
-    WriteDb(Crlf({"[General]", "MajorVersion=2", "GroupCount=100", "[G0]", "Name=Halle", "Count=1",
-                  "[G0_S0]", "Type=352C4", "Serial=1234-Y", "QuantityID=2"}));
+    std::string hundred =
+        Crlf({"[General]", "MajorVersion=2", "GroupCount=100", "[G0]", "Name=Halle", "Count=1",
+              "[G0_S0]", "Type=352C4", "Serial=1234-Y", "QuantityID=2"});
+    for (int g = 1; g < 100; ++g)
+        hundred += "[G" + std::to_string(g) + "]\r\n";
+    WriteDb(hundred);
     TForm_SManager& f = Open();
     const std::string file = Db();
     Sensor* handMade = f.FindSensor("352C4 1234-Y");

@@ -404,6 +404,14 @@ TEST_F(SensorSetupTest, RefusedDatabases) {
         refused("negative sensor count of a group", one, With(kOldDB, "Count=3", "Count=-1")),
         refused("delivered SensorCount too large", "[General]\r\nSensorCount=10001\r\n", kOldDB),
         refused("a hundredth group", one, "[General]\r\nMajorVersion=2\r\nGroupCount=100\r\n"),
+        refused("an empty file", one, ""),
+        refused("a layout version that is no number", one,
+                With(kOldDB, "MajorVersion=1", "MajorVersion=eins")),
+        refused("a line that does not parse", one,
+                With(kOldDB, "[G1]\r\n", "[G1]\r\n\x01Zwei\r\n")),
+        refused("a current file cut at the end of a line", one,
+                CurrentDB({{{"A", "1"}}, {{"B", "2"}}})
+                    .substr(0, CurrentDB({{{"A", "1"}}, {{"B", "2"}}}).find("[G1]"))),
         refused("read-only database", one, kOldDB),
     };
     cases.back().readOnly = {"dst/Sensors.ini"};
