@@ -48,6 +48,7 @@ int ExportFileT::Create(const UnicodeString& fileName) {
             fd_ = fd;
             failed_ = false;
             closed_ = false;
+            published_ = false;
             temp_ = std::move(candidate);
             temporary_ = UnicodeString::FromUtf8(temp_);
             return 0;
@@ -77,12 +78,30 @@ bool ExportFileT::Write(const void* data, std::size_t bytes) {
     return true;
 }
 
+int ExportFileT::Publish() {
+    if (fd_ < 0 || closed_)
+        return -102;
+    if (published_)
+        return 0;
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+        Discard();
+        return -102;
+    }
+    published_ = true;
+    return 0;
+}
+
 int ExportFileT::Commit() {
     if (fd_ < 0)
         return -102;
     if (!closed_ && ::close(fd_) != 0)
         failed_ = true;
     closed_ = true;
+    if (published_) {
+        const bool ok = !failed_;
+        Discard();
+        return ok ? 0 : -102;
+    }
     if (failed_ || std::rename(temp_.c_str(), path_.c_str()) != 0) {
         Discard();
         return -102;
@@ -98,10 +117,12 @@ void ExportFileT::Discard() {
         return;
     if (!closed_)
         ::close(fd_);
-    ::unlink(temp_.c_str());
+    if (!published_)
+        ::unlink(temp_.c_str());
     fd_ = -1;
     closed_ = false;
     failed_ = false;
+    published_ = false;
     temp_.clear();
     temporary_ = UnicodeString();
 }

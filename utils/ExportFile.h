@@ -30,17 +30,25 @@ public:
     const UnicodeString& TemporaryName() const { return temporary_; }
     // Appends bytes; false (and every later write refused) after a failure.
     bool Write(const void* data, std::size_t bytes);
+    // Renames the file onto the name now and goes on writing it there, for
+    // a file written over a long time that must hold its name from the
+    // start. 0, or -102 when the rename failed (the temporary file is
+    // removed).
+    int Publish();
     // Closes the temporary file and renames it onto the name. 0, or -102
     // after a failed write, close or rename (the temporary file is removed,
-    // the name is left as it was).
+    // the name is left as it was). After Publish it only closes, and keeps
+    // the file as written.
     int Commit();
-    // Closes and removes the temporary file.
+    // Closes and removes the temporary file; a published file is closed and
+    // kept as written.
     void Discard();
 
 private:
     int fd_ = -1;
     bool failed_ = false;
     bool closed_ = false;
+    bool published_ = false;
     std::string path_, temp_;
     UnicodeString temporary_;
 };

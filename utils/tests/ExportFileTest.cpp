@@ -110,6 +110,24 @@ TEST_F(ExportFileTest, AnIncompleteExportLeavesTheNameAsItWas) {
     EXPECT_TRUE(Others({"a.txt"}).empty());
 }
 
+TEST_F(ExportFileTest, AFileWrittenOverTimeHoldsItsNameFromTheStart) {
+    tmp_.write("victim", "keep");
+    {
+        ExportFileT file;
+        ASSERT_EQ(file.Create(tmp_.ufile("record.dat")), 0);
+        EXPECT_TRUE(file.Write("head,", 5));
+        fs::create_symlink(tmp_.file("victim"), tmp_.file("record.dat"));
+        ASSERT_EQ(file.Publish(), 0);
+        EXPECT_FALSE(fs::is_symlink(tmp_.file("record.dat")));
+        EXPECT_TRUE(file.Write("rows", 4));
+        EXPECT_EQ(tmp_.read("record.dat"), "head,rows");
+        // Dropped unfinished: what was written stays.
+    }
+    EXPECT_EQ(tmp_.read("record.dat"), "head,rows");
+    EXPECT_EQ(tmp_.read("victim"), "keep");
+    EXPECT_TRUE(Others({"victim", "record.dat"}).empty());
+}
+
 TEST_F(ExportFileTest, TheTemporaryFileKeepsTheExtensionBesideTheName) {
     ExportFileT file;
     ASSERT_EQ(file.Create(tmp_.ufile("spectrum.png")), 0);
