@@ -1,5 +1,6 @@
 #include "ExportFile.h"
 
+#include "Dirhelper.h"
 #include "PathRules.h"
 #include "SysUtils.h"
 #include "UTFStreams.h"
@@ -169,6 +170,10 @@ ResultFileWriter SavingResultWriter(std::function<void(const UnicodeString& path
             return false;
         }
     };
+}
+
+UnicodeString ExportPathBelowData(const UnicodeString& name) {
+    return PathRules::ExpandBelow(GetDefaultDataDir(), name);
 }
 
 int WriteResultBytes(const UnicodeString& fileName, const std::string& bytes) {

@@ -66,5 +66,10 @@ ResultFileWriter TextResultWriter(const std::string& text);
 // A writer around a platform save that raises when the file cannot be
 // written (pictures).
 ResultFileWriter SavingResultWriter(std::function<void(const UnicodeString& path)> save);
+// An export name as the settings give it, its placeholders expanded: a
+// relative name goes below the data directory and stays inside it (a ".."
+// never climbs above it), not below the current folder; rooted and drive
+// names are used as given. Without a data directory the name stays.
+UnicodeString ExportPathBelowData(const UnicodeString& name);
 // Writes bytes as fileName, as WriteResultFile does.
 int WriteResultBytes(const UnicodeString& fileName, const std::string& bytes);

@@ -220,7 +220,10 @@ void TForm_FennicSpeed::Timer_StorageTimer(TObject* /*Sender*/) {
 
 UnicodeString TForm_FennicSpeed::ExportFileName() {
     UnicodeString name = VrStrEdit_File->Text();
-    if (ParseFilename(name) != 0 || name.IsEmpty() || GetUniqueFilename(name, true) != 0) {
+    const bool parsed = ParseFilename(name) == 0;
+    if (parsed)
+        name = ExportPathBelowData(name);
+    if (!parsed || name.IsEmpty() || GetUniqueFilename(name, true) != 0) {
         LogExportFailure("no file name for the export: " + VrStrEdit_File->Text());
         return UnicodeString();
     }

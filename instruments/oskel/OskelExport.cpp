@@ -89,8 +89,10 @@ void AppendFormatted(std::string& out, const char* format, double v, const std::
 // The file name of a file export; empty when expansion or uniqueness fails.
 UnicodeString FileExportName(TForm_Oskel& form) {
     form.exportFileName = form.VrStrEdit_File ? form.VrStrEdit_File->Text() : UnicodeString();
-    if (form.ParseFilename(form.exportFileName) != 0 ||
-        GetUniqueFilename(form.exportFileName, true) != 0) {
+    const bool parsed = form.ParseFilename(form.exportFileName) == 0;
+    if (parsed)
+        form.exportFileName = ExportPathBelowData(form.exportFileName);
+    if (!parsed || GetUniqueFilename(form.exportFileName, true) != 0) {
         form.exportFileName = UnicodeString();
         return UnicodeString();
     }

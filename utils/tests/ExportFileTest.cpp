@@ -1,5 +1,6 @@
 #include "ExportFile.h"
 
+#include "Dirhelper.h"
 #include "ScopedUmask.h"
 #include "SysUtils.h"
 #include "TempDir.h"
@@ -126,6 +127,33 @@ TEST_F(ExportFileTest, AFileWrittenOverTimeHoldsItsNameFromTheStart) {
     EXPECT_EQ(tmp_.read("record.dat"), "head,rows");
     EXPECT_EQ(tmp_.read("victim"), "keep");
     EXPECT_TRUE(Others({"victim", "record.dat"}).empty());
+}
+
+TEST_F(ExportFileTest, RelativeExportNamesStayInsideTheDataFolder) {
+    const DefaultDirsT kept = GetDefaultDirs();
+    SetDefaultBaseDir(tmp_.ufile("base"));
+    const UnicodeString data = tmp_.ufile("base/Data");
+    // The current folder is elsewhere; it must not matter.
+    ScopedCurrentDirT cwd(tmp_.path());
+    struct Case {
+        UnicodeString name, expected;
+    };
+    const Case cases[] = {
+        {"x.txt", data + "/x.txt"},
+        {"sub/x.txt", data + "/sub/x.txt"},
+        {"sub\\x.txt", data + "/sub/x.txt"},
+        {"../x.txt", data + "/x.txt"},
+        {"sub/../../../x.txt", data + "/x.txt"},
+        {"./a/./b/../x.txt", data + "/a/x.txt"},
+        {"sub/", data + "/sub/"},
+        {"/abs/../x.txt", "/abs/../x.txt"},
+        {"C:\\x.txt", "C:\\x.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExportPathBelowData(c.name), c.expected) << c.name.ToUtf8();
+    RestoreDefaultDirs(DefaultDirsT{});
+    EXPECT_EQ(ExportPathBelowData("sub/x.txt"), "sub/x.txt");
+    RestoreDefaultDirs(kept);
 }
 
 TEST_F(ExportFileTest, TheTemporaryFileKeepsTheExtensionBesideTheName) {

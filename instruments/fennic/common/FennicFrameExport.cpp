@@ -134,6 +134,7 @@ UnicodeString TFrame_ExportFyx::BuildFixedFileName() {
     UnicodeString name = VrStrEdit_File->Text();
     if (!Host || Host->ParseExportFilename(name) != 0 || name.IsEmpty())
         return UnicodeString();
+    name = ExportPathBelowData(name);
     const UnicodeString folder = ExtractFilePath(name);
     // The folder is made as for the numbered names; where it cannot be, the
     // write fails and stores nothing.

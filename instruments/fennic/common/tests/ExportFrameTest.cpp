@@ -7,6 +7,7 @@
 #include "Classes.h"
 #include "Clock.h"
 #include "Dialogs.h"
+#include "Dirhelper.h"
 #include "Inihelper.h"
 #include "ScopedUmask.h"
 #include "SysUtils.h"
@@ -207,6 +208,28 @@ TEST_F(ExportFrameTest, FileNamesAreNumberedOrFixedAndEmptyWhenTheyCannotBeBuilt
         EXPECT_TRUE(frame->BuildFileName().IsEmpty()) << bad;
         EXPECT_TRUE(frame->BuildFixedFileName().IsEmpty()) << bad;
     }
+}
+
+TEST_F(ExportFrameTest, RelativeFileNamesStayInsideTheDataFolder) {
+    const DefaultDirsT kept = GetDefaultDirs();
+    SetDefaultBaseDir(UnicodeString(Path("base")));
+    const std::string data = Path("base/Data");
+    struct Case {
+        std::string entry, numbered, fixed;
+    };
+    const Case cases[] = {
+        {"Mess/x.txt", data + "/Mess/x.txt", data + "/Mess/data.txt"},
+        {"../x.txt", data + "/x.txt", data + "/data.txt"},
+        {"Mess/../../../x.txt", data + "/x.txt", data + "/data.txt"},
+        {"./Mess/./x.txt", data + "/Mess/x.txt", data + "/Mess/data.txt"},
+        {Path("abs/x.txt"), Path("abs/x.txt"), Path("abs/data.txt")},
+    };
+    for (const Case& c : cases) {
+        frame->VrStrEdit_File->SetText(UnicodeString(c.entry));
+        EXPECT_EQ(frame->BuildFileName(), UnicodeString(c.numbered)) << c.entry;
+        EXPECT_EQ(frame->BuildFixedFileName(), UnicodeString(c.fixed)) << c.entry;
+    }
+    RestoreDefaultDirs(kept);
 }
 
 TEST_F(ExportFrameTest, ResultFileAppearsOnlyWhenItsWriterFinished) {
