@@ -3,6 +3,7 @@
 #include "Classes.h"
 #include "Dirchooser.h"
 #include "Dirhelper.h"
+#include "ExportFile.h"
 #include "Filehelper.h"
 #include "Inihelper.h"
 #include "SysUtils.h"
@@ -262,7 +263,10 @@ void StorageExportPanel::Export(int destination) {
 
 UnicodeString StorageExportPanel::ExpandedUniqueFileName() {
     UnicodeString name = VrStrEdit_File->Text();
-    if (ParseFileName(name) != 0 || name.IsEmpty() || GetUniqueFilename(name, true) != 0)
+    if (ParseFileName(name) != 0 || name.IsEmpty())
+        return UnicodeString();
+    name = ExportPathBelowData(name);
+    if (GetUniqueFilename(name, true) != 0)
         return UnicodeString();
     return name;
 }

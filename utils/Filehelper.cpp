@@ -253,10 +253,13 @@ int GetAbsoluteDataPath(UnicodeString& path) {
         path = data + "/";
     else if (PathRules::IsDrivePath(path) || path[1] == u'/')
         ; // absolute already
-    else if (path[1] == u'\\')
-        path = data + PathRules::SlashPath(path);
-    else
-        path = data + "/" + PathRules::SlashPath(path);
+    else {
+        // "\x" counts as below the data directory too; ".." stays inside it.
+        std::u16string rel = PathRules::SlashPath(path).u16();
+        rel.erase(0, rel.find_first_not_of(u'/'));
+        path = data.IsEmpty() ? "/" + UnicodeString(rel)
+                              : PathRules::ExpandBelow(data, UnicodeString(rel));
+    }
     return 0;
 }
 

@@ -30,7 +30,7 @@ int KeepNumberedCopy(const UnicodeString& fileName, UnicodeString& backupName);
 int GetLastUniqueFilename(UnicodeString& fileName);
 // Completes path against the data directory: empty gives the data directory
 // with a trailing "/"; "/x" and drive paths stay; "\x" and "x" go below the
-// data directory. Always 0.
+// data directory, and a ".." never climbs above it. Always 0.
 int GetAbsoluteDataPath(UnicodeString& path);
 
 // Writes n lines; line j holds vectors[0][j] .. vectors[count-1][j], each as

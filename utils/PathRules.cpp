@@ -33,16 +33,9 @@ std::u16string CurrentDirectory() {
     return Utf8ToUtf16(buf.data());
 }
 
-} // namespace
-
-UnicodeString ExpandPath(const UnicodeString& path) {
-    if (path.IsEmpty() || IsDrivePath(path))
-        return path;
-    std::u16string s = SlashPath(path).u16();
-    if (s[0] != u'/')
-        s = CurrentDirectory() + u"/" + s;
-    const bool trailing = s.back() == u'/';
-
+// The parts of a "/" path with "." and ".." resolved; ".." at the top is
+// dropped.
+std::vector<std::u16string> ResolvedParts(const std::u16string& s) {
     std::vector<std::u16string> parts;
     size_t start = 0;
     while (start <= s.size()) {
@@ -58,10 +51,36 @@ UnicodeString ExpandPath(const UnicodeString& path) {
         }
         start = end + 1;
     }
+    return parts;
+}
+
+} // namespace
+
+UnicodeString ExpandPath(const UnicodeString& path) {
+    if (path.IsEmpty() || IsDrivePath(path))
+        return path;
+    std::u16string s = SlashPath(path).u16();
+    if (s[0] != u'/')
+        s = CurrentDirectory() + u"/" + s;
+    const bool trailing = s.back() == u'/';
     std::u16string out;
-    for (const auto& p : parts)
+    for (const auto& p : ResolvedParts(s))
         out += u"/" + p;
     if (out.empty() || trailing)
+        out += u"/";
+    return UnicodeString(std::move(out));
+}
+
+UnicodeString ExpandBelow(const UnicodeString& base, const UnicodeString& path) {
+    if (base.IsEmpty() || IsRootedPath(path))
+        return path;
+    std::u16string out = SlashPath(base).u16();
+    while (out.size() > 1 && out.back() == u'/')
+        out.pop_back();
+    const std::u16string s = SlashPath(path).u16();
+    for (const auto& p : ResolvedParts(s))
+        out += (out.empty() || out.back() != u'/' ? u"/" : u"") + p;
+    if (!s.empty() && s.back() == u'/' && (out.empty() || out.back() != u'/'))
         out += u"/";
     return UnicodeString(std::move(out));
 }

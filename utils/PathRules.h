@@ -19,5 +19,10 @@ using ::SlashPath;
 // and ".." resolved; a trailing "/" stays. Empty and drive paths stay as they
 // are.
 UnicodeString ExpandPath(const UnicodeString& path);
+// A relative path taken below base, with "/" separators: "." and ".." are
+// resolved within path, and a ".." never climbs above base (as at the root),
+// so the result stays inside it; a trailing "/" stays. Rooted and drive
+// paths, and any path against an empty base, stay as they are.
+UnicodeString ExpandBelow(const UnicodeString& base, const UnicodeString& path);
 
 } // namespace PathRules

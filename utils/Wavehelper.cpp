@@ -1,18 +1,16 @@
 #include "Wavehelper.h"
 
 #include "Dsp.h"
+#include "ExportFile.h"
 #include "TextFile.h"
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
-
-#include <sys/stat.h>
 
 static_assert(std::endian::native == std::endian::little, "samples are written as in memory");
 
@@ -55,48 +53,18 @@ double ScaleFor(double fullScale, double peak) {
 }
 
 // A file written in one go; any failure leaves no file behind.
+// Written by way of a temporary file beside the name, so a failed write
+// leaves no partial file and nothing planted at the name is written through.
 class WaveFileT {
 public:
     // Drive-letter paths belong to another system and are never created.
-    bool Open(const UnicodeString& path) {
-        path_ = NativePath(path);
-        if (path_.size() >= 2 && std::isalpha(static_cast<unsigned char>(path_[0])) &&
-            path_[1] == ':') {
-            return false;
-        }
-        file_ = std::fopen(path_.c_str(), "wb");
-        return file_ != nullptr;
-    }
-    void Write(const void* data, std::size_t bytes) {
-        if (ok_ && std::fwrite(data, 1, bytes, file_) != bytes) {
-            ok_ = false;
-        }
-    }
+    bool Open(const UnicodeString& path) { return file_.Create(path) == 0; }
+    void Write(const void* data, std::size_t bytes) { file_.Write(data, bytes); }
     // 0, or -102 after removing what was written.
-    int Close() {
-        ok_ = std::fflush(file_) == 0 && ok_;
-        ok_ = std::fclose(file_) == 0 && ok_;
-        file_ = nullptr;
-        if (!ok_) {
-            // Only a file of our own making; never a device or the like.
-            struct stat st;
-            if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-                std::remove(path_.c_str());
-            }
-            return -102;
-        }
-        return 0;
-    }
-    ~WaveFileT() {
-        if (file_) {
-            std::fclose(file_);
-        }
-    }
+    int Close() { return file_.Commit() == 0 ? 0 : -102; }
 
 private:
-    std::string path_;
-    std::FILE* file_ = nullptr;
-    bool ok_ = true;
+    ExportFileT file_;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "FennicBandFrameExport.h"
 
+#include "ExportFile.h"
 #include "FennicBandForm.h"
 #include "FennicExportLink.h"
 
@@ -51,6 +52,6 @@ UnicodeString TFrame_ExportFyxB::GetAutoFileName() {
     UnicodeString name = VrStrEdit_File->Text();
     UnicodeString expanded = name;
     if (Link.ParseExportFilename(expanded) == 0 && !expanded.IsEmpty())
-        return expanded;
+        return ExportPathBelowData(expanded);
     return ExtractFilePath(name) + "data" + ExtractFileExt(name);
 }

@@ -15,12 +15,12 @@
 #include "DateUtils.h"
 #include "Dirchooser.h"
 #include "Dirhelper.h"
+#include "ExportFile.h"
 #include "Filehelper.h"
 #include "Logger.h"
 #include "PictureExport.h"
 #include "StorageExportPanel.h"
 #include "SysUtils.h"
-#include "UTFStreams.h"
 #include "WriteUtf8.h"
 
 #include <algorithm>
@@ -109,12 +109,8 @@ template <class Put> void ToClipboard(TForm_FennicSpeed& window, Put put) {
 // Writes through save, which raises when the file cannot be written; a
 // partly written file is removed.
 template <class Save> void SaveFile(const UnicodeString& name, Save save) {
-    try {
-        save(name);
-    } catch (const Exception&) {
-        DeleteFile(name);
+    if (WriteResultFile(name, SavingResultWriter(save)) != 0)
         LogExportFailure("file not written: " + name);
-    }
 }
 
 } // namespace
@@ -224,7 +220,10 @@ void TForm_FennicSpeed::Timer_StorageTimer(TObject* /*Sender*/) {
 
 UnicodeString TForm_FennicSpeed::ExportFileName() {
     UnicodeString name = VrStrEdit_File->Text();
-    if (ParseFilename(name) != 0 || name.IsEmpty() || GetUniqueFilename(name, true) != 0) {
+    const bool parsed = ParseFilename(name) == 0;
+    if (parsed)
+        name = ExportPathBelowData(name);
+    if (!parsed || name.IsEmpty() || GetUniqueFilename(name, true) != 0) {
         LogExportFailure("no file name for the export: " + VrStrEdit_File->Text());
         return UnicodeString();
     }
@@ -566,16 +565,6 @@ void TForm_FennicSpeed::ExportText() {
     if (name.IsEmpty())
         return;
     // Text mode: every LF becomes CR LF in the file.
-    UTF::ofstream file(name, std::ios_base::out | std::ios_base::trunc);
-    if (!file.is_open()) {
-        LogExportFailure("file not opened: " + name);
-        return;
-    }
-    file.write("\xEF\xBB\xBF", 3);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (file.fail()) {
-        DeleteFile(name);
+    if (WriteResultFile(name, TextResultWriter(text)) != 0)
         LogExportFailure("file not written: " + name);
-    }
 }

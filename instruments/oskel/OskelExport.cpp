@@ -7,6 +7,7 @@
 #include "Clipboard.h"
 #include "DateUtils.h"
 #include "Dirhelper.h"
+#include "ExportFile.h"
 #include "ExportLegend.h"
 #include "Filehelper.h"
 #include "Graphics.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -89,8 +89,10 @@ void AppendFormatted(std::string& out, const char* format, double v, const std::
 // The file name of a file export; empty when expansion or uniqueness fails.
 UnicodeString FileExportName(TForm_Oskel& form) {
     form.exportFileName = form.VrStrEdit_File ? form.VrStrEdit_File->Text() : UnicodeString();
-    if (form.ParseFilename(form.exportFileName) != 0 ||
-        GetUniqueFilename(form.exportFileName, true) != 0) {
+    const bool parsed = form.ParseFilename(form.exportFileName) == 0;
+    if (parsed)
+        form.exportFileName = ExportPathBelowData(form.exportFileName);
+    if (!parsed || GetUniqueFilename(form.exportFileName, true) != 0) {
         form.exportFileName = UnicodeString();
         return UnicodeString();
     }
@@ -230,14 +232,13 @@ void TForm_Oskel::ExportImage() {
     const UnicodeString name = FileExportName(*this);
     if (name.IsEmpty())
         return;
-    try {
-        if (png)
-            SaveBitmapToPng(*bitmap, name);
-        else
-            bitmap->SaveToFile(name);
-    } catch (...) {
-        // A file that cannot be written is skipped without a message.
-    }
+    // A file that cannot be written is skipped without a message.
+    WriteResultFile(name, SavingResultWriter([&](const UnicodeString& path) {
+                        if (png)
+                            SaveBitmapToPng(*bitmap, path);
+                        else
+                            bitmap->SaveToFile(path);
+                    }));
 }
 
 void TForm_Oskel::ExportMetafile() {
@@ -264,10 +265,8 @@ void TForm_Oskel::ExportMetafile() {
     const UnicodeString name = FileExportName(*this);
     if (name.IsEmpty())
         return;
-    try {
-        picture.SaveToFile(name);
-    } catch (...) {
-    }
+    WriteResultFile(
+        name, SavingResultWriter([&](const UnicodeString& path) { picture.SaveToFile(path); }));
 }
 
 // ---------------------------------------------------------------------- text
@@ -338,18 +337,19 @@ void TForm_Oskel::ExportText() {
     const UnicodeString name = FileExportName(*this);
     if (name.IsEmpty())
         return;
-    std::ofstream file(NativePath(name), std::ios_base::out | std::ios_base::trunc);
-    if (!file.is_open())
+    ExportFileT file;
+    if (file.Create(name) != 0)
         return;
-    file.write("\xEF\xBB\xBF", 3);
-    const std::string head = header.str();
-    file.write(head.data(), static_cast<std::streamsize>(head.size()));
+    const std::string head = "\xEF\xBB\xBF" + header.str();
+    bool ok = file.Write(head.data(), head.size());
     std::string block;
-    for (int row = 0; row < rows && file; row += kRowBlock) {
+    for (int row = 0; row < rows && ok; row += kRowBlock) {
         block.clear();
         WriteTextRows(row, std::min(kRowBlock, rows - row), block);
-        file.write(block.data(), static_cast<std::streamsize>(block.size()));
+        ok = file.Write(block.data(), block.size());
     }
+    // A file that cannot be written is skipped without a message.
+    file.Commit();
 }
 
 // ---------------------------------------------------------------------- wave

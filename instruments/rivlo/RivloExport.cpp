@@ -9,6 +9,7 @@
 #include "ChartCursor.h"
 #include "Clipboard.h"
 #include "DateUtils.h"
+#include "ExportFile.h"
 #include "ExportLegend.h"
 #include "Logger.h"
 #include "PictureExport.h"
@@ -24,10 +25,8 @@
 #include <charconv>
 #include <cmath>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <sstream>
-#include <system_error>
 
 using rivlo::T;
 
@@ -167,11 +166,6 @@ bool Attempt(const std::function<void()>& step, UnicodeString& reason) {
     return false;
 }
 
-void RemoveFile(const UnicodeString& name) {
-    std::error_code ignored;
-    std::filesystem::remove(NativePath(name), ignored);
-}
-
 // Takes the clipboard through the window, lets put fill it and closes it;
 // false (logged) when it cannot be taken or filled.
 bool ToClipboard(TForm_Rivlo& form, const std::function<void(TClipboard&)>& put) {
@@ -200,8 +194,10 @@ void SavePicture(TFrame_ExportRvl* frame, const std::function<void(const Unicode
     if (name.IsEmpty())
         return;
     UnicodeString reason;
-    if (!Attempt([&] { save(name); }, reason)) {
-        RemoveFile(name);
+    const int result = WriteResultFile(name, [&](const UnicodeString& temporary) {
+        return Attempt([&] { save(temporary); }, reason);
+    });
+    if (result != 0) {
         LogExportError(T("Bild nicht gespeichert") + " " + name, reason);
         return;
     }
@@ -357,14 +353,16 @@ void TForm_Rivlo::ExportText(int destination) {
     ExportFrame->LastFileName = UnicodeString();
     if (name.IsEmpty())
         return;
-    bool opened = false;
+    // A name whose folder takes no file is left without a message.
+    ExportFileT target;
+    if (target.Create(name) != 0)
+        return;
     bool written = false;
     Attempt(
         [&] {
             // Text mode: every LF becomes CR LF in the file.
-            UTF::ofstream file(name, std::ios_base::out | std::ios_base::trunc);
-            opened = file.is_open();
-            if (!opened)
+            UTF::ofstream file(target.TemporaryName(), std::ios_base::out | std::ios_base::trunc);
+            if (!file.is_open())
                 return;
             file.write("\xEF\xBB\xBF", 3);
             file.write(table.Header.data(), static_cast<std::streamsize>(table.Header.size()));
@@ -379,10 +377,8 @@ void TForm_Rivlo::ExportText(int destination) {
             written = !file.fail();
         },
         reason);
-    if (!opened)
-        return;
-    if (!written) {
-        RemoveFile(name);
+    if (!written || target.Commit() != 0) {
+        target.Discard();
         LogExportError(T("Datei nicht geschrieben") + " " + name, reason);
         return;
     }

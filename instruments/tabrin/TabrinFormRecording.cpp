@@ -5,6 +5,7 @@
 #include "TabrinForm.h"
 
 #include "Dirhelper.h"
+#include "ExportFile.h"
 #include "Filehelper.h"
 #include "Logger.h"
 #include "ProcessInfo.h"
@@ -516,6 +517,7 @@ UnicodeString TForm_Tabrin::ResolveFileName(const UnicodeString& name) {
     UnicodeString resolved = name;
     if (ParseFilename(resolved) != 0)
         return UnicodeString();
+    resolved = ExportPathBelowData(resolved);
     if (GetUniqueFilename(resolved, true) != 0)
         return UnicodeString();
     return resolved;
@@ -531,7 +533,7 @@ UnicodeString TForm_Tabrin::RecordFolder() {
     UnicodeString name = recorder->BaseName(false);
     UnicodeString folder;
     if (ParseFilename(name) == 0)
-        folder = ExtractFileDir(name);
+        folder = ExtractFileDir(ExportPathBelowData(name));
     if (folder.IsEmpty())
         folder = GetDefaultDataDir();
     // A folder the record would create: ask the volume of its nearest parent.

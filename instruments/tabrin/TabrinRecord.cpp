@@ -129,17 +129,14 @@ using namespace TabrinRecord;
 
 // ---- record file ----
 
-TabrinRecordFileT::~TabrinRecordFileT()
-{
-    if (file_)
-        std::fclose(file_);
-}
+// What is open stays as written.
+TabrinRecordFileT::~TabrinRecordFileT() = default;
 
 void TabrinRecordFileT::Put(const void* bytes, std::size_t n)
 {
-    if (!file_ || failed_ || n == 0)
+    if (!file_.IsOpen() || failed_ || n == 0)
         return;
-    if (std::fwrite(bytes, 1, n, file_) != n || std::fflush(file_) != 0)
+    if (!file_.Write(bytes, n))
         failed_ = true;
 }
 
@@ -158,18 +155,16 @@ int TabrinRecordFileT::Open(int format, const UnicodeString& headerName,
         text.push_back('\0');
     }
     if (format == HeaderPlusI32) {
-        std::FILE* head = std::fopen(headerName.ToUtf8().c_str(), "wb");
-        if (!head)
+        ExportFileT head;
+        if (head.Create(headerName) != 0)
             return -102;
-        const bool written = std::fwrite(text.data(), 1, text.size(), head) == text.size();
-        if (std::fclose(head) != 0 || !written) {
+        if (!head.Write(text.data(), text.size()) || head.Commit() != 0) {
             failed_ = true;
             return -104;
         }
         text.clear();
     }
-    file_ = std::fopen(dataName.ToUtf8().c_str(), "wb");
-    if (!file_)
+    if (file_.Create(dataName) != 0 || file_.Publish() != 0)
         return -102;
     Put(text.data(), text.size());
     return failed_ ? -104 : 0;
@@ -209,11 +204,10 @@ void TabrinRecordFileT::WriteFloatRows(const float* values, int rows, int channe
 
 bool TabrinRecordFileT::Close()
 {
-    if (!file_)
+    if (!file_.IsOpen())
         return !failed_;
-    if (std::fclose(file_) != 0)
+    if (file_.Commit() != 0)
         failed_ = true;
-    file_ = nullptr;
     return !failed_;
 }
 

@@ -5,6 +5,7 @@
 // whole recording runs (and is tested) without engine or screen.
 #pragma once
 
+#include "ExportFile.h"
 #include "UnicodeString.h"
 
 #include <cstdint>
@@ -164,7 +165,7 @@ public:
     // -103 when the header does not fit into the block of format 0.
     int Open(int format, const UnicodeString& headerName, const UnicodeString& dataName,
              const std::string& header);
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_.IsOpen(); }
     bool Failed() const { return failed_; }
     int Format() const { return format_; }
     const UnicodeString& DataName() const { return dataName_; }
@@ -181,7 +182,9 @@ private:
     template <class V> void WriteRows(const V* values, int rows, int channels, int textDecimals,
                                       char decimalSeparator);
 
-    std::FILE* file_ = nullptr;
+    // Made under a temporary name and renamed onto its name at once, so
+    // nothing planted at the checked name is written through.
+    ExportFileT file_;
     int format_ = 0;
     bool failed_ = false;
     UnicodeString dataName_;

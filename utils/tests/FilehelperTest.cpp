@@ -173,6 +173,10 @@ TEST_F(FilehelperTest, AbsoluteDataPath) {
         {"sub/x.txt", data + "/sub/x.txt"},
         {"E:\\x.txt", "E:\\x.txt"},
         {"/abs/x.txt", "/abs/x.txt"},
+        {"../x.txt", data + "/x.txt"},
+        {"sub/../../x.txt", data + "/x.txt"},
+        {"\\..\\..\\x.txt", data + "/x.txt"},
+        {"/abs/../x.txt", "/abs/../x.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.ToUtf8());

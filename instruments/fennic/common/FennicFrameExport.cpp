@@ -56,29 +56,6 @@ void ApplyUserDecimalSeparator(std::string& numbers) {
     numbers.swap(out);
 }
 
-ResultFileWriter TextResultWriter(const std::string& text) {
-    return [&text](const UnicodeString& path) {
-        UTF::ofstream file(path, std::ios_base::out | std::ios_base::trunc);
-        if (!file.is_open())
-            return false;
-        file.write("\xEF\xBB\xBF", 3);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        return !file.fail();
-    };
-}
-
-ResultFileWriter SavingResultWriter(std::function<void(const UnicodeString& path)> save) {
-    return [save = std::move(save)](const UnicodeString& path) {
-        try {
-            save(path);
-            return true;
-        } catch (const Exception&) {
-            return false;
-        }
-    };
-}
-
 UnicodeString TFrame_ExportFyx::Tr(const char* text) const {
     return dgettext(Domain, text);
 }
@@ -157,6 +134,7 @@ UnicodeString TFrame_ExportFyx::BuildFixedFileName() {
     UnicodeString name = VrStrEdit_File->Text();
     if (!Host || Host->ParseExportFilename(name) != 0 || name.IsEmpty())
         return UnicodeString();
+    name = ExportPathBelowData(name);
     const UnicodeString folder = ExtractFilePath(name);
     // The folder is made as for the numbered names; where it cannot be, the
     // write fails and stores nothing.
@@ -191,33 +169,10 @@ void TFrame_ExportFyx::TriggerStorage() {
 
 int TFrame_ExportFyx::WriteResultFile(const UnicodeString& fileName,
                                       const ResultFileWriter& write) {
-    if (fileName.IsEmpty() || !write)
-        return -100;
-    // The temporary file keeps the extension, as writers may go by it.
-    const UnicodeString ext = ExtractFileExt(fileName);
-    const std::string suffix = ext.ToUtf8();
-    const std::string stem = NativePath(ChangeFileExt(fileName, UnicodeString()));
-    std::string pattern = stem + ".~XXXXXX" + suffix;
-    const int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
-    if (fd < 0)
-        return -102;
-    // mkstemps makes the file private; a result file is an ordinary one.
-    fchmod(fd, 0644);
-    close(fd);
-    const UnicodeString temporary = UnicodeString::FromUtf8(pattern);
-
-    bool complete = false;
-    try {
-        complete = write(temporary) && FileExists(temporary);
-    } catch (...) {
-        complete = false;
-    }
-    if (!complete || std::rename(pattern.c_str(), NativePath(fileName).c_str()) != 0) {
-        std::remove(pattern.c_str());
-        return -102;
-    }
-    LastFileName = fileName;
-    return 0;
+    const int result = ::WriteResultFile(fileName, write);
+    if (result == 0)
+        LastFileName = fileName;
+    return result;
 }
 
 // ---- settings --------------------------------------------------------------

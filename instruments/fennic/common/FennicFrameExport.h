@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Buttons.h"
+#include "ExportFile.h"
 #include "FennicFrameParent.h"
 #include "FennicHost.h"
 #include "StorageExportPanel.h"
@@ -91,17 +92,6 @@ constexpr int Text = storage_panel::Text;
 // alone).
 void ApplyUserDecimalSeparator(std::string& numbers);
 
-// Writes the file at path; true when it is complete.
-using ResultFileWriter = std::function<bool(const UnicodeString& path)>;
-
-// A writer of a text table: the UTF-8 byte order mark, then the text, whose
-// line feeds the text stream writes as the platform's line ends. The text is
-// not copied: the writer is for the store at hand.
-ResultFileWriter TextResultWriter(const std::string& text);
-// A writer around a platform save that raises when the file cannot be
-// written (pictures).
-ResultFileWriter SavingResultWriter(std::function<void(const UnicodeString& path)> save);
-
 class TFrame_ExportFyx : public TFennicFrame, public StorageExportPanel {
 public:
     // The host is the owner when it implements ExportHost, unless given.
@@ -127,11 +117,9 @@ public:
     // A store triggered by the limit curves or the trigger.
     void TriggerStorage();
 
-    // Writes fileName through a temporary file in its folder, renamed onto
-    // fileName only when write returned true; otherwise the temporary file
-    // is removed and nothing is left. On success LastFileName becomes
-    // fileName. Returns 0, -100 for an empty name, -102 when the write
-    // failed.
+    // Writes fileName as the shared WriteResultFile does; on success
+    // LastFileName becomes fileName. Returns 0, -100 for an empty name, -102
+    // when the write failed.
     int WriteResultFile(const UnicodeString& fileName, const ResultFileWriter& write);
 
     void WriteConfig(TStringList* lines);

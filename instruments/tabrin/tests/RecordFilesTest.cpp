@@ -113,6 +113,29 @@ TEST_F(RecordFixture, HeaderPlusDataFilesAndRunningNumbers) {
               std::string::npos);
 }
 
+TEST_F(RecordFixture, WhatIsPlantedAtACheckedNameIsReplacedNeverWrittenThrough) {
+    const std::string victim = dir.file("victim");
+    for (const int format : {TabrinRecord::HeaderBinary, TabrinRecord::HeaderPlusI32}) {
+        WriteFileBytes(victim, "keep");
+        rec.settings.format = format;
+        // Each format records from the first tick again.
+        host.tick = -1;
+        host.rings.clear();
+        host.afterCheck = [&](const std::string& name) { fs::create_symlink(victim, name); };
+        Run(8);
+        for (const char* ext : {".dat", ".txt", ".i32"}) {
+            const std::string name = dir.file(std::string("rec") + ext);
+            if (!fs::exists(fs::symlink_status(name)))
+                continue;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << format << ext;
+            fs::remove(name);
+        }
+        EXPECT_EQ(FileBytes(victim), "keep") << format;
+        EXPECT_EQ(host.handedOver.size(), 1u) << format;
+        host.handedOver.clear();
+    }
+}
+
 TEST(RecordFileTest, SignalsInDecibelKeepTheFloor) {
     const float in[] = {0.0f, -3.0f, 1e-36f, 1.0f, 10.0f};
     float out[5];

@@ -131,8 +131,12 @@ public:
         UnicodeString resolved(folder_ + "/rec" + (dot == std::string::npos ? "" : text.substr(dot)));
         if (GetUniqueFilename(resolved, true) != 0)
             return UnicodeString();
+        if (afterCheck)
+            afterCheck(resolved.ToUtf8());
         return resolved;
     }
+    // Runs on every name once it was found free, before the recorder opens it.
+    std::function<void(const std::string& name)> afterCheck;
     std::uint64_t FreeBytes() override { return freeBytes; }
     void UpdateEstimate() override { ++estimates; }
     long long CurrentFitCount() override { return fitCount; }

@@ -7,7 +7,9 @@
 #include "Classes.h"
 #include "Clock.h"
 #include "Dialogs.h"
+#include "Dirhelper.h"
 #include "Inihelper.h"
+#include "ScopedUmask.h"
 #include "SysUtils.h"
 #include "TempDir.h"
 
@@ -208,6 +210,28 @@ TEST_F(ExportFrameTest, FileNamesAreNumberedOrFixedAndEmptyWhenTheyCannotBeBuilt
     }
 }
 
+TEST_F(ExportFrameTest, RelativeFileNamesStayInsideTheDataFolder) {
+    const DefaultDirsT kept = GetDefaultDirs();
+    SetDefaultBaseDir(UnicodeString(Path("base")));
+    const std::string data = Path("base/Data");
+    struct Case {
+        std::string entry, numbered, fixed;
+    };
+    const Case cases[] = {
+        {"Mess/x.txt", data + "/Mess/x.txt", data + "/Mess/data.txt"},
+        {"../x.txt", data + "/x.txt", data + "/data.txt"},
+        {"Mess/../../../x.txt", data + "/x.txt", data + "/data.txt"},
+        {"./Mess/./x.txt", data + "/Mess/x.txt", data + "/Mess/data.txt"},
+        {Path("abs/x.txt"), Path("abs/x.txt"), Path("abs/data.txt")},
+    };
+    for (const Case& c : cases) {
+        frame->VrStrEdit_File->SetText(UnicodeString(c.entry));
+        EXPECT_EQ(frame->BuildFileName(), UnicodeString(c.numbered)) << c.entry;
+        EXPECT_EQ(frame->BuildFixedFileName(), UnicodeString(c.fixed)) << c.entry;
+    }
+    RestoreDefaultDirs(kept);
+}
+
 TEST_F(ExportFrameTest, ResultFileAppearsOnlyWhenItsWriterFinished) {
     const UnicodeString name(Path("Spektrum.txt"));
     auto writes = [](const char* text, bool ok) {
@@ -223,22 +247,34 @@ TEST_F(ExportFrameTest, ResultFileAppearsOnlyWhenItsWriterFinished) {
 
     // A failed write leaves the earlier file as it was and no temporary one.
     EXPECT_EQ(frame->WriteResultFile(name, writes("half", false)), -102);
-    EXPECT_EQ(frame->WriteResultFile(name, [](const UnicodeString&) -> bool {
-                  throw std::runtime_error("disk full");
-              }),
-              -102);
+    EXPECT_EQ(
+        frame->WriteResultFile(
+            name, [](const UnicodeString&) -> bool { throw std::runtime_error("disk full"); }),
+        -102);
     EXPECT_EQ(ReadAll(Path("Spektrum.txt")), "first");
     EXPECT_EQ(frame->GetLastFileName(), name);
 
     // A writer that reports success without leaving a file stores nothing.
     const UnicodeString other(Path("Leer.txt"));
-    EXPECT_EQ(frame->WriteResultFile(other, [](const UnicodeString& path) {
-                  DeleteFile(path);
-                  return true;
-              }),
+    EXPECT_EQ(frame->WriteResultFile(other,
+                                     [](const UnicodeString& path) {
+                                         DeleteFile(path);
+                                         return true;
+                                     }),
               -102);
     EXPECT_EQ(frame->WriteResultFile(UnicodeString(Path("none/x.txt")), writes("x", true)), -102);
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"Spektrum.txt"});
+}
+
+TEST_F(ExportFrameTest, ResultFilesTakeTheModeTheUmaskGives) {
+    const UnicodeString name(Path("Spektrum.txt"));
+    const std::string text = "1\n";
+    for (const auto& [mask, mode] : {std::pair{027, 0640}, std::pair{022, 0644}}) {
+        ScopedUmaskT scoped(static_cast<mode_t>(mask));
+        ASSERT_EQ(frame->WriteResultFile(name, TextResultWriter(text)), 0);
+        EXPECT_EQ(FileModeBits(name.ToUtf8()), mode) << std::oct << mask;
+        fs::remove(name.ToUtf8());
+    }
 }
 
 TEST_F(ExportFrameTest, ExportCallsTheWriterOfTheChosenFormat) {
@@ -333,11 +369,9 @@ TEST_F(ExportFrameTest, TriggeredStoresKeepTheMinimumIntervalWhenAsked) {
     const Case cases[] = {
         {StorageMethod::LimitExceeded, true, true, 3},   // at 0, 10 and 20 s
         {StorageMethod::LimitExceeded, false, true, 26}, // every cycle
-        {StorageMethod::LimitCrossing, true, true, 3},
-        {StorageMethod::Trigger, false, true, 26},
+        {StorageMethod::LimitCrossing, true, true, 3},   {StorageMethod::Trigger, false, true, 26},
         {StorageMethod::Trigger, true, false, 0}, // clipboard: nothing
-        {StorageMethod::Periodic, false, true, 0},
-        {StorageMethod::Manual, false, true, 0},
+        {StorageMethod::Periodic, false, true, 0},       {StorageMethod::Manual, false, true, 0},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -376,10 +410,10 @@ TEST_F(ExportFrameTest, SettingsReadBackAsWritten) {
     frame->MaskEdit_BlockStorageTime->SetText("00:01:30");
     TStringList written;
     frame->WriteConfig(&written);
-    const char* expected[] = {"DataDestination=1",     "Filename=Lauf%i.txt",
-                              "DataFormat=3",          "StorageMethod=3",
-                              "StorageClock=02:00:00", "LimitStorageFrequency=0",
-                              "BlockStorageTime=00:01:30"};
+    const char* expected[] = {
+        "DataDestination=1",        "Filename=Lauf%i.txt",   "DataFormat=3",
+        "StorageMethod=3",          "StorageClock=02:00:00", "LimitStorageFrequency=0",
+        "BlockStorageTime=00:01:30"};
     ASSERT_EQ(written.Count(), 7);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(written[i], expected[i]);
