@@ -75,20 +75,23 @@ TVrCopyFile::TVrCopyFile(TComponent* AOwner) : TComponent(AOwner) {}
 bool TVrCopyFile::CopyFile(const UnicodeString& source, const UnicodeString& dest) {
     if (source.IsEmpty() || dest.IsEmpty())
         return false;
-    FdGuard in(::open(NativePath(source).c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking, so a FIFO or a device cannot hold the open.
+    FdGuard in(::open(NativePath(source).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat src {};
     if (in.get() < 0 || ::fstat(in.get(), &src) != 0 || !S_ISREG(src.st_mode))
         return false;
 
-    std::string target = NativePath(dest);
-    // Replace the file a link points to, not the link.
-    if (char* real = ::realpath(target.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
+    // The name itself is replaced, never what a link points to: in a shared
+    // folder a link can point at anyone's file. rename() does not follow it.
+    const std::string target = NativePath(dest);
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISDIR(old.st_mode))
-        return false;
+    if (::lstat(target.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode))
+            return false;
+        // Another user's link is theirs to keep, not ours to replace.
+        if (S_ISLNK(old.st_mode) && old.st_uid != ::geteuid())
+            return false;
+    }
 
     std::string temp = target + ".XXXXXX";
     FdGuard out(::mkostemp(temp.data(), O_CLOEXEC));

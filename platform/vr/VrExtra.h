@@ -10,14 +10,15 @@
 // Copies whole files. The copy gets the source's write time and permission
 // bits. It is written beside the target under a temporary name and renamed
 // over the target only when complete, so a failed copy leaves the old target
-// (or nothing) and no partial file.
+// (or nothing) and no partial file. A link at the target's name is replaced
+// by the copy, never the file it points to; another user's link is refused.
 class TVrCopyFile : public TComponent {
 public:
     explicit TVrCopyFile(TComponent* AOwner);
     UnicodeString ClassName() const override { return "TVrCopyFile"; }
 
     // false, with the target unchanged, when the source is not a readable
-    // file or the copy cannot be written.
+    // regular file or the copy cannot be written.
     bool CopyFile(const UnicodeString& source, const UnicodeString& dest);
 };
 using VrCopyFile = TVrCopyFile;

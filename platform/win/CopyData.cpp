@@ -29,6 +29,12 @@ int TransferMs = DefaultTransferMs;
 
 using SteadyClock = std::chrono::steady_clock;
 constexpr UINT_PTR ServeTimerId = 1;
+// How long one pass of serving may go on, on the process clock, before the
+// message loop gets back to its timers and events; what is left waits for the
+// next pass.
+constexpr std::int64_t PassBudgetUs = 20000;
+// Connections taken but not yet complete; more wait in the sockets' queues.
+constexpr std::size_t MaxPending = 16;
 
 struct Published {
     HWND address = 0;
@@ -36,10 +42,24 @@ struct Published {
     std::string path;
 };
 
+// A message being read: it may arrive over several passes, within the
+// transfer deadline from its connection on.
+struct Incoming {
+    int fd = -1;
+    HWND window = 0;
+    HWND address = 0;
+    ucred peer{};
+    SteadyClock::time_point deadline;
+    unsigned char header[12] = {};
+    std::size_t got = 0; // bytes of header and data so far
+    std::vector<unsigned char> data;
+};
+
 struct State {
     std::map<HWND, Published> byWindow;
     std::map<HWND, HWND> byAddress;
-    std::set<HWND> used; // addresses this process handed out
+    std::set<HWND> used;           // addresses this process handed out
+    std::vector<Incoming> pending; // oldest first
     HWND timerWindow = 0;
 };
 
@@ -166,70 +186,192 @@ bool ServedBy(HWND address, pid_t pid) {
     return listener.pid == pid;
 }
 
-// Takes one message from the socket of a published window and answers it.
-void ServeOne(int listenFd, HWND window) {
-    const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0)
-        return;
-    // One deadline for the whole message: a peer that trickles its bytes
-    // cannot hold the window's thread longer than that.
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(TransferMs);
-    ucred peer{};
-    unsigned char header[12];
-    std::vector<unsigned char> data;
-    bool ok = PeerCredentials(fd, peer) && peer.uid == getuid() &&
-              ReadAll(fd, header, sizeof(header), deadline);
-    const auto size = ok ? static_cast<std::uint32_t>(GetLE(header + 8, 4)) : 0u;
-    if (ok && size > MaxData)
-        ok = false;
-    if (ok && size > 0) {
-        data.resize(size);
-        ok = ReadAll(fd, data.data(), size, deadline);
+// One pass of serving: it always does one piece of work, and no more once
+// its budget on the process clock is spent.
+class PassT {
+public:
+    PassT() : end_(GetClock().MonotonicMicroseconds() + PassBudgetUs) {}
+    bool Spent() const { return worked_ && GetClock().MonotonicMicroseconds() >= end_; }
+    void Worked() { worked_ = true; }
+
+private:
+    std::int64_t end_;
+    bool worked_ = false;
+};
+
+enum class Progress { Waiting, Complete, Failed };
+
+// Reads what the connection has without waiting for more.
+Progress ReadSome(Incoming& in) {
+    for (;;) {
+        if (SteadyClock::now() >= in.deadline)
+            return Progress::Failed;
+        unsigned char* into = in.header + in.got;
+        std::size_t want = sizeof(in.header) - in.got;
+        if (in.got >= sizeof(in.header)) {
+            const std::uint32_t size = static_cast<std::uint32_t>(GetLE(in.header + 8, 4));
+            if (size > MaxData)
+                return Progress::Failed;
+            const std::size_t have = in.got - sizeof(in.header);
+            if (have == size)
+                return Progress::Complete;
+            // The buffer grows with what arrives, not with what is claimed.
+            want = std::min<std::size_t>(size - have, std::size_t{1} << 20);
+            if (in.data.size() < have + want)
+                in.data.resize(have + want);
+            into = in.data.data() + have;
+        }
+        const ssize_t n = recv(in.fd, into, want, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Progress::Waiting;
+        if (n <= 0)
+            return Progress::Failed;
+        in.got += static_cast<std::size_t>(n);
     }
-    if (!ok) {
-        close(fd);
-        return;
-    }
-    HWND sender = static_cast<HWND>(GetLE(header, 4));
-    if (sender != 0 && !ServedBy(sender, peer.pid))
-        sender = 0;
-    COPYDATASTRUCT cds{GetLE(header + 4, 4), size, size ? data.data() : nullptr};
-    const std::int64_t answer =
-        SendMessage(window, WM_COPYDATA, sender, reinterpret_cast<LPARAM>(&cds));
-    unsigned char bytes[8];
-    PutLE(bytes, static_cast<std::uint64_t>(answer), 8);
-    WriteAll(fd, bytes, sizeof(bytes));
-    close(fd);
 }
 
-// Polls the published sockets and `extra` (when not -1); serves what is
-// waiting on the sockets. True when `extra` is readable.
-bool PollOnce(int extra, int timeoutMs, int& served) {
+// Hands a complete message to its window and answers the peer.
+void Deliver(Incoming in) {
+    // The window may have been withdrawn while the message came in.
+    if (CopyDataAddress(in.window) != in.address) {
+        close(in.fd);
+        return;
+    }
+    const auto size = static_cast<std::uint32_t>(GetLE(in.header + 8, 4));
+    HWND sender = static_cast<HWND>(GetLE(in.header, 4));
+    if (sender != 0 && !ServedBy(sender, in.peer.pid))
+        sender = 0;
+    COPYDATASTRUCT cds{GetLE(in.header + 4, 4), size, size ? in.data.data() : nullptr};
+    const std::int64_t answer =
+        SendMessage(in.window, WM_COPYDATA, sender, reinterpret_cast<LPARAM>(&cds));
+    unsigned char bytes[8];
+    PutLE(bytes, static_cast<std::uint64_t>(answer), 8);
+    WriteAll(in.fd, bytes, sizeof(bytes));
+    close(in.fd);
+}
+
+// Reads on and delivers or drops the message; true when it is done with.
+// The connection leaves the pending list first: the window procedure may
+// serve other messages meanwhile.
+bool Advance(Incoming in) {
+    switch (ReadSome(in)) {
+    case Progress::Waiting:
+        S().pending.push_back(std::move(in));
+        return false;
+    case Progress::Complete:
+        Deliver(std::move(in));
+        return true;
+    case Progress::Failed:
+        break;
+    }
+    close(in.fd);
+    return true;
+}
+
+// Takes a waiting connection of a published window; false when none.
+bool Take(int listenFd, int& served) {
+    const HWND window = WindowOfSocket(listenFd);
+    if (window == 0)
+        return false;
+    const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return false;
+    Incoming in;
+    in.fd = fd;
+    in.window = window;
+    in.address = CopyDataAddress(window);
+    // One deadline for the whole message: a peer that trickles its bytes is
+    // dropped, however many passes it spans.
+    in.deadline = SteadyClock::now() + std::chrono::milliseconds(TransferMs);
+    if (!PeerCredentials(fd, in.peer) || in.peer.uid != getuid()) {
+        close(fd);
+        ++served;
+        return true;
+    }
+    if (Advance(std::move(in)))
+        ++served;
+    return true;
+}
+
+// Milliseconds until the earliest pending deadline, at most limitMs (-1:
+// no limit).
+int UntilNextDeadline(int limitMs) {
+    const auto now = SteadyClock::now();
+    long long ms = limitMs;
+    for (const Incoming& in : S().pending) {
+        const long long left = std::max<long long>(
+            0,
+            std::chrono::duration_cast<std::chrono::milliseconds>(in.deadline - now).count() + 1);
+        ms = ms < 0 ? left : std::min(ms, left);
+    }
+    return static_cast<int>(std::clamp<long long>(ms, -1, INT32_MAX));
+}
+
+// Polls the published sockets, the pending connections and `extra` (when not
+// -1), then takes and reads what is ready while the pass lasts. True when it
+// did something; extraReady tells whether `extra` is readable.
+bool ServeRound(int extra, int timeoutMs, PassT& pass, int& served, bool& extraReady) {
+    State& s = S();
     std::vector<pollfd> fds;
-    for (const auto& [w, p] : S().byWindow)
-        fds.push_back({p.fd, POLLIN, 0});
+    for (const Incoming& in : s.pending)
+        fds.push_back({in.fd, POLLIN, 0});
+    const std::size_t firstListener = fds.size();
+    if (s.pending.size() < MaxPending)
+        for (const auto& [w, p] : s.byWindow)
+            fds.push_back({p.fd, POLLIN, 0});
+    const std::size_t firstExtra = fds.size();
     if (extra >= 0)
         fds.push_back({extra, POLLIN, 0});
+    extraReady = false;
     if (fds.empty())
         return false;
-    int n = poll(fds.data(), fds.size(), timeoutMs);
-    if (n <= 0)
-        return false;
-    bool extraReady = false;
-    for (const pollfd& p : fds) {
-        if (!(p.revents & (POLLIN | POLLHUP | POLLERR)))
+    const int n =
+        poll(fds.data(), fds.size(), s.pending.empty() ? timeoutMs : UntilNextDeadline(timeoutMs));
+    if (extra >= 0 && n > 0)
+        extraReady = (fds[firstExtra].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    bool progressed = false;
+    const auto ready = [](const pollfd& p) {
+        return (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    };
+    // Messages under way first, oldest first. Each is looked up again: the
+    // window procedure may have served or dropped it meanwhile.
+    for (std::size_t i = 0; n > 0 && i < firstListener && !pass.Spent(); ++i) {
+        if (!ready(fds[i]))
             continue;
-        if (p.fd == extra) {
-            extraReady = true;
+        auto it = std::find_if(s.pending.begin(), s.pending.end(),
+                               [&](const Incoming& in) { return in.fd == fds[i].fd; });
+        if (it == s.pending.end())
             continue;
-        }
-        // The window may have been withdrawn by an earlier message.
-        if (const HWND window = WindowOfSocket(p.fd)) {
-            ServeOne(p.fd, window);
+        Incoming in = std::move(*it);
+        s.pending.erase(it);
+        if (Advance(std::move(in)))
             ++served;
+        pass.Worked();
+        progressed = true;
+    }
+    for (std::size_t i = firstListener; n > 0 && i < firstExtra && !pass.Spent(); ++i) {
+        if (!ready(fds[i]) || s.pending.size() >= MaxPending)
+            continue;
+        if (Take(fds[i].fd, served)) {
+            pass.Worked();
+            progressed = true;
         }
     }
-    return extraReady;
+    // A peer that went quiet is dropped at its deadline.
+    const auto now = SteadyClock::now();
+    for (auto it = s.pending.begin(); it != s.pending.end();) {
+        if (now < it->deadline) {
+            ++it;
+            continue;
+        }
+        close(it->fd);
+        it = s.pending.erase(it);
+        ++served;
+        progressed = true;
+    }
+    return progressed;
 }
 
 void UpdateServeTimer() {
@@ -299,6 +441,16 @@ void WithdrawCopyDataWindow(HWND window) {
         return;
     unlink(it->second.path.c_str());
     close(it->second.fd);
+    // Its messages under way go unanswered.
+    auto& pending = s.pending;
+    for (auto in = pending.begin(); in != pending.end();) {
+        if (in->window != window) {
+            ++in;
+            continue;
+        }
+        close(in->fd);
+        in = pending.erase(in);
+    }
     s.byAddress.erase(it->second.address);
     s.byWindow.erase(it);
     UpdateServeTimer();
@@ -332,7 +484,9 @@ LRESULT SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data) {
     // The answer may take as long as the command does; replies to our own
     // windows are served meanwhile. A receiver that dies ends the wait.
     int served = 0;
-    while (!PollOnce(fd, -1, served)) {
+    for (bool ready = false; !ready;) {
+        PassT pass;
+        ServeRound(fd, -1, pass, served, ready);
     }
     unsigned char bytes[8];
     LRESULT result = 0;
@@ -345,23 +499,24 @@ LRESULT SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data) {
 
 int ServeCopyData(int timeoutMs) {
     int served = 0;
-    if (S().byWindow.empty())
+    if (S().byWindow.empty() && S().pending.empty())
         return 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              end - std::chrono::steady_clock::now())
-                              .count();
-        PollOnce(-1, served > 0 ? 0 : static_cast<int>(std::max<long long>(0, left)), served);
-        if (served > 0 || left <= 0)
+    const auto waitEnd = SteadyClock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    PassT pass;
+    bool extraReady = false;
+    for (bool progressed = true;;) {
+        // Waits only for the first message; then serves what is ready.
+        const long long left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(waitEnd - SteadyClock::now())
+                .count();
+        const bool waiting = served == 0 && left > 0;
+        // The budget is for serving: time spent waiting for the first
+        // message does not count.
+        if (waiting)
+            pass = PassT();
+        else if (pass.Spent() || !progressed)
             break;
+        progressed = ServeRound(-1, waiting ? static_cast<int>(left) : 0, pass, served, extraReady);
     }
-    // Whatever else is already waiting.
-    int more = 0;
-    do {
-        more = 0;
-        PollOnce(-1, 0, more);
-        served += more;
-    } while (more > 0);
     return served;
 }

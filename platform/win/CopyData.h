@@ -13,7 +13,10 @@
 // process cannot back arrives as 0.
 //
 // Everything runs on the main thread. Programs are served from a 10 ms timer
-// of the message loop; tests call ServeCopyData.
+// of the message loop; tests call ServeCopyData. One pass of serving ends
+// once it has taken 20 ms of the process clock (GetClock()), so however often
+// peers connect the loop goes on with its timers and events; a message that
+// has not fully arrived waits for the next pass instead of holding this one.
 #pragma once
 
 #include "Windows.h"
@@ -41,8 +44,10 @@ HWND CopyDataAddress(HWND window);
 // delivered.
 LRESULT SendCopyData(HWND target, HWND sender, const COPYDATASTRUCT& data);
 
-// Serves the messages waiting for this process's published windows, waiting
-// at most timeoutMs for the first; the number served.
+// One pass: serves the messages waiting for this process's published
+// windows, waiting at most timeoutMs for the first, until nothing more is
+// ready or the pass has used its 20 ms; the number served (answered or
+// dropped).
 int ServeCopyData(int timeoutMs);
 
 // The folder of the sockets: "px-copydata" in the user's private run-time
@@ -50,7 +55,7 @@ int ServeCopyData(int timeoutMs);
 // is no such folder, and then no window is published.
 std::string CopyDataDirectory();
 
-// How long a peer may take for a whole message, from its connection on
-// (2000 ms; 0 or less puts that back); a peer that misses it is dropped
-// unanswered. The old value.
+// How long a peer may take for a whole message, from its connection on, in
+// real time (2000 ms; 0 or less puts that back); a peer that misses it is
+// dropped unanswered. The old value.
 int SetCopyDataTransferLimit(int ms);

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,11 +69,15 @@ TEST_F(CopyFileTest, CopiesBytesWriteTimeAndModeOverTheTarget) {
 
 TEST_F(CopyFileTest, RefusalsLeaveEverythingAsItWas) {
     fs::create_directory(dir.file("sub"));
+    // Opening a FIFO to read would wait for a writer.
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
     const struct {
         std::string source, dest;
     } cases[] = {
         {dir.file("missing.ini"), dir.file("Sensors.Backup.ini")},
         {dir.file("sub"), dir.file("Sensors.Backup.ini")},
+        {dir.file("fifo"), dir.file("Sensors.Backup.ini")},
+        {"/dev/zero", dir.file("Sensors.Backup.ini")},
         {dir.file("Sensors.ini"), dir.file("sub")},
         {dir.file("Sensors.ini"), dir.file("nodir/x.ini")},
         {"", dir.file("Sensors.Backup.ini")},
@@ -83,7 +88,52 @@ TEST_F(CopyFileTest, RefusalsLeaveEverythingAsItWas) {
             << c.source << " -> " << c.dest;
     }
     EXPECT_EQ(dir.read("Sensors.Backup.ini"), "old");
-    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Sensors.Backup.ini", "Sensors.ini", "sub"}));
+    EXPECT_EQ(Entries(dir),
+              (std::vector<std::string>{"Sensors.Backup.ini", "Sensors.ini", "fifo", "sub"}));
+}
+
+// In a shared folder anyone may plant a link at the target's name.
+TEST_F(CopyFileTest, ALinkAtTheTargetIsReplacedNeverWhatItPointsTo) {
+    dir.write("victim.ini", "victim");
+    fs::create_directory(dir.file("victimdir"));
+    const struct {
+        std::string name, pointsTo;
+    } cases[] = {
+        {"file.ini", dir.file("victim.ini")},
+        {"relative.ini", "victim.ini"},
+        {"dir.ini", dir.file("victimdir")},
+        {"dangling.ini", dir.file("gone.ini")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::symlink(c.pointsTo.c_str(), dir.file(c.name).c_str()), 0);
+        ASSERT_TRUE(copier.CopyFile(dir.ufile("Sensors.ini"), dir.ufile(c.name)));
+        struct stat st {};
+        ASSERT_EQ(::lstat(dir.file(c.name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_EQ(dir.read(c.name), bytes);
+    }
+    EXPECT_EQ(dir.read("victim.ini"), "victim");
+    EXPECT_TRUE(fs::is_empty(dir.file("victimdir")));
+    EXPECT_FALSE(fs::exists(dir.file("gone.ini")));
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Sensors.Backup.ini", "Sensors.ini",
+                                                      "dangling.ini", "dir.ini", "file.ini",
+                                                      "relative.ini", "victim.ini", "victimdir"}));
+}
+
+TEST_F(CopyFileTest, AnotherUsersLinkAtTheTargetIsLeftAlone) {
+    dir.write("victim.ini", "victim");
+    ASSERT_EQ(::symlink(dir.file("victim.ini").c_str(), dir.file("link.ini").c_str()), 0);
+    if (::lchown(dir.file("link.ini").c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) != 0)
+        GTEST_SKIP() << "only the superuser can give a link to another user";
+    EXPECT_FALSE(copier.CopyFile(dir.ufile("Sensors.ini"), dir.ufile("link.ini")));
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("link.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(dir.read("victim.ini"), "victim");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Sensors.Backup.ini", "Sensors.ini",
+                                                      "link.ini", "victim.ini"}));
 }
 
 TEST_F(CopyFileTest, FailedWriteLeavesNoHalfFile) {

@@ -183,6 +183,105 @@ TEST(CopyData, APeerThatTricklesItsMessageIsDroppedAtOneDeadline) {
     EXPECT_EQ(window.received.size(), 1u);
 }
 
+// A peer on raw sockets: the wire format is the 12-byte head (sender, code,
+// byte count, little-endian) and the data; the answer is 8 bytes.
+std::string WireMessage(std::uint32_t code, const std::string& data) {
+    std::string m(12, '\0');
+    for (int i = 0; i < 4; ++i) {
+        m[4 + i] = static_cast<char>(code >> (8 * i));
+        m[8 + i] = static_cast<char>(data.size() >> (8 * i));
+    }
+    return m + data;
+}
+
+int RawConnect(HWND address) {
+    const std::string path = CopyDataDirectory() + "/" + std::to_string(address);
+    sockaddr_un sa{};
+    sa.sun_family = AF_UNIX;
+    std::strncpy(sa.sun_path, path.c_str(), sizeof(sa.sun_path) - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool RawSend(int fd, const std::string& bytes) {
+    return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+// The answer waiting on the connection; -1 when none (yet).
+long long RawAnswer(int fd) {
+    unsigned char bytes[8];
+    if (recv(fd, bytes, sizeof(bytes), MSG_DONTWAIT) != 8)
+        return -1;
+    long long value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+TEST(CopyData, AMessageArrivingOverSeveralPassesIsServedOnceComplete) {
+    CopyDataWindow window;
+    const HWND address = PublishCopyDataWindow(window.handle);
+    const int fd = RawConnect(address);
+    ASSERT_GE(fd, 0);
+    const std::string message = WireMessage(5, "abcd");
+
+    // A pass takes what has come and goes back to the loop, keeping the peer.
+    ASSERT_TRUE(RawSend(fd, message.substr(0, 7)));
+    EXPECT_EQ(ServeCopyData(0), 0);
+    ASSERT_TRUE(RawSend(fd, message.substr(7, 7)));
+    EXPECT_EQ(ServeCopyData(0), 0);
+    EXPECT_TRUE(window.received.empty());
+    EXPECT_EQ(RawAnswer(fd), -1);
+
+    ASSERT_TRUE(RawSend(fd, message.substr(14)));
+    EXPECT_EQ(ServeCopyData(0), 1);
+    ASSERT_EQ(window.received.size(), 1u);
+    EXPECT_EQ(window.received[0].code, 5u);
+    EXPECT_EQ(window.received[0].bytes, "abcd");
+    EXPECT_EQ(RawAnswer(fd), 6);
+    close(fd);
+}
+
+// A peer that connects again and again gets a share of each pass of the loop,
+// not the whole of it.
+TEST(CopyData, APassServesForItsBudgetAndTheLoopsTimersRunBetweenPasses) {
+    ScopedManualClock clock;
+    CopyDataWindow window;
+    // Each message takes 8 ms of the clock: 3 of them use up a pass.
+    window.onMessage = [&](WPARAM) { clock->AdvanceMs(8); };
+    const HWND address = PublishCopyDataWindow(window.handle);
+    ASSERT_NE(address, 0u);
+    int ticks = 0;
+    TWindowTimer timer;
+    timer.SetInterval(10);
+    timer.OnTimer = [&](TWindowTimer*) { ++ticks; };
+
+    std::vector<int> fds;
+    for (std::uint32_t code = 100; code < 112; ++code) {
+        fds.push_back(RawConnect(address));
+        ASSERT_GE(fds.back(), 0);
+        ASSERT_TRUE(RawSend(fds.back(), WireMessage(code, "")));
+    }
+    std::vector<std::size_t> served;
+    std::vector<int> ticked;
+    for (int round = 0; round < 5; ++round) {
+        clock->AdvanceMs(10);
+        ProcessMessages();
+        served.push_back(window.received.size());
+        ticked.push_back(ticks);
+    }
+    EXPECT_EQ(served, (std::vector<std::size_t>{3, 6, 9, 12, 12}));
+    EXPECT_EQ(ticked, (std::vector<int>{1, 2, 3, 4, 5}));
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        EXPECT_EQ(RawAnswer(fds[i]), static_cast<long long>(101 + i)) << i;
+        close(fds[i]);
+    }
+}
+
 TEST(SharedMapping, UniqueOwnerOnlyAndGoneWithItsCreator) {
     SharedMappingT a, b;
     ASSERT_TRUE(a.Create("PxTest", 1 << 20));
