@@ -419,6 +419,15 @@ public:
     void BitBtn_ChartOutClick(TObject* Sender);
     void BitBtn_Print_GraphicsClick(TObject* Sender);
     void MaskEdit_SavePeriodChange(TObject* Sender);
+    void MaskEdit_SavePeriodEnter(TObject* Sender);
+    void MaskEdit_SavePeriodExit(TObject* Sender);
+    void MaskEdit_SavePeriodKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+    // The value tables of the three axes; the axis from the grid's Tag.
+    void StringGrid_Analyze_DrawCell(TObject* Sender, int ACol, int ARow, TRect& Rect,
+                                     TGridDrawState State);
+    // Vertical axis tabs in the axis colours.
+    void PageControl_AnalyzeDrawTab(TPageControl* Control, int TabIndex, const TRect& Rect,
+                                    bool Active);
     void Timer_SavePeriodTimer(TObject* Sender);
     // Navigation handlers of one chart kind: 0 time, 1 spectrum, 2 guide
     // value; the axis comes from the chart's Tag.

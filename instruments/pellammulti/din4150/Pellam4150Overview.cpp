@@ -166,6 +166,11 @@ void TForm_Pellam4150::BuildOverviewControls() {
         edit->SetEditMask("!90:00:00;1;");
         edit->SetText("00:00:00");
         edit->OnChange = [this](TObject* s) { OverviewMaskEditTimeChange(s); };
+        edit->OnEnter = [this](TObject* s) { MaskEdit_Enter(s); };
+        edit->OnExit = [this](TObject* s) { MaskEdit_Exit(s); };
+        edit->OnKeyDown = [this](TObject* s, std::uint16_t& k, TShiftState sh) {
+            MaskEdit_KeyDown(s, k, sh);
+        };
     }
     for (TComboBox* combo : {ComboBox_OverviewDateFrom, ComboBox_OverviewDateTo})
         combo->OnChange = [this](TObject* s) { OverviewComboBoxDateChange(s); };
@@ -190,6 +195,11 @@ void TForm_Pellam4150::BuildOverviewControls() {
     MaskEdit_SavePeriod->SetEditMask("!90:00:00;1;");
     MaskEdit_SavePeriod->SetText("24:00:00");
     MaskEdit_SavePeriod->OnChange = [this](TObject* s) { MaskEdit_SavePeriodChange(s); };
+    MaskEdit_SavePeriod->OnEnter = [this](TObject* s) { MaskEdit_SavePeriodEnter(s); };
+    MaskEdit_SavePeriod->OnExit = [this](TObject* s) { MaskEdit_SavePeriodExit(s); };
+    MaskEdit_SavePeriod->OnKeyDown = [this](TObject* s, std::uint16_t& k, TShiftState sh) {
+        MaskEdit_SavePeriodKeyDown(s, k, sh);
+    };
     BitBtn_Print_Graphics = PlaceControl<TBitBtn>(this, Panel_OverviewTop, "BitBtn_Print_Graphics",
                                                   width - 36, 2, 32, 25);
     BitBtn_Print_Graphics->OnClick = [this](TObject* s) { BitBtn_Print_GraphicsClick(s); };

@@ -1,0 +1,207 @@
+// What the Analyse page draws itself: the value table's percentage marked by
+// the shown event's rating, the coloured vertical axis tabs, and the save
+// period edit that keeps a well-formed text.
+#include "Din4150Rig.h"
+
+#include "ComCtrls.h"
+#include "Graphics.h"
+#include "Grids.h"
+#include "MaskEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+int CountPixels(const TBitmap& p, const TRect& r, TColor colour) {
+    const TColor rgb = ColorToRGB(colour);
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            n += p.Pixel(x, y) == rgb;
+    return n;
+}
+
+// The drawn text's horizontal extent in a rectangle: the pixels that are
+// not the fill (antialiased edges included).
+std::pair<int, int> InkSpan(const TBitmap& p, const TRect& r, TColor fill) {
+    const TColor rgb = ColorToRGB(fill);
+    int lo = r.Right, hi = r.Left - 1;
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y)
+        for (int x = r.Left + 1; x < r.Right - 1; ++x)
+            if (p.Pixel(x, y) != rgb) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+    return {lo, hi};
+}
+
+// A DIN 4150-3 store: the overall result and one event whose table of the
+// critical axis Y is filled.
+class Din4150Look2Table : public ::testing::Test {
+protected:
+    Din4150Look2Table() : rig(din4150_rig::Options(132)) {
+        mode.standard = 11;
+        for (int i = 0; i < 2; ++i) {
+            auto r = std::make_unique<ResultT>();
+            r->mode = &mode;
+            r->warningThreshold = 0.6;
+            w.AddToStorage(std::move(r));
+        }
+        w.shown_critical_axis = 1;
+        w.axis_channels[1]->eventMaxValue = 4.0;
+        w.axis_channels[1]->eventGuideValue = 5.0;
+        w.axis_channels[1]->eventSpare = 80.0;
+        w.FillAnalysisValues(1);
+        w.shown_time_data_file = "/data/Event_1.dat";
+    }
+    std::unique_ptr<TBitmap> Paint() {
+        TStringGrid* t = w.analysis_axes[1].table;
+        auto p = std::make_unique<TBitmap>(t->Width(), t->Height());
+        t->Paint(p->Canvas());
+        return p;
+    }
+    din4150_rig::Rig rig;
+    TForm_Pellam4150& w = *rig.form;
+    MeasurementModeT mode{0};
+};
+
+TEST_F(Din4150Look2Table, ThePercentageIsMarkedByTheSelectedEventsRatio) {
+    TStringGrid* t = w.analysis_axes[1].table;
+    ASSERT_EQ(w.StringGrid_Storage->RowCount(), 3);
+    const TRect cell = t->CellRect(1, 5);
+    ASSERT_GT(cell.Width(), 0);
+    struct Case {
+        int row; // of the storage grid
+        double ratio;
+        TColor mark; // clNone: the cell keeps the button face
+    };
+    // Red from a ratio of 1, yellow above the warning level (0.6); the
+    // overall result's row marks nothing.
+    for (const Case& c : {Case{2, 1.0, clRed}, Case{2, 1.7, clRed}, Case{2, 0.8, clYellow},
+                          Case{2, 0.6, clNone}, Case{2, 0.2, clNone}, Case{1, 1.5, clNone}}) {
+        SCOPED_TRACE(std::to_string(c.row) + " " + std::to_string(c.ratio));
+        for (auto& r : w.measurementStorage)
+            r->ratio = c.ratio;
+        w.StringGrid_Storage->SetRow(c.row);
+        auto p = Paint();
+        TCanvas& canvas = t->Canvas();
+        canvas.Font.SetHeight(12);
+        const UnicodeString text = t->Cells[1][5];
+        const int textWidth = canvas.TextWidth(text), textHeight = canvas.TextHeight(text);
+        const TRect box{cell.Left, cell.Top, cell.Left + textWidth + 4,
+                        std::min(cell.Bottom, cell.Top + textHeight + 1)};
+        const TRect beside{box.Right + 2, cell.Top, cell.Right, cell.Bottom};
+        ASSERT_GT(beside.Width(), 0);
+        if (c.mark == clNone) {
+            EXPECT_EQ(CountPixels(*p, cell, clRed) + CountPixels(*p, cell, clYellow), 0);
+            EXPECT_EQ(p->Pixel(cell.Left + 1, cell.Top + 1), ColorToRGB(clBtnFace));
+            EXPECT_GT(CountPixels(*p, cell, clBlack), 0);
+            continue;
+        }
+        // The colour fills the text's box and nothing beside it.
+        EXPECT_EQ(p->Pixel(cell.Left + 1, cell.Top + 1), ColorToRGB(c.mark));
+        EXPECT_EQ(p->Pixel(box.Right - 1, box.Bottom - 1), ColorToRGB(c.mark));
+        EXPECT_EQ(CountPixels(*p, beside, c.mark), 0);
+        if (box.Bottom < cell.Bottom) {
+            EXPECT_EQ(p->Pixel(cell.Left + 1, box.Bottom), ColorToRGB(clBtnFace));
+        }
+        // Red is written in white, yellow in black.
+        const TColor ink = c.mark == clRed ? clWhite : clBlack;
+        EXPECT_GT(CountPixels(*p, box, ink), 0);
+    }
+}
+
+TEST_F(Din4150Look2Table, LabelsStandOnTheButtonFaceAndNothingIsDrawnWithoutData) {
+    TStringGrid* t = w.analysis_axes[1].table;
+    const TRect label = t->CellRect(0, 1);
+    auto p = Paint();
+    EXPECT_EQ(p->Pixel(label.Right - 2, label.Bottom - 2), ColorToRGB(clBtnFace));
+    // The text begins 3 pixels in.
+    const int first = InkSpan(*p, label, clBtnFace).first;
+    EXPECT_GE(first, label.Left + 3);
+    EXPECT_LE(first, label.Left + 5);
+
+    w.shown_time_data_file = UnicodeString();
+    p = Paint();
+    EXPECT_EQ(CountPixels(*p, label, clBlack), 0);
+    EXPECT_EQ(CountPixels(*p, t->CellRect(1, 5), clBlack), 0);
+}
+
+TEST(Din4150Look2Tabs, AxisTabsAreFilledOrWrittenInTheAxisColour) {
+    din4150_rig::Rig rig(din4150_rig::Options(132));
+    auto& w = *rig.form;
+    TPageControl* pages = w.PageControl_Analyze;
+    ASSERT_TRUE(pages->OwnerDraw);
+    pages->SetActivePage(w.TabSheet_Signal_2);
+    TBitmap p(pages->Width(), pages->Height());
+    pages->Paint(p.Canvas());
+    const TColor axis[] = {clNavy, clPurple, clGreen};
+    for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE(t);
+        const TRect r = pages->TabRect(pages->Pages(t)->TabIndex());
+        const bool active = t == 1;
+        const TColor fill = active ? axis[t] : clWindow;
+        const TColor ink = active ? clWhite : axis[t];
+        EXPECT_EQ(p.Pixel(r.Left + 1, r.Top + 1), ColorToRGB(fill));
+        // The caption, bold in size 10, centred.
+        TFont bold = pages->Font();
+        bold.Size = 10;
+        bold.Style = TFontStyles{fsBold};
+        const UnicodeString caption = pages->Pages(t)->Caption();
+        EXPECT_GT(CountPixels(p, r, ink), 0);
+        const auto [lo, hi] = InkSpan(p, r, fill);
+        ASSERT_LE(lo, hi);
+        const int width = TextMeasurer::Instance().TextWidth(bold, caption);
+        EXPECT_NEAR(hi - lo + 1, width, 2);
+        EXPECT_NEAR((lo + hi + 1) / 2.0, (r.Left + r.Right) / 2.0, 2.0);
+    }
+    // "Info" keeps the control's colours, unbolded by the axis tabs before it.
+    const TRect info = pages->TabRect(w.TabSheet_Info->TabIndex());
+    EXPECT_EQ(p.Pixel(info.Left + 1, info.Top + 1), ColorToRGB(clBtnFace));
+    EXPECT_EQ(CountPixels(p, info, clGreen), 0);
+    EXPECT_GT(CountPixels(p, info, pages->Font().Color), 0);
+    const auto [lo, hi] = InkSpan(p, info, clBtnFace);
+    TFont plain = pages->Font();
+    plain.Size = 10;
+    EXPECT_NEAR(hi - lo + 1, TextMeasurer::Instance().TextWidth(plain, "Info"), 2);
+}
+
+TEST(Din4150Look2SavePeriod, ABrokenTextGoesBackToTheTextOnEntry) {
+    din4150_rig::Rig rig(din4150_rig::Options(131));
+    auto& w = *rig.form;
+    TMaskEdit* edit = w.MaskEdit_SavePeriod;
+    edit->SetText("02:00:00");
+    ASSERT_TRUE(edit->OnEnter && edit->OnExit && edit->OnKeyDown);
+    edit->OnEnter(edit);
+    // The change handler would reformat what it is given: the places are
+    // left blank as a person leaves them while typing.
+    const TNotifyEvent change = edit->OnChange;
+    edit->OnChange = nullptr;
+    edit->SetText("1");
+    std::uint16_t key = '5';
+    edit->OnKeyDown(edit, key, TShiftState{});
+    EXPECT_EQ(edit->Text().ToUtf8(), "02:00:00");
+    edit->SetText("1");
+    edit->OnExit(edit);
+    EXPECT_EQ(edit->Text().ToUtf8(), "02:00:00");
+    // A whole text stays.
+    edit->SetText("03:00:00");
+    edit->OnExit(edit);
+    EXPECT_EQ(edit->Text().ToUtf8(), "03:00:00");
+    edit->OnChange = change;
+
+    // The overview period edits take their text back the same way.
+    TMaskEdit* from = w.MaskEdit_OverviewTimeFrom;
+    ASSERT_TRUE(from->OnEnter && from->OnExit && from->OnKeyDown);
+    from->OnChange = nullptr;
+    from->SetText("10:20:30");
+    from->OnEnter(from);
+    from->SetText("7");
+    from->OnExit(from);
+    EXPECT_EQ(from->Text().ToUtf8(), "10:20:30");
+}
+
+} // namespace
