@@ -63,6 +63,8 @@ bool HasFolder(const UnicodeString& name) {
 namespace {
 // Room left of the plot for value labels such as "-5000.0".
 constexpr int kValueLabelsMargin = 48;
+constexpr int kUnitLabelMargin = 24;
+constexpr int kZoomButtonsMargin = 18;
 } // namespace
 
 void TForm_Pellam4150::BuildAnalysisControls() {
@@ -109,6 +111,10 @@ void TForm_Pellam4150::BuildAnalysisControls() {
             // The value axis is a custom one, which takes no room of its
             // own: the margin holds its labels.
             c->MarginLeft = kValueLabelsMargin;
+            // Room above the plot for the unit label and below the axis
+            // labels for the zoom buttons.
+            c->MarginTop = kUnitLabelMargin;
+            c->MarginBottom = kZoomButtonsMargin;
             return c;
         };
         ax.time_chart = chart("Chart1_Time", 0);
@@ -502,6 +508,8 @@ void TForm_Pellam4150::LayoutAnalysisCharts() {
             ax.time_chart->Title.Text = MultiTr("Zeitbereich");
         }
     }
+    for (int a = 0; a < 3; ++a)
+        PlaceAnalysisChartControls(a);
 }
 
 void TForm_Pellam4150::ResetAnalysis() {

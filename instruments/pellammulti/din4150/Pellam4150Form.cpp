@@ -144,6 +144,15 @@ TForm_Pellam4150::TForm_Pellam4150(TComponent* AOwner, int type)
                                      &overview_value_constraints, overview, nullptr);
     overview_time_nav.set_inout_buttons_fixed(false);
     overview_value_nav.set_inout_buttons_fixed(false);
+    // The buttons stand at the axes from the start, not only once the page
+    // has been shown, and follow the chart when the window is resized.
+    for (AxisNavigatorT* nav : {&overview_time_nav, &overview_value_nav})
+        nav->arrange_elements();
+    if (overview)
+        overview->OnResize = [this](TObject*) {
+            for (AxisNavigatorT* nav : {&overview_time_nav, &overview_value_nav})
+                nav->arrange_elements();
+        };
 
     if (Frame_Config_MeasurementStorage)
         Frame_Config_MeasurementStorage->Localize();
@@ -154,7 +163,9 @@ TForm_Pellam4150::TForm_Pellam4150(TComponent* AOwner, int type)
         channel.SeriesColour = ModeSeriesColour(i);
         BindAxisControls(i);
         channel.SetupDisplay();
+        PlaceAnalysisChartControls(i);
     }
+    DrawButtonGlyphs();
 
     // The graphics and Analyse pages are set up when they are shown.
     PageControl1->OnChange = [this](TObject* s) { PageControl_Change4150(s); };
@@ -403,6 +414,11 @@ int TForm_Pellam4150::InitMode(int /*type*/) {
     // The handler only, so that the button keeps its state.
     if (SpeedButton_OverviewFollowsFocus)
         SpeedButton_OverviewFollowsFocusClick(SpeedButton_OverviewFollowsFocus);
+    // The axes got their ranges and labels: the zoom buttons follow them.
+    for (AxisNavigatorT* nav : {&overview_time_nav, &overview_value_nav})
+        nav->arrange_elements();
+    for (int i = 0; i < 3; ++i)
+        PlaceAnalysisChartControls(i);
     return 0;
 }
 

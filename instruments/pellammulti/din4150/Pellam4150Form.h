@@ -377,6 +377,12 @@ public:
     void ShowSelectedEvent();
     void LayoutAnalysisCharts();
     void FillAnalysisValues(int axis);
+    // The unit labels and the fixed zoom buttons of one axis' charts, placed
+    // for the charts' current sizes.
+    void PlaceAnalysisChartControls(int axis);
+    // Plus and minus on the zoom buttons, a copy and a print picture on the
+    // Analyse page's copy button and the graphics page's print button.
+    void DrawButtonGlyphs();
     void BuildAxisPicture(int axis, TBitmap*& picture);
     PrintableReportVariable* GetReportPicture(int variable) override;
     // The Analyse page's controls of one axis (the channel is bound to the

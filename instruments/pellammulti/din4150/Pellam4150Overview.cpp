@@ -283,6 +283,15 @@ void TForm_Pellam4150::BuildOverviewControls() {
     VrBButton_tZoomOut = button("VrBButton_tZoomOut");
     VrBButton_YZoomIn = button("VrBButton_YZoomIn");
     VrBButton_YZoomOut = button("VrBButton_YZoomOut");
+    // The navigators place the buttons along their axes; across them they
+    // stay where they are put here: the time buttons on the chart's lower
+    // edge, below the time labels, the value buttons at its left edge.
+    for (VAzBitmapButton* b : {VrBButton_tZoomIn, VrBButton_tZoomOut}) {
+        b->SetTop(Chart_Overview->ClientHeight() - 17);
+        b->SetAnchors({akLeft, akBottom});
+    }
+    for (VAzBitmapButton* b : {VrBButton_YZoomIn, VrBButton_YZoomOut})
+        b->SetLeft(1);
     VrBButton_tZoomIn->OnClick = [this](TObject*) { overview_time_nav.zoom_in(); };
     VrBButton_tZoomOut->OnClick = [this](TObject*) { overview_time_nav.zoom_out(); };
     VrBButton_YZoomIn->OnClick = [this](TObject*) { overview_value_nav.zoom_in(); };

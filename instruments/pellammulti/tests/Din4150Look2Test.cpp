@@ -7,13 +7,16 @@
 #include "Graphics.h"
 #include "Grids.h"
 #include "MaskEdit.h"
+#include "Vr.h"
+#include "Chart.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
-namespace {
+namespace din4150_look2 {
 
 int CountPixels(const TBitmap& p, const TRect& r, TColor colour) {
     const TColor rgb = ColorToRGB(colour);
@@ -169,6 +172,129 @@ TEST(Din4150Look2Tabs, AxisTabsAreFilledOrWrittenInTheAxisColour) {
     EXPECT_NEAR(hi - lo + 1, TextMeasurer::Instance().TextWidth(plain, "Info"), 2);
 }
 
+bool Overlap(const TControl* a, const TControl* b) {
+    const TRect r = a->BoundsRect(), q = b->BoundsRect();
+    return r.Left < q.Right && q.Left < r.Right && r.Top < q.Bottom && q.Top < r.Bottom;
+}
+
+// Pixels of a control drawn on its own that are neither the button face nor
+// the frame's light and dark edges: its glyph.
+int GlyphPixels(TControl* c, TRect* inkBox = nullptr) {
+    TBitmap p(c->Width(), c->Height());
+    c->Paint(p.Canvas());
+    int n = 0;
+    TRect box{c->Width(), c->Height(), -1, -1};
+    for (int y = 2; y < c->Height() - 2; ++y)
+        for (int x = 2; x < c->Width() - 2; ++x)
+            if (p.Pixel(x, y) != ColorToRGB(clBtnFace)) {
+                ++n;
+                box.Left = std::min(box.Left, x);
+                box.Top = std::min(box.Top, y);
+                box.Right = std::max(box.Right, x + 1);
+                box.Bottom = std::max(box.Bottom, y + 1);
+            }
+    if (inkBox)
+        *inkBox = box;
+    return n;
+}
+
+TEST(Din4150Look2Buttons, ZoomButtonsShowPlusOrMinusAndStandAtTheirAxes) {
+    din4150_rig::Rig rig(din4150_rig::Options(131));
+    auto& w = *rig.form;
+    // Freshly built, before the graphics page was ever shown.
+    TChart* overview = w.Chart_Overview;
+    const TRect plot = overview->ChartRect();
+    for (VAzBitmapButton* b : {w.VrBButton_tZoomIn, w.VrBButton_tZoomOut}) {
+        SCOPED_TRACE(b->Name().ToUtf8());
+        EXPECT_GE(b->Top(), overview->BottomAxis()->PosLabelsOuter());
+        EXPECT_LE(b->BoundsRect().Bottom, overview->ClientHeight());
+    }
+    EXPECT_EQ(w.VrBButton_tZoomOut->Left(), plot.Left);
+    EXPECT_EQ(w.VrBButton_tZoomIn->BoundsRect().Right, plot.Right);
+    for (VAzBitmapButton* b : {w.VrBButton_YZoomIn, w.VrBButton_YZoomOut}) {
+        SCOPED_TRACE(b->Name().ToUtf8());
+        EXPECT_LE(b->BoundsRect().Right, overview->LeftAxis()->PosLabelsOuter());
+        EXPECT_GE(b->Left(), 0);
+    }
+    EXPECT_EQ(w.VrBButton_YZoomIn->Top(), plot.Top);
+    EXPECT_EQ(w.VrBButton_YZoomOut->BoundsRect().Bottom, plot.Bottom);
+
+    // Every zoom button of the window carries its sign: a bar, crossed for
+    // zooming in.
+    int buttons = 0;
+    for (int i = 0; i < w.ComponentCount(); ++i) {
+        auto* b = dynamic_cast<VAzBitmapButton*>(w.Components(i));
+        if (!b)
+            continue;
+        ++buttons;
+        SCOPED_TRACE(b->Name().ToUtf8());
+        const bool in = b->Name().Pos("ZoomIn") > 0;
+        TRect ink;
+        ASSERT_GT(GlyphPixels(b, &ink), 0);
+        EXPECT_GT(ink.Width(), 4);
+        if (in) {
+            EXPECT_EQ(ink.Height(), ink.Width());
+        } else {
+            EXPECT_LE(ink.Height(), 3);
+        }
+    }
+    EXPECT_EQ(buttons, 4 + 3 * 12);
+    // The copy and print buttons show a picture.
+    EXPECT_GT(GlyphPixels(w.BitBtn_ChartOut), 30);
+    EXPECT_GT(GlyphPixels(w.BitBtn_Print_Graphics), 30);
+}
+
+TEST(Din4150Look2Buttons, AnalysisChartsKeepUnitButtonsAndLabelsApart) {
+    for (unsigned type : {129u, 132u}) {
+        SCOPED_TRACE(type);
+        din4150_rig::Rig rig(din4150_rig::Options(type));
+        auto& w = *rig.form;
+        MeasurementModeT mode{0};
+        mode.standard = type == 129 ? 10 : 11;
+        auto r = std::make_unique<ResultT>();
+        r->mode = &mode;
+        w.measurementStorage.push_back(std::move(r));
+        w.LayoutAnalysisCharts();
+        for (int a = 0; a < 3; ++a) {
+            Pellam4150Channel& c = *w.axis_channels[a];
+            auto& ax = w.analysis_axes[a];
+            TChart* charts[3] = {ax.time_chart, ax.spectrum_chart, ax.guide_chart};
+            TLabel* units[3] = {c.Label_Y1Axis, c.Label_Y2Axis, c.Label_Y3Axis};
+            for (int k = 0; k < (type == 129 ? 2 : 3); ++k) {
+                SCOPED_TRACE(charts[k]->Name().ToUtf8());
+                TChart* chart = charts[k];
+                TChartAxis* value = chart->CustomAxes()->Items(0);
+                const TRect plot = chart->ChartRect();
+                // The unit label ends above the top value label, which is
+                // centred on the plot's top.
+                const int labelHalf = value->LabelsHeight() > 0 ? value->LabelsHeight() / 2 : 7;
+                EXPECT_EQ(units[k]->Parent(), chart->Parent());
+                EXPECT_GE(units[k]->Top(), chart->Top());
+                EXPECT_LE(units[k]->BoundsRect().Bottom - chart->Top(), plot.Top - labelHalf);
+                // The buttons lie inside the chart, apart from each other.
+                std::vector<TControl*> inside;
+                for (int i = 0; i < chart->ControlCount(); ++i)
+                    if (dynamic_cast<VAzBitmapButton*>(chart->Controls(i)))
+                        inside.push_back(chart->Controls(i));
+                ASSERT_EQ(inside.size(), 4u);
+                for (std::size_t i = 0; i < inside.size(); ++i) {
+                    const TRect b = inside[i]->BoundsRect();
+                    EXPECT_TRUE(b.Left >= 0 && b.Top >= 0 && b.Right <= chart->ClientWidth() &&
+                                b.Bottom <= chart->ClientHeight())
+                        << inside[i]->Name().ToUtf8();
+                    for (std::size_t j = i + 1; j < inside.size(); ++j)
+                        EXPECT_FALSE(Overlap(inside[i], inside[j]))
+                            << inside[i]->Name().ToUtf8() << " / " << inside[j]->Name().ToUtf8();
+                    // Left of the value labels or below the time labels.
+                    EXPECT_TRUE(b.Right <= value->PosLabelsOuter() ||
+                                b.Top >= chart->BottomAxis()->PosLabelsOuter())
+                        << inside[i]->Name().ToUtf8();
+                }
+            }
+        }
+    }
+}
+
 TEST(Din4150Look2SavePeriod, ABrokenTextGoesBackToTheTextOnEntry) {
     din4150_rig::Rig rig(din4150_rig::Options(131));
     auto& w = *rig.form;
@@ -204,4 +330,4 @@ TEST(Din4150Look2SavePeriod, ABrokenTextGoesBackToTheTextOnEntry) {
     EXPECT_EQ(from->Text().ToUtf8(), "10:20:30");
 }
 
-} // namespace
+} // namespace din4150_look2
