@@ -5,7 +5,9 @@
 
 #include "ComCtrls.h"
 #include "Graphics.h"
+#include "ExtCtrls.h"
 #include "Grids.h"
+#include "StdCtrls.h"
 #include "MaskEdit.h"
 #include "Vr.h"
 #include "Chart.h"
@@ -290,6 +292,99 @@ TEST(Din4150Look2Buttons, AnalysisChartsKeepUnitButtonsAndLabelsApart) {
                                 b.Top >= chart->BottomAxis()->PosLabelsOuter())
                         << inside[i]->Name().ToUtf8();
                 }
+            }
+        }
+    }
+}
+
+// The detail's caption as drawn: its ink lies in the panel's top edge, above
+// every child, and nowhere in the panel's middle.
+TEST(Din4150Look2Storage, TheDetailCaptionStandsInTheFramesTopEdge) {
+    for (unsigned type : {129u, 131u}) {
+        SCOPED_TRACE(type);
+        din4150_rig::Rig rig(din4150_rig::Options(type));
+        auto& w = *rig.form;
+        TPanel* panel = w.Panel_Memo_Storage;
+        panel->SetCaption(" Markiertes Ereignis ");
+        TBitmap p(panel->Width(), panel->Height());
+        panel->Paint(p.Canvas());
+        const int lineHeight = TextMeasurer::Instance().TextHeight(panel->Font(), "0");
+        const TRect edge{2, 0, panel->Width() / 2, lineHeight};
+        const TRect middle{2, lineHeight + 1, panel->Width() - 2, panel->Height() - 2};
+        EXPECT_GT(CountPixels(p, edge, panel->Font().Color), 0);
+        EXPECT_EQ(CountPixels(p, middle, panel->Font().Color), 0);
+        for (int i = 0; i < panel->ControlCount(); ++i) {
+            TControl* c = panel->Controls(i);
+            SCOPED_TRACE(c->Name().ToUtf8());
+            EXPECT_GE(c->Top(), lineHeight);
+            EXPECT_LE(c->BoundsRect().Bottom, panel->ClientHeight());
+        }
+    }
+}
+
+TEST(Din4150Look2Storage, Part2OverallAssessmentStandsBelowTheDetailWithWholeCells) {
+    din4150_rig::Rig rig(din4150_rig::Options(129));
+    auto& w = *rig.form;
+    TStringGrid* overall = w.StringGrid_Memo_Storage3;
+    overall->SetVisible(true);
+    for (TControl* other : {static_cast<TControl*>(w.StringGrid_Memo_Storage),
+                            static_cast<TControl*>(w.Label_MeasurementMode_Storage),
+                            static_cast<TControl*>(w.Memo_Comment_Storage),
+                            static_cast<TControl*>(w.Label_Comment_Storage)})
+        EXPECT_FALSE(Overlap(overall, other)) << other->Name().ToUtf8();
+    const TRect b = overall->BoundsRect();
+    EXPECT_LE(b.Bottom, overall->Parent()->ClientHeight());
+    // Every row shows, and the longest texts the assessment writes fit.
+    int rows = 0;
+    for (int r = 0; r < overall->RowCount(); ++r)
+        rows += overall->RowHeights[r] + overall->GridLineWidth;
+    EXPECT_GE(overall->Height(), rows);
+    const TFont& font = overall->Font();
+    auto fits = [&](int col, const char* text) {
+        return TextMeasurer::Instance().TextWidth(font, text) + 4 <= overall->ColWidths[col];
+    };
+    EXPECT_TRUE(fits(0, "Gesamtbeurteilung: "));
+    EXPECT_TRUE(fits(1, "KBFmax = 0.12345  >  Au = 0.300"));
+    EXPECT_TRUE(fits(1, "KBFTr    = 0.12345  >  Ar  = 0.300"));
+    EXPECT_LE(overall->ColWidths[0] + overall->ColWidths[1] + 2 * overall->GridLineWidth,
+              overall->ClientWidth());
+    // The storage grid above keeps clear of the grown panel.
+    EXPECT_FALSE(Overlap(w.StringGrid_Storage, w.Panel_Memo_Storage));
+}
+
+TEST(Din4150Look2Pages, SettingsAndMeasurementTextsStayWhole) {
+    for (unsigned type : {129u, 131u}) {
+        SCOPED_TRACE(type);
+        din4150_rig::Rig rig(din4150_rig::Options(type));
+        auto& w = *rig.form;
+        auto width = [](TControl* c, const UnicodeString& text) {
+            return TextMeasurer::Instance().TextWidth(c->Font(), text);
+        };
+        for (TButton* b : {w.Button_TreeExpand, w.Button_TreeCollaps}) {
+            EXPECT_LE(width(b, b->Caption()) + 8, b->Width()) << b->Name().ToUtf8();
+        }
+        EXPECT_FALSE(Overlap(w.Button_TreeExpand, w.Button_TreeCollaps));
+        EXPECT_LE(w.Button_TreeCollaps->BoundsRect().Right, w.Label_AveragingTime->Left());
+        // The unit beside the duration keeps inside the page, clear of the edit.
+        TLabel* unit = w.Label1;
+        EXPECT_LE(unit->Left() + width(unit, unit->Caption()), unit->Parent()->ClientWidth());
+        EXPECT_FALSE(Overlap(unit, w.MaskEdit_Duration));
+
+        // The sensor bar's input panel holds the trainer's input name, and
+        // the extra-value bar keeps inside its shortened panel.
+        TStatusBar* source[3] = {w.StatusBar_SignalSource_X, w.StatusBar_SignalSource_Y,
+                                 w.StatusBar_SignalSource_Z};
+        TStatusBar* extra[3] = {w.StatusBar_ExtraValues_X, w.StatusBar_ExtraValues_Y,
+                                w.StatusBar_ExtraValues_Z};
+        TPanel* panels[3] = {w.Panel_X, w.Panel_Y, w.Panel_Z};
+        for (int a = 0; a < 3; ++a) {
+            SCOPED_TRACE(a);
+            EXPECT_LE(width(source[a], "K1 - ZDQ7D #4") + 4,
+                      source[a]->Panels()->Items(1)->Width());
+            EXPECT_TRUE(extra[a]->Visible());
+            EXPECT_LE(extra[a]->BoundsRect().Bottom, panels[a]->ClientHeight());
+            if (a < 2) {
+                EXPECT_FALSE(Overlap(panels[a], panels[a + 1]));
             }
         }
     }
