@@ -63,6 +63,8 @@ bool HasFolder(const UnicodeString& name) {
 namespace {
 // Room left of the plot for value labels such as "-5000.0".
 constexpr int kValueLabelsMargin = 48;
+constexpr int kUnitLabelMargin = 24;
+constexpr int kZoomButtonsMargin = 18;
 } // namespace
 
 void TForm_Pellam4150::BuildAnalysisControls() {
@@ -80,6 +82,10 @@ void TForm_Pellam4150::BuildAnalysisControls() {
     PageControl_Analyze->TabWidth = 35;
     PageControl_Analyze->TabHeight = 35;
     PageControl_Analyze->OnChange = [this](TObject* s) { PageControl_AnalyzeChange(s); };
+    PageControl_Analyze->OwnerDraw = true;
+    PageControl_Analyze->OnDrawTab = [this](TPageControl* c, int t, const TRect& r, bool a) {
+        PageControl_AnalyzeDrawTab(c, t, r, a);
+    };
     BitBtn_ChartOut = PlaceControl<TBitBtn>(this, TabSheet_Analyze, "BitBtn_ChartOut", 4,
                                             sheetHeight - 29, 32, 25);
     BitBtn_ChartOut->OnClick = [this](TObject* s) { BitBtn_ChartOutClick(s); };
@@ -105,6 +111,10 @@ void TForm_Pellam4150::BuildAnalysisControls() {
             // The value axis is a custom one, which takes no room of its
             // own: the margin holds its labels.
             c->MarginLeft = kValueLabelsMargin;
+            // Room above the plot for the unit label and below the axis
+            // labels for the zoom buttons.
+            c->MarginTop = kUnitLabelMargin;
+            c->MarginBottom = kZoomButtonsMargin;
             return c;
         };
         ax.time_chart = chart("Chart1_Time", 0);
@@ -221,6 +231,10 @@ void TForm_Pellam4150::BuildAnalysisControls() {
         ax.table->Tag = a;
         ax.table->SetColCount(2);
         ax.table->SetRowCount(6);
+        ax.table->DefaultDrawing = false;
+        ax.table->OnDrawCell = [this](TObject* s, int c, int r, TRect& rect, TGridDrawState st) {
+            StringGrid_Analyze_DrawCell(s, c, r, rect, st);
+        };
         ax.no_maximum = PlaceControl<TLabel>(this, ax.panel, name("Label_NoMaximum"), 4, 4, 500, 14,
                                              "Dieser Kanal liefert nicht das Maximum.");
         ax.no_maximum->SetVisible(false);
@@ -494,6 +508,8 @@ void TForm_Pellam4150::LayoutAnalysisCharts() {
             ax.time_chart->Title.Text = MultiTr("Zeitbereich");
         }
     }
+    for (int a = 0; a < 3; ++a)
+        PlaceAnalysisChartControls(a);
 }
 
 void TForm_Pellam4150::ResetAnalysis() {
@@ -935,6 +951,72 @@ void TForm_Pellam4150::BitBtn_Print_GraphicsClick(TObject* Sender) {
     Button_PrintClick(Sender);
 }
 
+void TForm_Pellam4150::StringGrid_Analyze_DrawCell(TObject* Sender, int ACol, int ARow, TRect& Rect,
+                                                   TGridDrawState) {
+    auto* grid = dynamic_cast<TStringGrid*>(Sender);
+    if (!grid || shown_time_data_file.IsEmpty() || grid->Tag < 0 || grid->Tag > 2 ||
+        grid != analysis_axes[grid->Tag].table)
+        return;
+    TCanvas& canvas = grid->Canvas();
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clBtnFace;
+    canvas.FillRect(Rect);
+    canvas.Font.SetHeight(12);
+    canvas.Font.Color = clBlack;
+    const UnicodeString text = grid->Cells[ACol][ARow];
+    if (ACol != 1 || ARow != 5) {
+        canvas.TextRect(Rect, Rect.Left + 3, Rect.Top + 1, text);
+        return;
+    }
+    // The percentage: only its text is marked, so the colour reads as the
+    // value's and not as the row's.
+    const int r = StringGrid_Storage ? StringGrid_Storage->Row() : 0;
+    TRect box = Rect;
+    if (r > 1 && static_cast<std::size_t>(r - 1) < measurementStorage.size()) {
+        const ResultT& shown = *measurementStorage[static_cast<std::size_t>(r - 1)];
+        if (shown.ratio >= 1) {
+            canvas.Brush.Color = clRed;
+            canvas.Font.Color = clWhite;
+        } else if (shown.ratio > shown.warningThreshold) {
+            canvas.Brush.Color = clYellow;
+        }
+        const int w = canvas.TextWidth(text) + 4;
+        const int h = canvas.TextHeight(text) + 1;
+        if (w < box.Width())
+            box.Right = box.Left + w;
+        if (h < box.Height())
+            box.Bottom = box.Top + h;
+    }
+    canvas.TextRect(box, box.Left + 3, box.Top + 1, text);
+}
+
+void TForm_Pellam4150::PageControl_AnalyzeDrawTab(TPageControl* Control, int TabIndex,
+                                                  const TRect& Rect, bool Active) {
+    if (!Control)
+        return;
+    TTabSheet* page = Control->TabPage(TabIndex);
+    if (!page)
+        return;
+    TCanvas& canvas = Control->Canvas();
+    // Each tab starts from the control's font, as the class library hands
+    // the canvas over; the axis tabs' bold colours do not reach "Info".
+    canvas.Font = Control->Font();
+    const int index = page->PageIndex();
+    if (index >= 0 && index < 3) {
+        const TColor colour = AxisTextColour(index);
+        canvas.Brush.Color = Active ? colour : clWindow;
+        canvas.Font.Color = Active ? clWhite : colour;
+        canvas.Font.Style = TFontStyles{fsBold};
+    }
+    canvas.Font.Size = 10;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(Rect);
+    const UnicodeString caption = page->Caption();
+    const TSize size = canvas.TextExtent(caption);
+    canvas.TextOut(Rect.Left + (Rect.Width() - size.cx) / 2,
+                   Rect.Top + (Rect.Height() - size.cy) / 2, caption);
+}
+
 // ---------------------------------------------------------------- periodic CSV
 
 void TForm_Pellam4150::MaskEdit_SavePeriodChange(TObject*) {
@@ -943,6 +1025,22 @@ void TForm_Pellam4150::MaskEdit_SavePeriodChange(TObject*) {
     if (MaskEdit_SavePeriod->Text() != text)
         MaskEdit_SavePeriod->SetText(text);
     Timer_SavePeriod->SetInterval(static_cast<unsigned>(s) * 1000u);
+}
+
+void TForm_Pellam4150::MaskEdit_SavePeriodEnter(TObject*) {
+    saved_edit_text = MaskEdit_SavePeriod->Text();
+}
+
+void TForm_Pellam4150::MaskEdit_SavePeriodExit(TObject*) {
+    try {
+        MaskEdit_SavePeriod->ValidateEdit();
+    } catch (const EDBEditError&) {
+        MaskEdit_SavePeriod->SetText(saved_edit_text);
+    }
+}
+
+void TForm_Pellam4150::MaskEdit_SavePeriodKeyDown(TObject* Sender, std::uint16_t&, TShiftState) {
+    MaskEdit_SavePeriodExit(Sender);
 }
 
 void TForm_Pellam4150::Timer_SavePeriodTimer(TObject*) {

@@ -96,6 +96,51 @@ void LayoutStoragePage(TForm_Pellam4150& w) {
     grid->SetHeight(std::min(grid->Height(), panelTop - 4 - grid->Top()));
 }
 
+// DIN 4150-2: the overall assessment stands below the per-axis detail, its
+// columns as wide as its longest lines; the remark moves right to make room.
+void LayoutOverallAssessment(TForm_Pellam4150& w) {
+    TStringGrid* memo = w.StringGrid_Memo_Storage;
+    TStringGrid* overall = w.StringGrid_Memo_Storage3;
+    TWinControl* panel = memo ? memo->Parent() : nullptr;
+    if (!memo || !overall || !panel || !w.Memo_Comment_Storage)
+        return;
+    auto rowsHeight = [](TStringGrid* g) {
+        int h = 0;
+        for (int r = 0; r < g->RowCount(); ++r)
+            h += g->RowHeights[r] + g->GridLineWidth;
+        return h + 2;
+    };
+    memo->SetHeight(std::min(memo->Height(), rowsHeight(memo)));
+    const TFont& font = overall->Font();
+    auto width = [&font](const UnicodeString& text) {
+        return TextMeasurer::Instance().TextWidth(font, text) + 6;
+    };
+    // The longest lines the assessment writes (values below 10).
+    const int first = width(MultiTr("Gesamtbeurteilung: "));
+    const int second = std::max({width("KBFmax = 0.00000  >  Au = 0.000"),
+                                 width("KBFmax = 0.00000  >  Ao = 0.000"),
+                                 width("KBFTr    = 0.00000  >  Ar  = 0.000")});
+    overall->ColWidths[0] = first;
+    overall->ColWidths[1] = second;
+    const int gridWidth = first + second + 3 * overall->GridLineWidth + 2;
+    const int top = memo->Top() + memo->Height() + 4;
+    // The panel grows for the assessment's last line; the storage page's
+    // layout gives the room from the grid above.
+    const int missing = top + rowsHeight(overall) + 2 - panel->ClientHeight();
+    if (missing > 0)
+        panel->SetHeight(panel->Height() + missing);
+    overall->SetBounds(memo->Left(), top, std::max(memo->Width(), gridWidth),
+                       std::min(rowsHeight(overall), panel->ClientHeight() - top - 2));
+    const int remarkLeft = overall->Left() + overall->Width() + 6;
+    if (w.Label_Comment_Storage && w.Label_Comment_Storage->Left() < remarkLeft)
+        w.Label_Comment_Storage->SetLeft(remarkLeft);
+    TMemo* remark = w.Memo_Comment_Storage;
+    if (remark->Left() < remarkLeft) {
+        const int right = remark->Left() + remark->Width();
+        remark->SetBounds(remarkLeft, remark->Top(), right - remarkLeft, remark->Height());
+    }
+}
+
 } // namespace
 
 const double TForm_Pellam4150::time_axis_steps[30] = {
@@ -144,6 +189,15 @@ TForm_Pellam4150::TForm_Pellam4150(TComponent* AOwner, int type)
                                      &overview_value_constraints, overview, nullptr);
     overview_time_nav.set_inout_buttons_fixed(false);
     overview_value_nav.set_inout_buttons_fixed(false);
+    // The buttons stand at the axes from the start, not only once the page
+    // has been shown, and follow the chart when the window is resized.
+    for (AxisNavigatorT* nav : {&overview_time_nav, &overview_value_nav})
+        nav->arrange_elements();
+    if (overview)
+        overview->OnResize = [this](TObject*) {
+            for (AxisNavigatorT* nav : {&overview_time_nav, &overview_value_nav})
+                nav->arrange_elements();
+        };
 
     if (Frame_Config_MeasurementStorage)
         Frame_Config_MeasurementStorage->Localize();
@@ -154,7 +208,9 @@ TForm_Pellam4150::TForm_Pellam4150(TComponent* AOwner, int type)
         channel.SeriesColour = ModeSeriesColour(i);
         BindAxisControls(i);
         channel.SetupDisplay();
+        PlaceAnalysisChartControls(i);
     }
+    DrawButtonGlyphs();
 
     // The graphics and Analyse pages are set up when they are shown.
     PageControl1->OnChange = [this](TObject* s) { PageControl_Change4150(s); };
@@ -232,11 +288,19 @@ int TForm_Pellam4150::InitMode(int /*type*/) {
     TPanel* panels[] = {Panel_X, Panel_Y, Panel_Z};
     TStatusBar* bars[] = {StatusBar_ExtraValues2_X, StatusBar_ExtraValues2_Y,
                           StatusBar_ExtraValues2_Z};
+    TStatusBar* extras[] = {StatusBar_ExtraValues_X, StatusBar_ExtraValues_Y,
+                            StatusBar_ExtraValues_Z};
     TLabel* values[] = {Label_Value_X, Label_Value_Y, Label_Value_Z};
     for (int i = 0; i < 3; ++i) {
         if (bars[i] && panels[i]) {
             bars[i]->SetVisible(false);
             panels[i]->SetHeight(panels[i]->Height() - bars[i]->Height());
+            // The first extra-value bar stays whole inside the panel.
+            if (extras[i]) {
+                const int frame = panels[i]->Height() - panels[i]->ClientHeight();
+                panels[i]->SetHeight(std::max(panels[i]->Height(),
+                                              extras[i]->Top() + extras[i]->Height() + 2 + frame));
+            }
         }
         if (IsDin4150Part2()) {
             Pellam4150Channel& c = *axis_channels[i];
@@ -293,7 +357,8 @@ int TForm_Pellam4150::InitMode(int /*type*/) {
     if (Label_Info_FileName)
         Label_Info_FileName->SetCaption("");
     const int right = MaskEdit_Duration->Left() + MaskEdit_Duration->Width() + 5;
-    Label1->SetLeft(right);
+    // Beside the edit, but inside the page.
+    Label1->SetLeft(std::min(right, Label1->Parent()->ClientWidth() - Label1->Width() - 1));
     Label12->SetLeft(right);
     ShiftLeft(Label_Unit, -4);
 
@@ -351,6 +416,8 @@ int TForm_Pellam4150::InitMode(int /*type*/) {
     StringGrid_Memo_Storage3->SetVisible(false);
     StringGrid_Memo_Storage3->ColWidths[0] = 108;
     StringGrid_Memo_Storage3->ColWidths[1] = 185;
+    if (IsDin4150Part2())
+        LayoutOverallAssessment(*this);
     LayoutStoragePage(*this);
 
     // 11. The overview's empty state.
@@ -403,6 +470,11 @@ int TForm_Pellam4150::InitMode(int /*type*/) {
     // The handler only, so that the button keeps its state.
     if (SpeedButton_OverviewFollowsFocus)
         SpeedButton_OverviewFollowsFocusClick(SpeedButton_OverviewFollowsFocus);
+    // The axes got their ranges and labels: the zoom buttons follow them.
+    for (AxisNavigatorT* nav : {&overview_time_nav, &overview_value_nav})
+        nav->arrange_elements();
+    for (int i = 0; i < 3; ++i)
+        PlaceAnalysisChartControls(i);
     return 0;
 }
 

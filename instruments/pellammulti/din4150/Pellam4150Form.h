@@ -377,6 +377,12 @@ public:
     void ShowSelectedEvent();
     void LayoutAnalysisCharts();
     void FillAnalysisValues(int axis);
+    // The unit labels and the fixed zoom buttons of one axis' charts, placed
+    // for the charts' current sizes.
+    void PlaceAnalysisChartControls(int axis);
+    // Plus and minus on the zoom buttons, a copy and a print picture on the
+    // Analyse page's copy button and the graphics page's print button.
+    void DrawButtonGlyphs();
     void BuildAxisPicture(int axis, TBitmap*& picture);
     PrintableReportVariable* GetReportPicture(int variable) override;
     // The Analyse page's controls of one axis (the channel is bound to the
@@ -419,6 +425,15 @@ public:
     void BitBtn_ChartOutClick(TObject* Sender);
     void BitBtn_Print_GraphicsClick(TObject* Sender);
     void MaskEdit_SavePeriodChange(TObject* Sender);
+    void MaskEdit_SavePeriodEnter(TObject* Sender);
+    void MaskEdit_SavePeriodExit(TObject* Sender);
+    void MaskEdit_SavePeriodKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+    // The value tables of the three axes; the axis from the grid's Tag.
+    void StringGrid_Analyze_DrawCell(TObject* Sender, int ACol, int ARow, TRect& Rect,
+                                     TGridDrawState State);
+    // Vertical axis tabs in the axis colours.
+    void PageControl_AnalyzeDrawTab(TPageControl* Control, int TabIndex, const TRect& Rect,
+                                    bool Active);
     void Timer_SavePeriodTimer(TObject* Sender);
     // Navigation handlers of one chart kind: 0 time, 1 spectrum, 2 guide
     // value; the axis comes from the chart's Tag.

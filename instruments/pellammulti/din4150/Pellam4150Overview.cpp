@@ -166,6 +166,11 @@ void TForm_Pellam4150::BuildOverviewControls() {
         edit->SetEditMask("!90:00:00;1;");
         edit->SetText("00:00:00");
         edit->OnChange = [this](TObject* s) { OverviewMaskEditTimeChange(s); };
+        edit->OnEnter = [this](TObject* s) { MaskEdit_Enter(s); };
+        edit->OnExit = [this](TObject* s) { MaskEdit_Exit(s); };
+        edit->OnKeyDown = [this](TObject* s, std::uint16_t& k, TShiftState sh) {
+            MaskEdit_KeyDown(s, k, sh);
+        };
     }
     for (TComboBox* combo : {ComboBox_OverviewDateFrom, ComboBox_OverviewDateTo})
         combo->OnChange = [this](TObject* s) { OverviewComboBoxDateChange(s); };
@@ -190,6 +195,11 @@ void TForm_Pellam4150::BuildOverviewControls() {
     MaskEdit_SavePeriod->SetEditMask("!90:00:00;1;");
     MaskEdit_SavePeriod->SetText("24:00:00");
     MaskEdit_SavePeriod->OnChange = [this](TObject* s) { MaskEdit_SavePeriodChange(s); };
+    MaskEdit_SavePeriod->OnEnter = [this](TObject* s) { MaskEdit_SavePeriodEnter(s); };
+    MaskEdit_SavePeriod->OnExit = [this](TObject* s) { MaskEdit_SavePeriodExit(s); };
+    MaskEdit_SavePeriod->OnKeyDown = [this](TObject* s, std::uint16_t& k, TShiftState sh) {
+        MaskEdit_SavePeriodKeyDown(s, k, sh);
+    };
     BitBtn_Print_Graphics = PlaceControl<TBitBtn>(this, Panel_OverviewTop, "BitBtn_Print_Graphics",
                                                   width - 36, 2, 32, 25);
     BitBtn_Print_Graphics->OnClick = [this](TObject* s) { BitBtn_Print_GraphicsClick(s); };
@@ -273,6 +283,15 @@ void TForm_Pellam4150::BuildOverviewControls() {
     VrBButton_tZoomOut = button("VrBButton_tZoomOut");
     VrBButton_YZoomIn = button("VrBButton_YZoomIn");
     VrBButton_YZoomOut = button("VrBButton_YZoomOut");
+    // The navigators place the buttons along their axes; across them they
+    // stay where they are put here: the time buttons on the chart's lower
+    // edge, below the time labels, the value buttons at its left edge.
+    for (VAzBitmapButton* b : {VrBButton_tZoomIn, VrBButton_tZoomOut}) {
+        b->SetTop(Chart_Overview->ClientHeight() - 17);
+        b->SetAnchors({akLeft, akBottom});
+    }
+    for (VAzBitmapButton* b : {VrBButton_YZoomIn, VrBButton_YZoomOut})
+        b->SetLeft(1);
     VrBButton_tZoomIn->OnClick = [this](TObject*) { overview_time_nav.zoom_in(); };
     VrBButton_tZoomOut->OnClick = [this](TObject*) { overview_time_nav.zoom_out(); };
     VrBButton_YZoomIn->OnClick = [this](TObject*) { overview_value_nav.zoom_in(); };

@@ -60,6 +60,45 @@ TTabSheet* PlacePage(TComponent* owner, TPageControl* pages, const char* name,
     return page;
 }
 
+// The stored-result detail: a panel that writes its caption into its top
+// edge, as a group box does, so that the caption stands above the grids and
+// not half hidden between them.
+class TCaptionEdgePanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    void Paint(TCanvas& canvas) override {
+        canvas.Brush.Style = bsSolid;
+        canvas.Brush.Color = Color();
+        canvas.FillRect(ClientRect());
+        canvas.Font = Font();
+        const int half = canvas.TextHeight("0") / 2;
+        canvas.Brush.Color = clGray;
+        canvas.FrameRect(TRect{0, half, Width(), Height()});
+        if (Caption().IsEmpty())
+            return;
+        canvas.Brush.Color = Color();
+        if (!Enabled())
+            canvas.Font.Color = clGrayText;
+        canvas.TextOut(8, 0, Caption());
+    }
+};
+
+// Moves the detail's controls below the caption line, shortening those that
+// would then reach past the panel's bottom.
+void ClearCaptionLine(TPanel* panel) {
+    const int below = TextMeasurer::Instance().TextHeight(panel->Font(), "0") + 1;
+    int top = below;
+    for (int i = 0; i < panel->ControlCount(); ++i)
+        top = std::min(top, panel->Controls(i)->Top());
+    const int dy = below - top;
+    for (int i = 0; i < panel->ControlCount(); ++i) {
+        TControl* c = panel->Controls(i);
+        const int newTop = c->Top() + dy;
+        c->SetBounds(c->Left(), newTop, c->Width(),
+                     std::max(0, std::min(c->Height(), panel->ClientHeight() - 2 - newTop)));
+    }
+}
+
 } // namespace
 
 bool TForm_PellamMulti::manualKFactorsShown = false;
@@ -72,6 +111,7 @@ TForm_PellamMulti::TForm_PellamMulti(TComponent* AOwner, int instrumentType)
     BindTreeHandlers();
     SetupEvaluationPage();
     BindStorageHandlers();
+    ClearCaptionLine(Panel_Memo_Storage);
     Localize();
 
     storageFolder = UnicodeString();
@@ -177,6 +217,15 @@ void TForm_PellamMulti::CreateControls() {
                                               148, 22, "Alle Messverfahren anzeigen");
     Button_TreeCollaps = PlaceControl<TButton>(this, TabSheet_Choice, "Button_TreeCollaps", 156,
                                                408, 148, 22, "Nur Normen anzeigen");
+    // Both captions whole, side by side within the tree's width.
+    {
+        auto fit = [](TButton* b) {
+            b->SetWidth(TextMeasurer::Instance().TextWidth(b->Font(), b->Caption()) + 10);
+        };
+        fit(Button_TreeExpand);
+        fit(Button_TreeCollaps);
+        Button_TreeCollaps->SetLeft(Button_TreeExpand->Left() + Button_TreeExpand->Width() + 4);
+    }
     Button_Clone =
         PlaceControl<TButton>(this, TabSheet_Choice, "Button_Clone", 4, 434, 70, 22, "Klonen");
     Button_kManual = PlaceControl<TButton>(this, TabSheet_Choice, "Button_kManual", 80, 434, 150,
@@ -288,8 +337,8 @@ void TForm_PellamMulti::CreateControls() {
     StringGrid_Storage->SetFixedRows(1);
     StringGrid_Storage->SetFixedCols(0);
     StringGrid_Storage->OnClick = [this](TObject* s) { StringGrid_StorageClick(s); };
-    Panel_Memo_Storage =
-        PlaceControl<TPanel>(this, TabSheet_Storage, "Panel_Memo_Storage", 4, 268, 576, 170, "");
+    Panel_Memo_Storage = PlaceControl<TCaptionEdgePanel>(
+        this, TabSheet_Storage, "Panel_Memo_Storage", 4, 268, 576, 170, "");
     StringGrid_Memo_Storage = PlaceControl<TStringGrid>(this, Panel_Memo_Storage,
                                                         "StringGrid_Memo_Storage", 2, 2, 300, 166);
     StringGrid_Memo_Storage->SetColCount(2);
@@ -394,7 +443,7 @@ void TForm_PellamMulti::CreateAxisControls(int axis) {
     value->Font().Color = clGrayText;
     auto* unit = PlaceControl<TLabel>(this, panel, name("Label_Unit"), 158, 18, 40, 16, "m/s²");
     auto* source = PlaceStatusBar(this, panel, name("StatusBar_SignalSource"), 2, 42, 200,
-                                  {{"Sensor", 120}, {"Input", 80}});
+                                  {{"Sensor", 96}, {"Input", 104}});
     auto* settings =
         PlaceStatusBar(this, panel, name("StatusBar_Settings"), 2, 62, 200,
                        {{"Acc", 40}, {"pk (+)", 44}, {"V: ", 56}, {"<1%", 28}, {">95%", 32}});
