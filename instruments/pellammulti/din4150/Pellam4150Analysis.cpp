@@ -124,6 +124,9 @@ void TForm_Pellam4150::BuildAnalysisControls() {
         TChart* charts[3] = {ax.time_chart, ax.spectrum_chart, ax.guide_chart};
         for (int c = 0; c < 3; ++c) {
             ax.value_axes[c] = charts[c]->CustomAxes()->Add();
+            // The time labels are texts of a series on this axis too; the
+            // value axis keeps its numbers.
+            ax.value_axes[c]->SetLabelStyle(talValue);
             charts[c]->LeftAxis()->SetVisible(false);
         }
         auto series = [&](const char* prefix, TChart* c, TChartAxis* value, TColor colour) {

@@ -237,6 +237,9 @@ void TForm_Pellam4150::BuildOverviewControls() {
     overview_time_axis = Chart_Overview->BottomAxis();
     overview_value_axis = Chart_Overview->LeftAxis();
     overview_value_axis->Title().Caption = "mm/s";
+    // The navigator writes the time labels as texts of a series on both axes;
+    // the value axis keeps its numbers.
+    overview_value_axis->SetLabelStyle(talValue);
     auto area = [this](const char* name, TColor colour) {
         auto* s = new TAreaSeries(this);
         s->SetName(name);
