@@ -31,18 +31,6 @@ std::string NumberText(const char* format, double value) {
     return text;
 }
 
-// The files are text files of the original system: every line ends in CR LF.
-bool WriteText(std::FILE* file, const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return std::fwrite(out.data(), 1, out.size(), file) == out.size();
-}
-
 // The text of a translated format with each "%s" replaced in turn.
 std::string Fill(const UnicodeString& format, std::initializer_list<std::string> parts) {
     const std::string f = format.ToUtf8();
@@ -194,7 +182,7 @@ int TForm_Pellam4150::OpenTimeDataFile(const UnicodeString& name) {
             : UnicodeString("\n%s (s)\t%s X (mm/s)\t%s Y (mm/s)\t%s Z (mm/s)\n");
     const std::string value = MultiTr("Messwert").ToUtf8();
     text += Fill(heads, {MultiTr("Zeit").ToUtf8(), value, value, value});
-    if (!WriteText(slot->file, text))
+    if (!WriteCrLfText(slot->file, text))
         return -102;
     return 0;
 }

@@ -29,19 +29,6 @@ std::string NumberText(const char* format, double value, const TFormatSettings& 
     return text;
 }
 
-// The files were text-mode files of the original system: each line ends in
-// CR LF.
-bool WriteText(std::FILE* file, const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return std::fwrite(out.data(), 1, out.size(), file) == out.size();
-}
-
 bool AllDigits(const UnicodeString& text) {
     if (text.IsEmpty() || text.Length() > 9)
         return false;
@@ -59,11 +46,11 @@ int WriteLines(std::FILE* file, float** columns, int columnCount, int rowCount, 
         for (int j = 0; j < columnCount; ++j) {
             const std::string value =
                 "\t" + NumberText("%+.4e", static_cast<double>(columns[j][i]), fs);
-            if (!WriteText(file, line + value))
+            if (!WriteCrLfText(file, line + value))
                 return -102;
             line.clear();
         }
-        if (!WriteText(file, line + "\n"))
+        if (!WriteCrLfText(file, line + "\n"))
             return -102;
     }
     return 0;
@@ -147,7 +134,7 @@ int WriteSignalTextFile(TForm_PellamMulti* window, std::FILE** file, const Unico
             heads += format[i];
         }
     }
-    WriteText(*file, rate + heads);
+    WriteCrLfText(*file, rate + heads);
     return result;
 }
 
@@ -314,4 +301,15 @@ int TForm_PellamMulti::ExportStorageCsv(UnicodeString& path, int /*kind*/) {
         return -102;
     }
     return 0;
+}
+
+bool WriteCrLfText(std::FILE* file, const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return std::fwrite(out.data(), 1, out.size(), file) == out.size();
 }

@@ -7,6 +7,7 @@
 #include "UnicodeString.h"
 
 #include <cstdio>
+#include <string>
 
 class TForm_PellamMulti;
 
@@ -19,6 +20,10 @@ bool IsStoredEventFileName(const UnicodeString& name);
 // The number n of a name "Event_<n><suffix>" (any folder before it), 0 when
 // the name has no such number.
 int EventFileNumber(const UnicodeString& name, const UnicodeString& suffix);
+
+// Writes text with every line ending in CR LF, as the signal and event text
+// files keep them; whether all of it was written.
+bool WriteCrLfText(std::FILE* file, const std::string& text);
 
 // Opens path (truncated) into *file, writes the byte-order mark, the
 // sample-rate line and the column heads: the first "%s" of columnHeads gets
