@@ -234,6 +234,8 @@ void TForm_Pellam4150::BuildOverviewControls() {
     Chart_Overview->SetColor(static_cast<TColor>(14737632));
     Chart_Overview->Title.Visible = false;
     Chart_Overview->MarginLeft = 44;
+    // Room for half a time label past the axis end.
+    Chart_Overview->MarginRight = 28;
     overview_time_axis = Chart_Overview->BottomAxis();
     overview_value_axis = Chart_Overview->LeftAxis();
     overview_value_axis->Title().Caption = "mm/s";
