@@ -1,20 +1,26 @@
 #include "SmtpClient.h"
 
+#include "RegularFile.h"
+
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <unistd.h>
+#include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace pxmail {
 namespace {
@@ -244,6 +250,58 @@ struct ListDeleter {
 };
 using SlistPtr = std::unique_ptr<curl_slist, ListDeleter>;
 
+// An attachment opened once, before connecting; its part is read from this
+// descriptor, so the file sent is the file that was checked.
+struct Attachment {
+    explicit Attachment(std::string p) : Path(std::move(p)) {}
+    ~Attachment() {
+        if (Fd >= 0) {
+            ::close(Fd);
+        }
+    }
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+    std::string Path;
+    int Fd = -1;
+    curl_off_t Size = -1;
+    int ReadError = 0; // errno of a failed read, 0 while none
+};
+
+// Opens the attachment; an empty text when it can be sent, else why not.
+std::string OpenAttachment(Attachment& a) {
+    a.Fd = OpenRegularFile(a.Path);
+    if (a.Fd < 0) {
+        return "cannot open file \"" + a.Path + "\": " + OpenErrorText(errno);
+    }
+    struct stat st {};
+    if (::fstat(a.Fd, &st) != 0) {
+        return "cannot open file \"" + a.Path + "\": " + OpenErrorText(errno);
+    }
+    a.Size = static_cast<curl_off_t>(st.st_size);
+    return {};
+}
+
+size_t ReadAttachment(char* buffer, size_t size, size_t count, void* user) {
+    auto* a = static_cast<Attachment*>(user);
+    while (true) {
+        const ssize_t n = ::read(a->Fd, buffer, size * count);
+        if (n >= 0) {
+            return static_cast<size_t>(n);
+        }
+        if (errno != EINTR) {
+            a->ReadError = errno;
+            return CURL_READFUNC_ABORT;
+        }
+    }
+}
+
+int SeekAttachment(void* user, curl_off_t offset, int origin) {
+    const auto* a = static_cast<const Attachment*>(user);
+    return ::lseek(a->Fd, static_cast<off_t>(offset), origin) < 0 ? CURL_SEEKFUNC_FAIL
+                                                                  : CURL_SEEKFUNC_OK;
+}
+
 void Append(SlistPtr& list, const std::string& text) {
     curl_slist* grown = curl_slist_append(list.get(), text.c_str());
     if (grown) {
@@ -296,11 +354,14 @@ SmtpResult SendMail(const SmtpSettings& settings, const MailMessage& message,
         result.Message = "no recipient";
         return result;
     }
+    // Declared before the MIME parts that read them, so they outlive them.
+    std::vector<std::unique_ptr<Attachment>> attachments;
     for (const std::string& path : message.Attachments) {
-        std::ifstream probe(path, std::ios::binary);
-        if (!probe) {
+        attachments.push_back(std::make_unique<Attachment>(path));
+        const std::string error = OpenAttachment(*attachments.back());
+        if (!error.empty()) {
             result.Outcome = SmtpOutcome::FileOpenFailed;
-            result.Message = "cannot open file \"" + path + "\"";
+            result.Message = error;
             return result;
         }
     }
@@ -380,14 +441,15 @@ SmtpResult SendMail(const SmtpSettings& settings, const MailMessage& message,
     curl_mime_data(text, body.data(), body.size());
     curl_mime_type(text, "text/plain; charset=UTF-8");
     curl_mime_encoder(text, "quoted-printable");
-    for (const std::string& path : message.Attachments) {
+    for (const auto& a : attachments) {
         curl_mimepart* part = curl_mime_addpart(mime.get());
-        if (curl_mime_filedata(part, path.c_str()) != CURLE_OK) {
+        if (curl_mime_data_cb(part, a->Size, ReadAttachment, SeekAttachment, nullptr, a.get()) !=
+            CURLE_OK) {
             result.Outcome = SmtpOutcome::FileOpenFailed;
-            result.Message = "cannot open file \"" + path + "\"";
+            result.Message = "cannot open file \"" + a->Path + "\"";
             return result;
         }
-        const std::string name = std::filesystem::path(path).filename().string();
+        const std::string name = std::filesystem::path(a->Path).filename().string();
         curl_mime_filename(part, name.c_str());
         curl_mime_type(part, "application/octet-stream");
         curl_mime_encoder(part, "base64");
@@ -448,6 +510,13 @@ SmtpResult SendMail(const SmtpSettings& settings, const MailMessage& message,
     if (code == CURLE_OK) {
         result.Outcome = SmtpOutcome::Sent;
         return result;
+    }
+    for (const auto& a : attachments) {
+        if (a->ReadError != 0) {
+            result.Outcome = SmtpOutcome::FileOpenFailed;
+            result.Message = "cannot read file \"" + a->Path + "\": " + OpenErrorText(a->ReadError);
+            return result;
+        }
     }
     result.Message = curl_easy_strerror(code);
     if (errorBuffer[0] != '\0') {

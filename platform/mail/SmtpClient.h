@@ -7,7 +7,9 @@
 // - A login is never sent over an unencrypted connection: with a TLS mode
 //   other than Implicit or Explicit and a user name the message fails before
 //   any connection is made.
-// - Attachments are named by their base name only.
+// - Attachments are named by their base name only. Each must be a regular
+//   file: one that cannot be opened, or a FIFO, device or directory (which
+//   could block or never end), fails the mail before any connection is made.
 // - Every blocking step polls the stop request at least every 50 ms, so a
 //   transfer ends soon after it is asked to.
 // - The password is never written to any log or error text.
@@ -48,7 +50,7 @@ struct MailMessage {
     std::vector<std::string> Bcc;
     std::string Subject;                  // UTF-8
     std::string Body;                     // UTF-8, lines separated by LF or CR LF
-    std::vector<std::string> Attachments; // paths of files that exist
+    std::vector<std::string> Attachments; // paths of regular files
 };
 
 // How a send ended.

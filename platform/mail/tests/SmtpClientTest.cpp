@@ -1,6 +1,7 @@
 // The SMTP client against a real server on loopback.
 #include "SmtpClient.h"
 
+#include "NonRegularFiles.h"
 #include "TempDir.h"
 #include "mail/SmtpTestServer.h"
 
@@ -244,6 +245,28 @@ TEST_F(SmtpClientTest, AttachmentThatCannotBeOpenedFailsTheMail) {
     const SmtpResult r = SendMail(s, m);
     EXPECT_EQ(r.Outcome, SmtpOutcome::FileOpenFailed);
     EXPECT_NE(r.Message.find("missing.bin"), std::string::npos);
+}
+
+TEST_F(SmtpClientTest, AttachmentThatIsNoRegularFileFailsTheMailAtOnceNamingIt) {
+    // Beside a good attachment; a reader of a FIFO without a writer or of
+    // /dev/zero would never get to the connection.
+    StartServer("plain");
+    dir.write("good.txt", "fine");
+    std::filesystem::create_directory(dir.file("folder"));
+    std::vector<NonRegularFileT> cases = NonRegularFiles(dir, "report.fifo");
+    cases.push_back({"a directory", dir.file("folder")});
+    for (const NonRegularFileT& c : cases) {
+        SCOPED_TRACE(c.what);
+        MailMessage m = SimpleMail();
+        m.Attachments = {dir.file("good.txt"), c.path};
+        const auto start = std::chrono::steady_clock::now();
+        const SmtpResult r = SendMail(Settings(TlsMode::None), m);
+        EXPECT_EQ(r.Outcome, SmtpOutcome::FileOpenFailed) << r.Message;
+        EXPECT_NE(r.Message.find("\"" + c.path + "\""), std::string::npos) << r.Message;
+        EXPECT_EQ(r.Message.find("good.txt"), std::string::npos) << r.Message;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    }
+    EXPECT_TRUE(server.WaitForMails(1, 0).empty());
 }
 
 TEST(SmtpHeaderText, AsciiStaysAndOtherTextBecomesShortEncodedWords) {
