@@ -262,8 +262,9 @@ public:
     // independent.
     void SaveTemplate(TMemIniFile* ini);
     // Maps a template onto the present channels and sensors by rewriting the
-    // document: 0, or -103 (the document then stays as it was).
-    int ApplyTemplate(TMemIniFile* ini);
+    // document: 0, or -103 (the document then stays as it was). A damaged
+    // channel count is added to skipped.
+    int ApplyTemplate(TMemIniFile* ini, std::vector<UnicodeString>& skipped);
     UnicodeString CurrentWorkspace() const { return lastWorkspace_; }
     TStringList* GetDescriptionLines() { return &descriptionLines_; }
     // Whether the close question was answered with Yes.

@@ -7,6 +7,7 @@
 #include "IniFiles.h"
 #include "Sensor.h"
 #include "SysUtils.h"
+#include "Inihelper.h"
 #include "VAZInput.h"
 #include "daqmanager.h"
 #include "korvelmain.h"
@@ -16,6 +17,11 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+namespace {
+// More channels than any set of front ends offers.
+constexpr int MaxTemplateChannels = 4096;
+} // namespace
 
 UnicodeString MakeTemplateChannelDescription(const ChannelRessourceT& channel) {
     static const char* const deviceTags[] = {"R5-", "Q7-", "K6-", "SRX-", "P3-", "W8-"};
@@ -209,7 +215,7 @@ void TForm_Korvel_RT::SaveTemplate(TMemIniFile* ini) {
         ReplaceInDocument(ini, s.sensor->GetDescription(), MakeSensorPlaceholder(s));
 }
 
-int TForm_Korvel_RT::ApplyTemplate(TMemIniFile* ini) {
+int TForm_Korvel_RT::ApplyTemplate(TMemIniFile* ini, std::vector<UnicodeString>& skipped) {
     templateMessages_.Clear();
     auto log = [this](const UnicodeString& text, int level = 0) {
         templateMessages_.Add(text);
@@ -218,7 +224,15 @@ int TForm_Korvel_RT::ApplyTemplate(TMemIniFile* ini) {
     if (!ini)
         return -103;
 
-    const int count = ini->ReadInteger("UsedChannels", "Count", 0);
+    // Each channel takes a line of its own: a count beyond them is damage, and
+    // the template then asks for no channels rather than loop for ever.
+    ConfigIOT usedChannels(ini, "UsedChannels");
+    int count = usedChannels.ReadCount("Count", MaxTemplateChannels);
+    if (count < 0) {
+        skipped.push_back("[UsedChannels] Count=" +
+                          ini->ReadString("UsedChannels", "Count", UnicodeString()));
+        count = 0;
+    }
     log("Erforderliche Messkanäle: " + IntToStr(count));
     ChannelRessourceListT wanted;
     for (int i = 0; i < count; ++i) {

@@ -168,7 +168,7 @@ int TForm_Korvel_RT::LoadWorkspace(const UnicodeString& fileName) {
 
     UnicodeString path = fileName;
     if (IsTemplateFile(path)) {
-        int applied = ApplyTemplate(ini.get());
+        int applied = ApplyTemplate(ini.get(), skipped);
         if (applied < 0)
             return applied;
         if (!PreferTemplates()) {

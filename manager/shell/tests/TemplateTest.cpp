@@ -216,8 +216,9 @@ TEST_F(TemplateTest, TooFewChannelsRefuseTheTemplateAndChangeNothing) {
 TEST_F(TemplateTest, ASensorCountBeyondTheSectionsKeysIsCutToThem) {
     StartWithPlugin();
     AddSensor("KS80", "1");
-    tmp.write("huge.px_wst", "[General]\r\nMajorVersion=1\r\n\r\n[UsedChannels]\r\nCount=0\r\n\r\n[Sensors]\r\n"
-                             "SensCount=2147483647\r\nType_0=KS80\r\n");
+    tmp.write("huge.px_wst",
+              "[General]\r\nMajorVersion=1\r\n\r\n[UsedChannels]\r\nCount=0\r\n\r\n[Sensors]\r\n"
+              "SensCount=2147483647\r\nType_0=KS80\r\n");
 
     ASSERT_EQ(window->LoadWorkspace(File("huge.px_wst")), 0);
     const TStringList* messages = window->GetTemplateMessages();
@@ -227,6 +228,37 @@ TEST_F(TemplateTest, ASensorCountBeyondTheSectionsKeysIsCutToThem) {
         listed += messages->Strings(i).Pos("Sensor vom Typ") > 0;
     }
     EXPECT_EQ(listed, 3) << Utf8(messages->Text());
+}
+
+TEST_F(TemplateTest, AChannelCountBeyondItsLinesSkipsTheChannelsAndIsNamed) {
+    StartWithPlugin();
+    AddDevice("a", 1234, 2);
+    // One channel stored: a count the section cannot hold is damage; the
+    // rest of the template still loads.
+    const struct {
+        const char* count;
+        bool skipped;
+    } cases[] = {{"1", false}, {"2", true}, {"2000000000", true}, {"-1", true}};
+    for (const auto& c : cases) {
+        tmp.write("c.px_wst", std::string("[General]\r\nMajorVersion=1\r\n\r\n[UsedChannels]\r\n"
+                                          "Ch_0=Q7-0-In24-0\r\nCount=") +
+                                  c.count + "\r\n\r\n[Description]\r\nLineCount=1\r\nL0=Rest\r\n");
+        DialogService().Reset();
+        ASSERT_EQ(window->LoadWorkspace(File("c.px_wst")), 0) << c.count;
+        ASSERT_EQ(window->GetDescriptionLines()->Count(), 1) << c.count;
+        EXPECT_EQ(Utf8(window->GetDescriptionLines()->Strings(0)), "Rest");
+        EXPECT_EQ(Utf8(window->GetTemplateMessages()->Strings(0)),
+                  std::string("Erforderliche Messkanäle: ") + (c.skipped ? "0" : "1"));
+        if (c.skipped) {
+            ASSERT_EQ(DialogService().Asked().size(), 1u) << c.count;
+            EXPECT_EQ(Utf8(DialogService().Asked()[0].Text),
+                      "Der gespeicherte Arbeitsplatz kann nicht vollständig wiederhergestellt "
+                      "werden. \r\nÜbersprungen: [UsedChannels] Count=" +
+                          std::string(c.count));
+        } else {
+            EXPECT_TRUE(DialogService().Asked().empty()) << c.count;
+        }
+    }
 }
 
 TEST_F(TemplateTest, SensorsAreFoundByTypeThenByWideningTolerance) {
