@@ -12,6 +12,7 @@
 #include "ShellFolders.h"
 #include "SoftwareNumbers.h"
 #include "SysUtils.h"
+#include "TextFile.h"
 #include "Translate.h"
 #include "VAZInput.h"
 
@@ -19,6 +20,8 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <exception>
+#include <map>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
@@ -103,6 +106,64 @@ void* OpenPlugin(const std::string& path, CreateInstrumentFuncT& create, Unicode
 }
 
 using master::Tr;
+
+// A child that has not finished its trial load by then hangs in the loader.
+constexpr int ProbeLimitMs = 5000;
+
+// What identifies a file that passed: its size and modification time.
+struct FileStampT {
+    long long size = 0;
+    long long mtimeSec = 0;
+    long long mtimeNsec = 0;
+    bool operator==(const FileStampT&) const = default;
+};
+using PassedMapT = std::map<std::string, FileStampT>;
+
+FileStampT StampOf(const struct stat& st) {
+    return {static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+            static_cast<long long>(st.st_mtim.tv_nsec)};
+}
+
+// One line per file: size, seconds, nanoseconds, path, tab-separated. Lines
+// that do not parse are dropped; such a file is only tried again.
+PassedMapT ReadPassed(const UnicodeString& file) {
+    PassedMapT passed;
+    if (file.IsEmpty() || !FileExists(file))
+        return passed;
+    std::string bytes;
+    try {
+        bytes = LoadFileBytes(file);
+    } catch (const std::exception&) {
+        return passed;
+    }
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        FileStampT stamp;
+        char tab = 0;
+        if (!(fields >> stamp.size >> stamp.mtimeSec >> stamp.mtimeNsec) || !fields.get(tab) ||
+            tab != '\t')
+            continue;
+        std::string path;
+        std::getline(fields, path);
+        if (!path.empty())
+            passed[path] = stamp;
+    }
+    return passed;
+}
+
+void WritePassed(const UnicodeString& file, const PassedMapT& passed) {
+    std::string bytes;
+    for (const auto& [path, stamp] : passed)
+        bytes += std::to_string(stamp.size) + " " + std::to_string(stamp.mtimeSec) + " " +
+                 std::to_string(stamp.mtimeNsec) + "\t" + path + "\n";
+    try {
+        SaveFileBytes(file, bytes);
+    } catch (const std::exception&) {
+        // Not remembered: the next start tries the files again.
+    }
+}
 
 template <class T> LPARAM AsLParam(T* pointer) {
     return reinterpret_cast<LPARAM>(pointer);
@@ -261,6 +322,9 @@ int TForm_InsManager::LoadPlugins() {
     // A fixed order decides which plug-in serves a number two of them offer.
     std::sort(names.begin(), names.end());
 
+    ProbedPlugins.clear();
+    const PassedMapT passedBefore = ReadPassed(PluginPassedFile);
+    PassedMapT passedNow;
     for (const std::string& name : names) {
         const std::string path = dir + "/" + name;
         const UnicodeString shownPath = UnicodeString::FromUtf8(path);
@@ -275,6 +339,33 @@ int TForm_InsManager::LoadPlugins() {
         }
         if (fileStat.st_mode & S_IWGRP)
             Log(LevelWarn, Tr("Instrument-Plug-in ist für die Gruppe beschreibbar: ") + shownPath);
+
+        // A damaged file that passes the header check can still fault inside
+        // the loader or its initialisers: a new or changed file is first
+        // loaded in a child process.
+        std::string why;
+        if (!CheckSharedObjectFile(path, why)) {
+            LogNotLoaded(shownPath, UnicodeString::FromUtf8(why));
+            continue;
+        }
+        const FileStampT stamp = StampOf(fileStat);
+        auto known = passedBefore.find(path);
+        if (known == passedBefore.end() || !(known->second == stamp)) {
+            ProbedPlugins.push_back(shownPath);
+            const ProbeResultT probe =
+                ProbeLibrary(path, {"_CreateInstrument", "_GetInstrument"}, ProbeLimitMs);
+            if (probe.outcome != ProbeOutcomeT::Passed) {
+                LogNotLoaded(shownPath, probe.outcome == ProbeOutcomeT::MissingExport
+                                            ? (probe.missingIndex == 0
+                                                   ? Tr("der Export _CreateInstrument fehlt")
+                                                   : Tr("der Export _GetInstrument fehlt"))
+                                            : UnicodeString::FromUtf8(probe.reason));
+                continue;
+            }
+        }
+        // Paths that would break a line are tried at every start.
+        if (path.find_first_of("\n\r") == std::string::npos)
+            passedNow[path] = stamp;
 
         CreateInstrumentFuncT create = nullptr;
         UnicodeString reason;
@@ -318,6 +409,10 @@ int TForm_InsManager::LoadPlugins() {
             Types[key] = std::move(type);
         }
     }
+
+    // Files gone or refused are forgotten; an unchanged list is not written.
+    if (!PluginPassedFile.IsEmpty() && passedNow != passedBefore)
+        WritePassed(PluginPassedFile, passedNow);
 
     FillInstrumentTree();
     return 0;

@@ -166,6 +166,12 @@ public:
     // the program passes another before the scan.
     UnicodeString PluginDirectory;
     void SetPluginDirectory(const UnicodeString& directory) { PluginDirectory = directory; }
+    // Where the plug-in files that passed a trial load are remembered (path,
+    // size, modification time); empty: every scan tries every file.
+    UnicodeString PluginPassedFile;
+    void SetPluginPassedFile(const UnicodeString& file) { PluginPassedFile = file; }
+    // The files the last scan tried in a child process.
+    std::vector<UnicodeString> ProbedPlugins;
 
     // ---- plug-ins and types ----
     int ScanPlugins();

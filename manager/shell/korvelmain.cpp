@@ -108,8 +108,8 @@ void TForm_Korvel_RT::Construct(const KorvelStartT& start) {
     TP_GlobalIgnoreClassProperty(MasterDomain, "TComboBox", "Items");
     // The timeline chart's series keep their formats and values.
     if (IsReplay())
-        for (const char* property : {"PercentFormat", "ValueFormat", "Title", "XValues",
-                                     "YValues", "Marks"})
+        for (const char* property :
+             {"PercentFormat", "ValueFormat", "Title", "XValues", "YValues", "Marks"})
             TP_GlobalIgnoreClassProperty(MasterDomain, "TFastLineSeries", property);
     ComboBox_Lang->SetItemIndex(0);
     lastLanguageItem_ = 0;
@@ -500,6 +500,7 @@ void TForm_Korvel_RT::CreateManagers() {
         CreateReplayTimeline();
     Form_InsManager = new TForm_InsManager(nullptr, this);
     Form_InsManager->SetPluginDirectory(programDir_);
+    Form_InsManager->SetPluginPassedFile(GetConfigDir() + "/PluginsPassed.txt");
     Form_OutManager = new TForm_OutManager(nullptr, this);
     // The sensor manager reads its database from the configuration directory
     // and hands the sensors to the instruments.

@@ -5,10 +5,15 @@
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -149,4 +154,104 @@ void* OpenLibrary(const std::string& path, std::string& reason) {
         reason = error ? error : "the loader refused it";
     }
     return module;
+}
+
+ProbeResultT ProbeLibrary(const std::string& path, const std::vector<std::string>& exports,
+                          int limitMs) {
+    ProbeResultT result;
+    int channel[2] = {-1, -1};
+    if (pipe2(channel, O_CLOEXEC) != 0) {
+        result.reason = "the trial load could not be started (no pipe)";
+        return result;
+    }
+    // Everything the child needs is prepared before the fork.
+    std::vector<const char*> names;
+    names.reserve(exports.size());
+    for (const std::string& name : exports)
+        names.push_back(name.c_str());
+    const char* file = path.c_str();
+
+    const pid_t child = fork();
+    if (child < 0) {
+        close(channel[0]);
+        close(channel[1]);
+        result.reason = "the trial load could not be started (fork failed)";
+        return result;
+    }
+    if (child == 0) {
+        // Only the loader runs here; _exit skips the parent's exit handlers.
+        close(channel[0]);
+        void* module = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            const char* error = dlerror();
+            if (error)
+                (void)!write(channel[1], error, std::strlen(error));
+            _exit(1);
+        }
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (!dlsym(module, names[i]))
+                _exit(static_cast<int>(2 + std::min<std::size_t>(i, 100)));
+        _exit(0);
+    }
+    close(channel[1]);
+
+    int status = 0;
+    bool ended = false;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) {
+            ended = true;
+            break;
+        }
+        if (done < 0 && errno != EINTR)
+            break;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long elapsedMs =
+            (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000LL;
+        if (elapsedMs >= limitMs)
+            break;
+        const timespec pause{0, 2 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        close(channel[0]);
+        result.reason = "a trial load did not finish within " + std::to_string(limitMs) + " ms";
+        return result;
+    }
+
+    std::string message;
+    char buffer[512];
+    ssize_t n = 0;
+    while (message.size() < 4096 && (n = read(channel[0], buffer, sizeof(buffer))) > 0)
+        message.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        const char* name = strsignal(sig);
+        result.reason = "a trial load crashed (signal " + std::to_string(sig) +
+                        (name ? std::string(", ") + name : std::string()) + ")";
+        return result;
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 0) {
+        result.outcome = ProbeOutcomeT::Passed;
+    } else if (code == 1) {
+        result.outcome = ProbeOutcomeT::LoaderRefused;
+        result.reason = message.empty() ? "the loader refused it" : message;
+    } else if (code >= 2 && static_cast<std::size_t>(code - 2) < exports.size()) {
+        result.outcome = ProbeOutcomeT::MissingExport;
+        result.missingIndex = static_cast<std::size_t>(code - 2);
+        result.reason = "the export " + exports[result.missingIndex] + " is missing";
+    } else {
+        // A sanitizer or the library itself ended the child.
+        result.reason = "a trial load ended with status " + std::to_string(code);
+    }
+    return result;
 }

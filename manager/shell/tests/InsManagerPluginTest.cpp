@@ -4,7 +4,10 @@
 #include "SoftwareNumbers.h"
 #include "SysUtils.h"
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace insmanager_test {
@@ -188,6 +191,89 @@ TEST_F(InsManagerTest, BrokenPluginFilesAreSkippedWithTheirNameAndReason) {
         EXPECT_NE(line.text.find(plugins.path() + "/" + expected[i].first), std::string::npos)
             << line.text;
         EXPECT_NE(line.text.find(expected[i].second), std::string::npos) << line.text;
+    }
+}
+
+TEST_F(InsManagerTest, APluginThatCrashesWhileLoadingIsSkippedWithItsReason) {
+    // The file passes every header check; loading it aborts the process.
+    plugins.Put(VariantFile(5), "Crash.pxi");
+    plugins.Put(TestPluginFile(), "Good.pxi");
+    manager->SetPluginPassedFile(UnicodeString::FromUtf8(plugins.path() + "/passed.txt"));
+    LogCaptureT::Lines().clear();
+    Scan();
+
+    EXPECT_EQ(FileNameOf(Type(410)), "Good.pxi");
+    EXPECT_EQ(manager->FindType(710), nullptr);
+    ASSERT_EQ(LogCaptureT::Lines().size(), 1u);
+    const LoggedLineT& line = LogCaptureT::Lines()[0];
+    EXPECT_EQ(line.level, 2);
+    EXPECT_NE(line.text.find(plugins.path() + "/Crash.pxi"), std::string::npos) << line.text;
+    EXPECT_NE(line.text.find("crashed (signal " + std::to_string(SIGABRT)), std::string::npos)
+        << line.text;
+    // Only the file that passed is remembered; the crashing one is tried again.
+    std::ifstream in(plugins.Path() / "passed.txt");
+    const std::string passed((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(passed.find(plugins.path() + "/Good.pxi"), std::string::npos) << passed;
+    EXPECT_EQ(passed.find("Crash.pxi"), std::string::npos) << passed;
+
+    TForm_InsManager again(nullptr, &host);
+    again.SetPluginDirectory(plugins.Text());
+    again.SetPluginPassedFile(manager->PluginPassedFile);
+    EXPECT_EQ(again.ScanPlugins(), 0);
+    ASSERT_EQ(again.ProbedPlugins.size(), 1u);
+    EXPECT_EQ(again.ProbedPlugins[0].ToUtf8(), plugins.path() + "/Crash.pxi");
+}
+
+TEST_F(InsManagerTest, APassedPluginIsTriedAgainOnlyWhenItsSizeOrTimeChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        bool probed;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](const fs::path&) {}, false},
+        {"newer time",
+         [](const fs::path& f) {
+             fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(5));
+         },
+         true},
+        {"other size",
+         [](const fs::path& f) {
+             const auto time = fs::last_write_time(f);
+             std::ofstream(f, std::ios::binary | std::ios::app) << '\0';
+             fs::last_write_time(f, time);
+         },
+         true},
+        {"replaced by another file",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::copy_file(VariantFile(3), f);
+         },
+         true},
+        {"remembered list damaged",
+         [](const fs::path& f) { std::ofstream(f.parent_path() / "passed.txt") << "x\t\n"; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        const fs::path file = folder.Put(TestPluginFile(), "p.pxi");
+        const UnicodeString passed = UnicodeString::FromUtf8(folder.path() + "/passed.txt");
+        {
+            TForm_InsManager first(nullptr, &host);
+            first.SetPluginDirectory(folder.Text());
+            first.SetPluginPassedFile(passed);
+            EXPECT_EQ(first.ScanPlugins(), 0);
+            EXPECT_EQ(first.ProbedPlugins.size(), 1u);
+        }
+        c.change(file);
+        TForm_InsManager next(nullptr, &host);
+        next.SetPluginDirectory(folder.Text());
+        next.SetPluginPassedFile(passed);
+        EXPECT_EQ(next.ScanPlugins(), 0);
+        EXPECT_EQ(next.ProbedPlugins.size(), c.probed ? 1u : 0u);
+        // Loaded either way (a replaced file keeps the module this process
+        // already holds under its name).
+        EXPECT_NE(next.FindType(410), nullptr);
     }
 }
 

@@ -234,11 +234,14 @@ TEST_F(KorvelTest, LanguageChangeRebuildsInstrumentsThroughATemporaryWorkspace) 
     EXPECT_EQ(created, 1);
     EXPECT_EQ(control->Alive, 1);
     // The lock stays in force, the reporters stay as they were, and no
-    // temporary file is left.
+    // temporary file is left (beside the settings only the list of plug-ins
+    // that passed their trial load).
     EXPECT_TRUE(window->WriteProtect);
     EXPECT_FALSE(Form_OutManager->AreOutputsRunning());
     for (const auto& entry : fs::directory_iterator(ConfigDir()))
-        EXPECT_EQ(entry.path().extension(), ".ini") << entry.path();
+        if (entry.path().filename() != "PluginsPassed.txt") {
+            EXPECT_EQ(entry.path().extension(), ".ini") << entry.path();
+        }
 }
 
 TEST_F(KorvelTest, FailedTemporarySaveChangesNothing) {

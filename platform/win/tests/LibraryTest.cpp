@@ -150,3 +150,45 @@ TEST(Library, OpenLibraryLoadsAfterTheCheckAndSaysWhyNot) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Library, ATrialLoadInAChildSaysWhetherTheLibraryAndItsExportsLoad) {
+    std::string ownPath;
+    OwnLibraryBytes(ownPath);
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&CheckSharedObjectFile), &info), 0);
+    ASSERT_NE(info.dli_sname, nullptr);
+    const std::string symbol = info.dli_sname;
+    TempDirT dir("probe");
+    const std::string text = dir.path() + "/text.so";
+    std::ofstream(text) << "no library";
+
+    struct Case {
+        const char* what;
+        std::string path;
+        std::vector<std::string> exports;
+        ProbeOutcomeT outcome;
+        std::size_t missingIndex;
+        const char* reason; // part of the reason
+    };
+    const std::vector<Case> cases = {
+        {"library with its export", ownPath, {symbol}, ProbeOutcomeT::Passed, 0, ""},
+        {"second export missing",
+         ownPath,
+         {symbol, "NoSuchExport"},
+         ProbeOutcomeT::MissingExport,
+         1,
+         "NoSuchExport"},
+        {"not a library", text, {symbol}, ProbeOutcomeT::LoaderRefused, 0, "text.so"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProbeResultT result = ProbeLibrary(c.path, c.exports, 5000);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.missingIndex, c.missingIndex);
+        EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+    }
+}
+
+} // namespace
