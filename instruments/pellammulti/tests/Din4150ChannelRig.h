@@ -10,6 +10,7 @@
 //   rig.channel().peakValues;      // one peak per cycle, mm/s
 #pragma once
 
+#include "Din4150Rig.h"
 #include "InstrumentRig.h"
 #include "Pellam4150Form.h"
 
@@ -37,7 +38,8 @@ struct RigOptions {
     int quantity = 2;
 };
 
-class Rig {
+// The program's folders lie in a folder of the rig's own (see Din4150Rig.h).
+class Rig : private din4150_rig::RigDataDirT {
 public:
     explicit Rig(RigOptions options = {}) : options_(options) {
         SyncManagerT::StartUp();
