@@ -171,6 +171,11 @@ void TcxDBTreeList::FocusedNodeChanged() {
                 throw;
             }
             syncing_ = false;
+            // Reaching the last node read scrolls on: a paged table reads
+            // its next page.
+            if (r + 1 == keys_.size())
+                if (auto* table = dynamic_cast<TDbTable*>(dataSet_))
+                    table->FetchNext();
             return;
         }
 }

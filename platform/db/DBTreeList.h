@@ -1,6 +1,7 @@
 // A tree list bound to a table or query view: one flat node per record,
 // columns bound to fields, the node of a record found by its key field.
-// The focused node is the view's current record; a cell a user edits is
+// The focused node is the view's current record (focusing the last node of a
+// paged table view reads its next page); a cell a user edits is
 // written into the record and posted at once (table views only). When the
 // view's rows change, the nodes are built again.
 #pragma once

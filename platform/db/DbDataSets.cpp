@@ -145,9 +145,32 @@ void TDbTable::Open(const UnicodeString& tableName, const UnicodeString& keyFiel
     }
 }
 
+TDbValue TDbTable::LastKey() const {
+    const int k = FieldIndex(key_);
+    if (k < 0 || rows_.empty())
+        return TDbValue();
+    return rows_.back()[k];
+}
+
 void TDbTable::ReadRows(const TDbValue& keepKey, int fallbackRecNo) {
-    TDbResult r =
-        connection_.Query("SELECT * FROM " + Quoted(table_) + " ORDER BY " + Quoted(key_));
+    const UnicodeString select = "SELECT * FROM " + Quoted(table_);
+    const UnicodeString order = " ORDER BY " + Quoted(key_);
+    TDbResult r;
+    if (pageSize_ == 0) {
+        r = connection_.Query(select + order);
+    } else {
+        // As far as was read, and through the kept record, but at least a page.
+        TDbValue bound = Active() ? LastKey() : TDbValue();
+        if (!keepKey.IsNull() && (bound.IsNull() || keepKey.AsFloat() > bound.AsFloat()))
+            bound = keepKey;
+        if (bound.IsNull())
+            r = connection_.Query(select + order + " LIMIT ?", {TDbValue(pageSize_)});
+        else
+            r = connection_.Query(select + " WHERE " + Quoted(key_) + " <= ? OR " + Quoted(key_) +
+                                      " IN (SELECT " + Quoted(key_) + " FROM " + Quoted(table_) +
+                                      order + " LIMIT ?)" + order,
+                                  {bound, TDbValue(pageSize_)});
+    }
     int recNo = fallbackRecNo;
     const int k = r.ColumnIndex(key_);
     if (k >= 0 && !keepKey.IsNull())
@@ -165,6 +188,47 @@ void TDbTable::Refresh() {
         return;
     CheckBrowseMode();
     ReadRows(recNo_ >= 0 ? rows_[recNo_][RequireField(key_)] : TDbValue(), recNo_);
+}
+
+bool TDbTable::FetchNext() {
+    if (!Active() || pageSize_ == 0)
+        return false;
+    CheckBrowseMode();
+    const TDbValue last = LastKey();
+    const UnicodeString order = " ORDER BY " + Quoted(key_) + " LIMIT ?";
+    TDbResult r = last.IsNull() ? connection_.Query("SELECT * FROM " + Quoted(table_) + order,
+                                                    {TDbValue(pageSize_)})
+                                : connection_.Query("SELECT * FROM " + Quoted(table_) + " WHERE " +
+                                                        Quoted(key_) + " > ?" + order,
+                                                    {last, TDbValue(pageSize_)});
+    if (r.Rows.empty())
+        return false;
+    if (rows_.empty()) {
+        SetRows(std::move(r), 0);
+        return true;
+    }
+    for (auto& row : r.Rows)
+        rows_.push_back(std::move(row));
+    NotifyChanged();
+    return true;
+}
+
+bool TDbTable::HasMore() const {
+    if (!Active())
+        return false;
+    const TDbValue last = LastKey();
+    const UnicodeString sql =
+        "SELECT 1 FROM " + Quoted(table_) +
+        (last.IsNull() ? UnicodeString() : " WHERE " + Quoted(key_) + " > ?") + " LIMIT 1";
+    const TDbParams params = last.IsNull() ? TDbParams{} : TDbParams{last};
+    return !connection_.Query(sql, params).Rows.empty();
+}
+
+int TDbTable::TotalCount() const {
+    if (table_.IsEmpty())
+        return 0;
+    const TDbResult r = connection_.Query("SELECT COUNT(*) FROM " + Quoted(table_));
+    return r.Rows.empty() ? 0 : static_cast<int>(r.Rows[0][0].AsInteger());
 }
 
 void TDbTable::Append() {
@@ -230,8 +294,8 @@ void TDbTable::Post() {
             sql += " (" + columns + ") VALUES (" + marks + ")";
         }
         connection_.Execute(sql, params);
-        const TDbResult r = connection_.Query("SELECT " + Quoted(key_) + " FROM " +
-                                                  Quoted(table_) + " WHERE rowid = ?",
+        const TDbResult r = connection_.Query("SELECT " + Quoted(key_) + " FROM " + Quoted(table_) +
+                                                  " WHERE rowid = ?",
                                               {TDbValue(connection_.LastInsertRowId())});
         if (!r.Rows.empty())
             key = r.Rows[0][0];

@@ -1,6 +1,7 @@
 // Views of database rows: a table view that edits one table row by row, and
-// a read-only query view. Both read all their rows into memory and have a
-// current record; tree lists bound to them (TcxDBTreeList) follow them.
+// a read-only query view. Both hold their rows in memory (a paged table view
+// only the pages read so far) and have a current record; tree lists bound to
+// them (TcxDBTreeList) follow them.
 #pragma once
 
 #include "Database.h"
@@ -93,6 +94,20 @@ public:
     // record stays on its key when it is still there.
     void Refresh();
 
+    // Rows read at a time (0, the default: all rows at once). With pages,
+    // Open reads the first page, FetchNext the next one in key order, and
+    // Refresh and Post read again as far as was read (and through the
+    // record that stays current). Set before Open.
+    void SetPageSize(int rows) { pageSize_ = rows > 0 ? rows : 0; }
+    int PageSize() const { return pageSize_; }
+    // Appends the next page (a pending edit is posted first); false when
+    // there is none or the view is not paged.
+    bool FetchNext();
+    // Whether the table has rows after the last one read.
+    bool HasMore() const;
+    // Rows in the table (COUNT(*)), read or not.
+    int TotalCount() const;
+
     // A new record after the last (a pending edit is posted first), all
     // cells NULL until set; fields left unset get the table's defaults.
     void Append();
@@ -122,9 +137,13 @@ private:
     void ReadRows(const TDbValue& keepKey, int fallbackRecNo);
     UnicodeString Quoted(const UnicodeString& identifier) const;
 
+    // Key of the last row read (NULL: none read).
+    TDbValue LastKey() const;
+
     UnicodeString table_;
     UnicodeString key_;
     std::vector<bool> changed_; // cells set since Append or Edit
+    int pageSize_ = 0;
 };
 
 // The rows of one SELECT statement, read-only.
