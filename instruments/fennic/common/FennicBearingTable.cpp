@@ -47,24 +47,23 @@ namespace {
 using namespace bearingtable;
 
 // Table "bearing": factors above 0 by constraint, brand, type and year unique.
-constexpr const char* kCreateTable =
-    "CREATE TABLE bearing ("
-    "b_id INTEGER PRIMARY KEY, "
-    "brand TEXT, "
-    "type TEXT, "
-    "year INTEGER NOT NULL DEFAULT 0, "
-    "bpfi REAL NOT NULL DEFAULT 1.0, "
-    "bpfo REAL NOT NULL DEFAULT 1.0, "
-    "bsf REAL NOT NULL DEFAULT 1.0, "
-    "rpfb REAL NOT NULL DEFAULT 1.0, "
-    "ftf REAL NOT NULL DEFAULT 1.0, "
-    "fav BOOL DEFAULT 0, "
-    "CONSTRAINT uc_bearing UNIQUE (brand, type, year), "
-    "CONSTRAINT bpfi_gt0 CHECK (bpfi > 0.0), "
-    "CONSTRAINT bpfo_gt0 CHECK (bpfo > 0.0), "
-    "CONSTRAINT bsf_gt0 CHECK (bsf > 0.0), "
-    "CONSTRAINT rpfb_gt0 CHECK (rpfb > 0.0), "
-    "CONSTRAINT ftf_gt0 CHECK (ftf > 0.0))";
+constexpr const char* kCreateTable = "CREATE TABLE bearing ("
+                                     "b_id INTEGER PRIMARY KEY, "
+                                     "brand TEXT, "
+                                     "type TEXT, "
+                                     "year INTEGER NOT NULL DEFAULT 0, "
+                                     "bpfi REAL NOT NULL DEFAULT 1.0, "
+                                     "bpfo REAL NOT NULL DEFAULT 1.0, "
+                                     "bsf REAL NOT NULL DEFAULT 1.0, "
+                                     "rpfb REAL NOT NULL DEFAULT 1.0, "
+                                     "ftf REAL NOT NULL DEFAULT 1.0, "
+                                     "fav BOOL DEFAULT 0, "
+                                     "CONSTRAINT uc_bearing UNIQUE (brand, type, year), "
+                                     "CONSTRAINT bpfi_gt0 CHECK (bpfi > 0.0), "
+                                     "CONSTRAINT bpfo_gt0 CHECK (bpfo > 0.0), "
+                                     "CONSTRAINT bsf_gt0 CHECK (bsf > 0.0), "
+                                     "CONSTRAINT rpfb_gt0 CHECK (rpfb > 0.0), "
+                                     "CONSTRAINT ftf_gt0 CHECK (ftf > 0.0))";
 
 // A factor counts as given only when it is a finite number above 0.
 bool FactorGiven(double factor) {
@@ -78,10 +77,8 @@ UnicodeString JoinPath(const UnicodeString& dir, const char* name) {
 // Moves a file to the next free numbered name; returns that name.
 UnicodeString MoveAside(const UnicodeString& fileName) {
     UnicodeString target = fileName;
-    if (GetUniqueFilename(target) != 0 || target == fileName ||
-        !RenameFile(fileName, target))
-        throw EDatabaseError(fennic::T("Die Datei kann nicht umbenannt werden:") + " " +
-                             fileName);
+    if (GetUniqueFilename(target) != 0 || target == fileName || !RenameFile(fileName, target))
+        throw EDatabaseError(fennic::T("Die Datei kann nicht umbenannt werden:") + " " + fileName);
     return target;
 }
 
@@ -95,7 +92,7 @@ UserBearingTableT::~UserBearingTableT() {
 }
 
 bool UserBearingTableT::IsOpen() const {
-    return connection->Connected() && view && view->Active();
+    return connection->Connected() && view;
 }
 
 void UserBearingTableT::Open(const UnicodeString& configDir) {
@@ -137,8 +134,17 @@ void UserBearingTableT::CheckVersion() {
 }
 
 void UserBearingTableT::OpenView() {
+    // Reading waits until the table is shown, so the start does not depend on its size.
     view = std::make_unique<TDbTable>(*connection);
-    view->Open(Table, Key);
+    view->SetPageSize(PageRows);
+}
+
+TDbTable* UserBearingTableT::ShowView() {
+    if (!IsOpen())
+        return nullptr;
+    if (!view->Active())
+        view->Open(Table, Key);
+    return view.get();
 }
 
 void UserBearingTableT::Refresh() {
@@ -159,7 +165,7 @@ int UserBearingTableT::FindBearing(const UnicodeString& brand, const UnicodeStri
 void UserBearingTableT::InsertBearing(const UnicodeString& brand, const UnicodeString& type,
                                       int year, double bpfi, double bpfo, double bsf, double ftf,
                                       double rpfb, int fav) {
-    if (!view)
+    if (!ShowView())
         throw EDatabaseError(fennic::T("Die Lagertabelle ist nicht geöffnet."));
     const double factors[5] = {bpfi, bpfo, bsf, rpfb, ftf};
     view->Append();
@@ -211,9 +217,9 @@ void UserBearingTableT::UpdateBearing(const UnicodeString& brand, const UnicodeS
     Refresh();
 }
 
-int UserBearingTableT::StoreBearing(const UnicodeString& brand, const UnicodeString& type,
-                                    int year, double bpfi, double bpfo, double bsf, double ftf,
-                                    double rpfb, int fav) {
+int UserBearingTableT::StoreBearing(const UnicodeString& brand, const UnicodeString& type, int year,
+                                    double bpfi, double bpfo, double bsf, double ftf, double rpfb,
+                                    int fav) {
     const int id = FindBearing(brand, type, year);
     if (id < 0)
         InsertBearing(brand, type, year, bpfi, bpfo, bsf, ftf, rpfb, fav);
@@ -238,8 +244,8 @@ UnicodeString UserBearingTableT::RestoreDuplicate(const char* domain) {
     const TDbValue oldYear = view->OldValue("year");
     view->SetFieldValue("year", oldYear.IsNull() ? TDbValue(0) : oldYear);
     // The tail after brand and type is fixed text.
-    return UnicodeString(dgettext(domain ? domain : AnalyzerDomain,
-                                  "Es gibt bereits einen Datensatz")) +
+    return UnicodeString(
+               dgettext(domain ? domain : AnalyzerDomain, "Es gibt bereits einen Datensatz")) +
            " " + brand + " " + type +
            ". Die Änderungen für Marke und Typ wurden nicht durchgeführt.";
 }

@@ -26,6 +26,8 @@ inline constexpr int SupportedVersion = 1;
 inline constexpr int WrittenVersion = 1;
 // Records read from the legacy file at most.
 inline constexpr int MaxLegacyRecords = 100;
+// Rows the table view reads at a time.
+inline constexpr int PageRows = 200;
 
 // Factor columns in the order of the fault-frequency rows (BPFI, BPFO, BSF,
 // RPFB, FTF).
@@ -56,8 +58,9 @@ public:
     UserBearingTableT& operator=(const UserBearingTableT&) = delete;
 
     // Connects to dir/"Bearings.db" (created when missing), creates the table
-    // in an empty file or checks the version of an existing one, and opens
-    // the table view. Throws EDatabaseError; the connection is closed then.
+    // in an empty file or checks the version of an existing one, and makes
+    // the table view, which reads no row until ShowView. Throws
+    // EDatabaseError; the connection is closed then.
     void Open(const UnicodeString& configDir);
     void Close();
     bool IsOpen() const;
@@ -84,14 +87,13 @@ public:
     // Appends a record through the table view and posts it. Values not
     // given (empty type, year below 0, factor not above 0, fav below 0) keep
     // the table's defaults; the brand is always set.
-    void InsertBearing(const UnicodeString& brand, const UnicodeString& type, int year,
-                       double bpfi, double bpfo, double bsf, double ftf, double rpfb, int fav);
+    void InsertBearing(const UnicodeString& brand, const UnicodeString& type, int year, double bpfi,
+                       double bpfo, double bsf, double ftf, double rpfb, int fav);
     // One update statement for the record b_id: only the given values (brand
     // and type when not empty) change; then the view is read again. Posts
     // nothing through the view, so no change notification.
-    void UpdateBearing(const UnicodeString& brand, const UnicodeString& type, int year,
-                       double bpfi, double bpfo, double bsf, double ftf, double rpfb, int fav,
-                       int b_id);
+    void UpdateBearing(const UnicodeString& brand, const UnicodeString& type, int year, double bpfi,
+                       double bpfo, double bsf, double ftf, double rpfb, int fav, int b_id);
     // Updates the record of this brand, type and year, or inserts one.
     int StoreBearing(const UnicodeString& brand, const UnicodeString& type, int year, double bpfi,
                      double bpfo, double bsf, double ftf, double rpfb, int fav);
@@ -103,7 +105,12 @@ public:
     // analyzers' domain).
     UnicodeString RestoreDuplicate(const char* domain = nullptr);
 
-    // Re-reads the table view.
+    // Opens the table view when it is not open yet: it reads the first page
+    // (PageRows rows in key order); the tree list bound to it reads on.
+    // Null when the table is not open.
+    TDbTable* ShowView();
+
+    // Re-reads the table view (nothing while it is not shown).
     void Refresh();
     TDbTable* GetView() const { return view.get(); }
     TDbConnection* GetConnection() const { return connection.get(); }

@@ -50,8 +50,8 @@ VAZTrackingTP* ConnectTrackingTP(VAZModule* parent, VAZModule* speed, double low
     return VAZConnected<VAZTrackingTP>(parent, speed, lowestRotation, cutOffOrder, filterOrder);
 }
 
-VAZAngleResample* ConnectAngleResample(VAZModule* parent, VAZModule* speed,
-                                       double lowestRotation, int samplesPerRevolution) {
+VAZAngleResample* ConnectAngleResample(VAZModule* parent, VAZModule* speed, double lowestRotation,
+                                       int samplesPerRevolution) {
     return VAZConnected<VAZAngleResample>(parent, speed, lowestRotation, samplesPerRevolution);
 }
 

@@ -46,8 +46,8 @@ VAZMag* ConnectMag(VAZModule* parent);
 // Order tracking: speed is the digital speed module.
 VAZTrackingTP* ConnectTrackingTP(VAZModule* parent, VAZModule* speed, double lowestRotation,
                                  double cutOffOrder, int filterOrder);
-VAZAngleResample* ConnectAngleResample(VAZModule* parent, VAZModule* speed,
-                                       double lowestRotation, int samplesPerRevolution);
+VAZAngleResample* ConnectAngleResample(VAZModule* parent, VAZModule* speed, double lowestRotation,
+                                       int samplesPerRevolution);
 TVRTPIIR* ConnectTPIIR(VAZModule* parent, double cutOff, int filterOrder);
 TVRHPIIR* ConnectHPIIR(VAZModule* parent, double cutOff, int filterOrder);
 VAZRect* ConnectRect(VAZModule* parent);

@@ -81,8 +81,7 @@ bool UpdateValidity(FennicStatusHostT& host, VAZInput* input) {
     return true;
 }
 
-bool SetAmplitudeMode(FennicStatusHostT& host, int parameter, double& factor,
-                      const char* domain) {
+bool SetAmplitudeMode(FennicStatusHostT& host, int parameter, double& factor, const char* domain) {
     static const char* const texts[] = {"Spitz.", "Eff.", "SpSp."};
     static const double factors[] = {std::sqrt(2.0), 1.0, 2.0 * std::sqrt(2.0)};
     if (parameter < 0 || parameter > 2)

@@ -91,7 +91,8 @@ TRect PeakMarkRect(TChartSeries* series, int point) {
         w = std::max(w, canvas->TextWidth(line));
     canvas->Font = saved;
     w += marks->MarginLeft + marks->MarginRight;
-    const int h = lineHeight * static_cast<int>(lines.size()) + marks->MarginTop + marks->MarginBottom;
+    const int h =
+        lineHeight * static_cast<int>(lines.size()) + marks->MarginTop + marks->MarginBottom;
     const int px = series->CalcXPos(point);
     const int bottom = series->CalcYPos(point) - std::max(0, marks->ArrowLength);
     return marks->Placed(point, TRect{px - w / 2, bottom - h, px - w / 2 + w, bottom});
@@ -252,8 +253,8 @@ bool AddPeakGridColumns(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsig
     return added;
 }
 
-void SetPeakGridChannelCaption(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid,
-                               unsigned channel, const UnicodeString& text) {
+void SetPeakGridChannelCaption(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned channel,
+                               const UnicodeString& text) {
     for (TPxDataGrid* grid : {peakGrid, halfValueGrid})
         if (grid != nullptr)
             grid->SetChannelCaption(channel, text);

@@ -100,8 +100,8 @@ bool AddPeakGridColumns(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsig
                         const UnicodeString& frequencyUnit, const UnicodeString& amplitudeUnit);
 
 // The caption of the channel's column group in both grids (null skipped).
-void SetPeakGridChannelCaption(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid,
-                               unsigned channel, const UnicodeString& text);
+void SetPeakGridChannelCaption(TPxDataGrid* peakGrid, TPxDataGrid* halfValueGrid, unsigned channel,
+                               const UnicodeString& text);
 
 // The look of the peak labels on a spectrum series: only points with a label
 // text show one, on a pale tag framed and written in the channel colour,

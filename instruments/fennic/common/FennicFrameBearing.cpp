@@ -60,8 +60,7 @@ template <class C> C* MakeControl(TComponent* owner, TWinControl* parent, const 
     return control;
 }
 
-TTabSheet* MakePage(TComponent* owner, TPageControl* pages, const char* name,
-                    const char* caption) {
+TTabSheet* MakePage(TComponent* owner, TPageControl* pages, const char* name, const char* caption) {
     auto* page = new TTabSheet(owner);
     page->SetName(name);
     page->SetPageControl(pages);
@@ -112,8 +111,8 @@ void TFrame_Bearing::CreateControls() {
     TabSheet_BearingTable = MakePage(this, pages, "TabSheet_BearingTable", "Meine Lager");
 
     // ---- "Einstellungen" ----
-    GroupBox_Envelope = MakeControl<TGroupBox>(this, TabSheet_BearingDiagSettings,
-                                               "GroupBox_Envelope");
+    GroupBox_Envelope =
+        MakeControl<TGroupBox>(this, TabSheet_BearingDiagSettings, "GroupBox_Envelope");
     GroupBox_Envelope->SetCaption(" Hüllkurvenanalyse  ");
     GroupBox_Envelope->SetBounds(8, 8, 300, 120);
     Label_Band = MakeControl<TLabel>(this, GroupBox_Envelope, "Label_Band");
@@ -141,15 +140,16 @@ void TFrame_Bearing::CreateControls() {
         RadioButton_Bearing->SetBounds(8, 90, 280, 17);
     }
 
-    GroupBox_SpeedSource = MakeControl<TGroupBox>(this, TabSheet_BearingDiagSettings,
-                                                  "GroupBox_SpeedSource");
+    GroupBox_SpeedSource =
+        MakeControl<TGroupBox>(this, TabSheet_BearingDiagSettings, "GroupBox_SpeedSource");
     GroupBox_SpeedSource->SetCaption(" Quelle für Drehfrequenz fn ");
     GroupBox_SpeedSource->SetBounds(8, 136, 300, 76);
     RadioButton_SpeedSource_Input =
         MakeControl<TRadioButton>(this, GroupBox_SpeedSource, "RadioButton_SpeedSource_Input");
     RadioButton_SpeedSource_Input->SetCaption("Messung");
     RadioButton_SpeedSource_Input->SetBounds(8, 20, 120, 17);
-    ComboBox_SpeedInputs = MakeControl<TComboBox>(this, GroupBox_SpeedSource, "ComboBox_SpeedInputs");
+    ComboBox_SpeedInputs =
+        MakeControl<TComboBox>(this, GroupBox_SpeedSource, "ComboBox_SpeedInputs");
     ComboBox_SpeedInputs->SetStyle(csDropDownList);
     ComboBox_SpeedInputs->SetBounds(136, 18, 156, 21);
     RadioButton_SpeedSource_manual =
@@ -194,12 +194,12 @@ void TFrame_Bearing::CreateControls() {
     cxCol_FrequencyNav->ButtonCount = 3;
 
     // ---- "Frequenzen berechnen" ----
-    Label_BearingMode = MakeControl<TLabel>(this, TabSheet_BearingFrequencyCalculation,
-                                            "Label_BearingMode");
+    Label_BearingMode =
+        MakeControl<TLabel>(this, TabSheet_BearingFrequencyCalculation, "Label_BearingMode");
     Label_BearingMode->SetCaption("Betriebsfall: ");
     Label_BearingMode->SetBounds(8, 10, 80, 16);
-    ComboBox_BearingMode = MakeControl<TComboBox>(this, TabSheet_BearingFrequencyCalculation,
-                                                  "ComboBox_BearingMode");
+    ComboBox_BearingMode =
+        MakeControl<TComboBox>(this, TabSheet_BearingFrequencyCalculation, "ComboBox_BearingMode");
     ComboBox_BearingMode->SetStyle(csDropDownList);
     ComboBox_BearingMode->SetBounds(92, 8, 400, 21);
     cxTreeList_Kinematics = MakeControl<TcxTreeList>(this, TabSheet_BearingFrequencyCalculation,
@@ -312,10 +312,10 @@ void TFrame_Bearing::Localize() {
     TranslateComponent(this, AnalyzerDomain);
     Band_Settings->Caption = T("Einstellungen");
     const std::pair<TcxTreeListColumn*, const char*> captions[] = {
-        {cxCol_Components, "Komponente"}, {cxCol_FrequencyShort, "Kurz"},
-        {cxCol_FrequencyFactors, "x fn"}, {cxCol_FrequenzyMarkers, "an"},
+        {cxCol_Components, "Komponente"},   {cxCol_FrequencyShort, "Kurz"},
+        {cxCol_FrequencyFactors, "x fn"},   {cxCol_FrequenzyMarkers, "an"},
         {cxCol_FrequencyHarmonics, "Hrm."}, {cxCol_FrequencySidebands, "SB"},
-        {cxCol_FrequencyForeground, "VG"}, {cxCol_FrequencyBackground, "HG"},
+        {cxCol_FrequencyForeground, "VG"},  {cxCol_FrequencyBackground, "HG"},
         {cxCol_FrequencyNav, "Navigation"}, {cxCol_KinValue, "Wert"}};
     for (const auto& [column, caption] : captions)
         column->Caption = T(caption);
@@ -345,6 +345,8 @@ void TFrame_Bearing::ShowPage(TTabSheet* page) {
     if (page != TabSheet_BearingTable)
         TabSheet_BearingTableHide(nullptr);
     PageControl_BearingDiagnostics->SetActivePage(page);
+    if (page == TabSheet_BearingTable)
+        ShowUserTable();
 }
 
 // ---------------------------------------------------------------------------
@@ -399,11 +401,19 @@ void TFrame_Bearing::SetReadOnly(bool readOnly) {
 bool TFrame_Bearing::IsBearingCondition() const {
     return RadioButton_Bearing && RadioButton_Bearing->Checked();
 }
-bool TFrame_Bearing::IsRectifying() const { return RadioButton_Rectify->Checked(); }
-double TFrame_Bearing::GetEnvelopeMin() const { return VrNumEdit_fEnvelopeMin->Value(); }
-double TFrame_Bearing::GetEnvelopeMax() const { return VrNumEdit_fEnvelopeMax->Value(); }
+bool TFrame_Bearing::IsRectifying() const {
+    return RadioButton_Rectify->Checked();
+}
+double TFrame_Bearing::GetEnvelopeMin() const {
+    return VrNumEdit_fEnvelopeMin->Value();
+}
+double TFrame_Bearing::GetEnvelopeMax() const {
+    return VrNumEdit_fEnvelopeMax->Value();
+}
 
-void TFrame_Bearing::RefillEnvelopeFields() { envelope->FillValues(); }
+void TFrame_Bearing::RefillEnvelopeFields() {
+    envelope->FillValues();
+}
 
 void TFrame_Bearing::VrNumEdit_fEnvelopeMinExit(TObject* /*Sender*/) {
     if (envelope->ChangeLo() != 1)
@@ -463,7 +473,9 @@ void TFrame_Bearing::RadioButton_MethodClick(TObject* Sender) {
 // ---------------------------------------------------------------------------
 // Speed source
 
-bool TFrame_Bearing::IsSpeedMeasured() const { return RadioButton_SpeedSource_Input->Checked(); }
+bool TFrame_Bearing::IsSpeedMeasured() const {
+    return RadioButton_SpeedSource_Input->Checked();
+}
 
 void TFrame_Bearing::PassSpeed() {
     for (const auto& row : rows)
@@ -560,7 +572,7 @@ void TFrame_Bearing::Button_CalcClick(TObject* /*Sender*/) {
 }
 
 void TFrame_Bearing::cxTreeList_MarkerTreeValueChanged(TcxTreeList* Sender,
-                                                      TcxTreeListColumn* AColumn) {
+                                                       TcxTreeListColumn* AColumn) {
     if (Updating || !Sender || !AColumn)
         return;
     if (Sender->IsEditing())

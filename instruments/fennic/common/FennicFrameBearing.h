@@ -42,10 +42,10 @@ class VAzNumEdit;
 // Geometry rows of the calculation table (value indexes: 0 name, 1 sign,
 // 2 value).
 namespace BearingGeometry {
-constexpr int Count = 0;    // z, number of rolling elements
-constexpr int Ball = 1;     // Dw, rolling element diameter
-constexpr int Pitch = 2;    // Dt, pitch diameter
-constexpr int Angle = 3;    // alpha, contact angle in degrees
+constexpr int Count = 0; // z, number of rolling elements
+constexpr int Ball = 1;  // Dw, rolling element diameter
+constexpr int Pitch = 2; // Dt, pitch diameter
+constexpr int Angle = 3; // alpha, contact angle in degrees
 constexpr int ValueColumn = 2;
 } // namespace BearingGeometry
 
@@ -196,15 +196,16 @@ public:
     // Opens or creates "Bearings.db" and imports "MyBearings.txt" once;
     // errors of the database are shown, and the next entry tries again.
     void OpenUserDatabase();
+    // Reads the first page of the user table when its page is shown.
+    void ShowUserTable();
     void CreateUserTable();
     void CheckUserDatabaseVersion();
     void ImportLegacyBearings();
     int FindBearing(const UnicodeString& brand, const UnicodeString& type, int year);
-    void InsertBearing(const UnicodeString& brand, const UnicodeString& type, int year,
-                       double bpfi, double bpfo, double bsf, double ftf, double rpfb, int fav);
-    void UpdateBearing(const UnicodeString& brand, const UnicodeString& type, int year,
-                       double bpfi, double bpfo, double bsf, double ftf, double rpfb, int fav,
-                       int b_id);
+    void InsertBearing(const UnicodeString& brand, const UnicodeString& type, int year, double bpfi,
+                       double bpfo, double bsf, double ftf, double rpfb, int fav);
+    void UpdateBearing(const UnicodeString& brand, const UnicodeString& type, int year, double bpfi,
+                       double bpfo, double bsf, double ftf, double rpfb, int fav, int b_id);
     // Updates the record of this brand, type and year, or inserts one
     // (fav -1 keeps the favourite mark); always 0.
     int StoreBearing(const UnicodeString& brand, const UnicodeString& type, int year, double bpfi,

@@ -97,9 +97,9 @@ void TFrame_Bearing::ReadConfig(ConfigIOT& reader, unsigned kind) {
         BearingDiagnosisIOT& row = *rows[j];
         TcxTreeListNode* node = row.GetNode();
 
-        node->SetValues(bearing::CellShort,
-                        reader.Read(RowKey("BP_short", i),
-                                    node->Values(bearing::CellShort).AsString()));
+        node->SetValues(
+            bearing::CellShort,
+            reader.Read(RowKey("BP_short", i), node->Values(bearing::CellShort).AsString()));
 
         // The factor editor's range keeps every factor finite and above 0.
         const double factor = reader.Read(RowKey("BP_xfn", i), row.GetFactor());
@@ -122,12 +122,12 @@ void TFrame_Bearing::ReadConfig(ConfigIOT& reader, unsigned kind) {
                                                node->Values(bearing::CellSidebands).AsInteger()),
                                    0, bearing::MaxSidebands));
 
-        const TColor fg = reader.Read(RowKey("BP_FG", i),
-                                      node->Values(bearing::CellForeground).AsInteger());
+        const TColor fg =
+            reader.Read(RowKey("BP_FG", i), node->Values(bearing::CellForeground).AsInteger());
         node->SetValues(bearing::CellForeground, static_cast<int>(fg));
         row.SetLabelFontColor(fg);
-        const TColor bg = reader.Read(RowKey("BP_BG", i),
-                                      node->Values(bearing::CellBackground).AsInteger());
+        const TColor bg =
+            reader.Read(RowKey("BP_BG", i), node->Values(bearing::CellBackground).AsInteger());
         node->SetValues(bearing::CellBackground, static_cast<int>(bg));
         row.SetLabelBackColor(bg);
     }
@@ -141,7 +141,8 @@ void TFrame_Bearing::ReadConfig(ConfigIOT& reader, unsigned kind) {
     // The source handler takes fn from the field or the measurement and
     // redraws; checking a button that was not checked runs it already.
     const bool measured = reader.Read("SpeedSource", IsSpeedMeasured());
-    TRadioButton* source = measured ? RadioButton_SpeedSource_Input : RadioButton_SpeedSource_manual;
+    TRadioButton* source =
+        measured ? RadioButton_SpeedSource_Input : RadioButton_SpeedSource_manual;
     if (source->Checked())
         RadioButton_SpeedSourceClick(nullptr);
     else

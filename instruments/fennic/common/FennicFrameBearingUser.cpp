@@ -31,8 +31,9 @@ void ShowDatabaseError(const Exception& e) {
     ShowMessage(e.Message);
 }
 
-template <class C> C* MakeUserControl(TComponent* owner, TWinControl* parent, const char* name,
-                                      const char* caption, int left, int top, int width) {
+template <class C>
+C* MakeUserControl(TComponent* owner, TWinControl* parent, const char* name, const char* caption,
+                   int left, int top, int width) {
     C* control = fennic::MakeControl<C>(owner, parent, name);
     control->SetCaption(caption);
     control->SetBounds(left, top, width, 25);
@@ -98,6 +99,8 @@ void TFrame_Bearing::CreateUserTablePage() {
             previous(s);
         if (pages->ActivePage() != TabSheet_BearingTable)
             TabSheet_BearingTableHide(s);
+        else
+            ShowUserTable();
     };
 
     // The marker tree's context menu.
@@ -178,6 +181,17 @@ void TFrame_Bearing::OpenUserDatabase() {
         return;
     }
     ImportLegacyBearings();
+    FitUserTableColumns();
+}
+
+void TFrame_Bearing::ShowUserTable() {
+    if (!UserTableOpened)
+        return;
+    try {
+        userTable->ShowView();
+    } catch (const Exception& e) {
+        ShowDatabaseError(e);
+    }
     FitUserTableColumns();
 }
 
@@ -329,9 +343,10 @@ void EditBrandOfCurrent(TcxDBTreeList* tree, TDbTable* view, TcxTreeListColumn* 
 // Appends a record with what fill sets, posts it and opens its brand for
 // editing; a refused post is cancelled and its message shown.
 template <class Fill>
-void AppendAndEditBrand(TcxDBTreeList* tree, TDbTable* view, TcxTreeListColumn* brand,
-                        Fill fill) {
+void AppendAndEditBrand(TcxDBTreeList* tree, TDbTable* view, TcxTreeListColumn* brand, Fill fill) {
     try {
+        if (!view->Active())
+            throw EDatabaseError(fennic::T("Die Lagertabelle ist nicht geöffnet."));
         view->Append();
         fill(view);
         view->Post();
@@ -348,6 +363,7 @@ void TFrame_Bearing::BitBtn_NewBearingClick(TObject*) {
     OpenUserDatabase();
     if (!UserTableOpened)
         return;
+    ShowUserTable();
     AppendAndEditBrand(cxTreeList_BearingsDB, userTable->GetView(), cxCol_DBBrand,
                        [](TDbTable*) {});
 }
@@ -371,8 +387,8 @@ void TFrame_Bearing::BitBtn_UseClick(TObject*) {
     RepaintChart();
     ShowPage(TabSheet_BearingFreqSettings);
     if (GetProfile().BearingLabel) {
-        BearingName = node->Texts(cxCol_DBBrand->ItemIndex()) + " " +
-                      node->Texts(cxCol_DBType->ItemIndex());
+        BearingName =
+            node->Texts(cxCol_DBBrand->ItemIndex()) + " " + node->Texts(cxCol_DBType->ItemIndex());
         FrequenciesModified = false;
         UpdateBearingLabel();
     }
@@ -400,14 +416,13 @@ void TFrame_Bearing::MenuItem_CopyToMyBearingsClick(TObject*) {
     ShowPage(TabSheet_BearingTable);
     // The factors are posted with the new record at once, so that they are
     // kept even when the user never names it.
-    AppendAndEditBrand(cxTreeList_BearingsDB, userTable->GetView(), cxCol_DBBrand,
-                       [this](TDbTable* view) {
-                           for (int kind = 0; kind < kBearingRows; ++kind)
-                               if (BearingDiagnosisIOT* row = GetRow(kind);
-                                   row && row->GetFactor() > 0.0)
-                                   view->SetFieldValue(bearingtable::FactorField[kind],
-                                                       row->GetFactor());
-                       });
+    ShowUserTable();
+    AppendAndEditBrand(
+        cxTreeList_BearingsDB, userTable->GetView(), cxCol_DBBrand, [this](TDbTable* view) {
+            for (int kind = 0; kind < kBearingRows; ++kind)
+                if (BearingDiagnosisIOT* row = GetRow(kind); row && row->GetFactor() > 0.0)
+                    view->SetFieldValue(bearingtable::FactorField[kind], row->GetFactor());
+        });
 }
 
 void TFrame_Bearing::cxTreeList_BearingsDBEditValueChanged(TcxTreeList*, TcxTreeListColumn*) {

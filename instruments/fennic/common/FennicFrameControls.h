@@ -16,8 +16,8 @@ template <class C> C* MakeControl(TComponent* owner, TWinControl* parent, const 
 }
 
 // A column of the band with its caption, kind and width.
-inline TcxTreeListColumn* MakeColumn(TcxTreeList* tree, TcxTreeListBand* band,
-                                     const char* caption, TcxColumnKind kind, int width) {
+inline TcxTreeListColumn* MakeColumn(TcxTreeList* tree, TcxTreeListBand* band, const char* caption,
+                                     TcxColumnKind kind, int width) {
     TcxTreeListColumn* column = tree->CreateColumn(band);
     column->Caption = caption;
     column->Kind = kind;

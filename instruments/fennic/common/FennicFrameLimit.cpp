@@ -352,9 +352,9 @@ void TFrame_LimitFyx::RedrawCurve() {
 }
 
 void TFrame_LimitFyx::ShowEditControls(bool visible) {
-    for (TControl* control : std::initializer_list<TControl*>{
-             CheckBox_CheckLimits, BitBtn_NewLimit, BitBtn_SaveLimits, BitBtn_OpenLimits,
-             cxTreeList_Limits})
+    for (TControl* control :
+         std::initializer_list<TControl*>{CheckBox_CheckLimits, BitBtn_NewLimit, BitBtn_SaveLimits,
+                                          BitBtn_OpenLimits, cxTreeList_Limits})
         control->SetVisible(visible);
 }
 
@@ -409,7 +409,7 @@ void TFrame_LimitFyx::cxTreeList_LimitsSorted(TObject* /*Sender*/) {
 }
 
 void TFrame_LimitFyx::cxTreeList_LimitsEditValueChanged(TcxTreeList* Sender,
-                                                         TcxTreeListColumn* AColumn) {
+                                                        TcxTreeListColumn* AColumn) {
     if (Sender == nullptr || AColumn == nullptr)
         return;
     Sender->PostEditValue();
@@ -421,7 +421,7 @@ void TFrame_LimitFyx::cxTreeList_LimitsEditValueChanged(TcxTreeList* Sender,
 }
 
 void TFrame_LimitFyx::cxTreeList_LimitsEditing(TcxTreeList* /*Sender*/,
-                                                TcxTreeListColumn* /*AColumn*/, bool& /*Allow*/) {
+                                               TcxTreeListColumn* /*AColumn*/, bool& /*Allow*/) {
     if (host != nullptr)
         host->HideLimitCurve();
 }
@@ -500,7 +500,8 @@ void TFrame_LimitFyx::BitBtn_SaveLimitsClick(TObject* /*Sender*/) {
         row.x1 *= factor;
     const int type = host != nullptr ? host->GetLimitFileType() : kLimitFileTypeFennic;
     if (WriteLimitFile(LimitFileName, type, rows) != 0)
-        ShowMessage(Tr("Die Grenzwertkurve konnte nicht gespeichert werden:") + " " + LimitFileName);
+        ShowMessage(Tr("Die Grenzwertkurve konnte nicht gespeichert werden:") + " " +
+                    LimitFileName);
 }
 
 void TFrame_LimitFyx::BitBtn_OpenLimitsClick(TObject* /*Sender*/) {
@@ -540,7 +541,8 @@ void TFrame_LimitFyx::ReadConfig(ConfigIOT& reader, const UnicodeString& suffix)
         version < kIndexedKeysVersion || build < kIndexedKeysBuild ? UnicodeString() : suffix;
     const UnicodeString s = KeyInfix() + index;
 
-    CheckBox_CheckLimits->SetChecked(reader.Read("CheckLimits" + s, CheckBox_CheckLimits->Checked()));
+    CheckBox_CheckLimits->SetChecked(
+        reader.Read("CheckLimits" + s, CheckBox_CheckLimits->Checked()));
     LimitFileName = reader.Read("LimitFileName" + s, LimitFileName);
     ReadLimitFile();
 
@@ -554,8 +556,8 @@ void TFrame_LimitFyx::ReadConfig(ConfigIOT& reader, const UnicodeString& suffix)
         cxTreeList_Limits->Clear();
         for (int i = 0; i < count; ++i) {
             const UnicodeString point = IntToStr(i) + s;
-            AddRow(reader.Read("xLimit_" + point, 0.0) * factor, reader.Read("yLimit_" + point, 0.0),
-                   reader.Read("LimitOn_" + point, 0));
+            AddRow(reader.Read("xLimit_" + point, 0.0) * factor,
+                   reader.Read("yLimit_" + point, 0.0), reader.Read("LimitOn_" + point, 0));
         }
         UpdateNewPointButton();
         InstallSortHandler(true);

@@ -145,12 +145,11 @@ TFrame_Markers::TFrame_Markers(FennicWindowHost* analyzer)
     cxTreeList_Markers->OnEditValueChanged = [this](TcxTreeList* t, TcxTreeListColumn* c) {
         cxTreeList_MarkersEditValueChanged(t, c);
     };
-    cxTreeList_Markers->OnCustomDrawDataCell = [this](TcxTreeList* t, TCanvas& canvas,
-                                                      TcxTreeListNode* node,
-                                                      TcxTreeListColumn* column, const TRect& r,
-                                                      bool& done) {
-        cxTreeList_MarkersCustomDrawDataCell(t, canvas, node, column, r, done);
-    };
+    cxTreeList_Markers->OnCustomDrawDataCell =
+        [this](TcxTreeList* t, TCanvas& canvas, TcxTreeListNode* node, TcxTreeListColumn* column,
+               const TRect& r, bool& done) {
+            cxTreeList_MarkersCustomDrawDataCell(t, canvas, node, column, r, done);
+        };
     cxCol_Harmonics->OnGetDisplayText = [this](TcxTreeListColumn* c, TcxTreeListNode* node,
                                                UnicodeString& value) {
         cxCol_HarmonicsGetDisplayText(c, node, value);
@@ -345,7 +344,8 @@ void TFrame_Markers::cxTreeList_MarkersEditValueChanged(TcxTreeList* Sender,
         break;
     case MarkerColumn::FGColor:
     case MarkerColumn::BGColor: {
-        const auto color = static_cast<TColor>(marker->Node->Values(AColumn->ItemIndex()).AsInteger());
+        const auto color =
+            static_cast<TColor>(marker->Node->Values(AColumn->ItemIndex()).AsInteger());
         if (AColumn->ItemIndex() == MarkerColumn::FGColor)
             marker->SetLabelFontColor(color);
         else
@@ -365,8 +365,7 @@ void TFrame_Markers::cxTreeList_MarkersEditValueChanged(TcxTreeList* Sender,
     }
 }
 
-void TFrame_Markers::cxTreeList_MarkersCustomDrawDataCell(TcxTreeList* /*Sender*/,
-                                                          TCanvas& ACanvas,
+void TFrame_Markers::cxTreeList_MarkersCustomDrawDataCell(TcxTreeList* /*Sender*/, TCanvas& ACanvas,
                                                           TcxTreeListNode* ANode,
                                                           TcxTreeListColumn* AColumn,
                                                           const TRect& /*ARect*/, bool& /*Done*/) {

@@ -104,9 +104,8 @@ public:
     // ---- Event handlers ----
     void cxTreeList_MarkersEditValueChanged(TcxTreeList* Sender, TcxTreeListColumn* AColumn);
     void cxTreeList_MarkersCustomDrawDataCell(TcxTreeList* Sender, TCanvas& ACanvas,
-                                              TcxTreeListNode* ANode,
-                                              TcxTreeListColumn* AColumn, const TRect& ARect,
-                                              bool& Done);
+                                              TcxTreeListNode* ANode, TcxTreeListColumn* AColumn,
+                                              const TRect& ARect, bool& Done);
     void cxCol_HarmonicsGetDisplayText(TcxTreeListColumn* Sender, TcxTreeListNode* ANode,
                                        UnicodeString& Value);
     void cxCol_ColorNamingConvention(TObject* Sender, TColor AColor,

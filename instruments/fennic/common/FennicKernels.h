@@ -102,8 +102,8 @@ struct SpectrumTransferOptionsT {
 // the position), a leading and a trailing point, one point holding the last
 // value over a run of empty positions, and peak labels at the first position
 // within one step whose maximum matches the peak to 0.1 % (or by the rule of
-// LabelInCoveredBins). peaks must be sorted by frequency. A step not above 0, or a data set without bins, gives
-// no points; at most 2^20 positions are drawn (one per pixel is the use).
+// LabelInCoveredBins). peaks must be sorted by frequency. A step not above 0, or a data set without
+// bins, gives no points; at most 2^20 positions are drawn (one per pixel is the use).
 SpectrumTransferT TransferSpectrumPoints(const SpectrumDataSetT& data, double lo, double hi,
                                          double step, const SpectrumTransferOptionsT& options,
                                          std::span<const SpectrumPeakT> peaks);

@@ -70,8 +70,8 @@ int ParseLimitFile(const std::string& text, std::span<const int> acceptedTypes,
                    std::vector<LimitRowT>& rows, LimitFileStatusT* status = nullptr);
 inline int ReadLimitFile(const UnicodeString& fileName, std::initializer_list<int> acceptedTypes,
                          std::vector<LimitRowT>& rows, LimitFileStatusT* status = nullptr) {
-    return ReadLimitFile(fileName, std::span<const int>(acceptedTypes.begin(), acceptedTypes.size()),
-                         rows, status);
+    return ReadLimitFile(
+        fileName, std::span<const int>(acceptedTypes.begin(), acceptedTypes.size()), rows, status);
 }
 inline int ParseLimitFile(const std::string& text, std::initializer_list<int> acceptedTypes,
                           std::vector<LimitRowT>& rows, LimitFileStatusT* status = nullptr) {

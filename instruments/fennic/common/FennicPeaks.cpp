@@ -19,7 +19,9 @@ using Index = std::ptrdiff_t;
 // Products and quotients are formed wider than the stored floats.
 using Wide = long double;
 
-float Narrow(Wide v) { return static_cast<float>(v); }
+float Narrow(Wide v) {
+    return static_cast<float>(v);
+}
 
 // Where the line between x0 (value y0) and x0 + 1 (value y1) reaches level,
 // as a line number; x0 itself when the two values are equal.

@@ -299,9 +299,8 @@ bool TFrame_SignalFyx::ApplyMeasurand() {
         const UnicodeString text = sensor->GetQuantityUnit(t, static_cast<unsigned>(unit));
         if (changed && Role != 0 && text == kDb)
             continue;
-        ComboBox_Unit->Items()->Add(mode == profile.DensityMode && text != kDb
-                                        ? "(" + text + ")²/Hz"
-                                        : text);
+        ComboBox_Unit->Items()->Add(
+            mode == profile.DensityMode && text != kDb ? "(" + text + ")²/Hz" : text);
         unitOfEntry.push_back(unit);
     }
     int entry = EntryOfUnit(input->GetActiveUnit(t));
@@ -493,7 +492,8 @@ void TFrame_SignalFyx::WriteConfig(TStringList* lines, const UnicodeString& suff
     if (lines == nullptr)
         return;
     VAZInput* engine = EngineInput();
-    lines->Add("Input" + suffix + "=" + (engine != nullptr ? engine->GetChannelID() : UnicodeString()));
+    lines->Add("Input" + suffix + "=" +
+               (engine != nullptr ? engine->GetChannelID() : UnicodeString()));
     lines->Add("Gain" + suffix + "=" + IntToStr(ComboBox_Gain->ItemIndex()));
     if (input != nullptr)
         input->GetTimeIndexConfiguration(lines, suffix + "=");
@@ -610,7 +610,8 @@ bool TFrame_SignalFyx::MatchesChannelMeasurand(int frfMode, int channelIndex) co
         return true;
     FennicChannelHost* other = analyzer != nullptr ? analyzer->GetChannel(channelIndex) : nullptr;
     InstrumentChannelT* otherBase = other != nullptr ? other->GetInstrumentChannel() : nullptr;
-    InstrumentInputT* otherInput = otherBase != nullptr ? otherBase->GetSelection(InputKind::In24) : nullptr;
+    InstrumentInputT* otherInput =
+        otherBase != nullptr ? otherBase->GetSelection(InputKind::In24) : nullptr;
     VAZInput* otherEngine = otherInput != nullptr ? otherInput->GetCurrentInput() : nullptr;
     // Both sides need an engine input; no sensor of a missing input is read.
     if (EngineInput() == nullptr || otherEngine == nullptr)
@@ -738,8 +739,10 @@ TFrame_SignalAcousticsFyx::TFrame_SignalAcousticsFyx(TComponent* AOwner, int mod
       profile(pages != nullptr ? pages->GetProfile() : SignalFramesProfileT{}) {
     SetBounds(0, 0, 300, 220);
     GroupBox_Measuring = MakeGroup(this, this, "GroupBox_Measuring", " Messung ", 56);
-    Label_Weighing = MakeLabel(this, GroupBox_Measuring, "Label_Weighing", "Bewertungsfilter", 8, 20);
-    ComboBox_Weighing = MakeControl<TComboBoxWithIndex>(this, GroupBox_Measuring, "ComboBox_Weighing");
+    Label_Weighing =
+        MakeLabel(this, GroupBox_Measuring, "Label_Weighing", "Bewertungsfilter", 8, 20);
+    ComboBox_Weighing =
+        MakeControl<TComboBoxWithIndex>(this, GroupBox_Measuring, "ComboBox_Weighing");
     ComboBox_Weighing->SetStyle(csDropDownList);
     ComboBox_Weighing->SetBounds(100, 18, 180, 21);
     ComboBox_Weighing->OnChange = [this](TObject* s) { ComboBox_WeighingChange(s); };
@@ -885,7 +888,8 @@ void TFrame_SignalsFyx::AddChannel(FennicChannelHost* channel) {
     // initialised: the role set there moves the channel's page.
     record.AcousticsFrame = new TFrame_SignalAcousticsFyx(owner, Profile.AcousticsMode, this);
     if (Profile.AcousticsLFMode >= 0)
-        record.AcousticsLFFrame = new TFrame_SignalAcousticsFyx(owner, Profile.AcousticsLFMode, this);
+        record.AcousticsLFFrame =
+            new TFrame_SignalAcousticsFyx(owner, Profile.AcousticsLFMode, this);
     channel->SetSignalPage(record.Page, record.SignalFrame, record.AcousticsFrame,
                            record.AcousticsLFFrame);
     record.SignalFrame->BindChannel(channel);
@@ -1109,8 +1113,8 @@ void TFrame_SignalsFyx::SetConfiguration(ConfigIOT& reader, int part) {
     if (mode >= 0 && mode < kFrfModes)
         ComboBox_FRFMode->SetItemIndex(mode);
     const int estimator = reader.Read("FRFEstimator", 0);
-    TSpeedButton* const buttons[] = {SpeedButton_H0, SpeedButton_H1, SpeedButton_H2,
-                                     SpeedButton_H4, SpeedButton_Coh};
+    TSpeedButton* const buttons[] = {SpeedButton_H0, SpeedButton_H1, SpeedButton_H2, SpeedButton_H4,
+                                     SpeedButton_Coh};
     if (estimator >= 0 && estimator < kEstimators) {
         buttons[estimator]->SetDown(true);
         SpeedButton_HxClick(buttons[estimator]);

@@ -118,7 +118,8 @@ TEST_F(UserBearingTableTest, FirstStartCreatesTheTableWithItsConstraintsOwnerOnl
         "    print('duplicate accepted')\n"
         "except sqlite3.IntegrityError as e:\n"
         "    print('duplicate', e)\n"
-        "print(c.execute(\"SELECT year, bpfi, bpfo, bsf, rpfb, ftf, fav FROM bearing\").fetchone())\n",
+        "print(c.execute(\"SELECT year, bpfi, bpfo, bsf, rpfb, ftf, fav FROM "
+        "bearing\").fetchone())\n",
         {Db()});
     EXPECT_EQ(out, "1\n"
                    "['bearing']\n"
@@ -193,16 +194,16 @@ TEST_F(UserBearingTableTest, OwnSchemaChangesAndOlderUserVersionsKeepTheFile) {
             t.Open(d.upath());
             t.StoreBearing("SKX", "6205", 2001, 5.4, 3.6, 2.4, 0.4, 4.8, 1);
         }
-        const std::string counter = Python(
-            "import sqlite3, sys\n"
-            "c = sqlite3.connect(sys.argv[1])\n"
-            "for i in range(6):\n"
-            "    c.execute('CREATE INDEX ix%d ON bearing (type)' % i)\n"
-            "    c.execute('DROP INDEX ix%d' % i)\n"
-            "c.execute(sys.argv[2])\n"
-            "c.commit()\n"
-            "print(c.execute('PRAGMA schema_version').fetchone()[0] > 10)\n",
-            {db, c.pragma});
+        const std::string counter =
+            Python("import sqlite3, sys\n"
+                   "c = sqlite3.connect(sys.argv[1])\n"
+                   "for i in range(6):\n"
+                   "    c.execute('CREATE INDEX ix%d ON bearing (type)' % i)\n"
+                   "    c.execute('DROP INDEX ix%d' % i)\n"
+                   "c.execute(sys.argv[2])\n"
+                   "c.commit()\n"
+                   "print(c.execute('PRAGMA schema_version').fetchone()[0] > 10)\n",
+                   {db, c.pragma});
         ASSERT_EQ(counter, "True\n");
 
         UserBearingTableT t;
@@ -210,15 +211,15 @@ TEST_F(UserBearingTableTest, OwnSchemaChangesAndOlderUserVersionsKeepTheFile) {
         ASSERT_TRUE(t.IsOpen());
         EXPECT_TRUE(t.GetMovedFileName().IsEmpty());
         EXPECT_FALSE(fs::exists(d.file("Bearings(1).db")));
-        EXPECT_EQ(t.GetView()->RecordCount(), 1);
+        EXPECT_EQ(t.ShowView()->RecordCount(), 1);
         t.Close();
         EXPECT_EQ(PythonRows(db), "'SKX'|'6205'|2001|5.4|3.6|2.4|4.8|0.4|1\n");
     }
 }
 
 TEST_F(UserBearingTableTest, ForeignOrEncryptedFileIsRefusedAndLeftByteIdentical) {
-    const std::string encrypted = std::string("\x8f\x12\xa0\x33 not a plain database", 24) +
-                                  std::string(4072, '\x5a');
+    const std::string encrypted =
+        std::string("\x8f\x12\xa0\x33 not a plain database", 24) + std::string(4072, '\x5a');
     WriteFileBytes(Db(), encrypted);
     try {
         Open();
@@ -240,7 +241,7 @@ TEST_F(UserBearingTableTest, StoreInsertsOrUpdatesOnlyTheGivenValuesWithBoundTex
     EXPECT_EQ(PythonRows(Db()), "'O\\'Neil\"; DROP TABLE bearing; --'|'6205'|2001|5.4|3.6|2.3|4.6|"
                                 "0.4|1\n"
                                 "''|'6306'|0|1.0|1.0|2.0|4.0|0.38|0\n");
-    EXPECT_EQ(table.GetView()->RecordCount(), 2);
+    EXPECT_EQ(table.ShowView()->RecordCount(), 2);
 
     // The same brand, type and year again: the record changes, fav -1 keeps
     // its mark, factors not given keep theirs.
@@ -297,7 +298,8 @@ TEST_F(UserBearingTableTest, DuplicateBeforePostRestoresBrandTypeAndYear) {
     view->SetFieldValue("year", 1999);
     view->Post();
     EXPECT_EQ(notices, (std::vector<UnicodeString>{UnicodeString(), UnicodeString()}));
-    EXPECT_EQ(table.FindBearing("A", "T1", 1999), static_cast<int>(view->FieldValue("b_id").AsInteger()));
+    EXPECT_EQ(table.FindBearing("A", "T1", 1999),
+              static_cast<int>(view->FieldValue("b_id").AsInteger()));
 
     // A new record with an existing brand, type and year keeps the defaults.
     notices.clear();
@@ -329,9 +331,8 @@ TEST_F(UserBearingTableTest, LegacyImport) {
         {"two records, no line break at the end",
          kBom + "Version 1.0\n6205 5.43 3.57 2.36 0.4\n6306-2Z\t4.9 3.1 2.0 0.39", 2,
          "''|'6205'|0|5.43|3.57|2.36|4.72|0.4|0\n''|'6306-2Z'|0|4.9|3.1|2.0|4.0|0.39|0\n"},
-        {"short third record dropped",
-         kBom + "Version 1.001\nA 1 2 3 0.5\nB 2 3 4 0.5\nC 1 2 3\n", 2,
-         "''|'A'|0|1.0|2.0|3.0|6.0|0.5|0\n''|'B'|0|2.0|3.0|4.0|8.0|0.5|0\n"},
+        {"short third record dropped", kBom + "Version 1.001\nA 1 2 3 0.5\nB 2 3 4 0.5\nC 1 2 3\n",
+         2, "''|'A'|0|1.0|2.0|3.0|6.0|0.5|0\n''|'B'|0|2.0|3.0|4.0|8.0|0.5|0\n"},
         {"UTF-8 type", kBom + "Version 0.999\nW\xC3\xA4lz 1 2 3 0.5\n", 1,
          "''|'Wälz'|0|1.0|2.0|3.0|6.0|0.5|0\n"},
         {"missing byte order mark", "Version 1.0\n6205 5.43 3.57 2.36 0.4\n", 0, ""},
@@ -380,11 +381,11 @@ TEST_F(UserBearingTableTest, LegacyImportOfALongFileStoresAHundredAndRunsOnce) {
     WriteFileBytes(legacy, content);
     Open();
     EXPECT_EQ(table.ImportLegacy(UnicodeString(legacy)), 100);
-    const std::string count =
-        Python("import sqlite3, sys\n"
-               "c = sqlite3.connect(sys.argv[1])\n"
-               "print(c.execute('SELECT count(*), min(b_id), max(type) FROM bearing').fetchone())\n",
-               {Db()});
+    const std::string count = Python(
+        "import sqlite3, sys\n"
+        "c = sqlite3.connect(sys.argv[1])\n"
+        "print(c.execute('SELECT count(*), min(b_id), max(type) FROM bearing').fetchone())\n",
+        {Db()});
     EXPECT_EQ(count, "(100, 1, 'T99')\n");
     EXPECT_FALSE(fs::exists(legacy));
     EXPECT_EQ(ReadFileBytes(dir.file("MyBearings(1).txt")), content);
@@ -393,7 +394,7 @@ TEST_F(UserBearingTableTest, LegacyImportOfALongFileStoresAHundredAndRunsOnce) {
     UserBearingTableT again;
     again.Open(dir.upath());
     EXPECT_EQ(again.ImportLegacy(UnicodeString(legacy)), 0);
-    EXPECT_EQ(again.GetView()->RecordCount(), 100);
+    EXPECT_EQ(again.ShowView()->RecordCount(), 100);
     EXPECT_FALSE(fs::exists(dir.file("MyBearings(2).txt")));
 }
 
@@ -521,6 +522,9 @@ TEST_F(BearingWindows, ChangesOfOneWindowReachTheOtherThroughTheManager) {
     Frame(1)->ShowMarkers();
     ASSERT_TRUE(Frame(0)->UserTableOpened);
     ASSERT_TRUE(Frame(1)->UserTableOpened);
+    // Both users look at "Meine Lager".
+    Frame(0)->ShowUserTable();
+    Frame(1)->ShowUserTable();
 
     // "Neu" in the first window: a record with the table's defaults, its
     // brand cell in editing; the second window re-read the file, the sender
@@ -545,7 +549,8 @@ TEST_F(BearingWindows, ChangesOfOneWindowReachTheOtherThroughTheManager) {
     Tree(0)->CancelEdit();
 
     // A cell typed in the second window is posted at once.
-    ASSERT_TRUE(Tree(1)->UserEdit(Tree(1)->Items(0), Frame(1)->cxCol_DBType, UnicodeString("6205")));
+    ASSERT_TRUE(
+        Tree(1)->UserEdit(Tree(1)->Items(0), Frame(1)->cxCol_DBType, UnicodeString("6205")));
     EXPECT_EQ(PythonRows(db), "None|'6205'|0|1.0|1.0|1.0|1.0|1.0|0\n"
                               "'X'|'Other'|0|1.0|1.0|1.0|1.0|1.0|0\n");
     EXPECT_EQ(senderFlags, (std::vector<bool>{true, true}));
@@ -711,7 +716,7 @@ TEST_F(BearingWindows, UnreadableFileShowsTheDatabaseMessageAndIsTriedAgain) {
     // The file gone, the next entry creates it and imports the older file.
     fs::remove(db);
     WriteFileBytes(GetDefaultConfigDir().ToUtf8() + "/MyBearings.txt",
-               kBom + "Version 1.0\n6205 5.43 3.57 2.36 0.4\n");
+                   kBom + "Version 1.0\n6205 5.43 3.57 2.36 0.4\n");
     Frame(0)->ShowMarkers();
     EXPECT_TRUE(Frame(0)->UserTableOpened);
     EXPECT_EQ(PythonRows(db), "''|'6205'|0|5.43|3.57|2.36|4.72|0.4|0\n");
@@ -762,3 +767,49 @@ TEST_F(BearingWindows, ARefusedCellShowsTheDatabaseMessageAndKeepsTheStoredValue
 }
 
 } // namespace
+
+// A large table: opening reads no row, showing it one page, the tree list's
+// last node the next; a lookup by name finds a row far beyond the pages read.
+TEST_F(UserBearingTableTest, ALargeTableIsReadAPageAtATimeWhenShown) {
+    constexpr int kRows = 100000;
+    {
+        TDbConnection db;
+        db.Open(dir.ufile("Bearings.db"));
+        db.Execute("CREATE TABLE bearing (b_id INTEGER PRIMARY KEY, brand TEXT, type TEXT, "
+                   "year INTEGER NOT NULL DEFAULT 0, bpfi REAL NOT NULL DEFAULT 1.0, "
+                   "bpfo REAL NOT NULL DEFAULT 1.0, bsf REAL NOT NULL DEFAULT 1.0, "
+                   "rpfb REAL NOT NULL DEFAULT 1.0, ftf REAL NOT NULL DEFAULT 1.0, "
+                   "fav BOOL DEFAULT 0, CONSTRAINT uc_bearing UNIQUE (brand, type, year))");
+        db.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO bearing (brand, type) SELECT 'B', 'T' || i FROM n",
+                   {kRows});
+        db.SetUserVersion(1);
+    }
+    Open();
+    ASSERT_TRUE(table.IsOpen());
+    EXPECT_FALSE(table.GetView()->Active());
+    EXPECT_EQ(table.GetView()->RecordCount(), 0);
+
+    TDbTable* view = table.ShowView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->RecordCount(), bearingtable::PageRows);
+    EXPECT_EQ(view->TotalCount(), kRows);
+    EXPECT_TRUE(view->HasMore());
+
+    TcxDBTreeList tree(nullptr);
+    TcxTreeListColumn* type = tree.CreateColumn();
+    tree.SetFieldName(type, "type");
+    tree.SetDataSet(view);
+    ASSERT_EQ(tree.Count(), bearingtable::PageRows);
+    tree.SetFocusedNode(tree.Items(bearingtable::PageRows - 1));
+    EXPECT_EQ(view->RecordCount(), 2 * bearingtable::PageRows);
+    EXPECT_EQ(tree.Count(), 2 * bearingtable::PageRows);
+    EXPECT_EQ(view->Value(2 * bearingtable::PageRows - 1, "type"),
+              TDbValue("T" + std::to_string(2 * bearingtable::PageRows)));
+
+    const int id = table.FindBearing("B", "T99999", 0);
+    EXPECT_EQ(id, 99999);
+    table.UpdateBearing("", "", -1, 7.0, 0, 0, 0, 0, -1, id);
+    EXPECT_EQ(view->RecordCount(), 2 * bearingtable::PageRows);
+    tree.SetDataSet(nullptr);
+}
