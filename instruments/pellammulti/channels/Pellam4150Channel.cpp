@@ -133,9 +133,10 @@ int Pellam4150Channel::RegisterEndpoint() {
     // The last panel reaches to the bar's end whatever its width: it shows
     // nothing here.
     SetPanel(StatusBar_ExtraValues, 2, "");
-    // Room for the velocity's short name ("Geschw") beside the kind of value.
+    // Room for the velocity's short name ("Geschw") beside the kind of value,
+    // and for ">95%" at the bar's end.
     SetPanelWidth(StatusBar_Settings, 0, 50);
-    SetPanelWidth(StatusBar_Settings, 2, 46);
+    SetPanelWidth(StatusBar_Settings, 2, 42);
     const int type = Window != nullptr ? Window->TypeNumber : 0;
     if (type >= 131 && type <= 134)
         SetPanel(StatusBar_Settings, 1, MultiTr("Sp. abs"));
