@@ -1,10 +1,15 @@
 #include "HVKInStreamer.h"
 
+#include "HVKCipher.h"
+#include "HVKPacket.h"
 #include "VAZInput.h"
 #include "ZDDevice.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -119,8 +124,19 @@ int HVKInStreamerT::ReadHeaderOrNextFile() {
     int code = receiver.NextHeader();
     while (code == HVKRx::rcNoPacket) {
         bool atEnd = (currentFile->GetState() & RawByteStreamT::StateEof) != 0;
-        if (!receiver.IsTornTail() && !atEnd)
-            break; // bytes that are no packet
+        if (!receiver.IsTornTail() && !atEnd) {
+            // Bytes that are no packet: garbage when a packet follows, else
+            // the damaged end of the file.
+            if (probing || !NoPacketAfter(from))
+                break;
+            NoteDamagedEnd(from);
+            atEnd = true;
+        } else if (!receiver.IsTornTail() && !probing) {
+            // Bytes at the end that do not even begin a packet.
+            std::int64_t size = currentFile->GetSize();
+            if (size > 0 && from < static_cast<std::uint64_t>(size))
+                NoteDamagedEnd(from);
+        }
         // A packet cut short, or the start of one (part of a sync word).
         std::int64_t size = currentFile->GetSize();
         if (receiver.IsTornTail() || (size > 0 && from < static_cast<std::uint64_t>(size)))
@@ -146,15 +162,73 @@ std::uint64_t HVKInStreamerT::SearchStart() const {
     return currentFile->GetPosition();
 }
 
-std::uint8_t HVKInStreamerT::PacketAvailable() const { return receiver.GetPacketType(); }
+std::uint8_t HVKInStreamerT::PacketAvailable() const {
+    return receiver.GetPacketType();
+}
 
 int HVKInStreamerT::ReadPacket() {
     if (status > 3 || !headerPending)
         return rcNotAllowed;
+    const std::uint64_t position = receiver.GetPacketPosition();
     int code = receiver.DispatchCurrentPacket();
+    if (code == HVKRx::rcBadTag && !probing && NoPacketAfter(position)) {
+        // The last packet fails its tag and nothing follows: the damaged
+        // end. The reader stands at the end of the stream.
+        NoteDamagedEnd(position);
+        receiver.Reset(true);
+        headerPending = true;
+        return 0;
+    }
     status |= code;
     headerPending = false;
     return code;
+}
+
+bool HVKInStreamerT::NoPacketAfter(std::uint64_t from) const {
+    RawByteFileT* file = currentFile;
+    const std::int64_t size = file->GetSize();
+    StreamCryptoT* crypto = StreamCrypto();
+    if (size <= 0 || crypto == nullptr)
+        return false;
+    const auto end = static_cast<std::uint64_t>(size);
+    const std::uint64_t keep = file->GetPosition();
+    constexpr std::size_t Lead = HVK::SyncSize + HVK::HeaderSize;
+    constexpr std::size_t Chunk = 65536;
+    std::vector<std::uint8_t> bytes;
+    bool found = false;
+    // Chunks overlap by a sync word and header, so none is missed at a seam.
+    for (std::uint64_t at = from + 1; at + Lead <= end && !found; at += Chunk) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(Chunk + Lead, end - at));
+        bytes.assign(n, 0);
+        file->ClearErrorAndSeek(static_cast<std::int64_t>(at));
+        if (file->Read(bytes.data(), static_cast<int>(n)) != static_cast<int>(n)) {
+            found = true; // unreadable: no finding
+            break;
+        }
+        for (std::size_t i = 0; i + Lead <= n && i < Chunk && !found; ++i) {
+            if (std::memcmp(bytes.data() + i, HVK::SyncWord, HVK::SyncSize) != 0)
+                continue;
+            std::uint8_t clear[HVK::HeaderSize];
+            std::memcpy(clear, bytes.data() + i + HVK::SyncSize, HVK::HeaderSize);
+            crypto->DecipherHeader(clear);
+            if (HeaderChecksum(clear, 15) != clear[15])
+                continue;
+            const HVKHeaderT h = HVKHeaderT::Parse(clear);
+            found = h.Length >= HVK::HeaderSize && at + i + HVK::SyncSize + h.Length <= end;
+        }
+    }
+    file->ClearErrorAndSeek(static_cast<std::int64_t>(keep));
+    return !found;
+}
+
+void HVKInStreamerT::NoteDamagedEnd(std::uint64_t at) {
+    const int file = files.currentFileIndex;
+    if (damagedEndFile < 0 || file < damagedEndFile ||
+        (file == damagedEndFile && at < damagedEndAt)) {
+        damagedEndFile = file;
+        damagedEndAt = at;
+    }
 }
 
 int HVKInStreamerT::SkipCurrentPacket() {
@@ -185,9 +259,13 @@ std::int64_t HVKInStreamerT::GetRelativePacketTime() const {
     return static_cast<std::int64_t>(receiver.GetPacketTime() - startTime);
 }
 
-double HVKInStreamerT::GetEndSeconds() const { return static_cast<double>(endTime) * 1.25e-4; }
+double HVKInStreamerT::GetEndSeconds() const {
+    return static_cast<double>(endTime) * 1.25e-4;
+}
 
-std::uint64_t HVKInStreamerT::GetPacketDuration() const { return receiver.GetPacketDuration(); }
+std::uint64_t HVKInStreamerT::GetPacketDuration() const {
+    return receiver.GetPacketDuration();
+}
 
 // ---------------------------------------------------------------- positioning
 
@@ -345,7 +423,9 @@ void HVKInStreamerT::ClearTarget() {
     target = 0;
 }
 
-void HVKInStreamerT::UpdateTarget() { target = stepStart + receiver.GetReadEndTime(); }
+void HVKInStreamerT::UpdateTarget() {
+    target = stepStart + receiver.GetReadEndTime();
+}
 
 int HVKInStreamerT::SkipChannels(std::uint64_t delta) {
     receiver.SkipChannelsTo(delta);
@@ -360,7 +440,9 @@ void HVKInStreamerT::ResetChannels(std::uint64_t gap) {
         receiver.RestartChannels(gap);
 }
 
-void HVKInStreamerT::ClearCommitMark() { commitMark = CommitMarkT{}; }
+void HVKInStreamerT::ClearCommitMark() {
+    commitMark = CommitMarkT{};
+}
 
 void HVKInStreamerT::ResetHistory() {
     history.channelEvents.clear();
@@ -379,7 +461,9 @@ VAZInput* HVKInStreamerT::GetInputForChannel(HVKChannelT* channel) const {
     return it == inputMap.end() ? nullptr : it->second;
 }
 
-void HVKInStreamerT::ClearInputMap() { inputMap.clear(); }
+void HVKInStreamerT::ClearInputMap() {
+    inputMap.clear();
+}
 
 ReplayDeviceLinkT* HVKInStreamerT::ReplayDeviceOf(VAZInput* input) {
     if (input == nullptr)

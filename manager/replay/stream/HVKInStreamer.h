@@ -86,6 +86,12 @@ public:
     bool IsAtEnd() const;
     // A packet ran past the end of its file and was taken as that file's end.
     bool EndedEarly() const { return endedEarly; }
+    // The end of a file is damaged: from byte DamagedEndAt() of file
+    // DamagedEndFile() on, no complete authenticated packet follows; the
+    // recording is read up to there.
+    bool HasDamagedEnd() const { return damagedEndFile >= 0; }
+    int DamagedEndFile() const { return damagedEndFile; }
+    std::uint64_t DamagedEndAt() const { return damagedEndAt; }
 
     // ---- Times ----
     std::int64_t GetStreamTime() const;
@@ -108,7 +114,9 @@ public:
     void ResetHistory();
 
     // ---- Channels, inputs and devices ----
-    const std::vector<std::unique_ptr<HVKChannelT>>& GetChannels() const { return receiver.Channels(); }
+    const std::vector<std::unique_ptr<HVKChannelT>>& GetChannels() const {
+        return receiver.Channels();
+    }
     HVKReceiverT& GetReceiver() { return receiver; }
     void SetInputForChannel(HVKChannelT* channel, VAZInput* input);
     VAZInput* GetInputForChannel(HVKChannelT* channel) const;
@@ -201,8 +209,19 @@ public:
     UnicodeString followOnFileName;
     // A packet ran past the end of its file (the recording ended early).
     bool endedEarly = false;
+    // See HasDamagedEnd; file -1: none found.
+    int damagedEndFile = -1;
+    std::uint64_t damagedEndAt = 0;
+    // Set while the fast load probes: a packet that fails there is no
+    // finding about how the recording ends.
+    bool probing = false;
 
 private:
+    // True when no packet header (sync word, valid check byte, packet within
+    // the file) begins in the current file after byte from.
+    bool NoPacketAfter(std::uint64_t from) const;
+    // Takes a damaged end at byte at of the current file (the earliest kept).
+    void NoteDamagedEnd(std::uint64_t at);
     // The sensor step: takes the recorded sensor's changes into the sensor
     // database and, with connect, into the input.
     void ApplySensor(HVKSensorT& recorded, VAZInput* input, bool connect);

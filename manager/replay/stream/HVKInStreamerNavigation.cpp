@@ -75,6 +75,11 @@ int HVKInStreamerT::LoadNavigation() {
         bool value;
         ~RestoreT() { flag = value; }
     } restore{endedEarly, endedEarlyBefore};
+    struct ProbeT {
+        bool& flag;
+        ~ProbeT() { flag = false; }
+    } probe{probing};
+    probing = true;
 
     const int file = files.currentFileIndex;
     receiver.Reset(false);
@@ -146,7 +151,8 @@ int HVKInStreamerT::LoadNavigation() {
     bool failed = status >= 4;
     for (std::size_t i = 0; i < n && !failed; ++i) {
         if (navigationProgress != nullptr &&
-            navigationProgress->ShowScanProgress(static_cast<double>(GetStreamTime()) * SecondsPerTick,
+            navigationProgress->ShowScanProgress(static_cast<double>(GetStreamTime()) *
+                                                     SecondsPerTick,
                                                  static_cast<double>(i) / static_cast<double>(n))) {
             failed = true;
             break;
@@ -223,14 +229,16 @@ int HVKInStreamerT::ApplyIndexPacket(std::uint64_t& previousEnd) {
     std::uint64_t chainEnd = previousEnd;
     previousEnd = currentFile->GetPosition();
     const double packetSeconds = static_cast<double>(GetStreamTime()) * SecondsPerTick;
-    history.packetNumbers.NoteRecordCounter(receiver.GetPacketTime(), receiver.GetLastStreamCounter());
+    history.packetNumbers.NoteRecordCounter(receiver.GetPacketTime(),
+                                            receiver.GetLastStreamCounter());
     if (receiver.GetFollowOnName() != nullptr)
         followOnFileName = UnicodeString(AnsiString(receiver.GetFollowOnNameText()));
 
     for (std::uint32_t k = 0; k < count14; ++k) {
         const std::uint8_t* e = data14 + static_cast<std::size_t>(k) * 10;
         history.AddDataFrame(p - HVK::GetU32(e + 6),
-                             packetSeconds - static_cast<double>(HVK::GetU48(e)) * SecondsPerTick, file);
+                             packetSeconds - static_cast<double>(HVK::GetU48(e)) * SecondsPerTick,
+                             file);
     }
 
     // The entries lie in the packet buffer, which the reads below reuse.
@@ -322,6 +330,8 @@ void HVKInStreamerT::ScanNavigation() {
     status = 0;
     // The scan reads the whole recording; it finds anew whether it ends early.
     endedEarly = false;
+    damagedEndFile = -1;
+    damagedEndAt = 0;
     const int file = files.currentFileIndex;
     std::int64_t size = currentFile->GetSize();
     currentFile->ClearErrorAndSeek(0);
@@ -361,9 +371,9 @@ void HVKInStreamerT::ScanNavigation() {
         endTime = relative > 0 ? static_cast<std::uint64_t>(relative) : 0;
         if (lastReport + 60 <= GetEndSeconds()) {
             lastReport = GetEndSeconds();
-            const double fraction =
-                size > 0 ? static_cast<double>(currentFile->GetPosition()) / static_cast<double>(size)
-                         : 0.0;
+            const double fraction = size > 0 ? static_cast<double>(currentFile->GetPosition()) /
+                                                   static_cast<double>(size)
+                                             : 0.0;
             if (navigationProgress != nullptr &&
                 navigationProgress->ShowScanProgress(lastReport, fraction))
                 return;
@@ -374,8 +384,9 @@ void HVKInStreamerT::ScanNavigation() {
         const int at = files.currentFileIndex;
         switch (type) {
         case HVK::ptDescription: {
-            if (ReadPacket() > 3)
-                break; // a packet that fails its checks enters no list
+            // A packet that fails its checks, or the damaged end, enters no list.
+            if (ReadPacket() > 3 || PacketAvailable() == 0)
+                break;
             RecordChannelEvents();
             history.AddFrame(position, seconds, receiver.HasStreamId(), at);
             const double w = receiver.GetWallClock();
@@ -385,8 +396,9 @@ void HVKInStreamerT::ScanNavigation() {
             break;
         }
         case HVK::ptIndex:
-            if (ReadPacket() <= 3)
-                history.packetNumbers.NoteRecordCounter(packetTime, receiver.GetLastStreamCounter());
+            if (ReadPacket() <= 3 && PacketAvailable() != 0)
+                history.packetNumbers.NoteRecordCounter(packetTime,
+                                                        receiver.GetLastStreamCounter());
             break;
         case HVK::ptCommit:
             ReadPacket();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 TForm_TimeLine* Form_TimeLine = nullptr;
 
@@ -551,7 +552,10 @@ void TForm_TimeLine::ReportOpened(const UnicodeString& fileName, int code) {
         DateTimeToStr(memory.sec_to_date_time(SecondsT(reader->GetEndSeconds()))) + "\n";
     if (code != 0)
         message += " " + Label_ErrorMessage->Caption();
-    if (reader->EndedEarly())
+    if (reader->HasDamagedEnd())
+        message += "\n" + Tr("Warnung") + ": " + Tr("Datei ist am Ende beschädigt ab Byte ") +
+                   UnicodeString(std::to_string(reader->DamagedEndAt())) + ".";
+    else if (reader->EndedEarly())
         message += "\n" + Tr("Warnung") + ": " + Tr("Datei ist vorzeitig zu Ende.");
     ShowMessage(message);
     if (!reader->startComment.empty()) {

@@ -402,6 +402,88 @@ TEST_F(ReplayRobustnessTest, CutRecordingEndsWhereTheScanEnds) {
     }
 }
 
+// A closed recording whose end is damaged but not cut: bytes appended, its
+// last 4 KiB zeroed, its last packet torn with its length kept. Each opens,
+// plays every sample of the complete authenticated packets before the damage
+// (those of a recording cut there) and reports the byte where they end.
+TEST_F(ReplayRobustnessTest, DamagedEndOpensAndPlaysUpToTheLastGoodPacket) {
+    KitOptionsT o;
+    o.compress = false;
+    o.cycles = 12;
+    KitRecordingT kit = WriteRecording(dir, o);
+    ASSERT_FALSE(kit.failed);
+    const writertest::RecordingT full = writertest::ReadRecording(kit.files[0]);
+    ASSERT_TRUE(full.Clean());
+    const std::size_t size = full.bytes.size();
+    constexpr std::size_t Tail = 4096;
+    ASSERT_GT(size, 2 * Tail);
+    const std::size_t last = full.Count() - 1;
+    const auto lastAt = static_cast<std::size_t>(full.Position(last));
+    // The packet the zeroed tail begins in.
+    std::size_t zeroedAt = lastAt;
+    for (std::size_t i = full.Count(); i-- > 0;)
+        if (full.Position(i) + full.Packet(i).Size() > size - Tail)
+            zeroedAt = static_cast<std::size_t>(full.Position(i));
+
+    struct CaseT {
+        const char* name;
+        Bytes bytes;
+        std::size_t goodEnd; // where the complete authenticated packets end
+    };
+    std::vector<CaseT> cases;
+    cases.push_back({"one byte appended", full.bytes, size});
+    cases.back().bytes.push_back(0);
+    cases.push_back({"4 KiB of zeros appended", full.bytes, size});
+    cases.back().bytes.resize(size + Tail, 0);
+    cases.push_back({"last 4 KiB zeroed", full.bytes, zeroedAt});
+    std::fill(cases.back().bytes.end() - static_cast<long>(Tail), cases.back().bytes.end(), 0);
+    cases.push_back({"last packet torn in its body", full.bytes, lastAt});
+    std::fill_n(cases.back().bytes.begin() + static_cast<long>(lastAt + 24), 8, 0x55);
+    cases.push_back({"last packet torn in its header", full.bytes, lastAt});
+    std::fill_n(cases.back().bytes.begin() + static_cast<long>(lastAt + 4), 16, 0);
+
+    const std::string file = dir.file("damaged.hvk");
+    for (const CaseT& c : cases) {
+        SCOPED_TRACE(c.name);
+        writertest::RecordingT good;
+        good.bytes.assign(full.bytes.begin(), full.bytes.begin() + static_cast<long>(c.goodEnd));
+        HVKPacketCheckT checker(packettest::TestKeys());
+        good.scan = ScanStream(good.bytes.data(), good.bytes.size(), checker);
+        ASSERT_FALSE(good.scan.TornTail);
+        const AcceptedT accepted = Accepted(good);
+        WriteBytes(file, c.bytes);
+
+        auto reader = OpenReader(file);
+        EXPECT_LE(reader->status, 3);
+        EXPECT_TRUE(reader->navigationReady);
+        ASSERT_TRUE(reader->HasDamagedEnd());
+        EXPECT_EQ(reader->DamagedEndFile(), 0);
+        // The scan does not authenticate data packets: it may place the
+        // damage behind a data packet that playback then finds torn.
+        EXPECT_GE(reader->DamagedEndAt(), c.goodEnd);
+        EXPECT_LE(reader->DamagedEndAt(), size);
+        const std::uint64_t start = accepted.firstDataTime;
+        EXPECT_EQ(reader->startTime, start);
+        reader->Rewind();
+        TakenT taken;
+        EXPECT_EQ(PlayToEnd(*reader, &taken), (accepted.lastDataEnd - start) * kFinePerTick);
+        EXPECT_LE(reader->status, 3);
+        EXPECT_EQ(reader->DamagedEndAt(), c.goodEnd);
+        std::size_t dataPackets = 0;
+        for (const auto& p : good.scan.Packets)
+            dataPackets += p.Packet.Header.Type == HVK::ptData ? 1 : 0;
+        EXPECT_GT(dataPackets, 0u);
+        for (const auto& ch : kit.channels) {
+            std::size_t n = 0;
+            for (std::size_t k = 0; k < dataPackets && k < ch.cycleSamples.size(); ++k)
+                n += ch.cycleSamples[k];
+            const Bytes expected(ch.samples.begin(),
+                                 ch.samples.begin() + static_cast<long>(n * ch.sampleWidth));
+            EXPECT_EQ(taken[ch.number], expected) << "channel " << ch.number;
+        }
+    }
+}
+
 class RecordingKitTest : public ::testing::Test {
 protected:
     ScopedManualClock clock;
