@@ -1,10 +1,12 @@
 // Report checks shared by the instruments' tests: the variables a report tree
-// offers, and a printer list set for one test.
+// offers, a printer list set for one test, and a printer spooling into a
+// folder of the test.
 #pragma once
 
 #include "Printers.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
+#include "TempDir.h"
 
 #include <memory>
 
@@ -46,4 +48,19 @@ public:
     }
     PrinterListScope(const PrinterListScope&) = delete;
     PrinterListScope& operator=(const PrinterListScope&) = delete;
+};
+
+// The printer spools into a folder of the test for as long as this lives.
+class PdfSpool {
+public:
+    explicit PdfSpool(TPrinter* printer) : printer_(printer) {
+        printer_->SetSpoolFolder(dir_.upath());
+    }
+    ~PdfSpool() { printer_->SetSpoolFolder(UnicodeString()); }
+    PdfSpool(const PdfSpool&) = delete;
+    PdfSpool& operator=(const PdfSpool&) = delete;
+
+private:
+    TempDirT dir_{"reportpdf"};
+    TPrinter* printer_;
 };

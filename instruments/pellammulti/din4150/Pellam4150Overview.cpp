@@ -31,6 +31,15 @@ long long Column(double x, double axis_min, double days_per_pixel) {
     return static_cast<long long>(std::trunc((x - axis_min) / days_per_pixel));
 }
 
+// The last point of the bars at or before t (days); -1 when there is none.
+std::ptrdiff_t LastPointAtOrBefore(const TForm_Pellam4150::OverviewBarsT& bars, double t) {
+    std::ptrdiff_t k = -1;
+    for (std::size_t i = 0; i < bars.size(); ++i)
+        if (bars.x[i] <= t)
+            k = static_cast<std::ptrdiff_t>(i);
+    return k;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- bar points
@@ -69,10 +78,7 @@ void TForm_Pellam4150::CutBarsAt(OverviewBarsT& bars, double t) {
     const std::size_t n = bars.size();
     if (n < 2)
         return;
-    std::ptrdiff_t k = -1;
-    for (std::size_t i = 0; i < n; ++i)
-        if (bars.x[i] <= t)
-            k = static_cast<std::ptrdiff_t>(i);
+    const std::ptrdiff_t k = LastPointAtOrBefore(bars, t);
     if (k < 0) {
         bars.clear();
         return;
@@ -95,10 +101,7 @@ void TForm_Pellam4150::RemoveBarsFrom(OverviewBarsT& bars, double t) {
     const std::size_t n = bars.size();
     if (n < 2)
         return;
-    std::ptrdiff_t k = -1;
-    for (std::size_t i = 0; i < n; ++i)
-        if (bars.x[i] <= t)
-            k = static_cast<std::ptrdiff_t>(i);
+    const std::ptrdiff_t k = LastPointAtOrBefore(bars, t);
     if (k < 0) {
         bars.clear();
         return;

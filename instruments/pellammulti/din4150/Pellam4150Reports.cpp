@@ -33,6 +33,15 @@ bool IsWarning(const ResultT& r) {
     return (r.flags & kAcceptable) != 0 && (r.flags & kBad) == 0;
 }
 
+// Lists the result and counts it as an alarm (bad) or a warning.
+void ListCounted(const ResultT& r, std::vector<const ResultT*>& list, int& alarms, int& warnings) {
+    list.push_back(&r);
+    if (r.flags & kBad)
+        ++alarms;
+    else if (r.flags & kAcceptable)
+        ++warnings;
+}
+
 int StandardOf(const ResultT& r) {
     return r.mode ? r.mode->standard : 0;
 }
@@ -181,13 +190,8 @@ int TForm_Pellam4150::CollectMarkedEvent(ResultT& summary, std::vector<const Res
     }
     const ResultT& marked = *measurementStorage[static_cast<std::size_t>(a)];
     const bool onlyAlarms = SpeedButton_Overview_NoWarn && SpeedButton_Overview_NoWarn->Down();
-    if (!(onlyAlarms && IsWarning(marked))) {
-        list.push_back(&marked);
-        if (marked.flags & kBad)
-            ++alarms;
-        else if (marked.flags & kAcceptable)
-            ++warnings;
-    }
+    if (!(onlyAlarms && IsWarning(marked)))
+        ListCounted(marked, list, alarms, warnings);
     FinishSummary(summary, list);
     return 0;
 }
@@ -222,11 +226,7 @@ int TForm_Pellam4150::CollectVisibleRange(ResultT& summary, std::vector<const Re
             continue;
         if (onlyAlarms && IsWarning(r))
             continue;
-        list.push_back(&r);
-        if (r.flags & kBad)
-            ++alarms;
-        else if (r.flags & kAcceptable)
-            ++warnings;
+        ListCounted(r, list, alarms, warnings);
     }
     FinishSummary(summary, list);
     return 0;

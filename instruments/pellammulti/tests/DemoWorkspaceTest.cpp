@@ -53,25 +53,35 @@ DemoMultiBlocks ReadDemoMulti(const std::string& type) {
     return demo;
 }
 
+// The three demo channels both multichannel windows of the workspace use.
+const std::vector<std::string> kDemoInputs = {"Input 0=K1 - ZDQ7D #4", "Input 1=K2 - ZDQ7D #4",
+                                              "Input 2=K1 - ZDQ7D #2"};
+
+void ExpectDemoInputs(const std::vector<std::string>& block) {
+    for (const std::string& input : kDemoInputs)
+        EXPECT_NE(std::find(block.begin(), block.end(), input), block.end()) << input;
+}
+
+// The rig's inputs stand in for the demo's channels.
+template <class Rig> void UseRigInputs(const Rig& rig, std::vector<std::string>& block) {
+    for (std::string& line : block)
+        for (int a = 0; a < 3; ++a)
+            if (line == kDemoInputs[static_cast<std::size_t>(a)])
+                line = rig.InputLine(a, a);
+}
+
 TEST(DemoWorkspaceMulti, OneWholeBodyWindowMeasuresThreeAxes) {
     const DemoMultiBlocks demo = ReadDemoMulti("160");
     ASSERT_EQ(demo.sections.size(), 1u) << "one whole-body window in the demo workspace";
     EXPECT_EQ(demo.openInstruments, demo.instrumentSections);
     std::vector<std::string> block = demo.sections.front();
-    const std::vector<std::string> demoInputs = {"Input 0=K1 - ZDQ7D #4", "Input 1=K2 - ZDQ7D #4",
-                                                 "Input 2=K1 - ZDQ7D #2"};
-    for (const std::string& input : demoInputs)
-        EXPECT_NE(std::find(block.begin(), block.end(), input), block.end()) << input;
+    ExpectDemoInputs(block);
 
     pellam_multi_rig::RigOptions options = mode_rig::ModeRigOptions(160);
     options.sampleRate = 96000.0;
     options.frameRate = 10.0;
     mode_rig::ModeRig<TForm_Pellam2631> rig(options);
-    // The rig's inputs stand in for the demo's channels.
-    for (std::string& line : block)
-        for (int a = 0; a < 3; ++a)
-            if (line == demoInputs[static_cast<std::size_t>(a)])
-                line = rig.InputLine(a, a);
+    UseRigInputs(rig, block);
     // Strong enough that the rig's 16-bit words keep the sines' shape.
     const double amplitude[3] = {5.0, 3.0, 10.0};
     const double frequency[3] = {4.0, 8.0, 12.5};
@@ -130,20 +140,14 @@ TEST(DemoWorkspaceMulti, OneBuildingVibrationWindowMonitorsThreeAxes) {
     ASSERT_EQ(demo.sections.size(), 1u) << "one building-vibration window in the demo workspace";
     EXPECT_EQ(demo.openInstruments, demo.instrumentSections);
     std::vector<std::string> block = demo.sections.front();
-    const std::vector<std::string> demoInputs = {"Input 0=K1 - ZDQ7D #4", "Input 1=K2 - ZDQ7D #4",
-                                                 "Input 2=K1 - ZDQ7D #2"};
-    for (const std::string& input : demoInputs)
-        EXPECT_NE(std::find(block.begin(), block.end(), input), block.end()) << input;
+    ExpectDemoInputs(block);
     EXPECT_NE(std::find(block.begin(), block.end(), "SwitchedOn=1"), block.end());
 
     pellam_multi_rig::RigOptions options = mode_rig::ModeRigOptions(131);
     options.sampleRate = 96000.0;
     options.frameRate = 10.0;
     din4150_rig::Rig rig(options);
-    for (std::string& line : block)
-        for (int a = 0; a < 3; ++a)
-            if (line == demoInputs[static_cast<std::size_t>(a)])
-                line = rig.InputLine(a, a);
+    UseRigInputs(rig, block);
     // Accelerations in m/s²; the channel integrates them to velocity. Z has
     // the default gain, so its sine is strong enough for the rig's 16-bit
     // words.

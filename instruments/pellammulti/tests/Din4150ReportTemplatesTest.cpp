@@ -7,6 +7,7 @@
 #include "DialogCheck.h"
 #include "Frame_Config_Report.h"
 #include "Printers.h"
+#include "ReportCheck.h"
 #include "ReportTree.h"
 #include "TempDir.h"
 
@@ -241,20 +242,6 @@ int Count(const std::string& text, const std::string& pattern) {
     return static_cast<int>(
         std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
 }
-
-class PdfSpool {
-public:
-    explicit PdfSpool(TPrinter* printer) : printer_(printer) {
-        printer_->SetSpoolFolder(dir_.upath());
-    }
-    ~PdfSpool() { printer_->SetSpoolFolder(UnicodeString()); }
-    PdfSpool(const PdfSpool&) = delete;
-    PdfSpool& operator=(const PdfSpool&) = delete;
-
-private:
-    TempDirT dir_{"din4150pdf"};
-    TPrinter* printer_;
-};
 
 constexpr std::uint32_t good = 0x08;
 constexpr std::uint32_t acceptable = 0x10;

@@ -7,6 +7,7 @@
 #include "Frame_Config_Report.h"
 #include "ModeWindowRig.h"
 #include "Printers.h"
+#include "ReportCheck.h"
 #include "ReportTree.h"
 #include "TempDir.h"
 
@@ -69,21 +70,6 @@ double PdfWordHeight(const UnicodeString& file, const std::string& word) {
         return -1;
     return std::stod(m[2]) - std::stod(m[1]);
 }
-
-// The window's printer spools into a folder of the test.
-class PdfSpool {
-public:
-    explicit PdfSpool(TPrinter* printer) : printer_(printer) {
-        printer_->SetSpoolFolder(dir_.upath());
-    }
-    ~PdfSpool() { printer_->SetSpoolFolder(UnicodeString()); }
-    PdfSpool(const PdfSpool&) = delete;
-    PdfSpool& operator=(const PdfSpool&) = delete;
-
-private:
-    TempDirT dir_{"reportpdf"};
-    TPrinter* printer_;
-};
 
 template <class Window>
 ResultT& PdfStore(Window& w, const MeasurementModeT& mode, double total, const char* sensor) {
