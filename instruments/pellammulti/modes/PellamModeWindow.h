@@ -113,14 +113,17 @@ public:
     void RefreshChart1Spectra();
     void RefreshChart2Spectra();
 
-    // ---- handlers of the Analyse page (filled by the chart, peak-table and
-    // report code) ----
+    // ==== Event spectrum files and the Analyse page ====
     void PageControl_AnalyzeChange(TObject* Sender);
     void PageControl_AnalyzeDrawTab(TPageControl* Control, int TabIndex, const TRect& Rect,
                                     bool Active);
+    void MakeEventSpectrumPath();
+    void WriteEventSpectrumFile();
+    // ---- end of event spectrum files and the Analyse page ----
+
+    // ==== Spectrum drawing, chart navigation and peak tables ====
     void TrackBar_PeakCutProzChange(TObject* Sender);
     void TrackBar_PeakLowLimitChange(TObject* Sender);
-    void BitBtn_ChartOutClick(TObject* Sender);
     void Chart_AllowScroll(TChartAxis* Sender, double& AMin, double& AMax, bool& AllowScroll);
     void Chart_Scroll(TObject* Sender);
     void Chart_Zoom(TObject* Sender);
@@ -135,16 +138,18 @@ public:
                                  int Y);
     void SeriesBeforeDrawValues(TObject* Sender);
     void SeriesAfterDrawValues(TObject* Sender);
+    void ResetAnalyseCharts();
+    void ClearPeakTables();
+    void SetSpectrumFrequencyLimits();
+    void AutoScaleChart1Amplitude(int axis);
+    void AutoScaleChart2Amplitude(int axis);
+    // ---- end of spectrum drawing, chart navigation and peak tables ----
 
-    // ---- steps of the spectrum branch kept by the chart, peak-table and
-    // event-file code ----
-    void ResetAnalyseCharts() {}
-    void ClearPeakTables() {}
-    void SetSpectrumFrequencyLimits() {}
-    void MakeEventSpectrumPath() {}
-    void WriteEventSpectrumFile() {}
-    void AutoScaleChart1Amplitude(int) {}
-    void AutoScaleChart2Amplitude(int) {}
+    // ==== Settings and history ====
+    // ---- end of settings and history ----
+
+    // The report picture's chart button (kept by the report code).
+    void BitBtn_ChartOutClick(TObject* Sender);
 
     // ---- reports ----
     // Tree 1 offers the variables of a stored measurement's report; in the

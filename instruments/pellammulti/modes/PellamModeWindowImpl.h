@@ -971,30 +971,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintReport() {
         Button_PrintClick(nullptr);
 }
 
-// ------------------------------------- handlers kept by the later Analyse code
-
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::PageControl_AnalyzeChange(TObject*) {}
-template <class ChannelT>
-void TForm_PellamModeT<ChannelT>::PageControl_AnalyzeDrawTab(TPageControl*, int, const TRect&,
-                                                             bool) {}
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::TrackBar_PeakCutProzChange(TObject*) {}
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::TrackBar_PeakLowLimitChange(TObject*) {}
-template <class ChannelT>
-void TForm_PellamModeT<ChannelT>::Chart_AllowScroll(TChartAxis*, double&, double&, bool&) {}
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::Chart_Scroll(TObject*) {}
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::Chart_Zoom(TObject*) {}
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::Chart_DblClick(TObject*) {}
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::VrBButton_ZoomIn_Click(TObject*) {}
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::VrBButton_ZoomOut_Click(TObject*) {}
-template <class ChannelT>
-void TForm_PellamModeT<ChannelT>::ChartTool_Arrows_Click(TAxisArrowTool*, bool) {}
-template <class ChannelT>
-void TForm_PellamModeT<ChannelT>::PeakTableDrawCell(TObject*, int, int, const TRect&,
-                                                    TGridDrawState) {}
-template <class ChannelT>
-void TForm_PellamModeT<ChannelT>::PeakTableMouseUp(TObject*, TMouseButton, TShiftState, int, int) {}
-template <class ChannelT>
-void TForm_PellamModeT<ChannelT>::PeakTableArrows_MouseUp(TObject*, TMouseButton, TShiftState, int,
-                                                          int) {}
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::SeriesBeforeDrawValues(TObject*) {}
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::SeriesAfterDrawValues(TObject*) {}
+// The spectrum branch's files, charts and settings, one header each.
+#include "ModeEventFilesImpl.h"
+#include "ModeChartsImpl.h"
+#include "ModeSettingsImpl.h"
