@@ -146,6 +146,26 @@ public:
     // ---- end of spectrum drawing, chart navigation and peak tables ----
 
     // ==== Settings and history ====
+    // "PeakCutProz", "PeakLowLimit" and "SetRemark"; the whole-body window
+    // puts its seat-over-floor limit and warning threshold first.
+    int WriteModeSettings(TStringList* list) override;
+    // Pass 1 only: the settings frame's limits (not in the hand-arm window),
+    // then both track bars with their change handlers; an unusable or
+    // missing bar position gives 1.
+    void ReadModeSettings(ConfigIOT* config, unsigned stage) override;
+    void GetShortDurationWarning(UnicodeString& text) override;
+    // The current mode's rating of the total value with the exposure time.
+    int RateTotalValue() override;
+
+    // Shows the sensor-position pictures chosen for the current mode (either
+    // may be none) in the pictures panel, with the detail buttons when the
+    // sensors are assigned automatically and there is a detail.
+    void ShowModePictures(TImage* overview, TImage* detail);
+    // A hidden holder of one sensor-position picture on the pictures panel.
+    TImage* PlaceModePicture(const char* name);
+    // The two ship windows' answers to a mode applied and a tree click.
+    void SelectShipModePictures(TImage* building, TImage* axesOnly);
+    void ShowShipModeChoice(const MeasurementModeT* clicked);
     // ---- end of settings and history ----
 
     // The report picture's chart button (kept by the report code).
