@@ -84,6 +84,8 @@ template <class Window> void ExpectRoundTrip(unsigned type, bool seatKeys) {
 // Each window writes its keys last and a new window reads them back.
 TEST(HumanSettingsKeys, WholeBodyRoundTrip) {
     ExpectRoundTrip<TForm_Pellam2631>(161, true);
+}
+TEST(HumanSettingsKeys, WholeBodyWithoutSpectraRoundTrip) {
     ExpectRoundTrip<TForm_Pellam2631>(160, true);
 }
 TEST(HumanSettingsKeys, HandArmRoundTrip) {
