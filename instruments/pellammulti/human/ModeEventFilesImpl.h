@@ -170,8 +170,15 @@ template <class ChannelT> int TForm_PellamModeT<ChannelT>::OpenEventSpectrumFile
     if (mode_event_files::IsShipType(Traits.spectrumType))
         unit = currentMode && currentMode->quantityIndex == 1 ? "mm/s" : "mm/s²";
     const ChannelT& x = *AxisChannels[0];
+    // The rate X's spectrum chain was built for; with X off that of the
+    // first axis that built one, and only without any the endpoint's own.
+    double rate = 0;
+    for (const ChannelT* channel : AxisChannels)
+        if (!(rate > 0))
+            rate = channel->SpectrumRate1;
     const VAZModule* endpoint = x.Slot(19);
-    const double rate = endpoint ? endpoint->GetSampleRate() : x.SpectrumRate1;
+    if (!(rate > 0) && endpoint)
+        rate = endpoint->GetSampleRate();
     const int r = WriteSignalTextFile(this, &EventSpectrumFile, EventSpectrumPath,
                                       EventSpectrumColumnHeads(unit), rate, 6);
     // A file that gets no data line is closed at the end of its header.
