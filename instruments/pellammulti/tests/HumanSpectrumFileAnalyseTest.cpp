@@ -331,3 +331,32 @@ TEST(HumanSpectrumFileAnalyse, AxisTabsAreDrawnInTheirAxisColour) {
     s.w.PageControl_AnalyzeDrawTab(control, 2, rect, false);
     EXPECT_FALSE(canvas.Font.Style.Contains(fsBold));
 }
+
+TEST(HumanSpectrumFileAnalyse, BadFilesShowEmptyChartsAndStayAsTheyWere) {
+    using namespace human_spectrum_analyse;
+    namespace fs = std::filesystem;
+    MeasurementModeT mode(258);
+    const std::string oneLine = "Abtastrate = 800 Werte\r\n+0.0e+00\t1\t2\t3\t4\t5\t6\r\n";
+    const std::string longLines =
+        "Abtastrate = 800 Werte\r\n" + std::string(3000, '+') + "\r\n" + std::string(500, 'x');
+    const std::string garbage = std::string("\xEF\xBB\xBF\0\x01\xFF+\t,\r\n\r", 12) + "Sa 1 2";
+    for (const std::string* bytes : {&oneLine, &longLines, &garbage}) {
+        StoredT<TForm_Pellam20283> s(154);
+        const std::string path = s.folder.file("Event_1_fft.dat");
+        std::ofstream(path, std::ios::binary) << *bytes;
+        s.Add(&mode, "Event_1_fft.dat");
+        const auto before = fs::last_write_time(path);
+        s.Select(1);
+        EXPECT_EQ(s.w.ShownSpectrumPath.ToUtf8(), path);
+        for (auto* ch : s.w.AxisChannels) {
+            EXPECT_EQ(ch->SpectrumLines1, 0);
+            EXPECT_EQ(ch->SpectrumLines2, 0);
+            EXPECT_TRUE(ch->Chart1_Frequenz->Visible());
+            EXPECT_EQ(ch->Series_f1->Count(), 0);
+        }
+        EXPECT_EQ(ReadFileBytes(path), *bytes);
+        EXPECT_EQ(fs::last_write_time(path), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(s.folder.path()), fs::directory_iterator()),
+                  1);
+    }
+}
