@@ -119,6 +119,38 @@ public:
                                     bool Active);
     void MakeEventSpectrumPath();
     void WriteEventSpectrumFile();
+    // Parts of the writing: the file with its header lines, the data lines
+    // (their end recorded in EventSpectrumLength) and the cut close.
+    int OpenEventSpectrumFile();
+    int WriteEventSpectrumLines();
+    int CloseEventSpectrumFile();
+    // Reads a file into the three axis channels: 0, or 4 when it does not
+    // open (the channels stay as they were).
+    int ReadEventSpectrumFile(const UnicodeString& fileName);
+    // Before the common erase: deletes the spectrum file of the result the
+    // erase removes, or of every stored result when it clears the storage.
+    void EraseMeasurementSpectrumFiles(TObject* Sender);
+    void EraseAllSpectrumFiles(TObject* Sender);
+    // The Analyse page in line with the storage selection and the measuring
+    // state.
+    void UpdateAnalysePage();
+    // Ship windows: "mm/s" or "mm/s²" on the value axes and peak tables.
+    void ShowSpectrumUnits(bool velocity);
+    void PageControl_Change(TObject* Sender);
+    // What the Info sheet says of a stored result's files.
+    static UnicodeString AnalyseInfoText(const ResultT& result);
+    // A read file's spectra on the three axis pages.
+    void ShowStoredSpectra(const ResultT& stored, const UnicodeString& path);
+    // Whole-body and hand-arm windows: the axis tabs the mode measures.
+    void ShowAxisTabs(const MeasurementModeT& mode, bool dataRead);
+    // Hooks the page change and the erase button to this window.
+    void BindEventFileHandlers();
+    // body in human/ModeChartsImpl.h
+    void ArrangeAnalysePage();
+    // body in human/ModeChartsImpl.h
+    void ShowSortArrows();
+    // Results stored before the running measurement; later ones are its own.
+    std::size_t EventSpectrumResultsBefore = 0;
     // ---- end of event spectrum files and the Analyse page ----
 
     // ==== Spectrum drawing, chart navigation and peak tables ====
