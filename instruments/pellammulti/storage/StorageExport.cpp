@@ -171,9 +171,14 @@ int TForm_PellamMulti::CopyEventFiles() {
             return -102;
         UnicodeString name = ExtractFileName(result.fftDataFile);
         const int n = EventFileNumber(name, "_fft.dat");
-        // The numbers move up after an erase; the file follows its result.
-        if (n != 0 && n != result.number)
-            name = "Event_" + IntToStr(result.number) + "_fft.dat";
+        // The numbers move up after an erase; the file follows its result,
+        // unless a kept file has that number: it is never written over.
+        if (n != 0 && n != result.number) {
+            const UnicodeString renamed = "Event_" + IntToStr(result.number) + "_fft.dat";
+            const UnicodeString renamedPath = storageFolder + renamed;
+            if (!FileExists(renamedPath) || SlashPath(renamedPath) == SlashPath(result.fftDataFile))
+                name = renamed;
+        }
         if (name.IsEmpty() || name == "." || name == "..")
             continue;
         const UnicodeString target = storageFolder + name;
