@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -586,6 +587,21 @@ TEST(HumanChartsNavigation, EventsOfForeignSendersAreIgnored) {
     EXPECT_DOUBLE_EQ(f->Maximum(), 60);
 }
 
+TEST(HumanChartsNavigation, DisplayLimitIsTheInputsLowPassCornerElse400Hz) {
+    ShipRig r(kShipType, kShipMode);
+    auto& w = r.w();
+    w.AxisChannels[1]->GetInput24()->ClearInput();
+    ASSERT_EQ(w.AxisChannels[1]->EngineInput(), nullptr);
+    w.SetSpectrumFrequencyLimits();
+    for (int a : {0, 2}) {
+        float corner = 0;
+        ASSERT_EQ(r.rig.inputs[static_cast<std::size_t>(a)]->GetChf_LP(0, corner), 0);
+        ASSERT_GT(corner, 0);
+        EXPECT_DOUBLE_EQ(w.AxisChannels[a]->UpperDisplayFrequency, corner);
+    }
+    EXPECT_DOUBLE_EQ(w.AxisChannels[1]->UpperDisplayFrequency, 400);
+}
+
 // --------------------------------------------------------- series drawing
 
 // Pixels of the series' colour (blue on X) in a box of the picture.
@@ -676,6 +692,9 @@ TEST(HumanChartsSeries, WindowWithLabelledSpectraDrawsToPng) {
         w.PageControl_Analyze->SetActivePage(page);
         const std::string png = dir.file("charts.png");
         ASSERT_TRUE(w.DrawToPng(UnicodeString(png.c_str())));
+        if (const char* keep = std::getenv("MODE_WINDOW_PNG_DIR"))
+            w.DrawToPng(UnicodeString(
+                (std::string(keep) + "/charts-" + page->Name().ToUtf8() + ".png").c_str()));
     }
 }
 
