@@ -538,10 +538,6 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::SeriesAfterDrawValue
 
     std::vector<peak_labels::PeakMarkPixelT> marks;
     for (int k = 0; k < PeakSlots; ++k) {
-        // A mark beyond the series' points belongs to a spectrum that is no
-        // longer shown; it ends the list like an empty entry.
-        if (points[k] >= series->Count())
-            break;
         peak_labels::PeakMarkPixelT mark;
         mark.point = points[k];
         mark.frequency = frequencies[k];

@@ -671,6 +671,15 @@ TEST(HumanChartsSeries, PeaksAreLabelledAboveTheirSinesPoints) {
     }
     EXPECT_GE(shown, 3);
 
+    // A series whose name is not exactly one of the chart's draws no labels.
+    series->SetName("Series_f1_K1_copy");
+    picture = chart->TeeCreateBitmap(clWhite, TRect{0, 0, chart->Width(), chart->Height()});
+    for (const peak_labels::PeakLabelT& l : labels) {
+        const TRect text{l.box.Left, l.box.Top, l.box.Right, l.box.Bottom - 1};
+        EXPECT_EQ(BluePixels(*picture, text), 0) << l.index;
+    }
+    series->SetName("Series_f1_K1");
+
     // After the tables are cleared the same boxes stay free of text.
     w.ClearPeakTables();
     picture = chart->TeeCreateBitmap(clWhite, TRect{0, 0, chart->Width(), chart->Height()});
