@@ -175,6 +175,21 @@ public:
     void SetSpectrumFrequencyLimits();
     void AutoScaleChart1Amplitude(int axis);
     void AutoScaleChart2Amplitude(int axis);
+    // Shows, per table, the one sort arrow that matches the channels' sort.
+    void ShowSortArrows();
+    // Geometry of the charts, tables and sort arrows of each axis page.
+    void ArrangeAnalysePage();
+    // The axis (0 to 2) a control's name ends in ("K1" to "K3"); -1 for none.
+    static int AxisOfControlName(const UnicodeString& name);
+    // The frequency or amplitude navigator of chart 1 or 2 of an axis.
+    AxisNavigatorT* ChartNavigator(int axis, int chart, bool amplitude) const;
+    // Chart 1 or 2 of a chart's or control's name ("Chart1", "Chart2"); 0
+    // for none.
+    static int ChartOfName(const UnicodeString& name);
+    // A sort click on an axis page: column 0 amplitude, 1 frequency.
+    void SortPeakTables(int axis, int column);
+    // The frequency axis of chart 1 or 2 centred on the peak of a table row.
+    void CentreOnPeakRow(int axis, int chart, int row);
     // ---- end of spectrum drawing, chart navigation and peak tables ----
 
     // ==== Settings and history ====
