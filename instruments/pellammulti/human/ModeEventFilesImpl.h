@@ -553,8 +553,3 @@ void TForm_PellamModeT<ChannelT>::ShowAxisTabs(const MeasurementModeT& mode, boo
         pages[1]->SetCaption(threeAxes ? "Y" : "Z2");
     }
 }
-
-// stub until the peak tables' layout lands (human/ModeChartsImpl.h)
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::ArrangeAnalysePage() {}
-// stub until the peak tables' sort arrows land (human/ModeChartsImpl.h)
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::ShowSortArrows() {}

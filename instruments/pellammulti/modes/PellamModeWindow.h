@@ -145,10 +145,6 @@ public:
     void ShowAxisTabs(const MeasurementModeT& mode, bool dataRead);
     // Hooks the page change and the erase button to this window.
     void BindEventFileHandlers();
-    // body in human/ModeChartsImpl.h
-    void ArrangeAnalysePage();
-    // body in human/ModeChartsImpl.h
-    void ShowSortArrows();
     // Results stored before the running measurement; later ones are its own.
     std::size_t EventSpectrumResultsBefore = 0;
     // ---- end of event spectrum files and the Analyse page ----

@@ -230,10 +230,10 @@ TEST(HumanChartsTables, HeadingAndArrowClicksSortEveryTableOfEveryAxis) {
 TEST(HumanChartsTables, TrackBarsSetToleranceAndCarpetForAllTables) {
     ShipRig r(kShipType, kShipMode);
     auto& w = r.w();
-    // A new window has taken the positions 5 and 1.
-    EXPECT_EQ(w.PeakCutProz, 50);
+    // The rig's settings carry no peak keys: both bars stand at 1.
+    EXPECT_EQ(w.PeakCutProz, 90);
     EXPECT_EQ(w.PeakLowLimit, 10);
-    EXPECT_EQ(w.SpectrumSettings.peakCutPercent, 50);
+    EXPECT_EQ(w.SpectrumSettings.peakCutPercent, 90);
     EXPECT_EQ(w.SpectrumSettings.peakLowLimitPercent, 10);
     r.Show(0.7, 200);
     for (int position = 10; position >= 0; --position) {
