@@ -111,8 +111,10 @@ Pellam3834Channel::~Pellam3834Channel() {
 }
 
 int Pellam3834Channel::RawRingSize(double sampleRate) {
-    return static_cast<int>(
-        std::trunc(std::trunc(sampleRate + sampleRate * 50000 * 0.001) * 1.003));
+    // Whole samples of 51 s, plus 0.3 % of them counted in whole samples:
+    // 51000 x 1.003 is 51153, which the floating product misses by a hair.
+    const auto samples = static_cast<long long>(std::trunc(sampleRate + sampleRate * 50000 * 0.001));
+    return static_cast<int>(samples * 1003 / 1000);
 }
 
 const MeasurementModeT* Pellam3834Channel::CurrentEntry() const {
