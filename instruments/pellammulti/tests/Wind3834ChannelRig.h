@@ -192,8 +192,9 @@ public:
 
     // One acquisition cycle; the window clears the per-cycle flags first.
     void Cycle() {
-        for (Pellam3834Channel::BandT& b : channel().Bands)
-            b.rawReady = b.spectrumTaken = false;
+        for (int axis = 0; axis < 3; ++axis)
+            for (Pellam3834Channel::BandT& b : window->Axis(axis)->Bands)
+                b.rawReady = b.spectrumTaken = false;
         const auto perFrame = static_cast<std::int64_t>(options_.sampleRate / options_.frameRate);
         device.Produce(perFrame);
         for (auto& in : inputs) {
@@ -214,6 +215,12 @@ public:
             Cycle();
     }
     const RigOptions& Options() const { return options_; }
+    std::vector<VAZInput*> Inputs() const {
+        std::vector<VAZInput*> list;
+        for (const auto& in : inputs)
+            list.push_back(in.get());
+        return list;
+    }
 
     RecordingManager manager;
     instrument_rig::RigDevice device;
