@@ -349,3 +349,43 @@ TEST(Wind3834ChannelChain, ARecognisedSensorsOwnHighPassIsCancelled) {
 }
 
 } // namespace wind3834_chain_test
+
+namespace wind3834_chain_test {
+
+TEST(Wind3834ChannelChain, SpectrumAveragingGoesBehindTheMagnitudeOfBandsWithADuration) {
+    wind3834_rig::Rig rig({171, 8000.0, 10.0});
+    ASSERT_EQ(rig.Choose(138, 0), 0);
+    Pellam3834Channel& c = rig.channel();
+    VAZModule* magnitude = c.Bands[1].magnitude;
+    ASSERT_NE(magnitude, nullptr);
+    ASSERT_EQ(c.Bands[1].spectrumEndpoint->GetParent(), magnitude);
+    // No duration: the spectra stay unaveraged; a band without a chain too.
+    rig.state.bands[1].minimumDuration = 0;
+    c.ConnectSpectrumAverage(15);
+    EXPECT_EQ(c.Bands[1].spectrumEndpoint->GetParent(), magnitude);
+    c.ConnectSpectrumAverage(14);
+    EXPECT_EQ(c.Bands[0].spectrumEndpoint->GetParent(), nullptr);
+    rig.state.bands[1].minimumDuration = 60;
+    c.ConnectSpectrumAverage(15);
+    VAZModule* average = c.Bands[1].spectrumEndpoint->GetParent();
+    EXPECT_NE(dynamic_cast<VAZIvAvgMag*>(average), nullptr);
+    EXPECT_EQ(average->GetParent(), magnitude);
+}
+
+TEST(Wind3834ChannelChain, RestartedIntervalsForgetTheEarlierMaximum) {
+    wind3834_rig::Rig rig({170, 8000.0, 10.0});
+    ASSERT_EQ(rig.Choose(138, 0), 0);
+    rig.SetSine(1.0, 100.0);
+    rig.Run(3.0);
+    Pellam3834Channel& c = rig.channel();
+    EXPECT_NEAR(c.ResultValues[6], 1.0 / std::sqrt(2.0), 0.05);
+    rig.SetSine(0.1, 100.0);
+    c.RestartIntervals();
+    rig.Run(5.0);
+    // Running RMS with a 1 s time constant: the old level has gone.
+    const double now = 0.1 / std::sqrt(2.0);
+    EXPECT_NEAR(c.ResultValues[6], now, 0.05 * now);
+    EXPECT_NEAR(c.ResultValues[4], now, 0.05 * now);
+}
+
+} // namespace wind3834_chain_test
