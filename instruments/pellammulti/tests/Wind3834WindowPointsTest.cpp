@@ -188,8 +188,8 @@ TEST(Wind3834WindowPoints, ApplyingAModeTakesThePlantValuesAndThePlacePicture) {
         w.ChooseMeasurement();
         EXPECT_FALSE(shown->Visible());
         ASSERT_NE(w.MeasurementPicture, nullptr);
-        EXPECT_TRUE(w.MeasurementPicture->Name().ToUtf8().starts_with(
-            "Image_GearboxGenerator_Front"));
+        EXPECT_TRUE(
+            w.MeasurementPicture->Name().ToUtf8().starts_with("Image_GearboxGenerator_Front"));
     }
 }
 

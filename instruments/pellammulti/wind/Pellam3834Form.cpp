@@ -657,7 +657,7 @@ void TForm_Pellam3834::ComboBox_MeasurementClick(TObject*) {
     }
     for (Pellam3834Channel* channel : AxisChannels) {
         channel->ShowValue();
-        channel->UpdateWeightingText();
+        channel->UpdateSensorInfo();
     }
     UpdateUnitLabel();
 }
