@@ -6,6 +6,7 @@
 
 #include "Chart.h"
 #include "ComCtrls.h"
+#include "Frame_Config_MeasurementStorage.h"
 #include "Frame_Config_MemoChoice.h"
 #include "Frame_Config_WindEnergy.h"
 #include "StdCtrls.h"
@@ -179,6 +180,8 @@ TEST(Wind3834WindowModes, OnlyTheTimeDataTypesShowTheAnalysePage) {
         EXPECT_EQ(w.Button_ISO->Caption().ToUtf8(), "VDI");
         EXPECT_DOUBLE_EQ(w.VrNumEdit_DelayStart->MaxValue(), 3600.0);
         EXPECT_EQ(w.storageCsvFormat, w.csvLayout.get());
+        EXPECT_EQ(w.Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File->Text().ToUtf8(),
+                  "WEA-Messung %d-%M-%J %h-%m-%s");
     }
 }
 

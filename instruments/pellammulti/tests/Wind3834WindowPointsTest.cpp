@@ -9,6 +9,7 @@
 #include "Frame_Config_MemoChoice.h"
 #include "Frame_Config_WindEnergy.h"
 #include "StdCtrls.h"
+#include "VAZIvDetectors.h"
 #include "Vr.h"
 
 #include <gtest/gtest.h>
@@ -276,4 +277,56 @@ TEST(Wind3834WindowPoints, StoredResultsFindTheModeOfTheirShortName) {
     // mode, which both editions share.
     EXPECT_EQ(w.FindModeNode("Gondel Beschleunigung"), nullptr);
     EXPECT_EQ(w.FindModeNode("Getriebe Geschwindigkeit"), ModeOf(w, 139));
+}
+
+// Between the measurements of a sequence every measured band chain of every
+// axis keeps one interval RMS module, so that the restart finds the chain
+// built; the release takes them all away again.
+TEST(Wind3834WindowPoints, ASequentialRestartKeepsOneModuleOnEachMeasuredBandChain) {
+    using namespace wind3834_points;
+    wind3834_rig::Rig rig(wind3834_rig::Options(170));
+    TForm_Pellam3834& w = *rig.form;
+    // The chains' last modules, standing in for the built band chains, each
+    // with the channel's endpoint under it.
+    VAZIvTRMS* ends[3][3];
+    VAZIvTRMS* endpoints[3][3];
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            ends[a][b] = new VAZIvTRMS;
+            endpoints[a][b] = nullptr;
+            ASSERT_GE(VAZAutoConnect(endpoints[a][b], ends[a][b]), 0);
+            w.AxisChannels[a]->Bands[b].output = ends[a][b];
+        }
+    ASSERT_TRUE(wind3834_rig::Click(w, 105));
+    w.ChooseMeasurement();
+    EXPECT_EQ(w.AdvanceSequence(), 1);
+    EXPECT_TRUE(w.keepExtraChains);
+    for (int a = 0; a < 3; ++a) {
+        // The nacelle measures bands 14 and 16.
+        ASSERT_NE(w.KeptBandModules[a][0], nullptr);
+        EXPECT_EQ(w.KeptBandModules[a][0]->GetParent(), ends[a][0]);
+        EXPECT_EQ(w.KeptBandModules[a][1], nullptr);
+        ASSERT_NE(w.KeptBandModules[a][2], nullptr);
+        EXPECT_EQ(w.KeptBandModules[a][2]->GetParent(), ends[a][2]);
+    }
+    // A second keep adds nothing to a chain that keeps one already.
+    VAZModule* first = w.KeptBandModules[1][2];
+    EXPECT_EQ(w.AdvanceSequence(), 1);
+    EXPECT_EQ(w.KeptBandModules[1][2], first);
+    EXPECT_EQ(ends[1][2]->GetConnectedModuleList().size(), 2u);
+
+    EXPECT_EQ(w.ReleaseExtraChains(), 1);
+    EXPECT_FALSE(w.keepExtraChains);
+    // The chain stays with its endpoint.
+    EXPECT_EQ(ends[1][2]->GetConnectedModuleList().size(), 1u);
+    for (auto& axis : w.KeptBandModules)
+        for (VAZModule* kept : axis)
+            EXPECT_EQ(kept, nullptr);
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            w.AxisChannels[a]->Bands[b].output = nullptr;
+            // The last child leaving takes its chain with it.
+            endpoints[a][b]->DisconnectFromParent();
+            delete endpoints[a][b];
+        }
 }
