@@ -95,6 +95,7 @@ TEST(Wind3834WindowSettings, WorkingValuesSurviveAWriteAndARead) {
         w.SetBandPlantValues(1, 8.125, 13.5);
         w.Frame_Config_MemoChoice->ComboBox_Place->SetItemIndex(2);
         w.CheckBox_SequentialMeasurements->SetChecked(true);
+        w.Frame_Config_MeasurementStorage->CheckBox_SetRemark->SetChecked(false);
         w.TrackBar_PeakCutProz->SetPosition(7);
         w.TrackBar_PeakLowLimit->SetPosition(3);
         TStringList all = rig.Written();
@@ -117,6 +118,7 @@ TEST(Wind3834WindowSettings, WorkingValuesSurviveAWriteAndARead) {
     EXPECT_EQ(tower.duration, 600);
     EXPECT_EQ(w.Frame_Config_MemoChoice->ComboBox_Place->Text().ToUtf8(), "Getriebe Abtriebsstufe");
     EXPECT_TRUE(w.CheckBox_SequentialMeasurements->Checked());
+    EXPECT_FALSE(w.Frame_Config_MeasurementStorage->CheckBox_SetRemark->Checked());
     EXPECT_EQ(w.TrackBar_PeakCutProz->Position(), 7);
     EXPECT_EQ(w.TrackBar_PeakLowLimit->Position(), 3);
     // The guide set never changes.

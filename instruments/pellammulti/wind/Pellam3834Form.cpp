@@ -162,8 +162,9 @@ TForm_Pellam3834::~TForm_Pellam3834() {
 }
 
 void TForm_Pellam3834::BuildWindowControls() {
+    // Below the command line, beside the erase button.
     ComboBox_Measurement = PlaceControl<TComboBox>(this, TabSheet_Measurement,
-                                                   "ComboBox_Measurement", 300, 4, 280, 21);
+                                                   "ComboBox_Measurement", 4, 482, 300, 21);
     ComboBox_Measurement->SetStyle(csDropDownList);
     ComboBox_Measurement->OnClick = [this](TObject* s) { ComboBox_MeasurementClick(s); };
     ComboBox_Measurement->SetVisible(false);
