@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,10 +55,16 @@ UnicodeString TimeHeads(int velocityFlag, int mmFlag) {
     return out;
 }
 
+// A regular file opened for reading; a folder or device is no data file.
 struct InputFileT {
     std::FILE* f = nullptr;
-    explicit InputFileT(const UnicodeString& path)
-        : f(std::fopen(NativePath(path).c_str(), "rb")) {}
+    explicit InputFileT(const UnicodeString& path) : f(std::fopen(NativePath(path).c_str(), "rb")) {
+        struct stat st;
+        if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
+            std::fclose(f);
+            f = nullptr;
+        }
+    }
     ~InputFileT() {
         if (f)
             std::fclose(f);
@@ -348,45 +355,53 @@ int RangeLoad(WindTimeDataT& d, std::FILE* f, float from, float to) {
     // the range nearest to the loaded points is read, the rest on a later
     // request. Two blocks of slack keep the block alignment inside it.
     const int sideCapacity = std::max(0, d.sideCapacity);
-    const double span =
-        (static_cast<double>(sideCapacity / 2) - 2.0) * d.blockLength / d.sampleRate;
-    if (from < heldFirst) {
-        if (to - from > span)
-            from = static_cast<float>(to - std::max(0.0, span));
-    } else if (to - from > span) {
-        to = static_cast<float>(from + std::max(0.0, span));
-    }
-    if (!(to > from))
-        return 0;
-
+    const long sideBlocks = std::max(0, sideCapacity / 2 - 2);
     const long size = FileSize(f);
     const long lastLine = std::max(d.dataStart, size - WindDataLineBytes);
-    // The line of the range's start, found by its position: line k holds
-    // the time k / rate.
-    const double offset = static_cast<double>(from - d.firstTime) * d.sampleRate;
-    long pos = d.dataStart +
-               (offset > 0 ? static_cast<long>(std::min(offset, static_cast<double>(size))) : 0) *
-                   WindDataLineBytes;
-    pos = std::min(pos, lastLine);
-    std::string line;
-    ReadLineAt(f, pos, line);
-    float t = 0;
-    if (!FirstNumber(line, t)) {
-        // Landed inside a line: take the line it belongs to.
-        pos = std::max(d.dataStart, std::ftell(f) - WindDataLineBytes);
+    const auto lineOf = [&](float t) {
+        const double k = std::floor(static_cast<double>(t - d.firstTime) * d.sampleRate + 0.5);
+        return k > 0 ? static_cast<long>(std::min(k, static_cast<double>(size))) : 0L;
+    };
+    long pos = 0;
+    if (from < heldFirst) {
+        // Whole blocks ending where the loaded ones begin, so the curve
+        // goes on without a gap.
+        const long held = lineOf(heldFirst);
+        const long want = lineOf(from);
+        long blocks = std::min(sideBlocks, (held - want + d.blockLength - 1) / d.blockLength);
+        blocks = std::min(blocks, held / d.blockLength);
+        pos = std::min(lastLine, d.dataStart + (held - blocks * d.blockLength) * WindDataLineBytes);
+        to = std::min(to, heldFirst);
+    } else {
+        to = static_cast<float>(
+            std::min(static_cast<double>(to),
+                     from + static_cast<double>(sideBlocks) * d.blockLength / d.sampleRate));
+        if (!(to > from))
+            return 0;
+        // The line of the range's start, found by its position (line k
+        // holds the time k / rate); then the line at or before it.
+        pos = std::min(lastLine, d.dataStart + lineOf(from) * WindDataLineBytes);
+        std::string line;
         ReadLineAt(f, pos, line);
-        if (!FirstNumber(line, t))
-            t = from;
-    }
-    // Step back to the line at or before the range's start.
-    while (t > from && pos > d.dataStart) {
-        pos = std::max(d.dataStart, pos - WindDataLineBytes);
-        ReadLineAt(f, pos, line);
-        if (!FirstNumber(line, t))
-            break;
+        float t = 0;
+        if (!FirstNumber(line, t)) {
+            // Landed inside a line: take the line it belongs to.
+            pos = std::max(d.dataStart, std::ftell(f) - WindDataLineBytes);
+            ReadLineAt(f, pos, line);
+            if (!FirstNumber(line, t))
+                t = from;
+        }
+        while (t > from && pos > d.dataStart) {
+            pos = std::max(d.dataStart, pos - WindDataLineBytes);
+            ReadLineAt(f, pos, line);
+            if (!FirstNumber(line, t))
+                break;
+        }
     }
     std::fseek(f, pos, SEEK_SET);
 
+    std::string line;
+    float t = 0;
     SideT before, after;
     float block[3][256];
     int fill = 0;
