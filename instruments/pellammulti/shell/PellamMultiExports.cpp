@@ -3,6 +3,7 @@
 #include "Pellam20283Form.h"
 #include "Pellam4150Form.h"
 #include "Pellam2631Form.h"
+#include "Pellam3834Form.h"
 #include "Pellam5349Form.h"
 #include "Pellam6954Form.h"
 #include "PellamMultiForm.h"
@@ -42,6 +43,11 @@ TForm_PellamMulti* CreateModeWindow(TComponent* owner, int type) {
     case 160:
     case 161:
         return new TForm_Pellam2631(owner, type);
+    case 170:
+    case 171:
+    case 172:
+    case 173:
+        return new TForm_Pellam3834(owner, type);
     default:
         return nullptr;
     }

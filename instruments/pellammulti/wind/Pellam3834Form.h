@@ -1,0 +1,265 @@
+// The window for vibration measurements on wind turbines after VDI 3834:
+// types 170 and 171 measure after the 2009 edition, 172 and 173 after the
+// 2015 edition; the odd types keep the band signals, write time-data and
+// spectrum files and show the Analyse page. Each axis is evaluated in up to
+// three frequency bands, named by their band key: 14 acceleration in the
+// lower range, 15 acceleration in the upper range (gearbox only), 16
+// velocity. A combined mode measures the bands of its plant part at the same
+// time and shows one of them.
+//
+// The window's code is split by concern: construction, modes, measuring
+// points and settings (Pellam3834Form.cpp and the further files of that
+// section), the interval display, results, start and end
+// (Pellam3834Run.cpp), the time and spectrum data files
+// (Pellam3834Files.cpp) and the Analyse page and report
+// (Pellam3834Analyse.cpp).
+#pragma once
+
+#include "Frame_Config_WindEnergy.h"
+#include "Pellam3834Channel.h"
+#include "Pellam3834WindowState.h"
+#include "PellamMultiForm.h"
+
+#include "Axishelper.h"
+#include "CsvFormat.h"
+#include "WallClockMemory.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+class PrintableReportVariable;
+class TBevel;
+class TBitBtn;
+class TBitmap;
+class TImage;
+class TPageControl;
+class TTabSheet;
+class TTrackBar;
+
+class TForm_Pellam3834 : public TForm_PellamMulti, public WindPlantBandTarget {
+public:
+    TForm_Pellam3834(TComponent* AOwner, int type);
+    ~TForm_Pellam3834() override;
+
+    UnicodeString ClassName() const override { return "TForm_Pellam3834"; }
+
+    // ==== Construction, modes and settings ====
+    // Types 171 and 173 keep time data and show the Analyse page.
+    bool IsTimeDataType() const { return TypeNumber == 171 || TypeNumber == 173; }
+
+    // The axis channels X, Y, Z; the common window's channel array holds
+    // and owns the same objects.
+    Pellam3834Channel* AxisChannels[3] = {nullptr, nullptr, nullptr};
+    // What the channels share with the window (band numbers, chart rules).
+    Pellam3834WindowStateT WindState;
+    // Maps stream time to clock time for the time charts.
+    WallClockMemoryT WallClock;
+    // Chart rules: spectrum frequency and amplitude, time and time-chart
+    // amplitude.
+    AxisConstraintsT FreqAxisConstraints;
+    AxisConstraintsT AmplAxisConstraints;
+    AxisConstraintsT TimeAxisConstraints;
+    AxisConstraintsT TimeAmplAxisConstraints;
+    // The 30 fixed spans of the time axis, in days.
+    static const double TimeAxisSteps[30];
+    // Per band 14, 15, 16 (index 0, 1, 2): the two plant values copied from
+    // the band's plant frame when a mode is applied.
+    double BandPlantValues[3][2] = {{0, 0}, {0, 0}, {0, 0}};
+    // Whole seconds a band waits before its spectra count.
+    double BandWaitTime[3] = {1, 1, 1};
+    // Seconds of the band measured so far, and the cycles left of the
+    // current second.
+    int BandSecondsCounter[3] = {0, 0, 0};
+    int BandCycleCounter[3] = {0, 0, 0};
+    // Velocity flag and mm flag per band: 0, 0 for 14 and 15, 1, 1 for 16.
+    int BandVelocityFlags[3][2] = {{0, 0}, {0, 0}, {1, 1}};
+    // The data files the stored-data display shows; empty when none.
+    UnicodeString ShownTimeDataFile;
+    UnicodeString ShownSpectrumFile;
+    // The picture shown on the plant-choice page; none at first.
+    TImage* PlantChoicePicture = nullptr;
+    // The storage layout the common window reads and writes.
+    std::unique_ptr<CSVFormatT> csvLayout;
+
+    // ---- form controls of this window ----
+    TComboBox* ComboBox_Measurement = nullptr;
+    TTabSheet* TabSheet_Analyze = nullptr;
+    TPageControl* PageControl_Analyze = nullptr;
+    TTabSheet* TabSheet_Signal_1 = nullptr;
+    TTabSheet* TabSheet_Signal_2 = nullptr;
+    TTabSheet* TabSheet_Signal_3 = nullptr;
+    TTabSheet* TabSheet_Info = nullptr;
+    TLabel* Label_Info_FileName = nullptr;
+    TBitBtn* BitBtn_ChartOut = nullptr;
+    TLabel* Label_PeakCutProz = nullptr;
+    TTrackBar* TrackBar_PeakCutProz = nullptr;
+    TLabel* Label_PeakLowLimit = nullptr;
+    TTrackBar* TrackBar_PeakLowLimit = nullptr;
+    TImage* Image_PeakIdentLess = nullptr;
+    TImage* Image_PeakIdentMany = nullptr;
+    TImage* Image_PeakCarpetLess = nullptr;
+    TImage* Image_PeakCarpetMany = nullptr;
+    TBevel* Bevel_Analyze_1 = nullptr;
+    TBevel* Bevel_Analyze_2 = nullptr;
+    TBevel* Bevel_Analyze_3 = nullptr;
+    TBevel* Bevel_Analyze_4 = nullptr;
+    // Sensor positions of the 2015 edition and the gear stages, on
+    // Panel_Pictures; all hidden at first.
+    TImage* Image_Gearbox1 = nullptr;
+    TImage* Image_Gearbox2 = nullptr;
+    TImage* Image_Gearbox3 = nullptr;
+    TImage* Image_Generator_Front15 = nullptr;
+    TImage* Image_Generator_Back15 = nullptr;
+    TImage* Image_GearboxGenerator_Front15 = nullptr;
+    TImage* Image_GearboxGenerator_Back15 = nullptr;
+    TImage* Image_2P_RotorBearing_Back15 = nullptr;
+    TImage* Image_2P_RotorBearing_Front15 = nullptr;
+    TImage* Image_RotorBearing15 = nullptr;
+
+    // ---- overrides of the common window ----
+    void Localize() override;
+    int GetCopyrightStartYear() override { return 2009; }
+    int InitMode(int type) override;
+    int GetHistoryFileName(UnicodeString& name) override;
+    // Band totals of the active axes for the display interval.
+    void ComputeTotalValue() override;
+    // ShowExtraValue: the total of the single band or of the shown band.
+    int ShowTotalValue(TLabel* label) override;
+    int WriteModeSettings(TStringList* list) override;
+    void ReadModeSettings(ConfigIOT* config, unsigned stage) override;
+    // GetPlantValue and GetBandPlantValue: kind 2 the first, any other the
+    // second zone limit of the band's plant frame; 0 for another band.
+    long double GetLimitValue(int kind) override;
+    long double GetBandLimitValue(int bandKey, int kind) override;
+    MeasurementModeT* FindModeNode(const UnicodeString& shortName) override;
+    MeasurementModeT* FindModeNode(const UnicodeString& shortName,
+                                   const MeasurementModeT& stored) override;
+    // ApplyModeChoice and ShowModeChoice.
+    void SelectModePictures() override;
+    void SetAxisCaptions(MeasurementModeT* newMode, MeasurementModeT* previous) override;
+    // KeepBandChains and ReleaseBandChains; both 1.
+    int AdvanceSequence() override;
+    int ReleaseExtraChains() override;
+
+    // ---- the plant frames' setters (index 0..2: bands 14..16) ----
+    void SetBandTimeConstant(int index, double seconds) override;
+    void SetBandDuration(int index, int seconds) override;
+    void SetBandPlantLimits(int index, double upper, double lower) override;
+    void SetBandPlantValues(int index, double first, double second);
+
+    // ---- handlers ----
+    void ComboBox_MeasurementClick(TObject* Sender);
+    void ComboBox_PlaceChange(TObject* Sender);
+    void PageControl_WindEnergiePlantChange(TObject* Sender);
+
+    // ---- modes ----
+    // The band that item `index` of ComboBox_Measurement shows in a combined
+    // mode of the plant part.
+    static int BandOfMeasurementItem(int index, int plantPart);
+    // Whether the mode is a single-band or a combined wind-turbine mode.
+    static bool IsBandMode(const MeasurementModeT* mode);
+    static bool IsCombinedMode(const MeasurementModeT* mode);
+    // The plant frame of a band key; none for another key.
+    TFrame_Config_WindEnergy* BandFrame(int bandKey) const;
+
+    // ---- band axis memory (a band other than 14..16 changes nothing) ----
+    void SaveBandTimeAxes(int band);
+    void RestoreBandTimeAxes(int band);
+    void SaveAllBandTimeAxes();
+    void SaveBandSpectrumAxes(int band);
+    void RestoreBandSpectrumAxes(int band);
+    void ApplyBandFrequencyRange(bool autoScale, int band);
+    void ApplyAxisBandFrequencyRange(bool autoScale, int band, int axis);
+    void ApplyModeFrequencyRange(bool autoScale);
+    // ---- end of Construction, modes and settings ----
+
+    // ==== Interval display, results, start and end ====
+    // UpdateIntervalDisplay, RateResult, StartBandTimeFiles,
+    // TransferStorageFolder, PrintSelectionReport.
+    void OnMeasuringCycle() override;
+    int RateTotalValue() override;
+    int PrepareMeasurement() override;
+    int AfterSwitchOn() override;
+    int FinishMeasurement() override;
+    bool TransferResult() override;
+    void PrintEvaluationReport() override;
+    // Fills and stores the result of one (sub-)mode; index is its place in
+    // the combined mode (0 for a single-band mode).
+    void BuildPointResult(ResultT& result, MeasurementModeT* mode, int index);
+    // ---- end of Interval display, results, start and end ----
+
+    // ==== Time and spectrum data files ====
+    int PrepareSpectrumFileNames();
+    int PrepareTimeFileNames();
+    int OpenBandTimeFile(const UnicodeString& fileName, int bandKey);
+    int AppendTimeData();
+    int AppendBandTimeBlock(int sampleRate, int newSamples, int bandKey);
+    int CloseBandTimeFile(int bandKey);
+    int DeleteBandTimeFile(int bandKey);
+    int WriteBandSpectrumFile(const UnicodeString& fileName, int bandKey);
+    int OpenBandSpectrumFile(const UnicodeString& fileName, int bandKey);
+    int WriteBandSpectrumLines(int bandKey);
+    int CloseSpectrumFile();
+    int CloseTruncatedFile(std::FILE*& stream, long length);
+    int EraseMeasurementSpectrumFiles(TObject* Sender);
+    int EraseMeasurementTimeFiles(TObject* Sender);
+    int EraseAllSpectrumFiles(TObject* Sender);
+    int EraseAllTimeFiles(TObject* Sender);
+    // Readers: 0 read, 1 nothing to do, 4 cannot be opened, 5 not the
+    // expected format.
+    int ReadTimeDataFile(const UnicodeString& fileName, float from, float to, bool firstLoad,
+                         int bandKey);
+    int ReadTimeDataRange(double fromDays, double toDays, int bandKey);
+    int ReadSpectrumFile(const UnicodeString& fileName, int bandKey);
+    // Per band: the open time-data file, its name, the recorded length and
+    // the time of the next line.
+    std::FILE* BandTimeFile[3] = {nullptr, nullptr, nullptr};
+    UnicodeString BandTimeFileName[3];
+    long BandRecordedLength[3] = {0, 0, 0};
+    double BandRunningTime[3] = {0, 0, 0};
+    // The spectrum file being written and its recorded length.
+    std::FILE* SpectrumFile = nullptr;
+    long SpectrumRecordedLength = 0;
+    // The loaded time data: sample rate, samples per display block, stored
+    // start (days), first and end time of the file, where its data begin,
+    // the range the display points cover.
+    float TimeDataSampleRate = 0;
+    int TimeDataBlockLength = 1;
+    double TimeDataStartTime = 0;
+    float TimeDataFirstTime = 0;
+    float TimeDataEndTime = 0;
+    long TimeDataStart = 0;
+    float TimeDataLoadedFrom = 0;
+    float TimeDataLoadedTo = 0;
+    // ---- end of Time and spectrum data files ----
+
+    // ==== Analyse page and report ====
+    void UpdateAnalysePage();
+    void ShowBandUnits(int velocity, int mm);
+    // The picture of an axis' charts; the caller frees it; none on failure.
+    TBitmap* BuildChartBitmap(int axis);
+    void VrPowerButton_TimeOrClock_Click(TObject* Sender);
+    void PageControl_AnalyzeExit(TObject* Sender);
+    void BitBtn_ChartOutClick(TObject* Sender);
+    void Button_EraseMeasurementClick(TObject* Sender);
+    void TrackBar_PeakCutProzChange(TObject* Sender);
+    void TrackBar_PeakLowLimitChange(TObject* Sender);
+    // The channels' auto-scale of a spectrum value axis (axis 0..2).
+    void AutoScaleSpectrumValues(int axis);
+    PrintableReportVariable* GetReportPicture(int variable) override;
+    bool BuildCsvLayout(CSVFormatT& layout, int variant) override;
+    void InitReportTree() override;
+    void AddReportText(TTreeNode* report, TReportTree* tree, int& x, int& y, TFont& font,
+                       int kind) override;
+    void GetShortDurationWarning(UnicodeString& text) override;
+    void PrintReport() override;
+    // ---- end of Analyse page and report ----
+
+private:
+    // ==== Construction, modes and settings (private) ====
+    void BuildWindowControls();
+    void BuildAnalyseAxisPage(TTabSheet* page, int n);
+    void BindChannelControls(Pellam3834Channel& channel, int n);
+    // ---- end of Construction, modes and settings (private) ----
+};
