@@ -71,6 +71,14 @@ TEST(Wind3834FilesWindow, AMeasurementsFilesTakeTheNextNumbersNoKeptFileUses) {
     f.dir.write("storage/Event_9.dat", "kept");
     f.w.PrepareTimeFileNames();
     EXPECT_EQ("Event_10.dat", Name(f.w.TimeFileNames[0]));
+
+    // No folder: no names, and no file lands in the working folder.
+    f.w.storageFolder = UnicodeString();
+    f.w.PrepareTimeFileNames();
+    f.w.PrepareSpectrumFileNames();
+    EXPECT_TRUE(f.w.TimeFileNames[0].IsEmpty());
+    EXPECT_TRUE(f.w.SpectrumFileNames[2].IsEmpty());
+    EXPECT_EQ(-102, f.w.OpenBandTimeFile(f.w.TimeFileNames[0], 14));
 }
 
 TEST(Wind3834FilesWindow, ABandsTimeFileIsOpenedOnceAppendedAndClosedAtItsRecordedLength) {

@@ -39,18 +39,22 @@ int TForm_Pellam3834::FirstFreeEventNumber() const {
 int TForm_Pellam3834::PrepareSpectrumFileNames() {
     if (!storageFolder.IsEmpty())
         storageFolder = IncludeTrailingPathDelimiter(storageFolder);
-    const int n = FirstFreeEventNumber();
+    // Without a folder there is no place for the files (a bare name would
+    // land in the working folder): no names, and nothing is opened.
+    const int n = storageFolder.IsEmpty() ? 0 : FirstFreeEventNumber();
     for (int k = 0; k < 3; ++k)
-        SpectrumFileNames[k] = WindSpectrumFileName(storageFolder, n + k);
+        SpectrumFileNames[k] = n > 0 ? WindSpectrumFileName(storageFolder, n + k) : UnicodeString();
     return 0;
 }
 
 int TForm_Pellam3834::PrepareTimeFileNames() {
     if (!storageFolder.IsEmpty())
         storageFolder = IncludeTrailingPathDelimiter(storageFolder);
-    const int n = FirstFreeEventNumber();
+    // Without a folder there is no place for the files (a bare name would
+    // land in the working folder): no names, and nothing is opened.
+    const int n = storageFolder.IsEmpty() ? 0 : FirstFreeEventNumber();
     for (int k = 0; k < 3; ++k)
-        TimeFileNames[k] = WindTimeFileName(storageFolder, n + k);
+        TimeFileNames[k] = n > 0 ? WindTimeFileName(storageFolder, n + k) : UnicodeString();
     return 0;
 }
 

@@ -40,8 +40,8 @@ UnicodeString WindColumnHeadPattern(bool spectrum, int velocityFlag, int mmFlag)
 // Creates the time-data file path into *file and writes its five header
 // lines: rate (single precision), empty, start stamp, empty, column heads.
 // window (may be null) creates its measurement folder once. An existing file
-// is never opened: -102 for it, as for a folder or file that cannot be made;
-// -105 when *file is already set.
+// is never opened: -102 for it, for an empty path, and for a folder or file
+// that cannot be made; -105 when *file is already set.
 int OpenWindTimeFile(TForm_PellamMulti* window, std::FILE** file, const UnicodeString& path,
                      double sampleRate, TDateTime start, int velocityFlag, int mmFlag,
                      const TFormatSettings& fs = UserFormatSettings());
