@@ -187,6 +187,38 @@ public:
     // Fills and stores the result of one (sub-)mode; index is its place in
     // the combined mode (0 for a single-band mode).
     void BuildPointResult(ResultT& result, MeasurementModeT* mode, int index);
+    // The bands a mode measures, in the order of their files: a single
+    // band's own, or 14, 15 (gearbox only) and 16 of a combined mode.
+    static std::vector<int> MeasuredBands(const MeasurementModeT* mode);
+    // The position number of a place text of the mode's edition; 0 for a
+    // text that names no position.
+    static int PlacePosition(const MeasurementModeT* mode, const UnicodeString& text);
+    // The band shown: the current mode's band key (0 without a mode).
+    int DisplayedBand() const;
+    // Each band's planned duration as the run started; the running values
+    // drop to 0 when a band of a combined mode ends.
+    int BandPlannedAtStart[3] = {-1, -1, -1};
+    // Results the last transfer stored, and why it stored none (empty when
+    // it was not refused).
+    int TransferStored = 0;
+    UnicodeString TransferRefusal;
+
+private:
+    // Whether every active axis delivered the data of its running bands in
+    // this cycle; clears the arrival flags.
+    bool TimeDataGate();
+    // One cycle of a band's wait and the start of its averaging; true once
+    // the band's spectra can be drawn.
+    bool AdvanceBandWait(int bandKey);
+    // Hides or shows the wait labels of the active axes, with a new text
+    // when one is given.
+    void ShowWaitLabels(bool visibleOnActive, const UnicodeString* caption);
+    // Freezes the bands of a combined mode whose planned time is over.
+    void EndReachedBands();
+    // The channels read the wait and the counted seconds from the state.
+    void SyncBandCounters();
+
+public:
     // ---- end of Interval display, results, start and end ----
 
     // ==== Time and spectrum data files ====
