@@ -217,9 +217,6 @@ public:
     // Fills and stores the result of one (sub-)mode; index is its place in
     // the combined mode (0 for a single-band mode).
     void BuildPointResult(ResultT& result, MeasurementModeT* mode, int index);
-    // The bands a mode measures, in the order of their files: a single
-    // band's own, or 14, 15 (gearbox only) and 16 of a combined mode.
-    static std::vector<int> MeasuredBands(const MeasurementModeT* mode);
     // The position number of a place text of the mode's edition; 0 for a
     // text that names no position.
     static int PlacePosition(const MeasurementModeT* mode, const UnicodeString& text);

@@ -72,19 +72,6 @@ UnicodeString Number(int n) {
 
 // ------------------------------------------------------------ helpers
 
-std::vector<int> TForm_Pellam3834::MeasuredBands(const MeasurementModeT* mode) {
-    std::vector<int> bands;
-    if (IsBandMode(mode)) {
-        bands.push_back(mode->place);
-    } else if (IsCombinedMode(mode)) {
-        bands.push_back(14);
-        if (mode->assessment == 31)
-            bands.push_back(15);
-        bands.push_back(16);
-    }
-    return bands;
-}
-
 int TForm_Pellam3834::PlacePosition(const MeasurementModeT* mode, const UnicodeString& text) {
     if (!mode || text.IsEmpty())
         return 0;
