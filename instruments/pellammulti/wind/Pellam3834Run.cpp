@@ -11,6 +11,7 @@
 #include "MultiText.h"
 #include "ReportPrinting.h"
 #include "VAZEndpoint.h"
+#include "VAZIvDetectors.h"
 #include "VAZInput.h"
 #include "VAZModule.h"
 
@@ -298,10 +299,23 @@ void TForm_Pellam3834::EndReachedBands() {
             continue;
         // Once only: from now on the band keeps the values it had at its end.
         planned = 0;
-        for (Pellam3834Channel* channel : AxisChannels) {
+        const bool sequence = CheckBox_SequentialMeasurements->Checked();
+        for (int a = 0; a < 3; ++a) {
+            Pellam3834Channel* channel = AxisChannels[a];
             if (!channel)
                 continue;
             Pellam3834Channel::BandT& band = channel->Bands[b];
+            if (sequence && band.output) {
+                // The follow-up measurement finds the band's filters settled.
+                if (VAZModule*& kept = KeptBandModules[a][b]) {
+                    kept->DisconnectFromParent();
+                    delete kept;
+                    kept = nullptr;
+                }
+                VAZIvTRMS* keeper = nullptr;
+                if (VAZAutoConnect(keeper, band.output) >= 0 && keeper)
+                    KeptBandModules[a][b] = keeper;
+            }
             for (VAZModule* endpoint :
                  {wind_run::as_module(band.rmsEndpoint), wind_run::as_module(band.rawEndpoint),
                   wind_run::as_module(band.maxEndpoint),
@@ -478,7 +492,8 @@ void TForm_Pellam3834::BuildPointResult(ResultT& result, MeasurementModeT* mode,
         }
     }
 
-    result.total = b >= 0 ? bandTotals[b] : 0.0;
+    // A single-band mode keeps its total first, a combined one per band.
+    result.total = IsCombinedMode(currentMode) ? (b >= 0 ? bandTotals[b] : 0.0) : bandTotals[0];
     // The band's own duration: a band of a combined mode that ended before
     // the others ran exactly its planned time.
     const int planned = b >= 0 ? BandPlannedAtStart[b] : -1;
