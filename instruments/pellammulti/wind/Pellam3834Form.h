@@ -291,6 +291,19 @@ public:
     long TimeDataStart = 0;
     float TimeDataLoadedFrom = 0;
     float TimeDataLoadedTo = 0;
+    // The names for the first, second and third measured band.
+    UnicodeString TimeFileNames[3];
+    UnicodeString SpectrumFileNames[3];
+    // The display points of the shown time-data file and where the reader
+    // stands in it; the points are handed on to WindState.storedTimes and
+    // the channels' HistoryValues after every read.
+    std::shared_ptr<struct WindTimeDataT> TimeDataPoints;
+    // The event number of the first measured band: the smallest above the
+    // stored results' whose data files (all three numbers) do not exist.
+    int FirstFreeEventNumber() const;
+    // Whether path is a stored event file name inside the storage folder,
+    // the only files the window deletes.
+    bool IsInStorageFolder(const UnicodeString& path) const;
     // ---- end of Time and spectrum data files ----
 
     // ==== Analyse page and report ====
