@@ -272,12 +272,12 @@ TEST(Wind3834RunBands, ACombinedGearboxRunStoresEachBandWithItsOwnDurationAndVal
         }
         // The maximum of the axes.
         EXPECT_DOUBLE_EQ(r.total, 0.03 * (b + 1));
-        EXPECT_EQ(r.timeDataFile, run.w.timeDataFiles[b]);
+        EXPECT_EQ(r.timeDataFile, run.w.TimeFileNames[b]);
         EXPECT_FALSE(r.timeDataFile.IsEmpty());
     }
-    EXPECT_EQ(run.w.measurementStorage[0]->fftDataFile, run.w.spectrumFiles[0]);
+    EXPECT_EQ(run.w.measurementStorage[0]->fftDataFile, run.w.SpectrumFileNames[0]);
     EXPECT_TRUE(run.w.measurementStorage[1]->fftDataFile.IsEmpty());
-    EXPECT_EQ(run.w.measurementStorage[2]->fftDataFile, run.w.spectrumFiles[2]);
+    EXPECT_EQ(run.w.measurementStorage[2]->fftDataFile, run.w.SpectrumFileNames[2]);
     // 600 s is band 14's planned time: no short-duration note; the records
     // are numbered on.
     EXPECT_EQ(run.w.measurementStorage[0]->flags & resultShortDuration, 0u);
@@ -295,9 +295,8 @@ TEST(Wind3834RunBands, AStopAfterThirtySecondsStoresThirtySeconds) {
     EXPECT_NE(r.flags & resultShortDuration, 0u);
     // The note follows the transfer message.
     EXPECT_FALSE(r.noteText.IsEmpty());
-    EXPECT_EQ(run.Command(),
-              "Die Messwerte wurden in den Messwertspeicher uebertragen. Achtung!" +
-                  r.noteText.ToUtf8());
+    EXPECT_EQ(run.Command(), "Die Messwerte wurden in den Messwertspeicher uebertragen. Achtung!" +
+                                 r.noteText.ToUtf8());
 }
 
 TEST(Wind3834RunBands, AUsedAxisWithoutInputStoresNothingAndSaysWhich) {

@@ -201,17 +201,17 @@ int TForm_Pellam3834::AfterSwitchOn() {
         return 0;
     const MeasurementModeT* mode = currentMode;
     if (IsBandMode(mode)) {
-        OpenBandTimeFile(timeDataFiles[0], mode->place);
+        OpenBandTimeFile(TimeFileNames[0], mode->place);
     } else if (IsCombinedMode(mode)) {
         const bool gearbox = mode->assessment == 31;
         BandVelocityFlags[0][0] = BandVelocityFlags[0][1] = 0;
-        OpenBandTimeFile(timeDataFiles[0], 14);
+        OpenBandTimeFile(TimeFileNames[0], 14);
         if (gearbox) {
             BandVelocityFlags[1][0] = BandVelocityFlags[1][1] = 0;
-            OpenBandTimeFile(timeDataFiles[1], 15);
+            OpenBandTimeFile(TimeFileNames[1], 15);
         }
         BandVelocityFlags[2][0] = BandVelocityFlags[2][1] = 1;
-        OpenBandTimeFile(timeDataFiles[gearbox ? 2 : 1], 16);
+        OpenBandTimeFile(TimeFileNames[gearbox ? 2 : 1], 16);
     }
     return 0;
 }
@@ -505,9 +505,9 @@ void TForm_Pellam3834::BuildPointResult(ResultT& result, MeasurementModeT* mode,
         Frame_Config_MeasurementStorage->CheckBox_SetRemark->Checked())
         result.remarks = UnicodeString("\n") + result.noteText;
     if (IsTimeDataType() && index >= 0 && index < 3) {
-        result.timeDataFile = timeDataFiles[index];
+        result.timeDataFile = TimeFileNames[index];
         if (b >= 0 && BandSecondsCounter[b] > BandWaitTime[b])
-            result.fftDataFile = spectrumFiles[index];
+            result.fftDataFile = SpectrumFileNames[index];
     }
     if (measurementStorage.size() >= MultiStorageCapacity)
         return;
@@ -528,16 +528,16 @@ int TForm_Pellam3834::FinishMeasurement() {
             const int key = bands[k];
             const int b = WindBandIndex(key);
             if (BandSecondsCounter[b] > BandWaitTime[b])
-                WriteBandSpectrumFile(spectrumFiles[k], key);
+                WriteBandSpectrumFile(SpectrumFileNames[k], key);
             CloseBandTimeFile(key);
             if (!measured)
                 DeleteBandTimeFile(key);
         }
         if (IsBandMode(mode)) {
-            spectrumFiles[1] = UnicodeString();
-            spectrumFiles[2] = UnicodeString();
+            SpectrumFileNames[1] = UnicodeString();
+            SpectrumFileNames[2] = UnicodeString();
         } else if (combined && !gearbox) {
-            spectrumFiles[2] = UnicodeString();
+            SpectrumFileNames[2] = UnicodeString();
         }
         for (Pellam3834Channel* channel : AxisChannels) {
             if (!channel)
@@ -563,9 +563,9 @@ int TForm_Pellam3834::FinishMeasurement() {
         PageControl1->Invalidate();
     } else {
         // Without files the names mark the band's place in the sequence.
-        spectrumFiles[0] = "0";
-        spectrumFiles[1] = gearbox ? "1" : "";
-        spectrumFiles[2] = combined ? "2" : "";
+        SpectrumFileNames[0] = "0";
+        SpectrumFileNames[1] = gearbox ? "1" : "";
+        SpectrumFileNames[2] = combined ? "2" : "";
     }
     if (!measured) {
         wind_run::RemoveEmptyFolder(storageFolder);
