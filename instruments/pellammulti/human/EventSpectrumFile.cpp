@@ -145,36 +145,9 @@ UnicodeString EventSpectrumFileName(const UnicodeString& folder, int n) {
     return folder + "Event_" + IntToStr(n) + "_fft.dat";
 }
 
-int FreeEventNumber(const UnicodeString& folder, int first,
-                    const std::vector<UnicodeString>& taken) {
-    int n = first > 0 ? first : 1;
-    for (; n < INT_MAX; ++n) {
-        const UnicodeString spectrum = EventSpectrumFileName(folder, n);
-        const UnicodeString time = folder + "Event_" + IntToStr(n) + ".dat";
-        bool used = FileExists(spectrum) || FileExists(time);
-        for (const UnicodeString& name : taken)
-            if (!used && !name.IsEmpty() &&
-                (EventFileNumber(name, "_fft.dat") == n || EventFileNumber(name, ".dat") == n))
-                used = true;
-        if (!used)
-            break;
-    }
-    return n;
-}
-
 bool IsEventSpectrumFileIn(const UnicodeString& folder, const UnicodeString& path) {
     if (folder.IsEmpty() || path.IsEmpty())
         return false;
     return SlashPath(ExtractFilePath(path)) == SlashPath(IncludeTrailingPathDelimiter(folder)) &&
            IsStoredEventFileName(ExtractFileName(path), true);
-}
-
-int CloseTruncatedFile(std::FILE** file, long length) {
-    if (!file || !*file)
-        return -105;
-    std::fflush(*file);
-    const int r = ftruncate(fileno(*file), length < 0 ? 0 : length) == 0 ? 0 : -1;
-    std::fclose(*file);
-    *file = nullptr;
-    return r;
 }

@@ -5,6 +5,8 @@
 // them live in ModeEventFilesImpl.h.
 #pragma once
 
+#include "StorageExport.h"
+
 #include "UnicodeString.h"
 
 #include <cstdio>
@@ -42,15 +44,6 @@ UnicodeString EventSpectrumColumnHeads(const UnicodeString& unit);
 
 // "Event_<n>_fft.dat" in folder (which ends in a path delimiter).
 UnicodeString EventSpectrumFileName(const UnicodeString& folder, int n);
-// The smallest number from first on whose event files ("Event_<n>.dat",
-// "Event_<n>_fft.dat") do not exist in folder and that no name in taken
-// carries, so that a new file never replaces one that is kept.
-int FreeEventNumber(const UnicodeString& folder, int first,
-                    const std::vector<UnicodeString>& taken = {});
 // Whether path is a bare event spectrum name right inside folder: the only
 // files an erase may delete.
 bool IsEventSpectrumFileIn(const UnicodeString& folder, const UnicodeString& path);
-
-// Flushes *file, cuts it to length bytes, closes it and empties the slot:
-// 0, -1 when the cut failed, -105 when the slot holds no stream.
-int CloseTruncatedFile(std::FILE** file, long length);

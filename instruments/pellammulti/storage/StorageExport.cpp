@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <sstream>
+#include <climits>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -317,4 +319,31 @@ bool WriteCrLfText(std::FILE* file, const std::string& text) {
         out += c;
     }
     return std::fwrite(out.data(), 1, out.size(), file) == out.size();
+}
+
+int FreeEventNumber(const UnicodeString& folder, int first,
+                    const std::vector<UnicodeString>& taken) {
+    int n = first > 0 ? first : 1;
+    for (; n < INT_MAX; ++n) {
+        const UnicodeString spectrum = folder + "Event_" + IntToStr(n) + "_fft.dat";
+        const UnicodeString time = folder + "Event_" + IntToStr(n) + ".dat";
+        bool used = FileExists(spectrum) || FileExists(time);
+        for (const UnicodeString& name : taken)
+            if (!used && !name.IsEmpty() &&
+                (EventFileNumber(name, "_fft.dat") == n || EventFileNumber(name, ".dat") == n))
+                used = true;
+        if (!used)
+            break;
+    }
+    return n;
+}
+
+int CloseTruncatedFile(std::FILE** file, long length) {
+    if (!file || !*file)
+        return -105;
+    std::fflush(*file);
+    const int r = ftruncate(fileno(*file), length < 0 ? 0 : length) == 0 ? 0 : -1;
+    std::fclose(*file);
+    *file = nullptr;
+    return r;
 }

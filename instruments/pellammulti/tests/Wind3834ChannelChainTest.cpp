@@ -120,7 +120,7 @@ std::vector<double> Shaped(double frequency, double fs, std::size_t n,
 }
 
 // Interval RMS of the band after settling, over a whole number of periods.
-double BandRms(wind3834_rig::Rig& rig, int key, double settle, double measure) {
+double BandRms(wind3834_channel_rig::Rig& rig, int key, double settle, double measure) {
     rig.Run(settle);
     rig.channel().ResetValues();
     rig.Run(measure);
@@ -191,7 +191,7 @@ TEST(Wind3834ChannelChain, ChainsFollowTheBandLimitsEditionsAndSensors) {
          {"low-pass 2000 order 2", "high-pass 10 order 2 integrations 0"}},
     };
     for (const Case& c : cases) {
-        wind3834_rig::Rig rig({c.type, c.fs, 10.0, c.sensor});
+        wind3834_channel_rig::Rig rig({c.type, c.fs, 10.0, c.sensor});
         ASSERT_EQ(rig.Choose(c.modeId, 1, c.edition2015), 0) << c.what;
         VAZModule* output = rig.channel().Bands[c.key - 14].output;
         ASSERT_NE(output, nullptr) << c.what;
@@ -201,7 +201,7 @@ TEST(Wind3834ChannelChain, ChainsFollowTheBandLimitsEditionsAndSensors) {
 }
 
 TEST(Wind3834ChannelChain, AGearboxRunBuildsItsThreeBandsInOrder) {
-    wind3834_rig::Rig rig({171, 8000.0, 10.0});
+    wind3834_channel_rig::Rig rig({171, 8000.0, 10.0});
     ASSERT_EQ(rig.Choose(140, 0), 0);
     Pellam3834Channel& c = rig.channel();
     for (auto& b : c.Bands)
@@ -224,7 +224,7 @@ TEST(Wind3834ChannelChain, AGearboxRunBuildsItsThreeBandsInOrder) {
 TEST(Wind3834ChannelChain, RawRingsHoldFiftyOneSecondsAndThreeTenthsOfAPercent) {
     EXPECT_EQ(Pellam3834Channel::RawRingSize(1000.0), 51153);
     EXPECT_EQ(Pellam3834Channel::RawRingSize(142.857), 7306);
-    wind3834_rig::Rig rig({171, 8000.0, 10.0});
+    wind3834_channel_rig::Rig rig({171, 8000.0, 10.0});
     ASSERT_EQ(rig.Choose(138, 0), 0);
     const Pellam3834BandStateT& s = rig.state.bands[1];
     EXPECT_EQ(s.rawSampleRate, 8000.0);
@@ -234,7 +234,7 @@ TEST(Wind3834ChannelChain, RawRingsHoldFiftyOneSecondsAndThreeTenthsOfAPercent) 
 }
 
 TEST(Wind3834ChannelChain, AModeWithoutABandReleasesThatBandsChain) {
-    wind3834_rig::Rig rig({171, 2000.0, 10.0});
+    wind3834_channel_rig::Rig rig({171, 2000.0, 10.0});
     ASSERT_EQ(rig.Choose(140, 0), 0);
     ASSERT_NE(rig.channel().Bands[0].spectrumEndpoint->GetParent(), nullptr);
     ASSERT_EQ(rig.Choose(138, 0), 0);
@@ -267,7 +267,7 @@ TEST(Wind3834ChannelChain, SinesInAndOutOfEachBandGiveTheBandRms) {
     };
     const double a = 0.5; // m/s²
     for (const Case& c : cases) {
-        wind3834_rig::Rig rig({170, c.fs, 10.0});
+        wind3834_channel_rig::Rig rig({170, c.fs, 10.0});
         ASSERT_EQ(rig.Choose(c.modeId, 0), 0);
         const int key = rig.mode->place;
         // The low bands cancel the input's coupling high-pass: the signal
@@ -331,14 +331,14 @@ TEST(Wind3834ChannelChain, ARecognisedSensorsOwnHighPassIsCancelled) {
             const double flat = a / std::sqrt(2.0) * Band(0.1, 10, 2, 0, f);
             SCOPED_TRACE(testing::Message() << s.sensor << " f " << f);
             {
-                wind3834_rig::Rig rig({170, fs, 10.0, s.sensor});
+                wind3834_channel_rig::Rig rig({170, fs, 10.0, s.sensor});
                 ASSERT_EQ(rig.Choose(137, 0), 0);
                 rig.SetSamples(feed);
                 EXPECT_NEAR(BandRms(rig, 14, settle, measure), flat, 0.01 * flat);
             }
             if (f == 0.3) {
                 // Another sensor's description: its high-pass stays in.
-                wind3834_rig::Rig rig({170, fs, 10.0, "KS80"});
+                wind3834_channel_rig::Rig rig({170, fs, 10.0, "KS80"});
                 ASSERT_EQ(rig.Choose(137, 0), 0);
                 rig.SetSamples(feed);
                 const double sensorGain = 1.0 / std::sqrt(1.0 + std::pow(s.corner / f, 2));
@@ -353,7 +353,7 @@ TEST(Wind3834ChannelChain, ARecognisedSensorsOwnHighPassIsCancelled) {
 namespace wind3834_chain_test {
 
 TEST(Wind3834ChannelChain, SpectrumAveragingGoesBehindTheMagnitudeOfBandsWithADuration) {
-    wind3834_rig::Rig rig({171, 8000.0, 10.0});
+    wind3834_channel_rig::Rig rig({171, 8000.0, 10.0});
     ASSERT_EQ(rig.Choose(138, 0), 0);
     Pellam3834Channel& c = rig.channel();
     VAZModule* magnitude = c.Bands[1].magnitude;
@@ -373,7 +373,7 @@ TEST(Wind3834ChannelChain, SpectrumAveragingGoesBehindTheMagnitudeOfBandsWithADu
 }
 
 TEST(Wind3834ChannelChain, RestartedIntervalsForgetTheEarlierMaximum) {
-    wind3834_rig::Rig rig({170, 8000.0, 10.0});
+    wind3834_channel_rig::Rig rig({170, 8000.0, 10.0});
     ASSERT_EQ(rig.Choose(138, 0), 0);
     rig.SetSine(1.0, 100.0);
     rig.Run(3.0);

@@ -15,7 +15,7 @@ namespace wind3834_display_test {
 
 // Band 15 of the gearbox (10-2000 Hz) with spectra at 8192 Hz: 1 Hz lines.
 struct SpectrumRig {
-    wind3834_rig::Rig rig{{171, 8192.0, 8.0}};
+    wind3834_channel_rig::Rig rig{{171, 8192.0, 8.0}};
     explicit SpectrumRig(bool constraints = false) {
         if (!constraints)
             rig.state.freqConstraints = rig.state.timeConstraints = nullptr;

@@ -4,7 +4,7 @@
 // entries linked as the mode tree links them) as the switch-on builds it,
 // and the endpoints fed acquisition cycle by cycle:
 //
-//   wind3834_rig::Rig rig({171, 2000.0, 10.0});
+//   wind3834_channel_rig::Rig rig({171, 2000.0, 10.0});
 //   rig.Choose(137, 0);            // gearbox band 14 on axis X
 //   rig.SetSine(0.5, 2.0);         // m/s² on the axis' input
 //   rig.Run(20.0);                 // 20 s of signal
@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-namespace wind3834_rig {
+namespace wind3834_channel_rig {
 
 struct RigOptions {
     int type = 170;
@@ -240,4 +240,4 @@ private:
     int axis_ = 0;
 };
 
-} // namespace wind3834_rig
+} // namespace wind3834_channel_rig

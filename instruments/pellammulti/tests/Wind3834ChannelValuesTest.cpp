@@ -44,7 +44,7 @@ TEST(Wind3834ChannelValues, TextsKeepTheirDigitsAndLimits) {
 }
 
 TEST(Wind3834ChannelValues, TheMtvvPanelLightsWhenTheMaximumIsAHundredTimesTheRms) {
-    wind3834_rig::Rig rig({170, 2000.0, 10.0});
+    wind3834_channel_rig::Rig rig({170, 2000.0, 10.0});
     ASSERT_EQ(rig.Choose(140, 0), 0);
     Pellam3834Channel& c = rig.channel();
     struct Case {
@@ -87,7 +87,7 @@ TEST(Wind3834ChannelValues, ACombinedRunShowsTheOtherBandsBesideTheShownOne) {
         {150, 16, "61.000", "0.123 m/s²", "MTVV: 71.5 mm/s", "unchanged"},
     };
     for (const Case& k : cases) {
-        wind3834_rig::Rig rig({170, 2000.0, 10.0});
+        wind3834_channel_rig::Rig rig({170, 2000.0, 10.0});
         ASSERT_EQ(rig.Choose(k.modeId, 0), 0);
         Pellam3834Channel& c = rig.channel();
         c.StatusBar_ExtraValues2->Panels()->Items(0)->SetText("unchanged");
@@ -107,7 +107,7 @@ TEST(Wind3834ChannelValues, ACombinedRunShowsTheOtherBandsBesideTheShownOne) {
 }
 
 TEST(Wind3834ChannelValues, ASingleBandShowsItsValueInItsOwnUnit) {
-    wind3834_rig::Rig rig({170, 2000.0, 10.0});
+    wind3834_channel_rig::Rig rig({170, 2000.0, 10.0});
     ASSERT_EQ(rig.Choose(139, 0), 0); // gearbox velocity band, mm/s
     Pellam3834Channel& c = rig.channel();
     c.ResultValues[Pellam3834Channel::RmsValueIndex[2]] = 3.14159;
@@ -126,7 +126,7 @@ TEST(Wind3834ChannelValues, ACombinedRunMeasuresAccelerationAndVelocityInTheirUn
     // 0.5 m/s² at 100 Hz is in the gearbox's bands 15 (10-2000 Hz) and 16
     // (10-1000 Hz, velocity): 0.5 / sqrt 2 m/s² and 0.5 / (2 pi 100) / sqrt 2
     // m/s = 0.5627 mm/s.
-    wind3834_rig::Rig rig({170, 8000.0, 10.0});
+    wind3834_channel_rig::Rig rig({170, 8000.0, 10.0});
     ASSERT_EQ(rig.Choose(140, 0), 0);
     rig.state.shownBandKey = 16;
     rig.channel().UpdateSensorInfo();
@@ -149,7 +149,7 @@ TEST(Wind3834ChannelValues, ACombinedRunMeasuresAccelerationAndVelocityInTheirUn
 }
 
 TEST(Wind3834ChannelValues, SpectraAreTakenOncePerCycleUntilTheMinimumDuration) {
-    wind3834_rig::Rig rig({171, 8192.0, 8.0});
+    wind3834_channel_rig::Rig rig({171, 8192.0, 8.0});
     ASSERT_EQ(rig.Choose(138, 0), 0);
     Pellam3834Channel& c = rig.channel();
     Pellam3834Channel::BandT& b = c.Bands[1];
@@ -175,7 +175,7 @@ TEST(Wind3834ChannelValues, SpectraAreTakenOncePerCycleUntilTheMinimumDuration) 
 TEST(Wind3834ChannelValues, TheRawRingHoldsTheBandSignalAcrossItsWrap) {
     // Band 15 at 8000 Hz: 409224 samples; 52 s wrap the ring once.
     const double fs = 8000.0, f = 50.0, a = 0.5;
-    wind3834_rig::Rig rig({171, fs, 10.0});
+    wind3834_channel_rig::Rig rig({171, fs, 10.0});
     ASSERT_EQ(rig.Choose(138, 0), 0);
     rig.SetSine(a, f);
     Pellam3834Channel& c = rig.channel();

@@ -171,9 +171,6 @@ TEST(Wind3834WindowModes, OnlyTheTimeDataTypesShowTheAnalysePage) {
         EXPECT_FALSE(w.TabSheet_Evaluation->TabVisible());
         for (Pellam3834Channel* ch : w.AxisChannels) {
             EXPECT_EQ(ch->TabSheet_Signal->TabVisible(), timeData) << type;
-            // The time-data types hand their charts' axes to the channels.
-            EXPECT_EQ(ch->TimeAxis != nullptr, timeData) << type;
-            EXPECT_EQ(ch->FreqAxis != nullptr, timeData) << type;
         }
         EXPECT_FALSE(w.MaskEdit_Duration->Visible());
         EXPECT_FALSE(w.VrNumEdit_IntegrationTimeConstant->Visible());

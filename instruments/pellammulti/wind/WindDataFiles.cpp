@@ -508,13 +508,15 @@ UnicodeString WindSpectrumFileName(const UnicodeString& folder, int n) {
 }
 
 int FreeWindEventNumber(const UnicodeString& folder, int first, int count) {
-    for (int n = std::max(first, 1);; ++n) {
-        bool free = true;
-        for (int k = 0; k < count && free; ++k)
-            free = !FileExists(WindTimeFileName(folder, n + k)) &&
-                   !FileExists(WindSpectrumFileName(folder, n + k));
-        if (free)
+    int n = std::max(first, 1);
+    for (;;) {
+        n = FreeEventNumber(folder, n);
+        int k = 1;
+        while (k < count && FreeEventNumber(folder, n + k) == n + k)
+            ++k;
+        if (k >= count)
             return n;
+        n += k;
     }
 }
 
@@ -608,16 +610,6 @@ int WriteWindSpectrumLines(std::FILE* file, const WindSpectrumSourceT& source,
     }
     float* columns[3] = {scaled[0].data(), scaled[1].data(), scaled[2].data()};
     return WriteSpectrumLines(file, columns, 3, lines, 0.0, source.lineSpacing, fs);
-}
-
-int CloseTruncatedFile(std::FILE** slot, long length) {
-    if (!slot || !*slot)
-        return -105;
-    std::fflush(*slot);
-    const int r = ftruncate(fileno(*slot), length < 0 ? 0 : length) == 0 ? 0 : -1;
-    std::fclose(*slot);
-    *slot = nullptr;
-    return r;
 }
 
 // ------------------------------------------------------------------ reading

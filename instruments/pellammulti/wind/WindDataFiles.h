@@ -7,6 +7,7 @@
 #pragma once
 
 #include "DateUtils.h"
+#include "StorageExport.h"
 #include "SysUtils.h"
 #include "UnicodeString.h"
 
@@ -74,10 +75,6 @@ struct WindSpectrumSourceT {
 // write fails; else 0.
 int WriteWindSpectrumLines(std::FILE* file, const WindSpectrumSourceT& source,
                            const TFormatSettings& fs = UserFormatSettings());
-
-// Flushes *slot, truncates its file to length bytes, closes it and empties
-// the slot: 0, -1 when the truncation failed, -105 when the slot is empty.
-int CloseTruncatedFile(std::FILE** slot, long length);
 
 // ------------------------------------------------------------------ reading
 
