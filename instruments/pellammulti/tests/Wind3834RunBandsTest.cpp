@@ -216,6 +216,24 @@ TEST(Wind3834RunBands, LiveRatingComparesEveryAxisWithTheShownBandsZoneLimits) {
     }
 }
 
+TEST(Wind3834RunBands, ACombinedRunRatesTheBandItShows) {
+    DrivenRun run(170, 140);
+    ASSERT_TRUE(run.chosen);
+    const MeasurementModeT upper(138);
+    // Band 14 is far above its limits, band 15 between its two.
+    for (int a = 0; a < 3; ++a) {
+        run.SetBandValues(a, 0, 100, 0);
+        run.SetBandValues(a, 1, (upper.limitValue1 + upper.limitValue2) / 2, 0);
+        run.SetBandValues(a, 2, 0, 0);
+    }
+    run.w.currentMode->place = 14;
+    EXPECT_EQ(run.w.RateTotalValue(), ratingBad);
+    run.w.currentMode->place = 15;
+    EXPECT_EQ(run.w.RateTotalValue(), ratingAcceptable);
+    run.w.currentMode->place = 16;
+    EXPECT_EQ(run.w.RateTotalValue(), ratingGood);
+}
+
 TEST(Wind3834RunBands, AStoredTotalAtTheSecondLimitIsBadThoughLiveItIsAcceptable) {
     DrivenRun run(170, 137);
     const double second = MeasurementModeT(137).limitValue2;

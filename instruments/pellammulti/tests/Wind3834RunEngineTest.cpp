@@ -113,6 +113,31 @@ TEST(Wind3834RunEngine, ASingleBandRunStoresTheBandRmsOfEachAxis) {
     }
 }
 
+TEST(Wind3834RunEngine, TheAnalysePageFollowsTheRunningBandOnlyWhileShown) {
+    EngineRun run(171, 138, {0, 4});
+    ASSERT_TRUE(run.chosen);
+    const double amplitude[3] = {10.0, 10.0, 10.0};
+    run.Sines(100.0, amplitude);
+    ASSERT_EQ(run.rig.SwitchOn(), 0);
+    run.rig.Run(run.Delay() + 2);
+    // Averaging has begun and the charts hold the band's points, but
+    // nobody looks: no peaks are searched.
+    ASSERT_GT(run.w.BandSecondsCounter[1], run.w.BandWaitTime[1]);
+    for (Pellam3834Channel* channel : run.w.AxisChannels)
+        channel->SelectBand(0);
+    run.rig.Run(0.5);
+    for (Pellam3834Channel* channel : run.w.AxisChannels)
+        EXPECT_LT(channel->PeakBins[0], 0);
+    run.w.PageControl1->SetActivePage(run.w.TabSheet_Analyze);
+    run.rig.Run(0.5);
+    // Shown, the band's spectrum gives its peak at the sine.
+    for (Pellam3834Channel* channel : run.w.AxisChannels) {
+        EXPECT_GE(channel->PeakBins[0], 0);
+        EXPECT_NEAR(channel->PeakFrequencies[0], 100.0, 1.0);
+    }
+    run.rig.SwitchOff();
+}
+
 TEST(Wind3834RunEngine, TheShortBandsOfACombinedRunKeepTheValuesOfTheirEnd) {
     // Gearbox: band 14 for 4 s, bands 15 and 16 for 2 s.
     EngineRun run(171, 140, {4, 2, 2});
