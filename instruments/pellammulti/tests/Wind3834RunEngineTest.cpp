@@ -244,6 +244,22 @@ TEST(Wind3834RunEngine, ASwitchOffDuringTheStartDelayLeavesNoData) {
     EXPECT_FALSE(Exists(run.w.storageFilePath));
 }
 
+TEST(Wind3834RunEngine, AStopWithoutAnInputOnAUsedAxisOffersNoErase) {
+    EngineRun run(170, 138, {0, 60});
+    ASSERT_TRUE(run.chosen);
+    // Y's front end was unplugged after the inputs were chosen.
+    run.w.AxisChannels[1]->GetInput24()->ClearInput();
+    ASSERT_EQ(run.rig.SwitchOn(), 0);
+    run.rig.Run(run.Delay() + 2);
+    ASSERT_TRUE(run.w.SwitchedOn);
+    ASSERT_GT(run.w.measuredTime, 1.0);
+    run.rig.SwitchOff();
+    EXPECT_TRUE(run.w.measurementStorage.empty());
+    EXPECT_EQ(run.w.Label_Command->Caption(),
+              "Die Messwerte wurden nicht uebertragen: die Achse Y hat keinen Eingang.");
+    EXPECT_FALSE(run.w.Button_EraseMeasurement->Visible());
+}
+
 TEST(Wind3834RunEngine, WithoutTimeDataTheSpectrumNamesMarkThePositions) {
     struct Case {
         int mode;
