@@ -9,6 +9,7 @@
 #include "Frame_Config_MemoChoice.h"
 #include "Frame_Config_Report.h"
 #include "MultiText.h"
+#include "PellamModeWindowImpl.h"
 #include "ReportPrinting.h"
 #include "VAZEndpoint.h"
 #include "VAZIvDetectors.h"
@@ -19,9 +20,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace wind_run {
 
@@ -44,21 +43,6 @@ template <class W> void SetFrequencyLimits(W& w) {
 template <class W> void AutoScaleTimeValues(W& w, int axis) {
     if constexpr (requires { w.AutoScaleTimeValues(axis); })
         w.AutoScaleTimeValues(axis);
-}
-
-// Removes the folder when it is empty; a folder with files stays.
-void RemoveEmptyFolder(const UnicodeString& folder) {
-    std::string path = folder.ToUtf8();
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    if (path.empty())
-        return;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec) && std::filesystem::is_empty(path, ec))
-        std::filesystem::remove(path, ec);
 }
 
 VAZModule* as_module(VAZEndpoint* endpoint) {
@@ -568,7 +552,7 @@ int TForm_Pellam3834::FinishMeasurement() {
         SpectrumFileNames[2] = combined ? "2" : "";
     }
     if (!measured) {
-        wind_run::RemoveEmptyFolder(storageFolder);
+        mode_window::RemoveEmptyFolder(storageFolder);
         return 0;
     }
     if (IsTimeDataType())
