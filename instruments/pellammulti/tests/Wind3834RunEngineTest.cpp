@@ -227,6 +227,25 @@ TEST(Wind3834RunEngine, ACombinedSequenceKeepsTheEndedBandsChainsUntilTheRestart
     run.rig.SwitchOff();
 }
 
+TEST(Wind3834RunEngine, AStopInASequenceReleasesTheEndedBandsChains) {
+    EngineRun run(171, 140, {4, 2, 2});
+    ASSERT_TRUE(run.chosen);
+    run.ShortDelay();
+    run.w.CheckBox_SequentialMeasurements->SetChecked(true);
+    const double amplitude[3] = {10.0, 10.0, 10.0};
+    run.Sines(100.0, amplitude);
+    ASSERT_EQ(run.rig.SwitchOn(), 0);
+    run.rig.Run(run.Delay() + 3);
+    ASSERT_NE(run.w.KeptBandModules[0][1], nullptr);
+    run.rig.SwitchOff();
+    EXPECT_FALSE(run.w.SwitchedOn);
+    for (auto& axis : run.w.KeptBandModules)
+        for (VAZModule* kept : axis)
+            EXPECT_EQ(kept, nullptr);
+    // The stopped run still stored its three bands.
+    EXPECT_EQ(run.w.measurementStorage.size(), 3u);
+}
+
 TEST(Wind3834RunEngine, ASwitchOffDuringTheStartDelayLeavesNoData) {
     EngineRun run(171, 138, {0, 2});
     ASSERT_TRUE(run.chosen);

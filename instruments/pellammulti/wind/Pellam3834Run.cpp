@@ -45,7 +45,7 @@ template <class W> void AutoScaleTimeValues(W& w, int axis) {
         w.AutoScaleTimeValues(axis);
 }
 
-VAZModule* as_module(VAZEndpoint* endpoint) {
+VAZModule* AsModule(VAZEndpoint* endpoint) {
     return endpoint;
 }
 
@@ -301,9 +301,8 @@ void TForm_Pellam3834::EndReachedBands() {
                     KeptBandModules[a][b] = keeper;
             }
             for (VAZModule* endpoint :
-                 {wind_run::as_module(band.rmsEndpoint), wind_run::as_module(band.rawEndpoint),
-                  wind_run::as_module(band.maxEndpoint),
-                  wind_run::as_module(band.spectrumEndpoint)})
+                 {wind_run::AsModule(band.rmsEndpoint), wind_run::AsModule(band.rawEndpoint),
+                  wind_run::AsModule(band.maxEndpoint), wind_run::AsModule(band.spectrumEndpoint)})
                 if (endpoint)
                     endpoint->DisconnectFromParent();
         }
@@ -528,8 +527,8 @@ int TForm_Pellam3834::FinishMeasurement() {
                 continue;
             for (Pellam3834Channel::BandT& band : channel->Bands) {
                 band.spectrumTaken = band.rawReady = true;
-                for (VAZModule* endpoint : {wind_run::as_module(band.rawEndpoint),
-                                            wind_run::as_module(band.spectrumEndpoint)})
+                for (VAZModule* endpoint : {wind_run::AsModule(band.rawEndpoint),
+                                            wind_run::AsModule(band.spectrumEndpoint)})
                     if (endpoint)
                         endpoint->DisconnectFromParent();
             }
