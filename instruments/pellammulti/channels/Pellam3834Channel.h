@@ -170,8 +170,9 @@ public:
         int spectrumLength = 0;
         // Owned, spectrumLength floats.
         float* spectrum = nullptr;
-        // Owned, the window's ring size of the band.
+        // Owned, rawRingSize floats (the window's ring size when allocated).
         float* rawRing = nullptr;
+        int rawRingSize = 0;
         int rawWritePosition = 0;
         double rawMultiplier = 1.0;
         double spectrumMultiplier = 1.0;
