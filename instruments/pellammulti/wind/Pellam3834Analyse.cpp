@@ -310,6 +310,9 @@ void TForm_Pellam3834::ShowLoadedAxes(int band) {
             channel.TimeNavigator->check_scrolled();
         AutoScaleTimeValues(a);
         ApplyAxisBandFrequencyRange(false, band, a);
+        // The series spans the band's range; the stored spectrum fills it.
+        channel.RefreshFrequencyRange();
+        channel.UpdateSpectrum();
         AutoScaleSpectrumAmplitude(a);
         const bool clock = channel.TimeNavigator && channel.TimeNavigator->get_wall_clock();
         const UnicodeString caption = clock ? ClockCaption() : ElapsedCaption();
