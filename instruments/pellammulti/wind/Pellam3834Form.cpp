@@ -14,6 +14,8 @@
 #include "Vr.h"
 #include "VrExtra.h"
 
+#include "Translate.h"
+
 #include <string>
 
 namespace {
@@ -24,6 +26,57 @@ constexpr double kHour = 3600.0 * kSecond;
 
 UnicodeString Numbered(const char* stem, int n) {
     return UnicodeString(stem) + UnicodeString(std::to_string(n).c_str());
+}
+
+// The mode lists of the two editions: depth, catalogue id, image, mask.
+// They differ only in the ids of the band modes.
+const ModeTreeRowT kModes2009[] = {
+    {0, 3, 12, 0},   {1, 4, 11, 0},   {1, 8, 11, 0},   {1, 7, 11, 0},   {0, 9, 12, 0},
+    {1, 100, 12, 0}, {2, 102, 12, 0}, {3, 103, 23, 0}, {3, 104, 23, 0}, {3, 105, 23, 0},
+    {2, 112, 12, 0}, {3, 113, 23, 0}, {3, 114, 23, 0}, {3, 115, 23, 0}, {2, 119, 12, 0},
+    {3, 120, 12, 0}, {4, 121, 23, 0}, {4, 122, 23, 0}, {4, 124, 23, 0}, {3, 129, 12, 0},
+    {4, 130, 23, 0}, {4, 131, 23, 0}, {4, 132, 23, 0}, {2, 136, 12, 0}, {3, 137, 23, 0},
+    {3, 138, 23, 0}, {3, 139, 23, 0}, {3, 140, 23, 0}, {2, 145, 12, 0}, {3, 146, 12, 0},
+    {4, 147, 23, 0}, {4, 148, 23, 0}, {4, 150, 23, 0}, {3, 155, 12, 0}, {4, 156, 23, 0},
+    {4, 157, 23, 0}, {4, 158, 23, 0}, {0, 0, 0, 0},
+};
+
+const ModeTreeRowT kModes2015[] = {
+    {0, 3, 12, 0},   {1, 4, 11, 0},   {1, 8, 11, 0},   {1, 7, 11, 0},   {0, 9, 12, 0},
+    {1, 100, 12, 0}, {2, 102, 12, 0}, {3, 236, 23, 0}, {3, 237, 23, 0}, {3, 105, 23, 0},
+    {2, 112, 12, 0}, {3, 238, 23, 0}, {3, 239, 23, 0}, {3, 115, 23, 0}, {2, 119, 12, 0},
+    {3, 120, 12, 0}, {4, 240, 23, 0}, {4, 241, 23, 0}, {4, 124, 23, 0}, {3, 129, 12, 0},
+    {4, 242, 23, 0}, {4, 243, 23, 0}, {4, 132, 23, 0}, {2, 136, 12, 0}, {3, 244, 23, 0},
+    {3, 245, 23, 0}, {3, 139, 23, 0}, {3, 140, 23, 0}, {2, 145, 12, 0}, {3, 146, 12, 0},
+    {4, 247, 23, 0}, {4, 248, 23, 0}, {4, 150, 23, 0}, {3, 155, 12, 0}, {4, 249, 23, 0},
+    {4, 250, 23, 0}, {4, 158, 23, 0}, {0, 0, 0, 0},
+};
+
+MeasurementModeT* ModeOfNode(const TTreeNode* node) {
+    return node ? static_cast<MeasurementModeT*>(node->Data()) : nullptr;
+}
+
+// The value axis of a chart: its first custom axis; none without one.
+TChartAxis* ValueAxis(TChart* chart) {
+    if (chart == nullptr || chart->CustomAxes()->Count() == 0)
+        return nullptr;
+    return chart->CustomAxes()->Items(0);
+}
+
+void SaveAxis(const TChartAxis* axis, TForm_Pellam3834::AxisStateT& state) {
+    if (axis == nullptr)
+        return;
+    state.minimum = axis->Minimum();
+    state.maximum = axis->Maximum();
+    state.increment = axis->Increment();
+    state.saved = true;
+}
+
+void RestoreAxis(TChartAxis* axis, const TForm_Pellam3834::AxisStateT& state) {
+    if (axis == nullptr || !state.saved)
+        return;
+    axis->SetMinMax(state.minimum, state.maximum);
+    axis->SetDesiredIncrement(state.increment);
 }
 
 } // namespace
@@ -105,6 +158,7 @@ TForm_Pellam3834::~TForm_Pellam3834() {
     SaveHistory();
     if (SwitchedOn)
         SwitchOff();
+    ReleaseExtraChains();
 }
 
 void TForm_Pellam3834::BuildWindowControls() {
@@ -349,74 +403,343 @@ void TForm_Pellam3834::BindChannelControls(Pellam3834Channel& channel, int n) {
     bind(channel.VrPowerButton_TimeOrClock, "VrPowerButton_TimeOrClock" + k);
 }
 
+// ------------------------------------------------------------- localisation
+
 void TForm_Pellam3834::Localize() {
     TForm_PellamMulti::Localize();
+    if (TFrame_Config_MemoChoice* choice = Frame_Config_MemoChoice)
+        for (TFrame_Config_WindEnergy* frame :
+             {choice->Frame_Config_WindEnergy1, choice->Frame_Config_WindEnergy2,
+              choice->Frame_Config_WindEnergy3})
+            if (frame)
+                TranslateComponent(frame, "Multi");
+    if (Frame_Config_MeasurementStorage && Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File)
+        Frame_Config_MeasurementStorage->VrStrEdit_Autosave_File->SetText(
+            MultiTr("WEA-Messung %d-%M-%J %h-%m-%s"));
 }
 
+// ------------------------------------------------------------------ set-up
+
 int TForm_Pellam3834::InitMode(int) {
+    const bool edition2015 = IsVdi3834Edition2015();
+    BuildModeTree(edition2015 ? kModes2015 : kModes2009, 0);
+    if (edition2015) {
+        TTreeNodes* nodes = TreeView_Choice->Items();
+        for (int i = 0; i < nodes->Count(); ++i) {
+            TTreeNode* node = nodes->Item(i);
+            MeasurementModeT* mode = ModeOfNode(node);
+            if (mode == nullptr || mode->standard != 13)
+                continue;
+            mode->standard = 16;
+            mode->placeText = mode->GetPlaceText();
+            node->SetText(mode->placeText);
+        }
+        if (TFrame_Config_MemoChoice* choice = Frame_Config_MemoChoice)
+            for (TFrame_Config_WindEnergy* frame :
+                 {choice->Frame_Config_WindEnergy1, choice->Frame_Config_WindEnergy2,
+                  choice->Frame_Config_WindEnergy3}) {
+                if (frame == nullptr)
+                    continue;
+                frame->Label_RedBox1->SetCaption("D");
+                frame->Label_YellowBox1->SetCaption("C");
+                frame->Label_GreenBox1->SetCaption("B");
+            }
+        reportValues[92] = MultiTr("Richtwert Zone B/C");
+        reportValues[93] = MultiTr("Richtwert Zone C/D");
+    }
+
+    TabSheet_Evaluation->SetTabVisible(false);
+    TPanel* panels[] = {Panel_X, Panel_Y, Panel_Z};
+    TStatusBar* extra2[] = {StatusBar_ExtraValues2_X, StatusBar_ExtraValues2_Y,
+                            StatusBar_ExtraValues2_Z};
+    for (int a = 0; a < 3; ++a) {
+        if (!panels[a] || !extra2[a])
+            continue;
+        extra2[a]->SetVisible(false);
+        panels[a]->SetHeight(panels[a]->Height() - extra2[a]->Height());
+    }
+
+    ComboBox_Measurement->SetEnabled(false);
+    ComboBox_Measurement->Items()->Clear();
+    ComboBox_Measurement->Items()->Add("1. " + MultiTr("Beschleunigung"));
+    ComboBox_Measurement->SetItemIndex(0);
+
+    StringGrid_Memo_Storage3->SetVisible(false);
+    csvLayout = std::make_unique<CSVFormatT>();
+    CSVFormatT::BuildLayout3834(*csvLayout, 0, edition2015 ? 2015 : 2009);
+    storageCsvFormat = csvLayout.get();
+    LoadHistory();
+    if (Frame_Config_MeasurementStorage)
+        Frame_Config_MeasurementStorage->ArrangeControls();
+
+    VrNumEdit_DelayStart->SetEnabled(true);
+    VrNumEdit_DelayStart->SetMaxValue(3600);
+
+    Button_ISO->SetCaption("VDI");
+    Button_ISO2->SetCaption("VDI");
+    if (TFrame_Config_MemoChoice* choice = Frame_Config_MemoChoice) {
+        choice->SetHeight(370);
+        if (choice->PageControl_WindEnergiePlant && choice->Panel_Config_MemoChoice)
+            choice->PageControl_WindEnergiePlant->SetTop(
+                choice->Panel_Config_MemoChoice->Height() -
+                choice->PageControl_WindEnergiePlant->Height() - 1);
+    }
+    // Duration and integration time are edited per band in the plant frames.
+    for (TControl* control :
+         {static_cast<TControl*>(MaskEdit_Duration), static_cast<TControl*>(Label_AveragingTime),
+          static_cast<TControl*>(Label1), static_cast<TControl*>(Button_ISO),
+          static_cast<TControl*>(Label_IntegrationTimeConstant),
+          static_cast<TControl*>(VrNumEdit_IntegrationTimeConstant),
+          static_cast<TControl*>(Label_Seconds), static_cast<TControl*>(Button_ISO2)})
+        if (control)
+            control->SetVisible(false);
+
+    TabSheet_Analyze->SetCaption(MultiTr("Analyse"));
+    TabSheet_Analyze->SetTabVisible(false);
+    Label_Info_FileName->SetCaption("");
+
+    if (IsTimeDataType()) {
+        TabSheet_Analyze->SetTabVisible(true);
+        for (int a = 0; a < 3; ++a) {
+            Pellam3834Channel& channel = *AxisChannels[a];
+            if (channel.Chart_Frequenz) {
+                channel.FreqAxis = channel.Chart_Frequenz->BottomAxis();
+                channel.AmplAxis = ValueAxis(channel.Chart_Frequenz);
+            }
+            if (channel.Chart_Time) {
+                channel.TimeAxis = channel.Chart_Time->BottomAxis();
+                channel.TimeAmplAxis = ValueAxis(channel.Chart_Time);
+            }
+            AutoScaleSpectrumValues(a);
+            channel.AutoScaleTimeAxis();
+            if (channel.TabSheet_Signal)
+                channel.TabSheet_Signal->SetTabVisible(true);
+        }
+        PageControl_Analyze->SetActivePage(TabSheet_Signal_1);
+    }
     return 0;
 }
 
 int TForm_Pellam3834::GetHistoryFileName(UnicodeString& name) {
-    name += IsVdi3834Edition2015() ? "History3834_2015.ini" : "History3834.ini";
+    name += "History3834";
+    if (IsVdi3834Edition2015())
+        name += "_2015";
+    name += ".ini";
     return 0;
 }
 
-void TForm_Pellam3834::ComputeTotalValue() {}
-int TForm_Pellam3834::ShowTotalValue(TLabel*) {
+// -------------------------------------------------------------------- modes
+
+bool TForm_Pellam3834::IsBandMode(const MeasurementModeT* mode) {
+    return mode != nullptr && mode->level == 2 && (mode->standard == 13 || mode->standard == 16) &&
+           WindBandIndex(mode->place) >= 0;
+}
+
+bool TForm_Pellam3834::IsCombinedMode(const MeasurementModeT* mode) {
+    return mode != nullptr && mode->level == 2 && mode->standard == 14;
+}
+
+int TForm_Pellam3834::BandOfMeasurementItem(int index, int plantPart) {
+    switch (index) {
+    case 1:
+        return plantPart == 31 ? bandAcceleration2 : bandVelocity;
+    case 2:
+        return bandVelocity;
+    default:
+        return bandAcceleration;
+    }
+}
+
+std::vector<int> TForm_Pellam3834::MeasuredBands(const MeasurementModeT* mode) {
+    std::vector<int> bands;
+    if (IsBandMode(mode)) {
+        bands.push_back(mode->place);
+    } else if (IsCombinedMode(mode)) {
+        for (const MeasurementModeT* sub : mode->bandEntry)
+            if (sub != nullptr && WindBandIndex(sub->place) >= 0)
+                bands.push_back(sub->place);
+    }
+    return bands;
+}
+
+TFrame_Config_WindEnergy* TForm_Pellam3834::BandFrame(int bandKey) const {
+    TFrame_Config_MemoChoice* choice = Frame_Config_MemoChoice;
+    if (choice == nullptr)
+        return nullptr;
+    switch (bandKey) {
+    case bandAcceleration:
+        return choice->Frame_Config_WindEnergy1;
+    case bandAcceleration2:
+        return choice->Frame_Config_WindEnergy2;
+    case bandVelocity:
+        return choice->Frame_Config_WindEnergy3;
+    default:
+        return nullptr;
+    }
+}
+
+std::vector<MeasurementModeT*> TForm_Pellam3834::TreeBandModes() const {
+    std::vector<MeasurementModeT*> modes;
+    TTreeNodes* nodes = TreeView_Choice->Items();
+    for (int i = 0; i < nodes->Count(); ++i) {
+        MeasurementModeT* mode = ModeOfNode(nodes->Item(i));
+        if (mode != nullptr && mode->level == 2 && (mode->standard == 13 || mode->standard == 16))
+            modes.push_back(mode);
+    }
+    return modes;
+}
+
+// ------------------------------------------------------------ band totals
+
+void TForm_Pellam3834::ComputeTotalValue() {
+    for (double& total : bandTotals)
+        total = 0.0;
+    const MeasurementModeT* mode = currentMode;
+    if (mode == nullptr)
+        return;
+    bool active[3];
+    for (int a = 0; a < 3; ++a)
+        active[a] = IsAxisChecked(a);
+    auto bandTotal = [&](int bandKey) {
+        const int b = WindBandIndex(bandKey);
+        double values[3] = {0, 0, 0};
+        for (int a = 0; a < 3; ++a)
+            if (AxisChannels[a] && b >= 0)
+                values[a] = AxisChannels[a]->ResultValues[Pellam3834Channel::RmsValueIndex[b]];
+        return TotalOfAxes(mode->totalKind, values, active);
+    };
+    if (IsBandMode(mode)) {
+        bandTotals[0] = bandTotal(mode->place);
+    } else if (IsCombinedMode(mode)) {
+        for (int b = 0; b < 3; ++b)
+            bandTotals[b] = bandTotal(14 + b);
+    }
+}
+
+int TForm_Pellam3834::ShowTotalValue(TLabel* label) {
+    const MeasurementModeT* mode = currentMode;
+    if (IsBandMode(mode)) {
+        SetEngineeringText(bandTotals[0], label);
+    } else if (IsCombinedMode(mode)) {
+        const int b = WindBandIndex(mode->place);
+        if (b >= 0)
+            SetEngineeringText(bandTotals[b], label);
+    }
     return 0;
 }
-int TForm_Pellam3834::WriteModeSettings(TStringList*) {
-    return 0;
+
+// ------------------------------------------------------- the shown band
+
+void TForm_Pellam3834::ComboBox_MeasurementClick(TObject*) {
+    if (!SwitchedOn) {
+        ChooseMeasurement();
+        return;
+    }
+    MeasurementModeT* mode = currentMode;
+    if (!IsCombinedMode(mode))
+        return;
+    const int previous = mode->place;
+    const int band = BandOfMeasurementItem(ComboBox_Measurement->ItemIndex(), mode->assessment);
+    mode->quantityIndex = mode->unitIndex = band == bandVelocity ? 1 : 0;
+    mode->place = band;
+    WindState.shownBandKey = band;
+    if (IsTimeDataType() && band != previous) {
+        SaveBandTimeAxes(previous);
+        SaveBandSpectrumAxes(previous);
+        for (Pellam3834Channel* channel : AxisChannels) {
+            channel->ShowBand(0, band);
+            channel->ClearBand(0);
+            if (TStringGrid* table = channel->PeakTable)
+                for (int row = 1; row < table->RowCount(); ++row)
+                    for (int col = 1; col < table->ColCount(); ++col)
+                        table->Cells[col][row] = UnicodeString();
+        }
+    }
+    for (Pellam3834Channel* channel : AxisChannels) {
+        channel->ShowValue();
+        channel->UpdateWeightingText();
+    }
+    UpdateUnitLabel();
 }
-void TForm_Pellam3834::ReadModeSettings(ConfigIOT*, unsigned) {}
-long double TForm_Pellam3834::GetLimitValue(int) {
-    return 0;
+
+// ------------------------------------------------------ band axis memory
+
+void TForm_Pellam3834::SaveBandTimeAxes(int band) {
+    const int b = WindBandIndex(band);
+    if (b < 0)
+        return;
+    for (int a = 0; a < 3; ++a) {
+        TChart* chart = AxisChannels[a]->Chart_Time;
+        if (chart == nullptr)
+            continue;
+        SaveAxis(chart->BottomAxis(), BandAxisMemory[a][b].timeBottom);
+        SaveAxis(ValueAxis(chart), BandAxisMemory[a][b].timeValue);
+    }
 }
-long double TForm_Pellam3834::GetBandLimitValue(int, int) {
-    return 0;
+
+void TForm_Pellam3834::RestoreBandTimeAxes(int band) {
+    const int b = WindBandIndex(band);
+    if (b < 0)
+        return;
+    for (int a = 0; a < 3; ++a) {
+        TChart* chart = AxisChannels[a]->Chart_Time;
+        if (chart == nullptr)
+            continue;
+        RestoreAxis(chart->BottomAxis(), BandAxisMemory[a][b].timeBottom);
+        RestoreAxis(ValueAxis(chart), BandAxisMemory[a][b].timeValue);
+    }
 }
-MeasurementModeT* TForm_Pellam3834::FindModeNode(const UnicodeString&) {
-    return nullptr;
+
+void TForm_Pellam3834::SaveAllBandTimeAxes() {
+    for (int band = 14; band <= 16; ++band)
+        SaveBandTimeAxes(band);
 }
-MeasurementModeT* TForm_Pellam3834::FindModeNode(const UnicodeString& shortName,
-                                                 const MeasurementModeT&) {
-    return FindModeNode(shortName);
+
+void TForm_Pellam3834::SaveBandSpectrumAxes(int band) {
+    const int b = WindBandIndex(band);
+    if (b < 0)
+        return;
+    for (int a = 0; a < 3; ++a) {
+        TChart* chart = AxisChannels[a]->Chart_Frequenz;
+        if (chart == nullptr)
+            continue;
+        SaveAxis(chart->BottomAxis(), BandAxisMemory[a][b].spectrumBottom);
+        SaveAxis(ValueAxis(chart), BandAxisMemory[a][b].spectrumValue);
+    }
 }
-void TForm_Pellam3834::SelectModePictures() {}
-void TForm_Pellam3834::SetAxisCaptions(MeasurementModeT*, MeasurementModeT*) {}
-int TForm_Pellam3834::AdvanceSequence() {
-    return 1;
+
+void TForm_Pellam3834::RestoreBandSpectrumAxes(int band) {
+    const int b = WindBandIndex(band);
+    if (b < 0)
+        return;
+    for (int a = 0; a < 3; ++a) {
+        TChart* chart = AxisChannels[a]->Chart_Frequenz;
+        if (chart == nullptr)
+            continue;
+        RestoreAxis(chart->BottomAxis(), BandAxisMemory[a][b].spectrumBottom);
+        RestoreAxis(ValueAxis(chart), BandAxisMemory[a][b].spectrumValue);
+    }
 }
-int TForm_Pellam3834::ReleaseExtraChains() {
-    return 1;
+
+void TForm_Pellam3834::ApplyBandFrequencyRange(bool autoScale, int band) {
+    for (int a = 0; a < 3; ++a)
+        ApplyAxisBandFrequencyRange(autoScale, band, a);
 }
-void TForm_Pellam3834::SetBandTimeConstant(int, double) {}
-void TForm_Pellam3834::SetBandDuration(int, int) {}
-void TForm_Pellam3834::SetBandPlantLimits(int index, double upper, double lower) {
-    SetBandPlantValues(index, lower, upper);
+
+void TForm_Pellam3834::ApplyAxisBandFrequencyRange(bool autoScale, int band, int axis) {
+    if (axis < 0 || axis > 2)
+        return;
+    const int b = WindBandIndex(band);
+    const double lower = b >= 0 ? WindState.bands[b].lowerFrequency : 0.0;
+    const double upper = b >= 0 ? WindState.bands[b].upperFrequency : 0.0;
+    FreqAxisConstraints.min = lower;
+    FreqAxisConstraints.max = upper;
+    Pellam3834Channel& channel = *AxisChannels[axis];
+    if (channel.Chart_Frequenz)
+        channel.Chart_Frequenz->BottomAxis()->SetMinMax(lower, upper);
+    channel.AutoScaleAxes(autoScale);
 }
-void TForm_Pellam3834::SetBandPlantValues(int, double, double) {}
-void TForm_Pellam3834::ComboBox_MeasurementClick(TObject*) {}
-void TForm_Pellam3834::ComboBox_PlaceChange(TObject*) {}
-void TForm_Pellam3834::PageControl_WindEnergiePlantChange(TObject*) {}
-int TForm_Pellam3834::BandOfMeasurementItem(int, int) {
-    return 14;
+
+void TForm_Pellam3834::ApplyModeFrequencyRange(bool autoScale) {
+    ApplyBandFrequencyRange(autoScale, currentMode ? currentMode->place : 0);
 }
-bool TForm_Pellam3834::IsBandMode(const MeasurementModeT*) {
-    return false;
-}
-bool TForm_Pellam3834::IsCombinedMode(const MeasurementModeT*) {
-    return false;
-}
-TFrame_Config_WindEnergy* TForm_Pellam3834::BandFrame(int) const {
-    return nullptr;
-}
-void TForm_Pellam3834::SaveBandTimeAxes(int) {}
-void TForm_Pellam3834::RestoreBandTimeAxes(int) {}
-void TForm_Pellam3834::SaveAllBandTimeAxes() {}
-void TForm_Pellam3834::SaveBandSpectrumAxes(int) {}
-void TForm_Pellam3834::RestoreBandSpectrumAxes(int) {}
-void TForm_Pellam3834::ApplyBandFrequencyRange(bool, int) {}
-void TForm_Pellam3834::ApplyAxisBandFrequencyRange(bool, int, int) {}
-void TForm_Pellam3834::ApplyModeFrequencyRange(bool) {}

@@ -36,6 +36,7 @@ class TImage;
 class TPageControl;
 class TTabSheet;
 class TTrackBar;
+class VAZModule;
 
 class TForm_Pellam3834 : public TForm_PellamMulti, public WindPlantBandTarget {
 public:
@@ -81,6 +82,23 @@ public:
     TImage* PlantChoicePicture = nullptr;
     // The storage layout the common window reads and writes.
     std::unique_ptr<CSVFormatT> csvLayout;
+    // The position picture shown on the measurement page; none at first.
+    TImage* MeasurementPicture = nullptr;
+    // Per axis and band the remembered state of the time chart's and the
+    // spectrum chart's bottom and value axes.
+    struct AxisStateT {
+        double minimum = 0;
+        double maximum = 0;
+        double increment = 0;
+        bool saved = false;
+    };
+    struct BandAxesT {
+        AxisStateT timeBottom, timeValue, spectrumBottom, spectrumValue;
+    };
+    BandAxesT BandAxisMemory[3][3];
+    // Interval RMS modules kept on the band chains of each axis between the
+    // measurements of a sequence (axis, band); owned.
+    VAZModule* KeptBandModules[3][3] = {};
 
     // ---- form controls of this window ----
     TComboBox* ComboBox_Measurement = nullptr;
@@ -162,6 +180,18 @@ public:
     static bool IsCombinedMode(const MeasurementModeT* mode);
     // The plant frame of a band key; none for another key.
     TFrame_Config_WindEnergy* BandFrame(int bandKey) const;
+    // The measured bands of a mode: its own for a single-band mode, those of
+    // its sub-modes for a combined one.
+    static std::vector<int> MeasuredBands(const MeasurementModeT* mode);
+    // The positions offered for a plant part and arrangement, untranslated;
+    // none for another mode.
+    static std::vector<const char*> PositionTexts(const MeasurementModeT* mode, bool edition2015);
+    // The pictures of a position text shown in ComboBox_Place (translated
+    // texts compared); none for another text.
+    TImage* MeasurementPageImage(const UnicodeString& placeText) const;
+    TImage* PlantChoiceImage(const UnicodeString& placeText) const;
+    // The band modes of the tree in tree order (level 2, standard 13 or 16).
+    std::vector<MeasurementModeT*> TreeBandModes() const;
 
     // ---- band axis memory (a band other than 14..16 changes nothing) ----
     void SaveBandTimeAxes(int band);
@@ -187,6 +217,35 @@ public:
     // Fills and stores the result of one (sub-)mode; index is its place in
     // the combined mode (0 for a single-band mode).
     void BuildPointResult(ResultT& result, MeasurementModeT* mode, int index);
+    // The position number of a place text of the mode's edition; 0 for a
+    // text that names no position.
+    static int PlacePosition(const MeasurementModeT* mode, const UnicodeString& text);
+    // The band shown: the current mode's band key (0 without a mode).
+    int DisplayedBand() const;
+    // Each band's planned duration as the run started; the running values
+    // drop to 0 when a band of a combined mode ends.
+    int BandPlannedAtStart[3] = {-1, -1, -1};
+    // Results the last transfer stored, and why it stored none (empty when
+    // it was not refused).
+    int TransferStored = 0;
+    UnicodeString TransferRefusal;
+
+private:
+    // Whether every active axis delivered the data of its running bands in
+    // this cycle; clears the arrival flags.
+    bool TimeDataGate();
+    // One cycle of a band's wait and the start of its averaging; true once
+    // the band's spectra can be drawn.
+    bool AdvanceBandWait(int bandKey);
+    // Hides or shows the wait labels of the active axes, with a new text
+    // when one is given.
+    void ShowWaitLabels(bool visibleOnActive, const UnicodeString* caption);
+    // Freezes the bands of a combined mode whose planned time is over.
+    void EndReachedBands();
+    // The channels read the wait and the counted seconds from the state.
+    void SyncBandCounters();
+
+public:
     // ---- end of Interval display, results, start and end ----
 
     // ==== Time and spectrum data files ====
@@ -232,6 +291,19 @@ public:
     long TimeDataStart = 0;
     float TimeDataLoadedFrom = 0;
     float TimeDataLoadedTo = 0;
+    // The names for the first, second and third measured band.
+    UnicodeString TimeFileNames[3];
+    UnicodeString SpectrumFileNames[3];
+    // The display points of the shown time-data file and where the reader
+    // stands in it; the points are handed on to WindState.storedTimes and
+    // the channels' HistoryValues after every read.
+    std::shared_ptr<struct WindTimeDataT> TimeDataPoints;
+    // The event number of the first measured band: the smallest above the
+    // stored results' whose data files (all three numbers) do not exist.
+    int FirstFreeEventNumber() const;
+    // Whether path is a stored event file name inside the storage folder,
+    // the only files the window deletes.
+    bool IsInStorageFolder(const UnicodeString& path) const;
     // ---- end of Time and spectrum data files ----
 
     // ==== Analyse page and report ====

@@ -478,6 +478,25 @@ int RangeLoad(WindTimeDataT& d, std::FILE* f, float from, float to) {
 
 // ------------------------------------------------------------------ writing
 
+UnicodeString WindTimeFileName(const UnicodeString& folder, int n) {
+    return folder + "Event_" + IntToStr(n) + ".dat";
+}
+
+UnicodeString WindSpectrumFileName(const UnicodeString& folder, int n) {
+    return folder + "Event_" + IntToStr(n) + "_fft.dat";
+}
+
+int FreeWindEventNumber(const UnicodeString& folder, int first, int count) {
+    for (int n = std::max(first, 1);; ++n) {
+        bool free = true;
+        for (int k = 0; k < count && free; ++k)
+            free = !FileExists(WindTimeFileName(folder, n + k)) &&
+                   !FileExists(WindSpectrumFileName(folder, n + k));
+        if (free)
+            return n;
+    }
+}
+
 UnicodeString WindColumnHeadPattern(bool spectrum, int velocityFlag, int mmFlag) {
     const char* unit = nullptr;
     if (velocityFlag == 0 && mmFlag == 0)

@@ -25,6 +25,14 @@ constexpr int WindRangeSideCapacity = 200000;
 
 // ------------------------------------------------------------------ writing
 
+// "Event_<n>.dat" and "Event_<n>_fft.dat" in folder (which ends with a path
+// delimiter or is empty).
+UnicodeString WindTimeFileName(const UnicodeString& folder, int n);
+UnicodeString WindSpectrumFileName(const UnicodeString& folder, int n);
+// The smallest n from first on (at least 1) for which none of the data files
+// of the numbers n .. n + count - 1 exists in folder.
+int FreeWindEventNumber(const UnicodeString& folder, int first, int count);
+
 // The column-head pattern of a band with its two unit flags (velocity, mm);
 // empty for another pair, which writes no column-head line.
 UnicodeString WindColumnHeadPattern(bool spectrum, int velocityFlag, int mmFlag);
