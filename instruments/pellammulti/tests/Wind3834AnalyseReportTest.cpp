@@ -285,10 +285,10 @@ TEST(Wind3834AnalyseReport, TheShortDurationWarningFollowsPlantPartAndBand) {
         int shownBand; // 0: the catalogue's
         const std::string* text;
     };
-    const CaseT cases[] = {
-        {103, 0, &ten},  {104, 0, &ten},  {113, 0, &ten},  {121, 0, &ten}, {122, 0, &one},
-        {137, 0, &ten},  {138, 0, &one},  {139, 0, &one},  {147, 0, &one}, {157, 0, &one},
-        {105, 16, &ten}, {140, 14, &ten}, {140, 15, &one}, {140, 16, &one}};
+    const CaseT cases[] = {{103, 0, &ten},  {104, 0, &ten}, {113, 0, &ten},  {121, 0, &ten},
+                           {122, 0, &one},  {137, 0, &ten}, {138, 0, &one},  {139, 0, &one},
+                           {147, 0, &one},  {157, 0, &one}, {105, 16, &ten}, {140, 14, &ten},
+                           {140, 15, &one}, {140, 16, &one}};
     wind3834_rig::Rig rig(wind3834_rig::Options(171));
     TForm_Pellam3834& w = *rig.form;
     UnicodeString text;
@@ -323,8 +323,7 @@ TEST(Wind3834AnalyseReport, HistoryAndStorageFollowTheEdition) {
         ASSERT_TRUE(w.BuildCsvLayout(layout, 0)) << type;
         std::ostringstream header;
         layout.WriteHeaderNames(header);
-        const std::string zones =
-            edition2015 ? "Richtwert Zone B/C" : "Richtwert Zone I/II";
+        const std::string zones = edition2015 ? "Richtwert Zone B/C" : "Richtwert Zone I/II";
         EXPECT_NE(header.str().find(zones), std::string::npos) << header.str();
     }
 }
