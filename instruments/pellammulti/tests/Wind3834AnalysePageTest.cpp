@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -497,4 +498,122 @@ TEST(Wind3834AnalysePage, ZoomButtonsKeepTheAxesInsideTheirRules) {
     channel.ChartTool_fArrows->Click(false);
     EXPECT_LE(f->Maximum(), 5000 + 1e-9);
     EXPECT_GE(f->Minimum(), 0 - 1e-9);
+}
+
+namespace wind_analyse {
+
+// Text in a series colour (blue, purple, green), smoothed at its edges:
+// far from any grey.
+bool Coloured(TColor c) {
+    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    return std::max({r, g, b}) - std::min({r, g, b}) > 60;
+}
+
+// The spectrum chart of an axis with a flat series and, when asked, one
+// marked peak at point 50; the count of coloured pixels inside the room of
+// the mark's label.
+int LabelPixels(TForm_Pellam3834& w, int axis, bool marked, int markedAxis, bool emphasis = false) {
+    for (Pellam3834Channel* channel : w.AxisChannels) {
+        std::fill(std::begin(channel->ChartPoints), std::end(channel->ChartPoints), -1);
+        channel->Series_f->Clear();
+        for (int i = 0; i < 100; ++i)
+            channel->Series_f->AddXY(10.0 * i, 0.1);
+    }
+    Pellam3834Channel& channel = *w.AxisChannels[axis];
+    channel.Chart_Frequenz->BottomAxis()->SetMinMax(0, 1000);
+    channel.AmplAxis->SetMinMax(0, 1);
+    if (marked) {
+        Pellam3834Channel& owner = *w.AxisChannels[markedAxis];
+        owner.ChartPoints[0] = 50;
+        owner.ChartFrequencies[0] = 500;
+        owner.ChartAmplitudes[0] = 0.1f;
+        owner.ChartAmplitudeRanks[0] = 1;
+        owner.ChartFrequencyRanks[0] = 1;
+        owner.ChartNeighbours[0] = emphasis ? 1 : 0;
+    }
+    TChart* chart = channel.Chart_Frequenz;
+    std::unique_ptr<TBitmap> bitmap =
+        chart->TeeCreateBitmap(clWhite, TRect{0, 0, chart->Width(), chart->Height()});
+    chart->EnsureLayout();
+    const int x = channel.Series_f->CalcXPos(50);
+    const int y = channel.Series_f->CalcYPos(50);
+    int count = 0;
+    for (int px = x - 15; px < x + 45; ++px)
+        for (int py = y - 23; py < y - 3; ++py)
+            if (Coloured(bitmap->Canvas().Pixel(px, py)))
+                ++count;
+    return count;
+}
+
+} // namespace wind_analyse
+
+TEST(Wind3834AnalysePage, AMarkedPeakIsLabelledOnItsOwnChartOnly) {
+    wind3834_rig::Rig rig(wind3834_rig::Options(171));
+    TForm_Pellam3834& w = *rig.form;
+    w.BindAnalysePage();
+    const int bare = wind_analyse::LabelPixels(w, 0, false, 0);
+    const int labelled = wind_analyse::LabelPixels(w, 0, true, 0);
+    // The two label lines stand above the point in the series' colour.
+    EXPECT_GT(labelled, bare + 20);
+    // The marks of the X axis never appear on the Z chart.
+    EXPECT_EQ(wind_analyse::LabelPixels(w, 2, true, 0), wind_analyse::LabelPixels(w, 2, false, 0));
+    EXPECT_GT(wind_analyse::LabelPixels(w, 2, true, 2),
+              wind_analyse::LabelPixels(w, 2, false, 0) + 20);
+    // A peak standing for one beside it is labelled in bold.
+    EXPECT_GT(wind_analyse::LabelPixels(w, 0, true, 0, true), labelled);
+    // Without the handlers a chart draws no labels.
+    w.AxisChannels[0]->Series_f->OnAfterDrawValues = nullptr;
+    EXPECT_EQ(wind_analyse::LabelPixels(w, 0, true, 0), bare);
+}
+
+TEST(Wind3834AnalysePage, DuringARunThePageShowsTheLiveBandAndErasingRemovesTheFiles) {
+    wind3834_rig::Rig rig(wind3834_rig::Options(171));
+    TForm_Pellam3834& w = *rig.form;
+    w.BindAnalysePage();
+    mode_rig::AssignAll(rig);
+    for (int a = 0; a < 3; ++a)
+        rig.SetSine(a, 1.0, 160.0 * (a + 1));
+    // Rotor bearing, two-point, velocity (10 to 1000 Hz, mm/s).
+    ASSERT_TRUE(wind3834_rig::Click(w, 122));
+    w.ChooseMeasurement();
+    ASSERT_EQ(wind3834_rig::StartFor(rig, 3.0), 0);
+    ASSERT_TRUE(w.SwitchedOn);
+    // The run keeps the Analyse tab from being chosen; a page that stayed
+    // shown from before the start fills itself as a report picture does.
+    w.PageControl1->SetActivePage(w.TabSheet_Analyze);
+    w.PageControl1->OnChange(w.PageControl1);
+    EXPECT_NE(w.PageControl1->ActivePage(), w.TabSheet_Analyze);
+    w.PageControl1->SetActivePage(w.TabSheet_Analyze);
+    w.UpdateAnalysePage();
+    for (int a = 0; a < 3; ++a) {
+        SCOPED_TRACE(a);
+        Pellam3834Channel& channel = *w.AxisChannels[a];
+        EXPECT_TRUE(channel.Chart_Time->Visible());
+        EXPECT_TRUE(channel.Chart_Frequenz->Visible());
+        EXPECT_FALSE(channel.Label_NoData->Visible());
+        EXPECT_EQ(channel.Label_fYAxis->Caption().ToUtf8(), "mm/s");
+        EXPECT_GE(channel.FreqAxis->Minimum(), 10 - 1e-9);
+        EXPECT_LE(channel.FreqAxis->Maximum(), 1000 + 1e-9);
+        EXPECT_TRUE(channel.PeakTable->Visible());
+    }
+    TempDirT dir("wind3834analyserun");
+    const std::string png = dir.file("live.png");
+    ASSERT_TRUE(w.DrawToPng(UnicodeString(png.c_str())));
+    EXPECT_GT(std::filesystem::file_size(png), 0u);
+    rig.SwitchOff();
+    ASSERT_EQ(w.measurementStorage.size(), 1u);
+    const std::string time = w.measurementStorage[0]->timeDataFile.ToUtf8();
+    const std::string spectrum = w.measurementStorage[0]->fftDataFile.ToUtf8();
+    const auto located = [&](const std::string& name) {
+        const std::filesystem::path p(name);
+        return p.is_absolute() ? p : std::filesystem::path(w.storageFolder.ToUtf8()) / p;
+    };
+    ASSERT_TRUE(std::filesystem::exists(located(time))) << time;
+    ASSERT_TRUE(std::filesystem::exists(located(spectrum))) << spectrum;
+    // "Messung löschen" takes the measurement's files with it.
+    w.StringGrid_Storage->SetRow(1);
+    w.Button_EraseMeasurement->OnClick(w.Button_EraseMeasurement);
+    EXPECT_TRUE(w.measurementStorage.empty());
+    EXPECT_FALSE(std::filesystem::exists(located(time))) << time;
+    EXPECT_FALSE(std::filesystem::exists(located(spectrum))) << spectrum;
 }
