@@ -7,6 +7,7 @@
 #include "Wind3834Rig.h"
 
 #include "Chart.h"
+#include "Clipboard.h"
 #include "ComCtrls.h"
 #include "DateUtils.h"
 #include "ExtCtrls.h"
@@ -291,6 +292,16 @@ TEST(Wind3834AnalysePage, ATimeFileWithoutSpectrumShowsTheTwentySecondRule) {
     std::unique_ptr<TBitmap> picture(page.w.BuildChartBitmap(0));
     ASSERT_NE(picture, nullptr);
 
+    // The first look reads 0 to 5 s; zooming the time axis out reads the
+    // rest of the file behind it.
+    ASSERT_FALSE(page.w.WindState.storedTimes.empty());
+    EXPECT_LE(page.w.WindState.storedTimes.back(), 5.0f);
+    VAzBitmapButton* out = page.w.AxisChannels[0]->VrBButton_tZoomOut;
+    for (int i = 0; i < 3; ++i)
+        out->OnClick(out);
+    EXPECT_GT(page.w.AxisChannels[0]->TimeAxis->Maximum() * 86400, 5.0);
+    EXPECT_GT(page.w.WindState.storedTimes.back(), 9.0f);
+
     // The same row again reads nothing: a file changed meanwhile is not
     // looked at.
     std::filesystem::remove(time);
@@ -492,6 +503,13 @@ TEST(Wind3834AnalysePage, ZoomButtonsKeepTheAxesInsideTheirRules) {
         EXPECT_GE(c.axis->Maximum() - c.axis->Minimum(), c.minSpan - 1e-9) << c.in->Name().ToUtf8();
         EXPECT_GE(c.axis->Minimum(), c.min - 1e-9);
     }
+    // A drag of the spectrum far beyond its lowest frequency stops there
+    // with the span kept.
+    TChart* chart = channel.Chart_Frequenz;
+    channel.FreqAxis->SetMinMax(100, 300);
+    chart->PanBy(5000, 0);
+    EXPECT_GE(channel.FreqAxis->Minimum(), 0 - 1e-9);
+    EXPECT_NEAR(channel.FreqAxis->Maximum() - channel.FreqAxis->Minimum(), 200, 1e-6);
     // An arrow of the frequency axis scrolls half a span and stays inside.
     TChartAxis* f = channel.FreqAxis;
     f->SetMinMax(4000, 5000);
@@ -616,4 +634,57 @@ TEST(Wind3834AnalysePage, DuringARunThePageShowsTheLiveBandAndErasingRemovesTheF
     EXPECT_TRUE(w.measurementStorage.empty());
     EXPECT_FALSE(std::filesystem::exists(located(time))) << time;
     EXPECT_FALSE(std::filesystem::exists(located(spectrum))) << spectrum;
+}
+
+TEST(Wind3834AnalysePage, APeakRowCentresItsChartAndRowsInViewAreMarked) {
+    wind_analyse::StoredPage page;
+    const std::string spectrum = page.dir.file("Event_1_fft.dat");
+    const int lines[3] = {60, 125, 300};
+    const double peaks[3] = {3.0, 1.5, 6.0};
+    wind_analyse::WriteSpectrumFile(spectrum, 5120, 1024, 2.0, lines, peaks);
+    page.Store(138, "", spectrum);
+    page.Select(1);
+    Pellam3834Channel& z = *page.w.AxisChannels[2];
+    TStringGrid* table = z.PeakTable;
+    ASSERT_NEAR(wind_analyse::RowFrequency(table, 1), 600.0, 1e-6);
+    TChartAxis* axis = z.FreqAxis;
+    axis->SetMinMax(1000, 2000);
+
+    // A row's cell is drawn in the chart's colour only while its peak is
+    // in view.
+    const auto brushOfRow = [&](int row) {
+        TRect rect{0, 0, 50, 15};
+        table->OnDrawCell(table, 1, row, rect, TGridDrawState());
+        return table->Canvas().Brush.Color;
+    };
+    EXPECT_EQ(brushOfRow(1), table->Color());
+    // The middle button on the row centres the axis on 600 Hz, keeping
+    // its span.
+    int x = table->ColWidths[0] + table->GridLineWidth + 5;
+    int y = table->RowHeights[0] + table->GridLineWidth + 5;
+    table->OnMouseUp(table, mbMiddle, TShiftState(), x, y);
+    EXPECT_NEAR((axis->Minimum() + axis->Maximum()) / 2, 600.0, 1e-6);
+    EXPECT_NEAR(axis->Maximum() - axis->Minimum(), 1000.0, 1e-6);
+    EXPECT_EQ(brushOfRow(1), z.Chart_Frequenz->Color());
+    // Left and right buttons, an empty row and column 0 leave it alone.
+    axis->SetMinMax(1000, 2000);
+    table->OnMouseUp(table, mbLeft, TShiftState(), x, y);
+    table->OnMouseUp(table, mbRight, TShiftState(), x, y);
+    table->OnMouseUp(table, mbMiddle, TShiftState(), x, y + 3 * table->RowHeights[1]);
+    table->OnMouseUp(table, mbMiddle, TShiftState(), 2, y);
+    EXPECT_NEAR(axis->Minimum(), 1000.0, 1e-9);
+    EXPECT_NEAR(axis->Maximum(), 2000.0, 1e-9);
+
+    // The copy button puts the shown axis' picture on the clipboard, and
+    // nothing from the "Info" tab.
+    Clipboard()->Reset();
+    page.w.PageControl_Analyze->SetActivePage(z.TabSheet_Signal);
+    page.w.BitBtn_ChartOut->OnClick(page.w.BitBtn_ChartOut);
+    TBitmap copied;
+    ASSERT_TRUE(Clipboard()->GetBitmap(copied));
+    EXPECT_EQ(copied.Width(), z.Chart_Time->Width() + 10);
+    Clipboard()->Reset();
+    page.w.PageControl_Analyze->SetActivePage(page.w.TabSheet_Info);
+    page.w.BitBtn_ChartOut->OnClick(page.w.BitBtn_ChartOut);
+    EXPECT_FALSE(Clipboard()->GetBitmap(copied));
 }

@@ -296,6 +296,12 @@ void TForm_Pellam3834::ShowLoadedAxes(int band) {
     ResetAnalyseCharts();
     ClearPeakTables();
     WallClock.init(SecondsT(0.0), TDateTime(TimeDataStartTime));
+    // The time axis may travel over the whole file; it starts on what the
+    // reader loaded.
+    WindState.timeLimits[0] = TimeDataFirstTime;
+    WindState.timeLimits[1] = TimeDataEndTime;
+    WindState.timeLimits[2] = TimeDataLoadedFrom;
+    WindState.timeLimits[3] = TimeDataLoadedTo;
     for (int a = 0; a < 3; ++a) {
         Pellam3834Channel& channel = *AxisChannels[a];
         channel.UpperInputFrequency = 5001.0;
