@@ -675,6 +675,20 @@ TEST(Wind3834AnalysePage, APeakRowCentresItsChartAndRowsInViewAreMarked) {
     EXPECT_NEAR(axis->Minimum(), 1000.0, 1e-9);
     EXPECT_NEAR(axis->Maximum(), 2000.0, 1e-9);
 
+    // A double click on the frequency axis zooms onto the listed peak (a
+    // single one keeps the span); one on the plot changes nothing.
+    TChart* chart = z.Chart_Frequenz;
+    chart->EnsureLayout();
+    const TRect plot = chart->ChartRect();
+    const TPoint centre{(plot.Left + plot.Right) / 2, (plot.Top + plot.Bottom) / 2};
+    chart->MouseDown(mbLeft, TShiftState() << ssDouble, centre.X, centre.Y);
+    chart->MouseUp(mbLeft, TShiftState(), centre.X, centre.Y);
+    EXPECT_NEAR(axis->Minimum(), 1000.0, 1e-9);
+    chart->MouseDown(mbLeft, TShiftState() << ssDouble, centre.X, axis->PosLabels() + 3);
+    chart->MouseUp(mbLeft, TShiftState(), centre.X, axis->PosLabels() + 3);
+    EXPECT_NEAR((axis->Minimum() + axis->Maximum()) / 2, 600.0, 1e-6);
+    EXPECT_NEAR(axis->Maximum() - axis->Minimum(), 1000.0, 1e-6);
+
     // The copy button puts the shown axis' picture on the clipboard, and
     // nothing from the "Info" tab.
     Clipboard()->Reset();
