@@ -1,10 +1,11 @@
 // The multichannel meter's stored window settings: the bytes, cut into
 // lines, are read as a stored settings pass (stage 1) by a whole-body, a
-// hand-arm, a ship and a building-vibration window, each built once per process on the scripted
-// device; each window then writes its settings again, and once written,
-// reading what it wrote must give the same lines.
+// hand-arm, a ship, a building-vibration and a wind-turbine window, each
+// built once per process on the scripted device; each window then writes its settings again, and
+// once written, reading what it wrote must give the same lines.
 #include "Din4150Rig.h"
 #include "ModeWindowRig.h"
+#include "Wind3834Rig.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,7 @@ struct WindowsT {
     mode_rig::ModeRig<TForm_Pellam5349> handArm{mode_rig::ModeRigOptions(141)};
     mode_rig::ModeRig<TForm_Pellam20283> ship{mode_rig::ModeRigOptions(154)};
     din4150_rig::Rig building{din4150_rig::Options(132)};
+    wind3834_rig::Rig wind{wind3834_rig::Options(173)};
 };
 
 WindowsT& Windows() {
@@ -83,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Feed(windows.handArm, lines);
     Feed(windows.ship, lines);
     Feed(windows.building, lines);
+    Feed(windows.wind, lines);
     return 0;
 }

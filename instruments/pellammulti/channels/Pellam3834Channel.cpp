@@ -111,8 +111,11 @@ Pellam3834Channel::~Pellam3834Channel() {
 }
 
 int Pellam3834Channel::RawRingSize(double sampleRate) {
-    return static_cast<int>(
-        std::trunc(std::trunc(sampleRate + sampleRate * 50000 * 0.001) * 1.003));
+    // Whole samples of 51 s, plus 0.3 % of them counted in whole samples:
+    // 51000 x 1.003 is 51153, which the floating product misses by a hair.
+    const auto samples =
+        static_cast<long long>(std::trunc(sampleRate + sampleRate * 50000 * 0.001));
+    return static_cast<int>(samples * 1003 / 1000);
 }
 
 const MeasurementModeT* Pellam3834Channel::CurrentEntry() const {
@@ -618,13 +621,13 @@ int Pellam3834Channel::ReadBandBuffer(int sampleRate, int count, int bandKey) {
     auto copy = [&](const float* from, unsigned n) {
         while (n > 0) {
             const unsigned room = static_cast<unsigned>(b.rawRingSize - b.rawWritePosition);
-            const unsigned piece = std::min(n, room);
+            const unsigned chunk = std::min(n, room);
             float* to = b.rawRing + b.rawWritePosition;
-            for (unsigned i = 0; i < piece; ++i)
+            for (unsigned i = 0; i < chunk; ++i)
                 to[i] = from[i] * multiplier;
-            from += piece;
-            n -= piece;
-            b.rawWritePosition += static_cast<int>(piece);
+            from += chunk;
+            n -= chunk;
+            b.rawWritePosition += static_cast<int>(chunk);
             if (b.rawWritePosition >= b.rawRingSize)
                 b.rawWritePosition = 0;
         }

@@ -21,7 +21,10 @@ const ModeTreeRowT kShip20283Modes[] = {
 } // namespace
 
 TForm_Pellam20283::TForm_Pellam20283(TComponent* AOwner, int type)
-    : TForm_PellamModeT<Pellam20283Channel>(AOwner, type, kShip20283Traits) {}
+    : TForm_PellamModeT<Pellam20283Channel>(AOwner, type, kShip20283Traits) {
+    ImageBuilding = PlaceModePicture("ImageBuilding");
+    ImageAxesOnly = PlaceModePicture("ImageAxesOnly");
+}
 
 TForm_Pellam20283::~TForm_Pellam20283() {
     CloseModeWindow();

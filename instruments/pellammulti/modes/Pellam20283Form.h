@@ -14,4 +14,13 @@ public:
 
     int InitMode(int type) override;
     bool BuildCsvLayout(CSVFormatT& layout, int variant) override;
+
+    // Sensor-position pictures: the building, or the axes alone for a mode
+    // without frequency weighting.
+    TImage* ImageBuilding = nullptr;
+    TImage* ImageAxesOnly = nullptr;
+    void SelectModePictures() override { SelectShipModePictures(ImageBuilding, ImageAxesOnly); }
+    void SetAxisCaptions(MeasurementModeT* newMode, MeasurementModeT* /*previous*/) override {
+        ShowShipModeChoice(newMode);
+    }
 };

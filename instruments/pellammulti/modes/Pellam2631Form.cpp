@@ -1,5 +1,6 @@
 #include "Pellam2631Form.h"
 
+#include "Frame_Config_MemoChoice.h"
 #include "PellamModeWindowImpl.h"
 
 template class TForm_PellamModeT<Pellam2631Channel>;
@@ -31,6 +32,32 @@ TForm_Pellam2631::TForm_Pellam2631(TComponent* AOwner, int type)
     BuildEvaluationReportGroup();
     HasOtherRows = true;
     HasSeatRows = false;
+    const struct {
+        TImage** image;
+        const char* name;
+    } pictures[] = {
+        {&ImageSitting, "ImageSitting"},
+        {&ImageSittingDetail, "ImageSittingDetail"},
+        {&ImageSittingFeet, "ImageSittingFeet"},
+        {&ImageSittingFeetDetail, "ImageSittingFeetDetail"},
+        {&ImageSittingBack, "ImageSittingBack"},
+        {&ImageSittingBackDetail, "ImageSittingBackDetail"},
+        {&ImageSittingFeetAndSeat, "ImageSittingFeetAndSeat"},
+        {&ImageSittingFeetAndSeatDetail, "ImageSittingFeetAndSeatDetail"},
+        {&ImageSittingGeneral, "ImageSittingGeneral"},
+        {&ImageStanding, "ImageStanding"},
+        {&ImageStandingDetail, "ImageStandingDetail"},
+        {&ImageLying, "ImageLying"},
+        {&ImageLyingDetail, "ImageLyingDetail"},
+        {&ImageLyingHead, "ImageLyingHead"},
+        {&ImageLyingHeadDetail, "ImageLyingHeadDetail"},
+        {&ImageLyingGeneral, "ImageLyingGeneral"},
+        {&ImageAxesOnly, "ImageAxesOnly"},
+        {&ImageBuilding, "ImageBuilding"},
+        {&ImageBuildingDetail, "ImageBuildingDetail"},
+    };
+    for (const auto& p : pictures)
+        *p.image = PlaceModePicture(p.name);
 }
 
 TForm_Pellam2631::~TForm_Pellam2631() {
@@ -76,4 +103,109 @@ void TForm_Pellam2631::FillWindowResultFields(ResultT& result) {
 
 bool TForm_Pellam2631::BuildCsvLayout(CSVFormatT& layout, int variant) {
     return CSVFormatT::BuildLayout2631(layout, variant);
+}
+
+namespace {
+
+// Postures and sensor places of the whole-body modes.
+constexpr int kSeated = 4;
+constexpr int kStanding = 5;
+constexpr int kLying = 6;
+constexpr int kSeatSurface = 1;
+constexpr int kBackrest = 2;
+constexpr int kFeet = 3;
+constexpr int kHead = 4;
+constexpr int kFeetAndSeat = 7;
+
+} // namespace
+
+void TForm_Pellam2631::SelectModePictures() {
+    TImage* overview = nullptr;
+    TImage* detail = nullptr;
+    const MeasurementModeT* mode = currentMode;
+    if (mode && mode->level == 2) {
+        const int place = mode->place;
+        switch (mode->category) {
+        case kSeated:
+            if (place == kSeatSurface) {
+                overview = ImageSitting;
+                detail = ImageSittingDetail;
+            } else if (place == kFeet) {
+                overview = ImageSittingFeet;
+                detail = ImageSittingFeetDetail;
+            } else if (place == kBackrest) {
+                overview = ImageSittingBack;
+                detail = ImageSittingBackDetail;
+            } else if (place == kFeetAndSeat) {
+                overview = ImageSittingFeetAndSeat;
+                detail = ImageSittingFeetAndSeatDetail;
+            } else {
+                overview = ImageSittingGeneral;
+            }
+            break;
+        case kStanding:
+            overview = ImageStanding;
+            detail = ImageStandingDetail;
+            break;
+        case kLying:
+            if (place == kSeatSurface) {
+                overview = ImageLying;
+                detail = ImageLyingDetail;
+            } else if (place == kHead) {
+                overview = ImageLyingHead;
+                detail = ImageLyingHeadDetail;
+            } else {
+                overview = ImageLyingGeneral;
+            }
+            break;
+        default:
+            if (mode->assessment == 8) {
+                overview = ImageAxesOnly;
+            } else if (mode->standard == 4) {
+                overview = ImageBuilding;
+                detail = ImageBuildingDetail;
+            }
+            break;
+        }
+    }
+    ShowModePictures(overview, detail);
+    // The seat-over-floor ratio needs a wider place for its value.
+    const bool seat = mode && mode->level == 2 && mode->place == kFeetAndSeat;
+    Label_Value->SetLeft(seat ? 167 : 137);
+    Label_Value->SetWidth(27);
+}
+
+void TForm_Pellam2631::SetAxisCaptions(MeasurementModeT* newMode, MeasurementModeT* /*previous*/) {
+    TFrame_Config_MemoChoice* memo = Frame_Config_MemoChoice;
+    TControl* seatControls[5] = {};
+    if (memo) {
+        seatControls[0] = memo->StaticText_Limit;
+        seatControls[1] = memo->StaticText_Warning;
+        seatControls[2] = memo->VrNumEdit_Limit;
+        seatControls[3] = memo->VrNumEdit_Warning;
+        seatControls[4] = memo->StaticText_WarningUnit;
+    }
+    for (TControl* c : seatControls)
+        if (c)
+            c->SetVisible(false);
+    GroupBox_Input_X->SetCaption("X");
+    GroupBox_Input_Y->SetCaption("Y");
+    const bool seat = newMode && newMode->place == kFeetAndSeat;
+    if (TypeNumber == 161 && seat) {
+        for (TControl* c : seatControls)
+            if (c)
+                c->SetVisible(true);
+        // The X channel measures the floor, the Y channel the seat.
+        GroupBox_Input_X->SetCaption("Z1");
+        GroupBox_Input_Y->SetCaption("Z2");
+    }
+    const bool mode = newMode && newMode->level == 2;
+    if (mode && newMode->assessment == 9 && !seat)
+        for (TControl* c :
+             {static_cast<TControl*>(Label_HealthEstimateTime),
+              static_cast<TControl*>(ComboBox_HealthEstimateTime),
+              static_cast<TControl*>(MaskEdit_ExposureTime), static_cast<TControl*>(Label12)})
+            c->SetVisible(true);
+    if (memo)
+        memo->SetEnabled(mode && seat);
 }

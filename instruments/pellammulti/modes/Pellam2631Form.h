@@ -35,6 +35,33 @@ public:
     void ResetEvaluationState() override;
     void PrintMarkedExposure(const UnicodeString& text) override;
 
+    // Sensor-position pictures by posture and sensor place, overview and
+    // detail.
+    TImage* ImageSitting = nullptr;
+    TImage* ImageSittingDetail = nullptr;
+    TImage* ImageSittingFeet = nullptr;
+    TImage* ImageSittingFeetDetail = nullptr;
+    TImage* ImageSittingBack = nullptr;
+    TImage* ImageSittingBackDetail = nullptr;
+    TImage* ImageSittingFeetAndSeat = nullptr;
+    TImage* ImageSittingFeetAndSeatDetail = nullptr;
+    TImage* ImageSittingGeneral = nullptr;
+    TImage* ImageStanding = nullptr;
+    TImage* ImageStandingDetail = nullptr;
+    TImage* ImageLying = nullptr;
+    TImage* ImageLyingDetail = nullptr;
+    TImage* ImageLyingHead = nullptr;
+    TImage* ImageLyingHeadDetail = nullptr;
+    TImage* ImageLyingGeneral = nullptr;
+    TImage* ImageAxesOnly = nullptr;
+    TImage* ImageBuilding = nullptr;
+    TImage* ImageBuildingDetail = nullptr;
+    void SelectModePictures() override;
+    // A seat-over-floor mode shows its limit controls and names the X and Y
+    // inputs "Z1" (floor) and "Z2" (seat); health modes show the exposure
+    // time.
+    void SetAxisCaptions(MeasurementModeT* newMode, MeasurementModeT* previous) override;
+
 protected:
     void FillWindowResultFields(ResultT& result) override;
 };

@@ -1,5 +1,6 @@
 #include "Pellam5349Form.h"
 
+#include "Frame_Config_Assessment.h"
 #include "PellamModeWindowImpl.h"
 
 template class TForm_PellamModeT<Pellam5349Channel>;
@@ -20,6 +21,7 @@ const ModeTreeRowT kHandArmModes[] = {
 TForm_Pellam5349::TForm_Pellam5349(TComponent* AOwner, int type)
     : TForm_PellamModeT<Pellam5349Channel>(AOwner, type, kHandArmTraits) {
     BuildEvaluationReportGroup();
+    Image5349 = PlaceModePicture("Image5349");
 }
 
 TForm_Pellam5349::~TForm_Pellam5349() {
@@ -50,4 +52,25 @@ void TForm_Pellam5349::FillWindowResultFields(ResultT& result) {
 
 bool TForm_Pellam5349::BuildCsvLayout(CSVFormatT& layout, int variant) {
     return CSVFormatT::BuildLayout5349(layout, variant);
+}
+
+void TForm_Pellam5349::SelectModePictures() {
+    ShowModePictures(Image5349, nullptr);
+    TFrame_Config_Assessment* frame = Frame_Config_Assessment;
+    if (frame && frame->CheckBox_ConfigAssessment && frame->CheckBox_ConfigAssessment->Checked())
+        SetHealthEstimateTime(nullptr);
+    else
+        healthEstimateSeconds = 0;
+}
+
+void TForm_Pellam5349::SetAxisCaptions(MeasurementModeT* newMode, MeasurementModeT* /*previous*/) {
+    if (!newMode)
+        return;
+    // Settings node 5: the hand-arm assessment settings.
+    if (newMode->standard == 2 && newMode->assessment == 15 && Frame_Config_Assessment) {
+        Frame_Config_Assessment->SetVisible(true);
+        CheckBox_ConfigAssessmentClick(Frame_Config_Assessment->CheckBox_ConfigAssessment);
+    }
+    if (newMode->level == 2)
+        MaskEdit_DurationChange(MaskEdit_Duration);
 }

@@ -18,6 +18,12 @@ public:
     // The report bar of the evaluation page.
     void PrintMarkedExposure(const UnicodeString& text) override;
 
+    // The hand-arm picture; the exposure time follows the assessment switch.
+    TImage* Image5349 = nullptr;
+    void SelectModePictures() override;
+    // The assessment settings node shows its frame.
+    void SetAxisCaptions(MeasurementModeT* newMode, MeasurementModeT* previous) override;
+
 protected:
     void FillWindowResultFields(ResultT& result) override;
 };

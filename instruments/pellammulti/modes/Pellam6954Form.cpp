@@ -18,7 +18,10 @@ const ModeTreeRowT kShip6954Modes[] = {
 } // namespace
 
 TForm_Pellam6954::TForm_Pellam6954(TComponent* AOwner, int type)
-    : TForm_PellamModeT<Pellam6954Channel>(AOwner, type, kShip6954Traits) {}
+    : TForm_PellamModeT<Pellam6954Channel>(AOwner, type, kShip6954Traits) {
+    ImageBuilding = PlaceModePicture("ImageBuilding");
+    ImageAxesOnly = PlaceModePicture("ImageAxesOnly");
+}
 
 TForm_Pellam6954::~TForm_Pellam6954() {
     CloseModeWindow();

@@ -110,8 +110,14 @@ void TForm_Pellam2631::ComputeTotalValue() {
 }
 
 int TForm_Pellam2631::RateTotalValue() {
-    if (!currentMode || currentMode->totalKind != kSeatTotalKind)
-        return TForm_PellamMulti::RateTotalValue();
+    if (!currentMode)
+        return ratingNone;
+    // The occupational ordinance rates the daily exposure per axis.
+    if (currentMode->standard == 7)
+        return RateDailyExposure(currentMode, healthEstimateSeconds, AxisValue(0), AxisValue(1),
+                                 AxisValue(2));
+    if (!IsSeatMode(currentMode))
+        return TForm_PellamModeT<Pellam2631Channel>::RateTotalValue();
     if (!SeatTotalFormed)
         return ratingNone;
     const double limit = static_cast<double>(GetLimitValue(3));

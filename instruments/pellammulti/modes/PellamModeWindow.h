@@ -119,6 +119,34 @@ public:
                                     bool Active);
     void MakeEventSpectrumPath();
     void WriteEventSpectrumFile();
+    // Parts of the writing: the file with its header lines, the data lines
+    // (their end recorded in EventSpectrumLength) and the cut close.
+    int OpenEventSpectrumFile();
+    int WriteEventSpectrumLines();
+    int CloseEventSpectrumFile();
+    // Reads a file into the three axis channels: 0, or 4 when it does not
+    // open (the channels stay as they were).
+    int ReadEventSpectrumFile(const UnicodeString& fileName);
+    // Before the common erase: deletes the spectrum file of the result the
+    // erase removes, or of every stored result when it clears the storage.
+    void EraseMeasurementSpectrumFiles(TObject* Sender);
+    void EraseAllSpectrumFiles(TObject* Sender);
+    // The Analyse page in line with the storage selection and the measuring
+    // state.
+    void UpdateAnalysePage();
+    // Ship windows: "mm/s" or "mm/s²" on the value axes and peak tables.
+    void ShowSpectrumUnits(bool velocity);
+    void PageControl_Change(TObject* Sender);
+    // What the Info sheet says of a stored result's files.
+    static UnicodeString AnalyseInfoText(const ResultT& result);
+    // A read file's spectra on the three axis pages.
+    void ShowStoredSpectra(const ResultT& stored, const UnicodeString& path);
+    // Whole-body and hand-arm windows: the axis tabs the mode measures.
+    void ShowAxisTabs(const MeasurementModeT& mode, bool dataRead);
+    // Hooks the page change and the erase button to this window.
+    void BindEventFileHandlers();
+    // Results stored before the running measurement; later ones are its own.
+    std::size_t EventSpectrumResultsBefore = 0;
     // ---- end of event spectrum files and the Analyse page ----
 
     // ==== Spectrum drawing, chart navigation and peak tables ====
@@ -143,9 +171,44 @@ public:
     void SetSpectrumFrequencyLimits();
     void AutoScaleChart1Amplitude(int axis);
     void AutoScaleChart2Amplitude(int axis);
+    // Shows, per table, the one sort arrow that matches the channels' sort.
+    void ShowSortArrows();
+    // Geometry of the charts, tables and sort arrows of each axis page.
+    void ArrangeAnalysePage();
+    // The axis (0 to 2) a control's name ends in ("K1" to "K3"); -1 for none.
+    static int AxisOfControlName(const UnicodeString& name);
+    // The frequency or amplitude navigator of chart 1 or 2 of an axis.
+    AxisNavigatorT* ChartNavigator(int axis, int chart, bool amplitude) const;
+    // Chart 1 or 2 of a chart's or control's name ("Chart1", "Chart2"); 0
+    // for none.
+    static int ChartOfName(const UnicodeString& name);
+    // A sort click on an axis page: column 0 amplitude, 1 frequency.
+    void SortPeakTables(int axis, int column);
+    // The frequency axis of chart 1 or 2 centred on the peak of a table row.
+    void CentreOnPeakRow(int axis, int chart, int row);
     // ---- end of spectrum drawing, chart navigation and peak tables ----
 
     // ==== Settings and history ====
+    // "PeakCutProz", "PeakLowLimit" and "SetRemark"; the whole-body window
+    // puts its seat-over-floor limit and warning threshold first.
+    int WriteModeSettings(TStringList* list) override;
+    // Pass 1 only: the settings frame's limits (not in the hand-arm window),
+    // then both track bars with their change handlers; an unusable or
+    // missing bar position gives 1.
+    void ReadModeSettings(ConfigIOT* config, unsigned stage) override;
+    void GetShortDurationWarning(UnicodeString& text) override;
+    // The current mode's rating of the total value with the exposure time.
+    int RateTotalValue() override;
+
+    // Shows the sensor-position pictures chosen for the current mode (either
+    // may be none) in the pictures panel, with the detail buttons when the
+    // sensors are assigned automatically and there is a detail.
+    void ShowModePictures(TImage* overview, TImage* detail);
+    // A hidden holder of one sensor-position picture on the pictures panel.
+    TImage* PlaceModePicture(const char* name);
+    // The two ship windows' answers to a mode applied and a tree click.
+    void SelectShipModePictures(TImage* building, TImage* axesOnly);
+    void ShowShipModeChoice(const MeasurementModeT* clicked);
     // ---- end of settings and history ----
 
     // The report picture's chart button (kept by the report code).

@@ -115,6 +115,7 @@ TForm_PellamModeT<ChannelT>::TForm_PellamModeT(TComponent* AOwner, int type,
     };
     SyncSpectrumSettings();
     BuildAnalysePage();
+    BindEventFileHandlers();
     for (int i = 0; i < 3; ++i) {
         AxisChannels[i] = new ChannelT(this);
         channels[i] = AxisChannels[i];

@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <sstream>
+#include <climits>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -171,9 +173,14 @@ int TForm_PellamMulti::CopyEventFiles() {
             return -102;
         UnicodeString name = ExtractFileName(result.fftDataFile);
         const int n = EventFileNumber(name, "_fft.dat");
-        // The numbers move up after an erase; the file follows its result.
-        if (n != 0 && n != result.number)
-            name = "Event_" + IntToStr(result.number) + "_fft.dat";
+        // The numbers move up after an erase; the file follows its result,
+        // unless a kept file has that number: it is never written over.
+        if (n != 0 && n != result.number) {
+            const UnicodeString renamed = "Event_" + IntToStr(result.number) + "_fft.dat";
+            const UnicodeString renamedPath = storageFolder + renamed;
+            if (!FileExists(renamedPath) || SlashPath(renamedPath) == SlashPath(result.fftDataFile))
+                name = renamed;
+        }
         if (name.IsEmpty() || name == "." || name == "..")
             continue;
         const UnicodeString target = storageFolder + name;
@@ -312,4 +319,31 @@ bool WriteCrLfText(std::FILE* file, const std::string& text) {
         out += c;
     }
     return std::fwrite(out.data(), 1, out.size(), file) == out.size();
+}
+
+int FreeEventNumber(const UnicodeString& folder, int first,
+                    const std::vector<UnicodeString>& taken) {
+    int n = first > 0 ? first : 1;
+    for (; n < INT_MAX; ++n) {
+        const UnicodeString spectrum = folder + "Event_" + IntToStr(n) + "_fft.dat";
+        const UnicodeString time = folder + "Event_" + IntToStr(n) + ".dat";
+        bool used = FileExists(spectrum) || FileExists(time);
+        for (const UnicodeString& name : taken)
+            if (!used && !name.IsEmpty() &&
+                (EventFileNumber(name, "_fft.dat") == n || EventFileNumber(name, ".dat") == n))
+                used = true;
+        if (!used)
+            break;
+    }
+    return n;
+}
+
+int CloseTruncatedFile(std::FILE** file, long length) {
+    if (!file || !*file)
+        return -105;
+    std::fflush(*file);
+    const int r = ftruncate(fileno(*file), length < 0 ? 0 : length) == 0 ? 0 : -1;
+    std::fclose(*file);
+    *file = nullptr;
+    return r;
 }

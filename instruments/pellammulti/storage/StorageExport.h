@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class TForm_PellamMulti;
 
@@ -43,3 +44,14 @@ int WriteSpectrumLines(std::FILE* file, float** columns, int columnCount, int ro
 int WriteSpectrumLinesContinued(std::FILE* file, float** columns, int columnCount, int rowCount,
                                 double* first, double step,
                                 const TFormatSettings& fs = UserFormatSettings());
+
+// The smallest number from first on (at least 1) whose event files
+// ("Event_<n>.dat", "Event_<n>_fft.dat") do not exist in folder (which ends
+// in a path delimiter) and that no name in taken carries, so that a new file
+// never replaces one that is kept.
+int FreeEventNumber(const UnicodeString& folder, int first,
+                    const std::vector<UnicodeString>& taken = {});
+
+// Flushes *file, cuts it to length bytes, closes it and empties the slot:
+// 0, -1 when the cut failed, -105 when the slot holds no stream.
+int CloseTruncatedFile(std::FILE** file, long length);

@@ -170,8 +170,10 @@ template <class Window, int Type> void ModeWindowCheckSetUp(const ModeSetUpFacts
         // The axes the set-up took over and the range it gave them.
         ASSERT_EQ(ch->FreqAxis1, ch->Chart1_Frequenz->BottomAxis());
         ASSERT_EQ(ch->AmplAxis2, ch->Chart2_Frequenz->CustomAxes()->Items(0));
-        EXPECT_DOUBLE_EQ(ch->AmplAxis1->Minimum(), 0.1);
-        EXPECT_DOUBLE_EQ(ch->AmplAxis1->Maximum(), 1000.0);
+        // The value axes are then fitted to the empty series: 0 .. 115 in
+        // five fields of the 1-2-4-5-8 grid, 40 each.
+        EXPECT_DOUBLE_EQ(ch->AmplAxis1->Minimum(), 0.0);
+        EXPECT_DOUBLE_EQ(ch->AmplAxis1->Maximum(), 200.0);
         EXPECT_NEAR(ch->FreqAxis2->Maximum(), facts.highestFrequency, 1e-9);
         EXPECT_NEAR(ch->FreqAxis2->Minimum(), facts.lowestFrequency, 1e-9);
     }

@@ -180,6 +180,28 @@ TEST(StorageEventFiles, CopiesFollowTheResultsNumbers) {
     EXPECT_EQ(w.measurementStorage[1]->fftDataFile, folder.ufile("old/Event_9_fft.dat"));
 }
 
+// A new measurement 1 whose spectrum file got number 2 because a kept
+// Event_1_fft.dat lay in the folder: the copy leaves the kept file alone and
+// the result keeps naming its own file.
+TEST(StorageEventFiles, ACopyNeverWritesOverAKeptFileOfTheResultsNumber) {
+    TempDirT folder("eventkeep");
+    std::filesystem::create_directories(folder.file("store"));
+    WriteFileBytes(folder.file("store/Event_1_fft.dat"), "kept");
+    WriteFileBytes(folder.file("store/Event_2_fft.dat"), "new");
+    mode_rig::ModeRig<TForm_Pellam2631> rig(mode_rig::ModeRigOptions(161));
+    auto& w = *rig.form;
+    auto result = std::make_unique<ResultT>();
+    result->number = 1;
+    result->fftDataFile = folder.ufile("store/Event_2_fft.dat");
+    w.measurementStorage.push_back(std::move(result));
+    w.storageFolder = folder.ufile("store");
+    EXPECT_EQ(w.CopyEventFiles(), 0);
+    EXPECT_EQ(ReadFileBytes(folder.file("store/Event_1_fft.dat")), "kept");
+    EXPECT_EQ(ReadFileBytes(folder.file("store/Event_2_fft.dat")), "new");
+    EXPECT_EQ(SlashPath(w.measurementStorage[0]->fftDataFile),
+              SlashPath(folder.ufile("store/Event_2_fft.dat")));
+}
+
 // The time-data file named in a remark is taken only as a bare event name
 // of the storage folder; a path there is refused and logged.
 TEST(StorageEventFiles, ARemarkNamesOnlyAFileOfTheStorageFolder) {

@@ -42,6 +42,23 @@ std::string Name(const UnicodeString& path) {
     return fs::path(path.ToUtf8()).filename().string();
 }
 
+// Channel spectra of band 16 as a measurement leaves them: lineCount + 1
+// values each, amplitudes in the engine's unit.
+void FillSpectra(TForm_Pellam3834& w, int band, int lines, double df) {
+    for (int a = 0; a < 3; ++a) {
+        Pellam3834Channel::BandT& b = w.AxisChannels[a]->Bands[band];
+        delete[] b.spectrum;
+        b.spectrum = new float[static_cast<std::size_t>(lines + 1)];
+        for (int i = 0; i <= lines; ++i)
+            b.spectrum[i] = static_cast<float>((a + 1) * 1e-4 * (1 + std::cos(0.1 * i)) - 1e-5);
+        b.spectrumLength = lines + 1;
+        b.lineCount = lines;
+        b.frequencyResolution = df;
+        b.spectrumRate = 2048;
+        b.spectrumMultiplier = 1000.0;
+    }
+}
+
 TEST(Wind3834FilesWindow, AMeasurementsFilesTakeTheNextNumbersNoKeptFileUses) {
     Fixture f;
     f.w.PrepareTimeFileNames();
@@ -71,6 +88,20 @@ TEST(Wind3834FilesWindow, AMeasurementsFilesTakeTheNextNumbersNoKeptFileUses) {
     f.dir.write("storage/Event_9.dat", "kept");
     f.w.PrepareTimeFileNames();
     EXPECT_EQ("Event_10.dat", Name(f.w.TimeFileNames[0]));
+
+    // No folder: bare names, but no file lands in the working folder.
+    f.w.storageFolder = UnicodeString();
+    f.w.measurementStorage.clear();
+    f.w.PrepareTimeFileNames();
+    f.w.PrepareSpectrumFileNames();
+    EXPECT_EQ("Event_1.dat", f.w.TimeFileNames[0].ToUtf8());
+    EXPECT_EQ("Event_3_fft.dat", f.w.SpectrumFileNames[2].ToUtf8());
+    const ScopedCurrentDirT here(f.dir.path());
+    EXPECT_EQ(-102, f.w.OpenBandTimeFile(f.w.TimeFileNames[0], 14));
+    FillSpectra(f.w, 0, 10, 1.0);
+    EXPECT_EQ(0, f.w.WriteBandSpectrumFile(f.w.SpectrumFileNames[0], 14));
+    EXPECT_FALSE(fs::exists(f.dir.file("Event_1.dat")));
+    EXPECT_FALSE(fs::exists(f.dir.file("Event_1_fft.dat")));
 }
 
 TEST(Wind3834FilesWindow, ABandsTimeFileIsOpenedOnceAppendedAndClosedAtItsRecordedLength) {
@@ -134,23 +165,6 @@ TEST(Wind3834FilesWindow, ARefusedOpenNeverLeadsToDeletingTheFileThere) {
     g.dir.write("storage", "a file where the folder should be");
     EXPECT_EQ(-102, g.w.OpenBandTimeFile(UnicodeString(g.In("Event_1.dat")), 14));
     EXPECT_EQ(nullptr, g.w.BandTimeFile[0]);
-}
-
-// Channel spectra of band 16 as a measurement leaves them: lineCount + 1
-// values each, amplitudes in the engine's unit.
-void FillSpectra(TForm_Pellam3834& w, int band, int lines, double df) {
-    for (int a = 0; a < 3; ++a) {
-        Pellam3834Channel::BandT& b = w.AxisChannels[a]->Bands[band];
-        delete[] b.spectrum;
-        b.spectrum = new float[static_cast<std::size_t>(lines + 1)];
-        for (int i = 0; i <= lines; ++i)
-            b.spectrum[i] = static_cast<float>((a + 1) * 1e-4 * (1 + std::cos(0.1 * i)) - 1e-5);
-        b.spectrumLength = lines + 1;
-        b.lineCount = lines;
-        b.frequencyResolution = df;
-        b.spectrumRate = 2048;
-        b.spectrumMultiplier = 1000.0;
-    }
 }
 
 TEST(Wind3834FilesWindow, ABandsSpectrumIsWrittenFromTheChannelsAndReadBackIntoThem) {

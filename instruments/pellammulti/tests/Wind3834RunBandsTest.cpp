@@ -3,12 +3,17 @@
 // mode, the live rating against the zone limits and the results per band.
 #include "Frame_Config_MemoChoice.h"
 #include "Frame_Config_MeasurementStorage.h"
+#include "Frame_Config_Report.h"
+#include "Printers.h"
+#include "ReportTree.h"
+#include "TempDir.h"
 #include "Wind3834Rig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace wind3834_run_bands {
 
@@ -216,6 +221,24 @@ TEST(Wind3834RunBands, LiveRatingComparesEveryAxisWithTheShownBandsZoneLimits) {
     }
 }
 
+TEST(Wind3834RunBands, ACombinedRunRatesTheBandItShows) {
+    DrivenRun run(170, 140);
+    ASSERT_TRUE(run.chosen);
+    const MeasurementModeT upper(138);
+    // Band 14 is far above its limits, band 15 between its two.
+    for (int a = 0; a < 3; ++a) {
+        run.SetBandValues(a, 0, 100, 0);
+        run.SetBandValues(a, 1, (upper.limitValue1 + upper.limitValue2) / 2, 0);
+        run.SetBandValues(a, 2, 0, 0);
+    }
+    run.w.currentMode->place = 14;
+    EXPECT_EQ(run.w.RateTotalValue(), ratingBad);
+    run.w.currentMode->place = 15;
+    EXPECT_EQ(run.w.RateTotalValue(), ratingAcceptable);
+    run.w.currentMode->place = 16;
+    EXPECT_EQ(run.w.RateTotalValue(), ratingGood);
+}
+
 TEST(Wind3834RunBands, AStoredTotalAtTheSecondLimitIsBadThoughLiveItIsAcceptable) {
     DrivenRun run(170, 137);
     const double second = MeasurementModeT(137).limitValue2;
@@ -356,6 +379,69 @@ TEST(Wind3834RunBands, TheStoredResultTakesThePlaceChosenAndTheNoteAsRemark) {
     // Without time data the result names no files.
     EXPECT_TRUE(r.timeDataFile.IsEmpty());
     EXPECT_TRUE(r.fftDataFile.IsEmpty());
+}
+
+// A report of one variable in report tree 1, printed into a spool folder;
+// each print records the result the window hands to the report.
+struct PrintedResults {
+    explicit PrintedResults(TForm_Pellam3834& window) : w(window) {
+        printer.SetSpoolFolder(UnicodeString((spool.path() + "/Spool").c_str()));
+        w.printer = &printer;
+        tree = w.Frame_Config_Report->ReportTree1;
+        tree->DeleteReports();
+        tree->SetVariableNameArray(names, 1);
+        tree->SetReportComboBox(w.ComboBox_ReportTree1);
+        TFont font;
+        tree->AddVariable(tree->AddReport("Bericht"), 0, 20, 40, &font);
+        tree->UpdateReportList();
+        tree->OnPrintVariable = [this](TObject*, int, PrintableReportVariable*& var) {
+            seen.push_back(w.reportResult);
+            var = nullptr;
+        };
+    }
+    ~PrintedResults() {
+        tree->OnPrintVariable = nullptr;
+        w.printer = nullptr;
+    }
+    PrintedResults(const PrintedResults&) = delete;
+    PrintedResults& operator=(const PrintedResults&) = delete;
+
+    TForm_Pellam3834& w;
+    TempDirT spool{"wind3834print"};
+    TPrinter printer;
+    TReportTree* tree = nullptr;
+    UnicodeString names[1] = {"Variable 0"};
+    std::vector<const ResultT*> seen;
+};
+
+TEST(Wind3834RunBands, PrintingTakesTheSelectedResultFromAnyPage) {
+    DrivenRun run(170, 140);
+    run.Prepare();
+    run.Seconds(600);
+    ASSERT_TRUE(run.w.TransferResult());
+    ASSERT_EQ(run.w.measurementStorage.size(), 3u);
+    struct Case {
+        int filled; // the grid's count of filled rows (its Tag)
+        int row;
+        int expected; // index of the printed result, -1 none
+    };
+    const Case cases[] = {{3, 2, 1}, {3, 3, 2}, {0, 2, 0}, {4, 4, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.filled) + " " + std::to_string(c.row));
+        PrintedResults printed(run.w);
+        run.w.StringGrid_Storage->SetRowCount(5);
+        run.w.StringGrid_Storage->Tag = c.filled;
+        run.w.StringGrid_Storage->SetRow(c.row);
+        run.w.PageControl1->SetActivePage(run.w.TabSheet_Measurement);
+        run.w.PrintEvaluationReport();
+        if (c.expected < 0) {
+            EXPECT_TRUE(printed.seen.empty());
+            continue;
+        }
+        ASSERT_EQ(printed.seen.size(), 1u);
+        EXPECT_EQ(printed.seen[0],
+                  run.w.measurementStorage[static_cast<std::size_t>(c.expected)].get());
+    }
 }
 
 } // namespace wind3834_run_bands

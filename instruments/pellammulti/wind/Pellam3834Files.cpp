@@ -72,6 +72,10 @@ int TForm_Pellam3834::OpenBandTimeFile(const UnicodeString& fileName, int bandKe
     BandRecordedLength[b] = 0;
     BandRunningTime[b] = 0.0;
     BandTimeFileName[b] = UnicodeString();
+    // Without a measurement folder there is no place for the file: a bare
+    // name would land in the working folder.
+    if (storageFolder.IsEmpty())
+        return -102;
     const int r =
         OpenWindTimeFile(this, &BandTimeFile[b], fileName, WindState.bands[b].rawSampleRate,
                          TDateTime(startTime), BandVelocityFlags[b][0], BandVelocityFlags[b][1]);
@@ -182,6 +186,8 @@ int TForm_Pellam3834::OpenBandSpectrumFile(const UnicodeString& fileName, int ba
     const int b = BandIndexOf(bandKey);
     if (b < 0)
         return 0;
+    if (storageFolder.IsEmpty())
+        return -102;
     const double rate = AxisChannels[0] ? AxisChannels[0]->Bands[b].spectrumRate : 0.0;
     const int r = OpenWindSpectrumFile(this, &SpectrumFile, fileName, rate, BandVelocityFlags[b][0],
                                        BandVelocityFlags[b][1]);

@@ -162,8 +162,9 @@ TForm_Pellam3834::~TForm_Pellam3834() {
 }
 
 void TForm_Pellam3834::BuildWindowControls() {
+    // Below the command line, beside the erase button.
     ComboBox_Measurement = PlaceControl<TComboBox>(this, TabSheet_Measurement,
-                                                   "ComboBox_Measurement", 300, 4, 280, 21);
+                                                   "ComboBox_Measurement", 4, 482, 300, 21);
     ComboBox_Measurement->SetStyle(csDropDownList);
     ComboBox_Measurement->OnClick = [this](TObject* s) { ComboBox_MeasurementClick(s); };
     ComboBox_Measurement->SetVisible(false);
@@ -657,7 +658,7 @@ void TForm_Pellam3834::ComboBox_MeasurementClick(TObject*) {
     }
     for (Pellam3834Channel* channel : AxisChannels) {
         channel->ShowValue();
-        channel->UpdateWeightingText();
+        channel->UpdateSensorInfo();
     }
     UpdateUnitLabel();
 }

@@ -9,6 +9,7 @@
 #include "Frame_Config_MemoChoice.h"
 #include "Frame_Config_Report.h"
 #include "MultiText.h"
+#include "PellamModeWindowImpl.h"
 #include "ReportPrinting.h"
 #include "VAZEndpoint.h"
 #include "VAZIvDetectors.h"
@@ -19,9 +20,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace wind_run {
 
@@ -46,22 +45,7 @@ template <class W> void AutoScaleTimeValues(W& w, int axis) {
         w.AutoScaleTimeValues(axis);
 }
 
-// Removes the folder when it is empty; a folder with files stays.
-void RemoveEmptyFolder(const UnicodeString& folder) {
-    std::string path = folder.ToUtf8();
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    if (path.empty())
-        return;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec) && std::filesystem::is_empty(path, ec))
-        std::filesystem::remove(path, ec);
-}
-
-VAZModule* as_module(VAZEndpoint* endpoint) {
+VAZModule* AsModule(VAZEndpoint* endpoint) {
     return endpoint;
 }
 
@@ -317,9 +301,8 @@ void TForm_Pellam3834::EndReachedBands() {
                     KeptBandModules[a][b] = keeper;
             }
             for (VAZModule* endpoint :
-                 {wind_run::as_module(band.rmsEndpoint), wind_run::as_module(band.rawEndpoint),
-                  wind_run::as_module(band.maxEndpoint),
-                  wind_run::as_module(band.spectrumEndpoint)})
+                 {wind_run::AsModule(band.rmsEndpoint), wind_run::AsModule(band.rawEndpoint),
+                  wind_run::AsModule(band.maxEndpoint), wind_run::AsModule(band.spectrumEndpoint)})
                 if (endpoint)
                     endpoint->DisconnectFromParent();
         }
@@ -544,8 +527,8 @@ int TForm_Pellam3834::FinishMeasurement() {
                 continue;
             for (Pellam3834Channel::BandT& band : channel->Bands) {
                 band.spectrumTaken = band.rawReady = true;
-                for (VAZModule* endpoint : {wind_run::as_module(band.rawEndpoint),
-                                            wind_run::as_module(band.spectrumEndpoint)})
+                for (VAZModule* endpoint : {wind_run::AsModule(band.rawEndpoint),
+                                            wind_run::AsModule(band.spectrumEndpoint)})
                     if (endpoint)
                         endpoint->DisconnectFromParent();
             }
@@ -568,7 +551,7 @@ int TForm_Pellam3834::FinishMeasurement() {
         SpectrumFileNames[2] = combined ? "2" : "";
     }
     if (!measured) {
-        wind_run::RemoveEmptyFolder(storageFolder);
+        mode_window::RemoveEmptyFolder(storageFolder);
         return 0;
     }
     if (IsTimeDataType())

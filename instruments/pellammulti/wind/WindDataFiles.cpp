@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -81,7 +82,7 @@ LineT ReadLine(std::FILE* f, std::string& line, std::size_t limit) {
     line.clear();
     bool any = false;
     bool tooLong = false;
-    for (int c; (c = std::getc(f)) != EOF;) {
+    for (int c; (c = getc_unlocked(f)) != EOF;) {
         any = true;
         if (c == '\n')
             break;
@@ -156,14 +157,34 @@ float RateOf(const std::string& line) {
     return rate;
 }
 
+// Up to count numbers of a line (separated by blanks or tabs, with "." or
+// ","), as many as were read.
+int Numbers(const std::string& line, float* v, int count) {
+    char text[SpectrumLineLimit + 2];
+    const std::size_t n = std::min(line.size(), sizeof text - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        text[i] = line[i] == ',' ? '.' : line[i];
+    text[n] = 0;
+    const char* at = text;
+    int read = 0;
+    while (read < count) {
+        char* end = nullptr;
+        v[read] = std::strtof(at, &end);
+        if (end == at)
+            break;
+        at = end;
+        ++read;
+    }
+    return read;
+}
+
 // The first number of a data line; false when there is none.
 bool FirstNumber(const std::string& line, float& value) {
-    return IsDataLine(line) && std::sscanf(Dotted(line).c_str(), "%f", &value) == 1 &&
-           std::isfinite(value);
+    return IsDataLine(line) && Numbers(line, &value, 1) == 1 && std::isfinite(value);
 }
 
 bool DataValues(const std::string& line, float v[4]) {
-    if (std::sscanf(Dotted(line).c_str(), "%f\t%f\t%f\t%f", &v[0], &v[1], &v[2], &v[3]) != 4)
+    if (Numbers(line, v, 4) != 4)
         return false;
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]) && std::isfinite(v[3]);
 }
@@ -487,13 +508,15 @@ UnicodeString WindSpectrumFileName(const UnicodeString& folder, int n) {
 }
 
 int FreeWindEventNumber(const UnicodeString& folder, int first, int count) {
-    for (int n = std::max(first, 1);; ++n) {
-        bool free = true;
-        for (int k = 0; k < count && free; ++k)
-            free = !FileExists(WindTimeFileName(folder, n + k)) &&
-                   !FileExists(WindSpectrumFileName(folder, n + k));
-        if (free)
+    int n = std::max(first, 1);
+    for (;;) {
+        n = FreeEventNumber(folder, n);
+        int k = 1;
+        while (k < count && FreeEventNumber(folder, n + k) == n + k)
+            ++k;
+        if (k >= count)
             return n;
+        n += k;
     }
 }
 
@@ -520,7 +543,7 @@ int OpenWindTimeFile(TForm_PellamMulti* window, std::FILE** file, const UnicodeS
                      const TFormatSettings& fs) {
     if (*file)
         return -105;
-    if (FileExists(path))
+    if (path.IsEmpty() || FileExists(path))
         return -102;
     // Start stamp and heads become the opener's column-head text, so its
     // only "%s" placeholders are already filled.
@@ -536,7 +559,7 @@ int OpenWindSpectrumFile(TForm_PellamMulti* window, std::FILE** file, const Unic
                          const TFormatSettings& fs) {
     if (*file)
         return -105;
-    if (FileExists(path))
+    if (path.IsEmpty() || FileExists(path))
         return -102;
     return WriteSignalTextFile(
         window, file, path, WindColumnHeadPattern(true, velocityFlag, mmFlag), sampleRate, 3, fs);
@@ -587,16 +610,6 @@ int WriteWindSpectrumLines(std::FILE* file, const WindSpectrumSourceT& source,
     }
     float* columns[3] = {scaled[0].data(), scaled[1].data(), scaled[2].data()};
     return WriteSpectrumLines(file, columns, 3, lines, 0.0, source.lineSpacing, fs);
-}
-
-int CloseTruncatedFile(std::FILE** slot, long length) {
-    if (!slot || !*slot)
-        return -105;
-    std::fflush(*slot);
-    const int r = ftruncate(fileno(*slot), length < 0 ? 0 : length) == 0 ? 0 : -1;
-    std::fclose(*slot);
-    *slot = nullptr;
-    return r;
 }
 
 // ------------------------------------------------------------------ reading

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "DateUtils.h"
+#include "StorageExport.h"
 #include "SysUtils.h"
 #include "UnicodeString.h"
 
@@ -40,8 +41,8 @@ UnicodeString WindColumnHeadPattern(bool spectrum, int velocityFlag, int mmFlag)
 // Creates the time-data file path into *file and writes its five header
 // lines: rate (single precision), empty, start stamp, empty, column heads.
 // window (may be null) creates its measurement folder once. An existing file
-// is never opened: -102 for it, as for a folder or file that cannot be made;
-// -105 when *file is already set.
+// is never opened: -102 for it, for an empty path, and for a folder or file
+// that cannot be made; -105 when *file is already set.
 int OpenWindTimeFile(TForm_PellamMulti* window, std::FILE** file, const UnicodeString& path,
                      double sampleRate, TDateTime start, int velocityFlag, int mmFlag,
                      const TFormatSettings& fs = UserFormatSettings());
@@ -74,10 +75,6 @@ struct WindSpectrumSourceT {
 // write fails; else 0.
 int WriteWindSpectrumLines(std::FILE* file, const WindSpectrumSourceT& source,
                            const TFormatSettings& fs = UserFormatSettings());
-
-// Flushes *slot, truncates its file to length bytes, closes it and empties
-// the slot: 0, -1 when the truncation failed, -105 when the slot is empty.
-int CloseTruncatedFile(std::FILE** slot, long length);
 
 // ------------------------------------------------------------------ reading
 
