@@ -12,6 +12,7 @@
 #include "Formathelper.h"
 #include "Graphics.h"
 #include "Grids.h"
+#include "PeakLabels.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "VAZInput.h"
@@ -19,6 +20,7 @@
 #include "VrExtra.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -126,33 +128,39 @@ void TForm_Pellam3834::SeriesAfterDrawValues(TObject* Sender) {
         TChart* chart = channel->Chart_Frequenz;
         if (chart == nullptr)
             return;
-        TCanvas& canvas = *chart->Canvas();
-        const int width = chart->ChartWidth();
-        const int height = chart->ChartHeight();
-        for (int k = 0; k < kPeakRows; ++k) {
-            const int point = channel->ChartPoints[k];
-            if (point < 0 || !(channel->ChartFrequencies[k] > 0) || point >= series->Count())
-                break;
-            // Label boxes are not weighed against each other here: every
-            // listed peak is labelled.
-            const int x = series->CalcXPos(point) - 15;
-            int y = series->CalcYPos(point) - 13;
-            if (height <= 0 || width + 30 <= 0 || x < 0 || x > width + 30 || y < 0 || y > height)
-                continue;
-            canvas.Font.Color = series->SeriesColor();
-            canvas.Font.Style = channel->ChartNeighbours[k] ? TFontStyles{fsBold} : TFontStyles{};
-            UnicodeString frequency;
-            UnicodeString amplitude;
-            DoubleToEngineering(channel->ChartFrequencies[k], frequency);
-            DoubleToEngineering(channel->ChartAmplitudes[k], amplitude);
-            canvas.TextOut(x, y,
-                           UnicodeString(" f") + IntToStr(channel->ChartFrequencyRanks[k]) + ": " +
-                               frequency);
-            y -= 10;
-            canvas.TextOut(x, y,
-                           UnicodeString("A") + IntToStr(channel->ChartAmplitudeRanks[k]) + ": " +
-                               amplitude);
+        std::vector<peak_labels::PeakMarkPixelT> marks;
+        for (int k = 0; k < PeakSlots; ++k) {
+            peak_labels::PeakMarkPixelT mark;
+            mark.point = channel->ChartPoints[k];
+            mark.frequency = channel->ChartFrequencies[k];
+            // A mark beyond the series' points ends the list as an empty one.
+            if (mark.point >= series->Count())
+                mark.point = -1;
+            if (mark.point >= 0) {
+                mark.x = series->CalcXPos(mark.point);
+                mark.y = series->CalcYPos(mark.point);
+            }
+            mark.emphasis = channel->ChartNeighbours[k] != 0;
+            marks.push_back(mark);
         }
+        TCanvas& canvas = *chart->Canvas();
+        const TBrushStyle brushStyle = canvas.Brush.Style;
+        canvas.Brush.Style = bsClear;
+        for (const peak_labels::PeakLabelT& label :
+             peak_labels::PlacePeakLabels(marks, chart->ChartWidth(), chart->ChartHeight())) {
+            canvas.Font.Color = series->SeriesColor();
+            canvas.Font.Style = label.bold ? TFontStyles{fsBold} : TFontStyles{};
+            if (!label.drawn)
+                continue;
+            const auto k = static_cast<std::size_t>(label.index);
+            canvas.TextOut(label.x, label.y,
+                           peak_labels::FrequencyLabelText(channel->ChartFrequencyRanks[k],
+                                                           channel->ChartFrequencies[k]));
+            canvas.TextOut(label.x, label.y - peak_labels::LabelLineStep,
+                           peak_labels::AmplitudeLabelText(channel->ChartAmplitudeRanks[k],
+                                                           channel->ChartAmplitudes[k]));
+        }
+        canvas.Brush.Style = brushStyle;
         chart->UnClipCanvas();
         return;
     }
