@@ -702,3 +702,30 @@ TEST(Wind3834AnalysePage, APeakRowCentresItsChartAndRowsInViewAreMarked) {
     page.w.BitBtn_ChartOut->OnClick(page.w.BitBtn_ChartOut);
     EXPECT_FALSE(Clipboard()->GetBitmap(copied));
 }
+
+TEST(Wind3834AnalysePage, EmptyChartsScaleToTheirDefaultRanges) {
+    wind3834_rig::Rig rig(wind3834_rig::Options(171));
+    TForm_Pellam3834& w = *rig.form;
+    for (Pellam3834Channel* channel : w.AxisChannels) {
+        channel->Series_f->AddXY(100, 50);
+        channel->Series_t->AddXY(0, 1500);
+        channel->Label_WaitComment1->SetVisible(true);
+    }
+    w.ResetAnalyseCharts();
+    for (int a = 0; a < 3; ++a) {
+        SCOPED_TRACE(a);
+        Pellam3834Channel& channel = *w.AxisChannels[a];
+        EXPECT_EQ(channel.Series_f->Count(), 0);
+        EXPECT_EQ(channel.Series_t->Count(), 0);
+        EXPECT_FALSE(channel.Label_WaitComment1->Visible());
+        // Spectrum: 0 to 100 with zero and 15 % on top, fitted to the grid.
+        EXPECT_NEAR(channel.AmplAxis->Minimum(), 0, 1e-9);
+        EXPECT_GE(channel.AmplAxis->Maximum(), 115 - 1e-9);
+        EXPECT_LE(channel.AmplAxis->Maximum(), 230);
+        // Band signal: -100 to 100, no zone added.
+        EXPECT_LE(channel.TimeAmplAxis->Minimum(), -100 + 1e-9);
+        EXPECT_GE(channel.TimeAmplAxis->Maximum(), 100 - 1e-9);
+        EXPECT_GE(channel.TimeAmplAxis->Minimum(), -200 - 1e-9);
+        EXPECT_LE(channel.TimeAmplAxis->Maximum(), 200 + 1e-9);
+    }
+}
