@@ -594,7 +594,7 @@ TEST(Wind3834AnalysePage, DuringARunThePageShowsTheLiveBandAndErasingRemovesTheF
     // Rotor bearing, two-point, velocity (10 to 1000 Hz, mm/s).
     ASSERT_TRUE(wind3834_rig::Click(w, 122));
     w.ChooseMeasurement();
-    ASSERT_EQ(wind3834_rig::StartFor(rig, 3.0), 0);
+    ASSERT_EQ(wind3834_rig::StartFor(rig, 6.0), 0);
     ASSERT_TRUE(w.SwitchedOn);
     // The run keeps the Analyse tab from being chosen; a page that stayed
     // shown from before the start fills itself as a report picture does.
@@ -613,6 +613,10 @@ TEST(Wind3834AnalysePage, DuringARunThePageShowsTheLiveBandAndErasingRemovesTheF
         EXPECT_GE(channel.FreqAxis->Minimum(), 10 - 1e-9);
         EXPECT_LE(channel.FreqAxis->Maximum(), 1000 + 1e-9);
         EXPECT_TRUE(channel.PeakTable->Visible());
+        // The live averaged spectrum peaks at the axis' sine.
+        ASSERT_GE(channel.PeakBins[0], 0);
+        EXPECT_NEAR(channel.PeakFrequencies[0], 160.0 * (a + 1),
+                    2 * channel.Bands[2].frequencyResolution);
     }
     TempDirT dir("wind3834analyserun");
     const std::string png = dir.file("live.png");
