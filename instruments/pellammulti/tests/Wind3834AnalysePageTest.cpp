@@ -288,9 +288,25 @@ TEST(Wind3834AnalysePage, ATimeFileWithoutSpectrumShowsTheTwentySecondRule) {
     EXPECT_EQ(page.w.ShownTimeDataFile.ToUtf8(), time);
     EXPECT_EQ(page.w.Label_Info_FileName->Caption().ToUtf8(),
               "Zeitdaten befinden sich in Datei:\n" + time + "\n");
-    // The picture carries the rule, as the page does.
+    // The picture carries the rule, as the page does: dark text from 150
+    // pixels above its bottom, three lines.
+    const auto darkInRule = [](TBitmap& b) {
+        int dark = 0;
+        for (int y = b.Height() - 150; y < b.Height() - 105; ++y)
+            for (int x = 65; x < 300; ++x) {
+                const TColor c = b.Canvas().Pixel(x, y);
+                if ((c & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80 && ((c >> 16) & 0xFF) < 80)
+                    ++dark;
+            }
+        return dark;
+    };
     std::unique_ptr<TBitmap> picture(page.w.BuildChartBitmap(0));
     ASSERT_NE(picture, nullptr);
+    page.w.AxisChannels[0]->Label_NoFFTData->SetVisible(false);
+    std::unique_ptr<TBitmap> without(page.w.BuildChartBitmap(0));
+    ASSERT_NE(without, nullptr);
+    EXPECT_GT(darkInRule(*picture), darkInRule(*without) + 50);
+    page.w.AxisChannels[0]->Label_NoFFTData->SetVisible(true);
 
     // The first look reads 0 to 5 s; zooming the time axis out reads the
     // rest of the file behind it.
@@ -618,6 +634,16 @@ TEST(Wind3834AnalysePage, DuringARunThePageShowsTheLiveBandAndErasingRemovesTheF
         EXPECT_NEAR(channel.PeakFrequencies[0], 160.0 * (a + 1),
                     2 * channel.Bands[2].frequencyResolution);
     }
+    // Leaving the page keeps the shown band's spectrum range; the next
+    // filling of the page returns to it.
+    TChartAxis* f = w.AxisChannels[0]->FreqAxis;
+    f->SetMinMax(200, 400);
+    w.PageControl_Analyze->OnExit(w.PageControl_Analyze);
+    f->SetMinMax(10, 1000);
+    w.UpdateAnalysePage();
+    EXPECT_NEAR(f->Minimum(), 200, 1e-9);
+    EXPECT_NEAR(f->Maximum(), 400, 1e-9);
+
     TempDirT dir("wind3834analyserun");
     const std::string png = dir.file("live.png");
     ASSERT_TRUE(w.DrawToPng(UnicodeString(png.c_str())));
