@@ -249,8 +249,14 @@ void Pellam3834Channel::ConnectBand(const MeasurementModeT* entry) {
             parent = decimator;
     }
     const unsigned char order = entry->standard == 16 ? 3 : 2;
-    TVRTPIIR* lowPass = nullptr;
-    VAZAutoConnect(lowPass, parent, f2, order);
+    // A band edge at or above half the sample rate has no low-pass that
+    // could be designed: the input's own anti-aliasing filter ends the band.
+    VAZModule* lowPass = parent;
+    if (f2 < 0.5 * fs) {
+        TVRTPIIR* bandLowPass = nullptr;
+        VAZAutoConnect(bandLowPass, parent, f2, order);
+        lowPass = bandLowPass;
+    }
     if (lowPass == nullptr)
         return;
     const signed char integrations = key == 16 ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "Din4150Rig.h"
 #include "ModeWindowRig.h"
 #include "TempDir.h"
+#include "Wind3834Rig.h"
 
 #include <gtest/gtest.h>
 
@@ -186,3 +187,58 @@ TEST(DemoWorkspaceMulti, OneBuildingVibrationWindowMonitorsThreeAxes) {
 }
 
 } // namespace demo_din4150
+
+namespace demo_wind3834 {
+
+// The training workspace's wind-turbine window (VDI 3834:2009, generator with
+// integrated gearbox, combined) on the same inputs: it measures the
+// acceleration band and the velocity band of each axis at once and shows the
+// acceleration band's RMS as the axis value.
+TEST(DemoWorkspaceMulti, OneWindTurbineWindowMeasuresTwoBandsOnThreeAxes) {
+    const DemoMultiBlocks demo = ReadDemoMulti("170");
+    ASSERT_EQ(demo.sections.size(), 1u) << "one wind-turbine window in the demo workspace";
+    EXPECT_EQ(demo.openInstruments, demo.instrumentSections);
+    std::vector<std::string> block = demo.sections.front();
+    ExpectDemoInputs(block);
+    EXPECT_NE(std::find(block.begin(), block.end(), "SwitchedOn=1"), block.end());
+
+    wind3834_rig::Rig rig(wind3834_rig::Options(170));
+    UseRigInputs(rig, block);
+    // Inside both bands (10 to 5000 Hz and 10 to 1000 Hz), strong enough for
+    // the rig's 16-bit words. At the rig's 8000 samples/s the upper edge of
+    // the acceleration band lies above half the rate: the band keeps the
+    // sines whole.
+    const double amplitude[3] = {20.0, 10.0, 5.0};
+    const double frequency[3] = {100.0, 200.0, 50.0};
+    for (int a = 0; a < 3; ++a)
+        rig.SetSine(a, amplitude[a], frequency[a]);
+    TempDirT folder("demo3834");
+    auto& w = *rig.form;
+    w.storageFolder = folder.upath() + "/";
+    rig.Apply(block, 1);
+
+    ASSERT_TRUE(w.SwitchedOn);
+    ASSERT_NE(w.currentMode, nullptr);
+    EXPECT_EQ(w.currentMode->id, 150);
+    // Start delay of 2 s, then some seconds of the 60 s of both bands.
+    rig.Run(8.0);
+    ASSERT_TRUE(w.SwitchedOn);
+    double largest = 0;
+    for (int a = 0; a < 3; ++a) {
+        const double rms = amplitude[a] / std::sqrt(2.0);
+        EXPECT_NEAR(w.channels[a]->ResultValues[0], rms, 0.02 * rms) << "axis " << a;
+        // The velocity band in mm/s: a / (2 pi f).
+        const double velocity = rms / (2.0 * M_PI * frequency[a]) * 1000.0;
+        EXPECT_NEAR(w.channels[a]->ResultValues[5], velocity, 0.02 * velocity) << "axis " << a;
+        largest = std::max(largest, rms);
+    }
+    // The total of each band is its largest axis value.
+    EXPECT_NEAR(w.bandTotals[0], largest, 0.02 * largest);
+    EXPECT_EQ(w.Label_Value->Caption(), [&] {
+        UnicodeString text;
+        DoubleToEngineering(w.bandTotals[0], text);
+        return text;
+    }());
+}
+
+} // namespace demo_wind3834
