@@ -326,6 +326,62 @@ public:
                        int kind) override;
     void GetShortDurationWarning(UnicodeString& text) override;
     void PrintReport() override;
+
+    // Binds the page change, the charts, series, zoom buttons and arrow
+    // tools, the peak tables with their sort arrows and the erase button of
+    // the Analyse page to the handlers below. The constructor calls it once
+    // the per-axis controls are bound.
+    void BindAnalysePage();
+    // The common page change; the Analyse page fills itself when shown.
+    void PageControl_Change3834(TObject* Sender);
+    // The stored result of the storage grid's selected row; none without a
+    // data row or when the row names no stored result.
+    ResultT* SelectedStoredResult() const;
+    // The stored-data half of UpdateAnalysePage, and the axes shown once
+    // its files were read.
+    void ShowStoredMeasurement();
+    void ShowLoadedAxes(int band);
+    // The unit of a mode's two flags ("m/s²", "mm/s²", "m/s", "mm/s").
+    static UnicodeString BandUnitText(int velocity, int mm);
+    // The picture of a stored result's measuring position; none for a
+    // position without one.
+    TImage* PositionImage(int position) const;
+
+    // ---- spectrum labels, navigation and peak tables ----
+    void SeriesBeforeDrawValues(TObject* Sender);
+    void SeriesAfterDrawValues(TObject* Sender);
+    void Chart_AllowScroll(TChartAxis* Sender, double& newMin, double& newMax, bool& allowScroll);
+    void Chart_Scroll(TObject* Sender);
+    void Chart_Zoom(TObject* Sender);
+    void Chart_DblClick(TObject* Sender);
+    void VrBButton_ZoomIn_Click(TObject* Sender);
+    void VrBButton_ZoomOut_Click(TObject* Sender);
+    void ChartTool_Arrows_Click(TAxisArrowTool* Sender, bool atStart);
+    void PeakTableDrawCell(TObject* Sender, int column, int row, const TRect& rect,
+                           TGridDrawState state);
+    void PeakTableMouseUp(TObject* Sender, TMouseButton button, TShiftState shift, int x, int y);
+    void PeakTableArrows_MouseUp(TObject* Sender, TMouseButton button, TShiftState shift, int x,
+                                 int y);
+    void ClearPeakTables();
+    void ShowSortArrows();
+    void ArrangeAnalysePage();
+    void ResetAnalyseCharts();
+    void SetSpectrumFrequencyLimits();
+    void AutoScaleSpectrumAmplitude(int axis);
+    void AutoScaleTimeValues(int axis);
+    void RefreshSpectra();
+    void RefreshBandTimeCharts();
+    int FeedBandTimeBuffers();
+    int ReadBandBuffers(int rate, int newValues, int band);
+    // The navigator a chart event, zoom button or arrow tool names; none for
+    // another object.
+    AxisNavigatorT* NavigatorOf(TObject* sender, bool amplitude) const;
+    // Marking tolerance and carpet limit in percent, and the track-bar
+    // positions they were last taken from (none yet: 0).
+    int PeakCutProz = 50;
+    int PeakCutProzPosition = 0;
+    int PeakLowLimit = 10;
+    int PeakLowLimitPosition = 0;
     // ---- end of Analyse page and report ----
 
 private:
