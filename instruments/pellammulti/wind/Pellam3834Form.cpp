@@ -133,6 +133,7 @@ TForm_Pellam3834::TForm_Pellam3834(TComponent* AOwner, int type)
         BindChannelControls(channel, i + 1);
         channel.SetupDisplay();
     }
+    BindAnalysePage();
     TrackBar_PeakCutProz->SetPosition(5);
     TrackBar_PeakCutProzChange(TrackBar_PeakCutProz);
     TrackBar_PeakLowLimit->SetPosition(1);

@@ -27,24 +27,6 @@ namespace wind_run {
 // A band has run its planned duration once no more than this is missing.
 constexpr double kDurationEpsilon = 0.001;
 
-// The Analyse page's chart operations of the window, where it has them.
-template <class W> void ResetCharts(W& w) {
-    if constexpr (requires { w.ResetAnalyseCharts(); })
-        w.ResetAnalyseCharts();
-}
-template <class W> void ClearPeaks(W& w) {
-    if constexpr (requires { w.ClearPeakTables(); })
-        w.ClearPeakTables();
-}
-template <class W> void SetFrequencyLimits(W& w) {
-    if constexpr (requires { w.SetSpectrumFrequencyLimits(); })
-        w.SetSpectrumFrequencyLimits();
-}
-template <class W> void AutoScaleTimeValues(W& w, int axis) {
-    if constexpr (requires { w.AutoScaleTimeValues(axis); })
-        w.AutoScaleTimeValues(axis);
-}
-
 VAZModule* AsModule(VAZEndpoint* endpoint) {
     return endpoint;
 }
@@ -97,8 +79,8 @@ int TForm_Pellam3834::PrepareMeasurement() {
     if (!IsTimeDataType())
         return 0;
 
-    wind_run::ResetCharts(*this);
-    wind_run::ClearPeaks(*this);
+    ResetAnalyseCharts();
+    ClearPeakTables();
     if (TabSheet_Analyze)
         TabSheet_Analyze->SetEnabled(false);
     PageControl1->Invalidate();
@@ -123,11 +105,11 @@ int TForm_Pellam3834::PrepareMeasurement() {
         if (channel->Chart_Time)
             channel->Chart_Time->Invalidate();
         channel->ClearBand(-1);
-        wind_run::AutoScaleTimeValues(*this, a);
+        AutoScaleTimeValues(a);
     }
     SaveAllBandTimeAxes();
 
-    wind_run::SetFrequencyLimits(*this);
+    SetSpectrumFrequencyLimits();
 
     for (int b = 0; b < 3; ++b) {
         const int key = 14 + b;
