@@ -16,6 +16,8 @@
 
 #include "Translate.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -80,6 +82,38 @@ void RestoreAxis(TChartAxis* axis, const TForm_Pellam3834::AxisStateT& state) {
 }
 
 } // namespace
+
+// The chart operations of the Analyse page, where the window has them;
+// named, so that the window's own members of these names do not hide them.
+namespace wind_form {
+
+template <class W> void AutoScaleTimeValues(W& w, int axis) {
+    if constexpr (requires { w.AutoScaleTimeValues(axis); })
+        w.AutoScaleTimeValues(axis);
+}
+
+// Empties the peak tables and the lists behind them: a mark painted from a
+// list of the band left would stand at a point of the new band's series.
+template <class W> void ClearPeakTables(W& w) {
+    if constexpr (requires { w.ClearPeakTables(); }) {
+        w.ClearPeakTables();
+    } else {
+        for (Pellam3834Channel* channel : w.AxisChannels) {
+            if (TStringGrid* table = channel->PeakTable)
+                for (int row = 1; row < table->RowCount(); ++row)
+                    for (int col = 1; col < table->ColCount(); ++col)
+                        table->Cells[col][row] = UnicodeString();
+            std::fill(std::begin(channel->PeakFrequencies), std::end(channel->PeakFrequencies),
+                      -1.0f);
+            std::fill(std::begin(channel->PeakAmplitudes), std::end(channel->PeakAmplitudes),
+                      -1.0f);
+            std::fill(std::begin(channel->PeakBins), std::end(channel->PeakBins), -1);
+            std::fill(std::begin(channel->ChartPoints), std::end(channel->ChartPoints), -1);
+        }
+    }
+}
+
+} // namespace wind_form
 
 const double TForm_Pellam3834::TimeAxisSteps[30] = {
     1 * kSecond,  2 * kSecond,   5 * kSecond,  10 * kSecond, 20 * kSecond, 30 * kSecond,
@@ -513,6 +547,7 @@ int TForm_Pellam3834::InitMode(int) {
                 channel.TimeAmplAxis = ValueAxis(channel.Chart_Time);
             }
             AutoScaleSpectrumValues(a);
+            wind_form::AutoScaleTimeValues(*this, a);
             channel.AutoScaleTimeAxis();
             if (channel.TabSheet_Signal)
                 channel.TabSheet_Signal->SetTabVisible(true);
@@ -651,11 +686,8 @@ void TForm_Pellam3834::ComboBox_MeasurementClick(TObject*) {
         for (Pellam3834Channel* channel : AxisChannels) {
             channel->ShowBand(0, band);
             channel->ClearBand(0);
-            if (TStringGrid* table = channel->PeakTable)
-                for (int row = 1; row < table->RowCount(); ++row)
-                    for (int col = 1; col < table->ColCount(); ++col)
-                        table->Cells[col][row] = UnicodeString();
         }
+        wind_form::ClearPeakTables(*this);
     }
     for (Pellam3834Channel* channel : AxisChannels) {
         channel->ShowValue();
