@@ -17,19 +17,6 @@
 
 namespace wind3834_review {
 
-// The window's chart operations that the Analyse page brings; a window
-// without them has nothing to check here.
-template <class W> constexpr bool HasTimeValueScaling() {
-    return requires(W & w) {
-        w.AutoScaleTimeValues(0);
-    };
-}
-template <class W> constexpr bool HasSpectrumLimits() {
-    return requires(W & w) {
-        w.SetSpectrumFrequencyLimits();
-    };
-}
-
 // A time-data window on three sines of 10 m/s² at f, in the combined
 // generator mode (bands 14 and 16, 10 Hz up, so spectra come after 1 s).
 struct CombinedRun {
@@ -108,25 +95,21 @@ TEST(Wind3834WindowReview, SwitchingTheShownBandEmptiesThePeakListsOfTheBandLeft
 // time chart is still empty, so its axis covers -100 .. 100 fitted to the
 // grid, and the types without time data keep their charts as built.
 TEST(Wind3834WindowReview, ActivationScalesTheTimeChartsOfTheTimeDataTypes) {
-    if constexpr (!wind3834_review::HasTimeValueScaling<TForm_Pellam3834>()) {
-        GTEST_SKIP() << "the window scales no time chart values";
-    } else {
-        for (unsigned type : {170u, 171u, 172u, 173u}) {
-            SCOPED_TRACE(type);
-            wind3834_rig::Rig rig(wind3834_rig::Options(type));
-            TForm_Pellam3834& w = *rig.form;
-            const bool timeData = type == 171 || type == 173;
-            for (Pellam3834Channel* channel : w.AxisChannels) {
-                TChartAxis* axis = channel->Chart_Time->CustomAxes()->Items(0);
-                ASSERT_EQ(channel->Series_t->Count(), 0);
-                if (timeData) {
-                    EXPECT_LE(axis->Minimum(), -100.0);
-                    EXPECT_GE(axis->Maximum(), 100.0);
-                    EXPECT_LE(axis->Maximum() - axis->Minimum(), 400.0);
-                } else {
-                    EXPECT_DOUBLE_EQ(axis->Minimum(), 0.0);
-                    EXPECT_DOUBLE_EQ(axis->Maximum(), 1.0);
-                }
+    for (unsigned type : {170u, 171u, 172u, 173u}) {
+        SCOPED_TRACE(type);
+        wind3834_rig::Rig rig(wind3834_rig::Options(type));
+        TForm_Pellam3834& w = *rig.form;
+        const bool timeData = type == 171 || type == 173;
+        for (Pellam3834Channel* channel : w.AxisChannels) {
+            TChartAxis* axis = channel->Chart_Time->CustomAxes()->Items(0);
+            ASSERT_EQ(channel->Series_t->Count(), 0);
+            if (timeData) {
+                EXPECT_LE(axis->Minimum(), -100.0);
+                EXPECT_GE(axis->Maximum(), 100.0);
+                EXPECT_LE(axis->Maximum() - axis->Minimum(), 400.0);
+            } else {
+                EXPECT_DOUBLE_EQ(axis->Minimum(), 0.0);
+                EXPECT_DOUBLE_EQ(axis->Maximum(), 1.0);
             }
         }
     }
@@ -136,20 +119,16 @@ TEST(Wind3834WindowReview, ActivationScalesTheTimeChartsOfTheTimeDataTypes) {
 // input; before any start the channels know no input corner and use
 // 5000 Hz.
 TEST(Wind3834WindowReview, ARunDrawsTheSpectraUpToTheInputsLowPassCorner) {
-    if constexpr (!wind3834_review::HasSpectrumLimits<TForm_Pellam3834>()) {
-        GTEST_SKIP() << "the window takes no display limit from its inputs";
-    } else {
-        wind3834_review::CombinedRun run(100.0);
-        ASSERT_TRUE(run.chosen);
-        for (Pellam3834Channel* channel : run.w.AxisChannels)
-            EXPECT_DOUBLE_EQ(channel->UpperInputFrequency, 5000.0);
-        ASSERT_EQ(run.rig.SwitchOn(), 0);
-        for (int a = 0; a < 3; ++a) {
-            float corner = 0;
-            ASSERT_EQ(run.rig.inputs[static_cast<std::size_t>(a)]->GetChf_LP(0, corner), 0);
-            ASSERT_GT(corner, 0);
-            EXPECT_DOUBLE_EQ(run.w.AxisChannels[a]->UpperInputFrequency, corner);
-        }
-        run.rig.SwitchOff();
+    wind3834_review::CombinedRun run(100.0);
+    ASSERT_TRUE(run.chosen);
+    for (Pellam3834Channel* channel : run.w.AxisChannels)
+        EXPECT_DOUBLE_EQ(channel->UpperInputFrequency, 5000.0);
+    ASSERT_EQ(run.rig.SwitchOn(), 0);
+    for (int a = 0; a < 3; ++a) {
+        float corner = 0;
+        ASSERT_EQ(run.rig.inputs[static_cast<std::size_t>(a)]->GetChf_LP(0, corner), 0);
+        ASSERT_GT(corner, 0);
+        EXPECT_DOUBLE_EQ(run.w.AxisChannels[a]->UpperInputFrequency, corner);
     }
+    run.rig.SwitchOff();
 }

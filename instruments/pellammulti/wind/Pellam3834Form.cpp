@@ -83,38 +83,6 @@ void RestoreAxis(TChartAxis* axis, const TForm_Pellam3834::AxisStateT& state) {
 
 } // namespace
 
-// The chart operations of the Analyse page, where the window has them;
-// named, so that the window's own members of these names do not hide them.
-namespace wind_form {
-
-template <class W> void AutoScaleTimeValues(W& w, int axis) {
-    if constexpr (requires { w.AutoScaleTimeValues(axis); })
-        w.AutoScaleTimeValues(axis);
-}
-
-// Empties the peak tables and the lists behind them: a mark painted from a
-// list of the band left would stand at a point of the new band's series.
-template <class W> void ClearPeakTables(W& w) {
-    if constexpr (requires { w.ClearPeakTables(); }) {
-        w.ClearPeakTables();
-    } else {
-        for (Pellam3834Channel* channel : w.AxisChannels) {
-            if (TStringGrid* table = channel->PeakTable)
-                for (int row = 1; row < table->RowCount(); ++row)
-                    for (int col = 1; col < table->ColCount(); ++col)
-                        table->Cells[col][row] = UnicodeString();
-            std::fill(std::begin(channel->PeakFrequencies), std::end(channel->PeakFrequencies),
-                      -1.0f);
-            std::fill(std::begin(channel->PeakAmplitudes), std::end(channel->PeakAmplitudes),
-                      -1.0f);
-            std::fill(std::begin(channel->PeakBins), std::end(channel->PeakBins), -1);
-            std::fill(std::begin(channel->ChartPoints), std::end(channel->ChartPoints), -1);
-        }
-    }
-}
-
-} // namespace wind_form
-
 const double TForm_Pellam3834::TimeAxisSteps[30] = {
     1 * kSecond,  2 * kSecond,   5 * kSecond,  10 * kSecond, 20 * kSecond, 30 * kSecond,
     1 * kMinute,  1.5 * kMinute, 2 * kMinute,  3 * kMinute,  5 * kMinute,  7.5 * kMinute,
@@ -547,7 +515,7 @@ int TForm_Pellam3834::InitMode(int) {
                 channel.TimeAmplAxis = ValueAxis(channel.Chart_Time);
             }
             AutoScaleSpectrumValues(a);
-            wind_form::AutoScaleTimeValues(*this, a);
+            AutoScaleTimeValues(a);
             channel.AutoScaleTimeAxis();
             if (channel.TabSheet_Signal)
                 channel.TabSheet_Signal->SetTabVisible(true);
@@ -687,7 +655,7 @@ void TForm_Pellam3834::ComboBox_MeasurementClick(TObject*) {
             channel->ShowBand(0, band);
             channel->ClearBand(0);
         }
-        wind_form::ClearPeakTables(*this);
+        ClearPeakTables();
     }
     for (Pellam3834Channel* channel : AxisChannels) {
         channel->ShowValue();
