@@ -481,6 +481,9 @@ void TForm_Pellam3834::BuildPointResult(ResultT& result, MeasurementModeT* mode,
     // the others ran exactly its planned time.
     const int planned = b >= 0 ? BandPlannedAtStart[b] : -1;
     result.duration = planned > 0 && planned < measuredTime ? planned : measuredTime;
+    // The storage column, the stored-result detail and the report all read
+    // the integration time of the band's running RMS from mtvvTime.
+    result.mtvvTime = mode->timeConstant;
     result.timeConstant = mode->timeConstant;
     result.time = startTime;
     result.CheckPlausibility(weakSignal, overloadSeen);
