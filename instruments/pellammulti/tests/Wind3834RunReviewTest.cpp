@@ -86,4 +86,48 @@ TEST(Wind3834RunReview, TheBandsIntegrationTimeIsStoredAsTheMtvvIntegrationTime)
     EXPECT_DOUBLE_EQ(run.w.measurementStorage[0]->mtvvTime, 4.0);
 }
 
+// The whole text of a file; empty when it cannot be read.
+std::string FileText(const UnicodeString& path) {
+    std::ifstream in(path.ToUtf8(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(Wind3834RunReview, ACombinedRunWithoutTheUpperBandNamesEachBandsOwnFiles) {
+    // Generator: band 14 and the velocity band 16 for 3 s each; without band
+    // 15 the velocity band is the second of the sequence.
+    ReviewRun run(171, 150);
+    ASSERT_TRUE(run.chosen);
+    run.w.SetBandDuration(0, 3);
+    run.w.SetBandDuration(2, 3);
+    run.w.ChooseMeasurement();
+    run.Sines(100.0, 10.0);
+    ASSERT_EQ(run.rig.SwitchOn(), 0);
+    run.rig.Run(run.Delay() + 3.5);
+    ASSERT_FALSE(run.w.SwitchedOn);
+    ASSERT_EQ(run.w.measurementStorage.size(), 2u);
+    const ResultT& acceleration = *run.w.measurementStorage[0];
+    const ResultT& velocity = *run.w.measurementStorage[1];
+    ASSERT_NE(acceleration.mode, nullptr);
+    ASSERT_NE(velocity.mode, nullptr);
+    EXPECT_EQ(acceleration.mode->place, 14);
+    EXPECT_EQ(velocity.mode->place, 16);
+    // Each result names the files its own band wrote: the column heads say
+    // which quantity they hold.
+    const std::string heads[2] = {"X (m/s\xC2\xB2)", "X (mm/s)"};
+    const ResultT* results[2] = {&acceleration, &velocity};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const std::string timeData = FileText(results[k]->timeDataFile);
+        const std::string spectrum = FileText(results[k]->fftDataFile);
+        EXPECT_NE(timeData.find(heads[k]), std::string::npos) << results[k]->timeDataFile.ToUtf8();
+        EXPECT_NE(spectrum.find(heads[k]), std::string::npos) << results[k]->fftDataFile.ToUtf8();
+        EXPECT_EQ(timeData.find(heads[1 - k]), std::string::npos);
+    }
+    EXPECT_NE(acceleration.timeDataFile, velocity.timeDataFile);
+    EXPECT_NE(acceleration.fftDataFile, velocity.fftDataFile);
+    EXPECT_TRUE(run.w.SpectrumFileNames[2].IsEmpty());
+}
+
 } // namespace wind3834_run_review
