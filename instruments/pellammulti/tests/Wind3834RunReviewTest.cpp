@@ -130,4 +130,46 @@ TEST(Wind3834RunReview, ACombinedRunWithoutTheUpperBandNamesEachBandsOwnFiles) {
     EXPECT_TRUE(run.w.SpectrumFileNames[2].IsEmpty());
 }
 
+void WriteText(const UnicodeString& path, const std::string& text) {
+    std::ofstream out(path.ToUtf8(), std::ios::binary);
+    out << text;
+}
+
+TEST(Wind3834RunReview, AResultNamesOnlyTheBandFilesItsRunWrote) {
+    // Band 15 of the gearbox for 3 s; files of the names the run chose turn
+    // up in the folder before the run could write them.
+    ReviewRun run(171, 138);
+    ASSERT_TRUE(run.chosen);
+    run.w.SetBandDuration(1, 3);
+    run.w.ChooseMeasurement();
+    run.Sines(100.0, 10.0);
+    ASSERT_EQ(run.rig.SwitchOn(), 0);
+    const UnicodeString timeName = run.w.TimeFileNames[0];
+    const UnicodeString spectrumName = run.w.SpectrumFileNames[0];
+    ASSERT_FALSE(timeName.IsEmpty());
+    ASSERT_FALSE(spectrumName.IsEmpty());
+    // The band's time-data file as if its opening had been refused: the name
+    // belongs to a file the run did not create.
+    run.w.CloseBandTimeFile(15);
+    run.w.DeleteBandTimeFile(15);
+    WriteText(timeName, "foreign time data");
+    EXPECT_NE(run.w.OpenBandTimeFile(timeName, 15), 0);
+    run.rig.Run(run.Delay() + 1);
+    WriteText(spectrumName, "foreign spectrum");
+    run.rig.Run(2.5);
+    ASSERT_FALSE(run.w.SwitchedOn);
+    ASSERT_EQ(run.w.measurementStorage.size(), 1u);
+    const ResultT& r = *run.w.measurementStorage[0];
+    // The band had its spectra, but neither file is the run's: the result
+    // names none of them, and both stay as they were.
+    ASSERT_GT(run.w.BandSecondsCounter[1], run.w.BandWaitTime[1]);
+    EXPECT_TRUE(r.timeDataFile.IsEmpty()) << r.timeDataFile.ToUtf8();
+    EXPECT_TRUE(r.fftDataFile.IsEmpty()) << r.fftDataFile.ToUtf8();
+    EXPECT_EQ(FileText(timeName), "foreign time data");
+    EXPECT_EQ(FileText(spectrumName), "foreign spectrum");
+    // So does the saved storage file.
+    EXPECT_EQ(StoredCell(run.w.storageFilePath, "Zeitdaten-Datei"), "");
+    EXPECT_EQ(StoredCell(run.w.storageFilePath, "FFT-Datendatei"), "");
+}
+
 } // namespace wind3834_run_review
