@@ -244,6 +244,8 @@ private:
     void EndReachedBands();
     // The channels read the wait and the counted seconds from the state.
     void SyncBandCounters();
+    // Stored results that name a band file the run did not write name none.
+    void ForgetStoredFileName(UnicodeString ResultT::*field, const UnicodeString& name);
 
 public:
     // ---- end of Interval display, results, start and end ----

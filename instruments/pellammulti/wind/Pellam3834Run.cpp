@@ -11,6 +11,7 @@
 #include "MultiText.h"
 #include "PellamModeWindowImpl.h"
 #include "ReportPrinting.h"
+#include "SysUtils.h"
 #include "VAZEndpoint.h"
 #include "VAZIvDetectors.h"
 #include "VAZInput.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace wind_run {
@@ -463,6 +465,9 @@ void TForm_Pellam3834::BuildPointResult(ResultT& result, MeasurementModeT* mode,
     // the others ran exactly its planned time.
     const int planned = b >= 0 ? BandPlannedAtStart[b] : -1;
     result.duration = planned > 0 && planned < measuredTime ? planned : measuredTime;
+    // The storage column, the stored-result detail and the report all read
+    // the integration time of the band's running RMS from mtvvTime.
+    result.mtvvTime = mode->timeConstant;
     result.timeConstant = mode->timeConstant;
     result.time = startTime;
     result.CheckPlausibility(weakSignal, overloadSeen);
@@ -482,6 +487,15 @@ void TForm_Pellam3834::BuildPointResult(ResultT& result, MeasurementModeT* mode,
 
 // ------------------------------------------------------------ end
 
+void TForm_Pellam3834::ForgetStoredFileName(UnicodeString ResultT::*field,
+                                            const UnicodeString& name) {
+    if (name.IsEmpty())
+        return;
+    for (const std::unique_ptr<ResultT>& result : measurementStorage)
+        if (result && (*result).*field == name)
+            (*result).*field = UnicodeString();
+}
+
 int TForm_Pellam3834::FinishMeasurement() {
     const MeasurementModeT* mode = currentMode;
     const bool measured = startDelayCountdown == 0;
@@ -492,8 +506,19 @@ int TForm_Pellam3834::FinishMeasurement() {
         for (std::size_t k = 0; k < bands.size() && k < 3; ++k) {
             const int key = bands[k];
             const int b = WindBandIndex(key);
-            if (BandSecondsCounter[b] > BandWaitTime[b])
-                WriteBandSpectrumFile(SpectrumFileNames[k], key);
+            if (BandSecondsCounter[b] > BandWaitTime[b]) {
+                // A file of that name that is already there is not this
+                // run's: it is left alone and no result may name it.
+                const UnicodeString& name = SpectrumFileNames[k];
+                const bool foreign = !name.IsEmpty() && FileExists(name);
+                if (!foreign)
+                    WriteBandSpectrumFile(name, key);
+                if (foreign || !FileExists(name))
+                    ForgetStoredFileName(&ResultT::fftDataFile, name);
+            }
+            // Only a time-data file the run created keeps its name.
+            if (BandTimeFileName[b] != TimeFileNames[k])
+                ForgetStoredFileName(&ResultT::timeDataFile, TimeFileNames[k]);
             CloseBandTimeFile(key);
             if (!measured)
                 DeleteBandTimeFile(key);
