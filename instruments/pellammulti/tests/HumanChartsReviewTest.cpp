@@ -20,7 +20,8 @@ using mode_rig::ModeRig;
 using mode_rig::ModeRigOptions;
 
 // A live hand-arm run: each channel's display ends at its input's low-pass
-// corner, whatever the spectrum chain behind it gives.
+// corner (3600 Hz here), which the spectrum chain built after it (lines up
+// to 4000 Hz) leaves in place.
 TEST(HumanChartsReviewRun, DisplayEndsAtTheInputsLowPassCornerDuringARun) {
     MeasurementModeT mode(79);
     TempDirT folder("humanchartsreview");
