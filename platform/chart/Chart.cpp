@@ -1824,7 +1824,15 @@ void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
         int reach = Zoom.Direction == tzdHorizontal ? dx
                     : Zoom.Direction == tzdVertical ? dy
                                                     : std::min(dx, dy);
-        if (dx < 0 || dy < 0) {
+        if (Zoom.UpLeftZooms) {
+            const int ax = std::abs(dx), ay = std::abs(dy);
+            reach = Zoom.Direction == tzdHorizontal ? ax
+                    : Zoom.Direction == tzdVertical ? ay
+                                                    : std::min(ax, ay);
+            if (reach >= Zoom.MinimumPixels)
+                ZoomRect(TRect{std::min(x, dragStart_.X), std::min(y, dragStart_.Y),
+                               std::max(x, dragStart_.X), std::max(y, dragStart_.Y)});
+        } else if (dx < 0 || dy < 0) {
             if (std::max(std::abs(dx), std::abs(dy)) >= Zoom.MinimumPixels)
                 UndoZoom();
         } else if (reach >= Zoom.MinimumPixels) {

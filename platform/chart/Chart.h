@@ -982,6 +982,9 @@ struct TChartZoom {
     bool Allow = true;
     TTeeZoomDirection Direction = tzdBoth;
     TMouseButton MouseButton = mbLeft;
+    // A drag up or to the left zooms as well (onto the rectangle it spans)
+    // instead of undoing the zoom.
+    bool UpLeftZooms = false;
     // A drag shorter than this (in both directions) does not zoom.
     int MinimumPixels = 16;
 };

@@ -294,8 +294,12 @@ void PellamVibrationChannel::BuildSpectrumBranch(VAZInput* in, const Measurement
         p.length = length;
     }
     SpectrumReady1 = SpectrumReady2 = false;
-    // The highest line of the spectrum limits the charts' frequency range.
-    UpperDisplayFrequency = LineCount1 * LineSpacing1;
+    // The highest line of the spectrum limits the charts' frequency range;
+    // a lower limit the window set before the chain was built (the input's
+    // low-pass corner) stays.
+    const double highestLine = LineCount1 * LineSpacing1;
+    if (!(UpperDisplayFrequency > 0) || UpperDisplayFrequency > highestLine)
+        UpperDisplayFrequency = highestLine;
     PrepareUnweightedSpectrum(0);
     PrepareWeightedSpectrum(0);
 }

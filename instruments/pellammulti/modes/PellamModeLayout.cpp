@@ -33,8 +33,15 @@ void BuildSpectrumChart(TComponent* form, TTabSheet* page, int n, int c,
     chart->MarginRight = 15;
     chart->MarginTop = 15;
     chart->MarginBottom = 0;
+    // Left drag pans, right drag (either way) zooms; both along the
+    // frequency axis only.
     chart->SetAllowPanning(pmHorizontal);
     chart->ScrollMouseButton = mbLeft;
+    chart->Zoom.Direction = tzdHorizontal;
+    chart->Zoom.MouseButton = mbRight;
+    chart->Zoom.UpLeftZooms = true;
+    // Also the brush of the peak-table rows whose peaks are in view.
+    chart->SetColor(15138815);
     chart->OnAllowScroll = events.chartAllowScroll;
     chart->OnScroll = events.chartScroll;
     chart->OnZoom = events.chartZoom;

@@ -449,6 +449,37 @@ TEST_F(ChartTest, ZoomToAPixelRectAndUndo) {
     EXPECT_EQ(zooms, 2);
 }
 
+TEST_F(ChartTest, UpLeftZoomsZoomsOntoTheRectangleOfADragInAnyDirection) {
+    series.AddXY(0, 0);
+    series.AddXY(100, 50);
+    chart.LeftAxis()->SetMinMax(0, 50);
+    int zooms = 0, undos = 0;
+    chart.OnZoom = [&](TObject*) { ++zooms; };
+    chart.OnUndoZoom = [&](TObject*) { ++undos; };
+    chart.Zoom.Direction = tzdHorizontal;
+    chart.Zoom.MouseButton = mbRight;
+    chart.Zoom.UpLeftZooms = true;
+    TChartAxis* b = chart.BottomAxis();
+    const int x20 = b->CalcPosValue(20), x60 = b->CalcPosValue(60);
+    // Right to left and upwards: the same range as the other way round.
+    chart.MouseDown(mbRight, TShiftState(), x60, 200);
+    chart.MouseUp(mbRight, TShiftState(), x20, 100);
+    EXPECT_NEAR(b->Minimum(), 20, 0.5);
+    EXPECT_NEAR(b->Maximum(), 60, 0.5);
+    EXPECT_DOUBLE_EQ(chart.LeftAxis()->Maximum(), 50);
+    EXPECT_EQ(zooms, 1);
+    EXPECT_EQ(undos, 0);
+    // Horizontally short, however far upwards: nothing.
+    chart.MouseDown(mbRight, TShiftState(), 200, 250);
+    chart.MouseUp(mbRight, TShiftState(), 195, 50);
+    EXPECT_EQ(zooms, 1);
+    // A left drag neither zooms nor undoes.
+    chart.MouseDown(mbLeft, TShiftState(), 300, 200);
+    chart.MouseUp(mbLeft, TShiftState(), 100, 100);
+    EXPECT_EQ(zooms, 1);
+    EXPECT_EQ(undos, 0);
+}
+
 TEST_F(ChartTest, LabelsFormatsAndStyles) {
     TChartAxis* left = chart.LeftAxis();
     left->SetMinMax(0, 2000);
