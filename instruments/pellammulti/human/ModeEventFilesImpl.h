@@ -282,8 +282,15 @@ void TForm_PellamModeT<ChannelT>::EraseMeasurementSpectrumFiles(TObject* Sender)
     const UnicodeString name = measurementStorage[static_cast<std::size_t>(position)]->fftDataFile;
     if (name.IsEmpty())
         return;
+    // A storage file may list one spectrum file under two results; while
+    // another result keeps naming it, the file stays.
+    bool namedByAnother = false;
+    for (std::size_t i = 0; i < measurementStorage.size(); ++i)
+        if (static_cast<int>(i) != position &&
+            SlashPath(measurementStorage[i]->fftDataFile) == SlashPath(name))
+            namedByAnother = true;
     // Only a bare event name inside the storage folder is ours to delete.
-    if (IsEventSpectrumFileIn(storageFolder, name))
+    if (!namedByAnother && IsEventSpectrumFileIn(storageFolder, name))
         DeleteFile(name);
     if (name == ShownSpectrumPath)
         ShownSpectrumPath = UnicodeString();
