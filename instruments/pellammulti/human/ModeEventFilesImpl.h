@@ -114,6 +114,10 @@ void TForm_PellamModeT<ChannelT>::PageControl_AnalyzeDrawTab(TPageControl* Contr
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::MakeEventSpectrumPath() {
     EventSpectrumResultsBefore = measurementStorage.size();
+    // From the start on the channels hold the live spectra, also when the
+    // run ends before its file is written: the event shown before has to be
+    // read again.
+    ShownSpectrumPath = UnicodeString();
     // Without a data folder there is no place for the file: a bare name
     // would land in the working folder or, with a delimiter put in front,
     // in the root.
