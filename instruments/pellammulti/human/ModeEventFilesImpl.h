@@ -402,8 +402,10 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::UpdateAnalysePage() 
     bool dataRead = false;
 
     if (measuring) {
+        // The live spectra: no message of a stored event stays over them.
         for (ChannelT* channel : AxisChannels) {
             showData(*channel, true);
+            SetVisible(channel->Label_NoData, false);
             ShowSortArrows();
         }
         if (ship)

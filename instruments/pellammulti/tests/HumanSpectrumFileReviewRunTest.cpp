@@ -1,6 +1,7 @@
-// The Analyse page of a hand-arm window after later measurements on the
-// rig: a start replaces the channels' spectra with the live ones, so the
-// stored event shown before is read again when it is selected next.
+// The Analyse page of a hand-arm window around measurements on the rig: a
+// start replaces the channels' spectra with the live ones, so the stored
+// event shown before is read again when it is selected next, and while the
+// run lasts no event message covers the live charts.
 #include "ModeWindowRig.h"
 #include "PellamModeWindowImpl.h"
 #include "TempDir.h"
@@ -65,4 +66,34 @@ TEST(HumanSpectrumFileReviewRun, AStoredEventIsReadAgainAfterAStartReplacedTheSh
     EXPECT_FLOAT_EQ(LargestX(w), stored);
     EXPECT_GT(w.AxisChannels[0]->Series_f1->Count(), 0);
     EXPECT_TRUE(w.AxisChannels[0]->Chart1_Frequenz->Visible());
+}
+
+TEST(HumanSpectrumFileReviewRun, WhileMeasuringNoEventMessageStaysOverTheLiveCharts) {
+    MeasurementModeT mode(50);
+    TempDirT folder("hspeclive");
+    mode_rig::ModeRig<TForm_Pellam5349> rig(mode_rig::ModeRigOptions(141));
+    auto& w = *rig.form;
+    w.storageFolder = folder.upath() + "/";
+    mode_rig::AssignAll(rig);
+    w.MaskEdit_Duration->SetText("00:00:05");
+    // Nothing stored: every axis page asks for an event.
+    w.PageControl1->SetActivePage(w.TabSheet_Analyze);
+    w.UpdateAnalysePage();
+    ASSERT_TRUE(w.AxisChannels[0]->Label_NoData->Visible());
+
+    pellam_multi_rig::ReadyToStart(&w, &mode);
+    for (int a = 0; a < 3; ++a)
+        rig.SetSine(a, 1.0, 80.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+    ASSERT_TRUE(w.SwitchedOn);
+    w.PageControl1->SetActivePage(w.TabSheet_Analyze);
+    w.UpdateAnalysePage();
+    for (const auto* ch : w.AxisChannels) {
+        EXPECT_TRUE(ch->Chart1_Frequenz->Visible());
+        EXPECT_GT(ch->Series_f1->Count(), 0);
+        EXPECT_FALSE(ch->Label_NoData->Visible());
+    }
+    rig.Run(4.0);
+    ASSERT_FALSE(w.SwitchedOn);
 }
