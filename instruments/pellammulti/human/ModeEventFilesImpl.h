@@ -114,6 +114,10 @@ void TForm_PellamModeT<ChannelT>::PageControl_AnalyzeDrawTab(TPageControl* Contr
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::MakeEventSpectrumPath() {
     EventSpectrumResultsBefore = measurementStorage.size();
+    // From the start on the channels hold the live spectra, also when the
+    // run ends before its file is written: the event shown before has to be
+    // read again.
+    ShownSpectrumPath = UnicodeString();
     // Without a data folder there is no place for the file: a bare name
     // would land in the working folder or, with a delimiter put in front,
     // in the root.
@@ -282,8 +286,15 @@ void TForm_PellamModeT<ChannelT>::EraseMeasurementSpectrumFiles(TObject* Sender)
     const UnicodeString name = measurementStorage[static_cast<std::size_t>(position)]->fftDataFile;
     if (name.IsEmpty())
         return;
+    // A storage file may list one spectrum file under two results; while
+    // another result keeps naming it, the file stays.
+    bool namedByAnother = false;
+    for (std::size_t i = 0; i < measurementStorage.size(); ++i)
+        if (static_cast<int>(i) != position &&
+            SlashPath(measurementStorage[i]->fftDataFile) == SlashPath(name))
+            namedByAnother = true;
     // Only a bare event name inside the storage folder is ours to delete.
-    if (IsEventSpectrumFileIn(storageFolder, name))
+    if (!namedByAnother && IsEventSpectrumFileIn(storageFolder, name))
         DeleteFile(name);
     if (name == ShownSpectrumPath)
         ShownSpectrumPath = UnicodeString();
@@ -391,8 +402,10 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::UpdateAnalysePage() 
     bool dataRead = false;
 
     if (measuring) {
+        // The live spectra: no message of a stored event stays over them.
         for (ChannelT* channel : AxisChannels) {
             showData(*channel, true);
+            SetVisible(channel->Label_NoData, false);
             ShowSortArrows();
         }
         if (ship)
