@@ -281,6 +281,9 @@ int FirstLoad(WindTimeDataT& d, std::FILE* f, float from, float to, const TForma
     int fill = 0;
     float blockTime = 0;
     int points = 0;
+    // A line whose time lies before the one read last is no sample of this
+    // run: the display points stay in time order.
+    float lastTime = -INFINITY;
     for (;;) {
         const long here = std::ftell(f);
         const LineT r = ReadLine(f, line, TimeLineLimit);
@@ -327,9 +330,9 @@ int FirstLoad(WindTimeDataT& d, std::FILE* f, float from, float to, const TForma
             continue;
         }
         float v[4];
-        if (!DataValues(line, v))
+        if (!DataValues(line, v) || v[0] < lastTime)
             continue;
-        const float t = v[0];
+        const float t = lastTime = v[0];
         if (t >= to) {
             if (t == d.endTime)
                 d.loadedTo = t;
@@ -427,6 +430,7 @@ int RangeLoad(WindTimeDataT& d, std::FILE* f, float from, float to) {
     float block[3][256];
     int fill = 0;
     float blockTime = 0;
+    float lastTime = -INFINITY;
     const std::size_t total = static_cast<std::size_t>(std::max(0, d.capacity));
     for (;;) {
         const LineT r = ReadLine(f, line, TimeLineLimit);
@@ -435,9 +439,9 @@ int RangeLoad(WindTimeDataT& d, std::FILE* f, float from, float to) {
         if (r == LineT::tooLong || !IsDataLine(line))
             continue;
         float v[4];
-        if (!DataValues(line, v))
+        if (!DataValues(line, v) || v[0] < lastTime)
             continue;
-        t = v[0];
+        t = lastTime = v[0];
         if (t >= to) {
             if (t == d.endTime)
                 d.loadedTo = t;
