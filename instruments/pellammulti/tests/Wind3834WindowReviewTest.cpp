@@ -132,3 +132,15 @@ TEST(Wind3834WindowReview, ARunDrawsTheSpectraUpToTheInputsLowPassCorner) {
     }
     run.rig.SwitchOff();
 }
+
+// The axis panels show a band's RMS and MTVV; the form's third panel of the
+// value bar, with its placeholder text, takes no room.
+TEST(Wind3834WindowReview, TheValueBarsKeepNoRoomForAThirdPanel) {
+    wind3834_rig::Rig rig(wind3834_rig::Options(170));
+    TForm_Pellam3834& w = *rig.form;
+    for (TStatusBar* bar :
+         {w.StatusBar_ExtraValues_X, w.StatusBar_ExtraValues_Y, w.StatusBar_ExtraValues_Z}) {
+        ASSERT_GT(bar->Panels()->Count(), 2);
+        EXPECT_EQ(bar->Panels()->Items(2)->Width(), 0);
+    }
+}

@@ -456,7 +456,12 @@ int TForm_Pellam3834::InitMode(int) {
     TPanel* panels[] = {Panel_X, Panel_Y, Panel_Z};
     TStatusBar* extra2[] = {StatusBar_ExtraValues2_X, StatusBar_ExtraValues2_Y,
                             StatusBar_ExtraValues2_Z};
+    TStatusBar* extra[] = {StatusBar_ExtraValues_X, StatusBar_ExtraValues_Y,
+                           StatusBar_ExtraValues_Z};
     for (int a = 0; a < 3; ++a) {
+        // The bands show RMS and MTVV only: the third panel takes no room.
+        if (extra[a] && extra[a]->Panels()->Count() > 2)
+            extra[a]->Panels()->Items(2)->SetWidth(0);
         if (!panels[a] || !extra2[a])
             continue;
         extra2[a]->SetVisible(false);
