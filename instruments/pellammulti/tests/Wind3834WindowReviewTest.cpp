@@ -142,5 +142,6 @@ TEST(Wind3834WindowReview, TheValueBarsKeepNoRoomForAThirdPanel) {
          {w.StatusBar_ExtraValues_X, w.StatusBar_ExtraValues_Y, w.StatusBar_ExtraValues_Z}) {
         ASSERT_GT(bar->Panels()->Count(), 2);
         EXPECT_EQ(bar->Panels()->Items(2)->Width(), 0);
+        EXPECT_TRUE(bar->Panels()->Items(2)->Text().IsEmpty());
     }
 }

@@ -459,9 +459,12 @@ int TForm_Pellam3834::InitMode(int) {
     TStatusBar* extra[] = {StatusBar_ExtraValues_X, StatusBar_ExtraValues_Y,
                            StatusBar_ExtraValues_Z};
     for (int a = 0; a < 3; ++a) {
-        // The bands show RMS and MTVV only: the third panel takes no room.
-        if (extra[a] && extra[a]->Panels()->Count() > 2)
+        // The bands show RMS and MTVV only: the third panel takes no room and
+        // loses the form's placeholder, which the last panel would still show.
+        if (extra[a] && extra[a]->Panels()->Count() > 2) {
             extra[a]->Panels()->Items(2)->SetWidth(0);
+            extra[a]->Panels()->Items(2)->SetText(UnicodeString());
+        }
         if (!panels[a] || !extra2[a])
             continue;
         extra2[a]->SetVisible(false);
