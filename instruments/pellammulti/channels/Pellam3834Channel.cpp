@@ -221,6 +221,10 @@ int Pellam3834Channel::BuildChain() {
         RefreshTimeRange(true);
         for (int key = 14; key <= 16; ++key)
             ShowBand(0, key);
+        // Each of these starts by clearing the one spectrum series, and a band
+        // without a spectrum leaves it empty: lay it out again for the band
+        // that the run shows.
+        ShowBand(0, DisplayedBandKey(true));
     }
     for (BandT& b : Bands)
         b.timeAutoScalePending = b.spectrumAutoScalePending = true;
