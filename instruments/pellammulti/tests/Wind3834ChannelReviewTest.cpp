@@ -1,7 +1,8 @@
 // The wind-turbine channel where it meets its window and the engine: the
-// spectrum series of a live run laid out for the band the run shows, and a
-// module kept on a band chain outliving the channel's switch-off so that the
-// next start finds the chain built.
+// spectrum series of a live run laid out for the band the run shows, the
+// spectrum chart ending at the input's anti-aliasing corner, and a module
+// kept on a band chain outliving the channel's switch-off so that the next
+// start finds the chain built.
 #include "Wind3834ChannelRig.h"
 #include "Wind3834Rig.h"
 
@@ -102,6 +103,31 @@ TEST(Wind3834ChannelReview, ALiveRunShowsTheBandSpectrumsPeak) {
                         static_cast<float>(*top * band.spectrumMultiplier));
     }
     rig.SwitchOff();
+}
+
+// The spectrum of the 10-2000 Hz band is drawn up to the band's upper
+// frequency or to the input's anti-aliasing corner, whichever is lower (the
+// rig's inputs have their corner at 0.45 x the sample rate).
+TEST(Wind3834ChannelReview, TheSpectrumEndsAtTheInputsLowPassCorner) {
+    for (double fs : {4096.0, 8192.0}) {
+        SCOPED_TRACE(fs);
+        wind3834_channel_rig::Rig rig({171, fs, 8.0});
+        rig.state.freqConstraints = nullptr;
+        rig.BindDisplay(0);
+        ASSERT_EQ(rig.Choose(138, 0), 0);
+        rig.window->SwitchedOn = true;
+        Pellam3834Channel& c = rig.channel();
+        const double corner = rig.input().GetfLP();
+        ASSERT_NEAR(corner, 0.45 * fs, 0.01);
+        const double limit = std::min(corner, 2000.0);
+        c.FreqAxis->SetMinMax(1500, 2500);
+        c.SelectBand(0);
+        const int n = c.Series_f->Count();
+        ASSERT_GT(n, 0);
+        const double df = c.Bands[1].frequencyResolution;
+        EXPECT_LT(c.Series_f->XValue(n - 1), limit);
+        EXPECT_GE(c.Series_f->XValue(n - 1), limit - 2 * df);
+    }
 }
 
 // A sequential restart keeps one interval RMS module on each band chain over
