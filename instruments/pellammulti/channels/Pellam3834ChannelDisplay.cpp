@@ -25,6 +25,8 @@ namespace {
 
 constexpr float SpectrumFloor = 1e-35f;
 constexpr double SecondsPerDay = 86400.0;
+// The narrowest live time axis, ms.
+constexpr double LiveTimeMinimumSpan = 1.0;
 
 class PeakGridOnStringGrid : public PeakGridT {
 public:
@@ -369,10 +371,21 @@ void Pellam3834Channel::SetupTimeChart(int index, bool useCurrentMode) {
     const double width = PlotWidth(Chart_Time);
     if (width < 0.1)
         return;
-    // The live axis counts milliseconds, so its rules do too.
+    // The live axis counts milliseconds, so its rules do too. The window's
+    // rules carry the clock-time grid steps (days) of a stored signal, which
+    // would squeeze seconds into a few milliseconds: the live axis is scaled
+    // on a free grid within the same limits.
     if (State->timeConstraints != nullptr) {
-        State->timeConstraints->set_minmax(0.0, State->largestMinimumDuration * 1000.0);
-        State->timeConstraints->auto_scale(TimeAxis, AxisDataRangeT(TimeAxis), AxisPartT{0, 1});
+        const double limit = State->largestMinimumDuration * 1000.0;
+        State->timeConstraints->set_minmax(0.0, limit);
+        AxisConstraintsT live(*State->timeConstraints);
+        live.steps = nullptr;
+        live.own_steps.clear();
+        live.grid_type = grid_1_2_5;
+        live.min_range = LiveTimeMinimumSpan;
+        live.max_range = std::max(limit, LiveTimeMinimumSpan);
+        live.ascert_validity();
+        live.auto_scale(TimeAxis, AxisDataRangeT(TimeAxis), AxisPartT{0, 1});
     }
     const double msPerSample = State->bands[band].msPerSample;
     if (msPerSample <= 0)

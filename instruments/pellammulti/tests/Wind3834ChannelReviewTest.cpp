@@ -1,8 +1,9 @@
 // The wind-turbine channel where it meets its window and the engine: the
 // spectrum series of a live run laid out for the band the run shows, the
-// spectrum chart ending at the input's anti-aliasing corner, and a module
-// kept on a band chain outliving the channel's switch-off so that the next
-// start finds the chain built.
+// live time chart over seconds of the band signal, the spectrum chart ending
+// at the input's anti-aliasing corner, and a module kept on a band chain
+// outliving the channel's switch-off so that the next start finds the chain
+// built.
 #include "Wind3834ChannelRig.h"
 #include "Wind3834Rig.h"
 
@@ -101,6 +102,40 @@ TEST(Wind3834ChannelReview, ALiveRunShowsTheBandSpectrumsPeak) {
         EXPECT_GT(c->Series_f->XValue(point) + band.hertzPerPixel, c->PeakFrequencies[0]);
         EXPECT_FLOAT_EQ(static_cast<float>(c->Series_f->YValue(point)),
                         static_cast<float>(*top * band.spectrumMultiplier));
+    }
+    rig.SwitchOff();
+}
+
+// The live time chart keeps the window's opening range of 3 s (in
+// milliseconds, within the longest band's duration) and draws the band
+// signal over all of it: a 100 Hz sine of 10 m/s² in the 10-2000 Hz band
+// fills it with its minima and maxima.
+TEST(Wind3834ChannelReview, TheLiveTimeChartShowsSecondsOfTheBandSignal) {
+    wind3834_rig::Rig rig(wind3834_rig::Options(171));
+    TForm_Pellam3834& w = *rig.form;
+    mode_rig::AssignAll(rig);
+    ASSERT_TRUE(wind3834_rig::Click(w, 138));
+    w.SetBandDuration(1, 20);
+    w.ChooseMeasurement();
+    wind3834_channel_review::Sines(rig, 10.0, 100.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    w.PageControl1->SetActivePage(w.TabSheet_Analyze);
+    rig.Run(w.VrNumEdit_DelayStart->Value() + 2);
+    ASSERT_TRUE(w.SwitchedOn);
+    for (Pellam3834Channel* c : w.AxisChannels) {
+        EXPECT_DOUBLE_EQ(c->TimeAxis->Minimum(), 0.0);
+        EXPECT_DOUBLE_EQ(c->TimeAxis->Maximum(), 3000.0);
+        const int n = c->Series_t->Count();
+        ASSERT_GT(n, 2);
+        EXPECT_DOUBLE_EQ(c->Series_t->XValue(0), 0.0);
+        EXPECT_GT(c->Series_t->XValue(n - 1), 3000.0 - 2 * c->Bands[1].msPerPixel);
+        double low = 0, high = 0;
+        for (int i = 0; i < n; ++i) {
+            low = std::min(low, c->Series_t->YValue(i));
+            high = std::max(high, c->Series_t->YValue(i));
+        }
+        EXPECT_NEAR(high, 10.0, 0.3);
+        EXPECT_NEAR(low, -10.0, 0.3);
     }
     rig.SwitchOff();
 }
