@@ -1,9 +1,9 @@
 // The wind-turbine channel where it meets its window and the engine: the
 // spectrum series of a live run laid out for the band the run shows, the
-// live time chart over seconds of the band signal, the spectrum chart ending
-// at the input's anti-aliasing corner, and a module kept on a band chain
-// outliving the channel's switch-off so that the next start finds the chain
-// built.
+// live time chart over seconds of the band signal and its zoom, the spectrum
+// chart ending at the input's anti-aliasing corner, and a module kept on a
+// band chain outliving the channel's switch-off so that the next start finds
+// the chain built.
 #include "Wind3834ChannelRig.h"
 #include "Wind3834Rig.h"
 
@@ -136,6 +136,42 @@ TEST(Wind3834ChannelReview, TheLiveTimeChartShowsSecondsOfTheBandSignal) {
         }
         EXPECT_NEAR(high, 10.0, 0.3);
         EXPECT_NEAR(low, -10.0, 0.3);
+    }
+    rig.SwitchOff();
+}
+
+// The time navigator zooms the live chart by its own millisecond steps,
+// and the points follow the new range.
+TEST(Wind3834ChannelReview, TheLiveTimeChartZoomsInMilliseconds) {
+    wind3834_rig::Rig rig(wind3834_rig::Options(171));
+    TForm_Pellam3834& w = *rig.form;
+    mode_rig::AssignAll(rig);
+    ASSERT_TRUE(wind3834_rig::Click(w, 138));
+    w.SetBandDuration(1, 20);
+    w.ChooseMeasurement();
+    wind3834_channel_review::Sines(rig, 10.0, 100.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    w.PageControl1->SetActivePage(w.TabSheet_Analyze);
+    rig.Run(w.VrNumEdit_DelayStart->Value() + 1);
+    Pellam3834Channel& c = *w.AxisChannels[0];
+    ASSERT_DOUBLE_EQ(c.TimeAxis->Maximum() - c.TimeAxis->Minimum(), 3000.0);
+    struct Step {
+        bool in;
+        double span;
+    } steps[] = {{true, 1500.0}, {false, 3000.0}, {false, 6000.0}};
+    for (const Step& step : steps) {
+        if (step.in)
+            c.TimeNavigator->zoom_in();
+        else
+            c.TimeNavigator->zoom_out();
+        const double min = c.TimeAxis->Minimum(), max = c.TimeAxis->Maximum();
+        EXPECT_DOUBLE_EQ(max - min, step.span);
+        EXPECT_GE(min, 0.0);
+        EXPECT_LE(max, 20000.0);
+        const int n = c.Series_t->Count();
+        ASSERT_GT(n, 2);
+        EXPECT_DOUBLE_EQ(c.Series_t->XValue(0), min);
+        EXPECT_GT(c.Series_t->XValue(n - 1), max - 2 * c.Bands[1].msPerPixel);
     }
     rig.SwitchOff();
 }
