@@ -35,6 +35,8 @@ constexpr int CouplingOrder = 1;
 constexpr double CouplingCorner = 0.1;
 // Spectrum values are never below this (a logarithmic axis never meets 0).
 constexpr float SpectrumFloor = 1e-35f;
+// The upper input frequency of an input that reports no low-pass corner.
+constexpr double DefaultUpperFrequency = 5000.0;
 
 void SetPanel(TStatusBar* bar, int panel, const UnicodeString& text) {
     if (bar == nullptr)
@@ -217,10 +219,20 @@ int Pellam3834Channel::BuildChain() {
                 b.spectrum = new float[static_cast<std::size_t>(b.spectrumLength)];
                 std::fill_n(b.spectrum, b.spectrumLength, SpectrumFloor);
             }
+        // The spectrum chart stops at the input's anti-aliasing corner; the
+        // window has no input yet when it creates its channels.
+        if (VAZInput* in = EngineInput()) {
+            const float corner = in->GetfLP();
+            UpperInputFrequency = corner > 0 ? corner : DefaultUpperFrequency;
+        }
         AllocateRawBuffers();
         RefreshTimeRange(true);
         for (int key = 14; key <= 16; ++key)
             ShowBand(0, key);
+        // Each of these starts by clearing the one spectrum series, and a band
+        // without a spectrum leaves it empty: lay it out again for the band
+        // that the run shows.
+        ShowBand(0, DisplayedBandKey(true));
     }
     for (BandT& b : Bands)
         b.timeAutoScalePending = b.spectrumAutoScalePending = true;

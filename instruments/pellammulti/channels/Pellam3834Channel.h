@@ -150,6 +150,11 @@ public:
     std::unique_ptr<AxisNavigatorT> FreqNavigator, AmplNavigator, TimeNavigator, TimeAmplNavigator;
     // Data range of the stored time signal (days).
     AxisDataRangeT TimeDataRange;
+    // Rules of the live time axis (milliseconds): the window's time rules
+    // hold the clock-time steps (days) of a stored signal. The time
+    // navigator follows these while the live chart is set up and the
+    // window's again when a stored signal's axis is.
+    AxisConstraintsT LiveTimeRules;
     // Upper frequency of the input (its anti-aliasing corner), Hz.
     double UpperInputFrequency = 5000.0;
 

@@ -25,6 +25,8 @@ namespace {
 
 constexpr float SpectrumFloor = 1e-35f;
 constexpr double SecondsPerDay = 86400.0;
+// The narrowest live time axis, ms.
+constexpr double LiveTimeMinimumSpan = 1.0;
 
 class PeakGridOnStringGrid : public PeakGridT {
 public:
@@ -369,10 +371,21 @@ void Pellam3834Channel::SetupTimeChart(int index, bool useCurrentMode) {
     const double width = PlotWidth(Chart_Time);
     if (width < 0.1)
         return;
-    // The live axis counts milliseconds, so its rules do too.
+    // The live axis counts milliseconds, so its rules do too: up to the
+    // longest band's duration on a free grid, not on the window's
+    // clock-time steps, which would squeeze seconds into a few milliseconds.
     if (State->timeConstraints != nullptr) {
-        State->timeConstraints->set_minmax(0.0, State->largestMinimumDuration * 1000.0);
-        State->timeConstraints->auto_scale(TimeAxis, AxisDataRangeT(TimeAxis), AxisPartT{0, 1});
+        const double limit = State->largestMinimumDuration * 1000.0;
+        State->timeConstraints->set_minmax(0.0, limit);
+        LiveTimeRules = *State->timeConstraints;
+        LiveTimeRules.steps = nullptr;
+        LiveTimeRules.own_steps.clear();
+        LiveTimeRules.grid_type = grid_1_2_5;
+        LiveTimeRules.min_range = LiveTimeMinimumSpan;
+        LiveTimeRules.max_range = std::max(limit, LiveTimeMinimumSpan);
+        LiveTimeRules.ascert_validity();
+        TimeNavigator->set_constraints(&LiveTimeRules);
+        LiveTimeRules.auto_scale(TimeAxis, AxisDataRangeT(TimeAxis), AxisPartT{0, 1});
     }
     const double msPerSample = State->bands[band].msPerSample;
     if (msPerSample <= 0)
@@ -499,6 +512,7 @@ void Pellam3834Channel::SetupTimeAxis() {
         std::swap(d0, d1);
     TimeAxis->SetLabelsSeparation(0);
     TimeDataRange.set_minmax(d0, d1);
+    TimeNavigator->set_constraints(State->timeConstraints);
     if (State->timeConstraints != nullptr) {
         State->timeConstraints->set_minmax(c0, c1);
         State->timeConstraints->auto_scale(TimeAxis, TimeDataRange, AxisPartT{0, 1});
@@ -598,8 +612,9 @@ bool Pellam3834Channel::AutoScaleAxes(bool keep) {
 bool Pellam3834Channel::AutoScaleTimeAxis() {
     if (TimeAxis == nullptr)
         return false;
-    if (State != nullptr && State->timeConstraints != nullptr)
-        State->timeConstraints->auto_scale(TimeAxis, AxisDataRangeT(TimeAxis), AxisPartT{0, 1});
+    // Under the rules the axis counts in now: live or stored.
+    if (const AxisConstraintsT* rules = TimeNavigator->constraints)
+        rules->auto_scale(TimeAxis, AxisDataRangeT(TimeAxis), AxisPartT{0, 1});
     TimeNavigator->check_scrolled();
     return true;
 }
