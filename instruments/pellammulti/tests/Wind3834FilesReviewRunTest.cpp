@@ -5,14 +5,19 @@
 // long one goes on), the unit follows the band, a spectrum file exists only
 // for a band whose averaging ran longer than its wait, and the next
 // measurement of a sequence takes the next numbers without touching the
-// files before.
+// files before; a stored spectrum read back shows the amplitudes the file
+// holds.
 #include "TempDir.h"
 #include "Wind3834Rig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -185,6 +190,46 @@ TEST(Wind3834FilesReviewRun, ACombinedRunWithoutTheUpperBandGivesVelocityTheSeco
     // The third names are not used.
     EXPECT_FALSE(Exists(run.Event(3, ".dat")));
     EXPECT_FALSE(Exists(run.Event(3, "_fft.dat")));
+}
+
+// The largest peak an axis' spectrum display finds in its band.
+float TopPeak(const Pellam3834Channel& channel) {
+    float top = 0;
+    for (std::size_t i = 0; i < std::size(channel.PeakBins); ++i)
+        if (channel.PeakBins[i] >= 0)
+            top = std::max(top, channel.PeakAmplitudes[i]);
+    return top;
+}
+
+TEST(Wind3834FilesReviewRun, AStoredVelocitySpectrumShowsTheVelocityOfTheSignalAfterARun) {
+    // Gearbox velocity band (10 Hz to 1000 Hz): a sine of a m/s² at 100 Hz
+    // has the RMS velocity a / (2 pi f) / sqrt 2, in mm/s.
+    wind3834_rig::Rig rig(wind3834_rig::Options(171));
+    TForm_Pellam3834& w = *rig.form;
+    w.BindAnalysePage();
+    mode_rig::AssignAll(rig);
+    const double amplitude[3] = {1.0, 2.0, 3.0};
+    for (int a = 0; a < 3; ++a)
+        rig.SetSine(a, amplitude[a], 100.0);
+    ASSERT_TRUE(wind3834_rig::Click(w, 139));
+    w.ChooseMeasurement();
+    w.VrNumEdit_DelayStart->SetValue(1.0);
+    ASSERT_EQ(0, wind3834_rig::RunFor(rig, 6.0));
+    ASSERT_EQ(1u, w.measurementStorage.size());
+    ASSERT_FALSE(w.measurementStorage[0]->fftDataFile.IsEmpty());
+    // The engine's spectrum of this band carries a multiplier of its own
+    // (the sensor's), which the stored amplitudes already contain.
+    ASSERT_NE(1.0, w.AxisChannels[0]->Bands[2].spectrumMultiplier);
+
+    // The stored result on the Analyse page, as the user's change shows it.
+    w.StringGrid_Storage->SetRow(1);
+    w.PageControl1->SetActivePage(w.TabSheet_Analyze);
+    w.PageControl1->OnChange(w.PageControl1);
+    for (int a = 0; a < 3; ++a) {
+        const double velocity =
+            amplitude[a] / (2 * std::numbers::pi * 100.0) * 1000.0 / std::sqrt(2.0);
+        EXPECT_NEAR(velocity, TopPeak(*w.AxisChannels[a]), 0.05 * velocity) << a;
+    }
 }
 
 } // namespace wind_files_review_run
