@@ -368,6 +368,8 @@ void Pellam3834Channel::SetupTimeChart(int index, bool useCurrentMode) {
     if (band < 0 || Chart_Time == nullptr || Series_t == nullptr || TimeAxis == nullptr)
         return;
     BandT& b = Bands[band];
+    // The live axis counts milliseconds: plain numbers.
+    TimeAxis->SetDateTimeFormat(UnicodeString());
     const double width = PlotWidth(Chart_Time);
     if (width < 0.1)
         return;
@@ -511,6 +513,9 @@ void Pellam3834Channel::SetupTimeAxis() {
     if (d0 > d1)
         std::swap(d0, d1);
     TimeAxis->SetLabelsSeparation(0);
+    // A stored signal runs over days since its start: its labels read as
+    // hours, minutes and seconds.
+    TimeAxis->SetDateTimeFormat("hh:nn:ss");
     TimeDataRange.set_minmax(d0, d1);
     TimeNavigator->set_constraints(State->timeConstraints);
     if (State->timeConstraints != nullptr) {
