@@ -493,3 +493,53 @@ void TForm_Pellam3834::PageControl_Change3834(TObject* Sender) {
     if (PageControl1 && TabSheet_Analyze && PageControl1->ActivePage() == TabSheet_Analyze)
         UpdateAnalysePage();
 }
+
+void TForm_Pellam3834::PageControl_AnalyzeChange(TObject*) {
+    if (SwitchedOn && currentMode) {
+        SaveBandTimeAxes(currentMode->place);
+        SaveBandSpectrumAxes(currentMode->place);
+    }
+    if (PageControl_Analyze && PageControl_Analyze->ActivePage() == TabSheet_Info)
+        for (TControl* control :
+             {static_cast<TControl*>(Bevel_Analyze_1), static_cast<TControl*>(Image_PeakIdentLess),
+              static_cast<TControl*>(Label_PeakCutProz),
+              static_cast<TControl*>(Image_PeakIdentMany), static_cast<TControl*>(Bevel_Analyze_2),
+              static_cast<TControl*>(Image_PeakCarpetLess),
+              static_cast<TControl*>(Label_PeakLowLimit),
+              static_cast<TControl*>(Image_PeakCarpetMany), static_cast<TControl*>(Bevel_Analyze_3),
+              static_cast<TControl*>(Bevel_Analyze_4), static_cast<TControl*>(TrackBar_PeakCutProz),
+              static_cast<TControl*>(TrackBar_PeakLowLimit),
+              static_cast<TControl*>(BitBtn_ChartOut)})
+            ShowControl(control, false);
+    PageControl_Change3834(PageControl_Analyze);
+}
+
+void TForm_Pellam3834::PageControl_AnalyzeDrawTab(TPageControl* Control, int TabIndex,
+                                                  const TRect& Rect, bool Active) {
+    if (Control == nullptr)
+        return;
+    // The index counts shown tabs only.
+    TTabSheet* page = Control->TabPage(TabIndex);
+    if (page == nullptr)
+        return;
+    TCanvas& canvas = Control->Canvas();
+    const int index = page->PageIndex();
+    if (index >= 0 && index < 3 && AxisChannels[index]) {
+        const TColor axisColour = AxisChannels[index]->AxisColour;
+        canvas.Brush.Color = Active ? axisColour : Color();
+        canvas.Font.Color = Active ? clWhite : axisColour;
+        canvas.Font.Style << fsBold;
+    } else {
+        // "Info" in the control's own colours, not bold.
+        canvas.Brush.Color = Control->Color();
+        canvas.Font.Color = Control->Font().Color;
+        canvas.Font.Style >> fsBold;
+    }
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(Rect);
+    canvas.Font.Size = 10;
+    const UnicodeString caption = page->Caption();
+    const int x = Rect.Left + (Rect.Right - Rect.Left - canvas.TextWidth(caption)) / 2;
+    const int y = Rect.Top + (Rect.Bottom - Rect.Top - canvas.TextHeight(caption)) / 2;
+    canvas.TextOut(x, y, caption);
+}

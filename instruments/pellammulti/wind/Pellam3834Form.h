@@ -336,6 +336,12 @@ public:
     void BindAnalysePage();
     // The common page change; the Analyse page fills itself when shown.
     void PageControl_Change3834(TObject* Sender);
+    // A change between the axis pages and "Info": during a measurement the
+    // shown band keeps the axis ranges it had; then the page is filled again.
+    void PageControl_AnalyzeChange(TObject* Sender);
+    // The tabs of the axis pages in their axis colours.
+    void PageControl_AnalyzeDrawTab(TPageControl* Control, int TabIndex, const TRect& Rect,
+                                    bool Active);
     // The stored result of the storage grid's selected row; none without a
     // data row or when the row names no stored result.
     ResultT* SelectedStoredResult() const;

@@ -47,6 +47,13 @@ void TForm_Pellam3834::BindAnalysePage() {
         PageControl1->OnChange = [this](TObject* s) { PageControl_Change3834(s); };
     if (Button_EraseMeasurement)
         Button_EraseMeasurement->OnClick = [this](TObject* s) { Button_EraseMeasurementClick(s); };
+    if (PageControl_Analyze) {
+        PageControl_Analyze->OwnerDraw = true;
+        PageControl_Analyze->OnChange = [this](TObject* s) { PageControl_AnalyzeChange(s); };
+        PageControl_Analyze->OnDrawTab = [this](TPageControl* c, int t, const TRect& r, bool a) {
+            PageControl_AnalyzeDrawTab(c, t, r, a);
+        };
+    }
     for (int a = 0; a < 3; ++a) {
         Pellam3834Channel* channel = AxisChannels[a];
         if (channel == nullptr)
