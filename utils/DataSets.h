@@ -128,6 +128,12 @@ public:
     // Bin i, null past the last one.
     V* BinAt(std::size_t i) { return i < bins_.size() ? &bins_[i] : nullptr; }
 
+    // For readers that restore a stored set: the width and origin as stored,
+    // and the stored bins appended in order behind those already held.
+    void SetWidth(X width) { width_ = width; }
+    void SetOrigin(X origin) { origin_ = origin; }
+    void PushBack(const V& bin) { bins_.push_back(bin); }
+
     // Every bin becomes empty; their number and the origin stay.
     void Reset() { std::fill(bins_.begin(), bins_.end(), V{}); }
 
@@ -245,6 +251,25 @@ public:
         for (std::size_t i = Clamp(n); i < bins_.size(); ++i)
             if (bins_[i].Count != 0) {
                 bin = bins_[i];
+                start = origin_ + static_cast<X>(i) * width_;
+                return true;
+            }
+        return false;
+    }
+
+    // The first non-empty bin that starts at or after x: its count and
+    // start; false and a count of 0 when there is none. Unlike GetFirstFrom
+    // with a start, a bin starting within a millionth of a bin of x is found,
+    // so a scan that goes on at the end of each bin found meets every filled
+    // bin once.
+    bool GetNextFrom(X x, std::int64_t& count, X& start) const {
+        count = 0;
+        const double n = std::ceil((x - origin_) / width_ - 1e-6);
+        if (std::isnan(n))
+            return false;
+        for (std::size_t i = Clamp(n); i < bins_.size(); ++i)
+            if (bins_[i].Count != 0) {
+                count = static_cast<std::int64_t>(bins_[i].Count);
                 start = origin_ + static_cast<X>(i) * width_;
                 return true;
             }
