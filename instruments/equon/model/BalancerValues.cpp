@@ -29,9 +29,8 @@ void ComplexToPolar(const std::complex<double>& z, double& magnitude, double& an
 
 void ComplexToPolarDeg(const std::complex<double>& z, double& magnitude, double& angle) {
     ComplexToPolar(z, magnitude, angle);
+    // The largest angle below 2π still gives less than 360.
     angle *= RadToDeg;
-    if (angle >= 360.0)
-        angle = 0.0;
 }
 
 void TChartSeries_AddPolarPoint(TChartSeries* series, int& k, double x, double y) {
