@@ -16,7 +16,8 @@ void ComplexToPolarDeg(const std::complex<double>& z, double& magnitude, double&
 void TChartSeries_AddPolarPoint(TChartSeries* series, int& k, double x, double y);
 
 // The order in which the speed check lists its areas: smaller worst rating
-// first, then smaller mean rating, then the wider speed range.
+// first, then smaller mean rating, then the wider speed range (End - Start,
+// Hz). A strict weak order; equal spans are equivalent.
 template <class AreaT> bool AreaOrder(const AreaT& a, const AreaT& b) {
     if (a.WorstRating != b.WorstRating)
         return a.WorstRating < b.WorstRating;
