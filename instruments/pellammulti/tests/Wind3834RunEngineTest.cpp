@@ -55,6 +55,19 @@ struct EngineRun {
     double gain = 1.0;
 };
 
+// A combined run of sequential measurements (its bands' durations chosen
+// with the run) with the short delay, a 10 m/s² sine at 100 Hz on every
+// axis, 3 s past the delay.
+void RunCombinedSequence(EngineRun& run) {
+    ASSERT_TRUE(run.chosen);
+    run.ShortDelay();
+    run.w.CheckBox_SequentialMeasurements->SetChecked(true);
+    const double amplitude[3] = {10.0, 10.0, 10.0};
+    run.Sines(100.0, amplitude);
+    ASSERT_EQ(run.rig.SwitchOn(), 0);
+    run.rig.Run(run.Delay() + 3);
+}
+
 bool Exists(const UnicodeString& path) {
     std::error_code ec;
     return !path.IsEmpty() && std::filesystem::exists(path.ToUtf8(), ec);
@@ -204,13 +217,7 @@ TEST(Wind3834RunEngine, SequentialMeasurementsRestartWithKeptChainsAndReleaseThe
 
 TEST(Wind3834RunEngine, ACombinedSequenceKeepsTheEndedBandsChainsUntilTheRestart) {
     EngineRun run(171, 140, {4, 2, 2});
-    ASSERT_TRUE(run.chosen);
-    run.ShortDelay();
-    run.w.CheckBox_SequentialMeasurements->SetChecked(true);
-    const double amplitude[3] = {10.0, 10.0, 10.0};
-    run.Sines(100.0, amplitude);
-    ASSERT_EQ(run.rig.SwitchOn(), 0);
-    run.rig.Run(run.Delay() + 3);
+    ASSERT_NO_FATAL_FAILURE(wind3834_run_engine::RunCombinedSequence(run));
     // Bands 15 and 16 have ended: their filters are held for the next run.
     for (int a = 0; a < 3; ++a) {
         EXPECT_EQ(run.w.KeptBandModules[a][0], nullptr);
@@ -229,13 +236,7 @@ TEST(Wind3834RunEngine, ACombinedSequenceKeepsTheEndedBandsChainsUntilTheRestart
 
 TEST(Wind3834RunEngine, AStopInASequenceReleasesTheEndedBandsChains) {
     EngineRun run(171, 140, {4, 2, 2});
-    ASSERT_TRUE(run.chosen);
-    run.ShortDelay();
-    run.w.CheckBox_SequentialMeasurements->SetChecked(true);
-    const double amplitude[3] = {10.0, 10.0, 10.0};
-    run.Sines(100.0, amplitude);
-    ASSERT_EQ(run.rig.SwitchOn(), 0);
-    run.rig.Run(run.Delay() + 3);
+    ASSERT_NO_FATAL_FAILURE(wind3834_run_engine::RunCombinedSequence(run));
     ASSERT_NE(run.w.KeptBandModules[0][1], nullptr);
     run.rig.SwitchOff();
     EXPECT_FALSE(run.w.SwitchedOn);
