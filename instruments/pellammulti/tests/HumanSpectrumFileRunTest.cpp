@@ -41,10 +41,7 @@ TEST(HumanSpectrumFileRun, HandArmRunWritesItsSinesSpectraAndTheAnalysePageShows
     TempDirT folder("hspecrun");
     mode_rig::ModeRig<TForm_Pellam5349> rig(mode_rig::ModeRigOptions(141));
     auto& w = *rig.form;
-    w.storageFolder = folder.upath() + "/";
-    mode_rig::AssignAll(rig);
-    w.MaskEdit_Duration->SetText("00:00:04");
-    pellam_multi_rig::ReadyToStart(&w, &mode);
+    mode_rig::ReadyTimedRun(rig, folder.upath(), mode, "00:00:04");
     const double amplitude[3] = {2.0, 0.0, 1.0};
     const double frequency[3] = {80.0, 0.0, 125.0};
     for (int a = 0; a < 3; ++a)
