@@ -23,14 +23,7 @@ struct EngineRun {
     EngineRun(unsigned type, int modeId, std::initializer_list<int> durations)
         : rig(wind3834_rig::Options(type)), w(*rig.form) {
         mode_rig::AssignAll(rig);
-        chosen = wind3834_rig::Click(w, modeId);
-        int index = 0;
-        for (int seconds : durations) {
-            if (seconds > 0)
-                w.SetBandDuration(index, seconds);
-            ++index;
-        }
-        w.ChooseMeasurement();
+        chosen = wind3834_rig::ChooseWithDurations(w, modeId, durations);
     }
     // Sine of amplitude `amplitude` (m/s²) at f on every axis input, scaled
     // per axis; `gain` lets a test change the amplitude while it runs.
@@ -42,12 +35,7 @@ struct EngineRun {
             });
     }
     double Delay() const { return w.VrNumEdit_DelayStart->Value(); }
-    // A start delay of 2 s in place of the settling time of a 0.1 Hz band,
-    // for tests that read the upper bands only.
-    void ShortDelay() {
-        w.VrNumEdit_DelayStart->SetMinValue(2);
-        w.VrNumEdit_DelayStart->SetValue(2);
-    }
+    void ShortDelay() { wind3834_rig::ShortStartDelay(w); }
 
     wind3834_rig::Rig rig;
     TForm_Pellam3834& w;
