@@ -17,13 +17,7 @@
 
 namespace wind3834_rig {
 
-class Rig : private din4150_rig::RigDataDirT,
-            public pellam_multi_rig::PellamMultiRig<TForm_Pellam3834> {
-public:
-    explicit Rig(pellam_multi_rig::RigOptions options = {},
-                 const std::vector<std::string>& saved = {})
-        : PellamMultiRig(options, saved) {}
-};
+using Rig = din4150_rig::DataDirRigT<TForm_Pellam3834>;
 
 inline pellam_multi_rig::RigOptions Options(unsigned type) {
     return mode_rig::ModeRigOptions(type);
