@@ -13,7 +13,7 @@
 //   rig.channel().Value();      // k × weighted RMS
 #pragma once
 
-#include "InstrumentRig.h"
+#include "AxisInputsRig.h"
 #include "PellamMultiForm.h"
 #include "PellamVibrationChannel.h"
 
@@ -51,30 +51,11 @@ public:
     Channel* Axis(int axis) const { return static_cast<Channel*>(channels[axis]); }
 };
 
-template <class Channel> class ChannelRigT {
+template <class Channel> class ChannelRigT : public axis_inputs_rig::AxisInputsT {
 public:
-    explicit ChannelRigT(RigOptions options = {}) : options_(options) {
-        SyncManagerT::StartUp();
-        // Float samples: the weak signals of human vibration keep their
-        // shape (16-bit words would quantise them).
-        device.SetTransferMethod(1);
-        for (int ch = 0; ch < 3; ++ch) {
-            for (float& corner : device.Record(static_cast<unsigned char>(ch))->lpCorners)
-                corner = static_cast<float>(0.45 * options_.sampleRate);
-            auto input = std::make_unique<VAZInput>();
-            input->SetDevice(&device);
-            input->SetChannel(static_cast<unsigned char>(ch));
-            input->SetFrameRate(options_.frameRate);
-            input->SetSampleRate(options_.sampleRate);
-            auto sensor = std::make_unique<Sensor>();
-            sensor->SetQuantityDB(&catalogue);
-            sensor->SetQuantityID(1, true);
-            sensor->SetType("KS80");
-            sensor->SetSerial(UnicodeString::FromUtf8(std::to_string(1001 + ch)));
-            input->ConnectSensor(sensor.get());
-            sensors.push_back(std::move(sensor));
-            inputs.push_back(std::move(input));
-        }
+    explicit ChannelRigT(RigOptions options = {})
+        : AxisInputsT({.sampleRate = options.sampleRate, .frameRate = options.frameRate}),
+          options_(options) {
         window = std::make_unique<ChannelWindowT<Channel>>(&manager, options_.type);
         for (auto& input : inputs)
             window->Inputs24.push_back(input.get());
@@ -89,14 +70,7 @@ public:
             c->RegisterEndpoint();
         }
     }
-    ~ChannelRigT() {
-        window.reset();
-        for (auto& input : inputs) {
-            input->DisconnectAllChildModules();
-            input->DisconnectSensor();
-        }
-        SyncManagerT::ShutDown();
-    }
+    ~ChannelRigT() { window.reset(); }
     ChannelRigT(const ChannelRigT&) = delete;
     ChannelRigT& operator=(const ChannelRigT&) = delete;
 
@@ -150,11 +124,7 @@ public:
 
     // Signals on the chosen axis' input, in m/s².
     void SetSignal(std::function<double(double t)> signal) {
-        const VAZInput* in = inputs.at(static_cast<std::size_t>(axis_)).get();
-        device.SetSignal(static_cast<unsigned char>(axis_),
-                         [signal = std::move(signal), in](std::int64_t i, double rate) {
-                             return signal(static_cast<double>(i) / rate) / in->GetSIMultiplier();
-                         });
+        SetInputSignal(axis_, std::move(signal));
     }
     void SetSine(double amplitude, double frequency) {
         SetSignal([amplitude, frequency](double t) {
@@ -164,33 +134,17 @@ public:
 
     // One acquisition cycle: the inputs' pass down to the endpoints.
     void Cycle() {
-        const auto perFrame = static_cast<std::int64_t>(options_.sampleRate / options_.frameRate);
-        device.Produce(perFrame);
-        for (auto& input : inputs) {
-            input->DistributeSynchronize();
-            if (input->IsActive())
-                input->AcquireData(clock_);
-        }
-        clock_ += static_cast<std::int64_t>(10000.0 / options_.frameRate + 0.2);
-        for (auto& input : inputs)
-            if (input->IsActive() && input->IsReady())
-                input->SignalProcessing();
+        AcquisitionPass();
         ++cycles_;
         settings.secondsSinceStart = cycles_ / options_.frameRate;
     }
     void Run(double seconds) {
-        const int n = static_cast<int>(std::lround(seconds * options_.frameRate));
-        for (int i = 0; i < n; ++i)
+        for (int i = CyclesIn(seconds); i > 0; --i)
             Cycle();
     }
     int Cycles() const { return cycles_; }
     const RigOptions& Options() const { return options_; }
 
-    RecordingManager manager;
-    instrument_rig::RigDevice device;
-    QuantityDBT catalogue;
-    std::vector<std::unique_ptr<Sensor>> sensors;
-    std::vector<std::unique_ptr<VAZInput>> inputs;
     std::unique_ptr<ChannelWindowT<Channel>> window;
     std::unique_ptr<MeasurementModeT> mode;
     PellamSpectrumSettingsT settings;
@@ -199,7 +153,6 @@ public:
 
 private:
     RigOptions options_;
-    std::int64_t clock_ = 0;
     int cycles_ = 0;
     int axis_ = 0;
 };

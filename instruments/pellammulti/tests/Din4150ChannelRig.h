@@ -11,7 +11,7 @@
 #pragma once
 
 #include "Din4150Rig.h"
-#include "InstrumentRig.h"
+#include "AxisInputsRig.h"
 #include "Pellam4150Form.h"
 
 #include "Frame_Config_Instrument.h"
@@ -39,28 +39,15 @@ struct RigOptions {
 };
 
 // The program's folders lie in a folder of the rig's own (see Din4150Rig.h).
-class Rig : private din4150_rig::RigDataDirT {
+class Rig : private din4150_rig::RigDataDirT, public axis_inputs_rig::AxisInputsT {
 public:
-    explicit Rig(RigOptions options = {}) : options_(options) {
-        SyncManagerT::StartUp();
-        device.SetTransferMethod(1);
-        for (int ch = 0; ch < 3; ++ch) {
-            for (float& corner : device.Record(static_cast<unsigned char>(ch))->lpCorners)
-                corner = static_cast<float>(0.45 * options_.sampleRate);
-            auto input = std::make_unique<VAZInput>();
-            input->SetDevice(&device);
-            input->SetChannel(static_cast<unsigned char>(ch));
-            input->SetFrameRate(options_.frameRate);
-            input->SetSampleRate(options_.sampleRate);
-            auto sensor = std::make_unique<Sensor>();
-            sensor->SetQuantityDB(&catalogue);
-            sensor->SetQuantityID(options_.quantity, true);
-            sensor->SetType("SM6");
-            sensor->SetSerial(UnicodeString::FromUtf8(std::to_string(2001 + ch)));
-            input->ConnectSensor(sensor.get());
-            sensors.push_back(std::move(sensor));
-            inputs.push_back(std::move(input));
-        }
+    explicit Rig(RigOptions options = {})
+        : AxisInputsT({.sampleRate = options.sampleRate,
+                       .frameRate = options.frameRate,
+                       .quantity = options.quantity,
+                       .sensorType = "SM6",
+                       .firstSerial = 2001}),
+          options_(options) {
         window = std::make_unique<TForm_Pellam4150>(&manager, options_.type);
         window->FrameRate = static_cast<float>(options_.frameRate);
         for (auto& input : inputs)
@@ -71,14 +58,7 @@ public:
             c->RegisterEndpoint();
         }
     }
-    ~Rig() {
-        window.reset();
-        for (auto& input : inputs) {
-            input->DisconnectAllChildModules();
-            input->DisconnectSensor();
-        }
-        SyncManagerT::ShutDown();
-    }
+    ~Rig() { window.reset(); }
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 
@@ -116,11 +96,7 @@ public:
 
     // Signals on the chosen axis' input, in the sensor's SI unit.
     void SetSignal(std::function<double(double t)> signal) {
-        const VAZInput* in = inputs.at(static_cast<std::size_t>(axis_)).get();
-        device.SetSignal(static_cast<unsigned char>(axis_),
-                         [signal = std::move(signal), in](std::int64_t i, double rate) {
-                             return signal(static_cast<double>(i) / rate) / in->GetSIMultiplier();
-                         });
+        SetInputSignal(axis_, std::move(signal));
     }
     void SetSine(double amplitude, double frequency) {
         SetSignal([amplitude, frequency](double t) {
@@ -129,37 +105,20 @@ public:
     }
 
     void Cycle() {
-        const auto perFrame = static_cast<std::int64_t>(options_.sampleRate / options_.frameRate);
-        device.Produce(perFrame);
-        for (auto& input : inputs) {
-            input->DistributeSynchronize();
-            if (input->IsActive())
-                input->AcquireData(clock_);
-        }
-        clock_ += static_cast<std::int64_t>(10000.0 / options_.frameRate + 0.2);
-        for (auto& input : inputs)
-            if (input->IsActive() && input->IsReady())
-                input->SignalProcessing();
+        AcquisitionPass();
         ++cycles_;
     }
     void Run(double seconds) {
-        const int n = static_cast<int>(std::lround(seconds * options_.frameRate));
-        for (int i = 0; i < n; ++i)
+        for (int i = CyclesIn(seconds); i > 0; --i)
             Cycle();
     }
     const RigOptions& Options() const { return options_; }
 
-    RecordingManager manager;
-    instrument_rig::RigDevice device;
-    QuantityDBT catalogue;
-    std::vector<std::unique_ptr<Sensor>> sensors;
-    std::vector<std::unique_ptr<VAZInput>> inputs;
     std::unique_ptr<TForm_Pellam4150> window;
     std::unique_ptr<MeasurementModeT> mode;
 
 private:
     RigOptions options_;
-    std::int64_t clock_ = 0;
     int cycles_ = 0;
     int axis_ = 0;
 };

@@ -5,6 +5,7 @@
 // frequency and scaling, and which files are kept or deleted.
 #include "Din4150Rig.h"
 #include "Frame_Config_MeasurementStorage.h"
+#include "NumpyRows.h"
 #include "TempDir.h"
 #include "VAZEndpoint.h"
 
@@ -29,31 +30,11 @@ struct UserSettingsKeeperT {
 // header is 52 bytes ending in CR LF, then the rows as loadtxt reads them
 // (decimal commas read as points), one row per line, 10 significant digits.
 std::vector<std::vector<double>> NumpyRows(const std::string& path, int headerLines) {
-    const std::string out = path + ".numpy";
-    const std::string command =
-        "/usr/bin/python3 -c \"import numpy, sys\n"
-        "raw = open(sys.argv[1], 'rb').read().split(b'\\r\\n')\n"
-        "data = raw[" +
-        std::to_string(headerLines) +
-        ":-1]\n"
-        "assert raw[-1] == b''\n"
-        "assert all(len(l) == 50 and b'\\n' not in l for l in data), 'width'\n"
-        "a = numpy.loadtxt([l.decode().replace(',', '.') for l in data], ndmin=2)\n"
-        "open(sys.argv[2], 'w').write('\\n'.join(' '.join('%.10g' % v for v in row) for row in "
-        "a))\" '" +
-        path + "' '" + out + "'";
-    std::vector<std::vector<double>> rows;
-    if (std::system(command.c_str()) != 0)
-        return rows;
-    std::istringstream in(ReadFileBytes(out));
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::vector<double> row;
-        for (double v; fields >> v;)
-            row.push_back(v);
-        rows.push_back(row);
-    }
-    return rows;
+    return numpy_rows::NumpyRows(
+        path, "data = raw[" + std::to_string(headerLines) +
+                  ":-1]\n"
+                  "assert raw[-1] == b''\n"
+                  "assert all(len(l) == 50 and b'\\n' not in l for l in data), 'width'\n");
 }
 
 // A time-domain module whose float frames the test writes; the channel's

@@ -39,12 +39,16 @@ private:
     std::unique_ptr<TempDirT> base_;
 };
 
-class Rig : private RigDataDirT, public pellam_multi_rig::PellamMultiRig<TForm_Pellam4150> {
+// A window of the shared rig whose program folders lie in the rig's own.
+template <class Form>
+class DataDirRigT : private RigDataDirT, public pellam_multi_rig::PellamMultiRig<Form> {
 public:
-    explicit Rig(pellam_multi_rig::RigOptions options = {},
-                 const std::vector<std::string>& saved = {})
-        : PellamMultiRig(options, saved) {}
+    explicit DataDirRigT(pellam_multi_rig::RigOptions options = {},
+                         const std::vector<std::string>& saved = {})
+        : pellam_multi_rig::PellamMultiRig<Form>(options, saved) {}
 };
+
+using Rig = DataDirRigT<TForm_Pellam4150>;
 
 inline pellam_multi_rig::RigOptions Options(unsigned type) {
     return mode_rig::ModeRigOptions(type);

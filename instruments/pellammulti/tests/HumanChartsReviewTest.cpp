@@ -27,10 +27,7 @@ TEST(HumanChartsReviewRun, DisplayEndsAtTheInputsLowPassCornerDuringARun) {
     TempDirT folder("humanchartsreview");
     ModeRig<TForm_Pellam5349> rig(ModeRigOptions(141));
     auto& w = *rig.form;
-    w.storageFolder = folder.upath() + "/";
-    mode_rig::AssignAll(rig);
-    w.MaskEdit_Duration->SetText("00:01:00");
-    pellam_multi_rig::ReadyToStart(&w, &mode);
+    mode_rig::ReadyTimedRun(rig, folder.upath(), mode, "00:01:00");
     ASSERT_EQ(rig.SwitchOn(), 0);
     for (int a = 0; a < 3; ++a) {
         SCOPED_TRACE(a);

@@ -43,10 +43,7 @@ TEST(HumanChartsRun, TablesOfARunListTheSinesInTheChosenSort) {
     TempDirT folder("humanchartsrun");
     ModeRig<TForm_Pellam5349> rig(ModeRigOptions(141));
     auto& w = *rig.form;
-    w.storageFolder = folder.upath() + "/";
-    mode_rig::AssignAll(rig);
-    w.MaskEdit_Duration->SetText("00:01:00");
-    pellam_multi_rig::ReadyToStart(&w, &mode);
+    mode_rig::ReadyTimedRun(rig, folder.upath(), mode, "00:01:00");
     // On lines of the 8192-point spectra at 8000 samples/s.
     const double df = 8000.0 / 8192.0;
     const std::vector<SineT> sines = {{2.0, 82 * df}, {5.0, 164 * df}, {3.0, 256 * df}};

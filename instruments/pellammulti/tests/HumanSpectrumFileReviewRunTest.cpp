@@ -31,10 +31,7 @@ TEST(HumanSpectrumFileReviewRun, AStoredEventIsReadAgainAfterAStartReplacedTheSh
     TempDirT folder("hspecrerun");
     mode_rig::ModeRig<TForm_Pellam5349> rig(mode_rig::ModeRigOptions(141));
     auto& w = *rig.form;
-    w.storageFolder = folder.upath() + "/";
-    mode_rig::AssignAll(rig);
-    w.MaskEdit_Duration->SetText("00:00:03");
-    pellam_multi_rig::ReadyToStart(&w, &mode);
+    mode_rig::ReadyTimedRun(rig, folder.upath(), mode, "00:00:03");
     for (int a = 0; a < 3; ++a)
         rig.SetSine(a, 2.0, 80.0);
     ASSERT_EQ(rig.SwitchOn(), 0);

@@ -2,6 +2,7 @@
 // its sines written at the end of the run, read back by numpy, and shown
 // again on the Analyse page once the stored result is selected.
 #include "ModeWindowRig.h"
+#include "NumpyRows.h"
 #include "PellamModeWindowImpl.h"
 #include "TempDir.h"
 
@@ -18,29 +19,8 @@ namespace human_spectrum_run {
 
 // numpy's rows of a spectrum file after its four header lines.
 std::vector<std::vector<double>> NumpyRows(const std::string& path) {
-    const std::string out = path + ".numpy";
-    const std::string command =
-        "/usr/bin/python3 -c \"import numpy, sys\n"
-        "raw = open(sys.argv[1], 'rb').read().split(b'\\r\\n')\n"
-        "data = raw[4:-1]\n"
-        "assert all(len(l) + 2 == 88 for l in data), 'width'\n"
-        "a = numpy.loadtxt([l.decode().replace(',', '.') for l in data], ndmin=2)\n"
-        "open(sys.argv[2], 'w').write('\\n'.join(' '.join('%.10g' % v for v in row) for row in "
-        "a))\" '" +
-        path + "' '" + out + "'";
-    std::vector<std::vector<double>> rows;
-    if (std::system(command.c_str()) != 0)
-        return rows;
-    std::istringstream in(ReadFileBytes(out));
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::vector<double> row;
-        for (double v; fields >> v;)
-            row.push_back(v);
-        rows.push_back(row);
-    }
-    std::filesystem::remove(out);
-    return rows;
+    return numpy_rows::NumpyRows(path, "data = raw[4:-1]\n"
+                                       "assert all(len(l) + 2 == 88 for l in data), 'width'\n");
 }
 
 // The line of the largest value in column c.
@@ -61,10 +41,7 @@ TEST(HumanSpectrumFileRun, HandArmRunWritesItsSinesSpectraAndTheAnalysePageShows
     TempDirT folder("hspecrun");
     mode_rig::ModeRig<TForm_Pellam5349> rig(mode_rig::ModeRigOptions(141));
     auto& w = *rig.form;
-    w.storageFolder = folder.upath() + "/";
-    mode_rig::AssignAll(rig);
-    w.MaskEdit_Duration->SetText("00:00:04");
-    pellam_multi_rig::ReadyToStart(&w, &mode);
+    mode_rig::ReadyTimedRun(rig, folder.upath(), mode, "00:00:04");
     const double amplitude[3] = {2.0, 0.0, 1.0};
     const double frequency[3] = {80.0, 0.0, 125.0};
     for (int a = 0; a < 3; ++a)

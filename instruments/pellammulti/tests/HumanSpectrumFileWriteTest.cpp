@@ -4,6 +4,7 @@
 // window, the event number that never takes a kept file, and the files a
 // measurement without spectra leaves.
 #include "ModeWindowRig.h"
+#include "NumpyRows.h"
 #include "PellamModeWindowImpl.h"
 #include "TempDir.h"
 
@@ -29,31 +30,12 @@ struct UserSettingsKeeperT {
 // lines 88 bytes with CR LF, then the rows as loadtxt reads them (decimal
 // commas read as points), 10 significant digits.
 std::vector<std::vector<double>> NumpyRows(const std::string& path) {
-    const std::string out = path + ".numpy";
-    const std::string command =
-        "/usr/bin/python3 -c \"import numpy, sys\n"
-        "raw = open(sys.argv[1], 'rb').read().split(b'\\r\\n')\n"
+    return numpy_rows::NumpyRows(
+        path,
         "data = raw[4:-1]\n"
         "assert raw[-1] == b''\n"
-        "assert all(len(l) + 2 == 88 and b'\\n' not in l for l in data), 'width'\n"
-        "a = numpy.loadtxt([l.decode().replace(',', '.') for l in data], ndmin=2)\n"
-        "assert a.shape[1] == 7\n"
-        "open(sys.argv[2], 'w').write('\\n'.join(' '.join('%.10g' % v for v in row) for row in "
-        "a))\" '" +
-        path + "' '" + out + "'";
-    std::vector<std::vector<double>> rows;
-    if (std::system(command.c_str()) != 0)
-        return rows;
-    std::istringstream in(ReadFileBytes(out));
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::vector<double> row;
-        for (double v; fields >> v;)
-            row.push_back(v);
-        rows.push_back(row);
-    }
-    std::filesystem::remove(out);
-    return rows;
+        "assert all(len(l) + 2 == 88 and b'\\n' not in l for l in data), 'width'\n",
+        "assert a.shape[1] == 7\n");
 }
 
 // The raw value of line i of spectrum s (1 or 2) of axis a: some below 0.

@@ -408,10 +408,7 @@ TEST(ModeRunTimed, HandArmRunEndsInOneStoredResultOfTheSignal) {
     TempDirT folder("moderun");
     ModeRig<TForm_Pellam5349> rig(ModeRigOptions(140));
     auto& w = *rig.form;
-    w.storageFolder = folder.upath() + "/";
-    mode_rig::AssignAll(rig);
-    w.MaskEdit_Duration->SetText("00:00:08");
-    pellam_multi_rig::ReadyToStart(&w, &unweighted);
+    mode_rig::ReadyTimedRun(rig, folder.upath(), unweighted, "00:00:08");
     const double amplitude[3] = {2.0, 0.0, 1.0};
     const double frequency[3] = {32.0, 64.0, 80.0};
     for (int a = 0; a < 3; ++a)
@@ -450,10 +447,7 @@ TEST(ModeRunTimed, StopWithAMeasuredAxisWithoutInputOffersNoErase) {
     TempDirT folder("moderun");
     ModeRig<TForm_Pellam5349> rig(ModeRigOptions(140));
     auto& w = *rig.form;
-    w.storageFolder = folder.upath() + "/";
-    mode_rig::AssignAll(rig);
-    w.MaskEdit_Duration->SetText("00:01:00");
-    pellam_multi_rig::ReadyToStart(&w, &unweighted);
+    mode_rig::ReadyTimedRun(rig, folder.upath(), unweighted, "00:01:00");
     rig.SetSine(0, 1.0, 80.0);
     ASSERT_EQ(rig.SwitchOn(), 0);
     rig.Run(4.0);

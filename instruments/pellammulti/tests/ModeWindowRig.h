@@ -47,4 +47,15 @@ template <class Rig> void Choose(Rig& rig, int modeId, const std::string& durati
     rig.form->ChooseMeasurement();
 }
 
+// A timed run of `mode` ready to switch on: results stored in `folder`,
+// inputs 0, 1, 2 on X, Y, Z and the planned duration set.
+template <class Rig>
+void ReadyTimedRun(Rig& rig, const UnicodeString& folder, MeasurementModeT& mode,
+                   const char* duration) {
+    rig.form->storageFolder = folder + "/";
+    AssignAll(rig);
+    rig.form->MaskEdit_Duration->SetText(duration);
+    pellam_multi_rig::ReadyToStart(rig.form, &mode);
+}
+
 } // namespace mode_rig

@@ -28,8 +28,7 @@ struct SpectrumRig {
     Pellam3834Channel::BandT& band() { return rig.channel().Bands[1]; }
     // Cycles of signal with the ring filled as the window fills it.
     void Run(double seconds) {
-        const int n = static_cast<int>(std::lround(seconds * rig.Options().frameRate));
-        for (int i = 0; i < n; ++i) {
+        for (int i = rig.CyclesIn(seconds); i > 0; --i) {
             rig.Cycle();
             c().ReadBandBuffer(static_cast<int>(rig.state.bands[1].rawSampleRate),
                                band().rawNewCount, 15);

@@ -27,6 +27,21 @@ void Sines(wind3834_rig::Rig& rig, double amplitude, double f) {
         });
 }
 
+// The 10-2000 Hz band (entry 138, 20 s) measured live with the Analyse page
+// shown, a sine of 10 m/s² at 100 Hz on every axis, `past` seconds beyond
+// the start's wait.
+void RunLiveBand(wind3834_rig::Rig& rig, double past) {
+    TForm_Pellam3834& w = *rig.form;
+    mode_rig::AssignAll(rig);
+    ASSERT_TRUE(wind3834_rig::Click(w, 138));
+    w.SetBandDuration(1, 20);
+    w.ChooseMeasurement();
+    Sines(rig, 10.0, 100.0);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    w.PageControl1->SetActivePage(w.TabSheet_Analyze);
+    rig.Run(w.VrNumEdit_DelayStart->Value() + past);
+}
+
 } // namespace wind3834_channel_review
 
 // Nobody touches the charts: the start alone must leave the spectrum series
@@ -75,14 +90,7 @@ TEST(Wind3834ChannelReview, ALiveRunLaysTheSpectrumOutForTheShownBand) {
 TEST(Wind3834ChannelReview, ALiveRunShowsTheBandSpectrumsPeak) {
     wind3834_rig::Rig rig(wind3834_rig::Options(171));
     TForm_Pellam3834& w = *rig.form;
-    mode_rig::AssignAll(rig);
-    ASSERT_TRUE(wind3834_rig::Click(w, 138));
-    w.SetBandDuration(1, 20);
-    w.ChooseMeasurement();
-    wind3834_channel_review::Sines(rig, 10.0, 100.0);
-    ASSERT_EQ(rig.SwitchOn(), 0);
-    w.PageControl1->SetActivePage(w.TabSheet_Analyze);
-    rig.Run(w.VrNumEdit_DelayStart->Value() + 3);
+    ASSERT_NO_FATAL_FAILURE(wind3834_channel_review::RunLiveBand(rig, 3));
     ASSERT_TRUE(w.SwitchedOn);
     for (Pellam3834Channel* c : w.AxisChannels) {
         const Pellam3834Channel::BandT& band = c->Bands[1];
@@ -113,14 +121,7 @@ TEST(Wind3834ChannelReview, ALiveRunShowsTheBandSpectrumsPeak) {
 TEST(Wind3834ChannelReview, TheLiveTimeChartShowsSecondsOfTheBandSignal) {
     wind3834_rig::Rig rig(wind3834_rig::Options(171));
     TForm_Pellam3834& w = *rig.form;
-    mode_rig::AssignAll(rig);
-    ASSERT_TRUE(wind3834_rig::Click(w, 138));
-    w.SetBandDuration(1, 20);
-    w.ChooseMeasurement();
-    wind3834_channel_review::Sines(rig, 10.0, 100.0);
-    ASSERT_EQ(rig.SwitchOn(), 0);
-    w.PageControl1->SetActivePage(w.TabSheet_Analyze);
-    rig.Run(w.VrNumEdit_DelayStart->Value() + 2);
+    ASSERT_NO_FATAL_FAILURE(wind3834_channel_review::RunLiveBand(rig, 2));
     ASSERT_TRUE(w.SwitchedOn);
     for (Pellam3834Channel* c : w.AxisChannels) {
         EXPECT_DOUBLE_EQ(c->TimeAxis->Minimum(), 0.0);
@@ -145,14 +146,7 @@ TEST(Wind3834ChannelReview, TheLiveTimeChartShowsSecondsOfTheBandSignal) {
 TEST(Wind3834ChannelReview, TheLiveTimeChartZoomsInMilliseconds) {
     wind3834_rig::Rig rig(wind3834_rig::Options(171));
     TForm_Pellam3834& w = *rig.form;
-    mode_rig::AssignAll(rig);
-    ASSERT_TRUE(wind3834_rig::Click(w, 138));
-    w.SetBandDuration(1, 20);
-    w.ChooseMeasurement();
-    wind3834_channel_review::Sines(rig, 10.0, 100.0);
-    ASSERT_EQ(rig.SwitchOn(), 0);
-    w.PageControl1->SetActivePage(w.TabSheet_Analyze);
-    rig.Run(w.VrNumEdit_DelayStart->Value() + 1);
+    ASSERT_NO_FATAL_FAILURE(wind3834_channel_review::RunLiveBand(rig, 1));
     Pellam3834Channel& c = *w.AxisChannels[0];
     ASSERT_DOUBLE_EQ(c.TimeAxis->Maximum() - c.TimeAxis->Minimum(), 3000.0);
     struct Step {

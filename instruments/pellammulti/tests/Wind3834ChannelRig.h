@@ -11,7 +11,7 @@
 //   rig.channel().ResultValues[0]; // interval RMS of band 14
 #pragma once
 
-#include "InstrumentRig.h"
+#include "AxisInputsRig.h"
 #include "Pellam3834Channel.h"
 #include "Pellam3834WindowState.h"
 #include "PellamMultiForm.h"
@@ -54,28 +54,14 @@ public:
     }
 };
 
-class Rig {
+class Rig : public axis_inputs_rig::AxisInputsT {
 public:
-    explicit Rig(RigOptions options = {}) : options_(options) {
-        SyncManagerT::StartUp();
-        device.SetTransferMethod(1);
-        for (int ch = 0; ch < 3; ++ch) {
-            for (float& corner : device.Record(static_cast<unsigned char>(ch))->lpCorners)
-                corner = static_cast<float>(0.45 * options_.sampleRate);
-            auto input = std::make_unique<VAZInput>();
-            input->SetDevice(&device);
-            input->SetChannel(static_cast<unsigned char>(ch));
-            input->SetFrameRate(options_.frameRate);
-            input->SetSampleRate(options_.sampleRate);
-            auto sensor = std::make_unique<Sensor>();
-            sensor->SetQuantityDB(&catalogue);
-            sensor->SetQuantityID(1, true);
-            sensor->SetType(options_.sensorType);
-            sensor->SetSerial(UnicodeString::FromUtf8(std::to_string(3001 + ch)));
-            input->ConnectSensor(sensor.get());
-            sensors.push_back(std::move(sensor));
-            inputs.push_back(std::move(input));
-        }
+    explicit Rig(RigOptions options = {})
+        : AxisInputsT({.sampleRate = options.sampleRate,
+                       .frameRate = options.frameRate,
+                       .sensorType = options.sensorType,
+                       .firstSerial = 3001}),
+          options_(options) {
         window = std::make_unique<WindowT>(&manager, options_.type, &state);
         for (auto& input : inputs)
             window->Inputs24.push_back(input.get());
@@ -89,14 +75,7 @@ public:
             c->RegisterEndpoint();
         }
     }
-    ~Rig() {
-        window.reset();
-        for (auto& input : inputs) {
-            input->DisconnectAllChildModules();
-            input->DisconnectSensor();
-        }
-        SyncManagerT::ShutDown();
-    }
+    ~Rig() { window.reset(); }
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 
@@ -178,11 +157,7 @@ public:
 
     // Signals on the chosen axis' input, in m/s²; by sample index.
     void SetSamples(std::function<double(std::int64_t i, double rate)> signal) {
-        const VAZInput* in = inputs.at(static_cast<std::size_t>(axis_)).get();
-        device.SetSignal(static_cast<unsigned char>(axis_),
-                         [signal = std::move(signal), in](std::int64_t i, double rate) {
-                             return signal(i, rate) / in->GetSIMultiplier();
-                         });
+        SetInputSamples(axis_, std::move(signal));
     }
     void SetSine(double amplitude, double frequency) {
         SetSamples([amplitude, frequency](std::int64_t i, double rate) {
@@ -195,38 +170,16 @@ public:
         for (int axis = 0; axis < 3; ++axis)
             for (Pellam3834Channel::BandT& b : window->Axis(axis)->Bands)
                 b.rawReady = b.spectrumTaken = false;
-        const auto perFrame = static_cast<std::int64_t>(options_.sampleRate / options_.frameRate);
-        device.Produce(perFrame);
-        for (auto& in : inputs) {
-            in->DistributeSynchronize();
-            if (in->IsActive())
-                in->AcquireData(clock_);
-        }
-        clock_ += static_cast<std::int64_t>(10000.0 / options_.frameRate + 0.2);
-        for (auto& in : inputs)
-            if (in->IsActive() && in->IsReady())
-                in->SignalProcessing();
+        AcquisitionPass();
         ++cycles_;
         window->measuredTime = cycles_ / options_.frameRate;
     }
     void Run(double seconds) {
-        const int n = static_cast<int>(std::lround(seconds * options_.frameRate));
-        for (int i = 0; i < n; ++i)
+        for (int i = CyclesIn(seconds); i > 0; --i)
             Cycle();
     }
     const RigOptions& Options() const { return options_; }
-    std::vector<VAZInput*> Inputs() const {
-        std::vector<VAZInput*> list;
-        for (const auto& in : inputs)
-            list.push_back(in.get());
-        return list;
-    }
 
-    RecordingManager manager;
-    instrument_rig::RigDevice device;
-    QuantityDBT catalogue;
-    std::vector<std::unique_ptr<Sensor>> sensors;
-    std::vector<std::unique_ptr<VAZInput>> inputs;
     Pellam3834WindowStateT state;
     AxisConstraintsT freqRules, spectrumValueRules, timeRules, timeValueRules;
     std::unique_ptr<WindowT> window;
@@ -235,7 +188,6 @@ public:
 
 private:
     RigOptions options_;
-    std::int64_t clock_ = 0;
     int cycles_ = 0;
     int axis_ = 0;
 };

@@ -72,17 +72,9 @@ struct CombinedRun {
     CombinedRun(int modeId, std::initializer_list<int> durations)
         : rig(wind3834_rig::Options(171)), w(*rig.form) {
         mode_rig::AssignAll(rig);
-        chosen = wind3834_rig::Click(w, modeId);
-        int index = 0;
-        for (int seconds : durations) {
-            if (seconds > 0)
-                w.SetBandDuration(index, seconds);
-            ++index;
-        }
-        w.ChooseMeasurement();
+        chosen = wind3834_rig::ChooseWithDurations(w, modeId, durations);
         // The upper bands settle within 2 s; the test does not rate band 14.
-        w.VrNumEdit_DelayStart->SetMinValue(2);
-        w.VrNumEdit_DelayStart->SetValue(2);
+        wind3834_rig::ShortStartDelay(w);
         for (int a = 0; a < 3; ++a)
             rig.SetSine(a, 10.0, 100.0 + 20.0 * a);
     }

@@ -3,6 +3,7 @@
 // refusal to open an existing file and the close at the recorded length.
 #include "CommandOutput.h"
 #include "Gettext.h"
+#include "NumpyRows.h"
 #include "TempDir.h"
 #include "WindDataFiles.h"
 
@@ -32,24 +33,10 @@ std::vector<std::string> CrLfLines(const std::string& bytes) {
 // numpy's reading of a band file: every data line's width must be 50, then
 // the columns as rows of numbers ("," taken as ".").
 std::vector<std::vector<double>> NumpyColumns(const std::string& path) {
-    const std::string command =
-        "/usr/bin/python3 -c \"import numpy, sys\n"
-        "raw = open(sys.argv[1], 'rb').read().split(b'\\r\\n')\n"
-        "data = [l for l in raw if l[:1] in (b'+', b'-')]\n"
-        "assert all(len(l) == 50 for l in data), 'width'\n"
-        "a = numpy.loadtxt([l.decode().replace(',', '.') for l in data], ndmin=2)\n"
-        "numpy.savetxt(sys.stdout, a, fmt='%.9g')\" '" +
-        path + "'";
-    std::vector<std::vector<double>> rows;
-    std::istringstream in(CommandOutput(command));
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::vector<double> row;
-        for (double v; fields >> v;)
-            row.push_back(v);
-        rows.push_back(row);
-    }
-    return rows;
+    return numpy_rows::NumpyRows(path,
+                                 "data = [l for l in raw if l[:1] in (b'+', b'-')]\n"
+                                 "assert all(len(l) == 50 for l in data), 'width'\n",
+                                 "", 9);
 }
 
 struct SignalT {

@@ -11,18 +11,13 @@
 #include "Pellam3834Form.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace wind3834_rig {
 
-class Rig : private din4150_rig::RigDataDirT,
-            public pellam_multi_rig::PellamMultiRig<TForm_Pellam3834> {
-public:
-    explicit Rig(pellam_multi_rig::RigOptions options = {},
-                 const std::vector<std::string>& saved = {})
-        : PellamMultiRig(options, saved) {}
-};
+using Rig = din4150_rig::DataDirRigT<TForm_Pellam3834>;
 
 inline pellam_multi_rig::RigOptions Options(unsigned type) {
     return mode_rig::ModeRigOptions(type);
@@ -42,6 +37,28 @@ inline bool Click(TForm_Pellam3834& w, int id) {
     w.TreeView_Choice->SetSelected(node);
     w.TreeClick(w.TreeView_Choice);
     return true;
+}
+
+// Clicks the catalogue id, sets the planned durations of its bands (index
+// 0..2 for the bands 14..16; 0 keeps the mode's) and takes the choice; false
+// when the tree has no node of the id.
+inline bool ChooseWithDurations(TForm_Pellam3834& w, int id, std::initializer_list<int> durations) {
+    const bool clicked = Click(w, id);
+    int index = 0;
+    for (int seconds : durations) {
+        if (seconds > 0)
+            w.SetBandDuration(index, seconds);
+        ++index;
+    }
+    w.ChooseMeasurement();
+    return clicked;
+}
+
+// A start delay of 2 s in place of the settling time of a 0.1 Hz band, for
+// tests that read the upper bands only.
+inline void ShortStartDelay(TForm_Pellam3834& w) {
+    w.VrNumEdit_DelayStart->SetMinValue(2);
+    w.VrNumEdit_DelayStart->SetValue(2);
 }
 
 // Switches the run on (0 when it started), lets `seconds` of acquisition

@@ -23,14 +23,7 @@ struct EngineRun {
     EngineRun(unsigned type, int modeId, std::initializer_list<int> durations)
         : rig(wind3834_rig::Options(type)), w(*rig.form) {
         mode_rig::AssignAll(rig);
-        chosen = wind3834_rig::Click(w, modeId);
-        int index = 0;
-        for (int seconds : durations) {
-            if (seconds > 0)
-                w.SetBandDuration(index, seconds);
-            ++index;
-        }
-        w.ChooseMeasurement();
+        chosen = wind3834_rig::ChooseWithDurations(w, modeId, durations);
     }
     // Sine of amplitude `amplitude` (m/s²) at f on every axis input, scaled
     // per axis; `gain` lets a test change the amplitude while it runs.
@@ -42,18 +35,26 @@ struct EngineRun {
             });
     }
     double Delay() const { return w.VrNumEdit_DelayStart->Value(); }
-    // A start delay of 2 s in place of the settling time of a 0.1 Hz band,
-    // for tests that read the upper bands only.
-    void ShortDelay() {
-        w.VrNumEdit_DelayStart->SetMinValue(2);
-        w.VrNumEdit_DelayStart->SetValue(2);
-    }
+    void ShortDelay() { wind3834_rig::ShortStartDelay(w); }
 
     wind3834_rig::Rig rig;
     TForm_Pellam3834& w;
     bool chosen = false;
     double gain = 1.0;
 };
+
+// A combined run of sequential measurements (its bands' durations chosen
+// with the run) with the short delay, a 10 m/s² sine at 100 Hz on every
+// axis, 3 s past the delay.
+void RunCombinedSequence(EngineRun& run) {
+    ASSERT_TRUE(run.chosen);
+    run.ShortDelay();
+    run.w.CheckBox_SequentialMeasurements->SetChecked(true);
+    const double amplitude[3] = {10.0, 10.0, 10.0};
+    run.Sines(100.0, amplitude);
+    ASSERT_EQ(run.rig.SwitchOn(), 0);
+    run.rig.Run(run.Delay() + 3);
+}
 
 bool Exists(const UnicodeString& path) {
     std::error_code ec;
@@ -204,13 +205,7 @@ TEST(Wind3834RunEngine, SequentialMeasurementsRestartWithKeptChainsAndReleaseThe
 
 TEST(Wind3834RunEngine, ACombinedSequenceKeepsTheEndedBandsChainsUntilTheRestart) {
     EngineRun run(171, 140, {4, 2, 2});
-    ASSERT_TRUE(run.chosen);
-    run.ShortDelay();
-    run.w.CheckBox_SequentialMeasurements->SetChecked(true);
-    const double amplitude[3] = {10.0, 10.0, 10.0};
-    run.Sines(100.0, amplitude);
-    ASSERT_EQ(run.rig.SwitchOn(), 0);
-    run.rig.Run(run.Delay() + 3);
+    ASSERT_NO_FATAL_FAILURE(wind3834_run_engine::RunCombinedSequence(run));
     // Bands 15 and 16 have ended: their filters are held for the next run.
     for (int a = 0; a < 3; ++a) {
         EXPECT_EQ(run.w.KeptBandModules[a][0], nullptr);
@@ -229,13 +224,7 @@ TEST(Wind3834RunEngine, ACombinedSequenceKeepsTheEndedBandsChainsUntilTheRestart
 
 TEST(Wind3834RunEngine, AStopInASequenceReleasesTheEndedBandsChains) {
     EngineRun run(171, 140, {4, 2, 2});
-    ASSERT_TRUE(run.chosen);
-    run.ShortDelay();
-    run.w.CheckBox_SequentialMeasurements->SetChecked(true);
-    const double amplitude[3] = {10.0, 10.0, 10.0};
-    run.Sines(100.0, amplitude);
-    ASSERT_EQ(run.rig.SwitchOn(), 0);
-    run.rig.Run(run.Delay() + 3);
+    ASSERT_NO_FATAL_FAILURE(wind3834_run_engine::RunCombinedSequence(run));
     ASSERT_NE(run.w.KeptBandModules[0][1], nullptr);
     run.rig.SwitchOff();
     EXPECT_FALSE(run.w.SwitchedOn);

@@ -20,8 +20,7 @@ struct ReviewRun {
     ReviewRun(unsigned type, int modeId) : rig(wind3834_rig::Options(type)), w(*rig.form) {
         mode_rig::AssignAll(rig);
         chosen = wind3834_rig::Click(w, modeId);
-        w.VrNumEdit_DelayStart->SetMinValue(2);
-        w.VrNumEdit_DelayStart->SetValue(2);
+        wind3834_rig::ShortStartDelay(w);
     }
     void Sines(double f, double amplitude) {
         for (int a = 0; a < 3; ++a)
