@@ -24,7 +24,7 @@ using bench_timing::TimedLoop;
 
 // The rig as the chains' helper sees an instrument rig.
 struct WindChainsRig {
-    const wind3834_rig::Rig& rig;
+    const wind3834_channel_rig::Rig& rig;
     TForm_PellamMulti* form;
     std::vector<VAZInput*> Inputs() const { return rig.Inputs(); }
 };
@@ -34,8 +34,8 @@ constexpr double kFrameRate = 10.0;
 constexpr int kGearboxCombined = 140;
 
 void BM_Wind3834Cycle(benchmark::State& state) {
-    auto rig = std::make_unique<wind3834_rig::Rig>(
-        wind3834_rig::RigOptions{171, 96000.0, kFrameRate, "KS80"});
+    auto rig = std::make_unique<wind3834_channel_rig::Rig>(
+        wind3834_channel_rig::RigOptions{171, 96000.0, kFrameRate, "KS80"});
     for (int axis = 0; axis < 3; ++axis) {
         if (rig->Choose(kGearboxCombined, axis) != 0) {
             state.SkipWithError("no chain");
