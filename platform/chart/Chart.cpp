@@ -840,8 +840,14 @@ int TChartSeries::Clicked(int x, int y) const {
     return -1;
 }
 
+TSeriesPointerStyle TCustomLineSeries::PointerStyle(int index) const {
+    if (OnGetPointerStyle)
+        return OnGetPointerStyle(const_cast<TCustomLineSeries*>(this), index);
+    return pointer_.Style;
+}
+
 TRect TCustomLineSeries::PointerRect(int index) const {
-    if (!pointer_.Visible || index < 0 || index >= Count())
+    if (!pointer_.Visible || index < 0 || index >= Count() || PointerStyle(index) == psNothing)
         return TRect{};
     int x = CalcXPos(index), y = CalcYPos(index);
     int h = std::max(0, pointer_.HorizSize), v = std::max(0, pointer_.VertSize);
@@ -855,6 +861,9 @@ void TCustomLineSeries::DrawSeries(TCanvas& canvas) {
     for (int i = 0; i < Count(); ++i) {
         if (IsNull(i) && TreatNulls != tnIgnore)
             continue;
+        const TSeriesPointerStyle style = PointerStyle(i);
+        if (style == psNothing)
+            continue;
         TRect r = PointerRect(i);
         TColor fill = pointer_.Color == clTeeColor ? ValueColor(i) : pointer_.Color;
         if (fill == clTeeColor)
@@ -865,7 +874,7 @@ void TCustomLineSeries::DrawSeries(TCanvas& canvas) {
         if (!pointer_.Pen.Visible)
             canvas.Pen.Style = psClear;
         int cx = (r.Left + r.Right - 1) / 2, cy = (r.Top + r.Bottom - 1) / 2;
-        switch (pointer_.Style) {
+        switch (style) {
         case psCircle:
             canvas.Ellipse(r);
             break;
@@ -1492,8 +1501,15 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
         if (auto* band = dynamic_cast<TColorBandTool*>(t); band && band->DrawBehind)
             t->Draw(canvas);
     const std::vector<TChartAxis*> axes = AllAxes();
+    // Polar series draw their own rings and spokes for the axes they use.
+    auto polarOnly = [](const TChartAxis& axis) {
+        const std::vector<TChartSeries*> on = axis.SeriesOnAxis();
+        return !on.empty() && std::all_of(on.begin(), on.end(), [](const TChartSeries* s) {
+            return dynamic_cast<const TPolarSeries*>(s) != nullptr;
+        });
+    };
     for (TChartAxis* a : axes) {
-        if (!a->IsShown())
+        if (!a->IsShown() || polarOnly(*a))
             continue;
         int from = a->horizontal_ ? plot_.Top : plot_.Left;
         int to = a->horizontal_ ? plot_.Bottom : plot_.Right;
@@ -2164,7 +2180,7 @@ std::vector<TAreaPiece> TAreaSeries::AreaPieces() const {
     const TChartAxis* axis = GetVertAxis();
     if (!Active() || axis == nullptr)
         return pieces;
-    double base = 0.0;
+    double base = UseYOrigin ? YOrigin : 0.0;
     const double lo = std::min(axis->Minimum(), axis->Maximum());
     const double hi = std::max(axis->Minimum(), axis->Maximum());
     if (!(base >= lo))

@@ -517,9 +517,10 @@ public:
     TNotifyEvent OnBeforeDrawValues;
     TNotifyEvent OnAfterDrawValues;
 
-    // Pixel of a point, or of a value, on the series' axes.
-    int CalcXPos(int index) const;
-    int CalcYPos(int index) const;
+    // Pixel of a point, or of a value, on the series' axes (a polar series
+    // places its points around its circle instead).
+    virtual int CalcXPos(int index) const;
+    virtual int CalcYPos(int index) const;
     int CalcXPosValue(double v) const;
     int CalcYPosValue(double v) const;
 
@@ -574,7 +575,16 @@ private:
     std::vector<TSeriesBandTool*> bandTools_;
 };
 
-enum TSeriesPointerStyle { psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiamond };
+// psNothing: no symbol at that point.
+enum TSeriesPointerStyle {
+    psRectangle,
+    psCircle,
+    psTriangle,
+    psDownTriangle,
+    psCross,
+    psDiamond,
+    psNothing
+};
 
 // The symbols a line series draws at its non-null points: centred on the
 // point, 2 * HorizSize + 1 pixels wide and 2 * VertSize + 1 high, filled
@@ -598,6 +608,11 @@ public:
     void DrawSeries(TCanvas& canvas) override;
     TSeriesPointer& Pointer() { return pointer_; }
     const TSeriesPointer& Pointer() const { return pointer_; }
+    // The symbol of one point: asked per point while set, else the
+    // pointer's Style. A point with psNothing has no symbol (and no
+    // pointer area for the hit test).
+    std::function<TSeriesPointerStyle(TChartSeries* Sender, int ValueIndex)> OnGetPointerStyle;
+    TSeriesPointerStyle PointerStyle(int index) const;
 
 protected:
     TRect PointerRect(int index) const override;
@@ -645,8 +660,9 @@ struct TAreaPiece {
     TColor Color = clTeeColor;
 };
 
-// The area between the line and the axis origin (0, or the nearer end of
-// the vertical axis when 0 lies outside it). Each piece runs from a point
+// The area between the line and the axis origin (0, or with UseYOrigin the
+// value YOrigin; the nearer end of the vertical axis when it lies outside
+// the axis' range). Each piece runs from a point
 // to the next one; with Stairs it keeps the point's height up to the next
 // x. With ColorEachPoint a piece takes the colour of the point that starts
 // it, else the series colour. A null point not painted breaks the area; the
@@ -656,10 +672,130 @@ public:
     using TCustomLineSeries::TCustomLineSeries;
     UnicodeString ClassName() const override { return "TAreaSeries"; }
     bool ColorEachPoint = false;
+    // Fill down (or up) to YOrigin instead of 0, so that an area can fill
+    // a band that does not start at 0.
+    bool UseYOrigin = false;
+    double YOrigin = 0;
     // The pieces the series fills, in point order; pieces without width are
     // left out.
     std::vector<TAreaPiece> AreaPieces() const;
     void DrawSeries(TCanvas& canvas) override;
+};
+
+// ------------------------------------------------------------------- polar
+
+class TPolarSeries;
+
+// One circle label: the index j of its grid line (at j * AngleIncrement
+// degrees), the angle its text names, the text and the box it is drawn in.
+struct TPolarCircleLabel {
+    int Index = 0;
+    double Angle = 0;
+    UnicodeString Text;
+    TRect Bounds;
+};
+
+// Points (angle, radius) around a circle: X values are angles in degrees,
+// Y values radii on the series' vertical axis (the radius axis), whose
+// minimum lies at the centre and whose maximum on the circle. The radius
+// axis is read linearly; an empty or reversed range, a radius below the
+// minimum or one that is not a number puts the point at the centre.
+//
+// Circle: all polar series of a chart share one, set by the chart's first
+// active polar series (the grid series): centred in the plot, inset on each
+// side by the room its circle labels need (while CircleLabels is set: the
+// text width of "360°" plus CircleLabelsMargin left and right, the
+// text height plus the margin above and below), with the radii XRadius and
+// YRadius half the remaining width and height, both the smaller one when
+// Circled is set.
+//
+// Angles: angle a of a point stands at a + RotationAngle degrees,
+// counter-clockwise from the right: x = CircleXCenter + round(rx cos t),
+// y = CircleYCenter - round(ry sin t), t in radians, rx and ry the radii
+// scaled by the radius' place on the radius axis. ClockWiseLabels changes
+// only the labels: the grid line at g degrees is labelled (360 - g) mod 360,
+// so a caller that wants a point at its labelled angle negates the angle.
+//
+// Drawing (approximate): the grid series draws the circle background
+// (CircleBackColor), rings at the radius axis' labels (with that axis' Grid
+// pen), spokes every AngleIncrement degrees (with the horizontal axis' Grid
+// pen), the circle (CirclePen) and the circle labels. The chart draws no
+// straight grid for an axis that only polar series use. Every series then
+// fills the polygon of its points (Brush, Transparency mixed with the plot
+// colour), draws its line (closed with CloseCircle) and its pointers.
+class TPolarSeries : public TCustomLineSeries {
+public:
+    explicit TPolarSeries(TComponent* AOwner);
+    UnicodeString ClassName() const override { return "TPolarSeries"; }
+
+    // Appends the point (angle in degrees, radius); returns its index.
+    int AddPolar(double angle, double radius, const UnicodeString& label = "",
+                 TColor color = clTeeColor);
+    // The values, writable in place: angles are the X values, radii the Y.
+    TChartValueList* AngleValues() { return XValues(); }
+    TChartValueList* RadiusValues() { return YValues(); }
+    const TChartValueList* AngleValues() const { return XValues(); }
+    const TChartValueList* RadiusValues() const { return YValues(); }
+
+    bool Circled = false;
+    // Degrees between grid spokes and between circle labels; a value that
+    // is not above 0 draws neither.
+    double AngleIncrement = 30;
+    double RotationAngle = 0;
+    bool ClockWiseLabels = false;
+    bool CircleLabels = false;
+    TFont CircleLabelsFont;
+    // Pixels between the circle and its labels.
+    int CircleLabelsMargin = 4;
+    TColor CircleBackColor = clNone;
+    TChartPen CirclePen;
+    // Fill of the polygon the points span (bsClear: none); Transparency in
+    // percent, 0 opaque .. 100 invisible.
+    TBrush Brush{clWhite, bsClear};
+    int Transparency = 0;
+    // The line also joins the last point back to the first.
+    bool CloseCircle = false;
+
+    // Asked for the text of each circle label, with the angle the label
+    // names (degrees, 0 .. 360) and its index j; Text starts as the angle
+    // with up to two decimals and a degree sign. An empty text draws none.
+    std::function<void(TPolarSeries* Sender, double Angle, int Index, UnicodeString& Text)>
+        OnGetCircleLabel;
+
+    // Geometry of the current layout, in chart pixels.
+    TRect CircleRect() const;
+    int CircleXCenter() const;
+    int CircleYCenter() const;
+    int XRadius() const;
+    int YRadius() const;
+    // The pixel point at angle (radians, RotationAngle added) on an ellipse
+    // of the given pixel radii around the circle's centre.
+    void AngleToPos(double angle, double xRadius, double yRadius, int& x, int& y) const;
+    // Place of a radius on the radius axis: 0 at the centre, 1 on the circle.
+    double RadiusFraction(double radius) const;
+    int CalcXPos(int index) const override;
+    int CalcYPos(int index) const override;
+    // The circle labels as the series would draw them (none unless it is
+    // the grid series and CircleLabels is set); runs OnGetCircleLabel.
+    std::vector<TPolarCircleLabel> CircleLabelList();
+    // The chart's first active polar series, which sets the circle and
+    // draws the grid; this series without a chart.
+    const TPolarSeries* GridSeries() const;
+
+    void DrawSeries(TCanvas& canvas) override;
+
+private:
+    struct Room {
+        bool valid = false;
+        bool labels = false;
+        TFont font;
+        int margin = 0;
+        int x = 0, y = 0;
+    };
+    // Room the circle labels take beside the circle (cached per font).
+    void LabelRoom(int& x, int& y) const;
+    void DrawGrid(TCanvas& canvas);
+    mutable Room room_;
 };
 
 // ------------------------------------------------------------------- tools

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -118,4 +119,74 @@ TEST_F(AreaSeriesTest, SeriesColourSlopesNullBreaksAndAxisBase) {
     // Inactive: nothing.
     area.SetActive(false);
     EXPECT_TRUE(area.AreaPieces().empty());
+}
+
+namespace area_origin_test {
+
+// Three bands on one chart, each an area series whose origin is its band's
+// bottom: index i fills between 2 - i and 3 - i.
+struct Band {
+    double start, end;
+    TColor colour;
+};
+
+} // namespace area_origin_test
+
+TEST_F(AreaSeriesTest, OriginFillsEachRangeDownToItsBandsBottom) {
+    chart.LeftAxis()->SetMinMax(0, 3);
+    area.SetActive(false);
+    const area_origin_test::Band bands[] = {{2, 4, clLime}, {5, 6, clYellow}, {1, 9, clRed}};
+    std::vector<std::unique_ptr<TAreaSeries>> series;
+    for (int i = 0; i < 3; ++i) {
+        auto s = std::make_unique<TAreaSeries>(nullptr);
+        s->SetParentChart(&chart);
+        s->SetSeriesColor(bands[i].colour);
+        s->LinePen.Visible = false;
+        s->UseYOrigin = true;
+        s->YOrigin = 2 - i;
+        const double top = 3 - i, bottom = 2 - i;
+        s->AddXY(bands[i].start, bottom);
+        s->AddXY(bands[i].start, top);
+        s->AddXY(bands[i].end, top);
+        s->AddXY(bands[i].end, bottom);
+        series.push_back(std::move(s));
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TAreaSeries& s = *series[static_cast<std::size_t>(i)];
+        const std::vector<TAreaPiece> pieces = s.AreaPieces();
+        // The edges up and down have no width: one rectangle between bottom
+        // and top.
+        ASSERT_EQ(pieces.size(), 1u);
+        const TAreaPiece& box = pieces[0];
+        EXPECT_EQ(box.Points[0], (TPoint{s.CalcXPosValue(bands[i].start), s.CalcYPosValue(3 - i)}));
+        EXPECT_EQ(box.Points[1], (TPoint{s.CalcXPosValue(bands[i].end), s.CalcYPosValue(3 - i)}));
+        EXPECT_EQ(box.Points[2], (TPoint{s.CalcXPosValue(bands[i].end), s.CalcYPosValue(2 - i)}));
+    }
+
+    // Drawn: each band's range in its colour, the other bands untouched.
+    TBitmap bitmap(600, 400);
+    chart.Draw(bitmap.Canvas(), TRect{0, 0, 600, 400});
+    auto at = [&](double x, double y) {
+        return bitmap.Pixel(area.CalcXPosValue(x), area.CalcYPosValue(y));
+    };
+    const TColor empty = ColorToRGB(chart.PlotColor);
+    const struct {
+        double x, y;
+        TColor colour;
+    } drawn[] = {{3, 2.5, clLime}, {5.5, 1.5, clYellow}, {5.5, 0.5, clRed}, {8.5, 0.5, clRed},
+                 {3, 1.5, empty},  {7, 2.5, empty},      {5.5, 2.5, empty}, {9.5, 0.5, empty}};
+    for (const auto& d : drawn) {
+        SCOPED_TRACE(testing::Message() << d.x << " " << d.y);
+        EXPECT_EQ(at(d.x, d.y), ColorToRGB(d.colour));
+    }
+
+    // Without the origin the same points fill down to 0; an origin beyond
+    // the axis fills to the axis' nearer end.
+    TAreaSeries& upper = *series[0];
+    upper.UseYOrigin = false;
+    EXPECT_EQ(upper.AreaPieces()[0].Points[2].Y, upper.CalcYPosValue(0));
+    upper.UseYOrigin = true;
+    upper.YOrigin = 7;
+    EXPECT_EQ(upper.AreaPieces()[0].Points[2].Y, upper.CalcYPosValue(3));
 }

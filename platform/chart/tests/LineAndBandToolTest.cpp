@@ -117,6 +117,33 @@ TEST_F(LineAndBandToolTest, ColorLineOnTheTimeAxisStandsUprightAtItsValue) {
         ASSERT_NE(bitmap->Pixel(x, plot.Top + 3), ColorToRGB(clRed)) << x;
 }
 
+TEST_F(LineAndBandToolTest, WideColorLineAtASpeedStandsOverAnArea) {
+    // A filled band over the whole speed range; the line at one speed, three
+    // pixels wide, lies over it and is gone while inactive.
+    TAreaSeries band(nullptr);
+    band.SetParentChart(&chart);
+    band.SetCustomVertAxis(axis);
+    band.SetSeriesColor(clLime);
+    band.LinePen.Visible = false;
+    band.AddXY(0, 5);
+    band.AddXY(100, 5);
+    TColorLineTool line(nullptr);
+    line.SetParentChart(&chart);
+    line.SetAxis(chart.BottomAxis());
+    line.Pen.Color = clBlue;
+    line.Pen.Width = 3;
+    line.Value = 62.5;
+    const int x = chart.BottomAxis()->CalcPosValue(62.5);
+    ASSERT_EQ(line.LinePos(), x);
+    auto shown = Drawn();
+    for (int dx : {-1, 0, 1})
+        EXPECT_EQ(shown->Pixel(x + dx, Py(2)), ColorToRGB(clBlue)) << dx;
+    EXPECT_EQ(shown->Pixel(x + 3, Py(2)), ColorToRGB(clLime));
+    EXPECT_EQ(shown->Pixel(x - 3, Py(2)), ColorToRGB(clLime));
+    line.SetActive(false);
+    EXPECT_EQ(Drawn()->Pixel(x, Py(2)), ColorToRGB(clLime));
+}
+
 TEST_F(LineAndBandToolTest, BandFillsBetweenTwoSeriesBehindTheirLines) {
     TFastLineSeries minSeries(nullptr), maxSeries(nullptr);
     for (TFastLineSeries* s : {&minSeries, &maxSeries}) {
