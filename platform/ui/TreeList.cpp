@@ -376,6 +376,18 @@ void TcxTreeListNode::SetFocused(bool focused) {
         tree_->SetFocusedNode(nullptr);
 }
 
+void TcxTreeListNode::SetExpanded(bool expanded) {
+    if (expanded_ == expanded)
+        return;
+    expanded_ = expanded;
+    tree_->Invalidate();
+}
+
+void TcxTreeListNode::MakeVisible() {
+    for (TcxTreeListNode* p = parent_; p; p = p->parent_)
+        p->SetExpanded(true);
+}
+
 TcxTreeListNode* TcxTreeListNode::GetPrevSibling() const {
     const int i = Index();
     return i > 0 ? Siblings()[static_cast<std::size_t>(i - 1)].get() : nullptr;
@@ -499,16 +511,26 @@ void TcxTreeList::Delete(TcxTreeListNode* node) {
         focusInside = focusInside || f == node;
     if (focusInside) {
         CancelEdit();
-        // The focus moves to the next sibling, the previous one, or the parent.
-        TcxTreeListNode* next = node->GetNextSibling();
-        if (!next)
-            next = node->GetPrevSibling();
-        if (!next)
-            next = node->parent_;
+        // The focus moves to the next sibling, the previous one, or the
+        // parent, whichever may take it first.
+        TcxTreeListNode* next = nullptr;
+        for (TcxTreeListNode* candidate :
+             {node->GetNextSibling(), node->GetPrevSibling(), node->parent_}) {
+            // A handler may have freed a candidate or the row itself.
+            if (!Contains(node))
+                return;
+            if (Contains(candidate) && CanFocusNode(candidate)) {
+                next = candidate;
+                break;
+            }
+        }
+        if (!Contains(node))
+            return;
+        if (!Contains(next))
+            next = nullptr;
         focused_ = next;
         FocusedNodeChanged();
         Fire(OnFocusedNodeChanged);
-        // The handler may have deleted the row itself.
         if (!Contains(node))
             return;
     }
@@ -586,10 +608,31 @@ void TcxTreeList::SortLevel(std::vector<std::unique_ptr<TcxTreeListNode>>& rows,
         SortLevel(row->children_, index);
 }
 
+bool TcxTreeList::CanFocusNode(TcxTreeListNode* node) {
+    bool allow = true;
+    if (OnCanFocusNode && !Destroying())
+        OnCanFocusNode(this, node, allow);
+    return allow;
+}
+
+void TcxTreeList::FullExpand() {
+    auto walk = [](auto& self, const std::vector<std::unique_ptr<TcxTreeListNode>>& rows) -> void {
+        for (const auto& row : rows) {
+            row->expanded_ = true;
+            self(self, row->children_);
+        }
+    };
+    walk(walk, nodes_);
+    Invalidate();
+}
+
 void TcxTreeList::SetFocusedNode(TcxTreeListNode* node) {
     if (node && !Contains(node))
         return;
     if (node == focused_)
+        return;
+    // The handler may delete the row or move the focus itself.
+    if (node && (!CanFocusNode(node) || !Contains(node) || node == focused_))
         return;
     HideEditor();
     focused_ = node;
@@ -843,7 +886,8 @@ std::vector<TcxTreeListNode*> TcxTreeList::ShownNodes() const {
         for (const auto& row : rows)
             if (row->Visible) {
                 shown.push_back(row.get());
-                self(self, row->children_);
+                if (row->expanded_)
+                    self(self, row->children_);
             }
     };
     walk(walk, nodes_);
@@ -951,8 +995,8 @@ namespace {
 
 // Tree lines from the parent's level to the row, and the marker of a state
 // image just before the content.
-void TreeListPaintIndentLines(TCanvas& canvas, const TRect& cell, const TRect& content,
-                              int level, int indent, int imageWidth) {
+void TreeListPaintIndentLines(TCanvas& canvas, const TRect& cell, const TRect& content, int level,
+                              int indent, int imageWidth) {
     const TPen pen = canvas.Pen;
     canvas.Pen.Color = clGray;
     const int mid = (cell.Top + cell.Bottom) / 2;
@@ -1009,7 +1053,8 @@ void TcxTreeList::Paint(TCanvas& canvas) {
         if (!c->IsShown())
             continue;
         const int left = ColumnLeft(c.get());
-        PaintHeader(canvas, TRect{left, HeaderHeight, left + ColumnWidth(c.get()), 2 * HeaderHeight},
+        PaintHeader(canvas,
+                    TRect{left, HeaderHeight, left + ColumnWidth(c.get()), 2 * HeaderHeight},
                     c->Caption);
     }
 
@@ -1073,8 +1118,8 @@ void TcxTreeList::Paint(TCanvas& canvas) {
             case ckColorCombo: {
                 // Swatch, then the name when there is one.
                 const UnicodeString name = c->DisplayText(row);
-                const int right = name.IsEmpty() ? r.Right - 3
-                                                 : std::min(r.Right - 3, r.Left + 3 + RowHeight);
+                const int right =
+                    name.IsEmpty() ? r.Right - 3 : std::min(r.Right - 3, r.Left + 3 + RowHeight);
                 canvas.Brush.Color = static_cast<TColor>(value);
                 canvas.Pen.Color = clGray;
                 canvas.Rectangle(r.Left + 3, r.Top + 3, right, r.Bottom - 3);

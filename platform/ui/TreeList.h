@@ -2,8 +2,10 @@
 // with typed columns (text, float or integer spin, check box, colour,
 // buttons, fixed text list), one value per column in each node, ascending
 // sorting by one column, a focused node and column, and a cell editor.
-// Nodes may have child nodes; every row is shown (there is no collapsing),
-// a child below its parent and indented by its level in the first column.
+// Nodes may have child nodes, shown below their parent and indented by its
+// level in the first column while the parent is expanded; rows start
+// expanded, so a list that never collapses a row shows every row.
+// OnCanFocusNode may keep rows (e.g. group rows) from taking the focus.
 //
 // Values set from code are stored as given. A user's edit (UserEdit) goes
 // through the editor: OnEditing may refuse it, spin columns clamp the value
@@ -257,8 +259,13 @@ public:
 
     bool Focused() const;
     void SetFocused(bool focused);
-    // Scrolls the row into view (the table here shows every row).
-    void MakeVisible() {}
+    // A collapsed row keeps its child rows out of the drawn grid (they keep
+    // their values, their own Expanded and the focus). Rows start expanded.
+    bool Expanded() const { return expanded_; }
+    void SetExpanded(bool expanded);
+    // Expands every parent row, so that the row stands in the drawn grid
+    // unless it or a parent is hidden (the table here needs no scrolling).
+    void MakeVisible();
     TcxTreeListNode* GetPrevSibling() const;
     TcxTreeListNode* GetNextSibling() const;
     // Removes the row with its child rows from the table and frees them.
@@ -280,6 +287,7 @@ private:
     TcxTreeListNode* parent_;
     std::vector<std::unique_ptr<TcxTreeListNode>> children_;
     std::vector<TcxValue> values_;
+    bool expanded_ = true;
 };
 
 // What lies under a point of the list (control coordinates).
@@ -306,6 +314,9 @@ using TcxEditValueChangedEvent =
 using TcxEditedEvent = std::function<void(TcxTreeList* Sender, TcxTreeListColumn* AColumn)>;
 // A row is about to be freed (its data is still there).
 using TcxTreeListDeletionEvent = std::function<void(TObject* Sender, TcxTreeListNode* ANode)>;
+// A row is about to take the focus; the handler may refuse it.
+using TcxTreeListCanFocusNodeEvent =
+    std::function<void(TcxTreeList* Sender, TcxTreeListNode* ANode, bool& Allow)>;
 // The image index of a row for one kind of image; the handler may change it.
 using TcxGetNodeImageIndexEvent =
     std::function<void(TcxTreeList* Sender, TcxTreeListNode* ANode,
@@ -350,8 +361,9 @@ public:
     bool Contains(const TcxTreeListNode* node) const;
     // Removes and frees the row with its child rows (nothing for nullptr or
     // a foreign node). OnDeletion runs for every row freed, child rows
-    // first; a focused row among them passes the focus to its next sibling,
-    // else its previous one, else its parent.
+    // first; a focused row among them passes the focus to the first of its
+    // next sibling, its previous one and its parent that OnCanFocusNode
+    // lets take it (no row is focused when none may).
     void Delete(TcxTreeListNode* node);
     // Frees every row (OnDeletion for each, as for Delete).
     void Clear();
@@ -363,8 +375,14 @@ public:
     bool IsUpdating() const { return updateCount_ > 0; }
     // Sorts stably by the sort column (nothing without one) and runs OnSorted.
     void Sort();
+    // Expands every row at every level.
+    void FullExpand();
 
     TcxTreeListNode* FocusedNode() const { return focused_; }
+    // A row takes the focus only when OnCanFocusNode allows it (asked for
+    // every row about to take it, from code or by a user's click); a refused
+    // row leaves the focus where it was. Dropping the focus (nullptr) is
+    // never refused.
     void SetFocusedNode(TcxTreeListNode* node);
     TcxTreeListColumn* FocusedColumn() const { return focusedColumn_; }
     void SetFocusedColumn(TcxTreeListColumn* column);
@@ -413,8 +431,8 @@ public:
     // Width of one level of indentation in the first shown column.
     int Indent = 16;
     // State images: a row whose state index is 0 or more gets room of the
-    // list's image width before its text in the first shown column (the
-    // image lists keep no pictures; a marker is drawn there).
+    // list's image width before its text in the first shown column (a
+    // marker is drawn there).
     TCustomImageList* StateImages = nullptr;
     // The state index of a row: its StateIndex, then OnGetNodeImageIndex;
     // -1 without StateImages.
@@ -422,7 +440,8 @@ public:
     // What lies under a point of the control.
     TcxTreeListHitTest HitTest(int x, int y) const;
     TcxTreeListNode* GetNodeAt(int x, int y) const { return HitTest(x, y).HitNode; }
-    // The rows drawn, in display order (hidden rows and their children left out).
+    // The rows drawn, in display order (hidden rows, their children and the
+    // children of collapsed rows left out).
     std::vector<TcxTreeListNode*> ShownNodes() const;
     // Columns share the client width in proportion to their Width.
     bool ColumnAutoWidth = false;
@@ -439,6 +458,7 @@ public:
     TcxEditValueChangedEvent OnEditValueChanged;
     TcxEditedEvent OnEdited;
     TNotifyEvent OnFocusedNodeChanged;
+    TcxTreeListCanFocusNodeEvent OnCanFocusNode;
     TcxCustomDrawDataCellEvent OnCustomDrawDataCell;
     // Not while the list itself is being destroyed: the rows' data belong
     // to their owners, which may already be gone then.
@@ -459,6 +479,8 @@ private:
     int IndexOf(const TcxTreeListNode* node) const;
     static bool RowsContain(const std::vector<std::unique_ptr<TcxTreeListNode>>& rows,
                             const TcxTreeListNode* node);
+    // Whether OnCanFocusNode lets the row take the focus.
+    bool CanFocusNode(TcxTreeListNode* node);
     // Runs OnDeletion for the row's child rows, then for the row.
     void NotifyDeletion(TcxTreeListNode* node);
     // The first shown column, which holds the indentation.
