@@ -459,15 +459,8 @@ UnicodeString Pellam3834Channel::FormatFineText(double value) {
         return Fixed(value, 6, 5);
     if (a > 0 && a < 10)
         return Fixed(value, 5, 4);
-    if (a < 100)
-        return Fixed(value, 5, 3);
-    if (a < 1000)
-        return Fixed(value, 5, 2);
-    if (a < 10000)
-        return Fixed(value, 5, 1);
-    if (a < 100000)
-        return Fixed(value, 5, 0);
-    return ">99999";
+    // From 10 on the fine text is the RMS text.
+    return FormatRmsText(value);
 }
 
 UnicodeString Pellam3834Channel::FormatMaxText(double value) {
