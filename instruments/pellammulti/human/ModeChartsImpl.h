@@ -69,6 +69,22 @@ inline int NavigatorKindOfName(const UnicodeString& name, int chart) {
     return 0;
 }
 
+// The navigator a zoom button or arrow tool on a chart names: the axis from
+// the control's Tag, the chart from the chart's name, the axis of the chart
+// from the control's name; none for a control outside the three axes.
+template <class FormT>
+AxisNavigatorT* NamedNavigator(const FormT& form, const TComponent* control,
+                               const TComponent* chart) {
+    const int axis = AxisTag(control);
+    if (axis < 0 || chart == nullptr)
+        return nullptr;
+    const int which = FormT::ChartOfName(chart->Name());
+    const int kind = NavigatorKindOfName(control->Name(), which);
+    if (which == 0 || kind == 0)
+        return nullptr;
+    return form.ChartNavigator(axis, which, kind == 2);
+}
+
 } // namespace mode_charts
 
 // ------------------------------------------------------------- track bars
@@ -165,42 +181,24 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::Chart_DblClick(TObje
 template <class ChannelT>
 void TForm_PellamModeT<ChannelT>::VrBButton_ZoomIn_Click(TObject* Sender) {
     auto* button = dynamic_cast<VAzBitmapButton*>(Sender);
-    const int axis = mode_charts::AxisTag(button);
-    if (axis < 0 || button->Parent() == nullptr)
-        return;
-    const int which = ChartOfName(button->Parent()->Name());
-    const int kind = mode_charts::NavigatorKindOfName(button->Name(), which);
-    if (which == 0 || kind == 0)
-        return;
-    if (AxisNavigatorT* navigator = ChartNavigator(axis, which, kind == 2))
+    if (AxisNavigatorT* navigator =
+            mode_charts::NamedNavigator(*this, button, button ? button->Parent() : nullptr))
         navigator->zoom_in();
 }
 
 template <class ChannelT>
 void TForm_PellamModeT<ChannelT>::VrBButton_ZoomOut_Click(TObject* Sender) {
     auto* button = dynamic_cast<VAzBitmapButton*>(Sender);
-    const int axis = mode_charts::AxisTag(button);
-    if (axis < 0 || button->Parent() == nullptr)
-        return;
-    const int which = ChartOfName(button->Parent()->Name());
-    const int kind = mode_charts::NavigatorKindOfName(button->Name(), which);
-    if (which == 0 || kind == 0)
-        return;
-    if (AxisNavigatorT* navigator = ChartNavigator(axis, which, kind == 2))
+    if (AxisNavigatorT* navigator =
+            mode_charts::NamedNavigator(*this, button, button ? button->Parent() : nullptr))
         navigator->zoom_out();
 }
 
 template <class ChannelT>
 void TForm_PellamModeT<ChannelT>::ChartTool_Arrows_Click(TAxisArrowTool* Sender, bool) {
-    const int axis = mode_charts::AxisTag(Sender);
-    if (axis < 0 || Sender->ParentChart() == nullptr)
-        return;
-    const int which = ChartOfName(Sender->ParentChart()->Name());
-    const int kind = mode_charts::NavigatorKindOfName(Sender->Name(), which);
-    if (which == 0 || kind == 0)
-        return;
     // The tool has moved the axis already; the navigator bounds it.
-    if (AxisNavigatorT* navigator = ChartNavigator(axis, which, kind == 2))
+    if (AxisNavigatorT* navigator =
+            mode_charts::NamedNavigator(*this, Sender, Sender ? Sender->ParentChart() : nullptr))
         navigator->check_scrolled();
 }
 
