@@ -14,6 +14,7 @@
 #include "Graphics.h"
 #include "Grids.h"
 #include "MultiText.h"
+#include "PellamModeLayout.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "VrExtra.h"
@@ -522,24 +523,10 @@ void TForm_Pellam3834::PageControl_AnalyzeDrawTab(TPageControl* Control, int Tab
     TTabSheet* page = Control->TabPage(TabIndex);
     if (page == nullptr)
         return;
-    TCanvas& canvas = Control->Canvas();
     const int index = page->PageIndex();
-    if (index >= 0 && index < 3 && AxisChannels[index]) {
-        const TColor axisColour = AxisChannels[index]->AxisColour;
-        canvas.Brush.Color = Active ? axisColour : Color();
-        canvas.Font.Color = Active ? clWhite : axisColour;
-        canvas.Font.Style << fsBold;
-    } else {
-        // "Info" in the control's own colours, not bold.
-        canvas.Brush.Color = Control->Color();
-        canvas.Font.Color = Control->Font().Color;
-        canvas.Font.Style >> fsBold;
-    }
-    canvas.Brush.Style = bsSolid;
-    canvas.FillRect(Rect);
-    canvas.Font.Size = 10;
-    const UnicodeString caption = page->Caption();
-    const int x = Rect.Left + (Rect.Right - Rect.Left - canvas.TextWidth(caption)) / 2;
-    const int y = Rect.Top + (Rect.Bottom - Rect.Top - canvas.TextHeight(caption)) / 2;
-    canvas.TextOut(x, y, caption);
+    PaintAnalyseTab(Control, page, Rect, Active,
+                    index >= 0 && index < 3 && AxisChannels[index]
+                        ? std::optional<TColor>(AxisChannels[index]->AxisColour)
+                        : std::nullopt,
+                    Color());
 }
