@@ -546,23 +546,6 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::SeriesAfterDrawValue
         mark.emphasis = neighbours[k] != 0;
         marks.push_back(mark);
     }
-    TCanvas& canvas = *chart->Canvas();
-    // Labels are written over the plot, not on boxes of the series' brush.
-    const TBrushStyle brushStyle = canvas.Brush.Style;
-    canvas.Brush.Style = bsClear;
-    for (const peak_labels::PeakLabelT& label :
-         peak_labels::PlacePeakLabels(marks, chart->ChartWidth(), chart->ChartHeight())) {
-        canvas.Font.Color = series->SeriesColor();
-        canvas.Font.Style = label.bold ? TFontStyles() << fsBold : TFontStyles();
-        if (!label.drawn)
-            continue;
-        const auto k = static_cast<std::size_t>(label.index);
-        canvas.TextAlign = TA_LEFT;
-        canvas.TextOut(label.x, label.y,
-                       peak_labels::FrequencyLabelText(frequencyRanks[k], frequencies[k]));
-        canvas.TextOut(label.x, label.y - peak_labels::LabelLineStep,
-                       peak_labels::AmplitudeLabelText(amplitudeRanks[k], amplitudes[k]));
-    }
-    canvas.Brush.Style = brushStyle;
-    chart->UnClipCanvas();
+    peak_labels::DrawPeakLabels(*chart, *series, marks, frequencyRanks, frequencies, amplitudeRanks,
+                                amplitudes, true);
 }

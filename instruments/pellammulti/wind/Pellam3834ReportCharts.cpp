@@ -150,25 +150,9 @@ void TForm_Pellam3834::SeriesAfterDrawValues(TObject* Sender) {
             mark.emphasis = channel->ChartNeighbours[k] != 0;
             marks.push_back(mark);
         }
-        TCanvas& canvas = *chart->Canvas();
-        const TBrushStyle brushStyle = canvas.Brush.Style;
-        canvas.Brush.Style = bsClear;
-        for (const peak_labels::PeakLabelT& label :
-             peak_labels::PlacePeakLabels(marks, chart->ChartWidth(), chart->ChartHeight())) {
-            canvas.Font.Color = series->SeriesColor();
-            canvas.Font.Style = label.bold ? TFontStyles{fsBold} : TFontStyles{};
-            if (!label.drawn)
-                continue;
-            const auto k = static_cast<std::size_t>(label.index);
-            canvas.TextOut(label.x, label.y,
-                           peak_labels::FrequencyLabelText(channel->ChartFrequencyRanks[k],
-                                                           channel->ChartFrequencies[k]));
-            canvas.TextOut(label.x, label.y - peak_labels::LabelLineStep,
-                           peak_labels::AmplitudeLabelText(channel->ChartAmplitudeRanks[k],
-                                                           channel->ChartAmplitudes[k]));
-        }
-        canvas.Brush.Style = brushStyle;
-        chart->UnClipCanvas();
+        peak_labels::DrawPeakLabels(*chart, *series, marks, channel->ChartFrequencyRanks,
+                                    channel->ChartFrequencies, channel->ChartAmplitudeRanks,
+                                    channel->ChartAmplitudes, false);
         return;
     }
 }
