@@ -90,26 +90,16 @@ AxisNavigatorT* NamedNavigator(const FormT& form, const TComponent* control,
 // ------------------------------------------------------------- track bars
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::TrackBar_PeakCutProzChange(TObject*) {
-    if (TrackBar_PeakCutProz == nullptr)
+    if (!TakePeakCutPosition(TrackBar_PeakCutProz, PeakCutProz, PeakCutProzPosition))
         return;
-    const int position = TrackBar_PeakCutProz->Position();
-    if (position == PeakCutProzPosition)
-        return;
-    PeakCutProz = position >= 0 && position <= 9 ? 100 - 10 * position : 0;
-    PeakCutProzPosition = position;
     SyncSpectrumSettings();
     RefreshChart1Spectra();
     RefreshChart2Spectra();
 }
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::TrackBar_PeakLowLimitChange(TObject*) {
-    if (TrackBar_PeakLowLimit == nullptr)
+    if (!TakePeakLowLimitPosition(TrackBar_PeakLowLimit, PeakLowLimit, PeakLowLimitPosition))
         return;
-    const int position = TrackBar_PeakLowLimit->Position();
-    if (position == PeakLowLimitPosition)
-        return;
-    PeakLowLimit = position >= 0 && position <= 9 ? 10 * position : 100;
-    PeakLowLimitPosition = position;
     SyncSpectrumSettings();
     RefreshChart1Spectra();
     RefreshChart2Spectra();

@@ -49,19 +49,8 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::BindEventFileHandler
 }
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::PageControl_AnalyzeChange(TObject*) {
-    if (PageControl_Analyze->ActivePage() == TabSheet_Info) {
-        for (TControl* control :
-             {static_cast<TControl*>(Bevel_Analyze_1), static_cast<TControl*>(Image_PeakIdentLess),
-              static_cast<TControl*>(Label_PeakCutProz),
-              static_cast<TControl*>(Image_PeakIdentMany), static_cast<TControl*>(Bevel_Analyze_2),
-              static_cast<TControl*>(Image_PeakCarpetLess),
-              static_cast<TControl*>(Label_PeakLowLimit),
-              static_cast<TControl*>(Image_PeakCarpetMany), static_cast<TControl*>(Bevel_Analyze_3),
-              static_cast<TControl*>(Bevel_Analyze_4), static_cast<TControl*>(TrackBar_PeakCutProz),
-              static_cast<TControl*>(TrackBar_PeakLowLimit),
-              static_cast<TControl*>(BitBtn_ChartOut)})
-            mode_event_files::SetVisible(control, false);
-    }
+    if (PageControl_Analyze->ActivePage() == TabSheet_Info)
+        HideAnalyseStrip(*this);
     PageControl_Change(PageControl_Analyze);
 }
 

@@ -168,3 +168,25 @@ void PaintAnalyseTab(TPageControl* control, const TTabSheet* page, const TRect& 
     const int y = rect.Top + (rect.Bottom - rect.Top - canvas.TextHeight(caption)) / 2;
     canvas.TextOut(x, y, caption);
 }
+
+bool TakePeakCutPosition(TTrackBar* bar, int& percent, int& position) {
+    if (bar == nullptr)
+        return false;
+    const int now = bar->Position();
+    if (now == position)
+        return false;
+    percent = now >= 0 && now <= 9 ? 100 - 10 * now : 0;
+    position = now;
+    return true;
+}
+
+bool TakePeakLowLimitPosition(TTrackBar* bar, int& percent, int& position) {
+    if (bar == nullptr)
+        return false;
+    const int now = bar->Position();
+    if (now == position)
+        return false;
+    percent = now >= 0 && now <= 9 ? 10 * now : 100;
+    position = now;
+    return true;
+}

@@ -50,6 +50,14 @@ void BuildModeAxisPage(TComponent* form, TTabSheet* page, int n, const ModeAxisE
 void PaintAnalyseTab(TPageControl* control, const TTabSheet* page, const TRect& rect, bool active,
                      std::optional<TColor> axisColour, TColor windowColour);
 
+// Takes a new position of the strip's track bars into the peak-marking
+// percentage and the remembered position: the marking tolerance is 100 at
+// position 0 and 10 less a step (0 off the scale 0..9), the ignored carpet
+// 10 a step (100 off the scale). False, nothing changed, without the bar or
+// for the remembered position.
+bool TakePeakCutPosition(TTrackBar* bar, int& percent, int& position);
+bool TakePeakLowLimitPosition(TTrackBar* bar, int& percent, int& position);
+
 // Places the Analyse page after the storage page and the page control of the
 // axis pages on it; returns the top of the peak-marking strip below them.
 template <class FormT> int PlaceAnalysePage(FormT& form) {
@@ -133,4 +141,23 @@ void PlaceAnalysePages(FormT& form, int top, bool axisTabsShown, FillAxisPageT f
         PlaceControl<TBitBtn>(self, strip, "BitBtn_ChartOut", 412, top + 2, 32, 25);
     form.BitBtn_ChartOut->OnClick = [self](TObject* s) { self->BitBtn_ChartOutClick(s); };
     form.Bevel_Analyze_4 = PlaceControl<TBevel>(self, strip, "Bevel_Analyze_4", 452, top, 2, 29);
+}
+
+// Hides the peak-marking strip (the Info page has no peaks to mark).
+template <class FormT> void HideAnalyseStrip(FormT& form) {
+    for (TControl* control : {static_cast<TControl*>(form.Bevel_Analyze_1),
+                              static_cast<TControl*>(form.Image_PeakIdentLess),
+                              static_cast<TControl*>(form.Label_PeakCutProz),
+                              static_cast<TControl*>(form.Image_PeakIdentMany),
+                              static_cast<TControl*>(form.Bevel_Analyze_2),
+                              static_cast<TControl*>(form.Image_PeakCarpetLess),
+                              static_cast<TControl*>(form.Label_PeakLowLimit),
+                              static_cast<TControl*>(form.Image_PeakCarpetMany),
+                              static_cast<TControl*>(form.Bevel_Analyze_3),
+                              static_cast<TControl*>(form.Bevel_Analyze_4),
+                              static_cast<TControl*>(form.TrackBar_PeakCutProz),
+                              static_cast<TControl*>(form.TrackBar_PeakLowLimit),
+                              static_cast<TControl*>(form.BitBtn_ChartOut)})
+        if (control)
+            control->SetVisible(false);
 }

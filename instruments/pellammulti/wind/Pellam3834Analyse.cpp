@@ -501,17 +501,7 @@ void TForm_Pellam3834::PageControl_AnalyzeChange(TObject*) {
         SaveBandSpectrumAxes(currentMode->place);
     }
     if (PageControl_Analyze && PageControl_Analyze->ActivePage() == TabSheet_Info)
-        for (TControl* control :
-             {static_cast<TControl*>(Bevel_Analyze_1), static_cast<TControl*>(Image_PeakIdentLess),
-              static_cast<TControl*>(Label_PeakCutProz),
-              static_cast<TControl*>(Image_PeakIdentMany), static_cast<TControl*>(Bevel_Analyze_2),
-              static_cast<TControl*>(Image_PeakCarpetLess),
-              static_cast<TControl*>(Label_PeakLowLimit),
-              static_cast<TControl*>(Image_PeakCarpetMany), static_cast<TControl*>(Bevel_Analyze_3),
-              static_cast<TControl*>(Bevel_Analyze_4), static_cast<TControl*>(TrackBar_PeakCutProz),
-              static_cast<TControl*>(TrackBar_PeakLowLimit),
-              static_cast<TControl*>(BitBtn_ChartOut)})
-            ShowControl(control, false);
+        HideAnalyseStrip(*this);
     PageControl_Change3834(PageControl_Analyze);
 }
 

@@ -13,6 +13,7 @@
 #include "Graphics.h"
 #include "Grids.h"
 #include "PeakLabels.h"
+#include "PellamModeLayout.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "VAZInput.h"
@@ -388,26 +389,16 @@ int TForm_Pellam3834::ReadBandBuffers(int rate, int newValues, int band) {
 // ---------------------------------------------------------------- peak tables
 
 void TForm_Pellam3834::TrackBar_PeakCutProzChange(TObject*) {
-    if (TrackBar_PeakCutProz == nullptr)
+    if (!TakePeakCutPosition(TrackBar_PeakCutProz, PeakCutProz, PeakCutProzPosition))
         return;
-    const int position = TrackBar_PeakCutProz->Position();
-    if (position == PeakCutProzPosition)
-        return;
-    PeakCutProz = position >= 0 && position <= 9 ? 100 - 10 * position : 0;
-    PeakCutProzPosition = position;
     WindState.peakCutPercent = PeakCutProz;
     RefreshBandTimeCharts();
     RefreshSpectra();
 }
 
 void TForm_Pellam3834::TrackBar_PeakLowLimitChange(TObject*) {
-    if (TrackBar_PeakLowLimit == nullptr)
+    if (!TakePeakLowLimitPosition(TrackBar_PeakLowLimit, PeakLowLimit, PeakLowLimitPosition))
         return;
-    const int position = TrackBar_PeakLowLimit->Position();
-    if (position == PeakLowLimitPosition)
-        return;
-    PeakLowLimit = position >= 0 && position <= 9 ? 10 * position : 100;
-    PeakLowLimitPosition = position;
     WindState.peakLowLimitPercent = PeakLowLimit;
     RefreshBandTimeCharts();
     RefreshSpectra();
