@@ -38,19 +38,8 @@ constexpr float SpectrumFloor = 1e-35f;
 // The upper input frequency of an input that reports no low-pass corner.
 constexpr double DefaultUpperFrequency = 5000.0;
 
-void SetPanel(TStatusBar* bar, int panel, const UnicodeString& text) {
-    if (bar == nullptr)
-        return;
-    if (TStatusPanel* p = bar->Panels()->Items(panel))
-        p->SetText(text);
-}
-
-void SetPanelWidth(TStatusBar* bar, int panel, int width) {
-    if (bar == nullptr)
-        return;
-    if (TStatusPanel* p = bar->Panels()->Items(panel))
-        p->SetWidth(width);
-}
+using multi_channel::SetPanel;
+using multi_channel::SetPanelWidth;
 
 UnicodeString PanelText(TStatusBar* bar, int panel) {
     if (bar == nullptr)
@@ -60,11 +49,7 @@ UnicodeString PanelText(TStatusBar* bar, int panel) {
     return {};
 }
 
-int ConnectEndpoint(VAZModule* parent, VAZEndpoint* endpoint) {
-    if (parent == nullptr || endpoint == nullptr)
-        return -100;
-    return parent->ConnectChildModule(endpoint, VAZDataTypeBit(endpoint->GetNativeInput()), false);
-}
+using multi_channel::ConnectEndpoint;
 
 void Detach(VAZEndpoint* endpoint) {
     if (endpoint != nullptr)
@@ -459,15 +444,8 @@ UnicodeString Pellam3834Channel::FormatFineText(double value) {
         return Fixed(value, 6, 5);
     if (a > 0 && a < 10)
         return Fixed(value, 5, 4);
-    if (a < 100)
-        return Fixed(value, 5, 3);
-    if (a < 1000)
-        return Fixed(value, 5, 2);
-    if (a < 10000)
-        return Fixed(value, 5, 1);
-    if (a < 100000)
-        return Fixed(value, 5, 0);
-    return ">99999";
+    // From 10 on the fine text is the RMS text.
+    return FormatRmsText(value);
 }
 
 UnicodeString Pellam3834Channel::FormatMaxText(double value) {

@@ -35,25 +35,9 @@ constexpr double KbTimeConstant = 0.125;
 // The spectrum's line spacing (Hz).
 constexpr double SpectrumResolution = 0.2;
 
-int ConnectEndpoint(VAZModule* parent, VAZEndpoint* endpoint) {
-    if (parent == nullptr || endpoint == nullptr)
-        return -100;
-    return parent->ConnectChildModule(endpoint, VAZDataTypeBit(endpoint->GetNativeInput()), false);
-}
-
-void SetPanel(TStatusBar* bar, int panel, const UnicodeString& text) {
-    if (bar == nullptr)
-        return;
-    if (TStatusPanel* p = bar->Panels()->Items(panel))
-        p->SetText(text);
-}
-
-void SetPanelWidth(TStatusBar* bar, int panel, int width) {
-    if (bar == nullptr)
-        return;
-    if (TStatusPanel* p = bar->Panels()->Items(panel))
-        p->SetWidth(width);
-}
+using multi_channel::ConnectEndpoint;
+using multi_channel::SetPanel;
+using multi_channel::SetPanelWidth;
 
 UnicodeString Fixed(double value, int decimals) {
     return FloatToStrF(value, ffFixed, 3, decimals);

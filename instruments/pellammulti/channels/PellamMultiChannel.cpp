@@ -19,12 +19,7 @@ namespace {
 
 constexpr TColor GreyText = static_cast<TColor>(0x808080);
 
-void SetPanel(TStatusBar* bar, int panel, const UnicodeString& text) {
-    if (bar == nullptr)
-        return;
-    if (TStatusPanel* p = bar->Panels()->Items(panel))
-        p->SetText(text);
-}
+using multi_channel::SetPanel;
 
 void Repaint(TControl* control) {
     if (control != nullptr)
@@ -43,6 +38,30 @@ constexpr int MultiplierSlots[] = {1, 2, 3, 4, 18, 17, 19, 20};
 constexpr int ValueSlots[] = {1, 2, 3, 4, 17, 18};
 
 } // namespace
+
+namespace multi_channel {
+
+void SetPanel(TStatusBar* bar, int panel, const UnicodeString& text) {
+    if (bar == nullptr)
+        return;
+    if (TStatusPanel* p = bar->Panels()->Items(panel))
+        p->SetText(text);
+}
+
+void SetPanelWidth(TStatusBar* bar, int panel, int width) {
+    if (bar == nullptr)
+        return;
+    if (TStatusPanel* p = bar->Panels()->Items(panel))
+        p->SetWidth(width);
+}
+
+int ConnectEndpoint(VAZModule* parent, VAZEndpoint* endpoint) {
+    if (parent == nullptr || endpoint == nullptr)
+        return -100;
+    return parent->ConnectChildModule(endpoint, VAZDataTypeBit(endpoint->GetNativeInput()), false);
+}
+
+} // namespace multi_channel
 
 // ---- Consumers ----
 
@@ -188,7 +207,8 @@ int PellamMultiChannel::UpdateSensorInfo() {
     SetPanel(StatusBar_Settings, 0, sensor->GetQuantityShortName(quantity));
     Repaint(StatusBar_Settings);
     SetUnitText(sensor, quantity, unit);
-    const double m = sensor->GetQuantityMultiplier(quantity, static_cast<unsigned>(unit < 0 ? 0 : unit));
+    const double m =
+        sensor->GetQuantityMultiplier(quantity, static_cast<unsigned>(unit < 0 ? 0 : unit));
     for (int slot : MultiplierSlots)
         if (VAZEndpoint* endpoint = Slot(slot))
             endpoint->SetInstrumentMultiplier(m);
@@ -251,8 +271,8 @@ int PellamMultiChannel::ClearDisplay() {
         Label_Value->SetCaption("0");
     for (TControl* control :
          {static_cast<TControl*>(Label_Value), static_cast<TControl*>(Label_Unit),
-          static_cast<TControl*>(StatusBar_SignalSource), static_cast<TControl*>(StatusBar_Settings),
-          static_cast<TControl*>(StatusBar_ExtraValues),
+          static_cast<TControl*>(StatusBar_SignalSource),
+          static_cast<TControl*>(StatusBar_Settings), static_cast<TControl*>(StatusBar_ExtraValues),
           static_cast<TControl*>(StatusBar_ExtraValues2)})
         SetTextColour(control, GreyText);
     ShowValue();
@@ -260,8 +280,8 @@ int PellamMultiChannel::ClearDisplay() {
 }
 
 int PellamMultiChannel::GreyOutValues() {
-    for (TStatusBar* bar :
-         {StatusBar_SignalSource, StatusBar_Settings, StatusBar_ExtraValues, StatusBar_ExtraValues2})
+    for (TStatusBar* bar : {StatusBar_SignalSource, StatusBar_Settings, StatusBar_ExtraValues,
+                            StatusBar_ExtraValues2})
         SetTextColour(bar, GreyText);
     ShowValue();
     return 0;
@@ -273,8 +293,8 @@ int PellamMultiChannel::ShowActiveColours() {
     const TColor normal = GroupBox_Input != nullptr ? GroupBox_Input->Font().Color : clWindowText;
     SetTextColour(Label_Value, normal);
     SetTextColour(Label_Unit, normal);
-    for (TStatusBar* bar :
-         {StatusBar_SignalSource, StatusBar_Settings, StatusBar_ExtraValues, StatusBar_ExtraValues2})
+    for (TStatusBar* bar : {StatusBar_SignalSource, StatusBar_Settings, StatusBar_ExtraValues,
+                            StatusBar_ExtraValues2})
         SetTextColour(bar, clBlack);
     Repaint(StatusBar_SignalSource);
     return 0;

@@ -147,3 +147,16 @@ public:
     // Phase stored by FlashCallback.
     bool FlashPhase = false;
 };
+
+// Small steps the channels of all windows share.
+namespace multi_channel {
+
+// Sets the text (the width) of a status bar's panel; nothing without the bar
+// or the panel.
+void SetPanel(TStatusBar* bar, int panel, const UnicodeString& text);
+void SetPanelWidth(TStatusBar* bar, int panel, int width);
+// Hangs an endpoint below a module of the chain in the endpoint's own data
+// type; -100 without either.
+int ConnectEndpoint(VAZModule* parent, VAZEndpoint* endpoint);
+
+} // namespace multi_channel

@@ -34,19 +34,14 @@ bool HasIntervalValues(int standard) {
     return standard == 3 || standard == 4 || standard == 5 || standard == 7 || standard == 8;
 }
 
+// The vibration channel's bars repaint at once.
 void SetPanel(TStatusBar* bar, int panel, const UnicodeString& text) {
-    if (bar == nullptr)
-        return;
-    if (TStatusPanel* p = bar->Panels()->Items(panel))
-        p->SetText(text);
-    bar->Repaint();
+    multi_channel::SetPanel(bar, panel, text);
+    if (bar != nullptr)
+        bar->Repaint();
 }
 
-int ConnectEndpoint(VAZModule* parent, VAZEndpoint* endpoint) {
-    if (parent == nullptr || endpoint == nullptr)
-        return -100;
-    return parent->ConnectChildModule(endpoint, VAZDataTypeBit(endpoint->GetNativeInput()), false);
-}
+using multi_channel::ConnectEndpoint;
 
 UnicodeString Fixed(double value, int precision, int decimals) {
     return FloatToStrF(value, ffFixed, precision, decimals);
@@ -112,30 +107,69 @@ struct PellamVibrationChannel::SpectrumParts {
 
 PellamVibrationChannel::SpectrumParts PellamVibrationChannel::Parts(int s) {
     if (s == 2)
-        return {Chart2_Frequenz, Series_f2, PeakTable2, Label_NoChannelData2,
-                FreqAxis2 != nullptr ? FreqAxis2
-                                     : (Chart2_Frequenz != nullptr ? Chart2_Frequenz->BottomAxis()
-                                                                   : nullptr),
-                FreqNavigator2.get(), LinesSpanned2, HertzPerPixel2, LineSpacing2, LinesPerPoint2,
-                FirstLine2, AutoScalePending2, Spectrum2, SpectrumLines2, SpectrumScale2,
-                PeakBins2, PeakAmplitudes2, PeakFrequencies2, PeakAmplitudeRanks2,
-                PeakFrequencyRanks2, PeakWidths2, ChartPoints2, ChartAmplitudes2,
-                ChartFrequencies2, ChartAmplitudeRanks2, ChartFrequencyRanks2, ChartNeighbours2};
-    return {Chart1_Frequenz, Series_f1, PeakTable1, Label_NoChannelData1,
+        return {Chart2_Frequenz,
+                Series_f2,
+                PeakTable2,
+                Label_NoChannelData2,
+                FreqAxis2 != nullptr
+                    ? FreqAxis2
+                    : (Chart2_Frequenz != nullptr ? Chart2_Frequenz->BottomAxis() : nullptr),
+                FreqNavigator2.get(),
+                LinesSpanned2,
+                HertzPerPixel2,
+                LineSpacing2,
+                LinesPerPoint2,
+                FirstLine2,
+                AutoScalePending2,
+                Spectrum2,
+                SpectrumLines2,
+                SpectrumScale2,
+                PeakBins2,
+                PeakAmplitudes2,
+                PeakFrequencies2,
+                PeakAmplitudeRanks2,
+                PeakFrequencyRanks2,
+                PeakWidths2,
+                ChartPoints2,
+                ChartAmplitudes2,
+                ChartFrequencies2,
+                ChartAmplitudeRanks2,
+                ChartFrequencyRanks2,
+                ChartNeighbours2};
+    return {Chart1_Frequenz,
+            Series_f1,
+            PeakTable1,
+            Label_NoChannelData1,
             FreqAxis1 != nullptr
                 ? FreqAxis1
                 : (Chart1_Frequenz != nullptr ? Chart1_Frequenz->BottomAxis() : nullptr),
-            FreqNavigator1.get(), LinesSpanned1, HertzPerPixel1, LineSpacing1, LinesPerPoint1,
-            FirstLine1, AutoScalePending1, Spectrum1, SpectrumLines1, SpectrumScale1, PeakBins1,
-            PeakAmplitudes1, PeakFrequencies1, PeakAmplitudeRanks1, PeakFrequencyRanks1,
-            PeakWidths1, ChartPoints1, ChartAmplitudes1, ChartFrequencies1, ChartAmplitudeRanks1,
-            ChartFrequencyRanks1, ChartNeighbours1};
+            FreqNavigator1.get(),
+            LinesSpanned1,
+            HertzPerPixel1,
+            LineSpacing1,
+            LinesPerPoint1,
+            FirstLine1,
+            AutoScalePending1,
+            Spectrum1,
+            SpectrumLines1,
+            SpectrumScale1,
+            PeakBins1,
+            PeakAmplitudes1,
+            PeakFrequencies1,
+            PeakAmplitudeRanks1,
+            PeakFrequencyRanks1,
+            PeakWidths1,
+            ChartPoints1,
+            ChartAmplitudes1,
+            ChartFrequencies1,
+            ChartAmplitudeRanks1,
+            ChartFrequencyRanks1,
+            ChartNeighbours1};
 }
 
 PellamVibrationChannel::PellamVibrationChannel(TForm_PellamMulti* owner,
                                                const PellamChannelFamilyT& family)
-    : PellamMultiChannel(owner),
-      FreqNavigator1(std::make_unique<AxisNavigatorT>()),
+    : PellamMultiChannel(owner), FreqNavigator1(std::make_unique<AxisNavigatorT>()),
       AmplNavigator1(std::make_unique<AxisNavigatorT>()),
       FreqNavigator2(std::make_unique<AxisNavigatorT>()),
       AmplNavigator2(std::make_unique<AxisNavigatorT>()), Family_(family) {
@@ -354,8 +388,7 @@ void PellamVibrationChannel::ConnectWeightedAverage() {
         VAZAutoConnect(average, MagnitudeModule);
         AverageModule2 = average;
         VAZModule* parent = average;
-        const std::uint8_t type =
-            SpectrumWeightingFilterType(static_cast<fWeightType>(Weighting));
+        const std::uint8_t type = SpectrumWeightingFilterType(static_cast<fWeightType>(Weighting));
         if (type != 0) {
             VAZWeight8041* weighting = nullptr;
             VAZAutoConnect(weighting, average, static_cast<unsigned char>(type));
@@ -700,11 +733,11 @@ void PellamVibrationChannel::UpdateSpectrum(int s) {
     SpectrumPeaksT::RankPeaks(p.values, p.rankByValue, 1);
     SpectrumPeaksT::RankPeaks(p.frequencies, p.rankByFrequency, -1);
     if (PeakSortColumn == 1)
-        SpectrumPeaksT::SortPeaks(p.frequencies, p.values, p.bins, p.rankByValue,
-                                  p.rankByFrequency, PeakSortDirection);
+        SpectrumPeaksT::SortPeaks(p.frequencies, p.values, p.bins, p.rankByValue, p.rankByFrequency,
+                                  PeakSortDirection);
     else
-        SpectrumPeaksT::SortPeaks(p.values, p.frequencies, p.bins, p.rankByValue,
-                                  p.rankByFrequency, PeakSortDirection);
+        SpectrumPeaksT::SortPeaks(p.values, p.frequencies, p.bins, p.rankByValue, p.rankByFrequency,
+                                  PeakSortDirection);
     PeakGridOnStringGrid grid(p.grid);
     SpectrumPeaksT::ShowInGrid(grid, Window != nullptr && Window->SwitchedOn,
                                Window != nullptr ? Window->refreshCounter : 0, p.bins, p.values,
@@ -717,8 +750,9 @@ void PellamVibrationChannel::UpdateSpectrum(int s) {
     if (w < 3) {
         for (int i = 0; i < P; ++i) {
             const int line = b0 + i;
-            float y = line >= 0 && line < N ? static_cast<float>(p.data[static_cast<std::size_t>(line)] * m)
-                                            : 0.0f;
+            float y = line >= 0 && line < N
+                          ? static_cast<float>(p.data[static_cast<std::size_t>(line)] * m)
+                          : 0.0f;
             y = std::max(y, SpectrumFloor);
             points[static_cast<std::size_t>(i)] = y;
             ys->SetValue(i, y);
@@ -763,10 +797,10 @@ void PellamVibrationChannel::UpdateSpectrum(int s) {
         std::vector<float> search(points);
         SpectrumPeaksT::FindPeaks(search.data(), 0, P - 1, cut, p.chartValues, p.chartPoints);
         PeakIntsT assigned{};
-        SpectrumPeaksT::AssignToBands(b0, P, w, N, p.chartPoints, p.chartValues,
-                                      p.chartFrequencies, p.chartRankByValue,
-                                      p.chartRankByFrequency, p.bins, p.values, p.frequencies,
-                                      p.rankByValue, p.rankByFrequency, assigned, p.widths);
+        SpectrumPeaksT::AssignToBands(b0, P, w, N, p.chartPoints, p.chartValues, p.chartFrequencies,
+                                      p.chartRankByValue, p.chartRankByFrequency, p.bins, p.values,
+                                      p.frequencies, p.rankByValue, p.rankByFrequency, assigned,
+                                      p.widths);
         SpectrumPeaksT::CompactPeaks(p.chartPoints, p.chartValues, p.chartFrequencies,
                                      p.chartRankByValue, p.chartRankByFrequency);
         SpectrumPeaksT::MarkNeighbourPeaks(p.bins, p.widths, assigned, p.neighbours);

@@ -69,31 +69,37 @@ inline int NavigatorKindOfName(const UnicodeString& name, int chart) {
     return 0;
 }
 
+// The navigator a zoom button or arrow tool on a chart names: the axis from
+// the control's Tag, the chart from the chart's name, the axis of the chart
+// from the control's name; none for a control outside the three axes.
+template <class FormT>
+AxisNavigatorT* NamedNavigator(const FormT& form, const TComponent* control,
+                               const TComponent* chart) {
+    const int axis = AxisTag(control);
+    if (axis < 0 || chart == nullptr)
+        return nullptr;
+    const int which = FormT::ChartOfName(chart->Name());
+    const int kind = NavigatorKindOfName(control->Name(), which);
+    if (which == 0 || kind == 0)
+        return nullptr;
+    return form.ChartNavigator(axis, which, kind == 2);
+}
+
 } // namespace mode_charts
 
 // ------------------------------------------------------------- track bars
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::TrackBar_PeakCutProzChange(TObject*) {
-    if (TrackBar_PeakCutProz == nullptr)
+    if (!TakePeakCutPosition(TrackBar_PeakCutProz, PeakCutProz, PeakCutProzPosition))
         return;
-    const int position = TrackBar_PeakCutProz->Position();
-    if (position == PeakCutProzPosition)
-        return;
-    PeakCutProz = position >= 0 && position <= 9 ? 100 - 10 * position : 0;
-    PeakCutProzPosition = position;
     SyncSpectrumSettings();
     RefreshChart1Spectra();
     RefreshChart2Spectra();
 }
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::TrackBar_PeakLowLimitChange(TObject*) {
-    if (TrackBar_PeakLowLimit == nullptr)
+    if (!TakePeakLowLimitPosition(TrackBar_PeakLowLimit, PeakLowLimit, PeakLowLimitPosition))
         return;
-    const int position = TrackBar_PeakLowLimit->Position();
-    if (position == PeakLowLimitPosition)
-        return;
-    PeakLowLimit = position >= 0 && position <= 9 ? 10 * position : 100;
-    PeakLowLimitPosition = position;
     SyncSpectrumSettings();
     RefreshChart1Spectra();
     RefreshChart2Spectra();
@@ -165,42 +171,24 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::Chart_DblClick(TObje
 template <class ChannelT>
 void TForm_PellamModeT<ChannelT>::VrBButton_ZoomIn_Click(TObject* Sender) {
     auto* button = dynamic_cast<VAzBitmapButton*>(Sender);
-    const int axis = mode_charts::AxisTag(button);
-    if (axis < 0 || button->Parent() == nullptr)
-        return;
-    const int which = ChartOfName(button->Parent()->Name());
-    const int kind = mode_charts::NavigatorKindOfName(button->Name(), which);
-    if (which == 0 || kind == 0)
-        return;
-    if (AxisNavigatorT* navigator = ChartNavigator(axis, which, kind == 2))
+    if (AxisNavigatorT* navigator =
+            mode_charts::NamedNavigator(*this, button, button ? button->Parent() : nullptr))
         navigator->zoom_in();
 }
 
 template <class ChannelT>
 void TForm_PellamModeT<ChannelT>::VrBButton_ZoomOut_Click(TObject* Sender) {
     auto* button = dynamic_cast<VAzBitmapButton*>(Sender);
-    const int axis = mode_charts::AxisTag(button);
-    if (axis < 0 || button->Parent() == nullptr)
-        return;
-    const int which = ChartOfName(button->Parent()->Name());
-    const int kind = mode_charts::NavigatorKindOfName(button->Name(), which);
-    if (which == 0 || kind == 0)
-        return;
-    if (AxisNavigatorT* navigator = ChartNavigator(axis, which, kind == 2))
+    if (AxisNavigatorT* navigator =
+            mode_charts::NamedNavigator(*this, button, button ? button->Parent() : nullptr))
         navigator->zoom_out();
 }
 
 template <class ChannelT>
 void TForm_PellamModeT<ChannelT>::ChartTool_Arrows_Click(TAxisArrowTool* Sender, bool) {
-    const int axis = mode_charts::AxisTag(Sender);
-    if (axis < 0 || Sender->ParentChart() == nullptr)
-        return;
-    const int which = ChartOfName(Sender->ParentChart()->Name());
-    const int kind = mode_charts::NavigatorKindOfName(Sender->Name(), which);
-    if (which == 0 || kind == 0)
-        return;
     // The tool has moved the axis already; the navigator bounds it.
-    if (AxisNavigatorT* navigator = ChartNavigator(axis, which, kind == 2))
+    if (AxisNavigatorT* navigator =
+            mode_charts::NamedNavigator(*this, Sender, Sender ? Sender->ParentChart() : nullptr))
         navigator->check_scrolled();
 }
 
@@ -548,23 +536,6 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::SeriesAfterDrawValue
         mark.emphasis = neighbours[k] != 0;
         marks.push_back(mark);
     }
-    TCanvas& canvas = *chart->Canvas();
-    // Labels are written over the plot, not on boxes of the series' brush.
-    const TBrushStyle brushStyle = canvas.Brush.Style;
-    canvas.Brush.Style = bsClear;
-    for (const peak_labels::PeakLabelT& label :
-         peak_labels::PlacePeakLabels(marks, chart->ChartWidth(), chart->ChartHeight())) {
-        canvas.Font.Color = series->SeriesColor();
-        canvas.Font.Style = label.bold ? TFontStyles() << fsBold : TFontStyles();
-        if (!label.drawn)
-            continue;
-        const auto k = static_cast<std::size_t>(label.index);
-        canvas.TextAlign = TA_LEFT;
-        canvas.TextOut(label.x, label.y,
-                       peak_labels::FrequencyLabelText(frequencyRanks[k], frequencies[k]));
-        canvas.TextOut(label.x, label.y - peak_labels::LabelLineStep,
-                       peak_labels::AmplitudeLabelText(amplitudeRanks[k], amplitudes[k]));
-    }
-    canvas.Brush.Style = brushStyle;
-    chart->UnClipCanvas();
+    peak_labels::DrawPeakLabels(*chart, *series, marks, frequencyRanks, frequencies, amplitudeRanks,
+                                amplitudes, true);
 }

@@ -49,19 +49,8 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::BindEventFileHandler
 }
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::PageControl_AnalyzeChange(TObject*) {
-    if (PageControl_Analyze->ActivePage() == TabSheet_Info) {
-        for (TControl* control :
-             {static_cast<TControl*>(Bevel_Analyze_1), static_cast<TControl*>(Image_PeakIdentLess),
-              static_cast<TControl*>(Label_PeakCutProz),
-              static_cast<TControl*>(Image_PeakIdentMany), static_cast<TControl*>(Bevel_Analyze_2),
-              static_cast<TControl*>(Image_PeakCarpetLess),
-              static_cast<TControl*>(Label_PeakLowLimit),
-              static_cast<TControl*>(Image_PeakCarpetMany), static_cast<TControl*>(Bevel_Analyze_3),
-              static_cast<TControl*>(Bevel_Analyze_4), static_cast<TControl*>(TrackBar_PeakCutProz),
-              static_cast<TControl*>(TrackBar_PeakLowLimit),
-              static_cast<TControl*>(BitBtn_ChartOut)})
-            mode_event_files::SetVisible(control, false);
-    }
+    if (PageControl_Analyze->ActivePage() == TabSheet_Info)
+        HideAnalyseStrip(*this);
     PageControl_Change(PageControl_Analyze);
 }
 
@@ -88,26 +77,11 @@ void TForm_PellamModeT<ChannelT>::PageControl_AnalyzeDrawTab(TPageControl* Contr
     }
     if (!page)
         return;
-    TCanvas& canvas = Control->Canvas();
     const int index = page->PageIndex();
-    if (index >= 0 && index < 3) {
-        const TColor axisColour = ModeAxisColour(index);
-        canvas.Brush.Color = Active ? axisColour : Color();
-        canvas.Font.Color = Active ? clWhite : axisColour;
-        canvas.Font.Style << fsBold;
-    } else {
-        // The Info tab in the control's own colours, not bold.
-        canvas.Brush.Color = Control->Color();
-        canvas.Font.Color = Control->Font().Color;
-        canvas.Font.Style >> fsBold;
-    }
-    canvas.Brush.Style = bsSolid;
-    canvas.FillRect(Rect);
-    canvas.Font.Size = 10;
-    const UnicodeString caption = page->Caption();
-    const int x = Rect.Left + (Rect.Right - Rect.Left - canvas.TextWidth(caption)) / 2;
-    const int y = Rect.Top + (Rect.Bottom - Rect.Top - canvas.TextHeight(caption)) / 2;
-    canvas.TextOut(x, y, caption);
+    PaintAnalyseTab(Control, page, Rect, Active,
+                    index >= 0 && index < 3 ? std::optional<TColor>(ModeAxisColour(index))
+                                            : std::nullopt,
+                    Color());
 }
 
 // ------------------------------------------------------------ file writing

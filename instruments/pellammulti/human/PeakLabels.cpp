@@ -1,5 +1,6 @@
 #include "PeakLabels.h"
 
+#include "Chart.h"
 #include "Formathelper.h"
 
 #include <string>
@@ -79,6 +80,31 @@ UnicodeString FrequencyLabelText(int rank, double frequency) {
 
 UnicodeString AmplitudeLabelText(int rank, double amplitude) {
     return RankedText("A", rank, amplitude);
+}
+
+void DrawPeakLabels(TChart& chart, const TChartSeries& series,
+                    const std::vector<PeakMarkPixelT>& marks, const PeakIntsT& frequencyRanks,
+                    const PeakFloatsT& frequencies, const PeakIntsT& amplitudeRanks,
+                    const PeakFloatsT& amplitudes, bool alignLeft) {
+    TCanvas& canvas = *chart.Canvas();
+    // Labels are written over the plot, not on boxes of the series' brush.
+    const TBrushStyle brushStyle = canvas.Brush.Style;
+    canvas.Brush.Style = bsClear;
+    for (const PeakLabelT& label :
+         PlacePeakLabels(marks, chart.ChartWidth(), chart.ChartHeight())) {
+        canvas.Font.Color = series.SeriesColor();
+        canvas.Font.Style = label.bold ? TFontStyles() << fsBold : TFontStyles();
+        if (!label.drawn)
+            continue;
+        const auto k = static_cast<std::size_t>(label.index);
+        if (alignLeft)
+            canvas.TextAlign = TA_LEFT;
+        canvas.TextOut(label.x, label.y, FrequencyLabelText(frequencyRanks[k], frequencies[k]));
+        canvas.TextOut(label.x, label.y - LabelLineStep,
+                       AmplitudeLabelText(amplitudeRanks[k], amplitudes[k]));
+    }
+    canvas.Brush.Style = brushStyle;
+    chart.UnClipCanvas();
 }
 
 } // namespace peak_labels

@@ -6,9 +6,13 @@
 #pragma once
 
 #include "Graphics.h"
+#include "SpectrumPeaks.h"
 #include "UnicodeString.h"
 
 #include <vector>
+
+class TChart;
+class TChartSeries;
 
 namespace peak_labels {
 
@@ -51,5 +55,14 @@ UnicodeString AmplitudeLabelText(int rank, double amplitude);
 
 // The second line is written this many pixels above the first.
 constexpr int LabelLineStep = 10;
+
+// Writes the drawn labels that PlacePeakLabels gives for the marks (the
+// frequency line over the amplitude line) over the chart's plot in the
+// series' colour, bold for an emphasised one; then frees the canvas from the
+// plot's clip. alignLeft first aligns the canvas' text to the left.
+void DrawPeakLabels(TChart& chart, const TChartSeries& series,
+                    const std::vector<PeakMarkPixelT>& marks, const PeakIntsT& frequencyRanks,
+                    const PeakFloatsT& frequencies, const PeakIntsT& amplitudeRanks,
+                    const PeakFloatsT& amplitudes, bool alignLeft);
 
 } // namespace peak_labels

@@ -4,6 +4,23 @@
 #include "MultiText.h"
 #include "PellamMultiTypes.h"
 
+const char* PlantPartWord(int assessment) {
+    switch (assessment) {
+    case 28:
+        return "Gondel";
+    case 29:
+        return "Turm";
+    case 30:
+        return "Rotorlager";
+    case 31:
+        return "Getriebe";
+    case 32:
+        return "Generator";
+    default:
+        return nullptr;
+    }
+}
+
 namespace {
 
 int ActiveAxisCount(std::uint8_t mask) {
@@ -57,18 +74,8 @@ const char* ShortAssessmentPhrase(int assessment) {
         return "Geschwindigkeit";
     case 27:
         return "Beschleunigung";
-    case 28:
-        return "Gondel";
-    case 29:
-        return "Turm";
-    case 30:
-        return "Rotorlager";
-    case 31:
-        return "Getriebe";
-    case 32:
-        return "Generator";
     default:
-        return nullptr;
+        return PlantPartWord(assessment);
     }
 }
 

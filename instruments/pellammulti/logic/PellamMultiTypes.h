@@ -150,6 +150,10 @@ int RateByTwoBounds(double value, double first, double second);
 int RateDailyExposure(const MeasurementModeT* mode, double duration, double x, double y, double z);
 int RateByTwoBounds(const MeasurementModeT* mode, double value, double first, double second);
 
+// The plant part a wind-turbine assessment key (28..32) names, as the short
+// name writes it (untranslated); none for another key.
+const char* PlantPartWord(int assessment);
+
 // Weighting names and number texts.
 UnicodeString WeightTypeText(fWeightType weighting);
 fWeightType WeightTypeFromText(const UnicodeString& text);

@@ -147,3 +147,46 @@ void BuildModeAxisPage(TComponent* form, TTabSheet* page, int n, const ModeAxisE
     BuildSpectrumChart(form, page, n, 1, events);
     BuildSpectrumChart(form, page, n, 2, events);
 }
+
+void PaintAnalyseTab(TPageControl* control, const TTabSheet* page, const TRect& rect, bool active,
+                     std::optional<TColor> axisColour, TColor windowColour) {
+    TCanvas& canvas = control->Canvas();
+    if (axisColour) {
+        canvas.Brush.Color = active ? *axisColour : windowColour;
+        canvas.Font.Color = active ? clWhite : *axisColour;
+        canvas.Font.Style << fsBold;
+    } else {
+        canvas.Brush.Color = control->Color();
+        canvas.Font.Color = control->Font().Color;
+        canvas.Font.Style >> fsBold;
+    }
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(rect);
+    canvas.Font.Size = 10;
+    const UnicodeString caption = page->Caption();
+    const int x = rect.Left + (rect.Right - rect.Left - canvas.TextWidth(caption)) / 2;
+    const int y = rect.Top + (rect.Bottom - rect.Top - canvas.TextHeight(caption)) / 2;
+    canvas.TextOut(x, y, caption);
+}
+
+bool TakePeakCutPosition(TTrackBar* bar, int& percent, int& position) {
+    if (bar == nullptr)
+        return false;
+    const int now = bar->Position();
+    if (now == position)
+        return false;
+    percent = now >= 0 && now <= 9 ? 100 - 10 * now : 0;
+    position = now;
+    return true;
+}
+
+bool TakePeakLowLimitPosition(TTrackBar* bar, int& percent, int& position) {
+    if (bar == nullptr)
+        return false;
+    const int now = bar->Position();
+    if (now == position)
+        return false;
+    percent = now >= 0 && now <= 9 ? 10 * now : 100;
+    position = now;
+    return true;
+}

@@ -233,7 +233,6 @@ public:
     void PrintReport() override;
     ModeReportWindowT ReportWindow() const;
 
-
 protected:
     // The first steps of every window's destructor, while the window is
     // still whole: closing marked, history saved, a running measurement
@@ -278,11 +277,6 @@ private:
     // Counts one acquisition cycle; true when a whole second is complete.
     bool CountSecond();
     void BuildAnalysePage();
-    // The result the storage page's report is about: the selected row's,
-    // the first stored one when no result row is selected; none for a row
-    // without a result or an empty storage.
-    const ResultT* SelectedStorageResult() const;
-    void PrintStorageReport();
     void PrintDailyExposureReport();
     void BindChannelControls(ChannelT& channel, int n);
 };

@@ -153,25 +153,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::CloseModeWindow() {
 }
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::BuildAnalysePage() {
-    TabSheet_Analyze = PlacePage(this, PageControl1, "TabSheet_Analyze", "Analyse");
-    TabSheet_Analyze->ImageIndex = 5;
-    TabSheet_Analyze->SetPageIndex(TabSheet_Storage->PageIndex() + 1);
-
-    // The new page takes the size its sister pages have, so that what it holds
-    // is laid out against its real height.
-    if (TTabSheet* shown = PageControl1->ActivePage())
-        TabSheet_Analyze->SetBoundsRect(shown->BoundsRect());
-    const int sheetHeight =
-        TabSheet_Analyze->ClientHeight() > 0 ? TabSheet_Analyze->ClientHeight() : 524;
-    // The peak-marking strip: a label over each track bar, the pictures beside
-    // them; the axis pages above take the rest.
-    const int top = sheetHeight - 29;
-    PageControl_Analyze = PlaceControl<TPageControl>(this, TabSheet_Analyze, "PageControl_Analyze",
-                                                     0, 2, 584, top - 2);
-    PageControl_Analyze->SetAnchors({akLeft, akTop, akRight, akBottom});
-    PageControl_Analyze->TabPosition = tpLeft;
-    PageControl_Analyze->TabWidth = 35;
-    PageControl_Analyze->TabHeight = 35;
+    const int top = PlaceAnalysePage(*this);
     PageControl_Analyze->OnDrawTab = [this](TPageControl* c, int t, const TRect& r, bool a) {
         PageControl_AnalyzeDrawTab(c, t, r, a);
     };
@@ -200,53 +182,9 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::BuildAnalysePage() {
         PeakTableArrows_MouseUp(s, b, sh, x, y);
     };
 
-    TTabSheet** pages[] = {&TabSheet_Signal_1, &TabSheet_Signal_2, &TabSheet_Signal_3};
-    const char* captions[] = {"X", "Y", "Z"};
-    for (int i = 0; i < 3; ++i) {
-        const UnicodeString name =
-            UnicodeString("TabSheet_Signal_") + UnicodeString(std::to_string(i + 1).c_str());
-        TTabSheet* page = PlacePage(this, PageControl_Analyze, name, captions[i]);
-        page->Tag = i;
-        page->Font().Color = ModeSeriesColour(i);
-        *pages[i] = page;
-        BuildModeAxisPage(this, page, i + 1, events);
-    }
-    TabSheet_Info = PlacePage(this, PageControl_Analyze, "TabSheet_Info", "Info");
-    TabSheet_Info->Tag = 3;
-    Label_Info_FileName =
-        PlaceControl<TLabel>(this, TabSheet_Info, "Label_Info_FileName", 0, 0, 400, 400);
-    Label_Info_FileName->SetAlign(alClient);
-    Label_Info_FileName->WordWrap = true;
-
-    Bevel_Analyze_1 =
-        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_1", 2, top, 196, 29);
-    Image_PeakIdentLess =
-        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakIdentLess", 6, top + 12, 16, 16);
-    Label_PeakCutProz = PlaceControl<TLabel>(this, TabSheet_Analyze, "Label_PeakCutProz", 26, top,
-                                             150, 12, "Markierungstoleranz");
-    TrackBar_PeakCutProz = PlaceControl<TTrackBar>(this, TabSheet_Analyze, "TrackBar_PeakCutProz",
-                                                   24, top + 12, 150, 17);
-    TrackBar_PeakCutProz->OnChange = [this](TObject* s) { TrackBar_PeakCutProzChange(s); };
-    Image_PeakIdentMany =
-        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakIdentMany", 177, top + 12, 16, 16);
-    Bevel_Analyze_2 =
-        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_2", 202, top, 196, 29);
-    Image_PeakCarpetLess =
-        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakCarpetLess", 206, top + 12, 16, 16);
-    Label_PeakLowLimit = PlaceControl<TLabel>(this, TabSheet_Analyze, "Label_PeakLowLimit", 226,
-                                              top, 150, 12, "Teppich ignorieren");
-    TrackBar_PeakLowLimit = PlaceControl<TTrackBar>(this, TabSheet_Analyze, "TrackBar_PeakLowLimit",
-                                                    224, top + 12, 150, 17);
-    TrackBar_PeakLowLimit->OnChange = [this](TObject* s) { TrackBar_PeakLowLimitChange(s); };
-    Image_PeakCarpetMany =
-        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakCarpetMany", 377, top + 12, 16, 16);
-    Bevel_Analyze_3 =
-        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_3", 402, top, 2, 29);
-    BitBtn_ChartOut =
-        PlaceControl<TBitBtn>(this, TabSheet_Analyze, "BitBtn_ChartOut", 412, top + 2, 32, 25);
-    BitBtn_ChartOut->OnClick = [this](TObject* s) { BitBtn_ChartOutClick(s); };
-    Bevel_Analyze_4 =
-        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_4", 452, top, 2, 29);
+    PlaceAnalysePages(*this, top, true, [this, &events](TTabSheet* page, int n) {
+        BuildModeAxisPage(this, page, n, events);
+    });
 }
 
 template <class ChannelT>
@@ -669,31 +607,6 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintEvaluationRepor
         PrintStorageReport();
     else if (page == TabSheet_Evaluation)
         PrintDailyExposureReport();
-}
-
-template <class ChannelT>
-const ResultT* TForm_PellamModeT<ChannelT>::SelectedStorageResult() const {
-    // The whole-body grid's summary row stands before the first result.
-    const int offset = storageSummaryRow ? 1 : 0;
-    const int row = StringGrid_Storage->Tag > 0 ? StringGrid_Storage->Row() : 0;
-    if (row > offset) {
-        const auto index = static_cast<std::size_t>(row - offset - 1);
-        return index < measurementStorage.size() ? measurementStorage[index].get() : nullptr;
-    }
-    return measurementStorage.empty() ? nullptr : measurementStorage.front().get();
-}
-
-template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintStorageReport() {
-    const ResultT* result = SelectedStorageResult();
-    if (!result)
-        return;
-    reportResult = result;
-    reportNode = nullptr;
-    reportNumbers[0] = reportNumbers[1] = 0;
-    reportResults.clear();
-    if (ComboBox_ReportTree1 && ComboBox_ReportTree1->Items()->Count() > 0 && Frame_Config_Report &&
-        Frame_Config_Report->ReportTree1)
-        PrintReportTree(Frame_Config_Report->ReportTree1, printer);
 }
 
 template <class ChannelT> void TForm_PellamModeT<ChannelT>::PrintDailyExposureReport() {

@@ -431,6 +431,13 @@ public:
     virtual int GetHistoryFileName(UnicodeString& /*name*/) { return 0; }
     virtual void GetShortDurationWarning(UnicodeString& text) { text = UnicodeString(); }
     virtual void PrintEvaluationReport() {}
+    // The result the storage page's report is about: the selected row's, the
+    // first stored one when no result row is selected; none for a row without
+    // a result or an empty storage.
+    const ResultT* SelectedStorageResult() const;
+    // Prints the storage page's report tree about that result; nothing
+    // without a result or a report tree.
+    void PrintStorageReport();
     virtual void SetEventFaded() {}
     // The common window's menu offers erasing the marked or all results.
     virtual void StorageGridPopup(TControl* control, TPoint point);

@@ -408,6 +408,30 @@ void TForm_PellamMulti::Button_PrintClick(TObject* /*Sender*/) {
     PrintEvaluationReport();
 }
 
+const ResultT* TForm_PellamMulti::SelectedStorageResult() const {
+    // The whole-body grid's summary row stands before the first result.
+    const int offset = storageSummaryRow ? 1 : 0;
+    const int row = StringGrid_Storage->Tag > 0 ? StringGrid_Storage->Row() : 0;
+    if (row > offset) {
+        const auto index = static_cast<std::size_t>(row - offset - 1);
+        return index < measurementStorage.size() ? measurementStorage[index].get() : nullptr;
+    }
+    return measurementStorage.empty() ? nullptr : measurementStorage.front().get();
+}
+
+void TForm_PellamMulti::PrintStorageReport() {
+    const ResultT* result = SelectedStorageResult();
+    if (!result)
+        return;
+    reportResult = result;
+    reportNode = nullptr;
+    reportNumbers[0] = reportNumbers[1] = 0;
+    reportResults.clear();
+    if (ComboBox_ReportTree1 && ComboBox_ReportTree1->Items()->Count() > 0 && Frame_Config_Report &&
+        Frame_Config_Report->ReportTree1)
+        PrintReportTree(Frame_Config_Report->ReportTree1, printer);
+}
+
 void TForm_PellamMulti::VrNumEdit_KeyUp_with_Delete(TObject* Sender, std::uint16_t& Key,
                                                     TShiftState /*Shift*/) {
     auto* edit = dynamic_cast<VrNumEdit*>(Sender);

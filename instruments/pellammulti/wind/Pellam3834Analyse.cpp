@@ -14,6 +14,7 @@
 #include "Graphics.h"
 #include "Grids.h"
 #include "MultiText.h"
+#include "PellamModeLayout.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "VrExtra.h"
@@ -500,17 +501,7 @@ void TForm_Pellam3834::PageControl_AnalyzeChange(TObject*) {
         SaveBandSpectrumAxes(currentMode->place);
     }
     if (PageControl_Analyze && PageControl_Analyze->ActivePage() == TabSheet_Info)
-        for (TControl* control :
-             {static_cast<TControl*>(Bevel_Analyze_1), static_cast<TControl*>(Image_PeakIdentLess),
-              static_cast<TControl*>(Label_PeakCutProz),
-              static_cast<TControl*>(Image_PeakIdentMany), static_cast<TControl*>(Bevel_Analyze_2),
-              static_cast<TControl*>(Image_PeakCarpetLess),
-              static_cast<TControl*>(Label_PeakLowLimit),
-              static_cast<TControl*>(Image_PeakCarpetMany), static_cast<TControl*>(Bevel_Analyze_3),
-              static_cast<TControl*>(Bevel_Analyze_4), static_cast<TControl*>(TrackBar_PeakCutProz),
-              static_cast<TControl*>(TrackBar_PeakLowLimit),
-              static_cast<TControl*>(BitBtn_ChartOut)})
-            ShowControl(control, false);
+        HideAnalyseStrip(*this);
     PageControl_Change3834(PageControl_Analyze);
 }
 
@@ -522,24 +513,10 @@ void TForm_Pellam3834::PageControl_AnalyzeDrawTab(TPageControl* Control, int Tab
     TTabSheet* page = Control->TabPage(TabIndex);
     if (page == nullptr)
         return;
-    TCanvas& canvas = Control->Canvas();
     const int index = page->PageIndex();
-    if (index >= 0 && index < 3 && AxisChannels[index]) {
-        const TColor axisColour = AxisChannels[index]->AxisColour;
-        canvas.Brush.Color = Active ? axisColour : Color();
-        canvas.Font.Color = Active ? clWhite : axisColour;
-        canvas.Font.Style << fsBold;
-    } else {
-        // "Info" in the control's own colours, not bold.
-        canvas.Brush.Color = Control->Color();
-        canvas.Font.Color = Control->Font().Color;
-        canvas.Font.Style >> fsBold;
-    }
-    canvas.Brush.Style = bsSolid;
-    canvas.FillRect(Rect);
-    canvas.Font.Size = 10;
-    const UnicodeString caption = page->Caption();
-    const int x = Rect.Left + (Rect.Right - Rect.Left - canvas.TextWidth(caption)) / 2;
-    const int y = Rect.Top + (Rect.Bottom - Rect.Top - canvas.TextHeight(caption)) / 2;
-    canvas.TextOut(x, y, caption);
+    PaintAnalyseTab(Control, page, Rect, Active,
+                    index >= 0 && index < 3 && AxisChannels[index]
+                        ? std::optional<TColor>(AxisChannels[index]->AxisColour)
+                        : std::nullopt,
+                    Color());
 }

@@ -81,6 +81,31 @@ void RestoreAxis(TChartAxis* axis, const TForm_Pellam3834::AxisStateT& state) {
     axis->SetDesiredIncrement(state.increment);
 }
 
+// Saves (or restores) the bottom and value axes of one chart of every axis
+// into (from) the band's memory; a band other than 14..16 changes nothing.
+using BandAxesT = TForm_Pellam3834::BandAxesT;
+using AxisStateT = TForm_Pellam3834::AxisStateT;
+void KeepBandAxes(Pellam3834Channel* const (&channels)[3], TChart* Pellam3834Channel::*chartOf,
+                  BandAxesT (&memory)[3][3], int band, AxisStateT BandAxesT::*bottom,
+                  AxisStateT BandAxesT::*value, bool save) {
+    const int b = WindBandIndex(band);
+    if (b < 0)
+        return;
+    for (int a = 0; a < 3; ++a) {
+        TChart* chart = channels[a]->*chartOf;
+        if (chart == nullptr)
+            continue;
+        BandAxesT& kept = memory[a][b];
+        if (save) {
+            SaveAxis(chart->BottomAxis(), kept.*bottom);
+            SaveAxis(ValueAxis(chart), kept.*value);
+        } else {
+            RestoreAxis(chart->BottomAxis(), kept.*bottom);
+            RestoreAxis(ValueAxis(chart), kept.*value);
+        }
+    }
+}
+
 } // namespace
 
 const double TForm_Pellam3834::TimeAxisSteps[30] = {
@@ -202,68 +227,10 @@ void TForm_Pellam3834::BuildWindowControls() {
         }
     }
 
-    TabSheet_Analyze = PlacePage(this, PageControl1, "TabSheet_Analyze", "Analyse");
-    TabSheet_Analyze->ImageIndex = 5;
-    TabSheet_Analyze->SetPageIndex(TabSheet_Storage->PageIndex() + 1);
-    if (TTabSheet* shown = PageControl1->ActivePage())
-        TabSheet_Analyze->SetBoundsRect(shown->BoundsRect());
-    const int sheetHeight =
-        TabSheet_Analyze->ClientHeight() > 0 ? TabSheet_Analyze->ClientHeight() : 524;
-    const int top = sheetHeight - 29;
-    PageControl_Analyze = PlaceControl<TPageControl>(this, TabSheet_Analyze, "PageControl_Analyze",
-                                                     0, 2, 584, top - 2);
-    PageControl_Analyze->SetAnchors({akLeft, akTop, akRight, akBottom});
-    PageControl_Analyze->TabPosition = tpLeft;
-    PageControl_Analyze->TabWidth = 35;
-    PageControl_Analyze->TabHeight = 35;
+    const int top = PlaceAnalysePage(*this);
     PageControl_Analyze->OnExit = [this](TObject* s) { PageControl_AnalyzeExit(s); };
-    TTabSheet** pages[] = {&TabSheet_Signal_1, &TabSheet_Signal_2, &TabSheet_Signal_3};
-    const char* captions[] = {"X", "Y", "Z"};
-    for (int i = 0; i < 3; ++i) {
-        TTabSheet* page =
-            PlacePage(this, PageControl_Analyze, Numbered("TabSheet_Signal_", i + 1), captions[i]);
-        page->Tag = i;
-        page->Font().Color = ModeSeriesColour(i);
-        page->SetTabVisible(false);
-        *pages[i] = page;
-        BuildAnalyseAxisPage(page, i + 1);
-    }
-    TabSheet_Info = PlacePage(this, PageControl_Analyze, "TabSheet_Info", "Info");
-    TabSheet_Info->Tag = 3;
-    Label_Info_FileName =
-        PlaceControl<TLabel>(this, TabSheet_Info, "Label_Info_FileName", 0, 0, 400, 400);
-    Label_Info_FileName->SetAlign(alClient);
-    Label_Info_FileName->WordWrap = true;
-
-    Bevel_Analyze_1 =
-        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_1", 2, top, 196, 29);
-    Image_PeakIdentLess =
-        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakIdentLess", 6, top + 12, 16, 16);
-    Label_PeakCutProz = PlaceControl<TLabel>(this, TabSheet_Analyze, "Label_PeakCutProz", 26, top,
-                                             150, 12, "Markierungstoleranz");
-    TrackBar_PeakCutProz = PlaceControl<TTrackBar>(this, TabSheet_Analyze, "TrackBar_PeakCutProz",
-                                                   24, top + 12, 150, 17);
-    TrackBar_PeakCutProz->OnChange = [this](TObject* s) { TrackBar_PeakCutProzChange(s); };
-    Image_PeakIdentMany =
-        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakIdentMany", 177, top + 12, 16, 16);
-    Bevel_Analyze_2 =
-        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_2", 202, top, 196, 29);
-    Image_PeakCarpetLess =
-        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakCarpetLess", 206, top + 12, 16, 16);
-    Label_PeakLowLimit = PlaceControl<TLabel>(this, TabSheet_Analyze, "Label_PeakLowLimit", 226,
-                                              top, 150, 12, "Teppich ignorieren");
-    TrackBar_PeakLowLimit = PlaceControl<TTrackBar>(this, TabSheet_Analyze, "TrackBar_PeakLowLimit",
-                                                    224, top + 12, 150, 17);
-    TrackBar_PeakLowLimit->OnChange = [this](TObject* s) { TrackBar_PeakLowLimitChange(s); };
-    Image_PeakCarpetMany =
-        PlaceControl<TImage>(this, TabSheet_Analyze, "Image_PeakCarpetMany", 377, top + 12, 16, 16);
-    Bevel_Analyze_3 =
-        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_3", 402, top, 2, 29);
-    BitBtn_ChartOut =
-        PlaceControl<TBitBtn>(this, TabSheet_Analyze, "BitBtn_ChartOut", 412, top + 2, 32, 25);
-    BitBtn_ChartOut->OnClick = [this](TObject* s) { BitBtn_ChartOutClick(s); };
-    Bevel_Analyze_4 =
-        PlaceControl<TBevel>(this, TabSheet_Analyze, "Bevel_Analyze_4", 452, top, 2, 29);
+    PlaceAnalysePages(*this, top, false,
+                      [this](TTabSheet* page, int n) { BuildAnalyseAxisPage(page, n); });
 }
 
 // One axis page: the band time chart above, the spectrum chart with its peak
@@ -675,29 +642,13 @@ void TForm_Pellam3834::ComboBox_MeasurementClick(TObject*) {
 // ------------------------------------------------------ band axis memory
 
 void TForm_Pellam3834::SaveBandTimeAxes(int band) {
-    const int b = WindBandIndex(band);
-    if (b < 0)
-        return;
-    for (int a = 0; a < 3; ++a) {
-        TChart* chart = AxisChannels[a]->Chart_Time;
-        if (chart == nullptr)
-            continue;
-        SaveAxis(chart->BottomAxis(), BandAxisMemory[a][b].timeBottom);
-        SaveAxis(ValueAxis(chart), BandAxisMemory[a][b].timeValue);
-    }
+    KeepBandAxes(AxisChannels, &Pellam3834Channel::Chart_Time, BandAxisMemory, band,
+                 &BandAxesT::timeBottom, &BandAxesT::timeValue, true);
 }
 
 void TForm_Pellam3834::RestoreBandTimeAxes(int band) {
-    const int b = WindBandIndex(band);
-    if (b < 0)
-        return;
-    for (int a = 0; a < 3; ++a) {
-        TChart* chart = AxisChannels[a]->Chart_Time;
-        if (chart == nullptr)
-            continue;
-        RestoreAxis(chart->BottomAxis(), BandAxisMemory[a][b].timeBottom);
-        RestoreAxis(ValueAxis(chart), BandAxisMemory[a][b].timeValue);
-    }
+    KeepBandAxes(AxisChannels, &Pellam3834Channel::Chart_Time, BandAxisMemory, band,
+                 &BandAxesT::timeBottom, &BandAxesT::timeValue, false);
 }
 
 void TForm_Pellam3834::SaveAllBandTimeAxes() {
@@ -706,29 +657,13 @@ void TForm_Pellam3834::SaveAllBandTimeAxes() {
 }
 
 void TForm_Pellam3834::SaveBandSpectrumAxes(int band) {
-    const int b = WindBandIndex(band);
-    if (b < 0)
-        return;
-    for (int a = 0; a < 3; ++a) {
-        TChart* chart = AxisChannels[a]->Chart_Frequenz;
-        if (chart == nullptr)
-            continue;
-        SaveAxis(chart->BottomAxis(), BandAxisMemory[a][b].spectrumBottom);
-        SaveAxis(ValueAxis(chart), BandAxisMemory[a][b].spectrumValue);
-    }
+    KeepBandAxes(AxisChannels, &Pellam3834Channel::Chart_Frequenz, BandAxisMemory, band,
+                 &BandAxesT::spectrumBottom, &BandAxesT::spectrumValue, true);
 }
 
 void TForm_Pellam3834::RestoreBandSpectrumAxes(int band) {
-    const int b = WindBandIndex(band);
-    if (b < 0)
-        return;
-    for (int a = 0; a < 3; ++a) {
-        TChart* chart = AxisChannels[a]->Chart_Frequenz;
-        if (chart == nullptr)
-            continue;
-        RestoreAxis(chart->BottomAxis(), BandAxisMemory[a][b].spectrumBottom);
-        RestoreAxis(ValueAxis(chart), BandAxisMemory[a][b].spectrumValue);
-    }
+    KeepBandAxes(AxisChannels, &Pellam3834Channel::Chart_Frequenz, BandAxisMemory, band,
+                 &BandAxesT::spectrumBottom, &BandAxesT::spectrumValue, false);
 }
 
 void TForm_Pellam3834::ApplyBandFrequencyRange(bool autoScale, int band) {

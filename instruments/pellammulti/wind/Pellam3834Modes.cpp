@@ -97,23 +97,6 @@ const int kStoredCandidates2009[] = {103, 104, 113, 114, 121, 122, 130, 131,
 const int kStoredCandidates2015[] = {236, 237, 238, 239, 240, 241, 242, 243,
                                      244, 245, 139, 247, 248, 249, 250};
 
-const char* PlantPartText(int part) {
-    switch (part) {
-    case 28:
-        return "Gondel";
-    case 29:
-        return "Turm";
-    case 30:
-        return "Rotorlager";
-    case 31:
-        return "Getriebe";
-    case 32:
-        return "Generator";
-    default:
-        return nullptr;
-    }
-}
-
 const char* BandText(const MeasurementModeT& mode) {
     switch (mode.place) {
     case bandAcceleration:
@@ -380,7 +363,7 @@ MeasurementModeT* TForm_Pellam3834::FindModeNode(const UnicodeString& shortName)
         if (mode->GetShortName() == shortName)
             return mode;
     for (MeasurementModeT* mode : candidates) {
-        const char* part = PlantPartText(mode->assessment);
+        const char* part = PlantPartWord(mode->assessment);
         const char* band = BandText(*mode);
         if (part && band && Contains(shortName, MultiTr(part)) &&
             Contains(shortName, MultiTr(band)))

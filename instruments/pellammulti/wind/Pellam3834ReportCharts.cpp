@@ -13,6 +13,7 @@
 #include "Graphics.h"
 #include "Grids.h"
 #include "PeakLabels.h"
+#include "PellamModeLayout.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "VAZInput.h"
@@ -150,25 +151,9 @@ void TForm_Pellam3834::SeriesAfterDrawValues(TObject* Sender) {
             mark.emphasis = channel->ChartNeighbours[k] != 0;
             marks.push_back(mark);
         }
-        TCanvas& canvas = *chart->Canvas();
-        const TBrushStyle brushStyle = canvas.Brush.Style;
-        canvas.Brush.Style = bsClear;
-        for (const peak_labels::PeakLabelT& label :
-             peak_labels::PlacePeakLabels(marks, chart->ChartWidth(), chart->ChartHeight())) {
-            canvas.Font.Color = series->SeriesColor();
-            canvas.Font.Style = label.bold ? TFontStyles{fsBold} : TFontStyles{};
-            if (!label.drawn)
-                continue;
-            const auto k = static_cast<std::size_t>(label.index);
-            canvas.TextOut(label.x, label.y,
-                           peak_labels::FrequencyLabelText(channel->ChartFrequencyRanks[k],
-                                                           channel->ChartFrequencies[k]));
-            canvas.TextOut(label.x, label.y - peak_labels::LabelLineStep,
-                           peak_labels::AmplitudeLabelText(channel->ChartAmplitudeRanks[k],
-                                                           channel->ChartAmplitudes[k]));
-        }
-        canvas.Brush.Style = brushStyle;
-        chart->UnClipCanvas();
+        peak_labels::DrawPeakLabels(*chart, *series, marks, channel->ChartFrequencyRanks,
+                                    channel->ChartFrequencies, channel->ChartAmplitudeRanks,
+                                    channel->ChartAmplitudes, false);
         return;
     }
 }
@@ -404,26 +389,16 @@ int TForm_Pellam3834::ReadBandBuffers(int rate, int newValues, int band) {
 // ---------------------------------------------------------------- peak tables
 
 void TForm_Pellam3834::TrackBar_PeakCutProzChange(TObject*) {
-    if (TrackBar_PeakCutProz == nullptr)
+    if (!TakePeakCutPosition(TrackBar_PeakCutProz, PeakCutProz, PeakCutProzPosition))
         return;
-    const int position = TrackBar_PeakCutProz->Position();
-    if (position == PeakCutProzPosition)
-        return;
-    PeakCutProz = position >= 0 && position <= 9 ? 100 - 10 * position : 0;
-    PeakCutProzPosition = position;
     WindState.peakCutPercent = PeakCutProz;
     RefreshBandTimeCharts();
     RefreshSpectra();
 }
 
 void TForm_Pellam3834::TrackBar_PeakLowLimitChange(TObject*) {
-    if (TrackBar_PeakLowLimit == nullptr)
+    if (!TakePeakLowLimitPosition(TrackBar_PeakLowLimit, PeakLowLimit, PeakLowLimitPosition))
         return;
-    const int position = TrackBar_PeakLowLimit->Position();
-    if (position == PeakLowLimitPosition)
-        return;
-    PeakLowLimit = position >= 0 && position <= 9 ? 10 * position : 100;
-    PeakLowLimitPosition = position;
     WindState.peakLowLimitPercent = PeakLowLimit;
     RefreshBandTimeCharts();
     RefreshSpectra();

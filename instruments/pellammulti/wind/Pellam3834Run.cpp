@@ -7,10 +7,8 @@
 
 #include "Frame_Config_MeasurementStorage.h"
 #include "Frame_Config_MemoChoice.h"
-#include "Frame_Config_Report.h"
 #include "MultiText.h"
 #include "PellamModeWindowImpl.h"
-#include "ReportPrinting.h"
 #include "SysUtils.h"
 #include "VAZEndpoint.h"
 #include "VAZIvDetectors.h"
@@ -574,22 +572,5 @@ int TForm_Pellam3834::FinishMeasurement() {
 // ------------------------------------------------------------ printing
 
 void TForm_Pellam3834::PrintEvaluationReport() {
-    const int offset = storageSummaryRow ? 1 : 0;
-    const int row = StringGrid_Storage->Tag > 0 ? StringGrid_Storage->Row() : 0;
-    const ResultT* result = nullptr;
-    if (row > offset) {
-        const auto i = static_cast<std::size_t>(row - offset - 1);
-        result = i < measurementStorage.size() ? measurementStorage[i].get() : nullptr;
-    } else if (!measurementStorage.empty()) {
-        result = measurementStorage.front().get();
-    }
-    if (!result)
-        return;
-    reportResult = result;
-    reportNode = nullptr;
-    reportNumbers[0] = reportNumbers[1] = 0;
-    reportResults.clear();
-    if (ComboBox_ReportTree1 && ComboBox_ReportTree1->Items()->Count() > 0 && Frame_Config_Report &&
-        Frame_Config_Report->ReportTree1)
-        PrintReportTree(Frame_Config_Report->ReportTree1, printer);
+    PrintStorageReport();
 }
