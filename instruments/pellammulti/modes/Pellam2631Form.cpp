@@ -7,6 +7,9 @@ template class TForm_PellamModeT<Pellam2631Channel>;
 
 namespace {
 
+// Width of the total-value label, as the common window places it.
+constexpr int kTotalValueWidth = 160;
+
 const ModeWindowTraitsT kWholeBodyTraits{
     161, 400.0, 0.1, 9.0, 2006, "GKV-Messung %d-%M-%J %h-%m-%s", false, true};
 
@@ -169,10 +172,13 @@ void TForm_Pellam2631::SelectModePictures() {
         }
     }
     ShowModePictures(overview, detail);
-    // The seat-over-floor ratio needs a wider place for its value.
+    // The seat-over-floor ratio needs a wider place for its value. The
+    // place is a right edge: the label keeps the width its digits need
+    // (a 27-pixel label would show only the last digit of a total).
     const bool seat = mode && mode->level == 2 && mode->place == kFeetAndSeat;
-    Label_Value->SetLeft(seat ? 167 : 137);
-    Label_Value->SetWidth(27);
+    const int right = (seat ? 167 : 137) + 27;
+    Label_Value->SetWidth(kTotalValueWidth);
+    Label_Value->SetLeft(right - kTotalValueWidth);
 }
 
 void TForm_Pellam2631::SetAxisCaptions(MeasurementModeT* newMode, MeasurementModeT* /*previous*/) {

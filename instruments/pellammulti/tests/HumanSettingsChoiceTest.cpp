@@ -219,9 +219,12 @@ TEST(HumanSettingsPictures, WholeBodyPicturesFollowPostureAndSensorPlace) {
             if (c.overview != std::string("none") && !buttons) {
                 EXPECT_TRUE(w.Image_Posture->Visible());
             }
-            // The seat-over-floor ratio gets the wider value place.
-            EXPECT_EQ(w.Label_Value->Left(), c.level == 2 && c.place == 7 ? 167 : 137);
-            EXPECT_EQ(w.Label_Value->Width(), 27);
+            // The seat-over-floor ratio gets the wider value place: the
+            // label ends 27 pixels right of 167 (seat) or 137 and keeps room
+            // for a five-digit total.
+            EXPECT_EQ(w.Label_Value->Left() + w.Label_Value->Width(),
+                      (c.level == 2 && c.place == 7 ? 167 : 137) + 27);
+            EXPECT_GE(w.Label_Value->Width(), 150);
         }
     }
 }
