@@ -4,6 +4,7 @@
 // and the action and report texts.
 #include "Correction.h"
 
+#include "Chart.h"
 #include "DataTable.h"
 #include "Formathelper.h"
 #include "SysUtils.h"
@@ -464,4 +465,66 @@ TEST(CorrectionDrilling, ActionTexts) {
     EXPECT_EQ(correction_test::Lines(m.ReverseActions()),
               (std::vector<std::string>{"3x füllen", "", "Ø: 8.000 mm", "Tiefe: 15.000 mm"}));
     EXPECT_NEAR(m.CorrectionUnbalance, 3.0 * m.HoleUnbalance(0.015), 1e-15);
+}
+
+namespace correction_test {
+
+// Pixels of colour within a square of half-width r around p.
+int CountColour(TBitmap& bitmap, TPoint p, int r, TColor colour) {
+    int n = 0;
+    for (int y = p.Y - r; y <= p.Y + r; ++y)
+        for (int x = p.X - r; x <= p.X + r; ++x)
+            n += bitmap.Canvas().Pixel(x, y) == colour;
+    return n;
+}
+
+} // namespace correction_test
+
+TEST(CorrectionDrawing, MarkerStandsAtTheAppliedAngle) {
+    TChart chart(nullptr);
+    chart.SetBounds(0, 0, 400, 400);
+    chart.LeftAxis()->SetMinMax(0, 1);
+    TPolarSeries series(nullptr);
+    series.SetParentChart(&chart);
+    series.AddPolar(0, 0);
+    series.ClockWiseLabels = true;
+    series.RotationAngle = 90;
+
+    CorrectionByMassT done;
+    done.Radius = 0.1;
+    done.Unbalance = 0.001;
+    done.SetAngle(30.0 * correction_test::Deg);
+    done.Calculate();
+    done.Index = 1;
+    done.Finished = true;
+    CorrectionByMassT open;
+    open.Radius = 0.1;
+    open.Unbalance = 0.001;
+    open.SetAngle(200.0 * correction_test::Deg);
+    open.Calculate();
+    open.SetUserAngle(250.0 * correction_test::Deg);
+    open.Index = 2;
+    // Drawn while the chart's canvas is the bitmap's (after the chart has
+    // drawn, the stand-in chart's canvas is no longer the bitmap).
+    chart.OnBeforeDrawSeries = [&](TObject*) {
+        chart.Canvas()->Font.Size = 10;
+        done.DrawPolar(&chart, 2, 10);
+        open.DrawPolar(&chart, 2, 10);
+    };
+    TBitmap bitmap(400, 400);
+    chart.Draw(bitmap.Canvas(), TRect{0, 0, 400, 400});
+
+    // Clockwise: the angle negated, then the chart offset of 10° taken off,
+    // then the series' rotation; on the circle's radius.
+    auto at = [&](double angleDeg) {
+        const double t = (-angleDeg - 10.0 + 90.0) * correction_test::Deg;
+        return TPoint{
+            series.CircleXCenter() + static_cast<int>(std::lround(series.XRadius() * std::cos(t))),
+            series.CircleYCenter() - static_cast<int>(std::lround(series.YRadius() * std::sin(t)))};
+    };
+    EXPECT_GT(correction_test::CountColour(bitmap, at(30.0), 8, clGreen), 20);
+    EXPECT_EQ(correction_test::CountColour(bitmap, at(-30.0), 8, clGreen), 0);
+    // The open measure stands at the user's angle, not the proposal's.
+    EXPECT_GT(correction_test::CountColour(bitmap, at(250.0), 8, clSilver), 20);
+    EXPECT_EQ(correction_test::CountColour(bitmap, at(200.0), 8, clSilver), 0);
 }
