@@ -45,10 +45,13 @@ void CorrectionByMasslistT::SetParameters(double mountingMass, double maxLength,
     MaxLength = maxLength;
     if (&masses != &available_)
         available_ = masses;
+    // Entries that cannot be counted go last, so that a damaged entry never
+    // gives the sort a quotient that is no number.
+    const auto ratio = [](const MassDataT& m) {
+        return Countable(m) ? m.Mass / m.Length : -std::numeric_limits<double>::infinity();
+    };
     std::stable_sort(available_.begin(), available_.end(),
-                     [](const MassDataT& a, const MassDataT& b) {
-                         return a.Mass / a.Length > b.Mass / b.Length;
-                     });
+                     [&](const MassDataT& a, const MassDataT& b) { return ratio(a) > ratio(b); });
     FillMaximum();
 }
 

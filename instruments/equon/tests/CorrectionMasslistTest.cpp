@@ -204,3 +204,18 @@ TEST(CorrectionMasslist, RecalculationKeepsTheWalkOrder) {
         EXPECT_EQ(masslist_test::Counts(m.AvailableList()), "0xR 0xQ") << pass;
     }
 }
+
+TEST(CorrectionMasslist, PiecesWithoutLengthOrMassAreNotCounted) {
+    // Such entries can come only from a damaged file (a clone sorts the
+    // stored list again); they are passed over, never counted endlessly.
+    CorrectionByMasslistT m;
+    m.Radius = 0.1;
+    m.SetParameters(0.0, 0.01,
+                    {masslist_test::Piece("Z", 1, 0), masslist_test::Piece("A", 2, 2),
+                     masslist_test::Piece("N", 0, 1)});
+    EXPECT_EQ(masslist_test::Counts(m.AvailableList()).substr(0, 3), "0xA");
+    EXPECT_EQ(masslist_test::Counts(m.MaximumList()), "5xA");
+    m.Unbalance = 0.004 * 0.1;
+    m.Calculate();
+    EXPECT_EQ(masslist_test::Counts(m.ChosenList()), "2xA");
+}

@@ -282,6 +282,20 @@ TEST(CorrectionMilling, DepthMatchesIntegratedGeometry) {
     m.SetParameters(0.2, 0.5, 7800.0);
     EXPECT_DOUBLE_EQ(m.MaxDepth, 0.05);
     EXPECT_DOUBLE_EQ(m.MillDia, 0.1);
+
+    // Around the whole circumference the unbalance is capped at the deepest
+    // flat; with fixed positions it is not, and beyond what any flat takes
+    // out the flat through the axis is proposed.
+    m.SetParameters(0.01, 0.02, 7800.0);
+    m.Unbalance = 3.0 * m.GetMaxUnbalance();
+    m.Calculate();
+    EXPECT_DOUBLE_EQ(m.Unbalance, m.GetMaxUnbalance());
+    EXPECT_NEAR(m.Depth, 0.01, 1e-12);
+    m.FixedPositionOn = true;
+    m.NumFP = 6;
+    m.Unbalance = 2.0 * m.SegmentUnbalance(0.05);
+    m.Calculate();
+    EXPECT_DOUBLE_EQ(m.Depth, 0.05);
 }
 
 TEST(CorrectionFixedMass, ConcentricPairAddsUpToTheUnbalance) {
@@ -315,6 +329,11 @@ TEST(CorrectionFixedMass, ConcentricPairAddsUpToTheUnbalance) {
     m.Unbalance = 0.0;
     m.Calculate();
     EXPECT_NEAR(m.AbsAngle, ref + correction_test::Pi / 2.0, 1e-12);
+    // Capped at the pair's reach around the whole circumference.
+    m.Unbalance = 3.0 * m.GetMaxUnbalance();
+    m.Calculate();
+    EXPECT_DOUBLE_EQ(m.Unbalance, m.GetMaxUnbalance());
+    EXPECT_NEAR(m.AbsAngle, ref, 1e-12);
     auto back = m.Clone()->Clone();
     EXPECT_TRUE(dynamic_cast<CorrectionByConcentricFixedMassT&>(*back).FirstMass);
 
