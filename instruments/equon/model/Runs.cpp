@@ -214,6 +214,11 @@ bool BalanceRunT::IsMeasurementPartial() {
     return true;
 }
 
+UnicodeString BalanceRunT::GetPendingText() {
+    return BalancerTr("Diese Messung ist noch durchzuführen. Bringen Sie den Rotor auf "
+                      "Wuchtdrehzahl und starten Sie die Messung.");
+}
+
 namespace {
 const char* const stageCaptions[3] = {"Masseänderung", "Schwingungsmessung", "Unwuchtergebnis"};
 }

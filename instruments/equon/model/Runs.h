@@ -22,6 +22,7 @@ public:
     RunT* GetRun() override { return this; }
     virtual bool IsMeasurementComplete() = 0;
     virtual bool IsMeasurementPartial() = 0;
+    virtual UnicodeString GetPendingText() = 0;
     virtual void CreateStage(int index);
     virtual void CreateFirstStage();
     virtual void StageDone(int index);
@@ -58,6 +59,7 @@ public:
     void ShowNode() override;
     bool IsMeasurementComplete() override;
     bool IsMeasurementPartial() override;
+    UnicodeString GetPendingText() override;
     void CreateStage(int index) override;
     void StageDone(int index) override;
     void StageChanged(int index) override;

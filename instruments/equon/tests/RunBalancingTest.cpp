@@ -138,6 +138,91 @@ TEST(RunBalancing, SimulatedOnePlaneRotorGivesTheTrueUnbalanceInEveryRun) {
     EXPECT_NEAR(std::abs(check->UCalc[0] - (u0 + correction)), 0.0, 1e-12);
 }
 
+// Two planes without noise: v = H (U0 + added). The last test run and the
+// earlier runs it solves again all get the true total unbalance.
+TEST(RunBalancing, SimulatedTwoPlaneRotorGivesTheTrueUnbalanceInEveryRun) {
+    const Complex h[2][2] = {{Complex(0.3, -0.4), Complex(0.05, 0.1)},
+                             {Complex(-0.08, 0.02), Complex(0.25, 0.35)}};
+    const Complex u0[2] = {Complex(0.002, 0.001), Complex(-0.001, 0.0015)};
+    auto vib = [&](const Complex u[2], Complex v[2]) {
+        for (int p = 0; p < 2; ++p)
+            v[p] = h[p][0] * u[0] + h[p][1] * u[1];
+    };
+
+    Job job;
+    job.manager.PlaneCount = 2;
+    auto* initial = job.Add<InitialBalanceRunT>();
+    Complex v[2];
+    vib(u0, v);
+    job.Measure(initial, v);
+
+    const Complex t0(0.0, 0.004);
+    auto* test1 = job.Add<TestBalanceRunT>(1, false);
+    test1->UAdd[0] = t0;
+    test1->MassChangeRev[0] = true;
+    test1->UpdateAddedUnbalance(0);
+    test1->Stages[0]->SetDone();
+    const Complex u1[2] = {u0[0] + t0, u0[1]};
+    vib(u1, v);
+    job.Measure(test1, v);
+    EXPECT_EQ(test1->State, ProcedureItemStateT::Done);
+    EXPECT_EQ(test1->GetStage(2), nullptr);
+
+    const Complex t1(0.003, 0.0);
+    auto* test2 = job.Add<TestBalanceRunT>(2, true);
+    test2->UAdd[1] = t1;
+    test2->URem[1] = t1;
+    test2->Stages[0]->SetDone();
+    const Complex u2[2] = {u0[0], u0[1] + t1};
+    vib(u2, v);
+    job.Measure(test2, v);
+
+    EXPECT_EQ(test2->CalculationResult, 0);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_NEAR(std::abs(test2->UCalc[p] - u2[p]), 0.0, 1e-12) << p;
+        EXPECT_NEAR(std::abs(test1->UCalc[p] - u1[p]), 0.0, 1e-12) << p;
+        EXPECT_NEAR(std::abs(initial->UCalc[p] - u0[p]), 0.0, 1e-12) << p;
+    }
+
+    // A check run after a correction in both planes.
+    test2->Stages[2]->SetDone();
+    const Complex c[2] = {Complex(-0.002, -0.001), Complex(0.001, -0.0015)};
+    auto* check = job.Add<CorrectionBalanceRunT>(0);
+    check->UAdd[0] = c[0];
+    check->UAdd[1] = c[1];
+    check->Stages[0]->SetDone();
+    // The second test mass stays on the rotor.
+    const Complex u3[2] = {u0[0] + c[0], u0[1] + t1 + c[1]};
+    vib(u3, v);
+    job.Measure(check, v);
+    EXPECT_EQ(check->CalculationResult, 0);
+    for (int p = 0; p < 2; ++p)
+        EXPECT_NEAR(std::abs(check->UCalc[p] - u3[p]), 0.0, 1e-12) << p;
+
+    // Taken as measured with one plane only, the run cannot be solved in a
+    // two-plane job, and its last result stays.
+    check->MeasuredPlanes = 1;
+    check->Recalculate();
+    EXPECT_EQ(check->CalculationResult, 3);
+    EXPECT_NEAR(std::abs(check->UCalc[1] - u3[1]), 0.0, 1e-12);
+}
+
+TEST(RunBalancing, TwoPlanesWithTwoRunsFail) {
+    const Complex v[2] = {Complex(1, 0), Complex(0, 1)};
+    // Measured with two planes, but two rows are fewer than three.
+    Job two;
+    two.manager.PlaneCount = 2;
+    auto* first = two.Add<InitialBalanceRunT>();
+    two.Measure(first, v);
+    auto* second = two.Add<CorrectionBalanceRunT>(0);
+    second->UAdd[0] = Complex(0.001, 0);
+    second->Stages[0]->SetDone();
+    const Complex w[2] = {Complex(2, 0), Complex(0, 3)};
+    two.Measure(second, w);
+    EXPECT_EQ(second->MeasuredPlanes, 2);
+    EXPECT_EQ(second->CalculationResult, 3);
+}
+
 TEST(RunBalancing, BalanceQualityFollowsEccentricityTimesAngularSpeed) {
     Job job;
     auto* run = job.Add<CorrectionBalanceRunT>(0);
@@ -230,6 +315,22 @@ TEST(RunBalancing, StoppingEarlyKeepsOrClearsTheValues) {
             EXPECT_EQ(run->GetCurrentMeasurementCount(), 3);
         }
     }
+}
+
+TEST(RunBalancing, AnInterruptedStageBeforeTheResultStartsAgainEmpty) {
+    Job job;
+    auto* test = job.Add<TestBalanceRunT>(1, true);
+    test->Stages[0]->SetDone();
+    test->StartMeasurement();
+    job.window.MeasurementState = 4;
+    test->RevFrequencies.push_back(20.0);
+    job.window.Channels[0]->NewValues.assign(3, Complex(1, 1));
+    test->ProcessVibration();
+    job.window.SwitchOff();
+    EXPECT_EQ(test->GetStage(1)->State, ProcedureItemStateT::Interrupted);
+    EXPECT_EQ(test->State, ProcedureItemStateT::Running);
+    test->StartMeasurement();
+    EXPECT_EQ(test->GetCurrentMeasurementCount(), 0);
 }
 
 TEST(RunBalancing, ConvertVectorIntegratesByRowAndScalesByMagnitudeKind) {
