@@ -502,6 +502,41 @@ bool BalanceRunT::IsUsedForCalculation() const {
     return CheckBox_UseRun && CheckBox_UseRun->Checked();
 }
 
+void BalanceRunT::NotifyAngleConventionChanged(int plane) {
+    ForEachMainPanel([plane](TFrame_MainPanel& panel) { panel.AngleConventionChanged(plane); });
+}
+
+void BalanceRunT::NotifyFixedPositionsOn(int plane) {
+    ForEachMainPanel([plane](TFrame_MainPanel& panel) { panel.FixedPositionsOn(plane); });
+}
+
+void BalanceRunT::NotifyFixedPositionsOff(int plane) {
+    ForEachMainPanel([plane](TFrame_MainPanel& panel) { panel.FixedPositionsOff(plane); });
+}
+
+void BalanceRunT::NotifyFixedPositionCountChanged(int plane, int count) {
+    ForEachMainPanel(
+        [plane, count](TFrame_MainPanel& panel) { panel.FixedPositionCountChanged(plane, count); });
+}
+
+void BalanceRunT::SetPlaneVisible(int plane, bool visible) {
+    ForEachMainPanel(
+        [plane, visible](TFrame_MainPanel& panel) { panel.SetPlaneVisible(plane, visible); });
+}
+
+void BalanceRunT::NotifySettingsChanged() {
+    if (SidePanel)
+        SidePanel->UpdateSettings();
+    for (auto& stage : Stages) {
+        if (!stage)
+            continue;
+        if (stage->SidePanel)
+            stage->SidePanel->UpdateSettings();
+        if (stage->MainPanel)
+            stage->MainPanel->UpdateSettings();
+    }
+}
+
 double BalanceRunT::GetCorrectionRadius(int plane) {
     if (Window == nullptr || plane < 0 || plane > 1 || !Window->Channels[plane]->IsActive())
         return 0.0;

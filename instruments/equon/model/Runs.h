@@ -92,6 +92,14 @@ public:
     void UpdateAddedUnbalance(int plane);
     bool IsUsedForCalculation() const;
 
+    // Per-plane changes of the window, passed to the stages' panels.
+    void NotifyAngleConventionChanged(int plane);
+    void NotifyFixedPositionsOn(int plane);
+    void NotifyFixedPositionsOff(int plane);
+    void NotifyFixedPositionCountChanged(int plane, int count);
+    void SetPlaneVisible(int plane, bool visible);
+    void NotifySettingsChanged();
+
     // The balancing calculation.
     void Recalculate();
     void Calculate();
@@ -133,6 +141,11 @@ public:
     TCheckBox* CheckBox_UseRun = nullptr;
 
 protected:
+    template <class F> void ForEachMainPanel(F f) {
+        for (auto& stage : Stages)
+            if (stage && stage->MainPanel)
+                f(*stage->MainPanel);
+    }
     // The main panel of the result stage, or null.
     TFrame_MainPanel* ResultMainPanel() const;
     // The revolution frequency's mean, 0 without values.

@@ -158,4 +158,31 @@ TEST(Workflow, TheFirstAndLastStagesHaveNoNeighbours) {
     EXPECT_EQ(raw->MaxStage, 2);
 }
 
+// A main panel that keeps the fixed-position count it was told.
+struct CountMainPanel : TFrame_MainPanel {
+    CountMainPanel() : TFrame_MainPanel(nullptr) {}
+    void FixedPositionCountChanged(int plane, int count) override {
+        lastPlane = plane;
+        lastCount = count;
+    }
+    int lastPlane = -1;
+    int lastCount = -1;
+};
+
+TEST(Workflow, PlaneChangesReachTheMainPanelOfEveryExistingStage) {
+    Job job;
+    job.test->GetStage(0)->SetDone(); // stage 1 now exists, stage 2 not yet
+    CountMainPanel* panels[2];
+    for (int i = 0; i < 2; ++i) {
+        auto panel = std::make_unique<CountMainPanel>();
+        panels[i] = panel.get();
+        job.test->Stages[i]->MainPanel = std::move(panel);
+    }
+    job.test->NotifyFixedPositionCountChanged(1, 8);
+    for (CountMainPanel* panel : panels) {
+        EXPECT_EQ(panel->lastPlane, 1);
+        EXPECT_EQ(panel->lastCount, 8);
+    }
+}
+
 } // namespace workflowtest

@@ -19,6 +19,11 @@ public:
     virtual void UpdateSettings() {}
     virtual void UnitsChanged() {}
     virtual void SetStage(RunStageT* stage) { Stage = stage; }
+    virtual void AngleConventionChanged(int) {}
+    virtual void FixedPositionsOn(int) {}
+    virtual void FixedPositionsOff(int) {}
+    virtual void FixedPositionCountChanged(int, int) {}
+    virtual void SetPlaneVisible(int, bool) {}
 
     // The stage the panel belongs to; not owned.
     RunStageT* Stage = nullptr;
