@@ -1,0 +1,51 @@
+// The run manager of a balancing job, as far as the runs and the balancing
+// calculation use it: the run list with its tree, the plane count, the
+// neighbour lookups and the choice of the equation rows.
+#pragma once
+
+#include <complex>
+#include <memory>
+#include <vector>
+
+class TForm_Equon;
+class TcxTreeList;
+class TMemIniFile;
+class RunT;
+class BalanceRunT;
+
+// One equation row of the balancing calculation: a run's mean vibration and
+// the unbalance added to the rotor when it was measured, per plane number.
+struct EquationElementT {
+    std::complex<double> Vib[2];
+    std::complex<double> Unb[2];
+};
+
+class TFrame_RunManager {
+public:
+    explicit TFrame_RunManager(TForm_Equon* window);
+    ~TFrame_RunManager();
+
+    RunT* GetRun(int n) const;
+    RunT* GetNextRun(const RunT* run) const;
+    RunT* GetPreviousRun(const RunT* run) const;
+    // The first run that is neither done nor discarded, else the last run.
+    RunT* FindCurrentRun() const;
+    int GetCurrentRunPhase() const;
+    void CreateNextRun();
+    // Sets every run's UPre from the run before it.
+    void PropagatePreviousUnbalance();
+    // Chooses at most n runs for the calculation; available is the number
+    // of runs the choice had.
+    void CollectEquations(int n, int& available, std::vector<EquationElementT>& elements);
+    bool IsVectorSeparated(int k, int plane);
+    // The plane number of active plane i (0 or 1).
+    int ActivePlane(int i) const;
+
+    TForm_Equon* Window;
+    int PlaneCount = 1;
+    // The history file being read; null outside reading.
+    TMemIniFile* LoadingFile = nullptr;
+    std::unique_ptr<TcxTreeList> cxTreeList_Runs;
+    // In job order: initial run, test runs, check runs.
+    std::vector<std::unique_ptr<BalanceRunT>> Runs;
+};

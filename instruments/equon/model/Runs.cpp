@@ -1,0 +1,623 @@
+#include "Runs.h"
+
+#include "BalancerText.h"
+#include "BalancerValues.h"
+#include "RunManager.h"
+#include "StdCtrls.h"
+#include "TForm_Equon.h"
+#include "TFrame_MainPanel.h"
+#include "TFrame_SidePanel.h"
+#include "Translate.h"
+#include "TreeList.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+constexpr double twoPi = 6.283185307179586;
+const std::complex<double> imag1(0.0, 1.0);
+
+bool isVibrationAim(int aim) {
+    return aim >= 3 && aim <= 5;
+}
+
+std::complex<double> meanOf(const MeanSigmaValueT<std::complex<double>>& record) {
+    if (record.Count == 0)
+        return {};
+    return record.Mean / static_cast<double>(record.Count);
+}
+} // namespace
+
+// ---------------------------------------------------------------- RunT
+
+RunT::RunT(TForm_Equon* window)
+    : ProcedureItemT(window), Frame_Unit(window ? &window->Frame_Unit : nullptr) {}
+
+RunT::~RunT() {
+    for (auto& stage : Stages)
+        stage.reset();
+}
+
+RunStageT* RunT::GetStage(int index) const {
+    if (index < FirstStage || index > MaxStage || index < 0 || index > 2)
+        return nullptr;
+    return Stages[index].get();
+}
+
+RunStageT* RunT::GetNextStage(int index) const {
+    if (index < LastStage)
+        return index + 1 >= 0 && index + 1 <= 2 ? Stages[index + 1].get() : nullptr;
+    const RunT* next = Frame_RunManager ? Frame_RunManager->GetNextRun(this) : nullptr;
+    return next ? next->GetStage(next->FirstStage) : nullptr;
+}
+
+RunStageT* RunT::GetPreviousStage(int index) const {
+    if (index > FirstStage)
+        return index - 1 >= 0 && index - 1 <= 2 ? Stages[index - 1].get() : nullptr;
+    const RunT* previous = Frame_RunManager ? Frame_RunManager->GetPreviousRun(this) : nullptr;
+    return previous ? previous->GetStage(previous->LastStage) : nullptr;
+}
+
+void RunT::CreateStage(int index) {
+    RunStageT* stage = Stages[index].get();
+    if (stage == nullptr)
+        return;
+    stage->Position = index + 1;
+    MaxStage = std::max(MaxStage, index);
+    if (Node != nullptr) {
+        stage->Node = Node->AddChild();
+        stage->Node->Data = stage;
+    }
+    if (stage->SidePanel)
+        stage->SidePanel->SetItem(stage);
+    if (stage->MainPanel)
+        stage->MainPanel->SetStage(stage);
+    if (stage->Node) {
+        stage->Node->Visible = true;
+        stage->Node->MakeVisible();
+    }
+    if (Window && Window->MainParams.SwitchPanels) {
+        if (stage->Node)
+            stage->Node->SetFocused(true);
+        stage->ScrollIntoView();
+    }
+}
+
+void RunT::CreateFirstStage() {
+    CreateStage(FirstStage);
+}
+
+void RunT::StageDone(int index) {
+    if (index == LastStage) {
+        SetDone();
+        if (Window)
+            Window->UpdateCategoryPanels();
+    } else if (index + 1 <= 2) {
+        const int next = index + 1;
+        if (!Stages[next])
+            CreateStage(next);
+        if (Window && Window->MainParams.SwitchPanels) {
+            if (Stages[next]) {
+                if (Stages[next]->Node)
+                    Stages[next]->Node->SetFocused(true);
+                Stages[next]->ScrollIntoView();
+            }
+        } else if (Window) {
+            Window->UpdateCategoryPanels();
+        }
+    }
+    StageChanged(index);
+}
+
+void RunT::StageChanged(int) {
+    const RunStageT* last = GetStage(LastStage);
+    const RunStageT* first = GetStage(FirstStage);
+    if (last && last->State == ProcedureItemStateT::Done)
+        State = ProcedureItemStateT::Done;
+    else if (last && last->State == ProcedureItemStateT::Interrupted)
+        State = ProcedureItemStateT::Interrupted;
+    else if (first && first->State != ProcedureItemStateT::Pending)
+        State = ProcedureItemStateT::Running;
+    else
+        State = ProcedureItemStateT::Pending;
+    NotifyStateChanged();
+}
+
+void RunT::StartMeasurement() {
+    if (RunStageT* stage = MeasurementStage())
+        stage->SetRunning();
+}
+
+void RunT::StopMeasurement() {
+    RunStageT* stage = MeasurementStage();
+    if (stage == nullptr)
+        return;
+    const bool clearInterrupted = Window && Window->MainParams.ClearInterrupted;
+    if (IsMeasurementComplete())
+        stage->SetDone();
+    else if (!IsMeasurementPartial() || clearInterrupted)
+        stage->SetPending();
+    else
+        stage->SetInterrupted();
+}
+
+void RunT::UnitsChanged() {
+    if (SidePanel)
+        SidePanel->UnitsChanged();
+    for (auto& stage : Stages) {
+        if (!stage)
+            continue;
+        if (stage->SidePanel)
+            stage->SidePanel->UnitsChanged();
+        if (stage->MainPanel)
+            stage->MainPanel->UnitsChanged();
+    }
+}
+
+// ---------------------------------------------------------- BalanceRunT
+
+BalanceRunT::BalanceRunT(TForm_Equon* window) : RunT(window) {
+    OnePlaneCalculation.clear();
+    TwoPlaneCalculation.clear();
+    for (int i = 0; i < 2; ++i)
+        PlaneMapping[i] = window ? window->Channels[i]->GetPlane() : i;
+    SidePanel = std::make_unique<TFrame_SidePanel>(nullptr);
+    CheckBox_UseRun = new TCheckBox(SidePanel.get());
+    CheckBox_UseRun->SetName("CheckBox_UseRun");
+    CheckBox_UseRun->SetParent(SidePanel.get());
+    CheckBox_UseRun->SetCaption(
+        BalancerTr("Dieser Messlauf wird zur Berechnung der Unwucht verwendet."));
+    AttachSidePanel();
+    CheckBox_UseRun->SetChecked(window ? window->MainParams.UseCorrectionForOpt : true);
+    MeasuredPlanes = Frame_RunManager ? Frame_RunManager->PlaneCount : 1;
+    HelpContext = 4220;
+}
+
+BalanceRunT::~BalanceRunT() {
+    if (Window && Window->Destroying)
+        return;
+    if (SecondNode && SecondNode->TreeList())
+        SecondNode->TreeList()->Delete(SecondNode);
+    SecondNode = nullptr;
+}
+
+void BalanceRunT::HideNode() {
+    RunT::HideNode();
+    if (SecondNode)
+        SecondNode->Visible = false;
+}
+
+void BalanceRunT::ShowNode() {
+    RunT::ShowNode();
+    if (SecondNode)
+        SecondNode->Visible = true;
+}
+
+bool BalanceRunT::IsMeasurementComplete() {
+    const int channels = Window ? Window->GetVibChannelCount() : 0;
+    for (int i = 0; i < channels; ++i) {
+        const int p = Window->GetVibChannel(i)->GetPlane();
+        if (static_cast<int>(VibVectors[p].size()) != MaxRounds)
+            return false;
+    }
+    return true;
+}
+
+bool BalanceRunT::IsMeasurementPartial() {
+    const int channels = Window ? Window->GetVibChannelCount() : 0;
+    for (int i = 0; i < channels; ++i) {
+        const int n = static_cast<int>(VibVectors[Window->GetVibChannel(i)->GetPlane()].size());
+        if (n < 1 || n >= MaxRounds)
+            return false;
+    }
+    return true;
+}
+
+UnicodeString BalanceRunT::GetPendingText() {
+    return BalancerTr("Diese Messung ist noch durchzuführen. Bringen Sie den Rotor auf "
+                      "Wuchtdrehzahl und starten Sie die Messung.");
+}
+
+namespace {
+const char* const stageCaptions[3] = {"Masseänderung", "Schwingungsmessung", "Unwuchtergebnis"};
+}
+
+void BalanceRunT::CreateStage(int index) {
+    RunT::CreateStage(index);
+    RunStageT* stage = Stages[index].get();
+    if (stage == nullptr)
+        return;
+    stage->SetCaption(BalancerTr(stageCaptions[index]));
+    if (index == 2)
+        stage->HelpContext = 4904;
+    if (stage->MainPanel)
+        stage->MainPanel->UpdateSettings();
+}
+
+namespace {
+// A new stage object in its slot with its panels, the main panel placed on
+// a work area under a name made of the prefix and the run's number.
+RunStageT* makeStage(BalanceRunT* run, int index, TWinControl* parent, const char* prefix) {
+    auto stage = std::make_unique<RunStageT>(run->Window, run);
+    stage->SidePanel = std::make_unique<TFrame_SidePanel>(nullptr);
+    stage->MainPanel = std::make_unique<TFrame_MainPanel>(nullptr);
+    stage->MainPanel->SetName(UnicodeString(prefix) + UnicodeString(run->Group * 10 + run->Index));
+    if (parent)
+        stage->MainPanel->SetParent(parent);
+    TranslateComponent(stage->MainPanel.get(), "Balancer");
+    stage->MainPanel->SetAlign(alClient);
+    stage->MainPanel->SetVisible(false);
+    stage->FocusPanel = 1;
+    run->Stages[index] = std::move(stage);
+    run->Stages[index]->AttachSidePanel();
+    return run->Stages[index].get();
+}
+} // namespace
+
+void BalanceRunT::SetupMeasurementStage() {
+    makeStage(this, 1, Window ? Window->CategoryPanel_Measurement.get() : nullptr,
+              "Panel_Measurement_");
+}
+
+void BalanceRunT::SetupResultStage() {
+    RunStageT* stage =
+        makeStage(this, 2, Window ? Window->CategoryPanel_Result.get() : nullptr, "Panel_Result_");
+    stage->FocusPanel = 2;
+}
+
+void BalanceRunT::StageDone(int index) {
+    RunT::StageDone(index);
+    if (index == LastStage && Frame_RunManager && Frame_RunManager->GetCurrentRunPhase() != 4 &&
+        Frame_RunManager->GetNextRun(this) == nullptr)
+        Frame_RunManager->CreateNextRun();
+}
+
+void BalanceRunT::StageChanged(int index) {
+    RunT::StageChanged(index);
+    const RunStageT* measurement = MeasurementStage();
+    if (index == 1 && measurement && measurement->State == ProcedureItemStateT::Pending)
+        ClearMeasurement();
+    if (Window)
+        Window->UpdatePolarText();
+}
+
+void BalanceRunT::ClearMeasurement() {
+    for (int p = 0; p < 2; ++p) {
+        VibVector[p] = {};
+        MaxVector[p] = {};
+        VibVectors[p].clear();
+    }
+}
+
+void BalanceRunT::StartMeasurement() {
+    if (State != ProcedureItemStateT::Interrupted)
+        ClearMeasurement();
+    RunT::StartMeasurement();
+    const double rounds = Window ? Window->VrNumEdit_Rounds.Value : 0.0;
+    // The editor's value truncated; a value out of the int range is taken at
+    // its end.
+    if (!(rounds >= 0.0))
+        MaxRounds = 0;
+    else if (rounds >= static_cast<double>(INT_MAX))
+        MaxRounds = INT_MAX;
+    else
+        MaxRounds = static_cast<int>(rounds);
+    if (Window)
+        Window->UpdateMeasurementProgress();
+}
+
+void BalanceRunT::ProcessVibration() {
+    if (RevFrequencies.empty() || Window == nullptr)
+        return;
+    const int c0 = GetCurrentMeasurementCount();
+    for (int i = 0; i < Window->GetVibChannelCount(); ++i) {
+        EquonChannel* channel = Window->GetVibChannel(i);
+        const int p = channel->GetPlane();
+        auto& series = VibVectors[p];
+        const long room = static_cast<long>(MaxRounds) - static_cast<long>(series.size());
+        const long k = std::min<long>(room, static_cast<long>(channel->NewValues.size()));
+        for (long n = 0; n < k && static_cast<long>(series.size()) < MaxRounds; ++n) {
+            Complex v = channel->NewValues[n] * channel->GetSIMultiplier();
+            std::size_t j = series.size();
+            if (j >= RevFrequencies.size())
+                j = RevFrequencies.size() - 1;
+            const double f = RevFrequencies[j];
+            const double phi = channel->GetPhaseShift(f);
+            v *= Complex(std::cos(-phi), std::sin(-phi));
+            v /= channel->GetAmplitudeResponse(f);
+            series.push_back(v);
+            MeanSigmaValueT<Complex>& stats = VibVector[p];
+            stats.Count += 1;
+            stats.Mean += v;
+            stats.Spread1 += v.real() * v.real();
+            stats.Spread2 += v.real() * v.imag();
+            stats.Spread3 += v.imag() * v.imag();
+            MaxValueT<Complex>& largest = MaxVector[p];
+            if (std::abs(v) > std::abs(largest.First))
+                largest.First = v;
+            largest.Second += v;
+            largest.Count += 1;
+        }
+        channel->NewValues.clear();
+    }
+    if (GetCurrentMeasurementCount() != c0)
+        Window->UpdateMeasurementProgress();
+    if (IsMeasurementComplete())
+        Window->SwitchOff();
+}
+
+void BalanceRunT::StopMeasurement() {
+    const bool clearInterrupted = Window && Window->MainParams.ClearInterrupted;
+    const int planeCount = Frame_RunManager ? Frame_RunManager->PlaneCount : 1;
+    if (IsMeasurementComplete() || (IsMeasurementPartial() && !clearInterrupted)) {
+        MeasuredPlanes = planeCount;
+        for (int i = 0; i < 2; ++i)
+            PlaneMapping[i] = Window ? Window->Channels[i]->GetPlane() : i;
+    }
+    RunT::StopMeasurement();
+    const RunStageT* stage = MeasurementStage();
+    if (stage == nullptr)
+        return;
+    if (stage->State == ProcedureItemStateT::Done ||
+        stage->State == ProcedureItemStateT::Interrupted) {
+        NormSum = 0.0;
+        for (int i = 0; i < planeCount && i < 2; ++i) {
+            const int p = PlaneMapping[i];
+            MeanVib[p] = meanOf(VibVector[p]);
+            NormSum = std::max(NormSum, std::norm(MeanVib[p]));
+        }
+    }
+    if (stage->State != ProcedureItemStateT::Done)
+        return;
+    if (Group == 1 && Index > 0) {
+        const EquonChannel* channel =
+            Window ? Window->Channels[Index - 1 < 2 ? Index - 1 : 1].get() : nullptr;
+        const int plane = channel ? channel->GetPlane() : Index - 1;
+        if (Frame_RunManager && !Frame_RunManager->IsVectorSeparated(Index, plane))
+            return;
+    }
+    Recalculate();
+}
+
+void BalanceRunT::UpdateMeasuredPlanes() {
+    const RunStageT* stage = MeasurementStage();
+    if (stage && stage->State == ProcedureItemStateT::Pending && Frame_RunManager)
+        MeasuredPlanes = Frame_RunManager->PlaneCount;
+}
+
+bool BalanceRunT::IsPlaneMeasured(int plane) const {
+    if (plane < 0 || plane > 1)
+        return false;
+    if (MeasuredPlanes == 1 && plane != PlaneMapping[0])
+        return false;
+    return true;
+}
+
+int BalanceRunT::GetMeasurementCount(int plane) const {
+    return IsPlaneMeasured(plane) ? static_cast<int>(VibVectors[plane].size()) : 0;
+}
+
+int BalanceRunT::GetCurrentMeasurementCount() const {
+    const int p = PlaneMapping[0];
+    return p >= 0 && p <= 1 ? static_cast<int>(VibVectors[p].size()) : 0;
+}
+
+BalanceRunT::Complex BalanceRunT::GetMeasurement(int plane, int n) const {
+    if (plane < 0 || plane > 1 || n < 0 || n >= static_cast<int>(VibVectors[plane].size()))
+        return {};
+    return VibVectors[plane][n];
+}
+
+BalanceRunT::Complex BalanceRunT::GetConvertedMeasurement(int plane, int n, int magnitudeKind,
+                                                          int quantity) const {
+    return ConvertVector(magnitudeKind, quantity, GetMeasurement(plane, n));
+}
+
+MeanSigmaValueT<BalanceRunT::Complex> BalanceRunT::GetStatistics(int plane) const {
+    if (plane < 0 || plane > 1)
+        return {};
+    return VibVector[plane];
+}
+
+double BalanceRunT::GetMaxMagnitude(int plane) const {
+    if (plane < 0 || plane > 1)
+        return -1.0;
+    return std::abs(MaxVector[plane].First);
+}
+
+double BalanceRunT::MeanSpeed() const {
+    if (Speed.Mean.Count == 0)
+        return 0.0;
+    return Speed.Mean.Mean / static_cast<double>(Speed.Mean.Count);
+}
+
+BalanceRunT::Complex BalanceRunT::GetVector(int plane, int magnitudeKind, int quantity) const {
+    const bool loading = Frame_RunManager && Frame_RunManager->LoadingFile;
+    if (!loading) {
+        const RunStageT* stage = MeasurementStage();
+        if (!IsPlaneMeasured(plane) || stage == nullptr ||
+            stage->State == ProcedureItemStateT::Pending)
+            return {};
+    }
+    if (plane < 0 || plane > 1)
+        return {};
+    return ConvertVector(magnitudeKind, quantity, meanOf(VibVector[plane]));
+}
+
+BalanceRunT::Complex BalanceRunT::ConvertVector(int magnitudeKind, int quantity, Complex v) const {
+    int integrations = 0;
+    if (quantity == 6)
+        integrations = 2;
+    else if (quantity == 7)
+        integrations = 1;
+    else if (quantity != 8)
+        return v;
+    const double f = MeanSpeed();
+    // Without a speed (or at 0 Hz) an integrated value is 0, not infinite.
+    const Complex step = f > 0.0 && std::isfinite(f) ? imag1 / (twoPi * f) : Complex();
+    for (int i = 0; i < integrations; ++i)
+        v *= step;
+    if (magnitudeKind == 0)
+        v /= std::sqrt(2.0);
+    else if (magnitudeKind == 2)
+        v *= 2.0;
+    return v;
+}
+
+void BalanceRunT::GetVectorPolar(int plane, int magnitudeKind, int quantity, double& magnitude,
+                                 double& angle) const {
+    ComplexToPolar(GetVector(plane, magnitudeKind, quantity), magnitude, angle);
+}
+
+void BalanceRunT::GetVectorPolarDeg(int plane, int magnitudeKind, int quantity, double& magnitude,
+                                    double& angle) const {
+    if (IsPlaneMeasured(plane))
+        ComplexToPolarDeg(GetVector(plane, magnitudeKind, quantity), magnitude, angle);
+}
+
+void BalanceRunT::GetMaxVectorPolar(int plane, int magnitudeKind, int quantity, double& magnitude,
+                                    double& angle) const {
+    const Complex v = plane >= 0 && plane <= 1 ? MaxVector[plane].First : Complex();
+    ComplexToPolar(ConvertVector(magnitudeKind, quantity, v), magnitude, angle);
+}
+
+void BalanceRunT::GetAimPolar(int plane, int aim, double& magnitude, double& angle) const {
+    const Complex v =
+        plane >= 0 && plane <= 1 && aim >= 0 && aim <= 5 ? UAim[aim][plane] : Complex();
+    ComplexToPolar(v, magnitude, angle);
+}
+
+void BalanceRunT::GetCurrentAimPolar(int plane, double& magnitude, double& angle) const {
+    GetAimPolar(plane, Window ? Window->MainParams.BalanceAim : 1, magnitude, angle);
+}
+
+void BalanceRunT::UpdateAddedUnbalance(int plane) {
+    if (plane < 0 || plane > 1)
+        return;
+    URem[plane] = MassChangeRev[plane] ? Complex() : UAdd[plane];
+}
+
+bool BalanceRunT::IsUsedForCalculation() const {
+    return CheckBox_UseRun && CheckBox_UseRun->Checked();
+}
+
+void BalanceRunT::NotifyAngleConventionChanged(int plane) {
+    ForEachMainPanel([plane](TFrame_MainPanel& panel) { panel.AngleConventionChanged(plane); });
+}
+
+void BalanceRunT::NotifyFixedPositionsOn(int plane) {
+    ForEachMainPanel([plane](TFrame_MainPanel& panel) { panel.FixedPositionsOn(plane); });
+}
+
+void BalanceRunT::NotifyFixedPositionsOff(int plane) {
+    ForEachMainPanel([plane](TFrame_MainPanel& panel) { panel.FixedPositionsOff(plane); });
+}
+
+void BalanceRunT::NotifyFixedPositionCountChanged(int plane, int count) {
+    ForEachMainPanel(
+        [plane, count](TFrame_MainPanel& panel) { panel.FixedPositionCountChanged(plane, count); });
+}
+
+void BalanceRunT::SetPlaneVisible(int plane, bool visible) {
+    ForEachMainPanel(
+        [plane, visible](TFrame_MainPanel& panel) { panel.SetPlaneVisible(plane, visible); });
+}
+
+void BalanceRunT::NotifySettingsChanged() {
+    if (SidePanel)
+        SidePanel->UpdateSettings();
+    for (auto& stage : Stages) {
+        if (!stage)
+            continue;
+        if (stage->SidePanel)
+            stage->SidePanel->UpdateSettings();
+        if (stage->MainPanel)
+            stage->MainPanel->UpdateSettings();
+    }
+}
+
+double BalanceRunT::GetCorrectionRadius(int plane) {
+    if (Window == nullptr || plane < 0 || plane > 1 || !Window->Channels[plane]->IsActive())
+        return 0.0;
+    return Window->Channels[plane]->CorrectionRadius;
+}
+
+TFrame_MainPanel* BalanceRunT::ResultMainPanel() const {
+    return Stages[2] ? Stages[2]->MainPanel.get() : nullptr;
+}
+
+// ------------------------------------------------------------- the kinds
+
+InitialBalanceRunT::InitialBalanceRunT(TForm_Equon* window) : BalanceRunT(window) {
+    Group = 1;
+    Index = 0;
+    FirstStage = 1;
+    if (window && isVibrationAim(window->MainParams.BalanceAim)) {
+        LastStage = 2;
+        CalculationResult = 0;
+    } else {
+        LastStage = 1;
+    }
+    CheckBox_UseRun->SetChecked(true);
+    HelpContext = 4396;
+}
+
+void InitialBalanceRunT::CreateStage(int index) {
+    if (index == 1) {
+        SetupMeasurementStage();
+        Stages[1]->HelpContext = 4497;
+        Stages[1]->FocusPanel = 0;
+    } else if (index == 2 && Window && isVibrationAim(Window->MainParams.BalanceAim)) {
+        SetupResultStage();
+    } else {
+        return;
+    }
+    BalanceRunT::CreateStage(index);
+}
+
+TestBalanceRunT::TestBalanceRunT(TForm_Equon* window, int index, bool withResultStage)
+    : BalanceRunT(window), WithResultStage(withResultStage) {
+    Group = 1;
+    Index = index;
+    const bool vibrationAim = window && isVibrationAim(window->MainParams.BalanceAim);
+    LastStage = withResultStage || vibrationAim ? 2 : 1;
+    if (vibrationAim)
+        CalculationResult = 0;
+    CheckBox_UseRun->SetChecked(true);
+    HelpContext = 4474;
+}
+
+void TestBalanceRunT::CreateStage(int index) {
+    if (index == 0) {
+        RunStageT* stage =
+            makeStage(this, 0, Window ? Window->CategoryPanel_Setup.get() : nullptr, "Panel_Test_");
+        stage->HelpContext = Index == 1 ? 4581 : 4703;
+    } else if (index == 1) {
+        SetupMeasurementStage();
+        Stages[1]->HelpContext = Index == 1 ? 4658 : 4778;
+    } else if (index == 2) {
+        SetupResultStage();
+    } else {
+        return;
+    }
+    BalanceRunT::CreateStage(index);
+}
+
+CorrectionBalanceRunT::CorrectionBalanceRunT(TForm_Equon* window, int index) : BalanceRunT(window) {
+    Group = 2;
+    Index = index;
+    HelpContext = 4961;
+}
+
+void CorrectionBalanceRunT::CreateStage(int index) {
+    if (index == 0)
+        makeStage(this, 0, Window ? Window->CategoryPanel_Setup.get() : nullptr, "Panel_Setup_");
+    else if (index == 1)
+        SetupMeasurementStage();
+    else if (index == 2)
+        SetupResultStage();
+    else
+        return;
+    BalanceRunT::CreateStage(index);
+}

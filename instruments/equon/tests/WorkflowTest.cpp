@@ -1,0 +1,188 @@
+#include "RunManager.h"
+#include "Runs.h"
+#include "TForm_Equon.h"
+#include "TFrame_MainPanel.h"
+#include "TFrame_SidePanel.h"
+#include "TreeList.h"
+
+#include <gtest/gtest.h>
+
+namespace workflowtest {
+
+// A side panel that counts what its item tells it.
+struct CountingPanel : TFrame_SidePanel {
+    CountingPanel() : TFrame_SidePanel(nullptr) {}
+    void Lock() override { ++locks; }
+    void Unlock() override { ++unlocks; }
+    void StateChanged() override { ++stateChanges; }
+    int locks = 0;
+    int unlocks = 0;
+    int stateChanges = 0;
+};
+
+CountingPanel* Count(RunStageT* stage) {
+    auto panel = std::make_unique<CountingPanel>();
+    CountingPanel* raw = panel.get();
+    stage->SidePanel = std::move(panel);
+    return raw;
+}
+
+// An initial run and a one-plane test run, as a job starts.
+struct Job {
+    TForm_Equon window;
+    TFrame_RunManager& manager = *window.Frame_RunManager;
+    InitialBalanceRunT* initial = nullptr;
+    TestBalanceRunT* test = nullptr;
+
+    template <class R, class... A> R* Add(A... args) {
+        auto run = std::make_unique<R>(&window, args...);
+        R* raw = run.get();
+        manager.Runs.push_back(std::move(run));
+        raw->Node = manager.cxTreeList_Runs->Add();
+        raw->Node->Data = raw;
+        raw->CreateFirstStage();
+        return raw;
+    }
+
+    Job() {
+        initial = Add<InitialBalanceRunT>();
+        test = Add<TestBalanceRunT>(1, true);
+    }
+};
+
+TEST(Workflow, StagesAreCreatedWithTheirCaptionsPanelsAndRows) {
+    Job job;
+    // The initial run starts at its measurement stage and never has stage 0.
+    EXPECT_EQ(job.initial->GetStage(0), nullptr);
+    RunStageT* measurement = job.initial->GetStage(1);
+    ASSERT_NE(measurement, nullptr);
+    EXPECT_EQ(measurement->Position, 2);
+    EXPECT_EQ(measurement->Caption, UnicodeString("Schwingungsmessung"));
+    EXPECT_EQ(measurement->HelpContext, 4497);
+    EXPECT_EQ(measurement->MainPanel->Name(), UnicodeString("Panel_Measurement_10"));
+    EXPECT_EQ(measurement->MainPanel->Parent(), job.window.CategoryPanel_Measurement.get());
+    EXPECT_EQ(measurement->Node->Parent(), job.initial->Node);
+    EXPECT_EQ(measurement->Node->Values(0).AsString(), UnicodeString("Schwingungsmessung"));
+    EXPECT_EQ(measurement->Node->Data, measurement);
+
+    RunStageT* setup = job.test->GetStage(0);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->Caption, UnicodeString("Masseänderung"));
+    EXPECT_EQ(setup->MainPanel->Name(), UnicodeString("Panel_Test_11"));
+    EXPECT_EQ(setup->HelpContext, 4581);
+
+    // Side panels: unique names on the procedure list, hidden until shown.
+    TFrame_SidePanel* a = job.initial->SidePanel.get();
+    TFrame_SidePanel* b = measurement->SidePanel.get();
+    EXPECT_TRUE(a->Name().Pos("SidePanel_") == 1);
+    EXPECT_NE(a->Name(), b->Name());
+    EXPECT_EQ(b->Parent(), job.window.CategoryPanel_Procedure.get());
+    EXPECT_FALSE(b->Visible());
+    EXPECT_EQ(b->Item, measurement);
+    EXPECT_TRUE(job.initial->IsUsedForCalculation());
+    // Check runs take the main parameter; initial and test runs are always used.
+    job.window.MainParams.UseCorrectionForOpt = false;
+    CorrectionBalanceRunT check(&job.window, 0);
+    EXPECT_FALSE(check.IsUsedForCalculation());
+    EXPECT_TRUE(TestBalanceRunT(&job.window, 1, true).IsUsedForCalculation());
+
+    measurement->Show();
+    EXPECT_TRUE(b->Visible());
+    EXPECT_TRUE(measurement->MainPanel->Visible());
+    EXPECT_EQ(job.window.TabSheet_Measurement.HelpContext, 4497);
+    measurement->FocusPanel = 2;
+    measurement->ScrollIntoView();
+    EXPECT_EQ(job.window.ScrolledIntoView, b);
+}
+
+TEST(Workflow, ADoneStageLocksTheOneBeforeAndOpensTheNext) {
+    Job job;
+    CountingPanel* before = Count(job.initial->GetStage(1));
+    job.initial->GetStage(1)->SetDone();
+    EXPECT_EQ(job.initial->State, ProcedureItemStateT::Done);
+
+    RunStageT* setup = job.test->GetStage(0);
+    CountingPanel* panel = Count(setup);
+    setup->SetDone();
+    EXPECT_EQ(before->locks, 1); // the initial run's last stage
+    EXPECT_EQ(panel->stateChanges, 1);
+    RunStageT* measurement = job.test->GetStage(1);
+    ASSERT_NE(measurement, nullptr);
+    EXPECT_TRUE(measurement->Node->Visible);
+    EXPECT_EQ(job.test->State, ProcedureItemStateT::Running);
+
+    // Reopened: the stage before is unlocked, the one after leaves the tree.
+    setup->SetPending();
+    EXPECT_EQ(before->unlocks, 1);
+    EXPECT_FALSE(measurement->Node->Visible);
+    EXPECT_EQ(job.test->State, ProcedureItemStateT::Pending);
+
+    // The same state again still hands over and notifies.
+    setup->SetPending();
+    EXPECT_EQ(before->unlocks, 2);
+    EXPECT_EQ(panel->stateChanges, 3);
+}
+
+TEST(Workflow, AnOpenStageHidesTheNextRun) {
+    Job job;
+    job.test->SecondNode = job.manager.cxTreeList_Runs->Add();
+    RunStageT* measurement = job.initial->GetStage(1);
+    measurement->SetDone();
+    EXPECT_TRUE(job.test->Node->Visible);
+    measurement->SetRunning();
+    EXPECT_FALSE(job.test->Node->Visible);
+    EXPECT_FALSE(job.test->SecondNode->Visible);
+    EXPECT_EQ(job.initial->State, ProcedureItemStateT::Running);
+    measurement->SetDone();
+    EXPECT_TRUE(job.test->Node->Visible);
+    EXPECT_TRUE(job.test->SecondNode->Visible);
+}
+
+TEST(Workflow, TheFirstAndLastStagesHaveNoNeighbours) {
+    TForm_Equon window;
+    auto run = std::make_unique<CorrectionBalanceRunT>(&window, 0);
+    CorrectionBalanceRunT* raw = run.get();
+    window.Frame_RunManager->Runs.push_back(std::move(run));
+    raw->CreateFirstStage();
+    EXPECT_EQ(raw->GetPreviousStage(0), nullptr);
+    // Stage 1 is not made yet: nothing to show or hide.
+    EXPECT_EQ(raw->GetNextStage(0), nullptr);
+    raw->Stages[0]->SetDone();
+    raw->Stages[0]->SetPending();
+    ASSERT_NE(raw->GetStage(1), nullptr);
+    raw->Stages[0]->SetDone();
+    raw->GetStage(1)->SetDone();
+    raw->GetStage(2)->SetDone();
+    EXPECT_EQ(raw->GetNextStage(2), nullptr);
+    EXPECT_EQ(raw->State, ProcedureItemStateT::Done);
+    EXPECT_EQ(raw->MaxStage, 2);
+}
+
+// A main panel that keeps the fixed-position count it was told.
+struct CountMainPanel : TFrame_MainPanel {
+    CountMainPanel() : TFrame_MainPanel(nullptr) {}
+    void FixedPositionCountChanged(int plane, int count) override {
+        lastPlane = plane;
+        lastCount = count;
+    }
+    int lastPlane = -1;
+    int lastCount = -1;
+};
+
+TEST(Workflow, PlaneChangesReachTheMainPanelOfEveryExistingStage) {
+    Job job;
+    job.test->GetStage(0)->SetDone(); // stage 1 now exists, stage 2 not yet
+    CountMainPanel* panels[2];
+    for (int i = 0; i < 2; ++i) {
+        auto panel = std::make_unique<CountMainPanel>();
+        panels[i] = panel.get();
+        job.test->Stages[i]->MainPanel = std::move(panel);
+    }
+    job.test->NotifyFixedPositionCountChanged(1, 8);
+    for (CountMainPanel* panel : panels) {
+        EXPECT_EQ(panel->lastPlane, 1);
+        EXPECT_EQ(panel->lastCount, 8);
+    }
+}
+
+} // namespace workflowtest
