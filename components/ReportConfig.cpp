@@ -165,7 +165,10 @@ void TReportTree::SetReportConfig(ConfigIOT& reader) {
     if (sortItems != SortItems())
         MenuItem_SortItemsClick(this);
     const int numReports = ReadCount(reader, "NumReports" + configName);
-    if (numReports > 0) {
+    // A count without the first report's keys names no report: the reports
+    // held stay.
+    const UnicodeString first = "Report" + configName + "0_";
+    if (numReports > 0 && AnyKey(reader, first, {"Name", "NumTexts", "NumPicts", "NumVars"})) {
         DeleteReports();
         for (int i = 0; i < numReports; ++i) {
             const UnicodeString p = "Report" + configName + IntToStr(i) + "_";

@@ -302,6 +302,32 @@ TEST_F(ReportConfigTest, DamagedSettingsNeitherLoopNorAllocateWithoutEnd) {
     EXPECT_TRUE(report.variables.empty());
 }
 
+TEST_F(ReportConfigTest, ACountWithoutItsReportsKeepsTheReportsHeld) {
+    tree->AddReport("Vorhanden");
+    struct Case {
+        std::vector<const char*> lines;
+        std::vector<std::string> names; // reports afterwards
+    } cases[] = {
+        // Items of a report but none of its own keys: nothing named.
+        {{"NumReports=2", "Report0_Text0_XPos=12,5", "Report1_Name=Zwei"}, {"Vorhanden"}},
+        {{"NumReports=1"}, {"Vorhanden"}},
+        // The first report named by a count of its items alone.
+        {{"NumReports=1", "Report0_NumTexts=0"}, {"[Bericht]"}},
+    };
+    for (const Case& c : cases) {
+        TStringList list;
+        for (const char* line : c.lines)
+            list.Add(line);
+        ConfigIOT reader(&list);
+        tree->SetReportConfig(reader);
+        std::vector<std::string> names;
+        for (const ReportNodeInfo& report : tree->Reports())
+            names.push_back(report.reportName.ToUtf8());
+        EXPECT_EQ(names, c.names) << c.lines.front() << " " << c.lines.size();
+        EXPECT_EQ(combo->Items()->Count(), static_cast<int>(names.size()));
+    }
+}
+
 TEST_F(ReportConfigTest, VerifyReportConfigChecksOfferedIndexesOnlyWhenPrinting) {
     const int offered[] = {2, 5};
     UnicodeString names[6];
