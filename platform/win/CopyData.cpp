@@ -206,9 +206,12 @@ Progress ReadSome(Incoming& in) {
     for (;;) {
         if (SteadyClock::now() >= in.deadline)
             return Progress::Failed;
-        unsigned char* into = in.header + in.got;
-        std::size_t want = sizeof(in.header) - in.got;
-        if (in.got >= sizeof(in.header)) {
+        unsigned char* into = nullptr;
+        std::size_t want = 0;
+        if (in.got < sizeof(in.header)) {
+            into = in.header + in.got;
+            want = sizeof(in.header) - in.got;
+        } else {
             const std::uint32_t size = static_cast<std::uint32_t>(GetLE(in.header + 8, 4));
             if (size > MaxData)
                 return Progress::Failed;
