@@ -37,12 +37,18 @@ public:
     // Chooses at most n runs for the calculation; available is the number
     // of runs the choice had.
     void CollectEquations(int n, int& available, std::vector<EquationElementT>& elements);
+    // Whether the mean vibration of the run at position k lies apart from
+    // the initial run's in the plane, measured against their spreads.
     bool IsVectorSeparated(int k, int plane);
     // The plane number of active plane i (0 or 1).
     int ActivePlane(int i) const;
 
     TForm_Equon* Window;
     int PlaneCount = 1;
+    // How far apart two mean vectors must lie, in units of their summed
+    // spreads, to count as different (the main parameters' default until
+    // they carry it).
+    double VectorSeparation = 5.0;
     // The history file being read; null outside reading.
     TMemIniFile* LoadingFile = nullptr;
     std::unique_ptr<TcxTreeList> cxTreeList_Runs;
