@@ -1,7 +1,9 @@
 #include "RunManager.h"
 
+#include "BalancerText.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
+#include "TFrame_MainPanel.h"
 #include "TreeList.h"
 
 #include <algorithm>
@@ -70,7 +72,123 @@ int TFrame_RunManager::GetCurrentRunPhase() const {
     return 0;
 }
 
-void TFrame_RunManager::CreateNextRun() {}
+namespace {
+bool isDone(const RunStageT* stage) {
+    return stage && stage->State == ProcedureItemStateT::Done;
+}
+} // namespace
+
+RunT* TFrame_RunManager::FindRunByGroupIndex(int group, int index) const {
+    if (group != 1 && group != 2)
+        return nullptr;
+    for (const auto& run : Runs)
+        if (run->Group == group && run->Index == index)
+            return run.get();
+    return nullptr;
+}
+
+BalanceRunT* TFrame_RunManager::FindCurrentBalanceRun() const {
+    for (std::size_t i = 0; i < Runs.size(); ++i)
+        if (!isDone(Runs[i]->GetStage(1)))
+            return i == 0 ? nullptr : Runs[i - 1].get();
+    return Runs.empty() ? nullptr : Runs.back().get();
+}
+
+bool TFrame_RunManager::CanChangePlaneChoice() const {
+    if (GetCurrentRunPhase() == 0)
+        return true;
+    const RunT* current = FindCurrentRun();
+    if (current && (current->Group > 1 || current->Index > 1))
+        return false;
+    if (const RunT* second = GetRun(1); second && isDone(second->GetStage(0)))
+        return false;
+    if (PlaneCount == 1 && !Runs.empty() && Runs.front()->MeasuredPlanes < 2)
+        return false;
+    return true;
+}
+
+bool TFrame_RunManager::HasMeasuredRunAfter(const RunT* run) const {
+    const int at = indexOfRun(Runs, run);
+    for (std::size_t i = static_cast<std::size_t>(at + 1); i < Runs.size(); ++i) {
+        const RunStageT* measurement = Runs[i]->GetStage(1);
+        if (measurement == nullptr)
+            return false;
+        if (measurement->State != ProcedureItemStateT::Pending)
+            return true;
+    }
+    return false;
+}
+
+void TFrame_RunManager::DeleteRunsAfter(const RunT* run) {
+    const int at = indexOfRun(Runs, run);
+    if (at < 0)
+        return;
+    while (static_cast<int>(Runs.size()) > at + 1) {
+        if (SelectedRun == Runs.back().get())
+            SelectedRun = nullptr;
+        Runs.pop_back();
+    }
+}
+
+TcxTreeListNode* TFrame_RunManager::AddRun(int group, int index) {
+    if (RunT* run = FindRunByGroupIndex(group, index)) {
+        // A check run's result panel may show another stage meanwhile.
+        if (group == 2)
+            if (RunStageT* stage = run->GetStage(0); stage && stage->MainPanel)
+                stage->MainPanel->SetStage(stage);
+        return run->Node;
+    }
+    std::unique_ptr<BalanceRunT> run;
+    UnicodeString caption;
+    UnicodeString shortCaption;
+    if (group == 1 && index == 0) {
+        run = std::make_unique<InitialBalanceRunT>(Window);
+        caption = BalancerTr("Urlauf");
+        shortCaption = "Ur";
+    } else if (group == 1 && (index == 1 || index == 2)) {
+        run = std::make_unique<TestBalanceRunT>(Window, index, index == 2 || PlaneCount == 1);
+        // Named after the plane that is the index-th active one now.
+        const UnicodeString letter(std::string(1, static_cast<char>('A' + ActivePlane(index - 1))));
+        caption = BalancerTr("Testlauf Ebene") + " " + letter;
+        shortCaption = "T" + letter;
+    } else if (group == 2 && index >= 0) {
+        run = std::make_unique<CorrectionBalanceRunT>(Window, index);
+        const UnicodeString number(std::to_string(index + 1));
+        caption = BalancerTr("Kontrollmesslauf ") + number;
+        shortCaption = "K" + number;
+    } else {
+        return nullptr;
+    }
+    if (Node_TestRuns == nullptr) {
+        Node_TestRuns = cxTreeList_Runs->Add();
+        Node_TestRuns->SetValues(0, TcxValue(BalancerTr("Testläufe")));
+        Node_CheckRuns = cxTreeList_Runs->Add();
+        Node_CheckRuns->SetValues(0, TcxValue(BalancerTr("Kontrollmessläufe")));
+        Node_CheckRuns->Visible = false;
+    }
+    TcxTreeListNode* parent = group == 1 ? Node_TestRuns : Node_CheckRuns;
+    parent->Visible = true;
+    BalanceRunT* raw = run.get();
+    Runs.push_back(std::move(run));
+    raw->Node = parent->AddChild();
+    raw->Node->Data = static_cast<ProcedureItemT*>(raw);
+    raw->ShortCaption = shortCaption;
+    raw->SetCaption(caption);
+    raw->CreateFirstStage();
+    return raw->Node;
+}
+
+void TFrame_RunManager::CreateNextRun() {
+    const RunT* from = SelectedRun;
+    if (from == nullptr)
+        return;
+    if (from->Group == 1 && from->Index < PlaneCount)
+        AddRun(1, from->Index + 1);
+    else if (from->Group == 1)
+        AddRun(2, 0);
+    else if (from->Group == 2)
+        AddRun(2, from->Index + 1);
+}
 
 int TFrame_RunManager::ActivePlane(int i) const {
     const EquonChannel* channel = Window ? Window->GetVibChannel(i) : nullptr;

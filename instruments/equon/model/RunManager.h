@@ -10,6 +10,7 @@
 class TForm_Equon;
 class TcxTreeList;
 class TMemIniFile;
+class TcxTreeListNode;
 class RunT;
 class BalanceRunT;
 
@@ -31,7 +32,20 @@ public:
     // The first run that is neither done nor discarded, else the last run.
     RunT* FindCurrentRun() const;
     int GetCurrentRunPhase() const;
+    // Creates the run that follows the selected run; nothing without one.
     void CreateNextRun();
+    // The row of the run of that group and index, created when missing;
+    // null when the pair names no balance run.
+    TcxTreeListNode* AddRun(int group, int index);
+    // Group 1 or 2: the first run of the list with that group and index.
+    RunT* FindRunByGroupIndex(int group, int index) const;
+    // The last run of the unbroken sequence of measured runs from the start.
+    BalanceRunT* FindCurrentBalanceRun() const;
+    bool CanChangePlaneChoice() const;
+    // Whether a run after it already has a measurement.
+    bool HasMeasuredRunAfter(const RunT* run) const;
+    // Destroys every run after it; nothing for a run not in the list.
+    void DeleteRunsAfter(const RunT* run);
     // Sets every run's UPre from the run before it.
     void PropagatePreviousUnbalance();
     // Chooses at most n runs for the calculation; available is the number
@@ -52,6 +66,11 @@ public:
     // The history file being read; null outside reading.
     TMemIniFile* LoadingFile = nullptr;
     std::unique_ptr<TcxTreeList> cxTreeList_Runs;
+    // The run whose row (or stage row) is focused; not owned.
+    RunT* SelectedRun = nullptr;
+    // The group rows "Testläufe" and "Kontrollmessläufe"; the tree holds them.
+    TcxTreeListNode* Node_TestRuns = nullptr;
+    TcxTreeListNode* Node_CheckRuns = nullptr;
     // In job order: initial run, test runs, check runs.
     std::vector<std::unique_ptr<BalanceRunT>> Runs;
 };
