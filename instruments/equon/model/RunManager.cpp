@@ -1,10 +1,14 @@
 #include "RunManager.h"
 
+#include "BalancerText.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
+#include "TFrame_MainPanel.h"
 #include "TreeList.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 TFrame_RunManager::TFrame_RunManager(TForm_Equon* window)
     : Window(window), cxTreeList_Runs(std::make_unique<TcxTreeList>(nullptr)) {
@@ -68,7 +72,123 @@ int TFrame_RunManager::GetCurrentRunPhase() const {
     return 0;
 }
 
-void TFrame_RunManager::CreateNextRun() {}
+namespace {
+bool isDone(const RunStageT* stage) {
+    return stage && stage->State == ProcedureItemStateT::Done;
+}
+} // namespace
+
+RunT* TFrame_RunManager::FindRunByGroupIndex(int group, int index) const {
+    if (group != 1 && group != 2)
+        return nullptr;
+    for (const auto& run : Runs)
+        if (run->Group == group && run->Index == index)
+            return run.get();
+    return nullptr;
+}
+
+BalanceRunT* TFrame_RunManager::FindCurrentBalanceRun() const {
+    for (std::size_t i = 0; i < Runs.size(); ++i)
+        if (!isDone(Runs[i]->GetStage(1)))
+            return i == 0 ? nullptr : Runs[i - 1].get();
+    return Runs.empty() ? nullptr : Runs.back().get();
+}
+
+bool TFrame_RunManager::CanChangePlaneChoice() const {
+    if (GetCurrentRunPhase() == 0)
+        return true;
+    const RunT* current = FindCurrentRun();
+    if (current && (current->Group > 1 || current->Index > 1))
+        return false;
+    if (const RunT* second = GetRun(1); second && isDone(second->GetStage(0)))
+        return false;
+    if (PlaneCount == 1 && !Runs.empty() && Runs.front()->MeasuredPlanes < 2)
+        return false;
+    return true;
+}
+
+bool TFrame_RunManager::HasMeasuredRunAfter(const RunT* run) const {
+    const int at = indexOfRun(Runs, run);
+    for (std::size_t i = static_cast<std::size_t>(at + 1); i < Runs.size(); ++i) {
+        const RunStageT* measurement = Runs[i]->GetStage(1);
+        if (measurement == nullptr)
+            return false;
+        if (measurement->State != ProcedureItemStateT::Pending)
+            return true;
+    }
+    return false;
+}
+
+void TFrame_RunManager::DeleteRunsAfter(const RunT* run) {
+    const int at = indexOfRun(Runs, run);
+    if (at < 0)
+        return;
+    while (static_cast<int>(Runs.size()) > at + 1) {
+        if (SelectedRun == Runs.back().get())
+            SelectedRun = nullptr;
+        Runs.pop_back();
+    }
+}
+
+TcxTreeListNode* TFrame_RunManager::AddRun(int group, int index) {
+    if (RunT* run = FindRunByGroupIndex(group, index)) {
+        // A check run's result panel may show another stage meanwhile.
+        if (group == 2)
+            if (RunStageT* stage = run->GetStage(0); stage && stage->MainPanel)
+                stage->MainPanel->SetStage(stage);
+        return run->Node;
+    }
+    std::unique_ptr<BalanceRunT> run;
+    UnicodeString caption;
+    UnicodeString shortCaption;
+    if (group == 1 && index == 0) {
+        run = std::make_unique<InitialBalanceRunT>(Window);
+        caption = BalancerTr("Urlauf");
+        shortCaption = "Ur";
+    } else if (group == 1 && (index == 1 || index == 2)) {
+        run = std::make_unique<TestBalanceRunT>(Window, index, index == 2 || PlaneCount == 1);
+        // Named after the plane that is the index-th active one now.
+        const UnicodeString letter(std::string(1, static_cast<char>('A' + ActivePlane(index - 1))));
+        caption = BalancerTr("Testlauf Ebene") + " " + letter;
+        shortCaption = "T" + letter;
+    } else if (group == 2 && index >= 0) {
+        run = std::make_unique<CorrectionBalanceRunT>(Window, index);
+        const UnicodeString number(std::to_string(index + 1));
+        caption = BalancerTr("Kontrollmesslauf ") + number;
+        shortCaption = "K" + number;
+    } else {
+        return nullptr;
+    }
+    if (Node_TestRuns == nullptr) {
+        Node_TestRuns = cxTreeList_Runs->Add();
+        Node_TestRuns->SetValues(0, TcxValue(BalancerTr("Testläufe")));
+        Node_CheckRuns = cxTreeList_Runs->Add();
+        Node_CheckRuns->SetValues(0, TcxValue(BalancerTr("Kontrollmessläufe")));
+        Node_CheckRuns->Visible = false;
+    }
+    TcxTreeListNode* parent = group == 1 ? Node_TestRuns : Node_CheckRuns;
+    parent->Visible = true;
+    BalanceRunT* raw = run.get();
+    Runs.push_back(std::move(run));
+    raw->Node = parent->AddChild();
+    raw->Node->Data = static_cast<ProcedureItemT*>(raw);
+    raw->ShortCaption = shortCaption;
+    raw->SetCaption(caption);
+    raw->CreateFirstStage();
+    return raw->Node;
+}
+
+void TFrame_RunManager::CreateNextRun() {
+    const RunT* from = SelectedRun;
+    if (from == nullptr)
+        return;
+    if (from->Group == 1 && from->Index < PlaneCount)
+        AddRun(1, from->Index + 1);
+    else if (from->Group == 1)
+        AddRun(2, 0);
+    else if (from->Group == 2)
+        AddRun(2, from->Index + 1);
+}
 
 int TFrame_RunManager::ActivePlane(int i) const {
     const EquonChannel* channel = Window ? Window->GetVibChannel(i) : nullptr;
@@ -81,6 +201,63 @@ void TFrame_RunManager::PropagatePreviousUnbalance() {
             const int p = ActivePlane(k);
             Runs[i]->UPre[p] = Runs[i - 1]->UPre[p] + Runs[i - 1]->URem[p];
         }
+}
+
+namespace {
+using Complex = std::complex<double>;
+
+// Mean and spread of a plane's measured vectors: the spread is the square
+// root of the covariance's larger eigenvalue over the count.
+struct ScatterT {
+    Complex Mean;
+    double Sigma = 0.0;
+    // False with fewer than two values or sums that give no finite spread.
+    bool Valid = false;
+};
+
+ScatterT scatterOf(const MeanSigmaValueT<Complex>& s) {
+    ScatterT r;
+    if (s.Count == 0)
+        return r;
+    const double n = static_cast<double>(s.Count);
+    r.Mean = s.Mean / n;
+    if (s.Count < 2)
+        return r;
+    const double mx = r.Mean.real();
+    const double my = r.Mean.imag();
+    // Rounding can leave a variance just below zero for equal values.
+    const double a = std::max(0.0, s.Spread1 / n - mx * mx);
+    const double b = s.Spread2 / n - mx * my;
+    const double c = std::max(0.0, s.Spread3 / n - my * my);
+    const double half = (a - c) / 2.0;
+    const double lambda = (a + c) / 2.0 + std::sqrt(half * half + b * b);
+    r.Sigma = std::sqrt(lambda / n);
+    r.Valid =
+        std::isfinite(r.Sigma) && std::isfinite(r.Mean.real()) && std::isfinite(r.Mean.imag());
+    return r;
+}
+
+// Whether the two runs' mean vectors in the plane lie more than factor times
+// their summed spreads apart; nullopt when the spreads give no threshold.
+std::optional<bool> meansApart(const BalanceRunT& x, const BalanceRunT& y, int plane,
+                               double factor) {
+    const ScatterT sx = scatterOf(x.GetStatistics(plane));
+    const ScatterT sy = scatterOf(y.GetStatistics(plane));
+    if (!sx.Valid || !sy.Valid)
+        return std::nullopt;
+    const double threshold = factor * (sx.Sigma + sy.Sigma);
+    if (!std::isfinite(threshold))
+        return std::nullopt;
+    return std::abs(sx.Mean - sy.Mean) > threshold;
+}
+} // namespace
+
+bool TFrame_RunManager::IsVectorSeparated(int k, int plane) {
+    const auto* first = dynamic_cast<const BalanceRunT*>(GetRun(0));
+    const auto* run = dynamic_cast<const BalanceRunT*>(GetRun(k));
+    if (first == nullptr || run == nullptr || plane < 0 || plane > 1)
+        return false;
+    return meansApart(*run, *first, plane, VectorSeparation).value_or(false);
 }
 
 void TFrame_RunManager::CollectEquations(int n, int& available,
@@ -98,16 +275,66 @@ void TFrame_RunManager::CollectEquations(int n, int& available,
     std::stable_sort(chosen.begin(), chosen.end(), [](const BalanceRunT* a, const BalanceRunT* b) {
         return a->NormSum < b->NormSum;
     });
-    available = static_cast<int>(chosen.size());
-    elements.clear();
-    for (const BalanceRunT* run : chosen) {
-        if (static_cast<int>(elements.size()) >= n)
-            break;
-        EquationElementT e;
-        for (int q = 0; q < 2; ++q) {
-            e.Vib[q] = run->MeanVib[q];
-            e.Unb[q] = run->UPre[q] + run->UAdd[q];
+
+    const int planes = std::clamp(PlaneCount, 1, 2);
+    // A later run whose vectors cannot be told apart from an earlier one's in
+    // any plane adds no information; the one with the smaller NormSum stays.
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        for (std::size_t j = i + 1; j < chosen.size();) {
+            bool together = true;
+            for (int l = 0; l < planes && together; ++l) {
+                const int q = ActivePlane(l);
+                // Spreads that give no threshold count as separated.
+                if (meansApart(*chosen[i], *chosen[j], q, 1.0).value_or(true))
+                    together = false;
+            }
+            if (together)
+                chosen.erase(chosen.begin() + static_cast<std::ptrdiff_t>(j));
+            else
+                ++j;
         }
-        elements.push_back(e);
+
+    auto unbalanceChanges = [&] {
+        for (int l = 0; l < planes; ++l) {
+            const int q = ActivePlane(l);
+            bool changes = false;
+            for (std::size_t t = 1; t < elements.size() && !changes; ++t)
+                changes = elements[t].Unb[q] != elements[t - 1].Unb[q];
+            if (!changes)
+                return false;
+        }
+        return true;
+    };
+
+    bool wholeListTried = false;
+    for (;;) {
+        available = static_cast<int>(chosen.size());
+        elements.clear();
+        for (const BalanceRunT* run : chosen) {
+            if (static_cast<int>(elements.size()) >= n)
+                break;
+            EquationElementT e;
+            for (int q = 0; q < 2; ++q) {
+                e.Vib[q] = run->MeanVib[q];
+                e.Unb[q] = run->UPre[q] + run->UAdd[q];
+            }
+            elements.push_back(e);
+        }
+        if (unbalanceChanges())
+            return;
+        if (n >= 1 && available > n) {
+            // The last run used gives way to the next one of the choice.
+            chosen.erase(chosen.begin() + (n - 1));
+            continue;
+        }
+        if (wholeListTried) {
+            // Not even the whole job changes the unbalance in every plane.
+            elements.clear();
+            return;
+        }
+        wholeListTried = true;
+        chosen.clear();
+        for (const auto& run : Runs)
+            chosen.push_back(run.get());
     }
 }

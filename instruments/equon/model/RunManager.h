@@ -10,6 +10,7 @@
 class TForm_Equon;
 class TcxTreeList;
 class TMemIniFile;
+class TcxTreeListNode;
 class RunT;
 class BalanceRunT;
 
@@ -31,21 +32,45 @@ public:
     // The first run that is neither done nor discarded, else the last run.
     RunT* FindCurrentRun() const;
     int GetCurrentRunPhase() const;
+    // Creates the run that follows the selected run; nothing without one.
     void CreateNextRun();
+    // The row of the run of that group and index, created when missing;
+    // null when the pair names no balance run.
+    TcxTreeListNode* AddRun(int group, int index);
+    // Group 1 or 2: the first run of the list with that group and index.
+    RunT* FindRunByGroupIndex(int group, int index) const;
+    // The last run of the unbroken sequence of measured runs from the start.
+    BalanceRunT* FindCurrentBalanceRun() const;
+    bool CanChangePlaneChoice() const;
+    // Whether a run after it already has a measurement.
+    bool HasMeasuredRunAfter(const RunT* run) const;
+    // Destroys every run after it; nothing for a run not in the list.
+    void DeleteRunsAfter(const RunT* run);
     // Sets every run's UPre from the run before it.
     void PropagatePreviousUnbalance();
     // Chooses at most n runs for the calculation; available is the number
     // of runs the choice had.
     void CollectEquations(int n, int& available, std::vector<EquationElementT>& elements);
+    // Whether the mean vibration of the run at position k lies apart from
+    // the initial run's in the plane, measured against their spreads.
     bool IsVectorSeparated(int k, int plane);
     // The plane number of active plane i (0 or 1).
     int ActivePlane(int i) const;
 
     TForm_Equon* Window;
     int PlaneCount = 1;
+    // How far apart two mean vectors must lie, in units of their summed
+    // spreads, to count as different (the main parameters' default until
+    // they carry it).
+    double VectorSeparation = 5.0;
     // The history file being read; null outside reading.
     TMemIniFile* LoadingFile = nullptr;
     std::unique_ptr<TcxTreeList> cxTreeList_Runs;
+    // The run whose row (or stage row) is focused; not owned.
+    RunT* SelectedRun = nullptr;
+    // The group rows "Testläufe" and "Kontrollmessläufe"; the tree holds them.
+    TcxTreeListNode* Node_TestRuns = nullptr;
+    TcxTreeListNode* Node_CheckRuns = nullptr;
     // In job order: initial run, test runs, check runs.
     std::vector<std::unique_ptr<BalanceRunT>> Runs;
 };
