@@ -6,7 +6,9 @@
 #include "Formathelper.h"
 #include "Grids.h"
 #include "Params.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
+#include "Vr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +58,13 @@ RampAdviceT SpeedCheckRampAdvice(double fmin, double fmax, double a) {
     if (!(w >= 0.01))
         w = 0.01;
     advice.Width = w;
-    const int c = std::clamp(static_cast<int>(std::ceil(100.0 * fmin / fmax - 0.5)), 2, 10);
+    // Clamped as a double: a range read from a damaged file (fmax 0) gives
+    // no integer here.
+    double c = std::ceil(100.0 * fmin / fmax - 0.5);
+    if (!(c >= 2.0))
+        c = 2.0;
+    if (c > 10.0)
+        c = 10.0;
     const double r = w * (2.0 * (fmin + w / 2.0) + w) / (2.0 * c);
     const double d = (fmax - fmin) / r;
     advice.Duration = d;
@@ -100,6 +108,96 @@ double SpeedCheckBinSpeed(double f, double wExact) {
     if (r < 0.0 && r > -lo)
         return f - lo;
     return f;
+}
+
+// ------------------------------------------------------- SpeedCheckSetupT
+
+SpeedCheckSetupT::SpeedCheckSetupT(TComponent* owner, BalanceQuantityT* speedUnit) {
+    SpeedUp_fMinHz.Key = "SpeedUp_fMinHz";
+    SpeedUp_fMinHz.Lower = 0.1;
+    SpeedUp_fMinHz.Upper = 49.0;
+    SpeedUp_fMinHz.Unit = speedUnit;
+    SpeedUp_fMaxHz.Key = "SpeedUp_fMaxHz";
+    SpeedUp_fMaxHz.Lower = 2.0;
+    SpeedUp_fMaxHz.Upper = 10000.0;
+    SpeedUp_fMaxHz.Unit = speedUnit;
+
+    VrNumEdit_min = new VAzNumEdit(owner);
+    VrNumEdit_min->SetName("VrNumEdit_min");
+    VrNumEdit_min->OnExit = [this](TObject*) { VrNumEdit_minExit(); };
+    VrNumEdit_max = new VAzNumEdit(owner);
+    VrNumEdit_max->SetName("VrNumEdit_max");
+    VrNumEdit_max->OnExit = [this](TObject*) { VrNumEdit_maxExit(); };
+    Label_minUnit = new TLabel(owner);
+    Label_minUnit->SetName("Label_minUnit");
+    Label_maxUnit = new TLabel(owner);
+    Label_maxUnit->SetName("Label_maxUnit");
+    Label_FastValue = new TLabel(owner);
+    Label_FastValue->SetName("Label_FastValue");
+    Label_ExactValue = new TLabel(owner);
+    Label_ExactValue->SetName("Label_ExactValue");
+
+    ShowEditors();
+    UpdateAdvice();
+    UnitsChanged();
+}
+
+void SpeedCheckSetupT::ShowEditors() {
+    GUIParamT<double>::ToEdit(&SpeedUp_fMinHz, VrNumEdit_min);
+    GUIParamT<double>::ToEdit(&SpeedUp_fMaxHz, VrNumEdit_max);
+}
+
+void SpeedCheckSetupT::UnitsChanged() {
+    ShowEditors();
+    const UnicodeString unit = SpeedUnitText(SpeedUp_fMinHz.Unit);
+    Label_minUnit->SetCaption(unit);
+    Label_maxUnit->SetCaption(unit);
+}
+
+void SpeedCheckSetupT::VrNumEdit_minExit() {
+    GUIParamT<double>::FromEdit(&SpeedUp_fMinHz, VrNumEdit_min);
+    SpeedUp_fMaxHz.Lower = SpeedUp_fMinHz.Value + MinGap;
+    GUIParamT<double>::ToEdit(&SpeedUp_fMaxHz, VrNumEdit_max);
+    UpdateAdvice();
+}
+
+void SpeedCheckSetupT::VrNumEdit_maxExit() {
+    GUIParamT<double>::FromEdit(&SpeedUp_fMaxHz, VrNumEdit_max);
+    SpeedUp_fMinHz.Upper = SpeedUp_fMaxHz.Value - MinGap;
+    GUIParamT<double>::ToEdit(&SpeedUp_fMinHz, VrNumEdit_min);
+    UpdateAdvice();
+}
+
+void SpeedCheckSetupT::GetConfiguration(TStringList* lines, const UnicodeString& prefix) {
+    SpeedUp_fMinHz.WriteConfig(lines, "", prefix);
+    SpeedUp_fMaxHz.WriteConfig(lines, "", prefix);
+}
+
+void SpeedCheckSetupT::SetConfiguration(ConfigIOT& config, const UnicodeString& prefix) {
+    SpeedUp_fMinHz.ReadConfig(&config, "", prefix);
+    SpeedUp_fMaxHz.ReadConfig(&config, "", prefix);
+    ShowEditors();
+    UpdateAdvice();
+}
+
+SpeedRangeT SpeedCheckSetupT::GetSpeedRange() const {
+    SpeedRangeT range;
+    range.fMin = SpeedUp_fMinHz.Value;
+    range.fMax = SpeedUp_fMaxHz.Value;
+    range.wExact = wExact;
+    range.wFast = wFast;
+    return range;
+}
+
+void SpeedCheckSetupT::UpdateAdvice() {
+    const double fmin = SpeedUp_fMinHz.Value;
+    const double fmax = SpeedUp_fMaxHz.Value;
+    const RampAdviceT fast = SpeedCheckRampAdvice(fmin, fmax, 20.0);
+    const RampAdviceT exact = SpeedCheckRampAdvice(fmin, fmax, 200.0);
+    wFast = fast.Width;
+    wExact = exact.Width;
+    Label_FastValue->SetCaption(fast.Text);
+    Label_ExactValue->SetCaption(exact.Text);
 }
 
 void BuildEvaluationPoints(const equon::DataSetT& vectorSet, double wExact, double wFast,

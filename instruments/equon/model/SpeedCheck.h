@@ -10,6 +10,7 @@
 
 #include "DataSetsOverSpeed.h"
 #include "Inihelper.h"
+#include "Params.h"
 #include "UnicodeString.h"
 
 #include <array>
@@ -24,6 +25,8 @@ class TChart;
 class TChartAxis;
 class TColorLineTool;
 class TComponent;
+class TLabel;
+class VAzNumEdit;
 class TStringGrid;
 class TStringList;
 struct BalanceQuantityT;
@@ -76,6 +79,46 @@ SpeedRangeT SpeedCheckRange(double fmin, double fmax);
 // moved by that much onto its own side of the edge, so that rounding in
 // the bin lookup cannot put it into the neighbour bin.
 double SpeedCheckBinSpeed(double f, double wExact);
+
+// The speed range of a speed check as its settings panel edits it: two
+// editors in the speed unit, kept at least MinGap apart, and the ramp advice
+// for the range. Editors and labels belong to the owner component given.
+class SpeedCheckSetupT {
+public:
+    static constexpr double MinGap = 1.0;
+
+    // speedUnit: the speed row of the display units (not owned, may be null).
+    SpeedCheckSetupT(TComponent* owner, BalanceQuantityT* speedUnit);
+    SpeedCheckSetupT(const SpeedCheckSetupT&) = delete;
+    SpeedCheckSetupT& operator=(const SpeedCheckSetupT&) = delete;
+
+    // Both editors shown again in the speed unit, and the unit labels.
+    void UnitsChanged();
+    // The editor's value into its parameter; the other parameter's limit
+    // follows at MinGap, its editor is shown again; the advice follows.
+    void VrNumEdit_minExit();
+    void VrNumEdit_maxExit();
+    // prefix + "SpeedUp_fMinHz=" and prefix + "SpeedUp_fMaxHz=", in Hz.
+    void GetConfiguration(TStringList* lines, const UnicodeString& prefix);
+    // Both keys (default: the current values), editors and advice again.
+    void SetConfiguration(ConfigIOT& config, const UnicodeString& prefix);
+    SpeedRangeT GetSpeedRange() const;
+
+    StandaloneGUIParamT<double> SpeedUp_fMinHz{1.0};
+    StandaloneGUIParamT<double> SpeedUp_fMaxHz{50.0};
+    VAzNumEdit* VrNumEdit_min = nullptr;
+    VAzNumEdit* VrNumEdit_max = nullptr;
+    TLabel* Label_minUnit = nullptr;
+    TLabel* Label_maxUnit = nullptr;
+    TLabel* Label_FastValue = nullptr;
+    TLabel* Label_ExactValue = nullptr;
+    double wExact = 0.0;
+    double wFast = 0.0;
+
+private:
+    void ShowEditors();
+    void UpdateAdvice();
+};
 
 // The data sets of one plane in use; not owned.
 struct SpeedCheckPlaneT {

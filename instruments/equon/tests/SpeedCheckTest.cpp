@@ -5,6 +5,8 @@
 #include "Controls.h"
 #include "Grids.h"
 #include "SpeedCheck.h"
+#include "StdCtrls.h"
+#include "Vr.h"
 
 #include <gtest/gtest.h>
 
@@ -434,4 +436,95 @@ TEST(SpeedCheckCollection, DataSetsAreWrittenAndReadBackPerPlane) {
             a[p].Rms->SelectRange(x, 0.2);
             EXPECT_NEAR(b[p].Rms->GetAmplitude(), a[p].Rms->GetAmplitude(), 1e-9);
         }
+}
+
+namespace speed_check {
+
+// Speeds stored in Hz, shown in 1/min without decimals.
+BalanceQuantityT RpmRow() {
+    BalanceQuantityT row;
+    row.Units = {"Hz", "1/min"};
+    row.Multipliers = {1.0, 60.0};
+    row.BaseUnitIndex = 0;
+    row.DisplayUnitIndex = 1;
+    row.Decimals = 0;
+    row.RowIndex = 5;
+    return row;
+}
+
+void Enter(VAzNumEdit* edit, const char* text) {
+    edit->UserEnter();
+    edit->UserTypes(text);
+    edit->UserExit();
+}
+
+} // namespace speed_check
+
+TEST(SpeedCheckSetup, DefaultsAdviceAndTheEditorsKeepTheirGap) {
+    TComponent owner(nullptr);
+    SpeedCheckSetupT setup(&owner, nullptr);
+    EXPECT_EQ(setup.Label_FastValue->Caption(), UnicodeString("12 s"));
+    EXPECT_EQ(setup.Label_ExactValue->Caption(), UnicodeString("5 min, 21 s"));
+    SpeedRangeT range = setup.GetSpeedRange();
+    EXPECT_EQ(range.fMin, 1.0);
+    EXPECT_EQ(range.fMax, 50.0);
+    EXPECT_DOUBLE_EQ(range.wExact, 0.245);
+    EXPECT_DOUBLE_EQ(range.wFast, 2.45);
+
+    speed_check::Enter(setup.VrNumEdit_max, "30");
+    EXPECT_EQ(setup.SpeedUp_fMaxHz.Value, 30.0);
+    EXPECT_EQ(setup.SpeedUp_fMinHz.Upper, 29.0);
+    EXPECT_EQ(setup.VrNumEdit_min->MaxValue(), 29.0);
+    speed_check::Enter(setup.VrNumEdit_min, "5");
+    EXPECT_EQ(setup.SpeedUp_fMinHz.Value, 5.0);
+    EXPECT_EQ(setup.SpeedUp_fMaxHz.Lower, 6.0);
+    EXPECT_EQ(setup.VrNumEdit_max->MinValue(), 6.0);
+    // The advice follows the range: 5 .. 30 Hz, c = 17 limited to 10.
+    const RampAdviceT exact = SpeedCheckRampAdvice(5.0, 30.0, 200.0);
+    EXPECT_EQ(setup.Label_ExactValue->Caption(), exact.Text);
+    EXPECT_DOUBLE_EQ(setup.GetSpeedRange().wExact, 0.125);
+
+    // An entry beyond the other editor's value is held at the gap.
+    speed_check::Enter(setup.VrNumEdit_min, "40");
+    EXPECT_EQ(setup.SpeedUp_fMinHz.Value, 29.0);
+}
+
+TEST(SpeedCheckSetup, SpeedsShownInTheSpeedUnitAndStoredInHz) {
+    BalanceQuantityT rpm = speed_check::RpmRow();
+    TComponent owner(nullptr);
+    SpeedCheckSetupT setup(&owner, &rpm);
+    EXPECT_EQ(setup.Label_minUnit->Caption(), UnicodeString("1/min"));
+    EXPECT_EQ(setup.VrNumEdit_min->Value(), 60.0);
+    EXPECT_EQ(setup.VrNumEdit_min->MinValue(), 6.0);
+    EXPECT_EQ(setup.VrNumEdit_min->MaxValue(), 2940.0);
+    EXPECT_EQ(setup.VrNumEdit_max->Value(), 3000.0);
+    speed_check::Enter(setup.VrNumEdit_max, "1800");
+    EXPECT_DOUBLE_EQ(setup.SpeedUp_fMaxHz.Value, 30.0);
+    EXPECT_EQ(setup.VrNumEdit_min->MaxValue(), 1740.0);
+
+    TStringList lines;
+    setup.GetConfiguration(&lines, "RS0_");
+    ASSERT_EQ(lines.Count(), 2);
+    EXPECT_EQ(lines[0], UnicodeString("RS0_SpeedUp_fMinHz=1"));
+    EXPECT_EQ(lines[1], UnicodeString("RS0_SpeedUp_fMaxHz=30"));
+
+    // Read back with either decimal separator; a missing key keeps its value.
+    TStringList stored;
+    stored.Add("RS0_SpeedUp_fMinHz=2,5");
+    TComponent otherOwner(nullptr);
+    SpeedCheckSetupT back(&otherOwner, &rpm);
+    ConfigIOT config(&stored);
+    back.SetConfiguration(config, "RS0_");
+    EXPECT_DOUBLE_EQ(back.SpeedUp_fMinHz.Value, 2.5);
+    EXPECT_EQ(back.SpeedUp_fMaxHz.Value, 50.0);
+    EXPECT_EQ(back.VrNumEdit_min->Value(), 150.0);
+    EXPECT_EQ(back.Label_ExactValue->Caption(), SpeedCheckRampAdvice(2.5, 50.0, 200.0).Text);
+}
+
+TEST(SpeedCheckAdvice, ARangeFromADamagedFileGivesNoAdviceAndNoFault) {
+    for (auto [fmin, fmax] : {std::pair{10.0, 0.0}, {0.0, 0.0}, {30.0, 10.0}}) {
+        const RampAdviceT advice = SpeedCheckRampAdvice(fmin, fmax, 200.0);
+        EXPECT_EQ(advice.Width, 0.01) << fmin << " " << fmax;
+        EXPECT_TRUE(advice.Text.IsEmpty()) << fmin << " " << fmax;
+    }
 }
