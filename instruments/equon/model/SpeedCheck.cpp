@@ -393,6 +393,10 @@ SpeedCheckMeasurementT::SpeedCheckMeasurementT(TComponent* owner, SpeedCheckSour
     StringGrid->SetColCount(5);
     StringGrid->ColWidths[0] = 60;
     StringGrid->OnSelectCell = [this](TObject*, int col, int, bool&) { StringGridSelectCell(col); };
+    StringGrid->DefaultDrawing = false;
+    StringGrid->OnDrawCell = [this](TObject*, int col, int row, TRect& rect, TGridDrawState state) {
+        StringGridDrawCell(col, row, rect, state);
+    };
 
     static constexpr double tolerances[3] = {5.0, 15.0, 30.0};
     for (int i = 0; i < 3; ++i)
@@ -548,6 +552,27 @@ void SpeedCheckMeasurementT::StringGridSelectCell(int column) {
     std::advance(it, column - 1);
     ChartTool_Line->Value =
         (it->Start + (it->End - it->Start) * 0.5) * SpeedFactor(source_->GetSpeedUnit());
+}
+
+void SpeedCheckMeasurementT::StringGridDrawCell(int column, int row, const TRect& rect,
+                                                TGridDrawState state) {
+    TCanvas& canvas = StringGrid->Canvas();
+    canvas.Brush.Style = bsSolid;
+    if (state.Contains(gdFixed)) {
+        canvas.Brush.Color = StringGrid->FixedColor;
+        canvas.Font.Color = StringGrid->Font().Color;
+    } else if (state.Contains(gdSelected) || state.Contains(gdFocused)) {
+        canvas.Brush.Color = clHighlight;
+        canvas.Font.Color = clHighlightText;
+    } else {
+        canvas.Brush.Color = StringGrid->Color();
+        canvas.Font.Color = StringGrid->Font().Color;
+    }
+    canvas.FillRect(rect);
+    const UnicodeString text = StringGrid->GetCell(column, row);
+    const int x = rect.Left + (rect.Width() - canvas.TextWidth(text)) / 2;
+    const int y = rect.Top + (rect.Height() - canvas.TextHeight(text)) / 2;
+    canvas.TextOut(x, y, text);
 }
 
 // -------------------------------------------------- SpeedCheckCollectionT

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "DataSetsOverSpeed.h"
+#include "Grids.h"
 #include "Inihelper.h"
 #include "Params.h"
 #include "UnicodeString.h"
@@ -27,7 +28,6 @@ class TColorLineTool;
 class TComponent;
 class TLabel;
 class VAzNumEdit;
-class TStringGrid;
 class TStringList;
 struct BalanceQuantityT;
 
@@ -206,6 +206,8 @@ public:
     void ChartGetAxisLabel(TChartAxis* axis, UnicodeString& text) const;
     // The colour line to the centre of the recommendation shown in column.
     void StringGridSelectCell(int column);
+    // Fixed, selected and other cells in their colours, the text centred.
+    void StringGridDrawCell(int column, int row, const TRect& rect, TGridDrawState state);
 
     TChart* Chart = nullptr;
     TStringGrid* StringGrid = nullptr;

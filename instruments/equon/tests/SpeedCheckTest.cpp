@@ -528,3 +528,37 @@ TEST(SpeedCheckAdvice, ARangeFromADamagedFileGivesNoAdviceAndNoFault) {
         EXPECT_TRUE(advice.Text.IsEmpty()) << fmin << " " << fmax;
     }
 }
+
+TEST(SpeedCheckRunUp, RecommendationGridDrawsItsCellsCentred) {
+    speed_check::RunUp run;
+    TComponent owner(nullptr);
+    speed_check::Source source(&run.collection, 2, 2.0);
+    SpeedCheckMeasurementT panel(&owner, &source);
+    panel.MeasurementStarted();
+    panel.UpdateDisplay();
+    TStringGrid* grid = panel.StringGrid;
+    grid->SetBounds(0, 0, 700, 40);
+    TBitmap bitmap;
+    bitmap.SetSize(700, 40);
+    grid->Paint(bitmap.Canvas());
+
+    const TRect fixed = grid->CellRect(0, 0);
+    const TRect selected = grid->CellRect(1, 0);
+    const TRect other = grid->CellRect(2, 0);
+    EXPECT_EQ(bitmap.Pixel(fixed.Left + 1, fixed.Top + 1), ColorToRGB(grid->FixedColor));
+    EXPECT_EQ(bitmap.Pixel(selected.Left + 1, selected.Top + 1), ColorToRGB(clHighlight));
+    EXPECT_EQ(bitmap.Pixel(other.Left + 1, other.Top + 1), ColorToRGB(grid->Color()));
+
+    // The text of a cell leaves as much room to its left as to its right.
+    const TColor background = ColorToRGB(grid->Color());
+    int first = -1, last = -1;
+    for (int x = other.Left; x < other.Right; ++x)
+        for (int y = other.Top; y < other.Bottom; ++y)
+            if (bitmap.Pixel(x, y) != background) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR(first - other.Left, other.Right - 1 - last, 3);
+}
