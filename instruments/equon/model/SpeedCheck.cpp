@@ -215,11 +215,13 @@ void BuildEvaluationPoints(const equon::DataSetT& vectorSet, double wExact, doub
         if (sum == 0)
             start = xb;
         const double d = xb + wExact - start;
-        if (d > wFast) {
+        // A bin on its own always makes a start: with the search begun at
+        // that very bin again, the loop would never end (a bin that rounding
+        // or a stored width makes wider than wFast).
+        if (d > wFast && sum > 0) {
             // The values gathered so far are too sparse for one group: slide
             // its start on by a bin and search again from there.
-            if (sum > 0)
-                start += wExact;
+            start += wExact;
             pos = start;
             continue;
         }

@@ -562,3 +562,78 @@ TEST(SpeedCheckRunUp, RecommendationGridDrawsItsCellsCentred) {
     ASSERT_GE(first, 0);
     EXPECT_NEAR(first - other.Left, other.Right - 1 - last, 3);
 }
+
+TEST(SpeedCheckGroups, ABinWiderThanAGroupStillMakesAGroupOfItsOwn) {
+    struct Case {
+        double width, fast, first;
+    };
+    // Equal widths (a range narrower than 0.2 Hz gives 0.01 for both), and
+    // a width read from a file above the group width.
+    const Case cases[] = {{0.245, 0.245, 10.37}, {0.01, 0.01, 1.234}, {0.5, 0.2, 7.1}};
+    for (const Case& c : cases) {
+        equon::AmplitudePhaseDataSetT<speedsets::MeanValueT<double>> set(c.width);
+        for (int b = 0; b < 5; ++b)
+            for (int k = 0; k < 10; ++k)
+                set.Add(c.first + c.width * b, 1.0, 0.0);
+        std::vector<double> starts, widths;
+        BuildEvaluationPoints(set, c.width, c.fast, starts, widths);
+        ASSERT_EQ(starts.size(), 5U) << c.width;
+        for (int b = 0; b < 5; ++b) {
+            EXPECT_NEAR(starts[b], set.GetOrigin() + c.width * b, 1e-9) << c.width;
+            EXPECT_NEAR(widths[b], c.width, 1e-9) << c.width;
+        }
+    }
+}
+
+TEST(SpeedCheckChart, ShareOutlineAndBandsAreRedrawnInPlace) {
+    SpeedCheckCollectionT collection;
+    TComponent owner(nullptr);
+    speed_check::Source source(&collection, 1, 2.0);
+    SpeedCheckMeasurementT panel(&owner, &source);
+    panel.Range.wExact = 0.5;
+    auto record = [](double a, double b, double share) {
+        AreaT r;
+        r.Start = a;
+        r.End = b;
+        r.Share = share;
+        return r;
+    };
+    // Two adjoining groups, then one after a gap wider than a bin.
+    panel.Shares = {record(1, 2, 10), record(2, 3, 20), record(5, 6, 30)};
+    panel.DrawShares();
+    const std::vector<std::pair<double, double>> outline = {{1, 10}, {2, 20}, {3, 20}, {3, 0},
+                                                            {5, 0},  {5, 30}, {6, 30}, {6, 0}};
+    ASSERT_EQ(panel.ShareSeries->Count(), 8);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(panel.ShareSeries->XValue(k), outline[static_cast<std::size_t>(k)].first) << k;
+        EXPECT_EQ(panel.ShareSeries->YValue(k), outline[static_cast<std::size_t>(k)].second) << k;
+    }
+    // Fewer records: the points are reused, the rest lie on 0.
+    panel.Shares = {record(1, 2, 40)};
+    panel.DrawShares();
+    ASSERT_EQ(panel.ShareSeries->Count(), 8);
+    EXPECT_EQ(panel.ShareSeries->YValue(0), 40.0);
+    EXPECT_EQ(panel.ShareSeries->XValue(2), 2.0);
+    EXPECT_EQ(panel.ShareSeries->YValue(2), 0.0);
+    for (int k = 4; k < 8; ++k)
+        EXPECT_EQ(panel.ShareSeries->YValue(k), 0.0) << k;
+
+    // A band: complete ranges as rectangles between bottom and top; an open
+    // range ends the drawing; left-over points drop to the bottom.
+    EvaluationT& band = *panel.Evaluations[1];
+    EXPECT_EQ(band.Top, 2);
+    EXPECT_EQ(band.Bottom, 1);
+    EXPECT_TRUE(band.Series->UseYOrigin);
+    EXPECT_EQ(band.Series->YOrigin, 1.0);
+    AreaT a = record(10, 12, 0), b = record(20, 21, 0), open = record(30, 31, 0);
+    a.Complete = b.Complete = true;
+    band.Areas = {a, b, open};
+    band.Draw(nullptr);
+    ASSERT_EQ(band.Series->Count(), 8);
+    EXPECT_EQ(band.Series->XValue(5), 20.0);
+    EXPECT_EQ(band.Series->YValue(5), 2.0);
+    band.Areas = {open, a};
+    band.Draw(nullptr);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(band.Series->YValue(k), 1.0) << k;
+}
