@@ -3,6 +3,7 @@
 // speed ranges.
 #include "Chart.h"
 #include "Controls.h"
+#include "Formathelper.h"
 #include "Grids.h"
 #include "SpeedCheck.h"
 #include "StdCtrls.h"
@@ -25,17 +26,19 @@ constexpr double Pi = 3.14159265358979323846;
 // range and deviation, speeds shown in Hz.
 class Source : public SpeedCheckSourceT {
 public:
-    Source(SpeedCheckCollectionT* collection, int planes, double deviation)
-        : collection_(collection), planes_(planes), deviation_(deviation) {}
+    Source(SpeedCheckCollectionT* collection, int planes, double deviation,
+           const BalanceQuantityT* unit = nullptr)
+        : collection_(collection), planes_(planes), deviation_(deviation), unit_(unit) {}
     SpeedRangeT GetSpeedRange() const override { return collection_->Range(); }
     SpeedCheckPlanesT GetPlanes() const override { return collection_->Planes(planes_); }
     double GetSpeedDeviation() const override { return deviation_; }
-    const BalanceQuantityT* GetSpeedUnit() const override { return nullptr; }
+    const BalanceQuantityT* GetSpeedUnit() const override { return unit_; }
 
 private:
     SpeedCheckCollectionT* collection_;
     int planes_;
     double deviation_;
+    const BalanceQuantityT* unit_;
 };
 
 std::vector<unsigned char> SpeedRecords(const std::vector<double>& speeds) {
@@ -636,4 +639,53 @@ TEST(SpeedCheckChart, ShareOutlineAndBandsAreRedrawnInPlace) {
     band.Draw(nullptr);
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ(band.Series->YValue(k), 1.0) << k;
+}
+
+TEST(SpeedCheckRunUp, ANewMeasurementStartsFromAnEmptyDisplayInTheSpeedUnit) {
+    speed_check::RunUp run;
+    BalanceQuantityT rpm = speed_check::RpmRow();
+    TComponent owner(nullptr);
+    speed_check::Source source(&run.collection, 2, 2.0, &rpm);
+    SpeedCheckMeasurementT panel(&owner, &source);
+    panel.MeasurementStarted();
+    EXPECT_EQ(panel.BottomAxis->Minimum(), 300.0);
+    EXPECT_EQ(panel.BottomAxis->Maximum(), 2700.0);
+    panel.UpdateDisplay();
+    ASSERT_TRUE(panel.HasRecommendations());
+    const AreaT best = panel.Ranked.front();
+    // Grid and colour line in 1/min.
+    EXPECT_EQ(panel.StringGrid->GetCell(0, 0), UnicodeString("1/min"));
+    EXPECT_EQ(panel.StringGrid->GetCell(1, 0), DoubleToRpm(best.Start * 60) + ".." +
+                                                   DoubleToRpm((best.Start + best.End) * 30) +
+                                                   ".." + DoubleToRpm(best.End * 60));
+    EXPECT_NEAR(panel.ChartTool_Line->Value, (best.Start + best.End) * 30, 1e-9);
+    panel.UnitsChanged();
+    EXPECT_EQ(panel.BottomAxis->Title().Caption, UnicodeString("1/min"));
+
+    panel.MeasurementStarted();
+    EXPECT_FALSE(panel.HasRecommendations());
+    EXPECT_EQ(panel.StringGrid->ColCount(), 5);
+    EXPECT_TRUE(panel.StringGrid->GetCell(1, 0).IsEmpty());
+    EXPECT_FALSE(panel.ChartTool_Line->Active());
+    for (int s = 0; s < panel.Chart->SeriesCount(); ++s)
+        EXPECT_EQ(panel.Chart->Series(s)->Count(), 0) << s;
+    for (const auto& e : panel.Evaluations)
+        EXPECT_TRUE(e->Areas.empty());
+}
+
+TEST(SpeedCheckCollection, AVectorWithoutASpeedOfItsIndexIsNotUsed) {
+    SpeedCheckCollectionT collection;
+    collection.Start(SpeedCheckRange(5.0, 45.0), 1);
+    const auto bytes = speed_check::SpeedRecords({10.05});
+    collection.AddSpeedRecords(bytes.data(), bytes.size());
+    std::vector<std::complex<double>> vectors = {{1.0, 0.0}, {5.0, 0.0}};
+    std::vector<SpeedCheckChannelCycleT> channels(1);
+    channels[0] = {&vectors, 1.0, false, 0.0, 1.0};
+    collection.ProcessVibration(true, channels, 0);
+    SpeedCheckPlanesT planes = collection.Planes(1);
+    ASSERT_TRUE(planes[0].Vector->SelectRange(5.0, 40.0));
+    EXPECT_EQ(planes[0].Vector->GetCount(), 1);
+    EXPECT_NEAR(planes[0].Vector->GetAmplitude(), 1.0 / std::sqrt(2.0), 1e-12);
+    // Without a level buffer the RMS set stays empty.
+    EXPECT_TRUE(planes[0].Rms->IsEmpty());
 }
