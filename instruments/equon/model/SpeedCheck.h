@@ -248,7 +248,7 @@ public:
     // RMS combination cleared, no speeds.
     void Start(const SpeedRangeT& range, int planeCount);
     // Speed records of the speed endpoint: 16 bytes each, the first double
-    // the speed in Hz. A trailing piece shorter than a record is ignored.
+    // the speed in Hz. A shorter remainder at the end is ignored.
     void AddSpeedRecords(const void* data, std::size_t bytes);
     // One display cycle. Unsynchronised: every channel's vectors dropped and
     // its RMS combination restarted. Otherwise each vector record j with

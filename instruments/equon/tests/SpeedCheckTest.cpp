@@ -216,7 +216,7 @@ TEST(SpeedCheckCollection, VectorsAreIntegratedAndScaledAndLevelsCombined) {
     collection.Start(SpeedCheckRange(5.0, 45.0), 1);
     const std::vector<double> speeds = {10.05, 10.1, 50.0};
     auto bytes = speed_check::SpeedRecords(speeds);
-    // A trailing piece shorter than a record is no speed.
+    // A shorter remainder at the end is no speed.
     bytes.resize(bytes.size() + 7, 0xFF);
     collection.AddSpeedRecords(bytes.data(), bytes.size());
     ASSERT_EQ(collection.Speeds().size(), 3U);
