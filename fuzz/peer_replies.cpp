@@ -35,7 +35,7 @@ void Check(bool condition) {
 
 // A client that falls silent this long gets the next reply anyway, so a
 // reply that leaves the client waiting never stalls the run.
-constexpr int kSilenceMs = 30;
+constexpr int kSilenceMs = 10;
 
 // One loopback listener for the whole run.
 int Listener(int& port) {
@@ -81,6 +81,7 @@ void Serve(int listener, const std::vector<std::string>& replies, ServerLogT& lo
         return;
     std::string pending;
     bool inData = false;
+    bool sawData = false;
     for (std::size_t next = 0; next < replies.size();) {
         SendAll(fd, replies[next++]);
         if (next == replies.size())
@@ -102,26 +103,43 @@ void Serve(int listener, const std::vector<std::string>& replies, ServerLogT& lo
             while (!answered && (end = pending.find("\r\n")) != std::string::npos) {
                 std::string line = pending.substr(0, end);
                 pending.erase(0, end + 2);
+                // Whatever the replies made of it: a "." after a DATA ends a
+                // mail's data (the client doubles a dot that starts a line).
+                if (line == "." && sawData)
+                    log.endOfData = true;
                 if (inData) {
                     if (line == ".") {
                         inData = false;
-                        log.endOfData = true;
                         answered = true;
                     }
                     continue;
                 }
                 for (char& ch : line)
                     ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                sawData = sawData || line == "DATA";
                 // The data follows only a positive intermediate reply.
                 inData = line == "DATA" && !replies[next].empty() && replies[next][0] == '3';
                 answered = true;
             }
         }
     }
-    // What the client still sends is read and dropped for a moment.
+    // A client that read replies sent ahead may still send its mail: what it
+    // sends until it falls silent or closes is read for the end of its data.
     pollfd c{fd, POLLIN, 0};
     char sink[4096];
-    while (::poll(&c, 1, kSilenceMs) > 0 && ::recv(fd, sink, sizeof sink, 0) > 0) {
+    ssize_t got;
+    while (::poll(&c, 1, kSilenceMs) > 0 && (got = ::recv(fd, sink, sizeof sink, 0)) > 0) {
+        pending.append(sink, static_cast<std::size_t>(got));
+        std::size_t end;
+        while ((end = pending.find("\r\n")) != std::string::npos) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 2);
+            if (line == "." && sawData)
+                log.endOfData = true;
+            for (char& ch : line)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            sawData = sawData || line == "DATA";
+        }
     }
     ::close(fd);
 }
