@@ -367,6 +367,10 @@ SmtpResult SendMail(const SmtpSettings& settings, const MailMessage& message,
     }
 
     GlobalInit();
+    // Declared before the handles: their clean-up still closes the socket
+    // through the dialogue and may write the error text.
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    Dialogue dialogue;
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!easy || !multi) {
@@ -382,8 +386,6 @@ SmtpResult SendMail(const SmtpSettings& settings, const MailMessage& message,
     const std::string url =
         std::string(settings.Tls == TlsMode::Implicit ? "smtps://" : "smtp://") + host + ":" +
         std::to_string(settings.Port);
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    Dialogue dialogue;
 
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
