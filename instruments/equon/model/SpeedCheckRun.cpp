@@ -1,0 +1,151 @@
+#include "SpeedCheckRun.h"
+
+#include "BalancerText.h"
+#include "ExtCtrls.h"
+#include "TForm_Equon.h"
+#include "Translate.h"
+
+// ------------------------------------------- TFrame_SidePanelSpeedCheckSetup
+
+TFrame_SidePanelSpeedCheckSetup::TFrame_SidePanelSpeedCheckSetup(TComponent* AOwner,
+                                                                 BalanceQuantityT* speedUnit)
+    : TFrame_SidePanel(AOwner), Setup(this, speedUnit) {
+    Panel_Header = new TPanel(this);
+    Panel_Header->SetName("Panel_Header");
+    Panel_Header->SetParent(this);
+}
+
+void TFrame_SidePanelSpeedCheckSetup::UnitsChanged() {
+    Setup.UnitsChanged();
+}
+
+void TFrame_SidePanelSpeedCheckSetup::CaptionChanged() {
+    const UnicodeString caption = Item ? Item->Caption : UnicodeString();
+    Panel_Header->SetCaption(BalancerTr("Einstellungen für ") + caption);
+}
+
+// ------------------------------------- TFrame_MainPanelSpeedCheckMeasurement
+
+TFrame_MainPanelSpeedCheckMeasurement::TFrame_MainPanelSpeedCheckMeasurement(TComponent* AOwner)
+    : TFrame_MainPanel(AOwner), Measurement(this, this) {}
+
+void TFrame_MainPanelSpeedCheckMeasurement::StateChanged() {
+    if (Stage == nullptr)
+        return;
+    switch (Stage->State) {
+    case ProcedureItemStateT::Pending:
+    case ProcedureItemStateT::Discarded:
+        Measurement.ResetDisplay();
+        break;
+    case ProcedureItemStateT::Running:
+    case ProcedureItemStateT::Done:
+        Measurement.UpdateDisplay();
+        break;
+    case ProcedureItemStateT::Interrupted:
+        break;
+    }
+}
+
+void TFrame_MainPanelSpeedCheckMeasurement::SetStage(RunStageT* stage) {
+    TFrame_MainPanel::SetStage(stage);
+    Run = stage ? dynamic_cast<SpeedCheckRunT*>(stage->Run) : nullptr;
+    SetupPanel = Run ? Run->SetupPanel : nullptr;
+}
+
+void TFrame_MainPanelSpeedCheckMeasurement::UnitsChanged() {
+    Measurement.UnitsChanged();
+}
+
+SpeedRangeT TFrame_MainPanelSpeedCheckMeasurement::GetSpeedRange() const {
+    return SetupPanel ? SetupPanel->GetSpeedRange() : SpeedRangeT();
+}
+
+SpeedCheckPlanesT TFrame_MainPanelSpeedCheckMeasurement::GetPlanes() const {
+    return Run ? Run->Collection.Planes(Run->PlaneCount()) : SpeedCheckPlanesT();
+}
+
+double TFrame_MainPanelSpeedCheckMeasurement::GetSpeedDeviation() const {
+    return Run ? Run->SpeedDeviation : 2.0;
+}
+
+// ------------------------------------------------------------ SpeedCheckRunT
+
+SpeedCheckRunT::SpeedCheckRunT(TForm_Equon* window) : RunT(window) {
+    Group = 0;
+    Index = 0;
+    FirstStage = 0;
+    LastStage = 1;
+    SidePanel = std::make_unique<TFrame_SidePanel>(nullptr);
+    AttachSidePanel();
+    HelpContext = 4289;
+}
+
+SpeedCheckRunT::~SpeedCheckRunT() = default;
+
+void SpeedCheckRunT::SetDone() {
+    RunT::SetDone();
+    if (Window)
+        Window->UpdateCategoryPanels();
+}
+
+bool SpeedCheckRunT::IsMeasurementPartial() {
+    return MeasurementPanel != nullptr && MeasurementPanel->HasRecommendations();
+}
+
+UnicodeString SpeedCheckRunT::GetPendingText() {
+    return BalancerTr("Diese Messung ist noch durchzuführen. Starten Sie die Messung und "
+                      "aendern Sie schrittweise die Drehzahl des Rotors.");
+}
+
+void SpeedCheckRunT::CreateStage(int index) {
+    if (index == 0) {
+        auto stage = std::make_unique<RunStageT>(Window, this);
+        auto panel = std::make_unique<TFrame_SidePanelSpeedCheckSetup>(nullptr, nullptr);
+        SetupPanel = panel.get();
+        stage->SidePanel = std::move(panel);
+        stage->HelpContext = 4313;
+        Stages[0] = std::move(stage);
+        Stages[0]->AttachSidePanel();
+    } else if (index == 1) {
+        auto stage = std::make_unique<RunStageT>(Window, this);
+        stage->SidePanel = std::make_unique<TFrame_SidePanel>(nullptr);
+        auto panel = std::make_unique<TFrame_MainPanelSpeedCheckMeasurement>(nullptr);
+        MeasurementPanel = panel.get();
+        if (Window && Window->CategoryPanel_Measurement)
+            panel->SetParent(Window->CategoryPanel_Measurement.get());
+        TranslateComponent(panel.get(), "Balancer");
+        panel->SetAlign(alClient);
+        panel->SetVisible(true);
+        stage->MainPanel = std::move(panel);
+        stage->HelpContext = 4353;
+        Stages[1] = std::move(stage);
+        Stages[1]->AttachSidePanel();
+    } else {
+        return;
+    }
+    RunT::CreateStage(index);
+    Stages[index]->SetCaption(BalancerTr(index == 0 ? "Einstellungen" : "Messung"));
+}
+
+int SpeedCheckRunT::PlaneCount() const {
+    return Window ? Window->GetVibChannelCount() : 1;
+}
+
+void SpeedCheckRunT::StartMeasurement() {
+    const SpeedRangeT range = SetupPanel ? SetupPanel->GetSpeedRange() : SpeedRangeT();
+    Collection.Start(range, PlaneCount());
+    if (MeasurementPanel)
+        MeasurementPanel->MeasurementStarted();
+    RunT::StartMeasurement();
+}
+
+void SpeedCheckRunT::ProcessSpeedRecords(const void* data, std::size_t bytes) {
+    Collection.AddSpeedRecords(data, bytes);
+}
+
+void SpeedCheckRunT::ProcessVibration(bool synchronized,
+                                      std::vector<SpeedCheckChannelCycleT>& channels,
+                                      int integrations) {
+    if (Collection.ProcessVibration(synchronized, channels, integrations) && MeasurementPanel)
+        MeasurementPanel->UpdateDisplay();
+}
