@@ -157,7 +157,7 @@ void TForm_Fennic::ExportChartImage(int destination, bool png) {
     const int width = Chart1->Width();
     const int height = Chart1->Height();
     std::unique_ptr<TBitmap> bitmap =
-        Chart1->TeeCreateBitmap(clWhite, TRect(0, 0, width - 1, height - 1));
+        Chart1->TeeCreateBitmap(clWhite, TRect{0, 0, width - 1, height - 1});
     if (!bitmap)
         return;
     const int chartHeight = bitmap->Height();
@@ -182,7 +182,7 @@ void TForm_Fennic::ExportChartMetafile(int destination) {
     const int shown = std::clamp(NumChannels, 0, 4);
     TMetafile picture;
     if (!ChartMetafileWithBand(
-            *Chart1, TRect(0, 0, Chart1->Width(), Chart1->Height()),
+            *Chart1, TRect{0, 0, Chart1->Width(), Chart1->Height()},
             kDateBand + kLineHeight * shown,
             [&](TCanvas& canvas, int chartHeight) { DrawExportCaptions(canvas, chartHeight + 5); },
             picture))

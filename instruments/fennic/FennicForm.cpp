@@ -114,7 +114,7 @@ void TForm_Fennic::DrawChart() {
     if (!Chart1)
         return;
     TBitmap bitmap(std::max(1, Chart1->Width()), std::max(1, Chart1->Height()));
-    Chart1->Draw(bitmap.Canvas(), TRect(0, 0, bitmap.Width(), bitmap.Height()));
+    Chart1->Draw(bitmap.Canvas(), TRect{0, 0, bitmap.Width(), bitmap.Height()});
 }
 
 void TForm_Fennic::CreateUnitsAndFftFrame() {

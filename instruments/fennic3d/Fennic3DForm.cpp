@@ -84,7 +84,7 @@ TForm_Fennic3D::~TForm_Fennic3D() {
 
 void TForm_Fennic3D::DrawChart() {
     TBitmap bitmap(std::max(1, Chart1->Width()), std::max(1, Chart1->Height()));
-    Chart1->Draw(bitmap.Canvas(), TRect(0, 0, bitmap.Width(), bitmap.Height()));
+    Chart1->Draw(bitmap.Canvas(), TRect{0, 0, bitmap.Width(), bitmap.Height()});
 }
 
 FennicChannelHost* TForm_Fennic3D::GetChannel(int index) const {

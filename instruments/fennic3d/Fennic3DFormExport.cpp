@@ -188,7 +188,7 @@ void TForm_Fennic3D::ExportBitmap(int kind, bool png) {
         return;
     // Both views take the same place in the window: Chart1's rectangle.
     std::unique_ptr<TBitmap> bitmap =
-        chart->TeeCreateBitmap(clWhite, TRect(0, 0, Chart1->Width() - 1, Chart1->Height() - 1));
+        chart->TeeCreateBitmap(clWhite, TRect{0, 0, Chart1->Width() - 1, Chart1->Height() - 1});
     if (!bitmap)
         return;
     const int chartHeight = bitmap->Height();
@@ -216,7 +216,7 @@ void TForm_Fennic3D::ExportMetafile(int kind) {
         return;
     TMetafile picture;
     if (!ChartMetafileWithBand(
-            *chart, TRect(0, 0, Chart1->Width(), Chart1->Height()),
+            *chart, TRect{0, 0, Chart1->Width(), Chart1->Height()},
             kDateBand + kLineHeight * channelCount,
             [&](TCanvas& canvas, int chartHeight) {
                 DrawExportCaptions(canvas, chartHeight + kCaptionTop);

@@ -272,7 +272,7 @@ void TForm_FennicBand::ExportBitmap(int destination, bool png) {
     if (Chart1 == nullptr)
         return;
     std::unique_ptr<TBitmap> bitmap =
-        Chart1->TeeCreateBitmap(clWhite, TRect(0, 0, Chart1->Width() - 1, Chart1->Height() - 1));
+        Chart1->TeeCreateBitmap(clWhite, TRect{0, 0, Chart1->Width() - 1, Chart1->Height() - 1});
     if (!bitmap)
         return;
     const int chartHeight = bitmap->Height();
@@ -301,7 +301,7 @@ void TForm_FennicBand::ExportMetafile(int destination) {
     const int shown = static_cast<int>(ExportChannels(*this).size());
     TMetafile picture;
     if (!ChartMetafileWithBand(
-            *Chart1, TRect(0, 0, Chart1->Width(), Chart1->Height()),
+            *Chart1, TRect{0, 0, Chart1->Width(), Chart1->Height()},
             kDateBand + kLineHeight * shown,
             [&](TCanvas& canvas, int chartHeight) {
                 DrawExportCaptions(canvas, chartHeight + kCaptionTop);

@@ -14,8 +14,8 @@ namespace {
 using fennicband::T;
 using SectionT = TFrame_LimitBase::LimitSectionT;
 
-const char* const kOffName = "aus";
-const char* const kOffDescription = "Grenzwertkurven ausgeschaltet";
+constexpr const char* kOffName = "aus";
+constexpr const char* kOffDescription = "Grenzwertkurven ausgeschaltet";
 
 constexpr const char* ISONameTexts[] = {kOffName, "ISO Arbeitsräume", "ISO Büro",
                                         "ISO Patientenzimmer", "ISO Operationssaal"};

@@ -126,7 +126,7 @@ void TForm_FennicSpeed::DrawTransferPictures() {
         bitmap.SetSize(size, size);
         TCanvas& c = bitmap.Canvas();
         c.Brush.Color = clWhite;
-        c.FillRect(TRect(0, 0, size, size));
+        c.FillRect(TRect{0, 0, size, size});
         c.Pen.Color = clBlack;
         return c;
     };
@@ -136,14 +136,14 @@ void TForm_FennicSpeed::DrawTransferPictures() {
     b.Brush.Color = clWhite;
     b.Rectangle(4, 4, 12, 14);
     b.Brush.Color = clGray;
-    b.FillRect(TRect(6, 1, 10, 4)); // clip
+    b.FillRect(TRect{6, 1, 10, 4}); // clip
 
     TCanvas& p = blank(TransferPictures[1]);
     p.Polygon({{3, 1}, {10, 1}, {13, 4}, {13, 15}, {3, 15}});
     p.Polyline({{10, 1}, {10, 4}, {13, 4}});
     p.Brush.Color = clNavy;
     for (int y = 7; y <= 12; y += 2)
-        p.FillRect(TRect(5, y, 11, y + 1)); // lines of text
+        p.FillRect(TRect{5, y, 11, y + 1}); // lines of text
 }
 
 int TForm_FennicSpeed::DataFormat() const {
@@ -315,7 +315,7 @@ void DrawCaptions(TForm_FennicSpeed& window, TCanvas& canvas, int y, bool bitmap
 void TForm_FennicSpeed::ExportPicture() {
     const bool png = DataFormat() == storage_panel::PNG;
     std::unique_ptr<TBitmap> picture =
-        Chart1->TeeCreateBitmap(clWhite, TRect(0, 0, Chart1->Width(), Chart1->Height()));
+        Chart1->TeeCreateBitmap(clWhite, TRect{0, 0, Chart1->Width(), Chart1->Height()});
     if (!picture) {
         LogExportFailure("chart picture not made");
         return;
@@ -324,7 +324,7 @@ void TForm_FennicSpeed::ExportPicture() {
     // file export must leave alone).
     if (Chart_Time->Visible()) {
         std::unique_ptr<TBitmap> time =
-            Chart_Time->TeeCreateBitmap(clWhite, TRect(0, 0, Chart_Time->Width(), Chart_Time->Height()));
+            Chart_Time->TeeCreateBitmap(clWhite, TRect{0, 0, Chart_Time->Width(), Chart_Time->Height()});
         if (time) {
             const int top = picture->Height();
             picture->SetHeight(top + time->Height());
@@ -349,14 +349,14 @@ void TForm_FennicSpeed::ExportPicture() {
 
 void TForm_FennicSpeed::ExportMetafile() {
     std::unique_ptr<TMetafile> chart =
-        Chart1->TeeCreateMetafile(TRect(0, 0, Chart1->Width(), Chart1->Height()));
+        Chart1->TeeCreateMetafile(TRect{0, 0, Chart1->Width(), Chart1->Height()});
     if (!chart) {
         LogExportFailure("chart picture not made");
         return;
     }
     std::unique_ptr<TMetafile> time;
     if (Chart_Time->Visible())
-        time = Chart_Time->TeeCreateMetafile(TRect(0, 0, Chart_Time->Width(), Chart_Time->Height()));
+        time = Chart_Time->TeeCreateMetafile(TRect{0, 0, Chart_Time->Width(), Chart_Time->Height()});
     const int chartHeight = chart->Height();
     const int timeHeight = time ? time->Height() : 0;
     TMetafile picture;

@@ -211,7 +211,7 @@ void TForm_Oskel::ExportImage() {
         return;
     const bool png = dataFormat == 1;
     std::unique_ptr<TBitmap> bitmap =
-        chart->TeeCreateBitmap(clWhite, TRect(0, 0, chart->Width() - 1, chart->Height() - 1));
+        chart->TeeCreateBitmap(clWhite, TRect{0, 0, chart->Width() - 1, chart->Height() - 1});
     if (!bitmap)
         return;
     const int chartHeight = bitmap->Height();
@@ -249,7 +249,7 @@ void TForm_Oskel::ExportMetafile() {
     GetCaptionHeight(band);
     TMetafile picture;
     if (!ChartMetafileWithBand(
-            *chart, TRect(0, 0, chart->Width(), chart->Height()), band,
+            *chart, TRect{0, 0, chart->Width(), chart->Height()}, band,
             [&](TCanvas& canvas, int chartHeight) {
                 if (displayMode == 1)
                     DrawOrbitImageCaption(&canvas, chartHeight);

@@ -168,13 +168,13 @@ void TriggerBitmapCollectionT::DrawDefaultImages() {
             b.SetSize(kSize, kSize);
             TCanvas& c = b.Canvas();
             c.Brush.Color = clWhite;
-            c.FillRect(TRect(0, 0, kSize, kSize));
+            c.FillRect(TRect{0, 0, kSize, kSize});
             c.Brush.Color = clBlack;
             c.Pen.Color = clBlack;
             if (kind == 0)
-                c.Polygon({TPoint(0, 5), TPoint(4, 0), TPoint(10, 0), TPoint(10, 10), TPoint(4, 10)});
+                c.Polygon({TPoint{0, 5}, TPoint{4, 0}, TPoint{10, 0}, TPoint{10, 10}, TPoint{4, 10}});
             else
-                c.Polygon({TPoint(5, 0), TPoint(10, 4), TPoint(10, 10), TPoint(0, 10), TPoint(0, 4)});
+                c.Polygon({TPoint{5, 0}, TPoint{10, 4}, TPoint{10, 10}, TPoint{0, 10}, TPoint{0, 4}});
             // The slope sign: a step up or down, in white, away from (5, 7).
             const int low = 8, high = 3;
             const int first = falling != 0 ? high : low;

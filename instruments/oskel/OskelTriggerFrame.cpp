@@ -136,7 +136,7 @@ void TForm_Oskel::Label_DTriggerClick(TObject* Sender) {
 
 void TForm_Oskel::StatusBar_MouseDown(TObject* /*Sender*/, TMouseButton /*Button*/,
                                       TShiftState /*Shift*/, int X, int Y) {
-    statusBarMouse = TPoint(X, Y);
+    statusBarMouse = TPoint{X, Y};
 }
 
 void TForm_Oskel::StatusBar_Click(TObject* Sender) {

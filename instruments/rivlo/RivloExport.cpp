@@ -439,7 +439,7 @@ void TForm_Rivlo::ExportPicture(int destination, int kind) {
         *this, destination,
         [&] {
             bitmap = Chart1->TeeCreateBitmap(
-                clWhite, TRect(0, 0, Chart1->Width() - 1, Chart1->Height() - 1));
+                clWhite, TRect{0, 0, Chart1->Width() - 1, Chart1->Height() - 1});
             if (!bitmap)
                 return false;
             const int chartHeight = bitmap->Height();
@@ -468,7 +468,7 @@ void TForm_Rivlo::ExportMetafile(int destination) {
         [&] {
             const int lines = static_cast<int>(ShownChannels(*this).size());
             return ChartMetafileWithBand(
-                *Chart1, TRect(0, 0, Chart1->Width(), Chart1->Height()),
+                *Chart1, TRect{0, 0, Chart1->Width(), Chart1->Height()},
                 ExportLegend::kBand + kLineHeight * lines,
                 [&](TCanvas& canvas, int chartHeight) {
                     canvas.Font.SetHeight(kMetafileFontHeight);
