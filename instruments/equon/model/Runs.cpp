@@ -498,6 +498,97 @@ void BalanceRunT::UpdateAddedUnbalance(int plane) {
     URem[plane] = MassChangeRev[plane] ? Complex() : UAdd[plane];
 }
 
+void BalanceRunT::UpdateMassChange(int plane) {
+    if (!IsPlaneMeasured(plane))
+        return;
+    const CorrectionListT& measures = Measures[plane];
+    if (measures.empty()) {
+        UAdd[plane] = Complex();
+        URem[plane] = Complex();
+        return;
+    }
+    MassChangeAdd[plane] = measures.front()->MassChangeMode != 1;
+    MassChangeRev[plane] = !measures.front()->MassChangeKept;
+    Complex sum;
+    for (const auto& measure : measures) {
+        if (!measure->Finished)
+            continue;
+        const Complex u = std::polar(measure->CorrectionUnbalance, measure->UserAngle);
+        if (measure->MassChangeMode == 1)
+            sum -= u;
+        else
+            sum += u;
+    }
+    UAdd[plane] = sum;
+    UpdateAddedUnbalance(plane);
+}
+
+void BalanceRunT::SetMeasures(CorrectionListT&& list, int plane) {
+    if (plane < 0 || plane > 1)
+        return;
+    if (&list != &Measures[plane]) {
+        Measures[plane] = std::move(list);
+        list.clear();
+    }
+    UpdateMassChange(plane);
+}
+
+void BalanceRunT::ClearCorrections(CorrectionListT&& list, int plane) {
+    if (plane < 0 || plane > 1)
+        return;
+    Measures[plane].clear();
+    SetMeasures(std::move(list), plane);
+}
+
+void BalanceRunT::WriteProposals(TStringList* lines, int plane) const {
+    if (lines == nullptr || !IsPlaneMeasured(plane))
+        return;
+    for (const auto& measure : Measures[plane]) {
+        measure->AppendProposalText(lines);
+        lines->Add("");
+    }
+}
+
+void BalanceRunT::WriteCorrections(TStringList* lines, int plane) const {
+    if (lines == nullptr || !IsPlaneMeasured(plane))
+        return;
+    for (const auto& measure : Measures[plane]) {
+        measure->AppendReverseText(lines);
+        lines->Add("");
+    }
+}
+
+int BalanceRunT::CountMeasures() const {
+    int n = 0;
+    for (int p = 0; p < 2; ++p)
+        if (IsPlaneMeasured(p))
+            n += static_cast<int>(Measures[p].size());
+    return n;
+}
+
+int BalanceRunT::CountFinishedMeasures() const {
+    int n = 0;
+    for (int p = 0; p < 2; ++p)
+        if (IsPlaneMeasured(p))
+            n += static_cast<int>(std::count_if(Measures[p].begin(), Measures[p].end(),
+                                                [](const auto& m) { return m->Finished; }));
+    return n;
+}
+
+void BalanceRunT::UnitsChanged() {
+    // Every measured plane: with one plane that is the plane of the first
+    // channel, which need not be plane 0.
+    for (int p = 0; p < 2; ++p) {
+        if (!IsPlaneMeasured(p))
+            continue;
+        for (const auto& measure : Measures[p]) {
+            measure->BuildActions();
+            measure->BuildReverseActions();
+        }
+    }
+    RunT::UnitsChanged();
+}
+
 bool BalanceRunT::IsUsedForCalculation() const {
     return CheckBox_UseRun && CheckBox_UseRun->Checked();
 }
@@ -611,13 +702,50 @@ CorrectionBalanceRunT::CorrectionBalanceRunT(TForm_Equon* window, int index) : B
 }
 
 void CorrectionBalanceRunT::CreateStage(int index) {
-    if (index == 0)
-        makeStage(this, 0, Window ? Window->CategoryPanel_Setup.get() : nullptr, "Panel_Setup_");
-    else if (index == 1)
+    if (index == 0) {
+        RunStageT* stage = makeStage(this, 0, Window ? Window->CategoryPanel_Setup.get() : nullptr,
+                                     "Panel_Setup_");
+        Label_Statistics = new TLabel(stage->SidePanel.get());
+        Label_Statistics->SetName("Label_Statistics");
+        Label_Statistics->SetParent(stage->SidePanel.get());
+    } else if (index == 1)
         SetupMeasurementStage();
     else if (index == 2)
         SetupResultStage();
     else
         return;
     BalanceRunT::CreateStage(index);
+}
+
+void CorrectionBalanceRunT::SetMeasures(CorrectionListT&& list, int plane) {
+    BalanceRunT::SetMeasures(std::move(list), plane);
+    UpdateMeasuresText();
+}
+
+void CorrectionBalanceRunT::UpdateMeasuresText() {
+    const int all = CountMeasures();
+    const int finished = CountFinishedMeasures();
+    if (Label_Statistics) {
+        if (all == 0)
+            Label_Statistics->SetCaption(BalancerTr("Es wurden noch keine Maßnahmen eingestellt."));
+        else
+            Label_Statistics->SetCaption(
+                IntToStr(finished) + BalancerTr(" von ") + IntToStr(all) + " " +
+                (all == 1 ? BalancerTr("Maßnahme") : BalancerTr("Maßnahmen")) +
+                BalancerTr(" erledigt."));
+    }
+    RunStageT* setup = Stages[0].get();
+    if (setup == nullptr)
+        return;
+    // Only a change of state is handed over; the same state again would
+    // repeat the hand-over to the neighbours.
+    if (finished == 0) {
+        if (setup->State != ProcedureItemStateT::Pending)
+            setup->SetPending();
+    } else if (all > 0 && all == finished) {
+        if (setup->State != ProcedureItemStateT::Done)
+            setup->SetDone();
+    } else if (setup->State != ProcedureItemStateT::Running) {
+        setup->SetRunning();
+    }
 }

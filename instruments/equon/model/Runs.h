@@ -3,6 +3,7 @@
 // changes and holds the results of the balancing calculation.
 #pragma once
 
+#include "CorrectionSettings.h"
 #include "Equationsolver.h"
 #include "ValueRecords.h"
 #include "Workflow.h"
@@ -13,6 +14,8 @@
 
 class TFrame_Unit;
 class TCheckBox;
+class TLabel;
+class TStringList;
 
 class RunT : public ProcedureItemT {
 public:
@@ -65,6 +68,13 @@ public:
     void StageChanged(int index) override;
     void StartMeasurement() override;
     void StopMeasurement() override;
+    // Rebuilds the texts of the measures of the measured planes, then the
+    // panels.
+    void UnitsChanged() override;
+    // Adopts the measures of a list for a plane (the list is left empty; the
+    // run owns its measures and destroys those it held before). The plane's
+    // own list is kept as it is. Then the plane's mass change is updated.
+    virtual void SetMeasures(CorrectionListT&& list, int plane);
     virtual double GetCorrectionRadius(int plane);
 
     void SetupMeasurementStage();
@@ -90,6 +100,20 @@ public:
     void GetAimPolar(int plane, int aim, double& magnitude, double& angle) const;
     void GetCurrentAimPolar(int plane, double& magnitude, double& angle) const;
     void UpdateAddedUnbalance(int plane);
+    // UAdd, URem and the two mass-change flags of a measured plane from its
+    // measures: the first measure decides the flags, the finished ones add
+    // up to UAdd.
+    void UpdateMassChange(int plane);
+    // Destroys the plane's measures, then adopts the list's (given the
+    // plane's own list, the plane is left without measures).
+    void ClearCorrections(CorrectionListT&& list, int plane);
+    // The proposal or the reverse-action text of every measure of a
+    // measured plane, each followed by an empty line.
+    void WriteProposals(TStringList* lines, int plane) const;
+    void WriteCorrections(TStringList* lines, int plane) const;
+    // Measures of the measured planes, all and the finished ones.
+    int CountMeasures() const;
+    int CountFinishedMeasures() const;
     bool IsUsedForCalculation() const;
 
     // Per-plane changes of the window, passed to the stages' panels.
@@ -120,6 +144,7 @@ public:
     int MeasuredPlanes = 1;
     int MaxRounds = 0;
     MinMaxMeanValueT<double> Speed;
+    CorrectionListT Measures[2];
     BalancerCalculationT<1, 1> OnePlaneCalculation;
     BalancerCalculationT<2, 2> TwoPlaneCalculation;
     Complex MeasuresSum[2];
@@ -170,4 +195,12 @@ class CorrectionBalanceRunT : public BalanceRunT {
 public:
     CorrectionBalanceRunT(TForm_Equon* window, int index);
     void CreateStage(int index) override;
+    void SetMeasures(CorrectionListT&& list, int plane) override;
+    // How many measures are finished, on the set-up stage's side panel, and
+    // the set-up stage's state from that count.
+    void UpdateMeasuresText();
+
+    // On the set-up stage's side panel; owned by the panel, null until the
+    // stage exists.
+    TLabel* Label_Statistics = nullptr;
 };
