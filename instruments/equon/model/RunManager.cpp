@@ -226,6 +226,10 @@ RunT* TFrame_RunManager::GetRun(int n) const {
     return Runs[n].get();
 }
 
+BalanceRunT* TFrame_RunManager::GetSelectedBalanceRun() const {
+    return dynamic_cast<BalanceRunT*>(SelectedRun);
+}
+
 namespace {
 int indexOfRun(const std::vector<std::unique_ptr<BalanceRunT>>& runs, const RunT* run) {
     for (std::size_t i = 0; i < runs.size(); ++i)

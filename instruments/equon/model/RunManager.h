@@ -56,6 +56,8 @@ public:
     void cxTreeList_RunsFocusedNodeChanged(TcxTreeListNode* previous, TcxTreeListNode* node);
 
     RunT* GetRun(int n) const;
+    // The selected run when it is a balance run.
+    BalanceRunT* GetSelectedBalanceRun() const;
     RunT* GetNextRun(const RunT* run) const;
     RunT* GetPreviousRun(const RunT* run) const;
     // The first run that is neither done nor discarded, else the last run.
