@@ -1,6 +1,8 @@
 #include "RunManager.h"
 
 #include "BalancerText.h"
+#include "Graphics.h"
+#include "ImgList.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
 #include "TFrame_MainPanel.h"
@@ -12,6 +14,10 @@
 #include <cmath>
 #include <optional>
 #include <set>
+
+namespace {
+constexpr int stateImageSize = 20;
+} // namespace
 
 TFrame_RunManager::TFrame_RunManager(TForm_Equon* window)
     : Window(window), cxTreeList_Runs(std::make_unique<TcxTreeList>(nullptr)) {
@@ -28,6 +34,23 @@ TFrame_RunManager::TFrame_RunManager(TForm_Equon* window)
     cxCol_Ready->Width = 60;
     cxCol_Ready->Alignment = taCenter;
     cxCol_Ready->ReadOnly = true;
+    cxImageList_Doc = std::make_unique<TImageList>(nullptr);
+    cxImageList_Doc->Width = stateImageSize;
+    cxImageList_Doc->Height = stateImageSize;
+    // Pending, running, done, discarded, interrupted.
+    for (TColor color : {clSilver, clYellow, clLime, clRed, clFuchsia}) {
+        TBitmap image;
+        image.SetSize(stateImageSize, stateImageSize);
+        image.Canvas().Brush.Color = clWindow;
+        image.Canvas().FillRect(TRect(0, 0, stateImageSize, stateImageSize));
+        image.Canvas().Brush.Color = color;
+        image.Canvas().Ellipse(3, 3, stateImageSize - 3, stateImageSize - 3);
+        cxImageList_Doc->Add(image);
+    }
+    tree.OnCustomDrawDataCell = [this](TcxTreeList*, TCanvas& canvas, TcxTreeListNode* node,
+                                       TcxTreeListColumn* column, const TRect& rect, bool& done) {
+        cxTreeList_RunsCustomDrawDataCell(canvas, node, column, rect, done);
+    };
     tree.OnCanFocusNode = [this](TcxTreeList* sender, TcxTreeListNode* node, bool& allow) {
         cxTreeList_RunsCanFocusNode(sender, node, allow);
     };
@@ -50,6 +73,7 @@ TFrame_RunManager::~TFrame_RunManager() {
         Runs.pop_back();
     cxTreeList_Runs->OnFocusedNodeChanged = nullptr;
     cxTreeList_Runs->OnCanFocusNode = nullptr;
+    cxTreeList_Runs->OnCustomDrawDataCell = nullptr;
 }
 
 std::unique_ptr<RunT> TFrame_RunManager::CreateSpeedCheckRun() {
@@ -203,6 +227,30 @@ void TFrame_RunManager::cxTreeList_RunsCanFocusNode(TcxTreeList*, TcxTreeListNod
         return;
     // Of the top-level rows only the speed check's; group rows hold no item.
     allow = node == cxTreeList_Runs->Items(0) && node->Data != nullptr;
+}
+
+void TFrame_RunManager::cxTreeList_RunsCustomDrawDataCell(TCanvas& canvas, TcxTreeListNode* node,
+                                                          TcxTreeListColumn* column,
+                                                          const TRect& rect, bool& done) {
+    done = false;
+    if (node == nullptr || !node->Visible)
+        return;
+    if (node == Node_TestRuns || node == Node_CheckRuns) {
+        canvas.Font.Size = 12;
+        canvas.Font.Style << fsBold;
+        canvas.Brush.Color = clBtnFace;
+    }
+    if (node->Focused()) {
+        canvas.Font.Color = clHighlightText;
+        canvas.Brush.Color = clHighlight;
+    }
+    const auto* item = static_cast<const ProcedureItemT*>(node->Data);
+    if (column != cxCol_Ready || item == nullptr)
+        return;
+    canvas.FillRect(rect);
+    const int left = rect.Left + (rect.Width() - stateImageSize) / 2;
+    cxImageList_Doc->Draw(canvas, left, rect.Top + 2, static_cast<int>(item->State), true);
+    done = true;
 }
 
 void TFrame_RunManager::cxTreeList_RunsFocusedNodeChanged(TcxTreeListNode* previous,

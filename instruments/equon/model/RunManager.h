@@ -8,6 +8,9 @@
 #include <vector>
 
 class TcxTreeListColumn;
+class TCanvas;
+class TImageList;
+struct TRect;
 
 class TForm_Equon;
 class TcxTreeList;
@@ -54,6 +57,9 @@ public:
     // Handlers of the run tree.
     void cxTreeList_RunsCanFocusNode(TcxTreeList* sender, TcxTreeListNode* node, bool& allow);
     void cxTreeList_RunsFocusedNodeChanged(TcxTreeListNode* previous, TcxTreeListNode* node);
+    void cxTreeList_RunsCustomDrawDataCell(TCanvas& canvas, TcxTreeListNode* node,
+                                           TcxTreeListColumn* column, const TRect& rect,
+                                           bool& done);
 
     RunT* GetRun(int n) const;
     // The selected run when it is a balance run.
@@ -101,6 +107,8 @@ public:
     // "Messlauf" and "Erledigt"; the tree holds them.
     TcxTreeListColumn* cxCol_Run = nullptr;
     TcxTreeListColumn* cxCol_Ready = nullptr;
+    // Picture k shows the item state k.
+    std::unique_ptr<TImageList> cxImageList_Doc;
     // The run or stage of the focused row; not owned.
     ProcedureItemT* FocusedItem = nullptr;
     // The speed check (group 0); null while the job has none.

@@ -1,6 +1,7 @@
 // The run manager as the window drives it: a new job, the focus on the run
 // tree and the run it selects, recreating and starting runs, the plane count,
 // the finished phase and the changes it passes on to every run.
+#include "ImgList.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "StdCtrls.h"
@@ -312,4 +313,61 @@ TEST(RunManagerMore, PlaneChangesReachEveryRunInListOrder) {
         for (const char* run : {"Ur", "TA", "TB"})
             expected.push_back(std::string(run) + ":" + call);
     EXPECT_EQ(log, expected);
+}
+
+TEST(RunManagerMore, ReadyColumnDrawsTheStatePictureCentred) {
+    rmmoretest::Job job(1);
+    job.Grow(2);
+    TFrame_RunManager& m = job.manager;
+    BalanceRunT* initial = m.Runs[0].get();
+    initial->State = ProcedureItemStateT::Done;
+    const TRect cell(40, 10, 100, 35);
+    for (auto [row, state] : {std::pair{initial->Node, 2}, {m.Runs[1]->Node, 0}}) {
+        TBitmap target;
+        target.SetSize(120, 40);
+        bool done = false;
+        m.cxTreeList_RunsCustomDrawDataCell(target.Canvas(), row, m.cxCol_Ready, cell, done);
+        EXPECT_TRUE(done);
+        TBitmap picture;
+        ASSERT_TRUE(m.cxImageList_Doc->GetBitmap(state, picture));
+        // Placed at (40 + (60 - 20) / 2, 10 + 2).
+        for (auto [x, y] : {std::pair{10, 10}, {0, 0}, {19, 19}, {4, 10}})
+            EXPECT_EQ(target.Canvas().Pixel(60 + x, 12 + y), picture.Canvas().Pixel(x, y))
+                << state << " at " << x << "," << y;
+    }
+    // Pictures of different states differ where the tests look.
+    TBitmap pending, done;
+    m.cxImageList_Doc->GetBitmap(0, pending);
+    m.cxImageList_Doc->GetBitmap(2, done);
+    EXPECT_NE(pending.Canvas().Pixel(10, 10), done.Canvas().Pixel(10, 10));
+}
+
+TEST(RunManagerMore, GroupAndFocusedRowsGetTheirLook) {
+    rmmoretest::Job job(1);
+    TFrame_RunManager& m = job.manager;
+    TBitmap target;
+    target.SetSize(50, 30);
+    const TRect cell(0, 0, 50, 25);
+    TCanvas& canvas = target.Canvas();
+    bool done = true;
+    m.cxTreeList_RunsCustomDrawDataCell(canvas, m.Node_TestRuns, m.cxCol_Run, cell, done);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(canvas.Font.Size, 12);
+    EXPECT_TRUE(canvas.Font.Style.Contains(fsBold));
+    EXPECT_EQ(canvas.Brush.Color, clBtnFace);
+    // A group row holds no item: no picture in the ready column.
+    m.cxTreeList_RunsCustomDrawDataCell(canvas, m.Node_TestRuns, m.cxCol_Ready, cell, done);
+    EXPECT_FALSE(done);
+    TCanvas focused;
+    m.cxTreeList_RunsCustomDrawDataCell(focused, job.tree().FocusedNode(), m.cxCol_Run, cell, done);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(focused.Font.Color, clHighlightText);
+    EXPECT_EQ(focused.Brush.Color, clHighlight);
+    // A hidden row is left alone.
+    TCanvas hidden;
+    const TCanvas untouched;
+    m.cxTreeList_RunsCustomDrawDataCell(hidden, m.Node_CheckRuns, m.cxCol_Run, cell, done);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(hidden.Font, untouched.Font);
+    EXPECT_EQ(hidden.Brush, untouched.Brush);
 }
