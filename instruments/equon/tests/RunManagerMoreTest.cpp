@@ -371,3 +371,53 @@ TEST(RunManagerMore, GroupAndFocusedRowsGetTheirLook) {
     EXPECT_EQ(hidden.Font, untouched.Font);
     EXPECT_EQ(hidden.Brush, untouched.Brush);
 }
+
+namespace rmmoretest {
+
+// Confirms every stage of the current run from its first on, each focused
+// first as the user does, and notes the phase after each.
+std::vector<int> ConfirmCurrentRun(Job& job) {
+    std::vector<int> phases;
+    RunT* run = job.manager.FindCurrentRun();
+    for (int k = run->FirstStage; k <= run->LastStage; ++k) {
+        RunStageT* stage = run->GetStage(k);
+        if (stage == nullptr)
+            break;
+        job.tree().SetFocusedNode(stage->Node);
+        stage->SetDone();
+        phases.push_back(job.manager.GetCurrentRunPhase());
+    }
+    return phases;
+}
+
+} // namespace rmmoretest
+
+TEST(RunManagerMore, ConfirmedStagesGrowTheJobThroughItsPhases) {
+    struct Case {
+        int planes;
+        std::vector<std::string> captions;
+        std::vector<int> phases;
+    } cases[] = {
+        // Initial run (measurement), test run A (setup, measurement, result).
+        {1, {"Urlauf", "Testlauf Ebene A", "Kontrollmesslauf 1"}, {1, 1, 2, 3}},
+        // Test run A has no result stage; B's measurement is the last.
+        {2,
+         {"Urlauf", "Testlauf Ebene A", "Testlauf Ebene B", "Kontrollmesslauf 1"},
+         {1, 1, 1, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.planes);
+        rmmoretest::Job job(c.planes);
+        std::vector<int> phases;
+        while (job.manager.Runs.size() < c.captions.size()) {
+            const std::size_t before = job.manager.Runs.size();
+            for (int phase : rmmoretest::ConfirmCurrentRun(job))
+                phases.push_back(phase);
+            ASSERT_EQ(job.manager.Runs.size(), before + 1);
+        }
+        EXPECT_EQ(job.Captions(), c.captions);
+        EXPECT_EQ(phases, c.phases);
+        EXPECT_EQ(job.manager.FindCurrentRun(), job.manager.Runs.back().get());
+        EXPECT_TRUE(job.manager.Node_CheckRuns->Visible);
+    }
+}
