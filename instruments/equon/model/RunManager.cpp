@@ -1,30 +1,281 @@
 #include "RunManager.h"
 
 #include "BalancerText.h"
+#include "Graphics.h"
+#include "ImgList.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
 #include "TFrame_MainPanel.h"
+#include "TFrame_SidePanel.h"
+#include "StdCtrls.h"
 #include "TreeList.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
+
+namespace {
+constexpr int stateImageSize = 20;
+} // namespace
 
 TFrame_RunManager::TFrame_RunManager(TForm_Equon* window)
     : Window(window), cxTreeList_Runs(std::make_unique<TcxTreeList>(nullptr)) {
-    cxTreeList_Runs->CreateColumn();
+    TcxTreeList& tree = *cxTreeList_Runs;
+    tree.RowHeight = 25;
+    tree.ColumnAutoWidth = true;
+    // The items write their captions into the first column.
+    cxCol_Run = tree.CreateColumn();
+    cxCol_Run->Caption = BalancerTr("Messlauf");
+    cxCol_Run->Width = 225;
+    cxCol_Run->ReadOnly = true;
+    cxCol_Ready = tree.CreateColumn();
+    cxCol_Ready->Caption = BalancerTr("Erledigt");
+    cxCol_Ready->Width = 60;
+    cxCol_Ready->Alignment = taCenter;
+    cxCol_Ready->ReadOnly = true;
+    cxImageList_Doc = std::make_unique<TImageList>(nullptr);
+    cxImageList_Doc->Width = stateImageSize;
+    cxImageList_Doc->Height = stateImageSize;
+    // Pending, running, done, discarded, interrupted.
+    for (TColor color : {clSilver, clYellow, clLime, clRed, clFuchsia}) {
+        TBitmap image;
+        image.SetSize(stateImageSize, stateImageSize);
+        image.Canvas().Brush.Color = clWindow;
+        image.Canvas().FillRect(TRect(0, 0, stateImageSize, stateImageSize));
+        image.Canvas().Brush.Color = color;
+        image.Canvas().Ellipse(3, 3, stateImageSize - 3, stateImageSize - 3);
+        cxImageList_Doc->Add(image);
+    }
+    tree.OnCustomDrawDataCell = [this](TcxTreeList*, TCanvas& canvas, TcxTreeListNode* node,
+                                       TcxTreeListColumn* column, const TRect& rect, bool& done) {
+        cxTreeList_RunsCustomDrawDataCell(canvas, node, column, rect, done);
+    };
+    tree.OnCanFocusNode = [this](TcxTreeList* sender, TcxTreeListNode* node, bool& allow) {
+        cxTreeList_RunsCanFocusNode(sender, node, allow);
+    };
+    tree.OnFocusedNodeChanged = [this](TObject*) {
+        // Rows of runs being destroyed pass the focus around; FollowFocus
+        // catches up afterwards.
+        if (destroying_ > 0)
+            return;
+        TcxTreeListNode* previous = focusedRow_;
+        focusedRow_ = cxTreeList_Runs->FocusedNode();
+        cxTreeList_RunsFocusedNodeChanged(previous, focusedRow_);
+    };
 }
 
 TFrame_RunManager::~TFrame_RunManager() {
     // Runs delete their rows, so they go before the tree.
+    ++destroying_;
+    SpeedCheckRun.reset();
     while (!Runs.empty())
         Runs.pop_back();
+    cxTreeList_Runs->OnFocusedNodeChanged = nullptr;
+    cxTreeList_Runs->OnCanFocusNode = nullptr;
+    cxTreeList_Runs->OnCustomDrawDataCell = nullptr;
+}
+
+std::unique_ptr<RunT> TFrame_RunManager::CreateSpeedCheckRun() {
+    // The speed-check run kind is created here once it exists.
+    return nullptr;
+}
+
+void TFrame_RunManager::DestroyRuns(std::size_t from, bool speedCheckToo) {
+    std::set<const ProcedureItemT*> going;
+    auto collect = [&going](const RunT* run) {
+        if (run == nullptr)
+            return;
+        going.insert(run);
+        for (int k = 0; k < 3; ++k)
+            going.insert(run->GetStage(k));
+    };
+    if (speedCheckToo)
+        collect(SpeedCheckRun.get());
+    for (std::size_t i = from; i < Runs.size(); ++i)
+        collect(Runs[i].get());
+    if (going.empty())
+        return;
+    ++destroying_;
+    cxTreeList_Runs->BeginUpdate();
+    if (speedCheckToo)
+        SpeedCheckRun.reset();
+    while (Runs.size() > from)
+        Runs.pop_back();
+    cxTreeList_Runs->EndUpdate();
+    --destroying_;
+    if (going.count(FocusedItem))
+        FocusedItem = nullptr;
+    if (going.count(SelectedRun))
+        SelectedRun = nullptr;
+    FollowFocus();
+}
+
+void TFrame_RunManager::FollowFocus() {
+    TcxTreeListNode* now = cxTreeList_Runs->FocusedNode();
+    if (cxTreeList_Runs->Contains(focusedRow_) && now == focusedRow_)
+        return;
+    // A row that went took its item along: nothing to hide.
+    TcxTreeListNode* previous = cxTreeList_Runs->Contains(focusedRow_) ? focusedRow_ : nullptr;
+    focusedRow_ = now;
+    cxTreeList_RunsFocusedNodeChanged(previous, now);
+}
+
+void TFrame_RunManager::ResetRuns() {
+    DestroyRuns(0, true);
+    SelectedRun = nullptr;
+    TcxTreeList& tree = *cxTreeList_Runs;
+    tree.BeginUpdate();
+    ++destroying_;
+    tree.Clear();
+    --destroying_;
+    focusedRow_ = nullptr;
+    FocusedItem = nullptr;
+    Node_TestRuns = nullptr;
+    Node_CheckRuns = nullptr;
+    AddRun(0, 0);
+    Node_TestRuns = tree.Add();
+    Node_TestRuns->SetValues(cxCol_Run->ItemIndex(), TcxValue(BalancerTr("Testläufe")));
+    Node_CheckRuns = tree.Add();
+    Node_CheckRuns->SetValues(cxCol_Run->ItemIndex(), TcxValue(BalancerTr("Kontrollmessläufe")));
+    Node_CheckRuns->Visible = false;
+    TcxTreeListNode* initial = AddRun(1, 0);
+    if (initial && initial->getFirstChild())
+        tree.SetFocusedNode(initial->getFirstChild());
+    tree.EndUpdate();
+    tree.FullExpand();
+}
+
+void TFrame_RunManager::RecreateRun(RunT* run) {
+    if (run == nullptr || (run->Group == 1 && run->Index == 0)) {
+        if (run != nullptr)
+            ResetRuns();
+        return;
+    }
+    RunT* previous = GetPreviousRun(run);
+    if (previous == nullptr)
+        return;
+    const bool wasSelected = run == SelectedRun;
+    const TcxTreeListNode* focused = cxTreeList_Runs->FocusedNode();
+    const TcxTreeListNode* firstStage = run->Node ? run->Node->getFirstChild() : nullptr;
+    const int group = run->Group;
+    const int index = run->Index;
+    if (wasSelected && previous->Node)
+        cxTreeList_Runs->SetFocusedNode(previous->Node);
+    DeleteRunsAfter(previous);
+    TcxTreeListNode* row = AddRun(group, index);
+    if (row == nullptr)
+        return;
+    if (firstStage != nullptr && focused == firstStage && row->getFirstChild())
+        cxTreeList_Runs->SetFocusedNode(row->getFirstChild());
+    else if (wasSelected)
+        cxTreeList_Runs->SetFocusedNode(row);
+}
+
+void TFrame_RunManager::StartSelectedRun() {
+    RunT* run = SelectedRun;
+    if (run == nullptr)
+        return;
+    run->StartMeasurement();
+    if (run->Group == 1 || run->Group == 2)
+        DeleteRunsAfter(run);
+}
+
+void TFrame_RunManager::SetPlaneCount(int count) {
+    PlaneCount = std::clamp(count, 1, 2);
+    for (const auto& run : Runs)
+        if (const RunStageT* measurement = run->GetStage(1);
+            measurement && measurement->State == ProcedureItemStateT::Pending)
+            run->MeasuredPlanes = PlaneCount;
+    if (GetCurrentRunPhase() != 0 && !Runs.empty())
+        Runs.front()->Recalculate();
+}
+
+void TFrame_RunManager::ForEachRunSet2(int plane, bool visible) {
+    ForEachBalanceRun([=](BalanceRunT& run) { run.SetPlaneVisible(plane, visible); });
+}
+
+void TFrame_RunManager::NotifyAngleConventionChanged(int plane) {
+    ForEachBalanceRun([=](BalanceRunT& run) { run.NotifyAngleConventionChanged(plane); });
+}
+
+void TFrame_RunManager::NotifyFixedPositionsOn(int plane) {
+    ForEachBalanceRun([=](BalanceRunT& run) { run.NotifyFixedPositionsOn(plane); });
+}
+
+void TFrame_RunManager::NotifyFixedPositionsOff(int plane) {
+    ForEachBalanceRun([=](BalanceRunT& run) { run.NotifyFixedPositionsOff(plane); });
+}
+
+void TFrame_RunManager::NotifyFixedPositionCountChanged(int plane, int count) {
+    ForEachBalanceRun([=](BalanceRunT& run) { run.NotifyFixedPositionCountChanged(plane, count); });
+}
+
+void TFrame_RunManager::UpdateUnits() {
+    ForEachBalanceRun([](BalanceRunT& run) { run.UnitsChanged(); });
+    if (SpeedCheckRun)
+        SpeedCheckRun->UnitsChanged();
+}
+
+void TFrame_RunManager::UpdateRunSettings() {
+    ForEachBalanceRun([](BalanceRunT& run) { run.NotifySettingsChanged(); });
+}
+
+void TFrame_RunManager::cxTreeList_RunsCanFocusNode(TcxTreeList*, TcxTreeListNode* node,
+                                                    bool& allow) {
+    if (node == nullptr || node->Level() > 0)
+        return;
+    // Of the top-level rows only the speed check's; group rows hold no item.
+    allow = node == cxTreeList_Runs->Items(0) && node->Data != nullptr;
+}
+
+void TFrame_RunManager::cxTreeList_RunsCustomDrawDataCell(TCanvas& canvas, TcxTreeListNode* node,
+                                                          TcxTreeListColumn* column,
+                                                          const TRect& rect, bool& done) {
+    done = false;
+    if (node == nullptr || !node->Visible)
+        return;
+    if (node == Node_TestRuns || node == Node_CheckRuns) {
+        canvas.Font.Size = 12;
+        canvas.Font.Style << fsBold;
+        canvas.Brush.Color = clBtnFace;
+    }
+    if (node->Focused()) {
+        canvas.Font.Color = clHighlightText;
+        canvas.Brush.Color = clHighlight;
+    }
+    const auto* item = static_cast<const ProcedureItemT*>(node->Data);
+    if (column != cxCol_Ready || item == nullptr)
+        return;
+    canvas.FillRect(rect);
+    const int left = rect.Left + (rect.Width() - stateImageSize) / 2;
+    cxImageList_Doc->Draw(canvas, left, rect.Top + 2, static_cast<int>(item->State), true);
+    done = true;
+}
+
+void TFrame_RunManager::cxTreeList_RunsFocusedNodeChanged(TcxTreeListNode* previous,
+                                                          TcxTreeListNode* node) {
+    if (previous && previous->Data)
+        static_cast<ProcedureItemT*>(previous->Data)->Hide();
+    if (node == nullptr)
+        return;
+    FocusedItem = static_cast<ProcedureItemT*>(node->Data);
+    if (FocusedItem == nullptr)
+        return;
+    FocusedItem->Show();
+    SelectedRun = FocusedItem->GetRun();
+    if (Window)
+        Window->UpdateCategoryPanels();
 }
 
 RunT* TFrame_RunManager::GetRun(int n) const {
     if (n < 0 || n >= static_cast<int>(Runs.size()))
         return nullptr;
     return Runs[n].get();
+}
+
+BalanceRunT* TFrame_RunManager::GetSelectedBalanceRun() const {
+    return dynamic_cast<BalanceRunT*>(SelectedRun);
 }
 
 namespace {
@@ -57,10 +308,28 @@ RunT* TFrame_RunManager::FindCurrentRun() const {
     return Runs.empty() ? nullptr : Runs.back().get();
 }
 
+namespace {
+// Whether the run's result stage is done with "Auswuchten beenden" chosen on
+// its side panel.
+bool isFinished(const RunT& run) {
+    const RunStageT* result = run.GetStage(2);
+    if (result == nullptr || result->State != ProcedureItemStateT::Done || !result->SidePanel)
+        return false;
+    TComponent* button = result->SidePanel->FindComponent("Button_Finish");
+    if (const auto* radio = dynamic_cast<const TRadioButton*>(button))
+        return radio->Checked();
+    if (const auto* box = dynamic_cast<const TCheckBox*>(button))
+        return box->Checked();
+    return false;
+}
+} // namespace
+
 int TFrame_RunManager::GetCurrentRunPhase() const {
     const RunT* c = FindCurrentRun();
     if (c == nullptr)
         return 0;
+    if (isFinished(*c))
+        return 4;
     if (c->Group != 1)
         return 3;
     const RunStageT* measurement = c->GetStage(1);
@@ -79,6 +348,8 @@ bool isDone(const RunStageT* stage) {
 } // namespace
 
 RunT* TFrame_RunManager::FindRunByGroupIndex(int group, int index) const {
+    if (group == 0)
+        return index == 0 ? SpeedCheckRun.get() : nullptr;
     if (group != 1 && group != 2)
         return nullptr;
     for (const auto& run : Runs)
@@ -123,11 +394,7 @@ void TFrame_RunManager::DeleteRunsAfter(const RunT* run) {
     const int at = indexOfRun(Runs, run);
     if (at < 0)
         return;
-    while (static_cast<int>(Runs.size()) > at + 1) {
-        if (SelectedRun == Runs.back().get())
-            SelectedRun = nullptr;
-        Runs.pop_back();
-    }
+    DestroyRuns(static_cast<std::size_t>(at) + 1, false);
 }
 
 TcxTreeListNode* TFrame_RunManager::AddRun(int group, int index) {
@@ -137,6 +404,20 @@ TcxTreeListNode* TFrame_RunManager::AddRun(int group, int index) {
             if (RunStageT* stage = run->GetStage(0); stage && stage->MainPanel)
                 stage->MainPanel->SetStage(stage);
         return run->Node;
+    }
+    if (group == 0) {
+        std::unique_ptr<RunT> check = index == 0 ? CreateSpeedCheckRun() : nullptr;
+        if (!check)
+            return nullptr;
+        cxTreeList_Runs->BeginUpdate();
+        SpeedCheckRun = std::move(check);
+        RunT* raw = SpeedCheckRun.get();
+        raw->Node = cxTreeList_Runs->Add();
+        raw->Node->Data = static_cast<ProcedureItemT*>(raw);
+        raw->SetCaption(BalancerTr("Voruntersuchung"));
+        raw->CreateFirstStage();
+        cxTreeList_Runs->EndUpdate();
+        return raw->Node;
     }
     std::unique_ptr<BalanceRunT> run;
     UnicodeString caption;

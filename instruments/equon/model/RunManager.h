@@ -7,12 +7,18 @@
 #include <memory>
 #include <vector>
 
+class TcxTreeListColumn;
+class TCanvas;
+class TImageList;
+struct TRect;
+
 class TForm_Equon;
 class TcxTreeList;
 class TMemIniFile;
 class TcxTreeListNode;
 class RunT;
 class BalanceRunT;
+class ProcedureItemT;
 
 // One equation row of the balancing calculation: a run's mean vibration and
 // the unbalance added to the rotor when it was measured, per plane number.
@@ -26,7 +32,38 @@ public:
     explicit TFrame_RunManager(TForm_Equon* window);
     ~TFrame_RunManager();
 
+    // Deletes every run and starts a new job: the speed check, the group
+    // "Testläufe" with the initial run, the hidden group "Kontrollmessläufe";
+    // the initial run's first stage takes the focus.
+    void ResetRuns();
+    // Replaces the run and every run after it by a new run of the same
+    // group and index; the initial run starts a new job.
+    void RecreateRun(RunT* run);
+    // Starts the measurement of the selected run; runs after it go.
+    void StartSelectedRun();
+    // Takes the job's plane count (1 or 2) from the window; runs whose
+    // measurement is still pending measure that many planes.
+    void SetPlaneCount(int count);
+
+    // Per-plane changes of the window, passed to every balance run.
+    void ForEachRunSet2(int plane, bool visible);
+    void NotifyAngleConventionChanged(int plane);
+    void NotifyFixedPositionsOn(int plane);
+    void NotifyFixedPositionsOff(int plane);
+    void NotifyFixedPositionCountChanged(int plane, int count);
+    void UpdateUnits();
+    void UpdateRunSettings();
+
+    // Handlers of the run tree.
+    void cxTreeList_RunsCanFocusNode(TcxTreeList* sender, TcxTreeListNode* node, bool& allow);
+    void cxTreeList_RunsFocusedNodeChanged(TcxTreeListNode* previous, TcxTreeListNode* node);
+    void cxTreeList_RunsCustomDrawDataCell(TCanvas& canvas, TcxTreeListNode* node,
+                                           TcxTreeListColumn* column, const TRect& rect,
+                                           bool& done);
+
     RunT* GetRun(int n) const;
+    // The selected run when it is a balance run.
+    BalanceRunT* GetSelectedBalanceRun() const;
     RunT* GetNextRun(const RunT* run) const;
     RunT* GetPreviousRun(const RunT* run) const;
     // The first run that is neither done nor discarded, else the last run.
@@ -37,7 +74,8 @@ public:
     // The row of the run of that group and index, created when missing;
     // null when the pair names no balance run.
     TcxTreeListNode* AddRun(int group, int index);
-    // Group 1 or 2: the first run of the list with that group and index.
+    // Group 0 index 0: the speed-check run; group 1 or 2: the first run of
+    // the list with that group and index.
     RunT* FindRunByGroupIndex(int group, int index) const;
     // The last run of the unbroken sequence of measured runs from the start.
     BalanceRunT* FindCurrentBalanceRun() const;
@@ -66,6 +104,15 @@ public:
     // The history file being read; null outside reading.
     TMemIniFile* LoadingFile = nullptr;
     std::unique_ptr<TcxTreeList> cxTreeList_Runs;
+    // "Messlauf" and "Erledigt"; the tree holds them.
+    TcxTreeListColumn* cxCol_Run = nullptr;
+    TcxTreeListColumn* cxCol_Ready = nullptr;
+    // Picture k shows the item state k.
+    std::unique_ptr<TImageList> cxImageList_Doc;
+    // The run or stage of the focused row; not owned.
+    ProcedureItemT* FocusedItem = nullptr;
+    // The speed check (group 0); null while the job has none.
+    std::unique_ptr<RunT> SpeedCheckRun;
     // The run whose row (or stage row) is focused; not owned.
     RunT* SelectedRun = nullptr;
     // The group rows "Testläufe" and "Kontrollmessläufe"; the tree holds them.
@@ -73,4 +120,24 @@ public:
     TcxTreeListNode* Node_CheckRuns = nullptr;
     // In job order: initial run, test runs, check runs.
     std::vector<std::unique_ptr<BalanceRunT>> Runs;
+
+private:
+    // Creates the speed-check run for the window; null while this build has
+    // no speed-check run kind.
+    std::unique_ptr<RunT> CreateSpeedCheckRun();
+    // Destroys the runs from position `from` of the list on (and the
+    // speed-check run too when asked), keeping the focus handler away from
+    // rows and items that are going.
+    void DestroyRuns(std::size_t from, bool speedCheckToo);
+    // After runs were destroyed: forgets the items that went and follows
+    // the row the tree focused meanwhile.
+    void FollowFocus();
+    template <class F> void ForEachBalanceRun(F f) {
+        for (const auto& run : Runs)
+            f(*run);
+    }
+
+    // The focused row as this manager last saw it.
+    TcxTreeListNode* focusedRow_ = nullptr;
+    int destroying_ = 0;
 };
