@@ -1,5 +1,7 @@
 #include "RunManager.h"
 
+#include "SpeedCheckRun.h"
+
 #include "BalancerText.h"
 #include "Graphics.h"
 #include "ImgList.h"
@@ -77,8 +79,7 @@ TFrame_RunManager::~TFrame_RunManager() {
 }
 
 std::unique_ptr<RunT> TFrame_RunManager::CreateSpeedCheckRun() {
-    // The speed-check run kind is created here once it exists.
-    return nullptr;
+    return std::make_unique<SpeedCheckRunT>(Window);
 }
 
 void TFrame_RunManager::DestroyRuns(std::size_t from, bool speedCheckToo) {

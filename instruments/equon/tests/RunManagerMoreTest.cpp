@@ -84,9 +84,12 @@ private:
 TEST(RunManagerMore, NewJobShowsInitialRunFocusedAndDropsTheOldOne) {
     rmmoretest::Job job(2);
     TFrame_RunManager& m = job.manager;
-    // No speed-check run kind yet: the groups are the top-level rows.
-    ASSERT_EQ(job.tree().Count(), 2);
-    EXPECT_EQ(job.tree().Items(0), m.Node_TestRuns);
+    // The speed-check run stands first, then the two groups.
+    ASSERT_EQ(job.tree().Count(), 3);
+    ASSERT_NE(m.SpeedCheckRun, nullptr);
+    EXPECT_EQ(job.tree().Items(0), m.SpeedCheckRun->Node);
+    EXPECT_EQ(m.SpeedCheckRun->Node->Texts(0).ToUtf8(), "Voruntersuchung");
+    EXPECT_EQ(job.tree().Items(1), m.Node_TestRuns);
     EXPECT_EQ(m.Node_TestRuns->Texts(0).ToUtf8(), "Testläufe");
     EXPECT_EQ(m.Node_CheckRuns->Texts(0).ToUtf8(), "Kontrollmessläufe");
     EXPECT_FALSE(m.Node_CheckRuns->Visible);
@@ -101,7 +104,7 @@ TEST(RunManagerMore, NewJobShowsInitialRunFocusedAndDropsTheOldOne) {
     EXPECT_EQ(m.SelectedRun, initial);
     EXPECT_TRUE(initial->GetStage(1)->SidePanel->Visible());
     EXPECT_EQ(m.GetCurrentRunPhase(), 0);
-    EXPECT_EQ(m.FindRunByGroupIndex(0, 0), nullptr);
+    EXPECT_EQ(m.FindRunByGroupIndex(0, 0), m.SpeedCheckRun.get());
 
     // A grown job with its check group open starts over the same way.
     job.Grow(4);
@@ -109,7 +112,7 @@ TEST(RunManagerMore, NewJobShowsInitialRunFocusedAndDropsTheOldOne) {
     EXPECT_EQ(m.SelectedRun, m.Runs[2].get());
     m.ResetRuns();
     ASSERT_EQ(m.Runs.size(), 1u);
-    EXPECT_EQ(job.tree().Count(), 2);
+    EXPECT_EQ(job.tree().Count(), 3);
     EXPECT_FALSE(m.Node_CheckRuns->Visible);
     EXPECT_EQ(m.Node_TestRuns->Count(), 1);
     EXPECT_EQ(m.SelectedRun, m.Runs[0].get());
