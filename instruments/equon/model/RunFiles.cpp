@@ -187,9 +187,11 @@ void LoadRun(RunT& run, ConfigIOT& config) {
     const bool visible = config.Read("Visible", NodeVisible(run));
     run.RevFrequencies.clear();
     config.Read("RevFrequencies", run.RevFrequencies);
-    // A stage the run does not have keeps the stages it has.
+    // Reading adds stages up to the last one the run can have; the stages
+    // it has already (a section read twice, a hand-over) stay.
     const int maxStage = config.Read("MaxStage", run.MaxStage);
-    if (maxStage >= run.FirstStage && maxStage <= run.LastStage && maxStage <= 2)
+    if (maxStage >= run.MaxStage && maxStage >= run.FirstStage && maxStage <= run.LastStage &&
+        maxStage <= 2)
         run.MaxStage = maxStage;
     for (int k = std::max(run.FirstStage, 0); k <= run.MaxStage; ++k) {
         if (!run.Stages[k])

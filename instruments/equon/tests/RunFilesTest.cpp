@@ -621,3 +621,44 @@ TEST(RunFiles, FinishedSpeedCheckKeepsItsDataSets) {
     EXPECT_EQ(freshItem.RevFrequencies, item.RevFrequencies);
     EXPECT_EQ(runfiles_test::Save(fresh, &loaded), done);
 }
+
+namespace runfiles_test {
+
+// The text a job writes after reading a file, read into a new job of the
+// same kind and written again.
+std::pair<std::string, std::string> ReadTwice(const std::vector<std::string>& file,
+                                              const char* version, int aim) {
+    TForm_Equon first;
+    first.MainParams.BalanceAim = aim;
+    first.Frame_RunManager->AddRun(1, 0);
+    auto ini = Ini(file, version);
+    LoadRuns(*first.Frame_RunManager, ini.get());
+    const auto written = Save(first);
+    TForm_Equon second;
+    second.MainParams.BalanceAim = aim;
+    second.Frame_RunManager->AddRun(1, 0);
+    auto again = Ini(written, "1.9");
+    LoadRuns(*second.Frame_RunManager, again.get());
+    return {Text(written), Text(Save(second))};
+}
+
+} // namespace runfiles_test
+
+// Files the job reads in a way it would not write: what it writes then is
+// read back to the same text.
+TEST(RunFiles, WhatIsWrittenAfterReadingAnOddFileReadsBackTheSame) {
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    window.MainParams.BalanceAim = 4;
+    runfiles_test::BuildOnePlane(window);
+    auto lines = runfiles_test::Save(window);
+    // The test run's section names the initial run again: its result stage,
+    // created when the first reading finished the measurement, stays even
+    // though the second reading names only the measurement stage.
+    for (auto& l : lines)
+        if (l == "Index=1")
+            l = "Index=0";
+    const auto [written, again] = runfiles_test::ReadTwice(lines, "1.0", 4);
+    EXPECT_EQ(again, written);
+    EXPECT_NE(written.find("RS2_State="), std::string::npos);
+}
