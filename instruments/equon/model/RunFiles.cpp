@@ -301,6 +301,11 @@ void LoadBalanceRun(BalanceRunT& run, TFrame_RunManager& manager, const UnicodeS
                 run.VibVectors[p].push_back(config.ToValue(part, Complex()));
             run.VibVector[p] = config.Read("VibVector" + t, run.VibVector[p]);
             run.MaxVector[p] = config.Read("MaxVector" + t, run.MaxVector[p]);
+        } else {
+            // No revolutions, no statistics of them: a run read before
+            // keeps none of its own.
+            run.VibVector[p] = {};
+            run.MaxVector[p] = {};
         }
         run.UPre[p] = config.Read("UPre" + t, run.UPre[p]);
         run.UAdd[p] = config.Read("UAdd" + t, run.UAdd[p]);

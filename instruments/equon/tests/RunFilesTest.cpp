@@ -651,14 +651,34 @@ TEST(RunFiles, WhatIsWrittenAfterReadingAnOddFileReadsBackTheSame) {
     TForm_Equon window;
     window.MainParams.BalanceAim = 4;
     runfiles_test::BuildOnePlane(window);
-    auto lines = runfiles_test::Save(window);
-    // The test run's section names the initial run again: its result stage,
-    // created when the first reading finished the measurement, stays even
-    // though the second reading names only the measurement stage.
-    for (auto& l : lines)
-        if (l == "Index=1")
-            l = "Index=0";
-    const auto [written, again] = runfiles_test::ReadTwice(lines, "1.0", 4);
-    EXPECT_EQ(again, written);
-    EXPECT_NE(written.find("RS2_State="), std::string::npos);
+    const auto lines = runfiles_test::Save(window);
+    struct Case {
+        const char* name;
+        // Every line equal to the first becomes the second ("" drops it).
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char* expected; // a line the written text holds
+    } cases[] = {
+        // The result stage that the first reading created when it finished
+        // the measurement stays, though the second names only stage 1.
+        {"the second section names the initial run again", {{"Index=1", "Index=0"}}, "RS2_State="},
+        // The second reading has no revolutions, so it keeps no statistics.
+        {"the initial run read again without vectors",
+         {{"Index=1", "Index=0"}, {"RS1_State=0", "RS1_State=4"}},
+         "VibVector_Pl0=0;0 0 0 0 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> edited;
+        for (const auto& l : lines) {
+            std::string out = l;
+            for (const auto& [from, to] : c.edits)
+                if (l == from)
+                    out = to;
+            if (!out.empty())
+                edited.push_back(out);
+        }
+        const auto [written, again] = runfiles_test::ReadTwice(edited, "1.0", 4);
+        EXPECT_EQ(again, written);
+        EXPECT_NE(written.find(c.expected), std::string::npos) << written;
+    }
 }
