@@ -677,7 +677,7 @@ TEST(RunFiles, WhatIsWrittenAfterReadingAnOddFileReadsBackTheSame) {
             if (!out.empty())
                 edited.push_back(out);
         }
-        const auto [written, again] = runfiles_test::ReadTwice(edited, "1.0", 4);
+        const auto [written, again] = runfiles_test::ReadTwice(edited, "1.9", 4);
         EXPECT_EQ(again, written);
         EXPECT_NE(written.find(c.expected), std::string::npos) << written;
     }
