@@ -158,6 +158,16 @@ void FocusLastVisibleRow(TcxTreeList* tree) {
         last->SetFocused(true);
 }
 
+// The window's active planes and plane count become those of the run.
+void ApplyPlaneMode(TFrame_RunManager& manager, const BalanceRunT& run) {
+    if (TForm_Equon* window = run.Window) {
+        for (int i = 0; i < 2; ++i)
+            if (window->Channels[i])
+                window->Channels[i]->Plane = run.PlaneMapping[i];
+    }
+    manager.PlaneCount = run.MeasuredPlanes == 1 ? 1 : 2;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ a run
@@ -276,12 +286,7 @@ void LoadBalanceRun(BalanceRunT& run, TFrame_RunManager& manager, const UnicodeS
         run.PlaneMapping[1] = mapping[1];
     }
 
-    if (TForm_Equon* window = run.Window) {
-        for (int i = 0; i < 2; ++i)
-            if (window->Channels[i])
-                window->Channels[i]->Plane = run.PlaneMapping[i];
-    }
-    manager.PlaneCount = run.MeasuredPlanes == 1 ? 1 : 2;
+    ApplyPlaneMode(manager, run);
 
     const int maxRounds = config.Read("MaxRounds", run.MaxRounds);
     if (maxRounds >= 0)
@@ -409,6 +414,10 @@ void LoadRuns(TFrame_RunManager& manager, TMemIniFile* ini, SpeedCheckRunFileT* 
             if (run)
                 LoadBalanceRun(*run, manager, name);
         }
+        // A file that names a run twice may have read an earlier run last;
+        // the job goes on in the plane mode of its last run.
+        if (!manager.Runs.empty())
+            ApplyPlaneMode(manager, *manager.Runs.back());
         FocusLastVisibleRow(manager.cxTreeList_Runs.get());
         // Older files kept no result stages for the runs of a vibration aim.
         if (FileVersion(ini) < PlaneKeyVersion && IsVibrationAim(manager.Window)) {

@@ -654,7 +654,8 @@ TEST(RunFiles, WhatIsWrittenAfterReadingAnOddFileReadsBackTheSame) {
     const auto lines = runfiles_test::Save(window);
     struct Case {
         const char* name;
-        // Every line equal to the first becomes the second ("" drops it).
+        // Every line equal to the first becomes the second ("" drops it);
+        // "#n" limits an edit to the n-th run section.
         std::vector<std::pair<std::string, std::string>> edits;
         const char* expected; // a line the written text holds
     } cases[] = {
@@ -665,15 +666,30 @@ TEST(RunFiles, WhatIsWrittenAfterReadingAnOddFileReadsBackTheSame) {
         {"the initial run read again without vectors",
          {{"Index=1", "Index=0"}, {"RS1_State=0", "RS1_State=4"}},
          "VibVector_Pl0=0;0 0 0 0 0"},
+        // The last section read names the initial run, which measured two
+        // planes; the test run after it measured one, and the job goes on
+        // with one plane as its last run did.
+        {"the initial run read last with two planes",
+         {{"Index=0#0", "Index=1"},
+          {"Index=1#1", "Index=0"},
+          {"MeasuredPlanes=1#1", "MeasuredPlanes=2"}},
+         "MeasureCount_Pl0=0\n[BalanceRun_1]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> edited;
+        int section = -1;
         for (const auto& l : lines) {
+            if (l.rfind("[BalanceRun_", 0) == 0)
+                ++section;
             std::string out = l;
-            for (const auto& [from, to] : c.edits)
-                if (l == from)
+            for (const auto& [from, to] : c.edits) {
+                const std::size_t hash = from.find('#');
+                const bool here =
+                    hash == std::string::npos || std::stoi(from.substr(hash + 1)) == section;
+                if (here && l == from.substr(0, hash))
                     out = to;
+            }
             if (!out.empty())
                 edited.push_back(out);
         }
