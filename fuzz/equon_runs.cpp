@@ -1,10 +1,10 @@
-// The run sections of a balancing history file read into a job. The first
-// byte chooses: bit 0 a two-plane job (else one plane) to read into, bit 1
-// the user's decimal comma, bit 2 a vibration aim (the first version's
-// predicted vibrations and result stages), bit 3 a finished speed check to
-// read into. The rest is the file. The job read is written, read into a
-// new job of the same kind and written again: both texts are the same, and
-// nothing crashes, hangs or grows without bound.
+// The run sections of a balancing history file read into a one-plane and
+// into a two-plane job. The first byte chooses: bit 0 the user's decimal
+// comma, bit 1 a vibration aim (the first version's predicted vibrations
+// and result stages), bit 2 a finished speed check to read into. The rest
+// is the file. Each job read is written, read into a new job of the same
+// kind and written again: both texts are the same, and nothing crashes,
+// hangs or grows without bound.
 #include "Classes.h"
 #include "IniFiles.h"
 #include "RunFiles.h"
@@ -38,11 +38,11 @@ public:
 // A window with the new job of its kind, as the history file's reader
 // finds it.
 struct Job {
-    explicit Job(std::uint8_t mode) : item(&window) {
-        window.MainParams.BalanceAim = (mode & 4) ? 4 : 1;
-        window.Frame_RunManager->PlaneCount = (mode & 1) ? 2 : 1;
+    Job(std::uint8_t mode, int planes) : item(&window) {
+        window.MainParams.BalanceAim = (mode & 2) ? 4 : 1;
+        window.Frame_RunManager->PlaneCount = planes;
         window.Frame_RunManager->AddRun(1, 0);
-        if (mode & 8) {
+        if (mode & 4) {
             item.State = ProcedureItemStateT::Done;
             sets.Start(SpeedCheckRange(5.0, 50.0), window.Frame_RunManager->PlaneCount);
         }
@@ -89,24 +89,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::uint8_t mode = data[0];
     const TFormatSettings saved = UserFormatSettings();
-    SetUserFormatSettings((mode & 2) ? TFormatSettings::German() : TFormatSettings::English());
+    SetUserFormatSettings((mode & 1) ? TFormatSettings::German() : TFormatSettings::English());
 
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     TStringList fileLines = LinesOf(text);
     TMemIniFile file("");
     file.SetStrings(&fileLines);
 
-    Job first(mode);
-    first.Load(&file);
-    const std::string written = first.Save();
+    for (int planes = 1; planes <= 2; ++planes) {
+        Job first(mode, planes);
+        first.Load(&file);
+        const std::string written = first.Save();
 
-    // Written files carry this version's keys.
-    TStringList againLines = LinesOf("[General]\nVersion=1.9\n" + written);
-    TMemIniFile again("");
-    again.SetStrings(&againLines);
-    Job second(mode);
-    second.Load(&again);
-    Check(second.Save() == written);
+        // Written files carry this version's keys.
+        TStringList againLines = LinesOf("[General]\nVersion=1.9\n" + written);
+        TMemIniFile again("");
+        again.SetStrings(&againLines);
+        Job second(mode, planes);
+        second.Load(&again);
+        Check(second.Save() == written);
+    }
 
     SetUserFormatSettings(saved);
     return 0;

@@ -698,3 +698,54 @@ TEST(RunFiles, WhatIsWrittenAfterReadingAnOddFileReadsBackTheSame) {
         EXPECT_NE(written.find(c.expected), std::string::npos) << written;
     }
 }
+
+// A file of the first version with a vibration aim: the initial run gets
+// its predicted vibrations from its mean vector (as RMS, integrated at its
+// mean speed) and its result stage, which such files did not keep, done.
+TEST(RunFiles, FirstVersionVibrationAimRecomputesTheInitialRun) {
+    using runfiles_test::Complex;
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    window.MainParams.BalanceAim = 4;
+    window.MainParams.VibMagParameter = 0;
+    runfiles_test::BuildOnePlane(window);
+    const int mapping[2] = {0, 1};
+    std::vector<std::string> old;
+    int section = -1;
+    for (const auto& l : runfiles_test::AsFirstVersion(runfiles_test::Save(window), mapping)) {
+        if (l.rfind("[BalanceRun_", 0) == 0)
+            ++section;
+        if (l.rfind("RS2_", 0) == 0)
+            continue;
+        old.push_back(section >= 0 && l == "MaxStage=2" ? "MaxStage=1" : l);
+    }
+    for (const char* version : {"1.0", "1.9"}) {
+        SCOPED_TRACE(version);
+        TForm_Equon fresh;
+        fresh.MainParams = window.MainParams;
+        auto ini = runfiles_test::Ini(old, version);
+        LoadRuns(*fresh.Frame_RunManager, ini.get());
+        ASSERT_FALSE(fresh.Frame_RunManager->Runs.empty());
+        const BalanceRunT& r = *fresh.Frame_RunManager->Runs[0];
+        if (std::string(version) == "1.9") {
+            // Read as this version the keys are not found; nothing is
+            // recomputed and no stage is finished.
+            EXPECT_EQ(r.UAim[5][0], Complex());
+            EXPECT_TRUE(r.GetStage(2) == nullptr ||
+                        r.GetStage(2)->State != ProcedureItemStateT::Done);
+            continue;
+        }
+        const Complex mean = Complex(1.5 + 1.75 + 2.0, -2.0 - 2.125 - 2.25) / 3.0;
+        const double f = (24.5 + 25.0 + 25.5) / 3.0;
+        const Complex step = Complex(0.0, 1.0) / (2.0 * 3.141592653589793 * f);
+        const double rms = 1.0 / std::sqrt(2.0);
+        EXPECT_NEAR(std::abs(r.UAim[5][0] - mean * rms), 0.0, 1e-12);
+        EXPECT_NEAR(std::abs(r.UAim[4][0] - mean * step * rms), 0.0, 1e-12);
+        EXPECT_NEAR(std::abs(r.UAim[3][0] - mean * step * step * rms), 0.0, 1e-14);
+        // The other aims are those of the file.
+        EXPECT_EQ(r.UAim[2][0], window.Frame_RunManager->Runs[0]->UAim[2][0]);
+        ASSERT_NE(r.GetStage(2), nullptr);
+        EXPECT_EQ(r.GetStage(2)->State, ProcedureItemStateT::Done);
+        EXPECT_EQ(r.State, ProcedureItemStateT::Done);
+    }
+}
