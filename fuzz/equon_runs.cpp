@@ -1,0 +1,115 @@
+// The run sections of a balancing history file read into a one-plane and
+// into a two-plane job. The first byte chooses: bit 0 the user's decimal
+// comma, bit 1 a vibration aim (the first version's predicted vibrations
+// and result stages), bit 2 a finished speed check to read into. The rest
+// is the file. Each job read is written, read into a new job of the same
+// kind and written again: both texts are the same, and nothing crashes,
+// hangs or grows without bound.
+#include "Classes.h"
+#include "IniFiles.h"
+#include "RunFiles.h"
+#include "RunManager.h"
+#include "Runs.h"
+#include "SpeedCheck.h"
+#include "SysUtils.h"
+#include "TForm_Equon.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) {
+        __builtin_trap();
+    }
+}
+
+class SpeedCheckItem : public RunT {
+public:
+    explicit SpeedCheckItem(TForm_Equon* window) : RunT(window) {}
+    bool IsMeasurementComplete() override { return false; }
+    bool IsMeasurementPartial() override { return false; }
+    UnicodeString GetPendingText() override { return {}; }
+};
+
+// A window with the new job of its kind, as the history file's reader
+// finds it.
+struct Job {
+    Job(std::uint8_t mode, int planes) : item(&window) {
+        window.MainParams.BalanceAim = (mode & 2) ? 4 : 1;
+        window.Frame_RunManager->PlaneCount = planes;
+        window.Frame_RunManager->AddRun(1, 0);
+        if (mode & 4) {
+            item.State = ProcedureItemStateT::Done;
+            sets.Start(SpeedCheckRange(5.0, 50.0), window.Frame_RunManager->PlaneCount);
+        }
+        speedCheck = {&item, &sets};
+    }
+
+    void Load(TMemIniFile* ini) { LoadRuns(*window.Frame_RunManager, ini, &speedCheck); }
+
+    std::string Save() {
+        TStringList lines;
+        SaveRuns(*window.Frame_RunManager, &lines, &speedCheck);
+        std::string text;
+        for (int i = 0; i < lines.Count(); ++i)
+            text += lines[i].ToUtf8() + "\n";
+        return text;
+    }
+
+    TForm_Equon window;
+    SpeedCheckItem item;
+    SpeedCheckCollectionT sets;
+    SpeedCheckRunFileT speedCheck;
+};
+
+TStringList LinesOf(const std::string& text) {
+    TStringList lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.Add(UnicodeString::FromUtf8(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1 || size > 64 * 1024)
+        return 0;
+    const std::uint8_t mode = data[0];
+    const TFormatSettings saved = UserFormatSettings();
+    SetUserFormatSettings((mode & 1) ? TFormatSettings::German() : TFormatSettings::English());
+
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    TStringList fileLines = LinesOf(text);
+    TMemIniFile file("");
+    file.SetStrings(&fileLines);
+
+    for (int planes = 1; planes <= 2; ++planes) {
+        Job first(mode, planes);
+        first.Load(&file);
+        const std::string written = first.Save();
+
+        // Written files carry this version's keys.
+        TStringList againLines = LinesOf("[General]\nVersion=1.9\n" + written);
+        TMemIniFile again("");
+        again.SetStrings(&againLines);
+        Job second(mode, planes);
+        second.Load(&again);
+        Check(second.Save() == written);
+    }
+
+    SetUserFormatSettings(saved);
+    return 0;
+}

@@ -1,0 +1,751 @@
+// The run sections of a history file: a one- and a two-plane job with
+// swapped planes written byte for byte as the committed files hold them,
+// every key in its place, read back into a fresh window as the same job,
+// files of the first version with their "_Ch" keys, and damaged keys that
+// keep the values the job had.
+#include "RunFiles.h"
+
+#include "RunManager.h"
+#include "Runs.h"
+#include "SpeedCheck.h"
+#include "SysUtils.h"
+#include "TForm_Equon.h"
+#include "TreeList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace runfiles_test {
+
+using Complex = std::complex<double>;
+using State = ProcedureItemStateT;
+
+class UserFormat {
+public:
+    explicit UserFormat(const TFormatSettings& fs) : saved_(UserFormatSettings()) {
+        SetUserFormatSettings(fs);
+    }
+    ~UserFormat() { SetUserFormatSettings(saved_); }
+    UserFormat(const UserFormat&) = delete;
+    UserFormat& operator=(const UserFormat&) = delete;
+
+private:
+    TFormatSettings saved_;
+};
+
+// A stand-in for the speed-check item: a run of group 0 without stages.
+class SpeedCheckItem : public RunT {
+public:
+    explicit SpeedCheckItem(TForm_Equon* window) : RunT(window) {}
+    bool IsMeasurementComplete() override { return false; }
+    bool IsMeasurementPartial() override { return false; }
+    UnicodeString GetPendingText() override { return {}; }
+};
+
+std::vector<std::string> Lines(const TStringList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back(list[i].ToUtf8());
+    return out;
+}
+
+std::string Text(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The file's lines, behind the general section the history file opens
+// with.
+std::unique_ptr<TMemIniFile> Ini(const std::vector<std::string>& lines, const char* version) {
+    TStringList list;
+    list.Add("[General]");
+    list.Add(UnicodeString("Version=") + version);
+    for (const auto& l : lines)
+        list.Add(UnicodeString(l.c_str()));
+    auto ini = std::make_unique<TMemIniFile>("");
+    ini->SetStrings(&list);
+    return ini;
+}
+
+std::vector<std::string> Save(const TForm_Equon& window, const SpeedCheckRunFileT* sc = nullptr) {
+    TStringList lines;
+    SaveRuns(*window.Frame_RunManager, &lines, sc);
+    return Lines(lines);
+}
+
+// A plane's measurement of n revolutions around a centre with its
+// statistics records.
+void Measure(BalanceRunT& run, int plane, Complex centre, int n) {
+    run.VibVectors[plane].clear();
+    MeanSigmaValueT<Complex> stat;
+    MaxValueT<Complex> max;
+    for (int k = 0; k < n; ++k) {
+        const Complex v = centre + Complex(0.25 * k, -0.125 * k);
+        run.VibVectors[plane].push_back(v);
+        stat.Mean += v;
+        stat.Spread1 += v.real() * v.real();
+        stat.Spread2 += v.real() * v.imag();
+        stat.Spread3 += v.imag() * v.imag();
+        if (std::abs(v) > std::abs(max.First))
+            max.First = v;
+        max.Second += v;
+    }
+    stat.Count = max.Count = static_cast<std::uint32_t>(n);
+    run.VibVector[plane] = stat;
+    run.MaxVector[plane] = max;
+}
+
+void Results(BalanceRunT& run, int plane, double scale) {
+    run.UPre[plane] = Complex(0.5, -1.25) * scale;
+    run.UAdd[plane] = Complex(0.002, 0.001) * scale;
+    run.URem[plane] = Complex(-0.75, 0.0) * scale;
+    run.UCalc[plane] = Complex(1e-4, -3e-5) * scale;
+    run.MeanVib[plane] = Complex(2.5, 0.5) * scale;
+    run.MassChangeRev[plane] = plane == 1;
+    run.MassChangeAdd[plane] = plane == 0;
+    run.MeasuresSum[plane] = Complex(0.0, 0.001) * scale;
+    for (int k = 0; k < 6; ++k)
+        run.UAim[k][plane] = Complex(k + 0.5, -k) * scale;
+}
+
+void Speeds(BalanceRunT& run, std::vector<double> f) {
+    run.RevFrequencies = f;
+    run.Speed = {};
+    run.Speed.Min = run.Speed.Max = f.front();
+    for (double x : f) {
+        run.Speed.Min = std::min(run.Speed.Min, x);
+        run.Speed.Max = std::max(run.Speed.Max, x);
+        run.Speed.Mean.Mean += x;
+    }
+    run.Speed.Mean.Count = static_cast<std::uint32_t>(f.size());
+}
+
+// One plane: the initial run measured, the test run with its mass set up
+// and its measurement still pending.
+void BuildOnePlane(TForm_Equon& window) {
+    TFrame_RunManager& m = *window.Frame_RunManager;
+    m.PlaneCount = 1;
+    m.AddRun(1, 0);
+    BalanceRunT& r0 = *m.Runs[0];
+    r0.MaxRounds = 3;
+    r0.MeasuredPlanes = 1;
+    Speeds(r0, {24.5, 25, 25.5});
+    r0.NormSum = 0.125;
+    Measure(r0, 0, Complex(1.5, -2), 3);
+    Results(r0, 0, 1.0);
+    r0.CalculationResult = 0;
+    r0.GetStage(1)->SetDone();
+    m.AddRun(1, 1);
+    BalanceRunT& r1 = *m.Runs[1];
+    r1.MaxRounds = 3;
+    r1.MeasuredPlanes = 1;
+    Results(r1, 0, 2.0);
+    r1.GetStage(0)->SetDone();
+}
+
+// Two planes, B first when swapped: initial run and the first test run
+// measured, the second test run interrupted after two revolutions. The
+// values are exact in few digits, so that the text keeps them whole.
+void BuildTwoPlanes(TForm_Equon& window, bool swapped) {
+    TFrame_RunManager& m = *window.Frame_RunManager;
+    m.PlaneCount = 2;
+    const int first = swapped ? 1 : 0;
+    window.Channels[0]->Plane = first;
+    window.Channels[1]->Plane = 1 - first;
+    m.AddRun(1, 0);
+    BalanceRunT& r0 = *m.Runs[0];
+    r0.PlaneMapping[0] = first;
+    r0.PlaneMapping[1] = 1 - first;
+    r0.MaxRounds = 2;
+    r0.MeasuredPlanes = 2;
+    Speeds(r0, {12.5, 12.75});
+    r0.NormSum = 3.5e-7;
+    Measure(r0, 0, Complex(-0.5, 0.25), 2);
+    Measure(r0, 1, Complex(4, 0.5), 2);
+    Results(r0, 0, 1.0);
+    Results(r0, 1, 4.0);
+    r0.GetStage(1)->SetDone();
+    m.AddRun(1, 1);
+    BalanceRunT& r1 = *m.Runs[1];
+    r1.PlaneMapping[0] = first;
+    r1.PlaneMapping[1] = 1 - first;
+    r1.MaxRounds = 2;
+    r1.MeasuredPlanes = 2;
+    r1.CalculationResult = 2;
+    Speeds(r1, {12.25, 12.5});
+    Measure(r1, 0, Complex(0.125, 0.5), 2);
+    Measure(r1, 1, Complex(3, -1), 2);
+    Results(r1, 0, 0.5);
+    Results(r1, 1, 8.0);
+    r1.GetStage(0)->SetDone();
+    r1.GetStage(1)->SetDone();
+    m.AddRun(1, 2);
+    BalanceRunT& r2 = *m.Runs[2];
+    r2.PlaneMapping[0] = first;
+    r2.PlaneMapping[1] = 1 - first;
+    r2.MaxRounds = 4;
+    r2.MeasuredPlanes = 2;
+    Speeds(r2, {12.5});
+    Measure(r2, 0, Complex(1, 1), 2);
+    Measure(r2, 1, Complex(-1, 1), 2);
+    r2.GetStage(0)->SetDone();
+    r2.GetStage(1)->SetInterrupted();
+}
+
+std::string G(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+std::string G(Complex v) {
+    return G(v.real()) + "," + G(v.imag());
+}
+
+// Everything a run file carries of a run, at full precision.
+std::vector<std::string> Describe(const BalanceRunT& r) {
+    std::vector<std::string> d;
+    d.push_back("run " + std::to_string(r.Group) + "/" + std::to_string(r.Index) + " state " +
+                std::to_string(static_cast<int>(r.State)) + " maxstage " +
+                std::to_string(r.MaxStage));
+    for (int k = 0; k < 3; ++k)
+        if (r.Stages[k])
+            d.push_back("stage " + std::to_string(k) + " " +
+                        std::to_string(static_cast<int>(r.Stages[k]->State)) + " visible " +
+                        std::to_string(r.Stages[k]->Node && r.Stages[k]->Node->Visible));
+    d.push_back("visible " + std::to_string(r.Node && r.Node->Visible));
+    std::string f = "f";
+    for (double x : r.RevFrequencies)
+        f += " " + G(x);
+    d.push_back(f);
+    d.push_back("rounds " + std::to_string(r.MaxRounds) + " planes " +
+                std::to_string(r.MeasuredPlanes) + " result " +
+                std::to_string(r.CalculationResult) + " mapping " +
+                std::to_string(r.PlaneMapping[0]) + std::to_string(r.PlaneMapping[1]));
+    d.push_back("speed " + G(r.Speed.Min) + " " + G(r.Speed.Max) + " " + G(r.Speed.Mean.Mean) +
+                " " + std::to_string(r.Speed.Mean.Count) + " norm " + G(r.NormSum));
+    for (int p = 0; p < 2; ++p) {
+        std::string v = "plane " + std::to_string(p) + " vectors";
+        for (const Complex& c : r.VibVectors[p])
+            v += " " + G(c);
+        d.push_back(v);
+        const auto& s = r.VibVector[p];
+        d.push_back("stat " + G(s.Mean) + " " + G(s.Spread1) + " " + G(s.Spread2) + " " +
+                    G(s.Spread3) + " " + std::to_string(s.Count));
+        const auto& m = r.MaxVector[p];
+        d.push_back("max " + G(m.First) + " " + G(m.Second) + " " + std::to_string(m.Count));
+        d.push_back("u " + G(r.UPre[p]) + " " + G(r.UAdd[p]) + " " + G(r.URem[p]) + " " +
+                    G(r.UCalc[p]) + " " + G(r.MeanVib[p]) + " " + G(r.MeasuresSum[p]) + " " +
+                    std::to_string(r.MassChangeRev[p]) + std::to_string(r.MassChangeAdd[p]));
+        std::string a = "aims";
+        for (int k = 0; k < 6; ++k)
+            a += " " + G(r.UAim[k][p]);
+        d.push_back(a);
+    }
+    return d;
+}
+
+std::vector<std::vector<std::string>> DescribeJob(const TForm_Equon& window) {
+    std::vector<std::vector<std::string>> job;
+    for (const auto& run : window.Frame_RunManager->Runs)
+        job.push_back(Describe(*run));
+    return job;
+}
+
+// The keys a file of the job must hold, in order, built from the layout
+// rules alone: the run keys, the stage keys, the balance run's keys with
+// the measured ones only for a measured run and the per-plane blocks in
+// the order of the mapping.
+std::vector<std::string> ExpectedKeys(const TForm_Equon& window) {
+    const TFrame_RunManager& m = *window.Frame_RunManager;
+    std::vector<std::string> k = {"[Runs]",  "BalanceRunCount", "[SpeedCheckRun]",
+                                  "Group",   "Index",           "State",
+                                  "Visible", "RevFrequencies",  "MaxStage"};
+    for (std::size_t n = 0; n < m.Runs.size(); ++n) {
+        const BalanceRunT& r = *m.Runs[n];
+        k.push_back("[BalanceRun_" + std::to_string(n) + "]");
+        for (const char* s : {"Group", "Index", "State", "Visible", "RevFrequencies", "MaxStage"})
+            k.push_back(s);
+        for (int s = r.FirstStage; s <= r.MaxStage; ++s) {
+            k.push_back("RS" + std::to_string(s) + "_State");
+            k.push_back("RS" + std::to_string(s) + "_Visible");
+        }
+        const State ms = r.Stages[1] ? r.Stages[1]->State : State::Pending;
+        const bool measured = r.Stages[1] && ms != State::Pending && ms != State::Running;
+        for (const char* s : {"MaxRounds", "MeasuredPlanes", "CalculationResult"})
+            k.push_back(s);
+        if (measured) {
+            k.push_back("Speed");
+            k.push_back("NormSum");
+        }
+        for (int i = 0; i < 2; ++i) {
+            const int p = r.PlaneMapping[i];
+            const std::string s = "_Pl" + std::to_string(p);
+            k.push_back("PlaneMapping" + s);
+            const bool planeMeasured = r.MeasuredPlanes == 2 || p == r.PlaneMapping[0];
+            if (!planeMeasured)
+                continue;
+            if (measured)
+                for (const char* key : {"VibVectors", "VibVector", "MaxVector"})
+                    k.push_back(key + s);
+            for (const char* key : {"UPre", "UAdd", "URem", "UCalc", "MeanVib", "MassChangeRev",
+                                    "MassChangeAdd", "MeasuresSum"})
+                k.push_back(key + s);
+            for (int a = 0; a < 6; ++a)
+                k.push_back("UAim" + std::to_string(a) + "__Pl" + std::to_string(p));
+        }
+        for (int l = 0; l < m.PlaneCount; ++l)
+            k.push_back("MeasureCount_Pl" + std::to_string(r.PlaneMapping[l]));
+    }
+    return k;
+}
+
+std::vector<std::string> KeysOf(const std::vector<std::string>& lines) {
+    std::vector<std::string> keys;
+    for (const auto& l : lines)
+        keys.push_back(l[0] == '[' ? l : l.substr(0, l.find('=')));
+    return keys;
+}
+
+std::string Value(const std::vector<std::string>& lines, const std::string& section,
+                  const std::string& key) {
+    bool in = false;
+    for (const auto& l : lines) {
+        if (l[0] == '[')
+            in = l == "[" + section + "]";
+        else if (in && l.compare(0, key.size() + 1, key + "=") == 0)
+            return l.substr(key.size() + 1);
+    }
+    return "<missing>";
+}
+
+void ExpectFixture(const std::vector<std::string>& lines, const char* name) {
+    const std::string expected = ReadFile(std::string(PX_TEST_DATA_DIR "/") + name);
+    const std::string actual = Text(lines);
+    if (actual != expected) {
+        std::ofstream(::testing::TempDir() + name, std::ios::binary) << actual;
+        ADD_FAILURE() << name << " differs; written to " << ::testing::TempDir() + name;
+    }
+}
+
+// Rewrites the per-plane keys of a file of this version into the layout of
+// the first version: "_Pl" + plane + "_Ch" + the plane's position.
+std::vector<std::string> AsFirstVersion(const std::vector<std::string>& lines,
+                                        const int mapping[2]) {
+    std::vector<std::string> out;
+    for (const auto& l : lines) {
+        const std::size_t eq = l.find('=');
+        const std::size_t pl = l.rfind("_Pl", eq);
+        if (l[0] == '[' || eq == std::string::npos || pl == std::string::npos ||
+            l.compare(0, 12, "MeasureCount") == 0) {
+            out.push_back(l);
+            continue;
+        }
+        const int p = l[pl + 3] - '0';
+        const int i = mapping[0] == p ? 0 : 1;
+        out.push_back(l.substr(0, eq) + "_Ch" + std::to_string(i) + l.substr(eq));
+    }
+    return out;
+}
+
+} // namespace runfiles_test
+
+TEST(RunFiles, OnePlaneJobIsWrittenKeyByKeyAndReadBackEqual) {
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    runfiles_test::BuildOnePlane(window);
+    const auto lines = runfiles_test::Save(window);
+    runfiles_test::ExpectFixture(lines, "runs_one_plane.txt");
+    EXPECT_EQ(runfiles_test::KeysOf(lines), runfiles_test::ExpectedKeys(window));
+    // Values in their forms: a list of complex values each behind a blank,
+    // the statistics records, the speed record.
+    EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_0", "VibVectors_Pl0"),
+              " 1.5;-2 1.75;-2.125 2;-2.25");
+    EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_0", "VibVector_Pl0"),
+              "5.25;-6.375 9.3125 -11.21875 13.578125 3");
+    EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_0", "MaxVector_Pl0"),
+              "2;-2.25 5.25;-6.375 3");
+    EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_0", "Speed"), "24.5 25.5 75 3");
+    EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_0", "RevFrequencies"), " 24.5 25 25.5");
+    EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_1", "RevFrequencies"), "");
+    EXPECT_EQ(runfiles_test::Value(lines, "Runs", "BalanceRunCount"), "2");
+
+    for (const auto& format : {TFormatSettings::English(), TFormatSettings::German()}) {
+        runfiles_test::UserFormat user(format);
+        const auto written = runfiles_test::Save(window);
+        TForm_Equon fresh;
+        auto ini = runfiles_test::Ini(written, "1.9");
+        LoadRuns(*fresh.Frame_RunManager, ini.get());
+        EXPECT_EQ(runfiles_test::DescribeJob(fresh), runfiles_test::DescribeJob(window));
+        EXPECT_EQ(fresh.Frame_RunManager->PlaneCount, 1);
+        EXPECT_EQ(fresh.Frame_RunManager->LoadingFile, nullptr);
+        EXPECT_EQ(runfiles_test::Save(fresh), written);
+    }
+}
+
+TEST(RunFiles, TwoPlaneJobWithSwappedPlanesWritesPlaneBFirst) {
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    runfiles_test::BuildTwoPlanes(window, true);
+    const auto lines = runfiles_test::Save(window);
+    runfiles_test::ExpectFixture(lines, "runs_two_planes_swapped.txt");
+    EXPECT_EQ(runfiles_test::KeysOf(lines), runfiles_test::ExpectedKeys(window));
+    EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_0", "PlaneMapping_Pl1"), "0");
+    EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_0", "PlaneMapping_Pl0"), "1");
+
+    TForm_Equon fresh;
+    auto ini = runfiles_test::Ini(lines, "1.9");
+    LoadRuns(*fresh.Frame_RunManager, ini.get());
+    EXPECT_EQ(runfiles_test::DescribeJob(fresh), runfiles_test::DescribeJob(window));
+    // The window's active planes follow the file: B is the first.
+    EXPECT_EQ(fresh.Frame_RunManager->PlaneCount, 2);
+    EXPECT_EQ(fresh.Channels[0]->Plane, 1);
+    EXPECT_EQ(fresh.Channels[1]->Plane, 0);
+    ASSERT_EQ(fresh.Frame_RunManager->Runs.size(), 3u);
+    EXPECT_EQ(fresh.Frame_RunManager->Runs[1]->Caption.ToUtf8(), "Testlauf Ebene B");
+    EXPECT_EQ(runfiles_test::Save(fresh), lines);
+}
+
+TEST(RunFiles, FirstVersionFilesAreReadWithTheirChannelKeys) {
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    runfiles_test::BuildTwoPlanes(window, false);
+    const int mapping[2] = {0, 1};
+    const auto old = runfiles_test::AsFirstVersion(runfiles_test::Save(window), mapping);
+    runfiles_test::ExpectFixture(old, "runs_two_planes_version_100.txt");
+    EXPECT_EQ(runfiles_test::Value(old, "BalanceRun_0", "PlaneMapping_Pl1_Ch1"), "1");
+    EXPECT_EQ(runfiles_test::Value(old, "BalanceRun_0", "UPre_Pl0_Ch0"), "0.5;-1.25");
+
+    TForm_Equon fresh;
+    auto ini = runfiles_test::Ini(old, "1.0");
+    LoadRuns(*fresh.Frame_RunManager, ini.get());
+    EXPECT_EQ(runfiles_test::DescribeJob(fresh), runfiles_test::DescribeJob(window));
+
+    // Read as a file of this version the channel keys are not found and the
+    // values stay those of new runs.
+    TForm_Equon current;
+    auto asNew = runfiles_test::Ini(old, "1.9");
+    LoadRuns(*current.Frame_RunManager, asNew.get());
+    ASSERT_FALSE(current.Frame_RunManager->Runs.empty());
+    EXPECT_EQ(current.Frame_RunManager->Runs[0]->UPre[0], runfiles_test::Complex());
+}
+
+// Each case damages or drops one key of the one-plane file; the field it
+// names keeps the value a new run has, everything else is read.
+TEST(RunFiles, DamagedOrMissingKeysKeepTheirValues) {
+    using runfiles_test::Complex;
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    runfiles_test::BuildOnePlane(window);
+    const auto lines = runfiles_test::Save(window);
+    struct Case {
+        const char* key;
+        const char* value; // null: the line is dropped
+        std::function<void(const BalanceRunT& fresh, const BalanceRunT& loaded)> check;
+    } cases[] = {
+        {"MaxRounds", "drei",
+         [](const BalanceRunT& f, const BalanceRunT& l) { EXPECT_EQ(l.MaxRounds, f.MaxRounds); }},
+        {"MaxRounds", "-5",
+         [](const BalanceRunT& f, const BalanceRunT& l) { EXPECT_EQ(l.MaxRounds, f.MaxRounds); }},
+        {"UCalc_Pl0", "x;y",
+         [](const BalanceRunT& f, const BalanceRunT& l) { EXPECT_EQ(l.UCalc[0], f.UCalc[0]); }},
+        {"UAim3__Pl0", nullptr,
+         [](const BalanceRunT& f, const BalanceRunT& l) { EXPECT_EQ(l.UAim[3][0], f.UAim[3][0]); }},
+        {"NormSum", "1..5",
+         [](const BalanceRunT& f, const BalanceRunT& l) { EXPECT_EQ(l.NormSum, f.NormSum); }},
+        {"CalculationResult", "9",
+         [](const BalanceRunT&, const BalanceRunT& l) { EXPECT_EQ(l.CalculationResult, 0); }},
+        {"MeasuredPlanes", "7",
+         [](const BalanceRunT& f, const BalanceRunT& l) {
+             EXPECT_EQ(l.MeasuredPlanes, f.MeasuredPlanes);
+         }},
+        // A mapping that would index beyond the two planes.
+        {"PlaneMapping_Pl0", "7",
+         [](const BalanceRunT&, const BalanceRunT& l) {
+             EXPECT_EQ(l.PlaneMapping[0], 0);
+             EXPECT_EQ(l.PlaneMapping[1], 1);
+         }},
+        {"MaxStage", "9",
+         [](const BalanceRunT& f, const BalanceRunT& l) { EXPECT_EQ(l.MaxStage, f.MaxStage); }},
+        {"RS1_State", "12",
+         [](const BalanceRunT& f, const BalanceRunT& l) {
+             EXPECT_EQ(l.GetStage(1)->State, f.GetStage(1)->State);
+         }},
+        // Without vectors the statistics records are not read.
+        {"VibVectors_Pl0", "",
+         [](const BalanceRunT&, const BalanceRunT& l) {
+             EXPECT_TRUE(l.VibVectors[0].empty());
+             EXPECT_EQ(l.VibVector[0].Count, 0u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + (c.value ? c.value : "<dropped>"));
+        std::vector<std::string> damaged;
+        bool inFirst = false;
+        for (const auto& l : lines) {
+            if (l[0] == '[')
+                inFirst = l == "[BalanceRun_0]";
+            if (inFirst && l.compare(0, std::strlen(c.key) + 1, std::string(c.key) + "=") == 0) {
+                if (c.value)
+                    damaged.push_back(std::string(c.key) + "=" + c.value);
+            } else {
+                damaged.push_back(l);
+            }
+        }
+        TForm_Equon fresh;
+        auto ini = runfiles_test::Ini(damaged, "1.9");
+        LoadRuns(*fresh.Frame_RunManager, ini.get());
+        ASSERT_EQ(fresh.Frame_RunManager->Runs.size(), 2u);
+        const BalanceRunT& loaded = *fresh.Frame_RunManager->Runs[0];
+        InitialBalanceRunT newRun(nullptr);
+        newRun.CreateStage(1);
+        c.check(newRun, loaded);
+        // The other run is read whole.
+        EXPECT_EQ(runfiles_test::Describe(*fresh.Frame_RunManager->Runs[1]),
+                  runfiles_test::Describe(*window.Frame_RunManager->Runs[1]));
+    }
+}
+
+TEST(RunFiles, SectionsThatNameNoBalanceRunAreSkipped) {
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    runfiles_test::BuildOnePlane(window);
+    const auto lines = runfiles_test::Save(window);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> edits; // key, new line
+        std::size_t runs;
+        bool firstRead;
+    } cases[] = {
+        {"count 0 leaves the new job", {{"BalanceRunCount", "BalanceRunCount=0"}}, 1, false},
+        {"count beyond the sections", {{"BalanceRunCount", "BalanceRunCount=2147483647"}}, 2, true},
+        {"count not a number", {{"BalanceRunCount", "BalanceRunCount=zwei"}}, 1, false},
+        {"test run of index 5", {{"Index#1", "Index=5"}}, 1, true},
+        {"group missing", {{"Group#1", ""}}, 1, true},
+        {"check run of a huge index",
+         {{"Group#1", "Group=2"}, {"Index#1", "Index=2147483647"}},
+         1,
+         true},
+        {"a check run", {{"Group#1", "Group=2"}, {"Index#1", "Index=0"}}, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> edited;
+        int section = -1;
+        for (const auto& l : lines) {
+            if (l.rfind("[BalanceRun_", 0) == 0)
+                ++section;
+            std::string out = l;
+            for (const auto& [key, line] : c.edits) {
+                const std::size_t hash = key.find('#');
+                const std::string k = key.substr(0, hash);
+                const int in = hash == std::string::npos ? -1 : std::stoi(key.substr(hash + 1));
+                if (l.rfind(k + "=", 0) == 0 && (in < 0 || in == section))
+                    out = line;
+            }
+            if (!out.empty())
+                edited.push_back(out);
+        }
+        TForm_Equon fresh;
+        auto ini = runfiles_test::Ini(edited, "1.9");
+        LoadRuns(*fresh.Frame_RunManager, ini.get());
+        ASSERT_EQ(fresh.Frame_RunManager->Runs.size(), c.runs);
+        TForm_Equon blank;
+        blank.Frame_RunManager->AddRun(1, 0);
+        const TForm_Equon& expected = c.firstRead ? window : blank;
+        EXPECT_EQ(runfiles_test::Describe(*fresh.Frame_RunManager->Runs[0]),
+                  runfiles_test::Describe(*expected.Frame_RunManager->Runs[0]));
+        if (c.runs == 2) {
+            EXPECT_EQ(fresh.Frame_RunManager->Runs[1]->Group, c.edits.size() == 2 ? 2 : 1);
+        }
+    }
+}
+
+TEST(RunFiles, FinishedSpeedCheckKeepsItsDataSets) {
+    runfiles_test::UserFormat german(TFormatSettings::German());
+    TForm_Equon window;
+    window.Frame_RunManager->PlaneCount = 1;
+    window.Frame_RunManager->AddRun(1, 0);
+    runfiles_test::SpeedCheckItem item(&window);
+    SpeedCheckCollectionT sets;
+    sets.Start(SpeedCheckRange(10.0, 20.0), 1);
+    std::vector<double> records;
+    std::vector<runfiles_test::Complex> vectors;
+    for (int k = 0; k < 4; ++k) {
+        records.push_back(12.0 + 0.5 * k);
+        records.push_back(0.0);
+        vectors.push_back(runfiles_test::Complex(1.0 + k, -0.5));
+    }
+    sets.AddSpeedRecords(records.data(), records.size() * sizeof(double));
+    std::vector<SpeedCheckChannelCycleT> channels(1);
+    channels[0] = {&vectors, 1.0, true, 0.75, 1.0};
+    sets.ProcessVibration(true, channels, 0);
+    SpeedCheckRunFileT speedCheck{&item, &sets};
+
+    // Pending: the run keys only.
+    const auto pending = runfiles_test::Save(window, &speedCheck);
+    EXPECT_EQ(runfiles_test::Value(pending, "SpeedCheckRun", "VectorSet_Ch0_StateValues"),
+              "<missing>");
+
+    item.State = ProcedureItemStateT::Done;
+    item.RevFrequencies = {12.5, 13};
+    const auto done = runfiles_test::Save(window, &speedCheck);
+    EXPECT_EQ(runfiles_test::Value(done, "SpeedCheckRun", "State"), "2");
+    EXPECT_EQ(runfiles_test::Value(done, "SpeedCheckRun", "RevFrequencies"), " 12,5 13");
+    EXPECT_NE(runfiles_test::Value(done, "SpeedCheckRun", "VectorSet_Ch0_StateValues"),
+              "<missing>");
+    EXPECT_NE(runfiles_test::Value(done, "SpeedCheckRun", "RmsSet_Ch0_StateValues"), "<missing>");
+
+    TForm_Equon fresh;
+    runfiles_test::SpeedCheckItem freshItem(&fresh);
+    SpeedCheckCollectionT freshSets;
+    SpeedCheckRunFileT loaded{&freshItem, &freshSets};
+    auto ini = runfiles_test::Ini(done, "1.9");
+    LoadRuns(*fresh.Frame_RunManager, ini.get(), &loaded);
+    EXPECT_EQ(freshItem.State, ProcedureItemStateT::Done);
+    EXPECT_EQ(freshItem.RevFrequencies, item.RevFrequencies);
+    EXPECT_EQ(runfiles_test::Save(fresh, &loaded), done);
+}
+
+namespace runfiles_test {
+
+// The text a job writes after reading a file, read into a new job of the
+// same kind and written again.
+std::pair<std::string, std::string> ReadTwice(const std::vector<std::string>& file,
+                                              const char* version, int aim) {
+    TForm_Equon first;
+    first.MainParams.BalanceAim = aim;
+    first.Frame_RunManager->AddRun(1, 0);
+    auto ini = Ini(file, version);
+    LoadRuns(*first.Frame_RunManager, ini.get());
+    const auto written = Save(first);
+    TForm_Equon second;
+    second.MainParams.BalanceAim = aim;
+    second.Frame_RunManager->AddRun(1, 0);
+    auto again = Ini(written, "1.9");
+    LoadRuns(*second.Frame_RunManager, again.get());
+    return {Text(written), Text(Save(second))};
+}
+
+} // namespace runfiles_test
+
+// Files the job reads in a way it would not write: what it writes then is
+// read back to the same text.
+TEST(RunFiles, WhatIsWrittenAfterReadingAnOddFileReadsBackTheSame) {
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    window.MainParams.BalanceAim = 4;
+    runfiles_test::BuildOnePlane(window);
+    const auto lines = runfiles_test::Save(window);
+    struct Case {
+        const char* name;
+        // Every line equal to the first becomes the second ("" drops it);
+        // "#n" limits an edit to the n-th run section.
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char* expected; // a line the written text holds
+    } cases[] = {
+        // The result stage that the first reading created when it finished
+        // the measurement stays, though the second names only stage 1.
+        {"the second section names the initial run again", {{"Index=1", "Index=0"}}, "RS2_State="},
+        // The second reading has no revolutions, so it keeps no statistics.
+        {"the initial run read again without vectors",
+         {{"Index=1", "Index=0"}, {"RS1_State=0", "RS1_State=4"}},
+         "VibVector_Pl0=0;0 0 0 0 0"},
+        // The last section read names the initial run, which measured two
+        // planes; the test run after it measured one, and the job goes on
+        // with one plane as its last run did.
+        {"the initial run read last with two planes",
+         {{"Index=0#0", "Index=1"},
+          {"Index=1#1", "Index=0"},
+          {"MeasuredPlanes=1#1", "MeasuredPlanes=2"}},
+         "MeasureCount_Pl0=0\n[BalanceRun_1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> edited;
+        int section = -1;
+        for (const auto& l : lines) {
+            if (l.rfind("[BalanceRun_", 0) == 0)
+                ++section;
+            std::string out = l;
+            for (const auto& [from, to] : c.edits) {
+                const std::size_t hash = from.find('#');
+                const bool here =
+                    hash == std::string::npos || std::stoi(from.substr(hash + 1)) == section;
+                if (here && l == from.substr(0, hash))
+                    out = to;
+            }
+            if (!out.empty())
+                edited.push_back(out);
+        }
+        const auto [written, again] = runfiles_test::ReadTwice(edited, "1.9", 4);
+        EXPECT_EQ(again, written);
+        EXPECT_NE(written.find(c.expected), std::string::npos) << written;
+    }
+}
+
+// A file of the first version with a vibration aim: the initial run gets
+// its predicted vibrations from its mean vector (as RMS, integrated at its
+// mean speed) and its result stage, which such files did not keep, done.
+TEST(RunFiles, FirstVersionVibrationAimRecomputesTheInitialRun) {
+    using runfiles_test::Complex;
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    window.MainParams.BalanceAim = 4;
+    window.MainParams.VibMagParameter = 0;
+    runfiles_test::BuildOnePlane(window);
+    const int mapping[2] = {0, 1};
+    std::vector<std::string> old;
+    int section = -1;
+    for (const auto& l : runfiles_test::AsFirstVersion(runfiles_test::Save(window), mapping)) {
+        if (l.rfind("[BalanceRun_", 0) == 0)
+            ++section;
+        if (l.rfind("RS2_", 0) == 0)
+            continue;
+        old.push_back(section >= 0 && l == "MaxStage=2" ? "MaxStage=1" : l);
+    }
+    for (const char* version : {"1.0", "1.9"}) {
+        SCOPED_TRACE(version);
+        TForm_Equon fresh;
+        fresh.MainParams = window.MainParams;
+        auto ini = runfiles_test::Ini(old, version);
+        LoadRuns(*fresh.Frame_RunManager, ini.get());
+        ASSERT_FALSE(fresh.Frame_RunManager->Runs.empty());
+        const BalanceRunT& r = *fresh.Frame_RunManager->Runs[0];
+        if (std::string(version) == "1.9") {
+            // Read as this version the keys are not found; nothing is
+            // recomputed and no stage is finished.
+            EXPECT_EQ(r.UAim[5][0], Complex());
+            EXPECT_TRUE(r.GetStage(2) == nullptr ||
+                        r.GetStage(2)->State != ProcedureItemStateT::Done);
+            continue;
+        }
+        const Complex mean = Complex(1.5 + 1.75 + 2.0, -2.0 - 2.125 - 2.25) / 3.0;
+        const double f = (24.5 + 25.0 + 25.5) / 3.0;
+        const Complex step = Complex(0.0, 1.0) / (2.0 * 3.141592653589793 * f);
+        const double rms = 1.0 / std::sqrt(2.0);
+        EXPECT_NEAR(std::abs(r.UAim[5][0] - mean * rms), 0.0, 1e-12);
+        EXPECT_NEAR(std::abs(r.UAim[4][0] - mean * step * rms), 0.0, 1e-12);
+        EXPECT_NEAR(std::abs(r.UAim[3][0] - mean * step * step * rms), 0.0, 1e-14);
+        // The other aims are those of the file.
+        EXPECT_EQ(r.UAim[2][0], window.Frame_RunManager->Runs[0]->UAim[2][0]);
+        ASSERT_NE(r.GetStage(2), nullptr);
+        EXPECT_EQ(r.GetStage(2)->State, ProcedureItemStateT::Done);
+        EXPECT_EQ(r.State, ProcedureItemStateT::Done);
+    }
+}
