@@ -44,7 +44,7 @@ TFrame_RunManager::TFrame_RunManager(TForm_Equon* window)
         TBitmap image;
         image.SetSize(stateImageSize, stateImageSize);
         image.Canvas().Brush.Color = clWindow;
-        image.Canvas().FillRect(TRect(0, 0, stateImageSize, stateImageSize));
+        image.Canvas().FillRect(TRect{0, 0, stateImageSize, stateImageSize});
         image.Canvas().Brush.Color = color;
         image.Canvas().Ellipse(3, 3, stateImageSize - 3, stateImageSize - 3);
         cxImageList_Doc->Add(image);
