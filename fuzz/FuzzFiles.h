@@ -11,6 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 namespace fuzz {
@@ -33,6 +37,22 @@ inline UnicodeString WriteFile(const std::string& rel, const std::uint8_t* data,
     std::fclose(f);
     ::chmod(path.c_str(), 0600);
     return UnicodeString::FromUtf8(path);
+}
+
+// The whole file at path; empty when it cannot be read.
+inline std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Names and bytes of everything in the folder, to show that a read wrote,
+// renamed or deleted nothing.
+inline std::map<std::string, std::string> Snapshot() {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(Folder().path(), ec))
+        files[e.path().filename().string()] = Folder().read(e.path().filename().string());
+    return files;
 }
 
 } // namespace fuzz

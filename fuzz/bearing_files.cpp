@@ -40,11 +40,6 @@ void Check(bool condition) {
     }
 }
 
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // An empty folder of that name below the process folder, as a fresh start.
 std::string EmptyFolder(const std::string& rel) {
     const std::string dir = fuzz::Folder().file(rel);
@@ -71,12 +66,12 @@ void UserTable(const std::uint8_t* data, std::size_t size) {
         table.Open(UnicodeString::FromUtf8(dir));
     } catch (const Exception&) {
         // Refused: the file stays as it was.
-        Check(Bytes(dir + "/Bearings.db") == input);
+        Check(fuzz::Bytes(dir + "/Bearings.db") == input);
         return;
     }
     // A newer program's file is kept whole under its new name.
     if (!table.GetMovedFileName().IsEmpty())
-        Check(Bytes(table.GetMovedFileName().ToUtf8()) == input);
+        Check(fuzz::Bytes(table.GetMovedFileName().ToUtf8()) == input);
     try {
         TDbTable* view = table.ShowView();
         Check(view != nullptr);
@@ -102,7 +97,7 @@ void Legacy(const std::uint8_t* data, std::size_t size) {
     const bool read = bearingtable::ReadLegacyBearings(file, records);
     Check(records.size() <= static_cast<std::size_t>(bearingtable::MaxLegacyRecords));
     Check(read || records.empty());
-    Check(Bytes(dir + "/MyBearings.txt") == input);
+    Check(fuzz::Bytes(dir + "/MyBearings.txt") == input);
 
     UserBearingTableT table;
     table.Open(UnicodeString::FromUtf8(dir));
@@ -110,7 +105,7 @@ void Legacy(const std::uint8_t* data, std::size_t size) {
     Check(stored == static_cast<int>(records.size()));
     // Imported: the file is renamed, its bytes kept; else it is left as it was.
     const std::string kept = dir + (stored > 0 ? "/MyBearings(1).txt" : "/MyBearings.txt");
-    Check(Bytes(kept) == input);
+    Check(fuzz::Bytes(kept) == input);
     Check(stored == 0 || !fs::exists(dir + "/MyBearings.txt"));
     table.Close();
 }
@@ -156,7 +151,7 @@ void Catalogue(const std::uint8_t* data, std::size_t size) {
     delete frame;
 
     // Only read: the same bytes, no journal or other file beside it.
-    Check(Bytes(path) == input);
+    Check(fuzz::Bytes(path) == input);
     Check(Names(rig.configDir) == before);
 }
 

@@ -64,14 +64,6 @@ public:
     bool orderAxis = false;
 };
 
-std::map<std::string, std::string> Snapshot() {
-    std::map<std::string, std::string> files;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(fuzz::Folder().path(), ec))
-        files[e.path().filename().string()] = fuzz::Folder().read(e.path().filename().string());
-    return files;
-}
-
 // The bytes as text mode reads them: CR LF as "\n".
 std::string TextMode(const std::uint8_t* data, std::size_t size) {
     std::string text;
@@ -237,13 +229,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DialogService().OnUnanswered = [](const UnicodeString&) {};
 
     const UnicodeString path = fuzz::WriteFile("curve.pxlim", data + 1, size - 1);
-    const std::map<std::string, std::string> before = Snapshot();
+    const std::map<std::string, std::string> before = fuzz::Snapshot();
     std::vector<LimitRowT> read;
     const int code = ReadAlone(path, types, size - 1, read, TextMode(data + 1, size - 1));
     if (reader != 0)
         ThroughTable(path, types, reader, (choice & 8) != 0, (choice & 16) != 0, code, read);
     ProcessMessages();
-    Check(Snapshot() == before);
+    Check(fuzz::Snapshot() == before);
     DialogService().Reset();
     std::filesystem::remove(NativePath(path));
     return 0;

@@ -35,15 +35,6 @@ TForm_Pellam2631& Window() {
     return *rig->form;
 }
 
-// Names and bytes of everything in the fuzz folder.
-std::map<std::string, std::string> Snapshot() {
-    std::map<std::string, std::string> files;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(fuzz::Folder().path(), ec))
-        files[e.path().filename().string()] = fuzz::Folder().read(e.path().filename().string());
-    return files;
-}
-
 // First-load ranges in seconds: the chart's first five seconds, the whole
 // file, inside, beyond the data, reversed, one point, far out, infinite.
 const float Ranges[8][2] = {{0, 5},       {0, 1e9f},    {0.05f, 0.1f}, {1e5f, 2e5f},
@@ -157,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const UnicodeString path = fuzz::WriteFile(
         reader == 1 || reader == 2 ? "Event_1.dat" : "Event_1_fft.dat", data + 1, size - 1);
-    const std::map<std::string, std::string> before = Snapshot();
+    const std::map<std::string, std::string> before = fuzz::Snapshot();
     if (reader == 0)
         ReadHuman(path, (choice & 0x80) != 0);
     else if (reader == 3)
@@ -165,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         ReadTime(path, Ranges[(choice >> 2) & 7], reader == 2, (choice & 0x40) != 0);
 
-    Check(Snapshot() == before);
+    Check(fuzz::Snapshot() == before);
     const TFormatSettings& now = UserFormatSettings();
     Check(now.DecimalSeparator == fs.DecimalSeparator && now.DateSeparator == fs.DateSeparator &&
           now.ShortDateFormat == fs.ShortDateFormat && now.LongTimeFormat == fs.LongTimeFormat);

@@ -121,11 +121,6 @@ void Serve(int listener, const std::vector<std::string>& replies) {
     ::close(fd);
 }
 
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 void Smtp(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> replies(1);
     for (std::size_t i = 0; i < size; ++i) {
@@ -140,7 +135,7 @@ void Smtp(const std::uint8_t* data, std::size_t size) {
         fuzz::WriteFile("report.txt", text, sizeof text - 1);
         return path;
     }();
-    const std::string before = Bytes(attachment);
+    const std::string before = fuzz::Bytes(attachment);
 
     int port = 0;
     const int listener = Listener(port);
@@ -174,7 +169,7 @@ void Smtp(const std::uint8_t* data, std::size_t size) {
         Check(!result.Message.empty());
     // The server's silence ends the send soon, whatever it answered.
     Check(took < std::chrono::seconds(8));
-    Check(Bytes(attachment) == before);
+    Check(fuzz::Bytes(attachment) == before);
 }
 
 void ModuleName(const std::uint8_t* data, std::size_t size) {

@@ -44,14 +44,6 @@ void Check(bool condition) {
 
 constexpr int kInstrument = 401;
 
-std::map<std::string, std::string> Snapshot() {
-    std::map<std::string, std::string> files;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(fuzz::Folder().path(), ec))
-        files[e.path().filename().string()] = fuzz::Folder().read(e.path().filename().string());
-    return files;
-}
-
 // Where the round trips write their own files, apart from the input's.
 const TempDirT& OutFolder() {
     static const TempDirT dir("pxfuzzout");
@@ -191,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetUserFormatSettings(fs);
 
     const UnicodeString path = fuzz::WriteFile("vorlage.pxr", data + 1, size - 1);
-    const std::map<std::string, std::string> before = Snapshot();
+    const std::map<std::string, std::string> before = fuzz::Snapshot();
     {
         Rig rig((choice & 2) ? UnicodeString("Fft") : UnicodeString(), kNames, 8);
         if (choice & 32) {
@@ -216,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(rig.tree->SortItems() == !(choice & 8) || (choice & 1));
     }
     ProcessMessages();
-    Check(Snapshot() == before);
+    Check(fuzz::Snapshot() == before);
     const TFormatSettings& now = UserFormatSettings();
     Check(now.DecimalSeparator == fs.DecimalSeparator);
     SetUserFormatSettings(saved);
