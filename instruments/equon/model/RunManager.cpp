@@ -519,18 +519,22 @@ ScatterT scatterOf(const MeanSigmaValueT<Complex>& s) {
     return r;
 }
 
-// Whether the two runs' mean vectors in the plane lie more than factor times
-// their summed spreads apart; nullopt when the spreads give no threshold.
-std::optional<bool> meansApart(const BalanceRunT& x, const BalanceRunT& y, int plane,
-                               double factor) {
+// The distance of the two runs' mean vectors in the plane and their summed
+// spreads; nullopt when the spreads give no threshold.
+struct DistanceT {
+    double Distance = 0.0;
+    double Spreads = 0.0;
+};
+
+std::optional<DistanceT> meanDistance(const BalanceRunT& x, const BalanceRunT& y, int plane) {
     const ScatterT sx = scatterOf(x.GetStatistics(plane));
     const ScatterT sy = scatterOf(y.GetStatistics(plane));
     if (!sx.Valid || !sy.Valid)
         return std::nullopt;
-    const double threshold = factor * (sx.Sigma + sy.Sigma);
-    if (!std::isfinite(threshold))
+    const double spreads = sx.Sigma + sy.Sigma;
+    if (!std::isfinite(spreads))
         return std::nullopt;
-    return std::abs(sx.Mean - sy.Mean) > threshold;
+    return DistanceT{std::abs(sx.Mean - sy.Mean), spreads};
 }
 } // namespace
 
@@ -539,7 +543,11 @@ bool TFrame_RunManager::IsVectorSeparated(int k, int plane) {
     const auto* run = dynamic_cast<const BalanceRunT*>(GetRun(k));
     if (first == nullptr || run == nullptr || plane < 0 || plane > 1)
         return false;
-    return meansApart(*run, *first, plane, VectorSeparation).value_or(false);
+    const auto d = meanDistance(*run, *first, plane);
+    if (!d)
+        return false;
+    const double threshold = VectorSeparation * d->Spreads;
+    return std::isfinite(threshold) && d->Distance > threshold;
 }
 
 void TFrame_RunManager::CollectEquations(int n, int& available,
@@ -566,8 +574,11 @@ void TFrame_RunManager::CollectEquations(int n, int& available,
             bool together = true;
             for (int l = 0; l < planes && together; ++l) {
                 const int q = ActivePlane(l);
-                // Spreads that give no threshold count as separated.
-                if (meansApart(*chosen[i], *chosen[j], q, 1.0).value_or(true))
+                // Spreads that give no threshold count as separated, and so
+                // do means exactly as far apart as the spreads (equal steady
+                // vectors of two runs without spread among them).
+                const auto d = meanDistance(*chosen[i], *chosen[j], q);
+                if (!d || !(d->Distance < d->Spreads))
                     together = false;
             }
             if (together)

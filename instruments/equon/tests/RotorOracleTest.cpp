@@ -331,4 +331,41 @@ TEST(RotorOracle, NoiseFreeJobsFindTheRotorWhicheverRowsAreChosen) {
     }
 }
 
+// A steady rotor measured twice in the same state, in numbers that sum
+// exactly: the two runs' means coincide and neither has a spread. Means that
+// are not closer than the spreads count as told apart, so both runs stay.
+TEST(RotorOracle, TwoRunsInTheSameStateWithoutSpreadBothStay) {
+    const Complex u0(0.5, 0.25); // with h = 1 the vibration is the unbalance
+    const Complex testMass(0.0, 0.25);
+    RotorJob job;
+    const std::vector<Complex> before[2] = {std::vector<Complex>(10, u0), {}};
+    const std::vector<Complex> withMass[2] = {std::vector<Complex>(10, u0 + testMass), {}};
+
+    RunSpec initial;
+    BalanceRunT* run = job.NextRun(initial, 1, 0);
+    job.Measure(run, before, 25.0, 10);
+    RunSpec test{'T', 1, {testMass, Complex()}, {true, false}, {}};
+    run = job.NextRun(test, 1, 1);
+    job.Prepare(run, test, 1);
+    job.Measure(run, withMass, 25.0, 10);
+    RotorJob::Confirm(run);
+    RunSpec again{'C', 0, {}, {false, false}, {}};
+    run = job.NextRun(again, 1, 2);
+    ASSERT_EQ(run->Group, 2);
+    job.Prepare(run, again, 1);
+    job.Measure(run, before, 25.0, 10);
+    EXPECT_EQ(run->CalculationResult, 0);
+    EXPECT_NEAR(std::abs(run->UCalc[0] - u0), 0.0, 1e-15);
+
+    int available = 0;
+    std::vector<EquationElementT> rows;
+    job.manager.CollectEquations(3, available, rows);
+    EXPECT_EQ(available, 3);
+    ASSERT_EQ(rows.size(), 3u);
+    // Equal NormSum keeps the list order: initial run, check run, test run.
+    EXPECT_EQ(rows[0].Vib[0], u0);
+    EXPECT_EQ(rows[1].Vib[0], u0);
+    EXPECT_EQ(rows[2].Unb[0], testMass);
+}
+
 } // namespace rotororacle
