@@ -17,7 +17,8 @@ whole run list is tried once at the end. The rows are solved by numpy lstsq
 with rcond 1e-5; a rank deficit asks for one row more (one plane) or, with
 two planes, is accepted as a deficit of one when no run is left.
 
-Writes rotor_reference.txt next to this script:
+Run with /usr/bin/python3 (Debian's numpy). Writes rotor_reference.txt next
+to this script:
   job NAME planes f rounds separation
   rotor NAME H (row by row) U0                       (complex as re im)
   run NAME pos kind index uadd0 uadd1 rev0 rev1      (complex as re im)
@@ -155,7 +156,7 @@ def aims_of(job, run, x, ucalc):
 
 
 def mean_of(values):
-    """Summed in revolution order and divided per part, as the run does it."""
+    """Summed in revolution order, each component divided, as the run does it."""
     if not values:
         return 0j
     s = 0j
