@@ -1,4 +1,5 @@
 #include "RunManager.h"
+#include "StdCtrls.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
 #include "TFrame_MainPanel.h"
@@ -186,3 +187,68 @@ TEST(Workflow, PlaneChangesReachTheMainPanelOfEveryExistingStage) {
 }
 
 } // namespace workflowtest
+
+namespace workflowtest {
+
+// A one-plane job whose initial and test runs are done and whose first check
+// run has reached its result stage.
+struct CheckJob : Job {
+    CorrectionBalanceRunT* check = nullptr;
+
+    CheckJob() {
+        for (BalanceRunT* run :
+             {static_cast<BalanceRunT*>(initial), static_cast<BalanceRunT*>(test)})
+            run->State = ProcedureItemStateT::Done;
+        check = Add<CorrectionBalanceRunT>(0);
+        manager.SelectedRun = check;
+        check->Stages[0]->SetDone();
+        check->Stages[1]->SetDone();
+    }
+
+    // The result side panel's choice between finishing and going on.
+    void Choose(bool finish) {
+        TFrame_SidePanel* panel = check->GetStage(2)->SidePanel.get();
+        auto* button = new TRadioButton(panel);
+        button->SetName(finish ? "Button_Finish" : "Button_Continue");
+        button->SetParent(panel);
+        button->SetChecked(true);
+    }
+};
+
+} // namespace workflowtest
+
+// Confirming the result stage with "finish" ends the job: the run after it
+// stays out of the tree and no further run is appended; going on shows it or
+// appends one.
+TEST(Workflow, AResultConfirmedAsFinishedOpensNothingBehindIt) {
+    const struct {
+        bool finish;
+        bool nextExists;
+        bool nextVisible;
+        std::size_t runs;
+    } cases[] = {
+        {true, true, false, 4},
+        {false, true, true, 4},
+        {true, false, false, 3},
+        {false, false, true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "finish " << c.finish << ", next " << c.nextExists);
+        workflowtest::CheckJob job;
+        RunStageT* result = job.check->GetStage(2);
+        ASSERT_NE(result, nullptr);
+        if (c.nextExists) {
+            job.Add<CorrectionBalanceRunT>(1);
+            // Reopening the result stage takes the next run out of the tree.
+            result->SetPending();
+            ASSERT_FALSE(job.manager.Runs.back()->Node->Visible);
+        }
+        job.Choose(c.finish);
+        result->SetDone();
+        EXPECT_EQ(job.check->State, ProcedureItemStateT::Done);
+        ASSERT_EQ(job.manager.Runs.size(), c.runs);
+        if (job.manager.Runs.size() > 3) {
+            EXPECT_EQ(job.manager.Runs.back()->Node->Visible, c.nextVisible);
+        }
+    }
+}
