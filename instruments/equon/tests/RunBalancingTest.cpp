@@ -1,3 +1,4 @@
+#include "IniFiles.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
@@ -363,6 +364,50 @@ TEST(RunBalancing, PlanesOutsideTheArraysGiveEmptyAnswers) {
     }
     EXPECT_FALSE(run->IsPlaneMeasured(1)); // one plane: only the first channel's
     EXPECT_TRUE(run->IsPlaneMeasured(0));
+}
+
+// A run's mean vibration is shown only once it is measured; while a history
+// file is read the runs' vectors are taken as stored.
+TEST(RunBalancing, MeanVectorOnlyOfMeasuredPlanesOrWhileReading) {
+    const struct {
+        const char* what;
+        int plane;
+        ProcedureItemStateT stage;
+        bool reading;
+        Complex want;
+    } cases[] = {
+        {"pending", 0, ProcedureItemStateT::Pending, false, Complex()},
+        {"pending, reading", 0, ProcedureItemStateT::Pending, true, Complex(1, 2)},
+        {"interrupted", 0, ProcedureItemStateT::Interrupted, false, Complex(1, 2)},
+        {"done", 0, ProcedureItemStateT::Done, false, Complex(1, 2)},
+        {"plane not measured", 1, ProcedureItemStateT::Done, false, Complex()},
+        {"plane not measured, reading", 1, ProcedureItemStateT::Done, true, Complex(-3, 0.5)},
+    };
+    TMemIniFile file("history.eqhist");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        auto* run = job.Add<InitialBalanceRunT>();
+        const Complex sums[2] = {Complex(2, 4), Complex(-6, 1)};
+        for (int p = 0; p < 2; ++p) {
+            run->VibVector[p].Mean = sums[p];
+            run->VibVector[p].Count = 2;
+        }
+        run->GetStage(1)->State = c.stage;
+        job.manager.LoadingFile = c.reading ? &file : nullptr;
+        // Row 3 (a length) is no vibration row: the mean as it is.
+        EXPECT_EQ(run->GetVector(c.plane, 1, 3), c.want);
+        double magnitude = -7.0, angle = -7.0;
+        run->GetVectorPolarDeg(c.plane, 1, 3, magnitude, angle);
+        if (c.plane == 1) {
+            // Nothing is written for a plane the run did not measure.
+            EXPECT_EQ(magnitude, -7.0);
+            EXPECT_EQ(angle, -7.0);
+        } else {
+            EXPECT_NEAR(magnitude, std::abs(c.want), 1e-15);
+        }
+        job.manager.LoadingFile = nullptr;
+    }
 }
 
 } // namespace runtest
