@@ -410,4 +410,41 @@ TEST(RunBalancing, MeanVectorOnlyOfMeasuredPlanesOrWhileReading) {
     }
 }
 
+// Two planes, three usable runs whose third vibration is the mean of the
+// first two: the rows have rank 2, no further run exists, so the deficiency
+// of one is accepted and the fit is classified by its defect.
+TEST(RunBalancing, TwoPlanesAcceptARankDeficiencyOfOneWhenNoRunIsLeft) {
+    Job job;
+    job.manager.PlaneCount = 2;
+    const Complex a[2] = {Complex(1, 0), Complex(0, 1)};
+    const Complex b[2] = {Complex(3, 1), Complex(1, 0)};
+    const Complex m[2] = {(a[0] + b[0]) / 2.0, (a[1] + b[1]) / 2.0};
+    auto* initial = job.Add<InitialBalanceRunT>();
+    job.Measure(initial, a);
+    const Complex t0(1, 0);
+    auto* test1 = job.Add<TestBalanceRunT>(1, false);
+    test1->UAdd[0] = t0;
+    test1->URem[0] = t0;
+    test1->Stages[0]->SetDone();
+    job.Measure(test1, b);
+    auto* test2 = job.Add<TestBalanceRunT>(2, true);
+    test2->UAdd[0] = Complex(-0.5, 0);
+    test2->UAdd[1] = Complex(0.1, 0);
+    test2->Stages[0]->SetDone();
+    job.Measure(test2, m);
+
+    // The unbalance rows are (0, 0), (t0, 0) and u3 = t0 + UAdd. With the
+    // third coefficient row the mean of the first two, the residual is the
+    // part of each unbalance column along w = (1, 1, -2) / sqrt(6).
+    const Complex u3[2] = {t0 + test2->UAdd[0], test2->UAdd[1]};
+    const double residual2 = (std::norm(t0 - 2.0 * u3[0]) + std::norm(2.0 * u3[1])) / 6.0;
+    const double rhs2 = std::norm(t0) + std::norm(u3[0]) + std::norm(u3[1]);
+    const double d = std::sqrt(residual2 / rhs2);
+    ASSERT_GT(d, 0.01);
+    ASSERT_LE(d, 0.1);
+    EXPECT_EQ(test2->TwoPlaneCalculation.rank, 2);
+    EXPECT_NEAR(test2->TwoPlaneCalculation.get_relative_defect_of_solution(), d, 1e-9);
+    EXPECT_EQ(test2->CalculationResult, 1);
+}
+
 } // namespace runtest
