@@ -4,6 +4,7 @@
 #include "Classes.h"
 #include "Inihelper.h"
 #include "SysUtils.h"
+#include "TFrame_CorrectionSetup.h"
 #include "TFrame_TargetPlane.h"
 
 #include <cmath>
@@ -126,7 +127,7 @@ void TFrame_Target::ShowCell(TcxTreeListNode* node, TcxTreeListColumn* column, d
     column->MinValue = shown.Lower;
     column->MaxValue = shown.Upper;
     node->SetValues(column->ItemIndex(), shown.Value);
-    ApplySpinFormat(param, column);
+    TFrame_CorrectionSetup::ApplySpinFormat(param, column);
 }
 
 void TFrame_Target::UpdateTargetTable() {
@@ -230,7 +231,7 @@ void TFrame_Target::ApplyCellFormat(TcxTreeListColumn* column, TcxTreeListNode* 
     if (!entry)
         return;
     if (GUIParamT<double>* param = Params.FindGUIParam(angle ? entry->Ang : entry->Mag))
-        ApplySpinFormat(param, column);
+        TFrame_CorrectionSetup::ApplySpinFormat(param, column);
 }
 
 void TFrame_Target::cxCol_UAddMagGetEditProperties(TcxTreeListColumn* Sender,

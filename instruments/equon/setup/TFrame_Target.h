@@ -17,10 +17,6 @@ class TFrame_Target;
 class TFrame_TargetPlane;
 
 // ==== target unbalance: window side and shared set-up calls
-// Edit and display format of a spin column from a parameter.
-// body in setup/TFrame_CorrectionSetup.cpp
-void ApplySpinFormat(GUIParamT<double>* param, TcxTreeListColumn* column);
-
 // What the target frames use of the balancing window.
 class TargetWindowT {
 public:
