@@ -4,7 +4,9 @@
 #include "Classes.h"
 #include "Inihelper.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr double TwoPi = 6.283185307179586;
@@ -132,7 +134,10 @@ void TFrame_Cal::ShowAngleInput() {
 void TFrame_Cal::SetFixedPositionRange(int n) {
     const int s = Channel ? Channel->GetFixPosStartIndex() : 1;
     CalFixPos.Lower = s;
-    CalFixPos.Upper = n + s - 1;
+    // A count read from damaged settings must not overflow the last number.
+    CalFixPos.Upper = static_cast<int>(std::clamp<long long>(static_cast<long long>(n) + s - 1,
+                                                             std::numeric_limits<int>::min(),
+                                                             std::numeric_limits<int>::max()));
     CalFixPos.Value = s;
     GUIParamT<int>::ToEdit(&CalFixPos, VrNumEdit_FixPos);
     if (Channel)

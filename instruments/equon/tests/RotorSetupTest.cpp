@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,4 +282,22 @@ TEST_F(RotorSetup, DamagedOrMissingKeysKeepTheValues) {
     ReadPlane(p, lines, "_Pl0");
     EXPECT_EQ(SettingsLines(WritePlane(p, "_Pl0")), before);
     EXPECT_FALSE(p.fixed);
+}
+
+TEST_F(RotorSetup, AHugePositionCountFromSettingsDoesNotOverflowTheLastNumber) {
+    constexpr double kPi = rotorsetup::kPi;
+    Plane p(0, 9);
+    TStringList lines;
+    for (const char* line :
+         {"FixPosEnabled_Pl0=1", "NumFixed_Pl0=2147483647", "FixedStartPos_Pl0=0.25"})
+        lines.Add(line);
+    ReadPlane(p, lines, "_Pl0");
+    EXPECT_EQ(p.rotor->NumFixed.Value, std::numeric_limits<int>::max());
+    // The panel passes the count read on as it stands.
+    p.cal->SetFixedPositionRange(p.rotor->NumFixed.Value);
+    EXPECT_EQ(p.cal->CalFixPos.Lower, 9);
+    EXPECT_EQ(p.cal->CalFixPos.Upper, std::numeric_limits<int>::max());
+    EXPECT_EQ(p.cal->CalFixPos.Value, 9);
+    EXPECT_NEAR(p.cal->CalAngle.Value, 0.25, 1e-12);
+    EXPECT_LT(p.cal->CalAngle.Value, 2.0 * kPi);
 }
