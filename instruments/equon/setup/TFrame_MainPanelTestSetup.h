@@ -1,0 +1,142 @@
+// The main panel of a test run's mass-change stage: the test mass of the
+// run's plane with an advice for its amount and angle, and in the second
+// test run of a two-plane job the choice whether the first test mass is
+// taken back. Confirming hands the test mass to the run as a correction.
+#pragma once
+
+#include "CorrectionSettings.h"
+#include "TFrame_Cal.h"
+#include "TFrame_MainPanel.h"
+
+class BalanceRunT;
+class TBitBtn;
+class TBlockingPanel;
+class TButton;
+class TMemo;
+
+// The main parameters the advice reads (base units: kg, Hz, m/s).
+struct TestMassAdviceSettingsT {
+    bool VibMassKnown = false;
+    // Vibrating mass, rotor mass.
+    double mVib = 0.0;
+    double mRot = 0.0;
+    double OpSpeed = 0.0;
+    int BalanceAim = 1;
+    // 1: soft supports.
+    int SupportFlexibility = 0;
+};
+
+struct TestMassAdviceT {
+    bool Valid = false;
+    double Mass = 0.0;
+    double Angle = 0.0;
+};
+
+// Whether an advice can be given: not for a vibration aim (3 to 5) while
+// the vibrating mass is unknown.
+bool IsTestMassAdviceAvailable(const TestMassAdviceSettingsT& settings);
+// The advice from the reference run's peak displacement V at phi, the
+// rotor radius a, the tolerance T, the test mass radius r and the number of
+// planes n. No advice when the aim gives none or the numbers give no finite,
+// positive mass (a radius, speed or plane count of 0).
+TestMassAdviceT ComputeTestMassAdvice(const TestMassAdviceSettingsT& settings, double V, double phi,
+                                      double a, double T, double r, int n, bool add);
+// The fixed position nearest to angle among N positions numbered from f,
+// the first at startAngle; f for N below 1.
+int FixedPositionNearAngle(double angle, double startAngle, int N, int f);
+
+// What the panel uses of the window beyond the run and its plane channel.
+class TestSetupWindowT {
+public:
+    virtual ~TestSetupWindowT() = default;
+    virtual TestMassAdviceSettingsT GetAdviceSettings() const = 0;
+    // The number of plane channels of the window.
+    virtual int GetPlaneChannelCount() const = 0;
+    // The window's preset test mass frame of the plane (Frame_CalPreset_1
+    // or _2); may be absent.
+    virtual TFrame_Cal* GetPresetTestMassFrame(int plane) const = 0;
+    // The run manager allows repeating the test run.
+    virtual bool CanRepeatTestRun() const = 0;
+    virtual bool AnyPlaneUsesFixedPositions() const = 0;
+    // Shows BitBtn_MoreActions.
+    virtual void ShowMoreActions() = 0;
+    // The set-up page with the prediction data in view, open for editing.
+    virtual void ShowVibratingMassInput() = 0;
+};
+
+class TFrame_MainPanelTestSetup : public TFrame_MainPanel {
+public:
+    TFrame_MainPanelTestSetup(TComponent* AOwner, TestSetupWindowT* window,
+                              PlaneSetupHostT* channel);
+    ~TFrame_MainPanelTestSetup() override;
+    UnicodeString ClassName() const override { return "TFrame_MainPanelTestSetup"; }
+
+    void SetStage(RunStageT* stage) override;
+    void StateChanged() override;
+    void Lock() override;
+    void Unlock() override;
+    void UpdateSettings() override;
+    void UnitsChanged() override;
+    void FixedPositionsOn(int plane) override;
+    void FixedPositionsOff(int plane) override;
+    void FixedPositionCountChanged(int plane, int count) override;
+    void GetConfiguration(TStringList* lines, const UnicodeString& prefix);
+    void SetConfiguration(ConfigIOT* config, const UnicodeString& prefix);
+
+    void FrameResize(TObject* Sender);
+    void cxButton_EditClick(TObject* Sender);
+    void RadioButton_RevertClick(TObject* Sender);
+    void RadioButton_KeepClick(TObject* Sender);
+    void cxButton_AcceptAdviceClick(TObject* Sender);
+    void Label_LinkToMassInputClick(TObject* Sender);
+    void Frame_CalRadioButton_AddClick(TObject* Sender);
+    void Frame_CalRadioButton_RemoveClick(TObject* Sender);
+    void Frame_CalVrNumEdit_RadiusExit(TObject* Sender);
+
+    StandaloneGUIParamT<bool> TestSetupFinished{false};
+    // At most one measure: the test mass built at confirmation, until the
+    // run takes it over.
+    CorrectionListT TestCorrections;
+    // Not owned.
+    BalanceRunT* Run = nullptr;
+    BalanceRunT* PreviousRun = nullptr;
+    TestSetupWindowT* Window = nullptr;
+    PlaneSetupHostT* Channel = nullptr;
+    int Plane = 0;
+    bool AdviceAvailable = false;
+    double AdviceMass = 0.0;
+    double AdviceAngle = 0.0;
+
+    // 1 open, 0 confirmed (the window's button image list).
+    int EditGlyphIndex = 1;
+    TBitBtn* cxButton_Edit = nullptr;
+    TBlockingPanel* BlockingPanel = nullptr;
+    TPanel* Panel = nullptr;
+    TPanel* Panel_Reversion = nullptr;
+    TPanel* Panel_Header = nullptr;
+    TLabel* Label_ReversionExplanation = nullptr;
+    TPanel* Panel_ReversionChoice = nullptr;
+    TRadioButton* RadioButton_Revert = nullptr;
+    TRadioButton* RadioButton_Keep = nullptr;
+    TPanel* Panel_ReversionActions = nullptr;
+    TLabel* Label_LastMeasures = nullptr;
+    TMemo* Memo_LastMeasures = nullptr;
+    TPanel* Panel_Testmass = nullptr;
+    TFrame_Cal* Frame_Cal = nullptr;
+    TButton* cxButton_AcceptAdvice = nullptr;
+    TPanel* Panel_Advice = nullptr;
+    TPanel* Panel_AdviceHeader = nullptr;
+    TLabel* Label_Advice = nullptr;
+    TLabel* Label_AdviceResult = nullptr;
+    TLabel* Label_PositionExplanation = nullptr;
+    TPanel* Panel_Missing = nullptr;
+    TLabel* Label_MissingInput = nullptr;
+    TLabel* Label_LinkToMassInput = nullptr;
+
+private:
+    void Initialise();
+    void UpdateAdviceAvailability();
+    void ComputeAdvice();
+    void Confirm();
+    void SetPreviousReverted(bool reverted);
+};
