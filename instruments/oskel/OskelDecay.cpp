@@ -21,8 +21,8 @@ const char* const kNoResult = "--";
 // (compared as float).
 int CountAtOrAbove(const float* env, int n, double threshold) {
     const float t = static_cast<float>(threshold);
-    return static_cast<int>(
-        std::partition_point(env, env + n, [t](float v) { return v >= t; }) - env);
+    return static_cast<int>(std::partition_point(env, env + n, [t](float v) { return v >= t; }) -
+                            env);
 }
 
 // First index in [from, to) where x lies at or beyond the threshold on the
@@ -382,28 +382,32 @@ TFrame_Decay::TFrame_Decay(TComponent* AOwner) : OskelPanelFrame(AOwner) {
     TcxTreeListBand* times = cxTreeList_Decay->CreateBand(oskel::T("Gemessene Zeit"));
     TcxTreeListBand* parameter = cxTreeList_Decay->CreateBand(oskel::T("Parameter"));
     TcxTreeListBand* show = cxTreeList_Decay->CreateBand(oskel::T("Anzeigen"));
-    auto column = [this](TcxTreeListBand* band, const char* caption, TcxColumnKind kind) {
+    // The columns share the width in these proportions, so that the long
+    // heads of the measured times keep their text whole.
+    auto column = [this](TcxTreeListBand* band, const char* caption, TcxColumnKind kind,
+                         int width) {
         TcxTreeListColumn* c = cxTreeList_Decay->CreateColumn(band);
         c->Caption = oskel::T(caption);
         c->Kind = kind;
+        c->Width = width;
         return c;
     };
-    cxCol_UpperLimit = column(limits, "Oben", ckSpinFloat);
-    cxCol_LowerLimit = column(limits, "Unten", ckSpinFloat);
+    cxCol_UpperLimit = column(limits, "Oben", ckSpinFloat, 56);
+    cxCol_LowerLimit = column(limits, "Unten", ckSpinFloat, 56);
     for (TcxTreeListColumn* c : {cxCol_UpperLimit, cxCol_LowerLimit}) {
         c->MaxValue = 100;
         c->DisplayFormat = "#0.0";
         c->OnEditValueChanged = [this](TObject* s) { cxCol_LimitPropertiesEditValueChanged(s); };
     }
-    cxCol_t = column(times, "zwischen Grenzen", ckText);
-    cxCol_texp = column(times, "Exp. Abklingzeit", ckText);
-    cxCol_LogDecrement = column(parameter, "Log. Dekrement", ckText);
+    cxCol_t = column(times, "zwischen Grenzen", ckText, 112);
+    cxCol_texp = column(times, "Exp. Abklingzeit", ckText, 100);
+    cxCol_LogDecrement = column(parameter, "Log. Dekrement", ckText, 100);
     for (TcxTreeListColumn* c : {cxCol_t, cxCol_texp, cxCol_LogDecrement}) {
         c->ReadOnly = true;
         c->ContentColor = clBtnFace;
     }
-    cxCol_ShowDecay = column(show, "Abkling.", ckCheckBox);
-    cxCol_ShowRange = column(show, "Bereich", ckCheckBox);
+    cxCol_ShowDecay = column(show, "Abkling.", ckCheckBox, 60);
+    cxCol_ShowRange = column(show, "Bereich", ckCheckBox, 56);
     for (TcxTreeListColumn* c : {cxCol_ShowDecay, cxCol_ShowRange}) {
         c->AllowGrayed = true;
         c->OnEditValueChanged = [this](TObject* s) {

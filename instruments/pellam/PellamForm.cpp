@@ -153,13 +153,13 @@ void TForm_Pellam::CreateControls() {
     Panel_Mode =
         PlaceControl<TGroupBox>(this, this, "Panel_Mode", 8, 148, 144, 96, " Kennwertgruppe ");
     RadioButton_Wideband = PlaceControl<TRadioButton>(this, Panel_Mode, "RadioButton_Wideband", 8,
-                                                      18, 130, 17, "Summenkennwerte");
+                                                      18, 132, 17, "Summenkennwerte");
     RadioButton_fSelective = PlaceControl<TRadioButton>(this, Panel_Mode, "RadioButton_fSelective",
-                                                        8, 36, 130, 17, "Ordnungskennwerte");
+                                                        8, 36, 132, 17, "Ordnungskennwerte");
     RadioButton_Speed = PlaceControl<TRadioButton>(this, Panel_Mode, "RadioButton_Speed", 8, 54,
-                                                   130, 17, "Tachokennwerte");
+                                                   132, 17, "Tachokennwerte");
     RadioButton_Acoustic = PlaceControl<TRadioButton>(this, Panel_Mode, "RadioButton_Acoustic", 8,
-                                                      72, 130, 17, "Akustikkennwerte");
+                                                      72, 132, 17, "Akustikkennwerte");
     RadioButton_Wideband->OnClick = [this](TObject* s) { RadioButton_WidebandClick(s); };
     RadioButton_fSelective->OnClick = [this](TObject* s) { RadioButton_WidebandClick(s); };
     RadioButton_Speed->OnClick = [this](TObject* s) { RadioButton_SpeedClick(s); };

@@ -182,8 +182,8 @@ void TForm_Korvel_RT::CreateControls() {
     TrackBar_ActSpeed->OnChange = [this](TObject* s) { TrackBar_ActSpeedChange(s); };
     TrackBar_ActSpeed->OnEnter = [this](TObject* s) { TrackBar_ActSpeedEnter(s); };
     Make<TLabel>(GroupBox_Rate, this, "Label_Slow", 8, 46, 40, 13, "langsam");
-    Make<TLabel>(GroupBox_Rate, this, "Label_Medium", 50, 46, 40, 13, "mittel");
-    Make<TLabel>(GroupBox_Rate, this, "Label_Fast", 92, 46, 40, 13, "schnell");
+    Make<TLabel>(GroupBox_Rate, this, "Label_Medium", 58, 46, 40, 13, "mittel");
+    Make<TLabel>(GroupBox_Rate, this, "Label_Fast", 94, 46, 40, 13, "schnell");
     Make<TLabel>(GroupBox_Rate, this, "Label_NumericCaption", 136, 16, 70, 13,
                  "Kennwert Anzeigen:");
     Label_fpsNumeric = Make<TLabel>(GroupBox_Rate, this, "Label_fpsNumeric", 210, 16, 36, 13);

@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Logger.h"
+#include "LayoutCheck.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
 #include "daqmanager.h"
@@ -62,6 +63,20 @@ inline int MeterPictures(const std::set<std::string>& pictures) {
     return count;
 }
 
+// Runs the layout check over every window showing now; returns the keys of
+// what it found, allowed or not.
+inline std::set<std::string> ExpectCleanLayoutOfShownWindows(const std::set<std::string>& allowed) {
+    std::set<std::string> seen;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TForm* form = Screen->Forms(i);
+        if (!form->Showing())
+            continue;
+        const std::set<std::string> found = layout_check::ExpectCleanLayout(form, allowed);
+        seen.insert(found.begin(), found.end());
+    }
+    return seen;
+}
+
 class ProgramRunFixtureT : public ::testing::Test {
 protected:
     // tmpName names the temp directory, configFolder the edition's folder
@@ -106,6 +121,19 @@ protected:
         KorvelStartT start;
         start.ProgramDir = UnicodeString(Prog());
         return run(start);
+    }
+
+    // Puts every instrument plug-in of dir beside the program (the meter's
+    // is there already; the tests' own plug-ins stay out).
+    void AddAllPlugins(const std::string& dir) {
+        namespace fs = std::filesystem;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() != ".pxi" || name.rfind("PxTest", 0) == 0 ||
+                fs::exists(fs::path(Prog()) / name))
+                continue;
+            fs::copy_file(entry.path(), fs::path(Prog()) / name);
+        }
     }
 
     std::string Prog() const { return tmp.file("prog"); }
