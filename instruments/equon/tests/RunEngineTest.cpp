@@ -9,6 +9,7 @@
 #include "TForm_Equon.h"
 #include "TreeList.h"
 #include "VAZEndpoint.h"
+#include "VAZFactories.h"
 #include "VAZInput.h"
 #include "Vr.h"
 
@@ -188,6 +189,71 @@ TEST(RunEngine, RevolutionsOutsideTheMeasuringStateAreNotCounted) {
     rig.Cycles(5);
     EXPECT_TRUE(run->RevFrequencies.empty());
     EXPECT_EQ(run->GetCurrentMeasurementCount(), 0);
+}
+
+// ---- Chains ----
+
+// The modules between an endpoint and the input, from the endpoint up.
+std::vector<VAZModule*> ChainAbove(const VAZModule* endpoint) {
+    std::vector<VAZModule*> chain;
+    for (VAZModule* m = endpoint->GetParent(); m != nullptr; m = m->GetParent())
+        chain.push_back(m);
+    return chain;
+}
+
+TEST(RunEngine, TheCheckChainFiltersTheLevelAndNotTheVector) {
+    // The rig's inputs pass up to 0.45 x 12 kHz.
+    const struct {
+        double fMin, fMax;
+        double lowPass; // 0: none
+        double highPass;
+    } cases[] = {
+        {10.0, 50.0, 500.0, 5.0},
+        {10.0, 600.0, 0.0, 5.0},
+        {2.0, 101.0, 1010.0, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fMax);
+        EquonRig rig;
+        rig.UsePlanes(1);
+        EquonChannel& channel = *rig.form->Channels[0];
+        VAZInput* input = rig.inputs[0].get();
+        ASSERT_GT(input->GetfLP(), 5000.0);
+        ASSERT_LT(input->GetfHP(), 0.5 * c.fMin);
+        channel.ConnectCheckChain(c.fMin, c.fMax);
+
+        const auto vector = ChainAbove(channel.VectorEndpoint);
+        ASSERT_EQ(vector.size(), 2u);
+        const auto* module = dynamic_cast<VAZVector*>(vector[0]);
+        ASSERT_NE(module, nullptr);
+        EXPECT_DOUBLE_EQ(module->GetProcessTime(), 1.1 / c.fMin);
+        EXPECT_EQ(module->GetOrder(), 1);
+        EXPECT_EQ(module->GetPulsesPerRevolution(), 1);
+        EXPECT_EQ(vector[1], input);
+
+        const auto level = ChainAbove(channel.LevelEndpoint);
+        ASSERT_EQ(level.size(), c.lowPass > 0.0 ? 4u : 3u);
+        EXPECT_NE(dynamic_cast<TVRTRMS*>(level[0]), nullptr);
+        const auto* hp = dynamic_cast<TVRHPIIR*>(level[1]);
+        ASSERT_NE(hp, nullptr);
+        EXPECT_DOUBLE_EQ(hp->GetCutOffFrequency1(), c.highPass);
+        EXPECT_EQ(hp->GetFilterOrder(), 4);
+        if (c.lowPass > 0.0) {
+            const auto* lp = dynamic_cast<TVRTPIIR*>(level[2]);
+            ASSERT_NE(lp, nullptr);
+            EXPECT_DOUBLE_EQ(lp->GetCutOffFrequency1(), c.lowPass);
+        }
+        EXPECT_EQ(level.back(), input);
+    }
+}
+
+TEST(RunEngine, ThePlaneNotInUseBuildsNoCheckChain) {
+    EquonRig rig;
+    rig.UsePlanes(1);
+    rig.form->Channels[1]->GetInput24()->ChangeInput(1);
+    rig.form->Channels[1]->ConnectCheckChain(10.0, 50.0);
+    EXPECT_EQ(rig.form->Channels[1]->VectorEndpoint->GetParent(), nullptr);
+    EXPECT_EQ(rig.form->Channels[1]->LevelEndpoint->GetParent(), nullptr);
 }
 
 // ---- Endpoints ----
