@@ -120,57 +120,71 @@ void Enter(VAzNumEdit* edit, const char* text) {
 
 TEST(RunEngine, BalanceRunMeasuresTheCompensatedVectorThroughTheMeasurementChain) {
     // 40 Hz at 12 kHz: 300 samples a revolution, 4 revolutions a cycle.
+    // Plane B's vibration is on input 1; the pulse on input 0 serves both.
     constexpr double f = 40.0;
-    // About 3000 counts of the converter at the rig's sensitivity.
-    constexpr double amplitude = 900.0;
-    constexpr double phase = 0.7;
-    EquonRig rig;
-    const ShaftT shaft = SteadyShaft(300, amplitude, phase);
-    rig.SetShaft(shaft);
-    rig.UsePlanes(1);
-    TForm_Equon& window = *rig.form;
-    auto* run = rig.AddRun<InitialBalanceRunT>();
-    window.VrNumEdit_Rounds.Value = 10;
-    ASSERT_EQ(rig.SwitchOn(), 0);
-    EXPECT_EQ(run->GetStage(1)->State, ProcedureItemStateT::Running);
+    // About 3000 and 1300 counts of the converter at the rig's sensitivity.
+    const double amplitude[2] = {900.0, 400.0};
+    const ShaftT shafts[2] = {SteadyShaft(300, amplitude[0], 0.7),
+                              SteadyShaft(300, amplitude[1], 2.0)};
+    for (int planes : {1, 2}) {
+        SCOPED_TRACE(planes);
+        EquonRig rig;
+        rig.SetShaft(shafts[0]);
+        rig.SetSignal(1, [&shafts](std::int64_t i, double) { return shafts[1].Vibration(i); });
+        rig.UsePlanes(planes);
+        TForm_Equon& window = *rig.form;
+        auto* run = rig.AddRun<InitialBalanceRunT>();
+        window.VrNumEdit_Rounds.Value = 10;
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        EXPECT_EQ(run->GetStage(1)->State, ProcedureItemStateT::Running);
 
-    // A steady speed: the band around it, the chains, the settling.
-    window.ReferenceSpeed = f;
-    window.ComputeSpeedBand();
-    EquonChannel& channel = *window.Channels[0];
-    channel.ConnectMeasurementChain();
-    run->ConnectSpeedChain();
-    ASSERT_NE(channel.VectorEndpoint->GetParent(), nullptr);
-    ASSERT_NE(run->RevEndpoint->GetParent(), nullptr);
-    // Both band filters are in front of the vector: the band is centred on
-    // f, so their phases nearly cancel there, their damping does not.
-    EXPECT_LT(channel.GetAmplitudeResponse(f), 0.99);
-    window.MeasurementState = 3;
-    rig.Run(std::max(1.0, 3.0 * window.Band.SettleTime));
+        // A steady speed, the reference taken a little above it: the band
+        // around the reference, the chains, the settling.
+        window.ReferenceSpeed = 1.015 * f;
+        window.ComputeSpeedBand();
+        for (int p = 0; p < planes; ++p) {
+            EquonChannel& channel = *window.Channels[p];
+            channel.ConnectMeasurementChain();
+            ASSERT_NE(channel.VectorEndpoint->GetParent(), nullptr);
+            // Both band filters are in front of the vector and turn and damp
+            // it at f.
+            EXPECT_GT(std::abs(channel.GetPhaseShift(f)), 0.02);
+            EXPECT_LT(channel.GetAmplitudeResponse(f), 0.99);
+        }
+        run->ConnectSpeedChain();
+        ASSERT_NE(run->RevEndpoint->GetParent(), nullptr);
+        window.MeasurementState = 3;
+        rig.Run(std::max(1.0, 3.0 * window.Band.SettleTime));
 
-    window.MeasurementState = 4;
-    const int expected[3] = {4, 8, 10};
-    for (int cycle = 0; cycle < 3; ++cycle) {
-        rig.Cycle();
-        EXPECT_EQ(run->GetCurrentMeasurementCount(), expected[cycle]) << "cycle " << cycle;
+        window.MeasurementState = 4;
+        const int expected[3] = {4, 8, 10};
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            rig.Cycle();
+            for (int p = 0; p < planes; ++p)
+                EXPECT_EQ(run->GetMeasurementCount(p), expected[cycle]) << "cycle " << cycle;
+        }
+        EXPECT_EQ(run->RevFrequencies.size(), 10u);
+        for (double rev : run->RevFrequencies)
+            EXPECT_NEAR(rev, f, 1e-9);
+        EXPECT_NEAR(run->Speed.Min, f, 1e-9);
+        EXPECT_NEAR(run->Speed.Max, f, 1e-9);
+        // Complete: the window switched itself off and the chains are gone.
+        EXPECT_EQ(window.MeasurementState, 0);
+        EXPECT_FALSE(window.SwitchedOn);
+        EXPECT_EQ(run->GetStage(1)->State, ProcedureItemStateT::Done);
+        EXPECT_EQ(run->RevEndpoint->GetParent(), nullptr);
+        EXPECT_EQ(run->MeasuredPlanes, planes);
+
+        for (int p = 0; p < planes; ++p) {
+            EXPECT_EQ(window.Channels[p]->VectorEndpoint->GetParent(), nullptr);
+            const Complex want = RevolutionVector(shafts[p].Vibration, 0, 300);
+            EXPECT_NEAR(std::abs(want), amplitude[p], 1e-9);
+            for (int n = 0; n < 10; ++n)
+                EXPECT_LT(std::abs(run->GetMeasurement(p, n) - want), 2e-3 * amplitude[p])
+                    << "plane " << p << " value " << n;
+            EXPECT_LT(std::abs(run->MeanVib[p] - want), 2e-3 * amplitude[p]) << "plane " << p;
+        }
     }
-    EXPECT_EQ(run->RevFrequencies.size(), 10u);
-    for (double rev : run->RevFrequencies)
-        EXPECT_NEAR(rev, f, 1e-9);
-    // Complete: the window switched itself off and the chains are gone.
-    EXPECT_EQ(window.MeasurementState, 0);
-    EXPECT_FALSE(window.SwitchedOn);
-    EXPECT_EQ(run->GetStage(1)->State, ProcedureItemStateT::Done);
-    EXPECT_EQ(channel.VectorEndpoint->GetParent(), nullptr);
-    EXPECT_EQ(run->RevEndpoint->GetParent(), nullptr);
-
-    const Complex want = RevolutionVector(shaft.Vibration, 0, 300);
-    EXPECT_NEAR(std::abs(want), amplitude, 1e-9);
-    for (int n = 0; n < 10; ++n)
-        EXPECT_LT(std::abs(run->GetMeasurement(0, n) - want), 2e-3 * amplitude) << "value " << n;
-    EXPECT_LT(std::abs(run->MeanVib[0] - want), 2e-3 * amplitude);
-    EXPECT_NEAR(run->Speed.Min, f, 1e-9);
-    EXPECT_NEAR(run->Speed.Max, f, 1e-9);
 }
 
 TEST(RunEngine, RevolutionsOutsideTheMeasuringStateAreNotCounted) {
@@ -189,6 +203,19 @@ TEST(RunEngine, RevolutionsOutsideTheMeasuringStateAreNotCounted) {
     rig.Cycles(5);
     EXPECT_TRUE(run->RevFrequencies.empty());
     EXPECT_EQ(run->GetCurrentMeasurementCount(), 0);
+}
+
+TEST(RunEngine, TheSpeedBandWithFilterOrderFourSpansAbout0613To1631TimesTheSpeed) {
+    TForm_Equon window;
+    window.FilterOrder = 4;
+    window.ReferenceSpeed = 40.0;
+    window.MainParams.SpeedDeviation = 2.0;
+    window.ComputeSpeedBand();
+    EXPECT_NEAR(window.Band.Lower / (0.98 * 40.0), 0.6132, 1e-4);
+    EXPECT_NEAR(window.Band.Upper / (1.02 * 40.0), 1.631, 5e-4);
+    EXPECT_EQ(window.Band.FilterOrder, 4);
+    // -ln(0.001) x 4 / (lower edge x pi^2) seconds.
+    EXPECT_NEAR(window.Band.SettleTime, 6.9078 * 4 / (window.Band.Lower * 9.8696), 1e-4);
 }
 
 // ---- Chains ----
