@@ -9,9 +9,12 @@
 #include "TFrame_SidePanel.h"
 #include "Translate.h"
 #include "TreeList.h"
+#include "VAZEndpoint.h"
+#include "VAZFactories.h"
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -32,9 +35,17 @@ std::complex<double> meanOf(const MeanSigmaValueT<std::complex<double>>& record)
 // ---------------------------------------------------------------- RunT
 
 RunT::RunT(TForm_Equon* window)
-    : ProcedureItemT(window), Frame_Unit(window ? &window->Frame_Unit : nullptr) {}
+    : ProcedureItemT(window), Frame_Unit(window ? &window->Frame_Unit : nullptr) {
+    if (window != nullptr && window->Channels[0]) {
+        window->Channels[0]->AddEndpoint(RevEndpoint);
+        RevEndpoint->SetInstrument(window, VAZ_DT_COMPLEX_DOUBLE);
+    }
+}
 
 RunT::~RunT() {
+    // The endpoint stays with its channel; it only leaves the chain.
+    if (RevEndpoint != nullptr && RevEndpoint->GetParent() != nullptr)
+        RevEndpoint->DisconnectFromParent();
     for (auto& stage : Stages)
         stage.reset();
 }
@@ -307,6 +318,53 @@ void BalanceRunT::StartMeasurement() {
         Window->UpdateMeasurementProgress();
 }
 
+void BalanceRunT::ConnectSpeedChain() {
+    if (Window != nullptr) {
+        const double d = Window->MainParams.SpeedDeviation * 0.01;
+        const double fLow = (1.0 - d) * Window->ReferenceSpeed;
+        VAZVector* speed = nullptr;
+        if (VAZModule* trigger = Window->GetTriggerInput())
+            VAZAutoConnect(speed, trigger, 1.1 / fLow, -1, 1, nullptr);
+        if (speed != nullptr && RevEndpoint != nullptr)
+            speed->ConnectChildModule(RevEndpoint, VAZDataTypeBit(RevEndpoint->GetNativeInput()),
+                                      false);
+    }
+    RevFrequencies.clear();
+    Speed = {};
+    Speed.Min = std::numeric_limits<double>::max();
+    Speed.Max = -std::numeric_limits<double>::max();
+    if (Window != nullptr && !Window->MainParams.AllowPause && Window->MainParams.ClearInterrupted)
+        ClearMeasurement();
+}
+
+void BalanceRunT::DetachRevEndpoint() {
+    if (RevEndpoint != nullptr && RevEndpoint->GetParent() != nullptr)
+        RevEndpoint->DisconnectFromParent();
+}
+
+void BalanceRunT::ProcessEndpointData(VAZModule* endpoint) {
+    if (Window == nullptr || Window->MeasurementState != 4 || endpoint == nullptr ||
+        endpoint != RevEndpoint)
+        return;
+    unsigned int n = 0;
+    const auto* records =
+        static_cast<const std::complex<double>*>(endpoint->GetOutBuffer(VAZ_DT_COMPLEX_DOUBLE, n));
+    if (records == nullptr || n == 0)
+        return;
+    const long room = static_cast<long>(MaxRounds) - static_cast<long>(RevFrequencies.size());
+    const long k = std::min<long>(room, static_cast<long>(n));
+    for (long i = 0; i < k; ++i) {
+        const double f = records[i].real();
+        RevFrequencies.push_back(f);
+        if (f < Speed.Min)
+            Speed.Min = f;
+        if (f > Speed.Max)
+            Speed.Max = f;
+        Speed.Mean.Mean += f;
+        Speed.Mean.Count += 1;
+    }
+}
+
 void BalanceRunT::ProcessVibration() {
     if (RevFrequencies.empty() || Window == nullptr)
         return;
@@ -355,6 +413,7 @@ void BalanceRunT::StopMeasurement() {
         for (int i = 0; i < 2; ++i)
             PlaneMapping[i] = Window ? Window->Channels[i]->GetPlane() : i;
     }
+    DetachRevEndpoint();
     RunT::StopMeasurement();
     const RunStageT* stage = MeasurementStage();
     if (stage == nullptr)

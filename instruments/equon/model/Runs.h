@@ -16,6 +16,8 @@ class TFrame_Unit;
 class TCheckBox;
 class TLabel;
 class TStringList;
+class VAZEndpoint;
+class VAZModule;
 
 class RunT : public ProcedureItemT {
 public:
@@ -30,6 +32,9 @@ public:
     virtual void CreateFirstStage();
     virtual void StageDone(int index);
     virtual void StageChanged(int index);
+    // An engine module that delivered output while this run is current;
+    // the kinds take what their revolution endpoint brings.
+    virtual void ProcessEndpointData(VAZModule* /*endpoint*/) {}
     virtual void StartMeasurement();
     virtual void StopMeasurement();
     virtual void UnitsChanged();
@@ -39,6 +44,10 @@ public:
     RunStageT* GetPreviousStage(int index) const;
 
     TFrame_Unit* Frame_Unit;
+    // One record a revolution (16 bytes, the revolution frequency in Hz
+    // first); owned by the window's first plane channel, null without a
+    // window.
+    VAZEndpoint* RevEndpoint = nullptr;
     std::vector<double> RevFrequencies;
     std::unique_ptr<RunStageT> Stages[3];
     int FirstStage = 0;
@@ -68,6 +77,9 @@ public:
     void StageChanged(int index) override;
     void StartMeasurement() override;
     void StopMeasurement() override;
+    // Revolution frequencies of the revolution endpoint while the window
+    // measures, up to MaxRounds in all.
+    void ProcessEndpointData(VAZModule* endpoint) override;
     // Rebuilds the texts of the measures of the measured planes, then the
     // panels.
     void UnitsChanged() override;
@@ -80,6 +92,11 @@ public:
     void SetupMeasurementStage();
     void SetupResultStage();
     void ClearMeasurement();
+    // The revolution endpoint behind a speed vector of the window's speed
+    // input, for 1.1 revolutions at the lowest speed the band accepts; the
+    // speeds of an earlier attempt are forgotten.
+    void ConnectSpeedChain();
+    void DetachRevEndpoint();
     void ProcessVibration();
     void UpdateMeasuredPlanes();
     bool IsPlaneMeasured(int plane) const;

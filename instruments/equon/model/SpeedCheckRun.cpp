@@ -5,6 +5,8 @@
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
 #include "Translate.h"
+#include "VAZEndpoint.h"
+#include "VAZFactories.h"
 
 #include <initializer_list>
 
@@ -185,10 +187,35 @@ int SpeedCheckRunT::PlaneCount() const {
 
 void SpeedCheckRunT::StartMeasurement() {
     const SpeedRangeT range = SetupPanel ? SetupPanel->GetSpeedRange() : SpeedRangeT();
+    if (Window != nullptr) {
+        VAZVector* speed = nullptr;
+        if (VAZModule* trigger = Window->GetTriggerInput())
+            VAZAutoConnect(speed, trigger, 1.1 / range.fMin, -1, 1, nullptr);
+        if (speed != nullptr && RevEndpoint != nullptr)
+            speed->ConnectChildModule(RevEndpoint, VAZDataTypeBit(RevEndpoint->GetNativeInput()),
+                                      false);
+        for (int i = 0; i < Window->GetVibChannelCount(); ++i)
+            Window->GetVibChannel(i)->ConnectCheckChain(range.fMin, range.fMax);
+    }
     Collection.Start(range, PlaneCount());
     if (MeasurementPanel)
         MeasurementPanel->MeasurementStarted();
     RunT::StartMeasurement();
+}
+
+void SpeedCheckRunT::StopMeasurement() {
+    if (RevEndpoint != nullptr && RevEndpoint->GetParent() != nullptr)
+        RevEndpoint->DisconnectFromParent();
+    RunT::StopMeasurement();
+}
+
+void SpeedCheckRunT::ProcessEndpointData(VAZModule* endpoint) {
+    if (endpoint == nullptr || endpoint != RevEndpoint)
+        return;
+    unsigned int n = 0;
+    const void* records = endpoint->GetOutBuffer(VAZ_DT_COMPLEX_DOUBLE, n);
+    if (records != nullptr && n > 0)
+        ProcessSpeedRecords(records, static_cast<std::size_t>(n) * 16);
 }
 
 void SpeedCheckRunT::ProcessSpeedRecords(const void* data, std::size_t bytes) {
@@ -200,4 +227,24 @@ void SpeedCheckRunT::ProcessVibration(bool synchronized,
                                       int integrations) {
     if (Collection.ProcessVibration(synchronized, channels, integrations) && MeasurementPanel)
         MeasurementPanel->UpdateDisplay();
+}
+
+void SpeedCheckRunT::ProcessVibration(bool synchronized) {
+    if (Window == nullptr)
+        return;
+    std::vector<SpeedCheckChannelCycleT> channels;
+    for (int i = 0; i < Window->GetVibChannelCount(); ++i) {
+        EquonChannel* channel = Window->GetVibChannel(i);
+        SpeedCheckChannelCycleT cycle;
+        cycle.Vectors = &channel->NewValues;
+        cycle.VectorSI = channel->GetSIMultiplier();
+        cycle.HasLevel = channel->HasLevel;
+        cycle.Level = channel->Level;
+        cycle.LevelSI = channel->LevelEndpoint ? channel->LevelEndpoint->GetSIMultiplier() : 1.0;
+        channels.push_back(cycle);
+    }
+    ProcessVibration(synchronized, channels, Window->GetIntegrations());
+    // A level belongs to the cycle that delivered it.
+    for (int i = 0; i < Window->GetVibChannelCount(); ++i)
+        Window->GetVibChannel(i)->HasLevel = false;
 }

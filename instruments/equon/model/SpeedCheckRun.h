@@ -87,6 +87,10 @@ public:
     // Stopping is the base's: the stage is done with a recommendation and
     // to do without one.
     void StartMeasurement() override;
+    // The run's endpoint leaves the speed vector, then the base stops.
+    void StopMeasurement() override;
+    // The speed records of the run's endpoint; other modules are ignored.
+    void ProcessEndpointData(VAZModule* endpoint) override;
 
     // The speed records the run's endpoint delivered in this cycle (16 bytes
     // each, the speed in Hz first).
@@ -97,6 +101,9 @@ public:
     // integrations: 0 acceleration, 1 velocity, 2 displacement.
     void ProcessVibration(bool synchronized, std::vector<SpeedCheckChannelCycleT>& channels,
                           int integrations);
+    // The same with the window's plane channels and measured quantity; the
+    // channels' buffers are consumed.
+    void ProcessVibration(bool synchronized);
 
     // The planes in use: the window's vibration channels.
     int PlaneCount() const;

@@ -12,6 +12,8 @@ struct MainParamsT {
     // Rotor mass in kg and operating speed in Hz.
     double mRot = 0.0;
     double OpSpeed = 0.0;
+    // Permitted speed deviation during a measuring run, percent.
+    double SpeedDeviation = 2.0;
     bool ClearInterrupted = false;
     bool AllowPause = false;
     bool UseCorrectionForOpt = true;

@@ -1,21 +1,42 @@
 #include "TForm_Equon.h"
 
+#include "ListCtrls.h"
 #include "RunManager.h"
 #include "Runs.h"
+#include "SpeedCheckRun.h"
+#include "VAZEndpoint.h"
+#include "VAZInput.h"
 
-TForm_Equon::TForm_Equon() {
+#include <cmath>
+
+TForm_Equon::TForm_Equon(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
+    TypeNumber = 710;
+    MaxMeasuringTime = 1e9;
     CategoryPanel_Procedure = std::make_unique<TPanel>(nullptr);
     CategoryPanel_Setup = std::make_unique<TPanel>(nullptr);
     CategoryPanel_Measurement = std::make_unique<TPanel>(nullptr);
     CategoryPanel_Result = std::make_unique<TPanel>(nullptr);
-    Channels[0] = std::make_unique<EquonChannel>(0);
-    Channels[1] = std::make_unique<EquonChannel>(1);
+    ComboBox_VibQuantity = new TComboBox(this);
+    ComboBox_VibQuantity->SetName("ComboBox_VibQuantity");
+    for (const char* item : {"Beschleunigung", "Geschwindigkeit", "Weg"})
+        ComboBox_VibQuantity->Items()->Add(item);
+    ComboBox_VibQuantity->SetItemIndex(0);
+    for (int plane = 0; plane < 2; ++plane) {
+        Channels[plane] = std::make_unique<EquonChannel>(this, plane);
+        AddChannel(Channels[plane].get());
+        Channels[plane]->CreateEndpoints();
+    }
+    TriggerInput = Channels[0]->GetInput1();
     Frame_RunManager = std::make_unique<TFrame_RunManager>(this);
 }
 
 TForm_Equon::~TForm_Equon() {
     Destroying = true;
     Frame_RunManager.reset();
+    for (auto& channel : Channels) {
+        RemoveChannel(channel.get());
+        channel.reset();
+    }
 }
 
 int TForm_Equon::GetVibChannelCount() const {
@@ -28,11 +49,99 @@ EquonChannel* TForm_Equon::GetVibChannel(int i) const {
     return Channels[i].get();
 }
 
-void TForm_Equon::SwitchOff() {
-    if (MeasurementState == 0)
-        return;
+RunT* TForm_Equon::CurrentRun() const {
+    if (!Frame_RunManager)
+        return nullptr;
+    if (RunT* check = Frame_RunManager->SpeedCheckRun.get())
+        if (check->State != ProcedureItemStateT::Done &&
+            check->State != ProcedureItemStateT::Discarded)
+            return check;
+    return Frame_RunManager->FindCurrentRun();
+}
+
+VAZModule* TForm_Equon::GetTriggerInput() const {
+    return TriggerInput != nullptr ? TriggerInput->GetCurrentInput() : nullptr;
+}
+
+int TForm_Equon::GetIntegrations() const {
+    const int index = ComboBox_VibQuantity != nullptr ? ComboBox_VibQuantity->ItemIndex() : 0;
+    return index >= 0 && index <= 2 ? index : 0;
+}
+
+void TForm_Equon::ComputeSpeedBand() {
+    const double f = ReferenceSpeed;
+    const double d = MainParams.SpeedDeviation * 0.01;
+    const int n = FilterOrder;
+    const double c = n > 0 ? std::pow(0.02, 1.0 / (2.0 * n)) : 1.0;
+    Band.Upper = (1.0 + d) * f / c;
+    Band.Lower = c * f * (1.0 - d);
+    Band.FilterOrder = n;
+    const double piSquared = 9.869604401089358;
+    Band.SettleTime = Band.Lower > 0.0 ? -std::log(0.001) * n / (Band.Lower * piSquared) : 0.0;
+}
+
+int TForm_Equon::ApplyTypeNumber(unsigned typeNumber) {
+    TypeNumber = static_cast<int>(typeNumber);
+    ActivateInput(Channels[0]->GetInput24());
+    ActivateInput(Channels[0]->GetInput1());
+    TriggerInput = Channels[0]->GetInput1();
+    return 0;
+}
+
+int TForm_Equon::SwitchOn() {
+    if (SwitchedOn)
+        SwitchOff();
+    MeasurementState = 1;
+    if (RunT* run = CurrentRun())
+        run->StartMeasurement();
+    SwitchedOn = true;
+    SendOnOffNotification();
+    MeasuringTime = 0.0;
+    return 0;
+}
+
+int TForm_Equon::SwitchOff() {
+    // A measurement state other than 0 counts as switched on: the runs'
+    // model tests drive the state without the power button.
+    if (!SwitchedOn && MeasurementState == 0)
+        return 0;
+    const bool notify = SwitchedOn;
+    SwitchedOn = false;
+    if (notify)
+        SendOnOffNotification();
+    if (RunT* run = CurrentRun())
+        run->StopMeasurement();
+    for (int i = 0; i < GetVibChannelCount(); ++i)
+        GetVibChannel(i)->DetachEndpoints();
     MeasurementState = 0;
-    if (Frame_RunManager)
-        if (RunT* run = Frame_RunManager->FindCurrentRun())
-            run->StopMeasurement();
+    UpdateMeasurementProgress();
+    return 0;
+}
+
+int TForm_Equon::ProcessEndpointData(VAZEndpoint* endpoint) {
+    if (RunT* run = CurrentRun())
+        run->ProcessEndpointData(endpoint);
+    for (int i = 0; i < GetVibChannelCount(); ++i)
+        GetVibChannel(i)->TakeEndpointData(endpoint);
+    return 0;
+}
+
+bool TForm_Equon::Synchronize() {
+    if (!SwitchedOn)
+        return false;
+    // The base is asked once a cycle: it also counts the elapsed time.
+    const bool synchronized = TForm_VAZInstrument::Synchronize();
+    RunT* run = CurrentRun();
+    if (run != nullptr && run->Group == 0) {
+        // The speed check drops the vectors of a cycle that is not complete.
+        if (auto* check = dynamic_cast<SpeedCheckRunT*>(Frame_RunManager->SpeedCheckRun.get()))
+            check->ProcessVibration(synchronized);
+        return synchronized;
+    }
+    if (!synchronized)
+        return false;
+    if (MeasurementState == 4)
+        if (auto* balance = dynamic_cast<BalanceRunT*>(run))
+            balance->ProcessVibration();
+    return true;
 }

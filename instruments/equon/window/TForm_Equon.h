@@ -1,38 +1,83 @@
-// The balancing window, as far as the model reaches it: the main parameters,
-// the plane channels, the display units, the run manager and the panels the
-// items are placed on.
+// The balancing window, as far as the model reaches it: the instrument base
+// with the two plane channels, the main parameters, the display units, the
+// run manager and the panels the items are placed on, and the acquisition
+// cycle that hands the engine's output to the current run.
 #pragma once
 
 #include "EquonChannel.h"
 #include "ExtCtrls.h"
 #include "MainParamsT.h"
 #include "TFrame_Unit.h"
+#include "VAZInstrument.h"
 
 #include <memory>
 
+class TComboBox;
+class RunT;
 class TFrame_RunManager;
+class VAZModule;
 
-class TForm_Equon {
+// The measurement band around the reference speed and how long the
+// measurement chain needs to settle in it.
+struct SpeedBandT {
+    double Upper = 0.0;
+    double Lower = 0.0;
+    int FilterOrder = 0;
+    double SettleTime = 0.0;
+};
+
+class TForm_Equon : public TForm_VAZInstrument {
 public:
-    TForm_Equon();
-    ~TForm_Equon();
+    // The owner receives the window's requests (none without one).
+    explicit TForm_Equon(TComponent* AOwner = nullptr);
+    ~TForm_Equon() override;
     TForm_Equon(const TForm_Equon&) = delete;
     TForm_Equon& operator=(const TForm_Equon&) = delete;
+
+    UnicodeString ClassName() const override { return "TForm_Equon"; }
 
     // The channels of the planes in use: one per plane of the job.
     int GetVibChannelCount() const;
     EquonChannel* GetVibChannel(int i) const;
+    // The current run: the speed check while it is neither done nor
+    // discarded, else the run manager's current balance run.
+    RunT* CurrentRun() const;
+    // The speed signal: the active input of the trigger selection (channel
+    // A's digital selection); null without one.
+    VAZModule* GetTriggerInput() const;
+    // Integrations of the measured quantity: the item index of
+    // ComboBox_VibQuantity (0 acceleration, 1 velocity, 2 displacement).
+    int GetIntegrations() const;
+    // The band around the reference speed for the filter order of the base
+    // and the permitted deviation; kept in Band.
+    void ComputeSpeedBand();
 
-    // Ends a measurement: the state machine goes off and the current run
-    // stops its measurement.
-    void SwitchOff();
+    // ---- instrument base ----
+    int NotifyInputDescriptionChange(VAZInput*) override { return 0; }
+    int NotifyOverload(VAZInput*) override { return 0; }
+    int NotifyUnderload(VAZInput*) override { return 0; }
+    int NotifyGainChange(VAZInput*) override { return 0; }
+    int NotifyAutoRangeChange(VAZInput*) override { return 0; }
+    int ReconfigureInput(VAZInput*) override { return 0; }
+    int SwitchOn() override;
+    // Ends a measurement: the state machine goes off, the current run stops
+    // its measurement and the planes' endpoints are detached.
+    int SwitchOff() override;
+    int ApplyTypeNumber(unsigned typeNumber) override;
+    // The current run handles the endpoint first, then every plane channel
+    // in use keeps its buffer.
+    int ProcessEndpointData(VAZEndpoint* endpoint) override;
+    int ApplyCompany(int) override { return 0; }
+    // One acquisition cycle: the speed check collects its vectors, or the
+    // measuring balance run takes the planes' values.
+    bool Synchronize() override;
+
     void UpdateMeasurementProgress() {}
     void UpdatePolarText() {}
     void UpdateCategoryPanels() {}
     // Brings a panel of the measurement category group into view.
     void ScrollInView(TControl* panel) { ScrolledIntoView = panel; }
 
-    bool Destroying = false;
     // 0 off, 1 waiting for a speed, 2 waiting for a steady speed, 3
     // settling, 4 measuring.
     int MeasurementState = 0;
@@ -45,6 +90,14 @@ public:
         double Value = 10.0;
     } VrNumEdit_Rounds;
     TControl* ScrolledIntoView = nullptr;
+    // Owned by the window.
+    TComboBox* ComboBox_VibQuantity = nullptr;
+    // The speed view's reference speed (Hz), from which the band and the
+    // vector chains are set.
+    double ReferenceSpeed = 0.0;
+    SpeedBandT Band;
+    // The trigger selection: channel A's digital selection.
+    InstrumentInputT* TriggerInput = nullptr;
 
     // The panels outlive the items placed on them.
     std::unique_ptr<TPanel> CategoryPanel_Procedure;
