@@ -149,3 +149,23 @@ void SpeedCheckRunT::ProcessVibration(bool synchronized,
     if (Collection.ProcessVibration(synchronized, channels, integrations) && MeasurementPanel)
         MeasurementPanel->UpdateDisplay();
 }
+
+namespace {
+bool isFinished(ProcedureItemStateT state) {
+    return state == ProcedureItemStateT::Done || state == ProcedureItemStateT::Discarded;
+}
+} // namespace
+
+void SpeedCheckRunT::Save(TStringList* lines) const {
+    RunT::Save(lines);
+    if (isFinished(State))
+        Collection.Save(lines, PlaneCount());
+}
+
+void SpeedCheckRunT::Load(ConfigIOT& config) {
+    const int s = config.Read("State", 0);
+    if (s == static_cast<int>(ProcedureItemStateT::Done) ||
+        s == static_cast<int>(ProcedureItemStateT::Discarded))
+        Collection.Load(config, PlaneCount());
+    RunT::Load(config);
+}

@@ -70,6 +70,12 @@ public:
     // Stopping is the base's: the stage is done with a recommendation and
     // to do without one.
     void StartMeasurement() override;
+    // The run keys, then, once the run is done or discarded, the data sets
+    // of the planes in use.
+    void Save(TStringList* lines) const override;
+    // The data sets first (a done or discarded run), so that the stages
+    // read after them show their evaluation.
+    void Load(ConfigIOT& config) override;
 
     // The speed records the run's endpoint delivered in this cycle (16 bytes
     // each, the speed in Hz first).
