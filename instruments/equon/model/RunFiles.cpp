@@ -200,6 +200,25 @@ int ActivePlaneCount(const TFrame_RunManager* manager) {
     return manager ? std::clamp(manager->PlaneCount, 1, 2) : 1;
 }
 
+// Whether the run of a section is one the job holds or the one that
+// follows its last run, as a job grows (initial run, test runs by plane,
+// check runs by number). Any other run would leave a gap in the job that
+// the stage hand-over fills when the file written from it is read, so the
+// job would not read back as it was written; and its number could be far
+// beyond anything the run and panel names built from it can hold.
+bool FitsTheJob(const TFrame_RunManager& manager, int group, int index) {
+    if (manager.FindRunByGroupIndex(group, index))
+        return true;
+    if (manager.Runs.empty())
+        return group == 1 && index == 0;
+    const RunT& last = *manager.Runs.back();
+    if (last.Group == 1 && last.Index < manager.PlaneCount)
+        return group == 1 && index == last.Index + 1;
+    if (last.Group == 1)
+        return group == 2 && index == 0;
+    return group == 2 && index == last.Index + 1;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ a run
@@ -424,10 +443,6 @@ void TFrame_RunManager::LoadRuns(TMemIniFile* ini) {
     const int count = runs.Read("BalanceRunCount", 0);
     if (count > 0) {
         const std::vector<int> present = PresentRunSections(ini, count);
-        // A job of k balance runs has check runs of index below k; a larger
-        // index is damage, and the run names and panel names built from it
-        // would overflow.
-        const int maxCheckIndex = static_cast<int>(present.size());
         for (int n : present) {
             const UnicodeString name = "BalanceRun_" + Num(n);
             ConfigIOT config(ini, name);
@@ -437,7 +452,7 @@ void TFrame_RunManager::LoadRuns(TMemIniFile* ini) {
             const int i = config.Read("Index", -1);
             if (i < 0)
                 continue;
-            if (!((g == 1 && i <= 2) || (g == 2 && i < maxCheckIndex)))
+            if (!((g == 1 && i <= 2) || g == 2) || !FitsTheJob(*this, g, i))
                 continue;
             AddRun(g, i);
             if (auto* run = dynamic_cast<BalanceRunT*>(FindRunByGroupIndex(g, i)))

@@ -696,6 +696,8 @@ TEST(RunFiles, SectionsThatNameNoBalanceRunAreSkipped) {
          {{"Group#1", "Group=2"}, {"Index#1", "Index=0"}},
          {"1/0", "1/1", "2/0"},
          true},
+        // One plane: the test run is followed by the check runs.
+        {"a second test run", {{"Index#1", "Index=2"}}, {"1/0", "1/1"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -768,6 +770,8 @@ TEST(RunFiles, FinishedSpeedCheckKeepsItsRangeAndDataSets) {
     // Pending: the run keys and the default range, no data sets.
     const auto pending = runfiles_test::Save(window);
     EXPECT_EQ(runfiles_test::KeysOf(pending), runfiles_test::ExpectedKeys(window));
+    // The new job's initial run counts.
+    EXPECT_EQ(runfiles_test::Value(pending, "Runs", "BalanceRunCount"), "1");
     EXPECT_EQ(runfiles_test::Value(pending, "SpeedCheckRun", "RS0_SpeedUp_fMinHz"), "1");
     EXPECT_EQ(runfiles_test::Value(pending, "SpeedCheckRun", "RS0_SpeedUp_fMaxHz"), "50");
 
@@ -900,6 +904,28 @@ TEST(RunFiles, WhatIsWrittenAfterReadingAnOddFileReadsBackTheSame) {
         EXPECT_EQ(again, written);
         EXPECT_NE(written.find(c.expected), std::string::npos) << written;
     }
+}
+
+// A first-version file of two planes whose second section names the
+// initial run again: the second test run after it does not follow the job
+// and is skipped. The initial run's result stage, done after the reading,
+// hands over to the first test run, and the job so read reads back the same.
+TEST(RunFiles, ARunThatDoesNotFollowTheJobIsSkipped) {
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    runfiles_test::BuildTwoPlanes(window, false);
+    const int mapping[2] = {0, 1};
+    std::vector<std::string> old;
+    int section = -1;
+    for (const auto& l : runfiles_test::AsFirstVersion(runfiles_test::Save(window), mapping)) {
+        if (l.rfind("[BalanceRun_", 0) == 0)
+            ++section;
+        old.push_back(section == 1 && l == "Index=1" ? "Index=0" : l);
+    }
+    const auto [written, again] = runfiles_test::ReadTwice(old, "1.0", 4);
+    EXPECT_EQ(again, written);
+    EXPECT_NE(written.find("BalanceRunCount=2\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("[BalanceRun_1]\nGroup=1\nIndex=1\n"), std::string::npos) << written;
 }
 
 // A file of the first version with a vibration aim: the initial run gets
