@@ -390,6 +390,13 @@ double CorrectionByRadialDrillingT::HoleUnbalance(double x) const {
     const double D = 2.0 * Radius;
     const double d = DrillDia;
     const double t = std::tan(Pi / 2.0 - DrillAngle / 2.0);
+    // The closed form holds once the whole point is in the rotor; a shallower
+    // hole is a part of the point only (the closed form would turn negative
+    // there), and no hole takes nothing away.
+    if (x <= 0.0)
+        return 0.0;
+    if (x < d * t / 2.0)
+        return Density * Pi * x * x * x * (2.0 * D - x) / (12.0 * t * t);
     return Density * Pi / 24.0 *
            (3.0 * D * d * d * x - 3.0 * d * d * x * x - D * d * d * d * t +
             2.0 * d * d * d * t * x - 0.375 * d * d * d * d * t * t);

@@ -58,8 +58,9 @@ std::vector<int> PresentMeasures(TMemIniFile* ini, const UnicodeString& prefix,
             }
             i = i * 10 + (c - u'0');
         }
-        // The name must be exactly the one the writer gives measure i.
-        if (ok && i < count && MeasureSection(prefix, i, suffix) == name)
+        // The name must be the one the writer gives measure i; section names
+        // are found regardless of case, as when the section is opened.
+        if (ok && i < count && SameText(MeasureSection(prefix, i, suffix), name))
             found.push_back(static_cast<int>(i));
     }
     std::sort(found.begin(), found.end());

@@ -21,6 +21,16 @@ namespace {
 constexpr int stateImageSize = 20;
 } // namespace
 
+bool FindRunByStatesExclude::operator()(const RunT* run) const {
+    return run == nullptr || std::find(states_.begin(), states_.end(), run->State) == states_.end();
+}
+
+bool FindRunByStageStatesExclude::operator()(const RunT* run) const {
+    const RunStageT* stage = run ? run->GetStage(stage_) : nullptr;
+    return stage == nullptr ||
+           std::find(states_.begin(), states_.end(), stage->State) == states_.end();
+}
+
 TFrame_RunManager::TFrame_RunManager(TForm_Equon* window)
     : Window(window), cxTreeList_Runs(std::make_unique<TcxTreeList>(nullptr)) {
     TcxTreeList& tree = *cxTreeList_Runs;
@@ -303,8 +313,10 @@ RunT* TFrame_RunManager::GetPreviousRun(const RunT* run) const {
 }
 
 RunT* TFrame_RunManager::FindCurrentRun() const {
+    const FindRunByStatesExclude unfinished{ProcedureItemStateT::Done,
+                                            ProcedureItemStateT::Discarded};
     for (const auto& run : Runs)
-        if (run->State != ProcedureItemStateT::Done && run->State != ProcedureItemStateT::Discarded)
+        if (unfinished(run.get()))
             return run.get();
     return Runs.empty() ? nullptr : Runs.back().get();
 }
@@ -360,8 +372,9 @@ RunT* TFrame_RunManager::FindRunByGroupIndex(int group, int index) const {
 }
 
 BalanceRunT* TFrame_RunManager::FindCurrentBalanceRun() const {
+    const FindRunByStageStatesExclude unmeasured(1, {ProcedureItemStateT::Done});
     for (std::size_t i = 0; i < Runs.size(); ++i)
-        if (!isDone(Runs[i]->GetStage(1)))
+        if (unmeasured(Runs[i].get()))
             return i == 0 ? nullptr : Runs[i - 1].get();
     return Runs.empty() ? nullptr : Runs.back().get();
 }
@@ -519,10 +532,14 @@ ScatterT scatterOf(const MeanSigmaValueT<Complex>& s) {
     return r;
 }
 
-// Whether the two runs' mean vectors in the plane lie more than factor times
-// their summed spreads apart; nullopt when the spreads give no threshold.
-std::optional<bool> meansApart(const BalanceRunT& x, const BalanceRunT& y, int plane,
-                               double factor) {
+// The distance of the two runs' mean vectors in the plane and factor times
+// their summed spreads; nullopt when the spreads give no threshold.
+struct DistanceT {
+    double Distance = 0.0;
+    double Threshold = 0.0;
+};
+std::optional<DistanceT> meanDistance(const BalanceRunT& x, const BalanceRunT& y, int plane,
+                                      double factor) {
     const ScatterT sx = scatterOf(x.GetStatistics(plane));
     const ScatterT sy = scatterOf(y.GetStatistics(plane));
     if (!sx.Valid || !sy.Valid)
@@ -530,7 +547,7 @@ std::optional<bool> meansApart(const BalanceRunT& x, const BalanceRunT& y, int p
     const double threshold = factor * (sx.Sigma + sy.Sigma);
     if (!std::isfinite(threshold))
         return std::nullopt;
-    return std::abs(sx.Mean - sy.Mean) > threshold;
+    return DistanceT{std::abs(sx.Mean - sy.Mean), threshold};
 }
 } // namespace
 
@@ -539,16 +556,17 @@ bool TFrame_RunManager::IsVectorSeparated(int k, int plane) {
     const auto* run = dynamic_cast<const BalanceRunT*>(GetRun(k));
     if (first == nullptr || run == nullptr || plane < 0 || plane > 1)
         return false;
-    return meansApart(*run, *first, plane, VectorSeparation).value_or(false);
+    const auto distance = meanDistance(*run, *first, plane, VectorSeparation);
+    return distance && distance->Distance > distance->Threshold;
 }
 
 void TFrame_RunManager::CollectEquations(int n, int& available,
                                          std::vector<EquationElementT>& elements) {
     std::vector<BalanceRunT*> chosen;
+    const FindRunByStageStatesExclude notMeasured(
+        1, {ProcedureItemStateT::Done, ProcedureItemStateT::Discarded});
     for (const auto& run : Runs) {
-        const RunStageT* measurement = run->GetStage(1);
-        if (measurement == nullptr || (measurement->State != ProcedureItemStateT::Done &&
-                                       measurement->State != ProcedureItemStateT::Discarded))
+        if (notMeasured(run.get()))
             continue;
         if (!run->IsUsedForCalculation())
             continue;
@@ -559,15 +577,18 @@ void TFrame_RunManager::CollectEquations(int n, int& available,
     });
 
     const int planes = std::clamp(PlaneCount, 1, 2);
-    // A later run whose vectors cannot be told apart from an earlier one's in
-    // any plane adds no information; the one with the smaller NormSum stays.
+    // A later run whose mean lies within the summed spreads of an earlier
+    // one's in every plane adds no information; the one with the smaller
+    // NormSum stays. Only a distance strictly below the summed spreads
+    // counts, so two runs without spread always stay.
     for (std::size_t i = 0; i < chosen.size(); ++i)
         for (std::size_t j = i + 1; j < chosen.size();) {
             bool together = true;
             for (int l = 0; l < planes && together; ++l) {
                 const int q = ActivePlane(l);
                 // Spreads that give no threshold count as separated.
-                if (meansApart(*chosen[i], *chosen[j], q, 1.0).value_or(true))
+                const auto distance = meanDistance(*chosen[i], *chosen[j], q, 1.0);
+                if (!distance || !(distance->Distance < distance->Threshold))
                     together = false;
             }
             if (together)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <complex>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,31 @@ class TcxTreeListNode;
 class RunT;
 class BalanceRunT;
 class ProcedureItemT;
+enum class ProcedureItemStateT : int;
+
+// True for a run whose own state is none of the listed ones, and for a
+// missing run.
+class FindRunByStatesExclude {
+public:
+    FindRunByStatesExclude(std::initializer_list<ProcedureItemStateT> states) : states_(states) {}
+    bool operator()(const RunT* run) const;
+
+private:
+    std::vector<ProcedureItemStateT> states_;
+};
+
+// True for a run without a stage of that index, or whose stage of that
+// index is in none of the listed states.
+class FindRunByStageStatesExclude {
+public:
+    FindRunByStageStatesExclude(int stage, std::initializer_list<ProcedureItemStateT> states)
+        : stage_(stage), states_(states) {}
+    bool operator()(const RunT* run) const;
+
+private:
+    int stage_;
+    std::vector<ProcedureItemStateT> states_;
+};
 
 // One equation row of the balancing calculation: a run's mean vibration and
 // the unbalance added to the rotor when it was measured, per plane number.

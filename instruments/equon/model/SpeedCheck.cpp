@@ -649,7 +649,8 @@ bool SpeedCheckCollectionT::ProcessVibration(bool synchronized,
             channel.Vectors->clear();
     }
     speeds_.clear();
-    return vectorSets_[0] && !vectorSets_[0]->IsEmpty();
+    // A dropped cycle brought nothing new to show.
+    return synchronized && vectorSets_[0] && !vectorSets_[0]->IsEmpty();
 }
 
 void SpeedCheckCollectionT::Save(TStringList* lines, int planeCount) const {

@@ -254,8 +254,9 @@ public:
     // its RMS combination restarted. Otherwise each vector record j with
     // speed j inside fmin .. fmax goes into its plane's vector set after
     // integrations (0 to 2) and scaling to RMS, and the level into the RMS
-    // set. The cycle's speeds are emptied. True when plane A's vector set
-    // holds data, so that the display should be updated.
+    // set. The cycle's speeds are emptied. True after a synchronised cycle
+    // when plane A's vector set holds data, so that the display should be
+    // updated.
     bool ProcessVibration(bool synchronized, std::vector<SpeedCheckChannelCycleT>& channels,
                           int integrations);
 

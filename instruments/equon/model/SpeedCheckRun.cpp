@@ -2,17 +2,58 @@
 
 #include "BalancerText.h"
 #include "ExtCtrls.h"
+#include "StdCtrls.h"
 #include "TForm_Equon.h"
 #include "Translate.h"
+
+#include <initializer_list>
+
+namespace {
+
+TGroupBox* NewGroupBox(TComponent* owner, TWinControl* parent, const char* name,
+                       const UnicodeString& caption) {
+    auto* box = new TGroupBox(owner);
+    box->SetName(name);
+    box->SetParent(parent);
+    box->SetCaption(caption);
+    return box;
+}
+
+TLabel* NewLabel(TComponent* owner, TWinControl* parent, const char* name,
+                 const UnicodeString& caption) {
+    auto* label = new TLabel(owner);
+    label->SetName(name);
+    label->SetParent(parent);
+    label->SetCaption(caption);
+    return label;
+}
+
+} // namespace
 
 // ------------------------------------------- TFrame_SidePanelSpeedCheckSetup
 
 TFrame_SidePanelSpeedCheckSetup::TFrame_SidePanelSpeedCheckSetup(TComponent* AOwner,
                                                                  BalanceQuantityT* speedUnit)
     : TFrame_SidePanel(AOwner), Setup(this, speedUnit) {
+    Panel = new TPanel(this);
+    Panel->SetName("Panel");
+    Panel->SetParent(this);
     Panel_Header = new TPanel(this);
     Panel_Header->SetName("Panel_Header");
     Panel_Header->SetParent(this);
+    GroupBox_Speed =
+        NewGroupBox(this, this, "GroupBox_Speed", BalancerTr(" Untersuchter Drehzahlbereich "));
+    Label_min = NewLabel(this, GroupBox_Speed, "Label_min", BalancerTr("min"));
+    Label_max = NewLabel(this, GroupBox_Speed, "Label_max", BalancerTr("max"));
+    for (TControl* control : std::initializer_list<TControl*>{
+             Setup.Label_minUnit, Setup.Label_maxUnit, Setup.VrNumEdit_min, Setup.VrNumEdit_max})
+        control->SetParent(GroupBox_Speed);
+    GroupBox_Advise = NewGroupBox(this, this, "GroupBox_Advise",
+                                  BalancerTr(" Empfohlene Dauer für Drehzahlrampe "));
+    Label_Exact = NewLabel(this, GroupBox_Advise, "Label_Exact", BalancerTr("Genau:"));
+    Label_Fast = NewLabel(this, GroupBox_Advise, "Label_Fast", BalancerTr("Schnell: "));
+    Setup.Label_FastValue->SetParent(GroupBox_Advise);
+    Setup.Label_ExactValue->SetParent(GroupBox_Advise);
 }
 
 void TFrame_SidePanelSpeedCheckSetup::UnitsChanged() {
@@ -27,7 +68,18 @@ void TFrame_SidePanelSpeedCheckSetup::CaptionChanged() {
 // ------------------------------------- TFrame_MainPanelSpeedCheckMeasurement
 
 TFrame_MainPanelSpeedCheckMeasurement::TFrame_MainPanelSpeedCheckMeasurement(TComponent* AOwner)
-    : TFrame_MainPanel(AOwner), Measurement(this, this) {}
+    : TFrame_MainPanel(AOwner), Measurement(this, this) {
+    Panel = new TPanel(this);
+    Panel->SetName("Panel");
+    Panel->SetParent(this);
+    GroupBox = NewGroupBox(this, this, "GroupBox", BalancerTr(" Empfohlene Drehzahlen "));
+    Measurement.StringGrid->SetParent(GroupBox);
+    // The recommendations to the left are the better ones.
+    Image_ArrowLeft = new TImage(this);
+    Image_ArrowLeft->SetName("Image_ArrowLeft");
+    Image_ArrowLeft->SetParent(GroupBox);
+    Label_Better = NewLabel(this, GroupBox, "Label_Better", BalancerTr("Besser"));
+}
 
 void TFrame_MainPanelSpeedCheckMeasurement::StateChanged() {
     if (Stage == nullptr)

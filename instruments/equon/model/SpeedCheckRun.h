@@ -13,6 +13,9 @@
 #include <vector>
 
 class SpeedCheckRunT;
+class TGroupBox;
+class TImage;
+class TLabel;
 class TPanel;
 
 // The side panel of the settings stage: the speed range and the ramp advice.
@@ -26,7 +29,15 @@ public:
     void CaptionChanged() override;
     SpeedRangeT GetSpeedRange() const { return Setup.GetSpeedRange(); }
 
+    // The form's controls; the editors and value labels are the setup's.
+    TPanel* Panel = nullptr;
     TPanel* Panel_Header = nullptr;
+    TGroupBox* GroupBox_Speed = nullptr;
+    TLabel* Label_min = nullptr;
+    TLabel* Label_max = nullptr;
+    TGroupBox* GroupBox_Advise = nullptr;
+    TLabel* Label_Exact = nullptr;
+    TLabel* Label_Fast = nullptr;
     SpeedCheckSetupT Setup;
 };
 
@@ -43,6 +54,12 @@ public:
     void MeasurementStarted() { Measurement.MeasurementStarted(); }
     void UpdateDisplay() { Measurement.UpdateDisplay(); }
     bool HasRecommendations() const { return Measurement.HasRecommendations(); }
+
+    // The form's controls around the chart and the grid of the measurement.
+    TPanel* Panel = nullptr;
+    TGroupBox* GroupBox = nullptr;
+    TImage* Image_ArrowLeft = nullptr;
+    TLabel* Label_Better = nullptr;
 
     SpeedRangeT GetSpeedRange() const override;
     SpeedCheckPlanesT GetPlanes() const override;

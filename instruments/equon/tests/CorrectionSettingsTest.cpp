@@ -225,6 +225,31 @@ TEST(CorrectionSettings, UnknownKindsAndCounts) {
     }
 }
 
+TEST(CorrectionSettings, SectionNamesInAnotherCase) {
+    // An edited file may change the case of a section name; the section is
+    // still the measure's, as every other section of the file.
+    CorrectionListT two;
+    for (int i = 0; i < 2; ++i) {
+        auto m = std::make_unique<CorrectionByMassT>();
+        m->Radius = 0.1;
+        m->Unbalance = 0.001;
+        m->Calculate();
+        m->Index = i + 1;
+        two.push_back(std::move(m));
+    }
+    TStringList lines;
+    WriteCorrectionMeasures(&lines, "Run_2_0_", "_Pl0", two);
+    lines[lines.IndexOf("[Run_2_0_Measure_0_Pl0]")] = "[run_2_0_MEASURE_0_pl0]";
+    TMemIniFile ini("");
+    corrsettings_test::Load(ini, lines, "MeasureCount_Pl0=2");
+    ConfigIOT run(&ini, "Run_2_0");
+    CorrectionListT read;
+    ReadCorrectionMeasures(&run, &ini, "Run_2_0_", "_Pl0", read, nullptr);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0]->Index, 1);
+    EXPECT_EQ(read[1]->Index, 2);
+}
+
 TEST(CorrectionSettings, MissingKeysKeepValues) {
     // A stored measure without keys keeps its constructor values.
     TStringList empty;

@@ -205,6 +205,61 @@ TEST(CorrectionDrilling, PointOnlyDepthAndLimits) {
     EXPECT_DOUBLE_EQ(big.MaxDepth, 0.01);
 }
 
+namespace correction_test {
+
+struct PointCase {
+    std::string name;
+    double radius = 0, dia = 0, angle = 0, density = 0, maxDepth = 0, unbalance = 0, depth = 0,
+           moment = 0;
+};
+
+std::vector<PointCase> PointCases() {
+    std::vector<PointCase> cases;
+    testdata::ForEachRow(PX_TEST_DATA_DIR "/correction_drilling_point.txt",
+                         [&](const std::string& tag, std::istream& in) {
+                             PointCase c;
+                             c.name = tag;
+                             in >> c.radius >> c.dia >> c.angle >> c.density >> c.maxDepth >>
+                                 c.unbalance >> c.depth >> c.moment;
+                             if (in)
+                                 cases.push_back(c);
+                         });
+    return cases;
+}
+
+} // namespace correction_test
+
+TEST(CorrectionDrilling, HoleShallowerThanItsPoint) {
+    // The unbalance of a hole that is only part of the point, proposed or
+    // drilled by the user, is that of the material drilled out: positive and
+    // as integrated, never the closed form's value beyond its range.
+    const auto cases = correction_test::PointCases();
+    ASSERT_EQ(cases.size(), 4u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CorrectionByRadialDrillingT m;
+        m.Radius = c.radius;
+        m.SetParameters(1, c.maxDepth, c.dia, c.angle, c.density);
+        m.Unbalance = c.unbalance;
+        m.Calculate();
+        EXPECT_EQ(m.NumDrillings, 1u);
+        EXPECT_NEAR(m.Depth, c.depth, c.depth * 1e-12);
+        EXPECT_NEAR(m.CorrectionUnbalance, c.moment, c.moment * 1e-9);
+        EXPECT_NEAR(m.CorrectionMass, c.moment / c.radius, c.moment / c.radius * 1e-9);
+        m.SetUserValue(c.depth);
+        EXPECT_NEAR(m.CorrectionUnbalance, c.moment, c.moment * 1e-9);
+    }
+    // The point alone meets the closed form where it is whole; no depth
+    // takes nothing away.
+    CorrectionByRadialDrillingT m;
+    m.Radius = 0.1;
+    m.SetParameters(1, 0.02, 0.01, 118.0 * correction_test::Deg, 7800.0);
+    const double h = 0.01 * std::tan(correction_test::Pi / 2.0 - m.DrillAngle / 2.0) / 2.0;
+    EXPECT_NEAR(m.HoleUnbalance(h * (1.0 - 1e-12)), m.HoleUnbalance(h * (1.0 + 1e-12)),
+                m.HoleUnbalance(h) * 1e-9);
+    EXPECT_EQ(m.HoleUnbalance(0.0), 0.0);
+}
+
 TEST(CorrectionDrilling, UnbalanceBeyondTheLimits) {
     const auto c = correction_test::DrillCases().front();
     // Around the whole circumference the proposal is capped at the limits.

@@ -75,7 +75,8 @@ TEST_P(ParamsText, RecordsHaveTheFileLayoutAndReadBack) {
     MeanValueT<double> mean;
     mean.Mean = 299792.458;
     mean.Count = 7;
-    EXPECT_EQ("299792" + d + "458 7", ValueToString(mean).ToUtf8());
+    const UnicodeString meanText = ValueToString(mean);
+    EXPECT_EQ("299792" + d + "458 7", meanText.ToUtf8());
 
     // Read back with the writer's settings and with the other ones.
     for (const bool sameSettings : {true, false}) {
@@ -101,6 +102,11 @@ TEST_P(ParamsText, RecordsHaveTheFileLayoutAndReadBack) {
         EXPECT_EQ(mm.Max, mm2.Max);
         EXPECT_EQ(mm.Mean.Mean, mm2.Mean.Mean);
         EXPECT_EQ(mm.Mean.Count, mm2.Mean.Count);
+
+        const auto mean2 =
+            params_text_test::OneLine(meanText).config->Read("Key", MeanValueT<double>{});
+        EXPECT_EQ(mean.Mean, mean2.Mean);
+        EXPECT_EQ(mean.Count, mean2.Count);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "IniFiles.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
@@ -363,6 +364,87 @@ TEST(RunBalancing, PlanesOutsideTheArraysGiveEmptyAnswers) {
     }
     EXPECT_FALSE(run->IsPlaneMeasured(1)); // one plane: only the first channel's
     EXPECT_TRUE(run->IsPlaneMeasured(0));
+}
+
+// A run's mean vibration is shown only once it is measured; while a history
+// file is read the runs' vectors are taken as stored.
+TEST(RunBalancing, MeanVectorOnlyOfMeasuredPlanesOrWhileReading) {
+    const struct {
+        const char* what;
+        int plane;
+        ProcedureItemStateT stage;
+        bool reading;
+        Complex want;
+    } cases[] = {
+        {"pending", 0, ProcedureItemStateT::Pending, false, Complex()},
+        {"pending, reading", 0, ProcedureItemStateT::Pending, true, Complex(1, 2)},
+        {"interrupted", 0, ProcedureItemStateT::Interrupted, false, Complex(1, 2)},
+        {"done", 0, ProcedureItemStateT::Done, false, Complex(1, 2)},
+        {"plane not measured", 1, ProcedureItemStateT::Done, false, Complex()},
+        {"plane not measured, reading", 1, ProcedureItemStateT::Done, true, Complex(-3, 0.5)},
+    };
+    TMemIniFile file("history.eqhist");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        auto* run = job.Add<InitialBalanceRunT>();
+        const Complex sums[2] = {Complex(2, 4), Complex(-6, 1)};
+        for (int p = 0; p < 2; ++p) {
+            run->VibVector[p].Mean = sums[p];
+            run->VibVector[p].Count = 2;
+        }
+        run->GetStage(1)->State = c.stage;
+        job.manager.LoadingFile = c.reading ? &file : nullptr;
+        // Row 3 (a length) is no vibration row: the mean as it is.
+        EXPECT_EQ(run->GetVector(c.plane, 1, 3), c.want);
+        double magnitude = -7.0, angle = -7.0;
+        run->GetVectorPolarDeg(c.plane, 1, 3, magnitude, angle);
+        if (c.plane == 1) {
+            // Nothing is written for a plane the run did not measure.
+            EXPECT_EQ(magnitude, -7.0);
+            EXPECT_EQ(angle, -7.0);
+        } else {
+            EXPECT_NEAR(magnitude, std::abs(c.want), 1e-15);
+        }
+        job.manager.LoadingFile = nullptr;
+    }
+}
+
+// Two planes, three usable runs whose third vibration is the mean of the
+// first two: the rows have rank 2, no further run exists, so the deficiency
+// of one is accepted and the fit is classified by its defect.
+TEST(RunBalancing, TwoPlanesAcceptARankDeficiencyOfOneWhenNoRunIsLeft) {
+    Job job;
+    job.manager.PlaneCount = 2;
+    const Complex a[2] = {Complex(1, 0), Complex(0, 1)};
+    const Complex b[2] = {Complex(3, 1), Complex(1, 0)};
+    const Complex m[2] = {(a[0] + b[0]) / 2.0, (a[1] + b[1]) / 2.0};
+    auto* initial = job.Add<InitialBalanceRunT>();
+    job.Measure(initial, a);
+    const Complex t0(1, 0);
+    auto* test1 = job.Add<TestBalanceRunT>(1, false);
+    test1->UAdd[0] = t0;
+    test1->URem[0] = t0;
+    test1->Stages[0]->SetDone();
+    job.Measure(test1, b);
+    auto* test2 = job.Add<TestBalanceRunT>(2, true);
+    test2->UAdd[0] = Complex(-0.5, 0);
+    test2->UAdd[1] = Complex(0.1, 0);
+    test2->Stages[0]->SetDone();
+    job.Measure(test2, m);
+
+    // The unbalance rows are (0, 0), (t0, 0) and u3 = t0 + UAdd. With the
+    // third coefficient row the mean of the first two, the residual is the
+    // part of each unbalance column along w = (1, 1, -2) / sqrt(6).
+    const Complex u3[2] = {t0 + test2->UAdd[0], test2->UAdd[1]};
+    const double residual2 = (std::norm(t0 - 2.0 * u3[0]) + std::norm(2.0 * u3[1])) / 6.0;
+    const double rhs2 = std::norm(t0) + std::norm(u3[0]) + std::norm(u3[1]);
+    const double d = std::sqrt(residual2 / rhs2);
+    ASSERT_GT(d, 0.01);
+    ASSERT_LE(d, 0.1);
+    EXPECT_EQ(test2->TwoPlaneCalculation.rank, 2);
+    EXPECT_NEAR(test2->TwoPlaneCalculation.get_relative_defect_of_solution(), d, 1e-9);
+    EXPECT_EQ(test2->CalculationResult, 1);
 }
 
 } // namespace runtest

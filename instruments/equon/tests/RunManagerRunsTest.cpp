@@ -186,3 +186,37 @@ TEST(RunManagerRuns, PlaneChoiceClosesOnceTheTestRunsBegin) {
     manager.Runs[1]->State = ProcedureItemStateT::Done;
     EXPECT_FALSE(manager.CanChangePlaneChoice());
 }
+
+TEST(RunManagerRuns, RunPredicatesExcludeTheListedStates) {
+    using S = ProcedureItemStateT;
+    TForm_Equon window;
+    TFrame_RunManager& manager = *window.Frame_RunManager;
+    rmrunstest::Grow(manager, 2);
+    RunT* run = manager.Runs[1].get();
+    const FindRunByStatesExclude unfinished{S::Done, S::Discarded};
+    const FindRunByStageStatesExclude unmeasured(1, {S::Done, S::Discarded});
+    const FindRunByStageStatesExclude noResult(2, {S::Pending});
+    // A missing run, and a run without the stage asked for, are selected.
+    EXPECT_TRUE(unfinished(nullptr));
+    EXPECT_TRUE(unmeasured(nullptr));
+    ASSERT_EQ(run->GetStage(1), nullptr);
+    EXPECT_TRUE(unmeasured(run));
+    rmrunstest::SetMeasured(static_cast<BalanceRunT*>(run), S::Pending);
+    ASSERT_EQ(run->GetStage(2), nullptr);
+    EXPECT_TRUE(noResult(run));
+    const struct {
+        S state;
+        bool selected;
+    } cases[] = {{S::Pending, true},
+                 {S::Running, true},
+                 {S::Done, false},
+                 {S::Discarded, false},
+                 {S::Interrupted, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        run->State = c.state;
+        EXPECT_EQ(unfinished(run), c.selected);
+        run->GetStage(1)->State = c.state;
+        EXPECT_EQ(unmeasured(run), c.selected);
+    }
+}

@@ -307,3 +307,30 @@ TEST(RunManagerEquations, ATestRunWithoutMassChangeEndsWithResultThree) {
     test->Calculate();
     EXPECT_EQ(test->CalculationResult, 3);
 }
+
+TEST(RunManagerEquations, NoiseFreeRunsWithEqualMeansBothStay) {
+    using Complex = rmtest::Complex;
+    // Without spread the threshold is 0 and no distance lies below it: the
+    // runs stay in NormSum order, not only through the whole-list fallback.
+    for (int planes : {1, 2}) {
+        SCOPED_TRACE(planes);
+        rmtest::Job job;
+        job.manager.PlaneCount = planes;
+        auto* initial = job.Add<InitialBalanceRunT>();
+        auto* test = job.Add<TestBalanceRunT>(1, planes == 1);
+        for (int q = 0; q < planes; ++q) {
+            rmtest::Job::Give(initial, q, std::vector<Complex>(10, Complex(2, 1)));
+            rmtest::Job::Give(test, q, std::vector<Complex>(10, Complex(2, 1)));
+            test->UAdd[q] = Complex(0, 1);
+        }
+        initial->NormSum = 2.0;
+        test->NormSum = 1.0;
+        int available = -1;
+        std::vector<EquationElementT> rows;
+        job.manager.CollectEquations(planes + 1, available, rows);
+        EXPECT_EQ(available, 2);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].Unb[0], Complex(0, 1));
+        EXPECT_EQ(rows[1].Unb[0], Complex());
+    }
+}

@@ -262,3 +262,44 @@ TEST(SpeedCheckRun, StagesOfTheRun) {
     EXPECT_EQ(run.Stages[2], nullptr);
     EXPECT_EQ(run.MaxStage, 1);
 }
+
+TEST(SpeedCheckRun, PanelsCarryTheirFormTexts) {
+    TForm_Equon window;
+    SpeedCheckRunT run(&window);
+    run.CreateFirstStage();
+    run.GetStage(0)->SetDone();
+    ASSERT_NE(run.SetupPanel, nullptr);
+    ASSERT_NE(run.MeasurementPanel, nullptr);
+    const struct {
+        TComponent* panel;
+        const char* name;
+        const char* parent;
+        const char* caption;
+    } cases[] = {
+        {run.SetupPanel, "GroupBox_Speed", nullptr, " Untersuchter Drehzahlbereich "},
+        {run.SetupPanel, "Label_min", "GroupBox_Speed", "min"},
+        {run.SetupPanel, "Label_max", "GroupBox_Speed", "max"},
+        {run.SetupPanel, "VrNumEdit_min", "GroupBox_Speed", nullptr},
+        {run.SetupPanel, "Label_maxUnit", "GroupBox_Speed", nullptr},
+        {run.SetupPanel, "GroupBox_Advise", nullptr, " Empfohlene Dauer für Drehzahlrampe "},
+        {run.SetupPanel, "Label_Exact", "GroupBox_Advise", "Genau:"},
+        {run.SetupPanel, "Label_Fast", "GroupBox_Advise", "Schnell: "},
+        {run.SetupPanel, "Label_FastValue", "GroupBox_Advise", "12 s"},
+        {run.MeasurementPanel, "GroupBox", nullptr, " Empfohlene Drehzahlen "},
+        {run.MeasurementPanel, "StringGrid", "GroupBox", nullptr},
+        {run.MeasurementPanel, "Image_ArrowLeft", "GroupBox", nullptr},
+        {run.MeasurementPanel, "Label_Better", "GroupBox", "Besser"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* control = dynamic_cast<TControl*>(c.panel->FindComponent(c.name));
+        ASSERT_NE(control, nullptr);
+        if (c.parent != nullptr) {
+            ASSERT_NE(control->Parent(), nullptr);
+            EXPECT_EQ(control->Parent()->Name(), UnicodeString(c.parent));
+        }
+        if (c.caption != nullptr) {
+            EXPECT_EQ(control->Caption(), UnicodeString(c.caption));
+        }
+    }
+}

@@ -689,3 +689,26 @@ TEST(SpeedCheckCollection, AVectorWithoutASpeedOfItsIndexIsNotUsed) {
     // Without a level buffer the RMS set stays empty.
     EXPECT_TRUE(planes[0].Rms->IsEmpty());
 }
+
+TEST(SpeedCheckCollection, ADroppedCycleAsksForNoRedraw) {
+    SpeedCheckCollectionT collection;
+    collection.Start(SpeedCheckRange(5.0, 45.0), 1);
+    std::vector<SpeedCheckChannelCycleT> channels(1);
+    std::vector<std::complex<double>> vectors;
+    // Plane A holds data after the first cycle; each later cycle is either
+    // taken (redraw) or dropped by the synchronisation test (no redraw).
+    const struct {
+        bool synchronized;
+        bool redraw;
+    } cycles[] = {{true, true}, {false, false}, {true, true}, {false, false}};
+    for (const auto& c : cycles) {
+        const auto bytes = speed_check::SpeedRecords({10.05});
+        collection.AddSpeedRecords(bytes.data(), bytes.size());
+        vectors = {{1.0, 0.0}};
+        channels[0] = {&vectors, 1.0, true, 1.0, 1.0};
+        EXPECT_EQ(collection.ProcessVibration(c.synchronized, channels, 0), c.redraw);
+        EXPECT_TRUE(collection.Speeds().empty());
+    }
+    ASSERT_TRUE(collection.Planes(1)[0].Vector->SelectRange(10.0, 0.2));
+    EXPECT_EQ(collection.Planes(1)[0].Vector->GetCount(), 2);
+}

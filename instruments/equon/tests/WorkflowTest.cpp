@@ -1,4 +1,5 @@
 #include "RunManager.h"
+#include "StdCtrls.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
 #include "TFrame_MainPanel.h"
@@ -186,3 +187,143 @@ TEST(Workflow, PlaneChangesReachTheMainPanelOfEveryExistingStage) {
 }
 
 } // namespace workflowtest
+
+namespace workflowtest {
+
+// A one-plane job whose initial and test runs are done and whose first check
+// run has reached its result stage.
+struct CheckJob : Job {
+    CorrectionBalanceRunT* check = nullptr;
+
+    CheckJob() {
+        for (BalanceRunT* run :
+             {static_cast<BalanceRunT*>(initial), static_cast<BalanceRunT*>(test)})
+            run->State = ProcedureItemStateT::Done;
+        check = Add<CorrectionBalanceRunT>(0);
+        manager.SelectedRun = check;
+        check->Stages[0]->SetDone();
+        check->Stages[1]->SetDone();
+    }
+
+    // The result side panel's choice between finishing and going on.
+    void Choose(bool finish) {
+        TFrame_SidePanel* panel = check->GetStage(2)->SidePanel.get();
+        auto* button = new TRadioButton(panel);
+        button->SetName(finish ? "Button_Finish" : "Button_Continue");
+        button->SetParent(panel);
+        button->SetChecked(true);
+    }
+};
+
+} // namespace workflowtest
+
+// Confirming the result stage with "finish" ends the job: the run after it
+// stays out of the tree and no further run is appended; going on shows it or
+// appends one.
+TEST(Workflow, AResultConfirmedAsFinishedOpensNothingBehindIt) {
+    const struct {
+        bool finish;
+        bool nextExists;
+        bool nextVisible;
+        std::size_t runs;
+    } cases[] = {
+        {true, true, false, 4},
+        {false, true, true, 4},
+        {true, false, false, 3},
+        {false, false, true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "finish " << c.finish << ", next " << c.nextExists);
+        workflowtest::CheckJob job;
+        RunStageT* result = job.check->GetStage(2);
+        ASSERT_NE(result, nullptr);
+        if (c.nextExists) {
+            job.Add<CorrectionBalanceRunT>(1);
+            // Reopening the result stage takes the next run out of the tree.
+            result->SetPending();
+            ASSERT_FALSE(job.manager.Runs.back()->Node->Visible);
+        }
+        job.Choose(c.finish);
+        result->SetDone();
+        EXPECT_EQ(job.check->State, ProcedureItemStateT::Done);
+        ASSERT_EQ(job.manager.Runs.size(), c.runs);
+        if (job.manager.Runs.size() > 3) {
+            EXPECT_EQ(job.manager.Runs.back()->Node->Visible, c.nextVisible);
+        }
+    }
+}
+
+// Place in the job, stage range, starting class and help topic of every
+// kind, by the balancing aim: a vibration aim gives initial and test runs a
+// result stage and a result from the start.
+TEST(Workflow, EachKindOfRunIsSetUpByItsPlaceAndTheAim) {
+    const struct {
+        const char* kind;
+        int aim;
+        int index; // for test and check runs
+        bool withResult;
+        int group, first, last, result, help;
+    } cases[] = {
+        {"initial", 1, 0, false, 1, 1, 1, 3, 4396}, {"initial", 4, 0, false, 1, 1, 2, 0, 4396},
+        {"test", 2, 1, false, 1, 0, 1, 3, 4474},    {"test", 0, 2, true, 1, 0, 2, 3, 4474},
+        {"test", 5, 1, false, 1, 0, 2, 0, 4474},    {"check", 3, 3, false, 2, 0, 2, 3, 4961},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.kind << ", aim " << c.aim);
+        TForm_Equon window;
+        window.MainParams.BalanceAim = c.aim;
+        std::unique_ptr<BalanceRunT> run;
+        const std::string kind = c.kind;
+        if (kind == "initial")
+            run = std::make_unique<InitialBalanceRunT>(&window);
+        else if (kind == "test")
+            run = std::make_unique<TestBalanceRunT>(&window, c.index, c.withResult);
+        else
+            run = std::make_unique<CorrectionBalanceRunT>(&window, c.index);
+        EXPECT_EQ(run->Group, c.group);
+        EXPECT_EQ(run->Index, kind == "initial" ? 0 : c.index);
+        EXPECT_EQ(run->FirstStage, c.first);
+        EXPECT_EQ(run->LastStage, c.last);
+        EXPECT_EQ(run->CalculationResult, c.result);
+        EXPECT_EQ(run->HelpContext, c.help);
+        EXPECT_EQ(run->Position, 0);
+        EXPECT_EQ(run->GetRun(), run.get());
+    }
+}
+
+// The initial run's result stage exists only for a vibration aim; without
+// one, confirming the measurement finishes the run and asking for stage 2
+// does nothing at all.
+TEST(Workflow, TheInitialRunHasAResultStageOnlyForAVibrationAim) {
+    for (const int aim : {1, 3}) {
+        SCOPED_TRACE(aim);
+        TForm_Equon window;
+        window.MainParams.BalanceAim = aim;
+        auto run = std::make_unique<InitialBalanceRunT>(&window);
+        InitialBalanceRunT* initial = run.get();
+        window.Frame_RunManager->Runs.push_back(std::move(run));
+        initial->Node = window.Frame_RunManager->cxTreeList_Runs->Add();
+        initial->CreateFirstStage();
+        initial->GetStage(1)->SetDone();
+        if (aim == 1) {
+            EXPECT_EQ(initial->State, ProcedureItemStateT::Done);
+            initial->CreateStage(2);
+            EXPECT_EQ(initial->Stages[2], nullptr);
+            EXPECT_EQ(initial->MaxStage, 1);
+            continue;
+        }
+        EXPECT_EQ(initial->State, ProcedureItemStateT::Running);
+        RunStageT* result = initial->GetStage(2);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->Position, 3);
+        EXPECT_EQ(result->Caption, UnicodeString("Unwuchtergebnis"));
+        EXPECT_EQ(result->HelpContext, 4904);
+        EXPECT_EQ(result->FocusPanel, 2);
+        EXPECT_EQ(result->MainPanel->Name(), UnicodeString("Panel_Result_10"));
+        EXPECT_EQ(result->MainPanel->Parent(), window.CategoryPanel_Result.get());
+        EXPECT_FALSE(result->MainPanel->Visible());
+        EXPECT_EQ(result->Node->Parent(), initial->Node);
+        result->SetDone();
+        EXPECT_EQ(initial->State, ProcedureItemStateT::Done);
+    }
+}

@@ -12,7 +12,12 @@ axis, A(y) the hole's cross-section there.
 Milling: a flat of depth x and width w along the axis; its unbalance is
 rho * w * integral of y * 2 sqrt(R^2 - y^2) dy from R - x to R.
 
-Writes correction_drilling.txt and correction_milling.txt next to this script.
+A hole shallower than its point (a small unbalance per hole) is proposed with
+the depth of a point taken at the surface radius, x = (6 t^2 u / (rho pi D))^(1/3);
+its unbalance is that of the part of the point actually drilled.
+
+Writes correction_drilling.txt, correction_drilling_point.txt and
+correction_milling.txt next to this script.
 """
 import math
 import os
@@ -63,6 +68,15 @@ DRILL_CASES = [
     ("full_depth", 0.05, 0.008, 118.0, 7850.0, 0.015, 1, 1.0),
 ]
 
+# name, radius, drill dia, point angle (deg), density, max depth, unbalance
+# as a fraction of the whole point's
+POINT_CASES = [
+    ("point_tiny", 0.1, 0.01, 120.0, 7800.0, 0.02, 1e-4),
+    ("point_tenth", 0.1, 0.01, 118.0, 7800.0, 0.02, 0.1),
+    ("point_half", 0.03, 0.006, 90.0, 2700.0, 0.012, 0.5),
+    ("point_nearly_whole", 0.05, 0.008, 118.0, 7850.0, 0.015, 0.99),
+]
+
 # name, radius, width, density, max depth, unbalance as a fraction of the
 # deepest flat's
 MILL_CASES = [
@@ -88,6 +102,17 @@ def main():
                                     R, xtol=1e-15, rtol=1e-14)
             out.write("%s %.17g %.17g %.17g %.17g %.17g %d %.17g %.17g %d %.17g\n"
                       % (name, R, d, angle, rho, max_depth, max_n, u, umax, n, depth))
+    with open(os.path.join(HERE, "correction_drilling_point.txt"), "w") as out:
+        out.write("# name radius drill_dia point_angle_rad density max_depth unbalance"
+                  " -> depth moment_at_depth\n")
+        for name, R, d, deg, rho, max_depth, k in POINT_CASES:
+            angle = math.radians(deg)
+            t = math.tan(math.pi / 2.0 - angle / 2.0)
+            u = k * hole_moment(R, d, angle, rho, d / 2.0 * t)
+            depth = (6.0 * t * t * u / (rho * math.pi * 2.0 * R)) ** (1.0 / 3.0)
+            out.write("%s %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n"
+                      % (name, R, d, angle, rho, max_depth, u, depth,
+                         hole_moment(R, d, angle, rho, depth)))
     with open(os.path.join(HERE, "correction_milling.txt"), "w") as out:
         out.write("# name radius width density max_depth unbalance -> umax depth\n")
         for name, R, w, rho, max_depth, k in MILL_CASES:
