@@ -216,8 +216,16 @@ void SpeedCheckRunT::Save(TStringList* lines) const {
 
 void SpeedCheckRunT::Load(ConfigIOT& config) {
     const int s = config.Read("State", 0);
-    if (s == static_cast<int>(ProcedureItemStateT::Done) ||
-        s == static_cast<int>(ProcedureItemStateT::Discarded))
+    const bool stored = s == static_cast<int>(ProcedureItemStateT::Done) ||
+                        s == static_cast<int>(ProcedureItemStateT::Discarded);
+    if (stored)
         Collection.Load(config, PlaneCount());
     RunT::Load(config);
+    // Stages that disagree with the stored state finish the run: it keeps
+    // the data sets the file holds, as it writes them again.
+    if (!stored && isFinished(State)) {
+        Collection.Load(config, PlaneCount());
+        if (MeasurementPanel)
+            MeasurementPanel->StateChanged();
+    }
 }

@@ -810,23 +810,30 @@ TEST(RunFiles, FinishedSpeedCheckKeepsItsRangeAndDataSets) {
     EXPECT_EQ(runfiles_test::Value(done, "SpeedCheckRun", "VectorSet_Ch1_BW"),
               FloatToStr(range.wExact).ToUtf8());
 
-    TForm_Equon fresh;
-    fresh.Frame_RunManager->PlaneCount = 2;
-    auto ini = runfiles_test::Ini(done, "1.9");
-    fresh.Frame_RunManager->LoadRuns(ini.get());
-    auto* loaded = dynamic_cast<SpeedCheckRunT*>(fresh.Frame_RunManager->SpeedCheckRun.get());
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->State, ProcedureItemStateT::Done);
-    EXPECT_EQ(loaded->RevFrequencies, sc->RevFrequencies);
-    EXPECT_EQ(loaded->SetupPanel->Setup.SpeedUp_fMinHz.Value, 10.0);
-    EXPECT_EQ(loaded->SetupPanel->Setup.SpeedUp_fMaxHz.Value, 20.0);
-    ASSERT_NE(loaded->MeasurementPanel, nullptr);
-    EXPECT_EQ(runfiles_test::AreasText(loaded->MeasurementPanel->Measurement.Ranked), ranked);
-    // The tree holds the speed check's row with both stages below it.
-    ASSERT_NE(loaded->Node, nullptr);
-    EXPECT_EQ(loaded->Node, fresh.Frame_RunManager->cxTreeList_Runs->Items(0));
-    EXPECT_EQ(loaded->Node->Count(), 2);
-    EXPECT_EQ(runfiles_test::Save(fresh), done);
+    // As written, and with a run state that its done stages overrule: the
+    // data sets of the file are kept either way.
+    for (const char* state : {"State=2", "State=0"}) {
+        SCOPED_TRACE(state);
+        std::vector<std::string> file = done;
+        *std::find(file.begin(), file.end(), "State=2") = state;
+        TForm_Equon fresh;
+        fresh.Frame_RunManager->PlaneCount = 2;
+        auto ini = runfiles_test::Ini(file, "1.9");
+        fresh.Frame_RunManager->LoadRuns(ini.get());
+        auto* loaded = dynamic_cast<SpeedCheckRunT*>(fresh.Frame_RunManager->SpeedCheckRun.get());
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->State, ProcedureItemStateT::Done);
+        EXPECT_EQ(loaded->RevFrequencies, sc->RevFrequencies);
+        EXPECT_EQ(loaded->SetupPanel->Setup.SpeedUp_fMinHz.Value, 10.0);
+        EXPECT_EQ(loaded->SetupPanel->Setup.SpeedUp_fMaxHz.Value, 20.0);
+        ASSERT_NE(loaded->MeasurementPanel, nullptr);
+        EXPECT_EQ(runfiles_test::AreasText(loaded->MeasurementPanel->Measurement.Ranked), ranked);
+        // The tree holds the speed check's row with both stages below it.
+        ASSERT_NE(loaded->Node, nullptr);
+        EXPECT_EQ(loaded->Node, fresh.Frame_RunManager->cxTreeList_Runs->Items(0));
+        EXPECT_EQ(loaded->Node->Count(), 2);
+        EXPECT_EQ(runfiles_test::Save(fresh), done);
+    }
 }
 
 namespace runfiles_test {
