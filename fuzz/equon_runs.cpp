@@ -1,16 +1,13 @@
 // The run sections of a balancing history file read into a one-plane and
 // into a two-plane job. The first byte chooses: bit 0 the user's decimal
 // comma, bit 1 a vibration aim (the first version's predicted vibrations
-// and result stages), bit 2 a finished speed check to read into. The rest
-// is the file. Each job read is written, read into a new job of the same
-// kind and written again: both texts are the same, and nothing crashes,
-// hangs or grows without bound.
+// and result stages). The rest is the file. Each job read is written, read
+// into a new job of the same kind and written again: both texts are the
+// same, and nothing crashes, hangs or grows without bound.
 #include "Classes.h"
 #include "IniFiles.h"
-#include "RunFiles.h"
 #include "RunManager.h"
 #include "Runs.h"
-#include "SpeedCheck.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
 
@@ -27,33 +24,20 @@ void Check(bool condition) {
     }
 }
 
-class SpeedCheckItem : public RunT {
-public:
-    explicit SpeedCheckItem(TForm_Equon* window) : RunT(window) {}
-    bool IsMeasurementComplete() override { return false; }
-    bool IsMeasurementPartial() override { return false; }
-    UnicodeString GetPendingText() override { return {}; }
-};
-
 // A window with the new job of its kind, as the history file's reader
 // finds it.
 struct Job {
-    Job(std::uint8_t mode, int planes) : item(&window) {
+    Job(std::uint8_t mode, int planes) {
         window.MainParams.BalanceAim = (mode & 2) ? 4 : 1;
         window.Frame_RunManager->PlaneCount = planes;
-        window.Frame_RunManager->AddRun(1, 0);
-        if (mode & 4) {
-            item.State = ProcedureItemStateT::Done;
-            sets.Start(SpeedCheckRange(5.0, 50.0), window.Frame_RunManager->PlaneCount);
-        }
-        speedCheck = {&item, &sets};
+        window.Frame_RunManager->ResetRuns();
     }
 
-    void Load(TMemIniFile* ini) { LoadRuns(*window.Frame_RunManager, ini, &speedCheck); }
+    void Load(TMemIniFile* ini) { window.Frame_RunManager->LoadRuns(ini); }
 
     std::string Save() {
         TStringList lines;
-        SaveRuns(*window.Frame_RunManager, &lines, &speedCheck);
+        window.Frame_RunManager->SaveRuns(&lines);
         std::string text;
         for (int i = 0; i < lines.Count(); ++i)
             text += lines[i].ToUtf8() + "\n";
@@ -61,9 +45,6 @@ struct Job {
     }
 
     TForm_Equon window;
-    SpeedCheckItem item;
-    SpeedCheckCollectionT sets;
-    SpeedCheckRunFileT speedCheck;
 };
 
 TStringList LinesOf(const std::string& text) {

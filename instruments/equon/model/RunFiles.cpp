@@ -1,16 +1,20 @@
-#include "RunFiles.h"
-
+// The runs of a balancing job as sections of its history file: every run
+// with its stages, measurements, results and correction measures as
+// key=value lines, and the reading that rebuilds the job from them.
+#include "CorrectionSettings.h"
 #include "Heartbeat.h"
 #include "ParamText.h"
 #include "RunManager.h"
 #include "Runs.h"
-#include "SpeedCheck.h"
+#include "SpeedCheckRun.h"
+#include "StdCtrls.h"
 #include "TForm_Equon.h"
 #include "TreeList.h"
 
 #include <algorithm>
 #include <set>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -36,10 +40,6 @@ bool IsMeasured(const BalanceRunT& run) {
     const RunStageT* stage = run.Stages[1].get();
     return stage && (stage->State == State::Done || stage->State == State::Interrupted ||
                      stage->State == State::Discarded);
-}
-
-bool IsFinished(State state) {
-    return state == State::Done || state == State::Discarded;
 }
 
 // A state read from a file; a number that names no state keeps current.
@@ -105,17 +105,6 @@ std::vector<UnicodeString> SplitAtBlanks(const UnicodeString& text) {
     return parts;
 }
 
-// Deletes every run in list order and starts the new job with its initial
-// run, as the window does for a new balancing job.
-void StartNewJob(TFrame_RunManager& manager) {
-    manager.SelectedRun = nullptr;
-    while (!manager.Runs.empty())
-        manager.Runs.erase(manager.Runs.begin());
-    if (manager.Node_CheckRuns)
-        manager.Node_CheckRuns->Visible = false;
-    manager.AddRun(1, 0);
-}
-
 // The numbers n of the sections "BalanceRun_" + n the file holds with n
 // below count, in ascending order; a damaged count loops over nothing.
 std::vector<int> PresentRunSections(TMemIniFile* ini, int count) {
@@ -168,177 +157,264 @@ void ApplyPlaneMode(TFrame_RunManager& manager, const BalanceRunT& run) {
     manager.PlaneCount = run.MeasuredPlanes == 1 ? 1 : 2;
 }
 
+// The display units the measures of a run convert their texts with, once
+// the window's unit frame is such units; none before.
+template <class Unit> const CorrectionUnitsT* MeasureUnits(const Unit* unit) {
+    if constexpr (std::is_base_of_v<CorrectionUnitsT, Unit>)
+        return unit;
+    else {
+        (void)unit;
+        return nullptr;
+    }
+}
+
+// The keys of an item's panels behind the prefix, the side panel's before
+// the main panel's, as far as the panel kinds keep any: the speed range of
+// the speed check's settings and the balance run's choice of being used for
+// the calculation.
+void SavePanelKeys(const ProcedureItemT& item, TStringList* lines, const UnicodeString& prefix) {
+    if (auto* setup = dynamic_cast<TFrame_SidePanelSpeedCheckSetup*>(item.SidePanel.get()))
+        setup->Setup.GetConfiguration(lines, prefix);
+    if (const auto* run = dynamic_cast<const BalanceRunT*>(&item); run && run->CheckBox_UseRun)
+        Key(lines, prefix + "UseRunForCalculation", ValueToString(run->CheckBox_UseRun->Checked()));
+}
+
+void LoadPanelKeys(ProcedureItemT& item, ConfigIOT& config, const UnicodeString& prefix) {
+    if (auto* setup = dynamic_cast<TFrame_SidePanelSpeedCheckSetup*>(item.SidePanel.get()))
+        setup->Setup.SetConfiguration(config, prefix);
+    if (auto* run = dynamic_cast<BalanceRunT*>(&item); run && run->CheckBox_UseRun)
+        run->CheckBox_UseRun->SetChecked(
+            config.Read(prefix + "UseRunForCalculation", run->CheckBox_UseRun->Checked()));
+    // The measurement panel of the speed check keeps nothing; the state
+    // applied after it shows the data sets read.
+    if (auto* measurement =
+            dynamic_cast<TFrame_MainPanelSpeedCheckMeasurement*>(item.MainPanel.get()))
+        measurement->Measurement.ResetDisplay();
+}
+
+UnicodeString MeasurePrefix(const RunT& run) {
+    return "Run_" + Num(run.Group) + "_" + Num(run.Index) + "_";
+}
+
+int ActivePlaneCount(const TFrame_RunManager* manager) {
+    return manager ? std::clamp(manager->PlaneCount, 1, 2) : 1;
+}
+
+// Whether the run of a section is one the job holds or the one that
+// follows its last run, as a job grows (initial run, test runs by plane,
+// check runs by number). Any other run would leave a gap in the job that
+// the stage hand-over fills when the file written from it is read, so the
+// job would not read back as it was written; and its number could be far
+// beyond anything the run and panel names built from it can hold.
+bool FitsTheJob(const TFrame_RunManager& manager, int group, int index) {
+    if (manager.FindRunByGroupIndex(group, index))
+        return true;
+    if (manager.Runs.empty())
+        return group == 1 && index == 0;
+    const RunT& last = *manager.Runs.back();
+    if (last.Group == 1 && last.Index < manager.PlaneCount)
+        return group == 1 && index == last.Index + 1;
+    if (last.Group == 1)
+        return group == 2 && index == 0;
+    return group == 2 && index == last.Index + 1;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ a run
 
-void SaveRun(const RunT& run, TStringList* lines) {
-    Key(lines, "Group", ValueToString(run.Group));
-    Key(lines, "Index", ValueToString(run.Index));
-    Key(lines, "State", ValueToString(static_cast<int>(run.State)));
-    Key(lines, "Visible", ValueToString(NodeVisible(run)));
+void RunT::Save(TStringList* lines) const {
+    if (!lines)
+        return;
+    Key(lines, "Group", ValueToString(Group));
+    Key(lines, "Index", ValueToString(Index));
+    Key(lines, "State", ValueToString(static_cast<int>(State)));
+    Key(lines, "Visible", ValueToString(NodeVisible(*this)));
     UnicodeString frequencies;
-    for (double f : run.RevFrequencies)
+    for (double f : RevFrequencies)
         frequencies += " " + ValueToString(f);
     Key(lines, "RevFrequencies", frequencies);
-    Key(lines, "MaxStage", ValueToString(run.MaxStage));
-    for (int k = std::max(run.FirstStage, 0); k <= std::min(run.MaxStage, 2); ++k) {
-        const RunStageT* stage = run.Stages[k].get();
+    SavePanelKeys(*this, lines, UnicodeString());
+    Key(lines, "MaxStage", ValueToString(MaxStage));
+    for (int k = std::max(FirstStage, 0); k <= std::min(MaxStage, 2); ++k) {
+        const RunStageT* stage = Stages[k].get();
         if (!stage)
             continue;
         const UnicodeString p = "RS" + Num(k) + "_";
         Key(lines, p + "State", ValueToString(static_cast<int>(stage->State)));
         Key(lines, p + "Visible", ValueToString(NodeVisible(*stage)));
+        SavePanelKeys(*stage, lines, p);
     }
 }
 
-void LoadRun(RunT& run, ConfigIOT& config) {
-    run.State = ReadState(config, "State", run.State);
-    const bool visible = config.Read("Visible", NodeVisible(run));
-    run.RevFrequencies.clear();
-    config.Read("RevFrequencies", run.RevFrequencies);
+void RunT::Load(ConfigIOT& config) {
+    State = ReadState(config, "State", State);
+    const bool visible = config.Read("Visible", NodeVisible(*this));
+    RevFrequencies.clear();
+    config.Read("RevFrequencies", RevFrequencies);
+    LoadPanelKeys(*this, config, UnicodeString());
     // Reading adds stages up to the last one the run can have; the stages
     // it has already (a section read twice, a hand-over) stay.
-    const int maxStage = config.Read("MaxStage", run.MaxStage);
-    if (maxStage >= run.MaxStage && maxStage >= run.FirstStage && maxStage <= run.LastStage &&
-        maxStage <= 2)
-        run.MaxStage = maxStage;
-    for (int k = std::max(run.FirstStage, 0); k <= run.MaxStage; ++k) {
-        if (!run.Stages[k])
-            run.CreateStage(k);
-        RunStageT* stage = run.Stages[k].get();
+    const int maxStage = config.Read("MaxStage", MaxStage);
+    if (maxStage >= MaxStage && maxStage >= FirstStage && maxStage <= LastStage && maxStage <= 2)
+        MaxStage = maxStage;
+    for (int k = std::max(FirstStage, 0); k <= MaxStage; ++k) {
+        if (!Stages[k])
+            CreateStage(k);
+        RunStageT* stage = Stages[k].get();
         if (!stage)
             continue;
         const UnicodeString p = "RS" + Num(k) + "_";
-        const State state = ReadState(config, p + "State", stage->State);
+        const ProcedureItemStateT state = ReadState(config, p + "State", stage->State);
         const bool stageVisible = config.Read(p + "Visible", NodeVisible(*stage));
+        LoadPanelKeys(*stage, config, p);
         ApplyState(*stage, state);
         ShowOrHide(*stage, stageVisible);
     }
-    ShowOrHide(run, visible);
+    ShowOrHide(*this, visible);
 }
 
 // ---------------------------------------------------------- a balance run
 
-void SaveBalanceRun(const BalanceRunT& run, const TFrame_RunManager& manager, TStringList* lines) {
-    SaveRun(run, lines);
-    const bool measured = IsMeasured(run);
-    Key(lines, "MaxRounds", ValueToString(run.MaxRounds));
-    Key(lines, "MeasuredPlanes", ValueToString(run.MeasuredPlanes));
-    Key(lines, "CalculationResult", ValueToString(run.CalculationResult));
+void BalanceRunT::Save(TStringList* lines) const {
+    if (!lines)
+        return;
+    RunT::Save(lines);
+    const bool measured = IsMeasured(*this);
+    Key(lines, "MaxRounds", ValueToString(MaxRounds));
+    Key(lines, "MeasuredPlanes", ValueToString(MeasuredPlanes));
+    Key(lines, "CalculationResult", ValueToString(CalculationResult));
     if (measured) {
-        Key(lines, "Speed", MinMaxMeanToString(run.Speed));
-        Key(lines, "NormSum", ValueToString(run.NormSum));
+        Key(lines, "Speed", MinMaxMeanToString(Speed));
+        Key(lines, "NormSum", ValueToString(NormSum));
     }
     for (int i = 0; i < 2; ++i) {
-        const int p = run.PlaneMapping[i];
+        const int p = PlaneMapping[i];
         const UnicodeString s = PlaneSuffix(p);
-        Key(lines, "PlaneMapping" + s, ValueToString(run.PlaneMapping[p]));
-        if (!run.IsPlaneMeasured(p))
+        Key(lines, "PlaneMapping" + s, ValueToString(PlaneMapping[p]));
+        if (!IsPlaneMeasured(p))
             continue;
         if (measured) {
             UnicodeString vectors;
-            for (const Complex& v : run.VibVectors[p])
+            for (const Complex& v : VibVectors[p])
                 vectors += " " + PairToString(v);
             Key(lines, "VibVectors" + s, vectors);
-            Key(lines, "VibVector" + s, MeanSigmaToString(run.VibVector[p]));
-            Key(lines, "MaxVector" + s, MaxValueToString(run.MaxVector[p]));
+            Key(lines, "VibVector" + s, MeanSigmaToString(VibVector[p]));
+            Key(lines, "MaxVector" + s, MaxValueToString(MaxVector[p]));
         }
-        Key(lines, "UPre" + s, PairToString(run.UPre[p]));
-        Key(lines, "UAdd" + s, PairToString(run.UAdd[p]));
-        Key(lines, "URem" + s, PairToString(run.URem[p]));
-        Key(lines, "UCalc" + s, PairToString(run.UCalc[p]));
-        Key(lines, "MeanVib" + s, PairToString(run.MeanVib[p]));
-        Key(lines, "MassChangeRev" + s, ValueToString(run.MassChangeRev[p]));
-        Key(lines, "MassChangeAdd" + s, ValueToString(run.MassChangeAdd[p]));
-        Key(lines, "MeasuresSum" + s, PairToString(run.MeasuresSum[p]));
+        Key(lines, "UPre" + s, PairToString(UPre[p]));
+        Key(lines, "UAdd" + s, PairToString(UAdd[p]));
+        Key(lines, "URem" + s, PairToString(URem[p]));
+        Key(lines, "UCalc" + s, PairToString(UCalc[p]));
+        Key(lines, "MeanVib" + s, PairToString(MeanVib[p]));
+        Key(lines, "MassChangeRev" + s, ValueToString(MassChangeRev[p]));
+        Key(lines, "MassChangeAdd" + s, ValueToString(MassChangeAdd[p]));
+        Key(lines, "MeasuresSum" + s, PairToString(MeasuresSum[p]));
         for (int k = 0; k < 6; ++k)
-            Key(lines, "UAim" + Num(k) + "_" + s, PairToString(run.UAim[k][p]));
+            Key(lines, "UAim" + Num(k) + "_" + s, PairToString(UAim[k][p]));
     }
-    // A balance run keeps no correction measures of its own, so every plane
-    // counts none and no measure section follows.
-    for (int l = 0; l < std::min(std::max(manager.PlaneCount, 0), 2); ++l)
-        Key(lines, "MeasureCount" + PlaneSuffix(run.PlaneMapping[l]), ValueToString(0));
+    const int planes = ActivePlaneCount(Frame_RunManager);
+    for (int l = 0; l < planes; ++l) {
+        const int p = PlaneMapping[l];
+        Key(lines, "MeasureCount" + PlaneSuffix(p),
+            ValueToString(static_cast<int>(Measures[p].size())));
+    }
+    for (int l = 0; l < planes; ++l) {
+        const int p = PlaneMapping[l];
+        WriteCorrectionMeasures(lines, MeasurePrefix(*this), PlaneSuffix(p), Measures[p]);
+    }
 }
 
-void LoadBalanceRun(BalanceRunT& run, TFrame_RunManager& manager, const UnicodeString& section) {
-    TMemIniFile* ini = manager.LoadingFile;
+void BalanceRunT::Load(const UnicodeString& section) {
+    TFrame_RunManager* manager = Frame_RunManager;
+    TMemIniFile* ini = manager ? manager->LoadingFile : nullptr;
+    if (!ini)
+        return;
     const int version = FileVersion(ini);
     ConfigIOT config(ini, section);
     auto suffix = [&](int p, int i) {
         return version < PlaneKeyVersion ? PlaneSuffix(p) + "_Ch" + Num(i) : PlaneSuffix(p);
     };
 
-    const int measuredPlanes = config.Read("MeasuredPlanes", run.MeasuredPlanes);
+    const int measuredPlanes = config.Read("MeasuredPlanes", MeasuredPlanes);
     if (measuredPlanes == 1 || measuredPlanes == 2)
-        run.MeasuredPlanes = measuredPlanes;
+        MeasuredPlanes = measuredPlanes;
 
     // Only a mapping that names both planes once is taken; the per-plane
     // arrays are indexed by it.
-    const int before[2] = {run.PlaneMapping[0], run.PlaneMapping[1]};
+    const int before[2] = {PlaneMapping[0], PlaneMapping[1]};
     int mapping[2] = {before[0], before[1]};
     for (int i = 0; i < 2; ++i) {
         const int p = before[i];
         mapping[p] = config.Read("PlaneMapping" + suffix(p, i), p);
     }
     if ((mapping[0] == 0 && mapping[1] == 1) || (mapping[0] == 1 && mapping[1] == 0)) {
-        run.PlaneMapping[0] = mapping[0];
-        run.PlaneMapping[1] = mapping[1];
+        PlaneMapping[0] = mapping[0];
+        PlaneMapping[1] = mapping[1];
     }
 
-    ApplyPlaneMode(manager, run);
+    ApplyPlaneMode(*manager, *this);
 
-    const int maxRounds = config.Read("MaxRounds", run.MaxRounds);
+    const int maxRounds = config.Read("MaxRounds", MaxRounds);
     if (maxRounds >= 0)
-        run.MaxRounds = maxRounds;
-    run.Speed = config.Read("Speed", run.Speed);
-    run.NormSum = config.Read("NormSum", run.NormSum);
+        MaxRounds = maxRounds;
+    Speed = config.Read("Speed", Speed);
+    NormSum = config.Read("NormSum", NormSum);
     const int result = config.Read("CalculationResult", 0);
-    run.CalculationResult = result >= 0 && result <= 3 ? result : 0;
+    CalculationResult = result >= 0 && result <= 3 ? result : 0;
 
-    for (int l = 0; l < manager.PlaneCount; ++l) {
-        const int p = run.PlaneMapping[l];
+    for (int l = 0; l < manager->PlaneCount; ++l) {
+        const int p = PlaneMapping[l];
         const UnicodeString t = suffix(p, l);
-        run.VibVectors[p].clear();
+        VibVectors[p].clear();
         const UnicodeString vectors = config.Read("VibVectors" + t, UnicodeString());
         if (!vectors.IsEmpty()) {
             for (const UnicodeString& part : SplitAtBlanks(vectors))
-                run.VibVectors[p].push_back(config.ToValue(part, Complex()));
-            run.VibVector[p] = config.Read("VibVector" + t, run.VibVector[p]);
-            run.MaxVector[p] = config.Read("MaxVector" + t, run.MaxVector[p]);
+                VibVectors[p].push_back(config.ToValue(part, Complex()));
+            VibVector[p] = config.Read("VibVector" + t, VibVector[p]);
+            MaxVector[p] = config.Read("MaxVector" + t, MaxVector[p]);
         } else {
             // No revolutions, no statistics of them: a run read before
             // keeps none of its own.
-            run.VibVector[p] = {};
-            run.MaxVector[p] = {};
+            VibVector[p] = {};
+            MaxVector[p] = {};
         }
-        run.UPre[p] = config.Read("UPre" + t, run.UPre[p]);
-        run.UAdd[p] = config.Read("UAdd" + t, run.UAdd[p]);
-        run.URem[p] = config.Read("URem" + t, run.URem[p]);
-        run.UCalc[p] = config.Read("UCalc" + t, run.UCalc[p]);
-        run.MeanVib[p] = config.Read("MeanVib" + t, run.MeanVib[p]);
-        run.MassChangeRev[p] = config.Read("MassChangeRev" + t, run.MassChangeRev[p]);
-        run.MassChangeAdd[p] = config.Read("MassChangeAdd" + t, run.MassChangeAdd[p]);
-        run.MeasuresSum[p] = config.Read("MeasuresSum" + t, run.MeasuresSum[p]);
+        // The mass changes are made before the run is measured, so a run
+        // kept while its measurement is still to do has its measures too.
+        ReadCorrectionMeasures(&config, ini, MeasurePrefix(*this), t, Measures[p],
+                               MeasureUnits(Frame_Unit));
+        UPre[p] = config.Read("UPre" + t, UPre[p]);
+        UAdd[p] = config.Read("UAdd" + t, UAdd[p]);
+        URem[p] = config.Read("URem" + t, URem[p]);
+        UCalc[p] = config.Read("UCalc" + t, UCalc[p]);
+        MeanVib[p] = config.Read("MeanVib" + t, MeanVib[p]);
+        MassChangeRev[p] = config.Read("MassChangeRev" + t, MassChangeRev[p]);
+        MassChangeAdd[p] = config.Read("MassChangeAdd" + t, MassChangeAdd[p]);
+        MeasuresSum[p] = config.Read("MeasuresSum" + t, MeasuresSum[p]);
         for (int k = 0; k < 6; ++k)
-            run.UAim[k][p] = config.Read("UAim" + Num(k) + "_" + t, run.UAim[k][p]);
+            UAim[k][p] = config.Read("UAim" + Num(k) + "_" + t, UAim[k][p]);
     }
 
     // Files of the first version kept no predicted vibrations.
-    if (version == 100 && IsVibrationAim(run.Window) && run.Group == 1 &&
-        run.Index < run.MeasuredPlanes && !run.VibVectors[0].empty())
-        run.CalculateVibrations(true);
+    if (version == 100 && IsVibrationAim(Window) && Group == 1 && Index < MeasuredPlanes &&
+        !VibVectors[0].empty())
+        CalculateVibrations(true);
 
-    LoadRun(run, config);
+    RunT::Load(config);
 }
 
-// ------------------------------------------------------- the speed check
+// -------------------------------------------------------------- the job
 
-void SaveSpeedCheckRun(const SpeedCheckRunFileT& speedCheck, int planeCount, TStringList* lines) {
-    if (speedCheck.Run) {
-        SaveRun(*speedCheck.Run, lines);
+void TFrame_RunManager::SaveRuns(TStringList* lines) const {
+    if (!lines)
+        return;
+    lines->Add("[Runs]");
+    Key(lines, "BalanceRunCount", ValueToString(static_cast<int>(Runs.size())));
+    lines->Add("[SpeedCheckRun]");
+    if (SpeedCheckRun) {
+        SpeedCheckRun->Save(lines);
     } else {
-        // No speed-check item yet: a pending one without stages.
+        // A job not started yet: a pending speed check without stages.
         Key(lines, "Group", ValueToString(0));
         Key(lines, "Index", ValueToString(0));
         Key(lines, "State", ValueToString(0));
@@ -346,58 +422,27 @@ void SaveSpeedCheckRun(const SpeedCheckRunFileT& speedCheck, int planeCount, TSt
         Key(lines, "RevFrequencies", UnicodeString());
         Key(lines, "MaxStage", ValueToString(0));
     }
-    const State state = speedCheck.Run ? speedCheck.Run->State : State::Pending;
-    if (IsFinished(state) && speedCheck.Sets)
-        speedCheck.Sets->Save(lines, planeCount);
-}
-
-void LoadSpeedCheckRun(SpeedCheckRunFileT& speedCheck, int planeCount, ConfigIOT& config) {
-    const int s = config.Read("State", 0);
-    if ((s == static_cast<int>(State::Done) || s == static_cast<int>(State::Discarded)) &&
-        speedCheck.Sets)
-        speedCheck.Sets->Load(config, planeCount);
-    if (speedCheck.Run)
-        LoadRun(*speedCheck.Run, config);
-}
-
-// -------------------------------------------------------------- the job
-
-void SaveRuns(const TFrame_RunManager& manager, TStringList* lines,
-              const SpeedCheckRunFileT* speedCheck) {
-    if (!lines)
-        return;
-    lines->Add("[Runs]");
-    Key(lines, "BalanceRunCount", ValueToString(static_cast<int>(manager.Runs.size())));
-    lines->Add("[SpeedCheckRun]");
-    const int planeCount = manager.Window ? manager.Window->GetVibChannelCount() : 1;
-    SaveSpeedCheckRun(speedCheck ? *speedCheck : SpeedCheckRunFileT{}, planeCount, lines);
-    for (std::size_t n = 0; n < manager.Runs.size(); ++n) {
+    for (std::size_t n = 0; n < Runs.size(); ++n) {
         lines->Add("[BalanceRun_" + Num(static_cast<int>(n)) + "]");
-        SaveBalanceRun(*manager.Runs[n], manager, lines);
+        Runs[n]->Save(lines);
     }
 }
 
-void LoadRuns(TFrame_RunManager& manager, TMemIniFile* ini, SpeedCheckRunFileT* speedCheck) {
+void TFrame_RunManager::LoadRuns(TMemIniFile* ini) {
     if (!ini)
         return;
-    StartNewJob(manager);
-    manager.LoadingFile = ini;
+    ResetRuns();
+    LoadingFile = ini;
 
-    {
+    if (SpeedCheckRun) {
         ConfigIOT config(ini, "SpeedCheckRun");
-        SpeedCheckRunFileT none;
-        const int planeCount = manager.Window ? manager.Window->GetVibChannelCount() : 1;
-        LoadSpeedCheckRun(speedCheck ? *speedCheck : none, planeCount, config);
+        SpeedCheckRun->Load(config);
     }
 
     ConfigIOT runs(ini, "Runs");
     const int count = runs.Read("BalanceRunCount", 0);
     if (count > 0) {
         const std::vector<int> present = PresentRunSections(ini, count);
-        // A job of k balance runs has check runs of index below k; a larger
-        // index is damage, and the run names and panel names built from it
-        // would overflow.
-        const int maxCheckIndex = static_cast<int>(present.size());
         for (int n : present) {
             const UnicodeString name = "BalanceRun_" + Num(n);
             ConfigIOT config(ini, name);
@@ -407,22 +452,21 @@ void LoadRuns(TFrame_RunManager& manager, TMemIniFile* ini, SpeedCheckRunFileT* 
             const int i = config.Read("Index", -1);
             if (i < 0)
                 continue;
-            if (!((g == 1 && i <= 2) || (g == 2 && i < maxCheckIndex)))
+            if (!((g == 1 && i <= 2) || g == 2) || !FitsTheJob(*this, g, i))
                 continue;
-            manager.AddRun(g, i);
-            auto* run = dynamic_cast<BalanceRunT*>(manager.FindRunByGroupIndex(g, i));
-            if (run)
-                LoadBalanceRun(*run, manager, name);
+            AddRun(g, i);
+            if (auto* run = dynamic_cast<BalanceRunT*>(FindRunByGroupIndex(g, i)))
+                run->Load(name);
         }
         // A file that names a run twice may have read an earlier run last;
         // the job goes on in the plane mode of its last run.
-        if (!manager.Runs.empty())
-            ApplyPlaneMode(manager, *manager.Runs.back());
-        FocusLastVisibleRow(manager.cxTreeList_Runs.get());
+        if (!Runs.empty())
+            ApplyPlaneMode(*this, *Runs.back());
+        FocusLastVisibleRow(cxTreeList_Runs.get());
         // Older files kept no result stages for the runs of a vibration aim.
-        if (FileVersion(ini) < PlaneKeyVersion && IsVibrationAim(manager.Window)) {
-            for (int r = 0; r < manager.PlaneCount; ++r) {
-                RunT* run = manager.GetRun(r);
+        if (FileVersion(ini) < PlaneKeyVersion && IsVibrationAim(Window)) {
+            for (int r = 0; r < PlaneCount; ++r) {
+                RunT* run = GetRun(r);
                 RunStageT* result = run ? run->GetStage(2) : nullptr;
                 if (!result)
                     break;
@@ -430,5 +474,5 @@ void LoadRuns(TFrame_RunManager& manager, TMemIniFile* ini, SpeedCheckRunFileT* 
             }
         }
     }
-    manager.LoadingFile = nullptr;
+    LoadingFile = nullptr;
 }

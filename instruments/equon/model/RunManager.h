@@ -16,6 +16,7 @@ struct TRect;
 class TForm_Equon;
 class TcxTreeList;
 class TMemIniFile;
+class TStringList;
 class TcxTreeListNode;
 class RunT;
 class BalanceRunT;
@@ -118,6 +119,12 @@ public:
     // Whether the mean vibration of the run at position k lies apart from
     // the initial run's in the plane, measured against their spreads.
     bool IsVectorSeparated(int k, int plane);
+    // "[Runs]", "[SpeedCheckRun]" and one "[BalanceRun_" + n + "]" per run
+    // of the list, appended to the lines.
+    void SaveRuns(TStringList* lines) const;
+    // Replaces the job by the runs of the file. The file stays the caller's
+    // and is only read; a missing or damaged key keeps its value.
+    void LoadRuns(TMemIniFile* ini);
     // The plane number of active plane i (0 or 1).
     int ActivePlane(int i) const;
 

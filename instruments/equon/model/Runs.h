@@ -38,6 +38,14 @@ public:
     virtual void StartMeasurement();
     virtual void StopMeasurement();
     virtual void UnitsChanged();
+    // The run's keys in a history file: group, index, state, row
+    // visibility, revolution frequencies, its side panel's keys, then every
+    // stage's keys behind the prefix "RS" + index + "_".
+    virtual void Save(TStringList* lines) const;
+    // Reads those keys back, each with the current value as default; the
+    // stages read are created and their states applied through their
+    // setters, so that they hand over as they did.
+    virtual void Load(ConfigIOT& config);
 
     RunStageT* GetStage(int index) const;
     RunStageT* GetNextStage(int index) const;
@@ -88,6 +96,13 @@ public:
     // own list is kept as it is. Then the plane's mass change is updated.
     virtual void SetMeasures(CorrectionListT&& list, int plane);
     virtual double GetCorrectionRadius(int plane);
+    // The run keys, then the measurement, the results of every plane in the
+    // order of the plane mapping and the sections of the planes' measures.
+    void Save(TStringList* lines) const override;
+    using RunT::Load;
+    // Reads the named section of the run manager's loading file, then the
+    // run keys from it.
+    void Load(const UnicodeString& section);
 
     void SetupMeasurementStage();
     void SetupResultStage();

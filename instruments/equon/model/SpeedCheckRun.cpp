@@ -248,3 +248,31 @@ void SpeedCheckRunT::ProcessVibration(bool synchronized) {
     for (int i = 0; i < Window->GetVibChannelCount(); ++i)
         Window->GetVibChannel(i)->HasLevel = false;
 }
+
+namespace {
+bool isFinished(ProcedureItemStateT state) {
+    return state == ProcedureItemStateT::Done || state == ProcedureItemStateT::Discarded;
+}
+} // namespace
+
+void SpeedCheckRunT::Save(TStringList* lines) const {
+    RunT::Save(lines);
+    if (isFinished(State))
+        Collection.Save(lines, PlaneCount());
+}
+
+void SpeedCheckRunT::Load(ConfigIOT& config) {
+    const int s = config.Read("State", 0);
+    const bool stored = s == static_cast<int>(ProcedureItemStateT::Done) ||
+                        s == static_cast<int>(ProcedureItemStateT::Discarded);
+    if (stored)
+        Collection.Load(config, PlaneCount());
+    RunT::Load(config);
+    // Stages that disagree with the stored state finish the run: it keeps
+    // the data sets the file holds, as it writes them again.
+    if (!stored && isFinished(State)) {
+        Collection.Load(config, PlaneCount());
+        if (MeasurementPanel)
+            MeasurementPanel->StateChanged();
+    }
+}

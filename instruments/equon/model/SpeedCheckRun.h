@@ -91,6 +91,12 @@ public:
     void StopMeasurement() override;
     // The speed records of the run's endpoint; other modules are ignored.
     void ProcessEndpointData(VAZModule* endpoint) override;
+    // The run keys, then, once the run is done or discarded, the data sets
+    // of the planes in use.
+    void Save(TStringList* lines) const override;
+    // The data sets first (a done or discarded run), so that the stages
+    // read after them show their evaluation.
+    void Load(ConfigIOT& config) override;
 
     // The speed records the run's endpoint delivered in this cycle (16 bytes
     // each, the speed in Hz first).

@@ -3,20 +3,23 @@
 // every key in its place, read back into a fresh window as the same job,
 // files of the first version with their "_Ch" keys, and damaged keys that
 // keep the values the job had.
-#include "RunFiles.h"
-
+#include "Correction.h"
 #include "RunManager.h"
 #include "Runs.h"
-#include "SpeedCheck.h"
+#include "SpeedCheckRun.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
 #include "TreeList.h"
+#include "Vr.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <list>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,15 +41,6 @@ public:
 
 private:
     TFormatSettings saved_;
-};
-
-// A stand-in for the speed-check item: a run of group 0 without stages.
-class SpeedCheckItem : public RunT {
-public:
-    explicit SpeedCheckItem(TForm_Equon* window) : RunT(window) {}
-    bool IsMeasurementComplete() override { return false; }
-    bool IsMeasurementPartial() override { return false; }
-    UnicodeString GetPendingText() override { return {}; }
 };
 
 std::vector<std::string> Lines(const TStringList& list) {
@@ -83,11 +77,36 @@ std::unique_ptr<TMemIniFile> Ini(const std::vector<std::string>& lines, const ch
     return ini;
 }
 
-std::vector<std::string> Save(const TForm_Equon& window, const SpeedCheckRunFileT* sc = nullptr) {
+std::vector<std::string> Save(const TForm_Equon& window) {
     TStringList lines;
-    SaveRuns(*window.Frame_RunManager, &lines, sc);
+    window.Frame_RunManager->SaveRuns(&lines);
     return Lines(lines);
 }
+
+// A mass of 20 g at 0.1 m proposed for an unbalance at the angle given.
+std::unique_ptr<CorrectionT> Mass(double angle, int index, bool finished) {
+    auto m = std::make_unique<CorrectionByMassT>();
+    m->Radius = 0.1;
+    m->SetLimits(0, false, 0.0);
+    m->Unbalance = 0.002;
+    m->SetRefAngle(angle);
+    m->SetAngle(angle);
+    m->Index = index;
+    m->Calculate();
+    m->Finished = finished;
+    return m;
+}
+
+// The keys of a mass measure's section, as the mass method lists them.
+const std::vector<std::string> MassKeys = {
+    "RefAngle",       "FixedPositionOn", "FPFirstIndex",
+    "FPStartAngle",   "NumFP",           "CorrectionMode",
+    "MassChangeMode", "UserChangedMag",  "UserChangedAngle",
+    "AbsAngle",       "UserAngle",       "RelAngle",
+    "Radius",         "Unbalance",       "CorrectionUnbalance",
+    "CorrectionMass", "Index",           "FPIndex",
+    "UserFP",         "Finished",        "MassChangeKept",
+    "LimitMass",      "MaxMass",         "CalculatedMass"};
 
 // A plane's measurement of n revolutions around a centre with its
 // statistics records.
@@ -141,7 +160,7 @@ void Speeds(BalanceRunT& run, std::vector<double> f) {
 void BuildOnePlane(TForm_Equon& window) {
     TFrame_RunManager& m = *window.Frame_RunManager;
     m.PlaneCount = 1;
-    m.AddRun(1, 0);
+    m.ResetRuns();
     BalanceRunT& r0 = *m.Runs[0];
     r0.MaxRounds = 3;
     r0.MeasuredPlanes = 1;
@@ -156,6 +175,9 @@ void BuildOnePlane(TForm_Equon& window) {
     r1.MaxRounds = 3;
     r1.MeasuredPlanes = 1;
     Results(r1, 0, 2.0);
+    // The test mass is set up; the run is not measured yet.
+    r1.Measures[0].push_back(Mass(0.5, 1, true));
+    r1.CheckBox_UseRun->SetChecked(false);
     r1.GetStage(0)->SetDone();
 }
 
@@ -168,7 +190,7 @@ void BuildTwoPlanes(TForm_Equon& window, bool swapped) {
     const int first = swapped ? 1 : 0;
     window.Channels[0]->Plane = first;
     window.Channels[1]->Plane = 1 - first;
-    m.AddRun(1, 0);
+    m.ResetRuns();
     BalanceRunT& r0 = *m.Runs[0];
     r0.PlaneMapping[0] = first;
     r0.PlaneMapping[1] = 1 - first;
@@ -193,6 +215,10 @@ void BuildTwoPlanes(TForm_Equon& window, bool swapped) {
     Measure(r1, 1, Complex(3, -1), 2);
     Results(r1, 0, 0.5);
     Results(r1, 1, 8.0);
+    // Two measures on the first plane, one on the other.
+    r1.Measures[first].push_back(Mass(1.0, 1, true));
+    r1.Measures[first].push_back(Mass(2.0, 2, false));
+    r1.Measures[1 - first].push_back(Mass(4.0, 1, true));
     r1.GetStage(0)->SetDone();
     r1.GetStage(1)->SetDone();
     m.AddRun(1, 2);
@@ -228,7 +254,8 @@ std::vector<std::string> Describe(const BalanceRunT& r) {
             d.push_back("stage " + std::to_string(k) + " " +
                         std::to_string(static_cast<int>(r.Stages[k]->State)) + " visible " +
                         std::to_string(r.Stages[k]->Node && r.Stages[k]->Node->Visible));
-    d.push_back("visible " + std::to_string(r.Node && r.Node->Visible));
+    d.push_back("visible " + std::to_string(r.Node && r.Node->Visible) + " used " +
+                std::to_string(r.IsUsedForCalculation()));
     std::string f = "f";
     for (double x : r.RevFrequencies)
         f += " " + G(x);
@@ -256,6 +283,14 @@ std::vector<std::string> Describe(const BalanceRunT& r) {
         for (int k = 0; k < 6; ++k)
             a += " " + G(r.UAim[k][p]);
         d.push_back(a);
+        for (const auto& measure : r.Measures[p]) {
+            TStringList settings;
+            measure->WriteSettings(&settings);
+            std::string m = "measure";
+            for (int i = 0; i < settings.Count(); ++i)
+                m += " " + settings[i].ToUtf8();
+            d.push_back(m);
+        }
     }
     return d;
 }
@@ -273,13 +308,30 @@ std::vector<std::vector<std::string>> DescribeJob(const TForm_Equon& window) {
 // the order of the mapping.
 std::vector<std::string> ExpectedKeys(const TForm_Equon& window) {
     const TFrame_RunManager& m = *window.Frame_RunManager;
-    std::vector<std::string> k = {"[Runs]",  "BalanceRunCount", "[SpeedCheckRun]",
-                                  "Group",   "Index",           "State",
-                                  "Visible", "RevFrequencies",  "MaxStage"};
+    std::vector<std::string> k = {"[Runs]", "BalanceRunCount", "[SpeedCheckRun]"};
+    const RunT& sc = *m.SpeedCheckRun;
+    for (const char* s : {"Group", "Index", "State", "Visible", "RevFrequencies", "MaxStage"})
+        k.push_back(s);
+    for (int s = 0; s <= sc.MaxStage; ++s) {
+        const std::string p = "RS" + std::to_string(s) + "_";
+        k.push_back(p + "State");
+        k.push_back(p + "Visible");
+        // The settings stage keeps the speed range.
+        if (s == 0) {
+            k.push_back(p + "SpeedUp_fMinHz");
+            k.push_back(p + "SpeedUp_fMaxHz");
+        }
+    }
+    if (sc.State == State::Done || sc.State == State::Discarded)
+        for (int i = 0; i < m.PlaneCount; ++i)
+            for (const char* set : {"VectorSet_Ch", "RmsSet_Ch"})
+                for (const char* key : {"_StateValues", "_DataCounts", "_MA", "_BW"})
+                    k.push_back(set + std::to_string(i) + key);
     for (std::size_t n = 0; n < m.Runs.size(); ++n) {
         const BalanceRunT& r = *m.Runs[n];
         k.push_back("[BalanceRun_" + std::to_string(n) + "]");
-        for (const char* s : {"Group", "Index", "State", "Visible", "RevFrequencies", "MaxStage"})
+        for (const char* s : {"Group", "Index", "State", "Visible", "RevFrequencies",
+                              "UseRunForCalculation", "MaxStage"})
             k.push_back(s);
         for (int s = r.FirstStage; s <= r.MaxStage; ++s) {
             k.push_back("RS" + std::to_string(s) + "_State");
@@ -311,6 +363,14 @@ std::vector<std::string> ExpectedKeys(const TForm_Equon& window) {
         }
         for (int l = 0; l < m.PlaneCount; ++l)
             k.push_back("MeasureCount_Pl" + std::to_string(r.PlaneMapping[l]));
+        for (int l = 0; l < m.PlaneCount; ++l) {
+            const int p = r.PlaneMapping[l];
+            for (std::size_t i = 0; i < r.Measures[p].size(); ++i) {
+                k.push_back("[Run_" + std::to_string(r.Group) + "_" + std::to_string(r.Index) +
+                            "_Measure_" + std::to_string(i) + "_Pl" + std::to_string(p) + "]");
+                k.insert(k.end(), MassKeys.begin(), MassKeys.end());
+            }
+        }
     }
     return k;
 }
@@ -324,7 +384,7 @@ std::vector<std::string> KeysOf(const std::vector<std::string>& lines) {
 
 std::string Value(const std::vector<std::string>& lines, const std::string& section,
                   const std::string& key) {
-    bool in = false;
+    bool in = section.empty();
     for (const auto& l : lines) {
         if (l[0] == '[')
             in = l == "[" + section + "]";
@@ -343,22 +403,23 @@ void ExpectFixture(const std::vector<std::string>& lines, const char* name) {
     }
 }
 
-// Rewrites the per-plane keys of a file of this version into the layout of
-// the first version: "_Pl" + plane + "_Ch" + the plane's position.
+// Rewrites the per-plane keys and the measure sections of a file of this
+// version into the layout of the first version: "_Pl" + plane + "_Ch" +
+// the plane's position.
 std::vector<std::string> AsFirstVersion(const std::vector<std::string>& lines,
                                         const int mapping[2]) {
     std::vector<std::string> out;
     for (const auto& l : lines) {
-        const std::size_t eq = l.find('=');
-        const std::size_t pl = l.rfind("_Pl", eq);
-        if (l[0] == '[' || eq == std::string::npos || pl == std::string::npos ||
-            l.compare(0, 12, "MeasureCount") == 0) {
+        const bool section = l[0] == '[';
+        const std::size_t end = section ? l.size() - 1 : l.find('=');
+        const std::size_t pl = end == std::string::npos ? end : l.rfind("_Pl", end);
+        if (pl == std::string::npos || (section && l.rfind("[Run_", 0) != 0)) {
             out.push_back(l);
             continue;
         }
         const int p = l[pl + 3] - '0';
         const int i = mapping[0] == p ? 0 : 1;
-        out.push_back(l.substr(0, eq) + "_Ch" + std::to_string(i) + l.substr(eq));
+        out.push_back(l.substr(0, end) + "_Ch" + std::to_string(i) + l.substr(end));
     }
     return out;
 }
@@ -390,10 +451,13 @@ TEST(RunFiles, OnePlaneJobIsWrittenKeyByKeyAndReadBackEqual) {
         const auto written = runfiles_test::Save(window);
         TForm_Equon fresh;
         auto ini = runfiles_test::Ini(written, "1.9");
-        LoadRuns(*fresh.Frame_RunManager, ini.get());
+        fresh.Frame_RunManager->LoadRuns(ini.get());
         EXPECT_EQ(runfiles_test::DescribeJob(fresh), runfiles_test::DescribeJob(window));
         EXPECT_EQ(fresh.Frame_RunManager->PlaneCount, 1);
         EXPECT_EQ(fresh.Frame_RunManager->LoadingFile, nullptr);
+        // The test mass of the run still to be measured is read back too.
+        ASSERT_EQ(fresh.Frame_RunManager->Runs.size(), 2u);
+        EXPECT_EQ(fresh.Frame_RunManager->Runs[1]->Measures[0].size(), 1u);
         EXPECT_EQ(runfiles_test::Save(fresh), written);
     }
 }
@@ -410,7 +474,7 @@ TEST(RunFiles, TwoPlaneJobWithSwappedPlanesWritesPlaneBFirst) {
 
     TForm_Equon fresh;
     auto ini = runfiles_test::Ini(lines, "1.9");
-    LoadRuns(*fresh.Frame_RunManager, ini.get());
+    fresh.Frame_RunManager->LoadRuns(ini.get());
     EXPECT_EQ(runfiles_test::DescribeJob(fresh), runfiles_test::DescribeJob(window));
     // The window's active planes follow the file: B is the first.
     EXPECT_EQ(fresh.Frame_RunManager->PlaneCount, 2);
@@ -419,6 +483,88 @@ TEST(RunFiles, TwoPlaneJobWithSwappedPlanesWritesPlaneBFirst) {
     ASSERT_EQ(fresh.Frame_RunManager->Runs.size(), 3u);
     EXPECT_EQ(fresh.Frame_RunManager->Runs[1]->Caption.ToUtf8(), "Testlauf Ebene B");
     EXPECT_EQ(runfiles_test::Save(fresh), lines);
+}
+
+// The measure sections of the first test run of the swapped two-plane job
+// (plane B: two measures, plane A: one), edited; each case gives the
+// measures read per plane as their Index values.
+TEST(RunFiles, MeasureSectionsAreReadAsFarAsTheyNameAMeasure) {
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    runfiles_test::BuildTwoPlanes(window, true);
+    const auto lines = runfiles_test::Save(window);
+    struct Case {
+        const char* name;
+        // In the section given, the line becomes the second ("" drops it).
+        std::string section, from, to;
+        std::vector<int> planeA, planeB;
+    } cases[] = {
+        {"as written", "", "", "", {1}, {1, 2}},
+        {"an unknown method",
+         "Run_1_1_Measure_0_Pl1",
+         "CorrectionMode=0",
+         "CorrectionMode=7",
+         {1},
+         {2}},
+        {"no method", "Run_1_1_Measure_0_Pl1", "CorrectionMode=0", "", {1}, {2}},
+        {"a count beyond the sections",
+         "BalanceRun_1",
+         "MeasureCount_Pl1=2",
+         "MeasureCount_Pl1=2147483647",
+         {1},
+         {1, 2}},
+        {"a count below them",
+         "BalanceRun_1",
+         "MeasureCount_Pl1=2",
+         "MeasureCount_Pl1=1",
+         {1},
+         {1}},
+        {"no count", "BalanceRun_1", "MeasureCount_Pl0=1", "", {}, {1, 2}},
+        {"a damaged count",
+         "BalanceRun_1",
+         "MeasureCount_Pl0=1",
+         "MeasureCount_Pl0=eins",
+         {},
+         {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> edited;
+        std::string section;
+        for (const auto& l : lines) {
+            if (l[0] == '[')
+                section = l.substr(1, l.size() - 2);
+            if (section == c.section && l == c.from) {
+                if (!c.to.empty())
+                    edited.push_back(c.to);
+            } else {
+                edited.push_back(l);
+            }
+        }
+        TForm_Equon fresh;
+        auto ini = runfiles_test::Ini(edited, "1.9");
+        fresh.Frame_RunManager->LoadRuns(ini.get());
+        ASSERT_GE(fresh.Frame_RunManager->Runs.size(), 2u);
+        const BalanceRunT& run = *fresh.Frame_RunManager->Runs[1];
+        auto indexes = [](const CorrectionListT& list) {
+            std::vector<int> out;
+            for (const auto& measure : list) {
+                EXPECT_EQ(measure->CorrectionMode, 0);
+                out.push_back(measure->Index);
+            }
+            return out;
+        };
+        EXPECT_EQ(indexes(run.Measures[0]), c.planeA);
+        EXPECT_EQ(indexes(run.Measures[1]), c.planeB);
+        // What is read is written again, numbered from 0.
+        TStringList written;
+        run.Save(&written);
+        const std::vector<std::string> out = runfiles_test::Lines(written);
+        EXPECT_EQ(runfiles_test::Value(out, "", "MeasureCount_Pl1"),
+                  std::to_string(c.planeB.size()));
+        EXPECT_EQ(std::count(out.begin(), out.end(), "[Run_1_1_Measure_0_Pl1]"),
+                  c.planeB.empty() ? 0 : 1);
+    }
 }
 
 TEST(RunFiles, FirstVersionFilesAreReadWithTheirChannelKeys) {
@@ -433,14 +579,14 @@ TEST(RunFiles, FirstVersionFilesAreReadWithTheirChannelKeys) {
 
     TForm_Equon fresh;
     auto ini = runfiles_test::Ini(old, "1.0");
-    LoadRuns(*fresh.Frame_RunManager, ini.get());
+    fresh.Frame_RunManager->LoadRuns(ini.get());
     EXPECT_EQ(runfiles_test::DescribeJob(fresh), runfiles_test::DescribeJob(window));
 
     // Read as a file of this version the channel keys are not found and the
     // values stay those of new runs.
     TForm_Equon current;
     auto asNew = runfiles_test::Ini(old, "1.9");
-    LoadRuns(*current.Frame_RunManager, asNew.get());
+    current.Frame_RunManager->LoadRuns(asNew.get());
     ASSERT_FALSE(current.Frame_RunManager->Runs.empty());
     EXPECT_EQ(current.Frame_RunManager->Runs[0]->UPre[0], runfiles_test::Complex());
 }
@@ -509,7 +655,7 @@ TEST(RunFiles, DamagedOrMissingKeysKeepTheirValues) {
         }
         TForm_Equon fresh;
         auto ini = runfiles_test::Ini(damaged, "1.9");
-        LoadRuns(*fresh.Frame_RunManager, ini.get());
+        fresh.Frame_RunManager->LoadRuns(ini.get());
         ASSERT_EQ(fresh.Frame_RunManager->Runs.size(), 2u);
         const BalanceRunT& loaded = *fresh.Frame_RunManager->Runs[0];
         InitialBalanceRunT newRun(nullptr);
@@ -529,19 +675,29 @@ TEST(RunFiles, SectionsThatNameNoBalanceRunAreSkipped) {
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> edits; // key, new line
-        std::size_t runs;
+        // Group/index of the runs of the job read. The initial run read as
+        // measured hands over to the test run after it, read or not.
+        std::vector<std::string> runs;
         bool firstRead;
     } cases[] = {
-        {"count 0 leaves the new job", {{"BalanceRunCount", "BalanceRunCount=0"}}, 1, false},
-        {"count beyond the sections", {{"BalanceRunCount", "BalanceRunCount=2147483647"}}, 2, true},
-        {"count not a number", {{"BalanceRunCount", "BalanceRunCount=zwei"}}, 1, false},
-        {"test run of index 5", {{"Index#1", "Index=5"}}, 1, true},
-        {"group missing", {{"Group#1", ""}}, 1, true},
+        {"count 0 leaves the new job", {{"BalanceRunCount", "BalanceRunCount=0"}}, {"1/0"}, false},
+        {"count beyond the sections",
+         {{"BalanceRunCount", "BalanceRunCount=2147483647"}},
+         {"1/0", "1/1"},
+         true},
+        {"count not a number", {{"BalanceRunCount", "BalanceRunCount=zwei"}}, {"1/0"}, false},
+        {"test run of index 5", {{"Index#1", "Index=5"}}, {"1/0", "1/1"}, true},
+        {"group missing", {{"Group#1", ""}}, {"1/0", "1/1"}, true},
         {"check run of a huge index",
          {{"Group#1", "Group=2"}, {"Index#1", "Index=2147483647"}},
-         1,
+         {"1/0", "1/1"},
          true},
-        {"a check run", {{"Group#1", "Group=2"}, {"Index#1", "Index=0"}}, 2, true},
+        {"a check run",
+         {{"Group#1", "Group=2"}, {"Index#1", "Index=0"}},
+         {"1/0", "1/1", "2/0"},
+         true},
+        // One plane: the test run is followed by the check runs.
+        {"a second test run", {{"Index#1", "Index=2"}}, {"1/0", "1/1"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -563,63 +719,121 @@ TEST(RunFiles, SectionsThatNameNoBalanceRunAreSkipped) {
         }
         TForm_Equon fresh;
         auto ini = runfiles_test::Ini(edited, "1.9");
-        LoadRuns(*fresh.Frame_RunManager, ini.get());
-        ASSERT_EQ(fresh.Frame_RunManager->Runs.size(), c.runs);
+        fresh.Frame_RunManager->LoadRuns(ini.get());
+        std::vector<std::string> runs;
+        for (const auto& run : fresh.Frame_RunManager->Runs)
+            runs.push_back(std::to_string(run->Group) + "/" + std::to_string(run->Index));
+        ASSERT_EQ(runs, c.runs);
         TForm_Equon blank;
-        blank.Frame_RunManager->AddRun(1, 0);
+        blank.Frame_RunManager->ResetRuns();
         const TForm_Equon& expected = c.firstRead ? window : blank;
         EXPECT_EQ(runfiles_test::Describe(*fresh.Frame_RunManager->Runs[0]),
                   runfiles_test::Describe(*expected.Frame_RunManager->Runs[0]));
-        if (c.runs == 2) {
-            EXPECT_EQ(fresh.Frame_RunManager->Runs[1]->Group, c.edits.size() == 2 ? 2 : 1);
-        }
     }
 }
 
-TEST(RunFiles, FinishedSpeedCheckKeepsItsDataSets) {
+namespace runfiles_test {
+
+void Enter(VAzNumEdit* edit, const char* text) {
+    edit->UserEnter();
+    edit->UserTypes(text);
+    edit->UserExit();
+}
+
+// The ranges with their shares to 12 digits: the file keeps the sums of
+// the bins to 15.
+std::string AreasText(const std::list<AreaT>& areas) {
+    std::string t;
+    for (const AreaT& a : areas) {
+        char share[40];
+        std::snprintf(share, sizeof share, "%.12g", a.Share);
+        t += std::to_string(a.ToleranceClass) + " " + G(a.Start) + ".." + G(a.End) + " " + share +
+             " " + std::to_string(a.WorstRating) + " " + G(a.MeanRating) + ";";
+    }
+    return t;
+}
+
+} // namespace runfiles_test
+
+// A finished speed check of two planes is kept with its speed range and its
+// data sets, and read back shows the same recommendations.
+TEST(RunFiles, FinishedSpeedCheckKeepsItsRangeAndDataSets) {
+    using runfiles_test::Complex;
     runfiles_test::UserFormat german(TFormatSettings::German());
     TForm_Equon window;
-    window.Frame_RunManager->PlaneCount = 1;
-    window.Frame_RunManager->AddRun(1, 0);
-    runfiles_test::SpeedCheckItem item(&window);
-    SpeedCheckCollectionT sets;
-    sets.Start(SpeedCheckRange(10.0, 20.0), 1);
-    std::vector<double> records;
-    std::vector<runfiles_test::Complex> vectors;
-    for (int k = 0; k < 4; ++k) {
-        records.push_back(12.0 + 0.5 * k);
-        records.push_back(0.0);
-        vectors.push_back(runfiles_test::Complex(1.0 + k, -0.5));
+    TFrame_RunManager& m = *window.Frame_RunManager;
+    m.PlaneCount = 2;
+    m.ResetRuns();
+    auto* sc = dynamic_cast<SpeedCheckRunT*>(m.SpeedCheckRun.get());
+    ASSERT_NE(sc, nullptr);
+
+    // Pending: the run keys and the default range, no data sets.
+    const auto pending = runfiles_test::Save(window);
+    EXPECT_EQ(runfiles_test::KeysOf(pending), runfiles_test::ExpectedKeys(window));
+    // The new job's initial run counts.
+    EXPECT_EQ(runfiles_test::Value(pending, "Runs", "BalanceRunCount"), "1");
+    EXPECT_EQ(runfiles_test::Value(pending, "SpeedCheckRun", "RS0_SpeedUp_fMinHz"), "1");
+    EXPECT_EQ(runfiles_test::Value(pending, "SpeedCheckRun", "RS0_SpeedUp_fMaxHz"), "50");
+
+    runfiles_test::Enter(sc->SetupPanel->Setup.VrNumEdit_max, "20");
+    runfiles_test::Enter(sc->SetupPanel->Setup.VrNumEdit_min, "10");
+    sc->GetStage(0)->SetDone();
+    ASSERT_NE(sc->GetStage(1), nullptr);
+    const SpeedRangeT range = sc->SetupPanel->GetSpeedRange();
+    ASSERT_GT(range.wExact, 0.0);
+    // A run-up through the range: plane A at a steady 30°, plane B turning
+    // slowly, both with a steady level.
+    sc->Collection.Start(range, 2);
+    sc->MeasurementPanel->MeasurementStarted();
+    for (double f = 10.0 + range.wExact / 8; f < 20.0; f += range.wExact / 4) {
+        const double record[2] = {f, 0.0};
+        sc->Collection.AddSpeedRecords(record, sizeof record);
+        std::vector<Complex> a = {std::polar(1.0, 0.5236)};
+        std::vector<Complex> b = {std::polar(0.5, 0.01 * f)};
+        std::vector<SpeedCheckChannelCycleT> channels = {{&a, 1.0, true, 1.5, 1.0},
+                                                         {&b, 1.0, true, 0.75, 1.0}};
+        sc->Collection.ProcessVibration(true, channels, 0);
     }
-    sets.AddSpeedRecords(records.data(), records.size() * sizeof(double));
-    std::vector<SpeedCheckChannelCycleT> channels(1);
-    channels[0] = {&vectors, 1.0, true, 0.75, 1.0};
-    sets.ProcessVibration(true, channels, 0);
-    SpeedCheckRunFileT speedCheck{&item, &sets};
+    sc->RevFrequencies = {12.5, 13};
+    sc->GetStage(1)->SetDone();
+    ASSERT_EQ(sc->State, ProcedureItemStateT::Done);
+    const std::string ranked = runfiles_test::AreasText(sc->MeasurementPanel->Measurement.Ranked);
+    ASSERT_FALSE(sc->MeasurementPanel->Measurement.Ranked.empty());
 
-    // Pending: the run keys only.
-    const auto pending = runfiles_test::Save(window, &speedCheck);
-    EXPECT_EQ(runfiles_test::Value(pending, "SpeedCheckRun", "VectorSet_Ch0_StateValues"),
-              "<missing>");
-
-    item.State = ProcedureItemStateT::Done;
-    item.RevFrequencies = {12.5, 13};
-    const auto done = runfiles_test::Save(window, &speedCheck);
+    const auto done = runfiles_test::Save(window);
+    EXPECT_EQ(runfiles_test::KeysOf(done), runfiles_test::ExpectedKeys(window));
     EXPECT_EQ(runfiles_test::Value(done, "SpeedCheckRun", "State"), "2");
+    EXPECT_EQ(runfiles_test::Value(done, "SpeedCheckRun", "RS1_State"), "2");
     EXPECT_EQ(runfiles_test::Value(done, "SpeedCheckRun", "RevFrequencies"), " 12,5 13");
-    EXPECT_NE(runfiles_test::Value(done, "SpeedCheckRun", "VectorSet_Ch0_StateValues"),
-              "<missing>");
-    EXPECT_NE(runfiles_test::Value(done, "SpeedCheckRun", "RmsSet_Ch0_StateValues"), "<missing>");
+    EXPECT_EQ(runfiles_test::Value(done, "SpeedCheckRun", "RS0_SpeedUp_fMinHz"), "10");
+    EXPECT_EQ(runfiles_test::Value(done, "SpeedCheckRun", "RS0_SpeedUp_fMaxHz"), "20");
+    EXPECT_EQ(runfiles_test::Value(done, "SpeedCheckRun", "VectorSet_Ch1_BW"),
+              FloatToStr(range.wExact).ToUtf8());
 
-    TForm_Equon fresh;
-    runfiles_test::SpeedCheckItem freshItem(&fresh);
-    SpeedCheckCollectionT freshSets;
-    SpeedCheckRunFileT loaded{&freshItem, &freshSets};
-    auto ini = runfiles_test::Ini(done, "1.9");
-    LoadRuns(*fresh.Frame_RunManager, ini.get(), &loaded);
-    EXPECT_EQ(freshItem.State, ProcedureItemStateT::Done);
-    EXPECT_EQ(freshItem.RevFrequencies, item.RevFrequencies);
-    EXPECT_EQ(runfiles_test::Save(fresh, &loaded), done);
+    // As written, and with a run state that its done stages overrule: the
+    // data sets of the file are kept either way.
+    for (const char* state : {"State=2", "State=0"}) {
+        SCOPED_TRACE(state);
+        std::vector<std::string> file = done;
+        *std::find(file.begin(), file.end(), "State=2") = state;
+        TForm_Equon fresh;
+        fresh.Frame_RunManager->PlaneCount = 2;
+        auto ini = runfiles_test::Ini(file, "1.9");
+        fresh.Frame_RunManager->LoadRuns(ini.get());
+        auto* loaded = dynamic_cast<SpeedCheckRunT*>(fresh.Frame_RunManager->SpeedCheckRun.get());
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->State, ProcedureItemStateT::Done);
+        EXPECT_EQ(loaded->RevFrequencies, sc->RevFrequencies);
+        EXPECT_EQ(loaded->SetupPanel->Setup.SpeedUp_fMinHz.Value, 10.0);
+        EXPECT_EQ(loaded->SetupPanel->Setup.SpeedUp_fMaxHz.Value, 20.0);
+        ASSERT_NE(loaded->MeasurementPanel, nullptr);
+        EXPECT_EQ(runfiles_test::AreasText(loaded->MeasurementPanel->Measurement.Ranked), ranked);
+        // The tree holds the speed check's row with both stages below it.
+        ASSERT_NE(loaded->Node, nullptr);
+        EXPECT_EQ(loaded->Node, fresh.Frame_RunManager->cxTreeList_Runs->Items(0));
+        EXPECT_EQ(loaded->Node->Count(), 2);
+        EXPECT_EQ(runfiles_test::Save(fresh), done);
+    }
 }
 
 namespace runfiles_test {
@@ -630,15 +844,15 @@ std::pair<std::string, std::string> ReadTwice(const std::vector<std::string>& fi
                                               const char* version, int aim) {
     TForm_Equon first;
     first.MainParams.BalanceAim = aim;
-    first.Frame_RunManager->AddRun(1, 0);
+    first.Frame_RunManager->ResetRuns();
     auto ini = Ini(file, version);
-    LoadRuns(*first.Frame_RunManager, ini.get());
+    first.Frame_RunManager->LoadRuns(ini.get());
     const auto written = Save(first);
     TForm_Equon second;
     second.MainParams.BalanceAim = aim;
-    second.Frame_RunManager->AddRun(1, 0);
+    second.Frame_RunManager->ResetRuns();
     auto again = Ini(written, "1.9");
-    LoadRuns(*second.Frame_RunManager, again.get());
+    second.Frame_RunManager->LoadRuns(again.get());
     return {Text(written), Text(Save(second))};
 }
 
@@ -699,6 +913,28 @@ TEST(RunFiles, WhatIsWrittenAfterReadingAnOddFileReadsBackTheSame) {
     }
 }
 
+// A first-version file of two planes whose second section names the
+// initial run again: the second test run after it does not follow the job
+// and is skipped. The initial run's result stage, done after the reading,
+// hands over to the first test run, and the job so read reads back the same.
+TEST(RunFiles, ARunThatDoesNotFollowTheJobIsSkipped) {
+    runfiles_test::UserFormat english(TFormatSettings::English());
+    TForm_Equon window;
+    runfiles_test::BuildTwoPlanes(window, false);
+    const int mapping[2] = {0, 1};
+    std::vector<std::string> old;
+    int section = -1;
+    for (const auto& l : runfiles_test::AsFirstVersion(runfiles_test::Save(window), mapping)) {
+        if (l.rfind("[BalanceRun_", 0) == 0)
+            ++section;
+        old.push_back(section == 1 && l == "Index=1" ? "Index=0" : l);
+    }
+    const auto [written, again] = runfiles_test::ReadTwice(old, "1.0", 4);
+    EXPECT_EQ(again, written);
+    EXPECT_NE(written.find("BalanceRunCount=2\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("[BalanceRun_1]\nGroup=1\nIndex=1\n"), std::string::npos) << written;
+}
+
 // A file of the first version with a vibration aim: the initial run gets
 // its predicted vibrations from its mean vector (as RMS, integrated at its
 // mean speed) and its result stage, which such files did not keep, done.
@@ -724,7 +960,7 @@ TEST(RunFiles, FirstVersionVibrationAimRecomputesTheInitialRun) {
         TForm_Equon fresh;
         fresh.MainParams = window.MainParams;
         auto ini = runfiles_test::Ini(old, version);
-        LoadRuns(*fresh.Frame_RunManager, ini.get());
+        fresh.Frame_RunManager->LoadRuns(ini.get());
         ASSERT_FALSE(fresh.Frame_RunManager->Runs.empty());
         const BalanceRunT& r = *fresh.Frame_RunManager->Runs[0];
         if (std::string(version) == "1.9") {
