@@ -1,0 +1,231 @@
+// The correction display of one plane: the unbalance to compensate turned
+// into measures of the method chosen in the embedded correction set-up, the
+// worker going through them (taking over the proposal or entering what was
+// really done, marking them done), and a polar chart with the share of the
+// unbalance the measures compensate. Where the unbalance comes from is left
+// to the subclasses (a check run, or the sum at the end of a job).
+#pragma once
+
+#include "Buttons.h"
+#include "Chart.h"
+#include "ComCtrls.h"
+#include "CorrectionMeasures.h"
+#include "ExtCtrls.h"
+#include "Params.h"
+#include "PxPanels.h"
+#include "StdCtrls.h"
+#include "TFrame_CorrectionSetup.h"
+#include "Vr.h"
+
+#include <complex>
+#include <memory>
+
+class BalanceRunT;
+class ConfigIOT;
+class EquonChannel;
+class TCustomImageList;
+class TForm_Equon;
+class TFrame_CorrectionPreset;
+class TFrame_RunManager;
+class TFrame_Unit;
+class TStringList;
+
+// ==== plane and window lookups (the channel and the window do not hold them yet)
+// Bodies in setup/Stubs_cd63.cpp until the channel and the main window keep
+// these values themselves.
+// The plane's colour.
+TColor PlaneColor(EquonChannel* channel);
+// Whether the plane corrects at fixed positions; their number and the angle
+// of the first one (radians), as the plane's rotor frame shows them.
+bool PlaneUsesFixedPositions(EquonChannel* channel);
+int PlaneFixedPositionCount(EquonChannel* channel);
+double PlaneFixedStartAngle(EquonChannel* channel);
+// The display rotation and the axis rotation of the plane's charts, degrees.
+// (The channel does not know its window yet, so the window comes along.)
+double PlaneDisplayRotation(EquonChannel* channel, TForm_Equon* window);
+double PlaneAxisRotation(EquonChannel* channel, TForm_Equon* window);
+// The angle (radians) of fixed position number k.
+double AngleFromFixedPosition(EquonChannel* channel, TForm_Equon* window, int k);
+// The circle labels of the axis series of a correction chart: angles, or
+// fixed-position numbers.
+void PlaneCircleLabel(EquonChannel* channel, TPolarSeries* series, double angle, int index,
+                      UnicodeString& text);
+// The plane's preferred correction.
+TFrame_CorrectionPreset* PlanePreset(EquonChannel* channel);
+// Main parameters: number of the first fixed position, angles counted
+// counter-clockwise, the display rotation (degrees).
+int FixPosStartIndexOf(TForm_Equon* window);
+bool AngleDirMathOf(TForm_Equon* window);
+// Image 0 stands for confirmed or done, image 1 for open.
+TCustomImageList* ButtonIconsOf(TForm_Equon* window);
+
+// What the lookups answer until the channel and the window keep the values;
+// tests set them here.
+struct PlaneStandInT {
+    TColor Color = clBlue;
+    bool FixedPositions = false;
+    int NumFixedPositions = 4;
+    double FixedStartAngle = 0.0;
+    TFrame_CorrectionPreset* Preset = nullptr;
+};
+struct WindowStandInT {
+    int FixPosStartIndex = 1;
+    bool AngleDirMath = true;
+    double AngleRotation = 0.0;
+};
+PlaneStandInT& PlaneStandIn(EquonChannel* channel);
+WindowStandInT& WindowStandIn(TForm_Equon* window);
+// ---- end of plane and window lookups
+
+// The window's unit table as the measures convert their values.
+class UnitTableUnitsT : public CorrectionUnitsT {
+public:
+    explicit UnitTableUnitsT(TFrame_Unit* units) : Units(units) {}
+    double ToDisplayUnit(int row, double value) const override;
+    UnicodeString GetUnitName(int row) const override;
+    TFrame_Unit* Units;
+};
+
+class TFrame_Correction : public TFrame, public CorrectionMeasuresT {
+public:
+    explicit TFrame_Correction(TComponent* AOwner);
+    ~TFrame_Correction() override;
+    UnicodeString ClassName() const override { return "TFrame_Correction"; }
+
+    // In slot order.
+    virtual void UpdateReversionState();
+    virtual void BuildMeasures();
+    virtual void ScaleChart();
+    void GetUnbalancePolar(double& magnitude, double& angle) override = 0;
+    std::complex<double> GetUnbalanceVector() override = 0;
+    // Binds the frame to a plane. (The channel does not know its window
+    // yet, so the window comes along.)
+    virtual void ShowCorrection(EquonChannel* channel, TForm_Equon* window);
+    virtual void WriteConfig(TStringList* lines, const UnicodeString& suffix,
+                             const UnicodeString& prefix);
+    virtual void ReadConfig(ConfigIOT* config, const UnicodeString& suffix,
+                            const UnicodeString& prefix);
+    virtual void RunChanged() {}
+    virtual void UseFixedPositions();
+    virtual void UseFreeAngle();
+    virtual void SetFixedPositionCount(int count);
+    virtual void UnitsChanged();
+    virtual void UpdateReversionTab();
+
+    MeasureSetupT GetMeasureSetup() override;
+
+    void SetAngleConvention();
+    void InitChart();
+    void ShowTolerance();
+    void ShowRemaining();
+    void ShowCurrentMeasure();
+    void ShowMeasureState();
+    void ShowActualValueEditors();
+    void ShowSetupState();
+    void UpdateConfirmButtons();
+    void AdvanceToOpenMeasure();
+    // Hands the measures of the last build to CorrectionRun for this plane.
+    void HandMeasuresToRun();
+    // After the run was recalculated: chart, tolerance and measures again,
+    // handed to CorrectionRun. Body in TFrame_CorrectionPerRun.cpp.
+    void Recalculate();
+    // The measure shown on the execution page; none without measures.
+    CorrectionT* Current() const;
+    // Radius of the tolerance circle; 0 while it is hidden.
+    double ToleranceRadius() const { return toleranceRadius_; }
+
+    void cxButton_CorrectionEditClick(TObject* Sender);
+    void cxButton_RevertClick(TObject* Sender);
+    void cxButton_NextPlaneClick(TObject* Sender);
+    void Button_NextMeasureClick(TObject* Sender);
+    void Button_PreviousMeasureClick(TObject* Sender);
+    void cxButton_DefaultValuesClick(TObject* Sender);
+    void cxButton_EditMeasureClick(TObject* Sender);
+    void VrNumEdit_UsedMagExit(TObject* Sender);
+    void VrNumEdit_UsedAngExit(TObject* Sender);
+    void VrNumEdit_FixedPositionExit(TObject* Sender);
+    void ChartAfterDraw(TObject* Sender);
+    void AxisSeriesGetCircleLabel(TPolarSeries* Sender, double Angle, int Index,
+                                  UnicodeString& Text);
+    TSeriesPointerStyle ResultSeriesGetPointerStyle(TChartSeries* Sender, int ValueIndex);
+    void PageControl_CorrectionResize(TObject* Sender);
+
+    TPanel* Panel_Input = nullptr;
+    TPanel* Panel_Header = nullptr;
+    TBitBtn* cxButton_NextPlane = nullptr;
+    TPageControl* PageControl_Correction = nullptr;
+    TTabSheet* TabSheet_Revert = nullptr;
+    TBitBtn* cxButton_Revert = nullptr;
+    TTabSheet* TabSheet_Setup = nullptr;
+    TFrame_CorrectionSetup* Frame_Setup = nullptr;
+    TBitBtn* cxButton_CorrectionEdit = nullptr;
+    TBlockingPanel* BlockingPanel_Setup = nullptr;
+    TTabSheet* TabSheet_Execution = nullptr;
+    TPanel* Panel_Measure = nullptr;
+    TButton* Button_PreviousMeasure = nullptr;
+    TButton* Button_NextMeasure = nullptr;
+    TGroupBox* GroupBox_CorrectionAdvise = nullptr;
+    TLabel* Label_Position = nullptr;
+    TLabel* Label_PositionValue = nullptr;
+    TLabel* Label_Radius = nullptr;
+    TLabel* Label_RadiusValue = nullptr;
+    TLabel* Label_Measure = nullptr;
+    TMemo* Memo_Measures = nullptr;
+    TPanel* Panel_ExecutionEdit = nullptr;
+    TLabel* Label_ActuallyChanged = nullptr;
+    TLabel* Label_Magnitude = nullptr;
+    VAzNumEdit* VrNumEdit_UsedMag = nullptr;
+    TLabel* Label_UsedMagUnit = nullptr;
+    TLabel* Label_Angle = nullptr;
+    VAzNumEdit* VrNumEdit_UsedAng = nullptr;
+    TLabel* Label_UserAngle = nullptr;
+    VAzNumEdit* VrNumEdit_FixedPosition = nullptr;
+    TBitBtn* cxButton_DefaultValues = nullptr;
+    TBlockingPanel* BlockingPanel_Execution = nullptr;
+    TBitBtn* cxButton_EditMeasure = nullptr;
+
+    TPanel* Panel_Output = nullptr;
+    TChart* Chart = nullptr;
+    TPolarSeries* AxisSeries = nullptr;
+    TPolarSeries* ToleranceSeries = nullptr;
+    TPolarSeries* ResultSeries = nullptr;
+    TPolarSeries* UnbalanceSeries = nullptr;
+    TGroupBox* GroupBox_Remaining = nullptr;
+    TLabel* Label_Unbalance = nullptr;
+    TLabel* Label_UnbalanceValue = nullptr;
+    TLabel* Label_Correction = nullptr;
+    TLabel* Label_CorrectionValue = nullptr;
+    TLabel* Label_Remaining = nullptr;
+    TLabel* Label_RemainingValue = nullptr;
+    TImage* Image_LegendRemaining = nullptr;
+
+    // Not owned.
+    EquonChannel* Channel = nullptr;
+    int PlaneIndex = 0;
+    TForm_Equon* MainWindow = nullptr;
+    TFrame_RunManager* RunManager = nullptr;
+    TFrame_Unit* UnitFrame = nullptr;
+    TCustomImageList* ImageList_ButtonIcons = nullptr;
+    BalanceRunT* UnbalanceRun = nullptr;
+    BalanceRunT* CorrectionRun = nullptr;
+    TFrame_Correction* OtherPlaneFrame = nullptr;
+
+    bool FixedPositionMode = false;
+    bool SetupFinished = true;
+    bool ReversionFinished = false;
+    // Position in Measures.
+    int CurrentMeasure = 0;
+
+    StandaloneGUIParamT<double> UsedMag;
+    StandaloneGUIParamT<double> UsedAng;
+    StandaloneGUIParamT<int> UsedFP;
+
+protected:
+    void BuildForm();
+    void SetGlyph(TBitBtn* button, int image);
+    bool SwitchPanels() const;
+
+private:
+    std::unique_ptr<UnitTableUnitsT> units_;
+    double toleranceRadius_ = 0.0;
+};

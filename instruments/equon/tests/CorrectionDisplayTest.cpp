@@ -1,0 +1,503 @@
+// The correction display of a check run, driven through a one-plane job of
+// a simulated rotor (v = h (U0 + added)): the measures built from the last
+// finished run, marking them done, the worker's own values against vectors
+// computed here, the reversion choice, the hand-over to the run and the
+// set-up carried from run to run; the tolerance circle; one picture.
+#include "BalancerValues.h"
+#include "Classes.h"
+#include "Correction.h"
+#include "ParamsCorrectionSetup.h"
+#include "PictureCheck.h"
+#include "RunManager.h"
+#include "Runs.h"
+#include "SysUtils.h"
+#include "TForm_Equon.h"
+#include "TFrame_CorrectionPerRun.h"
+#include "TFrame_CorrectionPreset.h"
+#include "TFrame_MainPanelCorrectionSetup.h"
+#include "TempDir.h"
+#include "TreeList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cdisplay_test {
+
+using Complex = std::complex<double>;
+constexpr double kPi = 3.14159265358979323846;
+
+// A one-plane balancing job up to its first check run: the initial run and
+// the test run measured on a rotor with influence h and own unbalance u0,
+// the test mass taken back.
+struct CheckJob {
+    CheckJob() {
+        RestoreDefaultUnitRows(&window.Frame_Unit);
+        for (auto& channel : window.Channels)
+            PlaneStandIn(channel.get()) = PlaneStandInT{};
+        WindowStandIn(&window) = WindowStandInT{};
+        channel().CorrectionRadius = r;
+        preset.ShowPreferredPlane(&channel(), &window);
+        PlaneStandIn(&channel()).Preset = &preset;
+
+        auto* initial = Add<InitialBalanceRunT>();
+        Measure(initial, h * u0);
+        auto* test = Add<TestBalanceRunT>(1, true);
+        test->UAdd[0] = testMass;
+        test->MassChangeRev[0] = true;
+        test->UpdateAddedUnbalance(0);
+        test->Stages[0]->SetDone();
+        Measure(test, h * (u0 + testMass));
+        test->Stages[2]->SetDone();
+    }
+
+    EquonChannel& channel() { return *window.Channels[0]; }
+
+    template <class R, class... A> R* Add(A... args) {
+        auto run = std::make_unique<R>(&window, args...);
+        R* raw = run.get();
+        manager.Runs.push_back(std::move(run));
+        raw->Node = manager.cxTreeList_Runs->Add();
+        raw->Node->Data = raw;
+        raw->CreateFirstStage();
+        return raw;
+    }
+
+    void Measure(BalanceRunT* run, Complex vib) {
+        window.VrNumEdit_Rounds.Value = 8;
+        run->StartMeasurement();
+        window.MeasurementState = 4;
+        for (int cycle = 0; cycle < 100 && window.MeasurementState == 4; ++cycle) {
+            for (int i = 0; i < 4; ++i) {
+                run->RevFrequencies.push_back(30.0);
+                run->Speed.Mean.Mean += 30.0;
+                run->Speed.Mean.Count += 1;
+                channel().NewValues.push_back(vib);
+            }
+            run->ProcessVibration();
+        }
+    }
+
+    // A check run with its mass-change panel, as the window puts it on the
+    // run's first stage.
+    TFrame_MainPanelCorrectionSetup* AddCheckRun(int index) {
+        auto* run = Add<CorrectionBalanceRunT>(index);
+        auto panel = std::make_unique<TFrame_MainPanelCorrectionSetup>(nullptr, &window);
+        auto* raw = panel.get();
+        run->Stages[0]->MainPanel = std::move(panel);
+        raw->SetStage(run->Stages[0].get());
+        return raw;
+    }
+
+    // Puts the proposals of the check run on the rotor and measures it.
+    void CarryOutAndMeasure(TFrame_MainPanelCorrectionSetup* panel) {
+        TFrame_CorrectionPerRun* frame = panel->Frame_CorrectionPerRun1;
+        for (std::size_t i = 0; i < frame->Measures.size(); ++i)
+            if (!frame->Current()->Finished)
+                frame->cxButton_EditMeasure->Click();
+        auto* run = frame->CorrectionRun;
+        Measure(run, h * (u0 + run->UAdd[0]));
+        run->Stages[2]->SetDone();
+    }
+
+    const Complex h{0.3, -0.4};
+    const Complex u0{0.002, 0.001};
+    const Complex testMass{0.0, 0.004};
+    const double r = 0.1;
+    TForm_Equon window;
+    TFrame_RunManager& manager = *window.Frame_RunManager;
+    TFrame_CorrectionPreset preset{nullptr};
+};
+
+// The vector a measure puts on the rotor as applied.
+Complex Applied(const CorrectionT* c) {
+    const Complex v = std::polar(c->CorrectionUnbalance, c->UserAngle);
+    return c->MassChangeMode == 1 ? -v : v;
+}
+
+std::vector<UnicodeString> Lines(const TStringList& list) {
+    std::vector<UnicodeString> out;
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back(list[i]);
+    return out;
+}
+
+UnicodeString Percent(double p) {
+    return FloatToStrF(p, ffFixed, 4, 0) + " %";
+}
+
+} // namespace cdisplay_test
+
+using cdisplay_test::CheckJob;
+using cdisplay_test::Complex;
+
+TEST(CorrectionDisplay, CheckRunProposesTheMassThatCancelsTheUnbalanceAndOwnsIt) {
+    CheckJob job;
+    auto* panel = job.AddCheckRun(0);
+    TFrame_CorrectionPerRun* frame = panel->Frame_CorrectionPerRun1;
+    ASSERT_NE(frame->CorrectionRun, nullptr);
+    ASSERT_NE(frame->UnbalanceRun, nullptr);
+    EXPECT_EQ(frame->UnbalanceRun->Group, 1);
+    EXPECT_EQ(frame->UnbalanceRun->Index, 1);
+    // The test mass came off again: what is left to correct is the rotor's own.
+    EXPECT_NEAR(std::abs(frame->GetUnbalanceVector() - job.u0), 0.0, 1e-12);
+    // So the display opens on the reversion page, waiting for that
+    // confirmation, with the test mass's reversion lines.
+    EXPECT_TRUE(frame->RevertLastMeasures);
+    EXPECT_FALSE(frame->ReversionFinished);
+    EXPECT_EQ(frame->PageControl_Correction->ActivePage(), frame->TabSheet_Revert);
+    EXPECT_TRUE(frame->TabSheet_Revert->TabVisible());
+    frame->cxButton_Revert->Click();
+    EXPECT_TRUE(frame->ReversionFinished);
+    EXPECT_TRUE(frame->TabSheet_Execution->TabVisible());
+    EXPECT_TRUE(frame->Panel_Output->Visible());
+
+    ASSERT_EQ(frame->Measures.size(), 1u);
+    auto& owned = frame->CorrectionRun->Measures[0];
+    ASSERT_EQ(owned.size(), 1u);
+    EXPECT_EQ(owned[0].get(), frame->Measures[0]);
+    const CorrectionT* m = frame->Measures[0];
+    EXPECT_NEAR(m->CorrectionMass, std::abs(job.u0) / job.r, 1e-12);
+    EXPECT_NEAR(std::abs(cdisplay_test::Applied(m) + job.u0), 0.0, 1e-12);
+    EXPECT_EQ(frame->Label_RemainingValue->Caption(), UnicodeString("0 %"));
+    EXPECT_EQ(frame->Label_CorrectionValue->Caption(), UnicodeString("100 %"));
+    EXPECT_EQ(frame->Panel_Measure->Caption(), UnicodeString("Maßnahme 1 von 1: durchführen"));
+    // Proposed, not done: nothing on the rotor yet, the set-up still open.
+    EXPECT_EQ(frame->CorrectionRun->UAdd[0], Complex());
+    EXPECT_TRUE(frame->cxButton_CorrectionEdit->Enabled());
+    EXPECT_FALSE(frame->BlockingPanel_Execution->Visible());
+
+    frame->cxButton_EditMeasure->Click();
+    EXPECT_TRUE(m->Finished);
+    EXPECT_NEAR(std::abs(frame->CorrectionRun->UAdd[0] + job.u0), 0.0, 1e-12);
+    EXPECT_EQ(frame->CorrectionRun->CountFinishedMeasures(), 1);
+    EXPECT_EQ(frame->Panel_Measure->Caption(), UnicodeString("Maßnahme 1 von 1: erledigt"));
+    EXPECT_TRUE(frame->BlockingPanel_Execution->Visible());
+    EXPECT_FALSE(frame->cxButton_CorrectionEdit->Enabled());
+    EXPECT_FALSE(frame->cxButton_Revert->Enabled());
+
+    // Open again: the run's applied correction follows.
+    frame->cxButton_EditMeasure->Click();
+    EXPECT_EQ(frame->CorrectionRun->UAdd[0], Complex());
+    EXPECT_TRUE(frame->cxButton_CorrectionEdit->Enabled());
+}
+
+TEST(CorrectionDisplay, WorkersValuesGiveTheShareTheirVectorCompensates) {
+    struct Case {
+        const char* Name;
+        const char* Grams;   // typed into the size editor, or null
+        const char* Degrees; // typed into the angle editor, or null
+    };
+    const Case cases[] = {
+        {"less mass", "12", nullptr},
+        {"more mass", "40", nullptr},
+        {"turned", nullptr, "100"},
+        {"both", "10", "250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CheckJob job;
+        TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+        ASSERT_EQ(frame->Measures.size(), 1u);
+        const CorrectionT* m = frame->Measures[0];
+        double mass = m->CorrectionMass;
+        double angle = m->UserAngle;
+        if (c.Grams) {
+            frame->VrNumEdit_UsedMag->UserEnter();
+            frame->VrNumEdit_UsedMag->UserTypes(c.Grams);
+            frame->VrNumEdit_UsedMag->UserExit();
+            mass = std::atof(c.Grams) / 1000.0;
+        }
+        if (c.Degrees) {
+            frame->VrNumEdit_UsedAng->UserEnter();
+            frame->VrNumEdit_UsedAng->UserTypes(c.Degrees);
+            frame->VrNumEdit_UsedAng->UserExit();
+            angle = std::atof(c.Degrees) * cdisplay_test::kPi / 180.0;
+        }
+        const Complex left = job.u0 + std::polar(mass * job.r, angle);
+        const double remaining = std::abs(left) / std::abs(job.u0) * 100.0;
+        EXPECT_NEAR(frame->RemainingPercent, remaining, 1e-9);
+        EXPECT_NEAR(frame->CorrectionPercent, 100.0 - remaining, 1e-9);
+        EXPECT_EQ(frame->Label_RemainingValue->Caption(), cdisplay_test::Percent(remaining));
+        EXPECT_NEAR(frame->ResultSeries->YValue(1), std::abs(left), 1e-12);
+
+        // Marked done, the run counts what was really applied.
+        frame->cxButton_EditMeasure->Click();
+        EXPECT_NEAR(std::abs(frame->CorrectionRun->UAdd[0] - std::polar(mass * job.r, angle)), 0.0,
+                    1e-12);
+        frame->cxButton_EditMeasure->Click();
+
+        // The proposal comes back on request.
+        frame->cxButton_DefaultValues->Click();
+        EXPECT_NEAR(frame->RemainingPercent, 0.0, 1e-9);
+    }
+}
+
+TEST(CorrectionDisplay, SetupComesFromThePresetFirstThenFromThePreviousCheckRun) {
+    CheckJob job;
+    // Remove material: the first check run takes the method and its values.
+    job.preset.Frame_CorrectionSetup->SetCorrectionMode(0, 1);
+    job.preset.Frame_CorrectionSetup->Params->MaxRemMass = 0.005;
+    auto* first = job.AddCheckRun(0);
+    TFrame_CorrectionPerRun* frame = first->Frame_CorrectionPerRun1;
+    int mode = -1, change = -1;
+    frame->Frame_Setup->GetCorrectionMode(mode, change);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(change, 1);
+    ASSERT_EQ(frame->Measures.size(), 1u);
+    const CorrectionT* m = frame->Measures[0];
+    EXPECT_EQ(m->MassChangeMode, 1);
+    EXPECT_DOUBLE_EQ(frame->Frame_Setup->Params->MaxRemMass, 0.005);
+    // Taken away at the unbalance itself.
+    EXPECT_NEAR(m->CorrectionMass, std::abs(job.u0) / job.r, 1e-12);
+    EXPECT_NEAR(std::remainder(m->UserAngle - std::arg(job.u0), 2 * cdisplay_test::kPi), 0.0,
+                1e-12);
+    EXPECT_NEAR(std::abs(cdisplay_test::Applied(m) + job.u0), 0.0, 1e-12);
+    EXPECT_NEAR(frame->RemainingPercent, 0.0, 1e-9);
+    job.CarryOutAndMeasure(first);
+
+    // The preset changes meanwhile; the second check run keeps the first's.
+    job.preset.Frame_CorrectionSetup->SetCorrectionMode(1, 1);
+    auto* second = job.AddCheckRun(1);
+    TFrame_CorrectionPerRun* next = second->Frame_CorrectionPerRun1;
+    EXPECT_EQ(next->UnbalanceRun, frame->CorrectionRun);
+    next->Frame_Setup->GetCorrectionMode(mode, change);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(change, 1);
+    EXPECT_DOUBLE_EQ(next->Frame_Setup->Params->MaxRemMass, 0.005);
+}
+
+TEST(CorrectionDisplay, TakingThePreviousMeasuresBackCorrectsTheRotorsOwnUnbalanceAgain) {
+    CheckJob job;
+    // Half the proposal is carried out in the first check run.
+    auto* first = job.AddCheckRun(0);
+    TFrame_CorrectionPerRun* frame = first->Frame_CorrectionPerRun1;
+    frame->VrNumEdit_UsedMag->UserEnter();
+    frame->VrNumEdit_UsedMag->UserTypes(
+        FloatToStr(frame->Measures[0]->CorrectionMass * 500.0, UserFormatSettings()));
+    frame->VrNumEdit_UsedMag->UserExit();
+    job.CarryOutAndMeasure(first);
+    BalanceRunT* previous = frame->CorrectionRun;
+    const Complex applied = previous->UAdd[0];
+    ASSERT_GT(std::abs(applied), 1e-6);
+    // Kept on the rotor, the measured total is what is left to correct.
+    EXPECT_NEAR(std::abs(previous->UAim[1][0] - (job.u0 + applied)), 0.0, 1e-12);
+
+    auto* second = job.AddCheckRun(1);
+    TFrame_CorrectionPerRun* next = second->Frame_CorrectionPerRun1;
+    EXPECT_TRUE(next->TabSheet_Revert->TabVisible());
+    EXPECT_TRUE(next->ReversionFinished);
+    EXPECT_TRUE(next->RadioButton_KeepMeasures->Checked());
+    EXPECT_FALSE(next->Memo_LastMeasures->Visible());
+    ASSERT_EQ(next->Measures.size(), 1u);
+    EXPECT_NEAR(std::abs(cdisplay_test::Applied(next->Measures[0]) + job.u0 + applied), 0.0, 1e-12);
+
+    // Reopen, choose to take them back, confirm.
+    next->cxButton_Revert->Click();
+    EXPECT_FALSE(next->ReversionFinished);
+    EXPECT_FALSE(next->TabSheet_Setup->TabVisible());
+    EXPECT_FALSE(next->TabSheet_Execution->TabVisible());
+    next->RadioButton_RevertMeasures->Click();
+    EXPECT_TRUE(next->Memo_LastMeasures->Visible());
+    next->cxButton_Revert->Click();
+    EXPECT_TRUE(next->ReversionFinished);
+    EXPECT_TRUE(previous->MassChangeRev[0]);
+    EXPECT_EQ(previous->URem[0], Complex());
+    EXPECT_NEAR(std::abs(next->GetUnbalanceVector() - job.u0), 0.0, 1e-12);
+    ASSERT_EQ(next->Measures.size(), 1u);
+    ASSERT_EQ(next->CorrectionRun->Measures[0].size(), 1u);
+    EXPECT_EQ(next->CorrectionRun->Measures[0][0].get(), next->Measures[0]);
+    EXPECT_NEAR(std::abs(cdisplay_test::Applied(next->Measures[0]) + job.u0), 0.0, 1e-12);
+    EXPECT_TRUE(next->BlockingPanel_Reversion->Visible());
+}
+
+TEST(CorrectionDisplay, MeasuresToTakeBackOpenTheReversionPageWithTheirLines) {
+    CheckJob job;
+    auto* first = job.AddCheckRun(0);
+    job.CarryOutAndMeasure(first);
+    BalanceRunT* previous = first->Frame_CorrectionPerRun1->CorrectionRun;
+    previous->MassChangeRev[0] = true;
+
+    auto* second = job.AddCheckRun(1);
+    TFrame_CorrectionPerRun* next = second->Frame_CorrectionPerRun1;
+    EXPECT_TRUE(next->RevertLastMeasures);
+    EXPECT_FALSE(next->ReversionFinished);
+    EXPECT_EQ(next->PageControl_Correction->ActivePage(), next->TabSheet_Revert);
+    EXPECT_FALSE(next->TabSheet_Setup->TabVisible());
+    EXPECT_FALSE(next->TabSheet_Execution->TabVisible());
+    EXPECT_FALSE(next->Panel_Output->Visible());
+    EXPECT_TRUE(next->RadioButton_RevertMeasures->Checked());
+    TStringList expected;
+    previous->WriteCorrections(&expected, 0);
+    ASSERT_GT(expected.Count(), 0);
+    EXPECT_EQ(cdisplay_test::Lines(next->Memo_LastMeasures->Lines), cdisplay_test::Lines(expected));
+
+    // New display units: the same lines in the new unit.
+    FindUnitQuantity(&job.window.Frame_Unit, 0)->DisplayUnitIndex = 0;
+    previous->UnitsChanged();
+    second->UnitsChanged();
+    TStringList inKg;
+    previous->WriteCorrections(&inKg, 0);
+    EXPECT_NE(cdisplay_test::Lines(inKg), cdisplay_test::Lines(expected));
+    EXPECT_EQ(cdisplay_test::Lines(next->Memo_LastMeasures->Lines), cdisplay_test::Lines(inKg));
+
+    next->cxButton_Revert->Click();
+    EXPECT_TRUE(next->TabSheet_Setup->TabVisible());
+    EXPECT_TRUE(next->TabSheet_Execution->TabVisible());
+}
+
+TEST(CorrectionDisplay, NothingAppliedBeforeLeavesNoReversionTab) {
+    CheckJob job;
+    auto* first = job.AddCheckRun(0);
+    // Measured without carrying anything out.
+    BalanceRunT* run = first->Frame_CorrectionPerRun1->CorrectionRun;
+    run->Stages[0]->SetDone();
+    job.Measure(run, job.h * job.u0);
+    run->Stages[2]->SetDone();
+    auto* second = job.AddCheckRun(1);
+    EXPECT_FALSE(second->Frame_CorrectionPerRun1->TabSheet_Revert->TabVisible());
+    EXPECT_TRUE(second->Frame_CorrectionPerRun1->TabSheet_Execution->TabVisible());
+}
+
+TEST(CorrectionDisplay, ToleranceCircleScalesTheToleranceIntoTheUnbalanceAndHidesWithoutAim) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* Name;
+        int Aim;
+        Complex AimValue;
+        Complex Unbalance;
+        double Tolerance;
+        double Radius; // negative: hidden
+    };
+    const Case cases[] = {
+        {"unbalance aim", 1, {}, {0.003, 0.004}, 0.001, 0.001},
+        {"mass aim", 2, {0.03, 0.04}, {0.003, 0.004}, 0.002, 0.005 * 0.002 / 0.05},
+        {"zero aim", 2, {}, {0.003, 0.004}, 0.002, -1},
+        {"not finite", 2, {1e-300, 0}, {1e300, 0}, 1e10, -1},
+        {"infinite unbalance", 2, {0.03, 0.04}, {inf, 0}, 0.002, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CheckJob job;
+        TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+        job.window.MainParams.BalanceAim = c.Aim;
+        job.channel().Tolerance = c.Tolerance;
+        frame->UnbalanceRun->UAim[1][0] = c.Unbalance;
+        if (c.Aim != 1)
+            frame->UnbalanceRun->UAim[c.Aim][0] = c.AimValue;
+        frame->ShowTolerance();
+        if (c.Radius < 0) {
+            EXPECT_FALSE(frame->ToleranceSeries->Active());
+            EXPECT_EQ(frame->ToleranceRadius(), 0.0);
+        } else {
+            EXPECT_TRUE(frame->ToleranceSeries->Active());
+            ASSERT_EQ(frame->ToleranceSeries->Count(), 360);
+            EXPECT_NEAR(frame->ToleranceSeries->YValue(0), c.Radius, 1e-15);
+            EXPECT_NEAR(frame->ToleranceSeries->YValue(359), c.Radius, 1e-15);
+        }
+        EXPECT_TRUE(std::isfinite(frame->Chart->LeftAxis()->Maximum()));
+    }
+}
+
+TEST(CorrectionDisplay, FixedPositionsShareTheCorrectionAndTheEditorSetsTheAngle) {
+    CheckJob job;
+    PlaneStandInT& plane = PlaneStandIn(&job.channel());
+    plane.FixedPositions = true;
+    plane.NumFixedPositions = 6;
+    plane.FixedStartAngle = 10.0 * cdisplay_test::kPi / 180.0;
+    WindowStandIn(&job.window).FixPosStartIndex = 1;
+    TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+    EXPECT_TRUE(frame->FixedPositionMode);
+    EXPECT_TRUE(frame->VrNumEdit_FixedPosition->Visible());
+    EXPECT_FALSE(frame->VrNumEdit_UsedAng->Enabled());
+    EXPECT_DOUBLE_EQ(frame->AxisSeries->AngleIncrement, 60.0);
+    ASSERT_GE(frame->Measures.size(), 2u);
+    Complex sum;
+    for (const CorrectionT* c : frame->Measures)
+        sum += cdisplay_test::Applied(c);
+    EXPECT_NEAR(std::abs(sum + job.u0), 0.0, 1e-12);
+    EXPECT_NEAR(frame->RemainingPercent, 0.0, 1e-9);
+
+    // "<<" on the first shows the last, ">>" on the last the first.
+    const int n = static_cast<int>(frame->Measures.size());
+    frame->Button_PreviousMeasure->Click();
+    EXPECT_EQ(frame->CurrentMeasure, n - 1);
+    frame->Button_NextMeasure->Click();
+    EXPECT_EQ(frame->CurrentMeasure, 0);
+
+    // The editor takes positions 1 to 6 only; the angle follows the position.
+    struct Entry {
+        const char* Typed;
+        int Position;
+    };
+    for (const Entry e : {Entry{"3", 3}, Entry{"9", 6}, Entry{"0", 1}}) {
+        SCOPED_TRACE(e.Typed);
+        frame->VrNumEdit_FixedPosition->UserEnter();
+        frame->VrNumEdit_FixedPosition->UserTypes(e.Typed);
+        frame->VrNumEdit_FixedPosition->UserExit();
+        const CorrectionT* c = frame->Current();
+        EXPECT_EQ(c->UserFP, e.Position);
+        const double angle = 2 * cdisplay_test::kPi * (e.Position - 1) / 6 + plane.FixedStartAngle;
+        EXPECT_NEAR(c->UserAngle, angle, 1e-12);
+        EXPECT_NEAR(frame->VrNumEdit_UsedAng->Value(), angle * 180.0 / cdisplay_test::kPi, 0.5);
+    }
+}
+
+TEST(CorrectionDisplay, FramesNameTheirPlaneAndTheOtherOne) {
+    CheckJob job;
+    auto* panel = job.AddCheckRun(0);
+    EXPECT_EQ(panel->Frame_CorrectionPerRun1->Panel_Header->Caption(),
+              UnicodeString("Ausgleich in Ebene A"));
+    EXPECT_EQ(panel->Frame_CorrectionPerRun1->cxButton_NextPlane->Caption(), UnicodeString("B>>"));
+    EXPECT_EQ(panel->Frame_CorrectionPerRun2->Panel_Header->Caption(),
+              UnicodeString("Ausgleich in Ebene B"));
+    EXPECT_EQ(panel->Frame_CorrectionPerRun2->cxButton_NextPlane->Caption(), UnicodeString("A>>"));
+    // A one-plane job: plane B's frame and the way to it are hidden, and the
+    // run hands out no frame for it.
+    EXPECT_FALSE(panel->Frame_CorrectionPerRun2->Visible());
+    EXPECT_FALSE(panel->Frame_CorrectionPerRun1->cxButton_NextPlane->Visible());
+    EXPECT_EQ(panel->GetPlaneFrame(0), panel->Frame_CorrectionPerRun1);
+    EXPECT_EQ(panel->GetPlaneFrame(1), nullptr);
+
+    // The settings keys of plane A.
+    TStringList lines;
+    panel->GetConfiguration(&lines, "");
+    ASSERT_GE(lines.Count(), 2);
+    EXPECT_EQ(lines[lines.Count() - 2], UnicodeString("SetupFinished_Pl0=1"));
+    // The test mass came off: that reversion still waits for its confirmation.
+    EXPECT_EQ(lines[lines.Count() - 1], UnicodeString("ReversionFinished_Pl0=0"));
+}
+
+TEST(CorrectionDisplay, DrawsTheDisplayWithItsChart) {
+    TempDirT dir("cdisplay");
+    CheckJob job;
+    job.window.MainParams.BalanceAim = 1;
+    job.channel().Tolerance = 0.0008;
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 640, 420);
+    auto* panel = new TFrame_MainPanelCorrectionSetup(&form, &job.window);
+    panel->SetParent(&form);
+    panel->SetAlign(alClient);
+    auto* run = job.Add<CorrectionBalanceRunT>(0);
+    panel->SetStage(run->Stages[0].get());
+    TFrame_CorrectionPerRun* frame = panel->Frame_CorrectionPerRun1;
+    // The test mass's reversion confirmed: execution page and chart.
+    frame->cxButton_Revert->Click();
+    ASSERT_TRUE(frame->Panel_Output->Visible());
+    ASSERT_GT(frame->ToleranceRadius(), 0.0);
+
+    const std::string png = dir.file("correction.png");
+    ASSERT_TRUE(form.DrawToPng(UnicodeString(png.c_str())));
+    EXPECT_EQ(PngFileSize(png), std::make_pair(form.Width(), form.Height()));
+    if (const char* keep = std::getenv("CORRECTION_DISPLAY_PNG_DIR"))
+        form.DrawToPng(UnicodeString((std::string(keep) + "/correction.png").c_str()));
+    // The remaining-unbalance legend is a disc in the plane's colour.
+    const TBitmap& legend = frame->Image_LegendRemaining->Picture.Bitmap();
+    EXPECT_EQ(legend.Pixel(6, 6), PlaneColor(&job.channel()));
+}
