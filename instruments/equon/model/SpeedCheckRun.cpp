@@ -1,6 +1,7 @@
 #include "SpeedCheckRun.h"
 
 #include "BalancerText.h"
+#include "Chart.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
@@ -71,16 +72,26 @@ void TFrame_SidePanelSpeedCheckSetup::CaptionChanged() {
 
 TFrame_MainPanelSpeedCheckMeasurement::TFrame_MainPanelSpeedCheckMeasurement(TComponent* AOwner)
     : TFrame_MainPanel(AOwner), Measurement(this, this) {
+    // The chart fills what the recommendations below leave.
+    GroupBox = NewGroupBox(this, this, "GroupBox", BalancerTr(" Empfohlene Drehzahlen "));
+    GroupBox->SetAlign(alBottom);
+    GroupBox->SetHeight(72);
     Panel = new TPanel(this);
     Panel->SetName("Panel");
     Panel->SetParent(this);
-    GroupBox = NewGroupBox(this, this, "GroupBox", BalancerTr(" Empfohlene Drehzahlen "));
+    Panel->SetAlign(alClient);
+    Measurement.Chart->SetParent(Panel);
+    Measurement.Chart->SetAlign(alClient);
     Measurement.StringGrid->SetParent(GroupBox);
+    Measurement.StringGrid->SetAlign(alBottom);
+    Measurement.StringGrid->SetHeight(30);
     // The recommendations to the left are the better ones.
     Image_ArrowLeft = new TImage(this);
     Image_ArrowLeft->SetName("Image_ArrowLeft");
     Image_ArrowLeft->SetParent(GroupBox);
     Label_Better = NewLabel(this, GroupBox, "Label_Better", BalancerTr("Besser"));
+    Label_Better->SetBounds(32, 16, 60, 16);
+    Image_ArrowLeft->SetBounds(8, 16, 16, 16);
 }
 
 void TFrame_MainPanelSpeedCheckMeasurement::StateChanged() {
@@ -119,7 +130,9 @@ SpeedCheckPlanesT TFrame_MainPanelSpeedCheckMeasurement::GetPlanes() const {
 }
 
 double TFrame_MainPanelSpeedCheckMeasurement::GetSpeedDeviation() const {
-    return Run ? Run->SpeedDeviation : 2.0;
+    if (Run != nullptr && Run->Window != nullptr)
+        return Run->Window->MainParams.SpeedDeviation;
+    return MainParamsT{}.SpeedDeviation;
 }
 
 // ------------------------------------------------------------ SpeedCheckRunT

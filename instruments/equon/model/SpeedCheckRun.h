@@ -117,7 +117,4 @@ public:
     TFrame_MainPanelSpeedCheckMeasurement* MeasurementPanel = nullptr;
     TFrame_SidePanelSpeedCheckSetup* SetupPanel = nullptr;
     SpeedCheckCollectionT Collection;
-    // Permitted speed deviation in percent, the main parameters' default
-    // until they carry it.
-    double SpeedDeviation = 2.0;
 };

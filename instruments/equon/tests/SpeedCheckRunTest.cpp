@@ -84,8 +84,9 @@ template <class Sink> void Feed(Sink& sink, std::vector<CycleT> cycles, int plan
 // The collection fed directly and evaluated by a panel of its own.
 class Reference : public SpeedCheckSourceT {
 public:
-    Reference(const SpeedRangeT& range, int planes, const std::vector<CycleT>& cycles)
-        : planes_(planes) {
+    Reference(const SpeedRangeT& range, int planes, const std::vector<CycleT>& cycles,
+              double deviation = 2.0)
+        : planes_(planes), deviation_(deviation) {
         collection_.Start(range, planes);
         auto sink = [this](const std::vector<unsigned char>& bytes,
                            std::vector<SpeedCheckChannelCycleT>& channels) {
@@ -99,12 +100,13 @@ public:
     }
     SpeedRangeT GetSpeedRange() const override { return collection_.Range(); }
     SpeedCheckPlanesT GetPlanes() const override { return collection_.Planes(planes_); }
-    double GetSpeedDeviation() const override { return 2.0; }
+    double GetSpeedDeviation() const override { return deviation_; }
     const BalanceQuantityT* GetSpeedUnit() const override { return nullptr; }
     const SpeedCheckMeasurementT& Panel() const { return *panel_; }
 
 private:
     int planes_;
+    double deviation_;
     SpeedCheckCollectionT collection_;
     TComponent owner_{nullptr};
     std::unique_ptr<SpeedCheckMeasurementT> panel_;
@@ -188,6 +190,29 @@ TEST(SpeedCheckRun, RunUpThroughTheRunGivesTheCollectionsEvaluation) {
         // A done stage still shows its evaluation.
         EXPECT_FALSE(panel.Ranked.empty());
     }
+}
+
+TEST(SpeedCheckRun, RangesAreRatedAgainstTheWindowsPermittedSpeedDeviation) {
+    const auto cycles = speed_check_run::RunUp();
+    const SpeedRangeT range = SpeedCheckRange(5.0, 45.0);
+    for (double deviation : {0.5, 2.0, 10.0}) {
+        SCOPED_TRACE(deviation);
+        speed_check_run::Job job(1, "5", "45");
+        job.window.MainParams.SpeedDeviation = deviation;
+        job.Measure(cycles, 1);
+        const speed_check_run::Reference reference(range, 1, cycles, deviation);
+        for (int e = 0; e < 3; ++e)
+            speed_check_run::ExpectSameAreas(job.Panel().Evaluations[e]->Areas,
+                                             reference.Panel().Evaluations[e]->Areas, "ranges");
+        speed_check_run::ExpectSameAreas(job.Panel().Ranked, reference.Panel().Ranked, "ranking");
+    }
+    // The deviation matters to the ratings of this run-up: a width of a
+    // quarter of 10 % rates worse than the same width against 0.5 %.
+    const speed_check_run::Reference narrow(range, 1, cycles, 0.5);
+    const speed_check_run::Reference wide(range, 1, cycles, 10.0);
+    ASSERT_FALSE(narrow.Panel().Ranked.empty());
+    ASSERT_FALSE(wide.Panel().Ranked.empty());
+    EXPECT_NE(narrow.Panel().Ranked.front().MeanRating, wide.Panel().Ranked.front().MeanRating);
 }
 
 TEST(SpeedCheckRun, WithoutASteadyPhaseTheMeasurementStaysToDo) {

@@ -49,6 +49,9 @@ EquonChannel* TForm_Equon::GetVibChannel(int i) const {
     return Channels[i].get();
 }
 
+// The run manager's current run is a balance run (its list holds no speed
+// check, and the job's phase is computed from it); the window serves the
+// speed check instead while that is under way.
 RunT* TForm_Equon::CurrentRun() const {
     if (!Frame_RunManager)
         return nullptr;
