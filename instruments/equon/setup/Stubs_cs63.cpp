@@ -1,5 +1,5 @@
-// Stand-ins until the unit table keeps its rows, the window its tab images
-// and the mass list editor its handlers.
+// Stand-ins until the unit table keeps its rows and the window its tab
+// images.
 #include "BalancerText.h"
 #include "ParamsCorrectionSetup.h"
 #include "TFrame_CorrectionSetup.h"
@@ -78,16 +78,3 @@ void RestoreDefaultUnitRows(TFrame_Unit* units) {
 TCustomImageList* MeasureTabImages(TForm_Equon*) {
     return nullptr;
 }
-
-// The mass list editor's handlers. "Tabelle leeren" empties the list as
-// ClearMassList does.
-void TFrame_CorrectionSetup::BitBtn_NewMassClick(TObject*) {}
-void TFrame_CorrectionSetup::Delete_NodeClick(TObject*) {}
-void TFrame_CorrectionSetup::Delete_TableClick(TObject*) {}
-void TFrame_CorrectionSetup::cxTreeList_MassEditValueChanged(TcxTreeList*, TcxTreeListColumn*) {}
-void TFrame_CorrectionSetup::cxCol_MassGetEditProperties(TcxTreeListColumn*, TcxTreeListNode*,
-                                                         TcxEditProperties&) {}
-void TFrame_CorrectionSetup::cxCol_LengthGetEditProperties(TcxTreeListColumn*, TcxTreeListNode*,
-                                                           TcxEditProperties&) {}
-void TFrame_CorrectionSetup::BitBtn_OpenMasslistClick(TObject*) {}
-void TFrame_CorrectionSetup::BitBtn_SaveMasslistClick(TObject*) {}

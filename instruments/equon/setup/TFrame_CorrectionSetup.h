@@ -14,6 +14,8 @@
 #include "Vr.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class ConfigIOT;
 class EquonChannel;
@@ -94,8 +96,7 @@ public:
     void CheckBox_LimitDisplacementToBorderClick(TObject* Sender);
 
     // ==== mass list page
-    // Handlers of the mass list's buttons, menu and cells; bodies in
-    // setup/Stubs_cs63.cpp until the mass list editor is built.
+    // Handlers of the mass list's buttons, menu and cells.
     void BitBtn_NewMassClick(TObject* Sender);
     void Delete_NodeClick(TObject* Sender);
     void Delete_TableClick(TObject* Sender);
@@ -106,6 +107,16 @@ public:
                                        TcxEditProperties& AProperties);
     void BitBtn_OpenMasslistClick(TObject* Sender);
     void BitBtn_SaveMasslistClick(TObject* Sender);
+
+    // The bytes of a mass list file holding list, in list order.
+    static std::string MassListFileBytes(const std::vector<std::unique_ptr<MassDataT>>& list);
+    // The entries of a mass list file (the first MaxMassListEntries); false
+    // when the bytes have no valid header, entries then untouched. An entry
+    // that breaks off ends the list.
+    static bool ParseMassListFile(const std::string& bytes, std::vector<MassDataT>& entries);
+    // Replaces the list by the entries of a file's bytes; false, the list
+    // unchanged, when they have no valid header.
+    bool ReadMassListBytes(const std::string& bytes);
     // ---- end of mass list page
 
     TPageControl* PageControl_Measures = nullptr;

@@ -1,0 +1,222 @@
+// The balancer's set-up readers. The first byte chooses: bits 0-1 the reader
+// (0 a mass list file as the correction set-up frame opens it, 1 one plane's
+// correction set-up keys, 2 the target table's keys, 3 the assessment
+// rules), bit 2 the user's decimal comma, bit 3 plane B's suffix for the
+// correction set-up keys. The rest is the file or the settings lines. What
+// was read is written, read into a new frame and written again: both texts
+// are the same, and nothing crashes, hangs or grows without bound.
+#include "Assessment.h"
+#include "Classes.h"
+#include "CorrectionSettings.h"
+#include "Inihelper.h"
+#include "ParamsCorrectionSetup.h"
+#include "SysUtils.h"
+#include "TForm_Equon.h"
+#include "TFrame_CorrectionSetup.h"
+#include "TFrame_Target.h"
+#include "TFrame_TargetPlane.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) {
+        __builtin_trap();
+    }
+}
+
+TStringList LinesOf(const std::string& text) {
+    TStringList lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.Add(UnicodeString::FromUtf8(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string TextOf(const TStringList& lines) {
+    std::string text;
+    for (int i = 0; i < lines.Count(); ++i)
+        text += lines[i].ToUtf8() + "\n";
+    return text;
+}
+
+// A plane's correction set-up frame on its own window.
+struct SetupFrame {
+    SetupFrame() : frame(std::make_unique<TFrame_CorrectionSetup>(nullptr)) {
+        RestoreDefaultUnitRows(&window.Frame_Unit);
+        frame->SetChannel(window.Channels[0].get(), &window);
+    }
+    std::string Write(const UnicodeString& suffix) {
+        TStringList lines;
+        frame->WriteConfig(&lines, "", suffix);
+        return TextOf(lines);
+    }
+    void Read(const std::string& text, const UnicodeString& suffix) {
+        TStringList lines = LinesOf(text);
+        ConfigIOT config(&lines);
+        frame->ReadConfig(&config, "", suffix);
+    }
+
+    TForm_Equon window;
+    std::unique_ptr<TFrame_CorrectionSetup> frame;
+};
+
+void MassListFile(const std::string& bytes) {
+    SetupFrame first;
+    if (!first.frame->ReadMassListBytes(bytes)) {
+        // A file without a valid header changes nothing.
+        Check(first.frame->Params->MassList.empty());
+        return;
+    }
+    const auto& list = first.frame->Params->MassList;
+    Check(list.size() <= static_cast<std::size_t>(MaxMassListEntries));
+    Check(first.frame->cxTreeList_Mass->Count() == static_cast<int>(list.size()));
+    const std::string written = TFrame_CorrectionSetup::MassListFileBytes(list);
+    SetupFrame second;
+    Check(second.frame->ReadMassListBytes(written));
+    Check(second.frame->Params->MassList.size() == list.size());
+    Check(TFrame_CorrectionSetup::MassListFileBytes(second.frame->Params->MassList) == written);
+}
+
+void CorrectionSetupKeys(const std::string& text, const UnicodeString& suffix) {
+    SetupFrame first;
+    first.Read(text, suffix);
+    Check(first.frame->Params->MassList.size() <= static_cast<std::size_t>(MaxMassListEntries));
+    const std::string written = first.Write(suffix);
+    SetupFrame second;
+    second.Read(written, suffix);
+    Check(second.Write(suffix) == written);
+}
+
+// The unit rows the target table shows: kg·m as g·mm, rad as °.
+class TargetWindow : public TargetWindowT {
+public:
+    TargetWindow() {
+        Unbalance.RowIndex = TargetUnbalanceRow;
+        Unbalance.Units = {"kg•m", "g•mm"};
+        Unbalance.Multipliers = {1.0, 1e6};
+        Unbalance.DisplayUnitIndex = 1;
+        Unbalance.Decimals = 3;
+        Angle.RowIndex = TargetAngleRow;
+        Angle.Units = {"rad", "°"};
+        Angle.Multipliers = {1.0, 57.29577951308232};
+        Angle.DisplayUnitIndex = 1;
+        Angle.Decimals = 0;
+    }
+    BalanceQuantityT* FindQuantity(int row) const override {
+        return row == TargetUnbalanceRow ? &Unbalance : row == TargetAngleRow ? &Angle : nullptr;
+    }
+    int GetVibChannelCount() const override { return 2; }
+    int GetVibChannelPlane(int i) const override { return i; }
+    TFrame_Target* GetFrameTarget() const override { return Frame; }
+
+    mutable BalanceQuantityT Unbalance;
+    mutable BalanceQuantityT Angle;
+    TFrame_Target* Frame = nullptr;
+};
+
+class TargetChannel : public TargetChannelT {
+public:
+    TargetChannel(int plane, TargetWindow* window) : Plane(plane), Window(window) {}
+    int GetPlane() const override { return Plane; }
+    TColor GetPlaneColor() const override { return clRed; }
+    TargetWindowT* GetTargetWindow() const override { return Window; }
+    void TargetChanged(bool, const std::complex<double>&) override {}
+    int Plane;
+    TargetWindow* Window;
+};
+
+struct TargetFrame {
+    TargetFrame() : frame(std::make_unique<TFrame_Target>(nullptr)), a(0, &window), b(1, &window) {
+        window.Frame = frame.get();
+        frame->Initialize(&window);
+        frame->Frame_TargetPlane_1->SetChannel(&a);
+        frame->Frame_TargetPlane_2->SetChannel(&b);
+    }
+    std::string Write() {
+        TStringList lines;
+        frame->GetConfiguration(&lines);
+        return TextOf(lines);
+    }
+    void Read(const std::string& text) {
+        TStringList lines = LinesOf(text);
+        ConfigIOT config(&lines);
+        frame->SetConfiguration(&config);
+    }
+
+    TargetWindow window;
+    std::unique_ptr<TFrame_Target> frame;
+    TargetChannel a;
+    TargetChannel b;
+};
+
+void TargetKeys(const std::string& text) {
+    TargetFrame first;
+    first.Read(text);
+    const std::string written = first.Write();
+    TargetFrame second;
+    second.Read(written);
+    Check(second.Write() == written);
+}
+
+std::string AssessmentText(TFrame_Assessment& frame) {
+    TStringList lines;
+    frame.GetConfiguration(&lines);
+    return TextOf(lines);
+}
+
+void AssessmentKeys(const std::string& text) {
+    TFrame_Assessment first(nullptr);
+    TStringList lines = LinesOf(text);
+    ConfigIOT config(&lines);
+    first.SetConfiguration(&config);
+    const std::string written = AssessmentText(first);
+    TFrame_Assessment second(nullptr);
+    TStringList again = LinesOf(written);
+    ConfigIOT againConfig(&again);
+    second.SetConfiguration(&againConfig);
+    Check(AssessmentText(second) == written);
+    // Any result in per cent rates without failing.
+    first.Evaluate(50.0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1 || size > 64 * 1024)
+        return 0;
+    const std::uint8_t mode = data[0];
+    const TFormatSettings saved = UserFormatSettings();
+    SetUserFormatSettings((mode & 4) ? TFormatSettings::German() : TFormatSettings::English());
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    switch (mode & 3) {
+    case 0:
+        MassListFile(text);
+        break;
+    case 1:
+        CorrectionSetupKeys(text, (mode & 8) ? "_Pl1" : "_Pl0");
+        break;
+    case 2:
+        TargetKeys(text);
+        break;
+    default:
+        AssessmentKeys(text);
+        break;
+    }
+
+    SetUserFormatSettings(saved);
+    return 0;
+}
