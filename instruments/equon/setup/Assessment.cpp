@@ -73,6 +73,20 @@ TFrame_Assessment::TFrame_Assessment(TComponent* AOwner) : TFrame(AOwner) {
     cxCol_Percent->Alignment = taCenter;
     cxCol_Percent->MaxValue = 1000;
     cxCol_Percent->Width = 80;
+    // A limit stored under the other separator holds as read by Evaluate,
+    // so it is shown as that number, not as the 0 the spin format makes of
+    // it; a text that is no number is shown as it stands.
+    cxCol_Percent->OnGetDisplayText = [](TcxTreeListColumn* column, TcxTreeListNode* node,
+                                         UnicodeString& text) {
+        if (!node)
+            return;
+        const TcxValue value = node->Values(column->ItemIndex());
+        if (value.IsNull() || value.IsNumber())
+            return;
+        double limit = 0.0;
+        const UnicodeString stored = value.AsString();
+        text = ReadLimit(stored.Trim(), limit) ? FloatToStr(limit) : stored;
+    };
 
     cxCol_Assess = cxTreeList_Assessment->CreateColumn();
     cxCol_Assess->Caption = BalancerTr("Bewertung");

@@ -140,6 +140,17 @@ TEST(AssessmentTest, LimitsReadWithEitherSeparatorAndNoNumberNeverHolds) {
         EXPECT_EQ(f->Evaluate(75.5).ToUtf8(), "point");
         EXPECT_EQ(f->Evaluate(80.3).ToUtf8(), "exponent");
         EXPECT_EQ(f->Evaluate(1000.5).ToUtf8(), "");
+        // The cells show the limits the rules apply, in the user's format
+        // (an empty stored value reads as the default 50).
+        const char* shown[] = {german ? "75,5" : "75.5", german ? "80,25" : "80.25", "abc", "50",
+                               "1000"};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(
+                f->cxTreeList_Assessment->Items(i)->Texts(f->cxCol_Percent->ItemIndex()).ToUtf8(),
+                shown[i])
+                << i;
+        // What is stored stays as it was read.
+        EXPECT_EQ(Written(*f)[2], "AssessmentValue_0=75,5");
     }
 }
 
