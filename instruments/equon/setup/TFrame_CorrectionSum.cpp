@@ -247,7 +247,10 @@ void TFrame_CorrectionSum::ShowCorrection(EquonChannel* channel, TForm_Equon* wi
         return;
     TFrame_Correction::ShowCorrection(channel, window);
     Panel_Header->SetCaption(BalancerTr("Zusammenfassung in Ebene ") + PlaneLetterOf(PlaneIndex));
+    // Rows of an earlier binding point at the records about to go.
+    ClearOldMasses();
     Params = std::make_unique<ParamsCorrectionSumT>(this, UnitFrame);
+    CalculateReversion();
     UpdateOldMassCaptions();
     InitChart();
     ShowReversionUnbalance();

@@ -511,3 +511,25 @@ TEST(CorrectionSum, CaptionsFollowTheDisplayUnits) {
     const auto* mass = static_cast<RevertMassT*>(frame->cxTreeList_OldMeasures->Items(0)->Data);
     EXPECT_NEAR(mass->Mag, 0.02, 1e-15);
 }
+
+TEST(CorrectionSum, TheMassListIsShownButNotEditedHere) {
+    csum_test::SumFixture fx;
+    auto frame = fx.Bind();
+    TFrame_CorrectionSetup* setup = frame->Frame_Setup;
+    ASSERT_NE(setup->Params, nullptr);
+    const std::size_t entries = setup->Params->MassList.size();
+    const double mountMass = setup->Params->MountMass;
+    setup->BitBtn_NewMass->Click();
+    EXPECT_EQ(setup->Params->MassList.size(), entries);
+    EXPECT_EQ(setup->cxTreeList_Mass->Count(), static_cast<int>(entries));
+    setup->VrNumEdit_MountingMass->UserEnter();
+    setup->VrNumEdit_MountingMass->UserTypes("250");
+    setup->VrNumEdit_MountingMass->UserExit();
+    EXPECT_EQ(setup->Params->MountMass, mountMass);
+
+    // Bound again, the frame starts with an empty table.
+    csum_test::SumFixture::TypeRow(*frame, 3.0, 10.0);
+    frame->ShowCorrection(&fx.channel(), &fx.window);
+    EXPECT_EQ(frame->cxTreeList_OldMeasures->Count(), 0);
+    EXPECT_EQ(frame->ReversionUnbalance, Complex());
+}
