@@ -178,7 +178,8 @@ void TFrame_CorrectionSetup::BuildForm() {
     cxTreeList_Mass->SetAlign(alTop);
     cxTreeList_Mass->ColumnAutoWidth = true;
     cxCol_Name = cxTreeList_Mass->CreateColumn();
-    cxCol_Name->Caption = "Bezeichnung";
+    // Column captions are no component texts: translated here.
+    cxCol_Name->Caption = BalancerTr("Bezeichnung");
     cxCol_Name->Kind = ckText;
     cxCol_Name->Width = 100;
     for (TcxTreeListColumn** col : {&cxCol_Mass, &cxCol_Length}) {

@@ -3,6 +3,7 @@
 // the display units, the edited values taken back, the chosen method
 // following the active page, damaged settings, and a picture of the frame.
 #include "Inihelper.h"
+#include "MoCatalogue.h"
 #include "ParamsCorrectionSetup.h"
 #include "PictureCheck.h"
 #include "SettingsKeys.h"
@@ -447,6 +448,28 @@ TEST_F(CorrectionSetup, PresetNamesItsPlaneAndBindsItsSetup) {
         EXPECT_EQ(preset.Frame_CorrectionSetup->PageControl_Measures->ActivePage(),
                   preset.Frame_CorrectionSetup->TabSheet_AddMass);
     }
+}
+
+TEST_F(CorrectionSetup, FrameTextsAreTranslated) {
+    ScopedCatalogue english("Balancer", {{"Masseliste", "Mass list"},
+                                         {"Bezeichnung", "Name"},
+                                         {"Zeile löschen", "Delete row"},
+                                         {"Neues Massestück", "New mass"},
+                                         {"Anzusetzende Masse begrenzen", "Limit added mass"}});
+    SetupRig rig;
+    TFrame_CorrectionSetup& f = *rig.frame;
+    const struct {
+        UnicodeString shown;
+        const char* text;
+    } cases[] = {
+        {f.TabSheet_MassList->Caption(), "Mass list"},
+        {f.cxCol_Name->Caption, "Name"},
+        {f.Delete_Line->Caption(), "Delete row"},
+        {f.BitBtn_NewMass->Caption(), "New mass"},
+        {f.CheckBox_LimitAddMass->Caption(), "Limit added mass"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown.ToUtf8(), c.text);
 }
 
 TEST_F(CorrectionSetup, FrameDrawsItsOwnTabsOnceBound) {
