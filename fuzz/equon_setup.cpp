@@ -1,10 +1,10 @@
 // The balancer's set-up readers. The first byte chooses: bits 0-1 the reader
 // (0 a mass list file as the correction set-up frame opens it, 1 one plane's
-// correction set-up keys, 2 the target table's keys, 3 the assessment
-// rules), bit 2 the user's decimal comma, bit 3 plane B's suffix for the
-// correction set-up keys. The rest is the file or the settings lines. What
-// was read is written, read into a new frame and written again: both texts
-// are the same, and nothing crashes, hangs or grows without bound.
+// correction set-up keys, or with bit 4 its rotor, test mass and tolerance
+// keys, 2 the target table's keys, 3 the assessment rules), bit 2 the user's
+// decimal comma, bit 3 plane B's suffix for the plane's keys. The rest is the file or the settings
+// lines. What was read is written, read into a new frame and written again: both texts are the
+// same, and nothing crashes, hangs or grows without bound.
 #include "Assessment.h"
 #include "Classes.h"
 #include "CorrectionSettings.h"
@@ -12,9 +12,12 @@
 #include "ParamsCorrectionSetup.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
+#include "TFrame_Cal.h"
 #include "TFrame_CorrectionSetup.h"
+#include "TFrame_Rotor.h"
 #include "TFrame_Target.h"
 #include "TFrame_TargetPlane.h"
+#include "TFrame_Tolerance.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +99,115 @@ void CorrectionSetupKeys(const std::string& text, const UnicodeString& suffix) {
     Check(first.frame->Params->MassList.size() <= static_cast<std::size_t>(MaxMassListEntries));
     const std::string written = first.Write(suffix);
     SetupFrame second;
+    second.Read(written, suffix);
+    Check(second.Write(suffix) == written);
+}
+
+// The unit rows the rotor, test mass and tolerance frames show, in the
+// window's default display units.
+class PlaneUnits : public SetupUnitTableT {
+public:
+    PlaneUnits() {
+        Set(0, {"kg", "g"}, {1.0, 1000.0}, 3);
+        Set(2, {"kg•m", "g•mm"}, {1.0, 1e6}, 3);
+        Set(3, {"m", "mm"}, {1.0, 1000.0}, 1);
+        Set(4, {"rad", "°"}, {1.0, 57.29577951308232}, 1);
+        Set(6, {"m", "µm"}, {1.0, 1e6}, 1);
+        Set(7, {"m/s", "mm/s"}, {1.0, 1000.0}, 1);
+        Set(8, {"m/s²", "mm/s²"}, {1.0, 1000.0}, 1);
+        Set(9, {"m/s", "mm/s"}, {1.0, 1000.0}, 1);
+    }
+    BalanceQuantityT* FindQuantity(int row) const override {
+        return row >= 0 && row < 11 && !rows[row].Units.empty() ? &rows[row] : nullptr;
+    }
+
+private:
+    void Set(int row, std::vector<UnicodeString> units, std::vector<double> mult, int decimals) {
+        rows[row].RowIndex = row;
+        rows[row].Units = std::move(units);
+        rows[row].Multipliers = std::move(mult);
+        rows[row].DisplayUnitIndex = 1;
+        rows[row].Decimals = decimals;
+    }
+    mutable BalanceQuantityT rows[11];
+};
+
+// One plane's rotor, test mass and tolerance frames, switched as the
+// instrument's channel switches them.
+class PlaneFrames : public PlaneSetupHostT {
+public:
+    PlaneFrames(int plane)
+        : plane_(plane), rotor(std::make_unique<TFrame_Rotor>(nullptr)),
+          cal(std::make_unique<TFrame_Cal>(nullptr)),
+          tolerance(std::make_unique<TFrame_Tolerance>(nullptr)) {
+        rotor->SetChannel(this);
+        tolerance->SetChannel(this);
+        cal->Setup(this);
+        rotor->UnitsChanged();
+        cal->UnitsChanged();
+        tolerance->ApplyBalanceAim();
+        tolerance->UnitsChanged();
+    }
+    int GetPlane() const override { return plane_; }
+    TColor GetPlaneColor() const override { return clRed; }
+    SetupUnitTableT* GetUnits() const override { return &units; }
+    TFrame_Rotor* GetRotorFrame() const override { return rotor.get(); }
+    TFrame_Cal* GetTestMassFrame() const override { return cal.get(); }
+    TFrame_Tolerance* GetToleranceFrame() const override { return tolerance.get(); }
+    bool UsesFixedPositions() const override { return fixed; }
+    void UseFixedPositions() override {
+        fixed = true;
+        cal->ShowFixedPositionInput();
+        ApplyFixedPosition();
+    }
+    void UseAllPositions() override {
+        fixed = false;
+        cal->ShowAngleInput();
+    }
+    int ApplyFixedPosition() override {
+        if (!fixed)
+            return 0;
+        const double n = rotor->VrNumEdit_NumFixed->Value();
+        const int count = n >= 0.0 && n <= 1e6 ? static_cast<int>(n) : 0;
+        cal->SetFixedPositionRange(count);
+        return count;
+    }
+    void RefreshPlane() override {}
+    int GetFixPosStartIndex() const override { return 1; }
+    void UpdateFixPosStartVisibility() override {}
+    int GetBalanceAim() const override { return 1; }
+    void ToleranceChanged() override {}
+    void UpdateTestRuns() override {}
+
+    std::string Write(const UnicodeString& suffix) {
+        TStringList lines;
+        rotor->WriteConfig(&lines, suffix);
+        tolerance->WriteConfig(&lines, suffix);
+        cal->WriteConfig(&lines, suffix, "");
+        return TextOf(lines);
+    }
+    void Read(const std::string& text, const UnicodeString& suffix) {
+        TStringList lines = LinesOf(text);
+        ConfigIOT config(&lines);
+        rotor->ReadConfig(&config, suffix);
+        tolerance->ReadConfig(&config, suffix);
+        cal->ReadConfig(&config, suffix, "");
+    }
+
+private:
+    int plane_;
+    bool fixed = false;
+    mutable PlaneUnits units;
+    std::unique_ptr<TFrame_Rotor> rotor;
+    std::unique_ptr<TFrame_Cal> cal;
+    std::unique_ptr<TFrame_Tolerance> tolerance;
+};
+
+void PlaneKeys(const std::string& text, int plane, const UnicodeString& suffix) {
+    PlaneFrames first(plane);
+    first.Read(text, suffix);
+    const std::string written = first.Write(suffix);
+    PlaneFrames second(plane);
     second.Read(written, suffix);
     Check(second.Write(suffix) == written);
 }
@@ -207,7 +319,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MassListFile(text);
         break;
     case 1:
-        CorrectionSetupKeys(text, (mode & 8) ? "_Pl1" : "_Pl0");
+        if (mode & 16)
+            PlaneKeys(text, (mode & 8) ? 1 : 0, (mode & 8) ? "_Pl1" : "_Pl0");
+        else
+            CorrectionSetupKeys(text, (mode & 8) ? "_Pl1" : "_Pl0");
         break;
     case 2:
         TargetKeys(text);
