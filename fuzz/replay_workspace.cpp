@@ -3,10 +3,13 @@
 // read once more: the second write equals the first. Each read opens only
 // files the section names (its full name as it stands, its relative name
 // below the workspace's folder, or the file the dialog gave), changes no
-// file, and leaves the replay position inside the open recording.
+// file, and leaves the replay position inside the open recording. A full
+// name that is not rooted is taken below the workspace's folder, never
+// against the current directory; a drive name names no file here.
 #include "ReplayWorkspaceRig.h"
 
 #include "Inihelper.h"
+#include "PathRules.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -47,8 +50,11 @@ std::set<std::string> NamedFiles(TMemIniFile* store, const std::string& workspac
                                  const std::string& dialogAnswer) {
     ConfigIOT config(store, "Replay");
     std::set<std::string> names;
-    const fs::path full = Slashed(config.Read("DataFileName", UnicodeString()).ToUtf8());
-    AddForms(names, full);
+    const UnicodeString full = config.Read("DataFileName", UnicodeString());
+    const UnicodeString folder =
+        UnicodeString::FromUtf8(fs::path(workspaceName).parent_path().string());
+    if (!full.IsEmpty() && !PathRules::IsDrivePath(full))
+        AddForms(names, Slashed(PathRules::ExpandBelow(folder, full).ToUtf8()));
     const fs::path relative = Slashed(config.Read("DataFileRelative", UnicodeString()).ToUtf8());
     if (!relative.empty())
         AddForms(names, relative.is_absolute() ? relative
@@ -139,9 +145,11 @@ void Load(StateT& s, TMemIniFile* store, const std::string& workspaceName, std::
     for (const std::string& file : s.watch.opened)
         Check(named.count(file) == 1);
     Check(!s.watch.changed);
-    if (!window.IsRecordingOpen())
-        return;
+    // The reader the window kept was given a name the section holds (a
+    // relative one would be taken against the current directory).
     HVKInStreamerT* reader = window.GetStreamer();
+    if (!reader)
+        return;
     for (std::size_t i = 0; i < reader->files.Count(); ++i) {
         std::set<std::string> forms;
         AddForms(forms, Slashed(reader->files.At(i)->GetName().ToUtf8()));
@@ -150,6 +158,8 @@ void Load(StateT& s, TMemIniFile* store, const std::string& workspaceName, std::
             known = known || named.count(form) == 1;
         Check(known);
     }
+    if (!window.IsRecordingOpen())
+        return;
     const double position = window.GetPositionSeconds();
     Check(position >= 0.0 && position <= reader->GetEndSeconds() + 1e-6);
 }
@@ -172,6 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Load(s, store.get(), workspaceName, mode);
     const std::string first = replayworkspace::Saved(*s.rig.Window(), base, workspaceName);
 
+    // Read again as a program that has just started would.
+    s.rig.Idle();
     auto again = replayworkspace::Store(base, first);
     Load(s, again.get(), workspaceName, mode);
     const std::string second = replayworkspace::Saved(*s.rig.Window(), base, workspaceName);
