@@ -351,7 +351,8 @@ void TForm_Calibrator::SetConfiguration(ConfigIOT* config, unsigned kind) {
         ComboBox_InputsChange(nullptr);
     }
     if (config->Contains("Gain")) {
-        int gain = config->Read("Gain", 0);
+        // A text that is no number keeps the selection as well.
+        int gain = config->Read("Gain", ComboBox_Gain->ItemIndex());
         if (gain == 4)
             gain = 3;
         SelectStoredIndex(ComboBox_Gain, gain);
@@ -364,7 +365,8 @@ void TForm_Calibrator::SetConfiguration(ConfigIOT* config, unsigned kind) {
         VrNumEdit_CalRMSExit(nullptr);
     }
     if (config->Contains("SignalSource")) {
-        SelectStoredIndex(ComboBox_SignalSource, config->Read("SignalSource", 0));
+        SelectStoredIndex(ComboBox_SignalSource,
+                          config->Read("SignalSource", ComboBox_SignalSource->ItemIndex()));
         ComboBox_SignalSourceChange(nullptr);
     }
     InitializeCompany();
