@@ -195,6 +195,10 @@ void TForm_Calibrator::CreateControls() {
 
     Image_Logo = PlaceBrandPanelOf(*this, this, 350, kWidth, "Image_Logo");
     Image_Logo->Hide();
+    // The narrow window's brand texts in a small type, so that the notice
+    // fits its width.
+    Label_Copyright->Font().Size = 6;
+    VrWebLabel1->Font().Size = 6;
     Shape_CopyrightLine =
         PlaceControl<TShape>(this, this, "Shape_CopyrightLine", 0, 349, kWidth, 1);
     Shape_CopyrightLine->Pen.Color = clGray;
@@ -240,6 +244,7 @@ Sensor* TForm_Calibrator::SignalSensor() const {
 
 int TForm_Calibrator::ExpandView() {
     Button_Settings->SetCaption(T("<< Nur Anzeige"));
+    GroupBox_Input->Show();
     SetClientHeight(GroupBox_Input->Top() + GroupBox_Input->Height() + Panel_Copyright->Height() +
                     5);
     Shape_CopyrightLine->Hide();
@@ -253,6 +258,9 @@ int TForm_Calibrator::CompressView() {
                     Shape_CopyrightLine->Height() - 5);
     Shape_CopyrightLine->SetTop(Panel_Copyright->Top() - Shape_CopyrightLine->Height());
     Shape_CopyrightLine->Show();
+    // The settings stay out of the display-only view, not half covered by
+    // the brand panel.
+    GroupBox_Input->Hide();
     Expanded = false;
     return 0;
 }
@@ -381,8 +389,10 @@ int TForm_Calibrator::ApplyCompany(int brand) {
     const auto b = static_cast<unsigned>(brand);
     Label_Copyright->SetCaption(GetCompanyCopyright(b, kFirstYear));
     Label_Copyright->Alignment = taRightJustify;
+    Label_Copyright->SetAlign(alRight);
     VrWebLabel1->SetCaption(GetCompanyWebAddress(b));
     VrWebLabel1->URL = GetCompanyURL(b);
+    VrWebLabel1->SetAlign(alClient);
     const TColor color = GetCompanyColor(b);
     Label_Copyright->Font().Color = color;
     VrWebLabel1->Font().Color = color;
