@@ -8,6 +8,7 @@
 #include "LayoutCheck.h"
 #include "PictureCheck.h"
 #include "TempDir.h"
+#include "Translate.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,28 @@ TEST(CalibratorWindow, StatusPanelsShowTheStatesOfSensorAndLevels) {
 TEST(CalibratorWindow, TheBrandFooterIsReadableForEveryBrand) {
     Rig rig;
     ExpectReadableBrandFootersOf(rig.form, nullptr);
+}
+
+TEST(CalibratorWindow, TheEnglishCatalogueTranslatesTheWindow) {
+    _FundelLanguageID = "en";
+    {
+        Rig rig;
+        TForm_Calibrator* form = rig.form;
+        EXPECT_EQ(form->Button_Save->Caption(), "Save");
+        EXPECT_EQ(form->Label_SignalQuality->Caption(), "Excitation quality:");
+        EXPECT_EQ(form->GroupBox_Input->Caption(), " Signal input ");
+        EXPECT_EQ(form->ComboBox_Gain->Items()->Strings(3), "Gain : Auto");
+        EXPECT_EQ(form->Label_FeedUnit->Caption(), "m/s² (RMS)");
+        EXPECT_EQ(form->Button_Settings->Caption(), "Extended >>");
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        EXPECT_EQ(form->VrPowerButton1->Caption(), "Stop");
+        rig.inputs[0]->DisconnectSensor();
+        form->VirtF(304, rig.inputs[0].get());
+        EXPECT_EQ(form->StatusBar_SignalSource->Panels()->Items(0)->Text(), "<no sensor>");
+        layout_check::ExpectCleanLayout(form);
+    }
+    _FundelLanguageID = "";
+    UseLanguage("de");
 }
 
 } // namespace calibrator_window_test
