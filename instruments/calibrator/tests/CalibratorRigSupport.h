@@ -10,8 +10,6 @@
 #include "VAZSpectra.h"
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,26 +35,6 @@ inline void SetSensorSensitivity(Rig& rig, int i, double sensitivity) {
     VAZInput* input = rig.inputs.at(static_cast<std::size_t>(i)).get();
     input->ConnectSensor(sensor);
     rig.form->VirtF(304, input);
-}
-
-// The rows of the reference file with the given tag, each as its fields.
-inline std::vector<std::vector<double>> ReferenceRows(const std::string& tag) {
-    std::ifstream in(PX_TEST_DATA_DIR "/reference.txt");
-    std::vector<std::vector<double>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string head;
-        fields >> head;
-        if (head != tag)
-            continue;
-        std::vector<double> row;
-        double v = 0.0;
-        while (fields >> v)
-            row.push_back(v);
-        rows.push_back(row);
-    }
-    return rows;
 }
 
 } // namespace calibrator_rig

@@ -7,13 +7,35 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace calibrator_measurement_test {
 
 using calibrator_rig::Options;
-using calibrator_rig::ReferenceRows;
 using calibrator_rig::Rig;
+
+// The rows of the reference file with the given tag, each as its fields.
+std::vector<std::vector<double>> ReferenceRows(const std::string& tag) {
+    std::ifstream in(PX_TEST_DATA_DIR "/reference.txt");
+    std::vector<std::vector<double>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string head;
+        fields >> head;
+        if (head != tag)
+            continue;
+        std::vector<double> row;
+        double v = 0.0;
+        while (fields >> v)
+            row.push_back(v);
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 // The highest gain step at which a sine of the amplitude (in units of a
 // sensor of the sensitivity) stays inside half the converter's range: a
