@@ -81,6 +81,13 @@ TEST(CalibratorDemo, OneSwitchedOnCalibratorOnASteadyTone) {
     EXPECT_EQ(tones, 1);
     EXPECT_GE(frequency, 30.0);
     EXPECT_LE(frequency, 800.0);
+    // A whole number of periods in the RMS value's 1.024 s, so that the
+    // reading stands still, and in the spectrum's block at the front ends'
+    // rates (lines of 96000 / 2^17 Hz), so that the block's mean, which the
+    // spectrum's first line carries, is 0 and the quality reads 100.
+    EXPECT_DOUBLE_EQ(std::round(frequency * 1.024), frequency * 1.024);
+    const double line = 96000.0 / 131072.0;
+    EXPECT_DOUBLE_EQ(std::round(frequency / line), frequency / line);
 
     // Every window on the channel asks for the same gain: the calibrator
     // does not change the others' range.
