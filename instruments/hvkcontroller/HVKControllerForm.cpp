@@ -75,7 +75,7 @@ TForm_HVK_Controller::~TForm_HVK_Controller() {
 }
 
 void TForm_HVK_Controller::CreateControls() {
-    SetName("Form_HVK_Controller");
+    SetUniqueName("Form_HVK_Controller");
     BorderStyle = bsSingle;
     SetCaption("HVK Controller");
     SetBounds(100, 100, TFrame_Signal::RowWidth, 300);

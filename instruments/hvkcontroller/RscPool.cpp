@@ -2,8 +2,6 @@
 
 #include "UserLanguage.h"
 
-#include <memory>
-
 namespace {
 
 struct RscEntryT {
@@ -41,7 +39,9 @@ constexpr RscEntryT kEntries[RscPoolT::Count] = {
     {"Dreh", "Speed"},
 };
 
-std::unique_ptr<RscPoolT> gPool;
+// A plain pointer: a static object's destructor would run at exit beside
+// the module's detach and free the table twice.
+RscPoolT* gPool = nullptr;
 
 } // namespace
 
@@ -59,11 +59,13 @@ bool UserLanguageIsGerman() {
 }
 
 void AttachRscPool() {
-    gPool = std::make_unique<RscPoolT>(UserLanguageIsGerman());
+    DetachRscPool();
+    gPool = new RscPoolT(UserLanguageIsGerman());
 }
 
 void DetachRscPool() {
-    gPool.reset();
+    delete gPool;
+    gPool = nullptr;
 }
 
 const RscPoolT& RscPool() {

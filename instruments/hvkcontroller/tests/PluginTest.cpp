@@ -71,6 +71,16 @@ TEST_F(PluginTest, WindowsStartWithOneRowAndTakeOnlyTheirOwnType) {
     }
 }
 
+// The manager opens a second controller (a clone or a workspace with two).
+TEST_F(PluginTest, TwoWindowsLiveSideBySide) {
+    RecordingManager manager;
+    std::unique_ptr<TComInstrument> first(module.Create(&manager, 800));
+    std::unique_ptr<TComInstrument> second(module.Create(&manager, 800));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first->Name(), second->Name());
+}
+
 TEST_F(PluginTest, DeleteInstrumentDestroysAWindowAndIgnoresNull) {
     RecordingManager manager;
     TComInstrument* window = module.Create(&manager, 800);
