@@ -18,6 +18,7 @@
 #include "ShellFolders.h"
 #include "SysUtils.h"
 #include "Translate.h"
+#include "UserLanguage.h"
 #include "VAZInstrument.h"
 #include "VAZLanguage.h"
 #include "daqmanager.h"
@@ -70,21 +71,17 @@ SettingsVersionT SettingsVersion(const TMemIniFile& ini, int& version) {
     return version == 1 ? SettingsVersionT::Current : SettingsVersionT::Newer;
 }
 
-// The first language of the user's environment: "zh", "de" or anything
+// The user's default language as a language code: "zh", "de" or anything
 // else as "en".
 UnicodeString UserDefaultLanguage() {
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (!value || !*value)
-            continue;
-        std::string v(value);
-        if (v.rfind("zh", 0) == 0)
-            return "zh";
-        if (v.rfind("de", 0) == 0)
-            return "de";
+    switch (PRIMARYLANGID(GetUserDefaultLangID())) {
+    case LANG_CHINESE:
+        return "zh";
+    case LANG_GERMAN:
+        return "de";
+    default:
         return "en";
     }
-    return "en";
 }
 
 } // namespace
