@@ -351,6 +351,8 @@ int TForm_HVK_Controller::ActivateInputs(int type) {
 int TForm_HVK_Controller::ApplyCompany(int brand) {
     const int stripHeight = Panel_Copyright->Height();
     ApplyBrandOf(*this, brand, 2002, Image_Brannok);
+    // The link keeps the brand's colour under the mouse too.
+    VrWebLabel1->HotFont.Color = GetCompanyColor(static_cast<unsigned>(brand));
     if (Panel_Copyright->Height() != stripHeight) {
         expandedHeight = ComputeExpandedHeight();
         if (Expanded)

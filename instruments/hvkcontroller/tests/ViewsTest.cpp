@@ -98,6 +98,25 @@ TEST_F(ViewsTest, TheWindowDrawnToPngInBothViews) {
     }
 }
 
+// Notice and link, the link in its normal and its hover look, take the
+// brand's colour.
+TEST_F(ViewsTest, BrandShowsItsNoticeAndLinkInItsColour) {
+    TForm_HVK_Controller* form = rig.form;
+    for (int brand : {0, 1, 2, 3}) {
+        SCOPED_TRACE(brand);
+        const auto b = static_cast<unsigned>(brand);
+        EXPECT_EQ(form->ApplyCompany(brand), 0);
+        EXPECT_EQ(form->Label_Copyright->Caption(), form->GetCompanyCopyright(b, 2002));
+        EXPECT_EQ(form->Label_Copyright->Alignment, taRightJustify);
+        EXPECT_EQ(form->VrWebLabel1->Caption(), form->GetCompanyWebAddress(b));
+        EXPECT_EQ(form->VrWebLabel1->URL, form->GetCompanyURL(b));
+        const TColor colour = form->GetCompanyColor(b);
+        EXPECT_EQ(form->Label_Copyright->Font().Color, colour);
+        EXPECT_EQ(form->VrWebLabel1->Font().Color, colour);
+        EXPECT_EQ(form->VrWebLabel1->HotFont.Color, colour);
+    }
+}
+
 TEST_F(ViewsTest, BrandFootersAreReadableForEveryBrand) {
     ExpectReadableBrandFootersOf(rig.form, rig.form->Image_Brannok);
 }
