@@ -656,7 +656,10 @@ void TFrame_Correction::VrNumEdit_FixedPositionExit(TObject*) {
         return;
     GUIParamT<int>::FromEdit(&UsedFP, VrNumEdit_FixedPosition);
     c->UserFP = UsedFP.Value;
-    UsedAng.Value = AngleFromFixedPosition(Channel, MainWindow, UsedFP.Value);
+    // Within one turn like every angle: with a start angle near a full turn
+    // the last positions lie beyond it.
+    UsedAng.Value =
+        NormalizeCorrectionAngle(AngleFromFixedPosition(Channel, MainWindow, UsedFP.Value));
     GUIParamT<double>::ToEdit(&UsedAng, VrNumEdit_UsedAng);
     c->SetUserAngle(UsedAng.Value);
     ShowRemaining();

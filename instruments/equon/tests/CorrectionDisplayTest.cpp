@@ -449,6 +449,33 @@ TEST(CorrectionDisplay, FixedPositionsShareTheCorrectionAndTheEditorSetsTheAngle
     }
 }
 
+TEST(CorrectionDisplay, APositionBeyondAFullTurnShowsItsAngleWithinOneTurn) {
+    CheckJob job;
+    PlaneStandInT& plane = PlaneStandIn(&job.channel());
+    plane.FixedPositions = true;
+    plane.NumFixedPositions = 6;
+    // Positions at 350°, 50°, 110°, 170°, 230°, 290°.
+    plane.FixedStartAngle = 350.0 * cdisplay_test::kPi / 180.0;
+    TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+    ASSERT_NE(frame->Current(), nullptr);
+    struct Entry {
+        const char* Typed;
+        double Degrees;
+    };
+    for (const Entry e : {Entry{"6", 290.0}, Entry{"2", 50.0}, Entry{"1", 350.0}}) {
+        SCOPED_TRACE(e.Typed);
+        frame->VrNumEdit_FixedPosition->UserEnter();
+        frame->VrNumEdit_FixedPosition->UserTypes(e.Typed);
+        frame->VrNumEdit_FixedPosition->UserExit();
+        const double angle = e.Degrees * cdisplay_test::kPi / 180.0;
+        EXPECT_NEAR(frame->UsedAng.Value, angle, 1e-12);
+        EXPECT_NEAR(frame->Current()->UserAngle, angle, 1e-12);
+        // Shown rounded to the angle's decimals, inside the editor's range.
+        EXPECT_FALSE(frame->VrNumEdit_UsedAng->FullPrecision());
+        EXPECT_NEAR(frame->VrNumEdit_UsedAng->Value(), e.Degrees, 1e-9);
+    }
+}
+
 TEST(CorrectionDisplay, FramesNameTheirPlaneAndTheOtherOne) {
     CheckJob job;
     auto* panel = job.AddCheckRun(0);
