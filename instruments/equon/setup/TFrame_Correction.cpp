@@ -747,8 +747,13 @@ void TFrame_Correction::ReadConfig(ConfigIOT* config, const UnicodeString& suffi
     if (!config)
         return;
     Frame_Setup->ReadConfig(config, prefix, suffix);
+    const bool setupWasFinished = SetupFinished;
     SetupFinished = config->Read("SetupFinished" + suffix, SetupFinished);
     ReversionFinished = config->Read("ReversionFinished" + suffix, ReversionFinished);
+    // A set-up read as open must not stay covered (nor one read as confirmed
+    // stay editable).
+    if (SetupFinished != setupWasFinished)
+        ShowSetupState();
     UpdateReversionState();
 
     TMemIniFile* file = RunManager ? RunManager->LoadingFile : nullptr;

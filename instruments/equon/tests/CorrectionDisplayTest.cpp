@@ -6,6 +6,7 @@
 #include "BalancerValues.h"
 #include "Classes.h"
 #include "Correction.h"
+#include "Inihelper.h"
 #include "ParamsCorrectionSetup.h"
 #include "PictureCheck.h"
 #include "RunManager.h"
@@ -499,6 +500,34 @@ TEST(CorrectionDisplay, FramesNameTheirPlaneAndTheOtherOne) {
     EXPECT_EQ(lines[lines.Count() - 2], UnicodeString("SetupFinished_Pl0=1"));
     // The test mass came off: that reversion still waits for its confirmation.
     EXPECT_EQ(lines[lines.Count() - 1], UnicodeString("ReversionFinished_Pl0=0"));
+}
+
+TEST(CorrectionDisplay, ASetupReadAsOpenIsEditableAgainAndOneReadAsConfirmedIsCovered) {
+    CheckJob job;
+    auto* panel = job.AddCheckRun(0);
+    TFrame_CorrectionPerRun* frame = panel->Frame_CorrectionPerRun1;
+    frame->cxButton_Revert->Click();
+    ASSERT_TRUE(frame->SetupFinished);
+    ASSERT_TRUE(frame->BlockingPanel_Setup->Visible());
+
+    struct Case {
+        const char* Value;
+        bool Finished;
+    };
+    for (const Case c : {Case{"0", false}, Case{"1", true}}) {
+        SCOPED_TRACE(c.Value);
+        TStringList lines;
+        panel->GetConfiguration(&lines, "");
+        lines.SetValue("SetupFinished_Pl0", c.Value);
+        ConfigIOT config(&lines);
+        panel->SetConfiguration(&config, "");
+        EXPECT_EQ(frame->SetupFinished, c.Finished);
+        // The set-up is covered exactly while it is confirmed; execution and
+        // chart wait for it.
+        EXPECT_EQ(frame->BlockingPanel_Setup->Visible(), c.Finished);
+        EXPECT_EQ(frame->TabSheet_Execution->TabVisible(), c.Finished);
+        EXPECT_EQ(frame->Panel_Output->Visible(), c.Finished);
+    }
 }
 
 TEST(CorrectionDisplay, DrawsTheDisplayWithItsChart) {
