@@ -480,7 +480,12 @@ void TFrame_Correction::UseFreeAngle() {
     AxisSeries->AngleIncrement = 30.0;
 }
 
+int TFrame_Correction::UsableFixedPositionCount(int count) {
+    return std::min(count, 360);
+}
+
 void TFrame_Correction::SetFixedPositionCount(int count) {
+    count = UsableFixedPositionCount(count);
     if (count > 0)
         AxisSeries->AngleIncrement = 360.0 / count;
     const int first = FixPosStartIndexOf(MainWindow);
@@ -518,7 +523,7 @@ MeasureSetupT TFrame_Correction::GetMeasureSetup() {
     }
     s.RotorRadius = Channel ? Channel->CorrectionRadius : 0.0;
     s.AllPositions = !FixedPositionMode;
-    s.NumFixedPositions = Channel ? PlaneFixedPositionCount(Channel) : 0;
+    s.NumFixedPositions = Channel ? UsableFixedPositionCount(PlaneFixedPositionCount(Channel)) : 0;
     s.FixedStartAngle = Channel ? PlaneFixedStartAngle(Channel) : 0.0;
     s.FixPosStartIndex = FixPosStartIndexOf(MainWindow);
     return s;

@@ -113,6 +113,9 @@ public:
     virtual void UpdateReversionTab();
 
     MeasureSetupT GetMeasureSetup() override;
+    // A rotor has at most 360 fixed positions; a larger count from damaged
+    // settings is used as 360 (one measure per position is built).
+    static int UsableFixedPositionCount(int count);
 
     void SetAngleConvention();
     void InitChart();

@@ -283,6 +283,7 @@ void TFrame_CorrectionSum::UseFreeAngle() {
 
 void TFrame_CorrectionSum::SetFixedPositionCount(int count) {
     TFrame_Correction::SetFixedPositionCount(count);
+    count = UsableFixedPositionCount(count);
     const int first = FixPosStartIndexOf(MainWindow);
     cxCol_FP->MinValue = first;
     cxCol_FP->MaxValue = first + std::max(count, 1) - 1;

@@ -477,6 +477,38 @@ TEST(CorrectionDisplay, APositionBeyondAFullTurnShowsItsAngleWithinOneTurn) {
     }
 }
 
+TEST(CorrectionDisplay, ADamagedPositionCountIsUsedUpToTheRotorsLimit) {
+    // A number of positions far beyond the rotor's 360, as damaged settings
+    // can hold it: the display works with 360 positions, not with a million
+    // measures.
+    CheckJob job;
+    PlaneStandInT& plane = PlaneStandIn(&job.channel());
+    plane.FixedPositions = true;
+    plane.NumFixedPositions = 1000000;
+    TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+    EXPECT_DOUBLE_EQ(frame->AxisSeries->AngleIncrement, 1.0);
+    EXPECT_EQ(frame->UsedFP.Lower, 1);
+    EXPECT_EQ(frame->UsedFP.Upper, 360);
+    ASSERT_FALSE(frame->Measures.empty());
+    Complex sum;
+    for (const CorrectionT* c : frame->Measures) {
+        EXPECT_LE(c->FPIndex, 360);
+        sum += cdisplay_test::Applied(c);
+    }
+    EXPECT_NEAR(std::abs(sum + job.u0), 0.0, 1e-12);
+
+    // The same count passed on by the panel, and the largest one.
+    auto* panel = dynamic_cast<TFrame_MainPanelCorrectionSetup*>(
+        frame->CorrectionRun->Stages[0]->MainPanel.get());
+    ASSERT_NE(panel, nullptr);
+    for (const int count : {1000000, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(count);
+        panel->FixedPositionCountChanged(0, count);
+        EXPECT_EQ(frame->UsedFP.Upper, 360);
+        EXPECT_DOUBLE_EQ(frame->AxisSeries->AngleIncrement, 1.0);
+    }
+}
+
 TEST(CorrectionDisplay, FramesNameTheirPlaneAndTheOtherOne) {
     CheckJob job;
     auto* panel = job.AddCheckRun(0);

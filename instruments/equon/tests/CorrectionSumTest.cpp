@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -442,6 +443,19 @@ TEST(CorrectionSum, APositionBeyondAFullTurnGivesItsRowAnAngleWithinOneTurn) {
         const double a = csum_test::Rad(m.Degrees);
         const Complex expected = -fx.r * 0.006 * Complex(std::cos(a), std::sin(a));
         EXPECT_NEAR(std::abs(frame->ReversionUnbalance - expected), 0.0, 1e-15);
+    }
+}
+
+TEST(CorrectionSum, ADamagedPositionCountLimitsTheRowsToTheRotorsPositions) {
+    csum_test::SumFixture fx;
+    auto frame = fx.Bind();
+    PlaneStandIn(&fx.channel()).FixedPositions = true;
+    frame->UseFixedPositions();
+    for (const int count : {1000000, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(count);
+        frame->SetFixedPositionCount(count);
+        EXPECT_EQ(frame->cxCol_FP->MinValue, 1.0);
+        EXPECT_EQ(frame->cxCol_FP->MaxValue, 360.0);
     }
 }
 
