@@ -533,6 +533,7 @@ MeasureSetupT TFrame_Correction::GetMeasureSetup() {
 
 void TFrame_Correction::BuildMeasures() {
     BuildMeasureList();
+    handOverPending_ = true;
     CurrentMeasure = 0;
     ShowActualValueEditors();
     ShowCurrentMeasure();
@@ -541,8 +542,10 @@ void TFrame_Correction::BuildMeasures() {
 }
 
 void TFrame_Correction::HandMeasuresToRun() {
-    if (CorrectionRun && HasUntakenMeasures())
-        CorrectionRun->ClearCorrections(TakeBuiltMeasures(), PlaneIndex);
+    if (!CorrectionRun || !handOverPending_)
+        return;
+    CorrectionRun->ClearCorrections(TakeBuiltMeasures(), PlaneIndex);
+    handOverPending_ = false;
 }
 
 void TFrame_Correction::ShowCurrentMeasure() {
@@ -782,4 +785,5 @@ void TFrame_Correction::ReadConfig(ConfigIOT* config, const UnicodeString& suffi
                     [](const CorrectionT* c) { return c->Finished; }))
         PageControl_Correction->SetActivePage(TabSheet_Execution);
     CorrectionRun->ClearCorrections(std::move(list), PlaneIndex);
+    handOverPending_ = false;
 }

@@ -231,4 +231,7 @@ protected:
 private:
     std::unique_ptr<UnitTableUnitsT> units_;
     double toleranceRadius_ = 0.0;
+    // The last build has not reached CorrectionRun yet (an empty one too:
+    // it takes the place of the run's previous measures).
+    bool handOverPending_ = false;
 };

@@ -509,6 +509,36 @@ TEST(CorrectionDisplay, ADamagedPositionCountIsUsedUpToTheRotorsLimit) {
     }
 }
 
+TEST(CorrectionDisplay, ASetupThatGivesNoMeasureLeavesTheRunWithoutTheOldOnes) {
+    CheckJob job;
+    PlaneStandInT& plane = PlaneStandIn(&job.channel());
+    plane.FixedPositions = true;
+    plane.NumFixedPositions = 6;
+    TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+    frame->cxButton_Revert->Click();
+    ASSERT_FALSE(frame->Measures.empty());
+    ASSERT_FALSE(frame->CorrectionRun->Measures[0].empty());
+
+    // Opened again and read back with radial drillings in material of no
+    // density (damaged settings): no drilling removes anything, so every
+    // share is dropped.
+    frame->cxButton_CorrectionEdit->Click();
+    ASSERT_FALSE(frame->SetupFinished);
+    TStringList lines;
+    frame->Frame_Setup->WriteConfig(&lines, "", "");
+    lines.SetValue("CorrectionMode", "1");
+    lines.SetValue("MassChangeMode", "1");
+    lines.SetValue("Density", "0");
+    ConfigIOT config(&lines);
+    frame->Frame_Setup->ReadConfig(&config, "", "");
+    frame->cxButton_CorrectionEdit->Click();
+    ASSERT_TRUE(frame->SetupFinished);
+    EXPECT_TRUE(frame->Measures.empty());
+    // The run holds what the frame shows: nothing.
+    EXPECT_TRUE(frame->CorrectionRun->Measures[0].empty());
+    EXPECT_EQ(frame->CorrectionRun->CountMeasures(), 0);
+}
+
 TEST(CorrectionDisplay, FramesNameTheirPlaneAndTheOtherOne) {
     CheckJob job;
     auto* panel = job.AddCheckRun(0);
