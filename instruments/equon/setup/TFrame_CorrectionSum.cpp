@@ -283,6 +283,7 @@ void TFrame_CorrectionSum::UseFreeAngle() {
 
 void TFrame_CorrectionSum::SetFixedPositionCount(int count) {
     TFrame_Correction::SetFixedPositionCount(count);
+    count = UsableFixedPositionCount(count);
     const int first = FixPosStartIndexOf(MainWindow);
     cxCol_FP->MinValue = first;
     cxCol_FP->MaxValue = first + std::max(count, 1) - 1;
@@ -419,8 +420,10 @@ void TFrame_CorrectionSum::BitBtn_AddRemoveMassClick(TObject*) {
     RevertMassT* mass = Params->AddOldMass(row);
     const int first = FixPosStartIndexOf(MainWindow);
     node->SetValues(cxCol_FP->ItemIndex(), first);
+    // Angles within one turn: a start angle near a full turn puts the last
+    // positions beyond it.
     if (FixedPositionMode)
-        mass->Ang = AngleFromFixedPosition(Channel, MainWindow, first);
+        mass->Ang = NormalizeCorrectionAngle(AngleFromFixedPosition(Channel, MainWindow, first));
     node->Data = mass;
     ShowOldMassCell(node, cxCol_Mag);
     ShowOldMassCell(node, cxCol_Ang);
@@ -448,7 +451,8 @@ void TFrame_CorrectionSum::cxTreeList_OldMeasuresEditValueChanged(TcxTreeList* S
     } else if (AColumn == cxCol_Ang) {
         mass->Ang = value / DisplayFactor(FindUnitQuantity(UnitFrame, AngleUnitRow));
     } else if (AColumn == cxCol_FP) {
-        mass->Ang = AngleFromFixedPosition(Channel, MainWindow, Sender->EditValue().AsInteger());
+        mass->Ang = NormalizeCorrectionAngle(
+            AngleFromFixedPosition(Channel, MainWindow, Sender->EditValue().AsInteger()));
         node->SetValues(cxCol_Ang->ItemIndex(),
                         mass->Ang * DisplayFactor(FindUnitQuantity(UnitFrame, AngleUnitRow)));
     } else {

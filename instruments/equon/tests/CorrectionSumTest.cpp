@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -411,6 +412,51 @@ TEST(CorrectionSum, FixedPositionsPlaceTheRowsAndSwitchingEmptiesTheTable) {
     EXPECT_FALSE(frame->cxCol_FP->Visible);
     EXPECT_FALSE(frame->cxCol_Ang->ReadOnly);
     EXPECT_EQ(t->Count(), 1);
+}
+
+TEST(CorrectionSum, APositionBeyondAFullTurnGivesItsRowAnAngleWithinOneTurn) {
+    csum_test::SumFixture fx;
+    auto frame = fx.Bind();
+    // Four positions from 350°: 350°, 80°, 170°, 260°.
+    PlaneStandInT& plane = PlaneStandIn(&fx.channel());
+    plane.FixedPositions = true;
+    plane.NumFixedPositions = 4;
+    plane.FixedStartAngle = csum_test::Rad(350.0);
+    frame->UseFixedPositions();
+    frame->SetFixedPositionCount(4);
+    csum_test::SumFixture::TypeRow(*frame, 6.0, 0.0);
+    TcxTreeList* t = frame->cxTreeList_OldMeasures;
+    TcxTreeListNode* node = t->Items(0);
+    const auto* mass = static_cast<const RevertMassT*>(node->Data);
+    ASSERT_NE(mass, nullptr);
+    EXPECT_NEAR(mass->Ang, csum_test::Rad(350.0), 1e-12);
+
+    struct Move {
+        int Position;
+        double Degrees;
+    };
+    for (const Move m : {Move{2, 80.0}, Move{4, 260.0}, Move{1, 350.0}}) {
+        SCOPED_TRACE(m.Position);
+        ASSERT_TRUE(t->UserEdit(node, frame->cxCol_FP, m.Position));
+        EXPECT_NEAR(mass->Ang, csum_test::Rad(m.Degrees), 1e-12);
+        EXPECT_NEAR(node->Values(frame->cxCol_Ang->ItemIndex()).AsFloat(), m.Degrees, 1e-9);
+        const double a = csum_test::Rad(m.Degrees);
+        const Complex expected = -fx.r * 0.006 * Complex(std::cos(a), std::sin(a));
+        EXPECT_NEAR(std::abs(frame->ReversionUnbalance - expected), 0.0, 1e-15);
+    }
+}
+
+TEST(CorrectionSum, ADamagedPositionCountLimitsTheRowsToTheRotorsPositions) {
+    csum_test::SumFixture fx;
+    auto frame = fx.Bind();
+    PlaneStandIn(&fx.channel()).FixedPositions = true;
+    frame->UseFixedPositions();
+    for (const int count : {1000000, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(count);
+        frame->SetFixedPositionCount(count);
+        EXPECT_EQ(frame->cxCol_FP->MinValue, 1.0);
+        EXPECT_EQ(frame->cxCol_FP->MaxValue, 360.0);
+    }
 }
 
 TEST(CorrectionSum, RowsAreDeletedWithTheirParametersAndAtMostAHundredAreAdded) {
