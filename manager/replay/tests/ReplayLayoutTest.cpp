@@ -36,10 +36,6 @@ protected:
 // Findings not fixed yet, each with why; the test fails when one is gone,
 // so the list only shrinks.
 const std::set<std::string> Allowed = {
-    // The main window is 600 px wide while its chain box and settings pages
-    // are laid out for 792; the pages need a layout of their own.
-    "outside Form_Korvel_RT.GroupBox_Chain",
-    "outside Form_Korvel_RT.PageControl_Settings",
     // The timeline's graph page is 108 px high: the export button below the
     // graph button is cut, and the zoom button sits on the graph button.
     "outside Form_Korvel_RT.PageControl_Settings.TabSheet_RawData.Panel_TimeLine.PageControl1."

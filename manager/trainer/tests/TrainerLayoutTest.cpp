@@ -29,17 +29,6 @@ protected:
 // Findings not fixed yet, each with why; the test fails when one is gone,
 // so the list only shrinks.
 const std::set<std::string> Allowed = {
-    // The main window is 600 px wide while its chain box and settings pages
-    // are laid out for 792; the pages need a layout of their own.
-    "outside Form_Korvel_RT.GroupBox_Chain",
-    // The rate box is 250 px wide: its captions leave no room for the
-    // values beside them. Goes with the settings pages' new layout.
-    "overlap Form_Korvel_RT.PageControl_Settings.TabSheet_Display.GroupBox_Rate."
-    "Label_NumericCaption / Form_Korvel_RT.PageControl_Settings.TabSheet_Display.GroupBox_Rate."
-    "Label_fpsNumeric",
-    "overlap Form_Korvel_RT.PageControl_Settings.TabSheet_Display.GroupBox_Rate."
-    "Label_GraficCaption / Form_Korvel_RT.PageControl_Settings.TabSheet_Display.GroupBox_Rate."
-    "Label_fpsGrafic",
     // The meter's compact view ends at 179 px, through the boxes below the
     // value; its height has to follow the boxes it shows.
     "outside TForm_Pellam.GroupBox_Input",
