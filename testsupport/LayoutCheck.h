@@ -20,7 +20,8 @@
 // - Texts: a label without WordWrap and AutoSize, buttons, speed buttons,
 //   check and radio boxes, group box and panel captions, static texts, the
 //   tabs of a page control, the column and band heads of a tree list and
-//   the fixed rows of a string grid, each with the margins its painting uses.
+//   the fixed rows of a string grid, each with the margins its painting uses;
+//   tabs scrolled out of view behind a page control's arrows are not drawn.
 #pragma once
 
 #include "Buttons.h"
@@ -144,6 +145,13 @@ private:
                 const TRect tab = pages->TabRect(t);
                 const UnicodeString& text = pages->TabPage(t)->Caption();
                 const std::string what = "tab \"" + text.ToUtf8() + "\"";
+                // A tab scrolled out of view is not drawn; the active one
+                // always is, unless there is no room for it at all.
+                if (tab.IsEmpty()) {
+                    if (pages->TabPage(t) == pages->ActivePage())
+                        Text(c, what + " right edge", text, WidthOf(font, text) + 12, 0);
+                    continue;
+                }
                 if (!pages->OwnerDraw)
                     Text(c, what, text, WidthOf(font, text) + 12, tab.Width());
                 Text(c, what + " right edge", text, tab.Right, c->ClientWidth());

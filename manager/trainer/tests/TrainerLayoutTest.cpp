@@ -34,12 +34,6 @@ const std::set<std::string> Allowed = {
     "outside TForm_Pellam.GroupBox_Input",
     "outside TForm_Pellam.Panel_Mode",
     "outside TForm_Pellam.Panel_Statistics",
-    // The oscilloscope's settings tabs run past its 515 px: the page control
-    // needs a second row of tabs or scroll arrows.
-    "text Form_Oskel.Panel_Controls.PageControl_Settings tab \"Auswertung\" right edge",
-    "text Form_Oskel.Panel_Controls.PageControl_Settings tab \"FFT\" right edge",
-    "text Form_Oskel.Panel_Controls.PageControl_Settings tab \"Bericht\" right edge",
-    "text Form_Oskel.Panel_Controls.PageControl_Settings tab \"Melder\" right edge",
     // The three-axis meters' second value bar is placed a row lower than the
     // axis panels leave room for.
     "overlap Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_X.StatusBar_ExtraValues_X / "

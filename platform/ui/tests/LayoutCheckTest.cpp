@@ -117,7 +117,7 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
              sheet->SetPageControl(pages);
          },
          {"text Form_Small.Pages tab \"Auswertung\""}},
-        {"tabs running past the page control's right edge",
+        {"tabs running past the page control's right edge scroll behind its arrows",
          [](TForm* f) {
              auto* pages = PlaceControl<TPageControl>(f, f, "Pages", 0, 0, 120, 100);
              for (const char* name : {"Messung", "Auswertung"}) {
@@ -125,6 +125,17 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
                  sheet->SetCaption(name);
                  sheet->SetPageControl(pages);
              }
+         },
+         {}},
+        {"a page control too narrow for its active tab beside the arrows",
+         [](TForm* f) {
+             auto* pages = PlaceControl<TPageControl>(f, f, "Pages", 0, 0, 70, 100);
+             for (const char* name : {"Messung", "Auswertung"}) {
+                 auto* sheet = new TTabSheet(f);
+                 sheet->SetCaption(name);
+                 sheet->SetPageControl(pages);
+             }
+             pages->SetActivePageIndex(1);
          },
          {"text Form_Small.Pages tab \"Auswertung\" right edge"}},
         {"a button off the window's right edge",
