@@ -35,11 +35,7 @@ protected:
 
 // Findings not fixed yet, each with why; the test fails when one is gone,
 // so the list only shrinks.
-const std::set<std::string> Allowed = {
-    // The meter's compact view ends at 179 px, through the input box below
-    // the value; its height has to follow the boxes it shows.
-    "outside TForm_Pellam.GroupBox_Input",
-};
+const std::set<std::string> Allowed = {};
 
 TEST_F(ReplayLayoutTest, NoWindowOfTheReplayHasOverlappingCutOrStrayControls) {
     std::set<std::string> seen, walked;

@@ -28,30 +28,7 @@ protected:
 
 // Findings not fixed yet, each with why; the test fails when one is gone,
 // so the list only shrinks.
-const std::set<std::string> Allowed = {
-    // The meter's compact view ends at 179 px, through the boxes below the
-    // value; its height has to follow the boxes it shows.
-    "outside TForm_Pellam.GroupBox_Input",
-    "outside TForm_Pellam.Panel_Mode",
-    "outside TForm_Pellam.Panel_Statistics",
-    // The three-axis meters' second value bar is placed a row lower than the
-    // axis panels leave room for.
-    "overlap Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_X.StatusBar_ExtraValues_X / "
-    "Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_X.StatusBar_ExtraValues2_X",
-    "overlap Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_Y.StatusBar_ExtraValues_Y / "
-    "Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_Y.StatusBar_ExtraValues2_Y",
-    "overlap Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_Z.StatusBar_ExtraValues_Z / "
-    "Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_Z.StatusBar_ExtraValues2_Z",
-    "outside Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_X.StatusBar_ExtraValues2_X",
-    "outside Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_Y.StatusBar_ExtraValues2_Y",
-    "outside Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_Z.StatusBar_ExtraValues2_Z",
-    "outside Form_PellamMulti_2.PageControl1.TabSheet_Measurement.Panel_X.StatusBar_ExtraValues_X",
-    "outside Form_PellamMulti_2.PageControl1.TabSheet_Measurement.Panel_Y.StatusBar_ExtraValues_Y",
-    "outside Form_PellamMulti_2.PageControl1.TabSheet_Measurement.Panel_Z.StatusBar_ExtraValues_Z",
-    // The elapsed time sits on the long sensor caption below it.
-    "overlap Form_PellamMulti_2.PageControl1.TabSheet_Measurement.Panel_TimeGone / "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Measurement.Label_Measurement",
-};
+const std::set<std::string> Allowed = {};
 
 TEST_F(TrainerLayoutTest, NoWindowOfTheDemoHasOverlappingCutOrStrayControls) {
     std::set<std::string> seen, walked;

@@ -138,6 +138,27 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
              pages->SetActivePageIndex(1);
          },
          {"text Form_Small.Pages tab \"Auswertung\" right edge"}},
+        {"groups below a compact view, under the footer stacked above them",
+         [](TForm* f) {
+             PlaceControl<TGroupBox>(f, f, "Settings", 8, 270, 200, 80, "Eingang");
+             auto* footer = PlaceControl<TPanel>(f, f, "Footer", 0, 0, 400, 40);
+             footer->SetAlign(alBottom);
+         },
+         {}},
+        {"a group over the footer it crosses at the bottom",
+         [](TForm* f) {
+             auto* footer = PlaceControl<TPanel>(f, f, "Footer", 0, 0, 400, 40);
+             footer->SetAlign(alBottom);
+             PlaceControl<TGroupBox>(f, f, "Settings", 8, 270, 200, 80, "Eingang");
+         },
+         {"outside Form_Small.Settings"}},
+        {"a group whose top shows above the footer",
+         [](TForm* f) {
+             PlaceControl<TGroupBox>(f, f, "Settings", 8, 250, 200, 80, "Eingang");
+             auto* footer = PlaceControl<TPanel>(f, f, "Footer", 0, 0, 400, 40);
+             footer->SetAlign(alBottom);
+         },
+         {"outside Form_Small.Settings"}},
         {"a button off the window's right edge",
          [](TForm* f) { PlaceControl<TButton>(f, f, "Stop", 350, 10, 80, 25, "Stop"); },
          {"outside Form_Small.Stop"}},
