@@ -168,18 +168,18 @@ void TForm_Korvel_RT::CreateControls() {
         VrPowerButton_OutpStartStopClick(s);
     };
     Label_LoadCaption =
-        Make<TLabel>(GroupBox_Chain, this, "Label_LoadCaption", 530, 16, 50, 13, "CPU Last:");
-    Label_Load = Make<TLabel>(GroupBox_Chain, this, "Label_Load", 530, 32, 50, 13, "0%");
-    VrLevelBar_Load = Make<TVrLevelBar>(GroupBox_Chain, this, "VrLevelBar_Load", 582, 16, 12, 44);
+        Make<TLabel>(GroupBox_Chain, this, "Label_LoadCaption", 527, 16, 54, 13, "CPU Last:");
+    Label_Load = Make<TLabel>(GroupBox_Chain, this, "Label_Load", 527, 32, 54, 13, "0%");
+    VrLevelBar_Load = Make<TVrLevelBar>(GroupBox_Chain, this, "VrLevelBar_Load", 584, 16, 12, 44);
 
     PageControl_Settings = Make<TPageControl>(this, this, "PageControl_Settings", 0, 70, 792, 162);
 
     // Page "Anzeige".
     TabSheet_Display = MakePage(PageControl_Settings, this, "TabSheet_Display", "Anzeige");
-    GroupBox_Rate = Make<TGroupBox>(TabSheet_Display, this, "GroupBox_Rate", 4, 4, 290, 120,
+    GroupBox_Rate = Make<TGroupBox>(TabSheet_Display, this, "GroupBox_Rate", 4, 4, 300, 120,
                                     " Aktualisierung ");
     GroupBox_Rate->OnDblClick = OnDblClick;
-    TrackBar_ActSpeed = Make<TTrackBar>(GroupBox_Rate, this, "TrackBar_ActSpeed", 8, 16, 120, 30);
+    TrackBar_ActSpeed = Make<TTrackBar>(GroupBox_Rate, this, "TrackBar_ActSpeed", 8, 16, 132, 30);
     TrackBar_ActSpeed->SetMax(2);
     TrackBar_ActSpeed->SetPosition(2);
     TrackBar_ActSpeed->OnChange = [this](TObject* s) { TrackBar_ActSpeedChange(s); };
@@ -187,21 +187,21 @@ void TForm_Korvel_RT::CreateControls() {
     Make<TLabel>(GroupBox_Rate, this, "Label_Slow", 8, 46, 40, 13, "langsam");
     Make<TLabel>(GroupBox_Rate, this, "Label_Medium", 58, 46, 40, 13, "mittel");
     Make<TLabel>(GroupBox_Rate, this, "Label_Fast", 94, 46, 40, 13, "schnell");
-    Make<TLabel>(GroupBox_Rate, this, "Label_NumericCaption", 134, 16, 112, 13,
+    Make<TLabel>(GroupBox_Rate, this, "Label_NumericCaption", 146, 16, 112, 13,
                  "Kennwert Anzeigen:");
-    Label_fpsNumeric = Make<TLabel>(GroupBox_Rate, this, "Label_fpsNumeric", 248, 16, 36, 13);
-    Make<TLabel>(GroupBox_Rate, this, "Label_GraficCaption", 134, 32, 112, 13,
+    Label_fpsNumeric = Make<TLabel>(GroupBox_Rate, this, "Label_fpsNumeric", 260, 16, 36, 13);
+    Make<TLabel>(GroupBox_Rate, this, "Label_GraficCaption", 146, 32, 112, 13,
                  "Grafische Anzeigen:");
-    Label_fpsGrafic = Make<TLabel>(GroupBox_Rate, this, "Label_fpsGrafic", 248, 32, 36, 13);
-    Make<TLabel>(GroupBox_Rate, this, "Label_CurrentCaption", 134, 48, 112, 13, "Aktuell:");
-    Label_fpsCurrent = Make<TLabel>(GroupBox_Rate, this, "Label_fpsCurrent", 248, 48, 36, 13);
-    CheckBox_Throttle = Make<TCheckBox>(GroupBox_Rate, this, "CheckBox_Throttle", 8, 70, 276, 17,
+    Label_fpsGrafic = Make<TLabel>(GroupBox_Rate, this, "Label_fpsGrafic", 260, 32, 36, 13);
+    Make<TLabel>(GroupBox_Rate, this, "Label_CurrentCaption", 146, 48, 112, 13, "Aktuell:");
+    Label_fpsCurrent = Make<TLabel>(GroupBox_Rate, this, "Label_fpsCurrent", 260, 48, 36, 13);
+    CheckBox_Throttle = Make<TCheckBox>(GroupBox_Rate, this, "CheckBox_Throttle", 8, 70, 284, 17,
                                         "Anzeigegeschwindigkeit  drosseln");
     CheckBox_Throttle->SetChecked(true);
     CheckBox_Throttle->OnClick = [this](TObject* s) { CheckBox_ThrottleClick(s); };
 
     GroupBox_Views =
-        Make<TGroupBox>(TabSheet_Display, this, "GroupBox_Views", 298, 4, 170, 70, " Ansichten ");
+        Make<TGroupBox>(TabSheet_Display, this, "GroupBox_Views", 308, 4, 170, 70, " Ansichten ");
     GroupBox_Views->OnDblClick = OnDblClick;
     ComboBox_Views = Make<TComboBox>(GroupBox_Views, this, "ComboBox_Views", 8, 16, 154, 21);
     Button_SaveView =
@@ -212,27 +212,27 @@ void TForm_Korvel_RT::CreateControls() {
     ComboBox_Views->OnChange = [this](TObject* s) { ComboBox_ViewsChange(s); };
     Button_DeleteView->OnClick = [this](TObject* s) { Button_DeleteViewClick(s); };
 
-    Label_Lang = Make<TLabel>(TabSheet_Display, this, "Label_Lang", 476, 8, 150, 13,
+    Label_Lang = Make<TLabel>(TabSheet_Display, this, "Label_Lang", 486, 8, 150, 13,
                               "Sprache (startet neu)");
-    ComboBox_Lang = Make<TComboBox>(TabSheet_Display, this, "ComboBox_Lang", 476, 24, 150, 21);
+    ComboBox_Lang = Make<TComboBox>(TabSheet_Display, this, "ComboBox_Lang", 486, 24, 150, 21);
     ComboBox_Lang->SetStyle(csDropDownList);
     for (const char* item : {"System", "Deutsch", "English", "中国的"})
         ComboBox_Lang->Items()->Add(item);
     ComboBox_Lang->OnChange = [this](TObject* s) { ComboBox_LangChange(s); };
-    CheckBox_ForeGround = Make<TCheckBox>(TabSheet_Display, this, "CheckBox_ForeGround", 476, 52,
-                                          300, 17, "Korvel immer im Vordergrund");
+    CheckBox_ForeGround = Make<TCheckBox>(TabSheet_Display, this, "CheckBox_ForeGround", 486, 52,
+                                          296, 17, "Korvel immer im Vordergrund");
     CheckBox_ForeGround->OnClick = [this](TObject* s) { CheckBox_ForeGroundClick(s); };
-    CheckBox_ShowOutputs = Make<TCheckBox>(TabSheet_Display, this, "CheckBox_ShowOutputs", 476, 72,
-                                           300, 17, "Verwaltung der Ereignismelder anzeigen");
+    CheckBox_ShowOutputs = Make<TCheckBox>(TabSheet_Display, this, "CheckBox_ShowOutputs", 486, 72,
+                                           296, 17, "Verwaltung der Ereignismelder anzeigen");
     CheckBox_ShowOutputs->OnClick = [this](TObject* s) { CheckBox_ShowOutputsClick(s); };
     CheckBox_ShowSignalProcess =
-        Make<TCheckBox>(TabSheet_Display, this, "CheckBox_ShowSignalProcess", 476, 92, 300, 17,
+        Make<TCheckBox>(TabSheet_Display, this, "CheckBox_ShowSignalProcess", 486, 92, 296, 17,
                         "Verwaltung der Signalverarbeitung anzeigen");
     CheckBox_ShowSignalProcess->OnClick = [this](TObject* s) {
         CheckBox_ShowSignalProcessClick(s);
     };
     CheckBox_MagneticFunction = Make<TCheckBox>(TabSheet_Display, this, "CheckBox_MagneticFunction",
-                                                298, 80, 170, 17, "Magnetfunktion aktiv");
+                                                308, 80, 170, 17, "Magnetfunktion aktiv");
     CheckBox_MagneticFunction->OnClick = [this](TObject* s) { CheckBox_MagneticFunctionClick(s); };
 
     // Page "Signalverarbeitung".

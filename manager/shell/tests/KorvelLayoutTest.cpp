@@ -32,6 +32,7 @@ struct ViewCase {
 
 TEST_F(KorvelTest, EveryViewAndSettingsPageOfTheMainWindowFitsTheWindow) {
     Start();
+    RunStartTimer();
     // The signal-processing page shows too.
     window->CheckBox_ShowSignalProcess->Click();
     const ViewCase cases[] = {
@@ -40,28 +41,43 @@ TEST_F(KorvelTest, EveryViewAndSettingsPageOfTheMainWindowFitsTheWindow) {
         {"open", true, false, 792},
         {"open with outputs", true, true, 800},
     };
-    for (const ViewCase& view : cases) {
-        SCOPED_TRACE(view.name);
-        if (window->CheckBox_ShowOutputs->Checked() != view.outputs)
-            window->CheckBox_ShowOutputs->Click();
-        if ((window->Button_Settings->Tag == 1) != view.open)
-            window->Button_Settings->Click();
-        EXPECT_EQ(window->ClientWidth(), view.clientWidth);
-        EXPECT_EQ(window->PageControl_Settings->Visible(), view.open);
-        // The chain box spans the window.
-        EXPECT_EQ(window->GroupBox_Chain->Width(), window->ClientWidth());
-        if (!view.open) {
-            layout_check::ExpectCleanLayout(window);
-            continue;
+    // German, then English texts.
+    for (int language : {0, 2}) {
+        SCOPED_TRACE("language item " + std::to_string(language));
+        if (language != 0) {
+            window->ComboBox_Lang->UserSelect(language);
+            ASSERT_EQ(GetCurrentLanguage(), "en");
         }
-        for (const auto& [control, page] : AllPages(window)) {
-            if (!page->TabVisible())
+        for (const ViewCase& view : cases) {
+            SCOPED_TRACE(view.name);
+            if (window->CheckBox_ShowOutputs->Checked() != view.outputs)
+                window->CheckBox_ShowOutputs->Click();
+            if ((window->Button_Settings->Tag == 1) != view.open)
+                window->Button_Settings->Click();
+            // Open, the window takes the pages' width, which follows the
+            // window while it is open.
+            if (view.open) {
+                EXPECT_GE(window->ClientWidth(), view.clientWidth);
+                EXPECT_EQ(window->PageControl_Settings->Width(), window->ClientWidth());
+            } else {
+                EXPECT_EQ(window->ClientWidth(), view.clientWidth);
+            }
+            EXPECT_EQ(window->PageControl_Settings->Visible(), view.open);
+            // The chain box spans the window.
+            EXPECT_EQ(window->GroupBox_Chain->Width(), window->ClientWidth());
+            if (!view.open) {
+                layout_check::ExpectCleanLayout(window);
                 continue;
-            SCOPED_TRACE(page->Name().ToUtf8());
-            control->SetActivePage(page);
-            layout_check::ExpectCleanLayout(window);
+            }
+            for (const auto& [control, page] : AllPages(window)) {
+                if (!page->TabVisible())
+                    continue;
+                SCOPED_TRACE(page->Name().ToUtf8());
+                control->SetActivePage(page);
+                layout_check::ExpectCleanLayout(window);
+            }
+            window->PageControl_Settings->SetActivePage(window->TabSheet_Display);
         }
-        window->PageControl_Settings->SetActivePage(window->TabSheet_Display);
     }
 }
 
