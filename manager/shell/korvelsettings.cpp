@@ -354,6 +354,29 @@ void TForm_Korvel_RT::ApplyLanguage() {
         programDir_ + (GetLanguageCode() == "de" ? "/Pexaro.chm" : "/Pexaro_en.chm");
     ShowDisplayRates();
     ShowFilterOrder();
+    PlaceScaleLabels();
+}
+
+void TForm_Korvel_RT::PlaceScaleLabels() {
+    // First at the left end, last at the right end, the others centred at
+    // even steps between.
+    auto spread = [this](int left, int right, std::initializer_list<const char*> names) {
+        const int count = static_cast<int>(names.size());
+        int i = 0;
+        for (const char* name : names) {
+            auto* label = dynamic_cast<TControl*>(FindComponent(name));
+            if (!label)
+                continue;
+            const int centre = left + (right - left) * i / (count - 1);
+            const int x = i == 0           ? left
+                          : i == count - 1 ? right - label->Width()
+                                           : centre - label->Width() / 2;
+            label->SetLeft(x);
+            ++i;
+        }
+    };
+    spread(TrackBar_ActSpeed->Left(), TrackBar_ActSpeed->Left() + TrackBar_ActSpeed->Width(),
+           {"Label_Slow", "Label_Medium", "Label_Fast"});
 }
 
 // A language change must not lift a workspace's locks or restart stopped
