@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace calibrator_chain_test {
 
 using calibrator_rig::Options;
@@ -115,6 +117,36 @@ TEST(CalibratorChain, TheUpdateDividerCountsRmsFramesAndRestartsAtSwitchOn) {
         rig.Cycles(3);
         rig.SwitchOff();
     }
+}
+
+TEST(CalibratorChain, AnotherInputChosenWhileRunningTakesTheChainAlong) {
+    Rig rig;
+    calibrator_rig::SetSensorSensitivity(rig, 0, 100.0);
+    calibrator_rig::SetSensorSensitivity(rig, 1, 50.0);
+    rig.SetSine(0, 10.0, 125.0);
+    rig.SetSine(1, 4.0, 125.0);
+    TForm_Calibrator* form = rig.form;
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.Run(3.0);
+    EXPECT_NEAR(form->measuredSensitivity, 100.0 * 10.0 / std::sqrt(2.0), 0.1);
+
+    // The user picks the second input while the window measures.
+    form->ComboBox_Inputs->SetItemIndex(1);
+    form->ComboBox_InputsChange(form->ComboBox_Inputs);
+    ASSERT_EQ(form->SignalInput(), rig.inputs[1].get());
+    EXPECT_TRUE(form->SwitchedOn);
+    VAZModule* top = form->channel->rmsEndpoint->GetParent();
+    while (top && top->GetParent())
+        top = top->GetParent();
+    EXPECT_EQ(top, rig.inputs[1].get());
+    EXPECT_FALSE(rig.inputs[0]->IsActive());
+    rig.Run(3.0);
+    // 50 mV per unit, 4 units amplitude, against the reference 1.
+    EXPECT_NEAR(form->measuredSensitivity, 50.0 * 4.0 / std::sqrt(2.0), 0.05);
+    EXPECT_EQ(form->StatusBar_SignalSource->Panels()->Items(0)->Text(),
+              rig.sensors[1]->GetDescription());
+    EXPECT_EQ(form->StatusBar_SignalSource->Panels()->Items(1)->Text(),
+              form->ComboBox_Inputs->Text());
 }
 
 TEST(CalibratorChain, ATedsSensorDoesNotOfferSaving) {
