@@ -10,6 +10,7 @@
 #include "CorrectionSettings.h"
 #include "Inihelper.h"
 #include "ParamsCorrectionSetup.h"
+#include "RunManager.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
 #include "TFrame_CorrectionSetup.h"
@@ -55,8 +56,7 @@ std::string TextOf(const TStringList& lines) {
 // A plane's correction set-up frame on its own window.
 struct SetupFrame {
     SetupFrame() : frame(std::make_unique<TFrame_CorrectionSetup>(nullptr)) {
-        RestoreDefaultUnitRows(&window.Frame_Unit);
-        frame->SetChannel(window.Channels[0].get(), &window);
+        frame->SetChannel(window.Channels[0].get());
     }
     std::string Write(const UnicodeString& suffix) {
         TStringList lines;
@@ -100,51 +100,9 @@ void CorrectionSetupKeys(const std::string& text, const UnicodeString& suffix) {
     Check(second.Write(suffix) == written);
 }
 
-// The unit rows the target table shows: kg·m as g·mm, rad as °.
-class TargetWindow : public TargetWindowT {
-public:
-    TargetWindow() {
-        Unbalance.RowIndex = TargetUnbalanceRow;
-        Unbalance.Units = {"kg•m", "g•mm"};
-        Unbalance.Multipliers = {1.0, 1e6};
-        Unbalance.DisplayUnitIndex = 1;
-        Unbalance.Decimals = 3;
-        Angle.RowIndex = TargetAngleRow;
-        Angle.Units = {"rad", "°"};
-        Angle.Multipliers = {1.0, 57.29577951308232};
-        Angle.DisplayUnitIndex = 1;
-        Angle.Decimals = 0;
-    }
-    BalanceQuantityT* FindQuantity(int row) const override {
-        return row == TargetUnbalanceRow ? &Unbalance : row == TargetAngleRow ? &Angle : nullptr;
-    }
-    int GetVibChannelCount() const override { return 2; }
-    int GetVibChannelPlane(int i) const override { return i; }
-    TFrame_Target* GetFrameTarget() const override { return Frame; }
-
-    mutable BalanceQuantityT Unbalance;
-    mutable BalanceQuantityT Angle;
-    TFrame_Target* Frame = nullptr;
-};
-
-class TargetChannel : public TargetChannelT {
-public:
-    TargetChannel(int plane, TargetWindow* window) : Plane(plane), Window(window) {}
-    int GetPlane() const override { return Plane; }
-    TColor GetPlaneColor() const override { return clRed; }
-    TargetWindowT* GetTargetWindow() const override { return Window; }
-    void TargetChanged(bool, const std::complex<double>&) override {}
-    int Plane;
-    TargetWindow* Window;
-};
-
+// The target table of a window of two planes.
 struct TargetFrame {
-    TargetFrame() : frame(std::make_unique<TFrame_Target>(nullptr)), a(0, &window), b(1, &window) {
-        window.Frame = frame.get();
-        frame->Initialize(&window);
-        frame->Frame_TargetPlane_1->SetChannel(&a);
-        frame->Frame_TargetPlane_2->SetChannel(&b);
-    }
+    TargetFrame() : frame(window.Frame_Target) { window.Frame_RunManager->PlaneCount = 2; }
     std::string Write() {
         TStringList lines;
         frame->GetConfiguration(&lines);
@@ -156,10 +114,8 @@ struct TargetFrame {
         frame->SetConfiguration(&config);
     }
 
-    TargetWindow window;
-    std::unique_ptr<TFrame_Target> frame;
-    TargetChannel a;
-    TargetChannel b;
+    TForm_Equon window;
+    TFrame_Target* frame;
 };
 
 void TargetKeys(const std::string& text) {

@@ -11,6 +11,7 @@
 #include "RunManager.h"
 #include "Runs.h"
 #include "SysUtils.h"
+#include "EquonTestWindow.h"
 #include "TForm_Equon.h"
 #include "TFrame_CorrectionPerRun.h"
 #include "TFrame_CorrectionPreset.h"
@@ -38,13 +39,7 @@ constexpr double kPi = 3.14159265358979323846;
 // the test mass taken back.
 struct CheckJob {
     CheckJob() {
-        RestoreDefaultUnitRows(&window.Frame_Unit);
-        for (auto& channel : window.Channels)
-            PlaneStandIn(channel.get()) = PlaneStandInT{};
-        WindowStandIn(&window) = WindowStandInT{};
         channel().CorrectionRadius = r;
-        preset.ShowPreferredPlane(&channel(), &window);
-        PlaneStandIn(&channel()).Preset = &preset;
 
         auto* initial = Add<InitialBalanceRunT>();
         Measure(initial, h * u0);
@@ -112,7 +107,7 @@ struct CheckJob {
     const double r = 0.1;
     TForm_Equon window;
     TFrame_RunManager& manager = *window.Frame_RunManager;
-    TFrame_CorrectionPreset preset{nullptr};
+    TFrame_CorrectionPreset& preset = *window.Frame_CorrectionPreset_1;
 };
 
 // The vector a measure puts on the rotor as applied.
@@ -339,7 +334,7 @@ TEST(CorrectionDisplay, MeasuresToTakeBackOpenTheReversionPageWithTheirLines) {
     EXPECT_EQ(cdisplay_test::Lines(next->Memo_LastMeasures->Lines), cdisplay_test::Lines(expected));
 
     // New display units: the same lines in the new unit.
-    FindUnitQuantity(&job.window.Frame_Unit, 0)->DisplayUnitIndex = 0;
+    job.window.Frame_Unit.FindQuantity(0)->DisplayUnitIndex = 1; // kg
     previous->UnitsChanged();
     second->UnitsChanged();
     TStringList inKg;
@@ -407,11 +402,8 @@ TEST(CorrectionDisplay, ToleranceCircleScalesTheToleranceIntoTheUnbalanceAndHide
 
 TEST(CorrectionDisplay, FixedPositionsShareTheCorrectionAndTheEditorSetsTheAngle) {
     CheckJob job;
-    PlaneStandInT& plane = PlaneStandIn(&job.channel());
-    plane.FixedPositions = true;
-    plane.NumFixedPositions = 6;
-    plane.FixedStartAngle = 10.0 * cdisplay_test::kPi / 180.0;
-    WindowStandIn(&job.window).FixPosStartIndex = 1;
+    equontest::UseFixedPositions(job.channel(), "6", "10");
+    ASSERT_EQ(job.window.MainParams.FixPosStartIndex, 1);
     TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
     EXPECT_TRUE(frame->FixedPositionMode);
     EXPECT_TRUE(frame->VrNumEdit_FixedPosition->Visible());
@@ -443,7 +435,8 @@ TEST(CorrectionDisplay, FixedPositionsShareTheCorrectionAndTheEditorSetsTheAngle
         frame->VrNumEdit_FixedPosition->UserExit();
         const CorrectionT* c = frame->Current();
         EXPECT_EQ(c->UserFP, e.Position);
-        const double angle = 2 * cdisplay_test::kPi * (e.Position - 1) / 6 + plane.FixedStartAngle;
+        const double angle =
+            2 * cdisplay_test::kPi * (e.Position - 1) / 6 + 10.0 * cdisplay_test::kPi / 180.0;
         EXPECT_NEAR(c->UserAngle, angle, 1e-12);
         EXPECT_NEAR(frame->VrNumEdit_UsedAng->Value(), angle * 180.0 / cdisplay_test::kPi, 0.5);
     }
@@ -499,5 +492,5 @@ TEST(CorrectionDisplay, DrawsTheDisplayWithItsChart) {
         form.DrawToPng(UnicodeString((std::string(keep) + "/correction.png").c_str()));
     // The remaining-unbalance legend is a disc in the plane's colour.
     const TBitmap& legend = frame->Image_LegendRemaining->Picture.Bitmap();
-    EXPECT_EQ(legend.Pixel(6, 6), PlaneColor(&job.channel()));
+    EXPECT_EQ(legend.Pixel(6, 6), clBlue);
 }

@@ -26,11 +26,10 @@ constexpr double kPi = 3.141592653589793;
 // A frame bound to plane A of its own window, default display units.
 struct SetupRig {
     SetupRig() : frame(std::make_unique<TFrame_CorrectionSetup>(nullptr)) {
-        RestoreDefaultUnitRows(&window.Frame_Unit);
-        frame->SetChannel(window.Channels[0].get(), &window);
+        frame->SetChannel(window.Channels[0].get());
     }
     ParamsCorrectionSetupT& P() { return *frame->Params; }
-    BalanceQuantityT& Row(int row) { return *FindUnitQuantity(&window.Frame_Unit, row); }
+    BalanceQuantityT& Row(int row) { return *window.Frame_Unit.FindQuantity(row); }
 
     std::vector<std::string> Write(const char* prefix = "", const char* suffix = "_Pl0") {
         TStringList lines;
@@ -271,7 +270,7 @@ TEST_F(CorrectionSetup, EditorsShowTheValuesInTheDisplayUnits) {
     const int decimals[11] = {3, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
     for (const bool kilograms : {false, true}) {
         if (kilograms)
-            rig.Row(0).DisplayUnitIndex = 0;
+            rig.Row(0).DisplayUnitIndex = 1; // kg
         f.UnitsChanged();
         for (const auto& c : cases) {
             SCOPED_TRACE(c.edit->Name().ToUtf8());
@@ -377,7 +376,7 @@ TEST_F(CorrectionSetup, MassCellsShowTheirValueWithTheirOwnFormat) {
     TFrame_CorrectionSetup::ApplySpinFormat(exact, f.cxCol_Mass);
     EXPECT_EQ(f.cxCol_Mass->DisplayFormat.ToUtf8(), "0.000E+");
     // In kg with 0 decimals.
-    rig.Row(0).DisplayUnitIndex = 0;
+    rig.Row(0).DisplayUnitIndex = 1; // kg
     rig.Row(0).Decimals = 0;
     f.UnitsChanged();
     EXPECT_DOUBLE_EQ(t->Items(2)->Values(m).AsFloat(), 0.0004);
@@ -432,7 +431,7 @@ TEST_F(CorrectionSetup, PresetNamesItsPlaneAndBindsItsSetup) {
     TForm_Equon window;
     TFrame_CorrectionPreset preset(nullptr);
     EXPECT_EQ(preset.Frame_CorrectionSetup->Params, nullptr);
-    preset.ShowPreferredPlane(window.Channels[1].get(), &window);
+    preset.ShowPreferredPlane(window.Channels[1].get());
     EXPECT_EQ(preset.Panel_Header->Caption().ToUtf8(), "Bevorzugter Ausgleich in Ebene B");
     ASSERT_NE(preset.Frame_CorrectionSetup->Params, nullptr);
     EXPECT_EQ(preset.Frame_CorrectionSetup->Channel, window.Channels[1].get());
@@ -446,14 +445,13 @@ TEST_F(CorrectionSetup, FrameDrawsItsOwnTabsOnceBound) {
     for (const bool bound : {false, true}) {
         SCOPED_TRACE(bound ? "bound" : "unbound");
         TForm_Equon window;
-        RestoreDefaultUnitRows(&window.Frame_Unit);
         TForm form(nullptr);
         form.SetBounds(0, 0, 264, 322);
         auto* frame = new TFrame_CorrectionSetup(&form);
         frame->SetParent(&form);
         frame->SetAlign(alClient);
         if (bound) {
-            frame->SetChannel(window.Channels[0].get(), &window);
+            frame->SetChannel(window.Channels[0].get());
             frame->UnitsChanged();
         }
         const std::string png = dir.file(bound ? "bound.png" : "unbound.png");
