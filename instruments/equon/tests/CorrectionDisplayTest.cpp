@@ -493,4 +493,22 @@ TEST(CorrectionDisplay, DrawsTheDisplayWithItsChart) {
     // The remaining-unbalance legend is a disc in the plane's colour.
     const TBitmap& legend = frame->Image_LegendRemaining->Picture.Bitmap();
     EXPECT_EQ(legend.Pixel(6, 6), clBlue);
+
+    // The open measures' numbers sit in silver boxes on the chart: the
+    // picture without them has none of those pixels.
+    ASSERT_FALSE(frame->Measures.empty());
+    ASSERT_FALSE(frame->Measures.front()->Finished);
+    const auto silver = [](const TBitmap& b) {
+        int n = 0;
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x)
+                n += b.Canvas().Pixel(x, y) == clSilver ? 1 : 0;
+        return n;
+    };
+    const int withNumbers = silver(*frame->Chart->TeeCreateBitmap(clWhite, TRect{}));
+    const TNotifyEvent numbers = frame->Chart->OnAfterDraw;
+    frame->Chart->OnAfterDraw = nullptr;
+    const int without = silver(*frame->Chart->TeeCreateBitmap(clWhite, TRect{}));
+    frame->Chart->OnAfterDraw = numbers;
+    EXPECT_GT(withNumbers, without);
 }
