@@ -7,7 +7,9 @@
 #include "SettingsKeys.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "TFrame_Cal.h"
 #include "TFrame_Rotor.h"
+#include "TreeList.h"
 #include "TFrame_Unit.h"
 
 #include <gtest/gtest.h>
@@ -163,4 +165,40 @@ TEST(DisplayUnits, UnitKeysRoundTripAndKeepTheChoiceWhereAKeyIsMissingOrDamaged)
                                           "Unit_2_Index=", "Unit_3_Decimals=7",
                                           "Unit_5_Decimals=-2", "Unit_6_Decimals=x"});
     EXPECT_EQ(displayunits::Written(other.Frame_Unit), changed);
+}
+
+TEST(DisplayUnits, TheTableShowsEveryRowAndTakesTheUsersChoice) {
+    TForm_Equon window;
+    TFrame_Unit& units = window.Frame_Unit;
+    TcxTreeList& table = *units.cxTree_Units;
+    ASSERT_EQ(table.Count(), 11);
+    for (int r = 0; r < 11; ++r) {
+        SCOPED_TRACE(r);
+        TcxTreeListNode* node = table.Items(r);
+        EXPECT_EQ(units.RowOf(node), units.FindQuantity(r));
+        EXPECT_EQ(node->Values(units.cxCol_Name->ItemIndex()).AsString(),
+                  units.FindQuantity(r)->FullName);
+        EXPECT_EQ(units.cxCol_Units->DisplayText(node), units.GetUnitName(r));
+        EXPECT_EQ(units.cxCol_Dec->DisplayText(node),
+                  UnicodeString(std::to_string(units.FindQuantity(r)->Decimals).c_str()));
+    }
+    EXPECT_FALSE(units.CheckBox_BQfix->Visible());
+    EXPECT_TRUE(units.cxCol_Name->ReadOnly);
+
+    TLabel* massUnit = window.Frame_CalPreset_1->Label_MassUnit;
+    ASSERT_EQ(massUnit->Caption(), "g");
+    TcxTreeListNode* mass = table.Items(0);
+    // The row's own units only; the one shown again changes nothing.
+    EXPECT_FALSE(table.UserEdit(mass, units.cxCol_Units, UnicodeString("mm")));
+    massUnit->SetCaption("stale");
+    EXPECT_TRUE(table.UserEdit(mass, units.cxCol_Units, UnicodeString("g")));
+    EXPECT_EQ(massUnit->Caption(), "stale");
+    EXPECT_TRUE(table.UserEdit(mass, units.cxCol_Units, UnicodeString("kg")));
+    EXPECT_EQ(units.FindQuantity(0)->DisplayUnitIndex, 1);
+    EXPECT_EQ(massUnit->Caption(), "kg");
+    EXPECT_EQ(units.cxCol_Units->DisplayText(mass), "kg");
+    // Decimals within 0 to 6.
+    EXPECT_TRUE(table.UserEdit(mass, units.cxCol_Dec, 9));
+    EXPECT_EQ(units.FindQuantity(0)->Decimals, 6);
+    EXPECT_EQ(window.Frame_CalPreset_1->VrNumEdit_Mass->Decimals(), 6);
 }

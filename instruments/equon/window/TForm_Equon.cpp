@@ -1,6 +1,7 @@
 #include "TForm_Equon.h"
 
 #include "Assessment.h"
+#include "BalancerText.h"
 #include "Buttons.h"
 #include "ImgList.h"
 #include "ListCtrls.h"
@@ -78,7 +79,7 @@ TForm_Equon::TForm_Equon(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
         MakeGlyphs({clGreen, clRed, clMaroon, clOlive, clNavy, clTeal, clPurple, clGray}, true);
     GroupBox_FixPosStart = new TGroupBox(this);
     GroupBox_FixPosStart->SetName("GroupBox_FixPosStart");
-    GroupBox_FixPosStart->SetCaption(" Zählung Festorte ");
+    GroupBox_FixPosStart->SetCaption(BalancerTr(" Zählung Festorte "));
     GroupBox_FixPosStart->SetVisible(false);
     BitBtn_MoreActions = new TBitBtn(this);
     BitBtn_MoreActions->SetName("BitBtn_MoreActions");
@@ -98,6 +99,7 @@ TForm_Equon::TForm_Equon(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     for (auto& channel : Channels)
         channel->CreateFrames();
     Frame_Target->UpdateTargetTable();
+    Frame_Unit.FillTable();
 }
 
 TForm_Equon::~TForm_Equon() {

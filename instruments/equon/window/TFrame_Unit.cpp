@@ -4,7 +4,9 @@
 #include "Classes.h"
 #include "Inihelper.h"
 #include "Quantity.h"
+#include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "TreeList.h"
 
 namespace {
 
@@ -45,6 +47,40 @@ TFrame_Unit::TFrame_Unit(TForm_Equon* window) : TFrame(nullptr), Window(window) 
     rows_[3]->Sign = "l";
     rows_[5]->Sign = "n";
     SetRowNames();
+
+    cxTree_Units = PlaceControl<TcxTreeList>(this, this, "cxTree_Units", 0, 0, 451, 280);
+    cxTree_Units->SetAlign(alClient);
+    cxCol_Name = cxTree_Units->CreateColumn();
+    cxCol_Name->Caption = BalancerTr("Messgröße");
+    cxCol_Name->ReadOnly = true;
+    cxCol_Name->Width = 200;
+    cxCol_Units = cxTree_Units->CreateColumn();
+    cxCol_Units->Caption = BalancerTr("Einheit");
+    cxCol_Units->Kind = ckComboText;
+    cxCol_Units->Width = 120;
+    cxCol_Dec = cxTree_Units->CreateColumn();
+    cxCol_Dec->Caption = BalancerTr("Dezimalstellen");
+    cxCol_Dec->Kind = ckSpinInt;
+    cxCol_Dec->MinValue = 0;
+    cxCol_Dec->MaxValue = MaxDecimals;
+    cxCol_Dec->Width = 100;
+    CheckBox_BQfix = PlaceControl<TCheckBox>(this, this, "CheckBox_BQfix", 8, 284, 440, 17);
+    CheckBox_BQfix->SetCaption(
+        BalancerTr("Auswuchtgüte fest auf mm/s einstellen und die Einheit verbergen."));
+    CheckBox_BQfix->SetVisible(false);
+
+    cxCol_Units->OnGetDisplayText = [this](TcxTreeListColumn* c, TcxTreeListNode* n,
+                                           UnicodeString& v) {
+        cxCol_UnitsGetDisplayText(c, n, v);
+    };
+    cxCol_Dec->OnGetDisplayText = [this](TcxTreeListColumn* c, TcxTreeListNode* n,
+                                         UnicodeString& v) { cxCol_DecGetDisplayText(c, n, v); };
+    cxTree_Units->OnInitEdit = [this](TcxTreeList* t, TcxTreeListColumn* c, TcxEditProperties& e) {
+        cxTree_UnitsInitEdit(t, c, e);
+    };
+    cxTree_Units->OnEditValueChanged = [this](TcxTreeList* t, TcxTreeListColumn* c) {
+        cxTree_UnitsEditValueChanged(t, c);
+    };
 }
 
 TFrame_Unit::~TFrame_Unit() = default;
@@ -130,7 +166,69 @@ void TFrame_Unit::ReadUnits(ConfigIOT* config) {
         if (decimals >= 0 && decimals <= MaxDecimals)
             q->Decimals = decimals;
     }
+    if (cxTree_Units)
+        cxTree_Units->Invalidate();
     Changed();
+}
+
+void TFrame_Unit::FillTable() {
+    cxTree_Units->Clear();
+    cxTree_Units->BeginUpdate();
+    for (const auto& q : rows_) {
+        TcxTreeListNode* node = cxTree_Units->Add();
+        node->Data = q.get();
+        node->SetValues(cxCol_Name->ItemIndex(), q->FullName);
+        node->SetValues(cxCol_Dec->ItemIndex(), q->Decimals);
+    }
+    cxTree_Units->EndUpdate();
+    CheckBox_BQfix->SetVisible(false);
+}
+
+BalanceQuantityT* TFrame_Unit::RowOf(TcxTreeListNode* node) const {
+    if (!node)
+        return nullptr;
+    for (const auto& q : rows_)
+        if (node->Data == q.get())
+            return q.get();
+    return nullptr;
+}
+
+void TFrame_Unit::cxCol_UnitsGetDisplayText(TcxTreeListColumn*, TcxTreeListNode* ANode,
+                                            UnicodeString& Value) {
+    if (const BalanceQuantityT* q = RowOf(ANode))
+        Value = GetUnitName(q->RowIndex);
+}
+
+void TFrame_Unit::cxCol_DecGetDisplayText(TcxTreeListColumn*, TcxTreeListNode* ANode,
+                                          UnicodeString& Value) {
+    if (const BalanceQuantityT* q = RowOf(ANode))
+        Value = IntToStr(q->Decimals);
+}
+
+void TFrame_Unit::cxTree_UnitsInitEdit(TcxTreeList* Sender, TcxTreeListColumn* AColumn,
+                                       TcxEditProperties& AEdit) {
+    const BalanceQuantityT* q = Sender ? RowOf(Sender->FocusedNode()) : nullptr;
+    if (!q || AColumn != cxCol_Units)
+        return;
+    AEdit.Editor = ekCombo;
+    AEdit.Items = q->Units;
+}
+
+void TFrame_Unit::cxTree_UnitsEditValueChanged(TcxTreeList* Sender, TcxTreeListColumn* AColumn) {
+    const BalanceQuantityT* q = Sender ? RowOf(Sender->FocusedNode()) : nullptr;
+    if (!q)
+        return;
+    const TcxValue value = Sender->EditValue();
+    if (AColumn == cxCol_Units) {
+        const UnicodeString text = value.AsString();
+        for (std::size_t i = 0; i < q->Units.size(); ++i)
+            if (q->Units[i] == text) {
+                SetDisplayUnit(q->RowIndex, static_cast<int>(i));
+                return;
+            }
+    } else if (AColumn == cxCol_Dec && value.IsNumber()) {
+        SetDecimals(q->RowIndex, value.AsInteger());
+    }
 }
 
 void TFrame_Unit::Changed() {

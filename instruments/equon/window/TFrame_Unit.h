@@ -13,8 +13,13 @@
 #include <vector>
 
 class ConfigIOT;
+class TCheckBox;
 class TForm_Equon;
 class TStringList;
+class TcxTreeList;
+class TcxTreeListColumn;
+class TcxTreeListNode;
+struct TcxEditProperties;
 
 class TFrame_Unit : public TFrame, public CorrectionUnitsT {
 public:
@@ -53,6 +58,26 @@ public:
     void WriteUnits(TStringList* lines) const;
     void ReadUnits(ConfigIOT* config);
 
+    // One node a row in cxTree_Units, referring to the row.
+    void FillTable();
+    // The row of a node of the table; none for another node.
+    BalanceQuantityT* RowOf(TcxTreeListNode* node) const;
+
+    void cxCol_UnitsGetDisplayText(TcxTreeListColumn* Sender, TcxTreeListNode* ANode,
+                                   UnicodeString& Value);
+    void cxCol_DecGetDisplayText(TcxTreeListColumn* Sender, TcxTreeListNode* ANode,
+                                 UnicodeString& Value);
+    // The unit editor offers the row's units in catalogue order.
+    void cxTree_UnitsInitEdit(TcxTreeList* Sender, TcxTreeListColumn* AColumn,
+                              TcxEditProperties& AEdit);
+    // A unit picked or decimals entered become the row's.
+    void cxTree_UnitsEditValueChanged(TcxTreeList* Sender, TcxTreeListColumn* AColumn);
+
+    TcxTreeList* cxTree_Units = nullptr;
+    TcxTreeListColumn* cxCol_Name = nullptr;
+    TcxTreeListColumn* cxCol_Units = nullptr;
+    TcxTreeListColumn* cxCol_Dec = nullptr;
+    TCheckBox* CheckBox_BQfix = nullptr;
     TForm_Equon* Window = nullptr;
 
 private:
