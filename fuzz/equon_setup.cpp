@@ -1,21 +1,25 @@
 // The balancer's set-up readers. The first byte chooses: bits 0-1 the reader
 // (0 a mass list file as the correction set-up frame opens it, 1 one plane's
-// correction set-up keys, 2 the target table's keys, 3 the assessment
-// rules), bit 2 the user's decimal comma, bit 3 plane B's suffix for the
-// correction set-up keys. The rest is the file or the settings lines. What
-// was read is written, read into a new frame and written again: both texts
-// are the same, and nothing crashes, hangs or grows without bound.
+// correction set-up keys, or with bit 4 its rotor, test mass and tolerance
+// keys, 2 the target table's keys, 3 the assessment rules), bit 2 the user's
+// decimal comma, bit 3 plane B's suffix for the plane's keys. The rest is the file or the settings
+// lines. What was read is written, read into a new frame and written again: both texts are the
+// same, and nothing crashes, hangs or grows without bound.
 #include "Assessment.h"
 #include "Classes.h"
 #include "CorrectionSettings.h"
 #include "Inihelper.h"
+#include "EquonChannel.h"
 #include "ParamsCorrectionSetup.h"
 #include "RunManager.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
+#include "TFrame_Cal.h"
 #include "TFrame_CorrectionSetup.h"
+#include "TFrame_Rotor.h"
 #include "TFrame_Target.h"
 #include "TFrame_TargetPlane.h"
+#include "TFrame_Tolerance.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -100,6 +104,43 @@ void CorrectionSetupKeys(const std::string& text, const UnicodeString& suffix) {
     Check(second.Write(suffix) == written);
 }
 
+// One plane's rotor, test mass and tolerance frames in a window, switched
+// by the plane's channel.
+struct PlaneFrames {
+    explicit PlaneFrames(int plane)
+        : channel(*window.Channels[static_cast<std::size_t>(plane)]), rotor(channel.Frame_Rotor),
+          cal(channel.Frame_CalPreset), tolerance(channel.Frame_Tolerance) {}
+    std::string Write(const UnicodeString& suffix) {
+        TStringList lines;
+        rotor->WriteConfig(&lines, suffix);
+        tolerance->WriteConfig(&lines, suffix);
+        cal->WriteConfig(&lines, suffix, "");
+        return TextOf(lines);
+    }
+    void Read(const std::string& text, const UnicodeString& suffix) {
+        TStringList lines = LinesOf(text);
+        ConfigIOT config(&lines);
+        rotor->ReadConfig(&config, suffix);
+        tolerance->ReadConfig(&config, suffix);
+        cal->ReadConfig(&config, suffix, "");
+    }
+
+    TForm_Equon window;
+    EquonChannel& channel;
+    TFrame_Rotor* rotor;
+    TFrame_Cal* cal;
+    TFrame_Tolerance* tolerance;
+};
+
+void PlaneKeys(const std::string& text, int plane, const UnicodeString& suffix) {
+    PlaneFrames first(plane);
+    first.Read(text, suffix);
+    const std::string written = first.Write(suffix);
+    PlaneFrames second(plane);
+    second.Read(written, suffix);
+    Check(second.Write(suffix) == written);
+}
+
 // The target table of a window of two planes.
 struct TargetFrame {
     TargetFrame() : frame(window.Frame_Target) { window.Frame_RunManager->PlaneCount = 2; }
@@ -163,7 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MassListFile(text);
         break;
     case 1:
-        CorrectionSetupKeys(text, (mode & 8) ? "_Pl1" : "_Pl0");
+        if (mode & 16)
+            PlaneKeys(text, (mode & 8) ? 1 : 0, (mode & 8) ? "_Pl1" : "_Pl0");
+        else
+            CorrectionSetupKeys(text, (mode & 8) ? "_Pl1" : "_Pl0");
         break;
     case 2:
         TargetKeys(text);

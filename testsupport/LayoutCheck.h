@@ -16,11 +16,14 @@
 // - Bevels are frames drawn around other controls and never overlap.
 // - A scroll box's children may lie outside it: it scrolls to them. A
 //   control wholly outside its parent is out of view by design (the part of
-//   a window that its compact view leaves off); one partly outside is cut.
+//   a window that its compact view leaves off); so is one partly outside
+//   whose part inside lies under a background stacked above it (the footer
+//   of a compact view); any other partly outside is cut.
 // - Texts: a label without WordWrap and AutoSize, buttons, speed buttons,
 //   check and radio boxes, group box and panel captions, static texts, the
 //   tabs of a page control, the column and band heads of a tree list and
-//   the fixed rows of a string grid, each with the margins its painting uses.
+//   the fixed rows of a string grid, each with the margins its painting uses;
+//   tabs scrolled out of view behind a page control's arrows are not drawn.
 #pragma once
 
 #include "Buttons.h"
@@ -72,6 +75,11 @@ inline bool Shown(const TControl* c) {
 
 inline bool Overlapping(const TRect& a, const TRect& b) {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+inline bool Contains(const TRect& outer, const TRect& inner) {
+    return outer.Left <= inner.Left && outer.Top <= inner.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
 }
 
 // An aligned control without caption that others may float on.
@@ -144,6 +152,13 @@ private:
                 const TRect tab = pages->TabRect(t);
                 const UnicodeString& text = pages->TabPage(t)->Caption();
                 const std::string what = "tab \"" + text.ToUtf8() + "\"";
+                // A tab scrolled out of view is not drawn; the active one
+                // always is, unless there is no room for it at all.
+                if (tab.IsEmpty()) {
+                    if (pages->TabPage(t) == pages->ActivePage())
+                        Text(c, what + " right edge", text, WidthOf(font, text) + 12, 0);
+                    continue;
+                }
                 if (!pages->OwnerDraw)
                     Text(c, what, text, WidthOf(font, text) + 12, tab.Width());
                 Text(c, what + " right edge", text, tab.Right, c->ClientWidth());
@@ -181,6 +196,21 @@ private:
         }
         const TRect client = parent->ClientRect();
         const bool scrolls = dynamic_cast<TScrollBox*>(parent) != nullptr;
+        // A control partly outside whose part inside lies under a background
+        // stacked above it is out of view: a footer over the part of a
+        // window that its compact view leaves off.
+        std::vector<TControl*> inView;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const TRect r = shown[i]->BoundsRect();
+            const TRect visible = IntersectRect(r, client);
+            bool covered = false;
+            if (!visible.IsEmpty() && !(visible == r))
+                for (std::size_t j = i + 1; j < shown.size() && !covered; ++j)
+                    covered = IsBackground(shown[j]) && Contains(shown[j]->BoundsRect(), visible);
+            if (!covered)
+                inView.push_back(shown[i]);
+        }
+        shown = inView;
         for (std::size_t i = 0; i < shown.size(); ++i) {
             TControl* c = shown[i];
             const TRect r = c->BoundsRect();

@@ -129,6 +129,8 @@ void TForm_Korvel_RT::CreateControls() {
 
     GroupBox_Chain = Make<TGroupBox>(this, this, "GroupBox_Chain", 0, 0, 792, 68, " Messkette ");
     GroupBox_Chain->OnDblClick = OnDblClick;
+    // The chain box spans the window, collapsed or open.
+    GroupBox_Chain->SetAnchors(TAnchors{akLeft, akTop, akRight});
     auto button = [this](const char* name, int left, int group, const char* caption,
                          void (TForm_Korvel_RT::*handler)(TObject*)) {
         auto* b = Make<TSpeedButton>(GroupBox_Chain, this, name, left, 16, 80, 40, caption);
@@ -145,6 +147,7 @@ void TForm_Korvel_RT::CreateControls() {
                                      &TForm_Korvel_RT::SpeedButton_InstrumentsClick);
     SpeedButton_Outputs = button("SpeedButton_Outputs", 600, 4, "Ereignismelder",
                                  &TForm_Korvel_RT::SpeedButton_OutputsClick);
+    SpeedButton_Outputs->SetWidth(88);
     Button_Instruments2 = Make<TButton>(GroupBox_Chain, this, "Button_Instruments2", 176, 56, 80,
                                         10, "           Instrumente");
     Button_Instruments2->SetVisible(false);
@@ -165,18 +168,18 @@ void TForm_Korvel_RT::CreateControls() {
         VrPowerButton_OutpStartStopClick(s);
     };
     Label_LoadCaption =
-        Make<TLabel>(GroupBox_Chain, this, "Label_LoadCaption", 530, 16, 50, 13, "CPU Last:");
-    Label_Load = Make<TLabel>(GroupBox_Chain, this, "Label_Load", 530, 32, 50, 13, "0%");
-    VrLevelBar_Load = Make<TVrLevelBar>(GroupBox_Chain, this, "VrLevelBar_Load", 582, 16, 12, 44);
+        Make<TLabel>(GroupBox_Chain, this, "Label_LoadCaption", 527, 16, 54, 13, "CPU Last:");
+    Label_Load = Make<TLabel>(GroupBox_Chain, this, "Label_Load", 527, 32, 54, 13, "0%");
+    VrLevelBar_Load = Make<TVrLevelBar>(GroupBox_Chain, this, "VrLevelBar_Load", 584, 16, 12, 44);
 
     PageControl_Settings = Make<TPageControl>(this, this, "PageControl_Settings", 0, 70, 792, 162);
 
     // Page "Anzeige".
     TabSheet_Display = MakePage(PageControl_Settings, this, "TabSheet_Display", "Anzeige");
-    GroupBox_Rate = Make<TGroupBox>(TabSheet_Display, this, "GroupBox_Rate", 4, 4, 250, 120,
+    GroupBox_Rate = Make<TGroupBox>(TabSheet_Display, this, "GroupBox_Rate", 4, 4, 300, 120,
                                     " Aktualisierung ");
     GroupBox_Rate->OnDblClick = OnDblClick;
-    TrackBar_ActSpeed = Make<TTrackBar>(GroupBox_Rate, this, "TrackBar_ActSpeed", 8, 16, 120, 30);
+    TrackBar_ActSpeed = Make<TTrackBar>(GroupBox_Rate, this, "TrackBar_ActSpeed", 8, 16, 132, 30);
     TrackBar_ActSpeed->SetMax(2);
     TrackBar_ActSpeed->SetPosition(2);
     TrackBar_ActSpeed->OnChange = [this](TObject* s) { TrackBar_ActSpeedChange(s); };
@@ -184,58 +187,58 @@ void TForm_Korvel_RT::CreateControls() {
     Make<TLabel>(GroupBox_Rate, this, "Label_Slow", 8, 46, 40, 13, "langsam");
     Make<TLabel>(GroupBox_Rate, this, "Label_Medium", 58, 46, 40, 13, "mittel");
     Make<TLabel>(GroupBox_Rate, this, "Label_Fast", 94, 46, 40, 13, "schnell");
-    Make<TLabel>(GroupBox_Rate, this, "Label_NumericCaption", 136, 16, 70, 13,
+    Make<TLabel>(GroupBox_Rate, this, "Label_NumericCaption", 146, 16, 112, 13,
                  "Kennwert Anzeigen:");
-    Label_fpsNumeric = Make<TLabel>(GroupBox_Rate, this, "Label_fpsNumeric", 210, 16, 36, 13);
-    Make<TLabel>(GroupBox_Rate, this, "Label_GraficCaption", 136, 32, 70, 13,
+    Label_fpsNumeric = Make<TLabel>(GroupBox_Rate, this, "Label_fpsNumeric", 260, 16, 36, 13);
+    Make<TLabel>(GroupBox_Rate, this, "Label_GraficCaption", 146, 32, 112, 13,
                  "Grafische Anzeigen:");
-    Label_fpsGrafic = Make<TLabel>(GroupBox_Rate, this, "Label_fpsGrafic", 210, 32, 36, 13);
-    Make<TLabel>(GroupBox_Rate, this, "Label_CurrentCaption", 136, 48, 70, 13, "Aktuell:");
-    Label_fpsCurrent = Make<TLabel>(GroupBox_Rate, this, "Label_fpsCurrent", 210, 48, 36, 13);
-    CheckBox_Throttle = Make<TCheckBox>(GroupBox_Rate, this, "CheckBox_Throttle", 8, 70, 236, 17,
+    Label_fpsGrafic = Make<TLabel>(GroupBox_Rate, this, "Label_fpsGrafic", 260, 32, 36, 13);
+    Make<TLabel>(GroupBox_Rate, this, "Label_CurrentCaption", 146, 48, 112, 13, "Aktuell:");
+    Label_fpsCurrent = Make<TLabel>(GroupBox_Rate, this, "Label_fpsCurrent", 260, 48, 36, 13);
+    CheckBox_Throttle = Make<TCheckBox>(GroupBox_Rate, this, "CheckBox_Throttle", 8, 70, 284, 17,
                                         "Anzeigegeschwindigkeit  drosseln");
     CheckBox_Throttle->SetChecked(true);
     CheckBox_Throttle->OnClick = [this](TObject* s) { CheckBox_ThrottleClick(s); };
 
     GroupBox_Views =
-        Make<TGroupBox>(TabSheet_Display, this, "GroupBox_Views", 258, 4, 200, 70, " Ansichten ");
+        Make<TGroupBox>(TabSheet_Display, this, "GroupBox_Views", 308, 4, 170, 70, " Ansichten ");
     GroupBox_Views->OnDblClick = OnDblClick;
-    ComboBox_Views = Make<TComboBox>(GroupBox_Views, this, "ComboBox_Views", 8, 16, 184, 21);
+    ComboBox_Views = Make<TComboBox>(GroupBox_Views, this, "ComboBox_Views", 8, 16, 154, 21);
     Button_SaveView =
-        Make<TButton>(GroupBox_Views, this, "Button_SaveView", 8, 40, 88, 22, "Speichern");
+        Make<TButton>(GroupBox_Views, this, "Button_SaveView", 8, 40, 75, 22, "Speichern");
     Button_DeleteView =
-        Make<TButton>(GroupBox_Views, this, "Button_DeleteView", 104, 40, 88, 22, "Löschen");
+        Make<TButton>(GroupBox_Views, this, "Button_DeleteView", 87, 40, 75, 22, "Löschen");
     Button_SaveView->OnClick = [this](TObject* s) { Button_SaveViewClick(s); };
     ComboBox_Views->OnChange = [this](TObject* s) { ComboBox_ViewsChange(s); };
     Button_DeleteView->OnClick = [this](TObject* s) { Button_DeleteViewClick(s); };
 
-    Label_Lang = Make<TLabel>(TabSheet_Display, this, "Label_Lang", 466, 8, 150, 13,
+    Label_Lang = Make<TLabel>(TabSheet_Display, this, "Label_Lang", 486, 8, 150, 13,
                               "Sprache (startet neu)");
-    ComboBox_Lang = Make<TComboBox>(TabSheet_Display, this, "ComboBox_Lang", 466, 24, 150, 21);
+    ComboBox_Lang = Make<TComboBox>(TabSheet_Display, this, "ComboBox_Lang", 486, 24, 150, 21);
     ComboBox_Lang->SetStyle(csDropDownList);
     for (const char* item : {"System", "Deutsch", "English", "中国的"})
         ComboBox_Lang->Items()->Add(item);
     ComboBox_Lang->OnChange = [this](TObject* s) { ComboBox_LangChange(s); };
-    CheckBox_ForeGround = Make<TCheckBox>(TabSheet_Display, this, "CheckBox_ForeGround", 466, 52,
-                                          310, 17, "Korvel immer im Vordergrund");
+    CheckBox_ForeGround = Make<TCheckBox>(TabSheet_Display, this, "CheckBox_ForeGround", 486, 52,
+                                          296, 17, "Korvel immer im Vordergrund");
     CheckBox_ForeGround->OnClick = [this](TObject* s) { CheckBox_ForeGroundClick(s); };
-    CheckBox_ShowOutputs = Make<TCheckBox>(TabSheet_Display, this, "CheckBox_ShowOutputs", 466, 72,
-                                           310, 17, "Verwaltung der Ereignismelder anzeigen");
+    CheckBox_ShowOutputs = Make<TCheckBox>(TabSheet_Display, this, "CheckBox_ShowOutputs", 486, 72,
+                                           296, 17, "Verwaltung der Ereignismelder anzeigen");
     CheckBox_ShowOutputs->OnClick = [this](TObject* s) { CheckBox_ShowOutputsClick(s); };
     CheckBox_ShowSignalProcess =
-        Make<TCheckBox>(TabSheet_Display, this, "CheckBox_ShowSignalProcess", 466, 92, 310, 17,
+        Make<TCheckBox>(TabSheet_Display, this, "CheckBox_ShowSignalProcess", 486, 92, 296, 17,
                         "Verwaltung der Signalverarbeitung anzeigen");
     CheckBox_ShowSignalProcess->OnClick = [this](TObject* s) {
         CheckBox_ShowSignalProcessClick(s);
     };
     CheckBox_MagneticFunction = Make<TCheckBox>(TabSheet_Display, this, "CheckBox_MagneticFunction",
-                                                258, 80, 200, 17, "Magnetfunktion aktiv");
+                                                308, 80, 170, 17, "Magnetfunktion aktiv");
     CheckBox_MagneticFunction->OnClick = [this](TObject* s) { CheckBox_MagneticFunctionClick(s); };
 
     // Page "Signalverarbeitung".
     TabSheet_SignalProcess =
         MakePage(PageControl_Settings, this, "TabSheet_SignalProcess", "Signalverarbeitung");
-    GroupBox_Filter = Make<TGroupBox>(TabSheet_SignalProcess, this, "GroupBox_Filter", 4, 4, 260,
+    GroupBox_Filter = Make<TGroupBox>(TabSheet_SignalProcess, this, "GroupBox_Filter", 4, 4, 232,
                                       120, " Filtersteilheit ");
     GroupBox_Filter->OnDblClick = OnDblClick;
     TrackBar_FilterOrder =
@@ -255,16 +258,16 @@ void TForm_Korvel_RT::CreateControls() {
     Label_dBperDecade = Make<TLabel>(GroupBox_Filter, this, "Label_dBperDecade", 60, 70, 120, 13);
 
     GroupBox_FilterLimits = Make<TGroupBox>(TabSheet_SignalProcess, this, "GroupBox_FilterLimits",
-                                            268, 4, 300, 70, " Filtergrenzen ");
+                                            240, 4, 392, 70, " Filtergrenzen ");
     RadioButton_LimitFilter =
-        Make<TRadioButton>(GroupBox_FilterLimits, this, "RadioButton_LimitFilter", 8, 16, 284, 17);
+        Make<TRadioButton>(GroupBox_FilterLimits, this, "RadioButton_LimitFilter", 8, 16, 376, 17);
     RadioButton_WatchFilter =
-        Make<TRadioButton>(GroupBox_FilterLimits, this, "RadioButton_WatchFilter", 8, 40, 284, 17);
+        Make<TRadioButton>(GroupBox_FilterLimits, this, "RadioButton_WatchFilter", 8, 40, 376, 17);
     RadioButton_LimitFilter->SetChecked(true);
     RadioButton_LimitFilter->OnClick = [this](TObject* s) { RadioButton_FilterClick(s); };
     RadioButton_WatchFilter->OnClick = [this](TObject* s) { RadioButton_FilterClick(s); };
 
-    auto* dB = Make<TGroupBox>(TabSheet_SignalProcess, this, "GroupBox_dBReference", 572, 4, 200,
+    auto* dB = Make<TGroupBox>(TabSheet_SignalProcess, this, "GroupBox_dBReference", 636, 4, 144,
                                120, " dB-Bezug ");
     auto numEdit = [this, dB](const char* name, int top, const char* caption, const char* unit,
                               double value, void (TForm_Korvel_RT::*exit)(TObject*)) {
@@ -284,7 +287,7 @@ void TForm_Korvel_RT::CreateControls() {
 
     // Page "Arbeitsplatz".
     TabSheet_Workspace = MakePage(PageControl_Settings, this, "TabSheet_Workspace", "Arbeitsplatz");
-    Label_Workspace = Make<TLabel>(TabSheet_Workspace, this, "Label_Workspace", 8, 8, 400, 13);
+    Label_Workspace = Make<TLabel>(TabSheet_Workspace, this, "Label_Workspace", 8, 8, 384, 13);
     CheckBox_Templates = Make<TCheckBox>(TabSheet_Workspace, this, "CheckBox_Templates", 8, 30, 360,
                                          17, "Vorzugsweise Vorlagen verwenden");
     CheckBox_Templates->OnClick = [this](TObject* s) { CheckBox_TemplatesClick(s); };
@@ -356,8 +359,10 @@ void TForm_Korvel_RT::CreateControls() {
                      "Diese Platzhalter können in Dateinamen integriert werden. Sie werden zum "
                      "Zeitpunkt des Speicherns mit ihrem Wert ausgefüllt und bilden dann einen "
                      "Teil des Dateinamens.");
+    // Wrapped in its column: the caption sized the label to one line.
     overview->SetAutoSize(false);
     overview->WordWrap = true;
+    overview->SetBounds(8, 20, 200, 110);
     Make<TLabel>(TabSheet_Placeholders, this, "Label_DefaultFileVars", 216, 4, 200, 13,
                  "Eingebaute Platzhalter");
     StringGrid_DefaultFileVars = Make<TStringGrid>(TabSheet_Placeholders, this,
@@ -793,6 +798,10 @@ void TForm_Korvel_RT::PasswordAnswered() {
 void TForm_Korvel_RT::OpenSettingsPanel() {
     SetClientHeight(PageControl_Settings->Top() + PageControl_Settings->Height());
     Button_Settings->SetCaption(Tr("<< Einstellungen"));
+    // The open window takes the pages' width; they follow it from there.
+    SetClientWidth(PageControl_Settings->Width());
+    PageControl_Settings->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
+    PageControl_Settings->SetVisible(true);
     PlaceWindow();
 }
 
@@ -800,6 +809,9 @@ void TForm_Korvel_RT::Button_SettingsClick(TObject* Sender) {
     if (Sender)
         Button_Settings->Tag = Button_Settings->Tag == 1 ? 0 : 1;
     if (Button_Settings->Tag != 1) {
+        PageControl_Settings->SetVisible(false);
+        PageControl_Settings->SetAnchors(TAnchors{akLeft, akTop});
+        SetClientWidth(SpeedButton_Outputs->Visible() ? 800 : 600);
         SetClientHeight(PageControl_Settings->Top() - 1);
         Button_Settings->SetCaption(Tr("Einstellungen >>"));
         PlaceWindow();
@@ -978,7 +990,8 @@ void TForm_Korvel_RT::CheckBox_ShowOutputsClick(TObject*) {
     if (CheckBox_ShowOutputs->Checked()) {
         SpeedButton_Outputs->SetVisible(true);
         VrPowerButton_OutpStartStop->SetVisible(true);
-        SetWidth(800);
+        if (ClientWidth() < 800)
+            SetClientWidth(800);
         if (!SpeedButton_Outputs->Down()) {
             SpeedButton_Outputs->SetDown(true);
             SpeedButton_OutputsClick(SpeedButton_Outputs);
@@ -986,7 +999,9 @@ void TForm_Korvel_RT::CheckBox_ShowOutputsClick(TObject*) {
     } else {
         SpeedButton_Outputs->SetVisible(false);
         VrPowerButton_OutpStartStop->SetVisible(false);
-        SetWidth(600);
+        // The open panel keeps the width its pages need.
+        if (Button_Settings->Tag != 1)
+            SetClientWidth(600);
         if (SpeedButton_Outputs->Down()) {
             SpeedButton_Outputs->SetDown(false);
             SpeedButton_OutputsClick(SpeedButton_Outputs);

@@ -225,6 +225,8 @@ public:
     void Image_FilterMediumClick(TObject* Sender);
     unsigned GetChosenFilterOrder() const;
     void ShowFilterOrder();
+    // The scale labels under a track bar in the present language's widths.
+    void PlaceScaleLabels();
     void RadioButton_FilterClick(TObject* Sender);
     void VrNumEdit_dBaExit(TObject* Sender);
     void VrNumEdit_dBvExit(TObject* Sender);

@@ -18,6 +18,7 @@
 #include "ShellFolders.h"
 #include "SysUtils.h"
 #include "Translate.h"
+#include "UserLanguage.h"
 #include "VAZInstrument.h"
 #include "VAZLanguage.h"
 #include "daqmanager.h"
@@ -70,21 +71,17 @@ SettingsVersionT SettingsVersion(const TMemIniFile& ini, int& version) {
     return version == 1 ? SettingsVersionT::Current : SettingsVersionT::Newer;
 }
 
-// The first language of the user's environment: "zh", "de" or anything
+// The user's default language as a language code: "zh", "de" or anything
 // else as "en".
 UnicodeString UserDefaultLanguage() {
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (!value || !*value)
-            continue;
-        std::string v(value);
-        if (v.rfind("zh", 0) == 0)
-            return "zh";
-        if (v.rfind("de", 0) == 0)
-            return "de";
+    switch (PRIMARYLANGID(GetUserDefaultLangID())) {
+    case LANG_CHINESE:
+        return "zh";
+    case LANG_GERMAN:
+        return "de";
+    default:
         return "en";
     }
-    return "en";
 }
 
 } // namespace
@@ -357,6 +354,29 @@ void TForm_Korvel_RT::ApplyLanguage() {
         programDir_ + (GetLanguageCode() == "de" ? "/Pexaro.chm" : "/Pexaro_en.chm");
     ShowDisplayRates();
     ShowFilterOrder();
+    PlaceScaleLabels();
+}
+
+void TForm_Korvel_RT::PlaceScaleLabels() {
+    // First at the left end, last at the right end, the others centred at
+    // even steps between.
+    auto spread = [this](int left, int right, std::initializer_list<const char*> names) {
+        const int count = static_cast<int>(names.size());
+        int i = 0;
+        for (const char* name : names) {
+            auto* label = dynamic_cast<TControl*>(FindComponent(name));
+            if (!label)
+                continue;
+            const int centre = left + (right - left) * i / (count - 1);
+            const int x = i == 0           ? left
+                          : i == count - 1 ? right - label->Width()
+                                           : centre - label->Width() / 2;
+            label->SetLeft(x);
+            ++i;
+        }
+    };
+    spread(TrackBar_ActSpeed->Left(), TrackBar_ActSpeed->Left() + TrackBar_ActSpeed->Width(),
+           {"Label_Slow", "Label_Medium", "Label_Fast"});
 }
 
 // A language change must not lift a workspace's locks or restart stopped

@@ -122,6 +122,7 @@ void TPageControl::ShowOnly(TTabSheet* page) {
     }
     if (old && old != page)
         old->SetVisible(false);
+    ScrollActiveTabIntoView();
     Invalidate();
 }
 
@@ -169,6 +170,64 @@ int TPageControl::ColumnWidth() const {
     return w;
 }
 
+int TPageControl::CaptionTabWidth(int tabIndex) const {
+    return TabWidth > 0 ? TabWidth : MeasureWidth(Font(), TabPage(tabIndex)->Caption()) + 12;
+}
+
+namespace {
+// Each of the two scroll arrows.
+constexpr int kArrowWidth = 17;
+} // namespace
+
+bool TPageControl::TabsOverflow() const {
+    if (TabPosition == tpLeft)
+        return false;
+    int x = 2;
+    for (int t = 0; t < TabCount(); ++t)
+        x += CaptionTabWidth(t);
+    return x > ClientWidth() - 2;
+}
+
+TRect TPageControl::ScrollArrowsRect() const {
+    if (!TabsOverflow())
+        return TRect{};
+    const int right = ClientWidth() - 2;
+    return TRect{std::max(2, right - 2 * kArrowWidth), 2, right, 2 + RowHeight()};
+}
+
+int TPageControl::LastFirstTab() const {
+    const int room = ScrollArrowsRect().Left - 2;
+    int first = TabCount();
+    for (int width = 0; first > 0; --first) {
+        width += CaptionTabWidth(first - 1);
+        if (width > room)
+            break;
+    }
+    return std::min(first, std::max(0, TabCount() - 1));
+}
+
+int TPageControl::FirstShownTab() const {
+    return TabsOverflow() ? std::clamp(firstTab_, 0, LastFirstTab()) : 0;
+}
+
+void TPageControl::ScrollTabs(int delta) {
+    const int first = std::clamp(FirstShownTab() + delta, 0, LastFirstTab());
+    if (first == firstTab_)
+        return;
+    firstTab_ = first;
+    Invalidate();
+}
+
+void TPageControl::ScrollActiveTabIntoView() {
+    const int active = TabIndex();
+    if (active < 0 || !TabsOverflow())
+        return;
+    if (active < FirstShownTab())
+        firstTab_ = active;
+    while (TabRect(active).IsEmpty() && firstTab_ < active)
+        ++firstTab_;
+}
+
 TRect TPageControl::TabRect(int tabIndex) const {
     if (tabIndex < 0 || tabIndex >= TabCount())
         return TRect{};
@@ -176,10 +235,16 @@ TRect TPageControl::TabRect(int tabIndex) const {
         const int top = 2 + tabIndex * RowHeight();
         return TRect{2, top, 2 + ColumnWidth(), top + RowHeight()};
     }
+    const int first = FirstShownTab();
+    if (tabIndex < first)
+        return TRect{};
+    const TRect arrows = ScrollArrowsRect();
+    const int limit = arrows.IsEmpty() ? ClientWidth() : arrows.Left;
     int x = 2;
-    for (int t = 0;; ++t) {
-        TTabSheet* p = TabPage(t);
-        const int w = TabWidth > 0 ? TabWidth : MeasureWidth(Font(), p->Caption()) + 12;
+    for (int t = first;; ++t) {
+        const int w = CaptionTabWidth(t);
+        if (!arrows.IsEmpty() && x + w > limit)
+            return TRect{};
         if (t == tabIndex)
             return TRect{x, 2, x + w, 2 + RowHeight()};
         x += w;
@@ -214,6 +279,11 @@ TRect TPageControl::AlignRect() const {
     }
     const int top = RowHeight() + 4;
     return TRect{4, top, std::max(4, ClientWidth() - 4), std::max(top, ClientHeight() - 4)};
+}
+
+void TPageControl::Resize() {
+    ScrollActiveTabIntoView();
+    TWinControl::Resize();
 }
 
 void TPageControl::InsertPage(TTabSheet* page) {
@@ -301,6 +371,32 @@ void TPageControl::Paint(TCanvas& canvas) {
         canvas.Font.Color = Font().Color;
         canvas.TextOut(r.Left + 6, r.Top + 3, TabPage(t)->Caption());
     }
+    const TRect arrows = ScrollArrowsRect();
+    if (arrows.IsEmpty())
+        return;
+    // Two buttons with a triangle each, greyed at the end they cannot pass.
+    const int first = FirstShownTab();
+    for (int side = 0; side < 2; ++side) {
+        const int left = arrows.Left + side * kArrowWidth;
+        canvas.Brush.Color = clBtnFace;
+        canvas.Pen.Color = clGray;
+        canvas.Rectangle(left, arrows.Top, left + kArrowWidth, arrows.Bottom);
+        const bool can = side == 0 ? first > 0 : first < LastFirstTab();
+        canvas.Brush.Color = can ? clBlack : clGray;
+        canvas.Pen.Color = canvas.Brush.Color;
+        const int cx = left + kArrowWidth / 2, cy = (arrows.Top + arrows.Bottom) / 2;
+        if (side == 0)
+            canvas.Polygon({TPoint{cx + 2, cy - 4}, TPoint{cx + 2, cy + 4}, TPoint{cx - 2, cy}});
+        else
+            canvas.Polygon({TPoint{cx - 2, cy - 4}, TPoint{cx - 2, cy + 4}, TPoint{cx + 2, cy}});
+    }
+}
+
+void TPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    const TRect arrows = ScrollArrowsRect();
+    if (button == mbLeft && arrows.Contains(TPoint{x, y}))
+        ScrollTabs(x < arrows.Left + kArrowWidth ? -1 : 1);
+    TWinControl::MouseDown(button, shift, x, y);
 }
 
 // =============================================================== tree node

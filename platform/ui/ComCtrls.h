@@ -56,7 +56,10 @@ using TDrawTabEvent =
 enum TTabPosition { tpTop, tpLeft };
 
 // Pages with a row of tabs at the top. Setting ActivePage from code runs
-// neither OnChanging nor OnChange; a user's click on a tab runs both.
+// neither OnChanging nor OnChange; a user's click on a tab runs both. A row
+// of tabs wider than the control gets two scroll arrows at its right end;
+// only the tabs that fit wholly before them are shown, and the active tab
+// is scrolled into view.
 class TPageControl : public TWinControl {
 public:
     explicit TPageControl(TComponent* AOwner);
@@ -80,8 +83,15 @@ public:
     int TabCount() const;
     // The page shown at that tab; nullptr out of range.
     TTabSheet* TabPage(int tabIndex) const;
-    // Tab rectangle in client coordinates; empty out of range.
+    // Tab rectangle in client coordinates; empty out of range and for a tab
+    // scrolled out of view.
     TRect TabRect(int tabIndex) const;
+    // The two scroll arrows (left half back, right half on); empty while the
+    // tabs fit.
+    TRect ScrollArrowsRect() const;
+    // The first tab shown, and scrolling by tabs (within the tabs there are).
+    int FirstShownTab() const;
+    void ScrollTabs(int delta);
     // The tab at a client point; -1 when there is none.
     int IndexOfTabAt(int x, int y) const;
 
@@ -103,9 +113,12 @@ public:
     TDrawTabEvent OnDrawTab;
 
     void Paint(TCanvas& canvas) override;
+    // A left click on a scroll arrow scrolls the tabs.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
 protected:
     TRect AlignRect() const override;
+    void Resize() override;
 
 private:
     friend class TTabSheet;
@@ -117,9 +130,15 @@ private:
     void ShowOnly(TTabSheet* page);
     int RowHeight() const;
     int ColumnWidth() const;
+    int CaptionTabWidth(int tabIndex) const;
+    bool TabsOverflow() const;
+    // The first tab from which the rest fill the row up to the arrows.
+    int LastFirstTab() const;
+    void ScrollActiveTabIntoView();
 
     std::vector<TTabSheet*> pages_;
     TTabSheet* activePage_ = nullptr;
+    int firstTab_ = 0;
     TControlCanvas canvas_;
 };
 

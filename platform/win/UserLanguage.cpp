@@ -22,7 +22,8 @@ constexpr LanguageT kLanguages[] = {
 
 LANGID GetUserDefaultLangID() {
     std::string locale;
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    // LANGUAGE first: it is the user's list of message languages ("de:en").
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
         if (value != nullptr && *value != '\0') {
             locale = value;
@@ -31,9 +32,10 @@ LANGID GetUserDefaultLangID() {
     }
     if (locale.empty() || locale == "C" || locale.rfind("C.", 0) == 0 || locale == "POSIX")
         return MAKELANGID(LANG_ENGLISH, 1);
-    const std::string code = locale.substr(0, locale.find_first_of("_.@"));
+    // The value's start names the language, whatever separates the region
+    // or the next language from it.
     for (const LanguageT& language : kLanguages)
-        if (code == language.code)
+        if (locale.rfind(language.code, 0) == 0)
             return language.id;
     return LANG_NEUTRAL;
 }

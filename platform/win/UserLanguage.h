@@ -1,6 +1,6 @@
 // The user's default language as a Windows language identifier. On this
-// system it comes from the POSIX locale variables of the environment, the
-// first set of LC_ALL, LC_MESSAGES and LANG.
+// system it comes from the environment: the first set of LANGUAGE, LC_ALL,
+// LC_MESSAGES and LANG.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,8 @@ constexpr LANGID MAKELANGID(LANGID primary, LANGID sub) {
     return static_cast<LANGID>((sub << 10) | primary);
 }
 
-// The language of the first non-empty locale variable: "de_DE.UTF-8" gives
-// German (Germany), "en" English (United States); the C and POSIX locales
-// count as English, a language not listed above as neutral (0).
+// The language of the first non-empty variable, told by how its value
+// starts: "de_DE.UTF-8", "de-AT" and "de:en" give German (Germany), "en"
+// English (United States); nothing set and the C and POSIX locales count as
+// English, a language not listed above as neutral (0).
 LANGID GetUserDefaultLangID();

@@ -49,16 +49,18 @@ TFrame_Assessment::TFrame_Assessment(TComponent* AOwner) : TFrame(AOwner) {
     Label_Assessment->SetName("Label_Assessment");
     Label_Assessment->SetParent(this);
     Label_Assessment->SetCaption(
-        "Bewertung des Unwuchtergebnisses im Bericht (100% = Toleranzwert)");
+        BalancerTr("Bewertung des Unwuchtergebnisses im Bericht (100% = Toleranzwert)"));
     Label_Assessment->SetBounds(8, 8, 404, 16);
 
     cxTreeList_Assessment = new TcxTreeList(this);
     cxTreeList_Assessment->SetName("cxTreeList_Assessment");
     cxTreeList_Assessment->SetParent(this);
     cxTreeList_Assessment->SetBounds(8, 30, 404, 222);
+    // Column captions are no control captions: translating the frame as a
+    // component would leave them German, so they are translated here.
 
     cxCol_Op = cxTreeList_Assessment->CreateColumn();
-    cxCol_Op->Caption = "Vergleich";
+    cxCol_Op->Caption = BalancerTr("Vergleich");
     cxCol_Op->Kind = ckComboText;
     cxCol_Op->Alignment = taCenter;
     cxCol_Op->Width = 70;
@@ -66,14 +68,28 @@ TFrame_Assessment::TFrame_Assessment(TComponent* AOwner) : TFrame(AOwner) {
         cxCol_Op->Items.Add(op);
 
     cxCol_Percent = cxTreeList_Assessment->CreateColumn();
-    cxCol_Percent->Caption = "% Toleranz";
+    cxCol_Percent->Caption = BalancerTr("% Toleranz");
     cxCol_Percent->Kind = ckSpinFloat;
     cxCol_Percent->Alignment = taCenter;
     cxCol_Percent->MaxValue = 1000;
     cxCol_Percent->Width = 80;
+    // A limit stored under the other separator holds as read by Evaluate,
+    // so it is shown as that number, not as the 0 the spin format makes of
+    // it; a text that is no number is shown as it stands.
+    cxCol_Percent->OnGetDisplayText = [](TcxTreeListColumn* column, TcxTreeListNode* node,
+                                         UnicodeString& text) {
+        if (!node)
+            return;
+        const TcxValue value = node->Values(column->ItemIndex());
+        if (value.IsNull() || value.IsNumber())
+            return;
+        double limit = 0.0;
+        const UnicodeString stored = value.AsString();
+        text = ReadLimit(stored.Trim(), limit) ? FloatToStr(limit) : stored;
+    };
 
     cxCol_Assess = cxTreeList_Assessment->CreateColumn();
-    cxCol_Assess->Caption = "Bewertung";
+    cxCol_Assess->Caption = BalancerTr("Bewertung");
     cxCol_Assess->Kind = ckText;
     cxCol_Assess->Width = 150;
 

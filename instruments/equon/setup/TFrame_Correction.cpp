@@ -473,7 +473,12 @@ void TFrame_Correction::UseFreeAngle() {
     AxisSeries->AngleIncrement = 30.0;
 }
 
+int TFrame_Correction::UsableFixedPositionCount(int count) {
+    return std::min(count, 360);
+}
+
 void TFrame_Correction::SetFixedPositionCount(int count) {
+    count = UsableFixedPositionCount(count);
     if (count > 0)
         AxisSeries->AngleIncrement = 360.0 / count;
     const int first = MainWindow ? MainWindow->MainParams.FixPosStartIndex : 1;
@@ -511,7 +516,7 @@ MeasureSetupT TFrame_Correction::GetMeasureSetup() {
     }
     s.RotorRadius = Channel ? Channel->CorrectionRadius : 0.0;
     s.AllPositions = !FixedPositionMode;
-    s.NumFixedPositions = Channel ? Channel->GetFixedPositionCount() : 0;
+    s.NumFixedPositions = Channel ? UsableFixedPositionCount(Channel->GetFixedPositionCount()) : 0;
     s.FixedStartAngle = Channel ? Channel->GetFixedStartAngle() : 0.0;
     s.FixPosStartIndex = MainWindow ? MainWindow->MainParams.FixPosStartIndex : 1;
     return s;
@@ -521,6 +526,7 @@ MeasureSetupT TFrame_Correction::GetMeasureSetup() {
 
 void TFrame_Correction::BuildMeasures() {
     BuildMeasureList();
+    handOverPending_ = true;
     CurrentMeasure = 0;
     ShowActualValueEditors();
     ShowCurrentMeasure();
@@ -529,8 +535,10 @@ void TFrame_Correction::BuildMeasures() {
 }
 
 void TFrame_Correction::HandMeasuresToRun() {
-    if (CorrectionRun && HasUntakenMeasures())
-        CorrectionRun->ClearCorrections(TakeBuiltMeasures(), PlaneIndex);
+    if (!CorrectionRun || !handOverPending_)
+        return;
+    CorrectionRun->ClearCorrections(TakeBuiltMeasures(), PlaneIndex);
+    handOverPending_ = false;
 }
 
 void TFrame_Correction::ShowCurrentMeasure() {
@@ -651,7 +659,10 @@ void TFrame_Correction::VrNumEdit_FixedPositionExit(TObject*) {
         return;
     GUIParamT<int>::FromEdit(&UsedFP, VrNumEdit_FixedPosition);
     c->UserFP = UsedFP.Value;
-    UsedAng.Value = Channel ? Channel->AngleFromFixedPosition(UsedFP.Value) : 0.0;
+    // Within one turn like every angle: with a start angle near a full turn
+    // the last positions lie beyond it.
+    UsedAng.Value =
+        NormalizeCorrectionAngle(Channel ? Channel->AngleFromFixedPosition(UsedFP.Value) : 0.0);
     GUIParamT<double>::ToEdit(&UsedAng, VrNumEdit_UsedAng);
     c->SetUserAngle(UsedAng.Value);
     ShowRemaining();
@@ -739,8 +750,13 @@ void TFrame_Correction::ReadConfig(ConfigIOT* config, const UnicodeString& suffi
     if (!config)
         return;
     Frame_Setup->ReadConfig(config, prefix, suffix);
+    const bool setupWasFinished = SetupFinished;
     SetupFinished = config->Read("SetupFinished" + suffix, SetupFinished);
     ReversionFinished = config->Read("ReversionFinished" + suffix, ReversionFinished);
+    // A set-up read as open must not stay covered (nor one read as confirmed
+    // stay editable).
+    if (SetupFinished != setupWasFinished)
+        ShowSetupState();
     UpdateReversionState();
 
     TMemIniFile* file = RunManager ? RunManager->LoadingFile : nullptr;
@@ -764,4 +780,5 @@ void TFrame_Correction::ReadConfig(ConfigIOT* config, const UnicodeString& suffi
                     [](const CorrectionT* c) { return c->Finished; }))
         PageControl_Correction->SetActivePage(TabSheet_Execution);
     CorrectionRun->ClearCorrections(std::move(list), PlaneIndex);
+    handOverPending_ = false;
 }

@@ -56,6 +56,9 @@ public:
     virtual void UpdateReversionTab();
 
     MeasureSetupT GetMeasureSetup() override;
+    // A rotor has at most 360 fixed positions; a larger count from damaged
+    // settings is used as 360 (one measure per position is built).
+    static int UsableFixedPositionCount(int count);
 
     void SetAngleConvention();
     void InitChart();
@@ -170,4 +173,7 @@ protected:
 
 private:
     double toleranceRadius_ = 0.0;
+    // The last build has not reached CorrectionRun yet (an empty one too:
+    // it takes the place of the run's previous measures).
+    bool handOverPending_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "BalancerText.h"
 #include "EquonChannel.h"
+#include "TFrame_Correction.h"
 #include "Translate.h"
 
 TFrame_CorrectionPreset::TFrame_CorrectionPreset(TComponent* AOwner) : TFrame(AOwner) {
@@ -26,6 +27,7 @@ void TFrame_CorrectionPreset::ShowPreferredPlane(EquonChannel* channel) {
     if (!channel)
         return;
     const int plane = channel->GetPlane();
+    Panel_Header->Font().Color = channel->GetPlaneColor();
     Panel_Header->SetCaption(BalancerTr("Bevorzugter Ausgleich in Ebene ") +
                              UnicodeString(std::u16string(1, char16_t(u'A' + plane))));
     Frame_CorrectionSetup->SetChannel(channel);

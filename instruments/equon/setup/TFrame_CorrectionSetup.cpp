@@ -178,7 +178,8 @@ void TFrame_CorrectionSetup::BuildForm() {
     cxTreeList_Mass->SetAlign(alTop);
     cxTreeList_Mass->ColumnAutoWidth = true;
     cxCol_Name = cxTreeList_Mass->CreateColumn();
-    cxCol_Name->Caption = "Bezeichnung";
+    // Column captions are no component texts: translated here.
+    cxCol_Name->Caption = BalancerTr("Bezeichnung");
     cxCol_Name->Kind = ckText;
     cxCol_Name->Width = 100;
     for (TcxTreeListColumn** col : {&cxCol_Mass, &cxCol_Length}) {
@@ -274,6 +275,9 @@ void TFrame_CorrectionSetup::BuildForm() {
                                                   TcxEditProperties& p) {
         cxCol_LengthGetEditProperties(c, n, p);
     };
+    for (TcxTreeListColumn* col : {cxCol_Mass, cxCol_Length})
+        col->OnGetDisplayText = [this](TcxTreeListColumn* c, TcxTreeListNode* n,
+                                       UnicodeString& text) { MassCellText(c, n, text); };
     PageControl_Measures->SetActivePage(TabSheet_AddMass);
 }
 
@@ -468,18 +472,43 @@ void TFrame_CorrectionSetup::ShowMassCell(TcxTreeListNode* node, TcxTreeListColu
     ApplySpinFormat(p, column);
 }
 
-void TFrame_CorrectionSetup::ApplySpinFormat(GUIParamT<double>* param, TcxTreeListColumn* column) {
-    if (!param || !column)
-        return;
-    const int d = DisplayDecimals(param->Unit);
+namespace {
+
+// "0", then "." and one "#" per decimal, or "0" each and "E+" for a value
+// shown exact.
+UnicodeString SpinFormat(const GUIParamT<double>& param) {
+    const int d = DisplayDecimals(param.Unit);
     UnicodeString format = "0";
     if (d > 0)
         format += ".";
     for (int i = 0; i < d; ++i)
-        format += param->Unrounded ? "0" : "#";
-    if (param->Unrounded)
+        format += param.Unrounded ? "0" : "#";
+    if (param.Unrounded)
         format += "E+";
-    column->DisplayFormat = format;
+    return format;
+}
+
+} // namespace
+
+void TFrame_CorrectionSetup::ApplySpinFormat(GUIParamT<double>* param, TcxTreeListColumn* column) {
+    if (!param || !column)
+        return;
+    column->DisplayFormat = SpinFormat(*param);
+}
+
+void TFrame_CorrectionSetup::MassCellText(TcxTreeListColumn* column, TcxTreeListNode* node,
+                                          UnicodeString& text) {
+    auto* entry = node && Params ? static_cast<MassDataT*>(node->Data) : nullptr;
+    if (!entry || !column)
+        return;
+    const TcxValue value = node->Values(column->ItemIndex());
+    if (!value.IsNumber())
+        return;
+    const GUIParamT<double>* param = column == cxCol_Mass     ? Params->FindGUIParam(entry->Mass)
+                                     : column == cxCol_Length ? Params->FindGUIParam(entry->Length)
+                                                              : nullptr;
+    if (param)
+        text = FormatFloat(SpinFormat(*param), value.AsFloat());
 }
 
 void TFrame_CorrectionSetup::ClearMassList() {

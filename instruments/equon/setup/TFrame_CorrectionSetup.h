@@ -207,6 +207,9 @@ public:
     std::unique_ptr<ParamsCorrectionSetupT> Params;
 
 private:
+    // The text of a mass or length cell in the format of the row's own
+    // parameter (drawing does not ask for the editing properties).
+    void MassCellText(TcxTreeListColumn* column, TcxTreeListNode* node, UnicodeString& text);
     // Takes an editor's value into the parameter bound to member.
     void TakeEdit(double& member, VAzNumEdit* edit);
     void BuildForm();

@@ -351,7 +351,10 @@ void TFrame_MainPanelTestSetup::cxButton_AcceptAdviceClick(TObject*) {
         const int f = (Window ? Window->MainParams.FixPosStartIndex : 1);
         const int p = FixedPositionNearAngle(AdviceAngle, s, N, f);
         Frame_Cal->CalFixPos.Value = p;
-        Frame_Cal->CalAngle.Value = AngleOfFixedPosition(p, f, N, s);
+        // Kept within one turn, as the test mass frame keeps a position's
+        // angle: a start angle near a full turn puts the last positions
+        // beyond it.
+        Frame_Cal->CalAngle.Value = NormalizeCorrectionAngle(AngleOfFixedPosition(p, f, N, s));
         GUIParamT<int>::ToEdit(&Frame_Cal->CalFixPos, Frame_Cal->VrNumEdit_FixPos);
     } else {
         Frame_Cal->CalAngle.Value = AdviceAngle;

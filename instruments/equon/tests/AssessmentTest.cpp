@@ -7,6 +7,7 @@
 #include "DialogCheck.h"
 #include "Dialogs.h"
 #include "Inihelper.h"
+#include "MoCatalogue.h"
 #include "SettingsKeys.h"
 #include "SysUtils.h"
 #include "TreeList.h"
@@ -139,6 +140,17 @@ TEST(AssessmentTest, LimitsReadWithEitherSeparatorAndNoNumberNeverHolds) {
         EXPECT_EQ(f->Evaluate(75.5).ToUtf8(), "point");
         EXPECT_EQ(f->Evaluate(80.3).ToUtf8(), "exponent");
         EXPECT_EQ(f->Evaluate(1000.5).ToUtf8(), "");
+        // The cells show the limits the rules apply, in the user's format
+        // (an empty stored value reads as the default 50).
+        const char* shown[] = {german ? "75,5" : "75.5", german ? "80,25" : "80.25", "abc", "50",
+                               "1000"};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(
+                f->cxTreeList_Assessment->Items(i)->Texts(f->cxCol_Percent->ItemIndex()).ToUtf8(),
+                shown[i])
+                << i;
+        // What is stored stays as it was read.
+        EXPECT_EQ(Written(*f)[2], "AssessmentValue_0=75,5");
     }
 }
 
@@ -262,6 +274,30 @@ TEST(AssessmentTest, ButtonsMoveInsertAndDeleteTheFocusedRule) {
     EXPECT_EQ(t->Count(), 1);
     EXPECT_EQ(MessagesShown(), asked);
     EXPECT_EQ(DialogService().PendingAnswers(), 0);
+}
+
+// The frame's own texts and the rating texts of the form come from the text
+// domain "Balancer"; a new rule is named after the rating column as shown.
+TEST(AssessmentTest, TextsFollowTheUsersLanguage) {
+    ScopedCatalogue english("Balancer",
+                            {{"Bewertung des Unwuchtergebnisses im Bericht (100% = Toleranzwert)",
+                              "Rating of the result (100% = tolerance)"},
+                             {"Vergleich", "Comparison"},
+                             {"% Toleranz", "% tolerance"},
+                             {"Bewertung", "Rating"},
+                             {"gut", "good"},
+                             {"schlecht", "poor"}});
+    auto f = MakeFrame();
+    f->FillRatingTexts();
+    EXPECT_EQ(f->Label_Assessment->Caption().ToUtf8(), "Rating of the result (100% = tolerance)");
+    EXPECT_EQ(f->cxCol_Op->Caption.ToUtf8(), "Comparison");
+    EXPECT_EQ(f->cxCol_Percent->Caption.ToUtf8(), "% tolerance");
+    EXPECT_EQ(f->cxCol_Assess->Caption.ToUtf8(), "Rating");
+    EXPECT_EQ(f->Evaluate(100.0).ToUtf8(), "good");
+    EXPECT_EQ(f->Evaluate(101.0).ToUtf8(), "poor");
+    TcxTreeList* t = f->cxTreeList_Assessment;
+    ASSERT_TRUE(t->UserClickButton(t->Items(0), f->cxCol_Buttons, 2));
+    EXPECT_EQ(Rules(*f)[0].Rating, "<Rating>");
 }
 
 } // namespace assessment_test

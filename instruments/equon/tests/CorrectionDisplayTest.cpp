@@ -6,6 +6,7 @@
 #include "BalancerValues.h"
 #include "Classes.h"
 #include "Correction.h"
+#include "Inihelper.h"
 #include "ParamsCorrectionSetup.h"
 #include "PictureCheck.h"
 #include "RunManager.h"
@@ -442,6 +443,93 @@ TEST(CorrectionDisplay, FixedPositionsShareTheCorrectionAndTheEditorSetsTheAngle
     }
 }
 
+TEST(CorrectionDisplay, APositionBeyondAFullTurnShowsItsAngleWithinOneTurn) {
+    CheckJob job;
+    // Positions at 350°, 50°, 110°, 170°, 230°, 290°.
+    equontest::UseFixedPositions(job.channel(), "6", "350");
+    TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+    ASSERT_NE(frame->Current(), nullptr);
+    struct Entry {
+        const char* Typed;
+        double Degrees;
+    };
+    for (const Entry e : {Entry{"6", 290.0}, Entry{"2", 50.0}, Entry{"1", 350.0}}) {
+        SCOPED_TRACE(e.Typed);
+        frame->VrNumEdit_FixedPosition->UserEnter();
+        frame->VrNumEdit_FixedPosition->UserTypes(e.Typed);
+        frame->VrNumEdit_FixedPosition->UserExit();
+        const double angle = e.Degrees * cdisplay_test::kPi / 180.0;
+        EXPECT_NEAR(frame->UsedAng.Value, angle, 1e-12);
+        EXPECT_NEAR(frame->Current()->UserAngle, angle, 1e-12);
+        // Shown rounded to the angle's decimals, inside the editor's range.
+        EXPECT_FALSE(frame->VrNumEdit_UsedAng->FullPrecision());
+        EXPECT_NEAR(frame->VrNumEdit_UsedAng->Value(), e.Degrees, 1e-9);
+    }
+}
+
+TEST(CorrectionDisplay, ADamagedPositionCountIsUsedUpToTheRotorsLimit) {
+    // A number of positions far beyond the rotor's 360, as damaged settings
+    // can hold it: the display works with 360 positions, not with a million
+    // measures.
+    CheckJob job;
+    TStringList keys;
+    keys.Add("FixPosEnabled_Pl0=1");
+    keys.Add("NumFixed_Pl0=1000000");
+    ConfigIOT damaged(&keys);
+    job.channel().Frame_Rotor->ReadConfig(&damaged, "_Pl0");
+    ASSERT_TRUE(job.channel().FixedPositions);
+    TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+    EXPECT_DOUBLE_EQ(frame->AxisSeries->AngleIncrement, 1.0);
+    EXPECT_EQ(frame->UsedFP.Lower, 1);
+    EXPECT_EQ(frame->UsedFP.Upper, 360);
+    ASSERT_FALSE(frame->Measures.empty());
+    Complex sum;
+    for (const CorrectionT* c : frame->Measures) {
+        EXPECT_LE(c->FPIndex, 360);
+        sum += cdisplay_test::Applied(c);
+    }
+    EXPECT_NEAR(std::abs(sum + job.u0), 0.0, 1e-12);
+
+    // The same count passed on by the panel, and the largest one.
+    auto* panel = dynamic_cast<TFrame_MainPanelCorrectionSetup*>(
+        frame->CorrectionRun->Stages[0]->MainPanel.get());
+    ASSERT_NE(panel, nullptr);
+    for (const int count : {1000000, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(count);
+        panel->FixedPositionCountChanged(0, count);
+        EXPECT_EQ(frame->UsedFP.Upper, 360);
+        EXPECT_DOUBLE_EQ(frame->AxisSeries->AngleIncrement, 1.0);
+    }
+}
+
+TEST(CorrectionDisplay, ASetupThatGivesNoMeasureLeavesTheRunWithoutTheOldOnes) {
+    CheckJob job;
+    equontest::UseFixedPositions(job.channel(), "6", "0");
+    TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+    frame->cxButton_Revert->Click();
+    ASSERT_FALSE(frame->Measures.empty());
+    ASSERT_FALSE(frame->CorrectionRun->Measures[0].empty());
+
+    // Opened again and read back with radial drillings in material of no
+    // density (damaged settings): no drilling removes anything, so every
+    // share is dropped.
+    frame->cxButton_CorrectionEdit->Click();
+    ASSERT_FALSE(frame->SetupFinished);
+    TStringList lines;
+    frame->Frame_Setup->WriteConfig(&lines, "", "");
+    lines.SetValue("CorrectionMode", "1");
+    lines.SetValue("MassChangeMode", "1");
+    lines.SetValue("Density", "0");
+    ConfigIOT config(&lines);
+    frame->Frame_Setup->ReadConfig(&config, "", "");
+    frame->cxButton_CorrectionEdit->Click();
+    ASSERT_TRUE(frame->SetupFinished);
+    EXPECT_TRUE(frame->Measures.empty());
+    // The run holds what the frame shows: nothing.
+    EXPECT_TRUE(frame->CorrectionRun->Measures[0].empty());
+    EXPECT_EQ(frame->CorrectionRun->CountMeasures(), 0);
+}
+
 TEST(CorrectionDisplay, FramesNameTheirPlaneAndTheOtherOne) {
     CheckJob job;
     auto* panel = job.AddCheckRun(0);
@@ -465,6 +553,34 @@ TEST(CorrectionDisplay, FramesNameTheirPlaneAndTheOtherOne) {
     EXPECT_EQ(lines[lines.Count() - 2], UnicodeString("SetupFinished_Pl0=1"));
     // The test mass came off: that reversion still waits for its confirmation.
     EXPECT_EQ(lines[lines.Count() - 1], UnicodeString("ReversionFinished_Pl0=0"));
+}
+
+TEST(CorrectionDisplay, ASetupReadAsOpenIsEditableAgainAndOneReadAsConfirmedIsCovered) {
+    CheckJob job;
+    auto* panel = job.AddCheckRun(0);
+    TFrame_CorrectionPerRun* frame = panel->Frame_CorrectionPerRun1;
+    frame->cxButton_Revert->Click();
+    ASSERT_TRUE(frame->SetupFinished);
+    ASSERT_TRUE(frame->BlockingPanel_Setup->Visible());
+
+    struct Case {
+        const char* Value;
+        bool Finished;
+    };
+    for (const Case c : {Case{"0", false}, Case{"1", true}}) {
+        SCOPED_TRACE(c.Value);
+        TStringList lines;
+        panel->GetConfiguration(&lines, "");
+        lines.SetValue("SetupFinished_Pl0", c.Value);
+        ConfigIOT config(&lines);
+        panel->SetConfiguration(&config, "");
+        EXPECT_EQ(frame->SetupFinished, c.Finished);
+        // The set-up is covered exactly while it is confirmed; execution and
+        // chart wait for it.
+        EXPECT_EQ(frame->BlockingPanel_Setup->Visible(), c.Finished);
+        EXPECT_EQ(frame->TabSheet_Execution->TabVisible(), c.Finished);
+        EXPECT_EQ(frame->Panel_Output->Visible(), c.Finished);
+    }
 }
 
 TEST(CorrectionDisplay, DrawsTheDisplayWithItsChart) {

@@ -3,10 +3,12 @@
 // the display units, the edited values taken back, the chosen method
 // following the active page, damaged settings, and a picture of the frame.
 #include "Inihelper.h"
+#include "MoCatalogue.h"
 #include "ParamsCorrectionSetup.h"
 #include "PictureCheck.h"
 #include "SettingsKeys.h"
 #include "TForm_Equon.h"
+#include "TFrame_Correction.h"
 #include "TFrame_CorrectionPreset.h"
 #include "TFrame_CorrectionSetup.h"
 #include "TempDir.h"
@@ -429,14 +431,44 @@ TEST_F(CorrectionSetup, SetupIsIncompleteOnlyOnAnEmptyMassListWithoutMountingMas
 
 TEST_F(CorrectionSetup, PresetNamesItsPlaneAndBindsItsSetup) {
     TForm_Equon window;
-    TFrame_CorrectionPreset preset(nullptr);
-    EXPECT_EQ(preset.Frame_CorrectionSetup->Params, nullptr);
-    preset.ShowPreferredPlane(window.Channels[1].get());
-    EXPECT_EQ(preset.Panel_Header->Caption().ToUtf8(), "Bevorzugter Ausgleich in Ebene B");
-    ASSERT_NE(preset.Frame_CorrectionSetup->Params, nullptr);
-    EXPECT_EQ(preset.Frame_CorrectionSetup->Channel, window.Channels[1].get());
-    EXPECT_EQ(preset.Frame_CorrectionSetup->PageControl_Measures->ActivePage(),
-              preset.Frame_CorrectionSetup->TabSheet_AddMass);
+    for (const int plane : {0, 1}) {
+        SCOPED_TRACE(plane);
+        EquonChannel* channel = window.Channels[static_cast<size_t>(plane)].get();
+        TFrame_CorrectionPreset preset(nullptr);
+        EXPECT_EQ(preset.Frame_CorrectionSetup->Params, nullptr);
+        preset.ShowPreferredPlane(channel);
+        EXPECT_EQ(preset.Panel_Header->Caption().ToUtf8(),
+                  std::string("Bevorzugter Ausgleich in Ebene ") + char('A' + plane));
+        // The header is written in the plane's colour, as everywhere else.
+        EXPECT_EQ(preset.Panel_Header->Font().Color, channel->GetPlaneColor());
+        EXPECT_TRUE(preset.Panel_Header->Font().Style.Contains(fsBold));
+        ASSERT_NE(preset.Frame_CorrectionSetup->Params, nullptr);
+        EXPECT_EQ(preset.Frame_CorrectionSetup->Channel, channel);
+        EXPECT_EQ(preset.Frame_CorrectionSetup->PageControl_Measures->ActivePage(),
+                  preset.Frame_CorrectionSetup->TabSheet_AddMass);
+    }
+}
+
+TEST_F(CorrectionSetup, FrameTextsAreTranslated) {
+    ScopedCatalogue english("Balancer", {{"Masseliste", "Mass list"},
+                                         {"Bezeichnung", "Name"},
+                                         {"Zeile löschen", "Delete row"},
+                                         {"Neues Massestück", "New mass"},
+                                         {"Anzusetzende Masse begrenzen", "Limit added mass"}});
+    SetupRig rig;
+    TFrame_CorrectionSetup& f = *rig.frame;
+    const struct {
+        UnicodeString shown;
+        const char* text;
+    } cases[] = {
+        {f.TabSheet_MassList->Caption(), "Mass list"},
+        {f.cxCol_Name->Caption, "Name"},
+        {f.Delete_Line->Caption(), "Delete row"},
+        {f.BitBtn_NewMass->Caption(), "New mass"},
+        {f.CheckBox_LimitAddMass->Caption(), "Limit added mass"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown.ToUtf8(), c.text);
 }
 
 TEST_F(CorrectionSetup, FrameDrawsItsOwnTabsOnceBound) {

@@ -108,6 +108,13 @@ double Rounded6(double v) {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
+// The user's number format for one test, restored afterwards.
+struct FormatScope {
+    FormatScope() : saved(UserFormatSettings()) {}
+    ~FormatScope() { SetUserFormatSettings(saved); }
+    TFormatSettings saved;
+};
+
 } // namespace masslist_test
 
 using masslist_test::MassRig;
@@ -206,6 +213,33 @@ TEST(MassList, EachCellTakesTheFormatOfItsOwnValue) {
     EXPECT_DOUBLE_EQ(rig.Tree().Items(1)->Values(mass->ItemIndex()).AsFloat(), 0.0123);
     rig.frame->cxCol_Length->EditingProperties(rig.Tree().Items(1));
     EXPECT_EQ(rig.frame->cxCol_Length->DisplayFormat.ToUtf8(), "0.#");
+}
+
+TEST(MassList, DrawnCellsShowTheirOwnFormat) {
+    // The column's format is that of the cell shown last; the text drawn
+    // for every other cell still follows its own value.
+    masslist_test::FormatScope format;
+    SetUserFormatSettings(TFormatSettings::English());
+    MassRig rig;
+    rig.Add("grob", 0.005, 0.01);
+    rig.Add("fein", 0.0000123, 0.0125);
+    rig.Add("mittel", 0.25, 0.00001234);
+    const int m = rig.frame->cxCol_Mass->ItemIndex();
+    const int l = rig.frame->cxCol_Length->ItemIndex();
+    struct Case {
+        int row;
+        int column;
+        const char* text;
+    } cases[] = {
+        {0, m, "5"},  {1, m, "1.230E-2"}, {2, m, "250"},
+        {0, l, "10"}, {1, l, "12.5"},     {2, l, "1.2E-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.column));
+        EXPECT_EQ(rig.Tree().Items(c.row)->Texts(c.column).ToUtf8(), c.text);
+    }
+    SetUserFormatSettings(TFormatSettings::German());
+    EXPECT_EQ(rig.Tree().Items(1)->Texts(m).ToUtf8(), "1,230E-2");
 }
 
 TEST(MassList, DeletingRowsKeepsTheKeysOnThePositions) {

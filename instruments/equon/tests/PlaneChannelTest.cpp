@@ -2,10 +2,12 @@
 // angles and labels against the rule worked out here, rotations, the
 // switches between fixed positions and free angles, showing and hiding the
 // plane, and the plane's settings keys in their order and suffixes.
+#include "Chart.h"
 #include "Classes.h"
 #include "EquonChannel.h"
 #include "EquonTestWindow.h"
 #include "Inihelper.h"
+#include "RunManager.h"
 #include "SettingsKeys.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
@@ -51,13 +53,13 @@ TEST(PlaneChannel, FixedPositionAnglesCountFromTheWindowsFirstNumber) {
         double degrees;
     };
     // Four positions, the first at 10°.
+    TForm_Equon window;
+    EquonChannel& a = *window.Channels[0];
+    equontest::UseFixedPositions(a, "4", "10");
     for (const Case c : {Case{1, 3, 190.0}, Case{0, 3, 280.0}, Case{1, 1, 10.0}, Case{9, 9, 10.0},
                          Case{0, 4, 370.0}}) {
         SCOPED_TRACE(c.first * 10 + c.position);
-        TForm_Equon window;
         window.MainParams.FixPosStartIndex = c.first;
-        EquonChannel& a = *window.Channels[0];
-        equontest::UseFixedPositions(a, "4", "10");
         EXPECT_NEAR(a.AngleFromFixedPosition(c.position) / planechannel::kDeg, c.degrees, 1e-9);
         const double rule =
             (2.0 * c.position - 2.0 * c.first) * std::numbers::pi / 4 + 10.0 * planechannel::kDeg;
@@ -79,12 +81,14 @@ TEST(PlaneChannel, CircleLabelsNumberAtMostTwelvePositions) {
         {"12", false, 1, 11, "12"}, {"12", false, 0, 5, "5"}, {"8", true, 1, 1, "8"},
         {"8", true, 0, 1, "7"},     {"8", true, 1, 0, "1"},   {"3", false, 1, 2, "3"},
     };
+    TForm_Equon window;
+    EquonChannel& a = *window.Channels[0];
+    equontest::UseFixedPositions(a, "4", "0");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.count) + "/" + std::to_string(c.index));
-        TForm_Equon window;
         window.MainParams.FixPosStartIndex = c.first;
-        EquonChannel& a = *window.Channels[0];
-        equontest::UseFixedPositions(a, c.count, "0");
+        equontest::Type(a.Frame_Rotor->VrNumEdit_NumFixed, c.count);
+        ASSERT_EQ(a.GetFixedPositionCount(), std::stoi(c.count));
         TPolarSeries series(nullptr);
         series.ClockWiseLabels = c.clockwise;
         UnicodeString text = "30";
@@ -92,9 +96,8 @@ TEST(PlaneChannel, CircleLabelsNumberAtMostTwelvePositions) {
         EXPECT_EQ(text.ToUtf8(), c.text);
     }
     // Free angles keep the chart's own text.
-    TForm_Equon window;
     UnicodeString text = "30";
-    window.Channels[0]->FixedPositionLabel(nullptr, 1, text);
+    window.Channels[1]->FixedPositionLabel(nullptr, 1, text);
     EXPECT_EQ(text, "30");
 }
 

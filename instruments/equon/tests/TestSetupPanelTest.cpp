@@ -331,6 +331,41 @@ TEST(TestSetupPanel, AcceptingTheAdviceWithFixedPositionsTakesTheNearestPosition
     EXPECT_NEAR(panel->Frame_Cal->VrNumEdit_FixPos->Value(), 5.0, 1e-12);
 }
 
+TEST(TestSetupPanel, AnAcceptedPositionBeyondAFullTurnKeepsItsAngleWithinOneTurn) {
+    // Six positions from a start angle near a full turn; the advice at 280°
+    // lies nearest the last one, whose angle passes 360°.
+    struct Case {
+        const char* Name;
+        double StartDeg;
+        int Position;
+        double AngleDeg;
+    };
+    const Case cases[] = {
+        {"start 350°", 350.0, 6, 290.0},
+        {"start 330°", 330.0, 6, 270.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Job job(1);
+        const Complex a = -std::polar(1.0, 100.0 * kDeg);
+        Job::Measure(job.initial, 0, a, 10.0);
+        testsetup::PlaneFrames plane = job.plane(0);
+        equontest::Type(plane.rotor->VrNumEdit_NumFixed, "6");
+        equontest::Type(plane.rotor->VrNumEdit_FixedStartPos,
+                        std::to_string(static_cast<int>(c.StartDeg)).c_str());
+        plane.rotor->RadioButton_FixedPositions->Click();
+        TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+        ASSERT_NEAR(panel->AdviceAngle, 280.0 * kDeg, 1e-9);
+
+        panel->cxButton_AcceptAdvice->Click();
+        EXPECT_EQ(panel->Frame_Cal->CalFixPos.Value, c.Position);
+        EXPECT_NEAR(panel->Frame_Cal->CalAngle.Value, c.AngleDeg * kDeg, 1e-9);
+        // The angle editor shows the position's angle, rounded as usual.
+        EXPECT_NEAR(panel->Frame_Cal->VrNumEdit_Angle->Value(), c.AngleDeg, 1e-9);
+        EXPECT_FALSE(panel->Frame_Cal->VrNumEdit_Angle->FullPrecision());
+    }
+}
+
 TEST(TestSetupPanel, AVibrationAimWithoutTheVibratingMassOffersTheMassInput) {
     Job job(1);
     job.settings().BalanceAim = 4;

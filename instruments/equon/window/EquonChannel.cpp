@@ -8,15 +8,18 @@
 #include "TForm_Equon.h"
 #include "TFrame_Cal.h"
 #include "TFrame_CorrectionPreset.h"
+#include "TFrame_CorrectionSum.h"
 #include "TFrame_Rotor.h"
 #include "TFrame_Target.h"
 #include "TFrame_TargetPlane.h"
 #include "TFrame_Tolerance.h"
 #include "TFrame_Unit.h"
+#include "Translate.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
 #include "VAZInput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -166,14 +169,17 @@ void EquonChannel::CreateFrames() {
     Frame_CalPreset = b ? Window->Frame_CalPreset_2 : Window->Frame_CalPreset_1;
     Frame_CorrectionPreset =
         b ? Window->Frame_CorrectionPreset_2 : Window->Frame_CorrectionPreset_1;
-    // The plane's correction summary is created and bound here once it
-    // exists.
+    Frame_CorrectionSum = new TFrame_CorrectionSum(Window);
+    Frame_CorrectionSum->SetName("FrameSummary" + IntToStr(Plane));
+    Frame_CorrectionSum->SetAlign(alTop);
+    TranslateComponent(Frame_CorrectionSum, "Balancer");
     if (Frame_Rotor)
         Frame_Rotor->SetChannel(this);
     if (Frame_Tolerance)
         Frame_Tolerance->SetChannel(this);
     if (Frame_TargetPlane)
         Frame_TargetPlane->SetChannel(this);
+    Frame_CorrectionSum->ShowCorrection(this);
     if (Frame_CalPreset)
         Frame_CalPreset->Setup(this);
     if (Frame_CorrectionPreset)
@@ -192,7 +198,8 @@ TColor EquonChannel::GetPlaneColor2() const {
 }
 
 int EquonChannel::GetFixedPositionCount() const {
-    return Frame_Rotor ? std::max(1, Frame_Rotor->NumFixed.Value) : 1;
+    // A rotor has 1 to 360 positions, whatever count damaged settings hold.
+    return Frame_Rotor ? std::clamp(Frame_Rotor->NumFixed.Value, 1, 360) : 1;
 }
 
 double EquonChannel::GetFixedStartAngle() const {
@@ -201,6 +208,8 @@ double EquonChannel::GetFixedStartAngle() const {
 
 void EquonChannel::UseFixedPositions() {
     FixedPositions = true;
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->UseFixedPositions();
     if (Frame_CalPreset)
         Frame_CalPreset->ShowFixedPositionInput();
     if (Window && Window->Frame_RunManager)
@@ -210,6 +219,8 @@ void EquonChannel::UseFixedPositions() {
 
 void EquonChannel::UseAllPositions() {
     FixedPositions = false;
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->UseFreeAngle();
     if (Frame_CalPreset)
         Frame_CalPreset->ShowAngleInput();
     if (Window && Window->Frame_RunManager)
@@ -226,6 +237,8 @@ int EquonChannel::ApplyFixedPosition() {
         // A plane with fixed positions has at least one.
         n = std::isfinite(shown) && shown >= 1.0 ? static_cast<int>(std::min(shown, 360.0)) : 1;
     }
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->SetFixedPositionCount(n);
     if (Frame_CalPreset)
         Frame_CalPreset->SetFixedPositionRange(n);
     if (Window && Window->Frame_RunManager)
@@ -260,6 +273,8 @@ void EquonChannel::UpdateZeroAngle() {
         a = 0.0;
     const bool math = Window == nullptr || Window->MainParams.AngleDirMath;
     ZeroAngle = static_cast<int>(std::trunc(math ? ZeroAngleRotation + a : ZeroAngleRotation - a));
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->SetAngleConvention();
     if (Window && Window->Frame_RunManager)
         Window->Frame_RunManager->NotifyAngleConventionChanged(Plane);
 }
@@ -288,6 +303,8 @@ void EquonChannel::RefreshFrames() {
         Frame_Rotor->UnitsChanged();
     if (Frame_CalPreset)
         Frame_CalPreset->UnitsChanged();
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->UnitsChanged();
     if (Frame_CorrectionPreset)
         Frame_CorrectionPreset->Frame_CorrectionSetup->UnitsChanged();
 }
@@ -299,6 +316,9 @@ void EquonChannel::ShowPlane() {
           static_cast<TControl*>(Frame_CorrectionPreset)})
         if (c)
             c->SetVisible(true);
+    // Only plane A's summary is in front; the user turns to plane B's.
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->SetVisible(Plane == 0);
     if (Window && Window->Frame_RunManager)
         Window->Frame_RunManager->ForEachRunSet2(Plane, true);
     Active = true;
@@ -311,6 +331,8 @@ void EquonChannel::HidePlane() {
           static_cast<TControl*>(Frame_CorrectionPreset)})
         if (c)
             c->SetVisible(false);
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->SetVisible(false);
     if (Window && Window->Frame_RunManager)
         Window->Frame_RunManager->ForEachRunSet2(Plane, false);
     Active = false;

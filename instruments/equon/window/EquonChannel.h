@@ -15,6 +15,7 @@ class ConfigIOT;
 class TForm_Equon;
 class TFrame_Cal;
 class TFrame_CorrectionPreset;
+class TFrame_CorrectionSum;
 class TFrame_Rotor;
 class TFrame_TargetPlane;
 class TFrame_Tolerance;
@@ -59,8 +60,9 @@ public:
     int TakeEndpointData(VAZModule* endpoint);
 
     // ---- plane frames and angle reference ----
-    // Binds the window's frames of the plane (rotor, tolerance, target
-    // plane, test-mass preset, correction preset) to the channel; once.
+    // Creates the plane's correction summary (owned by the window) and
+    // binds the window's frames of the plane (rotor, tolerance, target
+    // plane, summary, test-mass preset, correction preset); once.
     void CreateFrames();
     // Plane A blue and aqua, plane B purple and fuchsia.
     TColor GetPlaneColor() const;
@@ -112,6 +114,7 @@ public:
     TFrame_TargetPlane* Frame_TargetPlane = nullptr;
     TFrame_Cal* Frame_CalPreset = nullptr;
     TFrame_CorrectionPreset* Frame_CorrectionPreset = nullptr;
+    TFrame_CorrectionSum* Frame_CorrectionSum = nullptr;
     // The plane's correction uses fixed positions.
     bool FixedPositions = false;
     // Copy of "AngleRotation" and the plane's zero angle (degrees).

@@ -8,6 +8,7 @@
 #include "StdCtrls.h"
 #include "TFrame_Cal.h"
 #include "TFrame_CorrectionPreset.h"
+#include "TFrame_CorrectionSum.h"
 #include "TFrame_Rotor.h"
 #include "TFrame_Target.h"
 #include "TFrame_Tolerance.h"
@@ -106,6 +107,10 @@ TForm_Equon::~TForm_Equon() {
     Destroying = true;
     // The frames refer to the channels, the unit table and each other: they
     // go first, in the reverse order of their making.
+    for (auto& channel : Channels) {
+        delete channel->Frame_CorrectionSum;
+        channel->Frame_CorrectionSum = nullptr;
+    }
     for (TComponent* frame : std::initializer_list<TComponent*>{
              Frame_CorrectionPreset_2, Frame_CorrectionPreset_1, Frame_CalPreset_2,
              Frame_CalPreset_1, Frame_Tolerance_2, Frame_Tolerance_1, Frame_Rotor_2, Frame_Rotor_1,

@@ -192,7 +192,7 @@ void TForm_PellamMulti::CreateControls() {
     Label_Command->Font().Color = clBlue;
     Label_Command->Font().Style = TFontStyles{fsBold};
     Label_Measurement = PlaceControl<TLabel>(this, TabSheet_Measurement, "Label_Measurement", 264,
-                                             410, 200, 16, "");
+                                             414, 200, 16, "");
     Button_EraseMeasurement =
         PlaceControl<TButton>(this, TabSheet_Measurement, "Button_EraseMeasurement", 470, 480, 110,
                               24, "Messung löschen");
@@ -442,16 +442,18 @@ void TForm_PellamMulti::CreateAxisControls(int axis) {
     value->Font().Style = TFontStyles{fsBold};
     value->Font().Color = clGrayText;
     auto* unit = PlaceControl<TLabel>(this, panel, name("Label_Unit"), 158, 18, 40, 16, "m/s²");
-    auto* source = PlaceStatusBar(this, panel, name("StatusBar_SignalSource"), 2, 42, 200,
+    // The four bars stack without gaps and fill the panel; the second value
+    // bar's row goes when that bar is hidden.
+    auto* source = PlaceStatusBar(this, panel, name("StatusBar_SignalSource"), 2, 40, 200,
                                   {{"Sensor", 96}, {"Input", 104}});
     auto* settings =
-        PlaceStatusBar(this, panel, name("StatusBar_Settings"), 2, 62, 200,
+        PlaceStatusBar(this, panel, name("StatusBar_Settings"), 2, 59, 200,
                        {{"Acc", 40}, {"pk (+)", 44}, {"V: ", 56}, {"<1%", 28}, {">95%", 32}});
-    auto* extra = PlaceStatusBar(this, panel, name("StatusBar_ExtraValues"), 2, 82, 386,
+    auto* extra = PlaceStatusBar(this, panel, name("StatusBar_ExtraValues"), 2, 78, 386,
                                  {{"Wk", 40}, {"Sf: 999", 120}, {"MTVV: 999,99 m/s²", 226}});
-    auto* extra2 = PlaceStatusBar(this, panel, name("StatusBar_ExtraValues2"), 2, 100, 386,
+    auto* extra2 = PlaceStatusBar(this, panel, name("StatusBar_ExtraValues2"), 2, 97, 386,
                                   {{"", 160}, {"VDV: 999", 226}});
-    auto* group = PlaceControl<TGroupBox>(this, panel, name("GroupBox_Input"), 206, 2, 180, 78,
+    auto* group = PlaceControl<TGroupBox>(this, panel, name("GroupBox_Input"), 206, 2, 180, 76,
                                           (UnicodeString(" ") + letter + " ").ToUtf8().c_str());
     group->Font().Color = kAxisCaptionColours[axis];
     auto* inputs = PlaceControl<TComboBox>(this, group, name("ComboBox_Inputs"), 6, 16, 168, 21);

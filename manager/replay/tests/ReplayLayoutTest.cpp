@@ -35,22 +35,7 @@ protected:
 
 // Findings not fixed yet, each with why; the test fails when one is gone,
 // so the list only shrinks.
-const std::set<std::string> Allowed = {
-    // The main window is 600 px wide while its chain box and settings pages
-    // are laid out for 792; the pages need a layout of their own.
-    "outside Form_Korvel_RT.GroupBox_Chain",
-    "outside Form_Korvel_RT.PageControl_Settings",
-    // The timeline's graph page is 108 px high: the export button below the
-    // graph button is cut, and the zoom button sits on the graph button.
-    "outside Form_Korvel_RT.PageControl_Settings.TabSheet_RawData.Panel_TimeLine.PageControl1."
-    "TabSheet_Grafik.BitBtn_Export",
-    "overlap Form_Korvel_RT.PageControl_Settings.TabSheet_RawData.Panel_TimeLine.PageControl1."
-    "TabSheet_Grafik.VrBButton_YZoomIn / Form_Korvel_RT.PageControl_Settings.TabSheet_RawData."
-    "Panel_TimeLine.PageControl1.TabSheet_Grafik.BitBtn_Graph",
-    // The meter's compact view ends at 179 px, through the input box below
-    // the value; its height has to follow the boxes it shows.
-    "outside TForm_Pellam.GroupBox_Input",
-};
+const std::set<std::string> Allowed = {};
 
 TEST_F(ReplayLayoutTest, NoWindowOfTheReplayHasOverlappingCutOrStrayControls) {
     std::set<std::string> seen, walked;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 TForm_TimeLine* Form_TimeLine = nullptr;
 
@@ -85,17 +86,42 @@ TDateTime ReplayWallClockT::now() {
 }
 
 void TForm_TimeLine::ArrangePopupButtons() {
-    constexpr int left = 4, width = 75, height = 25, gap = 2;
-    int top = 4;
-    for (TBitBtn* button : {BitBtn_Graph, BitBtn_Masks, BitBtn_Comment, BitBtn_Export}) {
-        if (!button)
-            continue;
-        button->SetBounds(left, top, width, height);
-        top += height + gap;
+    constexpr int left = 4, top = 4, width = 75, height = 25, minHeight = 21, gap = 2;
+    std::vector<TBitBtn*> buttons;
+    for (TBitBtn* button : {BitBtn_Graph, BitBtn_Masks, BitBtn_Comment, BitBtn_Export})
+        if (button)
+            buttons.push_back(button);
+    if (buttons.empty())
+        return;
+    // One column while the buttons fit the page's height, a little lower if
+    // need be; a page too low for that gets a column more.
+    const int count = static_cast<int>(buttons.size());
+    const int room = TabSheet_Grafik ? TabSheet_Grafik->ClientHeight() - top : 0;
+    int rows = count;
+    int rowHeight = std::min(height, (room - (count - 1) * gap) / count);
+    if (rowHeight < minHeight) {
+        rowHeight = height;
+        rows = std::max(1, (room + gap) / (height + gap));
     }
-    // The chart's row labels start right of the column.
-    if (Chart_TimeLine)
-        Chart_TimeLine->MarginLeft = left + width + 4;
+    int right = left;
+    for (int i = 0; i < count; ++i) {
+        const int x = left + i / rows * (width + gap);
+        buttons[i]->SetBounds(x, top + i % rows * (rowHeight + gap), width, rowHeight);
+        right = std::max(right, x + width);
+    }
+    // The row zoom buttons stand between the column and the row labels.
+    int zoomWidth = 0;
+    for (TControl* zoom :
+         {static_cast<TControl*>(VrBButton_YZoomIn), static_cast<TControl*>(VrBButton_YZoomOut)})
+        if (zoom) {
+            zoom->SetLeft(right + gap);
+            zoomWidth = std::max(zoomWidth, zoom->Width());
+        }
+    if (Chart_TimeLine) {
+        Chart_TimeLine->MarginLeft = right + gap + zoomWidth + gap;
+        relayoutRequested = true;
+        Chart_TimeLine->Invalidate();
+    }
 }
 
 TForm_TimeLine::TForm_TimeLine(TComponent* AOwner) : TForm(AOwner) {
@@ -108,6 +134,8 @@ TForm_TimeLine::TForm_TimeLine(TComponent* AOwner) : TForm(AOwner) {
     CreateCommentControls();
     CreateExportControls();
     ArrangePopupButtons();
+    if (TabSheet_Grafik)
+        TabSheet_Grafik->OnResize = [this](TObject*) { ArrangePopupButtons(); };
 
     TranslateTexts();
     SetState(stClosed);

@@ -4,6 +4,7 @@
 
 #include "IniFiles.h"
 #include "Inihelper.h"
+#include "PathRules.h"
 #include "Rawstream.h"
 #include "SysUtils.h"
 
@@ -40,6 +41,15 @@ UnicodeString CombineWithWorkspace(const UnicodeString& relative,
     return NameOf((PathOf(ExtractFileDir(workspaceFileName)) / name).lexically_normal());
 }
 
+// The full name as a file of this system: a name that is not rooted is taken
+// below the workspace file's folder (never against the current directory);
+// a drive name names no file here (empty).
+UnicodeString FullNameHere(const UnicodeString& name, const UnicodeString& workspaceFileName) {
+    if (name.IsEmpty() || PathRules::IsDrivePath(name))
+        return UnicodeString();
+    return PathRules::ExpandBelow(ExtractFileDir(workspaceFileName), name);
+}
+
 } // namespace
 
 void TForm_TimeLine::SaveWorkspace(TMemIniFile* writer, const UnicodeString& workspaceFileName) {
@@ -59,7 +69,8 @@ void TForm_TimeLine::SaveWorkspace(TMemIniFile* writer, const UnicodeString& wor
 
 void TForm_TimeLine::LoadWorkspace(TMemIniFile* store, const UnicodeString& workspaceFileName) {
     ConfigIOT config(store, Section);
-    UnicodeString name = config.Read("DataFileName", UnicodeString());
+    UnicodeString name =
+        FullNameHere(config.Read("DataFileName", UnicodeString()), workspaceFileName);
     bool opened = false;
     if (!name.IsEmpty()) {
         OpenDialog_TimeLine->FileName = name;
@@ -83,6 +94,9 @@ void TForm_TimeLine::LoadWorkspace(TMemIniFile* store, const UnicodeString& work
         if (!OpenDialog_TimeLine->Execute())
             return;
         OpenFile(OpenDialog_TimeLine->FileName);
+        // Nothing to restore the position and the time axis on.
+        if (!IsRecordingOpen())
+            return;
     }
     const double position = config.Read("ReplayPosition", 0.0);
     if (position - 1e-6 > 0)

@@ -28,47 +28,7 @@ protected:
 
 // Findings not fixed yet, each with why; the test fails when one is gone,
 // so the list only shrinks.
-const std::set<std::string> Allowed = {
-    // The main window is 600 px wide while its chain box and settings pages
-    // are laid out for 792; the pages need a layout of their own.
-    "outside Form_Korvel_RT.GroupBox_Chain",
-    // The rate box is 250 px wide: its captions leave no room for the
-    // values beside them. Goes with the settings pages' new layout.
-    "overlap Form_Korvel_RT.PageControl_Settings.TabSheet_Display.GroupBox_Rate."
-    "Label_NumericCaption / Form_Korvel_RT.PageControl_Settings.TabSheet_Display.GroupBox_Rate."
-    "Label_fpsNumeric",
-    "overlap Form_Korvel_RT.PageControl_Settings.TabSheet_Display.GroupBox_Rate."
-    "Label_GraficCaption / Form_Korvel_RT.PageControl_Settings.TabSheet_Display.GroupBox_Rate."
-    "Label_fpsGrafic",
-    // The meter's compact view ends at 179 px, through the boxes below the
-    // value; its height has to follow the boxes it shows.
-    "outside TForm_Pellam.GroupBox_Input",
-    "outside TForm_Pellam.Panel_Mode",
-    "outside TForm_Pellam.Panel_Statistics",
-    // The oscilloscope's settings tabs run past its 515 px: the page control
-    // needs a second row of tabs or scroll arrows.
-    "text Form_Oskel.Panel_Controls.PageControl_Settings tab \"Auswertung\" right edge",
-    "text Form_Oskel.Panel_Controls.PageControl_Settings tab \"FFT\" right edge",
-    "text Form_Oskel.Panel_Controls.PageControl_Settings tab \"Bericht\" right edge",
-    "text Form_Oskel.Panel_Controls.PageControl_Settings tab \"Melder\" right edge",
-    // The three-axis meters' second value bar is placed a row lower than the
-    // axis panels leave room for.
-    "overlap Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_X.StatusBar_ExtraValues_X / "
-    "Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_X.StatusBar_ExtraValues2_X",
-    "overlap Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_Y.StatusBar_ExtraValues_Y / "
-    "Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_Y.StatusBar_ExtraValues2_Y",
-    "overlap Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_Z.StatusBar_ExtraValues_Z / "
-    "Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_Z.StatusBar_ExtraValues2_Z",
-    "outside Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_X.StatusBar_ExtraValues2_X",
-    "outside Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_Y.StatusBar_ExtraValues2_Y",
-    "outside Form_PellamMulti.PageControl1.TabSheet_Measurement.Panel_Z.StatusBar_ExtraValues2_Z",
-    "outside Form_PellamMulti_2.PageControl1.TabSheet_Measurement.Panel_X.StatusBar_ExtraValues_X",
-    "outside Form_PellamMulti_2.PageControl1.TabSheet_Measurement.Panel_Y.StatusBar_ExtraValues_Y",
-    "outside Form_PellamMulti_2.PageControl1.TabSheet_Measurement.Panel_Z.StatusBar_ExtraValues_Z",
-    // The elapsed time sits on the long sensor caption below it.
-    "overlap Form_PellamMulti_2.PageControl1.TabSheet_Measurement.Panel_TimeGone / "
-    "Form_PellamMulti_2.PageControl1.TabSheet_Measurement.Label_Measurement",
-};
+const std::set<std::string> Allowed = {};
 
 TEST_F(TrainerLayoutTest, NoWindowOfTheDemoHasOverlappingCutOrStrayControls) {
     std::set<std::string> seen, walked;

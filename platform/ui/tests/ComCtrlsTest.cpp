@@ -164,6 +164,88 @@ TEST_F(PageControlTest, LeftTabsStackDownAndThePageStandsRightOfThem) {
     EXPECT_LE(r.Right, 300);
 }
 
+// The tabs shown, by their captions, in order.
+std::vector<std::string> ShownTabs(const TPageControl& pc) {
+    std::vector<std::string> shown;
+    for (int t = 0; t < pc.TabCount(); ++t)
+        if (!pc.TabRect(t).IsEmpty())
+            shown.push_back(pc.TabPage(t)->Caption().ToUtf8());
+    return shown;
+}
+
+TEST(PageControlScrollTest, TabsWiderThanTheControlScrollBehindTwoArrows) {
+    const std::vector<std::string> captions = {"Betriebsart", "Signal", "Trigger", "Anzeige",
+                                               "Auswertung",  "FFT",    "Bericht", "Melder"};
+    TComponent owner{nullptr};
+    auto* pc = new TPageControl(&owner);
+    std::vector<int> widths;
+    for (const std::string& caption : captions) {
+        auto* page = new TTabSheet(&owner);
+        page->SetCaption(UnicodeString(caption));
+        page->SetPageControl(pc);
+        widths.push_back(TextMeasurer::Instance().TextWidth(pc->Font(), UnicodeString(caption)) +
+                         12);
+    }
+    int all = 0;
+    for (int w : widths)
+        all += w;
+    // The row needs 2 pixels at either end.
+    struct Case {
+        int width;
+        int active;
+    };
+    for (Case c : {Case{all + 4, 7}, Case{all + 3, 0}, Case{all / 2, 0}, Case{all / 2, 7},
+                   Case{all / 2, 4}, Case{all / 3, 5}}) {
+        SCOPED_TRACE("width " + std::to_string(c.width) + " active " + std::to_string(c.active));
+        pc->SetBounds(0, 0, c.width, 150);
+        pc->SetActivePageIndex(c.active);
+        const TRect arrows = pc->ScrollArrowsRect();
+        const bool fits = all + 4 <= c.width;
+        EXPECT_EQ(arrows.IsEmpty(), fits);
+        const int limit = fits ? c.width : arrows.Left;
+        EXPECT_LE(arrows.Right, c.width);
+        // A run of whole tabs from the first shown, side by side, the active
+        // one among them, as many as fit before the arrows.
+        const int first = pc->FirstShownTab();
+        int x = 2, t = first;
+        for (; t < pc->TabCount() && x + widths[t] <= limit; x += widths[t], ++t) {
+            const TRect r = pc->TabRect(t);
+            EXPECT_EQ(r.Left, x) << captions[t];
+            EXPECT_EQ(r.Width(), widths[t]) << captions[t];
+        }
+        EXPECT_EQ(ShownTabs(*pc),
+                  std::vector<std::string>(captions.begin() + first, captions.begin() + t));
+        EXPECT_FALSE(pc->TabRect(c.active).IsEmpty());
+        EXPECT_EQ(pc->IndexOfTabAt(pc->TabRect(c.active).Left + 1, 5), c.active);
+    }
+
+    // Clicks on the arrows scroll by one tab, no further than the ends.
+    pc->SetBounds(0, 0, all / 2, 150);
+    pc->SetActivePageIndex(0);
+    ASSERT_EQ(pc->FirstShownTab(), 0);
+    const TRect arrows = pc->ScrollArrowsRect();
+    auto click = [&](bool forward) {
+        pc->MouseDown(mbLeft, TShiftState(), forward ? arrows.Right - 2 : arrows.Left + 2,
+                      arrows.Top + 2);
+    };
+    click(false);
+    EXPECT_EQ(pc->FirstShownTab(), 0);
+    int scrolls = 0;
+    while (pc->TabRect(7).IsEmpty() && scrolls < 8) {
+        click(true);
+        ++scrolls;
+    }
+    EXPECT_FALSE(pc->TabRect(7).IsEmpty());
+    const int last = pc->FirstShownTab();
+    EXPECT_EQ(last, scrolls);
+    click(true);
+    EXPECT_EQ(pc->FirstShownTab(), last);
+    click(false);
+    EXPECT_EQ(pc->FirstShownTab(), last - 1);
+    // The active page stays the same while the tabs scroll.
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
+}
+
 // --------------------------------------------------------------- tree view
 
 struct TreeTest : ::testing::Test {

@@ -117,7 +117,7 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
              sheet->SetPageControl(pages);
          },
          {"text Form_Small.Pages tab \"Auswertung\""}},
-        {"tabs running past the page control's right edge",
+        {"tabs running past the page control's right edge scroll behind its arrows",
          [](TForm* f) {
              auto* pages = PlaceControl<TPageControl>(f, f, "Pages", 0, 0, 120, 100);
              for (const char* name : {"Messung", "Auswertung"}) {
@@ -126,7 +126,39 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
                  sheet->SetPageControl(pages);
              }
          },
+         {}},
+        {"a page control too narrow for its active tab beside the arrows",
+         [](TForm* f) {
+             auto* pages = PlaceControl<TPageControl>(f, f, "Pages", 0, 0, 70, 100);
+             for (const char* name : {"Messung", "Auswertung"}) {
+                 auto* sheet = new TTabSheet(f);
+                 sheet->SetCaption(name);
+                 sheet->SetPageControl(pages);
+             }
+             pages->SetActivePageIndex(1);
+         },
          {"text Form_Small.Pages tab \"Auswertung\" right edge"}},
+        {"groups below a compact view, under the footer stacked above them",
+         [](TForm* f) {
+             PlaceControl<TGroupBox>(f, f, "Settings", 8, 270, 200, 80, "Eingang");
+             auto* footer = PlaceControl<TPanel>(f, f, "Footer", 0, 0, 400, 40);
+             footer->SetAlign(alBottom);
+         },
+         {}},
+        {"a group over the footer it crosses at the bottom",
+         [](TForm* f) {
+             auto* footer = PlaceControl<TPanel>(f, f, "Footer", 0, 0, 400, 40);
+             footer->SetAlign(alBottom);
+             PlaceControl<TGroupBox>(f, f, "Settings", 8, 270, 200, 80, "Eingang");
+         },
+         {"outside Form_Small.Settings"}},
+        {"a group whose top shows above the footer",
+         [](TForm* f) {
+             PlaceControl<TGroupBox>(f, f, "Settings", 8, 250, 200, 80, "Eingang");
+             auto* footer = PlaceControl<TPanel>(f, f, "Footer", 0, 0, 400, 40);
+             footer->SetAlign(alBottom);
+         },
+         {"outside Form_Small.Settings"}},
         {"a button off the window's right edge",
          [](TForm* f) { PlaceControl<TButton>(f, f, "Stop", 350, 10, 80, 25, "Stop"); },
          {"outside Form_Small.Stop"}},

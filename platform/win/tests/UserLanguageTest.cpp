@@ -8,12 +8,13 @@
 
 namespace {
 
-// Sets the three locale variables for one test and puts them back after.
+// Sets the four language variables for one test and puts them back after.
 class LocaleEnvironment {
 public:
-    LocaleEnvironment(const char* all, const char* messages, const char* lang) {
-        const char* values[3] = {all, messages, lang};
-        for (int i = 0; i < 3; ++i) {
+    LocaleEnvironment(const char* all, const char* messages, const char* lang,
+                      const char* language = nullptr) {
+        const char* values[4] = {all, messages, lang, language};
+        for (int i = 0; i < 4; ++i) {
             if (const char* old = std::getenv(kNames[i]))
                 saved_[i] = old;
             if (values[i])
@@ -23,7 +24,7 @@ public:
         }
     }
     ~LocaleEnvironment() {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             if (saved_[i])
                 setenv(kNames[i], saved_[i]->c_str(), 1);
             else
@@ -34,8 +35,8 @@ public:
     LocaleEnvironment& operator=(const LocaleEnvironment&) = delete;
 
 private:
-    static constexpr const char* kNames[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    std::optional<std::string> saved_[3];
+    static constexpr const char* kNames[4] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+    std::optional<std::string> saved_[4];
 };
 
 } // namespace
@@ -61,6 +62,31 @@ TEST(UserLanguage, TheFirstSetLocaleVariableNamesTheLanguage) {
     for (const auto& c : cases) {
         LocaleEnvironment env(c.all, c.messages, c.lang);
         EXPECT_EQ(GetUserDefaultLangID(), c.id) << (c.lang ? c.lang : "(unset)");
+    }
+}
+
+// LANGUAGE, the user's list of message languages, comes before the locale
+// variables; any value is read by how it starts.
+TEST(UserLanguage, LanguageListComesFirstAndValuesAreReadByTheirStart) {
+    const struct {
+        const char* language;
+        const char* all;
+        const char* lang;
+        LANGID id;
+    } cases[] = {
+        {"de:en", "en_US.UTF-8", "en_US.UTF-8", 0x0407},
+        {"en_GB:de", nullptr, "de_DE.UTF-8", 0x0409},
+        {"zh_CN", nullptr, "de_DE.UTF-8", 0x0804},
+        {"", nullptr, "de_CH.UTF-8", 0x0407},
+        {nullptr, "de-AT", nullptr, 0x0407},
+        {nullptr, nullptr, "deu", 0x0407},
+        {"sv:de", nullptr, "de_DE.UTF-8", LANG_NEUTRAL},
+        {"C", nullptr, "de_DE.UTF-8", 0x0409},
+    };
+    for (const auto& c : cases) {
+        LocaleEnvironment env(c.all, nullptr, c.lang, c.language);
+        EXPECT_EQ(GetUserDefaultLangID(), c.id)
+            << (c.language ? c.language : "(unset)") << " / " << (c.lang ? c.lang : "(unset)");
     }
 }
 

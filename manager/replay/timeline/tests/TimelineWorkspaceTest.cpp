@@ -1,0 +1,102 @@
+// The timeline's workspace section read from outside text: which file a full
+// name opens, and what a read restores when no recording could be opened.
+#include "TimelineRig.h"
+
+#include "IniFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using timelinetest::TimelineRigT;
+
+class TimelineWorkspaceTest : public TimelineRigT {
+protected:
+    // An in-memory workspace holding the text (its file never exists).
+    std::unique_ptr<TMemIniFile> Store(const std::string& text) const {
+        auto store = std::make_unique<TMemIniFile>(dir.ufile("never/written.pws"));
+        TStringList lines;
+        lines.SetText(UnicodeString::FromUtf8(text));
+        store->SetStrings(&lines);
+        return store;
+    }
+    std::string Saved(const std::string& workspace) {
+        auto store = Store("");
+        window->SaveWorkspace(store.get(), dir.ufile(workspace));
+        TStringList lines;
+        store->GetStrings(&lines);
+        return lines.Text().ToUtf8();
+    }
+    std::string OpenedName() {
+        if (!window->IsRecordingOpen())
+            return std::string();
+        return window->GetStreamer()->GetCurrentFile()->GetName().ToUtf8();
+    }
+};
+
+struct FullNameCaseT {
+    const char* fullName;
+    // Below the rig's folder; empty: nothing opens.
+    const char* opens;
+};
+
+TEST_F(TimelineWorkspaceTest, AFullNameThatIsNotRootedIsTakenBelowTheWorkspaceFolder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.file("ws"));
+    fs::create_directories(dir.file("cwd"));
+    SmallRecording("ws/rec");
+    // The same names in the current directory, which the section never names.
+    SmallRecording("cwd/rec");
+    fs::create_directories(dir.file("cwd/C:"));
+    fs::copy_file(dir.file("cwd/rec-0.hvk"), dir.file("cwd/C:/rec-0.hvk"));
+    ScopedCurrentDirT cwd(dir.file("cwd"));
+
+    const FullNameCaseT cases[] = {
+        {"rec-0.hvk", "ws/rec-0.hvk"},
+        {"./sub/../rec-0.hvk", "ws/rec-0.hvk"},
+        // ".." never climbs above the workspace's folder.
+        {"../../rec-0.hvk", "ws/rec-0.hvk"},
+        // A drive name is no file of this system.
+        {"C:\\rec-0.hvk", ""},
+        {"C:/rec-0.hvk", ""},
+    };
+    for (const FullNameCaseT& c : cases) {
+        SCOPED_TRACE(c.fullName);
+        window->CloseRecording();
+        DialogService().Reset();
+        DialogService().PushCancel();
+        auto store = Store(std::string("[Replay]\nDataFileName=") + c.fullName + "\n");
+        window->LoadWorkspace(store.get(), dir.ufile("ws/replay.pws"));
+        EXPECT_EQ(OpenedName(), *c.opens ? dir.file(c.opens) : std::string());
+    }
+
+    // Without any name nothing is tried (not even the workspace's folder).
+    window->CloseRecording();
+    auto empty = Store("[Replay]\nDataFileName=\nDataFileRelative=\n");
+    window->LoadWorkspace(empty.get(), dir.ufile("ws/replay.pws"));
+    EXPECT_EQ(window->GetStreamer(), nullptr);
+}
+
+TEST_F(TimelineWorkspaceTest, AFileFromTheDialogThatCannotBeReadRestoresNothing) {
+    ASSERT_FALSE(window->IsWallClockAxis());
+    DialogService().PushFile(dir.ufile("gone.hvk"));
+    auto store = Store("[Replay]\nDataFileRelative=lost.hvk\nReplayPosition=0.25\nWallClock=1\n");
+    window->LoadWorkspace(store.get(), dir.ufile("replay.pws"));
+    EXPECT_FALSE(window->IsRecordingOpen());
+    EXPECT_FALSE(window->IsWallClockAxis());
+
+    // What it writes then reads back to the same.
+    const std::string saved = Saved("replay.pws");
+    window->CloseRecording();
+    DialogService().Reset();
+    auto again = Store(saved);
+    window->LoadWorkspace(again.get(), dir.ufile("replay.pws"));
+    EXPECT_EQ(Saved("replay.pws"), saved);
+    EXPECT_TRUE(DialogService().Asked().empty());
+}
+
+} // namespace
