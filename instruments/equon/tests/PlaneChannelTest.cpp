@@ -13,6 +13,7 @@
 #include "TForm_Equon.h"
 #include "TFrame_Cal.h"
 #include "TFrame_CorrectionPreset.h"
+#include "TFrame_CorrectionSum.h"
 #include "TFrame_Rotor.h"
 #include "TFrame_Target.h"
 #include "TFrame_TargetPlane.h"
@@ -142,6 +143,11 @@ TEST(PlaneChannel, SwitchingToFixedPositionsAndBackMovesThePlanesFrames) {
     EXPECT_EQ(b.Frame_CalPreset->CalFixPos.Upper, 6);
     EXPECT_NEAR(b.Frame_CalPreset->CalAngle.Value, 20.0 * planechannel::kDeg, 1e-12);
     EXPECT_EQ(b.ApplyFixedPosition(), 6);
+    // The plane's correction summary numbers its rows by position.
+    EXPECT_TRUE(b.Frame_CorrectionSum->FixedPositionMode);
+    EXPECT_TRUE(b.Frame_CorrectionSum->cxCol_FP->Visible);
+    EXPECT_EQ(b.Frame_CorrectionSum->cxCol_FP->MaxValue, 6.0);
+    EXPECT_DOUBLE_EQ(b.Frame_CorrectionSum->AxisSeries->AngleIncrement, 60.0);
     // Plane A is untouched.
     EXPECT_FALSE(window.Channels[0]->FixedPositions);
     EXPECT_FALSE(window.Channels[0]->Frame_CalPreset->VrNumEdit_FixPos->Visible());
@@ -150,6 +156,8 @@ TEST(PlaneChannel, SwitchingToFixedPositionsAndBackMovesThePlanesFrames) {
     EXPECT_FALSE(b.FixedPositions);
     EXPECT_FALSE(window.GroupBox_FixPosStart->Visible());
     EXPECT_FALSE(b.Frame_CalPreset->VrNumEdit_FixPos->Visible());
+    EXPECT_FALSE(b.Frame_CorrectionSum->FixedPositionMode);
+    EXPECT_DOUBLE_EQ(b.Frame_CorrectionSum->AxisSeries->AngleIncrement, 30.0);
     EXPECT_EQ(b.ApplyFixedPosition(), 0);
 }
 
@@ -177,10 +185,24 @@ TEST(PlaneChannel, HidingAPlaneHidesItsFramesAndShowingBringsThemBack) {
     EXPECT_FALSE(b.Active);
     for (TControl* f : frames)
         EXPECT_FALSE(f->Visible()) << f->Name().ToUtf8();
+    EXPECT_FALSE(b.Frame_CorrectionSum->Visible());
     b.ShowPlane();
     EXPECT_TRUE(b.Active);
     for (TControl* f : frames)
         EXPECT_TRUE(f->Visible()) << f->Name().ToUtf8();
+    // Only plane A's correction summary comes to the front.
+    EXPECT_FALSE(b.Frame_CorrectionSum->Visible());
+    EquonChannel& a = *window.Channels[0];
+    a.HidePlane();
+    EXPECT_FALSE(a.Frame_CorrectionSum->Visible());
+    a.ShowPlane();
+    EXPECT_TRUE(a.Frame_CorrectionSum->Visible());
+    // Each channel made its own, bound to its plane.
+    EXPECT_EQ(a.Frame_CorrectionSum->Name(), "FrameSummary0");
+    EXPECT_EQ(b.Frame_CorrectionSum->Name(), "FrameSummary1");
+    EXPECT_EQ(b.Frame_CorrectionSum->Channel, &b);
+    EXPECT_EQ(b.Frame_CorrectionSum->Owner(), &window);
+    EXPECT_EQ(b.Frame_CorrectionSum->Align(), alTop);
     EXPECT_EQ(window.Channels[0]->Frame_Rotor, window.Frame_Rotor_1);
     EXPECT_EQ(b.Frame_Rotor, window.Frame_Rotor_2);
     EXPECT_EQ(b.Frame_TargetPlane, window.Frame_Target->Frame_TargetPlane_2);
