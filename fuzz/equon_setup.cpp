@@ -9,7 +9,9 @@
 #include "Classes.h"
 #include "CorrectionSettings.h"
 #include "Inihelper.h"
+#include "EquonChannel.h"
 #include "ParamsCorrectionSetup.h"
+#include "RunManager.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
 #include "TFrame_Cal.h"
@@ -58,8 +60,7 @@ std::string TextOf(const TStringList& lines) {
 // A plane's correction set-up frame on its own window.
 struct SetupFrame {
     SetupFrame() : frame(std::make_unique<TFrame_CorrectionSetup>(nullptr)) {
-        RestoreDefaultUnitRows(&window.Frame_Unit);
-        frame->SetChannel(window.Channels[0].get(), &window);
+        frame->SetChannel(window.Channels[0].get());
     }
     std::string Write(const UnicodeString& suffix) {
         TStringList lines;
@@ -103,82 +104,12 @@ void CorrectionSetupKeys(const std::string& text, const UnicodeString& suffix) {
     Check(second.Write(suffix) == written);
 }
 
-// The unit rows the rotor, test mass and tolerance frames show, in the
-// window's default display units.
-class PlaneUnits : public SetupUnitTableT {
-public:
-    PlaneUnits() {
-        Set(0, {"kg", "g"}, {1.0, 1000.0}, 3);
-        Set(2, {"kg•m", "g•mm"}, {1.0, 1e6}, 3);
-        Set(3, {"m", "mm"}, {1.0, 1000.0}, 1);
-        Set(4, {"rad", "°"}, {1.0, 57.29577951308232}, 1);
-        Set(6, {"m", "µm"}, {1.0, 1e6}, 1);
-        Set(7, {"m/s", "mm/s"}, {1.0, 1000.0}, 1);
-        Set(8, {"m/s²", "mm/s²"}, {1.0, 1000.0}, 1);
-        Set(9, {"m/s", "mm/s"}, {1.0, 1000.0}, 1);
-    }
-    BalanceQuantityT* FindQuantity(int row) const override {
-        return row >= 0 && row < 11 && !rows[row].Units.empty() ? &rows[row] : nullptr;
-    }
-
-private:
-    void Set(int row, std::vector<UnicodeString> units, std::vector<double> mult, int decimals) {
-        rows[row].RowIndex = row;
-        rows[row].Units = std::move(units);
-        rows[row].Multipliers = std::move(mult);
-        rows[row].DisplayUnitIndex = 1;
-        rows[row].Decimals = decimals;
-    }
-    mutable BalanceQuantityT rows[11];
-};
-
-// One plane's rotor, test mass and tolerance frames, switched as the
-// instrument's channel switches them.
-class PlaneFrames : public PlaneSetupHostT {
-public:
-    PlaneFrames(int plane)
-        : plane_(plane), rotor(std::make_unique<TFrame_Rotor>(nullptr)),
-          cal(std::make_unique<TFrame_Cal>(nullptr)),
-          tolerance(std::make_unique<TFrame_Tolerance>(nullptr)) {
-        rotor->SetChannel(this);
-        tolerance->SetChannel(this);
-        cal->Setup(this);
-        rotor->UnitsChanged();
-        cal->UnitsChanged();
-        tolerance->ApplyBalanceAim();
-        tolerance->UnitsChanged();
-    }
-    int GetPlane() const override { return plane_; }
-    TColor GetPlaneColor() const override { return clRed; }
-    SetupUnitTableT* GetUnits() const override { return &units; }
-    TFrame_Rotor* GetRotorFrame() const override { return rotor.get(); }
-    TFrame_Cal* GetTestMassFrame() const override { return cal.get(); }
-    TFrame_Tolerance* GetToleranceFrame() const override { return tolerance.get(); }
-    bool UsesFixedPositions() const override { return fixed; }
-    void UseFixedPositions() override {
-        fixed = true;
-        cal->ShowFixedPositionInput();
-        ApplyFixedPosition();
-    }
-    void UseAllPositions() override {
-        fixed = false;
-        cal->ShowAngleInput();
-    }
-    int ApplyFixedPosition() override {
-        if (!fixed)
-            return 0;
-        const double n = rotor->VrNumEdit_NumFixed->Value();
-        const int count = n >= 0.0 && n <= 1e6 ? static_cast<int>(n) : 0;
-        cal->SetFixedPositionRange(count);
-        return count;
-    }
-    void RefreshPlane() override {}
-    int GetFixPosStartIndex() const override { return 1; }
-    void UpdateFixPosStartVisibility() override {}
-    int GetBalanceAim() const override { return 1; }
-    void ToleranceChanged() override {}
-    void UpdateTestRuns() override {}
-
+// One plane's rotor, test mass and tolerance frames in a window, switched
+// by the plane's channel.
+struct PlaneFrames {
+    explicit PlaneFrames(int plane)
+        : channel(*window.Channels[static_cast<std::size_t>(plane)]), rotor(channel.Frame_Rotor),
+          cal(channel.Frame_CalPreset), tolerance(channel.Frame_Tolerance) {}
     std::string Write(const UnicodeString& suffix) {
         TStringList lines;
         rotor->WriteConfig(&lines, suffix);
@@ -194,13 +125,11 @@ public:
         cal->ReadConfig(&config, suffix, "");
     }
 
-private:
-    int plane_;
-    bool fixed = false;
-    mutable PlaneUnits units;
-    std::unique_ptr<TFrame_Rotor> rotor;
-    std::unique_ptr<TFrame_Cal> cal;
-    std::unique_ptr<TFrame_Tolerance> tolerance;
+    TForm_Equon window;
+    EquonChannel& channel;
+    TFrame_Rotor* rotor;
+    TFrame_Cal* cal;
+    TFrame_Tolerance* tolerance;
 };
 
 void PlaneKeys(const std::string& text, int plane, const UnicodeString& suffix) {
@@ -212,51 +141,9 @@ void PlaneKeys(const std::string& text, int plane, const UnicodeString& suffix) 
     Check(second.Write(suffix) == written);
 }
 
-// The unit rows the target table shows: kg·m as g·mm, rad as °.
-class TargetWindow : public TargetWindowT {
-public:
-    TargetWindow() {
-        Unbalance.RowIndex = TargetUnbalanceRow;
-        Unbalance.Units = {"kg•m", "g•mm"};
-        Unbalance.Multipliers = {1.0, 1e6};
-        Unbalance.DisplayUnitIndex = 1;
-        Unbalance.Decimals = 3;
-        Angle.RowIndex = TargetAngleRow;
-        Angle.Units = {"rad", "°"};
-        Angle.Multipliers = {1.0, 57.29577951308232};
-        Angle.DisplayUnitIndex = 1;
-        Angle.Decimals = 0;
-    }
-    BalanceQuantityT* FindQuantity(int row) const override {
-        return row == TargetUnbalanceRow ? &Unbalance : row == TargetAngleRow ? &Angle : nullptr;
-    }
-    int GetVibChannelCount() const override { return 2; }
-    int GetVibChannelPlane(int i) const override { return i; }
-    TFrame_Target* GetFrameTarget() const override { return Frame; }
-
-    mutable BalanceQuantityT Unbalance;
-    mutable BalanceQuantityT Angle;
-    TFrame_Target* Frame = nullptr;
-};
-
-class TargetChannel : public TargetChannelT {
-public:
-    TargetChannel(int plane, TargetWindow* window) : Plane(plane), Window(window) {}
-    int GetPlane() const override { return Plane; }
-    TColor GetPlaneColor() const override { return clRed; }
-    TargetWindowT* GetTargetWindow() const override { return Window; }
-    void TargetChanged(bool, const std::complex<double>&) override {}
-    int Plane;
-    TargetWindow* Window;
-};
-
+// The target table of a window of two planes.
 struct TargetFrame {
-    TargetFrame() : frame(std::make_unique<TFrame_Target>(nullptr)), a(0, &window), b(1, &window) {
-        window.Frame = frame.get();
-        frame->Initialize(&window);
-        frame->Frame_TargetPlane_1->SetChannel(&a);
-        frame->Frame_TargetPlane_2->SetChannel(&b);
-    }
+    TargetFrame() : frame(window.Frame_Target) { window.Frame_RunManager->PlaneCount = 2; }
     std::string Write() {
         TStringList lines;
         frame->GetConfiguration(&lines);
@@ -268,10 +155,8 @@ struct TargetFrame {
         frame->SetConfiguration(&config);
     }
 
-    TargetWindow window;
-    std::unique_ptr<TFrame_Target> frame;
-    TargetChannel a;
-    TargetChannel b;
+    TForm_Equon window;
+    TFrame_Target* frame;
 };
 
 void TargetKeys(const std::string& text) {

@@ -22,19 +22,20 @@ double NiceUp(double x) {
     return f * e;
 }
 
+// A line break (CR, LF or CR LF) always starts a new line; multi-line
+// labels also break at every blank.
 std::vector<UnicodeString> SplitLines(const UnicodeString& text, bool multiLine) {
     std::vector<UnicodeString> lines;
-    if (!multiLine) {
-        lines.push_back(text);
-        return lines;
-    }
     UnicodeString cur;
     for (int i = 1; i <= text.Length(); ++i) {
-        if (text[i] == u' ') {
+        const char16_t c = text[i];
+        if (c == u'\r' || c == u'\n' || (multiLine && c == u' ')) {
+            if (c == u'\r' && i < text.Length() && text[i + 1] == u'\n')
+                ++i;
             lines.push_back(cur);
             cur = UnicodeString();
         } else {
-            cur += text[i];
+            cur += c;
         }
     }
     lines.push_back(cur);
@@ -1589,13 +1590,17 @@ void TChart::Draw(TCanvas& canvas, const TRect& r) {
             !t->DrawsBehindSeries())
             t->Draw(canvas);
     }
+    // Handlers draw on this drawing's canvas, in chart pixels and with this
+    // drawing's geometry, as the 3D view lets them.
+    Fire(OnAfterDraw);
+    while (clipDepth_ > 0)
+        UnClipCanvas();
     canvas.PopView();
     drawing_ = false;
     canvas_ = nullptr;
     canvas.TextAlign = savedAlign;
     // The geometry stays that of the control, not of the drawn rectangle.
     layoutValid_ = false;
-    Fire(OnAfterDraw);
 }
 
 void TChart::ClipCanvas(const TRect& r) {
@@ -2075,7 +2080,8 @@ void TChartSeries::DrawMarks(TCanvas& canvas, bool clipped) {
         for (const UnicodeString& line : lines)
             w = std::max(w, canvas.TextWidth(line));
         w += marks_.MarginLeft + marks_.MarginRight;
-        int h = lineHeight * static_cast<int>(lines.size()) + marks_.MarginTop + marks_.MarginBottom;
+        int h =
+            lineHeight * static_cast<int>(lines.size()) + marks_.MarginTop + marks_.MarginBottom;
         const bool upright = marks_.Angle == 90;
         if (upright)
             std::swap(w, h);

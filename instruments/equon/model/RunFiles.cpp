@@ -157,15 +157,10 @@ void ApplyPlaneMode(TFrame_RunManager& manager, const BalanceRunT& run) {
     manager.PlaneCount = run.MeasuredPlanes == 1 ? 1 : 2;
 }
 
-// The display units the measures of a run convert their texts with, once
-// the window's unit frame is such units; none before.
-template <class Unit> const CorrectionUnitsT* MeasureUnits(const Unit* unit) {
-    if constexpr (std::is_base_of_v<CorrectionUnitsT, Unit>)
-        return unit;
-    else {
-        (void)unit;
-        return nullptr;
-    }
+// The display units the measures of a run convert their texts with: the
+// window's unit table.
+const CorrectionUnitsT* MeasureUnits(const TFrame_Unit* unit) {
+    return unit;
 }
 
 // The keys of an item's panels behind the prefix, the side panel's before

@@ -1,5 +1,7 @@
 #include "ParamsCorrectionSetup.h"
 
+#include "TFrame_Unit.h"
+
 #include "TFrame_CorrectionSetup.h"
 
 #include <algorithm>
@@ -35,7 +37,7 @@ GUIParamT<double>* ParamsCorrectionSetupT::AddLimit(double& member, const char* 
     member = def;
     auto* p = AddParam(std::make_unique<GUIParamT<double>>(member));
     p->Key = key;
-    p->Unit = row >= 0 ? FindUnitQuantity(Units, row) : nullptr;
+    p->Unit = row >= 0 && Units ? Units->FindQuantity(row) : nullptr;
     p->Lower = lower;
     p->Upper = upper;
     p->Unrounded = false;

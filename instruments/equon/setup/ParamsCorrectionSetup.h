@@ -12,20 +12,6 @@
 class TFrame_CorrectionSetup;
 class TFrame_Unit;
 
-// ==== unit table lookups (the unit table does not hold its rows yet)
-// The row of the unit table numbered row; none when the table has no such
-// row. The row stays valid as long as the unit table. Body in
-// setup/Stubs_cs63.cpp until the unit table keeps its rows.
-BalanceQuantityT* FindUnitQuantity(TFrame_Unit* units, int row);
-// The name of the selected display unit of row; empty for a row the table
-// does not have.
-UnicodeString UnitNameOf(TFrame_Unit* units, int row);
-// The quantity name of row (the table's first column), translated.
-UnicodeString UnitQuantityNameOf(TFrame_Unit* units, int row);
-// Puts every row of the unit table back to its default unit and decimals.
-void RestoreDefaultUnitRows(TFrame_Unit* units);
-// ---- end of unit table lookups
-
 // Unit rows of the values of a correction set-up.
 inline constexpr int MassUnitRow = 0;
 inline constexpr int LengthUnitRow = 3;

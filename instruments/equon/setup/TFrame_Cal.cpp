@@ -2,7 +2,10 @@
 
 #include "BalancerText.h"
 #include "Classes.h"
+#include "EquonChannel.h"
 #include "Inihelper.h"
+#include "TForm_Equon.h"
+#include "TFrame_Unit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,9 +84,9 @@ TFrame_Cal::TFrame_Cal(TComponent* AOwner) : TFrame(AOwner) {
     RadioButton_Revert->SetChecked(true);
 }
 
-void TFrame_Cal::Setup(PlaneSetupHostT* channel) {
+void TFrame_Cal::Setup(EquonChannel* channel) {
     Channel = channel;
-    Units = channel ? channel->GetUnits() : nullptr;
+    Units = channel ? channel->Frame_Unit : nullptr;
     if (channel) {
         Panel_Header->SetCaption(BalancerTr("Testmasse Ebene ") + PlaneLetter(channel->GetPlane()));
         Panel_Header->Font().Color = channel->GetPlaneColor();
@@ -118,7 +121,7 @@ void TFrame_Cal::ShowFixedPositionInput() {
     VrNumEdit_FixPos->SetVisible(true);
     VrNumEdit_Angle->SetEnabled(false);
     Label_Angle->SetCaption(BalancerTr("Festort"));
-    const TFrame_Rotor* rotor = Channel ? Channel->GetRotorFrame() : nullptr;
+    const TFrame_Rotor* rotor = Channel ? Channel->Frame_Rotor : nullptr;
     const double count = rotor ? rotor->VrNumEdit_NumFixed->Value() : 1.0;
     VrNumEdit_FixPos->SetupValues(count, 1.0, 1.0);
     if (rotor)
@@ -132,7 +135,7 @@ void TFrame_Cal::ShowAngleInput() {
 }
 
 void TFrame_Cal::SetFixedPositionRange(int n) {
-    const int s = Channel ? Channel->GetFixPosStartIndex() : 1;
+    const int s = Channel && Channel->Window ? Channel->Window->MainParams.FixPosStartIndex : 1;
     CalFixPos.Lower = s;
     // A count read from damaged settings must not overflow the last number.
     CalFixPos.Upper = static_cast<int>(std::clamp<long long>(static_cast<long long>(n) + s - 1,

@@ -10,7 +10,7 @@ public:
     explicit TFrame_Cal(TComponent* AOwner);
     UnicodeString ClassName() const override { return "TFrame_Cal"; }
 
-    void Setup(PlaneSetupHostT* channel);
+    void Setup(EquonChannel* channel);
     void ShowFixedPositionInput();
     void ShowAngleInput();
     // Positions s … n + s − 1 with s the first number; the test mass goes to
@@ -57,6 +57,6 @@ public:
     TRadioButton* RadioButton_Remain = nullptr;
 
     // Not owned; null until Setup.
-    PlaneSetupHostT* Channel = nullptr;
-    SetupUnitTableT* Units = nullptr;
+    EquonChannel* Channel = nullptr;
+    TFrame_Unit* Units = nullptr;
 };

@@ -29,14 +29,6 @@ UnicodeString PlaneLetter(int plane) {
 
 } // namespace
 
-double UnitTableUnitsT::ToDisplayUnit(int row, double value) const {
-    return value * DisplayFactor(FindUnitQuantity(Units, row));
-}
-
-UnicodeString UnitTableUnitsT::GetUnitName(int row) const {
-    return UnitNameOf(Units, row);
-}
-
 TFrame_Correction::TFrame_Correction(TComponent* AOwner) : TFrame(AOwner), UsedFP(1) {
     BuildForm();
     TranslateComponent(this, "Balancer");
@@ -252,22 +244,22 @@ CorrectionT* TFrame_Correction::Current() const {
 
 // ------------------------------------------------------------- binding
 
-void TFrame_Correction::ShowCorrection(EquonChannel* channel, TForm_Equon* window) {
+void TFrame_Correction::ShowCorrection(EquonChannel* channel) {
     if (!channel)
         return;
+    TForm_Equon* window = channel->Window;
     Channel = channel;
     PlaneIndex = channel->GetPlane();
     MainWindow = window;
-    UnitFrame = window ? &window->Frame_Unit : nullptr;
+    UnitFrame = channel->Frame_Unit;
     RunManager = window ? window->Frame_RunManager.get() : nullptr;
-    ImageList_ButtonIcons = ButtonIconsOf(window);
-    units_ = std::make_unique<UnitTableUnitsT>(UnitFrame);
-    UnitTable = units_.get();
+    ImageList_ButtonIcons = window ? window->ImageList_ButtonIcons.get() : nullptr;
+    UnitTable = UnitFrame;
 
     ShowSetupState();
-    Frame_Setup->SetChannel(channel, window);
+    Frame_Setup->SetChannel(channel);
 
-    const TColor color = PlaneColor(channel);
+    const TColor color = channel->GetPlaneColor();
     Panel_Header->SetColor(color);
     ResultSeries->SetSeriesColor(color);
     ResultSeries->LinePen.Color = color;
@@ -285,16 +277,16 @@ void TFrame_Correction::ShowCorrection(EquonChannel* channel, TForm_Equon* windo
     const int other = PlaneIndex + 1 == 2 ? 0 : PlaneIndex + 1;
     cxButton_NextPlane->SetCaption(PlaneLetter(other) + ">>");
     if (window && window->Channels[other])
-        cxButton_NextPlane->Font().Color = PlaneColor(window->Channels[other].get());
+        cxButton_NextPlane->Font().Color = window->Channels[other]->GetPlaneColor();
 
     UsedMag.Value = 0.0;
     UsedMag.Key = "UsedMag";
-    UsedMag.Unit = FindUnitQuantity(UnitFrame, 0);
+    UsedMag.Unit = UnitFrame ? UnitFrame->FindQuantity(0) : nullptr;
     UsedMag.Lower = 0.0;
     UsedMag.Upper = 1e9;
     UsedAng.Value = 0.0;
     UsedAng.Key = "UsedAng";
-    UsedAng.Unit = FindUnitQuantity(UnitFrame, AngleUnitRow);
+    UsedAng.Unit = UnitFrame ? UnitFrame->FindQuantity(AngleUnitRow) : nullptr;
     UsedAng.Lower = 0.0;
     UsedAng.Upper = 2.0 * Pi;
     UsedFP.Value = 1;
@@ -357,9 +349,9 @@ void TFrame_Correction::InitChart() {
     GetUnbalancePolar(magnitude, angle);
     double angleDeg = angle * RadToDeg;
 
-    if (Channel && PlaneUsesFixedPositions(Channel)) {
+    if (Channel && Channel->FixedPositions) {
         UseFixedPositions();
-        SetFixedPositionCount(PlaneFixedPositionCount(Channel));
+        SetFixedPositionCount(Channel->GetFixedPositionCount());
     } else {
         UseFreeAngle();
     }
@@ -373,9 +365,9 @@ void TFrame_Correction::InitChart() {
 }
 
 void TFrame_Correction::SetAngleConvention() {
-    const double axis = PlaneAxisRotation(Channel, MainWindow);
-    const double display = PlaneDisplayRotation(Channel, MainWindow);
-    const bool clockwise = !AngleDirMathOf(MainWindow);
+    const double axis = Channel ? Channel->GetAxisRotation() : 0.0;
+    const double display = Channel ? Channel->GetDisplayRotation() : 0.0;
+    const bool clockwise = MainWindow && !MainWindow->MainParams.AngleDirMath;
     AxisSeries->RotationAngle = axis;
     for (TPolarSeries* s : {ToleranceSeries, ResultSeries, UnbalanceSeries})
         s->RotationAngle = display;
@@ -436,16 +428,17 @@ void TFrame_Correction::ShowRemaining() {
 void TFrame_Correction::ChartAfterDraw(TObject*) {
     Chart->Canvas()->Font.Size = 10;
     const CorrectionT* current = Current();
-    const int offset = static_cast<int>(std::lround(PlaneAxisRotation(Channel, MainWindow) -
-                                                    PlaneDisplayRotation(Channel, MainWindow)));
+    const int offset = Channel ? static_cast<int>(std::lround(Channel->GetAxisRotation() -
+                                                              Channel->GetDisplayRotation()))
+                               : 0;
     for (const CorrectionT* c : Measures)
         c->DrawPolar(Chart, current ? current->Index : 0, offset);
 }
 
-void TFrame_Correction::AxisSeriesGetCircleLabel(TPolarSeries* Sender, double Angle, int Index,
+void TFrame_Correction::AxisSeriesGetCircleLabel(TPolarSeries* Sender, double, int Index,
                                                  UnicodeString& Text) {
     if (Channel)
-        PlaneCircleLabel(Channel, Sender, Angle, Index, Text);
+        Channel->FixedPositionLabel(Sender, Index, Text);
 }
 
 TSeriesPointerStyle TFrame_Correction::ResultSeriesGetPointerStyle(TChartSeries*, int ValueIndex) {
@@ -488,7 +481,7 @@ void TFrame_Correction::SetFixedPositionCount(int count) {
     count = UsableFixedPositionCount(count);
     if (count > 0)
         AxisSeries->AngleIncrement = 360.0 / count;
-    const int first = FixPosStartIndexOf(MainWindow);
+    const int first = MainWindow ? MainWindow->MainParams.FixPosStartIndex : 1;
     UsedFP.Lower = first;
     UsedFP.Upper = first + std::max(count, 1) - 1;
     GUIParamT<int>::ToEdit(&UsedFP, VrNumEdit_FixedPosition);
@@ -523,9 +516,9 @@ MeasureSetupT TFrame_Correction::GetMeasureSetup() {
     }
     s.RotorRadius = Channel ? Channel->CorrectionRadius : 0.0;
     s.AllPositions = !FixedPositionMode;
-    s.NumFixedPositions = Channel ? UsableFixedPositionCount(PlaneFixedPositionCount(Channel)) : 0;
-    s.FixedStartAngle = Channel ? PlaneFixedStartAngle(Channel) : 0.0;
-    s.FixPosStartIndex = FixPosStartIndexOf(MainWindow);
+    s.NumFixedPositions = Channel ? UsableFixedPositionCount(Channel->GetFixedPositionCount()) : 0;
+    s.FixedStartAngle = Channel ? Channel->GetFixedStartAngle() : 0.0;
+    s.FixPosStartIndex = MainWindow ? MainWindow->MainParams.FixPosStartIndex : 1;
     return s;
 }
 
@@ -553,14 +546,14 @@ void TFrame_Correction::ShowCurrentMeasure() {
     if (!c)
         return;
     const UnicodeString angle =
-        DoubleToDeg(units_ ? units_->ToDisplayUnit(AngleUnitRow, c->AbsAngle)
-                           : c->AbsAngle * RadToDeg) +
-        " " + UnitNameOf(UnitFrame, AngleUnitRow);
+        DoubleToDeg(UnitFrame ? UnitFrame->ToDisplayUnit(AngleUnitRow, c->AbsAngle)
+                              : c->AbsAngle * RadToDeg) +
+        " " + (UnitFrame ? UnitFrame->GetUnitName(AngleUnitRow) : UnicodeString());
     Label_PositionValue->SetCaption(FixedPositionMode ? IntToStr(c->FPIndex) + " (" + angle + ")"
                                                       : angle);
     Label_RadiusValue->SetCaption(
-        DoubleToAmp(units_ ? units_->ToDisplayUnit(LengthUnitRow, c->Radius) : c->Radius) + " " +
-        UnitNameOf(UnitFrame, LengthUnitRow));
+        DoubleToAmp(UnitFrame ? UnitFrame->ToDisplayUnit(LengthUnitRow, c->Radius) : c->Radius) +
+        " " + (UnitFrame ? UnitFrame->GetUnitName(LengthUnitRow) : UnicodeString()));
     Memo_Measures->Lines.Clear();
     c->CopyActionsTo(&Memo_Measures->Lines);
     Memo_Measures->Changed();
@@ -599,8 +592,8 @@ void TFrame_Correction::ShowActualValueEditors() {
     Label_UsedMagUnit->SetVisible(sized);
     if (sized) {
         const int row = c->GetUserValueRow();
-        Label_UsedMagUnit->SetCaption(UnitNameOf(UnitFrame, row));
-        UsedMag.Unit = FindUnitQuantity(UnitFrame, row);
+        Label_UsedMagUnit->SetCaption(UnitFrame ? UnitFrame->GetUnitName(row) : UnicodeString());
+        UsedMag.Unit = UnitFrame ? UnitFrame->FindQuantity(row) : nullptr;
     }
 }
 
@@ -611,7 +604,9 @@ void TFrame_Correction::UnitsChanged() {
     }
     if (!Measures.empty())
         ShowCurrentMeasure();
-    Label_UsedMagUnit->SetCaption(UnitNameOf(UnitFrame, UsedMag.Unit ? UsedMag.Unit->RowIndex : 0));
+    if (UnitFrame)
+        Label_UsedMagUnit->SetCaption(
+            UnitFrame->GetUnitName(UsedMag.Unit ? UsedMag.Unit->RowIndex : 0));
     Frame_Setup->UnitsChanged();
 }
 
@@ -667,7 +662,7 @@ void TFrame_Correction::VrNumEdit_FixedPositionExit(TObject*) {
     // Within one turn like every angle: with a start angle near a full turn
     // the last positions lie beyond it.
     UsedAng.Value =
-        NormalizeCorrectionAngle(AngleFromFixedPosition(Channel, MainWindow, UsedFP.Value));
+        NormalizeCorrectionAngle(Channel ? Channel->AngleFromFixedPosition(UsedFP.Value) : 0.0);
     GUIParamT<double>::ToEdit(&UsedAng, VrNumEdit_UsedAng);
     c->SetUserAngle(UsedAng.Value);
     ShowRemaining();

@@ -30,62 +30,6 @@ class TFrame_RunManager;
 class TFrame_Unit;
 class TStringList;
 
-// ==== plane and window lookups (the channel and the window do not hold them yet)
-// Bodies in setup/Stubs_cd63.cpp until the channel and the main window keep
-// these values themselves.
-// The plane's colour.
-TColor PlaneColor(EquonChannel* channel);
-// Whether the plane corrects at fixed positions; their number and the angle
-// of the first one (radians), as the plane's rotor frame shows them.
-bool PlaneUsesFixedPositions(EquonChannel* channel);
-int PlaneFixedPositionCount(EquonChannel* channel);
-double PlaneFixedStartAngle(EquonChannel* channel);
-// The display rotation and the axis rotation of the plane's charts, degrees.
-// (The channel does not know its window yet, so the window comes along.)
-double PlaneDisplayRotation(EquonChannel* channel, TForm_Equon* window);
-double PlaneAxisRotation(EquonChannel* channel, TForm_Equon* window);
-// The angle (radians) of fixed position number k.
-double AngleFromFixedPosition(EquonChannel* channel, TForm_Equon* window, int k);
-// The circle labels of the axis series of a correction chart: angles, or
-// fixed-position numbers.
-void PlaneCircleLabel(EquonChannel* channel, TPolarSeries* series, double angle, int index,
-                      UnicodeString& text);
-// The plane's preferred correction.
-TFrame_CorrectionPreset* PlanePreset(EquonChannel* channel);
-// Main parameters: number of the first fixed position, angles counted
-// counter-clockwise, the display rotation (degrees).
-int FixPosStartIndexOf(TForm_Equon* window);
-bool AngleDirMathOf(TForm_Equon* window);
-// Image 0 stands for confirmed or done, image 1 for open.
-TCustomImageList* ButtonIconsOf(TForm_Equon* window);
-
-// What the lookups answer until the channel and the window keep the values;
-// tests set them here.
-struct PlaneStandInT {
-    TColor Color = clBlue;
-    bool FixedPositions = false;
-    int NumFixedPositions = 4;
-    double FixedStartAngle = 0.0;
-    TFrame_CorrectionPreset* Preset = nullptr;
-};
-struct WindowStandInT {
-    int FixPosStartIndex = 1;
-    bool AngleDirMath = true;
-    double AngleRotation = 0.0;
-};
-PlaneStandInT& PlaneStandIn(EquonChannel* channel);
-WindowStandInT& WindowStandIn(TForm_Equon* window);
-// ---- end of plane and window lookups
-
-// The window's unit table as the measures convert their values.
-class UnitTableUnitsT : public CorrectionUnitsT {
-public:
-    explicit UnitTableUnitsT(TFrame_Unit* units) : Units(units) {}
-    double ToDisplayUnit(int row, double value) const override;
-    UnicodeString GetUnitName(int row) const override;
-    TFrame_Unit* Units;
-};
-
 class TFrame_Correction : public TFrame, public CorrectionMeasuresT {
 public:
     explicit TFrame_Correction(TComponent* AOwner);
@@ -98,9 +42,8 @@ public:
     virtual void ScaleChart();
     void GetUnbalancePolar(double& magnitude, double& angle) override = 0;
     std::complex<double> GetUnbalanceVector() override = 0;
-    // Binds the frame to a plane. (The channel does not know its window
-    // yet, so the window comes along.)
-    virtual void ShowCorrection(EquonChannel* channel, TForm_Equon* window);
+    // Binds the frame to a plane and its window.
+    virtual void ShowCorrection(EquonChannel* channel);
     virtual void WriteConfig(TStringList* lines, const UnicodeString& suffix,
                              const UnicodeString& prefix);
     virtual void ReadConfig(ConfigIOT* config, const UnicodeString& suffix,
@@ -229,7 +172,6 @@ protected:
     bool SwitchPanels() const;
 
 private:
-    std::unique_ptr<UnitTableUnitsT> units_;
     double toleranceRadius_ = 0.0;
     // The last build has not reached CorrectionRun yet (an empty one too:
     // it takes the place of the run's previous measures).

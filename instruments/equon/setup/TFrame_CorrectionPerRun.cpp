@@ -87,7 +87,7 @@ void TFrame_CorrectionPerRun::ApplyRunSettings() {
     // The first check run, and one whose previous run did not measure the
     // plane, start from the plane's preferred correction.
     if (!source)
-        if (TFrame_CorrectionPreset* preset = PlanePreset(Channel))
+        if (TFrame_CorrectionPreset* preset = Channel ? Channel->Frame_CorrectionPreset : nullptr)
             source = preset->Frame_CorrectionSetup;
     if (!source)
         return;

@@ -23,12 +23,12 @@ TFrame_CorrectionPreset::TFrame_CorrectionPreset(TComponent* AOwner) : TFrame(AO
     TranslateComponent(this, "Balancer");
 }
 
-void TFrame_CorrectionPreset::ShowPreferredPlane(EquonChannel* channel, TForm_Equon* window) {
+void TFrame_CorrectionPreset::ShowPreferredPlane(EquonChannel* channel) {
     if (!channel)
         return;
     const int plane = channel->GetPlane();
-    Panel_Header->Font().Color = PlaneColor(channel);
+    Panel_Header->Font().Color = channel->GetPlaneColor();
     Panel_Header->SetCaption(BalancerTr("Bevorzugter Ausgleich in Ebene ") +
                              UnicodeString(std::u16string(1, char16_t(u'A' + plane))));
-    Frame_CorrectionSetup->SetChannel(channel, window);
+    Frame_CorrectionSetup->SetChannel(channel);
 }

@@ -6,7 +6,6 @@
 #include "TFrame_CorrectionSetup.h"
 
 class EquonChannel;
-class TForm_Equon;
 
 class TFrame_CorrectionPreset : public TFrame {
 public:
@@ -14,9 +13,8 @@ public:
     UnicodeString ClassName() const override { return "TFrame_CorrectionPreset"; }
 
     // Header for the channel's plane and the embedded set-up bound to the
-    // channel. (The channel does not know its window yet, so the window
-    // comes along.)
-    void ShowPreferredPlane(EquonChannel* channel, TForm_Equon* window);
+    // channel.
+    void ShowPreferredPlane(EquonChannel* channel);
 
     TPanel* Panel_Border = nullptr;
     TPanel* Panel_Header = nullptr;

@@ -281,10 +281,10 @@ void TFrame_CorrectionSetup::BuildForm() {
     PageControl_Measures->SetActivePage(TabSheet_AddMass);
 }
 
-void TFrame_CorrectionSetup::SetChannel(EquonChannel* channel, TForm_Equon* window) {
+void TFrame_CorrectionSetup::SetChannel(EquonChannel* channel) {
     Channel = channel;
-    MainWindow = window;
-    UnitFrame = window ? &window->Frame_Unit : nullptr;
+    MainWindow = channel ? channel->Window : nullptr;
+    UnitFrame = channel ? channel->Frame_Unit : nullptr;
     Params = std::make_unique<ParamsCorrectionSetupT>(this, UnitFrame);
     PageControl_Measures->SetActivePage(TabSheet_AddMass);
     UpdateUnitLabels();
@@ -297,10 +297,12 @@ void TFrame_CorrectionSetup::UnitsChanged() {
 }
 
 void TFrame_CorrectionSetup::UpdateUnitLabels() {
-    const UnicodeString mass = UnitNameOf(UnitFrame, MassUnitRow);
-    const UnicodeString length = UnitNameOf(UnitFrame, LengthUnitRow);
-    const UnicodeString density = UnitNameOf(UnitFrame, DensityUnitRow);
-    const UnicodeString angle = UnitNameOf(UnitFrame, AngleUnitRow);
+    if (!UnitFrame)
+        return;
+    const UnicodeString mass = UnitFrame->GetUnitName(MassUnitRow);
+    const UnicodeString length = UnitFrame->GetUnitName(LengthUnitRow);
+    const UnicodeString density = UnitFrame->GetUnitName(DensityUnitRow);
+    const UnicodeString angle = UnitFrame->GetUnitName(AngleUnitRow);
     for (TLabel* l :
          {Label_MaxAddMassUnit, Label_MaxRemMassUnit, Label_ConcentricFixedMassUnit,
           Label_FixedMassToCenterUnit, Label_FixedMassToBorderUnit, Label_MasslistMountingMassUnit})
@@ -313,7 +315,7 @@ void TFrame_CorrectionSetup::UpdateUnitLabels() {
     Label_DensityUnitM->SetCaption(density);
     Label_DrillAngleUnit->SetCaption(angle);
     cxCol_Mass->Caption = BalancerTr("Masse") + " [" + mass + "]";
-    cxCol_Length->Caption = UnitQuantityNameOf(UnitFrame, LengthUnitRow) + " [" + length + "]";
+    cxCol_Length->Caption = UnitFrame->GetUnitSymbol(LengthUnitRow) + " [" + length + "]";
 }
 
 void TFrame_CorrectionSetup::GetCorrectionMode(int& correctionMode, int& massChangeMode) const {
@@ -410,7 +412,7 @@ void TFrame_CorrectionSetup::PageControl_MeasuresDrawTab(TPageControl* Control, 
     TCanvas& canvas = Control->Canvas();
     canvas.FillRect(Rect);
     int imageWidth = 0;
-    if (TCustomImageList* images = MeasureTabImages(MainWindow)) {
+    if (TCustomImageList* images = MainWindow ? MainWindow->cxImageList_Measures.get() : nullptr) {
         images->Draw(canvas, Rect.Left, Rect.Top, page->PageIndex(), true);
         imageWidth = images->Width;
     }
@@ -436,13 +438,13 @@ TcxTreeListNode* TFrame_CorrectionSetup::AddMassRow(MassDataT* entry) {
     const UnicodeString n = ValueToString(cxTreeList_Mass->Count() - 1);
     auto* mass = Params->AddParam(std::make_unique<GUIParamT<double>>(entry->Mass));
     mass->Key = "MLMass" + n;
-    mass->Unit = FindUnitQuantity(UnitFrame, MassUnitRow);
+    mass->Unit = UnitFrame ? UnitFrame->FindQuantity(MassUnitRow) : nullptr;
     mass->Lower = 0.0;
     mass->Upper = 1000000.0;
     mass->Unrounded = false;
     auto* length = Params->AddParam(std::make_unique<GUIParamT<double>>(entry->Length));
     length->Key = "MLLength" + n;
-    length->Unit = FindUnitQuantity(UnitFrame, LengthUnitRow);
+    length->Unit = UnitFrame ? UnitFrame->FindQuantity(LengthUnitRow) : nullptr;
     length->Lower = 0.0001;
     length->Upper = 10.0;
     length->Unrounded = false;

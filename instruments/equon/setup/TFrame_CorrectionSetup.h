@@ -23,13 +23,6 @@ class TCustomImageList;
 class TForm_Equon;
 class TStringList;
 
-// ==== main window lookups (the window does not hold them yet)
-// The window's tab images of the correction method pages, one per page in
-// page order; none while the window has no such list. Body in
-// setup/Stubs_cs63.cpp until the window keeps the list.
-TCustomImageList* MeasureTabImages(TForm_Equon* window);
-// ---- end of main window lookups
-
 class TFrame_CorrectionSetup : public TFrame {
 public:
     explicit TFrame_CorrectionSetup(TComponent* AOwner);
@@ -38,9 +31,8 @@ public:
 
     // Binds the frame to its plane: a new parameter set on the window's
     // unit table, the add-mass page active, the unit labels written. The
-    // values are shown by the first ReadConfig or UnitsChanged. (The channel
-    // does not know its window yet, so the window comes along.)
-    void SetChannel(EquonChannel* channel, TForm_Equon* window);
+    // values are shown by the first ReadConfig or UnitsChanged.
+    void SetChannel(EquonChannel* channel);
     // After a change of display units or decimals: values and labels again.
     void UnitsChanged();
     void UpdateUnitLabels();

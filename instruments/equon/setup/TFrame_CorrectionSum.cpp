@@ -9,6 +9,7 @@
 #include "RunManager.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
+#include "TFrame_Unit.h"
 #include "Translate.h"
 
 #include <algorithm>
@@ -51,12 +52,12 @@ RevertMassT* ParamsCorrectionSumT::AddOldMass(int row) {
     const UnicodeString n = ValueToString(row);
     auto* mag = AddParam(std::make_unique<GUIParamT<double>>(mass->Mag));
     mag->Key = "RevertMassMag" + n;
-    mag->Unit = FindUnitQuantity(Units, MassUnitRow);
+    mag->Unit = Units ? Units->FindQuantity(MassUnitRow) : nullptr;
     mag->Lower = 0.0;
     mag->Upper = 1000000.0;
     auto* ang = AddParam(std::make_unique<GUIParamT<double>>(mass->Ang));
     ang->Key = "RevertMassAng" + n;
-    ang->Unit = FindUnitQuantity(Units, AngleUnitRow);
+    ang->Unit = Units ? Units->FindQuantity(AngleUnitRow) : nullptr;
     ang->Lower = 0.0;
     ang->Upper = TwoPi;
     return mass;
@@ -242,10 +243,10 @@ std::complex<double> TFrame_CorrectionSum::GetUnbalanceVector() {
     return ReversionUnbalance;
 }
 
-void TFrame_CorrectionSum::ShowCorrection(EquonChannel* channel, TForm_Equon* window) {
+void TFrame_CorrectionSum::ShowCorrection(EquonChannel* channel) {
     if (!channel)
         return;
-    TFrame_Correction::ShowCorrection(channel, window);
+    TFrame_Correction::ShowCorrection(channel);
     Panel_Header->SetCaption(BalancerTr("Zusammenfassung in Ebene ") + PlaneLetterOf(PlaneIndex));
     // Rows of an earlier binding point at the records about to go.
     ClearOldMasses();
@@ -284,7 +285,7 @@ void TFrame_CorrectionSum::UseFreeAngle() {
 void TFrame_CorrectionSum::SetFixedPositionCount(int count) {
     TFrame_Correction::SetFixedPositionCount(count);
     count = UsableFixedPositionCount(count);
-    const int first = FixPosStartIndexOf(MainWindow);
+    const int first = MainWindow ? MainWindow->MainParams.FixPosStartIndex : 1;
     cxCol_FP->MinValue = first;
     cxCol_FP->MaxValue = first + std::max(count, 1) - 1;
 }
@@ -314,11 +315,13 @@ void TFrame_CorrectionSum::CalculateReversion() {
 }
 
 void TFrame_CorrectionSum::ShowReversionUnbalance() {
+    if (!UnitFrame)
+        return;
     double a = 0.0;
     double phi = 0.0;
     ComplexToPolar(ReversionUnbalance, a, phi);
 
-    const BalanceQuantityT* angleRow = FindUnitQuantity(UnitFrame, AngleUnitRow);
+    const BalanceQuantityT* angleRow = UnitFrame->FindQuantity(AngleUnitRow);
     // Drawn as the base draws its unbalance vector: degrees on the chart.
     double chartAngle = phi * RadToDeg;
     if (UnbalanceSeries->ClockWiseLabels)
@@ -328,15 +331,15 @@ void TFrame_CorrectionSum::ShowReversionUnbalance() {
     UnbalanceSeries->AddPolar(chartAngle, a);
 
     const double angleShown = phi * DisplayFactor(angleRow);
-    const UnicodeString angleText = DoubleToDeg(angleShown) + UnitNameOf(UnitFrame, AngleUnitRow);
+    const UnicodeString angleText = DoubleToDeg(angleShown) + UnitFrame->GetUnitName(AngleUnitRow);
     Label_UnbalanceByReversion->SetCaption(
-        DoubleToAmp(a * DisplayFactor(FindUnitQuantity(UnitFrame, UnbalanceUnitRow))) + " " +
-        UnitNameOf(UnitFrame, UnbalanceUnitRow) + " / " + angleText);
+        DoubleToAmp(a * DisplayFactor(UnitFrame->FindQuantity(UnbalanceUnitRow))) + " " +
+        UnitFrame->GetUnitName(UnbalanceUnitRow) + " / " + angleText);
     const double r = RotorRadius();
     const double m = r > 0.0 ? a / r : 0.0;
     Label_MassByReversion->SetCaption(
-        DoubleToAmp(m * DisplayFactor(FindUnitQuantity(UnitFrame, MassUnitRow))) + " " +
-        UnitNameOf(UnitFrame, MassUnitRow) + " / " + angleText);
+        DoubleToAmp(m * DisplayFactor(UnitFrame->FindQuantity(MassUnitRow))) + " " +
+        UnitFrame->GetUnitName(MassUnitRow) + " / " + angleText);
     ScaleChart();
     Chart->Repaint();
 }
@@ -387,9 +390,11 @@ void TFrame_CorrectionSum::ClearOldMasses() {
 }
 
 void TFrame_CorrectionSum::UpdateOldMassCaptions() {
-    cxCol_Mag->Caption = BalancerTr("Masse") + " [" + UnitNameOf(UnitFrame, MassUnitRow) + "]";
-    cxCol_Ang->Caption = UnitQuantityNameOf(UnitFrame, AngleUnitRow) + " [" +
-                         UnitNameOf(UnitFrame, AngleUnitRow) + "]";
+    if (!UnitFrame)
+        return;
+    cxCol_Mag->Caption = BalancerTr("Masse") + " [" + UnitFrame->GetUnitName(MassUnitRow) + "]";
+    cxCol_Ang->Caption =
+        UnitFrame->GetUnitSymbol(AngleUnitRow) + " [" + UnitFrame->GetUnitName(AngleUnitRow) + "]";
 }
 
 void TFrame_CorrectionSum::ShowOldMassCell(TcxTreeListNode* node, TcxTreeListColumn* column) {
@@ -418,12 +423,12 @@ void TFrame_CorrectionSum::BitBtn_AddRemoveMassClick(TObject*) {
     if (cxTreeList_OldMeasures->Count() > MaxOldMassRows - 1)
         BitBtn_AddRemoveMass->SetEnabled(false);
     RevertMassT* mass = Params->AddOldMass(row);
-    const int first = FixPosStartIndexOf(MainWindow);
+    const int first = MainWindow ? MainWindow->MainParams.FixPosStartIndex : 1;
     node->SetValues(cxCol_FP->ItemIndex(), first);
     // Angles within one turn: a start angle near a full turn puts the last
     // positions beyond it.
     if (FixedPositionMode)
-        mass->Ang = NormalizeCorrectionAngle(AngleFromFixedPosition(Channel, MainWindow, first));
+        mass->Ang = NormalizeCorrectionAngle(Channel->AngleFromFixedPosition(first));
     node->Data = mass;
     ShowOldMassCell(node, cxCol_Mag);
     ShowOldMassCell(node, cxCol_Ang);
@@ -447,14 +452,14 @@ void TFrame_CorrectionSum::cxTreeList_OldMeasuresEditValueChanged(TcxTreeList* S
         return;
     const double value = Sender->EditValue().AsFloat();
     if (AColumn == cxCol_Mag) {
-        mass->Mag = value / DisplayFactor(FindUnitQuantity(UnitFrame, MassUnitRow));
+        mass->Mag = value / DisplayFactor(UnitFrame->FindQuantity(MassUnitRow));
     } else if (AColumn == cxCol_Ang) {
-        mass->Ang = value / DisplayFactor(FindUnitQuantity(UnitFrame, AngleUnitRow));
+        mass->Ang = value / DisplayFactor(UnitFrame->FindQuantity(AngleUnitRow));
     } else if (AColumn == cxCol_FP) {
         mass->Ang = NormalizeCorrectionAngle(
-            AngleFromFixedPosition(Channel, MainWindow, Sender->EditValue().AsInteger()));
+            Channel->AngleFromFixedPosition(Sender->EditValue().AsInteger()));
         node->SetValues(cxCol_Ang->ItemIndex(),
-                        mass->Ang * DisplayFactor(FindUnitQuantity(UnitFrame, AngleUnitRow)));
+                        mass->Ang * DisplayFactor(UnitFrame->FindQuantity(AngleUnitRow)));
     } else {
         return;
     }

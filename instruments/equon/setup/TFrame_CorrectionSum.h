@@ -54,7 +54,7 @@ public:
     void ScaleChart() override;
     void GetUnbalancePolar(double& magnitude, double& angle) override;
     std::complex<double> GetUnbalanceVector() override;
-    void ShowCorrection(EquonChannel* channel, TForm_Equon* window) override;
+    void ShowCorrection(EquonChannel* channel) override;
     void RunChanged() override;
     void UseFixedPositions() override;
     void UseFreeAngle() override;

@@ -23,8 +23,8 @@ TFrame_MainPanelCorrectionSetup::TFrame_MainPanelCorrectionSetup(TComponent* AOw
     }
     TranslateComponent(this, "Balancer");
     if (window) {
-        Frame_CorrectionPerRun1->ShowCorrection(window->Channels[0].get(), window);
-        Frame_CorrectionPerRun2->ShowCorrection(window->Channels[1].get(), window);
+        Frame_CorrectionPerRun1->ShowCorrection(window->Channels[0].get());
+        Frame_CorrectionPerRun2->ShowCorrection(window->Channels[1].get());
     }
     Frame_CorrectionPerRun1->OtherPlaneFrame = Frame_CorrectionPerRun2;
     Frame_CorrectionPerRun2->OtherPlaneFrame = Frame_CorrectionPerRun1;
@@ -98,7 +98,7 @@ void TFrame_MainPanelCorrectionSetup::AngleConventionChanged(int plane) {
 void TFrame_MainPanelCorrectionSetup::FixedPositionsOn(int plane) {
     if (TFrame_CorrectionPerRun* frame = GetPlaneFrame(plane)) {
         frame->UseFixedPositions();
-        frame->SetFixedPositionCount(PlaneFixedPositionCount(frame->Channel));
+        frame->SetFixedPositionCount(frame->Channel->GetFixedPositionCount());
     }
 }
 

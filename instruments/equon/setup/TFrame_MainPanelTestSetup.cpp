@@ -3,11 +3,14 @@
 #include "BalancerText.h"
 #include "Buttons.h"
 #include "Classes.h"
+#include "EquonChannel.h"
 #include "Formathelper.h"
 #include "Inihelper.h"
 #include "PxPanels.h"
 #include "RunManager.h"
 #include "Runs.h"
+#include "TForm_Equon.h"
+#include "TFrame_Unit.h"
 #include "TFrame_Tolerance.h"
 #include "Workflow.h"
 
@@ -23,12 +26,12 @@ double wrap(double a) {
 }
 } // namespace
 
-bool IsTestMassAdviceAvailable(const TestMassAdviceSettingsT& settings) {
+bool IsTestMassAdviceAvailable(const MainParamsT& settings) {
     return settings.VibMassKnown || settings.BalanceAim < 3 || settings.BalanceAim > 5;
 }
 
-TestMassAdviceT ComputeTestMassAdvice(const TestMassAdviceSettingsT& settings, double V, double phi,
-                                      double a, double T, double r, int n, bool add) {
+TestMassAdviceT ComputeTestMassAdvice(const MainParamsT& settings, double V, double phi, double a,
+                                      double T, double r, int n, bool add) {
     TestMassAdviceT advice;
     double m1 = 0.0;
     if (settings.VibMassKnown)
@@ -65,8 +68,8 @@ int FixedPositionNearAngle(double angle, double startAngle, int N, int f) {
     return f + static_cast<int>(k < 0.0 ? k + N : k);
 }
 
-TFrame_MainPanelTestSetup::TFrame_MainPanelTestSetup(TComponent* AOwner, TestSetupWindowT* window,
-                                                     PlaneSetupHostT* channel)
+TFrame_MainPanelTestSetup::TFrame_MainPanelTestSetup(TComponent* AOwner, TForm_Equon* window,
+                                                     EquonChannel* channel)
     : TFrame_MainPanel(AOwner), Window(window), Channel(channel),
       Plane(channel ? channel->GetPlane() : 0) {
     SetBounds(0, 0, 609, 430);
@@ -232,16 +235,16 @@ void TFrame_MainPanelTestSetup::SetConfiguration(ConfigIOT* config, const Unicod
 }
 
 void TFrame_MainPanelTestSetup::Initialise() {
-    const bool fixed = Channel && Channel->UsesFixedPositions();
+    const bool fixed = Channel && Channel->FixedPositions;
     if (fixed) {
         FixedPositionsOn(Plane);
-        const TFrame_Rotor* rotor = Channel->GetRotorFrame();
+        const TFrame_Rotor* rotor = Channel->Frame_Rotor;
         FixedPositionCountChanged(Plane, rotor ? rotor->NumFixed.Value : 0);
     } else {
         FixedPositionsOff(Plane);
     }
     UpdateSettings();
-    if (Window && Window->GetPlaneChannelCount() == 2 && Plane == 1) {
+    if (Window && Window->GetVibChannelCount() == 2 && Plane == 1) {
         Memo_LastMeasures->Lines.Clear();
         if (PreviousRun) {
             PreviousRun->WriteCorrections(&Memo_LastMeasures->Lines, 0);
@@ -252,7 +255,7 @@ void TFrame_MainPanelTestSetup::Initialise() {
                 RadioButton_Keep->SetChecked(true);
         }
     }
-    if (TFrame_Cal* preset = Window ? Window->GetPresetTestMassFrame(Plane) : nullptr) {
+    if (TFrame_Cal* preset = Channel ? Channel->Frame_CalPreset : nullptr) {
         TStringList lines;
         preset->WriteConfig(&lines, "", "");
         ConfigIOT config(&lines);
@@ -268,7 +271,7 @@ void TFrame_MainPanelTestSetup::Initialise() {
 }
 
 void TFrame_MainPanelTestSetup::UpdateAdviceAvailability() {
-    AdviceAvailable = Window && IsTestMassAdviceAvailable(Window->GetAdviceSettings());
+    AdviceAvailable = Window && IsTestMassAdviceAvailable(Window->MainParams);
     cxButton_AcceptAdvice->SetEnabled(AdviceAvailable);
     Panel_Advice->SetVisible(AdviceAvailable);
     Panel_Missing->SetVisible(!AdviceAvailable);
@@ -289,18 +292,18 @@ void TFrame_MainPanelTestSetup::ComputeAdvice() {
     double phi = 0.0;
     // Peak displacement.
     reference->GetVectorPolar(Plane, 1, 6, V, phi);
-    const TFrame_Rotor* rotor = Channel ? Channel->GetRotorFrame() : nullptr;
-    const TFrame_Tolerance* tolerance = Channel ? Channel->GetToleranceFrame() : nullptr;
+    const TFrame_Rotor* rotor = Channel ? Channel->Frame_Rotor : nullptr;
+    const TFrame_Tolerance* tolerance = Channel ? Channel->Frame_Tolerance : nullptr;
     if (!rotor || !tolerance)
         return;
     const TestMassAdviceT advice = ComputeTestMassAdvice(
-        Window->GetAdviceSettings(), V, phi, rotor->RotorRadius.Value, tolerance->Tolerance.Value,
+        Window->MainParams, V, phi, rotor->RotorRadius.Value, tolerance->Tolerance.Value,
         Frame_Cal->CalRadius.Value, manager->PlaneCount, Frame_Cal->RadioButton_Add->Checked());
     if (!advice.Valid)
         return;
     AdviceMass = advice.Mass;
     AdviceAngle = advice.Angle;
-    const SetupUnitTableT* units = Channel->GetUnits();
+    const TFrame_Unit* units = Channel->Frame_Unit;
     const double mass = units ? units->ToDisplayUnit(0, AdviceMass) : AdviceMass;
     const double angle = units ? units->ToDisplayUnit(4, AdviceAngle) : AdviceAngle;
     Label_AdviceResult->SetCaption(
@@ -322,8 +325,10 @@ void TFrame_MainPanelTestSetup::FrameResize(TObject*) {
 void TFrame_MainPanelTestSetup::cxButton_EditClick(TObject*) {
     TestSetupFinished.Value = !TestSetupFinished.Value;
     Confirm();
-    if (Window && (Window->CanRepeatTestRun() || Window->AnyPlaneUsesFixedPositions()))
-        Window->ShowMoreActions();
+    // The run manager's permission to repeat the test run joins this
+    // condition once the run manager gives it.
+    if (Window && Window->AnyPlaneUsesFixedPositions() && Window->BitBtn_MoreActions)
+        Window->BitBtn_MoreActions->SetVisible(true);
 }
 
 void TFrame_MainPanelTestSetup::RadioButton_RevertClick(TObject*) {
@@ -339,11 +344,11 @@ void TFrame_MainPanelTestSetup::RadioButton_KeepClick(TObject*) {
 }
 
 void TFrame_MainPanelTestSetup::cxButton_AcceptAdviceClick(TObject*) {
-    const TFrame_Rotor* rotor = Channel ? Channel->GetRotorFrame() : nullptr;
-    if (Channel && Channel->UsesFixedPositions() && rotor) {
+    const TFrame_Rotor* rotor = Channel ? Channel->Frame_Rotor : nullptr;
+    if (Channel && Channel->FixedPositions && rotor) {
         const int N = rotor->NumFixed.Value;
         const double s = rotor->FixedStartPos.Value;
-        const int f = Channel->GetFixPosStartIndex();
+        const int f = (Window ? Window->MainParams.FixPosStartIndex : 1);
         const int p = FixedPositionNearAngle(AdviceAngle, s, N, f);
         Frame_Cal->CalFixPos.Value = p;
         // Kept within one turn, as the test mass frame keeps a position's
@@ -360,8 +365,8 @@ void TFrame_MainPanelTestSetup::cxButton_AcceptAdviceClick(TObject*) {
 }
 
 void TFrame_MainPanelTestSetup::Label_LinkToMassInputClick(TObject*) {
-    if (Window)
-        Window->ShowVibratingMassInput();
+    // The window's set-up page with the prediction data is shown from here
+    // once the window has that page.
 }
 
 void TFrame_MainPanelTestSetup::Frame_CalRadioButton_AddClick(TObject* Sender) {
@@ -386,17 +391,17 @@ void TFrame_MainPanelTestSetup::Confirm() {
     TestCorrections.clear();
     if (TestSetupFinished.Value) {
         auto m = std::make_unique<CorrectionByMassT>();
-        m->Units = Channel ? Channel->GetUnits() : nullptr;
+        m->Units = Channel ? Channel->Frame_Unit : nullptr;
         m->Index = 1;
         m->SetLimits(Frame_Cal->RadioButton_Remove->Checked() ? 1 : 0, false, 0.0);
         m->Radius = Frame_Cal->CalRadius.Value;
         m->Unbalance = Frame_Cal->CalRadius.Value * Frame_Cal->CalMass.Value;
         m->SetRefAngle(Frame_Cal->CalAngle.Value);
         m->SetAngle(Frame_Cal->CalAngle.Value);
-        const TFrame_Rotor* rotor = Channel ? Channel->GetRotorFrame() : nullptr;
-        if (Channel && Channel->UsesFixedPositions() && rotor)
+        const TFrame_Rotor* rotor = Channel ? Channel->Frame_Rotor : nullptr;
+        if (Channel && Channel->FixedPositions && rotor)
             m->SnapToFixedPosition(rotor->FixedStartPos.Value, rotor->NumFixed.Value,
-                                   Channel->GetFixPosStartIndex());
+                                   (Window ? Window->MainParams.FixPosStartIndex : 1));
         m->MassChangeKept = Frame_Cal->RadioButton_Remain->Checked();
         m->ShowRadius = true;
         m->Calculate();

@@ -6,25 +6,16 @@
 
 #include "CorrectionSettings.h"
 #include "TFrame_Cal.h"
+#include "MainParamsT.h"
 #include "TFrame_MainPanel.h"
 
 class BalanceRunT;
+class EquonChannel;
+class TForm_Equon;
 class TBitBtn;
 class TBlockingPanel;
 class TButton;
 class TMemo;
-
-// The main parameters the advice reads (base units: kg, Hz, m/s).
-struct TestMassAdviceSettingsT {
-    bool VibMassKnown = false;
-    // Vibrating mass, rotor mass.
-    double mVib = 0.0;
-    double mRot = 0.0;
-    double OpSpeed = 0.0;
-    int BalanceAim = 1;
-    // 1: soft supports.
-    int SupportFlexibility = 0;
-};
 
 struct TestMassAdviceT {
     bool Valid = false;
@@ -34,40 +25,20 @@ struct TestMassAdviceT {
 
 // Whether an advice can be given: not for a vibration aim (3 to 5) while
 // the vibrating mass is unknown.
-bool IsTestMassAdviceAvailable(const TestMassAdviceSettingsT& settings);
+bool IsTestMassAdviceAvailable(const MainParamsT& settings);
 // The advice from the reference run's peak displacement V at phi, the
 // rotor radius a, the tolerance T, the test mass radius r and the number of
 // planes n. No advice when the aim gives none or the numbers give no finite,
 // positive mass (a radius, speed or plane count of 0).
-TestMassAdviceT ComputeTestMassAdvice(const TestMassAdviceSettingsT& settings, double V, double phi,
-                                      double a, double T, double r, int n, bool add);
+TestMassAdviceT ComputeTestMassAdvice(const MainParamsT& settings, double V, double phi, double a,
+                                      double T, double r, int n, bool add);
 // The fixed position nearest to angle among N positions numbered from f,
 // the first at startAngle; f for N below 1.
 int FixedPositionNearAngle(double angle, double startAngle, int N, int f);
 
-// What the panel uses of the window beyond the run and its plane channel.
-class TestSetupWindowT {
-public:
-    virtual ~TestSetupWindowT() = default;
-    virtual TestMassAdviceSettingsT GetAdviceSettings() const = 0;
-    // The number of plane channels of the window.
-    virtual int GetPlaneChannelCount() const = 0;
-    // The window's preset test mass frame of the plane (Frame_CalPreset_1
-    // or _2); may be absent.
-    virtual TFrame_Cal* GetPresetTestMassFrame(int plane) const = 0;
-    // The run manager allows repeating the test run.
-    virtual bool CanRepeatTestRun() const = 0;
-    virtual bool AnyPlaneUsesFixedPositions() const = 0;
-    // Shows BitBtn_MoreActions.
-    virtual void ShowMoreActions() = 0;
-    // The set-up page with the prediction data in view, open for editing.
-    virtual void ShowVibratingMassInput() = 0;
-};
-
 class TFrame_MainPanelTestSetup : public TFrame_MainPanel {
 public:
-    TFrame_MainPanelTestSetup(TComponent* AOwner, TestSetupWindowT* window,
-                              PlaneSetupHostT* channel);
+    TFrame_MainPanelTestSetup(TComponent* AOwner, TForm_Equon* window, EquonChannel* channel);
     ~TFrame_MainPanelTestSetup() override;
     UnicodeString ClassName() const override { return "TFrame_MainPanelTestSetup"; }
 
@@ -100,8 +71,8 @@ public:
     // Not owned.
     BalanceRunT* Run = nullptr;
     BalanceRunT* PreviousRun = nullptr;
-    TestSetupWindowT* Window = nullptr;
-    PlaneSetupHostT* Channel = nullptr;
+    TForm_Equon* Window = nullptr;
+    EquonChannel* Channel = nullptr;
     int Plane = 0;
     bool AdviceAvailable = false;
     double AdviceMass = 0.0;

@@ -2,28 +2,17 @@
 
 #include "BalancerText.h"
 #include "Classes.h"
+#include "EquonChannel.h"
 #include "Inihelper.h"
+#include "TForm_Equon.h"
 #include "TFrame_Cal.h"
+#include "TFrame_Unit.h"
 
 #include <cmath>
 
 namespace {
 constexpr double TwoPi = 6.283185307179586;
 } // namespace
-
-double SetupUnitTableT::ToDisplayUnit(int row, double value) const {
-    const BalanceQuantityT* q = FindQuantity(row);
-    if (!q)
-        return -1.0;
-    return value * DisplayFactor(q);
-}
-
-UnicodeString SetupUnitTableT::GetUnitName(int row) const {
-    const BalanceQuantityT* q = FindQuantity(row);
-    if (!q || q->DisplayUnitIndex < 0 || q->DisplayUnitIndex >= static_cast<int>(q->Units.size()))
-        return UnicodeString();
-    return q->Units[static_cast<size_t>(q->DisplayUnitIndex)];
-}
 
 const char* ToleranceAimLabel(int aim) {
     static const char* const labels[6] = {
@@ -41,18 +30,6 @@ double AngleOfFixedPosition(int k, int first, int count, double startAngle) {
     if (count < 1)
         return startAngle;
     return TwoPi * (static_cast<double>(k) - first) / count + startAngle;
-}
-
-double PlaneSetupHostT::AngleFromFixedPosition(int k) const {
-    const TFrame_Rotor* rotor = GetRotorFrame();
-    if (!rotor)
-        return 0.0;
-    return AngleOfFixedPosition(k, GetFixPosStartIndex(), rotor->NumFixed.Value,
-                                rotor->FixedStartPos.Value);
-}
-
-UnicodeString PlaneSetupHostT::GetAimLabel(int aim) const {
-    return BalancerTr(ToleranceAimLabel(aim));
 }
 
 UnicodeString PlaneLetter(int plane) {
@@ -108,9 +85,9 @@ TFrame_Rotor::TFrame_Rotor(TComponent* AOwner) : TFrame(AOwner) {
     RadioButton_AllPositions->SetChecked(true);
 }
 
-void TFrame_Rotor::SetChannel(PlaneSetupHostT* channel) {
+void TFrame_Rotor::SetChannel(EquonChannel* channel) {
     Channel = channel;
-    Units = channel ? channel->GetUnits() : nullptr;
+    Units = channel ? channel->Frame_Unit : nullptr;
     RotorRadius.Value = 0.1;
     RotorRadius.Unit = Units ? Units->FindQuantity(3) : nullptr;
     RotorRadius.Lower = 0.0001;
@@ -148,7 +125,7 @@ void TFrame_Rotor::WriteConfig(TStringList* lines, const UnicodeString& suffix) 
     RotorRadius.WriteConfig(lines, suffix, "");
     FixedStartPos.WriteConfig(lines, suffix, "");
     NumFixed.WriteConfig(lines, suffix, "");
-    const bool fixed = Channel && Channel->UsesFixedPositions();
+    const bool fixed = Channel && Channel->FixedPositions;
     lines->Add("FixPosEnabled" + suffix + "=" + (fixed ? "1" : "0"));
 }
 
@@ -168,10 +145,8 @@ void TFrame_Rotor::ReadConfig(ConfigIOT* config, const UnicodeString& suffix) {
     GUIParamT<double>::ToEdit(&FixedStartPos, VrNumEdit_FixedStartPos);
     NumFixed.ReadConfig(config, suffix, "");
     GUIParamT<int>::ToEdit(&NumFixed, VrNumEdit_NumFixed);
-    if (Channel && Channel->UsesFixedPositions()) {
+    if (Channel && Channel->FixedPositions)
         Channel->ApplyFixedPosition();
-        Channel->RefreshPlane();
-    }
 }
 
 void TFrame_Rotor::Image_AllPositionsClick(TObject*) {
@@ -194,7 +169,8 @@ void TFrame_Rotor::RadioButton_AllPositionsClick(TObject*) {
     if (!Channel)
         return;
     Channel->UseAllPositions();
-    Channel->UpdateFixPosStartVisibility();
+    if (Channel->Window)
+        Channel->Window->UpdateFixPosStartVisibility();
 }
 
 void TFrame_Rotor::RadioButton_FixedPositionsClick(TObject*) {
@@ -202,7 +178,8 @@ void TFrame_Rotor::RadioButton_FixedPositionsClick(TObject*) {
     if (!Channel)
         return;
     Channel->UseFixedPositions();
-    Channel->UpdateFixPosStartVisibility();
+    if (Channel->Window)
+        Channel->Window->UpdateFixPosStartVisibility();
 }
 
 void TFrame_Rotor::VrNumEdit_FixedStartPosExit(TObject*) {
@@ -221,9 +198,8 @@ void TFrame_Rotor::VrNumEdit_RotorRadiusExit(TObject*) {
     GUIParamT<double>::FromEdit(&RotorRadius, VrNumEdit_RotorRadius);
     if (!Channel)
         return;
-    if (TFrame_Cal* cal = Channel->GetTestMassFrame()) {
+    if (TFrame_Cal* cal = Channel->Frame_CalPreset) {
         cal->CalRadius.Value = RotorRadius.Value;
         cal->VrNumEdit_Radius->SetValue(VrNumEdit_RotorRadius->Value());
     }
-    Channel->UpdateTestRuns();
 }

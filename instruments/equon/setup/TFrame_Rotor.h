@@ -1,7 +1,7 @@
 // The rotor frame of a balancing plane: the balancing radius and whether
 // corrections go anywhere on the circumference or to equally spaced fixed
-// positions with a start angle. Also the small interfaces through which the
-// plane's set-up frames reach their channel, the window and the unit table.
+// positions with a start angle. Also the aim and fixed-position helpers the
+// plane's set-up frames share.
 #pragma once
 
 #include "Correction.h"
@@ -12,23 +12,12 @@
 #include "Vr.h"
 
 class ConfigIOT;
+class EquonChannel;
+class TFrame_Unit;
 class TStringList;
 class TFrame_Cal;
 class TFrame_Rotor;
 class TFrame_Tolerance;
-
-// The instrument's unit table as the set-up frames read it: the row of a
-// number (none outside the table) and, from it, the display conversion and
-// the name of the unit shown.
-class SetupUnitTableT : public CorrectionUnitsT {
-public:
-    virtual BalanceQuantityT* FindQuantity(int row) const = 0;
-    // value × multiplier of the selected unit / multiplier of the base unit;
-    // −1 without the row.
-    double ToDisplayUnit(int row, double value) const override;
-    // Empty without the row or with a damaged unit index.
-    UnicodeString GetUnitName(int row) const override;
-};
 
 // The tolerance label of a balance aim (0 to 5; empty otherwise), German.
 const char* ToleranceAimLabel(int aim);
@@ -39,51 +28,6 @@ int ToleranceAimRow(int aim);
 // start angle alone for a count below 1.
 double AngleOfFixedPosition(int k, int first, int count, double startAngle);
 
-// What the rotor, test mass and tolerance frames use of their plane channel
-// and of the window around it.
-class PlaneSetupHostT {
-public:
-    virtual ~PlaneSetupHostT() = default;
-
-    // 0 = A, 1 = B.
-    virtual int GetPlane() const = 0;
-    virtual TColor GetPlaneColor() const = 0;
-    // The window's unit table; may be absent.
-    virtual SetupUnitTableT* GetUnits() const = 0;
-    // The plane's frames (the rotor frame's number and start angle, the
-    // test mass frame that follows the radius); may be absent.
-    virtual TFrame_Rotor* GetRotorFrame() const = 0;
-    virtual TFrame_Cal* GetTestMassFrame() const = 0;
-    virtual TFrame_Tolerance* GetToleranceFrame() const = 0;
-
-    // The plane's fixed-position flag and its switches: using fixed
-    // positions switches the plane's frames and applies the number.
-    virtual bool UsesFixedPositions() const = 0;
-    virtual void UseFixedPositions() = 0;
-    virtual void UseAllPositions() = 0;
-    // Passes the rotor frame's number of positions on; 0 without the flag.
-    virtual int ApplyFixedPosition() = 0;
-    virtual void RefreshPlane() = 0;
-    // The window's first fixed-position number (0 … 9).
-    virtual int GetFixPosStartIndex() const = 0;
-    // Radians of fixed position k from the rotor frame's number and start
-    // angle and the first number.
-    virtual double AngleFromFixedPosition(int k) const;
-    // Shows the window's group of the first number when a plane uses fixed
-    // positions.
-    virtual void UpdateFixPosStartVisibility() = 0;
-
-    // The window's balance aim (0 … 5), its label (translated) and row.
-    virtual int GetBalanceAim() const = 0;
-    virtual UnicodeString GetAimLabel(int aim) const;
-    virtual int GetAimUnitRow(int aim) const { return ToleranceAimRow(aim); }
-
-    // The plane's tolerance changed: run views and journey chart follow.
-    virtual void ToleranceChanged() = 0;
-    // The run manager brings its test runs up to date.
-    virtual void UpdateTestRuns() = 0;
-};
-
 // "A" for plane 0, "B" for plane 1.
 UnicodeString PlaneLetter(int plane);
 
@@ -92,7 +36,7 @@ public:
     explicit TFrame_Rotor(TComponent* AOwner);
     UnicodeString ClassName() const override { return "TFrame_Rotor"; }
 
-    void SetChannel(PlaneSetupHostT* channel);
+    void SetChannel(EquonChannel* channel);
     void UnitsChanged();
     void WriteConfig(TStringList* lines, const UnicodeString& suffix);
     void ReadConfig(ConfigIOT* config, const UnicodeString& suffix);
@@ -127,8 +71,8 @@ public:
     TImage* Image_StartAngle = nullptr;
 
     // Not owned; null until SetChannel.
-    PlaneSetupHostT* Channel = nullptr;
-    SetupUnitTableT* Units = nullptr;
+    EquonChannel* Channel = nullptr;
+    TFrame_Unit* Units = nullptr;
 
 private:
     void ShowFixedControls(bool show);

@@ -5,6 +5,7 @@
 #include "Inihelper.h"
 #include "SysUtils.h"
 #include "TFrame_CorrectionSetup.h"
+#include "TForm_Equon.h"
 #include "TFrame_TargetPlane.h"
 
 #include <cmath>
@@ -94,10 +95,10 @@ TFrame_Target::TFrame_Target(TComponent* AOwner) : TFrame(AOwner) {
 }
 
 BalanceQuantityT* TFrame_Target::Row(int row) const {
-    return Window ? Window->FindQuantity(row) : nullptr;
+    return Window ? Window->Frame_Unit.FindQuantity(row) : nullptr;
 }
 
-void TFrame_Target::Initialize(TargetWindowT* window) {
+void TFrame_Target::Initialize(TForm_Equon* window) {
     Window = window;
     // A second call must not register every key twice.
     if (Params.ParamCount() > 0)
@@ -191,7 +192,7 @@ void TFrame_Target::UpdateChannelTargets() {
     if (!Window)
         return;
     for (int i = 0; i < Window->GetVibChannelCount(); ++i)
-        if (TFrame_TargetPlane* frame = PlaneFrame(Window->GetVibChannelPlane(i)))
+        if (TFrame_TargetPlane* frame = PlaneFrame(Window->GetVibChannel(i)->GetPlane()))
             frame->UpdateTarget();
 }
 

@@ -12,39 +12,10 @@
 #include <array>
 
 class ConfigIOT;
+class TForm_Equon;
 class TStringList;
 class TFrame_Target;
 class TFrame_TargetPlane;
-
-// ==== target unbalance: window side and shared set-up calls
-// What the target frames use of the balancing window.
-class TargetWindowT {
-public:
-    virtual ~TargetWindowT() = default;
-    // The unit table's row of that number (2 unbalance, 4 angle); none when
-    // the table lacks it. The row outlives the frames.
-    virtual BalanceQuantityT* FindQuantity(int row) const = 0;
-    // The window's channels: how many, and the plane (0 = A, 1 = B) of
-    // channel i.
-    virtual int GetVibChannelCount() const = 0;
-    virtual int GetVibChannelPlane(int i) const = 0;
-    // The window's target frame (Frame_Target); may be absent.
-    virtual TFrame_Target* GetFrameTarget() const = 0;
-};
-
-// What a plane's target frame uses of its channel.
-class TargetChannelT {
-public:
-    virtual ~TargetChannelT() = default;
-    // 0 = A, 1 = B.
-    virtual int GetPlane() const = 0;
-    virtual TColor GetPlaneColor() const = 0;
-    virtual TargetWindowT* GetTargetWindow() const = 0;
-    // The plane's switch or target changed; the balancing calculation takes
-    // both from the channel.
-    virtual void TargetChanged(bool on, const std::complex<double>& target) = 0;
-};
-// ---- end of target unbalance: window side and shared set-up calls
 
 // One mounted unbalance: magnitude in kg·m, angle in radians.
 struct TargetOffsetT {
@@ -65,7 +36,7 @@ public:
 
     // Remembers the window and creates the eighteen parameters (magnitude
     // and angle of every row); once.
-    void Initialize(TargetWindowT* window);
+    void Initialize(TForm_Equon* window);
     // Shows the entries in the display units, binds the rows to them and
     // writes the units into the column captions.
     void UpdateTargetTable();
@@ -89,7 +60,7 @@ public:
 
     std::array<TargetOffsetT, OffsetCount> Offsets{};
     ParamManagerT Params;
-    TargetWindowT* Window = nullptr;
+    TForm_Equon* Window = nullptr;
 
     TImage* Image_Target = nullptr;
     TLabel* Label_Text = nullptr;

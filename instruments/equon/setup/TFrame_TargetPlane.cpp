@@ -6,6 +6,8 @@
 #include "Formathelper.h"
 #include "Inihelper.h"
 #include "SysUtils.h"
+#include "EquonChannel.h"
+#include "TForm_Equon.h"
 #include "TFrame_Target.h"
 
 #include <cmath>
@@ -46,10 +48,10 @@ TFrame_TargetPlane::TFrame_TargetPlane(TComponent* AOwner) : TFrame(AOwner) {
     Label->OnClick = [this](TObject* s) { GroupBoxClick(s); };
 }
 
-void TFrame_TargetPlane::SetChannel(TargetChannelT* channel) {
+void TFrame_TargetPlane::SetChannel(EquonChannel* channel) {
     Channel = channel;
-    Window = channel ? channel->GetTargetWindow() : nullptr;
-    Frame_Target = Window ? Window->GetFrameTarget() : nullptr;
+    Window = channel ? channel->Window : nullptr;
+    Frame_Target = Window ? Window->Frame_Target : nullptr;
     if (!channel)
         return;
     GroupBox->Font().Color = channel->GetPlaneColor();
@@ -76,8 +78,10 @@ void TFrame_TargetPlane::UpdateTarget() {
     double a = 0.0;
     double phi = 0.0;
     ComplexToPolar(Target, a, phi);
-    const BalanceQuantityT* mag = Window ? Window->FindQuantity(TargetUnbalanceRow) : nullptr;
-    const BalanceQuantityT* ang = Window ? Window->FindQuantity(TargetAngleRow) : nullptr;
+    const BalanceQuantityT* mag =
+        Window ? Window->Frame_Unit.FindQuantity(TargetUnbalanceRow) : nullptr;
+    const BalanceQuantityT* ang =
+        Window ? Window->Frame_Unit.FindQuantity(TargetAngleRow) : nullptr;
     Label->SetCaption(DoubleToAmp(a * DisplayFactor(mag)) + " " + target_plane::UnitName(mag) +
                       " / " + DoubleToDeg(phi * DisplayFactor(ang)) + " " +
                       target_plane::UnitName(ang));

@@ -10,8 +10,8 @@
 class ConfigIOT;
 class TStringList;
 class TFrame_Target;
-class TargetChannelT;
-class TargetWindowT;
+class EquonChannel;
+class TForm_Equon;
 class TcxTreeListColumn;
 
 class TFrame_TargetPlane : public TFrame {
@@ -21,7 +21,7 @@ public:
 
     // Binds the frame to its plane: channel, window, target table, colour
     // and caption.
-    void SetChannel(TargetChannelT* channel);
+    void SetChannel(EquonChannel* channel);
     // Target := minus the sum of the rows assigned to the plane; shown in
     // the label and handed to the channel whatever the switch says.
     void UpdateTarget();
@@ -40,8 +40,8 @@ public:
     StandaloneGUIParamT<bool> TargetOn;
     std::complex<double> Target;
 
-    TargetChannelT* Channel = nullptr;
-    TargetWindowT* Window = nullptr;
+    EquonChannel* Channel = nullptr;
+    TForm_Equon* Window = nullptr;
     TFrame_Target* Frame_Target = nullptr;
 
     TGroupBox* GroupBox = nullptr;

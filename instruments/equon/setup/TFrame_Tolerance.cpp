@@ -2,7 +2,10 @@
 
 #include "BalancerText.h"
 #include "Classes.h"
+#include "EquonChannel.h"
 #include "Inihelper.h"
+#include "TForm_Equon.h"
+#include "TFrame_Unit.h"
 
 TFrame_Tolerance::TFrame_Tolerance(TComponent* AOwner) : TFrame(AOwner) {
     SetBounds(0, 0, 281, 57);
@@ -26,9 +29,9 @@ TFrame_Tolerance::TFrame_Tolerance(TComponent* AOwner) : TFrame(AOwner) {
     GUIParamT<double>::ToEdit(&Tolerance, VrNumEdit_Tolerance);
 }
 
-void TFrame_Tolerance::SetChannel(PlaneSetupHostT* channel) {
+void TFrame_Tolerance::SetChannel(EquonChannel* channel) {
     Channel = channel;
-    Units = channel ? channel->GetUnits() : nullptr;
+    Units = channel ? channel->Frame_Unit : nullptr;
     if (!channel)
         return;
     GroupBox->SetCaption(BalancerTr(" Toleranz Ebene ") + PlaneLetter(channel->GetPlane()));
@@ -38,9 +41,9 @@ void TFrame_Tolerance::SetChannel(PlaneSetupHostT* channel) {
 void TFrame_Tolerance::ApplyBalanceAim() {
     if (!Channel)
         return;
-    const int aim = Channel->GetBalanceAim();
-    aimRow_ = Channel->GetAimUnitRow(aim);
-    Label_Tolerance->SetCaption(Channel->GetAimLabel(aim));
+    const int aim = Channel->Window ? Channel->Window->MainParams.BalanceAim : 1;
+    aimRow_ = ToleranceAimRow(aim);
+    Label_Tolerance->SetCaption(BalancerTr(ToleranceAimLabel(aim)));
     Label_ToleranceUnit->SetCaption(Units ? Units->GetUnitName(aimRow_) : UnicodeString());
     Tolerance.Unit = Units ? Units->FindQuantity(aimRow_) : nullptr;
     VrNumEdit_ToleranceExit(nullptr);
@@ -68,5 +71,4 @@ void TFrame_Tolerance::VrNumEdit_ToleranceExit(TObject*) {
     if (!Channel)
         return;
     Channel->ToleranceChanged();
-    Channel->UpdateTestRuns();
 }

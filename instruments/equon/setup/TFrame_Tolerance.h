@@ -9,7 +9,7 @@ public:
     explicit TFrame_Tolerance(TComponent* AOwner);
     UnicodeString ClassName() const override { return "TFrame_Tolerance"; }
 
-    void SetChannel(PlaneSetupHostT* channel);
+    void SetChannel(EquonChannel* channel);
     // The number in the edit is taken in the unit of the new aim.
     void ApplyBalanceAim();
     void UnitsChanged();
@@ -27,8 +27,8 @@ public:
     TLabel* Label_ToleranceUnit = nullptr;
 
     // Not owned; null until SetChannel.
-    PlaneSetupHostT* Channel = nullptr;
-    SetupUnitTableT* Units = nullptr;
+    EquonChannel* Channel = nullptr;
+    TFrame_Unit* Units = nullptr;
 
 private:
     // The aim's row; −1 before an aim was applied.

@@ -12,6 +12,7 @@
 #include "RunManager.h"
 #include "Runs.h"
 #include "SysUtils.h"
+#include "EquonTestWindow.h"
 #include "TForm_Equon.h"
 #include "TFrame_CorrectionPerRun.h"
 #include "TFrame_CorrectionPreset.h"
@@ -39,13 +40,7 @@ constexpr double kPi = 3.14159265358979323846;
 // the test mass taken back.
 struct CheckJob {
     CheckJob() {
-        RestoreDefaultUnitRows(&window.Frame_Unit);
-        for (auto& channel : window.Channels)
-            PlaneStandIn(channel.get()) = PlaneStandInT{};
-        WindowStandIn(&window) = WindowStandInT{};
         channel().CorrectionRadius = r;
-        preset.ShowPreferredPlane(&channel(), &window);
-        PlaneStandIn(&channel()).Preset = &preset;
 
         auto* initial = Add<InitialBalanceRunT>();
         Measure(initial, h * u0);
@@ -113,7 +108,7 @@ struct CheckJob {
     const double r = 0.1;
     TForm_Equon window;
     TFrame_RunManager& manager = *window.Frame_RunManager;
-    TFrame_CorrectionPreset preset{nullptr};
+    TFrame_CorrectionPreset& preset = *window.Frame_CorrectionPreset_1;
 };
 
 // The vector a measure puts on the rotor as applied.
@@ -340,7 +335,7 @@ TEST(CorrectionDisplay, MeasuresToTakeBackOpenTheReversionPageWithTheirLines) {
     EXPECT_EQ(cdisplay_test::Lines(next->Memo_LastMeasures->Lines), cdisplay_test::Lines(expected));
 
     // New display units: the same lines in the new unit.
-    FindUnitQuantity(&job.window.Frame_Unit, 0)->DisplayUnitIndex = 0;
+    job.window.Frame_Unit.FindQuantity(0)->DisplayUnitIndex = 1; // kg
     previous->UnitsChanged();
     second->UnitsChanged();
     TStringList inKg;
@@ -408,11 +403,8 @@ TEST(CorrectionDisplay, ToleranceCircleScalesTheToleranceIntoTheUnbalanceAndHide
 
 TEST(CorrectionDisplay, FixedPositionsShareTheCorrectionAndTheEditorSetsTheAngle) {
     CheckJob job;
-    PlaneStandInT& plane = PlaneStandIn(&job.channel());
-    plane.FixedPositions = true;
-    plane.NumFixedPositions = 6;
-    plane.FixedStartAngle = 10.0 * cdisplay_test::kPi / 180.0;
-    WindowStandIn(&job.window).FixPosStartIndex = 1;
+    equontest::UseFixedPositions(job.channel(), "6", "10");
+    ASSERT_EQ(job.window.MainParams.FixPosStartIndex, 1);
     TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
     EXPECT_TRUE(frame->FixedPositionMode);
     EXPECT_TRUE(frame->VrNumEdit_FixedPosition->Visible());
@@ -444,7 +436,8 @@ TEST(CorrectionDisplay, FixedPositionsShareTheCorrectionAndTheEditorSetsTheAngle
         frame->VrNumEdit_FixedPosition->UserExit();
         const CorrectionT* c = frame->Current();
         EXPECT_EQ(c->UserFP, e.Position);
-        const double angle = 2 * cdisplay_test::kPi * (e.Position - 1) / 6 + plane.FixedStartAngle;
+        const double angle =
+            2 * cdisplay_test::kPi * (e.Position - 1) / 6 + 10.0 * cdisplay_test::kPi / 180.0;
         EXPECT_NEAR(c->UserAngle, angle, 1e-12);
         EXPECT_NEAR(frame->VrNumEdit_UsedAng->Value(), angle * 180.0 / cdisplay_test::kPi, 0.5);
     }
@@ -452,11 +445,8 @@ TEST(CorrectionDisplay, FixedPositionsShareTheCorrectionAndTheEditorSetsTheAngle
 
 TEST(CorrectionDisplay, APositionBeyondAFullTurnShowsItsAngleWithinOneTurn) {
     CheckJob job;
-    PlaneStandInT& plane = PlaneStandIn(&job.channel());
-    plane.FixedPositions = true;
-    plane.NumFixedPositions = 6;
     // Positions at 350°, 50°, 110°, 170°, 230°, 290°.
-    plane.FixedStartAngle = 350.0 * cdisplay_test::kPi / 180.0;
+    equontest::UseFixedPositions(job.channel(), "6", "350");
     TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
     ASSERT_NE(frame->Current(), nullptr);
     struct Entry {
@@ -482,9 +472,12 @@ TEST(CorrectionDisplay, ADamagedPositionCountIsUsedUpToTheRotorsLimit) {
     // can hold it: the display works with 360 positions, not with a million
     // measures.
     CheckJob job;
-    PlaneStandInT& plane = PlaneStandIn(&job.channel());
-    plane.FixedPositions = true;
-    plane.NumFixedPositions = 1000000;
+    TStringList keys;
+    keys.Add("FixPosEnabled_Pl0=1");
+    keys.Add("NumFixed_Pl0=1000000");
+    ConfigIOT damaged(&keys);
+    job.channel().Frame_Rotor->ReadConfig(&damaged, "_Pl0");
+    ASSERT_TRUE(job.channel().FixedPositions);
     TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
     EXPECT_DOUBLE_EQ(frame->AxisSeries->AngleIncrement, 1.0);
     EXPECT_EQ(frame->UsedFP.Lower, 1);
@@ -511,9 +504,7 @@ TEST(CorrectionDisplay, ADamagedPositionCountIsUsedUpToTheRotorsLimit) {
 
 TEST(CorrectionDisplay, ASetupThatGivesNoMeasureLeavesTheRunWithoutTheOldOnes) {
     CheckJob job;
-    PlaneStandInT& plane = PlaneStandIn(&job.channel());
-    plane.FixedPositions = true;
-    plane.NumFixedPositions = 6;
+    equontest::UseFixedPositions(job.channel(), "6", "0");
     TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
     frame->cxButton_Revert->Click();
     ASSERT_FALSE(frame->Measures.empty());
@@ -617,5 +608,23 @@ TEST(CorrectionDisplay, DrawsTheDisplayWithItsChart) {
         form.DrawToPng(UnicodeString((std::string(keep) + "/correction.png").c_str()));
     // The remaining-unbalance legend is a disc in the plane's colour.
     const TBitmap& legend = frame->Image_LegendRemaining->Picture.Bitmap();
-    EXPECT_EQ(legend.Pixel(6, 6), PlaneColor(&job.channel()));
+    EXPECT_EQ(legend.Pixel(6, 6), clBlue);
+
+    // The open measures' numbers sit in silver boxes on the chart: the
+    // picture without them has none of those pixels.
+    ASSERT_FALSE(frame->Measures.empty());
+    ASSERT_FALSE(frame->Measures.front()->Finished);
+    const auto silver = [](const TBitmap& b) {
+        int n = 0;
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x)
+                n += b.Canvas().Pixel(x, y) == clSilver ? 1 : 0;
+        return n;
+    };
+    const int withNumbers = silver(*frame->Chart->TeeCreateBitmap(clWhite, TRect{}));
+    const TNotifyEvent numbers = frame->Chart->OnAfterDraw;
+    frame->Chart->OnAfterDraw = nullptr;
+    const int without = silver(*frame->Chart->TeeCreateBitmap(clWhite, TRect{}));
+    frame->Chart->OnAfterDraw = numbers;
+    EXPECT_GT(withNumbers, without);
 }

@@ -28,11 +28,10 @@ constexpr double kPi = 3.141592653589793;
 // A frame bound to plane A of its own window, default display units.
 struct SetupRig {
     SetupRig() : frame(std::make_unique<TFrame_CorrectionSetup>(nullptr)) {
-        RestoreDefaultUnitRows(&window.Frame_Unit);
-        frame->SetChannel(window.Channels[0].get(), &window);
+        frame->SetChannel(window.Channels[0].get());
     }
     ParamsCorrectionSetupT& P() { return *frame->Params; }
-    BalanceQuantityT& Row(int row) { return *FindUnitQuantity(&window.Frame_Unit, row); }
+    BalanceQuantityT& Row(int row) { return *window.Frame_Unit.FindQuantity(row); }
 
     std::vector<std::string> Write(const char* prefix = "", const char* suffix = "_Pl0") {
         TStringList lines;
@@ -273,7 +272,7 @@ TEST_F(CorrectionSetup, EditorsShowTheValuesInTheDisplayUnits) {
     const int decimals[11] = {3, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
     for (const bool kilograms : {false, true}) {
         if (kilograms)
-            rig.Row(0).DisplayUnitIndex = 0;
+            rig.Row(0).DisplayUnitIndex = 1; // kg
         f.UnitsChanged();
         for (const auto& c : cases) {
             SCOPED_TRACE(c.edit->Name().ToUtf8());
@@ -379,7 +378,7 @@ TEST_F(CorrectionSetup, MassCellsShowTheirValueWithTheirOwnFormat) {
     TFrame_CorrectionSetup::ApplySpinFormat(exact, f.cxCol_Mass);
     EXPECT_EQ(f.cxCol_Mass->DisplayFormat.ToUtf8(), "0.000E+");
     // In kg with 0 decimals.
-    rig.Row(0).DisplayUnitIndex = 0;
+    rig.Row(0).DisplayUnitIndex = 1; // kg
     rig.Row(0).Decimals = 0;
     f.UnitsChanged();
     EXPECT_DOUBLE_EQ(t->Items(2)->Values(m).AsFloat(), 0.0004);
@@ -437,11 +436,11 @@ TEST_F(CorrectionSetup, PresetNamesItsPlaneAndBindsItsSetup) {
         EquonChannel* channel = window.Channels[static_cast<size_t>(plane)].get();
         TFrame_CorrectionPreset preset(nullptr);
         EXPECT_EQ(preset.Frame_CorrectionSetup->Params, nullptr);
-        preset.ShowPreferredPlane(channel, &window);
+        preset.ShowPreferredPlane(channel);
         EXPECT_EQ(preset.Panel_Header->Caption().ToUtf8(),
                   std::string("Bevorzugter Ausgleich in Ebene ") + char('A' + plane));
         // The header is written in the plane's colour, as everywhere else.
-        EXPECT_EQ(preset.Panel_Header->Font().Color, PlaneColor(channel));
+        EXPECT_EQ(preset.Panel_Header->Font().Color, channel->GetPlaneColor());
         EXPECT_TRUE(preset.Panel_Header->Font().Style.Contains(fsBold));
         ASSERT_NE(preset.Frame_CorrectionSetup->Params, nullptr);
         EXPECT_EQ(preset.Frame_CorrectionSetup->Channel, channel);
@@ -478,14 +477,13 @@ TEST_F(CorrectionSetup, FrameDrawsItsOwnTabsOnceBound) {
     for (const bool bound : {false, true}) {
         SCOPED_TRACE(bound ? "bound" : "unbound");
         TForm_Equon window;
-        RestoreDefaultUnitRows(&window.Frame_Unit);
         TForm form(nullptr);
         form.SetBounds(0, 0, 264, 322);
         auto* frame = new TFrame_CorrectionSetup(&form);
         frame->SetParent(&form);
         frame->SetAlign(alClient);
         if (bound) {
-            frame->SetChannel(window.Channels[0].get(), &window);
+            frame->SetChannel(window.Channels[0].get());
             frame->UnitsChanged();
         }
         const std::string png = dir.file(bound ? "bound.png" : "unbound.png");

@@ -11,6 +11,7 @@
 #include "Runs.h"
 #include "TForm_Equon.h"
 #include "TFrame_CorrectionPerRun.h"
+#include "EquonTestWindow.h"
 #include "TFrame_CorrectionPreset.h"
 #include "TFrame_CorrectionSum.h"
 #include "TFrame_MainPanelCorrectionSetup.h"
@@ -36,19 +37,14 @@ double Rad(double deg) {
 // A window with plane A at radius r and its summed frame bound to it; no
 // runs unless a test adds them.
 struct SumFixture {
-    SumFixture() {
-        RestoreDefaultUnitRows(&window.Frame_Unit);
-        for (auto& channel : window.Channels)
-            PlaneStandIn(channel.get()) = PlaneStandInT{};
-        WindowStandIn(&window) = WindowStandInT{};
-        channel().CorrectionRadius = r;
-    }
+    SumFixture() { channel().CorrectionRadius = r; }
 
     EquonChannel& channel() { return *window.Channels[0]; }
 
-    std::unique_ptr<TFrame_CorrectionSum> Bind() {
-        auto frame = std::make_unique<TFrame_CorrectionSum>(nullptr);
-        frame->ShowCorrection(&channel(), &window);
+    // The plane's own summed frame, bound again as the radius is set now.
+    TFrame_CorrectionSum* Bind() {
+        TFrame_CorrectionSum* frame = channel().Frame_CorrectionSum;
+        frame->ShowCorrection(&channel());
         return frame;
     }
 
@@ -74,8 +70,6 @@ struct SumFixture {
 struct JobFixture : SumFixture {
     JobFixture() {
         channel().CorrectionRadius = 0.1;
-        preset.ShowPreferredPlane(&channel(), &window);
-        PlaneStandIn(&channel()).Preset = &preset;
         auto* initial = Add<InitialBalanceRunT>("Initiallauf");
         Measure(initial, h * u0);
         auto* test = Add<TestBalanceRunT>("Testlauf 1", 1, true);
@@ -130,7 +124,7 @@ struct JobFixture : SumFixture {
     const Complex h{0.3, -0.4};
     const Complex u0{0.002, 0.001};
     const Complex testMass{0.0, 0.004};
-    TFrame_CorrectionPreset preset{nullptr};
+    TFrame_CorrectionPreset& preset = *window.Frame_CorrectionPreset_1;
     CorrectionBalanceRunT* check = nullptr;
     TFrame_MainPanelCorrectionSetup* checkPanel = nullptr;
 };
@@ -207,8 +201,9 @@ TEST(CorrectionSum, OneMassShowsItsMassOppositeOnTheLabel) {
     // 12 g at 30° come off: 12 g at 210° are what is missing.
     EXPECT_EQ(frame->Label_MassByReversion->Caption(),
               DoubleToAmp(12.0) + " g / " + DoubleToDeg(210.0) + "°");
-    const double u = 0.012 * fx.r;
-    EXPECT_EQ(frame->Label_UnbalanceByReversion->Caption().Pos(DoubleToAmp(u)), 1);
+    // The unbalance in g•mm: 1e6 g•mm in a kg•m.
+    const double u = 0.012 * fx.r * 1e6;
+    EXPECT_EQ(frame->Label_UnbalanceByReversion->Caption().Pos(DoubleToAmp(u) + " g•mm"), 1);
     EXPECT_TRUE(frame->Label_UnbalanceByReversion->Caption().Pos(" / " + DoubleToDeg(210.0) + "°") >
                 0);
 }
@@ -358,12 +353,7 @@ TEST(CorrectionSum, FixedPositionsPlaceTheRowsAndSwitchingEmptiesTheTable) {
     EXPECT_FALSE(frame->cxCol_FP->Visible);
 
     // The channel switches the plane to four positions from 10°.
-    PlaneStandInT& plane = PlaneStandIn(&fx.channel());
-    plane.FixedPositions = true;
-    plane.NumFixedPositions = 4;
-    plane.FixedStartAngle = csum_test::Rad(10.0);
-    frame->UseFixedPositions();
-    frame->SetFixedPositionCount(4);
+    equontest::UseFixedPositions(fx.channel(), "4", "10");
     EXPECT_EQ(frame->cxTreeList_OldMeasures->Count(), 0);
     EXPECT_EQ(frame->Params->ParamCount(), 0);
     EXPECT_EQ(frame->ReversionUnbalance, Complex());
@@ -407,8 +397,7 @@ TEST(CorrectionSum, FixedPositionsPlaceTheRowsAndSwitchingEmptiesTheTable) {
     EXPECT_EQ(t->Count(), 1);
     expectAt(280.0);
 
-    plane.FixedPositions = false;
-    frame->UseFreeAngle();
+    fx.channel().Frame_Rotor->RadioButton_AllPositions->SetChecked(true);
     EXPECT_FALSE(frame->cxCol_FP->Visible);
     EXPECT_FALSE(frame->cxCol_Ang->ReadOnly);
     EXPECT_EQ(t->Count(), 1);
@@ -418,12 +407,7 @@ TEST(CorrectionSum, APositionBeyondAFullTurnGivesItsRowAnAngleWithinOneTurn) {
     csum_test::SumFixture fx;
     auto frame = fx.Bind();
     // Four positions from 350°: 350°, 80°, 170°, 260°.
-    PlaneStandInT& plane = PlaneStandIn(&fx.channel());
-    plane.FixedPositions = true;
-    plane.NumFixedPositions = 4;
-    plane.FixedStartAngle = csum_test::Rad(350.0);
-    frame->UseFixedPositions();
-    frame->SetFixedPositionCount(4);
+    equontest::UseFixedPositions(fx.channel(), "4", "350");
     csum_test::SumFixture::TypeRow(*frame, 6.0, 0.0);
     TcxTreeList* t = frame->cxTreeList_OldMeasures;
     TcxTreeListNode* node = t->Items(0);
@@ -449,8 +433,7 @@ TEST(CorrectionSum, APositionBeyondAFullTurnGivesItsRowAnAngleWithinOneTurn) {
 TEST(CorrectionSum, ADamagedPositionCountLimitsTheRowsToTheRotorsPositions) {
     csum_test::SumFixture fx;
     auto frame = fx.Bind();
-    PlaneStandIn(&fx.channel()).FixedPositions = true;
-    frame->UseFixedPositions();
+    equontest::UseFixedPositions(fx.channel(), "4", "0");
     for (const int count : {1000000, std::numeric_limits<int>::max()}) {
         SCOPED_TRACE(count);
         frame->SetFixedPositionCount(count);
@@ -545,7 +528,7 @@ TEST(CorrectionSum, CaptionsFollowTheDisplayUnits) {
     EXPECT_EQ(frame->cxCol_Mag->Caption, UnicodeString("Masse [g]"));
     EXPECT_EQ(frame->cxCol_Ang->Caption, UnicodeString("Winkel [°]"));
     csum_test::SumFixture::TypeRow(*frame, 12.0, 30.0);
-    FindUnitQuantity(&fx.window.Frame_Unit, 0)->DisplayUnitIndex = 0;
+    fx.window.Frame_Unit.FindQuantity(0)->DisplayUnitIndex = 1; // kg
     frame->UnitsChanged();
     EXPECT_EQ(frame->cxCol_Mag->Caption, UnicodeString("Masse [kg]"));
     EXPECT_NEAR(
@@ -575,7 +558,7 @@ TEST(CorrectionSum, TheMassListIsShownButNotEditedHere) {
 
     // Bound again, the frame starts with an empty table.
     csum_test::SumFixture::TypeRow(*frame, 3.0, 10.0);
-    frame->ShowCorrection(&fx.channel(), &fx.window);
+    frame->ShowCorrection(&fx.channel());
     EXPECT_EQ(frame->cxTreeList_OldMeasures->Count(), 0);
     EXPECT_EQ(frame->ReversionUnbalance, Complex());
 }

@@ -28,19 +28,18 @@ namespace masslist_test {
 struct MassRig {
     MassRig() {
         DialogService().Reset();
-        RestoreDefaultUnitRows(&window.Frame_Unit);
         form = std::make_unique<TForm>(nullptr);
         form->Show();
         frame = new TFrame_CorrectionSetup(form.get());
         frame->SetParent(form.get());
-        frame->SetChannel(window.Channels[0].get(), &window);
+        frame->SetChannel(window.Channels[0].get());
         frame->PageControl_Measures->SetActivePage(frame->TabSheet_MassList);
     }
     ~MassRig() { DialogService().Reset(); }
 
     ParamsCorrectionSetupT& P() { return *frame->Params; }
     TcxTreeList& Tree() { return *frame->cxTreeList_Mass; }
-    BalanceQuantityT& Row(int row) { return *FindUnitQuantity(&window.Frame_Unit, row); }
+    BalanceQuantityT& Row(int row) { return *window.Frame_Unit.FindQuantity(row); }
 
     // An entry as the settings reader and the file reader add it.
     void Add(const char* name, double mass, double length) {
@@ -173,14 +172,14 @@ TEST(MassList, TypedCellsAreStoredInBaseUnits) {
     EXPECT_EQ(e.Name.ToUtf8(), "Gewicht 5 g");
 
     struct Case {
-        int massUnit;   // 0 kg, 1 g, 2 mg
+        int massUnit;   // 1 kg, 2 g, 3 mg
         int lengthUnit; // 0 m, 1 mm
         TcxTreeListColumn* column;
         double typed;
         double stored;
     } cases[] = {
-        {1, 1, mass, 2.5, 0.0025}, {1, 1, length, 12.5, 0.0125}, {2, 1, mass, 300.0, 0.0003},
-        {0, 0, mass, 0.75, 0.75},  {0, 0, length, 0.25, 0.25},   {1, 1, mass, 0.001, 0.000001},
+        {2, 1, mass, 2.5, 0.0025}, {2, 1, length, 12.5, 0.0125}, {3, 1, mass, 300.0, 0.0003},
+        {1, 0, mass, 0.75, 0.75},  {1, 0, length, 0.25, 0.25},   {2, 1, mass, 0.001, 0.000001},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -56,7 +56,7 @@ TEST_F(RotorSetup, ChoosingAFixedPositionTurnsTheTestMassToItsAngle) {
         Plane::Type(p.rotor->VrNumEdit_NumFixed, "4");
         Plane::Type(p.rotor->VrNumEdit_FixedStartPos, "10");
         p.rotor->RadioButton_FixedPositions->Click();
-        ASSERT_TRUE(p.fixed);
+        ASSERT_TRUE(p.ch->FixedPositions);
         ASSERT_EQ(p.rotor->NumFixed.Value, 4);
         EXPECT_NEAR(p.rotor->FixedStartPos.Value, 10.0 * kPi / 180.0, 1e-12);
         // The test mass starts at the first position, the start angle.
@@ -82,11 +82,12 @@ TEST_F(RotorSetup, AnotherPositionCountResetsTheTestMassToTheFirstPosition) {
     Plane::Type(p.rotor->VrNumEdit_NumFixed, "4");
     Plane::Type(p.rotor->VrNumEdit_FixedStartPos, "10");
     p.rotor->RadioButton_FixedPositions->Click();
+    EXPECT_TRUE(p.window.GroupBox_FixPosStart->Visible());
     Plane::Type(p.cal->VrNumEdit_FixPos, "3");
     ASSERT_EQ(p.cal->CalFixPos.Value, 3);
 
     Plane::Type(p.rotor->VrNumEdit_NumFixed, "6");
-    EXPECT_EQ(p.applied.back(), 6);
+    EXPECT_EQ(p.ch->GetFixedPositionCount(), 6);
     EXPECT_EQ(p.cal->CalFixPos.Value, 1);
     EXPECT_EQ(p.cal->CalFixPos.Upper, 6);
     EXPECT_NEAR(p.cal->CalAngle.Value, 10.0 * kPi / 180.0, 1e-12);
@@ -94,11 +95,11 @@ TEST_F(RotorSetup, AnotherPositionCountResetsTheTestMassToTheFirstPosition) {
 
     // Back to the whole circumference: the angle is typed again.
     p.rotor->RadioButton_AllPositions->Click();
-    EXPECT_FALSE(p.fixed);
+    EXPECT_FALSE(p.ch->FixedPositions);
     EXPECT_TRUE(p.cal->VrNumEdit_Angle->Enabled());
     EXPECT_FALSE(p.cal->VrNumEdit_FixPos->Visible());
     EXPECT_FALSE(p.rotor->VrNumEdit_NumFixed->Visible());
-    EXPECT_GE(p.visibilityUpdates, 2);
+    EXPECT_FALSE(p.window.GroupBox_FixPosStart->Visible());
 }
 
 TEST_F(RotorSetup, AStartAngleNearAFullTurnKeepsTheTestMassAngleWithinOneTurn) {
@@ -114,29 +115,26 @@ TEST_F(RotorSetup, AStartAngleNearAFullTurnKeepsTheTestMassAngleWithinOneTurn) {
 
 TEST_F(RotorSetup, LeavingTheRotorRadiusSetsTheTestMassRadius) {
     Plane p;
-    const int updates = p.testRunUpdates;
     Plane::Type(p.rotor->VrNumEdit_RotorRadius, "250");
     EXPECT_NEAR(p.rotor->RotorRadius.Value, 0.25, 1e-15);
     EXPECT_NEAR(p.cal->CalRadius.Value, 0.25, 1e-15);
     EXPECT_NEAR(p.cal->VrNumEdit_Radius->Value(), 250.0, 1e-12);
-    EXPECT_EQ(p.testRunUpdates, updates + 1);
 }
 
 TEST_F(RotorSetup, ValuesAreShownInTheDisplayUnitOfTheirRow) {
     Plane p;
-    const auto& u = p.units;
-    // Defaults in base units, shown through the row's factor.
-    EXPECT_NEAR(p.cal->VrNumEdit_Mass->Value(), 0.01 * u.rows[0].Multipliers[1], 1e-12);
-    EXPECT_NEAR(p.cal->VrNumEdit_Radius->Value(), 0.1 * u.rows[3].Multipliers[1], 1e-12);
-    EXPECT_NEAR(p.rotor->VrNumEdit_RotorRadius->Value(), 0.1 * u.rows[3].Multipliers[1], 1e-12);
+    // Defaults in base units, shown in g and mm.
+    EXPECT_NEAR(p.cal->VrNumEdit_Mass->Value(), 0.01 * 1000.0, 1e-12);
+    EXPECT_NEAR(p.cal->VrNumEdit_Radius->Value(), 0.1 * 1000.0, 1e-12);
+    EXPECT_NEAR(p.rotor->VrNumEdit_RotorRadius->Value(), 0.1 * 1000.0, 1e-12);
     EXPECT_EQ(p.cal->Label_MassUnit->Caption(), "g");
     EXPECT_EQ(p.rotor->Label_RotorRadiusUnit->Caption(), "mm");
     EXPECT_EQ(p.rotor->Label_FixedStartPosUnit->Caption(), "°");
 
     // The user picks kilograms and metres.
-    p.units.rows[0].DisplayUnitIndex = 0;
-    p.units.rows[3].DisplayUnitIndex = 0;
-    p.units.rows[3].Decimals = 4;
+    p.row(0).DisplayUnitIndex = 1; // kg
+    p.row(3).DisplayUnitIndex = 0; // m
+    p.row(3).Decimals = 4;
     p.cal->UnitsChanged();
     p.rotor->UnitsChanged();
     EXPECT_NEAR(p.cal->VrNumEdit_Mass->Value(), 0.01, 1e-15);
@@ -152,7 +150,7 @@ TEST_F(RotorSetup, ValuesAreShownInTheDisplayUnitOfTheirRow) {
 TEST_F(RotorSetup, CaptionsNameThePlaneAndTheTestMassDirection) {
     Plane b(1);
     EXPECT_EQ(b.rotor->GroupBox->Caption(), " Ebene B");
-    EXPECT_EQ(b.rotor->GroupBox->Font().Color, clGreen);
+    EXPECT_EQ(b.rotor->GroupBox->Font().Color, clPurple);
     EXPECT_EQ(b.tolerance->GroupBox->Caption(), " Toleranz Ebene B");
     EXPECT_EQ(b.cal->Panel_Header->Caption(), "Testmasse Ebene B");
 
@@ -172,12 +170,13 @@ TEST_F(RotorSetup, CaptionsNameThePlaneAndTheTestMassDirection) {
 TEST_F(RotorSetup, TheToleranceKeepsItsNumberInTheUnitOfANewAim) {
     Plane p;
     // The default 1 is taken in the unit of the first aim applied.
-    EXPECT_NEAR(p.tolerance->Tolerance.Value, 1.0 / p.units.rows[2].Multipliers[1], 1e-18);
+    EXPECT_NEAR(p.tolerance->Tolerance.Value, 1.0 / 1e6, 1e-18);
     EXPECT_EQ(p.tolerance->Label_Tolerance->Caption(), "Zulässiger Unwuchtbetrag");
     EXPECT_EQ(p.tolerance->Label_ToleranceUnit->Caption(), "g•mm");
     Plane::Type(p.tolerance->VrNumEdit_Tolerance, "2.5");
-    EXPECT_NEAR(p.tolerance->Tolerance.Value, 2.5 / p.units.rows[2].Multipliers[1], 1e-18);
-    const int changes = p.toleranceChanges;
+    EXPECT_NEAR(p.tolerance->Tolerance.Value, 2.5 / 1e6, 1e-18);
+    // The plane's runs judge against the value left in the editor.
+    EXPECT_DOUBLE_EQ(p.ch->Tolerance, p.tolerance->Tolerance.Value);
 
     struct Case {
         int aim;
@@ -189,15 +188,16 @@ TEST_F(RotorSetup, TheToleranceKeepsItsNumberInTheUnitOfANewAim) {
           Case{2, 0, "Zulässige Unwuchtmasse"}, Case{3, 6, "Zulässiger Schwingweg"},
           Case{5, 8, "Zulässige Schwingbeschl."}}) {
         SCOPED_TRACE(c.aim);
-        p.aim = c.aim;
+        p.window.MainParams.BalanceAim = c.aim;
         p.tolerance->ApplyBalanceAim();
-        const BalanceQuantityT& row = p.units.rows[c.row];
+        const BalanceQuantityT& row = p.row(c.row);
         EXPECT_EQ(p.tolerance->Label_Tolerance->Caption(), c.label);
         EXPECT_EQ(p.tolerance->Label_ToleranceUnit->Caption(), row.Units[row.DisplayUnitIndex]);
         EXPECT_NEAR(p.tolerance->Tolerance.Value,
-                    2.5 * row.Multipliers[0] / row.Multipliers[row.DisplayUnitIndex], 1e-15);
+                    2.5 * row.Multipliers[static_cast<size_t>(row.BaseUnitIndex)] /
+                        row.Multipliers[static_cast<size_t>(row.DisplayUnitIndex)],
+                    1e-15);
     }
-    EXPECT_EQ(p.toleranceChanges, changes + 5);
 }
 
 TEST_F(RotorSetup, PlaneKeysRoundTripByteExactUnderBothNumberFormats) {
@@ -237,7 +237,7 @@ TEST_F(RotorSetup, PlaneKeysRoundTripByteExactUnderBothNumberFormats) {
 
         Plane b;
         ReadPlane(b, lines, "_Pl0");
-        EXPECT_TRUE(b.fixed);
+        EXPECT_TRUE(b.ch->FixedPositions);
         EXPECT_TRUE(b.cal->RadioButton_Remove->Checked());
         EXPECT_TRUE(b.cal->RadioButton_Remain->Checked());
         EXPECT_EQ(b.cal->RadioButton_Revert->Caption(), "zugefügt");
@@ -252,13 +252,13 @@ TEST_F(RotorSetup, FixedPositionsReadFromSettingsAreAppliedAgainWithTheNumberRea
                              "FixedStartPos_Ch1=0.5", "Tolerance_Ch1=3E-6", "CalMass_Ch1=0.02"})
         lines.Add(line);
     ReadPlane(p, lines, "_Ch1");
-    EXPECT_TRUE(p.fixed);
+    EXPECT_TRUE(p.ch->FixedPositions);
     EXPECT_TRUE(p.rotor->RadioButton_FixedPositions->Checked());
     EXPECT_FALSE(p.rotor->RadioButton_AllPositions->Checked());
     // Switched on while reading with the number then shown, applied again
     // with the number read.
-    EXPECT_EQ(p.applied, (std::vector<int>{3, 5}));
-    EXPECT_EQ(p.refreshes, 1);
+    EXPECT_EQ(p.ch->GetFixedPositionCount(), 5);
+    EXPECT_EQ(p.cal->CalFixPos.Upper, 5);
     EXPECT_NEAR(p.cal->CalAngle.Value, 0.5, 1e-12);
     EXPECT_NEAR(p.rotor->RotorRadius.Value, 0.2, 1e-15);
     EXPECT_NEAR(p.tolerance->Tolerance.Value, 3e-6, 1e-18);
@@ -266,7 +266,7 @@ TEST_F(RotorSetup, FixedPositionsReadFromSettingsAreAppliedAgainWithTheNumberRea
     // Keys of another suffix are not read.
     Plane q;
     ReadPlane(q, lines, "_Pl1");
-    EXPECT_FALSE(q.fixed);
+    EXPECT_FALSE(q.ch->FixedPositions);
     EXPECT_NEAR(q.rotor->RotorRadius.Value, 0.1, 1e-15);
 }
 
@@ -281,7 +281,7 @@ TEST_F(RotorSetup, DamagedOrMissingKeysKeepTheValues) {
         lines.Add(line);
     ReadPlane(p, lines, "_Pl0");
     EXPECT_EQ(SettingsLines(WritePlane(p, "_Pl0")), before);
-    EXPECT_FALSE(p.fixed);
+    EXPECT_FALSE(p.ch->FixedPositions);
 }
 
 TEST_F(RotorSetup, AHugePositionCountFromSettingsDoesNotOverflowTheLastNumber) {

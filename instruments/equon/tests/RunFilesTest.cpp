@@ -458,6 +458,8 @@ TEST(RunFiles, OnePlaneJobIsWrittenKeyByKeyAndReadBackEqual) {
         // The test mass of the run still to be measured is read back too.
         ASSERT_EQ(fresh.Frame_RunManager->Runs.size(), 2u);
         EXPECT_EQ(fresh.Frame_RunManager->Runs[1]->Measures[0].size(), 1u);
+        // Its texts are in the window's display units.
+        EXPECT_EQ(fresh.Frame_RunManager->Runs[1]->Measures[0].front()->Units, &fresh.Frame_Unit);
         EXPECT_EQ(runfiles_test::Save(fresh), written);
     }
 }

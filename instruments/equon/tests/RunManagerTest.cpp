@@ -99,6 +99,11 @@ TEST(RunManagerScatter, SeparationThresholdFollowsTheLargerEigenvalue) {
     const auto sets = rmtest::ReferenceSets();
     ASSERT_GE(sets.size(), 5u);
     for (double factor : {5.0, 1.3}) {
+        // One job a factor: every case gives both runs their vectors anew.
+        rmtest::Job job;
+        job.manager.VectorSeparation = factor;
+        auto* initial = job.Add<InitialBalanceRunT>();
+        auto* run = job.Add<TestBalanceRunT>(1, true);
         for (const auto& first : sets)
             for (const auto& test : sets) {
                 SCOPED_TRACE(first.name + " / " + test.name + " factor " + std::to_string(factor));
@@ -107,10 +112,6 @@ TEST(RunManagerScatter, SeparationThresholdFollowsTheLargerEigenvalue) {
                 // inside or just outside the threshold, in a skew direction.
                 const Complex direction = std::polar(1.0, 0.7);
                 for (double scale : {1.0 - 1e-6, 1.0 + 1e-6}) {
-                    rmtest::Job job;
-                    job.manager.VectorSeparation = factor;
-                    auto* initial = job.Add<InitialBalanceRunT>();
-                    auto* run = job.Add<TestBalanceRunT>(1, true);
                     rmtest::Job::Give(initial, 0, first.points);
                     const Complex shift = rmtest::MeanOf(first.points) -
                                           rmtest::MeanOf(test.points) +

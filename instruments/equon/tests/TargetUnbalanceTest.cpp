@@ -2,6 +2,9 @@
 // driven as the window and the channels drive them and as a user edits the
 // table; targets against the vector sum computed here, settings lines byte
 // by byte.
+#include "EquonChannel.h"
+#include "RunManager.h"
+#include "TForm_Equon.h"
 #include "TFrame_Target.h"
 #include "TFrame_TargetPlane.h"
 
@@ -36,62 +39,11 @@ private:
     TFormatSettings saved_;
 };
 
-// The unit table's unbalance row (kg•m stored, g•mm shown, 3 decimals) and
-// angle row (rad stored, ° shown, no decimals).
-class Window : public TargetWindowT {
-public:
-    Window() {
-        Unbalance.RowIndex = 2;
-        Unbalance.Units = {"kg•m", "g•mm", "kg•mm"};
-        Unbalance.Multipliers = {1.0, 1e6, 1e3};
-        Unbalance.BaseUnitIndex = 0;
-        Unbalance.DisplayUnitIndex = 1;
-        Unbalance.Decimals = 3;
-        Angle.RowIndex = 4;
-        Angle.Units = {"rad", "°"};
-        Angle.Multipliers = {1.0, 180.0 / kPi};
-        Angle.BaseUnitIndex = 0;
-        Angle.DisplayUnitIndex = 1;
-        Angle.Decimals = 0;
-    }
-    BalanceQuantityT* FindQuantity(int row) const override {
-        return row == 2 ? &Unbalance : row == 4 ? &Angle : nullptr;
-    }
-    int GetVibChannelCount() const override { return static_cast<int>(Planes.size()); }
-    int GetVibChannelPlane(int i) const override { return Planes[static_cast<size_t>(i)]; }
-    TFrame_Target* GetFrameTarget() const override { return Frame; }
-
-    mutable BalanceQuantityT Unbalance;
-    mutable BalanceQuantityT Angle;
-    std::vector<int> Planes{0, 1};
-    TFrame_Target* Frame = nullptr;
-};
-
-class Channel : public TargetChannelT {
-public:
-    Channel(int plane, Window* window) : Plane(plane), Win(window) {}
-    int GetPlane() const override { return Plane; }
-    TColor GetPlaneColor() const override { return Plane == 0 ? clRed : clBlue; }
-    TargetWindowT* GetTargetWindow() const override { return Win; }
-    void TargetChanged(bool on, const std::complex<double>& target) override {
-        On = on;
-        Target = target;
-        ++Changes;
-    }
-    int Plane;
-    Window* Win;
-    bool On = false;
-    std::complex<double> Target{-1.0, -1.0};
-    int Changes = 0;
-};
-
-// The window's target frame with both plane frames bound to their channels.
+// A window of two planes: its target frame with both plane frames bound to
+// the channels; unbalance in g•mm with 3 decimals, angles in ° with none.
 struct Rig {
-    Rig() : Frame(std::make_unique<TFrame_Target>(nullptr)), A(0, &Win), B(1, &Win) {
-        Win.Frame = Frame.get();
-        Frame->Initialize(&Win);
-        Frame->Frame_TargetPlane_1->SetChannel(&A);
-        Frame->Frame_TargetPlane_2->SetChannel(&B);
+    Rig() : Frame(Win.Frame_Target), A(*Win.Channels[0]), B(*Win.Channels[1]) {
+        Win.Frame_RunManager->PlaneCount = 2;
     }
     TcxTreeList* Tree() const { return Frame->cxTreeList_UAdd; }
     TcxTreeListNode* Node(int i) const { return Tree()->Items(i); }
@@ -110,12 +62,17 @@ struct Rig {
         if (!p->CheckBox->Checked())
             p->CheckBox->Click();
     }
+    BalanceQuantityT& Unbalance() { return *Win.Frame_Unit.FindQuantity(2); }
+    BalanceQuantityT& Angle() { return *Win.Frame_Unit.FindQuantity(4); }
 
-    Window Win;
-    std::unique_ptr<TFrame_Target> Frame;
-    Channel A;
-    Channel B;
+    TForm_Equon Win;
+    TFrame_Target* Frame;
+    EquonChannel& A;
+    EquonChannel& B;
 };
+
+// A target no calculation gives: whether a channel was told anew.
+const std::complex<double> Untold{-1.0, -1.0};
 
 // The opposite of the vector sum of the rows on a plane, in kg•m: each row
 // turned by half a revolution.
@@ -175,9 +132,9 @@ TEST(TargetUnbalance, PlaneTargetsAreTheOppositeOfTheirRows) {
                 plane == 0 ? rig.Frame->Frame_TargetPlane_1 : rig.Frame->Frame_TargetPlane_2;
             EXPECT_NEAR(p->Target.real(), expected.real(), 1e-15);
             EXPECT_NEAR(p->Target.imag(), expected.imag(), 1e-15);
-            const target_test::Channel& ch = plane == 0 ? rig.A : rig.B;
-            EXPECT_EQ(ch.Target, p->Target);
-            EXPECT_TRUE(ch.On);
+            const EquonChannel& ch = plane == 0 ? rig.A : rig.B;
+            EXPECT_EQ(ch.TargetUnbalance, p->Target);
+            EXPECT_TRUE(ch.TargetOn);
         }
     }
 }
@@ -196,7 +153,7 @@ TEST(TargetUnbalance, TenAtThirtyDegreesGivesTenAtTwoHundredTen) {
     EXPECT_TRUE(rig.Frame->Frame_TargetPlane_1->Label->Enabled());
     // Plane B has no row.
     EXPECT_EQ(rig.Frame->Frame_TargetPlane_2->Target, std::complex<double>());
-    EXPECT_EQ(rig.B.Target, std::complex<double>());
+    EXPECT_EQ(rig.B.TargetUnbalance, std::complex<double>());
 }
 
 TEST(TargetUnbalance, EditedCellsChangeTheEntryAndTheTargets) {
@@ -206,27 +163,27 @@ TEST(TargetUnbalance, EditedCellsChangeTheEntryAndTheTargets) {
     // Magnitude and angle are taken in the display units.
     ASSERT_TRUE(rig.Tree()->UserEdit(rig.Node(2), rig.Frame->cxCol_UAddMag, 250.0));
     EXPECT_DOUBLE_EQ(rig.Frame->Offsets[2].Mag, 250.0 / 1e6);
-    EXPECT_NEAR(std::abs(rig.A.Target), 250e-6, 1e-18);
+    EXPECT_NEAR(std::abs(rig.A.TargetUnbalance), 250e-6, 1e-18);
     ASSERT_TRUE(rig.Tree()->UserEdit(rig.Node(2), rig.Frame->cxCol_UAddAngle, 90.0));
     EXPECT_DOUBLE_EQ(rig.Frame->Offsets[2].Ang, target_test::kPi / 2.0);
-    EXPECT_NEAR(rig.A.Target.real(), 0.0, 1e-18);
-    EXPECT_NEAR(rig.A.Target.imag(), -250e-6, 1e-18);
+    EXPECT_NEAR(rig.A.TargetUnbalance.real(), 0.0, 1e-18);
+    EXPECT_NEAR(rig.A.TargetUnbalance.imag(), -250e-6, 1e-18);
     // In another display unit the edit is read in that unit.
-    rig.Win.Unbalance.DisplayUnitIndex = 2;
+    rig.Unbalance().DisplayUnitIndex = 1; // g•m
     rig.Frame->UpdateTargetTable();
     ASSERT_TRUE(rig.Tree()->UserEdit(rig.Node(2), rig.Frame->cxCol_UAddMag, 0.5));
     EXPECT_DOUBLE_EQ(rig.Frame->Offsets[2].Mag, 0.5 / 1e3);
-    EXPECT_NEAR(rig.A.Target.imag(), -0.5e-3, 1e-18);
+    EXPECT_NEAR(rig.A.TargetUnbalance.imag(), -0.5e-3, 1e-18);
 
     // A cell that a handler gave a text editor changes no entry and no
     // target.
     rig.Tree()->OnInitEdit = [](TcxTreeList*, TcxTreeListColumn*, TcxEditProperties& e) {
         e.Editor = ekText;
     };
-    const int changes = rig.A.Changes;
+    rig.A.TargetUnbalance = target_test::Untold;
     rig.Tree()->UserEdit(rig.Node(2), rig.Frame->cxCol_UAddMag, UnicodeString("7"));
     EXPECT_DOUBLE_EQ(rig.Frame->Offsets[2].Mag, 0.5 / 1e3);
-    EXPECT_EQ(rig.A.Changes, changes);
+    EXPECT_EQ(rig.A.TargetUnbalance, target_test::Untold);
 }
 
 TEST(TargetUnbalance, PlaneColumnEditRecomputesOnlyThatPlane) {
@@ -234,13 +191,12 @@ TEST(TargetUnbalance, PlaneColumnEditRecomputesOnlyThatPlane) {
     rig.SwitchOn(0);
     rig.SwitchOn(1);
     rig.Enter(4, 3.0, 0.0);
-    const int a = rig.A.Changes;
-    const int b = rig.B.Changes;
+    rig.A.TargetUnbalance = target_test::Untold;
+    rig.B.TargetUnbalance = target_test::Untold;
     ASSERT_TRUE(rig.Tree()->UserToggle(rig.Node(4), rig.Frame->cxCol_UAdd_2));
-    EXPECT_EQ(rig.A.Changes, a);
-    EXPECT_EQ(rig.B.Changes, b + 1);
-    EXPECT_NEAR(rig.B.Target.real(), -3e-6, 1e-18);
-    EXPECT_EQ(rig.A.Target, std::complex<double>());
+    EXPECT_EQ(rig.A.TargetUnbalance, target_test::Untold);
+    EXPECT_NEAR(rig.B.TargetUnbalance.real(), -3e-6, 1e-18);
+    EXPECT_NEAR(rig.B.TargetUnbalance.imag(), 0.0, 1e-18);
 }
 
 TEST(TargetUnbalance, PlaneBandFollowsTheSwitches) {
@@ -276,7 +232,7 @@ TEST(TargetUnbalance, PlaneBandFollowsTheSwitches) {
         EXPECT_EQ(rig.Frame->Frame_TargetPlane_1->IsTargetOn(), c.colA);
         // The channel learns the switch.
         if (c.clicks.find('A') != std::string::npos) {
-            EXPECT_EQ(rig.A.On, c.colA);
+            EXPECT_EQ(rig.A.TargetOn, c.colA);
         }
         // Switching off keeps the assignment.
         EXPECT_EQ(rig.Node(0)->Values(rig.Frame->cxCol_UAdd_1->ItemIndex()).AsInteger(), 1);
@@ -284,10 +240,16 @@ TEST(TargetUnbalance, PlaneBandFollowsTheSwitches) {
 }
 
 TEST(TargetUnbalance, TableShowsTheEntriesInTheDisplayUnits) {
+    {
+        // A frame not shown yet has empty cells and binds no row.
+        TFrame_Target bare(nullptr);
+        EXPECT_TRUE(
+            bare.cxTreeList_UAdd->Items(0)->Values(bare.cxCol_UAddMag->ItemIndex()).IsNull());
+        EXPECT_EQ(bare.cxTreeList_UAdd->Items(0)->Data, nullptr);
+    }
     target_test::Rig rig;
-    // Before the first display the cells are empty and no row is bound.
-    EXPECT_TRUE(rig.Node(0)->Values(rig.Frame->cxCol_UAddMag->ItemIndex()).IsNull());
-    EXPECT_EQ(rig.Node(0)->Data, nullptr);
+    // The window shows its table once it has set it up.
+    EXPECT_EQ(rig.Node(0)->Data, &rig.Frame->Offsets[0]);
 
     const double mags[] = {0.0125, 4e-10, 0.0, 1.23456e-4, 2.0};
     const double angs[] = {1.25, 0.001, 6.0, 3.0, 0.5};
@@ -299,11 +261,11 @@ TEST(TargetUnbalance, TableShowsTheEntriesInTheDisplayUnits) {
         double factor;
         const char* caption;
     };
-    for (const Units u : {Units{1, 3, 0, 1e6, "g•mm"}, Units{2, 1, 2, 1e3, "kg•mm"}}) {
+    for (const Units u : {Units{2, 3, 0, 1e6, "g•mm"}, Units{1, 1, 2, 1e3, "g•m"}}) {
         SCOPED_TRACE(u.caption);
-        rig.Win.Unbalance.DisplayUnitIndex = u.unbalanceUnit;
-        rig.Win.Unbalance.Decimals = u.unbalanceDecimals;
-        rig.Win.Angle.Decimals = u.angleDecimals;
+        rig.Unbalance().DisplayUnitIndex = u.unbalanceUnit;
+        rig.Unbalance().Decimals = u.unbalanceDecimals;
+        rig.Angle().Decimals = u.angleDecimals;
         rig.Frame->UpdateTargetTable();
         EXPECT_EQ(rig.Frame->cxCol_UAddMag->Caption.ToUtf8(), u.caption);
         EXPECT_EQ(rig.Frame->cxCol_UAddAngle->Caption.ToUtf8(), "°");
@@ -323,8 +285,8 @@ TEST(TargetUnbalance, TableShowsTheEntriesInTheDisplayUnits) {
         }
     }
     // 4e-10 kg•m is 0.0004 g•mm: shown unrounded with 3 decimals.
-    rig.Win.Unbalance.DisplayUnitIndex = 1;
-    rig.Win.Unbalance.Decimals = 3;
+    rig.Unbalance().DisplayUnitIndex = 2;
+    rig.Unbalance().Decimals = 3;
     rig.Frame->UpdateTargetTable();
     EXPECT_NEAR(rig.Cell(1, rig.Frame->cxCol_UAddMag), 0.0004, 1e-12);
     EXPECT_TRUE(rig.Frame->Params.FindGUIParam(rig.Frame->Offsets[1].Mag)->Unrounded);
@@ -410,8 +372,8 @@ TEST(TargetUnbalance, PlaneAssignmentsRoundTripThroughTheChannelKeys) {
         EXPECT_EQ(back.Node(i)->Values(back.Frame->cxCol_UAdd_2->ItemIndex()).AsInteger(),
                   values[i]);
     // Rows 0 and 2 are on plane B (the grayed one too): −(1e-5, 0) − (0, 2e-5).
-    EXPECT_NEAR(back.B.Target.real(), -1e-5, 1e-18);
-    EXPECT_NEAR(back.B.Target.imag(), -2e-5, 1e-18);
+    EXPECT_NEAR(back.B.TargetUnbalance.real(), -1e-5, 1e-18);
+    EXPECT_NEAR(back.B.TargetUnbalance.imag(), -2e-5, 1e-18);
     // Plane A's cells are untouched.
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(back.Node(i)->Values(back.Frame->cxCol_UAdd_1->ItemIndex()).AsInteger(), 0);
@@ -465,7 +427,7 @@ TEST(TargetUnbalance, PlaneFramesAreFoundByNameAndCaptionedByPlane) {
     EXPECT_EQ(rig.Frame->PlaneFrame(2), nullptr);
     EXPECT_EQ(rig.Frame->Frame_TargetPlane_1->GroupBox->Caption().ToUtf8(), " Zielunwucht Ebene A");
     EXPECT_EQ(rig.Frame->Frame_TargetPlane_2->GroupBox->Caption().ToUtf8(), " Zielunwucht Ebene B");
-    EXPECT_EQ(rig.Frame->Frame_TargetPlane_2->GroupBox->Font().Color, clBlue);
+    EXPECT_EQ(rig.Frame->Frame_TargetPlane_2->GroupBox->Font().Color, clPurple);
     // A second initialisation registers no key twice.
     rig.Frame->Initialize(&rig.Win);
     EXPECT_EQ(rig.Frame->Params.ParamCount(), 18);

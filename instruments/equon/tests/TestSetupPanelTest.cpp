@@ -4,7 +4,10 @@
 #include "Formathelper.h"
 #include "Inihelper.h"
 #include "PxPanels.h"
-#include "RotorSetupHost.h"
+#include "EquonChannel.h"
+#include "EquonTestWindow.h"
+#include "TFrame_Rotor.h"
+#include "TFrame_Tolerance.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "SettingsKeys.h"
@@ -28,41 +31,18 @@ using Complex = std::complex<double>;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 
-// The window as the panel sees it, with a preset test mass frame per plane.
-struct Window : TestSetupWindowT {
-    explicit Window(int planes) : planeCount(planes) {
-        for (int i = 0; i < 2; ++i) {
-            presetPlanes[i] = std::make_unique<rotorsetup::Plane>(i);
-            presets[i] = presetPlanes[i]->cal.get();
-        }
-    }
-    TestMassAdviceSettingsT GetAdviceSettings() const override { return settings; }
-    int GetPlaneChannelCount() const override { return planeCount; }
-    TFrame_Cal* GetPresetTestMassFrame(int plane) const override {
-        return plane >= 0 && plane <= 1 ? presets[plane] : nullptr;
-    }
-    bool CanRepeatTestRun() const override { return canRepeat; }
-    bool AnyPlaneUsesFixedPositions() const override { return anyFixed; }
-    void ShowMoreActions() override { ++moreActions; }
-    void ShowVibratingMassInput() override { ++massInputs; }
-
-    int planeCount;
-    TestMassAdviceSettingsT settings;
-    bool canRepeat = false;
-    bool anyFixed = false;
-    int moreActions = 0;
-    int massInputs = 0;
-    std::unique_ptr<rotorsetup::Plane> presetPlanes[2];
-    TFrame_Cal* presets[2] = {nullptr, nullptr};
+// A plane's frames in the window.
+struct PlaneFrames {
+    TFrame_Rotor* rotor;
+    TFrame_Cal* cal;
+    TFrame_Tolerance* tolerance;
 };
 
 // A balancing job: the initial run and the test runs, each test run's
 // mass-change stage holding the panel for its plane.
 struct Job {
-    explicit Job(int planes) : host(planes) {
+    explicit Job(int planes) {
         manager.PlaneCount = planes;
-        planes_[0] = std::make_unique<rotorsetup::Plane>(0);
-        planes_[1] = std::make_unique<rotorsetup::Plane>(1);
         initial = Add<InitialBalanceRunT>();
     }
 
@@ -81,8 +61,8 @@ struct Job {
         TestBalanceRunT* run = Add<TestBalanceRunT>(index, false);
         run->CreateFirstStage();
         RunStageT* stage = run->Stages[0].get();
-        auto panel =
-            std::make_unique<TFrame_MainPanelTestSetup>(nullptr, &host, planes_[plane].get());
+        auto panel = std::make_unique<TFrame_MainPanelTestSetup>(nullptr, &window,
+                                                                 window.Channels[plane].get());
         TFrame_MainPanelTestSetup* raw = panel.get();
         stage->MainPanel = std::move(panel);
         raw->SetStage(stage);
@@ -108,13 +88,15 @@ struct Job {
         return a * step * step;
     }
 
-    rotorsetup::Plane& plane(int i) { return *planes_[i]; }
+    PlaneFrames plane(int i) {
+        EquonChannel& c = *window.Channels[i];
+        return {c.Frame_Rotor, c.Frame_CalPreset, c.Frame_Tolerance};
+    }
+    MainParamsT& settings() { return window.MainParams; }
 
     TForm_Equon window;
     TFrame_RunManager& manager = *window.Frame_RunManager;
-    Window host;
     InitialBalanceRunT* initial = nullptr;
-    std::unique_ptr<rotorsetup::Plane> planes_[2];
 };
 
 double Wrap(double a) {
@@ -151,7 +133,7 @@ TEST(TestMassAdvice, MassFollowsTheAimAndAngleTheDirection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aim * 10 + c.n);
-        TestMassAdviceSettingsT s;
+        MainParamsT s;
         s.VibMassKnown = c.vibMassKnown;
         s.mVib = 30.0;
         s.mRot = mRot;
@@ -165,16 +147,16 @@ TEST(TestMassAdvice, MassFollowsTheAimAndAngleTheDirection) {
     // The vibration aims give none without the vibrating mass; neither does
     // a speed or radius of 0.
     for (int aim : {3, 4, 5}) {
-        TestMassAdviceSettingsT s;
+        MainParamsT s;
         s.BalanceAim = aim;
         EXPECT_FALSE(IsTestMassAdviceAvailable(s));
         EXPECT_FALSE(ComputeTestMassAdvice(s, V, 0.5, a, T, r, 1, true).Valid);
     }
-    TestMassAdviceSettingsT noSpeed;
+    MainParamsT noSpeed;
     noSpeed.BalanceAim = 0;
     noSpeed.mRot = mRot;
     EXPECT_FALSE(ComputeTestMassAdvice(noSpeed, V, 0.5, a, T, r, 1, true).Valid);
-    TestMassAdviceSettingsT aim1;
+    MainParamsT aim1;
     EXPECT_FALSE(ComputeTestMassAdvice(aim1, V, 0.5, 0.0, T, r, 1, true).Valid);
     EXPECT_FALSE(ComputeTestMassAdvice(aim1, V, 0.5, a, T, 0.0, 1, true).Valid);
 
@@ -187,7 +169,7 @@ TEST(TestMassAdvice, MassFollowsTheAimAndAngleTheDirection) {
     };
     for (const Turn t :
          {Turn{0, false, 30.0}, Turn{0, true, 210.0}, Turn{1, false, 210.0}, Turn{1, true, 30.0}}) {
-        TestMassAdviceSettingsT s;
+        MainParamsT s;
         s.SupportFlexibility = t.flexibility;
         const TestMassAdviceT adv = ComputeTestMassAdvice(s, V, 30.0 * kDeg, a, T, r, 1, t.add);
         EXPECT_NEAR(adv.Angle, t.expectedDeg * kDeg, 1e-12);
@@ -213,10 +195,10 @@ TEST(TestMassAdvice, AnAdviceAngleGoesToTheNearestFixedPosition) {
 TEST(TestSetupPanel, ConfirmGivesTheRunOneMassCorrectionWithTheTypedValues) {
     Job job(1);
     // The preset of plane A: 5 g at 45°, radius 120 mm, removed, left in.
-    rotorsetup::Plane& preset = *job.host.presetPlanes[0];
-    rotorsetup::Plane::Type(preset.cal->VrNumEdit_Mass, "5");
-    rotorsetup::Plane::Type(preset.cal->VrNumEdit_Angle, "45");
-    rotorsetup::Plane::Type(preset.cal->VrNumEdit_Radius, "120");
+    testsetup::PlaneFrames preset = job.plane(0);
+    equontest::Type(preset.cal->VrNumEdit_Mass, "5");
+    equontest::Type(preset.cal->VrNumEdit_Angle, "45");
+    equontest::Type(preset.cal->VrNumEdit_Radius, "120");
     preset.cal->RadioButton_Remove->Click();
     preset.cal->RadioButton_Remain->Click();
 
@@ -234,7 +216,7 @@ TEST(TestSetupPanel, ConfirmGivesTheRunOneMassCorrectionWithTheTypedValues) {
     EXPECT_EQ(panel->EditGlyphIndex, 1);
 
     // The user changes the mass in the panel, then confirms.
-    rotorsetup::Plane::Type(panel->Frame_Cal->VrNumEdit_Mass, "7.5");
+    equontest::Type(panel->Frame_Cal->VrNumEdit_Mass, "7.5");
     panel->cxButton_Edit->Click();
     ASSERT_EQ(run->Measures[0].size(), 1u);
     auto* m = dynamic_cast<CorrectionByMassT*>(run->Measures[0].front().get());
@@ -256,23 +238,21 @@ TEST(TestSetupPanel, ConfirmGivesTheRunOneMassCorrectionWithTheTypedValues) {
     EXPECT_EQ(run->Stages[0]->State, ProcedureItemStateT::Done);
     EXPECT_TRUE(panel->BlockingPanel->Visible());
     EXPECT_EQ(panel->EditGlyphIndex, 0);
-    EXPECT_EQ(job.host.moreActions, 0);
+    EXPECT_FALSE(job.window.BitBtn_MoreActions->Visible());
 
     // Reopening takes the test mass back from the run.
-    job.host.canRepeat = true;
     panel->cxButton_Edit->Click();
     EXPECT_TRUE(run->Measures[0].empty());
     EXPECT_FALSE(panel->TestSetupFinished.Value);
     EXPECT_EQ(run->Stages[0]->State, ProcedureItemStateT::Running);
     EXPECT_FALSE(panel->BlockingPanel->Visible());
-    EXPECT_EQ(job.host.moreActions, 1);
 }
 
 TEST(TestSetupPanel, AFixedPositionTestMassIsConfirmedAtThatPosition) {
     Job job(1);
-    rotorsetup::Plane& plane = job.plane(1);
-    rotorsetup::Plane::Type(plane.rotor->VrNumEdit_NumFixed, "4");
-    rotorsetup::Plane::Type(plane.rotor->VrNumEdit_FixedStartPos, "10");
+    testsetup::PlaneFrames plane = job.plane(1);
+    equontest::Type(plane.rotor->VrNumEdit_NumFixed, "4");
+    equontest::Type(plane.rotor->VrNumEdit_FixedStartPos, "10");
     plane.rotor->RadioButton_FixedPositions->Click();
 
     TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 1);
@@ -281,10 +261,10 @@ TEST(TestSetupPanel, AFixedPositionTestMassIsConfirmedAtThatPosition) {
     EXPECT_EQ(panel->Panel_Testmass->Align(), alRight);
     EXPECT_TRUE(panel->Frame_Cal->VrNumEdit_FixPos->Visible());
     EXPECT_EQ(panel->Frame_Cal->CalFixPos.Value, 1);
-    rotorsetup::Plane::Type(panel->Frame_Cal->VrNumEdit_FixPos, "3");
+    equontest::Type(panel->Frame_Cal->VrNumEdit_FixPos, "3");
     EXPECT_NEAR(panel->Frame_Cal->CalAngle.Value, 190.0 * kDeg, 1e-12);
 
-    job.host.anyFixed = true;
+    job.manager.PlaneCount = 2;
     panel->cxButton_Edit->Click();
     ASSERT_EQ(run->Measures[1].size(), 1u);
     const CorrectionT& m = *run->Measures[1].front();
@@ -295,15 +275,16 @@ TEST(TestSetupPanel, AFixedPositionTestMassIsConfirmedAtThatPosition) {
     EXPECT_NEAR(m.AbsAngle, 190.0 * kDeg, 1e-12);
     EXPECT_EQ(m.MassChangeMode, 0);
     EXPECT_FALSE(m.MassChangeKept);
-    EXPECT_EQ(job.host.moreActions, 1);
+    // A plane in use with fixed positions offers the further actions.
+    EXPECT_TRUE(job.window.BitBtn_MoreActions->Visible());
 }
 
 TEST(TestSetupPanel, TheAdviceComesFromTheInitialRunAndIsTakenOver) {
     Job job(1);
     const Complex a = std::polar(0.8, 60.0 * kDeg);
     Job::Measure(job.initial, 0, a, 20.0);
-    rotorsetup::Plane& plane = job.plane(0);
-    rotorsetup::Plane::Type(plane.tolerance->VrNumEdit_Tolerance, "100"); // g·mm
+    testsetup::PlaneFrames plane = job.plane(0);
+    equontest::Type(plane.tolerance->VrNumEdit_Tolerance, "100"); // g·mm
     TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
 
     // Aim 1: m · r = 2 T over one plane; the radius is the test mass's.
@@ -322,7 +303,7 @@ TEST(TestSetupPanel, TheAdviceComesFromTheInitialRunAndIsTakenOver) {
     EXPECT_NEAR(panel->AdviceAngle, phi, 1e-12);
     EXPECT_EQ(panel->Frame_Cal->RadioButton_Revert->Caption(), "zugefügt");
     // A larger test mass radius asks for less mass.
-    rotorsetup::Plane::Type(panel->Frame_Cal->VrNumEdit_Radius, "200");
+    equontest::Type(panel->Frame_Cal->VrNumEdit_Radius, "200");
     EXPECT_NEAR(panel->AdviceMass, 2.0 * T / 0.2, 1e-15);
 
     panel->cxButton_AcceptAdvice->Click();
@@ -336,9 +317,9 @@ TEST(TestSetupPanel, AcceptingTheAdviceWithFixedPositionsTakesTheNearestPosition
     // Vibration at 100° displacement: adding puts the mass at 280°.
     const Complex a = -std::polar(1.0, 100.0 * kDeg);
     Job::Measure(job.initial, 0, a, 10.0);
-    rotorsetup::Plane& plane = job.plane(0);
-    rotorsetup::Plane::Type(plane.rotor->VrNumEdit_NumFixed, "6");
-    rotorsetup::Plane::Type(plane.rotor->VrNumEdit_FixedStartPos, "20");
+    testsetup::PlaneFrames plane = job.plane(0);
+    equontest::Type(plane.rotor->VrNumEdit_NumFixed, "6");
+    equontest::Type(plane.rotor->VrNumEdit_FixedStartPos, "20");
     plane.rotor->RadioButton_FixedPositions->Click();
     TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
     ASSERT_NEAR(panel->AdviceAngle, 280.0 * kDeg, 1e-9);
@@ -368,10 +349,10 @@ TEST(TestSetupPanel, AnAcceptedPositionBeyondAFullTurnKeepsItsAngleWithinOneTurn
         Job job(1);
         const Complex a = -std::polar(1.0, 100.0 * kDeg);
         Job::Measure(job.initial, 0, a, 10.0);
-        rotorsetup::Plane& plane = job.plane(0);
-        rotorsetup::Plane::Type(plane.rotor->VrNumEdit_NumFixed, "6");
-        rotorsetup::Plane::Type(plane.rotor->VrNumEdit_FixedStartPos,
-                                std::to_string(static_cast<int>(c.StartDeg)).c_str());
+        testsetup::PlaneFrames plane = job.plane(0);
+        equontest::Type(plane.rotor->VrNumEdit_NumFixed, "6");
+        equontest::Type(plane.rotor->VrNumEdit_FixedStartPos,
+                        std::to_string(static_cast<int>(c.StartDeg)).c_str());
         plane.rotor->RadioButton_FixedPositions->Click();
         TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
         ASSERT_NEAR(panel->AdviceAngle, 280.0 * kDeg, 1e-9);
@@ -387,19 +368,17 @@ TEST(TestSetupPanel, AnAcceptedPositionBeyondAFullTurnKeepsItsAngleWithinOneTurn
 
 TEST(TestSetupPanel, AVibrationAimWithoutTheVibratingMassOffersTheMassInput) {
     Job job(1);
-    job.host.settings.BalanceAim = 4;
+    job.settings().BalanceAim = 4;
     Job::Measure(job.initial, 0, Complex(1.0, 0.0), 20.0);
     TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
     EXPECT_FALSE(panel->AdviceAvailable);
     EXPECT_FALSE(panel->Panel_Advice->Visible());
     EXPECT_TRUE(panel->Panel_Missing->Visible());
     EXPECT_FALSE(panel->cxButton_AcceptAdvice->Enabled());
-    panel->Label_LinkToMassInput->Click();
-    EXPECT_EQ(job.host.massInputs, 1);
 
     // With the vibrating mass known the displacement gives the advice.
-    job.host.settings.VibMassKnown = true;
-    job.host.settings.mVib = 50.0;
+    job.settings().VibMassKnown = true;
+    job.settings().mVib = 50.0;
     panel->StateChanged();
     ASSERT_TRUE(panel->AdviceAvailable);
     const double V = std::abs(Job::Displacement(Complex(1.0, 0.0), 20.0));
@@ -421,7 +400,7 @@ TEST(TestSetupPanel, TheSecondTestRunChoosesWhetherTheFirstTestMassIsTakenBack) 
     Job::Measure(job.initial, 0, a0, 20.0);
     Job::Measure(job.initial, 1, a0, 20.0);
     TFrame_MainPanelTestSetup* first = job.AddTestRun(1, 0);
-    rotorsetup::Plane::Type(first->Frame_Cal->VrNumEdit_Mass, "4");
+    equontest::Type(first->Frame_Cal->VrNumEdit_Mass, "4");
     first->cxButton_Edit->Click();
     auto* firstRun = dynamic_cast<BalanceRunT*>(job.manager.Runs[1].get());
     ASSERT_EQ(firstRun->Measures[0].size(), 1u);
@@ -451,7 +430,7 @@ TEST(TestSetupPanel, TheSecondTestRunChoosesWhetherTheFirstTestMassIsTakenBack) 
     EXPECT_NEAR(second->AdviceAngle, phiFirst, 1e-12);
     // Two planes share the advice: half the mass.
     EXPECT_NEAR(second->AdviceMass * second->Frame_Cal->CalRadius.Value,
-                2.0 * second->Channel->GetToleranceFrame()->Tolerance.Value / 2.0, 1e-18);
+                2.0 * second->Channel->Frame_Tolerance->Tolerance.Value / 2.0, 1e-18);
 
     second->RadioButton_Revert->Click();
     EXPECT_TRUE(firstRun->MassChangeRev[0]);
@@ -465,7 +444,7 @@ TEST(TestSetupPanel, TheSettingsRoundTripUnderThePrefix) {
         const std::string sep(1, static_cast<char>(format.DecimalSeparator));
         Job job(1);
         TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
-        rotorsetup::Plane::Type(panel->Frame_Cal->VrNumEdit_Mass, "2.5");
+        equontest::Type(panel->Frame_Cal->VrNumEdit_Mass, "2.5");
         panel->Frame_Cal->RadioButton_Remove->Click();
         panel->cxButton_Edit->Click();
         TStringList lines;

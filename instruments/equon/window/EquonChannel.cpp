@@ -1,16 +1,34 @@
 #include "EquonChannel.h"
 
+#include "Chart.h"
+#include "Classes.h"
+#include "Inihelper.h"
+#include "RunManager.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "TFrame_Cal.h"
+#include "TFrame_CorrectionPreset.h"
+#include "TFrame_CorrectionSum.h"
+#include "TFrame_Rotor.h"
+#include "TFrame_Target.h"
+#include "TFrame_TargetPlane.h"
+#include "TFrame_Tolerance.h"
+#include "TFrame_Unit.h"
+#include "Translate.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
 #include "VAZInput.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
 constexpr int kBadArgument = -100;
+// Settings version from which the plane keys carry "_Pl" + plane.
+constexpr int PlaneKeyVersion = 109;
 
 // The module the chain continues from; null when the factory refused.
 template <class M, class... Args> VAZModule* Connect(VAZModule* parent, Args... args) {
@@ -34,7 +52,8 @@ void Detach(VAZEndpoint* endpoint) {
 } // namespace
 
 EquonChannel::EquonChannel(TForm_Equon* window, int plane)
-    : InstrumentChannelT(window), Plane(plane), Window(window) {}
+    : InstrumentChannelT(window), Plane(plane), Frame_Unit(window ? &window->Frame_Unit : nullptr),
+      Window(window) {}
 
 bool EquonChannel::IsMeasured() const {
     return Window != nullptr && Window->GetVibChannel(Plane) == this;
@@ -135,4 +154,231 @@ int EquonChannel::TakeEndpointData(VAZModule* endpoint) {
         return 0;
     }
     return kBadArgument;
+}
+
+// ------------------------------------------------------------- plane frames
+
+void EquonChannel::CreateFrames() {
+    if (Window == nullptr || Frame_Rotor != nullptr)
+        return;
+    // The frames carry the plane's number (1 for A) in their names.
+    const bool b = Plane == 1;
+    Frame_Rotor = b ? Window->Frame_Rotor_2 : Window->Frame_Rotor_1;
+    Frame_Tolerance = b ? Window->Frame_Tolerance_2 : Window->Frame_Tolerance_1;
+    Frame_TargetPlane = Window->Frame_Target ? Window->Frame_Target->PlaneFrame(Plane) : nullptr;
+    Frame_CalPreset = b ? Window->Frame_CalPreset_2 : Window->Frame_CalPreset_1;
+    Frame_CorrectionPreset =
+        b ? Window->Frame_CorrectionPreset_2 : Window->Frame_CorrectionPreset_1;
+    Frame_CorrectionSum = new TFrame_CorrectionSum(Window);
+    Frame_CorrectionSum->SetName("FrameSummary" + IntToStr(Plane));
+    Frame_CorrectionSum->SetAlign(alTop);
+    TranslateComponent(Frame_CorrectionSum, "Balancer");
+    if (Frame_Rotor)
+        Frame_Rotor->SetChannel(this);
+    if (Frame_Tolerance)
+        Frame_Tolerance->SetChannel(this);
+    if (Frame_TargetPlane)
+        Frame_TargetPlane->SetChannel(this);
+    Frame_CorrectionSum->ShowCorrection(this);
+    if (Frame_CalPreset)
+        Frame_CalPreset->Setup(this);
+    if (Frame_CorrectionPreset)
+        Frame_CorrectionPreset->ShowPreferredPlane(this);
+    if (Frame_Tolerance)
+        Frame_Tolerance->ApplyBalanceAim();
+    RefreshFrames();
+}
+
+TColor EquonChannel::GetPlaneColor() const {
+    return Plane == 1 ? clPurple : clBlue;
+}
+
+TColor EquonChannel::GetPlaneColor2() const {
+    return Plane == 1 ? clFuchsia : clAqua;
+}
+
+int EquonChannel::GetFixedPositionCount() const {
+    // A rotor has 1 to 360 positions, whatever count damaged settings hold.
+    return Frame_Rotor ? std::clamp(Frame_Rotor->NumFixed.Value, 1, 360) : 1;
+}
+
+double EquonChannel::GetFixedStartAngle() const {
+    return Frame_Rotor ? Frame_Rotor->FixedStartPos.Value : 0.0;
+}
+
+void EquonChannel::UseFixedPositions() {
+    FixedPositions = true;
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->UseFixedPositions();
+    if (Frame_CalPreset)
+        Frame_CalPreset->ShowFixedPositionInput();
+    if (Window && Window->Frame_RunManager)
+        Window->Frame_RunManager->NotifyFixedPositionsOn(Plane);
+    ApplyFixedPosition();
+}
+
+void EquonChannel::UseAllPositions() {
+    FixedPositions = false;
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->UseFreeAngle();
+    if (Frame_CalPreset)
+        Frame_CalPreset->ShowAngleInput();
+    if (Window && Window->Frame_RunManager)
+        Window->Frame_RunManager->NotifyFixedPositionsOff(Plane);
+    UpdateZeroAngle();
+}
+
+int EquonChannel::ApplyFixedPosition() {
+    if (!FixedPositions)
+        return 0;
+    int n = 1;
+    if (Frame_Rotor) {
+        const double shown = Frame_Rotor->VrNumEdit_NumFixed->Value();
+        // A plane with fixed positions has at least one.
+        n = std::isfinite(shown) && shown >= 1.0 ? static_cast<int>(std::min(shown, 360.0)) : 1;
+    }
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->SetFixedPositionCount(n);
+    if (Frame_CalPreset)
+        Frame_CalPreset->SetFixedPositionRange(n);
+    if (Window && Window->Frame_RunManager)
+        Window->Frame_RunManager->NotifyFixedPositionCountChanged(Plane, n);
+    UpdateZeroAngle();
+    return n;
+}
+
+double EquonChannel::AngleFromFixedPosition(int k) const {
+    const int s = Window ? Window->MainParams.FixPosStartIndex : 1;
+    return AngleOfFixedPosition(k, s, GetFixedPositionCount(), GetFixedStartAngle());
+}
+
+double EquonChannel::GetDisplayRotation() const {
+    return Window ? Window->MainParams.AngleRotation : 0.0;
+}
+
+double EquonChannel::GetAxisRotation() const {
+    const double display = GetDisplayRotation();
+    if (!FixedPositions)
+        return display;
+    const double start = GetFixedStartAngle() * 180.0 / std::numbers::pi;
+    const bool math = Window == nullptr || Window->MainParams.AngleDirMath;
+    return math ? display + start : display - start;
+}
+
+void EquonChannel::UpdateZeroAngle() {
+    ZeroAngleRotation = Window ? Window->MainParams.AngleRotation : 0;
+    const double c = FixedPositions ? GetFixedStartAngle() : 0.0;
+    double a = Frame_Unit ? Frame_Unit->ToUnit(AngleUnitRow, 0, c) : c * 180.0 / std::numbers::pi;
+    if (a < 0.0 && c >= 0.0)
+        a = 0.0;
+    const bool math = Window == nullptr || Window->MainParams.AngleDirMath;
+    ZeroAngle = static_cast<int>(std::trunc(math ? ZeroAngleRotation + a : ZeroAngleRotation - a));
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->SetAngleConvention();
+    if (Window && Window->Frame_RunManager)
+        Window->Frame_RunManager->NotifyAngleConventionChanged(Plane);
+}
+
+void EquonChannel::FixedPositionLabel(TPolarSeries* series, int index, UnicodeString& text) const {
+    if (!FixedPositions)
+        return;
+    const int n = GetFixedPositionCount();
+    int j = index;
+    if (series && series->ClockWiseLabels)
+        j = ((n - j) % n + n) % n;
+    const int step = n / 12 + (n % 12 != 0 ? 1 : 0);
+    const int first = Window ? Window->MainParams.FixPosStartIndex : 1;
+    text = step > 0 && j % step == 0 ? IntToStr(j + first) : UnicodeString();
+}
+
+void EquonChannel::ToleranceChanged() {
+    if (Frame_Tolerance)
+        Tolerance = Frame_Tolerance->Tolerance.Value;
+}
+
+void EquonChannel::RefreshFrames() {
+    if (Frame_Tolerance)
+        Frame_Tolerance->UnitsChanged();
+    if (Frame_Rotor)
+        Frame_Rotor->UnitsChanged();
+    if (Frame_CalPreset)
+        Frame_CalPreset->UnitsChanged();
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->UnitsChanged();
+    if (Frame_CorrectionPreset)
+        Frame_CorrectionPreset->Frame_CorrectionSetup->UnitsChanged();
+}
+
+void EquonChannel::ShowPlane() {
+    for (TControl* c :
+         {static_cast<TControl*>(Frame_Rotor), static_cast<TControl*>(Frame_Tolerance),
+          static_cast<TControl*>(Frame_TargetPlane), static_cast<TControl*>(Frame_CalPreset),
+          static_cast<TControl*>(Frame_CorrectionPreset)})
+        if (c)
+            c->SetVisible(true);
+    // Only plane A's summary is in front; the user turns to plane B's.
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->SetVisible(Plane == 0);
+    if (Window && Window->Frame_RunManager)
+        Window->Frame_RunManager->ForEachRunSet2(Plane, true);
+    Active = true;
+}
+
+void EquonChannel::HidePlane() {
+    for (TControl* c :
+         {static_cast<TControl*>(Frame_Rotor), static_cast<TControl*>(Frame_Tolerance),
+          static_cast<TControl*>(Frame_TargetPlane), static_cast<TControl*>(Frame_CalPreset),
+          static_cast<TControl*>(Frame_CorrectionPreset)})
+        if (c)
+            c->SetVisible(false);
+    if (Frame_CorrectionSum)
+        Frame_CorrectionSum->SetVisible(false);
+    if (Window && Window->Frame_RunManager)
+        Window->Frame_RunManager->ForEachRunSet2(Plane, false);
+    Active = false;
+}
+
+void EquonChannel::WriteConfig(TStringList* lines) {
+    if (!lines)
+        return;
+    const UnicodeString suffix = "_Pl" + IntToStr(Plane);
+    if (Frame_TargetPlane)
+        Frame_TargetPlane->WriteAssignments(lines, suffix);
+    if (Frame_Rotor)
+        Frame_Rotor->WriteConfig(lines, suffix);
+    if (Frame_Tolerance)
+        Frame_Tolerance->WriteConfig(lines, suffix);
+    if (Frame_CalPreset)
+        Frame_CalPreset->WriteConfig(lines, suffix, "");
+    if (Frame_CorrectionPreset)
+        Frame_CorrectionPreset->Frame_CorrectionSetup->WriteConfig(lines, "", suffix);
+}
+
+void EquonChannel::ReadConfig(ConfigIOT* config, int version) {
+    if (!config)
+        return;
+    const UnicodeString suffix = (version >= PlaneKeyVersion ? "_Pl" : "_Ch") + IntToStr(Plane);
+    if (Frame_TargetPlane) {
+        TcxTreeList* tree = Frame_TargetPlane->Frame_Target
+                                ? Frame_TargetPlane->Frame_Target->cxTreeList_UAdd
+                                : nullptr;
+        if (tree)
+            tree->BeginUpdate();
+        Frame_TargetPlane->ReadAssignments(config, suffix);
+        if (tree)
+            tree->EndUpdate();
+    }
+    if (Frame_Rotor)
+        Frame_Rotor->ReadConfig(config, suffix);
+    if (Frame_Tolerance)
+        Frame_Tolerance->ReadConfig(config, suffix);
+    if (Frame_CalPreset)
+        Frame_CalPreset->ReadConfig(config, suffix, "");
+    if (Frame_CorrectionPreset)
+        Frame_CorrectionPreset->Frame_CorrectionSetup->ReadConfig(config, "", suffix);
+}
+
+void EquonChannel::TargetChanged(bool on, const std::complex<double>& target) {
+    TargetOn = on;
+    TargetUnbalance = target;
 }

@@ -5,12 +5,23 @@
 // rotor, tolerance and target settings.
 #pragma once
 
+#include "Graphics.h"
 #include "InstrumentChannel.h"
 
 #include <complex>
 #include <vector>
 
+class ConfigIOT;
 class TForm_Equon;
+class TFrame_Cal;
+class TFrame_CorrectionPreset;
+class TFrame_CorrectionSum;
+class TFrame_Rotor;
+class TFrame_TargetPlane;
+class TFrame_Tolerance;
+class TFrame_Unit;
+class TPolarSeries;
+class TStringList;
 class VAZModule;
 
 class EquonChannel : public InstrumentChannelT {
@@ -48,8 +59,67 @@ public:
     // Keeps the buffer of one of the two endpoints; -100 for any other.
     int TakeEndpointData(VAZModule* endpoint);
 
+    // ---- plane frames and angle reference ----
+    // Creates the plane's correction summary (owned by the window) and
+    // binds the window's frames of the plane (rotor, tolerance, target
+    // plane, summary, test-mass preset, correction preset); once.
+    void CreateFrames();
+    // Plane A blue and aqua, plane B purple and fuchsia.
+    TColor GetPlaneColor() const;
+    TColor GetPlaneColor2() const;
+    // The rotor frame's number of fixed positions (at least 1) and the
+    // angle of the first one (radians); 1 and 0 without a rotor frame.
+    int GetFixedPositionCount() const;
+    double GetFixedStartAngle() const;
+    // Fixed positions on: the flag, the correction frames, the test-mass
+    // frame and the runs follow, then ApplyFixedPosition.
+    void UseFixedPositions();
+    // Free angles: the flag cleared, frames and runs follow.
+    void UseAllPositions();
+    // Passes the rotor frame's number of positions on; 0 without the flag.
+    int ApplyFixedPosition();
+    // Radians of fixed position k: 2π (k − s) / N + α.
+    double AngleFromFixedPosition(int k) const;
+    // The charts' display rotation (degrees, "AngleRotation") and the axis
+    // rotation, which with fixed positions turns by the start angle.
+    double GetDisplayRotation() const;
+    double GetAxisRotation() const;
+    // The plane's zero angle from the rotation and the start angle; the
+    // runs are told of the new angle convention.
+    void UpdateZeroAngle();
+    // The circle labels of a fixed-position chart: position numbers, at
+    // most twelve around the circle; free angles keep the chart's text.
+    void FixedPositionLabel(TPolarSeries* series, int index, UnicodeString& text) const;
+    // The tolerance frame's value becomes the plane's tolerance.
+    void ToleranceChanged();
+    // After a change of display units every frame of the plane re-shows.
+    void RefreshFrames();
+    void ShowPlane();
+    void HidePlane();
+    // The plane's settings with the suffix "_Pl" + plane: the "UAddOn" keys,
+    // then rotor, tolerance, test-mass preset and correction preset. Below
+    // version 109 they are read with "_Ch" + plane.
+    void WriteConfig(TStringList* lines);
+    void ReadConfig(ConfigIOT* config, int version);
+    // The target frame of the plane changed its switch or its target.
+    void TargetChanged(bool on, const std::complex<double>& target);
+
     int Plane;
     bool Active = true;
+    // The window's unit table and the plane's frames in the window; none
+    // without a window.
+    TFrame_Unit* Frame_Unit = nullptr;
+    TFrame_Rotor* Frame_Rotor = nullptr;
+    TFrame_Tolerance* Frame_Tolerance = nullptr;
+    TFrame_TargetPlane* Frame_TargetPlane = nullptr;
+    TFrame_Cal* Frame_CalPreset = nullptr;
+    TFrame_CorrectionPreset* Frame_CorrectionPreset = nullptr;
+    TFrame_CorrectionSum* Frame_CorrectionSum = nullptr;
+    // The plane's correction uses fixed positions.
+    bool FixedPositions = false;
+    // Copy of "AngleRotation" and the plane's zero angle (degrees).
+    int ZeroAngleRotation = 0;
+    int ZeroAngle = 0;
     TForm_Equon* Window = nullptr;
     VAZEndpoint* VectorEndpoint = nullptr;
     VAZEndpoint* LevelEndpoint = nullptr;

@@ -18,4 +18,15 @@ struct MainParamsT {
     bool AllowPause = false;
     bool UseCorrectionForOpt = true;
     bool SwitchPanels = false;
+    // Number given to the first fixed position (0 … 9).
+    int FixPosStartIndex = 1;
+    // Angles count counter-clockwise; the 0° mark of the polar charts in
+    // degrees (a multiple of 45).
+    bool AngleDirMath = true;
+    int AngleRotation = 0;
+    // The vibrating mass (kg) is known, for the test-mass advice; 1 soft
+    // supports, 0 rigid.
+    bool VibMassKnown = false;
+    double mVib = 2.0;
+    int SupportFlexibility = 0;
 };

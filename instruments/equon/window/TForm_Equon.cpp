@@ -1,6 +1,17 @@
 #include "TForm_Equon.h"
 
+#include "Assessment.h"
+#include "BalancerText.h"
+#include "Buttons.h"
+#include "ImgList.h"
 #include "ListCtrls.h"
+#include "StdCtrls.h"
+#include "TFrame_Cal.h"
+#include "TFrame_CorrectionPreset.h"
+#include "TFrame_CorrectionSum.h"
+#include "TFrame_Rotor.h"
+#include "TFrame_Target.h"
+#include "TFrame_Tolerance.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "SpeedCheckRun.h"
@@ -8,6 +19,39 @@
 #include "VAZInput.h"
 
 #include <cmath>
+
+namespace {
+
+// Sixteen-pixel glyphs told apart by colour and mark; the glyphs
+// themselves carry no meaning beyond their position in the list.
+std::unique_ptr<TImageList> MakeGlyphs(std::initializer_list<TColor> colors, bool marked) {
+    auto list = std::make_unique<TImageList>(nullptr);
+    int i = 0;
+    for (const TColor color : colors) {
+        TBitmap glyph(16, 16);
+        glyph.Canvas().Brush.Color = clWhite;
+        glyph.Canvas().FillRect(TRect{0, 0, 16, 16});
+        glyph.Canvas().Brush.Color = color;
+        glyph.Canvas().Pen.Color = color;
+        glyph.Canvas().Ellipse(2, 2, 14, 14);
+        if (marked) {
+            // One bar per page number, so that neighbouring pages differ.
+            glyph.Canvas().Brush.Color = clBlack;
+            glyph.Canvas().FillRect(TRect{2, 14, 3 + i, 16});
+        }
+        list->Add(glyph);
+        ++i;
+    }
+    return list;
+}
+
+template <class F> F* MakeFrame(TForm_Equon* window, const char* name) {
+    auto* frame = new F(window);
+    frame->SetName(name);
+    return frame;
+}
+
+} // namespace
 
 TForm_Equon::TForm_Equon(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     TypeNumber = 710;
@@ -28,10 +72,50 @@ TForm_Equon::TForm_Equon(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     }
     TriggerInput = Channels[0]->GetInput1();
     Frame_RunManager = std::make_unique<TFrame_RunManager>(this);
+
+    ImageList_ButtonIcons = MakeGlyphs({clGreen, clRed}, false);
+    // Add, remove, drilling, milling, concentric, radially displaced, mass
+    // list and a spare page.
+    cxImageList_Measures =
+        MakeGlyphs({clGreen, clRed, clMaroon, clOlive, clNavy, clTeal, clPurple, clGray}, true);
+    GroupBox_FixPosStart = new TGroupBox(this);
+    GroupBox_FixPosStart->SetName("GroupBox_FixPosStart");
+    GroupBox_FixPosStart->SetCaption(BalancerTr(" Zählung Festorte "));
+    GroupBox_FixPosStart->SetVisible(false);
+    BitBtn_MoreActions = new TBitBtn(this);
+    BitBtn_MoreActions->SetName("BitBtn_MoreActions");
+    BitBtn_MoreActions->SetVisible(false);
+    Frame_Target = MakeFrame<TFrame_Target>(this, "Frame_Target");
+    Frame_Target->Initialize(this);
+    Frame_Assessment = MakeFrame<TFrame_Assessment>(this, "Frame_Assessment");
+    Frame_Assessment->FillRatingTexts();
+    Frame_Rotor_1 = MakeFrame<TFrame_Rotor>(this, "Frame_Rotor_1");
+    Frame_Rotor_2 = MakeFrame<TFrame_Rotor>(this, "Frame_Rotor_2");
+    Frame_Tolerance_1 = MakeFrame<TFrame_Tolerance>(this, "Frame_Tolerance_1");
+    Frame_Tolerance_2 = MakeFrame<TFrame_Tolerance>(this, "Frame_Tolerance_2");
+    Frame_CalPreset_1 = MakeFrame<TFrame_Cal>(this, "Frame_CalPreset_1");
+    Frame_CalPreset_2 = MakeFrame<TFrame_Cal>(this, "Frame_CalPreset_2");
+    Frame_CorrectionPreset_1 = MakeFrame<TFrame_CorrectionPreset>(this, "Frame_CorrectionPreset_1");
+    Frame_CorrectionPreset_2 = MakeFrame<TFrame_CorrectionPreset>(this, "Frame_CorrectionPreset_2");
+    for (auto& channel : Channels)
+        channel->CreateFrames();
+    Frame_Target->UpdateTargetTable();
+    Frame_Unit.FillTable();
 }
 
 TForm_Equon::~TForm_Equon() {
     Destroying = true;
+    // The frames refer to the channels, the unit table and each other: they
+    // go first, in the reverse order of their making.
+    for (auto& channel : Channels) {
+        delete channel->Frame_CorrectionSum;
+        channel->Frame_CorrectionSum = nullptr;
+    }
+    for (TComponent* frame : std::initializer_list<TComponent*>{
+             Frame_CorrectionPreset_2, Frame_CorrectionPreset_1, Frame_CalPreset_2,
+             Frame_CalPreset_1, Frame_Tolerance_2, Frame_Tolerance_1, Frame_Rotor_2, Frame_Rotor_1,
+             Frame_Assessment, Frame_Target})
+        delete frame;
     Frame_RunManager.reset();
     for (auto& channel : Channels) {
         RemoveChannel(channel.get());
@@ -60,6 +144,35 @@ RunT* TForm_Equon::CurrentRun() const {
             check->State != ProcedureItemStateT::Discarded)
             return check;
     return Frame_RunManager->FindCurrentRun();
+}
+
+EquonChannel* TForm_Equon::ChannelOfPlane(int plane) const {
+    for (const auto& channel : Channels)
+        if (channel && channel->GetPlane() == plane)
+            return channel.get();
+    return nullptr;
+}
+
+bool TForm_Equon::AnyPlaneUsesFixedPositions() const {
+    for (int i = 0; i < GetVibChannelCount(); ++i)
+        if (const EquonChannel* channel = GetVibChannel(i); channel && channel->FixedPositions)
+            return true;
+    return false;
+}
+
+void TForm_Equon::UpdateFixPosStartVisibility() {
+    if (GroupBox_FixPosStart)
+        GroupBox_FixPosStart->SetVisible(AnyPlaneUsesFixedPositions());
+}
+
+void TForm_Equon::RefreshUnits() {
+    if (Frame_Target)
+        Frame_Target->UpdateTargetTable();
+    if (Frame_RunManager)
+        Frame_RunManager->UpdateUnits();
+    for (const auto& channel : Channels)
+        if (channel)
+            channel->RefreshFrames();
 }
 
 VAZModule* TForm_Equon::GetTriggerInput() const {

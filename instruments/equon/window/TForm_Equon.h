@@ -12,9 +12,19 @@
 
 #include <memory>
 
+class TBitBtn;
 class TComboBox;
+class TCustomImageList;
+class TGroupBox;
+class TImageList;
 class RunT;
+class TFrame_Assessment;
+class TFrame_Cal;
+class TFrame_CorrectionPreset;
+class TFrame_Rotor;
 class TFrame_RunManager;
+class TFrame_Target;
+class TFrame_Tolerance;
 class VAZModule;
 
 // The measurement band around the reference speed and how long the
@@ -72,6 +82,16 @@ public:
     // measuring balance run takes the planes' values.
     bool Synchronize() override;
 
+    // After a change of display units every view re-shows its values: the
+    // target table, the runs and every plane's frames.
+    void RefreshUnits();
+    // " Zählung Festorte " is shown while a plane in use uses fixed
+    // positions.
+    void UpdateFixPosStartVisibility();
+    bool AnyPlaneUsesFixedPositions() const;
+    // The channel of plane (0 = A, 1 = B); none for another plane.
+    EquonChannel* ChannelOfPlane(int plane) const;
+
     void UpdateMeasurementProgress() {}
     void UpdatePolarText() {}
     void UpdateCategoryPanels() {}
@@ -82,7 +102,7 @@ public:
     // settling, 4 measuring.
     int MeasurementState = 0;
     MainParamsT MainParams;
-    TFrame_Unit Frame_Unit;
+    TFrame_Unit Frame_Unit{this};
     struct {
         int HelpContext = 0;
     } TabSheet_Measurement;
@@ -105,5 +125,24 @@ public:
     std::unique_ptr<TPanel> CategoryPanel_Measurement;
     std::unique_ptr<TPanel> CategoryPanel_Result;
     std::unique_ptr<EquonChannel> Channels[2];
+
+    // The plane frames of the set-up page, owned by the window; "_1" for
+    // plane A, "_2" for plane B.
+    TFrame_Rotor* Frame_Rotor_1 = nullptr;
+    TFrame_Rotor* Frame_Rotor_2 = nullptr;
+    TFrame_Tolerance* Frame_Tolerance_1 = nullptr;
+    TFrame_Tolerance* Frame_Tolerance_2 = nullptr;
+    TFrame_Cal* Frame_CalPreset_1 = nullptr;
+    TFrame_Cal* Frame_CalPreset_2 = nullptr;
+    TFrame_CorrectionPreset* Frame_CorrectionPreset_1 = nullptr;
+    TFrame_CorrectionPreset* Frame_CorrectionPreset_2 = nullptr;
+    TFrame_Target* Frame_Target = nullptr;
+    TFrame_Assessment* Frame_Assessment = nullptr;
+    TGroupBox* GroupBox_FixPosStart = nullptr;
+    TBitBtn* BitBtn_MoreActions = nullptr;
+    // One tab image per correction method page, in page order; image 0
+    // confirmed or done, image 1 open.
+    std::unique_ptr<TImageList> cxImageList_Measures;
+    std::unique_ptr<TImageList> ImageList_ButtonIcons;
     std::unique_ptr<TFrame_RunManager> Frame_RunManager;
 };

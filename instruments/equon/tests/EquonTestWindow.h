@@ -1,0 +1,27 @@
+// Driving a balancing window's plane frames as the user does.
+#pragma once
+
+#include "EquonChannel.h"
+#include "TForm_Equon.h"
+#include "TFrame_Rotor.h"
+#include "Vr.h"
+
+namespace equontest {
+
+// The user types into an edit and leaves it.
+inline void Type(VrNumEdit* e, const char* text) {
+    e->UserEnter();
+    e->UserTypes(text);
+    e->UserExit();
+}
+
+// The plane's rotor frame set to n fixed positions, the first at start (in
+// the angle row's display unit), and switched to fixed positions.
+inline void UseFixedPositions(EquonChannel& channel, const char* n, const char* start) {
+    TFrame_Rotor* rotor = channel.Frame_Rotor;
+    Type(rotor->VrNumEdit_NumFixed, n);
+    Type(rotor->VrNumEdit_FixedStartPos, start);
+    rotor->RadioButton_FixedPositions->SetChecked(true);
+}
+
+} // namespace equontest

@@ -1,0 +1,271 @@
+// A plane's channel as its frames and the window use it: fixed-position
+// angles and labels against the rule worked out here, rotations, the
+// switches between fixed positions and free angles, showing and hiding the
+// plane, and the plane's settings keys in their order and suffixes.
+#include "Chart.h"
+#include "Classes.h"
+#include "EquonChannel.h"
+#include "EquonTestWindow.h"
+#include "Inihelper.h"
+#include "RunManager.h"
+#include "SettingsKeys.h"
+#include "StdCtrls.h"
+#include "TForm_Equon.h"
+#include "TFrame_Cal.h"
+#include "TFrame_CorrectionPreset.h"
+#include "TFrame_CorrectionSum.h"
+#include "TFrame_Rotor.h"
+#include "TFrame_Target.h"
+#include "TFrame_TargetPlane.h"
+#include "TFrame_Tolerance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace planechannel {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+std::vector<std::string> Written(EquonChannel& channel) {
+    TStringList lines;
+    channel.WriteConfig(&lines);
+    return SettingsLines(lines);
+}
+
+// Position of the first line whose key starts with key; -1 without one.
+int LineOf(const std::vector<std::string>& lines, const std::string& key) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind(key, 0) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace planechannel
+
+TEST(PlaneChannel, FixedPositionAnglesCountFromTheWindowsFirstNumber) {
+    struct Case {
+        int first;
+        int position;
+        double degrees;
+    };
+    // Four positions, the first at 10°.
+    TForm_Equon window;
+    EquonChannel& a = *window.Channels[0];
+    equontest::UseFixedPositions(a, "4", "10");
+    for (const Case c : {Case{1, 3, 190.0}, Case{0, 3, 280.0}, Case{1, 1, 10.0}, Case{9, 9, 10.0},
+                         Case{0, 4, 370.0}}) {
+        SCOPED_TRACE(c.first * 10 + c.position);
+        window.MainParams.FixPosStartIndex = c.first;
+        EXPECT_NEAR(a.AngleFromFixedPosition(c.position) / planechannel::kDeg, c.degrees, 1e-9);
+        const double rule =
+            (2.0 * c.position - 2.0 * c.first) * std::numbers::pi / 4 + 10.0 * planechannel::kDeg;
+        EXPECT_NEAR(a.AngleFromFixedPosition(c.position), rule, 1e-12);
+    }
+}
+
+TEST(PlaneChannel, CircleLabelsNumberAtMostTwelvePositions) {
+    struct Case {
+        const char* count;
+        bool clockwise;
+        int first;
+        int index;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"36", false, 1, 0, "1"},   {"36", false, 1, 3, "4"}, {"36", false, 1, 4, ""},
+        {"36", false, 0, 33, "33"}, {"13", false, 1, 2, "3"}, {"13", false, 1, 1, ""},
+        {"12", false, 1, 11, "12"}, {"12", false, 0, 5, "5"}, {"8", true, 1, 1, "8"},
+        {"8", true, 0, 1, "7"},     {"8", true, 1, 0, "1"},   {"3", false, 1, 2, "3"},
+    };
+    TForm_Equon window;
+    EquonChannel& a = *window.Channels[0];
+    equontest::UseFixedPositions(a, "4", "0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.count) + "/" + std::to_string(c.index));
+        window.MainParams.FixPosStartIndex = c.first;
+        equontest::Type(a.Frame_Rotor->VrNumEdit_NumFixed, c.count);
+        ASSERT_EQ(a.GetFixedPositionCount(), std::stoi(c.count));
+        TPolarSeries series(nullptr);
+        series.ClockWiseLabels = c.clockwise;
+        UnicodeString text = "30";
+        a.FixedPositionLabel(&series, c.index, text);
+        EXPECT_EQ(text.ToUtf8(), c.text);
+    }
+    // Free angles keep the chart's own text.
+    UnicodeString text = "30";
+    window.Channels[1]->FixedPositionLabel(nullptr, 1, text);
+    EXPECT_EQ(text, "30");
+}
+
+TEST(PlaneChannel, TheAxisTurnsByTheStartAngleOnlyWithFixedPositions) {
+    struct Case {
+        bool math;
+        bool fixed;
+        double axis;
+        int zero;
+    };
+    // Rotation 90°, start angle 10.6°.
+    for (const Case c : {Case{true, true, 100.6, 100}, Case{false, true, 79.4, 79},
+                         Case{true, false, 90.0, 90}, Case{false, false, 90.0, 90}}) {
+        SCOPED_TRACE(c.math * 10 + c.fixed);
+        TForm_Equon window;
+        window.MainParams.AngleRotation = 90;
+        window.MainParams.AngleDirMath = c.math;
+        EquonChannel& b = *window.Channels[1];
+        if (c.fixed)
+            equontest::UseFixedPositions(b, "4", "0");
+        b.Frame_Rotor->FixedStartPos.Value = 10.6 * planechannel::kDeg;
+        b.UpdateZeroAngle();
+        EXPECT_DOUBLE_EQ(b.GetDisplayRotation(), 90.0);
+        EXPECT_NEAR(b.GetAxisRotation(), c.axis, 1e-9);
+        EXPECT_EQ(b.ZeroAngleRotation, 90);
+        EXPECT_EQ(b.ZeroAngle, c.zero);
+    }
+}
+
+TEST(PlaneChannel, SwitchingToFixedPositionsAndBackMovesThePlanesFrames) {
+    TForm_Equon window;
+    window.Frame_RunManager->PlaneCount = 2;
+    EquonChannel& b = *window.Channels[1];
+    EXPECT_FALSE(window.GroupBox_FixPosStart->Visible());
+    EXPECT_EQ(b.ApplyFixedPosition(), 0);
+
+    equontest::UseFixedPositions(b, "6", "20");
+    EXPECT_TRUE(b.FixedPositions);
+    EXPECT_TRUE(window.AnyPlaneUsesFixedPositions());
+    EXPECT_TRUE(window.GroupBox_FixPosStart->Visible());
+    EXPECT_TRUE(b.Frame_CalPreset->VrNumEdit_FixPos->Visible());
+    EXPECT_EQ(b.Frame_CalPreset->CalFixPos.Upper, 6);
+    EXPECT_NEAR(b.Frame_CalPreset->CalAngle.Value, 20.0 * planechannel::kDeg, 1e-12);
+    EXPECT_EQ(b.ApplyFixedPosition(), 6);
+    // The plane's correction summary numbers its rows by position.
+    EXPECT_TRUE(b.Frame_CorrectionSum->FixedPositionMode);
+    EXPECT_TRUE(b.Frame_CorrectionSum->cxCol_FP->Visible);
+    EXPECT_EQ(b.Frame_CorrectionSum->cxCol_FP->MaxValue, 6.0);
+    EXPECT_DOUBLE_EQ(b.Frame_CorrectionSum->AxisSeries->AngleIncrement, 60.0);
+    // Plane A is untouched.
+    EXPECT_FALSE(window.Channels[0]->FixedPositions);
+    EXPECT_FALSE(window.Channels[0]->Frame_CalPreset->VrNumEdit_FixPos->Visible());
+
+    b.Frame_Rotor->RadioButton_AllPositions->SetChecked(true);
+    EXPECT_FALSE(b.FixedPositions);
+    EXPECT_FALSE(window.GroupBox_FixPosStart->Visible());
+    EXPECT_FALSE(b.Frame_CalPreset->VrNumEdit_FixPos->Visible());
+    EXPECT_FALSE(b.Frame_CorrectionSum->FixedPositionMode);
+    EXPECT_DOUBLE_EQ(b.Frame_CorrectionSum->AxisSeries->AngleIncrement, 30.0);
+    EXPECT_EQ(b.ApplyFixedPosition(), 0);
+}
+
+TEST(PlaneChannel, APlaneNotInUseDoesNotShowTheFixedPositionCount) {
+    TForm_Equon window;
+    window.Frame_RunManager->PlaneCount = 1;
+    equontest::UseFixedPositions(*window.Channels[1], "4", "0");
+    EXPECT_FALSE(window.GroupBox_FixPosStart->Visible());
+}
+
+TEST(PlaneChannel, TheToleranceLeftInTheFrameIsThePlanesTolerance) {
+    TForm_Equon window;
+    EquonChannel& a = *window.Channels[0];
+    // Unbalance aim: typed in g•mm, kept in kg•m.
+    equontest::Type(a.Frame_Tolerance->VrNumEdit_Tolerance, "40");
+    EXPECT_NEAR(a.Tolerance, 40e-6, 1e-18);
+}
+
+TEST(PlaneChannel, HidingAPlaneHidesItsFramesAndShowingBringsThemBack) {
+    TForm_Equon window;
+    EquonChannel& b = *window.Channels[1];
+    const std::vector<TControl*> frames = {b.Frame_Rotor, b.Frame_Tolerance, b.Frame_TargetPlane,
+                                           b.Frame_CalPreset, b.Frame_CorrectionPreset};
+    b.HidePlane();
+    EXPECT_FALSE(b.Active);
+    for (TControl* f : frames)
+        EXPECT_FALSE(f->Visible()) << f->Name().ToUtf8();
+    EXPECT_FALSE(b.Frame_CorrectionSum->Visible());
+    b.ShowPlane();
+    EXPECT_TRUE(b.Active);
+    for (TControl* f : frames)
+        EXPECT_TRUE(f->Visible()) << f->Name().ToUtf8();
+    // Only plane A's correction summary comes to the front.
+    EXPECT_FALSE(b.Frame_CorrectionSum->Visible());
+    EquonChannel& a = *window.Channels[0];
+    a.HidePlane();
+    EXPECT_FALSE(a.Frame_CorrectionSum->Visible());
+    a.ShowPlane();
+    EXPECT_TRUE(a.Frame_CorrectionSum->Visible());
+    // Each channel made its own, bound to its plane.
+    EXPECT_EQ(a.Frame_CorrectionSum->Name(), "FrameSummary0");
+    EXPECT_EQ(b.Frame_CorrectionSum->Name(), "FrameSummary1");
+    EXPECT_EQ(b.Frame_CorrectionSum->Channel, &b);
+    EXPECT_EQ(b.Frame_CorrectionSum->Owner(), &window);
+    EXPECT_EQ(b.Frame_CorrectionSum->Align(), alTop);
+    EXPECT_EQ(window.Channels[0]->Frame_Rotor, window.Frame_Rotor_1);
+    EXPECT_EQ(b.Frame_Rotor, window.Frame_Rotor_2);
+    EXPECT_EQ(b.Frame_TargetPlane, window.Frame_Target->Frame_TargetPlane_2);
+}
+
+TEST(PlaneChannel, PlaneKeysComeInTheirOrderAndReadBackUnderBothSuffixes) {
+    TForm_Equon window;
+    EquonChannel& b = *window.Channels[1];
+    equontest::Type(b.Frame_Rotor->VrNumEdit_RotorRadius, "250");
+    equontest::UseFixedPositions(b, "5", "0");
+    equontest::Type(b.Frame_Tolerance->VrNumEdit_Tolerance, "3");
+    equontest::Type(b.Frame_CalPreset->VrNumEdit_Mass, "7.5");
+    b.Frame_CorrectionPreset->Frame_CorrectionSetup->SetCorrectionMode(1, 1);
+    TcxTreeList* table = window.Frame_Target->cxTreeList_UAdd;
+    const int column = window.Frame_Target->cxCol_UAdd_2->ItemIndex();
+    table->Items(2)->SetValues(column, 1);
+
+    const std::vector<std::string> lines = planechannel::Written(b);
+    // The target assignments, then rotor, tolerance, test mass and
+    // correction set-up, all with plane B's suffix.
+    for (int r = 0; r < 9; ++r)
+        EXPECT_EQ(lines.at(static_cast<std::size_t>(r)),
+                  "UAddOn" + std::to_string(r) + "_Pl1=" + (r == 2 ? "1" : "0"));
+    const int rotor = planechannel::LineOf(lines, "RotorRadius_Pl1=");
+    const int tolerance = planechannel::LineOf(lines, "Tolerance_Pl1=");
+    const int mass = planechannel::LineOf(lines, "CalMass_Pl1=");
+    const int setup = planechannel::LineOf(lines, "MaxAddMass_Pl1=");
+    EXPECT_EQ(rotor, 9);
+    EXPECT_LT(rotor, tolerance);
+    EXPECT_LT(tolerance, mass);
+    EXPECT_LT(mass, setup);
+    for (const std::string& line : lines)
+        EXPECT_NE(line.find("_Pl1="), std::string::npos) << line;
+
+    struct Case {
+        int version;
+        const char* from;
+    };
+    for (const Case c : {Case{109, "_Pl1"}, Case{200, "_Pl1"}, Case{108, "_Ch1"}}) {
+        SCOPED_TRACE(c.version);
+        TStringList text;
+        for (std::string line : lines) {
+            line.replace(line.find("_Pl1"), 4, c.from);
+            text.Add(UnicodeString::FromUtf8(line));
+        }
+        ConfigIOT config(&text);
+        TForm_Equon other;
+        EquonChannel& back = *other.Channels[1];
+        back.ReadConfig(&config, c.version);
+        EXPECT_EQ(planechannel::Written(back), lines);
+        EXPECT_TRUE(back.FixedPositions);
+        EXPECT_EQ(back.GetFixedPositionCount(), 5);
+        EXPECT_NEAR(back.Tolerance, 3e-6, 1e-18);
+        // The other plane reads nothing of it.
+        EXPECT_EQ(planechannel::Written(*other.Channels[0]),
+                  planechannel::Written(*TForm_Equon().Channels[0]));
+    }
+    // Keys of the other suffix are not read.
+    TStringList text;
+    for (const std::string& line : lines)
+        text.Add(UnicodeString::FromUtf8(line));
+    ConfigIOT config(&text);
+    TForm_Equon old;
+    old.Channels[1]->ReadConfig(&config, 100);
+    EXPECT_FALSE(old.Channels[1]->FixedPositions);
+}
