@@ -4,6 +4,7 @@
 // times the engine alone on the same graph.
 #pragma once
 
+#include "BenchTiming.h"
 #include "QuietInstrument.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
@@ -58,5 +59,19 @@ private:
     QuietInstrument quiet_{nullptr};
     int rebound_ = 0;
 };
+
+// Seconds per step of `measured` over seconds per acquisition pass of the
+// rig's chains alone, n steps of each in the fastest rounds of FastestRatio,
+// both on the same rig.
+template <class Rig, class Measured>
+double RatioToChainsAlone(Rig& rig, Measured&& measured, int n) {
+    return bench_timing::FastestRatio(
+        measured,
+        [&rig](int steps) {
+            const ChainsAloneT<Rig> alone(rig);
+            return bench_timing::SecondsPer([&rig] { rig.AcquisitionPass(); }, steps);
+        },
+        n);
+}
 
 } // namespace bench_chains

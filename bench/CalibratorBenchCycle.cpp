@@ -26,11 +26,9 @@
 
 namespace {
 
-using bench_timing::FastestRatio;
-using bench_timing::SecondsPer;
+using bench_chains::RatioToChainsAlone;
 using bench_timing::TimedLoop;
 using calibrator_rig::Rig;
-using ChainsAlone = bench_chains::ChainsAloneT<Rig>;
 
 constexpr double kFrameRate = 16.0;
 
@@ -70,13 +68,8 @@ void BM_CalibratorCycle(benchmark::State& state) {
     state.counters["lines"] = lines;
 
     const int n = std::max<int>(40, static_cast<int>(state.iterations()));
-    state.counters["ratio_to_chains"] =
-        FastestRatio([&rig] { rig->Cycle(); },
-                     [&rig](int steps) {
-                         const ChainsAlone alone(*rig);
-                         return SecondsPer([&rig] { rig->AcquisitionPass(); }, steps);
-                     },
-                     n);
+    state.counters["ratio_to_chains"] = RatioToChainsAlone(
+        *rig, [&rig] { rig->Cycle(); }, n);
 }
 
 void BM_CalibratorQualityScan(benchmark::State& state) {

@@ -32,8 +32,7 @@
 
 namespace {
 
-using bench_timing::FastestRatio;
-using bench_timing::SecondsPer;
+using bench_chains::RatioToChainsAlone;
 using bench_timing::TimedLoop;
 
 constexpr double kFrameRate = 16.0;
@@ -49,7 +48,6 @@ struct RigOptions {
     std::size_t exportArea = 0;
 };
 using EquonRig = instrument_rig::InstrumentRigT<TForm_Equon, RigOptions>;
-using ChainsAlone = bench_chains::ChainsAloneT<EquonRig>;
 
 void Enter(VAzNumEdit* edit, const char* text) {
     edit->UserEnter();
@@ -130,13 +128,8 @@ void BM_EquonSpeedCheckCycle(benchmark::State& state) {
     state.counters["bins"] = bins;
 
     const int n = std::max<int>(40, static_cast<int>(state.iterations()));
-    state.counters["ratio_to_chains"] =
-        FastestRatio([&rig] { rig->Cycle(); },
-                     [&rig](int steps) {
-                         const ChainsAlone alone(*rig);
-                         return SecondsPer([&rig] { rig->AcquisitionPass(); }, steps);
-                     },
-                     n);
+    state.counters["ratio_to_chains"] = RatioToChainsAlone(
+        *rig, [&rig] { rig->Cycle(); }, n);
 }
 
 } // namespace

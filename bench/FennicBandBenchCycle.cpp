@@ -32,11 +32,9 @@
 
 namespace {
 
-using bench_timing::FastestRatio;
-using bench_timing::SecondsPer;
+using bench_chains::RatioToChainsAlone;
 using bench_timing::TimedLoop;
 using fennicband_rig::FennicBandRig;
-using ChainsAlone = bench_chains::ChainsAloneT<FennicBandRig>;
 
 constexpr double kFrameRate = 16.0;
 constexpr int kSixthOctaves = 6;
@@ -136,13 +134,8 @@ void BM_FennicBandCycle(benchmark::State& state) {
     state.counters["bands"] = static_cast<double>(rig->form->MidFrequencies.size());
 
     const int n = std::max<int>(40, static_cast<int>(state.iterations()));
-    state.counters["ratio_to_chains"] =
-        FastestRatio([&rig] { rig->Cycle(); },
-                     [&rig](int steps) {
-                         const ChainsAlone alone(*rig);
-                         return SecondsPer([&rig] { rig->AcquisitionPass(); }, steps);
-                     },
-                     n);
+    state.counters["ratio_to_chains"] = RatioToChainsAlone(
+        *rig, [&rig] { rig->Cycle(); }, n);
 }
 
 void BM_FennicBandCycleDrawn(benchmark::State& state) {
@@ -165,13 +158,7 @@ void BM_FennicBandCycleDrawn(benchmark::State& state) {
     state.counters["pixels"] = static_cast<double>(area.Width()) * area.Height();
 
     const int n = std::max<int>(40, static_cast<int>(state.iterations()));
-    state.counters["ratio_to_chains"] = FastestRatio(
-        step,
-        [&rig](int steps) {
-            const ChainsAlone alone(*rig);
-            return SecondsPer([&rig] { rig->AcquisitionPass(); }, steps);
-        },
-        n);
+    state.counters["ratio_to_chains"] = RatioToChainsAlone(*rig, step, n);
 }
 
 } // namespace

@@ -33,11 +33,9 @@
 
 namespace {
 
-using bench_timing::FastestRatio;
-using bench_timing::SecondsPer;
+using bench_chains::RatioToChainsAlone;
 using bench_timing::TimedLoop;
 using fennicspeed_rig::FennicSpeedRig;
-using ChainsAlone = bench_chains::ChainsAloneT<FennicSpeedRig>;
 
 constexpr double kFrameRate = 16.0;
 constexpr int kPulses = 60;
@@ -111,13 +109,8 @@ void BM_FennicSpeedCycle(benchmark::State& state) {
     state.counters["history"] = static_cast<double>(rig->form->History->Count());
 
     const int n = std::max<int>(40, static_cast<int>(state.iterations()));
-    state.counters["ratio_to_chains"] = FastestRatio(
-        [&rig] { rig->Cycle(); },
-        [&rig](int steps) {
-            const ChainsAlone alone(*rig);
-            return SecondsPer([&rig] { rig->AcquisitionPass(); }, steps);
-        },
-        n);
+    state.counters["ratio_to_chains"] = RatioToChainsAlone(
+        *rig, [&rig] { rig->Cycle(); }, n);
 }
 
 void BM_FennicSpeedRedraw(benchmark::State& state) {
@@ -155,13 +148,8 @@ void BM_FennicSpeedRedraw(benchmark::State& state) {
     state.counters["bins"] = bins;
 
     const int n = std::max<int>(20, static_cast<int>(state.iterations()));
-    state.counters["ratio_to_chains"] = FastestRatio(
-        [form] { form->RedrawCurves(); },
-        [&rig](int steps) {
-            const ChainsAlone alone(*rig);
-            return SecondsPer([&rig] { rig->AcquisitionPass(); }, steps);
-        },
-        n);
+    state.counters["ratio_to_chains"] = RatioToChainsAlone(
+        *rig, [form] { form->RedrawCurves(); }, n);
 }
 
 } // namespace

@@ -18,12 +18,10 @@
 
 namespace {
 
-using bench_timing::FastestRatio;
-using bench_timing::SecondsPer;
+using bench_chains::RatioToChainsAlone;
 using bench_timing::TimedLoop;
 using pellam_multi_bench::kFrameRate;
 using pellam_multi_bench::WholeBodyRig;
-using ChainsAlone = bench_chains::ChainsAloneT<WholeBodyRig>;
 
 void BM_PellamMultiCycle(benchmark::State& state) {
     std::unique_ptr<WholeBodyRig> rig = pellam_multi_bench::Prepare(state);
@@ -35,13 +33,8 @@ void BM_PellamMultiCycle(benchmark::State& state) {
     state.counters["realtime_factor"] = 1.0 / kFrameRate / perCycle;
 
     const int n = std::max<int>(40, static_cast<int>(state.iterations()));
-    state.counters["ratio_to_chains"] = FastestRatio(
-        [&rig] { rig->Cycle(); },
-        [&rig](int steps) {
-            const ChainsAlone quiet(*rig);
-            return SecondsPer([&rig] { rig->AcquisitionPass(); }, steps);
-        },
-        n);
+    state.counters["ratio_to_chains"] = RatioToChainsAlone(
+        *rig, [&rig] { rig->Cycle(); }, n);
 }
 BENCHMARK(BM_PellamMultiCycle)->Unit(benchmark::kMillisecond);
 

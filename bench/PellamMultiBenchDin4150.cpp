@@ -23,10 +23,10 @@
 
 namespace {
 
+using bench_chains::RatioToChainsAlone;
 using bench_timing::FastestRatio;
 using bench_timing::SecondsPer;
 using bench_timing::TimedLoop;
-using ChainsAlone = bench_chains::ChainsAloneT<din4150_rig::Rig>;
 
 constexpr double kFrameRate = 10.0;
 // DIN 4150-3:1999, short-term vibration.
@@ -67,13 +67,8 @@ void BM_Din4150Cycle(benchmark::State& state) {
     const double perCycle = TimedLoop(state, [&rig] { benchmark::DoNotOptimize(rig->Cycle()); });
     state.counters["realtime_factor"] = 1.0 / kFrameRate / perCycle;
     const int n = std::max<int>(40, static_cast<int>(state.iterations()));
-    state.counters["ratio_to_chains"] =
-        FastestRatio([&rig] { rig->Cycle(); },
-                     [&rig](int steps) {
-                         const ChainsAlone quiet(*rig);
-                         return SecondsPer([&rig] { rig->AcquisitionPass(); }, steps);
-                     },
-                     n);
+    state.counters["ratio_to_chains"] = RatioToChainsAlone(
+        *rig, [&rig] { rig->Cycle(); }, n);
 }
 BENCHMARK(BM_Din4150Cycle)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 // keys must read back as the window holds them, and the reference stays in
 // the edit's range.
 #include "CalibratorRigSupport.h"
+#include "FuzzLines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,28 +16,8 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
-
-std::vector<std::string> InputLines(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = static_cast<char>(data[i]);
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else if (c != '\r' && c != '\0') {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
+using fuzz::Check;
+using fuzz::InputLines;
 
 calibrator_rig::Rig& Window() {
     static std::unique_ptr<calibrator_rig::Rig> rig = [] {

@@ -4,6 +4,7 @@
 // built once per process on the scripted device; each window then writes its settings again, and
 // once written, reading what it wrote must give the same lines.
 #include "Din4150Rig.h"
+#include "FuzzLines.h"
 #include "ModeWindowRig.h"
 #include "Wind3834Rig.h"
 
@@ -15,28 +16,8 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
-
-std::vector<std::string> InputLines(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = static_cast<char>(data[i]);
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else if (c != '\r' && c != '\0') {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
+using fuzz::Check;
+using fuzz::InputLines;
 
 std::vector<std::string> Texts(TStringList lines) {
     std::vector<std::string> texts;

@@ -5,11 +5,13 @@
 //   fuzz_seeds_bearing_files fuzz/corpus/bearing_files CATALOGUE...
 #include "Database.h"
 #include "FennicBearingTable.h"
+#include "SeedFolder.h"
 #include "TempDir.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace seeds {
@@ -44,14 +46,11 @@ std::string UserFile(bool newer) {
 } // namespace seeds
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER [CATALOGUE...]\n", argv[0]);
-        return 2;
-    }
     using namespace seeds;
-    const std::string folder = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    const std::optional<std::string> made = SeedFolder(argc, argv, "[CATALOGUE...]");
+    if (!made)
+        return 2;
+    const std::string& folder = *made;
 
     Keep(folder, "user_table", UserTable, UserFile(false));
     Keep(folder, "user_table_newer", UserTable, UserFile(true));

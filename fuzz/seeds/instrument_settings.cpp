@@ -4,11 +4,13 @@
 // type and pass. Every seed is read back by a new window of its kind first.
 //   fuzz_seeds_instrument_settings fuzz/corpus/instrument_settings
 #include "InstrumentSettingsWindows.h"
+#include "SeedFolder.h"
 #include "TempDir.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace seeds {
@@ -50,15 +52,12 @@ void Seed(const std::string& folder, const std::string& name, instrument_setting
 } // namespace seeds
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
     using namespace seeds;
     using namespace instrument_settings;
-    const std::string folder = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    const std::optional<std::string> made = SeedFolder(argc, argv);
+    if (!made)
+        return 2;
+    const std::string& folder = *made;
 
     for (unsigned v = 0; v < 3; ++v) {
         const std::string n = std::to_string(v);

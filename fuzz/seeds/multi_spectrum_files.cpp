@@ -7,6 +7,7 @@
 #include "EventSpectrumFile.h"
 #include "ModeWindowRig.h"
 #include "PellamModeWindowImpl.h"
+#include "SeedFolder.h"
 #include "TempDir.h"
 #include "WindDataFiles.h"
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,14 +163,11 @@ void SpectrumSeed(const std::string& folder, const std::string& name, std::uint8
 } // namespace seeds
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
     using namespace seeds;
-    const std::string folder = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    const std::optional<std::string> made = SeedFolder(argc, argv);
+    if (!made)
+        return 2;
+    const std::string& folder = *made;
 
     HumanSeed<TForm_Pellam20283>(folder, "human_ship_point", HumanSpectrum, 154, 10.0);
     HumanSeed<TForm_Pellam2631>(folder, "human_whole_body_comma", HumanSpectrum | Comma, 161, 8.0);

@@ -6,9 +6,12 @@
 // folder is written as the target's marker.
 //   fuzz_seeds_replay_workspace fuzz/corpus/replay_workspace
 #include "ReplayWorkspaceRig.h"
+#include "SeedFolder.h"
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
+#include <string>
 
 namespace seeds {
 
@@ -37,14 +40,11 @@ std::string WithValue(const std::string& text, const std::string& key, const std
 } // namespace seeds
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
     using namespace seeds;
-    const std::string folder = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    const std::optional<std::string> made = SeedFolder(argc, argv);
+    if (!made)
+        return 2;
+    const std::string& folder = *made;
 
     replayworkspace::RigT rig;
     const std::string base = rig.Base();

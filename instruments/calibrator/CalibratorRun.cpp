@@ -5,6 +5,7 @@
 #include "DateUtils.h"
 #include "Dialogs.h"
 #include "Formathelper.h"
+#include "InputStateNotifications.h"
 #include "Sensor.h"
 #include "SysUtils.h"
 #include "VAZDetectors.h"
@@ -296,48 +297,23 @@ int TForm_Calibrator::NotifyInputDescriptionChange(VAZInput* input) {
 }
 
 int TForm_Calibrator::NotifyOverload(VAZInput* input) {
-    if (!input || input != SignalInput())
-        return -100;
-    if (channel->GetInput24()->SetOverload(input->IsOverload()))
-        StatusBar_Settings->Invalidate();
-    return 0;
+    return input_state::ShowOverloadOf(*this, input);
 }
 
 int TForm_Calibrator::NotifyUnderload(VAZInput* input) {
-    if (!input || input != SignalInput())
-        return -100;
-    if (channel->GetInput24()->SetUnderload(input->IsUnderload()))
-        StatusBar_Settings->Invalidate();
-    return 0;
+    return input_state::ShowUnderloadOf(*this, input);
 }
 
 int TForm_Calibrator::NotifyGainChange(VAZInput* input) {
-    if (!input || input != SignalInput())
-        return -100;
-    if (!input->IsAutoRanged())
-        ComboBox_Gain->SetItemIndex(input->GetGain());
-    ComboBox_GainChange(nullptr);
-    return 0;
+    return input_state::FollowGainOf(*this, input);
 }
 
 int TForm_Calibrator::NotifyAutoRangeChange(VAZInput* input) {
-    if (!input || input != SignalInput())
-        return -100;
-    if (input->IsAutoRanged()) {
-        ComboBox_Gain->SetItemIndex(3);
-        return 0;
-    }
-    ComboBox_Gain->SetItemIndex(input->GetGain());
-    ComboBox_GainChange(nullptr);
-    return 0;
+    return input_state::FollowAutoRangeOf(*this, input);
 }
 
 int TForm_Calibrator::NotifyChannelValidChange(VAZInput* input) {
-    if (!input || !channel->IsInputActive(input))
-        return -100;
-    if (channel->SetValid(input->IsValid()))
-        StatusBar_SignalSource->Invalidate();
-    return 0;
+    return input_state::ShowChannelValidOf(*this, input);
 }
 
 int TForm_Calibrator::ExportData(int kind) {

@@ -5,6 +5,7 @@
 
 #include "Clipboard.h"
 #include "Formathelper.h"
+#include "InputStateNotifications.h"
 #include "PellamFrameAcoustic.h"
 #include "Sensor.h"
 #include "SignalFrameRules.h"
@@ -374,40 +375,19 @@ int TForm_Pellam::ExportData(int kind) {
 // ---------------------------------------------------------------- notifications
 
 int TForm_Pellam::NotifyOverload(VAZInput* input) {
-    if (!input || input != SignalInput())
-        return -100;
-    if (channel->GetInput24()->SetOverload(input->IsOverload()))
-        StatusBar_Settings->Invalidate();
-    return 0;
+    return input_state::ShowOverloadOf(*this, input);
 }
 
 int TForm_Pellam::NotifyUnderload(VAZInput* input) {
-    if (!input || input != SignalInput())
-        return -100;
-    if (channel->GetInput24()->SetUnderload(input->IsUnderload()))
-        StatusBar_Settings->Invalidate();
-    return 0;
+    return input_state::ShowUnderloadOf(*this, input);
 }
 
 int TForm_Pellam::NotifyGainChange(VAZInput* input) {
-    if (!input || input != SignalInput())
-        return -100;
-    if (!input->IsAutoRanged())
-        ComboBox_Gain->SetItemIndex(input->GetGain());
-    ComboBox_GainChange(nullptr);
-    return 0;
+    return input_state::FollowGainOf(*this, input);
 }
 
 int TForm_Pellam::NotifyAutoRangeChange(VAZInput* input) {
-    if (!input || input != SignalInput())
-        return -100;
-    if (input->IsAutoRanged()) {
-        ComboBox_Gain->SetItemIndex(3);
-    } else {
-        ComboBox_Gain->SetItemIndex(input->GetGain());
-        ComboBox_GainChange(nullptr);
-    }
-    return 0;
+    return input_state::FollowAutoRangeOf(*this, input);
 }
 
 int TForm_Pellam::NotifyInputDescriptionChange(VAZInput* input) {
@@ -420,11 +400,7 @@ int TForm_Pellam::NotifyInputDescriptionChange(VAZInput* input) {
 }
 
 int TForm_Pellam::NotifyChannelValidChange(VAZInput* input) {
-    if (!input || !channel->IsInputActive(input))
-        return -100;
-    if (channel->SetValid(input->IsValid()))
-        StatusBar_SignalSource->Invalidate();
-    return 0;
+    return input_state::ShowChannelValidOf(*this, input);
 }
 
 int TForm_Pellam::ReconfigureInput(VAZInput* input) {

@@ -185,4 +185,51 @@ TEST(CalibratorChain, CallsForAnotherInputAreRefused) {
     EXPECT_EQ(form->ReconfigureInput(rig.inputs[0].get()), 0);
 }
 
+// The window follows its signal input: the level flags reach the channel's
+// selection, a fixed gain shows in the box and on the settings bar as its
+// amplification, automatic ranging selects the box's last entry.
+TEST(CalibratorChain, FollowsTheLevelFlagsAndTheGainOfItsInput) {
+    Rig rig;
+    TForm_Calibrator* form = rig.form;
+    VAZInput* input = form->SignalInput();
+    ASSERT_NE(input, nullptr);
+    InstrumentInput24T* selection = form->channel->GetInput24();
+    for (bool over : {true, false}) {
+        SCOPED_TRACE(over);
+        input->SetOverload(over);
+        input->SetUnderload(!over);
+        EXPECT_EQ(form->NotifyOverload(input), 0);
+        EXPECT_EQ(form->NotifyUnderload(input), 0);
+        EXPECT_EQ(selection->IsOverload(), over);
+        EXPECT_EQ(selection->IsUnderload(), !over);
+    }
+
+    // A change of gain leaves the box alone under automatic ranging.
+    const struct {
+        unsigned char gain;
+        int afterGain;
+        int afterRanging;
+        const char* amplification;
+    } cases[] = {{2, 2, 2, "V:100"},
+                 {4, -1, 3, nullptr},
+                 {0, 0, 0, "V:1"},
+                 {3, 3, 3, "V:1000"},
+                 {1, 1, 1, "V:10"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.gain));
+        ASSERT_EQ(input->SetGain(c.gain), 0);
+        form->ComboBox_Gain->SetItemIndex(-1);
+        EXPECT_EQ(form->NotifyGainChange(input), 0);
+        EXPECT_EQ(form->ComboBox_Gain->ItemIndex(), c.afterGain);
+        form->ComboBox_Gain->SetItemIndex(-1);
+        EXPECT_EQ(form->NotifyAutoRangeChange(input), 0);
+        EXPECT_EQ(form->ComboBox_Gain->ItemIndex(), c.afterRanging);
+        if (c.amplification) {
+            EXPECT_EQ(form->StatusBar_Settings->Panels()->Items(0)->Text(), c.amplification);
+        }
+        // Neither answer sets the input's gain anew.
+        EXPECT_EQ(input->IsAutoRanged(), c.gain == 4);
+    }
+}
+
 } // namespace calibrator_chain_test

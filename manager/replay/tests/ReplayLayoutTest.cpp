@@ -4,9 +4,7 @@
 // walked by the layout check.
 #include "replayprogram.h"
 
-#include "HVKCipher.h"
-#include "ProgramRunFixture.h"
-#include "ReplayDemoRecording.h"
+#include "ReplayDemoRunFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +15,9 @@ namespace {
 
 using namespace program_run_test;
 
-class ReplayLayoutTest : public ProgramRunFixtureT {
+class ReplayLayoutTest : public replay_demo_run::ReplayDemoRunFixtureT {
 protected:
-    ReplayLayoutTest()
-        : ProgramRunFixtureT("replaylayout", "ConfigReplay", PX_REPLAY_DEMO_DIR,
-                             {"Pexaro.ini", "ReplayDemo.pws"}) {}
-    void SetUp() override {
-        ProgramRunFixtureT::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(WriteReplayDemoRecording(UnicodeString(Config() + "/ReplayDemo.hvk"), 10), 0);
-        FreeStreamKeys();
-    }
-
-    ScopedEnvT click{"PX_CLICK", "Form_TimeLine.VrMediaButton_Play"};
+    ReplayLayoutTest() : ReplayDemoRunFixtureT("replaylayout") {}
 };
 
 // Findings not fixed yet, each with why; the test fails when one is gone,
@@ -38,18 +25,8 @@ protected:
 const std::set<std::string> Allowed = {};
 
 TEST_F(ReplayLayoutTest, NoWindowOfTheReplayHasOverlappingCutOrStrayControls) {
-    std::set<std::string> seen, walked;
-    EXPECT_EQ(RunLooking(RunKorvelReplay,
-                         [&] {
-                             for (int i = 0; i < Screen->FormCount(); ++i)
-                                 if (Screen->Forms(i)->Showing())
-                                     walked.insert(Screen->Forms(i)->Name().ToUtf8());
-                             seen = ExpectCleanLayoutOfShownWindows(Allowed);
-                         }),
-              0);
+    const std::set<std::string> walked = RunWalkingLayouts(RunKorvelReplay, Allowed);
     EXPECT_TRUE(walked.count("Form_Korvel_RT"));
-    for (const std::string& key : Allowed)
-        EXPECT_TRUE(seen.count(key)) << "fixed, take it off the list: " << key;
 }
 
 } // namespace

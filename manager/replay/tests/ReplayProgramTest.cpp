@@ -7,10 +7,8 @@
 #include "replayprogram.h"
 
 #include "Dialogs.h"
-#include "HVKCipher.h"
 #include "ProgramAnswer.h"
-#include "ProgramRunFixture.h"
-#include "ReplayDemoRecording.h"
+#include "ReplayDemoRunFixture.h"
 #include "daqmanager.h"
 #include "timelinereplay.h"
 
@@ -29,21 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace program_run_test;
 
-class ReplayProgramTest : public ProgramRunFixtureT {
+class ReplayProgramTest : public replay_demo_run::ReplayDemoRunFixtureT {
 protected:
-    ReplayProgramTest()
-        : ProgramRunFixtureT("replayprog", "ConfigReplay", PX_REPLAY_DEMO_DIR,
-                             {"Pexaro.ini", "ReplayDemo.pws"}) {}
-    void SetUp() override {
-        ProgramRunFixtureT::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(WriteReplayDemoRecording(UnicodeString(Config() + "/ReplayDemo.hvk"), 10), 0);
-        // The program finds the keys on its own, as a separate run does.
-        FreeStreamKeys();
-    }
-
-    ScopedEnvT click{"PX_CLICK", "Form_TimeLine.VrMediaButton_Play"};
+    ReplayProgramTest() : ReplayDemoRunFixtureT("replayprog") {}
 };
 
 TEST_F(ReplayProgramTest, PlaysTheDemoRecordingIntoItsMetersAndLeavesPictures) {

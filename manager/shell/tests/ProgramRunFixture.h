@@ -123,6 +123,26 @@ protected:
         return run(start);
     }
 
+    // Runs the program with run and, shortly before it closes itself, walks
+    // the layout check over every window showing; every allowed finding must
+    // still be found, so that the list only shrinks. Returns the names of the
+    // windows walked.
+    std::set<std::string> RunWalkingLayouts(int (*run)(const KorvelStartT&),
+                                            const std::set<std::string>& allowed) {
+        std::set<std::string> seen, walked;
+        EXPECT_EQ(RunLooking(run,
+                             [&] {
+                                 for (int i = 0; i < Screen->FormCount(); ++i)
+                                     if (Screen->Forms(i)->Showing())
+                                         walked.insert(Screen->Forms(i)->Name().ToUtf8());
+                                 seen = ExpectCleanLayoutOfShownWindows(allowed);
+                             }),
+                  0);
+        for (const std::string& key : allowed)
+            EXPECT_TRUE(seen.count(key)) << "fixed, take it off the list: " << key;
+        return walked;
+    }
+
     // Puts every instrument plug-in of dir beside the program (the meter's
     // is there already; the tests' own plug-ins stay out).
     void AddAllPlugins(const std::string& dir) {

@@ -31,20 +31,10 @@ protected:
 const std::set<std::string> Allowed = {};
 
 TEST_F(TrainerLayoutTest, NoWindowOfTheDemoHasOverlappingCutOrStrayControls) {
-    std::set<std::string> seen, walked;
-    EXPECT_EQ(RunLooking(RunKorvelTrainer,
-                         [&] {
-                             for (int i = 0; i < Screen->FormCount(); ++i)
-                                 if (Screen->Forms(i)->Showing())
-                                     walked.insert(Screen->Forms(i)->Name().ToUtf8());
-                             seen = ExpectCleanLayoutOfShownWindows(Allowed);
-                         }),
-              0);
+    const std::set<std::string> walked = RunWalkingLayouts(RunKorvelTrainer, Allowed);
     // The plug-ins were loaded: windows of several instruments were walked.
     for (const char* name : {"Form_Korvel_RT", "Form_Oskel", "Form_Tabrin", "Form_PellamMulti"})
         EXPECT_TRUE(walked.count(name)) << name;
-    for (const std::string& key : Allowed)
-        EXPECT_TRUE(seen.count(key)) << "fixed, take it off the list: " << key;
 }
 
 } // namespace
