@@ -177,7 +177,8 @@ void TForm_FennicSpeed::ShowRunState() {
 // ---------------------------------------------------------------- arrangement
 
 void TForm_FennicSpeed::ArrangeCharts() {
-    const int height = Panel_Charts->Height() - (Panel_Channels->Visible() ? Panel_Channels->Height() : 0);
+    const int height =
+        Panel_Charts->Height() - (Panel_Channels->Visible() ? Panel_Channels->Height() : 0);
     const bool timeChart = CheckBox_TimeChart != nullptr && CheckBox_TimeChart->Checked();
     Chart1->SetAlign(alNone);
     Chart_Time->SetAlign(alNone);
@@ -390,6 +391,8 @@ void TForm_FennicSpeed::ApplyYZoomMode(bool phaseAxes, int mode) {
         if (!all.valid)
             break;
         all.include_zero();
+        if (!phaseAxes)
+            HoldAtZeroWhenPositive(all);
         all.add_margin();
         for (int i = 0; i < n; ++i)
             if (AxisNavigatorT* nav = navigatorOf(i)) {

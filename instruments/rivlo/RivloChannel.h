@@ -38,13 +38,6 @@ class VAZEndpoint;
 class VAZInput;
 class VAZModule;
 
-// A trace whose values and limit lines all lie at or above zero (RMS, peak,
-// levels) is scaled from its minimum upwards: its axis never reaches below
-// zero. Others keep the centred scale.
-inline void HoldAtZeroWhenPositive(AxisDataRangeT& range) {
-    range.anchor = range.valid && range.min >= 0.0 ? 1 : 0;
-}
-
 class RivloChannelT : public InstrumentChannelT {
 public:
     // Cursor label slots.
