@@ -266,12 +266,30 @@ TChartAxisTitle& TChartAxis::Title() {
     return title_;
 }
 
+namespace {
+// A number text without a digit other than zero.
+bool ReadsAsZero(const UnicodeString& text) {
+    for (char16_t c : text.u16())
+        if (c >= u'1' && c <= u'9')
+            return false;
+    return true;
+}
+} // namespace
+
 UnicodeString TChartAxis::LabelText(double value) const {
     if (value == 0)
         value = 0; // no "-0"
     if (!dateTimeFormat_.IsEmpty())
         return FormatDateTime(dateTimeFormat_, value);
-    return FormatFloat(valuesFormat_, value);
+    UnicodeString text = FormatFloat(valuesFormat_, value);
+    // On a logarithmic axis every label stands for a value above zero: one
+    // that the format rounds to a zero gets the decimals that show it.
+    if (logarithmic_ && value > 0 && std::isfinite(value) && ReadsAsZero(text)) {
+        const int places =
+            std::clamp(static_cast<int>(std::ceil(-std::log10(value) - 1e-9)), 1, 15);
+        text = FormatFloat("0." + UnicodeString(u'#', places), value);
+    }
+    return text;
 }
 
 #define PX_AXIS_GEOMETRY(name, member)                                                             \
@@ -2075,7 +2093,8 @@ void TChartSeries::DrawMarks(TCanvas& canvas, bool clipped) {
         for (const UnicodeString& line : lines)
             w = std::max(w, canvas.TextWidth(line));
         w += marks_.MarginLeft + marks_.MarginRight;
-        int h = lineHeight * static_cast<int>(lines.size()) + marks_.MarginTop + marks_.MarginBottom;
+        int h =
+            lineHeight * static_cast<int>(lines.size()) + marks_.MarginTop + marks_.MarginBottom;
         const bool upright = marks_.Angle == 90;
         if (upright)
             std::swap(w, h);
