@@ -85,6 +85,9 @@ public:
 
     // ---- View, notifications and settings ----
     void PlaceAxisButtons();
+    // Top of the lower zoom button, a fixed distance above the chart's
+    // bottom; the unit label stands below it.
+    int LowerButtonTop() const;
     void AutoScaleY();
     // Widens the range by the trace and both limit lines.
     void IncludeInRange(AxisDataRangeT& range);

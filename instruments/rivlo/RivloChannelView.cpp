@@ -36,10 +36,19 @@ void RivloChannelT::FlashCallback(bool on) {
         StatusBar->Invalidate();
 }
 
-UnicodeString RivloChannelT::KeySuffix(int index) const { return " " + IntToStr(index); }
+UnicodeString RivloChannelT::KeySuffix(int index) const {
+    return " " + IntToStr(index);
+}
 
 bool RivloChannelT::OwnInput(VAZInput* input) const {
-    return input != nullptr && SignalInput() != nullptr && SignalInput()->GetCurrentInput() == input;
+    return input != nullptr && SignalInput() != nullptr &&
+           SignalInput()->GetCurrentInput() == input;
+}
+
+int RivloChannelT::LowerButtonTop() const {
+    if (Form == nullptr || Form->Chart1 == nullptr || ZoomOutButton == nullptr)
+        return 0;
+    return Form->Chart1->Height() - ZoomOutButton->Height() - 32;
 }
 
 void RivloChannelT::PlaceAxisButtons() {
@@ -59,7 +68,7 @@ void RivloChannelT::PlaceAxisButtons() {
     }
     ZoomInButton->SetLeft(left);
     ZoomOutButton->SetLeft(left);
-    ZoomOutButton->SetTop(chart->Height() - ZoomOutButton->Height() - 32);
+    ZoomOutButton->SetTop(LowerButtonTop());
     if (ValueLabel != nullptr) {
         ValueLabel->SetLeft(left + labelOffset);
         ValueLabel->SetTop(ZoomOutButton->Top() + ZoomOutButton->Height() + 3);
@@ -104,7 +113,8 @@ void RivloChannelT::ResetCursorLabel(int which) {
 void RivloChannelT::UpdateBandCaption() {
     if (StatBand == nullptr || SignalFrame == nullptr)
         return;
-    TComboBox* box = MeasMode() == 2 ? SignalFrame->ComboBox_SpeedInputs : SignalFrame->ComboBox_Inputs;
+    TComboBox* box =
+        MeasMode() == 2 ? SignalFrame->ComboBox_SpeedInputs : SignalFrame->ComboBox_Inputs;
     if (box != nullptr)
         StatBand->Caption = box->Text();
 }
