@@ -420,8 +420,11 @@ void TChartAxis::ComputeLabels(TCanvas& measure) {
                     style = talText;
     }
     if (items_.Count() > 0) {
+        // Items beyond the axis' ends are scrolled out of view: drawn, they
+        // would stand over the neighbouring axis' labels.
         for (int i = 0; i < items_.Count(); ++i)
-            labels.emplace_back(items_.Item(i).Value, items_.Item(i).Text);
+            if (Degenerate() || inRange(items_.Item(i).Value))
+                labels.emplace_back(items_.Item(i).Value, items_.Item(i).Text);
     } else if (style == talText || style == talMark) {
         // A null point keeps its label on the horizontal axis: it has a place
         // there, only no value. Series that carry the same labels at the same

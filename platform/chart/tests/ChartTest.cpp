@@ -572,6 +572,34 @@ TEST_F(ChartTest, LogarithmicAxisLabelsNeverReadZero) {
     EXPECT_EQ(left->LabelText(0.0001), UnicodeString("0"));
 }
 
+// Custom items beyond the axis' ends are scrolled out of view: they get no
+// label, which would stand outside the plot over the other axis' labels.
+TEST_F(ChartTest, CustomItemsOutsideTheRangeAreNotLabelled) {
+    TChartAxis* left = chart.LeftAxis();
+    for (int row = 1; row <= 5; ++row)
+        left->Items().Add(-row, "row " + IntToStr(row));
+    const struct {
+        double min, max;
+        std::vector<const char*> texts;
+    } cases[] = {
+        {-5.5, -0.5, {"row 1", "row 2", "row 3", "row 4", "row 5"}},
+        {-3.5, -0.5, {"row 1", "row 2", "row 3"}},
+        {-4.5, -1.5, {"row 2", "row 3", "row 4"}},
+        {-5.0, -4.0, {"row 4", "row 5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.min);
+        left->SetMinMax(c.min, c.max);
+        const std::vector<TAxisLabel> labels = left->VisibleLabels();
+        ASSERT_EQ(labels.size(), c.texts.size());
+        for (size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(labels[i].Text, UnicodeString(c.texts[i]));
+            EXPECT_GE(labels[i].Pos, left->IStartPos());
+            EXPECT_LE(labels[i].Pos, left->IEndPos());
+        }
+    }
+}
+
 TEST_F(ChartTest, CursorSnapsAndAnnotationKeepsItsCorner) {
     series.AddXY(0, 1);
     series.AddXY(10, 2);
