@@ -35,7 +35,7 @@ void Reposition(TControl* control, int left, int top) {
 } // namespace
 
 std::array<TFastLineSeries*, 6> FennicSpeedChannel::AllSeries() const {
-    return {AmpSeries[0],   AmpSeries[1],   AmpSeries[2],
+    return {AmpSeries[0], AmpSeries[1], AmpSeries[2],
             PhaseSeries[0], PhaseSeries[1], PhaseSeries[2]};
 }
 
@@ -97,15 +97,15 @@ void FennicSpeedChannel::InitAxes() {
     SetAxisRange(PhaseAxis, Form->PhaseAxisConstraints.get(), AxisParmsT(-180.0, 180.0));
     PhaseRange = 0;
     if (AmpNavigator == nullptr && AmpAxis != nullptr) {
-        AmpNavigator = std::make_unique<AxisNavigatorT>(
-            AmpAxis, AmpArrows, UnitLabel, YZoomIn, YZoomOut, Form->AmplitudeAxisConstraints.get(),
-            Form->Chart1, &AmpDataRange);
+        AmpNavigator = std::make_unique<AxisNavigatorT>(AmpAxis, AmpArrows, UnitLabel, YZoomIn,
+                                                        YZoomOut, Form->AmplitudeAxisConstraints.get(),
+                                                        Form->Chart1, &AmpDataRange);
         AmpNavigator->activate_std_events();
     }
     if (PhaseNavigator == nullptr && PhaseAxis != nullptr) {
-        PhaseNavigator = std::make_unique<AxisNavigatorT>(
-            PhaseAxis, PhaseArrows, nullptr, PZoomIn, PZoomOut, Form->PhaseAxisConstraints.get(),
-            Form->Chart1, &PhaseDataRange);
+        PhaseNavigator = std::make_unique<AxisNavigatorT>(PhaseAxis, PhaseArrows, nullptr, PZoomIn,
+                                                          PZoomOut, Form->PhaseAxisConstraints.get(),
+                                                          Form->Chart1, &PhaseDataRange);
         PhaseNavigator->activate_std_events();
     }
 }
@@ -138,8 +138,7 @@ double FennicSpeedChannel::ScaledAmplitude(double amplitude, const SpeedRangeT& 
     return a > 0.0 ? 20.0 * std::log10(a) : NoDecibel;
 }
 
-void FennicSpeedChannel::PreRollPhase(double x, const SpeedRangeT& range,
-                                      double& accumulator) const {
+void FennicSpeedChannel::PreRollPhase(double x, const SpeedRangeT& range, double& accumulator) const {
     const double start = DataSet->GetStart(range.method);
     double x0 = x - std::max(0.0, std::ceil((x - start) / range.step)) * range.step;
     for (; x0 < x - range.step / 2; x0 += range.step)
@@ -413,8 +412,7 @@ void FennicSpeedChannel::ApplyParameter() {
 void FennicSpeedChannel::ForceDecibel() {
     VAZInput* input = GetInput24()->GetCurrentInput();
     Sensor* sensor = input != nullptr ? input->GetSensor() : nullptr;
-    if (OpMode != ModeAcoustic || sensor == nullptr ||
-        sensor->GetQuantityID() != SoundPressureQuantity)
+    if (OpMode != ModeAcoustic || sensor == nullptr || sensor->GetQuantityID() != SoundPressureQuantity)
         return;
     if (GetInput24()->GetActiveTimeIndex() != 0)
         GetInput24()->SetActiveTimeIndex(0);
@@ -589,10 +587,9 @@ void FennicSpeedChannel::WriteTextBlock(std::ostream& out) {
                        (phase ? u"\t°\n" : u"\n"));
     WriteUtf8(out, text(Frame != nullptr ? Frame->ComboBox_Parameter : nullptr) + "\t" + end);
 
-    const double span =
-        Form->FreqAxis != nullptr
-            ? (Form->FreqAxis->Maximum() - Form->FreqAxis->Minimum()) * Form->UnitScale
-            : 0.0;
+    const double span = Form->FreqAxis != nullptr
+                            ? (Form->FreqAxis->Maximum() - Form->FreqAxis->Minimum()) * Form->UnitScale
+                            : 0.0;
     const double size = Form->SpeedResolution > 0.0 ? span / Form->SpeedResolution + 2.0 : 0.0;
     if (size >= 2.0 && size < 2.0e7) {
         const auto n = static_cast<std::size_t>(size);

@@ -177,8 +177,7 @@ void TForm_FennicSpeed::ShowRunState() {
 // ---------------------------------------------------------------- arrangement
 
 void TForm_FennicSpeed::ArrangeCharts() {
-    const int height =
-        Panel_Charts->Height() - (Panel_Channels->Visible() ? Panel_Channels->Height() : 0);
+    const int height = Panel_Charts->Height() - (Panel_Channels->Visible() ? Panel_Channels->Height() : 0);
     const bool timeChart = CheckBox_TimeChart != nullptr && CheckBox_TimeChart->Checked();
     Chart1->SetAlign(alNone);
     Chart_Time->SetAlign(alNone);

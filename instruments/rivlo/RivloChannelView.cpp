@@ -36,13 +36,10 @@ void RivloChannelT::FlashCallback(bool on) {
         StatusBar->Invalidate();
 }
 
-UnicodeString RivloChannelT::KeySuffix(int index) const {
-    return " " + IntToStr(index);
-}
+UnicodeString RivloChannelT::KeySuffix(int index) const { return " " + IntToStr(index); }
 
 bool RivloChannelT::OwnInput(VAZInput* input) const {
-    return input != nullptr && SignalInput() != nullptr &&
-           SignalInput()->GetCurrentInput() == input;
+    return input != nullptr && SignalInput() != nullptr && SignalInput()->GetCurrentInput() == input;
 }
 
 int RivloChannelT::LowerButtonTop() const {
@@ -113,8 +110,7 @@ void RivloChannelT::ResetCursorLabel(int which) {
 void RivloChannelT::UpdateBandCaption() {
     if (StatBand == nullptr || SignalFrame == nullptr)
         return;
-    TComboBox* box =
-        MeasMode() == 2 ? SignalFrame->ComboBox_SpeedInputs : SignalFrame->ComboBox_Inputs;
+    TComboBox* box = MeasMode() == 2 ? SignalFrame->ComboBox_SpeedInputs : SignalFrame->ComboBox_Inputs;
     if (box != nullptr)
         StatBand->Caption = box->Text();
 }

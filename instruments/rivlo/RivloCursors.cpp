@@ -50,9 +50,7 @@ void TForm_Rivlo::UpdateCursorReadouts() {
     }
 }
 
-void TForm_Rivlo::UpdateCursors() {
-    UpdateCursorReadouts();
-}
+void TForm_Rivlo::UpdateCursors() { UpdateCursorReadouts(); }
 
 void TForm_Rivlo::UpdateStatistics() {
     if (CycleCounter != 0 || !TimeAxis)

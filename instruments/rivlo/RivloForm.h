@@ -329,8 +329,8 @@ public:
     void Chart1AllowScroll(TChartAxis* Sender, double& AMin, double& AMax, bool& AllowScroll);
     void Chart1Scroll(TObject* Sender);
     void Chart1Resize(TObject* Sender);
-    void Chart1CustomAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int& Z, UnicodeString& Text,
-                                   bool& DrawLabel);
+    void Chart1CustomAxesDrawLabel(TChartAxis* Sender, int& X, int& Y, int& Z,
+                                   UnicodeString& Text, bool& DrawLabel);
     void CheckBox_Cursor_ActiveClick(TObject* Sender);
     void ChartTool_CursorChange(TObject* Sender);
     void VrSpinner_CursorDownClick(TObject* Sender);
@@ -444,12 +444,8 @@ public:
     // "ODER" chosen (the default without the buttons).
     bool OrLogic() const;
     // The four overall flags live in AlarmMemory (cleared at switch-on).
-    enum : std::size_t {
-        kRememberedAlarm = 0,
-        kRememberedWarning = 1,
-        kAlarmChanged = 2,
-        kWarningChanged = 3
-    };
+    enum : std::size_t { kRememberedAlarm = 0, kRememberedWarning = 1, kAlarmChanged = 2,
+                         kWarningChanged = 3 };
     OverallFlagsT RememberedFlags() const {
         return {AlarmMemory[kRememberedAlarm], AlarmMemory[kRememberedWarning]};
     }

@@ -2096,8 +2096,7 @@ void TChartSeries::DrawMarks(TCanvas& canvas, bool clipped) {
         for (const UnicodeString& line : lines)
             w = std::max(w, canvas.TextWidth(line));
         w += marks_.MarginLeft + marks_.MarginRight;
-        int h =
-            lineHeight * static_cast<int>(lines.size()) + marks_.MarginTop + marks_.MarginBottom;
+        int h = lineHeight * static_cast<int>(lines.size()) + marks_.MarginTop + marks_.MarginBottom;
         const bool upright = marks_.Angle == 90;
         if (upright)
             std::swap(w, h);

@@ -76,9 +76,7 @@ protected:
 // classes 2, 1, 0, one class-0 gap segment at the last level, then 2 again;
 // the curves end with an empty step and a point at the axis maximum.
 TEST_F(ChannelDisplay, StairsWithCertaintyClassesAndOneGapSegment) {
-    Fill(1.0, {{2.5, 12, {3.0, 0.0}},
-               {3.5, 5, {0.0, 2.0}},
-               {4.5, 1, {1.0, 0.0}},
+    Fill(1.0, {{2.5, 12, {3.0, 0.0}}, {3.5, 5, {0.0, 2.0}}, {4.5, 1, {1.0, 0.0}},
                {7.5, 10, {0.0, -4.0}}});
     ch->RedrawCurves();
     const struct {
@@ -86,10 +84,10 @@ TEST_F(ChannelDisplay, StairsWithCertaintyClassesAndOneGapSegment) {
         double amplitude;
         double phase;
         int cls;
-    } points[] = {{-1, 0, 0, 0},  {0, 0, 0, 0},   {2, 3, 0, 2},   {3, 3, 0, 2},   {3, 2, 90, 1},
-                  {4, 2, 90, 1},  {4, 1, 0, 0},   {5, 1, 0, 0},   {5, 1, 0, 0},   {6, 1, 0, 0},
+    } points[] = {{-1, 0, 0, 0}, {0, 0, 0, 0},   {2, 3, 0, 2},   {3, 3, 0, 2},  {3, 2, 90, 1},
+                  {4, 2, 90, 1}, {4, 1, 0, 0},   {5, 1, 0, 0},   {5, 1, 0, 0},  {6, 1, 0, 0},
                   {7, 4, -90, 2}, {8, 4, -90, 2}, {8, 4, -90, 0}, {9, 4, -90, 0}, {9, 0, 0, 0},
-                  {10, 0, 0, 0},  {10, 0, 0, 0},  {10, 0, 0, 0}};
+                  {10, 0, 0, 0}, {10, 0, 0, 0},  {10, 0, 0, 0}};
     ASSERT_EQ(High()->Count(), static_cast<int>(std::size(points)));
     for (int p = 0; p < High()->Count(); ++p) {
         SCOPED_TRACE(p);
@@ -160,8 +158,8 @@ TEST_F(ChannelDisplay, PhaseRanges) {
     const struct {
         int range;
         double phases[3];
-    } cases[] = {
-        {0, {-90, 170, -170}}, {1, {270, 170, 190}}, {5, {270, 170, 190}}, {2, {-90, -190, -170}}};
+    } cases[] = {{0, {-90, 170, -170}}, {1, {270, 170, 190}}, {5, {270, 170, 190}},
+                 {2, {-90, -190, -170}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.range);
         ch->PhaseRange = c.range;
@@ -376,8 +374,8 @@ TEST_F(ChannelDisplay, ExportValuesAndTextBlockRows) {
                                "+7.0000e+00\t+1.0000e+01\t+4.0000e+00\t-9.0000e+01\n";
     std::ostringstream order;
     ch->WriteTextBlock(order);
-    EXPECT_EQ(order.str(),
-              "\t\tKS80 1001\t\n" + header2 + "\t\tOrdnung 1\t\n" + rows456 + values + "\n\n");
+    EXPECT_EQ(order.str(), "\t\tKS80 1001\t\n" + header2 + "\t\tOrdnung 1\t\n" + rows456 + values +
+                               "\n\n");
 
     ch->OpMode = 1;
     ch->Frame->VrNumEdit_fmin->SetValue(10.0);

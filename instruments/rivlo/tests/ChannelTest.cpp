@@ -22,9 +22,7 @@ using rivlo_rig::RivloRig;
 
 namespace {
 
-std::string Text(const UnicodeString& s) {
-    return s.ToUtf8();
-}
+std::string Text(const UnicodeString& s) { return s.ToUtf8(); }
 
 std::vector<std::string> LinesOf(const TStringList& list) {
     std::vector<std::string> out;
@@ -137,8 +135,8 @@ TEST(ChannelStart, UsableUnlessAcousticWithoutAMicrophone) {
         bool microphones;
         int mode;
         bool usable;
-    } cases[] = {{false, 0, true},  {false, 1, true}, {false, 2, true},
-                 {false, 3, false}, {true, 3, true},  {true, 0, true}};
+    } cases[] = {{false, 0, true}, {false, 1, true}, {false, 2, true},
+                 {false, 3, false}, {true, 3, true}, {true, 0, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.mode) + (k.microphones ? " mic" : " acc"));
         RigOptions options;
@@ -162,8 +160,7 @@ TEST(ChannelView, AxisButtonsSitBesideTheirAxis) {
         c->ZoomInButton->SetBounds(0, 0, 16, 16);
         c->ZoomOutButton->SetBounds(0, 0, 16, 16);
         c->PlaceAxisButtons();
-        const int left =
-            n < 3 ? chart->MarginLeft + 30 - 16 - 4 : width - chart->MarginRight - 30 + 5;
+        const int left = n < 3 ? chart->MarginLeft + 30 - 16 - 4 : width - chart->MarginRight - 30 + 5;
         EXPECT_EQ(c->ZoomInButton->Left(), left);
         EXPECT_EQ(c->ZoomOutButton->Left(), left);
         EXPECT_EQ(c->ZoomOutButton->Top(), height - 16 - 32);
@@ -312,8 +309,10 @@ TEST(ChannelNotifications, SensorTextByDescriptionAndMode) {
         int mode;
         const char* text; // null: the sensor's description
     } cases[] = {
-        {false, false, 0, "<kein Sensor>"}, {false, false, 3, "<kein Sensor>"},
-        {false, true, 3, "<kein Mikro>"},   {false, true, 0, nullptr},
+        {false, false, 0, "<kein Sensor>"},
+        {false, false, 3, "<kein Sensor>"},
+        {false, true, 3, "<kein Mikro>"},
+        {false, true, 0, nullptr},
         {true, true, 3, nullptr},
     };
     for (const Case& k : cases) {
@@ -400,8 +399,8 @@ TEST(ChannelSettings, ReadingSetsColourAndAxisRangeWithinTheRules) {
         SCOPED_TRACE(std::string(k.min) + ".." + k.max);
         RivloRig rig;
         RivloChannelT* c = rig.Channel(2);
-        TStringList lines = RivloRig::Lines(
-            {"Color 1=255", std::string("YMin 1=") + k.min, std::string("YMax 1=") + k.max});
+        TStringList lines = RivloRig::Lines({"Color 1=255", std::string("YMin 1=") + k.min,
+                                             std::string("YMax 1=") + k.max});
         ConfigIOT reader(&lines);
         c->SetConfiguration(reader);
         EXPECT_EQ(c->Color, static_cast<TColor>(255));

@@ -122,12 +122,7 @@ TEST(ChartLabelsWithoutRange, OnlyValuesThatStandOnTheAxisAreLabelled) {
         {"logarithmic from 0", Data::None, true, 0, 100, true, {}},
         {"logarithmic from below 0", Data::None, true, -10, 100, true, {}},
         {"logarithmic, automatic, no series", Data::None, false, 0, 0, true, {}},
-        {"logarithmic 0.01 to 100",
-         Data::None,
-         true,
-         0.01,
-         100,
-         true,
+        {"logarithmic 0.01 to 100", Data::None, true, 0.01, 100, true,
          {"0.01", "0.1", "1", "10", "100"}},
     };
     for (const auto& c : cases) {
