@@ -51,6 +51,13 @@ struct AxisDataRangeT {
     void add_securezone(double percent);
 };
 
+// Data that all lie at or above zero (magnitudes, RMS, peaks, levels) are
+// scaled from their minimum upwards, so their axis never reaches below zero;
+// others keep the centred scale.
+inline void HoldAtZeroWhenPositive(AxisDataRangeT& range) {
+    range.anchor = range.valid && range.min >= 0.0 ? 1 : 0;
+}
+
 // Minimum, maximum and label step written to a chart axis.
 struct AxisParmsT {
     bool valid = false;

@@ -193,7 +193,8 @@ private:
     // Tab, status bar, both axes and the unit label; sets Shown.
     void SetPartsVisible(bool visible);
     // Scales the axis of the navigator to the curve's values (with data).
-    void AutoScaleAxis(AxisNavigatorT* navigator, AxisDataRangeT& range, TFastLineSeries* curve);
+    void AutoScaleAxis(AxisNavigatorT* navigator, AxisDataRangeT& range, TFastLineSeries* curve,
+                       bool amplitude);
     // High-certainty, low-certainty, complete: amplitude, then phase.
     std::array<TFastLineSeries*, 6> AllSeries() const;
     bool CursorActive(int k) const { return CursorLabelActive[static_cast<std::size_t>(k)]; }

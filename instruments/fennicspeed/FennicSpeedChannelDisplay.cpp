@@ -363,23 +363,26 @@ void FennicSpeedChannel::UpdateAxisNavigation() {
 }
 
 void FennicSpeedChannel::AutoScaleAxis(AxisNavigatorT* navigator, AxisDataRangeT& range,
-                                       TFastLineSeries* curve) {
+                                       TFastLineSeries* curve, bool amplitude) {
     if (!HasData() || navigator == nullptr || curve == nullptr)
         return;
     range.set_minmax(1.0, 0.0);
     range.include(curve->YValues());
     if (!range.valid)
         return;
+    // Amplitudes start at zero, phases are centred.
+    if (amplitude)
+        HoldAtZeroWhenPositive(range);
     range.add_margin();
     navigator->auto_scale(&range);
 }
 
 void FennicSpeedChannel::AutoScaleAmplitude() {
-    AutoScaleAxis(AmpNavigator.get(), AmpDataRange, AmpSeries[0]);
+    AutoScaleAxis(AmpNavigator.get(), AmpDataRange, AmpSeries[0], true);
 }
 
 void FennicSpeedChannel::AutoScalePhase() {
-    AutoScaleAxis(PhaseNavigator.get(), PhaseDataRange, PhaseSeries[0]);
+    AutoScaleAxis(PhaseNavigator.get(), PhaseDataRange, PhaseSeries[0], false);
 }
 
 void FennicSpeedChannel::ApplyUnitText() {

@@ -390,6 +390,8 @@ void TForm_FennicSpeed::ApplyYZoomMode(bool phaseAxes, int mode) {
         if (!all.valid)
             break;
         all.include_zero();
+        if (!phaseAxes)
+            HoldAtZeroWhenPositive(all);
         all.add_margin();
         for (int i = 0; i < n; ++i)
             if (AxisNavigatorT* nav = navigatorOf(i)) {

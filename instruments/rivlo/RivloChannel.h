@@ -38,13 +38,6 @@ class VAZEndpoint;
 class VAZInput;
 class VAZModule;
 
-// A trace whose values and limit lines all lie at or above zero (RMS, peak,
-// levels) is scaled from its minimum upwards: its axis never reaches below
-// zero. Others keep the centred scale.
-inline void HoldAtZeroWhenPositive(AxisDataRangeT& range) {
-    range.anchor = range.valid && range.min >= 0.0 ? 1 : 0;
-}
-
 class RivloChannelT : public InstrumentChannelT {
 public:
     // Cursor label slots.
@@ -92,6 +85,9 @@ public:
 
     // ---- View, notifications and settings ----
     void PlaceAxisButtons();
+    // Top of the lower zoom button, a fixed distance above the chart's
+    // bottom; the unit label stands below it.
+    int LowerButtonTop() const;
     void AutoScaleY();
     // Widens the range by the trace and both limit lines.
     void IncludeInRange(AxisDataRangeT& range);

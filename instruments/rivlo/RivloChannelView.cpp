@@ -42,6 +42,12 @@ bool RivloChannelT::OwnInput(VAZInput* input) const {
     return input != nullptr && SignalInput() != nullptr && SignalInput()->GetCurrentInput() == input;
 }
 
+int RivloChannelT::LowerButtonTop() const {
+    if (Form == nullptr || Form->Chart1 == nullptr || ZoomOutButton == nullptr)
+        return 0;
+    return Form->Chart1->Height() - ZoomOutButton->Height() - 32;
+}
+
 void RivloChannelT::PlaceAxisButtons() {
     if (Form == nullptr || Form->Chart1 == nullptr || Axis == nullptr || ZoomInButton == nullptr ||
         ZoomOutButton == nullptr)
@@ -59,7 +65,7 @@ void RivloChannelT::PlaceAxisButtons() {
     }
     ZoomInButton->SetLeft(left);
     ZoomOutButton->SetLeft(left);
-    ZoomOutButton->SetTop(chart->Height() - ZoomOutButton->Height() - 32);
+    ZoomOutButton->SetTop(LowerButtonTop());
     if (ValueLabel != nullptr) {
         ValueLabel->SetLeft(left + labelOffset);
         ValueLabel->SetTop(ZoomOutButton->Top() + ZoomOutButton->Height() + 3);

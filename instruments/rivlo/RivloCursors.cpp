@@ -5,6 +5,8 @@
 #include "ChartCursor.h"
 #include "RivloChannel.h"
 
+#include <algorithm>
+
 namespace {
 
 // Chart margins and the pixel positions of the value axes of channels 1
@@ -75,5 +77,26 @@ void TForm_Rivlo::ArrangeAxes() {
         }
         Chart1->Changed();
     }
+    KeepTimeLabelsAboveAxisButtons();
     Chart1->Invalidate();
+}
+
+void TForm_Rivlo::KeepTimeLabelsAboveAxisButtons() {
+    // The channels' lower zoom buttons and unit labels stand at a fixed
+    // distance from the chart's bottom, beside the plot's lower corners: the
+    // plot ends high enough that its lowest value labels and the time labels
+    // below it stay clear of them.
+    constexpr int kMinMarginBottom = 10;
+    constexpr int kGap = 2;
+    if (TimeAxis == nullptr || AnalogChannels.empty() || !AnalogChannels[0])
+        return;
+    const int buttonTop = AnalogChannels[0]->LowerButtonTop();
+    Chart1->EnsureLayout();
+    const int labelsBottom = TimeAxis->PosLabels() + TimeAxis->LabelsHeight();
+    const int margin =
+        std::max(kMinMarginBottom, Chart1->MarginBottom + labelsBottom - (buttonTop - kGap));
+    if (margin != Chart1->MarginBottom) {
+        Chart1->MarginBottom = margin;
+        Chart1->Changed();
+    }
 }

@@ -405,6 +405,7 @@ public:
     UnicodeString FormatClockTime(double t);
     // Chart layout for the shown channel count.
     void ArrangeAxes();
+    void KeepTimeLabelsAboveAxisButtons();
     // Cursor c (0 or 1) takes over its tool's position, snapped to a bin.
     void SnapCursor(int c);
     // ---- end (T) ----

@@ -267,12 +267,30 @@ TChartAxisTitle& TChartAxis::Title() {
     return title_;
 }
 
+namespace {
+// A number text without a digit other than zero.
+bool ReadsAsZero(const UnicodeString& text) {
+    for (char16_t c : text.u16())
+        if (c >= u'1' && c <= u'9')
+            return false;
+    return true;
+}
+} // namespace
+
 UnicodeString TChartAxis::LabelText(double value) const {
     if (value == 0)
         value = 0; // no "-0"
     if (!dateTimeFormat_.IsEmpty())
         return FormatDateTime(dateTimeFormat_, value);
-    return FormatFloat(valuesFormat_, value);
+    UnicodeString text = FormatFloat(valuesFormat_, value);
+    // On a logarithmic axis every label stands for a value above zero: one
+    // that the format rounds to a zero gets the decimals that show it.
+    if (logarithmic_ && value > 0 && std::isfinite(value) && ReadsAsZero(text)) {
+        const int places =
+            std::clamp(static_cast<int>(std::ceil(-std::log10(value) - 1e-9)), 1, 15);
+        text = FormatFloat("0." + UnicodeString(u'#', places), value);
+    }
+    return text;
 }
 
 #define PX_AXIS_GEOMETRY(name, member)                                                             \
@@ -403,8 +421,11 @@ void TChartAxis::ComputeLabels(TCanvas& measure) {
                     style = talText;
     }
     if (items_.Count() > 0) {
+        // Items beyond the axis' ends are scrolled out of view: drawn, they
+        // would stand over the neighbouring axis' labels.
         for (int i = 0; i < items_.Count(); ++i)
-            labels.emplace_back(items_.Item(i).Value, items_.Item(i).Text);
+            if (Degenerate() || inRange(items_.Item(i).Value))
+                labels.emplace_back(items_.Item(i).Value, items_.Item(i).Text);
     } else if (style == talText || style == talMark) {
         // A null point keeps its label on the horizontal axis: it has a place
         // there, only no value. Series that carry the same labels at the same

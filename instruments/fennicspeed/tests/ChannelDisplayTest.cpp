@@ -234,6 +234,39 @@ TEST_F(ChannelDisplay, AutoScaleCoversTheCurve) {
     EXPECT_GE(ch->PhaseAxis->Maximum(), 0.0);
 }
 
+// Amplitudes are magnitudes: scaled to them, alone or with the others, the
+// axis starts at zero and never shows a range below it.
+TEST_F(ChannelDisplay, AmplitudeScalingNeverReachesBelowZero) {
+    const struct {
+        const char* what;
+        int mode; // -1: the channel's own automatic scaling
+        std::vector<BinT> bins;
+        double top;
+    } cases[] = {
+        {"own, one level", -1, {{2.5, 12, {30.0, 0.0}}}, 30.0},
+        {"own, small levels", -1, {{2.5, 12, {0.3, 0.4}}, {4.5, 12, {0.01, 0.0}}}, 0.5},
+        {"own, levels far above zero",
+         -1,
+         {{2.5, 12, {900.0, 0.0}}, {3.5, 12, {1000.0, 0.0}}},
+         1000.0},
+        {"all the same", 1, {{2.5, 12, {3.0, 4.0}}, {3.5, 12, {1.0, 0.0}}}, 5.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(1.0, c.bins);
+        ch->RedrawCurves();
+        ch->AmpAxis->SetMinMax(-50.0, -40.0);
+        if (c.mode < 0)
+            ch->AutoScaleAmplitude();
+        else
+            form->ApplyYZoomMode(false, c.mode);
+        // The stairs drop to zero outside their bins, so zero is the data's minimum.
+        EXPECT_DOUBLE_EQ(ch->AmpAxis->Minimum(), 0.0);
+        EXPECT_GE(ch->AmpAxis->Maximum(), c.top);
+        EXPECT_LT(ch->AmpAxis->Maximum(), c.top * 2.5);
+    }
+}
+
 TEST_F(ChannelDisplay, ClearSeriesShowsOnlyTheLowCertaintyZeroLine) {
     ch->ClearSeries();
     for (TFastLineSeries* s : {ch->AmpSeries[0], ch->AmpSeries[1], ch->AmpSeries[2],

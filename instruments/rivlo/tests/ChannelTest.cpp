@@ -169,6 +169,71 @@ TEST(ChannelView, AxisButtonsSitBesideTheirAxis) {
     }
 }
 
+// The text rectangles of an axis' labels as the chart lays them out.
+std::vector<TRect> LabelRects(TChart* chart, TChartAxis* axis) {
+    std::vector<TRect> rects;
+    TCanvas* canvas = chart->Canvas();
+    canvas->Font = axis->LabelsFont();
+    const int h = axis->LabelsHeight();
+    for (const TAxisLabel& label : axis->VisibleLabels()) {
+        const int w = canvas->TextWidth(label.Text);
+        if (axis->Horizontal())
+            rects.push_back(TRect{label.Pos - w / 2, axis->PosLabels(), label.Pos + (w + 1) / 2,
+                                  axis->PosLabels() + h});
+        else if (axis->OtherSide())
+            rects.push_back(TRect{axis->PosLabels(), label.Pos - h / 2, axis->PosLabels() + w,
+                                  label.Pos + (h + 1) / 2});
+        else
+            rects.push_back(TRect{axis->PosLabels() - w, label.Pos - h / 2, axis->PosLabels(),
+                                  label.Pos + (h + 1) / 2});
+    }
+    return rects;
+}
+
+// With axes side by side every value label, the ends included, and every
+// time label stays clear of the axis buttons and unit labels of all
+// channels, whatever the number of channels and the window's height.
+TEST(ChannelView, AxisEndLabelsStayClearOfTheAxisButtonsAndUnits) {
+    for (int channels : {1, 2, 4})
+        for (int height : {420, 600}) {
+            SCOPED_TRACE(std::to_string(channels) + " channels, height " + std::to_string(height));
+            RivloRig rig;
+            TForm_Rivlo* form = rig.form;
+            form->SetHeight(height);
+            while (form->NumChannels < channels)
+                form->Button_AddChannelClick(nullptr);
+            ASSERT_EQ(form->NumChannels, channels);
+            ASSERT_EQ(rig.SwitchOn(), 0);
+            rig.Run(2.0);
+            TChart* chart = form->Chart1;
+            chart->EnsureLayout();
+            std::vector<std::pair<std::string, TRect>> obstacles;
+            std::vector<std::pair<std::string, TRect>> labels;
+            for (int i = 1; i <= channels; ++i) {
+                RivloChannelT* c = rig.Channel(i);
+                const std::string k = "K" + std::to_string(i);
+                for (TControl* b : {static_cast<TControl*>(c->ZoomInButton),
+                                    static_cast<TControl*>(c->ZoomOutButton)})
+                    if (b->Visible())
+                        obstacles.emplace_back(k + " button", b->BoundsRect());
+                if (c->ValueLabel != nullptr && c->ValueLabel->Active())
+                    obstacles.emplace_back(k + " unit", c->ValueLabel->Bounds());
+                for (const TRect& r : LabelRects(chart, c->Axis))
+                    labels.emplace_back(k + " label", r);
+            }
+            ASSERT_FALSE(labels.empty());
+            for (const TRect& r : LabelRects(chart, form->TimeAxis))
+                labels.emplace_back("time label", r);
+            for (const auto& [what, r] : labels)
+                for (const auto& [name, o] : obstacles)
+                    EXPECT_EQ(IntersectRect(r, o), TRect{})
+                        << what << " (" << r.Left << "," << r.Top << "," << r.Right << ","
+                        << r.Bottom << ") under " << name << " (" << o.Left << "," << o.Top << ","
+                        << o.Right << "," << o.Bottom << ")";
+            rig.SwitchOff();
+        }
+}
+
 TEST(ChannelView, ColourReachesTraceAxisLabelsAndButtonGlyph) {
     RivloRig rig;
     RivloChannelT* c = rig.Channel(1);

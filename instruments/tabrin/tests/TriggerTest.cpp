@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Reader(const std::string& file) {
+std::string ReadRecordText(const std::string& file) {
     return CommandOutput("/usr/bin/python3 " + std::string(PX_TEST_DATA_DIR) + "/read_record.py '" + file + "'");
 }
 
@@ -281,7 +281,7 @@ TEST_F(WindowRecordingTest, AlwaysRecordsOneFileAfterAnother) {
                          0),
               0u)
         << text;
-    const std::string read = Reader(dir.file("w.txt"));
+    const std::string read = ReadRecordText(dir.file("w.txt"));
     EXPECT_NE(read.find("rows " + std::to_string(static_cast<int>(f.ValueRate)) + " cols 1\n"), std::string::npos)
         << read;
     EXPECT_TRUE(fs::exists(dir.file("w(1).txt")));

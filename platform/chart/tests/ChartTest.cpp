@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -531,6 +532,67 @@ TEST_F(ChartTest, LabelsFormatsAndStyles) {
     left->SetIncrement(0.001);
     left->SetMinMax(0, 1000);
     EXPECT_LT(left->VisibleLabels().size(), 40u);
+}
+
+// Every label of a logarithmic axis stands for a value above zero, so none
+// reads "0", however small the decade and whatever the values format.
+TEST_F(ChartTest, LogarithmicAxisLabelsNeverReadZero) {
+    TChartAxis* left = chart.LeftAxis();
+    left->SetLogarithmic(true);
+    const struct {
+        const char* format;
+        double min, max;
+        std::vector<const char*> texts;
+    } cases[] = {
+        {"#0.#####", 1e-8, 2e-5, {"0.00000001", "0.0000001", "0.000001", "0.00001"}},
+        {"#0.###", 0.0005, 2, {"0.001", "0.01", "0.1", "1"}},
+        {"0", 0.05, 20, {"0.1", "1", "10"}},
+        {"#0.#####", 0.5, 200, {"1", "10", "100"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        left->SetAxisValuesFormat(c.format);
+        left->SetMinMax(c.min, c.max);
+        const std::vector<TAxisLabel> labels = left->VisibleLabels();
+        ASSERT_EQ(labels.size(), c.texts.size());
+        for (size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(labels[i].Text, UnicodeString(c.texts[i])) << i;
+            // The text reads back as the decade it stands at.
+            EXPECT_NEAR(std::stod(labels[i].Text.ToUtf8()) / labels[i].Value, 1.0, 1e-9);
+        }
+    }
+    // A linear axis keeps its zero.
+    left->SetLogarithmic(false);
+    left->SetAxisValuesFormat("#0.###");
+    EXPECT_EQ(left->LabelText(0.0001), UnicodeString("0"));
+}
+
+// Custom items beyond the axis' ends are scrolled out of view: they get no
+// label, which would stand outside the plot over the other axis' labels.
+TEST_F(ChartTest, CustomItemsOutsideTheRangeAreNotLabelled) {
+    TChartAxis* left = chart.LeftAxis();
+    for (int row = 1; row <= 5; ++row)
+        left->Items().Add(-row, "row " + IntToStr(row));
+    const struct {
+        double min, max;
+        std::vector<const char*> texts;
+    } cases[] = {
+        {-5.5, -0.5, {"row 1", "row 2", "row 3", "row 4", "row 5"}},
+        {-3.5, -0.5, {"row 1", "row 2", "row 3"}},
+        {-4.5, -1.5, {"row 2", "row 3", "row 4"}},
+        {-5.0, -4.0, {"row 4", "row 5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.min);
+        left->SetMinMax(c.min, c.max);
+        const std::vector<TAxisLabel> labels = left->VisibleLabels();
+        ASSERT_EQ(labels.size(), c.texts.size());
+        for (size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(labels[i].Text, UnicodeString(c.texts[i]));
+            EXPECT_GE(labels[i].Pos, left->IStartPos());
+            EXPECT_LE(labels[i].Pos, left->IEndPos());
+        }
+    }
 }
 
 TEST_F(ChartTest, CursorSnapsAndAnnotationKeepsItsCorner) {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace timelinetest;
 
@@ -233,6 +235,39 @@ TEST_F(TimelineRigT, RowsFromTheRecordingWithLabelsAndRowAxis) {
     EXPECT_DOUBLE_EQ(window->Chart_TimeLine->LeftAxis()->Minimum(), 0.0);
     EXPECT_DOUBLE_EQ(window->Chart_TimeLine->LeftAxis()->Maximum(), 1.0);
     EXPECT_EQ(window->Chart_TimeLine->SeriesCount(), 2); // labels and marks only
+}
+
+// A plot too low for all rows shows the first ones; the labels of the rows
+// scrolled out of view are not drawn below the plot over the time labels.
+TEST_F(TimelineRigT, RowsOutOfViewLeaveNoLabelBelowThePlot) {
+    KitOptionsT o;
+    o.frontEnds = 2;
+    o.cycles = 8;
+    o.productIds = {2, 3};
+    o.descriptions = {"Q Lager", "Q Gehäuse", "R Lager", "R Gehäuse"};
+    window->OpenFile(UnicodeString(Record(o)));
+    ASSERT_EQ(window->GetState(), ReplayTimelineT::stPaused) << Message();
+    TChart* chart = window->Chart_TimeLine;
+    chart->SetAlign(alNone);
+    // A plot 45 pixels high: room for three rows of 14 pixels.
+    chart->SetBounds(0, 0, 500, 200);
+    chart->EnsureLayout();
+    chart->SetBounds(0, 0, 500, 200 + 45 - chart->ChartHeight());
+    chart->EnsureLayout();
+    ASSERT_EQ(chart->ChartHeight(), 45);
+    window->Chart_TimeLineResize(chart);
+    ASSERT_TRUE(window->BuildRows());
+    ASSERT_EQ(window->rows.size(), 4u);
+    chart->EnsureLayout();
+
+    TChartAxis* left = chart->LeftAxis();
+    std::vector<std::string> shown;
+    for (const TAxisLabel& label : left->VisibleLabels()) {
+        shown.push_back(label.Text.ToUtf8());
+        EXPECT_GE(label.Pos, left->IStartPos()) << label.Text.ToUtf8();
+        EXPECT_LE(label.Pos, left->IEndPos()) << label.Text.ToUtf8();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Q Lager", "Q Gehäuse", "R Lager"}));
 }
 
 TEST_F(TimelineRigT, PlotHeightLimitsTheRowsShownAndTheChartIsDrawn) {
