@@ -50,7 +50,9 @@ void TForm_Rivlo::UpdateCursorReadouts() {
     }
 }
 
-void TForm_Rivlo::UpdateCursors() { UpdateCursorReadouts(); }
+void TForm_Rivlo::UpdateCursors() {
+    UpdateCursorReadouts();
+}
 
 void TForm_Rivlo::UpdateStatistics() {
     if (CycleCounter != 0 || !TimeAxis)
@@ -92,7 +94,9 @@ void TForm_Rivlo::KeepTimeLabelsAboveAxisButtons() {
         return;
     const int buttonTop = AnalogChannels[0]->LowerButtonTop();
     Chart1->EnsureLayout();
-    const int labelsBottom = TimeAxis->PosLabels() + TimeAxis->LabelsHeight();
+    // The time axis' own zoom buttons stand below its labels.
+    const int timeButtons = VrBButton_tZoomOut ? VrBButton_tZoomOut->Height() : 0;
+    const int labelsBottom = TimeAxis->PosLabels() + TimeAxis->LabelsHeight() + timeButtons;
     const int margin =
         std::max(kMinMarginBottom, Chart1->MarginBottom + labelsBottom - (buttonTop - kGap));
     if (margin != Chart1->MarginBottom) {
