@@ -14,6 +14,7 @@
 #include "SysUtils.h"
 #include "EquonTestWindow.h"
 #include "TForm_Equon.h"
+#include "TFrame_Tolerance.h"
 #include "TFrame_CorrectionPerRun.h"
 #include "TFrame_CorrectionPreset.h"
 #include "TFrame_MainPanelCorrectionSetup.h"
@@ -35,12 +36,22 @@ namespace cdisplay_test {
 using Complex = std::complex<double>;
 constexpr double kPi = 3.14159265358979323846;
 
+// A control shown on a parent that does not own it, taken off again before
+// the parent goes.
+struct Borrowed {
+    Borrowed(TControl* c, TWinControl* parent) : control(c) { control->SetParent(parent); }
+    ~Borrowed() { control->SetParent(nullptr); }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    TControl* control;
+};
+
 // A one-plane balancing job up to its first check run: the initial run and
 // the test run measured on a rotor with influence h and own unbalance u0,
 // the test mass taken back.
 struct CheckJob {
     CheckJob() {
-        channel().CorrectionRadius = r;
+        channel().Frame_Rotor->RotorRadius.Value = r;
 
         auto* initial = Add<InitialBalanceRunT>();
         Measure(initial, h * u0);
@@ -80,15 +91,9 @@ struct CheckJob {
         }
     }
 
-    // A check run with its mass-change panel, as the window puts it on the
-    // run's first stage.
+    // A check run and the mass-change panel its first stage made.
     TFrame_MainPanelCorrectionSetup* AddCheckRun(int index) {
-        auto* run = Add<CorrectionBalanceRunT>(index);
-        auto panel = std::make_unique<TFrame_MainPanelCorrectionSetup>(nullptr, &window);
-        auto* raw = panel.get();
-        run->Stages[0]->MainPanel = std::move(panel);
-        raw->SetStage(run->Stages[0].get());
-        return raw;
+        return Add<CorrectionBalanceRunT>(index)->CorrectionSetupPanel();
     }
 
     // Puts the proposals of the check run on the rotor and measures it.
@@ -383,7 +388,7 @@ TEST(CorrectionDisplay, ToleranceCircleScalesTheToleranceIntoTheUnbalanceAndHide
         CheckJob job;
         TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
         job.window.MainParams.BalanceAim = c.Aim;
-        job.channel().Tolerance = c.Tolerance;
+        job.channel().Frame_Tolerance->Tolerance.Value = c.Tolerance;
         frame->UnbalanceRun->UAim[1][0] = c.Unbalance;
         if (c.Aim != 1)
             frame->UnbalanceRun->UAim[c.Aim][0] = c.AimValue;
@@ -587,14 +592,14 @@ TEST(CorrectionDisplay, DrawsTheDisplayWithItsChart) {
     TempDirT dir("cdisplay");
     CheckJob job;
     job.window.MainParams.BalanceAim = 1;
-    job.channel().Tolerance = 0.0008;
+    job.channel().Frame_Tolerance->Tolerance.Value = 0.0008;
     TForm form(nullptr);
     form.SetBounds(0, 0, 640, 420);
-    auto* panel = new TFrame_MainPanelCorrectionSetup(&form, &job.window);
-    panel->SetParent(&form);
+    TFrame_MainPanelCorrectionSetup* panel = job.AddCheckRun(0);
+    // The run owns its panel; the form only shows it while the test draws.
+    const cdisplay_test::Borrowed shown(panel, &form);
     panel->SetAlign(alClient);
-    auto* run = job.Add<CorrectionBalanceRunT>(0);
-    panel->SetStage(run->Stages[0].get());
+    panel->SetVisible(true);
     TFrame_CorrectionPerRun* frame = panel->Frame_CorrectionPerRun1;
     // The test mass's reversion confirmed: execution page and chart.
     frame->cxButton_Revert->Click();

@@ -334,8 +334,14 @@ std::vector<std::string> ExpectedKeys(const TForm_Equon& window) {
                               "UseRunForCalculation", "MaxStage"})
             k.push_back(s);
         for (int s = r.FirstStage; s <= r.MaxStage; ++s) {
-            k.push_back("RS" + std::to_string(s) + "_State");
-            k.push_back("RS" + std::to_string(s) + "_Visible");
+            const std::string p = "RS" + std::to_string(s) + "_";
+            k.push_back(p + "State");
+            k.push_back(p + "Visible");
+            // A test run's mass change keeps its confirmation and test mass.
+            if (s == 0 && r.Group == 1)
+                for (const char* key : {"TestSetupFinished", "CalMass", "CalAngle", "CalFixPos",
+                                        "TestMassAdded", "TestMassRemains", "CalRadius"})
+                    k.push_back(p + key);
         }
         const State ms = r.Stages[1] ? r.Stages[1]->State : State::Pending;
         const bool measured = r.Stages[1] && ms != State::Pending && ms != State::Running;

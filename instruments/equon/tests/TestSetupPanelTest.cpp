@@ -55,14 +55,22 @@ struct Job {
         return raw;
     }
 
-    // The test run of the given index (1 or 2) for a plane, its set-up
-    // stage with the panel.
-    TFrame_MainPanelTestSetup* AddTestRun(int index, int plane) {
+    // The test run of the given index (1 or 2) and the panel its set-up
+    // stage made for the window's channel at that position.
+    TFrame_MainPanelTestSetup* AddTestRun(int index) {
         TestBalanceRunT* run = Add<TestBalanceRunT>(index, false);
         run->CreateFirstStage();
+        return run->TestSetupPanel();
+    }
+
+    // A one-plane job on plane B: the window lists its channels in plane
+    // order, so the stage's panel is put there for plane B's channel.
+    TFrame_MainPanelTestSetup* AddTestRunOnPlaneB() {
+        TestBalanceRunT* run = Add<TestBalanceRunT>(1, false);
+        run->CreateFirstStage();
         RunStageT* stage = run->Stages[0].get();
-        auto panel = std::make_unique<TFrame_MainPanelTestSetup>(nullptr, &window,
-                                                                 window.Channels[plane].get());
+        auto panel =
+            std::make_unique<TFrame_MainPanelTestSetup>(nullptr, &window, window.Channels[1].get());
         TFrame_MainPanelTestSetup* raw = panel.get();
         stage->MainPanel = std::move(panel);
         raw->SetStage(stage);
@@ -202,7 +210,7 @@ TEST(TestSetupPanel, ConfirmGivesTheRunOneMassCorrectionWithTheTypedValues) {
     preset.cal->RadioButton_Remove->Click();
     preset.cal->RadioButton_Remain->Click();
 
-    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
     auto* run = dynamic_cast<TestBalanceRunT*>(job.manager.Runs[1].get());
     ASSERT_NE(run, nullptr);
     // The stage to do took the preset over.
@@ -255,7 +263,7 @@ TEST(TestSetupPanel, AFixedPositionTestMassIsConfirmedAtThatPosition) {
     equontest::Type(plane.rotor->VrNumEdit_FixedStartPos, "10");
     plane.rotor->RadioButton_FixedPositions->Click();
 
-    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 1);
+    TFrame_MainPanelTestSetup* panel = job.AddTestRunOnPlaneB();
     auto* run = dynamic_cast<BalanceRunT*>(job.manager.Runs[1].get());
     // The single plane B sits right.
     EXPECT_EQ(panel->Panel_Testmass->Align(), alRight);
@@ -285,7 +293,7 @@ TEST(TestSetupPanel, TheAdviceComesFromTheInitialRunAndIsTakenOver) {
     Job::Measure(job.initial, 0, a, 20.0);
     testsetup::PlaneFrames plane = job.plane(0);
     equontest::Type(plane.tolerance->VrNumEdit_Tolerance, "100"); // g·mm
-    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
 
     // Aim 1: m · r = 2 T over one plane; the radius is the test mass's.
     const double T = 100e-6;
@@ -321,7 +329,7 @@ TEST(TestSetupPanel, AcceptingTheAdviceWithFixedPositionsTakesTheNearestPosition
     equontest::Type(plane.rotor->VrNumEdit_NumFixed, "6");
     equontest::Type(plane.rotor->VrNumEdit_FixedStartPos, "20");
     plane.rotor->RadioButton_FixedPositions->Click();
-    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
     ASSERT_NEAR(panel->AdviceAngle, 280.0 * kDeg, 1e-9);
 
     panel->cxButton_AcceptAdvice->Click();
@@ -354,7 +362,7 @@ TEST(TestSetupPanel, AnAcceptedPositionBeyondAFullTurnKeepsItsAngleWithinOneTurn
         equontest::Type(plane.rotor->VrNumEdit_FixedStartPos,
                         std::to_string(static_cast<int>(c.StartDeg)).c_str());
         plane.rotor->RadioButton_FixedPositions->Click();
-        TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+        TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
         ASSERT_NEAR(panel->AdviceAngle, 280.0 * kDeg, 1e-9);
 
         panel->cxButton_AcceptAdvice->Click();
@@ -370,7 +378,7 @@ TEST(TestSetupPanel, AVibrationAimWithoutTheVibratingMassOffersTheMassInput) {
     Job job(1);
     job.settings().BalanceAim = 4;
     Job::Measure(job.initial, 0, Complex(1.0, 0.0), 20.0);
-    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
     EXPECT_FALSE(panel->AdviceAvailable);
     EXPECT_FALSE(panel->Panel_Advice->Visible());
     EXPECT_TRUE(panel->Panel_Missing->Visible());
@@ -387,7 +395,7 @@ TEST(TestSetupPanel, AVibrationAimWithoutTheVibratingMassOffersTheMassInput) {
 
 TEST(TestSetupPanel, TheAdviceWaitsForAMeasuredReferenceRun) {
     Job job(1);
-    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
     EXPECT_TRUE(panel->AdviceAvailable);
     EXPECT_EQ(panel->Label_AdviceResult->Caption(), "");
     EXPECT_EQ(panel->AdviceMass, 0.0);
@@ -399,14 +407,14 @@ TEST(TestSetupPanel, TheSecondTestRunChoosesWhetherTheFirstTestMassIsTakenBack) 
     const Complex a1(0.0, 0.9);
     Job::Measure(job.initial, 0, a0, 20.0);
     Job::Measure(job.initial, 1, a0, 20.0);
-    TFrame_MainPanelTestSetup* first = job.AddTestRun(1, 0);
+    TFrame_MainPanelTestSetup* first = job.AddTestRun(1);
     equontest::Type(first->Frame_Cal->VrNumEdit_Mass, "4");
     first->cxButton_Edit->Click();
     auto* firstRun = dynamic_cast<BalanceRunT*>(job.manager.Runs[1].get());
     ASSERT_EQ(firstRun->Measures[0].size(), 1u);
     Job::Measure(firstRun, 1, a1, 20.0);
 
-    TFrame_MainPanelTestSetup* second = job.AddTestRun(2, 1);
+    TFrame_MainPanelTestSetup* second = job.AddTestRun(2);
     EXPECT_TRUE(second->Panel_Reversion->Visible());
     // The memo lists what undoes the first test mass.
     TStringList reverse;
@@ -443,7 +451,7 @@ TEST(TestSetupPanel, TheSettingsRoundTripUnderThePrefix) {
         SetUserFormatSettings(format);
         const std::string sep(1, static_cast<char>(format.DecimalSeparator));
         Job job(1);
-        TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+        TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
         equontest::Type(panel->Frame_Cal->VrNumEdit_Mass, "2.5");
         panel->Frame_Cal->RadioButton_Remove->Click();
         panel->cxButton_Edit->Click();
@@ -461,7 +469,7 @@ TEST(TestSetupPanel, TheSettingsRoundTripUnderThePrefix) {
         EXPECT_EQ(SettingsLines(lines), expected);
 
         Job other(1);
-        TFrame_MainPanelTestSetup* read = other.AddTestRun(1, 0);
+        TFrame_MainPanelTestSetup* read = other.AddTestRun(1);
         ConfigIOT config(&lines);
         read->SetConfiguration(&config, "Run11_");
         EXPECT_TRUE(read->TestSetupFinished.Value);
