@@ -6,6 +6,7 @@
 #include "BalancerValues.h"
 #include "Classes.h"
 #include "Correction.h"
+#include "IniFiles.h"
 #include "Inihelper.h"
 #include "ParamsCorrectionSetup.h"
 #include "PictureCheck.h"
@@ -632,4 +633,84 @@ TEST(CorrectionDisplay, DrawsTheDisplayWithItsChart) {
     const int without = silver(*frame->Chart->TeeCreateBitmap(clWhite, TRect{}));
     frame->Chart->OnAfterDraw = numbers;
     EXPECT_GT(withNumbers, without);
+}
+
+TEST(CorrectionDisplay, RadiusAndToleranceTypedInThePlaneFramesAreTheDisplays) {
+    CheckJob job;
+    job.window.MainParams.BalanceAim = 1;
+    // The rotor radius in mm, kept in m: the check run and its display
+    // place the correction there.
+    equontest::Type(job.channel().Frame_Rotor->VrNumEdit_RotorRadius, "250");
+    TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+    EXPECT_DOUBLE_EQ(frame->CorrectionRun->GetCorrectionRadius(0), 0.25);
+    frame->cxButton_Revert->Click();
+    ASSERT_EQ(frame->Measures.size(), 1u);
+    EXPECT_NEAR(frame->Measures[0]->CorrectionMass, std::abs(job.u0) / 0.25, 1e-12);
+    EXPECT_DOUBLE_EQ(frame->Measures[0]->Radius, 0.25);
+
+    // The unbalance aim's tolerance in g·mm: the display's circle follows
+    // at once; for this aim the circle's radius is the tolerance itself.
+    const double before = frame->ToleranceRadius();
+    equontest::Type(job.channel().Frame_Tolerance->VrNumEdit_Tolerance, "800");
+    EXPECT_NEAR(job.channel().GetTolerance(), 800e-6, 1e-18);
+    EXPECT_NE(frame->ToleranceRadius(), before);
+    EXPECT_NEAR(frame->ToleranceRadius(), 800e-6, 1e-15);
+    EXPECT_NEAR(frame->ToleranceSeries->YValue(0), 800e-6, 1e-15);
+}
+
+TEST(CorrectionDisplay, AHistoryFileGivesTheCheckRunsMeasuresBackToItsDisplay) {
+    using cdisplay_test::CheckJob;
+    CheckJob job;
+    TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+    frame->cxButton_Revert->Click();
+    ASSERT_EQ(frame->Measures.size(), 1u);
+    frame->cxButton_EditMeasure->Click();
+    ASSERT_TRUE(frame->Measures[0]->Finished);
+
+    TStringList lines;
+    job.manager.SaveRuns(&lines);
+    // The display's confirmations are among the set-up stage's keys, with
+    // the plane's suffix and without the stage's prefix.
+    EXPECT_GE(lines.IndexOf("ReversionFinished_Pl0=1"), 0);
+    EXPECT_GE(lines.IndexOf("SetupFinished_Pl0=1"), 0);
+    TStringList file;
+    file.Add("[General]");
+    file.Add("Version=1.9");
+    for (int i = 0; i < lines.Count(); ++i)
+        file.Add(lines[i]);
+    TMemIniFile ini("");
+    ini.SetStrings(&file);
+
+    TForm_Equon fresh;
+    TFrame_RunManager& manager = *fresh.Frame_RunManager;
+    manager.LoadRuns(&ini);
+    EXPECT_EQ(manager.LoadingFile, nullptr);
+    ASSERT_EQ(manager.Runs.size(), 3u);
+    auto* check = dynamic_cast<CorrectionBalanceRunT*>(manager.Runs[2].get());
+    ASSERT_NE(check, nullptr);
+    ASSERT_NE(check->CorrectionSetupPanel(), nullptr);
+    TFrame_CorrectionPerRun* read = check->CorrectionSetupPanel()->Frame_CorrectionPerRun1;
+    EXPECT_EQ(read->CorrectionRun, check);
+    EXPECT_TRUE(read->ReversionFinished);
+    EXPECT_TRUE(read->SetupFinished);
+    // The display shows the measures the run owns, as they were written.
+    ASSERT_EQ(read->Measures.size(), 1u);
+    ASSERT_EQ(check->Measures[0].size(), 1u);
+    EXPECT_EQ(read->Measures[0], check->Measures[0][0].get());
+    const CorrectionT& m = *read->Measures[0];
+    const CorrectionT& o = *frame->Measures[0];
+    EXPECT_TRUE(m.Finished);
+    EXPECT_DOUBLE_EQ(m.CorrectionMass, o.CorrectionMass);
+    EXPECT_DOUBLE_EQ(m.AbsAngle, o.AbsAngle);
+    EXPECT_DOUBLE_EQ(m.Radius, o.Radius);
+    EXPECT_EQ(read->Panel_Measure->Caption(), UnicodeString("Maßnahme 1 von 1: erledigt"));
+    EXPECT_NEAR(std::abs(check->UAdd[0] + job.u0), 0.0, 1e-12);
+    // Written again, the balance runs are the same.
+    TStringList again;
+    manager.SaveRuns(&again);
+    const auto runs = [](const TStringList& l) {
+        const UnicodeString text = l.Text();
+        return text.SubString(text.Pos("[BalanceRun_0]"), text.Length());
+    };
+    EXPECT_EQ(runs(again), runs(lines));
 }

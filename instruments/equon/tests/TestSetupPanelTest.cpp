@@ -479,3 +479,23 @@ TEST(TestSetupPanel, TheSettingsRoundTripUnderThePrefix) {
     }
     SetUserFormatSettings(saved);
 }
+
+TEST(TestSetupPanel, TheTestRunPlacesItsMassAtTheTestMassRadius) {
+    Job job(1);
+    testsetup::PlaneFrames plane = job.plane(0);
+    // Leaving the rotor radius (mm) gives the plane's test mass that radius.
+    equontest::Type(plane.rotor->VrNumEdit_RotorRadius, "250");
+    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
+    BalanceRunT* test = job.manager.Runs[1].get();
+    EXPECT_DOUBLE_EQ(panel->Frame_Cal->CalRadius.Value, 0.25);
+    EXPECT_DOUBLE_EQ(test->GetCorrectionRadius(0), 0.25);
+    // A radius of its own for the test mass: the test run's radius, while
+    // the other runs keep the rotor's.
+    equontest::Type(panel->Frame_Cal->VrNumEdit_Radius, "300");
+    EXPECT_DOUBLE_EQ(test->GetCorrectionRadius(0), 0.3);
+    EXPECT_DOUBLE_EQ(job.initial->GetCorrectionRadius(0), 0.25);
+    EXPECT_DOUBLE_EQ(job.window.Channels[0]->GetCorrectionRadius(), 0.25);
+    // An inactive channel has no radius.
+    job.window.Channels[0]->Active = false;
+    EXPECT_EQ(test->GetCorrectionRadius(0), 0.0);
+}
