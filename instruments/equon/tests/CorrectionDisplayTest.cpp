@@ -714,3 +714,34 @@ TEST(CorrectionDisplay, AHistoryFileGivesTheCheckRunsMeasuresBackToItsDisplay) {
     };
     EXPECT_EQ(runs(again), runs(lines));
 }
+
+TEST(CorrectionDisplay, AListTheRunTakesFromElsewhereIsTheOneShown) {
+    // A run file's measure sections reach the run before its panels read
+    // their keys; the display must not keep the measures the run dropped.
+    cdisplay_test::CheckJob job;
+    TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+    frame->cxButton_Revert->Click();
+    ASSERT_EQ(frame->Measures.size(), 1u);
+    BalanceRunT* run = frame->CorrectionRun;
+
+    run->ClearCorrections(CorrectionListT{}, 0);
+    EXPECT_TRUE(frame->Measures.empty());
+    run->UnitsChanged(); // reaches the display; nothing freed is touched
+
+    CorrectionListT list;
+    auto m = std::make_unique<CorrectionByMassT>();
+    m->Units = &job.window.Frame_Unit;
+    m->Index = 1;
+    m->Radius = 0.1;
+    m->Unbalance = 0.002;
+    m->Calculate();
+    m->Finished = true;
+    const CorrectionT* raw = m.get();
+    list.push_back(std::move(m));
+    run->SetMeasures(std::move(list), 0);
+    ASSERT_EQ(frame->Measures.size(), 1u);
+    EXPECT_EQ(frame->Measures[0], raw);
+    EXPECT_EQ(frame->Current(), raw);
+    EXPECT_EQ(frame->Panel_Measure->Caption(), UnicodeString("Maßnahme 1 von 1: erledigt"));
+    run->UnitsChanged();
+}

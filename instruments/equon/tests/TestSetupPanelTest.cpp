@@ -402,47 +402,67 @@ TEST(TestSetupPanel, TheAdviceWaitsForAMeasuredReferenceRun) {
 }
 
 TEST(TestSetupPanel, TheSecondTestRunChoosesWhetherTheFirstTestMassIsTakenBack) {
-    Job job(2);
-    const Complex a0(0.5, 0.0);
-    const Complex a1(0.0, 0.9);
-    Job::Measure(job.initial, 0, a0, 20.0);
-    Job::Measure(job.initial, 1, a0, 20.0);
-    TFrame_MainPanelTestSetup* first = job.AddTestRun(1);
-    equontest::Type(first->Frame_Cal->VrNumEdit_Mass, "4");
-    first->cxButton_Edit->Click();
-    auto* firstRun = dynamic_cast<BalanceRunT*>(job.manager.Runs[1].get());
-    ASSERT_EQ(firstRun->Measures[0].size(), 1u);
-    Job::Measure(firstRun, 1, a1, 20.0);
+    // Plane A measured first, or plane B: the second test run undoes the
+    // first one's test mass in the first plane, and the first test run
+    // leaves the initial run as measured.
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "plane B first" : "plane A first");
+        Job job(2);
+        const int pa = swapped ? 1 : 0; // plane of the first test run
+        const int pb = 1 - pa;
+        job.window.Channels[0]->Plane = pa;
+        job.window.Channels[1]->Plane = pb;
+        job.initial->PlaneMapping[0] = pa;
+        job.initial->PlaneMapping[1] = pb;
+        const Complex a0(0.5, 0.0);
+        const Complex a1(0.0, 0.9);
+        Job::Measure(job.initial, 0, a0, 20.0);
+        Job::Measure(job.initial, 1, a0, 20.0);
+        const Complex initialRem[2] = {job.initial->URem[0], job.initial->URem[1]};
+        TFrame_MainPanelTestSetup* first = job.AddTestRun(1);
+        EXPECT_EQ(first->Plane, pa);
+        EXPECT_FALSE(job.initial->MassChangeRev[0] || job.initial->MassChangeRev[1]);
+        equontest::Type(first->Frame_Cal->VrNumEdit_Mass, "4");
+        first->cxButton_Edit->Click();
+        auto* firstRun = dynamic_cast<BalanceRunT*>(job.manager.Runs[1].get());
+        ASSERT_EQ(firstRun->Measures[pa].size(), 1u);
+        Job::Measure(firstRun, pb, a1, 20.0);
 
-    TFrame_MainPanelTestSetup* second = job.AddTestRun(2);
-    EXPECT_TRUE(second->Panel_Reversion->Visible());
-    // The memo lists what undoes the first test mass.
-    TStringList reverse;
-    firstRun->Measures[0].front()->AppendReverseText(&reverse);
-    ASSERT_GT(reverse.Count(), 0);
-    ASSERT_GE(second->Memo_LastMeasures->Lines.Count(), reverse.Count());
-    for (int i = 0; i < reverse.Count(); ++i)
-        EXPECT_EQ(second->Memo_LastMeasures->Lines[i], reverse[i]);
-    // The first test mass was taken back after its run (the default).
-    EXPECT_TRUE(second->RadioButton_Revert->Checked());
-    EXPECT_TRUE(second->Panel_ReversionActions->Visible());
-    const double phiInitial = testsetup::Wrap(std::arg(Job::Displacement(a0, 20.0)) + kPi);
-    EXPECT_NEAR(second->AdviceAngle, phiInitial, 1e-12);
-    EXPECT_EQ(firstRun->URem[0], Complex());
+        TFrame_MainPanelTestSetup* second = job.AddTestRun(2);
+        EXPECT_EQ(second->Plane, pb);
+        EXPECT_TRUE(second->Panel_Reversion->Visible());
+        // The memo lists what undoes the first test mass.
+        TStringList reverse;
+        firstRun->Measures[pa].front()->AppendReverseText(&reverse);
+        ASSERT_GT(reverse.Count(), 0);
+        ASSERT_GE(second->Memo_LastMeasures->Lines.Count(), reverse.Count());
+        for (int i = 0; i < reverse.Count(); ++i)
+            EXPECT_EQ(second->Memo_LastMeasures->Lines[i], reverse[i]);
+        // The first test mass was taken back after its run (the default).
+        EXPECT_TRUE(second->RadioButton_Revert->Checked());
+        EXPECT_TRUE(second->Panel_ReversionActions->Visible());
+        const double phiInitial = testsetup::Wrap(std::arg(Job::Displacement(a0, 20.0)) + kPi);
+        EXPECT_NEAR(second->AdviceAngle, phiInitial, 1e-12);
+        EXPECT_EQ(firstRun->URem[pa], Complex());
 
-    second->RadioButton_Keep->Click();
-    EXPECT_FALSE(second->Panel_ReversionActions->Visible());
-    EXPECT_FALSE(firstRun->MassChangeRev[0]);
-    EXPECT_EQ(firstRun->URem[0], firstRun->UAdd[0]);
-    const double phiFirst = testsetup::Wrap(std::arg(Job::Displacement(a1, 20.0)) + kPi);
-    EXPECT_NEAR(second->AdviceAngle, phiFirst, 1e-12);
-    // Two planes share the advice: half the mass.
-    EXPECT_NEAR(second->AdviceMass * second->Frame_Cal->CalRadius.Value,
-                2.0 * second->Channel->Frame_Tolerance->Tolerance.Value / 2.0, 1e-18);
+        second->RadioButton_Keep->Click();
+        EXPECT_FALSE(second->Panel_ReversionActions->Visible());
+        EXPECT_FALSE(firstRun->MassChangeRev[pa]);
+        EXPECT_EQ(firstRun->URem[pa], firstRun->UAdd[pa]);
+        const double phiFirst = testsetup::Wrap(std::arg(Job::Displacement(a1, 20.0)) + kPi);
+        EXPECT_NEAR(second->AdviceAngle, phiFirst, 1e-12);
+        // Two planes share the advice: half the mass.
+        EXPECT_NEAR(second->AdviceMass * second->Frame_Cal->CalRadius.Value,
+                    2.0 * second->Channel->Frame_Tolerance->Tolerance.Value / 2.0, 1e-18);
 
-    second->RadioButton_Revert->Click();
-    EXPECT_TRUE(firstRun->MassChangeRev[0]);
-    EXPECT_NEAR(second->AdviceAngle, phiInitial, 1e-12);
+        second->RadioButton_Revert->Click();
+        EXPECT_TRUE(firstRun->MassChangeRev[pa]);
+        EXPECT_NEAR(second->AdviceAngle, phiInitial, 1e-12);
+        // The initial run's results stayed as measured throughout.
+        EXPECT_FALSE(job.initial->MassChangeRev[0] || job.initial->MassChangeRev[1]);
+        EXPECT_EQ(job.initial->URem[0], initialRem[0]);
+        EXPECT_EQ(job.initial->URem[1], initialRem[1]);
+    }
 }
 
 TEST(TestSetupPanel, TheSettingsRoundTripUnderThePrefix) {
