@@ -169,7 +169,7 @@ void BalanceRunT::UpdateResult() {
         if (channel && channel->TargetOn)
             u -= channel->TargetUnbalance;
         UAim[1][p] = finiteOr0(u);
-        const double r = channel ? channel->CorrectionRadius : 0.0;
+        const double r = channel ? channel->GetCorrectionRadius() : 0.0;
         UAim[2][p] = r != 0.0 ? finiteOr0(u / r) : Complex();
         if (params && params->RotorMassKnown && params->OperationSpeedKnown && params->mRot != 0.0)
             UAim[0][p] = finiteOr0(u / params->mRot * (twoPi * params->OpSpeed));
@@ -244,7 +244,7 @@ bool BalanceRunT::IsPlaneInTolerance(int plane) const {
     const int aim = Window->MainParams.BalanceAim;
     if (aim < 0 || aim > 5)
         return false;
-    return std::abs(UAim[aim][plane]) <= Window->Channels[plane]->Tolerance;
+    return std::abs(UAim[aim][plane]) <= Window->Channels[plane]->GetTolerance();
 }
 
 bool BalanceRunT::AllPlanesInTolerance() const {

@@ -6,6 +6,8 @@
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
 #include "TFrame_MainPanel.h"
+#include "TFrame_MainPanelCorrectionSetup.h"
+#include "TFrame_MainPanelTestSetup.h"
 #include "TFrame_SidePanel.h"
 #include "Translate.h"
 #include "TreeList.h"
@@ -136,8 +138,11 @@ void RunT::StageChanged(int) {
 }
 
 void RunT::StartMeasurement() {
-    if (RunStageT* stage = MeasurementStage())
+    if (RunStageT* stage = MeasurementStage()) {
+        if (stage->MainPanel)
+            stage->MainPanel->MeasurementStarted();
         stage->SetRunning();
+    }
 }
 
 void RunT::StopMeasurement() {
@@ -247,12 +252,14 @@ void BalanceRunT::CreateStage(int index) {
 }
 
 namespace {
-// A new stage object in its slot with its panels, the main panel placed on
-// a work area under a name made of the prefix and the run's number.
-RunStageT* makeStage(BalanceRunT* run, int index, TWinControl* parent, const char* prefix) {
+// A new stage object in its slot with its panels, the main panel (a plain
+// one unless the kind gives its own) placed on a work area under a name made
+// of the prefix and the run's number.
+RunStageT* makeStage(BalanceRunT* run, int index, TWinControl* parent, const char* prefix,
+                     std::unique_ptr<TFrame_MainPanel> panel = nullptr) {
     auto stage = std::make_unique<RunStageT>(run->Window, run);
     stage->SidePanel = std::make_unique<TFrame_SidePanel>(nullptr);
-    stage->MainPanel = std::make_unique<TFrame_MainPanel>(nullptr);
+    stage->MainPanel = panel ? std::move(panel) : std::make_unique<TFrame_MainPanel>(nullptr);
     stage->MainPanel->SetName(UnicodeString(prefix) + UnicodeString(run->Group * 10 + run->Index));
     if (parent)
         stage->MainPanel->SetParent(parent);
@@ -418,6 +425,8 @@ void BalanceRunT::StopMeasurement() {
     const RunStageT* stage = MeasurementStage();
     if (stage == nullptr)
         return;
+    if (stage->MainPanel)
+        stage->MainPanel->MeasurementStopped();
     if (stage->State == ProcedureItemStateT::Done ||
         stage->State == ProcedureItemStateT::Interrupted) {
         NormSum = 0.0;
@@ -690,7 +699,11 @@ void BalanceRunT::NotifySettingsChanged() {
 double BalanceRunT::GetCorrectionRadius(int plane) {
     if (Window == nullptr || plane < 0 || plane > 1 || !Window->Channels[plane]->IsActive())
         return 0.0;
-    return Window->Channels[plane]->CorrectionRadius;
+    return Window->Channels[plane]->GetCorrectionRadius();
+}
+
+void BalanceRunT::ToleranceChanged(int) {
+    // The result panels that show the tolerance are plain panels so far.
 }
 
 TFrame_MainPanel* BalanceRunT::ResultMainPanel() const {
@@ -740,8 +753,14 @@ TestBalanceRunT::TestBalanceRunT(TForm_Equon* window, int index, bool withResult
 
 void TestBalanceRunT::CreateStage(int index) {
     if (index == 0) {
+        // The test mass of the window's vibration channel at the run's
+        // position: the first channel for the first test run.
+        EquonChannel* channel = Window ? Window->GetVibChannel(Index - 1) : nullptr;
+        if (Window && channel == nullptr)
+            channel = Window->Channels[Index == 2 ? 1 : 0].get();
         RunStageT* stage =
-            makeStage(this, 0, Window ? Window->CategoryPanel_Setup.get() : nullptr, "Panel_Test_");
+            makeStage(this, 0, Window ? Window->CategoryPanel_Setup.get() : nullptr, "Panel_Test_",
+                      std::make_unique<TFrame_MainPanelTestSetup>(nullptr, Window, channel));
         stage->HelpContext = Index == 1 ? 4581 : 4703;
     } else if (index == 1) {
         SetupMeasurementStage();
@@ -754,6 +773,19 @@ void TestBalanceRunT::CreateStage(int index) {
     BalanceRunT::CreateStage(index);
 }
 
+TFrame_MainPanelTestSetup* TestBalanceRunT::TestSetupPanel() const {
+    return Stages[0] ? dynamic_cast<TFrame_MainPanelTestSetup*>(Stages[0]->MainPanel.get())
+                     : nullptr;
+}
+
+double TestBalanceRunT::GetCorrectionRadius(int plane) {
+    const double rotor = BalanceRunT::GetCorrectionRadius(plane);
+    const TFrame_MainPanelTestSetup* panel = TestSetupPanel();
+    if (rotor == 0.0 || panel == nullptr || panel->Plane != plane || panel->Frame_Cal == nullptr)
+        return rotor;
+    return panel->Frame_Cal->CalRadius.Value;
+}
+
 CorrectionBalanceRunT::CorrectionBalanceRunT(TForm_Equon* window, int index) : BalanceRunT(window) {
     Group = 2;
     Index = index;
@@ -762,8 +794,9 @@ CorrectionBalanceRunT::CorrectionBalanceRunT(TForm_Equon* window, int index) : B
 
 void CorrectionBalanceRunT::CreateStage(int index) {
     if (index == 0) {
-        RunStageT* stage = makeStage(this, 0, Window ? Window->CategoryPanel_Setup.get() : nullptr,
-                                     "Panel_Setup_");
+        RunStageT* stage =
+            makeStage(this, 0, Window ? Window->CategoryPanel_Setup.get() : nullptr, "Panel_Setup_",
+                      std::make_unique<TFrame_MainPanelCorrectionSetup>(nullptr, Window));
         Label_Statistics = new TLabel(stage->SidePanel.get());
         Label_Statistics->SetName("Label_Statistics");
         Label_Statistics->SetParent(stage->SidePanel.get());
@@ -776,8 +809,27 @@ void CorrectionBalanceRunT::CreateStage(int index) {
     BalanceRunT::CreateStage(index);
 }
 
+TFrame_MainPanelCorrectionSetup* CorrectionBalanceRunT::CorrectionSetupPanel() const {
+    return Stages[0] ? dynamic_cast<TFrame_MainPanelCorrectionSetup*>(Stages[0]->MainPanel.get())
+                     : nullptr;
+}
+
+void CorrectionBalanceRunT::ToleranceChanged(int plane) {
+    BalanceRunT::ToleranceChanged(plane);
+    if (TFrame_MainPanelCorrectionSetup* panel = CorrectionSetupPanel())
+        panel->RefreshPlane(plane);
+}
+
 void CorrectionBalanceRunT::SetMeasures(CorrectionListT&& list, int plane) {
     BalanceRunT::SetMeasures(std::move(list), plane);
+    // The panel's display of the plane points at the run's measures: a list
+    // from anyone else replaces what it shows.
+    if (TFrame_MainPanelCorrectionSetup* panel = CorrectionSetupPanel();
+        panel && plane >= 0 && plane <= 1)
+        for (TFrame_CorrectionPerRun* frame :
+             {panel->Frame_CorrectionPerRun1, panel->Frame_CorrectionPerRun2})
+            if (frame && frame->CorrectionRun == this && frame->PlaneIndex == plane)
+                frame->FollowRunMeasures(Measures[plane]);
     UpdateMeasuresText();
 }
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class TFrame_MainPanelCorrectionSetup;
+class TFrame_MainPanelTestSetup;
 class TFrame_Unit;
 class TCheckBox;
 class TLabel;
@@ -95,7 +97,11 @@ public:
     // run owns its measures and destroys those it held before). The plane's
     // own list is kept as it is. Then the plane's mass change is updated.
     virtual void SetMeasures(CorrectionListT&& list, int plane);
+    // The radius at which corrections of a plane are placed: the plane's
+    // rotor radius; 0 for a plane whose channel is inactive.
     virtual double GetCorrectionRadius(int plane);
+    // The plane's tolerance changed: the panels that show it follow.
+    virtual void ToleranceChanged(int plane);
     // The run keys, then the measurement, the results of every plane in the
     // order of the plane mapping and the sections of the planes' measures.
     void Save(TStringList* lines) const override;
@@ -219,6 +225,11 @@ class TestBalanceRunT : public BalanceRunT {
 public:
     TestBalanceRunT(TForm_Equon* window, int index, bool withResultStage);
     void CreateStage(int index) override;
+    // The test mass's own radius from the mass-change panel; the rotor
+    // radius until that panel exists.
+    double GetCorrectionRadius(int plane) override;
+    // The mass-change panel, or null before its stage exists.
+    TFrame_MainPanelTestSetup* TestSetupPanel() const;
 
     bool WithResultStage;
 };
@@ -228,6 +239,9 @@ public:
     CorrectionBalanceRunT(TForm_Equon* window, int index);
     void CreateStage(int index) override;
     void SetMeasures(CorrectionListT&& list, int plane) override;
+    void ToleranceChanged(int plane) override;
+    // The mass-change panel, or null before its stage exists.
+    TFrame_MainPanelCorrectionSetup* CorrectionSetupPanel() const;
     // How many measures are finished, on the set-up stage's side panel, and
     // the set-up stage's state from that count.
     void UpdateMeasuresText();

@@ -51,7 +51,7 @@ public:
     void StateChanged() override;
     void SetStage(RunStageT* stage) override;
     void UnitsChanged() override;
-    void MeasurementStarted() { Measurement.MeasurementStarted(); }
+    void MeasurementStarted() override { Measurement.MeasurementStarted(); }
     void UpdateDisplay() { Measurement.UpdateDisplay(); }
     bool HasRecommendations() const { return Measurement.HasRecommendations(); }
 

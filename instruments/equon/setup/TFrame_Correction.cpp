@@ -380,7 +380,7 @@ void TFrame_Correction::ShowTolerance() {
     if (!RunManager || RunManager->GetCurrentRunPhase() < 2 || !CorrectionRun ||
         !CorrectionRun->IsPlaneMeasured(PlaneIndex))
         return;
-    const double t = Channel ? Channel->Tolerance : 0.0;
+    const double t = Channel ? Channel->GetTolerance() : 0.0;
     const int aim = MainWindow ? MainWindow->MainParams.BalanceAim : 1;
     // Without an aim magnitude the tolerance has no place in the unbalance
     // scale: the circle is hidden.
@@ -514,7 +514,7 @@ MeasureSetupT TFrame_Correction::GetMeasureSetup() {
         s.MountMass = p->MountMass;
         s.Masses = p->CopyMassList();
     }
-    s.RotorRadius = Channel ? Channel->CorrectionRadius : 0.0;
+    s.RotorRadius = Channel ? Channel->GetCorrectionRadius() : 0.0;
     s.AllPositions = !FixedPositionMode;
     s.NumFixedPositions = Channel ? UsableFixedPositionCount(Channel->GetFixedPositionCount()) : 0;
     s.FixedStartAngle = Channel ? Channel->GetFixedStartAngle() : 0.0;
@@ -539,6 +539,23 @@ void TFrame_Correction::HandMeasuresToRun() {
         return;
     CorrectionRun->ClearCorrections(TakeBuiltMeasures(), PlaneIndex);
     handOverPending_ = false;
+}
+
+void TFrame_Correction::FollowRunMeasures(const CorrectionListT& list) {
+    std::vector<CorrectionT*> shown;
+    for (const auto& c : list)
+        shown.push_back(c.get());
+    if (shown == Measures)
+        return;
+    // A build not handed over yet would replace the run's list later.
+    handOverPending_ = false;
+    Measures = std::move(shown);
+    if (CurrentMeasure < 0 || CurrentMeasure >= static_cast<int>(Measures.size()))
+        CurrentMeasure = 0;
+    ShowRemaining();
+    ShowActualValueEditors();
+    ShowCurrentMeasure();
+    UpdateConfirmButtons();
 }
 
 void TFrame_Correction::ShowCurrentMeasure() {

@@ -72,6 +72,9 @@ public:
     void AdvanceToOpenMeasure();
     // Hands the measures of the last build to CorrectionRun for this plane.
     void HandMeasuresToRun();
+    // CorrectionRun took a list for this plane that the frame did not hand
+    // over: the frame shows that list, as the run owns it.
+    void FollowRunMeasures(const CorrectionListT& list);
     // After the run was recalculated: chart, tolerance and measures again,
     // handed to CorrectionRun. Body in TFrame_CorrectionPerRun.cpp.
     void Recalculate();

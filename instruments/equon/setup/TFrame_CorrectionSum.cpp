@@ -211,7 +211,7 @@ TFrame_CorrectionSum::~TFrame_CorrectionSum() {
 }
 
 double TFrame_CorrectionSum::RotorRadius() const {
-    return Channel ? Channel->CorrectionRadius : 0.0;
+    return Channel ? Channel->GetCorrectionRadius() : 0.0;
 }
 
 // ------------------------------------------------------------- overrides

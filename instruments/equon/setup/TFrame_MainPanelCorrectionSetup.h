@@ -26,9 +26,9 @@ public:
     void SetPlaneVisible(int plane, bool visible) override;
 
     // Each measured plane's frame with the suffix "_Pl" and the plane.
-    void GetConfiguration(TStringList* lines, const UnicodeString& prefix);
+    void GetConfiguration(TStringList* lines, const UnicodeString& prefix) override;
     // The same keys back; run files of version 1 add "_Ch" and the plane.
-    void SetConfiguration(ConfigIOT* config, const UnicodeString& prefix);
+    void SetConfiguration(ConfigIOT* config, const UnicodeString& prefix) override;
     // Recalculates the plane's frame when the run measures the plane.
     void RefreshPlane(int plane);
     // The frame of a plane the run measures; none otherwise.

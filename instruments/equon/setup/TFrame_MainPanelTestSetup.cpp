@@ -244,12 +244,15 @@ void TFrame_MainPanelTestSetup::Initialise() {
         FixedPositionsOff(Plane);
     }
     UpdateSettings();
-    if (Window && Window->GetVibChannelCount() == 2 && Plane == 1) {
+    // Only the second test run takes back the first one's test mass: with
+    // plane B measured first, the first test run is plane B's and its
+    // previous run is the initial run, whose results must stay as measured.
+    if (Window && Window->GetVibChannelCount() == 2 && Run && Run->Index == 2) {
         Memo_LastMeasures->Lines.Clear();
         if (PreviousRun) {
-            PreviousRun->WriteCorrections(&Memo_LastMeasures->Lines, 0);
+            PreviousRun->WriteCorrections(&Memo_LastMeasures->Lines, PreviousPlane());
             Memo_LastMeasures->Changed();
-            if (PreviousRun->MassChangeRev[0])
+            if (PreviousRun->MassChangeRev[PreviousPlane()])
                 RadioButton_Revert->SetChecked(true);
             else
                 RadioButton_Keep->SetChecked(true);
@@ -283,7 +286,7 @@ void TFrame_MainPanelTestSetup::ComputeAdvice() {
     if (!Window || !Run || !Run->Frame_RunManager)
         return;
     TFrame_RunManager* manager = Run->Frame_RunManager;
-    BalanceRunT* reference = PreviousRun && !PreviousRun->MassChangeRev[0]
+    BalanceRunT* reference = PreviousRun && !PreviousRun->MassChangeRev[PreviousPlane()]
                                  ? PreviousRun
                                  : dynamic_cast<BalanceRunT*>(manager->GetRun(0));
     if (!reference || reference->State != ProcedureItemStateT::Done)
@@ -311,11 +314,17 @@ void TFrame_MainPanelTestSetup::ComputeAdvice() {
         DoubleToDeg(angle) + (units ? units->GetUnitName(4) : UnicodeString()));
 }
 
+int TFrame_MainPanelTestSetup::PreviousPlane() const {
+    const EquonChannel* first = Window ? Window->GetVibChannel(0) : nullptr;
+    const int plane = first ? first->GetPlane() : 0;
+    return plane == 1 ? 1 : 0;
+}
+
 void TFrame_MainPanelTestSetup::SetPreviousReverted(bool reverted) {
     if (!PreviousRun)
         return;
-    PreviousRun->MassChangeRev[0] = reverted;
-    PreviousRun->UpdateAddedUnbalance(0);
+    PreviousRun->MassChangeRev[PreviousPlane()] = reverted;
+    PreviousRun->UpdateAddedUnbalance(PreviousPlane());
 }
 
 void TFrame_MainPanelTestSetup::FrameResize(TObject*) {

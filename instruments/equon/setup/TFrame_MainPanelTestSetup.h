@@ -51,8 +51,8 @@ public:
     void FixedPositionsOn(int plane) override;
     void FixedPositionsOff(int plane) override;
     void FixedPositionCountChanged(int plane, int count) override;
-    void GetConfiguration(TStringList* lines, const UnicodeString& prefix);
-    void SetConfiguration(ConfigIOT* config, const UnicodeString& prefix);
+    void GetConfiguration(TStringList* lines, const UnicodeString& prefix) override;
+    void SetConfiguration(ConfigIOT* config, const UnicodeString& prefix) override;
 
     void FrameResize(TObject* Sender);
     void cxButton_EditClick(TObject* Sender);
@@ -110,4 +110,6 @@ private:
     void ComputeAdvice();
     void Confirm();
     void SetPreviousReverted(bool reverted);
+    // The plane of the first test run: that of the window's first channel.
+    int PreviousPlane() const;
 };

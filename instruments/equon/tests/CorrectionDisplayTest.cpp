@@ -6,6 +6,7 @@
 #include "BalancerValues.h"
 #include "Classes.h"
 #include "Correction.h"
+#include "IniFiles.h"
 #include "Inihelper.h"
 #include "ParamsCorrectionSetup.h"
 #include "PictureCheck.h"
@@ -14,6 +15,7 @@
 #include "SysUtils.h"
 #include "EquonTestWindow.h"
 #include "TForm_Equon.h"
+#include "TFrame_Tolerance.h"
 #include "TFrame_CorrectionPerRun.h"
 #include "TFrame_CorrectionPreset.h"
 #include "TFrame_MainPanelCorrectionSetup.h"
@@ -35,12 +37,22 @@ namespace cdisplay_test {
 using Complex = std::complex<double>;
 constexpr double kPi = 3.14159265358979323846;
 
+// A control shown on a parent that does not own it, taken off again before
+// the parent goes.
+struct Borrowed {
+    Borrowed(TControl* c, TWinControl* parent) : control(c) { control->SetParent(parent); }
+    ~Borrowed() { control->SetParent(nullptr); }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    TControl* control;
+};
+
 // A one-plane balancing job up to its first check run: the initial run and
 // the test run measured on a rotor with influence h and own unbalance u0,
 // the test mass taken back.
 struct CheckJob {
     CheckJob() {
-        channel().CorrectionRadius = r;
+        channel().Frame_Rotor->RotorRadius.Value = r;
 
         auto* initial = Add<InitialBalanceRunT>();
         Measure(initial, h * u0);
@@ -80,15 +92,9 @@ struct CheckJob {
         }
     }
 
-    // A check run with its mass-change panel, as the window puts it on the
-    // run's first stage.
+    // A check run and the mass-change panel its first stage made.
     TFrame_MainPanelCorrectionSetup* AddCheckRun(int index) {
-        auto* run = Add<CorrectionBalanceRunT>(index);
-        auto panel = std::make_unique<TFrame_MainPanelCorrectionSetup>(nullptr, &window);
-        auto* raw = panel.get();
-        run->Stages[0]->MainPanel = std::move(panel);
-        raw->SetStage(run->Stages[0].get());
-        return raw;
+        return Add<CorrectionBalanceRunT>(index)->CorrectionSetupPanel();
     }
 
     // Puts the proposals of the check run on the rotor and measures it.
@@ -383,7 +389,7 @@ TEST(CorrectionDisplay, ToleranceCircleScalesTheToleranceIntoTheUnbalanceAndHide
         CheckJob job;
         TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
         job.window.MainParams.BalanceAim = c.Aim;
-        job.channel().Tolerance = c.Tolerance;
+        job.channel().Frame_Tolerance->Tolerance.Value = c.Tolerance;
         frame->UnbalanceRun->UAim[1][0] = c.Unbalance;
         if (c.Aim != 1)
             frame->UnbalanceRun->UAim[c.Aim][0] = c.AimValue;
@@ -587,14 +593,14 @@ TEST(CorrectionDisplay, DrawsTheDisplayWithItsChart) {
     TempDirT dir("cdisplay");
     CheckJob job;
     job.window.MainParams.BalanceAim = 1;
-    job.channel().Tolerance = 0.0008;
+    job.channel().Frame_Tolerance->Tolerance.Value = 0.0008;
     TForm form(nullptr);
     form.SetBounds(0, 0, 640, 420);
-    auto* panel = new TFrame_MainPanelCorrectionSetup(&form, &job.window);
-    panel->SetParent(&form);
+    TFrame_MainPanelCorrectionSetup* panel = job.AddCheckRun(0);
+    // The run owns its panel; the form only shows it while the test draws.
+    const cdisplay_test::Borrowed shown(panel, &form);
     panel->SetAlign(alClient);
-    auto* run = job.Add<CorrectionBalanceRunT>(0);
-    panel->SetStage(run->Stages[0].get());
+    panel->SetVisible(true);
     TFrame_CorrectionPerRun* frame = panel->Frame_CorrectionPerRun1;
     // The test mass's reversion confirmed: execution page and chart.
     frame->cxButton_Revert->Click();
@@ -627,4 +633,115 @@ TEST(CorrectionDisplay, DrawsTheDisplayWithItsChart) {
     const int without = silver(*frame->Chart->TeeCreateBitmap(clWhite, TRect{}));
     frame->Chart->OnAfterDraw = numbers;
     EXPECT_GT(withNumbers, without);
+}
+
+TEST(CorrectionDisplay, RadiusAndToleranceTypedInThePlaneFramesAreTheDisplays) {
+    CheckJob job;
+    job.window.MainParams.BalanceAim = 1;
+    // The rotor radius in mm, kept in m: the check run and its display
+    // place the correction there.
+    equontest::Type(job.channel().Frame_Rotor->VrNumEdit_RotorRadius, "250");
+    TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+    EXPECT_DOUBLE_EQ(frame->CorrectionRun->GetCorrectionRadius(0), 0.25);
+    frame->cxButton_Revert->Click();
+    ASSERT_EQ(frame->Measures.size(), 1u);
+    EXPECT_NEAR(frame->Measures[0]->CorrectionMass, std::abs(job.u0) / 0.25, 1e-12);
+    EXPECT_DOUBLE_EQ(frame->Measures[0]->Radius, 0.25);
+
+    // The unbalance aim's tolerance in g·mm: the display's circle follows
+    // at once; for this aim the circle's radius is the tolerance itself.
+    const double before = frame->ToleranceRadius();
+    equontest::Type(job.channel().Frame_Tolerance->VrNumEdit_Tolerance, "800");
+    EXPECT_NEAR(job.channel().GetTolerance(), 800e-6, 1e-18);
+    EXPECT_NE(frame->ToleranceRadius(), before);
+    EXPECT_NEAR(frame->ToleranceRadius(), 800e-6, 1e-15);
+    EXPECT_NEAR(frame->ToleranceSeries->YValue(0), 800e-6, 1e-15);
+}
+
+TEST(CorrectionDisplay, AHistoryFileGivesTheCheckRunsMeasuresBackToItsDisplay) {
+    using cdisplay_test::CheckJob;
+    CheckJob job;
+    TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+    frame->cxButton_Revert->Click();
+    ASSERT_EQ(frame->Measures.size(), 1u);
+    frame->cxButton_EditMeasure->Click();
+    ASSERT_TRUE(frame->Measures[0]->Finished);
+
+    TStringList lines;
+    job.manager.SaveRuns(&lines);
+    // The display's confirmations are among the set-up stage's keys, with
+    // the plane's suffix and without the stage's prefix.
+    EXPECT_GE(lines.IndexOf("ReversionFinished_Pl0=1"), 0);
+    EXPECT_GE(lines.IndexOf("SetupFinished_Pl0=1"), 0);
+    TStringList file;
+    file.Add("[General]");
+    file.Add("Version=1.9");
+    for (int i = 0; i < lines.Count(); ++i)
+        file.Add(lines[i]);
+    TMemIniFile ini("");
+    ini.SetStrings(&file);
+
+    TForm_Equon fresh;
+    TFrame_RunManager& manager = *fresh.Frame_RunManager;
+    manager.LoadRuns(&ini);
+    EXPECT_EQ(manager.LoadingFile, nullptr);
+    ASSERT_EQ(manager.Runs.size(), 3u);
+    auto* check = dynamic_cast<CorrectionBalanceRunT*>(manager.Runs[2].get());
+    ASSERT_NE(check, nullptr);
+    ASSERT_NE(check->CorrectionSetupPanel(), nullptr);
+    TFrame_CorrectionPerRun* read = check->CorrectionSetupPanel()->Frame_CorrectionPerRun1;
+    EXPECT_EQ(read->CorrectionRun, check);
+    EXPECT_TRUE(read->ReversionFinished);
+    EXPECT_TRUE(read->SetupFinished);
+    // The display shows the measures the run owns, as they were written.
+    ASSERT_EQ(read->Measures.size(), 1u);
+    ASSERT_EQ(check->Measures[0].size(), 1u);
+    EXPECT_EQ(read->Measures[0], check->Measures[0][0].get());
+    const CorrectionT& m = *read->Measures[0];
+    const CorrectionT& o = *frame->Measures[0];
+    EXPECT_TRUE(m.Finished);
+    EXPECT_DOUBLE_EQ(m.CorrectionMass, o.CorrectionMass);
+    EXPECT_DOUBLE_EQ(m.AbsAngle, o.AbsAngle);
+    EXPECT_DOUBLE_EQ(m.Radius, o.Radius);
+    EXPECT_EQ(read->Panel_Measure->Caption(), UnicodeString("Maßnahme 1 von 1: erledigt"));
+    EXPECT_NEAR(std::abs(check->UAdd[0] + job.u0), 0.0, 1e-12);
+    // Written again, the balance runs are the same.
+    TStringList again;
+    manager.SaveRuns(&again);
+    const auto runs = [](const TStringList& l) {
+        const UnicodeString text = l.Text();
+        return text.SubString(text.Pos("[BalanceRun_0]"), text.Length());
+    };
+    EXPECT_EQ(runs(again), runs(lines));
+}
+
+TEST(CorrectionDisplay, AListTheRunTakesFromElsewhereIsTheOneShown) {
+    // A run file's measure sections reach the run before its panels read
+    // their keys; the display must not keep the measures the run dropped.
+    cdisplay_test::CheckJob job;
+    TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
+    frame->cxButton_Revert->Click();
+    ASSERT_EQ(frame->Measures.size(), 1u);
+    BalanceRunT* run = frame->CorrectionRun;
+
+    run->ClearCorrections(CorrectionListT{}, 0);
+    EXPECT_TRUE(frame->Measures.empty());
+    run->UnitsChanged(); // reaches the display; nothing freed is touched
+
+    CorrectionListT list;
+    auto m = std::make_unique<CorrectionByMassT>();
+    m->Units = &job.window.Frame_Unit;
+    m->Index = 1;
+    m->Radius = 0.1;
+    m->Unbalance = 0.002;
+    m->Calculate();
+    m->Finished = true;
+    const CorrectionT* raw = m.get();
+    list.push_back(std::move(m));
+    run->SetMeasures(std::move(list), 0);
+    ASSERT_EQ(frame->Measures.size(), 1u);
+    EXPECT_EQ(frame->Measures[0], raw);
+    EXPECT_EQ(frame->Current(), raw);
+    EXPECT_EQ(frame->Panel_Measure->Caption(), UnicodeString("Maßnahme 1 von 1: erledigt"));
+    run->UnitsChanged();
 }

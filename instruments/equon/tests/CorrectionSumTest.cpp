@@ -37,7 +37,7 @@ double Rad(double deg) {
 // A window with plane A at radius r and its summed frame bound to it; no
 // runs unless a test adds them.
 struct SumFixture {
-    SumFixture() { channel().CorrectionRadius = r; }
+    SumFixture() { channel().Frame_Rotor->RotorRadius.Value = r; }
 
     EquonChannel& channel() { return *window.Channels[0]; }
 
@@ -69,7 +69,7 @@ struct SumFixture {
 // measured.
 struct JobFixture : SumFixture {
     JobFixture() {
-        channel().CorrectionRadius = 0.1;
+        channel().Frame_Rotor->RotorRadius.Value = 0.1;
         auto* initial = Add<InitialBalanceRunT>("Initiallauf");
         Measure(initial, h * u0);
         auto* test = Add<TestBalanceRunT>("Testlauf 1", 1, true);
@@ -81,10 +81,7 @@ struct JobFixture : SumFixture {
         test->Stages[2]->SetDone();
 
         check = Add<CorrectionBalanceRunT>("Kontrolllauf 1", 0);
-        auto panel = std::make_unique<TFrame_MainPanelCorrectionSetup>(nullptr, &window);
-        checkPanel = panel.get();
-        check->Stages[0]->MainPanel = std::move(panel);
-        checkPanel->SetStage(check->Stages[0].get());
+        checkPanel = check->CorrectionSetupPanel();
         TFrame_CorrectionPerRun* frame = checkPanel->Frame_CorrectionPerRun1;
         frame->cxButton_Revert->Click();
         for (std::size_t i = 0; i < frame->Measures.size(); ++i)

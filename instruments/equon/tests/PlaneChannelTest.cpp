@@ -173,7 +173,7 @@ TEST(PlaneChannel, TheToleranceLeftInTheFrameIsThePlanesTolerance) {
     EquonChannel& a = *window.Channels[0];
     // Unbalance aim: typed in g•mm, kept in kg•m.
     equontest::Type(a.Frame_Tolerance->VrNumEdit_Tolerance, "40");
-    EXPECT_NEAR(a.Tolerance, 40e-6, 1e-18);
+    EXPECT_NEAR(a.GetTolerance(), 40e-6, 1e-18);
 }
 
 TEST(PlaneChannel, HidingAPlaneHidesItsFramesAndShowingBringsThemBack) {
@@ -255,7 +255,7 @@ TEST(PlaneChannel, PlaneKeysComeInTheirOrderAndReadBackUnderBothSuffixes) {
         EXPECT_EQ(planechannel::Written(back), lines);
         EXPECT_TRUE(back.FixedPositions);
         EXPECT_EQ(back.GetFixedPositionCount(), 5);
-        EXPECT_NEAR(back.Tolerance, 3e-6, 1e-18);
+        EXPECT_NEAR(back.GetTolerance(), 3e-6, 1e-18);
         // The other plane reads nothing of it.
         EXPECT_EQ(planechannel::Written(*other.Channels[0]),
                   planechannel::Written(*TForm_Equon().Channels[0]));

@@ -176,7 +176,7 @@ TEST_F(RotorSetup, TheToleranceKeepsItsNumberInTheUnitOfANewAim) {
     Plane::Type(p.tolerance->VrNumEdit_Tolerance, "2.5");
     EXPECT_NEAR(p.tolerance->Tolerance.Value, 2.5 / 1e6, 1e-18);
     // The plane's runs judge against the value left in the editor.
-    EXPECT_DOUBLE_EQ(p.ch->Tolerance, p.tolerance->Tolerance.Value);
+    EXPECT_DOUBLE_EQ(p.ch->GetTolerance(), p.tolerance->Tolerance.Value);
 
     struct Case {
         int aim;

@@ -246,17 +246,17 @@ TEST(RunBalancing, BalanceQualityFollowsEccentricityTimesAngularSpeed) {
 
     // Degenerate settings give 0, never a NaN or an infinity.
     params.mRot = 0.0;
-    job.window.Channels[0]->CorrectionRadius = 0.0;
+    job.window.Channels[0]->Frame_Rotor->RotorRadius.Value = 0.0;
     run->UpdateResult();
     EXPECT_EQ(run->UAim[0][0], Complex());
     EXPECT_EQ(run->UAim[2][0], Complex());
     for (int aim = 0; aim < 6; ++aim)
         EXPECT_TRUE(std::isfinite(std::abs(run->UAim[aim][0]))) << aim;
 
-    job.window.Channels[0]->Tolerance = 0.0004;
+    job.window.Channels[0]->Frame_Tolerance->Tolerance.Value = 0.0004;
     params.BalanceAim = 1;
     EXPECT_TRUE(run->IsPlaneInTolerance(0)); // equal counts as within
-    job.window.Channels[0]->Tolerance = 0.00039;
+    job.window.Channels[0]->Frame_Tolerance->Tolerance.Value = 0.00039;
     EXPECT_FALSE(run->AllPlanesInTolerance());
 }
 

@@ -9,7 +9,10 @@
 #include "SpeedCheckRun.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
+#include "EquonTestWindow.h"
 #include "TForm_Equon.h"
+#include "TFrame_Cal.h"
+#include "TFrame_MainPanelTestSetup.h"
 #include "TreeList.h"
 #include "Vr.h"
 
@@ -334,8 +337,14 @@ std::vector<std::string> ExpectedKeys(const TForm_Equon& window) {
                               "UseRunForCalculation", "MaxStage"})
             k.push_back(s);
         for (int s = r.FirstStage; s <= r.MaxStage; ++s) {
-            k.push_back("RS" + std::to_string(s) + "_State");
-            k.push_back("RS" + std::to_string(s) + "_Visible");
+            const std::string p = "RS" + std::to_string(s) + "_";
+            k.push_back(p + "State");
+            k.push_back(p + "Visible");
+            // A test run's mass change keeps its confirmation and test mass.
+            if (s == 0 && r.Group == 1)
+                for (const char* key : {"TestSetupFinished", "CalMass", "CalAngle", "CalFixPos",
+                                        "TestMassAdded", "TestMassRemains", "CalRadius"})
+                    k.push_back(p + key);
         }
         const State ms = r.Stages[1] ? r.Stages[1]->State : State::Pending;
         const bool measured = r.Stages[1] && ms != State::Pending && ms != State::Running;
@@ -985,5 +994,57 @@ TEST(RunFiles, FirstVersionVibrationAimRecomputesTheInitialRun) {
         ASSERT_NE(r.GetStage(2), nullptr);
         EXPECT_EQ(r.GetStage(2)->State, ProcedureItemStateT::Done);
         EXPECT_EQ(r.State, ProcedureItemStateT::Done);
+    }
+}
+
+// The test mass typed on the test run's mass-change panel is kept behind
+// the stage's prefix, in the user's number format, and read back into the
+// panel of the run read.
+TEST(RunFiles, TheTestMassPanelKeepsItsKeysBehindTheStagePrefix) {
+    struct Case {
+        TFormatSettings format;
+        const char* mass;
+        const char* angle;
+        const char* radius;
+    };
+    const Case cases[] = {
+        {TFormatSettings::English(), "0.025", "1.5707963267949", "0.2"},
+        {TFormatSettings::German(), "0,025", "1,5707963267949", "0,2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mass);
+        runfiles_test::UserFormat user(c.format);
+        TForm_Equon window;
+        runfiles_test::BuildOnePlane(window);
+        auto* test = dynamic_cast<TestBalanceRunT*>(window.Frame_RunManager->Runs[1].get());
+        ASSERT_NE(test, nullptr);
+        TFrame_Cal* cal = test->TestSetupPanel()->Frame_Cal;
+        // Grams, degrees and millimetres in the editors.
+        equontest::Type(cal->VrNumEdit_Mass, "25");
+        equontest::Type(cal->VrNumEdit_Angle, "90");
+        equontest::Type(cal->VrNumEdit_Radius, "200");
+        cal->RadioButton_Remove->SetChecked(true);
+        const auto lines = runfiles_test::Save(window);
+        EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_1", "RS0_CalMass"), c.mass);
+        EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_1", "RS0_CalAngle"), c.angle);
+        EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_1", "RS0_CalRadius"), c.radius);
+        EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_1", "RS0_TestMassAdded"), "0");
+        EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_1", "RS0_TestSetupFinished"), "0");
+        // The initial run has no mass-change stage and writes no such key.
+        EXPECT_EQ(runfiles_test::Value(lines, "BalanceRun_0", "RS0_CalMass"), "<missing>");
+
+        TForm_Equon fresh;
+        auto ini = runfiles_test::Ini(lines, "1.9");
+        fresh.Frame_RunManager->LoadRuns(ini.get());
+        ASSERT_EQ(fresh.Frame_RunManager->Runs.size(), 2u);
+        auto* read = dynamic_cast<TestBalanceRunT*>(fresh.Frame_RunManager->Runs[1].get());
+        ASSERT_NE(read, nullptr);
+        const TFrame_Cal* back = read->TestSetupPanel()->Frame_Cal;
+        EXPECT_DOUBLE_EQ(back->CalMass.Value, 0.025);
+        EXPECT_NEAR(back->CalAngle.Value, 1.5707963267949, 1e-13);
+        EXPECT_DOUBLE_EQ(back->CalRadius.Value, 0.2);
+        EXPECT_TRUE(back->RadioButton_Remove->Checked());
+        EXPECT_DOUBLE_EQ(read->GetCorrectionRadius(0), 0.2);
+        EXPECT_EQ(runfiles_test::Save(fresh), lines);
     }
 }

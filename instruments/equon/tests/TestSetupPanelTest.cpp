@@ -55,14 +55,22 @@ struct Job {
         return raw;
     }
 
-    // The test run of the given index (1 or 2) for a plane, its set-up
-    // stage with the panel.
-    TFrame_MainPanelTestSetup* AddTestRun(int index, int plane) {
+    // The test run of the given index (1 or 2) and the panel its set-up
+    // stage made for the window's channel at that position.
+    TFrame_MainPanelTestSetup* AddTestRun(int index) {
         TestBalanceRunT* run = Add<TestBalanceRunT>(index, false);
         run->CreateFirstStage();
+        return run->TestSetupPanel();
+    }
+
+    // A one-plane job on plane B: the window lists its channels in plane
+    // order, so the stage's panel is put there for plane B's channel.
+    TFrame_MainPanelTestSetup* AddTestRunOnPlaneB() {
+        TestBalanceRunT* run = Add<TestBalanceRunT>(1, false);
+        run->CreateFirstStage();
         RunStageT* stage = run->Stages[0].get();
-        auto panel = std::make_unique<TFrame_MainPanelTestSetup>(nullptr, &window,
-                                                                 window.Channels[plane].get());
+        auto panel =
+            std::make_unique<TFrame_MainPanelTestSetup>(nullptr, &window, window.Channels[1].get());
         TFrame_MainPanelTestSetup* raw = panel.get();
         stage->MainPanel = std::move(panel);
         raw->SetStage(stage);
@@ -202,7 +210,7 @@ TEST(TestSetupPanel, ConfirmGivesTheRunOneMassCorrectionWithTheTypedValues) {
     preset.cal->RadioButton_Remove->Click();
     preset.cal->RadioButton_Remain->Click();
 
-    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
     auto* run = dynamic_cast<TestBalanceRunT*>(job.manager.Runs[1].get());
     ASSERT_NE(run, nullptr);
     // The stage to do took the preset over.
@@ -255,7 +263,7 @@ TEST(TestSetupPanel, AFixedPositionTestMassIsConfirmedAtThatPosition) {
     equontest::Type(plane.rotor->VrNumEdit_FixedStartPos, "10");
     plane.rotor->RadioButton_FixedPositions->Click();
 
-    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 1);
+    TFrame_MainPanelTestSetup* panel = job.AddTestRunOnPlaneB();
     auto* run = dynamic_cast<BalanceRunT*>(job.manager.Runs[1].get());
     // The single plane B sits right.
     EXPECT_EQ(panel->Panel_Testmass->Align(), alRight);
@@ -285,7 +293,7 @@ TEST(TestSetupPanel, TheAdviceComesFromTheInitialRunAndIsTakenOver) {
     Job::Measure(job.initial, 0, a, 20.0);
     testsetup::PlaneFrames plane = job.plane(0);
     equontest::Type(plane.tolerance->VrNumEdit_Tolerance, "100"); // g·mm
-    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
 
     // Aim 1: m · r = 2 T over one plane; the radius is the test mass's.
     const double T = 100e-6;
@@ -321,7 +329,7 @@ TEST(TestSetupPanel, AcceptingTheAdviceWithFixedPositionsTakesTheNearestPosition
     equontest::Type(plane.rotor->VrNumEdit_NumFixed, "6");
     equontest::Type(plane.rotor->VrNumEdit_FixedStartPos, "20");
     plane.rotor->RadioButton_FixedPositions->Click();
-    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
     ASSERT_NEAR(panel->AdviceAngle, 280.0 * kDeg, 1e-9);
 
     panel->cxButton_AcceptAdvice->Click();
@@ -354,7 +362,7 @@ TEST(TestSetupPanel, AnAcceptedPositionBeyondAFullTurnKeepsItsAngleWithinOneTurn
         equontest::Type(plane.rotor->VrNumEdit_FixedStartPos,
                         std::to_string(static_cast<int>(c.StartDeg)).c_str());
         plane.rotor->RadioButton_FixedPositions->Click();
-        TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+        TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
         ASSERT_NEAR(panel->AdviceAngle, 280.0 * kDeg, 1e-9);
 
         panel->cxButton_AcceptAdvice->Click();
@@ -370,7 +378,7 @@ TEST(TestSetupPanel, AVibrationAimWithoutTheVibratingMassOffersTheMassInput) {
     Job job(1);
     job.settings().BalanceAim = 4;
     Job::Measure(job.initial, 0, Complex(1.0, 0.0), 20.0);
-    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
     EXPECT_FALSE(panel->AdviceAvailable);
     EXPECT_FALSE(panel->Panel_Advice->Visible());
     EXPECT_TRUE(panel->Panel_Missing->Visible());
@@ -387,54 +395,74 @@ TEST(TestSetupPanel, AVibrationAimWithoutTheVibratingMassOffersTheMassInput) {
 
 TEST(TestSetupPanel, TheAdviceWaitsForAMeasuredReferenceRun) {
     Job job(1);
-    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
     EXPECT_TRUE(panel->AdviceAvailable);
     EXPECT_EQ(panel->Label_AdviceResult->Caption(), "");
     EXPECT_EQ(panel->AdviceMass, 0.0);
 }
 
 TEST(TestSetupPanel, TheSecondTestRunChoosesWhetherTheFirstTestMassIsTakenBack) {
-    Job job(2);
-    const Complex a0(0.5, 0.0);
-    const Complex a1(0.0, 0.9);
-    Job::Measure(job.initial, 0, a0, 20.0);
-    Job::Measure(job.initial, 1, a0, 20.0);
-    TFrame_MainPanelTestSetup* first = job.AddTestRun(1, 0);
-    equontest::Type(first->Frame_Cal->VrNumEdit_Mass, "4");
-    first->cxButton_Edit->Click();
-    auto* firstRun = dynamic_cast<BalanceRunT*>(job.manager.Runs[1].get());
-    ASSERT_EQ(firstRun->Measures[0].size(), 1u);
-    Job::Measure(firstRun, 1, a1, 20.0);
+    // Plane A measured first, or plane B: the second test run undoes the
+    // first one's test mass in the first plane, and the first test run
+    // leaves the initial run as measured.
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "plane B first" : "plane A first");
+        Job job(2);
+        const int pa = swapped ? 1 : 0; // plane of the first test run
+        const int pb = 1 - pa;
+        job.window.Channels[0]->Plane = pa;
+        job.window.Channels[1]->Plane = pb;
+        job.initial->PlaneMapping[0] = pa;
+        job.initial->PlaneMapping[1] = pb;
+        const Complex a0(0.5, 0.0);
+        const Complex a1(0.0, 0.9);
+        Job::Measure(job.initial, 0, a0, 20.0);
+        Job::Measure(job.initial, 1, a0, 20.0);
+        const Complex initialRem[2] = {job.initial->URem[0], job.initial->URem[1]};
+        TFrame_MainPanelTestSetup* first = job.AddTestRun(1);
+        EXPECT_EQ(first->Plane, pa);
+        EXPECT_FALSE(job.initial->MassChangeRev[0] || job.initial->MassChangeRev[1]);
+        equontest::Type(first->Frame_Cal->VrNumEdit_Mass, "4");
+        first->cxButton_Edit->Click();
+        auto* firstRun = dynamic_cast<BalanceRunT*>(job.manager.Runs[1].get());
+        ASSERT_EQ(firstRun->Measures[pa].size(), 1u);
+        Job::Measure(firstRun, pb, a1, 20.0);
 
-    TFrame_MainPanelTestSetup* second = job.AddTestRun(2, 1);
-    EXPECT_TRUE(second->Panel_Reversion->Visible());
-    // The memo lists what undoes the first test mass.
-    TStringList reverse;
-    firstRun->Measures[0].front()->AppendReverseText(&reverse);
-    ASSERT_GT(reverse.Count(), 0);
-    ASSERT_GE(second->Memo_LastMeasures->Lines.Count(), reverse.Count());
-    for (int i = 0; i < reverse.Count(); ++i)
-        EXPECT_EQ(second->Memo_LastMeasures->Lines[i], reverse[i]);
-    // The first test mass was taken back after its run (the default).
-    EXPECT_TRUE(second->RadioButton_Revert->Checked());
-    EXPECT_TRUE(second->Panel_ReversionActions->Visible());
-    const double phiInitial = testsetup::Wrap(std::arg(Job::Displacement(a0, 20.0)) + kPi);
-    EXPECT_NEAR(second->AdviceAngle, phiInitial, 1e-12);
-    EXPECT_EQ(firstRun->URem[0], Complex());
+        TFrame_MainPanelTestSetup* second = job.AddTestRun(2);
+        EXPECT_EQ(second->Plane, pb);
+        EXPECT_TRUE(second->Panel_Reversion->Visible());
+        // The memo lists what undoes the first test mass.
+        TStringList reverse;
+        firstRun->Measures[pa].front()->AppendReverseText(&reverse);
+        ASSERT_GT(reverse.Count(), 0);
+        ASSERT_GE(second->Memo_LastMeasures->Lines.Count(), reverse.Count());
+        for (int i = 0; i < reverse.Count(); ++i)
+            EXPECT_EQ(second->Memo_LastMeasures->Lines[i], reverse[i]);
+        // The first test mass was taken back after its run (the default).
+        EXPECT_TRUE(second->RadioButton_Revert->Checked());
+        EXPECT_TRUE(second->Panel_ReversionActions->Visible());
+        const double phiInitial = testsetup::Wrap(std::arg(Job::Displacement(a0, 20.0)) + kPi);
+        EXPECT_NEAR(second->AdviceAngle, phiInitial, 1e-12);
+        EXPECT_EQ(firstRun->URem[pa], Complex());
 
-    second->RadioButton_Keep->Click();
-    EXPECT_FALSE(second->Panel_ReversionActions->Visible());
-    EXPECT_FALSE(firstRun->MassChangeRev[0]);
-    EXPECT_EQ(firstRun->URem[0], firstRun->UAdd[0]);
-    const double phiFirst = testsetup::Wrap(std::arg(Job::Displacement(a1, 20.0)) + kPi);
-    EXPECT_NEAR(second->AdviceAngle, phiFirst, 1e-12);
-    // Two planes share the advice: half the mass.
-    EXPECT_NEAR(second->AdviceMass * second->Frame_Cal->CalRadius.Value,
-                2.0 * second->Channel->Frame_Tolerance->Tolerance.Value / 2.0, 1e-18);
+        second->RadioButton_Keep->Click();
+        EXPECT_FALSE(second->Panel_ReversionActions->Visible());
+        EXPECT_FALSE(firstRun->MassChangeRev[pa]);
+        EXPECT_EQ(firstRun->URem[pa], firstRun->UAdd[pa]);
+        const double phiFirst = testsetup::Wrap(std::arg(Job::Displacement(a1, 20.0)) + kPi);
+        EXPECT_NEAR(second->AdviceAngle, phiFirst, 1e-12);
+        // Two planes share the advice: half the mass.
+        EXPECT_NEAR(second->AdviceMass * second->Frame_Cal->CalRadius.Value,
+                    2.0 * second->Channel->Frame_Tolerance->Tolerance.Value / 2.0, 1e-18);
 
-    second->RadioButton_Revert->Click();
-    EXPECT_TRUE(firstRun->MassChangeRev[0]);
-    EXPECT_NEAR(second->AdviceAngle, phiInitial, 1e-12);
+        second->RadioButton_Revert->Click();
+        EXPECT_TRUE(firstRun->MassChangeRev[pa]);
+        EXPECT_NEAR(second->AdviceAngle, phiInitial, 1e-12);
+        // The initial run's results stayed as measured throughout.
+        EXPECT_FALSE(job.initial->MassChangeRev[0] || job.initial->MassChangeRev[1]);
+        EXPECT_EQ(job.initial->URem[0], initialRem[0]);
+        EXPECT_EQ(job.initial->URem[1], initialRem[1]);
+    }
 }
 
 TEST(TestSetupPanel, TheSettingsRoundTripUnderThePrefix) {
@@ -443,7 +471,7 @@ TEST(TestSetupPanel, TheSettingsRoundTripUnderThePrefix) {
         SetUserFormatSettings(format);
         const std::string sep(1, static_cast<char>(format.DecimalSeparator));
         Job job(1);
-        TFrame_MainPanelTestSetup* panel = job.AddTestRun(1, 0);
+        TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
         equontest::Type(panel->Frame_Cal->VrNumEdit_Mass, "2.5");
         panel->Frame_Cal->RadioButton_Remove->Click();
         panel->cxButton_Edit->Click();
@@ -461,7 +489,7 @@ TEST(TestSetupPanel, TheSettingsRoundTripUnderThePrefix) {
         EXPECT_EQ(SettingsLines(lines), expected);
 
         Job other(1);
-        TFrame_MainPanelTestSetup* read = other.AddTestRun(1, 0);
+        TFrame_MainPanelTestSetup* read = other.AddTestRun(1);
         ConfigIOT config(&lines);
         read->SetConfiguration(&config, "Run11_");
         EXPECT_TRUE(read->TestSetupFinished.Value);
@@ -470,4 +498,24 @@ TEST(TestSetupPanel, TheSettingsRoundTripUnderThePrefix) {
         EXPECT_EQ(SettingsLines(again), expected);
     }
     SetUserFormatSettings(saved);
+}
+
+TEST(TestSetupPanel, TheTestRunPlacesItsMassAtTheTestMassRadius) {
+    Job job(1);
+    testsetup::PlaneFrames plane = job.plane(0);
+    // Leaving the rotor radius (mm) gives the plane's test mass that radius.
+    equontest::Type(plane.rotor->VrNumEdit_RotorRadius, "250");
+    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
+    BalanceRunT* test = job.manager.Runs[1].get();
+    EXPECT_DOUBLE_EQ(panel->Frame_Cal->CalRadius.Value, 0.25);
+    EXPECT_DOUBLE_EQ(test->GetCorrectionRadius(0), 0.25);
+    // A radius of its own for the test mass: the test run's radius, while
+    // the other runs keep the rotor's.
+    equontest::Type(panel->Frame_Cal->VrNumEdit_Radius, "300");
+    EXPECT_DOUBLE_EQ(test->GetCorrectionRadius(0), 0.3);
+    EXPECT_DOUBLE_EQ(job.initial->GetCorrectionRadius(0), 0.25);
+    EXPECT_DOUBLE_EQ(job.window.Channels[0]->GetCorrectionRadius(), 0.25);
+    // An inactive channel has no radius.
+    job.window.Channels[0]->Active = false;
+    EXPECT_EQ(test->GetCorrectionRadius(0), 0.0);
 }

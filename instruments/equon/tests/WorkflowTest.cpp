@@ -3,10 +3,16 @@
 #include "Runs.h"
 #include "TForm_Equon.h"
 #include "TFrame_MainPanel.h"
+#include "TFrame_MainPanelCorrectionSetup.h"
+#include "TFrame_MainPanelTestSetup.h"
 #include "TFrame_SidePanel.h"
 #include "TreeList.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace workflowtest {
 
@@ -326,4 +332,75 @@ TEST(Workflow, TheInitialRunHasAResultStageOnlyForAVibrationAim) {
         result->SetDone();
         EXPECT_EQ(initial->State, ProcedureItemStateT::Done);
     }
+}
+
+namespace workflowtest {
+
+// A main panel that notes the measurement calls and the stage's state at
+// each.
+struct MeasurementPanel : TFrame_MainPanel {
+    MeasurementPanel() : TFrame_MainPanel(nullptr) {}
+    void MeasurementStarted() override { calls.push_back({"started", Stage->State}); }
+    void MeasurementStopped() override { calls.push_back({"stopped", Stage->State}); }
+    std::vector<std::pair<std::string, ProcedureItemStateT>> calls;
+};
+
+} // namespace workflowtest
+
+TEST(Workflow, EachMassChangeStageHasItsKindsPanelBoundToIt) {
+    workflowtest::Job job;
+    auto* check = job.Add<CorrectionBalanceRunT>(0);
+    struct Case {
+        BalanceRunT* run;
+        const char* kind;
+        const char* name;
+    };
+    const Case cases[] = {
+        {job.test, "TFrame_MainPanelTestSetup", "Panel_Test_11"},
+        {check, "TFrame_MainPanelCorrectionSetup", "Panel_Setup_20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunStageT* stage = c.run->GetStage(0);
+        ASSERT_NE(stage, nullptr);
+        ASSERT_NE(stage->MainPanel, nullptr);
+        EXPECT_EQ(stage->MainPanel->ClassName(), UnicodeString(c.kind));
+        EXPECT_EQ(stage->MainPanel->Name(), UnicodeString(c.name));
+        EXPECT_EQ(stage->MainPanel->Parent(), job.window.CategoryPanel_Setup.get());
+        EXPECT_EQ(stage->MainPanel->Stage, stage);
+        EXPECT_FALSE(stage->MainPanel->Visible());
+    }
+    // The test mass is that of the first channel's plane.
+    TFrame_MainPanelTestSetup* test = job.test->TestSetupPanel();
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(test->Run, job.test);
+    EXPECT_EQ(test->Channel, job.window.Channels[0].get());
+    EXPECT_EQ(test->Frame_Cal->Channel, job.window.Channels[0].get());
+    // The check run's displays lead to each other and show this run.
+    TFrame_MainPanelCorrectionSetup* setup = check->CorrectionSetupPanel();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->Run, check);
+    EXPECT_EQ(setup->Frame_CorrectionPerRun1->CorrectionRun, check);
+    EXPECT_EQ(setup->Frame_CorrectionPerRun1->OtherPlaneFrame, setup->Frame_CorrectionPerRun2);
+    EXPECT_EQ(setup->GetPlaneFrame(0), setup->Frame_CorrectionPerRun1);
+    // The initial run has no mass change; its measurement has a plain panel.
+    EXPECT_EQ(job.initial->GetStage(1)->MainPanel->ClassName(), UnicodeString("TFrame_MainPanel"));
+}
+
+TEST(Workflow, TheMeasurementPanelHearsTheStartAndTheSettledStop) {
+    workflowtest::Job job;
+    auto panel = std::make_unique<workflowtest::MeasurementPanel>();
+    workflowtest::MeasurementPanel* raw = panel.get();
+    RunStageT* measurement = job.initial->GetStage(1);
+    measurement->MainPanel = std::move(panel);
+    raw->SetStage(measurement);
+    job.initial->StartMeasurement();
+    job.initial->StopMeasurement();
+    // Told before the stage runs, and after it has settled: without values
+    // it is pending again.
+    using S = ProcedureItemStateT;
+    const std::vector<std::pair<std::string, S>> expected = {{"started", S::Pending},
+                                                             {"stopped", S::Pending}};
+    EXPECT_EQ(raw->calls, expected);
+    EXPECT_EQ(measurement->State, S::Pending);
 }

@@ -4,6 +4,7 @@
 #include "Classes.h"
 #include "Inihelper.h"
 #include "RunManager.h"
+#include "Runs.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
 #include "TFrame_Cal.h"
@@ -291,9 +292,21 @@ void EquonChannel::FixedPositionLabel(TPolarSeries* series, int index, UnicodeSt
     text = step > 0 && j % step == 0 ? IntToStr(j + first) : UnicodeString();
 }
 
+double EquonChannel::GetCorrectionRadius() const {
+    return Frame_Rotor ? Frame_Rotor->RotorRadius.Value : 0.0;
+}
+
+double EquonChannel::GetTolerance() const {
+    return Frame_Tolerance ? Frame_Tolerance->Tolerance.Value : 0.0;
+}
+
 void EquonChannel::ToleranceChanged() {
-    if (Frame_Tolerance)
-        Tolerance = Frame_Tolerance->Tolerance.Value;
+    TFrame_RunManager* manager = Window ? Window->Frame_RunManager.get() : nullptr;
+    if (manager == nullptr)
+        return;
+    for (auto& run : manager->Runs)
+        if (auto* balance = dynamic_cast<BalanceRunT*>(run.get()))
+            balance->ToleranceChanged(Plane);
 }
 
 void EquonChannel::RefreshFrames() {

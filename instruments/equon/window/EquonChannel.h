@@ -90,7 +90,13 @@ public:
     // The circle labels of a fixed-position chart: position numbers, at
     // most twelve around the circle; free angles keep the chart's text.
     void FixedPositionLabel(TPolarSeries* series, int index, UnicodeString& text) const;
-    // The tolerance frame's value becomes the plane's tolerance.
+    // The plane's correction radius (m): the rotor frame's "RotorRadius";
+    // 0 without a rotor frame.
+    double GetCorrectionRadius() const;
+    // The plane's tolerance in the base unit of the balance aim: the
+    // tolerance frame's value; 0 without a tolerance frame.
+    double GetTolerance() const;
+    // The tolerance frame took a new value: the runs show it.
     void ToleranceChanged();
     // After a change of display units every frame of the plane re-shows.
     void RefreshFrames();
@@ -135,10 +141,8 @@ public:
     bool HasLevel = false;
     double Level = 0.0;
 
-    // Plane settings: correction radius (m), tolerance in the unit of the
-    // balance aim, target unbalance (kg·m) with its switch.
-    double CorrectionRadius = 0.1;
-    double Tolerance = 0.0;
+    // Plane settings: target unbalance (kg·m) with its switch. The radius
+    // and the tolerance live in the rotor and tolerance frames only.
     bool TargetOn = false;
     std::complex<double> TargetUnbalance;
 };
