@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+
+// What the ink of a line of text may fall short of its measured width at
+// its two ends.
+inline constexpr int kFooterTextBearings = 4;
 
 // The control's rectangle in the form's client coordinates.
 inline TRect RectInForm(TForm* form, TControl* control) {
@@ -52,14 +57,22 @@ inline void ExpectReadableBrandFooter(TForm* form, TControl* footer, TImage* log
             TextMeasurer::Instance().TextExtent(t.control->Font(), t.control->Caption());
         EXPECT_LE(text.cx, box.Width()) << t.control->Caption().ToUtf8();
         EXPECT_LE(text.cy, box.Height());
-        // The text is drawn inside its box: pixels differ from the box's
-        // background.
+        // The text is drawn inside its box, and whole: the columns whose
+        // pixels differ from the box's background span the text's measured
+        // width, less the glyphs' side bearings. A text drawn from a point
+        // left of its box shows only its end there.
         const TColor background = picture.Pixel(box.Right - 1, box.Bottom - 1);
-        int inked = 0;
+        int firstInked = box.Right, lastInked = box.Left - 1;
         for (int y = box.Top; y < box.Bottom; ++y)
             for (int x = box.Left; x < box.Right; ++x)
-                inked += picture.Pixel(x, y) != background ? 1 : 0;
-        EXPECT_GT(inked, 0);
+                if (picture.Pixel(x, y) != background) {
+                    firstInked = std::min(firstInked, x);
+                    lastInked = std::max(lastInked, x);
+                }
+        ASSERT_LE(firstInked, lastInked) << "nothing drawn";
+        EXPECT_GE(lastInked - firstInked + 1, text.cx - kFooterTextBearings)
+            << t.control->Caption().ToUtf8() << " drawn in columns " << firstInked << " to "
+            << lastInked << " of a box from " << box.Left << " to " << box.Right - 1;
     }
     const TRect webBox = RectInForm(form, web);
     const TRect noticeBox = RectInForm(form, notice);

@@ -33,10 +33,12 @@ constexpr int kPanelPitch = 80;
 constexpr int kSettingsHeight = 250;
 constexpr int kBrandHeight = 24;
 
-// The eight owner-drawn panels of a channel's status bar.
-constexpr StatusPanelSpec kSettingsPanels[8] = {{"Sensor", 80}, {"Input", 80}, {"Wert", 70},
-                                                {"Filter", 60}, {"<1%", 40},   {">95%", 40},
-                                                {"Alarm", 60},  {"", 60}};
+// The eight owner-drawn panels of a channel's status bar. The sensor's
+// name ("DemoAcc 1001", "<kein Sensor>") takes the room that the eighth
+// panel, which the channel leaves blank, does not need.
+constexpr StatusPanelSpec kSettingsPanels[8] = {{"Sensor", 110}, {"Input", 80}, {"Wert", 70},
+                                                {"Filter", 60},  {"<1%", 40},   {">95%", 40},
+                                                {"Alarm", 60},   {"", 30}};
 
 } // namespace
 

@@ -800,19 +800,53 @@ void TForm::Paint(TCanvas& canvas) {
 
 namespace {
 
-void PaintTree(TControl& control, TCanvas& canvas) {
-    control.Paint(canvas);
-    auto* win = dynamic_cast<TWinControl*>(&control);
-    if (!win)
-        return;
-    for (int i = 0; i < win->ControlCount(); ++i) {
-        TControl* child = win->Controls(i);
-        if (!child->Visible() || child->Width() <= 0 || child->Height() <= 0)
-            continue;
-        canvas.PushView(child->BoundsRect());
-        PaintTree(*child, canvas);
-        canvas.PopView();
+// The drawing state a paint handler may change on the one canvas that the
+// whole window is drawn on.
+struct CanvasStateT {
+    TFont font;
+    TBrush brush;
+    TPen pen;
+    TPoint penPos;
+    int textAlign;
+
+    explicit CanvasStateT(const TCanvas& canvas)
+        : font(canvas.Font), brush(canvas.Brush), pen(canvas.Pen), penPos(canvas.PenPos),
+          textAlign(canvas.TextAlign) {}
+    void RestoreTo(TCanvas& canvas) const {
+        canvas.Font = font;
+        canvas.Brush = brush;
+        canvas.Pen = pen;
+        canvas.PenPos = penPos;
+        canvas.TextAlign = textAlign;
     }
+};
+
+// A windowed control paints on a device of its own, so it starts from a
+// fresh state; a graphic control starts from its parent's. Either way what
+// it leaves behind (a centred text alignment, a clear brush) reaches no
+// sibling drawn after it.
+void PaintTree(TControl& control, TCanvas& canvas) {
+    const CanvasStateT before(canvas);
+    if (dynamic_cast<TWinControl*>(&control)) {
+        TFont font;
+        font.PixelsPerInch = canvas.PixelsPerInch();
+        canvas.Font = font;
+        canvas.Brush = TBrush{};
+        canvas.Pen = TPen{};
+        canvas.PenPos = TPoint{0, 0};
+        canvas.TextAlign = TA_LEFT;
+    }
+    control.Paint(canvas);
+    if (auto* win = dynamic_cast<TWinControl*>(&control))
+        for (int i = 0; i < win->ControlCount(); ++i) {
+            TControl* child = win->Controls(i);
+            if (!child->Visible() || child->Width() <= 0 || child->Height() <= 0)
+                continue;
+            canvas.PushView(child->BoundsRect());
+            PaintTree(*child, canvas);
+            canvas.PopView();
+        }
+    before.RestoreTo(canvas);
 }
 
 } // namespace

@@ -91,3 +91,43 @@ TEST(WindowPicture, LogoWebAddressAndNoticeReadableForEveryBrandAndView) {
 }
 
 } // namespace
+
+namespace {
+
+// The first panel of a channel's status bar names its sensor: every name
+// the demo's sensors and the logger's own placeholders give it is drawn
+// whole there, in the window drawn as a whole (the window's own status bar,
+// which draws centred texts, is drawn before it).
+TEST(WindowPicture, SensorPanelShowsTheSensorsNameWhole) {
+    TabrinRig rig;
+    TForm_Tabrin* form = rig.form;
+    TStatusBar* bar = form->StatusBar_Settings[0];
+    const TRect panelRect = bar->PanelRect(0);
+    const TPoint at = form->ScreenToClient(bar->ClientToScreen(TPoint{0, 0}));
+    const TRect box{at.X + panelRect.Left, at.Y + panelRect.Top, at.X + panelRect.Right,
+                    at.Y + panelRect.Bottom};
+    for (const char* name :
+         {"DemoAcc 1001", "DemoAcc 1008", "<kein Sensor>", "<kein Mikro>", "<binär>"}) {
+        SCOPED_TRACE(name);
+        bar->Panels()->Items(0)->SetText(name);
+        const int width = TextMeasurer::Instance().TextWidth(bar->Font(), name);
+        EXPECT_LE(width, panelRect.Width());
+        TBitmap picture;
+        form->PaintTo(picture);
+        const TColor background = picture.Pixel(box.Right - 1, box.Bottom - 1);
+        int first = box.Right, last = box.Left - 1;
+        for (int y = box.Top; y < box.Bottom; ++y)
+            for (int x = box.Left; x < box.Right; ++x)
+                if (picture.Pixel(x, y) != background) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        ASSERT_LE(first, last) << "nothing drawn";
+        // Centred: as much room on either side, give or take the glyphs'
+        // side bearings.
+        EXPECT_GE(last - first + 1, width - kFooterTextBearings);
+        EXPECT_NEAR(first - box.Left, box.Right - 1 - last, kFooterTextBearings);
+    }
+}
+
+} // namespace

@@ -1,9 +1,11 @@
 // Every window of the training demo as a user sees it while it runs: the
 // program started as scripts/run starts it, with all instrument plug-ins
 // beside it, and each window that is showing shortly before the program
-// closes itself walked by the layout check.
+// closes itself walked by the layout check, and each brand footer drawn as
+// the program draws it.
 #include "trainerprogram.h"
 
+#include "BrandFooterCheck.h"
 #include "ProgramRunFixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,39 @@ TEST_F(TrainerLayoutTest, NoWindowOfTheDemoHasOverlappingCutOrStrayControls) {
     // The plug-ins were loaded: windows of several instruments were walked.
     for (const char* name : {"Form_Korvel_RT", "Form_Oskel", "Form_Tabrin", "Form_PellamMulti"})
         EXPECT_TRUE(walked.count(name)) << name;
+}
+
+// The footer's logo: the first picture showing in it, none when none shows.
+TImage* FooterLogo(TWinControl* footer) {
+    for (int i = 0; i < footer->ControlCount(); ++i)
+        if (auto* image = dynamic_cast<TImage*>(footer->Controls(i)); image && image->Visible())
+            return image;
+    return nullptr;
+}
+
+TEST_F(TrainerLayoutTest, EveryBrandFooterOfTheDemoShowsItsTextsWhole) {
+    std::set<std::string> checked;
+    EXPECT_EQ(
+        RunLooking(
+            RunKorvelTrainer,
+            [&] {
+                for (int i = 0; i < Screen->FormCount(); ++i) {
+                    TForm* form = Screen->Forms(i);
+                    auto* footer = dynamic_cast<TPanel*>(form->FindComponent("Panel_Copyright"));
+                    auto* web = dynamic_cast<TControl*>(form->FindComponent("VrWebLabel1"));
+                    auto* notice = dynamic_cast<TControl*>(form->FindComponent("Label_Copyright"));
+                    if (!form->Showing() || !footer || !footer->Showing() || !web || !notice)
+                        continue;
+                    const std::string name = form->Name().ToUtf8();
+                    checked.insert(name);
+                    ExpectReadableBrandFooter(form, footer, FooterLogo(footer), web, notice, name);
+                }
+            }),
+        0);
+    // The data logger's footer shares the window with status bars that
+    // draw centred texts.
+    for (const char* name : {"Form_Tabrin", "Form_Oskel"})
+        EXPECT_TRUE(checked.count(name)) << name;
 }
 
 } // namespace

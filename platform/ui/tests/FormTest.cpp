@@ -1,7 +1,13 @@
 #include "Buttons.h"
+#include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
 #include "UiCoreTestSupport.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -259,6 +265,97 @@ TEST_F(FormTest, FormWithControlsRendersToAPngOfItsSize) {
     EXPECT_EQ(back.Width(), 300);
     EXPECT_EQ(back.Height(), 200);
     EXPECT_FALSE(form.DrawToPng((TempDir() / "missing" / "x.png").string()));
+}
+
+// A graphic control that writes its caption with TextOut at its corner,
+// trusting the canvas's default alignment as most self-drawn texts do.
+class TCornerText : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    void Paint(TCanvas& canvas) override {
+        canvas.Font = Font();
+        canvas.TextOut(2, 2, Caption());
+    }
+};
+
+// A graphic control whose painting leaves the canvas changed behind it.
+class TCanvasChanger : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    std::function<void(TCanvas&)> Change;
+    void Paint(TCanvas& canvas) override { Change(canvas); }
+};
+
+struct LeftoverCase {
+    const char* what;
+    std::function<void(TCanvas&)> change;
+};
+
+// A form with, in this order: a status bar whose owner-drawn panel changes
+// the canvas, a graphic control that does the same, and a panel holding a
+// text drawn with TextOut. The text's pixels are compared with those of the
+// same form whose changers leave the canvas as they found it.
+TEST_F(FormTest, WhatOneControlsPaintingLeavesOnTheCanvasReachesNoControlAfterIt) {
+    const LeftoverCase cases[] = {
+        {"centred text", [](TCanvas& c) { c.TextAlign = TA_CENTER; }},
+        {"right-aligned text", [](TCanvas& c) { c.TextAlign = TA_RIGHT; }},
+    };
+    auto textPixels = [](const std::function<void(TCanvas&)>& change, bool inBar) {
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 300, 120);
+        auto* bar = new TStatusBar(&form);
+        bar->SetParent(&form);
+        bar->SetAlign(alNone);
+        bar->SetBounds(0, 0, 300, 20);
+        TStatusPanel* panel = bar->Panels()->Add();
+        panel->SetWidth(100);
+        panel->Style = psOwnerDraw;
+        bar->OnDrawPanel = [&](TStatusBar* b, TStatusPanel*, const TRect&) {
+            if (inBar)
+                change(b->Canvas());
+        };
+        auto* changer = new TCanvasChanger(&form);
+        changer->SetParent(&form);
+        changer->SetBounds(0, 24, 50, 10);
+        changer->Change = [&](TCanvas& c) {
+            if (!inBar)
+                change(c);
+        };
+        auto* holder = new TPanel(&form);
+        holder->SetParent(&form);
+        holder->BevelOuter = bvNone;
+        holder->SetBounds(0, 40, 300, 40);
+        auto* text = new TCornerText(&form);
+        text->SetParent(holder);
+        text->SetBounds(10, 5, 200, 20);
+        text->SetCaption("www.example.com/de");
+        auto* sibling = new TCornerText(&form);
+        sibling->SetParent(&form);
+        sibling->SetBounds(10, 90, 200, 20);
+        sibling->SetCaption("DemoAcc 1001");
+        TBitmap picture;
+        form.PaintTo(picture);
+        std::vector<TColor> pixels;
+        for (const TRect r : {TRect{10, 45, 210, 65}, TRect{10, 90, 210, 110}})
+            for (int y = r.Top; y < r.Bottom; ++y)
+                for (int x = r.Left; x < r.Right; ++x)
+                    pixels.push_back(picture.Pixel(x, y));
+        return pixels;
+    };
+    const std::vector<TColor> clean = textPixels([](TCanvas&) {}, true);
+    ASSERT_NE(std::count(clean.begin(), clean.end(), clean.front()),
+              static_cast<std::ptrdiff_t>(clean.size()));
+    for (const LeftoverCase& c : cases)
+        for (const bool inBar : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (inBar ? " by a windowed control" : " by a graphic control"));
+            const std::vector<TColor> seen = textPixels(c.change, inBar);
+            ASSERT_EQ(seen.size(), clean.size());
+            int differing = 0;
+            for (std::size_t i = 0; i < seen.size(); ++i)
+                differing += seen[i] != clean[i] ? 1 : 0;
+            EXPECT_EQ(differing, 0);
+        }
 }
 
 } // namespace
