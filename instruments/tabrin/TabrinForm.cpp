@@ -92,16 +92,17 @@ void TForm_Tabrin::CreateControls() {
     // ---- top row ----
     StatusBar_Record = PlaceControl<TStatusBar>(this, this, "StatusBar_Record", 0, 0, 340, 20);
     // A status bar sits at the bottom unless told otherwise; this one shares
-    // the top row with the channel count.
+    // the top row with the channel count. Its bottom alignment has already
+    // moved it, so it is put back once it no longer follows the bottom.
     StatusBar_Record->SetAlign(alNone);
+    StatusBar_Record->SetBounds(0, 0, 340, 20);
     StatusBar_Record->SizeGrip = false;
     for (int width : {224, 65, 50}) {
         TStatusPanel* panel = StatusBar_Record->Panels()->Add();
         panel->SetWidth(width);
         panel->Style = psOwnerDraw;
     }
-    Panel_NumChannels =
-        PlaceControl<TPanel>(this, this, "Panel_NumChannels", 344, 0, 160, 22);
+    Panel_NumChannels = PlaceControl<TPanel>(this, this, "Panel_NumChannels", 344, 0, 160, 22);
     Panel_NumChannels->BevelOuter = bvNone;
     Button_RemoveChannel =
         PlaceControl<TButton>(this, Panel_NumChannels, "Button_RemoveChannel", 0, 0, 22, 22, "-");
@@ -114,19 +115,19 @@ void TForm_Tabrin::CreateControls() {
     // ---- channel panels ----
     for (int i = 0; i < TabrinChannelCount; ++i) {
         const auto s = static_cast<std::size_t>(i);
-        TPanel* panel = PlaceControl<TPanel>(this, this, Numbered("Panel_", i), 4,
-                                             kTopRow + kPanelPitch * i, kFormWidth - 8,
-                                             kPanelHeight);
+        TPanel* panel =
+            PlaceControl<TPanel>(this, this, Numbered("Panel_", i), 4, kTopRow + kPanelPitch * i,
+                                 kFormWidth - 8, kPanelHeight);
         panel->BevelOuter = bvLowered;
         Panel[s] = panel;
-        Label_ChannelNum[s] = PlaceControl<TLabel>(this, panel, Numbered("Label_ChannelNum", i),
-                                                   4, 4, 24, 24);
+        Label_ChannelNum[s] =
+            PlaceControl<TLabel>(this, panel, Numbered("Label_ChannelNum", i), 4, 4, 24, 24);
         Label_ChannelNum[s]->SetCaption(IntToStr(i + 1));
         Label_ChannelNum[s]->Font().Style = {fsBold};
         Label_ChannelNum[s]->Font().SetHeight(19);
         Label_ChannelNum[s]->Transparent = false;
-        VrPowerMeter[s] = PlaceControl<TVrPowerMeter>(this, panel, Numbered("VrPowerMeter", i),
-                                                      32, 6, 290, 22);
+        VrPowerMeter[s] =
+            PlaceControl<TVrPowerMeter>(this, panel, Numbered("VrPowerMeter", i), 32, 6, 290, 22);
         Label_Value[s] =
             PlaceControl<TLabel>(this, panel, Numbered("Label_Value", i), 330, 6, 100, 20);
         Label_Value[s]->Alignment = taRightJustify;
@@ -153,8 +154,8 @@ void TForm_Tabrin::CreateControls() {
 
     // ---- buttons ----
     const int buttonTop = kTopRow + kPanelHeight + 10;
-    Button_Settings = PlaceControl<TButton>(this, this, "Button_Settings", 4, buttonTop, 110, 25,
-                                            "Erweitert >>");
+    Button_Settings =
+        PlaceControl<TButton>(this, this, "Button_Settings", 4, buttonTop, 110, 25, "Erweitert >>");
     Button_Clone =
         PlaceControl<TButton>(this, this, "Button_Clone", 120, buttonTop, 80, 25, "Klonen");
     VrPowerButton_Start = PlaceControl<TVrPowerButton>(this, this, "VrPowerButton_Start", 414,
@@ -173,24 +174,22 @@ void TForm_Tabrin::CreateControls() {
     PlaceSettingsPages(this, PageControl_Settings, pages);
 
     // mode page
-    RadioButton_SpeedFrame = PlaceControl<TRadioButton>(this, TabSheet_Mode,
-                                                        "RadioButton_SpeedFrame", 8, 8, 120, 18,
-                                                        "Kennwerte");
+    RadioButton_SpeedFrame = PlaceControl<TRadioButton>(
+        this, TabSheet_Mode, "RadioButton_SpeedFrame", 8, 8, 120, 18, "Kennwerte");
     Label_SpeedFrame = PlaceControl<TLabel>(
         this, TabSheet_Mode, "Label_SpeedFrame", 28, 28, 460, 16,
         "Aufzeichnung von Kennwerten (Effektivwert, Spitzenwert, ...) der Signale");
     RadioButton_SpeedSample = PlaceControl<TRadioButton>(
         this, TabSheet_Mode, "RadioButton_SpeedSample", 8, 52, 120, 18, "Signale");
-    Label_SpeedSample =
-        PlaceControl<TLabel>(this, TabSheet_Mode, "Label_SpeedSample", 28, 72, 300, 16,
-                             "Aufzeichnung der Zeitsignale");
-    ComboBox_SampleRate = PlaceControl<TComboBox>(this, TabSheet_Mode, "ComboBox_SampleRate", 330,
-                                                  68, 160, 21);
+    Label_SpeedSample = PlaceControl<TLabel>(this, TabSheet_Mode, "Label_SpeedSample", 28, 72, 300,
+                                             16, "Aufzeichnung der Zeitsignale");
+    ComboBox_SampleRate =
+        PlaceControl<TComboBox>(this, TabSheet_Mode, "ComboBox_SampleRate", 330, 68, 160, 21);
     ComboBox_SampleRate->SetStyle(csDropDownList);
     GroupBox_DInput = PlaceControl<TGroupBox>(this, TabSheet_Mode, "GroupBox_DInput", 8, 100, 482,
                                               70, "Digitaleingang schaltet Start/Stop");
-    CheckBox_DInput = PlaceControl<TCheckBox>(this, GroupBox_DInput, "CheckBox_DInput", 10, 20,
-                                              260, 18, "Digitaleingang schaltet Start/Stop");
+    CheckBox_DInput = PlaceControl<TCheckBox>(this, GroupBox_DInput, "CheckBox_DInput", 10, 20, 260,
+                                              18, "Digitaleingang schaltet Start/Stop");
     Label_DInputSource = PlaceControl<TLabel>(this, GroupBox_DInput, "Label_DInputSource", 10, 44,
                                               90, 16, "Signalquelle");
     ComboBox_DInputs =
@@ -205,8 +204,8 @@ void TForm_Tabrin::CreateControls() {
                                                            "PageControl_Alarm", 0, 0, 496, 190);
     Label_Logic = PlaceControl<TLabel>(this, TabSheet_Alarm, "Label_Logic", 8, 198, 180, 16,
                                        "Verknüpfung für Gesamtstatus:");
-    RadioButton_And =
-        PlaceControl<TRadioButton>(this, TabSheet_Alarm, "RadioButton_And", 200, 196, 60, 18, "UND");
+    RadioButton_And = PlaceControl<TRadioButton>(this, TabSheet_Alarm, "RadioButton_And", 200, 196,
+                                                 60, 18, "UND");
     RadioButton_Or = PlaceControl<TRadioButton>(this, TabSheet_Alarm, "RadioButton_Or", 270, 196,
                                                 60, 18, "ODER");
     RadioButton_Or->SetChecked(true);
@@ -215,19 +214,17 @@ void TForm_Tabrin::CreateControls() {
     PageControl_Output->SetAlign(alClient);
 
     // record page
-    PageControl_Record = PlaceControl<TPageControl>(this, TabSheet_Record, "PageControl_Record", 0,
-                                                    0, 496, 222);
+    PageControl_Record =
+        PlaceControl<TPageControl>(this, TabSheet_Record, "PageControl_Record", 0, 0, 496, 222);
     PageControl_Record->SetAlign(alClient);
     TabSheet_File = PlacePage(this, PageControl_Record, "TabSheet_File", "Datei");
     TabSheet_Block = PlacePage(this, PageControl_Record, "TabSheet_Block", "Sperre");
     TabSheet_Options = PlacePage(this, PageControl_Record, "TabSheet_Options", "Optionen");
-    CheckBox_DefaultFilename =
-        PlaceControl<TCheckBox>(this, TabSheet_File, "CheckBox_DefaultFilename", 8, 8, 200, 18,
-                                "Standardnamen erzeugen");
+    CheckBox_DefaultFilename = PlaceControl<TCheckBox>(
+        this, TabSheet_File, "CheckBox_DefaultFilename", 8, 8, 200, 18, "Standardnamen erzeugen");
     Label_Filename =
         PlaceControl<TLabel>(this, TabSheet_File, "Label_Filename", 8, 34, 40, 16, "Name");
-    Edit_Filename =
-        PlaceControl<VrStrEdit>(this, TabSheet_File, "Edit_Filename", 52, 30, 400, 21);
+    Edit_Filename = PlaceControl<VrStrEdit>(this, TabSheet_File, "Edit_Filename", 52, 30, 400, 21);
     Button_ChoosePath =
         PlaceControl<TButton>(this, TabSheet_File, "Button_ChoosePath", 456, 30, 24, 21, "...");
     PlaceControl<TLabel>(this, TabSheet_File, "Label_Format", 8, 62, 60, 16, "Format");
@@ -249,8 +246,7 @@ void TForm_Tabrin::CreateControls() {
     MaskEdit_Posttrigger =
         PlaceControl<TMaskEdit>(this, TabSheet_File, "MaskEdit_Posttrigger", 300, 114, 70, 21);
     MaskEdit_Posttrigger->SetEditMask("!90:00:00;1;");
-    Label_Estimate =
-        PlaceControl<TLabel>(this, TabSheet_File, "Label_Estimate", 8, 146, 470, 32);
+    Label_Estimate = PlaceControl<TLabel>(this, TabSheet_File, "Label_Estimate", 8, 146, 470, 32);
 
     struct RuleT {
         TCheckBox** box;
@@ -277,13 +273,13 @@ void TForm_Tabrin::CreateControls() {
     };
     int top = 8;
     for (const RuleT& r : rules) {
-        *r.box = PlaceControl<TCheckBox>(this, TabSheet_Block, r.boxName, 8, top, 240, 18,
-                                         r.caption);
+        *r.box =
+            PlaceControl<TCheckBox>(this, TabSheet_Block, r.boxName, 8, top, 240, 18, r.caption);
         *r.edit = PlaceControl<VrNumEdit>(this, TabSheet_Block, r.editName, 260, top - 2, 70, 21);
         (*r.edit)->SetDecimals(0);
         (*r.edit)->SetupValues(r.max, 10, r.min);
-        *r.label = PlaceControl<TLabel>(this, TabSheet_Block, r.labelName, 336, top, 160, 16,
-                                        r.unit);
+        *r.label =
+            PlaceControl<TLabel>(this, TabSheet_Block, r.labelName, 336, top, 160, 16, r.unit);
         top += 30;
     }
     Timer_DeadTime = new TTimer(this);
@@ -291,8 +287,8 @@ void TForm_Tabrin::CreateControls() {
     Timer_DeadTime->SetEnabled(false);
 
     CheckBox_DeleteIncomplete =
-        PlaceControl<TCheckBox>(this, TabSheet_Options, "CheckBox_DeleteIncomplete", 8, 8, 320,
-                                18, "Unvollständige Aufzeichnungen löschen");
+        PlaceControl<TCheckBox>(this, TabSheet_Options, "CheckBox_DeleteIncomplete", 8, 8, 320, 18,
+                                "Unvollständige Aufzeichnungen löschen");
     CheckBox_LastValueOnly =
         PlaceControl<TCheckBox>(this, TabSheet_Options, "CheckBox_LastValueOnly", 8, 34, 320, 18,
                                 "Nur letzten Messwert aufzeichnen");

@@ -131,3 +131,37 @@ TEST(WindowPicture, SensorPanelShowsTheSensorsNameWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// The record status bar heads the window in the top row beside the channel
+// count, in both views: its state and record-count panels are drawn there,
+// not left below the window where a status bar goes by default.
+TEST(WindowPicture, RecordStatusBarShowsItsPanelsInTheTopRow) {
+    TabrinRig rig;
+    TForm_Tabrin* form = rig.form;
+    TStatusBar* bar = form->StatusBar_Record;
+    for (bool expanded : {false, true}) {
+        SCOPED_TRACE(expanded);
+        if (expanded)
+            form->Button_Settings->Click();
+        const TRect onForm = OnForm(*form, bar);
+        EXPECT_EQ(onForm.Top, OnForm(*form, form->Panel_NumChannels).Top);
+        EXPECT_LE(onForm.Bottom, OnForm(*form, form->Panel[0]).Top);
+        EXPECT_LE(onForm.Right, OnForm(*form, form->Panel_NumChannels).Left);
+        TBitmap picture;
+        form->PaintTo(picture);
+        for (int index : {1, 2}) {
+            SCOPED_TRACE(index);
+            const TRect panel = bar->PanelRect(index);
+            const TRect box{onForm.Left + panel.Left, onForm.Top + panel.Top,
+                            onForm.Left + panel.Right, onForm.Top + panel.Bottom};
+            ASSERT_EQ(Clipped(picture, box), box);
+            // "--" and "0" drawn on the panel's face.
+            const int area = box.Width() * box.Height();
+            EXPECT_GT(area - CountPixelsOfColour(picture, ColorToRGB(clBtnFace), box), 0);
+        }
+    }
+}
+
+} // namespace
