@@ -1464,6 +1464,10 @@ void TChart::DrawAxis(TCanvas& canvas, TChartAxis& a) {
         for (size_t i = 0; i < lines.size(); ++i) {
             int w = canvas.TextWidth(lines[i]);
             int x = align == TA_RIGHT ? ax - w : align == TA_CENTER ? ax - w / 2 : ax;
+            // A label centred on a horizontal axis' end would reach past the
+            // chart's edge and be cut there: it keeps its text whole inside.
+            if (h && align == TA_CENTER)
+                x = std::max(layoutBounds_.Left, std::min(x, layoutBounds_.Right - w));
             int y = h ? ay + int(i) * lineHeight : ay - total / 2 + int(i) * lineHeight;
             canvas.TextOut(x, y, lines[i]);
         }

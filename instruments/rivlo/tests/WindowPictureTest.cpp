@@ -5,6 +5,8 @@
 #include "Graphics.h"
 #include "TempDir.h"
 
+#include <algorithm>
+
 #include <fstream>
 #include <string>
 #include <utility>
@@ -71,6 +73,59 @@ TEST(WindowPicture, RecordingWindowDrawsTheShownTraces) {
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(form->StatusBars[static_cast<std::size_t>(i)]->Visible(), i < shown) << i;
         rig.SwitchOff();
+    }
+}
+
+// The time labels at both ends of the time axis show whole inside the
+// chart with one, two and four channels, whose margins leave from 15 to 95
+// pixels beside the plot: the first range of one minute ends in a label at
+// the plot's right edge.
+TEST(WindowPicture, TimeLabelsAtTheAxisEndsShowWhole) {
+    // The glyphs' side bearings leave up to this much of a text's width uninked.
+    constexpr int kBearings = 4;
+    for (int shown : {1, 2, 4}) {
+        SCOPED_TRACE(shown);
+        RivloRig rig;
+        TForm_Rivlo* form = rig.form;
+        for (int n = 2; n <= shown; ++n)
+            form->Button_AddChannelClick(nullptr);
+        TChart* chart = form->Chart1;
+        chart->EnsureLayout();
+        TChartAxis* axis = form->TimeAxis;
+        const std::vector<TAxisLabel> labels = axis->VisibleLabels();
+        ASSERT_GE(labels.size(), 2u);
+        ASSERT_EQ(labels.back().Pos, axis->IEndPos());
+
+        TBitmap picture;
+        form->PaintTo(picture);
+        const TPoint at = form->ScreenToClient(chart->ClientToScreen(TPoint{0, 0}));
+        const int top = at.Y + axis->PosLabels();
+        const int bottom = top + axis->LabelsHeight();
+        auto ink = [&](int x) {
+            for (int y = top; y < bottom; ++y) {
+                const TColor c = picture.Pixel(x, y);
+                if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 384)
+                    return true;
+            }
+            return false;
+        };
+        for (const TAxisLabel& label : {labels.front(), labels.back()}) {
+            SCOPED_TRACE(label.Text.ToUtf8());
+            const int width = TextMeasurer::Instance().TextWidth(axis->LabelsFont(), label.Text);
+            // The label's own columns: its neighbours stand further away.
+            const int from = std::max(0, at.X + label.Pos - width);
+            const int to = std::min(picture.Width(), at.X + label.Pos + width);
+            int first = to, last = from - 1;
+            for (int x = from; x < to; ++x)
+                if (ink(x)) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            ASSERT_LE(first, last) << "nothing drawn";
+            EXPECT_GE(last - first + 1, width - kBearings);
+            EXPECT_GT(first, at.X);
+            EXPECT_LT(last, at.X + chart->Width() - 1);
+        }
     }
 }
 

@@ -122,7 +122,12 @@ TEST(ChartLabelsWithoutRange, OnlyValuesThatStandOnTheAxisAreLabelled) {
         {"logarithmic from 0", Data::None, true, 0, 100, true, {}},
         {"logarithmic from below 0", Data::None, true, -10, 100, true, {}},
         {"logarithmic, automatic, no series", Data::None, false, 0, 0, true, {}},
-        {"logarithmic 0.01 to 100", Data::None, true, 0.01, 100, true,
+        {"logarithmic 0.01 to 100",
+         Data::None,
+         true,
+         0.01,
+         100,
+         true,
          {"0.01", "0.1", "1", "10", "100"}},
     };
     for (const auto& c : cases) {
@@ -663,4 +668,81 @@ TEST_F(ChartTest, DrawsToPngAtTheRequestedSize) {
     TRect plot = chart.ChartRect();
     EXPECT_EQ(bitmap.Pixel(1, 1), ColorToRGB(clBtnFace));
     (void)plot;
+}
+
+namespace {
+
+// Columns [first, last] of the ink groups in the rows [top, bottom): runs of
+// dark columns, a group ending at a gap wider than the gaps inside a text.
+std::vector<std::pair<int, int>> InkGroups(const TBitmap& bitmap, int top, int bottom) {
+    constexpr int kGapInsideText = 4;
+    std::vector<std::pair<int, int>> groups;
+    for (int x = 0; x < bitmap.Width(); ++x) {
+        bool ink = false;
+        for (int y = top; y < bottom && !ink; ++y) {
+            const TColor c = bitmap.Pixel(x, y);
+            ink = (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 384;
+        }
+        if (!ink)
+            continue;
+        if (!groups.empty() && x - groups.back().second <= kGapInsideText)
+            groups.back().second = x;
+        else
+            groups.emplace_back(x, x);
+    }
+    return groups;
+}
+
+} // namespace
+
+// The labels at both ends of a horizontal axis stand centred on their ticks
+// when the chart has room for them, and move inside the chart, whole, when
+// half of them would reach past its edge.
+TEST_F(ChartTest, LabelsAtTheEndsOfAHorizontalAxisShowWholeInsideTheChart) {
+    constexpr int kBearings = 4;
+    const struct {
+        const char* what;
+        int marginLeft, marginRight;
+        bool leftAxis;
+    } cases[] = {
+        {"room on both sides", 80, 80, false},
+        {"the last label at the right edge", 80, 2, false},
+        {"the first label at the left edge", 2, 80, false},
+        {"both at the edges", 2, 2, false},
+        {"a vertical axis' labels leave room on the left", 2, 2, true},
+    };
+    TChartAxis* bottom = chart.BottomAxis();
+    bottom->SetDateTimeFormat("hh:nn:ss");
+    bottom->SetMinMax(0.0, 1.0 / 1440.0);
+    bottom->SetIncrement(10.0 / 86400.0);
+    series.AddXY(0.0, 0.0);
+    series.AddXY(1.0 / 1440.0, 1.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        chart.MarginLeft = c.marginLeft;
+        chart.MarginRight = c.marginRight;
+        chart.LeftAxis()->SetVisible(c.leftAxis);
+        TBitmap bitmap(600, 400);
+        bitmap.Canvas().Brush.Color = clWhite;
+        bitmap.Canvas().FillRect(TRect{0, 0, 600, 400});
+        chart.Draw(bitmap.Canvas(), TRect{0, 0, 600, 400});
+        const std::vector<TAxisLabel> labels = bottom->VisibleLabels();
+        ASSERT_GE(labels.size(), 2u);
+        const std::vector<std::pair<int, int>> groups =
+            InkGroups(bitmap, bottom->PosLabels(), bottom->PosLabels() + bottom->LabelsHeight());
+        ASSERT_EQ(groups.size(), labels.size());
+        for (std::size_t k : {std::size_t{0}, labels.size() - 1}) {
+            SCOPED_TRACE(labels[k].Text.ToUtf8());
+            const int width =
+                TextMeasurer::Instance().TextWidth(bottom->LabelsFont(), labels[k].Text);
+            const auto [first, last] = groups[k];
+            EXPECT_GE(last - first + 1, width - kBearings);
+            EXPECT_GT(first, 0);
+            EXPECT_LT(last, 599);
+            // Centred on its tick when that fits, else as near as fits.
+            const int centred = labels[k].Pos - width / 2;
+            const int expected = std::clamp(centred, 0, 600 - width);
+            EXPECT_NEAR(first, expected, kBearings);
+        }
+    }
 }
