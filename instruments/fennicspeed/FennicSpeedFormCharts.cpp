@@ -25,6 +25,16 @@ bool Ticked(const TCheckBox* box) {
     return box != nullptr && box->Checked();
 }
 
+// The channel's four zoom buttons stand in its labels' column at the ends
+// of its value and phase axes, two of them beside the split between the
+// axes: a label of either axis drawn in their rows would be drawn against one.
+bool ZoomButtonOfChannelBesideLabel(const FennicSpeedChannel& ch, int y, int labelHeight) {
+    for (const VAzBitmapButton* button : {ch.YZoomIn, ch.YZoomOut, ch.PZoomIn, ch.PZoomOut})
+        if (ZoomButtonBesideLabel(button, y, labelHeight))
+            return true;
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- controls
@@ -60,8 +70,8 @@ void TForm_FennicSpeed::BuildDisplayControls() {
     CheckBox_fGridFine = checkBox("CheckBox_fGridFine", 376, 38, 100, "Gitter fein");
 
     // Vertical axes.
-    Label_YHeader = PlaceControl<TLabel>(this, d, "Label_YHeader", 4, 64, 200, 14,
-                                         " Y-Achsen (Amplitude) ");
+    Label_YHeader =
+        PlaceControl<TLabel>(this, d, "Label_YHeader", 4, 64, 200, 14, " Y-Achsen (Amplitude) ");
     BitBtn_YZoomIn = bitButton("BitBtn_YZoomIn", 4, 80, "Spreizen");
     BitBtn_YZoomOut = bitButton("BitBtn_YZoomOut", 68, 80, "Stauchen");
     VrSpinner_Y = PlaceControl<TVrSpinner>(this, d, "VrSpinner_Y", 132, 72, 22, 40);
@@ -76,7 +86,8 @@ void TForm_FennicSpeed::BuildDisplayControls() {
     CheckBox_YLockAutoscale = checkBox("CheckBox_YLockAutoscale", 268, 82, 110, "Autoskalierung");
     CheckBox_YGridFine = checkBox("CheckBox_YGridFine", 376, 82, 100, "Gitter fein");
 
-    CheckBox_ShowRev = checkBox("CheckBox_ShowRev", 4, 116, 240, "Messsicherheit in Kurve anzeigen");
+    CheckBox_ShowRev =
+        checkBox("CheckBox_ShowRev", 4, 116, 240, "Messsicherheit in Kurve anzeigen");
     CheckBox_ShowRev->SetChecked(true);
     CheckBox_TimeChart =
         checkBox("CheckBox_TimeChart", 250, 116, 240, "Zeit-Drehzahl-Diagramm anzeigen");
@@ -88,14 +99,16 @@ void TForm_FennicSpeed::BuildDisplayControls() {
     Panel_PhaseSplitter->BevelOuter = bvNone;
     Panel_PhaseSplitter->SetColor(clGray);
     Panel_PhaseSplitter->SetVisible(false);
-    Label_TimeAxis = PlaceControl<TLabel>(this, Panel_Charts, "Label_TimeAxis", 0, 0, 34, 14, "mm:ss");
+    Label_TimeAxis =
+        PlaceControl<TLabel>(this, Panel_Charts, "Label_TimeAxis", 0, 0, 34, 14, "mm:ss");
     // Built after the window's translation: the page is translated again.
     TranslateComponent(d, SpeedDomain);
 }
 
 void TForm_FennicSpeed::BindChartHandlers() {
     SpeedButton_fScale->OnClick = [this](TObject* s) { Button_Scale_fClick(s); };
-    for (TControl* c : {static_cast<TControl*>(VrBButton_fZoomIn), static_cast<TControl*>(BitBtn_fZoomIn)})
+    for (TControl* c :
+         {static_cast<TControl*>(VrBButton_fZoomIn), static_cast<TControl*>(BitBtn_fZoomIn)})
         c->OnClick = [this](TObject* s) { VrBButton_fZoomInClick(s); };
     for (TControl* c :
          {static_cast<TControl*>(VrBButton_fZoomOut), static_cast<TControl*>(BitBtn_fZoomOut)})
@@ -540,10 +553,9 @@ void TForm_FennicSpeed::Chart1Resize(TObject* /*Sender*/) {
     const TRect plot = Chart1->ChartRect();
     const TChartAxis* phase = Channels[0]->PhaseAxis;
     const double end = phase != nullptr ? phase->EndPosition() : 0.0;
-    Panel_PhaseSplitter->SetBounds(Chart1->Left(),
-                                   Chart1->Top() + plot.Top +
-                                       static_cast<int>(plot.Height() * 0.01 * end),
-                                   Chart1->Width(), Panel_PhaseSplitter->Height());
+    Panel_PhaseSplitter->SetBounds(
+        Chart1->Left(), Chart1->Top() + plot.Top + static_cast<int>(plot.Height() * 0.01 * end),
+        Chart1->Width(), Panel_PhaseSplitter->Height());
     Chart1->Invalidate();
 }
 
@@ -579,6 +591,7 @@ void TForm_FennicSpeed::Chart1CustomAxesDrawLabel(TChartAxis* Sender, int& X, in
         if (ch.AmpAxis != Sender)
             continue;
         if (ZoomButtonCoversLabel(ch.YZoomOut, 0, Y) || ZoomButtonCoversLabel(ch.YZoomIn, 15, Y) ||
+            ZoomButtonOfChannelBesideLabel(ch, Y, Sender->LabelsHeight()) ||
             (v < 0.0 && !ch.IsDecibel))
             DrawLabel = false;
         break;
@@ -607,7 +620,9 @@ void TForm_FennicSpeed::Chart1CustomAxesPhaseDrawLabel(TChartAxis* Sender, int& 
         if (DrawLabel)
             Text = Text + "°";
     }
-    if (ZoomButtonCoversLabel(owner->PZoomOut, 0, Y) || ZoomButtonCoversLabel(owner->PZoomIn, 15, Y))
+    if (ZoomButtonCoversLabel(owner->PZoomOut, 0, Y) ||
+        ZoomButtonCoversLabel(owner->PZoomIn, 15, Y) ||
+        ZoomButtonOfChannelBesideLabel(*owner, Y, Sender->LabelsHeight()))
         DrawLabel = false;
     if (DrawLabel)
         PlaceAxisLabel(Chart1, Sender, X, false);

@@ -213,6 +213,13 @@ bool ZoomButtonCoversLabel(const VAzBitmapButton* button, int offset, int y) {
     return top > y + 8 && top < y + 23;
 }
 
+bool ZoomButtonBesideLabel(const VAzBitmapButton* button, int y, int labelHeight) {
+    if (!button || !button->Visible())
+        return false;
+    const int labelTop = y - labelHeight / 2;
+    return button->Top() < labelTop + labelHeight && labelTop < button->Top() + button->Height();
+}
+
 void PlaceAxisLabel(TChart* chart, TChartAxis* axis, int& x, bool logAxis) {
     TCanvas* canvas = chart->Canvas();
     canvas->TextAlign = TA_RIGHT;

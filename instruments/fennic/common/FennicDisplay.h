@@ -138,6 +138,11 @@ UnicodeString WithoutLastLabelBreak(const UnicodeString& text);
 // A visible zoom button whose top (+ offset) lies more than 8 and less than
 // 23 pixels below a label's middle line y covers that label.
 bool ZoomButtonCoversLabel(const VAzBitmapButton* button, int offset, int y);
+// A visible zoom button whose rows meet those of a label of labelHeight
+// pixels centred on its middle line y: the button stands in the labels'
+// column, so the label would be drawn against it (an axis' end label beside
+// the button at that end).
+bool ZoomButtonBesideLabel(const VAzBitmapButton* button, int y, int labelHeight);
 // Labels stand right-aligned on both sides of the plot: on the right side
 // (x beyond 100 pixels) the anchor moves right by the widest label.
 void PlaceAxisLabel(TChart* chart, TChartAxis* axis, int& x, bool logAxis);

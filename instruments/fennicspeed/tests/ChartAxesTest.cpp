@@ -132,10 +132,8 @@ TEST_F(AxesTest, PhaseSizeSplitsEveryChannelAndPicksTheSideOfTheButtons) {
         bool splitter;
         const char* header;
     } cases[] = {
-        {0, 0.0, false, " Y-Achsen (Amplitude) "},
-        {1, 33.0, true, " Y-Achsen (Amplitude) "},
-        {2, 66.0, true, " Y-Achsen (Phase) "},
-        {3, 100.0, false, " Y-Achsen (Phase) "},
+        {0, 0.0, false, " Y-Achsen (Amplitude) "},  {1, 33.0, true, " Y-Achsen (Amplitude) "},
+        {2, 66.0, true, " Y-Achsen (Phase) "},      {3, 100.0, false, " Y-Achsen (Phase) "},
         {-1, 0.0, false, " Y-Achsen (Amplitude) "},
     };
     for (const auto& c : cases) {
@@ -399,8 +397,8 @@ TPoint PointOnAxis(TChart* chart, TChartAxis* axis) {
     for (int y = 0; y < chart->Height(); ++y)
         for (int x = 0; x < chart->Width(); ++x)
             if (axis->Clicked(x, y))
-                band = TRect{std::min(band.Left, x), std::min(band.Top, y),
-                             std::max(band.Right, x), std::max(band.Bottom, y)};
+                band = TRect{std::min(band.Left, x), std::min(band.Top, y), std::max(band.Right, x),
+                             std::max(band.Bottom, y)};
     if (band.Right < 0)
         return TPoint{-1, -1};
     return TPoint{(band.Left + band.Right) / 2, (band.Top + band.Bottom) / 2};
@@ -437,6 +435,81 @@ TEST_F(AxesTest, DoubleClickOnAnAxisScalesThatAxis) {
     doubleClick(form->Chart1, freq);
     EXPECT_NEAR(form->FreqAxis->Minimum(), 1.0, 1e-9);
     EXPECT_NEAR(form->FreqAxis->Maximum(), 50.0, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+// Whether a pixel shows the label colour, or an anti-aliased edge of it: it
+// lies nearer to the colour than to white.
+bool Inked(TColor pixel, TColor colour) {
+    const TColor rgb = ColorToRGB(colour);
+    int toColour = 0, toWhite = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int p = static_cast<int>((pixel >> (8 * k)) & 0xFF);
+        toColour += std::abs(p - static_cast<int>((rgb >> (8 * k)) & 0xFF));
+        toWhite += 255 - p;
+    }
+    return toColour < toWhite;
+}
+
+// The labels of a channel's amplitude and phase axes stand clear of the
+// channel's zoom buttons, which sit in the labels' column at the ends of
+// both axes: with an amplitude axis from 0, as a magnitude has, no label is
+// drawn into the rows of a button, and none touches it.
+TEST(FennicSpeedAxisButtons, NoAxisLabelIsDrawnAgainstAZoomButton) {
+    const struct {
+        const char* what;
+        int phaseSize;
+        double ampMax;
+    } cases[] = {
+        {"a third for the phase", 1, 1.9},
+        {"a third for the phase, larger values", 1, 4.6},
+        {"values only", 0, 9.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FennicSpeedRig rig;
+        TForm_FennicSpeed* form = rig.form;
+        FennicSpeedChannel* ch = rig.Channel(0);
+        form->ComboBox_PhaseSize->SetItemIndex(c.phaseSize);
+        form->ComboBox_PhaseSizeChange(form->ComboBox_PhaseSize);
+        ch->AmpAxis->SetMinMax(0.0, c.ampMax);
+        form->Chart1Resize(nullptr);
+        // The window as a person sees it: the buttons are controls of their
+        // own over the chart.
+        TBitmap picture;
+        form->PaintTo(picture);
+        auto onForm = [&](const TControl* control) {
+            return form->ScreenToClient(control->ClientToScreen(TPoint{0, 0}));
+        };
+        const TPoint chartAt = onForm(form->Chart1);
+        ASSERT_EQ(ch->AmpAxis->VisibleLabels().front().Text, UnicodeString("0"));
+        ASSERT_TRUE(ch->YZoomOut->Visible());
+        for (const auto& [axis, button] :
+             {std::pair{ch->AmpAxis, ch->YZoomOut}, std::pair{ch->AmpAxis, ch->YZoomIn},
+              std::pair{ch->PhaseAxis, ch->PZoomOut}, std::pair{ch->PhaseAxis, ch->PZoomIn}}) {
+            SCOPED_TRACE(Utf8(button->Name()));
+            // The full phase range cannot be widened: no zoom-out there.
+            if (!button->Visible())
+                continue;
+            // The button's rows two pixels wider, from its left edge to the
+            // labels' right end; the button's own glyph left out.
+            const TPoint at = onForm(button);
+            const TRect b{at.X, at.Y, at.X + button->Width(), at.Y + button->Height()};
+            // Short of the axis line, where the axis' arrows stand.
+            const TRect zone{b.Left - 2, b.Top - 2, chartAt.X + axis->PosLabels() - 1,
+                             b.Bottom + 2};
+            ASSERT_GT(zone.Right, b.Right);
+            int ink = 0;
+            for (int y = zone.Top; y < zone.Bottom; ++y)
+                for (int x = zone.Left; x < zone.Right; ++x)
+                    if (!(x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom))
+                        ink += Inked(picture.Pixel(x, y), axis->LabelsFont().Color) ? 1 : 0;
+            EXPECT_EQ(ink, 0);
+        }
+    }
 }
 
 } // namespace

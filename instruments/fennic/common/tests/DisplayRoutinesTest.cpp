@@ -6,6 +6,7 @@
 #include "Axishelper.h"
 #include "Chart.h"
 #include "PxDataGrid.h"
+#include "Vr.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,33 @@ std::string Utf8(const UnicodeString& s) {
 
 } // namespace
 
+// A zoom button in the labels' column stands beside every label whose line
+// shares a row with it; labels wholly above or below it stay clear of it.
+TEST(DisplayRoutines, AZoomButtonStandsBesideTheLabelsWhoseRowsItShares) {
+    VAzBitmapButton button(nullptr);
+    button.SetBounds(20, 100, 16, 16);
+    const struct {
+        const char* what;
+        int y, height;
+        bool visible, beside;
+    } cases[] = {
+        {"label at the button's bottom (an axis' end)", 116, 13, true, true},
+        {"label centred on the button", 108, 13, true, true},
+        {"label's last row on the button's first", 94, 13, true, true},
+        {"label ending just above the button", 93, 13, true, false},
+        {"label's first row on the button's last", 121, 13, true, true},
+        {"label starting just below the button", 122, 13, true, false},
+        {"two lines reach further", 90, 26, true, true},
+        {"a hidden button stands beside nothing", 108, 13, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        button.SetVisible(c.visible);
+        EXPECT_EQ(ZoomButtonBesideLabel(&button, c.y, c.height), c.beside);
+    }
+    EXPECT_FALSE(ZoomButtonBesideLabel(nullptr, 108, 13));
+}
+
 TEST(DisplayRoutines, AxisSplitEnablesTheSideThatIsShown) {
     // The fine grid is asked for in every case; only the first channel shows
     // it, on the larger side.
@@ -45,7 +73,8 @@ TEST(DisplayRoutines, AxisSplitEnablesTheSideThatIsShown) {
         {11, true, false, true, true, true, true, false, false, true, false},
         {50, true, false, true, false, false, true, false, false, true, false},
         {50, false, false, true, false, false, true, false, false, false, false},
-        {49.9, false, true, true, false, true, true, false, false, false, false}, // log: only the first zooms
+        {49.9, false, true, true, false, true, true, false, false, false,
+         false}, // log: only the first zooms
         {49.9, true, true, true, true, true, true, false, false, true, false},
         {51, true, false, true, false, false, true, true, true, false, true},
         {89.99, true, false, true, false, false, true, true, true, false, true},
@@ -60,8 +89,8 @@ TEST(DisplayRoutines, AxisSplitEnablesTheSideThatIsShown) {
     AxisConstraintsT logarithmic(10, grid_log_decades, 1e-6, 1e6, 10, 1e9);
     AxisConstraintsT phaseRules;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "split " << c.split << " first " << c.first << " log "
-                                        << c.logarithmic);
+        SCOPED_TRACE(testing::Message()
+                     << "split " << c.split << " first " << c.first << " log " << c.logarithmic);
         AxisNavigatorT value(valueAxis, nullptr, nullptr, nullptr, nullptr,
                              c.logarithmic ? &logarithmic : &linear, &chart);
         AxisNavigatorT phase(phaseAxis, nullptr, nullptr, nullptr, nullptr, &phaseRules, &chart);
@@ -237,8 +266,8 @@ TEST(DisplayRoutines, PeakTablesGetTheRowsOfTheirMode) {
 
     UpdatePeakList(&peakGrid, &widthGrid, 1, 2, peaks);
     // Δf = 2.5 Hz: Δω = 2π·2.5, δ = π·2.5.
-    EXPECT_EQ(rows(widthGrid, 1),
-              (Rows{{"100.250", "2.500", "15.708", "7.854"}, {"250.000", "0.500", "3.142", "1.571"}}));
+    EXPECT_EQ(rows(widthGrid, 1), (Rows{{"100.250", "2.500", "15.708", "7.854"},
+                                        {"250.000", "0.500", "3.142", "1.571"}}));
 
     // Fewer peaks replace the rows; mode 0 and null grids change nothing.
     peaks.pop_back();
