@@ -127,6 +127,39 @@ bool TDbConnection::IsIdentifier(const UnicodeString& name) {
     return true;
 }
 
+namespace {
+
+// Whether the file's header marks it as a database in WAL mode (read
+// version 2).
+bool InWalMode(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    unsigned char header[20] = {};
+    const bool read = ::read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
+    ::close(fd);
+    return read && std::memcmp(header, "SQLite format 3", 16) == 0 && header[19] == 2;
+}
+
+// The file as an SQLite URI that opens it immutable: read as it stands, with
+// no lock and no file made beside it.
+std::string ImmutableUri(const std::string& file) {
+    std::string uri = file[0] == '/' ? "file://" : "file:";
+    for (char c : file) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char hex[] = "0123456789abcdef";
+            uri += '%';
+            uri += hex[static_cast<unsigned char>(c) >> 4];
+            uri += hex[static_cast<unsigned char>(c) & 15];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+} // namespace
+
 void TDbConnection::Open(const UnicodeString& path, TDbOpenMode mode) {
     Close();
     lastError_ = UnicodeString();
@@ -152,10 +185,15 @@ void TDbConnection::Open(const UnicodeString& path, TDbOpenMode mode) {
         }
     }
 
+    // Read-only, a file in WAL mode would get a "-wal" and a "-shm" file
+    // beside it, left there at the close: it is read immutable instead (a
+    // change while it is open then goes unnoticed).
+    const bool immutable = mode == dbReadOnly && InWalMode(file);
     const int flags = (mode == dbReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                      SQLITE_OPEN_NOMUTEX;
+                      (immutable ? SQLITE_OPEN_URI : 0) | SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    int rc =
+        sqlite3_open_v2(immutable ? ImmutableUri(file).c_str() : file.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const UnicodeString message = db ? Message(db) : UnicodeString("out of memory");
         sqlite3_close(db);

@@ -67,7 +67,7 @@ struct TDbResult {
 enum TDbOpenMode {
     dbOpenOrCreate, // a missing file is created (mode 0600)
     dbOpenExisting, // read and write, the file must exist
-    dbReadOnly      // never written, the file must exist
+    dbReadOnly      // never written, nothing made beside it; the file must exist
 };
 
 class TDbConnection {

@@ -9,6 +9,7 @@
 #include "SysUtils.h"
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -31,10 +32,19 @@ UnicodeString RelativeToWorkspace(const UnicodeString& fileName,
     return relative.empty() ? fileName : NameOf(relative);
 }
 
+// A name holding a NUL names no file: the system would stop reading it there
+// and open another file than the one named.
+bool HasNul(const UnicodeString& name) {
+    return name.ToUtf8().find('\0') != std::string::npos;
+}
+
 // The workspace file's folder combined with a relative name, "." and ".."
-// steps resolved; a full name stays as it is.
+// steps resolved; a full name stays as it is; empty for a name that names no
+// file.
 UnicodeString CombineWithWorkspace(const UnicodeString& relative,
                                    const UnicodeString& workspaceFileName) {
+    if (HasNul(relative))
+        return UnicodeString();
     const auto name = PathOf(relative);
     if (name.is_absolute())
         return NameOf(name.lexically_normal());
@@ -45,7 +55,7 @@ UnicodeString CombineWithWorkspace(const UnicodeString& relative,
 // below the workspace file's folder (never against the current directory);
 // a drive name names no file here (empty).
 UnicodeString FullNameHere(const UnicodeString& name, const UnicodeString& workspaceFileName) {
-    if (name.IsEmpty() || PathRules::IsDrivePath(name))
+    if (name.IsEmpty() || PathRules::IsDrivePath(name) || HasNul(name))
         return UnicodeString();
     return PathRules::ExpandBelow(ExtractFileDir(workspaceFileName), name);
 }

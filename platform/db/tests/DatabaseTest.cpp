@@ -5,10 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using ::testing::HasSubstr;
 
@@ -125,6 +128,44 @@ TEST(DbConnection, OnlyTheCreatingModeMakesAFileAndReadOnlyWritesNothing) {
     ro.Close();
     EXPECT_EQ(dir.read("Pexaro.db"), before);
     EXPECT_THAT(Message([&] { ro.Query("SELECT 1"); }), HasSubstr("not open"));
+}
+
+// Names of everything in the folder.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(DbConnection, ReadOnlyMakesNoFileBesideAWalModeDatabase) {
+    TempDirT dir("pxdb");
+    // Folder names that mean something in an SQLite URI.
+    for (const char* folder : {"plain", "a%41b", "what?x=1", "hash#1", "sp ace"}) {
+        SCOPED_TRACE(folder);
+        std::filesystem::create_directories(dir.file(folder));
+        const std::string path = dir.file(std::string(folder) + "/Pexaro.db");
+        {
+            TDbConnection db;
+            db.Open(UnicodeString::FromUtf8(path));
+            ASSERT_EQ(db.Query("PRAGMA journal_mode=WAL").Rows.at(0)[0], TDbValue("wal"));
+            db.Execute(kBearingTable);
+            db.Execute("INSERT INTO bearing (brand, type) VALUES ('Rolka', '6205')");
+        }
+        const std::vector<std::string> names = Names(dir.file(folder));
+        ASSERT_EQ(names, std::vector<std::string>{"Pexaro.db"});
+        const std::string before = dir.read(std::string(folder) + "/Pexaro.db");
+
+        TDbConnection ro;
+        ro.Open(UnicodeString::FromUtf8(path), dbReadOnly);
+        EXPECT_EQ(ro.Path(), UnicodeString::FromUtf8(path));
+        EXPECT_EQ(ro.Query("SELECT type FROM bearing").Rows.at(0)[0], TDbValue("6205"));
+        EXPECT_THAT(Message([&] { ro.Execute("DELETE FROM bearing"); }), HasSubstr("readonly"));
+        ro.Close();
+        EXPECT_EQ(Names(dir.file(folder)), names);
+        EXPECT_EQ(dir.read(std::string(folder) + "/Pexaro.db"), before);
+    }
 }
 
 TEST(DbConnection, RefusesFilesThatAreNoDatabaseAndLeavesThemUntouched) {

@@ -54,7 +54,8 @@ protected:
         frame = new TFrame_BearingDB(window);
     }
     void TearDown() override {
-        window->Free();
+        if (window)
+            window->Free();
         std::filesystem::remove_all(BaseDir().file("1.9.0"));
         SetDefaultBaseDir(BaseDir().upath());
     }
@@ -174,6 +175,31 @@ TEST_F(BearingCatalogueTest, UnreadableFilesShowTheDatabaseMessageAndStayUntouch
         EXPECT_FALSE(fs::exists(catalogue + "-journal"));
         EXPECT_FALSE(fs::exists(catalogue + "-wal"));
     }
+}
+
+TEST_F(BearingCatalogueTest, ACatalogueInWalModeIsListedAndNothingIsMadeBesideIt) {
+    InstallCatalogue();
+    {
+        TDbConnection db;
+        db.Open(UnicodeString::FromUtf8(catalogue), dbOpenExisting);
+        ASSERT_EQ(db.Query("PRAGMA journal_mode=WAL").Rows.at(0)[0], TDbValue("wal"));
+    }
+    const std::string before = dir.read(kCatalogueFile);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(configDir))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names, std::vector<std::string>{"Pexaro.db"});
+
+    frame->Initialize();
+    ASSERT_TRUE(frame->IsOpened()) << frame->Label_Error->Caption();
+    EXPECT_EQ(ListedTypes().size(), kAllTypes.size());
+    window->Free();
+    window = nullptr;
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(configDir))
+        after.push_back(entry.path().filename().string());
+    EXPECT_EQ(after, names);
+    EXPECT_EQ(dir.read(kCatalogueFile), before);
 }
 
 TEST_F(BearingCatalogueTest, OpeningListsEveryBearingAndTheMakersInOrder) {

@@ -81,6 +81,35 @@ TEST_F(TimelineWorkspaceTest, AFullNameThatIsNotRootedIsTakenBelowTheWorkspaceFo
     EXPECT_EQ(window->GetStreamer(), nullptr);
 }
 
+struct NulNameCaseT {
+    std::string section;
+    // A relative name was given, so the dialog is asked for the file.
+    bool dialog;
+};
+
+TEST_F(TimelineWorkspaceTest, ANameHoldingANulOpensNoFile) {
+    SmallRecording("rec");
+    const std::string nul(1, '\0');
+    // Each would open "rec-0.hvk" if the name were cut at the NUL.
+    const NulNameCaseT cases[] = {
+        {"DataFileName=" + dir.file("rec-0.hvk") + nul + ".old\n", false},
+        {"DataFileName=rec-0.hvk" + nul + "x\n", false},
+        {"DataFileRelative=rec-0.hvk" + nul + "x\n", true},
+        {"DataFileRelative=sub/../rec-0.hvk" + nul + "x\n", true},
+        {"DataFileName=gone.hvk\nDataFileRelative=rec-0.hvk" + nul + "x\n", true},
+    };
+    for (const NulNameCaseT& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.section));
+        window->CloseRecording();
+        DialogService().Reset();
+        DialogService().PushCancel();
+        auto store = Store("[Replay]\n" + c.section + "ReplayPosition=0.001\n");
+        window->LoadWorkspace(store.get(), dir.ufile("replay.pws"));
+        EXPECT_EQ(OpenedName(), std::string());
+        EXPECT_EQ(DialogService().PendingAnswers(), c.dialog ? 0 : 1);
+    }
+}
+
 TEST_F(TimelineWorkspaceTest, AFileFromTheDialogThatCannotBeReadRestoresNothing) {
     ASSERT_FALSE(window->IsWallClockAxis());
     DialogService().PushFile(dir.ufile("gone.hvk"));
