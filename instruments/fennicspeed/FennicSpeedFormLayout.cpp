@@ -89,6 +89,18 @@ void TForm_FennicSpeed::InitCharts() {
     if (Chart_Time->CustomAxes()->Count() == 0)
         Chart_Time->CustomAxes()->Add();
     TimeAxis = Chart_Time->CustomAxes()->Items(0);
+    // The unit label stands in the time labels' column at the plot's foot:
+    // a label drawn in its rows would be drawn against it.
+    TimeAxis->OnDrawLabel = [this](TChartAxis* axis, int& /*x*/, int& y, int& /*z*/,
+                                   UnicodeString& /*text*/, bool& draw) {
+        if (Label_TimeAxis == nullptr || !Label_TimeAxis->Visible())
+            return;
+        const int unitTop = Label_TimeAxis->Top() - Chart_Time->Top();
+        const int height = axis->LabelsHeight();
+        const int labelTop = y - height / 2;
+        if (unitTop < labelTop + height && labelTop < unitTop + Label_TimeAxis->Height())
+            draw = false;
+    };
     Series_Time->SetCustomVertAxis(TimeAxis);
     Series_Time->SetHorizAxis(aTopAxis);
     Series_Time->LinePen.Width = 1;
@@ -177,7 +189,8 @@ void TForm_FennicSpeed::ShowRunState() {
 // ---------------------------------------------------------------- arrangement
 
 void TForm_FennicSpeed::ArrangeCharts() {
-    const int height = Panel_Charts->Height() - (Panel_Channels->Visible() ? Panel_Channels->Height() : 0);
+    const int height =
+        Panel_Charts->Height() - (Panel_Channels->Visible() ? Panel_Channels->Height() : 0);
     const bool timeChart = CheckBox_TimeChart != nullptr && CheckBox_TimeChart->Checked();
     Chart1->SetAlign(alNone);
     Chart_Time->SetAlign(alNone);

@@ -512,4 +512,32 @@ TEST(FennicSpeedAxisButtons, NoAxisLabelIsDrawnAgainstAZoomButton) {
     }
 }
 
+// The time chart's unit label ("mm:ss") stands in its labels' column at the
+// plot's foot: the labels in its rows are left out, the others drawn.
+TEST(FennicSpeedAxisButtons, NoTimeLabelIsDrawnUnderTheTimeUnit) {
+    FennicSpeedRig rig;
+    TForm_FennicSpeed* form = rig.form;
+    form->Chart1Resize(nullptr);
+    TBitmap picture;
+    form->PaintTo(picture);
+    TChartAxis* axis = form->TimeAxis;
+    ASSERT_TRUE(axis->OnDrawLabel);
+    const int unitTop = form->Label_TimeAxis->Top() - form->Chart_Time->Top();
+    const int unitBottom = unitTop + form->Label_TimeAxis->Height();
+    const int height = axis->LabelsHeight();
+    int hidden = 0, drawn = 0;
+    for (const TAxisLabel& label : axis->VisibleLabels()) {
+        int x = 0, y = label.Pos, z = 0;
+        UnicodeString text = label.Text;
+        bool draw = true;
+        axis->OnDrawLabel(axis, x, y, z, text, draw);
+        const int top = label.Pos - height / 2;
+        const bool under = top < unitBottom && unitTop < top + height;
+        EXPECT_EQ(draw, !under) << Utf8(label.Text);
+        (draw ? drawn : hidden) += 1;
+    }
+    EXPECT_GT(hidden, 0);
+    EXPECT_GT(drawn, 0);
+}
+
 } // namespace
