@@ -6,6 +6,7 @@
 #include "Buttons.h"
 #include "Controls.h"
 #include "Graphics.h"
+#include "ImgList.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 
@@ -78,6 +79,31 @@ inline void SetFilterGlyph(TSpeedButton* button, FilterGlyphT kind) {
         const int left = state * 6;
         canvas.Brush.Color = lamps[state];
         canvas.Ellipse(left, 2, left + 5, 7);
+    }
+}
+
+// The trees' node pictures by image index: the states offline, online and
+// active as the filter glyphs' lamps, then a type of the family in use (or a
+// sensor group) and any other type as a box.
+inline void AddNodeImages(TCustomImageList& images) {
+    const TColor lamps[] = {clGray, clYellow, clLime};
+    const TColor boxes[] = {clNavy, clGray};
+    for (int index = 0; index < 5; ++index) {
+        TBitmap picture(images.Width, images.Height);
+        TCanvas& canvas = picture.Canvas();
+        canvas.Brush.Style = bsSolid;
+        canvas.Brush.Color = clWhite;
+        canvas.FillRect(TRect{0, 0, images.Width, images.Height});
+        canvas.Pen.Color = clBlack;
+        const TRect r{3, 3, images.Width - 3, images.Height - 3};
+        if (index < 3) {
+            canvas.Brush.Color = lamps[index];
+            canvas.Ellipse(r);
+        } else {
+            canvas.Brush.Color = boxes[index - 3];
+            canvas.Rectangle(r);
+        }
+        images.Add(picture);
     }
 }
 

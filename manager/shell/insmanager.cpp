@@ -216,6 +216,7 @@ TForm_InsManager::TForm_InsManager(TComponent* AOwner, InsManagerHostT* host)
     TreeView_Ins->SetParent(this);
     TreeView_Ins->SetBounds(0, 24, 192, 214);
     TreeView_Ins->ReadOnly = true;
+    TreeView_Ins->Images = host_->GetNodeImages();
     TreeView_Ins->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift,
                                        int x, int y) {
         TreeView_InsMouseDown(sender, button, shift, x, y);

@@ -990,7 +990,7 @@ void TTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     const BarsT bars = Bars();
     const TRect items = ItemsRect();
     const int rows = static_cast<int>(VisibleNodes().size());
-    if (bars.vert && x >= items.Right && y < items.Bottom) {
+    if (bars.vert && x >= items.Right && x < ClientWidth() && y >= 0 && y < items.Bottom) {
         const int top = ClampedTopRow(rows);
         const int page = PageRows();
         // Arrows step a row, the track a page.
@@ -1007,7 +1007,7 @@ void TTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
         Invalidate();
         return;
     }
-    if (bars.horz && y >= items.Bottom && x < items.Right) {
+    if (bars.horz && y >= items.Bottom && y < ClientHeight() && x >= 0 && x < items.Right) {
         const int left = ScrollLeft();
         const int page = std::max(1, items.Width());
         if (x < ScrollBarSize)
@@ -1025,7 +1025,9 @@ void TTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
         Invalidate();
         return;
     }
-    if (x >= items.Right || y >= items.Bottom)
+    // The corner between two bars.
+    if (bars.vert && bars.horz && x >= items.Right && y >= items.Bottom && x < ClientWidth() &&
+        y < ClientHeight())
         return;
     TWinControl::MouseDown(button, shift, x, y);
 }
@@ -1225,6 +1227,12 @@ void TTreeView::Paint(TCanvas& canvas) {
                 canvas.LineTo(cx, cy + 3);
             }
             canvas.Brush = brush;
+        }
+        if (Images) {
+            const int x = (level + 1) * Indent - shift +
+                          (StateImages && node->stateIndex_ >= 0 ? StateImages->Width : 0);
+            Images->Draw(canvas, x, top + (ItemHeight - Images->Height) / 2,
+                         selected ? node->selectedIndex_ : node->imageIndex_);
         }
         const int left = LabelLeft(node) - shift;
         const TRect label{left, top, left + LabelWidth(node), top + ItemHeight};

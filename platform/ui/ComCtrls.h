@@ -334,7 +334,8 @@ using TTVCustomDrawItemEvent = std::function<void(TTreeView* Sender, TTreeNode* 
 
 // A tree of texts. Rows have ItemHeight pixels; each level indents by
 // Indent, the first Indent of a row holding its expand button, then the
-// image (when Images is set) and the label.
+// image (when Images is set; the selected index on the selected row) and
+// the label.
 //
 // Sorting (SortType other than stNone) keeps siblings ordered by OnCompare,
 // or case-insensitively by text without it; nodes of equal rank keep their

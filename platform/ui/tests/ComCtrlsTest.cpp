@@ -573,6 +573,43 @@ TEST_F(TreeTest, ScrolledRowsKeepHitTestsDisplayRectsAndMakeVisibleInStep) {
     EXPECT_EQ(picture.Pixel(track, tree->ClientHeight() - 8), ColorToRGB(clScrollBar));
 }
 
+TEST_F(TreeTest, EachRowShowsItsImageAndTheSelectedRowItsSelectedImage) {
+    tree->SetBounds(0, 0, 200, 100);
+    TImageList images(nullptr);
+    const TColor colours[] = {clRed, clLime, clBlue};
+    for (TColor colour : colours) {
+        TBitmap picture(images.Width, images.Height);
+        picture.Canvas().Brush.Color = colour;
+        picture.Canvas().FillRect(TRect{0, 0, images.Width, images.Height});
+        ASSERT_GE(images.Add(picture), 0);
+    }
+    tree->Images = &images;
+    TTreeNode* group = items->Add(nullptr, "Gruppe");
+    TTreeNode* sensor = items->AddChild(group, "Sensor");
+    group->SetImageIndex(0);
+    group->SetSelectedIndex(1);
+    sensor->SetImageIndex(2);
+    sensor->SetSelectedIndex(2);
+    group->Expand(false);
+    struct Case {
+        TTreeNode* selected;
+        TColor group, sensor;
+    };
+    for (const Case& c : {Case{nullptr, clRed, clBlue}, Case{group, clLime, clBlue}}) {
+        tree->SetSelected(c.selected);
+        TBitmap bitmap(tree->Width(), tree->Height());
+        tree->Paint(bitmap.Canvas());
+        // The picture's middle, right of each row's expand button.
+        auto at = [&](TTreeNode* n) {
+            const TRect label = n->DisplayRect(true);
+            return bitmap.Pixel(label.Left - 3 - images.Width / 2, (label.Top + label.Bottom) / 2);
+        };
+        EXPECT_EQ(at(group), ColorToRGB(c.group));
+        EXPECT_EQ(at(sensor), ColorToRGB(c.sensor));
+    }
+    tree->Images = nullptr;
+}
+
 TEST_F(TreeTest, ClassNameMarksTheDragSource) {
     EXPECT_TRUE(tree->ClassNameIs("TTreeView"));
 }

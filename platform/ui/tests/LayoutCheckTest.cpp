@@ -79,13 +79,12 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
         {"buttons with neither glyph nor caption",
          [](TForm* f) {
              PlaceControl<TSpeedButton>(f, f, "Filter", 0, 0, 23, 22);
-             PlaceControl<TBitBtn>(f, f, "Connect", 30, 0, 33, 25);
+             PlaceControl<TSpeedButton>(f, f, "Spaced", 30, 0, 23, 22, " ");
          },
-         {"blank Form_Small.Filter", "blank Form_Small.Connect"}},
+         {"blank Form_Small.Filter", "blank Form_Small.Spaced"}},
         {"buttons with a glyph or a caption",
          [](TForm* f) {
              PlaceControl<TSpeedButton>(f, f, "Filter", 0, 0, 23, 22)->Glyph.SetSize(16, 16);
-             PlaceControl<TBitBtn>(f, f, "Connect", 30, 0, 33, 25)->Glyph.SetSize(16, 16);
              PlaceControl<TSpeedButton>(f, f, "Caption", 70, 0, 23, 22, "A");
          },
          {}},
