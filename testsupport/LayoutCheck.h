@@ -24,6 +24,10 @@
 //   tabs of a page control, the column and band heads of a tree list and
 //   the fixed rows of a string grid, each with the margins its painting uses;
 //   tabs scrolled out of view behind a page control's arrows are not drawn.
+// - Tool buttons that show nothing: a speed button with neither glyph nor
+//   caption.
+// - Trees: shown rows lower than the client area need a vertical scroll
+//   bar, labels running past its right edge a horizontal one.
 #pragma once
 
 #include "Buttons.h"
@@ -37,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,9 +126,52 @@ private:
                 std::to_string(room) + " in " + path + " " + RectText(c->BoundsRect()));
     }
 
+    // A tool button a person cannot tell from an empty box.
+    void Blank(const TControl* c) {
+        auto* speed = dynamic_cast<const TSpeedButton*>(c);
+        if (speed && speed->Glyph.Width() == 0 && c->Caption().Trim().IsEmpty())
+            Add("blank " + ControlPath(c), ControlPath(c) + " " + RectText(c->BoundsRect()) +
+                                               " has neither glyph nor caption");
+    }
+
+    // Rows and labels measured here, from the nodes, the indent and the
+    // font: the tree must offer a scroll bar for whatever does not fit.
+    void Tree(const TTreeView* tree) {
+        int rows = 0;
+        int widest = 0;
+        for (TTreeNode* n = tree->Items()->GetFirstNode(); n; n = n->GetNext()) {
+            if (!n->IsVisible())
+                continue;
+            ++rows;
+            const int image =
+                (tree->Images ? tree->Images->Width + 3 : 0) +
+                (tree->StateImages && n->StateIndex() >= 0 ? tree->StateImages->Width : 0);
+            const int right =
+                (n->Level() + 1) * tree->Indent + image + WidthOf(tree->Font(), n->Text()) + 4;
+            widest = std::max(widest, right);
+        }
+        const bool vert = tree->VertScrollBarShown();
+        const bool horz = tree->HorzScrollBarShown();
+        const int height = tree->ClientHeight() - (horz ? TTreeView::ScrollBarSize : 0);
+        const int width = tree->ClientWidth() - (vert ? TTreeView::ScrollBarSize : 0);
+        const std::string path = ControlPath(tree);
+        if (rows * tree->ItemHeight > height && !vert)
+            Add("rows cut " + path, std::to_string(rows) + " rows of " +
+                                        std::to_string(tree->ItemHeight) + " px in " +
+                                        std::to_string(height) + " px, no vertical scroll bar");
+        if (widest > width && !horz)
+            Add("labels cut " + path, "labels reach " + std::to_string(widest) + " px in " +
+                                          std::to_string(width) + " px, no horizontal scroll bar");
+    }
+
     void Texts(TControl* c) {
         const UnicodeString& caption = c->Caption();
         const TFont& font = c->Font();
+        Blank(c);
+        if (auto* tree = dynamic_cast<TTreeView*>(c)) {
+            Tree(tree);
+            return;
+        }
         if (auto* label = dynamic_cast<TLabel*>(c)) {
             if (!label->WordWrap && !label->AutoSize() && font.Orientation != 900 &&
                 OneLine(caption) && !caption.IsEmpty())

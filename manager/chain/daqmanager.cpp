@@ -27,7 +27,6 @@ namespace {
 
 int programEdition = 0;
 
-
 constexpr int kFirstTypeCode = 2;
 
 // The tree's full height, and where the no-device hint begins in it.
@@ -125,6 +124,10 @@ TForm_DAQManager::TForm_DAQManager(TComponent* AOwner, DAQManagerHostT* host)
     SpeedButton_DigChannel =
         filterButton("SpeedButton_DigChannel", 80, 2, "Digitalkanäle anzeigen");
     SpeedButton_DigChannel->SetAllowAllUp(true);
+    dialogbuild::SetFilterGlyph(SpeedButton_AllOn, dialogbuild::fgAllStates);
+    dialogbuild::SetFilterGlyph(SpeedButton_OnlineOnly, dialogbuild::fgOnlineAndActive);
+    dialogbuild::SetFilterGlyph(SpeedButton_ActiveOnly, dialogbuild::fgActiveOnly);
+    dialogbuild::SetFilterGlyph(SpeedButton_DigChannel, dialogbuild::fgDigital);
 
     PopupMenu_DevTree = new TPopupMenu(this);
     PopupMenu_DevTree->SetName("PopupMenu_DevTree");

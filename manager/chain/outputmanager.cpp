@@ -40,7 +40,6 @@ constexpr WPARAM kRequestAdamUpdate = 19;
 constexpr int kCommandFreeOutputs = 107;
 constexpr int kCommandOutputsStarted = 318;
 
-
 constexpr int kBadArgument = -100;
 constexpr int kNotReady = -105;
 constexpr int kUnknownRequest = -107;
@@ -110,6 +109,9 @@ TForm_OutManager::TForm_OutManager(TComponent* AOwner, OutManagerHostT* host)
         filterButton("SpeedButton_OnlineOnly", 28, "Nur online / aktive Instrumente anzeigen.");
     SpeedButton_ActiveOnly =
         filterButton("SpeedButton_ActiveOnly", 54, "Nur aktive Instrumente anzeigen.");
+    dialogbuild::SetFilterGlyph(SpeedButton_AllOn, dialogbuild::fgAllStates);
+    dialogbuild::SetFilterGlyph(SpeedButton_OnlineOnly, dialogbuild::fgOnlineAndActive);
+    dialogbuild::SetFilterGlyph(SpeedButton_ActiveOnly, dialogbuild::fgActiveOnly);
     SpeedButton_AllOn->SetDown(true);
 
     PopupMenu_Outputs = new TPopupMenu(this);

@@ -80,12 +80,15 @@ TForm_SManager::TForm_SManager(TComponent* AOwner) : TForm(AOwner) {
         TSpeedButton** button;
         const char* name;
         const char* hint;
+        dialogbuild::FilterGlyphT glyph;
     };
     const FilterButton filters[] = {
-        {&SpeedButton_AllOn, "SpeedButton_AllOn", "Offline / online und aktive Sensoren anzeigen."},
+        {&SpeedButton_AllOn, "SpeedButton_AllOn", "Offline / online und aktive Sensoren anzeigen.",
+         dialogbuild::fgAllStates},
         {&SpeedButton_OnlineOnly, "SpeedButton_OnlineOnly",
-         "Nur online / aktive Sensoren anzeigen."},
-        {&SpeedButton_ActiveOnly, "SpeedButton_ActiveOnly", "Nur aktive Sensoren anzeigen."},
+         "Nur online / aktive Sensoren anzeigen.", dialogbuild::fgOnlineAndActive},
+        {&SpeedButton_ActiveOnly, "SpeedButton_ActiveOnly", "Nur aktive Sensoren anzeigen.",
+         dialogbuild::fgActiveOnly},
     };
     int left = 0;
     for (const FilterButton& f : filters) {
@@ -97,6 +100,7 @@ TForm_SManager::TForm_SManager(TComponent* AOwner) : TForm(AOwner) {
         b->Hint = f.hint;
         b->ShowHint = true;
         b->OnClick = [this](TObject* s) { SpeedButton_Click(s); };
+        dialogbuild::SetFilterGlyph(b, f.glyph);
         *f.button = b;
         left += 36;
     }

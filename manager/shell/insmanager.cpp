@@ -15,6 +15,7 @@
 #include "TextFile.h"
 #include "Translate.h"
 #include "VAZInput.h"
+#include "dialogbuild.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -187,7 +188,8 @@ TForm_InsManager::TForm_InsManager(TComponent* AOwner, InsManagerHostT* host)
     BorderStyle = bsToolWindow;
     SetBounds(Left(), Top(), 192, 238);
 
-    auto makeButton = [this](const char* name, const char* hint, int left) {
+    auto makeButton = [this](const char* name, const char* hint, int left,
+                             dialogbuild::FilterGlyphT glyph) {
         auto* button = new TSpeedButton(this);
         button->SetName(name);
         button->SetParent(this);
@@ -196,20 +198,25 @@ TForm_InsManager::TForm_InsManager(TComponent* AOwner, InsManagerHostT* host)
         button->Hint = hint;
         button->ShowHint = true;
         button->OnClick = [this](TObject* sender) { SpeedButton_Click(sender); };
+        dialogbuild::SetFilterGlyph(button, glyph);
         return button;
     };
     SpeedButton_AllOn =
-        makeButton("SpeedButton_AllOn", "Offline / online / aktive Instrumente anzeigen.", 0);
+        makeButton("SpeedButton_AllOn", "Offline / online / aktive Instrumente anzeigen.", 0,
+                   dialogbuild::fgAllStates);
     SpeedButton_OnlineOnly =
-        makeButton("SpeedButton_OnlineOnly", "Nur online / aktive Instrumente anzeigen.", 24);
+        makeButton("SpeedButton_OnlineOnly", "Nur online / aktive Instrumente anzeigen.", 24,
+                   dialogbuild::fgOnlineAndActive);
     SpeedButton_ActiveOnly =
-        makeButton("SpeedButton_ActiveOnly", "Nur aktive Instrumente anzeigen.", 48);
+        makeButton("SpeedButton_ActiveOnly", "Nur aktive Instrumente anzeigen.", 48,
+                   dialogbuild::fgActiveOnly);
 
     TreeView_Ins = new TTreeView(this);
     TreeView_Ins->SetName("TreeView_Ins");
     TreeView_Ins->SetParent(this);
     TreeView_Ins->SetBounds(0, 24, 192, 214);
     TreeView_Ins->ReadOnly = true;
+    TreeView_Ins->Images = host_->GetNodeImages();
     TreeView_Ins->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift,
                                        int x, int y) {
         TreeView_InsMouseDown(sender, button, shift, x, y);

@@ -118,6 +118,8 @@ public:
     virtual void AddViewName(const UnicodeString& /*name*/) {}
     virtual int GetViewIndex() { return -1; }
     virtual void SelectViewIndex(int /*index*/) {}
+    // The main window's node pictures, shown by the state of each type.
+    virtual TCustomImageList* GetNodeImages() { return nullptr; }
 };
 
 class TForm_InsManager : public TForm {

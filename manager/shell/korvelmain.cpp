@@ -11,6 +11,7 @@
 #include "SysUtils.h"
 #include "Translate.h"
 #include "daqmanager.h"
+#include "dialogbuild.h"
 #include "formedit.h"
 #include "outputmanager.h"
 #include "sensormanager.h"
@@ -503,6 +504,10 @@ void TForm_Korvel_RT::CreateManagers() {
     // The timeline comes first: the managers find its reader.
     if (IsReplay())
         CreateReplayTimeline();
+    // One set of node pictures for the instrument, sensor and channel trees.
+    ImageList_Nodes = new TImageList(this);
+    ImageList_Nodes->SetName("ImageList_Nodes");
+    dialogbuild::AddNodeImages(*ImageList_Nodes);
     Form_InsManager = new TForm_InsManager(nullptr, this);
     Form_InsManager->SetPluginDirectory(programDir_);
     Form_InsManager->SetPluginPassedFile(GetConfigDir() + "/PluginsPassed.txt");
@@ -517,9 +522,6 @@ void TForm_Korvel_RT::CreateManagers() {
         return Form_InsManager ? Form_InsManager->SendToInstrumentsOfInput(code, arg, input) : 0;
     };
     SManagerHost.LanguageChosen = [this] { return !language_.IsEmpty(); };
-    // One set of node pictures for the sensor and channel trees.
-    ImageList_Nodes = new TImageList(this);
-    ImageList_Nodes->SetName("ImageList_Nodes");
     SManagerHost.NodeImages = ImageList_Nodes;
     SManagerHost.ManagerWindowClosed = [this](TForm*) {
         SpeedButton_Sensors->SetDown(false);

@@ -62,10 +62,19 @@ void TSpeedButton::Click() {
 void TSpeedButton::Paint(TCanvas& canvas) {
     PaintBox(canvas, down_ ? clSilver : color_, !Flat || down_, true);
     if (Glyph.Width() > 0 && Caption().IsEmpty()) {
-        int w = Glyph.Width() / (NumGlyphs > 0 ? NumGlyphs : 1);
-        TBitmap face(w, Glyph.Height());
-        face.Canvas().Draw(0, 0, Glyph);
-        canvas.Draw((Width() - w) / 2, (Height() - Glyph.Height()) / 2, face);
+        const int w = Glyph.Width() / (NumGlyphs > 0 ? NumGlyphs : 1);
+        const int h = Glyph.Height();
+        const int left = (Width() - w) / 2;
+        const int top = (Height() - h) / 2;
+        // The colour of the bottom-left pixel is the glyph's background and
+        // lets the button face show through.
+        const TColor background = Glyph.Pixel(0, h - 1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const TColor pixel = Glyph.Pixel(x, y);
+                if (pixel != background)
+                    canvas.SetPixel(left + x, top + y, pixel);
+            }
     }
 }
 

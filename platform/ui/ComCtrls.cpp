@@ -561,6 +561,7 @@ void TTreeNode::MakeVisible() {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         if (!(*it)->expanded_)
             (*it)->Expand(false);
+    TreeView()->ScrollIntoView(this);
 }
 
 bool TTreeNode::Selected() const {
@@ -580,10 +581,11 @@ TRect TTreeNode::DisplayRect(bool textOnly) const {
     const int row = tree->RowOf(this);
     if (row < 0)
         return TRect{};
-    const int top = row * tree->ItemHeight;
+    const int rows = static_cast<int>(tree->VisibleNodes().size());
+    const int top = (row - tree->ClampedTopRow(rows)) * tree->ItemHeight;
     if (!textOnly)
-        return TRect{0, top, tree->ClientWidth(), top + tree->ItemHeight};
-    const int left = tree->LabelLeft(this);
+        return TRect{0, top, tree->ItemsRect().Right, top + tree->ItemHeight};
+    const int left = tree->LabelLeft(this) - tree->ScrollLeft();
     return TRect{left, top, left + tree->LabelWidth(this), top + tree->ItemHeight};
 }
 
@@ -899,11 +901,188 @@ int TTreeView::LabelWidth(const TTreeNode* node) const {
 }
 
 TTreeNode* TTreeView::GetNodeAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= ClientWidth() || y >= ClientHeight() || ItemHeight <= 0)
+    const TRect items = ItemsRect();
+    if (x < 0 || y < 0 || x >= items.Right || y >= items.Bottom || ItemHeight <= 0)
         return nullptr;
     const auto rows = VisibleNodes();
-    const size_t row = static_cast<size_t>(y / ItemHeight);
+    const size_t row =
+        static_cast<size_t>(ClampedTopRow(static_cast<int>(rows.size())) + y / ItemHeight);
     return row < rows.size() ? rows[row] : nullptr;
+}
+
+TTreeView::BarsT TTreeView::Bars() const {
+    BarsT bars;
+    if (ItemHeight <= 0)
+        return bars;
+    const int height = static_cast<int>(VisibleNodes().size()) * ItemHeight;
+    const int width = ItemsWidth();
+    bars.vert = height > ClientHeight();
+    bars.horz = width > ClientWidth() - (bars.vert ? ScrollBarSize : 0);
+    // The horizontal bar takes rows away and may call for the other.
+    if (bars.horz && !bars.vert)
+        bars.vert = height > ClientHeight() - ScrollBarSize;
+    return bars;
+}
+
+TRect TTreeView::ItemsRect() const {
+    const BarsT bars = Bars();
+    return TRect{0, 0, std::max(0, ClientWidth() - (bars.vert ? ScrollBarSize : 0)),
+                 std::max(0, ClientHeight() - (bars.horz ? ScrollBarSize : 0))};
+}
+
+int TTreeView::ItemsWidth() const {
+    int width = 0;
+    for (const TTreeNode* node : VisibleNodes())
+        width = std::max(width, LabelLeft(node) + LabelWidth(node));
+    return width;
+}
+
+int TTreeView::PageRows() const {
+    return ItemHeight > 0 ? std::max(1, ItemsRect().Height() / ItemHeight) : 1;
+}
+
+int TTreeView::ClampedTopRow(int rows) const {
+    return std::clamp(topRow_, 0, std::max(0, rows - PageRows()));
+}
+
+TTreeNode* TTreeView::TopItem() const {
+    const auto rows = VisibleNodes();
+    if (rows.empty())
+        return nullptr;
+    return rows[static_cast<size_t>(ClampedTopRow(static_cast<int>(rows.size())))];
+}
+
+void TTreeView::SetTopItem(TTreeNode* node) {
+    const int row = RowOf(node);
+    if (row < 0)
+        return;
+    topRow_ = row;
+    topRow_ = ClampedTopRow(static_cast<int>(VisibleNodes().size()));
+    Invalidate();
+}
+
+int TTreeView::ScrollLeft() const {
+    return std::clamp(scrollLeft_, 0, std::max(0, ItemsWidth() - ItemsRect().Width()));
+}
+
+void TTreeView::SetScrollLeft(int pixels) {
+    scrollLeft_ = std::max(0, pixels);
+    scrollLeft_ = ScrollLeft();
+    Invalidate();
+}
+
+void TTreeView::ScrollIntoView(const TTreeNode* node) {
+    const int row = RowOf(node);
+    if (row < 0)
+        return;
+    const int rows = static_cast<int>(VisibleNodes().size());
+    const int top = ClampedTopRow(rows);
+    if (row < top)
+        topRow_ = row;
+    else if (row >= top + PageRows())
+        topRow_ = row - PageRows() + 1;
+    else
+        topRow_ = top;
+    Invalidate();
+}
+
+void TTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    const BarsT bars = Bars();
+    const TRect items = ItemsRect();
+    const int rows = static_cast<int>(VisibleNodes().size());
+    if (bars.vert && x >= items.Right && x < ClientWidth() && y >= 0 && y < items.Bottom) {
+        const int top = ClampedTopRow(rows);
+        const int page = PageRows();
+        // Arrows step a row, the track a page.
+        if (y < ScrollBarSize)
+            topRow_ = top - 1;
+        else if (y >= items.Bottom - ScrollBarSize)
+            topRow_ = top + 1;
+        else {
+            const int track = items.Bottom - 2 * ScrollBarSize;
+            const int thumbTop = ScrollBarSize + (rows > 0 ? track * top / rows : 0);
+            topRow_ = y < thumbTop ? top - page : top + page;
+        }
+        topRow_ = ClampedTopRow(rows);
+        Invalidate();
+        return;
+    }
+    if (bars.horz && y >= items.Bottom && y < ClientHeight() && x >= 0 && x < items.Right) {
+        const int left = ScrollLeft();
+        const int page = std::max(1, items.Width());
+        if (x < ScrollBarSize)
+            scrollLeft_ = left - Indent;
+        else if (x >= items.Right - ScrollBarSize)
+            scrollLeft_ = left + Indent;
+        else {
+            const int track = items.Right - 2 * ScrollBarSize;
+            const int width = std::max(1, ItemsWidth());
+            const int thumbLeft = ScrollBarSize + track * left / width;
+            scrollLeft_ = x < thumbLeft ? left - page : left + page;
+        }
+        scrollLeft_ = std::max(0, scrollLeft_);
+        scrollLeft_ = ScrollLeft();
+        Invalidate();
+        return;
+    }
+    // The corner between two bars.
+    if (bars.vert && bars.horz && x >= items.Right && y >= items.Bottom && x < ClientWidth() &&
+        y < ClientHeight())
+        return;
+    TWinControl::MouseDown(button, shift, x, y);
+}
+
+void TTreeView::PaintScrollBars(TCanvas& canvas, const BarsT& bars) const {
+    const TRect items = ItemsRect();
+    const int s = ScrollBarSize;
+    auto arrow = [&](const TRect& box, int dx, int dy) {
+        canvas.Brush.Color = clBtnFace;
+        canvas.Pen.Color = clGray;
+        canvas.Rectangle(box);
+        const int cx = (box.Left + box.Right) / 2;
+        const int cy = (box.Top + box.Bottom) / 2;
+        canvas.Brush.Color = clBlack;
+        canvas.Pen.Color = clBlack;
+        // A small triangle pointing along (dx, dy).
+        canvas.Polygon({{cx + dx * 3, cy + dy * 3},
+                        {cx - dx * 2 - dy * 3, cy - dy * 2 - dx * 3},
+                        {cx - dx * 2 + dy * 3, cy - dy * 2 + dx * 3}});
+    };
+    auto thumb = [&](const TRect& r) {
+        canvas.Brush.Color = clBtnFace;
+        canvas.Pen.Color = clGray;
+        canvas.Rectangle(r);
+    };
+    if (bars.vert) {
+        const TRect bar{items.Right, 0, ClientWidth(), items.Bottom};
+        canvas.Brush.Color = clScrollBar;
+        canvas.FillRect(bar);
+        arrow(TRect{bar.Left, bar.Top, bar.Right, bar.Top + s}, 0, -1);
+        arrow(TRect{bar.Left, bar.Bottom - s, bar.Right, bar.Bottom}, 0, 1);
+        const int rows = std::max(1, static_cast<int>(VisibleNodes().size()));
+        const int track = std::max(0, bar.Height() - 2 * s);
+        const int length = std::clamp(track * PageRows() / rows, std::min(8, track), track);
+        const int top =
+            bar.Top + s + (track - length) * ClampedTopRow(rows) / std::max(1, rows - PageRows());
+        thumb(TRect{bar.Left, top, bar.Right, top + length});
+    }
+    if (bars.horz) {
+        const TRect bar{0, items.Bottom, items.Right, ClientHeight()};
+        canvas.Brush.Color = clScrollBar;
+        canvas.FillRect(bar);
+        arrow(TRect{bar.Left, bar.Top, bar.Left + s, bar.Bottom}, -1, 0);
+        arrow(TRect{bar.Right - s, bar.Top, bar.Right, bar.Bottom}, 1, 0);
+        const int width = std::max(1, ItemsWidth());
+        const int track = std::max(0, bar.Width() - 2 * s);
+        const int length = std::clamp(track * items.Width() / width, std::min(8, track), track);
+        const int left =
+            bar.Left + s + (track - length) * ScrollLeft() / std::max(1, width - items.Width());
+        thumb(TRect{left, bar.Top, left + length, bar.Bottom});
+    }
+    if (bars.vert && bars.horz) {
+        canvas.Brush.Color = clBtnFace;
+        canvas.FillRect(TRect{items.Right, items.Bottom, ClientWidth(), ClientHeight()});
+    }
 }
 
 THitTests TTreeView::GetHitTestInfoAt(int x, int y) const {
@@ -923,6 +1102,7 @@ THitTests TTreeView::GetHitTestInfoAt(int x, int y) const {
         result << htNowhere;
         return result;
     }
+    x += ScrollLeft();
     const int lines = node->Level() * Indent;
     const int stateLeft = lines + Indent;
     const int imageLeft =
@@ -1008,10 +1188,14 @@ void TTreeView::Paint(TCanvas& canvas) {
     canvas.FrameRect(ClientRect());
     const auto rows = VisibleNodes();
     const bool focused = Focused();
-    for (size_t i = 0; i < rows.size(); ++i) {
+    const BarsT bars = Bars();
+    const TRect items = ItemsRect();
+    const int firstRow = ClampedTopRow(static_cast<int>(rows.size()));
+    const int shift = ScrollLeft();
+    for (size_t i = static_cast<size_t>(firstRow); i < rows.size(); ++i) {
         TTreeNode* node = rows[i];
-        const int top = static_cast<int>(i) * ItemHeight;
-        if (top >= ClientHeight())
+        const int top = (static_cast<int>(i) - firstRow) * ItemHeight;
+        if (top >= items.Bottom)
             break;
         TCustomDrawState state;
         const bool selected = node == selected_;
@@ -1031,7 +1215,7 @@ void TTreeView::Paint(TCanvas& canvas) {
         const int level = node->Level();
         if (node->HasChildren()) {
             // The expand button: a small box with + or -.
-            const int cx = level * Indent + Indent / 2;
+            const int cx = level * Indent + Indent / 2 - shift;
             const int cy = top + ItemHeight / 2;
             const TBrush brush = canvas.Brush;
             canvas.Brush.Color = clWindow;
@@ -1044,11 +1228,19 @@ void TTreeView::Paint(TCanvas& canvas) {
             }
             canvas.Brush = brush;
         }
-        const int left = LabelLeft(node);
+        if (Images) {
+            const int x = (level + 1) * Indent - shift +
+                          (StateImages && node->stateIndex_ >= 0 ? StateImages->Width : 0);
+            Images->Draw(canvas, x, top + (ItemHeight - Images->Height) / 2,
+                         selected ? node->selectedIndex_ : node->imageIndex_);
+        }
+        const int left = LabelLeft(node) - shift;
         const TRect label{left, top, left + LabelWidth(node), top + ItemHeight};
         canvas.FillRect(label);
         canvas.TextOut(left + 2, top + 1, node->text_);
     }
+    // Drawn last: the bars cover what runs past the rows' area.
+    PaintScrollBars(canvas, bars);
 }
 
 // ============================================================== status bar

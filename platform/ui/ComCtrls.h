@@ -334,7 +334,8 @@ using TTVCustomDrawItemEvent = std::function<void(TTreeView* Sender, TTreeNode* 
 
 // A tree of texts. Rows have ItemHeight pixels; each level indents by
 // Indent, the first Indent of a row holding its expand button, then the
-// image (when Images is set) and the label.
+// image (when Images is set; the selected index on the selected row) and
+// the label.
 //
 // Sorting (SortType other than stNone) keeps siblings ordered by OnCompare,
 // or case-insensitively by text without it; nodes of equal rank keep their
@@ -352,8 +353,23 @@ public:
 
     TTreeNode* Selected() const { return selected_; }
     void SetSelected(TTreeNode* node);
-    // The first visible row.
-    TTreeNode* TopItem() const { return items_.GetFirstNode(); }
+    // The node on the first row in view.
+    TTreeNode* TopItem() const;
+    // Scrolls the node's row to the top (as far as the rows allow).
+    void SetTopItem(TTreeNode* node);
+    // Pixels the rows are scrolled to the left.
+    int ScrollLeft() const;
+    void SetScrollLeft(int pixels);
+
+    // A scroll bar shows while the shown rows are higher (or wider) than
+    // the client area; the rows then share it with the bar.
+    static constexpr int ScrollBarSize = 16;
+    bool VertScrollBarShown() const { return Bars().vert; }
+    bool HorzScrollBarShown() const { return Bars().horz; }
+    // The part of the client area the rows are drawn in.
+    TRect ItemsRect() const;
+    // Width of the widest shown row from its left edge, unscrolled.
+    int ItemsWidth() const;
 
     TSortType SortType() const { return sortType_; }
     // Sorts the whole tree when sorting is switched on.
@@ -391,10 +407,23 @@ public:
     TTVCustomDrawItemEvent OnCustomDrawItem;
 
     void Paint(TCanvas& canvas) override;
+    // A press on a scroll bar scrolls and goes no further.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
     friend class TTreeNode;
     friend class TTreeNodes;
+    struct BarsT {
+        bool vert = false;
+        bool horz = false;
+    };
+    BarsT Bars() const;
+    // Rows that fit wholly in the items area (at least one).
+    int PageRows() const;
+    int ClampedTopRow(int rows) const;
+    // Scrolls the least so that the row is in view.
+    void ScrollIntoView(const TTreeNode* node);
+    void PaintScrollBars(TCanvas& canvas, const BarsT& bars) const;
     // Shown nodes in display order.
     std::vector<TTreeNode*> VisibleNodes() const;
     int RowOf(const TTreeNode* node) const;
@@ -413,6 +442,8 @@ private:
     TTreeNodes items_{this};
     TTreeNode* selected_ = nullptr;
     TSortType sortType_ = stNone;
+    int topRow_ = 0;
+    int scrollLeft_ = 0;
     TControlCanvas canvas_;
 };
 

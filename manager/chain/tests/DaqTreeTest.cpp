@@ -1,4 +1,5 @@
 #include "DaqTreeFixture.h"
+#include "LayoutCheck.h"
 
 #include "Buttons.h"
 #include "ComCtrls.h"
@@ -493,6 +494,43 @@ TEST_F(DaqTreeTrainingTest, NoDigitalChannels) {
     EXPECT_EQ(DigitalNode(Input(q7, 0)), nullptr);
     EXPECT_EQ(manager->UpdateInputNodes(Input(q7, 0)), 0);
     EXPECT_EQ(FindNode("Sys1"), nullptr);
+}
+
+TEST_F(DaqTreeTrainingTest, EveryChannelOfFourFrontEndsCanBeScrolledIntoView) {
+    // The demo's four front ends with a sensor on each channel: more rows
+    // and wider labels than the window holds.
+    const char* places[] = {"Lager A", "Lager B", "Getriebe", "Lager C",
+                            "Stoss A", "Stoss B", "Sitz X",   "Sitz Y"};
+    int place = 0;
+    for (int unit = 1; unit <= 4; ++unit) {
+        DeviceInfo& q7 = AddPresent<ZDQ7>("ZDQ7 #" + IntToStr(unit), 3, unit);
+        for (int ch = 0; ch < 2; ++ch, ++place) {
+            UnicodeString descr = places[place];
+            Input(q7, ch)->SetChannelDescr(descr);
+            Input(q7, ch)->ConnectSensor(&NewSensor("DemoAcc", IntToStr(1001 + place)));
+        }
+    }
+    Press(manager->SpeedButton_OnlineOnly);
+    TTreeView* tree = manager->TreeView_Devs;
+    ASSERT_EQ(Lines().size(), 13u);
+    EXPECT_TRUE(tree->VertScrollBarShown());
+    EXPECT_TRUE(tree->HorzScrollBarShown());
+    layout_check::ExpectCleanLayout(manager);
+
+    const TRect view = tree->ItemsRect();
+    for (TTreeNode* n = tree->Items()->GetFirstNode(); n; n = n->GetNext()) {
+        SCOPED_TRACE(n->Text().ToUtf8());
+        n->MakeVisible();
+        const TRect row = n->DisplayRect(false);
+        EXPECT_GE(row.Top, 0);
+        EXPECT_LE(row.Bottom, view.Bottom);
+        EXPECT_EQ(tree->GetNodeAt(2, row.Top + 2), n);
+        // Scrolled as far right as it goes, the widest label ends at the
+        // edge and none beyond it.
+        tree->SetScrollLeft(tree->ItemsWidth());
+        EXPECT_LE(n->DisplayRect(true).Right, view.Right);
+        tree->SetScrollLeft(0);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Graphics.h"
 #include "IniFiles.h"
 #include "InsManagerFixture.h"
+#include "LayoutCheck.h"
 
 #include <fstream>
 #include <sstream>
@@ -465,6 +466,38 @@ TEST_F(InsViewsTest, TheSelectedItemShowsWhetherTheTreeHasTheFocus) {
         EXPECT_EQ(background(1), ColorToRGB(c.selected));
         EXPECT_EQ(background(0), ColorToRGB(clWindow));
     }
+}
+
+TEST_F(InsViewsTest, EveryTypeOfALongListCanBeScrolledIntoView) {
+    ScanTestPlugin();
+    // As many online types as a full installation offers, some with names
+    // wider than the window.
+    for (std::uint32_t n = 0; n < 16; ++n) {
+        InstrumentDataT& type = manager->Types[9000 + n];
+        type.SoftwareNumber = 9000 + n;
+        type.Name =
+            "Analysator " + IntToStr(static_cast<int>(n)) + (n % 2 ? " Drehzahl Pro 1.9" : " 1.9");
+        type.AnalogInputs = {A1()};
+    }
+    ASSERT_EQ(manager->FillInstrumentTree(), 0);
+    TTreeView* tree = manager->TreeView_Ins;
+    ASSERT_EQ(tree->Items()->Count(), 18);
+    EXPECT_TRUE(tree->VertScrollBarShown());
+    EXPECT_TRUE(tree->HorzScrollBarShown());
+    layout_check::ExpectCleanLayout(manager.get());
+
+    const TRect view = tree->ItemsRect();
+    for (TTreeNode* n = tree->Items()->GetFirstNode(); n; n = n->GetNext()) {
+        SCOPED_TRACE(n->Text().ToUtf8());
+        n->MakeVisible();
+        const TRect row = n->DisplayRect(false);
+        EXPECT_GE(row.Top, 0);
+        EXPECT_LE(row.Bottom, view.Bottom);
+        EXPECT_EQ(tree->GetNodeAt(2, row.Top + 2), n);
+    }
+    for (auto it = manager->Types.begin(); it != manager->Types.end();)
+        it = it->first >= 9000 ? manager->Types.erase(it) : std::next(it);
+    tree->Items()->Clear();
 }
 
 } // namespace

@@ -466,6 +466,150 @@ TEST_F(TreeTest, HitTestAndDisplayRectFollowTheRowLayout) {
     tree->Images = nullptr;
 }
 
+TEST_F(TreeTest, ScrollBarsShowWhenRowsOrLabelsExceedTheClientArea) {
+    const char* longLabel = "Lager A (DemoAcc 1001)";
+    // A child's label ends two indents, the text and its margins to the right.
+    const int longRight =
+        2 * tree->Indent + TextMeasurer::Instance().TextWidth(tree->Font(), longLabel) + 4;
+    ASSERT_GT(longRight, 150);
+    ASSERT_LT(longRight, 200 - TTreeView::ScrollBarSize);
+    struct Case {
+        const char* what;
+        int width, height, children;
+        const char* label;
+        bool vert, horz;
+    };
+    const Case cases[] = {
+        {"all fits", 200, 200, 3, "A", false, false},
+        // 11 rows of 17 px in 100.
+        {"rows too many", 200, 100, 10, "A", true, false},
+        {"rows fit exactly", 200, 68, 3, "A", false, false},
+        {"label too wide", 150, 200, 3, longLabel, false, true},
+        // 4 rows (68 px) fit in 80, not in the 64 the horizontal bar leaves.
+        {"the horizontal bar takes the room of the last row", 150, 80, 3, longLabel, true, true},
+        // The vertical bar leaves too little width for the labels.
+        {"the vertical bar narrows the rows", longRight + 8, 100, 10, longLabel, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        items->Clear();
+        tree->SetBounds(0, 0, c.width, c.height);
+        TTreeNode* top = items->Add(nullptr, "G");
+        for (int i = 0; i < c.children; ++i)
+            items->AddChild(top, c.label);
+        tree->FullExpand();
+        EXPECT_EQ(tree->VertScrollBarShown(), c.vert);
+        EXPECT_EQ(tree->HorzScrollBarShown(), c.horz);
+        const TRect rows = tree->ItemsRect();
+        EXPECT_EQ(rows.Width(), c.width - (c.vert ? TTreeView::ScrollBarSize : 0));
+        EXPECT_EQ(rows.Height(), c.height - (c.horz ? TTreeView::ScrollBarSize : 0));
+        // Collapsed, one short row fits everywhere.
+        top->Collapse(false);
+        EXPECT_FALSE(tree->VertScrollBarShown());
+        EXPECT_FALSE(tree->HorzScrollBarShown());
+    }
+}
+
+TEST_F(TreeTest, ScrolledRowsKeepHitTestsDisplayRectsAndMakeVisibleInStep) {
+    tree->SetBounds(0, 0, 200, 5 * tree->ItemHeight);
+    int presses = 0;
+    tree->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++presses; };
+    TTreeNode* top = items->Add(nullptr, "Front end");
+    std::vector<TTreeNode*> channels;
+    for (int i = 0; i < 20; ++i)
+        channels.push_back(items->AddChild(top, "K" + IntToStr(i + 1)));
+    // Collapsed: the last channel shows once its parent opens, scrolled to
+    // the bottom row of the view.
+    TTreeNode* last = channels.back();
+    last->MakeVisible();
+    ASSERT_TRUE(top->Expanded());
+    ASSERT_TRUE(tree->VertScrollBarShown());
+    const TRect view = tree->ItemsRect();
+    const TRect row = last->DisplayRect(false);
+    EXPECT_EQ(row.Bottom, view.Bottom - view.Height() % tree->ItemHeight);
+    EXPECT_EQ(tree->GetNodeAt(5, row.Top + 2), last);
+    // 21 rows, 5 in view: the sixth-last is on top.
+    EXPECT_EQ(tree->TopItem(), channels[15]);
+    EXPECT_EQ(channels[15]->DisplayRect(false).Top, 0);
+    EXPECT_LT(top->DisplayRect(false).Top, 0);
+
+    // The bar's arrows step a row, its track a page; rows take presses.
+    const int barX = tree->ClientWidth() - TTreeView::ScrollBarSize / 2;
+    tree->MouseDown(mbLeft, {}, barX, 2);
+    EXPECT_EQ(tree->TopItem(), channels[14]);
+    tree->MouseDown(mbLeft, {}, barX, tree->ClientHeight() - 2);
+    EXPECT_EQ(tree->TopItem(), channels[15]);
+    tree->MouseDown(mbLeft, {}, barX, TTreeView::ScrollBarSize + 1);
+    EXPECT_EQ(tree->TopItem(), channels[10]);
+    EXPECT_EQ(presses, 0);
+    tree->MouseDown(mbLeft, {}, 5, 2);
+    EXPECT_EQ(presses, 1);
+
+    // Scrolled to the top, never beyond either end.
+    tree->SetTopItem(top);
+    EXPECT_EQ(tree->TopItem(), top);
+    tree->MouseDown(mbLeft, {}, barX, 2);
+    EXPECT_EQ(tree->TopItem(), top);
+    tree->SetTopItem(last);
+    EXPECT_EQ(tree->TopItem(), channels[15]);
+
+    // A long label scrolls sideways by whole pixels, as far as it reaches.
+    TTreeNode* wide = items->AddChild(top, "Getriebe (DemoAcc 1003) Antriebsseite");
+    wide->MakeVisible();
+    ASSERT_TRUE(tree->HorzScrollBarShown());
+    const TRect label = wide->DisplayRect(true);
+    tree->SetScrollLeft(30);
+    EXPECT_EQ(wide->DisplayRect(true).Left, label.Left - 30);
+    tree->SetScrollLeft(10000);
+    EXPECT_EQ(wide->DisplayRect(true).Right, tree->ItemsRect().Right);
+    EXPECT_EQ(tree->GetNodeAt(5, wide->DisplayRect(true).Top + 2), wide);
+
+    // The bars are drawn over what runs past the rows; scrolled to the end,
+    // their tracks show next to the first arrows.
+    TBitmap picture(tree->Width(), tree->Height());
+    tree->Paint(picture.Canvas());
+    const int track = TTreeView::ScrollBarSize + 2;
+    EXPECT_EQ(picture.Pixel(barX, track), ColorToRGB(clScrollBar));
+    EXPECT_EQ(picture.Pixel(track, tree->ClientHeight() - 8), ColorToRGB(clScrollBar));
+}
+
+TEST_F(TreeTest, EachRowShowsItsImageAndTheSelectedRowItsSelectedImage) {
+    tree->SetBounds(0, 0, 200, 100);
+    TImageList images(nullptr);
+    const TColor colours[] = {clRed, clLime, clBlue};
+    for (TColor colour : colours) {
+        TBitmap picture(images.Width, images.Height);
+        picture.Canvas().Brush.Color = colour;
+        picture.Canvas().FillRect(TRect{0, 0, images.Width, images.Height});
+        ASSERT_GE(images.Add(picture), 0);
+    }
+    tree->Images = &images;
+    TTreeNode* group = items->Add(nullptr, "Gruppe");
+    TTreeNode* sensor = items->AddChild(group, "Sensor");
+    group->SetImageIndex(0);
+    group->SetSelectedIndex(1);
+    sensor->SetImageIndex(2);
+    sensor->SetSelectedIndex(2);
+    group->Expand(false);
+    struct Case {
+        TTreeNode* selected;
+        TColor group, sensor;
+    };
+    for (const Case& c : {Case{nullptr, clRed, clBlue}, Case{group, clLime, clBlue}}) {
+        tree->SetSelected(c.selected);
+        TBitmap bitmap(tree->Width(), tree->Height());
+        tree->Paint(bitmap.Canvas());
+        // The picture's middle, right of each row's expand button.
+        auto at = [&](TTreeNode* n) {
+            const TRect label = n->DisplayRect(true);
+            return bitmap.Pixel(label.Left - 3 - images.Width / 2, (label.Top + label.Bottom) / 2);
+        };
+        EXPECT_EQ(at(group), ColorToRGB(c.group));
+        EXPECT_EQ(at(sensor), ColorToRGB(c.sensor));
+    }
+    tree->Images = nullptr;
+}
+
 TEST_F(TreeTest, ClassNameMarksTheDragSource) {
     EXPECT_TRUE(tree->ClassNameIs("TTreeView"));
 }

@@ -73,7 +73,28 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
         {"zoom buttons on a client-filling drawing surface",
          [](TForm* f) {
              PlaceControl<TImage>(f, f, "Surface", 0, 0, 10, 10)->SetAlign(alClient);
-             PlaceControl<TSpeedButton>(f, f, "ZoomIn", 20, 0, 16, 16);
+             PlaceControl<TSpeedButton>(f, f, "ZoomIn", 20, 0, 16, 16, "+");
+         },
+         {}},
+        {"buttons with neither glyph nor caption",
+         [](TForm* f) {
+             PlaceControl<TSpeedButton>(f, f, "Filter", 0, 0, 23, 22);
+             PlaceControl<TSpeedButton>(f, f, "Spaced", 30, 0, 23, 22, " ");
+         },
+         {"blank Form_Small.Filter", "blank Form_Small.Spaced"}},
+        {"buttons with a glyph or a caption",
+         [](TForm* f) {
+             PlaceControl<TSpeedButton>(f, f, "Filter", 0, 0, 23, 22)->Glyph.SetSize(16, 16);
+             PlaceControl<TSpeedButton>(f, f, "Caption", 70, 0, 23, 22, "A");
+         },
+         {}},
+        {"a tree whose rows and labels do not fit, with its scroll bars",
+         [](TForm* f) {
+             auto* tree = PlaceControl<TTreeView>(f, f, "Tree", 0, 0, 120, 60);
+             TTreeNode* top = tree->Items()->Add(nullptr, "Zondar Q7");
+             for (int i = 0; i < 8; ++i)
+                 tree->Items()->AddChild(top, "Lager A (DemoAcc 1001)");
+             tree->FullExpand();
          },
          {}},
         {"a panel over a captioned aligned panel",

@@ -178,6 +178,38 @@ TEST_F(StdCtrlsTest, SpeedButtonGroupsFollowGroupIndexAndAllowAllUp) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(StdCtrlsTest, SpeedButtonGlyphLetsTheFaceShowThroughItsBackground) {
+    TForm form(nullptr);
+    auto* b = new TSpeedButton(&form);
+    b->SetParent(&form);
+    b->SetBounds(0, 0, 23, 22);
+    b->SetGroupIndex(1);
+    b->SetAllowAllUp(true);
+    // A 7 x 6 glyph: magenta background (its bottom-left pixel), one blue
+    // pixel and one black, drawn centred at (8, 8).
+    b->Glyph.SetSize(7, 6);
+    b->Glyph.Canvas().Brush.Color = 0xFF00FF;
+    b->Glyph.Canvas().FillRect(TRect{0, 0, 7, 6});
+    b->Glyph.SetPixel(3, 2, clBlue);
+    b->Glyph.SetPixel(0, 0, clBlack);
+    struct Case {
+        bool down;
+        TColor face;
+    };
+    // Up, the face has the button's colour.
+    for (const Case c : {Case{true, clSilver}, Case{false, b->Color()}}) {
+        SCOPED_TRACE(c.down);
+        b->SetDown(c.down);
+        ASSERT_EQ(b->Down(), c.down);
+        TBitmap picture(23, 22);
+        b->Paint(picture.Canvas());
+        EXPECT_EQ(picture.Pixel(8 + 3, 8 + 2), ColorToRGB(clBlue));
+        EXPECT_EQ(picture.Pixel(8, 8), ColorToRGB(clBlack));
+        for (TPoint p : {TPoint{8 + 1, 8 + 1}, TPoint{8, 8 + 5}, TPoint{8 + 6, 8 + 5}})
+            EXPECT_EQ(picture.Pixel(p.X, p.Y), ColorToRGB(c.face)) << p.X << "," << p.Y;
+    }
+}
+
 TEST_F(StdCtrlsTest, TypingGoesThroughKeyPressAndRespectsMaxLength) {
     TEdit e(nullptr);
     int changes = 0;
