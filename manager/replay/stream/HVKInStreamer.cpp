@@ -87,6 +87,11 @@ int HVKInStreamerT::AppendFile(const UnicodeString& name) {
 }
 
 void HVKInStreamerT::OpenFile(const UnicodeString& name) {
+    // Standing at the end of the stream, the rounds may have moved the
+    // target on past the last step played, although nothing was played
+    // there; the follow-on file's first data packets begin where that step
+    // ended, and a target beyond them would pass them over unplayed.
+    const bool atStreamEnd = IsAtEnd() && status <= 3;
     AppendFile(name);
     if (static_cast<std::size_t>(files.currentFileIndex) + 1 < files.Count()) {
         files.currentFileIndex = static_cast<int>(files.Count()) - 1;
@@ -94,6 +99,8 @@ void HVKInStreamerT::OpenFile(const UnicodeString& name) {
         receiver.SetFile(currentFile);
         // A header held from the previous file went with it.
         headerPending = false;
+        if (atStreamEnd && target > stepEnd)
+            target = stepEnd;
     }
 }
 

@@ -323,6 +323,93 @@ TEST_F(ReplayRobustnessTest, KilledRecordingPlaysToTheLastAcceptedPacket) {
     EXPECT_TRUE(followOn);
 }
 
+// A writer stopped while its follow-on file is still short: the first file
+// is played to its end, the follow-on file (cut at each of its packet
+// boundaries and inside its data packets) added then. Playing on takes every
+// data packet of the follow-on file, its first one too, although the target
+// moved on a step while the reader stood at the end of the first file.
+TEST_F(ReplayRobustnessTest, FollowOnFilePlaysFromItsFirstDataPacket) {
+    Bytes first, next;
+    {
+        writertest::KillRigT rig;
+        unsigned file = 0;
+        HVKOutStreamerT w(UnicodeString(writertest::KillFileName(dir, file)));
+        w.SetSplitSize(40000);
+        w.SetCompression(false);
+        // About ten cycles fill a file: the second one gets three or more.
+        for (int i = 0; i < 13; ++i) {
+            const int r = rig.Cycle(w);
+            ASSERT_GE(r, 0);
+            if (r == 1) {
+                ASSERT_EQ(w.Open(UnicodeString(writertest::KillFileName(dir, ++file))), 0);
+            }
+        }
+        ASSERT_EQ(file, 1u);
+        // The files as they stand before the writer closes the second one.
+        first = packettest::ReadBytes(writertest::KillFileName(dir, 0));
+        next = packettest::ReadBytes(writertest::KillFileName(dir, 1));
+    }
+    HVKPacketCheckT checker(packettest::TestKeys());
+    const StreamScanT whole = ScanStream(next.data(), next.size(), checker);
+    ASSERT_FALSE(whole.TornTail);
+    std::vector<std::size_t> cuts;
+    std::size_t dataPackets = 0;
+    for (const auto& p : whole.Packets) {
+        const auto at = static_cast<std::size_t>(p.Position);
+        cuts.push_back(at + p.Packet.Size());
+        if (p.Packet.Header.Type == HVK::ptData) {
+            ++dataPackets;
+            cuts.push_back(at + 30);
+            cuts.push_back(at + p.Packet.Size() / 2);
+        }
+    }
+    ASSERT_GE(dataPackets, 2u);
+
+    const std::string firstName = dir.file("first.hvk");
+    const std::string nextName = dir.file("next.hvk");
+    WriteBytes(firstName, first);
+    const AcceptedT firstAccepted = Accepted(writertest::ReadRecording(firstName));
+    const std::uint64_t start = firstAccepted.firstDataTime;
+    ASSERT_NE(start, 0u);
+    for (std::size_t cut : cuts) {
+        SCOPED_TRACE("follow-on file cut at byte " + std::to_string(cut));
+        WriteBytes(nextName, Bytes(next.begin(), next.begin() + static_cast<long>(cut)));
+        const writertest::RecordingT cutRecording = writertest::ReadRecording(nextName);
+        const AcceptedT accepted = Accepted(cutRecording);
+        // The samples of the accepted data packets, by channel.
+        TakenT expected;
+        for (std::size_t i = 0; i < cutRecording.Count(); ++i) {
+            if (cutRecording.Packet(i).Header.Type != HVK::ptData)
+                continue;
+            for (std::size_t k = 0; k < cutRecording.Packet(i).Records.size(); ++k) {
+                const HVKRecordHeadT& head = cutRecording.Packet(i).Records[k];
+                if (head.Type != HVK::rtRawSamples)
+                    continue;
+                const Bytes body = cutRecording.Body(i, k);
+                Bytes& to = expected[head.FirstTag];
+                to.insert(to.end(), body.begin(), body.end());
+            }
+        }
+
+        auto reader = OpenReader(firstName);
+        reader->Rewind();
+        EXPECT_EQ(PlayToEnd(*reader), (firstAccepted.lastDataEnd - start) * kFinePerTick);
+        reader->OpenFile(UnicodeString(nextName));
+        TakenT taken;
+        const std::uint64_t end = PlayToEnd(*reader, &taken);
+        if (accepted.lastDataEnd != 0) {
+            EXPECT_EQ(end, (accepted.lastDataEnd - start) * kFinePerTick);
+        }
+        EXPECT_LE(reader->status, 3);
+        EXPECT_EQ(reader->EndedEarly(), accepted.tornTail);
+        for (const auto& [number, bytes] : expected) {
+            EXPECT_EQ(taken[number].size(), bytes.size()) << "channel " << number;
+            EXPECT_TRUE(taken[number] == bytes) << "channel " << number;
+        }
+        EXPECT_EQ(taken.size(), expected.size());
+    }
+}
+
 // A closed recording cut at chosen bytes (in the sync word, the header and
 // the body of its last data, description and index packet) and at random
 // ones: the full pass and playback end where the scan's last accepted packet
