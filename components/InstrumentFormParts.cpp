@@ -1,5 +1,7 @@
 #include "InstrumentFormParts.h"
 
+#include "TransferGlyphs.h"
+
 InstrumentButtonRow PlaceInstrumentButtonRow(TComponent* owner, TWinControl* parent, int width,
                                              const char* settingsCaption,
                                              const UnicodeString& powerName, int powerLeft) {
@@ -11,6 +13,8 @@ InstrumentButtonRow PlaceInstrumentButtonRow(TComponent* owner, TWinControl* par
         PlaceControl<TButton>(owner, row.panel, "Button_Settings", 4, 3, 96, 24, settingsCaption);
     row.clone = PlaceControl<TButton>(owner, row.panel, "Button_Clone", 104, 3, 60, 24, "Klonen");
     row.copy = PlaceControl<TBitBtn>(owner, row.panel, "BitBtn_Copy", 168, 3, 34, 24);
+    // Exports go to the clipboard until a file is chosen.
+    DrawTransferGlyph(row.copy->Glyph, tgClipboard);
     row.numChannels =
         PlaceControl<TPanel>(owner, row.panel, "Panel_NumChannels", 250, 3, 150, 24, "1 Kanal");
     row.removeChannel =

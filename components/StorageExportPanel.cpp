@@ -8,6 +8,7 @@
 #include "Inihelper.h"
 #include "SysUtils.h"
 #include "Timehelper.h"
+#include "TransferGlyphs.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -162,6 +163,7 @@ void StorageExportPanel::BuildStorageControls(TFrame* frame, const StoragePanelL
 
     ImageList_TransferAction = new TImageList(frame);
     ImageList_TransferAction->SetName("ImageList_TransferAction");
+    AddTransferImages(*ImageList_TransferAction);
     Timer_Storage = new TTimer(frame);
     Timer_Storage->SetName("Timer_Storage");
     Timer_Storage->SetEnabled(false);
@@ -283,10 +285,11 @@ void StorageExportPanel::StartBlocking() {
 void StorageExportPanel::RadioButton_DestinationClick(TObject* /*Sender*/) {
     const bool toFile = IsDestinationFile();
     Glyph = toFile ? 1 : 0;
-    // The image list holds no pictures here: the copy button's glyph is
-    // cleared and the panel keeps which image it shows.
-    if (TBitBtn* button = CopyButton())
+    if (TBitBtn* button = CopyButton()) {
         button->Glyph.SetSize(0, 0);
+        ImageList_TransferAction->GetBitmap(Glyph, button->Glyph);
+        button->Invalidate();
+    }
     Panel_SaveToFile->SetVisible(toFile);
     if (toFile)
         ComboBox_StorageMethodChange(nullptr);

@@ -24,8 +24,8 @@
 //   tabs of a page control, the column and band heads of a tree list and
 //   the fixed rows of a string grid, each with the margins its painting uses;
 //   tabs scrolled out of view behind a page control's arrows are not drawn.
-// - Tool buttons that show nothing: a speed button with neither glyph nor
-//   caption.
+// - Buttons that show nothing: a speed or glyph button with neither glyph
+//   nor caption.
 // - Trees: shown rows lower than the client area need a vertical scroll
 //   bar, labels running past its right edge a horizontal one.
 #pragma once
@@ -126,10 +126,14 @@ private:
                 std::to_string(room) + " in " + path + " " + RectText(c->BoundsRect()));
     }
 
-    // A tool button a person cannot tell from an empty box.
+    // A button a person cannot tell from an empty box.
     void Blank(const TControl* c) {
-        auto* speed = dynamic_cast<const TSpeedButton*>(c);
-        if (speed && speed->Glyph.Width() == 0 && c->Caption().Trim().IsEmpty())
+        const TBitmap* glyph = nullptr;
+        if (auto* speed = dynamic_cast<const TSpeedButton*>(c))
+            glyph = &speed->Glyph;
+        else if (auto* bit = dynamic_cast<const TBitBtn*>(c))
+            glyph = &bit->Glyph;
+        if (glyph && glyph->Width() == 0 && c->Caption().Trim().IsEmpty())
             Add("blank " + ControlPath(c), ControlPath(c) + " " + RectText(c->BoundsRect()) +
                                                " has neither glyph nor caption");
     }

@@ -21,6 +21,7 @@
 #include "PictureExport.h"
 #include "StorageExportPanel.h"
 #include "SysUtils.h"
+#include "TransferGlyphs.h"
 #include "WriteUtf8.h"
 
 #include <algorithm>
@@ -71,7 +72,8 @@ std::string FormatValue(float value, char separator) {
     const double v = value;
     if (!std::isfinite(v))
         return std::isnan(v) ? "+nan" : (v < 0 ? "-inf" : "+inf");
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 4);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 4);
     std::string text(buffer, result.ptr);
     if (text.front() != '-')
         text.insert(text.begin(), '+');
@@ -117,33 +119,10 @@ template <class Save> void SaveFile(const UnicodeString& name, Save save) {
 
 // ---------------------------------------------------------------- controls
 
-// The copy button's images: a clipboard with a sheet, and a page with a
-// folded corner.
+// The copy button's images: a clipboard and a written page.
 void TForm_FennicSpeed::DrawTransferPictures() {
-    // Both start as a white 16 x 16 face with a black pen.
-    const auto blank = [](TBitmap& bitmap) -> TCanvas& {
-        constexpr int size = 16;
-        bitmap.SetSize(size, size);
-        TCanvas& c = bitmap.Canvas();
-        c.Brush.Color = clWhite;
-        c.FillRect(TRect{0, 0, size, size});
-        c.Pen.Color = clBlack;
-        return c;
-    };
-    TCanvas& b = blank(TransferPictures[0]);
-    b.Brush.Color = static_cast<TColor>(0x2060A0); // brown board
-    b.Rectangle(2, 2, 14, 16);
-    b.Brush.Color = clWhite;
-    b.Rectangle(4, 4, 12, 14);
-    b.Brush.Color = clGray;
-    b.FillRect(TRect{6, 1, 10, 4}); // clip
-
-    TCanvas& p = blank(TransferPictures[1]);
-    p.Polygon({{3, 1}, {10, 1}, {13, 4}, {13, 15}, {3, 15}});
-    p.Polyline({{10, 1}, {10, 4}, {13, 4}});
-    p.Brush.Color = clNavy;
-    for (int y = 7; y <= 12; y += 2)
-        p.FillRect(TRect{5, y, 11, y + 1}); // lines of text
+    DrawTransferGlyph(TransferPictures[0], tgClipboard);
+    DrawTransferGlyph(TransferPictures[1], tgFile);
 }
 
 int TForm_FennicSpeed::DataFormat() const {
@@ -196,9 +175,9 @@ void TForm_FennicSpeed::Button_DirClick(TObject* /*Sender*/) {
 void TForm_FennicSpeed::ComboBox_StorageMethodChange(TObject* /*Sender*/) {
     StorageMethod = ComboBox_StorageMethod->ItemIndex() == 1 ? 1 : 0;
     const bool periodic = StorageMethod == 1;
-    for (TControl* control : {static_cast<TControl*>(Label_StorageClock),
-                              static_cast<TControl*>(MaskEdit_StorageClock),
-                              static_cast<TControl*>(Label_StorageClockUnit)})
+    for (TControl* control :
+         {static_cast<TControl*>(Label_StorageClock), static_cast<TControl*>(MaskEdit_StorageClock),
+          static_cast<TControl*>(Label_StorageClockUnit)})
         control->SetVisible(periodic);
     if (periodic)
         MaskEdit_StorageClockChange(nullptr);
@@ -246,8 +225,8 @@ std::array<CaptionCursor, 2> CaptionCursors(TForm_FennicSpeed& window) {
     for (int k = 0; k < 2; ++k) {
         const std::string n = std::to_string(k + 1);
         TCursorTool* tool = k == 0 ? window.ChartTool_Cursor1 : window.ChartTool_Cursor2;
-        const auto* box =
-            dynamic_cast<TCheckBox*>(window.FindComponent(("CheckBox_Cursor" + n + "_Active").c_str()));
+        const auto* box = dynamic_cast<TCheckBox*>(
+            window.FindComponent(("CheckBox_Cursor" + n + "_Active").c_str()));
         CaptionCursor& c = cursors[static_cast<std::size_t>(k)];
         c.active = box != nullptr ? box->Checked() : tool != nullptr && tool->Active();
         if (!c.active)
@@ -255,8 +234,9 @@ std::array<CaptionCursor, 2> CaptionCursors(TForm_FennicSpeed& window) {
         const auto* group =
             dynamic_cast<TGroupBox*>(window.FindComponent(("GroupBox_Cursor" + n).c_str()));
         const auto* label = dynamic_cast<TLabel*>(window.FindComponent(("Label_f" + n).c_str()));
-        c.head = (group != nullptr ? group->Caption().Trim() : "Cursor " + UnicodeString(n.c_str())) +
-                 "   ";
+        c.head =
+            (group != nullptr ? group->Caption().Trim() : "Cursor " + UnicodeString(n.c_str())) +
+            "   ";
         c.speed = label != nullptr ? label->Caption() : UnicodeString();
         c.color = tool != nullptr ? tool->Pen.Color : clBlack;
     }
@@ -323,8 +303,8 @@ void TForm_FennicSpeed::ExportPicture() {
     // The time chart is drawn directly (not through the clipboard, which a
     // file export must leave alone).
     if (Chart_Time->Visible()) {
-        std::unique_ptr<TBitmap> time =
-            Chart_Time->TeeCreateBitmap(clWhite, TRect{0, 0, Chart_Time->Width(), Chart_Time->Height()});
+        std::unique_ptr<TBitmap> time = Chart_Time->TeeCreateBitmap(
+            clWhite, TRect{0, 0, Chart_Time->Width(), Chart_Time->Height()});
         if (time) {
             const int top = picture->Height();
             picture->SetHeight(top + time->Height());
@@ -337,8 +317,7 @@ void TForm_FennicSpeed::ExportPicture() {
     DrawCaptions(*this, picture->Canvas(), y, true);
 
     if (!RadioButton_ToFile->Checked()) {
-        ToClipboard(*this,
-                    [&](TClipboard& clipboard) { AssignPicture(clipboard, *picture, png); });
+        ToClipboard(*this, [&](TClipboard& clipboard) { AssignPicture(clipboard, *picture, png); });
         return;
     }
     const UnicodeString name = ExportFileName();
@@ -356,7 +335,8 @@ void TForm_FennicSpeed::ExportMetafile() {
     }
     std::unique_ptr<TMetafile> time;
     if (Chart_Time->Visible())
-        time = Chart_Time->TeeCreateMetafile(TRect{0, 0, Chart_Time->Width(), Chart_Time->Height()});
+        time =
+            Chart_Time->TeeCreateMetafile(TRect{0, 0, Chart_Time->Width(), Chart_Time->Height()});
     const int chartHeight = chart->Height();
     const int timeHeight = time ? time->Height() : 0;
     TMetafile picture;
@@ -491,7 +471,8 @@ void TForm_FennicSpeed::WriteCommonTable(std::ostream& out) {
     // A channel's bins within the visible range, at most one per step.
     const std::size_t capacity =
         static_cast<std::size_t>((FreqAxis->Maximum() - FreqAxis->Minimum()) * UnitScale /
-                                 SpeedResolution) + 2;
+                                 SpeedResolution) +
+        2;
     std::vector<float> speed(capacity), amplitude(capacity), phases(capacity);
     for (int i = 0; i < shown; ++i) {
         int number = 0;

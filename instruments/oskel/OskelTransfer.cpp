@@ -7,6 +7,7 @@
 #include "StorageExportPanel.h"
 #include "SysUtils.h"
 #include "Timehelper.h"
+#include "TransferGlyphs.h"
 
 #include <algorithm>
 
@@ -34,19 +35,20 @@ void TForm_Oskel::BuildTransferControls() {
     RadioButton_ToClipboard->SetCaption("In die Zwischenablage kopieren");
     RadioButton_ToFile->SetCaption("In eine Datei speichern");
     CheckBox_SaveAtTrigger->SetCaption("Bei Trigger speichern,  maximal alle");
-    Label_Filename = PlaceControl<TLabel>(this, page, "Label_Filename", 316, 34, 80, 14, "Dateiname");
+    Label_Filename =
+        PlaceControl<TLabel>(this, page, "Label_Filename", 316, 34, 80, 14, "Dateiname");
     Button_Dir = PlaceControl<TButton>(this, page, "Button_Dir", 312, 50, 30, 22, "(...)");
-    Label_BlockStorageTimeUnit = PlaceControl<TLabel>(this, page, "Label_BlockStorageTimeUnit", 94,
-                                                      103, 60, 14, "hh:mm:ss");
+    Label_BlockStorageTimeUnit =
+        PlaceControl<TLabel>(this, page, "Label_BlockStorageTimeUnit", 94, 103, 60, 14, "hh:mm:ss");
     const char* const captions[] = {"Bitmap", "PNG", "Enhanced Metafile", "Text", "Wave"};
     // The format buttons form their own group beside the destination.
-    auto* group = PlaceControl<TGroupBox>(this, page, "GroupBox_Format", 360, 4, 130, 118, " Format ");
+    auto* group =
+        PlaceControl<TGroupBox>(this, page, "GroupBox_Format", 360, 4, 130, 118, " Format ");
     static const char* const names[] = {"RadioButton_Bitmap", "RadioButton_PNG", "RadioButton_EMF",
                                         "RadioButton_Text", "RadioButton_Wave"};
     for (std::size_t i = 0; i < formatButtons.size(); ++i)
-        formatButtons[i] = PlaceControl<TRadioButton>(this, group, names[i], 8,
-                                                      18 + 19 * static_cast<int>(i), 116, 17,
-                                                      captions[i]);
+        formatButtons[i] = PlaceControl<TRadioButton>(
+            this, group, names[i], 8, 18 + 19 * static_cast<int>(i), 116, 17, captions[i]);
     formatButtons[static_cast<std::size_t>(std::clamp(dataFormat, 0, 4))]->SetChecked(true);
     if (VrStrEdit_File->Text().IsEmpty())
         VrStrEdit_File->SetText("Daten.bmp");
@@ -61,10 +63,13 @@ void TForm_Oskel::BuildTransferControls() {
         button->OnClick = [this](TObject* s) { RadioButton_FormatClick(s); };
     Button_Dir->OnClick = [this](TObject* s) { Button_DirClick(s); };
     BitBtn_Copy->OnClick = [this](TObject* s) { BitBtn_CopyClick(s); };
-    MaskEdit_BlockStorageTime->OnChange = [this](TObject* s) { MaskEdit_BlockStorageTimeChange(s); };
+    MaskEdit_BlockStorageTime->OnChange = [this](TObject* s) {
+        MaskEdit_BlockStorageTimeChange(s);
+    };
     MaskEdit_BlockStorageTime->OnEnter = [this](TObject* s) { MaskEdit_BlockStorageTimeEnter(s); };
     MaskEdit_BlockStorageTime->OnExit = [this](TObject* s) { MaskEdit_BlockStorageTimeExit(s); };
-    MaskEdit_BlockStorageTime->OnKeyDown = [this](TObject* s, std::uint16_t& key, TShiftState shift) {
+    MaskEdit_BlockStorageTime->OnKeyDown = [this](TObject* s, std::uint16_t& key,
+                                                  TShiftState shift) {
         MaskEdit_BlockStorageTimeKeyDown(s, key, shift);
     };
     Timer_Storage->OnTimer = [this](TObject* s) { Timer_StorageTimer(s); };
@@ -73,14 +78,13 @@ void TForm_Oskel::BuildTransferControls() {
 void TForm_Oskel::RadioButton_DestinationClick(TObject* /*Sender*/) {
     const bool toFile = ToFile(*this);
     transferGlyph = toFile ? 1 : 0;
-    // The image list holds no pictures here: the glyph is cleared and the
-    // window keeps which image it shows.
-    if (BitBtn_Copy)
-        BitBtn_Copy->Glyph.SetSize(0, 0);
-    for (TControl* control :
-         std::initializer_list<TControl*>{Label_Filename, VrStrEdit_File, Button_Dir,
-                                          CheckBox_SaveAtTrigger, MaskEdit_BlockStorageTime,
-                                          Label_BlockStorageTimeUnit})
+    if (BitBtn_Copy) {
+        DrawTransferGlyph(BitBtn_Copy->Glyph, toFile ? tgFile : tgClipboard);
+        BitBtn_Copy->Invalidate();
+    }
+    for (TControl* control : std::initializer_list<TControl*>{
+             Label_Filename, VrStrEdit_File, Button_Dir, CheckBox_SaveAtTrigger,
+             MaskEdit_BlockStorageTime, Label_BlockStorageTimeUnit})
         if (control)
             control->SetVisible(toFile);
     if (toFile)

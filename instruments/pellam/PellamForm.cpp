@@ -8,6 +8,7 @@
 #include "Sensor.h"
 #include "SignalFrameRules.h"
 #include "Translate.h"
+#include "TransferGlyphs.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
 
@@ -106,12 +107,14 @@ void TForm_Pellam::CreateControls() {
     BitBtn_Copy = PlaceControl<TBitBtn>(this, this, "BitBtn_Copy", 228, 38, 34, 24, "");
     BitBtn_Copy->Hint = "Diesen Messwert kopieren";
     BitBtn_Copy->ShowHint = true;
+    DrawTransferGlyph(BitBtn_Copy->Glyph, tgClipboard);
     BitBtn_Copy->OnClick = [this](TObject* s) { BitBtn_CopyClick(s); };
     BitBtn_AddToClipboard =
         PlaceControl<TBitBtn>(this, this, "BitBtn_AddToClipboard", 266, 38, 34, 24, "");
     BitBtn_AddToClipboard->Hint =
         "Diesen Messwert und die Messwerte aller weiteren Pellam kopieren";
     BitBtn_AddToClipboard->ShowHint = true;
+    DrawTransferGlyph(BitBtn_AddToClipboard->Glyph, tgAddToClipboard);
     BitBtn_AddToClipboard->OnClick = [this](TObject* s) { BitBtn_AddToClipboardClick(s); };
 
     StatusBar_SignalSource =

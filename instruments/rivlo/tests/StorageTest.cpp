@@ -10,6 +10,7 @@
 #include "ReporterLog.h"
 #include "RivloRigSupport.h"
 #include "TempDir.h"
+#include "TransferGlyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -60,9 +61,7 @@ protected:
         rig->form->Frame_Output->SetConfiguration(config, -1);
         ASSERT_TRUE(rig->form->Frame_Output->HasUsedOutputs());
     }
-    void TearDown() override {
-        rig.reset();
-    }
+    void TearDown() override { rig.reset(); }
     // Panel settings as a saved workspace carries them.
     void Settings(std::vector<std::string> lines) {
         lines.push_back("Filename=" + dir.path() + "/Daten.png");
@@ -143,8 +142,8 @@ TEST_F(StorageTest, EventStorageWaitsOutTheBlockingTime) {
     EXPECT_FALSE(frame->Timer_Storage->Enabled());
     Change(kOk, kWarning);
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"Daten(1).png", "Daten.png"}));
-    EXPECT_EQ(mail.Files(), (std::vector<std::string>{dir.path() + "/Daten.png",
-                                                     dir.path() + "/Daten(1).png"}));
+    EXPECT_EQ(mail.Files(),
+              (std::vector<std::string>{dir.path() + "/Daten.png", dir.path() + "/Daten(1).png"}));
 }
 
 TEST_F(StorageTest, WithoutBlockingEveryOccasionStores) {
@@ -197,8 +196,7 @@ TEST_F(StorageTest, OnlyAFileWrittenByThisStorageIsSent) {
     // A name whose folder cannot be made gives no file either.
     const std::string blocker = dir.path() + "/plain";
     { std::ofstream(blocker) << "x"; }
-    rig->Apply({"DataDestination=1", "DataFormat=1", "Filename=" + blocker + "/sub/Daten.png"},
-               1);
+    rig->Apply({"DataDestination=1", "DataFormat=1", "Filename=" + blocker + "/sub/Daten.png"}, 1);
     EXPECT_TRUE(frame->BuildFileName().IsEmpty());
     rig->form->StoreNow();
     EXPECT_EQ(mail.Files().size(), 1u);
@@ -268,11 +266,14 @@ TEST_F(StorageTest, SettingsRoundTripAndOlderKeys) {
     rig->Apply({"DataDestination=1", "DataFormat=3"}, 1);
     TStringList written;
     frame->GetConfiguration(&written);
-    const std::vector<std::string> expected = {
-        "DataDestination=1",       "Filename=" + dir.path() + "/Daten.txt",
-        "DataFormat=3",            "ExportLimits=1",
-        "StorageMethod=4",         "StorageClock=02:00:00",
-        "LimitStorageFrequency=0", "BlockStorageTime=00:00:07"};
+    const std::vector<std::string> expected = {"DataDestination=1",
+                                               "Filename=" + dir.path() + "/Daten.txt",
+                                               "DataFormat=3",
+                                               "ExportLimits=1",
+                                               "StorageMethod=4",
+                                               "StorageClock=02:00:00",
+                                               "LimitStorageFrequency=0",
+                                               "BlockStorageTime=00:00:07"};
     std::vector<std::string> lines;
     for (int i = 0; i < written.Count(); ++i)
         lines.push_back(written.Strings(i).ToUtf8());
@@ -354,11 +355,21 @@ TEST(StoragePanelTest, MethodChoiceShowsItsEntries) {
         bool period;
         bool blocking;
     };
-    const Case cases[] = {{0, false, false}, {1, true, false}, {2, false, true},
-                          {3, false, true},  {4, false, true}};
+    const Case cases[] = {
+        {0, false, false}, {1, true, false}, {2, false, true}, {3, false, true}, {4, false, true}};
+    // The copy button shows the picture of the chosen destination.
+    const auto shows = [&rig](TransferGlyphT kind) {
+        TBitmap expected;
+        DrawTransferGlyph(expected, kind);
+        const TBitmap& glyph = rig.form->BitBtn_Copy->Glyph;
+        return glyph.Width() == expected.Width() && glyph.Height() == expected.Height() &&
+               glyph.Data() == expected.Data();
+    };
+    EXPECT_TRUE(shows(tgClipboard));
     frame->RadioButton_ToFile->SetChecked(true);
     EXPECT_TRUE(frame->Panel_SaveToFile->Visible());
     EXPECT_EQ(frame->TransferGlyph(), 1);
+    EXPECT_TRUE(shows(tgFile));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         frame->ComboBox_StorageMethod->SetItemIndex(c.method);
@@ -372,6 +383,7 @@ TEST(StoragePanelTest, MethodChoiceShowsItsEntries) {
     frame->RadioButton_ToClipboard->SetChecked(true);
     EXPECT_FALSE(frame->Panel_SaveToFile->Visible());
     EXPECT_EQ(frame->TransferGlyph(), 0);
+    EXPECT_TRUE(shows(tgClipboard));
     // Unticking the limit box disables the blocking-time entry.
     frame->CheckBox_LimitStorageFrequency->SetChecked(false);
     EXPECT_FALSE(frame->MaskEdit_BlockStorageTime->Enabled());

@@ -80,12 +80,21 @@ TEST_F(LayoutCheckTest, ReportsOverlapsCutTextsAndControlsOutsideTheirParent) {
          [](TForm* f) {
              PlaceControl<TSpeedButton>(f, f, "Filter", 0, 0, 23, 22);
              PlaceControl<TSpeedButton>(f, f, "Spaced", 30, 0, 23, 22, " ");
+             PlaceControl<TBitBtn>(f, f, "Copy", 60, 0, 34, 24);
+             // A glyph cleared to nothing shows nothing either.
+             auto* cleared = PlaceControl<TBitBtn>(f, f, "Cleared", 100, 0, 34, 24);
+             cleared->Glyph.SetSize(16, 16);
+             cleared->Glyph.SetSize(0, 0);
          },
-         {"blank Form_Small.Filter", "blank Form_Small.Spaced"}},
+         {"blank Form_Small.Filter", "blank Form_Small.Spaced", "blank Form_Small.Copy",
+          "blank Form_Small.Cleared"}},
         {"buttons with a glyph or a caption",
          [](TForm* f) {
              PlaceControl<TSpeedButton>(f, f, "Filter", 0, 0, 23, 22)->Glyph.SetSize(16, 16);
              PlaceControl<TSpeedButton>(f, f, "Caption", 70, 0, 23, 22, "A");
+             PlaceControl<TBitBtn>(f, f, "Copy", 100, 0, 34, 24)->Glyph.SetSize(16, 16);
+             PlaceControl<TBitBtn>(f, f, "Zoom", 140, 0, 80, 24, "Spreizen");
+             PlaceControl<TBitBtn>(f, f, "Ok", 230, 0, 80, 24)->SetKind(bkOK);
          },
          {}},
         {"a tree whose rows and labels do not fit, with its scroll bars",
