@@ -20,7 +20,7 @@ std::vector<UnicodeString> SplitItems(const UnicodeString& text) {
         while (end < s.size() && s[end] != u' ')
             ++end;
         if (end > i)
-            items.emplace_back(std::u16string(s, i, end - i));
+            items.push_back(text.SubString(static_cast<int>(i) + 1, static_cast<int>(end - i)));
         i = end;
     }
     return items;
