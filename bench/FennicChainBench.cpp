@@ -4,7 +4,10 @@
 //
 //   BM_FennicCycleMode4: transfer-function mode, channel 4 the reference and
 //   channels 1 to 3 the responses, each with its five result sets (H0, H1,
-//   H2, H4, coherence), arithmetic averaging of 3 spectra.
+//   H2, H4, coherence), arithmetic averaging of 3 spectra. All four inputs
+//   carry the rig's accelerometers, so the pairs are checked for equal
+//   measurands (FRF mode 6); the default force-based mode would keep the
+//   start disabled.
 //   BM_FennicCycleMode1: the same four inputs as four plain FFT channels with
 //   the same averaging.
 //
@@ -57,6 +60,8 @@ std::unique_ptr<FennicRig> Prepare(int mode, std::string& error) {
         "Function=0",
         "NumFFTs=3",
     };
+    if (mode == 4)
+        settings.push_back("FRFMode=6");
     for (int ch = 0; ch < 4; ++ch)
         settings.push_back(rig->InputLine(ch, ch));
     rig->Apply(settings);
@@ -74,6 +79,11 @@ std::unique_ptr<FennicRig> Prepare(int mode, std::string& error) {
                        5000.0 * rig->inputs[static_cast<std::size_t>(ch)]->GetSIMultiplier());
     rig->SetRecord(3, reference, 5000.0 * rig->inputs[3]->GetSIMultiplier());
 
+    if (!rig->form->UpdateStartEnabled()) {
+        error = "the analyzer's start stays disabled in mode " + std::to_string(mode) +
+                " (the inputs fail the mode's signal check)";
+        return nullptr;
+    }
     if (rig->SwitchOn() != 0 || !rig->form->SwitchedOn) {
         error = "the analyzer did not switch on in mode " + std::to_string(mode);
         return nullptr;
@@ -127,8 +137,10 @@ void BM_FennicCycleMode4(benchmark::State& state) {
         return;
     std::string error;
     std::unique_ptr<FennicRig> rig = Prepare(1, error);
-    if (!rig)
+    if (!rig) {
+        state.SkipWithError(("mode-1 comparison: " + error).c_str());
         return;
+    }
     // As many cycles as the loop ran, at least 50: the averaging and FFT
     // blocks fall into the timed span in the same proportion.
     const int n = std::max<int>(50, static_cast<int>(state.iterations()));
