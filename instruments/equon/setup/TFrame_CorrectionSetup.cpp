@@ -465,11 +465,16 @@ void TFrame_CorrectionSetup::ShowMassCell(TcxTreeListNode* node, TcxTreeListColu
         p = Params->FindGUIParam(entry->Length);
     if (!p)
         return;
-    const ParamDisplayT shown = GUIParamT<double>::ToCell(p);
+    ShowParamCell(node, column, p);
+}
+
+void TFrame_CorrectionSetup::ShowParamCell(TcxTreeListNode* node, TcxTreeListColumn* column,
+                                           GUIParamT<double>* param) {
+    const ParamDisplayT shown = GUIParamT<double>::ToCell(param);
     column->MinValue = shown.Lower;
     column->MaxValue = shown.Upper;
     node->SetValues(column->ItemIndex(), shown.Value);
-    ApplySpinFormat(p, column);
+    ApplySpinFormat(param, column);
 }
 
 namespace {

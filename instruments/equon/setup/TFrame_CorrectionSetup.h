@@ -61,6 +61,10 @@ public:
     void ShowMassCell(TcxTreeListNode* node, TcxTreeListColumn* column);
     // Edit and display format of a spin column from a parameter.
     static void ApplySpinFormat(GUIParamT<double>* param, TcxTreeListColumn* column);
+    // A parameter's value in the node's cell of a spin column, with the
+    // column's range and format taken from the parameter.
+    static void ShowParamCell(TcxTreeListNode* node, TcxTreeListColumn* column,
+                              GUIParamT<double>* param);
     // Deletes every row and every entry of the mass list.
     void ClearMassList();
 

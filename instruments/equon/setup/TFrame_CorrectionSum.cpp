@@ -408,11 +408,7 @@ void TFrame_CorrectionSum::ShowOldMassCell(TcxTreeListNode* node, TcxTreeListCol
         p = Params->FindGUIParam(mass->Ang);
     if (!p)
         return;
-    const ParamDisplayT shown = GUIParamT<double>::ToCell(p);
-    column->MinValue = shown.Lower;
-    column->MaxValue = shown.Upper;
-    node->SetValues(column->ItemIndex(), shown.Value);
-    TFrame_CorrectionSetup::ApplySpinFormat(p, column);
+    TFrame_CorrectionSetup::ShowParamCell(node, column, p);
 }
 
 void TFrame_CorrectionSum::BitBtn_AddRemoveMassClick(TObject*) {

@@ -124,11 +124,7 @@ void TFrame_Target::ShowCell(TcxTreeListNode* node, TcxTreeListColumn* column, d
     GUIParamT<double>* param = Params.FindGUIParam(member);
     if (!param)
         return;
-    const ParamDisplayT shown = GUIParamT<double>::ToCell(param);
-    column->MinValue = shown.Lower;
-    column->MaxValue = shown.Upper;
-    node->SetValues(column->ItemIndex(), shown.Value);
-    TFrame_CorrectionSetup::ApplySpinFormat(param, column);
+    TFrame_CorrectionSetup::ShowParamCell(node, column, param);
 }
 
 void TFrame_Target::UpdateTargetTable() {
