@@ -5,6 +5,7 @@
 // into a new job of the same kind and written again: both texts are the
 // same, and nothing crashes, hangs or grows without bound.
 #include "Classes.h"
+#include "FuzzLines.h"
 #include "IniFiles.h"
 #include "RunManager.h"
 #include "Runs.h"
@@ -18,11 +19,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
+using fuzz::Check;
 
 // A window with the new job of its kind, as the history file's reader
 // finds it.
@@ -47,22 +44,6 @@ struct Job {
     TForm_Equon window;
 };
 
-TStringList LinesOf(const std::string& text) {
-    TStringList lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.Add(UnicodeString::FromUtf8(line));
-        start = end + 1;
-    }
-    return lines;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetUserFormatSettings((mode & 1) ? TFormatSettings::German() : TFormatSettings::English());
 
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    TStringList fileLines = LinesOf(text);
+    TStringList fileLines = fuzz::TextLines(text);
     TMemIniFile file("");
     file.SetStrings(&fileLines);
 
@@ -83,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string written = first.Save();
 
         // Written files carry this version's keys.
-        TStringList againLines = LinesOf("[General]\nVersion=1.9\n" + written);
+        TStringList againLines = fuzz::TextLines("[General]\nVersion=1.9\n" + written);
         TMemIniFile again("");
         again.SetStrings(&againLines);
         Job second(mode, planes);

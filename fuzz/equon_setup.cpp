@@ -7,6 +7,7 @@
 // same, and nothing crashes, hangs or grows without bound.
 #include "Assessment.h"
 #include "Classes.h"
+#include "FuzzLines.h"
 #include "CorrectionSettings.h"
 #include "Inihelper.h"
 #include "EquonChannel.h"
@@ -28,27 +29,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
-
-TStringList LinesOf(const std::string& text) {
-    TStringList lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.Add(UnicodeString::FromUtf8(line));
-        start = end + 1;
-    }
-    return lines;
-}
+using fuzz::Check;
 
 std::string TextOf(const TStringList& lines) {
     std::string text;
@@ -68,7 +49,7 @@ struct SetupFrame {
         return TextOf(lines);
     }
     void Read(const std::string& text, const UnicodeString& suffix) {
-        TStringList lines = LinesOf(text);
+        TStringList lines = fuzz::TextLines(text);
         ConfigIOT config(&lines);
         frame->ReadConfig(&config, "", suffix);
     }
@@ -118,7 +99,7 @@ struct PlaneFrames {
         return TextOf(lines);
     }
     void Read(const std::string& text, const UnicodeString& suffix) {
-        TStringList lines = LinesOf(text);
+        TStringList lines = fuzz::TextLines(text);
         ConfigIOT config(&lines);
         rotor->ReadConfig(&config, suffix);
         tolerance->ReadConfig(&config, suffix);
@@ -150,7 +131,7 @@ struct TargetFrame {
         return TextOf(lines);
     }
     void Read(const std::string& text) {
-        TStringList lines = LinesOf(text);
+        TStringList lines = fuzz::TextLines(text);
         ConfigIOT config(&lines);
         frame->SetConfiguration(&config);
     }
@@ -176,12 +157,12 @@ std::string AssessmentText(TFrame_Assessment& frame) {
 
 void AssessmentKeys(const std::string& text) {
     TFrame_Assessment first(nullptr);
-    TStringList lines = LinesOf(text);
+    TStringList lines = fuzz::TextLines(text);
     ConfigIOT config(&lines);
     first.SetConfiguration(&config);
     const std::string written = AssessmentText(first);
     TFrame_Assessment second(nullptr);
-    TStringList again = LinesOf(written);
+    TStringList again = fuzz::TextLines(written);
     ConfigIOT againConfig(&again);
     second.SetConfiguration(&againConfig);
     Check(AssessmentText(second) == written);
