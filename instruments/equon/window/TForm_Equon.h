@@ -145,4 +145,32 @@ public:
     std::unique_ptr<TImageList> cxImageList_Measures;
     std::unique_ptr<TImageList> ImageList_ButtonIcons;
     std::unique_ptr<TFrame_RunManager> Frame_RunManager;
+
+    // ==== win: the window, plug-in, settings and measurement state (TForm_Equon.cpp,
+    // TForm_EquonSettings.cpp)
+    // ---- end of win
+
+    // ==== chan: channels, signal sources and display units (EquonChannel, TFrame_SignalSource,
+    // TFrame_Unit)
+    // ---- end of chan
+
+    // ==== params: main parameters (MainParamsT)
+    // ---- end of params
+
+    // ==== flow: workflow control and step panels (TForm_EquonWorkflow.cpp, TFrame_SidePanels,
+    // panel bases)
+    // ---- end of flow
+
+    // ==== result: result panels, result chart, journey and speed views
+    // ---- end of result
+
+    // ==== vib: vibration view and measurement-scatter panel
+    // ---- end of vib
+
+    // ==== files: history file, main window handlers and rotor data sets (TForm_EquonHistory.cpp,
+    // TForm_EquonHandlers.cpp)
+    // ---- end of files
+
+    // ==== report: reports (TForm_EquonReport.cpp)
+    // ---- end of report
 };
