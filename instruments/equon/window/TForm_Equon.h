@@ -23,6 +23,7 @@ class TFrame_Cal;
 class TFrame_CorrectionPreset;
 class TFrame_Rotor;
 class TFrame_RunManager;
+class TFrame_SigmaError;
 class TFrame_Target;
 class TFrame_Tolerance;
 class VAZModule;
@@ -165,6 +166,18 @@ public:
     // ---- end of result
 
     // ==== vib: vibration view and measurement-scatter panel
+    // The measurement problem of a test run whose vibration change is too
+    // small; owned by the window as its component.
+    TFrame_SigmaError* Frame_SigmaError = MakeSigmaError(this);
+    // One spread-button glyph per plane; owned by the window as its
+    // component.
+    TImageList* ImageList_SpreadIcons = MakeSpreadIcons(this);
+    static TFrame_SigmaError* MakeSigmaError(TForm_Equon* window);
+    static TImageList* MakeSpreadIcons(TForm_Equon* window);
+    // body in TForm_EquonWorkflow.cpp
+    void ShowMeasurementError();
+    // body in TForm_EquonWorkflow.cpp
+    void HideMeasurementError();
     // ---- end of vib
 
     // ==== files: history file, main window handlers and rotor data sets (TForm_EquonHistory.cpp,
