@@ -74,7 +74,7 @@ TEST(DisplayUnits, EveryRowConvertsFromItsBaseUnitToItsDefaultDisplayUnit) {
         EXPECT_EQ(q->Units, expected.Units);
         EXPECT_EQ(q->RowIndex, r.row);
         EXPECT_EQ(q->FullName, r.name ? UnicodeString::FromUtf8(r.name) : expected.FullName);
-        EXPECT_EQ(units.GetUnitSymbol(r.row), q->FullName);
+        EXPECT_EQ(units.GetQuantityName(r.row), q->FullName);
         EXPECT_EQ(units.GetUnitName(r.row).ToUtf8(), r.shown);
         EXPECT_EQ(q->Units.at(static_cast<size_t>(q->BaseUnitIndex)).ToUtf8(), r.base);
         EXPECT_EQ(q->Decimals, r.decimals);
@@ -100,7 +100,7 @@ TEST(DisplayUnits, RowsAndUnitsOutsideTheTableGiveNothing) {
         EXPECT_EQ(units.ToDisplayUnit(row, 3.0), -1.0);
         EXPECT_EQ(units.ToUnit(row, 0, 3.0), -1.0);
         EXPECT_TRUE(units.GetUnitName(row).IsEmpty());
-        EXPECT_TRUE(units.GetUnitSymbol(row).IsEmpty());
+        EXPECT_TRUE(units.GetQuantityName(row).IsEmpty());
     }
     // The angle row has two units only.
     EXPECT_EQ(units.ToUnit(4, 5, 1.0), -1.0);
