@@ -455,3 +455,20 @@ TEST(PlaneChannel, TheZeroAngleTakesTheStartAngleInDegreesWhateverTheAngleUnitSh
         }
     }
 }
+
+TEST(PlaneChannel, AOnePlaneJobOnPlaneBBuildsTheCheckChainOfItsOnlyPlane) {
+    planechannel::PlaneRig rig;
+    rig.UsePlanes(1);
+    TForm_Equon& window = *rig.form;
+    // Plane B first in a one-plane job, as the run files still put it (by
+    // plane numbers) until the window keeps its own pair of active planes.
+    window.Channels[0]->Plane = 1;
+    window.Channels[1]->Plane = 0;
+    EquonChannel* only = window.GetVibChannel(0);
+    ASSERT_EQ(only->GetPlane(), 1);
+    EXPECT_TRUE(only->IsMeasured());
+    only->ConnectCheckChain(10.0, 50.0);
+    EXPECT_NE(only->VectorEndpoint->GetParent(), nullptr);
+    EXPECT_NE(only->LevelEndpoint->GetParent(), nullptr);
+    EXPECT_FALSE(window.Channels[1]->IsMeasured());
+}

@@ -62,7 +62,14 @@ EquonChannel::EquonChannel(TForm_Equon* window, int plane)
       Window(window) {}
 
 bool EquonChannel::IsMeasured() const {
-    return Window != nullptr && Window->GetVibChannel(Plane) == this;
+    // The window's active planes may put plane B first: the channel is
+    // looked for among them, not at its plane number.
+    if (Window == nullptr)
+        return false;
+    for (int i = 0; i < Window->GetVibChannelCount(); ++i)
+        if (Window->GetVibChannel(i) == this)
+            return true;
+    return false;
 }
 
 double EquonChannel::GetSIMultiplier() const {

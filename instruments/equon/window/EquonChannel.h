@@ -32,10 +32,12 @@ public:
     // endpoints and its response comes from the fields below.
     EquonChannel(TForm_Equon* window, int plane);
 
+    // The plane number (0 A, 1 B): the window's Channels[p] is plane p's
+    // channel. The window's i-th active plane is GetVibChannel(i), which in
+    // a one-plane job may be plane B.
     int GetPlane() const { return Plane; }
     bool IsActive() const { return Active; }
-    // The plane is in use: the window counts it among its vibration
-    // channels.
+    // The plane is in use: it is one of the window's active planes.
     bool IsMeasured() const;
 
     // Multiplier from the vector endpoint's values to the SI unit of the
