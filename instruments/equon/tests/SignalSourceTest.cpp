@@ -264,6 +264,15 @@ TEST(SignalSource, TheChecksActOnlyForThePlanesActiveInput) {
     a.CheckOverload(rig.Input(0));
     EXPECT_FALSE(selection.IsOverload());
 
+    // The device reports an input invalid: only the plane on it follows.
+    for (VAZInput* input : {rig.Input(1), rig.Input(0)}) {
+        rig.device.SetChannelValid(input->GetChannel(), false);
+        input->SignalProcessing();
+        ASSERT_FALSE(input->IsValid());
+        a.CheckValidity(input);
+        EXPECT_EQ(a.IsValid(), input != rig.Input(0));
+    }
+
     // A reconfigured input of the plane ends the measurement and shows the
     // sensor again; another input's does neither.
     ASSERT_EQ(rig.SwitchOn(), 0);
