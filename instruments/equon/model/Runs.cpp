@@ -704,6 +704,10 @@ void BalanceRunT::SetPlaneVisible(int plane, bool visible) {
         [plane, visible](TFrame_MainPanel& panel) { panel.SetPlaneVisible(plane, visible); });
 }
 
+void BalanceRunT::SetPlaneValue(int, int) {
+    // stub until the measurement panel's SetPlaneValue is there
+}
+
 void BalanceRunT::NotifySettingsChanged() {
     if (SidePanel)
         SidePanel->UpdateSettings();

@@ -162,6 +162,9 @@ public:
     void NotifyFixedPositionsOff(int plane);
     void NotifyFixedPositionCountChanged(int plane, int count);
     void SetPlaneVisible(int plane, bool visible);
+    // The plane's input changed (code as the run manager's ForEachRunSet);
+    // the measurement panel's vibration view shows it.
+    void SetPlaneValue(int plane, int code);
     void NotifySettingsChanged();
 
     // The balancing calculation.

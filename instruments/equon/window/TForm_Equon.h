@@ -11,6 +11,7 @@
 #include "VAZInstrument.h"
 
 #include <memory>
+#include <vector>
 
 class TBitBtn;
 class TComboBox;
@@ -24,8 +25,10 @@ class TFrame_CorrectionPreset;
 class TFrame_Rotor;
 class TFrame_RunManager;
 class TFrame_SigmaError;
+class TFrame_SignalSource;
 class TFrame_Target;
 class TFrame_Tolerance;
+class VAZInput;
 class VAZModule;
 
 // The measurement band around the reference speed and how long the
@@ -153,6 +156,21 @@ public:
 
     // ==== chan: channels, signal sources and display units (EquonChannel, TFrame_SignalSource,
     // TFrame_Unit)
+    // The planes' signal-source frames, owned by the window; made by the
+    // plane channels when the window has none.
+    TFrame_SignalSource* Frame_SignalSource_1 = nullptr;
+    TFrame_SignalSource* Frame_SignalSource_2 = nullptr;
+    // The other plane takes the first input of the same device as the
+    // channel's input that is not that input.
+    void SelectPartnerInput(EquonChannel* channel);
+    // The first input of the analog input list on the device of the list's
+    // first input that the list does not hold; none for an empty list.
+    VAZInput* FindPartnerInput(const std::vector<VAZInput*>& taken) const;
+    // Both input boxes turn yellow while two planes measure the same input.
+    void MarkSharedInput();
+    // The main parameter "ForceInputs". // body in window/Stubs_w64chan.cpp
+    // until the main parameters carry it
+    bool ForceInputsSet() const;
     // ---- end of chan
 
     // ==== params: main parameters (MainParamsT)
