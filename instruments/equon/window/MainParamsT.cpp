@@ -7,6 +7,8 @@
 #include "TForm_Equon.h"
 #include "TFrame_Unit.h"
 
+#include <algorithm>
+
 namespace {
 
 // Unit-table rows of the unit-bound parameters.
@@ -118,10 +120,12 @@ void MainParamsT::ShowInControls() {
     ShowUnitEdits();
     ShowBounded(SpeedDeviation, w.VrNumEdit_SpeedDeviation);
     // The revolutions field the runs read holds what an editor without a
-    // unit row would show.
-    if (const auto* rounds = FindGUIParam(Rounds))
-        w.VrNumEdit_Rounds.Value =
-            ParamDisplay(Rounds, rounds->Lower, rounds->Upper, nullptr, 0).Value;
+    // unit row would show, kept within the editor's limits as an editor
+    // keeps its value.
+    if (const auto* rounds = FindGUIParam(Rounds)) {
+        const ParamDisplayT shown = ParamDisplay(Rounds, rounds->Lower, rounds->Upper, nullptr, 0);
+        w.VrNumEdit_Rounds.Value = std::clamp(shown.Value, shown.Lower, shown.Upper);
+    }
 
     TRadioButton* const aims[] = {w.RadioButton_AimQuality, w.RadioButton_AimUnbalance,
                                   w.RadioButton_AimMass,    w.RadioButton_AimDisp,
@@ -229,23 +233,25 @@ bool TForm_Equon::CreateMainParamControls() {
     RadioButton_Zero270 = Make<TRadioButton>(zero, zero, "RadioButton_Zero270");
     RadioButton_Zero315 = Make<TRadioButton>(zero, zero, "RadioButton_Zero315");
 
-    // One group each, so that exactly one button of it stays down.
-    const auto speedButton = [this](const char* name, const char* caption, int group) {
-        auto* button = Make<TSpeedButton>(this, nullptr, name);
+    // One group per panel, so that exactly one button of it stays down.
+    const auto speedButton = [](TPanel* panel, const char* name, const UnicodeString& caption) {
+        auto* button = Make<TSpeedButton>(panel, panel, name);
         button->SetCaption(caption);
-        button->SetGroupIndex(group);
+        button->SetGroupIndex(1);
         return button;
     };
-    SpeedButton_Q = speedButton("SpeedButton_Q", "Q", 1);
-    SpeedButton_U = speedButton("SpeedButton_U", "U", 1);
-    SpeedButton_m = speedButton("SpeedButton_m", "m", 1);
-    SpeedButton_x = speedButton("SpeedButton_x", "x", 1);
-    SpeedButton_v = speedButton("SpeedButton_v", "v", 1);
-    SpeedButton_a = speedButton("SpeedButton_a", "a", 1);
-    SpeedButton_rigid = speedButton("SpeedButton_rigid", "", 2);
-    SpeedButton_rigid->SetCaption(BalancerTr("starr, f < fr"));
-    SpeedButton_soft = speedButton("SpeedButton_soft", "", 2);
-    SpeedButton_soft->SetCaption(BalancerTr("weich, f > fr"));
+    Panel_HistoryButtons = Make<TPanel>(this, nullptr, "Panel_HistoryButtons");
+    TPanel* history = Panel_HistoryButtons;
+    SpeedButton_Q = speedButton(history, "SpeedButton_Q", "Q");
+    SpeedButton_U = speedButton(history, "SpeedButton_U", "U");
+    SpeedButton_m = speedButton(history, "SpeedButton_m", "m");
+    SpeedButton_x = speedButton(history, "SpeedButton_x", "x");
+    SpeedButton_v = speedButton(history, "SpeedButton_v", "v");
+    SpeedButton_a = speedButton(history, "SpeedButton_a", "a");
+    Panel_FlexibilityButtons = Make<TPanel>(this, nullptr, "Panel_FlexibilityButtons");
+    TPanel* supports = Panel_FlexibilityButtons;
+    SpeedButton_rigid = speedButton(supports, "SpeedButton_rigid", BalancerTr("starr, f < fr"));
+    SpeedButton_soft = speedButton(supports, "SpeedButton_soft", BalancerTr("weich, f > fr"));
 
     ComboBox_FixPosStartIndex = Make<TComboBox>(this, nullptr, "ComboBox_FixPosStartIndex");
     ComboBox_FixPosStartIndex->SetStyle(csDropDownList);

@@ -156,8 +156,9 @@ public:
 
     // ==== params: main parameters (MainParamsT)
     // The controls of the main parameters, owned by the window. The zero
-    // angle, angle direction and aim buttons each sit on a group of their
-    // own, so that checking one unchecks only its neighbours.
+    // angle, angle direction, aim, history and support buttons each sit on
+    // a panel of their own, so that choosing one releases only its
+    // neighbours.
     VAzNumEdit* VrNumEdit_MinSpeed = nullptr;
     VAzNumEdit* VrNumEdit_mRot = nullptr;
     VAzNumEdit* VrNumEdit_OpSpeed = nullptr;
@@ -194,12 +195,14 @@ public:
     TRadioButton* RadioButton_Zero270 = nullptr;
     TRadioButton* RadioButton_Zero315 = nullptr;
     // The history view's quantity, one group: Q, U, m, x, v, a.
+    TPanel* Panel_HistoryButtons = nullptr;
     TSpeedButton* SpeedButton_Q = nullptr;
     TSpeedButton* SpeedButton_U = nullptr;
     TSpeedButton* SpeedButton_m = nullptr;
     TSpeedButton* SpeedButton_x = nullptr;
     TSpeedButton* SpeedButton_v = nullptr;
     TSpeedButton* SpeedButton_a = nullptr;
+    TPanel* Panel_FlexibilityButtons = nullptr;
     TSpeedButton* SpeedButton_rigid = nullptr;
     TSpeedButton* SpeedButton_soft = nullptr;
     // Items "0" to "9".
