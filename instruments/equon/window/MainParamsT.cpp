@@ -8,6 +8,7 @@
 #include "TFrame_Unit.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,7 +24,7 @@ template <class T> T* Make(TComponent* owner, TWinControl* parent, const char* n
     return control;
 }
 
-// The first button of a list that the index picks; none outside it.
+// The button of a list at the index; none outside the list.
 template <class B, std::size_t N> B* Pick(B* const (&buttons)[N], int index) {
     return index >= 0 && index < static_cast<int>(N) ? buttons[index] : nullptr;
 }
