@@ -170,6 +170,8 @@ TEST(PlaneChannel, TheAxisTurnsByTheStartAngleOnlyWithFixedPositions) {
 
 TEST(PlaneChannel, SwitchingToFixedPositionsAndBackMovesThePlanesFrames) {
     TForm_Equon window;
+    // Positions numbered from 1, as the numbers below are.
+    window.MainParams.FixPosStartIndex = 1;
     window.Frame_RunManager->PlaneCount = 2;
     EquonChannel& b = *window.Channels[1];
     EXPECT_FALSE(window.GroupBox_FixPosStart->Visible());
@@ -210,6 +212,7 @@ TEST(PlaneChannel, APlaneNotInUseDoesNotShowTheFixedPositionCount) {
 
 TEST(PlaneChannel, TheToleranceLeftInTheFrameIsThePlanesTolerance) {
     TForm_Equon window;
+    equontest::UseUnbalanceAim(window);
     EquonChannel& a = *window.Channels[0];
     // Unbalance aim: typed in g•mm, kept in kg•m.
     equontest::Type(a.Frame_Tolerance->VrNumEdit_Tolerance, "40");
@@ -250,6 +253,7 @@ TEST(PlaneChannel, HidingAPlaneHidesItsFramesAndShowingBringsThemBack) {
 
 TEST(PlaneChannel, PlaneKeysComeInTheirOrderAndReadBackUnderBothSuffixes) {
     TForm_Equon window;
+    equontest::UseUnbalanceAim(window);
     EquonChannel& b = *window.Channels[1];
     equontest::Type(b.Frame_Rotor->VrNumEdit_RotorRadius, "250");
     equontest::UseFixedPositions(b, "5", "0");

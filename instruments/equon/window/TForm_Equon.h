@@ -174,6 +174,91 @@ public:
     // ---- end of chan
 
     // ==== params: main parameters (MainParamsT)
+    // The controls of the main parameters, owned by the window. The zero
+    // angle, angle direction, aim, history and support buttons each sit on
+    // a panel of their own, so that choosing one releases only its
+    // neighbours.
+    VAzNumEdit* VrNumEdit_MinSpeed = nullptr;
+    VAzNumEdit* VrNumEdit_mRot = nullptr;
+    VAzNumEdit* VrNumEdit_OpSpeed = nullptr;
+    VAzNumEdit* VrNumEdit_mVib = nullptr;
+    VAzNumEdit* VrNumEdit_SpeedDeviation = nullptr;
+    VAzNumEdit* VrNumEdit_VectorSeparation = nullptr;
+    TCheckBox* CheckBox_Pause = nullptr;
+    TCheckBox* CheckBox_RotorMassKnown = nullptr;
+    TCheckBox* CheckBox_OperationSpeedKnown = nullptr;
+    TCheckBox* CheckBox_VibMassKnown = nullptr;
+    TCheckBox* CheckBox_UseCorrectionForOpt = nullptr;
+    TCheckBox* CheckBox_SwitchPanels = nullptr;
+    TCheckBox* CheckBox_ClearInterrupted = nullptr;
+    TCheckBox* CheckBox_ForceInputs = nullptr;
+    TCheckBox* CheckBox_OwnVectorSeparation = nullptr;
+    TPanel* Panel_AimButtons = nullptr;
+    TRadioButton* RadioButton_AimQuality = nullptr;
+    TRadioButton* RadioButton_AimUnbalance = nullptr;
+    TRadioButton* RadioButton_AimMass = nullptr;
+    TRadioButton* RadioButton_AimDisp = nullptr;
+    TRadioButton* RadioButton_AimVel = nullptr;
+    TRadioButton* RadioButton_AimAcc = nullptr;
+    TPanel* Panel_AngleDirButtons = nullptr;
+    TRadioButton* RadioButton_AnglePos = nullptr;
+    TRadioButton* RadioButton_AngleNeg = nullptr;
+    TPanel* Panel_ZeroAngleButtons = nullptr;
+    // 0°, 45°, … 315°, in this order.
+    TRadioButton* RadioButton_Zero0 = nullptr;
+    TRadioButton* RadioButton_Zero45 = nullptr;
+    TRadioButton* RadioButton_Zero90 = nullptr;
+    TRadioButton* RadioButton_Zero135 = nullptr;
+    TRadioButton* RadioButton_Zero180 = nullptr;
+    TRadioButton* RadioButton_Zero225 = nullptr;
+    TRadioButton* RadioButton_Zero270 = nullptr;
+    TRadioButton* RadioButton_Zero315 = nullptr;
+    // The history view's quantity, one group: Q, U, m, x, v, a.
+    TPanel* Panel_HistoryButtons = nullptr;
+    TSpeedButton* SpeedButton_Q = nullptr;
+    TSpeedButton* SpeedButton_U = nullptr;
+    TSpeedButton* SpeedButton_m = nullptr;
+    TSpeedButton* SpeedButton_x = nullptr;
+    TSpeedButton* SpeedButton_v = nullptr;
+    TSpeedButton* SpeedButton_a = nullptr;
+    TPanel* Panel_FlexibilityButtons = nullptr;
+    TSpeedButton* SpeedButton_rigid = nullptr;
+    TSpeedButton* SpeedButton_soft = nullptr;
+    // Items "0" to "9".
+    TComboBox* ComboBox_FixPosStartIndex = nullptr;
+    // Items RMS, peak, peak-to-peak.
+    TComboBox* ComboBox_VibParameter = nullptr;
+    // Makes the controls above and binds the main parameters to the window's
+    // unit table; runs as a member initialiser because both are declared
+    // before this section and must exist first.
+    bool CreateMainParamControls();
+    const bool MainParamControlsMade = CreateMainParamControls();
+
+    // The handlers ShowInControls runs; sender none.
+    // body in TForm_EquonHandlers.cpp
+    void VrNumEdit_MinSpeedExit(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void VrNumEdit_SpeedDeviationExit(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void CheckBox_RotorMassKnownClick(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void CheckBox_VibMassKnownClick(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void CheckBox_OwnVectorSeparationClick(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void ComboBox_FixPosStartIndexChange(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void ComboBox_VibQuantityChange(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void ComboBox_VibParameterChange(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void RadioButton_AngleScalingClick(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void RadioButton_AimClick(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void SpeedButton_HistoryMeasurandClick(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void SpeedButton_FlexibilityClick(TObject* Sender);
     // ---- end of params
 
     // ==== flow: workflow control and step panels (TForm_EquonWorkflow.cpp, TFrame_SidePanels,
