@@ -168,9 +168,8 @@ public:
     VAZInput* FindPartnerInput(const std::vector<VAZInput*>& taken) const;
     // Both input boxes turn yellow while two planes measure the same input.
     void MarkSharedInput();
-    // The main parameter "ForceInputs". // body in window/Stubs_w64chan.cpp
-    // until the main parameters carry it
-    bool ForceInputsSet() const;
+    // The main parameter "ForceInputs".
+    bool ForceInputsSet() const { return MainParams.ForceInputs; }
     // ---- end of chan
 
     // ==== params: main parameters (MainParamsT)
