@@ -539,6 +539,47 @@ TEST(EquonReport, TwoPlaneExampleReportPrintsToPdf) {
         EXPECT_NE(pdf.find(word), std::string::npos) << word << "\n" << pdf;
 }
 
+// The one-plane example report of a finished one-plane job printed to
+// PDF: each label with its value on its line.
+TEST(EquonReport, OnePlaneExampleReportOfAJobPrintsToPdf) {
+    ReportWindow w;
+    equontest::Type(w.window.Frame_Tolerance_1->VrNumEdit_Tolerance, "1000");
+    OnePlaneJob job;
+    job.Run(w);
+    TComboBox* box = w.window.ComboBox_Reports;
+    box->SetItemIndex(box->Items()->IndexOf("Beispielbericht 1 Ebene"));
+    ASSERT_NE(w.window.ReportPrinter, nullptr);
+    PdfSpool spool(w.window.ReportPrinter);
+    w.window.Button_PrintClick(nullptr);
+    const UnicodeString file = w.window.ReportPrinter->LastJobFile();
+    ASSERT_FALSE(file.IsEmpty());
+    std::string pdf = CommandOutput("pdftotext -layout '" + file.ToUtf8() + "' - 2>/dev/null");
+    std::erase(pdf, ' ');
+    const Complex after = job.u0 + job.correction;
+    const std::string lines[] = {
+        "Messobjekt:Propeller",
+        "Messmethode:Ein-Ebenen-AuswuchtenMesszeit:" + Utf8(DateToStr(Now())),
+        "AuswuchtebeneA:" + Utf8(DoubleToAmp(std::abs(job.u0) * 1e6)) + "g•mm/" + Degrees(job.u0) +
+            "°",
+        "Ergebnisschlecht",
+        "AuswuchtebeneA:" + Utf8(DoubleToAmp(std::abs(after) * 1e6)) + "g•mm/" + Degrees(after) +
+            "°",
+        "Ergebnisgut",
+        "Unwuchtreduktion" + Fixed1((1.0 - std::abs(after) / std::abs(job.u0)) * 100.0) + "%",
+        "Mess-System:Pexaro",
+        "Messprogramm:Equon1.9",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        // Each text ends its line but the date, which the time follows.
+        const bool wholeLine = line.find("Messzeit") == std::string::npos;
+        const std::size_t found = pdf.find(wholeLine ? line + "\n" : line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << pdf;
+        if (found != std::string::npos)
+            at = found;
+    }
+}
+
 // The report page follows the printers: the default printer named, or the
 // page hidden without any; printing without a printer does nothing.
 TEST(EquonReport, ReportPageFollowsThePrinters) {
