@@ -5,6 +5,8 @@
 // back with pdftotext.
 #include "CommandOutput.h"
 #include "DateUtils.h"
+#include "DialogCheck.h"
+#include "Dialogs.h"
 #include "Dirhelper.h"
 #include "ComCtrls.h"
 #include "EquonTestWindow.h"
@@ -18,6 +20,7 @@
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
+#include "TempDir.h"
 #include "TFrame_Rotor.h"
 #include "TFrame_Tolerance.h"
 #include "TreeList.h"
@@ -599,6 +602,34 @@ TEST(EquonReport, ReportPageFollowsThePrinters) {
         }
         w.window.Button_PrintClick(nullptr);
     }
+}
+
+// The printer set-up names the printer chosen; a printer that once needed
+// its set-up confirmed at start is no longer asked about; a job that cannot
+// be spooled is shown to the user and leaves the button.
+TEST(EquonReport, PrinterSetupAndAFailedJob) {
+    PrinterListScope scope({"PDF", "Acrobat Distiller"}, 1);
+    DialogService().Reset();
+    ReportWindow w;
+    EXPECT_TRUE(DialogService().Asked().empty());
+    EXPECT_EQ(Utf8(w.window.Label_Printer->Caption()), "Acrobat Distiller");
+
+    DialogService().PushFile("PDF");
+    w.window.Button_PrinterSettings->Click();
+    EXPECT_EQ(Utf8(w.window.Label_Printer->Caption()), "PDF");
+    ASSERT_FALSE(DialogService().Asked().empty());
+    EXPECT_EQ(DialogService().Asked().back().Kind, "PrinterSetupDialog");
+
+    TempDirT dir("equon-report-fail");
+    // A spool folder below a plain file cannot be created.
+    dir.write("file", "x");
+    w.window.ReportPrinter->SetSpoolFolder(UnicodeString::FromUtf8(dir.file("file") + "/spool"));
+    w.window.ComboBox_Reports->SetItemIndex(0);
+    DialogService().Reset();
+    EXPECT_NO_THROW(w.window.Button_Print->Click());
+    EXPECT_FALSE(w.window.ReportPrinter->Printing());
+    EXPECT_EQ(MessagesShown(), 1);
+    DialogService().Reset();
 }
 
 } // namespace reporttest
