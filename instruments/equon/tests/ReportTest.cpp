@@ -11,6 +11,8 @@
 #include "ComCtrls.h"
 #include "EquonTestWindow.h"
 #include "Formathelper.h"
+#include "Gettext.h"
+#include "MoCatalogue.h"
 #include "Printers.h"
 #include "ReportCheck.h"
 #include "ReportTree.h"
@@ -166,12 +168,39 @@ TEST(EquonReport, NamesAndOffersTheVariables) {
     EXPECT_EQ(Utf8(w.window.ToleranceCaptions[4]), "Zulässige Schwinggeschwind.");
     EXPECT_EQ(tree->InstrumentID, 710);
     EXPECT_EQ(Utf8(tree->PrintJobTitle), "Equon 1.9");
+}
 
-    // A second localisation keeps one set of quantities and the choice.
+// In another language: the reports are built in it, except the system's
+// name; a new localisation renames the variables the tree already holds
+// and the lists keep their choice.
+TEST(EquonReport, TranslatedNamesAndReports) {
+    ScopedCatalogue english("Balancer", {{"Auswuchtbericht", "Balancing report"},
+                                         {"Beispielbericht 1 Ebene", "Example report 1 plane"},
+                                         {"Pexaro", "not this"},
+                                         {"Ergebnis A vor Ausgleich", "Result A before"},
+                                         {"Weg", "Displacement"}});
+    ReportWindow w;
+    TReportTree* tree = w.window.ReportTree1;
+    EXPECT_NE(w.window.ComboBox_Reports->Items()->IndexOf("Example report 1 plane"), -1);
+    const ReportNodeInfo& one = tree->Reports().front();
+    bool title = false;
+    bool system = false;
+    for (const ReportText& item : one.texts) {
+        title = title || Utf8(item.itemText) == "Balancing report";
+        system = system || Utf8(item.itemText) == "Pexaro";
+    }
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(system);
+    EXPECT_EQ(Utf8(tree->GetVariableName(28)), "Result A before");
+    EXPECT_EQ(Utf8(w.window.ComboBox_VibQuantity->Items()->Strings(2)), "Displacement");
+
+    UseLanguage("de");
     w.window.ComboBox_VibQuantity->SetItemIndex(2);
     w.window.Localize();
+    EXPECT_EQ(Utf8(tree->GetVariableName(28)), "Ergebnis A vor Ausgleich");
     EXPECT_EQ(w.window.ComboBox_VibQuantity->Items()->Count(), 3);
     EXPECT_EQ(w.window.ComboBox_VibQuantity->ItemIndex(), 2);
+    EXPECT_EQ(Utf8(w.window.ComboBox_VibQuantity->Text()), "Weg");
 }
 
 // Every one of the 83 texts after a one-plane job of plane A: the initial

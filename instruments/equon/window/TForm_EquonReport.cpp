@@ -357,6 +357,8 @@ void TForm_Equon::Localize() {
     // The base switches to the manager's language when one is set.
     TForm_VAZInstrument::Localize();
     TranslateComponent(this, "Balancer");
+    // The unit table has no owner, so the window's translation misses it.
+    TranslateComponent(&Frame_Unit, "Balancer");
     Frame_Unit.SetRowNames();
     for (int i = 0; i < ReportVariableCount; ++i)
         ReportVariableNames[i] =
