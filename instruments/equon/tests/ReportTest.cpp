@@ -14,6 +14,7 @@
 #include "Gettext.h"
 #include "MoCatalogue.h"
 #include "Printers.h"
+#include "InstrumentRig.h"
 #include "ReportCheck.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
@@ -659,6 +660,45 @@ TEST(EquonReport, PrinterSetupAndAFailedJob) {
     EXPECT_FALSE(w.window.ReportPrinter->Printing());
     EXPECT_EQ(MessagesShown(), 1);
     DialogService().Reset();
+}
+
+struct RigOptions {
+    unsigned type = 710;
+    int inputs = 3;
+    double sampleRate = 12000.0;
+    double frameRate = 10.0;
+    std::uint8_t filterOrder = 4;
+    bool microphones = false;
+    std::size_t exportArea = 0;
+};
+
+// The sensor and source texts are those of the input each plane measures
+// with, plane B's also while it is not balanced.
+TEST(EquonReport, SensorsAndSourcesOfThePlanesInputs) {
+    instrument_rig::InstrumentRigT<TForm_Equon, RigOptions> rig;
+    TForm_Equon& window = *rig.form;
+    if (window.ReportTree1 == nullptr) {
+        window.Localize();
+        window.InitReportsAndPrinter();
+    }
+    for (int i = 0; i < 3; ++i) {
+        UnicodeString source = "Quelle " + IntToStr(i + 1);
+        rig.inputs[static_cast<std::size_t>(i)]->SetChannelDescr(source);
+    }
+    rig.inputs[0]->DisconnectSensor();
+    const UnicodeString sensor = rig.inputs[2]->GetSensorDescr();
+    ASSERT_FALSE(sensor.IsEmpty());
+    window.Frame_RunManager->SetPlaneCount(2);
+    window.Channels[0]->GetInput24()->ChangeInput(2);
+    window.ActivateInput(window.Channels[1]->GetInput24());
+    window.Channels[1]->GetInput24()->ChangeInput(0);
+    window.Frame_RunManager->SetPlaneCount(1);
+    const struct {
+        int index;
+        UnicodeString text;
+    } cases[] = {{0, sensor}, {1, ""}, {2, "Quelle 3"}, {3, "Quelle 1"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintedVariableText(window.ReportTree1, c.index), c.text) << c.index;
 }
 
 } // namespace reporttest
