@@ -26,6 +26,9 @@
 
 #include <cmath>
 #include <complex>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 
 namespace {
 
