@@ -731,6 +731,15 @@ void BalanceRunT::ToleranceChanged(int) {
     // The result panels that show the tolerance are plain panels so far.
 }
 
+std::unique_ptr<TBitmap> BalanceRunT::GetResultChart(int plane) const {
+    const RunStageT* measurement = MeasurementStage();
+    TFrame_MainPanel* panel = ResultMainPanel();
+    if (Window == nullptr || plane < 0 || plane > 1 || measurement == nullptr ||
+        measurement->State != ProcedureItemStateT::Done || panel == nullptr)
+        return nullptr;
+    return Window->GetPlaneChart(panel, plane);
+}
+
 TFrame_MainPanel* BalanceRunT::ResultMainPanel() const {
     return Stages[2] ? Stages[2]->MainPanel.get() : nullptr;
 }

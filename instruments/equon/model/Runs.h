@@ -15,6 +15,7 @@
 class TFrame_MainPanelCorrectionSetup;
 class TFrame_MainPanelTestSetup;
 class TFrame_Unit;
+class TBitmap;
 class TCheckBox;
 class TLabel;
 class TStringList;
@@ -178,6 +179,14 @@ public:
     void CalculateVibrations(bool forced);
     bool IsPlaneInTolerance(int plane) const;
     bool AllPlanesInTolerance() const;
+    // The assessment frame's text for the aim vector's magnitude in per
+    // cent of the plane's tolerance; for the worst, the largest per cent
+    // over the planes the run measures.
+    UnicodeString AssessmentText(int plane) const;
+    UnicodeString WorstAssessmentText() const;
+    // The result chart of a plane as a picture while the measurement stage
+    // is done and the run has a result panel; null otherwise.
+    std::unique_ptr<TBitmap> GetResultChart(int plane) const;
     bool IsCalculationValid() const;
 
     std::vector<Complex> VibVectors[2];

@@ -13,7 +13,15 @@
 #include <memory>
 #include <vector>
 
+class PrintableReportVariable;
 class TBitBtn;
+class TButton;
+class TFrame_MainPanel;
+class TLabel;
+class TPrinter;
+class TPrinterSetupDialog;
+class TReportTree;
+class TTabSheet;
 class TComboBox;
 class TCustomImageList;
 class TGroupBox;
@@ -287,5 +295,53 @@ public:
     // ---- end of files
 
     // ==== report: reports (TForm_EquonReport.cpp)
+    static constexpr int ReportVariableCount = 83;
+    static constexpr int ToleranceCaptionCount = 6;
+    // The base's translation switch, then the window's texts in the
+    // balancer's domain, the display units, the 83 report variable names,
+    // the 6 tolerance captions and the two vibration lists.
+    void Localize() override;
+    // The report tree with its box, names and the two example reports, and
+    // the printer; without a printer the report page is hidden.
+    void InitReportsAndPrinter();
+    void AddExampleReports();
+    // The offered and graphic variables, the instrument type and the
+    // caption as the print jobs' title; when the type number is set.
+    void SetReportInstrument(int typeNumber);
+    // Text of variable index as it prints now; "--" where nothing applies.
+    UnicodeString ReportVariableText(int index);
+    void ReportTree1PrintVariable(TObject* Sender, int index, PrintableReportVariable*& variable);
+    void Button_PrintClick(TObject* Sender);
+    void Button_PrinterSettingsClick(TObject* Sender);
+
+    // The page "Berichtsdruck"; made here when the window's page set-up
+    // has not placed it.
+    TTabSheet* TabSheet_Report = nullptr;
+    TReportTree* ReportTree1 = nullptr;
+    TComboBox* ComboBox_Reports = nullptr;
+    TLabel* Label_Printer = nullptr;
+    TButton* Button_Print = nullptr;
+    TButton* Button_PrinterSettings = nullptr;
+    TPrinterSetupDialog* PrinterSetupDialog1 = nullptr;
+    // The process's printer; null without one.
+    TPrinter* ReportPrinter = nullptr;
+    // The report tree keeps pointers to these arrays.
+    UnicodeString ReportVariableNames[ReportVariableCount];
+    UnicodeString ToleranceCaptions[ToleranceCaptionCount];
+    std::vector<int> ReportVariableIndexes;
+    std::vector<int> ReportGraphicIndexes;
+
+    // The date and time kept with the history file last written or read;
+    // set by the history file (files).
+    UnicodeString HistoryDate;
+    UnicodeString HistoryTime;
+
+    // body in TForm_EquonWorkflow.cpp (flow); stub in Stubs_w64report.cpp
+    bool IsAimResultAvailable() const;
+    // The result chart of a plane of a result main panel as a 24-bit
+    // picture on white, the tolerance circle unfilled; null without one.
+    // body in TFrame_MainPanelBalanceResult.cpp (result, GetPlaneChart); stub in
+    // Stubs_w64report.cpp
+    std::unique_ptr<TBitmap> GetPlaneChart(TFrame_MainPanel* resultPanel, int plane);
     // ---- end of report
 };
