@@ -55,6 +55,9 @@ struct ReportWindow {
     TFrame_RunManager& manager = *window.Frame_RunManager;
 
     ReportWindow() {
+        // The jobs below add their runs by hand and aim at the unbalance.
+        window.MainParams.SwitchPanels = false;
+        equontest::UseUnbalanceAim(window);
         window.SetCaption("Equon 1.9");
         window.Localize();
         window.InitReportsAndPrinter();
@@ -143,6 +146,8 @@ std::string Degrees(const Complex& v) {
 
 // The window's control of that name, as the page that holds it places it.
 template <class C> C* Place(TForm_Equon& window, const char* name) {
+    if (auto* placed = dynamic_cast<C*>(window.FindComponent(name)))
+        return placed;
     auto* control = new C(&window);
     control->SetName(name);
     return control;
