@@ -281,7 +281,9 @@ void TFrame_Chart::PutPoint(int n, double x, double y, double z) {
 
 int TFrame_Chart::BuildRow(const FFTDataT& entry, double fmin, double fmax, double kF, double kA,
                            bool dB, bool last, int& n) {
-    const auto* bins = entry.data->BinSet();
+    // Read through a const set: the writing access would end its binning.
+    const DataSetT<float>& data = *entry.data;
+    const auto* bins = data.BinSet();
     const double step = frequencyStep;
     const double z = entry.time;
     auto form = [&](double v) {
@@ -330,6 +332,7 @@ int TFrame_Chart::BuildRow(const FFTDataT& entry, double fmin, double fmax, doub
 }
 
 void TFrame_Chart::Redraw() {
+    binnedRows = 0;
     if (channel == nullptr || window == nullptr)
         return;
     SpectrumHistoryT& history = channel->History;
@@ -354,7 +357,12 @@ void TFrame_Chart::Redraw() {
         // The 2D spectrum may have re-binned the shown entry at line spacing.
         if (frequencyStep > 0 && entry->data->BinWidth() != frequencyStep)
             entry->SetBinWidth(frequencyStep);
-        entry->data->FillBins(fmin, fmax);
+        // A spectrum is binned once when it arrives, and again only for a
+        // new range or step, or after the 2D spectrum binned it its way.
+        if (!entry->data->BinsHold(fmin, fmax)) {
+            entry->data->FillBins(fmin, fmax);
+            ++binnedRows;
+        }
         const int rowStart = n;
         const int g = BuildRow(*entry, fmin, fmax, kF, kA, dB, i == size - 1, n);
         if (g != Series->GridColumns()) {
