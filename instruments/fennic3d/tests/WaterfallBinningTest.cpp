@@ -1,8 +1,9 @@
 // The waterfall's binning over redraws: a stored spectrum is binned when it
 // arrives and again only when the shown range or step changes or the 2D
 // spectrum binned it at its own step; rows drawn from kept bins equal rows
-// drawn after binning every spectrum anew; the hidden waterfall is not drawn
-// and shows the history as it is once it is shown.
+// drawn after binning every spectrum anew, and their points are the lines'
+// magnitudes to the bit; the hidden waterfall is not drawn and shows the
+// history as it is once it is shown.
 #include "Fennic3DRigSupport.h"
 #include "SpectrumFeed.h"
 
@@ -12,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
+#include <limits>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -158,6 +162,44 @@ TEST_F(WaterfallBinningTest, WritingAccessToALineReBinsItsRow) {
         shown = shown || p.y == 500.0;
     EXPECT_TRUE(shown);
     EXPECT_TRUE(drawn == FreshlyBinned(frame, channel->History).first);
+}
+
+// With one line to a step every point is its line's magnitude exactly as
+// std::abs gives it, over magnitudes of many sizes, infinite parts and a
+// magnitude beyond the largest float.
+TEST_F(WaterfallBinningTest, PointsAreTheMagnitudesOfTheirLinesExactly) {
+    std::mt19937 random(68);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    Spectrum s(kLines);
+    for (auto& line : s)
+        line = {std::ldexp(mantissa(random), exponent(random)),
+                std::ldexp(mantissa(random), exponent(random))};
+    s[7] = {std::numeric_limits<float>::infinity(), 2.0f};
+    s[9] = {-3.0f, -std::numeric_limits<float>::infinity()};
+    s[10] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    s[11] = {3.0f, 4.0f};
+    feed->source->Deliver(s);
+    double si = 0.0;
+    ASSERT_EQ(0, channel->History.Offer(feed->endpoint.get(), 0.25, si));
+    form->spectrumTime = 0.25;
+    frame->frequencyAxis->SetMinMax(0.0, kLines - 1.0);
+    frame->frequencyStep = 1.0;
+    frame->Redraw();
+    const double kA = channel->AmplitudeScale();
+    int checked = 0;
+    for (int i = 0; i < frame->Series->Count(); ++i) {
+        const double x = frame->Series->XValue(i);
+        const int line = static_cast<int>(std::lround(x));
+        // Line 0 holds the smallest float the history puts there.
+        if (line < 1 || line >= kLines || x != line)
+            continue;
+        SCOPED_TRACE(line);
+        EXPECT_EQ(static_cast<double>(std::abs(s[static_cast<std::size_t>(line)])) * kA,
+                  frame->Series->YValue(i));
+        ++checked;
+    }
+    EXPECT_GE(checked, kLines - 1);
 }
 
 // In the 2D view the cycles leave the waterfall alone; shown, it draws every
