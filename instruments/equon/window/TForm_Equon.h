@@ -294,6 +294,7 @@ public:
     class TLabel* Label_mRot_Unit = nullptr;
     class VAzNumEdit* VrNumEdit_OpSpeed = nullptr;
     class TLabel* Label_OpSpeedUnit = nullptr;
+    TPanel* Panel_Flexibility = nullptr;
     class TSpeedButton* SpeedButton_rigid = nullptr;
     class TSpeedButton* SpeedButton_soft = nullptr;
     TPanel* Panel_AngleDir = nullptr;

@@ -143,8 +143,9 @@ bool TForm_Equon::CreateFileControls() {
     Label_mVib_Unit = MakeControl<TLabel>(this, nullptr, "Label_mVib_Unit");
     VrNumEdit_mVib->SetEnabled(false);
     Label_mVib_Unit->SetEnabled(false);
-    SpeedButton_rigid = MakeControl<TSpeedButton>(this, nullptr, "SpeedButton_rigid");
-    SpeedButton_soft = MakeControl<TSpeedButton>(this, nullptr, "SpeedButton_soft");
+    Panel_Flexibility = MakeControl<TPanel>(this, nullptr, "Panel_Flexibility");
+    SpeedButton_rigid = MakeControl<TSpeedButton>(this, Panel_Flexibility, "SpeedButton_rigid");
+    SpeedButton_soft = MakeControl<TSpeedButton>(this, Panel_Flexibility, "SpeedButton_soft");
     SpeedButton_rigid->SetGroupIndex(2);
     SpeedButton_soft->SetGroupIndex(2);
     SpeedButton_rigid->SetDown(true);
