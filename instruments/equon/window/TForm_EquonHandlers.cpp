@@ -21,6 +21,7 @@
 #include "TFrame_Tolerance.h"
 #include "Vr.h"
 
+#include <sys/stat.h>
 #include <type_traits>
 #include <utility>
 
@@ -33,6 +34,12 @@ template <class C> C* MakeControl(TForm_Equon* window, TWinControl* parent, cons
         if (parent)
             control->SetParent(parent);
     return control;
+}
+
+// A regular file (no folder, FIFO or device) of that name exists.
+bool IsRegularFile(const UnicodeString& path) {
+    struct stat st {};
+    return !path.IsEmpty() && ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -205,8 +212,7 @@ void TForm_Equon::UpdateRotorFileButtons() {
     if (!BitBtn_Open || !BitBtn_Save || !BitBtn_Delete)
         return;
     const UnicodeString path = RotorFilePath();
-    const bool exists = FileListBox_RotorData->ItemIndex() >= 0 ||
-                        (!path.IsEmpty() && FileExists(path) && !DirectoryExists(path));
+    const bool exists = FileListBox_RotorData->ItemIndex() >= 0 || IsRegularFile(path);
     BitBtn_Open->SetEnabled(exists);
     BitBtn_Delete->SetEnabled(exists);
     BitBtn_Save->SetEnabled(PathRules::IsBareFileName(Edit_RotorFile->Text()));
@@ -247,7 +253,7 @@ void TForm_Equon::BitBtn_OpenClick(TObject* /*Sender*/) {
     if (path.IsEmpty())
         return;
     std::unique_ptr<ConfigIOT> config;
-    if (FileExists(path) && !DirectoryExists(path)) {
+    if (IsRegularFile(path)) {
         try {
             config = std::make_unique<ConfigIOT>(path);
         } catch (const Exception&) {
@@ -271,7 +277,7 @@ void TForm_Equon::BitBtn_DeleteClick(TObject* /*Sender*/) {
     const UnicodeString path = RotorFilePath();
     if (path.IsEmpty())
         return;
-    if (FileExists(path) && !DirectoryExists(path))
+    if (IsRegularFile(path))
         DeleteFile(path);
     FileListBox_RotorData->Update();
     UpdateRotorFileButtons();
