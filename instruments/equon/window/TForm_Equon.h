@@ -202,6 +202,9 @@ public:
     void CheckBox_RotorMassKnownClick(TObject* Sender);
     void CheckBox_OperationSpeedKnownClick(TObject* Sender);
     void RadioButton_AimClick(TObject* Sender);
+    // The item is the measured quantity (GetIntegrations reads it); every
+    // view shows its values again.
+    void ComboBox_VibQuantityChange(TObject* Sender);
     void ComboBox_VibParameterChange(TObject* Sender);
     void VrNumEdit_SpeedDeviationExit(TObject* Sender);
     void CheckBox_PauseClick(TObject* Sender);

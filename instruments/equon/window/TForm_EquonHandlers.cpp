@@ -372,8 +372,7 @@ void TForm_Equon::RadioButton_AimClick(TObject* /*Sender*/) {
         // Displacement, velocity and acceleration are the items 2, 1 and 0.
         ComboBox_VibQuantity->SetItemIndex(5 - aim);
         ComboBox_VibQuantity->SetEnabled(false);
-        if (ComboBox_VibQuantity->OnChange)
-            ComboBox_VibQuantity->OnChange(ComboBox_VibQuantity);
+        ComboBox_VibQuantityChange(ComboBox_VibQuantity);
     } else {
         ComboBox_VibQuantity->SetEnabled(true);
     }
@@ -383,6 +382,12 @@ void TForm_Equon::RadioButton_AimClick(TObject* /*Sender*/) {
 
 // ---------------------------------------------------------------------------
 // Measurement, test-mass and polar options
+
+void TForm_Equon::ComboBox_VibQuantityChange(TObject* /*Sender*/) {
+    if (ComboBox_VibQuantity->ItemIndex() < 0)
+        return;
+    RefreshUnits();
+}
 
 void TForm_Equon::ComboBox_VibParameterChange(TObject* /*Sender*/) {
     const int index = ComboBox_VibParameter->ItemIndex();
