@@ -7,7 +7,9 @@
 #include "Dialogs.h"
 #include "Dirhelper.h"
 #include "FileCtrl.h"
+#include "EquonTestWindow.h"
 #include "ListCtrls.h"
+#include "Menus.h"
 #include "NonRegularFiles.h"
 #include "RunManager.h"
 #include "Runs.h"
@@ -227,6 +229,53 @@ TEST(MainHandlers, ARefusedPlaneBInputKeepsOnePlane) {
     EXPECT_EQ(f.GetVibChannelCount(), 1);
     EXPECT_FALSE(f.ChannelOfPlane(1)->GetInput24()->IsActive());
     EXPECT_FALSE(f.Frame_Rotor_2->Visible());
+}
+
+// "Mehr ..." offers what applies: in a two-plane job continuing with one
+// plane; continuing with plane B makes it the plane balanced and switches
+// plane A off; then both planes again, and giving up plane B's fixed
+// positions once it uses them.
+TEST(MainHandlers, MoreActionsContinueWithOnePlaneAndGiveUpFixedPositions) {
+    mainhandlers_test::Window w;
+    TForm_Equon& f = w.form;
+    f.Frame_RunManager->ResetRuns();
+    f.RadioButton_TwoPlanes->SetChecked(true);
+    ASSERT_EQ(f.GetVibChannelCount(), 2);
+    const auto shown = [&f] {
+        std::string s;
+        for (TMenuItem* item : {f.MenuItem_ContinueA, f.MenuItem_ContinueB, f.MenuItem_ContinueAB,
+                                f.MenuItem_WholeCircA, f.MenuItem_WholeCircB})
+            s += item->Visible ? '1' : '0';
+        return s;
+    };
+    f.BitBtn_MoreActionsClick(f.BitBtn_MoreActions);
+    EXPECT_EQ(shown(), "11000");
+    EXPECT_EQ(f.PopupMenu_MoreActions->PopupCount(), 1);
+    EXPECT_EQ(f.PopupMenu_MoreActions->PopupPoint(),
+              f.BitBtn_MoreActions->ClientToScreen(TPoint{0, f.BitBtn_MoreActions->Height()}));
+
+    // Called by code the entry does nothing.
+    f.MenuItem_ContinueOnePlaneClick(nullptr);
+    EXPECT_EQ(f.GetVibChannelCount(), 2);
+    f.MenuItem_ContinueB->Click();
+    ASSERT_EQ(f.GetVibChannelCount(), 1);
+    EXPECT_EQ(f.GetVibChannel(0)->GetPlane(), 1);
+    EXPECT_TRUE(f.RadioButton_OnePlane->Checked());
+    EXPECT_FALSE(f.ChannelOfPlane(0)->GetInput24()->IsActive());
+    EXPECT_FALSE(f.Frame_Rotor_1->Visible());
+    EXPECT_TRUE(f.Frame_Rotor_2->Visible());
+
+    equontest::UseFixedPositions(*f.ChannelOfPlane(1), "4", "0");
+    ASSERT_TRUE(f.ChannelOfPlane(1)->FixedPositions);
+    f.BitBtn_MoreActionsClick(f.BitBtn_MoreActions);
+    EXPECT_EQ(shown(), "00101");
+    f.MenuItem_WholeCircB->Click();
+    EXPECT_FALSE(f.ChannelOfPlane(1)->FixedPositions);
+
+    f.MenuItem_ContinueAB->Click();
+    ASSERT_EQ(f.GetVibChannelCount(), 2);
+    EXPECT_EQ(f.GetVibChannel(0)->GetPlane(), 0);
+    EXPECT_TRUE(f.ChannelOfPlane(0)->GetInput24()->IsActive());
 }
 
 // The user's answer decides: cancel keeps the job, "yes to all" starts a

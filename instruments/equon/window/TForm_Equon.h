@@ -219,6 +219,12 @@ public:
     void CheckBox_ClearInterruptedClick(TObject* Sender);
     void cxButton_EditFinishedClick(TObject* Sender);
     void Button_ResetClick(TObject* Sender);
+    // "Mehr ...": the entries that apply, under the button.
+    void BitBtn_MoreActionsClick(TObject* Sender);
+    void MenuItem_ContinueOnePlaneClick(TObject* Sender);
+    void MenuItem_ContinueTwoPlanesClick(TObject* Sender);
+    void MenuItem_WholeCircAClick(TObject* Sender);
+    void MenuItem_WholeCircBClick(TObject* Sender);
     void BitBtn_SaveHistoryClick(TObject* Sender);
     void BitBtn_OpenHistoryClick(TObject* Sender);
     // Activates a plane's input with the base; tests put the manager's
@@ -311,6 +317,12 @@ public:
     class TCheckBox* CheckBox_ClearInterrupted = nullptr;
     class TButton* cxButton_EditFinished = nullptr;
     class TButton* Button_Reset = nullptr;
+    class TPopupMenu* PopupMenu_MoreActions = nullptr;
+    class TMenuItem* MenuItem_ContinueA = nullptr;
+    class TMenuItem* MenuItem_ContinueB = nullptr;
+    class TMenuItem* MenuItem_ContinueAB = nullptr;
+    class TMenuItem* MenuItem_WholeCircA = nullptr;
+    class TMenuItem* MenuItem_WholeCircB = nullptr;
 
 private:
     // Makes the controls above and binds their handlers; runs while the

@@ -13,11 +13,13 @@
 #include "Heartbeat.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
+#include "Menus.h"
 #include "PathRules.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
+#include "TFrame_Rotor.h"
 #include "TFrame_Tolerance.h"
 #include "Vr.h"
 
@@ -187,6 +189,35 @@ bool TForm_Equon::CreateFileControls() {
     cxButton_EditFinished->OnClick = bind(&TForm_Equon::cxButton_EditFinishedClick);
     Button_Reset = MakeControl<TButton>(this, nullptr, "Button_Reset");
     Button_Reset->OnClick = bind(&TForm_Equon::Button_ResetClick);
+
+    PopupMenu_MoreActions = new TPopupMenu(this);
+    PopupMenu_MoreActions->SetName("PopupMenu_MoreActions");
+    const struct {
+        TMenuItem** item;
+        const char* name;
+        const char* caption;
+        void (TForm_Equon::*handler)(TObject*);
+    } entries[] = {
+        {&MenuItem_ContinueA, "MenuItem_ContinueA", "Nur Ebene A weiter auswuchten",
+         &TForm_Equon::MenuItem_ContinueOnePlaneClick},
+        {&MenuItem_ContinueB, "MenuItem_ContinueB", "Nur Ebene B weiter auswuchten",
+         &TForm_Equon::MenuItem_ContinueOnePlaneClick},
+        {&MenuItem_ContinueAB, "MenuItem_ContinueAB", "Ebene A und B weiter auswuchten",
+         &TForm_Equon::MenuItem_ContinueTwoPlanesClick},
+        {&MenuItem_WholeCircA, "MenuItem_WholeCircA",
+         "Festorte Ebene A abschalten, ganzen Umfang nutzen",
+         &TForm_Equon::MenuItem_WholeCircAClick},
+        {&MenuItem_WholeCircB, "MenuItem_WholeCircB",
+         "Festorte Ebene B abschalten, ganzen Umfang nutzen",
+         &TForm_Equon::MenuItem_WholeCircBClick},
+    };
+    for (const auto& e : entries) {
+        *e.item = new TMenuItem(this);
+        (*e.item)->SetName(e.name);
+        (*e.item)->SetCaption(BalancerTr(e.caption));
+        (*e.item)->OnClick = bind(e.handler);
+        PopupMenu_MoreActions->Items()->Add(*e.item);
+    }
 
     const UnicodeString configDir = GetDefaultConfigDir();
     if (!configDir.IsEmpty()) {
@@ -481,6 +512,51 @@ void TForm_Equon::Button_ResetClick(TObject* Sender) {
     }
     Frame_RunManager->ResetRuns();
     UpdateCategoryPanels();
+}
+
+void TForm_Equon::BitBtn_MoreActionsClick(TObject* /*Sender*/) {
+    const bool canChange = Frame_RunManager && Frame_RunManager->CanChangePlaneChoice();
+    const int planes = GetVibChannelCount();
+    MenuItem_ContinueA->Visible = canChange && planes == 2;
+    MenuItem_ContinueB->Visible = canChange && planes == 2;
+    MenuItem_ContinueAB->Visible = canChange && planes == 1;
+    // A plane's entry while it is in use with fixed positions.
+    const auto fixedInUse = [this, planes](int plane) {
+        for (int i = 0; i < planes; ++i)
+            if (const EquonChannel* c = GetVibChannel(i); c && c->GetPlane() == plane)
+                return c->FixedPositions;
+        return false;
+    };
+    MenuItem_WholeCircA->Visible = fixedInUse(0);
+    MenuItem_WholeCircB->Visible = fixedInUse(1);
+    const TPoint corner =
+        BitBtn_MoreActions->ClientToScreen(TPoint{0, BitBtn_MoreActions->Height()});
+    PopupMenu_MoreActions->Popup(corner.X, corner.Y);
+}
+
+void TForm_Equon::MenuItem_ContinueOnePlaneClick(TObject* Sender) {
+    if (Sender != MenuItem_ContinueA && Sender != MenuItem_ContinueB)
+        return;
+    if (!Frame_RunManager || !Frame_RunManager->CanChangePlaneChoice())
+        return;
+    const int first = Sender == MenuItem_ContinueA ? 0 : 1;
+    if (Channels[0]->GetPlane() != first)
+        std::swap(Channels[0], Channels[1]);
+    RadioButton_OnePlane->SetChecked(true);
+}
+
+void TForm_Equon::MenuItem_ContinueTwoPlanesClick(TObject* /*Sender*/) {
+    RadioButton_TwoPlanes->SetChecked(true);
+}
+
+void TForm_Equon::MenuItem_WholeCircAClick(TObject* /*Sender*/) {
+    if (Frame_Rotor_1)
+        Frame_Rotor_1->RadioButton_AllPositions->SetChecked(true);
+}
+
+void TForm_Equon::MenuItem_WholeCircBClick(TObject* /*Sender*/) {
+    if (Frame_Rotor_2)
+        Frame_Rotor_2->RadioButton_AllPositions->SetChecked(true);
 }
 
 void TForm_Equon::BitBtn_SaveHistoryClick(TObject* /*Sender*/) {
