@@ -9,7 +9,6 @@ void TForm_Equon::ShowMeasurementPage() {}
 void TForm_Equon::UpdateJourneyLayout() {}
 void TForm_Equon::UpdateAimChoices() {}
 void TForm_Equon::UpdateAimPanelHeight(bool) {}
-void TForm_Equon::SetZeroAngle() {}
 void TForm_Equon::ConfirmOverwriteHiddenRuns() {}
 void TForm_Equon::RebuildTestRunForPlane() {}
 void TForm_Equon::MarkSharedInput() {}

@@ -252,8 +252,6 @@ public:
     // body in TForm_EquonWorkflow.cpp
     void UpdateAimPanelHeight(bool scroll);
     // body in TForm_EquonWorkflow.cpp
-    void SetZeroAngle();
-    // body in TForm_EquonWorkflow.cpp
     void ConfirmOverwriteHiddenRuns();
     // body in TForm_EquonWorkflow.cpp
     void RebuildTestRunForPlane();
