@@ -11,4 +11,3 @@ void TForm_Equon::UpdateAimChoices() {}
 void TForm_Equon::UpdateAimPanelHeight(bool) {}
 void TForm_Equon::ConfirmOverwriteHiddenRuns() {}
 void TForm_Equon::RebuildTestRunForPlane() {}
-void TForm_Equon::MarkSharedInput() {}

@@ -245,27 +245,11 @@ public:
     // body in TForm_EquonHandlers.cpp
     void VrNumEdit_MinSpeedExit(TObject* Sender);
     // body in TForm_EquonHandlers.cpp
-    void VrNumEdit_SpeedDeviationExit(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
-    void CheckBox_RotorMassKnownClick(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
-    void CheckBox_VibMassKnownClick(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
     void CheckBox_OwnVectorSeparationClick(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
-    void ComboBox_FixPosStartIndexChange(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
-    void ComboBox_VibQuantityChange(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
-    void ComboBox_VibParameterChange(TObject* Sender);
     // body in TForm_EquonHandlers.cpp
     void RadioButton_AngleScalingClick(TObject* Sender);
     // body in TForm_EquonHandlers.cpp
-    void RadioButton_AimClick(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
     void SpeedButton_HistoryMeasurandClick(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
-    void SpeedButton_FlexibilityClick(TObject* Sender);
     // ---- end of params
 
     // ==== flow: workflow control and step panels (TForm_EquonWorkflow.cpp, TFrame_SidePanels,
@@ -378,8 +362,6 @@ public:
     void ConfirmOverwriteHiddenRuns();
     // body in TForm_EquonWorkflow.cpp
     void RebuildTestRunForPlane();
-    // body in TForm_EquonChannels.cpp
-    void MarkSharedInput();
 
     // Controls of the rotor list, the history buttons, the plane, aim and
     // option choices; owned by the window.
@@ -398,44 +380,11 @@ public:
     class TRadioButton* RadioButton_TwoPlanes = nullptr;
     class TImage* Image_OnePlane = nullptr;
     class TImage* Image_TwoPlanes = nullptr;
-    class TCheckBox* CheckBox_RotorMassKnown = nullptr;
-    class TCheckBox* CheckBox_OperationSpeedKnown = nullptr;
-    TPanel* Panel_AimSelection = nullptr;
-    class TRadioButton* RadioButton_AimQuality = nullptr;
-    class TRadioButton* RadioButton_AimUnbalance = nullptr;
-    class TRadioButton* RadioButton_AimMass = nullptr;
-    class TRadioButton* RadioButton_AimDisp = nullptr;
-    class TRadioButton* RadioButton_AimVel = nullptr;
-    class TRadioButton* RadioButton_AimAcc = nullptr;
-    TPanel* Panel_HistoryMeasurand = nullptr;
-    class TSpeedButton* SpeedButton_Q = nullptr;
-    class TSpeedButton* SpeedButton_U = nullptr;
-    class TSpeedButton* SpeedButton_m = nullptr;
-    class TSpeedButton* SpeedButton_x = nullptr;
-    class TSpeedButton* SpeedButton_v = nullptr;
-    class TSpeedButton* SpeedButton_a = nullptr;
-    class TComboBox* ComboBox_VibParameter = nullptr;
-    class VAzNumEdit* VrNumEdit_SpeedDeviation = nullptr;
-    class TCheckBox* CheckBox_Pause = nullptr;
-    class TCheckBox* CheckBox_VibMassKnown = nullptr;
-    class VAzNumEdit* VrNumEdit_mVib = nullptr;
     class TLabel* Label_mVib_Unit = nullptr;
-    class VAzNumEdit* VrNumEdit_mRot = nullptr;
     class TLabel* Label_mRot_Unit = nullptr;
-    class VAzNumEdit* VrNumEdit_OpSpeed = nullptr;
     class TLabel* Label_OpSpeedUnit = nullptr;
-    TPanel* Panel_Flexibility = nullptr;
-    class TSpeedButton* SpeedButton_rigid = nullptr;
-    class TSpeedButton* SpeedButton_soft = nullptr;
-    TPanel* Panel_AngleDir = nullptr;
-    class TRadioButton* RadioButton_AnglePos = nullptr;
-    class TRadioButton* RadioButton_AngleNeg = nullptr;
     class TImage* Image_AngleMath = nullptr;
     class TImage* Image_AngleClockwise = nullptr;
-    class TComboBox* ComboBox_FixPosStartIndex = nullptr;
-    class TCheckBox* CheckBox_UseCorrectionForOpt = nullptr;
-    class TCheckBox* CheckBox_SwitchPanels = nullptr;
-    class TCheckBox* CheckBox_ClearInterrupted = nullptr;
     class TButton* cxButton_EditFinished = nullptr;
     class TButton* Button_Reset = nullptr;
     class TPopupMenu* PopupMenu_MoreActions = nullptr;
@@ -495,11 +444,6 @@ public:
     UnicodeString ToleranceCaptions[ToleranceCaptionCount];
     std::vector<int> ReportVariableIndexes;
     std::vector<int> ReportGraphicIndexes;
-
-    // The date and time kept with the history file last written or read;
-    // set by the history file (files).
-    UnicodeString HistoryDate;
-    UnicodeString HistoryTime;
 
     // body in TForm_EquonWorkflow.cpp (flow); stub in Stubs_w64report.cpp
     bool IsAimResultAvailable() const;

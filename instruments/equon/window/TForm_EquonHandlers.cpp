@@ -93,97 +93,43 @@ bool TForm_Equon::CreateFileControls() {
     Image_TwoPlanes = MakeControl<TImage>(this, Panel_PlaneChoice, "Image_TwoPlanes");
     Image_TwoPlanes->OnClick = bind(&TForm_Equon::Image_TwoPlanesClick);
 
-    CheckBox_RotorMassKnown = MakeControl<TCheckBox>(this, nullptr, "CheckBox_RotorMassKnown");
+    // The main parameters' controls exist already: they get their handlers
+    // and the unit labels beside them.
     CheckBox_RotorMassKnown->OnClick = bind(&TForm_Equon::CheckBox_RotorMassKnownClick);
-    CheckBox_OperationSpeedKnown =
-        MakeControl<TCheckBox>(this, nullptr, "CheckBox_OperationSpeedKnown");
     CheckBox_OperationSpeedKnown->OnClick = bind(&TForm_Equon::CheckBox_OperationSpeedKnownClick);
-    VrNumEdit_mRot = MakeControl<VrNumEdit>(this, nullptr, "VrNumEdit_mRot");
     Label_mRot_Unit = MakeControl<TLabel>(this, nullptr, "Label_mRot_Unit");
-    VrNumEdit_OpSpeed = MakeControl<VrNumEdit>(this, nullptr, "VrNumEdit_OpSpeed");
     Label_OpSpeedUnit = MakeControl<TLabel>(this, nullptr, "Label_OpSpeedUnit");
     for (TControl* c : std::initializer_list<TControl*>{VrNumEdit_mRot, Label_mRot_Unit,
                                                         VrNumEdit_OpSpeed, Label_OpSpeedUnit})
         c->SetEnabled(false);
 
-    Panel_AimSelection = MakeControl<TPanel>(this, nullptr, "Panel_AimSelection");
-    RadioButton_AimQuality =
-        MakeControl<TRadioButton>(this, Panel_AimSelection, "RadioButton_AimQuality");
-    RadioButton_AimUnbalance =
-        MakeControl<TRadioButton>(this, Panel_AimSelection, "RadioButton_AimUnbalance");
-    RadioButton_AimMass =
-        MakeControl<TRadioButton>(this, Panel_AimSelection, "RadioButton_AimMass");
-    RadioButton_AimDisp =
-        MakeControl<TRadioButton>(this, Panel_AimSelection, "RadioButton_AimDisp");
-    RadioButton_AimVel = MakeControl<TRadioButton>(this, Panel_AimSelection, "RadioButton_AimVel");
-    RadioButton_AimAcc = MakeControl<TRadioButton>(this, Panel_AimSelection, "RadioButton_AimAcc");
-    // The default aim (unbalance) is checked before the handlers are bound.
-    RadioButton_AimUnbalance->SetChecked(true);
     for (TRadioButton* r : {RadioButton_AimQuality, RadioButton_AimUnbalance, RadioButton_AimMass,
                             RadioButton_AimDisp, RadioButton_AimVel, RadioButton_AimAcc})
         r->OnClick = bind(&TForm_Equon::RadioButton_AimClick);
-    Panel_HistoryMeasurand = MakeControl<TPanel>(this, nullptr, "Panel_HistoryMeasurand");
-    SpeedButton_Q = MakeControl<TSpeedButton>(this, Panel_HistoryMeasurand, "SpeedButton_Q");
-    SpeedButton_U = MakeControl<TSpeedButton>(this, Panel_HistoryMeasurand, "SpeedButton_U");
-    SpeedButton_m = MakeControl<TSpeedButton>(this, Panel_HistoryMeasurand, "SpeedButton_m");
-    SpeedButton_x = MakeControl<TSpeedButton>(this, Panel_HistoryMeasurand, "SpeedButton_x");
-    SpeedButton_v = MakeControl<TSpeedButton>(this, Panel_HistoryMeasurand, "SpeedButton_v");
-    SpeedButton_a = MakeControl<TSpeedButton>(this, Panel_HistoryMeasurand, "SpeedButton_a");
-    for (TSpeedButton* b :
-         {SpeedButton_Q, SpeedButton_U, SpeedButton_m, SpeedButton_x, SpeedButton_v, SpeedButton_a})
-        b->SetGroupIndex(1);
-    SpeedButton_U->SetDown(true);
     RadioButton_AimQuality->SetEnabled(false);
     SpeedButton_Q->SetEnabled(false);
 
-    ComboBox_VibParameter = MakeControl<TComboBox>(this, nullptr, "ComboBox_VibParameter");
-    for (const char* item : {"Effektivwert", "Spitzenwert", "Spitze-Spitze-Wert"})
-        ComboBox_VibParameter->Items()->Add(BalancerTr(item));
-    ComboBox_VibParameter->SetItemIndex(0);
     ComboBox_VibParameter->OnChange = bind(&TForm_Equon::ComboBox_VibParameterChange);
-    VrNumEdit_SpeedDeviation = MakeControl<VrNumEdit>(this, nullptr, "VrNumEdit_SpeedDeviation");
     VrNumEdit_SpeedDeviation->OnExit = bind(&TForm_Equon::VrNumEdit_SpeedDeviationExit);
-    CheckBox_Pause = MakeControl<TCheckBox>(this, nullptr, "CheckBox_Pause");
     CheckBox_Pause->OnClick = bind(&TForm_Equon::CheckBox_PauseClick);
 
-    CheckBox_VibMassKnown = MakeControl<TCheckBox>(this, nullptr, "CheckBox_VibMassKnown");
     CheckBox_VibMassKnown->OnClick = bind(&TForm_Equon::CheckBox_VibMassKnownClick);
-    VrNumEdit_mVib = MakeControl<VrNumEdit>(this, nullptr, "VrNumEdit_mVib");
     Label_mVib_Unit = MakeControl<TLabel>(this, nullptr, "Label_mVib_Unit");
     VrNumEdit_mVib->SetEnabled(false);
     Label_mVib_Unit->SetEnabled(false);
-    Panel_Flexibility = MakeControl<TPanel>(this, nullptr, "Panel_Flexibility");
-    SpeedButton_rigid = MakeControl<TSpeedButton>(this, Panel_Flexibility, "SpeedButton_rigid");
-    SpeedButton_soft = MakeControl<TSpeedButton>(this, Panel_Flexibility, "SpeedButton_soft");
-    SpeedButton_rigid->SetGroupIndex(2);
-    SpeedButton_soft->SetGroupIndex(2);
-    SpeedButton_rigid->SetDown(true);
     SpeedButton_rigid->OnClick = bind(&TForm_Equon::SpeedButton_FlexibilityClick);
     SpeedButton_soft->OnClick = bind(&TForm_Equon::SpeedButton_FlexibilityClick);
 
-    Panel_AngleDir = MakeControl<TPanel>(this, nullptr, "Panel_AngleDir");
-    RadioButton_AnglePos = MakeControl<TRadioButton>(this, Panel_AngleDir, "RadioButton_AnglePos");
-    RadioButton_AngleNeg = MakeControl<TRadioButton>(this, Panel_AngleDir, "RadioButton_AngleNeg");
-    RadioButton_AnglePos->SetChecked(true);
     RadioButton_AnglePos->OnClick = bind(&TForm_Equon::RadioButton_AngleDirClick);
     RadioButton_AngleNeg->OnClick = bind(&TForm_Equon::RadioButton_AngleDirClick);
-    Image_AngleMath = MakeControl<TImage>(this, Panel_AngleDir, "Image_AngleMath");
+    Image_AngleMath = MakeControl<TImage>(this, Panel_AngleDirButtons, "Image_AngleMath");
     Image_AngleMath->OnClick = bind(&TForm_Equon::Image_AngleMathClick);
-    Image_AngleClockwise = MakeControl<TImage>(this, Panel_AngleDir, "Image_AngleClockwise");
+    Image_AngleClockwise = MakeControl<TImage>(this, Panel_AngleDirButtons, "Image_AngleClockwise");
     Image_AngleClockwise->OnClick = bind(&TForm_Equon::Image_AngleClockwiseClick);
-    ComboBox_FixPosStartIndex = MakeControl<TComboBox>(this, nullptr, "ComboBox_FixPosStartIndex");
-    for (int i = 0; i <= 9; ++i)
-        ComboBox_FixPosStartIndex->Items()->Add(IntToStr(i));
-    ComboBox_FixPosStartIndex->SetItemIndex(MainParams.FixPosStartIndex);
     ComboBox_FixPosStartIndex->OnChange = bind(&TForm_Equon::ComboBox_FixPosStartIndexChange);
 
-    CheckBox_UseCorrectionForOpt =
-        MakeControl<TCheckBox>(this, nullptr, "CheckBox_UseCorrectionForOpt");
-    CheckBox_UseCorrectionForOpt->SetChecked(MainParams.UseCorrectionForOpt);
     CheckBox_UseCorrectionForOpt->OnClick = bind(&TForm_Equon::CheckBox_UseCorrectionForOptClick);
-    CheckBox_SwitchPanels = MakeControl<TCheckBox>(this, nullptr, "CheckBox_SwitchPanels");
     CheckBox_SwitchPanels->OnClick = bind(&TForm_Equon::CheckBox_SwitchPanelsClick);
-    CheckBox_ClearInterrupted = MakeControl<TCheckBox>(this, nullptr, "CheckBox_ClearInterrupted");
     CheckBox_ClearInterrupted->OnClick = bind(&TForm_Equon::CheckBox_ClearInterruptedClick);
     cxButton_EditFinished = MakeControl<TButton>(this, nullptr, "cxButton_EditFinished");
     cxButton_EditFinished->OnClick = bind(&TForm_Equon::cxButton_EditFinishedClick);
