@@ -17,7 +17,10 @@
 #include "SpeedCheckRun.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
+#include "VrExtra.h"
 
+#include <algorithm>
+#include <fenv.h>
 #include <cmath>
 
 namespace {
@@ -65,13 +68,27 @@ TForm_Equon::TForm_Equon(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     for (const char* item : {"Beschleunigung", "Geschwindigkeit", "Weg"})
         ComboBox_VibQuantity->Items()->Add(item);
     ComboBox_VibQuantity->SetItemIndex(0);
-    for (int plane = 0; plane < 2; ++plane) {
-        Channels[plane] = std::make_unique<EquonChannel>(this, plane);
-        AddChannel(Channels[plane].get());
-        Channels[plane]->CreateEndpoints();
-    }
+    CreateChannels();
     TriggerInput = Channels[0]->GetInput1();
     Frame_RunManager = std::make_unique<TFrame_RunManager>(this);
+    SpeedView = MakeSpeedViewStandIn(this);
+    VrPowerButton = new TVrPowerButton(this);
+    VrPowerButton->SetName("VrPowerButton");
+    VrPowerButton->OnClick = [this](TObject*) {
+        if (SwitchedOn)
+            SwitchOff();
+        else
+            SwitchOn();
+    };
+    ComboBox_Trigger = new TComboBox(this);
+    ComboBox_Trigger->SetName("ComboBox_Trigger");
+    ComboBox_Trigger->OnChange = [this](TObject* sender) { ComboBox_TriggerChange(sender); };
+    Button_Reset = new TButton(this);
+    Button_Reset->SetName("Button_Reset");
+    Button_Reset->SetCaption(BalancerTr("Auswuchtläufe löschen"));
+    RadioButton_TwoPlanes = new TRadioButton(this);
+    RadioButton_TwoPlanes->SetName("RadioButton_TwoPlanes");
+    RadioButton_TwoPlanes->SetCaption(BalancerTr("Zwei-Ebenen- Auswuchten"));
 
     ImageList_ButtonIcons = MakeGlyphs({clGreen, clRed}, false);
     // Add, remove, drilling, milling, concentric, radially displaced, mass
@@ -196,23 +213,109 @@ void TForm_Equon::ComputeSpeedBand() {
     Band.SettleTime = Band.Lower > 0.0 ? -std::log(0.001) * n / (Band.Lower * piSquared) : 0.0;
 }
 
+void TForm_Equon::CreateChannels() {
+    for (int plane = 0; plane < 2; ++plane) {
+        if (Channels[plane])
+            continue;
+        Channels[plane] = std::make_unique<EquonChannel>(this, plane);
+        AddChannel(Channels[plane].get());
+        Channels[plane]->CreateEndpoints();
+    }
+}
+
+void TForm_Equon::Init() {
+    Localize();
+    // The channels and their frames exist since construction; a job starts
+    // with plane A alone.
+    CreateChannels();
+    Frame_RunManager->SetPlaneCount(1);
+    BalanceMethod = 0;
+    SetEditFinished(false);
+    SetClientWidth(650);
+    SetClientHeight(535);
+    DefaultHeight = Height();
+    ShowStartButton();
+    Initializing = false;
+}
+
+void TForm_Equon::SetSettingsReadOnly(bool) {}
+
+int TForm_Equon::SetInputList24(const std::vector<VAZInput*>& inputs) {
+    const int result = TForm_VAZInstrument::SetInputList24(inputs);
+    const bool twoPlanesPossible = Inputs24.size() > 1;
+    RadioButton_TwoPlanes->SetVisible(twoPlanesPossible);
+    if (!twoPlanesPossible && BalanceMethod == 1) {
+        // One input cannot serve two planes: back to one-plane balancing.
+        SetEditFinished(false);
+        BalanceMethod = 0;
+        RadioButton_TwoPlanes->SetChecked(false);
+        BalanceMethodChange(nullptr);
+    }
+    UpdateRotorPanelHeight();
+    return result;
+}
+
+int TForm_Equon::SetInputList1(const std::vector<VAZInput*>& inputs) {
+    const int result = TForm_VAZInstrument::SetInputList1(inputs);
+    TriggerInput = Channels[0]->GetInput1();
+    ComboBox_Trigger->Items()->Clear();
+    for (VAZInput* input : Inputs1)
+        ComboBox_Trigger->Items()->Add(TriggerInput->GetInputDescription(input));
+    ComboBox_Trigger->SetItemIndex(TriggerInput->GetCurrentIndex());
+    return result;
+}
+
 int TForm_Equon::ApplyTypeNumber(unsigned typeNumber) {
     TypeNumber = static_cast<int>(typeNumber);
+    if (Frame_RunManager)
+        Frame_RunManager->UpdateRunSettings();
+    Frame_Unit.FillTable();
+    UpdateRotorPanelHeight();
+    SetCaption();
     ActivateInput(Channels[0]->GetInput24());
     ActivateInput(Channels[0]->GetInput1());
     TriggerInput = Channels[0]->GetInput1();
     return 0;
 }
 
+void TForm_Equon::ShowStartButton() {
+    VrPowerButton->SetCaption(BalancerTr("Messung starten"));
+    VrPowerButton->SetActive(false);
+    PageChangeAllowed = true;
+    Button_Reset->SetEnabled(true);
+}
+
+void TForm_Equon::ShowStopButton() {
+    VrPowerButton->SetCaption(BalancerTr("Messung stoppen"));
+    VrPowerButton->SetActive(true);
+    ScrollInView(CategoryPanel_Measurement.get());
+    PageChangeAllowed = false;
+    Button_Reset->SetEnabled(false);
+}
+
 int TForm_Equon::SwitchOn() {
+    // Filter coefficients may underflow; the processor raises nothing.
+    fedisableexcept(FE_ALL_EXCEPT);
     if (SwitchedOn)
         SwitchOff();
+    if (!VrPowerButton->Enabled() || !SetupFinished || !CategoryPanel_Measurement ||
+        !CategoryPanel_Measurement->Visible())
+        return -105;
     MeasurementState = 1;
-    if (RunT* run = CurrentRun())
+    SpeedView->SwitchOn(FrameRate);
+    if (RunT* run = CurrentRun()) {
         run->StartMeasurement();
+        // A new measurement of a balance run makes the runs behind it
+        // obsolete. They are the runs after the one measured: a selection
+        // further back would take the measuring run with them.
+        if (run->Group == 1 || run->Group == 2)
+            Frame_RunManager->DeleteRunsAfter(run);
+    }
     SwitchedOn = true;
     SendOnOffNotification();
+    FrameCounter = 0;
     MeasuringTime = 0.0;
+    ShowStopButton();
     return 0;
 }
 
@@ -225,6 +328,8 @@ int TForm_Equon::SwitchOff() {
     SwitchedOn = false;
     if (notify)
         SendOnOffNotification();
+    ShowStartButton();
+    SpeedView->SwitchOff();
     if (RunT* run = CurrentRun())
         run->StopMeasurement();
     for (int i = 0; i < GetVibChannelCount(); ++i)
@@ -247,6 +352,12 @@ bool TForm_Equon::Synchronize() {
         return false;
     // The base is asked once a cycle: it also counts the elapsed time.
     const bool synchronized = TForm_VAZInstrument::Synchronize();
+    int s = 0;
+    if (synchronized) {
+        const int period = std::max(1, FramesPerNumericUpdate);
+        FrameCounter = (FrameCounter + 1) % period;
+        s = SpeedView->Evaluate(FrameCounter == 0);
+    }
     RunT* run = CurrentRun();
     if (run != nullptr && run->Group == 0) {
         // The speed check drops the vectors of a cycle that is not complete.
@@ -256,8 +367,83 @@ bool TForm_Equon::Synchronize() {
     }
     if (!synchronized)
         return false;
-    if (MeasurementState == 4)
-        if (auto* balance = dynamic_cast<BalanceRunT*>(run))
-            balance->ProcessVibration();
+    const int before = MeasurementState;
+    StepMeasurementState(s);
+    if (MeasurementState != before)
+        UpdateMeasurementProgress();
     return true;
+}
+
+void TForm_Equon::StepMeasurementState(int s) {
+    auto* run = dynamic_cast<BalanceRunT*>(CurrentRun());
+    const int phase = Frame_RunManager ? Frame_RunManager->GetCurrentRunPhase() : 0;
+    const bool allowPause = MainParams.AllowPause;
+    // Leaving the settling or measuring state gives the chains back.
+    const auto detach = [&] {
+        if (run)
+            run->DetachRevEndpoint();
+        for (int i = 0; i < GetVibChannelCount(); ++i)
+            GetVibChannel(i)->DetachEndpoints();
+        if (allowPause)
+            SpeedView->Pause();
+    };
+    if (MeasurementState == 1) {
+        if (s == 2 || s == 3 || s == 5)
+            MeasurementState = 2;
+    }
+    if (MeasurementState == 2) {
+        if (s == 0 || s == 4) {
+            MeasurementState = 1;
+        } else if (s == 5) {
+            if (!SpeedView->HasReference()) {
+                SpeedView->TakeReference();
+                SpeedView->SetMonitorMode(2);
+                ReferenceSpeed = SpeedView->RefSpeed();
+                ComputeSpeedBand();
+                if (allowPause)
+                    SpeedView->SetHaveReference();
+            }
+            const double cycles = std::trunc(Band.SettleTime * FrameRate);
+            SettleCountdown = static_cast<int>(std::clamp(cycles, 1.0, 1e9)) + 1;
+            for (int i = 0; i < GetVibChannelCount(); ++i)
+                GetVibChannel(i)->ConnectMeasurementChain();
+            if (run)
+                run->ConnectSpeedChain();
+            MeasurementState = 3;
+        }
+    }
+    if (MeasurementState == 3) {
+        if (s == 0 || s == 2 || s == 3 || s == 4) {
+            MeasurementState = s == 0 ? 1 : 2;
+            if (phase == 0)
+                SpeedView->SetMonitorMode(1);
+            detach();
+        } else if (s == 1 || s == 5) {
+            // Reaching 0 ends the settling; the measuring state keeps the
+            // chains just connected.
+            if (--SettleCountdown == 0)
+                MeasurementState = 4;
+        }
+        return;
+    }
+    if (MeasurementState == 4) {
+        // A speed that left the band around the reference since the run
+        // started spoils the measurement.
+        if (run && (1.5 * ReferenceSpeed < run->Speed.Max || 0.5 * ReferenceSpeed > run->Speed.Min))
+            s = 3;
+        if (s == 0) {
+            MeasurementState = 1;
+            if (phase == 0 && MainParams.ClearInterrupted)
+                SpeedView->SetMonitorMode(1);
+            detach();
+        } else if (s == 2 || s == 3 || s == 4) {
+            MeasurementState = 2;
+            if (phase == 0 && MainParams.ClearInterrupted && !SpeedView->HasReference())
+                SpeedView->SetMonitorMode(1);
+            detach();
+        } else if (run) {
+            // The run switches the window off once its values are in.
+            run->ProcessVibration();
+        }
+    }
 }
