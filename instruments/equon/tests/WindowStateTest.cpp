@@ -1,6 +1,7 @@
 // The measurement control of the balancing window: the states a cycle's
 // speed state leads to, the settle countdown, the chains it connects and
 // gives back, and switching on and off.
+#include "DataTable.h"
 #include "InstrumentRig.h"
 #include "RunManager.h"
 #include "Runs.h"
@@ -361,4 +362,29 @@ TEST(WindowState, SwitchingOnAgainRestartsTheCounters) {
     EXPECT_EQ(window.MeasuringTime, 0.0);
     EXPECT_EQ(window.MeasurementState, 1);
     EXPECT_TRUE(window.SwitchedOn);
+}
+
+// The band and the settle time against tests/data/make_speed_band_reference.py.
+TEST(WindowState, TheSpeedBandMatchesTheReferenceTable) {
+    int rows = 0;
+    testdata::ForEachRow(PX_TEST_DATA_DIR "/speed_band_reference.txt", [&](const std::string& tag,
+                                                                           std::istream& in) {
+        double f = 0, percent = 0, c = 0, upper = 0, lower = 0, settle = 0;
+        int n = 0;
+        in >> f >> percent >> n >> c >> upper >> lower >> settle;
+        if (tag != "band" || !in)
+            return;
+        SCOPED_TRACE(testing::Message() << f << " Hz, " << percent << " %, order " << n);
+        ++rows;
+        TForm_Equon window;
+        window.ReferenceSpeed = f;
+        window.MainParams.SpeedDeviation = percent;
+        window.FilterOrder = static_cast<std::uint8_t>(n);
+        window.ComputeSpeedBand();
+        EXPECT_NEAR(window.Band.Upper, upper, 1e-12 * upper);
+        EXPECT_NEAR(window.Band.Lower, lower, 1e-12 * lower);
+        EXPECT_EQ(window.Band.FilterOrder, n);
+        EXPECT_NEAR(window.Band.SettleTime, settle, 1e-12 * settle);
+    });
+    EXPECT_GT(rows, 0);
 }
