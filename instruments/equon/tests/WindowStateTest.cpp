@@ -388,3 +388,87 @@ TEST(WindowState, TheSpeedBandMatchesTheReferenceTable) {
     });
     EXPECT_GT(rows, 0);
 }
+
+// After the creation sequence the window waits for the user: one plane,
+// settings not confirmed, the power button offering to start.
+TEST(WindowState, InitLeavesTheWindowReadyForTheSettings) {
+    window_state::StateRig rig;
+    TForm_Equon& window = *rig.form;
+    EXPECT_FALSE(window.Initializing);
+    EXPECT_EQ(window.ClientWidth(), 650);
+    EXPECT_EQ(window.ClientHeight(), 535);
+    EXPECT_EQ(window.DefaultHeight, window.Height());
+    EXPECT_EQ(window.GetVibChannelCount(), 1);
+    EXPECT_EQ(window.BalanceMethod, 0);
+    EXPECT_FALSE(window.SetupFinished);
+    EXPECT_EQ(window.MeasurementState, 0);
+    EXPECT_FALSE(window.VrPowerButton->Active());
+    EXPECT_EQ(window.VrPowerButton->Caption().ToUtf8(), "Messung starten");
+    EXPECT_TRUE(window.PageChangeAllowed);
+    EXPECT_FALSE(window.Panel_QuantityError->Visible());
+    EXPECT_TRUE(window.RadioButton_TwoPlanes->Visible());
+    EXPECT_EQ(window.GetTypeNumber(), 710);
+}
+
+// A single analog input offers no second plane; a window in two-plane mode
+// falls back to one plane and its settings are open again.
+TEST(WindowState, OneAnalogInputOffersNoSecondPlane) {
+    window_state::StateRig rig;
+    TForm_Equon& window = *rig.form;
+    window.BalanceMethod = 1;
+    window.SetEditFinished(true);
+    std::vector<VAZInput*> both = rig.Inputs();
+    ASSERT_EQ(window.VirtF(112, &both), 0);
+    EXPECT_TRUE(window.RadioButton_TwoPlanes->Visible());
+    EXPECT_EQ(window.BalanceMethod, 1);
+    std::vector<VAZInput*> one = {both.front()};
+    ASSERT_EQ(window.VirtF(112, &one), 0);
+    EXPECT_FALSE(window.RadioButton_TwoPlanes->Visible());
+    EXPECT_EQ(window.BalanceMethod, 0);
+    EXPECT_FALSE(window.SetupFinished);
+}
+
+// A plane in use on a sensor of another quantity than acceleration blocks
+// the confirmation; acceleration sensors clear the message.
+TEST(WindowState, OnlyAccelerationSensorsServeThePlanes) {
+    window_state::StateRig rig;
+    TForm_Equon& window = *rig.form;
+    window.SetEditFinished(true);
+    window.CheckSensorQuantities();
+    EXPECT_FALSE(window.Panel_QuantityError->Visible());
+    EXPECT_TRUE(window.SetupFinished);
+    rig.sensors[0]->SetQuantityID(6, true);
+    window.CheckSensorQuantities();
+    EXPECT_TRUE(window.Panel_QuantityError->Visible());
+    EXPECT_FALSE(window.SetupFinished);
+    // Plane A moves to the acceleration sensor of input 1.
+    window.Channels[0]->GetInput24()->ChangeInput(1);
+    window.CheckSensorQuantities();
+    EXPECT_FALSE(window.Panel_QuantityError->Visible());
+}
+
+// The road of a measurement: switched on at a steady speed, the initial run
+// takes its revolutions and the window switches itself off; the measured
+// vector is the sine's peak at the rotation frequency.
+TEST(WindowState, AnInitialRunIsMeasuredFromSwitchingOnToItsLastRevolution) {
+    window_state::StateRig rig;
+    TForm_Equon& window = *rig.form;
+    window_state::ScriptedSpeedView& view = window_state::Script(window);
+    auto* run = window_state::AddRun<InitialBalanceRunT>(window);
+    window.VrNumEdit_Rounds.Value = 10;
+    window.SetEditFinished(true);
+    view.meanSpeed = 40.0;
+    view.state = 5;
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    for (int cycle = 0; cycle < 20 && window.SwitchedOn; ++cycle)
+        rig.Cycle();
+    EXPECT_FALSE(window.SwitchedOn);
+    EXPECT_EQ(window.MeasurementState, 0);
+    EXPECT_EQ(run->GetStage(1)->State, ProcedureItemStateT::Done);
+    EXPECT_EQ(run->GetMeasurementCount(0), 10);
+    EXPECT_EQ(run->RevEndpoint->GetParent(), nullptr);
+    EXPECT_EQ(window.Channels[0]->VectorEndpoint->GetParent(), nullptr);
+    // 500 m/s² peak, damped and turned by the band filters, which the
+    // channel's response at 40 Hz takes back.
+    EXPECT_NEAR(std::abs(run->MeanVib[0]), 500.0, 5.0);
+}

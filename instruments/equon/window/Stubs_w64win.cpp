@@ -4,14 +4,15 @@
 
 namespace {
 
-// Reports a steady speed and keeps the window's reference speed as its
-// own, so that the measurement control runs on a rig without a speed view.
+// Reports a steady speed once the window has a reference speed (none
+// without one) and keeps that reference as its own, so that the measurement
+// control runs on a rig without a speed view.
 class SpeedViewStandIn : public TForm_Equon::SpeedViewT {
 public:
     explicit SpeedViewStandIn(TForm_Equon* window) : window_(window) {}
     void SwitchOn(float) override {}
     void SwitchOff() override {}
-    int Evaluate(bool) override { return 5; }
+    int Evaluate(bool) override { return window_->ReferenceSpeed > 0.0 ? 5 : 0; }
     bool HasReference() const override { return false; }
     void TakeReference() override {}
     void SetHaveReference() override {}

@@ -16,6 +16,7 @@
 #include "Runs.h"
 #include "SpeedCheckRun.h"
 #include "VAZEndpoint.h"
+#include "Sensor.h"
 #include "VAZInput.h"
 #include "VrExtra.h"
 
@@ -89,6 +90,10 @@ TForm_Equon::TForm_Equon(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     RadioButton_TwoPlanes = new TRadioButton(this);
     RadioButton_TwoPlanes->SetName("RadioButton_TwoPlanes");
     RadioButton_TwoPlanes->SetCaption(BalancerTr("Zwei-Ebenen- Auswuchten"));
+    Panel_QuantityError = new TPanel(this);
+    Panel_QuantityError->SetName("Panel_QuantityError");
+    Panel_QuantityError->SetCaption(
+        BalancerTr("Für die Unwuchtmessung werden Beschleunigungsaufnehmer benötigt."));
 
     ImageList_ButtonIcons = MakeGlyphs({clGreen, clRed}, false);
     // Add, remove, drilling, milling, concentric, radially displaced, mass
@@ -231,6 +236,8 @@ void TForm_Equon::Init() {
     Frame_RunManager->SetPlaneCount(1);
     BalanceMethod = 0;
     SetEditFinished(false);
+    Panel_QuantityError->SetAlign(alClient);
+    Panel_QuantityError->SetVisible(false);
     SetClientWidth(650);
     SetClientHeight(535);
     DefaultHeight = Height();
@@ -276,6 +283,24 @@ int TForm_Equon::ApplyTypeNumber(unsigned typeNumber) {
     ActivateInput(Channels[0]->GetInput1());
     TriggerInput = Channels[0]->GetInput1();
     return 0;
+}
+
+void TForm_Equon::ShowMeasurementPage() {
+    if (Frame_RunManager && Frame_RunManager->GetCurrentRunPhase() == 0)
+        BitBtn_MoreActions->SetVisible(false);
+}
+
+void TForm_Equon::CheckSensorQuantities() {
+    bool acceleration = true;
+    for (int i = 0; i < GetVibChannelCount(); ++i) {
+        const VAZInput* input = GetVibChannel(i)->GetInput24()->GetCurrentInput();
+        const Sensor* sensor = input ? input->GetSensor() : nullptr;
+        if (input && (!sensor || sensor->GetQuantityID() != 1))
+            acceleration = false;
+    }
+    Panel_QuantityError->SetVisible(!acceleration);
+    if (!acceleration)
+        SetEditFinished(false);
 }
 
 void TForm_Equon::ShowStartButton() {

@@ -200,7 +200,12 @@ public:
     void ReadBalancingSettings(ConfigIOT* config, int version);
     void ShowStartButton();
     void ShowStopButton();
-    void ShowMeasurementPage() {}
+    // Brings the measurement page to the front; "Mehr ..." is hidden while
+    // the job is in its initial run.
+    void ShowMeasurementPage();
+    // Only acceleration sensors serve the planes in use; another quantity
+    // shows Panel_QuantityError and takes back the confirmation.
+    void CheckSensorQuantities();
     // One pass of the measurement state machine for the speed state s of
     // this cycle; several states may follow one another (1 to 2 to 3).
     void StepMeasurementState(int s);
@@ -220,6 +225,7 @@ public:
     int DefaultHeight = 0;
     TVrPowerButton* VrPowerButton = nullptr;
     TComboBox* ComboBox_Trigger = nullptr;
+    TPanel* Panel_QuantityError = nullptr;
     TButton* Button_Reset = nullptr;
     // Shown or hidden with the type of balancing the input list allows.
     TRadioButton* RadioButton_TwoPlanes = nullptr;
