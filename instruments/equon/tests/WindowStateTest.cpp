@@ -58,9 +58,9 @@ ScriptedSpeedView& Script(TForm_Equon& window) {
     return raw;
 }
 
-template <class R> R* AddRun(TForm_Equon& window) {
+template <class R, class... A> R* AddRun(TForm_Equon& window, A... args) {
     TFrame_RunManager& manager = *window.Frame_RunManager;
-    auto run = std::make_unique<R>(&window);
+    auto run = std::make_unique<R>(&window, args...);
     R* raw = run.get();
     manager.Runs.push_back(std::move(run));
     raw->Node = manager.cxTreeList_Runs->Add();
@@ -471,4 +471,28 @@ TEST(WindowState, AnInitialRunIsMeasuredFromSwitchingOnToItsLastRevolution) {
     // 500 m/s² peak, damped and turned by the band filters, which the
     // channel's response at 40 Hz takes back.
     EXPECT_NEAR(std::abs(run->MeanVib[0]), 500.0, 5.0);
+}
+
+// Switching on measures the current run and drops the runs behind it, also
+// while the user has an earlier, measured run selected.
+TEST(WindowState, SwitchingOnDropsTheRunsBehindTheMeasuredRun) {
+    window_state::StateRig rig;
+    TForm_Equon& window = *rig.form;
+    window_state::Script(window);
+    TFrame_RunManager& manager = *window.Frame_RunManager;
+    auto* initial = window_state::AddRun<InitialBalanceRunT>(window);
+    initial->State = ProcedureItemStateT::Done;
+    auto* test = window_state::AddRun<TestBalanceRunT>(window, 1, true);
+    test->Stages[0]->SetDone();
+    window_state::AddRun<CorrectionBalanceRunT>(window, 0);
+    ASSERT_EQ(manager.Runs.size(), 3u);
+    ASSERT_EQ(window.CurrentRun(), test);
+    manager.SelectedRun = initial;
+    window.SetEditFinished(true);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    ASSERT_EQ(manager.Runs.size(), 2u);
+    EXPECT_EQ(manager.Runs[0].get(), initial);
+    EXPECT_EQ(manager.Runs[1].get(), test);
+    EXPECT_EQ(test->GetStage(1)->State, ProcedureItemStateT::Running);
+    rig.SwitchOff();
 }

@@ -157,7 +157,9 @@ EquonChannel* TForm_Equon::GetVibChannel(int i) const {
 
 // The run manager's current run is a balance run (its list holds no speed
 // check, and the job's phase is computed from it); the window serves the
-// speed check instead while that is under way.
+// speed check instead while it is neither done nor discarded, as it leads
+// the job's runs. A speed check that stopped without a recommendation stays
+// current until the user finishes or discards it.
 RunT* TForm_Equon::CurrentRun() const {
     if (!Frame_RunManager)
         return nullptr;
