@@ -312,3 +312,22 @@ TEST(WindowSettings, KindsOfTheSettingsPasses) {
     EXPECT_TRUE(w.SetupFinished);
     EXPECT_TRUE(w.SwitchedOn);
 }
+
+// Files of versions 1 and 100 knew only soft supports: without the key the
+// block reads as soft; other versions keep the current choice.
+TEST(WindowSettings, EarlyVersionsReadSoftSupports) {
+    const struct {
+        int version;
+        int flexibility;
+    } cases[] = {{1, 1}, {100, 1}, {107, 0}, {108, 0}, {109, 0}, {200, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        TForm_Equon window;
+        window.MainParams.SupportFlexibility = 0;
+        TStringList lines;
+        lines.Add("BalanceMethod=0");
+        ConfigIOT config(&lines);
+        window.ReadBalancingSettings(&config, c.version);
+        EXPECT_EQ(window.MainParams.SupportFlexibility, c.flexibility);
+    }
+}
