@@ -6,8 +6,10 @@
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
 #include "TFrame_MainPanel.h"
+#include "TFrame_MainPanelBalanceMeasurement.h"
 #include "TFrame_MainPanelCorrectionSetup.h"
 #include "TFrame_MainPanelTestSetup.h"
+#include "TFrame_SigmaError.h"
 #include "TFrame_SidePanel.h"
 #include "Translate.h"
 #include "TreeList.h"
@@ -275,7 +277,16 @@ RunStageT* makeStage(BalanceRunT* run, int index, TWinControl* parent, const cha
 
 void BalanceRunT::SetupMeasurementStage() {
     makeStage(this, 1, Window ? Window->CategoryPanel_Measurement.get() : nullptr,
-              "Panel_Measurement_");
+              "Panel_Measurement_",
+              std::make_unique<TFrame_MainPanelBalanceMeasurement>(nullptr, Window));
+}
+
+void BalanceRunT::RefreshMeasurementPanel() {
+    const RunStageT* stage = MeasurementStage();
+    if (auto* panel =
+            stage ? dynamic_cast<TFrame_MainPanelBalanceMeasurement*>(stage->MainPanel.get())
+                  : nullptr)
+        panel->RefreshPlanes();
 }
 
 void BalanceRunT::SetupResultStage() {
@@ -294,8 +305,10 @@ void BalanceRunT::StageDone(int index) {
 void BalanceRunT::StageChanged(int index) {
     RunT::StageChanged(index);
     const RunStageT* measurement = MeasurementStage();
-    if (index == 1 && measurement && measurement->State == ProcedureItemStateT::Pending)
+    if (index == 1 && measurement && measurement->State == ProcedureItemStateT::Pending) {
         ClearMeasurement();
+        RefreshMeasurementPanel();
+    }
     if (Window)
         Window->UpdatePolarText();
 }
@@ -312,6 +325,7 @@ void BalanceRunT::StartMeasurement() {
     if (State != ProcedureItemStateT::Interrupted)
         ClearMeasurement();
     RunT::StartMeasurement();
+    RefreshMeasurementPanel();
     const double rounds = Window ? Window->VrNumEdit_Rounds.Value : 0.0;
     // The editor's value truncated; a value out of the int range is taken at
     // its end.
@@ -406,6 +420,7 @@ void BalanceRunT::ProcessVibration() {
         }
         channel->NewValues.clear();
     }
+    RefreshMeasurementPanel();
     if (GetCurrentMeasurementCount() != c0)
         Window->UpdateMeasurementProgress();
     if (IsMeasurementComplete())
@@ -442,8 +457,14 @@ void BalanceRunT::StopMeasurement() {
         const EquonChannel* channel =
             Window ? Window->Channels[Index - 1 < 2 ? Index - 1 : 1].get() : nullptr;
         const int plane = channel ? channel->GetPlane() : Index - 1;
-        if (Frame_RunManager && !Frame_RunManager->IsVectorSeparated(Index, plane))
+        if (Frame_RunManager && !Frame_RunManager->IsVectorSeparated(Index, plane)) {
+            // Not calculated: the user decides on the scatter panel.
+            if (Window && Window->Frame_SigmaError) {
+                Window->Frame_SigmaError->SetRun(this);
+                Window->ShowMeasurementError();
+            }
             return;
+        }
     }
     Recalculate();
 }
@@ -681,6 +702,10 @@ void BalanceRunT::NotifyFixedPositionCountChanged(int plane, int count) {
 void BalanceRunT::SetPlaneVisible(int plane, bool visible) {
     ForEachMainPanel(
         [plane, visible](TFrame_MainPanel& panel) { panel.SetPlaneVisible(plane, visible); });
+}
+
+void BalanceRunT::SetPlaneValue(int, int) {
+    // stub until the measurement panel's SetPlaneValue is there
 }
 
 void BalanceRunT::NotifySettingsChanged() {

@@ -113,6 +113,8 @@ public:
     void SetupMeasurementStage();
     void SetupResultStage();
     void ClearMeasurement();
+    // The measurement panel's views show the run's vibration again.
+    void RefreshMeasurementPanel();
     // The revolution endpoint behind a speed vector of the window's speed
     // input, for 1.1 revolutions at the lowest speed the band accepts; the
     // speeds of an earlier attempt are forgotten.
@@ -160,6 +162,9 @@ public:
     void NotifyFixedPositionsOff(int plane);
     void NotifyFixedPositionCountChanged(int plane, int count);
     void SetPlaneVisible(int plane, bool visible);
+    // The plane's input changed (code as the run manager's ForEachRunSet);
+    // the measurement panel's vibration view shows it.
+    void SetPlaneValue(int plane, int code);
     void NotifySettingsChanged();
 
     // The balancing calculation.

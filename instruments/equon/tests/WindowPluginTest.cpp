@@ -8,6 +8,7 @@
 #include "RunManager.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
+#include "TFrame_Rotor.h"
 #include "TreeList.h"
 #include "VAZInput.h"
 
@@ -195,7 +196,7 @@ TEST(WindowExport, KindZeroWritesTheHeadAndZerosBeforeTheTestRuns) {
 // Once the test run is measured the plane's residual unbalance goes out in
 // the display units of the unbalance and the angle.
 TEST(WindowExport, TheAimOfTheMeasuredJobGoesOutInDisplayUnits) {
-    const Complex u0(0.002, -0.001);
+    const window_plugin::Complex u0(0.002, -0.001);
     window_plugin::MeasuredJob job(u0);
     TForm_Equon& window = job.window;
     ASSERT_EQ(window.Frame_RunManager->GetCurrentRunPhase(), 2);

@@ -11,6 +11,7 @@
 #include "VAZInstrument.h"
 
 #include <memory>
+#include <vector>
 
 class TBitBtn;
 class TButton;
@@ -26,8 +27,11 @@ class TFrame_Cal;
 class TFrame_CorrectionPreset;
 class TFrame_Rotor;
 class TFrame_RunManager;
+class TFrame_SigmaError;
+class TFrame_SignalSource;
 class TFrame_Target;
 class TFrame_Tolerance;
+class VAZInput;
 class VAZModule;
 
 // The measurement band around the reference speed and how long the
@@ -245,6 +249,21 @@ public:
 
     // ==== chan: channels, signal sources and display units (EquonChannel, TFrame_SignalSource,
     // TFrame_Unit)
+    // The planes' signal-source frames, owned by the window; made by the
+    // plane channels when the window has none.
+    TFrame_SignalSource* Frame_SignalSource_1 = nullptr;
+    TFrame_SignalSource* Frame_SignalSource_2 = nullptr;
+    // The other plane takes the first input of the same device as the
+    // channel's input that is not that input.
+    void SelectPartnerInput(EquonChannel* channel);
+    // The first input of the analog input list on the device of the list's
+    // first input that the list does not hold; none for an empty list.
+    VAZInput* FindPartnerInput(const std::vector<VAZInput*>& taken) const;
+    // Both input boxes turn yellow while two planes measure the same input.
+    void MarkSharedInput();
+    // The main parameter "ForceInputs". // body in window/Stubs_w64chan.cpp
+    // until the main parameters carry it
+    bool ForceInputsSet() const;
     // ---- end of chan
 
     // ==== params: main parameters (MainParamsT)
@@ -258,6 +277,18 @@ public:
     // ---- end of result
 
     // ==== vib: vibration view and measurement-scatter panel
+    // The measurement problem of a test run whose vibration change is too
+    // small; owned by the window as its component.
+    TFrame_SigmaError* Frame_SigmaError = MakeSigmaError(this);
+    // One spread-button glyph per plane; owned by the window as its
+    // component.
+    TImageList* ImageList_SpreadIcons = MakeSpreadIcons(this);
+    static TFrame_SigmaError* MakeSigmaError(TForm_Equon* window);
+    static TImageList* MakeSpreadIcons(TForm_Equon* window);
+    // body in TForm_EquonWorkflow.cpp
+    void ShowMeasurementError();
+    // body in TForm_EquonWorkflow.cpp
+    void HideMeasurementError();
     // ---- end of vib
 
     // ==== files: history file, main window handlers and rotor data sets (TForm_EquonHistory.cpp,
