@@ -9,6 +9,7 @@
 #include "Runs.h"
 #include "TForm_Equon.h"
 #include "TFrame_Rotor.h"
+#include "TFrame_SignalSource.h"
 #include "TreeList.h"
 #include "VAZInput.h"
 
@@ -229,6 +230,10 @@ TEST(WindowSettings, WrittenSettingsReadBackByteExact) {
             w.BalanceMethod = planes - 1;
             w.SetEditFinished(true);
             w.SetHeight(611);
+            // Plane A measures on input 1, with the second gain.
+            w.Frame_SignalSource_1->ComboBox_Inputs->SetItemIndex(1);
+            w.Frame_SignalSource_1->ComboBox_InputsChange(nullptr);
+            w.Frame_SignalSource_1->ComboBox_Gain->SetItemIndex(1);
             first = window_plugin::Text(rig.Written());
         }
         ASSERT_EQ(window_plugin::Value(first, "SetupFinished"), "1");
@@ -236,6 +241,7 @@ TEST(WindowSettings, WrittenSettingsReadBackByteExact) {
         ASSERT_EQ(window_plugin::Value(first, "Unit_4_Decimals"), "3");
         const std::string suffix = "_Pl" + std::to_string(planes - 1);
         ASSERT_EQ(window_plugin::Value(first, "RotorRadius" + suffix), "0.125");
+        ASSERT_EQ(window_plugin::Value(first, "Gain_Ch0"), "1");
 
         window_plugin::Rig back;
         TForm_Equon& w = *back.form;
@@ -246,6 +252,7 @@ TEST(WindowSettings, WrittenSettingsReadBackByteExact) {
         EXPECT_EQ(w.Frame_Unit.FindQuantity(4)->Decimals, 3);
         EXPECT_EQ(w.Channels[planes - 1]->Frame_Rotor->RotorRadius.Value, 0.125);
         EXPECT_EQ(w.Height(), 611);
+        EXPECT_EQ(w.Channels[0]->GetInput24()->GetCurrentInput(), back.inputs[1].get());
         EXPECT_FALSE(w.SwitchedOn);
         EXPECT_EQ(window_plugin::Text(back.Written()), first);
     }

@@ -202,6 +202,8 @@ public:
     // history file; version as an integer (109 for "1.9").
     void WriteBalancingSettings(TStringList* lines);
     void ReadBalancingSettings(ConfigIOT* config, int version);
+    // The signal-source frame of plane 0 (A) or 1 (B).
+    TFrame_SignalSource* SignalSourceOfPlane(int plane) const;
     void ShowStartButton();
     void ShowStopButton();
     // Brings the measurement page to the front; "Mehr ..." is hidden while

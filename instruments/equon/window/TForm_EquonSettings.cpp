@@ -11,6 +11,7 @@
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
+#include "TFrame_SignalSource.h"
 
 #include <cstdint>
 #include <cstring>
@@ -40,6 +41,11 @@ template <class P> void ReadParams(P& params, ConfigIOT* config) {
 // displacement, velocity, acceleration).
 constexpr int AimRows[6] = {9, 2, 0, 6, 7, 8};
 constexpr int AngleRow = 4;
+
+// The gain keys keep the suffix of the older settings.
+UnicodeString GainSuffix(int plane) {
+    return "_Ch" + IntToStr(plane);
+}
 
 } // namespace
 
@@ -80,6 +86,11 @@ int TForm_Equon::GetConfiguration(TStringList* lines) {
     WriteBalancingSettings(lines);
     lines->Add("SetupFinished=" + Flag(SetupFinished));
     lines->Add("Height=" + IntToStr(Height()));
+    for (int i = 0; i < GetVibChannelCount(); ++i) {
+        const int plane = Frame_RunManager->ActivePlane(i);
+        if (TFrame_SignalSource* source = SignalSourceOfPlane(plane))
+            source->WriteKeys(lines, GainSuffix(plane));
+    }
     return 0;
 }
 
@@ -89,10 +100,12 @@ void TForm_Equon::SetConfiguration(ConfigIOT* config, unsigned kind) {
     if (kind == 0) {
         // The manager's assignment: inputs it names that the lists do not
         // hold change nothing.
-        InstrumentInputT* analog = Channels[0]->GetInput24();
-        const int input = analog->IndexOfInputID(config->Read("Input 0", ""));
-        if (input >= 0)
-            analog->ChangeInput(input);
+        const int input = Channels[0]->GetInput24()->IndexOfInputID(config->Read("Input 0", ""));
+        if (input >= 0 && Frame_SignalSource_1) {
+            TComboBox* box = Frame_SignalSource_1->ComboBox_Inputs;
+            box->SetItemIndex(input);
+            Frame_SignalSource_1->ComboBox_InputsChange(box);
+        }
         const int trigger = TriggerInput->IndexOfInputID(config->Read("DInput 0", ""));
         if (trigger >= 0) {
             ComboBox_Trigger->SetItemIndex(trigger);
@@ -108,6 +121,11 @@ void TForm_Equon::SetConfiguration(ConfigIOT* config, unsigned kind) {
             ReadBalancingSettings(config, version);
             SetHeight(config->Read("Height", Height()));
         }
+        for (int i = 0; i < GetVibChannelCount(); ++i) {
+            const int plane = Frame_RunManager->ActivePlane(i);
+            if (TFrame_SignalSource* source = SignalSourceOfPlane(plane))
+                source->ReadKeys(config, GainSuffix(plane));
+        }
         SetupFinished = config->Read("SetupFinished", SetupFinished);
         ApplyEditFinished();
         if (MainParams.SwitchPanels && SetupFinished)
@@ -117,6 +135,10 @@ void TForm_Equon::SetConfiguration(ConfigIOT* config, unsigned kind) {
     Show();
     if (config->Read("SwitchedOn", 0) != 0)
         SwitchOn();
+}
+
+TFrame_SignalSource* TForm_Equon::SignalSourceOfPlane(int plane) const {
+    return plane == 0 ? Frame_SignalSource_1 : plane == 1 ? Frame_SignalSource_2 : nullptr;
 }
 
 int TForm_Equon::ExportData(int kind) {
