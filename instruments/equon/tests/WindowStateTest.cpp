@@ -5,7 +5,9 @@
 #include "InstrumentRig.h"
 #include "RunManager.h"
 #include "Runs.h"
+#include "ListCtrls.h"
 #include "TForm_Equon.h"
+#include "TFrame_SignalSource.h"
 #include "TreeList.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
@@ -420,10 +422,12 @@ TEST(WindowState, OneAnalogInputOffersNoSecondPlane) {
     std::vector<VAZInput*> both = rig.Inputs();
     ASSERT_EQ(window.VirtF(112, &both), 0);
     EXPECT_TRUE(window.RadioButton_TwoPlanes->Visible());
+    EXPECT_EQ(window.Frame_SignalSource_1->ComboBox_Inputs->Items()->Count(), 2);
     EXPECT_EQ(window.BalanceMethod, 1);
     std::vector<VAZInput*> one = {both.front()};
     ASSERT_EQ(window.VirtF(112, &one), 0);
     EXPECT_FALSE(window.RadioButton_TwoPlanes->Visible());
+    EXPECT_EQ(window.Frame_SignalSource_1->ComboBox_Inputs->Items()->Count(), 1);
     EXPECT_EQ(window.BalanceMethod, 0);
     EXPECT_FALSE(window.SetupFinished);
 }

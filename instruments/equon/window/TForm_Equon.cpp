@@ -251,6 +251,8 @@ void TForm_Equon::SetSettingsReadOnly(bool) {}
 
 int TForm_Equon::SetInputList24(const std::vector<VAZInput*>& inputs) {
     const int result = TForm_VAZInstrument::SetInputList24(inputs);
+    for (auto& channel : Channels)
+        channel->RefillInputBox();
     const bool twoPlanesPossible = Inputs24.size() > 1;
     RadioButton_TwoPlanes->SetVisible(twoPlanesPossible);
     if (!twoPlanesPossible && BalanceMethod == 1) {
