@@ -83,6 +83,8 @@ std::unique_ptr<EquonRig> Prepare(int& bins, std::string& error) {
     Enter(run->SetupPanel->Setup.VrNumEdit_max, "101");
     Enter(run->SetupPanel->Setup.VrNumEdit_min, "2");
     run->GetStage(0)->SetDone();
+    // The user confirms the settings before the power button measures.
+    form->SetEditFinished(true);
     if (rig->SwitchOn() != 0 || !form->SwitchedOn || run->MeasurementPanel == nullptr) {
         error = "the speed check did not start";
         return nullptr;

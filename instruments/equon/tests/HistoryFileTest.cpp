@@ -86,7 +86,7 @@ std::vector<std::string> RunSections(const std::vector<std::string>& dump) {
     bool keep = false;
     for (const std::string& line : dump) {
         if (!line.empty() && line.front() == '[')
-            keep = line != "[General]" && line != "[Rotor]";
+            keep = line != "[General]" && line != "[Rotor]" && line != "[Channels]";
         if (keep)
             out.push_back(line);
     }
@@ -156,7 +156,11 @@ TEST(HistoryFile, ReadVersionsRoundTripThroughAFileConfigparserReads) {
         EXPECT_EQ(lines[2], "Date=" + a.form.HistoryDate.ToUtf8());
         EXPECT_EQ(lines[3], "Time=" + a.form.HistoryTime.ToUtf8());
         EXPECT_EQ(lines[4], "[Rotor]");
-        EXPECT_EQ(lines.back(), "[Channels]");
+        // The last section holds each plane's signal source.
+        const auto channels = std::find(lines.begin(), lines.end(), "[Channels]");
+        ASSERT_NE(channels, lines.end());
+        EXPECT_EQ(std::vector<std::string>(channels + 1, lines.end()).size(),
+                  2u * static_cast<size_t>(c.planes));
         EXPECT_NE(first.compare(0, 3, "\xEF\xBB\xBF"), 0) << "no byte-order mark";
 
         const auto written = historyfile_test::Dump(dir.file("out.eqhist"));

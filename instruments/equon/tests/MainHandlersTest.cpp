@@ -163,6 +163,8 @@ TEST(MainHandlers, TheAimSetsTheJourneyButtonAndLocksTheQuantity) {
         SCOPED_TRACE(c.value);
         mainhandlers_test::Window w;
         TForm_Equon& f = w.form;
+        // From the unbalance aim, so that every case changes the aim.
+        f.RadioButton_AimUnbalance->SetChecked(true);
         f.Frame_RunManager->ResetRuns();
         f.Frame_RunManager->Runs[0]->MaxRounds = 7;
         (f.*c.aim)->SetChecked(true);
@@ -290,6 +292,8 @@ TEST(MainHandlers, DeletingRunsFollowsTheAnswer) {
         SCOPED_TRACE(c.answer);
         mainhandlers_test::Window w;
         TForm_Equon& f = w.form;
+        // From the unbalance aim, so that every case changes the aim.
+        f.RadioButton_AimUnbalance->SetChecked(true);
         f.Frame_RunManager->ResetRuns();
         f.Frame_RunManager->Runs[0]->MaxRounds = 7;
         DialogService().Reset();

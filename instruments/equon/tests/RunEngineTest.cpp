@@ -60,6 +60,11 @@ public:
     using InstrumentRigT::InstrumentRigT;
 
     double Rate() const { return GetOptions().sampleRate; }
+    // The settings are confirmed before the power button measures.
+    int SwitchOn() {
+        form->SetEditFinished(true);
+        return InstrumentRigT::SwitchOn();
+    }
 
     // The shaft on input 0's trigger line (high for the first half of each
     // revolution, so a revolution starts at a rising edge) and its vibration

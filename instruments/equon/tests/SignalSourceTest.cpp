@@ -274,7 +274,9 @@ TEST(SignalSource, TheChecksActOnlyForThePlanesActiveInput) {
     }
 
     // A reconfigured input of the plane ends the measurement and shows the
-    // sensor again; another input's does neither.
+    // sensor again; another input's does neither. The settings are
+    // confirmed before the window measures.
+    rig.form->SetEditFinished(true);
     ASSERT_EQ(rig.SwitchOn(), 0);
     rig.sensors[0]->SetQuantityID(2, true);
     a.CheckReconfigure(rig.Input(1));

@@ -16,8 +16,12 @@
 #include "Runs.h"
 #include "SpeedCheckRun.h"
 #include "VAZEndpoint.h"
+#include "Sensor.h"
 #include "VAZInput.h"
+#include "VrExtra.h"
 
+#include <algorithm>
+#include <fenv.h>
 #include <cmath>
 
 namespace {
@@ -65,13 +69,28 @@ TForm_Equon::TForm_Equon(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     for (const char* item : {"Beschleunigung", "Geschwindigkeit", "Weg"})
         ComboBox_VibQuantity->Items()->Add(item);
     ComboBox_VibQuantity->SetItemIndex(0);
-    for (int plane = 0; plane < 2; ++plane) {
-        Channels[plane] = std::make_unique<EquonChannel>(this, plane);
-        AddChannel(Channels[plane].get());
-        Channels[plane]->CreateEndpoints();
-    }
+    ComboBox_VibQuantity->OnChange = [this](TObject* sender) { ComboBox_VibQuantityChange(sender); };
+    CreateChannels();
     TriggerInput = Channels[0]->GetInput1();
     Frame_RunManager = std::make_unique<TFrame_RunManager>(this);
+    SpeedView = MakeSpeedViewStandIn(this);
+    VrPowerButton = new TVrPowerButton(this);
+    VrPowerButton->SetName("VrPowerButton");
+    VrPowerButton->OnClick = [this](TObject*) {
+        if (SwitchedOn)
+            SwitchOff();
+        else
+            SwitchOn();
+    };
+    ComboBox_Trigger = new TComboBox(this);
+    ComboBox_Trigger->SetName("ComboBox_Trigger");
+    ComboBox_Trigger->OnChange = [this](TObject* sender) { ComboBox_TriggerChange(sender); };
+    Button_Reset->SetCaption(BalancerTr("Auswuchtläufe löschen"));
+    RadioButton_TwoPlanes->SetCaption(BalancerTr("Zwei-Ebenen- Auswuchten"));
+    Panel_QuantityError = new TPanel(this);
+    Panel_QuantityError->SetName("Panel_QuantityError");
+    Panel_QuantityError->SetCaption(
+        BalancerTr("Für die Unwuchtmessung werden Beschleunigungsaufnehmer benötigt."));
 
     ImageList_ButtonIcons = MakeGlyphs({clGreen, clRed}, false);
     // Add, remove, drilling, milling, concentric, radially displaced, mass
@@ -85,6 +104,7 @@ TForm_Equon::TForm_Equon(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     BitBtn_MoreActions = new TBitBtn(this);
     BitBtn_MoreActions->SetName("BitBtn_MoreActions");
     BitBtn_MoreActions->SetVisible(false);
+    BitBtn_MoreActions->OnClick = [this](TObject* sender) { BitBtn_MoreActionsClick(sender); };
     Frame_Target = MakeFrame<TFrame_Target>(this, "Frame_Target");
     Frame_Target->Initialize(this);
     Frame_Assessment = MakeFrame<TFrame_Assessment>(this, "Frame_Assessment");
@@ -135,7 +155,9 @@ EquonChannel* TForm_Equon::GetVibChannel(int i) const {
 
 // The run manager's current run is a balance run (its list holds no speed
 // check, and the job's phase is computed from it); the window serves the
-// speed check instead while that is under way.
+// speed check instead while it is neither done nor discarded, as it leads
+// the job's runs. A speed check that stopped without a recommendation stays
+// current until the user finishes or discards it.
 RunT* TForm_Equon::CurrentRun() const {
     if (!Frame_RunManager)
         return nullptr;
@@ -196,23 +218,132 @@ void TForm_Equon::ComputeSpeedBand() {
     Band.SettleTime = Band.Lower > 0.0 ? -std::log(0.001) * n / (Band.Lower * piSquared) : 0.0;
 }
 
+void TForm_Equon::CreateChannels() {
+    for (int plane = 0; plane < 2; ++plane) {
+        if (Channels[plane])
+            continue;
+        Channels[plane] = std::make_unique<EquonChannel>(this, plane);
+        AddChannel(Channels[plane].get());
+        Channels[plane]->CreateEndpoints();
+    }
+}
+
+void TForm_Equon::Init() {
+    Localize();
+    // The channels and their frames exist since construction; a job starts
+    // with plane A alone.
+    CreateChannels();
+    Frame_RunManager->SetPlaneCount(1);
+    BalanceMethod = 0;
+    SetEditFinished(false);
+    Panel_QuantityError->SetAlign(alClient);
+    Panel_QuantityError->SetVisible(false);
+    SetClientWidth(650);
+    SetClientHeight(535);
+    DefaultHeight = Height();
+    ShowStartButton();
+    Initializing = false;
+}
+
+void TForm_Equon::SetSettingsReadOnly(bool) {}
+
+int TForm_Equon::SetInputList24(const std::vector<VAZInput*>& inputs) {
+    const int result = TForm_VAZInstrument::SetInputList24(inputs);
+    for (auto& channel : Channels)
+        channel->RefillInputBox();
+    const bool twoPlanesPossible = Inputs24.size() > 1;
+    RadioButton_TwoPlanes->SetVisible(twoPlanesPossible);
+    if (!twoPlanesPossible && BalanceMethod == 1) {
+        // One input cannot serve two planes: back to one-plane balancing.
+        SetEditFinished(false);
+        BalanceMethod = 0;
+        RadioButton_TwoPlanes->SetChecked(false);
+        BalanceMethodChange(nullptr);
+    }
+    UpdateRotorPanelHeight();
+    return result;
+}
+
+int TForm_Equon::SetInputList1(const std::vector<VAZInput*>& inputs) {
+    const int result = TForm_VAZInstrument::SetInputList1(inputs);
+    TriggerInput = Channels[0]->GetInput1();
+    ComboBox_Trigger->Items()->Clear();
+    for (VAZInput* input : Inputs1)
+        ComboBox_Trigger->Items()->Add(TriggerInput->GetInputDescription(input));
+    ComboBox_Trigger->SetItemIndex(TriggerInput->GetCurrentIndex());
+    return result;
+}
+
 int TForm_Equon::ApplyTypeNumber(unsigned typeNumber) {
     TypeNumber = static_cast<int>(typeNumber);
+    if (Frame_RunManager)
+        Frame_RunManager->UpdateRunSettings();
+    Frame_Unit.FillTable();
+    UpdateRotorPanelHeight();
+    SetCaption();
     ActivateInput(Channels[0]->GetInput24());
     ActivateInput(Channels[0]->GetInput1());
     TriggerInput = Channels[0]->GetInput1();
     return 0;
 }
 
+void TForm_Equon::ShowMeasurementPage() {
+    if (Frame_RunManager && Frame_RunManager->GetCurrentRunPhase() == 0)
+        BitBtn_MoreActions->SetVisible(false);
+    BitBtn_MoreActions->OnClick = [this](TObject* sender) { BitBtn_MoreActionsClick(sender); };
+}
+
+void TForm_Equon::CheckSensorQuantities() {
+    bool acceleration = true;
+    for (int i = 0; i < GetVibChannelCount(); ++i) {
+        const VAZInput* input = GetVibChannel(i)->GetInput24()->GetCurrentInput();
+        const Sensor* sensor = input ? input->GetSensor() : nullptr;
+        if (input && (!sensor || sensor->GetQuantityID() != 1))
+            acceleration = false;
+    }
+    Panel_QuantityError->SetVisible(!acceleration);
+    if (!acceleration)
+        SetEditFinished(false);
+}
+
+void TForm_Equon::ShowStartButton() {
+    VrPowerButton->SetCaption(BalancerTr("Messung starten"));
+    VrPowerButton->SetActive(false);
+    PageChangeAllowed = true;
+    Button_Reset->SetEnabled(true);
+}
+
+void TForm_Equon::ShowStopButton() {
+    VrPowerButton->SetCaption(BalancerTr("Messung stoppen"));
+    VrPowerButton->SetActive(true);
+    ScrollInView(CategoryPanel_Measurement.get());
+    PageChangeAllowed = false;
+    Button_Reset->SetEnabled(false);
+}
+
 int TForm_Equon::SwitchOn() {
+    // Filter coefficients may underflow; the processor raises nothing.
+    fedisableexcept(FE_ALL_EXCEPT);
     if (SwitchedOn)
         SwitchOff();
+    if (!VrPowerButton->Enabled() || !SetupFinished || !CategoryPanel_Measurement ||
+        !CategoryPanel_Measurement->Visible())
+        return -105;
     MeasurementState = 1;
-    if (RunT* run = CurrentRun())
+    SpeedView->SwitchOn(FrameRate);
+    if (RunT* run = CurrentRun()) {
         run->StartMeasurement();
+        // A new measurement of a balance run makes the runs behind it
+        // obsolete. They are the runs after the one measured: a selection
+        // further back would take the measuring run with them.
+        if (run->Group == 1 || run->Group == 2)
+            Frame_RunManager->DeleteRunsAfter(run);
+    }
     SwitchedOn = true;
     SendOnOffNotification();
+    FrameCounter = 0;
     MeasuringTime = 0.0;
+    ShowStopButton();
     return 0;
 }
 
@@ -225,6 +356,8 @@ int TForm_Equon::SwitchOff() {
     SwitchedOn = false;
     if (notify)
         SendOnOffNotification();
+    ShowStartButton();
+    SpeedView->SwitchOff();
     if (RunT* run = CurrentRun())
         run->StopMeasurement();
     for (int i = 0; i < GetVibChannelCount(); ++i)
@@ -247,6 +380,12 @@ bool TForm_Equon::Synchronize() {
         return false;
     // The base is asked once a cycle: it also counts the elapsed time.
     const bool synchronized = TForm_VAZInstrument::Synchronize();
+    int s = 0;
+    if (synchronized) {
+        const int period = std::max(1, FramesPerNumericUpdate);
+        FrameCounter = (FrameCounter + 1) % period;
+        s = SpeedView->Evaluate(FrameCounter == 0);
+    }
     RunT* run = CurrentRun();
     if (run != nullptr && run->Group == 0) {
         // The speed check drops the vectors of a cycle that is not complete.
@@ -256,8 +395,83 @@ bool TForm_Equon::Synchronize() {
     }
     if (!synchronized)
         return false;
-    if (MeasurementState == 4)
-        if (auto* balance = dynamic_cast<BalanceRunT*>(run))
-            balance->ProcessVibration();
+    const int before = MeasurementState;
+    StepMeasurementState(s);
+    if (MeasurementState != before)
+        UpdateMeasurementProgress();
     return true;
+}
+
+void TForm_Equon::StepMeasurementState(int s) {
+    auto* run = dynamic_cast<BalanceRunT*>(CurrentRun());
+    const int phase = Frame_RunManager ? Frame_RunManager->GetCurrentRunPhase() : 0;
+    const bool allowPause = MainParams.AllowPause;
+    // Leaving the settling or measuring state gives the chains back.
+    const auto detach = [&] {
+        if (run)
+            run->DetachRevEndpoint();
+        for (int i = 0; i < GetVibChannelCount(); ++i)
+            GetVibChannel(i)->DetachEndpoints();
+        if (allowPause)
+            SpeedView->Pause();
+    };
+    if (MeasurementState == 1) {
+        if (s == 2 || s == 3 || s == 5)
+            MeasurementState = 2;
+    }
+    if (MeasurementState == 2) {
+        if (s == 0 || s == 4) {
+            MeasurementState = 1;
+        } else if (s == 5) {
+            if (!SpeedView->HasReference()) {
+                SpeedView->TakeReference();
+                SpeedView->SetMonitorMode(2);
+                ReferenceSpeed = SpeedView->RefSpeed();
+                ComputeSpeedBand();
+                if (allowPause)
+                    SpeedView->SetHaveReference();
+            }
+            const double cycles = std::trunc(Band.SettleTime * FrameRate);
+            SettleCountdown = static_cast<int>(std::clamp(cycles, 1.0, 1e9)) + 1;
+            for (int i = 0; i < GetVibChannelCount(); ++i)
+                GetVibChannel(i)->ConnectMeasurementChain();
+            if (run)
+                run->ConnectSpeedChain();
+            MeasurementState = 3;
+        }
+    }
+    if (MeasurementState == 3) {
+        if (s == 0 || s == 2 || s == 3 || s == 4) {
+            MeasurementState = s == 0 ? 1 : 2;
+            if (phase == 0)
+                SpeedView->SetMonitorMode(1);
+            detach();
+        } else if (s == 1 || s == 5) {
+            // Reaching 0 ends the settling; the measuring state keeps the
+            // chains just connected.
+            if (--SettleCountdown == 0)
+                MeasurementState = 4;
+        }
+        return;
+    }
+    if (MeasurementState == 4) {
+        // A speed that left the band around the reference since the run
+        // started spoils the measurement.
+        if (run && (1.5 * ReferenceSpeed < run->Speed.Max || 0.5 * ReferenceSpeed > run->Speed.Min))
+            s = 3;
+        if (s == 0) {
+            MeasurementState = 1;
+            if (phase == 0 && MainParams.ClearInterrupted)
+                SpeedView->SetMonitorMode(1);
+            detach();
+        } else if (s == 2 || s == 3 || s == 4) {
+            MeasurementState = 2;
+            if (phase == 0 && MainParams.ClearInterrupted && !SpeedView->HasReference())
+                SpeedView->SetMonitorMode(1);
+            detach();
+        } else if (run) {
+            // The run switches the window off once its values are in.
+            run->ProcessVibration();
+        }
+    }
 }

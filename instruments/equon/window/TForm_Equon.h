@@ -22,6 +22,8 @@ class TPrinter;
 class TPrinterSetupDialog;
 class TReportTree;
 class TTabSheet;
+class TRadioButton;
+class TVrPowerButton;
 class TComboBox;
 class TCustomImageList;
 class TGroupBox;
@@ -160,6 +162,93 @@ public:
 
     // ==== win: the window, plug-in, settings and measurement state (TForm_Equon.cpp,
     // TForm_EquonSettings.cpp)
+    // The plug-in's offer: the type numbers of _GetInstrument's indexes 0 to
+    // 2 and the version 1.9.
+    static constexpr int PluginTypes[3] = {720, 700, 710};
+    static constexpr int PluginMajorVersion = 1;
+    static constexpr int PluginMinorVersion = 9;
+
+    // The speed view as the measurement control drives it: evaluated every
+    // cycle, its reference taken once a steady speed is reached, its
+    // monitor mode and pause set by the state machine. The window starts
+    // with a stand-in (window/Stubs_w64win.cpp) that reports a steady speed
+    // and keeps the window's ReferenceSpeed; the speed view of
+    // window/TFrame_Speed.cpp takes its place.
+    struct SpeedViewT {
+        virtual ~SpeedViewT() = default;
+        virtual void SwitchOn(float frameRate) = 0;
+        virtual void SwitchOff() = 0;
+        // 0 no speed values, 1 speed zero, 2 below the minimum speed, 3
+        // outside the permitted deviation, 4 paused, 5 steady.
+        virtual int Evaluate(bool showTexts) = 0;
+        virtual bool HasReference() const = 0;
+        virtual void TakeReference() = 0;
+        virtual void SetHaveReference() = 0;
+        // The reference speed in Hz.
+        virtual double RefSpeed() const = 0;
+        virtual void SetMonitorMode(int mode) = 0;
+        virtual void Pause() = 0;
+    };
+    std::unique_ptr<SpeedViewT> SpeedView;
+    static std::unique_ptr<SpeedViewT> MakeSpeedViewStandIn(TForm_Equon* window);
+
+    // The channels are made with the window so that a bare window serves
+    // the model; Init binds the rest of the window around them.
+    void Init() override;
+    void CreateChannels();
+    void SetSettingsReadOnly(bool readOnly) override;
+    int SetInputList24(const std::vector<VAZInput*>& inputs) override;
+    int SetInputList1(const std::vector<VAZInput*>& inputs) override;
+    // Kind 0 writes the planes' aim vectors into the area of command 109;
+    // -105 without an area. Other kinds write nothing.
+    int ExportData(int kind) override;
+    int GetConfiguration(TStringList* lines) override;
+    // Kind 0 the manager's input assignment, 1 saved settings, 2 nothing.
+    void SetConfiguration(ConfigIOT* config, unsigned kind) override;
+    // The rotor and balancing block shared with rotor data sets and the
+    // history file; version as an integer (109 for "1.9").
+    void WriteBalancingSettings(TStringList* lines);
+    void ReadBalancingSettings(ConfigIOT* config, int version);
+    // The signal-source frame of plane 0 (A) or 1 (B).
+    TFrame_SignalSource* SignalSourceOfPlane(int plane) const;
+    void ShowStartButton();
+    void ShowStopButton();
+    // Brings the measurement page to the front; "Mehr ..." is hidden while
+    // the job is in its initial run.
+    void ShowMeasurementPage();
+    // Only acceleration sensors serve the planes in use; another quantity
+    // shows Panel_QuantityError and takes back the confirmation.
+    void CheckSensorQuantities();
+    // One pass of the measurement state machine for the speed state s of
+    // this cycle; several states may follow one another (1 to 2 to 3).
+    void StepMeasurementState(int s);
+
+    // Acquisition cycles while switched on, 0 once per display period.
+    int FrameCounter = 0;
+    // Cycles still to wait in the settling state before measuring.
+    int SettleCountdown = 0;
+    // 0 one plane, 1 two planes.
+    int BalanceMethod = 0;
+    // The user confirmed the settings ("Eingaben bestätigen").
+    bool SetupFinished = false;
+    // Pages may change only while not measuring.
+    bool PageChangeAllowed = true;
+    // Cleared at the end of Init.
+    bool Initializing = true;
+    int DefaultHeight = 0;
+    TVrPowerButton* VrPowerButton = nullptr;
+    TComboBox* ComboBox_Trigger = nullptr;
+    TPanel* Panel_QuantityError = nullptr;
+
+    // Operations of other parts of the window that this part calls.
+    // body in window/TForm_EquonWorkflow.cpp
+    void SetEditFinished(bool finished);
+    // body in window/TForm_EquonWorkflow.cpp
+    void ApplyEditFinished();
+    // body in window/TForm_EquonHandlers.cpp
+    void ComboBox_TriggerChange(TObject* Sender);
+    // body in window/TForm_EquonWorkflow.cpp
+    void UpdateRotorPanelHeight();
     // ---- end of win
 
     // ==== chan: channels, signal sources and display units (EquonChannel, TFrame_SignalSource,
@@ -338,20 +427,6 @@ public:
     // refusal (-105) in here.
     std::function<int(InstrumentInputT*)> ActivatePlaneInput;
 
-    // 0 one plane, 1 two planes ("BalanceMethod"); kept here until the
-    // window's settings hold it.
-    int BalanceMethod = 0;
-    // The inputs are confirmed ("EditFinished" in history files); kept here
-    // until the window's settings hold it.
-    bool SetupFinished = false;
-    // body in TForm_EquonSettings.cpp
-    void WriteBalancingSettings(TStringList* lines);
-    // body in TForm_EquonSettings.cpp
-    void ReadBalancingSettings(ConfigIOT* config, int version);
-    // body in TForm_EquonSettings.cpp
-    void ApplyEditFinished();
-    // body in TForm_EquonSettings.cpp
-    void ShowMeasurementPage();
     // body in TForm_EquonWorkflow.cpp
     void UpdateJourneyLayout();
     // body in TForm_EquonWorkflow.cpp

@@ -93,8 +93,33 @@ bool TForm_Equon::CreateFileControls() {
     Image_TwoPlanes = MakeControl<TImage>(this, Panel_PlaneChoice, "Image_TwoPlanes");
     Image_TwoPlanes->OnClick = bind(&TForm_Equon::Image_TwoPlanesClick);
 
-    // The main parameters' controls exist already: they get their handlers
-    // and the unit labels beside them.
+    // The main parameters' controls exist already: they start with the
+    // parameters' defaults (before any handler is bound), then get their
+    // handlers and the unit labels beside them.
+    CheckBox_RotorMassKnown->SetChecked(MainParams.RotorMassKnown);
+    CheckBox_OperationSpeedKnown->SetChecked(MainParams.OperationSpeedKnown);
+    CheckBox_VibMassKnown->SetChecked(MainParams.VibMassKnown);
+    CheckBox_Pause->SetChecked(MainParams.AllowPause);
+    CheckBox_UseCorrectionForOpt->SetChecked(MainParams.UseCorrectionForOpt);
+    CheckBox_SwitchPanels->SetChecked(MainParams.SwitchPanels);
+    CheckBox_ClearInterrupted->SetChecked(MainParams.ClearInterrupted);
+    CheckBox_ForceInputs->SetChecked(MainParams.ForceInputs);
+    {
+        TRadioButton* aims[6] = {RadioButton_AimQuality, RadioButton_AimUnbalance,
+                                 RadioButton_AimMass,    RadioButton_AimDisp,
+                                 RadioButton_AimVel,     RadioButton_AimAcc};
+        TSpeedButton* journey[6] = {SpeedButton_Q, SpeedButton_U, SpeedButton_m,
+                                    SpeedButton_x, SpeedButton_v, SpeedButton_a};
+        const int aim = MainParams.BalanceAim >= 0 && MainParams.BalanceAim <= 5
+                            ? MainParams.BalanceAim
+                            : 2;
+        aims[aim]->SetChecked(true);
+        journey[aim]->SetDown(true);
+    }
+    (MainParams.SupportFlexibility == 1 ? SpeedButton_soft : SpeedButton_rigid)->SetDown(true);
+    (MainParams.AngleDirMath ? RadioButton_AnglePos : RadioButton_AngleNeg)->SetChecked(true);
+    ComboBox_FixPosStartIndex->SetItemIndex(MainParams.FixPosStartIndex);
+    ComboBox_VibParameter->SetItemIndex(MainParams.VibMagParameter);
     CheckBox_RotorMassKnown->OnClick = bind(&TForm_Equon::CheckBox_RotorMassKnownClick);
     CheckBox_OperationSpeedKnown->OnClick = bind(&TForm_Equon::CheckBox_OperationSpeedKnownClick);
     Label_mRot_Unit = MakeControl<TLabel>(this, nullptr, "Label_mRot_Unit");
@@ -342,6 +367,9 @@ void TForm_Equon::RadioButton_AimClick(TObject* /*Sender*/) {
         return;
     MainParams.BalanceAim = aim;
     journey[aim]->SetDown(true);
+    MainParams.HistoryMeasurand = aim;
+    static constexpr int unitRows[6] = {9, 2, 0, 6, 7, 8};
+    MainParams.AimUnitRow = unitRows[aim];
     for (TFrame_Tolerance* tolerance : {Frame_Tolerance_1, Frame_Tolerance_2})
         if (tolerance)
             tolerance->ApplyBalanceAim();

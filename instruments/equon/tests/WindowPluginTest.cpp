@@ -1,0 +1,352 @@
+// The balancer as the manager sees it: the module loaded by path with its
+// exports (types, version), windows created through it, the settings the
+// window writes and reads back, and the export of the planes' aims.
+#include "Inihelper.h"
+#include "ListCtrls.h"
+#include "InstrumentRig.h"
+#include "RecordingManager.h"
+#include "RunManager.h"
+#include "Runs.h"
+#include "EquonTestWindow.h"
+#include "TForm_Equon.h"
+#include "TFrame_Rotor.h"
+#include "TFrame_SignalSource.h"
+#include "TreeList.h"
+#include "VAZInput.h"
+
+#include <gtest/gtest.h>
+
+#include "Heartbeat.h"
+#include "PluginModule.h"
+
+#include <climits>
+#include <complex>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace window_plugin {
+
+using Complex = std::complex<double>;
+
+struct RigOptions {
+    unsigned type = 710;
+    int inputs = 2;
+    double sampleRate = 12000.0;
+    double frameRate = 10.0;
+    std::uint8_t filterOrder = 4;
+    bool microphones = false;
+    std::size_t exportArea = 64;
+};
+using Rig = instrument_rig::InstrumentRigT<TForm_Equon, RigOptions>;
+
+std::vector<std::string> Text(const TStringList& lines) {
+    std::vector<std::string> text;
+    for (int i = 0; i < lines.Count(); ++i)
+        text.push_back(lines[i].ToUtf8());
+    return text;
+}
+
+std::string Value(const std::vector<std::string>& text, const std::string& key) {
+    for (const std::string& line : text)
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return "(missing)";
+}
+
+// A job on a bare window measured to the end of its test run: v = h (U0 +
+// added), the test mass taken back, so the residual is the rotor's own U0.
+struct MeasuredJob {
+    explicit MeasuredJob(const Complex& u0) {
+        // The runs are added by hand, aiming at the unbalance.
+        window.MainParams.SwitchPanels = false;
+        equontest::UseUnbalanceAim(window);
+        const Complex h(0.3, -0.4);
+        const Complex testMass(0.0, 0.004);
+        auto* initial = Add<InitialBalanceRunT>();
+        Measure(initial, h * u0);
+        auto* test = Add<TestBalanceRunT>(1, true);
+        test->UAdd[0] = testMass;
+        test->MassChangeRev[0] = true;
+        test->UpdateAddedUnbalance(0);
+        test->Stages[0]->SetDone();
+        Measure(test, h * (u0 + testMass));
+    }
+    template <class R, class... A> R* Add(A... args) {
+        TFrame_RunManager& manager = *window.Frame_RunManager;
+        auto run = std::make_unique<R>(&window, args...);
+        R* raw = run.get();
+        manager.Runs.push_back(std::move(run));
+        raw->Node = manager.cxTreeList_Runs->Add();
+        raw->Node->Data = raw;
+        raw->CreateFirstStage();
+        return raw;
+    }
+    void Measure(BalanceRunT* run, Complex vib) {
+        window.VrNumEdit_Rounds.Value = 10;
+        run->StartMeasurement();
+        window.MeasurementState = 4;
+        for (int cycle = 0; cycle < 100 && window.MeasurementState == 4; ++cycle) {
+            for (int i = 0; i < 4; ++i) {
+                run->RevFrequencies.push_back(30.0);
+                run->Speed.Mean.Mean += 30.0;
+                run->Speed.Mean.Count += 1;
+                window.Channels[0]->NewValues.push_back(vib);
+            }
+            run->ProcessVibration();
+        }
+    }
+    TForm_Equon window;
+};
+
+struct ExportRecord {
+    std::int32_t head[4];
+    double values[4];
+};
+
+ExportRecord ReadRecord(const std::vector<char>& area) {
+    ExportRecord r{};
+    std::memcpy(r.head, area.data(), sizeof r.head);
+    std::memcpy(r.values, area.data() + sizeof r.head, sizeof r.values);
+    return r;
+}
+
+} // namespace window_plugin
+
+class WindowPluginTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(module.Load(EQUON_MODULE_PATH)) << module.error; }
+
+    PluginModule module;
+};
+
+TEST_F(WindowPluginTest, TypesAndVersions) {
+    const struct {
+        int index;
+        int type;
+    } cases[] = {{0, 720}, {1, 700}, {2, 710},      {3, -1},
+                 {4, -1},  {-1, -1}, {INT_MAX, -1}, {INT_MIN, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(module.GetInstrument(c.index), c.type) << c.index;
+        EXPECT_EQ(module.GetMajorVersion(c.index), 1);
+        EXPECT_EQ(module.GetMinorVersion(c.index), 9);
+    }
+}
+
+// The export reads no type: a window starts as 710 and takes the type of
+// command 102; its settings name that type and the version 1.9 (109).
+TEST_F(WindowPluginTest, WindowsTakeTheirTypeFromCommand102) {
+    RecordingManager manager;
+    for (unsigned type : {720u, 700u, 710u}) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<TComInstrument> window(module.Create(&manager, 700));
+        ASSERT_NE(window, nullptr);
+        auto* form = dynamic_cast<TForm_Equon*>(window.get());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(window->MajorVersion, 1);
+        EXPECT_EQ(window->MinorVersion, 9);
+        EXPECT_EQ(form->GetTypeNumber(), 710);
+        EXPECT_EQ(window->VirtF(410, nullptr), 0);
+        unsigned t = type;
+        EXPECT_EQ(window->VirtF(102, &t), 0);
+        EXPECT_EQ(form->GetTypeNumber(), static_cast<int>(type));
+        TStringList lines;
+        EXPECT_EQ(window->VirtF(200, &lines), 0);
+        const std::vector<std::string> text = window_plugin::Text(lines);
+        EXPECT_EQ(window_plugin::Value(text, "IDNr"), std::to_string(type));
+        EXPECT_EQ(window_plugin::Value(text, "Version"), "1.9");
+        ConfigIOT config(&lines);
+        EXPECT_EQ(form->GetConfigVersion(&config), 109);
+    }
+}
+
+// Only kind 0 writes, and only into an area the manager handed over.
+TEST(WindowExport, KindZeroWritesTheHeadAndZerosBeforeTheTestRuns) {
+    {
+        window_plugin::RigOptions options;
+        options.exportArea = 0;
+        window_plugin::Rig rig(options);
+        int kind = 0;
+        EXPECT_EQ(rig.form->VirtF(406, &kind), -105);
+    }
+    for (int planes : {1, 2}) {
+        SCOPED_TRACE(planes);
+        window_plugin::Rig rig;
+        rig.form->Frame_RunManager->SetPlaneCount(planes);
+        for (int kind : {1, 2, -1}) {
+            std::fill(rig.area.begin(), rig.area.end(), '\x5a');
+            EXPECT_EQ(rig.form->VirtF(406, &kind), 0);
+            EXPECT_EQ(std::count(rig.area.begin(), rig.area.end(), '\x5a'),
+                      static_cast<std::ptrdiff_t>(rig.area.size()))
+                << "kind " << kind;
+        }
+        std::fill(rig.area.begin(), rig.area.end(), '\x5a');
+        int kind = 0;
+        ASSERT_EQ(rig.form->VirtF(406, &kind), 0);
+        const window_plugin::ExportRecord r = window_plugin::ReadRecord(rig.area);
+        EXPECT_EQ(r.head[0], 5);
+        EXPECT_EQ(r.head[1], 2);
+        EXPECT_EQ(r.head[2], planes);
+        EXPECT_EQ(r.head[3], 2);
+        for (int i = 0; i < 2 * planes; ++i)
+            EXPECT_EQ(r.values[i], 0.0) << i;
+        // Nothing beyond the planes in use.
+        const std::size_t used = 16 + 16 * static_cast<std::size_t>(planes);
+        EXPECT_EQ(rig.area[used], '\x5a');
+    }
+}
+
+// Once the test run is measured the plane's residual unbalance goes out in
+// the display units of the unbalance and the angle.
+TEST(WindowExport, TheAimOfTheMeasuredJobGoesOutInDisplayUnits) {
+    const window_plugin::Complex u0(0.002, -0.001);
+    window_plugin::MeasuredJob job(u0);
+    TForm_Equon& window = job.window;
+    ASSERT_EQ(window.Frame_RunManager->GetCurrentRunPhase(), 2);
+    std::vector<char> area(64, '\0');
+    window.RemoteControlMemory = area.data();
+    window.MainParams.BalanceAim = 1;
+    ASSERT_EQ(window.Frame_Unit.GetUnitName(2).ToUtf8(), "g\u2022mm");
+    ASSERT_EQ(window.Frame_Unit.GetUnitName(4).ToUtf8(), "°");
+    ASSERT_EQ(window.ExportData(0), 0);
+    const window_plugin::ExportRecord r = window_plugin::ReadRecord(area);
+    EXPECT_EQ(r.head[2], 1);
+    EXPECT_NEAR(r.values[0], std::abs(u0) * 1e6, 1e-9);
+    const double degrees = std::arg(u0) * 180.0 / std::numbers::pi + 360.0;
+    EXPECT_NEAR(r.values[1], degrees, 1e-9);
+}
+
+// The settings a window writes, read into another window, come back byte
+// for byte; the values changed from the defaults arrive.
+TEST(WindowSettings, WrittenSettingsReadBackByteExact) {
+    for (int planes : {1, 2}) {
+        SCOPED_TRACE(planes);
+        std::vector<std::string> first;
+        {
+            window_plugin::Rig rig;
+            TForm_Equon& w = *rig.form;
+            // Plane A measures on input 1, with the second gain.
+            w.Frame_SignalSource_1->ComboBox_Inputs->SetItemIndex(1);
+            w.Frame_SignalSource_1->ComboBox_InputsChange(nullptr);
+            w.Frame_SignalSource_1->ComboBox_Gain->SetItemIndex(1);
+            if (planes == 2) {
+                w.RadioButton_TwoPlanes->SetChecked(true);
+                // Plane B on input 0, as the user picks it.
+                TComboBox* box = w.Frame_SignalSource_2->ComboBox_Inputs;
+                box->SetItemIndex(0);
+                w.Frame_SignalSource_2->ComboBox_InputsChange(box);
+            }
+            ASSERT_EQ(w.GetVibChannelCount(), planes);
+            w.Frame_Unit.SetDisplayUnit(2, 0);
+            w.Frame_Unit.SetDecimals(4, 3);
+            w.Channels[planes - 1]->Frame_Rotor->RotorRadius.Value = 0.125;
+            ASSERT_EQ(w.BalanceMethod, planes - 1);
+            w.SetEditFinished(true);
+            w.SetHeight(611);
+            first = window_plugin::Text(rig.Written());
+        }
+        ASSERT_EQ(window_plugin::Value(first, "SetupFinished"), "1");
+        ASSERT_EQ(window_plugin::Value(first, "BalanceMethod"), std::to_string(planes - 1));
+        ASSERT_EQ(window_plugin::Value(first, "Unit_4_Decimals"), "3");
+        const std::string suffix = "_Pl" + std::to_string(planes - 1);
+        ASSERT_EQ(window_plugin::Value(first, "RotorRadius" + suffix), "0.125");
+        ASSERT_EQ(window_plugin::Value(first, "Gain_Ch0"), "1");
+
+        window_plugin::Rig back;
+        TForm_Equon& w = *back.form;
+        w.Frame_RunManager->SetPlaneCount(planes);
+        back.Apply(first, 1);
+        EXPECT_TRUE(w.SetupFinished);
+        EXPECT_EQ(w.BalanceMethod, planes - 1);
+        EXPECT_EQ(w.Frame_Unit.FindQuantity(4)->Decimals, 3);
+        EXPECT_EQ(w.Channels[planes - 1]->Frame_Rotor->RotorRadius.Value, 0.125);
+        EXPECT_EQ(w.Height(), 611);
+        EXPECT_EQ(w.Channels[0]->GetInput24()->GetCurrentInput(), back.inputs[1].get());
+        EXPECT_FALSE(w.SwitchedOn);
+        EXPECT_EQ(window_plugin::Text(back.Written()), first);
+    }
+}
+
+// The balancing block is read from version 1.8 on, with the plane keys of
+// that version's suffix; older settings keep every balancing value.
+TEST(WindowSettings, TheVersionDecidesWhatIsReadAndWithWhichSuffix) {
+    const struct {
+        const char* version;
+        bool block;
+        const char* suffix;
+    } cases[] = {{"1.7", false, ""}, {"1.8", true, "_Ch0"}, {"1.9", true, "_Pl0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        window_plugin::Rig rig;
+        TForm_Equon& w = *rig.form;
+        const double radius = w.Channels[0]->Frame_Rotor->RotorRadius.Value;
+        const int height = w.Height();
+        rig.Apply({std::string("Version=") + c.version, "Unit_4_Decimals=5", "Height=577",
+                   "RotorRadius_Ch0=0.25", "RotorRadius_Pl0=0.5", "SetupFinished=1"},
+                  1);
+        EXPECT_TRUE(w.SetupFinished);
+        if (!c.block) {
+            EXPECT_NE(w.Frame_Unit.FindQuantity(4)->Decimals, 5);
+            EXPECT_EQ(w.Height(), height);
+            EXPECT_EQ(w.Channels[0]->Frame_Rotor->RotorRadius.Value, radius);
+        } else {
+            EXPECT_EQ(w.Frame_Unit.FindQuantity(4)->Decimals, 5);
+            EXPECT_EQ(w.Height(), 577);
+            EXPECT_EQ(w.Channels[0]->Frame_Rotor->RotorRadius.Value,
+                      std::string(c.suffix) == "_Ch0" ? 0.25 : 0.5);
+        }
+    }
+}
+
+// Kind 0 takes the manager's inputs where the lists hold them; kind 2 reads
+// nothing. An unknown trigger input selects the first in kind 1 and changes
+// nothing in kind 0. Only saved settings switch the window on.
+TEST(WindowSettings, KindsOfTheSettingsPasses) {
+    window_plugin::Rig rig;
+    TForm_Equon& w = *rig.form;
+    EXPECT_FALSE(w.SwitchedOn);
+    EXPECT_EQ(w.Channels[0]->GetInput24()->GetCurrentIndex(), 0);
+    EXPECT_EQ(w.ComboBox_Trigger->ItemIndex(), 0);
+    EXPECT_EQ(w.ComboBox_Trigger->Items()->Count(), 2);
+
+    const std::string input1 = rig.InputID(1).ToUtf8();
+    const std::string dinput1 = rig.inputs[1]->GetDChannelID().ToUtf8();
+    rig.Apply({"Input 0=" + input1, "DInput 0=" + dinput1, "SwitchedOn=1"}, 0);
+    EXPECT_EQ(w.Channels[0]->GetInput24()->GetCurrentIndex(), 1);
+    EXPECT_EQ(w.ComboBox_Trigger->ItemIndex(), 1);
+    EXPECT_FALSE(w.SwitchedOn);
+
+    rig.Apply({"Input 0=nowhere", "DInput 0=nowhere"}, 0);
+    EXPECT_EQ(w.Channels[0]->GetInput24()->GetCurrentIndex(), 1);
+    EXPECT_EQ(w.ComboBox_Trigger->ItemIndex(), 1);
+
+    rig.Apply({"Version=1.9", "SetupFinished=1", "Height=500", "DInput 0=" + dinput1}, 2);
+    EXPECT_FALSE(w.SetupFinished);
+    EXPECT_NE(w.Height(), 500);
+
+    rig.Apply({"Version=1.9", "DInput 0=nowhere", "SetupFinished=1", "SwitchedOn=1"}, 1);
+    EXPECT_EQ(w.ComboBox_Trigger->ItemIndex(), 0);
+    EXPECT_TRUE(w.SetupFinished);
+    EXPECT_TRUE(w.SwitchedOn);
+}
+
+// Files of versions 1 and 100 knew only soft supports: without the key the
+// block reads as soft; other versions keep the current choice.
+TEST(WindowSettings, EarlyVersionsReadSoftSupports) {
+    const struct {
+        int version;
+        int flexibility;
+    } cases[] = {{1, 1}, {100, 1}, {107, 0}, {108, 0}, {109, 0}, {200, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        TForm_Equon window;
+        window.MainParams.SupportFlexibility = 0;
+        TStringList lines;
+        lines.Add("BalanceMethod=0");
+        ConfigIOT config(&lines);
+        window.ReadBalancingSettings(&config, c.version);
+        EXPECT_EQ(window.MainParams.SupportFlexibility, c.flexibility);
+    }
+}
