@@ -5,6 +5,7 @@
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "TFrame_SidePanels.h"
 #include "Translate.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
@@ -61,6 +62,19 @@ TFrame_SidePanelSpeedCheckSetup::TFrame_SidePanelSpeedCheckSetup(TComponent* AOw
 
 void TFrame_SidePanelSpeedCheckSetup::UnitsChanged() {
     Setup.UnitsChanged();
+}
+
+void TFrame_SidePanelSpeedCheckSetup::GetConfiguration(TStringList* lines,
+                                                       const UnicodeString& prefix) {
+    TFrame_SidePanel::GetConfiguration(lines, prefix);
+    Setup.GetConfiguration(lines, prefix);
+}
+
+void TFrame_SidePanelSpeedCheckSetup::SetConfiguration(ConfigIOT* config,
+                                                       const UnicodeString& prefix) {
+    TFrame_SidePanel::SetConfiguration(config, prefix);
+    if (config)
+        Setup.SetConfiguration(*config, prefix);
 }
 
 void TFrame_SidePanelSpeedCheckSetup::CaptionChanged() {
@@ -142,7 +156,7 @@ SpeedCheckRunT::SpeedCheckRunT(TForm_Equon* window) : RunT(window) {
     Index = 0;
     FirstStage = 0;
     LastStage = 1;
-    SidePanel = std::make_unique<TFrame_SidePanel>(nullptr);
+    SidePanel = std::make_unique<TFrame_SidePanelNoSetup>(nullptr, window);
     AttachSidePanel();
     HelpContext = 4289;
 }
@@ -175,7 +189,7 @@ void SpeedCheckRunT::CreateStage(int index) {
         Stages[0]->AttachSidePanel();
     } else if (index == 1) {
         auto stage = std::make_unique<RunStageT>(Window, this);
-        stage->SidePanel = std::make_unique<TFrame_SidePanel>(nullptr);
+        stage->SidePanel = std::make_unique<TFrame_SidePanelMeasurement>(nullptr, Window);
         auto panel = std::make_unique<TFrame_MainPanelSpeedCheckMeasurement>(nullptr);
         MeasurementPanel = panel.get();
         if (Window && Window->CategoryPanel_Measurement)

@@ -27,6 +27,9 @@ public:
 
     void UnitsChanged() override;
     void CaptionChanged() override;
+    // The base's key, then the speed range.
+    void GetConfiguration(TStringList* lines, const UnicodeString& prefix) override;
+    void SetConfiguration(ConfigIOT* config, const UnicodeString& prefix) override;
     SpeedRangeT GetSpeedRange() const { return Setup.GetSpeedRange(); }
 
     // The form's controls; the editors and value labels are the setup's.

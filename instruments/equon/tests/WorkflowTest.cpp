@@ -383,8 +383,10 @@ TEST(Workflow, EachMassChangeStageHasItsKindsPanelBoundToIt) {
     EXPECT_EQ(setup->Frame_CorrectionPerRun1->CorrectionRun, check);
     EXPECT_EQ(setup->Frame_CorrectionPerRun1->OtherPlaneFrame, setup->Frame_CorrectionPerRun2);
     EXPECT_EQ(setup->GetPlaneFrame(0), setup->Frame_CorrectionPerRun1);
-    // The initial run has no mass change; its measurement has a plain panel.
-    EXPECT_EQ(job.initial->GetStage(1)->MainPanel->ClassName(), UnicodeString("TFrame_MainPanel"));
+    // The initial run has no mass change; its measurement has the
+    // measurement panel.
+    EXPECT_EQ(job.initial->GetStage(1)->MainPanel->ClassName(),
+              UnicodeString("TFrame_MainPanelBalanceMeasurement"));
 }
 
 TEST(Workflow, TheMeasurementPanelHearsTheStartAndTheSettledStop) {

@@ -11,8 +11,15 @@
 #include "VAZInstrument.h"
 
 #include <memory>
+#include <vector>
 
 class TBitBtn;
+class BalanceRunT;
+class ProcedureItemT;
+class TBlockingPanel;
+class TCategoryPanel;
+class TCategoryPanelGroup;
+class TVrPowerButton;
 class TComboBox;
 class TCustomImageList;
 class TGroupBox;
@@ -92,11 +99,12 @@ public:
     // The channel of plane (0 = A, 1 = B); none for another plane.
     EquonChannel* ChannelOfPlane(int plane) const;
 
-    void UpdateMeasurementProgress() {}
-    void UpdatePolarText() {}
-    void UpdateCategoryPanels() {}
+    // Bodies in TForm_EquonWorkflow.cpp.
+    void UpdateMeasurementProgress();
+    void UpdatePolarText();
+    void UpdateCategoryPanels();
     // Brings a panel of the measurement category group into view.
-    void ScrollInView(TControl* panel) { ScrolledIntoView = panel; }
+    void ScrollInView(TControl* panel);
 
     // 0 off, 1 waiting for a speed, 2 waiting for a steady speed, 3
     // settling, 4 measuring.
@@ -159,6 +167,57 @@ public:
 
     // ==== flow: workflow control and step panels (TForm_EquonWorkflow.cpp, TFrame_SidePanels,
     // panel bases)
+    // The category groups of the set-up and measurement pages with their
+    // panels; the four work areas above become category panels of the
+    // measurement group (whatever sat on them moves along). Call once from
+    // construction; a second call changes nothing.
+    void CreateWorkAreas();
+    void CreateBlockingPanels();
+    void SetEditFinished(bool finished);
+    void ApplyEditFinished() { SetEditFinished(SetupFinished); }
+    void ShowFirstCorrectionSummary();
+    void ShowMeasurementError();
+    void HideMeasurementError();
+    bool IsAimResultAvailable() const;
+    // The speed view holds its display (the speed view sets it).
+    bool SpeedViewPaused = false;
+    // The user confirmed the settings; kept here until the window's own
+    // section holds the flag.
+    bool SetupFinished = false;
+    // Owned by the window.
+    TCategoryPanelGroup* CategoryPanelGroup_Measurement = nullptr;
+    TCategoryPanel* CategoryPanel_Error = nullptr;
+    TCategoryPanelGroup* CategoryPanelGroup_Setup = nullptr;
+    TCategoryPanelGroup* CategoryPanelGroup_Tolerance = nullptr;
+    TCategoryPanel* CategoryPanel_Tolerance = nullptr;
+    TCategoryPanel* CategoryPanel_Assessment = nullptr;
+    TCategoryPanel* CategoryPanel_Rotorlist = nullptr;
+    TCategoryPanel* CategoryPanel_Rotor = nullptr;
+    TCategoryPanel* CategoryPanel_Aim = nullptr;
+    TCategoryPanel* CategoryPanel_MeasurementSetup = nullptr;
+    TCategoryPanel* CategoryPanel_SpeedSettings = nullptr;
+    TCategoryPanel* CategoryPanel_Workflow = nullptr;
+    TCategoryPanel* CategoryPanel_PolarSetup = nullptr;
+    TCategoryPanel* CategoryPanel_MassChange = nullptr;
+    TCategoryPanel* CategoryPanel_Units = nullptr;
+    TCategoryPanel* CategoryPanel_Misc = nullptr;
+    TCategoryPanel* CategoryPanel_Target = nullptr;
+    TPanel* Panel_RotorInput = nullptr;
+    TPanel* Panel_AimSelection = nullptr;
+    TBitBtn* cxButton_EditFinished = nullptr;
+    // The window's power button; declared here until the window's own
+    // section holds it.
+    TVrPowerButton* VrPowerButton = nullptr;
+    // Discard (0) and restore (1) glyphs of the measurement side panels;
+    // owned by the window.
+    TImageList* cxImageList_Litter = MakeLitterGlyphs(this);
+    static TImageList* MakeLitterGlyphs(TForm_Equon* window);
+    // The plane choice (P), the settings the job has used (S), the rotor
+    // data (R) and the confirmed settings (C); owned by the window.
+    TBlockingPanel* BlockingPanel_PlaneChoice = nullptr;
+    std::vector<TBlockingPanel*> BlockingPanels_Used;
+    std::vector<TBlockingPanel*> BlockingPanels_Rotor;
+    std::vector<TBlockingPanel*> BlockingPanels_Confirmed;
     // ---- end of flow
 
     // ==== result: result panels, result chart, journey and speed views

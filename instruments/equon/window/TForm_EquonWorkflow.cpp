@@ -1,0 +1,306 @@
+// The window follows the job: the work area of the selected step, the
+// progress of a measurement, and the setting areas closed once confirmed or
+// used by the job.
+#include "TForm_Equon.h"
+
+#include "BalancerText.h"
+#include "Buttons.h"
+#include "CategoryPanels.h"
+#include "ImgList.h"
+#include "PxPanels.h"
+#include "RunManager.h"
+#include "Runs.h"
+#include "TFrame_CorrectionSum.h"
+#include "TFrame_Rotor.h"
+#include "VrExtra.h"
+#include "Workflow.h"
+
+#include <utility>
+
+namespace {
+
+TCategoryPanel* NewCategoryPanel(TForm_Equon* window, TCategoryPanelGroup* group, const char* name,
+                                 const UnicodeString& caption) {
+    auto* panel = new TCategoryPanel(window);
+    panel->SetName(name);
+    panel->SetCaption(caption);
+    panel->SetParent(group);
+    return panel;
+}
+
+// An area the window had as a plain panel becomes a category panel of the
+// group; whatever sat on it moves along.
+void MakeCategoryArea(std::unique_ptr<TPanel>& area, TCategoryPanelGroup* group, const char* name,
+                      const UnicodeString& caption) {
+    auto panel = std::make_unique<TCategoryPanel>(nullptr);
+    panel->SetName(name);
+    panel->SetCaption(caption);
+    if (area) {
+        panel->SetVisible(area->Visible());
+        while (area->ControlCount() > 0)
+            area->Controls(0)->SetParent(panel.get());
+    }
+    panel->SetParent(group);
+    area = std::move(panel);
+}
+
+TBlockingPanel* NewBlockingPanel(TForm_Equon* window, TWinControl* parent, TAlign align) {
+    auto* panel = new TBlockingPanel(window);
+    panel->SetParent(parent);
+    panel->SetAlign(align);
+    panel->SetVisible(false);
+    return panel;
+}
+
+void ShowAll(const std::vector<TBlockingPanel*>& panels, bool visible) {
+    for (TBlockingPanel* panel : panels)
+        panel->SetVisible(visible);
+}
+
+bool StageIsDone(const RunT* run, int index) {
+    const RunStageT* stage = run ? run->GetStage(index) : nullptr;
+    return stage && stage->State == ProcedureItemStateT::Done;
+}
+
+} // namespace
+
+TImageList* TForm_Equon::MakeLitterGlyphs(TForm_Equon* window) {
+    auto* list = new TImageList(window);
+    for (const TColor color : {clMaroon, clGreen}) {
+        TBitmap glyph(16, 16);
+        glyph.Canvas().Brush.Color = clWhite;
+        glyph.Canvas().FillRect(TRect{0, 0, 16, 16});
+        glyph.Canvas().Brush.Color = color;
+        glyph.Canvas().FillRect(TRect{4, 3, 12, 14});
+        list->Add(glyph);
+    }
+    return list;
+}
+
+void TForm_Equon::CreateWorkAreas() {
+    if (CategoryPanelGroup_Measurement != nullptr)
+        return;
+    CategoryPanelGroup_Measurement = new TCategoryPanelGroup(this);
+    CategoryPanelGroup_Measurement->SetName("CategoryPanelGroup_Measurement");
+    MakeCategoryArea(CategoryPanel_Procedure, CategoryPanelGroup_Measurement,
+                     "CategoryPanel_Procedure", BalancerTr("Messablauf"));
+    MakeCategoryArea(CategoryPanel_Setup, CategoryPanelGroup_Measurement, "CategoryPanel_Setup",
+                     BalancerTr("Einstellungen"));
+    MakeCategoryArea(CategoryPanel_Measurement, CategoryPanelGroup_Measurement,
+                     "CategoryPanel_Measurement", BalancerTr("Messvorgang"));
+    MakeCategoryArea(CategoryPanel_Result, CategoryPanelGroup_Measurement, "CategoryPanel_Result",
+                     BalancerTr("Ergebnis"));
+    CategoryPanel_Error = NewCategoryPanel(this, CategoryPanelGroup_Measurement,
+                                           "CategoryPanel_Error", BalancerTr("Messproblem"));
+    CategoryPanel_Error->SetVisible(false);
+
+    CategoryPanelGroup_Setup = new TCategoryPanelGroup(this);
+    CategoryPanelGroup_Setup->SetName("CategoryPanelGroup_Setup");
+    TCategoryPanelGroup* s = CategoryPanelGroup_Setup;
+    CategoryPanel_Rotorlist =
+        NewCategoryPanel(this, s, "CategoryPanel_Rotorlist", BalancerTr("Rotorliste"));
+    CategoryPanel_Rotor = NewCategoryPanel(this, s, "CategoryPanel_Rotor", BalancerTr("Rotor"));
+    CategoryPanel_Aim = NewCategoryPanel(this, s, "CategoryPanel_Aim", BalancerTr("Auswuchtziel"));
+    CategoryPanel_MeasurementSetup = NewCategoryPanel(this, s, "CategoryPanel_MeasurementSetup",
+                                                      BalancerTr("Schwingungsmessung"));
+    CategoryPanel_SpeedSettings =
+        NewCategoryPanel(this, s, "CategoryPanel_SpeedSettings", BalancerTr("Drehzahlmessung"));
+    CategoryPanel_Workflow =
+        NewCategoryPanel(this, s, "CategoryPanel_Workflow", BalancerTr("Messablauf"));
+    CategoryPanel_PolarSetup =
+        NewCategoryPanel(this, s, "CategoryPanel_PolarSetup", BalancerTr("Polargrafik"));
+    CategoryPanel_MassChange = NewCategoryPanel(this, s, "CategoryPanel_MassChange",
+                                                BalancerTr("Voreinstellungen für Masseänderungen"));
+    CategoryPanel_Units = NewCategoryPanel(this, s, "CategoryPanel_Units", BalancerTr("Einheiten"));
+    CategoryPanel_Misc = NewCategoryPanel(this, s, "CategoryPanel_Misc", BalancerTr("Sonstige"));
+
+    CategoryPanelGroup_Tolerance = new TCategoryPanelGroup(this);
+    CategoryPanelGroup_Tolerance->SetName("CategoryPanelGroup_Tolerance");
+    CategoryPanelGroup_Tolerance->SetParent(CategoryPanel_Aim);
+    CategoryPanelGroup_Tolerance->SetAlign(alClient);
+    CategoryPanel_Tolerance = NewCategoryPanel(this, CategoryPanelGroup_Tolerance,
+                                               "CategoryPanel_Tolerance", BalancerTr("Toleranz"));
+    CategoryPanel_Assessment = NewCategoryPanel(
+        this, CategoryPanelGroup_Tolerance, "CategoryPanel_Assessment", BalancerTr("Bewertung"));
+    CategoryPanel_Target = NewCategoryPanel(this, CategoryPanelGroup_Tolerance,
+                                            "CategoryPanel_Target", BalancerTr("Zielunwucht"));
+
+    Panel_RotorInput = new TPanel(this);
+    Panel_RotorInput->SetName("Panel_RotorInput");
+    Panel_RotorInput->SetParent(CategoryPanel_Rotor);
+    Panel_RotorInput->SetAlign(alTop);
+    Panel_RotorInput->SetHeight(150);
+    if (Frame_Rotor_1 && Frame_Rotor_1->Parent() == nullptr) {
+        // The plane choice sits left of plane A's rotor data.
+        Frame_Rotor_1->SetParent(Panel_RotorInput);
+        Frame_Rotor_1->SetLeft(160);
+    }
+    Panel_AimSelection = new TPanel(this);
+    Panel_AimSelection->SetName("Panel_AimSelection");
+    Panel_AimSelection->SetParent(CategoryPanel_Aim);
+    Panel_AimSelection->SetAlign(alTop);
+    Panel_AimSelection->SetHeight(60);
+
+    if (cxButton_EditFinished == nullptr) {
+        cxButton_EditFinished = new TBitBtn(this);
+        cxButton_EditFinished->SetName("cxButton_EditFinished");
+    }
+}
+
+void TForm_Equon::CreateBlockingPanels() {
+    CreateWorkAreas();
+    const int rotorLeft = Frame_Rotor_1 ? Frame_Rotor_1->Left() : 0;
+    BlockingPanel_PlaneChoice = NewBlockingPanel(this, Panel_RotorInput, alLeft);
+    BlockingPanel_PlaneChoice->SetWidth(rotorLeft);
+    for (TWinControl* area : std::initializer_list<TWinControl*>{
+             CategoryPanel_Rotorlist, CategoryPanel_Target, Panel_AimSelection})
+        BlockingPanels_Used.push_back(NewBlockingPanel(this, area, alClient));
+    TBlockingPanel* rotor = NewBlockingPanel(this, Panel_RotorInput, alRight);
+    rotor->SetWidth(Panel_RotorInput->Width() - rotorLeft);
+    BlockingPanels_Rotor.push_back(rotor);
+    if (GroupBox_FixPosStart)
+        BlockingPanels_Rotor.push_back(NewBlockingPanel(this, GroupBox_FixPosStart, alClient));
+    // Each covers its area as it is when open.
+    for (int i = 0; i < CategoryPanelGroup_Setup->PanelCount(); ++i) {
+        TCategoryPanel* area = CategoryPanelGroup_Setup->Panels(i);
+        const bool collapsed = area->Collapsed();
+        area->Expand();
+        TBlockingPanel* cover = NewBlockingPanel(this, area, alNone);
+        cover->SetBounds(0, 0, area->Width(), area->Height());
+        BlockingPanels_Confirmed.push_back(cover);
+        area->SetCollapsed(collapsed);
+    }
+}
+
+void TForm_Equon::SetEditFinished(bool finished) {
+    SetupFinished = finished;
+    if (cxButton_EditFinished) {
+        if (ImageList_ButtonIcons)
+            ImageList_ButtonIcons->GetBitmap(finished ? 0 : 1, cxButton_EditFinished->Glyph);
+        cxButton_EditFinished->SetCaption(finished ? BalancerTr("Eingaben bearbeiten")
+                                                   : BalancerTr("Eingaben bestätigen"));
+    }
+    if (finished) {
+        ShowFirstCorrectionSummary();
+        ShowAll(BlockingPanels_Confirmed, true);
+        if (BlockingPanel_PlaneChoice)
+            BlockingPanel_PlaneChoice->SetVisible(false);
+        ShowAll(BlockingPanels_Used, false);
+        ShowAll(BlockingPanels_Rotor, false);
+        return;
+    }
+    if (BlockingPanel_PlaneChoice)
+        BlockingPanel_PlaneChoice->SetVisible(
+            !(Frame_RunManager && Frame_RunManager->CanChangePlaneChoice()));
+    const RunT* first = Frame_RunManager ? Frame_RunManager->GetRun(0) : nullptr;
+    const RunT* second = Frame_RunManager ? Frame_RunManager->GetRun(1) : nullptr;
+    const bool measured = StageIsDone(first, 1);
+    const bool massApplied = StageIsDone(second, 0);
+    ShowAll(BlockingPanels_Confirmed, false);
+    ShowAll(BlockingPanels_Used, measured || massApplied);
+    ShowAll(BlockingPanels_Rotor, massApplied);
+}
+
+void TForm_Equon::ShowFirstCorrectionSummary() {
+    for (const auto& channel : Channels)
+        if (channel && channel->Frame_CorrectionSum) {
+            channel->Frame_CorrectionSum->SetVisible(false);
+            channel->Frame_CorrectionSum->RunChanged();
+        }
+    if (Channels[0] && Channels[0]->Frame_CorrectionSum)
+        Channels[0]->Frame_CorrectionSum->SetVisible(true);
+}
+
+void TForm_Equon::UpdateCategoryPanels() {
+    const ProcedureItemT* item = Frame_RunManager ? Frame_RunManager->FocusedItem : nullptr;
+    const bool hasPanel = item && item->MainPanel;
+    const int position = item ? item->Position : 0;
+    if (!(CategoryPanel_Error && CategoryPanel_Error->Visible())) {
+        if (CategoryPanel_Setup)
+            CategoryPanel_Setup->SetVisible(hasPanel && position == 1);
+        if (CategoryPanel_Measurement)
+            CategoryPanel_Measurement->SetVisible(hasPanel && position == 2);
+        if (CategoryPanel_Result)
+            CategoryPanel_Result->SetVisible(hasPanel && position == 3);
+    }
+    if (VrPowerButton && CategoryPanel_Measurement && CategoryPanel_Measurement->Visible())
+        VrPowerButton->SetEnabled(item && item->State != ProcedureItemStateT::Done);
+    if (BitBtn_MoreActions)
+        BitBtn_MoreActions->SetVisible(
+            (Frame_RunManager && Frame_RunManager->CanChangePlaneChoice()) ||
+            AnyPlaneUsesFixedPositions());
+}
+
+void TForm_Equon::UpdateMeasurementProgress() {
+    if (!CategoryPanel_Measurement)
+        return;
+    const BalanceRunT* selected =
+        Frame_RunManager ? Frame_RunManager->GetSelectedBalanceRun() : nullptr;
+    const UnicodeString n(selected ? selected->GetCurrentMeasurementCount() : 0);
+    const UnicodeString m(selected ? selected->MaxRounds : 0);
+    UnicodeString caption;
+    if (!SwitchedOn) {
+        const RunT* run = CurrentRun();
+        const ProcedureItemStateT state = run ? run->State : ProcedureItemStateT::Running;
+        if (state == ProcedureItemStateT::Pending)
+            caption = BalancerTr("Messvorgang");
+        else if (state == ProcedureItemStateT::Done)
+            caption = BalancerTr("Messvorgang beendet.");
+        else if (state == ProcedureItemStateT::Interrupted)
+            caption = BalancerTr("Messvorgang unterbrochen.");
+    } else if (SpeedViewPaused) {
+        caption = BalancerTr("Messvorgang pausiert. ") + n + " / " + m + " " +
+                  BalancerTr("eingelesen") + ". " + BalancerTr("Fortsetzen mit Taste") + " " +
+                  UnicodeString(u"\u25CF");
+    } else if (MeasurementState == 1) {
+        caption = BalancerTr("Messvorgang: Suche Drehzahlsignal ...");
+    } else if (MeasurementState == 2) {
+        caption = BalancerTr("Messvorgang: Warte auf konstante Drehzahl ...");
+    } else if (MeasurementState == 3) {
+        caption = BalancerTr("Messvorgang: Messung steht bevor ...");
+    } else if (MeasurementState == 4) {
+        caption = BalancerTr("Messvorgang: Messung läuft") + ", " + n + " " + BalancerTr("von") +
+                  " " + m + " " + BalancerTr("Umdrehungen") + " " + BalancerTr("eingelesen");
+    }
+    CategoryPanel_Measurement->SetCaption(caption);
+}
+
+void TForm_Equon::ShowMeasurementError() {
+    CreateWorkAreas();
+    for (TPanel* area : {CategoryPanel_Measurement.get(), CategoryPanel_Procedure.get(),
+                         CategoryPanel_Result.get(), CategoryPanel_Setup.get()})
+        area->SetVisible(false);
+    CategoryPanel_Error->SetVisible(true);
+    CategoryPanelGroup_Measurement->ScrollInView(CategoryPanel_Error);
+}
+
+void TForm_Equon::HideMeasurementError() {
+    if (CategoryPanel_Error)
+        CategoryPanel_Error->SetVisible(false);
+    if (CategoryPanel_Procedure)
+        CategoryPanel_Procedure->SetVisible(true);
+    UpdateCategoryPanels();
+    // The procedure list is the group's first panel: back at the top.
+    if (CategoryPanelGroup_Measurement)
+        CategoryPanelGroup_Measurement->ScrollInView(CategoryPanel_Procedure.get());
+}
+
+bool TForm_Equon::IsAimResultAvailable() const {
+    const int aim = MainParams.BalanceAim;
+    if (aim >= 0 && aim <= 2)
+        return Frame_RunManager && Frame_RunManager->GetCurrentRunPhase() > 1;
+    if (aim >= 3 && aim <= 5) {
+        const BalanceRunT* run =
+            Frame_RunManager ? Frame_RunManager->GetSelectedBalanceRun() : nullptr;
+        return StageIsDone(run, 1);
+    }
+    return false;
+}
+
+void TForm_Equon::ScrollInView(TControl* panel) {
+    ScrolledIntoView = panel;
+    if (CategoryPanelGroup_Measurement)
+        CategoryPanelGroup_Measurement->ScrollInView(panel);
+}
+
+void TForm_Equon::UpdatePolarText() {}
