@@ -37,8 +37,9 @@ TLabel* NewLabel(TComponent* owner, TWinControl* parent, const char* name,
 // ------------------------------------------- TFrame_SidePanelSpeedCheckSetup
 
 TFrame_SidePanelSpeedCheckSetup::TFrame_SidePanelSpeedCheckSetup(TComponent* AOwner,
-                                                                 BalanceQuantityT* speedUnit)
-    : TFrame_SidePanel(AOwner), Setup(this, speedUnit) {
+                                                                 BalanceQuantityT* speedUnit,
+                                                                 TForm_Equon* window)
+    : TFrame_SidePanel(AOwner, window), Setup(this, speedUnit) {
     Panel = new TPanel(this);
     Panel->SetName("Panel");
     Panel->SetParent(this);
@@ -181,7 +182,7 @@ UnicodeString SpeedCheckRunT::GetPendingText() {
 void SpeedCheckRunT::CreateStage(int index) {
     if (index == 0) {
         auto stage = std::make_unique<RunStageT>(Window, this);
-        auto panel = std::make_unique<TFrame_SidePanelSpeedCheckSetup>(nullptr, nullptr);
+        auto panel = std::make_unique<TFrame_SidePanelSpeedCheckSetup>(nullptr, nullptr, Window);
         SetupPanel = panel.get();
         stage->SidePanel = std::move(panel);
         stage->HelpContext = 4313;

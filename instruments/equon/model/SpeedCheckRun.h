@@ -22,7 +22,8 @@ class TPanel;
 class TFrame_SidePanelSpeedCheckSetup : public TFrame_SidePanel {
 public:
     // speedUnit: the speed row of the display units (not owned, may be null).
-    TFrame_SidePanelSpeedCheckSetup(TComponent* AOwner, BalanceQuantityT* speedUnit);
+    TFrame_SidePanelSpeedCheckSetup(TComponent* AOwner, BalanceQuantityT* speedUnit,
+                                    TForm_Equon* window = nullptr);
     UnicodeString ClassName() const override { return "TFrame_SidePanelSpeedCheckSetup"; }
 
     void UnitsChanged() override;

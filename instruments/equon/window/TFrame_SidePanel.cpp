@@ -29,7 +29,8 @@ TFrame_SidePanel::TFrame_SidePanel(TComponent* AOwner, TForm_Equon* window)
     cxButton_RunEdit = new TBitBtn(this);
     cxButton_RunEdit->SetName("cxButton_RunEdit");
     cxButton_RunEdit->SetParent(Panel_Base);
-    cxButton_RunEdit->SetBounds(Panel_Base->Width() - 44, Panel_Base->Height() - 44, 40, 40);
+    // Below the blocking panel, which leaves the bottom 40 pixels free.
+    cxButton_RunEdit->SetBounds(Panel_Base->Width() - 42, Panel_Base->Height() - 40, 40, 40);
     cxButton_RunEdit->SetAnchors(TAnchors{akRight, akBottom});
     cxButton_RunEdit->OnClick = [this](TObject* sender) { cxButton_RunEditClick(sender); };
     BlockingPanel = new TBlockingPanel(this);
