@@ -127,6 +127,7 @@ void TForm_Equon::CreateWorkAreas() {
 
     Panel_RotorInput = new TPanel(this);
     Panel_RotorInput->SetName("Panel_RotorInput");
+    Panel_RotorInput->BevelOuter = bvNone;
     Panel_RotorInput->SetParent(CategoryPanel_Rotor);
     Panel_RotorInput->SetAlign(alTop);
     Panel_RotorInput->SetHeight(150);
@@ -137,6 +138,7 @@ void TForm_Equon::CreateWorkAreas() {
     }
     Panel_AimSelection = new TPanel(this);
     Panel_AimSelection->SetName("Panel_AimSelection");
+    Panel_AimSelection->BevelOuter = bvNone;
     Panel_AimSelection->SetParent(CategoryPanel_Aim);
     Panel_AimSelection->SetAlign(alTop);
     Panel_AimSelection->SetHeight(60);

@@ -1,0 +1,254 @@
+// The window follows the job: which work area the selected step shows, the
+// measurement progress in the measurement area's caption, the blocking of
+// the setting areas, the measurement problem area and whether the aim's
+// result exists.
+#include "Buttons.h"
+#include "CategoryPanels.h"
+#include "PxPanels.h"
+#include "RunManager.h"
+#include "Runs.h"
+#include "SpeedCheckRun.h"
+#include "TForm_Equon.h"
+#include "TreeList.h"
+#include "VrExtra.h"
+#include "Workflow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace workflowcontrol_test {
+
+using State = ProcedureItemStateT;
+
+// A one-plane job with its work areas, blocking panels and power button.
+struct Job {
+    TForm_Equon window;
+    TFrame_RunManager& manager = *window.Frame_RunManager;
+
+    explicit Job(int aim = 1) {
+        window.CreateWorkAreas();
+        window.VrPowerButton = new TVrPowerButton(&window);
+        window.MainParams.BalanceAim = aim;
+        window.MainParams.SwitchPanels = true;
+        manager.PlaneCount = 1;
+        manager.UpdateRunSettings();
+        manager.ResetRuns();
+        window.CreateBlockingPanels();
+    }
+    BalanceRunT* Run(int n) const { return dynamic_cast<BalanceRunT*>(manager.GetRun(n)); }
+    static void Measure(BalanceRunT* run) {
+        run->MaxRounds = 3;
+        run->VibVectors[0] = {{1.0, 0.5}, {1.0, 0.5}, {1.0, 0.5}};
+        run->GetStage(1)->SetDone();
+    }
+    // The same, and a result stage (of a vibration aim) accepted, so that
+    // the next run follows.
+    static void Complete(BalanceRunT* run) {
+        Measure(run);
+        if (RunStageT* result = run->GetStage(2))
+            result->SetDone();
+    }
+    static void Select(ProcedureItemT* item) { item->Node->SetFocused(true); }
+    // Which of setup (S), measurement (M) and result (R) areas show.
+    std::string Areas() const {
+        std::string shown;
+        if (window.CategoryPanel_Setup->Visible())
+            shown += "S";
+        if (window.CategoryPanel_Measurement->Visible())
+            shown += "M";
+        if (window.CategoryPanel_Result->Visible())
+            shown += "R";
+        return shown;
+    }
+};
+
+int VisibleCount(const std::vector<TBlockingPanel*>& panels) {
+    int n = 0;
+    for (const TBlockingPanel* panel : panels)
+        n += panel->Visible() ? 1 : 0;
+    return n;
+}
+
+} // namespace workflowcontrol_test
+
+TEST(WorkflowControl, TheSelectedStepShowsItsWorkAreaAndThePowerButtonOnlyWhileToDo) {
+    workflowcontrol_test::Job job(3);
+    RunT* check = job.manager.SpeedCheckRun.get();
+    BalanceRunT* initial = job.Run(0);
+
+    workflowcontrol_test::Job::Select(check->GetStage(0));
+    EXPECT_EQ(job.Areas(), "");
+    check->GetStage(0)->SetDone();
+    workflowcontrol_test::Job::Select(check->GetStage(1));
+    EXPECT_EQ(job.Areas(), "M");
+
+    workflowcontrol_test::Job::Select(initial->GetStage(1));
+    EXPECT_EQ(job.Areas(), "M");
+    EXPECT_TRUE(job.window.VrPowerButton->Enabled());
+    // Before the initial run the plane choice may still change.
+    EXPECT_TRUE(job.window.BitBtn_MoreActions->Visible());
+
+    workflowcontrol_test::Job::Measure(initial);
+    workflowcontrol_test::Job::Select(initial->GetStage(1));
+    EXPECT_EQ(job.Areas(), "M");
+    EXPECT_FALSE(job.window.VrPowerButton->Enabled());
+    workflowcontrol_test::Job::Select(initial->GetStage(2));
+    EXPECT_EQ(job.Areas(), "R");
+    initial->GetStage(2)->SetDone();
+
+    BalanceRunT* test = job.Run(1);
+    ASSERT_NE(test, nullptr);
+    workflowcontrol_test::Job::Select(test->GetStage(0));
+    EXPECT_EQ(job.Areas(), "S");
+    // A run's own row has no work area.
+    workflowcontrol_test::Job::Select(test);
+    EXPECT_EQ(job.Areas(), "");
+
+    // Once the test mass is on, one plane without fixed positions offers
+    // nothing more.
+    test->GetStage(0)->SetDone();
+    job.window.UpdateCategoryPanels();
+    EXPECT_FALSE(job.window.BitBtn_MoreActions->Visible());
+
+    // The problem area stands in for the work areas until it goes.
+    workflowcontrol_test::Job::Select(test->GetStage(1));
+    job.window.ShowMeasurementError();
+    EXPECT_TRUE(job.window.CategoryPanel_Error->Visible());
+    EXPECT_FALSE(job.window.CategoryPanel_Procedure->Visible());
+    EXPECT_EQ(job.Areas(), "");
+    job.window.UpdateCategoryPanels();
+    EXPECT_EQ(job.Areas(), "");
+    job.window.HideMeasurementError();
+    EXPECT_FALSE(job.window.CategoryPanel_Error->Visible());
+    EXPECT_TRUE(job.window.CategoryPanel_Procedure->Visible());
+    EXPECT_EQ(job.Areas(), "M");
+    EXPECT_EQ(job.window.CategoryPanel_Procedure->Top(), 0);
+}
+
+TEST(WorkflowControl, TheMeasurementAreaCaptionTellsTheProgress) {
+    workflowcontrol_test::Job job;
+    BalanceRunT* initial = job.Run(0);
+    workflowcontrol_test::Job::Select(initial->GetStage(1));
+    initial->MaxRounds = 100;
+    initial->VibVectors[0].assign(12, {1.0, 0.0});
+    const auto caption = [&] {
+        job.window.UpdateMeasurementProgress();
+        return job.window.CategoryPanel_Measurement->Caption();
+    };
+
+    const struct Row {
+        bool on;
+        bool paused;
+        int state;
+        const char16_t* text;
+    } rows[] = {
+        {true, true, 4, u"Messvorgang pausiert. 12 / 100 eingelesen. Fortsetzen mit Taste \u25CF"},
+        {true, false, 1, u"Messvorgang: Suche Drehzahlsignal ..."},
+        {true, false, 2, u"Messvorgang: Warte auf konstante Drehzahl ..."},
+        {true, false, 3, u"Messvorgang: Messung steht bevor ..."},
+        {true, false, 4, u"Messvorgang: Messung läuft, 12 von 100 Umdrehungen eingelesen"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        job.window.SwitchedOn = row.on;
+        job.window.SpeedViewPaused = row.paused;
+        job.window.MeasurementState = row.state;
+        EXPECT_EQ(caption(), UnicodeString(row.text));
+    }
+
+    // Switched off, by the state of the current run.
+    job.window.SwitchedOn = false;
+    job.window.MeasurementState = 0;
+    job.manager.SpeedCheckRun->GetStage(1);
+    job.manager.SpeedCheckRun->State = workflowcontrol_test::State::Done;
+    const struct Off {
+        workflowcontrol_test::State state;
+        const char* text;
+    } off[] = {
+        {workflowcontrol_test::State::Pending, "Messvorgang"},
+        {workflowcontrol_test::State::Done, "Messvorgang beendet."},
+        {workflowcontrol_test::State::Interrupted, "Messvorgang unterbrochen."},
+        {workflowcontrol_test::State::Running, ""},
+        {workflowcontrol_test::State::Discarded, ""},
+    };
+    for (const Off& row : off) {
+        SCOPED_TRACE(static_cast<int>(row.state));
+        ASSERT_EQ(job.window.CurrentRun(), initial);
+        initial->State = row.state;
+        EXPECT_EQ(caption(), UnicodeString(row.text));
+    }
+}
+
+TEST(WorkflowControl, ConfirmedSettingsCoverEverySettingAreaAndUsedOnesCloseOpenSettings) {
+    workflowcontrol_test::Job job;
+    TForm_Equon& w = job.window;
+    const int areas = w.CategoryPanelGroup_Setup->PanelCount();
+    ASSERT_EQ(areas, 10);
+    ASSERT_EQ(static_cast<int>(w.BlockingPanels_Confirmed.size()), areas);
+    // Each cover is as large as its area when open, folded or not.
+    w.CategoryPanel_Units->Collapse();
+    EXPECT_EQ(w.BlockingPanels_Confirmed[8]->Parent(), w.CategoryPanel_Units);
+    EXPECT_EQ(w.BlockingPanels_Confirmed[8]->Height(), w.CategoryPanel_Units->ExpandedHeight());
+
+    // finished, first run measured, first test mass on: shown covers of C,
+    // S, R and whether P shows.
+    const auto check = [&](bool finished, int c, int s, int r, bool p) {
+        w.SetEditFinished(finished);
+        EXPECT_EQ(w.SetupFinished, finished);
+        EXPECT_EQ(workflowcontrol_test::VisibleCount(w.BlockingPanels_Confirmed), c);
+        EXPECT_EQ(workflowcontrol_test::VisibleCount(w.BlockingPanels_Used), s);
+        EXPECT_EQ(workflowcontrol_test::VisibleCount(w.BlockingPanels_Rotor), r);
+        EXPECT_EQ(w.BlockingPanel_PlaneChoice->Visible(), p);
+        EXPECT_EQ(w.cxButton_EditFinished->Caption(),
+                  UnicodeString(finished ? "Eingaben bearbeiten" : "Eingaben bestätigen"));
+    };
+    {
+        SCOPED_TRACE("new job");
+        check(false, 0, 0, 0, false);
+        check(true, areas, 0, 0, false);
+    }
+    workflowcontrol_test::Job::Measure(job.Run(0));
+    {
+        SCOPED_TRACE("initial run measured");
+        // One plane measured: the plane choice is closed.
+        check(false, 0, 3, 0, true);
+        check(true, areas, 0, 0, false);
+    }
+    ASSERT_NE(job.Run(1), nullptr);
+    job.Run(1)->GetStage(0)->SetDone();
+    {
+        SCOPED_TRACE("first test mass on");
+        check(false, 0, 3, 2, true);
+        check(true, areas, 0, 0, false);
+    }
+    // The cover of the rotor data starts where plane A's rotor frame does.
+    EXPECT_EQ(w.BlockingPanel_PlaneChoice->Width(), w.Frame_Rotor_1->Left());
+    EXPECT_EQ(w.BlockingPanels_Rotor[0]->Left(), w.Frame_Rotor_1->Left());
+}
+
+TEST(WorkflowControl, TheAimsResultExistsAfterTheTestRunsOrTheSelectedMeasurement) {
+    for (int aim : {0, 1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(aim);
+        workflowcontrol_test::Job job(aim);
+        EXPECT_FALSE(job.window.IsAimResultAvailable());
+        BalanceRunT* initial = job.Run(0);
+        workflowcontrol_test::Job::Select(initial->GetStage(1));
+        workflowcontrol_test::Job::Measure(initial);
+        workflowcontrol_test::Job::Select(initial->GetStage(1));
+        // A vibration aim has it with the selected run's measurement.
+        EXPECT_EQ(job.window.IsAimResultAvailable(), aim >= 3 && aim <= 5);
+        if (RunStageT* result = initial->GetStage(2))
+            result->SetDone();
+        BalanceRunT* test = job.Run(1);
+        ASSERT_NE(test, nullptr);
+        test->GetStage(0)->SetDone();
+        workflowcontrol_test::Job::Complete(test);
+        // The last test run measured: phase 2 gives every unbalance aim; a
+        // vibration aim asks the selected run, here the check run to do.
+        ASSERT_GT(job.manager.GetCurrentRunPhase(), 1);
+        EXPECT_EQ(job.window.IsAimResultAvailable(), aim <= 2);
+        workflowcontrol_test::Job::Select(test->GetStage(1));
+        EXPECT_EQ(job.window.IsAimResultAvailable(), aim <= 5);
+    }
+}
