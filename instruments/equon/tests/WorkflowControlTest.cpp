@@ -4,6 +4,7 @@
 // result exists.
 #include "Buttons.h"
 #include "CategoryPanels.h"
+#include "Formathelper.h"
 #include "PxPanels.h"
 #include "RunManager.h"
 #include "Runs.h"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+#include <numbers>
 #include <string>
 
 namespace workflowcontrol_test {
@@ -251,4 +254,64 @@ TEST(WorkflowControl, TheAimsResultExistsAfterTheTestRunsOrTheSelectedMeasuremen
         workflowcontrol_test::Job::Select(test->GetStage(1));
         EXPECT_EQ(job.window.IsAimResultAvailable(), aim <= 5);
     }
+}
+
+TEST(WorkflowControl, JourneyMassTextsShowEachRunsMassChange) {
+    workflowcontrol_test::Job job;
+    BalanceRunT* initial = job.Run(0);
+    workflowcontrol_test::Job::Measure(initial);
+    BalanceRunT* test = job.Run(1);
+    ASSERT_NE(test, nullptr);
+    // The initial run has no mass change; the test mass is still to do.
+    EXPECT_EQ(job.window.JourneyMassText(0, 0), UnicodeString("--"));
+    EXPECT_EQ(job.window.JourneyMassText(1, 0), UnicodeString("--\r\n--"));
+
+    test->GetStage(0)->SetDone();
+    const double r = test->GetCorrectionRadius(0);
+    ASSERT_GT(r, 0.0);
+    const double deg = std::numbers::pi / 180.0;
+    // 5 g added at 30°.
+    test->UAdd[0] = std::polar(0.005 * r, 30.0 * deg);
+    test->MassChangeAdd[0] = true;
+    EXPECT_EQ(job.window.JourneyMassText(1, 0), UnicodeString(u"--\r\n+5.000 / 30.0°"));
+    // 5 g taken off where the mass would have been added at 30°: the mass
+    // text names the place it came from, opposite.
+    test->MassChangeAdd[0] = false;
+    EXPECT_EQ(job.window.JourneyMassText(1, 0), UnicodeString(u"--\r\n-5.000 / 210.0°"));
+    test->UAdd[0] = std::polar(0.002 * r, 200.0 * deg);
+    EXPECT_EQ(job.window.JourneyMassText(1, 0), UnicodeString(u"--\r\n-2.000 / 20.0°"));
+
+    // The next run names the test mass again when it was taken back, with
+    // the opposite sign, over the rotor radius.
+    test->UAdd[0] = std::polar(0.005 * r, 30.0 * deg);
+    test->MassChangeAdd[0] = true;
+    test->MassChangeRev[0] = true;
+    job.window.Frame_Rotor_1->RotorRadius.Value = r;
+    workflowcontrol_test::Job::Complete(test);
+    ASSERT_NE(job.Run(2), nullptr);
+    EXPECT_EQ(job.window.JourneyMassText(2, 0), UnicodeString(u"-5.000 / 30.0°\r\n--"));
+}
+
+TEST(WorkflowControl, MassTextsNameTheRadiusOfATestMassInsideTheRotor) {
+    workflowcontrol_test::Job job;
+    workflowcontrol_test::Job::Measure(job.Run(0));
+    BalanceRunT* test = job.Run(1);
+    ASSERT_NE(test, nullptr);
+    test->GetStage(0)->SetDone();
+    const double a = test->GetCorrectionRadius(0);
+    test->UAdd[0] = std::polar(0.005 * a, 0.0);
+    test->MassChangeRev[0] = true;
+    workflowcontrol_test::Job::Complete(test);
+    ASSERT_GT(job.manager.GetCurrentRunPhase(), 2);
+    // R = a: the test mass sat on the rotor's edge.
+    job.window.Frame_Rotor_1->RotorRadius.Value = a;
+    EXPECT_FALSE(job.window.IsRadiusShown(0));
+    job.window.Frame_Rotor_1->RotorRadius.Value = a * 1.0009;
+    EXPECT_FALSE(job.window.IsRadiusShown(0));
+    job.window.Frame_Rotor_1->RotorRadius.Value = 2.0 * a;
+    EXPECT_TRUE(job.window.IsRadiusShown(0));
+    EXPECT_FALSE(job.window.IsRadiusShown(1));
+    // Over the rotor radius: half the mass; the radius is the test mass's.
+    EXPECT_EQ(job.window.JourneyMassText(2, 0),
+              "-2.500 / 0.0°\r\n(r = " + DoubleToAmp(a * 1000.0) + " mm)\r\n--");
 }

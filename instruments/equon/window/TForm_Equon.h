@@ -176,6 +176,19 @@ public:
     void SetEditFinished(bool finished);
     void ApplyEditFinished() { SetEditFinished(SetupFinished); }
     void ShowFirstCorrectionSummary();
+    // The journey table's mass text of run k (in job order) for plane e:
+    // the previous run's mass change when it was taken back, then the run's
+    // own; "--" where there is none.
+    UnicodeString JourneyMassText(int k, int e) const;
+    // Whether the test mass of plane i sat more than 0.1 % inside the rotor
+    // radius, so that mass texts name their radius.
+    bool IsRadiusShown(int plane) const;
+    // The first test run, its mass still to be applied, is built again when
+    // it was made for another plane than the first active one.
+    void RebuildTestRunForPlane();
+    // The group's height: its visible panels, 2 pixels apart.
+    static void FitCategoryGroupHeight(TCategoryPanelGroup* group);
+    void UpdateAimPanelHeight(bool scroll);
     void ShowMeasurementError();
     void HideMeasurementError();
     bool IsAimResultAvailable() const;

@@ -10,11 +10,17 @@
 #include "PxPanels.h"
 #include "RunManager.h"
 #include "Runs.h"
+#include "Formathelper.h"
 #include "TFrame_CorrectionSum.h"
+#include "TFrame_MainPanelTestSetup.h"
 #include "TFrame_Rotor.h"
 #include "VrExtra.h"
 #include "Workflow.h"
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
 #include <utility>
 
 namespace {
@@ -117,7 +123,8 @@ void TForm_Equon::CreateWorkAreas() {
     CategoryPanelGroup_Tolerance = new TCategoryPanelGroup(this);
     CategoryPanelGroup_Tolerance->SetName("CategoryPanelGroup_Tolerance");
     CategoryPanelGroup_Tolerance->SetParent(CategoryPanel_Aim);
-    CategoryPanelGroup_Tolerance->SetAlign(alClient);
+    // As high as its panels (UpdateAimPanelHeight), the aim area around it.
+    CategoryPanelGroup_Tolerance->SetAlign(alTop);
     CategoryPanel_Tolerance = NewCategoryPanel(this, CategoryPanelGroup_Tolerance,
                                                "CategoryPanel_Tolerance", BalancerTr("Toleranz"));
     CategoryPanel_Assessment = NewCategoryPanel(
@@ -139,7 +146,7 @@ void TForm_Equon::CreateWorkAreas() {
     Panel_AimSelection = new TPanel(this);
     Panel_AimSelection->SetName("Panel_AimSelection");
     Panel_AimSelection->BevelOuter = bvNone;
-    Panel_AimSelection->SetParent(CategoryPanel_Aim);
+    Panel_AimSelection->SetParent(CategoryPanel_Tolerance);
     Panel_AimSelection->SetAlign(alTop);
     Panel_AimSelection->SetHeight(60);
 
@@ -306,3 +313,125 @@ void TForm_Equon::ScrollInView(TControl* panel) {
 }
 
 void TForm_Equon::UpdatePolarText() {}
+
+namespace {
+
+constexpr int massRow = 0;
+constexpr int lengthRow = 3;
+constexpr int angleRow = 4;
+
+double WrapAngle(double angle) {
+    const double turn = 2.0 * std::numbers::pi;
+    double a = std::fmod(angle, turn);
+    if (a < 0.0)
+        a += turn;
+    return a >= turn ? 0.0 : a;
+}
+
+} // namespace
+
+UnicodeString TForm_Equon::JourneyMassText(int k, int e) const {
+    const BalanceRunT* run =
+        Frame_RunManager ? dynamic_cast<const BalanceRunT*>(Frame_RunManager->GetRun(k)) : nullptr;
+    if (run == nullptr || e < 0 || e > 1)
+        return UnicodeString();
+    const auto magnitude = [this](double value) {
+        return DoubleToAmp(Frame_Unit.ToDisplayUnit(massRow, value));
+    };
+    const auto angle = [this](double value) {
+        return DoubleToDeg(Frame_Unit.ToDisplayUnit(angleRow, WrapAngle(value))) +
+               Frame_Unit.GetUnitName(angleRow);
+    };
+    const auto radiusLine = [this, e](const BalanceRunT& r) {
+        if (!IsRadiusShown(e) || (r.Group == 1 && r.Index == 0))
+            return UnicodeString();
+        const double radius = const_cast<BalanceRunT&>(r).GetCorrectionRadius(e);
+        return "\r\n(r = " + DoubleToAmp(Frame_Unit.ToDisplayUnit(lengthRow, radius)) + " " +
+               Frame_Unit.GetUnitName(lengthRow) + ")";
+    };
+    const EquonChannel* channel = ChannelOfPlane(e);
+    const double rotorRadius =
+        channel && channel->Frame_Rotor ? channel->Frame_Rotor->RotorRadius.Value : 0.0;
+
+    UnicodeString text;
+    if (k >= 1) {
+        const auto* previous = dynamic_cast<const BalanceRunT*>(Frame_RunManager->GetRun(k - 1));
+        if (previous && previous->MassChangeRev[e]) {
+            const std::complex<double> mass =
+                rotorRadius != 0.0 ? previous->UAdd[e] / rotorRadius : std::complex<double>();
+            if (std::abs(mass) > 0.0)
+                text += UnicodeString(previous->MassChangeAdd[e] ? "-" : "+") +
+                        magnitude(std::abs(mass)) + " / " + angle(std::arg(mass)) +
+                        radiusLine(*previous);
+        } else {
+            text += "--";
+        }
+        text += "\r\n";
+    }
+    const RunStageT* change = run->GetStage(0);
+    if (change == nullptr || change->State == ProcedureItemStateT::Pending)
+        return text + "--";
+    const double radius = const_cast<BalanceRunT*>(run)->GetCorrectionRadius(e);
+    const std::complex<double> mass =
+        radius != 0.0 ? run->UAdd[e] / radius : std::complex<double>();
+    if (!(std::abs(mass) != 0.0) || !std::isfinite(std::abs(mass)))
+        return text + "--";
+    if (run->MassChangeAdd[e])
+        text += "+" + magnitude(std::abs(mass)) + " / " + angle(std::arg(mass));
+    else
+        // A mass taken off sits opposite the unbalance it added.
+        text += "-" + magnitude(std::abs(mass)) + " / " + angle(std::arg(mass) - std::numbers::pi);
+    return text + radiusLine(*run);
+}
+
+bool TForm_Equon::IsRadiusShown(int plane) const {
+    if (!Frame_RunManager || Frame_RunManager->GetCurrentRunPhase() <= 2 || plane < 0 || plane > 1)
+        return false;
+    auto* test =
+        dynamic_cast<TestBalanceRunT*>(Frame_RunManager->FindRunByGroupIndex(1, plane + 1));
+    const EquonChannel* channel = ChannelOfPlane(plane);
+    if (test == nullptr || channel == nullptr || !channel->IsActive() || !channel->Frame_Rotor)
+        return false;
+    const double R = channel->Frame_Rotor->RotorRadius.Value;
+    if (!(R > 0.0))
+        return false;
+    const double a = test->GetCorrectionRadius(plane);
+    return (R - std::min(a, R)) / R > 0.001;
+}
+
+void TForm_Equon::RebuildTestRunForPlane() {
+    if (!Frame_RunManager)
+        return;
+    auto* run = dynamic_cast<TestBalanceRunT*>(Frame_RunManager->FindCurrentRun());
+    if (run == nullptr || run->Group != 1 || run->Index != 1)
+        return;
+    const RunStageT* change = run->GetStage(0);
+    const TFrame_MainPanelTestSetup* panel = run->TestSetupPanel();
+    const EquonChannel* first = GetVibChannel(0);
+    if (change == nullptr || change->State == ProcedureItemStateT::Done || panel == nullptr ||
+        first == nullptr)
+        return;
+    if (panel->Plane != first->GetPlane())
+        Frame_RunManager->RecreateRun(run);
+}
+
+void TForm_Equon::FitCategoryGroupHeight(TCategoryPanelGroup* group) {
+    if (group == nullptr)
+        return;
+    int height = 0;
+    for (int i = 0; i < group->PanelCount(); ++i)
+        if (const TCategoryPanel* panel = group->Panels(i); panel->Visible())
+            height += panel->Height() + 2;
+    group->SetHeight(height);
+}
+
+void TForm_Equon::UpdateAimPanelHeight(bool scroll) {
+    if (!CategoryPanelGroup_Tolerance || !CategoryPanel_Aim)
+        return;
+    FitCategoryGroupHeight(CategoryPanelGroup_Tolerance);
+    CategoryPanel_Aim->SetHeight(CategoryPanelGroup_Tolerance->Height() +
+                                 CategoryPanelGroup_Setup->HeaderHeight());
+    if (scroll)
+        CategoryPanelGroup_Setup->ScrollInView(CategoryPanel_Aim);
+    CategoryPanel_Aim->Realign();
+}
