@@ -3,6 +3,9 @@
 // the setting areas, the measurement problem area and whether the aim's
 // result exists.
 #include "Buttons.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "StdCtrls.h"
 #include "CategoryPanels.h"
 #include "Formathelper.h"
 #include "PxPanels.h"
@@ -314,4 +317,101 @@ TEST(WorkflowControl, MassTextsNameTheRadiusOfATestMassInsideTheRotor) {
     // Over the rotor radius: half the mass; the radius is the test mass's.
     EXPECT_EQ(job.window.JourneyMassText(2, 0),
               "-2.500 / 0.0°\r\n(r = " + DoubleToAmp(a * 1000.0) + " mm)\r\n--");
+}
+
+TEST(WorkflowControl, ZeroAngleAndAimChoicesFollowTheSettingsButtons) {
+    workflowcontrol_test::Job job;
+    TForm_Equon& w = job.window;
+    TPanel circle(nullptr);
+    std::vector<TRadioButton*> zero;
+    for (const char* name : {"RadioButton_Zero0", "RadioButton_Zero45", "RadioButton_Zero90",
+                             "RadioButton_Zero135", "RadioButton_Zero180", "RadioButton_Zero225",
+                             "RadioButton_Zero270", "RadioButton_Zero315"}) {
+        auto* button = new TRadioButton(&w);
+        button->SetName(name);
+        button->SetParent(&circle);
+        zero.push_back(button);
+    }
+    w.MainParams.AngleRotation = 90;
+    w.SetZeroAngle();
+    EXPECT_EQ(w.MainParams.AngleRotation, 90);
+    for (int i : {3, 0, 7}) {
+        zero[static_cast<std::size_t>(i)]->SetChecked(true);
+        w.SetZeroAngle();
+        EXPECT_EQ(w.MainParams.AngleRotation, 45 * i);
+        EXPECT_EQ(w.Channels[1]->ZeroAngleRotation, 45 * i);
+    }
+
+    TPanel aims(nullptr);
+    auto* quality = new TRadioButton(&w);
+    quality->SetName("RadioButton_AimQuality");
+    quality->SetParent(&aims);
+    auto* unbalance = new TRadioButton(&w);
+    unbalance->SetName("RadioButton_AimUnbalance");
+    unbalance->SetParent(&aims);
+    auto* q = new TSpeedButton(&w);
+    q->SetName("SpeedButton_Q");
+    int aimClicks = 0;
+    unbalance->OnClick = [&](TObject*) { ++aimClicks; };
+    const struct Row {
+        bool mass, speed;
+        int aim;
+        bool enabled, switched;
+    } rows[] = {
+        {true, true, 0, true, false},  {false, true, 0, false, true},
+        {true, false, 0, false, true}, {false, false, 2, false, false},
+        {true, true, 2, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mass * 100 + row.speed * 10 + row.aim);
+        quality->SetChecked(true);
+        aimClicks = 0;
+        w.MainParams.RotorMassKnown = row.mass;
+        w.MainParams.OperationSpeedKnown = row.speed;
+        w.MainParams.BalanceAim = row.aim;
+        w.UpdateAimChoices();
+        EXPECT_EQ(quality->Enabled(), row.enabled);
+        EXPECT_EQ(q->Enabled(), row.enabled);
+        EXPECT_EQ(unbalance->Checked(), row.switched);
+        EXPECT_EQ(aimClicks, row.switched ? 1 : 0);
+    }
+}
+
+TEST(WorkflowControl, HiddenRunsWithDataAreOfferedForSavingBeforeTheyGo) {
+    for (int answer : {mrYes, mrNo}) {
+        SCOPED_TRACE(answer);
+        workflowcontrol_test::Job job;
+        auto* save = new TButton(&job.window);
+        save->SetName("BitBtn_SaveHistory");
+        int saved = 0;
+        save->OnClick = [&](TObject*) { ++saved; };
+        BalanceRunT* initial = job.Run(0);
+        workflowcontrol_test::Job::Measure(initial);
+        job.Run(1)->GetStage(0)->SetDone();
+        workflowcontrol_test::Job::Complete(job.Run(1));
+        ASSERT_EQ(job.manager.Runs.size(), 3u);
+        // The initial run becomes current again; the test run behind it
+        // holds its measurement.
+        initial->GetStage(1)->SetInterrupted();
+        ASSERT_EQ(job.manager.FindCurrentRun(), initial);
+
+        DialogService().Reset();
+        DialogService().PushAnswer(answer);
+        job.window.ConfirmOverwriteHiddenRuns();
+        ASSERT_EQ(DialogService().Asked().size(), 1u);
+        EXPECT_EQ(DialogService().Asked()[0].Text,
+                  UnicodeString("Es befinden sich noch Messdaten in derzeit verborgenen "
+                                "Messläufen. Diese Messläufe und damit auch die Messdaten werden "
+                                "nun überschrieben werden. Möchten Sie die Messläufe vorher "
+                                "sichern?"));
+        EXPECT_EQ(saved, answer == mrYes ? 1 : 0);
+        EXPECT_EQ(job.manager.Runs.size(), 1u);
+
+        // Nothing measured after it: no question, the empty runs go.
+        job.manager.CreateNextRun();
+        DialogService().Reset();
+        job.window.ConfirmOverwriteHiddenRuns();
+        EXPECT_TRUE(DialogService().Asked().empty());
+        EXPECT_EQ(job.manager.Runs.size(), 1u);
+    }
 }

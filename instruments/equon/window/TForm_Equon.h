@@ -186,6 +186,14 @@ public:
     // The first test run, its mass still to be applied, is built again when
     // it was made for another plane than the first active one.
     void RebuildTestRunForPlane();
+    // "AngleRotation" from the first checked zero-angle button, then both
+    // planes' zero angle.
+    void SetZeroAngle();
+    // The quality aim needs the rotor mass and the operating speed.
+    void UpdateAimChoices();
+    // Asks whether to save before runs after the current one, which hold
+    // measured data, are deleted; deletes them in every case.
+    void ConfirmOverwriteHiddenRuns();
     // The group's height: its visible panels, 2 pixels apart.
     static void FitCategoryGroupHeight(TCategoryPanelGroup* group);
     void UpdateAimPanelHeight(bool scroll);

@@ -6,9 +6,11 @@
 #include "BalancerText.h"
 #include "Buttons.h"
 #include "CategoryPanels.h"
+#include "Dialogs.h"
 #include "ImgList.h"
 #include "PxPanels.h"
 #include "RunManager.h"
+#include "StdCtrls.h"
 #include "Runs.h"
 #include "Formathelper.h"
 #include "TFrame_CorrectionSum.h"
@@ -434,4 +436,51 @@ void TForm_Equon::UpdateAimPanelHeight(bool scroll) {
     if (scroll)
         CategoryPanelGroup_Setup->ScrollInView(CategoryPanel_Aim);
     CategoryPanel_Aim->Realign();
+}
+
+// The buttons of the settings page are found by name: they belong to the
+// main parameters' and the handlers' part of the window.
+void TForm_Equon::SetZeroAngle() {
+    static const struct {
+        const char* name;
+        int angle;
+    } buttons[] = {{"RadioButton_Zero0", 0},     {"RadioButton_Zero45", 45},
+                   {"RadioButton_Zero90", 90},   {"RadioButton_Zero135", 135},
+                   {"RadioButton_Zero180", 180}, {"RadioButton_Zero225", 225},
+                   {"RadioButton_Zero270", 270}, {"RadioButton_Zero315", 315}};
+    for (const auto& b : buttons)
+        if (const auto* button = dynamic_cast<TRadioButton*>(FindComponent(b.name));
+            button && button->Checked()) {
+            MainParams.AngleRotation = b.angle;
+            break;
+        }
+    for (const auto& channel : Channels)
+        if (channel)
+            channel->UpdateZeroAngle();
+}
+
+void TForm_Equon::UpdateAimChoices() {
+    const bool known = MainParams.RotorMassKnown && MainParams.OperationSpeedKnown;
+    if (!known && MainParams.BalanceAim == 0)
+        if (auto* unbalance =
+                dynamic_cast<TRadioButton*>(FindComponent("RadioButton_AimUnbalance")))
+            unbalance->SetChecked(true);
+    for (const char* name : {"RadioButton_AimQuality", "SpeedButton_Q"})
+        if (auto* control = dynamic_cast<TControl*>(FindComponent(name)))
+            control->SetEnabled(known);
+}
+
+void TForm_Equon::ConfirmOverwriteHiddenRuns() {
+    if (!Frame_RunManager)
+        return;
+    const RunT* current = Frame_RunManager->FindCurrentRun();
+    if (Frame_RunManager->HasMeasuredRunAfter(current) &&
+        MessageDlg(BalancerTr("Es befinden sich noch Messdaten in derzeit verborgenen "
+                              "Messläufen. Diese Messläufe und damit auch die Messdaten werden "
+                              "nun überschrieben werden. Möchten Sie die Messläufe vorher "
+                              "sichern?"),
+                   mtConfirmation, mbYesNo, 0) == mrYes)
+        if (auto* save = dynamic_cast<TControl*>(FindComponent("BitBtn_SaveHistory")))
+            save->Click();
+    Frame_RunManager->DeleteRunsAfter(current);
 }
