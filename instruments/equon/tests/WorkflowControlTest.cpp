@@ -415,3 +415,56 @@ TEST(WorkflowControl, HiddenRunsWithDataAreOfferedForSavingBeforeTheyGo) {
         EXPECT_EQ(job.manager.Runs.size(), 1u);
     }
 }
+
+TEST(WorkflowControl, TheRotorAreaFitsThePlaneImagesRotorDataAndQualityData) {
+    workflowcontrol_test::Job job;
+    TForm_Equon& w = job.window;
+    const auto place = [&](const char* name, int top, int height) {
+        auto* control = new TPanel(&w);
+        control->SetName(name);
+        control->SetParent(w.Panel_RotorInput);
+        control->SetBounds(0, top, 100, height);
+        return control;
+    };
+    TPanel* two = place("Image_TwoPlanes", 10, 120);
+    place("Image_OnePlane", 10, 60);
+    TPanel* quality = place("GroupBox_Quality", 0, 50);
+    w.Frame_Rotor_1->SetBounds(160, 0, 300, 100);
+    const int header = w.CategoryPanelGroup_Setup->HeaderHeight();
+    // Bottoms: two planes 130, one plane 70, rotor data 100.
+    const struct {
+        bool twoShown;
+        int rotorHeight;
+        int qualityTop;
+    } rows[] = {{true, 100, 138}, {false, 100, 108}, {false, 20, 78}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.qualityTop);
+        two->SetVisible(row.twoShown);
+        w.Frame_Rotor_1->SetHeight(row.rotorHeight);
+        w.UpdateRotorPanelHeight();
+        EXPECT_EQ(quality->Top(), row.qualityTop);
+        EXPECT_EQ(w.CategoryPanel_Rotor->Height(), row.qualityTop + 50 + header + 12);
+    }
+}
+
+TEST(WorkflowControl, TheAimAreaHoldsItsVisibleToleranceAreas) {
+    workflowcontrol_test::Job job;
+    TForm_Equon& w = job.window;
+    w.CategoryPanel_Tolerance->SetHeight(100);
+    w.CategoryPanel_Assessment->SetHeight(80);
+    w.CategoryPanel_Target->SetHeight(60);
+    w.CategoryPanel_Target->SetVisible(false);
+    w.CategoryPanel_Assessment->Collapse();
+    const int header = w.CategoryPanelGroup_Setup->HeaderHeight();
+    w.CategoryPanelGroup_Setup->SetBounds(0, 0, 400, 300);
+    w.UpdateAimPanelHeight(true);
+    const int group = 100 + 2 + w.CategoryPanelGroup_Tolerance->HeaderHeight() + 2;
+    EXPECT_EQ(w.CategoryPanelGroup_Tolerance->Height(), group);
+    EXPECT_EQ(w.CategoryPanel_Aim->Height(), group + header);
+    // Scrolled so that the aim area, below the rotor list and the rotor
+    // data, is in the 300 px view.
+    const int top = w.CategoryPanel_Aim->Top();
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + w.CategoryPanel_Aim->Height(), 300);
+    EXPECT_GT(w.CategoryPanelGroup_Setup->VertScrollPosition(), 0);
+}

@@ -194,6 +194,11 @@ public:
     // Asks whether to save before runs after the current one, which hold
     // measured data, are deleted; deletes them in every case.
     void ConfirmOverwriteHiddenRuns();
+    // The rotor area as high as the plane images, plane A's rotor data and
+    // the quality data below them.
+    void UpdateRotorPanelHeight();
+    // The unit texts of the speed and rotor-mass labels.
+    void UpdateUnitCaptions();
     // The group's height: its visible panels, 2 pixels apart.
     static void FitCategoryGroupHeight(TCategoryPanelGroup* group);
     void UpdateAimPanelHeight(bool scroll);

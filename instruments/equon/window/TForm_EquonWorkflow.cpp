@@ -282,6 +282,11 @@ void TForm_Equon::ShowMeasurementError() {
                          CategoryPanel_Result.get(), CategoryPanel_Setup.get()})
         area->SetVisible(false);
     CategoryPanel_Error->SetVisible(true);
+    // The scatter view that tells the problem belongs to the vibration views.
+    if (auto* sigma = dynamic_cast<TControl*>(FindComponent("Frame_SigmaError"))) {
+        sigma->SetParent(CategoryPanel_Error);
+        sigma->SetAlign(alClient);
+    }
     CategoryPanelGroup_Measurement->ScrollInView(CategoryPanel_Error);
 }
 
@@ -483,4 +488,38 @@ void TForm_Equon::ConfirmOverwriteHiddenRuns() {
         if (auto* save = dynamic_cast<TControl*>(FindComponent("BitBtn_SaveHistory")))
             save->Click();
     Frame_RunManager->DeleteRunsAfter(current);
+}
+
+namespace {
+int BottomOf(const TControl* control) {
+    return control->Top() + control->Height();
+}
+} // namespace
+
+void TForm_Equon::UpdateRotorPanelHeight() {
+    if (!CategoryPanel_Rotor)
+        return;
+    const auto* two = dynamic_cast<TControl*>(FindComponent("Image_TwoPlanes"));
+    const auto* one = dynamic_cast<TControl*>(FindComponent("Image_OnePlane"));
+    int y = two && two->Visible() ? BottomOf(two) : one ? BottomOf(one) : 0;
+    if (Frame_Rotor_1 && BottomOf(Frame_Rotor_1) > y)
+        y = BottomOf(Frame_Rotor_1);
+    if (auto* quality = dynamic_cast<TControl*>(FindComponent("GroupBox_Quality"))) {
+        quality->SetTop(y + 8);
+        y = BottomOf(quality);
+    }
+    CategoryPanel_Rotor->SetHeight(y + CategoryPanelGroup_Setup->HeaderHeight() + 12);
+}
+
+void TForm_Equon::UpdateUnitCaptions() {
+    const struct {
+        const char* name;
+        int row;
+    } labels[] = {{"Label_MinSpeedUnit", 5},
+                  {"Label_OpSpeedUnit", 5},
+                  {"Label_mRot_Unit", 1},
+                  {"Label_mVib_Unit", 1}};
+    for (const auto& l : labels)
+        if (auto* label = dynamic_cast<TControl*>(FindComponent(l.name)))
+            label->SetCaption(Frame_Unit.GetUnitName(l.row));
 }
