@@ -468,3 +468,35 @@ TEST(WorkflowControl, TheAimAreaHoldsItsVisibleToleranceAreas) {
     EXPECT_LE(top + w.CategoryPanel_Aim->Height(), 300);
     EXPECT_GT(w.CategoryPanelGroup_Setup->VertScrollPosition(), 0);
 }
+
+TEST(WorkflowControl, AFirstTestRunMadeForAnotherPlaneIsBuiltAgain) {
+    workflowcontrol_test::Job job;
+    TForm_Equon& w = job.window;
+    job.manager.PlaneCount = 2;
+    BalanceRunT* initial = job.Run(0);
+    initial->VibVectors[1] = {{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}};
+    workflowcontrol_test::Job::Measure(initial);
+    auto* test = dynamic_cast<TestBalanceRunT*>(job.Run(1));
+    ASSERT_NE(test, nullptr);
+    ASSERT_EQ(test->TestSetupPanel()->Plane, 0);
+    // Still plane A first: nothing changes.
+    w.RebuildTestRunForPlane();
+    EXPECT_EQ(job.Run(1), test);
+
+    // Plane B becomes the first active plane.
+    w.Channels[0]->Plane = 1;
+    w.Channels[1]->Plane = 0;
+    w.RebuildTestRunForPlane();
+    auto* rebuilt = dynamic_cast<TestBalanceRunT*>(job.Run(1));
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->TestSetupPanel()->Plane, 1);
+
+    // Once its test mass is on, the run stays.
+    rebuilt->GetStage(0)->SetDone();
+    w.Channels[0]->Plane = 0;
+    w.Channels[1]->Plane = 1;
+    w.RebuildTestRunForPlane();
+    EXPECT_EQ(job.Run(1), rebuilt);
+    EXPECT_EQ(rebuilt->TestSetupPanel()->Plane, 1);
+    EXPECT_EQ(rebuilt->GetStage(0)->State, ProcedureItemStateT::Done);
+}

@@ -169,8 +169,9 @@ public:
     // panel bases)
     // The category groups of the set-up and measurement pages with their
     // panels; the four work areas above become category panels of the
-    // measurement group (whatever sat on them moves along). Call once from
-    // construction; a second call changes nothing.
+    // measurement group (whatever sat on them moves along).
+    // CreateBlockingPanels makes them when they are missing; a second call
+    // changes nothing.
     void CreateWorkAreas();
     void CreateBlockingPanels();
     void SetEditFinished(bool finished);
@@ -230,6 +231,8 @@ public:
     TCategoryPanel* CategoryPanel_Target = nullptr;
     TPanel* Panel_RotorInput = nullptr;
     TPanel* Panel_AimSelection = nullptr;
+    // The settings' confirm button, made with the work areas unless the
+    // window has one already.
     TBitBtn* cxButton_EditFinished = nullptr;
     // The window's power button; declared here until the window's own
     // section holds it.
