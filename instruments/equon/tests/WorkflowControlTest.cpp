@@ -500,3 +500,32 @@ TEST(WorkflowControl, AFirstTestRunMadeForAnotherPlaneIsBuiltAgain) {
     EXPECT_EQ(rebuilt->TestSetupPanel()->Plane, 1);
     EXPECT_EQ(rebuilt->GetStage(0)->State, ProcedureItemStateT::Done);
 }
+
+TEST(WorkflowControl, TwoPlanesShowTheJourneyChartsSideBySide) {
+    workflowcontrol_test::Job job;
+    TForm_Equon& w = job.window;
+    auto* panel = new TPanel(&w);
+    panel->SetName("Panel_JourneyPolar");
+    panel->BevelOuter = bvNone;
+    panel->SetBounds(0, 0, 641, 300);
+    auto* chartA = new TPanel(&w);
+    chartA->SetName("Frame_Journey_1");
+    chartA->SetParent(panel);
+    auto* splitter = new TSplitter(&w);
+    splitter->SetName("Splitter_Vert");
+    splitter->SetAlign(alLeft);
+    splitter->SetParent(panel);
+
+    job.manager.PlaneCount = 2;
+    w.UpdateJourneyLayout();
+    EXPECT_EQ(chartA->Align(), alLeft);
+    EXPECT_EQ(chartA->Width(), 320);
+    EXPECT_TRUE(splitter->Visible());
+    EXPECT_EQ(splitter->Left(), 320);
+
+    job.manager.PlaneCount = 1;
+    w.UpdateJourneyLayout();
+    EXPECT_FALSE(splitter->Visible());
+    EXPECT_EQ(chartA->Align(), alClient);
+    EXPECT_EQ(chartA->Width(), 641);
+}

@@ -200,6 +200,9 @@ public:
     void UpdateRotorPanelHeight();
     // The unit texts of the speed and rotor-mass labels.
     void UpdateUnitCaptions();
+    // Two planes: the journey charts side by side, split in the middle; one
+    // plane: plane A's chart alone.
+    void UpdateJourneyLayout();
     // The group's height: its visible panels, 2 pixels apart.
     static void FitCategoryGroupHeight(TCategoryPanelGroup* group);
     void UpdateAimPanelHeight(bool scroll);

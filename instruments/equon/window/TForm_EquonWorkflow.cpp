@@ -523,3 +523,21 @@ void TForm_Equon::UpdateUnitCaptions() {
         if (auto* label = dynamic_cast<TControl*>(FindComponent(l.name)))
             label->SetCaption(Frame_Unit.GetUnitName(l.row));
 }
+
+void TForm_Equon::UpdateJourneyLayout() {
+    auto* splitter = dynamic_cast<TControl*>(FindComponent("Splitter_Vert"));
+    auto* panel = dynamic_cast<TControl*>(FindComponent("Panel_JourneyPolar"));
+    auto* chart = dynamic_cast<TControl*>(FindComponent("Frame_Journey_1"));
+    if (!splitter || !panel || !chart)
+        return;
+    if (GetVibChannelCount() == 2) {
+        const int half = panel->Width() / 2;
+        chart->SetAlign(alLeft);
+        chart->SetWidth(half);
+        splitter->SetVisible(true);
+        splitter->SetLeft(half);
+    } else {
+        splitter->SetVisible(false);
+        chart->SetAlign(alClient);
+    }
+}
