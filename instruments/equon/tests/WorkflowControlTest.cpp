@@ -529,3 +529,24 @@ TEST(WorkflowControl, TwoPlanesShowTheJourneyChartsSideBySide) {
     EXPECT_EQ(chartA->Align(), alClient);
     EXPECT_EQ(chartA->Width(), 641);
 }
+
+TEST(WorkflowControl, TheMeasurementAreaFitsTheFirstVibrationView) {
+    workflowcontrol_test::Job job;
+    TForm_Equon& w = job.window;
+    RunStageT* stage = job.Run(0)->GetStage(1);
+    workflowcontrol_test::Job::Select(stage);
+    TFrame_MainPanel* panel = stage->MainPanel.get();
+    auto* view = new TPanel(panel);
+    view->SetName("Frame_Vibration1");
+    view->SetHeight(342);
+    const int header = w.CategoryPanelGroup_Measurement->HeaderHeight();
+    w.FitMeasurementArea();
+    EXPECT_EQ(w.CategoryPanel_Measurement->Height(), panel->Top() + 342 + header + 4);
+    // Without a view nothing is known: the area keeps its height.
+    delete view;
+    const int kept = w.CategoryPanel_Measurement->Height();
+    panel->SetAlign(alNone);
+    panel->SetTop(0);
+    w.FitMeasurementArea();
+    EXPECT_EQ(w.CategoryPanel_Measurement->Height(), kept);
+}

@@ -203,6 +203,9 @@ public:
     // Two planes: the journey charts side by side, split in the middle; one
     // plane: plane A's chart alone.
     void UpdateJourneyLayout();
+    // The measurement area as high as the selected run's first vibration
+    // view.
+    void FitMeasurementArea();
     // The group's height: its visible panels, 2 pixels apart.
     static void FitCategoryGroupHeight(TCategoryPanelGroup* group);
     void UpdateAimPanelHeight(bool scroll);

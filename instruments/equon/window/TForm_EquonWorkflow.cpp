@@ -14,6 +14,7 @@
 #include "Runs.h"
 #include "Formathelper.h"
 #include "TFrame_CorrectionSum.h"
+#include "TFrame_MainPanelBalanceMeasurement.h"
 #include "TFrame_MainPanelTestSetup.h"
 #include "TFrame_Rotor.h"
 #include "VrExtra.h"
@@ -540,4 +541,19 @@ void TForm_Equon::UpdateJourneyLayout() {
         splitter->SetVisible(false);
         chart->SetAlign(alClient);
     }
+}
+
+void TForm_Equon::FitMeasurementArea() {
+    const BalanceRunT* run = Frame_RunManager ? Frame_RunManager->GetSelectedBalanceRun() : nullptr;
+    const RunStageT* stage = run ? run->GetStage(1) : nullptr;
+    auto* panel =
+        stage ? dynamic_cast<TFrame_MainPanelBalanceMeasurement*>(stage->MainPanel.get()) : nullptr;
+    if (panel == nullptr || CategoryPanel_Measurement == nullptr)
+        return;
+    const auto* view = dynamic_cast<TControl*>(panel->FindComponent("Frame_Vibration1"));
+    const int h = panel->Top() + (view ? view->Height() : 0);
+    if (h > 0)
+        CategoryPanel_Measurement->SetHeight(h + CategoryPanelGroup_Measurement->HeaderHeight() +
+                                             4);
+    CategoryPanelGroup_Measurement->LayoutPanels();
 }
