@@ -1,8 +1,9 @@
 // The analyzer with 3D views drawing its waterfall after every display cycle:
 // the set-up of the cycle benchmark (96 kHz, 16 frames per second, the
 // largest accepted history of 2^22 lines × spectra, 99 % overlap) in the 3D
-// view on a wide window (1920 × 1000 pixels), so that every cycle re-bins
-// the visible range of every stored spectrum and rewrites the series' points:
+// view on a wide window (1920 × 1000 pixels), so that every cycle bins the
+// visible range of the spectra that arrived and rewrites the series' points
+// of every row:
 //
 //   BM_Fennic3DWaterfall/0: 8192 lines, 512 spectra kept (rows).
 //   BM_Fennic3DWaterfall/7: 1048576 lines, 4 spectra kept.

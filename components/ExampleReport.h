@@ -57,8 +57,10 @@ struct CommonReportVariables {
     int date = 0;           // date of printing
     int time = 0;           // time of printing
     int programVersion = 0; // the window's caption
-    int measuringDate = 0;  // date of the measurement's wall clock
-    int measuringTime = 0;  // time of the measurement's wall clock
+    // Date and time of the measurement's wall clock; -1: none (0 is a
+    // real variable of some instruments).
+    int measuringDate = -1;
+    int measuringTime = -1;
 };
 
 // The text of index when it is one of variables: the measuring date and time

@@ -330,14 +330,29 @@ public:
         : points_(count, std::complex<float>(std::numeric_limits<float>::min(), 0.0f)),
           spacing_(spacing), lastAbscissa_(count == 0 ? 0.0 : (count - 1) * spacing) {}
 
-    std::span<std::complex<float>> Points() { return points_; }
+    // Handing out the points or the bins for writing ends what BinsHold
+    // tells: the caller may change them.
+    std::span<std::complex<float>> Points() {
+        binned_ = false;
+        return points_;
+    }
     std::span<const std::complex<float>> Points() const { return points_; }
     unsigned Count() const { return static_cast<unsigned>(points_.size()); }
     double Spacing() const { return spacing_; }
     double LastAbscissa() const { return lastAbscissa_; }
     double BinWidth() const { return binWidth_; }
-    BinSetT* BinSet() { return binSet_.get(); }
+    BinSetT* BinSet() {
+        binned_ = false;
+        return binSet_.get();
+    }
     const BinSetT* BinSet() const { return binSet_.get(); }
+
+    // True when the bins are those FillBins(lo, hi) left, with no new bin
+    // width, no other fill and no hand-out of the points or bins for
+    // writing since: a caller that would fill them so again may skip it.
+    bool BinsHold(double lo, double hi) const {
+        return binned_ && lo == binnedLo_ && hi == binnedHi_;
+    }
 
     // Scratch record of the position being drawn.
     MinMaxValueT<float>& Summary() { return summary_; }
@@ -349,6 +364,7 @@ public:
             return;
         binWidth_ = width;
         binSet_ = std::make_unique<BinSetT>(width);
+        binned_ = false;
     }
 
     // Bins the lines from floor(lo/spacing) to ceil(hi/spacing), clipped to
@@ -357,6 +373,9 @@ public:
         if (!binSet_)
             return -105;
         binSet_->Reset();
+        binned_ = true;
+        binnedLo_ = lo;
+        binnedHi_ = hi;
         if (!(spacing_ > 0) || points_.empty())
             return 0;
         const double first = std::max(0.0, std::floor(lo / spacing_));
@@ -379,6 +398,10 @@ private:
     double lastAbscissa_;
     std::unique_ptr<BinSetT> binSet_;
     double binWidth_ = 0.0;
+    // The range of the last fill, while BinsHold may tell it.
+    bool binned_ = false;
+    double binnedLo_ = 0.0;
+    double binnedHi_ = 0.0;
     MinMaxValueT<float> summary_;
 };
 

@@ -3,6 +3,7 @@
 // of a window go to.
 #include "ExampleReport.h"
 
+#include "DateUtils.h"
 #include "ReportTestSupport.h"
 #include "StdCtrls.h"
 
@@ -157,6 +158,23 @@ TEST_F(ReportTest, ReportPrinterIsTheDefaultOneOrNone) {
     }
     process->SetPrinters(DefaultPrinters());
     EXPECT_NE(ChooseReportPrinter("ohne Beschriftung", nullptr), nullptr);
+}
+
+// Without measuring-clock indexes of its own, an instrument whose variable 0
+// is a text of its own gets nothing from the shared texts for 0, and no
+// clock texts at all.
+TEST(CommonReportTexts, MeasuringClockIndexesDefaultToNone) {
+    CommonReportVariables variables;
+    variables.date = 40;
+    variables.time = 41;
+    variables.programVersion = 42;
+    EXPECT_EQ(variables.measuringDate, -1);
+    EXPECT_EQ(variables.measuringTime, -1);
+    for (const int index : {0, 1, 43})
+        EXPECT_FALSE(CommonReportVariableText(index, variables, "Equon 1.9", nullptr)) << index;
+    EXPECT_EQ(CommonReportVariableText(42, variables, "Equon 1.9", nullptr),
+              UnicodeString("Equon 1.9"));
+    EXPECT_EQ(CommonReportVariableText(40, variables, "", nullptr), DateToStr(Now()));
 }
 
 } // namespace

@@ -270,7 +270,8 @@ void TForm_Fennic3D::RedrawViews() {
     if (!channel || !channel->Initialised)
         return;
     channel->UpdateSpectrumSeries();
-    if (chartFrame) // W
+    // The hidden waterfall is drawn when it is shown again.
+    if (chartFrame && view3D) // W
         chartFrame->Redraw();
     if (IsTicked(CheckBox_YLockAutoscale) && channel->HasLastEntry())
         AutoScaleAmplitudeAxis();

@@ -290,8 +290,11 @@ void TForm_Fennic3D::Show3D() {
     Chart1->SetVisible(false);
     if (chartFrame) {
         chartFrame->SetVisible(true);
+        // Hidden, it was not drawn: it shows the history as it is now.
         if (resized2D)
             chartFrame->ChartResize(chartFrame->Chart);
+        else if (Fennic3DChannel* channel = Channel(); channel && channel->Initialised)
+            chartFrame->Redraw();
     }
     Button_3D->SetCaption("2D");
     if (chartSettingsFrame)

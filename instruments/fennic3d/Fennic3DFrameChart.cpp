@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -33,6 +35,18 @@ TChartSettings_Fyx3D* SettingsOf(TForm_Fennic3D* window) {
 
 TChartView_Fyx3D* ViewOf(TForm_Fennic3D* window) {
     return window != nullptr ? window->chartViewFrame : nullptr;
+}
+
+// The magnitude std::abs gives, without the call into hypotf for every
+// point: the squares of the parts are exact in double, and the root of
+// their sum rounded to float is hypotf's result; an infinite part gives
+// infinity, as in hypotf, even beside a NaN.
+double Magnitude(std::complex<float> v) {
+    if (std::isinf(v.real()) || std::isinf(v.imag()))
+        return std::numeric_limits<float>::infinity();
+    const double re = v.real();
+    const double im = v.imag();
+    return static_cast<float>(std::sqrt(re * re + im * im));
 }
 
 } // namespace
@@ -180,8 +194,12 @@ void TFrame_Chart::Init() {
     // 4. Depth axis and label placement.
     depthAxis->SetAutomatic(false);
     depthAxis->SetMinMax(0.0, 10.0);
-    for (TChartAxis* axis : {frequencyAxis, depthAxis, amplitudeAxis, mirrorAxis})
+    // No point of this chart carries a text: the axes label their values,
+    // as the automatic style finds only after a look at every point.
+    for (TChartAxis* axis : {frequencyAxis, depthAxis, amplitudeAxis, mirrorAxis}) {
         axis->LabelsOnAxis = false;
+        axis->SetLabelStyle(talValue);
+    }
 
     // 5. The frequency navigator over the analysed range.
     frequencyConstraints.set_free_grid();
@@ -281,7 +299,9 @@ void TFrame_Chart::PutPoint(int n, double x, double y, double z) {
 
 int TFrame_Chart::BuildRow(const FFTDataT& entry, double fmin, double fmax, double kF, double kA,
                            bool dB, bool last, int& n) {
-    const auto* bins = entry.data->BinSet();
+    // Read through a const set: the writing access would end its binning.
+    const DataSetT<float>& data = *entry.data;
+    const auto* bins = data.BinSet();
     const double step = frequencyStep;
     const double z = entry.time;
     auto form = [&](double v) {
@@ -297,7 +317,7 @@ int TFrame_Chart::BuildRow(const FFTDataT& entry, double fmin, double fmax, doub
     if (bins != nullptr) {
         const auto before = bins->GetLastBefore(f0);
         if (before.Count != 0) {
-            v = std::abs(before.Maximum);
+            v = Magnitude(before.Maximum);
             PutPoint(n++, f0 * kF, form(v), z);
             gap = false;
         }
@@ -309,7 +329,7 @@ int TFrame_Chart::BuildRow(const FFTDataT& entry, double fmin, double fmax, doub
             break;
         const auto range = bins != nullptr ? bins->GetRange(f, step) : MinMaxValueT<float>{};
         if (range.Count != 0) {
-            v = std::abs(range.Maximum);
+            v = Magnitude(range.Maximum);
             PutPoint(n++, f * kF, form(v), z);
             gap = false;
         } else if (!gap) {
@@ -330,6 +350,7 @@ int TFrame_Chart::BuildRow(const FFTDataT& entry, double fmin, double fmax, doub
 }
 
 void TFrame_Chart::Redraw() {
+    binnedRows = 0;
     if (channel == nullptr || window == nullptr)
         return;
     SpectrumHistoryT& history = channel->History;
@@ -354,7 +375,12 @@ void TFrame_Chart::Redraw() {
         // The 2D spectrum may have re-binned the shown entry at line spacing.
         if (frequencyStep > 0 && entry->data->BinWidth() != frequencyStep)
             entry->SetBinWidth(frequencyStep);
-        entry->data->FillBins(fmin, fmax);
+        // A spectrum is binned once when it arrives, and again only for a
+        // new range or step, or after the 2D spectrum binned it its way.
+        if (!entry->data->BinsHold(fmin, fmax)) {
+            entry->data->FillBins(fmin, fmax);
+            ++binnedRows;
+        }
         const int rowStart = n;
         const int g = BuildRow(*entry, fmin, fmax, kF, kA, dB, i == size - 1, n);
         if (g != Series->GridColumns()) {

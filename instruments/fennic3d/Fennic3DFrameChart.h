@@ -5,10 +5,12 @@
 // mouse, the two frequency lines and the spectrum cursor across the history,
 // and its own axis keys in the instrument configuration.
 //
-// A redraw runs after every display cycle, so the series keeps its points
-// between redraws: values are overwritten in place, missing points appended
-// and surplus points collapsed onto the right edge. Everything runs on the
-// main thread.
+// A redraw runs after every display cycle while the 3D view is shown, so the
+// series keeps its points between redraws: values are overwritten in place,
+// missing points appended and surplus points collapsed onto the right edge.
+// Each stored spectrum keeps its bins from one redraw to the next: only a
+// new spectrum, a new range or step, or the 2D spectrum's own binning of it
+// bins it again. Everything runs on the main thread.
 #pragma once
 
 #include "Axishelper.h"
@@ -82,6 +84,9 @@ public:
     std::array<double, 3> cursorValues{};
     // Width of one waterfall point along the frequency axis, Hz.
     double frequencyStep = 1.0;
+    // Rows whose spectrum the last redraw binned anew (the others kept the
+    // bins of their earlier redraw).
+    int binnedRows = 0;
     std::unique_ptr<FFTCursorT> spectrumCursor;
     std::array<std::unique_ptr<FreqLineT>, 2> freqLines;
     TFrame_Cursor3D_Fyx3D* cursorFrame = nullptr;

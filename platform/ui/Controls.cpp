@@ -851,9 +851,13 @@ void PaintTree(TControl& control, TCanvas& canvas) {
 
 } // namespace
 
-void TForm::PaintTo(TBitmap& bitmap) {
+void TControl::PaintTo(TBitmap& bitmap) {
     bitmap.SetSize(Width(), Height());
     PaintTree(*this, bitmap.Canvas());
+}
+
+void TForm::PaintTo(TBitmap& bitmap) {
+    TControl::PaintTo(bitmap);
     // The hint floats above its form: drawn where it lies over it.
     const THintWindow& hint = Application->hintWindow_;
     if (hint.Visible() && Application->hintForm_ == this) {

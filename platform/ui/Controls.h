@@ -289,6 +289,9 @@ public:
     // Draws the control at (0, 0) of the canvas in its own size: a plain
     // box with its caption and state.
     virtual void Paint(TCanvas& canvas);
+    // Renders the control with its visible children into a bitmap that
+    // takes the control's size, as the control paints itself on screen.
+    virtual void PaintTo(TBitmap& bitmap);
 
     // What a user's click does: runs OnClick (controls with state change it
     // first).
@@ -523,8 +526,9 @@ public:
     // Renders the form with its visible children to a PNG of the form's
     // size; false when the file cannot be written.
     bool DrawToPng(const UnicodeString& file);
-    // Renders into a bitmap that takes the form's size.
-    void PaintTo(TBitmap& bitmap);
+    // Renders into a bitmap that takes the form's size, with the hint that
+    // lies over the form.
+    void PaintTo(TBitmap& bitmap) override;
 
     void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void Paint(TCanvas& canvas) override;

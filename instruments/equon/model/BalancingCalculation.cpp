@@ -1,9 +1,11 @@
 // The balancing calculation of a balance run: least squares over the chosen
 // runs, the quality class, and the rotor's state in the six aim quantities.
+#include "Assessment.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -254,6 +256,39 @@ bool BalanceRunT::AllPlanesInTolerance() const {
         if (!IsPlaneInTolerance(Window->GetVibChannel(i)->GetPlane()))
             return false;
     return true;
+}
+
+namespace {
+// The aim vector's magnitude in per cent of the tolerance of the plane.
+double aimPercent(const BalanceRunT& run, int plane) {
+    const TForm_Equon* window = run.Window;
+    const int aim = window ? window->MainParams.BalanceAim : -1;
+    const EquonChannel* channel = window ? window->ChannelOfPlane(plane) : nullptr;
+    if (aim < 0 || aim > 5 || plane < 0 || plane > 1 || channel == nullptr)
+        return 0.0;
+    return std::abs(run.UAim[aim][plane]) / channel->GetTolerance() * 100.0;
+}
+} // namespace
+
+UnicodeString BalanceRunT::AssessmentText(int plane) const {
+    if (Window == nullptr || Window->Frame_Assessment == nullptr)
+        return UnicodeString();
+    return Window->Frame_Assessment->Evaluate(aimPercent(*this, plane));
+}
+
+// Over the planes measured, so that a job of plane B alone is rated by B.
+UnicodeString BalanceRunT::WorstAssessmentText() const {
+    if (Window == nullptr || Window->Frame_Assessment == nullptr)
+        return UnicodeString();
+    double worst = 0.0;
+    bool any = false;
+    for (int plane = 0; plane < 2; ++plane)
+        if (IsPlaneMeasured(plane)) {
+            const double percent = aimPercent(*this, plane);
+            worst = any ? std::max(worst, percent) : percent;
+            any = true;
+        }
+    return Window->Frame_Assessment->Evaluate(worst);
 }
 
 bool BalanceRunT::IsCalculationValid() const {

@@ -202,6 +202,10 @@ void TFrame_RunManager::SetPlaneCount(int count) {
         Runs.front()->Recalculate();
 }
 
+void TFrame_RunManager::ForEachRunSet(int plane, int code) {
+    ForEachBalanceRun([=](BalanceRunT& run) { run.SetPlaneValue(plane, code); });
+}
+
 void TFrame_RunManager::ForEachRunSet2(int plane, bool visible) {
     ForEachBalanceRun([=](BalanceRunT& run) { run.SetPlaneVisible(plane, visible); });
 }

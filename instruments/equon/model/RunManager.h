@@ -73,6 +73,9 @@ public:
     void SetPlaneCount(int count);
 
     // Per-plane changes of the window, passed to every balance run.
+    // A plane's input changed (code 0: input or validity, 1 gain, 2
+    // underload, 3 overload): every balance run shows it.
+    void ForEachRunSet(int plane, int code);
     void ForEachRunSet2(int plane, bool visible);
     void NotifyAngleConventionChanged(int plane);
     void NotifyFixedPositionsOn(int plane);

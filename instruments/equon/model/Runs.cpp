@@ -6,10 +6,11 @@
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
 #include "TFrame_MainPanel.h"
+#include "TFrame_MainPanelBalanceMeasurement.h"
 #include "TFrame_MainPanelCorrectionSetup.h"
 #include "TFrame_MainPanelTestSetup.h"
-#include "TFrame_MainPanelBalanceMeasurement.h"
 #include "TFrame_MainPanelBalanceResult.h"
+#include "TFrame_SigmaError.h"
 #include "TFrame_SidePanel.h"
 #include "TFrame_SidePanels.h"
 #include "Translate.h"
@@ -280,6 +281,14 @@ void BalanceRunT::SetupMeasurementStage() {
               std::make_unique<TFrame_MainPanelBalanceMeasurement>(nullptr, Window));
 }
 
+void BalanceRunT::RefreshMeasurementPanel() {
+    const RunStageT* stage = MeasurementStage();
+    if (auto* panel =
+            stage ? dynamic_cast<TFrame_MainPanelBalanceMeasurement*>(stage->MainPanel.get())
+                  : nullptr)
+        panel->RefreshPlanes();
+}
+
 void BalanceRunT::SetupResultStage() {
     RunStageT* stage =
         makeStage(this, 2, Window ? Window->CategoryPanel_Result.get() : nullptr, "Panel_Result_",
@@ -298,8 +307,10 @@ void BalanceRunT::StageDone(int index) {
 void BalanceRunT::StageChanged(int index) {
     RunT::StageChanged(index);
     const RunStageT* measurement = MeasurementStage();
-    if (index == 1 && measurement && measurement->State == ProcedureItemStateT::Pending)
+    if (index == 1 && measurement && measurement->State == ProcedureItemStateT::Pending) {
         ClearMeasurement();
+        RefreshMeasurementPanel();
+    }
     if (Window)
         Window->UpdatePolarText();
 }
@@ -316,6 +327,7 @@ void BalanceRunT::StartMeasurement() {
     if (State != ProcedureItemStateT::Interrupted)
         ClearMeasurement();
     RunT::StartMeasurement();
+    RefreshMeasurementPanel();
     const double rounds = Window ? Window->VrNumEdit_Rounds.Value : 0.0;
     // The editor's value truncated; a value out of the int range is taken at
     // its end.
@@ -410,6 +422,7 @@ void BalanceRunT::ProcessVibration() {
         }
         channel->NewValues.clear();
     }
+    RefreshMeasurementPanel();
     if (GetCurrentMeasurementCount() != c0)
         Window->UpdateMeasurementProgress();
     if (IsMeasurementComplete())
@@ -446,8 +459,14 @@ void BalanceRunT::StopMeasurement() {
         const EquonChannel* channel =
             Window ? Window->Channels[Index - 1 < 2 ? Index - 1 : 1].get() : nullptr;
         const int plane = channel ? channel->GetPlane() : Index - 1;
-        if (Frame_RunManager && !Frame_RunManager->IsVectorSeparated(Index, plane))
+        if (Frame_RunManager && !Frame_RunManager->IsVectorSeparated(Index, plane)) {
+            // Not calculated: the user decides on the scatter panel.
+            if (Window && Window->Frame_SigmaError) {
+                Window->Frame_SigmaError->SetRun(this);
+                Window->ShowMeasurementError();
+            }
             return;
+        }
     }
     Recalculate();
 }
@@ -687,6 +706,10 @@ void BalanceRunT::SetPlaneVisible(int plane, bool visible) {
         [plane, visible](TFrame_MainPanel& panel) { panel.SetPlaneVisible(plane, visible); });
 }
 
+void BalanceRunT::SetPlaneValue(int, int) {
+    // stub until the measurement panel's SetPlaneValue is there
+}
+
 void BalanceRunT::NotifySettingsChanged() {
     if (SidePanel)
         SidePanel->UpdateSettings();
@@ -708,6 +731,15 @@ double BalanceRunT::GetCorrectionRadius(int plane) {
 
 void BalanceRunT::ToleranceChanged(int) {
     // The result panels that show the tolerance are plain panels so far.
+}
+
+std::unique_ptr<TBitmap> BalanceRunT::GetResultChart(int plane) const {
+    const RunStageT* measurement = MeasurementStage();
+    TFrame_MainPanel* panel = ResultMainPanel();
+    if (Window == nullptr || plane < 0 || plane > 1 || measurement == nullptr ||
+        measurement->State != ProcedureItemStateT::Done || panel == nullptr)
+        return nullptr;
+    return Window->GetPlaneChart(panel, plane);
 }
 
 TFrame_MainPanel* BalanceRunT::ResultMainPanel() const {

@@ -15,6 +15,7 @@
 class TFrame_MainPanelCorrectionSetup;
 class TFrame_MainPanelTestSetup;
 class TFrame_Unit;
+class TBitmap;
 class TCheckBox;
 class TLabel;
 class TStringList;
@@ -113,6 +114,8 @@ public:
     void SetupMeasurementStage();
     void SetupResultStage();
     void ClearMeasurement();
+    // The measurement panel's views show the run's vibration again.
+    void RefreshMeasurementPanel();
     // The revolution endpoint behind a speed vector of the window's speed
     // input, for 1.1 revolutions at the lowest speed the band accepts; the
     // speeds of an earlier attempt are forgotten.
@@ -160,6 +163,9 @@ public:
     void NotifyFixedPositionsOff(int plane);
     void NotifyFixedPositionCountChanged(int plane, int count);
     void SetPlaneVisible(int plane, bool visible);
+    // The plane's input changed (code as the run manager's ForEachRunSet);
+    // the measurement panel's vibration view shows it.
+    void SetPlaneValue(int plane, int code);
     void NotifySettingsChanged();
 
     // The balancing calculation.
@@ -173,6 +179,14 @@ public:
     void CalculateVibrations(bool forced);
     bool IsPlaneInTolerance(int plane) const;
     bool AllPlanesInTolerance() const;
+    // The assessment frame's text for the aim vector's magnitude in per
+    // cent of the plane's tolerance; for the worst, the largest per cent
+    // over the planes the run measures.
+    UnicodeString AssessmentText(int plane) const;
+    UnicodeString WorstAssessmentText() const;
+    // The result chart of a plane as a picture while the measurement stage
+    // is done and the run has a result panel; null otherwise.
+    std::unique_ptr<TBitmap> GetResultChart(int plane) const;
     bool IsCalculationValid() const;
 
     std::vector<Complex> VibVectors[2];

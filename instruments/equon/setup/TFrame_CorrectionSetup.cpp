@@ -315,7 +315,7 @@ void TFrame_CorrectionSetup::UpdateUnitLabels() {
     Label_DensityUnitM->SetCaption(density);
     Label_DrillAngleUnit->SetCaption(angle);
     cxCol_Mass->Caption = BalancerTr("Masse") + " [" + mass + "]";
-    cxCol_Length->Caption = UnitFrame->GetUnitSymbol(LengthUnitRow) + " [" + length + "]";
+    cxCol_Length->Caption = UnitFrame->GetQuantityName(LengthUnitRow) + " [" + length + "]";
 }
 
 void TFrame_CorrectionSetup::GetCorrectionMode(int& correctionMode, int& massChangeMode) const {

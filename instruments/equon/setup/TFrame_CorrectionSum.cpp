@@ -393,8 +393,8 @@ void TFrame_CorrectionSum::UpdateOldMassCaptions() {
     if (!UnitFrame)
         return;
     cxCol_Mag->Caption = BalancerTr("Masse") + " [" + UnitFrame->GetUnitName(MassUnitRow) + "]";
-    cxCol_Ang->Caption =
-        UnitFrame->GetUnitSymbol(AngleUnitRow) + " [" + UnitFrame->GetUnitName(AngleUnitRow) + "]";
+    cxCol_Ang->Caption = UnitFrame->GetQuantityName(AngleUnitRow) + " [" +
+                         UnitFrame->GetUnitName(AngleUnitRow) + "]";
 }
 
 void TFrame_CorrectionSum::ShowOldMassCell(TcxTreeListNode* node, TcxTreeListColumn* column) {

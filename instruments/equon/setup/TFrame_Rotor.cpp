@@ -168,7 +168,7 @@ void TFrame_Rotor::RadioButton_AllPositionsClick(TObject*) {
     ShowFixedControls(false);
     if (!Channel)
         return;
-    Channel->UseAllPositions();
+    Channel->SetFixedPositionsOff();
     if (Channel->Window)
         Channel->Window->UpdateFixPosStartVisibility();
 }
@@ -177,7 +177,7 @@ void TFrame_Rotor::RadioButton_FixedPositionsClick(TObject*) {
     ShowFixedControls(true);
     if (!Channel)
         return;
-    Channel->UseFixedPositions();
+    Channel->SetFixedPositionsOn();
     if (Channel->Window)
         Channel->Window->UpdateFixPosStartVisibility();
 }

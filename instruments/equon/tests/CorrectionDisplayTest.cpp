@@ -52,6 +52,8 @@ struct Borrowed {
 // the test mass taken back.
 struct CheckJob {
     CheckJob() {
+        // Runs are added by hand: none follows on its own.
+        window.MainParams.SwitchPanels = false;
         channel().Frame_Rotor->RotorRadius.Value = r;
 
         auto* initial = Add<InitialBalanceRunT>();
@@ -410,7 +412,8 @@ TEST(CorrectionDisplay, ToleranceCircleScalesTheToleranceIntoTheUnbalanceAndHide
 TEST(CorrectionDisplay, FixedPositionsShareTheCorrectionAndTheEditorSetsTheAngle) {
     CheckJob job;
     equontest::UseFixedPositions(job.channel(), "6", "10");
-    ASSERT_EQ(job.window.MainParams.FixPosStartIndex, 1);
+    // Positions numbered from 1, as the numbers below are.
+    job.window.MainParams.FixPosStartIndex = 1;
     TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
     EXPECT_TRUE(frame->FixedPositionMode);
     EXPECT_TRUE(frame->VrNumEdit_FixedPosition->Visible());
@@ -451,6 +454,8 @@ TEST(CorrectionDisplay, FixedPositionsShareTheCorrectionAndTheEditorSetsTheAngle
 
 TEST(CorrectionDisplay, APositionBeyondAFullTurnShowsItsAngleWithinOneTurn) {
     CheckJob job;
+    // Positions numbered from 1, as the numbers below are.
+    job.window.MainParams.FixPosStartIndex = 1;
     // Positions at 350°, 50°, 110°, 170°, 230°, 290°.
     equontest::UseFixedPositions(job.channel(), "6", "350");
     TFrame_CorrectionPerRun* frame = job.AddCheckRun(0)->Frame_CorrectionPerRun1;
@@ -478,6 +483,8 @@ TEST(CorrectionDisplay, ADamagedPositionCountIsUsedUpToTheRotorsLimit) {
     // can hold it: the display works with 360 positions, not with a million
     // measures.
     CheckJob job;
+    // Positions numbered from 1, as the numbers below are.
+    job.window.MainParams.FixPosStartIndex = 1;
     TStringList keys;
     keys.Add("FixPosEnabled_Pl0=1");
     keys.Add("NumFixed_Pl0=1000000");
@@ -592,7 +599,7 @@ TEST(CorrectionDisplay, ASetupReadAsOpenIsEditableAgainAndOneReadAsConfirmedIsCo
 TEST(CorrectionDisplay, DrawsTheDisplayWithItsChart) {
     TempDirT dir("cdisplay");
     CheckJob job;
-    job.window.MainParams.BalanceAim = 1;
+    equontest::UseUnbalanceAim(job.window);
     job.channel().Frame_Tolerance->Tolerance.Value = 0.0008;
     TForm form(nullptr);
     form.SetBounds(0, 0, 640, 420);
@@ -637,7 +644,7 @@ TEST(CorrectionDisplay, DrawsTheDisplayWithItsChart) {
 
 TEST(CorrectionDisplay, RadiusAndToleranceTypedInThePlaneFramesAreTheDisplays) {
     CheckJob job;
-    job.window.MainParams.BalanceAim = 1;
+    equontest::UseUnbalanceAim(job.window);
     // The rotor radius in mm, kept in m: the check run and its display
     // place the correction there.
     equontest::Type(job.channel().Frame_Rotor->VrNumEdit_RotorRadius, "250");

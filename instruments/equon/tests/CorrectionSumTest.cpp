@@ -37,7 +37,11 @@ double Rad(double deg) {
 // A window with plane A at radius r and its summed frame bound to it; no
 // runs unless a test adds them.
 struct SumFixture {
-    SumFixture() { channel().Frame_Rotor->RotorRadius.Value = r; }
+    SumFixture() {
+        // Runs are added by hand: none follows on its own.
+        window.MainParams.SwitchPanels = false;
+        channel().Frame_Rotor->RotorRadius.Value = r;
+    }
 
     EquonChannel& channel() { return *window.Channels[0]; }
 
@@ -344,6 +348,8 @@ TEST(CorrectionSum, MemoSaysNoneWhenEveryMeasureWasTakenBack) {
 
 TEST(CorrectionSum, FixedPositionsPlaceTheRowsAndSwitchingEmptiesTheTable) {
     csum_test::SumFixture fx;
+    // Positions numbered from 1, as the numbers below are.
+    fx.window.MainParams.FixPosStartIndex = 1;
     auto frame = fx.Bind();
     csum_test::SumFixture::TypeRow(*frame, 5.0, 40.0);
     ASSERT_EQ(frame->cxTreeList_OldMeasures->Count(), 1);
@@ -402,6 +408,8 @@ TEST(CorrectionSum, FixedPositionsPlaceTheRowsAndSwitchingEmptiesTheTable) {
 
 TEST(CorrectionSum, APositionBeyondAFullTurnGivesItsRowAnAngleWithinOneTurn) {
     csum_test::SumFixture fx;
+    // Positions numbered from 1, as the numbers below are.
+    fx.window.MainParams.FixPosStartIndex = 1;
     auto frame = fx.Bind();
     // Four positions from 350°: 350°, 80°, 170°, 260°.
     equontest::UseFixedPositions(fx.channel(), "4", "350");
@@ -429,6 +437,8 @@ TEST(CorrectionSum, APositionBeyondAFullTurnGivesItsRowAnAngleWithinOneTurn) {
 
 TEST(CorrectionSum, ADamagedPositionCountLimitsTheRowsToTheRotorsPositions) {
     csum_test::SumFixture fx;
+    // Positions numbered from 1, as the numbers below are.
+    fx.window.MainParams.FixPosStartIndex = 1;
     auto frame = fx.Bind();
     equontest::UseFixedPositions(fx.channel(), "4", "0");
     for (const int count : {1000000, std::numeric_limits<int>::max()}) {

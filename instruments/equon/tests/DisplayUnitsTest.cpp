@@ -74,7 +74,8 @@ TEST(DisplayUnits, EveryRowConvertsFromItsBaseUnitToItsDefaultDisplayUnit) {
         EXPECT_EQ(q->Units, expected.Units);
         EXPECT_EQ(q->RowIndex, r.row);
         EXPECT_EQ(q->FullName, r.name ? UnicodeString::FromUtf8(r.name) : expected.FullName);
-        EXPECT_EQ(units.GetUnitSymbol(r.row), q->FullName);
+        EXPECT_EQ(units.GetQuantityName(r.row), q->FullName);
+        EXPECT_EQ(units.GetSymbol(r.row), q->Sign);
         EXPECT_EQ(units.GetUnitName(r.row).ToUtf8(), r.shown);
         EXPECT_EQ(q->Units.at(static_cast<size_t>(q->BaseUnitIndex)).ToUtf8(), r.base);
         EXPECT_EQ(q->Decimals, r.decimals);
@@ -84,9 +85,9 @@ TEST(DisplayUnits, EveryRowConvertsFromItsBaseUnitToItsDefaultDisplayUnit) {
                                expected.Multipliers[static_cast<size_t>(q->BaseUnitIndex)];
         EXPECT_NEAR(units.ToUnit(r.row, 0, r.stored), toFirst, 1e-9 * toFirst);
     }
-    EXPECT_EQ(units.FindQuantity(9)->Sign, "Q");
-    EXPECT_EQ(units.FindQuantity(3)->Sign, "l");
-    EXPECT_EQ(units.FindQuantity(5)->Sign, "n");
+    EXPECT_EQ(units.GetSymbol(9), "Q");
+    EXPECT_EQ(units.GetSymbol(3), "l");
+    EXPECT_EQ(units.GetSymbol(5), "n");
     // rpm: the seventh frequency unit.
     EXPECT_DOUBLE_EQ(units.ToUnit(5, 6, 10.0), 600.0);
 }
@@ -100,7 +101,8 @@ TEST(DisplayUnits, RowsAndUnitsOutsideTheTableGiveNothing) {
         EXPECT_EQ(units.ToDisplayUnit(row, 3.0), -1.0);
         EXPECT_EQ(units.ToUnit(row, 0, 3.0), -1.0);
         EXPECT_TRUE(units.GetUnitName(row).IsEmpty());
-        EXPECT_TRUE(units.GetUnitSymbol(row).IsEmpty());
+        EXPECT_TRUE(units.GetQuantityName(row).IsEmpty());
+        EXPECT_TRUE(units.GetSymbol(row).IsEmpty());
     }
     // The angle row has two units only.
     EXPECT_EQ(units.ToUnit(4, 5, 1.0), -1.0);

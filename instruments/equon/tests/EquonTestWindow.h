@@ -4,6 +4,7 @@
 #include "EquonChannel.h"
 #include "TForm_Equon.h"
 #include "TFrame_Rotor.h"
+#include "TFrame_Tolerance.h"
 #include "Vr.h"
 
 namespace equontest {
@@ -22,6 +23,14 @@ inline void UseFixedPositions(EquonChannel& channel, const char* n, const char* 
     Type(rotor->VrNumEdit_NumFixed, n);
     Type(rotor->VrNumEdit_FixedStartPos, start);
     rotor->RadioButton_FixedPositions->SetChecked(true);
+}
+
+// The unbalance aim, with the tolerance frames showing its unit (the
+// frames take the aim the window was made with).
+inline void UseUnbalanceAim(TForm_Equon& window) {
+    window.MainParams.BalanceAim = 1;
+    for (auto& channel : window.Channels)
+        channel->Frame_Tolerance->ApplyBalanceAim();
 }
 
 } // namespace equontest

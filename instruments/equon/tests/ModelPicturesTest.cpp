@@ -77,6 +77,8 @@ void FinishStages(RunT& run) {
 // initial run done, the test run measuring, the first check run to do.
 struct JobT {
     JobT() {
+        // The test moves the tree's focus itself.
+        window.MainParams.SwitchPanels = false;
         manager.PlaneCount = 1;
         manager.UpdateRunSettings();
         manager.ResetRuns();

@@ -7,6 +7,8 @@
 #include "EquonChannel.h"
 #include "EquonTestWindow.h"
 #include "Inihelper.h"
+#include "InstrumentRig.h"
+#include "ListCtrls.h"
 #include "RunManager.h"
 #include "SettingsKeys.h"
 #include "StdCtrls.h"
@@ -18,6 +20,10 @@
 #include "TFrame_Target.h"
 #include "TFrame_TargetPlane.h"
 #include "TFrame_Tolerance.h"
+#include "TFrame_Unit.h"
+#include "VAZEndpoint.h"
+#include "VAZFactories.h"
+#include "VAZInput.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +49,40 @@ int LineOf(const std::vector<std::string>& lines, const std::string& key) {
         if (lines[i].rfind(key, 0) == 0)
             return static_cast<int>(i);
     return -1;
+}
+
+struct RigOptions {
+    unsigned type = 710;
+    int inputs = 2;
+    double sampleRate = 12000.0;
+    double frameRate = 10.0;
+    std::uint8_t filterOrder = 4;
+    bool microphones = false;
+    std::size_t exportArea = 0;
+};
+
+// A window on the rig with plane A on input 0 and, with two planes, plane B
+// on input b; the speed from input 0's trigger line.
+class PlaneRig : public instrument_rig::InstrumentRigT<TForm_Equon, RigOptions> {
+public:
+    using InstrumentRigT::InstrumentRigT;
+    void UsePlanes(int planes, int b = 1) {
+        form->Frame_RunManager->SetPlaneCount(planes);
+        form->Channels[0]->GetInput24()->ChangeInput(0);
+        form->TriggerInput->ChangeInput(0);
+        if (planes == 2) {
+            form->ActivateInput(form->Channels[1]->GetInput24());
+            form->Channels[1]->GetInput24()->ChangeInput(b);
+        }
+    }
+};
+
+// The modules between an endpoint and its input, from the endpoint up.
+std::vector<VAZModule*> ChainAbove(const VAZModule* endpoint) {
+    std::vector<VAZModule*> chain;
+    for (VAZModule* m = endpoint->GetParent(); m != nullptr; m = m->GetParent())
+        chain.push_back(m);
+    return chain;
 }
 
 } // namespace planechannel
@@ -130,6 +170,8 @@ TEST(PlaneChannel, TheAxisTurnsByTheStartAngleOnlyWithFixedPositions) {
 
 TEST(PlaneChannel, SwitchingToFixedPositionsAndBackMovesThePlanesFrames) {
     TForm_Equon window;
+    // Positions numbered from 1, as the numbers below are.
+    window.MainParams.FixPosStartIndex = 1;
     window.Frame_RunManager->PlaneCount = 2;
     EquonChannel& b = *window.Channels[1];
     EXPECT_FALSE(window.GroupBox_FixPosStart->Visible());
@@ -170,6 +212,7 @@ TEST(PlaneChannel, APlaneNotInUseDoesNotShowTheFixedPositionCount) {
 
 TEST(PlaneChannel, TheToleranceLeftInTheFrameIsThePlanesTolerance) {
     TForm_Equon window;
+    equontest::UseUnbalanceAim(window);
     EquonChannel& a = *window.Channels[0];
     // Unbalance aim: typed in g•mm, kept in kg•m.
     equontest::Type(a.Frame_Tolerance->VrNumEdit_Tolerance, "40");
@@ -210,6 +253,7 @@ TEST(PlaneChannel, HidingAPlaneHidesItsFramesAndShowingBringsThemBack) {
 
 TEST(PlaneChannel, PlaneKeysComeInTheirOrderAndReadBackUnderBothSuffixes) {
     TForm_Equon window;
+    equontest::UseUnbalanceAim(window);
     EquonChannel& b = *window.Channels[1];
     equontest::Type(b.Frame_Rotor->VrNumEdit_RotorRadius, "250");
     equontest::UseFixedPositions(b, "5", "0");
@@ -268,4 +312,167 @@ TEST(PlaneChannel, PlaneKeysComeInTheirOrderAndReadBackUnderBothSuffixes) {
     TForm_Equon old;
     old.Channels[1]->ReadConfig(&config, 100);
     EXPECT_FALSE(old.Channels[1]->FixedPositions);
+}
+
+TEST(PlaneChannel, TheMeasurementChainFiltersToTheSpeedBandWhereTheInputPassesMore) {
+    struct Case {
+        double speed;
+        double deviation; // percent
+        bool lowPass;
+        bool highPass;
+    };
+    // The rig's inputs pass up to 0.45 x 12 kHz; the band spans about 0.61
+    // to 1.63 times the speed for order 4.
+    const Case cases[] = {
+        {40.0, 2.0, true, true}, {25.0, 10.0, true, true}, {4000.0, 2.0, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        planechannel::PlaneRig rig;
+        rig.UsePlanes(1);
+        TForm_Equon& window = *rig.form;
+        VAZInput* input = rig.inputs[0].get();
+        window.ReferenceSpeed = c.speed;
+        window.MainParams.SpeedDeviation = c.deviation;
+        window.ComputeSpeedBand();
+        window.Channels[0]->ConnectMeasurementChain();
+
+        const double d = c.deviation / 100.0;
+        const double k = std::pow(0.02, 1.0 / 8.0);
+        const double upper = (1.0 + d) * c.speed / k;
+        const double lower = k * c.speed * (1.0 - d);
+        ASSERT_EQ(upper < input->GetfLP(), c.lowPass);
+        ASSERT_EQ(lower > input->GetfHP(), c.highPass);
+
+        const auto chain = planechannel::ChainAbove(window.Channels[0]->VectorEndpoint);
+        ASSERT_EQ(chain.size(), 2u + c.lowPass + c.highPass);
+        const auto* vector = dynamic_cast<VAZVector*>(chain[0]);
+        ASSERT_NE(vector, nullptr);
+        EXPECT_NEAR(vector->GetProcessTime(), 1.1 / ((1.0 - d) * c.speed), 1e-12);
+        EXPECT_EQ(vector->GetOrder(), 1);
+        EXPECT_EQ(vector->GetPulsesPerRevolution(), 1);
+        EXPECT_EQ(vector->GetDigitalParent(), input);
+        std::size_t next = 1;
+        if (c.highPass) {
+            const auto* hp = dynamic_cast<TVRHPIIR*>(chain[next++]);
+            ASSERT_NE(hp, nullptr);
+            EXPECT_NEAR(hp->GetCutOffFrequency1(), lower, 1e-9 * lower);
+            EXPECT_EQ(hp->GetFilterOrder(), 4);
+        }
+        if (c.lowPass) {
+            const auto* lp = dynamic_cast<TVRTPIIR*>(chain[next++]);
+            ASSERT_NE(lp, nullptr);
+            EXPECT_NEAR(lp->GetCutOffFrequency1(), upper, 1e-9 * upper);
+            EXPECT_EQ(lp->GetFilterOrder(), 4);
+        }
+        EXPECT_EQ(chain.back(), input);
+        EXPECT_EQ(window.Channels[0]->LevelEndpoint->GetParent(), nullptr);
+        EXPECT_EQ(window.Channels[1]->VectorEndpoint->GetParent(), nullptr);
+    }
+}
+
+TEST(PlaneChannel, TwoPlanesBuildOneChainEachAndShareItOnAnInputTheyShare) {
+    for (const int b : {1, 0}) {
+        SCOPED_TRACE(b);
+        planechannel::PlaneRig rig;
+        rig.UsePlanes(2, b);
+        TForm_Equon& window = *rig.form;
+        window.ReferenceSpeed = 40.0;
+        window.ComputeSpeedBand();
+        for (int p = 0; p < 2; ++p)
+            window.Channels[p]->ConnectMeasurementChain();
+        const auto a = planechannel::ChainAbove(window.Channels[0]->VectorEndpoint);
+        const auto other = planechannel::ChainAbove(window.Channels[1]->VectorEndpoint);
+        ASSERT_EQ(a.size(), 4u);
+        ASSERT_EQ(other.size(), 4u);
+        EXPECT_EQ(a.back(), rig.inputs[0].get());
+        EXPECT_EQ(other.back(), rig.inputs[static_cast<std::size_t>(b)].get());
+        // On one input the planes' filters and vector module are the same
+        // modules; on two inputs none is shared.
+        for (std::size_t i = 0; i + 1 < a.size(); ++i)
+            EXPECT_EQ(a[i] == other[i], b == 0) << i;
+        // Plane A leaving the shared chain leaves plane B's in place.
+        window.Channels[0]->DetachEndpoints();
+        EXPECT_EQ(window.Channels[0]->VectorEndpoint->GetParent(), nullptr);
+        EXPECT_EQ(planechannel::ChainAbove(window.Channels[1]->VectorEndpoint), other);
+    }
+}
+
+TEST(PlaneChannel, TheCheckLevelIntegratesToTheChosenVibrationQuantity) {
+    // A 40 Hz acceleration sine: its velocity is 1/(2 pi f) and its
+    // displacement 1/(2 pi f)^2 of it, well above the level's 5 Hz
+    // high-pass.
+    constexpr double f = 40.0;
+    constexpr double amplitude = 900.0;
+    double level[3] = {};
+    for (int quantity = 0; quantity < 3; ++quantity) {
+        SCOPED_TRACE(quantity);
+        planechannel::PlaneRig rig;
+        rig.UsePlanes(1);
+        rig.SetSine(0, amplitude, f);
+        rig.form->ComboBox_VibQuantity->SetItemIndex(quantity);
+        EquonChannel& a = *rig.form->Channels[0];
+        a.ConnectCheckChain(10.0, 100.0);
+        for (int i = 0; i < 30; ++i)
+            rig.AcquisitionPass();
+        ASSERT_EQ(a.TakeEndpointData(a.LevelEndpoint), 0);
+        ASSERT_TRUE(a.HasLevel);
+        level[quantity] = a.Level;
+    }
+    const double w = 2.0 * std::numbers::pi * f;
+    EXPECT_GT(level[0], 0.1 * amplitude);
+    EXPECT_NEAR(level[1] / level[0], 1.0 / w, 0.01 / w);
+    EXPECT_NEAR(level[2] / level[0], 1.0 / (w * w), 0.01 / (w * w));
+}
+
+TEST(PlaneChannel, TheZeroAngleTakesTheStartAngleInDegreesWhateverTheAngleUnitShown) {
+    struct Case {
+        int rotation;
+        bool math;
+        double start; // degrees
+        int zero;
+    };
+    // Truncation goes toward zero: 0 - 10.6 gives -10.
+    const Case cases[] = {{0, false, 10.6, -10},
+                          {0, true, 10.6, 10},
+                          {315, true, 44.9, 359},
+                          {45, false, 90.5, -45},
+                          {180, false, 0.0, 180}};
+    for (const int unit : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(unit) + "/" + std::to_string(c.rotation) + "/" +
+                         std::to_string(c.start));
+            TForm_Equon window;
+            window.Frame_Unit.SetDisplayUnit(AngleUnitRow, unit);
+            window.MainParams.AngleRotation = c.rotation;
+            window.MainParams.AngleDirMath = c.math;
+            EquonChannel& a = *window.Channels[0];
+            equontest::UseFixedPositions(a, "4", "0");
+            a.Frame_Rotor->FixedStartPos.Value = c.start * planechannel::kDeg;
+            a.UpdateZeroAngle();
+            EXPECT_EQ(a.ZeroAngleRotation, c.rotation);
+            const double rule = c.math ? c.rotation + c.start : c.rotation - c.start;
+            EXPECT_EQ(a.ZeroAngle, static_cast<int>(std::trunc(rule)));
+            EXPECT_EQ(a.ZeroAngle, c.zero);
+            // Free angles leave the rotation alone.
+            a.SetFixedPositionsOff();
+            EXPECT_EQ(a.ZeroAngle, c.rotation);
+        }
+    }
+}
+
+TEST(PlaneChannel, AOnePlaneJobOnPlaneBBuildsTheCheckChainOfItsOnlyPlane) {
+    planechannel::PlaneRig rig;
+    rig.UsePlanes(1);
+    TForm_Equon& window = *rig.form;
+    // Plane B first in a one-plane job, as the run files still put it (by
+    // plane numbers) until the window keeps its own pair of active planes.
+    window.Channels[0]->Plane = 1;
+    window.Channels[1]->Plane = 0;
+    EquonChannel* only = window.GetVibChannel(0);
+    ASSERT_EQ(only->GetPlane(), 1);
+    EXPECT_TRUE(only->IsMeasured());
+    only->ConnectCheckChain(10.0, 50.0);
+    EXPECT_NE(only->VectorEndpoint->GetParent(), nullptr);
+    EXPECT_NE(only->LevelEndpoint->GetParent(), nullptr);
+    EXPECT_FALSE(window.Channels[1]->IsMeasured());
 }

@@ -17,6 +17,13 @@ constexpr double kPi = 3.14159265358979323846;
 // A balancing window with its run list; runs are appended as the run
 // manager appends them and measured through the acquisition road.
 struct Job {
+    Job() {
+        // Built by hand, run after run: the tree's focus stays where the test
+        // puts it and interrupted values are kept.
+        window.MainParams.SwitchPanels = false;
+        window.MainParams.ClearInterrupted = false;
+    }
+
     TForm_Equon window;
     TFrame_RunManager& manager = *window.Frame_RunManager;
 

@@ -20,6 +20,8 @@ namespace rmmoretest {
 // The job the window starts when its inputs are activated.
 struct Job {
     explicit Job(int planes = 1) {
+        // The test moves the tree's focus itself.
+        window.MainParams.SwitchPanels = false;
         manager.PlaneCount = planes;
         manager.UpdateRunSettings();
         manager.ResetRuns();

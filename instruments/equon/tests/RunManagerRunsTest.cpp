@@ -88,6 +88,8 @@ TEST(RunManagerRuns, JobGrowsByPlanesThenCheckRuns) {
 
 TEST(RunManagerRuns, AddRunFindsExistingRunsAndRefusesUnknownOnes) {
     TForm_Equon window;
+    // The new runs' rows take no focus, so no run is selected.
+    window.MainParams.SwitchPanels = false;
     TFrame_RunManager& manager = *window.Frame_RunManager;
     manager.AddRun(1, 0);
     TcxTreeListNode* row = manager.AddRun(1, 1);

@@ -42,6 +42,10 @@ struct PlaneFrames {
 // mass-change stage holding the panel for its plane.
 struct Job {
     explicit Job(int planes) {
+        // The unbalance aim and positions numbered from 1, as the numbers
+        // of the tests are.
+        equontest::UseUnbalanceAim(window);
+        window.MainParams.FixPosStartIndex = 1;
         manager.PlaneCount = planes;
         initial = Add<InitialBalanceRunT>();
     }
@@ -163,8 +167,10 @@ TEST(TestMassAdvice, MassFollowsTheAimAndAngleTheDirection) {
     MainParamsT noSpeed;
     noSpeed.BalanceAim = 0;
     noSpeed.mRot = mRot;
+    noSpeed.OpSpeed = 0.0;
     EXPECT_FALSE(ComputeTestMassAdvice(noSpeed, V, 0.5, a, T, r, 1, true).Valid);
     MainParamsT aim1;
+    aim1.BalanceAim = 1;
     EXPECT_FALSE(ComputeTestMassAdvice(aim1, V, 0.5, 0.0, T, r, 1, true).Valid);
     EXPECT_FALSE(ComputeTestMassAdvice(aim1, V, 0.5, a, T, 0.0, 1, true).Valid);
 

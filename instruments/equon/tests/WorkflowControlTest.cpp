@@ -14,6 +14,8 @@
 #include "SpeedCheckRun.h"
 #include "TForm_Equon.h"
 #include "TreeList.h"
+#include "TFrame_MainPanelBalanceMeasurement.h"
+#include "TFrame_Vibration.h"
 #include "VrExtra.h"
 #include "Workflow.h"
 
@@ -535,18 +537,20 @@ TEST(WorkflowControl, TheMeasurementAreaFitsTheFirstVibrationView) {
     TForm_Equon& w = job.window;
     RunStageT* stage = job.Run(0)->GetStage(1);
     workflowcontrol_test::Job::Select(stage);
-    TFrame_MainPanel* panel = stage->MainPanel.get();
-    auto* view = new TPanel(panel);
-    view->SetName("Frame_Vibration1");
-    view->SetHeight(342);
-    const int header = w.CategoryPanelGroup_Measurement->HeaderHeight();
-    w.FitMeasurementArea();
-    EXPECT_EQ(w.CategoryPanel_Measurement->Height(), panel->Top() + 342 + header + 4);
-    // Without a view nothing is known: the area keeps its height.
-    delete view;
-    const int kept = w.CategoryPanel_Measurement->Height();
+    auto* panel = dynamic_cast<TFrame_MainPanelBalanceMeasurement*>(stage->MainPanel.get());
+    ASSERT_NE(panel, nullptr);
+    // The panel below the area's header; its view as high as it is.
     panel->SetAlign(alNone);
-    panel->SetTop(0);
+    panel->SetBounds(0, 30, 616, 400);
+    panel->Frame_Vibration1->SetAlign(alNone);
+    panel->Frame_Vibration1->SetBounds(0, 0, 300, 342);
+    const int header = w.CategoryPanelGroup_Measurement->HeaderHeight();
+    w.CategoryPanel_Measurement->SetHeight(100);
     w.FitMeasurementArea();
-    EXPECT_EQ(w.CategoryPanel_Measurement->Height(), kept);
+    EXPECT_EQ(w.CategoryPanel_Measurement->Height(), 30 + 342 + header + 4);
+    // Only the selected run's panel counts.
+    workflowcontrol_test::Job::Select(job.manager.SpeedCheckRun->GetStage(0));
+    w.CategoryPanel_Measurement->SetHeight(100);
+    w.FitMeasurementArea();
+    EXPECT_EQ(w.CategoryPanel_Measurement->Height(), 100);
 }

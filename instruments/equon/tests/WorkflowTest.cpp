@@ -52,6 +52,8 @@ struct Job {
     }
 
     Job() {
+        // Built by hand: panels stay hidden until the test shows them.
+        window.MainParams.SwitchPanels = false;
         initial = Add<InitialBalanceRunT>();
         test = Add<TestBalanceRunT>(1, true);
     }
@@ -278,6 +280,8 @@ TEST(Workflow, EachKindOfRunIsSetUpByItsPlaceAndTheAim) {
         SCOPED_TRACE(::testing::Message() << c.kind << ", aim " << c.aim);
         TForm_Equon window;
         window.MainParams.BalanceAim = c.aim;
+        // The test finishes the stages itself: no run follows on its own.
+        window.MainParams.SwitchPanels = false;
         std::unique_ptr<BalanceRunT> run;
         const std::string kind = c.kind;
         if (kind == "initial")
@@ -305,6 +309,8 @@ TEST(Workflow, TheInitialRunHasAResultStageOnlyForAVibrationAim) {
         SCOPED_TRACE(aim);
         TForm_Equon window;
         window.MainParams.BalanceAim = aim;
+        // The test finishes the stages itself: no run follows on its own.
+        window.MainParams.SwitchPanels = false;
         auto run = std::make_unique<InitialBalanceRunT>(&window);
         InitialBalanceRunT* initial = run.get();
         window.Frame_RunManager->Runs.push_back(std::move(run));
@@ -383,8 +389,8 @@ TEST(Workflow, EachMassChangeStageHasItsKindsPanelBoundToIt) {
     EXPECT_EQ(setup->Frame_CorrectionPerRun1->CorrectionRun, check);
     EXPECT_EQ(setup->Frame_CorrectionPerRun1->OtherPlaneFrame, setup->Frame_CorrectionPerRun2);
     EXPECT_EQ(setup->GetPlaneFrame(0), setup->Frame_CorrectionPerRun1);
-    // The initial run has no mass change; its measurement has the
-    // measurement panel.
+    // The initial run has no mass change; its measurement has the panel of
+    // the vibration views.
     EXPECT_EQ(job.initial->GetStage(1)->MainPanel->ClassName(),
               UnicodeString("TFrame_MainPanelBalanceMeasurement"));
 }

@@ -11,6 +11,7 @@
 #include "TFrame_CorrectionPreset.h"
 #include "TFrame_CorrectionSum.h"
 #include "TFrame_Rotor.h"
+#include "TFrame_SignalSource.h"
 #include "TFrame_Target.h"
 #include "TFrame_TargetPlane.h"
 #include "TFrame_Tolerance.h"
@@ -30,6 +31,10 @@ namespace {
 constexpr int kBadArgument = -100;
 // Settings version from which the plane keys carry "_Pl" + plane.
 constexpr int PlaneKeyVersion = 109;
+// Kinds of the run manager's plane notification.
+constexpr int InputChangedKind = 0;
+constexpr int UnderloadChangedKind = 2;
+constexpr int OverloadChangedKind = 3;
 
 // The module the chain continues from; null when the factory refused.
 template <class M, class... Args> VAZModule* Connect(VAZModule* parent, Args... args) {
@@ -57,7 +62,14 @@ EquonChannel::EquonChannel(TForm_Equon* window, int plane)
       Window(window) {}
 
 bool EquonChannel::IsMeasured() const {
-    return Window != nullptr && Window->GetVibChannel(Plane) == this;
+    // The window's active planes may put plane B first: the channel is
+    // looked for among them, not at its plane number.
+    if (Window == nullptr)
+        return false;
+    for (int i = 0; i < Window->GetVibChannelCount(); ++i)
+        if (Window->GetVibChannel(i) == this)
+            return true;
+    return false;
 }
 
 double EquonChannel::GetSIMultiplier() const {
@@ -157,6 +169,60 @@ int EquonChannel::TakeEndpointData(VAZModule* endpoint) {
     return kBadArgument;
 }
 
+// ---------------------------------------------------------------- the input
+
+VAZInput* EquonChannel::ActiveAnalogInput() const {
+    const InstrumentInput24T* selection = GetInput24();
+    return selection && selection->IsActive() ? selection->GetCurrentInput() : nullptr;
+}
+
+void EquonChannel::RefillInputBox() {
+    if (Frame_SignalSource)
+        GetInput24()->UpdateInputBox(Frame_SignalSource->ComboBox_Inputs);
+    if (Window && Window->Frame_RunManager)
+        Window->Frame_RunManager->ForEachRunSet(Plane, InputChangedKind);
+}
+
+void EquonChannel::CheckReconfigure(VAZInput* input) {
+    if (input == nullptr || input != ActiveAnalogInput())
+        return;
+    if (Window && Window->SwitchedOn)
+        Window->SwitchOff();
+    if (Frame_SignalSource)
+        Frame_SignalSource->UpdateSensorText();
+}
+
+void EquonChannel::CheckValidity(VAZInput* input) {
+    if (!IsInputActive(input))
+        return;
+    if (SetValid(input->IsValid()) && Window && Window->Frame_RunManager)
+        Window->Frame_RunManager->ForEachRunSet(Plane, InputChangedKind);
+}
+
+void EquonChannel::CheckOverload(VAZInput* input) {
+    if (input == nullptr || input != ActiveAnalogInput())
+        return;
+    if (GetInput24()->SetOverload(input->IsOverload()) && Window && Window->Frame_RunManager)
+        Window->Frame_RunManager->ForEachRunSet(Plane, OverloadChangedKind);
+}
+
+void EquonChannel::CheckUnderload(VAZInput* input) {
+    if (input == nullptr || input != ActiveAnalogInput())
+        return;
+    if (GetInput24()->SetUnderload(input->IsUnderload()) && Window && Window->Frame_RunManager)
+        Window->Frame_RunManager->ForEachRunSet(Plane, UnderloadChangedKind);
+}
+
+void EquonChannel::WriteSignalSource(TStringList* lines) {
+    if (Frame_SignalSource)
+        Frame_SignalSource->WriteKeys(lines, "_Ch" + IntToStr(Plane));
+}
+
+void EquonChannel::ReadSignalSource(ConfigIOT* config) {
+    if (Frame_SignalSource)
+        Frame_SignalSource->ReadKeys(config, "_Ch" + IntToStr(Plane));
+}
+
 // ------------------------------------------------------------- plane frames
 
 void EquonChannel::CreateFrames() {
@@ -170,6 +236,12 @@ void EquonChannel::CreateFrames() {
     Frame_CalPreset = b ? Window->Frame_CalPreset_2 : Window->Frame_CalPreset_1;
     Frame_CorrectionPreset =
         b ? Window->Frame_CorrectionPreset_2 : Window->Frame_CorrectionPreset_1;
+    TFrame_SignalSource*& source = b ? Window->Frame_SignalSource_2 : Window->Frame_SignalSource_1;
+    if (source == nullptr) {
+        source = new TFrame_SignalSource(Window);
+        source->SetName(b ? "Frame_SignalSource_2" : "Frame_SignalSource_1");
+    }
+    Frame_SignalSource = source;
     Frame_CorrectionSum = new TFrame_CorrectionSum(Window);
     Frame_CorrectionSum->SetName("FrameSummary" + IntToStr(Plane));
     Frame_CorrectionSum->SetAlign(alTop);
@@ -180,6 +252,7 @@ void EquonChannel::CreateFrames() {
         Frame_Tolerance->SetChannel(this);
     if (Frame_TargetPlane)
         Frame_TargetPlane->SetChannel(this);
+    Frame_SignalSource->Bind(this);
     Frame_CorrectionSum->ShowCorrection(this);
     if (Frame_CalPreset)
         Frame_CalPreset->Setup(this);
@@ -207,7 +280,7 @@ double EquonChannel::GetFixedStartAngle() const {
     return Frame_Rotor ? Frame_Rotor->FixedStartPos.Value : 0.0;
 }
 
-void EquonChannel::UseFixedPositions() {
+void EquonChannel::SetFixedPositionsOn() {
     FixedPositions = true;
     if (Frame_CorrectionSum)
         Frame_CorrectionSum->UseFixedPositions();
@@ -218,7 +291,7 @@ void EquonChannel::UseFixedPositions() {
     ApplyFixedPosition();
 }
 
-void EquonChannel::UseAllPositions() {
+void EquonChannel::SetFixedPositionsOff() {
     FixedPositions = false;
     if (Frame_CorrectionSum)
         Frame_CorrectionSum->UseFreeAngle();
@@ -325,8 +398,8 @@ void EquonChannel::RefreshFrames() {
 void EquonChannel::ShowPlane() {
     for (TControl* c :
          {static_cast<TControl*>(Frame_Rotor), static_cast<TControl*>(Frame_Tolerance),
-          static_cast<TControl*>(Frame_TargetPlane), static_cast<TControl*>(Frame_CalPreset),
-          static_cast<TControl*>(Frame_CorrectionPreset)})
+          static_cast<TControl*>(Frame_TargetPlane), static_cast<TControl*>(Frame_SignalSource),
+          static_cast<TControl*>(Frame_CalPreset), static_cast<TControl*>(Frame_CorrectionPreset)})
         if (c)
             c->SetVisible(true);
     // Only plane A's summary is in front; the user turns to plane B's.
@@ -340,8 +413,8 @@ void EquonChannel::ShowPlane() {
 void EquonChannel::HidePlane() {
     for (TControl* c :
          {static_cast<TControl*>(Frame_Rotor), static_cast<TControl*>(Frame_Tolerance),
-          static_cast<TControl*>(Frame_TargetPlane), static_cast<TControl*>(Frame_CalPreset),
-          static_cast<TControl*>(Frame_CorrectionPreset)})
+          static_cast<TControl*>(Frame_TargetPlane), static_cast<TControl*>(Frame_SignalSource),
+          static_cast<TControl*>(Frame_CalPreset), static_cast<TControl*>(Frame_CorrectionPreset)})
         if (c)
             c->SetVisible(false);
     if (Frame_CorrectionSum)

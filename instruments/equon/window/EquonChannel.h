@@ -17,11 +17,13 @@ class TFrame_Cal;
 class TFrame_CorrectionPreset;
 class TFrame_CorrectionSum;
 class TFrame_Rotor;
+class TFrame_SignalSource;
 class TFrame_TargetPlane;
 class TFrame_Tolerance;
 class TFrame_Unit;
 class TPolarSeries;
 class TStringList;
+class VAZInput;
 class VAZModule;
 
 class EquonChannel : public InstrumentChannelT {
@@ -30,10 +32,12 @@ public:
     // endpoints and its response comes from the fields below.
     EquonChannel(TForm_Equon* window, int plane);
 
+    // The plane number (0 A, 1 B): the window's Channels[p] is plane p's
+    // channel. The window's i-th active plane is GetVibChannel(i), which in
+    // a one-plane job may be plane B.
     int GetPlane() const { return Plane; }
     bool IsActive() const { return Active; }
-    // The plane is in use: the window counts it among its vibration
-    // channels.
+    // The plane is in use: it is one of the window's active planes.
     bool IsMeasured() const;
 
     // Multiplier from the vector endpoint's values to the SI unit of the
@@ -59,10 +63,28 @@ public:
     // Keeps the buffer of one of the two endpoints; -100 for any other.
     int TakeEndpointData(VAZModule* endpoint);
 
+    // ---- the plane's input ----
+    // The current input of the analog selection while that is active; null
+    // otherwise.
+    VAZInput* ActiveAnalogInput() const;
+    // The signal source's input box shows the inputs again; the runs hear
+    // that the plane's input changed.
+    void RefillInputBox();
+    // The engine reports on an input; each check acts only when the input
+    // is the plane's and tells the runs when the plane's state changed.
+    void CheckReconfigure(VAZInput* input);
+    void CheckValidity(VAZInput* input);
+    void CheckOverload(VAZInput* input);
+    void CheckUnderload(VAZInput* input);
+    // The signal-source keys with "_Ch" + plane, in every settings version.
+    void WriteSignalSource(TStringList* lines);
+    void ReadSignalSource(ConfigIOT* config);
+
     // ---- plane frames and angle reference ----
     // Creates the plane's correction summary (owned by the window) and
     // binds the window's frames of the plane (rotor, tolerance, target
-    // plane, summary, test-mass preset, correction preset); once.
+    // plane, signal source, summary, test-mass preset, correction preset);
+    // once. A window without the plane's signal-source frame gets one.
     void CreateFrames();
     // Plane A blue and aqua, plane B purple and fuchsia.
     TColor GetPlaneColor() const;
@@ -73,9 +95,9 @@ public:
     double GetFixedStartAngle() const;
     // Fixed positions on: the flag, the correction frames, the test-mass
     // frame and the runs follow, then ApplyFixedPosition.
-    void UseFixedPositions();
+    void SetFixedPositionsOn();
     // Free angles: the flag cleared, frames and runs follow.
-    void UseAllPositions();
+    void SetFixedPositionsOff();
     // Passes the rotor frame's number of positions on; 0 without the flag.
     int ApplyFixedPosition();
     // Radians of fixed position k: 2π (k − s) / N + α.
@@ -121,6 +143,7 @@ public:
     TFrame_Cal* Frame_CalPreset = nullptr;
     TFrame_CorrectionPreset* Frame_CorrectionPreset = nullptr;
     TFrame_CorrectionSum* Frame_CorrectionSum = nullptr;
+    TFrame_SignalSource* Frame_SignalSource = nullptr;
     // The plane's correction uses fixed positions.
     bool FixedPositions = false;
     // Copy of "AngleRotation" and the plane's zero angle (degrees).

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class PrintableReportVariable;
 class TBitBtn;
 class BalanceRunT;
 class ProcedureItemT;
@@ -20,6 +21,13 @@ class TBlockingPanel;
 class TCategoryPanel;
 class TCategoryPanelGroup;
 class TVrPowerButton;
+class TButton;
+class TFrame_MainPanel;
+class TLabel;
+class TPrinter;
+class TPrinterSetupDialog;
+class TReportTree;
+class TTabSheet;
 class TComboBox;
 class TCustomImageList;
 class TGroupBox;
@@ -30,8 +38,11 @@ class TFrame_Cal;
 class TFrame_CorrectionPreset;
 class TFrame_Rotor;
 class TFrame_RunManager;
+class TFrame_SigmaError;
+class TFrame_SignalSource;
 class TFrame_Target;
 class TFrame_Tolerance;
+class VAZInput;
 class VAZModule;
 
 // The measurement band around the reference speed and how long the
@@ -160,9 +171,108 @@ public:
 
     // ==== chan: channels, signal sources and display units (EquonChannel, TFrame_SignalSource,
     // TFrame_Unit)
+    // The planes' signal-source frames, owned by the window; made by the
+    // plane channels when the window has none.
+    TFrame_SignalSource* Frame_SignalSource_1 = nullptr;
+    TFrame_SignalSource* Frame_SignalSource_2 = nullptr;
+    // The other plane takes the first input of the same device as the
+    // channel's input that is not that input.
+    void SelectPartnerInput(EquonChannel* channel);
+    // The first input of the analog input list on the device of the list's
+    // first input that the list does not hold; none for an empty list.
+    VAZInput* FindPartnerInput(const std::vector<VAZInput*>& taken) const;
+    // Both input boxes turn yellow while two planes measure the same input.
+    void MarkSharedInput();
+    // The main parameter "ForceInputs".
+    bool ForceInputsSet() const { return MainParams.ForceInputs; }
     // ---- end of chan
 
     // ==== params: main parameters (MainParamsT)
+    // The controls of the main parameters, owned by the window. The zero
+    // angle, angle direction, aim, history and support buttons each sit on
+    // a panel of their own, so that choosing one releases only its
+    // neighbours.
+    VAzNumEdit* VrNumEdit_MinSpeed = nullptr;
+    VAzNumEdit* VrNumEdit_mRot = nullptr;
+    VAzNumEdit* VrNumEdit_OpSpeed = nullptr;
+    VAzNumEdit* VrNumEdit_mVib = nullptr;
+    VAzNumEdit* VrNumEdit_SpeedDeviation = nullptr;
+    VAzNumEdit* VrNumEdit_VectorSeparation = nullptr;
+    TCheckBox* CheckBox_Pause = nullptr;
+    TCheckBox* CheckBox_RotorMassKnown = nullptr;
+    TCheckBox* CheckBox_OperationSpeedKnown = nullptr;
+    TCheckBox* CheckBox_VibMassKnown = nullptr;
+    TCheckBox* CheckBox_UseCorrectionForOpt = nullptr;
+    TCheckBox* CheckBox_SwitchPanels = nullptr;
+    TCheckBox* CheckBox_ClearInterrupted = nullptr;
+    TCheckBox* CheckBox_ForceInputs = nullptr;
+    TCheckBox* CheckBox_OwnVectorSeparation = nullptr;
+    TPanel* Panel_AimButtons = nullptr;
+    TRadioButton* RadioButton_AimQuality = nullptr;
+    TRadioButton* RadioButton_AimUnbalance = nullptr;
+    TRadioButton* RadioButton_AimMass = nullptr;
+    TRadioButton* RadioButton_AimDisp = nullptr;
+    TRadioButton* RadioButton_AimVel = nullptr;
+    TRadioButton* RadioButton_AimAcc = nullptr;
+    TPanel* Panel_AngleDirButtons = nullptr;
+    TRadioButton* RadioButton_AnglePos = nullptr;
+    TRadioButton* RadioButton_AngleNeg = nullptr;
+    TPanel* Panel_ZeroAngleButtons = nullptr;
+    // 0°, 45°, … 315°, in this order.
+    TRadioButton* RadioButton_Zero0 = nullptr;
+    TRadioButton* RadioButton_Zero45 = nullptr;
+    TRadioButton* RadioButton_Zero90 = nullptr;
+    TRadioButton* RadioButton_Zero135 = nullptr;
+    TRadioButton* RadioButton_Zero180 = nullptr;
+    TRadioButton* RadioButton_Zero225 = nullptr;
+    TRadioButton* RadioButton_Zero270 = nullptr;
+    TRadioButton* RadioButton_Zero315 = nullptr;
+    // The history view's quantity, one group: Q, U, m, x, v, a.
+    TPanel* Panel_HistoryButtons = nullptr;
+    TSpeedButton* SpeedButton_Q = nullptr;
+    TSpeedButton* SpeedButton_U = nullptr;
+    TSpeedButton* SpeedButton_m = nullptr;
+    TSpeedButton* SpeedButton_x = nullptr;
+    TSpeedButton* SpeedButton_v = nullptr;
+    TSpeedButton* SpeedButton_a = nullptr;
+    TPanel* Panel_FlexibilityButtons = nullptr;
+    TSpeedButton* SpeedButton_rigid = nullptr;
+    TSpeedButton* SpeedButton_soft = nullptr;
+    // Items "0" to "9".
+    TComboBox* ComboBox_FixPosStartIndex = nullptr;
+    // Items RMS, peak, peak-to-peak.
+    TComboBox* ComboBox_VibParameter = nullptr;
+    // Makes the controls above and binds the main parameters to the window's
+    // unit table; runs as a member initialiser because both are declared
+    // before this section and must exist first.
+    bool CreateMainParamControls();
+    const bool MainParamControlsMade = CreateMainParamControls();
+
+    // The handlers ShowInControls runs; sender none.
+    // body in TForm_EquonHandlers.cpp
+    void VrNumEdit_MinSpeedExit(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void VrNumEdit_SpeedDeviationExit(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void CheckBox_RotorMassKnownClick(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void CheckBox_VibMassKnownClick(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void CheckBox_OwnVectorSeparationClick(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void ComboBox_FixPosStartIndexChange(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void ComboBox_VibQuantityChange(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void ComboBox_VibParameterChange(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void RadioButton_AngleScalingClick(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void RadioButton_AimClick(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void SpeedButton_HistoryMeasurandClick(TObject* Sender);
+    // body in TForm_EquonHandlers.cpp
+    void SpeedButton_FlexibilityClick(TObject* Sender);
     // ---- end of params
 
     // ==== flow: workflow control and step panels (TForm_EquonWorkflow.cpp, TFrame_SidePanels,
@@ -209,9 +319,9 @@ public:
     // The group's height: its visible panels, 2 pixels apart.
     static void FitCategoryGroupHeight(TCategoryPanelGroup* group);
     void UpdateAimPanelHeight(bool scroll);
-    void ShowMeasurementError();
-    void HideMeasurementError();
-    bool IsAimResultAvailable() const;
+    // ShowMeasurementError, HideMeasurementError (declared with the
+    // vibration views) and IsAimResultAvailable (declared with the reports)
+    // have their bodies in TForm_EquonWorkflow.cpp.
     // The speed view holds its display (the speed view sets it).
     bool SpeedViewPaused = false;
     // The user confirmed the settings; kept here until the window's own
@@ -259,6 +369,18 @@ public:
     // ---- end of result
 
     // ==== vib: vibration view and measurement-scatter panel
+    // The measurement problem of a test run whose vibration change is too
+    // small; owned by the window as its component.
+    TFrame_SigmaError* Frame_SigmaError = MakeSigmaError(this);
+    // One spread-button glyph per plane; owned by the window as its
+    // component.
+    TImageList* ImageList_SpreadIcons = MakeSpreadIcons(this);
+    static TFrame_SigmaError* MakeSigmaError(TForm_Equon* window);
+    static TImageList* MakeSpreadIcons(TForm_Equon* window);
+    // body in TForm_EquonWorkflow.cpp
+    void ShowMeasurementError();
+    // body in TForm_EquonWorkflow.cpp
+    void HideMeasurementError();
     // ---- end of vib
 
     // ==== files: history file, main window handlers and rotor data sets (TForm_EquonHistory.cpp,
@@ -266,5 +388,53 @@ public:
     // ---- end of files
 
     // ==== report: reports (TForm_EquonReport.cpp)
+    static constexpr int ReportVariableCount = 83;
+    static constexpr int ToleranceCaptionCount = 6;
+    // The base's translation switch, then the window's texts in the
+    // balancer's domain, the display units, the 83 report variable names,
+    // the 6 tolerance captions and the two vibration lists.
+    void Localize() override;
+    // The report tree with its box, names and the two example reports, and
+    // the printer; without a printer the report page is hidden.
+    void InitReportsAndPrinter();
+    void AddExampleReports();
+    // The offered and graphic variables, the instrument type and the
+    // caption as the print jobs' title; when the type number is set.
+    void SetReportInstrument(int typeNumber);
+    // Text of variable index as it prints now; "--" where nothing applies.
+    UnicodeString ReportVariableText(int index);
+    void ReportTree1PrintVariable(TObject* Sender, int index, PrintableReportVariable*& variable);
+    void Button_PrintClick(TObject* Sender);
+    void Button_PrinterSettingsClick(TObject* Sender);
+
+    // The page "Berichtsdruck"; made here when the window's page set-up
+    // has not placed it.
+    TTabSheet* TabSheet_Report = nullptr;
+    TReportTree* ReportTree1 = nullptr;
+    TComboBox* ComboBox_Reports = nullptr;
+    TLabel* Label_Printer = nullptr;
+    TButton* Button_Print = nullptr;
+    TButton* Button_PrinterSettings = nullptr;
+    TPrinterSetupDialog* PrinterSetupDialog1 = nullptr;
+    // The process's printer; null without one.
+    TPrinter* ReportPrinter = nullptr;
+    // The report tree keeps pointers to these arrays.
+    UnicodeString ReportVariableNames[ReportVariableCount];
+    UnicodeString ToleranceCaptions[ToleranceCaptionCount];
+    std::vector<int> ReportVariableIndexes;
+    std::vector<int> ReportGraphicIndexes;
+
+    // The date and time kept with the history file last written or read;
+    // set by the history file (files).
+    UnicodeString HistoryDate;
+    UnicodeString HistoryTime;
+
+    // body in TForm_EquonWorkflow.cpp (flow); stub in Stubs_w64report.cpp
+    bool IsAimResultAvailable() const;
+    // The result chart of a plane of a result main panel as a 24-bit
+    // picture on white, the tolerance circle unfilled; null without one.
+    // body in TFrame_MainPanelBalanceResult.cpp (result, GetPlaneChart); stub in
+    // Stubs_w64report.cpp
+    std::unique_ptr<TBitmap> GetPlaneChart(TFrame_MainPanel* resultPanel, int plane);
     // ---- end of report
 };

@@ -16,6 +16,8 @@
 #include "TFrame_CorrectionSum.h"
 #include "TFrame_MainPanelBalanceMeasurement.h"
 #include "TFrame_MainPanelTestSetup.h"
+#include "TFrame_SigmaError.h"
+#include "TFrame_Vibration.h"
 #include "TFrame_Rotor.h"
 #include "VrExtra.h"
 #include "Workflow.h"
@@ -283,10 +285,9 @@ void TForm_Equon::ShowMeasurementError() {
                          CategoryPanel_Result.get(), CategoryPanel_Setup.get()})
         area->SetVisible(false);
     CategoryPanel_Error->SetVisible(true);
-    // The scatter view that tells the problem belongs to the vibration views.
-    if (auto* sigma = dynamic_cast<TControl*>(FindComponent("Frame_SigmaError"))) {
-        sigma->SetParent(CategoryPanel_Error);
-        sigma->SetAlign(alClient);
+    if (Frame_SigmaError) {
+        Frame_SigmaError->SetParent(CategoryPanel_Error);
+        Frame_SigmaError->SetAlign(alClient);
     }
     CategoryPanelGroup_Measurement->ScrollInView(CategoryPanel_Error);
 }
@@ -550,7 +551,7 @@ void TForm_Equon::FitMeasurementArea() {
         stage ? dynamic_cast<TFrame_MainPanelBalanceMeasurement*>(stage->MainPanel.get()) : nullptr;
     if (panel == nullptr || CategoryPanel_Measurement == nullptr)
         return;
-    const auto* view = dynamic_cast<TControl*>(panel->FindComponent("Frame_Vibration1"));
+    const TControl* view = panel->Frame_Vibration1;
     const int h = panel->Top() + (view ? view->Height() : 0);
     if (h > 0)
         CategoryPanel_Measurement->SetHeight(h + CategoryPanelGroup_Measurement->HeaderHeight() +

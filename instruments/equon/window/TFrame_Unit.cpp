@@ -99,7 +99,12 @@ UnicodeString TFrame_Unit::GetUnitName(int row) const {
     return q->Units[static_cast<size_t>(q->DisplayUnitIndex)];
 }
 
-UnicodeString TFrame_Unit::GetUnitSymbol(int row) const {
+UnicodeString TFrame_Unit::GetSymbol(int row) const {
+    const BalanceQuantityT* q = FindQuantity(row);
+    return q ? q->Sign : UnicodeString();
+}
+
+UnicodeString TFrame_Unit::GetQuantityName(int row) const {
     const BalanceQuantityT* q = FindQuantity(row);
     return q ? q->FullName : UnicodeString();
 }

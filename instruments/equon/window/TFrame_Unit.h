@@ -37,9 +37,10 @@ public:
     BalanceQuantityT* FindQuantity(int row) const;
     // The selected display unit's text; empty outside 0 to 10.
     UnicodeString GetUnitName(int row) const override;
-    // The row's translated quantity name, whatever the unit; empty outside
-    // 0 to 10.
-    UnicodeString GetUnitSymbol(int row) const;
+    // The row's symbol and its (translated) full name; empty outside 0 to
+    // 10.
+    UnicodeString GetSymbol(int row) const;
+    UnicodeString GetQuantityName(int row) const;
     // value × m[display] / m[base]; −1 outside 0 to 10.
     double ToDisplayUnit(int row, double value) const override;
     // value × m[unit] / m[base]; −1 outside 0 to 10 or the row's units.

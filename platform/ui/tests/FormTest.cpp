@@ -359,3 +359,61 @@ TEST_F(FormTest, WhatOneControlsPaintingLeavesOnTheCanvasReachesNoControlAfterIt
 }
 
 } // namespace
+
+namespace painttotest {
+
+// A panel drawn on its own looks as it does inside its form: its size, its
+// visible children at their places, the hidden ones left out.
+TEST_F(FormTest, AnyControlPaintsItselfIntoABitmapOfItsSize) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->BevelOuter = bvNone;
+    panel->SetColor(clYellow);
+    panel->SetBounds(50, 30, 120, 80);
+    auto* shown = new TPanel(&form);
+    shown->SetParent(panel);
+    shown->BevelOuter = bvNone;
+    shown->SetColor(clRed);
+    shown->SetBounds(10, 10, 40, 20);
+    auto* hidden = new TPanel(&form);
+    hidden->SetParent(panel);
+    hidden->BevelOuter = bvNone;
+    hidden->SetColor(clBlue);
+    hidden->SetBounds(60, 10, 40, 20);
+    hidden->SetVisible(false);
+    auto* label = new TLabel(&form);
+    label->SetParent(panel);
+    label->SetBounds(10, 50, 100, 20);
+    label->SetCaption("Verlauf");
+
+    TBitmap alone;
+    panel->PaintTo(alone);
+    ASSERT_EQ(alone.Width(), 120);
+    ASSERT_EQ(alone.Height(), 80);
+    EXPECT_EQ(alone.Pixel(20, 15), clRed);
+    EXPECT_EQ(alone.Pixel(70, 15), clYellow);
+    EXPECT_EQ(alone.Pixel(115, 5), clYellow);
+
+    TBitmap whole;
+    form.PaintTo(whole);
+    int differing = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x)
+            differing += alone.Pixel(x, y) != whole.Pixel(50 + x, 30 + y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    // The label's text is part of the picture.
+    int dark = 0;
+    for (int y = 50; y < 70; ++y)
+        for (int x = 10; x < 110; ++x)
+            dark += alone.Pixel(x, y) != clYellow ? 1 : 0;
+    EXPECT_GT(dark, 0);
+
+    TBitmap empty;
+    hidden->SetBounds(0, 0, 0, 0);
+    hidden->PaintTo(empty);
+    EXPECT_EQ(empty.Width(), 0);
+}
+
+} // namespace painttotest

@@ -1,0 +1,113 @@
+#include "TFrame_MainPanelBalanceMeasurement.h"
+
+#include "Buttons.h"
+#include "RunManager.h"
+#include "TForm_Equon.h"
+#include "TFrame_Vibration.h"
+#include "Workflow.h"
+
+TFrame_MainPanelBalanceMeasurement::TFrame_MainPanelBalanceMeasurement(TComponent* AOwner,
+                                                                       TForm_Equon* window)
+    : TFrame_MainPanel(AOwner), Window(window) {
+    SetBounds(0, 0, 600, 342);
+    Frame_Vibration1 = new TFrame_Vibration(this);
+    Frame_Vibration1->SetName("Frame_Vibration1");
+    Frame_Vibration1->SetParent(this);
+    Frame_Vibration1->SetBounds(0, 0, 300, 342);
+    Frame_Vibration1->SetAlign(alLeft);
+    Frame_Vibration2 = new TFrame_Vibration(this);
+    Frame_Vibration2->SetName("Frame_Vibration2");
+    Frame_Vibration2->SetParent(this);
+    Frame_Vibration2->SetBounds(300, 0, 300, 342);
+    Frame_Vibration2->SetAlign(alLeft);
+    if (!window)
+        return;
+    for (int plane = 0; plane < 2; ++plane)
+        View(plane)->SetChannel(window->ChannelOfPlane(plane));
+    for (const auto& channel : window->Channels)
+        if (channel)
+            SetPlaneVisible(channel->GetPlane(), channel->IsMeasured());
+}
+
+TFrame_Vibration* TFrame_MainPanelBalanceMeasurement::View(int plane) const {
+    if (plane == 0)
+        return Frame_Vibration1;
+    if (plane == 1)
+        return Frame_Vibration2;
+    return nullptr;
+}
+
+void TFrame_MainPanelBalanceMeasurement::Show() {
+    SetVisible(true);
+}
+
+void TFrame_MainPanelBalanceMeasurement::SetStage(RunStageT* stage) {
+    TFrame_MainPanel::SetStage(stage);
+    for (TFrame_Vibration* view : {Frame_Vibration1, Frame_Vibration2}) {
+        view->SetStage(stage);
+        view->Reset();
+    }
+}
+
+void TFrame_MainPanelBalanceMeasurement::UpdateSettings() {
+    for (TFrame_Vibration* view : {Frame_Vibration1, Frame_Vibration2})
+        view->cxButton_Spread->SetEnabled(true);
+}
+
+void TFrame_MainPanelBalanceMeasurement::SetPlaneVisible(int plane, bool visible) {
+    if (TFrame_Vibration* view = View(plane))
+        view->SetVisible(visible);
+}
+
+void TFrame_MainPanelBalanceMeasurement::AngleConventionChanged(int plane) {
+    if (TFrame_Vibration* view = View(plane)) {
+        view->SetAngleConvention();
+        view->ShowVibration();
+    }
+}
+
+void TFrame_MainPanelBalanceMeasurement::FixedPositionCountChanged(int plane, int count) {
+    if (TFrame_Vibration* view = View(plane))
+        view->SetAngleIncrement(count);
+}
+
+void TFrame_MainPanelBalanceMeasurement::FixedPositionsOff(int plane) {
+    if (TFrame_Vibration* view = View(plane))
+        view->SetAngleIncrement(0);
+}
+
+void TFrame_MainPanelBalanceMeasurement::UnitsChanged() {
+    RefreshPlanes();
+}
+
+void TFrame_MainPanelBalanceMeasurement::MeasurementStarted() {
+    const int n = Window && Window->Frame_RunManager ? Window->Frame_RunManager->PlaneCount : 1;
+    for (int i = 0; i < n && i < 2; ++i)
+        View(i)->MeasurementStarted();
+}
+
+void TFrame_MainPanelBalanceMeasurement::MeasurementStopped() {
+    const int n = Window && Window->Frame_RunManager ? Window->Frame_RunManager->PlaneCount : 1;
+    for (int i = 0; i < n && i < 2; ++i)
+        View(i)->MeasurementStopped();
+}
+
+void TFrame_MainPanelBalanceMeasurement::SetConfiguration(ConfigIOT*, const UnicodeString&) {
+    if (Stage && (Stage->State == ProcedureItemStateT::Done ||
+                  Stage->State == ProcedureItemStateT::Interrupted))
+        RefreshPlanes();
+}
+
+void TFrame_MainPanelBalanceMeasurement::RefreshPlanes() {
+    if (!Window)
+        return;
+    for (const auto& channel : Window->Channels)
+        if (channel)
+            if (TFrame_Vibration* view = View(channel->GetPlane()))
+                view->ShowVibration();
+}
+
+void TFrame_MainPanelBalanceMeasurement::SetPlaneValue(int plane, int code) {
+    if (TFrame_Vibration* view = View(plane))
+        view->SetPlaneValue(code);
+}
