@@ -1,6 +1,7 @@
 #include "PathRules.h"
 
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +20,15 @@ bool HasControlCharacters(const UnicodeString& path) {
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
             return true;
     return false;
+}
+
+bool IsBareFileName(const UnicodeString& name) {
+    if (name.IsEmpty() || name == "." || name == ".." || HasControlCharacters(name))
+        return false;
+    for (char16_t c : name.u16())
+        if (std::u16string_view(u"/\\:*?\"<>|").find(c) != std::u16string_view::npos)
+            return false;
+    return true;
 }
 
 namespace {

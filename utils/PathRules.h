@@ -13,6 +13,11 @@ bool IsRootedPath(const UnicodeString& path);
 // Whether the path holds a control character (C0, DEL or C1), which no
 // path the system writes or a user types contains.
 bool HasControlCharacters(const UnicodeString& path);
+// Whether name names a file directly inside a directory it is joined to:
+// not empty, not "." or "..", and free of path separators ("/", "\\", the
+// drive colon), wildcards ("*", "?") and the other characters no file name
+// holds ('"', '<', '>', '|', control characters).
+bool IsBareFileName(const UnicodeString& name);
 // "\" written as "/".
 using ::SlashPath;
 // Absolute form against the current directory, with "/" separators and "."

@@ -252,27 +252,11 @@ public:
     // body in TForm_EquonHandlers.cpp
     void VrNumEdit_MinSpeedExit(TObject* Sender);
     // body in TForm_EquonHandlers.cpp
-    void VrNumEdit_SpeedDeviationExit(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
-    void CheckBox_RotorMassKnownClick(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
-    void CheckBox_VibMassKnownClick(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
     void CheckBox_OwnVectorSeparationClick(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
-    void ComboBox_FixPosStartIndexChange(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
-    void ComboBox_VibQuantityChange(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
-    void ComboBox_VibParameterChange(TObject* Sender);
     // body in TForm_EquonHandlers.cpp
     void RadioButton_AngleScalingClick(TObject* Sender);
     // body in TForm_EquonHandlers.cpp
-    void RadioButton_AimClick(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
     void SpeedButton_HistoryMeasurandClick(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
-    void SpeedButton_FlexibilityClick(TObject* Sender);
     // ---- end of params
 
     // ==== flow: workflow control and step panels (TForm_EquonWorkflow.cpp, TFrame_SidePanels,
@@ -385,6 +369,136 @@ public:
 
     // ==== files: history file, main window handlers and rotor data sets (TForm_EquonHistory.cpp,
     // TForm_EquonHandlers.cpp)
+
+    // ---- history file ----
+    // Writes the whole job to the file (".eqhist" appended unless the name
+    // ends so); a write error is shown in a message box and keeps the old
+    // file.
+    void SaveHistory(UnicodeString fileName);
+    // Reads a job written by SaveHistory (versions 1.0, 1.9 and 2.0); a
+    // missing, unreadable or other file changes nothing and is named in a
+    // message box.
+    void LoadHistory(const UnicodeString& fileName);
+    // The "Date" and "Time" of the history file last written or read.
+    UnicodeString HistoryDate;
+    UnicodeString HistoryTime;
+
+    // ---- rotor data sets ----
+    // The file the edit names inside the list's directory; empty when the
+    // edit holds no bare file name.
+    UnicodeString RotorFilePath() const;
+    void UpdateRotorFileButtons();
+    void BitBtn_OpenClick(TObject* Sender);
+    void FileListBox_RotorDataDblClick(TObject* Sender);
+    void BitBtn_SaveClick(TObject* Sender);
+    void BitBtn_DeleteClick(TObject* Sender);
+    void FileListBox_RotorDataChange(TObject* Sender);
+    void Edit_RotorFileChange(TObject* Sender);
+
+    // ---- handlers of the settings and balancing pages ----
+    void BalanceMethodChange(TObject* Sender);
+    void Image_OnePlaneClick(TObject* Sender);
+    void Image_TwoPlanesClick(TObject* Sender);
+    void CheckBox_RotorMassKnownClick(TObject* Sender);
+    void CheckBox_OperationSpeedKnownClick(TObject* Sender);
+    void RadioButton_AimClick(TObject* Sender);
+    // The item is the measured quantity (GetIntegrations reads it); every
+    // view shows its values again.
+    void ComboBox_VibQuantityChange(TObject* Sender);
+    void ComboBox_VibParameterChange(TObject* Sender);
+    void VrNumEdit_SpeedDeviationExit(TObject* Sender);
+    void CheckBox_PauseClick(TObject* Sender);
+    void CheckBox_VibMassKnownClick(TObject* Sender);
+    void SpeedButton_FlexibilityClick(TObject* Sender);
+    void RadioButton_AngleDirClick(TObject* Sender);
+    void Image_AngleMathClick(TObject* Sender);
+    void Image_AngleClockwiseClick(TObject* Sender);
+    void ComboBox_FixPosStartIndexChange(TObject* Sender);
+    void CheckBox_UseCorrectionForOptClick(TObject* Sender);
+    void CheckBox_SwitchPanelsClick(TObject* Sender);
+    void CheckBox_ClearInterruptedClick(TObject* Sender);
+    void cxButton_EditFinishedClick(TObject* Sender);
+    void Button_ResetClick(TObject* Sender);
+    // "Mehr ...": the entries that apply, under the button.
+    void BitBtn_MoreActionsClick(TObject* Sender);
+    void MenuItem_ContinueOnePlaneClick(TObject* Sender);
+    void MenuItem_ContinueTwoPlanesClick(TObject* Sender);
+    void MenuItem_WholeCircAClick(TObject* Sender);
+    void MenuItem_WholeCircBClick(TObject* Sender);
+    void BitBtn_SaveHistoryClick(TObject* Sender);
+    void BitBtn_OpenHistoryClick(TObject* Sender);
+    // Activates a plane's input with the base; tests put the manager's
+    // refusal (-105) in here.
+    std::function<int(InstrumentInputT*)> ActivatePlaneInput;
+
+    // 0 one plane, 1 two planes ("BalanceMethod"); kept here until the
+    // window's settings hold it.
+    int BalanceMethod = 0;
+    // The inputs are confirmed ("EditFinished" in history files); kept here
+    // until the window's settings hold it.
+    bool SetupFinished = false;
+    // body in TForm_EquonSettings.cpp
+    void WriteBalancingSettings(TStringList* lines);
+    // body in TForm_EquonSettings.cpp
+    void ReadBalancingSettings(ConfigIOT* config, int version);
+    // body in TForm_EquonSettings.cpp
+    void ApplyEditFinished();
+    // body in TForm_EquonSettings.cpp
+    void ShowMeasurementPage();
+    // body in TForm_EquonWorkflow.cpp
+    void UpdateJourneyLayout();
+    // body in TForm_EquonWorkflow.cpp
+    void UpdateAimChoices();
+    // body in TForm_EquonWorkflow.cpp
+    void UpdateAimPanelHeight(bool scroll);
+    // body in TForm_EquonWorkflow.cpp
+    void ConfirmOverwriteHiddenRuns();
+    // body in TForm_EquonWorkflow.cpp
+    void RebuildTestRunForPlane();
+
+    // Controls of the rotor list, the history buttons, the plane, aim and
+    // option choices; owned by the window.
+    class TFileListBox* FileListBox_RotorData = nullptr;
+    class TEdit* Edit_RotorFile = nullptr;
+    class TBitBtn* BitBtn_Open = nullptr;
+    class TBitBtn* BitBtn_Save = nullptr;
+    class TBitBtn* BitBtn_Delete = nullptr;
+    class TLabel* Label_LastRDS = nullptr;
+    class TBitBtn* BitBtn_SaveHistory = nullptr;
+    class TBitBtn* BitBtn_OpenHistory = nullptr;
+    class TSaveDialog* SaveDialog_History = nullptr;
+    class TOpenDialog* OpenDialog_History = nullptr;
+    TPanel* Panel_PlaneChoice = nullptr;
+    class TRadioButton* RadioButton_OnePlane = nullptr;
+    class TRadioButton* RadioButton_TwoPlanes = nullptr;
+    class TImage* Image_OnePlane = nullptr;
+    class TImage* Image_TwoPlanes = nullptr;
+    class TLabel* Label_mVib_Unit = nullptr;
+    class TLabel* Label_mRot_Unit = nullptr;
+    class TLabel* Label_OpSpeedUnit = nullptr;
+    class TImage* Image_AngleMath = nullptr;
+    class TImage* Image_AngleClockwise = nullptr;
+    class TButton* cxButton_EditFinished = nullptr;
+    class TButton* Button_Reset = nullptr;
+    class TPopupMenu* PopupMenu_MoreActions = nullptr;
+    class TMenuItem* MenuItem_ContinueA = nullptr;
+    class TMenuItem* MenuItem_ContinueB = nullptr;
+    class TMenuItem* MenuItem_ContinueAB = nullptr;
+    class TMenuItem* MenuItem_WholeCircA = nullptr;
+    class TMenuItem* MenuItem_WholeCircB = nullptr;
+
+private:
+    // Makes the controls above and binds their handlers; runs while the
+    // window's members are made.
+    bool CreateFileControls();
+    bool fileControlsMade_ = CreateFileControls();
+    // The rotor data set's lines: "[General]", the version, "[Data]" and
+    // the balancing settings.
+    void WriteRotorDataSet(TStringList* lines);
+    UnicodeString VersionText() const;
+    void ShowFileError(const char* text, const UnicodeString& file);
+
+public:
     // ---- end of files
 
     // ==== report: reports (TForm_EquonReport.cpp)
@@ -423,11 +537,6 @@ public:
     UnicodeString ToleranceCaptions[ToleranceCaptionCount];
     std::vector<int> ReportVariableIndexes;
     std::vector<int> ReportGraphicIndexes;
-
-    // The date and time kept with the history file last written or read;
-    // set by the history file (files).
-    UnicodeString HistoryDate;
-    UnicodeString HistoryTime;
 
     // body in TForm_EquonWorkflow.cpp (flow); stub in Stubs_w64report.cpp
     bool IsAimResultAvailable() const;

@@ -1,0 +1,176 @@
+// The balancing window's files. The first byte chooses: bit 0 the reader (0
+// a rotor data set opened by the rotor list's open button, 1 a history file
+// opened by LoadHistory), bit 1 the user's decimal comma, bit 2 for rotor
+// data sets: the file's first line is also the name typed into the rotor
+// list's edit for saving, opening and deleting. The rest is the file. What
+// was read is written (a history file as this version, a rotor data set
+// under the name typed), read into a new window and written again: both
+// texts are the same, nothing is written or deleted outside the rotor
+// directory, and nothing crashes, hangs or grows without bound.
+#include "Buttons.h"
+#include "Dialogs.h"
+#include "FileCtrl.h"
+#include "FuzzFiles.h"
+#include "FuzzLines.h"
+#include "PathRules.h"
+#include "RunManager.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
+#include "TForm_Equon.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fuzz::Check;
+
+// A window as the plug-in makes it, with the new job it starts with.
+struct Window {
+    Window() {
+        form.SetMajorVersion(1);
+        form.SetMinorVersion(9);
+        form.Frame_RunManager->ResetRuns();
+    }
+    TForm_Equon form;
+};
+
+std::vector<std::string> Lines(const std::string& bytes) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        out.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return out;
+}
+
+void HistoryFile(const std::uint8_t* data, std::size_t size) {
+    const UnicodeString in = fuzz::WriteFile("in.eqhist", data, size);
+    const UnicodeString out = fuzz::Folder().ufile("out.eqhist");
+    const UnicodeString again = fuzz::Folder().ufile("again.eqhist");
+    {
+        Window first;
+        first.form.LoadHistory(in);
+        Check(first.form.Frame_RunManager->Runs.size() <= 200);
+        first.form.SaveHistory(out);
+    }
+    const auto written = Lines(fuzz::Folder().read("out.eqhist"));
+    Check(written.size() >= 5 && written[0] == "[General]" && written[1] == "Version=1.9");
+    {
+        Window second;
+        second.form.LoadHistory(out);
+        second.form.SaveHistory(again);
+    }
+    auto read = Lines(fuzz::Folder().read("again.eqhist"));
+    Check(read.size() == written.size());
+    // Only the time of writing may differ.
+    read[2] = written[2];
+    read[3] = written[3];
+    Check(read == written);
+    std::filesystem::remove(out.ToUtf8());
+    std::filesystem::remove(again.ToUtf8());
+}
+
+// Names and bytes of everything in the fuzz folder outside the rotor
+// directory.
+std::map<std::string, std::string> Outside(const std::string& rotors) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(fuzz::Folder().path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string path = it->path().string();
+        if (path == rotors) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        files[path] = it->is_regular_file(ec) ? fuzz::Bytes(path) : std::string("<dir>");
+    }
+    return files;
+}
+
+// The rotor list of a window on the rotor directory.
+struct RotorList {
+    explicit RotorList(const UnicodeString& dir) {
+        w.form.FileListBox_RotorData->SetDirectory(dir);
+    }
+    void Type(const UnicodeString& name) { w.form.Edit_RotorFile->SetText(name); }
+    Window w;
+};
+
+void RotorDataSet(const std::uint8_t* data, std::size_t size, bool typedName) {
+    const std::string rotors = fuzz::Folder().file("rotors");
+    std::filesystem::remove_all(rotors);
+    std::filesystem::create_directory(rotors);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    {
+        std::FILE* f = std::fopen((rotors + "/in.rds").c_str(), "wb");
+        if (!f)
+            __builtin_trap();
+        if (size > 0 && std::fwrite(data, 1, size, f) != size)
+            __builtin_trap();
+        std::fclose(f);
+    }
+    UnicodeString name = "out";
+    if (typedName) {
+        const std::size_t end = bytes.find_first_of("\r\n");
+        name = UnicodeString::FromUtf8(bytes.substr(0, end));
+    }
+    const auto outside = Outside(rotors);
+    const UnicodeString dir = UnicodeString::FromUtf8(rotors);
+
+    RotorList first(dir);
+    first.Type("in.rds");
+    first.w.form.BitBtn_OpenClick(first.w.form.BitBtn_Open);
+    first.Type(name);
+    first.w.form.BitBtn_SaveClick(first.w.form.BitBtn_Save);
+    // Whatever name was typed, only the rotor directory changed.
+    Check(Outside(rotors) == outside);
+    // A refused name leaves the label at the file opened.
+    const UnicodeString saved = first.w.form.Label_LastRDS->Caption();
+    Check(PathRules::IsBareFileName(name) || saved.IsEmpty() || saved == "in.rds");
+    if (PathRules::IsBareFileName(name)) {
+        const std::string path = rotors + "/" + saved.ToUtf8();
+        Check(std::filesystem::is_regular_file(path));
+        const std::string written = fuzz::Bytes(path);
+        Check(written.rfind("[General]\r\nVersion=1.9\r\n[Data]\r\n", 0) == 0);
+        RotorList second(dir);
+        second.Type(saved);
+        second.w.form.BitBtn_OpenClick(second.w.form.BitBtn_Open);
+        second.Type("again");
+        second.w.form.BitBtn_SaveClick(second.w.form.BitBtn_Save);
+        Check(fuzz::Bytes(rotors + "/again.rds") == written);
+    }
+    first.Type(name);
+    first.w.form.BitBtn_DeleteClick(first.w.form.BitBtn_Delete);
+    Check(Outside(rotors) == outside);
+    Check(fuzz::Bytes(rotors + "/in.rds") == bytes || name == "in.rds");
+    std::filesystem::remove_all(rotors);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1 || size > 64 * 1024)
+        return 0;
+    const std::uint8_t mode = data[0];
+    const TFormatSettings saved = UserFormatSettings();
+    SetUserFormatSettings((mode & 2) ? TFormatSettings::German() : TFormatSettings::English());
+    // The messages about refused files are not kept from one input to the
+    // next.
+    DialogService().Reset();
+    if (mode & 1)
+        HistoryFile(data + 1, size - 1);
+    else
+        RotorDataSet(data + 1, size - 1, (mode & 4) != 0);
+    DialogService().Reset();
+    SetUserFormatSettings(saved);
+    return 0;
+}

@@ -1,0 +1,284 @@
+// The balancing history file: a job of the committed run fixture wrapped
+// into history files of the versions 1.0, 1.9 and 2.0, read into a window,
+// written again and read back by Python's configparser; the files the window
+// refuses, the file time standing in for a missing date, the names written
+// and a write that fails.
+#include "CommandOutput.h"
+#include "DateUtils.h"
+#include "DialogCheck.h"
+#include "Dialogs.h"
+#include "NonRegularFiles.h"
+#include "RunManager.h"
+#include "Runs.h"
+#include "SysUtils.h"
+#include "TForm_Equon.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <complex>
+#include <filesystem>
+#include <string>
+#include <utime.h>
+#include <vector>
+
+namespace historyfile_test {
+
+class EnglishNumbers {
+public:
+    EnglishNumbers() : saved_(UserFormatSettings()) {
+        SetUserFormatSettings(TFormatSettings::English());
+    }
+    ~EnglishNumbers() { SetUserFormatSettings(saved_); }
+    EnglishNumbers(const EnglishNumbers&) = delete;
+    EnglishNumbers& operator=(const EnglishNumbers&) = delete;
+
+private:
+    TFormatSettings saved_;
+};
+
+// A window as the plug-in's export makes it: version 1.9.
+struct Window {
+    Window() {
+        form.SetMajorVersion(1);
+        form.SetMinorVersion(9);
+    }
+    TForm_Equon form;
+};
+
+std::string RunFixture(const std::string& name) {
+    std::string text = ReadFileBytes(PX_TEST_DATA_DIR "/" + name);
+    // The fixture has LF line ends; a history file has CR LF.
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A history file around the committed one-plane job.
+std::string HistoryFile(const std::string& version, bool withDate = true,
+                        const std::string& runs = "runs_one_plane.txt") {
+    std::string s = "[General]\r\n";
+    if (!version.empty())
+        s += "Version=" + version + "\r\n";
+    if (withDate)
+        s += "Date=04.03.2021\r\nTime=05:06:07\r\n";
+    s += "[Rotor]\r\nEditFinished=1\r\nRefSpeed=25.25\r\n";
+    s += RunFixture(runs);
+    s += "[Channels]\r\n";
+    return s;
+}
+
+// configparser's reading of the file, one section or key a line.
+std::vector<std::string> Dump(const std::string& path) {
+    return Split(CommandOutput("/usr/bin/python3 " PX_TEST_DATA_DIR "/dump_ini.py '" + path + "'"),
+                 '\n');
+}
+
+// The dump without the sections General and Rotor, which the window writes
+// from its own state.
+std::vector<std::string> RunSections(const std::vector<std::string>& dump) {
+    std::vector<std::string> out;
+    bool keep = false;
+    for (const std::string& line : dump) {
+        if (!line.empty() && line.front() == '[')
+            keep = line != "[General]" && line != "[Rotor]";
+        if (keep)
+            out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        out.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return out;
+}
+
+} // namespace historyfile_test
+
+// Each version the window reads gives the job of its run fixture (1.0 with
+// the channel keys of the first version); what it writes is a version 1.9
+// file that configparser reads, with the run sections of a 1.9 fixture
+// unchanged, and that a second window reads and writes to the same bytes.
+TEST(HistoryFile, ReadVersionsRoundTripThroughAFileConfigparserReads) {
+    historyfile_test::EnglishNumbers english;
+    TempDirT dir("eqhist");
+    using Complex = std::complex<double>;
+    const struct {
+        const char* version;
+        const char* runs;
+        int planes;
+        Complex upre; // of the initial run in plane A
+        std::size_t runCount;
+        bool sameRunSections;
+    } cases[] = {
+        {"1.0", "runs_two_planes_version_100.txt", 2, Complex(0.5, -1.25), 3, false},
+        {"1.9", "runs_one_plane.txt", 1, Complex(0.5, -1.25), 2, true},
+        {"2.0", "runs_one_plane.txt", 1, Complex(0.5, -1.25), 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        dir.write("in.eqhist", historyfile_test::HistoryFile(c.version, true, c.runs));
+        historyfile_test::Window a;
+        a.form.Frame_RunManager->SetPlaneCount(c.planes);
+        DialogService().Reset();
+        a.form.LoadHistory(dir.ufile("in.eqhist"));
+        EXPECT_EQ(MessagesShown(), 0);
+        EXPECT_EQ(a.form.HistoryDate, "04.03.2021");
+        EXPECT_EQ(a.form.HistoryTime, "05:06:07");
+        EXPECT_TRUE(a.form.SetupFinished);
+        EXPECT_DOUBLE_EQ(a.form.ReferenceSpeed, 25.25);
+        // The band follows the reference speed that was read.
+        EXPECT_GT(a.form.Band.Upper, 25.25);
+        const TFrame_RunManager& runs = *a.form.Frame_RunManager;
+        ASSERT_EQ(runs.Runs.size(), c.runCount);
+        EXPECT_FALSE(runs.Runs[0]->VibVectors[0].empty());
+        EXPECT_EQ(runs.Runs[0]->UPre[0], c.upre);
+
+        a.form.SaveHistory(dir.ufile("out"));
+        const std::string first = dir.read("out.eqhist");
+        const auto lines = historyfile_test::Lines(first);
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(lines[0], "[General]");
+        EXPECT_EQ(lines[1], "Version=1.9");
+        EXPECT_EQ(lines[2], "Date=" + a.form.HistoryDate.ToUtf8());
+        EXPECT_EQ(lines[3], "Time=" + a.form.HistoryTime.ToUtf8());
+        EXPECT_EQ(lines[4], "[Rotor]");
+        EXPECT_EQ(lines.back(), "[Channels]");
+        EXPECT_NE(first.compare(0, 3, "\xEF\xBB\xBF"), 0) << "no byte-order mark";
+
+        const auto written = historyfile_test::Dump(dir.file("out.eqhist"));
+        ASSERT_FALSE(written.empty());
+        EXPECT_NE(written.front().rfind("ERROR", 0), 0u) << written.front();
+        if (c.sameRunSections) {
+            EXPECT_EQ(historyfile_test::RunSections(written),
+                      historyfile_test::RunSections(historyfile_test::Dump(dir.file("in.eqhist"))));
+        }
+        const auto has = [&](const std::string& line) {
+            return std::find(written.begin(), written.end(), line) != written.end();
+        };
+        EXPECT_TRUE(has("EditFinished=1"));
+        EXPECT_TRUE(has("RefSpeed=25.25"));
+        // Version 1.0's channel keys are written as this version's.
+        EXPECT_TRUE(has("UPre_Pl0=0.5;-1.25"));
+
+        historyfile_test::Window b;
+        b.form.Frame_RunManager->SetPlaneCount(c.planes);
+        b.form.LoadHistory(dir.ufile("out.eqhist"));
+        EXPECT_EQ(b.form.HistoryDate, a.form.HistoryDate);
+        EXPECT_EQ(b.form.HistoryTime, a.form.HistoryTime);
+        b.form.SaveHistory(dir.ufile("again.eqhist"));
+        auto again = historyfile_test::Lines(dir.read("again.eqhist"));
+        ASSERT_EQ(again.size(), lines.size());
+        // Only the time of writing differs.
+        again[2] = lines[2];
+        again[3] = lines[3];
+        EXPECT_EQ(again, lines);
+    }
+}
+
+// Files of other versions and files that cannot be read leave the window
+// as it was and are named in one message each.
+TEST(HistoryFile, FilesItDoesNotReadChangeNothingAndAreNamed) {
+    TempDirT dir("eqhist");
+    dir.write("v21.eqhist", historyfile_test::HistoryFile("2.1"));
+    dir.write("v18.eqhist", historyfile_test::HistoryFile("1.8"));
+    dir.write("noversion.eqhist", historyfile_test::HistoryFile(""));
+    dir.write("garbage.eqhist", std::string("\x00\x01\xff binary", 10));
+    dir.write("empty.eqhist", "");
+    std::filesystem::create_directory(dir.file("folder.eqhist"));
+    std::vector<std::string> paths = {dir.file("v21.eqhist"),       dir.file("v18.eqhist"),
+                                      dir.file("noversion.eqhist"), dir.file("garbage.eqhist"),
+                                      dir.file("empty.eqhist"),     dir.file("folder.eqhist"),
+                                      dir.file("missing.eqhist")};
+    for (const NonRegularFileT& f : NonRegularFiles(dir))
+        paths.push_back(f.path);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        historyfile_test::Window w;
+        // A mark a reset of the runs would wipe.
+        w.form.Frame_RunManager->ResetRuns();
+        w.form.Frame_RunManager->Runs[0]->MaxRounds = 7;
+        DialogService().Reset();
+        w.form.LoadHistory(UnicodeString(path));
+        ASSERT_EQ(MessagesShown(), 1);
+        EXPECT_NE(DialogService().Asked().front().Text.ToUtf8().find(path), std::string::npos);
+        EXPECT_FALSE(w.form.SetupFinished);
+        EXPECT_EQ(w.form.ReferenceSpeed, 0.0);
+        EXPECT_EQ(w.form.Frame_RunManager->Runs[0]->MaxRounds, 7);
+        EXPECT_TRUE(w.form.HistoryDate.IsEmpty());
+    }
+}
+
+// Without a date the file's modification time stands for both texts.
+TEST(HistoryFile, AMissingDateIsTakenFromTheFileTime) {
+    TempDirT dir("eqhist");
+    dir.write("old.eqhist", historyfile_test::HistoryFile("1.9", false));
+    const TDateTime at = EncodeDateTime(2021, 3, 4, 5, 6, 7, 0);
+    std::tm local{};
+    local.tm_year = 121;
+    local.tm_mon = 2;
+    local.tm_mday = 4;
+    local.tm_hour = 5;
+    local.tm_min = 6;
+    local.tm_sec = 7;
+    local.tm_isdst = -1;
+    utimbuf times{};
+    times.actime = times.modtime = std::mktime(&local);
+    ASSERT_EQ(utime(dir.file("old.eqhist").c_str(), &times), 0);
+    historyfile_test::Window w;
+    w.form.LoadHistory(dir.ufile("old.eqhist"));
+    EXPECT_EQ(w.form.HistoryDate, DateToStr(at));
+    EXPECT_EQ(w.form.HistoryTime, TimeToStr(at));
+    EXPECT_TRUE(w.form.SetupFinished);
+}
+
+// The name gets ".eqhist" unless it ends so in any case; missing folders
+// are made.
+TEST(HistoryFile, SavedNamesEndInTheHistoryExtension) {
+    TempDirT dir("eqhist");
+    const struct {
+        const char* given;
+        const char* written;
+    } cases[] = {
+        {"Verlauf", "Verlauf.eqhist"},         {"Verlauf.EQHIST", "Verlauf.EQHIST"},
+        {"Verlauf.EqHist", "Verlauf.EqHist"},  {"Verlauf.txt", "Verlauf.txt.eqhist"},
+        {"a/b/Verlauf", "a/b/Verlauf.eqhist"},
+    };
+    for (const auto& c : cases) {
+        historyfile_test::Window w;
+        DialogService().Reset();
+        w.form.SaveHistory(dir.ufile(c.given));
+        EXPECT_EQ(MessagesShown(), 0);
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.file(c.written))) << c.given;
+        EXPECT_EQ(dir.read(c.written).rfind("[General]\r\nVersion=1.9\r\nDate=", 0), 0u);
+    }
+}
+
+// A write that fails part way keeps the old file and says so.
+TEST(HistoryFile, AFailedWriteKeepsTheOldFileAndIsShown) {
+    TempDirT dir("eqhist");
+    dir.write("Verlauf.eqhist", "old");
+    historyfile_test::Window w;
+    DialogService().Reset();
+    {
+        ScopedFileSizeLimitT limit(64);
+        ASSERT_TRUE(limit.ok());
+        w.form.SaveHistory(dir.ufile("Verlauf"));
+    }
+    EXPECT_EQ(MessagesShown(), 1);
+    EXPECT_EQ(dir.read("Verlauf.eqhist"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
