@@ -383,10 +383,9 @@ TEST(WorkflowControl, HiddenRunsWithDataAreOfferedForSavingBeforeTheyGo) {
     for (int answer : {mrYes, mrNo}) {
         SCOPED_TRACE(answer);
         workflowcontrol_test::Job job;
-        auto* save = new TButton(&job.window);
-        save->SetName("BitBtn_SaveHistory");
+        // The history is saved through the window's button.
         int saved = 0;
-        save->OnClick = [&](TObject*) { ++saved; };
+        job.window.BitBtn_SaveHistory->OnClick = [&](TObject*) { ++saved; };
         BalanceRunT* initial = job.Run(0);
         workflowcontrol_test::Job::Measure(initial);
         job.Run(1)->GetStage(0)->SetDone();
@@ -421,16 +420,16 @@ TEST(WorkflowControl, HiddenRunsWithDataAreOfferedForSavingBeforeTheyGo) {
 TEST(WorkflowControl, TheRotorAreaFitsThePlaneImagesRotorDataAndQualityData) {
     workflowcontrol_test::Job job;
     TForm_Equon& w = job.window;
-    const auto place = [&](const char* name, int top, int height) {
-        auto* control = new TPanel(&w);
-        control->SetName(name);
+    const auto place = [&](TControl* control, int top, int height) {
         control->SetParent(w.Panel_RotorInput);
         control->SetBounds(0, top, 100, height);
         return control;
     };
-    TPanel* two = place("Image_TwoPlanes", 10, 120);
-    place("Image_OnePlane", 10, 60);
-    TPanel* quality = place("GroupBox_Quality", 0, 50);
+    TControl* two = place(w.Image_TwoPlanes, 10, 120);
+    place(w.Image_OnePlane, 10, 60);
+    auto* quality = new TPanel(&w);
+    quality->SetName("GroupBox_Quality");
+    place(quality, 0, 50);
     w.Frame_Rotor_1->SetBounds(160, 0, 300, 100);
     const int header = w.CategoryPanelGroup_Setup->HeaderHeight();
     // Bottoms: two planes 130, one plane 70, rotor data 100.

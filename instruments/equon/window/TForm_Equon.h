@@ -269,7 +269,6 @@ public:
     void CreateWorkAreas();
     void CreateBlockingPanels();
     void SetEditFinished(bool finished);
-    void ApplyEditFinished() { SetEditFinished(SetupFinished); }
     void ShowFirstCorrectionSummary();
     // The journey table's mass text of run k (in job order) for plane e:
     // the previous run's mass change when it was taken back, then the run's
@@ -278,39 +277,27 @@ public:
     // Whether the test mass of plane i sat more than 0.1 % inside the rotor
     // radius, so that mass texts name their radius.
     bool IsRadiusShown(int plane) const;
-    // The first test run, its mass still to be applied, is built again when
-    // it was made for another plane than the first active one.
-    void RebuildTestRunForPlane();
     // "AngleRotation" from the first checked zero-angle button, then both
     // planes' zero angle.
     void SetZeroAngle();
-    // The quality aim needs the rotor mass and the operating speed.
-    void UpdateAimChoices();
-    // Asks whether to save before runs after the current one, which hold
-    // measured data, are deleted; deletes them in every case.
-    void ConfirmOverwriteHiddenRuns();
     // The rotor area as high as the plane images, plane A's rotor data and
     // the quality data below them.
     void UpdateRotorPanelHeight();
     // The unit texts of the speed and rotor-mass labels.
     void UpdateUnitCaptions();
-    // Two planes: the journey charts side by side, split in the middle; one
-    // plane: plane A's chart alone.
-    void UpdateJourneyLayout();
     // The measurement area as high as the selected run's first vibration
     // view.
     void FitMeasurementArea();
     // The group's height: its visible panels, 2 pixels apart.
     static void FitCategoryGroupHeight(TCategoryPanelGroup* group);
-    void UpdateAimPanelHeight(bool scroll);
     // ShowMeasurementError, HideMeasurementError (declared with the
-    // vibration views) and IsAimResultAvailable (declared with the reports)
-    // have their bodies in TForm_EquonWorkflow.cpp.
+    // vibration views), IsAimResultAvailable (with the reports),
+    // ApplyEditFinished, UpdateJourneyLayout, UpdateAimChoices,
+    // UpdateAimPanelHeight, ConfirmOverwriteHiddenRuns and
+    // RebuildTestRunForPlane (with the handlers) have their bodies in
+    // TForm_EquonWorkflow.cpp.
     // The speed view holds its display (the speed view sets it).
     bool SpeedViewPaused = false;
-    // The user confirmed the settings; kept here until the window's own
-    // section holds the flag.
-    bool SetupFinished = false;
     // Owned by the window.
     TCategoryPanelGroup* CategoryPanelGroup_Measurement = nullptr;
     TCategoryPanel* CategoryPanel_Error = nullptr;
@@ -331,9 +318,6 @@ public:
     TCategoryPanel* CategoryPanel_Target = nullptr;
     TPanel* Panel_RotorInput = nullptr;
     TPanel* Panel_AimSelection = nullptr;
-    // The settings' confirm button, made with the work areas unless the
-    // window has one already.
-    TBitBtn* cxButton_EditFinished = nullptr;
     // The window's power button; declared here until the window's own
     // section holds it.
     TVrPowerButton* VrPowerButton = nullptr;

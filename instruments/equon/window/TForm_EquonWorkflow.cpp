@@ -7,6 +7,7 @@
 #include "Buttons.h"
 #include "CategoryPanels.h"
 #include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "ImgList.h"
 #include "PxPanels.h"
 #include "RunManager.h"
@@ -154,11 +155,6 @@ void TForm_Equon::CreateWorkAreas() {
     Panel_AimSelection->SetParent(CategoryPanel_Tolerance);
     Panel_AimSelection->SetAlign(alTop);
     Panel_AimSelection->SetHeight(60);
-
-    if (cxButton_EditFinished == nullptr) {
-        cxButton_EditFinished = new TBitBtn(this);
-        cxButton_EditFinished->SetName("cxButton_EditFinished");
-    }
 }
 
 void TForm_Equon::CreateBlockingPanels() {
@@ -186,11 +182,16 @@ void TForm_Equon::CreateBlockingPanels() {
     }
 }
 
+void TForm_Equon::ApplyEditFinished() {
+    SetEditFinished(SetupFinished);
+}
+
 void TForm_Equon::SetEditFinished(bool finished) {
     SetupFinished = finished;
     if (cxButton_EditFinished) {
-        if (ImageList_ButtonIcons)
-            ImageList_ButtonIcons->GetBitmap(finished ? 0 : 1, cxButton_EditFinished->Glyph);
+        if (auto* glyphed = dynamic_cast<TBitBtn*>(cxButton_EditFinished);
+            glyphed && ImageList_ButtonIcons)
+            ImageList_ButtonIcons->GetBitmap(finished ? 0 : 1, glyphed->Glyph);
         cxButton_EditFinished->SetCaption(finished ? BalancerTr("Eingaben bearbeiten")
                                                    : BalancerTr("Eingaben bestätigen"));
     }
@@ -445,8 +446,8 @@ void TForm_Equon::UpdateAimPanelHeight(bool scroll) {
     CategoryPanel_Aim->Realign();
 }
 
-// The buttons of the settings page are found by name: they belong to the
-// main parameters' and the handlers' part of the window.
+// The zero-angle and aim buttons are found by name: they belong to the main
+// parameters' part of the window.
 void TForm_Equon::SetZeroAngle() {
     static const struct {
         const char* name;
@@ -487,8 +488,8 @@ void TForm_Equon::ConfirmOverwriteHiddenRuns() {
                               "nun überschrieben werden. Möchten Sie die Messläufe vorher "
                               "sichern?"),
                    mtConfirmation, mbYesNo, 0) == mrYes)
-        if (auto* save = dynamic_cast<TControl*>(FindComponent("BitBtn_SaveHistory")))
-            save->Click();
+        if (BitBtn_SaveHistory)
+            BitBtn_SaveHistory->Click();
     Frame_RunManager->DeleteRunsAfter(current);
 }
 
@@ -501,8 +502,8 @@ int BottomOf(const TControl* control) {
 void TForm_Equon::UpdateRotorPanelHeight() {
     if (!CategoryPanel_Rotor)
         return;
-    const auto* two = dynamic_cast<TControl*>(FindComponent("Image_TwoPlanes"));
-    const auto* one = dynamic_cast<TControl*>(FindComponent("Image_OnePlane"));
+    const TControl* two = Image_TwoPlanes;
+    const TControl* one = Image_OnePlane;
     int y = two && two->Visible() ? BottomOf(two) : one ? BottomOf(one) : 0;
     if (Frame_Rotor_1 && BottomOf(Frame_Rotor_1) > y)
         y = BottomOf(Frame_Rotor_1);
