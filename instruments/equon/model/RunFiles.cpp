@@ -9,6 +9,7 @@
 #include "SpeedCheckRun.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "TFrame_SidePanel.h"
 #include "TreeList.h"
 
 #include <algorithm>
@@ -164,24 +165,20 @@ const CorrectionUnitsT* MeasureUnits(const TFrame_Unit* unit) {
 }
 
 // The keys of an item's panels behind the prefix, the side panel's before
-// the main panel's: the speed range of the speed check's settings, the
-// balance run's choice of being used for the calculation, then whatever the
-// stage's main panel keeps (the test mass, the correction set-ups).
+// the main panel's: the input-finished flag with the speed range of the
+// speed check's settings or the balance run's choice of being used for the
+// calculation, then whatever the stage's main panel keeps (the test mass,
+// the correction set-ups).
 void SavePanelKeys(const ProcedureItemT& item, TStringList* lines, const UnicodeString& prefix) {
-    if (auto* setup = dynamic_cast<TFrame_SidePanelSpeedCheckSetup*>(item.SidePanel.get()))
-        setup->Setup.GetConfiguration(lines, prefix);
-    if (const auto* run = dynamic_cast<const BalanceRunT*>(&item); run && run->CheckBox_UseRun)
-        Key(lines, prefix + "UseRunForCalculation", ValueToString(run->CheckBox_UseRun->Checked()));
+    if (item.SidePanel)
+        item.SidePanel->GetConfiguration(lines, prefix);
     if (item.MainPanel)
         item.MainPanel->GetConfiguration(lines, prefix);
 }
 
 void LoadPanelKeys(ProcedureItemT& item, ConfigIOT& config, const UnicodeString& prefix) {
-    if (auto* setup = dynamic_cast<TFrame_SidePanelSpeedCheckSetup*>(item.SidePanel.get()))
-        setup->Setup.SetConfiguration(config, prefix);
-    if (auto* run = dynamic_cast<BalanceRunT*>(&item); run && run->CheckBox_UseRun)
-        run->CheckBox_UseRun->SetChecked(
-            config.Read(prefix + "UseRunForCalculation", run->CheckBox_UseRun->Checked()));
+    if (item.SidePanel)
+        item.SidePanel->SetConfiguration(&config, prefix);
     if (item.MainPanel)
         item.MainPanel->SetConfiguration(&config, prefix);
     // The measurement panel of the speed check keeps nothing; the state

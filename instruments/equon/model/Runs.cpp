@@ -9,8 +9,10 @@
 #include "TFrame_MainPanelBalanceMeasurement.h"
 #include "TFrame_MainPanelCorrectionSetup.h"
 #include "TFrame_MainPanelTestSetup.h"
+#include "TFrame_MainPanelBalanceResult.h"
 #include "TFrame_SigmaError.h"
 #include "TFrame_SidePanel.h"
+#include "TFrame_SidePanels.h"
 #include "Translate.h"
 #include "TreeList.h"
 #include "VAZEndpoint.h"
@@ -180,12 +182,9 @@ BalanceRunT::BalanceRunT(TForm_Equon* window) : RunT(window) {
     TwoPlaneCalculation.clear();
     for (int i = 0; i < 2; ++i)
         PlaneMapping[i] = window ? window->Channels[i]->GetPlane() : i;
-    SidePanel = std::make_unique<TFrame_SidePanel>(nullptr);
-    CheckBox_UseRun = new TCheckBox(SidePanel.get());
-    CheckBox_UseRun->SetName("CheckBox_UseRun");
-    CheckBox_UseRun->SetParent(SidePanel.get());
-    CheckBox_UseRun->SetCaption(
-        BalancerTr("Dieser Messlauf wird zur Berechnung der Unwucht verwendet."));
+    auto panel = std::make_unique<TFrame_SidePanelBalanceRun>(nullptr, window);
+    CheckBox_UseRun = panel->CheckBox_UseRun;
+    SidePanel = std::move(panel);
     AttachSidePanel();
     CheckBox_UseRun->SetChecked(window ? window->MainParams.UseCorrectionForOpt : true);
     MeasuredPlanes = Frame_RunManager ? Frame_RunManager->PlaneCount : 1;
@@ -254,14 +253,15 @@ void BalanceRunT::CreateStage(int index) {
 }
 
 namespace {
-// A new stage object in its slot with its panels, the main panel (a plain
-// one unless the kind gives its own) placed on a work area under a name made
-// of the prefix and the run's number.
+// A new stage object in its slot with the panels of its kind, the main
+// panel placed on a work area under a name made of the prefix and the run's
+// number.
 RunStageT* makeStage(BalanceRunT* run, int index, TWinControl* parent, const char* prefix,
-                     std::unique_ptr<TFrame_MainPanel> panel = nullptr) {
+                     std::unique_ptr<TFrame_SidePanel> side,
+                     std::unique_ptr<TFrame_MainPanel> panel) {
     auto stage = std::make_unique<RunStageT>(run->Window, run);
-    stage->SidePanel = std::make_unique<TFrame_SidePanel>(nullptr);
-    stage->MainPanel = panel ? std::move(panel) : std::make_unique<TFrame_MainPanel>(nullptr);
+    stage->SidePanel = std::move(side);
+    stage->MainPanel = std::move(panel);
     stage->MainPanel->SetName(UnicodeString(prefix) + UnicodeString(run->Group * 10 + run->Index));
     if (parent)
         stage->MainPanel->SetParent(parent);
@@ -277,7 +277,7 @@ RunStageT* makeStage(BalanceRunT* run, int index, TWinControl* parent, const cha
 
 void BalanceRunT::SetupMeasurementStage() {
     makeStage(this, 1, Window ? Window->CategoryPanel_Measurement.get() : nullptr,
-              "Panel_Measurement_",
+              "Panel_Measurement_", std::make_unique<TFrame_SidePanelMeasurement>(nullptr, Window),
               std::make_unique<TFrame_MainPanelBalanceMeasurement>(nullptr, Window));
 }
 
@@ -291,7 +291,9 @@ void BalanceRunT::RefreshMeasurementPanel() {
 
 void BalanceRunT::SetupResultStage() {
     RunStageT* stage =
-        makeStage(this, 2, Window ? Window->CategoryPanel_Result.get() : nullptr, "Panel_Result_");
+        makeStage(this, 2, Window ? Window->CategoryPanel_Result.get() : nullptr, "Panel_Result_",
+                  std::make_unique<TFrame_SidePanelBalanceResult>(nullptr, Window),
+                  std::make_unique<TFrame_MainPanelBalanceResult>(nullptr, Window));
     stage->FocusPanel = 2;
 }
 
@@ -794,6 +796,7 @@ void TestBalanceRunT::CreateStage(int index) {
             channel = Window->Channels[Index == 2 ? 1 : 0].get();
         RunStageT* stage =
             makeStage(this, 0, Window ? Window->CategoryPanel_Setup.get() : nullptr, "Panel_Test_",
+                      std::make_unique<TFrame_SidePanelTestSetup>(nullptr, Window),
                       std::make_unique<TFrame_MainPanelTestSetup>(nullptr, Window, channel));
         stage->HelpContext = Index == 1 ? 4581 : 4703;
     } else if (index == 1) {
@@ -830,6 +833,7 @@ void CorrectionBalanceRunT::CreateStage(int index) {
     if (index == 0) {
         RunStageT* stage =
             makeStage(this, 0, Window ? Window->CategoryPanel_Setup.get() : nullptr, "Panel_Setup_",
+                      std::make_unique<TFrame_SidePanelCorrectionSetup>(nullptr, Window),
                       std::make_unique<TFrame_MainPanelCorrectionSetup>(nullptr, Window));
         Label_Statistics = new TLabel(stage->SidePanel.get());
         Label_Statistics->SetName("Label_Statistics");

@@ -5,6 +5,7 @@
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "TFrame_SidePanels.h"
 #include "Translate.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
@@ -36,8 +37,9 @@ TLabel* NewLabel(TComponent* owner, TWinControl* parent, const char* name,
 // ------------------------------------------- TFrame_SidePanelSpeedCheckSetup
 
 TFrame_SidePanelSpeedCheckSetup::TFrame_SidePanelSpeedCheckSetup(TComponent* AOwner,
-                                                                 BalanceQuantityT* speedUnit)
-    : TFrame_SidePanel(AOwner), Setup(this, speedUnit) {
+                                                                 BalanceQuantityT* speedUnit,
+                                                                 TForm_Equon* window)
+    : TFrame_SidePanel(AOwner, window), Setup(this, speedUnit) {
     Panel = new TPanel(this);
     Panel->SetName("Panel");
     Panel->SetParent(this);
@@ -61,6 +63,19 @@ TFrame_SidePanelSpeedCheckSetup::TFrame_SidePanelSpeedCheckSetup(TComponent* AOw
 
 void TFrame_SidePanelSpeedCheckSetup::UnitsChanged() {
     Setup.UnitsChanged();
+}
+
+void TFrame_SidePanelSpeedCheckSetup::GetConfiguration(TStringList* lines,
+                                                       const UnicodeString& prefix) {
+    TFrame_SidePanel::GetConfiguration(lines, prefix);
+    Setup.GetConfiguration(lines, prefix);
+}
+
+void TFrame_SidePanelSpeedCheckSetup::SetConfiguration(ConfigIOT* config,
+                                                       const UnicodeString& prefix) {
+    TFrame_SidePanel::SetConfiguration(config, prefix);
+    if (config)
+        Setup.SetConfiguration(*config, prefix);
 }
 
 void TFrame_SidePanelSpeedCheckSetup::CaptionChanged() {
@@ -142,7 +157,7 @@ SpeedCheckRunT::SpeedCheckRunT(TForm_Equon* window) : RunT(window) {
     Index = 0;
     FirstStage = 0;
     LastStage = 1;
-    SidePanel = std::make_unique<TFrame_SidePanel>(nullptr);
+    SidePanel = std::make_unique<TFrame_SidePanelNoSetup>(nullptr, window);
     AttachSidePanel();
     HelpContext = 4289;
 }
@@ -167,7 +182,7 @@ UnicodeString SpeedCheckRunT::GetPendingText() {
 void SpeedCheckRunT::CreateStage(int index) {
     if (index == 0) {
         auto stage = std::make_unique<RunStageT>(Window, this);
-        auto panel = std::make_unique<TFrame_SidePanelSpeedCheckSetup>(nullptr, nullptr);
+        auto panel = std::make_unique<TFrame_SidePanelSpeedCheckSetup>(nullptr, nullptr, Window);
         SetupPanel = panel.get();
         stage->SidePanel = std::move(panel);
         stage->HelpContext = 4313;
@@ -175,7 +190,7 @@ void SpeedCheckRunT::CreateStage(int index) {
         Stages[0]->AttachSidePanel();
     } else if (index == 1) {
         auto stage = std::make_unique<RunStageT>(Window, this);
-        stage->SidePanel = std::make_unique<TFrame_SidePanel>(nullptr);
+        stage->SidePanel = std::make_unique<TFrame_SidePanelMeasurement>(nullptr, Window);
         auto panel = std::make_unique<TFrame_MainPanelSpeedCheckMeasurement>(nullptr);
         MeasurementPanel = panel.get();
         if (Window && Window->CategoryPanel_Measurement)

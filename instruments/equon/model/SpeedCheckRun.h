@@ -22,11 +22,15 @@ class TPanel;
 class TFrame_SidePanelSpeedCheckSetup : public TFrame_SidePanel {
 public:
     // speedUnit: the speed row of the display units (not owned, may be null).
-    TFrame_SidePanelSpeedCheckSetup(TComponent* AOwner, BalanceQuantityT* speedUnit);
+    TFrame_SidePanelSpeedCheckSetup(TComponent* AOwner, BalanceQuantityT* speedUnit,
+                                    TForm_Equon* window = nullptr);
     UnicodeString ClassName() const override { return "TFrame_SidePanelSpeedCheckSetup"; }
 
     void UnitsChanged() override;
     void CaptionChanged() override;
+    // The base's key, then the speed range.
+    void GetConfiguration(TStringList* lines, const UnicodeString& prefix) override;
+    void SetConfiguration(ConfigIOT* config, const UnicodeString& prefix) override;
     SpeedRangeT GetSpeedRange() const { return Setup.GetSpeedRange(); }
 
     // The form's controls; the editors and value labels are the setup's.

@@ -313,12 +313,15 @@ std::vector<std::string> ExpectedKeys(const TForm_Equon& window) {
     const TFrame_RunManager& m = *window.Frame_RunManager;
     std::vector<std::string> k = {"[Runs]", "BalanceRunCount", "[SpeedCheckRun]"};
     const RunT& sc = *m.SpeedCheckRun;
-    for (const char* s : {"Group", "Index", "State", "Visible", "RevFrequencies", "MaxStage"})
+    // Every side panel keeps its input-finished flag.
+    for (const char* s :
+         {"Group", "Index", "State", "Visible", "RevFrequencies", "Input_Finished", "MaxStage"})
         k.push_back(s);
     for (int s = 0; s <= sc.MaxStage; ++s) {
         const std::string p = "RS" + std::to_string(s) + "_";
         k.push_back(p + "State");
         k.push_back(p + "Visible");
+        k.push_back(p + "Input_Finished");
         // The settings stage keeps the speed range.
         if (s == 0) {
             k.push_back(p + "SpeedUp_fMinHz");
@@ -334,12 +337,13 @@ std::vector<std::string> ExpectedKeys(const TForm_Equon& window) {
         const BalanceRunT& r = *m.Runs[n];
         k.push_back("[BalanceRun_" + std::to_string(n) + "]");
         for (const char* s : {"Group", "Index", "State", "Visible", "RevFrequencies",
-                              "UseRunForCalculation", "MaxStage"})
+                              "Input_Finished", "UseRunForCalculation", "MaxStage"})
             k.push_back(s);
         for (int s = r.FirstStage; s <= r.MaxStage; ++s) {
             const std::string p = "RS" + std::to_string(s) + "_";
             k.push_back(p + "State");
             k.push_back(p + "Visible");
+            k.push_back(p + "Input_Finished");
             // A test run's mass change keeps its confirmation and test mass.
             if (s == 0 && r.Group == 1)
                 for (const char* key : {"TestSetupFinished", "CalMass", "CalAngle", "CalFixPos",

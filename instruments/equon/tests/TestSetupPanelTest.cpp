@@ -252,7 +252,9 @@ TEST(TestSetupPanel, ConfirmGivesTheRunOneMassCorrectionWithTheTypedValues) {
     EXPECT_EQ(run->Stages[0]->State, ProcedureItemStateT::Done);
     EXPECT_TRUE(panel->BlockingPanel->Visible());
     EXPECT_EQ(panel->EditGlyphIndex, 0);
-    EXPECT_FALSE(job.window.BitBtn_MoreActions->Visible());
+    // No fixed positions, but the initial run is not measured yet: the
+    // plane choice may still change, so "Mehr ..." stays offered.
+    EXPECT_TRUE(job.window.BitBtn_MoreActions->Visible());
 
     // Reopening takes the test mass back from the run.
     panel->cxButton_Edit->Click();

@@ -499,6 +499,11 @@ TEST(WindowState, SwitchingOnDropsTheRunsBehindTheMeasuredRun) {
     ASSERT_EQ(window.CurrentRun(), test);
     manager.SelectedRun = initial;
     window.SetEditFinished(true);
+    // A done run selected disables the power button and hides the
+    // measurement area; the measurement must still keep its run should both
+    // be on.
+    window.VrPowerButton->SetEnabled(true);
+    window.CategoryPanel_Measurement->SetVisible(true);
     ASSERT_EQ(rig.SwitchOn(), 0);
     ASSERT_EQ(manager.Runs.size(), 2u);
     EXPECT_EQ(manager.Runs[0].get(), initial);

@@ -30,18 +30,6 @@ std::unique_ptr<TForm_Equon::SpeedViewT> TForm_Equon::MakeSpeedViewStandIn(TForm
     return std::make_unique<SpeedViewStandIn>(window);
 }
 
-// stub until window/TForm_EquonWorkflow.cpp: only the flag.
-void TForm_Equon::SetEditFinished(bool finished) {
-    SetupFinished = finished;
-}
-
-// stub until window/TForm_EquonWorkflow.cpp
-void TForm_Equon::ApplyEditFinished() {
-    SetEditFinished(SetupFinished);
-}
-
 // stub until window/TForm_EquonHandlers.cpp
 void TForm_Equon::ComboBox_TriggerChange(TObject*) {}
 
-// stub until window/TForm_EquonWorkflow.cpp
-void TForm_Equon::UpdateRotorPanelHeight() {}

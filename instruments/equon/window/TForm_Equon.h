@@ -15,6 +15,12 @@
 
 class PrintableReportVariable;
 class TBitBtn;
+class BalanceRunT;
+class ProcedureItemT;
+class TBlockingPanel;
+class TCategoryPanel;
+class TCategoryPanelGroup;
+class TVrPowerButton;
 class TButton;
 class TFrame_MainPanel;
 class TLabel;
@@ -106,11 +112,12 @@ public:
     // The channel of plane (0 = A, 1 = B); none for another plane.
     EquonChannel* ChannelOfPlane(int plane) const;
 
-    void UpdateMeasurementProgress() {}
-    void UpdatePolarText() {}
-    void UpdateCategoryPanels() {}
+    // Bodies in TForm_EquonWorkflow.cpp.
+    void UpdateMeasurementProgress();
+    void UpdatePolarText();
+    void UpdateCategoryPanels();
     // Brings a panel of the measurement category group into view.
-    void ScrollInView(TControl* panel) { ScrolledIntoView = panel; }
+    void ScrollInView(TControl* panel);
 
     // 0 off, 1 waiting for a speed, 2 waiting for a steady speed, 3
     // settling, 4 measuring.
@@ -241,14 +248,8 @@ public:
     TPanel* Panel_QuantityError = nullptr;
 
     // Operations of other parts of the window that this part calls.
-    // body in window/TForm_EquonWorkflow.cpp
-    void SetEditFinished(bool finished);
-    // body in window/TForm_EquonWorkflow.cpp
-    void ApplyEditFinished();
     // body in window/TForm_EquonHandlers.cpp
     void ComboBox_TriggerChange(TObject* Sender);
-    // body in window/TForm_EquonWorkflow.cpp
-    void UpdateRotorPanelHeight();
     // ---- end of win
 
     // ==== chan: channels, signal sources and display units (EquonChannel, TFrame_SignalSource,
@@ -343,6 +344,75 @@ public:
 
     // ==== flow: workflow control and step panels (TForm_EquonWorkflow.cpp, TFrame_SidePanels,
     // panel bases)
+    // The category groups of the set-up and measurement pages with their
+    // panels; the four work areas above become category panels of the
+    // measurement group (whatever sat on them moves along).
+    // CreateBlockingPanels makes them when they are missing; a second call
+    // changes nothing.
+    void CreateWorkAreas();
+    void CreateBlockingPanels();
+    void SetEditFinished(bool finished);
+    void ShowFirstCorrectionSummary();
+    // The journey table's mass text of run k (in job order) for plane e:
+    // the previous run's mass change when it was taken back, then the run's
+    // own; "--" where there is none.
+    UnicodeString JourneyMassText(int k, int e) const;
+    // Whether the test mass of plane i sat more than 0.1 % inside the rotor
+    // radius, so that mass texts name their radius.
+    bool IsRadiusShown(int plane) const;
+    // "AngleRotation" from the first checked zero-angle button, then both
+    // planes' zero angle.
+    void SetZeroAngle();
+    // The rotor area as high as the plane images, plane A's rotor data and
+    // the quality data below them.
+    void UpdateRotorPanelHeight();
+    // The unit texts of the speed and rotor-mass labels.
+    void UpdateUnitCaptions();
+    // The measurement area as high as the selected run's first vibration
+    // view.
+    void FitMeasurementArea();
+    // The group's height: its visible panels, 2 pixels apart.
+    static void FitCategoryGroupHeight(TCategoryPanelGroup* group);
+    // SetEditFinished with the current flag.
+    void ApplyEditFinished();
+    // ShowMeasurementError, HideMeasurementError (declared with the
+    // vibration views), IsAimResultAvailable (with the reports),
+    // UpdateJourneyLayout, UpdateAimChoices,
+    // UpdateAimPanelHeight, ConfirmOverwriteHiddenRuns and
+    // RebuildTestRunForPlane (with the handlers) have their bodies in
+    // TForm_EquonWorkflow.cpp.
+    // The speed view holds its display (the speed view sets it).
+    bool SpeedViewPaused = false;
+    // Owned by the window.
+    TCategoryPanelGroup* CategoryPanelGroup_Measurement = nullptr;
+    TCategoryPanel* CategoryPanel_Error = nullptr;
+    TCategoryPanelGroup* CategoryPanelGroup_Setup = nullptr;
+    TCategoryPanelGroup* CategoryPanelGroup_Tolerance = nullptr;
+    TCategoryPanel* CategoryPanel_Tolerance = nullptr;
+    TCategoryPanel* CategoryPanel_Assessment = nullptr;
+    TCategoryPanel* CategoryPanel_Rotorlist = nullptr;
+    TCategoryPanel* CategoryPanel_Rotor = nullptr;
+    TCategoryPanel* CategoryPanel_Aim = nullptr;
+    TCategoryPanel* CategoryPanel_MeasurementSetup = nullptr;
+    TCategoryPanel* CategoryPanel_SpeedSettings = nullptr;
+    TCategoryPanel* CategoryPanel_Workflow = nullptr;
+    TCategoryPanel* CategoryPanel_PolarSetup = nullptr;
+    TCategoryPanel* CategoryPanel_MassChange = nullptr;
+    TCategoryPanel* CategoryPanel_Units = nullptr;
+    TCategoryPanel* CategoryPanel_Misc = nullptr;
+    TCategoryPanel* CategoryPanel_Target = nullptr;
+    TPanel* Panel_RotorInput = nullptr;
+    TPanel* Panel_AimSelection = nullptr;
+    // Discard (0) and restore (1) glyphs of the measurement side panels;
+    // owned by the window.
+    TImageList* cxImageList_Litter = MakeLitterGlyphs(this);
+    static TImageList* MakeLitterGlyphs(TForm_Equon* window);
+    // The plane choice (P), the settings the job has used (S), the rotor
+    // data (R) and the confirmed settings (C); owned by the window.
+    TBlockingPanel* BlockingPanel_PlaneChoice = nullptr;
+    std::vector<TBlockingPanel*> BlockingPanels_Used;
+    std::vector<TBlockingPanel*> BlockingPanels_Rotor;
+    std::vector<TBlockingPanel*> BlockingPanels_Confirmed;
     // ---- end of flow
 
     // ==== result: result panels, result chart, journey and speed views

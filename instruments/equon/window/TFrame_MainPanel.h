@@ -5,11 +5,17 @@
 
 class ConfigIOT;
 class RunStageT;
+class RunT;
+class TForm_Equon;
+class TFrame_RunManager;
+class TFrame_Unit;
 class TStringList;
 
 class TFrame_MainPanel : public TFrame {
 public:
-    explicit TFrame_MainPanel(TComponent* AOwner) : TFrame(AOwner) {}
+    // The window is the owner when none is given apart.
+    explicit TFrame_MainPanel(TComponent* AOwner);
+    TFrame_MainPanel(TComponent* AOwner, TForm_Equon* window);
     UnicodeString ClassName() const override { return "TFrame_MainPanel"; }
 
     virtual void Show() { SetVisible(true); }
@@ -22,7 +28,8 @@ public:
     virtual void MeasurementStopped() {}
     virtual void Lock() {}
     virtual void Unlock() {}
-    virtual void SetStage(RunStageT* stage) { Stage = stage; }
+    // Keeps the stage and the run that owns it.
+    virtual void SetStage(RunStageT* stage);
     virtual void CaptionChanged() {}
     virtual void UpdateSettings() {}
     virtual void UnitsChanged() {}
@@ -36,6 +43,15 @@ public:
     virtual void SetConfiguration(ConfigIOT*, const UnicodeString&) {}
     virtual void SetPlaneVisible(int, bool) {}
 
-    // The stage the panel belongs to; not owned.
+    // None of these is owned; any may be absent in a bare model test.
+    TForm_Equon* EquonWindow = nullptr;
+    TFrame_RunManager* RunManager = nullptr;
+    TFrame_Unit* UnitFrame = nullptr;
+    RunT* BoundRun = nullptr;
+    // The stage the panel belongs to.
     RunStageT* Stage = nullptr;
+
+    // The size a panel has before its work area aligns it.
+    static constexpr int DefaultWidth = 616;
+    static constexpr int DefaultHeight = 342;
 };
