@@ -70,6 +70,8 @@ TFrame_Journey::TFrame_Journey(TComponent* AOwner)
     ToleranceSeries->Brush = TBrush{ToleranceFill, bsSolid};
     ToleranceSeries->Transparency = 80;
     ToleranceSeries->CloseCircle = true;
+    // Shown only once it is known to belong to the quantity shown.
+    ToleranceSeries->SetActive(false);
     ResultSeries = addSeries("ResultSeries");
     ResultSeries->SetSeriesColor(clBlue);
     ResultSeries->LinePen.Color = clBlue;
