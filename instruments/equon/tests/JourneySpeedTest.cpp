@@ -1,6 +1,8 @@
 // The window's journey table and charts over a job's runs, and the speed
 // view's evaluation, looks, reference speed and keys.
 #include "BalancerText.h"
+#include "InstrumentRig.h"
+#include "VAZEndpoint.h"
 #include "Buttons.h"
 #include "Chart.h"
 #include "ExtCtrls.h"
@@ -492,4 +494,58 @@ TEST(SpeedView, TheJobTellsTheViewAboutItsReferenceSpeed) {
     job.manager.ResetRuns();
     EXPECT_FALSE(speed.HasReference());
     EXPECT_EQ(speed.RefSpeed, 0.0);
+}
+
+namespace journey_speed {
+
+struct RigOptions {
+    unsigned type = 710;
+    int inputs = 2;
+    double sampleRate = 12000.0;
+    double frameRate = 10.0;
+    std::uint8_t filterOrder = 4;
+    bool microphones = false;
+    std::size_t exportArea = 0;
+};
+
+// The balancing window on the instrument rig; the speed from input 0's
+// trigger line, high for the first half of each revolution.
+class SpeedRig : public instrument_rig::InstrumentRigT<TForm_Equon, RigOptions> {
+public:
+    using InstrumentRigT::InstrumentRigT;
+    void SetRevolution(std::int64_t samples) {
+        device.SetTrigger(0, [samples](std::int64_t i) { return i % samples < samples / 2; });
+        form->Channels[0]->GetInput24()->ChangeInput(0);
+        form->TriggerInput->ChangeInput(0);
+    }
+};
+
+} // namespace journey_speed
+
+TEST(SpeedView, MeasuresTheShaftSpeedFromTheTriggerLine) {
+    // 300 samples a revolution at 12 kHz: 40 Hz.
+    journey_speed::SpeedRig rig;
+    rig.SetRevolution(300);
+    TForm_Equon& window = *rig.form;
+    TFrame_Speed& speed = *window.Frame_Speed;
+    speed.Bind(&window);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    speed.SwitchOn(10.0);
+    for (VAZEndpoint* endpoint : speed.Endpoints)
+        ASSERT_NE(endpoint->GetParent(), nullptr);
+    // A reference 1 % above the speed: the deviation is -1/1.01 %.
+    speed.RefSpeed = 40.4;
+    speed.SetMonitorMode(2);
+    rig.Run(3.0);
+    ASSERT_EQ(speed.Evaluate(true), TFrame_Speed::SpeedGood);
+    for (int i = 0; i < TFrame_Speed::EndpointCount; ++i)
+        EXPECT_NEAR(speed.Values[i], 40.0, 1e-6) << i;
+    EXPECT_NEAR(speed.VrBar_Diff->Value(), (40.0 - 40.4) / 40.4 * 100.0, 1e-4);
+    EXPECT_EQ(speed.Panel_Actual->Caption(), DoubleToRpm(2400.0) + " 1/min");
+    // The permitted deviation below 1 %: no stable speed.
+    speed.Deviation = 0.005;
+    EXPECT_EQ(speed.Evaluate(false), TFrame_Speed::NotStable);
+    speed.SwitchOff();
+    for (VAZEndpoint* endpoint : speed.Endpoints)
+        EXPECT_EQ(endpoint->GetParent(), nullptr);
 }

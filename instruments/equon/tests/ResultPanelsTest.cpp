@@ -2,6 +2,7 @@
 // calculated result and the plane's tolerance, the verdict and the choice of
 // the side panel, its key in a run file, and the panel drawn as a picture.
 #include "BalancerText.h"
+#include "Buttons.h"
 #include "Chart.h"
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
@@ -35,8 +36,9 @@ constexpr double Pi = 3.14159265358979323846;
 // A one-plane job whose test run is calculated: initial vibration 2, test
 // mass 10i kg·m giving 2 + 2i, so the total unbalance is 10 + 10i.
 struct JobT {
-    JobT() {
-        auto* initial = Add<InitialBalanceRunT>();
+    explicit JobT(int aim = 1) {
+        window.MainParams.BalanceAim = aim;
+        initial = Add<InitialBalanceRunT>();
         const Complex v0[2] = {Complex(2, 0), Complex()};
         Measure(initial, v0);
         test = Add<TestBalanceRunT>(1, true);
@@ -105,6 +107,7 @@ struct JobT {
 
     TForm_Equon window;
     TFrame_RunManager& manager = *window.Frame_RunManager;
+    InitialBalanceRunT* initial = nullptr;
     TestBalanceRunT* test = nullptr;
     TFrame_SidePanelBalanceResult* side = nullptr;
     TFrame_MainPanelBalanceResult* main = nullptr;
@@ -207,6 +210,11 @@ TEST(ResultPanels, AFailedCalculationShowsErrorAndOffersNoChoice) {
     // The test run repeats the initial vibration: no influence to fit.
     job.MeasureTest(result_panels::Complex(2, 0));
     ASSERT_FALSE(job.test->IsCalculationValid());
+    // The panel's edit button (the side panels' own) is disabled.
+    auto* edit = new TBitBtn(job.side);
+    edit->SetName("cxButton_RunEdit");
+    job.side->ShowResult();
+    EXPECT_FALSE(edit->Enabled());
     TFrame_Result& view = *job.main->Frame_Result1;
     EXPECT_EQ(view.Panel_Mag->Caption(), BalancerTr("Fehler"));
     EXPECT_EQ(view.Panel_Ang->Caption(), "");
@@ -277,6 +285,11 @@ TEST(ResultPanels, PlaneViewShowsTheRunsResultInDisplayUnits) {
         EXPECT_EQ(job.test->UAim[0][0], result_panels::Complex());
         EXPECT_EQ(view.StatusBar3->Panels()->Items(0)->Text(),
                   " " + result_panels::Symbol(units, 9) + " = -- ");
+
+        // Another display unit: the run tells its panels.
+        job.window.Frame_Unit.SetDisplayUnit(2, 0);
+        EXPECT_EQ(view.Panel_Mag->Caption(), DoubleToAmp(std::abs(u)) + " " + units.GetUnitName(2));
+        EXPECT_NEAR(view.ResultSeries->YValue(1), std::abs(u), 1e-12);
     }
 }
 
@@ -370,4 +383,17 @@ TEST(ResultPanels, ResultPanelDrawsTheResultLineAndTheToleranceCircle) {
     EXPECT_EQ(view.ToleranceSeries->Brush.Style, bsSolid);
     job.side->SetParent(nullptr);
     job.main->SetParent(nullptr);
+}
+
+TEST(ResultPanels, TheAngleMarkIsHiddenWhileAVibrationAimIsOnlyMeasured) {
+    // The initial run of a vibration aim has a result stage of its own.
+    result_panels::JobT job(4);
+    job.InstallResultPanels(job.initial);
+    EXPECT_FALSE(job.main->Frame_Result1->Label_Angle->Visible());
+    EXPECT_EQ(job.main->Frame_Result1->Label_Sign->Caption(),
+              result_panels::Symbol(job.window.Frame_Unit, 7) + "=");
+    // The last test run of the job is calculated: its angle is named.
+    job.initial->GetStage(2)->SetDone();
+    job.MeasureTest(result_panels::Complex(2, 2));
+    EXPECT_TRUE(job.main->Frame_Result1->Label_Angle->Visible());
 }
