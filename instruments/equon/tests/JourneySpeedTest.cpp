@@ -12,6 +12,7 @@
 #include "PictureCheck.h"
 #include "RunManager.h"
 #include "Runs.h"
+#include "SpeedCheckRun.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
@@ -489,6 +490,15 @@ TEST(SpeedView, TheJobTellsTheViewAboutItsReferenceSpeed) {
     job.Measure(initial, v, 25.0);
     ASSERT_EQ(initial->GetStage(1)->State, ProcedureItemStateT::Done);
     EXPECT_TRUE(speed.HasReference());
+    // The speed check's measurement shows no deviation.
+    SpeedCheckRunT* check = dynamic_cast<SpeedCheckRunT*>(job.manager.SpeedCheckRun.get());
+    ASSERT_NE(check, nullptr);
+    check->GetStage(0)->SetDone();
+    ASSERT_NE(check->MeasurementPanel, nullptr);
+    speed.SetMonitorMode(2);
+    check->MeasurementPanel->Show();
+    EXPECT_EQ(speed.SpeedMonitorMode, 0);
+    EXPECT_FALSE(speed.Panel_AdditionalInfo->Visible());
     // A new job forgets it.
     speed.RefSpeed = 25.0;
     job.manager.ResetRuns();

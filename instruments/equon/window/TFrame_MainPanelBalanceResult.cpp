@@ -29,10 +29,8 @@ UnicodeString PlaneLetter(int plane) {
     return UnicodeString(std::u16string(1, char16_t(u'A' + plane)));
 }
 
-// The symbol of a unit-table row; empty without the row.
 UnicodeString RowSymbol(const TFrame_Unit* units, int row) {
-    const BalanceQuantityT* q = units ? units->FindQuantity(row) : nullptr;
-    return q ? q->Sign : UnicodeString();
+    return units ? units->GetSymbol(row) : UnicodeString();
 }
 
 UnicodeString RowUnit(const TFrame_Unit* units, int row) {
