@@ -1,6 +1,7 @@
 // The window's journey table and charts over a job's runs, and the speed
 // view's evaluation, looks, reference speed and keys.
 #include "BalancerText.h"
+#include "EquonTestWindow.h"
 #include "InstrumentRig.h"
 #include "VAZEndpoint.h"
 #include "Buttons.h"
@@ -40,6 +41,8 @@ constexpr double Pi = 3.14159265358979323846;
 // A job built by the run manager as the window builds it.
 struct JobT {
     explicit JobT(int planes) {
+        window.MainParams.SwitchPanels = false;
+        equontest::UseUnbalanceAim(window);
         manager.PlaneCount = planes;
         manager.UpdateRunSettings();
         manager.ResetRuns();
@@ -162,7 +165,7 @@ TEST(JourneyChart, VibrationPathFollowsTheMeasuredRunsAndResultsWaitForTheCalcul
 
     // Velocity (kind 4, row 7): once integrated, RMS, in mm/s; the test
     // run is not measured yet, so the path ends at the initial run.
-    journey.HistoryMeasurand = 4;
+    w.MainParams.HistoryMeasurand = 4;
     journey.Rebuild();
     const TFrame_Unit& units = w.Frame_Unit;
     auto velocity = [&](const journey_speed::Complex& a) {
@@ -174,13 +177,13 @@ TEST(JourneyChart, VibrationPathFollowsTheMeasuredRunsAndResultsWaitForTheCalcul
     EXPECT_EQ(journey.ResultSeries->Labels(0), "Ur");
 
     // The unbalance has no point while the job's phase is 1.
-    journey.HistoryMeasurand = 1;
+    w.MainParams.HistoryMeasurand = 1;
     journey.Rebuild();
     EXPECT_EQ(journey.ResultSeries->Count(), 0);
 
     job.Measure(test, v1, f);
     ASSERT_EQ(job.manager.GetCurrentRunPhase(), 2);
-    journey.HistoryMeasurand = 4;
+    w.MainParams.HistoryMeasurand = 4;
     journey.Rebuild();
     ASSERT_EQ(journey.ResultSeries->Count(), 2);
     EXPECT_NEAR(journey.ResultSeries->YValue(1), velocity(v1[0]), 1e-9);
@@ -191,7 +194,7 @@ TEST(JourneyChart, VibrationPathFollowsTheMeasuredRunsAndResultsWaitForTheCalcul
     // Now the unbalance: every run's calculated result, clockwise labels
     // drawing the points at minus their angles.
     w.MainParams.AngleDirMath = false;
-    journey.HistoryMeasurand = 1;
+    w.MainParams.HistoryMeasurand = 1;
     journey.SetAngleConvention();
     ASSERT_EQ(journey.ResultSeries->Count(), 2);
     for (int n = 0; n < 2; ++n) {
@@ -214,7 +217,7 @@ TEST(JourneyChart, ZoomingHalvesTheRangeAndTheToleranceShowsOnlyForTheAim) {
     journey.InitChart();
     const journey_speed::Complex v0[2] = {{0.02, 0.01}, {}};
     job.Measure(job.manager.Runs[0].get(), v0, 25.0);
-    journey.HistoryMeasurand = 4;
+    w.MainParams.HistoryMeasurand = 4;
     w.MainParams.BalanceAim = 1;
     journey.ShowTolerance();
     EXPECT_FALSE(journey.ToleranceSeries->Active());
@@ -264,7 +267,7 @@ TEST(JourneyChart, PointsCarryFramedLabelsAndTheSelectedOneIsBold) {
     test->UAdd[0] = {0.0, 0.001};
     test->Stages[0]->SetDone();
     job.Measure(test, v1, 25.0);
-    journey.HistoryMeasurand = 4;
+    w.MainParams.HistoryMeasurand = 4;
     journey.Rebuild();
     ASSERT_EQ(journey.ResultSeries->Count(), 2);
     journey.SelectPoint(1);

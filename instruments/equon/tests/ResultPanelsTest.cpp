@@ -37,7 +37,11 @@ constexpr double Pi = 3.14159265358979323846;
 // mass 10i kg·m giving 2 + 2i, so the total unbalance is 10 + 10i.
 struct JobT {
     explicit JobT(int aim = 1) {
+        // The runs are added by hand; the tolerance frames show the aim.
+        window.MainParams.SwitchPanels = false;
         window.MainParams.BalanceAim = aim;
+        for (auto& c : window.Channels)
+            c->Frame_Tolerance->ApplyBalanceAim();
         initial = Add<InitialBalanceRunT>();
         const Complex v0[2] = {Complex(2, 0), Complex()};
         Measure(initial, v0);
@@ -368,8 +372,9 @@ TEST(ResultPanels, ResultPanelDrawsTheResultLineAndTheToleranceCircle) {
                                   TRect{o.X + rx - 2, o.Y + ry - 2, o.X + rx + 3, o.Y + ry + 3}),
               0);
 
-    // The report's picture: the chart alone on white, the circle unfilled.
-    std::unique_ptr<TBitmap> chart = job.main->GetPlaneChart(0);
+    // The report's picture: the chart alone on white, the circle unfilled;
+    // the run hands out its own result panel's.
+    std::unique_ptr<TBitmap> chart = job.test->GetResultChart(0);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->Width(), view.Chart->Width());
     // Inside the circle, away from the result line: filled on screen, white
@@ -396,4 +401,26 @@ TEST(ResultPanels, TheAngleMarkIsHiddenWhileAVibrationAimIsOnlyMeasured) {
     job.initial->GetStage(2)->SetDone();
     job.MeasureTest(result_panels::Complex(2, 2));
     EXPECT_TRUE(job.main->Frame_Result1->Label_Angle->Visible());
+}
+
+TEST(ResultPanels, APanelMadeForAPictureShowsTheRunsResult) {
+    result_panels::JobT job;
+    job.MeasureTest(result_panels::Complex(2, 2));
+    // As a report makes one: bound to a stage of the run, never refreshed.
+    RunStageT stage(&job.window, job.test);
+    TFrame_MainPanelBalanceResult panel(nullptr, &job.window);
+    panel.SetBounds(0, 0, 620, 430);
+    panel.SetStage(&stage);
+    std::unique_ptr<TBitmap> picture = job.window.GetPlaneChart(&panel, 0);
+    ASSERT_NE(picture, nullptr);
+    TFrame_Result& view = *panel.Frame_Result1;
+    EXPECT_EQ(view.Panel_Mag->Caption(), job.main->Frame_Result1->Panel_Mag->Caption());
+    const int x = view.ResultSeries->CalcXPos(1);
+    const int y = view.ResultSeries->CalcYPos(1);
+    EXPECT_GT(CountPixelsOfColour(*picture, job.channel().GetPlaneColor(),
+                                  TRect{x - 2, y - 2, x + 3, y + 3}),
+              10);
+    // Not a result panel: no picture.
+    TFrame_MainPanel other(nullptr);
+    EXPECT_EQ(job.window.GetPlaneChart(&other, 0), nullptr);
 }

@@ -22,10 +22,3 @@ bool TForm_Equon::IsAimResultAvailable() const {
     }
     return false;
 }
-
-// stub until the result panel's GetPlaneChart lands
-// (TFrame_MainPanelBalanceResult.cpp)
-std::unique_ptr<TBitmap> TForm_Equon::GetPlaneChart(TFrame_MainPanel* /*resultPanel*/,
-                                                    int /*plane*/) {
-    return nullptr;
-}

@@ -90,6 +90,10 @@ int TFrame_Journey::Plane() const {
     return Channel ? Channel->GetPlane() : 0;
 }
 
+int TFrame_Journey::Measurand() const {
+    return Window ? Window->MainParams.HistoryMeasurand : -1;
+}
+
 void TFrame_Journey::SetChannel(EquonChannel* channel) {
     Channel = channel;
     Window = channel ? channel->Window : nullptr;
@@ -146,7 +150,7 @@ double TFrame_Journey::ToleranceRadius() const {
 }
 
 void TFrame_Journey::ShowTolerance() {
-    const bool shown = Window && HistoryMeasurand == Window->MainParams.BalanceAim;
+    const bool shown = Window && Measurand() == Window->MainParams.BalanceAim;
     ToleranceSeries->SetActive(shown);
     if (shown) {
         const double r = ToleranceRadius();
@@ -169,7 +173,7 @@ void TFrame_Journey::Scale() {
 void TFrame_Journey::Rebuild() {
     ResultSeries->Clear();
     MaxRadius = 0.0;
-    const int quantity = HistoryMeasurand;
+    const int quantity = Measurand();
     const int row = AimUnitRow(quantity);
     const int plane = Plane();
     TFrame_RunManager* manager = Window ? Window->Frame_RunManager.get() : nullptr;

@@ -55,11 +55,11 @@ public:
     double ZoomFactor = 1.0;
     double MaxRadius = 0.0;
     int SelectedPoint = -1;
-    // The quantity shown, coded as the balance aim (the main parameter
-    // "HistoryMeasurand", handed over by the window).
-    int HistoryMeasurand = 2;
 
 private:
     int Plane() const;
+    // The main parameter HistoryMeasurand: the quantity shown, coded as the
+    // balance aim; -1 without a window.
+    int Measurand() const;
     double ToleranceRadius() const;
 };

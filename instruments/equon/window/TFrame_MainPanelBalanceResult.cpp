@@ -487,6 +487,15 @@ void TFrame_MainPanelBalanceResult::RefreshTolerance(int plane) {
         view->ShowTolerance();
 }
 
+std::unique_ptr<TBitmap> TForm_Equon::GetPlaneChart(TFrame_MainPanel* resultPanel, int plane) {
+    auto* panel = dynamic_cast<TFrame_MainPanelBalanceResult*>(resultPanel);
+    if (panel == nullptr)
+        return nullptr;
+    // A panel made only for the picture has shown nothing yet.
+    panel->RefreshPlanes();
+    return panel->GetPlaneChart(plane);
+}
+
 std::unique_ptr<TBitmap> TFrame_MainPanelBalanceResult::GetPlaneChart(int plane) {
     TFrame_Result* view = ViewOfPlane(plane);
     return view ? view->GetChartBitmap() : nullptr;

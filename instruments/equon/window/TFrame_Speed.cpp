@@ -97,6 +97,10 @@ void TFrame_Speed::Bind(TForm_Equon* window) {
             window->Channels[0]->AddEndpoint(endpoint);
             endpoint->SetInstrument(window, VAZ_DT_FRAME_DOUBLE);
         }
+    if (window) {
+        MinSpeed = window->MainParams.MinSpeed;
+        Deviation = window->MainParams.SpeedDeviation / 100.0;
+    }
     Status = NoSpeed;
     SetMonitorMode(0);
     ShowSwitchedOff();
@@ -124,6 +128,7 @@ void TFrame_Speed::SetMonitorMode(int mode) {
 
 void TFrame_Speed::SwitchOn(double frameRate) {
     if (Window) {
+        MinSpeed = Window->MainParams.MinSpeed;
         Deviation = Window->MainParams.SpeedDeviation / 100.0;
         VAZModule* input = Window->GetTriggerInput();
         const double timeout = MinSpeed > 0.0 ? 2.0 / MinSpeed : 0.0;

@@ -88,8 +88,8 @@ public:
     double DisplayValues[EndpointCount] = {};
     int SpeedMonitorMode = 0;
     int Status = NoSpeed;
-    // The minimum speed (Hz) and the permitted relative deviation, from the
-    // main parameters at switching on.
+    // The minimum speed (Hz) and the permitted relative deviation, taken
+    // from the main parameters at binding and at switching on.
     double MinSpeed = 5.0;
     double Deviation = 0.02;
     // The deviation of the last evaluation (relative; −1 without a speed).
