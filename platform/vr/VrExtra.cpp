@@ -269,6 +269,13 @@ void TVrPowerMeter::SetStep(double value) {
 
 TRect TVrPowerMeter::FillRect() const {
     TRect bar = BarRect();
+    if (Bidirectional) {
+        const int zero = XOf(0.0);
+        const int x = XOf(value_);
+        bar.Left = std::min(zero, x);
+        bar.Right = std::max(zero, x);
+        return bar;
+    }
     bar.Right = XOf(value_);
     return bar;
 }

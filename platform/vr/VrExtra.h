@@ -97,6 +97,8 @@ struct TVrPowerMeterMarker {
 // the value itself is kept as given. A maximum not above the minimum shows
 // everything at the start. With a Step above 0 a scale tick is drawn at the
 // minimum and at every step above it, in TickColor below the bar's middle.
+// A Bidirectional meter fills from 0 (held inside the scale) towards the
+// value on either side, for deviations around a centre.
 class TVrPowerMeter : public TGraphicControl {
 public:
     explicit TVrPowerMeter(TComponent* AOwner);
@@ -117,6 +119,7 @@ public:
     int BarWidth = 0;
     TColor FillColor = clLime;
     TColor BackColor = clBlack;
+    bool Bidirectional = false;
     // Text after the scale (not drawn when empty).
     UnicodeString UnitsText;
     TVrPowerMeterMarker Marker1;

@@ -3,6 +3,7 @@
 #include "Assessment.h"
 #include "RunManager.h"
 #include "Runs.h"
+#include "TFrame_MainPanelBalanceResult.h"
 #include "TForm_Equon.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ void BalanceRunT::Recalculate() {
         Calculate();
     else
         UpdateVibrationAims();
+    RefreshResultPanels();
     if (Window)
         Window->UpdatePolarText();
 }
@@ -57,6 +59,14 @@ void BalanceRunT::Calculate() {
         CalculateOnePlane();
     else
         CalculateTwoPlanes();
+}
+
+void BalanceRunT::RefreshVibrationAimViews() {
+    const int aim = Window ? Window->MainParams.BalanceAim : -1;
+    if (aim < 3 || aim > 5)
+        return;
+    if (auto* panel = dynamic_cast<TFrame_MainPanelBalanceResult*>(ResultMainPanel()))
+        panel->RefreshPlanes();
 }
 
 void BalanceRunT::CalculateOnePlane() {
@@ -100,6 +110,7 @@ void BalanceRunT::CalculateOnePlane() {
             continue;
         earlier->UCalc[s] = finiteOr0(ue);
         earlier->UpdateResult();
+        earlier->RefreshVibrationAimViews();
     }
 }
 
@@ -146,6 +157,7 @@ void BalanceRunT::CalculateTwoPlanes() {
         earlier->UCalc[0] = finiteOr0(ue[0]);
         earlier->UCalc[1] = finiteOr0(ue[1]);
         earlier->UpdateResult();
+        earlier->RefreshVibrationAimViews();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Runs.h"
 #include "TForm_Equon.h"
 #include "TFrame_MainPanel.h"
+#include "TFrame_Speed.h"
 #include "TFrame_SidePanel.h"
 #include "StdCtrls.h"
 #include "TreeList.h"
@@ -135,6 +136,8 @@ void TFrame_RunManager::FollowFocus() {
 void TFrame_RunManager::ResetRuns() {
     DestroyRuns(0, true);
     SelectedRun = nullptr;
+    if (Window && Window->Frame_Speed)
+        Window->Frame_Speed->ClearState();
     TcxTreeList& tree = *cxTreeList_Runs;
     tree.BeginUpdate();
     ++destroying_;
@@ -473,6 +476,8 @@ TcxTreeListNode* TFrame_RunManager::AddRun(int group, int index) {
     raw->Node->Data = static_cast<ProcedureItemT*>(raw);
     raw->ShortCaption = shortCaption;
     raw->SetCaption(caption);
+    if (Window)
+        raw->SecondNode = Window->AddJourneyRow(raw);
     raw->CreateFirstStage();
     return raw->Node;
 }

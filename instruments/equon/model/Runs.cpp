@@ -7,12 +7,13 @@
 #include "TForm_Equon.h"
 #include "TFrame_MainPanel.h"
 #include "TFrame_MainPanelBalanceMeasurement.h"
+#include "TFrame_MainPanelBalanceResult.h"
 #include "TFrame_MainPanelCorrectionSetup.h"
 #include "TFrame_MainPanelTestSetup.h"
-#include "TFrame_MainPanelBalanceResult.h"
 #include "TFrame_SigmaError.h"
 #include "TFrame_SidePanel.h"
 #include "TFrame_SidePanels.h"
+#include "TFrame_Speed.h"
 #include "Translate.h"
 #include "TreeList.h"
 #include "VAZEndpoint.h"
@@ -729,8 +730,23 @@ double BalanceRunT::GetCorrectionRadius(int plane) {
     return Window->Channels[plane]->GetCorrectionRadius();
 }
 
-void BalanceRunT::ToleranceChanged(int) {
-    // The result panels that show the tolerance are plain panels so far.
+void BalanceRunT::ToleranceChanged(int plane) {
+    if (auto* panel = dynamic_cast<TFrame_MainPanelBalanceResult*>(ResultMainPanel()))
+        panel->RefreshTolerance(plane);
+    if (auto* side = ResultSidePanel())
+        side->ShowResult();
+}
+
+TFrame_SidePanelBalanceResult* BalanceRunT::ResultSidePanel() const {
+    return Stages[2] ? dynamic_cast<TFrame_SidePanelBalanceResult*>(Stages[2]->SidePanel.get())
+                     : nullptr;
+}
+
+void BalanceRunT::RefreshResultPanels() {
+    if (auto* panel = dynamic_cast<TFrame_MainPanelBalanceResult*>(ResultMainPanel()))
+        panel->RefreshPlanes();
+    if (auto* side = ResultSidePanel())
+        side->ShowResult();
 }
 
 std::unique_ptr<TBitmap> BalanceRunT::GetResultChart(int plane) const {
@@ -760,6 +776,21 @@ InitialBalanceRunT::InitialBalanceRunT(TForm_Equon* window) : BalanceRunT(window
     }
     CheckBox_UseRun->SetChecked(true);
     HelpContext = 4396;
+}
+
+void InitialBalanceRunT::StopMeasurement() {
+    BalanceRunT::StopMeasurement();
+    const RunStageT* stage = MeasurementStage();
+    TFrame_Speed* speed = Window ? Window->Frame_Speed : nullptr;
+    if (stage == nullptr || speed == nullptr)
+        return;
+    if (stage->State == ProcedureItemStateT::Pending) {
+        speed->SetMonitorMode(1);
+        speed->ClearState();
+    } else if (stage->State == ProcedureItemStateT::Done ||
+               stage->State == ProcedureItemStateT::Interrupted) {
+        speed->SetHaveReference();
+    }
 }
 
 void InitialBalanceRunT::CreateStage(int index) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class TFrame_MainPanelCorrectionSetup;
+class TFrame_SidePanelBalanceResult;
 class TFrame_MainPanelTestSetup;
 class TFrame_Unit;
 class TBitmap;
@@ -225,6 +226,11 @@ protected:
     }
     // The main panel of the result stage, or null.
     TFrame_MainPanel* ResultMainPanel() const;
+    TFrame_SidePanelBalanceResult* ResultSidePanel() const;
+    // The result stage's views and verdict show the run's result again.
+    void RefreshResultPanels();
+    // An earlier run solved again: its views show the new vibration aims.
+    void RefreshVibrationAimViews();
     // The revolution frequency's mean, 0 without values.
     double MeanSpeed() const;
 };
@@ -233,6 +239,9 @@ class InitialBalanceRunT : public BalanceRunT {
 public:
     explicit InitialBalanceRunT(TForm_Equon* window);
     void CreateStage(int index) override;
+    // A measurement given up starts the speed monitoring afresh; a kept one
+    // gives the speed view its reference speed.
+    void StopMeasurement() override;
 };
 
 class TestBalanceRunT : public BalanceRunT {

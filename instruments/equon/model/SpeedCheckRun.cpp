@@ -6,6 +6,7 @@
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
 #include "TFrame_SidePanels.h"
+#include "TFrame_Speed.h"
 #include "Translate.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
@@ -84,6 +85,12 @@ void TFrame_SidePanelSpeedCheckSetup::CaptionChanged() {
 }
 
 // ------------------------------------- TFrame_MainPanelSpeedCheckMeasurement
+
+void TFrame_MainPanelSpeedCheckMeasurement::Show() {
+    if (Run && Run->Window && Run->Window->Frame_Speed)
+        Run->Window->Frame_Speed->SetMonitorMode(0);
+    TFrame_MainPanel::Show();
+}
 
 TFrame_MainPanelSpeedCheckMeasurement::TFrame_MainPanelSpeedCheckMeasurement(TComponent* AOwner)
     : TFrame_MainPanel(AOwner), Measurement(this, this) {

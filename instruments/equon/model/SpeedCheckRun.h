@@ -52,6 +52,8 @@ public:
     explicit TFrame_MainPanelSpeedCheckMeasurement(TComponent* AOwner);
     UnicodeString ClassName() const override { return "TFrame_MainPanelSpeedCheckMeasurement"; }
 
+    // The speed view shows no deviation while the speed check is shown.
+    void Show() override;
     void StateChanged() override;
     void SetStage(RunStageT* stage) override;
     void UnitsChanged() override;

@@ -11,7 +11,7 @@
 
 TFrame_MainPanelCorrectionSetup::TFrame_MainPanelCorrectionSetup(TComponent* AOwner,
                                                                  TForm_Equon* window)
-    : TFrame_MainPanel(AOwner), Window(window) {
+    : TFrame_MainPanel(AOwner, window), Window(window) {
     SetBounds(0, 0, 640, 420);
     Frame_CorrectionPerRun1 = new TFrame_CorrectionPerRun(this);
     Frame_CorrectionPerRun1->SetName("Frame_CorrectionPerRun1");

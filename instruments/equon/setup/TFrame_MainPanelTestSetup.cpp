@@ -70,7 +70,7 @@ int FixedPositionNearAngle(double angle, double startAngle, int N, int f) {
 
 TFrame_MainPanelTestSetup::TFrame_MainPanelTestSetup(TComponent* AOwner, TForm_Equon* window,
                                                      EquonChannel* channel)
-    : TFrame_MainPanel(AOwner), Window(window), Channel(channel),
+    : TFrame_MainPanel(AOwner, window), Window(window), Channel(channel),
       Plane(channel ? channel->GetPlane() : 0) {
     SetBounds(0, 0, 609, 430);
     TestSetupFinished.Key = "TestSetupFinished";

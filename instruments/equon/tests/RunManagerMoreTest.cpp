@@ -3,6 +3,7 @@
 // the finished phase and the changes it passes on to every run.
 #include "ImgList.h"
 #include "RunManager.h"
+#include "TFrame_MainPanelBalanceResult.h"
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
@@ -277,14 +278,10 @@ TEST(RunManagerMore, FinishedOnlyWithResultDoneAndFinishChosen) {
         check->CreateStage(2);
         RunStageT* result = check->GetStage(2);
         ASSERT_NE(result, nullptr);
-        TFrame_SidePanel* panel = result->SidePanel.get();
-        auto* finish = new TRadioButton(panel);
-        finish->SetName("Button_Finish");
-        finish->SetParent(panel);
-        auto* resume = new TRadioButton(panel);
-        resume->SetName("Button_Continue");
-        resume->SetParent(panel);
-        (c.finish ? finish : resume)->SetChecked(true);
+        // The result side panel's own choice.
+        auto* panel = dynamic_cast<TFrame_SidePanelBalanceResult*>(result->SidePanel.get());
+        ASSERT_NE(panel, nullptr);
+        (c.finish ? panel->Button_Finish : panel->Button_Continue)->SetChecked(true);
         result->State = c.resultDone ? ProcedureItemStateT::Done : ProcedureItemStateT::Pending;
         check->State = c.resultDone ? ProcedureItemStateT::Done : ProcedureItemStateT::Running;
         EXPECT_EQ(m.FindCurrentRun(), check);

@@ -15,6 +15,9 @@
 #include "TForm_Equon.h"
 #include "TreeList.h"
 #include "TFrame_MainPanelBalanceMeasurement.h"
+#include "TFrame_Journey.h"
+#include "TFrame_MainPanelTestSetup.h"
+#include "TFrame_Rotor.h"
 #include "TFrame_Vibration.h"
 #include "VrExtra.h"
 #include "Workflow.h"
@@ -509,8 +512,7 @@ TEST(WorkflowControl, TwoPlanesShowTheJourneyChartsSideBySide) {
     panel->SetName("Panel_JourneyPolar");
     panel->BevelOuter = bvNone;
     panel->SetBounds(0, 0, 641, 300);
-    auto* chartA = new TPanel(&w);
-    chartA->SetName("Frame_Journey_1");
+    TControl* chartA = w.Frame_Journey_1;
     chartA->SetParent(panel);
     auto* splitter = new TSplitter(&w);
     splitter->SetName("Splitter_Vert");

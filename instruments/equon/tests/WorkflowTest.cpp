@@ -1,4 +1,5 @@
 #include "RunManager.h"
+#include "TFrame_MainPanelBalanceResult.h"
 #include "StdCtrls.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
@@ -215,11 +216,10 @@ struct CheckJob : Job {
 
     // The result side panel's choice between finishing and going on.
     void Choose(bool finish) {
-        TFrame_SidePanel* panel = check->GetStage(2)->SidePanel.get();
-        auto* button = new TRadioButton(panel);
-        button->SetName(finish ? "Button_Finish" : "Button_Continue");
-        button->SetParent(panel);
-        button->SetChecked(true);
+        auto* panel =
+            dynamic_cast<TFrame_SidePanelBalanceResult*>(check->GetStage(2)->SidePanel.get());
+        ASSERT_NE(panel, nullptr);
+        (finish ? panel->Button_Finish : panel->Button_Continue)->SetChecked(true);
     }
 };
 

@@ -416,6 +416,35 @@ public:
     // ---- end of flow
 
     // ==== result: result panels, result chart, journey and speed views
+    // (TFrame_MainPanelBalanceResult.cpp, TFrame_Journey.cpp, TFrame_Speed.cpp)
+    // The journey table, one row per balance run (made by the run manager),
+    // and per plane a mass and a vibration column; owned by the window. The
+    // columns come first: the table's making sets them.
+    class TcxTreeListColumn* cxCol_RunName = nullptr;
+    TcxTreeListColumn* cxCol_RunShort = nullptr;
+    TcxTreeListColumn* cxCol_Mass_1 = nullptr;
+    TcxTreeListColumn* cxCol_Vib_1 = nullptr;
+    TcxTreeListColumn* cxCol_Mass_2 = nullptr;
+    TcxTreeListColumn* cxCol_Vib_2 = nullptr;
+    class TcxTreeList* cxTreeList_Journey = CreateJourneyTable();
+    // The journey charts of planes A and B and the speed view; owned by the
+    // window, bound to their channels once those exist.
+    class TFrame_Journey* Frame_Journey_1 = CreateJourneyView("Frame_Journey_1");
+    TFrame_Journey* Frame_Journey_2 = CreateJourneyView("Frame_Journey_2");
+    class TFrame_Speed* Frame_Speed = CreateSpeedView();
+    // A new row at the end of the journey table for a balance run: caption,
+    // short caption and "--" in the columns of the planes in use.
+    class TcxTreeListNode* AddJourneyRow(class BalanceRunT* run);
+    // The mass and vibration columns of plane 0 (A) or 1 (B).
+    TcxTreeListColumn* JourneyMassColumn(int plane) const;
+    TcxTreeListColumn* JourneyVibColumn(int plane) const;
+
+private:
+    TcxTreeList* CreateJourneyTable();
+    TFrame_Journey* CreateJourneyView(const char* name);
+    TFrame_Speed* CreateSpeedView();
+
+public:
     // ---- end of result
 
     // ==== vib: vibration view and measurement-scatter panel

@@ -550,7 +550,8 @@ void TForm_Equon::FitMeasurementArea() {
     const RunStageT* stage = run ? run->GetStage(1) : nullptr;
     auto* panel =
         stage ? dynamic_cast<TFrame_MainPanelBalanceMeasurement*>(stage->MainPanel.get()) : nullptr;
-    if (panel == nullptr || CategoryPanel_Measurement == nullptr)
+    if (panel == nullptr || CategoryPanel_Measurement == nullptr ||
+        CategoryPanelGroup_Measurement == nullptr)
         return;
     const TControl* view = panel->Frame_Vibration1;
     const int h = panel->Top() + (view ? view->Height() : 0);

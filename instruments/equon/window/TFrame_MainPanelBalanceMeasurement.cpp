@@ -8,7 +8,7 @@
 
 TFrame_MainPanelBalanceMeasurement::TFrame_MainPanelBalanceMeasurement(TComponent* AOwner,
                                                                        TForm_Equon* window)
-    : TFrame_MainPanel(AOwner), Window(window) {
+    : TFrame_MainPanel(AOwner, window), Window(window) {
     SetBounds(0, 0, 600, 342);
     Frame_Vibration1 = new TFrame_Vibration(this);
     Frame_Vibration1->SetName("Frame_Vibration1");

@@ -108,3 +108,40 @@ TEST(VrPowerMeterRangeTest, TwoMarkersAreDrawnInTheirColours) {
     meter->Paint(clipped.Canvas());
     EXPECT_EQ(clipped.Pixel(199, 10), ColorToRGB(clBlue));
 }
+
+TEST(VrPowerMeterRangeTest, BidirectionalFillRunsFromZeroTowardsTheValue) {
+    TComponent owner(nullptr);
+    // 200 pixels for -100 .. 100: zero at x 100, one unit is one pixel.
+    auto* meter = new TVrPowerMeter(&owner);
+    meter->SetBounds(0, 0, 200, 20);
+    meter->SetMinValue(-100);
+    meter->SetMaxValue(100);
+    meter->Bidirectional = true;
+    const struct {
+        double value;
+        int left;
+        int right;
+    } cases[] = {{0, 100, 100},  {40, 100, 140},  {-40, 60, 100},
+                 {-100, 0, 100}, {250, 100, 200}, {-250, 0, 100}};
+    for (const auto& c : cases) {
+        meter->SetValue(c.value);
+        EXPECT_EQ(meter->FillRect().Left, c.left) << c.value;
+        EXPECT_EQ(meter->FillRect().Right, c.right) << c.value;
+    }
+    // A scale that does not hold 0 fills from its nearer end.
+    meter->SetMinValue(20);
+    meter->SetValue(70);
+    EXPECT_EQ(meter->FillRect().Left, 0);
+    EXPECT_EQ(meter->FillRect().Right, 125);
+
+    // Drawn: left of zero filled, right of it the background.
+    meter->SetMinValue(-100);
+    meter->SetValue(-50);
+    meter->FillColor = clRed;
+    meter->BackColor = clBlack;
+    TBitmap bitmap(200, 20);
+    meter->Paint(bitmap.Canvas());
+    EXPECT_EQ(bitmap.Pixel(75, 10), ColorToRGB(clRed));
+    EXPECT_EQ(bitmap.Pixel(25, 10), ColorToRGB(clBlack));
+    EXPECT_EQ(bitmap.Pixel(125, 10), ColorToRGB(clBlack));
+}
