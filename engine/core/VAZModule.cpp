@@ -780,8 +780,11 @@ int VAZModule::ResizeRingBuffer() {
     RBWrapped = false;
     RBOverrun = false;
     RBLinearValid = false;
+    RBResizeAction();
     return 0;
 }
+
+void VAZModule::RBResizeAction() {}
 
 int VAZModule::ProcessRB(RingBufferUsageT usage, unsigned int largestCount) {
     VAZModule* parent = GetParent();

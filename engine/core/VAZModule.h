@@ -212,6 +212,8 @@ public:
     virtual int TriggerConnectedModules();
     virtual unsigned int CalcOutBufferSize();
     virtual int OBResizeAction();
+    // Called whenever the ring has been (re)sized and filled with zeros.
+    virtual void RBResizeAction();
     // Ring-buffer actions: store n parent values at src into the ring at
     // ringPos ...
     virtual int RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n);

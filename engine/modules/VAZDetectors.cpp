@@ -71,26 +71,131 @@ unsigned int FeedRing(VAZModule& module) {
     return std::min(n, module.GetOBSize());
 }
 
-// The frame step of the detectors that report an extreme of the window:
-// one extreme for PeakPos and PeakAbs, the minimum for PeakNeg.
-template <bool Max> void ExtremeFrame(VAZModule& module) {
-    const unsigned int n = FeedRing(module);
+// The frame-wise step of the detectors that report an extreme of the window:
+// the extreme of every window that ends with one of the frame's n new values.
+template <bool Max> void FrameWiseExtremes(VAZModule& module, unsigned int n) {
     unsigned int R = 0;
     const float* L = module.BuildLinearMemory_f(&R);
     const unsigned int P = module.GetRBProcessSize();
-    if (FrameWise(module)) {
-        auto* out = static_cast<float*>(module.GetOutBuffer(VAZ_DT_FLOAT));
-        const bool computed = out != nullptr && L != nullptr && R >= n + P;
-        if (computed)
-            WindowExtremes<Max>(L, R, n, P, out);
-        VAZDetectorShared::Deliver(module, true, VAZ_DT_FLOAT, computed ? n : 0, 0.0);
-    } else {
-        const double v = (L != nullptr && P > 0 && R >= P) ? Extreme<Max>(L + (R - P), P) : 0.0;
-        VAZDetectorShared::Deliver(module, false, VAZ_DT_FLOAT, 0, v);
+    auto* out = static_cast<float*>(module.GetOutBuffer(VAZ_DT_FLOAT));
+    const bool computed = out != nullptr && L != nullptr && R >= n + P;
+    if (computed)
+        WindowExtremes<Max>(L, R, n, P, out);
+    VAZDetectorShared::Deliver(module, true, VAZ_DT_FLOAT, computed ? n : 0, 0.0);
+}
+
+// The extreme of a sequence of values, fed piece by piece in time order, as
+// dspsMax (Max) or dspsMin gives it for the whole sequence.
+template <bool Max> struct RunningExtreme {
+    void Add(const float* v, unsigned int n) {
+        for (unsigned int i = 0; i < n; ++i) {
+            const float x = v[i];
+            if (std::isnan(x))
+                continue;
+            if (!any || (Max ? x > best : x < best)) {
+                best = x;
+                any = true;
+            }
+        }
     }
+    // A piece's own extreme: the running extreme is the first value that
+    // beats the ones before it, and a piece's first extreme beats the earlier
+    // pieces exactly when any of its values does.
+    void Merge(bool anyInPiece, float pieceBest) {
+        if (anyInPiece && (!any || (Max ? pieceBest > best : pieceBest < best))) {
+            best = pieceBest;
+            any = true;
+        }
+    }
+
+    bool any = false;
+    float best = 0.0f;
+};
+
+// The window of P values that ends with the newest one: its end in the ring
+// (the oldest value sits at the write index, as in the linear memory).
+unsigned int NewestEnd(unsigned int writeIndex, unsigned int size) {
+    return writeIndex < size ? writeIndex : 0;
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Block extremes
+
+namespace VAZDetectorShared {
+
+void RingBlockExtremes::Reset(unsigned int size) {
+    Size = size;
+    const unsigned int blocks = (size + kBlock - 1) / kBlock;
+    Highest.assign(KeepMax ? blocks : 0, 0.0f);
+    Lowest.assign(KeepMin ? blocks : 0, 0.0f);
+    Any.assign(blocks, 1);
+}
+
+void RingBlockExtremes::Written(const float* ring, unsigned int from, unsigned int n) {
+    if (n == 0 || from >= Size)
+        return;
+    const unsigned int last = (from + std::min(n, Size - from) - 1) / kBlock;
+    for (unsigned int b = from / kBlock; b <= last; ++b) {
+        const unsigned int begin = b * kBlock;
+        const unsigned int count = std::min(kBlock, Size - begin);
+        bool any = false;
+        if (KeepMax) {
+            RunningExtreme<true> hi;
+            hi.Add(ring + begin, count);
+            Highest[b] = hi.best;
+            any = hi.any;
+        }
+        if (KeepMin) {
+            RunningExtreme<false> lo;
+            lo.Add(ring + begin, count);
+            Lowest[b] = lo.best;
+            any = lo.any;
+        }
+        Any[b] = any ? 1 : 0;
+    }
+}
+
+template <bool Max>
+float RingBlockExtremes::Window(const float* ring, unsigned int end, unsigned int n) const {
+    RunningExtreme<Max> extreme;
+    const std::vector<float>& blocks = Max ? Highest : Lowest;
+    auto stretch = [&](unsigned int from, unsigned int to) {
+        while (from < to) {
+            const unsigned int b = from / kBlock;
+            const unsigned int begin = b * kBlock;
+            const unsigned int blockEnd = std::min(begin + kBlock, Size);
+            if (from == begin && blockEnd <= to) {
+                extreme.Merge(Any[b] != 0, blocks[b]);
+                from = blockEnd;
+            } else {
+                const unsigned int stop = std::min(blockEnd, to);
+                extreme.Add(ring + from, stop - from);
+                from = stop;
+            }
+        }
+    };
+    n = std::min(n, Size);
+    end = std::min(end, Size);
+    if (n > end) {
+        stretch(Size - (n - end), Size);
+        stretch(0, end);
+    } else {
+        stretch(end - n, end);
+    }
+    return extreme.best;
+}
+
+float RingBlockExtremes::Max(const float* ring, unsigned int end, unsigned int n) const {
+    return Window<true>(ring, end, n);
+}
+
+float RingBlockExtremes::Min(const float* ring, unsigned int end, unsigned int n) const {
+    return Window<false>(ring, end, n);
+}
+
+} // namespace VAZDetectorShared
 
 // ---------------------------------------------------------------------------
 // Shared
@@ -148,24 +253,48 @@ int TVRTRMS::OBResizeAction() {
     return 0;
 }
 
+void TVRTRMS::RBResizeAction() {
+    Pieces.clear();
+}
+
+void TVRTRMS::DropPieces(unsigned int from, unsigned int n) {
+    std::erase_if(Pieces,
+                  [&](const Piece& p) { return p.start < from + n && from < p.start + p.count; });
+}
+
 int TVRTRMS::RBFilledWriteAction_d(const double* src, double* ringPos, unsigned int n) {
     dspdSqr(src, ringPos, Len(n));
+    // A piece whose values are overwritten no longer holds its sum.
+    if (!Pieces.empty())
+        DropPieces(static_cast<unsigned int>(ringPos - RBRing_d.data()), n);
     return 0;
 }
 
 int TVRTRMS::RBFilledReadAction_d(const double* entering, const double* leaving, double* dest,
                                   unsigned int n) {
+    const auto leavingAt = static_cast<unsigned int>(leaving - RBRing_d.data());
     if (!FrameWise(*this)) {
-        // Both sums in one pass: two independent chains of additions, each
-        // in the order of a plain sum.
-        double out = 0.0, in = 0.0;
-        for (unsigned int i = 0; i < n; ++i) {
-            out += leaving[i];
+        // Plain sums, each one chain of additions in order; the leaving
+        // values' sum is the one they had when they entered as the same piece
+        // (the same values in the same order), else they are read again.
+        double in = 0.0;
+        for (unsigned int i = 0; i < n; ++i)
             in += entering[i];
+        double out = 0.0;
+        if (!Pieces.empty() && Pieces.front().start == leavingAt && Pieces.front().count == n) {
+            out = Pieces.front().sum;
+            Pieces.erase(Pieces.begin());
+        } else {
+            for (unsigned int i = 0; i < n; ++i)
+                out += leaving[i];
+            DropPieces(leavingAt, n);
         }
+        if (Pieces.size() < kMaxPieces)
+            Pieces.push_back({static_cast<unsigned int>(entering - RBRing_d.data()), n, in});
         S = S - out + in;
         return 0;
     }
+    DropPieces(leavingAt, n);
     const double P = RBProcessSize;
     if (dest != nullptr)
         dspdZero(dest, Len(n));
@@ -238,15 +367,36 @@ int VAZMean::SignalProcessing() {
 template <bool Max>
 VAZWindowExtreme<Max>::VAZWindowExtreme(unsigned int type) : VAZLevelDetector(type, VAZ_DT_FLOAT) {}
 
+template <bool Max> void VAZWindowExtreme<Max>::RBResizeAction() {
+    Blocks.Reset(static_cast<unsigned int>(RBRing_f.size()));
+}
+
+template <bool Max> void VAZWindowExtreme<Max>::Written(const float* ringPos, unsigned int n) {
+    Blocks.Written(RBRing_f.data(), static_cast<unsigned int>(ringPos - RBRing_f.data()), n);
+}
+
 template <bool Max>
 int VAZWindowExtreme<Max>::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
     dspsCopy(src, ringPos, Len(n));
+    Written(ringPos, n);
     return 0;
 }
 
 template <bool Max> int VAZWindowExtreme<Max>::SignalProcessing() {
     VAZModule::SignalProcessing();
-    ExtremeFrame<Max>(*this);
+    const unsigned int n = FeedRing(*this);
+    if (FrameWise(*this)) {
+        FrameWiseExtremes<Max>(*this, n);
+        return 0;
+    }
+    const auto size = static_cast<unsigned int>(RBRing_f.size());
+    const unsigned int P = RBProcessSize;
+    double v = 0.0;
+    if (size > 0 && P > 0 && size >= P) {
+        const unsigned int end = NewestEnd(RBWriteIndex, size);
+        v = Max ? Blocks.Max(RBRing_f.data(), end, P) : Blocks.Min(RBRing_f.data(), end, P);
+    }
+    VAZDetectorShared::Deliver(*this, false, VAZ_DT_FLOAT, 0, v);
     return 0;
 }
 
@@ -267,6 +417,7 @@ VAZPeakAbs::~VAZPeakAbs() = default;
 
 int VAZPeakAbs::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
     dspsAbs(src, ringPos, Len(n));
+    Written(ringPos, n);
     return 0;
 }
 
@@ -274,18 +425,23 @@ VAZPeakToPeak::VAZPeakToPeak() : VAZLevelDetector(VAZModuleType::VAZPeakToPeak, 
 
 VAZPeakToPeak::~VAZPeakToPeak() = default;
 
+void VAZPeakToPeak::RBResizeAction() {
+    Blocks.Reset(static_cast<unsigned int>(RBRing_f.size()));
+}
+
 int VAZPeakToPeak::RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) {
     dspsCopy(src, ringPos, Len(n));
+    Blocks.Written(RBRing_f.data(), static_cast<unsigned int>(ringPos - RBRing_f.data()), n);
     return 0;
 }
 
 int VAZPeakToPeak::SignalProcessing() {
     VAZModule::SignalProcessing();
     const unsigned int n = FeedRing(*this);
-    unsigned int R = 0;
-    const float* L = BuildLinearMemory_f(&R);
     const unsigned int P = RBProcessSize;
     if (FrameWise(*this)) {
+        unsigned int R = 0;
+        const float* L = BuildLinearMemory_f(&R);
         auto* out = static_cast<float*>(GetOutBuffer(VAZ_DT_FLOAT));
         const bool computed = out != nullptr && L != nullptr && R >= n + P;
         if (computed && n > 0) {
@@ -300,9 +456,12 @@ int VAZPeakToPeak::SignalProcessing() {
         VAZDetectorShared::Deliver(*this, true, VAZ_DT_FLOAT, computed ? n : 0, 0.0);
     } else {
         double v = 0.0;
+        const auto size = static_cast<unsigned int>(RBRing_f.size());
         // A float difference, as the frame-wise values are.
-        if (L != nullptr && P > 0 && R >= P)
-            v = dspsMax(L + (R - P), Len(P)) - dspsMin(L + (R - P), Len(P));
+        if (size > 0 && P > 0 && size >= P) {
+            const unsigned int end = NewestEnd(RBWriteIndex, size);
+            v = Blocks.Max(RBRing_f.data(), end, P) - Blocks.Min(RBRing_f.data(), end, P);
+        }
         VAZDetectorShared::Deliver(*this, false, VAZ_DT_FLOAT, 0, v);
     }
     return 0;

@@ -10,6 +10,7 @@
 
 #include "VAZModule.h"
 
+#include <cstddef>
 #include <vector>
 
 // Helpers shared by the running, interval and exponential detectors.
@@ -54,6 +55,36 @@ template <class T> struct Frame {
     T* out;
 };
 
+// The highest and lowest values of a float ring in blocks of kBlock ring
+// positions, kept up to date as the ring is written, so that the extreme of a
+// window reads the blocks it covers whole and only its two ends value by
+// value. The extremes are those of dspsMax and dspsMin over the same values
+// in time order: NaN skipped, the first of equal values, 0 when there is none.
+class RingBlockExtremes {
+public:
+    static constexpr unsigned int kBlock = 256;
+
+    RingBlockExtremes(bool keepMax, bool keepMin) : KeepMax(keepMax), KeepMin(keepMin) {}
+
+    // A ring of size values, all zero.
+    void Reset(unsigned int size);
+    // The ring's values at [from, from + n) have been written.
+    void Written(const float* ring, unsigned int from, unsigned int n);
+    // The extreme of the n values that end before ring position end, in time
+    // order (wrapping around the ring's start); the ring is that of Reset.
+    float Max(const float* ring, unsigned int end, unsigned int n) const;
+    float Min(const float* ring, unsigned int end, unsigned int n) const;
+
+private:
+    template <bool Max> float Window(const float* ring, unsigned int end, unsigned int n) const;
+
+    bool KeepMax, KeepMin;
+    unsigned int Size = 0;
+    std::vector<float> Highest, Lowest;
+    // Whether a block holds a value other than NaN.
+    std::vector<unsigned char> Any;
+};
+
 } // namespace VAZDetectorShared
 
 // Base of the level detectors: a per-frame double output unless told
@@ -78,10 +109,26 @@ public:
     int RBFilledWriteAction_d(const double* src, double* ringPos, unsigned int n) override;
     int RBFilledReadAction_d(const double* entering, const double* leaving, double* dest,
                              unsigned int n) override;
+    void RBResizeAction() override;
 
 protected:
     // Sum of the squares in the window.
     double S = 0.0;
+
+private:
+    // A piece of the ring that entered the window in single-value mode and
+    // the plain sum of its squares, so that the piece, when it leaves as the
+    // same piece, subtracts that sum instead of reading the ring again.
+    struct Piece {
+        unsigned int start, count;
+        double sum;
+    };
+    // Drops the pieces that overlap ring positions [from, from + n).
+    void DropPieces(unsigned int from, unsigned int n);
+    // Oldest first; at most kMaxPieces, kept so that frames after the first
+    // allocate nothing.
+    static constexpr std::size_t kMaxPieces = 256;
+    std::vector<Piece> Pieces;
 };
 
 // Running arithmetic mean: the ring keeps the samples, S their sum.
@@ -106,9 +153,15 @@ template <bool Max> class VAZWindowExtreme : public VAZLevelDetector {
 public:
     int SignalProcessing() override;
     int RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) override;
+    void RBResizeAction() override;
 
 protected:
     explicit VAZWindowExtreme(unsigned int type);
+    // The ring's values at ringPos have been written.
+    void Written(const float* ringPos, unsigned int n);
+
+private:
+    VAZDetectorShared::RingBlockExtremes Blocks{Max, !Max};
 };
 
 extern template class VAZWindowExtreme<true>;
@@ -143,11 +196,13 @@ public:
     ~VAZPeakToPeak() override;
     int SignalProcessing() override;
     int RBFilledWriteAction_f(const float* src, float* ringPos, unsigned int n) override;
+    void RBResizeAction() override;
 
 private:
     // Window maxima and minima of one frame; kept so that frames after the
     // first allocate nothing.
     std::vector<float> Maxima, Minima;
+    VAZDetectorShared::RingBlockExtremes Blocks{true, true};
 };
 
 // Full-wave rectifier: every sample replaced by its magnitude; no window.
