@@ -12,6 +12,11 @@
 // Counter ratio_to_fft: time of a refresh over the time of one transform of
 // the same length, both timed in the same process (the transforms after the
 // refresh loop).
+// Counter ratio_to_pass: time of a refresh over the time of one pass over the
+// lines it reads, the least a refresh can cost: the smallest and largest
+// squared magnitude of the 4 x 2^19 lines of the same data sets, a loop the
+// compiler vectorises, timed in the same process after the refresh loop.
+// Goal: below 2.
 #include "FennicRigSupport.h"
 
 #include "Dsp.h"
@@ -21,7 +26,9 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -172,6 +179,34 @@ double SecondsPerFFT(int n) {
     return took.count() / n;
 }
 
+// The smallest and largest squared magnitude over the lines of every channel.
+float PassOverLines(FennicRig& rig) {
+    float lo = std::numeric_limits<float>::max();
+    float hi = 0.0f;
+    for (int ch = 0; ch < 4; ++ch) {
+        const DataSetT<float>& data = *rig.Channel(ch)->CurrentResult->Data;
+        const std::span<const std::complex<float>> points = data.Points();
+        const float* v = reinterpret_cast<const float*>(points.data());
+        const std::size_t n = points.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const float m = v[2 * i] * v[2 * i] + v[2 * i + 1] * v[2 * i + 1];
+            lo = std::min(lo, m);
+            hi = std::max(hi, m);
+        }
+    }
+    return lo + hi;
+}
+
+// Seconds per pass over n passes.
+double SecondsPerPass(FennicRig& rig, int n) {
+    benchmark::DoNotOptimize(PassOverLines(rig)); // the lines as warm as the refresh had them
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i)
+        benchmark::DoNotOptimize(PassOverLines(rig));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count() / n;
+}
+
 void BM_FennicDisplayRefresh(benchmark::State& state) {
     std::string error;
     std::unique_ptr<FennicRig> rig = Prepare(error);
@@ -191,8 +226,9 @@ void BM_FennicDisplayRefresh(benchmark::State& state) {
     const double perRefresh = took.count() / static_cast<double>(state.iterations());
     state.counters["peaks"] = static_cast<double>(peaks);
     state.counters["lines_per_channel"] = kLines;
-    state.counters["ratio_to_fft"] =
-        perRefresh / SecondsPerFFT(std::max<int>(10, static_cast<int>(state.iterations())));
+    const int repeats = std::max<int>(10, static_cast<int>(state.iterations()));
+    state.counters["ratio_to_pass"] = perRefresh / SecondsPerPass(*rig, repeats);
+    state.counters["ratio_to_fft"] = perRefresh / SecondsPerFFT(repeats);
 }
 
 void BM_EngineFFT(benchmark::State& state) {

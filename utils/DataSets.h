@@ -372,27 +372,100 @@ public:
     int FillBins(double lo, double hi) {
         if (!binSet_)
             return -105;
-        binSet_->Reset();
         binned_ = true;
         binnedLo_ = lo;
         binnedHi_ = hi;
-        if (!(spacing_ > 0) || points_.empty())
+        if (!(spacing_ > 0) || points_.empty()) {
+            binSet_->Reset();
             return 0;
+        }
         const double first = std::max(0.0, std::floor(lo / spacing_));
         const double last =
             std::min(static_cast<double>(points_.size() - 1), std::ceil(hi / spacing_));
-        if (!(first <= last))
+        if (!(first <= last)) {
+            binSet_->Reset();
             return 0;
+        }
         // Placed with the lookups' nudge: i·spacing rounds to just below the
         // bin edge for many lines, which would drop them one bin low.
         const double nudge = 1e-6 * binSet_->Width();
-        for (auto i = static_cast<std::size_t>(first); i <= static_cast<std::size_t>(last); ++i)
+        const auto from = static_cast<std::size_t>(first);
+        const auto to = static_cast<std::size_t>(last);
+        if (FillHeldBins(from, to, nudge))
+            return 0;
+        binSet_->Reset();
+        for (auto i = from; i <= to; ++i)
             if (auto* bin = binSet_->BinFor(static_cast<double>(i) * spacing_ + nudge))
                 bin->Add(points_[i]);
         return 0;
     }
 
 private:
+    // When the lines from .. to all fall into bins already held, fills the
+    // bins as Reset and adding line after line to its bin would, in one
+    // sweep that writes every bin once: a bin no line falls into is emptied,
+    // the lines of one bin (they follow each other) are combined into a
+    // record held aside with the squared magnitudes of its extremes kept
+    // (the same comparisons, the same sum in the same order). False, with
+    // nothing changed, when a line would need a new bin.
+    bool FillHeldBins(std::size_t from, std::size_t to, double nudge) {
+        using Bin = MinMaxValueT<float>;
+        const std::size_t count = binSet_->Bins().size();
+        const double origin = binSet_->Origin();
+        const double width = binSet_->Width();
+        auto index = [&](std::size_t i) {
+            return std::floor((static_cast<double>(i) * spacing_ + nudge - origin) / width);
+        };
+        // The index grows with the line: the first and the last line bound all.
+        const double k0 = index(from);
+        const double k1 = index(to);
+        if (count == 0 || !(k0 >= 0) || !(k1 < static_cast<double>(count)))
+            return false;
+        const double emptyMinNorm = Bin::Norm(Bin{}.Minimum);
+        std::size_t next = 0; // bins below are written
+        std::size_t open = 0;
+        bool isOpen = false;
+        Bin run;
+        double maxNorm = 0.0;
+        double minNorm = emptyMinNorm;
+        auto emptyUpTo = [&](std::size_t end) {
+            for (; next < end; ++next)
+                *binSet_->BinAt(next) = Bin{};
+        };
+        for (std::size_t i = from; i <= to; ++i) {
+            // Every quotient lies in [0, count): its truncation is its floor.
+            const auto k = static_cast<std::size_t>(
+                (static_cast<double>(i) * spacing_ + nudge - origin) / width);
+            if (!isOpen || k != open) {
+                if (isOpen)
+                    *binSet_->BinAt(open) = run;
+                emptyUpTo(k);
+                open = k;
+                next = k + 1;
+                isOpen = true;
+                run = Bin{};
+                maxNorm = Bin::Norm(run.Maximum);
+                minNorm = emptyMinNorm;
+            }
+            const std::complex<float> v = points_[i];
+            const double norm = Bin::Norm(v);
+            if (maxNorm < norm) {
+                run.Maximum = v;
+                maxNorm = norm;
+            }
+            if (minNorm > norm) {
+                run.Minimum = v;
+                minNorm = norm;
+            }
+            run.Sum += v;
+            ++run.Count;
+        }
+        if (isOpen)
+            *binSet_->BinAt(open) = run;
+        emptyUpTo(count);
+        return true;
+    }
+
     std::vector<std::complex<float>> points_;
     double spacing_;
     double lastAbscissa_;

@@ -7,6 +7,8 @@
 #include "FennicChannelStatus.h"
 #include "FennicData.h"
 #include "FennicHost.h"
+#include "FennicKernels.h"
+#include "FennicPeaks.h"
 #include "InstrumentChannel.h"
 
 #include "Axishelper.h"
@@ -296,6 +298,13 @@ public:
     std::array<TLabel*, 3> CursorLabels{};
     std::array<double, 3> CursorValues{};
     std::vector<PeakDataT> Peaks;
+    // What a display refresh works in, kept so that a refresh allocates
+    // nothing once they have grown: the peak search's buffers, the peaks as
+    // the transfer labels them, its points and which peaks it labelled.
+    PeakSearchScratchT PeakScratch;
+    std::vector<SpectrumPeakT> PeakCandidates;
+    SpectrumTransferT Transfer;
+    std::vector<bool> TransferLabelled;
     std::vector<TColorBandTool*> Bands;
     bool GridColumnsAdded = false;
     TForm_Fennic* Window;

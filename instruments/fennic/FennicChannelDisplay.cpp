@@ -158,7 +158,7 @@ void FennicChannel::UpdateSpectrumSeries() {
     bool labelAmplitude = false;
     if (Window->PeakSearchOn()) {
         FindPeaks(data, LowerFrequency, UpperFrequency, Window->ValleyTolerance, Window->SeaLevel,
-                  Peaks, Window->PeakListMode, Window->HWInterpolation, kMaxPeaks);
+                  Peaks, Window->PeakListMode, Window->HWInterpolation, kMaxPeaks, PeakScratch);
         // Listed and labelled at the line that holds the peak, where the
         // curve, the cursor and the export show it.
         for (PeakDataT& p : Peaks) {
@@ -187,8 +187,8 @@ void FennicChannel::TransferSpectrum(double lo, double hi, double step, bool lab
     std::stable_sort(Peaks.begin(), Peaks.end(), [](const PeakDataT& a, const PeakDataT& b) {
         return a.frequency < b.frequency;
     });
-    std::vector<SpectrumPeakT> candidates;
-    candidates.reserve(Peaks.size());
+    std::vector<SpectrumPeakT>& candidates = PeakCandidates;
+    candidates.clear();
     for (const PeakDataT& p : Peaks)
         candidates.push_back({p.frequency, p.amplitude});
     SpectrumTransferOptionsT options;
@@ -197,8 +197,9 @@ void FennicChannel::TransferSpectrum(double lo, double hi, double step, bool lab
     options.dB = DBDisplay;
     options.PhaseRange = PhaseRange;
     options.LabelPeaks = labelFrequency || labelAmplitude;
-    const SpectrumTransferT t =
-        TransferSpectrumPoints(*CurrentResult->Data, lo, hi, step, options, candidates);
+    SpectrumTransferT& t = Transfer;
+    TransferSpectrumPoints(*CurrentResult->Data, lo, hi, step, options, candidates, t,
+                           TransferLabelled);
 
     if (options.LabelPeaks)
         SpectrumSeries->Marks()->Visible = true;

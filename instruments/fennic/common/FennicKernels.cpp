@@ -179,13 +179,24 @@ SpectrumTransferT TransferSpectrumPoints(const SpectrumDataSetT& data, double lo
                                          double step, const SpectrumTransferOptionsT& options,
                                          std::span<const SpectrumPeakT> peaks) {
     SpectrumTransferT out;
+    std::vector<bool> labelled;
+    TransferSpectrumPoints(data, lo, hi, step, options, peaks, out, labelled);
+    return out;
+}
+
+void TransferSpectrumPoints(const SpectrumDataSetT& data, double lo, double hi, double step,
+                            const SpectrumTransferOptionsT& options,
+                            std::span<const SpectrumPeakT> peaks, SpectrumTransferT& out,
+                            std::vector<bool>& labelled) {
+    out.Points.clear();
+    out.FillX = out.FillY = out.FillPhase = 0;
     const auto* bins = data.BinSet();
     if (!bins || !(step > 0) || !std::isfinite(lo) || !std::isfinite(hi))
-        return out;
+        return;
     const bool unwrap = options.PhaseRange == 2;
     const bool phase0to360 = options.PhaseRange == 1 || unwrap;
     double reference = 0;
-    std::vector<bool> labelled(peaks.size(), false);
+    labelled.assign(peaks.size(), false);
 
     auto add = [&](double x, double amplitude, double phase, int peak) {
         SpectrumPointT p;
@@ -279,7 +290,6 @@ SpectrumTransferT TransferSpectrumPoints(const SpectrumDataSetT& data, double lo
         out.FillY = DisplayAmplitude(lastAmplitude, options.AmpScale, options.dB);
         out.FillPhase = unwrap ? UnwrapPhase(reference, lastPhase) : lastPhase;
     }
-    return out;
 }
 
 bool CheckLimitSegments(const SpectrumDataSetT& data, std::span<const LimitSegmentT> segments,

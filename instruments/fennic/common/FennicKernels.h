@@ -107,6 +107,13 @@ struct SpectrumTransferOptionsT {
 SpectrumTransferT TransferSpectrumPoints(const SpectrumDataSetT& data, double lo, double hi,
                                          double step, const SpectrumTransferOptionsT& options,
                                          std::span<const SpectrumPeakT> peaks);
+// The same into out, whose points are replaced; labelled is the list of the
+// peaks labelled so far that the transfer keeps. A caller that keeps both
+// allocates nothing once they have grown to the largest transfer.
+void TransferSpectrumPoints(const SpectrumDataSetT& data, double lo, double hi, double step,
+                            const SpectrumTransferOptionsT& options,
+                            std::span<const SpectrumPeakT> peaks, SpectrumTransferT& out,
+                            std::vector<bool>& labelled);
 
 // A limit segment in Hz and raw magnitude units.
 struct LimitSegmentT {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <limits>
 
 namespace {
 
@@ -30,11 +31,87 @@ Wide Crossing(Index x0, float y0, float y1, float level) {
     return static_cast<Wide>(x0) + f;
 }
 
+// Lines per block of the block maxima.
+constexpr Index kBlock = 256;
+
+// The magnitudes with the largest value of each block of kBlock of them, so
+// that the maximum of a range reads the blocks it covers in whole and only
+// the lines of the blocks cut at its ends; the same value and index as
+// MaxInRange over the magnitudes.
+class BlockMaxima {
+public:
+    BlockMaxima(std::vector<float>& a, std::vector<float>& maxima) : a_(a), maxima_(maxima) {
+        const auto n = static_cast<Index>(a_.size());
+        maxima_.resize(static_cast<std::size_t>((n + kBlock - 1) / kBlock));
+        for (Index b = 0; b * kBlock < n; ++b)
+            Refresh(b);
+    }
+
+    // a[from] .. a[to - 1] become level; the blocks they touch are measured again.
+    void Fill(Index from, Index to, float level) {
+        if (from >= to)
+            return;
+        std::fill(a_.begin() + from, a_.begin() + to, level);
+        for (Index b = from / kBlock; b <= (to - 1) / kBlock; ++b)
+            Refresh(b);
+    }
+
+    float Max(Index start, Index n, unsigned& at) const {
+        const Index end = std::min(static_cast<Index>(a_.size()), start + n);
+        const Index firstWhole = (start + kBlock - 1) / kBlock;
+        const Index endWhole = end / kBlock;
+        if (firstWhole >= endWhole)
+            return MaxInRange(a_, static_cast<unsigned>(start), static_cast<unsigned>(n), at);
+        unsigned headAt = 0;
+        float best = MaxInRange(a_, static_cast<unsigned>(start),
+                                static_cast<unsigned>(firstWhole * kBlock - start), headAt);
+        at = headAt;
+        Index bestBlock = -1;
+        for (Index b = firstWhole; b < endWhole; ++b)
+            if (maxima_[static_cast<std::size_t>(b)] > best) {
+                best = maxima_[static_cast<std::size_t>(b)];
+                bestBlock = b;
+            }
+        if (bestBlock >= 0) {
+            Index i = bestBlock * kBlock;
+            while (!(a_[static_cast<std::size_t>(i)] == best))
+                ++i;
+            at = static_cast<unsigned>(i);
+        }
+        unsigned tailAt = 0;
+        const float tail = MaxInRange(a_, static_cast<unsigned>(endWhole * kBlock),
+                                      static_cast<unsigned>(end - endWhole * kBlock), tailAt);
+        if (tail > best) {
+            best = tail;
+            at = tailAt;
+        }
+        return best;
+    }
+
+private:
+    void Refresh(Index b) {
+        unsigned unused = 0;
+        maxima_[static_cast<std::size_t>(b)] =
+            MaxInRange(a_, static_cast<unsigned>(b * kBlock), static_cast<unsigned>(kBlock), unused);
+    }
+
+    std::vector<float>& a_;
+    std::vector<float>& maxima_;
+};
+
 } // namespace
 
 void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
                double seaLevelPercent, std::vector<FoundPeakT>& peaks, int mode, bool interpolate,
                unsigned maxPeaks) {
+    PeakSearchScratchT scratch;
+    FindPeaks(data, fromHz, toHz, valleyPercent, seaLevelPercent, peaks, mode, interpolate,
+              maxPeaks, scratch);
+}
+
+void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
+               double seaLevelPercent, std::vector<FoundPeakT>& peaks, int mode, bool interpolate,
+               unsigned maxPeaks, PeakSearchScratchT& scratch) {
     peaks.clear();
     const double df = data.Spacing();
     if (mode != kPeakSearchNormal && mode != kPeakSearchHalfValue)
@@ -52,20 +129,22 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
     const auto first = static_cast<Index>(lo);
     const auto n = static_cast<Index>(hi - lo);
     const auto lines = data.Points();
-    std::vector<float> a(static_cast<std::size_t>(n));
+    std::vector<float>& a = scratch.magnitudes;
+    a.resize(static_cast<std::size_t>(n));
     for (Index k = 0; k < n; ++k) {
         // Float parts squared cannot overflow a double: no hypot needed.
         const std::complex<float> v = lines[static_cast<std::size_t>(first + k)];
         const double re = v.real(), im = v.imag();
         a[static_cast<std::size_t>(k)] = static_cast<float>(std::sqrt(re * re + im * im));
     }
+    BlockMaxima maxima(a, scratch.blockMaxima);
     auto at = [&a](Index k) -> float& { return a[static_cast<std::size_t>(k)]; };
     auto lineHz = [first, df](Wide line) { return Narrow((static_cast<Wide>(first) + line) * df); };
 
     const bool halfValue = mode == kPeakSearchHalfValue;
     Index s = 0, e = n, last = n - 1;
     unsigned found = 0;
-    float v = MaxInRange(a, 0, static_cast<unsigned>(n), found);
+    float v = maxima.Max(0, n, found);
     Index p = found;
 
     const float seaLevel = Narrow(Wide{v} * seaLevelPercent * Wide{0.01});
@@ -103,7 +182,7 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
         if (i < s)
             s = p;
         else
-            std::fill(a.begin() + (i + 1), a.begin() + p, seaLevel);
+            maxima.Fill(i + 1, p, seaLevel);
 
         Index j = p + 1;
         while (j <= last && at(j) >= level)
@@ -119,12 +198,12 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
             e = p;
             last = p;
         } else {
-            std::fill(a.begin() + p, a.begin() + j, seaLevel);
+            maxima.Fill(p, j, seaLevel);
         }
 
         if (e - s < 1 || peaks.size() >= maxPeaks)
             break;
-        v = MaxInRange(a, static_cast<unsigned>(s), static_cast<unsigned>(e - s), found);
+        v = maxima.Max(s, e - s, found);
         p = found;
         // What remains is flattened or below the sea level: no further peak.
         // Otherwise the half-value mode, which measures a candidate only

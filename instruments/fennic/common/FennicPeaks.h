@@ -43,6 +43,15 @@ UnicodeString PeakLabelText(const PeakDataT& peak, bool showFrequency, bool show
 // Peak-list modes of the search.
 enum : int { kPeakSearchOff = 0, kPeakSearchNormal = 1, kPeakSearchHalfValue = 2 };
 
+// Buffers a search works in, kept by a caller that searches again and again
+// so that a search allocates nothing once they have grown to the band: the
+// band's magnitudes, the largest of each block of them, and the records found.
+struct PeakSearchScratchT {
+    std::vector<float> magnitudes;
+    std::vector<float> blockMaxima;
+    std::vector<FoundPeakT> found;
+};
+
 // Rebuilds peaks from the lines floor(fromHz/Δf) .. ceil(toHz/Δf) − 1 of the
 // spectrum, clipped to its lines. valleyPercent is the share of a peak's
 // height above the sea level that its flanks must fall before the next peak
@@ -55,6 +64,9 @@ enum : int { kPeakSearchOff = 0, kPeakSearchNormal = 1, kPeakSearchHalfValue = 2
 // mode, a spacing not above 0, maxPeaks 0 and non-finite arguments.
 void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
                double seaLevelPercent, std::vector<FoundPeakT>& peaks, int mode, bool interpolate,
+               unsigned maxPeaks, PeakSearchScratchT& scratch);
+void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
+               double seaLevelPercent, std::vector<FoundPeakT>& peaks, int mode, bool interpolate,
                unsigned maxPeaks);
 
 // The same, filling a list of any record that has the four fields of
@@ -62,10 +74,10 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
 template <class R>
 void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
                double seaLevelPercent, std::vector<R>& peaks, int mode, bool interpolate,
-               unsigned maxPeaks) {
-    std::vector<FoundPeakT> found;
+               unsigned maxPeaks, PeakSearchScratchT& scratch) {
+    std::vector<FoundPeakT>& found = scratch.found;
     FindPeaks(data, fromHz, toHz, valleyPercent, seaLevelPercent, found, mode, interpolate,
-              maxPeaks);
+              maxPeaks, scratch);
     peaks.clear();
     peaks.reserve(found.size());
     for (const FoundPeakT& f : found) {
@@ -76,4 +88,12 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
         r.upperEdge = f.upperEdge;
         peaks.push_back(r);
     }
+}
+template <class R>
+void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
+               double seaLevelPercent, std::vector<R>& peaks, int mode, bool interpolate,
+               unsigned maxPeaks) {
+    PeakSearchScratchT scratch;
+    FindPeaks(data, fromHz, toHz, valleyPercent, seaLevelPercent, peaks, mode, interpolate,
+              maxPeaks, scratch);
 }

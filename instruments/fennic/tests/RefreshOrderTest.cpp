@@ -1,0 +1,276 @@
+// A display refresh fills the bins, searches the peaks and checks the limits
+// in sweeps that reuse their buffers and skip work (bins written once, block
+// maxima for the peak search). What they leave must equal what the plain
+// order leaves: every bin emptied and each line added to its bin in turn, and
+// the peak search scanning every remaining line for each next maximum. The
+// plain order is computed here and compared with the refresh's results.
+#include "FennicKernels.h"
+#include "FennicPeaks.h"
+
+#include "DataSets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Bins = DataBinSetT<MinMaxValueT<float>, double>;
+
+// A noise floor with resonances, some of them a block of lines apart, and a
+// plateau of equal lines so that the first of equal maxima matters.
+void Fill(DataSetT<float>& data, std::uint32_t seed) {
+    std::uint32_t state = seed;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / 16777216.0;
+    };
+    const auto points = data.Points();
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i)
+        points[i] = {static_cast<float>(1e-3 * (1.0 + next())), static_cast<float>(1e-3 * next())};
+    for (int k = 0; k < 30; ++k) {
+        const auto c = static_cast<std::size_t>(next() * static_cast<double>(n - 40)) + 20;
+        const double h = 0.1 + next();
+        const double w = 0.5 + 8.0 * next();
+        for (std::size_t i = c - 20; i < c + 20; ++i) {
+            const double x = (static_cast<double>(i) - static_cast<double>(c)) / w;
+            points[i] += std::complex<float>(static_cast<float>(h / (1 + x * x)),
+                                             static_cast<float>(-h * x / (1 + x * x)));
+        }
+    }
+    for (std::size_t i = 255; i < 260; ++i)
+        points[i] = {1.5f, 0.0f};
+    points[1024] = {1.5f, 0.0f};
+}
+
+// The plain order over a bin set that went through the same fills.
+void PlainFill(Bins& bins, const DataSetT<float>& data, double lo, double hi) {
+    bins.Reset();
+    const double d = data.Spacing();
+    const double first = std::max(0.0, std::floor(lo / d));
+    const double last = std::min(static_cast<double>(data.Count() - 1), std::ceil(hi / d));
+    const double nudge = 1e-6 * bins.Width();
+    for (double i = first; i <= last; ++i)
+        if (auto* bin = bins.BinFor(i * d + nudge))
+            bin->Add(data.Points()[static_cast<std::size_t>(i)]);
+}
+
+void ExpectSameBins(const Bins& a, const Bins& b) {
+    ASSERT_EQ(a.Origin(), b.Origin());
+    ASSERT_EQ(a.Bins().size(), b.Bins().size());
+    for (std::size_t i = 0; i < a.Bins().size(); ++i) {
+        const auto& x = a.Bins()[i];
+        const auto& y = b.Bins()[i];
+        ASSERT_EQ(x.Count, y.Count) << "bin " << i;
+        ASSERT_EQ(x.Maximum, y.Maximum) << "bin " << i;
+        ASSERT_EQ(x.Minimum, y.Minimum) << "bin " << i;
+        ASSERT_EQ(x.Sum, y.Sum) << "bin " << i;
+    }
+}
+
+TEST(RefreshOrder, BinsEqualThoseOfEmptyingAndAddingLineByLine) {
+    // Bin widths in lines (one line, many lines, less than a line: bins no
+    // line falls into) and fills in turn: the whole range, one inside the
+    // bins held, one beyond them on both sides (new bins), the whole again.
+    struct Case {
+        double widthInLines;
+    };
+    const double spacing = 0.078125;
+    const unsigned count = 4096;
+    for (const Case c : {Case{1.0}, Case{40.0}, Case{3.7}, Case{0.3}}) {
+        SCOPED_TRACE(c.widthInLines);
+        DataSetT<float> data(spacing, count);
+        Fill(data, 7);
+        data.SetBinWidth(c.widthInLines * spacing);
+        Bins plain(c.widthInLines * spacing);
+        const double top = count * spacing;
+        const double fills[][2] = {{0.3 * top, 0.6 * top},  {0.4 * top, 0.5 * top},
+                                   {0.0, top},              {0.1 * top, 0.9 * top},
+                                   {0.45 * top, 0.46 * top}, {0.0, top}};
+        for (const auto& f : fills) {
+            ASSERT_EQ(data.FillBins(f[0], f[1]), 0);
+            PlainFill(plain, data, f[0], f[1]);
+            ExpectSameBins(*std::as_const(data).BinSet(), plain);
+        }
+    }
+}
+
+
+using Index = std::ptrdiff_t;
+
+// Products and quotients are formed wider than the stored floats.
+using Wide = long double;
+
+float Narrow(Wide v) {
+    return static_cast<float>(v);
+}
+
+// Where the line between x0 (value y0) and x0 + 1 (value y1) reaches level,
+// as a line number; x0 itself when the two values are equal.
+Wide Crossing(Index x0, float y0, float y1, float level) {
+    const Wide f = y1 == y0 ? Wide{0} : (Wide{level} - y0) / (Wide{y1} - y0);
+    return static_cast<Wide>(x0) + f;
+}
+
+
+// The peak search as it scans every remaining line for each next maximum.
+float PlainMaxInRange(const std::vector<float>& values, unsigned start, unsigned n, unsigned& at) {
+    return MaxInRange(values, start, n, at);
+}
+
+void LinearFindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double valleyPercent,
+               double seaLevelPercent, std::vector<FoundPeakT>& peaks, int mode, bool interpolate,
+               unsigned maxPeaks) {
+    peaks.clear();
+    const double df = data.Spacing();
+    if (mode != kPeakSearchNormal && mode != kPeakSearchHalfValue)
+        return;
+    if (maxPeaks == 0 || !std::isfinite(fromHz) || !std::isfinite(toHz) ||
+        !std::isfinite(valleyPercent) || !std::isfinite(seaLevelPercent) || !std::isfinite(df) ||
+        !(df > 0) || fromHz > toHz)
+        return;
+
+    // The band's lines, clipped to the spectrum.
+    const double lo = std::max(0.0, std::floor(fromHz / df));
+    const double hi = std::min(static_cast<double>(data.Count()), std::ceil(toHz / df));
+    if (!(hi - lo >= 1))
+        return;
+    const auto first = static_cast<Index>(lo);
+    const auto n = static_cast<Index>(hi - lo);
+    const auto lines = data.Points();
+    std::vector<float> a(static_cast<std::size_t>(n));
+    for (Index k = 0; k < n; ++k) {
+        // Float parts squared cannot overflow a double: no hypot needed.
+        const std::complex<float> v = lines[static_cast<std::size_t>(first + k)];
+        const double re = v.real(), im = v.imag();
+        a[static_cast<std::size_t>(k)] = static_cast<float>(std::sqrt(re * re + im * im));
+    }
+    auto at = [&a](Index k) -> float& { return a[static_cast<std::size_t>(k)]; };
+    auto lineHz = [first, df](Wide line) { return Narrow((static_cast<Wide>(first) + line) * df); };
+
+    const bool halfValue = mode == kPeakSearchHalfValue;
+    Index s = 0, e = n, last = n - 1;
+    unsigned found = 0;
+    float v = PlainMaxInRange(a, 0, static_cast<unsigned>(n), found);
+    Index p = found;
+
+    const float seaLevel = Narrow(Wide{v} * seaLevelPercent * Wide{0.01});
+    float tolerance = Narrow((Wide{v} - seaLevel) * valleyPercent * Wide{0.01});
+    float eps = Narrow(Wide{v} * Wide{1e-6});
+
+    for (;;) {
+        FoundPeakT peak;
+        peak.frequency = static_cast<float>(static_cast<double>(first + p) * df);
+        peak.amplitude = v;
+        peaks.push_back(peak);
+        if (halfValue) {
+            tolerance = Narrow((Wide{v} - seaLevel) * valleyPercent * Wide{0.01});
+            eps = Narrow(Wide{v} * Wide{1e-6});
+        }
+        // Not prominent enough: the strongest peak stays, any other goes.
+        if (Wide{v} - seaLevel - eps < tolerance) {
+            if (peaks.size() > 1)
+                peaks.pop_back();
+            break;
+        }
+        const float level = Narrow(Wide{v} - tolerance);
+
+        Index i = p - 1;
+        while (i >= s && at(i) >= level)
+            --i;
+        // A flank that runs into the region's border has no line below the
+        // level to interpolate towards: the border line is the edge then.
+        if (halfValue)
+            peaks.back().lowerEdge = interpolate && i >= s
+                                         ? lineHz(Crossing(i, at(i), at(i + 1), level))
+                                         : lineHz(static_cast<Wide>(i + 1));
+        while (i >= s && ((at(i) < seaLevel && !halfValue) || Wide{at(i)} <= Wide{at(i + 1)} + eps))
+            --i;
+        if (i < s)
+            s = p;
+        else
+            std::fill(a.begin() + (i + 1), a.begin() + p, seaLevel);
+
+        Index j = p + 1;
+        while (j <= last && at(j) >= level)
+            ++j;
+        if (halfValue)
+            peaks.back().upperEdge = interpolate && j <= last
+                                         ? lineHz(Crossing(j - 1, at(j - 1), at(j), level))
+                                         : lineHz(static_cast<Wide>(j));
+        while (j <= last &&
+               ((at(j) < seaLevel && !halfValue) || Wide{at(j)} <= Wide{at(j - 1)} + eps))
+            ++j;
+        if (j > last) {
+            e = p;
+            last = p;
+        } else {
+            std::fill(a.begin() + p, a.begin() + j, seaLevel);
+        }
+
+        if (e - s < 1 || peaks.size() >= maxPeaks)
+            break;
+        v = PlainMaxInRange(a, static_cast<unsigned>(s), static_cast<unsigned>(e - s), found);
+        p = found;
+        // What remains is flattened or below the sea level: no further peak.
+        // Otherwise the half-value mode, which measures a candidate only
+        // against its own height, lists the search's start value as peaks.
+        if (!(at(p) > seaLevel))
+            break;
+    }
+}
+
+void ExpectSamePeaks(const std::vector<FoundPeakT>& a, const std::vector<FoundPeakT>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].frequency, b[k].frequency) << "peak " << k;
+        EXPECT_EQ(a[k].amplitude, b[k].amplitude) << "peak " << k;
+        EXPECT_EQ(a[k].lowerEdge, b[k].lowerEdge) << "peak " << k;
+        EXPECT_EQ(a[k].upperEdge, b[k].upperEdge) << "peak " << k;
+    }
+}
+
+TEST(RefreshOrder, PeaksEqualThoseOfScanningEveryLine) {
+    // Modes, tolerances and bands that start and end inside blocks or on
+    // their edges; one set of buffers for every search, as a channel keeps.
+    struct Case {
+        int mode;
+        double valley, sea, from, to;
+        bool interpolate;
+        unsigned maxPeaks;
+    };
+    const double spacing = 0.5;
+    const Case cases[] = {
+        {kPeakSearchNormal, 10, 5, 0, 8192, false, 20},
+        {kPeakSearchNormal, 1, 0, 100.25, 3000, false, 50},
+        {kPeakSearchNormal, 30, 20, 128, 256, false, 20},
+        {kPeakSearchHalfValue, 50, 5, 0, 8192, true, 20},
+        {kPeakSearchHalfValue, 50, 1, 77, 6001, false, 100},
+        {kPeakSearchHalfValue, 3, 0, 127.5, 129, true, 20},
+    };
+    PeakSearchScratchT scratch;
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        DataSetT<float> data(spacing, 16384);
+        Fill(data, seed);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " band " << c.from << ".." << c.to
+                                            << " mode " << c.mode);
+            std::vector<FoundPeakT> plain, kept;
+            LinearFindPeaks(data, c.from, c.to, c.valley, c.sea, plain, c.mode, c.interpolate,
+                            c.maxPeaks);
+            ASSERT_FALSE(plain.empty());
+            FindPeaks(data, c.from, c.to, c.valley, c.sea, kept, c.mode, c.interpolate, c.maxPeaks,
+                      scratch);
+            ExpectSamePeaks(kept, plain);
+        }
+    }
+}
+
+} // namespace
