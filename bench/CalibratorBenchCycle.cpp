@@ -41,6 +41,7 @@ std::unique_ptr<Rig> Prepare(std::string& error) {
     options.frameRate = kFrameRate;
     options.inputs = 1;
     auto rig = std::make_unique<Rig>(options);
+    rig->PrecomputeTones();
     rig->SetTones(0, {{10.0, 160.0, 0.0}, {0.2, 630.0, 0.4}});
     if (rig->SwitchOn() != 0 || !rig->form->SwitchedOn) {
         error = "the calibrator did not switch on";

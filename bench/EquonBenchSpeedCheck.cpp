@@ -59,6 +59,7 @@ void Enter(VAzNumEdit* edit, const char* text) {
 // the reason when a step did not take.
 std::unique_ptr<EquonRig> Prepare(int& bins, std::string& error) {
     auto rig = std::make_unique<EquonRig>();
+    rig->PrecomputeTones();
     TForm_Equon* form = rig->form;
     form->Frame_RunManager->SetPlaneCount(2);
     form->Channels[0]->GetInput24()->ChangeInput(0);

@@ -30,6 +30,7 @@ inline std::unique_ptr<Fennic3DRig> Prepare(int timeWindowItem, bool view3D, std
     options.frameRate = kFrameRate;
     options.inputs = 1;
     auto rig = std::make_unique<Fennic3DRig>(options);
+    rig->PrecomputeTones();
     rig->SetTones(0, {{1.0, 120.0, 0.0}, {0.3, 1234.5, 0.4}, {0.05, 17500.0, 1.1}});
     std::vector<std::string> lines = {rig->InputLine(0, 0),
                                       view3D ? "3D=1" : "3D=0",

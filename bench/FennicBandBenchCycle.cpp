@@ -48,6 +48,7 @@ std::unique_ptr<FennicBandRig> Prepare(bool peaks, std::string& error) {
     options.frameRate = kFrameRate;
     options.inputs = 4;
     auto rig = std::make_unique<FennicBandRig>(options);
+    rig->PrecomputeTones();
     TForm_FennicBand* form = rig->form;
     // As the user picks them (the rig's helpers assert, which a bench cannot).
     form->cxComboBox_ModeEnter(form->cxComboBox_Mode);

@@ -51,6 +51,7 @@ std::unique_ptr<FennicSpeedRig> Prepare(int resolutionItem, double maxHz, std::s
     options.frameRate = kFrameRate;
     options.inputs = 4;
     auto rig = std::make_unique<FennicSpeedRig>(options);
+    rig->PrecomputeTones();
     // Speeds in Hz ("fUnit" 0).
     std::vector<std::string> lines = {"NumChannels=4",
                                       "fUnit=0",

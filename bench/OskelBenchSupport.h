@@ -27,6 +27,7 @@ inline std::unique_ptr<oskel_rig::OskelRig> FourChannels(const std::vector<std::
     options.frameRate = kFrameRate;
     options.inputs = 4;
     auto rig = std::make_unique<oskel_rig::OskelRig>(options);
+    rig->PrecomputeTones();
     std::vector<std::string> lines = {"NumChannels=4"};
     for (int ch = 0; ch < 4; ++ch) {
         lines.push_back(rig->InputLine(ch, ch));

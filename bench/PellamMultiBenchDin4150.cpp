@@ -37,6 +37,7 @@ std::unique_ptr<din4150_rig::Rig> Prepare(benchmark::State& state) {
     options.sampleRate = 96000.0;
     options.frameRate = kFrameRate;
     auto rig = std::make_unique<din4150_rig::Rig>(options);
+    rig->PrecomputeTones();
     mode_rig::AssignAll(*rig);
     mode_rig::Choose(*rig, kShortTermMode);
     // Recording at warnings and limits; level-controlled archiving.

@@ -10,9 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
-#include <numbers>
 #include <string>
 
 namespace pellam_multi_bench {
@@ -30,6 +28,7 @@ inline std::unique_ptr<WholeBodyRig> Prepare(std::string& error) {
     options.sampleRate = kSampleRate;
     options.frameRate = kFrameRate;
     auto rig = std::make_unique<WholeBodyRig>(options);
+    rig->PrecomputeTones();
     mode_rig::AssignAll(*rig);
     mode_rig::Choose(*rig, kSeatHealthMode);
     rig->Apply({"DurationInfinite=1", "StartDelay=2"});
@@ -37,11 +36,7 @@ inline std::unique_ptr<WholeBodyRig> Prepare(std::string& error) {
     for (int a = 0; a < 3; ++a) {
         const double amplitude = tones[a][0];
         const double frequency = tones[a][1];
-        rig->SetSignal(a, [amplitude, frequency](std::int64_t i, double rate) {
-            const double t = static_cast<double>(i) / rate;
-            return amplitude * std::sin(2.0 * std::numbers::pi * frequency * t) +
-                   0.1 * amplitude * std::sin(2.0 * std::numbers::pi * 3.0 * frequency * t);
-        });
+        rig->SetTones(a, {{amplitude, frequency, 0.0}, {0.1 * amplitude, 3.0 * frequency, 0.0}});
     }
     // The storage file of the run goes to a folder of the benchmark's own,
     // never the user's data folder.

@@ -37,6 +37,7 @@ std::unique_ptr<RivloRig> Prepare(std::string& error) {
     options.inputs = 4;
     std::vector<std::string> settings = {"NumChannels=4"};
     auto rig = std::make_unique<RivloRig>(options);
+    rig->PrecomputeTones();
     for (int ch = 0; ch < 4; ++ch) {
         const std::string s = " " + std::to_string(ch) + "=";
         settings.push_back(rig->InputLine(ch, ch));

@@ -32,6 +32,7 @@ std::unique_ptr<tabrin_rig::TabrinRig> Prepare(int format, const TempDirT& dir, 
     options.frameRate = kFrameRate;
     options.inputs = 4;
     auto rig = std::make_unique<tabrin_rig::TabrinRig>(options);
+    rig->PrecomputeTones();
     std::vector<std::string> lines = {"NumChannels=4",     "FastLogging=1",        "FastLoggingType=0",
                                       "LogEvent=0",        "Pretrigger_s=1",       "Posttrigger_s=10",
                                       "CreateDefaultFilenames=0",

@@ -28,6 +28,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <numeric>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -48,6 +49,30 @@ inline double Tones(const std::vector<ToneT>& tones, double t) {
     for (const ToneT& tone : tones)
         v += tone.amplitude * std::sin(2.0 * std::numbers::pi * tone.frequency * t + tone.phase);
     return v;
+}
+
+// The fewest samples after which every tone is back at its phase at the
+// given sample rate: rate / gcd(rate, f_1, f_2, ...) counted in millihertz;
+// 0 when a frequency or the rate is no whole number of millihertz.
+inline std::int64_t TonesPeriod(const std::vector<ToneT>& tones, double rate) {
+    const auto millihertz = [](double hz, std::int64_t& out) {
+        const double scaled = hz * 1000.0;
+        if (!(std::fabs(scaled) < 9.0e15))
+            return false;
+        out = std::llround(scaled);
+        return std::fabs(scaled - static_cast<double>(out)) <= 1e-6 * std::max(1.0, std::fabs(scaled));
+    };
+    std::int64_t r = 0;
+    if (!millihertz(rate, r) || r <= 0)
+        return 0;
+    std::int64_t g = r;
+    for (const ToneT& tone : tones) {
+        std::int64_t f = 0;
+        if (!millihertz(tone.frequency, f))
+            return 0;
+        g = std::gcd(g, f < 0 ? -f : f);
+    }
+    return r / g;
 }
 
 // ---- A reporter ----
@@ -202,10 +227,26 @@ public:
                          });
     }
     void SetTones(int input, std::vector<ToneT> tones) {
-        SetSignal(input, [tones = std::move(tones)](std::int64_t i, double rate) {
+        auto signal = [tones](std::int64_t i, double rate) {
             return Tones(tones, static_cast<double>(i) / rate);
-        });
+        };
+        if (!periodic_) {
+            SetSignal(input, std::move(signal));
+            return;
+        }
+        const VAZInput* in = inputs.at(static_cast<std::size_t>(input)).get();
+        device.SetPeriodicSignal(
+            static_cast<unsigned char>(input),
+            [signal = std::move(signal), in](std::int64_t i, double rate) {
+                return signal(i, rate) / in->GetSIMultiplier();
+            },
+            [tones = std::move(tones)](double rate) { return TonesPeriod(tones, rate); });
     }
+    // Tones set from now on are computed for one period and handed out from
+    // it (for benches, which time the engine and the instrument, not the
+    // signal): sample i is the formula at i mod the period, so samples differ
+    // from the formula's in the last bits. Tests keep the formula.
+    void PrecomputeTones() { periodic_ = true; }
     void SetSine(int input, double amplitude, double frequency) {
         SetTones(input, {{amplitude, frequency, 0.0}});
     }
@@ -259,6 +300,7 @@ public:
 private:
     Options options_;
     std::int64_t clock_ = 0;
+    bool periodic_ = false;
 };
 
 } // namespace instrument_rig

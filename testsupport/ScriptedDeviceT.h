@@ -70,7 +70,26 @@ public:
     }
 
     // ---- Script ----
-    void SetSignal(unsigned char ch, SignalT signal) { state_.at(ch).signal = std::move(signal); }
+    void SetSignal(unsigned char ch, SignalT signal) {
+        ChannelState& s = state_.at(ch);
+        s.signal = std::move(signal);
+        s.periodSamples = nullptr;
+        s.period.clear();
+    }
+    // A signal that repeats after periodSamples(sampleRate) samples (at most
+    // kMaxPeriod; 0 where it does not repeat in whole samples): one period is
+    // computed when the channel first reads at a sample rate, and the reads
+    // hand it out again and again, so that reading costs next to nothing.
+    // Sample i is signal(i mod period), not signal(i): equal up to the
+    // rounding of the larger argument.
+    static constexpr std::int64_t kMaxPeriod = std::int64_t{1} << 22;
+    void SetPeriodicSignal(unsigned char ch, SignalT signal,
+                           std::function<std::int64_t(double sampleRate)> periodSamples) {
+        SetSignal(ch, std::move(signal));
+        state_.at(ch).periodSamples = std::move(periodSamples);
+    }
+    // Samples in the precomputed period of ch (0: computed per sample).
+    std::size_t PeriodLength(unsigned char ch) const { return state_.at(ch).period.size(); }
     void SetSine(unsigned char ch, double amplitude, double frequency) {
         SetSignal(ch, [amplitude, frequency](std::int64_t i, double rate) {
             return amplitude *
@@ -208,10 +227,11 @@ public:
             n -= std::min(n, s.triggerShortfall);
             s.triggerShortfall = 0;
         }
-        int gain = Record(ch)->gainIndex;
+        const double gainFactor = std::pow(10.0, Record(ch)->gainIndex);
+        CursorT samples = Samples(ch, pos);
         for (unsigned int k = 0; k < n; ++k) {
             std::int64_t i = pos + k;
-            double v = std::round(Value(ch, i) * std::pow(10.0, gain));
+            double v = std::round(samples.Next() * gainFactor);
             v = std::clamp(v, -32768.0, 32767.0);
             auto word = static_cast<std::uint16_t>(static_cast<std::int16_t>(v)) & 0xFFFEu;
             if (s.trigger && s.trigger(i))
@@ -242,9 +262,9 @@ public:
         bool scaled = GetTransferMethod() == 2;
         float peakRaw = 0.0f, peakScaled = 0.0f;
         s.lastFloats.resize(n);
+        CursorT samples = Samples(ch, s.readPos);
         for (unsigned int k = 0; k < n; ++k) {
-            double converter =
-                std::clamp(Value(ch, s.readPos + k) * gainFactor, -fullScale, fullScale);
+            double converter = std::clamp(samples.Next() * gainFactor, -fullScale, fullScale);
             float v = static_cast<float>(scaled ? converter / gainFactor : converter);
             dst[k] = v;
             s.lastFloats[k] = v;
@@ -329,6 +349,11 @@ protected:
 private:
     struct ChannelState {
         SignalT signal;
+        // Period in samples of a periodic signal, and the precomputed period
+        // at periodRate.
+        std::function<std::int64_t(double)> periodSamples;
+        std::vector<double> period;
+        double periodRate = 0.0;
         std::function<bool(std::int64_t)> trigger;
         std::int64_t readPos = 0;   // float stream, or the 16-bit samples
         std::int64_t readPos16 = 0; // trigger words in a float mode
@@ -361,6 +386,46 @@ private:
     double Value(unsigned char ch, std::int64_t i) const {
         const SignalT& f = state_[ch].signal;
         return f ? f(i, rate_) : 0.0;
+    }
+    // Consecutive samples of a channel from sample index `from` on.
+    class CursorT {
+    public:
+        CursorT(const ScriptedDeviceT& device, unsigned char ch, std::int64_t from)
+            : device_(device), ch_(ch), index_(from), period_(device.state_[ch].period) {
+            if (!period_.empty())
+                at_ = static_cast<std::size_t>(from % static_cast<std::int64_t>(period_.size()));
+        }
+        double Next() {
+            if (period_.empty())
+                return device_.Value(ch_, index_++);
+            const double v = period_[at_];
+            if (++at_ == period_.size())
+                at_ = 0;
+            return v;
+        }
+
+    private:
+        const ScriptedDeviceT& device_;
+        unsigned char ch_;
+        std::int64_t index_;
+        const std::vector<double>& period_;
+        std::size_t at_ = 0;
+    };
+    // The cursor of a read; computes the period of a periodic signal first
+    // when the sample rate is new to it.
+    CursorT Samples(unsigned char ch, std::int64_t from) {
+        ChannelState& s = state_[ch];
+        if (s.periodSamples && s.periodRate != rate_) {
+            s.period.clear();
+            s.periodRate = rate_;
+            const std::int64_t length = rate_ > 0.0 ? s.periodSamples(rate_) : 0;
+            if (length > 0 && length <= kMaxPeriod) {
+                s.period.resize(static_cast<std::size_t>(length));
+                for (std::int64_t k = 0; k < length; ++k)
+                    s.period[static_cast<std::size_t>(k)] = Value(ch, k);
+            }
+        }
+        return CursorT(*this, ch, from);
     }
 
     std::vector<std::unique_ptr<AnalogChannelBaseT>> own_;

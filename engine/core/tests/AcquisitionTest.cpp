@@ -284,6 +284,56 @@ TEST(FloatAcquisitionTest, RawBlocksComeFromTheDevice) {
     in.DisconnectAllChildModules();
 }
 
+// A periodic signal is handed out from one period computed at the rate the
+// channel runs at: reads of any length that cross the period's end go on
+// with its start, in 16-bit and in float transfers; a new rate computes the
+// period anew, and a signal without a whole period is computed per sample.
+TEST(PeriodicSignalTest, ReadsContinueOverThePeriodsEnd) {
+    // Sample i is 100 i counts; periodic, it is 100 (i mod rate / 1000).
+    const auto signal = [](std::int64_t i, double) { return 100.0 * static_cast<double>(i); };
+    const auto period = [](double rate) { return static_cast<std::int64_t>(rate / 1000.0); };
+    for (int method : {0, 1}) {
+        SCOPED_TRACE(method);
+        Device dev;
+        dev.SetTransferMethod(method);
+        dev.SetPeriodicSignal(0, signal, period);
+        dev.SetPeriodicSignal(1, signal, [](double) { return std::int64_t{0}; });
+        for (double rate : {7000.0, 5000.0}) {
+            SCOPED_TRACE(rate);
+            const std::int64_t n = static_cast<std::int64_t>(rate / 1000.0);
+            for (unsigned char ch : {0, 1}) {
+                ASSERT_EQ(dev.StartDAQ(ch, rate, false), 0);
+                std::vector<double> got;
+                dev.Produce(23);
+                for (unsigned int want : {3u, 9u, 1u, 10u}) {
+                    unsigned int count = want;
+                    if (method == 0) {
+                        std::vector<short> words(want);
+                        ASSERT_EQ(dev.GetData(ch, words.data(), count), 0);
+                        for (unsigned int k = 0; k < count; ++k)
+                            got.push_back(words[k]);
+                    } else {
+                        std::vector<float> values(want);
+                        FrameDataPropertiesT props{};
+                        ASSERT_EQ(dev.GetData(ch, values.data(), count, props), 0);
+                        for (unsigned int k = 0; k < count; ++k)
+                            got.push_back(values[k]);
+                    }
+                    ASSERT_EQ(count, want);
+                }
+                EXPECT_EQ(dev.PeriodLength(ch), ch == 0 ? static_cast<std::size_t>(n) : 0u);
+                const std::int64_t first = dev.ReadPosition(ch) - 23;
+                for (std::size_t k = 0; k < got.size(); ++k) {
+                    const auto i = first + static_cast<std::int64_t>(k);
+                    EXPECT_EQ(got[k], 100.0 * static_cast<double>(ch == 0 ? i % n : i))
+                        << "channel " << int(ch) << " sample " << i;
+                }
+                ASSERT_EQ(dev.StopDAQ(ch), 0);
+            }
+        }
+    }
+}
+
 // ---- Synchronisation ----
 
 TEST(SyncInputTest, OwnMasterAndRefusedPairs) {

@@ -208,6 +208,64 @@ TEST(DspIIR, GroupOfCascadesIsEachFilteredAlone) {
     EXPECT_EQ(res[0][3], 0.0);
 }
 
+// Every multiply and add of a section rounds on its own. In one section the
+// product b0 * x = 1 - 2^-54 rounds to 1 and the add of -1 then gives 0,
+// where a fused multiply-add keeps the product exact and gives -2^-54. The
+// other sections pass the samples on unchanged (exactly, fused or not), so
+// the sensitive one runs in every position of the skewed passes, alone and in
+// groups of cascades (one to more than the lanes), with and without a scale.
+TEST(DspIIR, CascadesRoundEveryMultiplyAndAddApart) {
+    const double e = std::ldexp(1.0, -27);
+    // Sample 1 meets b0 * (1 - e) + b1 * 1 with b0 = 1 + e, b1 = -1.
+    const double sensitive[6] = {1.0 + e, -1.0, 0.0, 1.0, 0.0, 0.0};
+    const double identity[6] = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+    const int n = 64;
+    std::vector<double> x(n, 0.0);
+    x[0] = 1.0;
+    x[1] = 1.0 - e;
+    for (int sections : {2, 3, 5, 8, 11})
+        for (int at = 0; at < sections; ++at)
+            for (int count = 1; count <= 5; ++count)
+                for (double scale : {1.0, 0.5}) {
+                    SCOPED_TRACE(std::to_string(sections) + " sections, the rounding one at " +
+                                 std::to_string(at) + ", " + std::to_string(count) +
+                                 " cascades, scale " + std::to_string(scale));
+                    std::vector<double> taps;
+                    for (int s = 0; s < sections; ++s) {
+                        const double* t = s == at ? sensitive : identity;
+                        taps.insert(taps.end(), t, t + 6);
+                    }
+                    std::vector<DspIIRState> states(static_cast<std::size_t>(count));
+                    std::vector<std::vector<double>> got(static_cast<std::size_t>(count),
+                                                         std::vector<double>(n, 1.0));
+                    std::vector<DspIIRState*> list;
+                    std::vector<const double*> in;
+                    std::vector<double*> out;
+                    const std::vector<double> scales(static_cast<std::size_t>(count), scale);
+                    for (int c = 0; c < count; ++c) {
+                        const auto i = static_cast<std::size_t>(c);
+                        ASSERT_EQ(states[i].InitBiquads(taps.data(), sections), DSP_OK);
+                        list.push_back(&states[i]);
+                        in.push_back(x.data());
+                        out.push_back(got[i].data());
+                    }
+                    if (count == 1 && scale == 1.0)
+                        states[0].Filter(x.data(), got[0].data(), n);
+                    else
+                        ASSERT_TRUE(DspIIRState::FilterGroup(list.data(), in.data(), out.data(),
+                                                             count, n, scales.data()));
+                    for (int c = 0; c < count; ++c) {
+                        const std::vector<double>& y = got[static_cast<std::size_t>(c)];
+                        EXPECT_EQ(y[0], (1.0 + e) * scale) << "cascade " << c;
+                        EXPECT_EQ(y[1], 0.0) << "cascade " << c << ": a fused multiply-add";
+                        EXPECT_EQ(y[2], -(1.0 - e) * scale) << "cascade " << c;
+                        for (int k = 3; k < n; ++k)
+                            ASSERT_EQ(y[static_cast<std::size_t>(k)], 0.0)
+                                << "cascade " << c << " at " << k;
+                    }
+                }
+}
+
 TEST(DspIIR, ComplexBiquadsMatchReference) {
     const std::vector<double>& x = Ref("iir_in");
     const std::vector<DspCplxD> taps = RefComplex("iir_csos");
