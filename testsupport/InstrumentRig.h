@@ -60,7 +60,9 @@ inline std::int64_t TonesPeriod(const std::vector<ToneT>& tones, double rate) {
         if (!(std::fabs(scaled) < 9.0e15))
             return false;
         out = std::llround(scaled);
-        return std::fabs(scaled - static_cast<double>(out)) <= 1e-6 * std::max(1.0, std::fabs(scaled));
+        // Within a nanohertz of a whole millihertz: a wider, relative margin
+        // would take a third of a millihertz at high rates for a whole one.
+        return std::fabs(scaled - static_cast<double>(out)) <= 1e-6;
     };
     std::int64_t r = 0;
     if (!millihertz(rate, r) || r <= 0)
@@ -93,11 +95,9 @@ public:
     void SetCutOff(double hz) { aaCutOffFrequency = hz; }
 };
 
-
 // ---- The rig ----
 
-template <class Form, class Options>
-class InstrumentRigT {
+template <class Form, class Options> class InstrumentRigT {
 public:
     // The window after the creation sequence; `saved` goes in as settings
     // passes 1 and 2 (pass 2 switches on when it holds "SwitchedOn=1").
@@ -108,7 +108,7 @@ public:
         if constexpr (requires { options_.cutOff; })
             device.SetCutOff(options_.cutOff);
         for (int ch = 0; ch < options_.inputs; ++ch) {
-                    // The anti-aliasing corner follows the rate, as on the real front
+            // The anti-aliasing corner follows the rate, as on the real front
             // ends.
             for (float& corner : device.Record(static_cast<unsigned char>(ch))->lpCorners)
                 corner = static_cast<float>(0.45 * options_.sampleRate);
@@ -213,7 +213,9 @@ public:
         return lines;
     }
     // The channel identifier of input i ("Input <channel>=" takes it).
-    UnicodeString InputID(int i) const { return inputs.at(static_cast<std::size_t>(i))->GetChannelID(); }
+    UnicodeString InputID(int i) const {
+        return inputs.at(static_cast<std::size_t>(i))->GetChannelID();
+    }
     std::string InputLine(int channel, int input) const {
         return "Input " + std::to_string(channel) + "=" + InputID(input).ToUtf8();
     }
