@@ -707,8 +707,12 @@ void BalanceRunT::SetPlaneVisible(int plane, bool visible) {
         [plane, visible](TFrame_MainPanel& panel) { panel.SetPlaneVisible(plane, visible); });
 }
 
-void BalanceRunT::SetPlaneValue(int, int) {
-    // stub until the measurement panel's SetPlaneValue is there
+void BalanceRunT::SetPlaneValue(int plane, int code) {
+    const RunStageT* stage = MeasurementStage();
+    if (auto* panel =
+            stage ? dynamic_cast<TFrame_MainPanelBalanceMeasurement*>(stage->MainPanel.get())
+                  : nullptr)
+        panel->SetPlaneValue(plane, code);
 }
 
 void BalanceRunT::NotifySettingsChanged() {

@@ -7,11 +7,13 @@
 #include "DateUtils.h"
 #include "DialogCheck.h"
 #include "Dialogs.h"
+#include "Inihelper.h"
 #include "NonRegularFiles.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
+#include "TFrame_Speed.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +177,7 @@ TEST(HistoryFile, ReadVersionsRoundTripThroughAFileConfigparserReads) {
         };
         EXPECT_TRUE(has("EditFinished=1"));
         EXPECT_TRUE(has("RefSpeed=25.25"));
+        EXPECT_TRUE(has("HaveRefSpeed=0"));
         // Version 1.0's channel keys are written as this version's.
         EXPECT_TRUE(has("UPre_Pl0=0.5;-1.25"));
 
@@ -285,4 +288,36 @@ TEST(HistoryFile, AFailedWriteKeepsTheOldFileAndIsShown) {
     EXPECT_EQ(MessagesShown(), 1);
     EXPECT_EQ(dir.read("Verlauf.eqhist"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// The speed view's reference, its flag and its monitor mode go through the
+// file.
+TEST(HistoryFile, TheSpeedViewsKeysRoundTrip) {
+    historyfile_test::EnglishNumbers english;
+    TempDirT dir("eqhist");
+    historyfile_test::Window a;
+    a.form.Frame_Speed->RefSpeed = 31.5;
+    a.form.Frame_Speed->SetHaveReference();
+    a.form.Frame_Speed->SetMonitorMode(2);
+    a.form.SaveHistory(dir.ufile("speed.eqhist"));
+    const auto written = historyfile_test::Dump(dir.file("speed.eqhist"));
+    for (const char* line : {"RefSpeed=31.5", "HaveRefSpeed=1", "SpeedMonitorMode=2"})
+        EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << line;
+
+    historyfile_test::Window b;
+    b.form.LoadHistory(dir.ufile("speed.eqhist"));
+    const TFrame_Speed& speed = *b.form.Frame_Speed;
+    EXPECT_DOUBLE_EQ(speed.RefSpeed, 31.5);
+    EXPECT_TRUE(speed.HasReference());
+    EXPECT_EQ(speed.SpeedMonitorMode, 2);
+    // The window's band follows the view's reference.
+    EXPECT_DOUBLE_EQ(b.form.ReferenceSpeed, 31.5);
+    EXPECT_GT(b.form.Band.Upper, 31.5);
+
+    // A mode the view does not know keeps the current one.
+    TStringList lines;
+    lines.Add("SpeedMonitorMode=7");
+    ConfigIOT config(&lines);
+    b.form.Frame_Speed->ReadConfig(&config);
+    EXPECT_EQ(b.form.Frame_Speed->SpeedMonitorMode, 2);
 }

@@ -541,16 +541,23 @@ TEST(SpeedView, MeasuresTheShaftSpeedFromTheTriggerLine) {
     rig.SetRevolution(300);
     TForm_Equon& window = *rig.form;
     TFrame_Speed& speed = *window.Frame_Speed;
-    speed.Bind(&window);
+    // The window bound the view at its initialisation and switches it on
+    // and off with the measurement.
     window.SetEditFinished(true);
     ASSERT_EQ(rig.SwitchOn(), 0);
-    speed.SwitchOn(10.0);
-    for (VAZEndpoint* endpoint : speed.Endpoints)
+    for (VAZEndpoint* endpoint : speed.Endpoints) {
+        ASSERT_NE(endpoint, nullptr);
         ASSERT_NE(endpoint->GetParent(), nullptr);
-    // A reference 1 % above the speed: the deviation is -1/1.01 %.
+    }
+    // A reference 1 % above the speed, kept by the measurement control: the
+    // deviation is -1/1.01 %.
     speed.RefSpeed = 40.4;
+    speed.SetHaveReference();
     speed.SetMonitorMode(2);
     rig.Run(3.0);
+    // The steady speed started the settling with the reference kept.
+    EXPECT_GE(window.MeasurementState, 3);
+    EXPECT_DOUBLE_EQ(speed.RefSpeed, 40.4);
     ASSERT_EQ(speed.Evaluate(true), TFrame_Speed::SpeedGood);
     for (int i = 0; i < TFrame_Speed::EndpointCount; ++i)
         EXPECT_NEAR(speed.Values[i], 40.0, 1e-6) << i;
@@ -559,7 +566,47 @@ TEST(SpeedView, MeasuresTheShaftSpeedFromTheTriggerLine) {
     // The permitted deviation below 1 %: no stable speed.
     speed.Deviation = 0.005;
     EXPECT_EQ(speed.Evaluate(false), TFrame_Speed::NotStable);
-    speed.SwitchOff();
+    window.SwitchOff();
     for (VAZEndpoint* endpoint : speed.Endpoints)
         EXPECT_EQ(endpoint->GetParent(), nullptr);
+    EXPECT_EQ(speed.Panel_Actual->Caption(), BalancerTr("Aus"));
+    // Switched on twice, the view keeps one chain: switching off frees the
+    // endpoints of every chain (a second chain used to leave them in the
+    // first).
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    speed.SwitchOn(10.0);
+    window.SwitchOff();
+    for (VAZEndpoint* endpoint : speed.Endpoints)
+        EXPECT_EQ(endpoint->GetParent(), nullptr);
+}
+
+// Each plane's journey chart belongs to its channel from the start; a
+// measurement panel shown monitors the speed against a known reference.
+TEST(SpeedView, ThePlanesJourneysAndTheMeasurementPanelAreBound) {
+    TForm_Equon window;
+    const struct {
+        TFrame_Journey* journey;
+        int plane;
+        const char* letter;
+    } cases[] = {{window.Frame_Journey_1, 0, "A"}, {window.Frame_Journey_2, 1, "B"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        EXPECT_EQ(c.journey->Channel, window.Channels[c.plane].get());
+        EXPECT_EQ(window.Channels[c.plane]->Frame_Journey, c.journey);
+        EXPECT_EQ(c.journey->GroupBox->Caption(),
+                  BalancerTr("Schwingungsvektoren in Ebene ") + c.letter);
+    }
+    journey_speed::JobT job(1);
+    TFrame_Speed& speed = *job.window.Frame_Speed;
+    speed.Bind(&job.window);
+    BalanceRunT* initial = job.manager.Runs[0].get();
+    TFrame_MainPanel* panel = initial->GetStage(1)->MainPanel.get();
+    ASSERT_NE(panel, nullptr);
+    panel->Show();
+    EXPECT_EQ(speed.SpeedMonitorMode, 1);
+    speed.RefSpeed = 25.0;
+    speed.SetHaveReference();
+    panel->Show();
+    EXPECT_EQ(speed.SpeedMonitorMode, 2);
+    EXPECT_TRUE(speed.Panel_Set->Visible());
 }

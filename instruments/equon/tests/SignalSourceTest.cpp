@@ -281,8 +281,54 @@ TEST(SignalSource, TheChecksActOnlyForThePlanesActiveInput) {
     rig.sensors[0]->SetQuantityID(2, true);
     a.CheckReconfigure(rig.Input(1));
     EXPECT_TRUE(rig.form->SwitchedOn);
-    EXPECT_EQ(a.Frame_SignalSource->Label_Sensor->Caption(), "Sensor");
+    EXPECT_NE(a.Frame_SignalSource->Label_Sensor->Color(), clYellow);
     a.CheckReconfigure(rig.Input(0));
     EXPECT_FALSE(rig.form->SwitchedOn);
     EXPECT_EQ(a.Frame_SignalSource->Label_Sensor->Color(), clYellow);
+}
+
+// The window hands each notification about an input to both planes: only
+// the plane measuring that input follows it.
+TEST(SignalSource, TheWindowPassesInputNotificationsToThePlaneOnTheInput) {
+    signalsource::SourceRig rig;
+    rig.UsePlanes(2, 0, 1);
+    TForm_Equon& w = *rig.form;
+    EquonChannel& a = rig.Plane(0);
+    EquonChannel& b = rig.Plane(1);
+    VAZInput* inputB = rig.Input(1);
+    inputB->SetOverload(true);
+    inputB->SetUnderload(true);
+    w.NotifyOverload(inputB);
+    w.NotifyUnderload(inputB);
+    EXPECT_FALSE(a.GetInput24()->IsOverload());
+    EXPECT_FALSE(a.GetInput24()->IsUnderload());
+    EXPECT_TRUE(b.GetInput24()->IsOverload());
+    EXPECT_TRUE(b.GetInput24()->IsUnderload());
+
+    rig.device.SetChannelValid(inputB->GetChannel(), false);
+    inputB->SignalProcessing();
+    w.NotifyChannelValidChange(inputB);
+    EXPECT_TRUE(a.IsValid());
+    EXPECT_FALSE(b.IsValid());
+
+    ASSERT_EQ(inputB->SetGain(2), 0);
+    w.NotifyGainChange(inputB);
+    EXPECT_EQ(rig.Source(1).ComboBox_Gain->ItemIndex(), 2);
+    EXPECT_EQ(rig.Source(0).ComboBox_Gain->ItemIndex(), 0);
+    ASSERT_EQ(inputB->SetGain(4), 0);
+    ASSERT_TRUE(inputB->IsAutoRanged());
+    w.NotifyAutoRangeChange(inputB);
+    EXPECT_EQ(rig.Source(1).ComboBox_Gain->ItemIndex(), TFrame_SignalSource::AutoGainIndex);
+
+    // A sensor of plane B turned into another quantity: the measurement
+    // ends and the settings cannot be confirmed until it is replaced.
+    w.SetEditFinished(true);
+    ASSERT_EQ(rig.SwitchOn(), 0);
+    rig.sensors[1]->SetQuantityID(2, true);
+    w.ReconfigureInput(inputB);
+    EXPECT_FALSE(w.SwitchedOn);
+    EXPECT_EQ(rig.Source(1).Label_Sensor->Color(), clYellow);
+    EXPECT_NE(rig.Source(0).Label_Sensor->Color(), clYellow);
+    EXPECT_TRUE(w.Panel_QuantityError->Visible());
+    EXPECT_FALSE(w.SetupFinished);
 }

@@ -435,3 +435,20 @@ TEST(VibrationView, MeasurementPanelPicture) {
     EXPECT_GT(b.VibVectorSeries->CalcYPos(1), b.VibVectorSeries->CircleYCenter());
     panel.SetParent(oldParent);
 }
+
+// A channel event that the run manager hands to a run reaches the plane's
+// view of the run's measurement panel; another plane's view keeps its text.
+TEST(VibrationView, ARunPassesChannelEventsToItsMeasurementPanel) {
+    vibview::Job job;
+    TFrame_MainPanelBalanceMeasurement* panel = vibview::Job::Panel(job.initial);
+    ASSERT_NE(panel, nullptr);
+    for (int code : {0, 1}) {
+        SCOPED_TRACE(code);
+        for (TFrame_Vibration* view : {panel->Frame_Vibration1, panel->Frame_Vibration2})
+            view->StatusBar->Panels()->Items(code)->SetText("stale");
+        // Plane A has no input on a bare window: its texts empty.
+        job.initial->SetPlaneValue(0, code);
+        EXPECT_EQ(panel->Frame_Vibration1->StatusBar->Panels()->Items(code)->Text(), "");
+        EXPECT_EQ(panel->Frame_Vibration2->StatusBar->Panels()->Items(code)->Text(), "stale");
+    }
+}

@@ -1,7 +1,12 @@
 // The balancer as the manager sees it: the module loaded by path with its
 // exports (types, version), windows created through it, the settings the
 // window writes and reads back, and the export of the planes' aims.
+#include "CategoryPanels.h"
 #include "Inihelper.h"
+#include "ReportTree.h"
+#include "StdCtrls.h"
+#include "TFrame_Speed.h"
+#include "VAZEndpoint.h"
 #include "ListCtrls.h"
 #include "InstrumentRig.h"
 #include "RecordingManager.h"
@@ -349,4 +354,49 @@ TEST(WindowSettings, EarlyVersionsReadSoftSupports) {
         window.ReadBalancingSettings(&config, c.version);
         EXPECT_EQ(window.MainParams.SupportFlexibility, c.flexibility);
     }
+}
+
+// After the manager's start-up commands the window has its setting areas
+// open or closed as a new job wants them, its blocking panels once, its two
+// example reports once, the report tree knows the type number of command
+// 102, and the speed view measures through plane A.
+TEST(WindowInit, StartUpLeavesAreasReportsAndSpeedViewSetUp) {
+    window_plugin::RigOptions options;
+    options.type = 720;
+    window_plugin::Rig rig(options);
+    TForm_Equon& w = *rig.form;
+    for (TCategoryPanel* open : {w.CategoryPanel_Rotor, w.CategoryPanel_Aim,
+                                 w.CategoryPanel_MeasurementSetup, w.CategoryPanel_PolarSetup}) {
+        ASSERT_NE(open, nullptr);
+        EXPECT_FALSE(open->Collapsed()) << open->Name().ToUtf8();
+    }
+    for (TCategoryPanel* closed :
+         {w.CategoryPanel_Rotorlist, w.CategoryPanel_Units, w.CategoryPanel_Misc,
+          w.CategoryPanel_Assessment, w.CategoryPanel_Target}) {
+        ASSERT_NE(closed, nullptr);
+        EXPECT_TRUE(closed->Collapsed()) << closed->Name().ToUtf8();
+    }
+    EXPECT_FALSE(w.CategoryPanel_Error->Visible());
+    ASSERT_NE(w.BlockingPanel_PlaneChoice, nullptr);
+    // One cover per setting area; a second call adds none.
+    const std::size_t covers = w.BlockingPanels_Confirmed.size();
+    EXPECT_EQ(covers, static_cast<std::size_t>(w.CategoryPanelGroup_Setup->PanelCount()));
+    TBlockingPanel* planeChoice = w.BlockingPanel_PlaneChoice;
+    w.CreateBlockingPanels();
+    EXPECT_EQ(w.BlockingPanels_Confirmed.size(), covers);
+    EXPECT_EQ(w.BlockingPanel_PlaneChoice, planeChoice);
+    // Not confirmed yet: the areas are open for editing.
+    EXPECT_FALSE(w.SetupFinished);
+    for (const TBlockingPanel* cover : w.BlockingPanels_Confirmed)
+        EXPECT_FALSE(cover->Visible());
+
+    ASSERT_NE(w.ReportTree1, nullptr);
+    EXPECT_EQ(w.ComboBox_Reports->Items()->Count(), 2);
+    EXPECT_EQ(w.ReportTree1->InstrumentID, 720);
+    ASSERT_EQ(w.ReportVariableIndexes.size(), 72u);
+    EXPECT_EQ(w.ReportVariableIndexes.back(), 42);
+
+    EXPECT_EQ(w.Frame_Speed->Window, &w);
+    for (VAZEndpoint* endpoint : w.Frame_Speed->Endpoints)
+        EXPECT_NE(endpoint, nullptr);
 }

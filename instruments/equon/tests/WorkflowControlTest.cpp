@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 #include <numbers>
 #include <string>
@@ -554,4 +555,38 @@ TEST(WorkflowControl, TheMeasurementAreaFitsTheFirstVibrationView) {
     w.CategoryPanel_Measurement->SetHeight(100);
     w.FitMeasurementArea();
     EXPECT_EQ(w.CategoryPanel_Measurement->Height(), 100);
+}
+
+// The journey rows: every plane's mass text and, once a run is measured, its
+// vibration in the history quantity; a result quantity waits for the
+// calculation.
+TEST(WorkflowControl, JourneyRowsShowMassChangesAndMeasuredVibrations) {
+    workflowcontrol_test::Job job;
+    TForm_Equon& w = job.window;
+    // Acceleration as its peak: the run's mean vector itself.
+    w.MainParams.HistoryMeasurand = 5;
+    w.MainParams.VibMagParameter = 1;
+    BalanceRunT* initial = job.Run(0);
+    workflowcontrol_test::Job::Measure(initial);
+    // Three values whose mean is 0.3 + 0.4i m/s²: 0.5 at atan2(0.4, 0.3).
+    initial->VibVector[0].Mean = {0.9, 1.2};
+    initial->VibVector[0].Count = 3;
+    BalanceRunT* test = job.Run(1);
+    ASSERT_NE(test, nullptr);
+    ASSERT_NE(initial->SecondNode, nullptr);
+    ASSERT_NE(test->SecondNode, nullptr);
+    const int mass = w.JourneyMassColumn(0)->ItemIndex();
+    const int vib = w.JourneyVibColumn(0)->ItemIndex();
+    const double deg = std::atan2(0.4, 0.3) * 180.0 / std::numbers::pi;
+    w.UpdatePolarText();
+    EXPECT_EQ(initial->SecondNode->Texts(mass), w.JourneyMassText(0, 0));
+    EXPECT_EQ(test->SecondNode->Texts(mass), UnicodeString("--\r\n--"));
+    EXPECT_EQ(initial->SecondNode->Texts(vib), DoubleToAmp(0.5) + " / " + DoubleToDeg(deg) + u"°");
+    // Not measured yet.
+    EXPECT_EQ(test->SecondNode->Texts(vib), UnicodeString("--"));
+    // The unbalance is known only once the job is calculated.
+    ASSERT_LE(job.manager.GetCurrentRunPhase(), 1);
+    w.MainParams.HistoryMeasurand = 1;
+    w.UpdatePolarText();
+    EXPECT_EQ(initial->SecondNode->Texts(vib), UnicodeString("--"));
 }

@@ -10,6 +10,7 @@
 #include "TFrame_Cal.h"
 #include "TFrame_CorrectionPreset.h"
 #include "TFrame_CorrectionSum.h"
+#include "TFrame_Journey.h"
 #include "TFrame_Rotor.h"
 #include "TFrame_SignalSource.h"
 #include "TFrame_Target.h"
@@ -242,6 +243,7 @@ void EquonChannel::CreateFrames() {
         source->SetName(b ? "Frame_SignalSource_2" : "Frame_SignalSource_1");
     }
     Frame_SignalSource = source;
+    Frame_Journey = b ? Window->Frame_Journey_2 : Window->Frame_Journey_1;
     Frame_CorrectionSum = new TFrame_CorrectionSum(Window);
     Frame_CorrectionSum->SetName("FrameSummary" + IntToStr(Plane));
     Frame_CorrectionSum->SetAlign(alTop);
@@ -252,6 +254,8 @@ void EquonChannel::CreateFrames() {
         Frame_Tolerance->SetChannel(this);
     if (Frame_TargetPlane)
         Frame_TargetPlane->SetChannel(this);
+    if (Frame_Journey)
+        Frame_Journey->SetChannel(this);
     Frame_SignalSource->Bind(this);
     Frame_CorrectionSum->ShowCorrection(this);
     if (Frame_CalPreset)

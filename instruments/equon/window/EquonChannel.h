@@ -16,6 +16,7 @@ class TForm_Equon;
 class TFrame_Cal;
 class TFrame_CorrectionPreset;
 class TFrame_CorrectionSum;
+class TFrame_Journey;
 class TFrame_Rotor;
 class TFrame_SignalSource;
 class TFrame_TargetPlane;
@@ -144,6 +145,7 @@ public:
     TFrame_CorrectionPreset* Frame_CorrectionPreset = nullptr;
     TFrame_CorrectionSum* Frame_CorrectionSum = nullptr;
     TFrame_SignalSource* Frame_SignalSource = nullptr;
+    TFrame_Journey* Frame_Journey = nullptr;
     // The plane's correction uses fixed positions.
     bool FixedPositions = false;
     // Copy of "AngleRotation" and the plane's zero angle (degrees).

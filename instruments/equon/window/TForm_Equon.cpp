@@ -3,13 +3,17 @@
 #include "Assessment.h"
 #include "BalancerText.h"
 #include "Buttons.h"
+#include "CategoryPanels.h"
 #include "ImgList.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
 #include "TFrame_Cal.h"
 #include "TFrame_CorrectionPreset.h"
 #include "TFrame_CorrectionSum.h"
+#include "TFrame_Journey.h"
 #include "TFrame_Rotor.h"
+#include "TFrame_SignalSource.h"
+#include "TFrame_Speed.h"
 #include "TFrame_Target.h"
 #include "TFrame_Tolerance.h"
 #include "RunManager.h"
@@ -49,6 +53,28 @@ std::unique_ptr<TImageList> MakeGlyphs(std::initializer_list<TColor> colors, boo
     return list;
 }
 
+// The window's speed view: the state machine's requests go to the frame.
+class FrameSpeedView : public TForm_Equon::SpeedViewT {
+public:
+    explicit FrameSpeedView(TFrame_Speed* frame) : frame_(frame) {}
+    void SwitchOn(float frameRate) override { frame_->SwitchOn(frameRate); }
+    void SwitchOff() override { frame_->SwitchOff(); }
+    int Evaluate(bool showTexts) override { return frame_->Evaluate(showTexts); }
+    bool HasReference() const override { return frame_->HasReference(); }
+    void TakeReference() override { frame_->TakeReference(); }
+    void SetHaveReference() override { frame_->SetHaveReference(); }
+    double RefSpeed() const override { return frame_->RefSpeed; }
+    void SetMonitorMode(int mode) override { frame_->SetMonitorMode(mode); }
+    // As the pause button does it: the view holds until the user records.
+    void Pause() override {
+        frame_->cxButton_Pause->SetDown(true);
+        frame_->cxButton_PauseClick(frame_->cxButton_Pause);
+    }
+
+private:
+    TFrame_Speed* frame_;
+};
+
 template <class F> F* MakeFrame(TForm_Equon* window, const char* name) {
     auto* frame = new F(window);
     frame->SetName(name);
@@ -69,11 +95,13 @@ TForm_Equon::TForm_Equon(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     for (const char* item : {"Beschleunigung", "Geschwindigkeit", "Weg"})
         ComboBox_VibQuantity->Items()->Add(item);
     ComboBox_VibQuantity->SetItemIndex(0);
-    ComboBox_VibQuantity->OnChange = [this](TObject* sender) { ComboBox_VibQuantityChange(sender); };
+    ComboBox_VibQuantity->OnChange = [this](TObject* sender) {
+        ComboBox_VibQuantityChange(sender);
+    };
     CreateChannels();
     TriggerInput = Channels[0]->GetInput1();
     Frame_RunManager = std::make_unique<TFrame_RunManager>(this);
-    SpeedView = MakeSpeedViewStandIn(this);
+    SpeedView = MakeFrameSpeedView(Frame_Speed);
     VrPowerButton = new TVrPowerButton(this);
     VrPowerButton->SetName("VrPowerButton");
     VrPowerButton->OnClick = [this](TObject*) {
@@ -141,6 +169,10 @@ TForm_Equon::~TForm_Equon() {
         RemoveChannel(channel.get());
         channel.reset();
     }
+}
+
+std::unique_ptr<TForm_Equon::SpeedViewT> TForm_Equon::MakeFrameSpeedView(TFrame_Speed* frame) {
+    return std::make_unique<FrameSpeedView>(frame);
 }
 
 int TForm_Equon::GetVibChannelCount() const {
@@ -234,13 +266,26 @@ void TForm_Equon::Init() {
     // with plane A alone.
     CreateChannels();
     Frame_RunManager->SetPlaneCount(1);
+    InitReportsAndPrinter();
+    // The speed view measures through channel A, on top of its area.
+    Frame_Speed->Bind(this);
+    Frame_Speed->SetAlign(alTop);
     BalanceMethod = 0;
+    CreateWorkAreas();
+    for (TCategoryPanel* open : {CategoryPanel_Rotor, CategoryPanel_Aim,
+                                 CategoryPanel_MeasurementSetup, CategoryPanel_PolarSetup})
+        open->Expand();
+    for (TCategoryPanel* closed : {CategoryPanel_Rotorlist, CategoryPanel_Units, CategoryPanel_Misc,
+                                   CategoryPanel_Assessment, CategoryPanel_Target})
+        closed->Collapse();
     SetEditFinished(false);
     Panel_QuantityError->SetAlign(alClient);
     Panel_QuantityError->SetVisible(false);
     SetClientWidth(650);
     SetClientHeight(535);
     DefaultHeight = Height();
+    CreateBlockingPanels();
+    CategoryPanel_Error->SetVisible(false);
     ShowStartButton();
     Initializing = false;
 }
@@ -281,6 +326,7 @@ int TForm_Equon::ApplyTypeNumber(unsigned typeNumber) {
     Frame_Unit.FillTable();
     UpdateRotorPanelHeight();
     SetCaption();
+    SetReportInstrument(TypeNumber);
     ActivateInput(Channels[0]->GetInput24());
     ActivateInput(Channels[0]->GetInput1());
     TriggerInput = Channels[0]->GetInput1();
@@ -364,6 +410,51 @@ int TForm_Equon::SwitchOff() {
         GetVibChannel(i)->DetachEndpoints();
     MeasurementState = 0;
     UpdateMeasurementProgress();
+    return 0;
+}
+
+int TForm_Equon::NotifyInputDescriptionChange(VAZInput*) {
+    for (auto& channel : Channels)
+        channel->RefillInputBox();
+    return 0;
+}
+
+int TForm_Equon::NotifyOverload(VAZInput* input) {
+    for (auto& channel : Channels)
+        channel->CheckOverload(input);
+    return 0;
+}
+
+int TForm_Equon::NotifyUnderload(VAZInput* input) {
+    for (auto& channel : Channels)
+        channel->CheckUnderload(input);
+    return 0;
+}
+
+int TForm_Equon::NotifyGainChange(VAZInput* input) {
+    for (auto& channel : Channels)
+        if (channel->Frame_SignalSource)
+            channel->Frame_SignalSource->TakeGain(input);
+    return 0;
+}
+
+int TForm_Equon::NotifyAutoRangeChange(VAZInput* input) {
+    for (auto& channel : Channels)
+        if (channel->Frame_SignalSource)
+            channel->Frame_SignalSource->TakeRanging(input);
+    return 0;
+}
+
+int TForm_Equon::ReconfigureInput(VAZInput* input) {
+    for (auto& channel : Channels)
+        channel->CheckReconfigure(input);
+    CheckSensorQuantities();
+    return 0;
+}
+
+int TForm_Equon::NotifyChannelValidChange(VAZInput* input) {
+    for (auto& channel : Channels)
+        channel->CheckValidity(input);
     return 0;
 }
 

@@ -42,6 +42,7 @@ class TFrame_Rotor;
 class TFrame_RunManager;
 class TFrame_SigmaError;
 class TFrame_SignalSource;
+class TFrame_Speed;
 class TFrame_Target;
 class TFrame_Tolerance;
 class VAZInput;
@@ -83,12 +84,16 @@ public:
     void ComputeSpeedBand();
 
     // ---- instrument base ----
-    int NotifyInputDescriptionChange(VAZInput*) override { return 0; }
-    int NotifyOverload(VAZInput*) override { return 0; }
-    int NotifyUnderload(VAZInput*) override { return 0; }
-    int NotifyGainChange(VAZInput*) override { return 0; }
-    int NotifyAutoRangeChange(VAZInput*) override { return 0; }
-    int ReconfigureInput(VAZInput*) override { return 0; }
+    // Each notification about an input goes to both plane channels.
+    int NotifyInputDescriptionChange(VAZInput* input) override;
+    int NotifyOverload(VAZInput* input) override;
+    int NotifyUnderload(VAZInput* input) override;
+    int NotifyGainChange(VAZInput* input) override;
+    int NotifyAutoRangeChange(VAZInput* input) override;
+    // A channel measuring the input switches the window off and shows its
+    // new sensor; then the sensors' quantities are checked again.
+    int ReconfigureInput(VAZInput* input) override;
+    int NotifyChannelValidChange(VAZInput* input) override;
     int SwitchOn() override;
     // Ends a measurement: the state machine goes off, the current run stops
     // its measurement and the planes' endpoints are detached.
@@ -177,10 +182,8 @@ public:
 
     // The speed view as the measurement control drives it: evaluated every
     // cycle, its reference taken once a steady speed is reached, its
-    // monitor mode and pause set by the state machine. The window starts
-    // with a stand-in (window/Stubs_w64win.cpp) that reports a steady speed
-    // and keeps the window's ReferenceSpeed; the speed view of
-    // window/TFrame_Speed.cpp takes its place.
+    // monitor mode and pause set by the state machine. The window drives
+    // Frame_Speed through it; tests put a scripted view in its place.
     struct SpeedViewT {
         virtual ~SpeedViewT() = default;
         virtual void SwitchOn(float frameRate) = 0;
@@ -197,7 +200,8 @@ public:
         virtual void Pause() = 0;
     };
     std::unique_ptr<SpeedViewT> SpeedView;
-    static std::unique_ptr<SpeedViewT> MakeSpeedViewStandIn(TForm_Equon* window);
+    // The speed view that drives the frame.
+    static std::unique_ptr<SpeedViewT> MakeFrameSpeedView(TFrame_Speed* frame);
 
     // The channels are made with the window so that a bare window serves
     // the model; Init binds the rest of the window around them.

@@ -2,6 +2,8 @@
 // reference, every run and the planes' inputs) in one ini-style text file.
 #include "TForm_Equon.h"
 
+#include "TFrame_Speed.h"
+
 #include "BalancerText.h"
 #include "Classes.h"
 #include "DateUtils.h"
@@ -61,8 +63,9 @@ void TForm_Equon::SaveHistory(UnicodeString fileName) {
     lines.Add("[Rotor]");
     WriteBalancingSettings(&lines);
     lines.Add("EditFinished=" + ValueToString(SetupFinished));
-    // The speed view's reference; its flag and monitor mode follow it.
-    lines.Add("RefSpeed=" + ValueToString(ReferenceSpeed));
+    // The speed view's reference, its flag and monitor mode.
+    if (Frame_Speed)
+        Frame_Speed->WriteConfig(&lines);
     if (Frame_RunManager)
         Frame_RunManager->SaveRuns(&lines);
     lines.Add("[Channels]");
@@ -107,7 +110,10 @@ void TForm_Equon::LoadHistory(const UnicodeString& fileName) {
         Frame_RunManager->LoadRuns(ini.get());
     SetupFinished = config.Read("EditFinished", SetupFinished);
     ApplyEditFinished();
-    ReferenceSpeed = config.Read("RefSpeed", ReferenceSpeed);
+    if (Frame_Speed) {
+        Frame_Speed->ReadConfig(&config);
+        ReferenceSpeed = Frame_Speed->RefSpeed;
+    }
 
     config.ReadSection(ini.get(), "Channels");
     for (int i = 0; i < GetVibChannelCount(); ++i)

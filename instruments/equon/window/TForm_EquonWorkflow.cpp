@@ -20,6 +20,9 @@
 #include "TFrame_SigmaError.h"
 #include "TFrame_Vibration.h"
 #include "TFrame_Rotor.h"
+#include "BalancerValues.h"
+#include "TFrame_Journey.h"
+#include "TreeList.h"
 #include "VrExtra.h"
 #include "Workflow.h"
 
@@ -159,6 +162,8 @@ void TForm_Equon::CreateWorkAreas() {
 
 void TForm_Equon::CreateBlockingPanels() {
     CreateWorkAreas();
+    if (BlockingPanel_PlaneChoice != nullptr)
+        return;
     const int rotorLeft = Frame_Rotor_1 ? Frame_Rotor_1->Left() : 0;
     BlockingPanel_PlaneChoice = NewBlockingPanel(this, Panel_RotorInput, alLeft);
     BlockingPanel_PlaneChoice->SetWidth(rotorLeft);
@@ -322,8 +327,6 @@ void TForm_Equon::ScrollInView(TControl* panel) {
         CategoryPanelGroup_Measurement->ScrollInView(panel);
 }
 
-void TForm_Equon::UpdatePolarText() {}
-
 namespace {
 
 constexpr int massRow = 0;
@@ -392,6 +395,44 @@ UnicodeString TForm_Equon::JourneyMassText(int k, int e) const {
         // A mass taken off sits opposite the unbalance it added.
         text += "-" + magnitude(std::abs(mass)) + " / " + angle(std::arg(mass) - std::numbers::pi);
     return text + radiusLine(*run);
+}
+
+void TForm_Equon::UpdatePolarText() {
+    if (!Frame_RunManager)
+        return;
+    const int phase = Frame_RunManager->GetCurrentRunPhase();
+    const int measurand = MainParams.HistoryMeasurand;
+    const int row = AimUnitRow(measurand);
+    const int magnitudeKind = MainParams.VibMagParameter;
+    const auto pair = [this, row](double magnitude, double angle) {
+        if (magnitude < 0.0)
+            return UnicodeString("--");
+        return DoubleToAmp(Frame_Unit.ToDisplayUnit(row, magnitude)) + " / " +
+               DoubleToDeg(Frame_Unit.ToDisplayUnit(angleRow, WrapAngle(angle))) +
+               Frame_Unit.GetUnitName(angleRow);
+    };
+    for (int k = 0; k < static_cast<int>(Frame_RunManager->Runs.size()); ++k) {
+        auto* run = dynamic_cast<BalanceRunT*>(Frame_RunManager->GetRun(k));
+        if (run == nullptr || run->SecondNode == nullptr)
+            continue;
+        const bool measured = StageIsDone(run, 1);
+        for (int c = 0; c < GetVibChannelCount(); ++c) {
+            const int e = GetVibChannel(c)->GetPlane();
+            if (TcxTreeListColumn* column = JourneyMassColumn(e))
+                run->SecondNode->SetValues(column->ItemIndex(), TcxValue(JourneyMassText(k, e)));
+            double magnitude = -1.0;
+            double angle = 0.0;
+            if (measured && IsVibrationRow(row))
+                run->GetVectorPolar(e, magnitudeKind, row, magnitude, angle);
+            else if (measured && phase > 1 && measurand >= 0 && measurand <= 5)
+                run->GetAimPolar(e, measurand, magnitude, angle);
+            if (TcxTreeListColumn* column = JourneyVibColumn(e))
+                run->SecondNode->SetValues(column->ItemIndex(), TcxValue(pair(magnitude, angle)));
+        }
+    }
+    for (int c = 0; c < GetVibChannelCount(); ++c)
+        if (TFrame_Journey* journey = GetVibChannel(c)->Frame_Journey)
+            journey->Rebuild();
 }
 
 bool TForm_Equon::IsRadiusShown(int plane) const {

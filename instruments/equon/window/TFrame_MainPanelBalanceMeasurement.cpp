@@ -3,6 +3,7 @@
 #include "Buttons.h"
 #include "RunManager.h"
 #include "TForm_Equon.h"
+#include "TFrame_Speed.h"
 #include "TFrame_Vibration.h"
 #include "Workflow.h"
 
@@ -38,6 +39,9 @@ TFrame_Vibration* TFrame_MainPanelBalanceMeasurement::View(int plane) const {
 }
 
 void TFrame_MainPanelBalanceMeasurement::Show() {
+    // Monitoring against the reference once one is known.
+    if (Window && Window->Frame_Speed)
+        Window->Frame_Speed->SetMonitorMode(Window->Frame_Speed->HasReference() ? 2 : 1);
     SetVisible(true);
 }
 

@@ -127,6 +127,9 @@ void TFrame_Speed::SetMonitorMode(int mode) {
 }
 
 void TFrame_Speed::SwitchOn(double frameRate) {
+    // Switching on again rebuilds the chain: the endpoints leave the old one.
+    for (VAZEndpoint* endpoint : Endpoints)
+        Detach(endpoint);
     if (Window) {
         MinSpeed = Window->MainParams.MinSpeed;
         Deviation = Window->MainParams.SpeedDeviation / 100.0;
@@ -265,7 +268,10 @@ void TFrame_Speed::ReadConfig(ConfigIOT* config) {
         return;
     RefSpeed = config->Read("RefSpeed", RefSpeed);
     HaveRefSpeed = config->Read("HaveRefSpeed", HaveRefSpeed);
-    SpeedMonitorMode = config->Read("SpeedMonitorMode", SpeedMonitorMode);
+    // A mode this view does not know keeps the current one.
+    const int mode = config->Read("SpeedMonitorMode", SpeedMonitorMode);
+    if (mode >= 0 && mode <= 2)
+        SpeedMonitorMode = mode;
 }
 
 void TFrame_Speed::cxButton_PauseClick(TObject*) {
