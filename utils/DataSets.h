@@ -17,6 +17,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // What a bin set needs of its record: a default-constructed record is the
 // empty one, a record with Count 0 holds no data, and Combine merges another
 // record into it (the range lookup).
@@ -401,6 +405,80 @@ public:
     }
 
 private:
+    // The record of n lines added in turn to an empty one: the same
+    // comparisons of squared magnitudes (the earlier of equal ones stays)
+    // and the same sum in the same order.
+    static MinMaxValueT<float> CombineLines(const std::complex<float>* p, std::size_t n) {
+        using Bin = MinMaxValueT<float>;
+        Bin run;
+        double maxNorm = Bin::Norm(run.Maximum);
+        double minNorm = Bin::Norm(run.Minimum);
+#if defined(__SSE2__)
+        if (n >= 8) {
+            // The largest and smallest squared magnitude first, in the vector
+            // lanes (max(x, m) is x only when x > m, min likewise: values
+            // that are not numbers are passed over as by the comparisons);
+            // the extremes are then the first lines of those magnitudes.
+            const float* parts = reinterpret_cast<const float*>(p);
+            __m128d mx = _mm_set1_pd(maxNorm);
+            __m128d mn = _mm_set1_pd(minNorm);
+            std::size_t i = 0;
+            for (; i + 2 <= n; i += 2) {
+                const __m128 two = _mm_loadu_ps(parts + 2 * i);
+                const __m128d l0 = _mm_cvtps_pd(two);
+                const __m128d l1 = _mm_cvtps_pd(_mm_movehl_ps(two, two));
+                const __m128d q0 = _mm_mul_pd(l0, l0);
+                const __m128d q1 = _mm_mul_pd(l1, l1);
+                const __m128d norms =
+                    _mm_add_pd(_mm_unpacklo_pd(q0, q1), _mm_unpackhi_pd(q0, q1));
+                mx = _mm_max_pd(norms, mx);
+                mn = _mm_min_pd(norms, mn);
+            }
+            alignas(16) double hi[2], lo[2];
+            _mm_store_pd(hi, mx);
+            _mm_store_pd(lo, mn);
+            double top = std::max(hi[0], hi[1]);
+            double bottom = std::min(lo[0], lo[1]);
+            for (; i < n; ++i) {
+                const double norm = Bin::Norm(p[i]);
+                top = top < norm ? norm : top;
+                bottom = bottom > norm ? norm : bottom;
+            }
+            if (maxNorm < top) {
+                std::size_t k = 0;
+                while (!(Bin::Norm(p[k]) == top))
+                    ++k;
+                run.Maximum = p[k];
+            }
+            if (minNorm > bottom) {
+                std::size_t k = 0;
+                while (!(Bin::Norm(p[k]) == bottom))
+                    ++k;
+                run.Minimum = p[k];
+            }
+            for (std::size_t k = 0; k < n; ++k)
+                run.Sum += p[k];
+            run.Count = static_cast<std::uint32_t>(n);
+            return run;
+        }
+#endif
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::complex<float> v = p[i];
+            const double norm = Bin::Norm(v);
+            if (maxNorm < norm) {
+                run.Maximum = v;
+                maxNorm = norm;
+            }
+            if (minNorm > norm) {
+                run.Minimum = v;
+                minNorm = norm;
+            }
+            run.Sum += v;
+        }
+        run.Count = static_cast<std::uint32_t>(n);
+        return run;
+    }
+
     // When the lines from .. to all fall into bins already held, fills the
     // bins as Reset and adding line after line to its bin would, in one
     // sweep that writes every bin once: a bin no line falls into is emptied,
@@ -421,47 +499,40 @@ private:
         const double k1 = index(to);
         if (count == 0 || !(k0 >= 0) || !(k1 < static_cast<double>(count)))
             return false;
-        const double emptyMinNorm = Bin::Norm(Bin{}.Minimum);
         std::size_t next = 0; // bins below are written
-        std::size_t open = 0;
-        bool isOpen = false;
-        Bin run;
-        double maxNorm = 0.0;
-        double minNorm = emptyMinNorm;
         auto emptyUpTo = [&](std::size_t end) {
             for (; next < end; ++next)
                 *binSet_->BinAt(next) = Bin{};
         };
-        for (std::size_t i = from; i <= to; ++i) {
-            // Every quotient lies in [0, count): its truncation is its floor.
-            const auto k = static_cast<std::size_t>(
-                (static_cast<double>(i) * spacing_ + nudge - origin) / width);
-            if (!isOpen || k != open) {
-                if (isOpen)
-                    *binSet_->BinAt(open) = run;
-                emptyUpTo(k);
-                open = k;
-                next = k + 1;
-                isOpen = true;
-                run = Bin{};
-                maxNorm = Bin::Norm(run.Maximum);
-                minNorm = emptyMinNorm;
+        // Every quotient lies in [0, count): its truncation is its floor.
+        auto binOf = [&](std::size_t i) {
+            return static_cast<std::size_t>((static_cast<double>(i) * spacing_ + nudge - origin) /
+                                            width);
+        };
+        // Bins of several lines: the bin's end is estimated and then moved to
+        // the first line whose quotient reaches the next bin. The quotient
+        // grows with the line, so that line is the one a division per line
+        // would find, at a few divisions per bin.
+        const bool wide = width >= 4.0 * spacing_;
+        for (std::size_t i = from; i <= to;) {
+            const std::size_t k = binOf(i);
+            std::size_t end = i + 1;
+            if (wide) {
+                const double guess =
+                    std::ceil((origin + static_cast<double>(k + 1) * width - nudge) / spacing_);
+                if (guess > static_cast<double>(end))
+                    end = guess >= static_cast<double>(to + 1) ? to + 1
+                                                               : static_cast<std::size_t>(guess);
+                while (end > i + 1 && binOf(end - 1) > k)
+                    --end;
             }
-            const std::complex<float> v = points_[i];
-            const double norm = Bin::Norm(v);
-            if (maxNorm < norm) {
-                run.Maximum = v;
-                maxNorm = norm;
-            }
-            if (minNorm > norm) {
-                run.Minimum = v;
-                minNorm = norm;
-            }
-            run.Sum += v;
-            ++run.Count;
+            while (end <= to && binOf(end) == k)
+                ++end;
+            emptyUpTo(k);
+            *binSet_->BinAt(k) = CombineLines(points_.data() + i, end - i);
+            next = k + 1;
+            i = end;
         }
-        if (isOpen)
-            *binSet_->BinAt(open) = run;
         emptyUpTo(count);
         return true;
     }

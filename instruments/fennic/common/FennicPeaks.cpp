@@ -13,6 +13,10 @@
 #include <cstddef>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using Index = std::ptrdiff_t;
@@ -89,10 +93,27 @@ public:
     }
 
 private:
+    // The block's largest value as MaxInRange gives it (its index is not
+    // kept): from the smallest normal float, a value replaces the largest
+    // only when greater, so values that are not numbers are passed over.
     void Refresh(Index b) {
-        unsigned unused = 0;
-        maxima_[static_cast<std::size_t>(b)] =
-            MaxInRange(a_, static_cast<unsigned>(b * kBlock), static_cast<unsigned>(kBlock), unused);
+        const auto start = static_cast<std::size_t>(b * kBlock);
+        const std::size_t end = std::min(a_.size(), start + static_cast<std::size_t>(kBlock));
+        std::size_t i = start;
+        float best = std::numeric_limits<float>::min();
+#if defined(__SSE2__)
+        // max(x, m) is x when x > m, else m: a lane that is not a number keeps m.
+        __m128 m = _mm_set1_ps(best);
+        for (; i + 4 <= end; i += 4)
+            m = _mm_max_ps(_mm_loadu_ps(a_.data() + i), m);
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, m);
+        for (const float x : lanes)
+            best = x > best ? x : best;
+#endif
+        for (; i < end; ++i)
+            best = a_[i] > best ? a_[i] : best;
+        maxima_[static_cast<std::size_t>(b)] = best;
     }
 
     std::vector<float>& a_;
@@ -131,7 +152,22 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
     const auto lines = data.Points();
     std::vector<float>& a = scratch.magnitudes;
     a.resize(static_cast<std::size_t>(n));
-    for (Index k = 0; k < n; ++k) {
+    Index k = 0;
+#if defined(__SSE2__)
+    // Two lines at a time: the same products, sum, root and rounding to
+    // float as the loop below, in the vector lanes.
+    const float* parts = reinterpret_cast<const float*>(lines.data() + first);
+    for (; k + 2 <= n; k += 2) {
+        const __m128 two = _mm_loadu_ps(parts + 2 * k);
+        const __m128d l0 = _mm_cvtps_pd(two);
+        const __m128d l1 = _mm_cvtps_pd(_mm_movehl_ps(two, two));
+        const __m128d q0 = _mm_mul_pd(l0, l0);
+        const __m128d q1 = _mm_mul_pd(l1, l1);
+        const __m128d norms = _mm_add_pd(_mm_unpacklo_pd(q0, q1), _mm_unpackhi_pd(q0, q1));
+        _mm_storel_pi(reinterpret_cast<__m64*>(a.data() + k), _mm_cvtpd_ps(_mm_sqrt_pd(norms)));
+    }
+#endif
+    for (; k < n; ++k) {
         // Float parts squared cannot overflow a double: no hypot needed.
         const std::complex<float> v = lines[static_cast<std::size_t>(first + k)];
         const double re = v.real(), im = v.imag();

@@ -103,6 +103,50 @@ TEST(RefreshOrder, BinsEqualThoseOfEmptyingAndAddingLineByLine) {
 }
 
 
+TEST(RefreshOrder, WideBinsFindTheirLinesAsADivisionPerLineWould) {
+    // Bins of many lines, as a refresh bins at its display step: the lines
+    // of each bin are found from an estimate of its end and combined in the
+    // vector lanes. Spacings and widths that do not divide evenly put lines
+    // next to bin edges; runs of zero lines, of lines of one magnitude with
+    // other signs and bins shorter than the vector loop test the extremes.
+    struct Case {
+        double spacing;
+        double widthInLines;
+        unsigned count;
+    };
+    const Case cases[] = {
+        {40000.0 / 524288.0, 524.288, 65536}, // 2^19 lines over 40 kHz in 1000 pixels
+        {0.1, 13.1, 20000},
+        {1.0 / 3.0, 4.0, 9000},
+        {0.25, 7.999999, 9000},
+        {0.0762939453125, 1000.0 / 3.0, 65536},
+        {1.7, 5.0, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "spacing " << c.spacing << " width " << c.widthInLines);
+        DataSetT<float> data(c.spacing, c.count);
+        Fill(data, 11);
+        const auto points = data.Points();
+        for (std::size_t i = 3000; i < 3040; ++i)
+            points[i] = {0.0f, 0.0f};
+        for (std::size_t i = 4000; i < 4060; ++i)
+            points[i] = {(i % 2 != 0U) ? -0.6f : 0.6f, (i % 3 != 0U) ? 0.8f : -0.8f};
+        const double width = c.widthInLines * c.spacing;
+        data.SetBinWidth(width);
+        Bins plain(width);
+        const double top = c.count * c.spacing;
+        const double fills[][2] = {{0.0, top},
+                                   {0.2 * top, 0.7 * top},
+                                   {0.25 * top, 0.25 * top + 2.5 * width},
+                                   {0.0, top}};
+        for (const auto& f : fills) {
+            ASSERT_EQ(data.FillBins(f[0], f[1]), 0);
+            PlainFill(plain, data, f[0], f[1]);
+            ExpectSameBins(*std::as_const(data).BinSet(), plain);
+        }
+    }
+}
+
 using Index = std::ptrdiff_t;
 
 // Products and quotients are formed wider than the stored floats.
