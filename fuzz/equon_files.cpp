@@ -1,17 +1,21 @@
-// The balancing window's files. The first byte chooses: bit 0 the reader (0
-// a rotor data set opened by the rotor list's open button, 1 a history file
-// opened by LoadHistory), bit 1 the user's decimal comma, bit 2 for rotor
-// data sets: the file's first line is also the name typed into the rotor
-// list's edit for saving, opening and deleting. The rest is the file. What
-// was read is written (a history file as this version, a rotor data set
-// under the name typed), read into a new window and written again: both
-// texts are the same, nothing is written or deleted outside the rotor
-// directory, and nothing crashes, hangs or grows without bound.
+// The balancing window's files. The first byte chooses: bit 3 the window's
+// settings section (cut into lines, handed over as a workspace does it:
+// command 101 kinds 1 and 2 to a window on the instrument rig), else bit 0
+// the reader (0 a rotor data set opened by the rotor list's open button, 1 a
+// history file opened by LoadHistory), bit 1 the user's decimal comma, bit 2
+// for rotor data sets: the file's first line is also the name typed into the
+// rotor list's edit for saving, opening and deleting. The rest is the file.
+// What was read is written (settings through command 200, a history file as
+// this version, a rotor data set under the name typed), read into a new
+// window and written again: both texts are the same, nothing is written or
+// deleted outside the rotor directory, and nothing crashes, hangs or grows
+// without bound.
 #include "Buttons.h"
 #include "Dialogs.h"
 #include "FileCtrl.h"
 #include "FuzzFiles.h"
 #include "FuzzLines.h"
+#include "InstrumentRig.h"
 #include "PathRules.h"
 #include "RunManager.h"
 #include "StdCtrls.h"
@@ -155,6 +159,47 @@ void RotorDataSet(const std::uint8_t* data, std::size_t size, bool typedName) {
     std::filesystem::remove_all(rotors);
 }
 
+// The rig of the window's own settings tests: two inputs, each also a
+// trigger input.
+struct RigOptions {
+    unsigned type = 710;
+    int inputs = 2;
+    double sampleRate = 12000.0;
+    double frameRate = 10.0;
+    std::uint8_t filterOrder = 4;
+    bool microphones = false;
+    std::size_t exportArea = 64;
+};
+using Rig = instrument_rig::InstrumentRigT<TForm_Equon, RigOptions>;
+
+std::vector<std::string> Texts(const TStringList& lines) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < lines.Count(); ++i)
+        texts.push_back(lines[i].ToUtf8());
+    return texts;
+}
+
+// A new window reads the section in both of a workspace's passes; a section
+// that switched it on is measured no further. What it then writes.
+std::vector<std::string> ReadAndWrite(const std::vector<std::string>& section) {
+    Rig rig;
+    rig.Apply(section, 1);
+    rig.Apply(section, 2);
+    if (rig.form->SwitchedOn)
+        Check(rig.SwitchOff() == 0);
+    Check(!rig.form->SwitchedOn);
+    Check(rig.form->GetVibChannelCount() >= 1 && rig.form->GetVibChannelCount() <= 2);
+    TStringList written;
+    Check(rig.form->VirtF(200, &written) == 0);
+    return Texts(written);
+}
+
+void Settings(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::string> written = ReadAndWrite(fuzz::InputLines(data, size));
+    Check(!written.empty() && written.size() <= 4096);
+    Check(ReadAndWrite(written) == written);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -166,7 +211,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The messages about refused files are not kept from one input to the
     // next.
     DialogService().Reset();
-    if (mode & 1)
+    if (mode & 8)
+        Settings(data + 1, size - 1);
+    else if (mode & 1)
         HistoryFile(data + 1, size - 1);
     else
         RotorDataSet(data + 1, size - 1, (mode & 4) != 0);
