@@ -89,6 +89,7 @@ int VAZEndpoint::DisconnectChildModule(VAZModule*) {
 int VAZEndpoint::DisconnectAllChildModules() {
     // The parent is tearing down its subtree and forgets us itself.
     Parents.clear();
+    NoteGraphChange();
     OBNumValuesAvailable = 0;
     return 0;
 }

@@ -38,16 +38,31 @@ std::int16_t ToInt16(double v) {
     return static_cast<std::int16_t>(std::round(v));
 }
 
+// Only the main thread builds and runs the graph.
+std::uint64_t graphVersion = 1;
+
 } // namespace
+
+std::uint64_t VAZModule::GraphVersion() {
+    return graphVersion;
+}
+
+void VAZModule::NoteGraphChange() {
+    ++graphVersion;
+}
 
 // ---------------------------------------------------------------------------
 // Construction and destruction
 
 VAZModule::VAZModule() {
+    NoteGraphChange();
     ResizeOutBuffers();
 }
 
-VAZModule::~VAZModule() = default;
+// A list still naming this module is stale from here on.
+VAZModule::~VAZModule() {
+    NoteGraphChange();
+}
 
 // ---------------------------------------------------------------------------
 // Graph
@@ -77,6 +92,7 @@ int VAZModule::ConnectChildModule(VAZModule* child, unsigned char requiredOutput
     child->DistributeSIMultiplier();
 
     ConnectedModules.push_back(ModuleInfo{child, requiredOutputs, secondary});
+    NoteGraphChange();
 
     const unsigned char before = GetOBConfiguration();
     for (int t = 0; t < VAZ_NUM_DATA_TYPES; ++t)
@@ -92,6 +108,7 @@ int VAZModule::ConnectChildModule(VAZModule* child, unsigned char requiredOutput
 
 int VAZModule::AddParent(VAZModule* parent) {
     Parents.push_back(parent);
+    NoteGraphChange();
     return 0;
 }
 
@@ -135,6 +152,7 @@ void VAZModule::LeaveParents() {
             }
         }
         Parents.pop_back();
+        NoteGraphChange();
     }
 }
 
@@ -146,6 +164,7 @@ int VAZModule::DisconnectMe(VAZModule* child) {
         return kBadArgument;
     RemoveOutBuffers(it->requiredOutputs);
     ConnectedModules.erase(it);
+    NoteGraphChange();
 
     if (DisconnectingAll || Type == VAZModuleType::VAZInput || !ConnectedModules.empty())
         return 0;
@@ -167,6 +186,7 @@ int VAZModule::DisconnectAllChildModules() {
         if (Type == VAZModuleType::VAZInput)
             RemoveOutBuffers(info.requiredOutputs);
         ConnectedModules.pop_front();
+        NoteGraphChange();
         if (info.module->DisconnectAllChildModules() == 1)
             delete info.module;
     }
@@ -183,16 +203,30 @@ int VAZModule::DistributeSIMultiplier() {
     return 0;
 }
 
-int VAZModule::DistributeSynchronize() {
-    Synchronize();
+void VAZModule::GatherSyncWalk(std::vector<VAZModule*>& walk) {
+    walk.push_back(this);
     for (ModuleInfo& info : ConnectedModules)
         if (info.requiredOutputs != 0 && !info.secondary)
-            info.module->DistributeSynchronize();
+            info.module->GatherSyncWalk(walk);
+}
+
+int VAZModule::DistributeSynchronize() {
+    // Synchronize changes no connection, so the walk gathered before the
+    // calls is the walk the calls would take; a call that changes the
+    // version (a sync hand-over) only has the walk gathered anew next time.
+    if (SyncWalkVersion != graphVersion) {
+        SyncWalk.clear();
+        GatherSyncWalk(SyncWalk);
+        SyncWalkVersion = graphVersion;
+    }
+    for (VAZModule* module : SyncWalk)
+        module->Synchronize();
     return 0;
 }
 
 int VAZModule::SetType(unsigned int type) {
     Type = type;
+    NoteGraphChange();
     return 0;
 }
 
@@ -498,6 +532,7 @@ void VAZModule::AllocateBuffer(int type) {
 }
 
 int VAZModule::ResizeOutBuffers() {
+    NoteGraphChange();
     for (auto& buffer : OutBuffers)
         buffer.reset();
     OBNumValuesAvailable = 0;
@@ -511,6 +546,7 @@ int VAZModule::ResizeOutBuffers() {
 }
 
 int VAZModule::ReconfigureOutBuffers() {
+    NoteGraphChange();
     for (int t = 0; t < VAZ_NUM_DATA_TYPES; ++t) {
         if (RequiredCounts[t] != 0 && !OutBuffers[t])
             AllocateBuffer(t);
@@ -529,6 +565,7 @@ int VAZModule::AddOutBuffer(VAZDataTypeT type) {
 }
 
 int VAZModule::RemoveOutBuffers(unsigned char types) {
+    NoteGraphChange();
     for (int t = 0; t < VAZ_NUM_DATA_TYPES; ++t) {
         if (!(types & (1u << t)))
             continue;
@@ -553,6 +590,7 @@ int VAZModule::UpdateRequiredOutputs(VAZModule* child, unsigned char requiredOut
             ++RequiredCounts[t];
     }
     it->requiredOutputs = requiredOutputs;
+    NoteGraphChange();
     ReconfigureOutBuffers();
     return 0;
 }
@@ -694,6 +732,7 @@ int VAZModule::SetRBUsage(RingBufferUsageT usage) {
     if (usage < RB_NONE || usage > RB_INT16)
         return kBadArgument;
     RBUsage = usage;
+    NoteGraphChange();
     return 0;
 }
 
@@ -733,6 +772,7 @@ bool VAZModule::GetRBOverrun() const {
 int VAZModule::ResizeRingBuffer() {
     if (RBUsage == RB_NONE)
         return kNotSupported;
+    NoteGraphChange();
     const double framePeriod = 1.0 / FrameRate;
     if (framePeriod > RBProcessTime)
         RBProcessTime = framePeriod;

@@ -241,7 +241,17 @@ public:
     int GetConnectedModules(unsigned int type, std::vector<VAZModule*>& modules);
     const std::list<ModuleInfo>& GetConnectedModuleList() const;
     int DistributeSIMultiplier();
+    // Synchronize on this module and, depth first in connection order, on
+    // every child that reads an output and is not an additional parent of
+    // it. The order is worked out once per graph version and kept.
     int DistributeSynchronize();
+
+    // The graph's version: it changes with every connection, disconnection,
+    // module made or destroyed, type, output-buffer or ring change and sync
+    // state change, so that lists worked out from the graph are kept for as
+    // long as it stands. Never 0.
+    static std::uint64_t GraphVersion();
+    static void NoteGraphChange();
 
     int SetType(unsigned int type);
     unsigned int GetType() const;
@@ -371,6 +381,13 @@ private:
     // Set while DisconnectAllChildModules runs: a cascade from below then
     // only removes entries and never asks the caller to delete this module.
     bool DisconnectingAll = false;
+
+    // The modules DistributeSynchronize reaches, in its order (a module
+    // reached on two paths stands twice), and the graph version they were
+    // gathered at (0: never).
+    std::vector<VAZModule*> SyncWalk;
+    std::uint64_t SyncWalkVersion = 0;
+    void GatherSyncWalk(std::vector<VAZModule*>& walk);
 
     std::list<ModuleInfo>::iterator FindChild(VAZModule* child);
     // Disconnects from every parent, last first, deleting parents that ask

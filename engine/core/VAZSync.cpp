@@ -55,6 +55,7 @@ void SyncManagerT::Register(SyncModuleT* module) {
     const int t = module->GetSyncType();
     if (IsSyncType(t))
         registered[t].insert(module);
+    VAZModule::NoteGraphChange();
 }
 
 void SyncManagerT::Unregister(SyncModuleT* module) {
@@ -64,6 +65,7 @@ void SyncManagerT::Unregister(SyncModuleT* module) {
     if (!IsSyncType(t))
         return;
     registered[t].erase(module);
+    VAZModule::NoteGraphChange();
     // A module that left the registry is no member of any group any more,
     // so no group ever holds a pointer to a destroyed module.
     for (GroupT* g : groups[t])
@@ -88,6 +90,7 @@ int SyncManagerT::SynchronizeMe(SyncModuleT* m) {
     const int t = m->GetSyncType();
     if (!IsSyncType(t))
         return kBadArgument;
+    VAZModule::NoteGraphChange();
 
     // A group whose first member is compatible; else remember an empty one.
     GroupT* chosen = nullptr;
@@ -165,10 +168,13 @@ int SyncModuleT::TryToSync() {
             handedOver = true;
         }
     }
-    if (handedOver)
+    if (handedOver) {
+        VAZModule::NoteGraphChange();
         return 0;
+    }
 
     // Every member runs in step: dissolve the group, keep it for reuse.
+    VAZModule::NoteGraphChange();
     for (SyncModuleT* x : std::vector<SyncModuleT*>(g->begin(), g->end())) {
         if (manager->DoesModuleExist(t, x))
             x->group = nullptr;
@@ -184,6 +190,7 @@ int SyncModuleT::UnregisterSyncing() {
     GroupT* g = group;
     manager->Unregister(this);
     group = nullptr;
+    VAZModule::NoteGraphChange();
     if (g == nullptr)
         return 0;
     g->erase(this);

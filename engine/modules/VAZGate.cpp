@@ -46,6 +46,7 @@ int VAZGate::SetTriggerParent(VAZModule* trigger) {
     AddParent(trigger);
     if (trigger->ConnectChildModule(this, VAZDataTypeBit(VAZ_DT_FRAME_DOUBLE), true) != 0) {
         Parents.pop_back();
+        NoteGraphChange();
         return kBadArgument;
     }
     return 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -129,6 +130,39 @@ TVRIIR::TVRIIR() : taps(kMaxTaps, 0.0), sPlanePoles(kMaxPoles), zPlanePoles(kMax
     SetNativeOutput(VAZ_DT_DOUBLE);
     SetRBUsage(RB_NONE);
 }
+
+// The filters one pass filtered ahead, group after group, each with what
+// made it fit: the graph version and the parent's values it was worked out
+// for, and per filter its section count, its buffer and the values offered.
+struct TVRIIR::AheadPlan {
+    std::uint64_t version = 0;
+    const VAZModule* parent = nullptr;
+    const double* in0 = nullptr;
+    unsigned int n0 = 0;
+    std::vector<TVRIIR*> modules;
+    std::vector<DspIIRState*> states;
+    std::vector<const double*> ins;
+    std::vector<double*> outs;
+    std::vector<unsigned int> counts;
+    std::vector<unsigned int> offered;
+    std::vector<int> sections;
+    // Read afresh in every pass.
+    std::vector<double> gains;
+    // First entry and size of each group, in the order they ran.
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+
+    void Clear() {
+        version = 0;
+        modules.clear();
+        states.clear();
+        ins.clear();
+        outs.clear();
+        counts.clear();
+        offered.clear();
+        sections.clear();
+        groups.clear();
+    }
+};
 
 TVRIIR::~TVRIIR() {
     filterState.Release();
@@ -319,6 +353,7 @@ int TVRIIR::CalcTaps() {
 
 int TVRIIR::ReconfigureFilter() {
     filteredAhead = -1;
+    NoteGraphChange();
     const int r = CalcTaps();
     if (r != 0)
         return r;
@@ -371,6 +406,17 @@ void TVRIIR::FilterAhead() {
     if (in0 == nullptr || n0 == 0)
         return;
 
+    if (!aheadPlan)
+        aheadPlan = std::make_unique<AheadPlan>();
+    AheadPlan& plan = *aheadPlan;
+    if (plan.version == GraphVersion() && plan.parent == parent && plan.in0 == in0 &&
+        plan.n0 == n0 && ReplayAhead(plan))
+        return;
+    // Worked out anew, as it is recorded; kept only when nothing in it hung
+    // on a filter that had filtered ahead already.
+    plan.Clear();
+    bool keep = true;
+
     // Ready to filter: this module and the band filters after it under the
     // same parent, which the parent runs next in this pass on the same
     // values; then the band filters under each one filtered, which it runs
@@ -379,12 +425,15 @@ void TVRIIR::FilterAhead() {
         TVRIIR* module;
         const double* in;
         unsigned int n;
+        unsigned int offered;
     };
     std::vector<Job> ready;
-    auto add = [&ready](VAZModule* child, const double* in, unsigned int n) {
+    auto add = [&ready, &keep](VAZModule* child, const double* in, unsigned int n) {
         auto* m = dynamic_cast<TVRIIR*>(child);
+        if (m != nullptr && m->filteredAhead >= 0)
+            keep = false;
         if (m != nullptr && Groupable(m))
-            ready.push_back({m, in, std::min(n, m->GetOBSize())});
+            ready.push_back({m, in, std::min(n, m->GetOBSize()), n});
     };
     bool reached = false;
     for (const ModuleInfo& info : parent->GetConnectedModuleList()) {
@@ -430,14 +479,59 @@ void TVRIIR::FilterAhead() {
                                       static_cast<int>(group.size()), static_cast<int>(lead.n),
                                       gains.data()))
             continue;
+        plan.groups.emplace_back(plan.modules.size(), group.size());
         for (std::size_t k = 0; k < group.size(); ++k) {
             TVRIIR* m = group[k].module;
             m->filteredAhead = static_cast<int>(group[k].n);
+            plan.modules.push_back(m);
+            plan.states.push_back(states[k]);
+            plan.ins.push_back(ins[k]);
+            plan.outs.push_back(outs[k]);
+            plan.counts.push_back(group[k].n);
+            plan.offered.push_back(group[k].offered);
+            plan.sections.push_back(m->filterState.Sections());
             for (const ModuleInfo& info : m->GetConnectedModuleList())
                 if (info.requiredOutputs != 0)
                     add(info.module, outs[k], group[k].n);
         }
     }
+    if (keep) {
+        plan.version = GraphVersion();
+        plan.parent = parent;
+        plan.in0 = in0;
+        plan.n0 = n0;
+    } else {
+        plan.Clear();
+    }
+}
+
+bool TVRIIR::ReplayAhead(AheadPlan& plan) {
+    // Every filter must still be one that would be grouped, with the same
+    // sections, buffer and count; the inputs are the parent's values (as
+    // checked by the caller) or the buffers of filters checked here.
+    const std::size_t count = plan.modules.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        TVRIIR* m = plan.modules[i];
+        if (!Groupable(m) || m->filterState.Sections() != plan.sections[i] ||
+            m->GetOutBuffer(VAZ_DT_DOUBLE) != plan.outs[i] ||
+            plan.counts[i] != std::min(plan.offered[i], m->GetOBSize()))
+            return false;
+    }
+    plan.gains.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        plan.gains[i] = plan.modules[i]->gain;
+    for (const auto& [first, size] : plan.groups) {
+        if (!DspIIRState::FilterGroup(&plan.states[first], &plan.ins[first], &plan.outs[first],
+                                      static_cast<int>(size), static_cast<int>(plan.counts[first]),
+                                      &plan.gains[first])) {
+            // Those not yet filtered filter themselves when their turn comes.
+            plan.Clear();
+            return true;
+        }
+        for (std::size_t k = first; k < first + size; ++k)
+            plan.modules[k]->filteredAhead = static_cast<int>(plan.counts[k]);
+    }
+    return true;
 }
 
 template <class PerRoot> double TVRIIR::SumRootDelays(PerRoot perRoot) const {
@@ -542,6 +636,7 @@ int TVRHPIIR::CheckFrequencies() {
     if (!CutOffInRange(cutOffFrequency1, GetParentsSampleRate()))
         return kBadArgument;
     filterActive = cutOffFrequency1 != 0.0;
+    NoteGraphChange();
     return 0;
 }
 
@@ -561,6 +656,7 @@ int TVRTPIIR::CheckFrequencies() {
     if (!CutOffInRange(cutOffFrequency1, GetParentsSampleRate()))
         return kBadArgument;
     filterActive = cutOffFrequency1 != 0.0;
+    NoteGraphChange();
     return 0;
 }
 

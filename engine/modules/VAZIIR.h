@@ -8,6 +8,7 @@
 #include "VAZModule.h"
 
 #include <complex>
+#include <memory>
 #include <vector>
 
 // Magnitude at the normalised angular frequency w (radians per sample) of a
@@ -81,6 +82,14 @@ private:
     int filteredAhead = -1;
     static bool Groupable(const TVRIIR* m);
     void FilterAhead();
+
+    // The groups the first filter ran, kept for the next passes while the
+    // graph and the parent's values stand; null until it first filters ahead.
+    struct AheadPlan;
+    std::unique_ptr<AheadPlan> aheadPlan;
+    // Runs the kept groups; false when they no longer fit and must be worked
+    // out again.
+    bool ReplayAhead(AheadPlan& plan);
 
     // True when the numerators are those of a high-pass (zeros at z = 1).
     bool HighPassNumerators() const;

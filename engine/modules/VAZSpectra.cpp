@@ -238,6 +238,7 @@ int VAZMulF::SetSecondParent(VAZModule* second) {
     AddParent(second);
     if (second->ConnectChildModule(this, VAZDataTypeBit(VAZ_DT_COMPLEX_FLOAT), true) != 0) {
         Parents.pop_back();
+        NoteGraphChange();
         return kBadArgument;
     }
     ParentsInconsistent = !AreParentsConsistent();

@@ -419,6 +419,7 @@ int VAZSubOctave::ResetSlowResults() {
     if (VAZModule* previous = GetParent()) {
         const int r = previous->DisconnectMe(this);
         Parents.clear();
+        NoteGraphChange();
         // The previous collector is left without a consumer: it has left its
         // detectors (and they, unless shared, their bands) and is ours to
         // delete.
