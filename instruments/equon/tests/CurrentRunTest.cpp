@@ -1,6 +1,6 @@
-// Which run the window serves: the speed check while it is under way,
-// otherwise the run manager's current balance run; the job's phase is the
-// balance runs' alone.
+// Which run the window serves: the speed check while it is under way (its
+// settings confirmed, not yet done or discarded), otherwise the run manager's current balance run;
+// the job's phase is the balance runs' alone.
 #include "RunManager.h"
 #include "Runs.h"
 #include "SpeedCheckRun.h"
@@ -22,8 +22,11 @@ TEST(CurrentRun, ASpeedCheckUnderWayIsTheWindowsRunWithoutChangingThePhase) {
         void (*step)(RunT&);
         bool checkIsCurrent;
     } steps[] = {
+        // A speed check never set up leaves the job to its initial run.
+        {"new job", [](RunT&) {}, false},
         {"settings confirmed", [](RunT& r) { r.GetStage(0)->SetDone(); }, true},
         {"measuring", [](RunT& r) { r.GetStage(1)->SetRunning(); }, true},
+        {"interrupted", [](RunT& r) { r.GetStage(1)->SetInterrupted(); }, true},
         {"done", [](RunT& r) { r.GetStage(1)->SetDone(); }, false},
     };
     for (const auto& s : steps) {

@@ -2,6 +2,7 @@
 // exports (types, version), windows created through it, the settings the
 // window writes and reads back, and the export of the planes' aims.
 #include "CategoryPanels.h"
+#include "PxPanels.h"
 #include "Inihelper.h"
 #include "ReportTree.h"
 #include "StdCtrls.h"
@@ -321,6 +322,8 @@ TEST(WindowSettings, KindsOfTheSettingsPasses) {
     rig.Apply({"Input 0=" + input1, "DInput 0=" + dinput1, "SwitchedOn=1"}, 0);
     EXPECT_EQ(w.Channels[0]->GetInput24()->GetCurrentIndex(), 1);
     EXPECT_EQ(w.ComboBox_Trigger->ItemIndex(), 1);
+    // The choice reaches the speed input the chains are built under.
+    EXPECT_EQ(w.TriggerInput->GetCurrentIndex(), 1);
     EXPECT_FALSE(w.SwitchedOn);
 
     rig.Apply({"Input 0=nowhere", "DInput 0=nowhere"}, 0);
@@ -333,6 +336,7 @@ TEST(WindowSettings, KindsOfTheSettingsPasses) {
 
     rig.Apply({"Version=1.9", "DInput 0=nowhere", "SetupFinished=1", "SwitchedOn=1"}, 1);
     EXPECT_EQ(w.ComboBox_Trigger->ItemIndex(), 0);
+    EXPECT_EQ(w.TriggerInput->GetCurrentIndex(), 0);
     EXPECT_TRUE(w.SetupFinished);
     EXPECT_TRUE(w.SwitchedOn);
 }

@@ -372,6 +372,28 @@ TEST(WindowState, SwitchingOnAgainRestartsTheCounters) {
     EXPECT_TRUE(window.SwitchedOn);
 }
 
+// A speed input the user picks while measuring takes over at once: the
+// window switches on again on it. Picked by code, it only changes the input.
+TEST(WindowState, ATriggerPickedWhileMeasuringSwitchesOnAgain) {
+    for (const bool byUser : {true, false}) {
+        SCOPED_TRACE(byUser);
+        window_state::StateRig rig;
+        TForm_Equon& window = *rig.form;
+        window_state::ScriptedSpeedView& view = window_state::Script(window);
+        window_state::AddRun<InitialBalanceRunT>(window);
+        window.SetEditFinished(true);
+        view.state = 2;
+        ASSERT_EQ(rig.SwitchOn(), 0);
+        rig.Cycles(3);
+        ASSERT_EQ(window.ComboBox_Trigger->Items()->Count(), 2);
+        window.ComboBox_Trigger->SetItemIndex(1);
+        window.ComboBox_TriggerChange(byUser ? window.ComboBox_Trigger : nullptr);
+        EXPECT_EQ(window.TriggerInput->GetCurrentIndex(), 1);
+        EXPECT_EQ(view.switchedOn, byUser ? 2 : 1);
+        EXPECT_TRUE(window.SwitchedOn);
+    }
+}
+
 // The band and the settle time against tests/data/make_speed_band_reference.py.
 TEST(WindowState, TheSpeedBandMatchesTheReferenceTable) {
     int rows = 0;

@@ -85,6 +85,7 @@ template <class F> F* MakeFrame(TForm_Equon* window, const char* name) {
 
 TForm_Equon::TForm_Equon(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     TypeNumber = 710;
+    SetUniqueName("Form_Equon");
     MaxMeasuringTime = 1e9;
     CategoryPanel_Procedure = std::make_unique<TPanel>(nullptr);
     CategoryPanel_Setup = std::make_unique<TPanel>(nullptr);
@@ -187,15 +188,16 @@ EquonChannel* TForm_Equon::GetVibChannel(int i) const {
 
 // The run manager's current run is a balance run (its list holds no speed
 // check, and the job's phase is computed from it); the window serves the
-// speed check instead while it is neither done nor discarded, as it leads
-// the job's runs. A speed check that stopped without a recommendation stays
-// current until the user finishes or discards it.
+// speed check instead while it is under way: from the confirmation of its
+// settings until it is done or discarded. A job whose speed check was never
+// set up measures its initial run. A speed check that stopped without a
+// recommendation stays current until the user finishes or discards it.
 RunT* TForm_Equon::CurrentRun() const {
     if (!Frame_RunManager)
         return nullptr;
     if (RunT* check = Frame_RunManager->SpeedCheckRun.get())
-        if (check->State != ProcedureItemStateT::Done &&
-            check->State != ProcedureItemStateT::Discarded)
+        if (check->State == ProcedureItemStateT::Running ||
+            check->State == ProcedureItemStateT::Interrupted)
             return check;
     return Frame_RunManager->FindCurrentRun();
 }

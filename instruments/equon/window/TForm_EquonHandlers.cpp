@@ -394,6 +394,17 @@ void TForm_Equon::ComboBox_VibQuantityChange(TObject* /*Sender*/) {
     RefreshUnits();
 }
 
+void TForm_Equon::ComboBox_TriggerChange(TObject* Sender) {
+    const int index = ComboBox_Trigger->ItemIndex();
+    if (index < 0 || TriggerInput == nullptr)
+        return;
+    TriggerInput->ChangeInput(index);
+    // A user's change while measuring rebuilds the chains on the new
+    // speed source.
+    if (Sender != nullptr && SwitchedOn)
+        SwitchOn();
+}
+
 void TForm_Equon::ComboBox_VibParameterChange(TObject* /*Sender*/) {
     const int index = ComboBox_VibParameter->ItemIndex();
     if (index < 0 || index > 2)

@@ -35,7 +35,8 @@ const std::set<std::string> Allowed = {};
 TEST_F(TrainerLayoutTest, NoWindowOfTheDemoHasOverlappingCutOrStrayControls) {
     const std::set<std::string> walked = RunWalkingLayouts(RunKorvelTrainer, Allowed);
     // The plug-ins were loaded: windows of several instruments were walked.
-    for (const char* name : {"Form_Korvel_RT", "Form_Oskel", "Form_Tabrin", "Form_PellamMulti"})
+    for (const char* name :
+         {"Form_Korvel_RT", "Form_Oskel", "Form_Tabrin", "Form_PellamMulti", "Form_Equon"})
         EXPECT_TRUE(walked.count(name)) << name;
 }
 
