@@ -29,7 +29,3 @@ private:
 std::unique_ptr<TForm_Equon::SpeedViewT> TForm_Equon::MakeSpeedViewStandIn(TForm_Equon* window) {
     return std::make_unique<SpeedViewStandIn>(window);
 }
-
-// stub until window/TForm_EquonHandlers.cpp
-void TForm_Equon::ComboBox_TriggerChange(TObject*) {}
-
