@@ -8,6 +8,7 @@
 #include "Runs.h"
 #include "TForm_Equon.h"
 #include "TFrame_MainPanel.h"
+#include "TFrame_MainPanelTestSetup.h"
 #include "TFrame_Speed.h"
 #include "TFrame_SidePanel.h"
 #include "StdCtrls.h"
@@ -237,6 +238,16 @@ void TFrame_RunManager::UpdateUnits() {
 
 void TFrame_RunManager::UpdateRunSettings() {
     ForEachBalanceRun([](BalanceRunT& run) { run.NotifySettingsChanged(); });
+}
+
+void TFrame_RunManager::UpdateTestRuns() {
+    ForEachBalanceRun([](BalanceRunT& run) {
+        if (run.Group != 1 || run.Index <= 0)
+            return;
+        if (const auto* test = dynamic_cast<TestBalanceRunT*>(&run))
+            if (TFrame_MainPanelTestSetup* panel = test->TestSetupPanel())
+                panel->UpdateAdviceAvailability();
+    });
 }
 
 void TFrame_RunManager::cxTreeList_RunsCanFocusNode(TcxTreeList*, TcxTreeListNode* node,

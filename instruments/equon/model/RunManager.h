@@ -83,6 +83,9 @@ public:
     void NotifyFixedPositionCountChanged(int plane, int count);
     void UpdateUnits();
     void UpdateRunSettings();
+    // Every test run (group 1, index above 0) offers its test-mass advice
+    // anew from the current settings.
+    void UpdateTestRuns();
 
     // Handlers of the run tree.
     void cxTreeList_RunsCanFocusNode(TcxTreeList* sender, TcxTreeListNode* node, bool& allow);

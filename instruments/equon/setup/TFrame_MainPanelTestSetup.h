@@ -104,9 +104,12 @@ public:
     TLabel* Label_MissingInput = nullptr;
     TLabel* Label_LinkToMassInput = nullptr;
 
+    // Whether an advice is offered and, when it is, its value; the run
+    // manager asks again when the data behind the advice change.
+    void UpdateAdviceAvailability();
+
 private:
     void Initialise();
-    void UpdateAdviceAvailability();
     void ComputeAdvice();
     void Confirm();
     void SetPreviousReverted(bool reverted);

@@ -3,10 +3,12 @@
 // deletion of runs, and the rotor data sets of the rotor list saved, opened
 // and deleted in a rotor directory of the test's own.
 #include "Buttons.h"
+#include "CategoryPanels.h"
 #include "DialogCheck.h"
 #include "Dialogs.h"
 #include "Dirhelper.h"
 #include "FileCtrl.h"
+#include "InstrumentRig.h"
 #include "EquonTestWindow.h"
 #include "ListCtrls.h"
 #include "Menus.h"
@@ -15,16 +17,23 @@
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "TFrame_CorrectionSum.h"
+#include "TFrame_MainPanelTestSetup.h"
 #include "TFrame_Rotor.h"
+#include "TFrame_Speed.h"
+#include "TreeList.h"
 #include "TempDir.h"
 #include "Vr.h"
+#include "VrExtra.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace mainhandlers_test {
 
@@ -62,6 +71,39 @@ struct RotorList {
     bool DeleteEnabled() const { return w.form.BitBtn_Delete->Enabled(); }
     Window w;
 };
+
+// The unit of that name in the row.
+void ChooseUnit(TForm_Equon& f, int row, const char* unit) {
+    for (int i = 0; i < 16; ++i) {
+        f.Frame_Unit.SetDisplayUnit(row, i);
+        if (f.Frame_Unit.GetUnitName(row) == unit)
+            return;
+    }
+    ADD_FAILURE() << "no unit " << unit << " in row " << row;
+}
+
+// A test run after the job's initial run, with its mass-change panel.
+TFrame_MainPanelTestSetup* AddTestRun(TForm_Equon& f, int index) {
+    TFrame_RunManager& manager = *f.Frame_RunManager;
+    auto run = std::make_unique<TestBalanceRunT>(&f, index, false);
+    TestBalanceRunT* raw = run.get();
+    manager.Runs.push_back(std::move(run));
+    raw->Node = manager.cxTreeList_Runs->Add();
+    raw->Node->Data = raw;
+    raw->CreateFirstStage();
+    return raw->TestSetupPanel();
+}
+
+struct RigOptions {
+    unsigned type = 710;
+    int inputs = 2;
+    double sampleRate = 12000.0;
+    double frameRate = 10.0;
+    std::uint8_t filterOrder = 4;
+    bool microphones = false;
+    std::size_t exportArea = 64;
+};
+using Rig = instrument_rig::InstrumentRigT<TForm_Equon, RigOptions>;
 
 } // namespace mainhandlers_test
 
@@ -127,7 +169,61 @@ TEST(MainHandlers, ControlsSetTheirParameters) {
          [](const TForm_Equon& f) { EXPECT_EQ(f.MainParams.FixPosStartIndex, 3); }},
         {"speed deviation",
          [](TForm_Equon& f) { mainhandlers_test::Type(f.VrNumEdit_SpeedDeviation, "3"); },
-         [](const TForm_Equon& f) { EXPECT_DOUBLE_EQ(f.MainParams.SpeedDeviation, 3.0); }},
+         [](const TForm_Equon& f) {
+             EXPECT_DOUBLE_EQ(f.MainParams.SpeedDeviation, 3.0);
+             // The speed view's bar: 1.5 times the band, markers at the band.
+             const TVrPowerMeter& bar = *f.Frame_Speed->VrBar_Diff;
+             EXPECT_DOUBLE_EQ(bar.MinValue(), -4.5);
+             EXPECT_DOUBLE_EQ(bar.MaxValue(), 4.5);
+             EXPECT_DOUBLE_EQ(bar.Marker1.Position, -3.0);
+             EXPECT_DOUBLE_EQ(bar.Marker2.Position, 3.0);
+         }},
+        {"force inputs off", [](TForm_Equon& f) { f.CheckBox_ForceInputs->SetChecked(false); },
+         [](const TForm_Equon& f) { EXPECT_FALSE(f.MainParams.ForceInputs); }},
+        {"own vector separation",
+         [](TForm_Equon& f) {
+             f.CheckBox_OwnVectorSeparation->SetChecked(true);
+             mainhandlers_test::Type(f.VrNumEdit_VectorSeparation, "7.5");
+         },
+         [](const TForm_Equon& f) {
+             EXPECT_TRUE(f.MainParams.OwnVectorSeparation);
+             EXPECT_TRUE(f.VrNumEdit_VectorSeparation->Enabled());
+             EXPECT_DOUBLE_EQ(f.MainParams.VectorSeparation, 7.5);
+             EXPECT_DOUBLE_EQ(f.Frame_RunManager->VectorSeparation, 7.5);
+         }},
+        {"vector separation given back",
+         [](TForm_Equon& f) {
+             f.CheckBox_OwnVectorSeparation->SetChecked(true);
+             mainhandlers_test::Type(f.VrNumEdit_VectorSeparation, "7.5");
+             f.CheckBox_OwnVectorSeparation->SetChecked(false);
+         },
+         [](const TForm_Equon& f) {
+             EXPECT_FALSE(f.MainParams.OwnVectorSeparation);
+             EXPECT_FALSE(f.VrNumEdit_VectorSeparation->Enabled());
+             EXPECT_DOUBLE_EQ(f.VrNumEdit_VectorSeparation->Value(), 5.0);
+             EXPECT_DOUBLE_EQ(f.MainParams.VectorSeparation, 5.0);
+             EXPECT_DOUBLE_EQ(f.Frame_RunManager->VectorSeparation, 5.0);
+         }},
+        {"settings shown",
+         [](TForm_Equon& f) {
+             f.MainParams.OwnVectorSeparation = false;
+             f.MainParams.VectorSeparation = 7.3;
+             f.MainParams.MinSpeed = 4.0;
+             f.MainParams.ShowInControls();
+         },
+         [](const TForm_Equon& f) {
+             // Kept for the file, but the runs are told apart by 5.
+             EXPECT_DOUBLE_EQ(f.MainParams.VectorSeparation, 7.3);
+             EXPECT_DOUBLE_EQ(f.Frame_RunManager->VectorSeparation, 5.0);
+             EXPECT_DOUBLE_EQ(f.MainParams.MinSpeed, 4.0);
+             EXPECT_DOUBLE_EQ(f.MainParams.SpeedTimeout, 0.5);
+         }},
+        {"revolutions",
+         [](TForm_Equon& f) {
+             f.VrNumEdit_Rounds.Value = 250.0;
+             f.VrNumEdit_RoundsExit(nullptr);
+         },
+         [](const TForm_Equon& f) { EXPECT_DOUBLE_EQ(f.MainParams.Rounds, 250.0); }},
         {"edit finished", [](TForm_Equon& f) { f.cxButton_EditFinished->Click(); },
          [](const TForm_Equon& f) { EXPECT_TRUE(f.SetupFinished); }},
         {"edit again",
@@ -309,6 +405,300 @@ TEST(MainHandlers, DeletingRunsFollowsTheAnswer) {
     }
 }
 
+// The unit-bound editors take the typed number in the row's display unit
+// back to the base unit (Hz, kg); the minimum speed also gives the speed
+// view two revolutions of time.
+TEST(MainHandlers, TypedEditorsReachTheirParametersInBaseUnits) {
+    const struct {
+        VAzNumEdit* TForm_Equon::*edit;
+        double MainParamValuesT::*member;
+        int row;
+    } cases[] = {
+        {&TForm_Equon::VrNumEdit_MinSpeed, &MainParamValuesT::MinSpeed, 5},
+        {&TForm_Equon::VrNumEdit_OpSpeed, &MainParamValuesT::OpSpeed, 5},
+        {&TForm_Equon::VrNumEdit_mRot, &MainParamValuesT::mRot, 1},
+        {&TForm_Equon::VrNumEdit_mVib, &MainParamValuesT::mVib, 1},
+    };
+    // Speeds in 1/min and masses in g, so that the conversion shows.
+    const struct {
+        int row;
+        const char* unit;
+        double perBase;
+    } units[] = {{5, "1/min", 60.0}, {1, "g", 1000.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        mainhandlers_test::Window w;
+        TForm_Equon& f = w.form;
+        double perBase = 0.0;
+        for (const auto& u : units)
+            if (u.row == c.row) {
+                mainhandlers_test::ChooseUnit(f, u.row, u.unit);
+                perBase = u.perBase;
+            }
+        ASSERT_GT(perBase, 0.0);
+        f.MainParams.ShowUnitEdits();
+        (f.*c.edit)->SetEnabled(true);
+        mainhandlers_test::Type(f.*c.edit, "1200");
+        EXPECT_NEAR(f.MainParams.*c.member, 1200.0 / perBase, 1e-12 * 1200.0);
+        if (c.member == &MainParamValuesT::MinSpeed) {
+            EXPECT_NEAR(f.MainParams.SpeedTimeout, 2.0 / 20.0, 1e-12);
+        }
+    }
+}
+
+// Item 0, 1 and 2 of the quantity box are the unit rows of acceleration,
+// velocity and displacement.
+TEST(MainHandlers, TheVibrationQuantityIsItsUnitRow) {
+    const struct {
+        int item;
+        int row;
+    } cases[] = {{0, 8}, {1, 7}, {2, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        mainhandlers_test::Window w;
+        TForm_Equon& f = w.form;
+        // Start from another row, so that every case changes it.
+        f.MainParams.VibQuantity = c.row == 6 ? 8 : 6;
+        if (f.ComboBox_VibQuantity->ItemIndex() == c.item)
+            f.ComboBox_VibQuantity->UserSelect(c.item == 0 ? 1 : 0);
+        f.ComboBox_VibQuantity->UserSelect(c.item);
+        EXPECT_EQ(f.MainParams.VibQuantity, c.row);
+    }
+}
+
+// The zero-angle buttons stand at 0, 45, ... 315 degrees; each puts its
+// angle into "AngleRotation" and the planes' polar charts.
+TEST(MainHandlers, EachZeroAngleButtonSetsItsAngle) {
+    const struct {
+        TRadioButton* TForm_Equon::*button;
+        int angle;
+    } cases[] = {
+        {&TForm_Equon::RadioButton_Zero45, 45},   {&TForm_Equon::RadioButton_Zero90, 90},
+        {&TForm_Equon::RadioButton_Zero135, 135}, {&TForm_Equon::RadioButton_Zero180, 180},
+        {&TForm_Equon::RadioButton_Zero225, 225}, {&TForm_Equon::RadioButton_Zero270, 270},
+        {&TForm_Equon::RadioButton_Zero315, 315}, {&TForm_Equon::RadioButton_Zero0, 0},
+    };
+    mainhandlers_test::Window w;
+    TForm_Equon& f = w.form;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        (f.*c.button)->SetChecked(true);
+        EXPECT_EQ(f.MainParams.AngleRotation, c.angle);
+        for (const auto& channel : f.Channels) {
+            EXPECT_EQ(channel->ZeroAngleRotation, c.angle);
+            EXPECT_EQ(channel->ZeroAngle, c.angle);
+        }
+    }
+    // None checked leaves the angle.
+    f.RadioButton_Zero90->SetChecked(true);
+    f.RadioButton_Zero90->SetChecked(false);
+    f.RadioButton_AngleScalingClick(nullptr);
+    EXPECT_EQ(f.MainParams.AngleRotation, 90);
+}
+
+// The journey buttons Q, U, m, x, v, a are the measurands 0 to 5; the
+// vibration column of each plane in use names the measurand's symbol and
+// unit.
+TEST(MainHandlers, TheJourneyButtonsChooseTheMeasurandAndItsCaption) {
+    const struct {
+        TSpeedButton* TForm_Equon::*button;
+        int measurand;
+        int row;
+    } cases[] = {
+        {&TForm_Equon::SpeedButton_Q, 0, 9}, {&TForm_Equon::SpeedButton_U, 1, 2},
+        {&TForm_Equon::SpeedButton_x, 3, 6}, {&TForm_Equon::SpeedButton_v, 4, 7},
+        {&TForm_Equon::SpeedButton_a, 5, 8}, {&TForm_Equon::SpeedButton_m, 2, 0},
+    };
+    mainhandlers_test::Window w;
+    TForm_Equon& f = w.form;
+    f.Frame_RunManager->ResetRuns();
+    f.RadioButton_TwoPlanes->SetChecked(true);
+    ASSERT_EQ(f.GetVibChannelCount(), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.measurand);
+        (f.*c.button)->SetEnabled(true);
+        (f.*c.button)->Click();
+        EXPECT_EQ(f.MainParams.HistoryMeasurand, c.measurand);
+        const UnicodeString caption =
+            f.Frame_Unit.GetSymbol(c.row) + " in " + f.Frame_Unit.GetUnitName(c.row);
+        EXPECT_FALSE(f.Frame_Unit.GetUnitName(c.row).IsEmpty());
+        EXPECT_EQ(f.cxCol_Vib_1->Caption, caption);
+        EXPECT_EQ(f.cxCol_Vib_2->Caption, caption);
+    }
+}
+
+// The speed input follows the box; a user's change while measuring
+// switches on again on the new input, a change by code does not.
+TEST(MainHandlers, TheTriggerBoxChoosesTheSpeedInput) {
+    mainhandlers_test::Rig rig;
+    TForm_Equon& f = *rig.form;
+    ASSERT_EQ(f.ComboBox_Trigger->Items()->Count(), 2);
+    f.ComboBox_Trigger->UserSelect(1);
+    EXPECT_EQ(f.TriggerInput->GetCurrentIndex(), 1);
+    EXPECT_FALSE(f.SwitchedOn);
+
+    f.CreateWorkAreas();
+    f.SetupFinished = true;
+    ASSERT_EQ(f.SwitchOn(), 0);
+    f.FrameCounter = 7;
+    f.ComboBox_Trigger->UserSelect(0);
+    EXPECT_EQ(f.TriggerInput->GetCurrentIndex(), 0);
+    EXPECT_TRUE(f.SwitchedOn);
+    EXPECT_EQ(f.FrameCounter, 0) << "switched on again";
+
+    f.FrameCounter = 7;
+    f.ComboBox_Trigger->SetItemIndex(1);
+    f.ComboBox_TriggerChange(nullptr);
+    EXPECT_EQ(f.TriggerInput->GetCurrentIndex(), 1);
+    EXPECT_EQ(f.FrameCounter, 7);
+    f.SwitchOff();
+}
+
+// The data behind a test run's advice (vibrating mass, supports, and for
+// the quality aim rotor mass and operating speed) make every test run offer
+// its advice anew; the initial run has none.
+TEST(MainHandlers, AdviceDataRefreshTheTestRuns) {
+    const struct {
+        const char* what;
+        int aim;
+        std::function<void(TForm_Equon&)> act;
+        bool refreshed;
+    } cases[] = {
+        {"vibrating mass box", 4, [](TForm_Equon& f) { f.CheckBox_VibMassKnown->SetChecked(true); },
+         true},
+        {"vibrating mass editor", 4,
+         [](TForm_Equon& f) {
+             f.VrNumEdit_mVib->SetEnabled(true);
+             mainhandlers_test::Type(f.VrNumEdit_mVib, "3");
+         },
+         true},
+        {"soft supports", 4, [](TForm_Equon& f) { f.SpeedButton_soft->Click(); }, true},
+        {"rotor mass for the quality", 0,
+         [](TForm_Equon& f) {
+             f.VrNumEdit_mRot->SetEnabled(true);
+             mainhandlers_test::Type(f.VrNumEdit_mRot, "3");
+         },
+         true},
+        {"operating speed for the quality", 0,
+         [](TForm_Equon& f) {
+             f.VrNumEdit_OpSpeed->SetEnabled(true);
+             mainhandlers_test::Type(f.VrNumEdit_OpSpeed, "3000");
+         },
+         true},
+        {"rotor mass for a vibration aim", 4,
+         [](TForm_Equon& f) {
+             f.VrNumEdit_mRot->SetEnabled(true);
+             mainhandlers_test::Type(f.VrNumEdit_mRot, "3");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mainhandlers_test::Window w;
+        TForm_Equon& f = w.form;
+        f.Frame_RunManager->ResetRuns();
+        f.MainParams.BalanceAim = c.aim;
+        TFrame_MainPanelTestSetup* panel = mainhandlers_test::AddTestRun(f, 1);
+        ASSERT_NE(panel, nullptr);
+        // The advice is possible now (the vibrating mass known), but the
+        // panel still shows the state it was made in.
+        f.MainParams.VibMassKnown = true;
+        panel->AdviceAvailable = false;
+        c.act(f);
+        EXPECT_EQ(panel->AdviceAvailable, c.refreshed);
+        EXPECT_EQ(panel->Panel_Advice->Visible(), c.refreshed);
+    }
+}
+
+// Switching to two planes applies plane A's input choice again as the
+// user's: with forced inputs plane B takes the partner input. Only two
+// planes offer the step to the other plane's corrections.
+TEST(MainHandlers, TwoPlanesGivePlaneBItsPartnerAndTheNextPlaneButton) {
+    mainhandlers_test::Rig rig;
+    TForm_Equon& f = *rig.form;
+    f.Frame_RunManager->ResetRuns();
+    ASSERT_TRUE(f.MainParams.ForceInputs);
+    // Plane B sits on plane A's input until the mode changes.
+    f.ChannelOfPlane(1)->GetInput24()->ChangeInput(0);
+    f.RadioButton_TwoPlanes->SetChecked(true);
+    ASSERT_EQ(f.GetVibChannelCount(), 2);
+    EXPECT_EQ(f.ChannelOfPlane(0)->GetInput24()->GetCurrentIndex(), 0);
+    EXPECT_EQ(f.ChannelOfPlane(1)->GetInput24()->GetCurrentIndex(), 1);
+    for (int plane : {0, 1})
+        EXPECT_TRUE(f.ChannelOfPlane(plane)->Frame_CorrectionSum->cxButton_NextPlane->Visible());
+    f.RadioButton_OnePlane->SetChecked(true);
+    EXPECT_FALSE(f.ChannelOfPlane(0)->Frame_CorrectionSum->cxButton_NextPlane->Visible());
+}
+
+// A target unbalance belongs to the unbalance aims only; the journey's
+// vibration caption follows the aim.
+TEST(MainHandlers, TheTargetAreaIsShownForTheUnbalanceAimsOnly) {
+    const struct {
+        TRadioButton* TForm_Equon::*aim;
+        bool target;
+        int row;
+    } cases[] = {
+        {&TForm_Equon::RadioButton_AimDisp, false, 6},
+        {&TForm_Equon::RadioButton_AimUnbalance, true, 2},
+        {&TForm_Equon::RadioButton_AimAcc, false, 8},
+        {&TForm_Equon::RadioButton_AimMass, true, 0},
+        {&TForm_Equon::RadioButton_AimVel, false, 7},
+    };
+    mainhandlers_test::Window w;
+    TForm_Equon& f = w.form;
+    f.CreateWorkAreas();
+    f.Frame_RunManager->ResetRuns();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        (f.*c.aim)->SetChecked(true);
+        EXPECT_EQ(f.CategoryPanel_Target->Visible(), c.target);
+        EXPECT_EQ(f.cxCol_Vib_1->Caption,
+                  f.Frame_Unit.GetSymbol(c.row) + " in " + f.Frame_Unit.GetUnitName(c.row));
+    }
+}
+
+// "Immer nur einen Eingabebereich öffnen": checking it leaves only the last
+// area open and shows the rotor area; then opening an area closes the
+// others and brings it into view. Unchecked, areas open side by side.
+TEST(MainHandlers, OneSettingsAreaOpenAtATime) {
+    mainhandlers_test::Window w;
+    TForm_Equon& f = w.form;
+    f.CreateWorkAreas();
+    TCategoryPanelGroup& group = *f.CategoryPanelGroup_Setup;
+    group.SetBounds(0, 0, 400, 100);
+    for (int i = 0; i < group.PanelCount(); ++i)
+        group.Panels(i)->SetHeight(120);
+    const auto open = [&group] {
+        std::vector<UnicodeString> names;
+        for (int i = 0; i < group.PanelCount(); ++i)
+            if (!group.Panels(i)->Collapsed())
+                names.push_back(group.Panels(i)->Name());
+        return names;
+    };
+    const auto inView = [&group](const TControl* panel) {
+        return panel->Top() >= 0 && panel->Top() + panel->Height() <= group.ClientHeight();
+    };
+
+    f.CategoryPanel_Aim->Collapse();
+    f.CategoryPanel_Aim->Expand();
+    EXPECT_GT(open().size(), 1u) << "unchecked: nothing closes";
+
+    group.SetVertScrollPosition(group.ContentHeight());
+    ASSERT_FALSE(inView(f.CategoryPanel_Rotor));
+    f.CheckBox_SingleCatPanel->SetChecked(true);
+    EXPECT_EQ(open(), std::vector<UnicodeString>{"CategoryPanel_Misc"});
+    EXPECT_TRUE(inView(f.CategoryPanel_Rotor));
+
+    f.CategoryPanel_PolarSetup->Expand();
+    EXPECT_EQ(open(), std::vector<UnicodeString>{"CategoryPanel_PolarSetup"});
+    // Higher than the group: its top at the group's top.
+    EXPECT_EQ(f.CategoryPanel_PolarSetup->Top(), 0);
+
+    f.CheckBox_SingleCatPanel->SetChecked(false);
+    f.CategoryPanel_Units->Expand();
+    EXPECT_EQ(open().size(), 2u);
+}
+
 // ---------------------------------------------------------------------------
 // Rotor data sets
 
@@ -353,6 +743,12 @@ TEST(RotorDataSets, OpenedByNameAndRefusedWhenUnreadable) {
     f.FileListBox_RotorData->DblClick();
     EXPECT_EQ(MessagesShown(), 0);
     EXPECT_EQ(f.Label_LastRDS->Caption(), "Pump.rds");
+    // The selection stays while the edit is typed over with a path.
+    list.Name("../Pump.rds");
+    ASSERT_GE(f.FileListBox_RotorData->ItemIndex(), 0);
+    EXPECT_FALSE(list.OpenEnabled());
+    EXPECT_FALSE(list.DeleteEnabled());
+    list.Name("Pump.rds");
 
     for (const NonRegularFileT& n : NonRegularFiles(dir, "Fifo.rds"))
         (void)n;

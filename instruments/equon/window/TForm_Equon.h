@@ -335,14 +335,19 @@ public:
     bool CreateMainParamControls();
     const bool MainParamControlsMade = CreateMainParamControls();
 
-    // The handlers ShowInControls runs; sender none.
-    // body in TForm_EquonHandlers.cpp
+    // The handlers ShowInControls runs; sender none. Bodies in
+    // TForm_EquonHandlers.cpp.
+    // "MinSpeed" from its editor (not when called by code), and the speed
+    // view's time of two revolutions at that speed (SpeedTimeout).
     void VrNumEdit_MinSpeedExit(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
+    // Unchecked, the editor is disabled; unchecked by the user, the
+    // separation goes back to 5.
     void CheckBox_OwnVectorSeparationClick(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
+    // "AngleRotation" from the first checked zero-angle button (none
+    // leaves it), then both planes' zero angle.
     void RadioButton_AngleScalingClick(TObject* Sender);
-    // body in TForm_EquonHandlers.cpp
+    // "HistoryMeasurand" from the first journey button down, then the
+    // journey's vibration captions and the polar text.
     void SpeedButton_HistoryMeasurandClick(TObject* Sender);
     // ---- end of params
 
@@ -500,15 +505,25 @@ public:
     void Image_TwoPlanesClick(TObject* Sender);
     void CheckBox_RotorMassKnownClick(TObject* Sender);
     void CheckBox_OperationSpeedKnownClick(TObject* Sender);
+    // The editors' values through their unit binding; the test runs'
+    // advice follows for the quality aim.
+    void VrNumEdit_mRotExit(TObject* Sender);
+    void VrNumEdit_OpSpeedExit(TObject* Sender);
     void RadioButton_AimClick(TObject* Sender);
     // The item is the measured quantity (GetIntegrations reads it); every
     // view shows its values again.
     void ComboBox_VibQuantityChange(TObject* Sender);
     void ComboBox_VibParameterChange(TObject* Sender);
+    // Also the speed view's permitted band.
     void VrNumEdit_SpeedDeviationExit(TObject* Sender);
+    // "Rounds" from the revolutions field.
+    void VrNumEdit_RoundsExit(TObject* Sender);
     void CheckBox_PauseClick(TObject* Sender);
+    // These three refresh the test runs' test-mass advice.
     void CheckBox_VibMassKnownClick(TObject* Sender);
+    void VrNumEdit_mVibExit(TObject* Sender);
     void SpeedButton_FlexibilityClick(TObject* Sender);
+    void UpdateTestRuns();
     void RadioButton_AngleDirClick(TObject* Sender);
     void Image_AngleMathClick(TObject* Sender);
     void Image_AngleClockwiseClick(TObject* Sender);
@@ -516,6 +531,23 @@ public:
     void CheckBox_UseCorrectionForOptClick(TObject* Sender);
     void CheckBox_SwitchPanelsClick(TObject* Sender);
     void CheckBox_ClearInterruptedClick(TObject* Sender);
+    void CheckBox_ForceInputsClick(TObject* Sender);
+    void VrNumEdit_VectorSeparationExit(TObject* Sender);
+    // The run manager takes "VectorSeparation", or 5 without an own value.
+    void ApplyVectorSeparation();
+    // The unit row of a journey measurand (coded as BalanceAim); -1 for
+    // another number.
+    static int HistoryUnitRow(int measurand);
+    // Each plane's journey vibration column: the measurand's symbol, " in "
+    // and its unit.
+    void UpdateVibrationCaptions();
+    // With CheckBox_SingleCatPanel checked, an area of the settings page
+    // that opens closes the others and comes into view.
+    void CategoryPanel_Expand(TObject* Sender);
+    // Gives the settings page's areas CategoryPanel_Expand; the areas are
+    // made after the window's controls.
+    void BindSetupPanels();
+    void CheckBox_SingleCatPanelClick(TObject* Sender);
     void cxButton_EditFinishedClick(TObject* Sender);
     void Button_ResetClick(TObject* Sender);
     // "Mehr ...": the entries that apply, under the button.
@@ -571,6 +603,7 @@ public:
     class TMenuItem* MenuItem_ContinueAB = nullptr;
     class TMenuItem* MenuItem_WholeCircA = nullptr;
     class TMenuItem* MenuItem_WholeCircB = nullptr;
+    TCheckBox* CheckBox_SingleCatPanel = nullptr;
 
 private:
     // Makes the controls above and binds their handlers; runs while the

@@ -5,6 +5,7 @@
 
 #include "BalancerText.h"
 #include "Buttons.h"
+#include "CategoryPanels.h"
 #include "Classes.h"
 #include "Dialogs.h"
 #include "Dirhelper.h"
@@ -19,8 +20,12 @@
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
+#include "TFrame_CorrectionSum.h"
 #include "TFrame_Rotor.h"
+#include "TFrame_SignalSource.h"
+#include "TFrame_Speed.h"
 #include "TFrame_Tolerance.h"
+#include "TreeList.h"
 #include "Vr.h"
 
 #include <sys/stat.h>
@@ -110,9 +115,8 @@ bool TForm_Equon::CreateFileControls() {
                                  RadioButton_AimVel,     RadioButton_AimAcc};
         TSpeedButton* journey[6] = {SpeedButton_Q, SpeedButton_U, SpeedButton_m,
                                     SpeedButton_x, SpeedButton_v, SpeedButton_a};
-        const int aim = MainParams.BalanceAim >= 0 && MainParams.BalanceAim <= 5
-                            ? MainParams.BalanceAim
-                            : 2;
+        const int aim =
+            MainParams.BalanceAim >= 0 && MainParams.BalanceAim <= 5 ? MainParams.BalanceAim : 2;
         aims[aim]->SetChecked(true);
         journey[aim]->SetDown(true);
     }
@@ -136,6 +140,12 @@ bool TForm_Equon::CreateFileControls() {
 
     ComboBox_VibParameter->OnChange = bind(&TForm_Equon::ComboBox_VibParameterChange);
     VrNumEdit_SpeedDeviation->OnExit = bind(&TForm_Equon::VrNumEdit_SpeedDeviationExit);
+    VrNumEdit_MinSpeed->OnExit = bind(&TForm_Equon::VrNumEdit_MinSpeedExit);
+    VrNumEdit_mRot->OnExit = bind(&TForm_Equon::VrNumEdit_mRotExit);
+    VrNumEdit_OpSpeed->OnExit = bind(&TForm_Equon::VrNumEdit_OpSpeedExit);
+    VrNumEdit_mVib->OnExit = bind(&TForm_Equon::VrNumEdit_mVibExit);
+    VrNumEdit_VectorSeparation->OnExit = bind(&TForm_Equon::VrNumEdit_VectorSeparationExit);
+    VrNumEdit_VectorSeparation->SetEnabled(MainParams.OwnVectorSeparation);
     CheckBox_Pause->OnClick = bind(&TForm_Equon::CheckBox_PauseClick);
 
     CheckBox_VibMassKnown->OnClick = bind(&TForm_Equon::CheckBox_VibMassKnownClick);
@@ -152,10 +162,22 @@ bool TForm_Equon::CreateFileControls() {
     Image_AngleClockwise = MakeControl<TImage>(this, Panel_AngleDirButtons, "Image_AngleClockwise");
     Image_AngleClockwise->OnClick = bind(&TForm_Equon::Image_AngleClockwiseClick);
     ComboBox_FixPosStartIndex->OnChange = bind(&TForm_Equon::ComboBox_FixPosStartIndexChange);
+    for (TRadioButton* r :
+         {RadioButton_Zero0, RadioButton_Zero45, RadioButton_Zero90, RadioButton_Zero135,
+          RadioButton_Zero180, RadioButton_Zero225, RadioButton_Zero270, RadioButton_Zero315})
+        r->OnClick = bind(&TForm_Equon::RadioButton_AngleScalingClick);
+    for (TSpeedButton* b :
+         {SpeedButton_Q, SpeedButton_U, SpeedButton_m, SpeedButton_x, SpeedButton_v, SpeedButton_a})
+        b->OnClick = bind(&TForm_Equon::SpeedButton_HistoryMeasurandClick);
 
     CheckBox_UseCorrectionForOpt->OnClick = bind(&TForm_Equon::CheckBox_UseCorrectionForOptClick);
     CheckBox_SwitchPanels->OnClick = bind(&TForm_Equon::CheckBox_SwitchPanelsClick);
     CheckBox_ClearInterrupted->OnClick = bind(&TForm_Equon::CheckBox_ClearInterruptedClick);
+    CheckBox_ForceInputs->OnClick = bind(&TForm_Equon::CheckBox_ForceInputsClick);
+    CheckBox_OwnVectorSeparation->OnClick = bind(&TForm_Equon::CheckBox_OwnVectorSeparationClick);
+    CheckBox_SingleCatPanel = MakeControl<TCheckBox>(this, nullptr, "CheckBox_SingleCatPanel");
+    CheckBox_SingleCatPanel->SetCaption(BalancerTr("Immer nur einen Eingabebereich öffnen"));
+    CheckBox_SingleCatPanel->OnClick = bind(&TForm_Equon::CheckBox_SingleCatPanelClick);
     cxButton_EditFinished = MakeControl<TButton>(this, nullptr, "cxButton_EditFinished");
     cxButton_EditFinished->OnClick = bind(&TForm_Equon::cxButton_EditFinishedClick);
     Button_Reset = MakeControl<TButton>(this, nullptr, "Button_Reset");
@@ -214,7 +236,10 @@ void TForm_Equon::UpdateRotorFileButtons() {
     if (!BitBtn_Open || !BitBtn_Save || !BitBtn_Delete)
         return;
     const UnicodeString path = RotorFilePath();
-    const bool exists = FileListBox_RotorData->ItemIndex() >= 0 || IsRegularFile(path);
+    // A list selection counts only while the edit names a file of the list's
+    // directory: the edit may have been typed over since.
+    const bool exists =
+        !path.IsEmpty() && (FileListBox_RotorData->ItemIndex() >= 0 || IsRegularFile(path));
     BitBtn_Open->SetEnabled(exists);
     BitBtn_Delete->SetEnabled(exists);
     BitBtn_Save->SetEnabled(PathRules::IsBareFileName(Edit_RotorFile->Text()));
@@ -322,6 +347,10 @@ void TForm_Equon::BalanceMethodChange(TObject* Sender) {
             RadioButton_OnePlane->SetChecked(true);
             return;
         }
+        // The first plane's input choice again, as the user's: with forced
+        // inputs plane B gets its partner input.
+        if (TFrame_SignalSource* source = SignalSourceOfPlane(Channels[0]->GetPlane()))
+            source->ComboBox_InputsChange(source->ComboBox_Inputs);
         other->ShowPlane();
         if (Channels[0]->GetPlane() != 0)
             std::swap(Channels[0], Channels[1]);
@@ -335,6 +364,10 @@ void TForm_Equon::BalanceMethodChange(TObject* Sender) {
     UpdateAimPanelHeight(false);
     UpdateFixPosStartVisibility();
     MarkSharedInput();
+    // Moving on to the other plane's corrections needs two planes.
+    for (int i = 0; i < GetVibChannelCount(); ++i)
+        if (const EquonChannel* channel = GetVibChannel(i); channel && channel->Frame_CorrectionSum)
+            channel->Frame_CorrectionSum->cxButton_NextPlane->SetVisible(BalanceMethod == 1);
 }
 
 void TForm_Equon::CheckBox_RotorMassKnownClick(TObject* /*Sender*/) {
@@ -351,6 +384,26 @@ void TForm_Equon::CheckBox_OperationSpeedKnownClick(TObject* /*Sender*/) {
     VrNumEdit_OpSpeed->SetEnabled(known);
     Label_OpSpeedUnit->SetEnabled(known);
     UpdateAimChoices();
+}
+
+void TForm_Equon::VrNumEdit_mRotExit(TObject* Sender) {
+    if (Sender != nullptr)
+        GUIParamT<double>::FromEdit(MainParams.FindGUIParam(MainParams.mRot), VrNumEdit_mRot);
+    // Only the quality aim's test-mass advice depends on the rotor mass.
+    if (MainParams.BalanceAim == 0)
+        UpdateTestRuns();
+}
+
+void TForm_Equon::VrNumEdit_OpSpeedExit(TObject* Sender) {
+    if (Sender != nullptr)
+        GUIParamT<double>::FromEdit(MainParams.FindGUIParam(MainParams.OpSpeed), VrNumEdit_OpSpeed);
+    if (MainParams.BalanceAim == 0)
+        UpdateTestRuns();
+}
+
+void TForm_Equon::UpdateTestRuns() {
+    if (Frame_RunManager)
+        Frame_RunManager->UpdateTestRuns();
 }
 
 void TForm_Equon::RadioButton_AimClick(TObject* /*Sender*/) {
@@ -373,6 +426,10 @@ void TForm_Equon::RadioButton_AimClick(TObject* /*Sender*/) {
     for (TFrame_Tolerance* tolerance : {Frame_Tolerance_1, Frame_Tolerance_2})
         if (tolerance)
             tolerance->ApplyBalanceAim();
+    UpdateVibrationCaptions();
+    // A target unbalance means nothing for a vibration aim.
+    if (CategoryPanel_Target)
+        CategoryPanel_Target->SetVisible(aim <= 2);
     if (aim >= 3) {
         // Displacement, velocity and acceleration are the items 2, 1 and 0.
         ComboBox_VibQuantity->SetItemIndex(5 - aim);
@@ -389,8 +446,11 @@ void TForm_Equon::RadioButton_AimClick(TObject* /*Sender*/) {
 // Measurement, test-mass and polar options
 
 void TForm_Equon::ComboBox_VibQuantityChange(TObject* /*Sender*/) {
-    if (ComboBox_VibQuantity->ItemIndex() < 0)
+    const int index = ComboBox_VibQuantity->ItemIndex();
+    if (index < 0 || index > 2)
         return;
+    // Acceleration, velocity and displacement are the unit rows 8, 7 and 6.
+    MainParams.VibQuantity = 8 - index;
     RefreshUnits();
 }
 
@@ -415,6 +475,23 @@ void TForm_Equon::ComboBox_VibParameterChange(TObject* /*Sender*/) {
 
 void TForm_Equon::VrNumEdit_SpeedDeviationExit(TObject* /*Sender*/) {
     MainParams.SpeedDeviation = VrNumEdit_SpeedDeviation->Value();
+    if (Frame_Speed)
+        Frame_Speed->SetDeviationRange(MainParams.SpeedDeviation);
+}
+
+void TForm_Equon::VrNumEdit_MinSpeedExit(TObject* Sender) {
+    // Called by code (the controls showing the parameters) the value stays
+    // as it is: the editor may not be able to show it.
+    if (Sender != nullptr)
+        GUIParamT<double>::FromEdit(MainParams.FindGUIParam(MainParams.MinSpeed),
+                                    VrNumEdit_MinSpeed);
+    // Two revolutions at the minimum speed; a speed of 0 keeps the last time.
+    if (MainParams.MinSpeed > 0.0)
+        MainParams.SpeedTimeout = 2.0 / MainParams.MinSpeed;
+}
+
+void TForm_Equon::VrNumEdit_RoundsExit(TObject* /*Sender*/) {
+    MainParams.Rounds = VrNumEdit_Rounds.Value;
 }
 
 void TForm_Equon::CheckBox_PauseClick(TObject* /*Sender*/) {
@@ -426,14 +503,38 @@ void TForm_Equon::CheckBox_VibMassKnownClick(TObject* /*Sender*/) {
     MainParams.VibMassKnown = known;
     VrNumEdit_mVib->SetEnabled(known);
     Label_mVib_Unit->SetEnabled(known);
+    UpdateTestRuns();
+}
+
+void TForm_Equon::VrNumEdit_mVibExit(TObject* Sender) {
+    if (Sender != nullptr)
+        GUIParamT<double>::FromEdit(MainParams.FindGUIParam(MainParams.mVib), VrNumEdit_mVib);
+    UpdateTestRuns();
 }
 
 void TForm_Equon::SpeedButton_FlexibilityClick(TObject* /*Sender*/) {
     MainParams.SupportFlexibility = SpeedButton_rigid->Down() ? 0 : 1;
+    UpdateTestRuns();
 }
 
 void TForm_Equon::RadioButton_AngleDirClick(TObject* /*Sender*/) {
     MainParams.AngleDirMath = RadioButton_AnglePos->Checked();
+    for (const auto& channel : Channels)
+        if (channel)
+            channel->UpdateZeroAngle();
+}
+
+void TForm_Equon::RadioButton_AngleScalingClick(TObject* /*Sender*/) {
+    // The buttons belong to their panel, so they are asked directly.
+    const std::pair<const TRadioButton*, int> zero[] = {
+        {RadioButton_Zero0, 0},     {RadioButton_Zero45, 45},   {RadioButton_Zero90, 90},
+        {RadioButton_Zero135, 135}, {RadioButton_Zero180, 180}, {RadioButton_Zero225, 225},
+        {RadioButton_Zero270, 270}, {RadioButton_Zero315, 315}};
+    for (const auto& [button, angle] : zero)
+        if (button && button->Checked()) {
+            MainParams.AngleRotation = angle;
+            break;
+        }
     for (const auto& channel : Channels)
         if (channel)
             channel->UpdateZeroAngle();
@@ -467,6 +568,99 @@ void TForm_Equon::CheckBox_SwitchPanelsClick(TObject* /*Sender*/) {
 
 void TForm_Equon::CheckBox_ClearInterruptedClick(TObject* /*Sender*/) {
     MainParams.ClearInterrupted = CheckBox_ClearInterrupted->Checked();
+}
+
+void TForm_Equon::CheckBox_ForceInputsClick(TObject* /*Sender*/) {
+    MainParams.ForceInputs = CheckBox_ForceInputs->Checked();
+}
+
+void TForm_Equon::CheckBox_OwnVectorSeparationClick(TObject* Sender) {
+    const bool own = CheckBox_OwnVectorSeparation->Checked();
+    MainParams.OwnVectorSeparation = own;
+    VrNumEdit_VectorSeparation->SetEnabled(own);
+    // The user giving up an own value gets the standard one back; settings
+    // being shown keep what they hold.
+    if (!own && Sender != nullptr) {
+        MainParams.VectorSeparation = 5.0;
+        VrNumEdit_VectorSeparation->SetValue(5.0);
+    }
+    ApplyVectorSeparation();
+}
+
+void TForm_Equon::VrNumEdit_VectorSeparationExit(TObject* /*Sender*/) {
+    MainParams.VectorSeparation = VrNumEdit_VectorSeparation->Value();
+    ApplyVectorSeparation();
+}
+
+void TForm_Equon::ApplyVectorSeparation() {
+    // The run manager tells runs apart by this distance; without an own
+    // value the standard one.
+    if (Frame_RunManager)
+        Frame_RunManager->VectorSeparation =
+            MainParams.OwnVectorSeparation ? MainParams.VectorSeparation : 5.0;
+}
+
+// ---------------------------------------------------------------------------
+// Journey measurand and the settings page's areas
+
+void TForm_Equon::SpeedButton_HistoryMeasurandClick(TObject* /*Sender*/) {
+    const TSpeedButton* journey[6] = {SpeedButton_Q, SpeedButton_U, SpeedButton_m,
+                                      SpeedButton_x, SpeedButton_v, SpeedButton_a};
+    for (int i = 0; i < 6; ++i)
+        if (journey[i] && journey[i]->Down()) {
+            MainParams.HistoryMeasurand = i;
+            break;
+        }
+    UpdateVibrationCaptions();
+    UpdatePolarText();
+}
+
+int TForm_Equon::HistoryUnitRow(int measurand) {
+    // Quality, unbalance, unbalance mass, displacement, velocity and
+    // acceleration.
+    static constexpr int rows[6] = {9, 2, 0, 6, 7, 8};
+    return measurand >= 0 && measurand < 6 ? rows[measurand] : -1;
+}
+
+void TForm_Equon::UpdateVibrationCaptions() {
+    const int row = HistoryUnitRow(MainParams.HistoryMeasurand);
+    if (row < 0)
+        return;
+    const UnicodeString caption = Frame_Unit.GetSymbol(row) + " in " + Frame_Unit.GetUnitName(row);
+    for (int i = 0; i < GetVibChannelCount(); ++i)
+        if (const EquonChannel* channel = GetVibChannel(i))
+            if (TcxTreeListColumn* column = JourneyVibColumn(channel->GetPlane()))
+                column->Caption = caption;
+    if (cxTreeList_Journey)
+        cxTreeList_Journey->Invalidate();
+}
+
+void TForm_Equon::CategoryPanel_Expand(TObject* Sender) {
+    auto* expanded = dynamic_cast<TCategoryPanel*>(Sender);
+    if (!expanded || !CheckBox_SingleCatPanel || !CheckBox_SingleCatPanel->Checked() ||
+        !CategoryPanelGroup_Setup || expanded->PanelGroup() != CategoryPanelGroup_Setup)
+        return;
+    for (int i = 0; i < CategoryPanelGroup_Setup->PanelCount(); ++i)
+        if (TCategoryPanel* panel = CategoryPanelGroup_Setup->Panels(i); panel != expanded)
+            panel->Collapse();
+    CategoryPanelGroup_Setup->ScrollInView(expanded);
+}
+
+void TForm_Equon::BindSetupPanels() {
+    if (!CategoryPanelGroup_Setup)
+        return;
+    for (int i = 0; i < CategoryPanelGroup_Setup->PanelCount(); ++i)
+        CategoryPanelGroup_Setup->Panels(i)->OnExpand = [this](TObject* sender) {
+            CategoryPanel_Expand(sender);
+        };
+}
+
+void TForm_Equon::CheckBox_SingleCatPanelClick(TObject* /*Sender*/) {
+    BindSetupPanels();
+    if (!CheckBox_SingleCatPanel->Checked() || !CategoryPanel_Misc)
+        return;
+    CategoryPanel_Expand(CategoryPanel_Misc);
+    CategoryPanelGroup_Setup->ScrollInView(CategoryPanel_Rotor);
 }
 
 // ---------------------------------------------------------------------------
