@@ -8,6 +8,7 @@
 #include "ExtCtrls.h"
 #include "Formathelper.h"
 #include "IniFiles.h"
+#include "Menus.h"
 #include "Inihelper.h"
 #include "PictureCheck.h"
 #include "RunManager.h"
@@ -188,8 +189,9 @@ TEST(ResultPanels, ADoneStageKeepsTheUsersChoiceAndAFinishedOneEndsTheJob) {
     // The choice in a run file, and read back: 0 selects finishing.
     TStringList lines;
     job.side->GetConfiguration(&lines, "RS2_");
-    ASSERT_EQ(lines.Count(), 1);
-    EXPECT_EQ(lines[0], "RS2_ContinueMeasurement=1");
+    ASSERT_EQ(lines.Count(), 2);
+    EXPECT_EQ(lines[0], "RS2_Input_Finished=0");
+    EXPECT_EQ(lines[1], "RS2_ContinueMeasurement=1");
     const struct {
         const char* text;
         bool finish;
@@ -422,4 +424,112 @@ TEST(ResultPanels, APanelMadeForAPictureShowsTheRunsResult) {
     // Not a result panel: no picture.
     TFrame_MainPanel other(nullptr);
     EXPECT_EQ(job.window.GetPlaneChart(&other, 0), nullptr);
+}
+
+// The result stage's own flag goes into the run file before the choice and
+// comes back; a file without it keeps the panel's flag.
+TEST(ResultPanels, TheResultStagesInputFinishedRoundTrips) {
+    result_panels::JobT job;
+    job.MeasureTest(result_panels::Complex(2, 2));
+    job.side->cxButton_RunEdit->Click();
+    ASSERT_TRUE(job.side->Input_Finished.Value);
+    ASSERT_EQ(job.resultStage().State, ProcedureItemStateT::Done);
+    TStringList lines;
+    job.side->GetConfiguration(&lines, "RS2_");
+    ASSERT_EQ(lines.Count(), 2);
+    EXPECT_EQ(lines[0], "RS2_Input_Finished=1");
+
+    const struct {
+        const char* text;
+        bool before;
+        bool after;
+    } cases[] = {{"RS2_Input_Finished=1", false, true},
+                 {"RS2_Input_Finished=0", true, false},
+                 {"RS2_ContinueMeasurement=1", true, true},
+                 {"RS2_ContinueMeasurement=1", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.before ? " over 1" : " over 0"));
+        TFrame_SidePanelBalanceResult fresh(nullptr, &job.window);
+        fresh.Input_Finished.Value = c.before;
+        TStringList file;
+        file.Add(c.text);
+        ConfigIOT config(&file);
+        fresh.SetConfiguration(&config, "RS2_");
+        EXPECT_EQ(fresh.Input_Finished.Value, c.after);
+    }
+    // Written and read again, the panel's lines stay the same.
+    TFrame_SidePanelBalanceResult back(nullptr, &job.window);
+    ConfigIOT config(&lines);
+    back.SetConfiguration(&config, "RS2_");
+    TStringList again;
+    back.GetConfiguration(&again, "RS2_");
+    ASSERT_EQ(again.Count(), lines.Count());
+    for (int i = 0; i < lines.Count(); ++i)
+        EXPECT_EQ(again[i], lines[i]);
+}
+
+// Confirming a result stage that finishes balancing leaves only the first
+// plane's correction summary and brings up the report page where it has a
+// tab; continuing, or a stage opened again, changes neither.
+TEST(ResultPanels, FinishingTheJobShowsTheFirstSummaryAndTheReportPage) {
+    const struct {
+        bool finish;
+        bool tab;
+        bool report;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.finish ? "finish" : "continue") + (c.tab ? ", tab" : ""));
+        result_panels::JobT job;
+        TForm_Equon& w = job.window;
+        job.MeasureTest(result_panels::Complex(2, 2));
+        if (w.TabSheet_Report == nullptr)
+            w.InitReportsAndPrinter();
+        ASSERT_NE(w.TabSheet_Report, nullptr);
+        TPageControl pages(nullptr);
+        auto* setup = new TTabSheet(&pages);
+        setup->SetPageControl(&pages);
+        w.TabSheet_Report->SetPageControl(&pages);
+        w.TabSheet_Report->SetTabVisible(c.tab);
+        pages.SetActivePage(setup);
+        for (const auto& channel : w.Channels)
+            channel->Frame_CorrectionSum->SetVisible(true);
+
+        (c.finish ? job.side->Button_Finish : job.side->Button_Continue)->SetChecked(true);
+        job.side->cxButton_RunEdit->Click();
+        ASSERT_EQ(job.resultStage().State, ProcedureItemStateT::Done);
+        EXPECT_EQ(pages.ActivePage() == w.TabSheet_Report, c.report);
+        EXPECT_TRUE(w.Channels[0]->Frame_CorrectionSum->Visible());
+        EXPECT_EQ(w.Channels[1]->Frame_CorrectionSum->Visible(), !c.finish);
+
+        // Opened again for editing: the page stays where the user put it.
+        pages.SetActivePage(setup);
+        job.side->cxButton_RunEdit->Click();
+        EXPECT_NE(job.resultStage().State, ProcedureItemStateT::Done);
+        EXPECT_EQ(pages.ActivePage(), setup);
+        w.TabSheet_Report->SetParent(nullptr);
+    }
+}
+
+// After "Nur Ebene B weiter auswuchten" plane B is the window's first
+// channel: the result panel still shows plane A left and plane B right,
+// and only B's view is shown.
+TEST(ResultPanels, APlaneBOnlyJobShowsPlaneB) {
+    TForm_Equon w;
+    w.MainParams.SwitchPanels = false;
+    w.Frame_RunManager->ResetRuns();
+    w.RadioButton_TwoPlanes->SetChecked(true);
+    ASSERT_EQ(w.GetVibChannelCount(), 2);
+    w.MenuItem_ContinueB->Click();
+    ASSERT_EQ(w.GetVibChannelCount(), 1);
+    ASSERT_EQ(w.GetVibChannel(0)->GetPlane(), 1);
+    TFrame_MainPanelBalanceResult panel(nullptr, &w);
+    for (int plane = 0; plane < 2; ++plane) {
+        SCOPED_TRACE(plane);
+        TFrame_Result& view = *panel.ViewOfPlane(plane);
+        EXPECT_EQ(view.Channel, w.ChannelOfPlane(plane));
+        EXPECT_EQ(view.GroupBox->Caption(),
+                  BalancerTr("Ebene ") + UnicodeString(plane == 0 ? "A" : "B"));
+        EXPECT_EQ(view.GroupBox->Font().Color, plane == 0 ? clBlue : clPurple);
+        EXPECT_EQ(view.Visible(), plane == 1);
+    }
 }

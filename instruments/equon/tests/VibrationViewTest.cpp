@@ -6,6 +6,8 @@
 #include "Chart.h"
 #include "Formathelper.h"
 #include "ListCtrls.h"
+#include "CategoryPanels.h"
+#include "Menus.h"
 #include "PictureCheck.h"
 #include "RunManager.h"
 #include "Runs.h"
@@ -450,5 +452,121 @@ TEST(VibrationView, ARunPassesChannelEventsToItsMeasurementPanel) {
         job.initial->SetPlaneValue(0, code);
         EXPECT_EQ(panel->Frame_Vibration1->StatusBar->Panels()->Items(code)->Text(), "");
         EXPECT_EQ(panel->Frame_Vibration2->StatusBar->Panels()->Items(code)->Text(), "stale");
+    }
+}
+
+namespace vibview {
+
+// Measures the initial run, then a test run whose mean moves by about 0.01
+// against spreads of about 0.05: the scatter panel comes up for it.
+TestBalanceRunT* TestRunWithTooSmallAChange(Job& job) {
+    job.Measure(job.initial, Scatter(Complex(1, 0), 0.3, 20), 20);
+    for (int k = job.initial->FirstStage; k <= job.initial->LastStage; ++k)
+        if (RunStageT* stage = job.initial->GetStage(k);
+            stage && stage->State != ProcedureItemStateT::Done)
+            stage->SetDone();
+    if (job.manager.Runs.size() < 2) {
+        job.manager.cxTreeList_Runs->SetFocusedNode(job.initial->Node);
+        job.manager.CreateNextRun();
+    }
+    auto* test = job.manager.Runs.size() >= 2
+                     ? dynamic_cast<TestBalanceRunT*>(job.manager.Runs[1].get())
+                     : nullptr;
+    if (test == nullptr)
+        return nullptr;
+    test->UAdd[0] = Complex(0, 0.01);
+    test->GetStage(0)->SetDone();
+    job.Measure(test, Scatter(Complex(1.01, 0), 0.3, 20), 20);
+    return test;
+}
+
+} // namespace vibview
+
+// More revolutions: the measurement is discarded as by "repeat", and the
+// settings open for editing at the vibration measurement's area, scrolled
+// into view.
+TEST(VibrationView, RepeatingWithMoreRevolutionsOpensTheMeasurementSettings) {
+    vibview::Job job;
+    TForm_Equon& w = job.window;
+    w.SetEditFinished(true);
+    ASSERT_TRUE(w.SetupFinished);
+    TestBalanceRunT* test = vibview::TestRunWithTooSmallAChange(job);
+    ASSERT_NE(test, nullptr);
+    TFrame_SigmaError& panel = *w.Frame_SigmaError;
+    ASSERT_EQ(panel.Run, test);
+
+    TCategoryPanelGroup& group = *w.CategoryPanelGroup_Setup;
+    TCategoryPanel& area = *w.CategoryPanel_MeasurementSetup;
+    group.SetBounds(0, 0, 300, 120);
+    area.Collapse();
+    group.SetVertScrollPosition(0);
+    ASSERT_GE(area.Top(), group.ClientHeight());
+
+    panel.Button_RepeatWithMoreRev->Click();
+    EXPECT_EQ(test->GetStage(1)->State, ProcedureItemStateT::Discarded);
+    EXPECT_EQ(job.manager.cxTreeList_Runs->FocusedNode(), test->GetStage(1)->Node);
+    EXPECT_FALSE(w.SetupFinished);
+    EXPECT_FALSE(area.Collapsed());
+    EXPECT_GT(group.VertScrollPosition(), 0);
+    EXPECT_GE(area.Top(), 0);
+    EXPECT_LT(area.Top(), group.ClientHeight());
+}
+
+// Measuring turns the status bars of the job's planes black, whichever
+// plane goes first; a plane outside the job stays grey.
+TEST(VibrationView, MeasuringMarksTheStatusBarsOfTheJobsPlanes) {
+    const struct {
+        const char* job;
+        bool a;
+        bool b;
+    } cases[] = {{"A", true, false}, {"B", false, true}, {"AB", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        vibview::Job job;
+        TForm_Equon& w = job.window;
+        if (std::string(c.job) != "A") {
+            w.RadioButton_TwoPlanes->SetChecked(true);
+            ASSERT_EQ(w.GetVibChannelCount(), 2);
+        }
+        if (std::string(c.job) == "B") {
+            w.MenuItem_ContinueB->Click();
+            ASSERT_EQ(w.GetVibChannelCount(), 1);
+            ASSERT_EQ(w.GetVibChannel(0)->GetPlane(), 1);
+        }
+        auto* run = dynamic_cast<BalanceRunT*>(job.manager.Runs[0].get());
+        ASSERT_NE(run, nullptr);
+        TFrame_MainPanelBalanceMeasurement& panel = *vibview::Job::Panel(run);
+        const auto colour = [](const TFrame_Vibration* view) {
+            return view->StatusBar->Font().Color;
+        };
+        panel.MeasurementStarted();
+        EXPECT_EQ(colour(panel.Frame_Vibration1), c.a ? clBlack : clGrayText);
+        EXPECT_EQ(colour(panel.Frame_Vibration2), c.b ? clBlack : clGrayText);
+        panel.MeasurementStopped();
+        EXPECT_EQ(colour(panel.Frame_Vibration1), clGrayText);
+        EXPECT_EQ(colour(panel.Frame_Vibration2), clGrayText);
+    }
+}
+
+// A view bound to no channel (as a report's panel may be) draws its status
+// bar in the frame's colours.
+TEST(VibrationView, AViewWithoutChannelDrawsItsStatusBar) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 342);
+    auto* view = new TFrame_Vibration(&form);
+    view->SetParent(&form);
+    view->SetAlign(alClient);
+    view->StatusBar->Panels()->Items(0)->SetText("K1");
+    TBitmap bitmap;
+    form.PaintTo(bitmap);
+    TPoint p{0, 0};
+    for (const TControl* c = view->StatusBar; c && c->Parent(); c = c->Parent()) {
+        p.X += c->Left();
+        p.Y += c->Top();
+    }
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const TRect r = view->StatusBar->PanelRect(i);
+        EXPECT_EQ(bitmap.Pixel(p.X + r.Left + 2, p.Y + r.Top + 2), ColorToRGB(view->Color()));
     }
 }

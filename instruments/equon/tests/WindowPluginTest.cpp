@@ -17,6 +17,7 @@
 #include "TForm_Equon.h"
 #include "TFrame_Rotor.h"
 #include "TFrame_SignalSource.h"
+#include "TFrame_Target.h"
 #include "TreeList.h"
 #include "VAZInput.h"
 
@@ -25,6 +26,7 @@
 #include "Heartbeat.h"
 #include "PluginModule.h"
 
+#include <algorithm>
 #include <climits>
 #include <complex>
 #include <cstring>
@@ -273,6 +275,85 @@ TEST(WindowSettings, WrittenSettingsReadBackByteExact) {
         EXPECT_FALSE(w.SwitchedOn);
         EXPECT_EQ(window_plugin::Text(back.Written()), first);
     }
+}
+
+// The target-unbalance table (names, entries, each plane's switches) is
+// part of the settings, after the plane mode and before the planes' keys; a
+// window in the other plane mode takes the file's mode before its plane
+// keys, and writes the same text again.
+TEST(WindowSettings, TheTargetTableAndThePlaneModeComeBackByteExact) {
+    const struct {
+        int written;
+        int reader;
+    } cases[] = {{1, 1}, {2, 2}, {1, 2}, {2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.written) + " planes read by a window with " +
+                     std::to_string(c.reader));
+        const int plane = c.written - 1;
+        const std::string suffix = "_Pl" + std::to_string(plane);
+        std::vector<std::string> first;
+        {
+            window_plugin::Rig rig;
+            TForm_Equon& w = *rig.form;
+            if (c.written == 2)
+                w.RadioButton_TwoPlanes->SetChecked(true);
+            ASSERT_EQ(w.GetVibChannelCount(), c.written);
+            TFrame_Target& target = *w.Frame_Target;
+            TcxTreeListNode* row = target.cxTreeList_UAdd->Items(3);
+            row->SetValues(target.cxCol_UAddName->ItemIndex(), "Kupplung");
+            row->SetValues(target.PlaneColumn(plane)->ItemIndex(), 1);
+            target.Offsets[3] = {0.0125, 1.25};
+            target.UpdateTargetTable();
+            first = window_plugin::Text(rig.Written());
+        }
+        ASSERT_EQ(window_plugin::Value(first, "NumOffsets"), "9");
+        ASSERT_EQ(window_plugin::Value(first, "UAdd3Name"), "Kupplung");
+        ASSERT_EQ(window_plugin::Value(first, "UAdd3Mag"), "0.0125");
+        ASSERT_EQ(window_plugin::Value(first, "UAdd3Ang"), "1.25");
+        ASSERT_EQ(window_plugin::Value(first, "UAddOn3" + suffix), "1");
+        const auto at = [&first](const std::string& key) {
+            return std::find_if(
+                       first.begin(), first.end(),
+                       [&key](const std::string& l) { return l.rfind(key + "=", 0) == 0; }) -
+                   first.begin();
+        };
+        EXPECT_LT(at("BalanceMethod"), at("NumOffsets"));
+        EXPECT_LT(at("UAdd8Ang"), at("UAddOn0_Pl0"));
+
+        window_plugin::Rig back;
+        TForm_Equon& w = *back.form;
+        if (c.reader == 2)
+            w.RadioButton_TwoPlanes->SetChecked(true);
+        ASSERT_EQ(w.GetVibChannelCount(), c.reader);
+        back.Apply(first, 1);
+        EXPECT_EQ(w.BalanceMethod, c.written - 1);
+        EXPECT_EQ(w.GetVibChannelCount(), c.written);
+        EXPECT_EQ(w.RadioButton_OnePlane->Checked(), c.written == 1);
+        EXPECT_EQ(w.RadioButton_TwoPlanes->Checked(), c.written == 2);
+        TFrame_Target& target = *w.Frame_Target;
+        EXPECT_EQ(target.Offsets[3].Mag, 0.0125);
+        EXPECT_EQ(target.Offsets[3].Ang, 1.25);
+        TcxTreeListNode* row = target.cxTreeList_UAdd->Items(3);
+        EXPECT_EQ(row->Values(target.cxCol_UAddName->ItemIndex()).AsString(), "Kupplung");
+        EXPECT_EQ(row->Values(target.PlaneColumn(plane)->ItemIndex()).AsInteger(), 1);
+        EXPECT_EQ(window_plugin::Text(back.Written()), first);
+    }
+}
+
+// A window that loses its second input while balancing two planes goes back
+// to one plane, with its radio buttons saying so.
+TEST(WindowSettings, OneInputLeftMeansOnePlane) {
+    window_plugin::Rig rig;
+    TForm_Equon& w = *rig.form;
+    w.RadioButton_TwoPlanes->SetChecked(true);
+    ASSERT_EQ(w.GetVibChannelCount(), 2);
+    w.SetInputList24({rig.inputs[0].get()});
+    EXPECT_EQ(w.BalanceMethod, 0);
+    EXPECT_EQ(w.GetVibChannelCount(), 1);
+    EXPECT_TRUE(w.RadioButton_OnePlane->Checked());
+    EXPECT_FALSE(w.RadioButton_TwoPlanes->Checked());
+    EXPECT_FALSE(w.RadioButton_TwoPlanes->Visible());
+    EXPECT_EQ(window_plugin::Value(window_plugin::Text(rig.Written()), "BalanceMethod"), "0");
 }
 
 // The balancing block is read from version 1.8 on, with the plane keys of

@@ -304,7 +304,7 @@ int TForm_Equon::SetInputList24(const std::vector<VAZInput*>& inputs) {
         // One input cannot serve two planes: back to one-plane balancing.
         SetEditFinished(false);
         BalanceMethod = 0;
-        RadioButton_TwoPlanes->SetChecked(false);
+        RadioButton_OnePlane->SetChecked(true);
         BalanceMethodChange(nullptr);
     }
     UpdateRotorPanelHeight();

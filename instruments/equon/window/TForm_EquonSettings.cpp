@@ -12,6 +12,7 @@
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TFrame_SignalSource.h"
+#include "TFrame_Target.h"
 
 #include <cstdint>
 #include <cstring>
@@ -44,6 +45,8 @@ void TForm_Equon::WriteBalancingSettings(TStringList* lines) {
     MainParams.WriteConfig(lines, UnicodeString(), UnicodeString());
     Frame_Unit.WriteUnits(lines);
     lines->Add("BalanceMethod=" + IntToStr(BalanceMethod));
+    if (Frame_Target)
+        Frame_Target->GetConfiguration(lines);
     for (int i = 0; i < GetVibChannelCount(); ++i)
         if (EquonChannel* channel = ChannelOfPlane(Frame_RunManager->ActivePlane(i)))
             channel->WriteConfig(lines);
@@ -61,9 +64,12 @@ void TForm_Equon::ReadBalancingSettings(ConfigIOT* config, int version) {
     CheckBox_OperationSpeedKnown->SetChecked(
         config->Read("OperationSpeedKnown", CheckBox_OperationSpeedKnown->Checked()));
     BalanceMethod = config->Read("BalanceMethod", BalanceMethod != 0) ? 1 : 0;
-    RadioButton_TwoPlanes->SetChecked(BalanceMethod == 1);
+    // Unchecking a radio button checks none of its siblings.
+    (BalanceMethod == 1 ? RadioButton_TwoPlanes : RadioButton_OnePlane)->SetChecked(true);
     // The plane count is settled before the planes' keys are read.
     BalanceMethodChange(nullptr);
+    if (Frame_Target)
+        Frame_Target->SetConfiguration(config);
     for (int i = 0; i < GetVibChannelCount(); ++i)
         if (EquonChannel* channel = ChannelOfPlane(Frame_RunManager->ActivePlane(i)))
             channel->ReadConfig(config, version);

@@ -1,11 +1,33 @@
 #include "TFrame_MainPanelBalanceMeasurement.h"
 
 #include "Buttons.h"
+#include "EquonChannel.h"
 #include "RunManager.h"
 #include "TForm_Equon.h"
 #include "TFrame_Speed.h"
 #include "TFrame_Vibration.h"
 #include "Workflow.h"
+
+#include <vector>
+
+namespace {
+
+// The views of the job's planes in their active order: a job that goes on
+// with plane B alone has B first.
+std::vector<TFrame_Vibration*> JobViews(const TFrame_MainPanelBalanceMeasurement& panel) {
+    const TForm_Equon* window = panel.Window;
+    if (!window)
+        return {panel.View(0)};
+    std::vector<TFrame_Vibration*> views;
+    const int n = window->Frame_RunManager ? window->Frame_RunManager->PlaneCount : 1;
+    for (int i = 0; i < n && i < window->GetVibChannelCount(); ++i)
+        if (const EquonChannel* channel = window->GetVibChannel(i))
+            if (TFrame_Vibration* view = panel.View(channel->GetPlane()))
+                views.push_back(view);
+    return views;
+}
+
+} // namespace
 
 TFrame_MainPanelBalanceMeasurement::TFrame_MainPanelBalanceMeasurement(TComponent* AOwner,
                                                                        TForm_Equon* window)
@@ -85,15 +107,13 @@ void TFrame_MainPanelBalanceMeasurement::UnitsChanged() {
 }
 
 void TFrame_MainPanelBalanceMeasurement::MeasurementStarted() {
-    const int n = Window && Window->Frame_RunManager ? Window->Frame_RunManager->PlaneCount : 1;
-    for (int i = 0; i < n && i < 2; ++i)
-        View(i)->MeasurementStarted();
+    for (TFrame_Vibration* view : JobViews(*this))
+        view->MeasurementStarted();
 }
 
 void TFrame_MainPanelBalanceMeasurement::MeasurementStopped() {
-    const int n = Window && Window->Frame_RunManager ? Window->Frame_RunManager->PlaneCount : 1;
-    for (int i = 0; i < n && i < 2; ++i)
-        View(i)->MeasurementStopped();
+    for (TFrame_Vibration* view : JobViews(*this))
+        view->MeasurementStopped();
 }
 
 void TFrame_MainPanelBalanceMeasurement::SetConfiguration(ConfigIOT*, const UnicodeString&) {

@@ -321,16 +321,30 @@ void TFrame_SidePanelBalanceResult::CaptionChanged() {
                              (Run ? Run->Caption : UnicodeString()));
 }
 
+void TFrame_SidePanelBalanceResult::ApplyInputFinished() {
+    TFrame_SidePanel::ApplyInputFinished();
+    if (Item == nullptr || Item->State != ProcedureItemStateT::Done || !Button_Finish->Checked() ||
+        Window == nullptr)
+        return;
+    Window->ShowFirstCorrectionSummary();
+    TTabSheet* report = Window->TabSheet_Report;
+    if (report && report->TabVisible() && report->PageControl())
+        report->PageControl()->SetActivePage(report);
+}
+
 void TFrame_SidePanelBalanceResult::GetConfiguration(TStringList* lines,
                                                      const UnicodeString& prefix) {
-    if (lines)
-        lines->Add(prefix + "ContinueMeasurement=" + (Button_Continue->Checked() ? "1" : "0"));
+    if (lines == nullptr)
+        return;
+    TFrame_SidePanel::GetConfiguration(lines, prefix);
+    lines->Add(prefix + "ContinueMeasurement=" + (Button_Continue->Checked() ? "1" : "0"));
 }
 
 void TFrame_SidePanelBalanceResult::SetConfiguration(ConfigIOT* config,
                                                      const UnicodeString& prefix) {
     if (config == nullptr)
         return;
+    TFrame_SidePanel::SetConfiguration(config, prefix);
     const bool continued = config->Read(prefix + "ContinueMeasurement", Button_Continue->Checked());
     if (continued)
         Button_Continue->SetChecked(true);
@@ -411,7 +425,7 @@ TFrame_MainPanelBalanceResult::TFrame_MainPanelBalanceResult(TComponent* AOwner,
     if (window == nullptr)
         return;
     for (int plane = 0; plane < 2; ++plane)
-        ViewOfPlane(plane)->SetChannel(window->Channels[plane].get());
+        ViewOfPlane(plane)->SetChannel(window->ChannelOfPlane(plane));
     for (const auto& channel : window->Channels)
         SetPlaneVisible(channel->GetPlane(), channel->IsMeasured());
 }

@@ -82,11 +82,14 @@ public:
 
     void SetItem(ProcedureItemT* item) override;
     void CaptionChanged() override;
+    // The base's state; then, once a done stage chose to finish, only the
+    // first plane's correction summary stays and the report page comes up.
+    void ApplyInputFinished() override;
     // "ContinueMeasurement" behind the stage's prefix, after the base's keys.
-    void GetConfiguration(TStringList* lines, const UnicodeString& prefix);
-    // Reads the choice (the current one as default); the other button takes
-    // the opposite, then the verdict is shown again.
-    void SetConfiguration(ConfigIOT* config, const UnicodeString& prefix);
+    void GetConfiguration(TStringList* lines, const UnicodeString& prefix) override;
+    // The base's keys, then the choice (the current one as default); the
+    // other button takes the opposite, then the verdict is shown again.
+    void SetConfiguration(ConfigIOT* config, const UnicodeString& prefix) override;
     // The verdict of the bound run: failed, within or beyond tolerance, and
     // the recommended choice while the stage is open.
     void ShowResult();

@@ -1,6 +1,7 @@
 #include "TFrame_SigmaError.h"
 
 #include "Buttons.h"
+#include "CategoryPanels.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "StdCtrls.h"
@@ -82,6 +83,16 @@ void TFrame_SigmaError::Button_RepeatWithOtherCalMassClick(TObject*) {
 
 void TFrame_SigmaError::Button_RepeatWithMoreRevClick(TObject* Sender) {
     Button_RepeatClick(Sender);
+    if (!Window)
+        return;
+    // The revolutions are set on the settings page, which opens for editing.
+    if (Window->cxButton_EditFinished)
+        Window->cxButton_EditFinished->Click();
+    if (TCategoryPanel* panel = Window->CategoryPanel_MeasurementSetup) {
+        panel->Expand();
+        if (Window->CategoryPanelGroup_Setup)
+            Window->CategoryPanelGroup_Setup->ScrollInView(panel);
+    }
 }
 
 void TFrame_SigmaError::Button_IgnoreAndContinueClick(TObject*) {

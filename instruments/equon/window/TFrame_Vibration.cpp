@@ -372,12 +372,14 @@ void TFrame_Vibration::StatusBarDrawPanel(TStatusBar* Bar, TStatusPanel* Panel, 
     switch (Panel->Index()) {
     case 0: {
         // The base numbers its channels by their place in its list.
+        if (!on)
+            break;
         int index = -1;
         const auto& listed = Window->TForm_VAZInstrument::Channels;
-        for (std::size_t i = 0; on && i < listed.size(); ++i)
+        for (std::size_t i = 0; i < listed.size(); ++i)
             if (listed[i] == Channel)
                 index = static_cast<int>(i);
-        if (on && Window->GetChannelValid(index) == 0) {
+        if (Window->GetChannelValid(index) == 0) {
             back = clRed;
             text = clWhite;
         }
