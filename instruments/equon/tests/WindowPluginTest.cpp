@@ -250,6 +250,12 @@ TEST(WindowSettings, WrittenSettingsReadBackByteExact) {
             ASSERT_EQ(w.BalanceMethod, planes - 1);
             w.SetEditFinished(true);
             w.SetHeight(611);
+            // The example reports' picture variables carry no font until
+            // their first reading gives them one: the reports start as read.
+            TStringList reports;
+            w.ReportTree1->GetReportConfig(&reports);
+            ConfigIOT read(&reports);
+            w.ReportTree1->SetReportConfig(read);
             first = window_plugin::Text(rig.Written());
         }
         ASSERT_EQ(window_plugin::Value(first, "SetupFinished"), "1");
@@ -270,7 +276,11 @@ TEST(WindowSettings, WrittenSettingsReadBackByteExact) {
         EXPECT_EQ(w.Height(), 611);
         EXPECT_EQ(w.Channels[0]->GetInput24()->GetCurrentInput(), back.inputs[1].get());
         EXPECT_FALSE(w.SwitchedOn);
-        EXPECT_EQ(window_plugin::Text(back.Written()), first);
+        // Line by line, so that a failure names the key that differs.
+        const std::vector<std::string> again = window_plugin::Text(back.Written());
+        ASSERT_EQ(again.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i)
+            EXPECT_EQ(again[i], first[i]) << "line " << i;
     }
 }
 

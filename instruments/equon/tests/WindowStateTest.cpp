@@ -2,6 +2,7 @@
 // speed state leads to, the settle countdown, the chains it connects and
 // gives back, and switching on and off.
 #include "DataTable.h"
+#include "EquonTestWindow.h"
 #include "InstrumentRig.h"
 #include "RunManager.h"
 #include "Runs.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace window_state {
@@ -62,10 +64,10 @@ ScriptedSpeedView& Script(TForm_Equon& window) {
 
 template <class R, class... A> R* AddRun(TForm_Equon& window, A... args) {
     TFrame_RunManager& manager = *window.Frame_RunManager;
-    // The job the window starts with leads with a speed check; these jobs
-    // leave it out (marked discarded, without the workflow's follow-ups).
-    if (RunT* check = manager.SpeedCheckRun.get())
-        check->State = ProcedureItemStateT::Discarded;
+    if constexpr (std::is_same_v<R, InitialBalanceRunT> && sizeof...(A) == 0)
+        if (InitialBalanceRunT* initial = equontest::StartJobsInitialRun(window))
+            return initial;
+    equontest::StartJobsInitialRun(window);
     auto run = std::make_unique<R>(&window, args...);
     R* raw = run.get();
     manager.Runs.push_back(std::move(run));
