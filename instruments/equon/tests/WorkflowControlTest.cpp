@@ -170,7 +170,9 @@ TEST(WorkflowControl, TheMeasurementAreaCaptionTellsTheProgress) {
         {true, false, false, 3, u"Messvorgang: Messung steht bevor ..."},
         {true, false, false, 4, u"Messvorgang: Messung läuft, 12 von 100 Umdrehungen eingelesen"},
     };
+    // The window's speed view, bound as Init binds it.
     TFrame_Speed& speed = *job.window.Frame_Speed;
+    speed.Bind(&job.window);
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.state << (row.allowPause ? " pause allowed" : "")
                                         << (row.pausePressed ? " pause pressed" : ""));
