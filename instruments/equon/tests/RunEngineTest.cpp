@@ -2,6 +2,7 @@
 // once-per-revolution pulse on the trigger line of an input and a vibration
 // at the rotation frequency on its analog signal, measured through the
 // plane channels' chains into the runs.
+#include "EquonTestWindow.h"
 #include "InstrumentRig.h"
 #include "RunManager.h"
 #include "Runs.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace run_engine {
@@ -87,6 +89,11 @@ public:
     }
     template <class R, class... A> R* AddRun(A... args) {
         TFrame_RunManager& manager = *form->Frame_RunManager;
+        equontest::MeasureAcceleration(*form);
+        if constexpr (std::is_same_v<R, InitialBalanceRunT> && sizeof...(A) == 0)
+            if (InitialBalanceRunT* initial = equontest::StartJobsInitialRun(*form))
+                return initial;
+        equontest::StartJobsInitialRun(*form);
         auto run = std::make_unique<R>(form, args...);
         R* raw = run.get();
         manager.Runs.push_back(std::move(run));
@@ -368,6 +375,7 @@ using RmsSetT = equon::DataSetImplT<speedsets::MaxValueT<double>>;
 // at 1 Hz) on the rig, its settings confirmed.
 struct SpeedCheckJob {
     explicit SpeedCheckJob(int planes) {
+        equontest::MeasureAcceleration(*rig.form);
         rig.UsePlanes(planes);
         TFrame_RunManager& manager = *rig.form->Frame_RunManager;
         manager.AddRun(0, 0);
