@@ -186,6 +186,16 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// Asks the window to close as a window manager's close button does
+// (WM_DELETE_WINDOW); whether the request was sent.
+inline bool CloseXWindow(std::uint64_t window) {
+    int status = 0;
+    RunXCommand(std::string("/usr/bin/python3 ") + PX_TESTSUPPORT_DIR + "/x11/close_window.py " +
+                    std::to_string(window),
+                &status);
+    return status == 0;
+}
+
 // A window's pixels as xwd reads them from the server, 0x00RRGGBB row by row.
 struct XWindowImageT {
     int Width = 0;

@@ -126,6 +126,10 @@ TEST_F(DesktopTest, AShownFormIsAWindowWithItsCaptionSizeAndPicture) {
     auto* edit = PlaceControl<TEdit>(form_, form_, "NameEdit", 20, 70, 200, 24);
     edit->SetText("Kanal 1");
     (void)button;
+    // Colours whose channels differ, so a swapped channel order shows.
+    auto* panel = PlaceControl<TPanel>(form_, form_, "Colour", 250, 150, 120, 100);
+    panel->SetColor(RGB(200, 60, 10));
+    form_->SetColor(RGB(30, 90, 160));
     ShowAndDraw();
 
     int status = 0;
@@ -312,6 +316,88 @@ TEST_F(DesktopTest, ResizingTheWindowResizesTheFormAndMovesAnAnchoredControl) {
     ASSERT_TRUE(Settled([&] { return TDesktop::DrawCount(form_) > before; }) || before > 1);
     Settle();
     EXPECT_TRUE(WindowShowsPaintTo());
+}
+
+TEST_F(DesktopTest, TheWindowManagersCloseAsksTheFormAndHidesIt) {
+    bool allow = false;
+    int queries = 0, closes = 0;
+    form_->OnCloseQuery = [&](TObject*, bool& canClose) {
+        ++queries;
+        canClose = allow;
+    };
+    form_->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    ShowAndDraw();
+    const std::uint64_t id = TDesktop::WindowId(form_);
+    ASSERT_TRUE(CloseXWindow(id));
+    ASSERT_TRUE(Settled([&] { return queries == 1; }));
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(form_->Visible()) << "refused in OnCloseQuery, the form stays";
+    EXPECT_EQ(TDesktop::WindowId(form_), id);
+    allow = true;
+    ASSERT_TRUE(CloseXWindow(id));
+    ASSERT_TRUE(Settled([&] { return closes == 1; }));
+    EXPECT_EQ(queries, 2);
+    EXPECT_FALSE(form_->Visible());
+    EXPECT_EQ(TDesktop::WindowId(form_), 0u);
+    EXPECT_FALSE(Application->Terminated()) << "only the main form ends the program";
+}
+
+TEST_F(DesktopTest, TheLoopKeepsItsTimersWhileEventsArriveAndWakesForOtherThreads) {
+    auto* panel = PlaceControl<TPanel>(form_, form_, "Panel", 0, 0, 400, 300);
+    int moves = 0;
+    panel->OnMouseMove = [&](TObject*, TShiftState, int, int) { ++moves; };
+    ShowAndDraw();
+    TWindowTimer timer;
+    timer.SetInterval(20);
+    int ticks = 0;
+    timer.OnTimer = [&](TWindowTimer*) { ++ticks; };
+    const std::string id = Id();
+    std::thread mover([id] {
+        for (int i = 0; i < 10; ++i)
+            RunXCommand("xdotool mousemove --window " + id + " " + std::to_string(20 + 30 * i) +
+                        " " + std::to_string(20 + 20 * i));
+    });
+    std::thread quitter([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        PostQuitMessage(7);
+    });
+    auto start = std::chrono::steady_clock::now();
+    const int code = RunMessageLoop();
+    auto took = std::chrono::steady_clock::now() - start;
+    mover.join();
+    quitter.join();
+    EXPECT_EQ(code, 7);
+    EXPECT_LT(took, std::chrono::milliseconds(700)) << "the posted quit woke the loop";
+    EXPECT_GE(ticks, 12) << "a 20 ms timer in 400 ms";
+    EXPECT_LE(ticks, 21);
+    EXPECT_GT(moves, 0) << "the pointer's moves arrived while the loop waited";
+}
+
+TEST_F(DesktopTest, RunShowsTheMainFormAndClosingItEndsTheProgram) {
+    TDesktop::Stop(); // Run chooses the desktop itself
+    Application->SetMainForm(form_);
+    bool shownOnDesktop = false;
+    TWindowTimer closer;
+    closer.SetInterval(100);
+    closer.OnTimer = [&](TWindowTimer* t) {
+        t->SetEnabled(false);
+        shownOnDesktop = TDesktop::Running() && TDesktop::WindowId(form_) != 0;
+        CloseXWindow(TDesktop::WindowId(form_));
+    };
+    bool guardFired = false;
+    TWindowTimer guard; // a failing close must not hang the test
+    guard.SetInterval(3000);
+    guard.OnTimer = [&](TWindowTimer*) {
+        guardFired = true;
+        Application->Terminate();
+    };
+    Application->Run();
+    const bool terminated = Application->Terminated();
+    Application->ResetTerminated();
+    Application->SetMainForm(nullptr);
+    EXPECT_TRUE(shownOnDesktop);
+    EXPECT_TRUE(terminated);
+    EXPECT_FALSE(guardFired) << "the window manager's close did not end the program";
 }
 
 TEST(DisplayModeTest, TheEnvironmentChoosesDesktopOrHeadless) {
