@@ -221,6 +221,33 @@ TEST_F(DesktopTest, AClickOnAButtonRunsItsOnClickWithClientCoordinates) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(DesktopTest, ADoubleClickAndTheWheelReachTheControlUnderThePointer) {
+    auto* left = PlaceControl<TPanel>(form_, form_, "Left", 0, 0, 200, 300);
+    auto* right = PlaceControl<TPanel>(form_, form_, "Right", 200, 0, 200, 300);
+    int clicks = 0, doubles = 0;
+    left->OnClick = [&](TObject*) { ++clicks; };
+    left->OnDblClick = [&](TObject*) { ++doubles; };
+    std::vector<int> leftWheel, rightWheel;
+    left->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint, bool& handled) {
+        leftWheel.push_back(delta);
+        handled = true;
+    };
+    right->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint, bool& handled) {
+        rightWheel.push_back(delta);
+        handled = true;
+    };
+    ShowAndDraw();
+    RunXCommand("xdotool mousemove --window " + Id() + " 50 50 click --repeat 2 --delay 40 1");
+    ASSERT_TRUE(Settled([&] { return doubles == 1; })) << doubles;
+    EXPECT_EQ(clicks, 1) << "the first click of the two is a click";
+    // Wheel up (button 4) over the right panel, down (5) over the left.
+    RunXCommand("xdotool mousemove --window " + Id() + " 300 50 click 4");
+    RunXCommand("xdotool mousemove --window " + Id() + " 50 50 click 5");
+    ASSERT_TRUE(Settled([&] { return rightWheel.size() == 1 && leftWheel.size() == 1; }));
+    EXPECT_EQ(rightWheel[0], 120);
+    EXPECT_EQ(leftWheel[0], -120);
+}
+
 TEST_F(DesktopTest, TypingIntoAnEditChangesItsText) {
     auto* edit = PlaceControl<TEdit>(form_, form_, "NameEdit", 20, 70, 200, 24);
     auto* other = PlaceControl<TEdit>(form_, form_, "OtherEdit", 20, 120, 200, 24);
