@@ -68,6 +68,15 @@ std::string Value(const std::vector<std::string>& text, const std::string& key) 
 
 // A job on a bare window measured to the end of its test run: v = h (U0 +
 // added), the test mass taken back, so the residual is the rotor's own U0.
+// The example reports' picture variables carry no font until their first
+// reading gives them one: a window's reports start as read.
+inline void ReportsAsRead(TForm_Equon& w) {
+    TStringList reports;
+    w.ReportTree1->GetReportConfig(&reports);
+    ConfigIOT read(&reports);
+    w.ReportTree1->SetReportConfig(read);
+}
+
 struct MeasuredJob {
     explicit MeasuredJob(const Complex& u0) {
         // The runs are added by hand, aiming at the unbalance.
@@ -255,12 +264,7 @@ TEST(WindowSettings, WrittenSettingsReadBackByteExact) {
             ASSERT_EQ(w.BalanceMethod, planes - 1);
             w.SetEditFinished(true);
             w.SetHeight(611);
-            // The example reports' picture variables carry no font until
-            // their first reading gives them one: the reports start as read.
-            TStringList reports;
-            w.ReportTree1->GetReportConfig(&reports);
-            ConfigIOT read(&reports);
-            w.ReportTree1->SetReportConfig(read);
+            window_plugin::ReportsAsRead(w);
             first = window_plugin::Text(rig.Written());
         }
         ASSERT_EQ(window_plugin::Value(first, "SetupFinished"), "1");
@@ -316,6 +320,7 @@ TEST(WindowSettings, TheTargetTableAndThePlaneModeComeBackByteExact) {
             row->SetValues(target.PlaneColumn(plane)->ItemIndex(), 1);
             target.Offsets[3] = {0.0125, 1.25};
             target.UpdateTargetTable();
+            window_plugin::ReportsAsRead(w);
             first = window_plugin::Text(rig.Written());
         }
         ASSERT_EQ(window_plugin::Value(first, "NumOffsets"), "9");

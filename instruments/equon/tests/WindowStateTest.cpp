@@ -481,9 +481,11 @@ TEST(WindowState, InitLeavesTheWindowReadyForTheSettings) {
         EXPECT_EQ(window.Label_mRot_Unit->Caption().ToUtf8(), m.name);
         EXPECT_NEAR(window.VrNumEdit_mRot->Value(), window.MainParams.mRot * m.factor, 1e-9);
     }
-    // The job starts with the speed check.
+    // The job starts with the speed check; while nobody sets it up, the
+    // initial run is the one measured.
     ASSERT_NE(window.Frame_RunManager->SpeedCheckRun, nullptr);
-    EXPECT_EQ(window.CurrentRun(), window.Frame_RunManager->SpeedCheckRun.get());
+    ASSERT_FALSE(window.Frame_RunManager->Runs.empty());
+    EXPECT_EQ(window.CurrentRun(), window.Frame_RunManager->Runs.front().get());
 }
 
 // A single analog input offers no second plane; a window in two-plane mode
