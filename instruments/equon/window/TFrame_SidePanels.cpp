@@ -66,7 +66,7 @@ TFrame_SidePanelMeasurement::TFrame_SidePanelMeasurement(TComponent* AOwner, TFo
     // The state texts are sentences: they wrap within the panel.
     Label_State->WordWrap = true;
     Label_State->SetBounds(8, Panel_Header->Height() + 8, std::max(0, Panel_Base->Width() - 16),
-                           30);
+                           26);
     Label_State->SetAnchors(TAnchors{akLeft, akTop, akRight});
     cxButton_LitterBin = new TBitBtn(this);
     cxButton_LitterBin->SetName("cxButton_LitterBin");
