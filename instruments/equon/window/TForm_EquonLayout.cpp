@@ -238,14 +238,17 @@ void TForm_Equon::BuildLayout() {
     // The run tree left of the side panels of its items; below the tree the
     // power button and the job's buttons.
     Panel_RunManager =
-        NewPanel(this, CategoryPanel_Procedure.get(), "Panel_RunManager", alLeft, 320);
+        NewPanel(this, CategoryPanel_Procedure.get(), "Panel_RunManager", alLeft, 312);
     TPanel* jobButtons = NewPanel(this, Panel_RunManager, "Panel_JobButtons", alBottom, 30);
     CaptionIfNone(Button_Reset, BalancerTr("Auswuchtläufe löschen"));
     CaptionIfNone(BitBtn_MoreActions, BalancerTr("Mehr ..."));
-    VrPowerButton->SetBounds(0, 0, 110, 25);
-    Button_Reset->SetBounds(0, 0, 130, 25);
-    BitBtn_MoreActions->SetBounds(0, 0, 50, 25);
-    FlowControls(jobButtons, 3, 320, {VrPowerButton, Button_Reset, BitBtn_MoreActions});
+    // Close together, so that the side panels keep room for their texts.
+    for (TControl* c : {static_cast<TControl*>(VrPowerButton), static_cast<TControl*>(Button_Reset),
+                        static_cast<TControl*>(BitBtn_MoreActions)})
+        c->SetParent(jobButtons);
+    VrPowerButton->SetBounds(3, 3, 124, 25);
+    Button_Reset->SetBounds(130, 3, 130, 25);
+    BitBtn_MoreActions->SetBounds(263, 3, 46, 25);
     Frame_RunManager->cxTreeList_Runs->SetParent(Panel_RunManager);
     Frame_RunManager->cxTreeList_Runs->SetAlign(alClient);
     // Under the speed view the procedure and the measurement of both planes
