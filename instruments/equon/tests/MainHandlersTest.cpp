@@ -665,6 +665,7 @@ TEST(MainHandlers, OneSettingsAreaOpenAtATime) {
     TForm_Equon& f = w.form;
     f.CreateWorkAreas();
     TCategoryPanelGroup& group = *f.CategoryPanelGroup_Setup;
+    group.SetAlign(alNone);
     group.SetBounds(0, 0, 400, 100);
     for (int i = 0; i < group.PanelCount(); ++i)
         group.Panels(i)->SetHeight(120);

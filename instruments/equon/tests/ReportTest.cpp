@@ -458,13 +458,19 @@ TEST(EquonReport, AssessmentOfAJobOfPlaneBAlone) {
 TEST(EquonReport, PicturesAndIndexesOutsideTheTable) {
     ReportWindow w;
     TReportTree* tree = w.window.ReportTree1;
-    // Without a journey panel and before any result, no picture.
-    for (const int i : {43, 44, 45, 46, 50})
+    // Before any result, no chart picture.
+    for (const int i : {43, 44, 45, 46})
         EXPECT_EQ(PrintedVariable(tree, i), nullptr) << i;
     for (const int i : {-1, 83, 200})
         EXPECT_EQ(PrintedVariable(tree, i), nullptr) << i;
 
-    auto* journey = Place<TPanel>(w.window, "Panel_Journey");
+    // The journey panel as it is drawn, its charts and table put aside.
+    TPanel* journey = w.window.Panel_Journey;
+    ASSERT_NE(journey, nullptr);
+    for (int i = 0; i < journey->ControlCount(); ++i)
+        journey->Controls(i)->SetVisible(false);
+    journey->SetParent(&w.window);
+    journey->SetAlign(alNone);
     journey->SetBounds(0, 0, 240, 130);
     journey->SetColor(clTeal);
     const auto picture = PrintedVariable(tree, 50);

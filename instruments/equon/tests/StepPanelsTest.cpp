@@ -300,7 +300,9 @@ TEST(StepPanels, MassChangeAndSpeedCheckPanelsNeverClose) {
 
     // The link brings the set-up area into view in a short group.
     TCategoryPanelGroup* group = job.window.CategoryPanelGroup_Measurement;
+    group->SetAlign(alNone);
     group->SetBounds(0, 0, 600, 150);
+    group->SetVertScrollPosition(0);
     job.window.CategoryPanel_Procedure->SetHeight(400);
     job.window.CategoryPanel_Setup->SetVisible(true);
     job.window.CategoryPanel_Setup->SetHeight(100);

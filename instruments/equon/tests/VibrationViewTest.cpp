@@ -39,7 +39,12 @@ struct Job {
     Job() {
         // The measurement panels fill their work area: the views get their
         // size from it.
-        window.CategoryPanel_Measurement->SetBounds(0, 0, 600, 342);
+        // The window places its areas in a group on its page: here the
+        // group is 600 px wide, the area 342 px high below its header.
+        window.CategoryPanelGroup_Measurement->SetAlign(alNone);
+        window.CategoryPanelGroup_Measurement->SetBounds(0, 0, 600, 800);
+        window.CategoryPanel_Measurement->SetBounds(
+            0, 0, 600, 342 + window.CategoryPanelGroup_Measurement->HeaderHeight());
         manager.PlaneCount = 1;
         manager.UpdateRunSettings();
         manager.ResetRuns();

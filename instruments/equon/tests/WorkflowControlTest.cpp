@@ -448,9 +448,7 @@ TEST(WorkflowControl, TheRotorAreaFitsThePlaneImagesRotorDataAndQualityData) {
     };
     TControl* two = place(w.Image_TwoPlanes, 10, 120);
     place(w.Image_OnePlane, 10, 60);
-    auto* quality = new TPanel(&w);
-    quality->SetName("GroupBox_Quality");
-    place(quality, 0, 50);
+    TControl* quality = place(w.GroupBox_Quality, 0, 50);
     w.Frame_Rotor_1->SetBounds(160, 0, 300, 100);
     const int header = w.CategoryPanelGroup_Setup->HeaderHeight();
     // Bottoms: two planes 130, one plane 70, rotor data 100.
@@ -478,6 +476,8 @@ TEST(WorkflowControl, TheAimAreaHoldsItsVisibleToleranceAreas) {
     w.CategoryPanel_Target->SetVisible(false);
     w.CategoryPanel_Assessment->Collapse();
     const int header = w.CategoryPanelGroup_Setup->HeaderHeight();
+    // A 300 px view of the group, wherever the page puts it.
+    w.CategoryPanelGroup_Setup->SetAlign(alNone);
     w.CategoryPanelGroup_Setup->SetBounds(0, 0, 400, 300);
     w.UpdateAimPanelHeight(true);
     const int group = 100 + 2 + w.CategoryPanelGroup_Tolerance->HeaderHeight() + 2;
@@ -526,16 +526,16 @@ TEST(WorkflowControl, AFirstTestRunMadeForAnotherPlaneIsBuiltAgain) {
 TEST(WorkflowControl, TwoPlanesShowTheJourneyChartsSideBySide) {
     workflowcontrol_test::Job job;
     TForm_Equon& w = job.window;
-    auto* panel = new TPanel(&w);
-    panel->SetName("Panel_JourneyPolar");
-    panel->BevelOuter = bvNone;
+    // The window's journey panel, 641 px wide.
+    TPanel* panel = w.Panel_JourneyPolar;
+    ASSERT_NE(panel, nullptr);
+    panel->SetParent(w.TabSheet_Journey);
+    panel->SetAlign(alNone);
     panel->SetBounds(0, 0, 641, 300);
     TControl* chartA = w.Frame_Journey_1;
-    chartA->SetParent(panel);
-    auto* splitter = new TSplitter(&w);
-    splitter->SetName("Splitter_Vert");
-    splitter->SetAlign(alLeft);
-    splitter->SetParent(panel);
+    ASSERT_EQ(chartA->Parent(), panel);
+    TControl* splitter = w.Splitter_Vert;
+    ASSERT_EQ(splitter->Parent(), panel);
 
     job.manager.PlaneCount = 2;
     w.UpdateJourneyLayout();
@@ -563,10 +563,12 @@ TEST(WorkflowControl, TheMeasurementAreaFitsTheFirstVibrationView) {
     panel->SetBounds(0, 30, 616, 400);
     panel->Frame_Vibration1->SetAlign(alNone);
     panel->Frame_Vibration1->SetBounds(0, 0, 300, 342);
-    const int header = w.CategoryPanelGroup_Measurement->HeaderHeight();
+    // Its top counts from the area's top edge, the header included: the
+    // area ends 4 pixels below the view.
+    ASSERT_GT(30, w.CategoryPanelGroup_Measurement->HeaderHeight());
     w.CategoryPanel_Measurement->SetHeight(100);
     w.FitMeasurementArea();
-    EXPECT_EQ(w.CategoryPanel_Measurement->Height(), 30 + 342 + header + 4);
+    EXPECT_EQ(w.CategoryPanel_Measurement->Height(), 30 + 342 + 4);
     // Only the selected run's panel counts.
     workflowcontrol_test::Job::Select(job.manager.SpeedCheckRun->GetStage(0));
     w.CategoryPanel_Measurement->SetHeight(100);

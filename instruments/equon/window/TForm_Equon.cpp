@@ -152,6 +152,7 @@ TForm_Equon::TForm_Equon(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
         channel->CreateFrames();
     Frame_Target->UpdateTargetTable();
     Frame_Unit.FillTable();
+    BuildLayout();
 }
 
 TForm_Equon::~TForm_Equon() {
@@ -367,6 +368,15 @@ int TForm_Equon::ApplyTypeNumber(unsigned typeNumber) {
 }
 
 void TForm_Equon::ShowMeasurementPage() {
+    if (PageControl_Main) {
+        // The page change keeps where the balancing areas were scrolled to.
+        const int scroll = CategoryPanelGroup_Measurement
+                               ? CategoryPanelGroup_Measurement->VertScrollPosition()
+                               : 0;
+        PageControl_Main->SetActivePage(&TabSheet_Measurement);
+        if (CategoryPanelGroup_Measurement)
+            CategoryPanelGroup_Measurement->SetVertScrollPosition(scroll);
+    }
     if (Frame_RunManager && Frame_RunManager->GetCurrentRunPhase() == 0)
         BitBtn_MoreActions->SetVisible(false);
     BitBtn_MoreActions->OnClick = [this](TObject* sender) { BitBtn_MoreActionsClick(sender); };

@@ -4,6 +4,7 @@
 // cycle that hands the engine's output to the current run.
 #pragma once
 
+#include "ComCtrls.h"
 #include "EquonChannel.h"
 #include "ExtCtrls.h"
 #include "MainParamsT.h"
@@ -55,6 +56,13 @@ struct SpeedBandT {
     double Lower = 0.0;
     int FilterOrder = 0;
     double SettleTime = 0.0;
+};
+
+// A tab sheet with a help topic.
+class TEquonTabSheet : public TTabSheet {
+public:
+    using TTabSheet::TTabSheet;
+    int HelpContext = 0;
 };
 
 class TForm_Equon : public TForm_VAZInstrument {
@@ -130,9 +138,9 @@ public:
     int MeasurementState = 0;
     MainParamsT MainParams;
     TFrame_Unit Frame_Unit{this};
-    struct {
-        int HelpContext = 0;
-    } TabSheet_Measurement;
+    // The page "Auswuchten"; the workflow items point its help topic to
+    // their own.
+    TEquonTabSheet& TabSheet_Measurement = *new TEquonTabSheet(this);
     struct {
         double Value = 10.0;
     } VrNumEdit_Rounds;
@@ -677,4 +685,25 @@ public:
     // Stubs_w64report.cpp
     std::unique_ptr<TBitmap> GetPlaneChart(TFrame_MainPanel* resultPanel, int plane);
     // ---- end of report
+
+    // ==== layout: the form's pages, areas and brand line (TForm_EquonLayout.cpp)
+    // Parents and places the window's controls on its pages and areas and
+    // makes the containers no other part makes; runs once, at the end of the
+    // constructor.
+    void BuildLayout();
+    TPageControl* PageControl_Main = nullptr;
+    TTabSheet* TabSheet_Setup = nullptr;
+    TTabSheet* TabSheet_Tools = nullptr;
+    TPageControl* PageControl_Tools = nullptr;
+    TTabSheet* TabSheet_Summary = nullptr;
+    TTabSheet* TabSheet_Journey = nullptr;
+    // The journey charts side by side above the journey table.
+    TPanel* Panel_Journey = nullptr;
+    TPanel* Panel_JourneyPolar = nullptr;
+    class TSplitter* Splitter_Vert = nullptr;
+    // The run tree with the job's buttons below it, left of the side panels.
+    TPanel* Panel_RunManager = nullptr;
+    TPanel* Panel_SetupButtons = nullptr;
+    TGroupBox* GroupBox_Quality = nullptr;
+    // ---- end of layout
 };

@@ -612,7 +612,13 @@ void TForm_Equon::FitMeasurementArea() {
         CategoryPanelGroup_Measurement == nullptr)
         return;
     const TControl* view = panel->Frame_Vibration1;
-    const int h = panel->Top() + (view ? view->Height() : 0);
+    // The panel's top counts from below the area's header, which is added
+    // once below.
+    const int header = CategoryPanelGroup_Measurement->HeaderHeight();
+    const int top = panel->Parent() == CategoryPanel_Measurement.get()
+                        ? std::max(0, panel->Top() - header)
+                        : panel->Top();
+    const int h = top + (view ? view->Height() : 0);
     if (h > 0)
         CategoryPanel_Measurement->SetHeight(h + CategoryPanelGroup_Measurement->HeaderHeight() +
                                              4);

@@ -10,6 +10,8 @@
 #include "TForm_Equon.h"
 #include "Workflow.h"
 
+#include <algorithm>
+
 namespace {
 
 TPanel* NewHeader(TFrame_SidePanel* panel) {
@@ -61,7 +63,11 @@ TFrame_SidePanelMeasurement::TFrame_SidePanelMeasurement(TComponent* AOwner, TFo
     HelpContext = 4545;
     Panel_Header = NewHeader(this);
     Label_State = NewLabel(this, "Label_State", UnicodeString());
-    Label_State->SetTop(Panel_Header->Height() + 8);
+    // The state texts are sentences: they wrap within the panel.
+    Label_State->WordWrap = true;
+    Label_State->SetBounds(8, Panel_Header->Height() + 8, std::max(0, Panel_Base->Width() - 16),
+                           26);
+    Label_State->SetAnchors(TAnchors{akLeft, akTop, akRight});
     cxButton_LitterBin = new TBitBtn(this);
     cxButton_LitterBin->SetName("cxButton_LitterBin");
     cxButton_LitterBin->SetParent(Panel_Base);

@@ -1,0 +1,100 @@
+// The balancing window as the user sees it: every control of the window has
+// its place on a page of the form, and the balancing page of a confirmed
+// two-plane job shows its speed view, power button and run tree with no
+// covered, cut or stray control.
+#include "InstrumentRig.h"
+#include "LayoutCheck.h"
+
+#include "CategoryPanels.h"
+#include "ComCtrls.h"
+#include "RunManager.h"
+#include "StdCtrls.h"
+#include "TForm_Equon.h"
+#include "TFrame_Speed.h"
+#include "TreeList.h"
+#include "VrExtra.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace window_layout {
+
+struct RigOptions {
+    unsigned type = 710;
+    int inputs = 2;
+    double sampleRate = 12000.0;
+    double frameRate = 10.0;
+    std::uint8_t filterOrder = 4;
+    bool microphones = false;
+    std::size_t exportArea = 0;
+};
+using Rig = instrument_rig::InstrumentRigT<TForm_Equon, RigOptions>;
+
+// Whether the control sits in the form through its chain of parents.
+bool OnForm(const TControl* control, const TForm* form) {
+    for (const TControl* c = control; c; c = c->Parent())
+        if (c == form)
+            return true;
+    return false;
+}
+
+} // namespace window_layout
+
+TEST(WindowLayout, EveryControlOfTheWindowSitsOnTheForm) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    int controls = 0;
+    for (int i = 0; i < w.ComponentCount(); ++i) {
+        auto* control = dynamic_cast<TControl*>(w.Components(i));
+        if (!control)
+            continue;
+        ++controls;
+        EXPECT_TRUE(window_layout::OnForm(control, &w))
+            << control->Name().ToUtf8() << " (" << control->ClassName().ToUtf8() << ")";
+    }
+    EXPECT_GT(controls, 0);
+    // The areas and the run tree the window keeps itself.
+    for (const TControl* c :
+         {static_cast<const TControl*>(w.CategoryPanel_Procedure.get()),
+          static_cast<const TControl*>(w.CategoryPanel_Measurement.get()),
+          static_cast<const TControl*>(w.CategoryPanel_Setup.get()),
+          static_cast<const TControl*>(w.CategoryPanel_Result.get()),
+          static_cast<const TControl*>(w.Frame_RunManager->cxTreeList_Runs.get()),
+          static_cast<const TControl*>(&w.Frame_Unit)})
+        EXPECT_TRUE(window_layout::OnForm(c, &w)) << c->Name().ToUtf8();
+    // The pages in their order, and the balancing page is the real one.
+    ASSERT_NE(w.PageControl_Main, nullptr);
+    ASSERT_GE(w.PageControl_Main->PageCount(), 3);
+    EXPECT_EQ(w.PageControl_Main->Pages(0), w.TabSheet_Setup);
+    EXPECT_EQ(w.PageControl_Main->Pages(1), &w.TabSheet_Measurement);
+    EXPECT_EQ(w.PageControl_Main->Pages(2), w.TabSheet_Report);
+    EXPECT_EQ(w.ClientWidth(), 650);
+    EXPECT_EQ(w.ClientHeight(), 535);
+}
+
+TEST(WindowLayout, TheBalancingPageOfAConfirmedTwoPlaneJobIsClean) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    // Saved settings of a confirmed two-plane job, as a workspace hands
+    // them over: the window opens on its balancing page.
+    rig.Apply({"Version=1.9", "BalanceMethod=1", "SetupFinished=1"}, 1);
+    ASSERT_EQ(w.GetVibChannelCount(), 2);
+    w.FitMeasurementArea();
+    w.Show();
+    ASSERT_EQ(w.PageControl_Main->ActivePage(), &w.TabSheet_Measurement);
+    // What the user measures with is in view.
+    for (const TControl* c :
+         {static_cast<const TControl*>(w.Frame_Speed),
+          static_cast<const TControl*>(w.VrPowerButton),
+          static_cast<const TControl*>(w.Frame_RunManager->cxTreeList_Runs.get()),
+          static_cast<const TControl*>(w.Panel_Copyright)}) {
+        EXPECT_TRUE(c->Showing()) << c->Name().ToUtf8();
+        EXPECT_GT(c->Width(), 0) << c->Name().ToUtf8();
+        EXPECT_GT(c->Height(), 0) << c->Name().ToUtf8();
+    }
+    // The speed view sits above the areas.
+    EXPECT_LE(w.Frame_Speed->Top() + w.Frame_Speed->Height(),
+              w.CategoryPanelGroup_Measurement->Top());
+    layout_check::ExpectCleanLayout(&w);
+}

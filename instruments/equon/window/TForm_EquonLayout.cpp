@@ -1,0 +1,297 @@
+// The form's layout: the main pages, the category areas of the settings and
+// of the balancing page with their controls, the tools pages and the brand
+// line at the bottom. The other parts of the window make their controls
+// without a parent; here each gets its place.
+#include "TForm_Equon.h"
+
+#include "Assessment.h"
+#include "BalancerText.h"
+#include "Buttons.h"
+#include "CategoryPanels.h"
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
+#include "FileCtrl.h"
+#include "InstrumentFormParts.h"
+#include "RunManager.h"
+#include "StdCtrls.h"
+#include "TFrame_Cal.h"
+#include "TFrame_CorrectionPreset.h"
+#include "TFrame_CorrectionSum.h"
+#include "TFrame_Journey.h"
+#include "TFrame_Rotor.h"
+#include "TFrame_SigmaError.h"
+#include "TFrame_SignalSource.h"
+#include "TFrame_Speed.h"
+#include "TFrame_Target.h"
+#include "TFrame_Tolerance.h"
+#include "TreeList.h"
+#include "VrExtra.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+constexpr int kClientWidth = 650;
+constexpr int kClientHeight = 535;
+// The room inside a category area: the page less the group's border and a
+// scroll bar.
+constexpr int kAreaWidth = kClientWidth - 30;
+constexpr int kGap = 6;
+constexpr int kMargin = 8;
+
+// A control's size when its maker gave it none.
+void GiveSize(TControl* c, int width, int height) {
+    if (c->Width() <= 0)
+        c->SetWidth(width);
+    if (c->Height() <= 0)
+        c->SetHeight(height);
+}
+
+// Places the controls into area row by row from top, left to right, each
+// row as high as its highest control; a control that does not fit beside
+// the previous one starts a new row. Returns the bottom of the last row.
+int FlowControls(TWinControl* area, int top, int width, std::initializer_list<TControl*> controls) {
+    int x = kMargin;
+    int y = top;
+    int rowHeight = 0;
+    for (TControl* c : controls) {
+        if (c == nullptr)
+            continue;
+        c->SetParent(area);
+        c->SetAlign(alNone);
+        GiveSize(c, 160, 22);
+        if (x > kMargin && x + c->Width() > width - kMargin) {
+            x = kMargin;
+            y += rowHeight + kGap;
+            rowHeight = 0;
+        }
+        c->SetLeft(x);
+        c->SetTop(y);
+        x += c->Width() + kGap;
+        rowHeight = std::max(rowHeight, c->Height());
+    }
+    return rowHeight > 0 ? y + rowHeight : y;
+}
+
+// A category area as high as its content below the header.
+void FitArea(TCategoryPanel* area, int contentBottom) {
+    const TCategoryPanelGroup* group = area->PanelGroup();
+    (void)group;
+    area->SetHeight(contentBottom + kMargin);
+}
+
+void CaptionIfNone(TControl* c, const UnicodeString& caption) {
+    if (c->Caption().IsEmpty())
+        c->SetCaption(caption);
+}
+
+TPanel* NewPanel(TComponent* owner, TWinControl* parent, const char* name, TAlign align, int size) {
+    auto* panel = new TPanel(owner);
+    panel->SetName(name);
+    panel->BevelOuter = bvNone;
+    panel->SetParent(parent);
+    if (align == alLeft || align == alRight)
+        panel->SetWidth(size);
+    else
+        panel->SetHeight(size);
+    panel->SetAlign(align);
+    return panel;
+}
+
+TTabSheet* NewPage(TComponent* owner, TPageControl* pages, TTabSheet* page, const char* name,
+                   const UnicodeString& caption) {
+    if (page == nullptr)
+        page = new TTabSheet(owner);
+    page->SetName(name);
+    page->SetCaption(caption);
+    page->SetPageControl(pages);
+    return page;
+}
+
+} // namespace
+
+void TForm_Equon::BuildLayout() {
+    if (PageControl_Main != nullptr)
+        return;
+    SetClientWidth(kClientWidth);
+    SetClientHeight(kClientHeight);
+    CreateWorkAreas();
+
+    // The brand line (made with the window's members) is at the bottom:
+    // the pages fill what it leaves.
+    PageControl_Main =
+        PlaceControl<TPageControl>(this, this, "PageControl_Main", 0, 0, kClientWidth, 515);
+    PageControl_Main->SetAlign(alClient);
+    TabSheet_Setup =
+        NewPage(this, PageControl_Main, nullptr, "TabSheet_Setup", BalancerTr("Einstellungen"));
+    NewPage(this, PageControl_Main, &TabSheet_Measurement, "TabSheet_Measurement",
+            BalancerTr("Auswuchten"));
+    TabSheet_Report = NewPage(this, PageControl_Main, TabSheet_Report, "TabSheet_Report",
+                              BalancerTr("Berichtsdruck"));
+    TabSheet_Tools =
+        NewPage(this, PageControl_Main, nullptr, "TabSheet_Tools", BalancerTr("Werkzeuge"));
+
+    // ---- settings page ----
+    Panel_SetupButtons = NewPanel(this, TabSheet_Setup, "Panel_SetupButtons", alBottom, 34);
+    FlowControls(Panel_SetupButtons, 5, kClientWidth,
+                 {cxButton_EditFinished, CheckBox_SingleCatPanel});
+    CategoryPanelGroup_Setup->SetParent(TabSheet_Setup);
+    CategoryPanelGroup_Setup->SetAlign(alClient);
+    const int top = CategoryPanelGroup_Setup->HeaderHeight() + kGap;
+
+    FitArea(CategoryPanel_Rotorlist,
+            FlowControls(CategoryPanel_Rotorlist, top, kAreaWidth,
+                         {FileListBox_RotorData, Edit_RotorFile, BitBtn_Open, BitBtn_Save,
+                          BitBtn_Delete, Label_LastRDS}));
+
+    // The plane choice left of plane A's rotor data (the blocking panels
+    // cover the two parts), then both planes' rotor data.
+    Panel_PlaneChoice->SetParent(Panel_RotorInput);
+    Panel_PlaneChoice->BevelOuter = bvNone;
+    Panel_PlaneChoice->SetBounds(0, 0, 156, Panel_RotorInput->Height());
+    Panel_PlaneChoice->SetHeight(FlowControls(Panel_PlaneChoice, 4, 156,
+                                              {RadioButton_OnePlane, Image_OnePlane,
+                                               RadioButton_TwoPlanes, Image_TwoPlanes}) +
+                                 4);
+    const int rotorLeft = Frame_Rotor_1->Left();
+    Frame_Rotor_1->SetTop(0);
+    {
+        int bottom = 0;
+        int x = rotorLeft;
+        for (TControl* frame :
+             {static_cast<TControl*>(Frame_Rotor_1), static_cast<TControl*>(Frame_Rotor_2)}) {
+            frame->SetParent(Panel_RotorInput);
+            frame->SetBounds(x, 0, std::max(frame->Width(), 1), std::max(frame->Height(), 1));
+            x += frame->Width() + kGap;
+            bottom = std::max(bottom, frame->Height());
+        }
+        Panel_RotorInput->SetHeight(std::max(Panel_RotorInput->Height(), bottom));
+    }
+    // The quality data below the plane choice and the rotor data
+    // (UpdateRotorPanelHeight places it and fits the area around it).
+    GroupBox_Quality = new TGroupBox(this);
+    GroupBox_Quality->SetName("GroupBox_Quality");
+    GroupBox_Quality->SetCaption(
+        BalancerTr(" Daten zur Berechnung der Auswuchtgüte nach DIN ISO 1940 "));
+    GroupBox_Quality->SetParent(Panel_RotorInput);
+    GroupBox_Quality->SetWidth(kAreaWidth - 2 * kMargin);
+    GroupBox_Quality->SetHeight(
+        FlowControls(GroupBox_Quality, 18, kAreaWidth - 2 * kMargin,
+                     {CheckBox_RotorMassKnown, VrNumEdit_mRot, Label_mRot_Unit,
+                      CheckBox_OperationSpeedKnown, VrNumEdit_OpSpeed, Label_OpSpeedUnit}) +
+        kMargin);
+    GroupBox_Quality->SetLeft(kMargin);
+    Panel_RotorInput->SetAlign(alClient);
+    UpdateRotorPanelHeight();
+    GroupBox_FixPosStart->SetBounds(0, 0, 200, 52);
+    FlowControls(GroupBox_FixPosStart, 20, 200, {ComboBox_FixPosStartIndex});
+
+    // The aim: the choice of aim, each plane's tolerance, the assessment and
+    // the target unbalance in the group inside the aim area.
+    FlowControls(Panel_AimSelection, 4, kAreaWidth, {Panel_AimButtons});
+    FitArea(CategoryPanel_Tolerance,
+            FlowControls(CategoryPanel_Tolerance,
+                         Panel_AimSelection->Top() + Panel_AimSelection->Height() + kGap,
+                         kAreaWidth, {Frame_Tolerance_1, Frame_Tolerance_2}));
+    FitArea(CategoryPanel_Assessment,
+            FlowControls(CategoryPanel_Assessment, top, kAreaWidth, {Frame_Assessment}));
+    FitArea(CategoryPanel_Target,
+            FlowControls(CategoryPanel_Target, top, kAreaWidth, {Frame_Target}));
+    UpdateAimPanelHeight(false);
+
+    {
+        // Each plane's signal source, then the measured quantity.
+        const int bottom = FlowControls(CategoryPanel_MeasurementSetup, top, kAreaWidth,
+                                        {Frame_SignalSource_1, Frame_SignalSource_2,
+                                         ComboBox_VibQuantity, ComboBox_VibParameter,
+                                         CheckBox_OwnVectorSeparation, VrNumEdit_VectorSeparation});
+        Panel_QuantityError->SetParent(CategoryPanel_MeasurementSetup);
+        Panel_QuantityError->SetBounds(kMargin, bottom + kGap, kAreaWidth - 2 * kMargin, 24);
+        Panel_QuantityError->SetVisible(false);
+        FitArea(CategoryPanel_MeasurementSetup, bottom + kGap + 24);
+    }
+    FitArea(CategoryPanel_SpeedSettings, FlowControls(CategoryPanel_SpeedSettings, top, kAreaWidth,
+                                                      {ComboBox_Trigger, VrNumEdit_MinSpeed,
+                                                       Label_MinSpeedUnit, VrNumEdit_SpeedDeviation,
+                                                       CheckBox_Pause}));
+    FitArea(CategoryPanel_Workflow,
+            FlowControls(CategoryPanel_Workflow, top, kAreaWidth,
+                         {CheckBox_SwitchPanels, CheckBox_ClearInterrupted,
+                          CheckBox_UseCorrectionForOpt, Panel_FlexibilityButtons}));
+    FitArea(CategoryPanel_Misc, FlowControls(CategoryPanel_Misc, top, kAreaWidth,
+                                             {CheckBox_ForceInputs, GroupBox_FixPosStart}));
+    FitArea(CategoryPanel_PolarSetup, FlowControls(CategoryPanel_PolarSetup, top, kAreaWidth,
+                                                   {Panel_ZeroAngleButtons, Panel_AngleDirButtons,
+                                                    Image_AngleMath, Image_AngleClockwise}));
+    FitArea(CategoryPanel_MassChange,
+            FlowControls(CategoryPanel_MassChange, top, kAreaWidth,
+                         {CheckBox_VibMassKnown, VrNumEdit_mVib, Label_mVib_Unit, Frame_CalPreset_1,
+                          Frame_CalPreset_2, Frame_CorrectionPreset_1, Frame_CorrectionPreset_2}));
+    FitArea(CategoryPanel_Units, FlowControls(CategoryPanel_Units, top, kAreaWidth, {&Frame_Unit}));
+
+    // ---- balancing page: the speed view on top, the work areas below ----
+    Frame_Speed->SetParent(&TabSheet_Measurement);
+    Frame_Speed->SetAlign(alTop);
+    CategoryPanelGroup_Measurement->SetParent(&TabSheet_Measurement);
+    CategoryPanelGroup_Measurement->SetAlign(alClient);
+    // The run tree left of the side panels of its items; below the tree the
+    // power button and the job's buttons.
+    Panel_RunManager =
+        NewPanel(this, CategoryPanel_Procedure.get(), "Panel_RunManager", alLeft, 312);
+    TPanel* jobButtons = NewPanel(this, Panel_RunManager, "Panel_JobButtons", alBottom, 30);
+    CaptionIfNone(Button_Reset, BalancerTr("Auswuchtläufe löschen"));
+    CaptionIfNone(BitBtn_MoreActions, BalancerTr("Mehr ..."));
+    // Close together, so that the side panels keep room for their texts.
+    for (TControl* c : {static_cast<TControl*>(VrPowerButton), static_cast<TControl*>(Button_Reset),
+                        static_cast<TControl*>(BitBtn_MoreActions)})
+        c->SetParent(jobButtons);
+    VrPowerButton->SetBounds(3, 3, 124, 25);
+    Button_Reset->SetBounds(130, 3, 130, 25);
+    BitBtn_MoreActions->SetBounds(263, 3, 46, 25);
+    Frame_RunManager->cxTreeList_Runs->SetParent(Panel_RunManager);
+    Frame_RunManager->cxTreeList_Runs->SetAlign(alClient);
+    // Under the speed view the procedure and the measurement of both planes
+    // (FitMeasurementArea) share the page's height.
+    CategoryPanel_Procedure->SetHeight(118);
+    CategoryPanel_Setup->SetHeight(200);
+    CategoryPanel_Measurement->SetHeight(294);
+    CategoryPanel_Result->SetHeight(300);
+    Frame_SigmaError->SetParent(CategoryPanel_Error);
+    Frame_SigmaError->SetAlign(alClient);
+
+    // ---- tools: the planes' correction summaries and the journey ----
+    PageControl_Tools = PlaceControl<TPageControl>(this, TabSheet_Tools, "PageControl_Tools", 0, 0,
+                                                   kClientWidth - 8, 480);
+    PageControl_Tools->SetAlign(alClient);
+    TabSheet_Summary = NewPage(this, PageControl_Tools, nullptr, "TabSheet_Summary",
+                               BalancerTr("Zusammenfassen von Ausgleichmaßnahmen"));
+    TabSheet_Journey =
+        NewPage(this, PageControl_Tools, nullptr, "TabSheet_Journey", BalancerTr("Verlauf"));
+    for (const auto& channel : Channels)
+        if (channel && channel->Frame_CorrectionSum) {
+            channel->Frame_CorrectionSum->SetParent(TabSheet_Summary);
+        }
+    Panel_Journey = NewPanel(this, TabSheet_Journey, "Panel_Journey", alClient, 0);
+    CaptionIfNone(BitBtn_SaveHistory, BalancerTr("Speichern"));
+    CaptionIfNone(BitBtn_OpenHistory, BalancerTr("Öffnen"));
+    FlowControls(NewPanel(this, Panel_Journey, "Panel_JourneyButtons", alTop, 30), 3, kClientWidth,
+                 {Panel_HistoryButtons, BitBtn_SaveHistory, BitBtn_OpenHistory});
+    Panel_JourneyPolar = NewPanel(this, Panel_Journey, "Panel_JourneyPolar", alTop, 260);
+    Frame_Journey_1->SetParent(Panel_JourneyPolar);
+    Frame_Journey_1->SetAlign(alClient);
+    Splitter_Vert = new TSplitter(this);
+    Splitter_Vert->SetName("Splitter_Vert");
+    Splitter_Vert->SetParent(Panel_JourneyPolar);
+    Splitter_Vert->SetWidth(4);
+    Splitter_Vert->SetAlign(alLeft);
+    Splitter_Vert->SetVisible(false);
+    Frame_Journey_2->SetParent(Panel_JourneyPolar);
+    Frame_Journey_2->SetAlign(alClient);
+    cxTreeList_Journey->SetParent(Panel_Journey);
+    cxTreeList_Journey->SetAlign(alClient);
+    UpdateJourneyLayout();
+
+    PageControl_Main->SetActivePage(TabSheet_Setup);
+}
+
