@@ -9,6 +9,7 @@
 #include "Formathelper.h"
 #include "Inihelper.h"
 #include "RunManager.h"
+#include "PolarChartSetup.h"
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr double RadToDeg = 180.0 / std::numbers::pi;
-constexpr TColor ToleranceFill = static_cast<TColor>(14024661);
 
 UnicodeString PlaneLetter(int plane) {
     return UnicodeString(std::u16string(1, char16_t(u'A' + plane)));
@@ -94,35 +94,13 @@ TFrame_Result::TFrame_Result(TComponent* AOwner)
     StatusBar3 = MakeStatusBar(this, Panel_Additional, "StatusBar3", 55);
 
     Chart = PlaceControl<TChart>(this, GroupBox, "Chart", 2, 46, 296, 309);
-    Chart->SetAlign(alClient);
-    Chart->SetAllowPanning(0);
-    Chart->Zoom.Allow = false;
-    Chart->LeftAxis()->SetMinMax(0, 1);
-    Chart->LeftAxis()->SetVisible(false);
-    Chart->BottomAxis()->SetVisible(false);
-    const auto addSeries = [this](const char* name) {
-        auto* series = new TPolarSeries(this);
-        series->SetName(name);
-        series->Circled = true;
-        series->SetParentChart(Chart);
-        return series;
-    };
-    AxisSeries = addSeries("AxisSeries");
-    AxisSeries->LinePen.Visible = false;
-    AxisSeries->Pointer().Visible = false;
-    AxisSeries->CircleLabels = true;
+    SetUpPolarChart(Chart);
+    AxisSeries = AddPolarAxisSeries(this, Chart, "AxisSeries");
     AxisSeries->OnGetCircleLabel = [this](TPolarSeries* s, double a, int i, UnicodeString& t) {
         AxisSeriesGetCircleLabel(s, a, i, t);
     };
-    ToleranceSeries = addSeries("ToleranceSeries");
-    ToleranceSeries->SetSeriesColor(clGreen);
-    ToleranceSeries->LinePen.Color = clGreen;
-    ToleranceSeries->LinePen.Width = 2;
-    ToleranceSeries->Pointer().Visible = false;
-    ToleranceSeries->Brush = TBrush{ToleranceFill, bsSolid};
-    ToleranceSeries->Transparency = 80;
-    ToleranceSeries->CloseCircle = true;
-    ResultSeries = addSeries("ResultSeries");
+    ToleranceSeries = AddPolarToleranceSeries(this, Chart, "ToleranceSeries", 2);
+    ResultSeries = AddPolarSeries(this, Chart, "ResultSeries");
     ResultSeries->SetSeriesColor(clBlue);
     ResultSeries->LinePen.Color = clBlue;
     ResultSeries->LinePen.Width = 4;

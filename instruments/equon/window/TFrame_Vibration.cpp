@@ -7,6 +7,7 @@
 #include "Formathelper.h"
 #include "ImgList.h"
 #include "RunManager.h"
+#include "PolarChartSetup.h"
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
@@ -81,31 +82,15 @@ void TFrame_Vibration::BuildForm() {
     };
 
     Chart = PlaceControl<TChart>(this, GroupBox, "Chart", 2, 41, 296, 272);
-    Chart->SetAlign(alClient);
-    Chart->SetAllowPanning(0);
-    Chart->Zoom.Allow = false;
-    Chart->LeftAxis()->SetMinMax(0, 1);
-    // Only the circle shows: the radius and angle axes draw no straight scale.
-    Chart->LeftAxis()->SetVisible(false);
-    Chart->BottomAxis()->SetVisible(false);
+    SetUpPolarChart(Chart);
 
-    const auto addSeries = [this](const char* name) {
-        auto* series = new TPolarSeries(this);
-        series->SetName(name);
-        series->Circled = true;
-        series->SetParentChart(Chart);
-        return series;
-    };
-    AxisSeries = addSeries("AxisSeries");
-    AxisSeries->LinePen.Visible = false;
-    AxisSeries->Pointer().Visible = false;
-    AxisSeries->CircleLabels = true;
+    AxisSeries = AddPolarAxisSeries(this, Chart, "AxisSeries");
     AxisSeries->OnGetCircleLabel = [this](TPolarSeries* s, double a, int i, UnicodeString& t) {
         AxisSeriesGetCircleLabel(s, a, i, t);
     };
     AxisSeries->AddPolar(0, 0);
     // A dot of 2 × 3 + 1 = 7 pixels, the size of the stamped disc.
-    SpreadSeries = addSeries("SpreadSeries");
+    SpreadSeries = AddPolarSeries(this, Chart, "SpreadSeries");
     SpreadSeries->SetSeriesColor(clAqua);
     SpreadSeries->LinePen.Visible = false;
     SpreadSeries->Pointer().Visible = true;
@@ -113,7 +98,7 @@ void TFrame_Vibration::BuildForm() {
     SpreadSeries->Pointer().HorizSize = SpreadPointSize / 2;
     SpreadSeries->Pointer().VertSize = SpreadPointSize / 2;
     SpreadSeries->SetActive(false);
-    VibVectorSeries = addSeries("VibVectorSeries");
+    VibVectorSeries = AddPolarSeries(this, Chart, "VibVectorSeries");
     VibVectorSeries->SetSeriesColor(clBlue);
     VibVectorSeries->LinePen.Color = clBlue;
     VibVectorSeries->LinePen.Width = 3;
