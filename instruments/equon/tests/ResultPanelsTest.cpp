@@ -11,6 +11,7 @@
 #include "Menus.h"
 #include "Inihelper.h"
 #include "PictureCheck.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "StdCtrls.h"
@@ -53,32 +54,11 @@ struct JobT {
     }
 
     template <class R, class... A> R* Add(A... args) {
-        auto run = std::make_unique<R>(&window, args...);
-        R* raw = run.get();
-        manager.Runs.push_back(std::move(run));
-        raw->Node = manager.cxTreeList_Runs->Add();
-        raw->Node->Data = static_cast<ProcedureItemT*>(raw);
-        raw->CreateFirstStage();
-        return raw;
+        return equontest::AppendRun<R>(window, args...);
     }
 
     void Measure(BalanceRunT* run, const Complex vib[2], double f = 25.0) {
-        window.VrNumEdit_Rounds.Value = 10;
-        run->StartMeasurement();
-        window.MeasurementState = 4;
-        for (int cycle = 0; cycle < 100 && window.MeasurementState == 4; ++cycle) {
-            for (int i = 0; i < 4; ++i) {
-                run->RevFrequencies.push_back(f);
-                run->Speed.Mean.Mean += f;
-                run->Speed.Mean.Count += 1;
-            }
-            for (int c = 0; c < window.GetVibChannelCount(); ++c) {
-                EquonChannel* channel = window.GetVibChannel(c);
-                for (int i = 0; i < 4; ++i)
-                    channel->NewValues.push_back(vib[channel->GetPlane()]);
-            }
-            run->ProcessVibration();
-        }
+        equontest::MeasurePlanes(window, run, vib, 10, f);
     }
 
     // The result stage's panels become the result kinds, as the run makes
