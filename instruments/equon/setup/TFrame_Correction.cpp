@@ -316,9 +316,7 @@ void TFrame_Correction::InitChart() {
     AxisSeries->Clear();
     AxisSeries->AddPolar(0, 0);
     Chart->LeftAxis()->SetMinMax(0, 1);
-    ToleranceSeries->Clear();
-    for (int a = 0; a < 360; ++a)
-        ToleranceSeries->AddPolar(a, 0);
+    ResetToleranceSeries(ToleranceSeries);
     ResultSeries->Clear();
     ResultSeries->AddPolar(0, 0);
     ResultSeries->AddPolar(0, 0);
@@ -347,11 +345,8 @@ void TFrame_Correction::SetAngleConvention() {
     const double axis = Channel ? Channel->GetAxisRotation() : 0.0;
     const double display = Channel ? Channel->GetDisplayRotation() : 0.0;
     const bool clockwise = MainWindow && !MainWindow->MainParams.AngleDirMath;
-    AxisSeries->RotationAngle = axis;
-    for (TPolarSeries* s : {ToleranceSeries, ResultSeries, UnbalanceSeries})
-        s->RotationAngle = display;
-    for (TPolarSeries* s : {AxisSeries, ToleranceSeries, ResultSeries, UnbalanceSeries})
-        s->ClockWiseLabels = clockwise;
+    SetPolarAngleConvention(AxisSeries, {ToleranceSeries, ResultSeries, UnbalanceSeries}, axis,
+                            display, clockwise);
     ShowRemaining();
 }
 

@@ -39,3 +39,19 @@ TPolarSeries* AddPolarToleranceSeries(TComponent* owner, TChart* chart, const ch
     series->CloseCircle = true;
     return series;
 }
+
+void ResetToleranceSeries(TPolarSeries* tolerance) {
+    tolerance->Clear();
+    for (int a = 0; a < 360; ++a)
+        tolerance->AddPolar(a, 0);
+}
+
+void SetPolarAngleConvention(TPolarSeries* axis, std::initializer_list<TPolarSeries*> data,
+                             double axisRotation, double displayRotation, bool clockwise) {
+    axis->RotationAngle = axisRotation;
+    axis->ClockWiseLabels = clockwise;
+    for (TPolarSeries* s : data) {
+        s->RotationAngle = displayRotation;
+        s->ClockWiseLabels = clockwise;
+    }
+}

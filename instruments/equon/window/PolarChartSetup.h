@@ -4,6 +4,8 @@
 
 #include "Graphics.h"
 
+#include <initializer_list>
+
 class TChart;
 class TComponent;
 class TPolarSeries;
@@ -26,3 +28,12 @@ TPolarSeries* AddPolarAxisSeries(TComponent* owner, TChart* chart, const char* n
 // 80 % transparency.
 TPolarSeries* AddPolarToleranceSeries(TComponent* owner, TChart* chart, const char* name,
                                       int lineWidth);
+
+// The tolerance disc emptied: a point of radius 0 at every whole degree.
+void ResetToleranceSeries(TPolarSeries* tolerance);
+
+// The angle convention of a diagram: the circles turned by axisRotation,
+// the data series by displayRotation, and every series' labels running the
+// same way round.
+void SetPolarAngleConvention(TPolarSeries* axis, std::initializer_list<TPolarSeries*> data,
+                             double axisRotation, double displayRotation, bool clockwise);

@@ -89,9 +89,7 @@ void TFrame_Journey::SetChannel(EquonChannel* channel) {
 void TFrame_Journey::InitChart() {
     ResultSeries->Clear();
     MaxRadius = 0.0;
-    ToleranceSeries->Clear();
-    for (int a = 0; a < 360; ++a)
-        ToleranceSeries->AddPolar(a, 0);
+    ResetToleranceSeries(ToleranceSeries);
     Chart->LeftAxis()->SetMinMax(0, 1);
 }
 
@@ -104,12 +102,9 @@ void TFrame_Journey::SelectPoint(int n) {
 
 void TFrame_Journey::SetAngleConvention() {
     const bool clockwise = !(Window && Window->MainParams.AngleDirMath);
-    AxisSeries->RotationAngle = Channel ? Channel->GetAxisRotation() : 0.0;
-    const double display = Channel ? Channel->GetDisplayRotation() : 0.0;
-    for (TPolarSeries* s : {ToleranceSeries, ResultSeries})
-        s->RotationAngle = display;
-    for (TPolarSeries* s : {AxisSeries, ToleranceSeries, ResultSeries})
-        s->ClockWiseLabels = clockwise;
+    SetPolarAngleConvention(AxisSeries, {ToleranceSeries, ResultSeries},
+                            Channel ? Channel->GetAxisRotation() : 0.0,
+                            Channel ? Channel->GetDisplayRotation() : 0.0, clockwise);
     Rebuild();
 }
 

@@ -145,9 +145,7 @@ void TFrame_Result::InitChart() {
     AxisSeries->Clear();
     AxisSeries->AddPolar(0, 0);
     Chart->LeftAxis()->SetMinMax(0, 1);
-    ToleranceSeries->Clear();
-    for (int a = 0; a < 360; ++a)
-        ToleranceSeries->AddPolar(a, 0);
+    ResetToleranceSeries(ToleranceSeries);
     SetAngleGrid();
     SetAngleConvention();
     // The vibration aims of the runs before the calculation are measured
@@ -234,12 +232,9 @@ void TFrame_Result::SetAngleGrid() {
 
 void TFrame_Result::SetAngleConvention() {
     const bool clockwise = !(Window && Window->MainParams.AngleDirMath);
-    AxisSeries->RotationAngle = Channel ? Channel->GetAxisRotation() : 0.0;
-    const double display = Channel ? Channel->GetDisplayRotation() : 0.0;
-    for (TPolarSeries* s : {ToleranceSeries, ResultSeries})
-        s->RotationAngle = display;
-    for (TPolarSeries* s : {AxisSeries, ToleranceSeries, ResultSeries})
-        s->ClockWiseLabels = clockwise;
+    SetPolarAngleConvention(AxisSeries, {ToleranceSeries, ResultSeries},
+                            Channel ? Channel->GetAxisRotation() : 0.0,
+                            Channel ? Channel->GetDisplayRotation() : 0.0, clockwise);
     Chart->Repaint();
 }
 

@@ -160,11 +160,7 @@ void TFrame_Vibration::SetAngleConvention() {
     const double axis = Channel ? Channel->GetAxisRotation() : 0.0;
     const double display = Channel ? Channel->GetDisplayRotation() : 0.0;
     const bool clockwise = Window && !Window->MainParams.AngleDirMath;
-    AxisSeries->RotationAngle = axis;
-    VibVectorSeries->RotationAngle = display;
-    SpreadSeries->RotationAngle = display;
-    for (TPolarSeries* s : {AxisSeries, SpreadSeries, VibVectorSeries})
-        s->ClockWiseLabels = clockwise;
+    SetPolarAngleConvention(AxisSeries, {VibVectorSeries, SpreadSeries}, axis, display, clockwise);
 }
 
 void TFrame_Vibration::SetAngleIncrement(int count) {
