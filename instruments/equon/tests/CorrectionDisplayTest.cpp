@@ -60,10 +60,7 @@ struct CheckJob {
         auto* initial = Add<InitialBalanceRunT>();
         Measure(initial, h * u0);
         auto* test = Add<TestBalanceRunT>(1, true);
-        test->UAdd[0] = testMass;
-        test->MassChangeRev[0] = true;
-        test->UpdateAddedUnbalance(0);
-        test->Stages[0]->SetDone();
+        equontest::TakeBackTestMass(test, testMass);
         Measure(test, h * (u0 + testMass));
         test->Stages[2]->SetDone();
     }

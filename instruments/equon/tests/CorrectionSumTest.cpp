@@ -78,10 +78,7 @@ struct JobFixture : SumFixture {
         auto* initial = Add<InitialBalanceRunT>("Initiallauf");
         Measure(initial, h * u0);
         auto* test = Add<TestBalanceRunT>("Testlauf 1", 1, true);
-        test->UAdd[0] = testMass;
-        test->MassChangeRev[0] = true;
-        test->UpdateAddedUnbalance(0);
-        test->Stages[0]->SetDone();
+        equontest::TakeBackTestMass(test, testMass);
         Measure(test, h * (u0 + testMass));
         test->Stages[2]->SetDone();
 

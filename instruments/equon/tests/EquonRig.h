@@ -78,6 +78,15 @@ template <class R, class... A> R* AppendRun(TForm_Equon& window, A... args) {
     return raw;
 }
 
+// The test mass on plane A of the test run, to be taken back after the
+// run, and the run's set-up stage finished.
+inline void TakeBackTestMass(TestBalanceRunT* test, std::complex<double> mass) {
+    test->UAdd[0] = mass;
+    test->MassChangeRev[0] = true;
+    test->UpdateAddedUnbalance(0);
+    test->Stages[0]->SetDone();
+}
+
 // Measures the run for `rounds` values a plane: each cycle four revolutions
 // at f Hz, then feed() hands the cycle's vibration values to the channels,
 // until the window stops measuring (at most 100 cycles).

@@ -33,4 +33,14 @@ inline void UseUnbalanceAim(TForm_Equon& window) {
         channel->Frame_Tolerance->ApplyBalanceAim();
 }
 
+// A control's left top corner in the coordinates of its form.
+inline TPoint OriginInForm(const TControl* control) {
+    TPoint p{0, 0};
+    for (const TControl* c = control; c != nullptr && c->Parent() != nullptr; c = c->Parent()) {
+        p.X += c->Left();
+        p.Y += c->Top();
+    }
+    return p;
+}
+
 } // namespace equontest

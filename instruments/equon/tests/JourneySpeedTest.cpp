@@ -73,15 +73,6 @@ struct JobT {
     TFrame_RunManager& manager = *window.Frame_RunManager;
 };
 
-TPoint OriginInForm(const TControl* control) {
-    TPoint p{0, 0};
-    for (const TControl* c = control; c != nullptr && c->Parent() != nullptr; c = c->Parent()) {
-        p.X += c->Left();
-        p.Y += c->Top();
-    }
-    return p;
-}
-
 // The speed view bound to a bare window.
 struct SpeedT {
     SpeedT() {
@@ -271,7 +262,7 @@ TEST(JourneyChart, PointsCarryFramedLabelsAndTheSelectedOneIsBold) {
         form.DrawToPng(UnicodeString((std::string(keep) + "/journey.png").c_str()));
     TBitmap bitmap;
     form.PaintTo(bitmap);
-    const TPoint o = journey_speed::OriginInForm(journey.Chart);
+    const TPoint o = equontest::OriginInForm(journey.Chart);
     const TColor plane = w.Channels[0]->GetPlaneColor();
     // The zoom buttons sit at the chart's bottom corners.
     EXPECT_EQ(journey.cxButton_ZoomOut->Left(), journey.Chart->Left());

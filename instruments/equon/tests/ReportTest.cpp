@@ -92,10 +92,7 @@ struct OnePlaneJob {
         initial = w.Add<InitialBalanceRunT>();
         w.Measure(initial, h * u0);
         test = w.Add<TestBalanceRunT>(1, true);
-        test->UAdd[0] = testMass;
-        test->MassChangeRev[0] = true;
-        test->UpdateAddedUnbalance(0);
-        test->Stages[0]->SetDone();
+        equontest::TakeBackTestMass(test, testMass);
         w.Measure(test, h * (u0 + testMass));
         if (!withCheckRun)
             return;

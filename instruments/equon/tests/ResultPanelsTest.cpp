@@ -5,6 +5,7 @@
 #include "Buttons.h"
 #include "Chart.h"
 #include "ComCtrls.h"
+#include "EquonTestWindow.h"
 #include "ExtCtrls.h"
 #include "Formathelper.h"
 #include "IniFiles.h"
@@ -100,15 +101,6 @@ struct JobT {
 
 UnicodeString Symbol(const TFrame_Unit& units, int row) {
     return units.FindQuantity(row)->Sign;
-}
-
-TPoint OriginInForm(const TControl* control) {
-    TPoint p{0, 0};
-    for (const TControl* c = control; c != nullptr && c->Parent() != nullptr; c = c->Parent()) {
-        p.X += c->Left();
-        p.Y += c->Top();
-    }
-    return p;
 }
 
 } // namespace result_panels
@@ -323,13 +315,13 @@ TEST(ResultPanels, ResultPanelDrawsTheResultLineAndTheToleranceCircle) {
     form.PaintTo(bitmap);
 
     // Beyond tolerance: the verdict panel is red.
-    const TPoint v = result_panels::OriginInForm(job.side->Panel_Result);
+    const TPoint v = equontest::OriginInForm(job.side->Panel_Result);
     EXPECT_EQ(bitmap.Pixel(v.X + 4, v.Y + 4), clRed);
     // The result line runs from the centre to the result point in the
     // plane's colour; plane B's view is hidden in a one-plane job.
     TFrame_Result& view = *job.main->Frame_Result1;
     EXPECT_FALSE(job.main->Frame_Result2->Visible());
-    const TPoint o = result_panels::OriginInForm(view.Chart);
+    const TPoint o = equontest::OriginInForm(view.Chart);
     const TColor plane = job.channel().GetPlaneColor();
     const int x0 = view.ResultSeries->CalcXPos(0);
     const int y0 = view.ResultSeries->CalcYPos(0);
