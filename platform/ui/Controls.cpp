@@ -32,6 +32,8 @@ bool IsWithin(const TControl* control, const TControl* ancestor) {
 } // namespace
 
 void (*PopupMenuHandler)(TPopupMenu* menu, int x, int y) = nullptr;
+TFormDisplay* FormDisplay = nullptr;
+void (*DisplayStartHandler)() = nullptr;
 
 // ---------------------------------------------------------------- TObject
 
@@ -177,6 +179,8 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), color_(clBtnFace) {
 
 TControl::~TControl() {
     MarkDestroying();
+    if (FormDisplay)
+        FormDisplay->ControlDestroyed(this);
     if (parent_)
         SetParent(nullptr);
     if (handle_)
@@ -403,6 +407,20 @@ void TControl::MouseLeave() {
     Application->HintMouseLeave(this);
 }
 
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    bool handled = false;
+    if (OnMouseWheel && !Destroying())
+        OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+    if (!handled && parent_)
+        return parent_->DoMouseWheel(shift, wheelDelta, mousePos);
+    return handled;
+}
+
+void TControl::Invalidate() {
+    if (FormDisplay)
+        FormDisplay->ControlInvalidated(this);
+}
+
 void TControl::ContextPopup(TPoint mousePos) {
     bool handled = false;
     if (OnContextPopup)
@@ -619,6 +637,8 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 
 TForm::~TForm() {
     MarkDestroying();
+    if (FormDisplay)
+        FormDisplay->ControlDestroyed(this);
     Screen->RemoveForm(this);
     if (Application->mainForm_ == this)
         Application->mainForm_ = nullptr;
@@ -653,6 +673,8 @@ void TForm::SetVisible(bool visible) {
         Application->HintMouseLeave(this);
         Screen->FormHidden(this);
     }
+    if (FormDisplay)
+        FormDisplay->FormVisibilityChanged(this);
 }
 
 void TForm::Show() {
@@ -890,6 +912,8 @@ TFrame::TFrame(TComponent* AOwner) : TWinControl(AOwner) {
 TApplication::TApplication() : TComponent(nullptr) {}
 
 void TApplication::Run() {
+    if (DisplayStartHandler)
+        DisplayStartHandler();
     TScreenWatch watch;
     if (mainForm_)
         mainForm_->Show();

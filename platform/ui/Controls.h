@@ -84,6 +84,8 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char16_t& Key)>;
 using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+using TMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta,
+                                            TPoint MousePos, bool& Handled)>;
 using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y,
                                           TDragState State, bool& Accept)>;
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
@@ -272,7 +274,8 @@ public:
 
     void BringToFront();
     void SendToBack();
-    virtual void Invalidate() {}
+    // Marks the control's form for drawing again (on a desktop, FormDisplay).
+    virtual void Invalidate();
     void Repaint() { Invalidate(); }
     void Update() {}
     void Refresh() { Invalidate(); }
@@ -303,6 +306,10 @@ public:
     virtual void MouseMove(TShiftState shift, int x, int y);
     // The pointer leaves the control: its hint goes.
     virtual void MouseLeave();
+    // The wheel turned over the control (WheelDelta 120 per notch, positive
+    // away from the user; MousePos in screen coordinates): runs
+    // OnMouseWheel; unhandled, the parent is asked. Whether one handled it.
+    virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos);
     // A right click asks OnContextPopup first; unhandled, the PopupMenu
     // opens through PopupMenuHandler.
     void ContextPopup(TPoint mousePos);
@@ -317,6 +324,7 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    TMouseWheelEvent OnMouseWheel;
     TContextPopupEvent OnContextPopup;
     TDragOverEvent OnDragOver;
     TDragDropEvent OnDragDrop;
@@ -360,6 +368,23 @@ private:
 
 // Opens a popup menu at screen coordinates; the menu unit sets it.
 extern void (*PopupMenuHandler)(TPopupMenu* menu, int x, int y);
+
+// What shows the forms on a screen (the desktop unit, Desktop.h). It is told
+// when a control asks to be drawn again, when a form is shown or hidden and
+// when a control goes; unset (headless), nobody is told.
+class TFormDisplay {
+public:
+    virtual ~TFormDisplay() = default;
+    virtual void ControlInvalidated(TControl* control) = 0;
+    virtual void FormVisibilityChanged(TForm* form) = 0;
+    // Runs in the control's destructor, while it is still a TControl.
+    virtual void ControlDestroyed(TControl* control) = 0;
+};
+extern TFormDisplay* FormDisplay;
+
+// Chooses between the desktop and headless when TApplication::Run starts;
+// the desktop unit sets it.
+extern void (*DisplayStartHandler)();
 
 // A control that draws itself and takes no focus.
 class TGraphicControl : public TControl {

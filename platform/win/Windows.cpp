@@ -40,6 +40,9 @@ struct State {
     std::uint64_t nextOrder = 1;
     bool quitPending = false;
     int quitCode = 0;
+    TEventSource* source = nullptr;
+    // The loop waits in source->Wait: a posted message wakes it.
+    bool sourceWaiting = false;
 };
 
 // Never destroyed, so windows and timers living in other static objects can
@@ -162,6 +165,13 @@ bool Round() {
         }
     }
     FireDueTimers();
+    TEventSource* source;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        source = s.source;
+    }
+    if (source)
+        source->Pump();
     return true;
 }
 
@@ -180,6 +190,8 @@ void Enqueue(const MSG& msg) {
     State& s = S();
     s.queue.push_back({msg, s.nextSeq++});
     s.posted.notify_one();
+    if (s.sourceWaiting)
+        s.source->Wake();
 }
 
 } // namespace
@@ -301,7 +313,16 @@ int RunMessageLoop() {
             }
             wait = std::max<std::int64_t>(0, next - Now());
         }
-        if (UsesRealClock()) {
+        if (s.source && UsesRealClock()) {
+            // The source's wait ends for its own events and, through Wake,
+            // for messages posted from other threads.
+            TEventSource* source = s.source;
+            s.sourceWaiting = true;
+            guard.unlock();
+            source->Wait(wait);
+            guard.lock();
+            s.sourceWaiting = false;
+        } else if (UsesRealClock()) {
             // Also wakes for messages posted from other threads.
             auto ready = [&s] { return !s.queue.empty(); };
             if (wait < 0) {
@@ -318,6 +339,12 @@ int RunMessageLoop() {
             GetClock().SleepMicroseconds(wait);
         }
     }
+}
+
+void SetEventSource(TEventSource* source) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.source = source;
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC timerProc) {

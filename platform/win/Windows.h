@@ -93,6 +93,23 @@ void ProcessMessages();
 // returns -1 instead of waiting forever.
 int RunMessageLoop();
 
+// A source of events that the message loop serves beside the posted
+// messages and timers (the desktop's windows, Desktop.h). Pump handles what
+// has arrived; it runs at the end of every round of ProcessMessages and
+// RunMessageLoop. Wait blocks until something arrives or the time has passed
+// (microseconds, -1 for no limit); RunMessageLoop waits through it on the
+// real clock. Wake may be called from any thread and makes a Wait that is
+// running or about to run return.
+class TEventSource {
+public:
+    virtual ~TEventSource() = default;
+    virtual void Pump() = 0;
+    virtual void Wait(std::int64_t microseconds) = 0;
+    virtual void Wake() = 0;
+};
+// nullptr removes it. Main thread only.
+void SetEventSource(TEventSource* source);
+
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 // Starts or restarts timer `id` of the window: every elapseMs (at least 1) a

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "EquonChannel.h"
+#include "RunManager.h"
+#include "Runs.h"
+#include "ListCtrls.h"
 #include "TForm_Equon.h"
 #include "TFrame_Rotor.h"
 #include "TFrame_Tolerance.h"
@@ -41,6 +44,25 @@ inline TPoint OriginInForm(const TControl* control) {
         p.Y += c->Top();
     }
     return p;
+}
+
+// A window after Init holds the job it starts with: a pending speed check,
+// then the initial run. Tests that build a job by hand leave the speed
+// check out (discarded, without the workflow's follow-ups) and take the
+// initial run as theirs; null when the job has moved on.
+inline InitialBalanceRunT* StartJobsInitialRun(TForm_Equon& window) {
+    TFrame_RunManager& manager = *window.Frame_RunManager;
+    if (RunT* check = manager.SpeedCheckRun.get())
+        check->State = ProcedureItemStateT::Discarded;
+    if (manager.Runs.size() != 1)
+        return nullptr;
+    return dynamic_cast<InitialBalanceRunT*>(manager.Runs.front().get());
+}
+
+// The planes measure acceleration, the quantity the sensors deliver.
+inline void MeasureAcceleration(TForm_Equon& window) {
+    window.ComboBox_VibQuantity->SetItemIndex(0);
+    window.ComboBox_VibQuantityChange(window.ComboBox_VibQuantity);
 }
 
 } // namespace equontest

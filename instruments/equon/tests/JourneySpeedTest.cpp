@@ -509,7 +509,8 @@ TEST(SpeedView, MeasuresTheShaftSpeedFromTheTriggerLine) {
     TForm_Equon& window = *rig.form;
     TFrame_Speed& speed = *window.Frame_Speed;
     // The window bound the view at its initialisation and switches it on
-    // and off with the measurement.
+    // and off with the measurement, here of the job's initial run.
+    ASSERT_NE(equontest::StartJobsInitialRun(window), nullptr);
     window.SetEditFinished(true);
     ASSERT_EQ(rig.SwitchOn(), 0);
     for (VAZEndpoint* endpoint : speed.Endpoints) {

@@ -17,11 +17,13 @@
 #include "TFrame_Cal.h"
 #include "TFrame_CorrectionPreset.h"
 #include "TFrame_CorrectionSum.h"
+#include "TFrame_Journey.h"
 #include "TFrame_Rotor.h"
 #include "TFrame_Target.h"
 #include "TFrame_TargetPlane.h"
 #include "TFrame_Tolerance.h"
 #include "TFrame_Unit.h"
+#include "TreeList.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
 #include "VAZInput.h"
@@ -173,6 +175,9 @@ TEST(PlaneChannel, SwitchingToFixedPositionsAndBackMovesThePlanesFrames) {
     EXPECT_TRUE(b.Frame_CorrectionSum->cxCol_FP->Visible);
     EXPECT_EQ(b.Frame_CorrectionSum->cxCol_FP->MaxValue, 6.0);
     EXPECT_DOUBLE_EQ(b.Frame_CorrectionSum->AxisSeries->AngleIncrement, 60.0);
+    // The plane's journey view draws one grid line per position.
+    EXPECT_DOUBLE_EQ(b.Frame_Journey->AxisSeries->AngleIncrement, 60.0);
+    EXPECT_DOUBLE_EQ(window.Channels[0]->Frame_Journey->AxisSeries->AngleIncrement, 30.0);
     // Plane A is untouched.
     EXPECT_FALSE(window.Channels[0]->FixedPositions);
     EXPECT_FALSE(window.Channels[0]->Frame_CalPreset->VrNumEdit_FixPos->Visible());
@@ -183,6 +188,7 @@ TEST(PlaneChannel, SwitchingToFixedPositionsAndBackMovesThePlanesFrames) {
     EXPECT_FALSE(b.Frame_CalPreset->VrNumEdit_FixPos->Visible());
     EXPECT_FALSE(b.Frame_CorrectionSum->FixedPositionMode);
     EXPECT_DOUBLE_EQ(b.Frame_CorrectionSum->AxisSeries->AngleIncrement, 30.0);
+    EXPECT_DOUBLE_EQ(b.Frame_Journey->AxisSeries->AngleIncrement, 30.0);
     EXPECT_EQ(b.ApplyFixedPosition(), 0);
 }
 
@@ -205,17 +211,25 @@ TEST(PlaneChannel, TheToleranceLeftInTheFrameIsThePlanesTolerance) {
 TEST(PlaneChannel, HidingAPlaneHidesItsFramesAndShowingBringsThemBack) {
     TForm_Equon window;
     EquonChannel& b = *window.Channels[1];
-    const std::vector<TControl*> frames = {b.Frame_Rotor, b.Frame_Tolerance, b.Frame_TargetPlane,
-                                           b.Frame_CalPreset, b.Frame_CorrectionPreset};
+    const std::vector<TControl*> frames = {b.Frame_Rotor,       b.Frame_Tolerance,
+                                           b.Frame_TargetPlane, b.Frame_Journey,
+                                           b.Frame_CalPreset,   b.Frame_CorrectionPreset};
+    ASSERT_EQ(b.Frame_Journey, window.Frame_Journey_2);
+    // Band 2 of the journey table holds plane B's columns.
+    const TcxTreeListBand* band = window.cxTreeList_Journey->Bands(2);
+    ASSERT_EQ(window.JourneyMassColumn(1)->Band(), band);
     b.HidePlane();
     EXPECT_FALSE(b.Active);
     for (TControl* f : frames)
         EXPECT_FALSE(f->Visible()) << f->Name().ToUtf8();
     EXPECT_FALSE(b.Frame_CorrectionSum->Visible());
+    EXPECT_FALSE(band->Visible);
+    EXPECT_TRUE(window.cxTreeList_Journey->Bands(1)->Visible);
     b.ShowPlane();
     EXPECT_TRUE(b.Active);
     for (TControl* f : frames)
         EXPECT_TRUE(f->Visible()) << f->Name().ToUtf8();
+    EXPECT_TRUE(band->Visible);
     // Only plane A's correction summary comes to the front.
     EXPECT_FALSE(b.Frame_CorrectionSum->Visible());
     EquonChannel& a = *window.Channels[0];
@@ -436,11 +450,60 @@ TEST(PlaneChannel, TheZeroAngleTakesTheStartAngleInDegreesWhateverTheAngleUnitSh
             const double rule = c.math ? c.rotation + c.start : c.rotation - c.start;
             EXPECT_EQ(a.ZeroAngle, static_cast<int>(std::trunc(rule)));
             EXPECT_EQ(a.ZeroAngle, c.zero);
+            // The journey's angle axis turns with the plane's convention.
+            EXPECT_NEAR(a.Frame_Journey->AxisSeries->RotationAngle, rule, 1e-9);
+            EXPECT_EQ(a.Frame_Journey->AxisSeries->ClockWiseLabels, !c.math);
             // Free angles leave the rotation alone.
             a.SetFixedPositionsOff();
             EXPECT_EQ(a.ZeroAngle, c.rotation);
         }
     }
+}
+
+// The journey view of a plane keeps its tolerance circle in the aim's
+// display unit through tolerance and unit changes, and the journey table's
+// columns name the units.
+TEST(PlaneChannel, TheJourneyFollowsThePlanesToleranceAndTheDisplayUnits) {
+    TForm_Equon window;
+    // The mass aim, shown in the journey: row 0, whose units are t, kg, g.
+    window.MainParams.BalanceAim = 2;
+    window.MainParams.HistoryMeasurand = 2;
+    EquonChannel& a = *window.Channels[0];
+    const TPolarSeries& circle = *a.Frame_Journey->ToleranceSeries;
+    a.Frame_Tolerance->ApplyBalanceAim();
+    a.Frame_Tolerance->Tolerance.Value = 0.002; // kg
+    window.Frame_Unit.SetDisplayUnit(0, 1);
+    a.ToleranceChanged();
+    ASSERT_TRUE(circle.Active());
+    EXPECT_NEAR(circle.YValue(0), 0.002, 1e-15);
+    a.Frame_Tolerance->Tolerance.Value = 0.005;
+    a.ToleranceChanged();
+    EXPECT_NEAR(circle.YValue(90), 0.005, 1e-15);
+
+    const struct {
+        int unit;
+        double radius;
+        const char* name;
+    } units[] = {{2, 5.0, "g"}, {1, 0.005, "kg"}};
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.name);
+        window.Frame_Unit.SetDisplayUnit(0, u.unit);
+        window.RefreshUnits();
+        ASSERT_EQ(window.Frame_Unit.GetUnitName(0).ToUtf8(), u.name);
+        EXPECT_NEAR(circle.YValue(359), u.radius, 1e-12);
+        for (int plane : {0, 1}) {
+            EXPECT_EQ(window.JourneyMassColumn(plane)->Caption.ToUtf8(),
+                      std::string("Δm in ") + u.name);
+            EXPECT_EQ(window.JourneyVibColumn(plane)->Caption,
+                      window.Frame_Unit.GetSymbol(0) + " in " + u.name);
+        }
+    }
+    // Another quantity in the journey: its caption, and no tolerance circle.
+    window.MainParams.HistoryMeasurand = 4;
+    a.UpdateVibrationCaption();
+    EXPECT_EQ(window.JourneyVibColumn(0)->Caption,
+              window.Frame_Unit.GetSymbol(7) + " in " + window.Frame_Unit.GetUnitName(7));
+    EXPECT_FALSE(circle.Active());
 }
 
 TEST(PlaneChannel, AOnePlaneJobOnPlaneBBuildsTheCheckChainOfItsOnlyPlane) {

@@ -2,6 +2,7 @@
 // once-per-revolution pulse on the trigger line of an input and a vibration
 // at the rotation frequency on its analog signal, measured through the
 // plane channels' chains into the runs.
+#include "EquonTestWindow.h"
 #include "InstrumentRig.h"
 #include "EquonRig.h"
 #include "RunManager.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace run_engine {
@@ -70,6 +72,11 @@ public:
     // from input 0's trigger line.
     void UsePlanes(int planes) { equontest::UsePlanes(*form, planes, 1); }
     template <class R, class... A> R* AddRun(A... args) {
+        equontest::MeasureAcceleration(*form);
+        if constexpr (std::is_same_v<R, InitialBalanceRunT> && sizeof...(A) == 0)
+            if (InitialBalanceRunT* initial = equontest::StartJobsInitialRun(*form))
+                return initial;
+        equontest::StartJobsInitialRun(*form);
         return equontest::AppendRun<R>(*form, args...);
     }
 };
@@ -345,6 +352,7 @@ using RmsSetT = equon::DataSetImplT<speedsets::MaxValueT<double>>;
 // at 1 Hz) on the rig, its settings confirmed.
 struct SpeedCheckJob {
     explicit SpeedCheckJob(int planes) {
+        equontest::MeasureAcceleration(*rig.form);
         rig.UsePlanes(planes);
         TFrame_RunManager& manager = *rig.form->Frame_RunManager;
         manager.AddRun(0, 0);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace signalsource {
@@ -215,6 +216,19 @@ TEST(SignalSource, PickingAnInputMovesTheOtherPlaneToAFreeInputOfTheSameDevice) 
     EXPECT_EQ(rig.Plane(0).GetInput24()->GetCurrentInput(), rig.Input(0));
     for (int p = 0; p < 2; ++p)
         EXPECT_EQ(rig.Source(p).ComboBox_Inputs->Color(), clWindow);
+
+    // The partner is the other plane, wherever the window keeps its channel
+    // (a job may hold plane B in the first slot).
+    std::swap(rig.form->Channels[0], rig.form->Channels[1]);
+    EquonChannel& a = *rig.form->ChannelOfPlane(0);
+    EquonChannel& b = *rig.form->ChannelOfPlane(1);
+    ASSERT_EQ(&a, rig.form->Channels[1].get());
+    a.Frame_SignalSource->ComboBox_Inputs->UserSelect(2);
+    EXPECT_EQ(a.GetInput24()->GetCurrentInput(), rig.Input(2));
+    EXPECT_EQ(b.GetInput24()->GetCurrentInput(), rig.Input(0));
+    b.Frame_SignalSource->ComboBox_Inputs->UserSelect(2);
+    EXPECT_EQ(a.GetInput24()->GetCurrentInput(), rig.Input(0));
+    std::swap(rig.form->Channels[0], rig.form->Channels[1]);
 
     EXPECT_EQ(rig.form->FindPartnerInput({}), nullptr);
     EXPECT_EQ(rig.form->FindPartnerInput({rig.Input(0), rig.Input(1)}), rig.Input(2));

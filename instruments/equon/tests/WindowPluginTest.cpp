@@ -1,6 +1,8 @@
 // The balancer as the manager sees it: the module loaded by path with its
 // exports (types, version), windows created through it, the settings the
 // window writes and reads back, and the export of the planes' aims.
+#include "BrandFooterCheck.h"
+#include "VrExtra.h"
 #include "CategoryPanels.h"
 #include "PxPanels.h"
 #include "Inihelper.h"
@@ -218,6 +220,12 @@ TEST(WindowSettings, WrittenSettingsReadBackByteExact) {
             ASSERT_EQ(w.BalanceMethod, planes - 1);
             w.SetEditFinished(true);
             w.SetHeight(611);
+            // The example reports' picture variables carry no font until
+            // their first reading gives them one: the reports start as read.
+            TStringList reports;
+            w.ReportTree1->GetReportConfig(&reports);
+            ConfigIOT read(&reports);
+            w.ReportTree1->SetReportConfig(read);
             first = equontest::Utf8Lines(rig.Written());
         }
         ASSERT_EQ(window_plugin::Value(first, "SetupFinished"), "1");
@@ -238,7 +246,11 @@ TEST(WindowSettings, WrittenSettingsReadBackByteExact) {
         EXPECT_EQ(w.Height(), 611);
         EXPECT_EQ(w.Channels[0]->GetInput24()->GetCurrentInput(), back.inputs[1].get());
         EXPECT_FALSE(w.SwitchedOn);
-        EXPECT_EQ(equontest::Utf8Lines(back.Written()), first);
+        // Line by line, so that a failure names the key that differs.
+        const std::vector<std::string> again = equontest::Utf8Lines(back.Written());
+        ASSERT_EQ(again.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i)
+            EXPECT_EQ(again[i], first[i]) << "line " << i;
     }
 }
 
@@ -352,6 +364,84 @@ TEST(WindowSettings, TheVersionDecidesWhatIsReadAndWithWhichSuffix) {
     }
 }
 
+// Each setting area's collapsed state has its key, in the order of the
+// areas, after the height; the assessment's keys and the tolerance group's
+// areas follow, then the reports. Reading sets every area, and settings
+// older than 1.8 leave them as they are.
+TEST(WindowSettings, TheSettingAreasKeepTheirCollapsedStates) {
+    using Area = TCategoryPanel* TForm_Equon::*;
+    const struct {
+        const char* key;
+        Area area;
+    } areas[] = {{"Collapsed_Rotorlist", &TForm_Equon::CategoryPanel_Rotorlist},
+                 {"Collapsed_RotorInput", &TForm_Equon::CategoryPanel_Rotor},
+                 {"Collapsed_AimInput", &TForm_Equon::CategoryPanel_Aim},
+                 {"Collapsed_MeasInput", &TForm_Equon::CategoryPanel_MeasurementSetup},
+                 {"Collapsed_SpeedInput", &TForm_Equon::CategoryPanel_SpeedSettings},
+                 {"Collapsed_WorkflowInput", &TForm_Equon::CategoryPanel_Workflow},
+                 {"Collapsed_PolarInput", &TForm_Equon::CategoryPanel_PolarSetup},
+                 {"Collapsed_MassChangeInput", &TForm_Equon::CategoryPanel_MassChange},
+                 {"Collapsed_UnitInput", &TForm_Equon::CategoryPanel_Units},
+                 {"Collapsed_MiscInput", &TForm_Equon::CategoryPanel_Misc},
+                 {"Collapsed_ToleranceInput", &TForm_Equon::CategoryPanel_Tolerance},
+                 {"Collapsed_AssessmentInput", &TForm_Equon::CategoryPanel_Assessment},
+                 {"Collapsed_TargetInput", &TForm_Equon::CategoryPanel_Target}};
+    std::vector<std::string> written;
+    std::vector<bool> collapsed;
+    {
+        window_plugin::Rig rig;
+        TForm_Equon& w = *rig.form;
+        // Every other area turned over from its state after Init.
+        for (std::size_t i = 0; i < std::size(areas); ++i) {
+            TCategoryPanel* panel = w.*areas[i].area;
+            ASSERT_NE(panel, nullptr) << areas[i].key;
+            if (i % 2 == 0)
+                panel->SetCollapsed(!panel->Collapsed());
+            collapsed.push_back(panel->Collapsed());
+        }
+        written = equontest::Utf8Lines(rig.Written());
+    }
+    const auto at = [&written](const std::string& key) {
+        for (std::size_t i = 0; i < written.size(); ++i)
+            if (written[i].rfind(key + "=", 0) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    int previous = at("Height");
+    ASSERT_GE(previous, 0);
+    for (std::size_t i = 0; i < std::size(areas); ++i) {
+        SCOPED_TRACE(areas[i].key);
+        const int line = at(areas[i].key);
+        EXPECT_GT(line, previous);
+        EXPECT_EQ(window_plugin::Value(written, areas[i].key), collapsed[i] ? "1" : "0");
+        if (i == 10) {
+            // The assessment's keys sit between the two groups' areas.
+            EXPECT_GT(at("AssessmentCount"), previous);
+            EXPECT_LT(at("AssessmentCount"), line);
+        }
+        previous = line;
+    }
+    EXPECT_GT(at("Input 0"), previous);
+
+    for (const char* version : {"1.7", "1.9"}) {
+        SCOPED_TRACE(version);
+        const bool read = std::string(version) == "1.9";
+        window_plugin::Rig back;
+        TForm_Equon& w = *back.form;
+        std::vector<bool> before;
+        for (const auto& a : areas)
+            before.push_back((w.*a.area)->Collapsed());
+        std::vector<std::string> text = written;
+        for (std::string& line : text)
+            if (line.rfind("Version=", 0) == 0)
+                line = std::string("Version=") + version;
+        back.Apply(text, 1);
+        for (std::size_t i = 0; i < std::size(areas); ++i)
+            EXPECT_EQ((w.*areas[i].area)->Collapsed(), read ? collapsed[i] : before[i])
+                << areas[i].key;
+    }
+}
+
 // Kind 0 takes the manager's inputs where the lists hold them; kind 2 reads
 // nothing. An unknown trigger input selects the first in kind 1 and changes
 // nothing in kind 0. Only saved settings switch the window on.
@@ -410,6 +500,22 @@ TEST(WindowSettings, EarlyVersionsReadSoftSupports) {
 // open or closed as a new job wants them, its blocking panels once, its two
 // example reports once, the report tree knows the type number of command
 // 102, and the speed view measures through plane A.
+// The bottom line of the window carries the brand: logo, web address and
+// notice readable for every brand, after the manager's activation released
+// their alignment.
+TEST(WindowInit, TheBrandLineIsReadableForEveryBrand) {
+    window_plugin::Rig rig;
+    TForm_Equon& w = *rig.form;
+    ASSERT_NE(w.Image_Company, nullptr);
+    EXPECT_EQ(w.Panel_Copyright->Parent(), &w);
+    ExpectReadableBrandFootersOf(&w, w.Image_Company);
+    // Its colour and link are the brand's.
+    ASSERT_EQ(w.ApplyCompany(1), 0);
+    EXPECT_EQ(w.Label_Copyright->Font().Color, w.GetCompanyColor(1));
+    EXPECT_EQ(w.VrWebLabel1->URL, w.GetCompanyURL(1));
+    EXPECT_EQ(w.Label_Copyright->Caption(), w.GetCompanyCopyright(1, TForm_Equon::BrandFirstYear));
+}
+
 TEST(WindowInit, StartUpLeavesAreasReportsAndSpeedViewSetUp) {
     window_plugin::RigOptions options;
     options.type = 720;

@@ -2,13 +2,17 @@
 // speed state leads to, the settle countdown, the chains it connects and
 // gives back, and switching on and off.
 #include "DataTable.h"
+#include "EquonTestWindow.h"
 #include "InstrumentRig.h"
 #include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "ListCtrls.h"
 #include "TForm_Equon.h"
+#include "CategoryPanels.h"
+#include "StdCtrls.h"
 #include "TFrame_SignalSource.h"
+#include "Vr.h"
 #include "TreeList.h"
 #include "VAZEndpoint.h"
 #include "VAZInput.h"
@@ -19,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace window_state {
@@ -62,11 +67,10 @@ ScriptedSpeedView& Script(TForm_Equon& window) {
 }
 
 template <class R, class... A> R* AddRun(TForm_Equon& window, A... args) {
-    TFrame_RunManager& manager = *window.Frame_RunManager;
-    // The job the window starts with leads with a speed check; these jobs
-    // leave it out (marked discarded, without the workflow's follow-ups).
-    if (RunT* check = manager.SpeedCheckRun.get())
-        check->State = ProcedureItemStateT::Discarded;
+    if constexpr (std::is_same_v<R, InitialBalanceRunT> && sizeof...(A) == 0)
+        if (InitialBalanceRunT* initial = equontest::StartJobsInitialRun(window))
+            return initial;
+    equontest::StartJobsInitialRun(window);
     return equontest::AppendRun<R>(window, args...);
 }
 
@@ -424,6 +428,47 @@ TEST(WindowState, InitLeavesTheWindowReadyForTheSettings) {
     EXPECT_FALSE(window.Panel_QuantityError->Visible());
     EXPECT_TRUE(window.RadioButton_TwoPlanes->Visible());
     EXPECT_EQ(window.GetTypeNumber(), 710);
+
+    // The controls show the main parameters' defaults (deviation 2 %,
+    // velocity, 100 revolutions), not the editors' own.
+    EXPECT_DOUBLE_EQ(window.MainParams.SpeedDeviation, 2.0);
+    EXPECT_DOUBLE_EQ(window.VrNumEdit_SpeedDeviation->Value(), 2.0);
+    EXPECT_EQ(window.MainParams.VibQuantity, 7);
+    EXPECT_EQ(window.ComboBox_VibQuantity->ItemIndex(), 1);
+    EXPECT_EQ(window.GetIntegrations(), 1);
+    EXPECT_EQ(window.VrNumEdit_Rounds.Value, 100.0);
+    // Leaving the deviation's editor keeps the default.
+    window.VrNumEdit_SpeedDeviationExit(window.VrNumEdit_SpeedDeviation);
+    EXPECT_DOUBLE_EQ(window.MainParams.SpeedDeviation, 2.0);
+    // One plane: plane B's frames hidden; no known operating speed.
+    EXPECT_TRUE(window.RadioButton_OnePlane->Checked());
+    EXPECT_FALSE(window.Channels[1]->IsActive());
+    EXPECT_FALSE(window.Frame_Rotor_2->Visible());
+    EXPECT_FALSE(window.CheckBox_OperationSpeedKnown->Checked());
+    EXPECT_FALSE(window.MainParams.OperationSpeedKnown);
+    EXPECT_FALSE(window.VrNumEdit_OpSpeed->Enabled());
+    // The unit labels name their rows' units.
+    EXPECT_FALSE(window.Frame_Unit.GetUnitName(5).IsEmpty());
+    EXPECT_EQ(window.Label_MinSpeedUnit->Caption(), window.Frame_Unit.GetUnitName(5));
+    EXPECT_EQ(window.Label_OpSpeedUnit->Caption(), window.Frame_Unit.GetUnitName(5));
+    EXPECT_EQ(window.Label_mRot_Unit->Caption(), window.Frame_Unit.GetUnitName(1));
+    // A unit change reaches the unit-bound editors and their labels: the
+    // rotor mass (kg) in kg, then in g.
+    const struct {
+        int unit;
+        double factor;
+        const char* name;
+    } masses[] = {{1, 1.0, "kg"}, {2, 1000.0, "g"}};
+    for (const auto& m : masses) {
+        SCOPED_TRACE(m.name);
+        window.Frame_Unit.SetDisplayUnit(1, m.unit);
+        window.RefreshUnits();
+        EXPECT_EQ(window.Label_mRot_Unit->Caption().ToUtf8(), m.name);
+        EXPECT_NEAR(window.VrNumEdit_mRot->Value(), window.MainParams.mRot * m.factor, 1e-9);
+    }
+    // The job starts with the speed check.
+    ASSERT_NE(window.Frame_RunManager->SpeedCheckRun, nullptr);
+    EXPECT_EQ(window.CurrentRun(), window.Frame_RunManager->SpeedCheckRun.get());
 }
 
 // A single analog input offers no second plane; a window in two-plane mode
@@ -455,14 +500,20 @@ TEST(WindowState, OnlyAccelerationSensorsServeThePlanes) {
     window.CheckSensorQuantities();
     EXPECT_FALSE(window.Panel_QuantityError->Visible());
     EXPECT_TRUE(window.SetupFinished);
+    EXPECT_TRUE(window.cxButton_EditFinished->Enabled());
+    window.CategoryPanel_MeasurementSetup->Collapse();
     rig.sensors[0]->SetQuantityID(6, true);
     window.CheckSensorQuantities();
     EXPECT_TRUE(window.Panel_QuantityError->Visible());
     EXPECT_FALSE(window.SetupFinished);
+    // Confirming stays blocked; the quantity setting is opened for the user.
+    EXPECT_FALSE(window.cxButton_EditFinished->Enabled());
+    EXPECT_FALSE(window.CategoryPanel_MeasurementSetup->Collapsed());
     // Plane A moves to the acceleration sensor of input 1.
     window.Channels[0]->GetInput24()->ChangeInput(1);
     window.CheckSensorQuantities();
     EXPECT_FALSE(window.Panel_QuantityError->Visible());
+    EXPECT_TRUE(window.cxButton_EditFinished->Enabled());
 }
 
 // The road of a measurement: switched on at a steady speed, the initial run

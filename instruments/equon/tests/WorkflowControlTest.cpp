@@ -19,6 +19,7 @@
 #include "TFrame_Journey.h"
 #include "TFrame_MainPanelTestSetup.h"
 #include "TFrame_Rotor.h"
+#include "TFrame_Speed.h"
 #include "TFrame_Vibration.h"
 #include "VrExtra.h"
 #include "Workflow.h"
@@ -142,22 +143,38 @@ TEST(WorkflowControl, TheMeasurementAreaCaptionTellsTheProgress) {
         return job.window.CategoryPanel_Measurement->Caption();
     };
 
+    // The speed view is paused while pausing is allowed and its pause
+    // button was pressed last.
     const struct Row {
         bool on;
-        bool paused;
+        bool allowPause;
+        bool pausePressed;
         int state;
         const char16_t* text;
     } rows[] = {
-        {true, true, 4, u"Messvorgang pausiert. 12 / 100 eingelesen. Fortsetzen mit Taste \u25CF"},
-        {true, false, 1, u"Messvorgang: Suche Drehzahlsignal ..."},
-        {true, false, 2, u"Messvorgang: Warte auf konstante Drehzahl ..."},
-        {true, false, 3, u"Messvorgang: Messung steht bevor ..."},
-        {true, false, 4, u"Messvorgang: Messung läuft, 12 von 100 Umdrehungen eingelesen"},
+        {true, true, true, 4,
+         u"Messvorgang pausiert. 12 / 100 eingelesen. Fortsetzen mit Taste \u25CF"},
+        {true, true, true, 2,
+         u"Messvorgang pausiert. 12 / 100 eingelesen. Fortsetzen mit Taste \u25CF"},
+        {true, false, true, 4, u"Messvorgang: Messung läuft, 12 von 100 Umdrehungen eingelesen"},
+        {true, true, false, 4, u"Messvorgang: Messung läuft, 12 von 100 Umdrehungen eingelesen"},
+        {true, false, false, 1, u"Messvorgang: Suche Drehzahlsignal ..."},
+        {true, false, false, 2, u"Messvorgang: Warte auf konstante Drehzahl ..."},
+        {true, false, false, 3, u"Messvorgang: Messung steht bevor ..."},
+        {true, false, false, 4, u"Messvorgang: Messung läuft, 12 von 100 Umdrehungen eingelesen"},
     };
+    // The window's speed view, bound as Init binds it.
+    TFrame_Speed& speed = *job.window.Frame_Speed;
+    speed.Bind(&job.window);
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.state);
+        SCOPED_TRACE(testing::Message() << row.state << (row.allowPause ? " pause allowed" : "")
+                                        << (row.pausePressed ? " pause pressed" : ""));
         job.window.SwitchedOn = row.on;
-        job.window.SpeedViewPaused = row.paused;
+        job.window.MainParams.AllowPause = row.allowPause;
+        if (row.pausePressed)
+            speed.cxButton_PauseClick(speed.cxButton_Pause);
+        else
+            speed.cxButton_RecordClick(speed.cxButton_Record);
         job.window.MeasurementState = row.state;
         EXPECT_EQ(caption(), UnicodeString(row.text));
     }

@@ -1,5 +1,6 @@
 #include "EquonChannel.h"
 
+#include "BalancerValues.h"
 #include "Chart.h"
 #include "Classes.h"
 #include "Inihelper.h"
@@ -17,6 +18,7 @@
 #include "TFrame_TargetPlane.h"
 #include "TFrame_Tolerance.h"
 #include "TFrame_Unit.h"
+#include "TreeList.h"
 #include "Translate.h"
 #include "VAZEndpoint.h"
 #include "VAZFactories.h"
@@ -254,10 +256,12 @@ void EquonChannel::CreateFrames() {
         Frame_Tolerance->SetChannel(this);
     if (Frame_TargetPlane)
         Frame_TargetPlane->SetChannel(this);
-    if (Frame_Journey)
-        Frame_Journey->SetChannel(this);
     Frame_SignalSource->Bind(this);
     Frame_CorrectionSum->ShowCorrection(this);
+    if (Frame_Journey) {
+        Frame_Journey->SetChannel(this);
+        Frame_Journey->InitChart();
+    }
     if (Frame_CalPreset)
         Frame_CalPreset->Setup(this);
     if (Frame_CorrectionPreset)
@@ -299,6 +303,8 @@ void EquonChannel::SetFixedPositionsOff() {
     FixedPositions = false;
     if (Frame_CorrectionSum)
         Frame_CorrectionSum->UseFreeAngle();
+    if (Frame_Journey)
+        Frame_Journey->SetAngleGrid();
     if (Frame_CalPreset)
         Frame_CalPreset->ShowAngleInput();
     if (Window && Window->Frame_RunManager)
@@ -317,6 +323,8 @@ int EquonChannel::ApplyFixedPosition() {
     }
     if (Frame_CorrectionSum)
         Frame_CorrectionSum->SetFixedPositionCount(n);
+    if (Frame_Journey)
+        Frame_Journey->SetAngleGrid();
     if (Frame_CalPreset)
         Frame_CalPreset->SetFixedPositionRange(n);
     if (Window && Window->Frame_RunManager)
@@ -353,6 +361,8 @@ void EquonChannel::UpdateZeroAngle() {
     ZeroAngle = static_cast<int>(std::trunc(math ? ZeroAngleRotation + a : ZeroAngleRotation - a));
     if (Frame_CorrectionSum)
         Frame_CorrectionSum->SetAngleConvention();
+    if (Frame_Journey)
+        Frame_Journey->SetAngleConvention();
     if (Window && Window->Frame_RunManager)
         Window->Frame_RunManager->NotifyAngleConventionChanged(Plane);
 }
@@ -378,12 +388,25 @@ double EquonChannel::GetTolerance() const {
 }
 
 void EquonChannel::ToleranceChanged() {
-    TFrame_RunManager* manager = Window ? Window->Frame_RunManager.get() : nullptr;
-    if (manager == nullptr)
+    if (TFrame_RunManager* manager = Window ? Window->Frame_RunManager.get() : nullptr)
+        for (auto& run : manager->Runs)
+            if (auto* balance = dynamic_cast<BalanceRunT*>(run.get()))
+                balance->ToleranceChanged(Plane);
+    // The journey's tolerance circle follows.
+    if (Frame_Journey)
+        Frame_Journey->ShowTolerance();
+}
+
+void EquonChannel::UpdateVibrationCaption() {
+    if (Window == nullptr || Frame_Unit == nullptr)
         return;
-    for (auto& run : manager->Runs)
-        if (auto* balance = dynamic_cast<BalanceRunT*>(run.get()))
-            balance->ToleranceChanged(Plane);
+    const int row = AimUnitRow(Window->MainParams.HistoryMeasurand);
+    if (TcxTreeListColumn* column = Window->JourneyVibColumn(Plane))
+        column->Caption = Frame_Unit->GetSymbol(row) + " in " + Frame_Unit->GetUnitName(row);
+    if (Frame_Journey) {
+        Frame_Journey->ShowTolerance();
+        Frame_Journey->Rebuild();
+    }
 }
 
 void EquonChannel::RefreshFrames() {
@@ -397,15 +420,29 @@ void EquonChannel::RefreshFrames() {
         Frame_CorrectionSum->UnitsChanged();
     if (Frame_CorrectionPreset)
         Frame_CorrectionPreset->Frame_CorrectionSetup->UnitsChanged();
+    if (Frame_Journey) {
+        // Tolerance circle and points in the new units.
+        Frame_Journey->ShowTolerance();
+        Frame_Journey->Rebuild();
+    }
+}
+
+void EquonChannel::SetJourneyBandVisible(bool visible) {
+    // Band 0 holds the run names, bands 1 and 2 planes A and B.
+    TcxTreeList* table = Window ? Window->cxTreeList_Journey : nullptr;
+    if (table != nullptr && Plane + 1 < table->BandCount())
+        table->Bands(Plane + 1)->Visible = visible;
 }
 
 void EquonChannel::ShowPlane() {
     for (TControl* c :
          {static_cast<TControl*>(Frame_Rotor), static_cast<TControl*>(Frame_Tolerance),
           static_cast<TControl*>(Frame_TargetPlane), static_cast<TControl*>(Frame_SignalSource),
-          static_cast<TControl*>(Frame_CalPreset), static_cast<TControl*>(Frame_CorrectionPreset)})
+          static_cast<TControl*>(Frame_Journey), static_cast<TControl*>(Frame_CalPreset),
+          static_cast<TControl*>(Frame_CorrectionPreset)})
         if (c)
             c->SetVisible(true);
+    SetJourneyBandVisible(true);
     // Only plane A's summary is in front; the user turns to plane B's.
     if (Frame_CorrectionSum)
         Frame_CorrectionSum->SetVisible(Plane == 0);
@@ -418,9 +455,11 @@ void EquonChannel::HidePlane() {
     for (TControl* c :
          {static_cast<TControl*>(Frame_Rotor), static_cast<TControl*>(Frame_Tolerance),
           static_cast<TControl*>(Frame_TargetPlane), static_cast<TControl*>(Frame_SignalSource),
-          static_cast<TControl*>(Frame_CalPreset), static_cast<TControl*>(Frame_CorrectionPreset)})
+          static_cast<TControl*>(Frame_Journey), static_cast<TControl*>(Frame_CalPreset),
+          static_cast<TControl*>(Frame_CorrectionPreset)})
         if (c)
             c->SetVisible(false);
+    SetJourneyBandVisible(false);
     if (Frame_CorrectionSum)
         Frame_CorrectionSum->SetVisible(false);
     if (Window && Window->Frame_RunManager)

@@ -84,8 +84,8 @@ public:
     // ---- plane frames and angle reference ----
     // Creates the plane's correction summary (owned by the window) and
     // binds the window's frames of the plane (rotor, tolerance, target
-    // plane, signal source, summary, test-mass preset, correction preset);
-    // once. A window without the plane's signal-source frame gets one.
+    // plane, signal source, summary, journey, test-mass preset, correction
+    // preset); once. A window without the plane's signal-source frame gets one.
     void CreateFrames();
     // Plane A blue and aqua, plane B purple and fuchsia.
     TColor GetPlaneColor() const;
@@ -119,12 +119,19 @@ public:
     // The plane's tolerance in the base unit of the balance aim: the
     // tolerance frame's value; 0 without a tolerance frame.
     double GetTolerance() const;
-    // The tolerance frame took a new value: the runs show it.
+    // The tolerance frame took a new value: the runs and the journey view
+    // show it.
     void ToleranceChanged();
+    // The plane's vibration column of the journey table names the history
+    // measurand's symbol and unit; the journey view shows that quantity.
+    void UpdateVibrationCaption();
     // After a change of display units every frame of the plane re-shows.
     void RefreshFrames();
+    // The plane's frames, its journey view and its band of the journey
+    // table; the runs show or hide the plane.
     void ShowPlane();
     void HidePlane();
+    void SetJourneyBandVisible(bool visible);
     // The plane's settings with the suffix "_Pl" + plane: the "UAddOn" keys,
     // then rotor, tolerance, test-mass preset and correction preset. Below
     // version 109 they are read with "_Ch" + plane.

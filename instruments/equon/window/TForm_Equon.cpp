@@ -4,6 +4,8 @@
 #include "BalancerText.h"
 #include "Buttons.h"
 #include "CategoryPanels.h"
+#include "ExtCtrls.h"
+#include "InstrumentFormParts.h"
 #include "ImgList.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
@@ -222,8 +224,12 @@ void TForm_Equon::UpdateFixPosStartVisibility() {
 }
 
 void TForm_Equon::RefreshUnits() {
+    // The editors bound to a unit show their values in the new unit.
+    MainParams.ShowUnitEdits();
     if (Frame_Target)
         Frame_Target->UpdateTargetTable();
+    UpdateUnitCaptions();
+    UpdatePolarText();
     if (Frame_RunManager)
         Frame_RunManager->UpdateUnits();
     for (const auto& channel : Channels)
@@ -272,7 +278,14 @@ void TForm_Equon::Init() {
     // The speed view measures through channel A, on top of its area.
     Frame_Speed->Bind(this);
     Frame_Speed->SetAlign(alTop);
+    // A new window shows the main parameters' defaults in their controls and
+    // settles a one-plane job without a known operating speed.
+    MainParams.ShowInControls();
     BalanceMethod = 0;
+    RadioButton_OnePlane->SetChecked(true);
+    BalanceMethodChange(nullptr);
+    CheckBox_OperationSpeedKnown->SetChecked(false);
+    CheckBox_OperationSpeedKnownClick(CheckBox_OperationSpeedKnown);
     CreateWorkAreas();
     for (TCategoryPanel* open : {CategoryPanel_Rotor, CategoryPanel_Aim,
                                  CategoryPanel_MeasurementSetup, CategoryPanel_PolarSetup})
@@ -321,6 +334,18 @@ int TForm_Equon::SetInputList1(const std::vector<VAZInput*>& inputs) {
     return result;
 }
 
+TImage* TForm_Equon::MakeBrandLine() {
+    // The window's client size of Init, the line at its bottom.
+    return PlaceBrandPanelOf(*this, this, 515, 650, "Image_Company");
+}
+
+int TForm_Equon::ApplyCompany(int brand) {
+    if (brand < 0)
+        return 0;
+    ApplyBrandOf(*this, brand, BrandFirstYear, Image_Company);
+    return 0;
+}
+
 int TForm_Equon::ApplyTypeNumber(unsigned typeNumber) {
     TypeNumber = static_cast<int>(typeNumber);
     if (Frame_RunManager)
@@ -329,6 +354,12 @@ int TForm_Equon::ApplyTypeNumber(unsigned typeNumber) {
     UpdateRotorPanelHeight();
     SetCaption();
     SetReportInstrument(TypeNumber);
+    // The brand line is released from its alignment; ApplyCompany aligns
+    // it again.
+    VrWebLabel1->SetAlign(alNone);
+    Label_Copyright->SetAlign(alNone);
+    Label_Copyright->SetTop(Label_Copyright->Top() + 1);
+    Image_Company->SetTop(Image_Company->Top() + 1);
     ActivateInput(Channels[0]->GetInput24());
     ActivateInput(Channels[0]->GetInput1());
     TriggerInput = Channels[0]->GetInput1();
@@ -349,9 +380,18 @@ void TForm_Equon::CheckSensorQuantities() {
         if (input && (!sensor || sensor->GetQuantityID() != 1))
             acceleration = false;
     }
-    Panel_QuantityError->SetVisible(!acceleration);
-    if (!acceleration)
+    if (!acceleration) {
         SetEditFinished(false);
+        // The user is led to the quantity setting.
+        if (CategoryPanel_MeasurementSetup)
+            CategoryPanel_MeasurementSetup->Expand();
+        if (CategoryPanelGroup_Setup)
+            CategoryPanelGroup_Setup->ScrollInView(ComboBox_VibQuantity);
+    }
+    Panel_QuantityError->SetVisible(!acceleration);
+    // Another quantity blocks the confirmation until the sensor is replaced.
+    if (cxButton_EditFinished)
+        cxButton_EditFinished->SetEnabled(acceleration);
 }
 
 void TForm_Equon::ShowStartButton() {

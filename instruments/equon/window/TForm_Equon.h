@@ -102,7 +102,8 @@ public:
     // The current run handles the endpoint first, then every plane channel
     // in use keeps its buffer.
     int ProcessEndpointData(VAZEndpoint* endpoint) override;
-    int ApplyCompany(int) override { return 0; }
+    // The brand's logo, notice and web address in the bottom line.
+    int ApplyCompany(int brand) override;
     // One acquisition cycle: the speed check collects its vectors, or the
     // measuring balance run takes the planes' values.
     bool Synchronize() override;
@@ -250,6 +251,15 @@ public:
     TVrPowerButton* VrPowerButton = nullptr;
     TComboBox* ComboBox_Trigger = nullptr;
     TPanel* Panel_QuantityError = nullptr;
+    // The brand line at the bottom of the window: logo, web address and
+    // notice; owned by the window. The image is made last, with the others.
+    TPanel* Panel_Copyright = nullptr;
+    class TVrWebLabel* VrWebLabel1 = nullptr;
+    class TLabel* Label_Copyright = nullptr;
+    class TImage* Image_Company = MakeBrandLine();
+    TImage* MakeBrandLine();
+    // The year the notice starts from.
+    static constexpr int BrandFirstYear = 2010;
 
     // Operations of other parts of the window that this part calls.
     // body in window/TForm_EquonHandlers.cpp
@@ -375,8 +385,13 @@ public:
     // The rotor area as high as the plane images, plane A's rotor data and
     // the quality data below them.
     void UpdateRotorPanelHeight();
-    // The unit texts of the speed and rotor-mass labels.
+    // The unit texts of the speed and mass labels and of the journey
+    // table's mass and vibration columns.
     void UpdateUnitCaptions();
+    // The unit of the minimum speed, beside VrNumEdit_MinSpeed; owned by the
+    // window.
+    class TLabel* Label_MinSpeedUnit = MakeMinSpeedUnitLabel();
+    TLabel* MakeMinSpeedUnitLabel();
     // The measurement area as high as the selected run's first vibration
     // view.
     void FitMeasurementArea();
@@ -390,8 +405,6 @@ public:
     // UpdateAimPanelHeight, ConfirmOverwriteHiddenRuns and
     // RebuildTestRunForPlane (with the handlers) have their bodies in
     // TForm_EquonWorkflow.cpp.
-    // The speed view holds its display (the speed view sets it).
-    bool SpeedViewPaused = false;
     // Owned by the window.
     TCategoryPanelGroup* CategoryPanelGroup_Measurement = nullptr;
     TCategoryPanel* CategoryPanel_Error = nullptr;

@@ -24,7 +24,9 @@ void TForm_Equon::SelectPartnerInput(EquonChannel* channel) {
     if (channel == nullptr)
         return;
     const int plane = channel->GetPlane();
-    EquonChannel* other = plane == 0 || plane == 1 ? Channels[1 - plane].get() : nullptr;
+    // The other plane, not the other channel slot: a job may measure its
+    // planes through the channels in either order.
+    EquonChannel* other = plane == 0 || plane == 1 ? ChannelOfPlane(1 - plane) : nullptr;
     VAZInput* input = channel->ActiveAnalogInput();
     if (other == nullptr || other->Frame_SignalSource == nullptr || input == nullptr)
         return;

@@ -3,10 +3,14 @@
 // the planes' aim values (command 406).
 #include "TForm_Equon.h"
 
+#include "Assessment.h"
+#include "CategoryPanels.h"
 #include "Classes.h"
+#include "ComCtrls.h"
 #include "Heartbeat.h"
 #include "Inihelper.h"
 #include "ListCtrls.h"
+#include "ReportTree.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "StdCtrls.h"
@@ -14,6 +18,7 @@
 #include "TFrame_SignalSource.h"
 #include "TFrame_Target.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -35,6 +40,53 @@ constexpr int AngleRow = 4;
 // The gain keys keep the suffix of the older settings.
 UnicodeString GainSuffix(int plane) {
     return "_Ch" + IntToStr(plane);
+}
+
+// A setting area's collapsed state under its key.
+struct CollapsedKeyT {
+    const char* key;
+    TCategoryPanel* panel;
+};
+
+// The areas of the settings page, in the order of their keys.
+std::array<CollapsedKeyT, 10> SetupAreaKeys(const TForm_Equon& w) {
+    return {{{"Collapsed_Rotorlist", w.CategoryPanel_Rotorlist},
+             {"Collapsed_RotorInput", w.CategoryPanel_Rotor},
+             {"Collapsed_AimInput", w.CategoryPanel_Aim},
+             {"Collapsed_MeasInput", w.CategoryPanel_MeasurementSetup},
+             {"Collapsed_SpeedInput", w.CategoryPanel_SpeedSettings},
+             {"Collapsed_WorkflowInput", w.CategoryPanel_Workflow},
+             {"Collapsed_PolarInput", w.CategoryPanel_PolarSetup},
+             {"Collapsed_MassChangeInput", w.CategoryPanel_MassChange},
+             {"Collapsed_UnitInput", w.CategoryPanel_Units},
+             {"Collapsed_MiscInput", w.CategoryPanel_Misc}}};
+}
+
+// The areas of the tolerance group.
+std::array<CollapsedKeyT, 3> ToleranceAreaKeys(const TForm_Equon& w) {
+    return {{{"Collapsed_ToleranceInput", w.CategoryPanel_Tolerance},
+             {"Collapsed_AssessmentInput", w.CategoryPanel_Assessment},
+             {"Collapsed_TargetInput", w.CategoryPanel_Target}}};
+}
+
+template <std::size_t N>
+void WriteCollapsed(TStringList* lines, const std::array<CollapsedKeyT, N>& keys) {
+    for (const CollapsedKeyT& k : keys)
+        if (k.panel)
+            lines->Add(UnicodeString(k.key) + "=" + Flag(k.panel->Collapsed()));
+}
+
+// A missing key keeps the area as it is.
+template <std::size_t N>
+void ReadCollapsed(ConfigIOT* config, const std::array<CollapsedKeyT, N>& keys) {
+    for (const CollapsedKeyT& k : keys)
+        if (k.panel)
+            k.panel->SetCollapsed(config->Read(k.key, k.panel->Collapsed()));
+}
+
+// "Immer nur einen Eingabebereich öffnen", found by its name.
+TCheckBox* SingleAreaBox(const TForm_Equon& w) {
+    return dynamic_cast<TCheckBox*>(w.FindComponent("CheckBox_SingleCatPanel"));
 }
 
 } // namespace
@@ -82,6 +134,14 @@ int TForm_Equon::GetConfiguration(TStringList* lines) {
     WriteBalancingSettings(lines);
     lines->Add("SetupFinished=" + Flag(SetupFinished));
     lines->Add("Height=" + IntToStr(Height()));
+    WriteCollapsed(lines, SetupAreaKeys(*this));
+    if (const TCheckBox* single = SingleAreaBox(*this))
+        lines->Add("SingleCatPanelExpanded=" + Flag(single->Checked()));
+    if (Frame_Assessment)
+        Frame_Assessment->GetConfiguration(lines);
+    WriteCollapsed(lines, ToleranceAreaKeys(*this));
+    if (ReportTree1)
+        ReportTree1->GetReportConfig(lines);
     for (int i = 0; i < GetVibChannelCount(); ++i) {
         const int plane = Frame_RunManager->ActivePlane(i);
         if (TFrame_SignalSource* source = SignalSourceOfPlane(plane))
@@ -115,8 +175,22 @@ void TForm_Equon::SetConfiguration(ConfigIOT* config, unsigned kind) {
         ComboBox_TriggerChange(nullptr);
         if (version >= FirstBalancingBlockVersion) {
             ReadBalancingSettings(config, version);
+            // The page is read but not written: a workspace may name it.
+            if (auto* pages = dynamic_cast<TPageControl*>(FindComponent("PageControl_Main"))) {
+                const int page = config->Read("MainTab", pages->ActivePageIndex());
+                if (page >= 0 && page < pages->PageCount())
+                    pages->SetActivePageIndex(page);
+            }
             SetHeight(config->Read("Height", Height()));
+            ReadCollapsed(config, SetupAreaKeys(*this));
+            if (TCheckBox* single = SingleAreaBox(*this))
+                single->SetChecked(config->Read("SingleCatPanelExpanded", single->Checked()));
+            if (Frame_Assessment)
+                Frame_Assessment->SetConfiguration(config);
+            ReadCollapsed(config, ToleranceAreaKeys(*this));
         }
+        if (ReportTree1)
+            ReportTree1->SetReportConfig(*config);
         for (int i = 0; i < GetVibChannelCount(); ++i) {
             const int plane = Frame_RunManager->ActivePlane(i);
             if (TFrame_SignalSource* source = SignalSourceOfPlane(plane))

@@ -18,6 +18,7 @@
 #include "TFrame_MainPanelBalanceMeasurement.h"
 #include "TFrame_MainPanelTestSetup.h"
 #include "TFrame_SigmaError.h"
+#include "TFrame_Speed.h"
 #include "TFrame_Vibration.h"
 #include "TFrame_Rotor.h"
 #include "BalancerValues.h"
@@ -268,7 +269,7 @@ void TForm_Equon::UpdateMeasurementProgress() {
             caption = BalancerTr("Messvorgang beendet.");
         else if (state == ProcedureItemStateT::Interrupted)
             caption = BalancerTr("Messvorgang unterbrochen.");
-    } else if (SpeedViewPaused) {
+    } else if (Frame_Speed && Frame_Speed->IsPaused()) {
         caption = BalancerTr("Messvorgang pausiert. ") + n + " / " + m + " " +
                   BalancerTr("eingelesen") + ". " + BalancerTr("Fortsetzen mit Taste") + " " +
                   UnicodeString(u"\u25CF");
@@ -557,15 +558,31 @@ void TForm_Equon::UpdateRotorPanelHeight() {
 
 void TForm_Equon::UpdateUnitCaptions() {
     const struct {
-        const char* name;
+        TControl* label;
         int row;
-    } labels[] = {{"Label_MinSpeedUnit", 5},
-                  {"Label_OpSpeedUnit", 5},
-                  {"Label_mRot_Unit", 1},
-                  {"Label_mVib_Unit", 1}};
+    } labels[] = {{Label_MinSpeedUnit, 5},
+                  {Label_OpSpeedUnit, 5},
+                  {Label_mRot_Unit, 1},
+                  {Label_mVib_Unit, 1}};
     for (const auto& l : labels)
-        if (auto* label = dynamic_cast<TControl*>(FindComponent(l.name)))
-            label->SetCaption(Frame_Unit.GetUnitName(l.row));
+        if (l.label != nullptr)
+            l.label->SetCaption(Frame_Unit.GetUnitName(l.row));
+    // The attached mass is shown in the unit of row 0.
+    const UnicodeString mass = BalancerTr("Δm in ") + Frame_Unit.GetUnitName(0);
+    for (int plane = 0; plane < 2; ++plane)
+        if (TcxTreeListColumn* column = JourneyMassColumn(plane))
+            column->Caption = mass;
+    for (const auto& channel : Channels)
+        if (channel)
+            channel->UpdateVibrationCaption();
+    if (cxTreeList_Journey)
+        cxTreeList_Journey->Invalidate();
+}
+
+TLabel* TForm_Equon::MakeMinSpeedUnitLabel() {
+    auto* label = new TLabel(this);
+    label->SetName("Label_MinSpeedUnit");
+    return label;
 }
 
 void TForm_Equon::UpdateJourneyLayout() {

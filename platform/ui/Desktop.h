@@ -1,0 +1,41 @@
+// The forms on a desktop: every shown form is one top-level window (SDL2,
+// X11 or Wayland) whose pixels come from TForm::PaintTo, driven by the
+// mouse and the keyboard. Without a desktop the forms stay headless as
+// before.
+//
+// Mode: the desktop when DISPLAY or WAYLAND_DISPLAY is set and PX_SCREEN_DIR
+// is not; PX_HEADLESS=1 forces headless. A display that cannot be opened is
+// said once on standard error and the program runs headless.
+//
+// Linking this unit makes TApplication::Run choose the mode when it starts.
+#pragma once
+
+#include "Controls.h"
+
+#include <cstdint>
+#include <memory>
+
+enum class TDisplayMode { Headless, Desktop };
+
+// The mode the environment asks for (each value nullptr when unset).
+TDisplayMode ChooseDisplayMode(const char* display, const char* waylandDisplay,
+                               const char* screenDir, const char* headless);
+// The same from the process environment.
+TDisplayMode DisplayModeFromEnvironment();
+
+class TDesktop {
+public:
+    // Opens the display when the environment asks for the desktop; true
+    // when the forms now show on it. Forms already visible get their
+    // windows. A second call while running changes nothing.
+    static bool Start();
+    // Closes every window and the display; the forms stay as they are.
+    static void Stop();
+    static bool Running();
+
+    // The native window of a shown form (the X11 window id), 0 when it has
+    // none.
+    static std::uint64_t WindowId(const TForm* form);
+    // How often the form's window was drawn.
+    static int DrawCount(const TForm* form);
+};

@@ -1,0 +1,460 @@
+// The forms as windows on a real X server (Xvfb of the test's own), driven
+// from outside with xdotool and read back with xwininfo and xwd.
+#include "Desktop.h"
+#include "ExtCtrls.h"
+#include "StdCtrls.h"
+#include "TempDir.h"
+#include "XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <dlfcn.h>
+#include <functional>
+#include <memory>
+#include <thread>
+
+// The session-bus library that SDL loads keeps its connection's
+// allocations until the process ends; nothing else is let through.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+// SDL loads the X libraries itself and unloads them when it quits; kept
+// loaded, what they keep is still theirs by name for the leak check.
+void KeepXLibrariesLoaded() {
+    for (const char* lib :
+         {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
+          "libXfixes.so.3", "libXss.so.1", "libxkbcommon.so.0", "libdbus-1.so.3"})
+        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+}
+
+class DesktopTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        KeepXLibrariesLoaded();
+        try {
+            server_ = new XServerT;
+        } catch (const std::exception& e) {
+            failure_ = e.what();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server_) << failure_;
+        ASSERT_TRUE(TDesktop::Start()) << "the desktop did not open on " << server_->Display();
+        form_ = new TForm(nullptr);
+        form_->SetName("DesktopProbe");
+        form_->SetCaption("Messplatz Probe");
+        form_->SetBounds(40, 30, 400, 300);
+    }
+    void TearDown() override {
+        delete form_;
+        TDesktop::Stop();
+    }
+
+    // Runs the message loop's rounds until the condition holds (at most
+    // about three seconds).
+    static bool PumpUntil(const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < until) {
+            ProcessMessages();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ProcessMessages();
+        return done();
+    }
+    // Shows the form and waits until its window holds its first picture.
+    void ShowAndDraw() {
+        form_->Show();
+        ASSERT_NE(TDesktop::WindowId(form_), 0u);
+        ASSERT_TRUE(PumpUntil([this] { return TDesktop::DrawCount(form_) > 0; }));
+        ASSERT_EQ(RunXCommand("xdotool windowfocus --sync " + Id() + " 2>&1"), "");
+    }
+    std::string Id() const { return std::to_string(TDesktop::WindowId(form_)); }
+    // Lets every event that xdotool caused arrive and be handled.
+    static void Settle() {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+        while (std::chrono::steady_clock::now() < until) {
+            ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    static bool Settled(const std::function<bool()>& done) { return PumpUntil(done); }
+
+    // Whether the server's pixels of the window equal the form's own
+    // picture; where they differ, the message says the first place.
+    ::testing::AssertionResult WindowShowsPaintTo() {
+        auto image = ReadXWindow(TDesktop::WindowId(form_));
+        if (!image)
+            return ::testing::AssertionFailure() << "xwd read no image";
+        TBitmap bitmap;
+        form_->PaintTo(bitmap);
+        if (image->Width != bitmap.Width() || image->Height != bitmap.Height())
+            return ::testing::AssertionFailure()
+                   << "window " << image->Width << "x" << image->Height << ", picture "
+                   << bitmap.Width() << "x" << bitmap.Height();
+        const auto& data = bitmap.Data();
+        for (int y = 0; y < image->Height; ++y)
+            for (int x = 0; x < image->Width; ++x)
+                if (image->At(x, y) !=
+                    (data[static_cast<size_t>(y) * bitmap.Width() + x] & 0xFFFFFF))
+                    return ::testing::AssertionFailure()
+                           << "pixel " << x << "," << y << " is " << std::hex << image->At(x, y)
+                           << ", picture " << data[static_cast<size_t>(y) * bitmap.Width() + x];
+        return ::testing::AssertionSuccess();
+    }
+
+    static XServerT* server_;
+    static std::string failure_;
+    TForm* form_ = nullptr;
+};
+
+XServerT* DesktopTest::server_ = nullptr;
+std::string DesktopTest::failure_;
+
+TEST_F(DesktopTest, AShownFormIsAWindowWithItsCaptionSizeAndPicture) {
+    auto* button = PlaceControl<TButton>(form_, form_, "OkButton", 20, 20, 120, 30, "Übernehmen");
+    auto* edit = PlaceControl<TEdit>(form_, form_, "NameEdit", 20, 70, 200, 24);
+    edit->SetText("Kanal 1");
+    (void)button;
+    // Colours whose channels differ, so a swapped channel order shows.
+    auto* panel = PlaceControl<TPanel>(form_, form_, "Colour", 250, 150, 120, 100);
+    panel->SetColor(RGB(200, 60, 10));
+    form_->SetColor(RGB(30, 90, 160));
+    ShowAndDraw();
+
+    int status = 0;
+    std::string info = RunXCommand("xwininfo -id " + Id(), &status);
+    ASSERT_EQ(status, 0) << info;
+    EXPECT_NE(info.find("\"Messplatz Probe\""), std::string::npos) << info;
+    EXPECT_NE(info.find("Width: 400"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 300"), std::string::npos) << info;
+    EXPECT_TRUE(WindowShowsPaintTo());
+
+    // A change of the form shows in the window on a later pass.
+    edit->SetText("Kanal 22");
+    form_->SetCaption("Messplatz Probe 2");
+    const int before = TDesktop::DrawCount(form_);
+    ASSERT_TRUE(Settled([&] { return TDesktop::DrawCount(form_) > before; }));
+    EXPECT_TRUE(WindowShowsPaintTo());
+    EXPECT_NE(RunXCommand("xwininfo -id " + Id()).find("\"Messplatz Probe 2\""), std::string::npos);
+
+    // Hiding the form closes its window.
+    const std::string id = Id();
+    form_->Hide();
+    EXPECT_EQ(TDesktop::WindowId(form_), 0u);
+    RunXCommand("xwininfo -id " + id + " >/dev/null 2>&1", &status);
+    EXPECT_NE(status, 0) << "the window is still there after Hide";
+}
+
+TEST_F(DesktopTest, ManyInvalidationsAreDrawnAtMostAboutThirtyTimesASecond) {
+    auto* edit = PlaceControl<TEdit>(form_, form_, "NameEdit", 20, 70, 200, 24);
+    ShowAndDraw();
+    const int before = TDesktop::DrawCount(form_);
+    auto start = std::chrono::steady_clock::now();
+    int i = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) {
+        edit->SetText(UnicodeString("Wert ") + UnicodeString(std::to_string(++i)));
+        ProcessMessages();
+    }
+    const int drawn = TDesktop::DrawCount(form_) - before;
+    EXPECT_GT(i, 100);
+    EXPECT_GE(drawn, 5);
+    EXPECT_LE(drawn, 18) << "drawn " << drawn << " times in half a second";
+}
+
+TEST_F(DesktopTest, AClickOnAButtonRunsItsOnClickWithClientCoordinates) {
+    auto* panel = PlaceControl<TPanel>(form_, form_, "Panel", 50, 40, 300, 200);
+    auto* button = PlaceControl<TButton>(form_, panel, "OkButton", 30, 60, 120, 30, "OK");
+    auto* disabled = PlaceControl<TButton>(form_, panel, "Off", 30, 120, 120, 30, "Aus");
+    disabled->SetEnabled(false);
+    int clicks = 0;
+    int downX = -1, downY = -1;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+        downX = x;
+        downY = y;
+    };
+    int panelDowns = 0;
+    panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++panelDowns; };
+    int disabledClicks = 0;
+    disabled->OnClick = [&](TObject*) { ++disabledClicks; };
+    ShowAndDraw();
+
+    // The button sits at (80, 100) in the window.
+    RunXCommand("xdotool mousemove --window " + Id() + " 90 107 click 1");
+    ASSERT_TRUE(Settled([&] { return clicks == 1; })) << "OnClick ran " << clicks << " times";
+    EXPECT_EQ(downX, 10);
+    EXPECT_EQ(downY, 7);
+    EXPECT_EQ(panelDowns, 0);
+    EXPECT_TRUE(button->Focused()) << "a click focuses the button";
+
+    // A click beside it reaches the panel, not the button; a click on the
+    // disabled button goes to the panel under it.
+    RunXCommand("xdotool mousemove --window " + Id() + " 300 60 click 1");
+    RunXCommand("xdotool mousemove --window " + Id() + " 90 165 click 1");
+    ASSERT_TRUE(Settled([&] { return panelDowns == 2; })) << panelDowns;
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(disabledClicks, 0);
+
+    // Pressed on the button and released outside: no click, but the
+    // button keeps the mouse and hears the release.
+    int ups = 0;
+    int upX = 0;
+    button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int x, int) {
+        ++ups;
+        upX = x;
+    };
+    RunXCommand("xdotool mousemove --window " + Id() + " 90 107 mousedown 1 mousemove --window " +
+                Id() + " 320 107 mouseup 1");
+    ASSERT_TRUE(Settled([&] { return ups == 1; }));
+    EXPECT_EQ(upX, 240);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(DesktopTest, ADoubleClickAndTheWheelReachTheControlUnderThePointer) {
+    auto* left = PlaceControl<TPanel>(form_, form_, "Left", 0, 0, 200, 300);
+    auto* right = PlaceControl<TPanel>(form_, form_, "Right", 200, 0, 200, 300);
+    int clicks = 0, doubles = 0;
+    left->OnClick = [&](TObject*) { ++clicks; };
+    left->OnDblClick = [&](TObject*) { ++doubles; };
+    std::vector<int> leftWheel, rightWheel;
+    left->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint, bool& handled) {
+        leftWheel.push_back(delta);
+        handled = true;
+    };
+    right->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint, bool& handled) {
+        rightWheel.push_back(delta);
+        handled = true;
+    };
+    ShowAndDraw();
+    RunXCommand("xdotool mousemove --window " + Id() + " 50 50 click --repeat 2 --delay 40 1");
+    ASSERT_TRUE(Settled([&] { return doubles == 1; })) << doubles;
+    EXPECT_EQ(clicks, 1) << "the first click of the two is a click";
+    // Wheel up (button 4) over the right panel, down (5) over the left.
+    RunXCommand("xdotool mousemove --window " + Id() + " 300 50 click 4");
+    RunXCommand("xdotool mousemove --window " + Id() + " 50 50 click 5");
+    ASSERT_TRUE(Settled([&] { return rightWheel.size() == 1 && leftWheel.size() == 1; }));
+    EXPECT_EQ(rightWheel[0], 120);
+    EXPECT_EQ(leftWheel[0], -120);
+}
+
+TEST_F(DesktopTest, TypingIntoAnEditChangesItsText) {
+    auto* edit = PlaceControl<TEdit>(form_, form_, "NameEdit", 20, 70, 200, 24);
+    auto* other = PlaceControl<TEdit>(form_, form_, "OtherEdit", 20, 120, 200, 24);
+    int changes = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    ShowAndDraw();
+    RunXCommand("xdotool mousemove --window " + Id() + " 60 80 click 1");
+    ASSERT_TRUE(Settled([&] { return edit->Focused(); }));
+    RunXCommand("xdotool type --delay 10 'Ab 12'");
+    ASSERT_TRUE(Settled([&] { return edit->Text() == "Ab 12"; })) << edit->Text().ToUtf8();
+    EXPECT_EQ(changes, 5);
+    RunXCommand("xdotool key BackSpace BackSpace");
+    ASSERT_TRUE(Settled([&] { return edit->Text() == "Ab "; })) << edit->Text().ToUtf8();
+    EXPECT_EQ(other->Text(), "");
+    // The window shows the typed text.
+    const int before = TDesktop::DrawCount(form_);
+    ASSERT_TRUE(Settled([&] { return TDesktop::DrawCount(form_) > before; }) || before > 0);
+    Settle();
+    EXPECT_TRUE(WindowShowsPaintTo());
+}
+
+TEST_F(DesktopTest, TabAndShiftTabMoveTheFocusInTabOrder) {
+    auto* a = PlaceControl<TEdit>(form_, form_, "A", 20, 20, 100, 24);
+    auto* b = PlaceControl<TEdit>(form_, form_, "B", 20, 60, 100, 24);
+    auto* c = PlaceControl<TButton>(form_, form_, "C", 20, 100, 100, 24, "C");
+    auto* hidden = PlaceControl<TEdit>(form_, form_, "Hidden", 20, 140, 100, 24);
+    hidden->Hide();
+    a->TabOrder = 2;
+    b->TabOrder = 0;
+    c->TabOrder = 1;
+    hidden->TabOrder = 3;
+    ShowAndDraw();
+    b->SetFocus();
+    std::vector<std::uint16_t> keyDowns;
+    form_->KeyPreview = true;
+    form_->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState) { keyDowns.push_back(key); };
+    RunXCommand("xdotool key Tab");
+    ASSERT_TRUE(Settled([&] { return c->Focused(); }));
+    RunXCommand("xdotool key Tab");
+    ASSERT_TRUE(Settled([&] { return a->Focused(); }));
+    RunXCommand("xdotool key Tab");
+    ASSERT_TRUE(Settled([&] { return b->Focused(); })) << "the hidden edit is skipped";
+    RunXCommand("xdotool key shift+Tab");
+    ASSERT_TRUE(Settled([&] { return a->Focused(); }));
+    EXPECT_EQ(std::count(keyDowns.begin(), keyDowns.end(), VK_TAB), 0)
+        << "Tab moves the focus and is no key of the control";
+    RunXCommand("xdotool key x");
+    ASSERT_TRUE(Settled([&] { return a->Text() == "x"; }));
+    EXPECT_EQ(std::count(keyDowns.begin(), keyDowns.end(), std::uint16_t('X')), 1)
+        << "KeyPreview shows the form the keys";
+}
+
+TEST_F(DesktopTest, EnterPressesTheDefaultButtonAndEscapeTheCancelButton) {
+    auto* edit = PlaceControl<TEdit>(form_, form_, "NameEdit", 20, 20, 200, 24);
+    auto* ok = PlaceControl<TButton>(form_, form_, "Ok", 20, 100, 100, 30, "OK");
+    auto* cancel = PlaceControl<TButton>(form_, form_, "Cancel", 140, 100, 100, 30, "Abbrechen");
+    ok->Default = true;
+    cancel->Cancel = true;
+    int oks = 0, cancels = 0, editKeys = 0;
+    ok->OnClick = [&](TObject*) { ++oks; };
+    cancel->OnClick = [&](TObject*) { ++cancels; };
+    edit->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++editKeys; };
+    ShowAndDraw();
+    edit->SetFocus();
+    RunXCommand("xdotool key Return");
+    ASSERT_TRUE(Settled([&] { return oks == 1; }));
+    EXPECT_EQ(cancels, 0);
+    RunXCommand("xdotool key Escape");
+    ASSERT_TRUE(Settled([&] { return cancels == 1; }));
+    EXPECT_EQ(oks, 1);
+    EXPECT_EQ(editKeys, 0);
+    EXPECT_TRUE(edit->Focused());
+    // Without a default button, Enter is the edit's key.
+    ok->Default = false;
+    RunXCommand("xdotool key Return");
+    ASSERT_TRUE(Settled([&] { return editKeys == 1; }));
+    EXPECT_EQ(oks, 1);
+}
+
+TEST_F(DesktopTest, ResizingTheWindowResizesTheFormAndMovesAnAnchoredControl) {
+    auto* button = PlaceControl<TButton>(form_, form_, "Ok", 280, 250, 100, 30, "OK");
+    button->SetAnchors({akRight, akBottom});
+    auto* panel = PlaceControl<TPanel>(form_, form_, "Top", 0, 0, 400, 40);
+    panel->SetAlign(alTop);
+    ShowAndDraw();
+    RunXCommand("xdotool windowsize --sync " + Id() + " 500 360");
+    ASSERT_TRUE(Settled([&] { return form_->Width() == 500 && form_->Height() == 360; }))
+        << form_->Width() << "x" << form_->Height();
+    EXPECT_EQ(button->Left(), 380);
+    EXPECT_EQ(button->Top(), 310);
+    EXPECT_EQ(panel->Width(), 500);
+    const int before = TDesktop::DrawCount(form_);
+    ASSERT_TRUE(Settled([&] { return TDesktop::DrawCount(form_) > before; }) || before > 1);
+    Settle();
+    EXPECT_TRUE(WindowShowsPaintTo());
+}
+
+TEST_F(DesktopTest, TheWindowManagersCloseAsksTheFormAndHidesIt) {
+    bool allow = false;
+    int queries = 0, closes = 0;
+    form_->OnCloseQuery = [&](TObject*, bool& canClose) {
+        ++queries;
+        canClose = allow;
+    };
+    form_->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    ShowAndDraw();
+    const std::uint64_t id = TDesktop::WindowId(form_);
+    ASSERT_TRUE(CloseXWindow(id));
+    ASSERT_TRUE(Settled([&] { return queries == 1; }));
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(form_->Visible()) << "refused in OnCloseQuery, the form stays";
+    EXPECT_EQ(TDesktop::WindowId(form_), id);
+    allow = true;
+    ASSERT_TRUE(CloseXWindow(id));
+    ASSERT_TRUE(Settled([&] { return closes == 1; }));
+    EXPECT_EQ(queries, 2);
+    EXPECT_FALSE(form_->Visible());
+    EXPECT_EQ(TDesktop::WindowId(form_), 0u);
+    EXPECT_FALSE(Application->Terminated()) << "only the main form ends the program";
+}
+
+TEST_F(DesktopTest, TheLoopKeepsItsTimersWhileEventsArriveAndWakesForOtherThreads) {
+    auto* panel = PlaceControl<TPanel>(form_, form_, "Panel", 0, 0, 400, 300);
+    int moves = 0;
+    panel->OnMouseMove = [&](TObject*, TShiftState, int, int) { ++moves; };
+    ShowAndDraw();
+    TWindowTimer timer;
+    timer.SetInterval(20);
+    int ticks = 0;
+    timer.OnTimer = [&](TWindowTimer*) { ++ticks; };
+    const std::string id = Id();
+    std::thread mover([id] {
+        for (int i = 0; i < 10; ++i)
+            RunXCommand("xdotool mousemove --window " + id + " " + std::to_string(20 + 30 * i) +
+                        " " + std::to_string(20 + 20 * i));
+    });
+    std::thread quitter([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        PostQuitMessage(7);
+    });
+    auto start = std::chrono::steady_clock::now();
+    const int code = RunMessageLoop();
+    auto took = std::chrono::steady_clock::now() - start;
+    mover.join();
+    quitter.join();
+    EXPECT_EQ(code, 7);
+    EXPECT_LT(took, std::chrono::milliseconds(700)) << "the posted quit woke the loop";
+    EXPECT_GE(ticks, 12) << "a 20 ms timer in 400 ms";
+    EXPECT_LE(ticks, 21);
+    EXPECT_GT(moves, 0) << "the pointer's moves arrived while the loop waited";
+}
+
+TEST_F(DesktopTest, RunShowsTheMainFormAndClosingItEndsTheProgram) {
+    TDesktop::Stop(); // Run chooses the desktop itself
+    Application->SetMainForm(form_);
+    bool shownOnDesktop = false;
+    TWindowTimer closer;
+    closer.SetInterval(100);
+    closer.OnTimer = [&](TWindowTimer* t) {
+        t->SetEnabled(false);
+        shownOnDesktop = TDesktop::Running() && TDesktop::WindowId(form_) != 0;
+        CloseXWindow(TDesktop::WindowId(form_));
+    };
+    bool guardFired = false;
+    TWindowTimer guard; // a failing close must not hang the test
+    guard.SetInterval(3000);
+    guard.OnTimer = [&](TWindowTimer*) {
+        guardFired = true;
+        Application->Terminate();
+    };
+    Application->Run();
+    const bool terminated = Application->Terminated();
+    Application->ResetTerminated();
+    Application->SetMainForm(nullptr);
+    EXPECT_TRUE(shownOnDesktop);
+    EXPECT_TRUE(terminated);
+    EXPECT_FALSE(guardFired) << "the window manager's close did not end the program";
+}
+
+TEST(DisplayModeTest, TheEnvironmentChoosesDesktopOrHeadless) {
+    EXPECT_EQ(ChooseDisplayMode(":0", nullptr, nullptr, nullptr), TDisplayMode::Desktop);
+    EXPECT_EQ(ChooseDisplayMode(nullptr, "wayland-0", nullptr, nullptr), TDisplayMode::Desktop);
+    EXPECT_EQ(ChooseDisplayMode(nullptr, nullptr, nullptr, nullptr), TDisplayMode::Headless);
+    EXPECT_EQ(ChooseDisplayMode("", "", nullptr, nullptr), TDisplayMode::Headless);
+    EXPECT_EQ(ChooseDisplayMode(":0", nullptr, "/tmp/screens", nullptr), TDisplayMode::Headless);
+    EXPECT_EQ(ChooseDisplayMode(":0", "wayland-0", nullptr, "1"), TDisplayMode::Headless);
+    EXPECT_EQ(ChooseDisplayMode(":0", nullptr, nullptr, "0"), TDisplayMode::Desktop);
+}
+
+TEST(DisplayModeTest, ADisplayThatCannotBeOpenedIsSaidOnceAndTheFormsStayHeadless) {
+    const int n = XServerT::FreeDisplayNumber(500);
+    ASSERT_GT(n, 0);
+    const std::string display = ":" + std::to_string(n);
+    ScopedEnvT d("DISPLAY", display.c_str());
+    ScopedEnvT w("WAYLAND_DISPLAY", nullptr);
+    ScopedEnvT s("PX_SCREEN_DIR", nullptr);
+    ScopedEnvT h("PX_HEADLESS", nullptr);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(TDesktop::Start());
+    EXPECT_FALSE(TDesktop::Start());
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(display), std::string::npos) << said;
+    EXPECT_EQ(said.find(display), said.rfind(display)) << "said more than once: " << said;
+    EXPECT_FALSE(TDesktop::Running());
+    TForm form(nullptr);
+    form.Show();
+    EXPECT_EQ(TDesktop::WindowId(&form), 0u);
+}
+
+} // namespace
