@@ -13,6 +13,7 @@
 #include "Runs.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
+#include "TFrame_Rotor.h"
 #include "Translate.h"
 
 #include <algorithm>
@@ -23,10 +24,6 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 constexpr double RadToDeg = 180.0 / std::numbers::pi;
-
-UnicodeString PlaneLetter(int plane) {
-    return UnicodeString(std::u16string(1, char16_t(u'A' + plane)));
-}
 
 } // namespace
 

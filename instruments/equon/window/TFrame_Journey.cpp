@@ -10,6 +10,7 @@
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "TFrame_Rotor.h"
 #include "TFrame_Unit.h"
 #include "Translate.h"
 #include "TreeList.h"
@@ -19,10 +20,6 @@
 #include <cmath>
 
 namespace {
-
-UnicodeString PlaneLetter(int plane) {
-    return UnicodeString(std::u16string(1, char16_t(u'A' + plane)));
-}
 
 // Rounded up to an even number of pixels, so that the box centres on the
 // point.

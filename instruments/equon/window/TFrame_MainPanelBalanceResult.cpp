@@ -13,6 +13,7 @@
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "TFrame_Rotor.h"
 #include "TFrame_Unit.h"
 #include "Translate.h"
 #include "Workflow.h"
@@ -24,10 +25,6 @@
 namespace {
 
 constexpr double RadToDeg = 180.0 / std::numbers::pi;
-
-UnicodeString PlaneLetter(int plane) {
-    return UnicodeString(std::u16string(1, char16_t(u'A' + plane)));
-}
 
 UnicodeString RowSymbol(const TFrame_Unit* units, int row) {
     return units ? units->GetSymbol(row) : UnicodeString();

@@ -12,6 +12,7 @@
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
+#include "TFrame_Rotor.h"
 #include "TFrame_Unit.h"
 #include "VAZInput.h"
 
@@ -25,10 +26,6 @@ constexpr double RadToDeg = 180.0 / std::numbers::pi;
 // The 7 × 7 disc stamped per dot, one mask per row, bit 0 the leftmost
 // column.
 constexpr unsigned DiscRows[7] = {28, 62, 127, 127, 127, 62, 28};
-
-UnicodeString PlaneLetter(int plane) {
-    return UnicodeString(std::u16string(1, char16_t(u'A' + plane)));
-}
 
 void AddStatusPanel(TStatusBar* bar, int width, const char* text) {
     TStatusPanel* panel = bar->Panels()->Add();
