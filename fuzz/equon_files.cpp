@@ -12,10 +12,10 @@
 // without bound.
 #include "Buttons.h"
 #include "Dialogs.h"
+#include "EquonRig.h"
 #include "FileCtrl.h"
 #include "FuzzFiles.h"
 #include "FuzzLines.h"
-#include "InstrumentRig.h"
 #include "PathRules.h"
 #include "RunManager.h"
 #include "StdCtrls.h"
@@ -43,18 +43,7 @@ struct Window {
     TForm_Equon form;
 };
 
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        out.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return out;
-}
+using equontest::CrLfLines;
 
 void HistoryFile(const std::uint8_t* data, std::size_t size) {
     const UnicodeString in = fuzz::WriteFile("in.eqhist", data, size);
@@ -66,14 +55,14 @@ void HistoryFile(const std::uint8_t* data, std::size_t size) {
         Check(first.form.Frame_RunManager->Runs.size() <= 200);
         first.form.SaveHistory(out);
     }
-    const auto written = Lines(fuzz::Folder().read("out.eqhist"));
+    const auto written = CrLfLines(fuzz::Folder().read("out.eqhist"));
     Check(written.size() >= 5 && written[0] == "[General]" && written[1] == "Version=1.9");
     {
         Window second;
         second.form.LoadHistory(out);
         second.form.SaveHistory(again);
     }
-    auto read = Lines(fuzz::Folder().read("again.eqhist"));
+    auto read = CrLfLines(fuzz::Folder().read("again.eqhist"));
     Check(read.size() == written.size());
     // Only the time of writing may differ.
     read[2] = written[2];
@@ -161,23 +150,7 @@ void RotorDataSet(const std::uint8_t* data, std::size_t size, bool typedName) {
 
 // The rig of the window's own settings tests: two inputs, each also a
 // trigger input.
-struct RigOptions {
-    unsigned type = 710;
-    int inputs = 2;
-    double sampleRate = 12000.0;
-    double frameRate = 10.0;
-    std::uint8_t filterOrder = 4;
-    bool microphones = false;
-    std::size_t exportArea = 64;
-};
-using Rig = instrument_rig::InstrumentRigT<TForm_Equon, RigOptions>;
-
-std::vector<std::string> Texts(const TStringList& lines) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < lines.Count(); ++i)
-        texts.push_back(lines[i].ToUtf8());
-    return texts;
-}
+using Rig = equontest::RigT<2, 64>;
 
 // A new window reads the section in both of a workspace's passes; a section
 // that switched it on is measured no further. What it then writes.
@@ -191,7 +164,7 @@ std::vector<std::string> ReadAndWrite(const std::vector<std::string>& section) {
     Check(rig.form->GetVibChannelCount() >= 1 && rig.form->GetVibChannelCount() <= 2);
     TStringList written;
     Check(rig.form->VirtF(200, &written) == 0);
-    return Texts(written);
+    return equontest::Utf8Lines(written);
 }
 
 void Settings(const std::uint8_t* data, std::size_t size) {

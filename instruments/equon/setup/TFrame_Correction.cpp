@@ -9,9 +9,11 @@
 #include "Inihelper.h"
 #include "ParamsCorrectionSetup.h"
 #include "RunManager.h"
+#include "PolarChartSetup.h"
 #include "Runs.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
+#include "TFrame_Rotor.h"
 #include "Translate.h"
 
 #include <algorithm>
@@ -22,10 +24,6 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 constexpr double RadToDeg = 180.0 / std::numbers::pi;
-
-UnicodeString PlaneLetter(int plane) {
-    return UnicodeString(std::u16string(1, char16_t(u'A' + plane)));
-}
 
 } // namespace
 
@@ -160,41 +158,19 @@ void TFrame_Correction::BuildForm() {
     Panel_Output->SetCaption("");
     Panel_Output->SetAlign(alClient);
     Chart = PlaceControl<TChart>(this, Panel_Output, "Chart", 0, 0, 340, 300);
-    Chart->SetAlign(alClient);
-    Chart->SetAllowPanning(0);
-    Chart->Zoom.Allow = false;
-    Chart->LeftAxis()->SetMinMax(0, 1);
-    // Only the circle shows: the radius and angle axes draw no straight scale.
-    Chart->LeftAxis()->SetVisible(false);
-    Chart->BottomAxis()->SetVisible(false);
+    SetUpPolarChart(Chart);
     Chart->OnAfterDraw = [this](TObject* s) { ChartAfterDraw(s); };
 
-    const auto addSeries = [this](const char* name) {
-        auto* series = new TPolarSeries(this);
-        series->SetName(name);
-        series->Circled = true;
-        series->SetParentChart(Chart);
-        return series;
-    };
-    AxisSeries = addSeries("AxisSeries");
+    AxisSeries = AddPolarAxisSeries(this, Chart, "AxisSeries");
     AxisSeries->SetTitle("AxesSeries");
-    AxisSeries->LinePen.Visible = false;
-    AxisSeries->Pointer().Visible = false;
-    AxisSeries->CircleLabels = true;
     AxisSeries->CircleLabelsFont.Style << fsBold;
     AxisSeries->CircleLabelsFont.SetHeight(13);
     AxisSeries->CircleLabelsMargin = 14;
     AxisSeries->OnGetCircleLabel = [this](TPolarSeries* s, double a, int i, UnicodeString& t) {
         AxisSeriesGetCircleLabel(s, a, i, t);
     };
-    ToleranceSeries = addSeries("ToleranceSeries");
-    ToleranceSeries->SetSeriesColor(clGreen);
-    ToleranceSeries->LinePen.Color = clGreen;
-    ToleranceSeries->LinePen.Width = 2;
-    ToleranceSeries->Brush = TBrush{static_cast<TColor>(14024661), bsSolid};
-    ToleranceSeries->Transparency = 80;
-    ToleranceSeries->CloseCircle = true;
-    ResultSeries = addSeries("ResultSeries");
+    ToleranceSeries = AddPolarToleranceSeries(this, Chart, "ToleranceSeries", 2);
+    ResultSeries = AddPolarSeries(this, Chart, "ResultSeries");
     ResultSeries->LinePen.Width = 4;
     ResultSeries->Pointer().Visible = true;
     ResultSeries->Pointer().Style = psCircle;
@@ -203,7 +179,7 @@ void TFrame_Correction::BuildForm() {
     ResultSeries->OnGetPointerStyle = [this](TChartSeries* s, int i) {
         return ResultSeriesGetPointerStyle(s, i);
     };
-    UnbalanceSeries = addSeries("UnbalanceSeries");
+    UnbalanceSeries = AddPolarSeries(this, Chart, "UnbalanceSeries");
     UnbalanceSeries->SetSeriesColor(clRed);
     UnbalanceSeries->LinePen.Color = clRed;
 
@@ -337,9 +313,7 @@ void TFrame_Correction::InitChart() {
     AxisSeries->Clear();
     AxisSeries->AddPolar(0, 0);
     Chart->LeftAxis()->SetMinMax(0, 1);
-    ToleranceSeries->Clear();
-    for (int a = 0; a < 360; ++a)
-        ToleranceSeries->AddPolar(a, 0);
+    ResetToleranceSeries(ToleranceSeries);
     ResultSeries->Clear();
     ResultSeries->AddPolar(0, 0);
     ResultSeries->AddPolar(0, 0);
@@ -368,11 +342,8 @@ void TFrame_Correction::SetAngleConvention() {
     const double axis = Channel ? Channel->GetAxisRotation() : 0.0;
     const double display = Channel ? Channel->GetDisplayRotation() : 0.0;
     const bool clockwise = MainWindow && !MainWindow->MainParams.AngleDirMath;
-    AxisSeries->RotationAngle = axis;
-    for (TPolarSeries* s : {ToleranceSeries, ResultSeries, UnbalanceSeries})
-        s->RotationAngle = display;
-    for (TPolarSeries* s : {AxisSeries, ToleranceSeries, ResultSeries, UnbalanceSeries})
-        s->ClockWiseLabels = clockwise;
+    SetPolarAngleConvention(AxisSeries, {ToleranceSeries, ResultSeries, UnbalanceSeries}, axis,
+                            display, clockwise);
     ShowRemaining();
 }
 

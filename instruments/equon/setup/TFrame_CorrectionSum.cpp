@@ -9,6 +9,7 @@
 #include "RunManager.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
+#include "TFrame_Rotor.h"
 #include "TFrame_Unit.h"
 #include "Translate.h"
 
@@ -24,10 +25,6 @@ constexpr int UnbalanceUnitRow = 2;
 // Below this nothing is left to correct.
 constexpr double NothingToCorrect = 1e-18;
 constexpr int MaxOldMassRows = 100;
-
-UnicodeString PlaneLetterOf(int plane) {
-    return UnicodeString(std::u16string(1, char16_t(u'A' + plane)));
-}
 
 bool IsSpinColumn(const TcxTreeListColumn* column) {
     return column && (column->Kind == ckSpinFloat || column->Kind == ckSpinInt);
@@ -247,7 +244,7 @@ void TFrame_CorrectionSum::ShowCorrection(EquonChannel* channel) {
     if (!channel)
         return;
     TFrame_Correction::ShowCorrection(channel);
-    Panel_Header->SetCaption(BalancerTr("Zusammenfassung in Ebene ") + PlaneLetterOf(PlaneIndex));
+    Panel_Header->SetCaption(BalancerTr("Zusammenfassung in Ebene ") + PlaneLetter(PlaneIndex));
     // Rows of an earlier binding point at the records about to go.
     ClearOldMasses();
     Params = std::make_unique<ParamsCorrectionSumT>(this, UnitFrame);

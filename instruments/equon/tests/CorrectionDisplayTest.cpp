@@ -10,6 +10,7 @@
 #include "Inihelper.h"
 #include "ParamsCorrectionSetup.h"
 #include "PictureCheck.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "SysUtils.h"
@@ -59,10 +60,7 @@ struct CheckJob {
         auto* initial = Add<InitialBalanceRunT>();
         Measure(initial, h * u0);
         auto* test = Add<TestBalanceRunT>(1, true);
-        test->UAdd[0] = testMass;
-        test->MassChangeRev[0] = true;
-        test->UpdateAddedUnbalance(0);
-        test->Stages[0]->SetDone();
+        equontest::TakeBackTestMass(test, testMass);
         Measure(test, h * (u0 + testMass));
         test->Stages[2]->SetDone();
     }
@@ -70,28 +68,11 @@ struct CheckJob {
     EquonChannel& channel() { return *window.Channels[0]; }
 
     template <class R, class... A> R* Add(A... args) {
-        auto run = std::make_unique<R>(&window, args...);
-        R* raw = run.get();
-        manager.Runs.push_back(std::move(run));
-        raw->Node = manager.cxTreeList_Runs->Add();
-        raw->Node->Data = raw;
-        raw->CreateFirstStage();
-        return raw;
+        return equontest::AppendRun<R>(window, args...);
     }
 
     void Measure(BalanceRunT* run, Complex vib) {
-        window.VrNumEdit_Rounds.Value = 8;
-        run->StartMeasurement();
-        window.MeasurementState = 4;
-        for (int cycle = 0; cycle < 100 && window.MeasurementState == 4; ++cycle) {
-            for (int i = 0; i < 4; ++i) {
-                run->RevFrequencies.push_back(30.0);
-                run->Speed.Mean.Mean += 30.0;
-                run->Speed.Mean.Count += 1;
-                channel().NewValues.push_back(vib);
-            }
-            run->ProcessVibration();
-        }
+        equontest::MeasureChannel(window, run, channel(), vib, 8, 30.0);
     }
 
     // A check run and the mass-change panel its first stage made.

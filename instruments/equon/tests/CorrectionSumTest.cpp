@@ -7,6 +7,7 @@
 #include "Correction.h"
 #include "Formathelper.h"
 #include "ParamsCorrectionSetup.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
@@ -77,10 +78,7 @@ struct JobFixture : SumFixture {
         auto* initial = Add<InitialBalanceRunT>("Initiallauf");
         Measure(initial, h * u0);
         auto* test = Add<TestBalanceRunT>("Testlauf 1", 1, true);
-        test->UAdd[0] = testMass;
-        test->MassChangeRev[0] = true;
-        test->UpdateAddedUnbalance(0);
-        test->Stages[0]->SetDone();
+        equontest::TakeBackTestMass(test, testMass);
         Measure(test, h * (u0 + testMass));
         test->Stages[2]->SetDone();
 
@@ -97,29 +95,13 @@ struct JobFixture : SumFixture {
     }
 
     template <class R, class... A> R* Add(const char* caption, A... args) {
-        auto run = std::make_unique<R>(&window, args...);
-        R* raw = run.get();
-        manager.Runs.push_back(std::move(run));
-        raw->Node = manager.cxTreeList_Runs->Add();
-        raw->Node->Data = raw;
-        raw->CreateFirstStage();
+        R* raw = equontest::AppendRun<R>(window, args...);
         raw->SetCaption(caption);
         return raw;
     }
 
     void Measure(BalanceRunT* run, Complex vib) {
-        window.VrNumEdit_Rounds.Value = 8;
-        run->StartMeasurement();
-        window.MeasurementState = 4;
-        for (int cycle = 0; cycle < 100 && window.MeasurementState == 4; ++cycle) {
-            for (int i = 0; i < 4; ++i) {
-                run->RevFrequencies.push_back(30.0);
-                run->Speed.Mean.Mean += 30.0;
-                run->Speed.Mean.Count += 1;
-                channel().NewValues.push_back(vib);
-            }
-            run->ProcessVibration();
-        }
+        equontest::MeasureChannel(window, run, channel(), vib, 8, 30.0);
     }
 
     const Complex h{0.3, -0.4};

@@ -4,6 +4,7 @@
 // pulses of the trigger input. On the rig with those sines and pulses and the
 // demo sensors' sensitivity the window measures its initial run to the end.
 #include "InstrumentRig.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "TForm_Equon.h"
@@ -99,17 +100,8 @@ std::string BalancerSection(DemoT& demo) {
     return found.size() == 1 ? found.front() : std::string();
 }
 
-struct RigOptions {
-    unsigned type = 710;
-    int inputs = 2;
-    // 480 samples a revolution at 25 Hz.
-    double sampleRate = 12000.0;
-    double frameRate = 10.0;
-    std::uint8_t filterOrder = 4;
-    bool microphones = false;
-    std::size_t exportArea = 0;
-};
-using Rig = instrument_rig::InstrumentRigT<TForm_Equon, RigOptions>;
+// At the rig's 12 kHz: 480 samples a revolution at 25 Hz.
+using Rig = equontest::RigT<>;
 
 // The measurement control's speed view as the window's own: its speed
 // frame, measuring from the trigger input's pulses.

@@ -36,6 +36,16 @@ inline void UseUnbalanceAim(TForm_Equon& window) {
         channel->Frame_Tolerance->ApplyBalanceAim();
 }
 
+// A control's left top corner in the coordinates of its form.
+inline TPoint OriginInForm(const TControl* control) {
+    TPoint p{0, 0};
+    for (const TControl* c = control; c != nullptr && c->Parent() != nullptr; c = c->Parent()) {
+        p.X += c->Left();
+        p.Y += c->Top();
+    }
+    return p;
+}
+
 // A window after Init holds the job it starts with: a pending speed check,
 // then the initial run. Tests that build a job by hand leave the speed
 // check out (discarded, without the workflow's follow-ups) and take the

@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "Inihelper.h"
 #include "NonRegularFiles.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "SysUtils.h"
@@ -95,19 +96,6 @@ std::vector<std::string> RunSections(const std::vector<std::string>& dump) {
     return out;
 }
 
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        out.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return out;
-}
-
 } // namespace historyfile_test
 
 // Each version the window reads gives the job of its run fixture (1.0 with
@@ -151,7 +139,7 @@ TEST(HistoryFile, ReadVersionsRoundTripThroughAFileConfigparserReads) {
 
         a.form.SaveHistory(dir.ufile("out"));
         const std::string first = dir.read("out.eqhist");
-        const auto lines = historyfile_test::Lines(first);
+        const auto lines = equontest::CrLfLines(first);
         ASSERT_GE(lines.size(), 5u);
         EXPECT_EQ(lines[0], "[General]");
         EXPECT_EQ(lines[1], "Version=1.9");
@@ -187,7 +175,7 @@ TEST(HistoryFile, ReadVersionsRoundTripThroughAFileConfigparserReads) {
         EXPECT_EQ(b.form.HistoryDate, a.form.HistoryDate);
         EXPECT_EQ(b.form.HistoryTime, a.form.HistoryTime);
         b.form.SaveHistory(dir.ufile("again.eqhist"));
-        auto again = historyfile_test::Lines(dir.read("again.eqhist"));
+        auto again = equontest::CrLfLines(dir.read("again.eqhist"));
         ASSERT_EQ(again.size(), lines.size());
         // Only the time of writing differs.
         again[2] = lines[2];

@@ -11,6 +11,7 @@
 #include "IniFiles.h"
 #include "Inihelper.h"
 #include "PictureCheck.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "SpeedCheckRun.h"
@@ -60,22 +61,7 @@ struct JobT {
 
     // Every revolution at f Hz, every plane in use its vibration.
     void Measure(BalanceRunT* run, const Complex vib[2], double f) {
-        window.VrNumEdit_Rounds.Value = 10;
-        run->StartMeasurement();
-        window.MeasurementState = 4;
-        for (int cycle = 0; cycle < 100 && window.MeasurementState == 4; ++cycle) {
-            for (int i = 0; i < 4; ++i) {
-                run->RevFrequencies.push_back(f);
-                run->Speed.Mean.Mean += f;
-                run->Speed.Mean.Count += 1;
-            }
-            for (int c = 0; c < window.GetVibChannelCount(); ++c) {
-                EquonChannel* channel = window.GetVibChannel(c);
-                for (int i = 0; i < 4; ++i)
-                    channel->NewValues.push_back(vib[channel->GetPlane()]);
-            }
-            run->ProcessVibration();
-        }
+        equontest::MeasurePlanes(window, run, vib, 10, f);
     }
 
     TcxTreeList& journey() { return *window.cxTreeList_Journey; }
@@ -86,15 +72,6 @@ struct JobT {
     TForm_Equon window;
     TFrame_RunManager& manager = *window.Frame_RunManager;
 };
-
-TPoint OriginInForm(const TControl* control) {
-    TPoint p{0, 0};
-    for (const TControl* c = control; c != nullptr && c->Parent() != nullptr; c = c->Parent()) {
-        p.X += c->Left();
-        p.Y += c->Top();
-    }
-    return p;
-}
 
 // The speed view bound to a bare window.
 struct SpeedT {
@@ -285,7 +262,7 @@ TEST(JourneyChart, PointsCarryFramedLabelsAndTheSelectedOneIsBold) {
         form.DrawToPng(UnicodeString((std::string(keep) + "/journey.png").c_str()));
     TBitmap bitmap;
     form.PaintTo(bitmap);
-    const TPoint o = journey_speed::OriginInForm(journey.Chart);
+    const TPoint o = equontest::OriginInForm(journey.Chart);
     const TColor plane = w.Channels[0]->GetPlaneColor();
     // The zoom buttons sit at the chart's bottom corners.
     EXPECT_EQ(journey.cxButton_ZoomOut->Left(), journey.Chart->Left());
@@ -511,19 +488,9 @@ TEST(SpeedView, TheJobTellsTheViewAboutItsReferenceSpeed) {
 
 namespace journey_speed {
 
-struct RigOptions {
-    unsigned type = 710;
-    int inputs = 2;
-    double sampleRate = 12000.0;
-    double frameRate = 10.0;
-    std::uint8_t filterOrder = 4;
-    bool microphones = false;
-    std::size_t exportArea = 0;
-};
-
 // The balancing window on the instrument rig; the speed from input 0's
 // trigger line, high for the first half of each revolution.
-class SpeedRig : public instrument_rig::InstrumentRigT<TForm_Equon, RigOptions> {
+class SpeedRig : public equontest::RigT<> {
 public:
     using InstrumentRigT::InstrumentRigT;
     void SetRevolution(std::int64_t samples) {

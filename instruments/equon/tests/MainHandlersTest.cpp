@@ -13,6 +13,7 @@
 #include "ListCtrls.h"
 #include "Menus.h"
 #include "NonRegularFiles.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "StdCtrls.h"
@@ -84,26 +85,10 @@ void ChooseUnit(TForm_Equon& f, int row, const char* unit) {
 
 // A test run after the job's initial run, with its mass-change panel.
 TFrame_MainPanelTestSetup* AddTestRun(TForm_Equon& f, int index) {
-    TFrame_RunManager& manager = *f.Frame_RunManager;
-    auto run = std::make_unique<TestBalanceRunT>(&f, index, false);
-    TestBalanceRunT* raw = run.get();
-    manager.Runs.push_back(std::move(run));
-    raw->Node = manager.cxTreeList_Runs->Add();
-    raw->Node->Data = raw;
-    raw->CreateFirstStage();
-    return raw->TestSetupPanel();
+    return equontest::AppendRun<TestBalanceRunT>(f, index, false)->TestSetupPanel();
 }
 
-struct RigOptions {
-    unsigned type = 710;
-    int inputs = 2;
-    double sampleRate = 12000.0;
-    double frameRate = 10.0;
-    std::uint8_t filterOrder = 4;
-    bool microphones = false;
-    std::size_t exportArea = 64;
-};
-using Rig = instrument_rig::InstrumentRigT<TForm_Equon, RigOptions>;
+using Rig = equontest::RigT<2, 64>;
 
 } // namespace mainhandlers_test
 

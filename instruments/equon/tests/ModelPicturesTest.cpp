@@ -4,6 +4,7 @@
 // bands over the recommended ranges, the colour line at the selected
 // recommendation. PICTURES_PNG_DIR keeps the pictures.
 #include "Chart.h"
+#include "EquonTestWindow.h"
 #include "ExtCtrls.h"
 #include "Grids.h"
 #include "PictureCheck.h"
@@ -108,16 +109,6 @@ struct JobT {
     SpeedCheckRunT* check = nullptr;
 };
 
-// A control's left top corner in the coordinates of its form.
-TPoint OriginInForm(const TControl* control) {
-    TPoint p{0, 0};
-    for (const TControl* c = control; c != nullptr && c->Parent() != nullptr; c = c->Parent()) {
-        p.X += c->Left();
-        p.Y += c->Top();
-    }
-    return p;
-}
-
 // Draws the form to the temporary folder and, when PICTURES_PNG_DIR names
 // one, there as well; the bitmap for the checks.
 void Draw(TForm& form, const TempDirT& dir, const std::string& name, TBitmap& bitmap) {
@@ -161,7 +152,7 @@ TEST(ModelPictures, RunTreeShowsEachRunsStatePictureInItsRow) {
         ASSERT_GT(cell.Width(), 0);
         // The picture's disc in the middle of the cell, in the state's
         // colour, and no other state's colour there.
-        const TPoint o = model_pictures::OriginInForm(&tree);
+        const TPoint o = equontest::OriginInForm(&tree);
         const int cx = o.X + cell.Left + cell.Width() / 2;
         const int cy = o.Y + cell.Top + 2 + 10;
         EXPECT_EQ(bitmap.Pixel(cx, cy), row.colour);
@@ -195,7 +186,7 @@ TEST(ModelPictures, SpeedCheckPanelDrawsTheBandsOverTheRecommendedRanges) {
     model_pictures::Draw(form, dir, "speedcheck.png", bitmap);
 
     TChart& chart = *measurement.Chart;
-    const TPoint o = model_pictures::OriginInForm(&chart);
+    const TPoint o = equontest::OriginInForm(&chart);
     EXPECT_GT(chart.Width(), 600);
     EXPECT_GT(chart.Height(), 250);
     TChartAxis& left = *chart.LeftAxis();
@@ -234,7 +225,7 @@ TEST(ModelPictures, SpeedCheckPanelDrawsTheBandsOverTheRecommendedRanges) {
     EXPECT_NE(bitmap.Pixel(away, yl), clBlue);
 
     // The recommendations' grid lies inside the panel below the chart.
-    const TPoint g = model_pictures::OriginInForm(measurement.StringGrid);
+    const TPoint g = equontest::OriginInForm(measurement.StringGrid);
     EXPECT_GE(g.Y, o.Y + chart.Height());
     EXPECT_LE(g.Y + measurement.StringGrid->Height(), form.Height());
     panel.SetParent(oldParent);

@@ -9,6 +9,7 @@
 #include "Inihelper.h"
 #include "InstrumentRig.h"
 #include "ListCtrls.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "SettingsKeys.h"
 #include "StdCtrls.h"
@@ -53,30 +54,12 @@ int LineOf(const std::vector<std::string>& lines, const std::string& key) {
     return -1;
 }
 
-struct RigOptions {
-    unsigned type = 710;
-    int inputs = 2;
-    double sampleRate = 12000.0;
-    double frameRate = 10.0;
-    std::uint8_t filterOrder = 4;
-    bool microphones = false;
-    std::size_t exportArea = 0;
-};
-
 // A window on the rig with plane A on input 0 and, with two planes, plane B
 // on input b; the speed from input 0's trigger line.
-class PlaneRig : public instrument_rig::InstrumentRigT<TForm_Equon, RigOptions> {
+class PlaneRig : public equontest::RigT<> {
 public:
     using InstrumentRigT::InstrumentRigT;
-    void UsePlanes(int planes, int b = 1) {
-        form->Frame_RunManager->SetPlaneCount(planes);
-        form->Channels[0]->GetInput24()->ChangeInput(0);
-        form->TriggerInput->ChangeInput(0);
-        if (planes == 2) {
-            form->ActivateInput(form->Channels[1]->GetInput24());
-            form->Channels[1]->GetInput24()->ChangeInput(b);
-        }
-    }
+    void UsePlanes(int planes, int b = 1) { equontest::UsePlanes(*form, planes, b); }
 };
 
 // The modules between an endpoint and its input, from the endpoint up.

@@ -18,6 +18,7 @@
 #include "ReportCheck.h"
 #include "ReportTree.h"
 #include "ReportVariables.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "StdCtrls.h"
@@ -65,30 +66,11 @@ struct ReportWindow {
     }
 
     template <class R, class... A> R* Add(A... args) {
-        auto run = std::make_unique<R>(&window, args...);
-        R* raw = run.get();
-        manager.Runs.push_back(std::move(run));
-        raw->Node = manager.cxTreeList_Runs->Add();
-        raw->Node->Data = raw;
-        raw->CreateFirstStage();
-        return raw;
+        return equontest::AppendRun<R>(window, args...);
     }
 
     void Measure(BalanceRunT* run, const Complex& vib, double f = 25.0) {
-        window.VrNumEdit_Rounds.Value = 10;
-        run->StartMeasurement();
-        window.MeasurementState = 4;
-        for (int cycle = 0; cycle < 100 && window.MeasurementState == 4; ++cycle) {
-            for (int i = 0; i < 4; ++i) {
-                run->RevFrequencies.push_back(f);
-                run->Speed.Mean.Mean += f;
-                run->Speed.Mean.Count += 1;
-            }
-            EquonChannel* channel = window.GetVibChannel(0);
-            for (int i = 0; i < 4; ++i)
-                channel->NewValues.push_back(vib);
-            run->ProcessVibration();
-        }
+        equontest::MeasureChannel(window, run, *window.GetVibChannel(0), vib, 10, f);
     }
 
     std::string Text(int index) { return Utf8(PrintedVariableText(window.ReportTree1, index)); }
@@ -110,10 +92,7 @@ struct OnePlaneJob {
         initial = w.Add<InitialBalanceRunT>();
         w.Measure(initial, h * u0);
         test = w.Add<TestBalanceRunT>(1, true);
-        test->UAdd[0] = testMass;
-        test->MassChangeRev[0] = true;
-        test->UpdateAddedUnbalance(0);
-        test->Stages[0]->SetDone();
+        equontest::TakeBackTestMass(test, testMass);
         w.Measure(test, h * (u0 + testMass));
         if (!withCheckRun)
             return;
@@ -673,20 +652,10 @@ TEST(EquonReport, PrinterSetupAndAFailedJob) {
     DialogService().Reset();
 }
 
-struct RigOptions {
-    unsigned type = 710;
-    int inputs = 3;
-    double sampleRate = 12000.0;
-    double frameRate = 10.0;
-    std::uint8_t filterOrder = 4;
-    bool microphones = false;
-    std::size_t exportArea = 0;
-};
-
 // The sensor and source texts are those of the input each plane measures
 // with, plane B's also while it is not balanced.
 TEST(EquonReport, SensorsAndSourcesOfThePlanesInputs) {
-    instrument_rig::InstrumentRigT<TForm_Equon, RigOptions> rig;
+    equontest::RigT<3> rig;
     TForm_Equon& window = *rig.form;
     if (window.ReportTree1 == nullptr) {
         window.Localize();

@@ -5,12 +5,14 @@
 #include "Buttons.h"
 #include "Chart.h"
 #include "ComCtrls.h"
+#include "EquonTestWindow.h"
 #include "ExtCtrls.h"
 #include "Formathelper.h"
 #include "IniFiles.h"
 #include "Menus.h"
 #include "Inihelper.h"
 #include "PictureCheck.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "StdCtrls.h"
@@ -53,32 +55,11 @@ struct JobT {
     }
 
     template <class R, class... A> R* Add(A... args) {
-        auto run = std::make_unique<R>(&window, args...);
-        R* raw = run.get();
-        manager.Runs.push_back(std::move(run));
-        raw->Node = manager.cxTreeList_Runs->Add();
-        raw->Node->Data = static_cast<ProcedureItemT*>(raw);
-        raw->CreateFirstStage();
-        return raw;
+        return equontest::AppendRun<R>(window, args...);
     }
 
     void Measure(BalanceRunT* run, const Complex vib[2], double f = 25.0) {
-        window.VrNumEdit_Rounds.Value = 10;
-        run->StartMeasurement();
-        window.MeasurementState = 4;
-        for (int cycle = 0; cycle < 100 && window.MeasurementState == 4; ++cycle) {
-            for (int i = 0; i < 4; ++i) {
-                run->RevFrequencies.push_back(f);
-                run->Speed.Mean.Mean += f;
-                run->Speed.Mean.Count += 1;
-            }
-            for (int c = 0; c < window.GetVibChannelCount(); ++c) {
-                EquonChannel* channel = window.GetVibChannel(c);
-                for (int i = 0; i < 4; ++i)
-                    channel->NewValues.push_back(vib[channel->GetPlane()]);
-            }
-            run->ProcessVibration();
-        }
+        equontest::MeasurePlanes(window, run, vib, 10, f);
     }
 
     // The result stage's panels become the result kinds, as the run makes
@@ -120,15 +101,6 @@ struct JobT {
 
 UnicodeString Symbol(const TFrame_Unit& units, int row) {
     return units.FindQuantity(row)->Sign;
-}
-
-TPoint OriginInForm(const TControl* control) {
-    TPoint p{0, 0};
-    for (const TControl* c = control; c != nullptr && c->Parent() != nullptr; c = c->Parent()) {
-        p.X += c->Left();
-        p.Y += c->Top();
-    }
-    return p;
 }
 
 } // namespace result_panels
@@ -343,13 +315,13 @@ TEST(ResultPanels, ResultPanelDrawsTheResultLineAndTheToleranceCircle) {
     form.PaintTo(bitmap);
 
     // Beyond tolerance: the verdict panel is red.
-    const TPoint v = result_panels::OriginInForm(job.side->Panel_Result);
+    const TPoint v = equontest::OriginInForm(job.side->Panel_Result);
     EXPECT_EQ(bitmap.Pixel(v.X + 4, v.Y + 4), clRed);
     // The result line runs from the centre to the result point in the
     // plane's colour; plane B's view is hidden in a one-plane job.
     TFrame_Result& view = *job.main->Frame_Result1;
     EXPECT_FALSE(job.main->Frame_Result2->Visible());
-    const TPoint o = result_panels::OriginInForm(view.Chart);
+    const TPoint o = equontest::OriginInForm(view.Chart);
     const TColor plane = job.channel().GetPlaneColor();
     const int x0 = view.ResultSeries->CalcXPos(0);
     const int y0 = view.ResultSeries->CalcYPos(0);

@@ -4,6 +4,7 @@
 // plane channels' chains into the runs.
 #include "EquonTestWindow.h"
 #include "InstrumentRig.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "SpeedCheckRun.h"
@@ -27,17 +28,6 @@ namespace run_engine {
 using Complex = std::complex<double>;
 constexpr double Pi = 3.14159265358979323846;
 
-struct RigOptions {
-    unsigned type = 710;
-    int inputs = 2;
-    // Whole samples per revolution at every speed the tests use.
-    double sampleRate = 12000.0;
-    double frameRate = 10.0;
-    std::uint8_t filterOrder = 4;
-    bool microphones = false;
-    std::size_t exportArea = 0;
-};
-
 // The trigger line and the vibration (m/s^2) as functions of the sample
 // index, built on whole samples a revolution so that every pulse falls on
 // the sample it is meant for.
@@ -57,7 +47,9 @@ ShaftT SteadyShaft(std::int64_t n, double amplitude, double phase) {
             }};
 }
 
-class EquonRig : public instrument_rig::InstrumentRigT<TForm_Equon, RigOptions> {
+// The rig's 12 kHz gives whole samples per revolution at every speed the
+// tests use.
+class EquonRig : public equontest::RigT<> {
 public:
     using InstrumentRigT::InstrumentRigT;
 
@@ -78,29 +70,14 @@ public:
     }
     // Plane A on input 0 and, with two planes, plane B on input 1; the speed
     // from input 0's trigger line.
-    void UsePlanes(int planes) {
-        form->Frame_RunManager->SetPlaneCount(planes);
-        form->Channels[0]->GetInput24()->ChangeInput(0);
-        form->TriggerInput->ChangeInput(0);
-        if (planes == 2) {
-            form->ActivateInput(form->Channels[1]->GetInput24());
-            form->Channels[1]->GetInput24()->ChangeInput(1);
-        }
-    }
+    void UsePlanes(int planes) { equontest::UsePlanes(*form, planes, 1); }
     template <class R, class... A> R* AddRun(A... args) {
-        TFrame_RunManager& manager = *form->Frame_RunManager;
         equontest::MeasureAcceleration(*form);
         if constexpr (std::is_same_v<R, InitialBalanceRunT> && sizeof...(A) == 0)
             if (InitialBalanceRunT* initial = equontest::StartJobsInitialRun(*form))
                 return initial;
         equontest::StartJobsInitialRun(*form);
-        auto run = std::make_unique<R>(form, args...);
-        R* raw = run.get();
-        manager.Runs.push_back(std::move(run));
-        raw->Node = manager.cxTreeList_Runs->Add();
-        raw->Node->Data = raw;
-        raw->CreateFirstStage();
-        return raw;
+        return equontest::AppendRun<R>(*form, args...);
     }
 };
 

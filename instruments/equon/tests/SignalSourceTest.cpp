@@ -6,6 +6,7 @@
 #include "Inihelper.h"
 #include "InstrumentRig.h"
 #include "ListCtrls.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Sensor.h"
 #include "SettingsKeys.h"
@@ -22,17 +23,7 @@
 
 namespace signalsource {
 
-struct RigOptions {
-    unsigned type = 710;
-    int inputs = 3;
-    double sampleRate = 12000.0;
-    double frameRate = 10.0;
-    std::uint8_t filterOrder = 4;
-    bool microphones = false;
-    std::size_t exportArea = 0;
-};
-
-class SourceRig : public instrument_rig::InstrumentRigT<TForm_Equon, RigOptions> {
+class SourceRig : public equontest::RigT<3> {
 public:
     using InstrumentRigT::InstrumentRigT;
 

@@ -8,6 +8,7 @@
 #include "IniFiles.h"
 #include "ImgList.h"
 #include "PxPanels.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "SpeedCheckRun.h"
@@ -33,28 +34,12 @@ struct Job {
 
     explicit Job(int aim = 1) {
         window.CreateWorkAreas();
-        window.MainParams.BalanceAim = aim;
-        // New steps take the focus, so the next run follows the last.
-        window.MainParams.SwitchPanels = true;
-        manager.PlaneCount = 1;
-        manager.UpdateRunSettings();
-        manager.ResetRuns();
+        equontest::ResetOnePlaneJob(window, aim);
     }
     BalanceRunT* Run(int n) const { return dynamic_cast<BalanceRunT*>(manager.GetRun(n)); }
     // The run's measurement of plane A complete with three revolutions.
-    static void Measure(BalanceRunT* run) {
-        run->MaxRounds = 3;
-        run->VibVectors[0] = {{1.0, 0.5}, {1.0, 0.5}, {1.0, 0.5}};
-        run->GetStage(1)->SetDone();
-    }
+    static void Measure(BalanceRunT* run) { equontest::CompleteMeasurement(run); }
 };
-
-std::vector<std::string> Lines(const TStringList& list) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list[i].ToUtf8());
-    return lines;
-}
 
 } // namespace steppanels_test
 
@@ -329,7 +314,7 @@ TEST(StepPanels, RunFilesKeepEachSidePanelsInputFinishedFlag) {
     initial->CheckBox_UseRun->SetChecked(false);
     TStringList lines;
     job.manager.SaveRuns(&lines);
-    const std::vector<std::string> written = steppanels_test::Lines(lines);
+    const std::vector<std::string> written = equontest::Utf8Lines(lines);
     // The keys of the items' panels, in the order written.
     std::vector<std::string> panelKeys;
     for (const std::string& line : written)
@@ -365,5 +350,5 @@ TEST(StepPanels, RunFilesKeepEachSidePanelsInputFinishedFlag) {
     for (std::string& line : expected)
         if (line == "RS1_Input_Finished=1")
             line = "RS1_Input_Finished=0";
-    EXPECT_EQ(steppanels_test::Lines(again), expected);
+    EXPECT_EQ(equontest::Utf8Lines(again), expected);
 }

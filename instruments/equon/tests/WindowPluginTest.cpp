@@ -15,6 +15,7 @@
 #include "RecordingManager.h"
 #include "RunManager.h"
 #include "Runs.h"
+#include "EquonRig.h"
 #include "EquonTestWindow.h"
 #include "TForm_Equon.h"
 #include "TFrame_Rotor.h"
@@ -41,23 +42,8 @@ namespace window_plugin {
 
 using Complex = std::complex<double>;
 
-struct RigOptions {
-    unsigned type = 710;
-    int inputs = 2;
-    double sampleRate = 12000.0;
-    double frameRate = 10.0;
-    std::uint8_t filterOrder = 4;
-    bool microphones = false;
-    std::size_t exportArea = 64;
-};
-using Rig = instrument_rig::InstrumentRigT<TForm_Equon, RigOptions>;
-
-std::vector<std::string> Text(const TStringList& lines) {
-    std::vector<std::string> text;
-    for (int i = 0; i < lines.Count(); ++i)
-        text.push_back(lines[i].ToUtf8());
-    return text;
-}
+using RigOptions = equontest::RigOptionsT<2, 64>;
+using Rig = equontest::RigT<2, 64>;
 
 std::string Value(const std::vector<std::string>& text, const std::string& key) {
     for (const std::string& line : text)
@@ -87,35 +73,14 @@ struct MeasuredJob {
         auto* initial = Add<InitialBalanceRunT>();
         Measure(initial, h * u0);
         auto* test = Add<TestBalanceRunT>(1, true);
-        test->UAdd[0] = testMass;
-        test->MassChangeRev[0] = true;
-        test->UpdateAddedUnbalance(0);
-        test->Stages[0]->SetDone();
+        equontest::TakeBackTestMass(test, testMass);
         Measure(test, h * (u0 + testMass));
     }
     template <class R, class... A> R* Add(A... args) {
-        TFrame_RunManager& manager = *window.Frame_RunManager;
-        auto run = std::make_unique<R>(&window, args...);
-        R* raw = run.get();
-        manager.Runs.push_back(std::move(run));
-        raw->Node = manager.cxTreeList_Runs->Add();
-        raw->Node->Data = raw;
-        raw->CreateFirstStage();
-        return raw;
+        return equontest::AppendRun<R>(window, args...);
     }
     void Measure(BalanceRunT* run, Complex vib) {
-        window.VrNumEdit_Rounds.Value = 10;
-        run->StartMeasurement();
-        window.MeasurementState = 4;
-        for (int cycle = 0; cycle < 100 && window.MeasurementState == 4; ++cycle) {
-            for (int i = 0; i < 4; ++i) {
-                run->RevFrequencies.push_back(30.0);
-                run->Speed.Mean.Mean += 30.0;
-                run->Speed.Mean.Count += 1;
-                window.Channels[0]->NewValues.push_back(vib);
-            }
-            run->ProcessVibration();
-        }
+        equontest::MeasureChannel(window, run, *window.Channels[0], vib, 10, 30.0);
     }
     TForm_Equon window;
 };
@@ -173,7 +138,7 @@ TEST_F(WindowPluginTest, WindowsTakeTheirTypeFromCommand102) {
         EXPECT_EQ(form->GetTypeNumber(), static_cast<int>(type));
         TStringList lines;
         EXPECT_EQ(window->VirtF(200, &lines), 0);
-        const std::vector<std::string> text = window_plugin::Text(lines);
+        const std::vector<std::string> text = equontest::Utf8Lines(lines);
         EXPECT_EQ(window_plugin::Value(text, "IDNr"), std::to_string(type));
         EXPECT_EQ(window_plugin::Value(text, "Version"), "1.9");
         ConfigIOT config(&lines);
@@ -265,7 +230,7 @@ TEST(WindowSettings, WrittenSettingsReadBackByteExact) {
             w.SetEditFinished(true);
             w.SetHeight(611);
             window_plugin::ReportsAsRead(w);
-            first = window_plugin::Text(rig.Written());
+            first = equontest::Utf8Lines(rig.Written());
         }
         ASSERT_EQ(window_plugin::Value(first, "SetupFinished"), "1");
         ASSERT_EQ(window_plugin::Value(first, "BalanceMethod"), std::to_string(planes - 1));
@@ -286,7 +251,7 @@ TEST(WindowSettings, WrittenSettingsReadBackByteExact) {
         EXPECT_EQ(w.Channels[0]->GetInput24()->GetCurrentInput(), back.inputs[1].get());
         EXPECT_FALSE(w.SwitchedOn);
         // Line by line, so that a failure names the key that differs.
-        const std::vector<std::string> again = window_plugin::Text(back.Written());
+        const std::vector<std::string> again = equontest::Utf8Lines(back.Written());
         ASSERT_EQ(again.size(), first.size());
         for (std::size_t i = 0; i < first.size(); ++i)
             EXPECT_EQ(again[i], first[i]) << "line " << i;
@@ -321,7 +286,7 @@ TEST(WindowSettings, TheTargetTableAndThePlaneModeComeBackByteExact) {
             target.Offsets[3] = {0.0125, 1.25};
             target.UpdateTargetTable();
             window_plugin::ReportsAsRead(w);
-            first = window_plugin::Text(rig.Written());
+            first = equontest::Utf8Lines(rig.Written());
         }
         ASSERT_EQ(window_plugin::Value(first, "NumOffsets"), "9");
         ASSERT_EQ(window_plugin::Value(first, "UAdd3Name"), "Kupplung");
@@ -353,7 +318,7 @@ TEST(WindowSettings, TheTargetTableAndThePlaneModeComeBackByteExact) {
         TcxTreeListNode* row = target.cxTreeList_UAdd->Items(3);
         EXPECT_EQ(row->Values(target.cxCol_UAddName->ItemIndex()).AsString(), "Kupplung");
         EXPECT_EQ(row->Values(target.PlaneColumn(plane)->ItemIndex()).AsInteger(), 1);
-        EXPECT_EQ(window_plugin::Text(back.Written()), first);
+        EXPECT_EQ(equontest::Utf8Lines(back.Written()), first);
     }
 }
 
@@ -370,7 +335,7 @@ TEST(WindowSettings, OneInputLeftMeansOnePlane) {
     EXPECT_TRUE(w.RadioButton_OnePlane->Checked());
     EXPECT_FALSE(w.RadioButton_TwoPlanes->Checked());
     EXPECT_FALSE(w.RadioButton_TwoPlanes->Visible());
-    EXPECT_EQ(window_plugin::Value(window_plugin::Text(rig.Written()), "BalanceMethod"), "0");
+    EXPECT_EQ(window_plugin::Value(equontest::Utf8Lines(rig.Written()), "BalanceMethod"), "0");
 }
 
 // The balancing block is read from version 1.8 on, with the plane keys of
@@ -439,7 +404,7 @@ TEST(WindowSettings, TheSettingAreasKeepTheirCollapsedStates) {
                 panel->SetCollapsed(!panel->Collapsed());
             collapsed.push_back(panel->Collapsed());
         }
-        written = window_plugin::Text(rig.Written());
+        written = equontest::Utf8Lines(rig.Written());
     }
     const auto at = [&written](const std::string& key) {
         for (std::size_t i = 0; i < written.size(); ++i)

@@ -4,6 +4,7 @@
 #include "DataTable.h"
 #include "EquonTestWindow.h"
 #include "InstrumentRig.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "ListCtrls.h"
@@ -66,32 +67,16 @@ ScriptedSpeedView& Script(TForm_Equon& window) {
 }
 
 template <class R, class... A> R* AddRun(TForm_Equon& window, A... args) {
-    TFrame_RunManager& manager = *window.Frame_RunManager;
     if constexpr (std::is_same_v<R, InitialBalanceRunT> && sizeof...(A) == 0)
         if (InitialBalanceRunT* initial = equontest::StartJobsInitialRun(window))
             return initial;
     equontest::StartJobsInitialRun(window);
-    auto run = std::make_unique<R>(&window, args...);
-    R* raw = run.get();
-    manager.Runs.push_back(std::move(run));
-    raw->Node = manager.cxTreeList_Runs->Add();
-    raw->Node->Data = raw;
-    raw->CreateFirstStage();
-    return raw;
+    return equontest::AppendRun<R>(window, args...);
 }
 
-struct RigOptions {
-    unsigned type = 710;
-    int inputs = 2;
-    // 300 samples a revolution at 40 Hz, 4 revolutions a cycle.
-    double sampleRate = 12000.0;
-    double frameRate = 10.0;
-    std::uint8_t filterOrder = 4;
-    bool microphones = false;
-    std::size_t exportArea = 0;
-};
-
-class StateRig : public instrument_rig::InstrumentRigT<TForm_Equon, RigOptions> {
+// At the rig's 12 kHz: 300 samples a revolution at 40 Hz, 4 revolutions a
+// cycle.
+class StateRig : public equontest::RigT<> {
 public:
     StateRig() {
         // A steady 40 Hz: the pulse on input 0's trigger line, the vibration

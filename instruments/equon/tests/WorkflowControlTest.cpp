@@ -9,6 +9,7 @@
 #include "CategoryPanels.h"
 #include "Formathelper.h"
 #include "PxPanels.h"
+#include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
 #include "SpeedCheckRun.h"
@@ -42,19 +43,11 @@ struct Job {
     explicit Job(int aim = 1) {
         window.CreateWorkAreas();
         window.VrPowerButton = new TVrPowerButton(&window);
-        window.MainParams.BalanceAim = aim;
-        window.MainParams.SwitchPanels = true;
-        manager.PlaneCount = 1;
-        manager.UpdateRunSettings();
-        manager.ResetRuns();
+        equontest::ResetOnePlaneJob(window, aim);
         window.CreateBlockingPanels();
     }
     BalanceRunT* Run(int n) const { return dynamic_cast<BalanceRunT*>(manager.GetRun(n)); }
-    static void Measure(BalanceRunT* run) {
-        run->MaxRounds = 3;
-        run->VibVectors[0] = {{1.0, 0.5}, {1.0, 0.5}, {1.0, 0.5}};
-        run->GetStage(1)->SetDone();
-    }
+    static void Measure(BalanceRunT* run) { equontest::CompleteMeasurement(run); }
     // The same, and a result stage (of a vibration aim) accepted, so that
     // the next run follows.
     static void Complete(BalanceRunT* run) {

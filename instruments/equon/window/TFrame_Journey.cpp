@@ -6,9 +6,11 @@
 #include "Chart.h"
 #include "EquonChannel.h"
 #include "RunManager.h"
+#include "PolarChartSetup.h"
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "TFrame_Rotor.h"
 #include "TFrame_Unit.h"
 #include "Translate.h"
 #include "TreeList.h"
@@ -18,12 +20,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr TColor ToleranceFill = static_cast<TColor>(14024661);
-
-UnicodeString PlaneLetter(int plane) {
-    return UnicodeString(std::u16string(1, char16_t(u'A' + plane)));
-}
 
 // Rounded up to an even number of pixels, so that the box centres on the
 // point.
@@ -41,38 +37,17 @@ TFrame_Journey::TFrame_Journey(TComponent* AOwner)
     GroupBox->Font().Style << fsBold;
     GroupBox->OnResize = [this](TObject* s) { GroupBoxAlign(s); };
     Chart = PlaceControl<TChart>(this, GroupBox, "Chart", 2, 16, 321, 304);
-    Chart->SetAlign(alClient);
-    Chart->SetAllowPanning(0);
-    Chart->Zoom.Allow = false;
-    Chart->LeftAxis()->SetMinMax(0, 1);
-    Chart->LeftAxis()->SetVisible(false);
-    Chart->BottomAxis()->SetVisible(false);
+    SetUpPolarChart(Chart);
     Chart->OnAfterDraw = [this](TObject* s) { ChartAfterDraw(s); };
     Chart->OnResize = [this](TObject* s) { ChartResize(s); };
-    const auto addSeries = [this](const char* name) {
-        auto* series = new TPolarSeries(this);
-        series->SetName(name);
-        series->Circled = true;
-        series->SetParentChart(Chart);
-        return series;
-    };
-    AxisSeries = addSeries("AxisSeries");
-    AxisSeries->LinePen.Visible = false;
-    AxisSeries->Pointer().Visible = false;
-    AxisSeries->CircleLabels = true;
+    AxisSeries = AddPolarAxisSeries(this, Chart, "AxisSeries");
     AxisSeries->OnGetCircleLabel = [this](TPolarSeries* s, double a, int i, UnicodeString& t) {
         AxisSeriesGetCircleLabel(s, a, i, t);
     };
-    ToleranceSeries = addSeries("ToleranceSeries");
-    ToleranceSeries->SetSeriesColor(clGreen);
-    ToleranceSeries->LinePen.Color = clGreen;
-    ToleranceSeries->Pointer().Visible = false;
-    ToleranceSeries->Brush = TBrush{ToleranceFill, bsSolid};
-    ToleranceSeries->Transparency = 80;
-    ToleranceSeries->CloseCircle = true;
+    ToleranceSeries = AddPolarToleranceSeries(this, Chart, "ToleranceSeries", 1);
     // Shown only once it is known to belong to the quantity shown.
     ToleranceSeries->SetActive(false);
-    ResultSeries = addSeries("ResultSeries");
+    ResultSeries = AddPolarSeries(this, Chart, "ResultSeries");
     ResultSeries->SetSeriesColor(clBlue);
     ResultSeries->LinePen.Color = clBlue;
     ResultSeries->LinePen.Width = 2;
@@ -111,9 +86,7 @@ void TFrame_Journey::SetChannel(EquonChannel* channel) {
 void TFrame_Journey::InitChart() {
     ResultSeries->Clear();
     MaxRadius = 0.0;
-    ToleranceSeries->Clear();
-    for (int a = 0; a < 360; ++a)
-        ToleranceSeries->AddPolar(a, 0);
+    ResetToleranceSeries(ToleranceSeries);
     Chart->LeftAxis()->SetMinMax(0, 1);
 }
 
@@ -126,12 +99,9 @@ void TFrame_Journey::SelectPoint(int n) {
 
 void TFrame_Journey::SetAngleConvention() {
     const bool clockwise = !(Window && Window->MainParams.AngleDirMath);
-    AxisSeries->RotationAngle = Channel ? Channel->GetAxisRotation() : 0.0;
-    const double display = Channel ? Channel->GetDisplayRotation() : 0.0;
-    for (TPolarSeries* s : {ToleranceSeries, ResultSeries})
-        s->RotationAngle = display;
-    for (TPolarSeries* s : {AxisSeries, ToleranceSeries, ResultSeries})
-        s->ClockWiseLabels = clockwise;
+    SetPolarAngleConvention(AxisSeries, {ToleranceSeries, ResultSeries},
+                            Channel ? Channel->GetAxisRotation() : 0.0,
+                            Channel ? Channel->GetDisplayRotation() : 0.0, clockwise);
     Rebuild();
 }
 

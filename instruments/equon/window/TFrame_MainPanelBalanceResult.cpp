@@ -9,9 +9,11 @@
 #include "Formathelper.h"
 #include "Inihelper.h"
 #include "RunManager.h"
+#include "PolarChartSetup.h"
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "TFrame_Rotor.h"
 #include "TFrame_Unit.h"
 #include "Translate.h"
 #include "Workflow.h"
@@ -23,11 +25,6 @@
 namespace {
 
 constexpr double RadToDeg = 180.0 / std::numbers::pi;
-constexpr TColor ToleranceFill = static_cast<TColor>(14024661);
-
-UnicodeString PlaneLetter(int plane) {
-    return UnicodeString(std::u16string(1, char16_t(u'A' + plane)));
-}
 
 UnicodeString RowSymbol(const TFrame_Unit* units, int row) {
     return units ? units->GetSymbol(row) : UnicodeString();
@@ -94,35 +91,13 @@ TFrame_Result::TFrame_Result(TComponent* AOwner)
     StatusBar3 = MakeStatusBar(this, Panel_Additional, "StatusBar3", 55);
 
     Chart = PlaceControl<TChart>(this, GroupBox, "Chart", 2, 46, 296, 309);
-    Chart->SetAlign(alClient);
-    Chart->SetAllowPanning(0);
-    Chart->Zoom.Allow = false;
-    Chart->LeftAxis()->SetMinMax(0, 1);
-    Chart->LeftAxis()->SetVisible(false);
-    Chart->BottomAxis()->SetVisible(false);
-    const auto addSeries = [this](const char* name) {
-        auto* series = new TPolarSeries(this);
-        series->SetName(name);
-        series->Circled = true;
-        series->SetParentChart(Chart);
-        return series;
-    };
-    AxisSeries = addSeries("AxisSeries");
-    AxisSeries->LinePen.Visible = false;
-    AxisSeries->Pointer().Visible = false;
-    AxisSeries->CircleLabels = true;
+    SetUpPolarChart(Chart);
+    AxisSeries = AddPolarAxisSeries(this, Chart, "AxisSeries");
     AxisSeries->OnGetCircleLabel = [this](TPolarSeries* s, double a, int i, UnicodeString& t) {
         AxisSeriesGetCircleLabel(s, a, i, t);
     };
-    ToleranceSeries = addSeries("ToleranceSeries");
-    ToleranceSeries->SetSeriesColor(clGreen);
-    ToleranceSeries->LinePen.Color = clGreen;
-    ToleranceSeries->LinePen.Width = 2;
-    ToleranceSeries->Pointer().Visible = false;
-    ToleranceSeries->Brush = TBrush{ToleranceFill, bsSolid};
-    ToleranceSeries->Transparency = 80;
-    ToleranceSeries->CloseCircle = true;
-    ResultSeries = addSeries("ResultSeries");
+    ToleranceSeries = AddPolarToleranceSeries(this, Chart, "ToleranceSeries", 2);
+    ResultSeries = AddPolarSeries(this, Chart, "ResultSeries");
     ResultSeries->SetSeriesColor(clBlue);
     ResultSeries->LinePen.Color = clBlue;
     ResultSeries->LinePen.Width = 4;
@@ -167,9 +142,7 @@ void TFrame_Result::InitChart() {
     AxisSeries->Clear();
     AxisSeries->AddPolar(0, 0);
     Chart->LeftAxis()->SetMinMax(0, 1);
-    ToleranceSeries->Clear();
-    for (int a = 0; a < 360; ++a)
-        ToleranceSeries->AddPolar(a, 0);
+    ResetToleranceSeries(ToleranceSeries);
     SetAngleGrid();
     SetAngleConvention();
     // The vibration aims of the runs before the calculation are measured
@@ -256,12 +229,9 @@ void TFrame_Result::SetAngleGrid() {
 
 void TFrame_Result::SetAngleConvention() {
     const bool clockwise = !(Window && Window->MainParams.AngleDirMath);
-    AxisSeries->RotationAngle = Channel ? Channel->GetAxisRotation() : 0.0;
-    const double display = Channel ? Channel->GetDisplayRotation() : 0.0;
-    for (TPolarSeries* s : {ToleranceSeries, ResultSeries})
-        s->RotationAngle = display;
-    for (TPolarSeries* s : {AxisSeries, ToleranceSeries, ResultSeries})
-        s->ClockWiseLabels = clockwise;
+    SetPolarAngleConvention(AxisSeries, {ToleranceSeries, ResultSeries},
+                            Channel ? Channel->GetAxisRotation() : 0.0,
+                            Channel ? Channel->GetDisplayRotation() : 0.0, clockwise);
     Chart->Repaint();
 }
 

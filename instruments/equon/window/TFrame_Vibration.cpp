@@ -7,10 +7,12 @@
 #include "Formathelper.h"
 #include "ImgList.h"
 #include "RunManager.h"
+#include "PolarChartSetup.h"
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
+#include "TFrame_Rotor.h"
 #include "TFrame_Unit.h"
 #include "VAZInput.h"
 
@@ -24,10 +26,6 @@ constexpr double RadToDeg = 180.0 / std::numbers::pi;
 // The 7 × 7 disc stamped per dot, one mask per row, bit 0 the leftmost
 // column.
 constexpr unsigned DiscRows[7] = {28, 62, 127, 127, 127, 62, 28};
-
-UnicodeString PlaneLetter(int plane) {
-    return UnicodeString(std::u16string(1, char16_t(u'A' + plane)));
-}
 
 void AddStatusPanel(TStatusBar* bar, int width, const char* text) {
     TStatusPanel* panel = bar->Panels()->Add();
@@ -81,31 +79,15 @@ void TFrame_Vibration::BuildForm() {
     };
 
     Chart = PlaceControl<TChart>(this, GroupBox, "Chart", 2, 41, 296, 272);
-    Chart->SetAlign(alClient);
-    Chart->SetAllowPanning(0);
-    Chart->Zoom.Allow = false;
-    Chart->LeftAxis()->SetMinMax(0, 1);
-    // Only the circle shows: the radius and angle axes draw no straight scale.
-    Chart->LeftAxis()->SetVisible(false);
-    Chart->BottomAxis()->SetVisible(false);
+    SetUpPolarChart(Chart);
 
-    const auto addSeries = [this](const char* name) {
-        auto* series = new TPolarSeries(this);
-        series->SetName(name);
-        series->Circled = true;
-        series->SetParentChart(Chart);
-        return series;
-    };
-    AxisSeries = addSeries("AxisSeries");
-    AxisSeries->LinePen.Visible = false;
-    AxisSeries->Pointer().Visible = false;
-    AxisSeries->CircleLabels = true;
+    AxisSeries = AddPolarAxisSeries(this, Chart, "AxisSeries");
     AxisSeries->OnGetCircleLabel = [this](TPolarSeries* s, double a, int i, UnicodeString& t) {
         AxisSeriesGetCircleLabel(s, a, i, t);
     };
     AxisSeries->AddPolar(0, 0);
     // A dot of 2 × 3 + 1 = 7 pixels, the size of the stamped disc.
-    SpreadSeries = addSeries("SpreadSeries");
+    SpreadSeries = AddPolarSeries(this, Chart, "SpreadSeries");
     SpreadSeries->SetSeriesColor(clAqua);
     SpreadSeries->LinePen.Visible = false;
     SpreadSeries->Pointer().Visible = true;
@@ -113,7 +95,7 @@ void TFrame_Vibration::BuildForm() {
     SpreadSeries->Pointer().HorizSize = SpreadPointSize / 2;
     SpreadSeries->Pointer().VertSize = SpreadPointSize / 2;
     SpreadSeries->SetActive(false);
-    VibVectorSeries = addSeries("VibVectorSeries");
+    VibVectorSeries = AddPolarSeries(this, Chart, "VibVectorSeries");
     VibVectorSeries->SetSeriesColor(clBlue);
     VibVectorSeries->LinePen.Color = clBlue;
     VibVectorSeries->LinePen.Width = 3;
@@ -175,11 +157,7 @@ void TFrame_Vibration::SetAngleConvention() {
     const double axis = Channel ? Channel->GetAxisRotation() : 0.0;
     const double display = Channel ? Channel->GetDisplayRotation() : 0.0;
     const bool clockwise = Window && !Window->MainParams.AngleDirMath;
-    AxisSeries->RotationAngle = axis;
-    VibVectorSeries->RotationAngle = display;
-    SpreadSeries->RotationAngle = display;
-    for (TPolarSeries* s : {AxisSeries, SpreadSeries, VibVectorSeries})
-        s->ClockWiseLabels = clockwise;
+    SetPolarAngleConvention(AxisSeries, {VibVectorSeries, SpreadSeries}, axis, display, clockwise);
 }
 
 void TFrame_Vibration::SetAngleIncrement(int count) {
