@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <cerrno>
 #include <climits>
@@ -239,10 +240,33 @@ void TVrPowerMeter::SetMaxValue(double value) {
     Invalidate();
 }
 
+UnicodeString TVrPowerMeter::UnitsShown(double v) const {
+    const std::string format = UnitsText.ToUtf8();
+    if (format.find('%') == std::string::npos)
+        return UnitsText;
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            out += std::to_string(std::isfinite(v) ? std::lround(v) : 0L);
+            ++i;
+        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return UnicodeString(out.c_str());
+}
+
 TRect TVrPowerMeter::BarRect() const {
     int right = Width();
+    // Room for the widest text the scale's values give, so that the bar
+    // keeps its length as the value moves.
     if (!UnitsText.IsEmpty())
-        right -= TextMeasurer::Instance().TextWidth(Font(), UnitsText) + 4;
+        right -= std::max(TextMeasurer::Instance().TextWidth(Font(), UnitsShown(min_)),
+                          TextMeasurer::Instance().TextWidth(Font(), UnitsShown(max_))) +
+                 4;
     right = std::max(0, right);
     const int height = BarWidth > 0 ? std::min(BarWidth, Height()) : Height();
     const int top = (Height() - height) / 2;
@@ -337,9 +361,10 @@ void TVrPowerMeter::Paint(TCanvas& canvas) {
         canvas.LineTo(px, Height());
     }
     if (!UnitsText.IsEmpty()) {
+        const UnicodeString text = UnitsShown(value_);
         canvas.Font = Font();
         canvas.Brush.Style = bsClear;
-        canvas.TextOut(bar.Right + 4, (Height() - canvas.TextHeight(UnitsText)) / 2, UnitsText);
+        canvas.TextOut(bar.Right + 4, (Height() - canvas.TextHeight(text)) / 2, text);
     }
 }
 

@@ -120,8 +120,11 @@ public:
     TColor FillColor = clLime;
     TColor BackColor = clBlack;
     bool Bidirectional = false;
-    // Text after the scale (not drawn when empty).
+    // Text after the scale (not drawn when empty). A format: "%s" stands
+    // for the value (rounded to a whole number) and "%%" for "%".
     UnicodeString UnitsText;
+    // UnitsText with the value v put in.
+    UnicodeString UnitsShown(double v) const;
     TVrPowerMeterMarker Marker1;
     TVrPowerMeterMarker Marker2;
 

@@ -203,7 +203,13 @@ TFrame_SidePanelMassChange::TFrame_SidePanelMassChange(TComponent* AOwner, TForm
     HelpContext = helpContext;
     Panel_Header = NewHeader(this);
     Label_Explanation = NewLabel(this, "Label_Explanation", UnicodeString());
-    Label_Explanation->SetTop(Panel_Header->Height() + 8);
+    // The explanation is a sentence: it wraps within the panel, above the
+    // link at the bottom.
+    Label_Explanation->WordWrap = true;
+    Label_Explanation->SetBounds(8, Panel_Header->Height() + 8,
+                                 std::max(0, Panel_Base->Width() - 16),
+                                 std::max(0, Panel_Base->Height() - Panel_Header->Height() - 40));
+    Label_Explanation->SetAnchors(TAnchors{akLeft, akTop, akRight});
     Label_LinkToCorrection = NewLabel(this, "Label_LinkToCorrection", linkCaption);
     Label_LinkToCorrection->SetTop(Panel_Base->Height() - 24);
     Label_LinkToCorrection->OnClick = [this](TObject* sender) {

@@ -145,3 +145,19 @@ TEST(VrPowerMeterRangeTest, BidirectionalFillRunsFromZeroTowardsTheValue) {
     EXPECT_EQ(bitmap.Pixel(25, 10), ColorToRGB(clBlack));
     EXPECT_EQ(bitmap.Pixel(125, 10), ColorToRGB(clBlack));
 }
+
+// The units text is a format: "%s" takes the value, rounded, "%%" is "%".
+TEST(VrPowerMeterUnits, TheFormatTakesTheValue) {
+    TVrPowerMeter meter(nullptr);
+    const struct {
+        const char* format;
+        double value;
+        const char* shown;
+    } cases[] = {{"%s%%", 12.4, "12%"}, {"%s%%", -0.99, "-1%"},   {"%s%%", -100, "-100%"},
+                 {"mm/s", 3, "mm/s"},   {"%%", 5, "%"},           {"%s%%", NAN, "0%"},
+                 {"", 5, ""},           {"%x", 5, "%x"}};
+    for (const auto& c : cases) {
+        meter.UnitsText = c.format;
+        EXPECT_EQ(meter.UnitsShown(c.value).ToUtf8(), c.shown) << c.format << " " << c.value;
+    }
+}
