@@ -98,3 +98,33 @@ TEST(WindowLayout, TheBalancingPageOfAConfirmedTwoPlaneJobIsClean) {
               w.CategoryPanelGroup_Measurement->Top());
     layout_check::ExpectCleanLayout(&w);
 }
+
+// While a measurement runs the user cannot leave the page; otherwise each
+// of the two pages comes back at the scroll position it was left at.
+TEST(WindowLayout, PagesChangeOnlyWhileNotMeasuringAndKeepTheirScrollPositions) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    TPageControl& pages = *w.PageControl_Main;
+    const int setup = pages.ActivePageIndex();
+    ASSERT_EQ(pages.ActivePage(), w.TabSheet_Setup);
+    int measurement = -1;
+    for (int i = 0; i < pages.PageCount(); ++i)
+        if (pages.Pages(i) == &w.TabSheet_Measurement)
+            measurement = i;
+    ASSERT_GE(measurement, 0);
+
+    w.CategoryPanelGroup_Setup->SetVertScrollPosition(40);
+    const int kept = w.CategoryPanelGroup_Setup->VertScrollPosition();
+    ASSERT_GT(kept, 0) << "the settings scroll";
+    pages.UserSelectTab(measurement);
+    ASSERT_EQ(pages.ActivePage(), &w.TabSheet_Measurement);
+    w.CategoryPanelGroup_Setup->SetVertScrollPosition(0);
+    pages.UserSelectTab(setup);
+    EXPECT_EQ(pages.ActivePage(), w.TabSheet_Setup);
+    EXPECT_EQ(w.CategoryPanelGroup_Setup->VertScrollPosition(), kept);
+
+    // Measuring: the page stays.
+    w.PageChangeAllowed = false;
+    pages.UserSelectTab(measurement);
+    EXPECT_EQ(pages.ActivePage(), w.TabSheet_Setup);
+}

@@ -693,6 +693,12 @@ public:
     void BuildLayout();
     TPageControl* PageControl_Main = nullptr;
     TTabSheet* TabSheet_Setup = nullptr;
+    // The user's change of page: refused while measuring; the settings and
+    // the balancing page keep where their areas were scrolled to.
+    void PageControl_MainChanging(TObject* Sender, bool& AllowChange);
+    void PageControl_MainChange(TObject* Sender);
+    int SetupScrollPosition = 0;
+    int MeasurementScrollPosition = 0;
     TTabSheet* TabSheet_Tools = nullptr;
     TPageControl* PageControl_Tools = nullptr;
     TTabSheet* TabSheet_Summary = nullptr;

@@ -123,6 +123,10 @@ void TForm_Equon::BuildLayout() {
     PageControl_Main =
         PlaceControl<TPageControl>(this, this, "PageControl_Main", 0, 0, kClientWidth, 515);
     PageControl_Main->SetAlign(alClient);
+    PageControl_Main->OnChanging = [this](TObject* sender, bool& allow) {
+        PageControl_MainChanging(sender, allow);
+    };
+    PageControl_Main->OnChange = [this](TObject* sender) { PageControl_MainChange(sender); };
     TabSheet_Setup =
         NewPage(this, PageControl_Main, nullptr, "TabSheet_Setup", BalancerTr("Einstellungen"));
     NewPage(this, PageControl_Main, &TabSheet_Measurement, "TabSheet_Measurement",
@@ -211,10 +215,10 @@ void TForm_Equon::BuildLayout() {
         Panel_QuantityError->SetVisible(false);
         FitArea(CategoryPanel_MeasurementSetup, bottom + kGap + 24);
     }
-    FitArea(CategoryPanel_SpeedSettings, FlowControls(CategoryPanel_SpeedSettings, top, kAreaWidth,
-                                                      {ComboBox_Trigger, VrNumEdit_MinSpeed,
-                                                       Label_MinSpeedUnit, VrNumEdit_SpeedDeviation,
-                                                       CheckBox_Pause}));
+    FitArea(CategoryPanel_SpeedSettings,
+            FlowControls(CategoryPanel_SpeedSettings, top, kAreaWidth,
+                         {ComboBox_Trigger, VrNumEdit_MinSpeed, Label_MinSpeedUnit,
+                          VrNumEdit_SpeedDeviation, CheckBox_Pause}));
     FitArea(CategoryPanel_Workflow,
             FlowControls(CategoryPanel_Workflow, top, kAreaWidth,
                          {CheckBox_SwitchPanels, CheckBox_ClearInterrupted,
@@ -295,3 +299,23 @@ void TForm_Equon::BuildLayout() {
     PageControl_Main->SetActivePage(TabSheet_Setup);
 }
 
+void TForm_Equon::PageControl_MainChanging(TObject* /*Sender*/, bool& AllowChange) {
+    AllowChange = PageChangeAllowed;
+    if (!AllowChange || PageControl_Main == nullptr)
+        return;
+    const TTabSheet* leaving = PageControl_Main->ActivePage();
+    if (leaving == TabSheet_Setup && CategoryPanelGroup_Setup)
+        SetupScrollPosition = CategoryPanelGroup_Setup->VertScrollPosition();
+    else if (leaving == &TabSheet_Measurement && CategoryPanelGroup_Measurement)
+        MeasurementScrollPosition = CategoryPanelGroup_Measurement->VertScrollPosition();
+}
+
+void TForm_Equon::PageControl_MainChange(TObject* /*Sender*/) {
+    if (PageControl_Main == nullptr)
+        return;
+    const TTabSheet* shown = PageControl_Main->ActivePage();
+    if (shown == TabSheet_Setup && CategoryPanelGroup_Setup)
+        CategoryPanelGroup_Setup->SetVertScrollPosition(SetupScrollPosition);
+    else if (shown == &TabSheet_Measurement && CategoryPanelGroup_Measurement)
+        CategoryPanelGroup_Measurement->SetVertScrollPosition(MeasurementScrollPosition);
+}

@@ -153,8 +153,8 @@ TEST(VrPowerMeterUnits, TheFormatTakesTheValue) {
         const char* format;
         double value;
         const char* shown;
-    } cases[] = {{"%s%%", 12.4, "12%"}, {"%s%%", -0.99, "-1%"},   {"%s%%", -100, "-100%"},
-                 {"mm/s", 3, "mm/s"},   {"%%", 5, "%"},           {"%s%%", NAN, "0%"},
+    } cases[] = {{"%s%%", 12.4, "12%"}, {"%s%%", -0.99, "-1%"}, {"%s%%", -100, "-100%"},
+                 {"mm/s", 3, "mm/s"},   {"%%", 5, "%"},         {"%s%%", NAN, "0%"},
                  {"", 5, ""},           {"%x", 5, "%x"}};
     for (const auto& c : cases) {
         meter.UnitsText = c.format;
