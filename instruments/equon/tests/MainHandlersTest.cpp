@@ -836,3 +836,104 @@ TEST(RotorDataSets, TheListShowsTheConfigurationDirectory) {
     }
     RestoreDefaultDirs(saved);
 }
+
+// ---------------------------------------------------------------------------
+// Window handlers
+
+// The journey splitter snaps to the left edge, the right edge or the middle
+// of the journey charts.
+TEST(MainHandlers, TheJourneySplitterSnaps) {
+    mainhandlers_test::Window w;
+    TForm_Equon& f = w.form;
+    f.BuildLayout();
+    f.Panel_JourneyPolar->SetAlign(alNone);
+    f.Panel_JourneyPolar->SetWidth(601);
+    const int half = 601 / 2;
+    const int splitter = f.Splitter_Vert->Width();
+    const struct {
+        int size;
+        int snapped;
+    } cases[] = {
+        {99, 1},
+        {100, 100},
+        {half - 50, half - 50},
+        {half - 49, half},
+        {half + 49, half},
+        {half + 50, half + 50},
+        {501, 501},
+        {502, 601 - splitter},
+    };
+    for (const auto& c : cases) {
+        int size = c.size;
+        bool accept = true;
+        f.Splitter_Vert->OnCanResize(f.Splitter_Vert, size, accept);
+        EXPECT_EQ(size, c.snapped) << c.size;
+        EXPECT_TRUE(accept) << c.size;
+    }
+}
+
+// The wheel scrolls the shown page's areas by one step on the settings and
+// the balancing page and is left to the controls elsewhere.
+TEST(MainHandlers, TheWheelScrollsTheSettingsAndBalancingPages) {
+    mainhandlers_test::Window w;
+    TForm_Equon& f = w.form;
+    f.BuildLayout();
+    const struct {
+        TTabSheet* page;
+        TCategoryPanelGroup* group;
+    } cases[] = {{f.TabSheet_Setup, f.CategoryPanelGroup_Setup},
+                 {&f.TabSheet_Measurement, f.CategoryPanelGroup_Measurement},
+                 {f.TabSheet_Tools, nullptr}};
+    for (const auto& c : cases) {
+        f.PageControl_Main->SetActivePage(c.page);
+        TCategoryPanelGroup& g = c.group ? *c.group : *f.CategoryPanelGroup_Setup;
+        g.SetAlign(alNone);
+        g.SetBounds(0, 0, 400, 50);
+        for (int i = 0; i < g.PanelCount(); ++i)
+            g.Panels(i)->Expand();
+        ASSERT_GT(g.ContentHeight(), 50 + 3 * TForm_Equon::WheelScrollIncrement);
+        g.SetVertScrollPosition(20);
+        bool handled = false;
+        f.OnMouseWheel(&f, TShiftState(), -120, TPoint(0, 0), handled);
+        EXPECT_EQ(handled, c.group != nullptr) << c.page->Name();
+        const int down = c.group ? 20 + TForm_Equon::WheelScrollIncrement : 20;
+        EXPECT_EQ(g.VertScrollPosition(), down) << c.page->Name();
+        handled = false;
+        f.OnMouseWheel(&f, TShiftState(), 120, TPoint(0, 0), handled);
+        EXPECT_EQ(handled, c.group != nullptr) << c.page->Name();
+        EXPECT_EQ(g.VertScrollPosition(), 20) << c.page->Name();
+    }
+}
+
+// Folding a tolerance area gives the aim area the height of the areas left.
+TEST(MainHandlers, FoldingAToleranceAreaFitsTheAimArea) {
+    mainhandlers_test::Window w;
+    TForm_Equon& f = w.form;
+    f.BuildLayout();
+    const auto sum = [&f] {
+        int total = 0;
+        for (TCategoryPanel* p :
+             {f.CategoryPanel_Tolerance, f.CategoryPanel_Assessment, f.CategoryPanel_Target})
+            if (p->Visible())
+                total += p->Height() + 2;
+        return total;
+    };
+    const int open = f.CategoryPanelGroup_Tolerance->Height();
+    EXPECT_EQ(open, sum());
+    f.CategoryPanel_Assessment->Collapse();
+    EXPECT_LT(f.CategoryPanelGroup_Tolerance->Height(), open);
+    EXPECT_EQ(f.CategoryPanelGroup_Tolerance->Height(), sum());
+    EXPECT_EQ(f.CategoryPanel_Aim->Height(), sum() + f.CategoryPanelGroup_Setup->HeaderHeight());
+    f.CategoryPanel_Assessment->Expand();
+    EXPECT_EQ(f.CategoryPanelGroup_Tolerance->Height(), sum());
+}
+
+// The link on the balancing page leads to the settings page.
+TEST(MainHandlers, TheLinkToTheInputsShowsTheSettingsPage) {
+    mainhandlers_test::Window w;
+    TForm_Equon& f = w.form;
+    f.BuildLayout();
+    f.PageControl_Main->SetActivePage(&f.TabSheet_Measurement);
+    f.Label_LinkToInputClick(nullptr);
+    EXPECT_EQ(f.PageControl_Main->ActivePage(), f.TabSheet_Setup);
+}

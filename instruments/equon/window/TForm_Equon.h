@@ -579,6 +579,19 @@ public:
     void MenuItem_WholeCircBClick(TObject* Sender);
     void BitBtn_SaveHistoryClick(TObject* Sender);
     void BitBtn_OpenHistoryClick(TObject* Sender);
+    // The wheel scrolls the settings or the balancing page's areas by one
+    // step; on the other pages it is left to the controls.
+    void FormMouseWheelDown(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
+    void FormMouseWheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
+    // Pixels one wheel step scrolls a page's areas.
+    static constexpr int WheelScrollIncrement = 8;
+    // Snaps the journey splitter to the left edge, the right edge or the
+    // middle of the journey charts.
+    void Splitter_VertCanResize(TObject* Sender, int& NewSize, bool& Accept);
+    void Label_LinkToInputClick(TObject* Sender);
+    void CategoryPanel_ToleranceSizeChange(TObject* Sender);
+    void Button_CloneClick(TObject* Sender);
+    class TButton* Button_Clone = nullptr;
     // Activates a plane's input with the base; tests put the manager's
     // refusal (-105) in here.
     std::function<int(InstrumentInputT*)> ActivatePlaneInput;

@@ -182,6 +182,16 @@ bool TForm_Equon::CreateFileControls() {
     cxButton_EditFinished->OnClick = bind(&TForm_Equon::cxButton_EditFinishedClick);
     Button_Reset = MakeControl<TButton>(this, nullptr, "Button_Reset");
     Button_Reset->OnClick = bind(&TForm_Equon::Button_ResetClick);
+    Button_Clone = MakeControl<TButton>(this, nullptr, "Button_Clone");
+    Button_Clone->SetCaption(BalancerTr("Klonen"));
+    Button_Clone->OnClick = bind(&TForm_Equon::Button_CloneClick);
+    OnMouseWheel = [this](TObject* sender, TShiftState shift, int delta, TPoint pos,
+                          bool& handled) {
+        if (delta < 0)
+            FormMouseWheelDown(sender, shift, pos, handled);
+        else if (delta > 0)
+            FormMouseWheelUp(sender, shift, pos, handled);
+    };
 
     PopupMenu_MoreActions = new TPopupMenu(this);
     PopupMenu_MoreActions->SetName("PopupMenu_MoreActions");
@@ -746,4 +756,62 @@ void TForm_Equon::BitBtn_SaveHistoryClick(TObject* /*Sender*/) {
 void TForm_Equon::BitBtn_OpenHistoryClick(TObject* /*Sender*/) {
     if (OpenDialog_History->Execute())
         LoadHistory(OpenDialog_History->FileName);
+}
+
+namespace {
+
+// The category group of the shown page when it scrolls with the wheel.
+TCategoryPanelGroup* WheelGroup(TForm_Equon& w) {
+    if (!w.PageControl_Main)
+        return nullptr;
+    const TTabSheet* page = w.PageControl_Main->ActivePage();
+    if (page == w.TabSheet_Setup)
+        return w.CategoryPanelGroup_Setup;
+    if (page == &w.TabSheet_Measurement)
+        return w.CategoryPanelGroup_Measurement;
+    return nullptr;
+}
+
+} // namespace
+
+void TForm_Equon::FormMouseWheelDown(TObject* /*Sender*/, TShiftState /*Shift*/,
+                                     TPoint /*MousePos*/, bool& Handled) {
+    if (TCategoryPanelGroup* group = WheelGroup(*this)) {
+        group->SetVertScrollPosition(group->VertScrollPosition() + WheelScrollIncrement);
+        Handled = true;
+    }
+}
+
+void TForm_Equon::FormMouseWheelUp(TObject* /*Sender*/, TShiftState /*Shift*/, TPoint /*MousePos*/,
+                                   bool& Handled) {
+    if (TCategoryPanelGroup* group = WheelGroup(*this)) {
+        group->SetVertScrollPosition(group->VertScrollPosition() - WheelScrollIncrement);
+        Handled = true;
+    }
+}
+
+void TForm_Equon::Splitter_VertCanResize(TObject* /*Sender*/, int& NewSize, bool& /*Accept*/) {
+    if (!Panel_JourneyPolar || !Splitter_Vert)
+        return;
+    const int width = Panel_JourneyPolar->Width();
+    const int half = width / 2;
+    if (NewSize < 100)
+        NewSize = Splitter_Vert->MinSize;
+    else if (NewSize > width - 100)
+        NewSize = width - Splitter_Vert->Width();
+    else if (NewSize > half - 50 && NewSize < half + 50)
+        NewSize = half;
+}
+
+void TForm_Equon::Label_LinkToInputClick(TObject* /*Sender*/) {
+    if (PageControl_Main && TabSheet_Setup)
+        PageControl_Main->SetActivePage(TabSheet_Setup);
+}
+
+void TForm_Equon::CategoryPanel_ToleranceSizeChange(TObject* /*Sender*/) {
+    UpdateAimPanelHeight(false);
+}
+
+void TForm_Equon::Button_CloneClick(TObject* /*Sender*/) {
+    Clone();
 }

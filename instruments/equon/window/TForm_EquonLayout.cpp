@@ -139,7 +139,7 @@ void TForm_Equon::BuildLayout() {
     // ---- settings page ----
     Panel_SetupButtons = NewPanel(this, TabSheet_Setup, "Panel_SetupButtons", alBottom, 34);
     FlowControls(Panel_SetupButtons, 5, kClientWidth,
-                 {cxButton_EditFinished, CheckBox_SingleCatPanel});
+                 {cxButton_EditFinished, CheckBox_SingleCatPanel, Button_Clone});
     CategoryPanelGroup_Setup->SetParent(TabSheet_Setup);
     CategoryPanelGroup_Setup->SetAlign(alClient);
     const int top = CategoryPanelGroup_Setup->HeaderHeight() + kGap;
@@ -203,6 +203,11 @@ void TForm_Equon::BuildLayout() {
     FitArea(CategoryPanel_Target,
             FlowControls(CategoryPanel_Target, top, kAreaWidth, {Frame_Target}));
     UpdateAimPanelHeight(false);
+    for (TCategoryPanel* panel :
+         {CategoryPanel_Tolerance, CategoryPanel_Assessment, CategoryPanel_Target}) {
+        panel->OnCollapse = [this](TObject* sender) { CategoryPanel_ToleranceSizeChange(sender); };
+        panel->OnExpand = panel->OnCollapse;
+    }
 
     {
         // Each plane's signal source, then the measured quantity.
@@ -289,6 +294,10 @@ void TForm_Equon::BuildLayout() {
     Splitter_Vert->SetParent(Panel_JourneyPolar);
     Splitter_Vert->SetWidth(4);
     Splitter_Vert->SetAlign(alLeft);
+    Splitter_Vert->MinSize = 1;
+    Splitter_Vert->OnCanResize = [this](TObject* sender, int& size, bool& accept) {
+        Splitter_VertCanResize(sender, size, accept);
+    };
     Splitter_Vert->SetVisible(false);
     Frame_Journey_2->SetParent(Panel_JourneyPolar);
     Frame_Journey_2->SetAlign(alClient);

@@ -93,6 +93,10 @@ void TFrame_SigmaError::Button_RepeatWithMoreRevClick(TObject* Sender) {
         if (Window->CategoryPanelGroup_Setup)
             Window->CategoryPanelGroup_Setup->ScrollInView(panel);
     }
+    if (Window->PageControl_Main && Window->TabSheet_Setup)
+        Window->PageControl_Main->SetActivePage(Window->TabSheet_Setup);
+    if (auto* rounds = dynamic_cast<TWinControl*>(Window->FindComponent("VrNumEdit_Rounds")))
+        rounds->SetFocus();
 }
 
 void TFrame_SigmaError::Button_IgnoreAndContinueClick(TObject*) {
