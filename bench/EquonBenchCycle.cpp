@@ -184,7 +184,7 @@ bool Prepare(Bench& b, std::string& error) {
         error = "the initial run is not the current run";
         return false;
     }
-    form->VrNumEdit_Rounds.Value = kRounds;
+    form->VrNumEdit_Rounds->SetValue(kRounds);
     form->SetEditFinished(true);
     if (rig.SwitchOn() != 0 || !form->SwitchedOn) {
         error = "the window did not switch on";

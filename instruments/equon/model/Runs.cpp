@@ -329,7 +329,8 @@ void BalanceRunT::StartMeasurement() {
         ClearMeasurement();
     RunT::StartMeasurement();
     RefreshMeasurementPanel();
-    const double rounds = Window ? Window->VrNumEdit_Rounds.Value : 0.0;
+    const double rounds =
+        Window && Window->VrNumEdit_Rounds ? Window->VrNumEdit_Rounds->Value() : 0.0;
     // The editor's value truncated; a value out of the int range is taken at
     // its end.
     if (!(rounds >= 0.0))

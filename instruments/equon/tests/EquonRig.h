@@ -92,7 +92,7 @@ inline void TakeBackTestMass(TestBalanceRunT* test, std::complex<double> mass) {
 // until the window stops measuring (at most 100 cycles).
 template <class Feed>
 void MeasureCycles(TForm_Equon& window, BalanceRunT* run, int rounds, double f, Feed feed) {
-    window.VrNumEdit_Rounds.Value = rounds;
+    window.VrNumEdit_Rounds->SetValue(rounds);
     run->StartMeasurement();
     window.MeasurementState = 4;
     for (int cycle = 0; cycle < 100 && window.MeasurementState == 4; ++cycle) {

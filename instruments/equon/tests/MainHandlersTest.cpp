@@ -203,12 +203,25 @@ TEST(MainHandlers, ControlsSetTheirParameters) {
              EXPECT_DOUBLE_EQ(f.MainParams.MinSpeed, 4.0);
              EXPECT_DOUBLE_EQ(f.MainParams.SpeedTimeout, 0.5);
          }},
-        {"revolutions",
+        {"revolutions", [](TForm_Equon& f) { mainhandlers_test::Type(f.VrNumEdit_Rounds, "250"); },
+         [](const TForm_Equon& f) { EXPECT_DOUBLE_EQ(f.MainParams.Rounds, 250.0); }},
+        // The editor takes whole revolutions from 1 to 60000.
+        {"revolutions rounded",
+         [](TForm_Equon& f) { mainhandlers_test::Type(f.VrNumEdit_Rounds, "250.6"); },
+         [](const TForm_Equon& f) { EXPECT_DOUBLE_EQ(f.MainParams.Rounds, 251.0); }},
+        {"revolutions above the limit",
+         [](TForm_Equon& f) { mainhandlers_test::Type(f.VrNumEdit_Rounds, "70000"); },
+         [](const TForm_Equon& f) { EXPECT_DOUBLE_EQ(f.MainParams.Rounds, 60000.0); }},
+        {"revolutions below the limit",
+         [](TForm_Equon& f) { mainhandlers_test::Type(f.VrNumEdit_Rounds, "0"); },
+         [](const TForm_Equon& f) { EXPECT_DOUBLE_EQ(f.MainParams.Rounds, 1.0); }},
+        // Called by code the stored value stays.
+        {"revolutions exit by code",
          [](TForm_Equon& f) {
-             f.VrNumEdit_Rounds.Value = 250.0;
+             f.VrNumEdit_Rounds->SetValue(250.0);
              f.VrNumEdit_RoundsExit(nullptr);
          },
-         [](const TForm_Equon& f) { EXPECT_DOUBLE_EQ(f.MainParams.Rounds, 250.0); }},
+         [](const TForm_Equon& f) { EXPECT_DOUBLE_EQ(f.MainParams.Rounds, 100.0); }},
         {"edit finished", [](TForm_Equon& f) { f.cxButton_EditFinished->Click(); },
          [](const TForm_Equon& f) { EXPECT_TRUE(f.SetupFinished); }},
         {"edit again",
@@ -936,4 +949,24 @@ TEST(MainHandlers, TheLinkToTheInputsShowsTheSettingsPage) {
     f.PageControl_Main->SetActivePage(&f.TabSheet_Measurement);
     f.Label_LinkToInputClick(nullptr);
     EXPECT_EQ(f.PageControl_Main->ActivePage(), f.TabSheet_Setup);
+}
+
+TEST(MainHandlers, TheRevolutionsEditorSitsInTheMeasurementSetupArea) {
+    mainhandlers_test::Window w;
+    TForm_Equon& f = w.form;
+    const VrNumEdit* rounds = f.VrNumEdit_Rounds;
+    ASSERT_NE(rounds, nullptr);
+    EXPECT_EQ(rounds->Parent(), f.CategoryPanel_MeasurementSetup);
+    EXPECT_TRUE(rounds->Visible());
+    EXPECT_GE(rounds->Top(), 0);
+    EXPECT_LE(rounds->Top() + rounds->Height(), f.CategoryPanel_MeasurementSetup->Height());
+    // Beside the other editors, not on top of one.
+    const VrNumEdit* separation = f.VrNumEdit_VectorSeparation;
+    const bool apart = rounds->Top() >= separation->Top() + separation->Height() ||
+                       rounds->Left() >= separation->Left() + separation->Width();
+    EXPECT_TRUE(apart);
+    EXPECT_EQ(rounds->Decimals(), 0);
+    EXPECT_DOUBLE_EQ(rounds->MinValue(), 1.0);
+    EXPECT_DOUBLE_EQ(rounds->MaxValue(), 60000.0);
+    EXPECT_DOUBLE_EQ(rounds->Value(), 100.0);
 }

@@ -241,7 +241,7 @@ TEST(MainParams, EditorsShowRoundedLimitsOrTheExactValueMarked) {
     // 0.000001 kg rounds to 0.000, below the true limit: one step up.
     EXPECT_DOUBLE_EQ(window.VrNumEdit_mRot->MinValue(), 0.001);
     EXPECT_DOUBLE_EQ(window.VrNumEdit_mVib->Value(), 2.0);
-    EXPECT_EQ(window.VrNumEdit_Rounds.Value, 100.0);
+    EXPECT_EQ(window.VrNumEdit_Rounds->Value(), 100.0);
 
     struct Case {
         const char* name;
@@ -428,7 +428,7 @@ TEST(MainParams, ControlsShowTheCodedValuesAndKeepWhatTheyCannotShow) {
         p.Rounds = c.value;
         p.ShowInControls();
         EXPECT_DOUBLE_EQ(w.VrNumEdit_VectorSeparation->Value(), c.separation) << c.value;
-        EXPECT_DOUBLE_EQ(w.VrNumEdit_Rounds.Value, c.rounds) << c.value;
+        EXPECT_DOUBLE_EQ(w.VrNumEdit_Rounds->Value(), c.rounds) << c.value;
         EXPECT_EQ(p.Rounds, c.value);
     }
 }

@@ -159,7 +159,7 @@ struct RotorJob {
     // Every revolution at f Hz; plane p delivers vib[p] in order.
     void Measure(BalanceRunT* run, const std::vector<Complex> vib[2], double f, int rounds) {
         constexpr std::size_t perCycle = 4;
-        window.VrNumEdit_Rounds.Value = rounds;
+        window.VrNumEdit_Rounds->SetValue(rounds);
         run->StartMeasurement();
         window.MeasurementState = 4;
         for (std::size_t first = 0;

@@ -41,7 +41,7 @@ struct Job {
     // value per revolution, `perCycle` values an acquisition cycle.
     void Measure(BalanceRunT* run, const Complex vib[2], double f = 25.0, int rounds = 10,
                  int perCycle = 4) {
-        window.VrNumEdit_Rounds.Value = rounds;
+        window.VrNumEdit_Rounds->SetValue(rounds);
         run->StartMeasurement();
         window.MeasurementState = 4;
         for (int cycle = 0; cycle < 100 && window.MeasurementState == 4; ++cycle) {
@@ -274,7 +274,11 @@ TEST(RunBalancing, MeasurementTakesFourValuesACycleUpToMaxRoundsAndCompensatesTh
     channel.PhaseShift = 0.5;
     channel.AmplitudeResponse = 2.0;
     auto* run = job.Add<InitialBalanceRunT>();
-    job.window.VrNumEdit_Rounds.Value = 10.9;
+    // Shown exact, as the window shows a stored count that rounding would
+    // change too much: the run truncates it.
+    job.window.VrNumEdit_Rounds->SetFullPrecision(true);
+    job.window.VrNumEdit_Rounds->SetValue(10.9);
+    ASSERT_DOUBLE_EQ(job.window.VrNumEdit_Rounds->Value(), 10.9);
     run->StartMeasurement();
     job.window.MeasurementState = 4;
     EXPECT_EQ(run->MaxRounds, 10);

@@ -123,7 +123,7 @@ TEST(RunEngine, BalanceRunMeasuresTheCompensatedVectorThroughTheMeasurementChain
         rig.UsePlanes(planes);
         TForm_Equon& window = *rig.form;
         auto* run = rig.AddRun<InitialBalanceRunT>();
-        window.VrNumEdit_Rounds.Value = 10;
+        window.VrNumEdit_Rounds->SetValue(10);
         ASSERT_EQ(rig.SwitchOn(), 0);
         EXPECT_EQ(run->GetStage(1)->State, ProcedureItemStateT::Running);
 

@@ -62,7 +62,7 @@ struct Job {
     // by itself once `rounds` values are in.
     void Measure(BalanceRunT* run, const std::vector<Complex>& values, int rounds,
                  double f = 25.0) {
-        window.VrNumEdit_Rounds.Value = rounds;
+        window.VrNumEdit_Rounds->SetValue(rounds);
         run->StartMeasurement();
         window.MeasurementState = 4;
         Feed(run, values, f);
@@ -380,7 +380,7 @@ TEST(VibrationView, MeasurementPanelPicture) {
     // The spread on in plane A only.
     panel.Frame_Vibration1->cxButton_Spread->Click();
     // Plane A scatters widely around 45°, plane B is steady at 200°.
-    job.window.VrNumEdit_Rounds.Value = 64;
+    job.window.VrNumEdit_Rounds->SetValue(64);
     job.initial->StartMeasurement();
     job.window.MeasurementState = 4;
     for (int cycle = 0; cycle < 16 && job.window.MeasurementState == 4; ++cycle) {

@@ -232,7 +232,7 @@ TEST(WindowState, TheChainsStayConnectedFromSettlingThroughMeasuring) {
     TForm_Equon& window = *rig.form;
     window_state::ScriptedSpeedView& view = window_state::Script(window);
     auto* run = window_state::AddRun<InitialBalanceRunT>(window);
-    window.VrNumEdit_Rounds.Value = 1000;
+    window.VrNumEdit_Rounds->SetValue(1000);
     window.SetEditFinished(true);
     view.meanSpeed = 40.0;
     view.state = 5;
@@ -281,7 +281,7 @@ TEST(WindowState, AnIncompleteCycleChangesNothing) {
     TForm_Equon& window = *rig.form;
     window_state::ScriptedSpeedView& view = window_state::Script(window);
     auto* run = window_state::AddRun<InitialBalanceRunT>(window);
-    window.VrNumEdit_Rounds.Value = 1000;
+    window.VrNumEdit_Rounds->SetValue(1000);
     // Numbers twice a second at ten cycles a second: a period of 5 cycles.
     float rates[2] = {2.0f, 10.0f};
     window.VirtF(105, rates);
@@ -436,7 +436,7 @@ TEST(WindowState, InitLeavesTheWindowReadyForTheSettings) {
     EXPECT_EQ(window.MainParams.VibQuantity, 7);
     EXPECT_EQ(window.ComboBox_VibQuantity->ItemIndex(), 1);
     EXPECT_EQ(window.GetIntegrations(), 1);
-    EXPECT_EQ(window.VrNumEdit_Rounds.Value, 100.0);
+    EXPECT_EQ(window.VrNumEdit_Rounds->Value(), 100.0);
     // Leaving the deviation's editor keeps the default.
     window.VrNumEdit_SpeedDeviationExit(window.VrNumEdit_SpeedDeviation);
     EXPECT_DOUBLE_EQ(window.MainParams.SpeedDeviation, 2.0);
@@ -526,7 +526,7 @@ TEST(WindowState, AnInitialRunIsMeasuredFromSwitchingOnToItsLastRevolution) {
     TForm_Equon& window = *rig.form;
     window_state::ScriptedSpeedView& view = window_state::Script(window);
     auto* run = window_state::AddRun<InitialBalanceRunT>(window);
-    window.VrNumEdit_Rounds.Value = 10;
+    window.VrNumEdit_Rounds->SetValue(10);
     window.SetEditFinished(true);
     view.meanSpeed = 40.0;
     view.state = 5;

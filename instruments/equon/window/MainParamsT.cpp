@@ -120,13 +120,7 @@ void MainParamsT::ShowInControls() {
     TForm_Equon& w = *Window;
     ShowUnitEdits();
     ShowBounded(SpeedDeviation, w.VrNumEdit_SpeedDeviation);
-    // The revolutions field the runs read holds what an editor without a
-    // unit row would show, kept within the editor's limits as an editor
-    // keeps its value.
-    if (const auto* rounds = FindGUIParam(Rounds)) {
-        const ParamDisplayT shown = ParamDisplay(Rounds, rounds->Lower, rounds->Upper, nullptr, 0);
-        w.VrNumEdit_Rounds.Value = std::clamp(shown.Value, shown.Lower, shown.Upper);
-    }
+    ShowBounded(Rounds, w.VrNumEdit_Rounds);
 
     TRadioButton* const aims[] = {w.RadioButton_AimQuality, w.RadioButton_AimUnbalance,
                                   w.RadioButton_AimMass,    w.RadioButton_AimDisp,
@@ -196,6 +190,10 @@ bool TForm_Equon::CreateMainParamControls() {
     VrNumEdit_mVib = Make<VAzNumEdit>(this, nullptr, "VrNumEdit_mVib");
     VrNumEdit_SpeedDeviation = Make<VAzNumEdit>(this, nullptr, "VrNumEdit_SpeedDeviation");
     VrNumEdit_VectorSeparation = Make<VAzNumEdit>(this, nullptr, "VrNumEdit_VectorSeparation");
+    VrNumEdit_Rounds = Make<VAzNumEdit>(this, nullptr, "VrNumEdit_Rounds");
+    // Whole revolutions; the main parameters may show a stored value exact.
+    VrNumEdit_Rounds->SetDecimals(0);
+    VrNumEdit_Rounds->SetupValues(60000.0, 100.0, 1.0);
     // The editor's own range and decimals.
     VrNumEdit_VectorSeparation->SetDecimals(1);
     VrNumEdit_VectorSeparation->SetupValues(10.0, 5.0, 0.1);

@@ -141,9 +141,6 @@ public:
     // The page "Auswuchten"; the workflow items point its help topic to
     // their own.
     TEquonTabSheet& TabSheet_Measurement = *new TEquonTabSheet(this);
-    struct {
-        double Value = 10.0;
-    } VrNumEdit_Rounds;
     TControl* ScrolledIntoView = nullptr;
     // Owned by the window.
     TComboBox* ComboBox_VibQuantity = nullptr;
@@ -303,6 +300,8 @@ public:
     VAzNumEdit* VrNumEdit_mVib = nullptr;
     VAzNumEdit* VrNumEdit_SpeedDeviation = nullptr;
     VAzNumEdit* VrNumEdit_VectorSeparation = nullptr;
+    // The revolutions of a measuring run; the runs read it when they start.
+    VAzNumEdit* VrNumEdit_Rounds = nullptr;
     TCheckBox* CheckBox_Pause = nullptr;
     TCheckBox* CheckBox_RotorMassKnown = nullptr;
     TCheckBox* CheckBox_OperationSpeedKnown = nullptr;
@@ -690,12 +689,11 @@ public:
     std::vector<int> ReportVariableIndexes;
     std::vector<int> ReportGraphicIndexes;
 
-    // body in TForm_EquonWorkflow.cpp (flow); stub in Stubs_w64report.cpp
+    // Whether the aim's result exists (body in TForm_EquonWorkflow.cpp).
     bool IsAimResultAvailable() const;
     // The result chart of a plane of a result main panel as a 24-bit
     // picture on white, the tolerance circle unfilled; null without one.
-    // body in TFrame_MainPanelBalanceResult.cpp (result, GetPlaneChart); stub in
-    // Stubs_w64report.cpp
+    // Body in TFrame_MainPanelBalanceResult.cpp.
     std::unique_ptr<TBitmap> GetPlaneChart(TFrame_MainPanel* resultPanel, int plane);
     // ---- end of report
 

@@ -145,6 +145,7 @@ bool TForm_Equon::CreateFileControls() {
     VrNumEdit_OpSpeed->OnExit = bind(&TForm_Equon::VrNumEdit_OpSpeedExit);
     VrNumEdit_mVib->OnExit = bind(&TForm_Equon::VrNumEdit_mVibExit);
     VrNumEdit_VectorSeparation->OnExit = bind(&TForm_Equon::VrNumEdit_VectorSeparationExit);
+    VrNumEdit_Rounds->OnExit = bind(&TForm_Equon::VrNumEdit_RoundsExit);
     VrNumEdit_VectorSeparation->SetEnabled(MainParams.OwnVectorSeparation);
     CheckBox_Pause->OnClick = bind(&TForm_Equon::CheckBox_PauseClick);
 
@@ -500,8 +501,9 @@ void TForm_Equon::VrNumEdit_MinSpeedExit(TObject* Sender) {
         MainParams.SpeedTimeout = 2.0 / MainParams.MinSpeed;
 }
 
-void TForm_Equon::VrNumEdit_RoundsExit(TObject* /*Sender*/) {
-    MainParams.Rounds = VrNumEdit_Rounds.Value;
+void TForm_Equon::VrNumEdit_RoundsExit(TObject* Sender) {
+    if (Sender != nullptr)
+        GUIParamT<double>::FromEdit(MainParams.FindGUIParam(MainParams.Rounds), VrNumEdit_Rounds);
 }
 
 void TForm_Equon::CheckBox_PauseClick(TObject* /*Sender*/) {

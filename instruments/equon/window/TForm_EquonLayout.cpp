@@ -210,11 +210,13 @@ void TForm_Equon::BuildLayout() {
     }
 
     {
-        // Each plane's signal source, then the measured quantity.
-        const int bottom = FlowControls(CategoryPanel_MeasurementSetup, top, kAreaWidth,
-                                        {Frame_SignalSource_1, Frame_SignalSource_2,
-                                         ComboBox_VibQuantity, ComboBox_VibParameter,
-                                         CheckBox_OwnVectorSeparation, VrNumEdit_VectorSeparation});
+        // Each plane's signal source, then the measured quantity and the
+        // revolutions of a measuring run.
+        const int bottom =
+            FlowControls(CategoryPanel_MeasurementSetup, top, kAreaWidth,
+                         {Frame_SignalSource_1, Frame_SignalSource_2, ComboBox_VibQuantity,
+                          ComboBox_VibParameter, CheckBox_OwnVectorSeparation,
+                          VrNumEdit_VectorSeparation, VrNumEdit_Rounds});
         Panel_QuantityError->SetParent(CategoryPanel_MeasurementSetup);
         Panel_QuantityError->SetBounds(kMargin, bottom + kGap, kAreaWidth - 2 * kMargin, 24);
         Panel_QuantityError->SetVisible(false);

@@ -496,7 +496,7 @@ UnicodeString TForm_Equon::ReportVariableText(int index) {
                                                     : "Ein-Ebenen-Auswuchten");
     case 8:
         // The editor shows whole revolutions.
-        return IntToStr(static_cast<int>(std::lround(VrNumEdit_Rounds.Value)));
+        return IntToStr(static_cast<int>(std::lround(VrNumEdit_Rounds->Value())));
     case 10:
     case 11:
         if (tolerance == nullptr)
