@@ -128,3 +128,14 @@ TEST(WindowLayout, PagesChangeOnlyWhileNotMeasuringAndKeepTheirScrollPositions) 
     pages.UserSelectTab(measurement);
     EXPECT_EQ(pages.ActivePage(), w.TabSheet_Setup);
 }
+
+// A read-only workspace closes the settings page; the others stay open.
+TEST(WindowLayout, ReadOnlySettingsCloseTheSettingsPage) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    for (const bool readOnly : {true, false}) {
+        w.SetSettingsReadOnly(readOnly);
+        EXPECT_EQ(w.TabSheet_Setup->Enabled(), !readOnly);
+        EXPECT_TRUE(w.TabSheet_Measurement.Enabled());
+    }
+}

@@ -306,7 +306,10 @@ void TForm_Equon::Init() {
     Initializing = false;
 }
 
-void TForm_Equon::SetSettingsReadOnly(bool) {}
+void TForm_Equon::SetSettingsReadOnly(bool readOnly) {
+    if (TabSheet_Setup)
+        TabSheet_Setup->SetEnabled(!readOnly);
+}
 
 int TForm_Equon::SetInputList24(const std::vector<VAZInput*>& inputs) {
     const int result = TForm_VAZInstrument::SetInputList24(inputs);
