@@ -81,26 +81,6 @@ struct RigOptions {
 };
 using EquonRig = instrument_rig::InstrumentRigT<TForm_Equon, RigOptions>;
 
-// The cycle's speed view is the speed frame: a window whose frame is not
-// bound yet (its measurement control drives a stand-in) gets this one, which
-// hands each step to the frame.
-class FrameSpeedView : public TForm_Equon::SpeedViewT {
-public:
-    explicit FrameSpeedView(TFrame_Speed& frame) : frame_(frame) {}
-    void SwitchOn(float frameRate) override { frame_.SwitchOn(frameRate); }
-    void SwitchOff() override { frame_.SwitchOff(); }
-    int Evaluate(bool showTexts) override { return frame_.Evaluate(showTexts); }
-    bool HasReference() const override { return frame_.HasReference(); }
-    void TakeReference() override { frame_.TakeReference(); }
-    void SetHaveReference() override { frame_.SetHaveReference(); }
-    double RefSpeed() const override { return frame_.RefSpeed; }
-    void SetMonitorMode(int mode) override { frame_.SetMonitorMode(mode); }
-    void Pause() override { frame_.cxButton_PauseClick(nullptr); }
-
-private:
-    TFrame_Speed& frame_;
-};
-
 struct Bench {
     std::unique_ptr<EquonRig> rig;
     BalanceRunT* run = nullptr;
@@ -167,10 +147,6 @@ bool Prepare(Bench& b, std::string& error) {
     });
     rig.SetSine(0, 20.0, kShaftHz);
     rig.SetSine(1, 15.0, kShaftHz);
-    if (form->Frame_Speed->Window == nullptr) {
-        form->Frame_Speed->Bind(form);
-        form->SpeedView = std::make_unique<FrameSpeedView>(*form->Frame_Speed);
-    }
 
     TFrame_RunManager& manager = *form->Frame_RunManager;
     // The first job, as activating the window builds it.

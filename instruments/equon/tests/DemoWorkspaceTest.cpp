@@ -103,26 +103,6 @@ std::string BalancerSection(DemoT& demo) {
 // At the rig's 12 kHz: 480 samples a revolution at 25 Hz.
 using Rig = equontest::RigT<>;
 
-// The measurement control's speed view as the window's own: its speed
-// frame, measuring from the trigger input's pulses.
-class FrameSpeedView : public TForm_Equon::SpeedViewT {
-public:
-    explicit FrameSpeedView(TFrame_Speed& view) : view_(view) {}
-    void SwitchOn(float frameRate) override { view_.SwitchOn(frameRate); }
-    void SwitchOff() override { view_.SwitchOff(); }
-    int Evaluate(bool showTexts) override { return view_.Evaluate(showTexts); }
-    bool HasReference() const override { return view_.HasReference(); }
-    void TakeReference() override { view_.TakeReference(); }
-    void SetHaveReference() override { view_.SetHaveReference(); }
-    double RefSpeed() const override { return view_.RefSpeed; }
-    void SetMonitorMode(int mode) override { view_.SetMonitorMode(mode); }
-    // The demo does not allow pausing.
-    void Pause() override { ADD_FAILURE() << "paused"; }
-
-private:
-    TFrame_Speed& view_;
-};
-
 std::set<std::string> KeysOf(const TStringList& lines) {
     std::set<std::string> keys;
     for (int i = 0; i < lines.Count(); ++i) {
@@ -257,9 +237,8 @@ TEST(EquonDemo, TheShippedSectionMeasuresTheInitialRun) {
     });
 
     TForm_Equon& w = *rig.form;
-    if (w.Frame_Speed->Window == nullptr)
-        w.Frame_Speed->Bind(&w);
-    w.SpeedView = std::make_unique<FrameSpeedView>(*w.Frame_Speed);
+    // The window's own speed view measures, bound at its start.
+    ASSERT_EQ(w.Frame_Speed->Window, &w);
 
     // The manager's passes: the input assignment, then the saved settings
     // with the workspace's identifiers put to the rig's inputs.
@@ -292,6 +271,8 @@ TEST(EquonDemo, TheShippedSectionMeasuresTheInitialRun) {
     for (int cycle = 0; cycle < seconds * rig.GetOptions().frameRate && w.SwitchedOn; ++cycle)
         rig.Cycle();
     EXPECT_FALSE(w.SwitchedOn);
+    // The demo does not allow pausing.
+    EXPECT_FALSE(w.Frame_Speed->IsPaused());
     // The speed view read the rotation from the pulses: 1500 1/min.
     EXPECT_NEAR(w.Frame_Speed->Values[2], rotation, 1e-6 * rotation);
     EXPECT_EQ(run->GetStage(1)->State, ProcedureItemStateT::Done);
