@@ -555,9 +555,6 @@ public:
     void VrNumEdit_VectorSeparationExit(TObject* Sender);
     // The run manager takes "VectorSeparation", or 5 without an own value.
     void ApplyVectorSeparation();
-    // The unit row of a journey measurand (coded as BalanceAim); -1 for
-    // another number.
-    static int HistoryUnitRow(int measurand);
     // Each plane's journey vibration column: the measurand's symbol, " in "
     // and its unit.
     void UpdateVibrationCaptions();

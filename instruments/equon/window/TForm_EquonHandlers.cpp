@@ -4,6 +4,7 @@
 #include "TForm_Equon.h"
 
 #include "BalancerText.h"
+#include "BalancerValues.h"
 #include "Buttons.h"
 #include "CategoryPanels.h"
 #include "Classes.h"
@@ -432,8 +433,7 @@ void TForm_Equon::RadioButton_AimClick(TObject* /*Sender*/) {
     MainParams.BalanceAim = aim;
     journey[aim]->SetDown(true);
     MainParams.HistoryMeasurand = aim;
-    static constexpr int unitRows[6] = {9, 2, 0, 6, 7, 8};
-    MainParams.AimUnitRow = unitRows[aim];
+    MainParams.AimUnitRow = AimUnitRow(aim);
     for (TFrame_Tolerance* tolerance : {Frame_Tolerance_1, Frame_Tolerance_2})
         if (tolerance)
             tolerance->ApplyBalanceAim();
@@ -627,22 +627,13 @@ void TForm_Equon::SpeedButton_HistoryMeasurandClick(TObject* /*Sender*/) {
     UpdatePolarText();
 }
 
-int TForm_Equon::HistoryUnitRow(int measurand) {
-    // Quality, unbalance, unbalance mass, displacement, velocity and
-    // acceleration.
-    static constexpr int rows[6] = {9, 2, 0, 6, 7, 8};
-    return measurand >= 0 && measurand < 6 ? rows[measurand] : -1;
-}
-
 void TForm_Equon::UpdateVibrationCaptions() {
-    const int row = HistoryUnitRow(MainParams.HistoryMeasurand);
-    if (row < 0)
+    // A measurand the journey does not know keeps the captions.
+    if (MainParams.HistoryMeasurand < 0 || MainParams.HistoryMeasurand > 5)
         return;
-    const UnicodeString caption = Frame_Unit.GetSymbol(row) + " in " + Frame_Unit.GetUnitName(row);
     for (int i = 0; i < GetVibChannelCount(); ++i)
-        if (const EquonChannel* channel = GetVibChannel(i))
-            if (TcxTreeListColumn* column = JourneyVibColumn(channel->GetPlane()))
-                column->Caption = caption;
+        if (EquonChannel* channel = GetVibChannel(i))
+            channel->UpdateVibrationCaption();
     if (cxTreeList_Journey)
         cxTreeList_Journey->Invalidate();
 }

@@ -4,6 +4,7 @@
 #include "TForm_Equon.h"
 
 #include "BalancerText.h"
+#include "BalancerValues.h"
 #include "ComCtrls.h"
 #include "Dialogs.h"
 #include "Dirhelper.h"
@@ -138,7 +139,6 @@ constexpr int kJourneyPicture = 50;
 
 // Display-unit rows of the aims and kinds 0 to 5, of the angle and of the
 // speed.
-constexpr int kAimRow[6] = {9, 2, 0, 6, 7, 8};
 constexpr int kAngleRow = 4;
 constexpr int kSpeedRow = 5;
 
@@ -474,7 +474,7 @@ UnicodeString TForm_Equon::ReportVariableText(int index) {
         double magnitude = 0.0;
         double angle = 0.0;
         run.GetAimPolar(p, kind, magnitude, angle);
-        const int row = kAimRow[kind];
+        const int row = AimUnitRow(kind);
         return DoubleToAmp(Frame_Unit.ToDisplayUnit(row, magnitude)) + " " +
                Frame_Unit.GetUnitName(row) + " / " +
                DoubleToDeg(Frame_Unit.ToDisplayUnit(kAngleRow, angle)) + " " +

@@ -3,6 +3,8 @@
 // the planes' aim values (command 406).
 #include "TForm_Equon.h"
 
+#include "BalancerValues.h"
+
 #include "Assessment.h"
 #include "CategoryPanels.h"
 #include "Classes.h"
@@ -34,7 +36,6 @@ UnicodeString Flag(bool value) {
 
 // The display-unit row of each balancing aim (quality, unbalance, mass,
 // displacement, velocity, acceleration).
-constexpr int AimRows[6] = {9, 2, 0, 6, 7, 8};
 constexpr int AngleRow = 4;
 
 // The gain keys keep the suffix of the older settings.
@@ -232,7 +233,7 @@ int TForm_Equon::ExportData(int kind) {
             double magnitude = 0.0;
             double angle = 0.0;
             run->GetCurrentAimPolar(Frame_RunManager->ActivePlane(i), magnitude, angle);
-            values[0] = Frame_Unit.ToDisplayUnit(AimRows[aim], magnitude);
+            values[0] = Frame_Unit.ToDisplayUnit(AimUnitRow(aim), magnitude);
             values[1] = Frame_Unit.ToDisplayUnit(AngleRow, angle);
         }
         std::memcpy(area + offset, values, sizeof values);
