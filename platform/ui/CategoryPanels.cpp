@@ -36,7 +36,10 @@ void TCategoryPanel::SetCollapsed(bool collapsed) {
 
 void TCategoryPanel::SetBounds(int left, int top, int width, int height) {
     if (collapsed_) {
-        expandedHeight_ = std::max(height, 0);
+        // The parent re-placing a folded panel hands its folded height back:
+        // that is no new open height.
+        if (height != Height())
+            expandedHeight_ = std::max(height, 0);
         height = HeaderHeight();
     } else {
         expandedHeight_ = std::max(height, 0);

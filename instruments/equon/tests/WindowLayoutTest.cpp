@@ -139,3 +139,102 @@ TEST(WindowLayout, ReadOnlySettingsCloseTheSettingsPage) {
         EXPECT_TRUE(w.TabSheet_Measurement.Enabled());
     }
 }
+
+// A tolerance area folded and opened again comes back at its height, and
+// the aim area around them at its own: resizing the group of the three
+// areas must not take a folded area's height for its open one.
+TEST(WindowLayout, ToleranceAreasReopenAtTheirHeights) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    w.Show();
+    TCategoryPanel* areas[] = {w.CategoryPanel_Tolerance, w.CategoryPanel_Assessment,
+                               w.CategoryPanel_Target};
+    for (TCategoryPanel* area : areas)
+        area->Expand();
+    int open[3];
+    for (int i = 0; i < 3; ++i)
+        open[i] = areas[i]->Height();
+    const int aim = w.CategoryPanel_Aim->Height();
+    ASSERT_GT(open[0], w.CategoryPanelGroup_Tolerance->HeaderHeight());
+    for (int round = 0; round < 2; ++round)
+        for (TCategoryPanel* area : areas) {
+            area->Collapse();
+            area->Expand();
+        }
+    for (TCategoryPanel* area : areas)
+        area->Collapse();
+    for (TCategoryPanel* area : areas)
+        area->Expand();
+    int sum = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(areas[i]->Height(), open[i]) << areas[i]->Name().ToUtf8();
+        sum += open[i] + 2;
+    }
+    EXPECT_EQ(w.CategoryPanel_Aim->Height(), aim);
+    EXPECT_EQ(aim, sum + w.CategoryPanelGroup_Setup->HeaderHeight());
+}
+
+// The speed view's deviation bar at 0 % is a light trough, not a black
+// block, and the deviation fills it in the status colour.
+TEST(WindowLayout, TheDeviationBarShowsAgainstItsTrough) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    TFrame_Speed& speed = *w.Frame_Speed;
+    speed.SetMonitorMode(1);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 620, 120);
+    speed.SetParent(&form);
+    speed.SetAlign(alClient);
+    TVrPowerMeter& bar = *speed.VrBar_Diff;
+    const auto origin = [&form](const TControl* control) {
+        TPoint p{0, 0};
+        for (const TControl* c = control; c && c != &form; c = c->Parent()) {
+            p.X += c->Left();
+            p.Y += c->Top();
+        }
+        return p;
+    };
+    const TRect trough = bar.BarRect();
+    const TPoint o = origin(&bar);
+    const int y = o.Y + (trough.Top + trough.Bottom) / 2;
+    // Left of the middle and off the markers.
+    const int x = o.X + trough.Left + trough.Width() / 4 + 3;
+    bar.SetValue(0);
+    TBitmap empty;
+    form.PaintTo(empty);
+    EXPECT_EQ(empty.Pixel(x, y), ColorToRGB(clWindow));
+    EXPECT_NE(empty.Pixel(x, y), ColorToRGB(speed.Panel_AdditionalInfo->Color()));
+    for (const TColor colour : {clGreen, clRed}) {
+        bar.SetValue(-60);
+        bar.FillColor = colour;
+        TBitmap filled;
+        form.PaintTo(filled);
+        EXPECT_EQ(filled.Pixel(x, y), ColorToRGB(colour));
+    }
+}
+
+// With the room the shown work areas leave, the procedure area shows every
+// row of the run tree; it never shrinks below its laid-out height.
+TEST(WindowLayout, TheProcedureAreaShowsTheRunTreesRowsWhereThereIsRoom) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    rig.Apply({"Version=1.9", "BalanceMethod=1", "SetupFinished=1"}, 1);
+    w.Show();
+    TcxTreeList& tree = *w.Frame_RunManager->cxTreeList_Runs;
+    for (TCategoryPanel* area : {static_cast<TCategoryPanel*>(w.CategoryPanel_Setup.get()),
+                                 static_cast<TCategoryPanel*>(w.CategoryPanel_Measurement.get()),
+                                 static_cast<TCategoryPanel*>(w.CategoryPanel_Result.get())})
+        area->SetVisible(false);
+    w.FitProcedureArea();
+    const auto rows = tree.ShownNodes();
+    ASSERT_GE(rows.size(), 3u);
+    for (TcxTreeListNode* row : rows) {
+        const TRect cell = tree.CellRect(row, tree.Columns(0));
+        EXPECT_LE(cell.Bottom, tree.ClientHeight()) << row->Texts(0).ToUtf8();
+    }
+    // A measurement area that takes the room leaves the area its own height.
+    w.CategoryPanel_Measurement->SetVisible(true);
+    w.CategoryPanel_Measurement->SetHeight(w.CategoryPanelGroup_Measurement->ClientHeight());
+    w.FitProcedureArea();
+    EXPECT_EQ(w.CategoryPanel_Procedure->Height(), TForm_Equon::ProcedureAreaHeight);
+}

@@ -402,6 +402,10 @@ public:
     // The measurement area as high as the selected run's first vibration
     // view.
     void FitMeasurementArea();
+    // The procedure area as high as its run tree's rows need, in the room
+    // the shown work areas leave, never below its laid-out height.
+    void FitProcedureArea();
+    static constexpr int ProcedureAreaHeight = 118;
     // The group's height: its visible panels, 2 pixels apart.
     static void FitCategoryGroupHeight(TCategoryPanelGroup* group);
     // SetEditFinished with the current flag.

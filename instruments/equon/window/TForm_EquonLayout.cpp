@@ -264,7 +264,7 @@ void TForm_Equon::BuildLayout() {
     Frame_RunManager->cxTreeList_Runs->SetAlign(alClient);
     // Under the speed view the procedure and the measurement of both planes
     // (FitMeasurementArea) share the page's height.
-    CategoryPanel_Procedure->SetHeight(118);
+    CategoryPanel_Procedure->SetHeight(ProcedureAreaHeight);
     CategoryPanel_Setup->SetHeight(200);
     CategoryPanel_Measurement->SetHeight(294);
     CategoryPanel_Result->SetHeight(300);

@@ -244,6 +244,7 @@ void TForm_Equon::UpdateCategoryPanels() {
         if (CategoryPanel_Result)
             CategoryPanel_Result->SetVisible(hasPanel && position == 3);
     }
+    FitProcedureArea();
     if (VrPowerButton && CategoryPanel_Measurement && CategoryPanel_Measurement->Visible())
         VrPowerButton->SetEnabled(item && item->State != ProcedureItemStateT::Done);
     if (BitBtn_MoreActions)
@@ -623,4 +624,23 @@ void TForm_Equon::FitMeasurementArea() {
         CategoryPanel_Measurement->SetHeight(h + CategoryPanelGroup_Measurement->HeaderHeight() +
                                              4);
     CategoryPanelGroup_Measurement->LayoutPanels();
+}
+
+void TForm_Equon::FitProcedureArea() {
+    TCategoryPanelGroup* group = CategoryPanelGroup_Measurement;
+    auto* area = dynamic_cast<TCategoryPanel*>(CategoryPanel_Procedure.get());
+    const TcxTreeList* tree = Frame_RunManager ? Frame_RunManager->cxTreeList_Runs.get() : nullptr;
+    const auto* buttons = dynamic_cast<const TControl*>(FindComponent("Panel_JobButtons"));
+    if (!group || !area || !tree || !buttons || area->Collapsed())
+        return;
+    int others = 0;
+    for (int i = 0; i < group->PanelCount(); ++i)
+        if (const TCategoryPanel* panel = group->Panels(i); panel != area && panel->Visible())
+            others += panel->Height();
+    // The tree's band and column headers, its rows and its bottom margin.
+    const int rows = static_cast<int>(tree->ShownNodes().size());
+    const int need = group->HeaderHeight() + 2 * tree->HeaderHeight + rows * tree->RowHeight + 8 +
+                     buttons->Height();
+    const int room = group->ClientHeight() - others;
+    area->SetHeight(std::max(ProcedureAreaHeight, std::min(need, room)));
 }

@@ -67,6 +67,10 @@ TFrame_Speed::TFrame_Speed(TComponent* AOwner) : TFrame(AOwner) {
     VrBar_Diff->Marker2.Visible = true;
     VrBar_Diff->Marker2.Position = 66;
     VrBar_Diff->UnitsText = "%s%%";
+    // A light trough: an empty bar (0 %) stays visible, and the green or
+    // red deviation stands out against it.
+    VrBar_Diff->BackColor = clWindow;
+    VrBar_Diff->FillColor = clGreen;
     Label_Difference = PlaceFixedLabel(this, Panel_AdditionalInfo, "Label_Difference", 160, 26, 100,
                                        16, "Abweichung");
     Label_Err = PlaceFixedLabel(this, Panel_AdditionalInfo, "Label_Err", 348, 6, 72, 18, NoValue);

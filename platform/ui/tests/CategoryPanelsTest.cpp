@@ -129,3 +129,21 @@ TEST(CategoryPanelsTest, ScrollInViewMovesTheLeastDistanceAndStaysInTheContent) 
     EXPECT_EQ(g.group->VertScrollPosition(), 0);
     EXPECT_EQ(g.panels[0]->Top(), 0);
 }
+
+// A group that changes its size re-places its folded panels; each still
+// opens to the height it had before it was folded.
+TEST(CategoryPanelsTest, FoldedPanelsKeepTheirOpenHeightWhenTheGroupResizes) {
+    category_panels_test::GroupT g;
+    g.panels[1]->Collapse();
+    g.panels[2]->Collapse();
+    for (int height : {150, 330, 90})
+        g.group->SetHeight(height);
+    g.group->SetWidth(250);
+    EXPECT_EQ(g.panels[1]->Height(), 20);
+    EXPECT_EQ(g.panels[1]->Width(), 250);
+    g.panels[1]->Expand();
+    g.panels[2]->Expand();
+    EXPECT_EQ(g.panels[1]->Height(), 150);
+    EXPECT_EQ(g.panels[2]->Height(), 80);
+    EXPECT_EQ(g.Tops(), (std::vector<int>{0, 100, 250}));
+}
