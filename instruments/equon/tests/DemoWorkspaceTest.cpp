@@ -130,8 +130,8 @@ TEST(EquonDemo, OneSwitchedOnTwoPlaneBalancerOnTheFirstFrontEnd) {
     EXPECT_EQ(window["Input 1"], "K2 - ZDQ7D #1");
     EXPECT_EQ(window["DInput 0"], "Sys1 ZDQ7D #1");
 
-    // Every key is one the window writes for two planes (the trigger key,
-    // which it reads, aside): a misspelt key would be ignored silently.
+    // Every key is one the window writes for two planes: a misspelt key
+    // would be ignored silently.
     std::set<std::string> written;
     {
         Rig rig;
@@ -141,9 +141,7 @@ TEST(EquonDemo, OneSwitchedOnTwoPlaneBalancerOnTheFirstFrontEnd) {
         written = KeysOf(rig.Written());
     }
     for (const std::string& key : demo.order[name])
-        if (key != "DInput 0") {
-            EXPECT_TRUE(written.count(key)) << key;
-        }
+        EXPECT_TRUE(written.count(key)) << key;
 
     // Every window on a channel of the balancer asks for the balancer's
     // gain: the balancer does not change the others' range.

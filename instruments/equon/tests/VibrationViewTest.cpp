@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -308,6 +309,88 @@ TEST(VibrationView, StatusBarShowsInputStatesWhileSwitchedOn) {
     channel.SetValid(false);
     EXPECT_EQ(pixel(view.StatusBar->PanelRect(1)), clRed);
     EXPECT_EQ(pixel(view.StatusBar->PanelRect(0)), clRed);
+    job.window.SwitchedOn = false;
+    view.SetParent(job.Panel(job.initial));
+}
+
+namespace vibview {
+
+// Records which controls asked to be drawn again.
+struct RepaintRecorder : TFormDisplay {
+    void ControlInvalidated(TControl* control) override { invalidated.push_back(control); }
+    void FormVisibilityChanged(TForm*) override {}
+    void ControlDestroyed(TControl*) override {}
+    std::vector<TControl*> invalidated;
+};
+
+} // namespace vibview
+
+// While the plane's input flashes, its input and gain panels are yellow
+// whatever the instrument's state; when it stops they follow the input's
+// validity again. A change of the phase has the plane's status bar redrawn.
+TEST(VibrationView, AFlashingInputLightsTheInputAndGainPanels) {
+    vibview::Job job;
+    TFrame_Vibration& view = job.ViewA(job.initial);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 342);
+    view.SetParent(&form);
+    view.SetAlign(alClient);
+    const TColor frame = ColorToRGB(view.Color());
+    const auto pixel = [&](int panel) {
+        TBitmap bitmap;
+        form.PaintTo(bitmap);
+        TPoint p{0, 0};
+        for (const TControl* c = view.StatusBar; c && c->Parent(); c = c->Parent()) {
+            p.X += c->Left();
+            p.Y += c->Top();
+        }
+        const TRect r = view.StatusBar->PanelRect(panel);
+        return bitmap.Pixel(p.X + r.Left + 2, p.Y + r.Top + 2);
+    };
+    EquonChannel& channel = *job.window.Channels[0];
+    // The base flashes a channel through its own interface.
+    InstrumentChannelT& base = channel;
+    const struct {
+        const char* name;
+        bool switchedOn, valid, flash;
+        TColor input, gain;
+    } cases[] = {
+        {"off, valid, flashing", false, true, true, clYellow, clYellow},
+        {"on, invalid, flashing", true, false, true, clYellow, clYellow},
+        {"on, invalid, dark", true, false, false, clRed, clRed},
+        {"on, valid, dark", true, true, false, frame, frame},
+        {"off, invalid, dark", false, false, false, frame, frame},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        job.window.SwitchedOn = c.switchedOn;
+        channel.SetValid(c.valid);
+        base.FlashCallback(c.flash);
+        EXPECT_EQ(pixel(0), c.input);
+        EXPECT_EQ(pixel(1), c.gain);
+        // Under- and overload panels do not flash.
+        EXPECT_EQ(pixel(2), frame);
+        EXPECT_EQ(pixel(3), frame);
+    }
+
+    vibview::RepaintRecorder recorder;
+    TFormDisplay* const display = FormDisplay;
+    FormDisplay = &recorder;
+    base.FlashCallback(true);
+    const bool redrawn =
+        std::count(recorder.invalidated.begin(), recorder.invalidated.end(), view.StatusBar) > 0;
+    recorder.invalidated.clear();
+    base.FlashCallback(true);
+    const bool redrawnAgain =
+        std::count(recorder.invalidated.begin(), recorder.invalidated.end(), view.StatusBar) > 0;
+    // Plane B's view of the same run is not told.
+    base.FlashCallback(false);
+    const bool otherPlane = std::count(recorder.invalidated.begin(), recorder.invalidated.end(),
+                                       job.Panel(job.initial)->Frame_Vibration2->StatusBar) > 0;
+    FormDisplay = display;
+    EXPECT_TRUE(redrawn);
+    EXPECT_FALSE(redrawnAgain) << "an unchanged phase needs no redraw";
+    EXPECT_FALSE(otherPlane);
     job.window.SwitchedOn = false;
     view.SetParent(job.Panel(job.initial));
 }

@@ -482,6 +482,34 @@ TEST(WindowSettings, KindsOfTheSettingsPasses) {
     EXPECT_TRUE(w.SwitchedOn);
 }
 
+// The trigger input the user picked is part of the saved settings: a
+// window opened from them as the manager opens a workspace (its first
+// trigger input assigned, then the settings) measures the speed on it again
+// and writes the same text.
+TEST(WindowSettings, TheChosenTriggerInputComesBackFromTheSettings) {
+    for (int chosen : {1, 0}) {
+        SCOPED_TRACE(chosen);
+        std::vector<std::string> first;
+        std::string id;
+        {
+            window_plugin::Rig rig;
+            TForm_Equon& w = *rig.form;
+            w.ComboBox_Trigger->UserSelect(chosen);
+            ASSERT_EQ(w.TriggerInput->GetCurrentIndex(), chosen);
+            id = rig.inputs[chosen]->GetDChannelID().ToUtf8();
+            window_plugin::ReportsAsRead(w);
+            first = equontest::Utf8Lines(rig.Written());
+        }
+        EXPECT_EQ(window_plugin::Value(first, "DInput 0"), id);
+
+        window_plugin::Rig back({}, first);
+        TForm_Equon& w = *back.form;
+        EXPECT_EQ(w.ComboBox_Trigger->ItemIndex(), chosen);
+        EXPECT_EQ(w.GetTriggerInput(), back.inputs[chosen].get());
+        EXPECT_EQ(equontest::Utf8Lines(back.Written()), first);
+    }
+}
+
 // Files of versions 1 and 100 knew only soft supports: without the key the
 // block reads as soft; other versions keep the current choice.
 TEST(WindowSettings, EarlyVersionsReadSoftSupports) {

@@ -38,6 +38,8 @@ constexpr int PlaneKeyVersion = 109;
 constexpr int InputChangedKind = 0;
 constexpr int UnderloadChangedKind = 2;
 constexpr int OverloadChangedKind = 3;
+// The under- and overload kinds only repaint the plane's status bars.
+constexpr int StatusRepaintKind = OverloadChangedKind;
 
 // The module the chain continues from; null when the factory refused.
 template <class M, class... Args> VAZModule* Connect(VAZModule* parent, Args... args) {
@@ -200,6 +202,14 @@ void EquonChannel::CheckValidity(VAZInput* input) {
         return;
     if (SetValid(input->IsValid()) && Window && Window->Frame_RunManager)
         Window->Frame_RunManager->ForEachRunSet(Plane, InputChangedKind);
+}
+
+void EquonChannel::FlashCallback(bool on) {
+    if (FlashOn == on)
+        return;
+    FlashOn = on;
+    if (Window && Window->Frame_RunManager)
+        Window->Frame_RunManager->ForEachRunSet(Plane, StatusRepaintKind);
 }
 
 void EquonChannel::CheckOverload(VAZInput* input) {

@@ -33,6 +33,10 @@ public:
     // endpoints and its response comes from the fields below.
     EquonChannel(TForm_Equon* window, int plane);
 
+    // Keeps the flash phase, which the vibration views' status bars show,
+    // and has them repainted when it changed.
+    void FlashCallback(bool on) override;
+
     // The plane number (0 A, 1 B): the window's Channels[p] is plane p's
     // channel. The window's i-th active plane is GetVibChannel(i), which in
     // a one-plane job may be plane B.
@@ -142,6 +146,8 @@ public:
 
     int Plane;
     bool Active = true;
+    // The flash phase of the plane's input (set while it is lit).
+    bool FlashOn = false;
     // The window's unit table and the plane's frames in the window; none
     // without a window.
     TFrame_Unit* Frame_Unit = nullptr;

@@ -148,6 +148,9 @@ int TForm_Equon::GetConfiguration(TStringList* lines) {
         if (TFrame_SignalSource* source = SignalSourceOfPlane(plane))
             source->WriteKeys(lines, GainSuffix(plane));
     }
+    // The trigger input, which the saved settings name when read; without it
+    // a workspace would come back on the first trigger input.
+    lines->Add("DInput 0=" + (TriggerInput ? TriggerInput->GetActiveChannelID() : UnicodeString()));
     return 0;
 }
 

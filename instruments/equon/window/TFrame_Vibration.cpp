@@ -349,6 +349,10 @@ void TFrame_Vibration::StatusBarDrawPanel(TStatusBar* Bar, TStatusPanel* Panel, 
     TColor text = barFont;
     switch (Panel->Index()) {
     case 0: {
+        if (Channel && Channel->FlashOn) {
+            back = clYellow;
+            break;
+        }
         // The base numbers its channels by their place in its list.
         if (!on)
             break;
@@ -364,7 +368,9 @@ void TFrame_Vibration::StatusBarDrawPanel(TStatusBar* Bar, TStatusPanel* Panel, 
         break;
     }
     case 1:
-        if (on && Channel && !Channel->IsValid()) {
+        if (Channel && Channel->FlashOn)
+            back = clYellow;
+        else if (on && Channel && !Channel->IsValid()) {
             back = clRed;
             text = clWhite;
         }
