@@ -677,6 +677,18 @@ void TForm::SetVisible(bool visible) {
         FormDisplay->FormVisibilityChanged(this);
 }
 
+void TForm::SetBounds(int left, int top, int width, int height) {
+    if (OnCanResize && !destroyed_ && (width != Width() || height != Height())) {
+        bool resize = true;
+        OnCanResize(this, width, height, resize);
+        if (!resize) {
+            width = Width();
+            height = Height();
+        }
+    }
+    TWinControl::SetBounds(left, top, width, height);
+}
+
 void TForm::Show() {
     SetVisible(true);
     if (visible_)

@@ -504,6 +504,8 @@ constexpr TModalResult mrClose = 11;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+using TFormCanResizeEvent =
+    std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 
 // A top-level window. Forms start hidden. Closing asks OnCloseQuery, then
 // OnClose with the action caHide; caFree releases the form: it is deleted
@@ -558,6 +560,11 @@ public:
     void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void Paint(TCanvas& canvas) override;
 
+    // Every change of the form's size, from code or from the desktop's
+    // window, asks OnCanResize first: it may change the new size or refuse
+    // it. A refused change keeps the size; the position still moves.
+    void SetBounds(int left, int top, int width, int height) override;
+
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
     TNotifyEvent OnShow;
@@ -566,6 +573,7 @@ public:
     TNotifyEvent OnDeactivate;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+    TFormCanResizeEvent OnCanResize;
 
 protected:
     void BeforeDestruction() override;

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -969,4 +971,166 @@ TEST(MainHandlers, TheRevolutionsEditorSitsInTheMeasurementSetupArea) {
     EXPECT_DOUBLE_EQ(rounds->MinValue(), 1.0);
     EXPECT_DOUBLE_EQ(rounds->MaxValue(), 60000.0);
     EXPECT_DOUBLE_EQ(rounds->Value(), 100.0);
+}
+
+namespace mainhandlers_test {
+
+// Whether any pixel in the box differs from the background colour.
+bool Drawn(const TBitmap& b, int left, int top, int right, int bottom, TColor background) {
+    for (int y = std::max(top, 0); y < std::min(bottom, b.Height()); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, b.Width()); ++x)
+            if (b.Pixel(x, y) != background)
+                return true;
+    return false;
+}
+
+} // namespace mainhandlers_test
+
+// The balancing page holds its areas only while the settings are
+// confirmed; before, the hint and the link to the settings stand there,
+// whichever way the page comes up or the confirmation changes.
+TEST(MainHandlers, TheBalancingPageWaitsForTheConfirmedSettings) {
+    mainhandlers_test::Rig rig;
+    TForm_Equon& f = *rig.form;
+    TTabSheet* page = &f.TabSheet_Measurement;
+    const auto areasShown = [&] {
+        EXPECT_EQ(f.Label_SetupNotFinished->Showing(),
+                  !f.CategoryPanelGroup_Measurement->Showing());
+        EXPECT_EQ(f.Label_LinkToInput->Showing(), f.Label_SetupNotFinished->Showing());
+        return f.CategoryPanelGroup_Measurement->Showing();
+    };
+    EXPECT_EQ(f.Label_SetupNotFinished->Caption(),
+              UnicodeString("Eine Messung kann noch nicht stattfinden, weil die Eingaben noch "
+                            "nicht bestätigt wurden."));
+    EXPECT_EQ(f.Label_LinkToInput->Caption(), UnicodeString("Zu den Eingaben springen."));
+
+    // The user's tab before the confirmation: the hint; its link goes back.
+    ASSERT_EQ(f.PageControl_Main->ActivePage(), f.TabSheet_Setup);
+    f.PageControl_Main->UserSelectTab(page->TabIndex());
+    ASSERT_EQ(f.PageControl_Main->ActivePage(), page);
+    EXPECT_FALSE(areasShown());
+    f.Label_LinkToInput->Click();
+    EXPECT_EQ(f.PageControl_Main->ActivePage(), f.TabSheet_Setup);
+
+    // Confirmed on the settings page, the page shows its areas.
+    f.MainParams.SwitchPanels = false;
+    f.cxButton_EditFinished->Click();
+    ASSERT_TRUE(f.SetupFinished);
+    EXPECT_EQ(f.PageControl_Main->ActivePage(), f.TabSheet_Setup);
+    f.PageControl_Main->UserSelectTab(page->TabIndex());
+    EXPECT_TRUE(areasShown());
+
+    // Opened again for editing while the page is shown (as the measurement
+    // problem's button does): the hint at once.
+    f.cxButton_EditFinished->Click();
+    ASSERT_FALSE(f.SetupFinished);
+    EXPECT_FALSE(areasShown());
+
+    // Confirming with "SwitchPanels" brings the page up with its areas.
+    f.Label_LinkToInput->Click();
+    f.MainParams.SwitchPanels = true;
+    f.cxButton_EditFinished->Click();
+    EXPECT_EQ(f.PageControl_Main->ActivePage(), page);
+    EXPECT_TRUE(areasShown());
+}
+
+// The hint stands whole on the balancing page of the window's own size:
+// both texts inside the page and drawn to their last characters.
+TEST(MainHandlers, TheHintOnTheBalancingPageFitsThePage) {
+    mainhandlers_test::Rig rig;
+    TForm_Equon& f = *rig.form;
+    f.PageControl_Main->SetActivePage(&f.TabSheet_Measurement);
+    ASSERT_EQ(f.ClientWidth(), 650);
+    TTabSheet& page = f.TabSheet_Measurement;
+    TBitmap picture;
+    page.PaintTo(picture);
+    const TempDirT dir;
+    const std::string png = dir.file("balancing-page.png");
+    ASSERT_TRUE(SaveBitmapToPng(picture, UnicodeString(png.c_str())));
+    if (const char* keep = std::getenv("MAIN_HANDLERS_PNG_DIR"))
+        SaveBitmapToPng(picture,
+                        UnicodeString((std::string(keep) + "/balancing-page.png").c_str()));
+    for (TLabel* label : {f.Label_SetupNotFinished, f.Label_LinkToInput}) {
+        SCOPED_TRACE(label->Name().ToUtf8());
+        const TColor background = label->Color();
+        ASSERT_TRUE(label->Showing());
+        const TSize text = TextMeasurer::Instance().TextExtent(label->Font(), label->Caption());
+        EXPECT_GE(label->Width(), text.cx);
+        EXPECT_GE(label->Height(), text.cy);
+        const TPoint at = equontest::OriginInForm(label);
+        const TPoint sheet = equontest::OriginInForm(&page);
+        const int left = at.X - sheet.X;
+        const int top = at.Y - sheet.Y;
+        EXPECT_LE(left + label->Width(), page.ClientWidth());
+        EXPECT_LE(top + label->Height(), page.ClientHeight());
+        // The first and the last few pixels of the text are drawn.
+        EXPECT_TRUE(
+            mainhandlers_test::Drawn(picture, left, top, left + 6, top + text.cy, background));
+        EXPECT_TRUE(mainhandlers_test::Drawn(picture, left + text.cx - 6, top, left + text.cx,
+                                             top + text.cy, background));
+    }
+    // The link below the hint, not over it.
+    EXPECT_GE(f.Label_LinkToInput->Top(),
+              f.Label_SetupNotFinished->Top() + f.Label_SetupNotFinished->Height());
+}
+
+// Showing the window runs the base's show handling (a plane without an
+// input takes input 0) and brings the settings page to its top.
+TEST(MainHandlers, ShowingTheWindowScrollsTheSettingsToTheTop) {
+    mainhandlers_test::Rig rig;
+    TForm_Equon& f = *rig.form;
+    InstrumentInputT* input = f.Channels[0]->GetInput24();
+    input->ClearInput();
+    ASSERT_LT(input->GetCurrentIndex(), 0);
+    TCategoryPanelGroup& g = *f.CategoryPanelGroup_Setup;
+    g.SetAlign(alNone);
+    g.SetBounds(0, 0, 400, 50);
+    ASSERT_GT(g.ContentHeight(), 90);
+    g.SetVertScrollPosition(40);
+    ASSERT_EQ(g.VertScrollPosition(), 40);
+    f.Hide();
+    f.Show();
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(g.VertScrollPosition(), 0);
+    EXPECT_EQ(input->GetCurrentIndex(), 0);
+    // By code on a hidden window: it is shown, with the same handling.
+    f.Hide();
+    g.SetVertScrollPosition(40);
+    f.FormShow(nullptr);
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(g.VertScrollPosition(), 0);
+}
+
+// The window's own sizing takes any size; a size from outside keeps the
+// width and is refused below the height the window started with.
+TEST(MainHandlers, TheUserMayOnlyMakeTheWindowTaller) {
+    mainhandlers_test::Rig rig;
+    TForm_Equon& f = *rig.form;
+    const int width = f.Width();
+    const int start = f.DefaultHeight;
+    ASSERT_EQ(start, f.Height());
+    ASSERT_GE(start, 535);
+    const struct {
+        bool program;
+        int width, height;
+        int wantWidth, wantHeight;
+    } cases[] = {
+        {false, width + 120, start + 100, width, start + 100},
+        {false, width - 50, start, width, start},
+        {false, width, start - 1, width, start},
+        {false, width + 10, 200, width, start},
+        {true, width - 50, start - 100, width - 50, start - 100},
+        {true, width, start, width, start},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.program << " " << c.width << "x" << c.height);
+        f.ProgramResize = c.program;
+        f.SetBounds(f.Left(), f.Top(), c.width, c.height);
+        EXPECT_EQ(f.Width(), c.wantWidth);
+        EXPECT_EQ(f.Height(), c.wantHeight);
+    }
+    f.ProgramResize = false;
+    // A workspace's lower window height is refused as well.
+    f.SetHeight(start - 40);
+    EXPECT_EQ(f.Height(), start);
 }

@@ -297,8 +297,10 @@ void TForm_Equon::Init() {
     SetEditFinished(false);
     Panel_QuantityError->SetAlign(alClient);
     Panel_QuantityError->SetVisible(false);
+    ProgramResize = true;
     SetClientWidth(650);
     SetClientHeight(535);
+    ProgramResize = false;
     DefaultHeight = Height();
     CreateBlockingPanels();
     CategoryPanel_Error->SetVisible(false);

@@ -58,11 +58,19 @@ struct SpeedBandT {
     double SettleTime = 0.0;
 };
 
-// A tab sheet with a help topic.
+// A tab sheet with a help topic and a show event: OnShow runs each time the
+// page becomes visible.
 class TEquonTabSheet : public TTabSheet {
 public:
     using TTabSheet::TTabSheet;
+    void SetVisible(bool visible) override {
+        const bool shown = visible && !Visible();
+        TTabSheet::SetVisible(visible);
+        if (shown)
+            Fire(OnShow);
+    }
     int HelpContext = 0;
+    TNotifyEvent OnShow;
 };
 
 class TForm_Equon : public TForm_VAZInstrument {
@@ -589,6 +597,19 @@ public:
     // middle of the journey charts.
     void Splitter_VertCanResize(TObject* Sender, int& NewSize, bool& Accept);
     void Label_LinkToInputClick(TObject* Sender);
+    // The balancing page shows its areas only once the settings are
+    // confirmed; before, a hint and the link to the settings.
+    void TabSheet_MeasurementShow(TObject* Sender);
+    TPanel* Panel_SetupNotFinished = nullptr;
+    class TLabel* Label_SetupNotFinished = nullptr;
+    TLabel* Label_LinkToInput = nullptr;
+    // The base's show handling, then the settings page from its top.
+    void FormShow(TObject* Sender);
+    // While the window sets its own size (ProgramResize) every size is
+    // taken; a size from outside keeps the width and may not be lower than
+    // the height the window started with.
+    void FormCanResize(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize);
+    bool ProgramResize = false;
     void CategoryPanel_ToleranceSizeChange(TObject* Sender);
     void Button_CloneClick(TObject* Sender);
     class TButton* Button_Clone = nullptr;

@@ -801,6 +801,32 @@ void TForm_Equon::Label_LinkToInputClick(TObject* /*Sender*/) {
         PageControl_Main->SetActivePage(TabSheet_Setup);
 }
 
+void TForm_Equon::TabSheet_MeasurementShow(TObject* /*Sender*/) {
+    if (CategoryPanelGroup_Measurement)
+        CategoryPanelGroup_Measurement->SetVisible(SetupFinished);
+    if (Panel_SetupNotFinished)
+        Panel_SetupNotFinished->SetVisible(!SetupFinished);
+}
+
+void TForm_Equon::FormShow(TObject* Sender) {
+    // Called on a hidden window, showing it runs this handler.
+    if (!Visible()) {
+        Show();
+        return;
+    }
+    TForm_VAZInstrument::FormShow(Sender);
+    if (CategoryPanelGroup_Setup)
+        CategoryPanelGroup_Setup->SetVertScrollPosition(0);
+}
+
+void TForm_Equon::FormCanResize(TObject* /*Sender*/, int& NewWidth, int& NewHeight, bool& Resize) {
+    if (ProgramResize)
+        return;
+    NewWidth = Width();
+    if (NewHeight < DefaultHeight)
+        Resize = false;
+}
+
 void TForm_Equon::CategoryPanel_ToleranceSizeChange(TObject* /*Sender*/) {
     UpdateAimPanelHeight(false);
 }

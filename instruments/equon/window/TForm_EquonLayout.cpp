@@ -246,6 +246,25 @@ void TForm_Equon::BuildLayout() {
     Frame_Speed->SetAlign(alTop);
     CategoryPanelGroup_Measurement->SetParent(&TabSheet_Measurement);
     CategoryPanelGroup_Measurement->SetAlign(alClient);
+    // In place of the areas while the settings are not confirmed.
+    Panel_SetupNotFinished =
+        NewPanel(this, &TabSheet_Measurement, "Panel_SetupNotFinished", alClient, 0);
+    Panel_SetupNotFinished->BevelOuter = bvNone;
+    Panel_SetupNotFinished->SetVisible(false);
+    Label_SetupNotFinished = PlaceControl<TLabel>(this, Panel_SetupNotFinished,
+                                                  "Label_SetupNotFinished", kMargin, kMargin, 0, 0);
+    Label_SetupNotFinished->SetCaption(BalancerTr("Eine Messung kann noch nicht stattfinden, weil "
+                                                  "die Eingaben noch nicht bestätigt wurden."));
+    Label_LinkToInput = PlaceControl<TLabel>(
+        this, Panel_SetupNotFinished, "Label_LinkToInput", kMargin,
+        Label_SetupNotFinished->Top() + Label_SetupNotFinished->Height() + kGap, 0, 0);
+    Label_LinkToInput->SetCaption(BalancerTr("Zu den Eingaben springen."));
+    Label_LinkToInput->Font().Color = clBlue;
+    Label_LinkToInput->Font().Style << fsUnderline;
+    Label_LinkToInput->AdjustSize();
+    Label_LinkToInput->Cursor = crHandPoint;
+    Label_LinkToInput->OnClick = [this](TObject* sender) { Label_LinkToInputClick(sender); };
+    TabSheet_Measurement.OnShow = [this](TObject* sender) { TabSheet_MeasurementShow(sender); };
     // The run tree left of the side panels of its items; below the tree the
     // power button and the job's buttons.
     Panel_RunManager =
@@ -308,6 +327,10 @@ void TForm_Equon::BuildLayout() {
     UpdateJourneyLayout();
 
     PageControl_Main->SetActivePage(TabSheet_Setup);
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+    OnCanResize = [this](TObject* sender, int& width, int& height, bool& resize) {
+        FormCanResize(sender, width, height, resize);
+    };
 }
 
 void TForm_Equon::PageControl_MainChanging(TObject* /*Sender*/, bool& AllowChange) {

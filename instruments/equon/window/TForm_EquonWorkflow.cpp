@@ -194,6 +194,9 @@ void TForm_Equon::ApplyEditFinished() {
 
 void TForm_Equon::SetEditFinished(bool finished) {
     SetupFinished = finished;
+    // A balancing page on show follows at once.
+    if (PageControl_Main && PageControl_Main->ActivePage() == &TabSheet_Measurement)
+        TabSheet_MeasurementShow(nullptr);
     if (cxButton_EditFinished) {
         if (auto* glyphed = dynamic_cast<TBitBtn*>(cxButton_EditFinished);
             glyphed && ImageList_ButtonIcons)

@@ -141,6 +141,45 @@ TEST_F(FormTest, ShowingRunsOnShowAndActivates) {
     EXPECT_EQ(events, expected);
 }
 
+// A size change asks OnCanResize with the new size: it may alter it or
+// refuse it; a refused change still moves the form, a pure move asks
+// nothing, and an aligned child follows only the size that was taken.
+TEST_F(FormTest, CanResizeMayChangeOrRefuseANewSize) {
+    TestForm form(nullptr);
+    auto* top = PlaceControl<TPanel>(&form, &form, "Top", 0, 0, 300, 20);
+    top->SetAlign(alTop);
+    std::vector<std::string> asked;
+    form.OnCanResize = [&](TObject* sender, int& width, int& height, bool& resize) {
+        EXPECT_EQ(sender, &form);
+        asked.push_back(std::to_string(width) + "x" + std::to_string(height));
+        if (height < 150)
+            resize = false;
+        else
+            width = 300;
+    };
+    const struct {
+        int left, width, height;
+        int wantLeft, wantWidth, wantHeight;
+        const char* asked;
+    } cases[] = {
+        {0, 400, 250, 0, 300, 250, "400x250"},
+        {10, 500, 100, 10, 300, 250, "500x100"},
+        {20, 300, 250, 20, 300, 250, nullptr},
+        {20, 300, 150, 20, 300, 150, "300x150"},
+    };
+    for (const auto& c : cases) {
+        asked.clear();
+        form.SetBounds(c.left, 0, c.width, c.height);
+        EXPECT_EQ(form.Left(), c.wantLeft) << c.width << "x" << c.height;
+        EXPECT_EQ(form.Width(), c.wantWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(form.Height(), c.wantHeight) << c.width << "x" << c.height;
+        EXPECT_EQ(top->Width(), c.wantWidth);
+        EXPECT_EQ(asked, c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{});
+    }
+    // The client size goes through the same question.
+    form.SetClientHeight(10);
+    EXPECT_EQ(form.Height(), 150);
+}
 TEST_F(FormTest, ShowModalEndsWithTheClickedButtonsResult) {
     TestForm form(nullptr);
     form.Button->ModalResult = mrOk;

@@ -345,6 +345,35 @@ TEST_F(DesktopTest, ResizingTheWindowResizesTheFormAndMovesAnAnchoredControl) {
     EXPECT_TRUE(WindowShowsPaintTo());
 }
 
+// A size the form refuses leaves the form as it was, and its window goes
+// back to the form's size.
+TEST_F(DesktopTest, ASizeTheFormRefusesPutsTheWindowBackToTheFormsSize) {
+    int asked = 0;
+    form_->OnCanResize = [&asked](TObject*, int& width, int& height, bool& resize) {
+        ++asked;
+        width = 400;
+        resize = height >= 300;
+    };
+    ShowAndDraw();
+    RunXCommand("xdotool windowsize --sync " + Id() + " 500 200");
+    ASSERT_TRUE(Settled([&] { return asked > 0; }));
+    Settle();
+    EXPECT_EQ(form_->Width(), 400);
+    EXPECT_EQ(form_->Height(), 300);
+    const auto windowIs = [this](int width, int height) {
+        const std::string info = RunXCommand("xwininfo -id " + Id());
+        return info.find("Width: " + std::to_string(width) + "\n") != std::string::npos &&
+               info.find("Height: " + std::to_string(height) + "\n") != std::string::npos;
+    };
+    EXPECT_TRUE(Settled([&] { return windowIs(400, 300); })) << RunXCommand("xwininfo -id " + Id());
+
+    // A taller size is taken, with the width the form keeps.
+    RunXCommand("xdotool windowsize --sync " + Id() + " 500 360");
+    EXPECT_TRUE(Settled([&] { return form_->Height() == 360; })) << form_->Height();
+    EXPECT_EQ(form_->Width(), 400);
+    EXPECT_TRUE(Settled([&] { return windowIs(400, 360); })) << RunXCommand("xwininfo -id " + Id());
+}
+
 TEST_F(DesktopTest, TheWindowManagersCloseAsksTheFormAndHidesIt) {
     bool allow = false;
     int queries = 0, closes = 0;
