@@ -446,6 +446,17 @@ TEST(MainHandlers, TypedEditorsReachTheirParametersInBaseUnits) {
     }
 }
 
+// A stored minimum speed of 0 would give the speed view no time at all:
+// showing the parameters settles it to the editor's lowest speed, 6 1/min.
+TEST(MainHandlers, AZeroMinimumSpeedIsSettledWhenShown) {
+    mainhandlers_test::Window w;
+    TForm_Equon& f = w.form;
+    f.MainParams.MinSpeed = 0.0;
+    f.MainParams.ShowInControls();
+    EXPECT_NEAR(f.MainParams.MinSpeed, 0.1, 1e-12);
+    EXPECT_NEAR(f.MainParams.SpeedTimeout, 2.0 / 0.1, 1e-9);
+}
+
 // Item 0, 1 and 2 of the quantity box are the unit rows of acceleration,
 // velocity and displacement.
 TEST(MainHandlers, TheVibrationQuantityIsItsUnitRow) {
@@ -626,6 +637,17 @@ TEST(MainHandlers, TwoPlanesGivePlaneBItsPartnerAndTheNextPlaneButton) {
     EXPECT_EQ(f.ChannelOfPlane(1)->GetInput24()->GetCurrentIndex(), 1);
     for (int plane : {0, 1})
         EXPECT_TRUE(f.ChannelOfPlane(plane)->Frame_CorrectionSum->cxButton_NextPlane->Visible());
+    // The button hands over to the other plane's summary.
+    TFrame_CorrectionSum* sumA = f.ChannelOfPlane(0)->Frame_CorrectionSum;
+    TFrame_CorrectionSum* sumB = f.ChannelOfPlane(1)->Frame_CorrectionSum;
+    sumA->SetVisible(true);
+    sumB->SetVisible(false);
+    sumA->cxButton_NextPlane->Click();
+    EXPECT_FALSE(sumA->Visible());
+    EXPECT_TRUE(sumB->Visible());
+    sumB->cxButton_NextPlane->Click();
+    EXPECT_TRUE(sumA->Visible());
+    EXPECT_FALSE(sumB->Visible());
     f.RadioButton_OnePlane->SetChecked(true);
     EXPECT_FALSE(f.ChannelOfPlane(0)->Frame_CorrectionSum->cxButton_NextPlane->Visible());
 }
@@ -835,17 +857,20 @@ TEST(RotorDataSets, AFailedWriteKeepsTheOldFileAndIsShown) {
     EXPECT_TRUE(list.w.form.Label_LastRDS->Caption().IsEmpty());
 }
 
-// A new window lists the configuration directory, made when missing.
+// A new window lists the configuration directory; both it and the data
+// directory are made when missing.
 TEST(RotorDataSets, TheListShowsTheConfigurationDirectory) {
     TempDirT dir("rdsbase");
     const DefaultDirsT saved = GetDefaultDirs();
     SetDefaultBaseDir(dir.upath());
     const UnicodeString config = GetDefaultConfigDir();
     std::filesystem::remove_all(config.ToUtf8());
+    std::filesystem::remove_all(GetDefaultDataDir().ToUtf8());
     {
         mainhandlers_test::Window w;
         EXPECT_EQ(w.form.FileListBox_RotorData->Directory(), config);
         EXPECT_TRUE(std::filesystem::is_directory(config.ToUtf8()));
+        EXPECT_TRUE(std::filesystem::is_directory(GetDefaultDataDir().ToUtf8()));
         EXPECT_EQ(w.form.Edit_RotorFile->Text(), "*.rds");
         EXPECT_FALSE(w.form.BitBtn_Save->Enabled());
     }

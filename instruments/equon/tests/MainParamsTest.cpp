@@ -266,8 +266,9 @@ TEST(MainParams, EditorsShowRoundedLimitsOrTheExactValueMarked) {
         // 0 is never marked; it is raised to the rounded limit.
         {"vibrating mass 0", &M::mVib, &W::VrNumEdit_mVib, 0.0, false, 0.001, 0.001, 1000000.0},
         // 0.002 Hz is 0.12 1/min, far from the 6 it would be raised to: the
-        // exact limits, within which the editor itself keeps its value.
-        {"minimum speed 0.002 Hz", &M::MinSpeed, &W::VrNumEdit_MinSpeed, 0.002, true,
+        // exact limits, within which the editor itself keeps its value. The
+        // handler then takes the 6 back, which the editor shows exactly.
+        {"minimum speed 0.002 Hz", &M::MinSpeed, &W::VrNumEdit_MinSpeed, 0.002, false,
          0.1 * perMinute, 0.1 * perMinute, 1000.0 * perMinute},
         // 50.004 Hz is 3000.24 1/min, shown as 3000.
         {"operating speed 50.004 Hz", &M::OpSpeed, &W::VrNumEdit_OpSpeed, 50.004, false, 3000.0,
@@ -284,10 +285,14 @@ TEST(MainParams, EditorsShowRoundedLimitsOrTheExactValueMarked) {
         EXPECT_NEAR(edit->Value(), c.shown, 1e-9 * std::max(1.0, c.shown));
         EXPECT_NEAR(edit->MinValue(), c.lower, 1e-12);
         EXPECT_NEAR(edit->MaxValue(), c.upper, 1e-9 * c.upper);
-        // Showing keeps the value, except that the speed deviation's handler
-        // reads the clamped editor back, settling what it cannot show.
-        const double kept =
-            c.edit == &W::VrNumEdit_SpeedDeviation ? std::min(c.value, c.upper) : c.value;
+        // Showing keeps the value, except that the handlers of the speed
+        // deviation and the minimum speed read their editors back, settling
+        // what the editors cannot show (0.002 Hz becomes the 6 1/min shown).
+        double kept = c.value;
+        if (c.edit == &W::VrNumEdit_SpeedDeviation)
+            kept = std::min(c.value, c.upper);
+        if (c.edit == &W::VrNumEdit_MinSpeed)
+            kept = std::max(c.value, c.lower / perMinute);
         EXPECT_EQ(q.*c.member, kept);
     }
 }

@@ -335,6 +335,11 @@ TEST(WindowSettings, OneInputLeftMeansOnePlane) {
     EXPECT_TRUE(w.RadioButton_OnePlane->Checked());
     EXPECT_FALSE(w.RadioButton_TwoPlanes->Checked());
     EXPECT_FALSE(w.RadioButton_TwoPlanes->Visible());
+    // Its picture goes too (a click on it would choose two planes again), and
+    // the user is shown the plane choice.
+    EXPECT_FALSE(w.Image_TwoPlanes->Visible());
+    EXPECT_EQ(w.PageControl_Main->ActivePage(), w.TabSheet_Setup);
+    EXPECT_FALSE(w.CategoryPanel_Rotor->Collapsed());
     EXPECT_EQ(window_plugin::Value(equontest::Utf8Lines(rig.Written()), "BalanceMethod"), "0");
 }
 

@@ -504,9 +504,11 @@ TEST(WindowState, OnlyAccelerationSensorsServeThePlanes) {
     EXPECT_TRUE(window.SetupFinished);
     EXPECT_TRUE(window.cxButton_EditFinished->Enabled());
     window.CategoryPanel_MeasurementSetup->Collapse();
+    window.PageControl_Main->SetActivePage(&window.TabSheet_Measurement);
     rig.sensors[0]->SetQuantityID(6, true);
     window.CheckSensorQuantities();
     EXPECT_TRUE(window.Panel_QuantityError->Visible());
+    EXPECT_EQ(window.PageControl_Main->ActivePage(), window.TabSheet_Setup);
     EXPECT_FALSE(window.SetupFinished);
     // Confirming stays blocked; the quantity setting is opened for the user.
     EXPECT_FALSE(window.cxButton_EditFinished->Enabled());

@@ -150,6 +150,9 @@ TForm_Equon::TForm_Equon(TComponent* AOwner) : TForm_VAZInstrument(AOwner) {
     Frame_CorrectionPreset_2 = MakeFrame<TFrame_CorrectionPreset>(this, "Frame_CorrectionPreset_2");
     for (auto& channel : Channels)
         channel->CreateFrames();
+    // The summaries hand over to each other when a plane's measures are done.
+    Channels[0]->Frame_CorrectionSum->OtherPlaneFrame = Channels[1]->Frame_CorrectionSum;
+    Channels[1]->Frame_CorrectionSum->OtherPlaneFrame = Channels[0]->Frame_CorrectionSum;
     Frame_Target->UpdateTargetTable();
     Frame_Unit.FillTable();
     BuildLayout();
@@ -319,12 +322,21 @@ int TForm_Equon::SetInputList24(const std::vector<VAZInput*>& inputs) {
         channel->RefillInputBox();
     const bool twoPlanesPossible = Inputs24.size() > 1;
     RadioButton_TwoPlanes->SetVisible(twoPlanesPossible);
+    if (Image_TwoPlanes)
+        Image_TwoPlanes->SetVisible(twoPlanesPossible);
     if (!twoPlanesPossible && BalanceMethod == 1) {
-        // One input cannot serve two planes: back to one-plane balancing.
+        // One input cannot serve two planes: back to one-plane balancing,
+        // shown to the user where the choice is made.
+        if (PageControl_Main && TabSheet_Setup)
+            PageControl_Main->SetActivePage(TabSheet_Setup);
         SetEditFinished(false);
         BalanceMethod = 0;
         RadioButton_OnePlane->SetChecked(true);
         BalanceMethodChange(nullptr);
+        if (CategoryPanel_Rotor)
+            CategoryPanel_Rotor->Expand();
+        if (CategoryPanelGroup_Setup)
+            CategoryPanelGroup_Setup->ScrollInView(RadioButton_OnePlane);
     }
     UpdateRotorPanelHeight();
     return result;
@@ -396,6 +408,8 @@ void TForm_Equon::CheckSensorQuantities() {
             acceleration = false;
     }
     if (!acceleration) {
+        if (PageControl_Main && TabSheet_Setup)
+            PageControl_Main->SetActivePage(TabSheet_Setup);
         SetEditFinished(false);
         // The user is led to the quantity setting.
         if (CategoryPanel_MeasurementSetup)

@@ -229,6 +229,9 @@ bool TForm_Equon::CreateFileControls() {
         ForceDirectories(configDir);
         FileListBox_RotorData->SetDirectory(configDir);
     }
+    const UnicodeString dataDir = GetDefaultDataDir();
+    if (!dataDir.IsEmpty())
+        ForceDirectories(dataDir);
     UpdateRotorFileButtons();
     return true;
 }
@@ -490,12 +493,10 @@ void TForm_Equon::VrNumEdit_SpeedDeviationExit(TObject* /*Sender*/) {
         Frame_Speed->SetDeviationRange(MainParams.SpeedDeviation);
 }
 
-void TForm_Equon::VrNumEdit_MinSpeedExit(TObject* Sender) {
-    // Called by code (the controls showing the parameters) the value stays
-    // as it is: the editor may not be able to show it.
-    if (Sender != nullptr)
-        GUIParamT<double>::FromEdit(MainParams.FindGUIParam(MainParams.MinSpeed),
-                                    VrNumEdit_MinSpeed);
+void TForm_Equon::VrNumEdit_MinSpeedExit(TObject* /*Sender*/) {
+    // Also when showing the parameters: the minimum speed takes the editor's
+    // value at once (a value the editor cannot show keeps its unrounded mark).
+    GUIParamT<double>::FromEdit(MainParams.FindGUIParam(MainParams.MinSpeed), VrNumEdit_MinSpeed);
     // Two revolutions at the minimum speed; a speed of 0 keeps the last time.
     if (MainParams.MinSpeed > 0.0)
         MainParams.SpeedTimeout = 2.0 / MainParams.MinSpeed;
