@@ -267,9 +267,13 @@ __attribute__((target("avx"))) void GroupPassAvx(const double* const* coef, doub
     GroupPass<V4, 4>(coef, delay, S, in, out, scale, count, n);
 }
 
-bool HaveAvx() {
-    static const bool avx = __builtin_cpu_supports("avx");
-    return avx;
+// The same four lanes with the 32 vector registers of AVX-512VL, which hold
+// the delays and outputs of eight sections at once (with only 16, some of
+// them go to the stack and back on every step).
+__attribute__((target("avx512vl"))) void
+GroupPassAvx512(const double* const* coef, double* const* delay, int S, const double* const* in,
+                double* const* out, const double* scale, int count, int n) {
+    GroupPass<V4, 4>(coef, delay, S, in, out, scale, count, n);
 }
 
 } // namespace
@@ -306,13 +310,45 @@ void DspBiquadCascade(const double* coef, double* delay, int sections, const dou
     }
 }
 
+bool DspGroupKernelRuns(DspGroupKernel k) {
+    static const bool avx = __builtin_cpu_supports("avx");
+    static const bool avx512 = __builtin_cpu_supports("avx512vl");
+    switch (k) {
+    case DspGroupKernel::Sse:
+        return true;
+    case DspGroupKernel::Avx:
+        return avx;
+    case DspGroupKernel::Avx512:
+        return avx512;
+    }
+    return false;
+}
+
+DspGroupKernel DspBestGroupKernel() {
+    static const DspGroupKernel best =
+        DspGroupKernelRuns(DspGroupKernel::Avx512) ? DspGroupKernel::Avx512
+        : DspGroupKernelRuns(DspGroupKernel::Avx)  ? DspGroupKernel::Avx
+                                                   : DspGroupKernel::Sse;
+    return best;
+}
+
+int DspGroupKernelLanes(DspGroupKernel k) {
+    return k == DspGroupKernel::Sse ? 2 : 4;
+}
+
 int DspBiquadGroupLanes() {
-    return HaveAvx() ? 4 : 2;
+    return DspGroupKernelLanes(DspBestGroupKernel());
 }
 
 void DspBiquadCascadeGroup(int count, const double* const* coef, double* const* delay, int sections,
                            const double* const* in, double* const* out, int n,
                            const double* scale) {
+    DspBiquadCascadeGroupOn(DspBestGroupKernel(), count, coef, delay, sections, in, out, n, scale);
+}
+
+void DspBiquadCascadeGroupOn(DspGroupKernel kernel, int count, const double* const* coef,
+                             double* const* delay, int sections, const double* const* in,
+                             double* const* out, int n, const double* scale) {
     // Passes of up to kMaxSections sections over the whole block; the first
     // reads in, the others work in place in out.
     const double* c[4];
@@ -335,7 +371,9 @@ void DspBiquadCascadeGroup(int count, const double* const* coef, double* const* 
                 for (int i = 0; g != none && i < n; ++i)
                     out[l][i] *= g[l];
             }
-        } else if (HaveAvx()) {
+        } else if (kernel == DspGroupKernel::Avx512) {
+            GroupPassAvx512(c, z, S, src, out, g, count, n);
+        } else if (kernel == DspGroupKernel::Avx) {
             GroupPassAvx(c, z, S, src, out, g, count, n);
         } else {
             GroupPassSse(c, z, S, src, out, g, count, n);

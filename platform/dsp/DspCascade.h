@@ -8,7 +8,20 @@
 void DspBiquadCascade(const double* coef, double* delay, int sections, const double* in,
                       double* out, int n);
 
-// Lanes of DspBiquadCascadeGroup: 4 with AVX, else 2.
+// The ways DspBiquadCascadeGroup can run: two lanes (SSE2, every x86-64), four
+// (AVX), four with 32 vector registers (AVX-512VL). All give the same results.
+enum class DspGroupKernel { Sse, Avx, Avx512 };
+
+// Whether this processor runs kernel k.
+bool DspGroupKernelRuns(DspGroupKernel k);
+
+// The kernel DspBiquadCascadeGroup uses: the last of the list that runs here.
+DspGroupKernel DspBestGroupKernel();
+
+// Lanes of kernel k: 2 for Sse, else 4.
+int DspGroupKernelLanes(DspGroupKernel k);
+
+// Lanes of DspBiquadCascadeGroup: those of DspBestGroupKernel().
 int DspBiquadGroupLanes();
 
 // count (1 to DspBiquadGroupLanes()) cascades of the same section count over
@@ -19,3 +32,9 @@ int DspBiquadGroupLanes();
 void DspBiquadCascadeGroup(int count, const double* const* coef, double* const* delay, int sections,
                            const double* const* in, double* const* out, int n,
                            const double* scale = nullptr);
+
+// DspBiquadCascadeGroup on kernel k, which must run here, count up to its
+// lanes (tests compare the kernels with it).
+void DspBiquadCascadeGroupOn(DspGroupKernel k, int count, const double* const* coef,
+                             double* const* delay, int sections, const double* const* in,
+                             double* const* out, int n, const double* scale = nullptr);
