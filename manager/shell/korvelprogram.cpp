@@ -86,7 +86,9 @@ void SayWherePicturesGo(const ProgramTextT& program, bool desktop) {
         const char* x = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         std::fprintf(stderr, "%s: windows show on the desktop (%s)\n", program.Name,
-                     x && *x ? x : wayland ? wayland : "");
+                     x && *x   ? x
+                     : wayland ? wayland
+                               : "");
     } else if (dir && *dir)
         std::fprintf(stderr, "%s: window pictures go to %s\n", program.Name, dir);
     else
