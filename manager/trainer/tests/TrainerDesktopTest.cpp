@@ -169,9 +169,9 @@ protected:
     }
 
     // Waits until every caption has a window (at most timeout); the windows.
-    static std::map<std::string, std::uint64_t> WaitForWindows(
-        const std::vector<std::string>& captions, ChildProgramT& program,
-        SteadyClock::duration timeout) {
+    static std::map<std::string, std::uint64_t>
+    WaitForWindows(const std::vector<std::string>& captions, ChildProgramT& program,
+                   SteadyClock::duration timeout) {
         const auto until = SteadyClock::now() + timeout;
         std::map<std::string, std::uint64_t> windows;
         while (SteadyClock::now() < until && program.Running()) {
@@ -206,16 +206,16 @@ TEST_F(TrainerDesktopTest, ShowsItsWindowsLiveAndEndsWithStatusZeroWhenTheMainWi
 
     // The main window, the channel manager the workspace shows and the
     // workspace's meter windows, each with its caption.
-    const std::vector<std::string> captions = {MainCaption, "Messkanäle", SteadyMeter,
-                                               BeatingMeter, "Pellam® Pro 1.9 (1)"};
+    const std::vector<std::string> captions = {MainCaption, "Messkanäle", SteadyMeter, BeatingMeter,
+                                               "Pellam® Pro 1.9 (1)"};
     std::map<std::string, std::uint64_t> windows =
         WaitForWindows(captions, program, std::chrono::seconds(30));
     for (const std::string& c : captions)
         ASSERT_TRUE(windows.count(c)) << c << " not among " << ListedWindows(windows) << "\n"
                                       << Output();
-    EXPECT_NE(Output().find("KorvelTrainer: windows show on the desktop (" + server->Display() +
-                            ")"),
-              std::string::npos)
+    EXPECT_NE(
+        Output().find("KorvelTrainer: windows show on the desktop (" + server->Display() + ")"),
+        std::string::npos)
         << Output();
 
     // The beating meter live: a second apart its value (the upper left of
@@ -282,9 +282,54 @@ TEST_F(TrainerDesktopTest, ShowsItsWindowsLiveAndEndsWithStatusZeroWhenTheMainWi
     EXPECT_EQ(WEXITSTATUS(program.Status()), 0) << Output();
     EXPECT_TRUE(NamedWindows().empty()) << ListedWindows(NamedWindows());
     // The shut-down wrote the settings back as it does headless.
-    EXPECT_NE(tmp.read("prog/base/1.9.0/ConfigTrainer/Pexaro.ini")
-                  .find("LastWorkspace=TrainerDemo.pws"),
-              std::string::npos);
+    EXPECT_NE(
+        tmp.read("prog/base/1.9.0/ConfigTrainer/Pexaro.ini").find("LastWorkspace=TrainerDemo.pws"),
+        std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TrainerDesktopTest, GoesOnHeadlessWhenTheXServerGoesAndEndsCleanly) {
+    std::unique_ptr<XServerT> server;
+    try {
+        server = std::make_unique<XServerT>(1600, 1200);
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+    // It closes itself a few seconds after its start, as a headless run.
+    ChildProgramT program(Prog() + "/KorvelTrainer",
+                          {"LSAN_OPTIONS=suppressions=" + tmp.file("lsan.supp"), "PX_EXIT_AFTER=6"},
+                          tmp.file("output.txt"));
+    ASSERT_TRUE(program.Started());
+    const std::map<std::string, std::uint64_t> windows =
+        WaitForWindows({MainCaption, BeatingMeter}, program, std::chrono::seconds(30));
+    ASSERT_TRUE(windows.count(MainCaption) && windows.count(BeatingMeter))
+        << ListedWindows(windows) << "\n"
+        << Output();
+
+    // The X server goes while the meters run.
+    ASSERT_EQ(kill(server->Pid(), SIGTERM), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(program.Running()) << Output();
+    const std::string said = "Die Verbindung zur Anzeige \"" + server->Display() +
+                             "\" ist verloren; das Programm läuft ohne Fenster weiter.\n";
+    const std::string output = Output();
+    const size_t at = output.find(said);
+    EXPECT_NE(at, std::string::npos) << output;
+    EXPECT_EQ(output.find(said, at + 1), std::string::npos) << "said more than once:\n" << output;
+    // Nothing of Xlib's own fatal message.
+    EXPECT_EQ(output.find("XIO"), std::string::npos) << output;
+
+    // Headless it closes itself as it would have on the desktop: status 0,
+    // the settings written back.
+    ASSERT_TRUE(program.Wait(std::chrono::seconds(20))) << Output();
+    EXPECT_TRUE(WIFEXITED(program.Status())) << Output();
+    EXPECT_EQ(WEXITSTATUS(program.Status()), 0) << Output();
+    EXPECT_NE(
+        tmp.read("prog/base/1.9.0/ConfigTrainer/Pexaro.ini").find("LastWorkspace=TrainerDemo.pws"),
+        std::string::npos);
 }
 
 } // namespace
