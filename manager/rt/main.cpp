@@ -2,6 +2,8 @@
 // message loop on the main thread.
 #include "korvelmain.h"
 
+#include "Desktop.h"
+
 #include <sys/resource.h>
 
 int main(int argc, char** argv) {
@@ -12,5 +14,7 @@ int main(int argc, char** argv) {
     KorvelStartT start;
     for (int i = 1; i < argc; ++i)
         start.Args.push_back(UnicodeString(argv[i]));
+    // With a display (and no PX_SCREEN_DIR) the windows show on the desktop.
+    start.StartDisplay = TDesktop::Start;
     return RunKorvelProgram(start);
 }

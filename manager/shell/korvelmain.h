@@ -53,6 +53,10 @@ struct KorvelStartT {
     std::vector<UnicodeString> Args;
     // Empty: the directory of the running executable.
     UnicodeString ProgramDir;
+    // Opens the desktop when the environment asks for it (TDesktop::Start of
+    // the programs); true when the windows show on it. Run once the options
+    // are answered, before the main window exists. Unset: headless.
+    bool (*StartDisplay)() = nullptr;
 };
 
 class TForm_Korvel_RT : public TForm,

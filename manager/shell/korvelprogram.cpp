@@ -49,6 +49,9 @@ std::string HelpText(const ProgramTextT& program) {
            "  --version               show the version and exit\n"
            "\n"
            "Environment:\n"
+           "  DISPLAY, WAYLAND_DISPLAY  with a display the windows show on the desktop\n"
+           "                 (unless PX_SCREEN_DIR is set)\n"
+           "  PX_HEADLESS    1: no windows on a desktop, even with a display\n"
            "  PX_SCREEN_DIR  a folder: every visible window is drawn into it as a PNG\n"
            "                 once per second, named after its caption\n"
            "  PX_SCREEN_PAGES  picture names, separated by commas: those windows are\n"
@@ -75,11 +78,18 @@ bool AnsweredOption(const KorvelStartT& start, const ProgramTextT& program) {
     return false;
 }
 
-// The program has no screen of its own: whoever started it learns at once
-// where to look at its windows, or that there is nothing to look at.
-void SayWherePicturesGo(const ProgramTextT& program) {
+// Whoever started the program learns at once where to look at its windows:
+// on the desktop, in the picture folder, or nowhere.
+void SayWherePicturesGo(const ProgramTextT& program, bool desktop) {
     const char* dir = std::getenv("PX_SCREEN_DIR");
-    if (dir && *dir)
+    if (desktop) {
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr, "%s: windows show on the desktop (%s)\n", program.Name,
+                     x && *x   ? x
+                     : wayland ? wayland
+                               : "");
+    } else if (dir && *dir)
         std::fprintf(stderr, "%s: window pictures go to %s\n", program.Name, dir);
     else
         std::fprintf(stderr,
@@ -94,7 +104,8 @@ int RunKorvelProgram(const KorvelStartT& start) {
     const ProgramTextT program = ProgramText();
     if (AnsweredOption(start, program))
         return 0;
-    SayWherePicturesGo(program);
+    const bool desktop = start.StartDisplay && start.StartDisplay();
+    SayWherePicturesGo(program, desktop);
     try {
         auto* form = new TForm_Korvel_RT(Application, start);
         Application->SetMainForm(form);

@@ -33,11 +33,15 @@ TDisplayMode DisplayModeFromEnvironment() {
 // DesktopNative.cpp: apart, since the window system's headers clash with
 // the class library's names.
 std::uint64_t DesktopNativeWindow(SDL_Window* window);
+bool DesktopWatchConnection(SDL_Window* window, void (*lost)());
 
 namespace {
 
 // At most about 30 pictures a second per window.
 constexpr Uint64 kFrameMs = 33;
+
+// Set by the X library's handler when the display's connection broke.
+bool g_connectionLost = false;
 
 std::uint16_t VirtualKey(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z)
@@ -232,21 +236,34 @@ public:
 
     // TEventSource
     void Pump() override {
+        if (lost_)
+            return;
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (!g_connectionLost && SDL_PollEvent(&e))
             Handle(e);
+        if (g_connectionLost) {
+            DisplayLost();
+            return;
+        }
         Uint64 now = SDL_GetTicks64();
         if (AnyDirty() && now - lastFrame_ >= kFrameMs) {
             lastFrame_ = now;
             std::vector<const TControl*> keys;
             for (auto& [key, w] : windows_)
                 keys.push_back(key);
-            for (const TControl* key : keys)
+            for (const TControl* key : keys) {
                 if (Win* w = Find(key); w && w->dirty)
                     Draw(*w);
+                if (g_connectionLost) {
+                    DisplayLost();
+                    return;
+                }
+            }
         }
     }
     void Wait(std::int64_t microseconds) override {
+        if (lost_)
+            return;
         std::int64_t ms = microseconds < 0 ? -1 : (microseconds + 999) / 1000;
         if (AnyDirty()) {
             Uint64 since = SDL_GetTicks64() - lastFrame_;
@@ -259,6 +276,8 @@ public:
             SDL_WaitEvent(nullptr);
         else
             SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::int64_t>(ms, INT_MAX)));
+        if (g_connectionLost)
+            DisplayLost();
     }
     void Wake() override {
         SDL_Event e{};
@@ -267,8 +286,29 @@ public:
     }
 
     std::map<const TControl*, std::unique_ptr<Win>> windows_;
+    // The display went away: no windows any more, the forms headless.
+    bool Lost() const { return lost_; }
 
 private:
+    // Says so once, forgets the windows without asking the display (the
+    // connection is gone) and leaves the message loop and the forms to run
+    // headless.
+    void DisplayLost() {
+        if (lost_)
+            return;
+        lost_ = true;
+        const char* d = std::getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "Die Verbindung zur Anzeige \"%s\" ist verloren; das Programm läuft ohne "
+                     "Fenster weiter.\n",
+                     d ? d : "");
+        windows_.clear();
+        capture_ = nullptr;
+        hover_ = nullptr;
+        FormDisplay = nullptr;
+        SetEventSource(nullptr);
+    }
+
     bool AnyDirty() const {
         for (auto& [key, w] : windows_)
             if (w->dirty)
@@ -277,6 +317,8 @@ private:
     }
 
     void OpenWindow(TForm* form) {
+        if (g_connectionLost)
+            return;
         Uint32 flags = SDL_WINDOW_SHOWN;
         switch (form->BorderStyle) {
         case bsNone:
@@ -339,6 +381,8 @@ private:
         if (w->left != form->Left() || w->top != form->Top() || w->width != form->Width() ||
             w->height != form->Height())
             form->SetBounds(w->left, w->top, w->width, w->height);
+        if (!watching_)
+            watching_ = DesktopWatchConnection(window, [] { g_connectionLost = true; });
         windows_[form] = std::move(w);
     }
 
@@ -352,7 +396,8 @@ private:
             capture_ = nullptr;
         if (hover_ && GetParentForm(hover_) == w->form)
             hover_ = nullptr;
-        SDL_DestroyWindow(w->window);
+        if (!g_connectionLost)
+            SDL_DestroyWindow(w->window);
     }
 
     void Draw(Win& w) {
@@ -708,6 +753,8 @@ private:
     TControl* capture_ = nullptr;
     TControl* hover_ = nullptr;
     bool doubled_ = false;
+    bool watching_ = false;
+    bool lost_ = false;
 };
 
 DesktopT* g_desktop = nullptr;
@@ -722,7 +769,7 @@ const bool g_registered = [] {
 bool TDesktop::Start() {
     (void)g_registered;
     if (g_desktop)
-        return true;
+        return !g_desktop->Lost();
     if (DisplayModeFromEnvironment() != TDisplayMode::Desktop)
         return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -761,7 +808,9 @@ bool TDesktop::Start() {
 }
 
 void TDesktop::Stop() {
-    if (!g_desktop)
+    // After a lost display SDL's video stays as it is: closing it would
+    // talk to a server that is gone, and the program stays headless.
+    if (!g_desktop || g_desktop->Lost())
         return;
     SetEventSource(nullptr);
     FormDisplay = nullptr;
@@ -772,7 +821,7 @@ void TDesktop::Stop() {
 }
 
 bool TDesktop::Running() {
-    return g_desktop != nullptr;
+    return g_desktop != nullptr && !g_desktop->Lost();
 }
 
 std::uint64_t TDesktop::WindowId(const TForm* form) {

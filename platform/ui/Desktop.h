@@ -5,7 +5,10 @@
 //
 // Mode: the desktop when DISPLAY or WAYLAND_DISPLAY is set and PX_SCREEN_DIR
 // is not; PX_HEADLESS=1 forces headless. A display that cannot be opened is
-// said once on standard error and the program runs headless.
+// said once on standard error and the program runs headless. When the
+// display's connection breaks while the program runs (the X server gone),
+// that is said once too: the windows go, and the forms and the message loop
+// go on headless until the program ends.
 //
 // Linking this unit makes TApplication::Run choose the mode when it starts.
 #pragma once
@@ -31,6 +34,7 @@ public:
     static bool Start();
     // Closes every window and the display; the forms stay as they are.
     static void Stop();
+    // False after Stop and after a lost display (Start then stays false).
     static bool Running();
 
     // The native window of a shown form (the X11 window id), 0 when it has

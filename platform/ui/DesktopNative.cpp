@@ -1,10 +1,11 @@
-// The native window behind an SDL window. Kept apart from Desktop.cpp: the
-// X11 headers that SDL_syswm.h brings define names (Screen) that the forms'
-// unit defines too.
+// The native window behind an SDL window, and the watch on the X server's
+// connection. Kept apart from Desktop.cpp: the X11 headers that SDL_syswm.h
+// brings define names (Screen) that the forms' unit defines too.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <cstdint>
+#include <dlfcn.h>
 
 std::uint64_t DesktopNativeWindow(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -16,4 +17,57 @@ std::uint64_t DesktopNativeWindow(SDL_Window* window) {
         return static_cast<std::uint64_t>(info.info.x11.window);
 #endif
     return 0;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+void (*g_connectionLost)() = nullptr;
+
+// Xlib's own handler would print several lines; the desktop says one.
+int QuietIOError(Display*) {
+    return 0;
+}
+
+// Runs in place of Xlib's exit: the program goes on without the display.
+void ConnectionLost(Display*, void*) {
+    if (g_connectionLost)
+        g_connectionLost();
+}
+
+} // namespace
+#endif
+
+// Asks the X library that SDL opened (libX11 of Debian 12 and later) to
+// call lost, and return, when the connection of the window's display
+// breaks, instead of ending the process. False where it cannot (another
+// window system, an older libX11).
+bool DesktopWatchConnection(SDL_Window* window, void (*lost)()) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !info.info.x11.display)
+        return false;
+    // SDL loads libX11 itself; only the library already there is asked.
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11)
+        return false;
+    using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    using SetExitHandler = void (*)(Display*, XIOErrorExitHandler, void*);
+    auto setHandler = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    auto setExitHandler = reinterpret_cast<SetExitHandler>(dlsym(x11, "XSetIOErrorExitHandler"));
+    // The library stays loaded while SDL holds it; this reference goes.
+    dlclose(x11);
+    if (!setHandler || !setExitHandler)
+        return false;
+    g_connectionLost = lost;
+    setHandler(QuietIOError);
+    setExitHandler(info.info.x11.display, ConnectionLost, nullptr);
+    return true;
+#else
+    (void)window;
+    (void)lost;
+    return false;
+#endif
 }
