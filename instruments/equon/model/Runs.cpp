@@ -264,6 +264,7 @@ RunStageT* makeStage(BalanceRunT* run, int index, TWinControl* parent, const cha
     stage->SidePanel = std::move(side);
     stage->MainPanel = std::move(panel);
     stage->MainPanel->SetName(UnicodeString(prefix) + UnicodeString(run->Group * 10 + run->Index));
+    stage->MainPanel->LaidOutHeight = stage->MainPanel->Height();
     if (parent)
         stage->MainPanel->SetParent(parent);
     TranslateComponent(stage->MainPanel.get(), "Balancer");

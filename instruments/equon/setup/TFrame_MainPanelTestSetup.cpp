@@ -19,6 +19,8 @@
 namespace {
 constexpr double Pi = 3.14159265358979323846;
 constexpr double TwoPi = 2.0 * Pi;
+// The test-mass column's width beside the reversion column.
+constexpr int kTestmassWidth = 309;
 
 double wrap(double a) {
     a = std::fmod(a, TwoPi);
@@ -90,9 +92,9 @@ TFrame_MainPanelTestSetup::TFrame_MainPanelTestSetup(TComponent* AOwner, TForm_E
     Panel_Header->SetAlign(alTop);
     Panel_Header->SetColor(clBlue);
     Panel_Header->Font().Color = clWhite;
-    Label_ReversionExplanation = PlaceControl<TLabel>(
-        this, Panel_Reversion, "Label_ReversionExplanation", 8, 28, 284, 40,
-        "Im vorigen Testlauf wurde eine Massenänderung in Ebene A durchgeführt.");
+    Label_ReversionExplanation =
+        PlaceFixedLabel(this, Panel_Reversion, "Label_ReversionExplanation", 8, 28, 284, 40,
+                        "Im vorigen Testlauf wurde eine Massenänderung in Ebene A durchgeführt.");
     Label_ReversionExplanation->WordWrap = true;
     Panel_ReversionChoice =
         PlaceControl<TPanel>(this, Panel_Reversion, "Panel_ReversionChoice", 8, 72, 284, 48, "");
@@ -113,7 +115,8 @@ TFrame_MainPanelTestSetup::TFrame_MainPanelTestSetup(TComponent* AOwner, TForm_E
     Memo_LastMeasures->ReadOnly = true;
     Memo_LastMeasures->Font().Style << fsBold;
 
-    Panel_Testmass = PlaceControl<TPanel>(this, Panel, "Panel_Testmass", 300, 0, 309, 380, "");
+    Panel_Testmass =
+        PlaceControl<TPanel>(this, Panel, "Panel_Testmass", 300, 0, kTestmassWidth, 380, "");
     Panel_Testmass->SetAlign(alClient);
     Panel_Testmass->BevelOuter = bvNone;
     Frame_Cal = PlaceControl<TFrame_Cal>(this, Panel_Testmass, "Frame_Cal", 0, 0, 309, 209);
@@ -123,15 +126,15 @@ TFrame_MainPanelTestSetup::TFrame_MainPanelTestSetup(TComponent* AOwner, TForm_E
     Panel_AdviceHeader = PlaceControl<TPanel>(this, Panel_Advice, "Panel_AdviceHeader", 0, 0, 309,
                                               21, "Vorschlag für Testmasse");
     Panel_AdviceHeader->SetAlign(alTop);
-    Label_Advice = PlaceControl<TLabel>(
-        this, Panel_Advice, "Label_Advice", 8, 26, 293, 26,
-        "Es wurde ein Vorschlag für Betrag und Winkel der Testmasse errechnet:");
+    Label_Advice =
+        PlaceFixedLabel(this, Panel_Advice, "Label_Advice", 8, 26, 293, 26,
+                        "Es wurde ein Vorschlag für Betrag und Winkel der Testmasse errechnet:");
     Label_Advice->WordWrap = true;
     Label_AdviceResult =
         PlaceControl<TLabel>(this, Panel_Advice, "Label_AdviceResult", 8, 56, 293, 16, "");
     Label_AdviceResult->Font().Style << fsBold;
     Label_AdviceResult->Alignment = taCenter;
-    Label_PositionExplanation = PlaceControl<TLabel>(
+    Label_PositionExplanation = PlaceFixedLabel(
         this, Panel_Advice, "Label_PositionExplanation", 8, 78, 293, 40,
         "Bezugswinkel: Winkel 0° ist die Position des Rotors am Schwingungssensor, wenn der "
         "Drehzahltrigger schaltet.");
@@ -139,7 +142,7 @@ TFrame_MainPanelTestSetup::TFrame_MainPanelTestSetup(TComponent* AOwner, TForm_E
     Panel_Missing =
         PlaceControl<TPanel>(this, Panel_Testmass, "Panel_Missing", 0, 244, 309, 130, "");
     Panel_Missing->SetVisible(false);
-    Label_MissingInput = PlaceControl<TLabel>(
+    Label_MissingInput = PlaceFixedLabel(
         this, Panel_Missing, "Label_MissingInput", 8, 8, 293, 52,
         "Weil die schwingfähige Masse nicht bekannt ist, kann kein Vorschlag für die Testmasse "
         "unterbreitet werden. ");
@@ -267,7 +270,9 @@ void TFrame_MainPanelTestSetup::Initialise() {
     UpdateAdviceAvailability();
     if (Run && Run->Index == 1) {
         Panel_Reversion->SetVisible(false);
+        // Its own width: made in a hidden area, the column has none yet.
         Panel_Testmass->SetAlign(Plane == 0 ? alLeft : alRight);
+        Panel_Testmass->SetWidth(kTestmassWidth);
     }
     EditGlyphIndex = 1;
     BlockingPanel->SetVisible(false);

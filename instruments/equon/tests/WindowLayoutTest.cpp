@@ -10,6 +10,10 @@
 #include "RunManager.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "Runs.h"
+#include "TFrame_MainPanelBalanceMeasurement.h"
+#include "TFrame_MainPanelTestSetup.h"
+#include "TFrame_SidePanels.h"
 #include "TFrame_Speed.h"
 #include "TreeList.h"
 #include "VrExtra.h"
@@ -237,4 +241,107 @@ TEST(WindowLayout, TheProcedureAreaShowsTheRunTreesRowsWhereThereIsRoom) {
     w.CategoryPanel_Measurement->SetHeight(w.CategoryPanelGroup_Measurement->ClientHeight());
     w.FitProcedureArea();
     EXPECT_EQ(w.CategoryPanel_Procedure->Height(), TForm_Equon::ProcedureAreaHeight);
+}
+
+namespace window_layout {
+
+// The job of a confirmed two-plane window with its initial run measured:
+// the window has gone on to the first test run's mass change.
+TestBalanceRunT* AfterTheInitialRun(Rig& rig) {
+    TForm_Equon& w = *rig.form;
+    rig.Apply({"Version=1.9", "BalanceMethod=1", "SetupFinished=1"}, 1);
+    w.Show();
+    auto* initial = dynamic_cast<InitialBalanceRunT*>(w.CurrentRun());
+    if (initial == nullptr)
+        return nullptr;
+    initial->MaxRounds = 3;
+    for (int p = 0; p < 2; ++p)
+        initial->VibVectors[static_cast<std::size_t>(p)] = {{1.0, 0.5}, {1.0, 0.5}, {1.0, 0.5}};
+    initial->GetStage(1)->SetDone();
+    return dynamic_cast<TestBalanceRunT*>(w.CurrentRun());
+}
+
+// The rectangle of a control in the coordinates of an ancestor.
+TRect RectIn(const TControl* control, const TControl* ancestor) {
+    TRect r{0, 0, control->Width(), control->Height()};
+    for (const TControl* c = control; c && c != ancestor; c = c->Parent()) {
+        r.Left += c->Left();
+        r.Right += c->Left();
+        r.Top += c->Top();
+        r.Bottom += c->Top();
+    }
+    return r;
+}
+
+} // namespace window_layout
+
+// After the initial run the setup area shows the first test run's panel:
+// its test-mass column has its width, the area is as high as the panel was
+// laid out, and every text of the panel lies inside its column.
+TEST(WindowLayout, TheSetupAreaShowsTheTestRunsPanelWhole) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    TestBalanceRunT* test = window_layout::AfterTheInitialRun(rig);
+    ASSERT_NE(test, nullptr);
+    TFrame_MainPanelTestSetup* panel = test->TestSetupPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(w.CategoryPanel_Setup->Visible());
+    ASSERT_TRUE(panel->Visible());
+    EXPECT_EQ(panel->Panel_Testmass->Width(), 309);
+    EXPECT_EQ(panel->Panel_Testmass->Left(), 0) << "plane A's test mass sits left";
+    EXPECT_EQ(w.CategoryPanel_Setup->Height(),
+              430 + w.CategoryPanelGroup_Measurement->HeaderHeight());
+    EXPECT_EQ(panel->Height(), 430);
+    const TRect button = window_layout::RectIn(panel->cxButton_Edit, panel);
+    EXPECT_LE(button.Bottom, panel->ClientHeight());
+    for (TLabel* label : {panel->Label_ReversionExplanation, panel->Label_Advice,
+                          panel->Label_PositionExplanation, panel->Label_MissingInput}) {
+        const TControl* column = label->Parent();
+        EXPECT_LE(label->Left() + label->Width(), column->Width()) << label->Name().ToUtf8();
+        EXPECT_GT(label->Height(), 13) << label->Name().ToUtf8() << " wraps";
+    }
+}
+
+// The side panel's link to the setup area stays inside the procedure area,
+// whatever height the area gives the panel.
+TEST(WindowLayout, TheLinkToTheSettingsStaysInsideTheSidePanel) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    TestBalanceRunT* test = window_layout::AfterTheInitialRun(rig);
+    ASSERT_NE(test, nullptr);
+    auto* side = dynamic_cast<TFrame_SidePanelMassChange*>(test->Stages[0]->SidePanel.get());
+    ASSERT_NE(side, nullptr);
+    TPanel& area = *w.CategoryPanel_Procedure;
+    for (const int height : {TForm_Equon::ProcedureAreaHeight, 224, 300}) {
+        area.SetHeight(height);
+        ASSERT_TRUE(side->Visible());
+        const TRect link = window_layout::RectIn(side->Label_LinkToCorrection, &area);
+        EXPECT_LE(link.Bottom, area.Height()) << height;
+        EXPECT_GE(link.Top, window_layout::RectIn(side->Panel_Base, &area).Top) << height;
+        EXPECT_GE(link.Top, area.Height() - 40) << height << ": at the bottom";
+    }
+}
+
+// Two planes' views fill the measurement panel's width, half and half.
+TEST(WindowLayout, ThePlanesViewsShareTheMeasurementArea) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    rig.Apply({"Version=1.9", "BalanceMethod=1", "SetupFinished=1"}, 1);
+    w.Show();
+    auto* run = dynamic_cast<BalanceRunT*>(w.CurrentRun());
+    ASSERT_NE(run, nullptr);
+    auto* panel =
+        dynamic_cast<TFrame_MainPanelBalanceMeasurement*>(run->GetStage(1)->MainPanel.get());
+    ASSERT_NE(panel, nullptr);
+    // Free of its area, to be given each width.
+    panel->SetAlign(alNone);
+    for (const int width : {600, 642, 701}) {
+        panel->SetBounds(0, panel->Top(), width, panel->Height());
+        const int a = panel->Frame_Vibration1->Width();
+        EXPECT_EQ(a, width / 2) << width;
+        EXPECT_EQ(panel->Frame_Vibration2->Left(), a) << width;
+        EXPECT_EQ(panel->Frame_Vibration2->Left() + panel->Frame_Vibration2->Width(),
+                  panel->ClientWidth())
+            << width;
+    }
 }

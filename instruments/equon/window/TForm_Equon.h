@@ -413,6 +413,8 @@ public:
     // The procedure area as high as its run tree's rows need, in the room
     // the shown work areas leave, never below its laid-out height.
     void FitProcedureArea();
+    // The setup area as high as the shown step's panel was laid out.
+    void FitSetupArea();
     static constexpr int ProcedureAreaHeight = 118;
     // The group's height: its visible panels, 2 pixels apart.
     static void FitCategoryGroupHeight(TCategoryPanelGroup* group);

@@ -247,6 +247,7 @@ void TForm_Equon::UpdateCategoryPanels() {
         if (CategoryPanel_Result)
             CategoryPanel_Result->SetVisible(hasPanel && position == 3);
     }
+    FitSetupArea();
     FitProcedureArea();
     if (VrPowerButton && CategoryPanel_Measurement && CategoryPanel_Measurement->Visible())
         VrPowerButton->SetEnabled(item && item->State != ProcedureItemStateT::Done);
@@ -627,6 +628,15 @@ void TForm_Equon::FitMeasurementArea() {
         CategoryPanel_Measurement->SetHeight(h + CategoryPanelGroup_Measurement->HeaderHeight() +
                                              4);
     CategoryPanelGroup_Measurement->LayoutPanels();
+}
+
+void TForm_Equon::FitSetupArea() {
+    const ProcedureItemT* item = Frame_RunManager ? Frame_RunManager->FocusedItem : nullptr;
+    if (!item || !item->MainPanel || item->Position != 1 || !CategoryPanel_Setup ||
+        !CategoryPanelGroup_Measurement)
+        return;
+    CategoryPanel_Setup->SetHeight(item->MainPanel->LaidOutHeight +
+                                   CategoryPanelGroup_Measurement->HeaderHeight());
 }
 
 void TForm_Equon::FitProcedureArea() {

@@ -54,4 +54,7 @@ public:
     // The size a panel has before its work area aligns it.
     static constexpr int DefaultWidth = 616;
     static constexpr int DefaultHeight = 342;
+    // The height the panel was laid out for, kept before its work area
+    // aligns it: the setup area fits it.
+    int LaidOutHeight = DefaultHeight;
 };

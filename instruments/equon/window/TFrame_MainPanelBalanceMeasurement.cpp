@@ -8,6 +8,7 @@
 #include "TFrame_Vibration.h"
 #include "Workflow.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -27,6 +28,9 @@ std::vector<TFrame_Vibration*> JobViews(const TFrame_MainPanelBalanceMeasurement
     return views;
 }
 
+// Each plane's view at least as laid out.
+constexpr int kViewWidth = 300;
+
 } // namespace
 
 TFrame_MainPanelBalanceMeasurement::TFrame_MainPanelBalanceMeasurement(TComponent* AOwner,
@@ -36,13 +40,20 @@ TFrame_MainPanelBalanceMeasurement::TFrame_MainPanelBalanceMeasurement(TComponen
     Frame_Vibration1 = new TFrame_Vibration(this);
     Frame_Vibration1->SetName("Frame_Vibration1");
     Frame_Vibration1->SetParent(this);
-    Frame_Vibration1->SetBounds(0, 0, 300, 342);
+    Frame_Vibration1->SetBounds(0, 0, kViewWidth, 342);
     Frame_Vibration1->SetAlign(alLeft);
     Frame_Vibration2 = new TFrame_Vibration(this);
     Frame_Vibration2->SetName("Frame_Vibration2");
     Frame_Vibration2->SetParent(this);
-    Frame_Vibration2->SetBounds(300, 0, 300, 342);
+    Frame_Vibration2->SetBounds(kViewWidth, 0, kViewWidth, 342);
     Frame_Vibration2->SetAlign(alLeft);
+    // The two planes share a wider area half and half, so that no strip
+    // is left beside plane B.
+    OnResize = [this](TObject*) {
+        const int half = std::max(kViewWidth, ClientWidth() / 2);
+        Frame_Vibration1->SetWidth(half);
+        Frame_Vibration2->SetWidth(std::max(kViewWidth, ClientWidth() - half));
+    };
     if (!window)
         return;
     for (int plane = 0; plane < 2; ++plane)

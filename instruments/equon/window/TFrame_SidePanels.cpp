@@ -211,7 +211,9 @@ TFrame_SidePanelMassChange::TFrame_SidePanelMassChange(TComponent* AOwner, TForm
                                  std::max(0, Panel_Base->Height() - Panel_Header->Height() - 40));
     Label_Explanation->SetAnchors(TAnchors{akLeft, akTop, akRight});
     Label_LinkToCorrection = NewLabel(this, "Label_LinkToCorrection", linkCaption);
+    // At the bottom whatever height the procedure area gives the panel.
     Label_LinkToCorrection->SetTop(Panel_Base->Height() - 24);
+    Label_LinkToCorrection->SetAnchors(TAnchors{akLeft, akBottom});
     Label_LinkToCorrection->OnClick = [this](TObject* sender) {
         Label_LinkToCorrectionClick(sender);
     };
