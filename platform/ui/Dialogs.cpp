@@ -145,6 +145,8 @@ TDialogAnswer TDialogService::Ask(const TDialogQuestion& question) {
             return a;
         }
     }
+    if (TDialogAnswer shown; DesktopDialogHandler && DesktopDialogHandler(question, shown))
+        return shown;
     UnicodeString line = "Unanswered " + question.Kind + " \"" + question.Caption + "\"";
     if (!question.Text.IsEmpty())
         line += ": " + question.Text;
@@ -182,6 +184,8 @@ void TDialogService::ShowUnanswered(const TDialogQuestion& question, const Unico
     }
     DrawQuestionBox(question, file);
 }
+
+bool (*DesktopDialogHandler)(const TDialogQuestion&, TDialogAnswer&) = nullptr;
 
 TDialogService& DialogService() {
     static TDialogService service;
@@ -288,6 +292,7 @@ bool BrowseForFolder(HWND, const UnicodeString& title, bool,
 bool TColorDialog::Execute() {
     TDialogQuestion q;
     q.Kind = "ColorDialog";
+    q.Dialog = this;
     q.Initial = IntToStr(Color);
     q.Buttons = {IDOK, IDCANCEL};
     q.DefaultAnswer = IDCANCEL;
@@ -302,6 +307,7 @@ bool TColorDialog::Execute() {
 bool TFontDialog::Execute() {
     TDialogQuestion q;
     q.Kind = "FontDialog";
+    q.Dialog = this;
     q.Initial = Font.Name + "," + IntToStr(Font.Size);
     q.Buttons = {IDOK, IDCANCEL};
     q.DefaultAnswer = IDCANCEL;
@@ -316,6 +322,7 @@ bool TFontDialog::Execute() {
 bool TOpenDialog::Execute() {
     TDialogQuestion q;
     q.Kind = DialogKind();
+    q.Dialog = this;
     q.Caption = Title;
     q.Text = Filter;
     q.Initial = FileName.IsEmpty() ? InitialDir : FileName;

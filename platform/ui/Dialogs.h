@@ -61,6 +61,8 @@ struct TDialogQuestion {
     UnicodeString Initial;
     // The form shown modally (ShowModal); null for the other kinds.
     TForm* Form = nullptr;
+    // The dialog component that asks (file, colour and font dialogs).
+    TComponent* Dialog = nullptr;
 };
 
 // A scripted answer: a button code, with a text (folder), a colour or a font
@@ -116,6 +118,11 @@ private:
 };
 
 TDialogService& DialogService();
+
+// Shows a question that no queued answer fits as a window of the desktop
+// and gives the user's answer; false leaves it to the default. Set by the
+// desktop unit (Desktop.h); unset headless.
+extern bool (*DesktopDialogHandler)(const TDialogQuestion& question, TDialogAnswer& answer);
 
 // The window system's message box: answers IDOK, IDYES ... The buttons come
 // from the low bits of type, the default button from MB_DEFBUTTONn.
@@ -183,6 +190,9 @@ public:
     TFont Font;
 };
 
+enum TOpenOption { ofOverwritePrompt };
+using TOpenOptions = TUiSet<TOpenOption>;
+
 // Open and save dialogs: Execute asks the dialog service (Caption the title,
 // Text the filter, Initial the file name or else the initial folder). An OK
 // answer with a text chooses that file: a relative name is taken in
@@ -200,6 +210,9 @@ public:
     UnicodeString DefaultExt;
     UnicodeString InitialDir;
     UnicodeString FileName;
+    // ofOverwritePrompt: a save dialog on the desktop asks before it
+    // chooses a file that exists.
+    TOpenOptions Options;
 
 protected:
     // The question's kind: "OpenDialog", "SaveDialog", "OpenPictureDialog".
