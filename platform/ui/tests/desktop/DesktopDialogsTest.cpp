@@ -27,11 +27,13 @@ void KeepXLibrariesLoadedForDialogs() {
         dlopen(lib, RTLD_NOW | RTLD_NODELETE);
 }
 
-// The dialog form on screen, once its window holds a picture.
-TForm* ShownDialog() {
+// The dialog form on screen, once its window holds a picture (or, when
+// drawn is false, as soon as it is shown).
+TForm* ShownDialog(bool drawn = true) {
     for (int i = 0; i < Screen->FormCount(); ++i) {
         TForm* f = Screen->Forms(i);
-        if (f && f->Visible() && f->Name().Pos("Desktop") == 1 && TDesktop::DrawCount(f) > 0)
+        if (f && f->Visible() && f->Name().Pos("Desktop") == 1 &&
+            (!drawn || TDesktop::DrawCount(f) > 0))
             return f;
     }
     return nullptr;
@@ -60,8 +62,8 @@ private:
             ++seen_;
         }
         if (++ticks_ > 100) {
-            if (dialog)
-                dialog->SetModalResult(mrCancel);
+            if (TForm* shown = ShownDialog(false))
+                shown->SetModalResult(mrCancel);
             return;
         }
         if (!dialog || Done())
