@@ -505,3 +505,48 @@ TEST(ResultPanels, APlaneBOnlyJobShowsPlaneB) {
         EXPECT_EQ(view.Visible(), plane == 1);
     }
 }
+
+// A confirmed choice against the verdict is the user's: written into the
+// run file and read into a fresh window it stays, and so does the end of
+// balancing the run manager reads from it.
+TEST(ResultPanels, AConfirmedChoiceAgainstTheVerdictSurvivesTheRunFile) {
+    for (const bool within : {true, false}) {
+        SCOPED_TRACE(within ? "within, continued" : "beyond, finished");
+        result_panels::JobT job;
+        job.MeasureTest(result_panels::Complex(2, 2));
+        const double u = std::abs(job.test->UAim[1][0]);
+        const double tolerance = within ? 2.0 * u : 0.5 * u;
+        job.SetTolerance(tolerance);
+        ASSERT_EQ(job.side->Button_Finish->Checked(), within);
+        (within ? job.side->Button_Continue : job.side->Button_Finish)->SetChecked(true);
+        job.side->cxButton_RunEdit->Click();
+        ASSERT_EQ(job.resultStage().State, ProcedureItemStateT::Done);
+        ASSERT_EQ(job.manager.GetCurrentRunPhase() == 4, !within);
+        TStringList lines;
+        lines.Add("[General]");
+        lines.Add("Version=1.9");
+        job.manager.SaveRuns(&lines);
+
+        TForm_Equon fresh;
+        fresh.MainParams.SwitchPanels = false;
+        fresh.MainParams.BalanceAim = 1;
+        for (auto& c : fresh.Channels)
+            c->Frame_Tolerance->ApplyBalanceAim();
+        fresh.Channels[0]->Frame_Tolerance->Tolerance.Value = tolerance;
+        fresh.Channels[0]->ToleranceChanged();
+        TMemIniFile ini("");
+        ini.SetStrings(&lines);
+        fresh.Frame_RunManager->LoadRuns(&ini);
+        ASSERT_EQ(fresh.Frame_RunManager->Runs.size(), job.manager.Runs.size());
+        RunStageT* stage = fresh.Frame_RunManager->Runs[1]->GetStage(2);
+        ASSERT_NE(stage, nullptr);
+        ASSERT_EQ(stage->State, ProcedureItemStateT::Done);
+        auto* side = dynamic_cast<TFrame_SidePanelBalanceResult*>(stage->SidePanel.get());
+        ASSERT_NE(side, nullptr);
+        EXPECT_EQ(side->Button_Continue->Checked(), within);
+        EXPECT_EQ(side->Button_Finish->Checked(), !within);
+        // The verdict itself is the recommendation of the result read.
+        EXPECT_EQ(side->Button_Finish->Font().Style.Contains(fsBold), within);
+        EXPECT_EQ(fresh.Frame_RunManager->GetCurrentRunPhase() == 4, !within);
+    }
+}

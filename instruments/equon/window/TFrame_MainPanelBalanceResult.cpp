@@ -315,12 +315,14 @@ void TFrame_SidePanelBalanceResult::SetConfiguration(ConfigIOT* config,
     if (config == nullptr)
         return;
     TFrame_SidePanel::SetConfiguration(config, prefix);
+    // A run file is read before its stages take their stored state, so the
+    // verdict comes first and the choice read overrides its recommendation.
+    ShowResult();
     const bool continued = config->Read(prefix + "ContinueMeasurement", Button_Continue->Checked());
     if (continued)
         Button_Continue->SetChecked(true);
     else
         Button_Finish->SetChecked(true);
-    ShowResult();
 }
 
 void TFrame_SidePanelBalanceResult::SetEditButtonEnabled(bool enabled) {
