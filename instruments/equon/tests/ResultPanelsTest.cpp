@@ -103,6 +103,32 @@ UnicodeString Symbol(const TFrame_Unit& units, int row) {
     return units.FindQuantity(row)->Sign;
 }
 
+// The control a click at p (the frame's coordinates) reaches on the
+// desktop: the topmost visible, enabled one, searched from the front.
+TControl* TopmostAt(const TWinControl& parent, TPoint p) {
+    for (int i = parent.ControlCount() - 1; i >= 0; --i) {
+        TControl* c = parent.Controls(i);
+        if (!c->Visible() || !c->Enabled() || p.X < c->Left() || p.Y < c->Top() ||
+            p.X >= c->Left() + c->Width() || p.Y >= c->Top() + c->Height())
+            continue;
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            if (TControl* inner = TopmostAt(*w, TPoint{p.X - c->Left(), p.Y - c->Top()}))
+                return inner;
+        return c;
+    }
+    return nullptr;
+}
+
+// The centre of a control in the coordinates of the frame holding it.
+TPoint CentreIn(const TControl& frame, const TControl& control) {
+    TPoint p{control.Width() / 2, control.Height() / 2};
+    for (const TControl* c = &control; c != &frame && c != nullptr; c = c->Parent()) {
+        p.X += c->Left();
+        p.Y += c->Top();
+    }
+    return p;
+}
+
 } // namespace result_panels
 
 TEST(ResultPanels, VerdictFollowsEachPlanesResultAgainstItsTolerance) {
@@ -549,4 +575,40 @@ TEST(ResultPanels, AConfirmedChoiceAgainstTheVerdictSurvivesTheRunFile) {
         EXPECT_EQ(side->Button_Finish->Font().Style.Contains(fsBold), within);
         EXPECT_EQ(fresh.Frame_RunManager->GetCurrentRunPhase() == 4, !within);
     }
+}
+
+// A confirmed result stage is closed: a click on its verdict or its choice
+// reaches the blocking panel, while the edit button stays free to open it
+// again; an open stage takes the click on the button itself.
+TEST(ResultPanels, AConfirmedStageTakesNoClickOnItsChoice) {
+    result_panels::JobT job;
+    job.MeasureTest(result_panels::Complex(2, 2));
+    TFrame_SidePanelBalanceResult& side = *job.side;
+    // The panel at the size it is made with (no category group lays it out).
+    side.SetBounds(0, 0, 300, 215);
+    for (const bool done : {false, true}) {
+        SCOPED_TRACE(done ? "confirmed" : "open");
+        if (done)
+            side.cxButton_RunEdit->Click();
+        ASSERT_EQ(job.resultStage().State == ProcedureItemStateT::Done, done);
+        for (TControl* control : std::initializer_list<TControl*>{
+                 side.Button_Continue, side.Button_Finish, side.Panel_Result, side.Panel_Header}) {
+            SCOPED_TRACE(control->Name().ToUtf8());
+            ASSERT_TRUE(control->Visible());
+            TControl* hit = result_panels::TopmostAt(side, result_panels::CentreIn(side, *control));
+            EXPECT_EQ(hit, done ? static_cast<TControl*>(side.BlockingPanel) : control);
+        }
+        EXPECT_EQ(
+            result_panels::TopmostAt(side, result_panels::CentreIn(side, *side.cxButton_RunEdit)),
+            side.cxButton_RunEdit);
+    }
+    // The same holds for the used run's check box of a measured run.
+    TCheckBox* useRun = job.initial->CheckBox_UseRun;
+    ASSERT_NE(useRun, nullptr);
+    auto* runPanel = dynamic_cast<TFrame_SidePanel*>(useRun->Parent()->Parent());
+    ASSERT_NE(runPanel, nullptr);
+    runPanel->SetBounds(0, 0, 300, 215);
+    ASSERT_TRUE(runPanel->BlockingPanel->Visible());
+    EXPECT_EQ(result_panels::TopmostAt(*runPanel, result_panels::CentreIn(*runPanel, *useRun)),
+              runPanel->BlockingPanel);
 }

@@ -10,6 +10,7 @@
 #include "Inihelper.h"
 #include "RunManager.h"
 #include "PolarChartSetup.h"
+#include "PxPanels.h"
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
@@ -261,23 +262,26 @@ TFrame_SidePanelBalanceResult::TFrame_SidePanelBalanceResult(TComponent* AOwner,
                                                              TForm_Equon* window)
     : TFrame_SidePanel(AOwner, window), Window(window) {
     SetBounds(0, 0, 300, 215);
-    Panel_Header = PlaceControl<TPanel>(this, this, "Panel_Header", 0, 0, 300, 24, "Ergebnis");
+    Panel_Header =
+        PlaceControl<TPanel>(this, Panel_Base, "Panel_Header", 0, 0, 300, 24, "Ergebnis");
     Panel_Header->SetAlign(alTop);
     Panel_Header->Font().Style << fsBold;
-    Panel_Result = PlaceControl<TPanel>(this, this, "Panel_Result", 8, 32, 280, 32,
+    Panel_Result = PlaceControl<TPanel>(this, Panel_Base, "Panel_Result", 8, 32, 280, 32,
                                         "Toleranzgrenze überschritten");
     Panel_Result->Font().Style << fsBold;
     Panel_Result->Font().Color = clWhite;
     Panel_Result->SetColor(clRed);
     Panel_Result->ParentBackground = false;
-    Label_Revert = PlaceFixedLabel(this, this, "Label_Revert", 8, 70, 280, 32,
+    Label_Revert = PlaceFixedLabel(this, Panel_Base, "Label_Revert", 8, 70, 280, 32,
                                    "Ergebnis enthält Rücknahme der letzten Masseänderung");
     Label_Revert->WordWrap = true;
-    Button_Continue = PlaceControl<TRadioButton>(this, this, "Button_Continue", 8, 108, 200, 20,
-                                                 "Auswuchten fortsetzen");
-    Button_Finish = PlaceControl<TRadioButton>(this, this, "Button_Finish", 8, 132, 200, 20,
+    Button_Continue = PlaceControl<TRadioButton>(this, Panel_Base, "Button_Continue", 8, 108, 200,
+                                                 20, "Auswuchten fortsetzen");
+    Button_Finish = PlaceControl<TRadioButton>(this, Panel_Base, "Button_Finish", 8, 132, 200, 20,
                                                "Auswuchten beenden");
     Button_Continue->SetChecked(true);
+    // A confirmed stage is closed: the blocking panel lies over the choice.
+    BlockingPanel->BringToFront();
     TranslateComponent(this, "Balancer");
 }
 
