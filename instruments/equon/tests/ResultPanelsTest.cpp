@@ -612,3 +612,28 @@ TEST(ResultPanels, AConfirmedStageTakesNoClickOnItsChoice) {
     EXPECT_EQ(result_panels::TopmostAt(*runPanel, result_panels::CentreIn(*runPanel, *useRun)),
               runPanel->BlockingPanel);
 }
+
+// A failed calculation stays an error when the units or the angle
+// convention change: no value, no angle and no tolerance circle appear.
+TEST(ResultPanels, AFailedCalculationStaysAnErrorAfterUnitAndAngleChanges) {
+    const struct {
+        const char* name;
+        void (*change)(TFrame_RunManager&);
+    } cases[] = {
+        {"units", [](TFrame_RunManager& m) { m.UpdateUnits(); }},
+        {"angle convention", [](TFrame_RunManager& m) { m.NotifyAngleConventionChanged(0); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        result_panels::JobT job;
+        job.MeasureTest(result_panels::Complex(2, 0));
+        ASSERT_FALSE(job.test->IsCalculationValid());
+        TFrame_Result& view = *job.main->Frame_Result1;
+        ASSERT_EQ(view.Panel_Mag->Caption(), BalancerTr("Fehler"));
+        c.change(job.manager);
+        EXPECT_EQ(view.Panel_Mag->Caption(), BalancerTr("Fehler"));
+        EXPECT_EQ(view.Panel_Ang->Caption(), "");
+        EXPECT_FALSE(view.ToleranceSeries->Active());
+        EXPECT_EQ(view.ResultSeries->YValue(1), 0.0);
+        EXPECT_EQ(view.Chart->LeftAxis()->Maximum(), 1.0);
+    }
+}

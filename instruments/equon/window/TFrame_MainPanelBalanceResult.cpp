@@ -432,7 +432,11 @@ void TFrame_MainPanelBalanceResult::SetPlaneVisible(int plane, bool visible) {
 void TFrame_MainPanelBalanceResult::AngleConventionChanged(int plane) {
     if (TFrame_Result* view = ViewOfPlane(plane)) {
         view->SetAngleConvention();
-        view->ShowPlaneResult();
+        // A failed calculation has no result to turn.
+        if (Run && Run->IsCalculationValid())
+            view->ShowPlaneResult();
+        else
+            view->ShowPlaneFailed();
     }
 }
 
@@ -447,9 +451,15 @@ void TFrame_MainPanelBalanceResult::FixedPositionsOff(int plane) {
 }
 
 void TFrame_MainPanelBalanceResult::UnitsChanged() {
+    // A failed calculation stays an error: only its symbol takes the unit.
+    const bool valid = Run && Run->IsCalculationValid();
     for (TFrame_Result* view : {Frame_Result1, Frame_Result2}) {
-        view->ShowTolerance();
-        view->ShowPlaneResult();
+        if (valid) {
+            view->ShowTolerance();
+            view->ShowPlaneResult();
+        } else {
+            view->ShowPlaneFailed();
+        }
     }
 }
 
