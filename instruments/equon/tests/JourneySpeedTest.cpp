@@ -449,6 +449,41 @@ TEST(SpeedView, MonitorModesShowTheReferenceAndTheRangeFollowsTheDeviation) {
     }
 }
 
+// The limits the user edits while the view is on judge the next speed: the
+// permitted deviation and the minimum speed typed into the window's editors.
+TEST(SpeedView, EditedLimitsJudgeTheNextSpeed) {
+    journey_speed::SpeedT s;
+    TFrame_Speed& v = s.speed;
+    TForm_Equon& w = s.window;
+    v.RefSpeed = 25.0;
+    v.SetMonitorMode(2);
+    // The editors in their display units and limits.
+    w.MainParams.ShowUnitEdits();
+    // 1.2 Hz above the reference: 4.8 %.
+    const double values[4] = {25.0, 24.9, 25.0, 26.2};
+    ASSERT_NEAR((values[3] - v.RefSpeed) / v.RefSpeed * 100.0, 4.8, 1e-9);
+    const struct {
+        VAzNumEdit* edit;
+        const char* text;
+        int status;
+    } cases[] = {
+        {w.VrNumEdit_SpeedDeviation, "5", TFrame_Speed::SpeedGood},
+        {w.VrNumEdit_SpeedDeviation, "4", TFrame_Speed::NotStable},
+        {w.VrNumEdit_SpeedDeviation, "6", TFrame_Speed::SpeedGood},
+        // The minimum speed in 1/min: 1800 1/min is 30 Hz, 1200 1/min 20 Hz.
+        {w.VrNumEdit_MinSpeed, "1800", TFrame_Speed::BelowMinimum},
+        {w.VrNumEdit_MinSpeed, "1200", TFrame_Speed::SpeedGood},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.edit->Name().ToUtf8()) + " " + c.text);
+        c.edit->SetEnabled(true);
+        equontest::Type(c.edit, c.text);
+        EXPECT_EQ(v.EvaluateValues(values, true), c.status);
+    }
+    EXPECT_DOUBLE_EQ(w.MainParams.MinSpeed, 20.0);
+    EXPECT_DOUBLE_EQ(w.MainParams.SpeedDeviation, 6.0);
+}
+
 TEST(SpeedView, TheJobTellsTheViewAboutItsReferenceSpeed) {
     journey_speed::JobT job(1);
     TForm_Equon& w = job.window;

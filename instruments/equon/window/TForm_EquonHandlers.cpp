@@ -499,6 +499,9 @@ void TForm_Equon::VrNumEdit_MinSpeedExit(TObject* Sender) {
     // Two revolutions at the minimum speed; a speed of 0 keeps the last time.
     if (MainParams.MinSpeed > 0.0)
         MainParams.SpeedTimeout = 2.0 / MainParams.MinSpeed;
+    // The speed view judges the next speed against the new minimum.
+    if (Frame_Speed)
+        Frame_Speed->MinSpeed = MainParams.MinSpeed;
 }
 
 void TForm_Equon::VrNumEdit_RoundsExit(TObject* Sender) {
