@@ -180,7 +180,7 @@ bool TForm_Equon::CreateFileControls() {
     CheckBox_SingleCatPanel = MakeControl<TCheckBox>(this, nullptr, "CheckBox_SingleCatPanel");
     CheckBox_SingleCatPanel->SetCaption(BalancerTr("Immer nur einen Eingabebereich öffnen"));
     CheckBox_SingleCatPanel->OnClick = bind(&TForm_Equon::CheckBox_SingleCatPanelClick);
-    cxButton_EditFinished = MakeControl<TButton>(this, nullptr, "cxButton_EditFinished");
+    cxButton_EditFinished = MakeControl<TBitBtn>(this, nullptr, "cxButton_EditFinished");
     cxButton_EditFinished->OnClick = bind(&TForm_Equon::cxButton_EditFinishedClick);
     Button_Reset = MakeControl<TButton>(this, nullptr, "Button_Reset");
     Button_Reset->OnClick = bind(&TForm_Equon::Button_ResetClick);
