@@ -290,6 +290,44 @@ TEST(JourneyChart, PointsCarryFramedLabelsAndTheSelectedOneIsBold) {
     journey.SetParent(nullptr);
 }
 
+// Focusing a run in the journey list selects its point in both planes'
+// journeys; a run without a point leaves the selection.
+TEST(JourneyChart, TheFocusedJourneyRowSelectsItsRunsPoint) {
+    journey_speed::JobT job(2);
+    TForm_Equon& w = job.window;
+    TFrame_Journey* views[2] = {w.Frame_Journey_1, w.Frame_Journey_2};
+    BalanceRunT* initial = job.manager.Runs[0].get();
+    const journey_speed::Complex v0[2] = {{0.02, 0.0}, {0.0, 0.01}};
+    job.Measure(initial, v0, 25.0);
+    BalanceRunT* test = job.Next(initial);
+    test->UAdd[0] = {0.0, 0.001};
+    test->Stages[0]->SetDone();
+    const journey_speed::Complex v1[2] = {{-0.01, 0.03}, {0.01, 0.01}};
+    job.Measure(test, v1, 25.0);
+    BalanceRunT* second = job.Next(test);
+    ASSERT_NE(second, nullptr);
+    w.MainParams.HistoryMeasurand = 4;
+    for (TFrame_Journey* view : views) {
+        view->InitChart();
+        view->Rebuild();
+        ASSERT_EQ(view->ResultSeries->Count(), 2);
+    }
+    TcxTreeList& table = job.journey();
+    ASSERT_EQ(table.Count(), 3);
+    const struct {
+        BalanceRunT* run;
+        int point;
+    } cases[] = {{test, 1}, {initial, 0}, {second, 0}, {test, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run->Caption.ToUtf8());
+        ASSERT_NE(c.run->SecondNode, nullptr);
+        table.SetFocusedNode(c.run->SecondNode);
+        ASSERT_EQ(table.FocusedNode(), c.run->SecondNode);
+        for (TFrame_Journey* view : views)
+            EXPECT_EQ(view->SelectedPoint, c.point);
+    }
+}
+
 TEST(SpeedView, EvaluationGivesStatusAndDeviationByMonitorMode) {
     journey_speed::SpeedT s;
     TFrame_Speed& v = s.speed;
