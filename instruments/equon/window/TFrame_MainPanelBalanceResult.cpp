@@ -261,6 +261,7 @@ void TFrame_Result::AxisSeriesGetCircleLabel(TPolarSeries* Sender, double, int I
 TFrame_SidePanelBalanceResult::TFrame_SidePanelBalanceResult(TComponent* AOwner,
                                                              TForm_Equon* window)
     : TFrame_SidePanel(AOwner, window), Window(window) {
+    EditHelpContext = 4914;
     SetBounds(0, 0, 300, 215);
     Panel_Header =
         PlaceControl<TPanel>(this, Panel_Base, "Panel_Header", 0, 0, 300, 24, "Ergebnis");
