@@ -423,6 +423,8 @@ TEST(WorkflowControl, HiddenRunsWithDataAreOfferedForSavingBeforeTheyGo) {
 
         DialogService().Reset();
         DialogService().PushAnswer(answer);
+        job.window.SetLeft(140);
+        job.window.SetTop(70);
         job.window.ConfirmOverwriteHiddenRuns();
         ASSERT_EQ(DialogService().Asked().size(), 1u);
         EXPECT_EQ(DialogService().Asked()[0].Text,
@@ -430,6 +432,13 @@ TEST(WorkflowControl, HiddenRunsWithDataAreOfferedForSavingBeforeTheyGo) {
                                 "Messläufen. Diese Messläufe und damit auch die Messdaten werden "
                                 "nun überschrieben werden. Möchten Sie die Messläufe vorher "
                                 "sichern?"));
+        // Placed below the run list: the window's corner moved by the
+        // list panel's left and bottom.
+        const TControl& list = *job.window.Panel_RunManager;
+        ASSERT_TRUE(DialogService().Asked()[0].Position.has_value());
+        EXPECT_EQ(DialogService().Asked()[0].Position->X, 140 + list.Left());
+        EXPECT_EQ(DialogService().Asked()[0].Position->Y, 70 + list.Top() + list.Height());
+        EXPECT_GT(list.Height(), 0);
         EXPECT_EQ(saved, answer == mrYes ? 1 : 0);
         EXPECT_EQ(job.manager.Runs.size(), 1u);
 
