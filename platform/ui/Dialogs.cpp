@@ -221,7 +221,7 @@ const TModalResult kDlgResults[] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAb
                                     mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone,  mrClose};
 
 int AskDlg(const UnicodeString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
-           std::optional<TMsgDlgBtn> defaultButton) {
+           std::optional<TMsgDlgBtn> defaultButton, std::optional<TPoint> position = std::nullopt) {
     static const char* const kCaptions[] = {"Warning", "Error", "Information", "Confirm"};
     if (buttons.Empty())
         buttons << mbOK;
@@ -230,6 +230,7 @@ int AskDlg(const UnicodeString& msg, TMsgDlgType type, TMsgDlgButtons buttons,
     q.Caption =
         type >= mtWarning && type < mtCustom ? UnicodeString(kCaptions[type]) : Application->Title;
     q.Text = msg;
+    q.Position = position;
     for (int b = mbYes; b <= mbClose; ++b)
         if (buttons.Contains(static_cast<TMsgDlgBtn>(b)))
             q.Buttons.push_back(kDlgResults[b]);
@@ -263,6 +264,11 @@ int MessageDlg(const UnicodeString& msg, TMsgDlgType type, TMsgDlgButtons button
 int MessageDlg(const UnicodeString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int,
                TMsgDlgBtn defaultButton) {
     return AskDlg(msg, type, buttons, defaultButton);
+}
+
+int MessageDlgPos(const UnicodeString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int, int x,
+                  int y) {
+    return AskDlg(msg, type, buttons, std::nullopt, TPoint{x, y});
 }
 
 void ShowMessage(const UnicodeString& msg) {

@@ -63,6 +63,9 @@ struct TDialogQuestion {
     TForm* Form = nullptr;
     // The dialog component that asks (file, colour and font dialogs).
     TComponent* Dialog = nullptr;
+    // Where a placed box's top left corner stands on the screen; none when
+    // the box is centred.
+    std::optional<TPoint> Position;
 };
 
 // A scripted answer: a button code, with a text (folder), a colour or a font
@@ -161,6 +164,9 @@ inline const TMsgDlgButtons mbAbortIgnore{mbAbort, mbIgnore};
 int MessageDlg(const UnicodeString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx);
 int MessageDlg(const UnicodeString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
                TMsgDlgBtn defaultButton);
+// MessageDlg with the box's top left corner at (x, y) on the screen.
+int MessageDlgPos(const UnicodeString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
+                  int x, int y);
 // An OK box with the application title as caption.
 void ShowMessage(const UnicodeString& msg);
 

@@ -118,7 +118,16 @@ void VAzNumEdit::Assign(double value) {
     if (std::isfinite(value))
         value_ = Round(Clamp(value));
     committed_ = value_;
-    text_ = Format(value_);
+    const UnicodeString text = Format(value_);
+    if (text != text_)
+        selStart_ = selLength_ = 0;
+    text_ = text;
+    Invalidate();
+}
+
+void VAzNumEdit::SelectAll() {
+    selStart_ = 0;
+    selLength_ = text_.Length();
     Invalidate();
 }
 
@@ -231,6 +240,7 @@ void VAzNumEdit::UserSetsText(const UnicodeString& text) {
     if (text == text_)
         return;
     text_ = text;
+    selStart_ = selLength_ = 0;
     double v = 0.0;
     if (TryStrToFloat(text_, v, UserFormatSettings()) && std::isfinite(v))
         value_ = v;

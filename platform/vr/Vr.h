@@ -59,6 +59,14 @@ public:
     // entered it (or when it was created): exit handlers ask this.
     bool Changed() const { return value_ != enterValue_; }
 
+    // The selected part of the text (0-based start and length). SelectAll
+    // selects the whole text, so that what the user types next replaces
+    // it; any change of the text drops the selection.
+    void SelectAll();
+    int SelStart() const { return selStart_; }
+    int SelLength() const { return selLength_; }
+    UnicodeString SelText() const { return text_.SubString(selStart_ + 1, selLength_); }
+
     TAlignment Alignment = taRightJustify;
 
     // The user: focuses the field (OnEnter), replaces its whole text by
@@ -97,6 +105,8 @@ private:
     double enterValue_ = 0.0;
     // The last value set from code or committed; bad text falls back to it.
     double committed_ = 0.0;
+    int selStart_ = 0;
+    int selLength_ = 0;
 };
 using VrNumEdit = VAzNumEdit;
 

@@ -290,6 +290,44 @@ TEST(JourneyChart, PointsCarryFramedLabelsAndTheSelectedOneIsBold) {
     journey.SetParent(nullptr);
 }
 
+// Focusing a run in the journey list selects its point in both planes'
+// journeys; a run without a point leaves the selection.
+TEST(JourneyChart, TheFocusedJourneyRowSelectsItsRunsPoint) {
+    journey_speed::JobT job(2);
+    TForm_Equon& w = job.window;
+    TFrame_Journey* views[2] = {w.Frame_Journey_1, w.Frame_Journey_2};
+    BalanceRunT* initial = job.manager.Runs[0].get();
+    const journey_speed::Complex v0[2] = {{0.02, 0.0}, {0.0, 0.01}};
+    job.Measure(initial, v0, 25.0);
+    BalanceRunT* test = job.Next(initial);
+    test->UAdd[0] = {0.0, 0.001};
+    test->Stages[0]->SetDone();
+    const journey_speed::Complex v1[2] = {{-0.01, 0.03}, {0.01, 0.01}};
+    job.Measure(test, v1, 25.0);
+    BalanceRunT* second = job.Next(test);
+    ASSERT_NE(second, nullptr);
+    w.MainParams.HistoryMeasurand = 4;
+    for (TFrame_Journey* view : views) {
+        view->InitChart();
+        view->Rebuild();
+        ASSERT_EQ(view->ResultSeries->Count(), 2);
+    }
+    TcxTreeList& table = job.journey();
+    ASSERT_EQ(table.Count(), 3);
+    const struct {
+        BalanceRunT* run;
+        int point;
+    } cases[] = {{test, 1}, {initial, 0}, {second, 0}, {test, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run->Caption.ToUtf8());
+        ASSERT_NE(c.run->SecondNode, nullptr);
+        table.SetFocusedNode(c.run->SecondNode);
+        ASSERT_EQ(table.FocusedNode(), c.run->SecondNode);
+        for (TFrame_Journey* view : views)
+            EXPECT_EQ(view->SelectedPoint, c.point);
+    }
+}
+
 TEST(SpeedView, EvaluationGivesStatusAndDeviationByMonitorMode) {
     journey_speed::SpeedT s;
     TFrame_Speed& v = s.speed;
@@ -447,6 +485,41 @@ TEST(SpeedView, MonitorModesShowTheReferenceAndTheRangeFollowsTheDeviation) {
         EXPECT_TRUE(other.speed.HasReference());
         EXPECT_EQ(other.speed.SpeedMonitorMode, 2);
     }
+}
+
+// The limits the user edits while the view is on judge the next speed: the
+// permitted deviation and the minimum speed typed into the window's editors.
+TEST(SpeedView, EditedLimitsJudgeTheNextSpeed) {
+    journey_speed::SpeedT s;
+    TFrame_Speed& v = s.speed;
+    TForm_Equon& w = s.window;
+    v.RefSpeed = 25.0;
+    v.SetMonitorMode(2);
+    // The editors in their display units and limits.
+    w.MainParams.ShowUnitEdits();
+    // 1.2 Hz above the reference: 4.8 %.
+    const double values[4] = {25.0, 24.9, 25.0, 26.2};
+    ASSERT_NEAR((values[3] - v.RefSpeed) / v.RefSpeed * 100.0, 4.8, 1e-9);
+    const struct {
+        VAzNumEdit* edit;
+        const char* text;
+        int status;
+    } cases[] = {
+        {w.VrNumEdit_SpeedDeviation, "5", TFrame_Speed::SpeedGood},
+        {w.VrNumEdit_SpeedDeviation, "4", TFrame_Speed::NotStable},
+        {w.VrNumEdit_SpeedDeviation, "6", TFrame_Speed::SpeedGood},
+        // The minimum speed in 1/min: 1800 1/min is 30 Hz, 1200 1/min 20 Hz.
+        {w.VrNumEdit_MinSpeed, "1800", TFrame_Speed::BelowMinimum},
+        {w.VrNumEdit_MinSpeed, "1200", TFrame_Speed::SpeedGood},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.edit->Name().ToUtf8()) + " " + c.text);
+        c.edit->SetEnabled(true);
+        equontest::Type(c.edit, c.text);
+        EXPECT_EQ(v.EvaluateValues(values, true), c.status);
+    }
+    EXPECT_DOUBLE_EQ(w.MainParams.MinSpeed, 20.0);
+    EXPECT_DOUBLE_EQ(w.MainParams.SpeedDeviation, 6.0);
 }
 
 TEST(SpeedView, TheJobTellsTheViewAboutItsReferenceSpeed) {

@@ -103,6 +103,32 @@ UnicodeString Symbol(const TFrame_Unit& units, int row) {
     return units.FindQuantity(row)->Sign;
 }
 
+// The control a click at p (the frame's coordinates) reaches on the
+// desktop: the topmost visible, enabled one, searched from the front.
+TControl* TopmostAt(const TWinControl& parent, TPoint p) {
+    for (int i = parent.ControlCount() - 1; i >= 0; --i) {
+        TControl* c = parent.Controls(i);
+        if (!c->Visible() || !c->Enabled() || p.X < c->Left() || p.Y < c->Top() ||
+            p.X >= c->Left() + c->Width() || p.Y >= c->Top() + c->Height())
+            continue;
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            if (TControl* inner = TopmostAt(*w, TPoint{p.X - c->Left(), p.Y - c->Top()}))
+                return inner;
+        return c;
+    }
+    return nullptr;
+}
+
+// The centre of a control in the coordinates of the frame holding it.
+TPoint CentreIn(const TControl& frame, const TControl& control) {
+    TPoint p{control.Width() / 2, control.Height() / 2};
+    for (const TControl* c = &control; c != &frame && c != nullptr; c = c->Parent()) {
+        p.X += c->Left();
+        p.Y += c->Top();
+    }
+    return p;
+}
+
 } // namespace result_panels
 
 TEST(ResultPanels, VerdictFollowsEachPlanesResultAgainstItsTolerance) {
@@ -503,5 +529,111 @@ TEST(ResultPanels, APlaneBOnlyJobShowsPlaneB) {
                   BalancerTr("Ebene ") + UnicodeString(plane == 0 ? "A" : "B"));
         EXPECT_EQ(view.GroupBox->Font().Color, plane == 0 ? clBlue : clPurple);
         EXPECT_EQ(view.Visible(), plane == 1);
+    }
+}
+
+// A confirmed choice against the verdict is the user's: written into the
+// run file and read into a fresh window it stays, and so does the end of
+// balancing the run manager reads from it.
+TEST(ResultPanels, AConfirmedChoiceAgainstTheVerdictSurvivesTheRunFile) {
+    for (const bool within : {true, false}) {
+        SCOPED_TRACE(within ? "within, continued" : "beyond, finished");
+        result_panels::JobT job;
+        job.MeasureTest(result_panels::Complex(2, 2));
+        const double u = std::abs(job.test->UAim[1][0]);
+        const double tolerance = within ? 2.0 * u : 0.5 * u;
+        job.SetTolerance(tolerance);
+        ASSERT_EQ(job.side->Button_Finish->Checked(), within);
+        (within ? job.side->Button_Continue : job.side->Button_Finish)->SetChecked(true);
+        job.side->cxButton_RunEdit->Click();
+        ASSERT_EQ(job.resultStage().State, ProcedureItemStateT::Done);
+        ASSERT_EQ(job.manager.GetCurrentRunPhase() == 4, !within);
+        TStringList lines;
+        lines.Add("[General]");
+        lines.Add("Version=1.9");
+        job.manager.SaveRuns(&lines);
+
+        TForm_Equon fresh;
+        fresh.MainParams.SwitchPanels = false;
+        fresh.MainParams.BalanceAim = 1;
+        for (auto& c : fresh.Channels)
+            c->Frame_Tolerance->ApplyBalanceAim();
+        fresh.Channels[0]->Frame_Tolerance->Tolerance.Value = tolerance;
+        fresh.Channels[0]->ToleranceChanged();
+        TMemIniFile ini("");
+        ini.SetStrings(&lines);
+        fresh.Frame_RunManager->LoadRuns(&ini);
+        ASSERT_EQ(fresh.Frame_RunManager->Runs.size(), job.manager.Runs.size());
+        RunStageT* stage = fresh.Frame_RunManager->Runs[1]->GetStage(2);
+        ASSERT_NE(stage, nullptr);
+        ASSERT_EQ(stage->State, ProcedureItemStateT::Done);
+        auto* side = dynamic_cast<TFrame_SidePanelBalanceResult*>(stage->SidePanel.get());
+        ASSERT_NE(side, nullptr);
+        EXPECT_EQ(side->Button_Continue->Checked(), within);
+        EXPECT_EQ(side->Button_Finish->Checked(), !within);
+        // The verdict itself is the recommendation of the result read.
+        EXPECT_EQ(side->Button_Finish->Font().Style.Contains(fsBold), within);
+        EXPECT_EQ(fresh.Frame_RunManager->GetCurrentRunPhase() == 4, !within);
+    }
+}
+
+// A confirmed result stage is closed: a click on its verdict or its choice
+// reaches the blocking panel, while the edit button stays free to open it
+// again; an open stage takes the click on the button itself.
+TEST(ResultPanels, AConfirmedStageTakesNoClickOnItsChoice) {
+    result_panels::JobT job;
+    job.MeasureTest(result_panels::Complex(2, 2));
+    TFrame_SidePanelBalanceResult& side = *job.side;
+    // The panel at the size it is made with (no category group lays it out).
+    side.SetBounds(0, 0, 300, 215);
+    for (const bool done : {false, true}) {
+        SCOPED_TRACE(done ? "confirmed" : "open");
+        if (done)
+            side.cxButton_RunEdit->Click();
+        ASSERT_EQ(job.resultStage().State == ProcedureItemStateT::Done, done);
+        for (TControl* control : std::initializer_list<TControl*>{
+                 side.Button_Continue, side.Button_Finish, side.Panel_Result, side.Panel_Header}) {
+            SCOPED_TRACE(control->Name().ToUtf8());
+            ASSERT_TRUE(control->Visible());
+            TControl* hit = result_panels::TopmostAt(side, result_panels::CentreIn(side, *control));
+            EXPECT_EQ(hit, done ? static_cast<TControl*>(side.BlockingPanel) : control);
+        }
+        EXPECT_EQ(
+            result_panels::TopmostAt(side, result_panels::CentreIn(side, *side.cxButton_RunEdit)),
+            side.cxButton_RunEdit);
+    }
+    // The same holds for the used run's check box of a measured run.
+    TCheckBox* useRun = job.initial->CheckBox_UseRun;
+    ASSERT_NE(useRun, nullptr);
+    auto* runPanel = dynamic_cast<TFrame_SidePanel*>(useRun->Parent()->Parent());
+    ASSERT_NE(runPanel, nullptr);
+    runPanel->SetBounds(0, 0, 300, 215);
+    ASSERT_TRUE(runPanel->BlockingPanel->Visible());
+    EXPECT_EQ(result_panels::TopmostAt(*runPanel, result_panels::CentreIn(*runPanel, *useRun)),
+              runPanel->BlockingPanel);
+}
+
+// A failed calculation stays an error when the units or the angle
+// convention change: no value, no angle and no tolerance circle appear.
+TEST(ResultPanels, AFailedCalculationStaysAnErrorAfterUnitAndAngleChanges) {
+    const struct {
+        const char* name;
+        void (*change)(TFrame_RunManager&);
+    } cases[] = {
+        {"units", [](TFrame_RunManager& m) { m.UpdateUnits(); }},
+        {"angle convention", [](TFrame_RunManager& m) { m.NotifyAngleConventionChanged(0); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        result_panels::JobT job;
+        job.MeasureTest(result_panels::Complex(2, 0));
+        ASSERT_FALSE(job.test->IsCalculationValid());
+        TFrame_Result& view = *job.main->Frame_Result1;
+        ASSERT_EQ(view.Panel_Mag->Caption(), BalancerTr("Fehler"));
+        c.change(job.manager);
+        EXPECT_EQ(view.Panel_Mag->Caption(), BalancerTr("Fehler"));
+        EXPECT_EQ(view.Panel_Ang->Caption(), "");
+        EXPECT_FALSE(view.ToleranceSeries->Active());
+        EXPECT_EQ(view.ResultSeries->YValue(1), 0.0);
+        EXPECT_EQ(view.Chart->LeftAxis()->Maximum(), 1.0);
     }
 }

@@ -13,11 +13,14 @@
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
+#include "TFrame_Cal.h"
 #include "TFrame_MainPanelBalanceMeasurement.h"
+#include "TFrame_MainPanelTestSetup.h"
 #include "TFrame_SigmaError.h"
 #include "TFrame_Vibration.h"
 #include "TempDir.h"
 #include "TreeList.h"
+#include "Vr.h"
 
 #include <gtest/gtest.h>
 
@@ -598,6 +601,31 @@ TEST(VibrationView, RepeatingWithMoreRevolutionsOpensTheMeasurementSettings) {
     EXPECT_GT(group.VertScrollPosition(), 0);
     EXPECT_GE(area.Top(), 0);
     EXPECT_LT(area.Top(), group.ClientHeight());
+    // On the settings page, the revolutions editor takes what is typed next
+    // in place of its whole text.
+    EXPECT_EQ(w.PageControl_Main->ActivePage(), w.TabSheet_Setup);
+    VAzNumEdit& rounds = *w.VrNumEdit_Rounds;
+    EXPECT_TRUE(rounds.Focused());
+    EXPECT_GT(rounds.SelLength(), 0);
+    EXPECT_EQ(rounds.SelText(), rounds.Text());
+}
+
+// Another test mass: the test-mass setup opens again with its mass editor's
+// whole text selected.
+TEST(VibrationView, RepeatingWithAnotherTestMassSelectsTheMass) {
+    vibview::Job job;
+    TForm_Equon& w = job.window;
+    w.SetEditFinished(true);
+    TestBalanceRunT* test = vibview::TestRunWithTooSmallAChange(job);
+    ASSERT_NE(test, nullptr);
+    w.Frame_SigmaError->Button_RepeatWithOtherCalMass->Click();
+    EXPECT_EQ(test->GetStage(1)->State, ProcedureItemStateT::Discarded);
+    TFrame_MainPanelTestSetup* setup = test->TestSetupPanel();
+    ASSERT_NE(setup, nullptr);
+    ASSERT_NE(setup->Frame_Cal, nullptr);
+    VAzNumEdit& mass = *setup->Frame_Cal->VrNumEdit_Mass;
+    EXPECT_GT(mass.SelLength(), 0);
+    EXPECT_EQ(mass.SelText(), mass.Text());
 }
 
 // Measuring turns the status bars of the job's planes black, whichever

@@ -76,6 +76,17 @@ int VisibleCount(const std::vector<TBlockingPanel*>& panels) {
     return n;
 }
 
+// Whether two images have the same size and pixels.
+bool SameImage(const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.Pixel(x, y) != b.Pixel(x, y))
+                return false;
+    return true;
+}
+
 } // namespace workflowcontrol_test
 
 TEST(WorkflowControl, TheSelectedStepShowsItsWorkAreaAndThePowerButtonOnlyWhileToDo) {
@@ -412,6 +423,8 @@ TEST(WorkflowControl, HiddenRunsWithDataAreOfferedForSavingBeforeTheyGo) {
 
         DialogService().Reset();
         DialogService().PushAnswer(answer);
+        job.window.SetLeft(140);
+        job.window.SetTop(70);
         job.window.ConfirmOverwriteHiddenRuns();
         ASSERT_EQ(DialogService().Asked().size(), 1u);
         EXPECT_EQ(DialogService().Asked()[0].Text,
@@ -419,6 +432,13 @@ TEST(WorkflowControl, HiddenRunsWithDataAreOfferedForSavingBeforeTheyGo) {
                                 "Messläufen. Diese Messläufe und damit auch die Messdaten werden "
                                 "nun überschrieben werden. Möchten Sie die Messläufe vorher "
                                 "sichern?"));
+        // Placed below the run list: the window's corner moved by the
+        // list panel's left and bottom.
+        const TControl& list = *job.window.Panel_RunManager;
+        ASSERT_TRUE(DialogService().Asked()[0].Position.has_value());
+        EXPECT_EQ(DialogService().Asked()[0].Position->X, 140 + list.Left());
+        EXPECT_EQ(DialogService().Asked()[0].Position->Y, 70 + list.Top() + list.Height());
+        EXPECT_GT(list.Height(), 0);
         EXPECT_EQ(saved, answer == mrYes ? 1 : 0);
         EXPECT_EQ(job.manager.Runs.size(), 1u);
 
@@ -601,4 +621,23 @@ TEST(WorkflowControl, JourneyRowsShowMassChangesAndMeasuredVibrations) {
     w.MainParams.HistoryMeasurand = 1;
     w.UpdatePolarText();
     EXPECT_EQ(initial->SecondNode->Texts(vib), UnicodeString("--"));
+}
+
+// The confirm button of the settings shows the closed image while they are
+// confirmed and the open one while they are edited.
+TEST(WorkflowControl, TheConfirmButtonShowsTheClosedOrOpenImage) {
+    workflowcontrol_test::Job job;
+    TForm_Equon& w = job.window;
+    TBitmap closed;
+    TBitmap open;
+    ASSERT_TRUE(w.ImageList_ButtonIcons->GetBitmap(0, closed));
+    ASSERT_TRUE(w.ImageList_ButtonIcons->GetBitmap(1, open));
+    ASSERT_FALSE(workflowcontrol_test::SameImage(closed, open));
+    auto* button = dynamic_cast<TBitBtn*>(w.cxButton_EditFinished);
+    ASSERT_NE(button, nullptr);
+    for (const bool finished : {true, false, true}) {
+        SCOPED_TRACE(finished);
+        w.SetEditFinished(finished);
+        EXPECT_TRUE(workflowcontrol_test::SameImage(button->Glyph, finished ? closed : open));
+    }
 }

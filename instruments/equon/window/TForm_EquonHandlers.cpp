@@ -180,7 +180,7 @@ bool TForm_Equon::CreateFileControls() {
     CheckBox_SingleCatPanel = MakeControl<TCheckBox>(this, nullptr, "CheckBox_SingleCatPanel");
     CheckBox_SingleCatPanel->SetCaption(BalancerTr("Immer nur einen Eingabebereich öffnen"));
     CheckBox_SingleCatPanel->OnClick = bind(&TForm_Equon::CheckBox_SingleCatPanelClick);
-    cxButton_EditFinished = MakeControl<TButton>(this, nullptr, "cxButton_EditFinished");
+    cxButton_EditFinished = MakeControl<TBitBtn>(this, nullptr, "cxButton_EditFinished");
     cxButton_EditFinished->OnClick = bind(&TForm_Equon::cxButton_EditFinishedClick);
     Button_Reset = MakeControl<TButton>(this, nullptr, "Button_Reset");
     Button_Reset->OnClick = bind(&TForm_Equon::Button_ResetClick);
@@ -500,6 +500,9 @@ void TForm_Equon::VrNumEdit_MinSpeedExit(TObject* /*Sender*/) {
     // Two revolutions at the minimum speed; a speed of 0 keeps the last time.
     if (MainParams.MinSpeed > 0.0)
         MainParams.SpeedTimeout = 2.0 / MainParams.MinSpeed;
+    // The speed view judges the next speed against the new minimum.
+    if (Frame_Speed)
+        Frame_Speed->MinSpeed = MainParams.MinSpeed;
 }
 
 void TForm_Equon::VrNumEdit_RoundsExit(TObject* Sender) {

@@ -525,26 +525,29 @@ void TForm_Equon::UpdateAimChoices() {
             control->SetEnabled(known);
 }
 
-void TForm_Equon::ConfirmOverwriteHiddenRuns() {
-    if (!Frame_RunManager)
-        return;
-    const RunT* current = Frame_RunManager->FindCurrentRun();
-    if (Frame_RunManager->HasMeasuredRunAfter(current) &&
-        MessageDlg(BalancerTr("Es befinden sich noch Messdaten in derzeit verborgenen "
-                              "Messläufen. Diese Messläufe und damit auch die Messdaten werden "
-                              "nun überschrieben werden. Möchten Sie die Messläufe vorher "
-                              "sichern?"),
-                   mtConfirmation, mbYesNo, 0) == mrYes)
-        if (BitBtn_SaveHistory)
-            BitBtn_SaveHistory->Click();
-    Frame_RunManager->DeleteRunsAfter(current);
-}
-
 namespace {
 int BottomOf(const TControl* control) {
     return control->Top() + control->Height();
 }
 } // namespace
+
+void TForm_Equon::ConfirmOverwriteHiddenRuns() {
+    if (!Frame_RunManager)
+        return;
+    const RunT* current = Frame_RunManager->FindCurrentRun();
+    // The box opens below the run list, where the user looks.
+    const int x = Left() + (Panel_RunManager ? Panel_RunManager->Left() : 0);
+    const int y = Top() + (Panel_RunManager ? BottomOf(Panel_RunManager) : 0);
+    if (Frame_RunManager->HasMeasuredRunAfter(current) &&
+        MessageDlgPos(BalancerTr("Es befinden sich noch Messdaten in derzeit verborgenen "
+                                 "Messläufen. Diese Messläufe und damit auch die Messdaten werden "
+                                 "nun überschrieben werden. Möchten Sie die Messläufe vorher "
+                                 "sichern?"),
+                      mtConfirmation, mbYesNo, 0, x, y) == mrYes)
+        if (BitBtn_SaveHistory)
+            BitBtn_SaveHistory->Click();
+    Frame_RunManager->DeleteRunsAfter(current);
+}
 
 void TForm_Equon::UpdateRotorPanelHeight() {
     if (!CategoryPanel_Rotor)

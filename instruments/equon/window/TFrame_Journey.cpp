@@ -259,6 +259,24 @@ TcxTreeList* TForm_Equon::CreateJourneyTable() {
     cxCol_Vib_1 = column(planes[0], BalancerTr("Schwingung"));
     cxCol_Mass_2 = column(planes[1], BalancerTr("Δm"));
     cxCol_Vib_2 = column(planes[1], BalancerTr("Schwingung"));
+    // The focused run is the selected point of both planes' journeys: the
+    // paths hold one point per run, in the order of the run list.
+    table->OnFocusedNodeChanged = [this, table](TObject*) {
+        const TcxTreeListNode* node = table->FocusedNode();
+        const auto* run =
+            node ? dynamic_cast<BalanceRunT*>(static_cast<ProcedureItemT*>(node->Data)) : nullptr;
+        if (run == nullptr || !Frame_RunManager)
+            return;
+        const auto& runs = Frame_RunManager->Runs;
+        const auto at =
+            std::find_if(runs.begin(), runs.end(), [run](const auto& r) { return r.get() == run; });
+        if (at == runs.end())
+            return;
+        const int n = static_cast<int>(at - runs.begin());
+        for (TFrame_Journey* view : {Frame_Journey_1, Frame_Journey_2})
+            if (view)
+                view->SelectPoint(n);
+    };
     return table;
 }
 

@@ -10,6 +10,7 @@
 #include "Inihelper.h"
 #include "RunManager.h"
 #include "PolarChartSetup.h"
+#include "PxPanels.h"
 #include "Runs.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
@@ -260,24 +261,28 @@ void TFrame_Result::AxisSeriesGetCircleLabel(TPolarSeries* Sender, double, int I
 TFrame_SidePanelBalanceResult::TFrame_SidePanelBalanceResult(TComponent* AOwner,
                                                              TForm_Equon* window)
     : TFrame_SidePanel(AOwner, window), Window(window) {
+    EditHelpContext = 4914;
     SetBounds(0, 0, 300, 215);
-    Panel_Header = PlaceControl<TPanel>(this, this, "Panel_Header", 0, 0, 300, 24, "Ergebnis");
+    Panel_Header =
+        PlaceControl<TPanel>(this, Panel_Base, "Panel_Header", 0, 0, 300, 24, "Ergebnis");
     Panel_Header->SetAlign(alTop);
     Panel_Header->Font().Style << fsBold;
-    Panel_Result = PlaceControl<TPanel>(this, this, "Panel_Result", 8, 32, 280, 32,
+    Panel_Result = PlaceControl<TPanel>(this, Panel_Base, "Panel_Result", 8, 32, 280, 32,
                                         "Toleranzgrenze überschritten");
     Panel_Result->Font().Style << fsBold;
     Panel_Result->Font().Color = clWhite;
     Panel_Result->SetColor(clRed);
     Panel_Result->ParentBackground = false;
-    Label_Revert = PlaceFixedLabel(this, this, "Label_Revert", 8, 70, 280, 32,
+    Label_Revert = PlaceFixedLabel(this, Panel_Base, "Label_Revert", 8, 70, 280, 32,
                                    "Ergebnis enthält Rücknahme der letzten Masseänderung");
     Label_Revert->WordWrap = true;
-    Button_Continue = PlaceControl<TRadioButton>(this, this, "Button_Continue", 8, 108, 200, 20,
-                                                 "Auswuchten fortsetzen");
-    Button_Finish = PlaceControl<TRadioButton>(this, this, "Button_Finish", 8, 132, 200, 20,
+    Button_Continue = PlaceControl<TRadioButton>(this, Panel_Base, "Button_Continue", 8, 108, 200,
+                                                 20, "Auswuchten fortsetzen");
+    Button_Finish = PlaceControl<TRadioButton>(this, Panel_Base, "Button_Finish", 8, 132, 200, 20,
                                                "Auswuchten beenden");
     Button_Continue->SetChecked(true);
+    // A confirmed stage is closed: the blocking panel lies over the choice.
+    BlockingPanel->BringToFront();
     TranslateComponent(this, "Balancer");
 }
 
@@ -315,12 +320,14 @@ void TFrame_SidePanelBalanceResult::SetConfiguration(ConfigIOT* config,
     if (config == nullptr)
         return;
     TFrame_SidePanel::SetConfiguration(config, prefix);
+    // A run file is read before its stages take their stored state, so the
+    // verdict comes first and the choice read overrides its recommendation.
+    ShowResult();
     const bool continued = config->Read(prefix + "ContinueMeasurement", Button_Continue->Checked());
     if (continued)
         Button_Continue->SetChecked(true);
     else
         Button_Finish->SetChecked(true);
-    ShowResult();
 }
 
 void TFrame_SidePanelBalanceResult::SetEditButtonEnabled(bool enabled) {
@@ -426,7 +433,11 @@ void TFrame_MainPanelBalanceResult::SetPlaneVisible(int plane, bool visible) {
 void TFrame_MainPanelBalanceResult::AngleConventionChanged(int plane) {
     if (TFrame_Result* view = ViewOfPlane(plane)) {
         view->SetAngleConvention();
-        view->ShowPlaneResult();
+        // A failed calculation has no result to turn.
+        if (Run && Run->IsCalculationValid())
+            view->ShowPlaneResult();
+        else
+            view->ShowPlaneFailed();
     }
 }
 
@@ -441,9 +452,15 @@ void TFrame_MainPanelBalanceResult::FixedPositionsOff(int plane) {
 }
 
 void TFrame_MainPanelBalanceResult::UnitsChanged() {
+    // A failed calculation stays an error: only its symbol takes the unit.
+    const bool valid = Run && Run->IsCalculationValid();
     for (TFrame_Result* view : {Frame_Result1, Frame_Result2}) {
-        view->ShowTolerance();
-        view->ShowPlaneResult();
+        if (valid) {
+            view->ShowTolerance();
+            view->ShowPlaneResult();
+        } else {
+            view->ShowPlaneFailed();
+        }
     }
 }
 

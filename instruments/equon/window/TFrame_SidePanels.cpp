@@ -156,6 +156,8 @@ TFrame_SidePanelBalanceRun::TFrame_SidePanelBalanceRun(TComponent* AOwner, TForm
     CheckBox_UseRun->SetCaption(
         BalancerTr("Dieser Messlauf wird zur Berechnung der Unwucht verwendet."));
     CheckBox_UseRun->SetChecked(true);
+    // While the run is used the blocking panel lies over its check box.
+    BlockingPanel->BringToFront();
     BlockingPanel->SetVisible(true);
     cxButton_RunEdit->SetEnabled(false);
     Input_Finished.Value = true;

@@ -77,8 +77,10 @@ void TFrame_SigmaError::Button_RepeatWithOtherCalMassClick(TObject*) {
         return;
     panel->cxButton_Edit->Click();
     panel->SetFocus();
-    if (panel->Frame_Cal && panel->Frame_Cal->VrNumEdit_Mass)
+    if (panel->Frame_Cal && panel->Frame_Cal->VrNumEdit_Mass) {
         panel->Frame_Cal->VrNumEdit_Mass->SetFocus();
+        panel->Frame_Cal->VrNumEdit_Mass->SelectAll();
+    }
 }
 
 void TFrame_SigmaError::Button_RepeatWithMoreRevClick(TObject* Sender) {
@@ -86,6 +88,8 @@ void TFrame_SigmaError::Button_RepeatWithMoreRevClick(TObject* Sender) {
     if (!Window)
         return;
     // The revolutions are set on the settings page, which opens for editing.
+    if (Window->PageControl_Main && Window->TabSheet_Setup)
+        Window->PageControl_Main->SetActivePage(Window->TabSheet_Setup);
     if (Window->cxButton_EditFinished)
         Window->cxButton_EditFinished->Click();
     if (TCategoryPanel* panel = Window->CategoryPanel_MeasurementSetup) {
@@ -93,10 +97,10 @@ void TFrame_SigmaError::Button_RepeatWithMoreRevClick(TObject* Sender) {
         if (Window->CategoryPanelGroup_Setup)
             Window->CategoryPanelGroup_Setup->ScrollInView(panel);
     }
-    if (Window->PageControl_Main && Window->TabSheet_Setup)
-        Window->PageControl_Main->SetActivePage(Window->TabSheet_Setup);
-    if (auto* rounds = dynamic_cast<TWinControl*>(Window->FindComponent("VrNumEdit_Rounds")))
+    if (VAzNumEdit* rounds = Window->VrNumEdit_Rounds) {
         rounds->SetFocus();
+        rounds->SelectAll();
+    }
 }
 
 void TFrame_SigmaError::Button_IgnoreAndContinueClick(TObject*) {

@@ -237,6 +237,8 @@ int TFrame_Speed::EvaluateValues(const double values[EndpointCount], bool showTe
 }
 
 void TFrame_Speed::SetDeviationRange(double percent) {
+    // The next evaluation judges against the new limit, as the markers show.
+    Deviation = percent / 100.0;
     const double value = VrBar_Diff->Value();
     VrBar_Diff->SetMinValue(-1.5 * percent);
     VrBar_Diff->SetMaxValue(1.5 * percent);

@@ -115,6 +115,23 @@ TEST_F(DialogsTest, MessageDlgDefaultsAndResults) {
     EXPECT_EQ(DialogService().Asked().back().Buttons, std::vector<int>{mrOk});
 }
 
+// A placed box keeps its corner with the question and answers as the
+// centred one does; the centred one has no place.
+TEST_F(DialogsTest, APlacedMessageDlgCarriesItsCorner) {
+    EXPECT_EQ(MessageDlgPos("Frage", mtConfirmation, mbYesNo, 0, 120, -30), mrYes);
+    const TDialogQuestion placed = DialogService().Asked().back();
+    ASSERT_TRUE(placed.Position.has_value());
+    EXPECT_EQ(placed.Position->X, 120);
+    EXPECT_EQ(placed.Position->Y, -30);
+    EXPECT_EQ(placed.Kind, "MessageDlg");
+    EXPECT_EQ(placed.Caption, "Confirm");
+    EXPECT_EQ(placed.Buttons, (std::vector<int>{mrYes, mrNo}));
+    DialogService().PushAnswer(mrNo);
+    EXPECT_EQ(MessageDlgPos("Frage", mtConfirmation, mbYesNo, 0, 0, 0), mrNo);
+    MessageDlg("Frage", mtConfirmation, mbYesNo, 0);
+    EXPECT_FALSE(DialogService().Asked().back().Position.has_value());
+}
+
 TEST_F(DialogsTest, FolderChooserOpensOnTheSelectionItsCallbackSets) {
     auto start = [](UnicodeString& selection) { selection = "/data/start"; };
     UnicodeString folder = "unchanged";

@@ -282,6 +282,37 @@ TEST(NumEdit, FocusMovesThroughTheFormAndCommitsTheFieldLeft) {
     EXPECT_EQ(form->ActiveControl(), nullptr);
 }
 
+// The whole text selected, then gone with any change of the text: by code,
+// by typing, or by a commit that reformats it.
+TEST(NumEdit, SelectAllSelectsTheWholeTextUntilItChanges) {
+    UserSettingsGuard guard(TFormatSettings::German());
+    VAzNumEdit edit(nullptr);
+    edit.SetDecimals(2);
+    edit.SetupValues(100, 12.5, 0);
+    EXPECT_EQ(edit.SelLength(), 0);
+    edit.SelectAll();
+    EXPECT_EQ(edit.SelStart(), 0);
+    EXPECT_EQ(edit.SelLength(), 5);
+    EXPECT_EQ(edit.SelText(), UnicodeString("12,50"));
+    // The same value again leaves the text and so the selection.
+    edit.SetValue(12.5);
+    EXPECT_EQ(edit.SelText(), UnicodeString("12,50"));
+    edit.SetValue(7);
+    EXPECT_EQ(edit.SelLength(), 0);
+    EXPECT_EQ(edit.SelText(), UnicodeString());
+
+    edit.SelectAll();
+    edit.UserEnter();
+    edit.UserTypes("3");
+    EXPECT_EQ(edit.Text(), UnicodeString("3"));
+    EXPECT_EQ(edit.SelLength(), 0);
+    edit.SelectAll();
+    EXPECT_EQ(edit.SelText(), UnicodeString("3"));
+    edit.UserExit();
+    EXPECT_EQ(edit.Text(), UnicodeString("3,00"));
+    EXPECT_EQ(edit.SelLength(), 0);
+}
+
 // ------------------------------------------------------------ string edit
 
 TEST(StrEdit, ValidCharactersByDefault) {
