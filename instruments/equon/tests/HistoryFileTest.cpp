@@ -14,6 +14,7 @@
 #include "Runs.h"
 #include "SysUtils.h"
 #include "TForm_Equon.h"
+#include "TreeList.h"
 #include "TFrame_Speed.h"
 #include "TempDir.h"
 
@@ -136,6 +137,9 @@ TEST(HistoryFile, ReadVersionsRoundTripThroughAFileConfigparserReads) {
         ASSERT_EQ(runs.Runs.size(), c.runCount);
         EXPECT_FALSE(runs.Runs[0]->VibVectors[0].empty());
         EXPECT_EQ(runs.Runs[0]->UPre[0], c.upre);
+        // The journey starts at its first row, the measured initial run.
+        ASSERT_GT(a.form.cxTreeList_Journey->Count(), 0);
+        EXPECT_EQ(a.form.cxTreeList_Journey->FocusedNode(), a.form.cxTreeList_Journey->Items(0));
 
         a.form.SaveHistory(dir.ufile("out"));
         const std::string first = dir.read("out.eqhist");

@@ -4,11 +4,13 @@
 // and deleted in a rotor directory of the test's own.
 #include "Buttons.h"
 #include "CategoryPanels.h"
+#include "Chart.h"
 #include "DialogCheck.h"
 #include "Dialogs.h"
 #include "Dirhelper.h"
 #include "FileCtrl.h"
 #include "InstrumentRig.h"
+#include "LayoutCheck.h"
 #include "EquonTestWindow.h"
 #include "ListCtrls.h"
 #include "Menus.h"
@@ -19,6 +21,7 @@
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
 #include "TFrame_CorrectionSum.h"
+#include "TFrame_Journey.h"
 #include "TFrame_MainPanelTestSetup.h"
 #include "TFrame_Rotor.h"
 #include "TFrame_Speed.h"
@@ -30,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -896,10 +900,10 @@ TEST(MainHandlers, TheJourneySplitterSnaps) {
     } cases[] = {
         {99, 1},
         {100, 100},
-        {half - 50, half - 50},
-        {half - 49, half},
-        {half + 49, half},
-        {half + 50, half + 50},
+        {half - 51, half - 51},
+        {half - 50, half},
+        {half + 50, half},
+        {half + 51, half + 51},
         {501, 501},
         {502, 601 - splitter},
     };
@@ -1158,4 +1162,133 @@ TEST(MainHandlers, TheUserMayOnlyMakeTheWindowTaller) {
     // A workspace's lower window height is refused as well.
     f.SetHeight(start - 40);
     EXPECT_EQ(f.Height(), start);
+}
+
+// The settings page's own controls carry their texts, and each text fits
+// the box it is drawn in with every settings area open.
+TEST(MainHandlers, TheSettingsControlsShowTheirTexts) {
+    mainhandlers_test::Window w;
+    TForm_Equon& f = w.form;
+    const auto* currentRotor = dynamic_cast<TControl*>(f.FindComponent("Label_CurrentRotor"));
+    ASSERT_NE(currentRotor, nullptr);
+    const struct {
+        const TControl* control;
+        const char* text;
+    } cases[] = {
+        {f.RadioButton_OnePlane, "Ein-Ebenen- Auswuchten"},
+        {f.RadioButton_TwoPlanes, "Zwei-Ebenen- Auswuchten"},
+        {f.BitBtn_Open, "Öffnen"},
+        {f.BitBtn_Save, "Speichern"},
+        {f.BitBtn_Delete, "Löschen"},
+        {currentRotor, "Aktueller Rotor:"},
+        {f.CheckBox_RotorMassKnown, "Rotormasse bekannt:"},
+        {f.CheckBox_OperationSpeedKnown, "Betriebsdrehzahl bekannt:"},
+        {f.RadioButton_AimQuality, "Auswuchtgüte"},
+        {f.RadioButton_AimUnbalance, "Unwuchtbetrag"},
+        {f.RadioButton_AimMass, "Unwuchtmasse"},
+        {f.RadioButton_AimDisp, "Schwingweg"},
+        {f.RadioButton_AimVel, "Schwinggeschwindigkeit"},
+        {f.RadioButton_AimAcc, "Schwingbeschleunigung"},
+        {f.CheckBox_Pause, "Pausieren / Fortsetzen"},
+        {f.CheckBox_VibMassKnown, "Schwingfähige Gesamtmasse bekannt:"},
+        {f.CheckBox_OwnVectorSeparation, "Vektortrennung ändern"},
+    };
+    f.Show();
+    f.PageControl_Main->SetActivePage(f.TabSheet_Setup);
+    for (int i = 0; i < f.CategoryPanelGroup_Setup->PanelCount(); ++i)
+        f.CategoryPanelGroup_Setup->Panels(i)->Expand();
+    const std::vector<layout_check::LayoutFindingT> findings = layout_check::LayoutFindings(&f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.control->Caption(), UnicodeString(c.text));
+        EXPECT_TRUE(c.control->Showing());
+        const std::string path = layout_check::ControlPath(c.control);
+        for (const auto& finding : findings)
+            EXPECT_EQ(finding.key.find(path), std::string::npos)
+                << finding.key << ": " << finding.detail;
+    }
+}
+
+// Deleting all runs takes their path off both planes' journey charts,
+// whether the user deletes them or an aim change does.
+TEST(MainHandlers, DeletingAllRunsClearsTheJourneyCharts) {
+    const struct {
+        const char* what;
+        std::function<void(TForm_Equon&)> act;
+    } cases[] = {
+        {"by code", [](TForm_Equon& f) { f.Button_ResetClick(nullptr); }},
+        {"yes to all",
+         [](TForm_Equon& f) {
+             DialogService().PushAnswer(mrYesToAll);
+             f.Button_Reset->Click();
+         }},
+        {"aim change", [](TForm_Equon& f) { f.RadioButton_AimVel->SetChecked(true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mainhandlers_test::Window w;
+        TForm_Equon& f = w.form;
+        f.MainParams.SwitchPanels = false;
+        f.RadioButton_AimUnbalance->SetChecked(true);
+        f.RadioButton_TwoPlanes->SetChecked(true);
+        ASSERT_EQ(f.GetVibChannelCount(), 2);
+        BalanceRunT* initial = equontest::StartJobsInitialRun(f);
+        ASSERT_NE(initial, nullptr);
+        const std::complex<double> vib[2] = {{0.02, 0.0}, {0.0, 0.03}};
+        equontest::MeasurePlanes(f, initial, vib, 10, 25.0);
+        ASSERT_EQ(initial->GetStage(1)->State, ProcedureItemStateT::Done);
+        // The velocity: one point per plane for the measured initial run.
+        f.MainParams.HistoryMeasurand = 4;
+        for (TFrame_Journey* journey : {f.Frame_Journey_1, f.Frame_Journey_2}) {
+            journey->Rebuild();
+            ASSERT_EQ(journey->ResultSeries->Count(), 1);
+        }
+        DialogService().Reset();
+        c.act(f);
+        ASSERT_EQ(f.Frame_RunManager->Runs.size(), 1u);
+        EXPECT_NE(f.Frame_RunManager->Runs[0].get(), initial);
+        EXPECT_EQ(f.Frame_Journey_1->ResultSeries->Count(), 0);
+        EXPECT_EQ(f.Frame_Journey_2->ResultSeries->Count(), 0);
+    }
+}
+
+// The hidden plane B follows a change of the journey's measurand too, so
+// that its column and tolerance circle are right when it is shown again.
+TEST(MainHandlers, AHiddenPlaneFollowsTheJourneyMeasurand) {
+    const struct {
+        const char* what;
+        std::function<void(TForm_Equon&)> act;
+        int row;
+        bool tolerance; // the journey shows the balance aim
+    } cases[] = {
+        {"journey button x",
+         [](TForm_Equon& f) {
+             f.SpeedButton_x->SetEnabled(true);
+             f.SpeedButton_x->Click();
+         },
+         6, false},
+        {"aim velocity", [](TForm_Equon& f) { f.RadioButton_AimVel->SetChecked(true); }, 7, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mainhandlers_test::Window w;
+        TForm_Equon& f = w.form;
+        f.RadioButton_AimUnbalance->SetChecked(true);
+        f.Frame_RunManager->ResetRuns();
+        // Plane B shown once, then hidden again.
+        f.RadioButton_TwoPlanes->SetChecked(true);
+        f.RadioButton_OnePlane->SetChecked(true);
+        ASSERT_EQ(f.GetVibChannelCount(), 1);
+        ASSERT_FALSE(f.Channels[1]->IsActive());
+        c.act(f);
+        const UnicodeString caption =
+            f.Frame_Unit.GetSymbol(c.row) + " in " + f.Frame_Unit.GetUnitName(c.row);
+        EXPECT_EQ(f.cxCol_Vib_1->Caption, caption);
+        EXPECT_EQ(f.cxCol_Vib_2->Caption, caption);
+        EXPECT_EQ(f.Frame_Journey_1->ToleranceSeries->Active(), c.tolerance);
+        EXPECT_EQ(f.Frame_Journey_2->ToleranceSeries->Active(), c.tolerance);
+        f.RadioButton_TwoPlanes->SetChecked(true);
+        ASSERT_EQ(f.GetVibChannelCount(), 2);
+        EXPECT_EQ(f.cxCol_Vib_2->Caption, caption);
+    }
 }

@@ -26,6 +26,7 @@
 #include "TForm_Equon.h"
 #include "TempDir.h"
 #include "TFrame_Rotor.h"
+#include "TFrame_Speed.h"
 #include "TFrame_Tolerance.h"
 #include "TreeList.h"
 #include "Vr.h"
@@ -203,6 +204,8 @@ TEST(EquonReport, EveryVariableTextOfAOnePlaneJob) {
     Place<TLabel>(window, "Label_LastRDS")->SetCaption("Luefter.rds");
     auto* deviation = Place<VrNumEdit>(window, "VrNumEdit_SpeedDeviation");
     deviation->SetValue(2.5);
+    // The speed view's reference, and the window's copy of it.
+    window.Frame_Speed->RefSpeed = 25.0;
     window.ReferenceSpeed = 25.0;
     window.HistoryDate = "05.03.2024";
     window.HistoryTime = "10:20:30";
@@ -682,3 +685,20 @@ TEST(EquonReport, SensorsAndSourcesOfThePlanesInputs) {
 }
 
 } // namespace reporttest
+
+// The measuring speed is the speed view's reference: a new job, which makes
+// the view forget it, no longer prints the last job's speed.
+TEST(EquonReport, TheMeasuringSpeedIsTheSpeedViewsReference) {
+    reporttest::ReportWindow w;
+    TForm_Equon& window = w.window;
+    ASSERT_EQ(reporttest::Utf8(window.Frame_Unit.GetUnitName(5)), "1/min");
+    const auto perMinute = [](double hz) {
+        return reporttest::Utf8(DoubleToAmp(hz * 60.0)) + " 1/min";
+    };
+    window.Frame_Speed->RefSpeed = 30.0;
+    window.ReferenceSpeed = 25.0;
+    EXPECT_EQ(w.Text(47), perMinute(30.0));
+    window.Button_ResetClick(nullptr);
+    ASSERT_EQ(window.Frame_Speed->RefSpeed, 0.0);
+    EXPECT_EQ(w.Text(47), perMinute(0.0));
+}

@@ -207,6 +207,11 @@ bool TForm_Equon::CreateMainParamControls() {
     CheckBox_ClearInterrupted = Make<TCheckBox>(this, nullptr, "CheckBox_ClearInterrupted");
     CheckBox_ForceInputs = Make<TCheckBox>(this, nullptr, "CheckBox_ForceInputs");
     CheckBox_OwnVectorSeparation = Make<TCheckBox>(this, nullptr, "CheckBox_OwnVectorSeparation");
+    CheckBox_Pause->SetCaption(BalancerTr("Pausieren / Fortsetzen"));
+    CheckBox_RotorMassKnown->SetCaption(BalancerTr("Rotormasse bekannt:"));
+    CheckBox_OperationSpeedKnown->SetCaption(BalancerTr("Betriebsdrehzahl bekannt:"));
+    CheckBox_VibMassKnown->SetCaption(BalancerTr("Schwingfähige Gesamtmasse bekannt:"));
+    CheckBox_OwnVectorSeparation->SetCaption(BalancerTr("Vektortrennung ändern"));
 
     // The radio buttons belong to their group's panel and go with it.
     Panel_AimButtons = Make<TPanel>(this, nullptr, "Panel_AimButtons");
@@ -217,6 +222,12 @@ bool TForm_Equon::CreateMainParamControls() {
     RadioButton_AimDisp = Make<TRadioButton>(aim, aim, "RadioButton_AimDisp");
     RadioButton_AimVel = Make<TRadioButton>(aim, aim, "RadioButton_AimVel");
     RadioButton_AimAcc = Make<TRadioButton>(aim, aim, "RadioButton_AimAcc");
+    RadioButton_AimQuality->SetCaption(BalancerTr("Auswuchtgüte"));
+    RadioButton_AimUnbalance->SetCaption(BalancerTr("Unwuchtbetrag"));
+    RadioButton_AimMass->SetCaption(BalancerTr("Unwuchtmasse"));
+    RadioButton_AimDisp->SetCaption(BalancerTr("Schwingweg"));
+    RadioButton_AimVel->SetCaption(BalancerTr("Schwinggeschwindigkeit"));
+    RadioButton_AimAcc->SetCaption(BalancerTr("Schwingbeschleunigung"));
     Panel_AngleDirButtons = Make<TPanel>(this, nullptr, "Panel_AngleDirButtons");
     TPanel* dir = Panel_AngleDirButtons;
     RadioButton_AnglePos = Make<TRadioButton>(dir, dir, "RadioButton_AnglePos");

@@ -10,6 +10,7 @@
 #include "Classes.h"
 #include "Dialogs.h"
 #include "Dirhelper.h"
+#include "EquonChannel.h"
 #include "Exceptions.h"
 #include "FileCtrl.h"
 #include "Heartbeat.h"
@@ -22,6 +23,7 @@
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TFrame_CorrectionSum.h"
+#include "TFrame_Journey.h"
 #include "TFrame_Rotor.h"
 #include "TFrame_SignalSource.h"
 #include "TFrame_Speed.h"
@@ -29,6 +31,7 @@
 #include "TreeList.h"
 #include "Vr.h"
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <type_traits>
 #include <utility>
@@ -65,10 +68,13 @@ bool TForm_Equon::CreateFileControls() {
     FileListBox_RotorData->OnChange = bind(&TForm_Equon::FileListBox_RotorDataChange);
     FileListBox_RotorData->OnDblClick = bind(&TForm_Equon::FileListBox_RotorDataDblClick);
     BitBtn_Open = MakeControl<TBitBtn>(this, nullptr, "BitBtn_Open");
+    BitBtn_Open->SetCaption(BalancerTr("Öffnen"));
     BitBtn_Open->OnClick = bind(&TForm_Equon::BitBtn_OpenClick);
     BitBtn_Save = MakeControl<TBitBtn>(this, nullptr, "BitBtn_Save");
+    BitBtn_Save->SetCaption(BalancerTr("Speichern"));
     BitBtn_Save->OnClick = bind(&TForm_Equon::BitBtn_SaveClick);
     BitBtn_Delete = MakeControl<TBitBtn>(this, nullptr, "BitBtn_Delete");
+    BitBtn_Delete->SetCaption(BalancerTr("Löschen"));
     BitBtn_Delete->OnClick = bind(&TForm_Equon::BitBtn_DeleteClick);
     Label_LastRDS = MakeControl<TLabel>(this, nullptr, "Label_LastRDS");
     Label_LastRDS->SetCaption("");
@@ -91,6 +97,7 @@ bool TForm_Equon::CreateFileControls() {
         MakeControl<TRadioButton>(this, Panel_PlaneChoice, "RadioButton_OnePlane");
     RadioButton_TwoPlanes =
         MakeControl<TRadioButton>(this, Panel_PlaneChoice, "RadioButton_TwoPlanes");
+    RadioButton_OnePlane->SetCaption(BalancerTr("Ein-Ebenen- Auswuchten"));
     RadioButton_OnePlane->SetChecked(true);
     RadioButton_OnePlane->OnClick = bind(&TForm_Equon::BalanceMethodChange);
     RadioButton_TwoPlanes->OnClick = bind(&TForm_Equon::BalanceMethodChange);
@@ -635,8 +642,9 @@ void TForm_Equon::UpdateVibrationCaptions() {
     // A measurand the journey does not know keeps the captions.
     if (MainParams.HistoryMeasurand < 0 || MainParams.HistoryMeasurand > 5)
         return;
-    for (int i = 0; i < GetVibChannelCount(); ++i)
-        if (EquonChannel* channel = GetVibChannel(i))
+    // A hidden plane too: showing it again does not refresh its captions.
+    for (const auto& channel : Channels)
+        if (channel)
             channel->UpdateVibrationCaption();
     if (cxTreeList_Journey)
         cxTreeList_Journey->Invalidate();
@@ -697,6 +705,10 @@ void TForm_Equon::Button_ResetClick(TObject* Sender) {
         }
     }
     Frame_RunManager->ResetRuns();
+    // The deleted runs' path would stay drawn.
+    for (int i = 0; i < GetVibChannelCount(); ++i)
+        if (EquonChannel* channel = GetVibChannel(i); channel && channel->Frame_Journey)
+            channel->Frame_Journey->Rebuild();
     UpdateCategoryPanels();
 }
 
@@ -796,7 +808,7 @@ void TForm_Equon::Splitter_VertCanResize(TObject* /*Sender*/, int& NewSize, bool
         NewSize = Splitter_Vert->MinSize;
     else if (NewSize > width - 100)
         NewSize = width - Splitter_Vert->Width();
-    else if (NewSize > half - 50 && NewSize < half + 50)
+    else if (std::abs(NewSize - half) <= 50)
         NewSize = half;
 }
 

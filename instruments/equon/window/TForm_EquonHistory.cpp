@@ -16,6 +16,7 @@
 #include "ParamText.h"
 #include "RunManager.h"
 #include "SysUtils.h"
+#include "TreeList.h"
 #include "Workflow.h"
 
 namespace {
@@ -118,7 +119,7 @@ void TForm_Equon::LoadHistory(const UnicodeString& fileName) {
     config.ReadSection(ini.get(), "Channels");
     for (int i = 0; i < GetVibChannelCount(); ++i)
         ReadSignalSourceOf(GetVibChannel(i), &config);
-    if (Frame_RunManager)
+    if (Frame_RunManager && Frame_Speed && Frame_Speed->Visible())
         if (ProcedureItemT* item = Frame_RunManager->FocusedItem)
             item->Show();
     ini.reset();
@@ -127,4 +128,6 @@ void TForm_Equon::LoadHistory(const UnicodeString& fileName) {
         ComputeSpeedBand();
     UpdatePolarText();
     UpdateJourneyLayout();
+    if (cxTreeList_Journey && cxTreeList_Journey->Count() > 0)
+        cxTreeList_Journey->SetFocusedNode(cxTreeList_Journey->Items(0));
 }

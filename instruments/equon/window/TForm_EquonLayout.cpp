@@ -11,6 +11,7 @@
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "FileCtrl.h"
+#include "Graphics.h"
 #include "InstrumentFormParts.h"
 #include "RunManager.h"
 #include "StdCtrls.h"
@@ -81,6 +82,14 @@ void FitArea(TCategoryPanel* area, int contentBottom) {
     area->SetHeight(contentBottom + kMargin);
 }
 
+// A check or radio box as wide as its box and caption need.
+void FitCaption(TControl* c) {
+    if (c == nullptr || c->Caption().IsEmpty())
+        return;
+    const int needed = 19 + TextMeasurer::Instance().TextWidth(c->Font(), c->Caption()) + 4;
+    c->SetWidth(std::max(c->Width(), needed));
+}
+
 void CaptionIfNone(TControl* c, const UnicodeString& caption) {
     if (c->Caption().IsEmpty())
         c->SetCaption(caption);
@@ -144,20 +153,37 @@ void TForm_Equon::BuildLayout() {
     CategoryPanelGroup_Setup->SetAlign(alClient);
     const int top = CategoryPanelGroup_Setup->HeaderHeight() + kGap;
 
-    FitArea(CategoryPanel_Rotorlist,
-            FlowControls(CategoryPanel_Rotorlist, top, kAreaWidth,
-                         {FileListBox_RotorData, Edit_RotorFile, BitBtn_Open, BitBtn_Save,
-                          BitBtn_Delete, Label_LastRDS}));
+    for (TControl* c : std::initializer_list<TControl*>{
+             RadioButton_OnePlane, RadioButton_TwoPlanes, CheckBox_RotorMassKnown,
+             CheckBox_OperationSpeedKnown, RadioButton_AimQuality, RadioButton_AimUnbalance,
+             RadioButton_AimMass, RadioButton_AimDisp, RadioButton_AimVel, RadioButton_AimAcc,
+             CheckBox_Pause, CheckBox_VibMassKnown, CheckBox_OwnVectorSeparation})
+        FitCaption(c);
+
+    // The last rotor data set's name on a line of its own below the list.
+    auto* currentRotor = new TLabel(this);
+    currentRotor->SetName("Label_CurrentRotor");
+    currentRotor->SetCaption(BalancerTr("Aktueller Rotor:"));
+    const int rotorListBottom = FlowControls(
+        CategoryPanel_Rotorlist, top, kAreaWidth,
+        {FileListBox_RotorData, Edit_RotorFile, BitBtn_Open, BitBtn_Save, BitBtn_Delete});
+    FitArea(CategoryPanel_Rotorlist, FlowControls(CategoryPanel_Rotorlist, rotorListBottom + kGap,
+                                                  kAreaWidth, {currentRotor, Label_LastRDS}));
 
     // The plane choice left of plane A's rotor data (the blocking panels
     // cover the two parts), then both planes' rotor data.
     Panel_PlaneChoice->SetParent(Panel_RotorInput);
     Panel_PlaneChoice->BevelOuter = bvNone;
-    Panel_PlaneChoice->SetBounds(0, 0, 156, Panel_RotorInput->Height());
-    Panel_PlaneChoice->SetHeight(FlowControls(Panel_PlaneChoice, 4, 156,
+    // As wide as the plane buttons' captions need; plane A's rotor data
+    // follows it.
+    const int planeChoiceWidth = std::max({156, RadioButton_OnePlane->Width() + 2 * kMargin,
+                                           RadioButton_TwoPlanes->Width() + 2 * kMargin});
+    Panel_PlaneChoice->SetBounds(0, 0, planeChoiceWidth, Panel_RotorInput->Height());
+    Panel_PlaneChoice->SetHeight(FlowControls(Panel_PlaneChoice, 4, planeChoiceWidth,
                                               {RadioButton_OnePlane, Image_OnePlane,
                                                RadioButton_TwoPlanes, Image_TwoPlanes}) +
                                  4);
+    Frame_Rotor_1->SetLeft(std::max(Frame_Rotor_1->Left(), planeChoiceWidth + 4));
     const int rotorLeft = Frame_Rotor_1->Left();
     Frame_Rotor_1->SetTop(0);
     {
@@ -192,8 +218,17 @@ void TForm_Equon::BuildLayout() {
     FlowControls(GroupBox_FixPosStart, 20, 200, {ComboBox_FixPosStartIndex});
 
     // The aim: the choice of aim, each plane's tolerance, the assessment and
-    // the target unbalance in the group inside the aim area.
-    FlowControls(Panel_AimSelection, 4, kAreaWidth, {Panel_AimButtons});
+    // the target unbalance in the group inside the aim area. The aims lie in
+    // rows across the area, in their order.
+    Panel_AimButtons->BevelOuter = bvNone;
+    Panel_AimButtons->SetWidth(kAreaWidth - 2 * kMargin);
+    Panel_AimButtons->SetHeight(
+        FlowControls(Panel_AimButtons, 0, Panel_AimButtons->Width(),
+                     {RadioButton_AimQuality, RadioButton_AimUnbalance, RadioButton_AimMass,
+                      RadioButton_AimDisp, RadioButton_AimVel, RadioButton_AimAcc}));
+    Panel_AimSelection->SetHeight(
+        std::max(Panel_AimSelection->Height(),
+                 FlowControls(Panel_AimSelection, 4, kAreaWidth, {Panel_AimButtons}) + 4));
     FitArea(CategoryPanel_Tolerance,
             FlowControls(CategoryPanel_Tolerance,
                          Panel_AimSelection->Top() + Panel_AimSelection->Height() + kGap,

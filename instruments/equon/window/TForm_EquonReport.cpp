@@ -20,6 +20,7 @@
 #include "SysUtils.h"
 #include "TFrame_MainPanelBalanceResult.h"
 #include "TFrame_Rotor.h"
+#include "TFrame_Speed.h"
 #include "TFrame_Tolerance.h"
 #include "Translate.h"
 #include "VAZInput.h"
@@ -553,8 +554,9 @@ UnicodeString TForm_Equon::ReportVariableText(int index) {
         return FloatToStrF((1.0 - a / b) * 100.0, ffFixed, 4, 1) + " %";
     }
     case 47:
-        return DoubleToAmp(Frame_Unit.ToDisplayUnit(kSpeedRow, ReferenceSpeed)) + " " +
-               Frame_Unit.GetUnitName(kSpeedRow);
+        return DoubleToAmp(
+                   Frame_Unit.ToDisplayUnit(kSpeedRow, Frame_Speed ? Frame_Speed->RefSpeed : 0.0)) +
+               " " + Frame_Unit.GetUnitName(kSpeedRow);
     case 49: {
         const auto* deviation = NamedControl<VrNumEdit>(this, "VrNumEdit_SpeedDeviation");
         return deviation ? deviation->Text() + " %" : UnicodeString(kNone);
