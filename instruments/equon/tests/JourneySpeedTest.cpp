@@ -314,15 +314,22 @@ TEST(JourneyChart, TheFocusedJourneyRowSelectsItsRunsPoint) {
     }
     TcxTreeList& table = job.journey();
     ASSERT_EQ(table.Count(), 3);
+    // A run not measured yet has no point: its row does not take the focus,
+    // which stays on the row focused before.
     const struct {
         BalanceRunT* run;
+        BalanceRunT* focused;
         int point;
-    } cases[] = {{test, 1}, {initial, 0}, {second, 0}, {test, 1}};
+    } cases[] = {{test, test, 1},
+                 {initial, initial, 0},
+                 {second, initial, 0},
+                 {test, test, 1},
+                 {second, test, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.run->Caption.ToUtf8());
         ASSERT_NE(c.run->SecondNode, nullptr);
         table.SetFocusedNode(c.run->SecondNode);
-        ASSERT_EQ(table.FocusedNode(), c.run->SecondNode);
+        ASSERT_EQ(table.FocusedNode(), c.focused->SecondNode);
         for (TFrame_Journey* view : views)
             EXPECT_EQ(view->SelectedPoint, c.point);
     }

@@ -261,6 +261,13 @@ TcxTreeList* TForm_Equon::CreateJourneyTable() {
     cxCol_Vib_2 = column(planes[1], BalancerTr("Schwingung"));
     // The focused run is the selected point of both planes' journeys: the
     // paths hold one point per run, in the order of the run list.
+    // Only a run whose vibration was measured has a point to select.
+    table->OnCanFocusNode = [](TcxTreeList*, TcxTreeListNode* node, bool& allow) {
+        const auto* run =
+            node ? dynamic_cast<BalanceRunT*>(static_cast<ProcedureItemT*>(node->Data)) : nullptr;
+        allow = run != nullptr && run->Stages[1] != nullptr &&
+                run->Stages[1]->State == ProcedureItemStateT::Done;
+    };
     table->OnFocusedNodeChanged = [this, table](TObject*) {
         const TcxTreeListNode* node = table->FocusedNode();
         const auto* run =
