@@ -13,6 +13,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -292,17 +293,10 @@ public:
         return n;
     }
 
-private:
-    // floor((x − origin)/w), or NaN when that is no index of 32 bits.
-    double IndexOf(X x) const {
-        const double k = std::floor((x - origin_) / width_);
-        return std::abs(k) <= std::numeric_limits<std::int32_t>::max()
-                   ? k
-                   : std::numeric_limits<double>::quiet_NaN();
-    }
-
-    // A position within a millionth of a bin below an edge counts as lying
-    // in the upper bin, so positions computed as multiples of w find their bin.
+    // The bin index the lookups take for x + dx (see GetRange): a position
+    // within a millionth of a bin below an edge counts as lying in the upper
+    // bin, so positions computed as multiples of w find their bin. Public for
+    // readers that stand in for the bins with the same lookups.
     double LookupIndex(X x, X dx) const {
         return std::floor((x + 1e-6 * width_ - origin_ + dx) / width_);
     }
@@ -312,6 +306,15 @@ private:
         if (!(n > 0))
             return 0;
         return n >= static_cast<double>(bins_.size()) ? bins_.size() : static_cast<std::size_t>(n);
+    }
+
+private:
+    // floor((x − origin)/w), or NaN when that is no index of 32 bits.
+    double IndexOf(X x) const {
+        const double k = std::floor((x - origin_) / width_);
+        return std::abs(k) <= std::numeric_limits<std::int32_t>::max()
+                   ? k
+                   : std::numeric_limits<double>::quiet_NaN();
     }
 
     X width_;
@@ -404,7 +407,137 @@ public:
         return 0;
     }
 
-private:
+    // Stands in for the bins FillBins(lo, hi) would leave when each of them
+    // holds at most one line (see LinesAsBins): the lookups of the bin set
+    // that a display transfer makes, answered from the lines. A range of
+    // such bins combined in order is the record of its lines added in turn,
+    // so its lookups give the bin set's records bit for bit.
+    class LineBinsT {
+    public:
+        using Bin = MinMaxValueT<float>;
+
+        // As DataBinSetT::GetLastBefore(x).
+        Bin GetLastBefore(double x) const {
+            const double n = bins_->LookupIndex(x, 0);
+            if (!(n > 0))
+                return Bin{};
+            const std::size_t i = LineStart(bins_->Clamp(n));
+            return i > from_ ? CombineLines(points_ + (i - 1), 1) : Bin{};
+        }
+
+        // As DataBinSetT::GetFirstFrom(x).
+        Bin GetFirstFrom(double x) const {
+            const double n = bins_->LookupIndex(x, 0);
+            if (std::isnan(n))
+                return Bin{};
+            const std::size_t i = LineStart(bins_->Clamp(n));
+            return i <= to_ ? CombineLines(points_ + i, 1) : Bin{};
+        }
+
+        // As DataBinSetT::GetRange(x, dx, start, end).
+        Bin GetRange(double x, double dx, double& start, double& end) const {
+            start = end = 0.0;
+            const double from = bins_->LookupIndex(x, 0);
+            const double to = bins_->LookupIndex(x, dx);
+            if (std::isnan(from) || std::isnan(to))
+                return Bin{};
+            const double n = static_cast<double>(count_);
+            const double s = std::max(from, 0.0);
+            const double e = to > 0 && to >= n ? n : to;
+            start = s * width_ + origin_;
+            end = e * width_ + origin_;
+            const std::size_t b0 = bins_->Clamp(from);
+            const std::size_t b1 = bins_->Clamp(to);
+            if (b0 >= b1)
+                return Bin{};
+            const std::size_t i0 = LineStart(b0);
+            const std::size_t i1 = LineStart(b1);
+            return CombineLines(points_ + i0, i1 - i0);
+        }
+
+    private:
+        friend class DataSetT;
+        LineBinsT(const BinSetT* bins, const std::complex<float>* points, double spacing,
+                  std::size_t from, std::size_t to)
+            : bins_(bins), points_(points), spacing_(spacing), nudge_(1e-6 * bins->Width()),
+              origin_(bins->Origin()), width_(bins->Width()), count_(bins->Bins().size()),
+              from_(from), to_(to) {}
+
+        // The bin of line i as FillBins places it (from <= i <= to).
+        std::size_t BinOf(std::size_t i) const {
+            return static_cast<std::size_t>(
+                (static_cast<double>(i) * spacing_ + nudge_ - origin_) / width_);
+        }
+
+        // The first line of from .. to whose bin is b or above (to + 1 when
+        // none is): estimated, then moved over the lines on either side, so
+        // the answer is the one a search line by line would give.
+        std::size_t LineStart(std::size_t b) const {
+            if (b == 0)
+                return from_;
+            const double guess =
+                std::ceil((origin_ + static_cast<double>(b) * width_ - nudge_) / spacing_);
+            std::size_t i = from_;
+            if (guess >= static_cast<double>(to_ + 1))
+                i = to_ + 1;
+            else if (guess > static_cast<double>(from_))
+                i = static_cast<std::size_t>(guess);
+            while (i > from_ && BinOf(i - 1) >= b)
+                --i;
+            while (i <= to_ && BinOf(i) < b)
+                ++i;
+            return i;
+        }
+
+        const BinSetT* bins_;
+        const std::complex<float>* points_;
+        double spacing_;
+        double nudge_;
+        double origin_;
+        double width_;
+        std::size_t count_;
+        std::size_t from_;
+        std::size_t to_;
+    };
+
+    // The lines standing in for the bins FillBins(lo, hi) would leave, when
+    // that fill would write the bins held (no new bin) and each bin holds
+    // at most one of the lines; empty otherwise. The bins are not touched
+    // (whether a line shares its bin is worked out once per range and bin
+    // set, then kept).
+    std::optional<LineBinsT> LinesAsBins(double lo, double hi) {
+        if (!binSet_ || !(spacing_ > 0) || points_.empty())
+            return std::nullopt;
+        const double first = std::max(0.0, std::floor(lo / spacing_));
+        const double last =
+            std::min(static_cast<double>(points_.size() - 1), std::ceil(hi / spacing_));
+        if (!(first <= last))
+            return std::nullopt;
+        const auto from = static_cast<std::size_t>(first);
+        const auto to = static_cast<std::size_t>(last);
+        const BinSetT& bins = *binSet_;
+        const std::size_t count = bins.Bins().size();
+        const double nudge = 1e-6 * bins.Width();
+        auto index = [&](std::size_t i) {
+            return std::floor((static_cast<double>(i) * spacing_ + nudge - bins.Origin()) /
+                              bins.Width());
+        };
+        // The conditions under which FillBins writes the bins held.
+        if (count == 0 || !(index(from) >= 0) || !(index(to) < static_cast<double>(count)))
+            return std::nullopt;
+        LineBinsT view(&bins, points_.data(), spacing_, from, to);
+        const OneLineKeyT key{from, to, bins.Origin(), bins.Width(), count};
+        if (!(oneLineKey_ == key)) {
+            oneLineKey_ = key;
+            oneLine_ = true;
+            for (std::size_t i = from; i < to && oneLine_; ++i)
+                oneLine_ = view.BinOf(i) < view.BinOf(i + 1);
+        }
+        if (!oneLine_)
+            return std::nullopt;
+        return view;
+    }
+
     // The record of n lines added in turn to an empty one: the same
     // comparisons of squared magnitudes (the earlier of equal ones stays)
     // and the same sum in the same order.
@@ -479,6 +612,7 @@ private:
         return run;
     }
 
+private:
     // When the lines from .. to all fall into bins already held, fills the
     // bins as Reset and adding line after line to its bin would, in one
     // sweep that writes every bin once: a bin no line falls into is emptied,
@@ -537,6 +671,16 @@ private:
         return true;
     }
 
+    // The range and bin set whose lines oneLine_ tells about.
+    struct OneLineKeyT {
+        std::size_t from = 1;
+        std::size_t to = 0;
+        double origin = 0.0;
+        double width = 0.0;
+        std::size_t count = 0;
+        bool operator==(const OneLineKeyT&) const = default;
+    };
+
     std::vector<std::complex<float>> points_;
     double spacing_;
     double lastAbscissa_;
@@ -547,6 +691,9 @@ private:
     double binnedLo_ = 0.0;
     double binnedHi_ = 0.0;
     MinMaxValueT<float> summary_;
+    // Whether every bin of oneLineKey_ holds at most one of its lines.
+    OneLineKeyT oneLineKey_;
+    bool oneLine_ = false;
 };
 
 // What a time series bins: a record that takes a sample value.
