@@ -263,6 +263,9 @@ void TransferFrom(const Bins* bins, double lo, double hi, double step,
         return best;
     };
 
+    // What stands in for the bins may work the positions out ahead.
+    if constexpr (requires { bins->Plan(s, step, hi, kMaxTransferPositions); })
+        bins->Plan(s, step, hi, kMaxTransferPositions);
     for (unsigned k = 0; s <= hi && k < kMaxTransferPositions; ++k, s += step) {
         double start = 0, end = 0;
         const auto r = bins->GetRange(s, step, start, end);
