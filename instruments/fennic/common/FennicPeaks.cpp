@@ -16,10 +16,32 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
 using Index = std::ptrdiff_t;
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+// The magnitudes FindPeaks forms, four lines at a time in the vector lanes
+// (the same products, sum, root and rounding to float); returns the number
+// of lines done, n less its last n mod 4.
+__attribute__((target("avx2"))) Index MagnitudesAvx2(const float* parts, float* a, Index n) {
+    Index k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256 lines = _mm256_loadu_ps(parts + 2 * k);
+        const __m256d l0 = _mm256_cvtps_pd(_mm256_castps256_ps128(lines));
+        const __m256d l1 = _mm256_cvtps_pd(_mm256_extractf128_ps(lines, 1));
+        // The sums of pairs come out as the lines 0, 2, 1, 3: put in order.
+        const __m256d pairs = _mm256_hadd_pd(_mm256_mul_pd(l0, l0), _mm256_mul_pd(l1, l1));
+        const __m256d norms = _mm256_permute4x64_pd(pairs, 0xD8);
+        _mm_storeu_ps(a + k, _mm256_cvtpd_ps(_mm256_sqrt_pd(norms)));
+    }
+    return k;
+}
+#endif
 
 // Products and quotients are formed wider than the stored floats.
 using Wide = long double;
@@ -157,6 +179,11 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
     // Two lines at a time: the same products, sum, root and rounding to
     // float as the loop below, in the vector lanes.
     const float* parts = reinterpret_cast<const float*>(lines.data() + first);
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        k = MagnitudesAvx2(parts, a.data(), n);
+#endif
     for (; k + 2 <= n; k += 2) {
         const __m128 two = _mm_loadu_ps(parts + 2 * k);
         const __m128d l0 = _mm_cvtps_pd(two);
