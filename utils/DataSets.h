@@ -633,12 +633,16 @@ public:
             // extreme is then the earlier of the lanes that reached it.
             const float* parts = reinterpret_cast<const float*>(p);
 #if defined(__x86_64__) && defined(__GNUC__)
+            static const bool avx512 = __builtin_cpu_supports("avx512f");
             static const bool avx2 = __builtin_cpu_supports("avx2");
-            if (avx2) {
+            if (avx512 || avx2) {
                 std::size_t i = 0;
                 double top = maxNorm, bottom = minNorm;
                 std::size_t topAt = 0, bottomAt = 0;
-                ExtremesAvx2(parts, n, i, top, topAt, bottom, bottomAt);
+                if (avx512)
+                    ExtremesAvx512(parts, n, i, top, topAt, bottom, bottomAt);
+                else
+                    ExtremesAvx2(parts, n, i, top, topAt, bottom, bottomAt);
                 for (; i < n; ++i) {
                     const double norm = Bin::Norm(p[i]);
                     if (top < norm) {
@@ -726,6 +730,8 @@ public:
     }
 
 #if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+    // (The vector forms are public so that a test can hold each one the CPU
+    // has against the plain comparisons.)
     // The lanes of ExtremesOfLines four lines at a time, over the lines
     // 0 .. done − 1 (n less its last n mod 4): top and bottom start as the
     // empty record's squared magnitudes and become the largest and smallest
@@ -766,6 +772,60 @@ public:
         // then it is not the extreme, or no lane has a line for it.
         int hiLane = 0, loLane = 0;
         for (int l = 1; l < 4; ++l) {
+            if (hi[l] > hi[hiLane] || (hi[l] == hi[hiLane] && hiAt[l] < hiAt[hiLane]))
+                hiLane = l;
+            if (lo[l] < lo[loLane] || (lo[l] == lo[loLane] && loAt[l] < loAt[loLane]))
+                loLane = l;
+        }
+        top = hi[hiLane];
+        bottom = lo[loLane];
+        topAt = static_cast<std::size_t>(hiAt[hiLane]);
+        bottomAt = static_cast<std::size_t>(loAt[loLane]);
+    }
+#endif
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+    // The same eight lines at a time (done: n less its last n mod 8).
+    // Zero-masked forms: the plain ones trip a false warning of GCC 12
+    // about their undefined pass-through value.
+    __attribute__((target("avx512f"))) static void ExtremesAvx512(const float* parts,
+                                                                 std::size_t n,
+                                                                 std::size_t& done, double& top,
+                                                                 std::size_t& topAt,
+                                                                 double& bottom,
+                                                                 std::size_t& bottomAt) {
+        __m512d mx = _mm512_set1_pd(top);
+        __m512d mn = _mm512_set1_pd(bottom);
+        __m512d at = _mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0);
+        __m512d mxAt = _mm512_setzero_pd();
+        __m512d mnAt = _mm512_setzero_pd();
+        const __m512d eight = _mm512_set1_pd(8.0);
+        const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+        const __m512i odds = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m512d l0 = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(parts + 2 * i));
+            const __m512d l1 = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(parts + 2 * i + 8));
+            const __m512d q0 = _mm512_mul_pd(l0, l0);
+            const __m512d q1 = _mm512_mul_pd(l1, l1);
+            const __m512d norms = _mm512_add_pd(_mm512_permutex2var_pd(q0, evens, q1),
+                                                _mm512_permutex2var_pd(q0, odds, q1));
+            const __mmask8 up = _mm512_cmp_pd_mask(norms, mx, _CMP_GT_OQ);
+            const __mmask8 down = _mm512_cmp_pd_mask(norms, mn, _CMP_LT_OQ);
+            mx = _mm512_maskz_max_pd(0xFF, norms, mx);
+            mn = _mm512_maskz_min_pd(0xFF, norms, mn);
+            mxAt = _mm512_mask_mov_pd(mxAt, up, at);
+            mnAt = _mm512_mask_mov_pd(mnAt, down, at);
+            at = _mm512_add_pd(at, eight);
+        }
+        done = i;
+        alignas(64) double hi[8], lo[8], hiAt[8], loAt[8];
+        _mm512_store_pd(hi, mx);
+        _mm512_store_pd(lo, mn);
+        _mm512_store_pd(hiAt, mxAt);
+        _mm512_store_pd(loAt, mnAt);
+        int hiLane = 0, loLane = 0;
+        for (int l = 1; l < 8; ++l) {
             if (hi[l] > hi[hiLane] || (hi[l] == hi[hiLane] && hiAt[l] < hiAt[hiLane]))
                 hiLane = l;
             if (lo[l] < lo[loLane] || (lo[l] == lo[loLane] && loAt[l] < loAt[loLane]))

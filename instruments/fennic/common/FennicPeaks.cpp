@@ -41,6 +41,25 @@ __attribute__((target("avx2"))) Index MagnitudesAvx2(const float* parts, float* 
     }
     return k;
 }
+
+// The same eight lines at a time. (Zero-masked forms throughout: the plain
+// ones trip a false warning of GCC 12 about their undefined pass-through.)
+__attribute__((target("avx512f"))) Index MagnitudesAvx512(const float* parts, float* a, Index n) {
+    Index k = 0;
+    const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i odds = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+    for (; k + 8 <= n; k += 8) {
+        const __m512d l0 = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(parts + 2 * k));
+        const __m512d l1 = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(parts + 2 * k + 8));
+        const __m512d q0 = _mm512_mul_pd(l0, l0);
+        const __m512d q1 = _mm512_mul_pd(l1, l1);
+        // re² + im² of each line, the lines in order.
+        const __m512d norms = _mm512_add_pd(_mm512_permutex2var_pd(q0, evens, q1),
+                                            _mm512_permutex2var_pd(q0, odds, q1));
+        _mm256_storeu_ps(a + k, _mm512_maskz_cvtpd_ps(0xFF, _mm512_maskz_sqrt_pd(0xFF, norms)));
+    }
+    return k;
+}
 #endif
 
 // Products and quotients are formed wider than the stored floats.
@@ -180,9 +199,12 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
     // float as the loop below, in the vector lanes.
     const float* parts = reinterpret_cast<const float*>(lines.data() + first);
 #if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
     static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx512)
+        k = MagnitudesAvx512(parts, a.data(), n);
     if (avx2)
-        k = MagnitudesAvx2(parts, a.data(), n);
+        k += MagnitudesAvx2(parts + 2 * k, a.data() + k, n - k);
 #endif
     for (; k + 2 <= n; k += 2) {
         const __m128 two = _mm_loadu_ps(parts + 2 * k);
