@@ -13,12 +13,16 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 // What a bin set needs of its record: a default-constructed record is the
@@ -292,17 +296,10 @@ public:
         return n;
     }
 
-private:
-    // floor((x − origin)/w), or NaN when that is no index of 32 bits.
-    double IndexOf(X x) const {
-        const double k = std::floor((x - origin_) / width_);
-        return std::abs(k) <= std::numeric_limits<std::int32_t>::max()
-                   ? k
-                   : std::numeric_limits<double>::quiet_NaN();
-    }
-
-    // A position within a millionth of a bin below an edge counts as lying
-    // in the upper bin, so positions computed as multiples of w find their bin.
+    // The bin index the lookups take for x + dx (see GetRange): a position
+    // within a millionth of a bin below an edge counts as lying in the upper
+    // bin, so positions computed as multiples of w find their bin. Public for
+    // readers that stand in for the bins with the same lookups.
     double LookupIndex(X x, X dx) const {
         return std::floor((x + 1e-6 * width_ - origin_ + dx) / width_);
     }
@@ -312,6 +309,15 @@ private:
         if (!(n > 0))
             return 0;
         return n >= static_cast<double>(bins_.size()) ? bins_.size() : static_cast<std::size_t>(n);
+    }
+
+private:
+    // floor((x − origin)/w), or NaN when that is no index of 32 bits.
+    double IndexOf(X x) const {
+        const double k = std::floor((x - origin_) / width_);
+        return std::abs(k) <= std::numeric_limits<std::int32_t>::max()
+                   ? k
+                   : std::numeric_limits<double>::quiet_NaN();
     }
 
     X width_;
@@ -404,62 +410,309 @@ public:
         return 0;
     }
 
-private:
+    // Stands in for the bins FillBins(lo, hi) would leave when each of them
+    // holds at most one line (see LinesAsBins): the lookups of the bin set
+    // that a display transfer makes, answered from the lines. A range of
+    // such bins combined in order is the record of its lines added in turn,
+    // so its lookups give the bin set's records bit for bit.
+    class LineBinsT {
+    public:
+        using Bin = MinMaxValueT<float>;
+
+        // As DataBinSetT::GetLastBefore(x).
+        Bin GetLastBefore(double x) const {
+            const double n = bins_->LookupIndex(x, 0);
+            if (!(n > 0))
+                return Bin{};
+            const std::size_t i = LineStart(bins_->Clamp(n));
+            return i > from_ ? CombineLines(points_ + (i - 1), 1) : Bin{};
+        }
+
+        // As DataBinSetT::GetFirstFrom(x).
+        Bin GetFirstFrom(double x) const {
+            const double n = bins_->LookupIndex(x, 0);
+            if (std::isnan(n))
+                return Bin{};
+            const std::size_t i = LineStart(bins_->Clamp(n));
+            return i <= to_ ? CombineLines(points_ + i, 1) : Bin{};
+        }
+
+        // A position of a walk that Plan worked out ahead.
+        struct PlannedT {
+            double x = 0.0;
+            double start = 0.0;
+            double end = 0.0;
+            std::size_t first = 0;
+            Bin record;
+        };
+
+        // Works out the ranges GetRange(x, dx) gives for x, x + dx, x + 2·dx
+        // ... (each the sum of the one before) while x <= last, at most limit
+        // of them: a walk over the lines that combines four positions at a
+        // time. GetRange then hands them out as long as it is asked for them
+        // in that order.
+        void Plan(double x, double dx, double last, unsigned limit) const {
+            if (plan_ == nullptr)
+                return;
+            std::vector<PlannedT>& plan = *plan_;
+            plan.clear();
+            next_ = 0;
+            planStep_ = dx;
+            for (unsigned k = 0; x <= last && k < limit; ++k, x += dx) {
+                PlannedT p;
+                p.x = x;
+                std::size_t n = 0;
+                Locate(x, dx, p.start, p.end, p.first, n);
+                p.record.Count = static_cast<std::uint32_t>(n);
+                plan.push_back(p);
+            }
+            for (std::size_t k = 0; k < plan.size(); k += 4) {
+                std::size_t first[4] = {}, n[4] = {};
+                std::complex<float> sums[4];
+                for (std::size_t j = 0; j < 4 && k + j < plan.size(); ++j) {
+                    PlannedT& p = plan[k + j];
+                    first[j] = p.first;
+                    n[j] = p.record.Count;
+                    ExtremesOfLines(points_ + p.first, n[j], p.record);
+                }
+                SumsOfFourRuns(points_, first, n, sums);
+                for (std::size_t j = 0; j < 4 && k + j < plan.size(); ++j)
+                    plan[k + j].record.Sum = sums[j];
+            }
+        }
+
+        // As DataBinSetT::GetRange(x, dx, start, end).
+        Bin GetRange(double x, double dx, double& start, double& end) const {
+            if (plan_ != nullptr && next_ < plan_->size()) {
+                const PlannedT& p = (*plan_)[next_];
+                if (p.x == x && dx == planStep_) {
+                    ++next_;
+                    start = p.start;
+                    end = p.end;
+                    return p.record;
+                }
+            }
+            std::size_t first = 0, n = 0;
+            Locate(x, dx, start, end, first, n);
+            return CombineLines(points_ + first, n);
+        }
+
+    private:
+        friend class DataSetT;
+        LineBinsT(const BinSetT* bins, const std::complex<float>* points, double spacing,
+                  std::size_t from, std::size_t to, std::vector<PlannedT>* plan)
+            : bins_(bins), points_(points), spacing_(spacing), nudge_(1e-6 * bins->Width()),
+              origin_(bins->Origin()), width_(bins->Width()), count_(bins->Bins().size()),
+              from_(from), to_(to), plan_(plan) {}
+
+        // The start and end GetRange(x, dx, start, end) gives and the lines
+        // of its bins: n from first on.
+        void Locate(double x, double dx, double& start, double& end, std::size_t& first,
+                    std::size_t& n) const {
+            start = end = 0.0;
+            first = n = 0;
+            const double from = bins_->LookupIndex(x, 0);
+            const double to = bins_->LookupIndex(x, dx);
+            if (std::isnan(from) || std::isnan(to))
+                return;
+            const double count = static_cast<double>(count_);
+            const double s = std::max(from, 0.0);
+            const double e = to > 0 && to >= count ? count : to;
+            start = s * width_ + origin_;
+            end = e * width_ + origin_;
+            const std::size_t b0 = bins_->Clamp(from);
+            const std::size_t b1 = bins_->Clamp(to);
+            if (b0 >= b1)
+                return;
+            first = LineStart(b0);
+            n = LineStart(b1) - first;
+        }
+
+        // The bin of line i as FillBins places it (from <= i <= to).
+        std::size_t BinOf(std::size_t i) const {
+            return static_cast<std::size_t>(
+                (static_cast<double>(i) * spacing_ + nudge_ - origin_) / width_);
+        }
+
+        // The first line of from .. to whose bin is b or above (to + 1 when
+        // none is): estimated, then moved over the lines on either side, so
+        // the answer is the one a search line by line would give.
+        std::size_t LineStart(std::size_t b) const {
+            if (b == 0)
+                return from_;
+            const double guess =
+                std::ceil((origin_ + static_cast<double>(b) * width_ - nudge_) / spacing_);
+            std::size_t i = from_;
+            if (guess >= static_cast<double>(to_ + 1))
+                i = to_ + 1;
+            else if (guess > static_cast<double>(from_))
+                i = static_cast<std::size_t>(guess);
+            while (i > from_ && BinOf(i - 1) >= b)
+                --i;
+            while (i <= to_ && BinOf(i) < b)
+                ++i;
+            return i;
+        }
+
+        const BinSetT* bins_;
+        const std::complex<float>* points_;
+        double spacing_;
+        double nudge_;
+        double origin_;
+        double width_;
+        std::size_t count_;
+        std::size_t from_;
+        std::size_t to_;
+        std::vector<PlannedT>* plan_;
+        mutable std::size_t next_ = 0;
+        mutable double planStep_ = 0.0;
+    };
+
+    // The lines standing in for the bins FillBins(lo, hi) would leave, when
+    // that fill would write the bins held (no new bin) and each bin holds
+    // at most one of the lines; empty otherwise. The bins are not touched
+    // (whether a line shares its bin is worked out once per range and bin
+    // set, then kept).
+    std::optional<LineBinsT> LinesAsBins(double lo, double hi) {
+        if (!binSet_ || !(spacing_ > 0) || points_.empty())
+            return std::nullopt;
+        const double first = std::max(0.0, std::floor(lo / spacing_));
+        const double last =
+            std::min(static_cast<double>(points_.size() - 1), std::ceil(hi / spacing_));
+        if (!(first <= last))
+            return std::nullopt;
+        const auto from = static_cast<std::size_t>(first);
+        const auto to = static_cast<std::size_t>(last);
+        const BinSetT& bins = *binSet_;
+        const std::size_t count = bins.Bins().size();
+        const double nudge = 1e-6 * bins.Width();
+        auto index = [&](std::size_t i) {
+            return std::floor((static_cast<double>(i) * spacing_ + nudge - bins.Origin()) /
+                              bins.Width());
+        };
+        // The conditions under which FillBins writes the bins held.
+        if (count == 0 || !(index(from) >= 0) || !(index(to) < static_cast<double>(count)))
+            return std::nullopt;
+        LineBinsT view(&bins, points_.data(), spacing_, from, to, &linePlan_);
+        const OneLineKeyT key{from, to, bins.Origin(), bins.Width(), count};
+        if (!(oneLineKey_ == key)) {
+            oneLineKey_ = key;
+            oneLine_ = true;
+            for (std::size_t i = from; i < to && oneLine_; ++i)
+                oneLine_ = view.BinOf(i) < view.BinOf(i + 1);
+        }
+        if (!oneLine_)
+            return std::nullopt;
+        return view;
+    }
+
     // The record of n lines added in turn to an empty one: the same
     // comparisons of squared magnitudes (the earlier of equal ones stays)
     // and the same sum in the same order.
     static MinMaxValueT<float> CombineLines(const std::complex<float>* p, std::size_t n) {
+        MinMaxValueT<float> run;
+        ExtremesOfLines(p, n, run);
+        for (std::size_t k = 0; k < n; ++k)
+            run.Sum += p[k];
+        run.Count = static_cast<std::uint32_t>(n);
+        return run;
+    }
+
+    // The extremes of CombineLines(p, n) into an empty record.
+    static void ExtremesOfLines(const std::complex<float>* p, std::size_t n,
+                                MinMaxValueT<float>& run) {
         using Bin = MinMaxValueT<float>;
-        Bin run;
         double maxNorm = Bin::Norm(run.Maximum);
         double minNorm = Bin::Norm(run.Minimum);
 #if defined(__SSE2__)
         if (n >= 8) {
-            // The largest and smallest squared magnitude first, in the vector
-            // lanes (max(x, m) is x only when x > m, min likewise: values
-            // that are not numbers are passed over as by the comparisons);
-            // the extremes are then the first lines of those magnitudes.
+            // The largest and smallest squared magnitude in the vector lanes
+            // (max(x, m) is x only when x > m, min likewise: values that are
+            // not numbers are passed over as by the comparisons), each with
+            // the line where its lane first reached it; the first line of an
+            // extreme is then the earlier of the lanes that reached it.
             const float* parts = reinterpret_cast<const float*>(p);
+#if defined(__x86_64__) && defined(__GNUC__)
+            static const bool avx512 = __builtin_cpu_supports("avx512f");
+            static const bool avx2 = __builtin_cpu_supports("avx2");
+            if (avx512 || avx2) {
+                std::size_t i = 0;
+                double top = maxNorm, bottom = minNorm;
+                std::size_t topAt = 0, bottomAt = 0;
+                if (avx512)
+                    ExtremesAvx512(parts, n, i, top, topAt, bottom, bottomAt);
+                else
+                    ExtremesAvx2(parts, n, i, top, topAt, bottom, bottomAt);
+                for (; i < n; ++i) {
+                    const double norm = Bin::Norm(p[i]);
+                    if (top < norm) {
+                        top = norm;
+                        topAt = i;
+                    }
+                    if (bottom > norm) {
+                        bottom = norm;
+                        bottomAt = i;
+                    }
+                }
+                if (maxNorm < top)
+                    run.Maximum = p[topAt];
+                if (minNorm > bottom)
+                    run.Minimum = p[bottomAt];
+                return;
+            }
+#endif
             __m128d mx = _mm_set1_pd(maxNorm);
             __m128d mn = _mm_set1_pd(minNorm);
+            __m128d at = _mm_set_pd(1.0, 0.0);
+            __m128d mxAt = _mm_setzero_pd();
+            __m128d mnAt = _mm_setzero_pd();
+            const __m128d two = _mm_set1_pd(2.0);
             std::size_t i = 0;
             for (; i + 2 <= n; i += 2) {
-                const __m128 two = _mm_loadu_ps(parts + 2 * i);
-                const __m128d l0 = _mm_cvtps_pd(two);
-                const __m128d l1 = _mm_cvtps_pd(_mm_movehl_ps(two, two));
+                const __m128 lines = _mm_loadu_ps(parts + 2 * i);
+                const __m128d l0 = _mm_cvtps_pd(lines);
+                const __m128d l1 = _mm_cvtps_pd(_mm_movehl_ps(lines, lines));
                 const __m128d q0 = _mm_mul_pd(l0, l0);
                 const __m128d q1 = _mm_mul_pd(l1, l1);
                 const __m128d norms =
                     _mm_add_pd(_mm_unpacklo_pd(q0, q1), _mm_unpackhi_pd(q0, q1));
+                const __m128d up = _mm_cmpgt_pd(norms, mx);
+                const __m128d down = _mm_cmplt_pd(norms, mn);
                 mx = _mm_max_pd(norms, mx);
                 mn = _mm_min_pd(norms, mn);
+                mxAt = _mm_or_pd(_mm_and_pd(up, at), _mm_andnot_pd(up, mxAt));
+                mnAt = _mm_or_pd(_mm_and_pd(down, at), _mm_andnot_pd(down, mnAt));
+                at = _mm_add_pd(at, two);
             }
-            alignas(16) double hi[2], lo[2];
+            alignas(16) double hi[2], lo[2], hiAt[2], loAt[2];
             _mm_store_pd(hi, mx);
             _mm_store_pd(lo, mn);
-            double top = std::max(hi[0], hi[1]);
-            double bottom = std::min(lo[0], lo[1]);
+            _mm_store_pd(hiAt, mxAt);
+            _mm_store_pd(loAt, mnAt);
+            // A lane whose extreme is the starting value has no line for it;
+            // then neither has the other lane, or it is not the extreme.
+            const int hiLane = hi[1] > hi[0] || (hi[1] == hi[0] && hiAt[1] < hiAt[0]) ? 1 : 0;
+            const int loLane = lo[1] < lo[0] || (lo[1] == lo[0] && loAt[1] < loAt[0]) ? 1 : 0;
+            double top = hi[hiLane];
+            double bottom = lo[loLane];
+            auto topAt = static_cast<std::size_t>(hiAt[hiLane]);
+            auto bottomAt = static_cast<std::size_t>(loAt[loLane]);
             for (; i < n; ++i) {
                 const double norm = Bin::Norm(p[i]);
-                top = top < norm ? norm : top;
-                bottom = bottom > norm ? norm : bottom;
+                if (top < norm) {
+                    top = norm;
+                    topAt = i;
+                }
+                if (bottom > norm) {
+                    bottom = norm;
+                    bottomAt = i;
+                }
             }
-            if (maxNorm < top) {
-                std::size_t k = 0;
-                while (!(Bin::Norm(p[k]) == top))
-                    ++k;
-                run.Maximum = p[k];
-            }
-            if (minNorm > bottom) {
-                std::size_t k = 0;
-                while (!(Bin::Norm(p[k]) == bottom))
-                    ++k;
-                run.Minimum = p[k];
-            }
-            for (std::size_t k = 0; k < n; ++k)
-                run.Sum += p[k];
-            run.Count = static_cast<std::uint32_t>(n);
-            return run;
+            if (maxNorm < top)
+                run.Maximum = p[topAt];
+            if (minNorm > bottom)
+                run.Minimum = p[bottomAt];
+            return;
         }
 #endif
         for (std::size_t i = 0; i < n; ++i) {
@@ -473,12 +726,149 @@ private:
                 run.Minimum = v;
                 minNorm = norm;
             }
-            run.Sum += v;
         }
-        run.Count = static_cast<std::uint32_t>(n);
-        return run;
     }
 
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+    // (The vector forms are public so that a test can hold each one the CPU
+    // has against the plain comparisons.)
+    // The lanes of ExtremesOfLines four lines at a time, over the lines
+    // 0 .. done − 1 (n less its last n mod 4): top and bottom start as the
+    // empty record's squared magnitudes and become the largest and smallest
+    // reached, topAt and bottomAt their first lines (unset while an extreme
+    // stays at its start).
+    __attribute__((target("avx2"))) static void ExtremesAvx2(const float* parts, std::size_t n,
+                                                            std::size_t& done, double& top,
+                                                            std::size_t& topAt, double& bottom,
+                                                            std::size_t& bottomAt) {
+        __m256d mx = _mm256_set1_pd(top);
+        __m256d mn = _mm256_set1_pd(bottom);
+        // The sums of pairs come out as the lines 0, 2, 1, 3.
+        __m256d at = _mm256_set_pd(3.0, 1.0, 2.0, 0.0);
+        __m256d mxAt = _mm256_setzero_pd();
+        __m256d mnAt = _mm256_setzero_pd();
+        const __m256d four = _mm256_set1_pd(4.0);
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m256 lines = _mm256_loadu_ps(parts + 2 * i);
+            const __m256d l0 = _mm256_cvtps_pd(_mm256_castps256_ps128(lines));
+            const __m256d l1 = _mm256_cvtps_pd(_mm256_extractf128_ps(lines, 1));
+            const __m256d norms = _mm256_hadd_pd(_mm256_mul_pd(l0, l0), _mm256_mul_pd(l1, l1));
+            const __m256d up = _mm256_cmp_pd(norms, mx, _CMP_GT_OQ);
+            const __m256d down = _mm256_cmp_pd(norms, mn, _CMP_LT_OQ);
+            mx = _mm256_max_pd(norms, mx);
+            mn = _mm256_min_pd(norms, mn);
+            mxAt = _mm256_blendv_pd(mxAt, at, up);
+            mnAt = _mm256_blendv_pd(mnAt, at, down);
+            at = _mm256_add_pd(at, four);
+        }
+        done = i;
+        alignas(32) double hi[4], lo[4], hiAt[4], loAt[4];
+        _mm256_store_pd(hi, mx);
+        _mm256_store_pd(lo, mn);
+        _mm256_store_pd(hiAt, mxAt);
+        _mm256_store_pd(loAt, mnAt);
+        // A lane whose extreme is the starting value has no line for it;
+        // then it is not the extreme, or no lane has a line for it.
+        int hiLane = 0, loLane = 0;
+        for (int l = 1; l < 4; ++l) {
+            if (hi[l] > hi[hiLane] || (hi[l] == hi[hiLane] && hiAt[l] < hiAt[hiLane]))
+                hiLane = l;
+            if (lo[l] < lo[loLane] || (lo[l] == lo[loLane] && loAt[l] < loAt[loLane]))
+                loLane = l;
+        }
+        top = hi[hiLane];
+        bottom = lo[loLane];
+        topAt = static_cast<std::size_t>(hiAt[hiLane]);
+        bottomAt = static_cast<std::size_t>(loAt[loLane]);
+    }
+#endif
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+    // The same eight lines at a time (done: n less its last n mod 8).
+    // Zero-masked forms: the plain ones trip a false warning of GCC 12
+    // about their undefined pass-through value.
+    __attribute__((target("avx512f"))) static void ExtremesAvx512(const float* parts,
+                                                                 std::size_t n,
+                                                                 std::size_t& done, double& top,
+                                                                 std::size_t& topAt,
+                                                                 double& bottom,
+                                                                 std::size_t& bottomAt) {
+        __m512d mx = _mm512_set1_pd(top);
+        __m512d mn = _mm512_set1_pd(bottom);
+        __m512d at = _mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0);
+        __m512d mxAt = _mm512_setzero_pd();
+        __m512d mnAt = _mm512_setzero_pd();
+        const __m512d eight = _mm512_set1_pd(8.0);
+        const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+        const __m512i odds = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m512d l0 = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(parts + 2 * i));
+            const __m512d l1 = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(parts + 2 * i + 8));
+            const __m512d q0 = _mm512_mul_pd(l0, l0);
+            const __m512d q1 = _mm512_mul_pd(l1, l1);
+            const __m512d norms = _mm512_add_pd(_mm512_permutex2var_pd(q0, evens, q1),
+                                                _mm512_permutex2var_pd(q0, odds, q1));
+            const __mmask8 up = _mm512_cmp_pd_mask(norms, mx, _CMP_GT_OQ);
+            const __mmask8 down = _mm512_cmp_pd_mask(norms, mn, _CMP_LT_OQ);
+            mx = _mm512_maskz_max_pd(0xFF, norms, mx);
+            mn = _mm512_maskz_min_pd(0xFF, norms, mn);
+            mxAt = _mm512_mask_mov_pd(mxAt, up, at);
+            mnAt = _mm512_mask_mov_pd(mnAt, down, at);
+            at = _mm512_add_pd(at, eight);
+        }
+        done = i;
+        alignas(64) double hi[8], lo[8], hiAt[8], loAt[8];
+        _mm512_store_pd(hi, mx);
+        _mm512_store_pd(lo, mn);
+        _mm512_store_pd(hiAt, mxAt);
+        _mm512_store_pd(loAt, mnAt);
+        int hiLane = 0, loLane = 0;
+        for (int l = 1; l < 8; ++l) {
+            if (hi[l] > hi[hiLane] || (hi[l] == hi[hiLane] && hiAt[l] < hiAt[hiLane]))
+                hiLane = l;
+            if (lo[l] < lo[loLane] || (lo[l] == lo[loLane] && loAt[l] < loAt[loLane]))
+                loLane = l;
+        }
+        top = hi[hiLane];
+        bottom = lo[loLane];
+        topAt = static_cast<std::size_t>(hiAt[hiLane]);
+        bottomAt = static_cast<std::size_t>(loAt[loLane]);
+    }
+#endif
+
+    // The sums of four runs of lines, p + first[k] .. p + first[k] + n[k] − 1,
+    // each added in turn from 0 as CombineLines adds: two runs share a vector,
+    // so four chains of additions proceed at once.
+    static void SumsOfFourRuns(const std::complex<float>* p, const std::size_t* first,
+                               const std::size_t* n, std::complex<float>* sums) {
+        std::size_t common = std::min(std::min(n[0], n[1]), std::min(n[2], n[3]));
+        std::size_t done = 0;
+        float lanes[8] = {};
+#if defined(__SSE2__)
+        const auto* q0 = reinterpret_cast<const __m64*>(p + first[0]);
+        const auto* q1 = reinterpret_cast<const __m64*>(p + first[1]);
+        const auto* q2 = reinterpret_cast<const __m64*>(p + first[2]);
+        const auto* q3 = reinterpret_cast<const __m64*>(p + first[3]);
+        __m128 a = _mm_setzero_ps();
+        __m128 b = _mm_setzero_ps();
+        for (; done < common; ++done) {
+            a = _mm_add_ps(a, _mm_loadh_pi(_mm_loadl_pi(a, q0 + done), q1 + done));
+            b = _mm_add_ps(b, _mm_loadh_pi(_mm_loadl_pi(b, q2 + done), q3 + done));
+        }
+        _mm_storeu_ps(lanes, a);
+        _mm_storeu_ps(lanes + 4, b);
+#endif
+        for (int k = 0; k < 4; ++k) {
+            std::complex<float> sum{lanes[2 * k], lanes[2 * k + 1]};
+            for (std::size_t j = done; j < n[k]; ++j)
+                sum += p[first[k] + j];
+            sums[k] = sum;
+        }
+    }
+
+private:
     // When the lines from .. to all fall into bins already held, fills the
     // bins as Reset and adding line after line to its bin would, in one
     // sweep that writes every bin once: a bin no line falls into is emptied,
@@ -537,6 +927,16 @@ private:
         return true;
     }
 
+    // The range and bin set whose lines oneLine_ tells about.
+    struct OneLineKeyT {
+        std::size_t from = 1;
+        std::size_t to = 0;
+        double origin = 0.0;
+        double width = 0.0;
+        std::size_t count = 0;
+        bool operator==(const OneLineKeyT&) const = default;
+    };
+
     std::vector<std::complex<float>> points_;
     double spacing_;
     double lastAbscissa_;
@@ -547,6 +947,11 @@ private:
     double binnedLo_ = 0.0;
     double binnedHi_ = 0.0;
     MinMaxValueT<float> summary_;
+    // Whether every bin of oneLineKey_ holds at most one of its lines.
+    OneLineKeyT oneLineKey_;
+    bool oneLine_ = false;
+    // The positions LineBinsT::Plan worked out last (kept for their room).
+    std::vector<LineBinsT::PlannedT> linePlan_;
 };
 
 // What a time series bins: a record that takes a sample value.

@@ -150,7 +150,6 @@ void FennicChannel::UpdateSpectrumSeries() {
     double step = Window->DisplayResolution;
     if (!(step > 0.0))
         step = data.Spacing();
-    data.FillBins(lo, hi);
     const double xscale = Window->GetOrderFactor();
     const double ampScale = AmplitudeScale();
 
@@ -198,8 +197,9 @@ void FennicChannel::TransferSpectrum(double lo, double hi, double step, bool lab
     options.PhaseRange = PhaseRange;
     options.LabelPeaks = labelFrequency || labelAmplitude;
     SpectrumTransferT& t = Transfer;
-    TransferSpectrumPoints(*CurrentResult->Data, lo, hi, step, options, candidates, t,
-                           TransferLabelled);
+    // The bins of lo .. hi, filled or stood in for by the lines.
+    TransferSpectrumLines(*CurrentResult->Data, lo, hi, step, options, candidates, t,
+                          TransferLabelled);
 
     if (options.LabelPeaks)
         SpectrumSeries->Marks()->Visible = true;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -184,13 +185,17 @@ SpectrumTransferT TransferSpectrumPoints(const SpectrumDataSetT& data, double lo
     return out;
 }
 
-void TransferSpectrumPoints(const SpectrumDataSetT& data, double lo, double hi, double step,
-                            const SpectrumTransferOptionsT& options,
-                            std::span<const SpectrumPeakT> peaks, SpectrumTransferT& out,
-                            std::vector<bool>& labelled) {
+namespace {
+
+// The transfer over the bins of a bin set, or over what stands in for them
+// with the same lookups (GetLastBefore, GetFirstFrom, GetRange with start
+// and end); null bins give no points.
+template <class Bins>
+void TransferFrom(const Bins* bins, double lo, double hi, double step,
+                  const SpectrumTransferOptionsT& options, std::span<const SpectrumPeakT> peaks,
+                  SpectrumTransferT& out, std::vector<bool>& labelled) {
     out.Points.clear();
     out.FillX = out.FillY = out.FillPhase = 0;
-    const auto* bins = data.BinSet();
     if (!bins || !(step > 0) || !std::isfinite(lo) || !std::isfinite(hi))
         return;
     const bool unwrap = options.PhaseRange == 2;
@@ -258,6 +263,9 @@ void TransferSpectrumPoints(const SpectrumDataSetT& data, double lo, double hi, 
         return best;
     };
 
+    // What stands in for the bins may work the positions out ahead.
+    if constexpr (requires { bins->Plan(s, step, hi, kMaxTransferPositions); })
+        bins->Plan(s, step, hi, kMaxTransferPositions);
     for (unsigned k = 0; s <= hi && k < kMaxTransferPositions; ++k, s += step) {
         double start = 0, end = 0;
         const auto r = bins->GetRange(s, step, start, end);
@@ -290,6 +298,27 @@ void TransferSpectrumPoints(const SpectrumDataSetT& data, double lo, double hi, 
         out.FillY = DisplayAmplitude(lastAmplitude, options.AmpScale, options.dB);
         out.FillPhase = unwrap ? UnwrapPhase(reference, lastPhase) : lastPhase;
     }
+}
+
+} // namespace
+
+void TransferSpectrumPoints(const SpectrumDataSetT& data, double lo, double hi, double step,
+                            const SpectrumTransferOptionsT& options,
+                            std::span<const SpectrumPeakT> peaks, SpectrumTransferT& out,
+                            std::vector<bool>& labelled) {
+    TransferFrom(data.BinSet(), lo, hi, step, options, peaks, out, labelled);
+}
+
+void TransferSpectrumLines(SpectrumDataSetT& data, double lo, double hi, double step,
+                           const SpectrumTransferOptionsT& options,
+                           std::span<const SpectrumPeakT> peaks, SpectrumTransferT& out,
+                           std::vector<bool>& labelled) {
+    if (const auto lines = data.LinesAsBins(lo, hi)) {
+        TransferFrom(&*lines, lo, hi, step, options, peaks, out, labelled);
+        return;
+    }
+    data.FillBins(lo, hi);
+    TransferSpectrumPoints(std::as_const(data), lo, hi, step, options, peaks, out, labelled);
 }
 
 bool CheckLimitSegments(const SpectrumDataSetT& data, std::span<const LimitSegmentT> segments,

@@ -114,6 +114,13 @@ void TransferSpectrumPoints(const SpectrumDataSetT& data, double lo, double hi, 
                             const SpectrumTransferOptionsT& options,
                             std::span<const SpectrumPeakT> peaks, SpectrumTransferT& out,
                             std::vector<bool>& labelled);
+// The same as FillBins(lo, hi) followed by the transfer into out, but when
+// the lines can stand in for the bins (DataSetT::LinesAsBins) the points come
+// from one sweep over the lines and the bins stay as they were.
+void TransferSpectrumLines(SpectrumDataSetT& data, double lo, double hi, double step,
+                           const SpectrumTransferOptionsT& options,
+                           std::span<const SpectrumPeakT> peaks, SpectrumTransferT& out,
+                           std::vector<bool>& labelled);
 
 // A limit segment in Hz and raw magnitude units.
 struct LimitSegmentT {

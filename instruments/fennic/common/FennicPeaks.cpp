@@ -16,10 +16,51 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
 using Index = std::ptrdiff_t;
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+// The magnitudes FindPeaks forms, four lines at a time in the vector lanes
+// (the same products, sum, root and rounding to float); returns the number
+// of lines done, n less its last n mod 4.
+__attribute__((target("avx2"))) Index MagnitudesAvx2(const float* parts, float* a, Index n) {
+    Index k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256 lines = _mm256_loadu_ps(parts + 2 * k);
+        const __m256d l0 = _mm256_cvtps_pd(_mm256_castps256_ps128(lines));
+        const __m256d l1 = _mm256_cvtps_pd(_mm256_extractf128_ps(lines, 1));
+        // The sums of pairs come out as the lines 0, 2, 1, 3: put in order.
+        const __m256d pairs = _mm256_hadd_pd(_mm256_mul_pd(l0, l0), _mm256_mul_pd(l1, l1));
+        const __m256d norms = _mm256_permute4x64_pd(pairs, 0xD8);
+        _mm_storeu_ps(a + k, _mm256_cvtpd_ps(_mm256_sqrt_pd(norms)));
+    }
+    return k;
+}
+
+// The same eight lines at a time. (Zero-masked forms throughout: the plain
+// ones trip a false warning of GCC 12 about their undefined pass-through.)
+__attribute__((target("avx512f"))) Index MagnitudesAvx512(const float* parts, float* a, Index n) {
+    Index k = 0;
+    const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i odds = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+    for (; k + 8 <= n; k += 8) {
+        const __m512d l0 = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(parts + 2 * k));
+        const __m512d l1 = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(parts + 2 * k + 8));
+        const __m512d q0 = _mm512_mul_pd(l0, l0);
+        const __m512d q1 = _mm512_mul_pd(l1, l1);
+        // re² + im² of each line, the lines in order.
+        const __m512d norms = _mm512_add_pd(_mm512_permutex2var_pd(q0, evens, q1),
+                                            _mm512_permutex2var_pd(q0, odds, q1));
+        _mm256_storeu_ps(a + k, _mm512_maskz_cvtpd_ps(0xFF, _mm512_maskz_sqrt_pd(0xFF, norms)));
+    }
+    return k;
+}
+#endif
 
 // Products and quotients are formed wider than the stored floats.
 using Wide = long double;
@@ -157,6 +198,14 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
     // Two lines at a time: the same products, sum, root and rounding to
     // float as the loop below, in the vector lanes.
     const float* parts = reinterpret_cast<const float*>(lines.data() + first);
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx512)
+        k = MagnitudesAvx512(parts, a.data(), n);
+    if (avx2)
+        k += MagnitudesAvx2(parts + 2 * k, a.data() + k, n - k);
+#endif
     for (; k + 2 <= n; k += 2) {
         const __m128 two = _mm_loadu_ps(parts + 2 * k);
         const __m128d l0 = _mm_cvtps_pd(two);

@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -144,6 +146,118 @@ TEST(RefreshOrder, WideBinsFindTheirLinesAsADivisionPerLineWould) {
             PlainFill(plain, data, f[0], f[1]);
             ExpectSameBins(*std::as_const(data).BinSet(), plain);
         }
+    }
+}
+
+// Bitwise equality of two doubles (NaN equal to the same NaN, -0 not to 0).
+bool SameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+void ExpectSameTransfer(const SpectrumTransferT& a, const SpectrumTransferT& b) {
+    ASSERT_EQ(a.Points.size(), b.Points.size());
+    for (std::size_t k = 0; k < a.Points.size(); ++k) {
+        ASSERT_TRUE(SameBits(a.Points[k].X, b.Points[k].X)) << "point " << k;
+        ASSERT_TRUE(SameBits(a.Points[k].Y, b.Points[k].Y)) << "point " << k;
+        ASSERT_TRUE(SameBits(a.Points[k].Phase, b.Points[k].Phase)) << "point " << k;
+        ASSERT_EQ(a.Points[k].Peak, b.Points[k].Peak) << "point " << k;
+    }
+    EXPECT_TRUE(SameBits(a.FillX, b.FillX));
+    EXPECT_TRUE(SameBits(a.FillY, b.FillY));
+    EXPECT_TRUE(SameBits(a.FillPhase, b.FillPhase));
+}
+
+TEST(RefreshOrder, TransferFromTheLinesEqualsTransferFromFilledBins) {
+    // A refresh transfers from the lines when every bin holds at most one of
+    // them (bins of a line, or narrower: bins no line falls into); otherwise
+    // it fills the bins. Either way the points must be those of filling the
+    // bins and transferring from them: for ranges inside the bins held,
+    // beyond them (new bins) and the whole, steps of a fraction of a line to
+    // a pixel of many lines, every display option, and lines of zero, minus
+    // zero, infinite, not-a-number and too large a magnitude for the empty
+    // minimum.
+    struct Case {
+        double spacing;
+        double widthInLines;
+        bool fromLines; // once the bins are held
+    };
+    const Case cases[] = {
+        {0.078125, 1.0, true},
+        {40000.0 / 524288.0, 1.0, true}, // the bins of 2^19 lines over 40 kHz
+        {0.1, 1.0, true},
+        {0.078125, 0.3, true},
+        {1.0 / 3.0, 0.7, true},
+        {0.078125, 3.7, false},
+        {0.078125, 40.0, false},
+    };
+    const unsigned count = 4096;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "spacing " << c.spacing << " width " << c.widthInLines);
+        DataSetT<float> lines(c.spacing, count), plain(c.spacing, count);
+        for (DataSetT<float>* data : {&lines, &plain}) {
+            Fill(*data, 5);
+            const auto points = data->Points();
+            const float inf = std::numeric_limits<float>::infinity();
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            points[700] = {0.0f, 0.0f};
+            points[701] = {-0.0f, 0.0f};
+            points[702] = {-0.0f, -0.0f};
+            points[703] = {-0.0f, -0.0f};
+            points[900] = {nan, 0.5f};
+            points[1300] = {inf, 1.0f};
+            points[1301] = {-3e38f, 3e38f};
+            points[1302] = {3e38f, -3e38f};
+            for (std::size_t i = 2000; i < 2010; ++i)
+                points[i] = {(i % 2 != 0U) ? -0.6f : 0.6f, (i % 3 != 0U) ? 0.8f : -0.8f};
+            data->SetBinWidth(c.widthInLines * c.spacing);
+        }
+        const double top = count * c.spacing;
+        const double fills[][2] = {{0.3 * top, 0.6 * top},   {0.4 * top, 0.5 * top},
+                                   {0.0, top},               {0.1 * top, 0.93 * top},
+                                   {0.17 * top, 0.171 * top}, {0.0, top}};
+        // The peaks the channel labels: the search's, at display scale.
+        std::vector<FoundPeakT> found;
+        FindPeaks(std::as_const(plain), 0.0, top, 10, 5, found, kPeakSearchNormal, false, 20);
+        ASSERT_FALSE(found.empty());
+        bool usedLines = false;
+        for (const auto& f : fills) {
+            const double width = f[1] - f[0];
+            for (const double step :
+                 {0.5 * c.spacing, c.spacing, 13.3 * c.spacing, width / 1000.0, width / 37.0}) {
+                for (int variant = 0; variant < 6; ++variant) {
+                    SpectrumTransferOptionsT options;
+                    options.XScale = variant % 2 == 0 ? 1.0 : 0.001;
+                    options.AmpScale = variant < 3 ? 1.0 : 2.5;
+                    options.dB = variant % 3 == 1;
+                    options.PhaseRange = variant % 3;
+                    options.LabelPeaks = variant != 5;
+                    options.LabelInCoveredBins = variant == 2 || variant == 3;
+                    std::vector<SpectrumPeakT> peaks;
+                    for (const FoundPeakT& p : found)
+                        peaks.push_back(
+                            {static_cast<float>(p.frequency * options.XScale),
+                             static_cast<float>(
+                                 DisplayAmplitude(p.amplitude, options.AmpScale, options.dB))});
+                    std::sort(peaks.begin(), peaks.end(),
+                              [](const SpectrumPeakT& a, const SpectrumPeakT& b) {
+                                  return a.Frequency < b.Frequency;
+                              });
+                    // A range beyond the bins held fills them first.
+                    usedLines = usedLines || lines.LinesAsBins(f[0], f[1]).has_value();
+                    SpectrumTransferT a, b;
+                    std::vector<bool> labelledA, labelledB;
+                    TransferSpectrumLines(lines, f[0], f[1], step, options, peaks, a, labelledA);
+                    ASSERT_EQ(plain.FillBins(f[0], f[1]), 0);
+                    TransferSpectrumPoints(std::as_const(plain), f[0], f[1], step, options, peaks,
+                                           b, labelledB);
+                    SCOPED_TRACE(testing::Message() << "range " << f[0] << ".." << f[1] << " step "
+                                                    << step << " variant " << variant);
+                    ExpectSameTransfer(a, b);
+                    EXPECT_EQ(labelledA, labelledB);
+                }
+            }
+        }
+        EXPECT_EQ(usedLines, c.fromLines);
     }
 }
 
