@@ -868,13 +868,11 @@ CorrectionBalanceRunT::CorrectionBalanceRunT(TForm_Equon* window, int index) : B
 
 void CorrectionBalanceRunT::CreateStage(int index) {
     if (index == 0) {
-        RunStageT* stage =
-            makeStage(this, 0, Window ? Window->CategoryPanel_Setup.get() : nullptr, "Panel_Setup_",
-                      std::make_unique<TFrame_SidePanelCorrectionSetup>(nullptr, Window),
-                      std::make_unique<TFrame_MainPanelCorrectionSetup>(nullptr, Window));
-        Label_Statistics = new TLabel(stage->SidePanel.get());
-        Label_Statistics->SetName("Label_Statistics");
-        Label_Statistics->SetParent(stage->SidePanel.get());
+        auto side = std::make_unique<TFrame_SidePanelCorrectionSetup>(nullptr, Window);
+        Label_Statistics = side->Label_Statistics;
+        makeStage(this, 0, Window ? Window->CategoryPanel_Setup.get() : nullptr, "Panel_Setup_",
+                  std::move(side),
+                  std::make_unique<TFrame_MainPanelCorrectionSetup>(nullptr, Window));
     } else if (index == 1)
         SetupMeasurementStage();
     else if (index == 2)

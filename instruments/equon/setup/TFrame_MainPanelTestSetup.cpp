@@ -131,7 +131,7 @@ TFrame_MainPanelTestSetup::TFrame_MainPanelTestSetup(TComponent* AOwner, TForm_E
                         "Es wurde ein Vorschlag für Betrag und Winkel der Testmasse errechnet:");
     Label_Advice->WordWrap = true;
     Label_AdviceResult =
-        PlaceControl<TLabel>(this, Panel_Advice, "Label_AdviceResult", 8, 56, 293, 16, "");
+        PlaceFixedLabel(this, Panel_Advice, "Label_AdviceResult", 8, 56, 293, 16, "");
     Label_AdviceResult->Font().Style << fsBold;
     Label_AdviceResult->Alignment = taCenter;
     Label_PositionExplanation = PlaceFixedLabel(

@@ -328,6 +328,34 @@ TEST(TestSetupPanel, TheAdviceComesFromTheInitialRunAndIsTakenOver) {
     EXPECT_NEAR(panel->Frame_Cal->VrNumEdit_Mass->Value(), 2.0 * T / 0.2 * 1000.0, 1e-9);
 }
 
+// The advice text stands centred in its line, whatever its length.
+TEST(TestSetupPanel, TheAdviceTextIsCentredInItsLine) {
+    Job job(1);
+    Job::Measure(job.initial, 0, std::polar(0.8, 60.0 * kDeg), 20.0);
+    equontest::Type(job.plane(0).tolerance->VrNumEdit_Tolerance, "100");
+    TFrame_MainPanelTestSetup* panel = job.AddTestRun(1);
+    ASSERT_TRUE(panel->AdviceAvailable);
+    TLabel& label = *panel->Label_AdviceResult;
+    ASSERT_FALSE(label.Caption().IsEmpty());
+    EXPECT_EQ(label.Width(), 293);
+    TBitmap picture;
+    panel->Panel_Advice->PaintTo(picture);
+    const TColor ground = picture.Pixel(label.Left() + 1, label.Top() + 1);
+    int first = -1;
+    int last = -1;
+    for (int x = label.Left(); x < label.Left() + label.Width(); ++x)
+        for (int y = label.Top(); y < label.Top() + label.Height(); ++y)
+            if (picture.Pixel(x, y) != ground) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+    ASSERT_GE(first, 0) << "the text is drawn";
+    const double middle = label.Left() + label.Width() / 2.0;
+    EXPECT_NEAR((first + last + 1) / 2.0, middle, 2.0);
+    EXPECT_GT(first, label.Left() + 20) << "not at the left edge";
+}
+
 TEST(TestSetupPanel, AcceptingTheAdviceWithFixedPositionsTakesTheNearestPosition) {
     Job job(1);
     // Vibration at 100° displacement: adding puts the mass at 280°.

@@ -628,6 +628,51 @@ TEST(VibrationView, RepeatingWithAnotherTestMassSelectsTheMass) {
     EXPECT_EQ(mass.SelText(), mass.Text());
 }
 
+// The problem area shows the scatter panel whole while the problem stands:
+// its warning, question and choices lie inside it, one below the other; the
+// area and the panel go once the user has chosen.
+TEST(VibrationView, TheProblemAreaShowsItsChoicesUntilOneIsTaken) {
+    vibview::Job job;
+    TForm_Equon& w = job.window;
+    TestBalanceRunT* test = vibview::TestRunWithTooSmallAChange(job);
+    ASSERT_NE(test, nullptr);
+    TFrame_SigmaError& panel = *w.Frame_SigmaError;
+    ASSERT_EQ(panel.Run, test);
+    TCategoryPanel& area = *w.CategoryPanel_Error;
+    ASSERT_TRUE(area.Visible());
+    EXPECT_TRUE(panel.Visible());
+    EXPECT_EQ(panel.Parent(), &area);
+    const int header = w.CategoryPanelGroup_Measurement->HeaderHeight();
+    EXPECT_EQ(panel.Top(), header);
+    EXPECT_EQ(panel.Width(), area.ClientWidth());
+    EXPECT_EQ(panel.Height(), area.Height() - header);
+    // Top to bottom, none covering the one before.
+    const TControl* order[] = {panel.Panel1, panel.Label1, panel.GroupBox1,
+                               panel.Button_IgnoreAndContinue};
+    int bottom = 0;
+    for (const TControl* c : order) {
+        EXPECT_TRUE(c->Visible()) << c->Name().ToUtf8();
+        EXPECT_GE(c->Top(), bottom) << c->Name().ToUtf8();
+        EXPECT_GE(c->Left(), 0) << c->Name().ToUtf8();
+        EXPECT_LE(c->Left() + c->Width(), panel.ClientWidth()) << c->Name().ToUtf8();
+        bottom = c->Top() + c->Height();
+    }
+    EXPECT_LE(bottom, panel.ClientHeight());
+    for (const TButton* b : {panel.Button_Repeat, panel.Button_RepeatWithOtherCalMass,
+                             panel.Button_RepeatWithMoreRev}) {
+        EXPECT_TRUE(b->Visible()) << b->Name().ToUtf8();
+        EXPECT_LE(b->Top() + b->Height(), panel.GroupBox1->ClientHeight()) << b->Name().ToUtf8();
+    }
+    EXPECT_EQ(panel.Panel1->Caption(), UnicodeString("Die Messgenauigkeit ist gefährdet!"));
+    EXPECT_EQ(panel.Button_IgnoreAndContinue->Caption(),
+              UnicodeString("Diese Warnung ignorieren und weitermachen."));
+
+    panel.Button_Repeat->Click();
+    EXPECT_FALSE(area.Visible());
+    EXPECT_FALSE(panel.Visible());
+    EXPECT_TRUE(w.CategoryPanel_Procedure->Visible());
+}
+
 // Measuring turns the status bars of the job's planes black, whichever
 // plane goes first; a plane outside the job stays grey.
 TEST(VibrationView, MeasuringMarksTheStatusBarsOfTheJobsPlanes) {

@@ -7,13 +7,16 @@
 
 #include "CategoryPanels.h"
 #include "ComCtrls.h"
+#include "ReportTree.h"
 #include "RunManager.h"
 #include "StdCtrls.h"
 #include "TForm_Equon.h"
 #include "Runs.h"
 #include "TFrame_MainPanelBalanceMeasurement.h"
+#include "TFrame_MainPanelBalanceResult.h"
 #include "TFrame_MainPanelTestSetup.h"
 #include "TFrame_SidePanels.h"
+#include "Workflow.h"
 #include "TFrame_Speed.h"
 #include "TreeList.h"
 #include "VrExtra.h"
@@ -343,5 +346,87 @@ TEST(WindowLayout, ThePlanesViewsShareTheMeasurementArea) {
         EXPECT_EQ(panel->Frame_Vibration2->Left() + panel->Frame_Vibration2->Width(),
                   panel->ClientWidth())
             << width;
+    }
+}
+
+// The result page splits its width between the planes as the measuring
+// page does: half and half, and never narrower than a view's 300 px.
+TEST(WindowLayout, ThePlanesResultsShareTheResultArea) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    rig.Apply({"Version=1.9", "BalanceMethod=1", "SetupFinished=1"}, 1);
+    ASSERT_EQ(w.GetVibChannelCount(), 2);
+    auto owned = std::make_unique<TFrame_MainPanelBalanceResult>(nullptr, &w);
+    TFrame_MainPanelBalanceResult* panel = owned.get();
+    const struct {
+        int width;
+        int a;
+        int b;
+    } cases[] = {{642, 321, 321}, {701, 350, 351}, {600, 300, 300}, {560, 300, 300}};
+    for (const auto& c : cases) {
+        panel->SetBounds(0, panel->Top(), c.width, panel->Height());
+        EXPECT_EQ(panel->Frame_Result1->Left(), 0) << c.width;
+        EXPECT_EQ(panel->Frame_Result1->Width(), c.a) << c.width;
+        EXPECT_EQ(panel->Frame_Result2->Left(), c.a) << c.width;
+        EXPECT_EQ(panel->Frame_Result2->Width(), c.b) << c.width;
+    }
+}
+
+// A check run's side panel tells how many measures are done below its
+// header, inside the panel, and wraps the sentence there.
+TEST(WindowLayout, TheCountOfMeasuresDoneStandsBelowTheHeader) {
+    TForm_Equon w;
+    TFrame_RunManager& manager = *w.Frame_RunManager;
+    auto owned = std::make_unique<CorrectionBalanceRunT>(&w, 1);
+    CorrectionBalanceRunT* run = owned.get();
+    manager.Runs.push_back(std::move(owned));
+    run->Node = manager.cxTreeList_Runs->Add();
+    run->Node->Data = run;
+    run->CreateFirstStage();
+    run->UpdateMeasuresText();
+    auto* side = dynamic_cast<TFrame_SidePanelCorrectionSetup*>(run->Stages[0]->SidePanel.get());
+    ASSERT_NE(side, nullptr);
+    ASSERT_NE(run->Label_Statistics, nullptr);
+    EXPECT_FALSE(run->Label_Statistics->Caption().IsEmpty());
+    // Where the procedure area puts it.
+    TForm area(nullptr);
+    side->SetParent(&area);
+    side->SetAlign(alClient);
+    for (const int height : {TForm_Equon::ProcedureAreaHeight, 300}) {
+        area.SetBounds(0, 0, 320, height);
+        const TRect label = window_layout::RectIn(run->Label_Statistics, side);
+        const TRect header = window_layout::RectIn(side->Panel_Header, side);
+        const TRect base = window_layout::RectIn(side->Panel_Base, side);
+        const TRect link = window_layout::RectIn(side->Label_LinkToCorrection, side);
+        EXPECT_TRUE(run->Label_Statistics->Visible());
+        EXPECT_TRUE(run->Label_Statistics->WordWrap);
+        EXPECT_GE(label.Top, header.Bottom) << height;
+        EXPECT_GE(label.Left, base.Left) << height;
+        EXPECT_LE(label.Right, base.Right) << height;
+        EXPECT_LE(label.Bottom, link.Top) << height;
+        EXPECT_GT(label.Width(), 0) << height;
+        EXPECT_GT(label.Height(), 0) << height;
+    }
+    side->SetParent(nullptr);
+}
+
+// The report page: the report tree runs down the page's height beside the
+// chooser and the buttons, and follows the page when the window grows.
+TEST(WindowLayout, TheReportTreeTakesThePagesHeight) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    ASSERT_NE(w.ReportTree1, nullptr);
+    w.Show();
+    TTabSheet& page = *w.TabSheet_Report;
+    w.PageControl_Main->SetActivePage(&page);
+    for (const int grow : {0, 60}) {
+        w.SetBounds(w.Left(), w.Top(), w.Width(), w.Height() + grow);
+        ASSERT_GT(page.ClientHeight(), 400) << grow;
+        const TRect tree = w.ReportTree1->BoundsRect();
+        EXPECT_EQ(tree.Top, 0) << grow;
+        EXPECT_EQ(tree.Bottom, page.ClientHeight()) << grow;
+        for (const TControl* c : {static_cast<const TControl*>(w.ComboBox_Reports),
+                                  static_cast<const TControl*>(w.Button_Print)})
+            EXPECT_GE(c->Left(), tree.Right) << c->Name().ToUtf8();
     }
 }

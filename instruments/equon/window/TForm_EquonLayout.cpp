@@ -322,6 +322,8 @@ void TForm_Equon::BuildLayout() {
     CategoryPanel_Setup->SetHeight(200);
     CategoryPanel_Measurement->SetHeight(294);
     CategoryPanel_Result->SetHeight(300);
+    CategoryPanel_Error->SetHeight(TFrame_SigmaError::LaidOutHeight +
+                                   CategoryPanelGroup_Measurement->HeaderHeight());
     Frame_SigmaError->SetParent(CategoryPanel_Error);
     Frame_SigmaError->SetAlign(alClient);
 

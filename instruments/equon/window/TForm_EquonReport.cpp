@@ -26,6 +26,7 @@
 #include "VAZInput.h"
 #include "Vr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <initializer_list>
@@ -396,6 +397,9 @@ void TForm_Equon::InitReportsAndPrinter() {
     if (ReportTree1 == nullptr) {
         TWinControl* page = TabSheet_Report;
         ReportTree1 = PlaceControl<TReportTree>(this, page, "ReportTree1", 4, 4, 300, 300);
+        // The tree takes the page's height, whenever the page gets its
+        // size; the chooser and the buttons stand beside it.
+        ReportTree1->SetAlign(alLeft);
         ComboBox_Reports = PlaceControl<TComboBox>(this, page, "ComboBox_Reports", 312, 4, 180, 22);
         ComboBox_Reports->SetStyle(csDropDownList);
         Label_Printer = PlaceControl<TLabel>(this, page, "Label_Printer", 312, 30, 180, 16);

@@ -298,8 +298,17 @@ void TForm_Equon::ShowMeasurementError() {
         area->SetVisible(false);
     CategoryPanel_Error->SetVisible(true);
     if (Frame_SigmaError) {
+        // As high as laid out, or as the group shows when that is less, so
+        // that the choice at the bottom is in view too; never so low that
+        // the choices cover one another.
+        const int header = CategoryPanelGroup_Measurement->HeaderHeight();
+        const int shown = CategoryPanelGroup_Measurement->ClientHeight() - 2;
+        CategoryPanel_Error->SetHeight(
+            std::max(Frame_SigmaError->LeastHeight() + header,
+                     std::min(shown, TFrame_SigmaError::LaidOutHeight + header)));
         Frame_SigmaError->SetParent(CategoryPanel_Error);
         Frame_SigmaError->SetAlign(alClient);
+        Frame_SigmaError->SetVisible(true);
     }
     CategoryPanelGroup_Measurement->ScrollInView(CategoryPanel_Error);
 }
@@ -307,6 +316,8 @@ void TForm_Equon::ShowMeasurementError() {
 void TForm_Equon::HideMeasurementError() {
     if (CategoryPanel_Error)
         CategoryPanel_Error->SetVisible(false);
+    if (Frame_SigmaError)
+        Frame_SigmaError->SetVisible(false);
     if (CategoryPanel_Procedure)
         CategoryPanel_Procedure->SetVisible(true);
     UpdateCategoryPanels();

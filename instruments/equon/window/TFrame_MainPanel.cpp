@@ -3,6 +3,8 @@
 #include "TForm_Equon.h"
 #include "Workflow.h"
 
+#include <algorithm>
+
 TFrame_MainPanel::TFrame_MainPanel(TComponent* AOwner)
     : TFrame_MainPanel(AOwner, dynamic_cast<TForm_Equon*>(AOwner)) {}
 
@@ -18,4 +20,10 @@ TFrame_MainPanel::TFrame_MainPanel(TComponent* AOwner, TForm_Equon* window)
 void TFrame_MainPanel::SetStage(RunStageT* stage) {
     Stage = stage;
     BoundRun = stage ? stage->GetRun() : nullptr;
+}
+
+void TFrame_MainPanel::SplitPlaneViews(TControl* a, TControl* b, int least) {
+    const int half = std::max(least, ClientWidth() / 2);
+    a->SetWidth(half);
+    b->SetWidth(std::max(least, ClientWidth() - half));
 }

@@ -57,4 +57,9 @@ public:
     // The height the panel was laid out for, kept before its work area
     // aligns it: the setup area fits it.
     int LaidOutHeight = DefaultHeight;
+
+protected:
+    // The two planes' views, aligned left, share the panel's width half and
+    // half, each at least `least` wide: no strip is left beside plane B.
+    void SplitPlaneViews(TControl* a, TControl* b, int least);
 };

@@ -8,7 +8,6 @@
 #include "TFrame_Vibration.h"
 #include "Workflow.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -47,12 +46,8 @@ TFrame_MainPanelBalanceMeasurement::TFrame_MainPanelBalanceMeasurement(TComponen
     Frame_Vibration2->SetParent(this);
     Frame_Vibration2->SetBounds(kViewWidth, 0, kViewWidth, 342);
     Frame_Vibration2->SetAlign(alLeft);
-    // The two planes share a wider area half and half, so that no strip
-    // is left beside plane B.
     OnResize = [this](TObject*) {
-        const int half = std::max(kViewWidth, ClientWidth() / 2);
-        Frame_Vibration1->SetWidth(half);
-        Frame_Vibration2->SetWidth(std::max(kViewWidth, ClientWidth() - half));
+        SplitPlaneViews(Frame_Vibration1, Frame_Vibration2, kViewWidth);
     };
     if (!window)
         return;

@@ -399,6 +399,7 @@ TFrame_MainPanelBalanceResult::TFrame_MainPanelBalanceResult(TComponent* AOwner,
     Frame_Result2->SetParent(this);
     Frame_Result2->SetBounds(300, 0, 300, 430);
     Frame_Result2->SetAlign(alLeft);
+    OnResize = [this](TObject*) { SplitPlaneViews(Frame_Result1, Frame_Result2, 300); };
     if (window == nullptr)
         return;
     for (int plane = 0; plane < 2; ++plane)

@@ -241,4 +241,12 @@ TFrame_SidePanelTestSetup::TFrame_SidePanelTestSetup(TComponent* AOwner, TForm_E
 
 TFrame_SidePanelCorrectionSetup::TFrame_SidePanelCorrectionSetup(TComponent* AOwner,
                                                                  TForm_Equon* window)
-    : TFrame_SidePanelMassChange(AOwner, window, 5022, BalancerTr("Zu den Ausgleichmaßnahmen")) {}
+    : TFrame_SidePanelMassChange(AOwner, window, 5022, BalancerTr("Zu den Ausgleichmaßnahmen")) {
+    // The count of measures done stands where the test run explains itself.
+    Label_Explanation->SetVisible(false);
+    Label_Statistics = NewLabel(this, "Label_Statistics", UnicodeString());
+    Label_Statistics->WordWrap = true;
+    Label_Statistics->SetBoundsRect(Label_Explanation->BoundsRect());
+    // It keeps above the link whatever height the procedure area gives.
+    Label_Statistics->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
+}

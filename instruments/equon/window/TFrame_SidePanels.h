@@ -95,4 +95,7 @@ class TFrame_SidePanelCorrectionSetup : public TFrame_SidePanelMassChange {
 public:
     TFrame_SidePanelCorrectionSetup(TComponent* AOwner, TForm_Equon* window);
     UnicodeString ClassName() const override { return "TFrame_SidePanelCorrectionSetup"; }
+
+    // How many of the run's measures are done; the run writes it.
+    TLabel* Label_Statistics = nullptr;
 };

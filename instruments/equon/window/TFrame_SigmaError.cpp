@@ -13,7 +13,7 @@
 
 TFrame_SigmaError::TFrame_SigmaError(TComponent* AOwner, TForm_Equon* window)
     : TFrame(AOwner), Window(window) {
-    SetBounds(0, 0, 603, 438);
+    SetBounds(0, 0, 603, LaidOutHeight);
     Panel1 = PlaceControl<TPanel>(this, this, "Panel1", 0, 0, 603, 41,
                                   "Die Messgenauigkeit ist gefährdet!");
     Panel1->SetAlign(alTop);
@@ -44,6 +44,13 @@ TFrame_SigmaError::TFrame_SigmaError(TComponent* AOwner, TForm_Equon* window)
     Button_RepeatWithMoreRev->OnClick = [this](TObject* s) { Button_RepeatWithMoreRevClick(s); };
     Button_IgnoreAndContinue->OnClick = [this](TObject* s) { Button_IgnoreAndContinueClick(s); };
     TranslateComponent(this, "Balancer");
+}
+
+int TFrame_SigmaError::LeastHeight() const {
+    // The button keeps its distance to the bottom whatever the height.
+    const int gap =
+        Height() - (Button_IgnoreAndContinue->Top() + Button_IgnoreAndContinue->Height());
+    return GroupBox1->Top() + GroupBox1->Height() + gap + Button_IgnoreAndContinue->Height() + gap;
 }
 
 void TFrame_SigmaError::DiscardMeasurement() {

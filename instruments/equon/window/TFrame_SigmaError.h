@@ -17,6 +17,10 @@ public:
     TFrame_SigmaError(TComponent* AOwner, TForm_Equon* window);
     UnicodeString ClassName() const override { return "TFrame_SigmaError"; }
 
+    static constexpr int LaidOutHeight = 438;
+    // The height below which the choices would cover one another.
+    int LeastHeight() const;
+
     // The run that raised the problem; not owned.
     void SetRun(BalanceRunT* run) { Run = run; }
 
