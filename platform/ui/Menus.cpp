@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+void (*PopupMenuShowHandler)(TPopupMenu* menu, int x, int y) = nullptr;
+
 namespace {
 
 // Right clicks on controls open their pop-up menus through this unit.
@@ -155,4 +157,6 @@ void TPopupMenu::Popup(int x, int y) {
     ++popupCount_;
     if (OnPopup && !Destroying())
         OnPopup(this);
+    if (PopupMenuShowHandler && !Destroying())
+        PopupMenuShowHandler(this, x, y);
 }

@@ -104,6 +104,11 @@ public:
     UnicodeString ClassName() const override { return "TMainMenu"; }
 };
 
+class TPopupMenu;
+// Shows an opened pop-up menu on a screen (the desktop unit sets it);
+// unset (headless), an opened menu waits for a test's Click.
+extern void (*PopupMenuShowHandler)(TPopupMenu* menu, int x, int y);
+
 // Popup opens the menu: it remembers the screen point and the number of
 // openings and runs OnPopup; a test then chooses an item with Click. A
 // control's right click reaches Popup through its PopupMenu.
