@@ -83,22 +83,24 @@ public:
     bool Event(const SDL_Event& e) {
         if (!Open())
             return false;
+        // Where the pointer is on the screen decides, not the window SDL
+        // names: it may name the window that had the pointer before.
         switch (e.type) {
         case SDL_MOUSEMOTION:
-            if (Popup* p = FindId(e.motion.windowID)) {
-                Hover(*p, e.motion.x, e.motion.y);
+            if (Popup* p = LevelAt(e.motion.windowID, e.motion.x, e.motion.y)) {
+                Hover(*p, e.motion.y + WindowTop(e.motion.windowID) - p->top);
                 return true;
             }
-            return false;
+            return FindId(e.motion.windowID) != nullptr;
         case SDL_MOUSEBUTTONDOWN:
-            if (FindId(e.button.windowID))
+            if (LevelAt(e.button.windowID, e.button.x, e.button.y))
                 return true;
             // A press anywhere else closes the levels and is used up.
             CloseAll();
             return true;
         case SDL_MOUSEBUTTONUP:
-            if (Popup* p = FindId(e.button.windowID)) {
-                Choose(*p, RowAt(*p, e.button.y));
+            if (Popup* p = LevelAt(e.button.windowID, e.button.x, e.button.y)) {
+                Choose(*p, RowAt(*p, e.button.y + WindowTop(e.button.windowID) - p->top));
                 return true;
             }
             // The release of the press that opened the level.
@@ -177,10 +179,10 @@ private:
         p.top = y;
         p.width = width;
         p.height = height;
-        p.window = SDL_CreateWindow("", x, y, width, height,
-                                    SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS |
-                                        SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP |
-                                        SDL_WINDOW_SKIP_TASKBAR);
+        p.window =
+            SDL_CreateWindow("", x, y, width, height,
+                             SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU |
+                                 SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR);
         p.id = p.window ? SDL_GetWindowID(p.window) : 0;
     }
 
@@ -191,6 +193,28 @@ private:
             SDL_DestroyWindow(p->window);
     }
 
+    static int WindowTop(Uint32 id) {
+        int x = 0, y = 0;
+        if (SDL_Window* w = SDL_GetWindowFromID(id))
+            SDL_GetWindowPosition(w, &x, &y);
+        return y;
+    }
+    // The deepest open level that holds the point (x, y) of window id.
+    Popup* LevelAt(Uint32 id, int x, int y) {
+        SDL_Window* w = SDL_GetWindowFromID(id);
+        if (!w)
+            return nullptr;
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(w, &wx, &wy);
+        x += wx;
+        y += wy;
+        for (auto it = levels_.rbegin(); it != levels_.rend(); ++it) {
+            Popup& p = **it;
+            if (x >= p.left && y >= p.top && x < p.left + p.width && y < p.top + p.height)
+                return &p;
+        }
+        return nullptr;
+    }
     Popup* FindId(Uint32 id) {
         for (auto& p : levels_)
             if (p->id == id)
@@ -218,7 +242,7 @@ private:
         return -1;
     }
 
-    void Hover(Popup& p, int /*x*/, int y) {
+    void Hover(Popup& p, int y) {
         int row = RowAt(p, y);
         if (row < 0 || row == p.hot)
             return;
@@ -369,8 +393,8 @@ private:
         if (SDL_MUSTLOCK(surface))
             SDL_LockSurface(surface);
         SDL_ConvertPixels(std::min(surface->w, p.width), std::min(surface->h, p.height),
-                          SDL_PIXELFORMAT_RGB888, data.data(), p.width * 4,
-                          surface->format->format, surface->pixels, surface->pitch);
+                          SDL_PIXELFORMAT_RGB888, data.data(), p.width * 4, surface->format->format,
+                          surface->pixels, surface->pitch);
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurface(p.window);
