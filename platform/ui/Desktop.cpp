@@ -36,7 +36,7 @@ std::uint64_t DesktopNativeWindow(SDL_Window* window);
 bool DesktopWatchConnection(SDL_Window* window, void (*lost)());
 // DesktopPopups.cpp: menus and dropped-down lists.
 bool DesktopPopupsEvent(const SDL_Event& e);
-bool DesktopPopupsPress(TControl* control, int x, int y);
+bool DesktopPopupsPress(TForm* form, TPoint at, TControl* control, int x, int y);
 void DesktopPopupsForget(const TControl* control);
 void DesktopPopupsCloseAll(bool lost);
 
@@ -532,7 +532,7 @@ private:
             }
             if (!capture_ && button == mbLeft) {
                 TPoint o = OriginInForm(target, form);
-                if (DesktopPopupsPress(target, at.X - o.X, at.Y - o.Y))
+                if (DesktopPopupsPress(form, at, target, at.X - o.X, at.Y - o.Y))
                     return;
             }
             capture_ = target;

@@ -48,6 +48,18 @@ public:
         OpenLevel(menu->Items(), x, y);
     }
 
+    // The sub-items of a main menu's top item, below its place in the bar.
+    void OpenMain(TForm* form, TMenuItem* item) {
+        CloseAll();
+        owner_ = form;
+        bar_ = form->Menu;
+        bar_->OpenItem = item;
+        form->Invalidate();
+        const TRect r = MenuBarItemRect(form, item);
+        const TPoint at = form->ClientToScreen(TPoint{r.Left, r.Bottom});
+        OpenLevel(item, at.X, at.Y);
+    }
+
     void DropDown(TComboBox* combo) {
         CloseAll();
         owner_ = GetParentForm(combo);
@@ -68,14 +80,37 @@ public:
     void CloseAll(bool lost = false) {
         while (!levels_.empty())
             CloseTop(lost);
+        if (bar_) {
+            bar_->OpenItem = nullptr;
+            if (owner_ && !lost)
+                owner_->Invalidate();
+        }
+        bar_ = nullptr;
         owner_ = nullptr;
     }
 
     void Forget(const TControl* control) {
-        if (!Open())
+        if (control != owner_ && !(Open() && levels_.front()->combo == control))
             return;
-        if (control == owner_ || (levels_.front()->combo && levels_.front()->combo == control))
-            CloseAll();
+        // The form goes: its bar is not drawn again.
+        if (control == owner_)
+            owner_ = nullptr;
+        CloseAll();
+    }
+
+    // A press on a form's menu bar: a top item with sub-items opens them,
+    // one without runs. at in form coordinates; true when it was the bar's.
+    bool BarPress(TForm* form, TPoint at) {
+        if (at.Y < 0 || at.Y >= MenuBarHeight(form))
+            return false;
+        TMenuItem* item = MenuBarItemAt(form, at);
+        if (!item || !item->Enabled)
+            return true;
+        if (item->Count() > 0)
+            OpenMain(form, item);
+        else
+            item->Click();
+        return true;
     }
 
     // The desktop's events while a level is open; true when the event was
@@ -90,6 +125,17 @@ public:
             if (Popup* p = LevelAt(e.motion.windowID, e.motion.x, e.motion.y)) {
                 Hover(*p, e.motion.y + WindowTop(e.motion.windowID) - p->top);
                 return true;
+            }
+            // Along the bar of an open main menu, the open top item follows.
+            if (bar_ && owner_ && SDL_GetWindowFromID(e.motion.windowID) &&
+                !FindId(e.motion.windowID)) {
+                int wx = 0, wy = 0;
+                SDL_GetWindowPosition(SDL_GetWindowFromID(e.motion.windowID), &wx, &wy);
+                const TPoint at = owner_->ScreenToClient(TPoint{wx + e.motion.x, wy + e.motion.y});
+                TMenuItem* item =
+                    at.Y >= 0 && at.Y < MenuBarHeight(owner_) ? MenuBarItemAt(owner_, at) : nullptr;
+                if (item && item != bar_->OpenItem && item->Enabled && item->Count() > 0)
+                    OpenMain(owner_, item);
             }
             return FindId(e.motion.windowID) != nullptr;
         case SDL_MOUSEBUTTONDOWN:
@@ -402,6 +448,7 @@ private:
 
     std::vector<std::unique_ptr<Popup>> levels_;
     TForm* owner_ = nullptr;
+    TMainMenu* bar_ = nullptr; // the main menu whose item is open
 };
 
 PopupsT g_popups;
@@ -422,10 +469,13 @@ bool DesktopPopupsEvent(const SDL_Event& e) {
     return g_popups.Event(e);
 }
 
-// A left press on a control: a combo box's button (or the whole box when it
+// A left press at a point of a form (at) on a control in it: the form's
+// menu bar opens its menu; a combo box's button (or the whole box when it
 // has no edit field) drops its list. x, y in the control's client
 // coordinates; true when the list opened.
-bool DesktopPopupsPress(TControl* control, int x, int /*y*/) {
+bool DesktopPopupsPress(TForm* form, TPoint at, TControl* control, int x, int /*y*/) {
+    if (g_popups.BarPress(form, at))
+        return true;
     auto* combo = dynamic_cast<TComboBox*>(control);
     if (!combo || combo->Style() == csSimple)
         return false;

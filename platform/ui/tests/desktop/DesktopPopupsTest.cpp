@@ -279,3 +279,71 @@ TEST_F(DesktopPopupsTest, AClickOutsideOrEscapeClosesWithoutChoosing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DesktopPopupsTest, AClickOnAMainMenuItemOpensItsSubItemsBelowTheBar) {
+    auto* menu = new TMainMenu(form_);
+    TMenuItem* file = AddItem(menu->Items(), "Datei");
+    int opens = 0, ends = 0, infos = 0;
+    AddItem(file, "Öffnen", &opens);
+    AddItem(file, "Beenden", &ends);
+    TMenuItem* help = AddItem(menu->Items(), "Hilfe");
+    AddItem(help, "Info", &infos);
+    form_->Menu = menu;
+    auto* panel = PlaceControl<TPanel>(form_, form_, "Body", 0, 0, 10, 10);
+    panel->SetAlign(alClient);
+    panel->SetColor(RGB(200, 60, 10));
+    // The aligned panel keeps below the bar.
+    EXPECT_EQ(panel->Top(), kMenuBarHeight);
+    EXPECT_EQ(panel->Height(), 300 - kMenuBarHeight);
+    ShowAndDraw();
+    const TRect fileAt = MenuBarItemRect(form_, file);
+    const TRect helpAt = MenuBarItemRect(form_, help);
+    ASSERT_GT(helpAt.Left, fileAt.Left);
+
+    auto shown = ReadXWindow(TDesktop::WindowId(form_));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->At(fileAt.Left + 2, 3), Rgb(clMenu));
+    EXPECT_EQ(shown->At(200, kMenuBarHeight + 5), Rgb(RGB(200, 60, 10)));
+
+    // A click on "Datei" opens its items below it; the bar shows it open.
+    RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(fileAt.Left + 5) +
+                " 10 click 1");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; })) << "no menu opened";
+    EXPECT_EQ(TDesktop::PopupBounds().Left, 40 + fileAt.Left);
+    EXPECT_EQ(TDesktop::PopupBounds().Top, 30 + kMenuBarHeight);
+    EXPECT_EQ(menu->OpenItem, file);
+    auto barShows = [&](TColor colour) {
+        return Settled([&] {
+            auto image = ReadXWindow(TDesktop::WindowId(form_));
+            return image && image->At(fileAt.Left + 2, 3) == Rgb(colour);
+        });
+    };
+    EXPECT_TRUE(barShows(clHighlight)) << "the bar does not show Datei open";
+
+    // Along the bar, the open menu follows the pointer.
+    RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(helpAt.Left + 5) +
+                " 10");
+    ASSERT_TRUE(Settled([&] { return menu->OpenItem == help; }));
+    ASSERT_NE(TDesktop::PopupWindowId(), 0u);
+    EXPECT_EQ(TDesktop::PopupBounds().Left, 40 + helpAt.Left);
+    RunXCommand("xdotool mousemove --window " + PopupId() + " 30 13 click 1");
+    ASSERT_TRUE(Settled([&] { return infos == 1; })) << "Info ran " << infos << " times";
+    EXPECT_EQ(opens + ends, 0);
+    EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
+    EXPECT_EQ(menu->OpenItem, nullptr);
+    EXPECT_TRUE(barShows(clMenu));
+
+    // Escape closes it again, choosing nothing.
+    RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(fileAt.Left + 9) +
+                " 12 click 1");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    RunXCommand("xdotool key Escape");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() == 0; }));
+    Settle();
+    EXPECT_EQ(opens + ends + infos, 1);
+    EXPECT_EQ(menu->OpenItem, nullptr);
+}
+
+} // namespace
