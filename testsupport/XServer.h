@@ -229,7 +229,9 @@ inline std::optional<XWindowImageT> ReadXWindow(std::uint64_t window) {
     const std::uint32_t greenMask = u32(60);
     const std::uint32_t blueMask = u32(64);
     const std::uint32_t colours = u32(76);
-    if (format != 2 || bitsPerPixel != 32) // ZPixmap, 32 bits a pixel
+    // ZPixmap, 32 bits a pixel; 24 (three bytes) when xwd composes the
+    // window with another one lying over part of it.
+    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24))
         return std::nullopt;
     const size_t start = headerSize + static_cast<size_t>(colours) * 12;
     if (data.size() < start + static_cast<size_t>(bytesPerLine) * height)
@@ -240,6 +242,7 @@ inline std::optional<XWindowImageT> ReadXWindow(std::uint64_t window) {
         int shift = __builtin_ctz(mask);
         return (v & mask) >> shift;
     };
+    const std::uint32_t step = bitsPerPixel / 8;
     XWindowImageT image;
     image.Width = static_cast<int>(width);
     image.Height = static_cast<int>(height);
@@ -247,12 +250,10 @@ inline std::optional<XWindowImageT> ReadXWindow(std::uint64_t window) {
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x) {
             const auto* b = reinterpret_cast<const unsigned char*>(data.data() + start +
-                                                                   y * bytesPerLine + x * 4);
-            std::uint32_t v = byteOrder == 0 // LSBFirst
-                                  ? std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) |
-                                        (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24)
-                                  : (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) |
-                                        (std::uint32_t(b[2]) << 8) | std::uint32_t(b[3]);
+                                                                   y * bytesPerLine + x * step);
+            std::uint32_t v = 0;
+            for (std::uint32_t i = 0; i < step; ++i)
+                v |= std::uint32_t(b[i]) << (8 * (byteOrder == 0 ? i : step - 1 - i));
             image.Pixels[static_cast<size_t>(y) * width + x] =
                 (channel(v, redMask) << 16) | (channel(v, greenMask) << 8) | channel(v, blueMask);
         }

@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include "Dialogs.h"
+#include "Menus.h"
 #include "ScreenWatch.h"
 
 #include <algorithm>
@@ -890,8 +891,16 @@ void TControl::PaintTo(TBitmap& bitmap) {
     PaintTree(*this, bitmap.Canvas());
 }
 
+TRect TForm::AlignRect() const {
+    TRect r = ClientRect();
+    r.Top = std::min(r.Bottom, r.Top + MenuBarHeight(this));
+    return r;
+}
+
 void TForm::PaintTo(TBitmap& bitmap) {
     TControl::PaintTo(bitmap);
+    if (MenuBarHeight(this) > 0)
+        PaintMenuBar(this, bitmap.Canvas());
     // The hint floats above its form: drawn where it lies over it.
     const THintWindow& hint = Application->hintWindow_;
     if (hint.Visible() && Application->hintForm_ == this) {

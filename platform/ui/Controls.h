@@ -20,6 +20,7 @@
 #include <vector>
 
 class TPopupMenu;
+class TMainMenu;
 class TForm;
 class TWinControl;
 
@@ -575,8 +576,13 @@ public:
     TCloseQueryEvent OnCloseQuery;
     TFormCanResizeEvent OnCanResize;
 
+    // The form's main menu: a bar of its top items along the form's top
+    // edge (Menus.h), above the aligned controls. nullptr: no bar.
+    TMainMenu* Menu = nullptr;
+
 protected:
     void BeforeDestruction() override;
+    TRect AlignRect() const override;
 
 private:
     friend class TWinControl;

@@ -34,6 +34,11 @@ TDisplayMode DisplayModeFromEnvironment() {
 // the class library's names.
 std::uint64_t DesktopNativeWindow(SDL_Window* window);
 bool DesktopWatchConnection(SDL_Window* window, void (*lost)());
+// DesktopPopups.cpp: menus and dropped-down lists.
+bool DesktopPopupsEvent(const SDL_Event& e);
+bool DesktopPopupsPress(TForm* form, TPoint at, TControl* control, int x, int y);
+void DesktopPopupsForget(const TControl* control);
+void DesktopPopupsCloseAll(bool lost);
 
 namespace {
 
@@ -178,6 +183,7 @@ class DesktopT final : public TFormDisplay, public TEventSource {
 public:
     DesktopT() { wakeEvent_ = SDL_RegisterEvents(1); }
     ~DesktopT() override {
+        DesktopPopupsCloseAll(g_connectionLost);
         while (!windows_.empty())
             DropWindow(windows_.begin()->first);
     }
@@ -226,6 +232,7 @@ public:
     }
     void ControlDestroyed(TControl* control) override {
         gone_.insert(control);
+        DesktopPopupsForget(control);
         if (capture_ == control)
             capture_ = nullptr;
         if (hover_ == control)
@@ -297,6 +304,7 @@ private:
         if (lost_)
             return;
         lost_ = true;
+        DesktopPopupsCloseAll(true);
         const char* d = std::getenv("DISPLAY");
         std::fprintf(stderr,
                      "Die Verbindung zur Anzeige \"%s\" ist verloren; das Programm läuft ohne "
@@ -437,6 +445,8 @@ private:
 
     void Handle(const SDL_Event& e) {
         gone_.clear();
+        if (DesktopPopupsEvent(e))
+            return;
         switch (e.type) {
         case SDL_WINDOWEVENT:
             WindowEvent(e.window);
@@ -519,6 +529,11 @@ private:
                 target = ControlAt(form, at);
                 if (!target)
                     target = form;
+            }
+            if (!capture_ && button == mbLeft) {
+                TPoint o = OriginInForm(target, form);
+                if (DesktopPopupsPress(form, at, target, at.X - o.X, at.Y - o.Y))
+                    return;
             }
             capture_ = target;
             if (button == mbLeft) {

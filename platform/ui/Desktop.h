@@ -42,4 +42,10 @@ public:
     static std::uint64_t WindowId(const TForm* form);
     // How often the form's window was drawn.
     static int DrawCount(const TForm* form);
+
+    // The open menu or dropped-down list: level 0 is the first, each
+    // sub-menu one more. The native window (0 when the level is not open)
+    // and its screen rectangle.
+    static std::uint64_t PopupWindowId(int level = 0);
+    static TRect PopupBounds(int level = 0);
 };

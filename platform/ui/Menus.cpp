@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+void (*PopupMenuShowHandler)(TPopupMenu* menu, int x, int y) = nullptr;
+
 namespace {
 
 // Right clicks on controls open their pop-up menus through this unit.
@@ -155,4 +157,79 @@ void TPopupMenu::Popup(int x, int y) {
     ++popupCount_;
     if (OnPopup && !Destroying())
         OnPopup(this);
+    if (PopupMenuShowHandler && !Destroying())
+        PopupMenuShowHandler(this, x, y);
+}
+
+// ---------------------------------------------------------------- menu bar
+
+namespace {
+
+constexpr int kBarPadding = 8;
+
+// Each visible top item with its rectangle, left to right.
+template <class F> void ForEachBarItem(const TForm* form, F f) {
+    if (!form || !form->Menu)
+        return;
+    TCanvas measure;
+    int x = 2;
+    const TMenuItem* root = form->Menu->Items();
+    for (int i = 0; i < root->Count(); ++i) {
+        TMenuItem* item = root->Items(i);
+        if (!item || !item->Visible)
+            continue;
+        const int w = measure.TextWidth(item->Caption()) + 2 * kBarPadding;
+        if (f(item, TRect{x, 0, x + w, kMenuBarHeight}))
+            return;
+        x += w;
+    }
+}
+
+} // namespace
+
+int MenuBarHeight(const TForm* form) {
+    bool any = false;
+    ForEachBarItem(form, [&](TMenuItem*, const TRect&) {
+        any = true;
+        return true;
+    });
+    return any ? kMenuBarHeight : 0;
+}
+
+TRect MenuBarItemRect(const TForm* form, const TMenuItem* item) {
+    TRect found;
+    ForEachBarItem(form, [&](TMenuItem* i, const TRect& r) {
+        if (i != item)
+            return false;
+        found = r;
+        return true;
+    });
+    return found;
+}
+
+TMenuItem* MenuBarItemAt(const TForm* form, TPoint p) {
+    TMenuItem* found = nullptr;
+    ForEachBarItem(form, [&](TMenuItem* i, const TRect& r) {
+        if (p.X < r.Left || p.X >= r.Right || p.Y < r.Top || p.Y >= r.Bottom)
+            return false;
+        found = i;
+        return true;
+    });
+    return found;
+}
+
+void PaintMenuBar(const TForm* form, TCanvas& canvas) {
+    canvas.Font = TFont();
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clMenu;
+    canvas.FillRect(TRect{0, 0, form->Width(), kMenuBarHeight});
+    ForEachBarItem(form, [&](TMenuItem* item, const TRect& r) {
+        const bool open = form->Menu->OpenItem == item;
+        canvas.Brush.Color = open ? clHighlight : clMenu;
+        canvas.FillRect(r);
+        canvas.Font.Color = !item->Enabled ? clGrayText : open ? clHighlightText : clMenuText;
+        const int y = std::max(0, (kMenuBarHeight - canvas.TextHeight(item->Caption())) / 2);
+        canvas.TextRect(r, r.Left + kBarPadding, y, item->Caption());
+        return false;
+    });
 }

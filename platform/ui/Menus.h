@@ -102,7 +102,27 @@ class TMainMenu : public TMenu {
 public:
     using TMenu::TMenu;
     UnicodeString ClassName() const override { return "TMainMenu"; }
+
+    // The top item whose sub-items are open on a desktop; the bar draws it
+    // pressed.
+    TMenuItem* OpenItem = nullptr;
 };
+
+// A form's menu bar (TForm::Menu): the visible top items side by side
+// along the form's top edge, in form coordinates.
+constexpr int kMenuBarHeight = 20;
+// kMenuBarHeight with a main menu that has a visible item, else 0.
+int MenuBarHeight(const TForm* form);
+// The bar's rectangle of a visible top item; empty for any other item.
+TRect MenuBarItemRect(const TForm* form, const TMenuItem* item);
+// The visible top item at p; nullptr when none.
+TMenuItem* MenuBarItemAt(const TForm* form, TPoint p);
+void PaintMenuBar(const TForm* form, TCanvas& canvas);
+
+class TPopupMenu;
+// Shows an opened pop-up menu on a screen (the desktop unit sets it);
+// unset (headless), an opened menu waits for a test's Click.
+extern void (*PopupMenuShowHandler)(TPopupMenu* menu, int x, int y);
 
 // Popup opens the menu: it remembers the screen point and the number of
 // openings and runs OnPopup; a test then chooses an item with Click. A

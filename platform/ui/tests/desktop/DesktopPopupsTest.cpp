@@ -1,0 +1,349 @@
+// Pop-up menus and dropped-down combo lists as windows of their own on a
+// real X server (Xvfb of the test's own), driven with xdotool.
+#include "Desktop.h"
+#include "ExtCtrls.h"
+#include "ListCtrls.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+#include "XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dlfcn.h>
+#include <functional>
+#include <thread>
+
+namespace {
+
+class DesktopPopupsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // As the desktop tests do: the X libraries stay loaded after SDL
+        // quits, so what they keep stays theirs for the leak check.
+        for (const char* lib :
+             {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
+              "libXfixes.so.3", "libXss.so.1", "libxkbcommon.so.0", "libdbus-1.so.3"})
+            dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+        try {
+            server_ = new XServerT;
+        } catch (const std::exception& e) {
+            failure_ = e.what();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server_) << failure_;
+        ASSERT_TRUE(TDesktop::Start()) << "the desktop did not open on " << server_->Display();
+        form_ = new TForm(nullptr);
+        form_->SetName("PopupProbe");
+        form_->SetCaption("Messplatz Menüs");
+        form_->SetBounds(40, 30, 400, 300);
+    }
+    void TearDown() override {
+        delete form_;
+        TDesktop::Stop();
+    }
+
+    static bool Settled(const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < until) {
+            ProcessMessages();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ProcessMessages();
+        return done();
+    }
+    static void Settle() {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+        while (std::chrono::steady_clock::now() < until) {
+            ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    void ShowAndDraw() {
+        form_->Show();
+        ASSERT_NE(TDesktop::WindowId(form_), 0u);
+        ASSERT_TRUE(Settled([this] { return TDesktop::DrawCount(form_) > 0; }));
+        ASSERT_EQ(RunXCommand("xdotool windowfocus --sync " + Id() + " 2>&1"), "");
+    }
+    std::string Id() const { return std::to_string(TDesktop::WindowId(form_)); }
+    static std::string PopupId(int level = 0) {
+        return std::to_string(TDesktop::PopupWindowId(level));
+    }
+    static bool WindowExists(const std::string& id) {
+        int status = 0;
+        RunXCommand("xwininfo -id " + id + " >/dev/null 2>&1", &status);
+        return status == 0;
+    }
+    // A colour as the server's pixels hold it (0xRRGGBB).
+    static std::uint32_t Rgb(TColor c) {
+        const auto v = static_cast<std::uint32_t>(ColorToRGB(c));
+        return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+    }
+
+    static XServerT* server_;
+    static std::string failure_;
+    TForm* form_ = nullptr;
+};
+
+XServerT* DesktopPopupsTest::server_ = nullptr;
+std::string DesktopPopupsTest::failure_;
+
+TMenuItem* AddItem(TMenuItem* parent, const char* caption, int* clicks = nullptr) {
+    auto* item = new TMenuItem(parent);
+    item->SetCaption(caption);
+    if (clicks)
+        item->OnClick = [clicks](TObject*) { ++*clicks; };
+    parent->Add(item);
+    return item;
+}
+
+TEST_F(DesktopPopupsTest, ARightClickOpensThePopupMenuAtThePointerAndAClickRunsTheItem) {
+    auto* panel = PlaceControl<TPanel>(form_, form_, "Panel", 50, 40, 300, 200);
+    auto* menu = new TPopupMenu(form_);
+    int copies = 0, pastes = 0, large = 0, small = 0;
+    AddItem(menu->Items(), "Kopieren", &copies);
+    AddItem(menu->Items(), "-");
+    TMenuItem* view = AddItem(menu->Items(), "Ansicht");
+    AddItem(view, "Klein", &small);
+    AddItem(view, "Groß", &large);
+    AddItem(menu->Items(), "Einfügen", &pastes);
+    panel->PopupMenu = menu;
+    ShowAndDraw();
+
+    // The panel's point (50, 60) lies at (100, 100) in the window, which
+    // lies at (40, 30) on the screen.
+    RunXCommand("xdotool mousemove --window " + Id() + " 100 100 click 3");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; })) << "no menu opened";
+    EXPECT_EQ(menu->PopupCount(), 1);
+    const TRect at = TDesktop::PopupBounds();
+    EXPECT_EQ(at.Left, 140);
+    EXPECT_EQ(at.Top, 130);
+    std::string info = RunXCommand("xwininfo -id " + PopupId());
+    EXPECT_NE(info.find("Absolute upper-left X:  140"), std::string::npos) << info;
+    EXPECT_NE(info.find("Absolute upper-left Y:  130"), std::string::npos) << info;
+
+    // The pointer on the first row highlights it, and only it.
+    RunXCommand("xdotool mousemove --window " + PopupId() + " 30 12");
+    Settle();
+    auto image = ReadXWindow(TDesktop::PopupWindowId());
+    ASSERT_TRUE(image);
+    const int right = at.Right - at.Left - 5;
+    EXPECT_EQ(image->At(right, 12), Rgb(clHighlight));
+    EXPECT_EQ(image->At(right, 2 + 22 + 8 + 11), Rgb(clMenu));
+
+    // Resting on "Ansicht" opens its sub-menu beside it; a click there runs
+    // the sub-item and closes both levels.
+    RunXCommand("xdotool mousemove --window " + PopupId() + " 30 " +
+                std::to_string(2 + 22 + 8 + 11));
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId(1) != 0; })) << "no sub-menu";
+    const TRect sub = TDesktop::PopupBounds(1);
+    EXPECT_GE(sub.Left, at.Right - 4);
+    const std::string first = PopupId(0), second = PopupId(1);
+    RunXCommand("xdotool mousemove --window " + second + " 30 " + std::to_string(2 + 22 + 11) +
+                " click 1");
+    ASSERT_TRUE(Settled([&] { return large == 1; })) << "Groß ran " << large << " times";
+    EXPECT_EQ(small + copies + pastes, 0);
+    EXPECT_EQ(TDesktop::PopupWindowId(0), 0u);
+    EXPECT_EQ(TDesktop::PopupWindowId(1), 0u);
+    EXPECT_FALSE(WindowExists(first));
+    EXPECT_FALSE(WindowExists(second));
+
+    // Opened again, the last row is chosen with one click.
+    RunXCommand("xdotool mousemove --window " + Id() + " 100 100 click 3");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    RunXCommand("xdotool mousemove --window " + PopupId() + " 30 " +
+                std::to_string(2 + 22 + 8 + 22 + 11) + " click 1");
+    ASSERT_TRUE(Settled([&] { return pastes == 1; }));
+    EXPECT_EQ(copies, 0);
+    EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
+}
+
+TEST_F(DesktopPopupsTest, AComboBoxDropsItsListBelowItAndAClickPicksTheItem) {
+    auto* list = PlaceControl<TComboBox>(form_, form_, "Channel", 20, 20, 160, 24);
+    list->SetStyle(csDropDownList);
+    auto* edit = PlaceControl<TComboBox>(form_, form_, "Unit", 220, 20, 160, 24);
+    for (const char* s : {"Kanal 1", "Kanal 2", "Kanal 3", "Kanal 4"})
+        list->Items()->Add(s);
+    for (const char* s : {"mm/s", "g", "µm"})
+        edit->Items()->Add(s);
+    list->SetItemIndex(0);
+    int changes = 0, editChanges = 0;
+    list->OnChange = [&](TObject*) { ++changes; };
+    edit->OnChange = [&](TObject*) { ++editChanges; };
+    ShowAndDraw();
+
+    RunXCommand("xdotool mousemove --window " + Id() + " 60 32 click 1");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; })) << "no list dropped";
+    const TRect at = TDesktop::PopupBounds();
+    EXPECT_EQ(at.Left, 40 + 20);
+    EXPECT_EQ(at.Top, 30 + 20 + 24);
+    EXPECT_EQ(at.Right - at.Left, 160);
+    // The chosen item is highlighted as the list opens.
+    auto image = ReadXWindow(TDesktop::PopupWindowId());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->At(150, 1 + 9), Rgb(clHighlight));
+    EXPECT_EQ(image->At(150, 1 + 18 * 2 + 9), Rgb(clWindow));
+
+    RunXCommand("xdotool mousemove --window " + PopupId() + " 40 " +
+                std::to_string(1 + 18 * 2 + 9) + " click 1");
+    ASSERT_TRUE(Settled([&] { return changes == 1; })) << "OnChange ran " << changes << " times";
+    EXPECT_EQ(list->ItemIndex(), 2);
+    EXPECT_EQ(list->Text(), "Kanal 3");
+    EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
+    EXPECT_TRUE(list->Focused());
+
+    // With an edit field, only the button drops the list.
+    RunXCommand("xdotool mousemove --window " + Id() + " 260 32 click 1");
+    Settle();
+    EXPECT_EQ(TDesktop::PopupWindowId(), 0u) << "a click into the edit field dropped the list";
+    RunXCommand("xdotool mousemove --window " + Id() + " 370 32 click 1");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    RunXCommand("xdotool mousemove --window " + PopupId() + " 40 " + std::to_string(1 + 18 + 9) +
+                " click 1");
+    ASSERT_TRUE(Settled([&] { return editChanges == 1; }));
+    EXPECT_EQ(edit->Text(), "g");
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(DesktopPopupsTest, AClickOutsideOrEscapeClosesWithoutChoosing) {
+    auto* panel = PlaceControl<TPanel>(form_, form_, "Panel", 50, 40, 300, 200);
+    auto* button = PlaceControl<TButton>(form_, form_, "Ok", 10, 250, 100, 30, "OK");
+    auto* combo = PlaceControl<TComboBox>(form_, form_, "Channel", 20, 5, 160, 24);
+    combo->SetStyle(csDropDownList);
+    for (const char* s : {"Kanal 1", "Kanal 2", "Kanal 3"})
+        combo->Items()->Add(s);
+    combo->SetItemIndex(1);
+    int changes = 0, clicks = 0, buttonClicks = 0;
+    combo->OnChange = [&](TObject*) { ++changes; };
+    button->OnClick = [&](TObject*) { ++buttonClicks; };
+    auto* menu = new TPopupMenu(form_);
+    AddItem(menu->Items(), "Kopieren", &clicks);
+    AddItem(menu->Items(), "Einfügen", &clicks);
+    panel->PopupMenu = menu;
+    ShowAndDraw();
+
+    // A click outside the menu, on a button: the menu closes, nothing is
+    // chosen and the click is the menu's, not the button's.
+    RunXCommand("xdotool mousemove --window " + Id() + " 100 100 click 3");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    std::string id = PopupId();
+    RunXCommand("xdotool mousemove --window " + Id() + " 40 265 click 1");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() == 0; })) << "still open";
+    EXPECT_FALSE(WindowExists(id));
+    Settle();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(buttonClicks, 0);
+    // The next click reaches the button again (elsewhere on it, so that the
+    // two make no double click).
+    RunXCommand("xdotool mousemove --window " + Id() + " 100 265 click 1");
+    ASSERT_TRUE(Settled([&] { return buttonClicks == 1; }));
+
+    // Escape closes the menu.
+    RunXCommand("xdotool mousemove --window " + Id() + " 100 100 click 3");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    RunXCommand("xdotool mousemove --window " + PopupId() + " 30 12 key Escape");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() == 0; })) << "Escape left it open";
+    Settle();
+    EXPECT_EQ(clicks, 0);
+
+    // The dropped list: Escape and a click outside keep the chosen item.
+    RunXCommand("xdotool mousemove --window " + Id() + " 60 17 click 1");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    RunXCommand("xdotool mousemove --window " + PopupId() + " 40 9 key Escape");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() == 0; }));
+    RunXCommand("xdotool mousemove --window " + Id() + " 60 17 click 1");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    RunXCommand("xdotool mousemove --window " + PopupId() + " 40 45");
+    Settle();
+    RunXCommand("xdotool mousemove --window " + Id() + " 300 200 click 1");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() == 0; }));
+    Settle();
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(changes, 0);
+
+    // A form that goes while its list is open takes the list with it.
+    RunXCommand("xdotool mousemove --window " + Id() + " 60 17 click 1");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    id = PopupId();
+    delete form_;
+    form_ = nullptr;
+    EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
+    EXPECT_FALSE(WindowExists(id));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesktopPopupsTest, AClickOnAMainMenuItemOpensItsSubItemsBelowTheBar) {
+    auto* menu = new TMainMenu(form_);
+    TMenuItem* file = AddItem(menu->Items(), "Datei");
+    int opens = 0, ends = 0, infos = 0;
+    AddItem(file, "Öffnen", &opens);
+    AddItem(file, "Beenden", &ends);
+    TMenuItem* help = AddItem(menu->Items(), "Hilfe");
+    AddItem(help, "Info", &infos);
+    form_->Menu = menu;
+    auto* panel = PlaceControl<TPanel>(form_, form_, "Body", 0, 0, 10, 10);
+    panel->SetAlign(alClient);
+    panel->SetColor(RGB(200, 60, 10));
+    // The aligned panel keeps below the bar.
+    EXPECT_EQ(panel->Top(), kMenuBarHeight);
+    EXPECT_EQ(panel->Height(), 300 - kMenuBarHeight);
+    ShowAndDraw();
+    const TRect fileAt = MenuBarItemRect(form_, file);
+    const TRect helpAt = MenuBarItemRect(form_, help);
+    ASSERT_GT(helpAt.Left, fileAt.Left);
+
+    auto shown = ReadXWindow(TDesktop::WindowId(form_));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->At(fileAt.Left + 2, 3), Rgb(clMenu));
+    EXPECT_EQ(shown->At(200, kMenuBarHeight + 5), Rgb(RGB(200, 60, 10)));
+
+    // A click on "Datei" opens its items below it; the bar shows it open.
+    RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(fileAt.Left + 5) +
+                " 10 click 1");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; })) << "no menu opened";
+    EXPECT_EQ(TDesktop::PopupBounds().Left, 40 + fileAt.Left);
+    EXPECT_EQ(TDesktop::PopupBounds().Top, 30 + kMenuBarHeight);
+    EXPECT_EQ(menu->OpenItem, file);
+    auto barShows = [&](TColor colour) {
+        return Settled([&] {
+            auto image = ReadXWindow(TDesktop::WindowId(form_));
+            return image && image->At(fileAt.Left + 2, 3) == Rgb(colour);
+        });
+    };
+    EXPECT_TRUE(barShows(clHighlight)) << "the bar does not show Datei open";
+
+    // Along the bar, the open menu follows the pointer.
+    RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(helpAt.Left + 5) +
+                " 10");
+    ASSERT_TRUE(Settled([&] { return menu->OpenItem == help; }));
+    ASSERT_NE(TDesktop::PopupWindowId(), 0u);
+    EXPECT_EQ(TDesktop::PopupBounds().Left, 40 + helpAt.Left);
+    RunXCommand("xdotool mousemove --window " + PopupId() + " 30 13 click 1");
+    ASSERT_TRUE(Settled([&] { return infos == 1; })) << "Info ran " << infos << " times";
+    EXPECT_EQ(opens + ends, 0);
+    EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
+    EXPECT_EQ(menu->OpenItem, nullptr);
+    EXPECT_TRUE(barShows(clMenu));
+
+    // Escape closes it again, choosing nothing.
+    RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(fileAt.Left + 9) +
+                " 12 click 1");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    RunXCommand("xdotool key Escape");
+    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() == 0; }));
+    Settle();
+    EXPECT_EQ(opens + ends + infos, 1);
+    EXPECT_EQ(menu->OpenItem, nullptr);
+}
+
+} // namespace
