@@ -117,6 +117,11 @@ private:
 
 TDialogService& DialogService();
 
+// Shows a question that no queued answer fits as a window of the desktop
+// and gives the user's answer; false leaves it to the default. Set by the
+// desktop unit (Desktop.h); unset headless.
+extern bool (*DesktopDialogHandler)(const TDialogQuestion& question, TDialogAnswer& answer);
+
 // The window system's message box: answers IDOK, IDYES ... The buttons come
 // from the low bits of type, the default button from MB_DEFBUTTONn.
 int MessageBox(HWND owner, const UnicodeString& text, const UnicodeString& caption, UINT type);
@@ -124,6 +129,11 @@ inline int MessageBoxW(HWND owner, const UnicodeString& text, const UnicodeStrin
                        UINT type) {
     return MessageBox(owner, text, caption, type);
 }
+
+// A button's caption in a message box or dialog: message boxes answer ID*
+// codes (modalResult false), the class library's dialogs mr* codes, which
+// differ above 7.
+UnicodeString DialogButtonCaption(int code, bool modalResult);
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn {
