@@ -69,7 +69,12 @@ TModalResult RunDesktopModal(TForm& form) {
             SDL_SetWindowModalFor(window, ownerWindow);
     DesktopReleaseCapture();
     g_levels.push_back(std::move(level));
-    const size_t depth = g_levels.size();
+    // The windows take input again however the loop ends (a handler's
+    // exception too).
+    struct PopT {
+        size_t depth = g_levels.size();
+        ~PopT() { g_levels.resize(std::min(g_levels.size(), depth - 1)); }
+    } pop;
 
     TModalResult result = mrNone;
     while (true) {
@@ -93,7 +98,6 @@ TModalResult RunDesktopModal(TForm& form) {
             break;
         }
     }
-    g_levels.resize(std::min(g_levels.size(), depth - 1));
     return result;
 }
 
