@@ -158,12 +158,13 @@ int ShowMessageWindow(const TDialogQuestion& q) {
     TStringList paragraphs;
     paragraphs.SetText(q.Text);
     for (int i = 0; i < std::max(paragraphs.Count(), 1); ++i) {
-        const UnicodeString part = i < paragraphs.Count() ? paragraphs.Strings(i) : UnicodeString();
-        if (part.IsEmpty()) {
+        const UnicodeString paragraph =
+            i < paragraphs.Count() ? paragraphs.Strings(i) : UnicodeString();
+        if (paragraph.IsEmpty()) {
             ++lines;
             continue;
         }
-        for (const UnicodeString& line : WrapWords(canvas, part, kTextWidth)) {
+        for (const UnicodeString& line : WrapWords(canvas, paragraph, kTextWidth)) {
             textWidth = std::max(textWidth, canvas.TextWidth(line));
             ++lines;
         }
