@@ -39,6 +39,10 @@ bool DesktopPopupsEvent(const SDL_Event& e);
 bool DesktopPopupsPress(TForm* form, TPoint at, TControl* control, int x, int y);
 void DesktopPopupsForget(const TControl* control);
 void DesktopPopupsCloseAll(bool lost);
+// DesktopModal.cpp: whether a modal window refuses the input of this
+// window, and bringing the modal window to the front.
+bool DesktopInputRefused(Uint32 windowId);
+void DesktopRaiseModal();
 
 namespace {
 
@@ -444,9 +448,71 @@ private:
     }
 
     void Handle(const SDL_Event& e) {
-        gone_.clear();
+        if (Refused(e))
+            return;
+        // A handler may run a modal window's loop, which handles events in
+        // turn: each event knows what went while it was handled, the outer
+        // one also what went in the inner ones.
+        struct NestT {
+            DesktopT& d;
+            std::set<const TControl*> outer;
+            explicit NestT(DesktopT& desktop) : d(desktop) {
+                if (d.handling_++ > 0)
+                    outer.swap(d.gone_);
+                else
+                    d.gone_.clear();
+            }
+            ~NestT() {
+                if (--d.handling_ > 0) {
+                    outer.insert(d.gone_.begin(), d.gone_.end());
+                    outer.swap(d.gone_);
+                }
+            }
+        } nest(*this);
         if (DesktopPopupsEvent(e))
             return;
+        Dispatch(e);
+    }
+
+    // Input for a window that a modal window has disabled; a click there
+    // brings the modal window to the front.
+    static bool Refused(const SDL_Event& e) {
+        Uint32 id = 0;
+        switch (e.type) {
+        case SDL_WINDOWEVENT:
+            if (e.window.event != SDL_WINDOWEVENT_CLOSE &&
+                e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED)
+                return false;
+            id = e.window.windowID;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            id = e.button.windowID;
+            break;
+        case SDL_MOUSEMOTION:
+            id = e.motion.windowID;
+            break;
+        case SDL_MOUSEWHEEL:
+            id = e.wheel.windowID;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            id = e.key.windowID;
+            break;
+        case SDL_TEXTINPUT:
+            id = e.text.windowID;
+            break;
+        default:
+            return false;
+        }
+        if (!DesktopInputRefused(id))
+            return false;
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+            DesktopRaiseModal();
+        return true;
+    }
+
+    void Dispatch(const SDL_Event& e) {
         switch (e.type) {
         case SDL_WINDOWEVENT:
             WindowEvent(e.window);
@@ -761,6 +827,14 @@ private:
 
     bool Gone(const TControl* c) const { return gone_.count(c) != 0; }
 
+public:
+    // A modal window starts: no control keeps the mouse.
+    void ReleaseCapture() {
+        capture_ = nullptr;
+        doubled_ = false;
+    }
+
+private:
     // Controls destroyed while the current event is handled.
     std::set<const TControl*> gone_;
     Uint32 wakeEvent_ = 0;
@@ -768,6 +842,7 @@ private:
     TControl* capture_ = nullptr;
     TControl* hover_ = nullptr;
     bool doubled_ = false;
+    int handling_ = 0;
     bool watching_ = false;
     bool lost_ = false;
 };
@@ -851,4 +926,25 @@ int TDesktop::DrawCount(const TForm* form) {
         return 0;
     DesktopT::Win* w = g_desktop->Find(form);
     return w ? w->draws : 0;
+}
+
+// For DesktopModal.cpp.
+SDL_Window* DesktopSdlWindow(const TForm* form) {
+    if (!g_desktop || g_desktop->Lost())
+        return nullptr;
+    DesktopT::Win* w = g_desktop->Find(form);
+    return w ? w->window : nullptr;
+}
+
+std::vector<Uint32> DesktopWindowIds() {
+    std::vector<Uint32> ids;
+    if (g_desktop && !g_desktop->Lost())
+        for (auto& [key, w] : g_desktop->windows_)
+            ids.push_back(w->id);
+    return ids;
+}
+
+void DesktopReleaseCapture() {
+    if (g_desktop)
+        g_desktop->ReleaseCapture();
 }

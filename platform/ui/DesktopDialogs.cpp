@@ -3,6 +3,7 @@
 // service fits the question (the queued answer wins; headless nothing here
 // runs).
 #include "Desktop.h"
+#include "DesktopModal.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "FileCtrl.h"
@@ -23,20 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the form as the user's until it has a ModalResult, is hidden (its
-// window closed) or the display goes; its result, mrCancel without one.
-// The one nested loop of these dialogs.
+// Runs the form modally (the program's other windows take no input) until
+// it has a ModalResult or its window is closed; mrCancel without one, also
+// when the display goes.
 TModalResult RunDialogForm(TForm& form) {
     form.SetModalResult(mrNone);
-    form.Show();
-    while (form.ModalResult() == mrNone && form.Visible() && TDesktop::Running() &&
-           !Application->Terminated()) {
-        Application->ProcessMessages();
-        if (form.ModalResult() != mrNone || !form.Visible())
-            break;
-        SDL_WaitEventTimeout(nullptr, 10);
-    }
-    const TModalResult result = form.ModalResult();
+    const TModalResult result = RunDesktopModal(form);
     form.Hide();
     return result == mrNone ? mrCancel : result;
 }
@@ -650,7 +643,19 @@ private:
     TLabel* sample_ = nullptr;
 };
 
+bool (*g_next)(const TDialogQuestion&, TDialogAnswer&) = nullptr;
+
+bool AnswerHere(const TDialogQuestion& q, TDialogAnswer& answer);
+
+// The dialogs of this file; any other question goes to the handler that was
+// there before (the modal windows').
 bool AnswerOnDesktop(const TDialogQuestion& q, TDialogAnswer& answer) {
+    if (AnswerHere(q, answer))
+        return true;
+    return g_next && g_next(q, answer);
+}
+
+bool AnswerHere(const TDialogQuestion& q, TDialogAnswer& answer) {
     if (!TDesktop::Running())
         return false;
     if (q.Kind == "OpenDialog" || q.Kind == "SaveDialog" || q.Kind == "OpenPictureDialog") {
@@ -683,6 +688,7 @@ bool AnswerOnDesktop(const TDialogQuestion& q, TDialogAnswer& answer) {
 }
 
 const bool g_registered = [] {
+    g_next = DesktopDialogHandler;
     DesktopDialogHandler = AnswerOnDesktop;
     return true;
 }();

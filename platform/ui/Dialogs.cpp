@@ -9,11 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-// A button's caption; message boxes answer ID* codes, the class library's
-// dialogs mr* codes, which differ above 7.
-UnicodeString ButtonCaption(int code, bool modalResult) {
+UnicodeString DialogButtonCaption(int code, bool modalResult) {
     static const char* const common[] = {
         "", "OK", "Abbrechen", "Abbrechen", "Wiederholen", "Ignorieren", "Ja", "Nein"};
     if (code >= 1 && code <= 7)
@@ -36,6 +32,8 @@ UnicodeString ButtonCaption(int code, bool modalResult) {
     }
     return IntToStr(code);
 }
+
+namespace {
 
 // Draws a question as its box: caption, text lines, buttons.
 void DrawQuestionBox(const TDialogQuestion& question, const UnicodeString& file) {
@@ -77,7 +75,7 @@ void DrawQuestionBox(const TDialogQuestion& question, const UnicodeString& file)
     for (const int code : buttons) {
         auto* button = new TButton(&box);
         button->SetParent(&box);
-        button->SetCaption(ButtonCaption(code, question.Kind != "MessageBox"));
+        button->SetCaption(DialogButtonCaption(code, question.Kind != "MessageBox"));
         button->SetBounds(left, top, ButtonWidth, 25);
         left += ButtonWidth + ButtonGap;
     }

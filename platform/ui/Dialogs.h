@@ -135,6 +135,11 @@ inline int MessageBoxW(HWND owner, const UnicodeString& text, const UnicodeStrin
     return MessageBox(owner, text, caption, type);
 }
 
+// A button's caption in a message box or dialog: message boxes answer ID*
+// codes (modalResult false), the class library's dialogs mr* codes, which
+// differ above 7.
+UnicodeString DialogButtonCaption(int code, bool modalResult);
+
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn {
     mbYes,

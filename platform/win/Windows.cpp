@@ -290,8 +290,56 @@ void ProcessMessages() {
     Round();
 }
 
-int RunMessageLoop() {
+namespace {
+
+// Idle: waits for the next timer, a posted message or the event source's
+// events. False when nothing can come (a test clock with no timer); true
+// at once when something is queued or a WM_QUIT is pending.
+bool IdleWait() {
     State& s = S();
+    std::unique_lock<std::mutex> guard(s.lock);
+    if (!s.queue.empty() || s.quitPending) {
+        return true;
+    }
+    std::int64_t wait = -1;
+    if (!s.timers.empty()) {
+        std::int64_t next = INT64_MAX;
+        for (const auto& entry : s.timers) {
+            next = std::min(next, entry.second.due);
+        }
+        wait = std::max<std::int64_t>(0, next - Now());
+    }
+    if (s.source && UsesRealClock()) {
+        // The source's wait ends for its own events and, through Wake,
+        // for messages posted from other threads.
+        TEventSource* source = s.source;
+        s.sourceWaiting = true;
+        guard.unlock();
+        source->Wait(wait);
+        guard.lock();
+        s.sourceWaiting = false;
+    } else if (UsesRealClock()) {
+        // Also wakes for messages posted from other threads.
+        auto ready = [&s] { return !s.queue.empty(); };
+        if (wait < 0) {
+            s.posted.wait(guard, ready);
+        } else if (wait > 0) {
+            s.posted.wait_for(guard, std::chrono::microseconds(wait), ready);
+        }
+    } else {
+        if (wait < 0) {
+            // A test clock with nothing left to do: waiting would hang.
+            return false;
+        }
+        guard.unlock();
+        GetClock().SleepMicroseconds(wait);
+    }
+    return true;
+}
+
+} // namespace
+
+int RunMessageLoop() {
     int code = 0;
     for (;;) {
         if (TakeQuit(code)) {
@@ -300,45 +348,19 @@ int RunMessageLoop() {
         if (!Round()) {
             continue;
         }
-        // Idle: wait for the next timer or a posted message.
-        std::unique_lock<std::mutex> guard(s.lock);
-        if (!s.queue.empty() || s.quitPending) {
-            continue;
-        }
-        std::int64_t wait = -1;
-        if (!s.timers.empty()) {
-            std::int64_t next = INT64_MAX;
-            for (const auto& entry : s.timers) {
-                next = std::min(next, entry.second.due);
-            }
-            wait = std::max<std::int64_t>(0, next - Now());
-        }
-        if (s.source && UsesRealClock()) {
-            // The source's wait ends for its own events and, through Wake,
-            // for messages posted from other threads.
-            TEventSource* source = s.source;
-            s.sourceWaiting = true;
-            guard.unlock();
-            source->Wait(wait);
-            guard.lock();
-            s.sourceWaiting = false;
-        } else if (UsesRealClock()) {
-            // Also wakes for messages posted from other threads.
-            auto ready = [&s] { return !s.queue.empty(); };
-            if (wait < 0) {
-                s.posted.wait(guard, ready);
-            } else if (wait > 0) {
-                s.posted.wait_for(guard, std::chrono::microseconds(wait), ready);
-            }
-        } else {
-            if (wait < 0) {
-                // A test clock with nothing left to do: waiting would hang.
-                return -1;
-            }
-            guard.unlock();
-            GetClock().SleepMicroseconds(wait);
+        if (!IdleWait()) {
+            return -1;
         }
     }
+}
+
+bool WaitMessage() {
+    if (!IdleWait()) {
+        return false;
+    }
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return !s.quitPending;
 }
 
 void SetEventSource(TEventSource* source) {

@@ -93,6 +93,12 @@ void ProcessMessages();
 // returns -1 instead of waiting forever.
 int RunMessageLoop();
 
+// Waits as an idle RunMessageLoop does (the next timer, a posted message,
+// the event source's events), for a loop of its own such as a modal
+// window's. Returns at once when a message is queued. False when a WM_QUIT
+// is pending or nothing can come (a test clock with no timer).
+bool WaitMessage();
+
 // A source of events that the message loop serves beside the posted
 // messages and timers (the desktop's windows, Desktop.h). Pump handles what
 // has arrived; it runs at the end of every round of ProcessMessages and

@@ -488,4 +488,32 @@ TEST_F(WindowsTest, RunMessageLoopWithManualClockAndNothingToDoReturns) {
     EXPECT_EQ(w.Log().size(), 1u);
 }
 
+TEST_F(WindowsTest, ALoopOfItsOwnWaitsForTimersAndLeavesTheQuitToTheOuterLoop) {
+    RecordingWindow w;
+    TWindowTimer t;
+    t.SetInterval(50);
+    int ticks = 0;
+    t.OnTimer = [&](TWindowTimer*) { ++ticks; };
+    // Waiting takes the clock to the timer, which the next round fires.
+    const std::int64_t start = clock->MonotonicMicroseconds();
+    EXPECT_TRUE(WaitMessage());
+    EXPECT_EQ(clock->MonotonicMicroseconds() - start, 50000);
+    ProcessMessages();
+    EXPECT_EQ(ticks, 1);
+    // A queued message: no wait at all.
+    PostMessage(w.hwnd, WM_USER, 1, 0);
+    EXPECT_TRUE(WaitMessage());
+    EXPECT_EQ(clock->MonotonicMicroseconds() - start, 50000);
+    ProcessMessages();
+    // A quit met by the inner loop ends it and still ends the outer loop.
+    PostQuitMessage(4);
+    ProcessMessages();
+    EXPECT_FALSE(WaitMessage());
+    EXPECT_EQ(RunMessageLoop(), 4);
+    // Nothing that could come on a test clock.
+    t.SetEnabled(false);
+    EXPECT_FALSE(WaitMessage());
+    EXPECT_EQ(w.Log().size(), 1u);
+}
+
 } // namespace
