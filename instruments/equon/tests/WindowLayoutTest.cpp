@@ -3,6 +3,7 @@
 // two-plane job shows its speed view, power button and run tree with no
 // covered, cut or stray control.
 #include "InstrumentRig.h"
+#include "PxPanels.h"
 #include "LayoutCheck.h"
 
 #include "CategoryPanels.h"
@@ -18,11 +19,13 @@
 #include "TFrame_SidePanels.h"
 #include "Workflow.h"
 #include "TFrame_Speed.h"
+#include "TFrame_Target.h"
 #include "TreeList.h"
 #include "VrExtra.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace window_layout {
@@ -429,4 +432,114 @@ TEST(WindowLayout, TheReportTreeTakesThePagesHeight) {
                                   static_cast<const TControl*>(w.Button_Print)})
             EXPECT_GE(c->Left(), tree.Right) << c->Name().ToUtf8();
     }
+}
+
+namespace window_layout {
+
+// A window whose settings page shows every area open, tall enough to show
+// the whole page at once (the user may make the window taller, never
+// narrower).
+void OpenTheWholeSettingsPage(Rig& rig, const char* balanceMethod) {
+    TForm_Equon& w = *rig.form;
+    rig.Apply({"Version=1.9", balanceMethod}, 1);
+    w.Show();
+    w.PageControl_Main->SetActivePage(w.TabSheet_Setup);
+    TCategoryPanelGroup& group = *w.CategoryPanelGroup_Setup;
+    for (int i = 0; i < group.PanelCount(); ++i)
+        group.Panels(i)->Expand();
+    for (TCategoryPanel* area :
+         {w.CategoryPanel_Tolerance, w.CategoryPanel_Assessment, w.CategoryPanel_Target})
+        area->Expand();
+    w.SetClientHeight(w.ClientHeight() - group.ClientHeight() + group.ContentHeight());
+}
+
+} // namespace window_layout
+
+// Every control of the settings page, in one- and two-plane balancing with
+// every area open, lies inside its area, beside its neighbours and shows
+// its text whole in the window's width.
+TEST(WindowLayout, TheWholeSettingsPageIsCleanInBothPlaneModes) {
+    const struct {
+        const char* method;
+        int planes;
+    } modes[] = {{"BalanceMethod=0", 1}, {"BalanceMethod=1", 2}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.method);
+        window_layout::Rig rig;
+        TForm_Equon& w = *rig.form;
+        window_layout::OpenTheWholeSettingsPage(rig, mode.method);
+        ASSERT_EQ(w.GetVibChannelCount(), mode.planes);
+        EXPECT_EQ(w.ClientWidth(), 650);
+        // The whole page is in view: no area lies scrolled away.
+        const TCategoryPanelGroup& group = *w.CategoryPanelGroup_Setup;
+        ASSERT_LE(group.ContentHeight(), group.ClientHeight());
+        ASSERT_EQ(group.VertScrollPosition(), 0);
+        EXPECT_EQ(w.Frame_Rotor_2->Showing(), mode.planes == 2);
+        for (const TControl* c : {static_cast<const TControl*>(w.Frame_Rotor_1),
+                                  static_cast<const TControl*>(w.Frame_Target),
+                                  static_cast<const TControl*>(w.RadioButton_Zero315),
+                                  static_cast<const TControl*>(w.RadioButton_AngleNeg),
+                                  static_cast<const TControl*>(w.SpeedButton_soft),
+                                  static_cast<const TControl*>(w.CheckBox_SingleCatPanel)})
+            EXPECT_TRUE(c->Showing()) << c->Name().ToUtf8();
+        layout_check::ExpectCleanLayout(&w);
+    }
+}
+
+// The zero-angle buttons lie on a circle, each in the direction of the
+// angle it stands for: 0 at the right, 90 at the top.
+TEST(WindowLayout, TheZeroAngleButtonsLieAroundACircleAtTheirAngles) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    const TControl* ring = w.Panel_ZeroAngleButtons;
+    const struct {
+        const TControl* button;
+        double degrees;
+    } buttons[] = {{w.RadioButton_Zero0, 0},     {w.RadioButton_Zero45, 45},
+                   {w.RadioButton_Zero90, 90},   {w.RadioButton_Zero135, 135},
+                   {w.RadioButton_Zero180, 180}, {w.RadioButton_Zero225, 225},
+                   {w.RadioButton_Zero270, 270}, {w.RadioButton_Zero315, 315}};
+    const double cx = ring->Width() / 2.0;
+    const double cy = ring->Height() / 2.0;
+    const double radius =
+        std::hypot(buttons[0].button->Left() + buttons[0].button->Width() / 2.0 - cx,
+                   buttons[0].button->Top() + buttons[0].button->Height() / 2.0 - cy);
+    EXPECT_GT(radius, buttons[0].button->Width());
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.degrees);
+        ASSERT_EQ(b.button->Parent(), ring);
+        const double dx = b.button->Left() + b.button->Width() / 2.0 - cx;
+        // Screen rows grow downwards, angles count upwards.
+        const double dy = cy - (b.button->Top() + b.button->Height() / 2.0);
+        const double angle = std::atan2(dy, dx) * 180.0 / 3.14159265358979323846;
+        EXPECT_NEAR(std::remainder(angle - b.degrees, 360.0), 0.0, 2.0) << angle;
+        EXPECT_NEAR(std::hypot(dx, dy), radius, 1.5);
+    }
+}
+
+// A confirmed job's cover of the rotor area covers the area whole, also
+// when two planes' rotor data make the area taller after the cover was
+// made.
+TEST(WindowLayout, TheRotorAreasCoverGrowsWithPlaneBsRotorData) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    TBlockingPanel* cover = nullptr;
+    for (TBlockingPanel* c : w.BlockingPanels_Confirmed)
+        if (c->Parent() == w.CategoryPanel_Rotor)
+            cover = c;
+    ASSERT_NE(cover, nullptr);
+    const int onePlane = w.CategoryPanel_Rotor->ExpandedHeight();
+    EXPECT_EQ(cover->Height(), onePlane);
+    w.RadioButton_TwoPlanes->SetChecked(true);
+    ASSERT_EQ(w.GetVibChannelCount(), 2);
+    const TRect planeB = window_layout::RectIn(w.Frame_Rotor_2, w.CategoryPanel_Rotor);
+    const TRect quality = window_layout::RectIn(
+        dynamic_cast<TControl*>(w.FindComponent("GroupBox_Quality")), w.CategoryPanel_Rotor);
+    EXPECT_GE(quality.Top, planeB.Bottom) << "the quality data below plane B's rotor data";
+    EXPECT_GT(w.CategoryPanel_Rotor->ExpandedHeight(), onePlane);
+    EXPECT_EQ(cover->Height(), w.CategoryPanel_Rotor->ExpandedHeight());
+    EXPECT_GE(cover->Height(), quality.Bottom);
+    w.RadioButton_OnePlane->SetChecked(true);
+    EXPECT_EQ(w.CategoryPanel_Rotor->ExpandedHeight(), onePlane);
+    EXPECT_EQ(cover->Height(), onePlane);
 }

@@ -384,6 +384,7 @@ void TForm_Equon::BalanceMethodChange(TObject* Sender) {
     }
     UpdateJourneyLayout();
     UpdateAimPanelHeight(false);
+    UpdateRotorPanelHeight();
     UpdateFixPosStartVisibility();
     MarkSharedInput();
     // Moving on to the other plane's corrections needs two planes.

@@ -29,6 +29,7 @@
 #include "VrExtra.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -38,6 +39,8 @@ constexpr int kClientHeight = 535;
 // The room inside a category area: the page less the group's border and a
 // scroll bar.
 constexpr int kAreaWidth = kClientWidth - 30;
+// The room an area gives its content: the page's client width.
+constexpr int kPageWidth = kClientWidth - 8;
 constexpr int kGap = 6;
 constexpr int kMargin = 8;
 
@@ -88,6 +91,41 @@ void FitCaption(TControl* c) {
         return;
     const int needed = 19 + TextMeasurer::Instance().TextWidth(c->Font(), c->Caption()) + 4;
     c->SetWidth(std::max(c->Width(), needed));
+}
+
+// A button as wide as the widest of the captions it shows, beside a glyph.
+void FitButton(TControl* c, std::initializer_list<UnicodeString> captions, int glyph) {
+    int widest = 0;
+    for (const UnicodeString& caption : captions)
+        widest = std::max(widest, TextMeasurer::Instance().TextWidth(c->Font(), caption));
+    c->SetWidth(std::max(c->Width(), widest + (glyph > 0 ? glyph + 4 : 0) + 16));
+}
+
+// The zero-angle buttons on a ring around a circle, each at the angle it
+// stands for (0 at the right, 90 at the top), as the polar charts show it.
+void RingZeroAngleButtons(TComponent* owner, TPanel* panel,
+                          std::initializer_list<TRadioButton*> buttons) {
+    constexpr int kBox = 17;
+    constexpr int kRadius = 46;
+    constexpr int kCentre = kRadius + kBox / 2 + 2;
+    panel->BevelOuter = bvNone;
+    panel->SetBounds(panel->Left(), panel->Top(), 2 * kCentre, 2 * kCentre);
+    // The circle stays inside the ring of boxes: the diagonal ones come
+    // closest, at kRadius / sqrt 2 from the centre.
+    constexpr int kCircle = 2 * (kRadius * 7 / 10 - kBox / 2 - 2);
+    auto* circle = new TShape(owner);
+    circle->SetName("Shape_ZeroAngleCircle");
+    circle->Shape = stCircle;
+    circle->SetParent(panel);
+    circle->SetBounds(kCentre - kCircle / 2, kCentre - kCircle / 2, kCircle, kCircle);
+    int degrees = 0;
+    for (TRadioButton* b : buttons) {
+        const double a = degrees * 3.14159265358979323846 / 180.0;
+        const int x = kCentre + static_cast<int>(std::lround(kRadius * std::cos(a)));
+        const int y = kCentre - static_cast<int>(std::lround(kRadius * std::sin(a)));
+        b->SetBounds(x - kBox / 2, y - kBox / 2, kBox, kBox);
+        degrees += 45;
+    }
 }
 
 void CaptionIfNone(TControl* c, const UnicodeString& caption) {
@@ -147,6 +185,11 @@ void TForm_Equon::BuildLayout() {
 
     // ---- settings page ----
     Panel_SetupButtons = NewPanel(this, TabSheet_Setup, "Panel_SetupButtons", alBottom, 34);
+    // The confirm button toggles between its two captions.
+    FitButton(cxButton_EditFinished,
+              {BalancerTr("Eingaben bestätigen"), BalancerTr("Eingaben bearbeiten")},
+              ImageList_ButtonIcons ? ImageList_ButtonIcons->Width : 0);
+    FitCaption(CheckBox_SingleCatPanel);
     FlowControls(Panel_SetupButtons, 5, kClientWidth,
                  {cxButton_EditFinished, CheckBox_SingleCatPanel, Button_Clone});
     CategoryPanelGroup_Setup->SetParent(TabSheet_Setup);
@@ -189,12 +232,20 @@ void TForm_Equon::BuildLayout() {
     {
         int bottom = 0;
         int x = rotorLeft;
+        int y = 0;
         for (TControl* frame :
              {static_cast<TControl*>(Frame_Rotor_1), static_cast<TControl*>(Frame_Rotor_2)}) {
             frame->SetParent(Panel_RotorInput);
-            frame->SetBounds(x, 0, std::max(frame->Width(), 1), std::max(frame->Height(), 1));
-            x += frame->Width() + kGap;
-            bottom = std::max(bottom, frame->Height());
+            const int width = std::max(frame->Width(), 1);
+            // Plane B's rotor data goes below plane A's when the two do
+            // not fit side by side.
+            if (x > rotorLeft && x + width > kPageWidth) {
+                x = rotorLeft;
+                y = bottom + kGap;
+            }
+            frame->SetBounds(x, y, width, std::max(frame->Height(), 1));
+            x += width + kGap;
+            bottom = std::max(bottom, y + frame->Height());
         }
         Panel_RotorInput->SetHeight(std::max(Panel_RotorInput->Height(), bottom));
     }
@@ -237,6 +288,9 @@ void TForm_Equon::BuildLayout() {
             FlowControls(CategoryPanel_Assessment, top, kAreaWidth, {Frame_Assessment}));
     FitArea(CategoryPanel_Target,
             FlowControls(CategoryPanel_Target, top, kAreaWidth, {Frame_Target}));
+    // The target frame has its own margins and nearly the page's width.
+    if (Frame_Target)
+        Frame_Target->SetLeft(std::max(0, (kPageWidth - Frame_Target->Width()) / 2));
     UpdateAimPanelHeight(false);
     for (TCategoryPanel* panel :
          {CategoryPanel_Tolerance, CategoryPanel_Assessment, CategoryPanel_Target}) {
@@ -261,15 +315,52 @@ void TForm_Equon::BuildLayout() {
             FlowControls(CategoryPanel_SpeedSettings, top, kAreaWidth,
                          {ComboBox_Trigger, VrNumEdit_MinSpeed, Label_MinSpeedUnit,
                           VrNumEdit_SpeedDeviation, CheckBox_Pause}));
+    {
+        // The two supports side by side, each as wide as its caption.
+        Panel_FlexibilityButtons->BevelOuter = bvNone;
+        for (TControl* b : {static_cast<TControl*>(SpeedButton_rigid),
+                            static_cast<TControl*>(SpeedButton_soft)}) {
+            b->SetHeight(22);
+            FitButton(b, {b->Caption()}, 0);
+        }
+        SpeedButton_rigid->SetLeft(0);
+        SpeedButton_rigid->SetTop(0);
+        SpeedButton_soft->SetLeft(SpeedButton_rigid->Width() + 4);
+        SpeedButton_soft->SetTop(0);
+        Panel_FlexibilityButtons->SetBounds(
+            0, 0, SpeedButton_soft->Left() + SpeedButton_soft->Width(), 22);
+    }
     FitArea(CategoryPanel_Workflow,
             FlowControls(CategoryPanel_Workflow, top, kAreaWidth,
                          {CheckBox_SwitchPanels, CheckBox_ClearInterrupted,
                           CheckBox_UseCorrectionForOpt, Panel_FlexibilityButtons}));
     FitArea(CategoryPanel_Misc, FlowControls(CategoryPanel_Misc, top, kAreaWidth,
                                              {CheckBox_ForceInputs, GroupBox_FixPosStart}));
-    FitArea(CategoryPanel_PolarSetup, FlowControls(CategoryPanel_PolarSetup, top, kAreaWidth,
-                                                   {Panel_ZeroAngleButtons, Panel_AngleDirButtons,
-                                                    Image_AngleMath, Image_AngleClockwise}));
+    RingZeroAngleButtons(this, Panel_ZeroAngleButtons,
+                         {RadioButton_Zero0, RadioButton_Zero45, RadioButton_Zero90,
+                          RadioButton_Zero135, RadioButton_Zero180, RadioButton_Zero225,
+                          RadioButton_Zero270, RadioButton_Zero315});
+    {
+        // Each direction's button left of its picture, the two side by side.
+        Panel_AngleDirButtons->BevelOuter = bvNone;
+        int x = 0;
+        int height = 0;
+        for (const auto& [button, image] :
+             {std::pair<TControl*, TControl*>{RadioButton_AnglePos, Image_AngleMath},
+              {RadioButton_AngleNeg, Image_AngleClockwise}}) {
+            image->SetParent(Panel_AngleDirButtons);
+            GiveSize(image, 105, 105);
+            button->SetBounds(x, (image->Height() - 17) / 2, 17, 17);
+            image->SetLeft(x + 17 + 4);
+            image->SetTop(0);
+            x = image->Left() + image->Width() + 3 * kGap;
+            height = std::max(height, image->Height());
+        }
+        Panel_AngleDirButtons->SetBounds(0, 0, x - 3 * kGap, height);
+    }
+    FitArea(CategoryPanel_PolarSetup,
+            FlowControls(CategoryPanel_PolarSetup, top, kAreaWidth,
+                         {Panel_ZeroAngleButtons, Panel_AngleDirButtons}));
     FitArea(CategoryPanel_MassChange,
             FlowControls(CategoryPanel_MassChange, top, kAreaWidth,
                          {CheckBox_VibMassKnown, VrNumEdit_mVib, Label_mVib_Unit, Frame_CalPreset_1,

@@ -568,11 +568,19 @@ void TForm_Equon::UpdateRotorPanelHeight() {
     int y = two && two->Visible() ? BottomOf(two) : one ? BottomOf(one) : 0;
     if (Frame_Rotor_1 && BottomOf(Frame_Rotor_1) > y)
         y = BottomOf(Frame_Rotor_1);
+    // In two-plane balancing plane B's rotor data may lie below plane A's
+    // (a narrow window).
+    if (BalanceMethod == 1 && Frame_Rotor_2 && BottomOf(Frame_Rotor_2) > y)
+        y = BottomOf(Frame_Rotor_2);
     if (auto* quality = dynamic_cast<TControl*>(FindComponent("GroupBox_Quality"))) {
         quality->SetTop(y + 8);
         y = BottomOf(quality);
     }
     CategoryPanel_Rotor->SetHeight(y + CategoryPanelGroup_Setup->HeaderHeight() + 12);
+    // The cover of a confirmed job keeps covering the whole area.
+    for (TBlockingPanel* cover : BlockingPanels_Confirmed)
+        if (cover->Parent() == CategoryPanel_Rotor)
+            cover->SetHeight(CategoryPanel_Rotor->ExpandedHeight());
 }
 
 void TForm_Equon::UpdateUnitCaptions() {
