@@ -10,7 +10,10 @@
 //
 // Counters: realtime_factor (seconds of signal per second of wall time) and,
 // for the cycle, ratio_to_chains (time of a recorder cycle over the time of
-// the chains' pass alone, both timed on the same rig after the loop).
+// the chains' pass alone, the endpoints handed to a quiet instrument, both
+// timed on the same rig after the loop, the fastest of alternating rounds of
+// each).
+#include "BenchChainsAlone.h"
 #include "RivloBenchSupport.h"
 
 #include <algorithm>
@@ -21,7 +24,6 @@
 namespace {
 
 using rivlo_bench::kFrameRate;
-using rivlo_bench::SecondsPer;
 using rivlo_bench::TimedLoop;
 using rivlo_rig::RigDevice;
 using rivlo_rig::RigOptions;
@@ -84,11 +86,19 @@ void BM_RivloCycle(benchmark::State& state) {
     state.counters["realtime_factor"] = 1.0 / kFrameRate / perCycle;
 
     // The chains alone on the same rig, as many passes as the loop ran (at
-    // least 40), against as many cycles right after them.
+    // least 40), in rounds alternating with as many cycles.
+    {
+        const bench_chains::ChainsAloneT<RivloRig> alone(*rig);
+        if (alone.Rebound() != 4) {
+            const std::string why = std::to_string(alone.Rebound()) +
+                                    " endpoints deliver to the recorder, not 4";
+            state.SkipWithError(why.c_str());
+            return;
+        }
+    }
     const int n = std::max<int>(40, static_cast<int>(state.iterations()));
-    const double chains = SecondsPer([&rig] { rig->AcquisitionPass(); }, n);
-    const double cycle = SecondsPer([&rig] { rig->Cycle(); }, n);
-    state.counters["ratio_to_chains"] = cycle / chains;
+    state.counters["ratio_to_chains"] = bench_chains::RatioToChainsAlone(
+        *rig, [&rig] { benchmark::DoNotOptimize(rig->Cycle()); }, n);
 }
 
 void BM_RivloChainsOnly(benchmark::State& state) {
