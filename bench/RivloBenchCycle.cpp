@@ -6,7 +6,8 @@
 //   BM_RivloCycle: one iteration is one such cycle (value histories, bins,
 //   limits, display and statistics included).
 //   BM_RivloChainsOnly: the same inputs and chains, only the acquisition
-//   pass: the measuring chains alone deliver their values to the endpoints.
+//   pass, with the endpoints handed to a quiet instrument: the measuring
+//   chains alone deliver their values to the endpoints.
 //
 // Counters: realtime_factor (seconds of signal per second of wall time) and,
 // for the cycle, ratio_to_chains (time of a recorder cycle over the time of
@@ -75,10 +76,21 @@ std::unique_ptr<RivloRig> Prepare(std::string& error) {
     return rig;
 }
 
+using ChainsAlone = bench_chains::ChainsAloneT<RivloRig>;
+
+// The chains alone took the four channels' endpoints; false with the reason
+// when not.
+bool TookEveryEndpoint(const ChainsAlone& alone, std::string& error) {
+    if (alone.Rebound() == 4)
+        return true;
+    error = std::to_string(alone.Rebound()) + " endpoints deliver to the recorder, not 4";
+    return false;
+}
+
 void BM_RivloCycle(benchmark::State& state) {
     std::string error;
     std::unique_ptr<RivloRig> rig = Prepare(error);
-    if (!rig) {
+    if (!rig || !TookEveryEndpoint(ChainsAlone(*rig), error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -87,15 +99,6 @@ void BM_RivloCycle(benchmark::State& state) {
 
     // The chains alone on the same rig, as many passes as the loop ran (at
     // least 40), in rounds alternating with as many cycles.
-    {
-        const bench_chains::ChainsAloneT<RivloRig> alone(*rig);
-        if (alone.Rebound() != 4) {
-            const std::string why = std::to_string(alone.Rebound()) +
-                                    " endpoints deliver to the recorder, not 4";
-            state.SkipWithError(why.c_str());
-            return;
-        }
-    }
     const int n = std::max<int>(40, static_cast<int>(state.iterations()));
     state.counters["ratio_to_chains"] = bench_chains::RatioToChainsAlone(
         *rig, [&rig] { benchmark::DoNotOptimize(rig->Cycle()); }, n);
@@ -105,6 +108,11 @@ void BM_RivloChainsOnly(benchmark::State& state) {
     std::string error;
     std::unique_ptr<RivloRig> rig = Prepare(error);
     if (!rig) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const ChainsAlone alone(*rig);
+    if (!TookEveryEndpoint(alone, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
