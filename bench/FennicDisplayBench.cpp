@@ -14,15 +14,21 @@
 // refresh loop).
 // Counter ratio_to_pass: time of a refresh over the time of one pass over the
 // lines it reads, the least a refresh can cost: the smallest and largest
-// squared magnitude of the 4 x 2^19 lines of the same data sets, a loop the
-// compiler vectorises, timed in the same process after the refresh loop.
+// squared magnitude of the 4 x 2^19 lines of the same data sets, each line
+// read once in the vector lanes with independent accumulators
+// (bench/BenchPasses.h; its extremes are checked bit for bit against a plain
+// loop before anything is timed), the fastest of alternating rounds of
+// refreshes and passes in the same process after the refresh loop.
 // Goal: below 2.
+#include "BenchPasses.h"
+#include "BenchTiming.h"
 #include "FennicRigSupport.h"
 
 #include "Dsp.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -184,33 +190,34 @@ float PassOverLines(FennicRig& rig) {
     float lo = std::numeric_limits<float>::max();
     float hi = 0.0f;
     for (int ch = 0; ch < 4; ++ch) {
-        const DataSetT<float>& data = *rig.Channel(ch)->CurrentResult->Data;
-        const std::span<const std::complex<float>> points = data.Points();
-        const float* v = reinterpret_cast<const float*>(points.data());
-        const std::size_t n = points.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const float m = v[2 * i] * v[2 * i] + v[2 * i + 1] * v[2 * i + 1];
-            lo = std::min(lo, m);
-            hi = std::max(hi, m);
-        }
+        const bench_passes::ExtremesT r =
+            bench_passes::SquaredMagnitudeExtremes(rig.Channel(ch)->CurrentResult->Data->Points());
+        lo = std::min(lo, r.lo);
+        hi = std::max(hi, r.hi);
     }
     return lo + hi;
 }
 
-// Seconds per pass over n passes.
-double SecondsPerPass(FennicRig& rig, int n) {
-    benchmark::DoNotOptimize(PassOverLines(rig)); // the lines as warm as the refresh had them
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i)
-        benchmark::DoNotOptimize(PassOverLines(rig));
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count() / n;
+// The pass finds every channel's extremes as a plain loop does; false with
+// the reason when not.
+bool PassIsExact(FennicRig& rig, std::string& error) {
+    for (int ch = 0; ch < 4; ++ch) {
+        const std::span<const std::complex<float>> points =
+            rig.Channel(ch)->CurrentResult->Data->Points();
+        if (!bench_passes::SameExtremes(bench_passes::SquaredMagnitudeExtremes(points),
+                                        bench_passes::PlainSquaredMagnitudeExtremes(points))) {
+            error = "the pass's extremes of channel " + std::to_string(ch) +
+                    " differ from a plain loop's";
+            return false;
+        }
+    }
+    return true;
 }
 
 void BM_FennicDisplayRefresh(benchmark::State& state) {
     std::string error;
     std::unique_ptr<FennicRig> rig = Prepare(error);
-    if (!rig) {
+    if (!rig || !PassIsExact(*rig, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -227,7 +234,13 @@ void BM_FennicDisplayRefresh(benchmark::State& state) {
     state.counters["peaks"] = static_cast<double>(peaks);
     state.counters["lines_per_channel"] = kLines;
     const int repeats = std::max<int>(10, static_cast<int>(state.iterations()));
-    state.counters["ratio_to_pass"] = perRefresh / SecondsPerPass(*rig, repeats);
+    state.counters["ratio_to_pass"] = bench_timing::FastestRatio(
+        [form] { Refresh(form); },
+        [&rig](int n) {
+            return bench_timing::SecondsPer(
+                [&rig] { benchmark::DoNotOptimize(PassOverLines(*rig)); }, n);
+        },
+        repeats);
     state.counters["ratio_to_fft"] = perRefresh / SecondsPerFFT(repeats);
 }
 

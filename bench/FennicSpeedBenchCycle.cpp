@@ -14,7 +14,12 @@
 // Counters: realtime_factor for the cycle, bins for the redraw, and for both
 // ratio_to_chains: time of the step over the time of the chains' pass alone
 // (the same endpoints handed to a quiet instrument), both timed on the same
-// rig after the loop, the fastest of alternating rounds of each.
+// rig after the loop, the fastest of alternating rounds of each. For the
+// redraw also ratio_to_pass: time of the redraw over one pass over the bins
+// it draws (every bin of the shown method of the four channels: the axis
+// spans the data and the curves' phase is rolled up from the data's start),
+// each bin's complex sum and count added up in two independent
+// accumulators, the least a redraw of them costs; timed the same way.
 #include "BenchChainsAlone.h"
 #include "BenchTiming.h"
 #include "FennicSpeedRigSupport.h"
@@ -27,6 +32,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +121,38 @@ void BM_FennicSpeedCycle(benchmark::State& state) {
         *rig, [&rig] { rig->Cycle(); }, n);
 }
 
+// The shown method's bins of a channel; null when its data set does not
+// keep complex means.
+const speedsets::DataSetComplexT::BinSetT* ShownBins(const FennicSpeedRig& rig, int ch) {
+    const auto* set = dynamic_cast<const speedsets::DataSetComplexT*>(rig.Channel(ch)->DataSet.get());
+    return set != nullptr ? &set->Bins(rig.form->Method) : nullptr;
+}
+
+// One pass over the shown bins of the four channels: the sums of their
+// complex sums and of their counts, every fourth bin in its own accumulator.
+double PassOverBins(const FennicSpeedRig& rig) {
+    constexpr int kLanes = 4;
+    double total = 0.0;
+    for (int ch = 0; ch < 4; ++ch) {
+        const auto& bins = ShownBins(rig, ch)->Bins();
+        std::complex<double> sum[kLanes];
+        std::int64_t count[kLanes] = {};
+        auto it = bins.begin();
+        for (std::size_t rounds = bins.size() / kLanes; rounds > 0; --rounds)
+            for (int k = 0; k < kLanes; ++k, ++it) {
+                sum[k] += it->Sum;
+                count[k] += it->Count;
+            }
+        for (int k = 0; it != bins.end(); ++k, ++it) {
+            sum[k] += it->Sum;
+            count[k] += it->Count;
+        }
+        for (int k = 0; k < kLanes; ++k)
+            total += sum[k].real() + sum[k].imag() + static_cast<double>(count[k]);
+    }
+    return total;
+}
+
 void BM_FennicSpeedRedraw(benchmark::State& state) {
     constexpr double kLow = 1.0;
     constexpr double kHigh = 1000.0;
@@ -145,12 +184,28 @@ void BM_FennicSpeedRedraw(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    std::size_t shown = 0;
+    for (int ch = 0; ch < 4; ++ch) {
+        if (ShownBins(*rig, ch) == nullptr) {
+            state.SkipWithError("a channel keeps no complex means");
+            return;
+        }
+        shown += ShownBins(*rig, ch)->Bins().size();
+    }
     TimedLoop(state, [form] { form->RedrawCurves(); });
     state.counters["bins"] = bins;
+    state.counters["shown_bins"] = static_cast<double>(shown);
 
     const int n = std::max<int>(20, static_cast<int>(state.iterations()));
     state.counters["ratio_to_chains"] = RatioToChainsAlone(
         *rig, [form] { form->RedrawCurves(); }, n);
+    state.counters["ratio_to_pass"] = bench_timing::FastestRatio(
+        [form] { form->RedrawCurves(); },
+        [&rig](int steps) {
+            return bench_timing::SecondsPer(
+                [&rig] { benchmark::DoNotOptimize(PassOverBins(*rig)); }, steps);
+        },
+        n);
 }
 
 } // namespace

@@ -7,15 +7,18 @@
 //   BM_OskelRedrawEnvelope: minimum, mean and maximum over two records, the
 //   mean as the trace and the others as the band around it.
 //   BM_PlainPass: one pass over the same samples (minimum, maximum and sum
-//   per channel), the least any redraw of all of them costs.
+//   of every record), the least any redraw of all of them costs: each sample
+//   read once in the vector lanes with independent accumulators
+//   (bench/BenchPasses.h); its minima and maxima are checked bit for bit
+//   against a plain loop over the same records before anything is timed.
 //
 // Counter ratio_to_pass: time of one redraw over the time of the plain pass
 // over the records it draws from, both timed in the same process after the
 // loop, the fastest of alternating rounds of each.
+#include "BenchPasses.h"
 #include "OskelBenchSupport.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,23 +95,30 @@ double PlainPass(const OskelRig& rig) {
     double total = 0.0;
     for (int ch = 0; ch < 4; ++ch)
         for (const std::vector<float>& record : rig.Channel(ch)->records) {
-            float lo = std::numeric_limits<float>::infinity();
-            float hi = -lo;
-            double sum = 0.0;
-            for (float v : record) {
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
-                sum += v;
-            }
-            total += lo + hi + sum;
+            const bench_passes::ExtremesT r = bench_passes::Extremes(record);
+            total += static_cast<double>(r.lo) + r.hi + r.sum;
         }
     return total;
+}
+
+// The pass finds every record's minimum and maximum as a plain loop does;
+// false with the reason when not.
+bool PassIsExact(const OskelRig& rig, std::string& error) {
+    for (int ch = 0; ch < 4; ++ch)
+        for (const std::vector<float>& record : rig.Channel(ch)->records)
+            if (!bench_passes::SameExtremes(bench_passes::Extremes(record),
+                                            bench_passes::PlainExtremes(record))) {
+                error = "the pass's extremes of a record of channel " + std::to_string(ch) +
+                        " differ from a plain loop's";
+                return false;
+            }
+    return true;
 }
 
 void RunRedraw(benchmark::State& state, int records, int mode) {
     std::string error;
     std::unique_ptr<OskelRig> rig = Prepare(records, mode, error);
-    if (!rig) {
+    if (!rig || !PassIsExact(*rig, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -140,7 +150,7 @@ void BM_OskelRedrawEnvelope(benchmark::State& state) {
 void BM_PlainPass(benchmark::State& state) {
     std::string error;
     std::unique_ptr<OskelRig> rig = Prepare(1, 0, error);
-    if (!rig) {
+    if (!rig || !PassIsExact(*rig, error)) {
         state.SkipWithError(error.c_str());
         return;
     }

@@ -6,11 +6,15 @@
 //   BM_RivloCycle: one iteration is one such cycle (value histories, bins,
 //   limits, display and statistics included).
 //   BM_RivloChainsOnly: the same inputs and chains, only the acquisition
-//   pass: the measuring chains alone deliver their values to the endpoints.
+//   pass, with the endpoints handed to a quiet instrument: the measuring
+//   chains alone deliver their values to the endpoints.
 //
 // Counters: realtime_factor (seconds of signal per second of wall time) and,
 // for the cycle, ratio_to_chains (time of a recorder cycle over the time of
-// the chains' pass alone, both timed on the same rig after the loop).
+// the chains' pass alone, the endpoints handed to a quiet instrument, both
+// timed on the same rig after the loop, the fastest of alternating rounds of
+// each).
+#include "BenchChainsAlone.h"
 #include "RivloBenchSupport.h"
 
 #include <algorithm>
@@ -21,7 +25,6 @@
 namespace {
 
 using rivlo_bench::kFrameRate;
-using rivlo_bench::SecondsPer;
 using rivlo_bench::TimedLoop;
 using rivlo_rig::RigDevice;
 using rivlo_rig::RigOptions;
@@ -73,10 +76,21 @@ std::unique_ptr<RivloRig> Prepare(std::string& error) {
     return rig;
 }
 
+using ChainsAlone = bench_chains::ChainsAloneT<RivloRig>;
+
+// The chains alone took the four channels' endpoints; false with the reason
+// when not.
+bool TookEveryEndpoint(const ChainsAlone& alone, std::string& error) {
+    if (alone.Rebound() == 4)
+        return true;
+    error = std::to_string(alone.Rebound()) + " endpoints deliver to the recorder, not 4";
+    return false;
+}
+
 void BM_RivloCycle(benchmark::State& state) {
     std::string error;
     std::unique_ptr<RivloRig> rig = Prepare(error);
-    if (!rig) {
+    if (!rig || !TookEveryEndpoint(ChainsAlone(*rig), error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -84,17 +98,21 @@ void BM_RivloCycle(benchmark::State& state) {
     state.counters["realtime_factor"] = 1.0 / kFrameRate / perCycle;
 
     // The chains alone on the same rig, as many passes as the loop ran (at
-    // least 40), against as many cycles right after them.
+    // least 40), in rounds alternating with as many cycles.
     const int n = std::max<int>(40, static_cast<int>(state.iterations()));
-    const double chains = SecondsPer([&rig] { rig->AcquisitionPass(); }, n);
-    const double cycle = SecondsPer([&rig] { rig->Cycle(); }, n);
-    state.counters["ratio_to_chains"] = cycle / chains;
+    state.counters["ratio_to_chains"] = bench_chains::RatioToChainsAlone(
+        *rig, [&rig] { benchmark::DoNotOptimize(rig->Cycle()); }, n);
 }
 
 void BM_RivloChainsOnly(benchmark::State& state) {
     std::string error;
     std::unique_ptr<RivloRig> rig = Prepare(error);
     if (!rig) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const ChainsAlone alone(*rig);
+    if (!TookEveryEndpoint(alone, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
