@@ -302,6 +302,14 @@ public:
         SDL_PushEvent(&e);
     }
 
+    bool DrawNow(const TForm* form) {
+        Win* w = Find(form);
+        if (!w || g_connectionLost)
+            return false;
+        Draw(*w);
+        return true;
+    }
+
     std::map<const TControl*, std::unique_ptr<Win>> windows_;
     // The display went away: no windows any more, the forms headless.
     bool Lost() const { return lost_; }
@@ -862,4 +870,8 @@ int TDesktop::DrawCount(const TForm* form) {
         return 0;
     DesktopT::Win* w = g_desktop->Find(form);
     return w ? w->draws : 0;
+}
+
+bool TDesktop::DrawNow(TForm* form) {
+    return g_desktop && !g_desktop->Lost() && g_desktop->DrawNow(form);
 }
