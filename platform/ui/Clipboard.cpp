@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+TClipboardText* DesktopClipboardText = nullptr;
+
 class TClipboard::Scope {
 public:
     explicit Scope(TClipboard& c) : c_(c) { c_.Open(); }
@@ -34,6 +36,8 @@ void TClipboard::Close() {
 
 void TClipboard::Clear() {
     Scope scope(*this);
+    if (DesktopClipboardText)
+        DesktopClipboardText->Set(UnicodeString());
     text_.reset();
     hasBitmap_ = false;
     bitmap_.SetSize(0, 0);
@@ -42,6 +46,9 @@ void TClipboard::Clear() {
 }
 
 UnicodeString TClipboard::AsText() const {
+    UnicodeString shared;
+    if (DesktopClipboardText && DesktopClipboardText->Get(shared))
+        return shared;
     return text_ ? *text_ : UnicodeString();
 }
 
@@ -49,6 +56,8 @@ void TClipboard::SetAsText(const UnicodeString& text) {
     Scope scope(*this);
     Clear();
     text_ = text;
+    if (DesktopClipboardText)
+        DesktopClipboardText->Set(text);
 }
 
 int TClipboard::GetTextBuf(char16_t* buffer, int size) const {
@@ -96,8 +105,12 @@ bool TClipboard::GetBitmap(TBitmap& bitmap) const {
 bool TClipboard::HasFormat(unsigned format) const {
     switch (format) {
     case CF_TEXT:
-    case CF_UNICODETEXT:
+    case CF_UNICODETEXT: {
+        UnicodeString shared;
+        if (DesktopClipboardText && DesktopClipboardText->Get(shared))
+            return true;
         return text_.has_value();
+    }
     case CF_BITMAP:
         return hasBitmap_;
     case CF_ENHMETAFILE:

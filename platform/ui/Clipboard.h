@@ -18,6 +18,19 @@ class EClipboardException : public Exception {
     using Exception::Exception;
 };
 
+// The desktop's clipboard, shared with other programs, while the desktop
+// runs (the desktop unit sets DesktopClipboardText): text put on the clipboard goes
+// there too, and text is read from there. Unset (headless), the clipboard is
+// this process's own.
+class TClipboardText {
+public:
+    virtual ~TClipboardText() = default;
+    // False when the desktop's clipboard holds no text.
+    virtual bool Get(UnicodeString& text) = 0;
+    virtual void Set(const UnicodeString& text) = 0;
+};
+extern TClipboardText* DesktopClipboardText;
+
 class TClipboard {
 public:
     // Opens are counted; only the first takes the clipboard. Throws

@@ -43,6 +43,14 @@ void DesktopPopupsCloseAll(bool lost);
 // window, and bringing the modal window to the front.
 bool DesktopInputRefused(Uint32 windowId);
 void DesktopRaiseModal();
+// DesktopEdit.cpp: the caret, selection and clipboard of edits.
+void DesktopEditStart();
+void DesktopEditStop();
+void DesktopEditForget(const TControl* control);
+std::int64_t DesktopEditBlink(bool toggle);
+bool DesktopEditKey(TEdit& edit, std::uint16_t key, TShiftState shift);
+void DesktopEditPress(TEdit& edit, int x, TShiftState shift);
+void DesktopEditDrag(TEdit& edit, int x);
 
 namespace {
 
@@ -237,6 +245,7 @@ public:
     void ControlDestroyed(TControl* control) override {
         gone_.insert(control);
         DesktopPopupsForget(control);
+        DesktopEditForget(control);
         if (capture_ == control)
             capture_ = nullptr;
         if (hover_ == control)
@@ -257,6 +266,8 @@ public:
             return;
         }
         Uint64 now = SDL_GetTicks64();
+        if (now - lastFrame_ >= kFrameMs)
+            DesktopEditBlink(true);
         if (AnyDirty() && now - lastFrame_ >= kFrameMs) {
             lastFrame_ = now;
             std::vector<const TControl*> keys;
@@ -281,6 +292,12 @@ public:
             std::int64_t left = since >= kFrameMs ? 0 : static_cast<std::int64_t>(kFrameMs - since);
             ms = ms < 0 ? left : std::min(ms, left);
         }
+        if (std::int64_t blink = DesktopEditBlink(false); blink >= 0) {
+            Uint64 since = SDL_GetTicks64() - lastFrame_;
+            if (since < kFrameMs)
+                blink = std::max(blink, static_cast<std::int64_t>(kFrameMs - since));
+            ms = ms < 0 ? blink : std::min(ms, blink);
+        }
         if (ms == 0)
             return;
         if (ms < 0)
@@ -294,6 +311,14 @@ public:
         SDL_Event e{};
         e.type = wakeEvent_;
         SDL_PushEvent(&e);
+    }
+
+    bool DrawNow(const TForm* form) {
+        Win* w = Find(form);
+        if (!w || g_connectionLost)
+            return false;
+        Draw(*w);
+        return true;
     }
 
     std::map<const TControl*, std::unique_ptr<Win>> windows_;
@@ -319,6 +344,7 @@ private:
         hover_ = nullptr;
         FormDisplay = nullptr;
         SetEventSource(nullptr);
+        DesktopEditStop();
     }
 
     bool AnyDirty() const {
@@ -617,6 +643,8 @@ private:
                     return;
             }
             TPoint o = OriginInForm(target, form);
+            if (auto* edit = dynamic_cast<TEdit*>(target); edit && button == mbLeft)
+                DesktopEditPress(*edit, at.X - o.X, shift);
             if (e.clicks >= 2)
                 shift << ssDouble;
             doubled_ = e.clicks >= 2 && button == mbLeft;
@@ -666,6 +694,9 @@ private:
         }
         TShiftState shift = ShiftOf(static_cast<Uint16>(SDL_GetModState()), e.state);
         TPoint o = OriginInForm(target, form);
+        if (auto* edit = dynamic_cast<TEdit*>(target);
+            edit && capture_ == target && (e.state & SDL_BUTTON_LMASK))
+            DesktopEditDrag(*edit, at.X - o.X);
         target->MouseMove(shift, at.X - o.X, at.Y - o.Y);
     }
 
@@ -748,7 +779,8 @@ private:
             return;
         auto* edit = dynamic_cast<TEdit*>(target);
         if (edit) {
-            EditKey(*edit, key);
+            if (!DesktopEditKey(*edit, key, shift))
+                EditKey(*edit, key);
             return;
         }
         char16_t ch = key == VK_BACK     ? u'\b'
@@ -890,6 +922,7 @@ bool TDesktop::Start() {
         return false;
     }
     SDL_StartTextInput();
+    DesktopEditStart();
     g_desktop = new DesktopT;
     FormDisplay = g_desktop;
     SetEventSource(g_desktop);
@@ -904,6 +937,7 @@ void TDesktop::Stop() {
         return;
     SetEventSource(nullptr);
     FormDisplay = nullptr;
+    DesktopEditStop();
     delete g_desktop;
     g_desktop = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -947,4 +981,8 @@ std::vector<Uint32> DesktopWindowIds() {
 void DesktopReleaseCapture() {
     if (g_desktop)
         g_desktop->ReleaseCapture();
+}
+
+bool TDesktop::DrawNow(TForm* form) {
+    return g_desktop && !g_desktop->Lost() && g_desktop->DrawNow(form);
 }

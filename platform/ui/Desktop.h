@@ -42,6 +42,9 @@ public:
     static std::uint64_t WindowId(const TForm* form);
     // How often the form's window was drawn.
     static int DrawCount(const TForm* form);
+    // Draws the form's window now, as a pass of the loop does for a dirty
+    // form; false when the form has no window.
+    static bool DrawNow(TForm* form);
 
     // The open menu or dropped-down list: level 0 is the first, each
     // sub-menu one more. The native window (0 when the level is not open)

@@ -233,6 +233,8 @@ void TRadioButton::Paint(TCanvas& canvas) {
 
 // ------------------------------------------------------------------ TEdit
 
+int (*EditCaretHandler)(const TEdit& edit) = nullptr;
+
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     SetBounds(0, 0, 121, 21);
     color_ = clWindow;
@@ -318,6 +320,29 @@ void TEdit::Paint(TCanvas& canvas) {
     UnicodeString shown = DisplayText();
     int y = (Height() - canvas.TextHeight(shown)) / 2;
     canvas.TextRect(ClientRect(), 3, y, shown);
+    if (EditCaretHandler && Enabled() && Focused())
+        PaintFocusLook(canvas, shown, y);
+}
+
+void TEdit::PaintFocusLook(TCanvas& canvas, const UnicodeString& shown, int y) {
+    auto xAt = [&](int chars) { return 3 + canvas.TextWidth(shown.SubString(1, chars)); };
+    const int h = canvas.TextHeight(shown.IsEmpty() ? UnicodeString("Ag") : shown);
+    if (selLength_ > 0) {
+        const TRect r{xAt(selStart_), y, xAt(selStart_ + selLength_), y + h};
+        canvas.Brush.Style = bsSolid;
+        canvas.Brush.Color = clHighlight;
+        canvas.FillRect(r);
+        canvas.Font.Color = clHighlightText;
+        canvas.Brush.Style = bsClear;
+        canvas.TextRect(r, r.Left, y, shown.SubString(selStart_ + 1, selLength_));
+    }
+    const int caret = EditCaretHandler(*this);
+    if (caret < 0)
+        return;
+    const int x = xAt(std::clamp(caret, 0, shown.Length()));
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = Font().Color;
+    canvas.FillRect(TRect{x, y, x + 1, y + h});
 }
 
 // ------------------------------------------------------------------ TMemo

@@ -145,6 +145,8 @@ public:
     void SetSelText(const UnicodeString& text);
     void SelectAll();
     void Clear() { SetText(UnicodeString()); }
+    // The text as the edit shows it (masked by PasswordChar).
+    UnicodeString ShownText() const { return DisplayText(); }
 
     // What a user typing the characters does: each goes through KeyPress
     // (which may change or drop it), then into the text at the caret,
@@ -162,9 +164,18 @@ protected:
     virtual UnicodeString DisplayText() const;
 
 private:
+    // The selection and the caret (EditCaretHandler).
+    void PaintFocusLook(TCanvas& canvas, const UnicodeString& shown, int y);
+
     int selStart_ = 0;
     int selLength_ = 0;
 };
+
+// How a desktop shows the focused edit, set by the desktop unit while it
+// runs: the caret's place in the text (0-based) while the caret is on in its
+// blink, else -1. The focused edit then draws its selection and that caret;
+// unset (headless), edits draw neither, so their pictures stay as they were.
+extern int (*EditCaretHandler)(const TEdit& edit);
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
