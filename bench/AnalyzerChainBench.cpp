@@ -136,12 +136,18 @@ double RunChain(benchmark::State& state, bool withBands) {
     for (int ch = 0; ch < kChannels; ++ch)
         signal.push_back(BenchSignal(kFrame * kCycle, ch, kRate));
 
+    // As the acquisition loop runs them: every channel publishes its frame,
+    // then the chains run channel after channel.
+    std::vector<BenchChannel*> channels;
+    for (ChainT& c : chains)
+        channels.push_back(c.channel.get());
     std::size_t frame = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const std::size_t offset = (frame++ % kCycle) * kFrame;
         for (int ch = 0; ch < kChannels; ++ch)
-            chains[ch].channel->Deliver(signal[ch].data() + offset, kFrame);
+            chains[ch].channel->Publish(signal[ch].data() + offset, kFrame);
+        BenchChannel::RunPass(channels);
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const double signalSeconds = static_cast<double>(state.iterations()) * kFrameSeconds;

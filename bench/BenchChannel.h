@@ -49,12 +49,23 @@ public:
     // One frame of n values (and whatever other types the children asked
     // for), then the chain.
     void Deliver(const double* v, unsigned int n) {
+        Publish(v, n);
+        TriggerConnectedModules();
+    }
+    // The two halves of Deliver, as an acquisition pass runs them: every
+    // input publishes its frame, then the chains run under the pass's roots
+    // (RunPass).
+    void Publish(const double* v, unsigned int n) {
         DistributeSynchronize();
         std::memcpy(GetOutBuffer(VAZ_DT_DOUBLE), v, n * sizeof(double));
         SetOBNumValuesAvailable(n);
         CopyFromOutBuffer(VAZ_DT_DOUBLE);
         VAZModule::SignalProcessing();
-        TriggerConnectedModules();
+    }
+    static void RunPass(const std::vector<BenchChannel*>& channels) {
+        const VAZPassRootsT roots(std::vector<VAZModule*>(channels.begin(), channels.end()));
+        for (BenchChannel* channel : channels)
+            channel->TriggerConnectedModules();
     }
 };
 

@@ -272,9 +272,7 @@ public:
                 input->AcquireData(clock_);
         }
         clock_ += static_cast<std::int64_t>(10000.0 / options_.frameRate + 0.2);
-        for (auto& input : inputs)
-            if (input->IsActive() && input->IsReady())
-                input->SignalProcessing();
+        VAZInput::ProcessPass(Inputs());
     }
     void Cycles(int n) {
         for (int i = 0; i < n; ++i)

@@ -679,13 +679,37 @@ int VAZInput::Synchronize() {
 }
 
 int VAZInput::SignalProcessing() {
+    if (!PublishFrame())
+        return 0;
+    TriggerConnectedModules();
+    Processed = true;
+    return 0;
+}
+
+void VAZInput::ProcessPass(const std::vector<VAZInput*>& inputs) {
+    // Every input publishes first, as its own processing would, then the
+    // chains run input after input: the filters below may work on the later
+    // inputs' values ahead, side by side.
+    std::vector<VAZModule*> published;
+    for (VAZInput* input : inputs)
+        if (input->IsActive() && input->IsReady() && input->PublishFrame())
+            published.push_back(input);
+    const VAZPassRootsT roots(published);
+    for (VAZModule* root : published) {
+        auto* input = static_cast<VAZInput*>(root);
+        input->TriggerConnectedModules();
+        input->Processed = true;
+    }
+}
+
+bool VAZInput::PublishFrame() {
     bool v = Device ? Device->IsChannelValid(Channel) : true;
     if (v != Valid) {
         Valid = v;
         MessageToManager(VAZInputNotify::ValidityChanged, this);
     }
     if (!Synced)
-        return 0;
+        return false;
 
     const unsigned int a = OBNumValuesAvailable;
     auto* f32 = Buffer<float>(*this, VAZ_DT_FLOAT);
@@ -718,10 +742,7 @@ int VAZInput::SignalProcessing() {
         CopyFromOutBuffer(VAZ_DT_INT16);
     else if (f32)
         CopyFromOutBuffer(VAZ_DT_FLOAT);
-
-    TriggerConnectedModules();
-    Processed = true;
-    return 0;
+    return true;
 }
 
 int VAZInput::CopyFromOutBuffer(unsigned char nativeType) {

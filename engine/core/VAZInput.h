@@ -130,6 +130,11 @@ public:
     // Pulls the missing samples of the current frame; clock is the manager's
     // acquisition clock (steps of 100 us).
     int AcquireData(std::int64_t& clock);
+    // The processing of one acquisition pass for every input of the list
+    // that is active and ready, in list order: the same as each one's
+    // SignalProcessing, except that every input publishes its frame before
+    // the first chain runs.
+    static void ProcessPass(const std::vector<VAZInput*>& inputs);
     int CopyFromOutBuffer(unsigned char nativeType);
     int GetHVKBuffer(ScatterBufferT<char>& blocks);
     // other null: this input is its own master. sameClock: the two devices'
@@ -160,6 +165,10 @@ private:
     void SuperviseLevel();
     // Stops the device channel when no child needs data any more.
     void StopWhenIdle(bool wasActive);
+    // The first part of SignalProcessing: validity, peak and level, the
+    // frame converted into the outputs; false when not synchronised (then
+    // nothing runs).
+    bool PublishFrame();
 
     ZDDevice* Device = nullptr;
     UnicodeString ChannelDescr;

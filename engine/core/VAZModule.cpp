@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,22 @@ std::uint64_t VAZModule::GraphVersion() {
 
 void VAZModule::NoteGraphChange() {
     ++graphVersion;
+}
+
+namespace {
+std::vector<VAZModule*> passRoots;
+} // namespace
+
+const std::vector<VAZModule*>& VAZModule::PassRoots() {
+    return passRoots;
+}
+
+VAZPassRootsT::VAZPassRootsT(std::vector<VAZModule*> roots) {
+    passRoots = std::move(roots);
+}
+
+VAZPassRootsT::~VAZPassRootsT() {
+    passRoots.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -253,6 +253,12 @@ public:
     static std::uint64_t GraphVersion();
     static void NoteGraphChange();
 
+    // The roots of the chains that the running pass runs, in order, each
+    // with its values of the pass published: a module below one of them may
+    // work ahead on the values of those after it (set by VAZPassRootsT;
+    // empty outside such a pass).
+    static const std::vector<VAZModule*>& PassRoots();
+
     int SetType(unsigned int type);
     unsigned int GetType() const;
 
@@ -395,4 +401,14 @@ private:
     void LeaveParents();
     std::size_t BufferLength(int type) const;
     void AllocateBuffer(int type);
+};
+
+// Names the roots of the pass that runs while the object lives (see
+// VAZModule::PassRoots); the roots must stay as they are until then.
+class VAZPassRootsT {
+public:
+    explicit VAZPassRootsT(std::vector<VAZModule*> roots);
+    ~VAZPassRootsT();
+    VAZPassRootsT(const VAZPassRootsT&) = delete;
+    VAZPassRootsT& operator=(const VAZPassRootsT&) = delete;
 };

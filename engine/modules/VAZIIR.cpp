@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -139,6 +140,9 @@ struct TVRIIR::AheadPlan {
     const VAZModule* parent = nullptr;
     const double* in0 = nullptr;
     unsigned int n0 = 0;
+    // The later inputs of the pass and their values (start, count).
+    std::vector<VAZModule*> peers;
+    std::vector<std::pair<const double*, unsigned int>> peerValues;
     std::vector<TVRIIR*> modules;
     std::vector<DspIIRState*> states;
     std::vector<const double*> ins;
@@ -153,6 +157,8 @@ struct TVRIIR::AheadPlan {
 
     void Clear() {
         version = 0;
+        peers.clear();
+        peerValues.clear();
         modules.clear();
         states.clear();
         ins.clear();
@@ -378,9 +384,11 @@ int TVRIIR::SignalProcessing() {
 }
 
 bool TVRIIR::Groupable(const TVRIIR* m) {
-    // Only the plain band filters, whose frame is exactly FilterFrame, and
-    // only with one parent: a module with several waits for all of them.
-    return (m->Type == VAZModuleType::TVRHPIIR || m->Type == VAZModuleType::TVRTPIIR) &&
+    // Only the plain band and weighting filters, whose frame is exactly
+    // FilterFrame, and only with one parent: a module with several waits for
+    // all of them.
+    return (m->Type == VAZModuleType::TVRHPIIR || m->Type == VAZModuleType::TVRTPIIR ||
+            m->Type == VAZModuleType::TVRIIRWeight) &&
            m->Parents.size() == 1 && m->filterActive && m->filterOrder >= 2 &&
            m->filterState.IsInitialized() && m->filteredAhead < 0 &&
            m->OutBuffers[VAZ_DT_DOUBLE] != nullptr;
@@ -408,9 +416,28 @@ void TVRIIR::FilterAhead() {
 
     if (!aheadPlan)
         aheadPlan = std::make_unique<AheadPlan>();
+    // The inputs that the pass runs after this one, with their values
+    // published, so that their filters fill the lanes as well.
+    std::vector<VAZModule*> peers;
+    std::vector<std::pair<const double*, unsigned int>> peerValues;
+    if (parent->GetType() == VAZModuleType::VAZInput) {
+        const std::vector<VAZModule*>& roots = PassRoots();
+        const auto at = std::find(roots.begin(), roots.end(), parent);
+        for (auto it = at == roots.end() ? at : at + 1; it != roots.end(); ++it) {
+            VAZModule* peer = *it;
+            const auto* in = static_cast<const double*>(peer->GetOutBuffer(VAZ_DT_DOUBLE));
+            const unsigned int n = peer->GetOBNumValuesAvailable();
+            if (peer->GetType() != VAZModuleType::VAZInput || in == nullptr || n == 0)
+                continue;
+            peers.push_back(peer);
+            peerValues.emplace_back(in, n);
+        }
+    }
+
     AheadPlan& plan = *aheadPlan;
     if (plan.version == GraphVersion() && plan.parent == parent && plan.in0 == in0 &&
-        plan.n0 == n0 && ReplayAhead(plan))
+        plan.n0 == n0 && plan.peers == peers && plan.peerValues == peerValues &&
+        ReplayAhead(plan))
         return;
     // Worked out anew, as it is recorded; kept only when nothing in it hung
     // on a filter that had filtered ahead already.
@@ -441,6 +468,10 @@ void TVRIIR::FilterAhead() {
         if (reached && info.requiredOutputs != 0)
             add(info.module, in0, n0);
     }
+    for (std::size_t p = 0; p < peers.size(); ++p)
+        for (const ModuleInfo& info : peers[p]->GetConnectedModuleList())
+            if (info.requiredOutputs != 0)
+                add(info.module, peerValues[p].first, peerValues[p].second);
 
     // Each round fills the lanes with ready filters of the first one's
     // section count and frame length; the children of those filtered become
@@ -500,6 +531,8 @@ void TVRIIR::FilterAhead() {
         plan.parent = parent;
         plan.in0 = in0;
         plan.n0 = n0;
+        plan.peers = std::move(peers);
+        plan.peerValues = std::move(peerValues);
     } else {
         plan.Clear();
     }

@@ -73,8 +73,10 @@ protected:
     std::vector<std::complex<double>> zPlanePoles;
 
 private:
-    // Band filters that hang under one parent, and those under them, filter
-    // the same pass together, several cascades in the vector lanes at once:
+    // Band and weighting filters that hang under one parent or under the
+    // later inputs of the pass (VAZModule::PassRoots), and those under them,
+    // filter the same pass together, several cascades in the vector lanes at
+    // once:
     // the first of them to run filters all and leaves each the count of
     // values it holds; the others then only publish when their turn comes.
     // Each cascade does the same operations as alone, so results are the

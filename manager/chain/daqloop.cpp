@@ -107,9 +107,7 @@ void TForm_DAQManager::AcquireLoopFrames(int rate, bool& anyActive, bool& allRea
         return;
 
     sampleClock_ += static_cast<std::int64_t>(std::floor(10000.0 / rate + 0.2));
-    for (VAZInput* input : inputList_)
-        if (input->IsActive() && input->IsReady())
-            input->SignalProcessing();
+    VAZInput::ProcessPass(inputList_);
 }
 
 bool TForm_DAQManager::ProcessLoopMessages() {

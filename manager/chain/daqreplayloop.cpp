@@ -52,9 +52,7 @@ void TForm_DAQManager::RunReplayCycle(const std::vector<VAZInput*>& inputs, bool
     }
     if (!allReady)
         return;
-    for (VAZInput* input : inputs)
-        if (input->IsActive() && input->IsReady())
-            input->SignalProcessing();
+    VAZInput::ProcessPass(inputs);
 }
 
 void TForm_DAQManager::ReplayTick() {

@@ -2,6 +2,7 @@
 // generator.
 #include "Dsp.h"
 #include "DspCascade.h"
+#include "DspSectionLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,8 +187,14 @@ bool DspIIRState::FilterGroup(DspIIRState* const* states, const double* const* i
             coef[l] = states[first + l]->coef_.data();
             delay[l] = states[first + l]->delay_.data();
         }
-        DspBiquadCascadeGroup(m, coef, delay, states[0]->sections_, in + first, out + first, n,
-                              scale != nullptr ? scale + first : nullptr);
+        const double* g = scale != nullptr ? scale + first : nullptr;
+        // Single sections: the cascade kernels run each alone, one
+        // recursion at a time; side by side they share the latency.
+        if (states[0]->sections_ == 1 && m > 1)
+            DspSectionLanes(m, coef, delay, in + first, out + first, n, g);
+        else
+            DspBiquadCascadeGroup(m, coef, delay, states[0]->sections_, in + first, out + first,
+                                  n, g);
     }
     return true;
 }
