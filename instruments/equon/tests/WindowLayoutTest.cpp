@@ -7,6 +7,8 @@
 #include "LayoutCheck.h"
 
 #include "CategoryPanels.h"
+#include "EquonChannel.h"
+#include "ExtCtrls.h"
 #include "ComCtrls.h"
 #include "ReportTree.h"
 #include "RunManager.h"
@@ -26,7 +28,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace window_layout {
 
@@ -542,4 +547,164 @@ TEST(WindowLayout, TheRotorAreasCoverGrowsWithPlaneBsRotorData) {
     w.RadioButton_OnePlane->SetChecked(true);
     EXPECT_EQ(w.CategoryPanel_Rotor->ExpandedHeight(), onePlane);
     EXPECT_EQ(cover->Height(), onePlane);
+}
+
+// The workflow's and the inputs' check boxes each say what they do, on the
+// whole settings page (where the layout check sees that the texts fit).
+TEST(WindowLayout, TheWorkflowCheckBoxesHaveCaptionsOfTheirOwn) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    window_layout::OpenTheWholeSettingsPage(rig, "BalanceMethod=1");
+    std::set<std::string> captions;
+    for (const TControl* c : {static_cast<const TControl*>(w.CheckBox_UseCorrectionForOpt),
+                              static_cast<const TControl*>(w.CheckBox_SwitchPanels),
+                              static_cast<const TControl*>(w.CheckBox_ClearInterrupted),
+                              static_cast<const TControl*>(w.CheckBox_ForceInputs)}) {
+        EXPECT_TRUE(c->Showing()) << c->Name().ToUtf8();
+        EXPECT_GT(c->Caption().Trim().Length(), 10) << c->Name().ToUtf8();
+        captions.insert(c->Caption().ToUtf8());
+    }
+    EXPECT_EQ(captions.size(), 4u);
+}
+
+namespace window_layout {
+
+// The runs of neighbouring columns that hold a pixel of the colour, as
+// first and last column.
+std::vector<std::pair<int, int>> ColumnsOfColour(const TBitmap& b, TColor colour) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < b.Width(); ++x) {
+        bool found = false;
+        for (int y = 0; y < b.Height() && !found; ++y)
+            found = b.Pixel(x, y) == colour;
+        if (!found)
+            continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.emplace_back(x, x);
+    }
+    return runs;
+}
+
+int InkedPixels(const TBitmap& b) {
+    int n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            n += b.Pixel(x, y) != clWhite ? 1 : 0;
+    return n;
+}
+
+// The inked pixels on a ray from the picture's centre at the angle (0 at
+// the right, counting counter-clockwise), between the radii: the width of
+// what is drawn there across a ring.
+int InkAcross(const TBitmap& b, double degrees, int from, int to) {
+    const double a = degrees * 3.14159265358979323846 / 180.0;
+    const double cx = b.Width() / 2.0;
+    const double cy = b.Height() / 2.0;
+    int n = 0;
+    for (int r = from; r <= to; ++r) {
+        const int x = static_cast<int>(std::lround(cx + r * std::cos(a)));
+        const int y = static_cast<int>(std::lround(cy - r * std::sin(a)));
+        n += b.Pixel(x, y) != clWhite ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace window_layout
+
+// The plane choice shows a rotor with one correction plane, or with two,
+// each in the colour its plane has in the views, A left of B.
+TEST(WindowLayout, ThePlanePicturesShowTheirPlanesInThePlanesColours) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    rig.Apply({"Version=1.9", "BalanceMethod=1"}, 1);
+    ASSERT_EQ(w.GetVibChannelCount(), 2);
+    const TColor a = w.Channels[0]->GetPlaneColor();
+    const TColor b = w.Channels[1]->GetPlaneColor();
+    ASSERT_NE(a, b);
+    const TBitmap& one = w.Image_OnePlane->Picture.Bitmap();
+    const TBitmap& two = w.Image_TwoPlanes->Picture.Bitmap();
+    for (const TBitmap* picture : {&one, &two}) {
+        EXPECT_EQ(picture->Width(), 105);
+        EXPECT_EQ(picture->Height(), 105);
+        EXPECT_GT(window_layout::InkedPixels(*picture), 105 * 105 / 10);
+    }
+    EXPECT_NE(one.Data(), two.Data());
+    EXPECT_EQ(window_layout::ColumnsOfColour(one, a).size(), 1u);
+    EXPECT_TRUE(window_layout::ColumnsOfColour(one, b).empty());
+    const auto planeA = window_layout::ColumnsOfColour(two, a);
+    const auto planeB = window_layout::ColumnsOfColour(two, b);
+    ASSERT_EQ(planeA.size(), 1u);
+    ASSERT_EQ(planeB.size(), 1u);
+    EXPECT_LT(planeA[0].second, planeB[0].first);
+}
+
+// Each angle picture's arrow runs round the circle in its direction: its
+// head (the widest ink across the ring) has the arrow's shaft behind it
+// and open room ahead of it.
+TEST(WindowLayout, TheAnglePicturesArrowsTurnTheirWays) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    const struct {
+        const TImage* image;
+        double turn; // +1 counter-clockwise
+    } pictures[] = {{w.Image_AngleMath, 1.0}, {w.Image_AngleClockwise, -1.0}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.image->Name().ToUtf8());
+        const TBitmap& b = p.image->Picture.Bitmap();
+        ASSERT_EQ(b.Width(), 105);
+        ASSERT_EQ(b.Height(), 105);
+        EXPECT_GT(window_layout::InkedPixels(b), 200);
+        double head = 0.0;
+        int widest = 0;
+        for (int d = 0; d < 360; ++d)
+            if (const int ink = window_layout::InkAcross(b, d, 34, 50); ink > widest) {
+                widest = ink;
+                head = d;
+            }
+        EXPECT_GE(widest, 8);
+        EXPECT_GT(window_layout::InkAcross(b, head - p.turn * 30.0, 34, 50), 0) << head;
+        EXPECT_EQ(window_layout::InkAcross(b, head + p.turn * 30.0, 34, 50), 0) << head;
+    }
+    EXPECT_NE(w.Image_AngleMath->Picture.Bitmap().Data(),
+              w.Image_AngleClockwise->Picture.Bitmap().Data());
+}
+
+// A confirmed job's cover of the aim area covers it whole while the
+// tolerance areas inside it fold and open.
+TEST(WindowLayout, TheAimAreasCoverFollowsTheFoldedToleranceAreas) {
+    window_layout::Rig rig;
+    TForm_Equon& w = *rig.form;
+    w.Show();
+    TBlockingPanel* cover = nullptr;
+    for (TBlockingPanel* c : w.BlockingPanels_Confirmed)
+        if (c->Parent() == w.CategoryPanel_Aim)
+            cover = c;
+    ASSERT_NE(cover, nullptr);
+    w.SetEditFinished(true);
+    EXPECT_TRUE(cover->Visible());
+    TCategoryPanel* areas[] = {w.CategoryPanel_Tolerance, w.CategoryPanel_Assessment,
+                               w.CategoryPanel_Target};
+    for (TCategoryPanel* area : areas)
+        area->Expand();
+    const int open = w.CategoryPanel_Aim->ExpandedHeight();
+    EXPECT_EQ(cover->Height(), open);
+    int heights = open;
+    for (bool fold : {true, false})
+        for (TCategoryPanel* area : areas) {
+            SCOPED_TRACE(area->Name().ToUtf8() + (fold ? " folded" : " opened"));
+            area->SetCollapsed(fold);
+            // The aim area is as high as its open and folded tolerance
+            // areas and its header.
+            int sum = w.CategoryPanelGroup_Setup->HeaderHeight();
+            for (const TCategoryPanel* a : areas)
+                sum += a->Height() + 2;
+            EXPECT_EQ(w.CategoryPanel_Aim->ExpandedHeight(), sum);
+            EXPECT_NE(w.CategoryPanel_Aim->ExpandedHeight(), heights);
+            heights = w.CategoryPanel_Aim->ExpandedHeight();
+            EXPECT_EQ(cover->Height(), w.CategoryPanel_Aim->ExpandedHeight());
+            EXPECT_EQ(cover->Top(), 0);
+        }
+    EXPECT_EQ(cover->Height(), open);
 }

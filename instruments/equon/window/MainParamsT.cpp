@@ -212,6 +212,12 @@ bool TForm_Equon::CreateMainParamControls() {
     CheckBox_OperationSpeedKnown->SetCaption(BalancerTr("Betriebsdrehzahl bekannt:"));
     CheckBox_VibMassKnown->SetCaption(BalancerTr("Schwingfähige Gesamtmasse bekannt:"));
     CheckBox_OwnVectorSeparation->SetCaption(BalancerTr("Vektortrennung ändern"));
+    CheckBox_UseCorrectionForOpt->SetCaption(
+        BalancerTr("Korrekturläufe zur Unwuchtberechnung nutzen"));
+    CheckBox_SwitchPanels->SetCaption(BalancerTr("Schritte automatisch weiterschalten"));
+    CheckBox_ClearInterrupted->SetCaption(
+        BalancerTr("Unvollständig gemittelte Messungen verwerfen"));
+    CheckBox_ForceInputs->SetCaption(BalancerTr("Eingang der zweiten Ebene automatisch wählen"));
 
     // The radio buttons belong to their group's panel and go with it.
     Panel_AimButtons = Make<TPanel>(this, nullptr, "Panel_AimButtons");

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -128,6 +129,96 @@ void RingZeroAngleButtons(TComponent* owner, TPanel* panel,
     }
 }
 
+// The pictures beside the plane and angle choices, drawn once at start-up
+// into their images' bitmaps.
+constexpr int kPicture = 105;
+constexpr TColor kPlaneColours[2] = {clBlue, clPurple}; // as the planes' views show them
+
+TCanvas& BlankPicture(TImage* image) {
+    TBitmap& bitmap = image->Picture.Bitmap();
+    bitmap.SetSize(kPicture, kPicture);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Brush.Color = clWhite;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(TRect{0, 0, kPicture, kPicture});
+    return canvas;
+}
+
+// A rotor from the side: the shaft on its two bearings, the rotor body
+// and, across it, each correction plane in its colour with its letter.
+void DrawRotor(TImage* image, int planes) {
+    TCanvas& canvas = BlankPicture(image);
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Width = 1;
+    canvas.Brush.Color = clGray;
+    canvas.Rectangle(4, 49, 101, 57);
+    for (const int x : {12, 92})
+        canvas.Polygon({TPoint{x, 57}, TPoint{x - 7, 70}, TPoint{x + 7, 70}});
+    canvas.Brush.Color = clSilver;
+    canvas.Rectangle(28, 30, 77, 76);
+    const int lines[2][2] = {{52, 0}, {37, 67}};
+    canvas.Brush.Style = bsClear;
+    for (int plane = 0; plane < planes; ++plane) {
+        const int x = lines[planes - 1][plane];
+        canvas.Pen.Color = kPlaneColours[plane];
+        canvas.Pen.Width = 3;
+        canvas.MoveTo(x, 24);
+        canvas.LineTo(x, 83);
+        canvas.Font.Color = kPlaneColours[plane];
+        canvas.TextAlign = TA_CENTER;
+        canvas.TextOut(x, 6, plane == 0 ? "A" : "B");
+    }
+}
+
+// A circle with the zero direction at the right and an arrow round it in
+// the direction angles count.
+void DrawTurn(TImage* image, bool clockwise) {
+    TCanvas& canvas = BlankPicture(image);
+    constexpr double kPi = 3.14159265358979323846;
+    const double c = kPicture / 2.0;
+    canvas.Pen.Color = clBlack;
+    canvas.Pen.Width = 1;
+    canvas.Brush.Style = bsClear;
+    canvas.Ellipse(22, 22, kPicture - 22, kPicture - 22);
+    canvas.MoveTo(static_cast<int>(c), static_cast<int>(c));
+    canvas.LineTo(kPicture - 14, static_cast<int>(c));
+    const double turn = clockwise ? -1.0 : 1.0;
+    auto at = [&](double degrees, double radius) {
+        const double a = degrees * kPi / 180.0;
+        return TPoint{static_cast<int>(std::lround(c + radius * std::cos(a))),
+                      static_cast<int>(std::lround(c - radius * std::sin(a)))};
+    };
+    constexpr double kRadius = 40.0;
+    constexpr double kSweep = 240.0;
+    std::vector<TPoint> arc;
+    for (double d = 10.0; d <= kSweep; d += 5.0)
+        arc.push_back(at(turn * d, kRadius));
+    canvas.Pen.Color = clNavy;
+    canvas.Pen.Width = 2;
+    canvas.Polyline(arc);
+    canvas.Pen.Width = 1;
+    canvas.Brush.Color = clNavy;
+    canvas.Brush.Style = bsSolid;
+    canvas.Polygon({at(turn * kSweep, kRadius - 7), at(turn * kSweep, kRadius + 7),
+                    at(turn * (kSweep + 16), kRadius)});
+}
+
+void DrawOnePlane(TImage* image) {
+    DrawRotor(image, 1);
+}
+
+void DrawTwoPlanes(TImage* image) {
+    DrawRotor(image, 2);
+}
+
+void DrawAngleMath(TImage* image) {
+    DrawTurn(image, false);
+}
+
+void DrawAngleClockwise(TImage* image) {
+    DrawTurn(image, true);
+}
+
 void CaptionIfNone(TControl* c, const UnicodeString& caption) {
     if (c->Caption().IsEmpty())
         c->SetCaption(caption);
@@ -200,8 +291,14 @@ void TForm_Equon::BuildLayout() {
              RadioButton_OnePlane, RadioButton_TwoPlanes, CheckBox_RotorMassKnown,
              CheckBox_OperationSpeedKnown, RadioButton_AimQuality, RadioButton_AimUnbalance,
              RadioButton_AimMass, RadioButton_AimDisp, RadioButton_AimVel, RadioButton_AimAcc,
-             CheckBox_Pause, CheckBox_VibMassKnown, CheckBox_OwnVectorSeparation})
+             CheckBox_Pause, CheckBox_VibMassKnown, CheckBox_OwnVectorSeparation,
+             CheckBox_UseCorrectionForOpt, CheckBox_SwitchPanels, CheckBox_ClearInterrupted,
+             CheckBox_ForceInputs})
         FitCaption(c);
+    DrawOnePlane(Image_OnePlane);
+    DrawTwoPlanes(Image_TwoPlanes);
+    DrawAngleMath(Image_AngleMath);
+    DrawAngleClockwise(Image_AngleClockwise);
 
     // The last rotor data set's name on a line of its own below the list.
     auto* currentRotor = new TLabel(this);

@@ -499,6 +499,10 @@ void TForm_Equon::UpdateAimPanelHeight(bool scroll) {
     FitCategoryGroupHeight(CategoryPanelGroup_Tolerance);
     CategoryPanel_Aim->SetHeight(CategoryPanelGroup_Tolerance->Height() +
                                  CategoryPanelGroup_Setup->HeaderHeight());
+    // The cover of a confirmed job keeps covering the whole open area.
+    for (TBlockingPanel* cover : BlockingPanels_Confirmed)
+        if (cover->Parent() == CategoryPanel_Aim)
+            cover->SetHeight(CategoryPanel_Aim->ExpandedHeight());
     if (scroll)
         CategoryPanelGroup_Setup->ScrollInView(CategoryPanel_Aim);
     CategoryPanel_Aim->Realign();
