@@ -5,6 +5,7 @@
 // the sanitizers), and driven from outside as a person would: its windows
 // looked up by caption, read back with xwd and closed through the window
 // manager's close request.
+#include "ChildProgram.h"
 #include "ProgramRunFixture.h"
 #include "XServer.h"
 
@@ -23,8 +24,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -76,70 +75,6 @@ bool SameIn(const XWindowImageT& a, const XWindowImageT& b, int left, int top, i
                 return false;
     return true;
 }
-
-// The program as a child process; killed if the test leaves it running.
-class ChildProgramT {
-public:
-    ChildProgramT(const std::string& program, const std::vector<std::string>& extraEnv,
-                  const std::string& output) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            FILE* out = std::fopen(output.c_str(), "w");
-            if (out) {
-                dup2(fileno(out), 1);
-                dup2(fileno(out), 2);
-            }
-            execle(program.c_str(), program.c_str(), static_cast<char*>(nullptr), envp.data());
-            _exit(127);
-        }
-    }
-    ~ChildProgramT() {
-        if (pid_ > 0 && Running()) {
-            kill(pid_, SIGKILL);
-            Wait(std::chrono::seconds(5));
-        }
-    }
-    ChildProgramT(const ChildProgramT&) = delete;
-    ChildProgramT& operator=(const ChildProgramT&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-    bool Running() {
-        if (exited_)
-            return false;
-        int st = 0;
-        if (waitpid(pid_, &st, WNOHANG) == pid_) {
-            exited_ = true;
-            status_ = st;
-            return false;
-        }
-        return true;
-    }
-    // Waits until the program ends (at most timeout); whether it did.
-    bool Wait(SteadyClock::duration timeout) {
-        const auto until = SteadyClock::now() + timeout;
-        while (Running()) {
-            if (SteadyClock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-    // The wait status once it ended.
-    int Status() const { return status_; }
-
-private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = 0;
-};
 
 class TrainerDesktopTest : public ProgramRunFixtureT {
 protected:
