@@ -240,12 +240,17 @@ public:
         float best = MaxInRange(a_, static_cast<unsigned>(start),
                                 static_cast<unsigned>(firstWhole * kBlock - start), headAt);
         at = headAt;
+        // The first block whose maximum is above all before it and the
+        // head's: the first block that holds the largest block maximum, when
+        // that is above the head's (block maxima are numbers).
         Index bestBlock = -1;
-        for (Index b = firstWhole; b < endWhole; ++b)
-            if (maxima_[static_cast<std::size_t>(b)] > best) {
-                best = maxima_[static_cast<std::size_t>(b)];
-                bestBlock = b;
-            }
+        const float top = LargestOf(maxima_.data() + firstWhole, endWhole - firstWhole);
+        if (top > best) {
+            best = top;
+            bestBlock = firstWhole;
+            while (!(maxima_[static_cast<std::size_t>(bestBlock)] == top))
+                ++bestBlock;
+        }
         if (bestBlock >= 0) {
             Form(bestBlock);
             Index i = bestBlock * kBlock;
@@ -265,6 +270,30 @@ public:
     }
 
 private:
+    // The largest of n numbers (n > 0), in the vector lanes with four
+    // independent maxima.
+    static float LargestOf(const float* v, Index n) {
+        float best = v[0];
+        Index i = 0;
+#if defined(__SSE2__)
+        if (n >= 16) {
+            __m128 m[4];
+            for (__m128& x : m)
+                x = _mm_set1_ps(best);
+            for (; i + 16 <= n; i += 16)
+                for (int k = 0; k < 4; ++k)
+                    m[k] = _mm_max_ps(_mm_loadu_ps(v + i + 4 * k), m[k]);
+            alignas(16) float lanes[4];
+            _mm_store_ps(lanes, _mm_max_ps(_mm_max_ps(m[0], m[1]), _mm_max_ps(m[2], m[3])));
+            for (const float x : lanes)
+                best = x > best ? x : best;
+        }
+#endif
+        for (; i < n; ++i)
+            best = v[i] > best ? v[i] : best;
+        return best;
+    }
+
     void Form(Index b) {
         unsigned char& formed = formed_[static_cast<std::size_t>(b)];
         if (formed)
