@@ -466,17 +466,17 @@ public:
                 p.record.Count = static_cast<std::uint32_t>(n);
                 plan.push_back(p);
             }
-            for (std::size_t k = 0; k < plan.size(); k += 4) {
-                std::size_t first[4] = {}, n[4] = {};
-                std::complex<float> sums[4];
-                for (std::size_t j = 0; j < 4 && k + j < plan.size(); ++j) {
+            for (std::size_t k = 0; k < plan.size(); k += kRunsSummed) {
+                std::size_t first[kRunsSummed] = {}, n[kRunsSummed] = {};
+                std::complex<float> sums[kRunsSummed];
+                for (std::size_t j = 0; j < kRunsSummed && k + j < plan.size(); ++j) {
                     PlannedT& p = plan[k + j];
                     first[j] = p.first;
                     n[j] = p.record.Count;
                     ExtremesOfLines(points_ + p.first, n[j], p.record);
                 }
-                SumsOfFourRuns(points_, first, n, sums);
-                for (std::size_t j = 0; j < 4 && k + j < plan.size(); ++j)
+                SumsOfRuns(points_, first, n, sums);
+                for (std::size_t j = 0; j < kRunsSummed && k + j < plan.size(); ++j)
                     plan[k + j].record.Sum = sums[j];
             }
         }
@@ -838,29 +838,39 @@ public:
     }
 #endif
 
-    // The sums of four runs of lines, p + first[k] .. p + first[k] + n[k] − 1,
-    // each added in turn from 0 as CombineLines adds: two runs share a vector,
-    // so four chains of additions proceed at once.
-    static void SumsOfFourRuns(const std::complex<float>* p, const std::size_t* first,
-                               const std::size_t* n, std::complex<float>* sums) {
-        std::size_t common = std::min(std::min(n[0], n[1]), std::min(n[2], n[3]));
+    // Runs of lines summed side by side.
+    static constexpr std::size_t kRunsSummed = 8;
+
+    // The sums of kRunsSummed runs of lines, p + first[k] .. p + first[k] +
+    // n[k] − 1, each added in turn from 0 as CombineLines adds: two runs
+    // share a vector, so kRunsSummed chains of additions proceed at once.
+    static void SumsOfRuns(const std::complex<float>* p, const std::size_t* first,
+                           const std::size_t* n, std::complex<float>* sums) {
+        constexpr std::size_t kPairs = kRunsSummed / 2;
+        std::size_t common = n[0];
+        for (std::size_t k = 1; k < kRunsSummed; ++k)
+            common = std::min(common, n[k]);
         std::size_t done = 0;
-        float lanes[8] = {};
+        float lanes[2 * kRunsSummed] = {};
 #if defined(__SSE2__)
-        const auto* q0 = reinterpret_cast<const __m64*>(p + first[0]);
-        const auto* q1 = reinterpret_cast<const __m64*>(p + first[1]);
-        const auto* q2 = reinterpret_cast<const __m64*>(p + first[2]);
-        const auto* q3 = reinterpret_cast<const __m64*>(p + first[3]);
-        __m128 a = _mm_setzero_ps();
-        __m128 b = _mm_setzero_ps();
-        for (; done < common; ++done) {
-            a = _mm_add_ps(a, _mm_loadh_pi(_mm_loadl_pi(a, q0 + done), q1 + done));
-            b = _mm_add_ps(b, _mm_loadh_pi(_mm_loadl_pi(b, q2 + done), q3 + done));
-        }
-        _mm_storeu_ps(lanes, a);
-        _mm_storeu_ps(lanes + 4, b);
+        const __m64* q[kRunsSummed];
+        for (std::size_t k = 0; k < kRunsSummed; ++k)
+            q[k] = reinterpret_cast<const __m64*>(p + first[k]);
+        __m128 a[kPairs];
+        for (__m128& x : a)
+            x = _mm_setzero_ps();
+        // The two loads of a vector write both its halves: they start from
+        // zero, not from the sums, so that they need not wait for the
+        // additions before them (only the additions form the chains).
+        const __m128 zero = _mm_setzero_ps();
+        for (; done < common; ++done)
+            for (std::size_t k = 0; k < kPairs; ++k)
+                a[k] = _mm_add_ps(
+                    a[k], _mm_loadh_pi(_mm_loadl_pi(zero, q[2 * k] + done), q[2 * k + 1] + done));
+        for (std::size_t k = 0; k < kPairs; ++k)
+            _mm_storeu_ps(lanes + 4 * k, a[k]);
 #endif
-        for (int k = 0; k < 4; ++k) {
+        for (std::size_t k = 0; k < kRunsSummed; ++k) {
             std::complex<float> sum{lanes[2 * k], lanes[2 * k + 1]};
             for (std::size_t j = done; j < n[k]; ++j)
                 sum += p[first[k] + j];

@@ -60,7 +60,119 @@ __attribute__((target("avx512f"))) Index MagnitudesAvx512(const float* parts, fl
     }
     return k;
 }
+
+// The largest squared magnitude re² + im² (in double, as the magnitudes
+// form it) of the lines 0 .. done − 1 (n less its last n mod 4), from start:
+// max(x, m) is x only when x > m, so lines that are not numbers are passed
+// over.
+__attribute__((target("avx2"))) double LargestNormAvx2(const float* parts, Index n, Index& done,
+                                                       double start) {
+    __m256d m = _mm256_set1_pd(start);
+    Index k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256 lines = _mm256_loadu_ps(parts + 2 * k);
+        const __m256d l0 = _mm256_cvtps_pd(_mm256_castps256_ps128(lines));
+        const __m256d l1 = _mm256_cvtps_pd(_mm256_extractf128_ps(lines, 1));
+        m = _mm256_max_pd(_mm256_hadd_pd(_mm256_mul_pd(l0, l0), _mm256_mul_pd(l1, l1)), m);
+    }
+    done = k;
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, m);
+    double best = start;
+    for (const double x : lanes)
+        best = x > best ? x : best;
+    return best;
+}
+
+// The same eight lines at a time (done: n less its last n mod 8).
+__attribute__((target("avx512f"))) double LargestNormAvx512(const float* parts, Index n,
+                                                            Index& done, double start) {
+    __m512d m = _mm512_set1_pd(start);
+    const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i odds = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+    Index k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m512d l0 = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(parts + 2 * k));
+        const __m512d l1 = _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(parts + 2 * k + 8));
+        const __m512d q0 = _mm512_mul_pd(l0, l0);
+        const __m512d q1 = _mm512_mul_pd(l1, l1);
+        const __m512d norms = _mm512_add_pd(_mm512_permutex2var_pd(q0, evens, q1),
+                                            _mm512_permutex2var_pd(q0, odds, q1));
+        m = _mm512_maskz_max_pd(0xFF, norms, m);
+    }
+    done = k;
+    alignas(64) double lanes[8];
+    _mm512_store_pd(lanes, m);
+    double best = start;
+    for (const double x : lanes)
+        best = x > best ? x : best;
+    return best;
+}
 #endif
+
+// The magnitude of line k as FindPeaks forms it: the products and the sum
+// in double (float parts squared cannot overflow a double: no hypot
+// needed), the root rounded to float.
+float LineMagnitude(const float* parts, Index k) {
+    const double re = parts[2 * k], im = parts[2 * k + 1];
+    return static_cast<float>(std::sqrt(re * re + im * im));
+}
+
+// The magnitudes of the lines 0 .. n − 1 into a, each LineMagnitude.
+void Magnitudes(const float* parts, float* a, Index n) {
+    Index k = 0;
+#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx512)
+        k = MagnitudesAvx512(parts, a, n);
+    if (avx2)
+        k += MagnitudesAvx2(parts + 2 * k, a + k, n - k);
+#endif
+    // Two lines at a time: the same products, sum, root and rounding to
+    // float, in the vector lanes.
+    for (; k + 2 <= n; k += 2) {
+        const __m128 two = _mm_loadu_ps(parts + 2 * k);
+        const __m128d l0 = _mm_cvtps_pd(two);
+        const __m128d l1 = _mm_cvtps_pd(_mm_movehl_ps(two, two));
+        const __m128d q0 = _mm_mul_pd(l0, l0);
+        const __m128d q1 = _mm_mul_pd(l1, l1);
+        const __m128d norms = _mm_add_pd(_mm_unpacklo_pd(q0, q1), _mm_unpackhi_pd(q0, q1));
+        _mm_storel_pi(reinterpret_cast<__m64*>(a + k), _mm_cvtpd_ps(_mm_sqrt_pd(norms)));
+    }
+#endif
+    for (; k < n; ++k)
+        a[k] = LineMagnitude(parts, k);
+}
+
+// The largest magnitude of the lines 0 .. n − 1 as the search's block
+// maximum takes it: from the smallest normal float, a magnitude replaces the
+// largest only when greater (magnitudes that are not numbers are passed
+// over). Formed from the largest squared magnitude with one root: the root
+// rounded to float never decreases as its argument grows, so the root of
+// the largest square is the largest root, equal roots of different squares
+// included; a line that is not a number has a square that is none.
+float LargestMagnitude(const float* parts, Index n) {
+    double norm = 0.0;
+    Index k = 0;
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx512)
+        norm = LargestNormAvx512(parts, n, k, norm);
+    else if (avx2)
+        norm = LargestNormAvx2(parts, n, k, norm);
+#endif
+    for (; k < n; ++k) {
+        const double re = parts[2 * k], im = parts[2 * k + 1];
+        const double x = re * re + im * im;
+        norm = x > norm ? x : norm;
+    }
+    const auto root = static_cast<float>(std::sqrt(norm));
+    const float smallest = std::numeric_limits<float>::min();
+    return root > smallest ? root : smallest;
+}
 
 // Products and quotients are formed wider than the stored floats.
 using Wide = long double;
@@ -82,47 +194,71 @@ constexpr Index kBlock = 256;
 // The magnitudes with the largest value of each block of kBlock of them, so
 // that the maximum of a range reads the blocks it covers in whole and only
 // the lines of the blocks cut at its ends; the same value and index as
-// MaxInRange over the magnitudes.
+// MaxInRange over the magnitudes. The block maxima come from one sweep over
+// the squared magnitudes; a block's magnitudes are formed (with their roots)
+// only when the search first reads one of them.
 class BlockMaxima {
 public:
-    BlockMaxima(std::vector<float>& a, std::vector<float>& maxima) : a_(a), maxima_(maxima) {
-        const auto n = static_cast<Index>(a_.size());
-        maxima_.resize(static_cast<std::size_t>((n + kBlock - 1) / kBlock));
+    BlockMaxima(const float* parts, Index n, std::vector<float>& a, std::vector<float>& maxima,
+                std::vector<unsigned char>& formed)
+        : parts_(parts), n_(n), a_(a), maxima_(maxima), formed_(formed) {
+        const auto blocks = static_cast<std::size_t>((n + kBlock - 1) / kBlock);
+        a_.resize(static_cast<std::size_t>(n));
+        maxima_.resize(blocks);
+        formed_.assign(blocks, 0);
         for (Index b = 0; b * kBlock < n; ++b)
-            Refresh(b);
+            maxima_[static_cast<std::size_t>(b)] =
+                LargestMagnitude(parts_ + 2 * b * kBlock, std::min(kBlock, n - b * kBlock));
+    }
+
+    // The magnitude of line k, formed with its block when not yet.
+    float& At(Index k) {
+        Form(k / kBlock);
+        return a_[static_cast<std::size_t>(k)];
     }
 
     // a[from] .. a[to - 1] become level; the blocks they touch are measured again.
     void Fill(Index from, Index to, float level) {
         if (from >= to)
             return;
+        FormLines(from, to);
         std::fill(a_.begin() + from, a_.begin() + to, level);
         for (Index b = from / kBlock; b <= (to - 1) / kBlock; ++b)
             Refresh(b);
     }
 
-    float Max(Index start, Index n, unsigned& at) const {
-        const Index end = std::min(static_cast<Index>(a_.size()), start + n);
+    float Max(Index start, Index n, unsigned& at) {
+        const Index end = std::min(n_, start + n);
         const Index firstWhole = (start + kBlock - 1) / kBlock;
         const Index endWhole = end / kBlock;
-        if (firstWhole >= endWhole)
+        if (firstWhole >= endWhole) {
+            FormLines(start, end);
             return MaxInRange(a_, static_cast<unsigned>(start), static_cast<unsigned>(n), at);
+        }
+        FormLines(start, firstWhole * kBlock);
         unsigned headAt = 0;
         float best = MaxInRange(a_, static_cast<unsigned>(start),
                                 static_cast<unsigned>(firstWhole * kBlock - start), headAt);
         at = headAt;
+        // The first block whose maximum is above all before it and the
+        // head's: the first block that holds the largest block maximum, when
+        // that is above the head's (block maxima are numbers).
         Index bestBlock = -1;
-        for (Index b = firstWhole; b < endWhole; ++b)
-            if (maxima_[static_cast<std::size_t>(b)] > best) {
-                best = maxima_[static_cast<std::size_t>(b)];
-                bestBlock = b;
-            }
+        const float top = LargestOf(maxima_.data() + firstWhole, endWhole - firstWhole);
+        if (top > best) {
+            best = top;
+            bestBlock = firstWhole;
+            while (!(maxima_[static_cast<std::size_t>(bestBlock)] == top))
+                ++bestBlock;
+        }
         if (bestBlock >= 0) {
+            Form(bestBlock);
             Index i = bestBlock * kBlock;
             while (!(a_[static_cast<std::size_t>(i)] == best))
                 ++i;
             at = static_cast<unsigned>(i);
         }
+        FormLines(endWhole * kBlock, end);
         unsigned tailAt = 0;
         const float tail = MaxInRange(a_, static_cast<unsigned>(endWhole * kBlock),
                                       static_cast<unsigned>(end - endWhole * kBlock), tailAt);
@@ -134,6 +270,46 @@ public:
     }
 
 private:
+    // The largest of n numbers (n > 0), in the vector lanes with four
+    // independent maxima.
+    static float LargestOf(const float* v, Index n) {
+        float best = v[0];
+        Index i = 0;
+#if defined(__SSE2__)
+        if (n >= 16) {
+            __m128 m[4];
+            for (__m128& x : m)
+                x = _mm_set1_ps(best);
+            for (; i + 16 <= n; i += 16)
+                for (int k = 0; k < 4; ++k)
+                    m[k] = _mm_max_ps(_mm_loadu_ps(v + i + 4 * k), m[k]);
+            alignas(16) float lanes[4];
+            _mm_store_ps(lanes, _mm_max_ps(_mm_max_ps(m[0], m[1]), _mm_max_ps(m[2], m[3])));
+            for (const float x : lanes)
+                best = x > best ? x : best;
+        }
+#endif
+        for (; i < n; ++i)
+            best = v[i] > best ? v[i] : best;
+        return best;
+    }
+
+    void Form(Index b) {
+        unsigned char& formed = formed_[static_cast<std::size_t>(b)];
+        if (formed)
+            return;
+        formed = 1;
+        const Index start = b * kBlock;
+        Magnitudes(parts_ + 2 * start, a_.data() + start, std::min(kBlock, n_ - start));
+    }
+
+    // The blocks of the lines from .. to − 1 formed.
+    void FormLines(Index from, Index to) {
+        if (from < to)
+            for (Index b = from / kBlock; b <= (to - 1) / kBlock; ++b)
+                Form(b);
+    }
+
     // The block's largest value as MaxInRange gives it (its index is not
     // kept): from the smallest normal float, a value replaces the largest
     // only when greater, so values that are not numbers are passed over.
@@ -157,8 +333,11 @@ private:
         maxima_[static_cast<std::size_t>(b)] = best;
     }
 
+    const float* parts_;
+    Index n_;
     std::vector<float>& a_;
     std::vector<float>& maxima_;
+    std::vector<unsigned char>& formed_;
 };
 
 } // namespace
@@ -190,40 +369,9 @@ void FindPeaks(const DataSetT<float>& data, double fromHz, double toHz, double v
         return;
     const auto first = static_cast<Index>(lo);
     const auto n = static_cast<Index>(hi - lo);
-    const auto lines = data.Points();
-    std::vector<float>& a = scratch.magnitudes;
-    a.resize(static_cast<std::size_t>(n));
-    Index k = 0;
-#if defined(__SSE2__)
-    // Two lines at a time: the same products, sum, root and rounding to
-    // float as the loop below, in the vector lanes.
-    const float* parts = reinterpret_cast<const float*>(lines.data() + first);
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx512)
-        k = MagnitudesAvx512(parts, a.data(), n);
-    if (avx2)
-        k += MagnitudesAvx2(parts + 2 * k, a.data() + k, n - k);
-#endif
-    for (; k + 2 <= n; k += 2) {
-        const __m128 two = _mm_loadu_ps(parts + 2 * k);
-        const __m128d l0 = _mm_cvtps_pd(two);
-        const __m128d l1 = _mm_cvtps_pd(_mm_movehl_ps(two, two));
-        const __m128d q0 = _mm_mul_pd(l0, l0);
-        const __m128d q1 = _mm_mul_pd(l1, l1);
-        const __m128d norms = _mm_add_pd(_mm_unpacklo_pd(q0, q1), _mm_unpackhi_pd(q0, q1));
-        _mm_storel_pi(reinterpret_cast<__m64*>(a.data() + k), _mm_cvtpd_ps(_mm_sqrt_pd(norms)));
-    }
-#endif
-    for (; k < n; ++k) {
-        // Float parts squared cannot overflow a double: no hypot needed.
-        const std::complex<float> v = lines[static_cast<std::size_t>(first + k)];
-        const double re = v.real(), im = v.imag();
-        a[static_cast<std::size_t>(k)] = static_cast<float>(std::sqrt(re * re + im * im));
-    }
-    BlockMaxima maxima(a, scratch.blockMaxima);
-    auto at = [&a](Index k) -> float& { return a[static_cast<std::size_t>(k)]; };
+    const float* parts = reinterpret_cast<const float*>(data.Points().data() + first);
+    BlockMaxima maxima(parts, n, scratch.magnitudes, scratch.blockMaxima, scratch.formedBlocks);
+    auto at = [&maxima](Index k) -> float& { return maxima.At(k); };
     auto lineHz = [first, df](Wide line) { return Narrow((static_cast<Wide>(first) + line) * df); };
 
     const bool halfValue = mode == kPeakSearchHalfValue;

@@ -45,10 +45,12 @@ enum : int { kPeakSearchOff = 0, kPeakSearchNormal = 1, kPeakSearchHalfValue = 2
 
 // Buffers a search works in, kept by a caller that searches again and again
 // so that a search allocates nothing once they have grown to the band: the
-// band's magnitudes, the largest of each block of them, and the records found.
+// band's magnitudes, the largest of each block of them, which blocks have
+// their magnitudes formed, and the records found.
 struct PeakSearchScratchT {
     std::vector<float> magnitudes;
     std::vector<float> blockMaxima;
+    std::vector<unsigned char> formedBlocks;
     std::vector<FoundPeakT> found;
 };
 

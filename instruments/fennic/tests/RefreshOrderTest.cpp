@@ -431,4 +431,91 @@ TEST(RefreshOrder, PeaksEqualThoseOfScanningEveryLine) {
     }
 }
 
+// Bit for bit the same records (edges that are not numbers included).
+void ExpectSamePeakBits(const std::vector<FoundPeakT>& a, const std::vector<FoundPeakT>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(bits(a[k].frequency), bits(b[k].frequency)) << "peak " << k;
+        EXPECT_EQ(bits(a[k].amplitude), bits(b[k].amplitude)) << "peak " << k;
+        EXPECT_EQ(bits(a[k].lowerEdge), bits(b[k].lowerEdge)) << "peak " << k;
+        EXPECT_EQ(bits(a[k].upperEdge), bits(b[k].upperEdge)) << "peak " << k;
+    }
+}
+
+// The search takes each block's largest magnitude from its largest squared
+// magnitude and forms a block's magnitudes only when it reads them. Lines
+// whose squares differ but whose roots round to the same float must still
+// leave the first of the equal maxima as the peak (a comparison of squares
+// would take the later, larger square); lines that are not numbers,
+// infinities, zeros and values below the smallest normal float must give
+// the block maxima of the magnitudes themselves.
+TEST(RefreshOrder, PeaksFromSquaredBlockMaximaEqualThoseOfScanningEveryLine) {
+    // 1 + 2^-26 and 1 + 2^-25 as squares: their roots round to 1.
+    const std::complex<float> one{1.0f, 0.0f};
+    const std::complex<float> oneWider{1.0f, std::ldexp(1.0f, -13)};
+    const std::complex<float> oneWidest{1.0f, std::ldexp(1.0f, -12.5f) * 0.99f};
+    ASSERT_EQ(static_cast<float>(std::sqrt(1.0 + std::ldexp(1.0, -26))), 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    struct Case {
+        int mode;
+        double valley, sea, from, to;
+        bool interpolate;
+        unsigned maxPeaks;
+    };
+    const double spacing = 0.5;
+    const Case cases[] = {
+        {kPeakSearchNormal, 10, 5, 0, 8192, false, 20},
+        {kPeakSearchNormal, 1, 0, 100.25, 3000, false, 50},
+        {kPeakSearchNormal, 0, 0, 0, 8192, false, 200},
+        {kPeakSearchHalfValue, 50, 5, 0, 8192, true, 20},
+        {kPeakSearchHalfValue, 3, 0, 127.5, 4000, true, 40},
+    };
+    PeakSearchScratchT scratch;
+    for (std::uint32_t seed : {4u, 5u}) {
+        for (int variant = 0; variant < 4; ++variant) {
+            DataSetT<float> data(spacing, 16384);
+            Fill(data, seed);
+            const auto points = data.Points();
+            // Equal roots of different squares: within one block, in the
+            // block after (the larger square later), and across a band's
+            // first line.
+            points[3000] = variant == 1 ? oneWidest : one;
+            points[3001] = oneWider;
+            points[3300] = oneWidest;
+            points[3600] = one;
+            points[199] = oneWider;
+            points[201] = one;
+            if (variant >= 2) {
+                // A block of lines that are not numbers, one with an
+                // infinity beside them, a block of zeros and one below the
+                // smallest normal float.
+                for (std::size_t i = 4096; i < 4352; ++i)
+                    points[i] = {nan, 0.0f};
+                for (std::size_t i = 4352; i < 4608; ++i)
+                    points[i] = {0.0f, -0.0f};
+                for (std::size_t i = 4608; i < 4864; ++i)
+                    points[i] = {tiny, tiny};
+                points[5000] = {0.0f, nan};
+            }
+            if (variant == 3)
+                points[6000] = {-inf, 1.0f};
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " variant " << variant
+                                                << " band " << c.from << ".." << c.to << " mode "
+                                                << c.mode);
+                std::vector<FoundPeakT> plain, kept;
+                LinearFindPeaks(data, c.from, c.to, c.valley, c.sea, plain, c.mode,
+                                c.interpolate, c.maxPeaks);
+                ASSERT_FALSE(plain.empty());
+                FindPeaks(data, c.from, c.to, c.valley, c.sea, kept, c.mode, c.interpolate,
+                          c.maxPeaks, scratch);
+                ExpectSamePeakBits(kept, plain);
+            }
+        }
+    }
+}
+
 } // namespace
