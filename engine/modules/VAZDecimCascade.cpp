@@ -1,6 +1,7 @@
 #include "VAZDecimCascade.h"
 
 #include "Dsp.h"
+#include "DspDecimate.h"
 #include "VAZAutoConnect.h"
 
 #include <algorithm>
@@ -101,52 +102,28 @@ double StageMagnitude(const FirTpStageT& s, int length, double r) {
     return std::abs(sum);
 }
 
-// count outputs of one stage, output c from x[c * factor, + length). The
-// outputs are computed kWays at a time: their sums are independent, so they
-// overlap instead of waiting on one chain of additions, and each output still
-// adds its terms in the same order.
-void FilterStage(const FirTpStageT& s, int length, const double* x, double* y, int count) {
-    constexpr int kWays = 4;
+// count outputs of one stage, output c from x[c * factor, + length), each
+// adding its terms in the order of the plain loop. Halving stages split the
+// values they read into even and odd ones (split: room for both halves), so
+// that the outputs run side by side in vector lanes.
+void FilterStage(const FirTpStageT& s, int length, const double* x, double* y, int count,
+                 double* split) {
+    if (count <= 0)
+        return;
     const int f = s.downFactor;
     const double* taps = s.taps;
-    int c = 0;
-    if (IsHalfBand(s)) {
-        const int half = (s.numTaps - 1) / 2;
-        const int centre = (length - 1) / 2;
-        for (; c + kWays <= count; c += kWays) {
-            const double* w = x + static_cast<std::ptrdiff_t>(c) * f;
-            double sum[kWays];
-            for (int k = 0; k < kWays; ++k)
-                sum[k] = 0.5 * w[k * f + centre];
-            for (int i = 0; i < half; ++i) {
-                const double t = taps[i];
-                for (int k = 0; k < kWays; ++k)
-                    sum[k] += t * (w[k * f + 2 * i] + w[k * f + length - 1 - 2 * i]);
-            }
-            for (int k = 0; k < kWays; ++k)
-                y[c + k] = sum[k];
-        }
-        for (; c < count; ++c) {
-            const double* w = x + static_cast<std::ptrdiff_t>(c) * f;
-            double sum = 0.5 * w[centre];
-            for (int i = 0; i < half; ++i)
-                sum += taps[i] * (w[2 * i] + w[length - 1 - 2 * i]);
-            y[c] = sum;
-        }
+    if (f == kHalving) {
+        const int used = 2 * (count - 1) + length;
+        double* even = split;
+        double* odd = split + (used + 1) / 2;
+        DspSplitEvenOdd(x, used, even, odd);
+        if (IsHalfBand(s))
+            DspHalfBandDecimate2(taps, (s.numTaps - 1) / 2, even, odd, y, count);
+        else
+            DspFirDecimate2(taps, length, even, odd, y, count);
         return;
     }
-    for (; c + kWays <= count; c += kWays) {
-        const double* w = x + static_cast<std::ptrdiff_t>(c) * f;
-        double sum[kWays] = {};
-        for (int i = 0; i < length; ++i) {
-            const double t = taps[i];
-            for (int k = 0; k < kWays; ++k)
-                sum[k] += t * w[k * f + i];
-        }
-        for (int k = 0; k < kWays; ++k)
-            y[c + k] = sum[k];
-    }
-    for (; c < count; ++c) {
+    for (int c = 0; c < count; ++c) {
         const double* w = x + static_cast<std::ptrdiff_t>(c) * f;
         double sum = 0.0;
         for (int i = 0; i < length; ++i)
@@ -372,8 +349,11 @@ int TVRTPFIRd::SignalProcessing() {
         }
         const double* x = cur.buffer;
         double* y = next.buffer != nullptr ? next.buffer + next.fill : nullptr;
-        if (y != nullptr)
-            FilterStage(s, length, x, y, count);
+        if (y != nullptr) {
+            if (splitBuffer.size() < static_cast<std::size_t>(a) + 1)
+                splitBuffer.resize(static_cast<std::size_t>(a) + 1);
+            FilterStage(s, length, x, y, count, splitBuffer.data());
+        }
         const int consumed = count * f;
         const int kept = a - consumed;
         if (kept > 0 && consumed > 0)
