@@ -4,6 +4,7 @@ namespace {
 
 typedef double V2 __attribute__((vector_size(16)));
 typedef double V4 __attribute__((vector_size(32)));
+typedef double V8 __attribute__((vector_size(64)));
 
 // Unaligned access to vectors of doubles (the same vector type, alignment
 // of one double); no function takes or returns a vector by value, which would
@@ -14,6 +15,9 @@ template <> struct Unaligned<V2> {
 };
 template <> struct Unaligned<V4> {
     typedef double T __attribute__((vector_size(32), aligned(8), may_alias));
+};
+template <> struct Unaligned<V8> {
+    typedef double T __attribute__((vector_size(64), aligned(8), may_alias));
 };
 #define PX_LOAD(V, p) (*reinterpret_cast<const typename Unaligned<V>::T*>(p))
 #define PX_STORE(V, p, v) (*reinterpret_cast<typename Unaligned<V>::T*>(p) = (v))
@@ -100,6 +104,11 @@ __attribute__((target("avx"))) void HalfBandAvx(const double* taps, int half, co
                                                 const double* odd, double* y, int count) {
     HalfBand<V4>(taps, half, even, odd, y, count);
 }
+__attribute__((target("avx512f"))) void HalfBandAvx512(const double* taps, int half,
+                                                       const double* even, const double* odd,
+                                                       double* y, int count) {
+    HalfBand<V8>(taps, half, even, odd, y, count);
+}
 void FullSse(const double* taps, int length, const double* even, const double* odd, double* y,
              int count) {
     Full<V2>(taps, length, even, odd, y, count);
@@ -109,14 +118,16 @@ __attribute__((target("avx"))) void FullAvx(const double* taps, int length, cons
     Full<V4>(taps, length, even, odd, y, count);
 }
 
-// Four-lane vectors serve the AVX-512 machines too: the sums are short.
+// Four-lane vectors serve the full taps on AVX-512 machines too: those
+// stages are short.
 bool Wide(DspGroupKernel kernel) {
     return kernel != DspGroupKernel::Sse;
 }
 
-} // namespace
-
-void DspSplitEvenOdd(const double* x, int n, double* even, double* odd) {
+// Split on the kernel's machine (the compiler picks the shuffles).
+template <int>
+__attribute__((always_inline)) inline void Split(const double* __restrict x, int n,
+                                                 double* __restrict even, double* __restrict odd) {
     const int pairs = n / 2;
     for (int k = 0; k < pairs; ++k) {
         even[k] = x[2 * k];
@@ -125,10 +136,28 @@ void DspSplitEvenOdd(const double* x, int n, double* even, double* odd) {
     if (n % 2 != 0)
         even[pairs] = x[n - 1];
 }
+void SplitSse(const double* x, int n, double* even, double* odd) {
+    Split<0>(x, n, even, odd);
+}
+__attribute__((target("avx2"))) void SplitAvx(const double* x, int n, double* even, double* odd) {
+    Split<1>(x, n, even, odd);
+}
+
+} // namespace
+
+void DspSplitEvenOdd(const double* x, int n, double* even, double* odd) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        SplitAvx(x, n, even, odd);
+    else
+        SplitSse(x, n, even, odd);
+}
 
 void DspHalfBandDecimate2On(DspGroupKernel kernel, const double* taps, int half, const double* even,
                             const double* odd, double* y, int count) {
-    if (Wide(kernel))
+    if (kernel == DspGroupKernel::Avx512)
+        HalfBandAvx512(taps, half, even, odd, y, count);
+    else if (Wide(kernel))
         HalfBandAvx(taps, half, even, odd, y, count);
     else
         HalfBandSse(taps, half, even, odd, y, count);
