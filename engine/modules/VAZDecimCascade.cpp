@@ -102,11 +102,37 @@ double StageMagnitude(const FirTpStageT& s, int length, double r) {
     return std::abs(sum);
 }
 
+// The values a stage reads: those it holds, then (for the first stage,
+// which takes the input without copying it in first) the new block.
+struct StageInputT {
+    const double* held;
+    int heldCount;
+    const double* block;
+};
+
+// used values of a stage's input (held first, the block after) into their
+// even and odd ones.
+void SplitInput(const StageInputT& x, int used, double* even, double* odd) {
+    const int fromHeld = std::min(x.heldCount, used);
+    DspSplitEvenOdd(x.held, fromHeld, even, odd);
+    const int rest = used - fromHeld;
+    if (rest <= 0)
+        return;
+    const int h = x.heldCount;
+    if (h % 2 == 0) {
+        DspSplitEvenOdd(x.block, rest, even + h / 2, odd + h / 2);
+    } else {
+        odd[h / 2] = x.block[0];
+        DspSplitEvenOdd(x.block + 1, rest - 1, even + (h + 1) / 2, odd + (h + 1) / 2);
+    }
+}
+
 // count outputs of one stage, output c from x[c * factor, + length), each
 // adding its terms in the order of the plain loop. Halving stages split the
 // values they read into even and odd ones (split: room for both halves), so
-// that the outputs run side by side in vector lanes.
-void FilterStage(const FirTpStageT& s, int length, const double* x, double* y, int count,
+// that the outputs run side by side in vector lanes; only they take a block
+// apart from the held values.
+void FilterStage(const FirTpStageT& s, int length, const StageInputT& x, double* y, int count,
                  double* split) {
     if (count <= 0)
         return;
@@ -116,7 +142,7 @@ void FilterStage(const FirTpStageT& s, int length, const double* x, double* y, i
         const int used = 2 * (count - 1) + length;
         double* even = split;
         double* odd = split + (used + 1) / 2;
-        DspSplitEvenOdd(x, used, even, odd);
+        SplitInput(x, used, even, odd);
         if (IsHalfBand(s))
             DspHalfBandDecimate2(taps, (s.numTaps - 1) / 2, even, odd, y, count);
         else
@@ -124,7 +150,7 @@ void FilterStage(const FirTpStageT& s, int length, const double* x, double* y, i
         return;
     }
     for (int c = 0; c < count; ++c) {
-        const double* w = x + static_cast<std::ptrdiff_t>(c) * f;
+        const double* w = x.held + static_cast<std::ptrdiff_t>(c) * f;
         double sum = 0.0;
         for (int i = 0; i < length; ++i)
             sum += taps[i] * w[i];
@@ -313,7 +339,10 @@ int TVRTPFIRd::SignalProcessing() {
     if (k > 0 && n > sizedFrameLength)
         SizeStages(n, true);
 
-    // The input joins the first stage (or, without stages, the output).
+    // The input joins the first stage (or, without stages, the output); a
+    // halving first stage reads it where it is and keeps what it still needs.
+    const double* block = nullptr;
+    int blockCount = 0;
     if (k == 0) {
         n = std::min(n, terminalRoom);
         if (terminal.buffer != nullptr && in != nullptr)
@@ -325,11 +354,15 @@ int TVRTPFIRd::SignalProcessing() {
         StageRecordT& first = records[0];
         if (first.fill + n > first.capacity)
             SizeStages(sizedFrameLength + n, true);
-        if (in != nullptr)
+        if (in != nullptr && first.stage->downFactor == kHalving) {
+            block = in;
+            blockCount = static_cast<int>(n);
+        } else if (in != nullptr)
             dspdCopy(in, first.buffer + first.fill, static_cast<int>(n));
         else
             dspdSet(0.0, first.buffer + first.fill, static_cast<int>(n));
-        first.fill += static_cast<int>(n);
+        if (block == nullptr)
+            first.fill += static_cast<int>(n);
     }
 
     for (int j = 0; j < k; ++j) {
@@ -338,7 +371,9 @@ int TVRTPFIRd::SignalProcessing() {
         const FirTpStageT& s = *cur.stage;
         const int f = s.downFactor;
         const int length = StageLength(s);
-        const int a = cur.fill;
+        const int held = cur.fill;
+        const int fresh = j == 0 ? blockCount : 0;
+        const int a = held + fresh;
         int count = a >= length ? (a - length) / f + 1 : 0;
         if (j + 1 == k) {
             // The output buffer cannot grow; what does not fit waits.
@@ -347,7 +382,7 @@ int TVRTPFIRd::SignalProcessing() {
             while (static_cast<unsigned int>(next.fill + count) > next.capacity)
                 SizeStages(sizedFrameLength * 2, true);
         }
-        const double* x = cur.buffer;
+        const StageInputT x{cur.buffer, held, j == 0 ? block : nullptr};
         double* y = next.buffer != nullptr ? next.buffer + next.fill : nullptr;
         if (y != nullptr) {
             if (splitBuffer.size() < static_cast<std::size_t>(a) + 1)
@@ -356,8 +391,18 @@ int TVRTPFIRd::SignalProcessing() {
         }
         const int consumed = count * f;
         const int kept = a - consumed;
-        if (kept > 0 && consumed > 0)
-            std::memmove(cur.buffer, cur.buffer + consumed, sizeof(double) * kept);
+        if (fresh == 0) {
+            if (kept > 0 && consumed > 0)
+                std::memmove(cur.buffer, cur.buffer + consumed, sizeof(double) * kept);
+        } else if (consumed >= held) {
+            // Only values of the block stay.
+            std::memcpy(cur.buffer, block + (consumed - held), sizeof(double) * kept);
+        } else {
+            // Held values from consumed on stay, then the whole block.
+            if (consumed > 0)
+                std::memmove(cur.buffer, cur.buffer + consumed, sizeof(double) * (held - consumed));
+            std::memcpy(cur.buffer + (held - consumed), block, sizeof(double) * fresh);
+        }
         cur.fill = kept;
         next.fill += count;
     }
