@@ -1,6 +1,7 @@
 #include "VAZDecimCascade.h"
 
 #include "Dsp.h"
+#include "DspDecimate.h"
 #include "VAZAutoConnect.h"
 
 #include <algorithm>
@@ -101,53 +102,55 @@ double StageMagnitude(const FirTpStageT& s, int length, double r) {
     return std::abs(sum);
 }
 
-// count outputs of one stage, output c from x[c * factor, + length). The
-// outputs are computed kWays at a time: their sums are independent, so they
-// overlap instead of waiting on one chain of additions, and each output still
-// adds its terms in the same order.
-void FilterStage(const FirTpStageT& s, int length, const double* x, double* y, int count) {
-    constexpr int kWays = 4;
+// The values a stage reads: those it holds, then (for the first stage,
+// which takes the input without copying it in first) the new block.
+struct StageInputT {
+    const double* held;
+    int heldCount;
+    const double* block;
+};
+
+// used values of a stage's input (held first, the block after) into their
+// even and odd ones.
+void SplitInput(const StageInputT& x, int used, double* even, double* odd) {
+    const int fromHeld = std::min(x.heldCount, used);
+    DspSplitEvenOdd(x.held, fromHeld, even, odd);
+    const int rest = used - fromHeld;
+    if (rest <= 0)
+        return;
+    const int h = x.heldCount;
+    if (h % 2 == 0) {
+        DspSplitEvenOdd(x.block, rest, even + h / 2, odd + h / 2);
+    } else {
+        odd[h / 2] = x.block[0];
+        DspSplitEvenOdd(x.block + 1, rest - 1, even + (h + 1) / 2, odd + (h + 1) / 2);
+    }
+}
+
+// count outputs of one stage, output c from x[c * factor, + length), each
+// adding its terms in the order of the plain loop. Halving stages split the
+// values they read into even and odd ones (split: room for both halves), so
+// that the outputs run side by side in vector lanes; only they take a block
+// apart from the held values.
+void FilterStage(const FirTpStageT& s, int length, const StageInputT& x, double* y, int count,
+                 double* split) {
+    if (count <= 0)
+        return;
     const int f = s.downFactor;
     const double* taps = s.taps;
-    int c = 0;
-    if (IsHalfBand(s)) {
-        const int half = (s.numTaps - 1) / 2;
-        const int centre = (length - 1) / 2;
-        for (; c + kWays <= count; c += kWays) {
-            const double* w = x + static_cast<std::ptrdiff_t>(c) * f;
-            double sum[kWays];
-            for (int k = 0; k < kWays; ++k)
-                sum[k] = 0.5 * w[k * f + centre];
-            for (int i = 0; i < half; ++i) {
-                const double t = taps[i];
-                for (int k = 0; k < kWays; ++k)
-                    sum[k] += t * (w[k * f + 2 * i] + w[k * f + length - 1 - 2 * i]);
-            }
-            for (int k = 0; k < kWays; ++k)
-                y[c + k] = sum[k];
-        }
-        for (; c < count; ++c) {
-            const double* w = x + static_cast<std::ptrdiff_t>(c) * f;
-            double sum = 0.5 * w[centre];
-            for (int i = 0; i < half; ++i)
-                sum += taps[i] * (w[2 * i] + w[length - 1 - 2 * i]);
-            y[c] = sum;
-        }
+    if (f == kHalving) {
+        const int used = 2 * (count - 1) + length;
+        double* even = split;
+        double* odd = split + (used + 1) / 2;
+        SplitInput(x, used, even, odd);
+        if (IsHalfBand(s))
+            DspHalfBandDecimate2(taps, (s.numTaps - 1) / 2, even, odd, y, count);
+        else
+            DspFirDecimate2(taps, length, even, odd, y, count);
         return;
     }
-    for (; c + kWays <= count; c += kWays) {
-        const double* w = x + static_cast<std::ptrdiff_t>(c) * f;
-        double sum[kWays] = {};
-        for (int i = 0; i < length; ++i) {
-            const double t = taps[i];
-            for (int k = 0; k < kWays; ++k)
-                sum[k] += t * w[k * f + i];
-        }
-        for (int k = 0; k < kWays; ++k)
-            y[c + k] = sum[k];
-    }
-    for (; c < count; ++c) {
-        const double* w = x + static_cast<std::ptrdiff_t>(c) * f;
+    for (int c = 0; c < count; ++c) {
+        const double* w = x.held + static_cast<std::ptrdiff_t>(c) * f;
         double sum = 0.0;
         for (int i = 0; i < length; ++i)
             sum += taps[i] * w[i];
@@ -336,7 +339,10 @@ int TVRTPFIRd::SignalProcessing() {
     if (k > 0 && n > sizedFrameLength)
         SizeStages(n, true);
 
-    // The input joins the first stage (or, without stages, the output).
+    // The input joins the first stage (or, without stages, the output); a
+    // halving first stage reads it where it is and keeps what it still needs.
+    const double* block = nullptr;
+    int blockCount = 0;
     if (k == 0) {
         n = std::min(n, terminalRoom);
         if (terminal.buffer != nullptr && in != nullptr)
@@ -348,11 +354,15 @@ int TVRTPFIRd::SignalProcessing() {
         StageRecordT& first = records[0];
         if (first.fill + n > first.capacity)
             SizeStages(sizedFrameLength + n, true);
-        if (in != nullptr)
+        if (in != nullptr && first.stage->downFactor == kHalving) {
+            block = in;
+            blockCount = static_cast<int>(n);
+        } else if (in != nullptr)
             dspdCopy(in, first.buffer + first.fill, static_cast<int>(n));
         else
             dspdSet(0.0, first.buffer + first.fill, static_cast<int>(n));
-        first.fill += static_cast<int>(n);
+        if (block == nullptr)
+            first.fill += static_cast<int>(n);
     }
 
     for (int j = 0; j < k; ++j) {
@@ -361,7 +371,9 @@ int TVRTPFIRd::SignalProcessing() {
         const FirTpStageT& s = *cur.stage;
         const int f = s.downFactor;
         const int length = StageLength(s);
-        const int a = cur.fill;
+        const int held = cur.fill;
+        const int fresh = j == 0 ? blockCount : 0;
+        const int a = held + fresh;
         int count = a >= length ? (a - length) / f + 1 : 0;
         if (j + 1 == k) {
             // The output buffer cannot grow; what does not fit waits.
@@ -370,14 +382,27 @@ int TVRTPFIRd::SignalProcessing() {
             while (static_cast<unsigned int>(next.fill + count) > next.capacity)
                 SizeStages(sizedFrameLength * 2, true);
         }
-        const double* x = cur.buffer;
+        const StageInputT x{cur.buffer, held, j == 0 ? block : nullptr};
         double* y = next.buffer != nullptr ? next.buffer + next.fill : nullptr;
-        if (y != nullptr)
-            FilterStage(s, length, x, y, count);
+        if (y != nullptr) {
+            if (splitBuffer.size() < static_cast<std::size_t>(a) + 1)
+                splitBuffer.resize(static_cast<std::size_t>(a) + 1);
+            FilterStage(s, length, x, y, count, splitBuffer.data());
+        }
         const int consumed = count * f;
         const int kept = a - consumed;
-        if (kept > 0 && consumed > 0)
-            std::memmove(cur.buffer, cur.buffer + consumed, sizeof(double) * kept);
+        if (fresh == 0) {
+            if (kept > 0 && consumed > 0)
+                std::memmove(cur.buffer, cur.buffer + consumed, sizeof(double) * kept);
+        } else if (consumed >= held) {
+            // Only values of the block stay.
+            std::memcpy(cur.buffer, block + (consumed - held), sizeof(double) * kept);
+        } else {
+            // Held values from consumed on stay, then the whole block.
+            if (consumed > 0)
+                std::memmove(cur.buffer, cur.buffer + consumed, sizeof(double) * (held - consumed));
+            std::memcpy(cur.buffer + (held - consumed), block, sizeof(double) * fresh);
+        }
         cur.fill = kept;
         next.fill += count;
     }

@@ -86,6 +86,8 @@ private:
 
     StageRecordT records[kMaxStages + 1];
     std::unique_ptr<double[]> workBuffer;
+    // A stage's input split into its even and odd values.
+    std::vector<double> splitBuffer;
     // The input block length the stage buffers were sized for.
     unsigned int sizedFrameLength = 0;
     // The parent's rate the cascade was built for.

@@ -45,6 +45,32 @@ template <class T> const T* ParentValues(VAZModule& module, int len, int& n) {
                                           static_cast<unsigned int>(std::max(len, 0)), n);
 }
 
+// The running sum's step over n floats: the oldest values leave, the newest
+// enter and take their place in the history. One body per machine width;
+// every float gets the same two operations in the same order.
+__attribute__((always_inline)) inline void SumStepBody(float* __restrict sum,
+                                                       float* __restrict oldest,
+                                                       const float* __restrict newest, int n) {
+    for (int i = 0; i < n; ++i) {
+        sum[i] = (sum[i] - oldest[i]) + newest[i];
+        oldest[i] = newest[i];
+    }
+}
+void SumStepSse(float* sum, float* oldest, const float* newest, int n) {
+    SumStepBody(sum, oldest, newest, n);
+}
+__attribute__((target("avx2"))) void SumStepAvx(float* sum, float* oldest, const float* newest,
+                                                int n) {
+    SumStepBody(sum, oldest, newest, n);
+}
+void SumStep(float* sum, float* oldest, const float* newest, int n) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        SumStepAvx(sum, oldest, newest, n);
+    else
+        SumStepSse(sum, oldest, newest, n);
+}
+
 template <class T>
 int ConnectAverage(T*& module, VAZModule* parent, unsigned int type, int averageNumber) {
     return VAZFactory::Matched(
@@ -163,14 +189,9 @@ template <class T> int VAZMovingMean<T>::SignalProcessing() {
         // takes its place in the history, all in one pass. Complex values
         // add part by part, so they run as pairs of floats (which vectorises).
         constexpr int kParts = static_cast<int>(sizeof(T) / sizeof(float));
-        float* __restrict oldest =
-            reinterpret_cast<float*>(History[static_cast<std::size_t>(Slot)].data());
-        float* __restrict sum = reinterpret_cast<float*>(y);
-        const float* __restrict newest = reinterpret_cast<const float*>(x);
-        for (int i = 0; i < kParts * n; ++i) {
-            sum[i] = (sum[i] - oldest[i]) + newest[i];
-            oldest[i] = newest[i];
-        }
+        SumStep(reinterpret_cast<float*>(y),
+                reinterpret_cast<float*>(History[static_cast<std::size_t>(Slot)].data()),
+                reinterpret_cast<const float*>(x), kParts * n);
     }
     Slot = (Slot + 1) % k;
     SetOBNumValuesAvailable(static_cast<unsigned int>(n));
