@@ -51,6 +51,9 @@ std::int64_t DesktopEditBlink(bool toggle);
 bool DesktopEditKey(TEdit& edit, std::uint16_t key, TShiftState shift);
 void DesktopEditPress(TEdit& edit, int x, TShiftState shift);
 void DesktopEditDrag(TEdit& edit, int x);
+// DesktopControls.cpp: what a press does inside trees, page controls and
+// category panels.
+void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, bool doubled);
 
 namespace {
 
@@ -648,6 +651,9 @@ private:
             if (e.clicks >= 2)
                 shift << ssDouble;
             doubled_ = e.clicks >= 2 && button == mbLeft;
+            DesktopControlsPress(target, button, at.X - o.X, at.Y - o.Y, doubled_);
+            if (Gone(target) || capture_ != target)
+                return;
             target->MouseDown(button, shift, at.X - o.X, at.Y - o.Y);
             if (capture_ == target && doubled_)
                 target->DblClick();

@@ -1,0 +1,47 @@
+// What a press of the mouse does inside the platform's own controls on the
+// desktop, before their mouse handlers run, as the system's controls do it
+// themselves: a tree selects the node pressed on and folds or unfolds it at
+// its button (or on a double click), a page control shows the page of the
+// tab pressed on, a category panel folds or opens at its header. Headless,
+// the same happens only when the caller asks for it (UserSelectTab,
+// SetSelected, SetCollapsed...).
+#include "CategoryPanels.h"
+#include "ComCtrls.h"
+
+void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, bool doubled) {
+    if (auto* tree = dynamic_cast<TTreeView*>(target)) {
+        // The scroll bars are the tree's own.
+        if (!tree->ItemsRect().Contains(TPoint{x, y}))
+            return;
+        if (button != mbLeft && !(button == mbRight && tree->RightClickSelect))
+            return;
+        TTreeNode* node = tree->GetNodeAt(x, y);
+        if (!node)
+            return;
+        const THitTests hit = tree->GetHitTestInfoAt(x, y);
+        if (button == mbLeft && hit.Contains(htOnButton)) {
+            if (node->HasChildren())
+                node->SetExpanded(!node->Expanded());
+            return;
+        }
+        if (!hit.Contains(htOnItem))
+            return;
+        tree->SetSelected(node);
+        if (button == mbLeft && doubled && node->HasChildren() && tree->Selected() == node)
+            node->SetExpanded(!node->Expanded());
+        return;
+    }
+    if (auto* pages = dynamic_cast<TPageControl*>(target)) {
+        if (button != mbLeft)
+            return;
+        const int tab = pages->IndexOfTabAt(x, y);
+        if (tab >= 0)
+            pages->UserSelectTab(tab);
+        return;
+    }
+    if (auto* panel = dynamic_cast<TCategoryPanel*>(target)) {
+        if (button == mbLeft && y >= 0 && y < panel->HeaderHeight())
+            panel->SetCollapsed(!panel->Collapsed());
+        return;
+    }
+}
