@@ -54,6 +54,9 @@ void DesktopEditDrag(TEdit& edit, int x);
 // DesktopControls.cpp: what a press does inside trees, page controls and
 // category panels.
 void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, bool doubled);
+// DesktopScreen.cpp: Screen tells the display's size while the desktop runs.
+void DesktopScreenStart();
+void DesktopScreenStop();
 
 namespace {
 
@@ -928,6 +931,7 @@ bool TDesktop::Start() {
         return false;
     }
     SDL_StartTextInput();
+    DesktopScreenStart();
     DesktopEditStart();
     g_desktop = new DesktopT;
     FormDisplay = g_desktop;
@@ -946,6 +950,7 @@ void TDesktop::Stop() {
     DesktopEditStop();
     delete g_desktop;
     g_desktop = nullptr;
+    DesktopScreenStop();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
