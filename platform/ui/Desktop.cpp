@@ -54,6 +54,8 @@ void DesktopEditDrag(TEdit& edit, int x);
 // DesktopControls.cpp: what a press does inside trees, page controls and
 // category panels.
 void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, bool doubled);
+void DesktopControlsFocus(TWinControl* control);
+void DesktopControlsTyped(TWinControl* target, char16_t ch);
 // DesktopScreen.cpp: Screen tells the display's size while the desktop runs.
 void DesktopScreenStart();
 void DesktopScreenStop();
@@ -642,7 +644,7 @@ private:
                 for (TControl* c = target; c && c != form; c = c->Parent())
                     if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->TabStop) {
                         if (wc->CanFocus())
-                            wc->SetFocus();
+                            DesktopControlsFocus(wc);
                         break;
                     }
                 if (capture_ != target)
@@ -751,7 +753,7 @@ private:
             size_t i = static_cast<size_t>(it - stops.begin());
             next = forward ? (i + 1) % n : (i + n - 1) % n;
         }
-        stops[next]->SetFocus();
+        DesktopControlsFocus(stops[next]);
     }
 
     void KeyDown(const SDL_KeyboardEvent& e) {
@@ -796,8 +798,11 @@ private:
                       : key == VK_RETURN ? u'\r'
                       : key == VK_ESCAPE ? u'\x1b'
                                          : 0;
-        if (ch)
+        if (ch) {
             target->KeyPress(ch);
+            if (!Gone(target) && !Gone(form) && form->ActiveControl() == target)
+                DesktopControlsTyped(target, ch);
+        }
     }
 
     static void EditKey(TEdit& edit, std::uint16_t key) {
@@ -863,6 +868,7 @@ private:
             if (Gone(target) || Gone(form) ||
                 form->ActiveControl() != (target == form ? nullptr : target))
                 return;
+            DesktopControlsTyped(target, ch);
         }
     }
 

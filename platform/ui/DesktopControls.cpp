@@ -5,8 +5,12 @@
 // tab pressed on, a category panel folds or opens at its header. Headless,
 // the same happens only when the caller asks for it (UserSelectTab,
 // SetSelected, SetCollapsed...).
+//
+// Focus and typing: a control that keeps its own text (TDesktopTypingTarget)
+// hears of the focus coming and going and of each character typed.
 #include "CategoryPanels.h"
 #include "ComCtrls.h"
+#include "DesktopTyping.h"
 
 void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, bool doubled) {
     if (auto* tree = dynamic_cast<TTreeView*>(target)) {
@@ -44,4 +48,23 @@ void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, b
             panel->SetCollapsed(!panel->Collapsed());
         return;
     }
+}
+
+// Moves the focus to the control as a click or Tab does.
+void DesktopControlsFocus(TWinControl* control) {
+    TForm* form = GetParentForm(control);
+    TWinControl* old = form ? form->ActiveControl() : nullptr;
+    if (old != control) {
+        if (auto* leaving = dynamic_cast<TDesktopTypingTarget*>(old))
+            leaving->DesktopFocusLeaving();
+        if (auto* entering = dynamic_cast<TDesktopTypingTarget*>(control))
+            entering->DesktopFocusEntered();
+    }
+    control->SetFocus();
+}
+
+// A character that the target's KeyPress let through.
+void DesktopControlsTyped(TWinControl* target, char16_t ch) {
+    if (auto* typing = dynamic_cast<TDesktopTypingTarget*>(target); typing && ch)
+        typing->DesktopTyped(ch);
 }
