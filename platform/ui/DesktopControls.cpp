@@ -2,7 +2,8 @@
 // desktop, before their mouse handlers run, as the system's controls do it
 // themselves: a tree selects the node pressed on and folds or unfolds it at
 // its button (or on a double click), a page control shows the page of the
-// tab pressed on, a category panel folds or opens at its header. Headless,
+// tab pressed on, a category panel folds or opens at its header, a tree
+// list's check box cell is ticked or cleared. Headless,
 // the same happens only when the caller asks for it (UserSelectTab,
 // SetSelected, SetCollapsed...).
 //
@@ -11,6 +12,7 @@
 #include "CategoryPanels.h"
 #include "ComCtrls.h"
 #include "DesktopTyping.h"
+#include "TreeList.h"
 
 void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, bool doubled) {
     if (auto* tree = dynamic_cast<TTreeView*>(target)) {
@@ -41,6 +43,14 @@ void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, b
         const int tab = pages->IndexOfTabAt(x, y);
         if (tab >= 0)
             pages->UserSelectTab(tab);
+        return;
+    }
+    if (auto* list = dynamic_cast<TcxTreeList*>(target)) {
+        if (button != mbLeft)
+            return;
+        const TcxTreeListHitTest hit = list->HitTest(x, y);
+        if (hit.HitNode && hit.HitColumn && hit.HitColumn->Kind == ckCheckBox)
+            list->UserToggle(hit.HitNode, hit.HitColumn);
         return;
     }
     if (auto* panel = dynamic_cast<TCategoryPanel*>(target)) {

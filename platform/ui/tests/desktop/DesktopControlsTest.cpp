@@ -7,6 +7,7 @@
 #include "Desktop.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
+#include "TreeList.h"
 #include "XServer.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,48 @@ TEST_F(DesktopControlsTest, AClickOnACategoryHeaderFoldsAndOpensThePanel) {
     Settle();
     EXPECT_FALSE(top->Collapsed());
     EXPECT_EQ(folds, 1);
+}
+
+TEST_F(DesktopControlsTest, AClickOnATreeListsCheckBoxCellTicksOrClearsIt) {
+    auto* list = PlaceControl<TcxTreeList>(form_, form_, "Decay", 10, 10, 360, 200);
+    TcxTreeListColumn* name = list->CreateColumn();
+    name->Width = 120;
+    TcxTreeListColumn* show = list->CreateColumn();
+    show->Kind = ckCheckBox;
+    show->Width = 60;
+    TcxTreeListColumn* fixed = list->CreateColumn();
+    fixed->Kind = ckCheckBox;
+    fixed->ReadOnly = true;
+    fixed->Width = 60;
+    TcxTreeListNode* rows[2] = {list->Add(), list->Add()};
+    for (TcxTreeListNode* row : rows) {
+        row->SetValues(0, "Kanal");
+        row->SetValues(1, 1);
+        row->SetValues(2, 1);
+    }
+    int changed = 0;
+    show->OnEditValueChanged = [&](TObject*) { ++changed; };
+    ShowAndDraw();
+    auto clickCell = [&](TcxTreeListNode* row, TcxTreeListColumn* column) {
+        const TRect r = list->CellRect(row, column);
+        ClickAt(list, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    };
+
+    clickCell(rows[1], show);
+    ASSERT_TRUE(Settled([&] { return rows[1]->Values(1).AsInteger() == 0; })) << "not cleared";
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(rows[0]->Values(1).AsInteger(), 1);
+    EXPECT_EQ(list->FocusedNode(), rows[1]);
+    clickCell(rows[1], show);
+    ASSERT_TRUE(Settled([&] { return rows[1]->Values(1).AsInteger() == 1; })) << "not ticked";
+    EXPECT_EQ(changed, 2);
+    // A read-only check box and a text cell stay as they are.
+    clickCell(rows[0], fixed);
+    clickCell(rows[0], name);
+    Settle();
+    EXPECT_EQ(rows[0]->Values(2).AsInteger(), 1);
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(list->FocusedNode(), rows[0]);
 }
 
 } // namespace
