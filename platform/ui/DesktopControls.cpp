@@ -3,7 +3,8 @@
 // themselves: a tree selects the node pressed on and folds or unfolds it at
 // its button (or on a double click), a page control shows the page of the
 // tab pressed on, a category panel folds or opens at its header, a tree
-// list's check box cell is ticked or cleared. Headless,
+// list's check box cell is ticked or cleared, a grid makes the cell pressed
+// on its current one. Headless,
 // the same happens only when the caller asks for it (UserSelectTab,
 // SetSelected, SetCollapsed...).
 //
@@ -12,6 +13,7 @@
 #include "CategoryPanels.h"
 #include "ComCtrls.h"
 #include "DesktopTyping.h"
+#include "Grids.h"
 #include "TreeList.h"
 
 void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, bool doubled) {
@@ -43,6 +45,13 @@ void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, b
         const int tab = pages->IndexOfTabAt(x, y);
         if (tab >= 0)
             pages->UserSelectTab(tab);
+        return;
+    }
+    if (auto* grid = dynamic_cast<TDrawGrid*>(target)) {
+        int col = -1, row = -1;
+        grid->MouseToCell(x, y, col, row);
+        if (button == mbLeft && col >= 0 && row >= 0)
+            grid->UserPressCell(col, row);
         return;
     }
     if (auto* list = dynamic_cast<TcxTreeList*>(target)) {

@@ -6,6 +6,7 @@
 #include "ComCtrls.h"
 #include "Desktop.h"
 #include "ExtCtrls.h"
+#include "Grids.h"
 #include "StdCtrls.h"
 #include "TreeList.h"
 #include "XServer.h"
@@ -269,6 +270,35 @@ TEST_F(DesktopControlsTest, AClickOnATreeListsCheckBoxCellTicksOrClearsIt) {
     EXPECT_EQ(rows[0]->Values(2).AsInteger(), 1);
     EXPECT_EQ(changed, 2);
     EXPECT_EQ(list->FocusedNode(), rows[0]);
+}
+
+TEST_F(DesktopControlsTest, AClickOnAGridCellMakesItTheCurrentCellOnce) {
+    auto* grid = PlaceControl<TStringGrid>(form_, form_, "Limits", 10, 10, 340, 160);
+    grid->SetColCount(4);
+    grid->SetRowCount(4);
+    int asked = 0, clicks = 0;
+    grid->OnSelectCell = [&](TObject*, int col, int row, bool& can) {
+        ++asked;
+        can = !(col == 3 && row == 1);
+    };
+    grid->OnClick = [&](TObject*) { ++clicks; };
+    ShowAndDraw();
+    auto clickCell = [&](int col, int row) {
+        const TRect r = grid->CellRect(col, row);
+        ClickAt(grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    };
+
+    clickCell(2, 3);
+    ASSERT_TRUE(Settled([&] { return grid->Col() == 2 && grid->Row() == 3; }))
+        << "current cell " << grid->Col() << ", " << grid->Row();
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(Settled([&] { return clicks == 1; }));
+    // A refused cell and a fixed one leave the current cell; OnClick runs.
+    clickCell(3, 1);
+    clickCell(0, 2);
+    ASSERT_TRUE(Settled([&] { return clicks == 3; }));
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 3);
 }
 
 } // namespace
