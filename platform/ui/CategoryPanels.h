@@ -25,6 +25,9 @@ public:
     void Expand() { SetCollapsed(false); }
     // The height the panel has when open, whether or not it is open now.
     int ExpandedHeight() const { return expandedHeight_; }
+    // The header's height (the group's, else 24); a press there folds or
+    // opens the panel on the desktop.
+    int HeaderHeight() const;
 
     // A height set while the panel is folded is kept for when it opens.
     void SetBounds(int left, int top, int width, int height) override;
@@ -40,7 +43,6 @@ protected:
     TRect AlignRect() const override;
 
 private:
-    int HeaderHeight() const;
     bool collapsed_ = false;
     int expandedHeight_ = 0;
 };

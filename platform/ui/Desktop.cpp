@@ -51,6 +51,14 @@ std::int64_t DesktopEditBlink(bool toggle);
 bool DesktopEditKey(TEdit& edit, std::uint16_t key, TShiftState shift);
 void DesktopEditPress(TEdit& edit, int x, TShiftState shift);
 void DesktopEditDrag(TEdit& edit, int x);
+// DesktopControls.cpp: what a press does inside trees, page controls and
+// category panels.
+void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, bool doubled);
+void DesktopControlsFocus(TWinControl* control);
+void DesktopControlsTyped(TWinControl* target, char16_t ch);
+// DesktopScreen.cpp: Screen tells the display's size while the desktop runs.
+void DesktopScreenStart();
+void DesktopScreenStop();
 
 namespace {
 
@@ -636,7 +644,7 @@ private:
                 for (TControl* c = target; c && c != form; c = c->Parent())
                     if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->TabStop) {
                         if (wc->CanFocus())
-                            wc->SetFocus();
+                            DesktopControlsFocus(wc);
                         break;
                     }
                 if (capture_ != target)
@@ -648,6 +656,9 @@ private:
             if (e.clicks >= 2)
                 shift << ssDouble;
             doubled_ = e.clicks >= 2 && button == mbLeft;
+            DesktopControlsPress(target, button, at.X - o.X, at.Y - o.Y, doubled_);
+            if (Gone(target) || capture_ != target)
+                return;
             target->MouseDown(button, shift, at.X - o.X, at.Y - o.Y);
             if (capture_ == target && doubled_)
                 target->DblClick();
@@ -742,7 +753,7 @@ private:
             size_t i = static_cast<size_t>(it - stops.begin());
             next = forward ? (i + 1) % n : (i + n - 1) % n;
         }
-        stops[next]->SetFocus();
+        DesktopControlsFocus(stops[next]);
     }
 
     void KeyDown(const SDL_KeyboardEvent& e) {
@@ -787,8 +798,11 @@ private:
                       : key == VK_RETURN ? u'\r'
                       : key == VK_ESCAPE ? u'\x1b'
                                          : 0;
-        if (ch)
+        if (ch) {
             target->KeyPress(ch);
+            if (!Gone(target) && !Gone(form) && form->ActiveControl() == target)
+                DesktopControlsTyped(target, ch);
+        }
     }
 
     static void EditKey(TEdit& edit, std::uint16_t key) {
@@ -854,6 +868,7 @@ private:
             if (Gone(target) || Gone(form) ||
                 form->ActiveControl() != (target == form ? nullptr : target))
                 return;
+            DesktopControlsTyped(target, ch);
         }
     }
 
@@ -922,6 +937,7 @@ bool TDesktop::Start() {
         return false;
     }
     SDL_StartTextInput();
+    DesktopScreenStart();
     DesktopEditStart();
     g_desktop = new DesktopT;
     FormDisplay = g_desktop;
@@ -940,6 +956,7 @@ void TDesktop::Stop() {
     DesktopEditStop();
     delete g_desktop;
     g_desktop = nullptr;
+    DesktopScreenStop();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }

@@ -199,6 +199,13 @@ TGridCoord TDrawGrid::MouseCoord(int x, int y) const {
 void TDrawGrid::UserSelectCell(int col, int row) {
     if (!Enabled())
         return;
+    UserPressCell(col, row);
+    Click();
+}
+
+void TDrawGrid::UserPressCell(int col, int row) {
+    if (!Enabled())
+        return;
     if (InGrid(col, row) && col >= fixedCols_ && row >= fixedRows_)
         MoveCurrent(col, row);
     const bool fixedClick =
@@ -206,7 +213,6 @@ void TDrawGrid::UserSelectCell(int col, int row) {
                              (col < fixedCols_ && Options.Contains(goFixedColClick)));
     if (fixedClick && OnFixedCellClick && !Destroying())
         OnFixedCellClick(this, col, row);
-    Click();
 }
 
 bool TDrawGrid::UserEditCell(int col, int row, const UnicodeString& text) {

@@ -122,6 +122,9 @@ public:
     // the click reaches the grid. A cell of a fixed row (with goFixedRowClick)
     // or of a fixed column (with goFixedColClick) runs OnFixedCellClick first.
     void UserSelectCell(int col, int row);
+    // The same without OnClick: what a press of the mouse on the cell does
+    // on the desktop, whose click then runs OnClick.
+    void UserPressCell(int col, int row);
     // The user edits a cell (needs goEditing, not in a fixed row or column):
     // it becomes current, the editor takes its text (OnGetEditText), and the
     // typed text is stored (OnSetEditText). False when refused.

@@ -215,6 +215,36 @@ void VAzNumEdit::UserExit() {
         Fire(OnExit);
 }
 
+void VAzNumEdit::DesktopFocusEntered() {
+    enterValue_ = value_;
+    SelectAll();
+}
+
+void VAzNumEdit::DesktopTyped(char16_t ch) {
+    if (!Enabled() || Destroying())
+        return;
+    std::u16string text(text_.c_str(), static_cast<size_t>(text_.Length()));
+    size_t start = std::min(static_cast<size_t>(std::max(selStart_, 0)), text.size());
+    size_t length = std::min(static_cast<size_t>(std::max(selLength_, 0)), text.size() - start);
+    if (ch == u'\b') {
+        if (length == 0 && start > 0) {
+            --start;
+            length = 1;
+        }
+        text.erase(start, length);
+    } else {
+        text.replace(start, length, 1, ch);
+        ++start;
+    }
+    UserSetsText(UnicodeString(text));
+    selStart_ = static_cast<int>(std::min(start, static_cast<size_t>(text_.Length())));
+    selLength_ = 0;
+}
+
+void VAzNumEdit::DesktopFocusLeaving() {
+    Commit();
+}
+
 void VAzNumEdit::KeyPress(char16_t& key) {
     TWinControl::KeyPress(key);
     const char16_t sep = UserFormatSettings().DecimalSeparator;

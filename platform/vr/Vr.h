@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "DesktopTyping.h"
 #include "StdCtrls.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@
 // number is clamped and shown in the edit's format, anything else gives the
 // last committed value back. Escape restores the value the field had when the
 // user entered it.
-class VAzNumEdit : public TWinControl {
+class VAzNumEdit : public TWinControl, public TDesktopTypingTarget {
 public:
     explicit VAzNumEdit(TComponent* AOwner);
     UnicodeString ClassName() const override { return "VAzNumEdit"; }
@@ -77,6 +78,13 @@ public:
     void UserTypes(const UnicodeString& text);
     void UserKey(std::uint16_t key, TShiftState shift = TShiftState());
     void UserExit();
+
+    // On the desktop: the focus coming selects the whole text (and is the
+    // user's entering), a character replaces the selection or goes in at the
+    // caret (backspace takes the one before it), the focus leaving commits.
+    void DesktopFocusEntered() override;
+    void DesktopTyped(char16_t ch) override;
+    void DesktopFocusLeaving() override;
 
     // Keeps digits, one sign, the decimal separator (a '.' or ',' typed
     // becomes it), 'E'/'e' and backspace; drops other characters.
