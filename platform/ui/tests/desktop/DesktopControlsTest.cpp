@@ -4,111 +4,24 @@
 // category panels by their headers.
 #include "CategoryPanels.h"
 #include "ComCtrls.h"
-#include "Desktop.h"
+#include "DesktopFixture.h"
 #include "ExtCtrls.h"
 #include "Grids.h"
 #include "StdCtrls.h"
 #include "TreeList.h"
-#include "XServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <dlfcn.h>
 #include <functional>
 #include <thread>
 
 namespace {
 
-class DesktopControlsTest : public ::testing::Test {
+class DesktopControlsTest : public DesktopFormTestT {
 protected:
-    static void SetUpTestSuite() {
-        // As the desktop tests do: the X libraries stay loaded after SDL
-        // quits, so what they keep stays theirs for the leak check.
-        for (const char* lib :
-             {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-              "libXfixes.so.3", "libXss.so.1", "libxkbcommon.so.0", "libdbus-1.so.3"})
-            dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-        try {
-            server_ = new XServerT;
-        } catch (const std::exception& e) {
-            failure_ = e.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(server_) << failure_;
-        ASSERT_TRUE(TDesktop::Start()) << "the desktop did not open on " << server_->Display();
-        form_ = new TForm(nullptr);
-        form_->SetName("ControlsProbe");
-        form_->SetCaption("Messplatz Bedienelemente");
-        form_->SetBounds(40, 30, 400, 300);
-    }
-    void TearDown() override {
-        delete form_;
-        TDesktop::Stop();
-    }
-
-    static bool Settled(const std::function<bool()>& done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < until) {
-            ProcessMessages();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ProcessMessages();
-        return done();
-    }
-    static void Settle() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-        while (std::chrono::steady_clock::now() < until) {
-            ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    void ShowAndDraw() {
-        form_->Show();
-        ASSERT_NE(TDesktop::WindowId(form_), 0u);
-        ASSERT_TRUE(Settled([this] { return TDesktop::DrawCount(form_) > 0; }));
-        ASSERT_EQ(RunXCommand("xdotool windowfocus --sync " + Id() + " 2>&1"), "");
-    }
-    std::string Id() const { return std::to_string(TDesktop::WindowId(form_)); }
-    // Where a control's client point lies in the window.
-    TPoint InWindow(const TControl* control, int x, int y) const {
-        const TPoint c = control->ClientToScreen(TPoint{x, y});
-        const TPoint f = form_->ClientToScreen(TPoint{0, 0});
-        return TPoint{c.X - f.X, c.Y - f.Y};
-    }
-    void ClickAt(const TControl* control, int x, int y, int clicks = 1) {
-        const TPoint p = InWindow(control, x, y);
-        RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(p.X) + " " +
-                    std::to_string(p.Y) + " click --repeat " + std::to_string(clicks) +
-                    " --delay 60 1");
-    }
-    // A colour as the server's pixels hold it (0xRRGGBB).
-    static std::uint32_t Rgb(TColor c) {
-        const auto v = static_cast<std::uint32_t>(ColorToRGB(c));
-        return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-    }
-    std::uint32_t PixelAt(const TControl* control, int x, int y) const {
-        auto image = ReadXWindow(TDesktop::WindowId(form_));
-        if (!image)
-            return 0xFFFFFFFFu;
-        const TPoint p = InWindow(control, x, y);
-        return image->At(p.X, p.Y);
-    }
-
-    static XServerT* server_;
-    static std::string failure_;
-    TForm* form_ = nullptr;
+    DesktopControlsTest() : DesktopFormTestT("ControlsProbe", "Messplatz Bedienelemente") {}
 };
-
-XServerT* DesktopControlsTest::server_ = nullptr;
-std::string DesktopControlsTest::failure_;
 
 TEST_F(DesktopControlsTest, AClickSelectsATreeNodeAndItsButtonOrADoubleClickFoldsIt) {
     auto* tree = PlaceControl<TTreeView>(form_, form_, "Channels", 20, 20, 220, 200);
@@ -127,23 +40,23 @@ TEST_F(DesktopControlsTest, AClickSelectsATreeNodeAndItsButtonOrADoubleClickFold
 
     // A click on the third row's label selects it, and the row shows so.
     ClickAt(tree, label, 2 * row + row / 2);
-    ASSERT_TRUE(Settled([&] { return tree->Selected() == outputs; }))
+    ASSERT_TRUE(PumpUntil([&] { return tree->Selected() == outputs; }))
         << "selected: " << (tree->Selected() ? tree->Selected()->Text().ToUtf8() : "none");
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(tree->Focused());
     ASSERT_TRUE(
-        Settled([&] { return PixelAt(tree, tree->Indent + 1, 2 * row + 1) == Rgb(clHighlight); }));
+        PumpUntil([&] { return PixelAt(tree, tree->Indent + 1, 2 * row + 1) == PixelOf(clHighlight); }));
 
     // A click on the first node's button unfolds it and selects nothing.
     ClickAt(tree, tree->Indent / 2, row / 2);
-    ASSERT_TRUE(Settled([&] { return channels->Expanded(); })) << "not unfolded";
+    ASSERT_TRUE(PumpUntil([&] { return channels->Expanded(); })) << "not unfolded";
     EXPECT_EQ(tree->Selected(), outputs);
     ClickAt(tree, 2 * tree->Indent + 8, row + row / 2);
-    ASSERT_TRUE(Settled([&] { return tree->Selected() == first; }));
+    ASSERT_TRUE(PumpUntil([&] { return tree->Selected() == first; }));
 
     // A double click on a folded node's label unfolds it; its handler runs.
     ClickAt(tree, label, 3 * row + row / 2, 2);
-    ASSERT_TRUE(Settled([&] { return sensors->Expanded() && doubles == 1; }))
+    ASSERT_TRUE(PumpUntil([&] { return sensors->Expanded() && doubles == 1; }))
         << "expanded " << sensors->Expanded() << ", double clicks " << doubles;
     EXPECT_EQ(tree->Selected(), sensors);
 
@@ -180,10 +93,10 @@ TEST_F(DesktopControlsTest, AClickOnATabShowsItsPage) {
 
     const TRect third = pages->TabRect(2);
     ClickAt(pages, (third.Left + third.Right) / 2, (third.Top + third.Bottom) / 2);
-    ASSERT_TRUE(Settled([&] { return pages->ActivePage() == sheets[2]; })) << "page not shown";
+    ASSERT_TRUE(PumpUntil([&] { return pages->ActivePage() == sheets[2]; })) << "page not shown";
     EXPECT_EQ(changes, 1);
     const TPoint mid{pages->Width() / 2, pages->Height() / 2};
-    ASSERT_TRUE(Settled([&] { return PixelAt(pages, mid.X, mid.Y) == Rgb(clBlue); }));
+    ASSERT_TRUE(PumpUntil([&] { return PixelAt(pages, mid.X, mid.Y) == PixelOf(clBlue); }));
 
     // OnChanging may refuse the page.
     refuse = true;
@@ -214,16 +127,16 @@ TEST_F(DesktopControlsTest, AClickOnACategoryHeaderFoldsAndOpensThePanel) {
     const int nextTop = next->Top();
 
     ClickAt(top, 150, top->HeaderHeight() / 2);
-    ASSERT_TRUE(Settled([&] { return top->Collapsed(); })) << "not folded";
+    ASSERT_TRUE(PumpUntil([&] { return top->Collapsed(); })) << "not folded";
     EXPECT_EQ(folds, 1);
     EXPECT_LT(next->Top(), nextTop);
     ClickAt(top, 150, top->HeaderHeight() / 2);
-    ASSERT_TRUE(Settled([&] { return !top->Collapsed(); })) << "not opened";
+    ASSERT_TRUE(PumpUntil([&] { return !top->Collapsed(); })) << "not opened";
     EXPECT_EQ(opens, 1);
     EXPECT_EQ(next->Top(), nextTop);
     // A press below the header goes to what lies there, not to the fold.
     ClickAt(button, 40, 12);
-    ASSERT_TRUE(Settled([&] { return clicks == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
     ClickAt(top, 200, top->Height() - 10);
     Settle();
     EXPECT_FALSE(top->Collapsed());
@@ -256,12 +169,12 @@ TEST_F(DesktopControlsTest, AClickOnATreeListsCheckBoxCellTicksOrClearsIt) {
     };
 
     clickCell(rows[1], show);
-    ASSERT_TRUE(Settled([&] { return rows[1]->Values(1).AsInteger() == 0; })) << "not cleared";
+    ASSERT_TRUE(PumpUntil([&] { return rows[1]->Values(1).AsInteger() == 0; })) << "not cleared";
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(rows[0]->Values(1).AsInteger(), 1);
     EXPECT_EQ(list->FocusedNode(), rows[1]);
     clickCell(rows[1], show);
-    ASSERT_TRUE(Settled([&] { return rows[1]->Values(1).AsInteger() == 1; })) << "not ticked";
+    ASSERT_TRUE(PumpUntil([&] { return rows[1]->Values(1).AsInteger() == 1; })) << "not ticked";
     EXPECT_EQ(changed, 2);
     // A read-only check box and a text cell stay as they are.
     clickCell(rows[0], fixed);
@@ -289,14 +202,14 @@ TEST_F(DesktopControlsTest, AClickOnAGridCellMakesItTheCurrentCellOnce) {
     };
 
     clickCell(2, 3);
-    ASSERT_TRUE(Settled([&] { return grid->Col() == 2 && grid->Row() == 3; }))
+    ASSERT_TRUE(PumpUntil([&] { return grid->Col() == 2 && grid->Row() == 3; }))
         << "current cell " << grid->Col() << ", " << grid->Row();
     EXPECT_EQ(asked, 1);
-    ASSERT_TRUE(Settled([&] { return clicks == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
     // A refused cell and a fixed one leave the current cell; OnClick runs.
     clickCell(3, 1);
     clickCell(0, 2);
-    ASSERT_TRUE(Settled([&] { return clicks == 3; }));
+    ASSERT_TRUE(PumpUntil([&] { return clicks == 3; }));
     EXPECT_EQ(grid->Col(), 2);
     EXPECT_EQ(grid->Row(), 3);
 }

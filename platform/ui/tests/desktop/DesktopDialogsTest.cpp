@@ -1,16 +1,14 @@
 // The file, folder and colour dialogs as windows of our own controls on a
 // real X server, operated from outside with xdotool while the dialog's loop
 // runs; a scripted answer of the dialog service still comes first.
-#include "Desktop.h"
+#include "DesktopFixture.h"
 #include "Dialogs.h"
 #include "ListCtrls.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
-#include "XServer.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,14 +16,6 @@
 #include <vector>
 
 namespace {
-
-// As the desktop's own tests: the X libraries stay loaded for the leak check.
-void KeepXLibrariesLoadedForDialogs() {
-    for (const char* lib :
-         {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-          "libXfixes.so.3", "libXss.so.1", "libxkbcommon.so.0", "libdbus-1.so.3"})
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-}
 
 // The dialog form on screen, once its window holds a picture (or, when
 // drawn is false, as soon as it is shown).
@@ -81,7 +71,7 @@ private:
 };
 
 std::string Id(TForm& f) {
-    return std::to_string(TDesktop::WindowId(&f));
+    return WindowIdOf(&f);
 }
 
 template <class C> C* Part(TForm& f, const char* name) {
@@ -90,17 +80,8 @@ template <class C> C* Part(TForm& f, const char* name) {
     return c;
 }
 
-// The point (x, y) of a control in its form's window.
-TPoint InWindow(TForm& f, TControl* c, int x, int y) {
-    TPoint a = c->ClientToScreen(TPoint{x, y});
-    TPoint o = f.ClientToScreen(TPoint{0, 0});
-    return TPoint{a.X - o.X, a.Y - o.Y};
-}
-
 void ClickAt(TForm& f, TControl* c, int x, int y, int times = 1) {
-    TPoint p = InWindow(f, c, x, y);
-    RunXCommand("xdotool mousemove --window " + Id(f) + " " + std::to_string(p.X) + " " +
-                std::to_string(p.Y) + " click --repeat " + std::to_string(times) + " --delay 40 1");
+    ClickInWindow(&f, c, x, y, times, 40);
 }
 
 // A click on a list's row.
@@ -142,27 +123,16 @@ std::string Folder(TForm& f) {
     return label ? label->Caption().ToUtf8() : std::string();
 }
 
-class DesktopDialogsTest : public ::testing::Test {
+class DesktopDialogsTest : public DesktopSuiteT {
 protected:
-    static void SetUpTestSuite() {
-        KeepXLibrariesLoadedForDialogs();
-        try {
-            server_ = new XServerT;
-        } catch (const std::exception& e) {
-            failure_ = e.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(server_) << failure_;
-        ASSERT_TRUE(TDesktop::Start()) << "the desktop did not open on " << server_->Display();
+        DesktopSuiteT::SetUp();
+        if (HasFatalFailure())
+            return;
         DialogService().Reset();
     }
     void TearDown() override {
-        TDesktop::Stop();
+        DesktopSuiteT::TearDown();
         DialogService().Reset();
     }
     void MakeFile(const std::string& rel) {
@@ -170,13 +140,8 @@ protected:
         WriteFileBytes(dir_.file(rel), "1;2\n");
     }
 
-    static XServerT* server_;
-    static std::string failure_;
     TempDirT dir_{"pxdlg"};
 };
-
-XServerT* DesktopDialogsTest::server_ = nullptr;
-std::string DesktopDialogsTest::failure_;
 
 TEST_F(DesktopDialogsTest, ATypedPathAndEnterEnterAFolderAndChooseAFileOfTheFilter) {
     MakeFile("daten/messung.csv");
@@ -326,7 +291,7 @@ TEST_F(DesktopDialogsTest, AColourIsChosenFromTheGridAndTheEditsAndShown) {
                               if (!image)
                                   return false;
                               TPoint p =
-                                  InWindow(f, preview, preview->Width() / 2, preview->Height() / 2);
+                                  InWindow(&f, preview, preview->Width() / 2, preview->Height() / 2);
                               if (image->At(p.X, p.Y) != 0xFF0080u)
                                   return false;
                               shown = true;

@@ -2,14 +2,12 @@
 // with Shift and the mouse, Ctrl+A/C/X/V, and the clipboard shared with
 // another X program (testsupport/x11/clipboard.py through libX11).
 #include "Clipboard.h"
-#include "Desktop.h"
+#include "DesktopFixture.h"
 #include "StdCtrls.h"
-#include "XServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <dlfcn.h>
 #include <functional>
 #include <future>
 #include <string>
@@ -17,74 +15,27 @@
 
 namespace {
 
-// As the desktop's own tests: the X libraries stay loaded for the leak check.
-void KeepXLibrariesLoadedForEdits() {
-    for (const char* lib :
-         {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-          "libXfixes.so.3", "libXss.so.1", "libxkbcommon.so.0", "libdbus-1.so.3"})
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-}
-
-// A colour as the window's pixels hold it (0x00RRGGBB).
-std::uint32_t Pixel(TColor c) {
-    const auto v = static_cast<std::uint32_t>(ColorToRGB(c));
-    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-}
-
 std::string ClipboardScript() {
     return std::string("/usr/bin/python3 ") + PX_TESTSUPPORT_DIR + "/x11/clipboard.py";
 }
 
-class DesktopEditTest : public ::testing::Test {
+class DesktopEditTest : public DesktopFormTestT {
 protected:
-    static void SetUpTestSuite() {
-        KeepXLibrariesLoadedForEdits();
-        try {
-            server_ = new XServerT;
-        } catch (const std::exception& e) {
-            failure_ = e.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
+    DesktopEditTest() : DesktopFormTestT("EditProbe", "Eingaben", 40, 30, 400, 200) {}
     void SetUp() override {
-        ASSERT_TRUE(server_) << failure_;
         Clipboard()->Reset();
-        ASSERT_TRUE(TDesktop::Start()) << "the desktop did not open on " << server_->Display();
-        form_ = new TForm(nullptr);
-        form_->SetName("EditProbe");
-        form_->SetCaption("Eingaben");
-        form_->SetBounds(40, 30, 400, 200);
+        DesktopFormTestT::SetUp();
+        if (HasFatalFailure())
+            return;
         first_ = PlaceControl<TEdit>(form_, form_, "FirstEdit", 20, 30, 240, 24);
         second_ = PlaceControl<TEdit>(form_, form_, "SecondEdit", 20, 100, 240, 24);
-        form_->Show();
-        ASSERT_NE(TDesktop::WindowId(form_), 0u);
-        ASSERT_TRUE(PumpUntil([this] { return TDesktop::DrawCount(form_) > 0; }));
-        ASSERT_EQ(RunXCommand("xdotool windowfocus --sync " + Id() + " 2>&1"), "");
+        ShowAndDraw();
     }
     void TearDown() override {
-        delete form_;
-        TDesktop::Stop();
+        DesktopFormTestT::TearDown();
         Clipboard()->Reset();
     }
 
-    static bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < until) {
-            ProcessMessages();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ProcessMessages();
-        return done();
-    }
-    static void Settle() {
-        PumpUntil([] { return false; }, 150);
-    }
-    std::string Id() const { return std::to_string(TDesktop::WindowId(form_)); }
     // A click into the edit, at its left end, and the focus there.
     void ClickInto(TEdit* edit) {
         RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(edit->Left() + 4) +
@@ -109,37 +60,15 @@ protected:
         const int x = edit->Left() + 3 +
                       TextMeasurer::Instance().TextWidth(edit->Font(),
                                                          edit->Text().SubString(1, place));
-        const std::uint32_t want = Pixel(colour);
+        const std::uint32_t want = PixelOf(colour);
         for (int y = edit->Top() + 8; y < edit->Top() + 16; ++y)
             if ((picture.Data()[static_cast<size_t>(y) * picture.Width() + x] & 0xFFFFFF) != want)
                 return false;
         return true;
     }
-    // Whether the server's pixels of the window equal the form's picture.
-    ::testing::AssertionResult WindowShows(const TBitmap& picture) {
-        auto image = ReadXWindow(TDesktop::WindowId(form_));
-        if (!image)
-            return ::testing::AssertionFailure() << "xwd read no image";
-        if (image->Width != picture.Width() || image->Height != picture.Height())
-            return ::testing::AssertionFailure() << "window " << image->Width << "x"
-                                                 << image->Height;
-        for (int y = 0; y < image->Height; ++y)
-            for (int x = 0; x < image->Width; ++x)
-                if (image->At(x, y) !=
-                    (picture.Data()[static_cast<size_t>(y) * picture.Width() + x] & 0xFFFFFF))
-                    return ::testing::AssertionFailure() << "pixel " << x << "," << y;
-        return ::testing::AssertionSuccess();
-    }
-
-    static XServerT* server_;
-    static std::string failure_;
-    TForm* form_ = nullptr;
     TEdit* first_ = nullptr;
     TEdit* second_ = nullptr;
 };
-
-XServerT* DesktopEditTest::server_ = nullptr;
-std::string DesktopEditTest::failure_;
 
 TEST_F(DesktopEditTest, ShiftLeftSelectsCtrlCCopiesForOtherProgramsAndCtrlVPastesIt) {
     ClickInto(first_);
@@ -157,10 +86,10 @@ TEST_F(DesktopEditTest, ShiftLeftSelectsCtrlCCopiesForOtherProgramsAndCtrlVPaste
     for (int y = sel.Top; y < sel.Bottom; ++y)
         for (int x = sel.Left; x < sel.Right; ++x)
             highlighted += (picture.Data()[static_cast<size_t>(y) * picture.Width() + x] &
-                            0xFFFFFF) == Pixel(clHighlight);
+                            0xFFFFFF) == PixelOf(clHighlight);
     EXPECT_GT(highlighted, (sel.Right - sel.Left) * (sel.Bottom - sel.Top) / 2);
     form_->PaintTo(picture);
-    EXPECT_TRUE(WindowShows(picture));
+    EXPECT_TRUE(WindowShows(form_, picture));
 
     Keys("ctrl+c");
     EXPECT_EQ(Clipboard()->AsText(), "12");
@@ -227,7 +156,7 @@ TEST_F(DesktopEditTest, TheFocusedEditsCaretBlinksAtTheInsertPlaceAndHeadlessPic
         PumpUntil([] { return false; }, 60);
         TBitmap picture;
         form_->PaintTo(picture);
-        ASSERT_TRUE(WindowShows(picture));
+        ASSERT_TRUE(WindowShows(form_, picture));
         const bool caret = ColumnIs(picture, first_, 2, clBlue);
         (caret ? on : off) = true;
         if (caret) {
@@ -253,7 +182,7 @@ TEST_F(DesktopEditTest, TheFocusedEditsCaretBlinksAtTheInsertPlaceAndHeadlessPic
     EXPECT_TRUE(ColumnIs(headless, first_, 2, clWindow));
     int highlighted = 0;
     for (std::uint32_t p : headless.Data())
-        highlighted += (p & 0xFFFFFF) == Pixel(clHighlight);
+        highlighted += (p & 0xFFFFFF) == PixelOf(clHighlight);
     EXPECT_EQ(highlighted, 0);
 }
 

@@ -2,16 +2,14 @@
 // test's own). While a modal window's loop runs, a timer of the message loop
 // drives it from outside with xdotool and reads it back with xwininfo and
 // xwd.
-#include "Desktop.h"
+#include "DesktopFixture.h"
 #include "DesktopModal.h"
 #include "Dialogs.h"
 #include "StdCtrls.h"
-#include "XServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <dlfcn.h>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -22,15 +20,6 @@
 namespace modal_test {
 
 using Clock = std::chrono::steady_clock;
-
-// SDL loads the X libraries itself and unloads them when it quits; kept
-// loaded, what they keep is still theirs by name for the leak check.
-void KeepXLibrariesLoaded() {
-    for (const char* lib :
-         {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-          "libXfixes.so.3", "libXss.so.1", "libxkbcommon.so.0", "libdbus-1.so.3"})
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-}
 
 // Steps run one after the other from a timer of the message loop, so they
 // act while a modal window's own loop runs; a step returns true when it is
@@ -93,69 +82,41 @@ bool Drawn(const TForm* form) {
     return form && TDesktop::WindowId(form) != 0 && TDesktop::DrawCount(form) > 0;
 }
 
-std::string IdOf(const TForm* form) {
-    return std::to_string(TDesktop::WindowId(form));
-}
-
 // A click in the middle of the control, from outside.
 void ClickOn(const TForm* form, const TControl* control) {
-    const TPoint c = control->ClientToScreen(TPoint{control->Width() / 2, control->Height() / 2});
-    const TPoint f = form->ClientToScreen(TPoint{0, 0});
-    RunXCommand("xdotool mousemove --window " + IdOf(form) + " " + std::to_string(c.X - f.X) + " " +
-                std::to_string(c.Y - f.Y) + " click 1");
+    ClickInWindow(form, control, control->Width() / 2, control->Height() / 2);
 }
 
 // Gives the form's window the keyboard and presses the keys there.
 void KeysTo(const TForm* form, const std::string& keys) {
-    RunXCommand("xdotool windowfocus --sync " + IdOf(form) + " key " + keys);
+    RunXCommand("xdotool windowfocus --sync " + WindowIdOf(form) + " key " + keys);
 }
 
-class DesktopModalTest : public ::testing::Test {
+class DesktopModalTest : public DesktopFormTestT {
 protected:
-    static void SetUpTestSuite() {
-        KeepXLibrariesLoaded();
-        try {
-            server_ = new XServerT;
-        } catch (const std::exception& e) {
-            failure_ = e.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
+    DesktopModalTest() : DesktopFormTestT("", "Messplatz", 20, 20, 400, 300) {}
     void SetUp() override {
-        ASSERT_TRUE(server_) << failure_;
-        ASSERT_TRUE(TDesktop::Start()) << "the desktop did not open on " << server_->Display();
+        DesktopFormTestT::SetUp();
+        if (HasFatalFailure())
+            return;
         DialogService().Reset();
         DialogService().OnUnanswered = [this](const UnicodeString& line) {
             unanswered_.push_back(line.ToUtf8());
         };
-        main_ = new TForm(nullptr);
-        main_->SetCaption("Messplatz");
-        main_->SetBounds(20, 20, 400, 300);
-        mainButton_ = PlaceControl<TButton>(main_, main_, "MainButton", 40, 40, 120, 30, "Start");
+        mainButton_ = PlaceControl<TButton>(form_, form_, "MainButton", 40, 40, 120, 30, "Start");
         mainButton_->OnClick = [this](TObject*) { ++mainClicks_; };
-        main_->Show();
-        ASSERT_TRUE(PumpUntil([this] { return Drawn(main_); }));
+        form_->Show();
+        ASSERT_TRUE(PumpUntil([this] { return Drawn(form_); }));
     }
     void TearDown() override {
-        delete main_;
         DialogService().OnUnanswered = nullptr;
         DialogService().Reset();
-        TDesktop::Stop();
+        DesktopFormTestT::TearDown();
     }
 
     // Runs the message loop's rounds until the condition holds (at most
     // about six seconds, past the script's own limit).
-    static bool PumpUntil(const std::function<bool()>& done) {
-        auto until = Clock::now() + std::chrono::seconds(6);
-        while (!done() && Clock::now() < until) {
-            ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    }
+    static bool PumpUntil(const std::function<bool()>& done) { return ::PumpUntil(done, 6000); }
 
     // A dialog beside the main window, with OK (the default) and Cancel.
     struct DialogT {
@@ -175,16 +136,10 @@ protected:
         }
     };
 
-    static XServerT* server_;
-    static std::string failure_;
-    TForm* main_ = nullptr;
     TButton* mainButton_ = nullptr;
     int mainClicks_ = 0;
     std::vector<std::string> unanswered_;
 };
-
-XServerT* DesktopModalTest::server_ = nullptr;
-std::string DesktopModalTest::failure_;
 
 TEST_F(DesktopModalTest, ShowModalBlocksTheOtherWindowsAndReturnsTheButtonClicked) {
     DialogT dialog;
@@ -203,9 +158,9 @@ TEST_F(DesktopModalTest, ShowModalBlocksTheOtherWindowsAndReturnsTheButtonClicke
             return;
         script.reset(new ScriptT({[&] { return Drawn(&dialog.form); },
                                   [&] {
-                                      disabledWhileModal = DesktopFormDisabled(*main_);
-                                      ClickOn(main_, mainButton_);
-                                      KeysTo(main_, "Return");
+                                      disabledWhileModal = DesktopFormDisabled(*form_);
+                                      ClickOn(form_, mainButton_);
+                                      KeysTo(form_, "Return");
                                       return true;
                                   },
                                   ScriptT::Pause(250),
@@ -217,7 +172,7 @@ TEST_F(DesktopModalTest, ShowModalBlocksTheOtherWindowsAndReturnsTheButtonClicke
         result = dialog.form.ShowModal();
         returned = true;
     };
-    ClickOn(main_, mainButton_);
+    ClickOn(form_, mainButton_);
     ASSERT_TRUE(PumpUntil([&] { return returned; })) << "ShowModal did not return";
     EXPECT_FALSE(script->TimedOut());
     EXPECT_TRUE(script->Finished());
@@ -229,8 +184,8 @@ TEST_F(DesktopModalTest, ShowModalBlocksTheOtherWindowsAndReturnsTheButtonClicke
     EXPECT_TRUE(unanswered_.empty()) << unanswered_.front();
 
     // Afterwards the main window takes its clicks again.
-    EXPECT_FALSE(DesktopFormDisabled(*main_));
-    ClickOn(main_, mainButton_);
+    EXPECT_FALSE(DesktopFormDisabled(*form_));
+    ClickOn(form_, mainButton_);
     EXPECT_TRUE(PumpUntil([&] { return mainClicks_ == 2; })) << mainClicks_;
 }
 

@@ -1,78 +1,23 @@
 // Pop-up menus and dropped-down combo lists as windows of their own on a
 // real X server (Xvfb of the test's own), driven with xdotool.
-#include "Desktop.h"
+#include "DesktopFixture.h"
 #include "ExtCtrls.h"
 #include "ListCtrls.h"
 #include "Menus.h"
 #include "StdCtrls.h"
-#include "XServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <dlfcn.h>
 #include <functional>
 #include <thread>
 
 namespace {
 
-class DesktopPopupsTest : public ::testing::Test {
+class DesktopPopupsTest : public DesktopFormTestT {
 protected:
-    static void SetUpTestSuite() {
-        // As the desktop tests do: the X libraries stay loaded after SDL
-        // quits, so what they keep stays theirs for the leak check.
-        for (const char* lib :
-             {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-              "libXfixes.so.3", "libXss.so.1", "libxkbcommon.so.0", "libdbus-1.so.3"})
-            dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-        try {
-            server_ = new XServerT;
-        } catch (const std::exception& e) {
-            failure_ = e.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(server_) << failure_;
-        ASSERT_TRUE(TDesktop::Start()) << "the desktop did not open on " << server_->Display();
-        form_ = new TForm(nullptr);
-        form_->SetName("PopupProbe");
-        form_->SetCaption("Messplatz Menüs");
-        form_->SetBounds(40, 30, 400, 300);
-    }
-    void TearDown() override {
-        delete form_;
-        TDesktop::Stop();
-    }
+    DesktopPopupsTest() : DesktopFormTestT("PopupProbe", "Messplatz Menüs") {}
 
-    static bool Settled(const std::function<bool()>& done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < until) {
-            ProcessMessages();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ProcessMessages();
-        return done();
-    }
-    static void Settle() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-        while (std::chrono::steady_clock::now() < until) {
-            ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    void ShowAndDraw() {
-        form_->Show();
-        ASSERT_NE(TDesktop::WindowId(form_), 0u);
-        ASSERT_TRUE(Settled([this] { return TDesktop::DrawCount(form_) > 0; }));
-        ASSERT_EQ(RunXCommand("xdotool windowfocus --sync " + Id() + " 2>&1"), "");
-    }
-    std::string Id() const { return std::to_string(TDesktop::WindowId(form_)); }
     static std::string PopupId(int level = 0) {
         return std::to_string(TDesktop::PopupWindowId(level));
     }
@@ -81,19 +26,7 @@ protected:
         RunXCommand("xwininfo -id " + id + " >/dev/null 2>&1", &status);
         return status == 0;
     }
-    // A colour as the server's pixels hold it (0xRRGGBB).
-    static std::uint32_t Rgb(TColor c) {
-        const auto v = static_cast<std::uint32_t>(ColorToRGB(c));
-        return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-    }
-
-    static XServerT* server_;
-    static std::string failure_;
-    TForm* form_ = nullptr;
 };
-
-XServerT* DesktopPopupsTest::server_ = nullptr;
-std::string DesktopPopupsTest::failure_;
 
 TMenuItem* AddItem(TMenuItem* parent, const char* caption, int* clicks = nullptr) {
     auto* item = new TMenuItem(parent);
@@ -120,7 +53,7 @@ TEST_F(DesktopPopupsTest, ARightClickOpensThePopupMenuAtThePointerAndAClickRunsT
     // The panel's point (50, 60) lies at (100, 100) in the window, which
     // lies at (40, 30) on the screen.
     RunXCommand("xdotool mousemove --window " + Id() + " 100 100 click 3");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; })) << "no menu opened";
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; })) << "no menu opened";
     EXPECT_EQ(menu->PopupCount(), 1);
     const TRect at = TDesktop::PopupBounds();
     EXPECT_EQ(at.Left, 140);
@@ -135,20 +68,20 @@ TEST_F(DesktopPopupsTest, ARightClickOpensThePopupMenuAtThePointerAndAClickRunsT
     auto image = ReadXWindow(TDesktop::PopupWindowId());
     ASSERT_TRUE(image);
     const int right = at.Right - at.Left - 5;
-    EXPECT_EQ(image->At(right, 12), Rgb(clHighlight));
-    EXPECT_EQ(image->At(right, 2 + 22 + 8 + 11), Rgb(clMenu));
+    EXPECT_EQ(image->At(right, 12), PixelOf(clHighlight));
+    EXPECT_EQ(image->At(right, 2 + 22 + 8 + 11), PixelOf(clMenu));
 
     // Resting on "Ansicht" opens its sub-menu beside it; a click there runs
     // the sub-item and closes both levels.
     RunXCommand("xdotool mousemove --window " + PopupId() + " 30 " +
                 std::to_string(2 + 22 + 8 + 11));
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId(1) != 0; })) << "no sub-menu";
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId(1) != 0; })) << "no sub-menu";
     const TRect sub = TDesktop::PopupBounds(1);
     EXPECT_GE(sub.Left, at.Right - 4);
     const std::string first = PopupId(0), second = PopupId(1);
     RunXCommand("xdotool mousemove --window " + second + " 30 " + std::to_string(2 + 22 + 11) +
                 " click 1");
-    ASSERT_TRUE(Settled([&] { return large == 1; })) << "Groß ran " << large << " times";
+    ASSERT_TRUE(PumpUntil([&] { return large == 1; })) << "Groß ran " << large << " times";
     EXPECT_EQ(small + copies + pastes, 0);
     EXPECT_EQ(TDesktop::PopupWindowId(0), 0u);
     EXPECT_EQ(TDesktop::PopupWindowId(1), 0u);
@@ -157,10 +90,10 @@ TEST_F(DesktopPopupsTest, ARightClickOpensThePopupMenuAtThePointerAndAClickRunsT
 
     // Opened again, the last row is chosen with one click.
     RunXCommand("xdotool mousemove --window " + Id() + " 100 100 click 3");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
     RunXCommand("xdotool mousemove --window " + PopupId() + " 30 " +
                 std::to_string(2 + 22 + 8 + 22 + 11) + " click 1");
-    ASSERT_TRUE(Settled([&] { return pastes == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return pastes == 1; }));
     EXPECT_EQ(copies, 0);
     EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
 }
@@ -180,7 +113,7 @@ TEST_F(DesktopPopupsTest, AComboBoxDropsItsListBelowItAndAClickPicksTheItem) {
     ShowAndDraw();
 
     RunXCommand("xdotool mousemove --window " + Id() + " 60 32 click 1");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; })) << "no list dropped";
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; })) << "no list dropped";
     const TRect at = TDesktop::PopupBounds();
     EXPECT_EQ(at.Left, 40 + 20);
     EXPECT_EQ(at.Top, 30 + 20 + 24);
@@ -188,12 +121,12 @@ TEST_F(DesktopPopupsTest, AComboBoxDropsItsListBelowItAndAClickPicksTheItem) {
     // The chosen item is highlighted as the list opens.
     auto image = ReadXWindow(TDesktop::PopupWindowId());
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->At(150, 1 + 9), Rgb(clHighlight));
-    EXPECT_EQ(image->At(150, 1 + 18 * 2 + 9), Rgb(clWindow));
+    EXPECT_EQ(image->At(150, 1 + 9), PixelOf(clHighlight));
+    EXPECT_EQ(image->At(150, 1 + 18 * 2 + 9), PixelOf(clWindow));
 
     RunXCommand("xdotool mousemove --window " + PopupId() + " 40 " +
                 std::to_string(1 + 18 * 2 + 9) + " click 1");
-    ASSERT_TRUE(Settled([&] { return changes == 1; })) << "OnChange ran " << changes << " times";
+    ASSERT_TRUE(PumpUntil([&] { return changes == 1; })) << "OnChange ran " << changes << " times";
     EXPECT_EQ(list->ItemIndex(), 2);
     EXPECT_EQ(list->Text(), "Kanal 3");
     EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
@@ -204,10 +137,10 @@ TEST_F(DesktopPopupsTest, AComboBoxDropsItsListBelowItAndAClickPicksTheItem) {
     Settle();
     EXPECT_EQ(TDesktop::PopupWindowId(), 0u) << "a click into the edit field dropped the list";
     RunXCommand("xdotool mousemove --window " + Id() + " 370 32 click 1");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
     RunXCommand("xdotool mousemove --window " + PopupId() + " 40 " + std::to_string(1 + 18 + 9) +
                 " click 1");
-    ASSERT_TRUE(Settled([&] { return editChanges == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return editChanges == 1; }));
     EXPECT_EQ(edit->Text(), "g");
     EXPECT_EQ(changes, 1);
 }
@@ -232,10 +165,10 @@ TEST_F(DesktopPopupsTest, AClickOutsideOrEscapeClosesWithoutChoosing) {
     // A click outside the menu, on a button: the menu closes, nothing is
     // chosen and the click is the menu's, not the button's.
     RunXCommand("xdotool mousemove --window " + Id() + " 100 100 click 3");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
     std::string id = PopupId();
     RunXCommand("xdotool mousemove --window " + Id() + " 40 265 click 1");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() == 0; })) << "still open";
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() == 0; })) << "still open";
     EXPECT_FALSE(WindowExists(id));
     Settle();
     EXPECT_EQ(clicks, 0);
@@ -243,34 +176,34 @@ TEST_F(DesktopPopupsTest, AClickOutsideOrEscapeClosesWithoutChoosing) {
     // The next click reaches the button again (elsewhere on it, so that the
     // two make no double click).
     RunXCommand("xdotool mousemove --window " + Id() + " 100 265 click 1");
-    ASSERT_TRUE(Settled([&] { return buttonClicks == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return buttonClicks == 1; }));
 
     // Escape closes the menu.
     RunXCommand("xdotool mousemove --window " + Id() + " 100 100 click 3");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
     RunXCommand("xdotool mousemove --window " + PopupId() + " 30 12 key Escape");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() == 0; })) << "Escape left it open";
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() == 0; })) << "Escape left it open";
     Settle();
     EXPECT_EQ(clicks, 0);
 
     // The dropped list: Escape and a click outside keep the chosen item.
     RunXCommand("xdotool mousemove --window " + Id() + " 60 17 click 1");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
     RunXCommand("xdotool mousemove --window " + PopupId() + " 40 9 key Escape");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() == 0; }));
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() == 0; }));
     RunXCommand("xdotool mousemove --window " + Id() + " 60 17 click 1");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
     RunXCommand("xdotool mousemove --window " + PopupId() + " 40 45");
     Settle();
     RunXCommand("xdotool mousemove --window " + Id() + " 300 200 click 1");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() == 0; }));
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() == 0; }));
     Settle();
     EXPECT_EQ(combo->ItemIndex(), 1);
     EXPECT_EQ(changes, 0);
 
     // A form that goes while its list is open takes the list with it.
     RunXCommand("xdotool mousemove --window " + Id() + " 60 17 click 1");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
     id = PopupId();
     delete form_;
     form_ = nullptr;
@@ -304,20 +237,20 @@ TEST_F(DesktopPopupsTest, AClickOnAMainMenuItemOpensItsSubItemsBelowTheBar) {
 
     auto shown = ReadXWindow(TDesktop::WindowId(form_));
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->At(fileAt.Left + 2, 3), Rgb(clMenu));
-    EXPECT_EQ(shown->At(200, kMenuBarHeight + 5), Rgb(RGB(200, 60, 10)));
+    EXPECT_EQ(shown->At(fileAt.Left + 2, 3), PixelOf(clMenu));
+    EXPECT_EQ(shown->At(200, kMenuBarHeight + 5), PixelOf(RGB(200, 60, 10)));
 
     // A click on "Datei" opens its items below it; the bar shows it open.
     RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(fileAt.Left + 5) +
                 " 10 click 1");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; })) << "no menu opened";
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; })) << "no menu opened";
     EXPECT_EQ(TDesktop::PopupBounds().Left, 40 + fileAt.Left);
     EXPECT_EQ(TDesktop::PopupBounds().Top, 30 + kMenuBarHeight);
     EXPECT_EQ(menu->OpenItem, file);
     auto barShows = [&](TColor colour) {
-        return Settled([&] {
+        return PumpUntil([&] {
             auto image = ReadXWindow(TDesktop::WindowId(form_));
-            return image && image->At(fileAt.Left + 2, 3) == Rgb(colour);
+            return image && image->At(fileAt.Left + 2, 3) == PixelOf(colour);
         });
     };
     EXPECT_TRUE(barShows(clHighlight)) << "the bar does not show Datei open";
@@ -325,11 +258,11 @@ TEST_F(DesktopPopupsTest, AClickOnAMainMenuItemOpensItsSubItemsBelowTheBar) {
     // Along the bar, the open menu follows the pointer.
     RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(helpAt.Left + 5) +
                 " 10");
-    ASSERT_TRUE(Settled([&] { return menu->OpenItem == help; }));
+    ASSERT_TRUE(PumpUntil([&] { return menu->OpenItem == help; }));
     ASSERT_NE(TDesktop::PopupWindowId(), 0u);
     EXPECT_EQ(TDesktop::PopupBounds().Left, 40 + helpAt.Left);
     RunXCommand("xdotool mousemove --window " + PopupId() + " 30 13 click 1");
-    ASSERT_TRUE(Settled([&] { return infos == 1; })) << "Info ran " << infos << " times";
+    ASSERT_TRUE(PumpUntil([&] { return infos == 1; })) << "Info ran " << infos << " times";
     EXPECT_EQ(opens + ends, 0);
     EXPECT_EQ(TDesktop::PopupWindowId(), 0u);
     EXPECT_EQ(menu->OpenItem, nullptr);
@@ -338,9 +271,9 @@ TEST_F(DesktopPopupsTest, AClickOnAMainMenuItemOpensItsSubItemsBelowTheBar) {
     // Escape closes it again, choosing nothing.
     RunXCommand("xdotool mousemove --window " + Id() + " " + std::to_string(fileAt.Left + 9) +
                 " 12 click 1");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() != 0; }));
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() != 0; }));
     RunXCommand("xdotool key Escape");
-    ASSERT_TRUE(Settled([] { return TDesktop::PopupWindowId() == 0; }));
+    ASSERT_TRUE(PumpUntil([] { return TDesktop::PopupWindowId() == 0; }));
     Settle();
     EXPECT_EQ(opens + ends + infos, 1);
     EXPECT_EQ(menu->OpenItem, nullptr);

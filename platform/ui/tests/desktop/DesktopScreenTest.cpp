@@ -2,23 +2,17 @@
 // the test's own, smaller than the headless screen), so that a form placed
 // by the screen's size shows on it; after the desktop stops Screen is as
 // before.
-#include "Desktop.h"
-#include "XServer.h"
+#include "DesktopFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <dlfcn.h>
+#include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
 TEST(DesktopScreenTest, ScreenHasTheDisplaysSizeWhileTheDesktopRuns) {
-    for (const char* lib :
-         {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-          "libXfixes.so.3", "libXss.so.1", "libxkbcommon.so.0", "libdbus-1.so.3"})
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    KeepXLibrariesLoaded();
     std::unique_ptr<XServerT> server;
     try {
         server = std::make_unique<XServerT>(1024, 768);
@@ -44,11 +38,7 @@ TEST(DesktopScreenTest, ScreenHasTheDisplaysSizeWhileTheDesktopRuns) {
     form->SetCaption("Messplatz Ecke");
     form->SetBounds(Screen->Width() - 300, Screen->Height() - 200, 300, 200);
     form->Show();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (TDesktop::DrawCount(form) == 0 && std::chrono::steady_clock::now() < until) {
-        ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    PumpUntil([form] { return TDesktop::DrawCount(form) > 0; });
     ASSERT_NE(TDesktop::WindowId(form), 0u);
     const std::string info =
         RunXCommand("xwininfo -id " + std::to_string(TDesktop::WindowId(form)));

@@ -1,16 +1,14 @@
 // The forms as windows on a real X server (Xvfb of the test's own), driven
 // from outside with xdotool and read back with xwininfo and xwd.
-#include "Desktop.h"
+#include "DesktopFixture.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
-#include "XServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <dlfcn.h>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -23,103 +21,10 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-// SDL loads the X libraries itself and unloads them when it quits; kept
-// loaded, what they keep is still theirs by name for the leak check.
-void KeepXLibrariesLoaded() {
-    for (const char* lib :
-         {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-          "libXfixes.so.3", "libXss.so.1", "libxkbcommon.so.0", "libdbus-1.so.3"})
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-}
-
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public DesktopFormTestT {
 protected:
-    static void SetUpTestSuite() {
-        KeepXLibrariesLoaded();
-        try {
-            server_ = new XServerT;
-        } catch (const std::exception& e) {
-            failure_ = e.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(server_) << failure_;
-        ASSERT_TRUE(TDesktop::Start()) << "the desktop did not open on " << server_->Display();
-        form_ = new TForm(nullptr);
-        form_->SetName("DesktopProbe");
-        form_->SetCaption("Messplatz Probe");
-        form_->SetBounds(40, 30, 400, 300);
-    }
-    void TearDown() override {
-        delete form_;
-        TDesktop::Stop();
-    }
-
-    // Runs the message loop's rounds until the condition holds (at most
-    // about three seconds).
-    static bool PumpUntil(const std::function<bool()>& done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < until) {
-            ProcessMessages();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ProcessMessages();
-        return done();
-    }
-    // Shows the form and waits until its window holds its first picture.
-    void ShowAndDraw() {
-        form_->Show();
-        ASSERT_NE(TDesktop::WindowId(form_), 0u);
-        ASSERT_TRUE(PumpUntil([this] { return TDesktop::DrawCount(form_) > 0; }));
-        ASSERT_EQ(RunXCommand("xdotool windowfocus --sync " + Id() + " 2>&1"), "");
-    }
-    std::string Id() const { return std::to_string(TDesktop::WindowId(form_)); }
-    // Lets every event that xdotool caused arrive and be handled.
-    static void Settle() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-        while (std::chrono::steady_clock::now() < until) {
-            ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    static bool Settled(const std::function<bool()>& done) { return PumpUntil(done); }
-
-    // Whether the server's pixels of the window equal the form's own
-    // picture; where they differ, the message says the first place.
-    ::testing::AssertionResult WindowShowsPaintTo() {
-        auto image = ReadXWindow(TDesktop::WindowId(form_));
-        if (!image)
-            return ::testing::AssertionFailure() << "xwd read no image";
-        TBitmap bitmap;
-        form_->PaintTo(bitmap);
-        if (image->Width != bitmap.Width() || image->Height != bitmap.Height())
-            return ::testing::AssertionFailure()
-                   << "window " << image->Width << "x" << image->Height << ", picture "
-                   << bitmap.Width() << "x" << bitmap.Height();
-        const auto& data = bitmap.Data();
-        for (int y = 0; y < image->Height; ++y)
-            for (int x = 0; x < image->Width; ++x)
-                if (image->At(x, y) !=
-                    (data[static_cast<size_t>(y) * bitmap.Width() + x] & 0xFFFFFF))
-                    return ::testing::AssertionFailure()
-                           << "pixel " << x << "," << y << " is " << std::hex << image->At(x, y)
-                           << ", picture " << data[static_cast<size_t>(y) * bitmap.Width() + x];
-        return ::testing::AssertionSuccess();
-    }
-
-    static XServerT* server_;
-    static std::string failure_;
-    TForm* form_ = nullptr;
+    DesktopTest() : DesktopFormTestT("DesktopProbe", "Messplatz Probe") {}
 };
-
-XServerT* DesktopTest::server_ = nullptr;
-std::string DesktopTest::failure_;
 
 TEST_F(DesktopTest, AShownFormIsAWindowWithItsCaptionSizeAndPicture) {
     auto* button = PlaceControl<TButton>(form_, form_, "OkButton", 20, 20, 120, 30, "Übernehmen");
@@ -144,7 +49,7 @@ TEST_F(DesktopTest, AShownFormIsAWindowWithItsCaptionSizeAndPicture) {
     edit->SetText("Kanal 22");
     form_->SetCaption("Messplatz Probe 2");
     const int before = TDesktop::DrawCount(form_);
-    ASSERT_TRUE(Settled([&] { return TDesktop::DrawCount(form_) > before; }));
+    ASSERT_TRUE(PumpUntil([&] { return TDesktop::DrawCount(form_) > before; }));
     EXPECT_TRUE(WindowShowsPaintTo());
     EXPECT_NE(RunXCommand("xwininfo -id " + Id()).find("\"Messplatz Probe 2\""), std::string::npos);
 
@@ -192,7 +97,7 @@ TEST_F(DesktopTest, AClickOnAButtonRunsItsOnClickWithClientCoordinates) {
 
     // The button sits at (80, 100) in the window.
     RunXCommand("xdotool mousemove --window " + Id() + " 90 107 click 1");
-    ASSERT_TRUE(Settled([&] { return clicks == 1; })) << "OnClick ran " << clicks << " times";
+    ASSERT_TRUE(PumpUntil([&] { return clicks == 1; })) << "OnClick ran " << clicks << " times";
     EXPECT_EQ(downX, 10);
     EXPECT_EQ(downY, 7);
     EXPECT_EQ(panelDowns, 0);
@@ -202,7 +107,7 @@ TEST_F(DesktopTest, AClickOnAButtonRunsItsOnClickWithClientCoordinates) {
     // disabled button goes to the panel under it.
     RunXCommand("xdotool mousemove --window " + Id() + " 300 60 click 1");
     RunXCommand("xdotool mousemove --window " + Id() + " 90 165 click 1");
-    ASSERT_TRUE(Settled([&] { return panelDowns == 2; })) << panelDowns;
+    ASSERT_TRUE(PumpUntil([&] { return panelDowns == 2; })) << panelDowns;
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(disabledClicks, 0);
 
@@ -216,7 +121,7 @@ TEST_F(DesktopTest, AClickOnAButtonRunsItsOnClickWithClientCoordinates) {
     };
     RunXCommand("xdotool mousemove --window " + Id() + " 90 107 mousedown 1 mousemove --window " +
                 Id() + " 320 107 mouseup 1");
-    ASSERT_TRUE(Settled([&] { return ups == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return ups == 1; }));
     EXPECT_EQ(upX, 240);
     EXPECT_EQ(clicks, 1);
 }
@@ -238,12 +143,12 @@ TEST_F(DesktopTest, ADoubleClickAndTheWheelReachTheControlUnderThePointer) {
     };
     ShowAndDraw();
     RunXCommand("xdotool mousemove --window " + Id() + " 50 50 click --repeat 2 --delay 40 1");
-    ASSERT_TRUE(Settled([&] { return doubles == 1; })) << doubles;
+    ASSERT_TRUE(PumpUntil([&] { return doubles == 1; })) << doubles;
     EXPECT_EQ(clicks, 1) << "the first click of the two is a click";
     // Wheel up (button 4) over the right panel, down (5) over the left.
     RunXCommand("xdotool mousemove --window " + Id() + " 300 50 click 4");
     RunXCommand("xdotool mousemove --window " + Id() + " 50 50 click 5");
-    ASSERT_TRUE(Settled([&] { return rightWheel.size() == 1 && leftWheel.size() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return rightWheel.size() == 1 && leftWheel.size() == 1; }));
     EXPECT_EQ(rightWheel[0], 120);
     EXPECT_EQ(leftWheel[0], -120);
 }
@@ -255,16 +160,16 @@ TEST_F(DesktopTest, TypingIntoAnEditChangesItsText) {
     edit->OnChange = [&](TObject*) { ++changes; };
     ShowAndDraw();
     RunXCommand("xdotool mousemove --window " + Id() + " 60 80 click 1");
-    ASSERT_TRUE(Settled([&] { return edit->Focused(); }));
+    ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
     RunXCommand("xdotool type --delay 10 'Ab 12'");
-    ASSERT_TRUE(Settled([&] { return edit->Text() == "Ab 12"; })) << edit->Text().ToUtf8();
+    ASSERT_TRUE(PumpUntil([&] { return edit->Text() == "Ab 12"; })) << edit->Text().ToUtf8();
     EXPECT_EQ(changes, 5);
     RunXCommand("xdotool key BackSpace BackSpace");
-    ASSERT_TRUE(Settled([&] { return edit->Text() == "Ab "; })) << edit->Text().ToUtf8();
+    ASSERT_TRUE(PumpUntil([&] { return edit->Text() == "Ab "; })) << edit->Text().ToUtf8();
     EXPECT_EQ(other->Text(), "");
     // The window shows the typed text.
     const int before = TDesktop::DrawCount(form_);
-    ASSERT_TRUE(Settled([&] { return TDesktop::DrawCount(form_) > before; }) || before > 0);
+    ASSERT_TRUE(PumpUntil([&] { return TDesktop::DrawCount(form_) > before; }) || before > 0);
     Settle();
     EXPECT_TRUE(WindowShowsPaintTo());
 }
@@ -285,17 +190,17 @@ TEST_F(DesktopTest, TabAndShiftTabMoveTheFocusInTabOrder) {
     form_->KeyPreview = true;
     form_->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState) { keyDowns.push_back(key); };
     RunXCommand("xdotool key Tab");
-    ASSERT_TRUE(Settled([&] { return c->Focused(); }));
+    ASSERT_TRUE(PumpUntil([&] { return c->Focused(); }));
     RunXCommand("xdotool key Tab");
-    ASSERT_TRUE(Settled([&] { return a->Focused(); }));
+    ASSERT_TRUE(PumpUntil([&] { return a->Focused(); }));
     RunXCommand("xdotool key Tab");
-    ASSERT_TRUE(Settled([&] { return b->Focused(); })) << "the hidden edit is skipped";
+    ASSERT_TRUE(PumpUntil([&] { return b->Focused(); })) << "the hidden edit is skipped";
     RunXCommand("xdotool key shift+Tab");
-    ASSERT_TRUE(Settled([&] { return a->Focused(); }));
+    ASSERT_TRUE(PumpUntil([&] { return a->Focused(); }));
     EXPECT_EQ(std::count(keyDowns.begin(), keyDowns.end(), VK_TAB), 0)
         << "Tab moves the focus and is no key of the control";
     RunXCommand("xdotool key x");
-    ASSERT_TRUE(Settled([&] { return a->Text() == "x"; }));
+    ASSERT_TRUE(PumpUntil([&] { return a->Text() == "x"; }));
     EXPECT_EQ(std::count(keyDowns.begin(), keyDowns.end(), std::uint16_t('X')), 1)
         << "KeyPreview shows the form the keys";
 }
@@ -313,17 +218,17 @@ TEST_F(DesktopTest, EnterPressesTheDefaultButtonAndEscapeTheCancelButton) {
     ShowAndDraw();
     edit->SetFocus();
     RunXCommand("xdotool key Return");
-    ASSERT_TRUE(Settled([&] { return oks == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return oks == 1; }));
     EXPECT_EQ(cancels, 0);
     RunXCommand("xdotool key Escape");
-    ASSERT_TRUE(Settled([&] { return cancels == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return cancels == 1; }));
     EXPECT_EQ(oks, 1);
     EXPECT_EQ(editKeys, 0);
     EXPECT_TRUE(edit->Focused());
     // Without a default button, Enter is the edit's key.
     ok->Default = false;
     RunXCommand("xdotool key Return");
-    ASSERT_TRUE(Settled([&] { return editKeys == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return editKeys == 1; }));
     EXPECT_EQ(oks, 1);
 }
 
@@ -334,13 +239,13 @@ TEST_F(DesktopTest, ResizingTheWindowResizesTheFormAndMovesAnAnchoredControl) {
     panel->SetAlign(alTop);
     ShowAndDraw();
     RunXCommand("xdotool windowsize --sync " + Id() + " 500 360");
-    ASSERT_TRUE(Settled([&] { return form_->Width() == 500 && form_->Height() == 360; }))
+    ASSERT_TRUE(PumpUntil([&] { return form_->Width() == 500 && form_->Height() == 360; }))
         << form_->Width() << "x" << form_->Height();
     EXPECT_EQ(button->Left(), 380);
     EXPECT_EQ(button->Top(), 310);
     EXPECT_EQ(panel->Width(), 500);
     const int before = TDesktop::DrawCount(form_);
-    ASSERT_TRUE(Settled([&] { return TDesktop::DrawCount(form_) > before; }) || before > 1);
+    ASSERT_TRUE(PumpUntil([&] { return TDesktop::DrawCount(form_) > before; }) || before > 1);
     Settle();
     EXPECT_TRUE(WindowShowsPaintTo());
 }
@@ -356,7 +261,7 @@ TEST_F(DesktopTest, ASizeTheFormRefusesPutsTheWindowBackToTheFormsSize) {
     };
     ShowAndDraw();
     RunXCommand("xdotool windowsize --sync " + Id() + " 500 200");
-    ASSERT_TRUE(Settled([&] { return asked > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return asked > 0; }));
     Settle();
     EXPECT_EQ(form_->Width(), 400);
     EXPECT_EQ(form_->Height(), 300);
@@ -365,13 +270,13 @@ TEST_F(DesktopTest, ASizeTheFormRefusesPutsTheWindowBackToTheFormsSize) {
         return info.find("Width: " + std::to_string(width) + "\n") != std::string::npos &&
                info.find("Height: " + std::to_string(height) + "\n") != std::string::npos;
     };
-    EXPECT_TRUE(Settled([&] { return windowIs(400, 300); })) << RunXCommand("xwininfo -id " + Id());
+    EXPECT_TRUE(PumpUntil([&] { return windowIs(400, 300); })) << RunXCommand("xwininfo -id " + Id());
 
     // A taller size is taken, with the width the form keeps.
     RunXCommand("xdotool windowsize --sync " + Id() + " 500 360");
-    EXPECT_TRUE(Settled([&] { return form_->Height() == 360; })) << form_->Height();
+    EXPECT_TRUE(PumpUntil([&] { return form_->Height() == 360; })) << form_->Height();
     EXPECT_EQ(form_->Width(), 400);
-    EXPECT_TRUE(Settled([&] { return windowIs(400, 360); })) << RunXCommand("xwininfo -id " + Id());
+    EXPECT_TRUE(PumpUntil([&] { return windowIs(400, 360); })) << RunXCommand("xwininfo -id " + Id());
 }
 
 TEST_F(DesktopTest, TheWindowManagersCloseAsksTheFormAndHidesIt) {
@@ -385,13 +290,13 @@ TEST_F(DesktopTest, TheWindowManagersCloseAsksTheFormAndHidesIt) {
     ShowAndDraw();
     const std::uint64_t id = TDesktop::WindowId(form_);
     ASSERT_TRUE(CloseXWindow(id));
-    ASSERT_TRUE(Settled([&] { return queries == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return queries == 1; }));
     EXPECT_EQ(closes, 0);
     EXPECT_TRUE(form_->Visible()) << "refused in OnCloseQuery, the form stays";
     EXPECT_EQ(TDesktop::WindowId(form_), id);
     allow = true;
     ASSERT_TRUE(CloseXWindow(id));
-    ASSERT_TRUE(Settled([&] { return closes == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return closes == 1; }));
     EXPECT_EQ(queries, 2);
     EXPECT_FALSE(form_->Visible());
     EXPECT_EQ(TDesktop::WindowId(form_), 0u);

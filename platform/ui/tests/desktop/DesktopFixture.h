@@ -1,0 +1,185 @@
+// What the desktop tests share: the suite's own X server (Xvfb, started
+// once per suite), the desktop started and stopped around each test, a probe
+// form, the message loop pumped until a condition holds, and the X tools
+// (xdotool, xwd) that drive and read the windows from outside.
+#pragma once
+
+#include "Desktop.h"
+#include "XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <dlfcn.h>
+#include <functional>
+#include <string>
+#include <thread>
+
+// SDL loads the X libraries itself and unloads them when it quits; kept
+// loaded, what they keep is still theirs by name for the leak check.
+inline void KeepXLibrariesLoaded() {
+    for (const char* lib :
+         {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
+          "libXfixes.so.3", "libXss.so.1", "libxkbcommon.so.0", "libdbus-1.so.3"})
+        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+}
+
+// Runs the message loop's rounds until the condition holds (at most the
+// limit in milliseconds, about three seconds unless told).
+inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 3000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (std::chrono::steady_clock::now() < until) {
+        ProcessMessages();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ProcessMessages();
+    return done();
+}
+
+// Lets every event that xdotool caused arrive and be handled.
+inline void Settle() {
+    PumpUntil([] { return false; }, 150);
+}
+
+// A colour as the server's pixels hold it (0xRRGGBB).
+inline std::uint32_t PixelOf(TColor c) {
+    const auto v = static_cast<std::uint32_t>(ColorToRGB(c));
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+// The form's window id as the X tools take it.
+inline std::string WindowIdOf(const TForm* form) {
+    return std::to_string(TDesktop::WindowId(form));
+}
+
+// Where a control's client point lies in its form's window.
+inline TPoint InWindow(const TForm* form, const TControl* control, int x, int y) {
+    const TPoint c = control->ClientToScreen(TPoint{x, y});
+    const TPoint f = form->ClientToScreen(TPoint{0, 0});
+    return TPoint{c.X - f.X, c.Y - f.Y};
+}
+
+// Clicks (once or more, the given milliseconds apart) at a control's client
+// point, from outside.
+inline void ClickInWindow(const TForm* form, const TControl* control, int x, int y,
+                          int clicks = 1, int delayMs = 60) {
+    const TPoint p = InWindow(form, control, x, y);
+    RunXCommand("xdotool mousemove --window " + WindowIdOf(form) + " " + std::to_string(p.X) +
+                " " + std::to_string(p.Y) + " click --repeat " + std::to_string(clicks) +
+                " --delay " + std::to_string(delayMs) + " 1");
+}
+
+// Whether the server's pixels of the form's window equal the picture; where
+// they differ, the message says the first place.
+inline ::testing::AssertionResult WindowShows(const TForm* form, const TBitmap& picture) {
+    auto image = ReadXWindow(TDesktop::WindowId(form));
+    if (!image)
+        return ::testing::AssertionFailure() << "xwd read no image";
+    if (image->Width != picture.Width() || image->Height != picture.Height())
+        return ::testing::AssertionFailure()
+               << "window " << image->Width << "x" << image->Height << ", picture "
+               << picture.Width() << "x" << picture.Height();
+    const auto& data = picture.Data();
+    for (int y = 0; y < image->Height; ++y)
+        for (int x = 0; x < image->Width; ++x)
+            if (image->At(x, y) != (data[static_cast<size_t>(y) * picture.Width() + x] & 0xFFFFFF))
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " is " << std::hex << image->At(x, y)
+                       << ", picture " << data[static_cast<size_t>(y) * picture.Width() + x];
+    return ::testing::AssertionSuccess();
+}
+
+// A suite with its own X server, the desktop open on it during each test.
+// Where the server cannot start, every test fails with the reason (the
+// missing package named).
+class DesktopSuiteT : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        KeepXLibrariesLoaded();
+        try {
+            server_ = new XServerT;
+        } catch (const std::exception& e) {
+            failure_ = e.what();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server_) << failure_;
+        ASSERT_TRUE(TDesktop::Start()) << "the desktop did not open on " << server_->Display();
+    }
+    void TearDown() override { TDesktop::Stop(); }
+
+    inline static XServerT* server_ = nullptr;
+    inline static std::string failure_;
+};
+
+// The same with a probe form, made (not shown) before each test with its
+// name (none when empty), caption and bounds, and destroyed after it.
+class DesktopFormTestT : public DesktopSuiteT {
+protected:
+    DesktopFormTestT(const char* name, const char* caption, int left = 40, int top = 30,
+                     int width = 400, int height = 300)
+        : name_(name), caption_(caption), bounds_{left, top, width, height} {}
+
+    void SetUp() override {
+        DesktopSuiteT::SetUp();
+        if (HasFatalFailure())
+            return;
+        form_ = new TForm(nullptr);
+        if (*name_)
+            form_->SetName(name_);
+        form_->SetCaption(caption_);
+        form_->SetBounds(bounds_.left, bounds_.top, bounds_.width, bounds_.height);
+    }
+    void TearDown() override {
+        delete form_;
+        form_ = nullptr;
+        DesktopSuiteT::TearDown();
+    }
+
+    // Shows the form and waits until its window holds its first picture and
+    // has the keyboard.
+    void ShowAndDraw() {
+        form_->Show();
+        ASSERT_NE(TDesktop::WindowId(form_), 0u);
+        ASSERT_TRUE(PumpUntil([this] { return TDesktop::DrawCount(form_) > 0; }));
+        ASSERT_EQ(RunXCommand("xdotool windowfocus --sync " + Id() + " 2>&1"), "");
+    }
+    std::string Id() const { return WindowIdOf(form_); }
+    TPoint InWindow(const TControl* control, int x, int y) const {
+        return ::InWindow(form_, control, x, y);
+    }
+    void ClickAt(const TControl* control, int x, int y, int clicks = 1) {
+        ClickInWindow(form_, control, x, y, clicks);
+    }
+    // The server's pixel at a control's client point.
+    std::uint32_t PixelAt(const TControl* control, int x, int y) const {
+        auto image = ReadXWindow(TDesktop::WindowId(form_));
+        if (!image)
+            return 0xFFFFFFFFu;
+        const TPoint p = InWindow(control, x, y);
+        return image->At(p.X, p.Y);
+    }
+    // Whether the server's pixels of the window equal the form's PaintTo.
+    ::testing::AssertionResult WindowShowsPaintTo() {
+        TBitmap picture;
+        form_->PaintTo(picture);
+        return WindowShows(form_, picture);
+    }
+
+    TForm* form_ = nullptr;
+
+private:
+    struct BoundsT {
+        int left, top, width, height;
+    };
+    const char* name_;
+    const char* caption_;
+    BoundsT bounds_;
+};
