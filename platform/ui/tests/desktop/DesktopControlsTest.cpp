@@ -44,8 +44,8 @@ TEST_F(DesktopControlsTest, AClickSelectsATreeNodeAndItsButtonOrADoubleClickFold
         << "selected: " << (tree->Selected() ? tree->Selected()->Text().ToUtf8() : "none");
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(tree->Focused());
-    ASSERT_TRUE(
-        PumpUntil([&] { return PixelAt(tree, tree->Indent + 1, 2 * row + 1) == PixelOf(clHighlight); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return PixelAt(tree, tree->Indent + 1, 2 * row + 1) == PixelOf(clHighlight); }));
 
     // A click on the first node's button unfolds it and selects nothing.
     ClickAt(tree, tree->Indent / 2, row / 2);

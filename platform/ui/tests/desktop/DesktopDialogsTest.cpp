@@ -290,8 +290,8 @@ TEST_F(DesktopDialogsTest, AColourIsChosenFromTheGridAndTheEditsAndShown) {
                               auto image = ReadXWindow(TDesktop::WindowId(&f));
                               if (!image)
                                   return false;
-                              TPoint p =
-                                  InWindow(&f, preview, preview->Width() / 2, preview->Height() / 2);
+                              TPoint p = InWindow(&f, preview, preview->Width() / 2,
+                                                  preview->Height() / 2);
                               if (image->At(p.X, p.Y) != 0xFF0080u)
                                   return false;
                               shown = true;

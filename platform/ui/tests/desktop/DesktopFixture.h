@@ -64,12 +64,12 @@ inline TPoint InWindow(const TForm* form, const TControl* control, int x, int y)
 
 // Clicks (once or more, the given milliseconds apart) at a control's client
 // point, from outside.
-inline void ClickInWindow(const TForm* form, const TControl* control, int x, int y,
-                          int clicks = 1, int delayMs = 60) {
+inline void ClickInWindow(const TForm* form, const TControl* control, int x, int y, int clicks = 1,
+                          int delayMs = 60) {
     const TPoint p = InWindow(form, control, x, y);
-    RunXCommand("xdotool mousemove --window " + WindowIdOf(form) + " " + std::to_string(p.X) +
-                " " + std::to_string(p.Y) + " click --repeat " + std::to_string(clicks) +
-                " --delay " + std::to_string(delayMs) + " 1");
+    RunXCommand("xdotool mousemove --window " + WindowIdOf(form) + " " + std::to_string(p.X) + " " +
+                std::to_string(p.Y) + " click --repeat " + std::to_string(clicks) + " --delay " +
+                std::to_string(delayMs) + " 1");
 }
 
 // Whether the server's pixels of the form's window equal the picture; where

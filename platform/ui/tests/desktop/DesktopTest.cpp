@@ -270,13 +270,15 @@ TEST_F(DesktopTest, ASizeTheFormRefusesPutsTheWindowBackToTheFormsSize) {
         return info.find("Width: " + std::to_string(width) + "\n") != std::string::npos &&
                info.find("Height: " + std::to_string(height) + "\n") != std::string::npos;
     };
-    EXPECT_TRUE(PumpUntil([&] { return windowIs(400, 300); })) << RunXCommand("xwininfo -id " + Id());
+    EXPECT_TRUE(PumpUntil([&] { return windowIs(400, 300); }))
+        << RunXCommand("xwininfo -id " + Id());
 
     // A taller size is taken, with the width the form keeps.
     RunXCommand("xdotool windowsize --sync " + Id() + " 500 360");
     EXPECT_TRUE(PumpUntil([&] { return form_->Height() == 360; })) << form_->Height();
     EXPECT_EQ(form_->Width(), 400);
-    EXPECT_TRUE(PumpUntil([&] { return windowIs(400, 360); })) << RunXCommand("xwininfo -id " + Id());
+    EXPECT_TRUE(PumpUntil([&] { return windowIs(400, 360); }))
+        << RunXCommand("xwininfo -id " + Id());
 }
 
 TEST_F(DesktopTest, TheWindowManagersCloseAsksTheFormAndHidesIt) {
