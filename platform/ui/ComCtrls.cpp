@@ -361,6 +361,9 @@ void TPageControl::Paint(TCanvas& canvas) {
     const int active = TabIndex();
     for (int t = 0; t < n; ++t) {
         const TRect r = TabRect(t);
+        // A tab scrolled out of view has no rectangle and is not drawn.
+        if (r.IsEmpty())
+            continue;
         if (OwnerDraw && OnDrawTab) {
             canvas.Brush.Color = clBtnFace;
             OnDrawTab(this, t, r, t == active);

@@ -56,6 +56,7 @@ void DesktopEditDrag(TEdit& edit, int x);
 void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, bool doubled);
 void DesktopControlsFocus(TWinControl* control);
 void DesktopControlsTyped(TWinControl* target, char16_t ch);
+bool DesktopControlsKeepsPoint(const TControl* control, int x, int y);
 // DesktopScreen.cpp: Screen tells the display's size while the desktop runs.
 void DesktopScreenStart();
 void DesktopScreenStop();
@@ -154,6 +155,8 @@ TControl* ControlAt(const TWinControl* parent, TPoint p) {
         if (p.X < c->Left() || p.Y < c->Top() || p.X >= c->Left() + c->Width() ||
             p.Y >= c->Top() + c->Height())
             continue;
+        if (DesktopControlsKeepsPoint(c, p.X - c->Left(), p.Y - c->Top()))
+            return c;
         if (auto* w = dynamic_cast<TWinControl*>(c))
             if (TControl* inner = ControlAt(w, TPoint{p.X - c->Left(), p.Y - c->Top()}))
                 return inner;

@@ -2,7 +2,8 @@
 // desktop, before their mouse handlers run, as the system's controls do it
 // themselves: a tree selects the node pressed on and folds or unfolds it at
 // its button (or on a double click), a page control shows the page of the
-// tab pressed on, a category panel folds or opens at its header, a tree
+// tab pressed on, a category panel folds or opens at its header (which no
+// child covers), a tree
 // list's check box cell is ticked or cleared, a grid makes the cell pressed
 // on its current one. Headless,
 // the same happens only when the caller asks for it (UserSelectTab,
@@ -67,6 +68,16 @@ void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, b
             panel->SetCollapsed(!panel->Collapsed());
         return;
     }
+}
+
+// Whether a point of the control (its client coordinates) is its own even
+// where a child lies over it: a category panel's header is outside the area
+// its children show in, so a child placed at the panel's top (a cover over
+// the whole panel) never takes the header's presses.
+bool DesktopControlsKeepsPoint(const TControl* control, int /*x*/, int y) {
+    if (auto* panel = dynamic_cast<const TCategoryPanel*>(control))
+        return y >= 0 && y < panel->HeaderHeight();
+    return false;
 }
 
 // Moves the focus to the control as a click or Tab does.

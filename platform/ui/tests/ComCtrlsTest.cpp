@@ -246,6 +246,64 @@ TEST(PageControlScrollTest, TabsWiderThanTheControlScrollBehindTwoArrows) {
     EXPECT_EQ(pc->ActivePageIndex(), 0);
 }
 
+// The row of a page control scrolled on by some tabs looks exactly like the
+// row of one that has only the tabs it shows: the tabs before and behind the
+// arrows leave no trace, and the shown ones stand side by side, each as wide as
+// its caption's text and a margin, none over another.
+TEST(PageControlScrollTest, TabsScrolledOutOfViewLeaveNoTraceInTheRow) {
+    const std::vector<std::string> captions = {"Melder",        "Speichertiefe", "Signal",
+                                               "Anzeige",       "Trigger",       "Cursor",
+                                               "Datentransfer", "Auswertung"};
+    auto build = [](TComponent& owner, const std::vector<std::string>& from, int width) {
+        auto* pc = new TPageControl(&owner);
+        for (const std::string& caption : from) {
+            auto* page = new TTabSheet(&owner);
+            page->SetCaption(UnicodeString(caption));
+            page->SetPageControl(pc);
+        }
+        pc->SetBounds(0, 0, width, 80);
+        return pc;
+    };
+    TComponent owner{nullptr};
+    TPageControl* pc = build(owner, captions, 300);
+    // Scrolled on by two tabs, with tabs hidden behind the arrows too.
+    pc->SetActivePageIndex(0);
+    pc->ScrollTabs(2);
+    pc->SetActivePageIndex(3);
+    const int first = pc->FirstShownTab();
+    ASSERT_EQ(first, 2);
+    ASSERT_TRUE(pc->TabRect(pc->TabCount() - 1).IsEmpty());
+    ASSERT_FALSE(pc->ScrollArrowsRect().IsEmpty());
+    int right = 2, shown = first;
+    for (; shown < pc->TabCount() && !pc->TabRect(shown).IsEmpty(); ++shown) {
+        const int t = shown;
+        const TRect r = pc->TabRect(t);
+        EXPECT_EQ(r.Left, right) << captions[static_cast<size_t>(t)];
+        EXPECT_GE(r.Width(),
+                  TextMeasurer::Instance().TextWidth(pc->Font(), pc->TabPage(t)->Caption()) + 12)
+            << captions[static_cast<size_t>(t)];
+        right = r.Right;
+    }
+    ASSERT_GT(right, 2);
+    ASSERT_LE(right, pc->ScrollArrowsRect().Left);
+
+    TComponent otherOwner{nullptr};
+    TPageControl* rest =
+        build(otherOwner,
+              std::vector<std::string>(captions.begin() + first, captions.begin() + shown), 300);
+    rest->SetActivePageIndex(3 - first);
+    ASSERT_TRUE(rest->ScrollArrowsRect().IsEmpty());
+
+    TBitmap scrolled(pc->Width(), pc->Height()), alone(rest->Width(), rest->Height());
+    pc->Paint(scrolled.Canvas());
+    rest->Paint(alone.Canvas());
+    int differ = 0;
+    for (int y = 0; y < pc->TabRect(first).Bottom; ++y)
+        for (int x = 0; x < right; ++x)
+            differ += scrolled.Pixel(x, y) != alone.Pixel(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
 // --------------------------------------------------------------- tree view
 
 struct TreeTest : ::testing::Test {

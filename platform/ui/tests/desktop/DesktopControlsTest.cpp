@@ -143,6 +143,45 @@ TEST_F(DesktopControlsTest, AClickOnACategoryHeaderFoldsAndOpensThePanel) {
     EXPECT_EQ(folds, 1);
 }
 
+// A panel laid over each whole category panel from its top (as a cover over
+// confirmed settings) leaves the headers theirs: each header's click folds
+// its own panel and the next click opens it again; below the header the
+// cover takes the press.
+TEST_F(DesktopControlsTest, ACategoryHeaderUnderACoverStillFoldsItsOwnPanel) {
+    auto* group = PlaceControl<TCategoryPanelGroup>(form_, form_, "Setup", 10, 10, 300, 270);
+    TCategoryPanel* panels[3]{};
+    int coverPresses = 0;
+    const char* captions[] = {"Rotorliste", "Rotor", "Auswuchtziel"};
+    for (int i = 0; i < 3; ++i) {
+        panels[i] = new TCategoryPanel(form_);
+        panels[i]->SetCaption(captions[i]);
+        panels[i]->SetParent(group);
+        panels[i]->SetHeight(80);
+        auto* cover = PlaceControl<TPanel>(form_, panels[i], ("Cover" + std::to_string(i)).c_str(),
+                                           0, 0, panels[i]->Width(), 80);
+        cover->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++coverPresses; };
+    }
+    panels[0]->Collapse();
+    ShowAndDraw();
+    for (TCategoryPanel* panel : panels) {
+        SCOPED_TRACE(panel->Caption().ToUtf8());
+        const bool wasFolded = panel->Collapsed();
+        ClickAt(panel, panel->Width() / 2, panel->HeaderHeight() / 2);
+        ASSERT_TRUE(Settled([&] { return panel->Collapsed() != wasFolded; }));
+        for (TCategoryPanel* other : panels) {
+            if (other != panel) {
+                EXPECT_EQ(other->Collapsed(), other == panels[0]);
+            }
+        }
+        ClickAt(panel, panel->Width() / 2, panel->HeaderHeight() / 2);
+        ASSERT_TRUE(Settled([&] { return panel->Collapsed() == wasFolded; }));
+    }
+    EXPECT_EQ(coverPresses, 0);
+    ClickAt(panels[1], 150, panels[1]->HeaderHeight() + 20);
+    ASSERT_TRUE(Settled([&] { return coverPresses == 1; }));
+    EXPECT_FALSE(panels[1]->Collapsed());
+}
+
 TEST_F(DesktopControlsTest, AClickOnATreeListsCheckBoxCellTicksOrClearsIt) {
     auto* list = PlaceControl<TcxTreeList>(form_, form_, "Decay", 10, 10, 360, 200);
     TcxTreeListColumn* name = list->CreateColumn();
