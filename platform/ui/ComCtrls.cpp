@@ -74,6 +74,10 @@ void TTabSheet::SetTabVisible(bool visible) {
     if (pageControl_) {
         if (!visible)
             pageControl_->TabHidden(this, oldTab);
+        else if (!pageControl_->activePage_)
+            // Tabs shown again after all were hidden: one page is shown, not
+            // an empty control under its tabs.
+            pageControl_->ShowOnly(this);
         pageControl_->Invalidate();
     }
 }

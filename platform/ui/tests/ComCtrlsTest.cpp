@@ -111,9 +111,17 @@ TEST_F(PageControlTest, HidingTheActiveTabActivatesTheTabThatTakesItsPlace) {
     for (auto* p : pages)
         p->SetTabVisible(false);
     EXPECT_EQ(pc->ActivePage(), nullptr);
+    // The first tab shown again shows its page (an empty control under
+    // shown tabs was the data logger's blank channel pages); the next ones
+    // leave it active.
+    pages[1]->SetTabVisible(true);
+    EXPECT_EQ(pc->ActivePage(), pages[1]);
+    EXPECT_TRUE(pages[1]->Visible());
+    pages[0]->SetTabVisible(true);
+    pages[2]->SetTabVisible(true);
+    EXPECT_EQ(pc->ActivePage(), pages[1]);
+    EXPECT_FALSE(pages[0]->Visible());
     // Hiding a tab that is not active changes nothing.
-    for (auto* p : pages)
-        p->SetTabVisible(true);
     pc->SetActivePage(pages[0]);
     pages[2]->SetTabVisible(false);
     EXPECT_EQ(pc->ActivePage(), pages[0]);

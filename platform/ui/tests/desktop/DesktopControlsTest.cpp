@@ -167,18 +167,18 @@ TEST_F(DesktopControlsTest, ACategoryHeaderUnderACoverStillFoldsItsOwnPanel) {
         SCOPED_TRACE(panel->Caption().ToUtf8());
         const bool wasFolded = panel->Collapsed();
         ClickAt(panel, panel->Width() / 2, panel->HeaderHeight() / 2);
-        ASSERT_TRUE(Settled([&] { return panel->Collapsed() != wasFolded; }));
+        ASSERT_TRUE(PumpUntil([&] { return panel->Collapsed() != wasFolded; }));
         for (TCategoryPanel* other : panels) {
             if (other != panel) {
                 EXPECT_EQ(other->Collapsed(), other == panels[0]);
             }
         }
         ClickAt(panel, panel->Width() / 2, panel->HeaderHeight() / 2);
-        ASSERT_TRUE(Settled([&] { return panel->Collapsed() == wasFolded; }));
+        ASSERT_TRUE(PumpUntil([&] { return panel->Collapsed() == wasFolded; }));
     }
     EXPECT_EQ(coverPresses, 0);
     ClickAt(panels[1], 150, panels[1]->HeaderHeight() + 20);
-    ASSERT_TRUE(Settled([&] { return coverPresses == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return coverPresses == 1; }));
     EXPECT_FALSE(panels[1]->Collapsed());
 }
 
