@@ -1,8 +1,11 @@
 // The data logger window drawn to pictures: a PNG of the window's size in
 // both views, the level bars of exactly the shown channels filled while the
 // logger runs on sine signals, and the brand footer readable for every
-// brand in both views.
+// brand in both views, and the channel pages of the settings drawn with the
+// channel's frame.
+#include "TabrinAlarmFrame.h"
 #include "TabrinRigSupport.h"
+#include "TabrinSignalFrame.h"
 
 #include "BrandFooterCheck.h"
 #include "Graphics.h"
@@ -10,6 +13,7 @@
 #include "TempDir.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -161,6 +165,65 @@ TEST(WindowPicture, RecordStatusBarShowsItsPanelsInTheTopRow) {
             const int area = box.Width() * box.Height();
             EXPECT_GT(area - CountPixelsOfColour(picture, ColorToRGB(clBtnFace), box), 0);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With a channel added and the settings open, the "Signal" and "Grenzwerte"
+// pages each show a channel page (the channels' tabs are all hidden at
+// creation and shown again for the shown channels): the first channel's page
+// is active, its frame shows, and the window drawn with the frame differs
+// from the same page drawn without it.
+TEST(WindowPicture, ChannelPagesOfTheSettingsShowTheChannelsFrameDrawn) {
+    TabrinRig rig;
+    TForm_Tabrin* form = rig.form;
+    form->Button_AddChannel->Click();
+    form->Button_Settings->Click();
+    const struct {
+        TTabSheet* settingsPage;
+        TPageControl* channelPages;
+        std::function<TTabSheet*(const TabrinChannel*)> tab;
+        std::function<TControl*(const TabrinChannel*)> frame;
+    } pages[] = {
+        {form->TabSheet_Signal, form->PageControl_Signal,
+         [](const TabrinChannel* c) { return c->SignalTab; },
+         [](const TabrinChannel* c) { return c->SignalFrame; }},
+        {form->TabSheet_Alarm, form->PageControl_Alarm,
+         [](const TabrinChannel* c) { return c->AlarmTab; },
+         [](const TabrinChannel* c) { return c->AlarmFrame; }},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.settingsPage->Caption().ToUtf8());
+        form->PageControl_Settings->SetActivePage(p.settingsPage);
+        const TabrinChannel* first = rig.Channel(0);
+        TTabSheet* page = p.channelPages->ActivePage();
+        ASSERT_NE(page, nullptr) << "no channel page active";
+        EXPECT_EQ(page, p.tab(first));
+        EXPECT_TRUE(page->TabVisible());
+        EXPECT_TRUE(page->Showing());
+        TControl* frame = p.frame(first);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->Showing());
+        ASSERT_GT(page->Width(), 0);
+        ASSERT_GT(page->Height(), 0);
+
+        TBitmap withFrame;
+        form->PaintTo(withFrame);
+        frame->Hide();
+        TBitmap emptyPage;
+        form->PaintTo(emptyPage);
+        frame->Show();
+        const TRect box = Clipped(withFrame, OnForm(*form, page));
+        ASSERT_EQ(box, OnForm(*form, page)) << "page outside the window";
+        int differing = 0;
+        for (int y = box.Top; y < box.Bottom; ++y)
+            for (int x = box.Left; x < box.Right; ++x)
+                differing += withFrame.Pixel(x, y) != emptyPage.Pixel(x, y) ? 1 : 0;
+        // The frame's fields and labels, not a stray pixel.
+        EXPECT_GT(differing, box.Width() * box.Height() / 10);
     }
 }
 
