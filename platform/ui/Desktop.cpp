@@ -57,6 +57,7 @@ void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, b
 void DesktopControlsFocus(TWinControl* control);
 void DesktopControlsTyped(TWinControl* target, char16_t ch);
 bool DesktopControlsKeepsPoint(const TControl* control, int x, int y);
+bool DesktopControlsKey(TWinControl* target, std::uint16_t key, TShiftState shift);
 // DesktopScreen.cpp: Screen tells the display's size while the desktop runs.
 void DesktopScreenStart();
 void DesktopScreenStop();
@@ -790,6 +791,8 @@ private:
         target->KeyDown(key, shift);
         if (key == 0 || Gone(target) || Gone(form) ||
             form->ActiveControl() != (target == form ? nullptr : target))
+            return;
+        if (DesktopControlsKey(target, key, shift))
             return;
         auto* edit = dynamic_cast<TEdit*>(target);
         if (edit) {

@@ -9,13 +9,25 @@
 // the same happens only when the caller asks for it (UserSelectTab,
 // SetSelected, SetCollapsed...).
 //
+// Keys: the arrow keys, Home, End, Page Up and Page Down move the selected
+// node of a tree, the chosen item of a list box, the current cell of a grid
+// and the focused row of a tree list, through the same calls a click makes
+// (so the same handlers run), and bring it into view; Left and Right fold
+// and unfold tree nodes.
+//
 // Focus and typing: a control that keeps its own text (TDesktopTypingTarget)
 // hears of the focus coming and going and of each character typed.
 #include "CategoryPanels.h"
 #include "ComCtrls.h"
 #include "DesktopTyping.h"
 #include "Grids.h"
+#include "ListCtrls.h"
 #include "TreeList.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, bool doubled) {
     if (auto* tree = dynamic_cast<TTreeView*>(target)) {
@@ -97,4 +109,213 @@ void DesktopControlsFocus(TWinControl* control) {
 void DesktopControlsTyped(TWinControl* target, char16_t ch) {
     if (auto* typing = dynamic_cast<TDesktopTypingTarget*>(target); typing && ch)
         typing->DesktopTyped(ch);
+}
+
+namespace {
+
+constexpr std::uint16_t kPageUp = 0x21;
+constexpr std::uint16_t kPageDown = 0x22;
+constexpr std::uint16_t kEnd = 0x23;
+constexpr std::uint16_t kHome = 0x24;
+
+// The position a vertical key moves to among count rows from current (-1:
+// none yet), page rows at a time; -1 for any other key.
+int MovedRow(std::uint16_t key, int current, int count, int page) {
+    if (count <= 0)
+        return -1;
+    const int last = count - 1;
+    const int step = std::max(1, page - 1);
+    switch (key) {
+    case VK_UP:
+        return current < 0 ? 0 : std::max(current - 1, 0);
+    case VK_DOWN:
+        return current < 0 ? 0 : std::min(current + 1, last);
+    case kPageUp:
+        return current < 0 ? 0 : std::max(current - step, 0);
+    case kPageDown:
+        return current < 0 ? 0 : std::min(current + step, last);
+    case kHome:
+        return 0;
+    case kEnd:
+        return last;
+    default:
+        return -1;
+    }
+}
+
+bool TreeKey(TTreeView& tree, std::uint16_t key) {
+    std::vector<TTreeNode*> rows;
+    for (TTreeNode* n = tree.Items()->GetFirstNode(); n; n = n->GetNext())
+        if (n->IsVisible())
+            rows.push_back(n);
+    TTreeNode* selected = tree.Selected();
+    const auto at = std::find(rows.begin(), rows.end(), selected);
+    const int current = at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+    TTreeNode* next = nullptr;
+    if (key == VK_LEFT || key == VK_RIGHT) {
+        if (current < 0)
+            return true;
+        if (key == VK_LEFT && selected->HasChildren() && selected->Expanded())
+            selected->SetExpanded(false);
+        else if (key == VK_LEFT)
+            next = selected->Parent();
+        else if (selected->HasChildren() && !selected->Expanded())
+            selected->SetExpanded(true);
+        else
+            next = selected->getFirstChild();
+    } else {
+        const int page = tree.ItemHeight > 0 ? tree.ItemsRect().Height() / tree.ItemHeight : 1;
+        const int row = MovedRow(key, current, static_cast<int>(rows.size()), page);
+        if (row < 0)
+            return key == VK_UP || key == VK_DOWN || key == kPageUp || key == kPageDown ||
+                   key == kHome || key == kEnd;
+        next = rows[static_cast<size_t>(row)];
+    }
+    if (next && next != selected)
+        tree.SetSelected(next);
+    if (tree.Selected() && tree.Selected()->IsVisible())
+        tree.Selected()->MakeVisible();
+    return true;
+}
+
+bool ListBoxKey(TListBox& list, std::uint16_t key) {
+    const int page = list.ItemHeight > 0 ? list.ClientHeight() / list.ItemHeight : 1;
+    const int index = MovedRow(key, list.ItemIndex(), list.Items()->Count(), page);
+    if (index < 0 && key != VK_UP && key != VK_DOWN && key != kPageUp && key != kPageDown &&
+        key != kHome && key != kEnd)
+        return false;
+    if (index >= 0 && index != list.ItemIndex())
+        list.UserSelect(index);
+    return true;
+}
+
+// How many scrollable rows (or columns) of the grid fit wholly into its
+// client area, at least one.
+int FittingCells(int fixed, int count, int room, const std::function<TRect(int)>& cell,
+                 bool vertical) {
+    int fit = 0;
+    for (int i = fixed; i < count; ++i) {
+        const TRect r = cell(i);
+        if ((vertical ? r.Bottom : r.Right) > room)
+            break;
+        ++fit;
+    }
+    return std::max(1, fit);
+}
+
+bool GridKey(TDrawGrid& grid, std::uint16_t key, TShiftState shift) {
+    const int fixedCols = grid.FixedCols(), fixedRows = grid.FixedRows();
+    const int cols = grid.ColCount(), rows = grid.RowCount();
+    if (fixedCols >= cols || fixedRows >= rows)
+        return false;
+    const int shownRows = FittingCells(
+        fixedRows, rows, grid.ClientHeight(), [&](int r) { return grid.CellRect(fixedCols, r); },
+        true);
+    const int shownCols = FittingCells(
+        fixedCols, cols, grid.ClientWidth(), [&](int c) { return grid.CellRect(c, fixedRows); },
+        false);
+    const bool rowSelect = grid.Options.Contains(goRowSelect);
+    const bool ctrl = shift.Contains(ssCtrl);
+    int col = grid.Col(), row = grid.Row();
+    switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (rowSelect)
+            return false;
+        col = std::clamp(col + (key == VK_LEFT ? -1 : 1), fixedCols, cols - 1);
+        break;
+    case kHome:
+    case kEnd:
+        if (rowSelect || ctrl)
+            row = key == kHome ? fixedRows : rows - 1;
+        if (!rowSelect)
+            col = key == kHome ? fixedCols : cols - 1;
+        break;
+    default: {
+        const int moved = MovedRow(key, row - fixedRows, rows - fixedRows, shownRows);
+        if (moved < 0)
+            return false;
+        row = fixedRows + moved;
+    }
+    }
+    if (col != grid.Col() || row != grid.Row())
+        grid.UserSelectCell(col, row);
+    // Scroll the current cell into view.
+    if (grid.Row() < grid.TopRow())
+        grid.SetTopRow(grid.Row());
+    else if (grid.Row() >= grid.TopRow() + shownRows)
+        grid.SetTopRow(grid.Row() - shownRows + 1);
+    if (grid.Col() < grid.LeftCol())
+        grid.SetLeftCol(grid.Col());
+    else if (grid.Col() >= grid.LeftCol() + shownCols)
+        grid.SetLeftCol(grid.Col() - shownCols + 1);
+    return true;
+}
+
+// Focuses the first row from index on in the direction that its
+// OnCanFocusNode lets take the focus; false when none did.
+bool FocusFrom(TcxTreeList& list, const std::vector<TcxTreeListNode*>& rows, int index, int step,
+               int stop) {
+    for (int i = index; i != stop; i += step) {
+        TcxTreeListNode* node = rows[static_cast<size_t>(i)];
+        if (node == list.FocusedNode())
+            return true;
+        list.SetFocusedNode(node);
+        if (list.FocusedNode() == node)
+            return true;
+    }
+    return false;
+}
+
+bool TreeListKey(TcxTreeList& list, std::uint16_t key) {
+    TcxTreeListNode* focused = list.FocusedNode();
+    if (key == VK_LEFT || key == VK_RIGHT) {
+        if (!focused)
+            return false;
+        if (focused->HasChildren() && focused->Expanded() == (key == VK_LEFT)) {
+            focused->SetExpanded(key == VK_RIGHT);
+            return true;
+        }
+        if (key == VK_LEFT && focused->Parent())
+            list.SetFocusedNode(focused->Parent());
+        return true;
+    }
+    const std::vector<TcxTreeListNode*> rows = list.ShownNodes();
+    const auto at = std::find(rows.begin(), rows.end(), focused);
+    const int current = at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+    const int count = static_cast<int>(rows.size());
+    const int page =
+        list.RowHeight > 0 ? (list.ClientHeight() - list.HeaderHeight) / list.RowHeight : 1;
+    const int target = MovedRow(key, current, count, page);
+    if (target < 0)
+        return false;
+    // Rows that refuse the focus are passed over: onward in the key's
+    // direction (from the last row back for End), else back toward the
+    // focused row.
+    const bool onward =
+        key != kEnd && (current < 0 || key == VK_DOWN || key == kPageDown || key == kHome);
+    const int step = onward ? 1 : -1;
+    if (!FocusFrom(list, rows, target, step, onward ? count : -1) && current >= 0 && key != kHome &&
+        key != kEnd)
+        FocusFrom(list, rows, target - step, -step, current);
+    return true;
+}
+
+} // namespace
+
+// A key that went down on the focused control and that neither its nor the
+// form's OnKeyDown took; true when it moved a selection (or was a moving
+// key of that control) and goes no further.
+bool DesktopControlsKey(TWinControl* target, std::uint16_t key, TShiftState shift) {
+    if (!target->Enabled())
+        return false;
+    if (auto* tree = dynamic_cast<TTreeView*>(target))
+        return TreeKey(*tree, key);
+    if (auto* list = dynamic_cast<TListBox*>(target))
+        return ListBoxKey(*list, key);
+    if (auto* grid = dynamic_cast<TDrawGrid*>(target))
+        return GridKey(*grid, key, shift);
+    if (auto* list = dynamic_cast<TcxTreeList*>(target))
+        return TreeListKey(*list, key);
+    return false;
 }

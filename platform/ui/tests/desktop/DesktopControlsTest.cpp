@@ -1,12 +1,14 @@
 // Presses of the mouse inside trees, page controls and category panels on a
 // real X server (Xvfb of the test's own), driven with xdotool: a person
 // selects and unfolds tree nodes, switches pages by their tabs and folds
-// category panels by their headers.
+// category panels by their headers; the arrow keys, Home, End and the page
+// keys move the selection of trees, list boxes, grids and tree lists.
 #include "CategoryPanels.h"
 #include "ComCtrls.h"
 #include "DesktopFixture.h"
 #include "ExtCtrls.h"
 #include "Grids.h"
+#include "ListCtrls.h"
 #include "StdCtrls.h"
 #include "TreeList.h"
 
@@ -14,6 +16,8 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <string>
 #include <thread>
 
 namespace {
@@ -21,6 +25,37 @@ namespace {
 class DesktopControlsTest : public DesktopFormTestT {
 protected:
     DesktopControlsTest() : DesktopFormTestT("ControlsProbe", "Messplatz Bedienelemente") {}
+};
+
+// The same with the keys of a person: each key pressed (by its X name,
+// with modifiers as xdotool writes them) and handled before the next one.
+class DesktopKeysTest : public DesktopControlsTest {
+protected:
+    void SetUp() override {
+        DesktopControlsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        form_->KeyPreview = true;
+        form_->OnKeyDown = [this](TObject*, std::uint16_t& key, TShiftState) {
+            if (key < 0x10 || key > 0x12) // not Shift, Ctrl or Alt alone
+                ++keys_;
+        };
+    }
+    // Shows the form with the keyboard's focus on the control.
+    void ShowFocused(TWinControl* control) {
+        ShowAndDraw();
+        if (HasFatalFailure())
+            return;
+        control->SetFocus();
+        ASSERT_TRUE(control->Focused());
+    }
+    void Press(const std::string& key) {
+        const int before = keys_;
+        RunXCommand("xdotool key " + key);
+        ASSERT_TRUE(PumpUntil([&] { return keys_ > before; })) << key << " did not arrive";
+    }
+
+    int keys_ = 0;
 };
 
 TEST_F(DesktopControlsTest, AClickSelectsATreeNodeAndItsButtonOrADoubleClickFoldsIt) {
@@ -251,6 +286,186 @@ TEST_F(DesktopControlsTest, AClickOnAGridCellMakesItTheCurrentCellOnce) {
     ASSERT_TRUE(PumpUntil([&] { return clicks == 3; }));
     EXPECT_EQ(grid->Col(), 2);
     EXPECT_EQ(grid->Row(), 3);
+}
+
+TEST_F(DesktopKeysTest, ArrowsHomeEndAndPagesMoveATreesSelectionFoldItAndScrollItIntoView) {
+    auto* tree = PlaceControl<TTreeView>(form_, form_, "Channels", 20, 20, 300, 100);
+    tree->SetClientHeight(5 * tree->ItemHeight);
+    TTreeNode* channels = tree->Items()->Add(nullptr, "Kanäle");
+    tree->Items()->AddChild(channels, "Kanal 1");
+    tree->Items()->AddChild(channels, "Kanal 2");
+    TTreeNode* sensors = tree->Items()->Add(nullptr, "Sensoren");
+    tree->Items()->AddChild(sensors, "Sensor A");
+    for (const char* text : {"Ausgänge", "Trigger", "Zeitbasis", "Anzeige", "Speicher", "Export"})
+        tree->Items()->Add(nullptr, text);
+    int changes = 0;
+    TTreeNode* changed = nullptr;
+    tree->OnChange = [&](TObject*, TTreeNode* node) {
+        ++changes;
+        changed = node;
+    };
+    ShowFocused(tree);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(tree->ItemsRect().Height() / tree->ItemHeight, 5) << "rows in view";
+    auto text = [](const TTreeNode* n) { return n ? n->Text().ToUtf8() : std::string("none"); };
+
+    struct Step {
+        const char* key;
+        const char* selected;
+        bool channelsOpen;
+        const char* top; // the first row in view, where it matters
+    };
+    const Step steps[] = {
+        {"Down", "Kanäle", false, "Kanäle"},   {"Right", "Kanäle", true, nullptr},
+        {"Right", "Kanal 1", true, nullptr},   {"Down", "Kanal 2", true, nullptr},
+        {"Down", "Sensoren", true, nullptr},   {"Left", "Sensoren", true, nullptr},
+        {"Up", "Kanal 2", true, nullptr},      {"Left", "Kanäle", true, nullptr},
+        {"Left", "Kanäle", false, "Kanäle"},   {"Next", "Zeitbasis", false, "Kanäle"},
+        {"End", "Export", false, "Trigger"},   {"Prior", "Trigger", false, "Trigger"},
+        {"Up", "Ausgänge", false, "Ausgänge"}, {"Home", "Kanäle", false, "Kanäle"},
+        {"Home", "Kanäle", false, "Kanäle"},
+    };
+    int expectedChanges = 0;
+    std::string before = "none";
+    for (const Step& step : steps) {
+        Press(step.key);
+        ASSERT_FALSE(HasFatalFailure());
+        if (before != step.selected)
+            ++expectedChanges;
+        before = step.selected;
+        ASSERT_EQ(text(tree->Selected()), step.selected) << "after " << step.key;
+        EXPECT_EQ(channels->Expanded(), step.channelsOpen) << "after " << step.key;
+        EXPECT_EQ(changes, expectedChanges) << "OnChange after " << step.key;
+        EXPECT_EQ(changed, tree->Selected());
+        if (step.top) {
+            EXPECT_EQ(text(tree->TopItem()), step.top) << "after " << step.key;
+        }
+        // The window shows it: its pixels are the form's picture.
+        if (step.key == std::string("End")) {
+            ASSERT_TRUE(PumpUntil([&] { return WindowShowsPaintTo(); }, 1000));
+        }
+    }
+}
+
+TEST_F(DesktopKeysTest, ArrowsHomeEndAndPagesChooseAListBoxItemAsAClickDoes) {
+    auto* list = PlaceControl<TListBox>(form_, form_, "Units", 20, 20, 200, 100);
+    list->SetClientHeight(5 * list->ItemHeight);
+    for (const char* item : {"V", "mV", "A", "mA", "Pa", "bar", "°C", "K"})
+        list->Items()->Add(item);
+    int clicks = 0;
+    list->OnClick = [&](TObject*) { ++clicks; };
+    ShowFocused(list);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const struct {
+        const char* key;
+        int index;
+    } steps[] = {{"Down", 0}, {"Down", 1}, {"End", 7},   {"Home", 0}, {"Next", 4},
+                 {"Next", 7}, {"Up", 6},   {"Prior", 2}, {"Home", 0}, {"Home", 0}};
+    int expectedClicks = 0, before = -1;
+    for (const auto& step : steps) {
+        Press(step.key);
+        ASSERT_FALSE(HasFatalFailure());
+        if (step.index != before)
+            ++expectedClicks;
+        before = step.index;
+        ASSERT_EQ(list->ItemIndex(), step.index) << "after " << step.key;
+        EXPECT_EQ(clicks, expectedClicks) << "OnClick after " << step.key;
+    }
+}
+
+TEST_F(DesktopKeysTest, ArrowsHomeEndAndPagesMoveAGridsCurrentCellAsOnSelectCellAllows) {
+    auto* grid = PlaceControl<TStringGrid>(form_, form_, "Limits", 10, 10, 340, 160);
+    grid->SetColCount(5);
+    grid->SetRowCount(12);
+    grid->SetDefaultRowHeight(20);
+    // The fixed row and five scrollable rows fit wholly.
+    grid->SetClientHeight(6 * 21);
+    int clicks = 0, tops = 0;
+    grid->OnSelectCell = [&](TObject*, int col, int row, bool& can) {
+        can = !(col == 2 && row == 3);
+    };
+    grid->OnClick = [&](TObject*) { ++clicks; };
+    grid->OnTopLeftChanged = [&](TObject*) { ++tops; };
+    ShowFocused(grid);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const struct {
+        const char* key;
+        int col, row, topRow;
+        bool click; // the key asked for another cell
+    } steps[] = {
+        {"Right", 2, 1, 1, true}, {"Down", 2, 2, 1, true},      {"Down", 2, 2, 1, true},
+        {"Left", 1, 2, 1, true},  {"Left", 1, 2, 1, false},     {"End", 4, 2, 1, true},
+        {"Home", 1, 2, 1, true},  {"ctrl+End", 4, 11, 7, true}, {"Prior", 4, 7, 7, true},
+        {"Prior", 4, 3, 3, true}, {"ctrl+Home", 1, 1, 1, true}, {"Next", 1, 5, 1, true},
+        {"Up", 1, 4, 1, true},
+    };
+    int expectedClicks = 0;
+    for (const auto& step : steps) {
+        Press(step.key);
+        ASSERT_FALSE(HasFatalFailure());
+        expectedClicks += step.click ? 1 : 0;
+        ASSERT_EQ(grid->Col(), step.col) << "after " << step.key;
+        ASSERT_EQ(grid->Row(), step.row) << "after " << step.key;
+        EXPECT_EQ(grid->TopRow(), step.topRow) << "after " << step.key;
+        EXPECT_EQ(clicks, expectedClicks) << "OnClick after " << step.key;
+    }
+    EXPECT_EQ(tops, 3);
+    EXPECT_EQ(grid->LeftCol(), 1);
+}
+
+TEST_F(DesktopKeysTest, ArrowsHomeEndAndPagesFocusTreeListRowsThatMayTakeTheFocus) {
+    auto* list = PlaceControl<TcxTreeList>(form_, form_, "Channels", 10, 10, 360, 200);
+    list->CreateColumn()->Width = 200;
+    std::map<const TcxTreeListNode*, std::string> names;
+    auto add = [&](TcxTreeListNode* parent, const char* name) {
+        TcxTreeListNode* node = list->AddChild(parent);
+        node->SetValues(0, name);
+        names[node] = name;
+        return node;
+    };
+    TcxTreeListNode* group = add(nullptr, "Gruppe 1");
+    add(nullptr, "Kanal 1");
+    TcxTreeListNode* second = add(nullptr, "Kanal 2");
+    add(second, "Kanal 2 X");
+    add(second, "Kanal 2 Y");
+    TcxTreeListNode* group2 = add(nullptr, "Gruppe 2");
+    add(nullptr, "Kanal 3");
+    int asked = 0, changes = 0;
+    list->OnCanFocusNode = [&](TcxTreeList*, TcxTreeListNode* node, bool& allow) {
+        ++asked;
+        allow = node != group && node != group2;
+    };
+    list->OnFocusedNodeChanged = [&](TObject*) { ++changes; };
+    ShowFocused(list);
+    ASSERT_FALSE(HasFatalFailure());
+    auto name = [&](const TcxTreeListNode* n) { return n ? names[n] : std::string("none"); };
+
+    const struct {
+        const char* key;
+        const char* focused;
+        bool secondOpen;
+    } steps[] = {
+        {"Down", "Kanal 1", true},  {"Home", "Kanal 1", true},   {"Down", "Kanal 2", true},
+        {"Left", "Kanal 2", false}, {"Down", "Kanal 3", false},  {"Up", "Kanal 2", false},
+        {"Right", "Kanal 2", true}, {"Down", "Kanal 2 X", true}, {"Down", "Kanal 2 Y", true},
+        {"Left", "Kanal 2", true},  {"End", "Kanal 3", true},    {"Prior", "Kanal 1", true},
+        {"Next", "Kanal 3", true},
+    };
+    int expectedChanges = 0;
+    std::string before = "none";
+    for (const auto& step : steps) {
+        Press(step.key);
+        ASSERT_FALSE(HasFatalFailure());
+        if (before != step.focused)
+            ++expectedChanges;
+        before = step.focused;
+        ASSERT_EQ(name(list->FocusedNode()), step.focused) << "after " << step.key;
+        EXPECT_EQ(second->Expanded(), step.secondOpen) << "after " << step.key;
+        EXPECT_EQ(changes, expectedChanges) << "focus changes after " << step.key;
+    }
+    EXPECT_GT(asked, expectedChanges) << "the group rows were never asked";
 }
 
 } // namespace
