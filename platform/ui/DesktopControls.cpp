@@ -80,6 +80,17 @@ void DesktopControlsPress(TControl* target, TMouseButton button, int x, int y, b
             panel->SetCollapsed(!panel->Collapsed());
         return;
     }
+    if (auto* list = dynamic_cast<TListBox*>(target)) {
+        // The item under the pointer is chosen; the click that follows the
+        // release runs OnClick. A list that scrolls itself sets its own item
+        // in its MouseDown, which comes after this.
+        const int index = list->ItemAtPos(TPoint{x, y}, true);
+        if (button == mbLeft && index >= 0 && index != list->ItemIndex()) {
+            list->SetItemIndex(index);
+            list->Invalidate();
+        }
+        return;
+    }
 }
 
 // Whether a point of the control (its client coordinates) is its own even

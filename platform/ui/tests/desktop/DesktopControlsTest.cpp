@@ -27,6 +27,28 @@ protected:
     DesktopControlsTest() : DesktopFormTestT("ControlsProbe", "Messplatz Bedienelemente") {}
 };
 
+TEST_F(DesktopControlsTest, AClickOnAListBoxItemChoosesItAndRunsOnClickOnce) {
+    auto* list = PlaceControl<TListBox>(form_, form_, "Files", 10, 10, 200, 120);
+    for (const char* item : {"Lager A", "Lager B", "Lager C"})
+        list->Items()->Add(item);
+    int clicks = 0;
+    int chosenOnClick = -2;
+    list->OnClick = [&](TObject*) {
+        ++clicks;
+        chosenOnClick = list->ItemIndex();
+    };
+    ShowAndDraw();
+    const TRect second = list->ItemRect(1);
+    ClickAt(list, second.Left + 20, (second.Top + second.Bottom) / 2);
+    ASSERT_TRUE(PumpUntil([&] { return clicks == 1; })) << "clicks " << clicks;
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(chosenOnClick, 1);
+    // Below the last item nothing is chosen; the click still runs OnClick.
+    ClickAt(list, 20, list->ItemRect(2).Bottom + 20);
+    ASSERT_TRUE(PumpUntil([&] { return clicks == 2; }));
+    EXPECT_EQ(list->ItemIndex(), 1);
+}
+
 // The same with the keys of a person: each key pressed (by its X name,
 // with modifiers as xdotool writes them) and handled before the next one.
 class DesktopKeysTest : public DesktopControlsTest {
