@@ -4,49 +4,24 @@
 // demo sensor's sensitivity it reads the sensitivity back with a clean
 // excitation.
 #include "CalibratorRigSupport.h"
+#include "DemoWorkspace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace calibrator_demo_test {
 
-using Section = std::map<std::string, std::string>;
-
-struct DemoT {
-    std::map<std::string, Section> sections;
-    std::vector<std::string> instruments;
-};
-
-DemoT ReadDemo() {
-    DemoT demo;
-    std::ifstream file(PX_TESTSUPPORT_DIR "/../manager/trainer/demo/TrainerDemo.pws");
-    std::string line, current;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            current = line.substr(1, line.size() - 2);
-            if (current.rfind("Instrument ", 0) == 0)
-                demo.instruments.push_back(current);
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            demo.sections[current][line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return demo;
-}
+using Section = DemoSectionT;
 
 // The demo sensors' sensitivity in mV per m/s².
 constexpr double kDemoSensitivity = 10.197;
 
 TEST(CalibratorDemo, OneSwitchedOnCalibratorOnASteadyTone) {
-    DemoT demo = ReadDemo();
+    DemoWorkspaceT demo = ReadDemoWorkspace();
     ASSERT_EQ(std::stoi(demo.sections["General"]["OpenInstruments"]),
               static_cast<int>(demo.instruments.size()));
     std::vector<std::string> calibrators;

@@ -4,6 +4,7 @@
 // pulses of the trigger input. On the rig with those sines and pulses and the
 // demo sensors' sensitivity the window measures its initial run to the end.
 #include "InstrumentRig.h"
+#include "DemoWorkspace.h"
 #include "EquonRig.h"
 #include "RunManager.h"
 #include "Runs.h"
@@ -14,7 +15,6 @@
 
 #include <cmath>
 #include <complex>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -24,36 +24,7 @@
 
 namespace equon_demo_test {
 
-using Section = std::map<std::string, std::string>;
-
-struct DemoT {
-    std::map<std::string, Section> sections;
-    std::vector<std::string> instruments;
-    // The keys of each section in file order.
-    std::map<std::string, std::vector<std::string>> order;
-};
-
-DemoT ReadDemo() {
-    DemoT demo;
-    std::ifstream file(PX_TESTSUPPORT_DIR "/../manager/trainer/demo/TrainerDemo.pws");
-    std::string line, current;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            current = line.substr(1, line.size() - 2);
-            if (current.rfind("Instrument ", 0) == 0)
-                demo.instruments.push_back(current);
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        demo.sections[current][line.substr(0, eq)] = line.substr(eq + 1);
-        demo.order[current].push_back(line.substr(0, eq));
-    }
-    return demo;
-}
+using Section = DemoSectionT;
 
 // The demo sensors' sensitivity in mV per m/s².
 constexpr double kDemoSensitivity = 10.197;
@@ -74,7 +45,7 @@ ChannelT ParseInput(const std::string& id) {
 }
 
 // The demo generator section of the named front end, or nullptr.
-const Section* Generators(const DemoT& demo, const std::string& device) {
+const Section* Generators(const DemoWorkspaceT& demo, const std::string& device) {
     for (const auto& [name, keys] : demo.sections)
         if (name.rfind("DemoDevice_", 0) == 0 && keys.count("Name") && keys.at("Name") == device)
             return &keys;
@@ -92,7 +63,7 @@ ToneOfChannel Generator(const Section& generators, int channel, int g) {
 }
 
 // The one balancer section of the workspace.
-std::string BalancerSection(DemoT& demo) {
+std::string BalancerSection(DemoWorkspaceT& demo) {
     std::vector<std::string> found;
     for (const std::string& name : demo.instruments)
         if (demo.sections[name]["IDNr"] == "710")
@@ -116,7 +87,7 @@ std::set<std::string> KeysOf(const TStringList& lines) {
 
 TEST(EquonDemo, OneSwitchedOnTwoPlaneBalancerOnTheFirstFrontEnd) {
     using namespace equon_demo_test;
-    DemoT demo = ReadDemo();
+    DemoWorkspaceT demo = ReadDemoWorkspace();
     ASSERT_EQ(std::stoi(demo.sections["General"]["OpenInstruments"]),
               static_cast<int>(demo.instruments.size()));
     const std::string name = BalancerSection(demo);
@@ -199,7 +170,7 @@ TEST(EquonDemo, OneSwitchedOnTwoPlaneBalancerOnTheFirstFrontEnd) {
 // of the demo sensor, both at the phase of the shared clock.
 TEST(EquonDemo, TheShippedSectionMeasuresTheInitialRun) {
     using namespace equon_demo_test;
-    DemoT demo = ReadDemo();
+    DemoWorkspaceT demo = ReadDemoWorkspace();
     const std::string name = BalancerSection(demo);
     ASSERT_FALSE(name.empty());
     Section window = demo.sections[name];

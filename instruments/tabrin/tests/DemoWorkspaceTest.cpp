@@ -2,42 +2,23 @@
 // the rig and the tones of the demo channel it reads, it shows the channel's
 // level over its time (the true RMS of the tones), not a single sample.
 #include "TabrinRigSupport.h"
+#include "DemoWorkspace.h"
 
 #include "TabrinSignalFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Section = std::map<std::string, std::string>;
-
-// Sections of the workspace by name, each with its keys.
-std::map<std::string, Section> ReadDemo() {
-    std::map<std::string, Section> sections;
-    std::ifstream file(PX_TESTSUPPORT_DIR "/../manager/trainer/demo/TrainerDemo.pws");
-    std::string line, current;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            current = line.substr(1, line.size() - 2);
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            sections[current][line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return sections;
-}
+using Section = DemoSectionT;
 
 TEST(TabrinDemo, ShowsTheTrueRmsOfItsDemoChannel) {
-    std::map<std::string, Section> demo = ReadDemo();
+    const std::map<std::string, Section> demo = ReadDemoWorkspace().sections;
     std::vector<const Section*> loggers;
     for (const auto& [name, keys] : demo)
         if (name.rfind("Instrument ", 0) == 0 && keys.count("IDNr") && keys.at("IDNr") == "210")
