@@ -259,19 +259,21 @@ TcxTreeList* TForm_Equon::CreateJourneyTable() {
     cxCol_Vib_1 = column(planes[0], BalancerTr("Schwingung"));
     cxCol_Mass_2 = column(planes[1], BalancerTr("Δm"));
     cxCol_Vib_2 = column(planes[1], BalancerTr("Schwingung"));
-    // The focused run is the selected point of both planes' journeys: the
-    // paths hold one point per run, in the order of the run list.
+    // A row's run, or null for a row without one.
+    auto runOf = [](const TcxTreeListNode* node) -> const BalanceRunT* {
+        return node ? dynamic_cast<BalanceRunT*>(static_cast<ProcedureItemT*>(node->Data))
+                    : nullptr;
+    };
     // Only a run whose vibration was measured has a point to select.
-    table->OnCanFocusNode = [](TcxTreeList*, TcxTreeListNode* node, bool& allow) {
-        const auto* run =
-            node ? dynamic_cast<BalanceRunT*>(static_cast<ProcedureItemT*>(node->Data)) : nullptr;
+    table->OnCanFocusNode = [runOf](TcxTreeList*, TcxTreeListNode* node, bool& allow) {
+        const BalanceRunT* run = runOf(node);
         allow = run != nullptr && run->Stages[1] != nullptr &&
                 run->Stages[1]->State == ProcedureItemStateT::Done;
     };
-    table->OnFocusedNodeChanged = [this, table](TObject*) {
-        const TcxTreeListNode* node = table->FocusedNode();
-        const auto* run =
-            node ? dynamic_cast<BalanceRunT*>(static_cast<ProcedureItemT*>(node->Data)) : nullptr;
+    // The focused run is the selected point of both planes' journeys: the
+    // paths hold one point per run, in the order of the run list.
+    table->OnFocusedNodeChanged = [this, table, runOf](TObject*) {
+        const BalanceRunT* run = runOf(table->FocusedNode());
         if (run == nullptr || !Frame_RunManager)
             return;
         const auto& runs = Frame_RunManager->Runs;
