@@ -11,8 +11,6 @@
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
