@@ -16,13 +16,13 @@ std::string OpenModeText(std::ios_base::openmode mode) {
     const auto key = mode & (ios_base::in | ios_base::out | ios_base::app | ios_base::trunc);
     std::string text;
     if (key == ios_base::in || key == (ios_base::in | ios_base::out))
-        text = "r";
+        text.push_back('r');
     else if (key == ios_base::out || key == ios_base::trunc ||
              key == (ios_base::out | ios_base::trunc) ||
              key == (ios_base::in | ios_base::out | ios_base::trunc))
-        text = "w";
+        text.push_back('w');
     else if (key == ios_base::app || key == (ios_base::out | ios_base::app))
-        text = "a";
+        text.push_back('a');
     if (in && out)
         text += '+';
     if (mode & ios_base::binary)

@@ -75,9 +75,12 @@ std::string TForm_FennicBand::BandTableText() {
     const auto headerLine = [&](const char* first, FieldT field) {
         std::string line = first;
         for (const ExportColumnT& c : channels) {
-            line += "\t" + field(*c.channel, false).ToUtf8();
-            if (c.peak)
-                line += "\t" + field(*c.channel, true).ToUtf8();
+            line += '\t';
+            line += field(*c.channel, false).ToUtf8();
+            if (c.peak) {
+                line += '\t';
+                line += field(*c.channel, true).ToUtf8();
+            }
         }
         text += line + "\n";
     };

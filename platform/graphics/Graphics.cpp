@@ -1064,7 +1064,7 @@ std::string TMetafile::SvgText() const {
                       "\" version=\"1.1\">\n";
     for (size_t i = 0; i < pieces_.size(); ++i) {
         std::string page = NestedPage(*pieces_[i].svg, pieces_[i].dx, pieces_[i].dy,
-                                      "p" + std::to_string(i) + "-");
+                                      std::string("p").append(std::to_string(i)).append("-"));
         if (!page.empty())
             out += page + "\n";
     }

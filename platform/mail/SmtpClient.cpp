@@ -128,7 +128,7 @@ std::string JoinAddresses(const std::vector<std::string>& list) {
 }
 
 std::string FromHeader(const MailMessage& m) {
-    const std::string address = "<" + OneLine(m.FromAddress) + ">";
+    const std::string address = std::string("<").append(OneLine(m.FromAddress)).append(">");
     const std::string name = OneLine(m.FromName);
     if (name.empty()) {
         return "From: " + address;
@@ -420,7 +420,7 @@ SmtpResult SendMail(const SmtpSettings& settings, const MailMessage& message,
     SlistPtr recipients;
     for (const auto* list : {&message.To, &message.Cc, &message.Bcc}) {
         for (const std::string& a : *list) {
-            Append(recipients, "<" + OneLine(a) + ">");
+            Append(recipients, std::string("<").append(OneLine(a)).append(">"));
         }
     }
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());

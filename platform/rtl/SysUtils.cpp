@@ -1000,7 +1000,8 @@ UnicodeString FormatArgs(const UnicodeString& fmtText, const std::vector<TVarRec
             default:
                 FormatError(fmtText);
             }
-            item = (neg ? u"-" : u"") + UnsignedText(mag, type == u'x' ? 16 : 10, minDigits);
+            item = neg ? u"-" : u"";
+            item += UnsignedText(mag, type == u'x' ? 16 : 10, minDigits);
             break;
         }
         case u'p': {

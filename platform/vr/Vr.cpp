@@ -430,7 +430,7 @@ UnicodeString TVrRunOnce::LockFileName() const {
         LockDirectory.IsEmpty() ? UnicodeString::FromUtf8(UserRuntimeDirectory()) : LockDirectory;
     std::string name = SafeName(Identifier.IsEmpty() ? UnicodeString("PxRunOnce") : Identifier);
     if (!ClassText.IsEmpty())
-        name += "_" + SafeName(ClassText);
+        name.append("_").append(SafeName(ClassText));
     return dir + "/" + UnicodeString(name.c_str()) + ".lock";
 }
 

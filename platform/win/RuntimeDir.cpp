@@ -95,7 +95,7 @@ std::string UserRuntimeDirectory(std::string* refusal) {
     }
     const std::string home = HomeDirectory();
     if (home.empty()) {
-        Report("~" + std::string(HomeFolderName), "no home folder", refusal);
+        Report(std::string("~").append(HomeFolderName), "no home folder", refusal);
         return std::string();
     }
     const std::string dir = home + HomeFolderName;

@@ -284,7 +284,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::ShowSortArrows() {
         const bool ascending = channel.PeakSortDirection == -1;
         const char* shown =
             column == 0 ? (ascending ? "_AUp" : "_ADown") : (ascending ? "_fUp" : "_fDown");
-        const std::string k = "K" + std::to_string(i + 1);
+        const std::string k = std::string("K").append(std::to_string(i + 1));
         for (const char* table : {"Panel1", "Panel2"})
             for (const char* arrow : {"_fUp", "_fDown", "_AUp", "_ADown"}) {
                 const std::string name = std::string(table) + arrow + k;
@@ -312,7 +312,7 @@ template <class ChannelT> void TForm_PellamModeT<ChannelT>::ArrangeAnalysePage()
             second->SetBounds(second->Left(), 246, second->Width(), 239);
         if (first == nullptr)
             continue;
-        const std::string k = "K" + std::to_string(i + 1);
+        const std::string k = std::string("K").append(std::to_string(i + 1));
         auto panel = [this, &k](const char* stem) {
             return dynamic_cast<TPanel*>(FindComponent((std::string(stem) + k).c_str()));
         };

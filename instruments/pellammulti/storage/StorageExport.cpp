@@ -47,7 +47,7 @@ int WriteLines(std::FILE* file, float** columns, int columnCount, int rowCount, 
         first += step;
         for (int j = 0; j < columnCount; ++j) {
             const std::string value =
-                "\t" + NumberText("%+.4e", static_cast<double>(columns[j][i]), fs);
+                std::string("\t").append(NumberText("%+.4e", static_cast<double>(columns[j][i]), fs));
             if (!WriteCrLfText(file, line + value))
                 return -102;
             line.clear();

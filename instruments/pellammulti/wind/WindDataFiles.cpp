@@ -216,7 +216,7 @@ int ReadStartLine(const std::string& line, const TFormatSettings& fs, double& st
     if (words.size() > 1) {
         std::string text = words[1];
         if (words.size() > 2)
-            text += " " + words[2].substr(0, 2);
+            text.append(" ").append(words[2], 0, 2);
         if (!TryStrToDateTime(UnicodeString::FromUtf8(text), time, fs))
             return 5;
     }
