@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cmath>
 
 namespace {
@@ -51,6 +52,34 @@ struct EvalSumT {
     double Final() const { return sum < 0 ? 0 : sum; }
 };
 
+// The total kind of two groups of measurements together.
+int EvalJoinKinds(int kind, int other) {
+    if (other == EvalNoTotalKind || kind == other)
+        return kind;
+    if (kind == EvalNoTotalKind)
+        return other;
+    return EvalMixedTotalKinds;
+}
+
+// A per-axis node shows its largest axis value; the first of equal ones
+// decides.
+void EvalTakeLargestAxis(EvalNodeT& node) {
+    node.value = 0;
+    node.decidingAxis = -1;
+    for (int axis = 0; axis < 3; ++axis)
+        if ((node.axisMask & (1 << axis)) && node.axisValues[axis] > node.value) {
+            node.value = node.axisValues[axis];
+            node.decidingAxis = axis;
+        }
+}
+
+void EvalClearAxes(EvalNodeT& node) {
+    node.totalKind = EvalNoTotalKind;
+    std::fill(std::begin(node.axisValues), std::end(node.axisValues), 0.0);
+    node.axisMask = 0;
+    node.decidingAxis = -1;
+}
+
 } // namespace
 
 EvalRowT::~EvalRowT() {
@@ -80,9 +109,27 @@ void EvalRowT::DeleteChildren() {
 }
 
 UnicodeString EvalNodeText(const EvalNodeT& node, const TFormatSettings& fs) {
+    if (node.totalKind == EvalMixedTotalKinds)
+        return MultiTr("kein Wert: Messungen mit verschieden gebildetem Gesamtwert gemischt");
     if (!(node.value > 0))
         return UnicodeString();
-    return node.valuePrefix + FormatValueCapped(node.value, fs) + node.unit;
+    UnicodeString text = node.valuePrefix + FormatValueCapped(node.value, fs) + node.unit;
+    if (node.decidingAxis >= 0 && node.decidingAxis < 3)
+        text += " (" + EvalAxisWord(node.decidingAxis) + ")";
+    return text;
+}
+
+UnicodeString EvalAxisWord(int axis) {
+    switch (axis) {
+    case 0:
+        return MultiTr("X-Achse");
+    case 1:
+        return MultiTr("Y-Achse");
+    case 2:
+        return MultiTr("Z-Achse");
+    default:
+        return UnicodeString();
+    }
 }
 
 UnicodeString EvalNodeDurationText(const EvalNodeT& node) {
@@ -104,6 +151,7 @@ void EvalNodeT::ClearValues() {
     description = UnicodeString();
     duration = 0;
     value = 0;
+    EvalClearAxes(*this);
     for (const auto& child : treeNode.children)
         if (child->node)
             child->node->Clear();
@@ -314,7 +362,11 @@ void EvalMeasurement2631T::Assign(EvalRowT* valuesRow) {
         axisNode->Clear();
         axisNode->bound = true;
         axisNode->Assign(valuesRow);
+        axisValues[axisIndex] = axisNode->value;
     }
+    // An axis without a row has no value, whatever number the result holds.
+    axisMask = mask & 7;
+    totalKind = result->mode ? result->mode->totalKind : EvalNoTotalKind;
     WriteRow();
     tree.Refresh();
 }
@@ -471,6 +523,9 @@ void EvalSegment2631T::Calculate() {
                                 : treeNode.ChildNode(0)->minDuration;
     shortDuration = false;
     EvalSumT sum;
+    int kind = EvalNoTotalKind;
+    int mask = 0;
+    double axisSums[3] = {0, 0, 0};
     for (const auto& child : treeNode.children) {
         EvalNodeT* node = child->node.get();
         if (!node)
@@ -482,19 +537,32 @@ void EvalSegment2631T::Calculate() {
             node->WriteRow();
         }
         shortDuration = shortDuration || node->shortDuration;
+        kind = EvalJoinKinds(kind, node->totalKind);
+        mask |= node->axisMask;
         if (!sum.Valid() || node->value <= 0 || node->duration <= 0) {
             sum.AddInvalid();
             continue;
         }
         sum.sum += node->value * node->value * node->duration;
         sum.seconds += node->duration;
+        for (int axis = 0; axis < 3; ++axis)
+            axisSums[axis] += node->axisValues[axis] * node->axisValues[axis] * node->duration;
     }
-    if (sum.Final() > 0) {
-        value = std::sqrt(sum.sum / static_cast<double>(sum.seconds));
+    EvalClearAxes(*this);
+    totalKind = kind;
+    axisMask = mask;
+    if (sum.Final() > 0 && kind != EvalMixedTotalKinds) {
+        const double seconds = static_cast<double>(sum.seconds);
         shortDuration = sum.seconds < recommended;
         if (duration == 0)
             duration = ClampedSeconds(sum.seconds);
-        value *= std::sqrt(duration / EvalReferenceSeconds);
+        const double scale = std::sqrt(duration / EvalReferenceSeconds);
+        value = std::sqrt(sum.sum / seconds) * scale;
+        if (IsPerAxis()) {
+            for (int axis = 0; axis < 3; ++axis)
+                axisValues[axis] = std::sqrt(axisSums[axis] / seconds) * scale;
+            EvalTakeLargestAxis(*this);
+        }
     } else {
         value = 0;
         shortDuration = false;
@@ -539,6 +607,49 @@ void EvalAEightT::Calculate() {
     if (sum.Final() > 0) {
         duration = ClampedSeconds(sum.seconds);
         value = std::sqrt(sum.sum);
+    } else {
+        duration = 0;
+        value = 0;
+        shortDuration = false;
+    }
+    WriteRow();
+    tree.Refresh();
+}
+
+void EvalDay2631T::Calculate() {
+    CalculateChildren();
+    shortDuration = false;
+    EvalSumT sum;
+    int kind = EvalNoTotalKind;
+    int mask = 0;
+    double axisSums[3] = {0, 0, 0};
+    for (const auto& child : treeNode.children) {
+        const EvalNodeT* node = child->node.get();
+        if (!node)
+            continue;
+        shortDuration = shortDuration || node->shortDuration;
+        kind = EvalJoinKinds(kind, node->totalKind);
+        mask |= node->axisMask;
+        if (!sum.Valid() || node->value <= 0 || node->duration <= 0) {
+            sum.AddInvalid();
+            continue;
+        }
+        sum.sum += node->value * node->value;
+        sum.seconds += node->duration;
+        for (int axis = 0; axis < 3; ++axis)
+            axisSums[axis] += node->axisValues[axis] * node->axisValues[axis];
+    }
+    EvalClearAxes(*this);
+    totalKind = kind;
+    axisMask = mask;
+    if (sum.Final() > 0 && kind != EvalMixedTotalKinds) {
+        duration = ClampedSeconds(sum.seconds);
+        value = std::sqrt(sum.sum);
+        if (IsPerAxis()) {
+            for (int axis = 0; axis < 3; ++axis)
+                axisValues[axis] = std::sqrt(axisSums[axis]);
+            EvalTakeLargestAxis(*this);
+        }
     } else {
         duration = 0;
         value = 0;

@@ -19,6 +19,11 @@ class EvalTreeT;
 // Reference duration of a daily exposure: 8 h.
 constexpr double EvalReferenceSeconds = 28800;
 
+// Total kind of a whole-body node: that of its measurements' modes (0 the
+// largest axis, 1 the vector sum, 2 a ratio), or one of these.
+constexpr int EvalNoTotalKind = -1;
+constexpr int EvalMixedTotalKinds = -2;
+
 // One row of the list of stored results or of the evaluation list.
 struct EvalRowT {
     EvalRowT* parent = nullptr;
@@ -82,6 +87,16 @@ public:
     UnicodeString description;
     UnicodeString valuePrefix = "a = ";
     UnicodeString unit = u" m/s\u00B2";
+    // Whole-body nodes. Measurements whose total is the largest axis
+    // (kind 0) are evaluated per axis: axisValues holds a measurement's axis
+    // values, an activity's partial exposure and a day's A(8) of each axis;
+    // the node's value is the largest, that of decidingAxis (-1: none).
+    // axisMask: the axes measured below (bits 1 X, 2 Y, 4 Z).
+    int totalKind = EvalNoTotalKind;
+    double axisValues[3] = {0, 0, 0};
+    int axisMask = 0;
+    int decidingAxis = -1;
+    bool IsPerAxis() const { return totalKind == 0; }
 
 protected:
     // Empties description, duration and value and clears the child nodes.
@@ -187,7 +202,8 @@ public:
     void Calculate() override;
 };
 
-// Whole-body activity.
+// Whole-body activity: per axis for measurements whose total is the largest
+// axis, from the totals otherwise, no value when the kinds are mixed.
 class EvalSegment2631T : public EvalTimeWeightedSumT {
 public:
     EvalSegment2631T(EvalTreeT& owner, EvalRowT& row);
@@ -209,10 +225,12 @@ public:
     bool IsDailyExposure() const override { return true; }
 };
 
-// Whole-body daily exposure.
+// Whole-body daily exposure: A(8) of each axis and the largest of them, or
+// from the activities' values; no value when the kinds are mixed.
 class EvalDay2631T : public EvalAEightT {
 public:
     using EvalAEightT::EvalAEightT;
+    void Calculate() override;
     void AddMeasurement(EvalRowT* valuesRow) override;
 };
 
@@ -250,7 +268,10 @@ NodeT* NewEvalNode(EvalTreeT& tree, EvalRowT& row, ArgsT... args) {
     return created;
 }
 
-// Column texts: the value with its prefix and unit, the duration as
-// "hh:mm:ss"; both empty when 0.
+// Column texts: the value with its prefix and unit (then the deciding axis of
+// a per-axis value), the duration as "hh:mm:ss"; both empty when 0. A node of
+// mixed total kinds says so in place of a value.
 UnicodeString EvalNodeText(const EvalNodeT& node, const TFormatSettings& fs = UserFormatSettings());
 UnicodeString EvalNodeDurationText(const EvalNodeT& node);
+// "X-Achse", "Y-Achse", "Z-Achse" (translated); empty for another axis.
+UnicodeString EvalAxisWord(int axis);

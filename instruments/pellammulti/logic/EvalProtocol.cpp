@@ -46,6 +46,36 @@ double EvpCapped(double seconds) {
     return std::min(seconds, EvpDaySeconds);
 }
 
+bool EvpMeasured(const EvalNodeT& node, int axis) {
+    return (node.axisMask & (1 << axis)) != 0;
+}
+
+// Each axis of a per-axis daily exposure against its own limit.
+const char* EvpRatePerAxis(const EvalNodeT& day) {
+    bool aboveAction = false;
+    bool aboveLimit = false;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!EvpMeasured(day, axis))
+            continue;
+        aboveAction = aboveAction || day.axisValues[axis] > WholeBodyActionValue;
+        aboveLimit = aboveLimit || day.axisValues[axis] > WholeBodyAxisLimitValue(axis);
+    }
+    return aboveLimit ? "schlecht" : aboveAction ? "akzeptabel" : "gut";
+}
+
+// The value of each measured axis of a per-axis day or activity, below its
+// value line.
+void EvpAddAxisLines(TStringList& lines, const UnicodeString& indent, const EvalNodeT& node,
+                     const TFormatSettings& fs) {
+    if (!node.IsPerAxis() || !(node.value > 0))
+        return;
+    static const char* const names[3] = {"X-Wert", "Y-Wert", "Z-Wert"};
+    for (int axis = 0; axis < 3; ++axis)
+        if (EvpMeasured(node, axis))
+            lines.Add(indent + MultiTr(names[axis]) + ": " +
+                      FormatValueCapped(node.axisValues[axis], fs) + node.unit);
+}
+
 void EvpAddRemarks(TStringList& lines, const UnicodeString& indent, const UnicodeString& remarks) {
     lines.Add(indent + MultiTr("Bemerkungen") + ": ");
     TStringList remarkLines;
@@ -114,12 +144,19 @@ int GoverningAxis(const EvalNodeT& node) {
 }
 
 double WholeBodyLimitValue(const EvalNodeT& node) {
-    const int axis = GoverningAxis(node);
+    return WholeBodyAxisLimitValue(GoverningAxis(node));
+}
+
+double WholeBodyAxisLimitValue(int axis) {
     return axis == 0 || axis == 1 ? WholeBodyLimitValueXY : WholeBodyLimitValueZ;
 }
 
 const char* DailyExposureRatingKey(int instrumentType, const EvalNodeT& day) {
     const bool wholeBody = IsWholeBodyType(instrumentType);
+    if (wholeBody && day.totalKind == EvalMixedTotalKinds)
+        return "unbewertet";
+    if (wholeBody && day.IsPerAxis() && day.value > 0)
+        return EvpRatePerAxis(day);
     const double limit = wholeBody ? WholeBodyLimitValue(day) : HandArmLimitValue;
     const double action = wholeBody ? WholeBodyActionValue : HandArmActionValue;
     if (day.value > limit)
@@ -129,24 +166,42 @@ const char* DailyExposureRatingKey(int instrumentType, const EvalNodeT& day) {
     return "gut";
 }
 
-void PermissibleExposureTimes(int instrumentType, const EvalNodeT& activity, double& good,
+bool PermissibleExposureTimes(int instrumentType, const EvalNodeT& activity, double& good,
                               double& acceptable) {
+    const bool wholeBody = IsWholeBodyType(instrumentType);
+    if (wholeBody && activity.totalKind == EvalMixedTotalKinds) {
+        good = 0;
+        acceptable = 0;
+        return false;
+    }
     const double a = activity.value;
     const double seconds = activity.duration;
-    if (!(a > 0)) {
-        good = EvpDaySeconds;
-        acceptable = EvpDaySeconds;
-        return;
+    good = EvpDaySeconds;
+    acceptable = EvpDaySeconds;
+    if (!(a > 0))
+        return true;
+    // The time at which a partial exposure v over T reaches the bound b.
+    auto reaches = [seconds](double b, double v) { return EvpCapped(seconds * (b / v) * (b / v)); };
+    if (wholeBody && activity.IsPerAxis()) {
+        // The first axis to reach its bound sets the time.
+        for (int axis = 0; axis < 3; ++axis) {
+            const double v = activity.axisValues[axis];
+            if (!EvpMeasured(activity, axis) || !(v > 0))
+                continue;
+            good = std::min(good, reaches(WholeBodyActionValue, v));
+            acceptable = std::min(acceptable, reaches(WholeBodyAxisLimitValue(axis), v));
+        }
+        return true;
     }
-    if (IsWholeBodyType(instrumentType)) {
-        const double limit = WholeBodyLimitValue(activity);
-        good = EvpCapped(seconds * (WholeBodyActionValue / a) * (WholeBodyActionValue / a));
-        acceptable = EvpCapped(seconds * (limit / a) * (limit / a));
-        return;
+    if (wholeBody) {
+        good = reaches(WholeBodyActionValue, a);
+        acceptable = reaches(WholeBodyLimitValue(activity), a);
+        return true;
     }
     // 6.25 = (2.5 m/s²)², 4 = (5.0 / 2.5)².
     good = EvpCapped(6.25 * seconds / (a * a));
     acceptable = EvpCapped(4 * good);
+    return true;
 }
 
 void WriteDailyExposureProtocol(int instrumentType, const EvalNodeT* node, TStringList& lines,
@@ -159,6 +214,7 @@ void WriteDailyExposureProtocol(int instrumentType, const EvalNodeT* node, TStri
     lines.Add(" ");
     lines.Add(MultiTr("Tagesbelastung") + ": " + node->description);
     lines.Add(MultiTr("Wert") + ": " + EvalNodeText(*node, fs));
+    EvpAddAxisLines(lines, UnicodeString(), *node, fs);
     lines.Add(MultiTr("Bewertung") + ": " + MultiTr(DailyExposureRatingKey(instrumentType, *node)));
     if (evaluationWindow)
         lines.Add(MultiTr("Die Tagesbelastung setzt sich zusammen aus den Taetigkeiten:"));
@@ -170,15 +226,19 @@ void WriteDailyExposureProtocol(int instrumentType, const EvalNodeT* node, TStri
             continue;
         double good = 0;
         double acceptable = 0;
-        PermissibleExposureTimes(instrumentType, *activity, good, acceptable);
+        const bool timed = PermissibleExposureTimes(instrumentType, *activity, good, acceptable);
         lines.Add(" ");
         lines.Add(UnicodeString(++i) + ". " + MultiTr("Taetigkeit") + ": " + activity->description);
         lines.Add(EvpI1 + MultiTr("Dauer") + ": " + EvalNodeDurationText(*activity));
         lines.Add(EvpI1 + MultiTr("Wert") + ": " + EvalNodeText(*activity, fs));
-        lines.Add(EvpI1 + MultiTr("Zulaessige taegliche Belastung") + ": " +
-                  SecondsToTimeString(good) + "   (" + MultiTr("gut") + ")");
-        lines.Add(EvpI1 + MultiTr("Zulaessige taegliche Belastung") + ": " +
-                  SecondsToTimeString(acceptable) + "   (" + MultiTr("akzeptabel") + ")");
+        EvpAddAxisLines(lines, EvpI1, *activity, fs);
+        // Mixed total kinds give no times to state.
+        if (timed) {
+            lines.Add(EvpI1 + MultiTr("Zulaessige taegliche Belastung") + ": " +
+                      SecondsToTimeString(good) + "   (" + MultiTr("gut") + ")");
+            lines.Add(EvpI1 + MultiTr("Zulaessige taegliche Belastung") + ": " +
+                      SecondsToTimeString(acceptable) + "   (" + MultiTr("akzeptabel") + ")");
+        }
         lines.Add(EvpI1 + MultiTr("Dieser Teilwert ergibt sich aus den Messungen:"));
 
         int j = 0;

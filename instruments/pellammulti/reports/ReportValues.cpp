@@ -149,6 +149,10 @@ UnicodeString TForm_PellamMulti::ReportVariableText(int index) {
                (kbfTr <= ar ? " <= Ar  = " : "  >  Ar  = ") + Fixed(ar, 5, 3);
     }
     case 46:
+        // A whole-body daily exposure prints its own A(8), not that of the
+        // measurement the report names.
+        if (node && IsWholeBodyType())
+            return EvalNodeText(*node);
         if (reportResult && !(reportResult->mode && reportResult->mode->assessment == 15))
             return Eng(reportResult->total) + kMetresPerSecondSquared;
         if (node)
@@ -157,12 +161,11 @@ UnicodeString TForm_PellamMulti::ReportVariableText(int index) {
             return Eng(reportResult->ratio) + kMetresPerSecondSquared;
         return UnicodeString();
     case 50:
-        if (IsHandArmType()) {
+        // A daily exposure is rated as its protocol rates it.
+        if (IsHandArmType() || (IsWholeBodyType() && node)) {
             if (!node)
                 return UnicodeString();
-            return node->value > 5.0   ? MultiTr("schlecht")
-                   : node->value > 2.5 ? MultiTr("akzeptabel")
-                                       : MultiTr("gut");
+            return MultiTr(DailyExposureRatingKey(TypeNumber, *node));
         }
         return reportResult ? RatingText(*reportResult) : UnicodeString();
     default:

@@ -662,4 +662,56 @@ TEST(ReportVariablesHandArm, TheShortRatingAndTheDailyExposureComeFromTheEvaluat
     EXPECT_EQ(blocks[0], joined);
 }
 
+// A whole-body daily exposure prints its own per-axis A(8) and rating, not
+// those of the measurement the report names: two 4-h measurements whose
+// largest axes differ, X 1.0 / Z 0.5 and X 0.5 / Z 1.0 m/s², in two
+// activities give A_x(8) = A_z(8) = sqrt(0.5 + 0.125) = 0.791 m/s² (their
+// totals would give 1.000 m/s², "schlecht").
+TEST(ReportVariablesWholeBody, TheDailyExposureReportPrintsTheDaysOwnValueAndRating) {
+    const MeasurementModeT health(93);
+    const MeasurementModeT comfort(20);
+    ModeRig<TForm_Pellam2631> rig(ModeRigOptions(160));
+    auto& w = *rig.form;
+    TReportTree* tree = w.Frame_Config_Report->ReportTree2;
+    auto store = [&](const MeasurementModeT& mode, double x, double z, double total) {
+        auto owned = std::make_unique<ResultT>();
+        owned->mode = &mode;
+        owned->value[0] = x;
+        owned->value[1] = 0.1;
+        owned->value[2] = z;
+        owned->total = total;
+        owned->duration = 14400;
+        const ResultT* stored = owned.get();
+        w.AddToStorage(std::move(owned));
+        for (int i = 0; i < w.evaluationTree.valuesList.ChildCount(); ++i)
+            if (w.evaluationTree.valuesList.Child(i)->result == stored)
+                return w.evaluationTree.valuesList.Child(i);
+        ADD_FAILURE() << "no row of the stored result";
+        return static_cast<EvalRowT*>(nullptr);
+    };
+    EvalRowT* first = store(health, 1.0, 0.5, 1.0);
+    EvalRowT* second = store(health, 0.5, 1.0, 1.0);
+    ASSERT_TRUE(first && second);
+    EvalRowT* day = w.evaluationTree.evalList.Child(0);
+    for (EvalRowT* row : {first, second})
+        day->node->AddMeasurement(row);
+    w.evaluationTree.Recompute();
+    w.reportResult = first->result;
+    w.reportNode = day;
+    const std::string ms = " m/s\xC2\xB2";
+    EXPECT_EQ(VarU8(PrintedVariableText(tree, 46)), "A(8) = 0.791" + ms + " (X-Achse)");
+    EXPECT_EQ(VarU8(PrintedVariableText(tree, 50)), "akzeptabel");
+    // The storage report of the same result prints the result.
+    w.reportNode = nullptr;
+    EXPECT_EQ(VarU8(PrintedVariableText(tree, 46)), "1.000" + ms);
+
+    // A vector sum beside them: no value, not rated.
+    day->node->AddMeasurement(store(comfort, 0.3, 0.4, 0.5));
+    w.evaluationTree.Recompute();
+    w.reportNode = day;
+    EXPECT_EQ(VarU8(PrintedVariableText(tree, 46)),
+              "kein Wert: Messungen mit verschieden gebildetem Gesamtwert gemischt");
+    EXPECT_EQ(VarU8(PrintedVariableText(tree, 50)), "unbewertet");
+}
+
 } // namespace

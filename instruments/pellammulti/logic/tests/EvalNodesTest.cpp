@@ -301,11 +301,12 @@ TEST(EvalNodesWholeBody, ActivityScalesTheMeanWithItsDuration) {
     EXPECT_NEAR(EvnNode(activity)->value,
                 std::sqrt((0.25 * 600 + 0.49 * 600) / 1200) * std::sqrt(600.0 / 28800), 1e-12);
 
-    // Entered 04:00:00 with the first measurement alone: 0.354 m/s².
+    // Entered 04:00:00 with the first measurement alone: 0.354 m/s², the
+    // partial exposure of its X axis, which decides.
     activity->DeleteChild(activity->Child(1));
     EvnNode(activity)->duration = 4 * 3600;
     f.tree.Recompute();
-    EXPECT_EQ(activity->texts[3], u"awe = 0.354 m/s\u00B2");
+    EXPECT_EQ(activity->texts[3], u"awe = 0.354 m/s\u00B2 (X-Achse)");
     EXPECT_NEAR(EvnNode(f.Day())->value, 0.5 * std::sqrt(0.5), 1e-12);
     EXPECT_EQ(EvnNode(f.Day())->duration, 4 * 3600);
 }

@@ -76,10 +76,13 @@ double EvpCap(double seconds) {
     return std::min(seconds, 86400.0);
 }
 
+// A day formed from its measurements' totals (entry 20 forms the vector sum)
+// is held against the limit of the axis that governs every measurement.
 TEST(EvalProtocolRating, WholeBodyLimitFollowsTheGoverningAxis) {
-    // One 8-h measurement per activity; axis values and total per activity.
+    // One 8-h measurement per activity; axis values per activity.
     struct MeasT {
-        double x, y, z, total;
+        double x, y, z;
+        double Total() const { return std::sqrt(x * x + y * y + z * z); }
     };
     struct CaseT {
         const char* what;
@@ -89,28 +92,27 @@ TEST(EvalProtocolRating, WholeBodyLimitFollowsTheGoverningAxis) {
         const char* rating;
     };
     const std::vector<CaseT> cases = {
-        {"X governs", {{0.9, 0.3, 0.5, 0.9}}, 0, 1.15, "akzeptabel"},
-        {"Z governs", {{0.3, 0.3, 0.9, 0.9}}, 2, 0.8, "schlecht"},
-        {"Y governs, above 1.15", {{0.2, 1.2, 0.5, 1.2}}, 1, 1.15, "schlecht"},
-        {"equal axes: X is first", {{0.5, 0.5, 0.5, 0.5}}, 0, 1.15, "gut"},
-        // sqrt(0.6² + 0.6²) = 0.849: acceptable under 1.15, bad under 0.8.
-        {"X and Z differ: not known",
-         {{0.6, 0.2, 0.3, 0.6}, {0.2, 0.3, 0.6, 0.6}},
-         -1,
-         0.8,
-         "schlecht"},
-        {"both governed by X", {{0.6, 0.2, 0.3, 0.6}, {0.6, 0.3, 0.1, 0.6}}, 0, 1.15, "akzeptabel"},
+        // sqrt(0.9² + 0.3² + 0.5²) = 1.073
+        {"X governs", {{0.9, 0.3, 0.5}}, 0, 1.15, "akzeptabel"},
+        {"Z governs", {{0.3, 0.3, 0.9}}, 2, 0.8, "schlecht"},
+        {"Y governs, above 1.15", {{0.2, 1.2, 0.5}}, 1, 1.15, "schlecht"},
+        {"equal axes: X is first", {{0.4, 0.4, 0.4}}, 0, 1.15, "akzeptabel"},
+        // sqrt(0.7² + 0.7²) = 0.990: acceptable under 1.15, bad under 0.8.
+        {"X and Z differ: not known", {{0.6, 0.2, 0.3}, {0.2, 0.3, 0.6}}, -1, 0.8, "schlecht"},
+        {"both governed by X", {{0.6, 0.2, 0.3}, {0.6, 0.3, 0.1}}, 0, 1.15, "akzeptabel"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EvpFixtureT f(160);
+        ASSERT_EQ(MeasurementModeT(20).totalKind, 1);
         for (const auto& m : c.activities)
-            f.Drop(f.Day(), f.Stored(93, m.x, m.y, m.z, m.total, 28800));
+            f.Drop(f.Day(), f.Stored(20, m.x, m.y, m.z, m.Total(), 28800));
         const EvalNodeT& day = *f.Day()->node;
         double sum = 0;
         for (const auto& m : c.activities)
-            sum += m.total * m.total;
+            sum += m.Total() * m.Total();
         EXPECT_NEAR(day.value, std::sqrt(sum), 1e-12);
+        EXPECT_EQ(day.decidingAxis, -1);
         EXPECT_EQ(GoverningAxis(day), c.axis);
         EXPECT_EQ(WholeBodyLimitValue(day), c.limit);
         EXPECT_STREQ(DailyExposureRatingKey(160, day), c.rating);
@@ -122,9 +124,9 @@ TEST(EvalProtocolRating, WholeBodyLimitFollowsTheGoverningAxis) {
             const double limit = m.z > std::max(m.x, m.y) ? 0.8 : 1.15;
             double good = 0;
             double acceptable = 0;
-            PermissibleExposureTimes(160, activity, good, acceptable);
-            EXPECT_NEAR(good, EvpCap(28800 * std::pow(0.5 / m.total, 2)), 1e-6);
-            EXPECT_NEAR(acceptable, EvpCap(28800 * std::pow(limit / m.total, 2)), 1e-6);
+            EXPECT_TRUE(PermissibleExposureTimes(160, activity, good, acceptable));
+            EXPECT_NEAR(good, EvpCap(28800 * std::pow(0.5 / m.Total(), 2)), 1e-6);
+            EXPECT_NEAR(acceptable, EvpCap(28800 * std::pow(limit / m.Total(), 2)), 1e-6);
         }
     }
 }
@@ -264,18 +266,25 @@ TEST(EvalProtocolLines, WholeBodyDailyExposureWhole) {
     TStringList lines;
     WriteDailyExposureProtocol(161, f.Day()->node.get(), lines, TFormatSettings());
     const UnicodeString ms = u" m/s\u00B2";
-    // X governs: 28800 · (0.5 / 1.0)² and 28800 · (1.15 / 1.0)² = 38088 s.
+    // Per axis, X first reaches its bounds: 28800 · (0.5 / 1.0)² and
+    // 28800 · (1.15 / 1.0)² = 38088 s, Z only after 28800 · (0.8 / 0.5)².
     const std::vector<UnicodeString> expected = {
         "Berechnung der Tagesbelastung",
         " ",
         "Tagesbelastung: ",
-        "Wert: A(8) = 1.000" + ms,
+        "Wert: A(8) = 1.000" + ms + " (X-Achse)",
+        "X-Wert: 1.000" + ms,
+        "Y-Wert: 0.300" + ms,
+        "Z-Wert: 0.500" + ms,
         "Bewertung: akzeptabel",
         "Die Tagesbelastung setzt sich zusammen aus den Taetigkeiten:",
         " ",
         "1. Taetigkeit: Stapler",
         "   Dauer: 08:00:00",
-        "   Wert: awe = 1.000" + ms,
+        "   Wert: awe = 1.000" + ms + " (X-Achse)",
+        "   X-Wert: 1.000" + ms,
+        "   Y-Wert: 0.300" + ms,
+        "   Z-Wert: 0.500" + ms,
         "   Zulaessige taegliche Belastung: 02:00:00   (gut)",
         "   Zulaessige taegliche Belastung: 10:34:48   (akzeptabel)",
         "   Dieser Teilwert ergibt sich aus den Messungen:",
