@@ -7,8 +7,9 @@
 // appears twice is merged into the first. Sections and keys keep file order;
 // lookups ignore letter case; the first of two equal keys wins.
 //
-// Sections and keys are indexed by their case-folded names, so reading a file
-// and looking a name up cost the same whatever the number of sections.
+// Sections and keys are indexed by their case-folded names: reading a file
+// takes time in proportion to its size, and a lookup does not grow with the
+// number of sections or keys.
 #pragma once
 
 #include "Classes.h"
